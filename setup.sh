@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Set-up, build, run and test Kelvadore on Debian.
+#   bash setup.sh run    install what is missing, build, start the game
+#   bash setup.sh test   install what is missing, build the normal and the
+#                        sanitizer configuration and run every test in both
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(g++ cmake ninja-build pkg-config git
+          libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont
+          zlib1g-dev libbz2-dev libgtest-dev libgmock-dev googletest libbenchmark-dev)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+  fi
+}
+
+jobs() { nproc 2>/dev/null || echo 4; }
+
+build() { # dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$(jobs)"
+}
+
+run_tests() { # dir
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    ctest --test-dir "$1" -j "$(jobs)" --output-on-failure --timeout 600
+}
+
+case "${1:-}" in
+  run)
+    install_missing
+    build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    shift
+    exec build/release/kelvadore "$@"
+    ;;
+  test)
+    install_missing
+    build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_WERROR=ON
+    run_tests build/release
+    build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKEL_SANITIZE=ON -DKEL_WERROR=ON -DKEL_BUILD_BENCH=OFF
+    ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 run_tests build/sanitize
+    ;;
+  *)
+    echo "usage: bash setup.sh run|test" >&2
+    exit 2
+    ;;
+esac
