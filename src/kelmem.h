@@ -1,0 +1,25 @@
+#ifndef KELMEM_H
+#define KELMEM_H
+
+#include <cstddef>
+
+// Heap helpers that turn an exhausted heap into a fatal error: callers never
+// see a null result for a non-zero size.
+void *xmalloc(size_t size);
+void *xrealloc(void *p, size_t size);
+void guarded_free(void *p);
+
+// Typed array allocation through xmalloc; fatal on overflow of the size.
+template<class T> inline T *xmalloc_array(size_t n)
+{
+	if(n > (size_t)-1 / sizeof(T)) {
+		return static_cast<T *>(xmalloc((size_t)-1));
+	}
+	return static_cast<T *>(xmalloc(n * sizeof(T)));
+}
+
+// Creates the program's main log `dbg` with a console copy; called once at
+// start-up before anything else is logged.
+void init_logging(const char *log_name, bool force_flush, bool log_debug, const char *greeting, const char *tag);
+
+#endif

@@ -1,0 +1,229 @@
+#include "log.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "../dataobj/environment.h"
+#include "../kelsys.h"
+
+const char *log_t::help_url = "https://forum.kelvadore.org/";
+log_t::fatal_display_fn log_t::fatal_display = nullptr;
+log_t::fatal_hook_fn log_t::fatal_hook = nullptr;
+
+namespace {
+// Until init_logging() creates the real log, lines go to the standard error.
+log_t default_log("stderr", true, true, false, nullptr, nullptr);
+}
+
+log_t *dbg = &default_log;
+
+
+log_t::log_t(const char *log_name, bool flush_each_line_, bool debug_enabled_, bool copy_to_console,
+             const char *greeting_text, const char * /*tag*/) :
+	log_stream(nullptr),
+	console_copy(nullptr),
+	flush_each_line(flush_each_line_),
+	debug_enabled(debug_enabled_),
+	owns_stream(false)
+{
+	if(log_name == nullptr) {
+		return;
+	}
+	if(strcmp(log_name, "stdio") == 0) {
+		log_stream = stdout;
+	}
+	else if(strcmp(log_name, "stderr") == 0) {
+		log_stream = stderr;
+	}
+	else {
+		log_stream = dr_fopen(log_name, "wb");
+		if(log_stream) {
+			owns_stream = true;
+		}
+		else {
+			fprintf(stderr, "log_t::log_t: can't open file '%s' for writing\n", log_name);
+		}
+		console_copy = stderr;
+	}
+	if(!copy_to_console) {
+		console_copy = nullptr;
+	}
+	if(greeting_text) {
+		write_text(greeting_text);
+	}
+}
+
+
+log_t::~log_t()
+{
+	if(log_stream) {
+		close();
+	}
+}
+
+
+void log_t::close()
+{
+	if(log_stream) {
+		message("log_t::~log_t", "stop logging, closing log file");
+		if(owns_stream) {
+			fclose(log_stream);
+		}
+		else {
+			fflush(log_stream);
+		}
+		log_stream = nullptr;
+		owns_stream = false;
+	}
+}
+
+
+void log_t::write_text(const char *text)
+{
+	if(log_stream) {
+		fputs(text, log_stream);
+		if(flush_each_line) {
+			fflush(log_stream);
+		}
+	}
+	if(console_copy && console_copy != log_stream) {
+		fputs(text, console_copy);
+	}
+}
+
+
+void log_t::write_line(const char *prefix, const char *who, const char *format, va_list args)
+{
+	// One buffer per line, so that the log and its console copy get the same
+	// text without formatting the arguments twice.
+	char head[512];
+	snprintf(head, sizeof(head), "%s: %s:\t", prefix, who ? who : "");
+	char body[8192];
+	vsnprintf(body, sizeof(body), format, args);
+	write_text(head);
+	write_text(body);
+	write_text("\n");
+}
+
+
+void log_t::help_lines()
+{
+	write_text("For help with this error or to file a bug report please see the Kelvadore forum:\n");
+	write_text(help_url);
+	write_text("\n");
+}
+
+
+void log_t::debug(const char *who, const char *format, ...)
+{
+	if(debug_enabled && env_t::verbose_debug >= 4) {
+		va_list args;
+		va_start(args, format);
+		write_line("Debug", who, format, args);
+		va_end(args);
+	}
+}
+
+
+void log_t::message(const char *who, const char *format, ...)
+{
+	if(env_t::verbose_debug >= 3) {
+		va_list args;
+		va_start(args, format);
+		write_line("Message", who, format, args);
+		va_end(args);
+	}
+}
+
+
+void log_t::warning(const char *who, const char *format, ...)
+{
+	if(env_t::verbose_debug >= 2) {
+		va_list args;
+		va_start(args, format);
+		write_line("Warning", who, format, args);
+		va_end(args);
+	}
+}
+
+
+void log_t::error(const char *who, const char *format, ...)
+{
+	if(env_t::verbose_debug >= 1) {
+		va_list args;
+		va_start(args, format);
+		write_line("ERROR", who, format, args);
+		va_end(args);
+		help_lines();
+	}
+}
+
+
+void log_t::vmessage(const char *what, const char *who, const char *format, va_list args)
+{
+	if(env_t::verbose_debug >= 1) {
+		write_line(what ? what : "", who, format, args);
+	}
+}
+
+
+void log_t::doubled(const char *type, const char *name)
+{
+	if(env_t::verbose_debug >= 2) {
+		char line[1024];
+		snprintf(line, sizeof(line), "Warning: object %s::%s is overlaid!\n", type, name);
+		write_text(line);
+	}
+	doubled_text += "Object ";
+	doubled_text += type;
+	doubled_text += "::";
+	doubled_text += name;
+	doubled_text += " is overlaid!<br>";
+}
+
+
+void log_t::fatal(const char *who, const char *format, ...)
+{
+	va_list args;
+	va_start(args, format);
+	vfatal(who, format, args);
+}
+
+
+void log_t::vfatal(const char *who, const char *format, va_list args)
+{
+	// The caller's message is formatted on its own first: a '%' in `who` or a
+	// long format must never be read as a conversion of the frame.
+	static char message_text[8192];
+	static char fatal_text[8192 + 1024];
+	vsnprintf(message_text, sizeof(message_text), format, args);
+	snprintf(fatal_text, sizeof(fatal_text) - 32,
+		"FATAL ERROR: %s - %s\nAborting program execution ...\n\n"
+		"For help with this error or to file a bug report please see the Kelvadore forum at\n%s\n",
+		who ? who : "", message_text, help_url);
+
+	if(log_stream == nullptr && console_copy == nullptr) {
+		fputs(fatal_text, stderr);
+	}
+	else {
+		write_text(fatal_text);
+	}
+	if(log_stream) {
+		fflush(log_stream);
+	}
+
+	env_t::verbose_debug = 0;
+
+	if(fatal_hook) {
+		fatal_hook(fatal_text);
+	}
+
+	bool shown = false;
+	if(fatal_display) {
+		shown = fatal_display(fatal_text);
+	}
+	if(!shown) {
+		dr_fatal_notify(fatal_text);
+	}
+	abort();
+}

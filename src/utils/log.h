@@ -1,0 +1,77 @@
+#ifndef UTILS_LOG_H
+#define UTILS_LOG_H
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "../keltypes.h"
+
+#if defined(__GNUC__)
+#define KEL_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
+#define KEL_NORETURN __attribute__((noreturn))
+#else
+#define KEL_PRINTF(fmt, args)
+#define KEL_NORETURN
+#endif
+
+// The diagnostic log: a log stream plus a copy on the console, filtered by the
+// global level env_t::verbose_debug. Every line names who reports it.
+class log_t
+{
+public:
+	// Where users get help; printed below every error. A setting, so that
+	// distributors can point it at their own pages.
+	static const char *help_url;
+
+	// Called by fatal() with the finished fatal text when a display is up;
+	// the window manager installs it so the text is shown until a key press.
+	// Returns false when it could not show anything.
+	typedef bool (*fatal_display_fn)(const char *text);
+	static fatal_display_fn fatal_display;
+
+	// Test hook: called by fatal() after the text is logged and before the
+	// display or the system layer see it. Tests install one that throws to
+	// observe a fatal error without ending the process; when it returns, the
+	// fatal path continues and the program ends.
+	typedef void (*fatal_hook_fn)(const char *text);
+	static fatal_hook_fn fatal_hook;
+
+	log_t(const char *log_name, bool flush_each_line, bool debug_enabled, bool copy_to_console,
+	      const char *greeting_text, const char *tag);
+	~log_t();
+	log_t(const log_t &) = delete;
+	log_t &operator=(const log_t &) = delete;
+
+	void debug(const char *who, const char *format, ...) KEL_PRINTF(3, 4);
+	void message(const char *who, const char *format, ...) KEL_PRINTF(3, 4);
+	void warning(const char *who, const char *format, ...) KEL_PRINTF(3, 4);
+	void error(const char *who, const char *format, ...) KEL_PRINTF(3, 4);
+	void vmessage(const char *what, const char *who, const char *format, va_list args);
+	void doubled(const char *type, const char *name);
+	KEL_NORETURN void fatal(const char *who, const char *format, ...) KEL_PRINTF(3, 4);
+	KEL_NORETURN void vfatal(const char *who, const char *format, va_list args);
+
+	void close();
+
+	// The list of overlaid objects, one "Object T::N is overlaid!<br>" each.
+	const char *get_doubled_text() const { return doubled_text.c_str(); }
+	void clear_doubled_text() { doubled_text.clear(); }
+
+private:
+	FILE *log_stream;
+	FILE *console_copy;
+	bool flush_each_line;
+	bool debug_enabled;
+	bool owns_stream;
+	std::string doubled_text;
+
+	void write_line(const char *prefix, const char *who, const char *format, va_list args);
+	void write_text(const char *text);
+	void help_lines();
+};
+
+// The program's main log; always valid (a console log before init_logging).
+extern log_t *dbg;
+
+#endif
