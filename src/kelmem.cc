@@ -8,7 +8,7 @@ void *xmalloc(size_t size)
 {
 	void *p = malloc(size);
 	if(p == nullptr && size != 0) {
-		dbg->fatal("xmalloc()", "Could not alloc %li bytes.", (long)size);
+		dbg->fatal("xmalloc()", "Could not alloc %zu bytes.", size);
 	}
 	return p;
 }
@@ -18,7 +18,7 @@ void *xrealloc(void *p, size_t size)
 {
 	void *q = realloc(p, size);
 	if(q == nullptr && size != 0) {
-		dbg->fatal("realloc()", "Could not alloc %li bytes.", (long)size);
+		dbg->fatal("realloc()", "Could not alloc %zu bytes.", size);
 	}
 	return q;
 }

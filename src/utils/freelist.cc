@@ -2,17 +2,32 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "../kelmem.h"
 
 namespace {
 
-struct free_node_t { free_node_t *next; };
+// A free node holds the link to the next free node of its class in its first
+// pointer-sized word. Nodes of the classes 12, 20, 28, ... lie only 4-byte
+// aligned, so the link is read and written bytewise, never through a
+// pointer-typed lvalue.
+void *get_link(const void *node)
+{
+	void *next;
+	memcpy(&next, node, sizeof(next));
+	return next;
+}
+
+void set_link(void *node, void *next)
+{
+	memcpy(node, &next, sizeof(next));
+}
 
 // Free list heads indexed by class size / 4 (index 2 .. 32 used).
 constexpr size_t MAX_POOLED = 128;
-free_node_t *free_lists[MAX_POOLED / 4 + 1];
+void *free_lists[MAX_POOLED / 4 + 1];
 
 // Every chunk starts with a link to the chunk taken before it.
 struct chunk_t { chunk_t *prev; };
@@ -23,10 +38,15 @@ std::mutex freelist_mutex;
 
 constexpr size_t CHUNK_NODE_BYTES = 32764;
 
-size_t round_size(size_t size)
+// The pooled class of `size`, or 0 for a size served by the heap. The large
+// case is decided before rounding, so that no size can wrap around.
+size_t pooled_class(size_t size)
 {
 	if(size <= 8) {
 		return 8;
+	}
+	if(size > MAX_POOLED) {
+		return 0;
 	}
 	return (size + 3) & ~(size_t)3;
 }
@@ -36,8 +56,7 @@ size_t round_size(size_t size)
 
 size_t freelist_t::size_class(size_t size)
 {
-	const size_t s = round_size(size);
-	return s <= MAX_POOLED ? s : 0;
+	return pooled_class(size);
 }
 
 
@@ -53,12 +72,12 @@ void *freelist_t::gimme_node(size_t size)
 	if(size == 0) {
 		return nullptr;
 	}
-	const size_t s = round_size(size);
+	const size_t s = pooled_class(size);
 	std::lock_guard<std::mutex> lock(freelist_mutex);
-	if(s > MAX_POOLED) {
-		return xmalloc(s);
+	if(s == 0) {
+		return xmalloc(size);
 	}
-	free_node_t *&list = free_lists[s / 4];
+	void *&list = free_lists[s / 4];
 	if(list == nullptr) {
 		const size_t n = CHUNK_NODE_BYTES / s;
 		char *mem = static_cast<char *>(xmalloc(sizeof(chunk_t) + n * s));
@@ -69,13 +88,12 @@ void *freelist_t::gimme_node(size_t size)
 		// Thread the nodes so that the first node of the chunk is handed out first.
 		char *nodes = mem + sizeof(chunk_t);
 		for(size_t i = 0; i < n; i++) {
-			free_node_t *node = reinterpret_cast<free_node_t *>(nodes + i * s);
-			node->next = (i + 1 < n) ? reinterpret_cast<free_node_t *>(nodes + (i + 1) * s) : nullptr;
+			set_link(nodes + i * s, (i + 1 < n) ? nodes + (i + 1) * s : nullptr);
 		}
-		list = reinterpret_cast<free_node_t *>(nodes);
+		list = nodes;
 	}
-	free_node_t *node = list;
-	list = node->next;
+	void *node = list;
+	list = get_link(node);
 	return node;
 }
 
@@ -85,15 +103,14 @@ void freelist_t::putback_node(size_t size, void *p)
 	if(size == 0 || p == nullptr) {
 		return;
 	}
-	const size_t s = round_size(size);
+	const size_t s = pooled_class(size);
 	std::lock_guard<std::mutex> lock(freelist_mutex);
-	if(s > MAX_POOLED) {
+	if(s == 0) {
 		guarded_free(p);
 		return;
 	}
-	free_node_t *node = static_cast<free_node_t *>(p);
-	node->next = free_lists[s / 4];
-	free_lists[s / 4] = node;
+	set_link(p, free_lists[s / 4]);
+	free_lists[s / 4] = p;
 }
 
 
@@ -108,8 +125,9 @@ void freelist_t::free_all_nodes()
 	}
 	chunks = 0;
 	printf("freelist_t::free_all_nodes(): zeroing\n");
-	for(free_node_t *&list : free_lists) {
+	for(void *&list : free_lists) {
 		list = nullptr;
 	}
 	printf("freelist_t::free_all_nodes(): ok\n");
+	fflush(stdout);
 }

@@ -94,15 +94,33 @@ void log_t::write_text(const char *text)
 
 void log_t::write_line(const char *prefix, const char *who, const char *format, va_list args)
 {
-	// One buffer per line, so that the log and its console copy get the same
-	// text without formatting the arguments twice.
-	char head[512];
-	snprintf(head, sizeof(head), "%s: %s:\t", prefix, who ? who : "");
-	char body[8192];
-	vsnprintf(body, sizeof(body), format, args);
-	write_text(head);
-	write_text(body);
-	write_text("\n");
+	// The whole line is built first, so that the log and its console copy get
+	// the same text from one formatting and a line is written in one piece.
+	// Long lines (script output, long paths) are not cut.
+	std::string line;
+	line += prefix;
+	line += ": ";
+	line += who ? who : "";
+	line += ":\t";
+
+	char small[1024];
+	va_list copy;
+	va_copy(copy, args);
+	const int n = vsnprintf(small, sizeof(small), format ? format : "", copy);
+	va_end(copy);
+	if(n > 0) {
+		if((size_t)n < sizeof(small)) {
+			line.append(small, (size_t)n);
+		}
+		else {
+			const size_t start = line.size();
+			line.resize(start + (size_t)n + 1);
+			vsnprintf(&line[start], (size_t)n + 1, format, args);
+			line.resize(start + (size_t)n);
+		}
+	}
+	line += '\n';
+	write_text(line.c_str());
 }
 
 
@@ -169,10 +187,20 @@ void log_t::vmessage(const char *what, const char *who, const char *format, va_l
 
 void log_t::doubled(const char *type, const char *name)
 {
+	// Names come from pak files; a missing one must not crash the report.
+	if(type == nullptr) {
+		type = "";
+	}
+	if(name == nullptr) {
+		name = "";
+	}
 	if(env_t::verbose_debug >= 2) {
-		char line[1024];
-		snprintf(line, sizeof(line), "Warning: object %s::%s is overlaid!\n", type, name);
-		write_text(line);
+		std::string line = "Warning: object ";
+		line += type;
+		line += "::";
+		line += name;
+		line += " is overlaid!\n";
+		write_text(line.c_str());
 	}
 	doubled_text += "Object ";
 	doubled_text += type;
@@ -196,8 +224,8 @@ void log_t::vfatal(const char *who, const char *format, va_list args)
 	// long format must never be read as a conversion of the frame.
 	static char message_text[8192];
 	static char fatal_text[8192 + 1024];
-	vsnprintf(message_text, sizeof(message_text), format, args);
-	snprintf(fatal_text, sizeof(fatal_text) - 32,
+	vsnprintf(message_text, sizeof(message_text), format ? format : "", args);
+	snprintf(fatal_text, sizeof(fatal_text),
 		"FATAL ERROR: %s - %s\nAborting program execution ...\n\n"
 		"For help with this error or to file a bug report please see the Kelvadore forum at\n%s\n",
 		who ? who : "", message_text, help_url);

@@ -24,9 +24,10 @@ public:
 	// distributors can point it at their own pages.
 	static const char *help_url;
 
-	// Called by fatal() with the finished fatal text when a display is up;
-	// the window manager installs it so the text is shown until a key press.
-	// Returns false when it could not show anything.
+	// Called by fatal() with the finished fatal text; the window layer
+	// installs it while the display is up, shows the text with "PRESS ANY KEY"
+	// in a message window and waits for a key. Returns false when it could not
+	// show anything, and the text goes to dr_fatal_notify() instead.
 	typedef bool (*fatal_display_fn)(const char *text);
 	static fatal_display_fn fatal_display;
 

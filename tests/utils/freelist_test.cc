@@ -1,0 +1,184 @@
+#include "utils/freelist.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(Freelist, SizeClasses)
+{
+	struct { size_t size, cls; } cases[] = {
+		{ 1, 8 }, { 7, 8 }, { 8, 8 }, { 9, 12 }, { 12, 12 }, { 13, 16 },
+		{ 24, 24 }, { 125, 128 }, { 128, 128 }, { 129, 0 }, { 4096, 0 },
+		{ SIZE_MAX, 0 }, { SIZE_MAX - 2, 0 },
+	};
+	for(const auto &c : cases) {
+		EXPECT_EQ(freelist_t::size_class(c.size), c.cls) << "size " << c.size;
+	}
+	EXPECT_EQ(freelist_t::gimme_node(0), nullptr);
+}
+
+
+// Sizes of one class share one list; the last node put back is the first
+// handed out again, and it never shows up in another class.
+TEST(Freelist, LifoReuseWithinAClass)
+{
+	void *a = freelist_t::gimme_node(5);
+	void *b = freelist_t::gimme_node(8);
+	ASSERT_NE(a, b);
+	freelist_t::putback_node(3, a);
+	freelist_t::putback_node(8, b);
+	void *other = freelist_t::gimme_node(9);
+	EXPECT_NE(other, a);
+	EXPECT_NE(other, b);
+	EXPECT_EQ(freelist_t::gimme_node(1), b);
+	EXPECT_EQ(freelist_t::gimme_node(6), a);
+	freelist_t::putback_node(9, other);
+	freelist_t::putback_node(8, a);
+	freelist_t::putback_node(8, b);
+}
+
+
+TEST(Freelist, PutbackOfSizeZeroOrNullDoesNothing)
+{
+	void *p = freelist_t::gimme_node(24);
+	freelist_t::putback_node(0, p);       // not queued anywhere
+	freelist_t::putback_node(24, nullptr); // no null node queued
+	void *q = freelist_t::gimme_node(24);
+	EXPECT_NE(q, nullptr);
+	EXPECT_NE(q, p);
+	freelist_t::putback_node(24, q);
+	freelist_t::putback_node(24, p);
+}
+
+
+// Every class can hand out and take back many nodes, including the classes
+// whose nodes are not pointer aligned, and the nodes do not overlap.
+TEST(Freelist, EveryClassServesDistinctNodes)
+{
+	for(size_t size = 1; size <= 140; size++) {
+		std::vector<unsigned char *> nodes;
+		for(int i = 0; i < 50; i++) {
+			auto *p = static_cast<unsigned char *>(freelist_t::gimme_node(size));
+			ASSERT_NE(p, nullptr);
+			memset(p, i, size);
+			nodes.push_back(p);
+		}
+		for(int i = 0; i < 50; i++) {
+			for(size_t k = 0; k < size; k++) {
+				ASSERT_EQ(nodes[i][k], (unsigned char)i) << "size " << size << " node " << i;
+			}
+		}
+		for(unsigned char *p : nodes) {
+			freelist_t::putback_node(size, p);
+		}
+	}
+}
+
+
+TEST(Freelist, LargeNodesComeFromTheHeap)
+{
+	const size_t chunks = freelist_t::chunk_count();
+	void *p = freelist_t::gimme_node(129);
+	memset(p, 1, 129);
+	freelist_t::putback_node(129, p);
+	EXPECT_EQ(freelist_t::chunk_count(), chunks);
+}
+
+
+// A chunk holds 32764 / 24 = 1365 nodes of 24 bytes; the 1366th node with
+// all others in use takes a second chunk.
+TEST(Freelist, ChunkGrowth)
+{
+	std::vector<void *> held;
+	// Use up what the class has free now; the node that needed a new chunk is
+	// the first of a fresh chunk.
+	size_t before = freelist_t::chunk_count();
+	for(;;) {
+		held.push_back(freelist_t::gimme_node(24));
+		if(freelist_t::chunk_count() != before) {
+			break;
+		}
+	}
+	ASSERT_EQ(freelist_t::chunk_count(), before + 1);
+	char *first = static_cast<char *>(held.back());
+	for(int i = 1; i < 1365; i++) {
+		char *p = static_cast<char *>(freelist_t::gimme_node(24));
+		EXPECT_EQ(p, first + 24 * i); // threaded in address order
+		held.push_back(p);
+	}
+	EXPECT_EQ(freelist_t::chunk_count(), before + 1);
+	held.push_back(freelist_t::gimme_node(24));
+	EXPECT_EQ(freelist_t::chunk_count(), before + 2);
+	for(void *p : held) {
+		freelist_t::putback_node(24, p);
+	}
+}
+
+
+TEST(Freelist, ThreadsShareThePool)
+{
+	auto worker = [](unsigned char tag) {
+		std::vector<unsigned char *> nodes;
+		for(int round = 0; round < 20; round++) {
+			for(int i = 0; i < 500; i++) {
+				auto *p = static_cast<unsigned char *>(freelist_t::gimme_node(16));
+				memset(p, tag, 16);
+				nodes.push_back(p);
+			}
+			for(unsigned char *p : nodes) {
+				for(int k = 0; k < 16; k++) {
+					if(p[k] != tag) {
+						return false;
+					}
+				}
+				freelist_t::putback_node(16, p);
+			}
+			nodes.clear();
+		}
+		return true;
+	};
+	bool ok[4] = {};
+	std::vector<std::thread> threads;
+	for(int t = 0; t < 4; t++) {
+		threads.emplace_back([&, t] { ok[t] = worker((unsigned char)(t + 1)); });
+	}
+	for(auto &t : threads) {
+		t.join();
+	}
+	for(bool b : ok) {
+		EXPECT_TRUE(b);
+	}
+}
+
+
+TEST(FreelistDeathTest, FreeAllNodesReportsEveryChunk)
+{
+	// Runs in a child process: afterwards every node handed out is invalid.
+	EXPECT_EXIT({
+		freelist_t::putback_node(40, freelist_t::gimme_node(40));
+		freelist_t::putback_node(44, freelist_t::gimme_node(44));
+		const size_t chunks = freelist_t::chunk_count();
+		::testing::internal::CaptureStdout();
+		freelist_t::free_all_nodes();
+		const std::string out = ::testing::internal::GetCapturedStdout();
+		size_t lines = 0;
+		for(size_t pos = out.find("freelist_t::free_all_nodes(): free node "); pos != std::string::npos;
+		    pos = out.find("freelist_t::free_all_nodes(): free node ", pos + 1)) {
+			lines++;
+		}
+		const bool ok = chunks >= 2 && lines == chunks && freelist_t::chunk_count() == 0
+			&& out.rfind("freelist_t::free_all_nodes(): frees all list memory\n", 0) == 0
+			&& out.find("freelist_t::free_all_nodes(): zeroing\nfreelist_t::free_all_nodes(): ok\n") != std::string::npos;
+		// the pool works again afterwards
+		void *p = freelist_t::gimme_node(40);
+		fprintf(stderr, ok && p ? "all freed" : "wrong: %s", out.c_str());
+		exit(ok && p ? 0 : 1);
+	}, ::testing::ExitedWithCode(0), "all freed");
+}
+
+}
