@@ -1,12 +1,294 @@
 #include "kelsys.h"
 
-void dr_fatal_notify(const char *text)
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <pwd.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "utils/log.h"
+
+extern char **environ;
+
+namespace {
+
+// The clipboard: raw UTF-8 bytes, no terminator.
+constexpr size_t CLIPBOARD_SIZE = 4096;
+char content[CLIPBOARD_SIZE];
+size_t content_length = 0;
+
+int mouse_x = 0;
+int mouse_y = 0;
+
+char home_dir[4096];
+char locale_code[4];
+
+// The index behind the UTF-8 character starting at `pos`: one byte plus the
+// continuation bytes that follow, never beyond `length`.
+size_t next_char(const char *text, size_t pos, size_t length)
 {
-	fputs(text, stderr);
-	fflush(stderr);
+	pos++;
+	while(pos < length && ((unsigned char)text[pos] & 0xC0) == 0x80) {
+		pos++;
+	}
+	return pos;
 }
+
+// The longest prefix of whole characters of text[0, length) not longer than
+// `room` bytes.
+size_t whole_chars_prefix(const char *text, size_t length, size_t room)
+{
+	if(length <= room) {
+		return length;
+	}
+	size_t pos = 0;
+	while(pos < length) {
+		const size_t next = next_char(text, pos, length);
+		if(next > room) {
+			break;
+		}
+		pos = next;
+	}
+	return pos;
+}
+
+bool is_ascii_letter(char c)
+{
+	return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Creates `path` and every missing parent, private to the user; folders that
+// exist already are fine.
+void make_private_dirs(const std::string &path)
+{
+	for(size_t pos = 1; pos <= path.size(); pos++) {
+		if(pos == path.size() || path[pos] == '/') {
+			mkdir(path.substr(0, pos).c_str(), 0700);
+		}
+	}
+}
+
+std::string without_trailing_slashes(std::string path)
+{
+	while(!path.empty() && path.back() == '/') {
+		path.pop_back();
+	}
+	return path;
+}
+
+// The folder below which the user directory lies, always absolute.
+std::string user_data_base()
+{
+	// Relative values are not usable: the program changes its working
+	// directory, and the user directory must stay the same folder.
+	const char *xdg = getenv("XDG_DATA_HOME");
+	if(xdg && xdg[0] == '/') {
+		return without_trailing_slashes(xdg);
+	}
+	const char *home = getenv("HOME");
+	if(!home || home[0] != '/') {
+		const struct passwd *pw = getpwuid(getuid());
+		home = (pw && pw->pw_dir && pw->pw_dir[0] == '/') ? pw->pw_dir : nullptr;
+	}
+	if(home) {
+		return without_trailing_slashes(home) + "/.local/share";
+	}
+	char cwd[4096];
+	if(getcwd(cwd, sizeof(cwd)) && cwd[0] == '/') {
+		return without_trailing_slashes(cwd);
+	}
+	return "";
+}
+
+}
+
+
+int dr_mkdir(const char *path)
+{
+	return path ? mkdir(path, 0777) : -1;
+}
+
+
+int dr_remove(const char *path)
+{
+	return path ? remove(path) : -1;
+}
+
+
+int dr_rename(const char *from, const char *to)
+{
+	// POSIX rename replaces the target in one step; deleting it first would
+	// lose it whenever the rename itself fails.
+	return (from && to) ? rename(from, to) : -1;
+}
+
+
+bool dr_cantrash()
+{
+	return false;
+}
+
+
+bool dr_movetotrash(const char *path)
+{
+	return dr_remove(path) != 0;
+}
+
+
+int dr_chdir(const char *path)
+{
+	return path ? chdir(path) : -1;
+}
+
+
+char *dr_getcwd(char *buffer, size_t size)
+{
+	if(buffer == nullptr || size == 0) {
+		return nullptr;
+	}
+	return getcwd(buffer, size);
+}
+
 
 FILE *dr_fopen(const char *path, const char *mode)
 {
-	return fopen(path, mode);
+	return (path && mode) ? fopen(path, mode) : nullptr;
+}
+
+
+gzFile dr_gzopen(const char *path, const char *mode)
+{
+	return (path && mode) ? gzopen(path, mode) : nullptr;
+}
+
+
+int dr_stat(const char *path, struct stat *info)
+{
+	return (path && info) ? stat(path, info) : -1;
+}
+
+
+const char *dr_query_homedir()
+{
+	const std::string base = user_data_base();
+	std::string dir = base + "/kelvadore";
+	if(base.empty() || dir.size() + 2 > sizeof(home_dir)) {
+		// No usable home at all: stay below the working directory.
+		dir = "kelvadore";
+	}
+	make_private_dirs(dir);
+	dir += "/";
+	memcpy(home_dir, dir.c_str(), dir.size() + 1);
+	return home_dir;
+}
+
+
+const char *dr_get_locale_string()
+{
+	setlocale(LC_ALL, "");
+	// The language is the one of the messages category; the name of all
+	// categories together is a composite "LC_CTYPE=...;..." when they differ.
+	const char *name = setlocale(LC_MESSAGES, nullptr);
+	size_t n = 0;
+	if(name) {
+		while(n < 3 && is_ascii_letter(name[n])) {
+			locale_code[n] = (char)(name[n] | 0x20);
+			n++;
+		}
+	}
+	locale_code[n] = 0;
+	// Numbers are printed and parsed the same way for every user.
+	setlocale(LC_ALL, "C");
+	return n > 0 ? locale_code : nullptr;
+}
+
+
+void dr_fatal_notify(const char *text)
+{
+	if(text) {
+		fputs(text, stderr);
+	}
+	fflush(stderr);
+}
+
+
+bool dr_download_pakset(const char *program_dir, bool single_user)
+{
+	std::string script = program_dir ? program_dir : "";
+	if(!script.empty() && script.back() != '/') {
+		script += '/';
+	}
+	script += "get_pak.sh";
+	// A relative path starting with '-' would be read as a shell option.
+	if(script[0] != '/') {
+		script.insert(0, "./");
+	}
+
+	char shell[] = "/bin/sh";
+	char flag[] = { single_user ? '1' : '0', 0 };
+	char *argv[] = { shell, script.data(), flag, nullptr };
+	pid_t pid;
+	const int err = posix_spawn(&pid, shell, nullptr, nullptr, argv, environ);
+	if(err != 0) {
+		dbg->error("dr_download_pakset()", "cannot start '%s': %s", script.c_str(), strerror(err));
+		return true;
+	}
+	int status = 0;
+	while(waitpid(pid, &status, 0) < 0) {
+		if(errno != EINTR) {
+			break;
+		}
+	}
+	dbg->message("dr_download_pakset()", "'%s' finished with status %d", script.c_str(),
+		WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+	return true;
+}
+
+
+int get_mouse_x()
+{
+	return mouse_x;
+}
+
+
+int get_mouse_y()
+{
+	return mouse_y;
+}
+
+
+void dr_set_mouse_position(int x, int y)
+{
+	mouse_x = x;
+	mouse_y = y;
+}
+
+
+void dr_copy(const char *text, size_t length)
+{
+	if(text == nullptr) {
+		length = 0;
+	}
+	content_length = whole_chars_prefix(text, length, CLIPBOARD_SIZE - 1);
+	if(content_length > 0) {
+		memcpy(content, text, content_length);
+	}
+}
+
+
+size_t dr_paste(char *text, size_t free_room)
+{
+	if(text == nullptr) {
+		return 0;
+	}
+	const size_t n = whole_chars_prefix(content, content_length, free_room);
+	if(n > 0) {
+		memmove(text + n, text, strlen(text) + 1);
+		memcpy(text, content, n);
+	}
+	return n;
 }

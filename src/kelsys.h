@@ -4,16 +4,81 @@
 // The system layer: every call the program makes to the operating system for
 // files, directories, the locale and the internal clipboard passes here. The
 // window, input and time functions are in kelsys_s2.
+//
+// Conventions: int results are 0 on success and nonzero on failure, as the
+// C library's; pointers are null on failure. A null path fails like a path
+// that does not exist. Nothing here logs a failure of a file operation: the
+// caller decides what it means.
 
+#include <cstddef>
 #include <cstdio>
 #include <sys/stat.h>
 #include <zlib.h>
 
 #include "keltypes.h"
 
+// Creates a folder (mode 0777 reduced by the process mask); -1 when it cannot
+// be created, also when it exists already.
+int dr_mkdir(const char *path);
+// Deletes a file.
+int dr_remove(const char *path);
+// Renames `from` to `to`, replacing an existing `to` atomically: when the
+// rename fails, `to` is left as it was.
+int dr_rename(const char *from, const char *to);
+// This system layer has no trash; callers delete directly.
+bool dr_cantrash();
+// Deletes the file, there being no trash. Like the int results above, the
+// result tells failure: true when the file could NOT be deleted, false when
+// it is gone.
+bool dr_movetotrash(const char *path);
+
+int dr_chdir(const char *path);
+// The working directory in `buffer` (at most `size` bytes with terminator);
+// null when it does not fit or cannot be read.
+char *dr_getcwd(char *buffer, size_t size);
+
+FILE *dr_fopen(const char *path, const char *mode);
+// Opened through zlib; reading accepts uncompressed files too.
+gzFile dr_gzopen(const char *path, const char *mode);
+int dr_stat(const char *path, struct stat *info);
+
+// The user directory of a multi-user install: "$XDG_DATA_HOME/kelvadore/",
+// by default "$HOME/.local/share/kelvadore/". When HOME is not usable, the
+// home folder of the user's account entry is taken; without one, the folder
+// "kelvadore/" below the working directory. The folder and its missing
+// parents are created private to the user. The text ends with "/" and lives
+// in a static buffer.
+const char *dr_query_homedir();
+
+// The language code of the user's locale: up to three lower-case letters
+// ("de" for "de_DE.UTF-8", "c" for "C"), null when the name does not start
+// with a letter. The process locale is "C" again afterwards, so numbers keep
+// "." as decimal point.
+const char *dr_get_locale_string();
+
 // Shows a fatal text by the platform's means: the standard error stream.
 void dr_fatal_notify(const char *text);
 
-FILE *dr_fopen(const char *path, const char *mode);
+// Runs "get_pak.sh" of the program directory with the single-user flag ("1"
+// or "0") as its only argument and waits for it. The script is started
+// directly (no command line is built), so no character of the directory name
+// has a meaning to the shell. Always true: the caller then offers the pakset
+// choice again.
+bool dr_download_pakset(const char *program_dir, bool single_user);
+
+// The mouse position of the last system event in frame-buffer pixels.
+int get_mouse_x();
+int get_mouse_y();
+// Set by the window back end whenever it translates an event.
+void dr_set_mouse_position(int x, int y);
+
+// The clipboard is internal to the program and holds at most 4095 bytes of
+// UTF-8 text. A longer text is cut to its longest prefix of whole characters
+// that fits; a length of 0 empties the clipboard.
+void dr_copy(const char *text, size_t length);
+// Inserts the clipboard at the start of the zero-terminated `text`, moving
+// the text behind it. At most `free_room` bytes are inserted, and only whole
+// UTF-8 characters. Returns the number of bytes inserted.
+size_t dr_paste(char *text, size_t free_room);
 
 #endif
