@@ -47,7 +47,7 @@ long read_number(const char *&p)
 // that what a format is said to consume is what the formatter really reads.
 struct conversion_t
 {
-	const char *spec;   // behind "%" or behind "%k$": flags, width, ... conversion
+	const char *body;   // behind "%" or behind "%k$": flags, width, ... conversion
 	const char *end;    // behind the conversion character
 	int argno;          // k of "%k$"; 0 when not positional; -1 when k is 0 or too large
 	char conv;          // the conversion character, 0 at the end of the text
@@ -89,7 +89,7 @@ void parse_conversion(const char *p, conversion_t &c)
 	p++;
 	if(*p == '%') {
 		c.literal_percent = true;
-		c.spec = p;
+		c.body = p;
 		c.end = p + 1;
 		c.conv = '%';
 		return;
@@ -100,7 +100,7 @@ void parse_conversion(const char *p, conversion_t &c)
 		c.argno = (number >= 1 && number <= MAX_POSITIONAL) ? (int)number : -1;
 		p = q + 1;
 	}
-	c.spec = p;
+	c.body = p;
 	while(*p && strchr("-+ #0'I", *p)) {
 		p++;
 	}
@@ -332,7 +332,7 @@ void cbuffer_t::vprintf(const char *format, va_list args)
 void cbuffer_t::append_positional(const char *format, va_list args)
 {
 	// 1. The conversion of the first use of each argument number, in order.
-	const char *spec_of[MAX_POSITIONAL + 1] = {};
+	const char *body_of[MAX_POSITIONAL + 1] = {};
 	const char *end_of[MAX_POSITIONAL + 1] = {};
 	for(const char *p = strchr(format, '%'); p; ) {
 		conversion_t c;
@@ -345,23 +345,23 @@ void cbuffer_t::append_positional(const char *format, va_list args)
 				buf[size] = 0;
 				return;
 			}
-			if(spec_of[c.argno] == nullptr) {
-				spec_of[c.argno] = c.spec;
+			if(body_of[c.argno] == nullptr) {
+				body_of[c.argno] = c.body;
 				end_of[c.argno] = c.end;
 			}
 		}
 		p = c.conv ? strchr(c.end, '%') : nullptr;
 	}
 	int count = 0;
-	while(count < MAX_POSITIONAL && spec_of[count + 1]) {
+	while(count < MAX_POSITIONAL && body_of[count + 1]) {
 		count++;
 	}
 
 	// 2. The plain format: one conversion per argument, separated.
 	size_t length = 0;
 	for(int k = 1; k <= count; k++) {
-		const size_t spec_length = end_of[k] - spec_of[k];
-		const size_t entry = (k > 1 ? 1 : 0) + 1 + spec_length;
+		const size_t body_length = end_of[k] - body_of[k];
+		const size_t entry = (k > 1 ? 1 : 0) + 1 + body_length;
 		if(length + entry >= FORMAT_BUFFER_SIZE) {
 			dbg->warning("cbuffer_t::vprintf", "Format too long: '%s'", format);
 			buf[size] = 0;
@@ -371,8 +371,8 @@ void cbuffer_t::append_positional(const char *format, va_list args)
 			plain_format[length++] = ARG_SEPARATOR;
 		}
 		plain_format[length++] = '%';
-		memcpy(plain_format + length, spec_of[k], spec_length);
-		length += spec_length;
+		memcpy(plain_format + length, body_of[k], body_length);
+		length += body_length;
 	}
 	plain_format[length] = 0;
 
@@ -420,26 +420,26 @@ void cbuffer_t::append_positional(const char *format, va_list args)
 			}
 			conversion_t c;
 			parse_conversion(p, c);
-			const char *piece = nullptr;
-			size_t piece_length = 0;
+			const char *chunk = nullptr;
+			size_t chunk_length = 0;
 			if(c.literal_percent) {
-				piece = "%";
-				piece_length = 1;
+				chunk = "%";
+				chunk_length = 1;
 			}
 			else if(c.argno > 0) {
 				if(c.argno <= count) {
-					piece = arg_text[c.argno];
-					piece_length = arg_length[c.argno];
+					chunk = arg_text[c.argno];
+					chunk_length = arg_length[c.argno];
 				}
 			}
 			else {
-				piece = p;
-				piece_length = c.end - p;
+				chunk = p;
+				chunk_length = c.end - p;
 			}
-			if(pass && piece_length) {
-				memcpy(out + n, piece, piece_length);
+			if(pass && chunk_length) {
+				memcpy(out + n, chunk, chunk_length);
 			}
-			n += piece_length;
+			n += chunk_length;
 			p = c.end;
 		}
 		if(pass == 0) {
