@@ -1,0 +1,81 @@
+#ifndef SQUIRREL_SQSTRING_H
+#define SQUIRREL_SQSTRING_H
+
+// Interned byte strings. Every string of a shared state exists once, so equal
+// strings are the same object and compare by address.
+
+#include "sqobject.h"
+
+#include <cfloat>
+
+// Hash of a byte string: strings of up to 63 bytes are hashed whole, longer
+// ones only by a prefix.
+SQHash _hashstr(const SQChar *s, SQUnsignedInteger l);
+
+struct SQString : public SQRefCounted {
+	static constexpr SQObjectType ObjType = OT_STRING;
+
+	// The interned string of these bytes; a negative length means up to the
+	// first zero byte. The result carries no reference of its own.
+	static SQString *Create(SQSharedState *ss, const SQChar *s, SQInteger len = -1);
+	void Release() override;
+	// One step of iteration over the bytes; returns the next position or -1.
+	SQInteger Next(const SQObjectPtr &refpos, SQObjectPtr &outkey, SQObjectPtr &outval);
+
+	SQSharedState *_sharedstate;
+	SQString *_next;
+	SQInteger _len;
+	SQHash _hash;
+	SQChar _val[1];  // _len bytes and a zero byte; the block is sized for them
+
+private:
+	SQString() = default;
+	friend struct SQStringTable;
+};
+
+struct SQStringTable {
+	explicit SQStringTable(SQSharedState *ss);
+	~SQStringTable();
+	SQStringTable(const SQStringTable &) = delete;
+	SQStringTable &operator=(const SQStringTable &) = delete;
+
+	SQString *Add(const SQChar *s, SQInteger len);
+	void Remove(SQString *s);
+
+	SQUnsignedInteger NumBuckets() const { return _numofslots; }
+	SQUnsignedInteger NumStrings() const { return _slotused; }
+
+private:
+	void Resize(SQUnsignedInteger size);
+	void AllocNodes(SQUnsignedInteger size);
+
+	SQString **_strings;
+	SQUnsignedInteger _numofslots;
+	SQUnsignedInteger _slotused;
+	SQSharedState *_sharedstate;
+};
+
+// Hash of a value for the engine's hash structures, before masking.
+inline SQHash HashObj(const SQObject &key)
+{
+	switch(sq_type(key)) {
+		case OT_STRING:
+			return _string(key)->_hash;
+		case OT_FLOAT: {
+			// Truncated toward zero; out of the 64-bit range (and NaN) gives
+			// the smallest integer.
+			SQFloat f = _float(key);
+			if(f >= -9223372036854775808.0f && f < 9223372036854775808.0f) {
+				return SQHash(SQInteger(f));
+			}
+			return SQHash(SQInteger(INT64_MIN));
+		}
+		case OT_BOOL:
+		case OT_INTEGER:
+			return SQHash(_integer(key));
+		default:
+			return SQHash(SQInteger(_rawval(key)) >> 3);
+	}
+}
+
+#endif

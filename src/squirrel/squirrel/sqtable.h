@@ -1,0 +1,62 @@
+#ifndef SQUIRREL_SQTABLE_H
+#define SQUIRREL_SQTABLE_H
+
+// The associative table: an open hash with chained collisions in one node
+// array whose size is a power of two. A colliding key either moves the
+// occupant of its main position to a free node or is chained into one; a
+// rebuild grows or shrinks the array by load.
+
+#include "sqobject.h"
+#include "sqstring.h"
+
+struct SQTable : public SQDelegable {
+	static constexpr SQObjectType ObjType = OT_TABLE;
+
+	struct _HashNode {
+		_HashNode() : next(nullptr) {}
+		SQObjectPtr val;
+		SQObjectPtr key;
+		_HashNode *next;
+	};
+
+	static SQTable *Create(SQSharedState *ss, SQInteger ninitialsize);
+	void Release() override;
+	SQObjectType GetType() override { return OT_TABLE; }
+	void Mark(SQCollectable **chain) override;
+	void Finalize() override;
+
+	bool Get(const SQObjectPtr &key, SQObjectPtr &val);
+	void NewSlot(const SQObjectPtr &key, const SQObjectPtr &val);
+	bool Set(const SQObjectPtr &key, const SQObjectPtr &val);
+	void Remove(const SQObjectPtr &key);
+	SQInteger Next(bool getweakrefs, const SQObjectPtr &refpos, SQObjectPtr &outkey, SQObjectPtr &outval);
+	SQTable *Clone();
+	void Clear();
+	SQInteger CountUsed() const { return _usednodes; }
+	SQInteger NumNodes() const { return _numofnodes; }
+
+	_HashNode *_firstfree;
+	_HashNode *_nodes;
+	SQInteger _numofnodes;
+	SQInteger _usednodes;
+
+	SQTable(SQSharedState *ss, SQInteger ninitialsize);
+	~SQTable() override;
+
+private:
+	_HashNode *_Get(const SQObjectPtr &key, SQHash hash) const
+	{
+		for(_HashNode *n = &_nodes[hash]; n; n = n->next) {
+			if(sq_isidentical(n->key, key)) {
+				return n;
+			}
+		}
+		return nullptr;
+	}
+	SQHash MainPos(const SQObject &key) const { return HashObj(key) & SQHash(_numofnodes - 1); }
+	void AllocNodes(SQInteger nsize);
+	void Rehash(bool force);
+	void FreeNodes(_HashNode *nodes, SQInteger n);
+};
+
+#endif

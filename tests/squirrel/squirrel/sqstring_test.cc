@@ -1,0 +1,110 @@
+#include "squirrel/sqtest_env.h"
+
+#include <cstring>
+
+namespace {
+
+TEST(SqStringHash, KnownValues)
+{
+	struct { std::string bytes; SQHash hash; } cases[] = {
+		{ "", 0 },
+		{ "a", 128 },
+		{ "abc", 200823 },
+		{ "\xE4", 65541 },
+	};
+	for(auto &c : cases) {
+		EXPECT_EQ(_hashstr(c.bytes.data(), c.bytes.size()), c.hash) << "bytes \"" << c.bytes << "\"";
+	}
+}
+
+TEST(SqStringHash, LongStringsHashOnlyAPrefix)
+{
+	// 64 bytes: step 3, so 21 bytes are read.
+	std::string a(64, 'x'), b(64, 'x');
+	b[21] = 'y';
+	EXPECT_EQ(_hashstr(a.data(), a.size()), _hashstr(b.data(), b.size()));
+	b = a;
+	b[20] = 'y';
+	EXPECT_NE(_hashstr(a.data(), a.size()), _hashstr(b.data(), b.size()));
+}
+
+using SqStringTest = SqStateTest;
+
+TEST_F(SqStringTest, EqualBytesGiveTheSameObjectWhileItLives)
+{
+	SQInteger before = ss->_stringtable->NumStrings();
+	SQObjectPtr a = str("abc");
+	SQObjectPtr b = str("abc");
+	EXPECT_EQ(_string(a), _string(b));
+	EXPECT_EQ(_string(a)->_uiRef, 2u);
+	EXPECT_EQ(ss->_stringtable->NumStrings(), SQUnsignedInteger(before + 1));
+	a.Null();
+	b.Null();
+	EXPECT_EQ(ss->_stringtable->NumStrings(), SQUnsignedInteger(before));
+	SQObjectPtr c = str("abc");
+	EXPECT_EQ(_string(c)->_hash, 200823u);
+	EXPECT_EQ(ss->_stringtable->NumStrings(), SQUnsignedInteger(before + 1));
+}
+
+TEST_F(SqStringTest, StringsDifferingBeyondTheHashedPrefixStayDistinct)
+{
+	std::string a(200, 'q'), b(200, 'q');
+	b[199] = 'r';
+	SQObjectPtr sa = str(a), sb = str(b);
+	EXPECT_EQ(_string(sa)->_hash, _string(sb)->_hash);
+	EXPECT_NE(_string(sa), _string(sb));
+	EXPECT_EQ(memcmp(_stringval(sb), b.data(), 200), 0);
+	EXPECT_EQ(_string(str(a)), _string(sa));
+}
+
+TEST_F(SqStringTest, ZeroBytesInsideKeepTheirLength)
+{
+	const char bytes[] = { 'a', 'b', '\0', 'c', 'd' };
+	SQObjectPtr full(SQString::Create(ss, bytes, 5));
+	SQObjectPtr cut(SQString::Create(ss, bytes, -1));
+	EXPECT_EQ(_string(full)->_len, 5);
+	EXPECT_EQ(_string(cut)->_len, 2);
+	EXPECT_NE(_string(full), _string(cut));
+	EXPECT_EQ(_stringval(full)[5], '\0');
+	EXPECT_EQ(_string(cut), _string(str("ab")));
+}
+
+TEST_F(SqStringTest, TableDoublesAtTheFifthStringAndNeverShrinks)
+{
+	SQStringTable t(ss);
+	EXPECT_EQ(t.NumBuckets(), 4u);
+	SQString *s[5];
+	const char *names[5] = { "one", "two", "three", "four", "five" };
+	for(int i = 0; i < 4; i++) {
+		s[i] = t.Add(names[i], -1);
+	}
+	EXPECT_EQ(t.NumBuckets(), 4u);
+	s[4] = t.Add(names[4], -1);
+	EXPECT_EQ(t.NumBuckets(), 8u);
+	EXPECT_EQ(t.NumStrings(), 5u);
+	for(int i = 0; i < 5; i++) {
+		EXPECT_EQ(t.Add(names[i], -1), s[i]) << names[i];
+	}
+	for(int i = 0; i < 5; i++) {
+		t.Remove(s[i]);
+	}
+	EXPECT_EQ(t.NumStrings(), 0u);
+	EXPECT_EQ(t.NumBuckets(), 8u);
+}
+
+TEST_F(SqStringTest, IterationYieldsSignedBytes)
+{
+	SQObjectPtr s = str("\x41\xE4");
+	SQObjectPtr pos, key, val;
+	SQInteger next = _string(s)->Next(pos, key, val);
+	EXPECT_EQ(next, 1);
+	EXPECT_EQ(_integer(key), 0);
+	EXPECT_EQ(_integer(val), 65);
+	next = _string(s)->Next(SQObjectPtr(next), key, val);
+	EXPECT_EQ(next, 2);
+	EXPECT_EQ(_integer(key), 1);
+	EXPECT_EQ(_integer(val), -28);
+	EXPECT_EQ(_string(s)->Next(SQObjectPtr(next), key, val), -1);
+}
+
+} // namespace
