@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
+
+#include "dataobj/environment.h"
 
 #include "support/fatal_pattern.h"
 #include "tpl/tpl_test_types.h"
@@ -12,8 +15,15 @@
 
 TEST(BinaryHeapTpl, GrowsWhenThe4096thElementArrives)
 {
+	const uint8 old_level = env_t::verbose_debug;
+	env_t::verbose_debug = 3;
+	testing::internal::CaptureStderr();
 	binary_heap_tpl<int> h;
+	const std::string log = testing::internal::GetCapturedStderr();
+	env_t::verbose_debug = old_level;
+	EXPECT_NE(log.find("binary_heap_tpl():\tinitialized"), std::string::npos) << log;
 	EXPECT_EQ(h.get_size(), 4096u);
+	EXPECT_TRUE(h.empty());
 	for(int i = 0; i < 4095; i++) {
 		h.insert(4095 - i);
 	}
