@@ -1,0 +1,98 @@
+// Container throughput at the sizes the game meets: translation and registry
+// tables of about 20,000 names, long vectors, and route-search heaps.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tpl/binary_heap_tpl.h"
+#include "tpl/hashtable_tpl.h"
+#include "tpl/vector_tpl.h"
+
+namespace {
+
+const std::vector<std::string> &names()
+{
+	static std::vector<std::string> list;
+	if(list.empty()) {
+		char buf[32];
+		for(int i = 0; i < 20000; i++) {
+			snprintf(buf, sizeof(buf), "obj_%05d_%d", i, (i * 7919) % 113);
+			list.push_back(buf);
+		}
+	}
+	return list;
+}
+
+
+void BM_HashtablePut(benchmark::State &state)
+{
+	const std::vector<std::string> &keys = names();
+	for(auto _ : state) {
+		stringhashtable_tpl<int> t;
+		for(size_t i = 0; i < keys.size(); i++) {
+			t.put(keys[i].c_str(), (int)i);
+		}
+		benchmark::DoNotOptimize(t.get_count());
+	}
+	state.SetItemsProcessed(state.iterations() * keys.size());
+}
+BENCHMARK(BM_HashtablePut);
+
+
+void BM_HashtableGet(benchmark::State &state)
+{
+	const std::vector<std::string> &keys = names();
+	stringhashtable_tpl<int> t;
+	for(size_t i = 0; i < keys.size(); i++) {
+		t.put(keys[i].c_str(), (int)i);
+	}
+	for(auto _ : state) {
+		long sum = 0;
+		for(const std::string &k : keys) {
+			sum += t.get(k.c_str());
+		}
+		benchmark::DoNotOptimize(sum);
+	}
+	state.SetItemsProcessed(state.iterations() * keys.size());
+}
+BENCHMARK(BM_HashtableGet);
+
+
+void BM_VectorAppend(benchmark::State &state)
+{
+	const uint32 n = (uint32)state.range(0);
+	for(auto _ : state) {
+		vector_tpl<uint32> v;
+		for(uint32 i = 0; i < n; i++) {
+			v.append(i);
+		}
+		benchmark::DoNotOptimize(v.get_count());
+	}
+	state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_VectorAppend)->Arg(1 << 20);
+
+
+void BM_HeapPushPop(benchmark::State &state)
+{
+	const uint32 n = (uint32)state.range(0);
+	binary_heap_tpl<uint32> h;
+	for(auto _ : state) {
+		uint32 x = 12345;
+		for(uint32 i = 0; i < n; i++) {
+			x = x * 1103515245u + 12345u;
+			h.insert(x >> 8);
+		}
+		uint32 last = 0;
+		while(!h.empty()) {
+			last = h.pop();
+		}
+		benchmark::DoNotOptimize(last);
+	}
+	state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_HeapPushPop)->Arg(1 << 16);
+
+}

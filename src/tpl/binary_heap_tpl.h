@@ -1,0 +1,139 @@
+#ifndef TPL_BINARY_HEAP_TPL_H
+#define TPL_BINARY_HEAP_TPL_H
+
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include "../kelmem.h"
+#include "../keltypes.h"
+#include "../utils/log.h"
+
+// A priority queue on an array, used by the route and way searches. Slot 0
+// holds nothing; the heap occupies slots 1 .. count with the smallest element
+// in slot 1. Ordering is the element type's <=; pointer elements are ordered
+// by the objects they point to (which the heap does not own). Among equal
+// elements the newest comes out first, on every instance alike.
+template<class T> class binary_heap_tpl
+{
+public:
+	static constexpr uint32 INITIAL_SLOTS = 4096;
+
+	binary_heap_tpl() : nodes(nullptr), count(0), node_size(INITIAL_SLOTS)
+	{
+		dbg->message("binary_heap_tpl()", "initialized");
+		nodes = xmalloc_array<T>(node_size);
+	}
+
+	binary_heap_tpl(const binary_heap_tpl &) = delete;
+	binary_heap_tpl &operator=(const binary_heap_tpl &) = delete;
+
+	~binary_heap_tpl()
+	{
+		clear();
+		guarded_free(nodes);
+	}
+
+	void insert(T e)
+	{
+		if(count + 1 == node_size) {
+			grow();
+		}
+		count++;
+		// Sift the hole up past every parent that is not smaller than e.
+		uint32 hole = count;
+		while(hole > 1 && less_equal(e, nodes[hole / 2])) {
+			construct(hole, std::move(nodes[hole / 2]));
+			destroy(hole / 2);
+			hole /= 2;
+		}
+		construct(hole, std::move(e));
+	}
+
+	// Removes and returns the smallest element. Asking an empty heap is a
+	// programming error and fatal in every build.
+	T pop()
+	{
+		if(empty()) {
+			dbg->fatal("binary_heap_tpl<T>::pop()", "assertion \"!empty()\" failed");
+		}
+		T result(std::move(nodes[1]));
+		destroy(1);
+		count--;
+		if(count == 0) {
+			return result;
+		}
+		// The former last element sinks from the top.
+		T sinking(std::move(nodes[count + 1]));
+		destroy(count + 1);
+		uint32 hole = 1;
+		for(;;) {
+			uint32 child = hole * 2;
+			if(child > count) {
+				break;
+			}
+			if(child + 1 <= count && less_equal(nodes[child + 1], nodes[child])) {
+				child++;
+			}
+			if(!less_equal(nodes[child], sinking)) {
+				break;
+			}
+			construct(hole, std::move(nodes[child]));
+			destroy(child);
+			hole = child;
+		}
+		construct(hole, std::move(sinking));
+		return result;
+	}
+
+	// Forgets every element and keeps the storage.
+	void clear()
+	{
+		for(uint32 i = 1; i <= count; i++) {
+			destroy(i);
+		}
+		count = 0;
+	}
+
+	bool empty() const { return count == 0; }
+	uint32 get_count() const { return count; }
+	// Number of slots, slot 0 included.
+	uint32 get_size() const { return node_size; }
+
+private:
+	T *nodes;
+	uint32 count;
+	uint32 node_size;
+
+	static bool less_equal(const T &a, const T &b)
+	{
+		if constexpr(std::is_pointer_v<T>) {
+			return *a <= *b;
+		}
+		else {
+			return a <= b;
+		}
+	}
+
+	// Slots 1 .. count hold live objects; the others are raw memory.
+	void construct(uint32 i, T &&e) { new(&nodes[i]) T(std::move(e)); }
+	void destroy(uint32 i) { nodes[i].~T(); }
+
+	void grow()
+	{
+		if(node_size > 0x7FFFFFFFu) {
+			dbg->fatal("binary_heap_tpl<T>::insert()", "too many elements (%u)", count);
+		}
+		const uint32 new_size = node_size * 2;
+		T *new_nodes = xmalloc_array<T>(new_size);
+		for(uint32 i = 1; i <= count; i++) {
+			new(&new_nodes[i]) T(std::move(nodes[i]));
+			destroy(i);
+		}
+		guarded_free(nodes);
+		nodes = new_nodes;
+		node_size = new_size;
+	}
+};
+
+#endif

@@ -1,0 +1,242 @@
+#ifndef TPL_VECTOR_TPL_H
+#define TPL_VECTOR_TPL_H
+
+#include <typeinfo>
+#include <utility>
+
+#include "../keltypes.h"
+#include "../utils/log.h"
+
+// A growable array. Elements are stored by value in the order the operations
+// give them; that order is the order in which the simulation visits them, so
+// it must not depend on anything but the sequence of operations.
+// When full, an insertion doubles the capacity (an empty vector gets 1 slot).
+template<class T> class vector_tpl
+{
+public:
+	typedef T *iterator;
+	typedef const T *const_iterator;
+
+	vector_tpl() : data(nullptr), capacity(0), count(0) {}
+
+	explicit vector_tpl(uint32 initial_capacity) :
+		data(initial_capacity ? new T[initial_capacity] : nullptr),
+		capacity(initial_capacity),
+		count(0)
+	{}
+
+	vector_tpl(const vector_tpl &other) :
+		data(other.count ? new T[other.count] : nullptr),
+		capacity(other.count),
+		count(other.count)
+	{
+		for(uint32 i = 0; i < count; i++) {
+			data[i] = other.data[i];
+		}
+	}
+
+	vector_tpl(vector_tpl &&other) noexcept : data(other.data), capacity(other.capacity), count(other.count)
+	{
+		other.data = nullptr;
+		other.capacity = 0;
+		other.count = 0;
+	}
+
+	~vector_tpl() { delete[] data; }
+
+	vector_tpl &operator=(vector_tpl other) noexcept
+	{
+		std::swap(data, other.data);
+		std::swap(capacity, other.capacity);
+		std::swap(count, other.count);
+		return *this;
+	}
+
+	// The element is taken by value, so that appending an element of this
+	// very vector stays valid when the storage moves.
+	void append(T e)
+	{
+		if(count == capacity) {
+			grow();
+		}
+		data[count++] = std::move(e);
+	}
+
+	// Inserts at i, moving the later elements up; i at or past the end appends.
+	void insert_at(uint32 i, T e)
+	{
+		if(i >= count) {
+			append(std::move(e));
+			return;
+		}
+		if(count == capacity) {
+			grow();
+		}
+		for(uint32 j = count; j > i; j--) {
+			data[j] = std::move(data[j - 1]);
+		}
+		data[i] = std::move(e);
+		count++;
+	}
+
+	// Appends unless an equal element is present; true when appended.
+	bool append_unique(const T &e)
+	{
+		if(is_contained(e)) {
+			return false;
+		}
+		append(e);
+		return true;
+	}
+
+	bool is_contained(const T &e) const
+	{
+		for(uint32 i = 0; i < count; i++) {
+			if(data[i] == e) {
+				return true;
+			}
+		}
+		return false;
+	}
+
+	// Inserts into a vector sorted by `less`, behind every element that is
+	// not greater than e (equal elements keep their order of insertion).
+	template<class L> void insert_ordered(T e, L less)
+	{
+		const search_result_t at = search_ordered(e, less, false);
+		insert_at(at.index, std::move(e));
+	}
+
+	// As insert_ordered, but when the search meets an element equal to e
+	// nothing is inserted and that element is returned; otherwise null.
+	template<class L> T *insert_unique_ordered(T e, L less)
+	{
+		const search_result_t at = search_ordered(e, less, true);
+		if(at.equal) {
+			return &data[at.index];
+		}
+		insert_at(at.index, std::move(e));
+		return nullptr;
+	}
+
+	// Removes element i; the later elements move down and keep their order.
+	void remove_at(uint32 i)
+	{
+		if(i >= count) {
+			dbg->fatal("vector_tpl<T>::remove_at()", "assertion \"pos<count\" failed (%s, %i of %i)",
+				typeid(T).name(), (int)i, (int)count);
+		}
+		for(uint32 j = i + 1; j < count; j++) {
+			data[j - 1] = std::move(data[j]);
+		}
+		count--;
+	}
+
+	// Removes the first element equal to e; false when there is none.
+	bool remove(const T &e)
+	{
+		for(uint32 i = 0; i < count; i++) {
+			if(data[i] == e) {
+				remove_at(i);
+				return true;
+			}
+		}
+		return false;
+	}
+
+	// Makes room for n elements; never shrinks.
+	void resize(uint32 n)
+	{
+		if(n > capacity) {
+			reallocate(n);
+		}
+	}
+
+	void clear() { count = 0; }
+
+	T &operator[](uint32 i)
+	{
+		check_index(i);
+		return data[i];
+	}
+
+	const T &operator[](uint32 i) const
+	{
+		check_index(i);
+		return data[i];
+	}
+
+	T &back() { return (*this)[count - 1]; }
+	const T &back() const { return (*this)[count - 1]; }
+
+	uint32 get_count() const { return count; }
+	uint32 get_size() const { return capacity; }
+	bool empty() const { return count == 0; }
+
+	iterator begin() { return data; }
+	iterator end() { return data + count; }
+	const_iterator begin() const { return data; }
+	const_iterator end() const { return data + count; }
+
+private:
+	T *data;
+	uint32 capacity;
+	uint32 count;
+
+	struct search_result_t
+	{
+		uint32 index;  // where to insert, or where the equal element is
+		bool equal;
+	};
+
+	void check_index(uint32 i) const
+	{
+		if(i >= count) {
+			dbg->fatal("vector_tpl<T>::[]", "%s: index out of bounds: %i not in 0..%d",
+				typeid(T).name(), (int)i, (int)count - 1);
+		}
+	}
+
+	// Binary search for the insertion index: behind every element for which
+	// less(e, element) does not hold. With stop_at_equal, a probed element
+	// equal to e ends the search.
+	template<class L> search_result_t search_ordered(const T &e, L &less, bool stop_at_equal) const
+	{
+		sint64 lo = -1;
+		sint64 hi = count;
+		while(hi - lo > 1) {
+			const sint64 mid = (lo + hi) / 2;
+			if(stop_at_equal && data[mid] == e) {
+				return { (uint32)mid, true };
+			}
+			if(less(e, data[mid])) {
+				hi = mid;
+			}
+			else {
+				lo = mid;
+			}
+		}
+		return { (uint32)hi, false };
+	}
+
+	void grow()
+	{
+		if(count == 0xFFFFFFFFu) {
+			dbg->fatal("vector_tpl<T>::append()", "%s: too many elements", typeid(T).name());
+		}
+		reallocate(count == 0 ? 1 : (count > 0x7FFFFFFFu ? 0xFFFFFFFFu : count * 2));
+	}
+
+	void reallocate(uint32 n)
+	{
+		T *new_data = new T[n];
+		for(uint32 i = 0; i < count; i++) {
+			new_data[i] = std::move(data[i]);
+		}
+		delete[] data;
+		data = new_data;
+		capacity = n;
+	}
+};
+
+#endif

@@ -1,0 +1,292 @@
+#ifndef TPL_WEIGHTED_VECTOR_TPL_H
+#define TPL_WEIGHTED_VECTOR_TPL_H
+
+#include <typeinfo>
+#include <utility>
+
+#include "../keltypes.h"
+#include "../utils/kelrandom.h"
+#include "../utils/log.h"
+
+// A vector whose elements carry weights for random choice. Every node keeps
+// its start weight, the sum of the weights of all elements before it, so that
+// the element belonging to a weight is found by binary search. An element of
+// weight 0 shares its start weight with its successor and is never chosen.
+template<class T> class weighted_vector_tpl
+{
+public:
+	struct node_t
+	{
+		T data;
+		uint32 weight;  // start weight: sum of the weights of the elements before
+	};
+
+	class const_iterator
+	{
+	public:
+		explicit const_iterator(const node_t *n) : node(n) {}
+		const T &operator*() const { return node->data; }
+		const T *operator->() const { return &node->data; }
+		const_iterator &operator++()
+		{
+			++node;
+			return *this;
+		}
+		bool operator==(const const_iterator &other) const { return node == other.node; }
+
+	private:
+		const node_t *node;
+	};
+
+	weighted_vector_tpl() : nodes(nullptr), capacity(0), count(0), total_weight(0) {}
+
+	explicit weighted_vector_tpl(uint32 initial_capacity) :
+		nodes(initial_capacity ? new node_t[initial_capacity] : nullptr),
+		capacity(initial_capacity),
+		count(0),
+		total_weight(0)
+	{}
+
+	weighted_vector_tpl(const weighted_vector_tpl &other) :
+		nodes(other.count ? new node_t[other.count] : nullptr),
+		capacity(other.count),
+		count(other.count),
+		total_weight(other.total_weight)
+	{
+		for(uint32 i = 0; i < count; i++) {
+			nodes[i] = other.nodes[i];
+		}
+	}
+
+	weighted_vector_tpl(weighted_vector_tpl &&other) noexcept :
+		nodes(other.nodes), capacity(other.capacity), count(other.count), total_weight(other.total_weight)
+	{
+		other.nodes = nullptr;
+		other.capacity = 0;
+		other.count = 0;
+		other.total_weight = 0;
+	}
+
+	~weighted_vector_tpl() { delete[] nodes; }
+
+	weighted_vector_tpl &operator=(weighted_vector_tpl other) noexcept
+	{
+		std::swap(nodes, other.nodes);
+		std::swap(capacity, other.capacity);
+		std::swap(count, other.count);
+		std::swap(total_weight, other.total_weight);
+		return *this;
+	}
+
+	void append(T e, uint32 weight)
+	{
+		if(count == capacity) {
+			grow();
+		}
+		nodes[count].data = std::move(e);
+		nodes[count].weight = total_weight;
+		count++;
+		total_weight += weight;
+	}
+
+	// Inserts at i with the given weight; i at or past the end appends.
+	void insert_at(uint32 i, T e, uint32 weight)
+	{
+		if(i >= count) {
+			append(std::move(e), weight);
+			return;
+		}
+		if(count == capacity) {
+			grow();
+		}
+		for(uint32 j = count; j > i; j--) {
+			nodes[j].data = std::move(nodes[j - 1].data);
+			nodes[j].weight = nodes[j - 1].weight + weight;
+		}
+		// Node i keeps the start weight of the element that was there.
+		nodes[i].data = std::move(e);
+		count++;
+		total_weight += weight;
+	}
+
+	// Inserts into a vector sorted by `less`, behind every element that is
+	// not greater than e.
+	template<class L> void insert_ordered(T e, uint32 weight, L less)
+	{
+		if(count == capacity) {
+			grow();
+		}
+		sint64 lo = -1;
+		sint64 hi = count;
+		while(hi - lo > 1) {
+			const sint64 mid = (lo + hi) / 2;
+			if(less(e, nodes[mid].data)) {
+				hi = mid;
+			}
+			else {
+				lo = mid;
+			}
+		}
+		insert_at((uint32)hi, std::move(e), weight);
+	}
+
+	// Removes the first element equal to e and its weight; false when absent.
+	bool remove(const T &e)
+	{
+		for(uint32 i = 0; i < count; i++) {
+			if(nodes[i].data == e) {
+				const uint32 weight = weight_of(i);
+				for(uint32 j = i + 1; j < count; j++) {
+					nodes[j - 1].data = std::move(nodes[j].data);
+					nodes[j - 1].weight = nodes[j].weight - weight;
+				}
+				count--;
+				total_weight -= weight;
+				return true;
+			}
+		}
+		return false;
+	}
+
+	bool is_contained(const T &e) const
+	{
+		for(uint32 i = 0; i < count; i++) {
+			if(nodes[i].data == e) {
+				return true;
+			}
+		}
+		return false;
+	}
+
+	// Index of the first element equal to e; a missing element is fatal.
+	uint32 index_of(const T &e) const
+	{
+		for(uint32 i = 0; i < count; i++) {
+			if(nodes[i].data == e) {
+				return i;
+			}
+		}
+		dbg->fatal("weighted_vector_tpl<T>::index_of()", "not contained");
+	}
+
+	const T &get(uint32 i) const
+	{
+		if(i >= count) {
+			dbg->fatal("weighted_vector_tpl<T>::get()", "index out of bounds: %i not in 0..%d",
+				(int)i, (int)count - 1);
+		}
+		return nodes[i].data;
+	}
+
+	T &operator[](uint32 i) { return const_cast<T &>(get(i)); }
+	const T &operator[](uint32 i) const { return get(i); }
+
+	// The element whose weight range [start weight, next start weight) holds
+	// w. w equal to the total weight gives the last element; above it is fatal.
+	const T &at_weight(uint32 w) const
+	{
+		if(w > total_weight) {
+			dbg->fatal("weighted_vector_tpl<T>::at_weight()", "weight out of bounds: %i not in 0..%d",
+				(int)w, (int)total_weight);
+		}
+		if(count == 0) {
+			dbg->fatal("weighted_vector_tpl<T>::at_weight()", "no element to choose: %s vector is empty",
+				typeid(T).name());
+		}
+		uint32 step = 1;
+		uint32 rounds = 1;
+		while(step * 2 <= count && step <= 0x7FFFFFFFu) {
+			step *= 2;
+			rounds++;
+		}
+		uint32 i = step;
+		for(; rounds > 0; rounds--) {
+			step = (step + 1) / 2;
+			if(i >= count || nodes[i].weight > w) {
+				i -= step;
+			}
+			else {
+				// 64 bits: the total weight may be the largest 32-bit number.
+				const uint64 next = i + 1 < count ? nodes[i + 1].weight : (uint64)total_weight + 1;
+				if(next > w) {
+					return nodes[i].data;
+				}
+				i += step;
+			}
+		}
+		return nodes[i < count ? i : count - 1].data;
+	}
+
+	// Makes room for n elements; never shrinks.
+	void resize(uint32 n)
+	{
+		if(n > capacity) {
+			reallocate(n);
+		}
+	}
+
+	void clear()
+	{
+		count = 0;
+		total_weight = 0;
+	}
+
+	uint32 get_count() const { return count; }
+	uint32 get_size() const { return capacity; }
+	uint32 get_sum_weight() const { return total_weight; }
+	bool empty() const { return count == 0; }
+
+	const_iterator begin() const { return const_iterator(nodes); }
+	const_iterator end() const { return const_iterator(nodes + count); }
+
+private:
+	node_t *nodes;
+	uint32 capacity;
+	uint32 count;
+	uint32 total_weight;
+
+	uint32 weight_of(uint32 i) const
+	{
+		return (i + 1 < count ? nodes[i + 1].weight : total_weight) - nodes[i].weight;
+	}
+
+	void grow()
+	{
+		if(count == 0xFFFFFFFFu) {
+			dbg->fatal("weighted_vector_tpl<T>::append()", "%s: too many elements", typeid(T).name());
+		}
+		reallocate(count == 0 ? 1 : (count > 0x7FFFFFFFu ? 0xFFFFFFFFu : count * 2));
+	}
+
+	void reallocate(uint32 n)
+	{
+		node_t *new_nodes = new node_t[n];
+		for(uint32 i = 0; i < count; i++) {
+			new_nodes[i].data = std::move(nodes[i].data);
+			new_nodes[i].weight = nodes[i].weight;
+		}
+		delete[] nodes;
+		nodes = new_nodes;
+		capacity = n;
+	}
+};
+
+
+// Chooses an element at random, each with the chance weight / total weight:
+// draws w = draw(total weight) and returns at_weight(w). `draw(max)` must
+// give a number below max (0 when max is below 2), as the synchronised
+// generator does; anything else changes the game in lockstep.
+template<class T, class D> const T &pick_any_weighted(const weighted_vector_tpl<T> &v, D &&draw)
+{
+	const uint32 w = draw(v.get_sum_weight());
+	return v.at_weight(w);
+}
+
+
+// The same with the synchronised generator shared by all network instances.
+template<class T> const T &pick_any_weighted(const weighted_vector_tpl<T> &v)
+{
+	return pick_any_weighted(v, kelrand);
+}
+
+#endif
