@@ -69,8 +69,8 @@ uint32 parse_number(const char *p)
 	return negative ? 0u - v : v;
 }
 
-// Length of the first `limit` bytes of a text that does not end inside a
-// UTF-8 sequence; `len` is the text's length, more than `limit`.
+// Where to cut a text that is longer than `limit` bytes: at most `limit`
+// bytes, not inside a UTF-8 sequence (s[limit] must exist).
 size_t utf8_cut(const char *s, size_t limit)
 {
 	size_t n = limit;
