@@ -273,6 +273,14 @@ bool loadsave_t::rd_open(const char *filename_)
 	short_read = false;
 	pushback_len = 0;
 	pak_name[0] = 0;
+	filename = filename_;
+	// A refused header is reported by its error code alone.
+	auto refuse = [this](int code) {
+		error_code = code;
+		short_read = false;
+		close();
+		return false;
+	};
 
 	FILE *fp = dr_fopen(filename_, "rb");
 	if(fp == nullptr) {
@@ -293,24 +301,18 @@ bool loadsave_t::rd_open(const char *filename_)
 			if(fd->bzfp == nullptr) {
 				fd->bse = BZ_IO_ERROR;
 			}
-			error_code = 2;
-			close();
-			return false;
+			return refuse(2);
 		}
 		const int got = BZ2_bzRead(&fd->bse, fd->bzfp, line, 11);
 		if(got != 11 || fd->bse != BZ_OK) {
-			error_code = 2;
-			close();
-			return false;
+			return refuse(2);
 		}
 		size_t len = 11;
 		if((uint8)line[10] >= 32) {
 			while(len < MAX_HEADER_LINE) {
 				BZ2_bzRead(&fd->bse, fd->bzfp, line + len, 1);
 				if(fd->bse != BZ_OK) {
-					error_code = 2;
-					close();
-					return false;
+					return refuse(2);
 				}
 				len++;
 				if((uint8)line[len - 1] < 32) {
@@ -336,21 +338,18 @@ bool loadsave_t::rd_open(const char *filename_)
 		version = (uint32)v;
 		branch_version = (uint8)(v >> 32);
 		if(version == 0) {
-			error_code = 4;
-			close();
-			return false;
+			return refuse(4);
 		}
 	}
 	else if(strncmp(line, XML_DECL, sizeof(XML_DECL) - 1) == 0) {
 		mode |= xml;
 		// The root element: <Kelvadore version="..." pak="...">
 		char buf[256];
-		bool ok = true;
 		int c;
 		do {
 			c = lsgetc();
 		} while(c >= 0 && c != '<');
-		ok = c == '<' && read_exact(buf, HEADER_PREFIX_LEN) == HEADER_PREFIX_LEN
+		bool ok = c == '<' && read_exact(buf, HEADER_PREFIX_LEN) == HEADER_PREFIX_LEN
 			&& memcmp(buf, HEADER_PREFIX, HEADER_PREFIX_LEN) == 0
 			&& read_exact(buf, 9) == 9;   // version="
 		if(ok) {
@@ -381,27 +380,19 @@ bool loadsave_t::rd_open(const char *filename_)
 			ok = c == '>';
 		}
 		if(!ok) {
-			error_code = 4;
-			close();
-			return false;
+			return refuse(4);
 		}
 		if(version > KEL_SAVEGAME_VER_NR) {
-			error_code = 5;
-			close();
-			return false;
+			return refuse(5);
 		}
 	}
 	else {
-		error_code = 4;
-		close();
-		return false;
+		return refuse(4);
 	}
 
 	if(pak_name[0] == 0) {
 		strcpy(pak_name, "(unknown)");
 	}
-	filename = filename_;
-	short_read = false;
 	return true;
 }
 
@@ -478,30 +469,6 @@ bool loadsave_t::wr_open(const char *filename_, int mode_, const char *pak_path,
 }
 
 
-// Releases the handles without any finishing; used by close().
-void loadsave_t::close_handles()
-{
-	if(fd->gzfp) {
-		gzclose(fd->gzfp);
-		fd->gzfp = nullptr;
-	}
-	if(fd->bzfp) {
-		if(saving) {
-			BZ2_bzWriteClose(&fd->bse, fd->bzfp, 1, nullptr, nullptr);
-		}
-		else {
-			BZ2_bzReadClose(&fd->bse, fd->bzfp);
-		}
-		fd->bzfp = nullptr;
-	}
-	if(fd->fp) {
-		fclose(fd->fp);
-		fd->fp = nullptr;
-	}
-	fd->bse = BZ_STREAM_END;
-}
-
-
 const char *loadsave_t::close()
 {
 	set_buffered(false);
@@ -551,6 +518,11 @@ const char *loadsave_t::close()
 			BZ2_bzWriteClose(&fd->bse, fd->bzfp, status == BZ_OK ? 0 : 1, nullptr, nullptr);
 			if(status != BZ_OK || fd->bse != BZ_OK) {
 				fail(status == BZ_IO_ERROR || fd->bse == BZ_IO_ERROR ? strerror(errno) : "bzip2 compression failed");
+				// libbz2 keeps its stream when closing fails, and refuses to
+				// abandon it while the file shows an error.
+				clearerr(fd->fp);
+				int ignored;
+				BZ2_bzWriteClose(&ignored, fd->bzfp, 1, nullptr, nullptr);
 			}
 		}
 		else {

@@ -216,8 +216,6 @@ private:
 	void saving_trigger_flush();
 	void saving_finalize();
 
-	void close_handles();
-
 	// XML helpers.
 	int lsgetc();
 	size_t read_exact(char *buf, size_t len);
