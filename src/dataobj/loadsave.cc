@@ -1195,9 +1195,12 @@ bool loadsave_t::read_xml_text(std::string &text, size_t limit, bool &cut)
 
 void loadsave_t::rdwr_byte(sint8 &c)
 {
-	uint8 u = (uint8)c;
+	// A variable being read may be uninitialised: only look at it when saving.
+	uint8 u = saving ? (uint8)c : 0;
 	rdwr_byte(u);
-	c = (sint8)u;
+	if(!saving) {
+		c = (sint8)u;
+	}
 }
 
 
