@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "../keltypes.h"
+#include "../utils/plainstring.h"
 #include "../kelmem.h"
 
 // The savegame stream: the one container format of savegames, of
@@ -111,12 +112,9 @@ public:
 	// A text in a fixed buffer of `size` bytes; a stored text that does not
 	// fit is fatal.
 	void rdwr_str(char *buffer, size_t size);
-	// An owned string (plainstring): anything that gives its text as
-	// const char* and takes a new one by assignment. Reading never gives
-	// null: a missing text becomes the empty string.
-	template<class S>
-		requires (!std::is_pointer_v<S>) && requires(S &s, const char *p) { s = p; { s } -> std::convertible_to<const char *>; }
-	void rdwr_str(S &s)
+	// An owned string. Reading never gives null: a missing text becomes the
+	// empty string.
+	void rdwr_str(plainstring &s)
 	{
 		if(saving) {
 			const char *text = s;

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "../keltypes.h"
+#include "../utils/plainstring.h"
 #include "../kelmem.h"
 
 // A bounded cursor over a byte buffer owned by the caller, used to encode and
@@ -46,11 +47,8 @@ public:
 	// length does not fit the wire form and sets the overflow flag.
 	void rdwr_str(const char *&text);
 
-	// The same for an owned string type (plainstring): anything that gives
-	// its text as const char* and takes a new one by assignment.
-	template<class S>
-		requires (!std::is_pointer_v<S>) && requires(S &s, const char *p) { s = p; { s } -> std::convertible_to<const char *>; }
-	void rdwr_str(S &s)
+	// The same for an owned string.
+	void rdwr_str(plainstring &s)
 	{
 		if(saving) {
 			const char *text = s;

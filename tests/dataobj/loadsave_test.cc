@@ -18,7 +18,7 @@
 #include "dataobj/environment.h"
 #include "kelmem.h"
 #include "kelversion.h"
-#include "support/owned_string.h"
+#include "utils/plainstring.h"
 #include "utils/log.h"
 
 namespace {
@@ -196,8 +196,8 @@ struct record_t
 	const char *heap = nullptr;
 	const char *heap_long = nullptr;
 	char fixed[32] = {};
-	owned_string_t owned;
-	owned_string_t owned_from_null;
+	plainstring owned;
+	plainstring owned_from_null;
 	sint16 obj_id = 0;
 
 	record_t() = default;
@@ -291,7 +291,7 @@ void expect_same(const record_t &in, const record_t &out, bool xml)
 	EXPECT_STREQ(in.fixed, out.fixed);
 	EXPECT_STREQ(in.owned, "owned");
 	// A missing text reads into an owned string as empty, not null.
-	EXPECT_FALSE(in.owned_from_null.null());
+	EXPECT_NE((const char *)in.owned_from_null, nullptr);
 	EXPECT_STREQ(in.owned_from_null, "");
 	EXPECT_EQ(in.obj_id, -1);
 }
@@ -926,7 +926,7 @@ TEST(LoadsaveXmlText, SectionsAndOlderFormsRead)
 	sint32 v = 0;
 	f.rdwr_long(v);
 	EXPECT_EQ(v, 9);
-	owned_string_t s;
+	plainstring s;
 	f.rdwr_str(s);
 	EXPECT_STREQ(s, "old form");
 	char buf[8];

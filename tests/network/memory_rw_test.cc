@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "kelmem.h"
-#include "support/owned_string.h"
+#include "utils/plainstring.h"
 #include "utils/log.h"
 
 namespace {
@@ -34,7 +34,7 @@ struct record_t
 	sint64 s64 = 0;
 	uint8 raw[3] = {0, 0, 0};
 	const char *text = nullptr;
-	owned_string_t owned;
+	plainstring owned;
 
 	void rdwr(memory_rw_t &m)
 	{
@@ -126,11 +126,11 @@ TEST(MemoryRw, EmptyAndNullTextsAreWrittenAlikeAndReadAsNull)
 
 	memory_rw_t r(buf, 4, false);
 	const char *a = strdup("old");  // freed by the read
-	owned_string_t b("old");
+	plainstring b("old");
 	r.rdwr_str(a);
 	r.rdwr_str(b);
 	EXPECT_EQ(a, nullptr);
-	EXPECT_TRUE(b.null());
+	EXPECT_EQ((const char *)b, nullptr);
 	EXPECT_FALSE(r.is_overflow());
 }
 
