@@ -7,6 +7,7 @@
 #include "squirrel/squirrel/sqstate.h"
 #include "squirrel/squirrel/sqstring.h"
 #include "squirrel/squirrel/sqtable.h"
+#include "squirrel/squirrel/sqvm.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,26 @@ protected:
 	}
 
 	SQSharedState *ss = nullptr;
+};
+
+// A shared state with its root VM, as the host interface sets them up.
+class SqVmTest : public SqStateTest {
+protected:
+	void SetUp() override
+	{
+		SqStateTest::SetUp();
+		vm = sq_new_object<SQVM>(ss);
+		ss->_root_vm = vm;
+		vm->Init(nullptr, 64);
+	}
+
+	SQTable *root() { return _table(vm->_root_table); }
+	std::string last_error() const
+	{
+		return sq_type(vm->_last_error) == OT_STRING ? std::string(_stringval(vm->_last_error)) : std::string("<none>");
+	}
+
+	SQVM *vm = nullptr;
 };
 
 #endif

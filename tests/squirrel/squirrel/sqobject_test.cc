@@ -50,16 +50,18 @@ TEST(SqObjectPtrValues, FloatClearsTheWholePayload)
 
 TEST_F(SqObjectTest, SelfAssignmentKeepsTheObjectAlive)
 {
+	SQInteger baseline = chain_length();
 	SQObjectPtr t = table();
 	SQTable *p = _table(t);
 	t = t;
 	EXPECT_EQ(_table(t), p);
 	EXPECT_EQ(p->_uiRef, 1u);
-	EXPECT_EQ(chain_length(), 2);  // t and the metamethod map
+	EXPECT_EQ(chain_length(), baseline + 1);
 }
 
 TEST_F(SqObjectTest, AssigningAValueOnlyTheOldContentKeptAlive)
 {
+	SQInteger baseline = chain_length();
 	SQObjectPtr outer = table();
 	SQObjectPtr inner = table();
 	SQTable *innerp = _table(inner);
@@ -77,7 +79,7 @@ TEST_F(SqObjectTest, AssigningAValueOnlyTheOldContentKeptAlive)
 	outer = slot->val;
 	EXPECT_EQ(_table(outer), innerp);
 	EXPECT_EQ(innerp->_uiRef, 1u);
-	EXPECT_EQ(chain_length(), 2);
+	EXPECT_EQ(chain_length(), baseline + 1);
 }
 
 TEST_F(SqObjectTest, WeakReferenceDiesToNullAndOutlivesItsReferent)
@@ -146,6 +148,7 @@ TEST_F(SqObjectTest, MetamethodIsLookedUpInTheDelegate)
 TEST_F(SqObjectTest, FreeingAMillionLongChainDoesNotRecurse)
 {
 	const int n = 1000000;
+	SQInteger baseline = chain_length();
 	SQObjectPtr key = str("next");
 	SQObjectPtr head;
 	for(int i = 0; i < n; i++) {
@@ -153,9 +156,9 @@ TEST_F(SqObjectTest, FreeingAMillionLongChainDoesNotRecurse)
 		_table(node)->NewSlot(key, head);
 		head = node;
 	}
-	EXPECT_EQ(chain_length(), n + 1);
+	EXPECT_EQ(chain_length(), baseline + n);
 	head.Null();
-	EXPECT_EQ(chain_length(), 1);
+	EXPECT_EQ(chain_length(), baseline);
 }
 
 TEST(SqSharedStateLifetime, DestroyingTheStateFreesCyclesAndLongChains)

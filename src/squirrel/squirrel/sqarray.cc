@@ -1,0 +1,86 @@
+#include "sqarray.h"
+
+#include "sqstate.h"
+
+SQArray::SQArray(SQSharedState *ss, SQInteger nsize) : SQCollectable(ss)
+{
+	assert(nsize >= 0);
+	_values.resize(SQUnsignedInteger(nsize));
+}
+
+SQArray *SQArray::Create(SQSharedState *ss, SQInteger ninitialsize)
+{
+	return sq_new_object<SQArray>(ss, ninitialsize);
+}
+
+void SQArray::Release()
+{
+	sq_delete_object(this);
+}
+
+void SQArray::Mark(SQCollectable **chain)
+{
+	for(SQUnsignedInteger i = 0; i < _values.size(); i++) {
+		SQSharedState::MarkObject(_values[i], chain);
+	}
+}
+
+SQInteger SQArray::Next(const SQObjectPtr &refpos, SQObjectPtr &outkey, SQObjectPtr &outval)
+{
+	SQUnsignedInteger idx = TranslateIndex(refpos);
+	if(idx < _values.size()) {
+		outkey = SQInteger(idx);
+		outval = _realval(_values[idx]);
+		return SQInteger(idx + 1);
+	}
+	return -1;
+}
+
+SQArray *SQArray::Clone()
+{
+	SQArray *anew = Create(_sharedstate, 0);
+	anew->_values.copy(_values);
+	return anew;
+}
+
+void SQArray::Resize(SQInteger size)
+{
+	SQObjectPtr null;
+	Resize(size, null);
+}
+
+void SQArray::Resize(SQInteger size, const SQObjectPtr &fill)
+{
+	assert(size >= 0);
+	_values.resize(SQUnsignedInteger(size), fill);
+	ShrinkIfNeeded();
+}
+
+void SQArray::Extend(const SQArray *a)
+{
+	// The count is taken first, so extending an array by itself appends each
+	// element once.
+	SQUnsignedInteger xlen = a->_values.size();
+	for(SQUnsignedInteger i = 0; i < xlen; i++) {
+		Append(a->_values[i]);
+	}
+}
+
+bool SQArray::Insert(SQInteger idx, const SQObject &val)
+{
+	if(idx < 0 || SQUnsignedInteger(idx) > _values.size()) {
+		return false;
+	}
+	_values.insert(SQUnsignedInteger(idx), SQObjectPtr(val));
+	return true;
+}
+
+bool SQArray::Remove(SQInteger idx)
+{
+	if(idx < 0 || SQUnsignedInteger(idx) >= _values.size()) {
+		return false;
+	}
+	_values.remove(SQUnsignedInteger(idx));
+	ShrinkIfNeeded();
+	return true;
+}

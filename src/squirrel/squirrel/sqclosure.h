@@ -1,0 +1,117 @@
+#ifndef SQUIRREL_SQCLOSURE_H
+#define SQUIRREL_SQCLOSURE_H
+
+// Closures of script functions and of native functions, captured outer
+// variables and generators.
+
+#include "sqobject.h"
+#include "sqvm.h"
+
+struct SQClass;
+struct SQFunctionProto;
+
+struct SQClosure : public SQCollectable {
+	static constexpr SQObjectType ObjType = OT_CLOSURE;
+
+	// A closure of the prototype resolving globals in `root`; its outer
+	// values and default parameters start null.
+	static SQClosure *Create(SQSharedState *ss, SQFunctionProto *func, SQWeakRef *root);
+	void Release() override;
+	SQObjectType GetType() override { return OT_CLOSURE; }
+	void Mark(SQCollectable **chain) override;
+	void Finalize() override;
+
+	void SetRoot(SQWeakRef *r);
+	// Same prototype, root, environment, outer values and default
+	// parameters; the base class is not copied.
+	SQClosure *Clone();
+
+	// The compiled-code format of the closure's prototype.
+	bool Save(SQVM *v, SQUserPointer up, SQWRITEFUNC write);
+	static bool Load(SQVM *v, SQUserPointer up, SQREADFUNC read, SQObjectPtr &ret);
+
+	SQWeakRef *_env;
+	SQWeakRef *_root;
+	SQClass *_base;
+	SQFunctionProto *_function;
+	SQObjectPtr *_outervalues;
+	SQObjectPtr *_defaultparams;
+
+	SQClosure(SQSharedState *ss, SQFunctionProto *func);
+	~SQClosure() override;
+
+private:
+	SQInteger NumOuters() const;
+	SQInteger NumDefaults() const;
+	static SQUnsignedInteger BlockSize(SQInteger nouters, SQInteger ndefaults);
+};
+
+struct SQOuter : public SQCollectable {
+	static constexpr SQObjectType ObjType = OT_OUTER;
+
+	static SQOuter *Create(SQSharedState *ss, SQObjectPtr *outer);
+	void Release() override;
+	SQObjectType GetType() override { return OT_OUTER; }
+	void Mark(SQCollectable **chain) override;
+	void Finalize() override { _value.Null(); }
+
+	SQObjectPtr *_valptr;  // the stack slot while open, then &_value
+	SQInteger _idx;        // the slot's index in the VM stack while open
+	SQObjectPtr _value;
+	SQOuter *_next;        // next open outer of the VM
+
+	SQOuter(SQSharedState *ss, SQObjectPtr *outer);
+};
+
+enum SQGeneratorState {
+	eRunning = 0,
+	eSuspended = 1,
+	eDead = 2
+};
+
+struct SQGenerator : public SQCollectable {
+	static constexpr SQObjectType ObjType = OT_GENERATOR;
+
+	static SQGenerator *Create(SQSharedState *ss, SQClosure *closure);
+	void Release() override;
+	SQObjectType GetType() override { return OT_GENERATOR; }
+	void Mark(SQCollectable **chain) override;
+	void Finalize() override;
+	void Kill();
+
+	SQObjectPtr _closure;
+	SQObjectPtrVec _stack;
+	SQVM::CallInfo _ci;
+	ExceptionsTraps _etraps;
+	SQGeneratorState _state;
+
+	SQGenerator(SQSharedState *ss, SQClosure *closure);
+	~SQGenerator() override;
+};
+
+struct SQNativeClosure : public SQCollectable {
+	static constexpr SQObjectType ObjType = OT_NATIVECLOSURE;
+
+	static SQNativeClosure *Create(SQSharedState *ss, SQFUNCTION func, SQInteger nouters);
+	void Release() override;
+	SQObjectType GetType() override { return OT_NATIVECLOSURE; }
+	void Mark(SQCollectable **chain) override;
+	void Finalize() override;
+	SQNativeClosure *Clone();
+
+	SQInteger _nparamscheck;
+	SQIntVec _typecheck;
+	SQObjectPtr *_outervalues;
+	SQUnsignedInteger _noutervalues;
+	SQWeakRef *_env;
+	SQFUNCTION _function;
+	SQObjectPtr _name;
+
+	SQNativeClosure(SQSharedState *ss, SQFUNCTION func, SQUnsignedInteger nouters);
+	~SQNativeClosure() override;
+
+private:
+	static SQUnsignedInteger BlockSize(SQUnsignedInteger nouters);
+};
+
+#endif
