@@ -1,0 +1,98 @@
+#include "koord3d.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+constexpr koord3d koord3d::invalid(-1, -1, -1);
+
+
+void koord3d::rotate90(sint16 y_size)
+{
+	if(*this == invalid) {
+		return;
+	}
+	const sint16 new_x = (sint16)(y_size - y);
+	y = x;
+	x = new_x;
+}
+
+
+const char *koord3d::get_str() const
+{
+	static char buffer[48];
+	if(x == -1 && y == -1 && z == -1) {
+		return "koord3d invalid";
+	}
+	snprintf(buffer, sizeof(buffer), "%i,%i,%i", x, y, z);
+	return buffer;
+}
+
+
+const char *koord3d::get_fullstr() const
+{
+	static char buffer[48];
+	if(x == -1 && y == -1 && z == -1) {
+		return "koord3d invalid";
+	}
+	snprintf(buffer, sizeof(buffer), "(%i,%i,%i)", x, y, z);
+	return buffer;
+}
+
+
+namespace {
+
+int sign(int v)
+{
+	return (v > 0) - (v < 0);
+}
+
+// The direction from `here` towards `there`; with `adjacent_only` none when
+// `there` is not `here` or one of its four neighbours. The difference is taken
+// in int, so positions far apart cannot wrap around to the other side.
+ribi_t::ribi direction(const koord3d &here, const koord3d &there, bool adjacent_only)
+{
+	const int dx = there.x - here.x;
+	const int dy = there.y - here.y;
+	if(adjacent_only && abs(dx) + abs(dy) > 1) {
+		return ribi_t::none;
+	}
+	return ribi_typ_intern((sint16)sign(dx), (sint16)sign(dy));
+}
+
+}
+
+
+ribi_t::ribi koord3d_vector_t::get_ribi(uint32 i) const
+{
+	const koord3d here = (*this)[i];
+	ribi_t::ribi r = ribi_t::none;
+	if(i > 0) {
+		r |= direction(here, (*this)[i - 1], false);
+	}
+	if(i + 1 < get_count()) {
+		r |= direction(here, (*this)[i + 1], false);
+	}
+	return r;
+}
+
+
+ribi_t::ribi koord3d_vector_t::get_short_ribi(uint32 i) const
+{
+	const koord3d here = (*this)[i];
+	ribi_t::ribi r = ribi_t::none;
+	if(i > 0) {
+		r |= direction(here, (*this)[i - 1], true);
+	}
+	if(i + 1 < get_count()) {
+		r |= direction(here, (*this)[i + 1], true);
+	}
+	return r;
+}
+
+
+void koord3d_vector_t::rotate90(sint16 y_size)
+{
+	for(koord3d &k : *this) {
+		k.rotate90(y_size);
+	}
+}
