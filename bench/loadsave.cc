@@ -1,0 +1,243 @@
+// Throughput of the savegame stream: a stream of mixed primitives (as the
+// squares of a large map write them) saved and loaded in every mode, with and
+// without the background buffering, next to plain zlib and libbz2 working on
+// the same bytes in memory. The difference is the stream's own cost.
+//
+//   bench_loadsave --benchmark_filter=/100/     the main case, 100 MB
+//   bench_loadsave --benchmark_filter=/8/       a quick run
+
+#include <benchmark/benchmark.h>
+
+#include <bzlib.h>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+#include <zlib.h>
+
+#include "dataobj/loadsave.h"
+#include "kelversion.h"
+
+namespace {
+
+// One record of the synthetic map: 17 bytes in binary files.
+struct square_t
+{
+	uint8 height;
+	sint16 owner;
+	uint32 flags;
+	uint8 climate;
+	sint64 money;
+	bool has_way;
+
+	void rdwr(loadsave_t &f)
+	{
+		f.rdwr_byte(height);
+		f.rdwr_short(owner);
+		f.rdwr_long(flags);
+		f.rdwr_byte(climate);
+		f.rdwr_longlong(money);
+		f.rdwr_bool(has_way);
+	}
+};
+const size_t SQUARE_BYTES = 17;
+
+square_t square_at(uint64 i)
+{
+	// Values that vary like game data: mostly small, some structure.
+	square_t s;
+	s.height = (uint8)((i >> 6) % 16);
+	s.owner = (sint16)((i % 97) < 90 ? -1 : (sint16)(i % 16));
+	s.flags = (uint32)(i * 2654435761u) & 0x0F0F;
+	s.climate = (uint8)((i >> 10) % 8);
+	s.money = (sint64)(i % 1000) * 100;
+	s.has_way = (i % 5) == 0;
+	return s;
+}
+
+uint64 squares_for(int64_t megabytes)
+{
+	return (uint64)megabytes * 1024 * 1024 / SQUARE_BYTES;
+}
+
+std::string temp_path(const char *name)
+{
+	const char *tmp = getenv("TMPDIR");
+	return std::string(tmp && *tmp ? tmp : "/tmp") + "/kelv-bench-" + std::to_string(getpid()) + "-" + name;
+}
+
+bool write_stream(const std::string &file, int mode, bool buffered, uint64 n)
+{
+	loadsave_t f;
+	if(!f.wr_open(file.c_str(), mode, "pak/", KEL_SAVEGAME_VER_STR)) {
+		return false;
+	}
+	f.set_buffered(buffered);
+	for(uint64 i = 0; i < n; i++) {
+		square_t s = square_at(i);
+		s.rdwr(f);
+	}
+	f.set_buffered(false);
+	return f.close() == nullptr;
+}
+
+// Files written once per mode and size for the reading benchmarks.
+const std::string &prepared_file(int mode, int64_t megabytes)
+{
+	static std::map<std::pair<int, int64_t>, std::string> files;
+	auto &file = files[{mode, megabytes}];
+	if(file.empty()) {
+		file = temp_path(("read-" + std::to_string(mode) + "-" + std::to_string(megabytes) + ".sve").c_str());
+		write_stream(file, mode, true, squares_for(megabytes));
+		static struct cleanup_t {
+			std::map<std::pair<int, int64_t>, std::string> *f;
+			~cleanup_t() { for(auto &e : *f) { remove(e.second.c_str()); } }
+		} cleanup{&files};
+	}
+	return file;
+}
+
+// The body of a binary stream: the bytes the compressors are given.
+const std::vector<char> &binary_body(int64_t megabytes)
+{
+	static std::map<int64_t, std::vector<char>> bodies;
+	auto &body = bodies[megabytes];
+	if(body.empty()) {
+		const std::string file = temp_path("body.sve");
+		write_stream(file, loadsave_t::binary, true, squares_for(megabytes));
+		FILE *fp = fopen(file.c_str(), "rb");
+		if(fp) {
+			int c;
+			while((c = fgetc(fp)) != EOF && c != '\n') {
+			}
+			char buf[65536];
+			size_t got;
+			while((got = fread(buf, 1, sizeof(buf), fp)) > 0) {
+				body.insert(body.end(), buf, buf + got);
+			}
+			fclose(fp);
+		}
+		remove(file.c_str());
+	}
+	return body;
+}
+
+void BM_StreamWrite(benchmark::State &state)
+{
+	const int mode = (int)state.range(0);
+	const bool buffered = state.range(1) != 0;
+	const uint64 n = squares_for(state.range(2));
+	const std::string file = temp_path("write.sve");
+	for(auto _ : state) {
+		if(!write_stream(file, mode, buffered, n)) {
+			state.SkipWithError("cannot write the stream");
+			break;
+		}
+	}
+	remove(file.c_str());
+	state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)(n * SQUARE_BYTES));
+}
+
+void BM_StreamRead(benchmark::State &state)
+{
+	const int mode = (int)state.range(0);
+	const bool buffered = state.range(1) != 0;
+	const uint64 n = squares_for(state.range(2));
+	const std::string &file = prepared_file(mode, state.range(2));
+	for(auto _ : state) {
+		loadsave_t f;
+		if(!f.rd_open(file.c_str())) {
+			state.SkipWithError("cannot read the stream");
+			break;
+		}
+		f.set_buffered(buffered);
+		uint64 sum = 0;
+		for(uint64 i = 0; i < n; i++) {
+			square_t s;
+			s.rdwr(f);
+			sum += s.flags + (uint64)s.money;
+		}
+		benchmark::DoNotOptimize(sum);
+		f.set_buffered(false);
+	}
+	state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)(n * SQUARE_BYTES));
+}
+
+void BM_ZlibCompress(benchmark::State &state)
+{
+	const std::vector<char> &body = binary_body(state.range(0));
+	std::vector<Bytef> out(compressBound((uLong)body.size()));
+	for(auto _ : state) {
+		uLongf len = (uLongf)out.size();
+		compress2(out.data(), &len, (const Bytef *)body.data(), (uLong)body.size(), Z_DEFAULT_COMPRESSION);
+		benchmark::DoNotOptimize(len);
+	}
+	state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)body.size());
+}
+
+void BM_ZlibDecompress(benchmark::State &state)
+{
+	const std::vector<char> &body = binary_body(state.range(0));
+	std::vector<Bytef> packed(compressBound((uLong)body.size()));
+	uLongf packed_len = (uLongf)packed.size();
+	compress2(packed.data(), &packed_len, (const Bytef *)body.data(), (uLong)body.size(), Z_DEFAULT_COMPRESSION);
+	std::vector<Bytef> out(body.size());
+	for(auto _ : state) {
+		uLongf len = (uLongf)out.size();
+		uncompress(out.data(), &len, packed.data(), packed_len);
+		benchmark::DoNotOptimize(len);
+	}
+	state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)body.size());
+}
+
+void BM_Bzip2Compress(benchmark::State &state)
+{
+	const std::vector<char> &body = binary_body(state.range(0));
+	std::vector<char> out(body.size() + body.size() / 100 + 600);
+	for(auto _ : state) {
+		unsigned len = (unsigned)out.size();
+		BZ2_bzBuffToBuffCompress(out.data(), &len, const_cast<char *>(body.data()), (unsigned)body.size(), 9, 0, 30);
+		benchmark::DoNotOptimize(len);
+	}
+	state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)body.size());
+}
+
+void BM_Bzip2Decompress(benchmark::State &state)
+{
+	const std::vector<char> &body = binary_body(state.range(0));
+	std::vector<char> packed(body.size() + body.size() / 100 + 600);
+	unsigned packed_len = (unsigned)packed.size();
+	BZ2_bzBuffToBuffCompress(packed.data(), &packed_len, const_cast<char *>(body.data()), (unsigned)body.size(), 9, 0, 30);
+	std::vector<char> out(body.size());
+	for(auto _ : state) {
+		unsigned len = (unsigned)out.size();
+		BZ2_bzBuffToBuffDecompress(out.data(), &len, packed.data(), packed_len, 0, 0);
+		benchmark::DoNotOptimize(len);
+	}
+	state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)body.size());
+}
+
+// mode x buffered x megabytes
+void stream_args(benchmark::internal::Benchmark *b)
+{
+	for(int64_t mb : {8, 100}) {
+		for(int mode : {loadsave_t::binary, loadsave_t::xml, loadsave_t::zipped,
+		                loadsave_t::xml_zipped, loadsave_t::bzip2, loadsave_t::xml_bzip2}) {
+			for(int buffered : {0, 1}) {
+				b->Args({mode, buffered, mb});
+			}
+		}
+	}
+	b->ArgNames({"mode", "buffered", "MB"});
+}
+
+} // namespace
+
+BENCHMARK(BM_StreamWrite)->Apply(stream_args)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_StreamRead)->Apply(stream_args)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ZlibCompress)->Arg(8)->Arg(100)->ArgName("MB")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ZlibDecompress)->Arg(8)->Arg(100)->ArgName("MB")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Bzip2Compress)->Arg(8)->Arg(100)->ArgName("MB")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Bzip2Decompress)->Arg(8)->Arg(100)->ArgName("MB")->Unit(benchmark::kMillisecond)->Iterations(1);

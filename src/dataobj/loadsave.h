@@ -1,0 +1,265 @@
+#ifndef DATAOBJ_LOADSAVE_H
+#define DATAOBJ_LOADSAVE_H
+
+#include <concepts>
+#include <cstring>
+#include <string>
+#include <type_traits>
+
+#include "../keltypes.h"
+#include "../utils/plainstring.h"
+#include "../kelmem.h"
+
+// The savegame stream: the one container format of savegames, of
+// "settings.xml" and of the small files of the GUI and the network. A stream
+// has a direction (reading or saving), a representation (binary or XML) and a
+// compression (none, gzip or bzip2), all fixed when the file is opened.
+//
+// Every persistent class has one rdwr(loadsave_t*) that serves both
+// directions: each primitive below writes the variable when saving and
+// overwrites it when reading. A binary file is the bare concatenation of the
+// primitives' little-endian encodings; an XML file holds one element per
+// primitive and a pair of tags per record.
+//
+// Large files can be double-buffered through a background thread that does
+// the compression and the file access (set_buffered); only the primitives'
+// byte copies then run on the caller's thread.
+class loadsave_t
+{
+public:
+	// Mode bits; the six values are the ones a file may be written in.
+	enum mode_t {
+		binary     = 0,
+		xml        = 2,
+		zipped     = 4,
+		xml_zipped = 6,
+		bzip2      = 8,
+		xml_bzip2  = 10
+	};
+
+	// Configured modes of savegames ("saveformat") and autosaves
+	// ("autosaveformat").
+	static int save_mode;
+	static int autosave_mode;
+
+	// Size of each of the two buffers of the buffered mode.
+	static constexpr uint32 BUFFER_SIZE = 1024 * 1024;
+	// Texts are stored with a 16-bit length; longer ones are cut.
+	static constexpr uint32 MAX_TEXT_LEN = 32767;
+
+	loadsave_t();
+	~loadsave_t();
+	loadsave_t(const loadsave_t &) = delete;
+	loadsave_t &operator=(const loadsave_t &) = delete;
+
+	// Opens a file for reading and reads its header. On failure the error
+	// code tells why (see get_error).
+	bool rd_open(const char *filename);
+
+	// Opens a file for writing in one of the six modes and writes the header.
+	// `pak_path` is the pakset's folder path or a short label ending in a
+	// character that is dropped ("settings only/"); `version_text` is the
+	// program's savegame version text. The data go to a temporary file beside
+	// `filename`, which replaces `filename` only when close() succeeds, so a
+	// failed or interrupted save never destroys the previous file.
+	bool wr_open(const char *filename, int mode, const char *pak_path, const char *version_text);
+
+	// Finishes and closes the file. Returns null on success, else a text
+	// describing the failure (a write error, or a read that ran out of data).
+	const char *close();
+
+	// Switches the double-buffered mode on or off (one background thread).
+	void set_buffered(bool on);
+
+	// True when the input is exhausted.
+	bool is_eof();
+
+	// The raw byte channel under the primitives. read() returns the number
+	// of bytes delivered; a short read is remembered (had_short_read).
+	size_t read(void *buf, size_t len)
+	{
+		if(buffered && !saving && pushback_len == 0 && len <= buf_len[curr_buff] - buf_pos[curr_buff]) {
+			memcpy(buf, ls_buf[curr_buff] + buf_pos[curr_buff], len);
+			buf_pos[curr_buff] += (uint32)len;
+			return len;
+		}
+		return read_slow(buf, len);
+	}
+
+	size_t write(const void *buf, size_t len)
+	{
+		if(buffered && saving && len <= BUFFER_SIZE - buf_pos[curr_buff]) {
+			memcpy(ls_buf[curr_buff] + buf_pos[curr_buff], buf, len);
+			buf_pos[curr_buff] += (uint32)len;
+			return len;
+		}
+		return write_slow(buf, len);
+	}
+
+	void rdwr_byte(sint8 &c);
+	void rdwr_byte(uint8 &c);
+	void rdwr_short(sint16 &i) { rdwr_number(i, "i16"); }
+	void rdwr_short(uint16 &i) { rdwr_number(i, "i16"); }
+	void rdwr_long(sint32 &i) { rdwr_number(i, "i32"); }
+	void rdwr_long(uint32 &i) { rdwr_number(i, "i32"); }
+	void rdwr_longlong(sint64 &i) { rdwr_number(i, "i64"); }
+	void rdwr_double(double &d);
+	void rdwr_bool(bool &b);
+
+	// A text on the heap (xmalloc/guarded_free); null stands for no text and
+	// an empty text reads back as null. Reading frees the old text.
+	void rdwr_str(const char *&s);
+	// A text in a fixed buffer of `size` bytes; a stored text that does not
+	// fit is fatal.
+	void rdwr_str(char *buffer, size_t size);
+	// An owned string. Reading never gives null: a missing text becomes the
+	// empty string.
+	void rdwr_str(plainstring &s)
+	{
+		if(saving) {
+			const char *text = s;
+			rdwr_str(text);
+		}
+		else {
+			const char *text = nullptr;
+			rdwr_str(text);
+			s = text ? text : "";
+			guarded_free(const_cast<char *>(text));
+		}
+	}
+
+	// Begin and end of a record; only XML files hold them.
+	void start_tag(const char *tag);
+	void end_tag(const char *tag);
+
+	// Type number of the next object of an object list.
+	void wr_obj_id(sint16 id);
+	sint16 rd_obj_id();
+	// Name markers of very old files (version 100999 or lower).
+	void wr_obj_id(const char *name);
+	void rd_obj_id(char *buffer, int size);
+
+	// Packs a version text: the low 32 bits hold
+	// major * 1000000 + minor * 1000 + patch, bits 32 to 39 the branch number.
+	// When `pak_buffer` is given (64 bytes) it receives the pakset name that
+	// follows the version in a header line. The middle argument is ignored.
+	static uint64 int_version(const char *text, int *ignored, char *pak_buffer);
+
+	bool is_loading() const { return !saving; }
+	bool is_saving() const { return saving; }
+	bool is_xml() const { return (mode & xml) != 0; }
+	bool is_zipped() const { return (mode & zipped) != 0; }
+	bool is_bzip2() const { return (mode & bzip2) != 0; }
+	uint32 get_version() const { return version; }
+	uint8 get_branch_version() const { return branch_version; }
+	const char *get_pak_name() const { return pak_name; }
+	const char *get_filename() const { return filename.c_str(); }
+	// Failure of the last open: 0 none, 1 the file cannot be opened, 2 a
+	// bzip2 stream that cannot be started or whose first line cannot be read,
+	// 4 no header of this format (or version 0), 5 an XML file newer than
+	// this program.
+	int get_error() const { return error_code; }
+	// True once a read since the last open delivered fewer bytes than asked:
+	// the file is truncated or corrupt, and the values read are incomplete.
+	bool had_short_read() const { return short_read; }
+
+private:
+	struct file_handles_t;
+	struct buffer_sync_t;
+
+	int error_code;
+	int mode;
+	bool saving;
+	bool buffered;
+
+	// Double buffering: the buffer the caller's thread uses, the next byte in
+	// each buffer, and (reading) the valid bytes in each.
+	uint32 curr_buff;
+	uint32 buf_pos[2];
+	uint32 buf_len[2];
+	uint8 *ls_buf[2];
+
+	uint32 version;
+	uint8 branch_version;
+	int indent;
+	char pak_name[64];
+	std::string filename;
+	file_handles_t *fd;
+
+	// File actually written; renamed over `filename` by a clean close.
+	std::string temp_name;
+	std::string close_error;
+	bool short_read;
+	// Bytes read ahead while looking for a continued text section in XML;
+	// read() delivers them first (last in, first out).
+	uint8 pushback[16];
+	uint8 pushback_len;
+	buffer_sync_t *sync;
+	// The background reader has found the end of the data and ended.
+	bool loader_stopped;
+
+	size_t read_slow(void *buf, size_t len);
+	size_t write_slow(const void *buf, size_t len);
+	size_t read_direct(void *buf, size_t len);
+	size_t write_direct(const void *buf, size_t len);
+	size_t read_buffered(uint8 *buf, size_t len);
+
+	// Background thread steps and the meetings of the caller's thread.
+	static void *save_thread(void *ls);
+	static void *load_thread(void *ls);
+	int fill_buffer(int i);
+	void flush_buffer(int i);
+	void loading_trigger_fill_buffer();
+	void loading_finalize();
+	void saving_trigger_flush();
+	void saving_finalize();
+
+	// XML helpers.
+	int lsgetc();
+	size_t read_exact(char *buf, size_t len);
+	void xml_skip_past(char c);
+	void unread(const uint8 *bytes, size_t len);
+	void write_indent(int depth);
+	void write_str(const char *s);
+	void rdwr_xml_number(sint64 &value, const char *typ);
+	// Reads a text element; keeps at most `limit` bytes, sets `cut` when the
+	// stored text was longer. Returns false for the old "string" form.
+	bool read_xml_text(std::string &text, size_t limit, bool &cut);
+	void write_text(const char *s, size_t len);
+
+	template<class T> void rdwr_number(T &v, const char *xml_tag)
+	{
+		typedef std::make_unsigned_t<T> U;
+		if(mode & xml) {
+			sint64 x = 0;
+			if(saving) {
+				x = (std::make_signed_t<T>)v;
+			}
+			rdwr_xml_number(x, xml_tag);
+			if(!saving) {
+				// Keeps the low bits, so a signed form reads into unsigned.
+				v = (T)(U)(uint64)x;
+			}
+		}
+		else if(saving) {
+			const U u = (U)v;
+			uint8 b[sizeof(T)];
+			for(unsigned i = 0; i < sizeof(T); i++) {
+				b[i] = (uint8)(u >> (8 * i));
+			}
+			write(b, sizeof(T));
+		}
+		else {
+			uint8 b[sizeof(T)];
+			if(read(b, sizeof(T)) == sizeof(T)) {
+				U u = 0;
+				for(unsigned i = 0; i < sizeof(T); i++) {
+					u |= (U)b[i] << (8 * i);
+				}
+				v = (T)u;
+			}
+		}
+	}
+};
+
+#endif

@@ -1,0 +1,1380 @@
+#include "dataobj/loadsave.h"
+
+#include <bzlib.h>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include "dataobj/environment.h"
+#include "kelmem.h"
+#include "kelversion.h"
+#include "utils/plainstring.h"
+#include "utils/log.h"
+
+namespace {
+
+// A fresh directory per test, removed with everything in it afterwards.
+class temp_dir_t
+{
+public:
+	temp_dir_t()
+	{
+		std::string templ = (std::filesystem::temp_directory_path() / "kelv-ls-XXXXXX").string();
+		if(mkdtemp(templ.data()) == nullptr) {
+			throw std::runtime_error("mkdtemp failed");
+		}
+		dir = templ;
+	}
+	~temp_dir_t()
+	{
+		std::error_code ec;
+		std::filesystem::remove_all(dir, ec);
+	}
+	std::string path(const char *name) const { return (std::filesystem::path(dir) / name).string(); }
+
+private:
+	std::string dir;
+};
+
+std::string read_file(const std::string &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::string &path, const std::string &bytes)
+{
+	std::ofstream out(path, std::ios::binary | std::ios::trunc);
+	out.write(bytes.data(), (std::streamsize)bytes.size());
+}
+
+std::string gunzip(const std::string &in)
+{
+	z_stream z{};
+	EXPECT_EQ(inflateInit2(&z, 16 + MAX_WBITS), Z_OK);
+	z.next_in = (Bytef *)in.data();
+	z.avail_in = (uInt)in.size();
+	std::string out;
+	char buf[65536];
+	int r;
+	do {
+		z.next_out = (Bytef *)buf;
+		z.avail_out = sizeof(buf);
+		r = inflate(&z, Z_NO_FLUSH);
+		out.append(buf, sizeof(buf) - z.avail_out);
+	} while(r == Z_OK);
+	EXPECT_EQ(r, Z_STREAM_END);
+	inflateEnd(&z);
+	return out;
+}
+
+std::string bunzip2(const std::string &in)
+{
+	bz_stream z{};
+	EXPECT_EQ(BZ2_bzDecompressInit(&z, 0, 0), BZ_OK);
+	z.next_in = const_cast<char *>(in.data());
+	z.avail_in = (unsigned)in.size();
+	std::string out;
+	char buf[65536];
+	int r;
+	do {
+		z.next_out = buf;
+		z.avail_out = sizeof(buf);
+		r = BZ2_bzDecompress(&z);
+		out.append(buf, sizeof(buf) - z.avail_out);
+	} while(r == BZ_OK);
+	EXPECT_EQ(r, BZ_STREAM_END);
+	BZ2_bzDecompressEnd(&z);
+	return out;
+}
+
+// The bytes of a written stream after decompression.
+std::string content_of(const std::string &path, int mode)
+{
+	const std::string raw = read_file(path);
+	if(mode & loadsave_t::zipped) {
+		return gunzip(raw);
+	}
+	if(mode & loadsave_t::bzip2) {
+		return bunzip2(raw);
+	}
+	return raw;
+}
+
+struct fatal_error : std::runtime_error
+{
+	using std::runtime_error::runtime_error;
+};
+
+// Turns fatal errors into exceptions for the duration of a test.
+struct fatal_hook_t
+{
+	fatal_hook_t() { log_t::fatal_hook = [](const char *text) { throw fatal_error(text); }; }
+	~fatal_hook_t() { log_t::fatal_hook = nullptr; }
+};
+
+template<class F> std::string fatal_text(F f)
+{
+	fatal_hook_t hook;
+	try {
+		f();
+	}
+	catch(const fatal_error &e) {
+		return e.what();
+	}
+	return "(no fatal error)";
+}
+
+// Captures what the log prints at warning level while f runs.
+template<class F> std::string log_of(F f)
+{
+	const uint8 old = env_t::verbose_debug;
+	env_t::verbose_debug = 2;
+	testing::internal::CaptureStderr();
+	f();
+	std::string text = testing::internal::GetCapturedStderr();
+	env_t::verbose_debug = old;
+	return text;
+}
+
+const char *mode_name(int mode)
+{
+	switch(mode) {
+		case loadsave_t::binary:     return "binary";
+		case loadsave_t::xml:        return "xml";
+		case loadsave_t::zipped:     return "zipped";
+		case loadsave_t::xml_zipped: return "xml_zipped";
+		case loadsave_t::bzip2:      return "bzip2";
+		case loadsave_t::xml_bzip2:  return "xml_bzip2";
+	}
+	return "?";
+}
+
+const int ALL_MODES[] = {
+	loadsave_t::binary, loadsave_t::xml, loadsave_t::zipped,
+	loadsave_t::xml_zipped, loadsave_t::bzip2, loadsave_t::xml_bzip2
+};
+
+std::string xml_file(const std::string &body, const char *version = KEL_SAVEGAME_VER_STR)
+{
+	return std::string("<?xml version=\"1.0\"?>\n<Kelvadore version=\"") + version + "\" pak=\"pak\">\n"
+		+ body + "\n</Kelvadore>\n";
+}
+
+char *heap_copy(const std::string &s)
+{
+	char *p = static_cast<char *>(xmalloc(s.size() + 1));
+	memcpy(p, s.c_str(), s.size() + 1);
+	return p;
+}
+
+// One value of every primitive, including the limits of each width.
+struct record_t
+{
+	sint8 s8 = 0;
+	uint8 u8 = 0;
+	sint16 s16 = 0;
+	uint16 u16 = 0;
+	sint32 s32 = 0;
+	uint32 u32 = 0;
+	sint64 s64 = 0;
+	sint64 s64_big = 0;
+	double dbl = 0;
+	bool yes = false;
+	bool no = true;
+	const char *heap_null = nullptr;
+	const char *heap = nullptr;
+	const char *heap_long = nullptr;
+	char fixed[32] = {};
+	plainstring owned;
+	plainstring owned_from_null;
+	sint16 obj_id = 0;
+
+	record_t() = default;
+	record_t(const record_t &) = delete;
+	~record_t()
+	{
+		guarded_free(const_cast<char *>(heap_null));
+		guarded_free(const_cast<char *>(heap));
+		guarded_free(const_cast<char *>(heap_long));
+	}
+
+	void fill()
+	{
+		s8 = -128;
+		u8 = 255;
+		s16 = -32768;
+		u16 = 65535;
+		s32 = INT32_MIN;
+		u32 = 4294967295u;
+		s64 = -1234567890123LL;
+		s64_big = INT64_MIN;   // needs every digit in XML
+		dbl = 3.14159;
+		yes = true;
+		no = false;
+		heap = heap_copy("Grüße ]]> from the \"city\" <b> & ]]]>");
+		// Longer than any small read buffer, within the 16-bit length.
+		std::string long_text;
+		for(int i = 0; long_text.size() < 20000; i++) {
+			long_text += "line " + std::to_string(i) + " ]]> ";
+		}
+		heap_long = heap_copy(long_text);
+		strcpy(fixed, "fixed text");
+		owned = "owned";
+		owned_from_null = nullptr;
+		obj_id = -1;
+	}
+
+	void rdwr(loadsave_t &f)
+	{
+		f.start_tag("record_t");
+		f.rdwr_byte(s8);
+		f.rdwr_byte(u8);
+		f.rdwr_short(s16);
+		f.rdwr_short(u16);
+		f.start_tag("inner");
+		f.rdwr_long(s32);
+		f.rdwr_long(u32);
+		f.rdwr_longlong(s64);
+		f.rdwr_longlong(s64_big);
+		f.end_tag("inner");
+		f.rdwr_double(dbl);
+		f.rdwr_bool(yes);
+		f.rdwr_bool(no);
+		f.rdwr_str(heap_null);
+		f.rdwr_str(heap);
+		f.rdwr_str(heap_long);
+		f.rdwr_str(fixed, sizeof(fixed));
+		f.rdwr_str(owned);
+		f.rdwr_str(owned_from_null);
+		if(f.is_saving()) {
+			f.wr_obj_id(obj_id);
+		}
+		else {
+			obj_id = f.rd_obj_id();
+		}
+		f.end_tag("record_t");
+	}
+};
+
+void expect_same(const record_t &in, const record_t &out, bool xml)
+{
+	EXPECT_EQ(in.s8, out.s8);
+	EXPECT_EQ(in.u8, out.u8);
+	EXPECT_EQ(in.s16, out.s16);
+	EXPECT_EQ(in.u16, out.u16);
+	EXPECT_EQ(in.s32, out.s32);
+	EXPECT_EQ(in.u32, out.u32);
+	EXPECT_EQ(in.s64, out.s64);
+	EXPECT_EQ(in.s64_big, out.s64_big);
+	if(xml) {
+		EXPECT_DOUBLE_EQ(in.dbl, 3.142000001);
+	}
+	else {
+		EXPECT_EQ(in.dbl, out.dbl);
+	}
+	EXPECT_EQ(in.yes, true);
+	EXPECT_EQ(in.no, false);
+	EXPECT_EQ(in.heap_null, nullptr);
+	EXPECT_STREQ(in.heap, out.heap);
+	EXPECT_STREQ(in.heap_long, out.heap_long);
+	EXPECT_STREQ(in.fixed, out.fixed);
+	EXPECT_STREQ(in.owned, "owned");
+	// A missing text reads into an owned string as empty, not null.
+	EXPECT_NE((const char *)in.owned_from_null, nullptr);
+	EXPECT_STREQ(in.owned_from_null, "");
+	EXPECT_EQ(in.obj_id, -1);
+}
+
+} // namespace
+
+
+// ---------------------------------------------------------------------------
+// round trips in every mode
+
+struct mode_case_t
+{
+	int mode;
+	bool buffered;
+};
+
+class LoadsaveModes : public testing::TestWithParam<mode_case_t> {};
+
+TEST_P(LoadsaveModes, RecordOfEveryPrimitiveRoundTrips)
+{
+	const mode_case_t c = GetParam();
+	temp_dir_t dir;
+	const std::string file = dir.path("game.sve");
+	record_t out;
+	out.fill();
+	{
+		loadsave_t f;
+		ASSERT_TRUE(f.wr_open(file.c_str(), c.mode, "pak64/", KEL_SAVEGAME_VER_STR));
+		EXPECT_TRUE(f.is_saving());
+		f.set_buffered(c.buffered);
+		// Twice, so that a reader that loses sync shows it in the second copy.
+		out.rdwr(f);
+		out.rdwr(f);
+		f.set_buffered(false);
+		EXPECT_EQ(f.close(), nullptr);
+	}
+	EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+
+	// The file is what the standard tools expect, headed by the header line.
+	std::string content = content_of(file, c.mode);
+	if(c.mode & loadsave_t::bzip2) {
+		ASSERT_EQ(content.back(), '\0');
+		content.pop_back();
+	}
+	const std::string first_line = content.substr(0, content.find('\n'));
+	if(c.mode & loadsave_t::xml) {
+		EXPECT_EQ(first_line, "<?xml version=\"1.0\"?>");
+		EXPECT_EQ(content.substr(content.size() - 14), "\n</Kelvadore>\n");
+	}
+	else {
+		EXPECT_EQ(first_line, "Kelvadore 0.120.7.18-pak64");
+	}
+
+	loadsave_t f;
+	ASSERT_TRUE(f.rd_open(file.c_str())) << f.get_error();
+	EXPECT_TRUE(f.is_loading());
+	EXPECT_EQ(f.is_xml(), (c.mode & loadsave_t::xml) != 0);
+	EXPECT_EQ(f.is_bzip2(), (c.mode & loadsave_t::bzip2) != 0);
+	// Everything that is not bzip2 is read through zlib.
+	EXPECT_EQ(f.is_zipped(), (c.mode & loadsave_t::bzip2) == 0);
+	EXPECT_EQ(f.get_version(), 120007u);
+	EXPECT_EQ(f.get_branch_version(), 18);
+	EXPECT_STREQ(f.get_pak_name(), "pak64");
+	EXPECT_EQ(f.get_filename(), file);
+	f.set_buffered(c.buffered);
+	for(int copy = 0; copy < 2; copy++) {
+		record_t in;
+		in.rdwr(f);
+		expect_same(in, out, (c.mode & loadsave_t::xml) != 0);
+	}
+	f.set_buffered(false);
+	EXPECT_FALSE(f.had_short_read());
+	EXPECT_EQ(f.close(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllModes, LoadsaveModes, testing::ValuesIn([] {
+	std::vector<mode_case_t> v;
+	for(int mode : ALL_MODES) {
+		v.push_back({mode, false});
+		v.push_back({mode, true});
+	}
+	return v;
+}()), [](const testing::TestParamInfo<mode_case_t> &info) {
+	return std::string(mode_name(info.param.mode)) + (info.param.buffered ? "_buffered" : "_direct");
+});
+
+
+// ---------------------------------------------------------------------------
+// exact bytes
+
+TEST(LoadsaveFormat, BinaryIsTheBareLittleEndianConcatenation)
+{
+	temp_dir_t dir;
+	const std::string file = dir.path("b.sve");
+	{
+		loadsave_t f;
+		ASSERT_TRUE(f.wr_open(file.c_str(), loadsave_t::binary, "pak/", KEL_SAVEGAME_VER_STR));
+		uint8 b = 0x12;
+		uint16 s = 0x3456;
+		uint32 l = 0x789ABCDE;
+		sint64 ll = -2;
+		bool t = true, fa = false;
+		const char *text = "ab";
+		const char *null_text = nullptr;
+		double d = 1.0;
+		f.start_tag("rec");
+		f.rdwr_byte(b);
+		f.rdwr_short(s);
+		f.rdwr_long(l);
+		f.rdwr_longlong(ll);
+		f.rdwr_bool(t);
+		f.rdwr_bool(fa);
+		f.rdwr_str(text);
+		f.rdwr_str(null_text);
+		f.rdwr_double(d);
+		f.wr_obj_id((sint16)7);
+		f.end_tag("rec");
+		ASSERT_EQ(f.close(), nullptr);
+	}
+	const std::string expected = std::string("Kelvadore 0.120.7.18-pak\n")
+		+ std::string("\x12\x56\x34\xDE\xBC\x9A\x78", 7)
+		+ std::string("\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8)
+		+ "10" + std::string("\x02\x00" "ab" "\x00\x00", 6)
+		+ std::string("\x00\x00\x00\x00\x00\x00\xF0\x3F", 8) + "\x07";
+	EXPECT_EQ(read_file(file), expected);
+}
+
+TEST(LoadsaveFormat, XmlElementsIndentationAndValueForms)
+{
+	temp_dir_t dir;
+	const std::string file = dir.path("settings.xml");
+	{
+		loadsave_t f;
+		ASSERT_TRUE(f.wr_open(file.c_str(), loadsave_t::xml, "settings only/", KEL_SAVEGAME_VER_STR));
+		uint8 b = 200;
+		uint16 s = 65535;
+		sint32 l = -5;
+		sint64 ll = 123;
+		double pi = 3.14159, neg = -1.5;
+		bool t = true;
+		const char *text = "a]]>b";
+		const char *null_text = nullptr;
+		f.start_tag("rec");
+		f.rdwr_byte(b);
+		f.rdwr_short(s);
+		f.start_tag("inner");
+		f.rdwr_long(l);
+		f.end_tag("inner");
+		f.rdwr_longlong(ll);
+		f.rdwr_double(pi);
+		f.rdwr_double(neg);
+		f.rdwr_bool(t);
+		f.rdwr_str(text);
+		f.rdwr_str(null_text);
+		f.wr_obj_id((sint16)3);
+		f.end_tag("rec");
+		ASSERT_EQ(f.close(), nullptr);
+	}
+	const std::string expected =
+		"<?xml version=\"1.0\"?>\n"
+		"<Kelvadore version=\"0.120.7.18\" pak=\"settings only\">\n"
+		" <rec>\n"
+		"  <i8>-56</i8>\n"
+		"  <i16>-1</i16>\n"
+		"  <inner>\n"
+		"   <i32>-5</i32>\n"
+		"  </inner>\n"
+		"  <i64>123</i64>\n"
+		"  <d1000>3142</d1000>\n"
+		"  <d1000>-1499</d1000>\n"
+		"  <bool>true</bool>\n"
+		"  <![CDATA[a]]]]><![CDATA[>b]]>\n"
+		"  <![CDATA[]]>\n"
+		"  <id>3</id>\n"
+		" </rec>\n"
+		"\n</Kelvadore>\n";
+	EXPECT_EQ(read_file(file), expected);
+
+	loadsave_t f;
+	ASSERT_TRUE(f.rd_open(file.c_str()));
+	EXPECT_STREQ(f.get_pak_name(), "settings only");
+	uint8 b;
+	uint16 s;
+	sint32 l;
+	sint64 ll;
+	double pi, neg;
+	bool t = false;
+	const char *text = nullptr;
+	const char *null_text = heap_copy("replaced");
+	f.start_tag("rec");
+	f.rdwr_byte(b);
+	f.rdwr_short(s);
+	f.start_tag("inner");
+	f.rdwr_long(l);
+	f.end_tag("inner");
+	f.rdwr_longlong(ll);
+	f.rdwr_double(pi);
+	f.rdwr_double(neg);
+	f.rdwr_bool(t);
+	f.rdwr_str(text);
+	f.rdwr_str(null_text);
+	const sint16 id = f.rd_obj_id();
+	f.end_tag("rec");
+	EXPECT_EQ(b, 200);
+	EXPECT_EQ(s, 65535);
+	EXPECT_EQ(l, -5);
+	EXPECT_EQ(ll, 123);
+	EXPECT_DOUBLE_EQ(pi, 3.142000001);
+	EXPECT_DOUBLE_EQ(neg, -1.498999999);
+	EXPECT_TRUE(t);
+	EXPECT_STREQ(text, "a]]>b");
+	EXPECT_EQ(null_text, nullptr);
+	EXPECT_EQ(id, 3);
+	guarded_free(const_cast<char *>(text));
+}
+
+TEST(LoadsaveFormat, CompressedFilesCarryTheHeaderAndBzip2TheTrailingZero)
+{
+	temp_dir_t dir;
+	for(int mode : {loadsave_t::zipped, loadsave_t::bzip2}) {
+		SCOPED_TRACE(mode_name(mode));
+		const std::string file = dir.path("c.sve");
+		{
+			loadsave_t f;
+			ASSERT_TRUE(f.wr_open(file.c_str(), mode, "/home/u/paks/pak128.britain/", KEL_SAVEGAME_VER_STR));
+			// Enough data that a bzip2 file is longer than the 80 bytes a
+			// reader needs to recognise it.
+			for(uint32 i = 0; i < 200; i++) {
+				f.rdwr_long(i);
+			}
+			ASSERT_EQ(f.close(), nullptr);
+		}
+		const std::string raw = read_file(file);
+		const std::string content = (mode == loadsave_t::zipped) ? gunzip(raw) : bunzip2(raw);
+		EXPECT_EQ(content.substr(0, content.find('\n') + 1), "Kelvadore 0.120.7.18-pak128.britain\n");
+		const size_t body = content.size() - content.find('\n') - 1;
+		if(mode == loadsave_t::bzip2) {
+			ASSERT_EQ(body, 801u);
+			EXPECT_EQ(content.back(), '\0');
+			EXPECT_EQ(content.substr(content.size() - 5, 4), std::string("\xC7\x00\x00\x00", 4));
+		}
+		else {
+			EXPECT_EQ(body, 800u);
+		}
+	}
+}
+
+TEST(LoadsaveFormat, PaksetNameComesFromTheLastPathComponent)
+{
+	struct { const char *pak_path; const char *name; } cases[] = {
+		{ "pak128/", "pak128" },
+		{ "/home/user/paks/pak64/", "pak64" },
+		{ "C:\\games\\paks\\pak.german\\", "pak.german" },
+		{ "d:pak192/", "pak192" },
+		{ "settings only/", "settings only" },
+		{ "cache", "cach" },
+		{ "temp", "tem" },
+		{ "x/", "x" },
+	};
+	temp_dir_t dir;
+	const std::string file = dir.path("p.sve");
+	for(auto &c : cases) {
+		SCOPED_TRACE(c.pak_path);
+		for(int mode : {loadsave_t::binary, loadsave_t::xml}) {
+			{
+				loadsave_t f;
+				ASSERT_TRUE(f.wr_open(file.c_str(), mode, c.pak_path, KEL_SAVEGAME_VER_STR));
+				EXPECT_STREQ(f.get_pak_name(), c.name);
+			}
+			loadsave_t f;
+			ASSERT_TRUE(f.rd_open(file.c_str()));
+			EXPECT_STREQ(f.get_pak_name(), c.name);
+		}
+	}
+}
+
+TEST(LoadsaveFormat, LongPaksetNameKeepsTheBinaryHeaderReadable)
+{
+	temp_dir_t dir;
+	const std::string file = dir.path("long.sve");
+	const std::string folder = "/paks/" + std::string(70, 'p') + "/";
+	{
+		loadsave_t f;
+		ASSERT_TRUE(f.wr_open(file.c_str(), loadsave_t::binary, folder.c_str(), KEL_SAVEGAME_VER_STR));
+		sint32 v = 0x11223344;
+		f.rdwr_long(v);
+		ASSERT_EQ(f.close(), nullptr);
+	}
+	const std::string content = read_file(file);
+	EXPECT_LE(content.find('\n') + 1, 79u);
+
+	loadsave_t f;
+	ASSERT_TRUE(f.rd_open(file.c_str()));
+	EXPECT_EQ(std::string(f.get_pak_name()), std::string(57, 'p'));
+	sint32 v = 0;
+	f.rdwr_long(v);
+	EXPECT_EQ(v, 0x11223344);
+	EXPECT_FALSE(f.had_short_read());
+}
+
+
+// ---------------------------------------------------------------------------
+// version texts and headers
+
+TEST(LoadsaveVersion, VersionTextsPack)
+{
+	struct { const char *text; uint32 version; uint8 branch; const char *pak; } cases[] = {
+		{ "0.120.7.18", 120007, 18, "" },
+		{ "0.120.7.18-mypak", 120007, 18, "mypak" },
+		{ "0.120.7-mypak", 120007, 0, "mypak" },
+		{ "0.120.4.14", 120006, 14, "" },
+		{ "0.120.2.17", 120006, 17, "" },
+		{ "0.120.4.13", 120004, 13, "" },
+		{ "0.120.4.18", 120004, 18, "" },
+		{ "0.99.17zipmypak", 99017, 0, "mypak" },
+		{ "0.99.17binmypak", 99017, 0, "mypak" },
+		{ "0.99.5zipmypak", 99005, 0, "" },         // too old to name a pakset
+		{ "0.102.2.2", 102002, 0, "" },
+		{ "0.101.0xyz", 0, 0, "(broken)" },
+		{ "0.111.3-pak\ttail", 111003, 0, "pak" },  // stops at a control character
+		{ "0.120", 0, 0, "" },
+		{ "0.120.", 0, 0, "" },
+		{ "0.", 0, 0, "" },
+		{ "nothing", 0, 0, "" },
+		{ "", 0, 0, "" },
+	};
+	for(auto &c : cases) {
+		SCOPED_TRACE(c.text);
+		char pak[64] = "untouched";
+		const uint64 v = loadsave_t::int_version(c.text, nullptr, pak);
+		EXPECT_EQ((uint32)v, c.version);
+		EXPECT_EQ((uint8)(v >> 32), c.branch);
+		EXPECT_EQ(v >> 40, 0u);
+		EXPECT_STREQ(pak, c.pak);
+	}
+	// A pakset name is cut to 63 characters; absurd numbers wrap harmlessly.
+	char pak[64];
+	const std::string long_name = "0.120.7.18-" + std::string(100, 'n');
+	loadsave_t::int_version(long_name.c_str(), nullptr, pak);
+	EXPECT_EQ(std::string(pak), std::string(63, 'n'));
+	loadsave_t::int_version("99999999999999.99999999999.9999999999999.999999999", nullptr, pak);
+	EXPECT_EQ(loadsave_t::int_version("0.120.7.18", nullptr, nullptr), 120007u | (18ull << 32));
+}
+
+TEST(LoadsaveVersion, OpenFailuresGiveTheirErrorCodes)
+{
+	std::string bz_garbage = "BZh9";
+	for(int i = 0; i < 100; i++) {
+		bz_garbage += (char)('a' + i % 26);
+	}
+	struct { const char *what; std::string bytes; int code; } cases[] = {
+		{ "bzip2 magic, broken stream", bz_garbage, 2 },
+		{ "bzip2 magic, too short to be bzip2", "BZh91AY&SY tiny", 4 },
+		{ "empty file", "", 4 },
+		{ "no header", "hello world\n", 4 },
+		{ "version packs to 0", "Kelvadore 0.120\n", 4 },
+		{ "other root element", "<?xml version=\"1.0\"?>\n<Other version=\"0.120.7.18\" pak=\"p\">\n", 4 },
+		{ "root element cut short", "<?xml version=\"1.0\"?>\n<Kelvadore vers", 4 },
+		{ "no closing quote", "<?xml version=\"1.0\"?>\n<Kelvadore version=\"0.120.7.18", 4 },
+		{ "xml version 0", "<?xml version=\"1.0\"?>\n<Kelvadore version=\"0.120\" pak=\"p\">\n", 4 },
+		{ "xml from a newer program", "<?xml version=\"1.0\"?>\n<Kelvadore version=\"0.121.0\" pak=\"p\">\n</Kelvadore>\n", 5 },
+	};
+	temp_dir_t dir;
+	const std::string file = dir.path("bad.sve");
+	for(auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		write_file(file, c.bytes);
+		loadsave_t f;
+		EXPECT_FALSE(f.rd_open(file.c_str()));
+		EXPECT_EQ(f.get_error(), c.code);
+	}
+	loadsave_t f;
+	EXPECT_FALSE(f.rd_open(dir.path("missing.sve").c_str()));
+	EXPECT_EQ(f.get_error(), 1);
+	// The destructor reports the failure.
+	const std::string log = log_of([&] { loadsave_t g; g.rd_open(dir.path("missing.sve").c_str()); });
+	EXPECT_NE(log.find("failed reading with error 1"), std::string::npos) << log;
+}
+
+TEST(LoadsaveVersion, HeaderVariantsThatOpen)
+{
+	temp_dir_t dir;
+	const std::string file = dir.path("h.sve");
+	struct { const char *what; std::string bytes; uint32 version; const char *pak; bool xml; } cases[] = {
+		// A binary file of a newer version opens; its reader decides.
+		{ "newer binary", "Kelvadore 0.121.0-pak\n", 121000, "pak", false },
+		{ "no pakset name", "Kelvadore 0.120.7.18\n", 120007, "(unknown)", false },
+		{ "old header", "Kelvadore 0.99.17zipmypak\n", 99017, "mypak", false },
+		{ "plain xml", xml_file(""), 120007, "pak", true },
+	};
+	for(auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		write_file(file, c.bytes);
+		loadsave_t f;
+		ASSERT_TRUE(f.rd_open(file.c_str()));
+		EXPECT_EQ(f.get_error(), 0);
+		EXPECT_EQ(f.get_version(), c.version);
+		EXPECT_STREQ(f.get_pak_name(), c.pak);
+		EXPECT_EQ(f.is_xml(), c.xml);
+		// Plain files are read through zlib: a plain XML file is mode 6.
+		EXPECT_TRUE(f.is_zipped());
+		EXPECT_FALSE(f.is_bzip2());
+	}
+}
+
+TEST(LoadsaveVersion, StreamCanBeReopened)
+{
+	temp_dir_t dir;
+	const std::string a = dir.path("a.sve"), b = dir.path("b.xml");
+	loadsave_t f;
+	sint32 v = 42;
+	ASSERT_TRUE(f.wr_open(a.c_str(), loadsave_t::zipped, "pak/", KEL_SAVEGAME_VER_STR));
+	f.rdwr_long(v);
+	ASSERT_TRUE(f.wr_open(b.c_str(), loadsave_t::xml, "pak/", KEL_SAVEGAME_VER_STR));   // closes a
+	v = 43;
+	f.rdwr_long(v);
+	ASSERT_TRUE(f.rd_open(a.c_str()));   // closes b
+	f.rdwr_long(v);
+	EXPECT_EQ(v, 42);
+	ASSERT_TRUE(f.rd_open(b.c_str()));
+	f.rdwr_long(v);
+	EXPECT_EQ(v, 43);
+	EXPECT_EQ(f.close(), nullptr);
+	EXPECT_EQ(f.close(), nullptr);   // closing twice is harmless
+	EXPECT_TRUE(f.is_xml());         // the mode stays readable after closing
+}
+
+
+// ---------------------------------------------------------------------------
+// primitives
+
+TEST(LoadsavePrimitives, BinaryBoolIsACharacterAndAnyOtherByteIsFalse)
+{
+	temp_dir_t dir;
+	const std::string file = dir.path("bool.sve");
+	write_file(file, "Kelvadore 0.120.7.18-pak\n10x");
+	loadsave_t f;
+	ASSERT_TRUE(f.rd_open(file.c_str()));
+	bool a = false, b = true, c = true, d = true;
+	f.rdwr_bool(a);
+	f.rdwr_bool(b);
+	f.rdwr_bool(c);
+	EXPECT_FALSE(f.had_short_read());
+	f.rdwr_bool(d);   // past the end
+	EXPECT_TRUE(a);
+	EXPECT_FALSE(b);
+	EXPECT_FALSE(c);
+	EXPECT_FALSE(d);
+	uint8 byte = 0;
+	f.rdwr_byte(byte);
+	EXPECT_EQ(byte, 255);
+	EXPECT_TRUE(f.had_short_read());
+}
+
+TEST(LoadsavePrimitives, XmlNumbersReadSignedAndUnsignedFormsAlike)
+{
+	temp_dir_t dir;
+	const std::string file = dir.path("n.xml");
+	write_file(file, xml_file(
+		" <i8>200</i8>\n <i8>-56</i8>\n <i16>65535</i16>\n <i32>4294967295</i32>\n"
+		" <i32>+7</i32>\n <i32>-0012</i32>\n <i32></i32>\n <i32>12 junk</i32>\n"
+		" <i64>-9223372036854775808</i64>\n <i64>99999999999999999999999</i64>\n"));
+	loadsave_t f;
+	ASSERT_TRUE(f.rd_open(file.c_str()));
+	uint8 a, b;
+	uint16 c;
+	uint32 d;
+	sint32 e, g, h, i;
+	sint64 j, k;
+	f.rdwr_byte(a);
+	f.rdwr_byte(b);
+	f.rdwr_short(c);
+	f.rdwr_long(d);
+	f.rdwr_long(e);
+	f.rdwr_long(g);
+	f.rdwr_long(h);
+	f.rdwr_long(i);
+	f.rdwr_longlong(j);
+	f.rdwr_longlong(k);   // wraps, no undefined behaviour
+	EXPECT_EQ(a, 200);
+	EXPECT_EQ(b, 200);
+	EXPECT_EQ(c, 65535);
+	EXPECT_EQ(d, 4294967295u);
+	EXPECT_EQ(e, 7);
+	EXPECT_EQ(g, -12);
+	EXPECT_EQ(h, 0);
+	EXPECT_EQ(i, 12);
+	EXPECT_EQ(j, INT64_MIN);
+	EXPECT_EQ(f.close(), nullptr);
+}
+
+TEST(LoadsavePrimitives, LongTextsAreCutAtTheLengthLimitOnACharacterBoundary)
+{
+	// 40000 ASCII characters: the first 32767 are kept. Two-byte characters:
+	// the limit falls inside one, which is dropped whole.
+	struct { const char *what; std::string text; size_t kept; } cases[] = {
+		{ "ascii", std::string(40000, 'a'), 32767 },
+		{ "two-byte characters", [] { std::string s; while(s.size() < 40000) s += "\xC3\xA9"; return s; }(), 32766 },
+	};
+	temp_dir_t dir;
+	const std::string file = dir.path("long.sve");
+	for(auto &c : cases) {
+		for(int mode : {loadsave_t::binary, loadsave_t::xml}) {
+			SCOPED_TRACE(std::string(c.what) + " " + mode_name(mode));
+			const std::string log = log_of([&] {
+				loadsave_t f;
+				ASSERT_TRUE(f.wr_open(file.c_str(), mode, "pak/", KEL_SAVEGAME_VER_STR));
+				const char *text = c.text.c_str();
+				f.rdwr_str(text);
+				sint32 after = 77;
+				f.rdwr_long(after);
+				ASSERT_EQ(f.close(), nullptr);
+			});
+			EXPECT_NE(log.find("cut to"), std::string::npos) << log;
+			if(mode == loadsave_t::binary) {
+				const std::string content = read_file(file);
+				const size_t at = content.find('\n') + 1;
+				EXPECT_EQ((uint8)content[at] | (uint8)content[at + 1] << 8, (int)c.kept);
+			}
+			loadsave_t f;
+			ASSERT_TRUE(f.rd_open(file.c_str()));
+			const char *text = nullptr;
+			f.rdwr_str(text);
+			sint32 after = 0;
+			f.rdwr_long(after);
+			ASSERT_NE(text, nullptr);
+			EXPECT_EQ(std::string(text), c.text.substr(0, c.kept));
+			EXPECT_EQ(after, 77);
+			guarded_free(const_cast<char *>(text));
+		}
+	}
+}
+
+TEST(LoadsavePrimitives, FixedBufferTextsInBothRepresentations)
+{
+	temp_dir_t dir;
+	const std::string file = dir.path("buf.sve");
+	for(int mode : {loadsave_t::binary, loadsave_t::xml}) {
+		SCOPED_TRACE(mode_name(mode));
+		{
+			loadsave_t f;
+			ASSERT_TRUE(f.wr_open(file.c_str(), mode, "pak/", KEL_SAVEGAME_VER_STR));
+			char fits[8] = "1234567";
+			char too_long[16] = "0123456789";
+			f.rdwr_str(fits, sizeof(fits));
+			f.rdwr_str(too_long, sizeof(too_long));
+			ASSERT_EQ(f.close(), nullptr);
+		}
+		loadsave_t f;
+		ASSERT_TRUE(f.rd_open(file.c_str()));
+		char buf[8];
+		f.rdwr_str(buf, sizeof(buf));
+		EXPECT_STREQ(buf, "1234567");
+		const std::string text = fatal_text([&] { f.rdwr_str(buf, sizeof(buf)); });
+		if(mode == loadsave_t::xml) {
+			EXPECT_NE(text.find("loadsave_t::rdwr_str() - string too long (exceeded 8 characters)"), std::string::npos) << text;
+		}
+		else {
+			EXPECT_NE(text.find("loadsave_t::rdwr_str() - string longer (10) than allowed size (8)"), std::string::npos) << text;
+		}
+	}
+}
+
+TEST(LoadsavePrimitives, NameMarkersOfOldFiles)
+{
+	temp_dir_t dir;
+	const std::string file = dir.path("ids.sve");
+	for(int mode : {loadsave_t::binary, loadsave_t::xml}) {
+		SCOPED_TRACE(mode_name(mode));
+		{
+			loadsave_t f;
+			ASSERT_TRUE(f.wr_open(file.c_str(), mode, "pak/", KEL_SAVEGAME_VER_STR));
+			f.wr_obj_id("bahnhof");
+			f.wr_obj_id("a_rather_long_name");
+			sint32 v = 5;
+			f.rdwr_long(v);
+			char ignored[4] = "xyz";
+			f.rd_obj_id(ignored, sizeof(ignored));   // does nothing when saving
+			ASSERT_EQ(f.close(), nullptr);
+		}
+		loadsave_t f;
+		ASSERT_TRUE(f.rd_open(file.c_str()));
+		char name[32], small[8];
+		f.rd_obj_id(name, sizeof(name));
+		f.rd_obj_id(small, sizeof(small));
+		EXPECT_STREQ(name, "bahnhof");
+		EXPECT_STREQ(small, "a_rathe");
+		// In binary files the rest of a cut marker stays in the stream.
+		if(mode == loadsave_t::xml) {
+			sint32 v = 0;
+			f.rdwr_long(v);
+			EXPECT_EQ(v, 5);
+		}
+	}
+	{
+		// At the end of the data: an empty name, and the id of an empty entry.
+		write_file(file, "Kelvadore 0.120.7.18-pak\n");
+		loadsave_t f;
+		ASSERT_TRUE(f.rd_open(file.c_str()));
+		char name[8] = "junk";
+		f.rd_obj_id(name, sizeof(name));
+		EXPECT_STREQ(name, "");
+		EXPECT_EQ(f.rd_obj_id(), -1);
+	}
+}
+
+
+// ---------------------------------------------------------------------------
+// texts in XML: sections, old forms, lengths
+
+TEST(LoadsaveXmlText, SectionsAndOlderFormsRead)
+{
+	temp_dir_t dir;
+	const std::string file = dir.path("t.xml");
+	write_file(file, xml_file(
+		" <![CDATA[plain]]>\n"
+		" <![CDATA[one]]]]><![CDATA[>two]]><![CDATA[ three]]>\n"
+		" <![CDATA[]]>\n"
+		" <![CDATA[next element follows at once]]><i32>9</i32>\n"
+		" <string>old form</string>\n"
+		" <string>a </strin and more</string>\n"
+		" <![CDATA[x]]>\n"));
+	loadsave_t f;
+	ASSERT_TRUE(f.rd_open(file.c_str()));
+	const char *expected[] = { "plain", "one]]>two three", nullptr, "next element follows at once" };
+	for(const char *e : expected) {
+		const char *text = nullptr;
+		f.rdwr_str(text);
+		EXPECT_STREQ(text, e);
+		guarded_free(const_cast<char *>(text));
+	}
+	sint32 v = 0;
+	f.rdwr_long(v);
+	EXPECT_EQ(v, 9);
+	plainstring s;
+	f.rdwr_str(s);
+	EXPECT_STREQ(s, "old form");
+	char buf[8];
+	f.rdwr_str(buf, sizeof(buf));   // the old form is cut, not refused
+	EXPECT_STREQ(buf, "a </str");
+	f.rdwr_str(buf, sizeof(buf));
+	EXPECT_STREQ(buf, "x");
+	EXPECT_FALSE(f.is_eof());
+	EXPECT_EQ(f.close(), nullptr);
+}
+
+TEST(LoadsaveXmlText, OverlongTextInAFileIsCutAndTheStreamStaysInStep)
+{
+	temp_dir_t dir;
+	const std::string file = dir.path("huge.xml");
+	std::string text;
+	while(text.size() < 40000) {
+		text += "\xE2\x82\xAC";   // three bytes each; 32767 falls inside one
+	}
+	write_file(file, xml_file(" <![CDATA[" + text + "]]>\n <i32>5</i32>\n"));
+	loadsave_t f;
+	ASSERT_TRUE(f.rd_open(file.c_str()));
+	const char *got = nullptr;
+	const std::string log = log_of([&] { f.rdwr_str(got); });
+	EXPECT_NE(log.find("cut to 32766 bytes"), std::string::npos) << log;
+	ASSERT_NE(got, nullptr);
+	EXPECT_EQ(std::string(got), text.substr(0, 32766));
+	guarded_free(const_cast<char *>(got));
+	sint32 v = 0;
+	f.rdwr_long(v);
+	EXPECT_EQ(v, 5);
+}
+
+
+// ---------------------------------------------------------------------------
+// malformed XML ends with the fatal error that names it
+
+TEST(LoadsaveXmlErrors, MalformedElementsAreFatal)
+{
+	struct { const char *body; void (*read)(loadsave_t &); const char *message; } cases[] = {
+		{ "<i16>5</i16>", [](loadsave_t &f) { sint32 v = 0; f.rdwr_long(v); },
+		  "loadsave_t::rdwr_xml_number() - expected \"<i32>\", got \"<i16>\"" },
+		{ "<i32>5x</i32>", [](loadsave_t &f) { sint32 v = 0; f.rdwr_long(v); },
+		  "loadsave_t::rdwr_xml_number() - type i32, found x in number!" },
+		{ "<i32>5-</i32>", [](loadsave_t &f) { sint32 v = 0; f.rdwr_long(v); },
+		  "type i32, found - in number!" },
+		{ "<i32>5<i32>", [](loadsave_t &f) { sint32 v = 0; f.rdwr_long(v); },
+		  "loadsave_t::rdwr_xml_number() - missing '/' (not closing tag)" },
+		{ "<i32>5</i16>", [](loadsave_t &f) { sint32 v = 0; f.rdwr_long(v); },
+		  "loadsave_t::rdwr_xml_number() - expected \"</i32>\", got \"</i16>\"" },
+		{ "<boo>true</bool>", [](loadsave_t &f) { bool b = false; f.rdwr_bool(b); },
+		  "loadsave_t::rdwr_bool() - expected \"<bool>\", got \"<boo>t\"" },
+		{ "<bool>true</boxl>", [](loadsave_t &f) { bool b = false; f.rdwr_bool(b); },
+		  "loadsave_t::rdwr_bool() - expected \"</bool>\", got \"</boxl>\"" },
+		{ "<i32>5</i32>", [](loadsave_t &f) { const char *s = nullptr; f.rdwr_str(s); },
+		  "loadsave_t::rdwr_str() - expected str \"<![CDATA[\", got \"i32>5</\"" },
+		{ "<req>", [](loadsave_t &f) { f.start_tag("rec"); },
+		  "loadsave_t::start_tag() - expected \"rec\", got \"req\"" },
+		{ "<id\"x\">", [](loadsave_t &f) { char b[8]; f.rd_obj_id(b, sizeof(b)); },
+		  "loadsave_t::rd_obj_id() - expected id str \"<id=\"\", got \"id\"x\"" },
+		{ "<id=\"x\" >", [](loadsave_t &f) { char b[8]; f.rd_obj_id(b, sizeof(b)); },
+		  "loadsave_t::rd_obj_id() - id tag not properly closed!" },
+		{ "", [](loadsave_t &f) { f.wr_obj_id((sint16)1); },
+		  "loadsave_t::wr_obj_id() - must be only called during saving!" },
+	};
+	temp_dir_t dir;
+	const std::string file = dir.path("bad.xml");
+	for(auto &c : cases) {
+		SCOPED_TRACE(c.body);
+		// No root end: data that simply stops must be refused as well.
+		write_file(file, std::string("<?xml version=\"1.0\"?>\n<Kelvadore version=\"0.120.7.18\" pak=\"p\">\n ") + c.body);
+		loadsave_t f;
+		ASSERT_TRUE(f.rd_open(file.c_str()));
+		const std::string text = fatal_text([&] { c.read(f); });
+		EXPECT_NE(text.find(c.message), std::string::npos) << text;
+	}
+}
+
+TEST(LoadsaveXmlErrors, DataEndingInsideAnElementIsFatalNotAHang)
+{
+	struct { const char *body; void (*read)(loadsave_t &); const char *message; } cases[] = {
+		{ "", [](loadsave_t &f) { f.start_tag("rec"); }, "savegame corrupt, not enough data" },
+		{ "<rec", [](loadsave_t &f) { f.start_tag("rec"); }, "savegame corrupt, not enough data" },
+		{ "<i32", [](loadsave_t &f) { sint32 v = 0; f.rdwr_long(v); }, "savegame corrupt, not enough data" },
+		{ "<i32>12", [](loadsave_t &f) { sint32 v = 0; f.rdwr_long(v); }, "missing '/' (not closing tag)" },
+		{ "<i32>12 ", [](loadsave_t &f) { sint32 v = 0; f.rdwr_long(v); }, "savegame corrupt, not enough data" },
+		{ "<bool>tr", [](loadsave_t &f) { bool b = false; f.rdwr_bool(b); }, "savegame corrupt, not enough data" },
+		{ "<![CDATA[abc]]", [](loadsave_t &f) { const char *s = nullptr; f.rdwr_str(s); }, "savegame corrupt, not enough data" },
+		{ "<string>abc</str", [](loadsave_t &f) { const char *s = nullptr; f.rdwr_str(s); }, "savegame corrupt, not enough data" },
+		{ "</rec", [](loadsave_t &f) { f.end_tag("rec"); }, "savegame corrupt, not enough data" },
+	};
+	temp_dir_t dir;
+	for(int mode : {loadsave_t::xml, loadsave_t::xml_zipped, loadsave_t::xml_bzip2}) {
+		for(auto &c : cases) {
+			SCOPED_TRACE(std::string(mode_name(mode)) + ": " + c.body);
+			// Written through the stream so every compression is covered;
+			// the root end tag is replaced by the cut element.
+			const std::string file = dir.path("cut.xml");
+			{
+				const std::string plain = dir.path("plain.xml");
+				write_file(plain, std::string("<?xml version=\"1.0\"?>\n<Kelvadore version=\"0.120.7.18\" pak=\"p\">\n") + c.body);
+				if(mode == loadsave_t::xml) {
+					std::filesystem::rename(plain, file);
+				}
+				else if(mode == loadsave_t::xml_zipped) {
+					gzFile g = gzopen(file.c_str(), "wb");
+					const std::string bytes = read_file(plain);
+					gzwrite(g, bytes.data(), (unsigned)bytes.size());
+					gzclose(g);
+				}
+				else {
+					// Enough bytes that the file is taken for bzip2, ending
+					// with the cut element.
+					std::string bytes = read_file(plain);
+					bytes.insert(bytes.find('\n', 25) + 1, std::string(200, ' ') + "\n");
+					FILE *fp = fopen(file.c_str(), "wb");
+					int bse;
+					BZFILE *bz = BZ2_bzWriteOpen(&bse, fp, 9, 0, 30);
+					BZ2_bzWrite(&bse, bz, bytes.data(), (int)bytes.size());
+					BZ2_bzWriteClose(&bse, bz, 0, nullptr, nullptr);
+					fclose(fp);
+				}
+			}
+			loadsave_t f;
+			ASSERT_TRUE(f.rd_open(file.c_str())) << f.get_error();
+			const std::string text = fatal_text([&] { c.read(f); });
+			// An unbuffered bzip2 read that reaches the end of the stream
+			// delivers nothing (the writer's trailing zero byte keeps real
+			// data away from it), so there the element may break off one byte
+			// earlier and another fatal error names it.
+			EXPECT_NE(text.find(mode == loadsave_t::xml_bzip2 ? "FATAL ERROR: loadsave_t::" : c.message), std::string::npos) << text;
+		}
+	}
+}
+
+TEST(LoadsaveXmlErrors, IdsInTheWrongDirectionAreFatal)
+{
+	temp_dir_t dir;
+	const std::string file = dir.path("ids.sve");
+	loadsave_t f;
+	ASSERT_TRUE(f.wr_open(file.c_str(), loadsave_t::binary, "pak/", KEL_SAVEGAME_VER_STR));
+	const std::string text = fatal_text([&] { f.rd_obj_id(); });
+	EXPECT_NE(text.find("loadsave_t::rd_obj_id() - must be only called during reading!"), std::string::npos) << text;
+}
+
+
+// ---------------------------------------------------------------------------
+// short reads and write failures
+
+TEST(LoadsaveShortRead, TruncatedFilesAreReportedNotSilentlyAccepted)
+{
+	temp_dir_t dir;
+	for(int mode : {loadsave_t::binary, loadsave_t::zipped, loadsave_t::bzip2}) {
+		SCOPED_TRACE(mode_name(mode));
+		const std::string file = dir.path("t.sve");
+		// Several bzip2 blocks, so that the first survives the cut.
+		const uint32 count = 600000;
+		{
+			loadsave_t f;
+			ASSERT_TRUE(f.wr_open(file.c_str(), mode, "pak/", KEL_SAVEGAME_VER_STR));
+			for(uint32 i = 0; i < count; i++) {
+				uint32 v = i * 2654435761u;
+				f.rdwr_long(v);
+			}
+			ASSERT_EQ(f.close(), nullptr);
+		}
+		// The intact file reads to its end without complaint.
+		{
+			loadsave_t f;
+			ASSERT_TRUE(f.rd_open(file.c_str()));
+			for(uint32 i = 0; i < count; i++) {
+				uint32 v = 0;
+				f.rdwr_long(v);
+				ASSERT_EQ(v, i * 2654435761u);
+			}
+			EXPECT_FALSE(f.had_short_read());
+			EXPECT_EQ(f.close(), nullptr);
+		}
+		const std::string whole = read_file(file);
+		write_file(file, whole.substr(0, whole.size() / 2));
+		loadsave_t f;
+		ASSERT_TRUE(f.rd_open(file.c_str()));
+		uint32 last = 0xFFFFFFFF;
+		for(uint32 i = 0; i < count; i++) {
+			f.rdwr_long(last);
+		}
+		EXPECT_TRUE(f.had_short_read());
+		const char *err = nullptr;
+		const std::string log = log_of([&] { err = f.close(); });
+		EXPECT_NE(err, nullptr);
+		EXPECT_NE(log.find("ended early"), std::string::npos) << log;
+		EXPECT_TRUE(f.had_short_read());
+	}
+}
+
+TEST(LoadsaveSafeWrite, FailedWriteKeepsThePreviousFile)
+{
+	temp_dir_t dir;
+	const std::string file = dir.path("keep.sve");
+	write_file(file, "previous game");
+	{
+		loadsave_t f;
+		ASSERT_TRUE(f.wr_open(file.c_str(), loadsave_t::binary, "pak/", KEL_SAVEGAME_VER_STR));
+		// Until the stream is closed, the old file is untouched.
+		EXPECT_EQ(read_file(file), "previous game");
+		ASSERT_EQ(f.close(), nullptr);
+	}
+	EXPECT_NE(read_file(file), "previous game");
+
+	// /dev/full fails every write: close reports it and nothing is renamed.
+	if(std::filesystem::exists("/dev/full")) {
+		const std::string link = dir.path("full.sve");
+		for(int mode : {loadsave_t::binary, loadsave_t::zipped, loadsave_t::bzip2}) {
+			SCOPED_TRACE(mode_name(mode));
+			std::filesystem::remove(link + ".tmp");
+			std::filesystem::create_symlink("/dev/full", link + ".tmp");
+			write_file(link, "previous game");
+			loadsave_t f;
+			ASSERT_TRUE(f.wr_open(link.c_str(), mode, "pak/", KEL_SAVEGAME_VER_STR));
+			std::string data(300000, 'x');
+			const char *text = data.c_str();
+			for(int i = 0; i < 10; i++) {
+				f.rdwr_str(text);
+			}
+			EXPECT_NE(f.close(), nullptr);
+			EXPECT_EQ(read_file(link), "previous game");
+		}
+	}
+	// A folder that does not exist cannot be written into.
+	loadsave_t f;
+	EXPECT_FALSE(f.wr_open(dir.path("no/such/dir.sve").c_str(), loadsave_t::binary, "pak/", KEL_SAVEGAME_VER_STR));
+	EXPECT_EQ(f.get_error(), 0);
+}
+
+
+// ---------------------------------------------------------------------------
+// buffered mode
+
+namespace {
+
+// A pattern that compresses a little and shows any shifted or lost byte.
+std::string pattern(size_t n, uint32 seed)
+{
+	std::string s(n, '\0');
+	uint32 x = seed;
+	for(size_t i = 0; i < n; i++) {
+		x = x * 1103515245u + 12345u;
+		s[i] = (char)((i % 7 == 0) ? ' ' : 'a' + (x >> 16) % 26);
+	}
+	return s;
+}
+
+// A small file of n distinct values; large enough to be recognised as
+// bzip2 (a reader needs 80 bytes of it).
+void write_values(const std::string &file, int mode, uint32 n)
+{
+	loadsave_t f;
+	ASSERT_TRUE(f.wr_open(file.c_str(), mode, "pak/", KEL_SAVEGAME_VER_STR));
+	for(uint32 i = 0; i < n; i++) {
+		uint32 v = i * 2654435761u;
+		f.rdwr_long(v);
+	}
+	ASSERT_EQ(f.close(), nullptr);
+}
+
+// Write sizes that straddle the buffer ends at different offsets.
+const size_t CHUNKS[] = { 1, 7, 4096, 65535, 1, 300000, 3, 1048575, 12345 };
+
+} // namespace
+
+class LoadsaveBuffered : public testing::TestWithParam<int> {};
+
+TEST_P(LoadsaveBuffered, DataAcrossBufferEndsSurvivesInBothDirections)
+{
+	const int mode = GetParam();
+	const size_t B = loadsave_t::BUFFER_SIZE;
+	temp_dir_t dir;
+	const std::string file = dir.path("buf.sve");
+	std::vector<size_t> totals = {B - 1, B, B + 1, 2 * B, 3 * B + B / 2};
+	if(!(mode & loadsave_t::bzip2)) {
+		// A bzip2 file this small is shorter than the 80 bytes by which a
+		// reader recognises bzip2.
+		totals.insert(totals.begin(), {0, 1});
+	}
+	for(size_t total : totals) {
+		SCOPED_TRACE(total);
+		const std::string data = pattern(total, (uint32)total);
+		{
+			loadsave_t f;
+			ASSERT_TRUE(f.wr_open(file.c_str(), mode, "pak/", KEL_SAVEGAME_VER_STR));
+			f.set_buffered(true);
+			size_t done = 0;
+			for(size_t k = 0; done < total; k++) {
+				const size_t n = std::min(CHUNKS[k % std::size(CHUNKS)], total - done);
+				ASSERT_EQ(f.write(data.data() + done, n), n);
+				done += n;
+			}
+			f.set_buffered(false);
+			ASSERT_EQ(f.close(), nullptr);
+		}
+		const std::string content = content_of(file, mode);
+		const size_t body = content.find('\n') + 1;
+		ASSERT_EQ(content.size() - body, total + ((mode & loadsave_t::bzip2) ? 1 : 0));
+		EXPECT_TRUE(content.compare(body, total, data) == 0);
+
+		for(bool buffered : {true, false}) {
+			SCOPED_TRACE(buffered ? "buffered read" : "direct read");
+			loadsave_t f;
+			ASSERT_TRUE(f.rd_open(file.c_str()));
+			f.set_buffered(buffered);
+			std::string got(total, '\0');
+			size_t done = 0;
+			for(size_t k = 3; done < total; k++) {
+				const size_t n = std::min(CHUNKS[k % std::size(CHUNKS)], total - done);
+				ASSERT_EQ(f.read(got.data() + done, n), n);
+				done += n;
+			}
+			EXPECT_TRUE(got == data);
+			f.set_buffered(false);
+			EXPECT_FALSE(f.had_short_read());
+		}
+	}
+}
+
+TEST_P(LoadsaveBuffered, SwitchingOnAndOffWithoutDataEndsTheThread)
+{
+	const int mode = GetParam();
+	temp_dir_t dir;
+	const std::string file = dir.path("empty.sve");
+	{
+		loadsave_t f;
+		ASSERT_TRUE(f.wr_open(file.c_str(), mode, "pak/", KEL_SAVEGAME_VER_STR));
+		for(int i = 0; i < 3; i++) {
+			f.set_buffered(true);
+			f.set_buffered(false);
+		}
+		f.set_buffered(true);
+		for(uint32 i = 0; i < 64; i++) {
+			uint32 v = i * 2654435761u;
+			f.rdwr_long(v);
+		}
+		// The destructor switches buffering off and closes.
+	}
+	{
+		loadsave_t f;
+		ASSERT_TRUE(f.rd_open(file.c_str()));
+		f.set_buffered(true);
+		f.set_buffered(false);
+	}
+	loadsave_t f;
+	ASSERT_TRUE(f.rd_open(file.c_str()));
+	f.set_buffered(true);
+	uint32 v = 7;
+	f.rdwr_long(v);
+	EXPECT_EQ(v, 0u);
+	f.rdwr_long(v);
+	EXPECT_EQ(v, 2654435761u);
+	// Unread data is dropped when switching off.
+	f.set_buffered(false);
+}
+
+TEST_P(LoadsaveBuffered, NotAtEndWhileBufferedBytesRemain)
+{
+	const int mode = GetParam();
+	temp_dir_t dir;
+	const std::string file = dir.path("eof.sve");
+	write_values(file, mode, 64);
+	loadsave_t f;
+	ASSERT_TRUE(f.rd_open(file.c_str()));
+	f.set_buffered(true);
+	// The background thread has read the whole file by now; the stream is
+	// still not at its end while a byte is left in a buffer.
+	char buf[255];
+	ASSERT_EQ(f.read(buf, sizeof(buf)), sizeof(buf));
+	EXPECT_FALSE(f.is_eof());
+	f.set_buffered(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Compressions, LoadsaveBuffered,
+	testing::Values(loadsave_t::binary, loadsave_t::zipped, loadsave_t::bzip2),
+	[](const testing::TestParamInfo<int> &info) { return std::string(mode_name(info.param)); });
+
+
+class LoadsaveBufferedDeath : public testing::TestWithParam<int> {};
+
+TEST_P(LoadsaveBufferedDeath, TruncatedInputEndsWithNotEnoughData)
+{
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	const int mode = GetParam();
+	temp_dir_t dir;
+	const std::string file = dir.path("cut.sve");
+	const std::string data = pattern(3 * loadsave_t::BUFFER_SIZE, 5);
+	{
+		loadsave_t f;
+		ASSERT_TRUE(f.wr_open(file.c_str(), mode, "pak/", KEL_SAVEGAME_VER_STR));
+		f.set_buffered(true);
+		f.write(data.data(), loadsave_t::BUFFER_SIZE);
+		f.write(data.data() + loadsave_t::BUFFER_SIZE, 2 * loadsave_t::BUFFER_SIZE);
+		f.set_buffered(false);
+		ASSERT_EQ(f.close(), nullptr);
+	}
+	const std::string whole = read_file(file);
+	write_file(file, whole.substr(0, whole.size() / 2));
+
+	auto read_all = [&] {
+		loadsave_t f;
+		if(!f.rd_open(file.c_str())) {
+			return;
+		}
+		f.set_buffered(true);
+		std::string got(4096, '\0');
+		for(size_t done = 0; done < data.size(); done += got.size()) {
+			f.read(got.data(), got.size());
+		}
+	};
+	EXPECT_DEATH(read_all(), "loadsave_t::read - savegame corrupt, not enough data");
+
+	// A test that intercepts the fatal error can still switch off and close.
+	const std::string text = fatal_text([&] {
+		loadsave_t f;
+		ASSERT_TRUE(f.rd_open(file.c_str()));
+		f.set_buffered(true);
+		std::string got(4096, '\0');
+		for(size_t done = 0; done < data.size(); done += got.size()) {
+			f.read(got.data(), got.size());
+		}
+	});
+	EXPECT_NE(text.find("savegame corrupt, not enough data"), std::string::npos) << text;
+}
+
+TEST_P(LoadsaveBufferedDeath, OversizedRequestIsFatal)
+{
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	const int mode = GetParam();
+	temp_dir_t dir;
+	const std::string file = dir.path("small.sve");
+	write_values(file, mode, 64);
+	auto big_read = [&] {
+		loadsave_t f;
+		if(f.rd_open(file.c_str())) {
+			f.set_buffered(true);
+			std::vector<char> buf(2 * loadsave_t::BUFFER_SIZE);
+			f.read(buf.data(), buf.size());
+		}
+	};
+	EXPECT_DEATH(big_read(), "loadsave_t::read\\(\\) - Request for 2097152 too long");
+}
+
+INSTANTIATE_TEST_SUITE_P(Compressions, LoadsaveBufferedDeath,
+	testing::Values(loadsave_t::binary, loadsave_t::zipped, loadsave_t::bzip2),
+	[](const testing::TestParamInfo<int> &info) { return std::string(mode_name(info.param)); });
