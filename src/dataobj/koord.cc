@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "../utils/kelrandom.h"
+#include "loadsave.h"
 
 // All constants are constant-initialised, so other files may use them during
 // their own static initialisation.
@@ -57,6 +58,15 @@ constexpr koord koord::from_hang[81] = {
 };
 
 uint32 koord::locality_factor = 10000;
+
+
+void koord::rdwr(loadsave_t *file)
+{
+	file->start_tag("koord");
+	file->rdwr_short(x);
+	file->rdwr_short(y);
+	file->end_tag("koord");
+}
 
 
 const char *koord::get_str() const

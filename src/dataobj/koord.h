@@ -38,6 +38,9 @@ public:
 	// world from the game settings of the current year.
 	static uint32 locality_factor;
 
+	// Inside a "koord" tag: x, then y, each as a 16-bit number.
+	void rdwr(loadsave_t *file);
+
 	// "koord invalid" for (-1, -1), else "x,y". A static buffer that the next
 	// call overwrites.
 	const char *get_str() const;

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "environment.h"
+#include "loadsave.h"
+
 constexpr koord3d koord3d::invalid(-1, -1, -1);
 
 
@@ -14,6 +17,39 @@ void koord3d::rotate90(sint16 y_size)
 	const sint16 new_x = (sint16)(y_size - y);
 	y = x;
 	x = new_x;
+}
+
+
+void koord3d::rdwr(loadsave_t *file)
+{
+	// The fields are packed: the primitives work on aligned copies.
+	sint16 px = x;
+	sint16 py = y;
+	sint8 pz = z;
+
+	file->start_tag("koord3d");
+	file->rdwr_short(px);
+	file->rdwr_short(py);
+	if(file->get_version() > 99004) {
+		file->rdwr_byte(pz);
+	}
+	else {
+		// Heights were pixels then, 16 per level. Writing scales back, so
+		// that a file of that version reads as it was written.
+		sint16 height = pz == -1 ? (sint16)-1 : (sint16)(pz * 16);
+		file->rdwr_short(height);
+		pz = height == -1 ? (sint8)-1 : (sint8)(height / 16);
+	}
+	if(file->is_loading() && file->get_version() <= 112006 && px != -1 && py != -1) {
+		pz = (sint8)(pz * env_t::pak_height_conversion_factor);
+	}
+	file->end_tag("koord3d");
+
+	if(file->is_loading()) {
+		x = px;
+		y = py;
+		z = pz;
+	}
 }
 
 

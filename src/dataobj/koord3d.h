@@ -30,6 +30,12 @@ public:
 	// rotating the map keeps "no position" markers intact.
 	void rotate90(sint16 y_size);
 
+	// Inside a "koord3d" tag: x and y as 16-bit numbers, then z as a byte.
+	// Files up to version 99004 hold a 16-bit height of 16 per level instead
+	// (-1 for none); heights of files up to version 112006 are scaled by the
+	// pakset's height conversion factor when read.
+	void rdwr(loadsave_t *file);
+
 	// "koord3d invalid" when x, y and z are all -1, else "x,y,z". A static
 	// buffer that the next call overwrites.
 	const char *get_str() const;

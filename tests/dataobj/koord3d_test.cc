@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include "dataobj/environment.h"
+#include "dataobj/loadsave.h"
+#include "kelversion.h"
 #include "support/fatal_pattern.h"
+#include "support/savegame_file.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -93,4 +101,105 @@ TEST(Koord3dVector, DirectionsAlongARoute)
 	EXPECT_EQ(wide.get_ribi(0), ribi_t::east);
 
 	EXPECT_DEATH(one.get_ribi(1), "index out of bounds: 1 not in 0..0");
+}
+
+
+namespace {
+
+class Koord3dRecordTest : public ::testing::Test
+{
+protected:
+	temp_dir_t tmp;
+	uint8 old_factor = env_t::pak_height_conversion_factor;
+
+	void TearDown() override { env_t::pak_height_conversion_factor = old_factor; }
+
+	// The bytes a binary file of that version holds after its header.
+	std::string binary_record(const char *version, const std::function<void(loadsave_t &)> &write)
+	{
+		const std::string empty = tmp.file("empty.sve"), one = tmp.file("one.sve");
+		write_then_read(empty, loadsave_t::binary, version, [](loadsave_t &) {}, [](loadsave_t &) {});
+		write_then_read(one, loadsave_t::binary, version, write, [](loadsave_t &) {});
+		const std::string header = temp_dir_t::read(empty), with = temp_dir_t::read(one);
+		EXPECT_EQ(with.substr(0, header.size()), header);
+		return with.size() >= header.size() ? with.substr(header.size()) : std::string();
+	}
+};
+
+}
+
+
+// Each position is written by this program as a file of the given version and
+// read back; older files scale the height by the pakset's factor, except for
+// positions marked invalid by x or y.
+TEST_F(Koord3dRecordTest, RoundTripAtCurrentAndOldVersions)
+{
+	const struct { const char *version; uint8 factor; koord3d saved, loaded; } cases[] = {
+		{ KEL_SAVEGAME_VER_STR, 2, koord3d(3, 4, 5), koord3d(3, 4, 5) },
+		{ KEL_SAVEGAME_VER_STR, 2, koord3d(-300, 32767, -128), koord3d(-300, 32767, -128) },
+		{ "0.112.7", 2, koord3d(3, 4, 5), koord3d(3, 4, 5) },
+		{ "0.112.6", 1, koord3d(3, 4, 5), koord3d(3, 4, 5) },
+		{ "0.112.6", 2, koord3d(3, 4, 5), koord3d(3, 4, 10) },
+		{ "0.112.6", 2, koord3d(3, 4, 100), koord3d(3, 4, -56) },  // 8-bit arithmetic
+		{ "0.112.6", 2, koord3d::invalid, koord3d::invalid },
+		{ "0.112.6", 2, koord3d(-1, 4, 3), koord3d(-1, 4, 3) },
+		{ "0.112.6", 2, koord3d(4, -1, 3), koord3d(4, -1, 3) },
+		{ "0.99.5", 2, koord3d(3, 4, -5), koord3d(3, 4, -10) },
+		{ "0.99.4", 1, koord3d(3, 4, 5), koord3d(3, 4, 5) },
+		{ "0.99.4", 1, koord3d(3, 4, -3), koord3d(3, 4, -3) },
+		{ "0.99.4", 1, koord3d(3, 4, -1), koord3d(3, 4, -1) },
+		{ "0.99.4", 2, koord3d(3, 4, 7), koord3d(3, 4, 14) },
+		{ "0.99.4", 2, koord3d::invalid, koord3d::invalid },
+	};
+	int n = 0;
+	for(const auto &c : cases) {
+		for(int mode : { loadsave_t::binary, loadsave_t::xml }) {
+			env_t::pak_height_conversion_factor = c.factor;
+			write_then_read(tmp.file("p" + std::to_string(n++) + ".sve"), mode, c.version,
+				[&](loadsave_t &f) {
+					koord3d k = c.saved;
+					k.rdwr(&f);
+					EXPECT_EQ(k, c.saved);
+				},
+				[&](loadsave_t &f) {
+					koord3d k(77, 77, 77);
+					k.rdwr(&f);
+					EXPECT_EQ(k, c.loaded) << c.version << " factor " << (int)c.factor << " mode " << mode << ": "
+						<< c.saved.get_str();
+				});
+		}
+	}
+}
+
+
+// Old heights as they lie in such files: 16 per level, rounded towards zero.
+TEST_F(Koord3dRecordTest, ReadsStoredHeightsOfVersion99004)
+{
+	const struct { sint16 stored; uint8 factor; sint8 z; } cases[] = {
+		{ 48, 1, 3 }, { 48, 2, 6 }, { 40, 1, 2 }, { -40, 1, -2 }, { -1, 1, -1 }, { 15, 1, 0 }, { -16, 1, -1 },
+	};
+	for(const auto &c : cases) {
+		env_t::pak_height_conversion_factor = c.factor;
+		write_then_read(tmp.file("h.sve"), loadsave_t::binary, "0.99.4",
+			[&](loadsave_t &f) {
+				sint16 x = 10, y = 11, h = c.stored;
+				f.rdwr_short(x);
+				f.rdwr_short(y);
+				f.rdwr_short(h);
+			},
+			[&](loadsave_t &f) {
+				koord3d k;
+				k.rdwr(&f);
+				EXPECT_EQ(k, koord3d(10, 11, c.z)) << c.stored << " factor " << (int)c.factor;
+			});
+	}
+}
+
+
+TEST_F(Koord3dRecordTest, BinaryLayout)
+{
+	EXPECT_EQ(binary_record(KEL_SAVEGAME_VER_STR, [](loadsave_t &f) { koord3d(0x0102, -2, -3).rdwr(&f); }),
+		std::string("\x02\x01\xFE\xFF\xFD", 5));
+	EXPECT_EQ(binary_record("0.99.4", [](loadsave_t &f) { koord3d(1, 2, 3).rdwr(&f); }),
+		std::string("\x01\x00\x02\x00\x30\x00", 6));
 }

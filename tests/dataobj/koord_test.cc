@@ -5,6 +5,10 @@
 #include <random>
 #include <string>
 
+#include "dataobj/loadsave.h"
+#include "kelversion.h"
+#include "support/savegame_file.h"
+#include "support/tempdir.h"
 #include "utils/kelrandom.h"
 
 TEST(Koord, TextForms)
@@ -56,4 +60,40 @@ TEST(Koord, Arithmetic)
 	EXPECT_EQ(koord(1, 2) - koord(3, 4), koord(-2, -2));
 	EXPECT_NE(koord(1, 2), koord(2, 1));
 	EXPECT_EQ(koord::locality_factor, 10000u);
+}
+
+
+TEST(Koord, SavegameRecord)
+{
+	temp_dir_t tmp;
+	const koord values[] = { koord(5, 7), koord::invalid, koord(-32768, 32767) };
+	for(int mode : { loadsave_t::binary, loadsave_t::xml, loadsave_t::zipped, loadsave_t::xml_bzip2 }) {
+		const std::string file = tmp.file("k" + std::to_string(mode) + ".sve");
+		write_then_read(file, mode, KEL_SAVEGAME_VER_STR,
+			[&](loadsave_t &f) {
+				for(koord k : values) {
+					k.rdwr(&f);
+				}
+			},
+			[&](loadsave_t &f) {
+				for(const koord &want : values) {
+					koord k(99, 99);
+					k.rdwr(&f);
+					EXPECT_EQ(k, want) << "mode " << mode;
+				}
+			});
+		if(mode == loadsave_t::xml) {
+			EXPECT_NE(temp_dir_t::read(file).find("<koord>"), std::string::npos);
+		}
+	}
+
+	// In a binary file the record is x and y, little-endian, nothing else.
+	const std::string empty = tmp.file("empty.sve"), one = tmp.file("one.sve");
+	write_then_read(empty, loadsave_t::binary, KEL_SAVEGAME_VER_STR, [](loadsave_t &) {}, [](loadsave_t &) {});
+	write_then_read(one, loadsave_t::binary, KEL_SAVEGAME_VER_STR, [](loadsave_t &f) { koord(0x1234, -2).rdwr(&f); },
+		[](loadsave_t &) {});
+	const std::string header = temp_dir_t::read(empty), with = temp_dir_t::read(one);
+	ASSERT_EQ(with.size(), header.size() + 4);
+	EXPECT_EQ(with.substr(0, header.size()), header);
+	EXPECT_EQ(with.substr(header.size()), std::string("\x34\x12\xFE\xFF", 4));
 }
