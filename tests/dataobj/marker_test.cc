@@ -39,30 +39,41 @@ struct MarkerTest : ::testing::Test
 
 TEST_F(MarkerTest, EverySquareHasItsOwnBit)
 {
-	marker_t &m = marker_t::instance(3, 3);
-	grund_t *squares[3][3];
-	for(sint16 y = 0; y < 3; y++) {
-		for(sint16 x = 0; x < 3; x++) {
-			squares[y][x] = make(x, y, 0, true);
+	const struct { sint16 w, h; } sizes[] = { { 3, 3 }, { 5, 3 }, { 3, 5 }, { 1, 9 }, { 9, 1 }, { 8, 8 } };
+	for(const auto &size : sizes) {
+		marker_t &m = marker_t::instance(size.w, size.h);
+		std::vector<grund_t *> squares;
+		for(sint16 y = 0; y < size.h; y++) {
+			for(sint16 x = 0; x < size.w; x++) {
+				squares.push_back(make(x, y, 0, true));
+			}
+		}
+		// Mark the squares one by one in a scattered order; after each step
+		// exactly the squares marked so far test as marked.
+		const size_t n = squares.size();
+		std::vector<bool> want(n, false);
+		for(size_t step = 0; step < n; step++) {
+			const size_t pick = (step * 7 + 3) % n;
+			if(want[pick]) {
+				continue;
+			}
+			EXPECT_FALSE(m.test_and_mark(squares[pick]));
+			want[pick] = true;
+			for(size_t i = 0; i < n; i++) {
+				ASSERT_EQ(m.is_marked(squares[i]), want[i]) << size.w << "x" << size.h << " square " << i;
+			}
+		}
+		for(size_t i = 0; i < n; i += 2) {
+			m.unmark(squares[i]);
+			want[i] = false;
+		}
+		for(size_t i = 0; i < n; i++) {
+			EXPECT_EQ(m.is_marked(squares[i]), want[i]) << size.w << "x" << size.h << " square " << i;
 		}
 	}
-	m.mark(squares[2][2]);
-	for(int y = 0; y < 3; y++) {
-		for(int x = 0; x < 3; x++) {
-			EXPECT_EQ(m.is_marked(squares[y][x]), x == 2 && y == 2) << x << "," << y;
-		}
-	}
-	for(int y = 0; y < 3; y++) {
-		for(int x = 0; x < 3; x++) {
-			EXPECT_EQ(m.test_and_mark(squares[y][x]), x == 2 && y == 2) << x << "," << y;
-		}
-	}
-	m.unmark(squares[1][0]);
-	EXPECT_FALSE(m.is_marked(squares[1][0]));
-	EXPECT_TRUE(m.is_marked(squares[0][1]));
-	EXPECT_TRUE(m.is_marked(squares[2][0]));
-
 	// The bit belongs to the square, not to the ground object.
+	marker_t &m = marker_t::instance(3, 3);
+	m.mark(make(2, 2, 0, true));
 	EXPECT_TRUE(m.is_marked(make(2, 2, 5, true)));
 }
 
