@@ -3,8 +3,78 @@
 
 #include "../keltypes.h"
 
-// The synchronised random generator, kept in step between all network
-// instances: a number from 0 to max - 1, 0 when max is below 2.
+// Two generators with opposite duties.
+//
+// The synchronised generator (kelrand) gives the same sequence on every
+// instance of a network game: everything that changes the world by chance
+// draws from it, always in the same order, and its state is part of the
+// lockstep check and of the savegame. Main thread only.
+//
+// The free generator (kel_async_rand) serves everything that may differ
+// between instances: drawing, sound, music order, smoke. No lock; concurrent
+// use gives unsynchronised but harmless numbers.
+
+// Random-mode bits: which part of the program is running. Each user sets its
+// bit on entry and clears it on exit. While INTERACTIVE_RANDOM is set the
+// synchronised generator refuses to draw, which catches local code that would
+// desynchronise a network game.
+enum {
+	INTERACTIVE_RANDOM   = 1,  // user events, eye candy, parallel map loops
+	STEPPING_RANDOM      = 2,  // the world steps
+	SYNC_STEPPING_RANDOM = 4,  // a sync step runs
+	LOADING_RANDOM       = 8,  // a game is being loaded
+	ENLARGING_RANDOM     = 16  // the map is being enlarged
+};
+
+void set_random_mode(uint8 bits);
+void clear_random_mode(uint8 bits);
+uint8 get_random_mode();
+
+// A number from 0 to max - 1 of the synchronised generator; 0 for max below
+// 2, and then nothing is drawn. Fatal while INTERACTIVE_RANDOM is set.
 uint32 kelrand(uint32 max);
+
+// The next full 32-bit output of the synchronised generator, without the mode
+// test.
+uint32 kelrand_plain();
+
+// The state word the next draw will use (before tempering), for the lockstep
+// checklist and the savegame. Regenerates the block when it is used up, but
+// draws nothing.
+uint32 get_random_seed();
+
+// Unless seed is 0xFFFFFFFF: seeds the synchronised generator with it, seeds
+// the free generator with seed plus the clock, and clears all mode bits.
+// Unless noise_seed is 0xFFFFFFFF: the noise seed becomes noise_seed * 15731.
+// Returns the noise seed in force before the call.
+uint32 setkelrand(uint32 seed, uint32 noise_seed);
+
+// A number from 0 to max - 1 of the free generator; 0 for max 0 (no draw).
+uint32 kel_async_rand(uint32 max);
+
+// Value noise for generated heights: six octaves, the first with a period of
+// 64 tiles, each further one with twice the frequency and `persistence` times
+// the amplitude.
+double perlin_noise_2D(double x, double y, double persistence);
+
+// Precomputes the lattice noise of a map of width x height tiles (with a
+// border of one lattice point on every side) so that perlin_noise_2D reads
+// it instead of computing it. Values agree with the computed ones up to
+// single-precision rounding. Positions whose lattice points fall outside the
+// precomputed area are computed as without the map.
+void init_perlin_map(sint32 width, sint32 height);
+void exit_perlin_map();
+
+// The integer logarithms share their names with the floating point functions
+// of <cmath>: pass uint32 values, an int argument may pick the other one.
+// Index of the highest set bit; 0 for 0 and 1.
+uint32 log2(uint32 n);
+// ((log2(n) + 1) * 1233) >> 12: an approximation of the decimal logarithm
+// (both 999 and 1000 give 3).
+uint32 log10(uint32 n);
+
+// The largest r with r * r <= n.
+uint32 sqrt_i32(uint32 n);
+uint64 sqrt_i64(uint64 n);
 
 #endif

@@ -1,0 +1,10 @@
+#include "grund.h"
+
+grund_t::grund_t(koord3d pos_) : pos(pos_), flags(dirty)
+{
+}
+
+
+grund_t::~grund_t()
+{
+}

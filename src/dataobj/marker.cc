@@ -1,0 +1,138 @@
+#include "marker.h"
+
+#include <cstring>
+
+#include "../boden/grund.h"
+#include "../kelmem.h"
+
+marker_t marker_t::the_instance;
+marker_t marker_t::second_instance;
+
+
+marker_t::~marker_t()
+{
+	guarded_free(bits);
+}
+
+
+marker_t &marker_t::instance(int width, int height)
+{
+	the_instance.init(width, height);
+	return the_instance;
+}
+
+
+marker_t &marker_t::instance_second(int width, int height)
+{
+	second_instance.init(width, height);
+	return second_instance;
+}
+
+
+void marker_t::init(int width, int height)
+{
+	sint64 needed = 0;
+	if(width > 0 && height > 0) {
+		needed = ((sint64)width * height + 7) / 8;
+	}
+	if(needed > 0x7fffffff) {
+		// Far beyond any map the world allows; no bits rather than a wrong
+		// count. Every ground then goes to the table.
+		needed = 0;
+	}
+	cached_size_x = width > 0 ? width : 0;
+	if(needed == bits_length) {
+		if(bits) {
+			memset(bits, 0, (size_t)bits_length);
+		}
+	}
+	else {
+		guarded_free(bits);
+		bits = nullptr;
+		bits_length = (int)needed;
+		if(bits_length > 0) {
+			bits = static_cast<uint8 *>(xmalloc((size_t)bits_length));
+			memset(bits, 0, (size_t)bits_length);
+		}
+	}
+	more.clear();
+}
+
+
+void marker_t::unmark_all()
+{
+	if(bits) {
+		memset(bits, 0, (size_t)bits_length);
+	}
+	more.clear();
+}
+
+
+sint64 marker_t::bit_of(const grund_t *gr) const
+{
+	if(!gr->ist_karten_boden()) {
+		return -1;
+	}
+	const koord3d &pos = gr->get_pos();
+	if(pos.x < 0 || pos.y < 0 || pos.x >= cached_size_x) {
+		return -1;
+	}
+	const sint64 n = (sint64)pos.y * cached_size_x + pos.x;
+	return n < (sint64)bits_length * 8 ? n : -1;
+}
+
+
+void marker_t::mark(const grund_t *gr)
+{
+	if(!gr) {
+		return;
+	}
+	const sint64 n = bit_of(gr);
+	if(n >= 0) {
+		bits[n / 8] |= (uint8)(1u << (n % 8));
+	}
+	else {
+		more.set(gr, true);
+	}
+}
+
+
+void marker_t::unmark(const grund_t *gr)
+{
+	if(!gr) {
+		return;
+	}
+	const sint64 n = bit_of(gr);
+	if(n >= 0) {
+		bits[n / 8] &= (uint8)~(1u << (n % 8));
+	}
+	else {
+		more.remove(gr);
+	}
+}
+
+
+bool marker_t::is_marked(const grund_t *gr) const
+{
+	if(!gr) {
+		return false;
+	}
+	const sint64 n = bit_of(gr);
+	if(n >= 0) {
+		return (bits[n / 8] & (1u << (n % 8))) != 0;
+	}
+	return more.get(gr);
+}
+
+
+bool marker_t::test_and_mark(const grund_t *gr)
+{
+	if(!gr) {
+		return false;
+	}
+	const bool was_marked = is_marked(gr);
+	if(!was_marked) {
+		mark(gr);
+	}
+	return was_marked;
+}

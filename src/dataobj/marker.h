@@ -1,0 +1,55 @@
+#ifndef DATAOBJ_MARKER_H
+#define DATAOBJ_MARKER_H
+
+#include "../keltypes.h"
+#include "../tpl/hashtable_tpl.h"
+
+class grund_t;
+
+// The visited set of searches over grounds (route search, way building, ...):
+// one bit per map square for surface grounds, and a table for every other
+// ground (bridges, tunnels, elevated ways). Two shared instances, so that one
+// search may run inside another. Main thread only.
+class marker_t
+{
+public:
+	marker_t() : bits(nullptr), bits_length(0), cached_size_x(0) {}
+	~marker_t();
+
+	marker_t(const marker_t &) = delete;
+	marker_t &operator=(const marker_t &) = delete;
+
+	// The first or second shared marker, cleared and set up for a map of
+	// width x height squares.
+	static marker_t &instance(int width, int height);
+	static marker_t &instance_second(int width, int height);
+
+	// Sets up for a map of width x height squares; everything is unmarked.
+	// An empty (or negative) size gives no bits at all.
+	void init(int width, int height);
+	void unmark_all();
+
+	// Null grounds are ignored by all of these. A surface ground uses the bit
+	// of its square; a surface ground outside the map the marker was set up
+	// for is kept in the table like the other grounds.
+	void mark(const grund_t *gr);
+	void unmark(const grund_t *gr);
+	bool is_marked(const grund_t *gr) const;
+	// Whether the ground was marked; marks it.
+	bool test_and_mark(const grund_t *gr);
+
+private:
+	uint8 *bits;
+	int bits_length;
+	int cached_size_x;
+	ptrhashtable_tpl<const grund_t *, bool> more;
+
+	static marker_t the_instance;
+	static marker_t second_instance;
+
+	// The bit number of the ground's square, or -1 when the ground is kept in
+	// `more`.
+	sint64 bit_of(const grund_t *gr) const;
+};
+
+#endif

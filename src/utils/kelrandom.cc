@@ -1,0 +1,332 @@
+#include "kelrandom.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "log.h"
+#include "../kelmem.h"
+
+namespace {
+
+// The clock in milliseconds. The window layer's clock is not reachable from
+// here without pulling the whole system layer into every user of random
+// numbers; only the difference between runs matters for seeding.
+uint32 clock_ms()
+{
+	const auto now = std::chrono::steady_clock::now().time_since_epoch();
+	return (uint32)std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+}
+
+
+// ---- synchronised generator: MT19937 ----------------------------------------
+
+constexpr int MT_N = 624;
+constexpr int MT_M = 397;
+constexpr uint32 MT_MATRIX_A = 0x9908b0dfu;
+constexpr uint32 MT_UPPER_MASK = 0x80000000u;
+constexpr uint32 MT_LOWER_MASK = 0x7fffffffu;
+
+uint32 mersenne_twister[MT_N];
+// MT_N + 1: never seeded; MT_N: the next draw regenerates the block.
+int mersenne_twister_index = MT_N + 1;
+
+uint8 random_origin = 0;
+
+uint32 async_rand_seed = clock_ms() + 12345678u;
+
+uint32 noise_seed = 0;
+
+
+void init_twister(uint32 seed)
+{
+	mersenne_twister[0] = seed;
+	for(int i = 1; i < MT_N; i++) {
+		const uint32 prev = mersenne_twister[i - 1];
+		mersenne_twister[i] = 1812433253u * (prev ^ (prev >> 30)) + (uint32)i;
+	}
+	mersenne_twister_index = MT_N;
+}
+
+
+// Regenerates the whole block of state words.
+void generate_block()
+{
+	static const uint32 mag01[2] = { 0u, MT_MATRIX_A };
+	int k = 0;
+	for(; k < MT_N - MT_M; k++) {
+		const uint32 y = (mersenne_twister[k] & MT_UPPER_MASK) | (mersenne_twister[k + 1] & MT_LOWER_MASK);
+		mersenne_twister[k] = mersenne_twister[k + MT_M] ^ (y >> 1) ^ mag01[y & 1u];
+	}
+	for(; k < MT_N - 1; k++) {
+		const uint32 y = (mersenne_twister[k] & MT_UPPER_MASK) | (mersenne_twister[k + 1] & MT_LOWER_MASK);
+		mersenne_twister[k] = mersenne_twister[k + (MT_M - MT_N)] ^ (y >> 1) ^ mag01[y & 1u];
+	}
+	const uint32 y = (mersenne_twister[MT_N - 1] & MT_UPPER_MASK) | (mersenne_twister[0] & MT_LOWER_MASK);
+	mersenne_twister[MT_N - 1] = mersenne_twister[MT_M - 1] ^ (y >> 1) ^ mag01[y & 1u];
+	mersenne_twister_index = 0;
+}
+
+
+// Makes sure a state word is ready at the index; a generator that was never
+// seeded starts from the reference default seed.
+void ensure_word()
+{
+	if(mersenne_twister_index >= MT_N) {
+		if(mersenne_twister_index == MT_N + 1) {
+			init_twister(5489u);
+		}
+		generate_block();
+	}
+}
+
+
+// ---- value noise ------------------------------------------------------------
+
+// The precomputed lattice noise of the points (-1, -1) .. (map_w - 2, map_h - 2).
+int map_w = 0;
+int map_h = 0;
+float *map = nullptr;
+
+// Lattice noise in (-1, 1]; all arithmetic in 32 bits with wrap-around.
+double int_noise(sint32 x, sint32 y)
+{
+	uint32 n = (uint32)x + 101u * (uint32)y + noise_seed;
+	n = (n << 13) ^ n;
+	const uint32 v = (n * (n * n * 15731u + 789221u) + 1376312589u) & 0x7fffffffu;
+	return 1.0 - (double)v / 1073741824.0;
+}
+
+
+float map_at(sint32 x, sint32 y)
+{
+	return map[(y + 1) * map_w + (x + 1)];
+}
+
+
+double smoothed_noise(sint32 x, sint32 y)
+{
+	// The map serves a point only when all nine values lie inside it.
+	if(map && x >= 0 && y >= 0 && x + 2 < map_w && y + 2 < map_h) {
+		const float corners = map_at(x - 1, y - 1) + map_at(x + 1, y - 1) + map_at(x - 1, y + 1) + map_at(x + 1, y + 1);
+		const float sides = map_at(x - 1, y) + map_at(x + 1, y) + map_at(x, y - 1) + map_at(x, y + 1);
+		const float center = map_at(x, y);
+		return (double)corners / 16.0 + (double)sides / 8.0 + (double)center / 4.0;
+	}
+	const double corners = int_noise(x - 1, y - 1) + int_noise(x + 1, y - 1) + int_noise(x - 1, y + 1) + int_noise(x + 1, y + 1);
+	const double sides = int_noise(x - 1, y) + int_noise(x + 1, y) + int_noise(x, y - 1) + int_noise(x, y + 1);
+	const double center = int_noise(x, y);
+	return corners / 16.0 + sides / 8.0 + center / 4.0;
+}
+
+
+double linear(double a, double b, double t)
+{
+	return a * (1.0 - t) + b * t;
+}
+
+
+double interpolated_noise(double u, double v)
+{
+	const double fu = std::floor(u);
+	const double fv = std::floor(v);
+	const sint32 ix = (sint32)fu;
+	const sint32 iy = (sint32)fv;
+	const double tu = u - fu;
+	const double tv = v - fv;
+
+	const double top = linear(smoothed_noise(ix, iy), smoothed_noise(ix + 1, iy), tu);
+	const double bottom = linear(smoothed_noise(ix, iy + 1), smoothed_noise(ix + 1, iy + 1), tu);
+	return linear(top, bottom, tv);
+}
+
+}
+
+
+// ---- random modes -------------------------------------------------------------
+
+void set_random_mode(uint8 bits)
+{
+	random_origin |= bits;
+}
+
+
+void clear_random_mode(uint8 bits)
+{
+	random_origin &= (uint8)~bits;
+}
+
+
+uint8 get_random_mode()
+{
+	return random_origin;
+}
+
+
+// ---- synchronised generator -------------------------------------------------
+
+uint32 kelrand_plain()
+{
+	ensure_word();
+	uint32 y = mersenne_twister[mersenne_twister_index++];
+	y ^= (y >> 11);
+	y ^= (y << 7) & 0x9d2c5680u;
+	y ^= (y << 15) & 0xefc60000u;
+	y ^= (y >> 18);
+	return y;
+}
+
+
+uint32 kelrand(uint32 max)
+{
+	if(random_origin & INTERACTIVE_RANDOM) {
+		dbg->fatal("kelrand()", "assertion \"(random_origin&INTERACTIVE_RANDOM) == 0\" failed");
+	}
+	if(max < 2) {
+		return 0;
+	}
+	return kelrand_plain() % max;
+}
+
+
+uint32 get_random_seed()
+{
+	ensure_word();
+	return mersenne_twister[mersenne_twister_index];
+}
+
+
+uint32 setkelrand(uint32 seed, uint32 new_noise_seed)
+{
+	const uint32 old_noise_seed = noise_seed;
+	if(seed != 0xFFFFFFFFu) {
+		init_twister(seed);
+		async_rand_seed = seed + clock_ms();
+		random_origin = 0;
+	}
+	if(new_noise_seed != 0xFFFFFFFFu) {
+		noise_seed = new_noise_seed * 15731u;
+	}
+	return old_noise_seed;
+}
+
+
+// ---- free generator ---------------------------------------------------------
+
+uint32 kel_async_rand(uint32 max)
+{
+	if(max == 0) {
+		return 0;
+	}
+	async_rand_seed = async_rand_seed * 3141592621u + 1u;
+	return (async_rand_seed >> 8) % max;
+}
+
+
+// ---- value noise ------------------------------------------------------------
+
+void init_perlin_map(sint32 width, sint32 height)
+{
+	exit_perlin_map();
+	if(width < 0 || height < 0) {
+		return;
+	}
+	const sint64 w = (sint64)width + 2;
+	const sint64 h = (sint64)height + 2;
+	if(w * h > 0x7fffffff) {
+		// Indices are ints; such a map would not fit in memory anyway.
+		dbg->error("init_perlin_map()", "map of %d x %d too large, noise is computed", width, height);
+		return;
+	}
+	map_w = (int)w;
+	map_h = (int)h;
+	map = xmalloc_array<float>((size_t)(w * h));
+	for(sint32 y = -1; y <= height; y++) {
+		for(sint32 x = -1; x <= width; x++) {
+			map[(y + 1) * map_w + (x + 1)] = (float)int_noise(x, y);
+		}
+	}
+}
+
+
+void exit_perlin_map()
+{
+	guarded_free(map);
+	map = nullptr;
+	map_w = 0;
+	map_h = 0;
+}
+
+
+double perlin_noise_2D(double x, double y, double persistence)
+{
+	double total = 0.0;
+	double amplitude = 1.0;
+	double frequency = 1.0 / 64.0;
+	for(int k = 0; k < 6; k++) {
+		total += interpolated_noise(x * frequency, y * frequency) * amplitude;
+		frequency *= 2.0;
+		amplitude *= persistence;
+	}
+	return total;
+}
+
+
+// ---- integer functions --------------------------------------------------------
+
+uint32 log2(uint32 n)
+{
+	uint32 i = 0;
+	while(n > 1) {
+		n >>= 1;
+		i++;
+	}
+	return i;
+}
+
+
+uint32 log10(uint32 n)
+{
+	return ((log2(n) + 1) * 1233) >> 12;
+}
+
+
+uint32 sqrt_i32(uint32 n)
+{
+	uint32 result = 0;
+	uint32 bit = 1u << 30;
+	while(bit > n) {
+		bit >>= 2;
+	}
+	while(bit != 0) {
+		if(n >= result + bit) {
+			n -= result + bit;
+			result = (result >> 1) + bit;
+		}
+		else {
+			result >>= 1;
+		}
+		bit >>= 2;
+	}
+	return result;
+}
+
+
+uint64 sqrt_i64(uint64 n)
+{
+	uint64 result = 0;
+	uint64 bit = (uint64)1 << 62;
+	while(bit > n) {
+		bit >>= 2;
+	}
+	while(bit != 0) {
+		if(n >= result + bit) {
+			n -= result + bit;
+			result = (result >> 1) + bit;
+		}
+		else {
+			result >>= 1;
+		}
+		bit >>= 2;
+	}
+	return result;
+}
