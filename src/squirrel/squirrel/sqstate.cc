@@ -202,17 +202,32 @@ void SQSharedState::DrainMarkList(SQCollectable **chain)
 	}
 }
 
+namespace {
+
+// The first object from c on that is not dying. An object whose count is 0
+// is already on the release work list (a collection was started from a
+// release hook); the work list frees it, the sweep must not touch it.
+SQCollectable *first_alive(SQCollectable *c)
+{
+	while(c && c->_uiRef == 0) {
+		c = c->_next;
+	}
+	return c;
+}
+
+} // namespace
+
 SQInteger SQSharedState::SweepChain()
 {
 	SQInteger n = 0;
-	SQCollectable *t = _gc_chain;
+	SQCollectable *t = first_alive(_gc_chain);
 	if(!t) {
 		return 0;
 	}
 	t->_uiRef++;
 	while(t) {
 		t->Finalize();
-		SQCollectable *nx = t->_next;
+		SQCollectable *nx = first_alive(t->_next);
 		if(nx) {
 			nx->_uiRef++;
 		}
@@ -274,10 +289,15 @@ SQInteger SQSharedState::ResurrectUnreachable(SQVM *vm)
 	SQInteger n = 0;
 	SQObjectPtr ret;
 	if(resurrected) {
-		ret = SQArray::Create(this, 0);
+		if(first_alive(resurrected)) {
+			ret = SQArray::Create(this, 0);
+		}
 		SQCollectable *rlast = nullptr;
 		for(SQCollectable *c = resurrected; c; c = c->_next) {
 			rlast = c;
+			if(c->_uiRef == 0) {
+				continue;  // dying already (see first_alive)
+			}
 			SQObjectType type = c->GetType();
 			if(type != OT_FUNCPROTO && type != OT_OUTER) {
 				SQObject sqo;

@@ -113,8 +113,12 @@ void SQVM::CloseOuters(SQInteger idx)
 
 void SQVM::Raise_Error_vl(const SQChar *s, va_list vl)
 {
+	// The message is bounded by the length of the format plus 100 bytes.
+	// Short ones are formatted on the stack, so that an argument pointing
+	// into the scratch buffer stays valid while it is read.
 	SQInteger buffersize = SQInteger(strlen(s)) + 100;
-	SQChar *buf = _sharedstate->GetScratchPad(buffersize);
+	SQChar local[512];
+	SQChar *buf = buffersize <= SQInteger(sizeof(local)) ? local : _sharedstate->GetScratchPad(buffersize);
 	vsnprintf(buf, size_t(buffersize), s, vl);
 	_last_error = SQString::Create(_sharedstate, buf, -1);
 }

@@ -58,7 +58,10 @@ struct SQVM : public SQCollectable {
 	void Push(const SQObjectPtr &o)
 	{
 		if(_top >= SQInteger(_stack.size())) {
+			SQObjectPtr value(o);  // o may be a slot of the stack that moves
 			GrowStack(_top + 16);
+			_stack[SQUnsignedInteger(_top++)] = value;
+			return;
 		}
 		_stack[SQUnsignedInteger(_top++)] = o;
 	}

@@ -457,6 +457,13 @@ TEST_F(SqFuncProtoTest, LocalLookupByLiveRange)
 	// a frame base beyond the stack reads nothing
 	EXPECT_EQ(f->GetLocal(vm, vm->_stack.size(), 0, 1), nullptr);
 	EXPECT_EQ(vm->_top, 23);
+	// pushing a slot of a full stack moves the stack under the value
+	SQUnsignedInteger full = vm->_stack.size();
+	vm->_top = SQInteger(full);
+	EXPECT_STREQ(f->GetLocal(vm, base, 0, 1), "x");
+	EXPECT_GT(vm->_stack.size(), full);
+	EXPECT_EQ(_integer(vm->Top()), 11);
+	vm->Pop(SQInteger(full) + 1 - 20);
 }
 
 } // namespace

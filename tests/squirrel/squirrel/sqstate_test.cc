@@ -338,6 +338,38 @@ TEST_F(SqGcTest, ObjectsMadeDuringTheSweepStayOnTheChain)
 	EXPECT_EQ(chain_length(), baseline);
 }
 
+SQVM *collecting_vm = nullptr;
+SQInteger collected_in_hook = -1;
+SQInteger resurrected_in_hook = -1;
+
+SQInteger collecting_hook(SQUserPointer, SQInteger)
+{
+	collected_in_hook = collecting_vm->_sharedstate->CollectGarbage(collecting_vm);
+	resurrected_in_hook = collecting_vm->_sharedstate->ResurrectUnreachable(collecting_vm);
+	collecting_vm->Pop();
+	return 0;
+}
+
+// A host hook that collects while objects are being freed: the objects
+// already dying must be left to the release work list, not swept again.
+TEST_F(SqGcTest, CollectingFromAReleaseHookLeavesDyingObjectsAlone)
+{
+	collecting_vm = vm;
+	collected_in_hook = resurrected_in_hook = -1;
+	SQObjectPtr u(SQUserData::Create(ss, 8));
+	_userdata(u)->_hook = collecting_hook;
+	SQObjectPtr arr(SQArray::Create(ss, 0));
+	for(int i = 0; i < 10; i++) {
+		_array(arr)->Append(table());
+	}
+	_array(arr)->Append(u);  // freed first, while the tables wait
+	u.Null();
+	arr.Null();
+	EXPECT_EQ(collected_in_hook, 0);
+	EXPECT_EQ(resurrected_in_hook, 0);
+	EXPECT_EQ(chain_length(), baseline);
+}
+
 int destroy_hooks = 0;
 SQInteger counting_hook(SQUserPointer, SQInteger)
 {
