@@ -361,7 +361,13 @@ char *read_text_line(char *buffer, int size, FILE *file, const char *who)
 			}
 		}
 		if(dropped) {
-			dbg->warning(who, "Line longer than %d characters, its rest is ignored: \"%.40s...\"", size - 1, buffer);
+			// Name the line by its start, but never show a value: it could be
+			// a password.
+			int shown = (int)strcspn(buffer, "=");
+			if(shown > 40) {
+				shown = 40;
+			}
+			dbg->warning(who, "Line longer than %d characters, its rest is ignored: \"%.*s...\"", size - 1, shown, buffer);
 		}
 	}
 	return buffer;

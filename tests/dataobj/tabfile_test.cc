@@ -248,6 +248,7 @@ TEST_F(TabfileTest, OverlongLinesAreCut)
 	ASSERT_TRUE(read_one("a=" + kept + "c=2\nb=1\n"));
 	expect_exactly({ { "a", kept }, { "b", "1" } }, "cut line");
 	EXPECT_NE(log.find("Line longer than 4095 characters"), std::string::npos) << log;
+	EXPECT_NE(log.find("\"a...\""), std::string::npos) << "the warning names the key, not the value: " << log;
 
 	// exactly 4095 characters, even with a carriage return, are no cut
 	ASSERT_TRUE(read_one("a=" + kept + "\r\nb=1\n"));
