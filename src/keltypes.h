@@ -16,6 +16,9 @@ typedef uint32_t uint32;
 typedef int64_t  sint64;
 typedef uint64_t uint64;
 
+// A screen pixel: RGB565 (RGB555 when the screen has five green bits).
+typedef uint16 system_color_t;
+
 // Kind of way. The numbers are stored in savegames and pak files.
 enum waytype_t {
 	invalid_wt       = -1,

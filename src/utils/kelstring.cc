@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "../keltypes.h"
+#include "log.h"
 
 namespace {
 
@@ -324,4 +325,61 @@ const char *strstart(const char *text, const char *prefix)
 		prefix++;
 	}
 	return text;
+}
+
+
+char *read_text_line(char *buffer, int size, FILE *file, const char *who)
+{
+	if(buffer == nullptr || file == nullptr || size < 2) {
+		return nullptr;
+	}
+	// Read by characters rather than with fgets: a zero byte in the line
+	// must not hide how much of it was read.
+	int n = 0;
+	int c = EOF;
+	while(n < size - 1) {
+		c = getc(file);
+		if(c == EOF) {
+			break;
+		}
+		buffer[n++] = (char)c;
+		if(c == '\n') {
+			break;
+		}
+	}
+	buffer[n] = 0;
+	if(n == 0) {
+		return nullptr;
+	}
+	if(n == size - 1 && c != '\n') {
+		// The buffer is full and the line goes on. A carriage return before
+		// the line end is no lost text.
+		bool dropped = false;
+		while((c = getc(file)) != EOF && c != '\n') {
+			if(c != '\r') {
+				dropped = true;
+			}
+		}
+		if(dropped) {
+			// Name the line by its start, but never show a value: it could be
+			// a password.
+			int shown = (int)strcspn(buffer, "=");
+			if(shown > 40) {
+				shown = 40;
+			}
+			dbg->warning(who, "Line longer than %d characters, its rest is ignored: \"%.*s...\"", size - 1, shown, buffer);
+		}
+	}
+	return buffer;
+}
+
+
+char *read_line(char *buffer, int size, FILE *file)
+{
+	while(read_text_line(buffer, size, file, "read_line")) {
+		if(buffer[0] != '#') {
+			return buffer;
+		}
+	}
+	return nullptr;
 }

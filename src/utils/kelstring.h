@@ -2,6 +2,7 @@
 #define UTILS_KELSTRING_H
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 // Number formatting in the style of the current language, and small text
@@ -57,5 +58,16 @@ std::string trim(const std::string &text);
 
 // Behind `prefix` in `text` when `text` begins with it, else null.
 const char *strstart(const char *text, const char *prefix);
+
+// Reads the next line of `file` into `buffer` as fgets does, the line end
+// kept. A line longer than size - 1 characters is cut there: the rest of it,
+// up to and with its line end, is read and dropped with a warning by `who`,
+// so that it never shows up as a line of its own. Null at the end of the file,
+// and for a buffer too small to hold a character.
+char *read_text_line(char *buffer, int size, FILE *file, const char *who);
+
+// The next line of `file` that does not begin with "#", read as by
+// read_text_line (the line end kept); null at the end of the file.
+char *read_line(char *buffer, int size, FILE *file);
 
 #endif

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "dataobj/environment.h"
+#include "support/tempdir.h"
+
 namespace {
 
 // The separator settings are global: every test starts from and returns to
@@ -235,4 +238,49 @@ TEST(TextHelpers, Strstart)
 	EXPECT_EQ(strstart("pre", "prefix"), nullptr);
 	EXPECT_EQ(strstart("abc", "abd"), nullptr);
 	EXPECT_EQ(strstart(nullptr, "a"), nullptr);
+}
+
+
+// Reading lines through a buffer smaller than some lines.
+TEST(TextHelpers, ReadLine)
+{
+	temp_dir_t tmp;
+	const uint8 old_level = env_t::verbose_debug;
+	env_t::verbose_debug = 2;
+	using namespace std::string_literals;
+	struct {
+		std::string content;
+		int size;
+		std::vector<std::string> lines;   // what read_line gives, in order
+		bool warns;
+	} cases[] = {
+		{ "# a\n#b\nline\n#c\nlast", 64, { "line\n", "last" }, false },
+		{ "# only\n#comments\n", 64, {}, false },
+		{ "", 64, {}, false },
+		{ " #not a comment\n", 64, { " #not a comment\n" }, false },
+		// the rest of a long line is dropped, not read as the next line
+		{ "0123456789\nok\n", 8, { "0123456", "ok\n" }, true },
+		{ "0123456789", 8, { "0123456" }, true },
+		// a line that just fills the buffer loses only its line end
+		{ "0123456\r\nok\n", 8, { "0123456", "ok\n" }, false },
+		// a zero byte does not hide how much was read
+		{ "ab\0cdefghij\nok\n"s, 8, { "ab", "ok\n" }, true },
+		{ "abc\n", 1, {}, false },
+	};
+	for(const auto &c : cases) {
+		ASSERT_TRUE(tmp.write("lines.txt", c.content));
+		FILE *f = fopen(tmp.file("lines.txt").c_str(), "r");
+		ASSERT_NE(f, nullptr);
+		::testing::internal::CaptureStderr();
+		std::vector<std::string> lines;
+		char buf[64];
+		while(read_line(buf, c.size, f)) {
+			lines.push_back(buf);
+		}
+		const std::string log = ::testing::internal::GetCapturedStderr();
+		fclose(f);
+		EXPECT_EQ(lines, c.lines) << c.content;
+		EXPECT_EQ(log.find("Line longer than") != std::string::npos, c.warns) << c.content << log;
+	}
+	env_t::verbose_debug = old_level;
 }
