@@ -1,5 +1,6 @@
 #include "music.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
