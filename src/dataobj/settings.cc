@@ -539,20 +539,18 @@ template<class S, class F> void rdwr_as(loadsave_t *file, F &field, void (loadsa
 
 void settings_t::rdwr_oldest(loadsave_t *file)
 {
+	const bool loading = file->is_loading();
 	file->rdwr_long(size_x);
-	size_y = size_x;
 	file->rdwr_long(map_number);
 
 	uint32 ignored = 0;
 	file->rdwr_long(ignored);
-	factory_count = 12;
-	tourist_attractions = 12;
-	median_citizens = 1600;
 
 	uint32 cities = (uint32)city_count;
 	file->rdwr_long(cities);
-	cities &= 127;
-	city_count = (sint32)cities;
+	if(loading) {
+		city_count = (sint32)(cities & 127);
+	}
 
 	file->rdwr_long(ignored);
 	file->rdwr_long(citycar_level);
@@ -560,14 +558,22 @@ void settings_t::rdwr_oldest(loadsave_t *file)
 
 	uint32 water = (uint32)(sint32)groundwater << 4;
 	file->rdwr_long(water);
-	groundwater = (sint16)(water >> 4);
+	if(loading) {
+		groundwater = (sint16)(water >> 4);
+	}
 
 	file->rdwr_double(max_mountain_height);
 	file->rdwr_double(map_roughness);
 
-	station_coverage = 3;
-	first_beginner = false;
-	rotation = 0;
+	if(loading) {
+		size_y = size_x;
+		factory_count = 12;
+		tourist_attractions = 12;
+		median_citizens = 1600;
+		station_coverage = 3;
+		first_beginner = false;
+		rotation = 0;
+	}
 }
 
 
@@ -646,7 +652,7 @@ const char *settings_t::rdwr(loadsave_t *file)
 	if(v >= 86006) {
 		file->rdwr_long(size_y);
 	}
-	else {
+	else if(loading) {
 		size_y = size_x;
 	}
 	if(v >= 86011) {
@@ -654,7 +660,7 @@ const char *settings_t::rdwr(loadsave_t *file)
 		file->rdwr_byte(use_timeline);
 		file->rdwr_short(starting_year);
 	}
-	else {
+	else if(loading) {
 		allow_player_change = true;
 		use_timeline = 1;
 		starting_year = 1930;
@@ -662,13 +668,13 @@ const char *settings_t::rdwr(loadsave_t *file)
 	if(v >= 88005) {
 		file->rdwr_short(bits_per_month);
 	}
-	else {
+	else if(loading) {
 		bits_per_month = 18;
 	}
 	if(v >= 89003) {
 		file->rdwr_bool(first_beginner);
 	}
-	else {
+	else if(loading) {
 		first_beginner = false;
 	}
 	if(v >= 120001) {
@@ -684,7 +690,7 @@ const char *settings_t::rdwr(loadsave_t *file)
 	if(v >= 99015) {
 		file->rdwr_byte(rotation);
 	}
-	else {
+	else if(loading) {
 		rotation = 0;
 	}
 
