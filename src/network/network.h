@@ -3,8 +3,8 @@
 
 #include "../keltypes.h"
 
-// The port the running server listens on; 0 when this instance serves no
-// network game. In network mode an instance with port 0 is a client.
+// The port the running server listens on; 0 when this instance is no server.
+// env_t::server refers to it.
 extern uint16 network_server_port;
 
 #endif
