@@ -32,6 +32,9 @@ bool env_t::restore_UI = false;
 bool env_t::quit_kelvadore = false;
 uint8 env_t::verbose_debug = 0;
 bool env_t::previous_VUNK_data = false;
+// Its constructor reads just_in_time and default_ai_construction_speed, which
+// hold their constant initial values before any constructor runs.
+settings_t env_t::default_settings;
 
 sint16 env_t::scroll_multi = -1;
 bool env_t::night_shift = false;

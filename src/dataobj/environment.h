@@ -5,6 +5,7 @@
 #include "../keltypes.h"
 #include "../tpl/vector_tpl.h"
 #include "../utils/plainstring.h"
+#include "settings.h"
 
 class loadsave_t;
 
@@ -41,6 +42,9 @@ public:
 	// 4 and above debug lines.
 	static uint8 verbose_debug;
 	static bool previous_VUNK_data;
+	// The settings proposed for the next new game; in "settings.xml" after
+	// the members.
+	static settings_t default_settings;
 
 	// --- display and interface (saved unless noted) ---
 
