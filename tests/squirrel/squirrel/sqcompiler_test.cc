@@ -177,6 +177,12 @@ TEST_F(SqCompilerTest, Statements)
 		    "CALL 255 3 4 2", "POST_INC_LOCAL 3 2 1", "JUMP -7", "RETURN 255 0" } },
 		{ "for (;;) { if (x) break; continue }",
 		  { "GET_K 2 \"x\" 0", "JUMP_IF_FALSE 2 1", "JUMP 2", "JUMP 0", "JUMP -5", "RETURN 255 0" } },
+		// A condition that is the function's first instruction still exits.
+		{ "function f() { for (; x < 1;) {} }",
+		  { "GET_K 1 \"x\" 0", "LOAD_INT 2 1", "JUMP_CMP 2 1 1 3", "JUMP -4", "RETURN 255 0" }, { 0 } },
+		// continue runs the step
+		{ "local i; for (;; i++) continue",
+		  { "LOAD_NULLS 2 1", "JUMP 0", "POST_INC_LOCAL 3 2 1", "JUMP -3", "RETURN 255 0" } },
 		{ "foreach (k, v in t) f(v)",
 		  { "GET_K 2 \"t\" 0", "LOAD_NULLS 3 3", "FOREACH 2 5 3", "POST_FOREACH 2 5 3", "PREP_CALL_K 6 \"f\" 0 7",
 		    "MOVE 8 4", "CALL 255 6 7 2", "JUMP -6", "RETURN 255 0" } },
@@ -199,10 +205,10 @@ TEST_F(SqCompilerTest, Statements)
 		    "CALL 255 3 4 1", "JUMP 2", "PREP_CALL_K 3 \"c\" 0 4", "CALL 255 3 4 1", "RETURN 255 0" } },
 		// The failed last test lands on the default body, not inside what
 		// the last case body ended with.
-		{ "function f() { switch (x) { case 1: local a; g(@() a)\n default: return 3 } }",
+		{ "function f() { switch (x) { case 1: local a; g(@() a)\n default: return }\n h() }",
 		  { "GET_K 1 \"x\" 0", "LOAD_INT 2 1", "EQ 2 2 1 0", "JUMP_IF_FALSE 2 5", "LOAD_NULLS 2 1",
-		    "PREP_CALL_K 3 \"g\" 0 4", "CLOSURE 5 0 1", "CALL 255 3 4 2", "CLOSE_OUTERS 2", "LOAD_INT 2 3",
-		    "RETURN 1 2", "RETURN 255 0" },
+		    "PREP_CALL_K 3 \"g\" 0 4", "CLOSURE 5 0 1", "CALL 255 3 4 2", "CLOSE_OUTERS 2", "RETURN 255 0",
+		    "PREP_CALL_K 1 \"h\" 0 2", "CALL 255 1 2 1", "RETURN 255 0" },
 		  { 0 } },
 		{ "try { f() } catch (e) { g(e) }",
 		  { "PUSH_TRAP 2 4", "PREP_CALL_K 2 \"f\" 0 3", "CALL 255 2 3 1", "POP_TRAP 1", "JUMP 3",
@@ -212,6 +218,9 @@ TEST_F(SqCompilerTest, Statements)
 		    "POP_TRAP 1", "JUMP 0", "POP_TRAP 1", "JUMP 0", "JUMP -11", "RETURN 255 0" } },
 		{ "function f() { try { return } catch(e) {} }",
 		  { "PUSH_TRAP 1 4", "POP_TRAP 1", "RETURN 255 0", "POP_TRAP 1", "JUMP 0", "RETURN 255 0" }, { 0 } },
+		// yield keeps the handlers of open try bodies
+		{ "function g() { try { yield 1 } catch (e) {} }",
+		  { "PUSH_TRAP 1 4", "LOAD_INT 1 1", "YIELD 1 1 1", "POP_TRAP 1", "JUMP 0", "RETURN 255 0" }, { 0 } },
 		{ "local g = function() { yield 1; yield; return }",
 		  { "LOAD_INT 1 1", "YIELD 1 1 1", "YIELD 255 0 1", "RETURN 255 0", "RETURN 255 0" }, { 0 } },
 		{ "throw \"x\"", { "LOAD 2 \"x\"", "THROW 2", "RETURN 255 0" } },
@@ -237,6 +246,10 @@ TEST_F(SqCompilerTest, Expressions)
 	const listing_case_t cases[] = {
 		{ "a ? b : c",
 		  { "GET_K 2 \"a\" 0", "JUMP_IF_FALSE 2 3", "GET_K 3 \"b\" 0", "MOVE 2 3", "JUMP 2", "GET_K 3 \"c\" 0",
+		    "MOVE 2 3", "RETURN 255 0" } },
+		{ "a ? b : c ? d : e",
+		  { "GET_K 2 \"a\" 0", "JUMP_IF_FALSE 2 3", "GET_K 3 \"b\" 0", "MOVE 2 3", "JUMP 8", "GET_K 3 \"c\" 0",
+		    "JUMP_IF_FALSE 3 3", "GET_K 4 \"d\" 0", "MOVE 3 4", "JUMP 2", "GET_K 4 \"e\" 0", "MOVE 3 4",
 		    "MOVE 2 3", "RETURN 255 0" } },
 		{ "local a, b, c; a = b = c", { "LOAD_NULLS 2 3", "MOVE_PAIR 3 4 2 3", "RETURN 255 0" } },
 		{ "local a, b, c; a || b && c",
