@@ -76,8 +76,7 @@ const uint8 blank_bits[2] = { 0, 0 };
 // while a text field has the focus.
 bool keyboard_hidden()
 {
-	// ENV-PENDING: becomes env_t::hide_keyboard once the user environment has it.
-	return false;
+	return env_t::hide_keyboard;
 }
 
 

@@ -8,6 +8,7 @@
 
 #include "kelevent.h"
 #include "kelsys.h"
+#include "dataobj/environment.h"
 #include "display/kelgraph.h"
 #include "support/display_fixture.h"
 #include "support/tempdir.h"
@@ -473,6 +474,26 @@ TEST_F(Kelsys_s2Window, ScreenshotNeverReplacesAFile)
 	EXPECT_EQ(temp_dir_t::read(dir.file("taken.bmp")), "precious");
 	EXPECT_EQ(dr_screenshot(dir.file("missing/folder.bmp").c_str(), 0, 0, 64, 48), -1);
 	EXPECT_EQ(dr_screenshot(nullptr, 0, 0, 64, 48), -1);
+}
+
+
+TEST_F(Kelsys_s2Window, TextInputFollowsTheFocusOnlyWhenTheKeyboardIsHidden)
+{
+	ASSERT_TRUE(open_display(320, 200));
+	const bool saved = env_t::hide_keyboard;
+
+	env_t::hide_keyboard = false;
+	EXPECT_TRUE(SDL_IsTextInputActive());
+	dr_stop_textinput();
+	EXPECT_TRUE(SDL_IsTextInputActive()) << "stays on all the time";
+
+	env_t::hide_keyboard = true;
+	dr_stop_textinput();
+	EXPECT_FALSE(SDL_IsTextInputActive());
+	dr_start_textinput();
+	EXPECT_TRUE(SDL_IsTextInputActive());
+
+	env_t::hide_keyboard = saved;
 }
 
 

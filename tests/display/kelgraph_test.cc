@@ -5,9 +5,12 @@
 #include <SDL.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "kelsys.h"
+#include "dataobj/environment.h"
 #include "kelsys_s2.h"
 #include "display/clip.h"
 #include "support/display_fixture.h"
@@ -307,6 +310,34 @@ TEST_F(KelgraphScreen, FontIsNeededForIsDisplayInit)
 	EXPECT_FALSE(is_display_init());
 	install_test_font();
 	EXPECT_EQ(display_get_font_line_height(), 11);
+}
+
+
+std::vector<std::string> fonts_tried;
+
+// Fonts load only from the default file.
+const display_font_hooks_t picky_font = {
+	[]() {},
+	[](const char *name) -> uint16 {
+		fonts_tried.push_back(name);
+		return strcmp(name, "font/prop.fnt") == 0 ? 256 : 0;
+	},
+	[]() { return true; },
+	[]() -> sint16 { return 13; },
+};
+
+
+TEST_F(KelgraphScreen, ConfiguredFontFirstThenTheDefault)
+{
+	close_display();
+	const plainstring saved = env_t::fontname;
+	env_t::fontname = "font/mine.bdf";
+	fonts_tried.clear();
+	display_set_font_hooks(&picky_font);
+	ASSERT_TRUE(open_display(64, 48));
+	EXPECT_EQ(fonts_tried, (std::vector<std::string> { "font/mine.bdf", "font/prop.fnt" }));
+	EXPECT_TRUE(is_display_init());
+	env_t::fontname = saved;
 }
 
 
