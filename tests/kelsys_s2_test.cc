@@ -497,6 +497,55 @@ TEST_F(Kelsys_s2Window, TextInputFollowsTheFocusOnlyWhenTheKeyboardIsHidden)
 }
 
 
+TEST_F(Kelsys_s2Window, FullScreenWindow)
+{
+	close_display();
+	kelgraph_init(640, 480, 1);
+	ASSERT_NE(dr_get_window(), nullptr);
+	const Uint32 flags = SDL_GetWindowFlags(dr_get_window());
+	EXPECT_TRUE(flags & SDL_WINDOW_FULLSCREEN);
+	EXPECT_FALSE(flags & SDL_WINDOW_RESIZABLE);
+	kelgraph_exit();
+	EXPECT_EQ(dr_get_window(), nullptr);
+}
+
+
+TEST_F(Kelsys_s2Window, WholeFrameUploadsWhenAsked)
+{
+	const int whole_frames[2] = { 0, 1 };
+	ASSERT_TRUE(dr_os_init(whole_frames));
+	ASSERT_TRUE(open_display(64, 48));
+	dr_flush();
+	dr_flush();
+	textur[10 * disp_width + 50] = 0x07E0;
+	dr_flush();
+	EXPECT_EQ(shown_pixel(50, 10), 0x07E0) << "sent without a mark";
+
+	close_display();
+	const int dirty_tiles[2] = { 0, 0 };
+	ASSERT_TRUE(dr_os_init(dirty_tiles));
+	ASSERT_TRUE(open_display(64, 48));
+	dr_flush();
+	dr_flush();
+	textur[10 * disp_width + 50] = 0x07E0;
+	dr_flush();
+	EXPECT_NE(shown_pixel(50, 10), 0x07E0);
+}
+
+
+TEST_F(Kelsys_s2Window, AutoScaleNeedsTheDpi)
+{
+	// The dummy display reports no DPI: the scale stays as it was.
+	dr_set_scale(40, 44);
+	EXPECT_FALSE(dr_auto_scale(true));
+	EXPECT_EQ(dr_get_x_scale(), 40);
+	EXPECT_EQ(dr_get_y_scale(), 44);
+	EXPECT_TRUE(dr_auto_scale(false));
+	EXPECT_EQ(dr_get_x_scale(), 32);
+	EXPECT_EQ(dr_get_y_scale(), 32);
+}
+
+
 TEST_F(Kelsys_s2Window, SettableClock)
 {
 	fake_now = 1234;
