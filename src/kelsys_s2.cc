@@ -748,9 +748,13 @@ void GetEvents()
 	}
 	// Of a run of motions only the last counts.
 	while(event.type == SDL_MOUSEMOTION && SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-		if(!SDL_PollEvent(&event)) {
+		// A poll that ends at SDL's end-of-cycle mark fills in the mark:
+		// the motion must not be overwritten by it.
+		SDL_Event next;
+		if(!SDL_PollEvent(&next)) {
 			break;
 		}
+		event = next;
 	}
 	internal_get_events(event);
 }

@@ -320,13 +320,19 @@ TEST_F(Kelsys_s2Window, RunsOfMotionsAreCoalesced)
 	EXPECT_EQ(sys_event.mx, 8);
 	EXPECT_EQ(sys_event.my, 9);
 
-	// the waiting form too
+	// the waiting form too, also for a single motion at the end of SDL's
+	// poll cycle
 	push(motion(10, 10, 0));
 	push(motion(11, 12, 0));
 	GetEvents();
 	EXPECT_EQ(sys_event.type, SYS_EVENT_MOVE);
 	EXPECT_EQ(sys_event.mx, 11);
 	EXPECT_EQ(sys_event.my, 12);
+	push(motion(21, 22, 0));
+	GetEvents();
+	EXPECT_EQ(sys_event.type, SYS_EVENT_MOVE);
+	EXPECT_EQ(sys_event.mx, 21);
+	EXPECT_EQ(sys_event.my, 22);
 }
 
 
