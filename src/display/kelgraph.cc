@@ -82,3 +82,16 @@ uint32 get_color_rgb(uint8 index)
 	}
 	return 0;
 }
+
+
+namespace {
+// Set once the renderer has a frame buffer and a font; no window is opened
+// yet.
+bool frame_buffer_ready = false;
+}
+
+
+bool is_display_init()
+{
+	return frame_buffer_ready;
+}

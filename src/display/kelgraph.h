@@ -22,4 +22,9 @@ extern system_color_t specialcolormap_all_day[256];
 // 224-238 the day light colours, every other index 0.
 uint32 get_color_rgb(uint8 index);
 
+// True when a frame buffer exists and the current font has glyphs: code that
+// runs both before and after start-up (pak loading, the loading screen) asks
+// this before it draws.
+bool is_display_init();
+
 #endif
