@@ -452,6 +452,10 @@ void obj_reader_t::resolve_xrefs()
 			}
 			for(obj_desc_t **slot : name_entry.value) {
 				if(target == nullptr && fatals.is_contained(slot)) {
+					// The tables stay consistent for a fatal hook that gets
+					// control back (tests): this slot no longer waits.
+					fatals.remove(slot);
+					*slot = nullptr;
 					const obj_tag_text_t tag(type_entry.key);
 					dbg->fatal("obj_reader_t::resolve_xrefs", "cannot resolve '%4.4s-%s'", tag.c_str(), name ? name : "");
 				}

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dataobj/environment.h"
 #include "descriptor/text_desc.h"
 #include "descriptor/xref_desc.h"
 #include "descriptor/reader/node_payload.h"
@@ -565,6 +566,37 @@ TEST_F(ObjReader, UnresolvableMandatoryReferencesAreFatal)
 			obj_reader_t::finish_loading();
 		}, fatal_pattern("obj_reader_t::resolve_xrefs", c.message));
 	}
+}
+
+TEST_F(ObjReader, ResolutionCanGoOnAfterAFatalHookTookControl)
+{
+	// A hook that returns control (as the fuzz target's does) must leave the
+	// tables usable: each failing reference is reported once.
+	struct fatal_exit_t {};
+	const uint8 level = env_t::verbose_debug; // a fatal error turns the log off
+	log_t::fatal_hook = [](const char *) { throw fatal_exit_t(); };
+	pak_node_t user = thing("user");
+	user.add_child(pak_xref_node(TAG_THING, "gone", true));
+	user.add_child(pak_xref_node(TAG_THING, "gone too", true));
+	user.add_child(pak_xref_node(TAG_THING, "there", true));
+	read("hook.pak", root_of({ std::move(user), thing("there") }));
+	int fatals = 0;
+	for(int round = 0; round < 5; round++) {
+		try {
+			obj_reader_t::finish_loading();
+			break;
+		}
+		catch(const fatal_exit_t &) {
+			fatals++;
+		}
+	}
+	log_t::fatal_hook = nullptr;
+	env_t::verbose_debug = level;
+	EXPECT_EQ(fatals, 2);
+	const thing_desc_t *u = thing_reader_t::find("user");
+	EXPECT_EQ(u->get_child_desc(1), nullptr);
+	EXPECT_EQ(u->get_child_desc(2), nullptr);
+	EXPECT_EQ(u->get_child<thing_desc_t>(3), thing_reader_t::find("there"));
 }
 
 TEST_F(ObjReader, FinishLoadingStopsAtTheFirstIncompleteKind)
