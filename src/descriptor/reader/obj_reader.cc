@@ -41,12 +41,20 @@ struct obj_reader_t::pak_file_t
 	const char *name;
 	uint64 length;
 	uint32 version;
+	// The read position, kept here: asking the stream for it costs a
+	// system call per node.
+	uint64 pos;
 
-	// Bytes between the read position and the end of the file.
-	uint64 left() const
+	uint64 left() const { return pos < length ? length - pos : 0; }
+
+	// Continues at an absolute position that lies within the file.
+	bool seek_to(uint64 to)
 	{
-		const long pos = ftell(fp);
-		return (pos < 0 || (uint64)pos > length) ? 0 : length - (uint64)pos;
+		if(to > length || fseek(fp, (long)to, SEEK_SET) != 0) {
+			return false;
+		}
+		pos = to;
+		return true;
 	}
 };
 
@@ -69,19 +77,6 @@ struct file_closer_t
 	FILE *fp;
 	~file_closer_t() { fclose(fp); }
 };
-
-// Moves the read position forward; false when the file is not that long.
-bool seek_forward(FILE *fp, uint64 bytes)
-{
-	while(bytes) {
-		const long step = bytes > 0x40000000u ? 0x40000000L : (long)bytes;
-		if(fseek(fp, step, SEEK_CUR) != 0) {
-			return false;
-		}
-		bytes -= (uint64)step;
-	}
-	return true;
-}
 
 } // namespace
 
@@ -276,13 +271,12 @@ void obj_reader_t::read_file(const char *name)
 		return;
 	}
 
-	pak_file_t file{ fp, name, 0, version };
-	const long start = ftell(fp);
+	pak_file_t file{ fp, name, 0, version, (uint64)consumed + 4 };
 	if(fseek(fp, 0, SEEK_END) == 0) {
 		const long end = ftell(fp);
 		file.length = end > 0 ? (uint64)end : 0;
 	}
-	if(start < 0 || fseek(fp, start, SEEK_SET) != 0) {
+	if(!file.seek_to(file.pos)) {
 		dbg->error("obj_reader_t::read_file()", "cannot read '%s'", name);
 		return;
 	}
@@ -299,6 +293,7 @@ bool obj_reader_t::read_node_info(pak_file_t &file, obj_node_info_t &node)
 	if(fread(head, 1, 8, file.fp) != 8) {
 		return false;
 	}
+	file.pos += 8;
 	node.type = (obj_type)le32(head);
 	node.children = le16(head + 4);
 	node.size = le16(head + 6);
@@ -307,6 +302,7 @@ bool obj_reader_t::read_node_info(pak_file_t &file, obj_node_info_t &node)
 		if(fread(large, 1, 4, file.fp) != 4) {
 			return false;
 		}
+		file.pos += 4;
 		node.size = le32(large);
 	}
 	return true;
@@ -351,16 +347,12 @@ bool obj_reader_t::read_nodes(pak_file_t &file, obj_desc_t *&slot, int depth)
 		refused = true;
 	}
 
-	const long payload_start = ftell(file.fp);
 	obj_desc_t *desc = nullptr;
 	if(!refused) {
 		desc = reader->read_node(file.fp, node);
-		// Whatever the reader consumed, the children follow the payload.
-		if(payload_start < 0 || fseek(file.fp, payload_start, SEEK_SET) != 0) {
-			return false;
-		}
 	}
-	if(!seek_forward(file.fp, node.size)) {
+	// Whatever the reader consumed, the children follow the payload.
+	if(!file.seek_to(file.pos + node.size)) {
 		return false;
 	}
 
@@ -430,7 +422,7 @@ bool obj_reader_t::skip_nodes(pak_file_t &file)
 			dbg->error("obj_reader_t::skip_nodes()", "a skipped node in '%s' reaches beyond the end of the file; the rest of the file is ignored", file.name);
 			return false;
 		}
-		if(!seek_forward(file.fp, node.size)) {
+		if(!file.seek_to(file.pos + node.size)) {
 			return false;
 		}
 	}
