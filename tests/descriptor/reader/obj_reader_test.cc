@@ -193,6 +193,26 @@ protected:
 } // namespace
 
 
+// --- readers ---------------------------------------------------------------
+
+TEST_F(ObjReader, ASecondReaderForATagIsRefused)
+{
+	struct duplicate_reader_t : obj_reader_t
+	{
+		duplicate_reader_t() { register_reader(); }
+		obj_desc_t *read_node(FILE *, obj_node_info_t &) override { return nullptr; }
+		obj_type get_type() const override { return (obj_type)TAG_THING; }
+		const char *get_type_name() const override { return "duplicate"; }
+	};
+	log_capture_t log;
+	const duplicate_reader_t duplicate;
+	EXPECT_TRUE(log.contains("Duplicate hash!")) << log.text();
+	// The first reader keeps the tag.
+	read("dup.pak", root_of({ thing("still read") }));
+	EXPECT_NE(thing_reader_t::find("still read"), nullptr);
+}
+
+
 // --- file framing ----------------------------------------------------------
 
 TEST_F(ObjReader, ReadsEveryFileVersionUpTo1003AndSkipsNewerOnes)
