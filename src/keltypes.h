@@ -79,6 +79,11 @@ enum climate_bits {
 	all_but_arctic_climate = ALL_CLIMATES & ~arctic_climate_bit
 };
 
+// Company slots of a world: 0..14 can hold a company (1 is the public
+// service); 15 never does and is the owner number of unowned things.
+constexpr uint8 MAX_PLAYER_COUNT = 16;
+constexpr uint8 PLAYER_UNOWNED = 15;
+
 // Number of elements of a C array.
 template<class T, size_t N> constexpr size_t lengthof(const T (&)[N]) { return N; }
 

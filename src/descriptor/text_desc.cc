@@ -10,6 +10,7 @@ text_desc_t *text_desc_t::create_uninitialised(uint32 size)
 {
 	void *block = xmalloc(sizeof(text_desc_t) + (size_t)size + 1);
 	text_desc_t *desc = new(block) text_desc_t();
+	desc->node_type = obj_text;
 	desc->text = static_cast<char *>(block) + sizeof(text_desc_t);
 	desc->size = size;
 	desc->text[size] = 0;

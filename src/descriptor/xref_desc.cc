@@ -12,6 +12,7 @@ xref_desc_t *xref_desc_t::create(obj_type target_type, bool fatal, const char *n
 	const size_t n = end ? (size_t)(static_cast<const char *>(end) - name) : (size_t)length;
 	void *block = xmalloc(sizeof(xref_desc_t) + n + 1);
 	xref_desc_t *desc = new(block) xref_desc_t();
+	desc->node_type = obj_xref;
 	desc->type = target_type;
 	desc->fatal = fatal;
 	desc->name = static_cast<char *>(block) + sizeof(xref_desc_t);

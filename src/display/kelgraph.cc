@@ -1,5 +1,6 @@
 #include "kelgraph.h"
 
+#include "../dataobj/environment.h"
 #include "../kelsys_s2.h"
 
 namespace {
@@ -36,13 +37,7 @@ const uint32 special_pal[224] = {
 	0x292936, 0x3C2D46, 0x4B3E6C, 0x5F4D88, 0x716996, 0x8778B0, 0xA591DA, 0xC6BFE8, // 27
 };
 
-// The 15 light colours by day (pixel words 0x8010 to 0x801E).
-const uint32 display_day_lights[15] = {
-	0x57656F, 0x7F9BF1, 0xFFFF53, 0xFF211D, 0x01DD01, 0x6B6B6B, 0x9B9B9B, 0xB3B3B3,
-	0xC9C9C9, 0xDFDFDF, 0xE3E3FF, 0xC1B1D1, 0x4D4D4D, 0xE100E1, 0x0101FF
-};
 static_assert(lengthof(special_pal) == SPECIAL_COLOR_COUNT);
-static_assert(lengthof(display_day_lights) == LIGHT_COUNT);
 
 
 system_color_t system_color_of(uint32 rgb)
@@ -64,6 +59,16 @@ struct daylight_special_colors_t
 };
 
 } // namespace
+
+uint32 display_day_lights[LIGHT_COUNT] = {
+	0x57656F, 0x7F9BF1, 0xFFFF53, 0xFF211D, 0x01DD01, 0x6B6B6B, 0x9B9B9B, 0xB3B3B3,
+	0xC9C9C9, 0xDFDFDF, 0xE3E3FF, 0xC1B1D1, 0x4D4D4D, 0xE100E1, 0x0101FF
+};
+
+uint32 display_night_lights[LIGHT_COUNT] = {
+	0xD3C380, 0x80C3D3, 0xFFFF53, 0xFF211D, 0x01DD01, 0x6B6B6B, 0x9B9B9B, 0xB3B3B3,
+	0xC9C9C9, 0xDFDFDF, 0xFFFFE3, 0xD3C380, 0xD3C380, 0xE100E1, 0x0101FF
+};
 
 system_color_t specialcolormap_all_day[256];
 
@@ -94,4 +99,16 @@ bool frame_buffer_ready = false;
 bool is_display_init()
 {
 	return frame_buffer_ready;
+}
+
+
+void env_t_rgb_to_system_colors()
+{
+	env_t::default_window_title_color = system_color_of(env_t::default_window_title_color_rgb);
+	env_t::front_window_text_color = system_color_of(env_t::front_window_text_color_rgb);
+	env_t::bottom_window_text_color = system_color_of(env_t::bottom_window_text_color_rgb);
+	env_t::tooltip_color = system_color_of(env_t::tooltip_color_rgb);
+	env_t::tooltip_textcolor = system_color_of(env_t::tooltip_textcolor_rgb);
+	env_t::cursor_overlay_color = system_color_of(env_t::cursor_overlay_color_rgb);
+	env_t::background_color = system_color_of(env_t::background_color_rgb);
 }

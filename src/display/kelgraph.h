@@ -18,6 +18,11 @@ const int LIGHT_COUNT = 15;
 // read before the window opens gets the right colours.
 extern system_color_t specialcolormap_all_day[256];
 
+// The 15 light colours (pixel words 0x8010 to 0x801E) by day and by night,
+// as 0xRRGGBB. The main configuration file may replace them.
+extern uint32 display_day_lights[LIGHT_COUNT];
+extern uint32 display_night_lights[LIGHT_COUNT];
+
 // The 24-bit value 0xRRGGBB of an indexed colour: 0-223 the special palette,
 // 224-238 the day light colours, every other index 0.
 uint32 get_color_rgb(uint8 index);
@@ -26,5 +31,9 @@ uint32 get_color_rgb(uint8 index);
 // runs both before and after start-up (pak loading, the loading screen) asks
 // this before it draws.
 bool is_display_init();
+
+// Derives the screen colours of the user environment's configurable colours
+// from their RGB values; needed again after every change of those values.
+void env_t_rgb_to_system_colors();
 
 #endif

@@ -1,0 +1,19 @@
+#include "kelplay.h"
+
+#include "../kelworld.h"
+
+player_t::player_t(uint8 nr) :
+	player_color_1(0),
+	player_color_2(0),
+	player_nr(nr)
+{
+	if(karte_t::world) {
+		karte_t::world->get_settings().set_player_color_to_default(this);
+	}
+}
+
+void player_t::set_player_color(uint8 col1, uint8 col2)
+{
+	player_color_1 = col1;
+	player_color_2 = col2;
+}
