@@ -236,8 +236,8 @@ void calc_base_pal_from_night_shift(int night)
 		for(int c = 0; c < 3; c++) {
 			const int shift = 16 - 8 * c;
 			const int day = (display_day_lights[i] >> shift) & 0xFF;
-			const int nite = (display_night_lights[i] >> shift) & 0xFF;
-			ch[c] = (uint8)std::clamp((day * (4 - l) + nite * l) / 4, 0, 255);
+			const int by_night = (display_night_lights[i] >> shift) & 0xFF;
+			ch[c] = (uint8)std::clamp((day * (4 - l) + by_night * l) / 4, 0, 255);
 		}
 		const system_color_t color = get_system_color(ch[0], ch[1], ch[2]);
 		rgbmap_day_night[0x8010 + i] = color;

@@ -62,8 +62,9 @@ struct box_sum_t
 	int count = 0;
 	uint32 special = CLEAR_SAMPLE;
 
-	// False once a special sample has decided.
-	bool add(uint32 v)
+	// False once a special sample has decided. A colour counts `weight`
+	// times.
+	bool add(uint32 v, int weight = 1)
 	{
 		if(v == CLEAR_SAMPLE) {
 			return true;
@@ -72,10 +73,10 @@ struct box_sum_t
 			special = v;
 			return false;
 		}
-		sum[0] += v & 31;
-		sum[1] += (v >> 5) & 31;
-		sum[2] += (v >> 10) & 31;
-		count++;
+		sum[0] += (v & 31) * weight;
+		sum[1] += ((v >> 5) & 31) * weight;
+		sum[2] += ((v >> 10) & 31) * weight;
+		count += weight;
 		return true;
 	}
 
@@ -92,40 +93,57 @@ struct box_sum_t
 };
 
 
-// For each output position and each of its den samples the source index
-// along one axis, or -1 where the sample lies outside the image.
-std::vector<int> sample_positions(int out_size, int num, int den, int phase, int image_size)
+// The samples of each output position along one axis: the source index of
+// sample k is (position * den + k - phase) / num, truncated towards zero.
+// Neighbouring samples often hit the same source pixel, so each position
+// keeps its distinct source indices in order with their number of samples:
+// entry 0 of the den + 1 entries of a position is the count, each further
+// entry is index << 4 | samples. Samples outside the image are dropped.
+void sample_positions(std::vector<int> &pos, int out_size, int num, int den, int phase, int image_size)
 {
-	std::vector<int> pos((size_t)out_size * den);
-	for(int c = 0; c < out_size; c++) {
-		for(int k = 0; k < den; k++) {
-			const int s = (c * den + k - phase) / num;  // truncates towards zero
-			pos[(size_t)c * den + k] = (s >= 0 && s < image_size) ? s : -1;
-		}
+	const size_t stride = (size_t)den + 1;
+	if(pos.size() < (size_t)out_size * stride) {
+		pos.resize((size_t)out_size * stride);
 	}
-	return pos;
+	for(int c = 0; c < out_size; c++) {
+		int *entry = &pos[(size_t)c * stride];
+		int count = 0;
+		for(int k = 0; k < den; k++) {
+			const int s = (c * den + k - phase) / num;
+			if(s < 0 || s >= image_size) {
+				continue;
+			}
+			if(count > 0 && (entry[count] >> 4) == s) {
+				entry[count]++;
+			}
+			else {
+				entry[++count] = (s << 4) | 1;
+			}
+		}
+		entry[0] = count;
+	}
 }
 
 
-void box_filter(const uint32 *grid, int grid_w, int w, int h, int num, int den, int px, int py, int out_w, int out_h, uint16 *out)
+// Each output pixel mixes its den x den samples, taken row by row and left
+// to right (which decides the first special sample).
+void box_filter(const uint32 *grid, int grid_w, int w, int h, int num, int den, int px, int py, int out_w, int out_h,
+                std::vector<int> &cols, std::vector<int> &rows, uint16 *out)
 {
-	const std::vector<int> cols = sample_positions(out_w, num, den, px, w);
-	const std::vector<int> rows = sample_positions(out_h, num, den, py, h);
+	sample_positions(cols, out_w, num, den, px, w);
+	sample_positions(rows, out_h, num, den, py, h);
+	const size_t stride = (size_t)den + 1;
 	for(int r = 0; r < out_h; r++) {
+		const int *row_entry = &rows[(size_t)r * stride];
 		for(int c = 0; c < out_w; c++) {
+			const int *col_entry = &cols[(size_t)c * stride];
 			box_sum_t box;
 			bool open = true;
-			for(int ky = 0; ky < den && open; ky++) {
-				const int sy = rows[(size_t)r * den + ky];
-				if(sy < 0) {
-					continue;
-				}
-				const uint32 *src_row = grid + (size_t)sy * grid_w;
-				for(int kx = 0; kx < den && open; kx++) {
-					const int sx = cols[(size_t)c * den + kx];
-					if(sx >= 0) {
-						open = box.add(src_row[sx]);
-					}
+			for(int i = 1; i <= row_entry[0] && open; i++) {
+				const uint32 *src_row = grid + (size_t)(row_entry[i] >> 4) * grid_w;
+				const int row_weight = row_entry[i] & 15;
+				for(int j = 1; j <= col_entry[0] && open; j++) {
+					open = box.add(src_row[col_entry[j] >> 4], row_weight * (col_entry[j] & 15));
 				}
 			}
 			out[(size_t)r * out_w + c] = box.result();
@@ -304,7 +322,7 @@ rezoom_result_t rezoom_rle(const uint16 *data, sint16 x, sint16 y, sint16 w, sin
 		double_smoothed(buf.source.data(), w, h, buf.scaled.data());
 	}
 	else {
-		box_filter(buf.source.data(), grid_w, w, h, num, den, px, py, out_w, out_h, buf.scaled.data());
+		box_filter(buf.source.data(), grid_w, w, h, num, den, px, py, out_w, out_h, buf.columns, buf.rows, buf.scaled.data());
 	}
 
 	grow(buf.encoded, (size_t)out_h * (3 * (size_t)out_w + 3));

@@ -23,6 +23,8 @@ struct rezoom_buffers_t
 	std::vector<uint32> source;   // the base pixels, one sample per pixel
 	std::vector<uint16> scaled;   // the scaled pixels, rows of w words
 	std::vector<uint16> encoded;  // the scaled pixels as run-length rows
+	std::vector<int> columns;     // source column of each sample
+	std::vector<int> rows;        // source row of each sample
 };
 
 // The number of words that `rows` rows of valid data take.
