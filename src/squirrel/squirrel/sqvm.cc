@@ -712,6 +712,14 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						case OT_NATIVECLOSURE: {
 							bool suspend = false;
 							GUARD(CallNative(_nativeclosure(clo), nargs_call, argbase, tmp, suspend));
+							if(suspend && _native_calls != 1) {
+								// Only the outermost run can stop; a native
+								// that did not ask Suspend() gets no way
+								// around that.
+								tmp.Null();
+								Raise_Error("cannot suspend through native calls/metamethods");
+								goto exception_trap;
+							}
 							if(suspend) {
 								_suspended = 1;
 								_suspended_target = ins._arg0 == NO_TARGET ? -1 : SQInteger(ins._arg0);
@@ -1177,17 +1185,17 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					continue;
 				}
 				case OP_FOREACH: {
+					// By index: a "_nexti" or a resumed generator may move
+					// the frame storage.
 					SQInteger frame = _frame_count;
 					SQInteger jump = 0;
-					CallInfo *looping = _current_frame;
 					GUARD(FOREACH_OP(ins._arg0, ins._arg2, ins._arg1, jump));
 					if(_frame_count > frame) {
 						// A generator was resumed: the loop goes on inside
 						// it, with its traps.
 						traps += _current_frame->_trap_count;
-						looping = &_frames[frame - 1];
 					}
-					looping->_ip += jump;
+					_frames[frame - 1]._ip += jump;
 					continue;
 				}
 				case OP_POST_FOREACH: {
