@@ -586,6 +586,43 @@ TEST_F(SqCallTest, CallMetamethodWithManyArgumentsOnASmallStack)
 	t->Finalize();
 }
 
+TEST_F(SqCallTest, TailCallsReuseTheFrame)
+{
+	// function f(n) { if(n > 0) return f(n - 1); return 7 } -- far deeper
+	// than the frame limit
+	sq_asm_t a = assembler();
+	a.params(2).stack(6);
+	int fname = a.lit("f");
+	a.op(OP_LOAD_INT, 2, 0).jump(OP_JUMP_CMP, 2, "done", 1, CMP_GREATER);
+	a.op(OP_LOAD, 3, fname).op(OP_GET, 3, 0, 3).op(OP_MOVE, 4, 0).op(OP_LOAD_INT, 2, 1).op(OP_SUB, 5, 2, 1);
+	a.op(OP_TAIL_CALL, 3, 3, 4, 2).op(OP_RETURN, 1, 3);
+	a.label("done").op(OP_LOAD_INT, 2, 7).op(OP_RETURN, 1, 2);
+	SQObjectPtr f = closure_of(a), res;
+	set_global("f", f);
+	ASSERT_TRUE(call(f, { vm->_root_table, I(4 * SQ_MAX_CALL_DEPTH) }, res)) << last_error();
+	EXPECT_EQ(_integer(res), 7);
+	root()->Remove(str("f"));
+}
+
+TEST_F(SqCallTest, TailCallInsideATryBlockStaysACall)
+{
+	// function() { try { return thrower() } catch(e) { return "caught" } }
+	// with the call made a tail call: the catch body must still run with
+	// its own function's literals.
+	sq_asm_t t = assembler();
+	int boom = t.lit("boom");
+	t.op(OP_LOAD, 1, boom).op(OP_THROW, 1);
+	sq_asm_t a = assembler();
+	int caught = a.lit("caught");
+	int th = a.lit(closure_of(t));
+	a.jump(OP_PUSH_TRAP, 1, "catch").op(OP_LOAD, 2, th).op(OP_MOVE, 3, 0);
+	a.op(OP_TAIL_CALL, 2, 2, 3, 1).op(OP_RETURN, 1, 2);
+	a.label("catch").op(OP_LOAD, 2, caught).op(OP_RETURN, 1, 2);
+	SQObjectPtr res;
+	ASSERT_TRUE(call(closure_of(a), res));
+	EXPECT_EQ(text(res), "caught");
+}
+
 // --- native suspension ---------------------------------------------------------------
 
 SQInteger suspend_me(HSQUIRRELVM v)
@@ -802,6 +839,49 @@ TEST_F(SqGeneratorTest, TryBlockAcrossYieldsCatchesAfterAResume)
 	EXPECT_EQ(_integer(_array(res)->_values[0]), 1);
 	EXPECT_EQ(text(_array(res)->_values[1]), "x");
 	EXPECT_EQ(vm->_traps.size(), 0u);
+}
+
+TEST_F(SqGeneratorTest, RunKeepsCountOfTrapsThatTravelWithAGenerator)
+{
+	// As above, then an uncaught throw after the loop: the run knows that a
+	// trap was active for the first error and none is for the second, so the
+	// error handler hears of the second only.
+	sq_asm_t g = assembler();
+	g.generator().stack(4);
+	int x = g.lit("x");
+	g.jump(OP_PUSH_TRAP, 1, "catch").op(OP_LOAD_INT, 2, 1).op(OP_YIELD, 1, 2, 3);
+	g.op(OP_LOAD, 2, x).op(OP_THROW, 2);
+	g.label("catch").op(OP_YIELD, 1, 1, 3).op(OP_RETURN, NO_TARGET, 0);
+	sq_asm_t a = assembler();
+	int gen = a.lit(closure_of(g));
+	int late = a.lit("late");
+	a.op(OP_LOAD, 2, gen).op(OP_MOVE, 3, 0).op(OP_CALL, 2, 2, 3, 1).op(OP_LOAD_NULLS, 3, 3);
+	a.label("next").jump(OP_FOREACH, 2, "done", 3).jump(OP_POST_FOREACH, 2, "done", 3).jump(OP_JUMP, 0, "next");
+	a.label("done").op(OP_LOAD, 1, late).op(OP_THROW, 1);
+	vm->_error_handler = native(error_handler);
+	g_handler_calls = 0;
+	SQObjectPtr res;
+	EXPECT_FALSE(call(closure_of(a), {}, res, true));
+	EXPECT_EQ(last_error(), "late");
+	EXPECT_EQ(g_handler_calls, 1);
+	EXPECT_EQ(g_handler_error, "late");
+}
+
+TEST_F(SqGeneratorTest, ResumedByTheHostThenByAScript)
+{
+	SQObjectPtr gen, res;
+	ASSERT_TRUE(call(counting(), gen));
+	// The host resumes it once: that frame is the root of the host's run.
+	ASSERT_TRUE(vm->Execute(gen, 0, 0, res, SQFalse, SQVM::EXEC_RESUME_GENERATOR, SQFalse));
+	EXPECT_EQ(_integer(res), 1);
+	EXPECT_EQ(vm->_frame_count, 0);
+	// A script resumes it next and goes on after the yield:
+	// function(g) { return (resume g) + 100 }
+	sq_asm_t a = assembler();
+	a.params(2).op(OP_RESUME, 2, 1).op(OP_LOAD_INT, 3, 100).op(OP_ADD, 2, 3, 2).op(OP_RETURN, 1, 2);
+	ASSERT_TRUE(call(closure_of(a), { vm->_root_table, gen }, res));
+	EXPECT_EQ(_integer(res), 102);
+	EXPECT_EQ(vm->_frame_count, 0);
 }
 
 // --- outers ----------------------------------------------------------------------------
