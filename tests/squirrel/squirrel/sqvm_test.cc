@@ -653,6 +653,10 @@ TEST_F(SqSuspendTest, NativeSuspendsTheOutermostRunUntilWokenUp)
 	EXPECT_EQ(_integer(res), 77);  // the suspending native's value
 	EXPECT_EQ(vm->_suspended_target, 1);
 	EXPECT_EQ(vm->_frame_count, 1);
+	SQObjectPtr again;
+	EXPECT_FALSE(call(native(suspend_me), again));
+	EXPECT_EQ(last_error(), "cannot suspend an already suspended vm");
+	vm->Pop(1);  // the helper leaves the arguments of a suspended machine
 
 	// The host delivers the result into the pending slot and wakes it up.
 	vm->_stack[vm->_stack_base + vm->_suspended_target] = I(41);
@@ -949,6 +953,9 @@ SQInteger describe_frames(HSQUIRRELVM v)
 	if(sq_getfunctioninfo(v, 1, &fi) == SQ_OK) {
 		g_frames.push_back(std::string("info ") + fi.source + ":" + fi.name + ":" + std::to_string(fi.line));
 	}
+	if(sq_getfunctioninfo(v, 2, &fi) == SQ_OK) {
+		g_frames.push_back(std::string("info ") + fi.source + ":" + fi.name + ":" + std::to_string(fi.line));
+	}
 	if(sq_getfunctioninfo(v, 0, &fi) != SQ_OK) {
 		g_frames.push_back(std::string("error ") + _stringval(v->_last_error));
 	}
@@ -970,7 +977,8 @@ TEST_F(SqCallTest, StackInfosDescribeNativeAndScriptFrames)
 	SQObjectPtr res;
 	ASSERT_TRUE(call(closure_of(out), res));
 	const std::vector<std::string> expect = {
-		"NATIVE:describe:-1", "a.nut:inner:4", "-:-:-1", "info a.nut:inner:3", "error the object is not a closure",
+		"NATIVE:describe:-1", "a.nut:inner:4", "-:-:-1", "info a.nut:inner:3", "info unknown:unknown:-1",
+		"error the object is not a closure",
 	};
 	EXPECT_EQ(g_frames, expect);
 }
