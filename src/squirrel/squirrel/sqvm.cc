@@ -494,13 +494,12 @@ void SQVM::CallErrorHandler(const SQObjectPtr &error)
 	if(sq_type(_error_handler) == OT_NULL) {
 		return;
 	}
+	// Not counted as a metamethod call: the handler may grow the stack,
+	// which is often short of room right where an error happened.
 	SQObjectPtr handler(_error_handler), err(error), out;
 	Push(_root_table);
 	Push(err);
-	{
-		nesting_t nested(_metamethod_calls);
-		Call(handler, 2, _top - 2, out, SQFalse, SQFalse);
-	}
+	Call(handler, 2, _top - 2, out, SQFalse, SQFalse);
 	Pop(2);
 }
 
@@ -515,23 +514,20 @@ void SQVM::CallDebugHook(SQInteger type, SQInteger forcedline)
 		src = func->_sourcename;
 		name = func->_name;
 	}
-	{
-		nesting_t nested(_metamethod_calls);
-		if(_native_debug_hook) {
-			_native_debug_hook(this, type, sq_type(src) == OT_STRING ? _stringval(src) : nullptr, line,
-			                   sq_type(name) == OT_STRING ? _stringval(name) : nullptr);
-		}
-		else if(sq_type(_debug_hook_closure) != OT_NULL) {
-			SQObjectPtr hook(_debug_hook_closure), temp;
-			const SQInteger nparams = 5;
-			Push(_root_table);
-			Push(SQObjectPtr(type));
-			Push(src);
-			Push(SQObjectPtr(line));
-			Push(name);
-			Call(hook, nparams, _top - nparams, temp, SQFalse, SQFalse);
-			Pop(nparams);
-		}
+	if(_native_debug_hook) {
+		_native_debug_hook(this, type, sq_type(src) == OT_STRING ? _stringval(src) : nullptr, line,
+		                   sq_type(name) == OT_STRING ? _stringval(name) : nullptr);
+	}
+	else if(sq_type(_debug_hook_closure) != OT_NULL) {
+		SQObjectPtr hook(_debug_hook_closure), temp;
+		const SQInteger nparams = 5;
+		Push(_root_table);
+		Push(SQObjectPtr(type));
+		Push(src);
+		Push(SQObjectPtr(line));
+		Push(name);
+		Call(hook, nparams, _top - nparams, temp, SQFalse, SQFalse);
+		Pop(nparams);
 	}
 	_debug_hook_on = true;
 }

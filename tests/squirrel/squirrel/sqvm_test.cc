@@ -277,6 +277,25 @@ TEST_F(SqExceptionTest, UncaughtErrorCallsTheHandlerOnceBeforeUnwinding)
 	EXPECT_EQ(g_handler_calls, 1);
 }
 
+TEST_F(SqExceptionTest, ErrorHandlerRunsWhereTheStackIsFull)
+{
+	// A thread whose stack is exactly the frame plus its headroom: the
+	// handler's frame has to grow it.
+	SQVM *t = sq_new_object<SQVM>(ss);
+	SQObjectPtr thread(t);
+	t->Init(vm, 2 + SQ_STACK_HEADROOM);
+	t->ops_remaining = 1000;
+	sq_asm_t a = assembler();
+	int msg = a.lit("tight");
+	a.stack(2).op(OP_LOAD, 1, msg).op(OP_THROW, 1);
+	SQObjectPtr f = closure_of(a), res;
+	t->Push(t->_root_table);
+	EXPECT_FALSE(t->Call(f, 1, t->_top - 1, res, SQTrue, SQFalse));
+	t->Pop(1);
+	EXPECT_EQ(g_handler_calls, 1);
+	EXPECT_EQ(g_handler_error, "tight");
+}
+
 TEST_F(SqExceptionTest, NotifyAllExceptionsReportsCaughtOnesToo)
 {
 	ss->_notifyallexceptions = true;
