@@ -2,12 +2,186 @@
 #define KELSYS_S2_H
 
 // The system layer over SDL2: window, frame upload, input and time.
+//
+// The program works in frame-buffer pixels; this layer alone converts to and
+// from window pixels by the scale factors. It owns the 16-bit RGB565 frame
+// buffer the renderer draws into, uploads the changed parts of it, and turns
+// SDL input into the record `sys_event`, which the event layer reads.
+
+#include <cstddef>
 
 #include "keltypes.h"
+#include "display/scr_coord.h"
+
+struct SDL_Window;
 
 // The screen pixel of an RGB colour (0..255 per channel). The frame buffer of
 // this layer is always RGB565; the conversion needs no window, so colours can
 // be converted before the screen opens.
 system_color_t get_system_color(uint8 r, uint8 g, uint8 b);
+
+
+// --- the last system event -------------------------------------------------
+
+enum sys_event_type_t : uint64 {
+	SYS_EVENT_NONE   = 0,
+	SYS_EVENT_MOUSE  = 1,   // mouse button or wheel
+	SYS_EVENT_KEY    = 2,
+	SYS_EVENT_MOVE   = 3,   // mouse moved
+	SYS_EVENT_STRING = 4,   // text of several characters
+	SYS_EVENT_SYSTEM = 254,
+	SYS_EVENT_IGNORE = 255
+};
+
+// Codes of SYS_EVENT_MOUSE and SYS_EVENT_MOVE.
+enum sys_mouse_code_t : uint64 {
+	SYS_MOUSE_LEFTUP     = 1,
+	SYS_MOUSE_RIGHTUP    = 2,
+	SYS_MOUSE_MIDUP      = 3,
+	SYS_MOUSE_LEFTDOWN   = 4,
+	SYS_MOUSE_RIGHTDOWN  = 5,
+	SYS_MOUSE_MIDDOWN    = 6,
+	SYS_MOUSE_MOVED      = 7,
+	SYS_MOUSE_WHEELUP    = 8,
+	SYS_MOUSE_WHEELDOWN  = 9
+};
+
+// Codes of SYS_EVENT_SYSTEM.
+enum sys_system_code_t : uint64 {
+	SYS_SYSTEM_QUIT   = 1,
+	SYS_SYSTEM_RESIZE = 2
+};
+
+// Button bits of `mb`.
+const sint32 SYS_BUTTON_LEFT = 1;
+const sint32 SYS_BUTTON_RIGHT = 2;
+const sint32 SYS_BUTTON_MIDDLE = 4;
+
+// Modifier bits of `key_mod`.
+const sint32 SYS_MOD_SHIFT = 1;
+const sint32 SYS_MOD_CTRL = 2;   // control or command
+
+struct sys_event_t
+{
+	uint64 type;
+	// SYS_EVENT_KEY: the key code or 0; SYS_EVENT_STRING: the address of the
+	// UTF-8 text, which stays valid until the next text arrives.
+	uint64 code;
+	sint32 mx, my;          // mouse position in frame-buffer pixels
+	sint32 mb;              // buttons held
+	sint32 new_width;       // SYS_SYSTEM_RESIZE: new frame-buffer size
+	sint32 new_height;
+	sint32 key_mod;
+};
+
+extern sys_event_t sys_event;
+
+
+// --- start-up, window and frame upload -------------------------------------
+
+// With `auto_scale` set: reads the display's DPI and scales the window so
+// that 96 DPI is 1:1; false, scales unchanged, when the DPI cannot be read.
+// Without it the scale becomes 1:1.
+bool dr_auto_scale(bool auto_scale);
+
+// Starts SDL video. flags[0]: present in step with the screen refresh;
+// flags[1]: upload the whole frame every time instead of the dirty tiles.
+bool dr_os_init(const int flags[2]);
+
+// The current mode of the first display in frame-buffer pixels.
+scr_size dr_query_screen_resolution();
+
+// Opens the window; the width of the frame buffer (a multiple of 16), 0 on
+// failure.
+int dr_os_open(int width, int height, bool fullscreen);
+void dr_os_close();
+
+// The frame buffer, once after opening.
+system_color_t *dr_textur_init();
+// Adapts to a new frame-buffer size; stores the new frame buffer in
+// *textur and returns its row length.
+int dr_textur_resize(system_color_t **textur, int w, int h);
+void dr_prepare_flush();
+// Uploads one rectangle of the frame buffer (cut to it).
+void dr_textur(int x, int y, int w, int h);
+// Uploads the changed parts of the frame and shows it.
+void dr_flush();
+
+// Scale factors in thirty-seconds (32 is 1:1). A window position p is the
+// frame-buffer position p * 32 / scale, a frame-buffer size s the window
+// size s * scale / 32.
+int dr_get_x_scale();
+int dr_get_y_scale();
+// Sets both factors (each at least 1), as dr_auto_scale does from the DPI.
+void dr_set_scale(int x_scale, int y_scale);
+int dr_window_to_framebuffer(int window_pos, int scale);
+int dr_framebuffer_to_window(int fb_size, int scale);
+
+// The window, null while none is open (for diagnostics and tests).
+SDL_Window *dr_get_window();
+
+
+// --- mouse pointer ---------------------------------------------------------
+
+void move_pointer(int x, int y);
+// The hourglass when busy, otherwise the arrow.
+void set_pointer(int busy);
+// The arrow when visible, otherwise the blank pointer.
+void show_pointer(int visible);
+
+
+// --- screenshots -----------------------------------------------------------
+
+// Writes the whole frame buffer as a new BMP file (the region is not used).
+// An existing file is never replaced: the name must be new. 1 on success,
+// -1 on failure.
+int dr_screenshot(const char *filename, int x, int y, int w, int h);
+
+
+// --- input -----------------------------------------------------------------
+
+// Waits for the next SDL event and translates it into sys_event.
+void GetEvents();
+// Clears type and code of sys_event, then translates the next pending SDL
+// event, if any.
+void GetEventsNoWait();
+// Lets SDL gather pending input.
+void ex_ord_update_mx_my();
+
+// Text input is on all the time unless the user hides the keyboard; then the
+// text fields start and stop it.
+void dr_start_textinput();
+void dr_stop_textinput();
+// Tells the input method where the text cursor is (frame-buffer pixels).
+void dr_notify_input_pos(int x, int y);
+
+// The focused text input of the GUI as the input method sees it. Typed keys
+// are held back while it shows a composition; compositions go to it.
+class dr_text_input_client_t
+{
+public:
+	// its composition text is not empty
+	virtual bool has_composition() const = 0;
+	// the input method's string and its target segment in bytes
+	virtual void set_composition_status(const char *composition, size_t start, size_t length) = 0;
+
+protected:
+	~dr_text_input_client_t() = default;
+};
+// The GUI installs a query for the focused text input (null when the focus
+// is elsewhere).
+typedef dr_text_input_client_t *(*dr_focused_text_input_fn)();
+void dr_set_focused_text_input_query(dr_focused_text_input_fn query);
+
+
+// --- time ------------------------------------------------------------------
+
+// Milliseconds since SDL started.
+uint32 dr_time();
+void dr_sleep(uint32 ms);
+// Replaces the clock of dr_time (null: SDL's again), so that timings can be
+// tested without waiting.
+typedef uint32 (*dr_clock_fn)();
+void dr_set_clock(dr_clock_fn clock);
 
 #endif

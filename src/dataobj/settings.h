@@ -6,6 +6,7 @@
 
 class loadsave_t;
 class player_t;
+class tabfile_t;
 class way_desc_t;
 
 // The settings of one game: map size and generator values, climates, trees and
@@ -80,6 +81,18 @@ public:
 	// refuses the game. Null when everything is in range (always when
 	// writing).
 	[[nodiscard]] const char *rdwr(loadsave_t *file);
+
+	// Applies the keys of the next object of a main configuration file
+	// ("kelvconf.tab") to these settings, to the user environment and to the
+	// caller's display width, height, full-screen value and pakset path. Every
+	// key is read with its current value as default, so a later copy changes
+	// only what it names; only the pakset path is always assigned (emptied
+	// when the copy has no "pak_file_path").
+	void parse_kelvconf(tabfile_t &file, sint16 &disp_width, sint16 &disp_height, sint16 &fullscreen, plainstring &objfilename);
+
+	// Applies the GUI colour keys of the next object of a configuration file
+	// to the user environment (both the RGB value and the screen colour).
+	static void parse_colours(tabfile_t &file);
 
 	// The starting money of a year: the fixed amount when it is above 0,
 	// else the year table's amount.

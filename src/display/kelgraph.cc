@@ -1,7 +1,19 @@
 #include "kelgraph.h"
 
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "clip.h"
 #include "../dataobj/environment.h"
+#include "../kelmem.h"
+#include "../kelsys.h"
 #include "../kelsys_s2.h"
+#include "../utils/log.h"
 
 namespace {
 
@@ -89,6 +101,407 @@ uint32 get_color_rgb(uint8 index)
 }
 
 
+// --- the frame buffer ------------------------------------------------------
+
+system_color_t *textur = nullptr;
+sint16 disp_width = 640;
+sint16 disp_actual_width = 640;
+sint16 disp_height = 480;
+uint8 bitdepth = 0;
+
+namespace {
+
+// One bit per 16 x 16 tile; every tile row starts in a new 32-bit word, the
+// bits behind the last tile column of a row are spare bits.
+uint32 *tile_dirty = nullptr;      // marks of the frame being drawn
+uint32 *tile_dirty_old = nullptr;  // marks of the previous frame
+int tiles_per_line = 0;
+int tile_buffer_per_line = 0;      // bits per tile row, a multiple of 32
+int tile_lines = 0;
+int tile_buffer_length = 0;        // words per map
+
+display_font_hooks_t font_hooks = {};
+bool have_font_hooks = false;
+
+const char DEFAULT_FONT[] = "font/prop.fnt";
+
+// Masks that keep the channels apart when a pixel is shifted right by one
+// (half) or two (quarter) bits, per pixel format.
+const system_color_t half_mask[2] = { 0x7BEF, 0x3DEF };
+const system_color_t quarter_mask[2] = { 0x39E7, 0x1CE7 };
+
+
+void free_tile_maps()
+{
+	guarded_free(tile_dirty);
+	guarded_free(tile_dirty_old);
+	tile_dirty = tile_dirty_old = nullptr;
+	tiles_per_line = tile_buffer_per_line = tile_lines = tile_buffer_length = 0;
+}
+
+
+// Maps for the current frame-buffer size: all of tile_dirty set, so that
+// the first frame sends the whole screen, tile_dirty_old clear.
+void alloc_tile_maps()
+{
+	free_tile_maps();
+	tiles_per_line = (std::max<int>(disp_width, 0) + DIRTY_TILE_SIZE - 1) / DIRTY_TILE_SIZE;
+	tile_buffer_per_line = (tiles_per_line + 31) & ~31;
+	tile_lines = (std::max<int>(disp_height, 0) + DIRTY_TILE_SIZE - 1) / DIRTY_TILE_SIZE;
+	tile_buffer_length = tile_lines * tile_buffer_per_line / 32;
+	const size_t words = std::max(tile_buffer_length, 1);
+	tile_dirty = xmalloc_array<uint32>(words);
+	tile_dirty_old = xmalloc_array<uint32>(words);
+	memset(tile_dirty, 0xFF, words * sizeof(uint32));
+	memset(tile_dirty_old, 0, words * sizeof(uint32));
+}
+
+
+// The bits first .. first + count - 1 of a tile row, one word at a time:
+// f(word index, mask).
+template<class F> void for_row_bits(int ty, int first, int count, F f)
+{
+	const int row_base = ty * (tile_buffer_per_line / 32);
+	while(count > 0) {
+		const int bit = first & 31;
+		const int n = std::min(32 - bit, count);
+		const uint32 mask = (n == 32 ? ~0u : ((1u << n) - 1)) << bit;
+		f(row_base + first / 32, mask);
+		first += n;
+		count -= n;
+	}
+}
+
+
+// Marks the tiles under the rectangle with inclusive corners (pixels), cut
+// to the screen. Drawing threads mark at the same time, so a bit is set with
+// an atomic or and no mark is lost.
+void mark_tiles(int x1, int y1, int x2, int y2)
+{
+	if(tile_dirty == nullptr) {
+		return;
+	}
+	x1 = std::max(x1, 0);
+	y1 = std::max(y1, 0);
+	x2 = std::min(x2, (int)disp_width - 1);
+	y2 = std::min(y2, (int)disp_height - 1);
+	if(x1 > x2 || y1 > y2) {
+		return;
+	}
+	const int tx1 = x1 / DIRTY_TILE_SIZE;
+	const int tx2 = x2 / DIRTY_TILE_SIZE;
+	for(int ty = y1 / DIRTY_TILE_SIZE; ty <= y2 / DIRTY_TILE_SIZE; ty++) {
+		for_row_bits(ty, tx1, tx2 - tx1 + 1, [](int word, uint32 mask) {
+			std::atomic_ref<uint32>(tile_dirty[word]).fetch_or(mask, std::memory_order_relaxed);
+		});
+	}
+}
+
+
+bool is_tile_set(const uint32 *map, int tx, int ty)
+{
+	const int n = ty * tile_buffer_per_line + tx;
+	return (map[n / 32] >> (n & 31)) & 1;
+}
+
+
+// Length in tiles of the run of set bits of row ty that starts at tx: up to
+// the first clear bit or the end of the row's words, spare bits included.
+int run_length(const uint32 *map, int tx, int ty)
+{
+	const int words_per_line = tile_buffer_per_line / 32;
+	const uint32 *row = map + ty * words_per_line;
+	int word = tx / 32;
+	const int bit = tx & 31;
+	const uint32 gaps = ~row[word] >> bit;
+	if(gaps != 0) {
+		return std::countr_zero(gaps);
+	}
+	int length = 32 - bit;
+	for(word++; word < words_per_line; word++) {
+		if(row[word] != ~0u) {
+			return length + std::countr_zero(~row[word]);
+		}
+		length += 32;
+	}
+	return length;
+}
+
+
+bool run_is_set(const uint32 *map, int tx, int ty, int length)
+{
+	bool all = true;
+	for_row_bits(ty, tx, length, [&](int word, uint32 mask) {
+		all = all && (map[word] & mask) == mask;
+	});
+	return all;
+}
+
+
+void clear_run(uint32 *map, int tx, int ty, int length)
+{
+	for_row_bits(ty, tx, length, [&](int word, uint32 mask) {
+		map[word] &= ~mask;
+	});
+}
+
+
+void upload_to_system_layer(void *, int x, int y, int w, int h)
+{
+	dr_textur(x, y, w, h);
+}
+
+
+void fatal_start_failure(const char *notice, const char *console_text)
+{
+	dr_fatal_notify(notice);
+	fprintf(stderr, "%s\n", console_text);
+	exit(-1);
+}
+
+
+const char *configured_font_name()
+{
+	return env_t::fontname.c_str();
+}
+
+
+bool load_font_file(const char *name)
+{
+	return have_font_hooks && font_hooks.load && name && font_hooks.load(name) > 0;
+}
+
+} // namespace
+
+
+void kelgraph_init(sint16 width, sint16 height, int fullscreen)
+{
+	disp_actual_width = width;
+	disp_height = height;
+
+	const int row_length = dr_os_open(width, height, fullscreen != 0);
+	if(row_length < 1) {
+		fatal_start_failure("Error: can't open window!", "Error: can't open window!");
+	}
+	disp_width = (sint16)row_length;
+
+	textur = dr_textur_init();
+	if(have_font_hooks && font_hooks.clear) {
+		font_hooks.clear();
+	}
+	if(!load_font_file(configured_font_name()) && !load_font_file(DEFAULT_FONT)) {
+		fatal_start_failure("No fonts found!", "Error: No fonts found!");
+	}
+
+	alloc_tile_maps();
+
+	display_set_clip_wh(0, 0, std::max<sint16>(disp_width, 0), std::max<sint16>(disp_height, 0));
+
+	// The screen's format shows in its green: six bits for RGB565, five for
+	// RGB555.
+	uint32 green = get_system_color(0, 255, 0);
+	while(green != 0 && (green & 1) == 0) {
+		green >>= 1;
+	}
+	if(green == 31) {
+		bitdepth = 1;
+		dr_fatal_notify("Compiled for 16 bit color depth but using 15!");
+	}
+	else {
+		bitdepth = 0;
+	}
+
+	mark_screen_dirty();
+
+	printf("Init done.\n");
+	fflush(nullptr);
+}
+
+
+void kelgraph_resize(sint16 w, sint16 h)
+{
+	// The visible width is at least one tile, and the frame buffer is made
+	// that wide too, so that the visible part never exceeds the rows.
+	if(w <= 16) {
+		w = 16;
+	}
+	if(h < 1) {
+		h = 64;
+	}
+	disp_actual_width = w;
+	if(w == disp_width && h == disp_height) {
+		return;
+	}
+	const int row_length = dr_textur_resize(&textur, w, h);
+	if(row_length != disp_width || h != disp_height) {
+		disp_width = (sint16)row_length;
+		disp_height = h;
+		alloc_tile_maps();
+		display_set_clip_wh(0, 0, std::clamp<sint16>(disp_actual_width, 0, disp_width), std::max<sint16>(disp_height, 0));
+	}
+	if(tile_dirty) {
+		memset(tile_dirty, 0xFF, (size_t)tile_buffer_length * sizeof(uint32));
+		memset(tile_dirty_old, 0, (size_t)tile_buffer_length * sizeof(uint32));
+	}
+}
+
+
+void kelgraph_exit()
+{
+	dr_os_close();
+	free_tile_maps();
+	textur = nullptr;
+}
+
+
+bool is_display_init()
+{
+	return textur != nullptr && have_font_hooks && font_hooks.has_glyphs && font_hooks.has_glyphs();
+}
+
+
+sint16 display_get_width()
+{
+	return disp_actual_width;
+}
+
+
+sint16 display_get_height()
+{
+	return disp_height;
+}
+
+
+void display_set_actual_width(sint16 w)
+{
+	disp_actual_width = w;
+}
+
+
+void display_set_height(sint16 h)
+{
+	disp_height = h;
+}
+
+
+void reset_textur(system_color_t *new_textur)
+{
+	textur = new_textur;
+}
+
+
+void display_set_font_hooks(const display_font_hooks_t *hooks)
+{
+	have_font_hooks = hooks != nullptr;
+	font_hooks = hooks ? *hooks : display_font_hooks_t{};
+}
+
+
+sint16 display_get_font_line_height()
+{
+	return have_font_hooks && font_hooks.line_height ? font_hooks.line_height() : 0;
+}
+
+
+void mark_rect_dirty_wc(sint16 x1, sint16 y1, sint16 x2, sint16 y2)
+{
+	if(x2 < 0 || y2 < 0 || x1 >= disp_width || y1 >= disp_height) {
+		return;
+	}
+	mark_tiles(x1, y1, x2, y2);
+}
+
+
+void mark_rect_dirty_clip(sint16 x1, sint16 y1, sint16 x2, sint16 y2, sint8 clip_num)
+{
+	const clip_rect_t &cr = get_clip_state(clip_num).rect;
+	if(x2 < cr.x || y2 < cr.y || x1 >= cr.xx || y1 >= cr.yy) {
+		return;
+	}
+	mark_tiles(std::max(x1, cr.x), std::max(y1, cr.y), std::min<int>(x2, cr.xx - 1), std::min<int>(y2, cr.yy - 1));
+}
+
+
+void mark_screen_dirty()
+{
+	if(tile_dirty) {
+		memset(tile_dirty, 0xFF, (size_t)tile_buffer_length * sizeof(uint32));
+	}
+}
+
+
+void display_flush_buffer_to(display_upload_fn upload, void *context)
+{
+	if(tile_dirty == nullptr) {
+		return;
+	}
+	for(int i = 0; i < tile_buffer_length; i++) {
+		tile_dirty_old[i] |= tile_dirty[i];
+	}
+	// Column by column: when column tx is visited, every bit left of it has
+	// been sent and cleared already.
+	for(int tx = 0; tx < tiles_per_line; tx++) {
+		int ty = 0;
+		while(ty < tile_lines) {
+			if(!is_tile_set(tile_dirty_old, tx, ty)) {
+				ty++;
+				continue;
+			}
+			const int length = run_length(tile_dirty_old, tx, ty);
+			clear_run(tile_dirty_old, tx, ty, length);
+			int rows = 1;
+			while(ty + rows < tile_lines && run_is_set(tile_dirty_old, tx, ty + rows, length)) {
+				clear_run(tile_dirty_old, tx, ty + rows, length);
+				rows++;
+			}
+			upload(context, tx * DIRTY_TILE_SIZE, ty * DIRTY_TILE_SIZE, length * DIRTY_TILE_SIZE, rows * DIRTY_TILE_SIZE);
+			ty += rows;
+		}
+	}
+	// Spare bits can only be left over from runs that did not reach them;
+	// the map that now collects the next frame's marks starts empty.
+	memset(tile_dirty_old, 0, (size_t)tile_buffer_length * sizeof(uint32));
+	// This frame's marks are sent once more with the next frame.
+	std::swap(tile_dirty, tile_dirty_old);
+}
+
+
+void display_flush_buffer()
+{
+	display_flush_buffer_to(upload_to_system_layer, nullptr);
+}
+
+
+system_color_t display_blend_colors(system_color_t first, system_color_t second, int percent)
+{
+	const int d = std::clamp(percent, 0, 100) * 64 / 100;
+	if(d == 0) {
+		return first;
+	}
+	if(d == 64) {
+		return second;
+	}
+	const system_color_t half = half_mask[bitdepth];
+	const system_color_t quarter = quarter_mask[bitdepth];
+	auto q = [quarter](system_color_t c) { return (int)((c >> 2) & quarter); };
+	auto hv = [half](system_color_t c) { return (int)((c >> 1) & half); };
+	switch(d) {
+		case 16: return (system_color_t)(3 * q(first) + q(second));
+		case 32: return (system_color_t)(hv(first) + hv(second));
+		case 48: return (system_color_t)(q(first) + 3 * q(second));
+		default: break;
+	}
+	// channel layout: red and green shifts, green bits; blue is always 0..4
+	const int red_shift = bitdepth ? 10 : 11;
+	const int green_mask = bitdepth ? 31 : 63;
+	auto mix = [d](int a, int b) { return a + (((b - a) * d) >> 6); };
+	const int r = mix((first >> red_shift) & 31, (second >> red_shift) & 31);
+	const int g = mix((first >> 5) & green_mask, (second >> 5) & green_mask);
+	const int b = mix(first & 31, second & 31);
+	return (system_color_t)((r << red_shift) | (g << 5) | b);
+}
+
+
 void env_t_rgb_to_system_colors()
 {
 	env_t::default_window_title_color = system_color_of(env_t::default_window_title_color_rgb);
@@ -98,4 +511,46 @@ void env_t_rgb_to_system_colors()
 	env_t::tooltip_textcolor = system_color_of(env_t::tooltip_textcolor_rgb);
 	env_t::cursor_overlay_color = system_color_of(env_t::cursor_overlay_color_rgb);
 	env_t::background_color = system_color_of(env_t::background_color_rgb);
+}
+
+
+void display_snapshot(int x, int y, int w, int h)
+{
+	// Kept over the whole run: a number once used is not offered again.
+	static int next_number = 0;
+	char png_name[64];
+	char bmp_name[64];
+	struct stat st;
+	for(;;) {
+		snprintf(png_name, sizeof(png_name), "screenshot/kelscr%02d.png", next_number);
+		snprintf(bmp_name, sizeof(bmp_name), "screenshot/kelscr%02d.bmp", next_number);
+		if(next_number == 0x7FFFFFFF) {
+			dbg->warning("display_snapshot()", "no free screenshot number left");
+			return;
+		}
+		next_number++;
+		if(dr_stat(png_name, &st) != 0 && dr_stat(bmp_name, &st) != 0) {
+			break;
+		}
+	}
+	if(dr_screenshot(bmp_name, x, y, w, h) < 0) {
+		dbg->warning("display_snapshot()", "could not save %s", bmp_name);
+	}
+}
+
+
+void display_show_pointer(int show)
+{
+	show_pointer(show);
+}
+
+
+void display_show_load_pointer(int busy)
+{
+	set_pointer(busy);
+}
+
+
+void display_set_pointer(int)
+{
 }

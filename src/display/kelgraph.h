@@ -2,7 +2,8 @@
 #define DISPLAY_KELGRAPH_H
 
 // The renderer: frame buffer, colour maps, images and drawing. All renderer
-// state is global.
+// state is global: free functions over static data, no renderer object.
+// Coordinates are screen pixels of the frame buffer.
 
 #include "../keltypes.h"
 
@@ -30,5 +31,108 @@ uint32 get_color_rgb(uint8 index);
 // Derives the screen colours of the user environment's configurable colours
 // from their RGB values; needed again after every change of those values.
 void env_t_rgb_to_system_colors();
+
+
+
+// --- the frame buffer ------------------------------------------------------
+
+// disp_height rows of disp_width pixels, without gaps. The memory belongs
+// to the system layer, which hands it over when the window opens and after
+// every resize. Null before kelgraph_init and after kelgraph_exit.
+extern system_color_t *textur;
+// Row length of the frame buffer in pixels.
+extern sint16 disp_width;
+// The visible width, at most disp_width.
+extern sint16 disp_actual_width;
+extern sint16 disp_height;
+
+// 0 for an RGB565 screen, 1 for RGB555.
+extern uint8 bitdepth;
+
+// Side of a dirty tile in pixels.
+const int DIRTY_TILE_SIZE = 16;
+
+// Opens the window and starts the renderer. Ends the program when no window
+// or no font can be had.
+void kelgraph_init(sint16 width, sint16 height, int fullscreen);
+// Adapts the renderer to a new window size (frame-buffer pixels).
+void kelgraph_resize(sint16 width, sint16 height);
+// Closes the window and frees the renderer's memory.
+void kelgraph_exit();
+
+// True when a frame buffer exists and the current font has glyphs: code that
+// runs before and after start-up asks it before drawing.
+bool is_display_init();
+
+sint16 display_get_width();
+sint16 display_get_height();
+// Only store the value; the system layer and the resize handling call them.
+void display_set_actual_width(sint16 w);
+void display_set_height(sint16 h);
+
+// Replaces the frame-buffer pointer, nothing else.
+void reset_textur(system_color_t *new_textur);
+
+
+// --- the font seam ---------------------------------------------------------
+
+// The current font belongs to the text drawing. The renderer empties it and
+// loads the configured font at start-up, and asks whether it has glyphs,
+// through these routines, which the text drawing installs. Without them no
+// font can be loaded and kelgraph_init ends the program.
+struct display_font_hooks_t
+{
+	// empties the current font (no widths, no glyphs)
+	void (*clear)();
+	// makes the named font current; the number of glyphs, 0 on failure
+	uint16 (*load)(const char *file_name);
+	// the current font has glyphs
+	bool (*has_glyphs)();
+	// the height of a text line in pixels
+	sint16 (*line_height)();
+};
+// Installs the routines; null removes them.
+void display_set_font_hooks(const display_font_hooks_t *hooks);
+// The line height of the current font, 0 without one.
+sint16 display_get_font_line_height();
+
+
+// --- dirty tiles -----------------------------------------------------------
+
+// Marks the tiles under the rectangle with inclusive corners, cut to the
+// screen.
+void mark_rect_dirty_wc(sint16 x1, sint16 y1, sint16 x2, sint16 y2);
+// The same, cut to the clip rectangle of the clip number.
+void mark_rect_dirty_clip(sint16 x1, sint16 y1, sint16 x2, sint16 y2, sint8 clip_num = 0);
+// Marks every tile, the spare bits at the row ends included.
+void mark_screen_dirty();
+
+// Sends every tile marked in this frame or the previous one to the system
+// layer (dr_textur), merged into rectangles, and starts the next frame's
+// marks. Called by dr_flush.
+void display_flush_buffer();
+// The same with another receiver of the rectangles. The rectangles may
+// reach past the right and bottom edge of the screen.
+typedef void (*display_upload_fn)(void *context, int x, int y, int w, int h);
+void display_flush_buffer_to(display_upload_fn upload, void *context);
+
+
+// --- colours ---------------------------------------------------------------
+
+// Mixes two screen colours; percent is the share of the second.
+system_color_t display_blend_colors(system_color_t first, system_color_t second, int percent);
+
+// --- screenshots and the mouse pointer -------------------------------------
+
+// Saves the screen as the next free "screenshot/kelscrNN.bmp": the first
+// number from the last one used in this run on for which neither the PNG
+// nor the BMP file exists. No existing file is touched.
+void display_snapshot(int x, int y, int w, int h);
+
+void display_show_pointer(int show);
+// The busy pointer (non-zero) or the arrow.
+void display_show_load_pointer(int busy);
+// Does nothing.
+void display_set_pointer(int pointer);
 
 #endif

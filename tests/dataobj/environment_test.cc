@@ -483,6 +483,48 @@ TEST_F(EnvTest, OldMapModeNumberBeyondTheBits)
 }
 
 
+
+// "settings.xml" as the program writes it at exit and reads it at start: the
+// user environment, then the default game settings, in one XML stream.
+TEST_F(EnvTest, SettingsFileHoldsEnvironmentThenDefaultSettings)
+{
+	const settings_t saved_defaults = env_t::default_settings;
+	const std::string path = tmp.file("settings.xml");
+	env_t::nickname = "Ann";
+	env_t::server_admin_pw = "adm1n-Secret";
+	env_t::default_settings.set_starting_year(1875);
+	env_t::default_settings.set_default_player_color(2, 5, 9);
+	{
+		loadsave_t out;
+		ASSERT_TRUE(out.wr_open(path.c_str(), loadsave_t::xml, "settings only/", env_t::savegame_version_str));
+		env_t::rdwr(&out);
+		ASSERT_EQ(env_t::default_settings.rdwr(&out), nullptr);
+		ASSERT_EQ(out.close(), nullptr);
+	}
+	const std::string text = temp_dir_t::read(path);
+	EXPECT_LT(text.find("<umgebung_t>"), text.find("<einstellungen_t>"));
+	EXPECT_NE(text.find("pak=\"settings only\""), std::string::npos);
+	EXPECT_EQ(text.find("adm1n-Secret"), std::string::npos);
+
+	env_t::nickname = "";
+	env_t::default_settings = settings_t();
+	loadsave_t in;
+	ASSERT_TRUE(in.rd_open(path.c_str()));
+	EXPECT_TRUE(in.is_xml());
+	EXPECT_EQ(in.get_version(), KEL_SAVEGAME_VER_NR);
+	EXPECT_EQ(in.get_branch_version(), KEL_SAVEGAME_BRANCH);
+	env_t::rdwr(&in);
+	EXPECT_EQ(env_t::default_settings.rdwr(&in), nullptr);
+	EXPECT_EQ(in.close(), nullptr);
+	EXPECT_STREQ(env_t::nickname.c_str(), "Ann");
+	EXPECT_EQ(env_t::default_settings.get_starting_year(), 1875);
+	uint8 c1, c2;
+	env_t::default_settings.get_default_player_color(2, c1, c2);
+	EXPECT_EQ(c1, 5);
+	EXPECT_EQ(c2, 9);
+	env_t::default_settings = saved_defaults;
+}
+
 TEST_F(EnvTest, InitSetsListenAddressesOnceAndDerivesColours)
 {
 	env_t::listen.clear();

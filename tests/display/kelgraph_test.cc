@@ -2,7 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kelsys.h"
+#include "dataobj/environment.h"
 #include "kelsys_s2.h"
+#include "display/clip.h"
+#include "support/display_fixture.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -39,6 +51,382 @@ TEST(Kelgraph, DaylightSpecialColours)
 	for(int i = 239; i < 256; i++) {
 		EXPECT_EQ(specialcolormap_all_day[i], 0) << i;
 	}
+}
+
+
+
+struct rect_t
+{
+	int x, y, w, h;
+	bool operator==(const rect_t &o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
+};
+
+std::ostream &operator<<(std::ostream &os, const rect_t &r)
+{
+	return os << "(" << r.x << "," << r.y << " " << r.w << "x" << r.h << ")";
+}
+
+// The rectangles one flush sends.
+std::vector<rect_t> flush_rects()
+{
+	std::vector<rect_t> rects;
+	display_flush_buffer_to([](void *ctx, int x, int y, int w, int h) {
+		static_cast<std::vector<rect_t> *>(ctx)->push_back({ x, y, w, h });
+	}, &rects);
+	return rects;
+}
+
+typedef std::vector<rect_t> rects_t;
+
+
+class KelgraphScreen : public display_test_t
+{
+protected:
+	void SetUp() override
+	{
+		display_test_t::SetUp();
+		ASSERT_TRUE(open_display(640, 480));
+		// the start-up marks are sent with the first two frames
+		flush_rects();
+		flush_rects();
+	}
+};
+
+
+TEST_F(KelgraphScreen, StartUpSizesAndWholeScreenClip)
+{
+	EXPECT_EQ(disp_width, 640);
+	EXPECT_EQ(display_get_width(), 640);
+	EXPECT_EQ(display_get_height(), 480);
+	EXPECT_NE(textur, nullptr);
+	EXPECT_TRUE(is_display_init());
+	const clip_rect_t r = display_get_clip_wh(0);
+	EXPECT_EQ(r.x, 0);
+	EXPECT_EQ(r.y, 0);
+	EXPECT_EQ(r.xx, 640);
+	EXPECT_EQ(r.yy, 480);
+	EXPECT_EQ(bitdepth, 0);
+}
+
+
+TEST_F(KelgraphScreen, FirstFrameSendsTheWholeScreen)
+{
+	close_display();
+	ASSERT_TRUE(open_display(640, 480));
+	EXPECT_EQ(flush_rects(), (rects_t { { 0, 0, 1024, 480 } })) << "the row is padded to 64 tiles";
+	EXPECT_EQ(flush_rects(), (rects_t { { 0, 0, 1024, 480 } }));
+	EXPECT_EQ(flush_rects(), rects_t());
+}
+
+
+TEST_F(KelgraphScreen, MarkedTileIsSentInItsFrameAndTheNextOnly)
+{
+	EXPECT_EQ(flush_rects(), rects_t());
+	mark_rect_dirty_wc(20, 20, 20, 20);
+	EXPECT_EQ(flush_rects(), (rects_t { { 16, 16, 16, 16 } }));
+	EXPECT_EQ(flush_rects(), (rects_t { { 16, 16, 16, 16 } }));
+	EXPECT_EQ(flush_rects(), rects_t());
+
+	// marked again in the second frame: sent in the third as well
+	mark_rect_dirty_wc(20, 20, 20, 20);
+	flush_rects();
+	mark_rect_dirty_wc(20, 20, 20, 20);
+	EXPECT_EQ(flush_rects(), (rects_t { { 16, 16, 16, 16 } }));
+	EXPECT_EQ(flush_rects(), (rects_t { { 16, 16, 16, 16 } }));
+	EXPECT_EQ(flush_rects(), rects_t());
+}
+
+
+TEST_F(KelgraphScreen, MarksMergeIntoRectangles)
+{
+	struct {
+		const char *what;
+		std::vector<rect_t> marks; // inclusive pixel corners: x1, y1, x2, y2
+		rects_t sent;
+	} cases[] = {
+		{ "one block", { { 0, 0, 47, 31 } }, { { 0, 0, 48, 32 } } },
+		// column by column: the run of row 0 cannot go down, row 1 is its own
+		{ "L shape", { { 0, 0, 31, 15 }, { 0, 16, 15, 31 } }, { { 0, 0, 32, 16 }, { 0, 16, 16, 16 } } },
+		{ "two apart", { { 0, 0, 0, 0 }, { 100, 0, 100, 0 } }, { { 0, 0, 16, 16 }, { 96, 0, 16, 16 } } },
+		// a run over the boundary of two words of the map
+		{ "across words", { { 31 * 16, 16, 33 * 16, 16 } }, { { 496, 16, 48, 16 } } },
+		// x2 = -1 marks nothing, a start far left marks from column 0
+		{ "left of the screen", { { -100, -100, -1, 5 } }, {} },
+		{ "from the left edge", { { -100, 0, 5, 0 } }, { { 0, 0, 16, 16 } } },
+		{ "beyond the bottom right", { { 630, 470, 2000, 2000 } }, { { 624, 464, 16, 16 } } },
+		{ "below the screen", { { 0, 480, 10, 500 } }, {} },
+	};
+	for(const auto &c : cases) {
+		for(const rect_t &m : c.marks) {
+			mark_rect_dirty_wc((sint16)m.x, (sint16)m.y, (sint16)m.w, (sint16)m.h);
+		}
+		EXPECT_EQ(flush_rects(), c.sent) << c.what;
+		flush_rects();
+	}
+}
+
+
+TEST_F(KelgraphScreen, MarkingByClipRectangle)
+{
+	display_set_clip_wh(100, 100, 50, 50, 1);
+	mark_rect_dirty_clip(0, 0, 639, 479, 1);
+	EXPECT_EQ(flush_rects(), (rects_t { { 96, 96, 64, 64 } }));
+	flush_rects();
+	mark_rect_dirty_clip(0, 0, 99, 99, 1);
+	mark_rect_dirty_clip(150, 150, 300, 300, 1);
+	EXPECT_EQ(flush_rects(), rects_t());
+	// a clip rectangle right of the screen allows nothing
+	display_set_clip_wh(700, 0, 10, 10, 1);
+	mark_rect_dirty_clip(600, 0, 800, 5, 1);
+	EXPECT_EQ(flush_rects(), rects_t());
+}
+
+
+TEST_F(KelgraphScreen, ScreenDirtyIncludesTheSpareBits)
+{
+	// 1000 pixels: 63 tile columns in rows of 64 bits
+	kelgraph_resize(1000, 480);
+	EXPECT_EQ(disp_width, 1000);
+	EXPECT_EQ(flush_rects(), (rects_t { { 0, 0, 1024, 480 } }));
+	flush_rects();
+	mark_rect_dirty_wc(999, 0, 999, 0);
+	EXPECT_EQ(flush_rects(), (rects_t { { 992, 0, 16, 16 } }));
+	flush_rects();
+	mark_screen_dirty();
+	EXPECT_EQ(flush_rects(), (rects_t { { 0, 0, 1024, 480 } }));
+}
+
+
+TEST_F(KelgraphScreen, MarksFromSeveralThreadsAreNotLost)
+{
+	// Neighbouring stripes share the bytes of the map.
+	std::vector<SDL_Thread *> threads;
+	for(intptr_t t = 0; t < 4; t++) {
+		threads.push_back(SDL_CreateThread([](void *arg) -> int {
+			const int t = (int)(intptr_t)arg;
+			for(int round = 0; round < 200; round++) {
+				for(int tx = t; tx < 40; tx += 4) {
+					mark_rect_dirty_wc((sint16)(tx * 16), 0, (sint16)(tx * 16), 479);
+				}
+			}
+			return 0;
+		}, "marker", (void *)t));
+	}
+	for(SDL_Thread *th : threads) {
+		SDL_WaitThread(th, nullptr);
+	}
+	EXPECT_EQ(flush_rects(), (rects_t { { 0, 0, 640, 480 } }));
+}
+
+
+TEST_F(KelgraphScreen, ResizeKeepsAtLeastOneTileAndSomeRows)
+{
+	kelgraph_resize(10, 0);
+	EXPECT_EQ(display_get_width(), 16);
+	EXPECT_EQ(display_get_height(), 64);
+	EXPECT_EQ(disp_width, 16);
+	const clip_rect_t r = display_get_clip_wh(0);
+	EXPECT_EQ(r.w, 16);
+	EXPECT_EQ(r.h, 64);
+	EXPECT_EQ(flush_rects(), (rects_t { { 0, 0, 512, 64 } }));
+
+	kelgraph_resize(800, 600);
+	EXPECT_EQ(display_get_width(), 800);
+	EXPECT_EQ(display_get_height(), 600);
+	int w = 0, h = 0;
+	SDL_GetWindowSize(dr_get_window(), &w, &h);
+	EXPECT_EQ(w, 800);
+	EXPECT_EQ(h, 600);
+
+	// the same size again: renderer and buffer stay, but all is sent again
+	SDL_Renderer *renderer = window_renderer();
+	system_color_t *buffer = textur;
+	flush_rects();
+	flush_rects();
+	kelgraph_resize(800, 600);
+	EXPECT_EQ(window_renderer(), renderer);
+	EXPECT_EQ(textur, buffer);
+	EXPECT_EQ(flush_rects(), rects_t());
+	system_color_t *same = nullptr;
+	EXPECT_EQ(dr_textur_resize(&same, 800, 600), 800);
+	EXPECT_EQ(same, buffer);
+	EXPECT_EQ(window_renderer(), renderer);
+}
+
+
+// What reaches the window: only what the dirty tiles send.
+TEST_F(KelgraphScreen, FramesReachTheWindowThroughTheDirtyTiles)
+{
+	auto fill = [](system_color_t c) {
+		for(int i = 0; i < disp_width * disp_height; i++) {
+			textur[i] = c;
+		}
+	};
+	const system_color_t a = 0xF800, b = 0x07E0, c = 0x001F, d = 0xFFFF;
+	mark_screen_dirty();
+	fill(a);
+	dr_flush();
+	EXPECT_EQ(shown_pixel(0, 0), a);
+	EXPECT_EQ(shown_pixel(639, 479), a);
+	dr_flush(); // the whole screen once more
+
+	textur[20 * disp_width + 20] = b;
+	dr_flush();
+	EXPECT_EQ(shown_pixel(20, 20), a) << "not marked: not sent";
+
+	mark_rect_dirty_wc(20, 20, 20, 20);
+	dr_flush();
+	EXPECT_EQ(shown_pixel(20, 20), b);
+	EXPECT_EQ(shown_pixel(100, 100), a);
+
+	textur[20 * disp_width + 20] = c;
+	textur[17 * disp_width + 30] = c;
+	dr_flush();
+	EXPECT_EQ(shown_pixel(20, 20), c) << "marked in the previous frame: sent again";
+	EXPECT_EQ(shown_pixel(30, 17), c);
+
+	textur[20 * disp_width + 20] = d;
+	dr_flush();
+	EXPECT_EQ(shown_pixel(20, 20), c) << "two frames later: no longer sent";
+}
+
+
+TEST_F(KelgraphScreen, RightmostTileOfANarrowScreenIsCutByTheSystemLayer)
+{
+	kelgraph_resize(1000, 64);
+	for(int i = 0; i < disp_width * disp_height; i++) {
+		textur[i] = 0x1234;
+	}
+	dr_flush();
+	EXPECT_EQ(shown_pixel(999, 63), 0x1234);
+	EXPECT_EQ(shown_pixel(992, 0), 0x1234);
+}
+
+
+TEST_F(KelgraphScreen, FontIsNeededForIsDisplayInit)
+{
+	EXPECT_TRUE(is_display_init());
+	remove_test_font();
+	EXPECT_FALSE(is_display_init());
+	install_test_font();
+	EXPECT_EQ(display_get_font_line_height(), 11);
+}
+
+
+std::vector<std::string> fonts_tried;
+
+// Fonts load only from the default file.
+const display_font_hooks_t picky_font = {
+	[]() {},
+	[](const char *name) -> uint16 {
+		fonts_tried.push_back(name);
+		return strcmp(name, "font/prop.fnt") == 0 ? 256 : 0;
+	},
+	[]() { return true; },
+	[]() -> sint16 { return 13; },
+};
+
+
+TEST_F(KelgraphScreen, ConfiguredFontFirstThenTheDefault)
+{
+	close_display();
+	const plainstring saved = env_t::fontname;
+	env_t::fontname = "font/mine.bdf";
+	fonts_tried.clear();
+	display_set_font_hooks(&picky_font);
+	ASSERT_TRUE(open_display(64, 48));
+	EXPECT_EQ(fonts_tried, (std::vector<std::string> { "font/mine.bdf", "font/prop.fnt" }));
+	EXPECT_TRUE(is_display_init());
+	env_t::fontname = saved;
+}
+
+
+TEST(Kelgraph, BlendColours)
+{
+	const system_color_t red = 0xF800, blue = 0x001F, grey = 0x8410;
+	struct {
+		system_color_t a, b;
+		int percent;
+		system_color_t expected;
+	} cases[] = {
+		{ red, blue, 0, red },
+		{ red, blue, 1, red },        // d = 0
+		{ red, blue, 100, blue },
+		// 25, 50, 75 percent by the quarter and half masks
+		{ red, blue, 25, 0xA807 },    // 3 * 0x3800 + 0x0007
+		{ red, blue, 50, 0x780F },
+		{ red, blue, 75, 0x3815 },
+		{ grey, 0xFFFF, 50, 0xBDF7 },
+		// others per channel: a + floor((b - a) * d / 64); 30 % is d = 19
+		{ red, blue, 30, 0xA809 },    // red 31 - 10, blue 9
+		{ blue, red, 30, 0x4815 },    // red 9, blue 31 - 10
+		{ 0x0000, 0xFFFF, 60, 0x94B2 }, // d = 38: 18, 37, 18
+	};
+	for(const auto &c : cases) {
+		EXPECT_EQ(display_blend_colors(c.a, c.b, c.percent), c.expected)
+			<< std::hex << c.a << " " << c.b << " " << std::dec << c.percent;
+	}
+	// the mix moves towards the second colour as the share grows
+	int last_red = 32;
+	for(int p = 0; p <= 100; p += 5) {
+		const int r = display_blend_colors(red, blue, p) >> 11;
+		EXPECT_LE(r, last_red) << p;
+		last_red = r;
+	}
+}
+
+
+class KelgraphSnapshot : public display_test_t
+{
+protected:
+	void SetUp() override
+	{
+		display_test_t::SetUp();
+		ASSERT_FALSE(dir.path().empty());
+		ASSERT_NE(getcwd(old_cwd, sizeof(old_cwd)), nullptr);
+		ASSERT_EQ(chdir(dir.path().c_str()), 0);
+		ASSERT_EQ(dr_mkdir("screenshot"), 0);
+	}
+	void TearDown() override
+	{
+		EXPECT_EQ(chdir(old_cwd), 0);
+		display_test_t::TearDown();
+	}
+	static bool exists(const char *name)
+	{
+		struct stat st;
+		return stat(name, &st) == 0;
+	}
+
+	temp_dir_t dir;
+	char old_cwd[4096];
+};
+
+
+// The only test that takes numbers: the counter lasts the whole run.
+TEST_F(KelgraphSnapshot, NumbersSkipExistingFilesAndNeverComeBack)
+{
+	ASSERT_TRUE(open_display(64, 48));
+	ASSERT_TRUE(dir.write("screenshot/kelscr00.png", "png"));
+	ASSERT_TRUE(dir.write("screenshot/kelscr01.bmp", "bmp"));
+	display_snapshot(0, 0, 64, 48);
+	EXPECT_TRUE(exists("screenshot/kelscr02.bmp"));
+	EXPECT_EQ(temp_dir_t::read(dir.file("screenshot/kelscr00.png")), "png");
+	EXPECT_EQ(temp_dir_t::read(dir.file("screenshot/kelscr01.bmp")), "bmp");
+	EXPECT_FALSE(exists("screenshot/kelscr00.bmp")) << "testing a name creates no file";
+
+	ASSERT_EQ(remove("screenshot/kelscr02.bmp"), 0);
+	display_snapshot(0, 0, 64, 48);
+	EXPECT_TRUE(exists("screenshot/kelscr03.bmp"));
+	EXPECT_FALSE(exists("screenshot/kelscr02.bmp"));
+}
+
+
+TEST_F(KelgraphSnapshot, NoFontEndsTheStart)
+{
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	remove_test_font();
+	EXPECT_EXIT(kelgraph_init(64, 48, 0), ::testing::ExitedWithCode(255), "Error: No fonts found!");
 }
 
 }

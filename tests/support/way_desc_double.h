@@ -2,8 +2,8 @@
 #define TESTS_SUPPORT_WAY_DESC_DOUBLE_H
 
 #include <cstring>
-#include <new>
 
+#include "descriptor/text_desc.h"
 #include "descriptor/way_desc.h"
 
 // A way type as the pak loader makes one: the name in a text node that is
@@ -14,21 +14,25 @@ class way_desc_double_t : public way_desc_t
 public:
 	way_desc_double_t(const char *name, uint16 intro, uint16 retire)
 	{
-		text_desc_t *text = new(text_storage) text_desc_t;
-		strncpy(reinterpret_cast<char *>(text_storage) + sizeof(text_desc_t), name, NAME_SIZE - 1);
-		child[0] = text;
+		child[0] = text_desc_t::create(name, (uint32)strlen(name) + 1);
 		children = child;
+		child_count = 1;
+		node_type = obj_way;
 		intro_date = intro;
 		retire_date = retire;
+	}
+
+	~way_desc_double_t()
+	{
+		children = nullptr;
+		text_desc_t::destroy(static_cast<text_desc_t *>(child[0]));
 	}
 
 	way_desc_double_t(const way_desc_double_t &) = delete;
 	way_desc_double_t &operator=(const way_desc_double_t &) = delete;
 
 private:
-	static constexpr size_t NAME_SIZE = 64;
 	obj_desc_t *child[1];
-	alignas(text_desc_t) unsigned char text_storage[sizeof(text_desc_t) + NAME_SIZE] = {};
 };
 
 #endif

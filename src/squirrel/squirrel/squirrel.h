@@ -148,4 +148,27 @@ struct tagSQRegFunction {
 };
 typedef tagSQRegFunction SQRegFunction;
 
+// Description of a call frame for error reports and debugging.
+struct tagSQStackInfos {
+	const SQChar *funcname;  // null when the function has no name
+	const SQChar *source;    // null when it has no source name
+	SQInteger line;
+};
+typedef tagSQStackInfos SQStackInfos;
+
+// Description of the script function running in a call frame.
+struct tagSQFunctionInfo {
+	SQUserPointer funcid;  // the function prototype
+	const SQChar *name;
+	const SQChar *source;
+	SQInteger line;  // where the function starts
+};
+typedef tagSQFunctionInfo SQFunctionInfo;
+
+// `level` counts frames from the innermost (0). -1 when there is no such
+// frame; sq_getfunctioninfo also raises an error then, and for a frame that
+// runs no script function.
+SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos *si);
+SQRESULT sq_getfunctioninfo(HSQUIRRELVM v, SQInteger level, SQFunctionInfo *fi);
+
 #endif

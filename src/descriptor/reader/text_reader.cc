@@ -1,0 +1,25 @@
+#include "text_reader.h"
+
+#include <cstring>
+
+#include "../../utils/log.h"
+#include "../text_desc.h"
+
+text_reader_t text_reader_t::the_instance;
+
+
+obj_desc_t *text_reader_t::read_node(FILE *fp, obj_node_info_t &node)
+{
+	text_desc_t *desc = text_desc_t::create_uninitialised(node.size);
+	if(node.size && fread(desc->get_buffer(), node.size, 1, fp) != 1) {
+		dbg->error("text_reader_t::read_node()", "text node of %u bytes cut short by the end of the file", node.size);
+		text_desc_t::destroy(desc);
+		return nullptr;
+	}
+	// The stored text always ends (a zero follows the bytes); a node that
+	// lacks its own terminator is malformed but keeps its characters.
+	if(node.size == 0 || memchr(desc->get_text(), 0, node.size) == nullptr) {
+		dbg->error("text_reader_t::read_node()", "text node without terminating zero byte: \"%s\"", desc->get_text());
+	}
+	return desc;
+}

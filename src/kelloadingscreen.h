@@ -1,0 +1,36 @@
+#ifndef KELLOADINGSCREEN_H
+#define KELLOADINGSCREEN_H
+
+#include "keltypes.h"
+
+// A progress bar with a title, shown while long work runs outside the main
+// loop (loading paks, games, creating worlds). A plain object with a scope:
+// created when the work starts, moved on with set_progress(), destroyed at
+// the end. Without an initialised display it shows nothing.
+class loadingscreen_t
+{
+public:
+	loadingscreen_t(const char *title, uint32 max_progress, bool show_logo = false, bool continueflag = false);
+	~loadingscreen_t();
+	loadingscreen_t(const loadingscreen_t &) = delete;
+	loadingscreen_t &operator=(const loadingscreen_t &) = delete;
+
+	void set_progress(uint32 progress);
+
+	// The text drawn above the bar (not owned); none at construction.
+	void set_info(const char *text) { info = text; }
+	const char *get_info() const { return info; }
+
+	uint32 get_progress() const { return progress; }
+	uint32 get_max_progress() const { return max_progress; }
+
+private:
+	const char *title;
+	const char *info;
+	uint32 progress;
+	uint32 max_progress;
+	sint32 last_bar_len;
+	bool show_logo;
+};
+
+#endif
