@@ -28,6 +28,10 @@ plainstringhashtable_tpl<plainstring> compatibility;
 // The pakset folder of the last load(), ending in "/".
 std::string pakset_path;
 
+// The iso of the chosen language, which env_t::language_iso points at; a
+// copy, so that it stays valid when the languages are loaded again.
+plainstring chosen_iso;
+
 // Lines of language files, and the shorter lines of names and font lines.
 constexpr int MAX_LINE = 4096;
 constexpr int MAX_SHORT_LINE = 256;
@@ -359,7 +363,8 @@ void translator::set_language(int lang)
 	}
 	single_instance.current_lang = lang;
 	current_langinfo = &langs[lang];
-	env_t::language_iso = langs[lang].iso.c_str();
+	chosen_iso = langs[lang].iso;
+	env_t::language_iso = chosen_iso.c_str();
 	env_t::default_settings.set_name_language_iso(env_t::language_iso);
 	init_custom_names(lang);
 	const int width = text_width ? text_width(translate("..."), 0x7FFF) : 0;

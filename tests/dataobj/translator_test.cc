@@ -314,6 +314,9 @@ TEST_F(TranslatorTest, ChoosingALanguage)
 
 	translator::set_language(en);
 	EXPECT_STREQ(translator::translate("Yes"), "Yes");
+	// loading again leaves the environment's language code valid
+	ASSERT_TRUE(load());
+	EXPECT_STREQ(env_t::language_iso, "en");
 	EXPECT_STREQ(translator::translate("Yes", 99), "Yes");
 }
 
