@@ -264,6 +264,44 @@ TEST_F(SqApiTest, PinsKeepObjectsAlive)
 	EXPECT_EQ(sq_gettype(v, -1), OT_INTEGER);
 }
 
+int released_hooks = 0;
+
+SQInteger count_release(SQUserPointer p, SQInteger size)
+{
+	EXPECT_EQ(size, 0);
+	released_hooks += *static_cast<int *>(p);
+	return 0;
+}
+
+TEST_F(SqApiTest, ThreadsShareTheStateButNotTheirRootsOrHooks)
+{
+	int weight = 1;
+	sq_setforeignptr(v, &weight);
+	HSQUIRRELVM t = sq_newthread(v, 16);
+	ASSERT_NE(t, nullptr);
+	EXPECT_EQ(sq_gettype(v, -1), OT_THREAD);
+	EXPECT_EQ(sq_getforeignptr(t), nullptr);
+	EXPECT_EQ(sq_getvmstate(t), 0);
+
+	sq_pushinteger(v, 7);
+	sq_move(t, v, -1);
+	EXPECT_EQ(sq_gettop(t), 1);
+	SQInteger i = 0;
+	ASSERT_EQ(sq_getinteger(t, -1, &i), 0);
+	EXPECT_EQ(i, 7);
+
+	// A new root of the thread leaves the friend's alone.
+	sq_newtable(t);
+	ASSERT_EQ(sq_setroottable(t), 0);
+	EXPECT_NE(_table(t->_root_table), _table(v->_root_table));
+
+	released_hooks = 0;
+	sq_setforeignptr(t, &weight);
+	sq_setvmreleasehook(t, count_release);
+	sq_settop(v, 0);  // the thread's last reference
+	EXPECT_EQ(released_hooks, 1);
+}
+
 // --- containers, slots, classes ------------------------------------------------------
 
 TEST_F(SqApiTest, ArrayFunctionsCheckPositionsAndSizes)
