@@ -708,10 +708,11 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						case OT_NATIVECLOSURE: {
 							bool suspend = false;
 							GUARD(CallNative(_nativeclosure(clo), nargs_call, argbase, tmp, suspend));
-							if(suspend && _native_calls != 1) {
-								// Only the outermost run can stop; a native
-								// that did not ask Suspend() gets no way
-								// around that.
+							if(suspend && (_native_calls != 1 || !may_suspend)) {
+								// Only the outermost run can stop, and only
+								// when its caller allows it; a native that
+								// did not ask Suspend() gets no way around
+								// that.
 								tmp.Null();
 								Raise_Error("cannot suspend through native calls/metamethods");
 								goto exception_trap;
