@@ -19,6 +19,12 @@ typedef uint64_t uint64;
 // A screen pixel: RGB565 (RGB555 when the screen has five green bits).
 typedef uint16 system_color_t;
 
+// The number of an image registered with the renderer: an index into its
+// image table, given in the order of registration.
+typedef uint32 image_id;
+// The number of no image: empty and refused images, missing list entries.
+constexpr image_id NO_IMAGE = 0xFFFFFFFF;
+
 // Kind of way. The numbers are stored in savegames and pak files.
 enum waytype_t {
 	invalid_wt       = -1,

@@ -15,92 +15,6 @@
 #include "../kelsys_s2.h"
 #include "../utils/log.h"
 
-namespace {
-
-// The special palette: 28 ramps of 8 shades, dark to light, as 0xRRGGBB.
-const uint32 special_pal[224] = {
-	0x244B67, 0x395E7C, 0x4C7191, 0x6084A7, 0x7497BD, 0x88ABD3, 0x9CBEE9, 0xB0D2FF, // 0
-	0x585858, 0x6B6B6B, 0x7D7D7D, 0x909090, 0xA2A2A2, 0xB5B5B5, 0xC8C8C8, 0xDBDBDB, // 1
-	0x113785, 0x1B4796, 0x2556A7, 0x3066B9, 0x3A75CA, 0x4585DC, 0x4F95ED, 0x5AA5FF, // 2
-	0x7B5803, 0x8E6F04, 0xA18605, 0xB49D07, 0xC6B408, 0xD9CB0A, 0xECE20B, 0xFFF90D, // 3
-	0x56200E, 0x6E2810, 0x863012, 0x9E3914, 0xB64116, 0xCE4A18, 0xE6521A, 0xFF5B1C, // 4
-	0x223B0A, 0x2C500E, 0x356512, 0x3F7A16, 0x4D8F1D, 0x5CA425, 0x6AB92C, 0x79CF34, // 5
-	0x00564E, 0x006C62, 0x008276, 0x00988A, 0x00AE9E, 0x00C4B2, 0x00DAC6, 0x00F1DB, // 6
-	0x4A077A, 0x5F158B, 0x74259C, 0x8A35AD, 0xA045BF, 0xB555D0, 0xCB65E1, 0xE175F3, // 7
-	0x3B2900, 0x533700, 0x6B4500, 0x835400, 0x9B6200, 0xB37100, 0xCB8000, 0xE38F00, // 8
-	0x57002B, 0x6F0B45, 0x871C5C, 0x9F2D73, 0xB73E8A, 0xE64AAE, 0xF579C2, 0xFF9CD1, // 9
-	0x14300A, 0x2C4A1C, 0x44632D, 0x5D7C3E, 0x76954F, 0x8FAE60, 0xA8C771, 0xC1E182, // 10
-	0x36131D, 0x522C2C, 0x6E453A, 0x8B5F48, 0xA87956, 0xC59365, 0xE2AD73, 0xFFC782, // 11
-	0x080B64, 0x0E1674, 0x14218B, 0x1A2CA2, 0x294AB9, 0x3968D0, 0x4C84E7, 0x60A0FF, // 12
-	0x2B1E2E, 0x443255, 0x5D466E, 0x765B82, 0x8F6FAA, 0xA884BE, 0xC199D2, 0xDBAEE6, // 13
-	0x3F120C, 0x5A261E, 0x753A2A, 0x914E37, 0xAC6243, 0xC87650, 0xE38A5C, 0xFF9F69, // 14
-	0x0B441E, 0x215E38, 0x367851, 0x4C936A, 0x62AE83, 0x78C99C, 0x8EE4B5, 0xA4FFCF, // 15
-	0x400000, 0x600000, 0x800000, 0xC00000, 0xFF0000, 0xFF4040, 0xFF6060, 0xFF8080, // 16
-	0x008000, 0x00C400, 0x00E100, 0x00F000, 0x00FF00, 0x40FF40, 0x5EFF5E, 0x80FF80, // 17
-	0x000080, 0x0000C0, 0x0000E0, 0x0000FF, 0x0040FF, 0x005EFF, 0x006AFF, 0x0080FF, // 18
-	0x804000, 0xC16100, 0xD76B00, 0xFF8000, 0xFF8000, 0xFF952B, 0xFFAA55, 0xFFC184, // 19
-	0x083400, 0x104000, 0x205004, 0x306004, 0x40700C, 0x548414, 0x68941C, 0x80A82C, // 20
-	0xA4A400, 0xC1C100, 0xD7D700, 0xFFFF00, 0xFFFF20, 0xFFFF40, 0xFFFF80, 0xFFFFAC, // 21
-	0x200400, 0x401408, 0x541C10, 0x6C2C1C, 0x803828, 0x944838, 0xA85C4C, 0xB86C58, // 22
-	0x400000, 0x600800, 0x701000, 0x782008, 0x8A4010, 0x9C4820, 0xAE6030, 0xC08040, // 23
-	0x202000, 0x404000, 0x606000, 0x808000, 0x909000, 0xACAC00, 0xC0C000, 0xE0E000, // 24
-	0x406008, 0x506C20, 0x607830, 0x709038, 0x80AC40, 0x96D244, 0xACEE50, 0xC0FF60, // 25
-	0x202020, 0x303030, 0x404040, 0x505050, 0x606060, 0xACACAC, 0xECECEC, 0xFFFFFF, // 26
-	0x292936, 0x3C2D46, 0x4B3E6C, 0x5F4D88, 0x716996, 0x8778B0, 0xA591DA, 0xC6BFE8, // 27
-};
-
-static_assert(lengthof(special_pal) == SPECIAL_COLOR_COUNT);
-
-
-system_color_t system_color_of(uint32 rgb)
-{
-	return get_system_color((uint8)(rgb >> 16), (uint8)(rgb >> 8), (uint8)rgb);
-}
-
-
-// The daylight map: the special palette and the day lights unchanged, the
-// rest black.
-struct daylight_special_colors_t
-{
-	daylight_special_colors_t()
-	{
-		for(int i = 0; i < 256; i++) {
-			specialcolormap_all_day[i] = system_color_of(get_color_rgb((uint8)i));
-		}
-	}
-};
-
-} // namespace
-
-uint32 display_day_lights[LIGHT_COUNT] = {
-	0x57656F, 0x7F9BF1, 0xFFFF53, 0xFF211D, 0x01DD01, 0x6B6B6B, 0x9B9B9B, 0xB3B3B3,
-	0xC9C9C9, 0xDFDFDF, 0xE3E3FF, 0xC1B1D1, 0x4D4D4D, 0xE100E1, 0x0101FF
-};
-
-uint32 display_night_lights[LIGHT_COUNT] = {
-	0xD3C380, 0x80C3D3, 0xFFFF53, 0xFF211D, 0x01DD01, 0x6B6B6B, 0x9B9B9B, 0xB3B3B3,
-	0xC9C9C9, 0xDFDFDF, 0xFFFFE3, 0xD3C380, 0xD3C380, 0xE100E1, 0x0101FF
-};
-
-system_color_t specialcolormap_all_day[256];
-
-namespace {
-const daylight_special_colors_t daylight_special_colors;
-}
-
-
-uint32 get_color_rgb(uint8 index)
-{
-	if(index < SPECIAL_COLOR_COUNT) {
-		return special_pal[index];
-	}
-	if(index < SPECIAL_COLOR_COUNT + LIGHT_COUNT) {
-		return display_day_lights[index - SPECIAL_COLOR_COUNT];
-	}
-	return 0;
-}
-
-
 // --- the frame buffer ------------------------------------------------------
 
 system_color_t *textur = nullptr;
@@ -110,6 +24,12 @@ sint16 disp_height = 480;
 uint8 bitdepth = 0;
 
 namespace {
+
+system_color_t system_color_of(uint32 rgb)
+{
+	return get_system_color((uint8)(rgb >> 16), (uint8)(rgb >> 8), (uint8)rgb);
+}
+
 
 // One bit per 16 x 16 tile; every tile row starts in a new 32-bit word, the
 // bits behind the last tile column of a row are spare bits.
@@ -124,12 +44,6 @@ display_font_hooks_t font_hooks = {};
 bool have_font_hooks = false;
 
 const char DEFAULT_FONT[] = "font/prop.fnt";
-
-// Masks that keep the channels apart when a pixel is shifted right by one
-// (half) or two (quarter) bits, per pixel format.
-const system_color_t half_mask[2] = { 0x7BEF, 0x3DEF };
-const system_color_t quarter_mask[2] = { 0x39E7, 0x1CE7 };
-
 
 void free_tile_maps()
 {
@@ -310,8 +224,11 @@ void kelgraph_init(sint16 width, sint16 height, int fullscreen)
 	else {
 		bitdepth = 0;
 	}
+	recode_img_src_target = bitdepth ? recode_img_src_target_15 : recode_img_src_target_16;
 
-	mark_screen_dirty();
+	// Default company colours, the maps for daylight and their daylight
+	// copies; this marks the whole screen dirty, too.
+	display_init_colors();
 
 	printf("Init done.\n");
 	fflush(nullptr);
@@ -350,6 +267,7 @@ void kelgraph_exit()
 {
 	dr_os_close();
 	free_tile_maps();
+	display_free_image_registry();
 	textur = nullptr;
 }
 
@@ -481,8 +399,8 @@ system_color_t display_blend_colors(system_color_t first, system_color_t second,
 	if(d == 64) {
 		return second;
 	}
-	const system_color_t half = half_mask[bitdepth];
-	const system_color_t quarter = quarter_mask[bitdepth];
+	const system_color_t half = HALF_MASK[bitdepth];
+	const system_color_t quarter = QUARTER_MASK[bitdepth];
 	auto q = [quarter](system_color_t c) { return (int)((c >> 2) & quarter); };
 	auto hv = [half](system_color_t c) { return (int)((c >> 1) & half); };
 	switch(d) {

@@ -7,31 +7,12 @@
 
 #include "../keltypes.h"
 
-// Number of colours of the special palette: 28 ramps of 8 shades.
-const int SPECIAL_COLOR_COUNT = 224;
-// Number of light colours (pixel words 0x8010 to 0x801E).
-const int LIGHT_COUNT = 15;
-
-// The indexed colours in full daylight as screen colours: 0-223 the special
-// palette, 224-238 the day colours of the lights, 239-255 black. The GUI's
-// indexed colours and colours given as indices in configuration files read
-// it. It holds the daylight colours from the start, so that configuration
-// read before the window opens gets the right colours.
-extern system_color_t specialcolormap_all_day[256];
-
-// The 15 light colours (pixel words 0x8010 to 0x801E) by day and by night,
-// as 0xRRGGBB. The main configuration file may replace them.
-extern uint32 display_day_lights[LIGHT_COUNT];
-extern uint32 display_night_lights[LIGHT_COUNT];
-
-// The 24-bit value 0xRRGGBB of an indexed colour: 0-223 the special palette,
-// 224-238 the day light colours, every other index 0.
-uint32 get_color_rgb(uint8 index);
+#include "kelgraph_colors.h"
+#include "kelgraph_images.h"
 
 // Derives the screen colours of the user environment's configurable colours
 // from their RGB values; needed again after every change of those values.
 void env_t_rgb_to_system_colors();
-
 
 
 // --- the frame buffer ------------------------------------------------------
@@ -48,6 +29,11 @@ extern sint16 disp_height;
 
 // 0 for an RGB565 screen, 1 for RGB555.
 extern uint8 bitdepth;
+
+// Masks that keep the channels apart when a pixel is shifted right by one
+// (half) or two (quarter) bits, indexed by bitdepth.
+constexpr system_color_t HALF_MASK[2] = { 0x7BEF, 0x3DEF };
+constexpr system_color_t QUARTER_MASK[2] = { 0x39E7, 0x1CE7 };
 
 // Side of a dirty tile in pixels.
 const int DIRTY_TILE_SIZE = 16;
@@ -134,5 +120,9 @@ void display_show_pointer(int show);
 void display_show_load_pointer(int busy);
 // Does nothing.
 void display_set_pointer(int pointer);
+
+// Marks the tiles under an image drawn at (x, y) at the current zoom, cut
+// to the screen; ignored for unregistered numbers.
+void display_mark_img_dirty(image_id image, sint16 x, sint16 y);
 
 #endif

@@ -1,0 +1,88 @@
+#ifndef DISPLAY_KELGRAPH_COLORS_H
+#define DISPLAY_KELGRAPH_COLORS_H
+
+// Day and night colours and company colours of the renderer.
+//
+// Pak images hold 15-bit colours and special words for the two colour
+// ranges of a company (0x8000-0x800F) and for lights (0x8010-0x801E). The
+// maps below turn those words into screen colours: one map darkened by the
+// current night level, with the lights blending from their day to their
+// night colour, and one in full daylight for the GUI. Both carry the colours
+// of the company whose images are being drawn.
+
+#include "../keltypes.h"
+
+// Number of colours of the special palette: 28 ramps of 8 shades.
+const int SPECIAL_COLOR_COUNT = 224;
+// Number of light colours (pixel words 0x8010 to 0x801E).
+const int LIGHT_COUNT = 15;
+// Entries of the pixel-word maps: every word of a normal run, 0 to 0x801F.
+const int RGBMAP_SIZE = 0x8020;
+// Colour numbers of translucent pixels: 0-15 company shades, 16-30 lights,
+// 31-1054 the 1024 colour codes; the table has room for 1056.
+const int TRANSPARENT_MAP_SIZE = 1056;
+
+// The 15 light colours by day and by night, as 0xRRGGBB. The main
+// configuration file may replace them before the renderer starts.
+extern uint32 display_day_lights[LIGHT_COUNT];
+extern uint32 display_night_lights[LIGHT_COUNT];
+
+// Pak word -> screen colour at the current night level, with the colours of
+// the company last activated for the map.
+extern system_color_t rgbmap_day_night[RGBMAP_SIZE];
+// The same in daylight, with the company last activated for daylight.
+extern system_color_t rgbmap_all_day[RGBMAP_SIZE];
+// One of the two; the drawers that map colours while drawing read it.
+extern system_color_t *rgbmap_current;
+
+// The indexed colours as screen colours: 0-223 the special palette, 224-238
+// the day colours of the lights, 239-255 black. The night version is
+// darkened by the current level (the lights stay unchanged); the all-day
+// version is the daylight copy read by the GUI's indexed colours and by
+// colours given as indices in configuration files. The all-day map holds
+// the daylight colours from program start on, so that configuration read
+// before the window opens gets the right colours.
+extern system_color_t specialcolormap_day_night[256];
+extern system_color_t specialcolormap_all_day[256];
+
+// Translucent colours by colour number: the quarter colour ((c >> 2) & the
+// quarter mask of the screen format), and red, green, blue of the colour in
+// the screen format's channel widths plus one spare byte.
+extern system_color_t transparent_map_day_night[TRANSPARENT_MAP_SIZE];
+extern uint8 transparent_map_day_night_rgb[TRANSPARENT_MAP_SIZE * 4];
+
+// For every company slot the start indices into the special palette of its
+// first and second colour range, 8 shades each.
+extern uint8 player_offsets[MAX_PLAYER_COUNT][2];
+
+// The 24-bit value 0xRRGGBB of an indexed colour: 0-223 the special palette,
+// 224-238 the day light colours, every other index 0.
+uint32 get_color_rgb(uint8 index);
+
+// Recomputes the maps when the night level differs from the one they were
+// computed for, and then marks the whole screen dirty. Level 0 is full
+// daylight, 4 the darkest blend of the lights; higher levels darken the
+// colours further.
+void display_day_night_shift(int night);
+
+// Computes the night maps for a level: the 15-bit colours, the colour codes
+// of translucent pixels, the special palette, slot 0's company colours and
+// the lights. Every recoloured image copy becomes stale.
+void calc_base_pal_from_night_shift(int night);
+
+// Sets the palette indices of a company's two colour ranges. Every
+// recoloured image copy becomes stale and the screen is redrawn, unless
+// neither index changed.
+void display_set_player_color_scheme(int player, uint8 col1, uint8 col2);
+
+// Puts a company's colours into the night map (daynight true) or the
+// daylight map and makes that map current. Slots outside 0-15 count as 0.
+void activate_player_color(sint8 player, bool daynight);
+
+// Back to the state before the renderer started: default company ranges,
+// no company active, the maps not computed for any level. Then computes
+// the maps for daylight and copies them into the daylight maps. Called by
+// the renderer's start-up once the pixel format is known.
+void display_init_colors();
+
+#endif
