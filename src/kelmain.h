@@ -1,7 +1,90 @@
 #ifndef KELMAIN_H
 #define KELMAIN_H
 
-// The program's start-up sequence; returns the process exit code.
+#include <cstddef>
+#include <string>
+
+#include "keltypes.h"
+
+// The program from start to exit; returns the process exit code.
 int kelv_main(int argc, char **argv);
+
+// The handler of failed memory allocations: a fatal error.
+void kel_new_handler();
+
+
+// The command line as every start-up step reads it. Options are compared
+// with the arguments as whole, case-sensitive texts; the program path (index
+// 0) never counts, order does not matter, unknown arguments are ignored, and
+// an option never consumes its value (a value that equals a switch also
+// counts as that switch).
+class kel_args_t
+{
+public:
+	kel_args_t(int argc, char **argv) : argc(argv ? argc : 0), argv(argv) {}
+
+	// True when an argument from index 1 on equals `option`.
+	bool has(const char *option) const;
+	// The argument that follows the first occurrence of `option` among the
+	// indexes 1 to argc - 2, taken as it stands; null when there is none (an
+	// option given last has no value).
+	const char *value(const char *option) const;
+
+private:
+	int argc;
+	char **argv;
+};
+
+// The help text of the command line, without a final line end.
+const char *kel_help_text();
+
+// The program directory of the program at `path`: the path cut after its
+// last "/"; of a program inside an application bundle ("F/X.app/Contents/
+// MacOS/"), the folder F/ that holds the bundle. False when the path has no
+// folder or the result needs `size` bytes or more.
+bool program_dir_from_path(const char *path, char *dir, size_t size);
+
+// The log level the command line asks for: 0 without "-debug"; with it 4, or
+// the number (modulo 256) that the argument after "-debug" starts with.
+uint8 debug_level_of(const kel_args_t &args);
+
+// The log file the command line asks for: "kelv.log", with "-server"
+// "kelv-server<port>.log"; empty without "-log".
+std::string log_file_of(const kel_args_t &args);
+
+
+// "settings.xml" ----------------------------------------------------------
+
+// Restores the user environment and the default game settings from the
+// settings file `name` of the working directory. A file of a newer program,
+// or of version 120006 or later without a branch version, is deleted. A
+// damaged file, or one that is no settings file at all, is renamed to
+// `name` + ".bad" with a warning, and the environment keeps its defaults.
+// True when the settings were restored.
+bool restore_settings_file(const char *name);
+
+// Writes the user environment and the default game settings to the settings
+// file `name` of the working directory. The old file is replaced only by a
+// complete new one. False (with a logged error) when it cannot be written.
+bool write_settings_file(const char *name);
+
+
+// Paksets and autosaves ---------------------------------------------------
+
+// True for a text that can only name an entry of one folder: not empty, not
+// "." or "..", without path separators, drive colons or control characters.
+bool is_single_path_component(const char *name);
+
+// The pakset folder (with its final "/") of a pakset name read from a
+// savegame header: accepted only as a single path component naming an
+// existing folder of the program directory. Empty when refused.
+std::string pakset_folder_from_header(const char *pak_name);
+
+// The autosave file of the pakset folder `objfilename`, loaded in place at
+// start: "autosave-" + the folder's last path component + ".sve". Empty when
+// that component is no single path component. A new autosave replaces the
+// file only once it is complete (the savegame stream writes a temporary file
+// first), so the previous one survives an abnormal end of the session.
+std::string autosave_file_name(const char *objfilename);
 
 #endif

@@ -7,9 +7,12 @@
 #include <pwd.h>
 #include <spawn.h>
 #include <string>
+#include <vector>
+#include <climits>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "kelmain.h"
 #include "utils/log.h"
 
 extern char **environ;
@@ -104,6 +107,38 @@ std::string user_data_base()
 	return "";
 }
 
+}
+
+
+int sysmain(int argc, char **argv)
+{
+	static char exe_path[1024];
+	static char real_path[PATH_MAX];
+	// A copy, so that the program path can be replaced even when the
+	// process was started without any argument.
+	std::vector<char *> args;
+	for(int i = 0; argv && i < argc; i++) {
+		args.push_back(argv[i]);
+	}
+	if(args.empty()) {
+		args.push_back(nullptr);
+	}
+	const ssize_t n = readlink("/proc/self/exe", exe_path, sizeof(exe_path) - 1);
+	// A link that fills the buffer may have been cut.
+	if(n > 0 && (size_t)n < sizeof(exe_path) - 1) {
+		exe_path[n] = 0;
+		args[0] = exe_path;
+	}
+	if(args[0] && realpath(args[0], real_path)) {
+		args[0] = real_path;
+	}
+	static char no_path[] = "";
+	if(args[0] == nullptr) {
+		args[0] = no_path;
+	}
+	const int count = (int)args.size();
+	args.push_back(nullptr);
+	return kelv_main(count, args.data());
 }
 
 

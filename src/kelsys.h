@@ -17,6 +17,12 @@
 
 #include "keltypes.h"
 
+// The process entry of the system layer: replaces the program path (the
+// first argument) by the real path of the running executable, resolved
+// through "/proc/self/exe" and realpath, and runs kelv_main. The path stays
+// as given when it cannot be resolved.
+int sysmain(int argc, char **argv);
+
 // Creates a folder (mode 0777 reduced by the process mask); -1 when it cannot
 // be created, also when it exists already.
 int dr_mkdir(const char *path);

@@ -1,6 +1,6 @@
-#include "kelmain.h"
+#include "kelsys.h"
 
 int main(int argc, char **argv)
 {
-	return kelv_main(argc, argv);
+	return sysmain(argc, argv);
 }

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include <unistd.h>
+
 #include "support/audio_files.h"
 #include "support/tempdir.h"
 
@@ -183,14 +185,22 @@ TEST_F(MidiPlayerTest, DestroyStopsAndForgetsAllTracks)
 
 TEST_F(MidiPlayerTest, WithoutTheSoundFontNoTrackLoads)
 {
+	// The synthesizer library keeps SoundFonts loaded by earlier tests of the
+	// same process, so the check runs in a freshly started child.
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	const std::string path = midi("a.mid", 96);
-	{
-		scoped_env_t env("SDL_SOUNDFONTS", tmp.file("missing.sf2").c_str());
-		ASSERT_TRUE(dr_init_midi());
-		EXPECT_LT(dr_load_midi(path.c_str()), 0);
-	}
-	ASSERT_TRUE(dr_init_midi());
-	EXPECT_EQ(dr_load_midi(path.c_str()), 0) << "the installed SoundFont is used again";
+	const std::string missing = tmp.file("missing.sf2");
+	EXPECT_EXIT(
+		{
+			bool ok;
+			{
+				scoped_env_t env("SDL_SOUNDFONTS", missing.c_str());
+				ok = dr_init_midi() && dr_load_midi(path.c_str()) < 0;
+			}
+			ok = ok && dr_init_midi() && dr_load_midi(path.c_str()) == 0;
+			_exit(ok ? 0 : 1);
+		},
+		::testing::ExitedWithCode(0), "");
 }
 
 }

@@ -146,6 +146,108 @@ void SQGenerator::Kill()
 	_state = eDead;
 	_stack.resize(0);
 	_closure.Null();
+	_ci._closure.Null();
+}
+
+bool SQGenerator::Yield(SQVM *v, SQInteger target)
+{
+	if(_state == eSuspended) {
+		v->Raise_Error("internal vm error, yielding dead generator");
+		return false;
+	}
+	if(_state == eDead) {
+		v->Raise_Error("internal vm error, yielding a dead generator");
+		return false;
+	}
+	SQInteger base = v->_stack_base;
+	SQInteger size = v->_top - base;
+	if(size < 1) {
+		size = 1;
+	}
+	if(target > size) {
+		target = size;
+	}
+	_stack.resize(SQUnsignedInteger(size));
+	// A suspended generator does not keep its `this` alive.
+	const SQObjectPtr &self = v->_stack[SQUnsignedInteger(base)];
+	if(ISREFCOUNTED(sq_type(self))) {
+		_stack[0] = SQObjectPtr(_refcounted(self)->GetWeakRef(sq_type(self)));
+	}
+	else {
+		_stack[0] = self;
+	}
+	for(SQInteger n = 1; n < target; n++) {
+		_stack[SQUnsignedInteger(n)] = v->_stack[SQUnsignedInteger(base + n)];
+	}
+	for(SQInteger j = 0; j < size; j++) {
+		v->_stack[SQUnsignedInteger(base + j)].Null();
+	}
+	_ci = *v->_current_frame;
+	_ci._generator = nullptr;
+	for(SQInteger i = 0; i < _ci._trap_count && !v->_traps.empty(); i++) {
+		SQExceptionTrap et = v->_traps.top();
+		v->_traps.pop_back();
+		et._stack_base -= base;
+		et._top -= base;
+		_etraps.push_back(et);
+	}
+	_state = eSuspended;
+	return true;
+}
+
+bool SQGenerator::Resume(SQVM *v, SQInteger target)
+{
+	if(_state == eDead) {
+		v->Raise_Error("resuming dead generator");
+		return false;
+	}
+	if(_state == eRunning) {
+		v->Raise_Error("resuming active generator");
+		return false;
+	}
+	assert(target >= -1 && target <= 255);
+	SQInteger size = SQInteger(_stack.size());
+	SQInteger newbase = v->_top;
+	if(!v->EnterFrame(newbase, newbase + size, false)) {
+		return false;
+	}
+	SQVM::CallInfo *ci = v->_current_frame;
+	// The frame holds the generator, so that the generator cannot go while
+	// its body runs.
+	ci->_generator = this;
+	__ObjAddRef(this);
+	ci->_target = SQInt32(target);
+	ci->_closure = _ci._closure;
+	ci->_ip = _ci._ip;
+	ci->_literals = _ci._literals;
+	ci->_tail_calls = _ci._tail_calls;
+	ci->_trap_count = _ci._trap_count;
+	// The frame continues the run that resumes it, whatever run it was
+	// saved from.
+	ci->_root = SQFalse;
+	for(SQInteger i = 0; i < _ci._trap_count && !_etraps.empty(); i++) {
+		SQExceptionTrap et = _etraps.top();
+		_etraps.pop_back();
+		et._stack_base += newbase;
+		et._top += newbase;
+		v->_traps.push_back(et);
+	}
+	const SQObjectPtr &self = _stack[0];
+	if(sq_type(self) == OT_WEAKREF) {
+		v->_stack[SQUnsignedInteger(newbase)] = _weakref(self)->_obj;
+	}
+	else {
+		v->_stack[SQUnsignedInteger(newbase)] = self;
+	}
+	for(SQInteger n = 1; n < size; n++) {
+		v->_stack[SQUnsignedInteger(newbase + n)] = _stack[SQUnsignedInteger(n)];
+		_stack[SQUnsignedInteger(n)].Null();
+	}
+	_state = eRunning;
+	if(v->_debug_hook_on) {
+		v->CallDebugHook('c');
+	}
+	return true;
 }
 
 void SQGenerator::Mark(SQCollectable **chain)
@@ -160,6 +262,7 @@ void SQGenerator::Finalize()
 {
 	_stack.resize(0);
 	_closure.Null();
+	_ci._closure.Null();
 }
 
 // --- native closures --------------------------------------------------------

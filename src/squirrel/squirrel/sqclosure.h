@@ -79,6 +79,13 @@ struct SQGenerator : public SQCollectable {
 	void Finalize() override;
 	void Kill();
 
+	// Saves the VM's current frame into the generator: its first `target`
+	// slots, its frame record and its traps.
+	bool Yield(SQVM *v, SQInteger target);
+	// Pushes the saved frame as a new frame on top of the VM's stack; its
+	// result goes to slot `target` of the current frame (-1 for none).
+	bool Resume(SQVM *v, SQInteger target);
+
 	SQObjectPtr _closure;
 	SQObjectPtrVec _stack;
 	SQVM::CallInfo _ci;

@@ -29,6 +29,9 @@ typedef uint64 SQRawObjectVal;
 #define SQ_ERROR (-1)
 #define SQ_SUSPEND_FLAG (-666)
 
+// Argument count check of sq_setparamscheck: as many as the type mask has entries.
+#define SQ_MATCHTYPEMASKSTRING (-99999)
+
 #define SQ_FAILED(res) ((res) < 0)
 #define SQ_SUCCEEDED(res) ((res) >= 0)
 
@@ -147,5 +150,247 @@ struct tagSQRegFunction {
 	const SQChar *typemask;
 };
 typedef tagSQRegFunction SQRegFunction;
+
+// Description of a call frame for error reports and debugging.
+struct tagSQStackInfos {
+	const SQChar *funcname;  // null when the function has no name
+	const SQChar *source;    // null when it has no source name
+	SQInteger line;
+};
+typedef tagSQStackInfos SQStackInfos;
+
+// Description of the script function running in a call frame.
+struct tagSQFunctionInfo {
+	SQUserPointer funcid;  // the function prototype
+	const SQChar *name;
+	const SQChar *source;
+	SQInteger line;  // where the function starts
+};
+typedef tagSQFunctionInfo SQFunctionInfo;
+
+// `level` counts frames from the innermost (0). -1 when there is no such
+// frame; sq_getfunctioninfo also raises an error then, and for a frame that
+// runs no script function.
+SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos *si);
+SQRESULT sq_getfunctioninfo(HSQUIRRELVM v, SQInteger level, SQFunctionInfo *fi);
+
+// Position of a class member: static members and methods live in the class,
+// fields in each instance.
+struct tagSQMemberHandle {
+	SQBool _static;
+	SQInteger _index;
+};
+typedef tagSQMemberHandle HSQMEMBERHANDLE;
+
+// Reader of source text for sq_compile: the next character, 0 at the end.
+typedef SQInteger (*SQLEXREADFUNC)(SQUserPointer);
+
+// --- the embedding interface ---------------------------------------------------
+//
+// Values travel through the VM's stack. Index i > 0 is the i-th value of the
+// current frame, i < 0 the value -i places below the top. An index that
+// designates no value of the frame is refused with "invalid stack index".
+// Results: 0 success, -1 error (the reason is the VM's last error), -666
+// (SQ_SUSPEND_FLAG) only from sq_suspendvm.
+
+// VM, shared state and hooks.
+HSQUIRRELVM sq_open(SQInteger initialstacksize);
+HSQUIRRELVM sq_newthread(HSQUIRRELVM friendvm, SQInteger initialstacksize);
+void sq_close(HSQUIRRELVM v);
+SQInteger sq_getversion();
+SQInteger sq_getvmstate(HSQUIRRELVM v);
+void sq_setforeignptr(HSQUIRRELVM v, SQUserPointer p);
+SQUserPointer sq_getforeignptr(HSQUIRRELVM v);
+void sq_setsharedforeignptr(HSQUIRRELVM v, SQUserPointer p);
+SQUserPointer sq_getsharedforeignptr(HSQUIRRELVM v);
+void sq_setvmreleasehook(HSQUIRRELVM v, SQRELEASEHOOK hook);
+SQRELEASEHOOK sq_getvmreleasehook(HSQUIRRELVM v);
+void sq_setsharedreleasehook(HSQUIRRELVM v, SQRELEASEHOOK hook);
+SQRELEASEHOOK sq_getsharedreleasehook(HSQUIRRELVM v);
+void sq_setprintfunc(HSQUIRRELVM v, SQPRINTFUNCTION printfunc, SQPRINTFUNCTION errfunc);
+SQPRINTFUNCTION sq_getprintfunc(HSQUIRRELVM v);
+SQPRINTFUNCTION sq_geterrorfunc(HSQUIRRELVM v);
+void sq_enabledebuginfo(HSQUIRRELVM v, SQBool enable);
+void sq_notifyallexceptions(HSQUIRRELVM v, SQBool enable);
+void sq_seterrorhandler(HSQUIRRELVM v);
+void sq_setdebughook(HSQUIRRELVM v);
+void sq_setnativedebughook(HSQUIRRELVM v, SQDEBUGHOOK hook);
+SQChar *sq_getscratchpad(HSQUIRRELVM v, SQInteger minsize);
+void *sq_malloc(SQUnsignedInteger size);
+void *sq_realloc(void *p, SQUnsignedInteger oldsize, SQUnsignedInteger newsize);
+void sq_free(void *p, SQUnsignedInteger size);
+
+// Stack operations.
+SQInteger sq_gettop(HSQUIRRELVM v);
+void sq_settop(HSQUIRRELVM v, SQInteger newtop);
+void sq_push(HSQUIRRELVM v, SQInteger idx);
+void sq_pop(HSQUIRRELVM v, SQInteger nelemstopop);
+void sq_poptop(HSQUIRRELVM v);
+void sq_remove(HSQUIRRELVM v, SQInteger idx);
+void sq_move(HSQUIRRELVM dest, HSQUIRRELVM src, SQInteger idx);
+SQRESULT sq_reservestack(HSQUIRRELVM v, SQInteger nsize);
+SQInteger sq_cmp(HSQUIRRELVM v);
+
+// Pushing values.
+void sq_pushnull(HSQUIRRELVM v);
+void sq_pushstring(HSQUIRRELVM v, const SQChar *s, SQInteger len);
+void sq_pushinteger(HSQUIRRELVM v, SQInteger n);
+void sq_pushbool(HSQUIRRELVM v, SQBool b);
+void sq_pushfloat(HSQUIRRELVM v, SQFloat f);
+void sq_pushuserpointer(HSQUIRRELVM v, SQUserPointer p);
+void sq_pushthread(HSQUIRRELVM v, HSQUIRRELVM thread);
+void sq_pushobject(HSQUIRRELVM v, HSQOBJECT obj);
+void sq_pushroottable(HSQUIRRELVM v);
+void sq_pushregistrytable(HSQUIRRELVM v);
+void sq_pushconsttable(HSQUIRRELVM v);
+SQRESULT sq_setroottable(HSQUIRRELVM v);
+SQRESULT sq_setconsttable(HSQUIRRELVM v);
+
+// Reading values.
+SQObjectType sq_gettype(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_typeof(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_tostring(HSQUIRRELVM v, SQInteger idx);
+void sq_tobool(HSQUIRRELVM v, SQInteger idx, SQBool *b);
+SQRESULT sq_getinteger(HSQUIRRELVM v, SQInteger idx, SQInteger *i);
+SQRESULT sq_getfloat(HSQUIRRELVM v, SQInteger idx, SQFloat *f);
+SQRESULT sq_getbool(HSQUIRRELVM v, SQInteger idx, SQBool *b);
+SQRESULT sq_getstring(HSQUIRRELVM v, SQInteger idx, const SQChar **c);
+SQRESULT sq_getstringandsize(HSQUIRRELVM v, SQInteger idx, const SQChar **c, SQInteger *size);
+SQRESULT sq_getthread(HSQUIRRELVM v, SQInteger idx, HSQUIRRELVM *thread);
+SQRESULT sq_getuserpointer(HSQUIRRELVM v, SQInteger idx, SQUserPointer *p);
+SQRESULT sq_getuserdata(HSQUIRRELVM v, SQInteger idx, SQUserPointer *p, SQUserPointer *typetag);
+SQInteger sq_getsize(HSQUIRRELVM v, SQInteger idx);
+SQHash sq_gethash(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_clone(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_getstackobj(HSQUIRRELVM v, SQInteger idx, HSQOBJECT *po);
+
+// Object handles and pinned references.
+void sq_resetobject(HSQOBJECT *po);
+const SQChar *sq_objtostring(const HSQOBJECT *o);
+SQInteger sq_objtointeger(const HSQOBJECT *o);
+SQFloat sq_objtofloat(const HSQOBJECT *o);
+SQBool sq_objtobool(const HSQOBJECT *o);
+SQUserPointer sq_objtouserpointer(const HSQOBJECT *o);
+void sq_addref(HSQUIRRELVM v, HSQOBJECT *po);
+SQBool sq_release(HSQUIRRELVM v, HSQOBJECT *po);
+SQUnsignedInteger sq_getrefcount(HSQUIRRELVM v, HSQOBJECT *po);
+SQUnsignedInteger sq_getvmrefcount(HSQUIRRELVM v, const HSQOBJECT *po);
+
+// Native closures.
+void sq_newclosure(HSQUIRRELVM v, SQFUNCTION func, SQUnsignedInteger nfreevars);
+SQRESULT sq_setparamscheck(HSQUIRRELVM v, SQInteger nparamscheck, const SQChar *typemask);
+SQRESULT sq_setnativeclosurename(HSQUIRRELVM v, SQInteger idx, const SQChar *name);
+SQRESULT sq_getclosureinfo(HSQUIRRELVM v, SQInteger idx, SQInteger *nparams, SQInteger *nfreevars);
+SQRESULT sq_getclosurename(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_bindenv(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_setclosureroot(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_getclosureroot(HSQUIRRELVM v, SQInteger idx);
+const SQChar *sq_getfreevariable(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger nval);
+SQRESULT sq_setfreevariable(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger nval);
+
+// Containers.
+void sq_newtable(HSQUIRRELVM v);
+void sq_newtableex(HSQUIRRELVM v, SQInteger initialcapacity);
+void sq_newarray(HSQUIRRELVM v, SQInteger size);
+SQUserPointer sq_newuserdata(HSQUIRRELVM v, SQUnsignedInteger size);
+SQRESULT sq_arrayappend(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_arraypop(HSQUIRRELVM v, SQInteger idx, SQBool pushval);
+SQRESULT sq_arrayresize(HSQUIRRELVM v, SQInteger idx, SQInteger newsize);
+SQRESULT sq_arrayreverse(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_arrayremove(HSQUIRRELVM v, SQInteger idx, SQInteger itemidx);
+SQRESULT sq_arrayinsert(HSQUIRRELVM v, SQInteger idx, SQInteger destpos);
+SQRESULT sq_clear(HSQUIRRELVM v, SQInteger idx);
+
+// Slots.
+SQRESULT sq_get(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_rawget(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_set(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_rawset(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_newslot(HSQUIRRELVM v, SQInteger idx, SQBool bstatic);
+SQRESULT sq_deleteslot(HSQUIRRELVM v, SQInteger idx, SQBool pushval);
+SQRESULT sq_rawdeleteslot(HSQUIRRELVM v, SQInteger idx, SQBool pushval);
+SQRESULT sq_newmember(HSQUIRRELVM v, SQInteger idx, SQBool bstatic);
+SQRESULT sq_rawnewmember(HSQUIRRELVM v, SQInteger idx, SQBool bstatic);
+
+// Delegates and iteration.
+SQRESULT sq_setdelegate(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_getdelegate(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_next(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_getdefaultdelegate(HSQUIRRELVM v, SQObjectType t);
+
+// Classes and instances.
+SQRESULT sq_newclass(HSQUIRRELVM v, SQBool hasbase);
+// 1 when the instance on top is of the class below it (or derives from it), else 0.
+SQRESULT sq_instanceof(HSQUIRRELVM v);
+SQRESULT sq_createinstance(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_getclass(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_getbase(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_setinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer p);
+SQRESULT sq_getinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer *p, SQUserPointer typetag);
+SQRESULT sq_settypetag(HSQUIRRELVM v, SQInteger idx, SQUserPointer typetag);
+SQRESULT sq_gettypetag(HSQUIRRELVM v, SQInteger idx, SQUserPointer *typetag);
+SQRESULT sq_getobjtypetag(const HSQOBJECT *o, SQUserPointer *typetag);
+SQRESULT sq_setclassudsize(HSQUIRRELVM v, SQInteger idx, SQInteger udsize);
+void sq_setreleasehook(HSQUIRRELVM v, SQInteger idx, SQRELEASEHOOK hook);
+SQRELEASEHOOK sq_getreleasehook(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_setattributes(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_getattributes(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_getmemberhandle(HSQUIRRELVM v, SQInteger idx, HSQMEMBERHANDLE *handle);
+SQRESULT sq_getbyhandle(HSQUIRRELVM v, SQInteger idx, const HSQMEMBERHANDLE *handle);
+SQRESULT sq_setbyhandle(HSQUIRRELVM v, SQInteger idx, const HSQMEMBERHANDLE *handle);
+
+// Weak references.
+void sq_weakref(HSQUIRRELVM v, SQInteger idx);
+SQRESULT sq_getweakrefval(HSQUIRRELVM v, SQInteger idx);
+
+// Calls, compilation, errors and suspension.
+SQRESULT sq_compile(HSQUIRRELVM v, SQLEXREADFUNC read, SQUserPointer p, const SQChar *sourcename,
+                    SQBool raiseerror);
+SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar *s, SQInteger size, const SQChar *sourcename,
+                          SQBool raiseerror);
+void sq_setcompilererrorhandler(HSQUIRRELVM v, SQCOMPILERERROR f);
+SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerror);
+SQRESULT sq_resume(HSQUIRRELVM v, SQBool retval, SQBool raiseerror);
+SQRESULT sq_suspendvm(HSQUIRRELVM v);
+SQRESULT sq_wakeupvm(HSQUIRRELVM v, SQBool wakeupret, SQBool retval, SQBool raiseerror, SQBool throwerror);
+SQRESULT sq_throwerror(HSQUIRRELVM v, const SQChar *err);
+SQRESULT sq_throwobject(HSQUIRRELVM v);
+void sq_getlasterror(HSQUIRRELVM v);
+void sq_reseterror(HSQUIRRELVM v);
+SQRESULT sq_getcallee(HSQUIRRELVM v);
+const SQChar *sq_getlocal(HSQUIRRELVM v, SQUnsignedInteger level, SQUnsignedInteger idx);
+SQRESULT sq_writeclosure(HSQUIRRELVM v, SQWRITEFUNC writef, SQUserPointer up);
+SQRESULT sq_readclosure(HSQUIRRELVM v, SQREADFUNC readf, SQUserPointer up);
+SQInteger sq_collectgarbage(HSQUIRRELVM v);
+SQRESULT sq_resurrectunreachable(HSQUIRRELVM v);
+
+// Budgeted calls. A host call adds `ops` to the budget of an idle VM that
+// holds less than four times that; when the budget is spent the call fails
+// (throw_on_exhaustion) or the VM suspends, to be continued by sq_resumevm.
+SQRESULT sq_call_restricted(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool throw_on_exhaustion,
+                            SQInteger ops);
+SQRESULT sq_resumevm(HSQUIRRELVM v, SQBool retval, SQInteger ops);
+// Delivers the top value as the result of the native call that suspended
+// the VM, and pops it.
+void sq_setwakeupretvalue(HSQUIRRELVM v);
+// False while the VM waits for a value from the host.
+bool sq_canresumevm(HSQUIRRELVM v);
+// Native functions pushing the budget counters.
+SQInteger sq_get_ops_total(HSQUIRRELVM v);
+SQInteger sq_get_ops_remaing(HSQUIRRELVM v);
+
+// The suspend blocker: a host function, named by a text the caller owns,
+// during which the VM must not suspend. Natives that suspend ask for it;
+// the engine itself never reads it.
+void register_vm(HSQUIRRELVM v);
+void unregister_vm(HSQUIRRELVM v);
+void sq_block_suspend(HSQUIRRELVM v, const char *name);
+const char *sq_get_suspend_blocker(HSQUIRRELVM v);
+
+// Raises a formatted error; returns -1 for a native function to return.
+SQRESULT sq_raise_error(HSQUIRRELVM v, const SQChar *s, ...) __attribute__((format(printf, 2, 3)));
+// The user pointer of the instance at idx whose class (or a base) carries
+// the tag; otherwise null with "Expected instance of class %s.".
+SQUserPointer get_instanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer tag, const char *name);
 
 #endif

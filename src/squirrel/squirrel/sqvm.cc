@@ -1,12 +1,44 @@
 #include "sqvm.h"
 
+#include "sqarray.h"
+#include "sqclass.h"
 #include "sqclosure.h"
+#include "sqfuncproto.h"
 #include "sqstate.h"
 #include "sqstring.h"
 #include "sqtable.h"
 
-#include <cstdio>
+#include <bit>
 #include <cstring>
+
+namespace {
+
+// Wrapping integer arithmetic: scripts see two's complement wrap-around.
+inline SQInteger wrap_add(SQInteger a, SQInteger b) { return SQInteger(SQUnsignedInteger(a) + SQUnsignedInteger(b)); }
+inline SQInteger wrap_sub(SQInteger a, SQInteger b) { return SQInteger(SQUnsignedInteger(a) - SQUnsignedInteger(b)); }
+inline SQInteger wrap_mul(SQInteger a, SQInteger b) { return SQInteger(SQUnsignedInteger(a) * SQUnsignedInteger(b)); }
+
+inline SQInt32 saturating_inc(SQInt32 n) { return n < INT32_MAX ? n + 1 : n; }
+
+// Decrements a nesting counter on every way out of a scope.
+class nesting_t {
+public:
+	explicit nesting_t(SQInteger &n) : _n(n) { _n++; }
+	~nesting_t() { _n--; }
+	nesting_t(const nesting_t &) = delete;
+	nesting_t &operator=(const nesting_t &) = delete;
+private:
+	SQInteger &_n;
+};
+
+const SQChar *string_or_null(const SQObjectPtr &o)
+{
+	return sq_type(o) == OT_STRING ? _stringval(o) : "(null)";
+}
+
+} // namespace
+
+// --- construction and collection -------------------------------------------
 
 SQVM::SQVM(SQSharedState *ss) :
 	SQCollectable(ss), _top(0), _stack_base(0), _open_outers(nullptr), _debug_hook_on(false),
@@ -29,6 +61,7 @@ bool SQVM::Init(SQVM *friendvm, SQInteger stacksize)
 	_frame_storage.resize(SQUnsignedInteger(_frame_capacity));
 	_frames = &_frame_storage[0];
 	_frame_count = 0;
+	_current_frame = nullptr;
 	_stack_base = 0;
 	_top = 0;
 	if(!friendvm) {
@@ -64,10 +97,17 @@ void SQVM::Finalize()
 	_native_debug_hook = nullptr;
 	_debug_hook_closure.Null();
 	_temp_reg.Null();
+	// Frames of a machine that is closed while suspended still hold their
+	// generators.
+	for(SQInteger i = 0; i < _frame_count; i++) {
+		__ObjRelease(_frames[i]._generator);
+	}
 	_frame_storage.resize(0);
 	_frames = nullptr;
 	_frame_count = 0;
+	_frame_capacity = 0;
 	_current_frame = nullptr;
+	_traps.resize(0);
 	for(SQUnsignedInteger i = 0; i < _stack.size(); i++) {
 		_stack[i].Null();
 	}
@@ -85,18 +125,354 @@ void SQVM::Mark(SQCollectable **chain)
 	}
 	for(SQInteger i = 0; i < _frame_count; i++) {
 		SQSharedState::MarkObject(_frames[i]._closure, chain);
+		if(_frames[i]._generator) {
+			SQSharedState::MarkObject(_frames[i]._generator, chain);
+		}
 	}
 }
 
+// --- stack ------------------------------------------------------------------
+
 void SQVM::GrowStack(SQInteger n)
 {
-	if(n <= SQInteger(_stack.size())) {
+	SQInteger size = SQInteger(_stack.size());
+	if(n <= size) {
 		return;
+	}
+	// Geometric growth keeps deep recursion linear in copying.
+	SQInteger grown = size + size / 2;
+	if(grown > n) {
+		n = grown;
 	}
 	_stack.resize(SQUnsignedInteger(n));
 	for(SQOuter *p = _open_outers; p; p = p->_next) {
 		p->_valptr = &_stack[SQUnsignedInteger(p->_idx)];
 	}
+}
+
+void SQVM::Remove(SQInteger n)
+{
+	n = (n >= 0) ? n + _stack_base - 1 : _top + n;
+	for(SQInteger i = n; i < _top - 1; i++) {
+		_stack[SQUnsignedInteger(i)] = _stack[SQUnsignedInteger(i + 1)];
+	}
+	_stack[SQUnsignedInteger(_top - 1)].Null();
+	_top--;
+}
+
+// --- frames -------------------------------------------------------------------
+
+void SQVM::GrowCallStack()
+{
+	SQInteger current = _current_frame ? SQInteger(_current_frame - _frames) : -1;
+	SQInteger newcap = _frame_capacity > 0 ? _frame_capacity * 2 : 4;
+	_frame_storage.resize(SQUnsignedInteger(newcap));
+	_frame_capacity = newcap;
+	_frames = &_frame_storage[0];
+	_current_frame = current >= 0 ? &_frames[current] : nullptr;
+}
+
+bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall)
+{
+	// Everything that can fail is checked before the machine changes, so a
+	// refused call leaves no frame behind.
+	if(!tailcall && _frame_count >= SQ_MAX_CALL_DEPTH) {
+		Raise_Error("stack overflow");
+		return false;
+	}
+	if(newtop + SQ_STACK_HEADROOM > SQInteger(_stack.size())) {
+		if(_metamethod_calls) {
+			Raise_Error("stack overflow, cannot resize stack while in  a metamethod");
+			return false;
+		}
+		if(newtop > SQ_MAX_STACK_SIZE) {
+			Raise_Error("stack overflow");
+			return false;
+		}
+		GrowStack(newtop + SQ_STACK_GROWTH);
+	}
+	if(!tailcall) {
+		if(_frame_count == _frame_capacity) {
+			GrowCallStack();
+		}
+		CallInfo *ci = &_frames[_frame_count++];
+		ci->_prev_stack_base = SQInt32(newbase - _stack_base);
+		ci->_prev_top = SQInt32(_top - _stack_base);
+		ci->_trap_count = 0;
+		ci->_tail_calls = 1;
+		ci->_generator = nullptr;
+		ci->_root = SQFalse;
+		ci->_target = -1;
+		_current_frame = ci;
+	}
+	else {
+		_current_frame->_tail_calls = saturating_inc(_current_frame->_tail_calls);
+	}
+	_stack_base = newbase;
+	_top = newtop;
+	return true;
+}
+
+void SQVM::LeaveFrame()
+{
+	SQInteger last_top = _top;
+	SQInteger last_stackbase = _stack_base;
+	CallInfo *ci = _current_frame;
+	SQGenerator *gen = ci->_generator;
+	ci->_generator = nullptr;
+	_frame_count--;
+	_stack_base -= ci->_prev_stack_base;
+	_top = _stack_base + ci->_prev_top;
+	// The frame's closure and generator are let go only once the machine is
+	// consistent again: freeing them can run release hooks.
+	SQObjectPtr oldclosure = ci->_closure;
+	ci->_closure.Null();
+	_current_frame = _frame_count > 0 ? &_frames[_frame_count - 1] : nullptr;
+	if(_open_outers) {
+		CloseOuters(last_stackbase);
+	}
+	SQInteger last = last_top < SQInteger(_stack.size()) ? last_top : SQInteger(_stack.size()) - 1;
+	for(SQInteger i = last; i >= _top; i--) {
+		_stack[SQUnsignedInteger(i)].Null();
+	}
+	__ObjRelease(gen);
+}
+
+bool SQVM::Return(SQInteger a0, SQInteger a1, SQObjectPtr &retval)
+{
+	if(_debug_hook_on) {
+		SQInteger n = _current_frame->_tail_calls;
+		for(SQInteger i = 0; i < n; i++) {
+			CallDebugHook('r');
+		}
+	}
+	CallInfo *ci = _current_frame;
+	bool root = ci->_root != 0;
+	SQInteger callerbase = _stack_base - ci->_prev_stack_base;
+	if(root) {
+		if(a0 != NO_TARGET) {
+			retval = _stack[SQUnsignedInteger(_stack_base + a1)];
+		}
+		else {
+			retval.Null();
+		}
+	}
+	else if(ci->_target != -1) {
+		SQObjectPtr &dest = _stack[SQUnsignedInteger(callerbase + ci->_target)];
+		if(a0 != NO_TARGET) {
+			dest = _stack[SQUnsignedInteger(_stack_base + a1)];
+		}
+		else {
+			dest.Null();
+		}
+	}
+	LeaveFrame();
+	return root;
+}
+
+// --- calls --------------------------------------------------------------------
+
+bool SQVM::StartCall(SQClosure *closure, SQInteger target, SQInteger nargs, SQInteger stackbase, bool tailcall)
+{
+	SQFunctionProto *func = closure->_function;
+	SQInteger paramssize = func->_nparameters;
+	const SQInteger newtop = stackbase + func->_stacksize;
+	if(func->_varparams) {
+		paramssize--;
+		if(nargs < paramssize) {
+			Raise_Error("wrong number of parameters: %d provided (instead %d) in call to %s:%s", int(nargs),
+			            int(paramssize), string_or_null(func->_sourcename), string_or_null(func->_name));
+			return false;
+		}
+	}
+	else if(paramssize != nargs) {
+		SQInteger ndef = func->_ndefaultparams;
+		if(!(nargs < paramssize && paramssize - nargs <= ndef)) {
+			Raise_Error("wrong number of parameters: %d provided (instead %d) in call to %s:%s", int(nargs),
+			            int(paramssize), string_or_null(func->_sourcename), string_or_null(func->_name));
+			return false;
+		}
+	}
+	// The frame is entered before the parameters are completed: entering
+	// makes room for them.
+	if(!EnterFrame(stackbase, newtop, tailcall)) {
+		return false;
+	}
+	if(func->_varparams) {
+		SQInteger nvargs = nargs - paramssize;
+		SQArray *arr = SQArray::Create(_ss(this), nvargs);
+		SQObjectPtr arrholder(arr);
+		for(SQInteger n = 0; n < nvargs; n++) {
+			SQObjectPtr &slot = _stack[SQUnsignedInteger(stackbase + paramssize + n)];
+			arr->_values[SQUnsignedInteger(n)] = slot;
+			slot.Null();
+		}
+		_stack[SQUnsignedInteger(stackbase + paramssize)] = arrholder;
+	}
+	else if(paramssize != nargs) {
+		SQInteger ndef = func->_ndefaultparams;
+		for(SQInteger n = ndef - (paramssize - nargs); n < ndef; n++) {
+			_stack[SQUnsignedInteger(stackbase + nargs++)] = closure->_defaultparams[n];
+		}
+	}
+	if(closure->_env) {
+		_stack[SQUnsignedInteger(stackbase)] = closure->_env->_obj;
+	}
+	CallInfo *ci = _current_frame;
+	ci->_closure = closure;
+	ci->_literals = func->_literals;
+	ci->_ip = func->_instructions;
+	ci->_target = SQInt32(target);
+	if(_debug_hook_on) {
+		CallDebugHook('c');
+	}
+	if(func->_bgenerator) {
+		// The call only makes the generator; its body runs at the first
+		// resume.
+		SQGenerator *gen = SQGenerator::Create(_ss(this), closure);
+		SQObjectPtr genholder(gen);
+		if(!gen->Yield(this, func->_stacksize)) {
+			LeaveFrame();
+			return false;
+		}
+		SQObjectPtr dummy;
+		CallInfo *callee = _current_frame;
+		SQInteger callertarget = callee->_target;
+		Return(NO_TARGET, 0, dummy);
+		if(callertarget != -1) {
+			_stack[SQUnsignedInteger(_stack_base + callertarget)] = genholder;
+		}
+	}
+	return true;
+}
+
+bool SQVM::CallNative(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newbase, SQObjectPtr &retval, bool &suspend)
+{
+	suspend = false;
+	if(_native_calls >= SQ_MAX_NATIVE_CALLS) {
+		Raise_Error("Native stack overflow");
+		return false;
+	}
+	SQInteger nparamscheck = nclosure->_nparamscheck;
+	if(nparamscheck && ((nparamscheck > 0 && nparamscheck != nargs) || (nparamscheck < 0 && nargs < -nparamscheck))) {
+		Raise_Error("wrong number of parameters: %d provided (instead %d) in call to %s", int(nargs), int(nparamscheck),
+		            string_or_null(nclosure->_name));
+		return false;
+	}
+	SQInteger tcs = SQInteger(nclosure->_typecheck.size());
+	for(SQInteger i = 0; i < nargs && i < tcs; i++) {
+		SQInteger mask = nclosure->_typecheck[SQUnsignedInteger(i)];
+		SQObjectType t = sq_type(_stack[SQUnsignedInteger(newbase + i)]);
+		if(mask != -1 && !(SQInteger(_RAW_TYPE(t)) & mask)) {
+			Raise_ParamTypeError(i, mask, SQInteger(t));
+			return false;
+		}
+	}
+	SQInteger nouters = SQInteger(nclosure->_noutervalues);
+	if(!EnterFrame(newbase, newbase + nargs + nouters, false)) {
+		return false;
+	}
+	_current_frame->_closure = nclosure;
+	for(SQInteger i = 0; i < nouters; i++) {
+		_stack[SQUnsignedInteger(newbase + nargs + i)] = nclosure->_outervalues[i];
+	}
+	if(nclosure->_env) {
+		_stack[SQUnsignedInteger(newbase)] = nclosure->_env->_obj;
+	}
+	SQFUNCTION fn = nclosure->_function;
+	SQInteger ret;
+	{
+		nesting_t nested(_native_calls);
+		ret = fn(this);
+	}
+	if(ret == SUSPEND_RESULT) {
+		suspend = true;
+	}
+	else if(ret < 0) {
+		LeaveFrame();
+		Raise_Error(_last_error);
+		return false;
+	}
+	if(ret != 0 && _top > 0) {
+		retval = _stack[SQUnsignedInteger(_top - 1)];
+	}
+	else {
+		retval.Null();
+	}
+	LeaveFrame();
+	return true;
+}
+
+bool SQVM::Call(const SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres,
+                SQBool raiseerror, SQBool may_suspend)
+{
+	switch(sq_type(closure)) {
+		case OT_CLOSURE:
+			return Execute(closure, nargs, stackbase, outres, raiseerror, EXEC_CALL, may_suspend);
+		case OT_NATIVECLOSURE: {
+			bool suspend;
+			SQObjectPtr nc(closure);
+			return CallNative(_nativeclosure(nc), nargs, stackbase, outres, suspend);
+		}
+		case OT_CLASS: {
+			SQObjectPtr constr, temp;
+			SQObjectPtr cls(closure);
+			CreateClassInstance(_class(cls), outres, constr);
+			SQObjectType ctype = sq_type(constr);
+			if(ctype == OT_CLOSURE || ctype == OT_NATIVECLOSURE) {
+				_stack[SQUnsignedInteger(stackbase)] = outres;
+				return Call(constr, nargs, stackbase, temp, raiseerror, SQFalse);
+			}
+			return true;
+		}
+		default:
+			return false;
+	}
+}
+
+bool SQVM::CallMetaMethod(const SQObjectPtr &closure, SQMetaMethod, SQInteger nparams, SQObjectPtr &outres)
+{
+	SQObjectPtr callee(closure);
+	bool ok;
+	{
+		nesting_t nested(_metamethod_calls);
+		ok = Call(callee, nparams, _top - nparams, outres, SQFalse, SQFalse);
+	}
+	Pop(nparams);
+	return ok;
+}
+
+bool SQVM::CreateClassInstance(SQClass *theclass, SQObjectPtr &inst, SQObjectPtr &constructor)
+{
+	inst = theclass->CreateInstance();
+	if(theclass->_constructoridx >= 0 && SQUnsignedInteger(theclass->_constructoridx) < theclass->_methods.size()) {
+		constructor = theclass->_methods[SQUnsignedInteger(theclass->_constructoridx)].val;
+	}
+	else {
+		constructor.Null();
+	}
+	return true;
+}
+
+// --- outers -------------------------------------------------------------------
+
+void SQVM::FindOuter(SQObjectPtr &target, SQInteger stackidx)
+{
+	SQOuter **pp = &_open_outers;
+	SQOuter *p;
+	while((p = *pp) != nullptr && p->_idx >= stackidx) {
+		if(p->_idx == stackidx) {
+			target = p;
+			return;
+		}
+		pp = &p->_next;
+	}
+	SQOuter *otr = SQOuter::Create(_ss(this), &_stack[SQUnsignedInteger(stackidx)]);
+	otr->_idx = stackidx;
+	otr->_next = *pp;
+	*pp = otr;
+	__ObjAddRef(otr);  // the open list's reference
+	target = otr;
 }
 
 void SQVM::CloseOuters(SQInteger idx)
@@ -111,27 +487,833 @@ void SQVM::CloseOuters(SQInteger idx)
 	}
 }
 
-void SQVM::Raise_Error_vl(const SQChar *s, va_list vl)
+// --- hooks and suspension -------------------------------------------------------
+
+void SQVM::CallErrorHandler(const SQObjectPtr &error)
 {
-	// The message is bounded by the length of the format plus 100 bytes.
-	// Short ones are formatted on the stack, so that an argument pointing
-	// into the scratch buffer stays valid while it is read.
-	SQInteger buffersize = SQInteger(strlen(s)) + 100;
-	SQChar local[512];
-	SQChar *buf = buffersize <= SQInteger(sizeof(local)) ? local : _sharedstate->GetScratchPad(buffersize);
-	vsnprintf(buf, size_t(buffersize), s, vl);
-	_last_error = SQString::Create(_sharedstate, buf, -1);
+	if(sq_type(_error_handler) == OT_NULL) {
+		return;
+	}
+	// Not counted as a metamethod call: the handler may grow the stack,
+	// which is often short of room right where an error happened.
+	SQObjectPtr handler(_error_handler), err(error), out;
+	Push(_root_table);
+	Push(err);
+	Call(handler, 2, _top - 2, out, SQFalse, SQFalse);
+	Pop(2);
 }
 
-void SQVM::Raise_Error(const SQChar *s, ...)
+void SQVM::CallDebugHook(SQInteger type, SQInteger forcedline)
 {
-	va_list vl;
-	va_start(vl, s);
-	Raise_Error_vl(s, vl);
-	va_end(vl);
+	_debug_hook_on = false;
+	CallInfo *ci = _current_frame;
+	SQFunctionProto *func = (ci && sq_type(ci->_closure) == OT_CLOSURE) ? _closure(ci->_closure)->_function : nullptr;
+	SQInteger line = forcedline ? forcedline : (func ? func->GetLine(ci->_ip) : -1);
+	SQObjectPtr src, name;
+	if(func) {
+		src = func->_sourcename;
+		name = func->_name;
+	}
+	if(_native_debug_hook) {
+		_native_debug_hook(this, type, sq_type(src) == OT_STRING ? _stringval(src) : nullptr, line,
+		                   sq_type(name) == OT_STRING ? _stringval(name) : nullptr);
+	}
+	else if(sq_type(_debug_hook_closure) != OT_NULL) {
+		SQObjectPtr hook(_debug_hook_closure), temp;
+		const SQInteger nparams = 5;
+		Push(_root_table);
+		Push(SQObjectPtr(type));
+		Push(src);
+		Push(SQObjectPtr(line));
+		Push(name);
+		Call(hook, nparams, _top - nparams, temp, SQFalse, SQFalse);
+		Pop(nparams);
+	}
+	_debug_hook_on = true;
 }
 
-void SQVM::Raise_Error(const SQObjectPtr &desc)
+SQInteger SQVM::Suspend()
 {
-	_last_error = desc;
+	if(_suspended) {
+		Raise_Error("cannot suspend an already suspended vm");
+		return SQ_ERROR;
+	}
+	// The outermost run and the native asking are the only levels.
+	if(_native_calls != 2) {
+		Raise_Error("cannot suspend through native calls/metamethods");
+		return SQ_ERROR;
+	}
+	return SUSPEND_RESULT;
+}
+
+// --- the instruction loop -------------------------------------------------------
+
+bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres,
+                   SQBool raiseerror, ExecutionType et, SQBool may_suspend)
+{
+	if(_native_calls >= SQ_MAX_NATIVE_CALLS) {
+		Raise_Error("Native stack overflow");
+		return false;
+	}
+	nesting_t nested(_native_calls);
+	SQObjectPtr closure(closure_in);  // alive for the run and off the stack
+	SQInteger traps = 0;
+	bool start_with_exception = false;
+
+	switch(et) {
+		case EXEC_CALL: {
+			if(sq_type(closure) != OT_CLOSURE) {
+				return false;
+			}
+			_temp_reg = closure;
+			SQInteger frames_before = _frame_count;
+			if(!StartCall(_closure(closure), stackbase - _stack_base, nargs, stackbase, false)) {
+				if(!_current_frame) {
+					CallErrorHandler(_last_error);
+				}
+				return false;
+			}
+			if(_frame_count == frames_before) {
+				// A generator function: the call made the generator and
+				// entered nothing.
+				outres = _stack[SQUnsignedInteger(stackbase)];
+				return true;
+			}
+			_current_frame->_root = SQTrue;
+			break;
+		}
+		case EXEC_RESUME_GENERATOR:
+			if(sq_type(closure) != OT_GENERATOR) {
+				return false;
+			}
+			if(!_generator(closure)->Resume(this, -1)) {
+				return false;
+			}
+			_current_frame->_root = SQTrue;
+			traps += _current_frame->_trap_count;
+			break;
+		case EXEC_RESUME_VM:
+		case EXEC_RESUME_THROW_VM:
+			if(!_suspended || !_current_frame) {
+				Raise_Error("cannot resume a vm that is not running any code");
+				return false;
+			}
+			traps = _suspended_traps;
+			_current_frame->_root = _suspended_root;
+			_suspended = 0;
+			start_with_exception = et == EXEC_RESUME_THROW_VM;
+			break;
+	}
+
+	// The budget counters live in locals for the run and are written back
+	// before anything can look at them or spend from them: every operation
+	// that may run other code, the suspension and every way out of the run.
+	SQInteger ops_rem = ops_remaining;
+	SQInteger ops_tot = ops_total;
+#define BUDGET_OUT() (ops_remaining = ops_rem, ops_total = ops_tot)
+#define BUDGET_IN() (ops_rem = ops_remaining, ops_tot = ops_total)
+	// An operation that may run code; a failure takes the exception path.
+#define GUARD(exp) \
+	{ \
+		BUDGET_OUT(); \
+		bool guard_ok_ = (exp); \
+		BUDGET_IN(); \
+		if(!guard_ok_) { \
+			goto exception_trap; \
+		} \
+	}
+#define STK(a) (_stack._vals[_stack_base + (a)])
+#define TARGET STK(ins._arg0)
+
+	SQObjectPtr tmp;  // results of operations that may run code, before they go to their slot
+	for(;;) {
+		if(start_with_exception) {
+			start_with_exception = false;
+			goto exception_trap;
+		}
+		for(;;) {
+			ops_tot++;
+			if(ops_rem-- <= 0) {
+				if(may_suspend && !error_when_out_of_budget) {
+					// The due instruction is not fetched: the resumed run
+					// starts with it.
+					_suspended = 1;
+					_suspended_root = _current_frame->_root;
+					_suspended_traps = traps;
+					_suspended_target = -1;
+					outres.Null();
+					BUDGET_OUT();
+					return true;
+				}
+				if(may_suspend || error_when_out_of_budget || ops_grace + ops_rem < 0) {
+					BUDGET_OUT();
+					Raise_Error("script took too long: remain = %d grac = %d", int(SQInt32(ops_rem)),
+					            int(SQInt32(ops_grace)));
+					goto exception_trap;
+				}
+			}
+			const SQInstruction ins = *(_current_frame->_ip++);
+			switch(ins.op) {
+				case OP_LINE:
+					if(_debug_hook_on) {
+						BUDGET_OUT();
+						CallDebugHook('l', ins._arg1);
+						BUDGET_IN();
+					}
+					continue;
+				case OP_LOAD:
+					TARGET = _current_frame->_literals[ins._arg1];
+					continue;
+				case OP_LOAD_INT:
+					TARGET = SQInteger(ins._arg1);
+					continue;
+				case OP_LOAD_FLOAT:
+					TARGET = std::bit_cast<SQFloat>(ins._arg1);
+					continue;
+				case OP_LOAD_PAIR:
+					TARGET = _current_frame->_literals[ins._arg1];
+					STK(ins._arg2) = _current_frame->_literals[ins._arg3];
+					continue;
+				case OP_TAIL_CALL: {
+					const SQObjectPtr &t = STK(ins._arg1);
+					// Inside a try block the frame must stay: its traps
+					// point into the running function.
+					if(sq_type(t) == OT_CLOSURE && !_closure(t)->_function->_bgenerator
+					   && _current_frame->_trap_count == 0) {
+						SQObjectPtr clo(t);
+						SQInteger last_top = _top;
+						if(_open_outers) {
+							CloseOuters(_stack_base);
+						}
+						for(SQInteger i = 0; i < ins._arg3; i++) {
+							STK(i) = STK(ins._arg2 + i);
+						}
+						GUARD(StartCall(_closure(clo), _current_frame->_target, ins._arg3, _stack_base, true));
+						if(last_top >= _top) {
+							_top = last_top;
+						}
+						continue;
+					}
+				}
+					[[fallthrough]];
+				case OP_CALL: {
+					SQObjectPtr clo(STK(ins._arg1));
+					const SQInteger argbase = _stack_base + ins._arg2;
+					const SQInteger nargs_call = ins._arg3;
+					switch(sq_type(clo)) {
+						case OT_CLOSURE:
+							GUARD(StartCall(_closure(clo), ins._arg0 == NO_TARGET ? -1 : SQInteger(ins._arg0), nargs_call,
+							                argbase, false));
+							continue;
+						case OT_NATIVECLOSURE: {
+							bool suspend = false;
+							GUARD(CallNative(_nativeclosure(clo), nargs_call, argbase, tmp, suspend));
+							if(suspend && (_native_calls != 1 || !may_suspend)) {
+								// Only the outermost run can stop, and only
+								// when its caller allows it; a native that
+								// did not ask Suspend() gets no way around
+								// that.
+								tmp.Null();
+								Raise_Error("cannot suspend through native calls/metamethods");
+								goto exception_trap;
+							}
+							if(suspend) {
+								_suspended = 1;
+								_suspended_target = ins._arg0 == NO_TARGET ? -1 : SQInteger(ins._arg0);
+								_suspended_root = _current_frame->_root;
+								_suspended_traps = traps;
+								outres = tmp;
+								tmp.Null();
+								BUDGET_OUT();
+								return true;
+							}
+							if(ins._arg0 != NO_TARGET) {
+								TARGET = tmp;
+							}
+							tmp.Null();
+							continue;
+						}
+						case OT_CLASS: {
+							SQObjectPtr inst, ctor;
+							CreateClassInstance(_class(clo), inst, ctor);
+							if(ins._arg0 != NO_TARGET) {
+								TARGET = inst;
+							}
+							switch(sq_type(ctor)) {
+								case OT_CLOSURE:
+									STK(ins._arg2) = inst;
+									GUARD(StartCall(_closure(ctor), -1, nargs_call, argbase, false));
+									break;
+								case OT_NATIVECLOSURE: {
+									bool suspend_ignored = false;
+									STK(ins._arg2) = inst;
+									GUARD(CallNative(_nativeclosure(ctor), nargs_call, argbase, tmp, suspend_ignored));
+									tmp.Null();
+									break;
+								}
+								default:
+									break;
+							}
+							continue;
+						}
+						case OT_TABLE:
+						case OT_USERDATA:
+						case OT_INSTANCE: {
+							SQObjectPtr mm;
+							if(GetMetaMethodOf(clo, MT_CALL, mm)) {
+								// Room for the object, every argument and a
+								// script metamethod's frame, made before the
+								// pushes: the frame may not grow the stack
+								// once the metamethod runs.
+								SQInteger frame = sq_type(mm) == OT_CLOSURE ? _closure(mm)->_function->_stacksize : 0;
+								GrowStack(_top + nargs_call + 1 + frame + SQ_STACK_HEADROOM);
+								Push(clo);
+								for(SQInteger i = 0; i < nargs_call; i++) {
+									Push(STK(ins._arg2 + i));
+								}
+								GUARD(CallMetaMethod(mm, MT_CALL, nargs_call + 1, tmp));
+								if(ins._arg0 != NO_TARGET) {
+									TARGET = tmp;
+								}
+								tmp.Null();
+								continue;
+							}
+						}
+							[[fallthrough]];
+						default:
+							Raise_Error("attempt to call '%s'", GetTypeName(clo));
+							goto exception_trap;
+					}
+				}
+				case OP_PREP_CALL:
+				case OP_PREP_CALL_K: {
+					const SQObjectPtr &key =
+						ins.op == OP_PREP_CALL_K ? _current_frame->_literals[ins._arg1] : STK(ins._arg1);
+					GUARD(Get(STK(ins._arg2), key, tmp, 0, ins._arg2));
+					STK(ins._arg3) = STK(ins._arg2);
+					TARGET = tmp;
+					tmp.Null();
+					continue;
+				}
+				case OP_GET_K:
+					GUARD(Get(STK(ins._arg2), _current_frame->_literals[ins._arg1], tmp, 0, ins._arg2));
+					TARGET = tmp;
+					tmp.Null();
+					continue;
+				case OP_MOVE:
+					TARGET = STK(ins._arg1);
+					continue;
+				case OP_NEW_SLOT:
+					GUARD(NewSlot(STK(ins._arg1), STK(ins._arg2), STK(ins._arg3), false));
+					if(ins._arg0 != NO_TARGET) {
+						TARGET = STK(ins._arg3);
+					}
+					continue;
+				case OP_DELETE:
+					GUARD(DeleteSlot(STK(ins._arg1), STK(ins._arg2), tmp));
+					TARGET = tmp;
+					tmp.Null();
+					continue;
+				case OP_SET:
+					GUARD(Set(STK(ins._arg1), STK(ins._arg2), STK(ins._arg3), ins._arg1));
+					if(ins._arg0 != NO_TARGET) {
+						TARGET = STK(ins._arg3);
+					}
+					continue;
+				case OP_GET:
+					GUARD(Get(STK(ins._arg1), STK(ins._arg2), tmp, 0, ins._arg1));
+					TARGET = tmp;
+					tmp.Null();
+					continue;
+				case OP_EQ:
+				case OP_NE: {
+					bool res;
+					IsEqual(STK(ins._arg2), ins._arg3 ? _current_frame->_literals[ins._arg1] : STK(ins._arg1), res);
+					TARGET = ins.op == OP_EQ ? res : !res;
+					continue;
+				}
+				case OP_ADD:
+				case OP_SUB:
+				case OP_MUL:
+				case OP_DIV: {
+					const SQObjectPtr &l = STK(ins._arg2);
+					const SQObjectPtr &r = STK(ins._arg1);
+					if(sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER) {
+						SQInteger a = _integer(l), b = _integer(r), res;
+						switch(ins.op) {
+							case OP_ADD: res = wrap_add(a, b); break;
+							case OP_SUB: res = wrap_sub(a, b); break;
+							case OP_MUL: res = wrap_mul(a, b); break;
+							default:
+								if(b == 0) {
+									Raise_Error("division by zero");
+									goto exception_trap;
+								}
+								if(b == -1 && a == INT64_MIN) {
+									Raise_Error("integer overflow");
+									goto exception_trap;
+								}
+								res = a / b;
+								break;
+						}
+						TARGET = res;
+						continue;
+					}
+					if(sq_isnumeric(l) && sq_isnumeric(r)) {
+						SQFloat a = tofloat(l), b = tofloat(r), res;
+						switch(ins.op) {
+							case OP_ADD: res = a + b; break;
+							case OP_SUB: res = a - b; break;
+							case OP_MUL: res = a * b; break;
+							default: res = a / b; break;
+						}
+						TARGET = res;
+						continue;
+					}
+					static const SQUnsignedInteger opchar[4] = { '+', '-', '*', '/' };
+					GUARD(ARITH_OP(opchar[ins.op - OP_ADD], tmp, l, r));
+					TARGET = tmp;
+					tmp.Null();
+					continue;
+				}
+				case OP_MOD:
+					GUARD(ARITH_OP('%', tmp, STK(ins._arg2), STK(ins._arg1)));
+					TARGET = tmp;
+					tmp.Null();
+					continue;
+				case OP_BITWISE:
+					if(!BW_OP(ins._arg3, tmp, STK(ins._arg2), STK(ins._arg1))) {
+						goto exception_trap;
+					}
+					TARGET = tmp;
+					continue;
+				case OP_RETURN: {
+					CallInfo *ci = _current_frame;
+					if(ci->_trap_count > 0) {
+						// Traps of a frame never outlive it.
+						SQInteger n = ci->_trap_count;
+						_traps.resize(_traps.size() - SQUnsignedInteger(n));
+						traps -= n;
+						ci->_trap_count = 0;
+					}
+					if(ci->_generator) {
+						ci->_generator->Kill();
+					}
+					bool root;
+					BUDGET_OUT();
+					root = Return(ins._arg0, ins._arg1, _temp_reg);
+					BUDGET_IN();
+					if(root) {
+						outres = _temp_reg;
+						BUDGET_OUT();
+						return true;
+					}
+					continue;
+				}
+				case OP_LOAD_NULLS:
+					for(SQInt32 n = 0; n < ins._arg1; n++) {
+						STK(ins._arg0 + n).Null();
+					}
+					continue;
+				case OP_LOAD_ROOT: {
+					SQWeakRef *w = _closure(_current_frame->_closure)->_root;
+					if(w && sq_type(w->_obj) != OT_NULL) {
+						TARGET = w->_obj;
+					}
+					else {
+						TARGET = _root_table;
+					}
+					continue;
+				}
+				case OP_LOAD_BOOL:
+					TARGET = ins._arg1 != 0;
+					continue;
+				case OP_MOVE_PAIR:
+					TARGET = STK(ins._arg1);
+					STK(ins._arg2) = STK(ins._arg3);
+					continue;
+				case OP_JUMP:
+					_current_frame->_ip += ins._arg1;
+					continue;
+				case OP_JUMP_CMP: {
+					const SQObjectPtr &l = STK(ins._arg2);
+					const SQObjectPtr &r = STK(ins._arg0);
+					int res = -1;  // -1: not decided in place
+					if(sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER) {
+						SQInteger a = _integer(l), b = _integer(r);
+						switch(ins._arg3) {
+							case CMP_GREATER: res = a > b; break;
+							case CMP_GREATER_EQUAL: res = a >= b; break;
+							case CMP_LESS: res = a < b; break;
+							case CMP_LESS_EQUAL: res = a <= b; break;
+							default: break;
+						}
+					}
+					if(res < 0) {
+						GUARD(CMP_OP(ins._arg3, l, r, tmp));
+						res = !IsFalse(tmp);
+						tmp.Null();
+					}
+					if(!res) {
+						_current_frame->_ip += ins._arg1;
+					}
+					continue;
+				}
+				case OP_JUMP_IF_FALSE:
+					if(IsFalse(STK(ins._arg0))) {
+						_current_frame->_ip += ins._arg1;
+					}
+					continue;
+				case OP_SET_OUTER: {
+					const SQObjectPtr &ov = _closure(_current_frame->_closure)->_outervalues[ins._arg1];
+					if(sq_type(ov) == OT_OUTER) {
+						*(_outer(ov)->_valptr) = STK(ins._arg2);
+					}
+					if(ins._arg0 != NO_TARGET) {
+						TARGET = STK(ins._arg2);
+					}
+					continue;
+				}
+				case OP_GET_OUTER: {
+					const SQObjectPtr &ov = _closure(_current_frame->_closure)->_outervalues[ins._arg1];
+					if(sq_type(ov) == OT_OUTER) {
+						TARGET = *(_outer(ov)->_valptr);
+					}
+					else {
+						TARGET.Null();
+					}
+					continue;
+				}
+				case OP_NEW_OBJECT:
+					switch(ins._arg3) {
+						case NEW_TABLE:
+							TARGET = SQTable::Create(_ss(this), ins._arg1 > 0 ? ins._arg1 : 0);
+							continue;
+						case NEW_ARRAY: {
+							SQArray *a = SQArray::Create(_ss(this), 0);
+							TARGET = a;
+							a->Reserve(ins._arg1 > 0 ? ins._arg1 : 4);
+							continue;
+						}
+						case NEW_CLASS:
+							GUARD(CLASS_OP(tmp, ins._arg1, ins._arg2));
+							TARGET = tmp;
+							tmp.Null();
+							continue;
+						default:
+							Raise_Error("internal vm error, unknown object kind");
+							goto exception_trap;
+					}
+					continue;
+				case OP_APPEND_ARRAY: {
+					SQObjectPtr val;
+					switch(ins._arg2) {
+						case APPEND_STACK: val = STK(ins._arg1); break;
+						case APPEND_LITERAL: val = _current_frame->_literals[ins._arg1]; break;
+						case APPEND_INT: val = SQInteger(ins._arg1); break;
+						case APPEND_FLOAT: val = std::bit_cast<SQFloat>(ins._arg1); break;
+						case APPEND_BOOL: val = ins._arg1 != 0; break;
+						default: break;
+					}
+					if(sq_type(TARGET) != OT_ARRAY) {
+						Raise_Error("internal vm error, appending to a %s", GetTypeName(TARGET));
+						goto exception_trap;
+					}
+					_array(TARGET)->Append(val);
+					continue;
+				}
+				case OP_COMPOUND_ARITH: {
+					SQInteger selfidx = (ins._arg1 >> 16) & 0xFFFF;
+					SQInteger validx = ins._arg1 & 0xFFFF;
+					GUARD(DerefInc(ins._arg3, tmp, STK(selfidx), STK(ins._arg2), STK(validx), false, selfidx));
+					TARGET = tmp;
+					tmp.Null();
+					continue;
+				}
+				case OP_INC:
+				case OP_POST_INC: {
+					SQObjectPtr step(SQInteger(sint8(ins._arg3)));
+					GUARD(DerefInc('+', tmp, STK(ins._arg1), STK(ins._arg2), step, ins.op == OP_POST_INC, ins._arg1));
+					TARGET = tmp;
+					tmp.Null();
+					continue;
+				}
+				case OP_INC_LOCAL: {
+					SQObjectPtr &o = STK(ins._arg1);
+					SQInteger step = sint8(ins._arg3);
+					if(sq_type(o) == OT_INTEGER) {
+						_integer(o) = wrap_add(_integer(o), step);
+					}
+					else if(sq_type(o) == OT_FLOAT) {
+						_float(o) += SQFloat(step);
+					}
+					else {
+						GUARD(ARITH_OP('+', tmp, o, SQObjectPtr(step)));
+						STK(ins._arg1) = tmp;
+						tmp.Null();
+					}
+					continue;
+				}
+				case OP_POST_INC_LOCAL: {
+					SQObjectPtr &o = STK(ins._arg1);
+					SQInteger step = sint8(ins._arg3);
+					if(sq_type(o) == OT_INTEGER) {
+						SQInteger old = _integer(o);
+						TARGET = old;
+						STK(ins._arg1) = wrap_add(old, step);
+					}
+					else {
+						GUARD(PLOCAL_INC('+', ins._arg0, ins._arg1, SQObjectPtr(step)));
+					}
+					continue;
+				}
+				case OP_CMP: {
+					const SQObjectPtr &l = STK(ins._arg2);
+					const SQObjectPtr &r = STK(ins._arg1);
+					if(sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER) {
+						SQInteger a = _integer(l), b = _integer(r);
+						switch(ins._arg3) {
+							case CMP_GREATER: TARGET = a > b; continue;
+							case CMP_GREATER_EQUAL: TARGET = a >= b; continue;
+							case CMP_LESS: TARGET = a < b; continue;
+							case CMP_LESS_EQUAL: TARGET = a <= b; continue;
+							default: break;
+						}
+					}
+					GUARD(CMP_OP(ins._arg3, l, r, tmp));
+					TARGET = tmp;
+					tmp.Null();
+					continue;
+				}
+				case OP_EXISTS: {
+					bool found = Get(STK(ins._arg1), STK(ins._arg2), tmp, GET_RAW | GET_NO_ERROR, NO_ROOT_FALLBACK);
+					tmp.Null();
+					TARGET = found;
+					continue;
+				}
+				case OP_INSTANCEOF: {
+					const SQObjectPtr &cls = STK(ins._arg1);
+					if(sq_type(cls) != OT_CLASS) {
+						Raise_Error("cannot apply instanceof between a %s and a %s", GetTypeName(cls),
+						            GetTypeName(STK(ins._arg2)));
+						goto exception_trap;
+					}
+					const SQObjectPtr &o = STK(ins._arg2);
+					TARGET = sq_type(o) == OT_INSTANCE && _instance(o)->InstanceOf(_class(cls));
+					continue;
+				}
+				case OP_AND:
+					if(IsFalse(STK(ins._arg2))) {
+						TARGET = STK(ins._arg2);
+						_current_frame->_ip += ins._arg1;
+					}
+					continue;
+				case OP_OR:
+					if(!IsFalse(STK(ins._arg2))) {
+						TARGET = STK(ins._arg2);
+						_current_frame->_ip += ins._arg1;
+					}
+					continue;
+				case OP_NEG:
+					GUARD(NEG_OP(tmp, STK(ins._arg1)));
+					TARGET = tmp;
+					tmp.Null();
+					continue;
+				case OP_NOT:
+					TARGET = IsFalse(STK(ins._arg1));
+					continue;
+				case OP_BIT_NOT: {
+					const SQObjectPtr &o = STK(ins._arg1);
+					if(sq_type(o) != OT_INTEGER) {
+						Raise_Error("attempt to perform a bitwise op on a %s", GetTypeName(o));
+						goto exception_trap;
+					}
+					TARGET = SQInteger(~_integer(o));
+					continue;
+				}
+				case OP_CLOSURE: {
+					SQFunctionProto *fp = _closure(_current_frame->_closure)->_function;
+					if(!CLOSURE_OP(tmp, _funcproto(fp->_functions[ins._arg1]))) {
+						goto exception_trap;
+					}
+					TARGET = tmp;
+					tmp.Null();
+					continue;
+				}
+				case OP_YIELD: {
+					CallInfo *ci = _current_frame;
+					SQGenerator *gen = ci->_generator;
+					if(!gen) {
+						Raise_Error("internal vm error, yield outside a generator");
+						goto exception_trap;
+					}
+					bool hasval = ins._arg1 != NO_TARGET;
+					if(hasval) {
+						_temp_reg = STK(ins._arg1);
+					}
+					if(!gen->Yield(this, ins._arg2)) {
+						goto exception_trap;
+					}
+					traps -= ci->_trap_count;
+					if(hasval) {
+						SQObjectPtr t(STK(ins._arg1));
+						STK(ins._arg1) = _temp_reg;
+						_temp_reg = t;
+					}
+					bool root;
+					BUDGET_OUT();
+					root = Return(ins._arg0, ins._arg1, _temp_reg);
+					BUDGET_IN();
+					if(root) {
+						outres = _temp_reg;
+						BUDGET_OUT();
+						return true;
+					}
+					continue;
+				}
+				case OP_RESUME: {
+					SQObjectPtr g(STK(ins._arg1));
+					if(sq_type(g) != OT_GENERATOR) {
+						Raise_Error("trying to resume a '%s',only genenerator can be resumed", GetTypeName(g));
+						goto exception_trap;
+					}
+					GUARD(_generator(g)->Resume(this, ins._arg0));
+					traps += _current_frame->_trap_count;
+					continue;
+				}
+				case OP_FOREACH: {
+					// By index: a "_nexti" or a resumed generator may move
+					// the frame storage.
+					SQInteger frame = _frame_count;
+					SQInteger jump = 0;
+					GUARD(FOREACH_OP(ins._arg0, ins._arg2, ins._arg1, jump));
+					if(_frame_count > frame) {
+						// A generator was resumed: the loop goes on inside
+						// it, with its traps.
+						traps += _current_frame->_trap_count;
+					}
+					_frames[frame - 1]._ip += jump;
+					continue;
+				}
+				case OP_POST_FOREACH: {
+					const SQObjectPtr &g = STK(ins._arg0);
+					if(sq_type(g) == OT_GENERATOR && _generator(g)->_state == eDead) {
+						_current_frame->_ip += ins._arg1 - 1;
+					}
+					continue;
+				}
+				case OP_CLONE:
+					GUARD(Clone(STK(ins._arg1), tmp));
+					TARGET = tmp;
+					tmp.Null();
+					continue;
+				case OP_TYPEOF:
+					GUARD(TypeOf(STK(ins._arg1), tmp));
+					TARGET = tmp;
+					tmp.Null();
+					continue;
+				case OP_PUSH_TRAP: {
+					_traps.push_back(SQExceptionTrap(_stack_base, _top, _current_frame->_ip + ins._arg1, ins._arg0));
+					traps++;
+					_current_frame->_trap_count++;
+					continue;
+				}
+				case OP_POP_TRAP: {
+					// Only the frame's own traps can go.
+					SQInteger n = ins._arg0 < _current_frame->_trap_count ? ins._arg0 : _current_frame->_trap_count;
+					for(SQInteger i = 0; i < n; i++) {
+						_traps.pop_back();
+					}
+					traps -= n;
+					_current_frame->_trap_count -= SQInt32(n);
+					continue;
+				}
+				case OP_THROW:
+					_last_error = STK(ins._arg0);
+					goto exception_trap;
+				case OP_NEW_SLOT_ATTRS: {
+					SQObjectPtr attrs;
+					if(ins._arg0 & SLOT_HAS_ATTRIBUTES) {
+						attrs = STK(ins._arg2 - 1);
+					}
+					GUARD(NewSlotA(STK(ins._arg1), STK(ins._arg2), STK(ins._arg3), attrs,
+					               (ins._arg0 & SLOT_IS_STATIC) != 0, false));
+					continue;
+				}
+				case OP_GET_BASE: {
+					SQClass *base = _closure(_current_frame->_closure)->_base;
+					if(base) {
+						TARGET = base;
+					}
+					else {
+						TARGET.Null();
+					}
+					continue;
+				}
+				case OP_CLOSE_OUTERS:
+					if(_open_outers) {
+						CloseOuters(_stack_base + ins._arg1);
+					}
+					continue;
+				default:
+					// Operation codes beyond the table do nothing.
+					continue;
+			}
+		}
+
+	exception_trap: {
+		BUDGET_OUT();
+		SQObjectPtr currerror = _last_error;
+		SQInteger last_top = _top;
+		if(_ss(this)->_notifyallexceptions || (!traps && raiseerror)) {
+			CallErrorHandler(currerror);
+		}
+		bool caught = false;
+		while(_current_frame) {
+			CallInfo *ci = _current_frame;
+			if(ci->_trap_count > 0) {
+				SQExceptionTrap et_ = _traps.top();
+				_traps.pop_back();
+				traps--;
+				ci->_trap_count--;
+				ci->_ip = et_._ip;
+				_top = et_._top;
+				_stack_base = et_._stack_base;
+				_stack[SQUnsignedInteger(_stack_base + et_._error_target)] = currerror;
+				SQInteger last = last_top < SQInteger(_stack.size()) ? last_top : SQInteger(_stack.size()) - 1;
+				for(SQInteger i = last; i >= _top; i--) {
+					_stack[SQUnsignedInteger(i)].Null();
+				}
+				caught = true;
+				break;
+			}
+			if(_debug_hook_on) {
+				SQInteger n = ci->_tail_calls;
+				for(SQInteger i = 0; i < n; i++) {
+					CallDebugHook('r');
+				}
+				ci = _current_frame;
+			}
+			if(ci->_generator) {
+				ci->_generator->Kill();
+			}
+			bool mustbreak = ci->_root != 0;
+			LeaveFrame();
+			if(mustbreak) {
+				break;
+			}
+		}
+		if(caught) {
+			BUDGET_IN();
+			continue;
+		}
+		_last_error = currerror;
+		return false;
+	}
+	}
+#undef BUDGET_OUT
+#undef BUDGET_IN
+#undef GUARD
+#undef STK
+#undef TARGET
 }

@@ -88,6 +88,7 @@ TEST(SqTypemask, CompiledEntries)
 		{ "i|.", true, { -1 } },
 		{ "oifbstaugpvxr", true, { 0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40, 0x80, 0x400, 0x800, 0x1000, 0x8000, 0x10000 } },
 		{ "", true, {} },
+		{ "n| ", true, {} },  // an alternative left open at the end is dropped
 		{ "t|", false, {} },
 		{ "t |o", false, {} },
 		{ "|t", false, {} },
