@@ -208,6 +208,7 @@ HSQUIRRELVM sq_open(SQInteger initialstacksize)
 		sq_delete_object(ss);
 		return nullptr;
 	}
+	sq_base_register(v);
 	return v;
 }
 
@@ -1002,7 +1003,8 @@ SQRESULT sq_arrayresize(HSQUIRRELVM v, SQInteger idx, SQInteger newsize)
 		return SQ_ERROR;
 	}
 	SQUnsignedInteger bytes;
-	if(!sq_size_mul(SQUnsignedInteger(newsize), sizeof(SQObjectPtr), &bytes) || !sq_vm_quota_allows(bytes)) {
+	if(newsize > SQ_MAX_ARRAY_SIZE || !sq_size_mul(SQUnsignedInteger(newsize), sizeof(SQObjectPtr), &bytes) ||
+	   !sq_vm_quota_allows(bytes)) {
 		v->Raise_Error("out of memory");
 		return SQ_ERROR;
 	}

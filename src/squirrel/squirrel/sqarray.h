@@ -6,6 +6,10 @@
 
 #include "sqobject.h"
 
+// The most elements a script may ask an array to hold, whatever its
+// allocation account allows: far beyond any sane script, well within memory.
+#define SQ_MAX_ARRAY_SIZE (SQInteger(1) << 26)
+
 struct SQArray : public SQCollectable {
 	static constexpr SQObjectType ObjType = OT_ARRAY;
 

@@ -2,6 +2,7 @@
 // messages, and the description of call frames for error reports.
 
 #include "sqvm.h"
+#include "sqnumber.h"
 
 #include "sqclosure.h"
 #include "sqfuncproto.h"
@@ -46,7 +47,7 @@ SQObjectPtr SQVM::PrintObjVal(const SQObjectPtr &o)
 			snprintf(buf, sizeof(buf), "%lld", (long long)_integer(o));
 			break;
 		case OT_FLOAT:
-			snprintf(buf, sizeof(buf), "%.14g", double(_float(o)));
+			sq_format_float(buf, sizeof(buf), "%.14g", double(_float(o)));
 			break;
 		default: {
 			const SQChar *name = GetTypeName(o);

@@ -8,6 +8,10 @@
 
 #include <cfloat>
 
+// The longest string a script may build by concatenation, whatever its
+// allocation account allows.
+#define SQ_MAX_STRING_SIZE (SQUnsignedInteger(1) << 30)
+
 // Hash of a byte string: strings of up to 63 bytes are hashed whole, longer
 // ones only by a prefix.
 SQHash _hashstr(const SQChar *s, SQUnsignedInteger l);

@@ -387,6 +387,9 @@ void unregister_vm(HSQUIRRELVM v);
 void sq_block_suspend(HSQUIRRELVM v, const char *name);
 const char *sq_get_suspend_blocker(HSQUIRRELVM v);
 
+// Fills the root table of a new VM with the base library.
+SQRESULT sq_base_register(HSQUIRRELVM v);
+
 // Raises a formatted error; returns -1 for a native function to return.
 SQRESULT sq_raise_error(HSQUIRRELVM v, const SQChar *s, ...) __attribute__((format(printf, 2, 3)));
 // The user pointer of the instance at idx whose class (or a base) carries

@@ -5,6 +5,7 @@
 // undefined for any operands.
 
 #include "sqvm.h"
+#include "sqnumber.h"
 
 #include "sqclass.h"
 #include "sqmem.h"
@@ -111,7 +112,7 @@ bool SQVM::StringCat(const SQObjectPtr &str, const SQObjectPtr &obj, SQObjectPtr
 	if(pad < total + 1) {
 		need += (total + 1) + (total + 1) / 2 - pad;
 	}
-	if(!sq_vm_quota_allows(need)) {
+	if(total > SQ_MAX_STRING_SIZE || !sq_vm_quota_allows(need)) {
 		Raise_Error("not enough memory for a string of %" PRIu64 " bytes", uint64(total));
 		return false;
 	}
@@ -307,7 +308,7 @@ bool SQVM::ToString(const SQObjectPtr &o, SQObjectPtr &res)
 			res = o;
 			return true;
 		case OT_FLOAT:
-			snprintf(buf, sizeof(buf), "%g", double(_float(o)));
+			sq_format_float(buf, sizeof(buf), "%g", double(_float(o)));
 			break;
 		case OT_INTEGER:
 			snprintf(buf, sizeof(buf), "%lld", (long long)_integer(o));
