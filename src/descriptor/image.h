@@ -26,6 +26,23 @@ public:
 	static image_t *create(uint32 len);
 	static void destroy(image_t *image);
 
+	// An independent, unregistered copy of the fields and the data.
+	static image_t *copy_image(const image_t &src);
+	// One empty row of one pixel: what generated images start from.
+	static image_t *create_single_pixel();
+
+	// Copies of a square fully opaque image (rows 0, n, n pixels, 0; x and
+	// y 0) with the pixels turned by 0, 90, 180 or 270 degrees clockwise as
+	// seen on screen, or mirrored. Other angles copy unchanged. Images that
+	// are not in that layout are copied unchanged (and asserted in debug
+	// builds for angles other than 0).
+	image_t *copy_rotate(sint16 angle) const;
+	image_t *copy_flipvertical() const;
+	image_t *copy_fliphorizontal() const;
+
+	// Whether the data is the square opaque layout the operations above need.
+	bool is_square_opaque() const;
+
 	uint16 *get_data() { return data; }
 	const uint16 *get_data() const { return data; }
 	const image_t *get_pic() const { return this; }

@@ -15,6 +15,7 @@
 #include "../ground_desc.h"
 #include "../text_desc.h"
 #include "../xref_desc.h"
+#include "image_reader.h"
 #include "root_reader.h"
 #include "text_reader.h"
 #include "xref_reader.h"
@@ -32,6 +33,9 @@ obj_reader_t *const pak_node_readers[] = {
 	&text_reader_t::the_instance,
 	&root_reader_t::the_instance,
 	&xref_reader_t::the_instance,
+	&image_reader_t::the_instance,
+	&imagelist_reader_t::the_instance,
+	&imagelist2d_reader_t::the_instance,
 };
 
 

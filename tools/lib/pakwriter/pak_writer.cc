@@ -185,3 +185,54 @@ bool pak_writer_t::write_file(const std::string &path, const pak_node_t &root, u
 	}
 	return true;
 }
+
+
+pak_node_t pak_image_node(const rle_image_t &image, bool zoomable, uint8 version)
+{
+	pak_node_t node(obj_image);
+	const uint32 len = (uint32)image.data.size();
+	if(version == 0) {
+		node.put_u8((uint8)image.x).put_u8((uint8)image.w).put_u8((uint8)image.y).put_u8((uint8)image.h);
+		// The version byte is the third byte of the length.
+		node.put_u32(len & 0xFFFF);
+		node.put_u16(0);
+		node.put_u8(zoomable ? 1 : 0).put_u8(0);
+	}
+	else if(version < 3) {
+		node.put_s16(image.x).put_s16(image.y).put_u8((uint8)image.w).put_u8((uint8)image.h);
+		node.put_u8(version).put_u16((uint16)len).put_u8(zoomable ? 1 : 0);
+	}
+	else {
+		node.put_s16(image.x).put_s16(image.y).put_s16(image.w);
+		node.put_u8(version).put_s16(image.h).put_u8(zoomable ? 1 : 0);
+	}
+	for(uint16 word : image.data) {
+		if(version == 0 && word > 0x8000 && word <= 0x8010) {
+			word--;
+		}
+		node.put_u16(word);
+	}
+	return node;
+}
+
+
+pak_node_t pak_imagelist_node(std::vector<pak_node_t> images)
+{
+	pak_node_t node(obj_imagelist);
+	node.put_u16((uint16)images.size());
+	for(pak_node_t &image : images) {
+		node.add_child(std::move(image));
+	}
+	return node;
+}
+
+
+pak_node_t pak_imagelist2d_node(std::vector<pak_node_t> lists)
+{
+	pak_node_t node(obj_imagelist2d);
+	node.put_u16((uint16)lists.size());
+	for(pak_node_t &list : lists) {
+		node.add_child(std::move(list));
+	}
+	return node;
+}

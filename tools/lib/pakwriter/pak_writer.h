@@ -15,6 +15,7 @@
 
 #include "descriptor/obj_node_info.h"
 #include "keltypes.h"
+#include "rle_image.h"
 
 class pak_node_t
 {
@@ -66,6 +67,18 @@ pak_node_t pak_root_node();
 pak_node_t pak_text_node(const char *text);
 // An XREF node: target tag, fatal flag, target name with its terminating zero.
 pak_node_t pak_xref_node(uint32 target_tag, const char *name, bool fatal);
+
+
+// An IMG node of the given layout version (0 to 3; the readers take the
+// version from byte 6). Versions 0 to 2 store w and h in one byte and
+// versions 1 and 2 the length in 16 bits; version 0 stores the company
+// colours one lower, so its data must not hold the word 0x8000 (no
+// translucent runs, no joined runs). Sizes beyond a layout are cut.
+pak_node_t pak_image_node(const rle_image_t &image, bool zoomable, uint8 version = 3);
+// An IMG1 node holding these image nodes.
+pak_node_t pak_imagelist_node(std::vector<pak_node_t> images);
+// An IMG2 node holding these IMG1 nodes.
+pak_node_t pak_imagelist2d_node(std::vector<pak_node_t> lists);
 
 
 class pak_writer_t
