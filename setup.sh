@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(g++ cmake ninja-build pkg-config git
+PACKAGES=(g++ cmake ninja-build pkg-config git locales
           libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont
           zlib1g-dev libbz2-dev libgtest-dev libgmock-dev googletest libbenchmark-dev)
 
@@ -21,6 +21,16 @@ install_missing() {
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+  fi
+}
+
+# The tests check that number texts stay independent of a user's locale; they
+# need one locale whose decimal separator is not ".".
+ensure_test_locale() {
+  if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "note: no de_DE locale, locale tests will be skipped"
   fi
 }
 
@@ -46,6 +56,7 @@ case "${1:-}" in
     ;;
   test)
     install_missing
+    ensure_test_locale
     build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_WERROR=ON
     run_tests build/release
     build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKEL_SANITIZE=ON -DKEL_WERROR=ON -DKEL_BUILD_BENCH=OFF
