@@ -1,4 +1,5 @@
 #include "kelgraph.h"
+#include "kelgraph_pixels.h"
 
 #include <algorithm>
 #include <atomic>
@@ -225,6 +226,7 @@ void kelgraph_init(sint16 width, sint16 height, int fullscreen)
 		bitdepth = 0;
 	}
 	recode_img_src_target = bitdepth ? recode_img_src_target_15 : recode_img_src_target_16;
+	display_select_pixel_routines();
 
 	// Default company colours, the maps for daylight and their daylight
 	// copies; this marks the whole screen dirty, too.

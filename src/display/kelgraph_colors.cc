@@ -313,3 +313,9 @@ void display_init_colors()
 	memcpy(rgbmap_all_day, rgbmap_day_night, (RGBMAP_SIZE - 1) * sizeof(system_color_t));
 	rgbmap_current = rgbmap_all_day;
 }
+
+
+int display_get_night_shift()
+{
+	return std::max(night_shift, 0);
+}

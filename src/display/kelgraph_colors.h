@@ -64,6 +64,8 @@ uint32 get_color_rgb(uint8 index);
 // daylight, 4 the darkest blend of the lights; higher levels darken the
 // colours further.
 void display_day_night_shift(int night);
+// The night level of the current maps; 0 before they are computed.
+int display_get_night_shift();
 
 // Computes the night maps for a level: the 15-bit colours, the colour codes
 // of translucent pixels, the special palette, slot 0's company colours and

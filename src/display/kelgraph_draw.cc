@@ -1,0 +1,548 @@
+#include "kelgraph_draw.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+#include "clip.h"
+#include "kelgraph.h"
+#include "kelgraph_colors.h"
+#include "kelgraph_images.h"
+#include "kelgraph_pixels.h"
+
+display_image_proc display_normal = display_img_aux;
+display_image_proc display_color = display_color_img;
+display_blend_proc display_blend = display_rezoomed_img_blend;
+display_alpha_proc display_alpha = display_rezoomed_img_alpha;
+sint16 current_tile_raster_width = 16;
+
+namespace {
+
+uint8 image_flags(display_image_t &img)
+{
+	return std::atomic_ref<uint8>(img.flags).load(std::memory_order_acquire);
+}
+
+
+// A company slot that indexes the copies: negative and unknown slots, and
+// every slot of an image without company colours, are slot 0.
+sint8 usable_slot(display_image_t &img, sint8 player)
+{
+	if(player <= 0 || player >= MAX_PLAYER_COUNT || !(image_flags(img) & IMG_FLAG_COMPANY_COLORS)) {
+		return 0;
+	}
+	return player;
+}
+
+
+const uint16 *current_data(const display_image_t &img)
+{
+	return img.zoom_data ? img.zoom_data : img.base_data;
+}
+
+
+// One run handed to a pixel policy: `count` pixels for dst from src, which
+// lies `offset` words after the start of the image data. `alpha_run` is set
+// for runs of translucent pixels (the whole run, also when it is cut).
+struct run_t
+{
+	system_color_t *dst;
+	const uint16 *src;
+	int count;
+	bool translucent;
+	bool alpha_run;
+	size_t offset;
+};
+
+
+// The loop shared by all drawers: walks h rows of run-length data placed
+// with its left edge at `left` and its first row at `top`, cuts them to the
+// clip rectangle (and to the clip lines when asked and present) and hands
+// every visible part of a run to `draw`.
+template<class DRAW>
+void draw_rle(const uint16 *data, int left, int top, int w, int h, int dirty, sint8 clip_num, bool honour_lines, DRAW draw)
+{
+	if(textur == nullptr || data == nullptr || h <= 0) {
+		return;
+	}
+	clip_state_t &cs = get_clip_state(clip_num);
+	// the rectangle, and never beyond the frame buffer
+	const int cl = std::max<int>(cs.rect.x, 0);
+	const int cr = std::min<int>(cs.rect.xx, disp_width);
+	const int ct = std::max<int>(cs.rect.y, 0);
+	const int cb = std::min<int>(cs.rect.yy, disp_height);
+	if(cl >= cr || ct >= cb) {
+		return;
+	}
+	const int bottom = std::min(top + h, cb);
+	if(top >= cb || bottom <= ct) {
+		return;
+	}
+	const bool lines = honour_lines && cs.number_of_lines > 0;
+	const int right = left + w;
+	if(!lines && (left >= cr || right <= cl)) {
+		return;
+	}
+	const bool whole = !lines && left >= cl && right <= cr;
+
+	const uint16 *p = data;
+	int row = top;
+	// rows above the rectangle: walk their runs only
+	for(; row < ct; row++) {
+		p++;
+		for(;;) {
+			p += (*p++ & 0x7FFF);
+			if(*p++ == 0) {
+				break;
+			}
+		}
+	}
+
+	if(dirty) {
+		const int x1 = std::max(left, cl), x2 = std::min(right, cr) - 1;
+		if(x1 <= x2) {
+			mark_rect_dirty_wc((sint16)x1, (sint16)row, (sint16)x2, (sint16)(bottom - 1));
+		}
+	}
+	if(lines) {
+		init_ranges(row, clip_num);
+	}
+
+	for(; row < bottom; row++) {
+		sint64 xmin = cl, xmax = cr;
+		if(lines) {
+			sint32 a = 0, b = 0;
+			clip_next_row(a, b, clip_num);
+			xmin = std::max<sint64>(a, cl);
+			xmax = std::min<sint64>(b, cr);
+		}
+		system_color_t *line = textur + (size_t)row * disp_width;
+		sint64 x = left + (sint64)(*p++ & 0x7FFF);
+		for(;;) {
+			const uint16 head = *p++;
+			const int n = head & 0x7FFF;
+			if(n > 0) {
+				run_t r;
+				r.alpha_run = (head & 0x8000) != 0;
+				r.translucent = r.alpha_run && p[0] > 0x801F;
+				if(whole) {
+					r.dst = line + x;
+					r.src = p;
+					r.count = n;
+					r.offset = (size_t)(p - data);
+					draw(r);
+				}
+				else {
+					const sint64 s = std::max(x, xmin), e = std::min(x + n, xmax);
+					if(s < e) {
+						r.dst = line + s;
+						r.src = p + (s - x);
+						r.count = (int)(e - s);
+						r.offset = (size_t)(p - data) + (size_t)(s - x);
+						draw(r);
+					}
+				}
+			}
+			p += n;
+			x += n;
+			const uint16 clear = *p++;
+			if(clear == 0) {
+				break;
+			}
+			x += clear & 0x7FFF;
+		}
+	}
+}
+
+
+void translucent_run(const run_t &r)
+{
+	for(int i = 0; i < r.count; i++) {
+		r.dst[i] = translucent_pixel(r.src[i], r.dst[i]);
+	}
+}
+
+
+void mapped_run(const run_t &r)
+{
+	if(r.translucent) {
+		translucent_run(r);
+		return;
+	}
+	const system_color_t *map = rgbmap_current;
+	for(int i = 0; i < r.count; i++) {
+		r.dst[i] = map[r.src[i]];
+	}
+}
+
+
+// Runs of a prepared copy: normal runs already hold screen pixels.
+void copy_run(const run_t &r)
+{
+	if(r.alpha_run) {
+		mapped_run(r);
+	}
+	else {
+		memcpy(r.dst, r.src, (size_t)r.count * sizeof(system_color_t));
+	}
+}
+
+
+// Whether two images have the same rows and runs, so that the same word of
+// either describes the same pixel.
+bool same_runs(const uint16 *a, const uint16 *b, int h)
+{
+	for(int row = 0; row < h; row++) {
+		if((*a++ & 0x7FFF) != (*b++ & 0x7FFF)) {
+			return false;
+		}
+		for(;;) {
+			const int n = *a++ & 0x7FFF;
+			if(n != (*b++ & 0x7FFF)) {
+				return false;
+			}
+			a += n;
+			b += n;
+			const uint16 ca = *a++, cb = *b++;
+			if((ca & 0x7FFF) != (cb & 0x7FFF) || (ca == 0) != (cb == 0)) {
+				return false;
+			}
+			if(ca == 0) {
+				break;
+			}
+		}
+	}
+	return true;
+}
+
+
+// The slot-0 copy at the current zoom, rescaled and recoloured first when
+// stale; null (with the message) when it cannot be had.
+const uint16 *prepared_slot0(image_id n)
+{
+	rezoom_img(n);
+	recode_img(n, 0);
+	const uint16 *data = images[n].player_data[0];
+	if(data == nullptr) {
+		printf("Img %u failed!\n", (unsigned)n);
+	}
+	return data;
+}
+
+
+// The routine of a colour argument; null for strength 0.
+blend_proc blend_routine(uint32 color, blend_proc const *plain)
+{
+	const int strength = (int)((color >> TRANSPARENT_SHIFT) & 3);
+	if(strength == 0) {
+		return nullptr;
+	}
+	return (color & OUTLINE_FLAG) ? outline[strength - 1] : plain[strength - 1];
+}
+
+
+void draw_blended(const uint16 *data, int left, int top, int w, int h, blend_proc proc, system_color_t colour, int dirty,
+                  sint8 clip_num)
+{
+	draw_rle(data, left, top, w, h, dirty, clip_num, false, [proc, colour](const run_t &r) {
+		proc(r.dst, r.src, colour, (sint16)r.count);
+	});
+}
+
+
+void draw_alpha(const uint16 *data, const uint16 *mask, uint32 alpha_flags, alpha_proc proc, int left, int top, int w,
+                int h, int dirty, sint8 clip_num)
+{
+	draw_rle(data, left, top, w, h, dirty, clip_num, false, [=](const run_t &r) {
+		proc(r.dst, r.src, mask + r.offset, alpha_flags, 0, (sint16)r.count);
+	});
+}
+
+
+bool unscaled()
+{
+	return base_tile_raster_width == tile_raster_width;
+}
+
+} // namespace
+
+
+void display_img_aux(image_id n, sint16 x, sint16 y, sint8 player, int, int dirty, sint8 clip_num)
+{
+	if(n >= anz_images) {
+		return;
+	}
+	display_image_t &img = images[n];
+	const sint8 slot = usable_slot(img, player);
+	const uint16 *data;
+	if(slot == 0) {
+		data = prepared_slot0(n);
+	}
+	else {
+		data = img.player_data[slot];
+		if(data == nullptr) {
+			printf("CImg[%i] %u failed!\n", (int)slot, (unsigned)n);
+		}
+	}
+	if(data != nullptr) {
+		draw_rle(data, x + img.x, y + img.y, img.w, img.h, dirty, clip_num, true, copy_run);
+	}
+}
+
+
+void display_color_img(image_id n, sint16 x, sint16 y, sint8 player, int daynight, int dirty, sint8 clip_num)
+{
+	if(n >= anz_images) {
+		return;
+	}
+	display_image_t &img = images[n];
+	rezoom_img(n);
+	const sint8 slot = usable_slot(img, player);
+	if(daynight || display_get_night_shift() == 0) {
+		recode_img(n, slot);
+		display_img_aux(n, x, y, slot, daynight, dirty, clip_num);
+		return;
+	}
+	// daylight colours while the map is dark: mapped while drawing
+	activate_player_color(slot, false);
+	draw_rle(current_data(img), x + img.x, y + img.y, img.w, img.h, dirty, clip_num, true, mapped_run);
+}
+
+
+void display_base_img(image_id n, sint16 x, sint16 y, sint8 player, int daynight, int dirty, sint8 clip_num)
+{
+	if(n >= anz_images) {
+		return;
+	}
+	if(unscaled()) {
+		display_color_img(n, x, y, player, daynight, dirty, clip_num);
+		return;
+	}
+	display_image_t &img = images[n];
+	activate_player_color(std::max<sint8>(player, 0), daynight != 0);
+	draw_rle(img.base_data, x + img.base_x, y + img.base_y, img.base_w, img.base_h, dirty, clip_num, true, mapped_run);
+}
+
+
+void display_rezoomed_img_blend(image_id n, sint16 x, sint16 y, sint8, uint32 color, int, int dirty, sint8 clip_num)
+{
+	if(n >= anz_images) {
+		return;
+	}
+	const blend_proc proc = blend_routine(color, blend);
+	const uint16 *data = prepared_slot0(n);
+	if(proc == nullptr || data == nullptr) {
+		return;
+	}
+	const display_image_t &img = images[n];
+	draw_blended(data, x + img.x, y + img.y, img.w, img.h, proc, (system_color_t)color, dirty, clip_num);
+}
+
+
+void display_base_img_blend(image_id n, sint16 x, sint16 y, sint8 player, uint32 color, int daynight, int dirty, sint8 clip_num)
+{
+	if(n >= anz_images) {
+		return;
+	}
+	if(unscaled()) {
+		display_rezoomed_img_blend(n, x, y, 0, color, 0, dirty, clip_num);
+		return;
+	}
+	const blend_proc proc = blend_routine(color, blend_recode);
+	if(proc == nullptr) {
+		return;
+	}
+	if(!(color & OUTLINE_FLAG)) {
+		activate_player_color(std::max<sint8>(player, 0), daynight != 0);
+	}
+	const display_image_t &img = images[n];
+	draw_blended(img.base_data, x + img.base_x, y + img.base_y, img.base_w, img.base_h, proc, (system_color_t)color, dirty,
+	             clip_num);
+}
+
+
+void display_rezoomed_img_alpha(image_id n, image_id mask, uint32 alpha_flags, sint16 x, sint16 y, sint8, uint32, int,
+                                int dirty, sint8 clip_num)
+{
+	if(n >= anz_images || mask >= anz_images) {
+		return;
+	}
+	const uint16 *data = prepared_slot0(n);
+	rezoom_img(mask);
+	if(data == nullptr) {
+		return;
+	}
+	const display_image_t &img = images[n];
+	const display_image_t &m = images[mask];
+	const uint16 *mask_data = current_data(m);
+	if(m.w != img.w || m.h != img.h || !same_runs(current_data(img), mask_data, img.h)) {
+		// A mask that does not fit cannot be read alongside: no alpha.
+		draw_rle(data, x + img.x, y + img.y, img.w, img.h, dirty, clip_num, false, copy_run);
+		return;
+	}
+	draw_alpha(data, mask_data, alpha_flags, alpha, x + img.x, y + img.y, img.w, img.h, dirty, clip_num);
+}
+
+
+void display_base_img_alpha(image_id n, image_id mask, uint32 alpha_flags, sint16 x, sint16 y, sint8 player, uint32 color,
+                            int daynight, int dirty, sint8 clip_num)
+{
+	if(n >= anz_images || mask >= anz_images) {
+		return;
+	}
+	if(unscaled()) {
+		display_rezoomed_img_alpha(n, mask, alpha_flags, x, y, 0, color, 0, dirty, clip_num);
+		return;
+	}
+	const display_image_t &img = images[n];
+	const display_image_t &m = images[mask];
+	activate_player_color(std::max<sint8>(player, 0), daynight != 0);
+	const int left = x + img.base_x, top = y + img.base_y;
+	if(m.base_w != img.base_w || m.base_h != img.base_h || !same_runs(img.base_data, m.base_data, img.base_h)) {
+		draw_rle(img.base_data, left, top, img.base_w, img.base_h, dirty, clip_num, false, mapped_run);
+		return;
+	}
+	draw_alpha(img.base_data, m.base_data, alpha_flags, alpha_recode, left, top, img.base_w, img.base_h, dirty, clip_num);
+}
+
+
+void display_img_aligned(image_id n, scr_rect area, int align, int dirty)
+{
+	if(n >= anz_images) {
+		return;
+	}
+	sint16 xoff = 0, yoff = 0, w = 0, h = 0;
+	display_get_image_offset(n, &xoff, &yoff, &w, &h);
+	int x, y;
+	switch(align & 12) {
+		case 12: x = area.x + area.w - xoff - w; break;
+		case 8: x = area.x - xoff + (area.w - w) / 2; break;
+		default: x = area.x; break;
+	}
+	switch(align & 3) {
+		case 3: y = area.y + area.h - yoff - h; break;
+		case 2: y = area.y - yoff + (area.h - h) / 2; break;
+		default: y = area.y; break;
+	}
+	display_color_img(n, (sint16)x, (sint16)y, 0, false, dirty, 0);
+}
+
+
+namespace {
+
+typedef void (*stretch_draw_fn)(image_id n, sint16 x, sint16 y, uint32 color);
+
+void stretch_plain(image_id n, sint16 x, sint16 y, uint32)
+{
+	display_color_img(n, x, y, 0, false, true, 0);
+}
+
+void stretch_blend(image_id n, sint16 x, sint16 y, uint32 color)
+{
+	display_rezoomed_img_blend(n, x, y, 0, color, 0, true, 0);
+}
+
+scr_size image_size(image_id n)
+{
+	sint16 xoff = 0, yoff = 0, w = 0, h = 0;
+	if(n != NO_IMAGE) {
+		display_get_image_offset(n, &xoff, &yoff, &w, &h);
+	}
+	return scr_size(w, h);
+}
+
+// Clip rectangle 0 with its right end or bottom end moved in to `end`, for
+// the last, partial copy of a repeated middle piece.
+void with_clip0_cut(bool horizontal, int end, const auto &draw)
+{
+	const clip_rect_t saved = display_get_clip_wh(0);
+	if(horizontal) {
+		display_set_clip_wh(saved.x, saved.y, (sint16)std::clamp(end - saved.x, 0, (int)saved.w), saved.h, 0);
+	}
+	else {
+		display_set_clip_wh(saved.x, saved.y, saved.w, (sint16)std::clamp(end - saved.y, 0, (int)saved.h), 0);
+	}
+	draw();
+	clips[0].rect = saved;
+}
+
+void three_row(const image_id (&row)[3], int x, int y, int w, stretch_draw_fn draw, uint32 color)
+{
+	const scr_size left = image_size(row[0]);
+	const scr_size right = image_size(row[2]);
+	const scr_size mid = image_size(row[1]);
+	if(row[0] != NO_IMAGE) {
+		draw(row[0], (sint16)x, (sint16)y, color);
+	}
+	if(row[2] != NO_IMAGE) {
+		draw(row[2], (sint16)(x + w - right.w), (sint16)y, color);
+	}
+	if(row[1] != NO_IMAGE && mid.w > 0) {
+		const int end = x + w - right.w;
+		int mx = x + left.w;
+		while(mx + mid.w <= end) {
+			draw(row[1], (sint16)mx, (sint16)y, color);
+			mx += mid.w;
+		}
+		if(mx < end) {
+			with_clip0_cut(true, end, [&] { draw(row[1], (sint16)mx, (sint16)y, color); });
+		}
+	}
+}
+
+void stretch(const stretch_map_t &imag, scr_rect area, stretch_draw_fn draw, uint32 color, bool blended)
+{
+	// indexed [column][row]; a row of three is one row of every column
+	auto row_of = [&](int r, image_id (&out)[3]) {
+		out[0] = imag[0][r];
+		out[1] = imag[1][r];
+		out[2] = imag[2][r];
+	};
+	const scr_size tl = image_size(imag[0][0]);
+	const int bh = image_size(imag[0][2]).h;
+	int x = area.x, y = area.y;
+	const bool centre_v = blended ? imag[0][1] == NO_IMAGE : imag[0][1] == NO_IMAGE && imag[2][1] == NO_IMAGE;
+	if(centre_v) {
+		y += (area.h - std::max<int>(tl.h, image_size(imag[1][0]).h)) / 2;
+	}
+	if(!blended && imag[1][0] == NO_IMAGE && imag[1][2] == NO_IMAGE) {
+		x += (area.w - std::max<int>(tl.w, image_size(imag[0][1]).w)) / 2;
+	}
+	image_id row[3];
+	row_of(0, row);
+	three_row(row, x, y, area.w, draw, color);
+	if(imag[0][2] != NO_IMAGE) {
+		row_of(2, row);
+		three_row(row, x, y + area.h - bh, area.w, draw, color);
+	}
+	if(imag[0][1] != NO_IMAGE) {
+		const int mh = image_size(imag[0][1]).h;
+		if(mh > 0) {
+			row_of(1, row);
+			const int room = area.h - tl.h - bh;
+			int done = 0;
+			while(done + mh <= room) {
+				three_row(row, x, y + tl.h + done, area.w, draw, color);
+				done += mh;
+			}
+			if(done < room) {
+				with_clip0_cut(false, y + tl.h + room, [&] { three_row(row, x, y + tl.h + done, area.w, draw, color); });
+			}
+		}
+	}
+}
+
+} // namespace
+
+
+void display_img_stretch(const stretch_map_t &imag, scr_rect area)
+{
+	stretch(imag, area, stretch_plain, 0, false);
+}
+
+
+void display_img_stretch_blend(const stretch_map_t &imag, scr_rect area, uint32 color)
+{
+	stretch(imag, area, stretch_blend, color, true);
+}

@@ -1,0 +1,302 @@
+#include "display/kelgraph_draw.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dataobj/environment.h"
+#include "descriptor/image.h"
+#include "display/clip.h"
+#include "display/kelgraph.h"
+#include "display/kelgraph_pixels.h"
+#include "support/display_fixture.h"
+#include "support/frame_check.h"
+#include "support/rle_test_image.h"
+
+namespace {
+
+const uint32 CL = PIX_CLEAR;
+const system_color_t BG = 0x0000;
+
+constexpr uint16 rgb(int r, int g, int b)
+{
+	return (uint16)((r << 10) | (g << 5) | b);
+}
+
+// A translucent pak word of colour number `colour` at level 0..30.
+constexpr uint16 translucent(int colour, int level)
+{
+	return (uint16)(0x8020 + colour * 31 + level);
+}
+
+const uint16 A = rgb(31, 0, 0), B = rgb(0, 31, 0), C = rgb(0, 0, 31);
+
+
+// A 64 x 48 screen in daylight at 1:1, black, nothing marked; frees the
+// images it registers.
+class ImageDrawing : public display_test_t
+{
+protected:
+	void SetUp() override
+	{
+		display_test_t::SetUp();
+		ASSERT_TRUE(open_display(64, 48));
+		first = get_image_count();
+		old_base = display_set_base_raster_width(16);
+		testing::internal::CaptureStderr();
+		set_zoom_factor(3);
+		testing::internal::GetCapturedStderr();
+		display_init_colors();
+		fb_clear(BG);
+		dirty_forget();
+	}
+
+	void TearDown() override
+	{
+		display_set_clip_wh(0, 0, disp_width, disp_height);
+		clear_all_poly_clip(0);
+		display_free_all_images_above(first);
+		for(image_t *img : owned) {
+			image_t::destroy(img);
+		}
+		display_set_base_raster_width(old_base);
+		display_test_t::TearDown();
+	}
+
+	image_id add(int w, int h, std::vector<uint32> px, sint16 xoff = 0, sint16 yoff = 0)
+	{
+		picture_t p;
+		p.w = w;
+		p.h = h;
+		p.px = std::move(px);
+		image_t *img = make_test_image(rle_encode_rows(p), xoff, yoff, (sint16)w, (sint16)h, true);
+		owned.push_back(img);
+		register_image(img);
+		EXPECT_NE(img->imageid, NO_IMAGE);
+		return img->imageid;
+	}
+
+	static system_color_t screen(uint16 pak)
+	{
+		return rgbmap_day_night[pak];
+	}
+
+	std::string pic(int x, int y, int w, int h)
+	{
+		return fb_picture(x, y, w, h, BG, { screen(A), screen(B), screen(C) });
+	}
+
+	std::vector<image_t *> owned;
+	image_id first = 0;
+	sint16 old_base = 16;
+};
+
+
+TEST_F(ImageDrawing, NormalDrawingIsCutToTheClipRectangleAtUnclippedPositions)
+{
+	const image_id n = add(4, 4, { A, A, CL, B,
+	                               CL, B, B, CL,
+	                               C, CL, CL, C,
+	                               A, B, C, A }, 1, -1);
+	display_img_aux(n, 2, 3, 0, 0, true, 0);
+	const std::string whole = pic(2, 1, 6, 6);
+	EXPECT_EQ(whole, "......\n"
+	                 ".aa.b.\n"
+	                 "..bb..\n"
+	                 ".c..c.\n"
+	                 ".abca.\n"
+	                 "......\n");
+	EXPECT_EQ(dirty_tiles(), "#...\n....\n....\n");
+
+	// the top two rows and the left column lie outside the clip rectangle
+	struct {
+		sint16 cx, cy, cw, ch;
+		const char *expected;
+	} cases[] = {
+		{ 0, 4, 64, 44, "......\n......\n......\n.c..c.\n.abca.\n......\n" },
+		{ 4, 0, 3, 64, "......\n..a.b.\n..bb..\n....c.\n..bca.\n......\n" },
+		{ 0, 0, 3, 64, "......\n......\n......\n......\n......\n......\n" },
+	};
+	for(const auto &c : cases) {
+		fb_clear(BG);
+		display_set_clip_wh(c.cx, c.cy, c.cw, c.ch);
+		display_img_aux(n, 2, 3, 0, 0, false, 0);
+		EXPECT_EQ(pic(2, 1, 6, 6), c.expected) << c.cx << "," << c.cy;
+	}
+}
+
+
+TEST_F(ImageDrawing, ClipLinesCutEveryRow)
+{
+	const image_id n = add(4, 4, { A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A });
+	// a vertical clip line at x = 2 keeping one side
+	add_poly_clip(2, 0, 2, 20, 1, 0);
+	activate_ribi_clip(1, 0);
+	display_img_aux(n, 0, 0, 0, 0, false, 0);
+	const std::string with_line = pic(0, 0, 5, 4);
+	clear_all_poly_clip(0);
+	fb_clear(BG);
+	display_img_aux(n, 0, 0, 0, 0, false, 0);
+	EXPECT_EQ(pic(0, 0, 5, 4), "aaaa.\naaaa.\naaaa.\naaaa.\n");
+	EXPECT_NE(with_line, "aaaa.\naaaa.\naaaa.\naaaa.\n") << "the line cut nothing";
+	for(int r = 0; r < 4; r++) {
+		EXPECT_EQ(with_line.substr((size_t)r * 6, 6), with_line.substr(0, 6)) << "every row is cut alike";
+	}
+	// rezoomed blends do not honour clip lines
+	add_poly_clip(2, 0, 2, 20, 1, 0);
+	activate_ribi_clip(1, 0);
+	fb_clear(BG);
+	display_rezoomed_img_blend(n, 0, 0, 0, (3u << TRANSPARENT_SHIFT) | 0xFFFF | OUTLINE_FLAG, 0, false, 0);
+	EXPECT_NE(fb_pixel(0, 0), BG);
+	EXPECT_NE(fb_pixel(3, 3), BG);
+}
+
+
+TEST_F(ImageDrawing, TranslucentPixels)
+{
+	const system_color_t bg = 0x8410;
+	const int colour = 40;
+	const image_id n = add(3, 1, { translucent(colour, 15), translucent(colour, 29), translucent(colour, 30) });
+	fb_clear(bg);
+	display_img_aux(n, 0, 0, 0, 0, false, 0);
+	EXPECT_EQ(fb_pixel(0, 0), (system_color_t)(transparent_map_day_night[colour] * 2 + ((bg >> 2) & 0x39E7) * 2))
+	    << "level 15 is half and half";
+	const uint8 *c = transparent_map_day_night_rgb + colour * 4;
+	auto mix = [&](int a) {
+		const int r = 16 + (((c[0] - 16) * a) >> 5), g = 32 + (((c[1] - 32) * a) >> 5), b = 16 + (((c[2] - 16) * a) >> 5);
+		return (system_color_t)((r << 11) | (g << 5) | b);
+	};
+	EXPECT_EQ(fb_pixel(1, 0), mix(30));
+	EXPECT_EQ(fb_pixel(2, 0), mix(31)) << "level 30 keeps 1/32 of the background";
+}
+
+
+TEST_F(ImageDrawing, BlendingAndOutlines)
+{
+	const system_color_t bg = 0x8410;
+	const image_id n = add(3, 1, { A, CL, B });
+	struct {
+		uint32 arg;
+		system_color_t left;
+	} cases[] = {
+		{ (2u << TRANSPARENT_SHIFT), (system_color_t)(((bg >> 1) & 0x7BEF) + ((screen(A) >> 1) & 0x7BEF)) },
+		{ (1u << TRANSPARENT_SHIFT), (system_color_t)(3 * ((bg >> 2) & 0x39E7) + ((screen(A) >> 2) & 0x39E7)) },
+		{ (3u << TRANSPARENT_SHIFT) | OUTLINE_FLAG | 0x001F, (system_color_t)(((bg >> 2) & 0x39E7) + 3 * ((0x001F >> 2) & 0x39E7)) },
+	};
+	for(const auto &c : cases) {
+		fb_clear(bg);
+		display_rezoomed_img_blend(n, 0, 0, 0, c.arg, 0, false, 0);
+		EXPECT_EQ(fb_pixel(0, 0), c.left) << std::hex << c.arg;
+		EXPECT_EQ(fb_pixel(1, 0), bg) << "clear pixels stay";
+	}
+	// through the map pointer, and unscaled at 1:1 the same
+	fb_clear(bg);
+	display_base_img_blend(n, 0, 0, 0, 2u << TRANSPARENT_SHIFT, 0, false, 0);
+	EXPECT_EQ(fb_pixel(0, 0), cases[0].left);
+}
+
+
+TEST_F(ImageDrawing, AlphaMasks)
+{
+	const system_color_t bg = 0x8410;
+	const image_id n = add(4, 1, { A, A, A, A });
+	const image_id mask = add(4, 1, { rgb(0, 5, 0), rgb(31, 0, 0), rgb(10, 7, 0), rgb(0, 0, 31) });
+	fb_clear(bg);
+	display_rezoomed_img_alpha(n, mask, 1 | 2, 0, 0, 0, 0, 0, false, 0);
+	const system_color_t s = screen(A);
+	auto mix = [&](uint32 a) {
+		const uint32 rb = (((s & 0xF81F) * a + (bg & 0xF81F) * (32 - a)) >> 5) & 0xF81F;
+		const uint32 g = (((s & 0x07E0) * a + (bg & 0x07E0) * (32 - a)) >> 5) & 0x07E0;
+		return (system_color_t)(rb | g);
+	};
+	EXPECT_EQ(fb_pixel(0, 0), mix(5));
+	EXPECT_EQ(fb_pixel(1, 0), s) << "31 in a selected channel copies";
+	EXPECT_EQ(fb_pixel(2, 0), mix(18)) << "a sum above 15 counts one more";
+	EXPECT_EQ(fb_pixel(3, 0), bg) << "only blue, which is not selected";
+
+	// masks of another size or other runs: the image is drawn without alpha
+	const image_id narrow = add(3, 1, { rgb(0, 0, 0), rgb(0, 0, 0), rgb(0, 0, 0) });
+	const image_id holes = add(4, 1, { rgb(0, 0, 0), CL, rgb(0, 0, 0), rgb(0, 0, 0) });
+	for(image_id bad : { narrow, holes }) {
+		fb_clear(bg);
+		display_rezoomed_img_alpha(n, bad, 7, 0, 0, 0, 0, 0, false, 0);
+		EXPECT_EQ(fb_picture(0, 0, 5, 1, bg, { s }), "aaaa.\n") << bad;
+	}
+}
+
+
+TEST_F(ImageDrawing, AlignedImages)
+{
+	const image_id n = add(2, 2, { A, A, A, A }, 3, 3);
+	struct {
+		int align;
+		int x, y;  // where the top-left pixel lands
+	} cases[] = {
+		{ 8 | 2, 20, 20 },  // centred in (10, 10, 22, 22)
+		{ 0, 13, 13 },      // own offset from the area's corner
+		{ 12 | 3, 30, 30 }, // right and bottom
+	};
+	for(const auto &c : cases) {
+		fb_clear(BG);
+		display_img_aligned(n, scr_rect(10, 10, 22, 22), c.align, false);
+		EXPECT_EQ(fb_pixel(c.x, c.y), screen(A)) << c.align;
+		EXPECT_EQ(fb_pixel(c.x + 1, c.y + 1), screen(A)) << c.align;
+		EXPECT_EQ(fb_pixel(c.x - 1, c.y), BG) << c.align;
+		EXPECT_EQ(fb_pixel(c.x + 2, c.y + 1), BG) << c.align;
+	}
+}
+
+
+TEST_F(ImageDrawing, StretchedFrames)
+{
+	const image_id tl = add(2, 2, { A, A, A, A }), tm = add(3, 2, { B, B, B, B, B, B }), tr = add(2, 2, { C, C, C, C });
+	const image_id ml = add(2, 3, { B, B, B, B, B, B }), mm = add(3, 3, std::vector<uint32>(9, C)), mr = add(2, 3, std::vector<uint32>(6, A));
+	const stretch_map_t set = { { tl, ml, tl }, { tm, mm, tm }, { tr, mr, tr } };
+	display_img_stretch(set, scr_rect(1, 1, 10, 9));
+	EXPECT_EQ(pic(0, 0, 12, 11),
+	          "............\n"
+	          ".aabbbbbbcc.\n"
+	          ".aabbbbbbcc.\n"
+	          ".bbccccccaa.\n"
+	          ".bbccccccaa.\n"
+	          ".bbccccccaa.\n"
+	          ".bbccccccaa.\n"
+	          ".bbccccccaa.\n"
+	          ".aabbbbbbcc.\n"
+	          ".aabbbbbbcc.\n"
+	          "............\n")
+	    << "the last middle row is cut at the bottom row's top";
+	EXPECT_EQ(display_get_clip_wh(0).yy, disp_height) << "clip rectangle 0 is restored";
+}
+
+
+TEST_F(ImageDrawing, GoldenSceneAndDaylightAtNightLevelZero)
+{
+	const image_id n = add(5, 3, { A, B, C, translucent(3, 15), translucent(50, 4),
+	                               CL, CL, A, A, CL,
+	                               B, CL, C, CL, translucent(7, 30) }, -2, -1);
+	for(int i = 0; i < 12; i++) {
+		display_color_img(n, (sint16)(i * 6 - 3), (sint16)(i * 4 - 1), 0, 1, true, 0);
+	}
+	const uint32 set_flag = fb_checksum();
+	fb_clear(BG);
+	for(int i = 0; i < 12; i++) {
+		display_color_img(n, (sint16)(i * 6 - 3), (sint16)(i * 4 - 1), 0, 0, true, 0);
+	}
+	EXPECT_EQ(fb_checksum(), set_flag) << "daylight at night level 0 draws like day/night";
+	EXPECT_EQ(set_flag, 2242971553u) << "golden scene";
+}
+
+
+TEST_F(ImageDrawing, UnknownImagesDrawNothing)
+{
+	display_img_aux(NO_IMAGE, 0, 0, 0, 0, true, 0);
+	display_color_img(anz_images, 0, 0, 0, 0, true, 0);
+	display_rezoomed_img_alpha(anz_images, 0, 7, 0, 0, 0, 0, 0, true, 0);
+	display_img_aligned(NO_IMAGE, scr_rect(0, 0, 10, 10), 0, true);
+	EXPECT_EQ(fb_checksum(), [] { uint32 h = 2166136261u; for(int i = 0; i < 64 * 48 * 2; i++) h = h * 16777619u; return h; }());
+	EXPECT_EQ(dirty_tiles(), "....\n....\n....\n");
+}
+
+} // namespace
