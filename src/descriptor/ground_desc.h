@@ -13,6 +13,10 @@ public:
 	// The ground drawn beyond the map edge; its credit text is shown while
 	// the pakset loads. Null until a pak provides it.
 	static const ground_desc_t *outside;
+
+	// The translation key of a climate ("Water", "desert", ...), or null
+	// for a value that is no climate.
+	static const char *get_climate_name_from_bit(climate cl);
 };
 
 #endif

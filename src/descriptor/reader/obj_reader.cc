@@ -17,6 +17,7 @@
 #include "../xref_desc.h"
 #include "image_reader.h"
 #include "root_reader.h"
+#include "sound_reader.h"
 #include "text_reader.h"
 #include "xref_reader.h"
 
@@ -36,6 +37,7 @@ obj_reader_t *const pak_node_readers[] = {
 	&image_reader_t::the_instance,
 	&imagelist_reader_t::the_instance,
 	&imagelist2d_reader_t::the_instance,
+	&sound_reader_t::the_instance,
 };
 
 

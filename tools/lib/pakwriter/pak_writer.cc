@@ -236,3 +236,18 @@ pak_node_t pak_imagelist2d_node(std::vector<pak_node_t> lists)
 	}
 	return node;
 }
+
+
+pak_node_t pak_sound_node(const char *file_name, uint16 slot, uint16 version, const char *slot_file)
+{
+	pak_node_t node(obj_sound);
+	node.put_version(version).put_u16(slot);
+	if(version >= 2) {
+		node.put_u16(slot_file ? 1 : 0);
+		if(slot_file) {
+			node.put_text(slot_file);
+		}
+	}
+	node.add_child(pak_text_node(file_name));
+	return node;
+}

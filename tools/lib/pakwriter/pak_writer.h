@@ -81,6 +81,12 @@ pak_node_t pak_imagelist_node(std::vector<pak_node_t> images);
 pak_node_t pak_imagelist2d_node(std::vector<pak_node_t> lists);
 
 
+// A SOUN node named after its sound file. Version 1 carries only the system
+// sound slot; version 2 with a `slot_file` takes the slot from the sample
+// number of that file instead.
+pak_node_t pak_sound_node(const char *file_name, uint16 slot, uint16 version = 1, const char *slot_file = nullptr);
+
+
 class pak_writer_t
 {
 public:
