@@ -17,6 +17,7 @@
 #include "../xref_desc.h"
 #include "image_reader.h"
 #include "root_reader.h"
+#include "skin_reader.h"
 #include "sound_reader.h"
 #include "text_reader.h"
 #include "xref_reader.h"
@@ -38,6 +39,12 @@ obj_reader_t *const pak_node_readers[] = {
 	&imagelist_reader_t::the_instance,
 	&imagelist2d_reader_t::the_instance,
 	&sound_reader_t::the_instance,
+	&menuskin_reader_t::the_instance,
+	&cursorskin_reader_t::the_instance,
+	&symbolskin_reader_t::the_instance,
+	&miscimages_reader_t::the_instance,
+	&smoke_reader_t::the_instance,
+	&fieldskin_reader_t::the_instance,
 };
 
 

@@ -15,6 +15,7 @@
 #include "support/fatal_pattern.h"
 #include "support/log_capture.h"
 #include "support/pak_files.h"
+#include "support/skins_fixture.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -175,6 +176,7 @@ protected:
 		thing_reader_t::reset();
 		checked_reader_t::complete = true;
 		clear_pakset_info();
+		load_required_skins();
 	}
 
 	void TearDown() override

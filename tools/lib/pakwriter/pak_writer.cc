@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -249,5 +250,15 @@ pak_node_t pak_sound_node(const char *file_name, uint16 slot, uint16 version, co
 		}
 	}
 	node.add_child(pak_text_node(file_name));
+	return node;
+}
+
+
+pak_node_t pak_skin_node(uint32 tag, const char *name, pak_node_t images, const char *credit)
+{
+	pak_node_t node(tag);
+	node.add_child(pak_text_node(name));
+	node.add_child(pak_text_node(credit ? credit : ""));
+	node.add_child(std::move(images));
 	return node;
 }

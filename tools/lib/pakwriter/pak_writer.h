@@ -87,6 +87,11 @@ pak_node_t pak_imagelist2d_node(std::vector<pak_node_t> lists);
 pak_node_t pak_sound_node(const char *file_name, uint16 slot, uint16 version = 1, const char *slot_file = nullptr);
 
 
+// A skin node (tag MENU, CURS, SYMB, MISC, SMOK or FIEL): an empty payload,
+// children name, credit text (empty when null) and the IMG1 node `images`.
+pak_node_t pak_skin_node(uint32 tag, const char *name, pak_node_t images, const char *credit = nullptr);
+
+
 class pak_writer_t
 {
 public:

@@ -105,3 +105,24 @@ TEST(PakWriter, WritesFiles)
 	EXPECT_FALSE(pak_writer_t::write_file(dir.file("no/such/folder.pak"), pak_root_node(), 1003, &error));
 	EXPECT_NE(error.find("cannot open"), std::string::npos);
 }
+
+TEST(PakWriter, SkinNodeHasNoPayloadAndNameCreditImagesAsChildren)
+{
+	const std::vector<uint8> bytes = node_bytes(pak_skin_node(obj_menu, "Gadget", pak_imagelist_node({}), "me"));
+	const std::vector<uint8> expected = {
+		'M', 'E', 'N', 'U', 3, 0, 0, 0,
+		'T', 'E', 'X', 'T', 0, 0, 7, 0, 'G', 'a', 'd', 'g', 'e', 't', 0,
+		'T', 'E', 'X', 'T', 0, 0, 3, 0, 'm', 'e', 0,
+		'I', 'M', 'G', '1', 0, 0, 2, 0, 0, 0,
+	};
+	EXPECT_EQ(bytes, expected);
+	// Without a credit text the credit child is an empty text.
+	const std::vector<uint8> plain = node_bytes(pak_skin_node(obj_field, "F", pak_imagelist_node({})));
+	const std::vector<uint8> plain_expected = {
+		'F', 'I', 'E', 'L', 3, 0, 0, 0,
+		'T', 'E', 'X', 'T', 0, 0, 2, 0, 'F', 0,
+		'T', 'E', 'X', 'T', 0, 0, 1, 0, 0,
+		'I', 'M', 'G', '1', 0, 0, 2, 0, 0, 0,
+	};
+	EXPECT_EQ(plain, plain_expected);
+}
