@@ -431,6 +431,12 @@ SQInteger rex_typeof(HSQUIRRELVM v)
 
 SQInteger rex_constructor(HSQUIRRELVM v)
 {
+	// Only an instance of regexp (or of a class derived from it) may carry
+	// a compiled expression.
+	SQUserPointer old = nullptr;
+	if(SQ_FAILED(sq_getinstanceup(v, 1, &old, &rex_typetag))) {
+		return sq_throwerror(v, "the object is not a regexp");
+	}
 	const SQChar *pattern;
 	const SQChar *error = nullptr;
 	sq_getstring(v, 2, &pattern);
@@ -439,8 +445,7 @@ SQInteger rex_constructor(HSQUIRRELVM v)
 		return sq_throwerror(v, error ? error : "invalid regexp");
 	}
 	// A second constructor call through the same instance frees the first.
-	SQUserPointer old = nullptr;
-	if(SQ_SUCCEEDED(sq_getinstanceup(v, 1, &old, &rex_typetag)) && old) {
+	if(old) {
 		sqstd_rex_free((SQRex *)old);
 	}
 	sq_setinstanceup(v, 1, rex);

@@ -27,3 +27,9 @@ class other { }
 print("foreign this: " + err(@() r.search.call(other(), "a")) + " | " + err(@() regexp.match.call(other(), "a")) + "\n");
 print("too complex: " + err(@() regexp("((a*)*)*c").search("bbbbbbbb")) + "\n");
 print("nesting: " + err(@() regexp("((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((a))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))")) + "\n");
+print("foreign constructor: " + err(@() regexp.constructor.call(other(), "a")) + "\n");
+class myrex extends regexp { constructor(p) { base.constructor(p); } function twice(s) { return match(s + s); } }
+local m = myrex("(ab)+");
+print("derived: " + typeof m + " " + m.twice("ab") + " " + m.subexpcount() + "\n");
+local re = regexp("x"); local bad = err(@() re.constructor("("));
+print("failed recompile: " + bad + " " + re.match("x") + "\n");
