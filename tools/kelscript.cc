@@ -5,6 +5,7 @@
 #include "squirrel/sqstdlib/sqstdaux.h"
 #include "squirrel/sqstdlib/sqstdio.h"
 #include "squirrel/sqstdlib/sqstdmath.h"
+#include "squirrel/sqstdlib/sqstdstring.h"
 #include "squirrel/sqstdlib/sqstdsystem.h"
 
 #include <cstdarg>
@@ -46,6 +47,7 @@ int main(int argc, char **argv)
 	sqstd_seterrorhandlers(v);
 	sq_pushroottable(v);
 	sqstd_register_mathlib(v);
+	sqstd_register_stringlib(v);
 	sqstd_register_systemlib(v);
 	sq_pop(v, 1);
 	int status = 0;

@@ -7,6 +7,7 @@
 #include "squirrel/sqstdlib/sqstdaux.h"
 #include "squirrel/sqstdlib/sqstdio.h"
 #include "squirrel/sqstdlib/sqstdmath.h"
+#include "squirrel/sqstdlib/sqstdstring.h"
 #include "squirrel/sqstdlib/sqstdsystem.h"
 
 #include <cstdarg>
@@ -57,6 +58,7 @@ struct sq_script_env_t {
 		sqstd_seterrorhandlers(v);
 		sq_pushroottable(v);
 		sqstd_register_mathlib(v);
+		sqstd_register_stringlib(v);
 		sqstd_register_systemlib(v);
 		sq_pop(v, 1);
 	}
