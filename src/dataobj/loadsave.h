@@ -114,19 +114,7 @@ public:
 	void rdwr_str(char *buffer, size_t size);
 	// An owned string. Reading never gives null: a missing text becomes the
 	// empty string.
-	void rdwr_str(plainstring &s)
-	{
-		if(saving) {
-			const char *text = s;
-			rdwr_str(text);
-		}
-		else {
-			const char *text = nullptr;
-			rdwr_str(text);
-			s = text ? text : "";
-			guarded_free(const_cast<char *>(text));
-		}
-	}
+	void rdwr_str(plainstring &s) { rdwr_plainstring(*this, s, ""); }
 
 	// Begin and end of a record; only XML files hold them.
 	void start_tag(const char *tag);

@@ -29,9 +29,17 @@ struct indexed_key_t
 };
 
 
-bool read_flag(tabfileobj_t &contents, const char *key, bool current)
+// A flag key: any number but 0 is true; an absent key gives `current`.
+bool flag_of(tabfileobj_t &contents, const char *key, bool current)
 {
 	return contents.get_int(key, current ? 1 : 0) != 0;
+}
+
+
+// A flag key read into its field; an absent key leaves the field.
+void read_flag(tabfileobj_t &contents, const char *key, bool &field)
+{
+	field = flag_of(contents, key, field);
 }
 
 
@@ -130,49 +138,49 @@ void read_env_first(tabfileobj_t &contents)
 	read_int(contents, "water_animation_ms", env_t::water_animation);
 	read_int(contents, "random_grounds_probability", env_t::ground_object_probability);
 	read_int(contents, "random_wildlife_probability", env_t::moving_object_probability);
-	env_t::straight_way_without_control = read_flag(contents, "straight_way_without_control", env_t::straight_way_without_control);
-	env_t::road_user_info = read_flag(contents, "pedes_and_car_info", env_t::road_user_info);
-	env_t::tree_info = read_flag(contents, "tree_info", env_t::tree_info);
-	env_t::ground_info = read_flag(contents, "ground_info", env_t::ground_info);
-	env_t::townhall_info = read_flag(contents, "townhall_info", env_t::townhall_info);
-	env_t::single_info = read_flag(contents, "only_single_info", env_t::single_info);
+	read_flag(contents, "straight_way_without_control", env_t::straight_way_without_control);
+	read_flag(contents, "pedes_and_car_info", env_t::road_user_info);
+	read_flag(contents, "tree_info", env_t::tree_info);
+	read_flag(contents, "ground_info", env_t::ground_info);
+	read_flag(contents, "townhall_info", env_t::townhall_info);
+	read_flag(contents, "only_single_info", env_t::single_info);
 	read_int(contents, "compass_map_position", env_t::compass_map_position);
 	read_int(contents, "compass_screen_position", env_t::compass_screen_position);
 	read_int(contents, "window_snap_distance", env_t::window_snap_distance);
-	env_t::window_buttons_right = read_flag(contents, "window_buttons_right", env_t::window_buttons_right);
-	env_t::left_to_right_graphs = read_flag(contents, "left_to_right_graphs", env_t::left_to_right_graphs);
-	env_t::window_frame_active = read_flag(contents, "window_frame_active", env_t::window_frame_active);
-	env_t::second_open_closes_win = read_flag(contents, "second_open_closes_win", env_t::second_open_closes_win);
-	env_t::remember_window_positions = read_flag(contents, "remember_window_positions", env_t::remember_window_positions);
-	env_t::show_tooltips = read_flag(contents, "show_tooltips", env_t::show_tooltips);
+	read_flag(contents, "window_buttons_right", env_t::window_buttons_right);
+	read_flag(contents, "left_to_right_graphs", env_t::left_to_right_graphs);
+	read_flag(contents, "window_frame_active", env_t::window_frame_active);
+	read_flag(contents, "second_open_closes_win", env_t::second_open_closes_win);
+	read_flag(contents, "remember_window_positions", env_t::remember_window_positions);
+	read_flag(contents, "show_tooltips", env_t::show_tooltips);
 	read_int(contents, "tooltip_delay", env_t::tooltip_delay);
 	read_int(contents, "tooltip_duration", env_t::tooltip_duration);
 	read_int(contents, "toolbar_max_width", env_t::toolbar_max_width);
 	read_int(contents, "toolbar_max_height", env_t::toolbar_max_height);
-	env_t::draw_earth_border = read_flag(contents, "draw_earth_border", env_t::draw_earth_border);
-	env_t::draw_outside_tile = read_flag(contents, "draw_outside_tile", env_t::draw_outside_tile);
+	read_flag(contents, "draw_earth_border", env_t::draw_earth_border);
+	read_flag(contents, "draw_outside_tile", env_t::draw_outside_tile);
 	read_int(contents, "show_names", env_t::show_names);
 	read_int(contents, "show_month", env_t::show_month);
 	read_int(contents, "fast_forward", env_t::max_acceleration);
 	read_int(contents, "frames_per_second", env_t::fps);
 	read_int_limited(contents, "threads", env_t::num_threads, 1, 12);
 	read_int(contents, "simple_drawing_tile_size", env_t::simple_drawing_default);
-	env_t::simple_drawing_fast_forward = read_flag(contents, "simple_drawing_fast_forward", env_t::simple_drawing_fast_forward);
-	env_t::visualize_schedule = read_flag(contents, "visualize_schedule", env_t::visualize_schedule);
+	read_flag(contents, "simple_drawing_fast_forward", env_t::simple_drawing_fast_forward);
+	read_flag(contents, "visualize_schedule", env_t::visualize_schedule);
 	read_int(contents, "show_vehicle_states", env_t::show_vehicle_states);
-	env_t::hide_rail_return_ticket = read_flag(contents, "hide_rail_return_ticket", env_t::hide_rail_return_ticket);
-	env_t::show_delete_buttons = read_flag(contents, "show_delete_buttons", env_t::show_delete_buttons);
+	read_flag(contents, "hide_rail_return_ticket", env_t::hide_rail_return_ticket);
+	read_flag(contents, "show_delete_buttons", env_t::show_delete_buttons);
 	read_int(contents, "chat_transparency", env_t::chat_window_transparency);
-	env_t::hide_keyboard = read_flag(contents, "hide_keyboard", env_t::hide_keyboard);
-	env_t::player_finance_display_account = read_flag(contents, "player_finance_display_account", env_t::player_finance_display_account);
+	read_flag(contents, "hide_keyboard", env_t::hide_keyboard);
+	read_flag(contents, "player_finance_display_account", env_t::player_finance_display_account);
 
 	read_int(contents, "server_frames_ahead", env_t::server_frames_ahead);
 	read_int(contents, "additional_client_frames_behind", env_t::additional_client_frames_behind);
 	read_int(contents, "server_frames_per_step", env_t::network_frames_per_step);
 	read_int(contents, "server_frames_between_checks", env_t::server_sync_steps_between_checks);
-	env_t::pause_server_no_clients = read_flag(contents, "pause_server_no_clients", env_t::pause_server_no_clients);
-	env_t::server_save_game_on_quit = read_flag(contents, "server_save_game_on_quit", env_t::server_save_game_on_quit);
-	env_t::reload_and_save_on_quit = read_flag(contents, "reload_and_save_on_quit", env_t::reload_and_save_on_quit);
+	read_flag(contents, "pause_server_no_clients", env_t::pause_server_no_clients);
+	read_flag(contents, "server_save_game_on_quit", env_t::server_save_game_on_quit);
+	read_flag(contents, "reload_and_save_on_quit", env_t::reload_and_save_on_quit);
 
 	// the older names first; they give the default of the newer ones
 	read_int(contents, "announce_server", env_t::server_announce);
@@ -298,6 +306,18 @@ sint64 costs_of_units(sint64 units)
 }
 
 
+// A list of one road that is built in all years.
+template<class SET> void set_single_road(SET &set, const char *name)
+{
+	settings_t::road_timeline_t road = {};
+	tstrncpy(road.name, name, sizeof(road.name));
+	rtrim(road.name);
+	road.intro = 1;
+	road.retire = 65535;
+	set(&road, 1);
+}
+
+
 // One road list: the single key, then the numbered keys, then the default
 // when neither gave an entry.
 template<class SET> void read_road_list(tabfileobj_t &contents, const char *single_key, const char *list_key,
@@ -305,12 +325,7 @@ template<class SET> void read_road_list(tabfileobj_t &contents, const char *sing
 {
 	const char *single = contents.get(single_key);
 	if(*single) {
-		settings_t::road_timeline_t road = {};
-		tstrncpy(road.name, ltrim(single), sizeof(road.name));
-		rtrim(road.name);
-		road.intro = 1;
-		road.retire = 65535;
-		set(&road, 1);
+		set_single_road(set, ltrim(single));
 		count = 1;
 	}
 
@@ -329,12 +344,22 @@ template<class SET> void read_road_list(tabfileobj_t &contents, const char *sing
 	}
 
 	if(count == 0) {
-		settings_t::road_timeline_t road = {};
-		tstrncpy(road.name, default_name, sizeof(road.name));
-		road.intro = 1;
-		road.retire = 65535;
-		set(&road, 1);
+		set_single_road(set, default_name);
 	}
+}
+
+
+// Adds entry to the n entries of a table sorted by year, behind the entries
+// of its year.
+template<class E> void insert_by_year(E *table, int &n, const E &entry)
+{
+	int at = n;
+	while(at > 0 && table[at - 1].year > entry.year) {
+		table[at] = table[at - 1];
+		at--;
+	}
+	table[at] = entry;
+	n++;
 }
 
 
@@ -354,13 +379,7 @@ void read_year_tables(tabfileobj_t &contents, settings_t &settings)
 			continue;
 		}
 		const money_t entry = { (sint16)v[1], v[2], v[0] == 3 && v[3] != 0 };
-		int at = n;
-		while(at > 0 && money[at - 1].year > entry.year) {
-			money[at] = money[at - 1];
-			at--;
-		}
-		money[at] = entry;
-		n++;
+		insert_by_year(money, n, entry);
 	}
 	if(n > 0) {
 		for(int i = 0; i < size; i++) {
@@ -385,13 +404,7 @@ void read_year_tables(tabfileobj_t &contents, settings_t &settings)
 			continue;
 		}
 		const factor_t entry = { (sint16)v[1], (uint32)v[2] };
-		int at = n;
-		while(at > 0 && factors[at - 1].year > entry.year) {
-			factors[at] = factors[at - 1];
-			at--;
-		}
-		factors[at] = entry;
-		n++;
+		insert_by_year(factors, n, entry);
 	}
 	if(n == 0 && settings.get_locality_factor_entry(0).factor == 0) {
 		// an empty table gets a neutral factor for all years
@@ -416,10 +429,10 @@ void settings_t::parse_kelvconf(tabfile_t &file, sint16 &disp_width, sint16 &dis
 
 	read_env_first(contents);
 
-	drive_left = read_flag(contents, "drive_left", drive_left);
-	signals_on_left = read_flag(contents, "signals_on_left", signals_on_left);
-	allow_underground_transformers = read_flag(contents, "allow_underground_transformers", allow_underground_transformers);
-	disable_make_way_public = read_flag(contents, "disable_make_way_public", disable_make_way_public);
+	read_flag(contents, "drive_left", drive_left);
+	read_flag(contents, "signals_on_left", signals_on_left);
+	read_flag(contents, "allow_underground_transformers", allow_underground_transformers);
+	read_flag(contents, "disable_make_way_public", disable_make_way_public);
 
 	read_river_types(contents);
 
@@ -445,15 +458,15 @@ void settings_t::parse_kelvconf(tabfile_t &file, sint16 &disp_width, sint16 &dis
 	read_int(contents, "factory_worker_minimum_towns", factory_worker_minimum_towns);
 	read_int(contents, "factory_worker_maximum_towns", factory_worker_maximum_towns);
 	read_int_limited(contents, "factory_arrival_periods", factory_arrival_periods, 1, 16);
-	factory_enforce_demand = read_flag(contents, "factory_enforce_demand", factory_enforce_demand);
+	read_flag(contents, "factory_enforce_demand", factory_enforce_demand);
 	read_int(contents, "maximum_intransit_percentage", maximum_intransit_percentage);
 	read_int(contents, "tourist_percentage", tourist_percentage);
 
-	separate_halt_capacities = read_flag(contents, "seperate_halt_capacities", separate_halt_capacities);
-	separate_halt_capacities = read_flag(contents, "separate_halt_capacities", separate_halt_capacities);
+	read_flag(contents, "seperate_halt_capacities", separate_halt_capacities);
+	read_flag(contents, "separate_halt_capacities", separate_halt_capacities);
 	read_int(contents, "pay_for_total_distance", pay_for_total_distance);
-	avoid_overcrowding = read_flag(contents, "avoid_overcrowding", avoid_overcrowding);
-	no_routing_over_overcrowded = read_flag(contents, "no_routing_over_overcrowded", no_routing_over_overcrowded);
+	read_flag(contents, "avoid_overcrowding", avoid_overcrowding);
+	read_flag(contents, "no_routing_over_overcrowded", no_routing_over_overcrowded);
 
 	read_int(contents, "passenger_multiplier", passenger_multiplier);
 	read_int(contents, "mail_multiplier", mail_multiplier);
@@ -463,11 +476,11 @@ void settings_t::parse_kelvconf(tabfile_t &file, sint16 &disp_width, sint16 &dis
 	read_int(contents, "growthfactor_cities", growthfactor_cities);
 	read_int(contents, "growthfactor_capitals", growthfactor_capitals);
 
-	random_pedestrians = read_flag(contents, "random_pedestrians", random_pedestrians);
-	stop_pedestrians = read_flag(contents, "stop_pedestrians", stop_pedestrians != 0) ? 1 : 0;
+	read_flag(contents, "random_pedestrians", random_pedestrians);
+	stop_pedestrians = flag_of(contents, "stop_pedestrians", stop_pedestrians != 0) ? 1 : 0;
 	read_int(contents, "citycar_level", citycar_level);
 	read_int(contents, "default_citycar_life", default_citycar_life);
-	allow_buying_obsolete_vehicles = read_flag(contents, "allow_buying_obsolete_vehicles", allow_buying_obsolete_vehicles);
+	read_flag(contents, "allow_buying_obsolete_vehicles", allow_buying_obsolete_vehicles);
 	read_int_limited(contents, "used_vehicle_reduction", used_vehicle_reduction, 0, 1000);
 
 	starting_money = contents.get_int64("starting_money", starting_money);
@@ -476,7 +489,7 @@ void settings_t::parse_kelvconf(tabfile_t &file, sint16 &disp_width, sint16 &dis
 	read_int(contents, "remove_dummy_player_months", remove_dummy_player_months);
 	read_int(contents, "unprotect_abondoned_player_months", unprotect_abandoned_player_months);
 	read_int(contents, "unprotect_abandoned_player_months", unprotect_abandoned_player_months);
-	random_player_colors = read_flag(contents, "random_player_colors", random_player_colors);
+	read_flag(contents, "random_player_colors", random_player_colors);
 	for(uint8 i = 0; i < MAX_PLAYER_COUNT; i++) {
 		const char *p = contents.get(indexed_key_t("player_color", i));
 		long first, second;
@@ -493,7 +506,7 @@ void settings_t::parse_kelvconf(tabfile_t &file, sint16 &disp_width, sint16 &dis
 	ai_construction_speed = (uint32)ai_speed;
 
 	read_int(contents, "maintenance_building", maintenance_building);
-	numbered_stations = read_flag(contents, "numbered_stations", numbered_stations);
+	read_flag(contents, "numbered_stations", numbered_stations);
 	read_int(contents, "station_coverage", station_coverage);
 	read_int(contents, "bits_per_month", bits_per_month);
 	read_int(contents, "use_timeline", use_timeline);
@@ -502,7 +515,7 @@ void settings_t::parse_kelvconf(tabfile_t &file, sint16 &disp_width, sint16 &dis
 	const sint32 month = contents.get_int("starting_month", starting_month + 1);
 	starting_month = (sint16)(month < 1 ? 0 : (month > 12 ? 11 : month - 1));
 
-	env_t::new_height_map_conversion = read_flag(contents, "new_height_map_conversion", env_t::new_height_map_conversion);
+	read_flag(contents, "new_height_map_conversion", env_t::new_height_map_conversion);
 
 	read_int(contents, "river_number", river_number);
 	read_int(contents, "river_min_length", river_min_length);
@@ -514,8 +527,8 @@ void settings_t::parse_kelvconf(tabfile_t &file, sint16 &disp_width, sint16 &dis
 	read_int(contents, "max_no_of_trees_on_square", max_no_of_trees_on_square);
 	read_int(contents, "tree_climates", tree_climates);
 	read_int(contents, "no_tree_climates", no_tree_climates);
-	no_trees = read_flag(contents, "no_trees", no_trees);
-	lakes = !read_flag(contents, "no_lakes", !lakes);
+	read_flag(contents, "no_trees", no_trees);
+	lakes = !flag_of(contents, "no_lakes", !lakes);
 
 	read_int(contents, "diagonal_multiplier", diagonal_multiplier);
 	read_int(contents, "tile_height", env_t::pak_tile_height_step);
@@ -536,7 +549,7 @@ void settings_t::parse_kelvconf(tabfile_t &file, sint16 &disp_width, sint16 &dis
 	read_int(contents, "min_factory_spacing", min_factory_spacing);
 	read_int(contents, "max_factory_spacing", max_factory_spacing);
 	read_int(contents, "max_factory_spacing_percentage", max_factory_spacing_percentage);
-	crossconnect_factories = read_flag(contents, "crossconnect_factories", crossconnect_factories);
+	read_flag(contents, "crossconnect_factories", crossconnect_factories);
 	read_int(contents, "crossconnect_factories_percentage", crossconnect_factories_percentage);
 	read_int(contents, "electric_promille", electric_promille);
 
@@ -544,7 +557,7 @@ void settings_t::parse_kelvconf(tabfile_t &file, sint16 &disp_width, sint16 &dis
 	just_in_time = env_t::just_in_time;
 
 	read_int(contents, "beginner_price_factor", beginner_price_factor);
-	first_beginner = read_flag(contents, "first_beginner", first_beginner);
+	read_flag(contents, "first_beginner", first_beginner);
 	read_int(contents, "toll_runningcost_percentage", toll_runningcost_percentage);
 	read_int(contents, "toll_waycost_percentage", toll_waycost_percentage);
 
@@ -595,12 +608,12 @@ void settings_t::parse_kelvconf(tabfile_t &file, sint16 &disp_width, sint16 &dis
 	read_int(contents, "display_height", disp_height);
 	read_int(contents, "fullscreen", fullscreen);
 
-	with_private_paks = read_flag(contents, "with_private_paks", with_private_paks);
+	read_flag(contents, "with_private_paks", with_private_paks);
 	read_int(contents, "max_rail_convoi_length", max_rail_convoi_length);
 	read_int(contents, "max_road_convoi_length", max_road_convoi_length);
 	read_int(contents, "max_ship_convoi_length", max_ship_convoi_length);
 	read_int(contents, "max_air_convoi_length", max_air_convoi_length);
-	stop_at_intersection_without_traffic_light = read_flag(contents, "stop_at_intersection_without_traffic_light", stop_at_intersection_without_traffic_light);
+	read_flag(contents, "stop_at_intersection_without_traffic_light", stop_at_intersection_without_traffic_light);
 	read_int(contents, "citycar_max_look_forward", citycar_max_look_forward);
 	read_int(contents, "citycar_route_weight_crowded", citycar_route_weight_crowded);
 	read_int(contents, "citycar_route_weight_vacant", citycar_route_weight_vacant);

@@ -830,11 +830,15 @@ sint64 tabfileobj_t::get_int64(const char *key, sint64 def)
 }
 
 
-sint32 *tabfileobj_t::get_ints(const char *key)
+namespace {
+
+// The comma-separated numbers of a value behind their count, as
+// { count, first, second, ... }; an absent value gives { 0 }. `parse` reads
+// the number at the start of its text. The caller owns the array.
+template<class N, class P> N *number_list_of(const char *value, P parse)
 {
-	const char *value = find(key);
 	if(value == nullptr) {
-		sint32 *result = new sint32[1];
+		N *result = new N[1];
 		result[0] = 0;
 		return result;
 	}
@@ -842,11 +846,11 @@ sint32 *tabfileobj_t::get_ints(const char *key)
 	for(const char *p = value; (p = strchr(p, ',')); p++) {
 		count++;
 	}
-	sint32 *result = new sint32[count + 1];
-	result[0] = (sint32)count;
+	N *result = new N[count + 1];
+	result[0] = (N)count;
 	const char *p = value;
 	for(size_t i = 1; i <= count; i++) {
-		result[i] = read_int(skip_control_and_blanks(p));
+		result[i] = parse(p);
 		p = strchr(p, ',');
 		if(p) {
 			p++;
@@ -858,33 +862,18 @@ sint32 *tabfileobj_t::get_ints(const char *key)
 	return result;
 }
 
+}
+
+
+sint32 *tabfileobj_t::get_ints(const char *key)
+{
+	return number_list_of<sint32>(find(key), [](const char *p) { return read_int(skip_control_and_blanks(p)); });
+}
+
 
 sint64 *tabfileobj_t::get_sint64s(const char *key)
 {
-	const char *value = find(key);
-	if(value == nullptr) {
-		sint64 *result = new sint64[1];
-		result[0] = 0;
-		return result;
-	}
-	size_t count = 1;
-	for(const char *p = value; (p = strchr(p, ',')); p++) {
-		count++;
-	}
-	sint64 *result = new sint64[count + 1];
-	result[0] = (sint64)count;
-	const char *p = value;
-	for(size_t i = 1; i <= count; i++) {
-		result[i] = atosint64(p);
-		p = strchr(p, ',');
-		if(p) {
-			p++;
-		}
-		else {
-			break;
-		}
-	}
-	return result;
+	return number_list_of<sint64>(find(key), atosint64);
 }
 
 

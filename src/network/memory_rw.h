@@ -47,20 +47,8 @@ public:
 	// length does not fit the wire form and sets the overflow flag.
 	void rdwr_str(const char *&text);
 
-	// The same for an owned string.
-	void rdwr_str(plainstring &s)
-	{
-		if(saving) {
-			const char *text = s;
-			rdwr_str(text);
-		}
-		else {
-			const char *text = nullptr;
-			rdwr_str(text);
-			s = text;
-			guarded_free(const_cast<char *>(text));
-		}
-	}
+	// The same for an owned string; a text read back as null stays null.
+	void rdwr_str(plainstring &s) { rdwr_plainstring(*this, s, nullptr); }
 
 	// Appends what `mem` has written so far; both cursors must be saving.
 	void append(const memory_rw_t &mem);

@@ -6,49 +6,30 @@
 
 #include "../keltypes.h"
 #include "../utils/log.h"
+#include "vector_base_tpl.h"
 
 // A growable array. Elements are stored by value in the order the operations
 // give them; that order is the order in which the simulation visits them, so
 // it must not depend on anything but the sequence of operations.
 // When full, an insertion doubles the capacity (an empty vector gets 1 slot).
-template<class T> class vector_tpl
+template<class T> class vector_tpl : public vector_base_tpl<T, uint32>
 {
+	typedef vector_base_tpl<T, uint32> base;
+	using base::data;
+	using base::capacity;
+	using base::count;
+
 public:
-	typedef T *iterator;
-	typedef const T *const_iterator;
+	vector_tpl() : base(0) {}
 
-	vector_tpl() : data(nullptr), capacity(0), count(0) {}
+	explicit vector_tpl(uint32 initial_capacity) : base(initial_capacity) {}
 
-	explicit vector_tpl(uint32 initial_capacity) :
-		data(initial_capacity ? new T[initial_capacity] : nullptr),
-		capacity(initial_capacity),
-		count(0)
-	{}
-
-	vector_tpl(const vector_tpl &other) :
-		data(other.count ? new T[other.count] : nullptr),
-		capacity(other.count),
-		count(other.count)
-	{
-		for(uint32 i = 0; i < count; i++) {
-			data[i] = other.data[i];
-		}
-	}
-
-	vector_tpl(vector_tpl &&other) noexcept : data(other.data), capacity(other.capacity), count(other.count)
-	{
-		other.data = nullptr;
-		other.capacity = 0;
-		other.count = 0;
-	}
-
-	~vector_tpl() { delete[] data; }
+	vector_tpl(const vector_tpl &) = default;
+	vector_tpl(vector_tpl &&) noexcept = default;
 
 	vector_tpl &operator=(vector_tpl other) noexcept
 	{
-		std::swap(data, other.data);
-		std::swap(capacity, other.capacity);
-		std::swap(count, other.count);
+		this->swap_storage(other);
 		return *this;
 	}
 
@@ -59,7 +40,7 @@ public:
 		if(count == capacity) {
 			grow();
 		}
-		data[count++] = std::move(e);
+		this->open_gap(count) = std::move(e);
 	}
 
 	// Inserts at i, moving the later elements up; i at or past the end appends.
@@ -72,31 +53,17 @@ public:
 		if(count == capacity) {
 			grow();
 		}
-		for(uint32 j = count; j > i; j--) {
-			data[j] = std::move(data[j - 1]);
-		}
-		data[i] = std::move(e);
-		count++;
+		this->open_gap(i) = std::move(e);
 	}
 
 	// Appends unless an equal element is present; true when appended.
 	bool append_unique(const T &e)
 	{
-		if(is_contained(e)) {
+		if(this->is_contained(e)) {
 			return false;
 		}
 		append(e);
 		return true;
-	}
-
-	bool is_contained(const T &e) const
-	{
-		for(uint32 i = 0; i < count; i++) {
-			if(data[i] == e) {
-				return true;
-			}
-		}
-		return false;
 	}
 
 	// Inserts into a vector sorted by `less`, behind every element that is
@@ -126,33 +93,8 @@ public:
 			dbg->fatal("vector_tpl<T>::remove_at()", "assertion \"pos<count\" failed (%s, %i of %i)",
 				typeid(T).name(), (int)i, (int)count);
 		}
-		for(uint32 j = i + 1; j < count; j++) {
-			data[j - 1] = std::move(data[j]);
-		}
-		count--;
+		this->close_gap(i);
 	}
-
-	// Removes the first element equal to e; false when there is none.
-	bool remove(const T &e)
-	{
-		for(uint32 i = 0; i < count; i++) {
-			if(data[i] == e) {
-				remove_at(i);
-				return true;
-			}
-		}
-		return false;
-	}
-
-	// Makes room for n elements; never shrinks.
-	void resize(uint32 n)
-	{
-		if(n > capacity) {
-			reallocate(n);
-		}
-	}
-
-	void clear() { count = 0; }
 
 	T &operator[](uint32 i)
 	{
@@ -169,20 +111,7 @@ public:
 	T &back() { return (*this)[count - 1]; }
 	const T &back() const { return (*this)[count - 1]; }
 
-	uint32 get_count() const { return count; }
-	uint32 get_size() const { return capacity; }
-	bool empty() const { return count == 0; }
-
-	iterator begin() { return data; }
-	iterator end() { return data + count; }
-	const_iterator begin() const { return data; }
-	const_iterator end() const { return data + count; }
-
 private:
-	T *data;
-	uint32 capacity;
-	uint32 count;
-
 	struct search_result_t
 	{
 		uint32 index;  // where to insert, or where the equal element is
@@ -219,24 +148,7 @@ private:
 		return { (uint32)hi, false };
 	}
 
-	void grow()
-	{
-		if(count == 0xFFFFFFFFu) {
-			dbg->fatal("vector_tpl<T>::append()", "%s: too many elements", typeid(T).name());
-		}
-		reallocate(count == 0 ? 1 : (count > 0x7FFFFFFFu ? 0xFFFFFFFFu : count * 2));
-	}
-
-	void reallocate(uint32 n)
-	{
-		T *new_data = new T[n];
-		for(uint32 i = 0; i < count; i++) {
-			new_data[i] = std::move(data[i]);
-		}
-		delete[] data;
-		data = new_data;
-		capacity = n;
-	}
+	void grow() { base::grow("vector_tpl<T>::append()", typeid(T).name()); }
 };
 
 #endif

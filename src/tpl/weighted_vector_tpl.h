@@ -7,19 +7,29 @@
 #include "../keltypes.h"
 #include "../utils/kelrandom.h"
 #include "../utils/log.h"
+#include "vector_base_tpl.h"
+
+// One slot of a weighted_vector_tpl (its node_t); it stands outside the
+// class so that the shared array storage can hold it.
+template<class T> struct weighted_node_tpl
+{
+	T data;
+	uint32 weight;  // start weight: sum of the weights of the elements before
+};
 
 // A vector whose elements carry weights for random choice. Every node keeps
 // its start weight, the sum of the weights of all elements before it, so that
 // the element belonging to a weight is found by binary search. An element of
 // weight 0 shares its start weight with its successor and is never chosen.
-template<class T> class weighted_vector_tpl
+template<class T> class weighted_vector_tpl : protected vector_base_tpl<weighted_node_tpl<T>, uint32>
 {
+	typedef vector_base_tpl<weighted_node_tpl<T>, uint32> base;
+	using base::data;
+	using base::capacity;
+	using base::count;
+
 public:
-	struct node_t
-	{
-		T data;
-		uint32 weight;  // start weight: sum of the weights of the elements before
-	};
+	typedef weighted_node_tpl<T> node_t;
 
 	class const_iterator
 	{
@@ -38,53 +48,35 @@ public:
 		const node_t *node;
 	};
 
-	weighted_vector_tpl() : nodes(nullptr), capacity(0), count(0), total_weight(0) {}
+	weighted_vector_tpl() : base(0), total_weight(0) {}
 
-	explicit weighted_vector_tpl(uint32 initial_capacity) :
-		nodes(initial_capacity ? new node_t[initial_capacity] : nullptr),
-		capacity(initial_capacity),
-		count(0),
-		total_weight(0)
-	{}
+	explicit weighted_vector_tpl(uint32 initial_capacity) : base(initial_capacity), total_weight(0) {}
 
-	weighted_vector_tpl(const weighted_vector_tpl &other) :
-		nodes(other.count ? new node_t[other.count] : nullptr),
-		capacity(other.count),
-		count(other.count),
-		total_weight(other.total_weight)
-	{
-		for(uint32 i = 0; i < count; i++) {
-			nodes[i] = other.nodes[i];
-		}
-	}
+	weighted_vector_tpl(const weighted_vector_tpl &other) : base(other), total_weight(other.total_weight) {}
 
 	weighted_vector_tpl(weighted_vector_tpl &&other) noexcept :
-		nodes(other.nodes), capacity(other.capacity), count(other.count), total_weight(other.total_weight)
-	{
-		other.nodes = nullptr;
-		other.capacity = 0;
-		other.count = 0;
-		other.total_weight = 0;
-	}
-
-	~weighted_vector_tpl() { delete[] nodes; }
+		base(std::move(other)), total_weight(std::exchange(other.total_weight, 0))
+	{}
 
 	weighted_vector_tpl &operator=(weighted_vector_tpl other) noexcept
 	{
-		std::swap(nodes, other.nodes);
-		std::swap(capacity, other.capacity);
-		std::swap(count, other.count);
+		this->swap_storage(other);
 		std::swap(total_weight, other.total_weight);
 		return *this;
 	}
+
+	using base::get_count;
+	using base::get_size;
+	using base::empty;
+	using base::resize;
 
 	void append(T e, uint32 weight)
 	{
 		if(count == capacity) {
 			grow();
 		}
-		nodes[count].data = std::move(e);
-		nodes[count].weight = total_weight;
+		data[count].data = std::move(e);
+		data[count].weight = total_weight;
 		count++;
 		total_weight += weight;
 	}
@@ -100,11 +92,11 @@ public:
 			grow();
 		}
 		for(uint32 j = count; j > i; j--) {
-			nodes[j].data = std::move(nodes[j - 1].data);
-			nodes[j].weight = nodes[j - 1].weight + weight;
+			data[j].data = std::move(data[j - 1].data);
+			data[j].weight = data[j - 1].weight + weight;
 		}
 		// Node i keeps the start weight of the element that was there.
-		nodes[i].data = std::move(e);
+		data[i].data = std::move(e);
 		count++;
 		total_weight += weight;
 	}
@@ -120,7 +112,7 @@ public:
 		sint64 hi = count;
 		while(hi - lo > 1) {
 			const sint64 mid = (lo + hi) / 2;
-			if(less(e, nodes[mid].data)) {
+			if(less(e, data[mid].data)) {
 				hi = mid;
 			}
 			else {
@@ -134,11 +126,11 @@ public:
 	bool remove(const T &e)
 	{
 		for(uint32 i = 0; i < count; i++) {
-			if(nodes[i].data == e) {
+			if(data[i].data == e) {
 				const uint32 weight = weight_of(i);
 				for(uint32 j = i + 1; j < count; j++) {
-					nodes[j - 1].data = std::move(nodes[j].data);
-					nodes[j - 1].weight = nodes[j].weight - weight;
+					data[j - 1].data = std::move(data[j].data);
+					data[j - 1].weight = data[j].weight - weight;
 				}
 				count--;
 				total_weight -= weight;
@@ -151,7 +143,7 @@ public:
 	bool is_contained(const T &e) const
 	{
 		for(uint32 i = 0; i < count; i++) {
-			if(nodes[i].data == e) {
+			if(data[i].data == e) {
 				return true;
 			}
 		}
@@ -162,7 +154,7 @@ public:
 	uint32 index_of(const T &e) const
 	{
 		for(uint32 i = 0; i < count; i++) {
-			if(nodes[i].data == e) {
+			if(data[i].data == e) {
 				return i;
 			}
 		}
@@ -175,7 +167,7 @@ public:
 			dbg->fatal("weighted_vector_tpl<T>::get()", "index out of bounds: %i not in 0..%d",
 				(int)i, (int)count - 1);
 		}
-		return nodes[i].data;
+		return data[i].data;
 	}
 
 	T &operator[](uint32 i) { return const_cast<T &>(get(i)); }
@@ -202,27 +194,19 @@ public:
 		uint32 i = step;
 		for(; rounds > 0; rounds--) {
 			step = (step + 1) / 2;
-			if(i >= count || nodes[i].weight > w) {
+			if(i >= count || data[i].weight > w) {
 				i -= step;
 			}
 			else {
 				// 64 bits: the total weight may be the largest 32-bit number.
-				const uint64 next = i + 1 < count ? nodes[i + 1].weight : (uint64)total_weight + 1;
+				const uint64 next = i + 1 < count ? data[i + 1].weight : (uint64)total_weight + 1;
 				if(next > w) {
-					return nodes[i].data;
+					return data[i].data;
 				}
 				i += step;
 			}
 		}
-		return nodes[i < count ? i : count - 1].data;
-	}
-
-	// Makes room for n elements; never shrinks.
-	void resize(uint32 n)
-	{
-		if(n > capacity) {
-			reallocate(n);
-		}
+		return data[i < count ? i : count - 1].data;
 	}
 
 	void clear()
@@ -231,44 +215,20 @@ public:
 		total_weight = 0;
 	}
 
-	uint32 get_count() const { return count; }
-	uint32 get_size() const { return capacity; }
 	uint32 get_sum_weight() const { return total_weight; }
-	bool empty() const { return count == 0; }
 
-	const_iterator begin() const { return const_iterator(nodes); }
-	const_iterator end() const { return const_iterator(nodes + count); }
+	const_iterator begin() const { return const_iterator(data); }
+	const_iterator end() const { return const_iterator(data + count); }
 
 private:
-	node_t *nodes;
-	uint32 capacity;
-	uint32 count;
 	uint32 total_weight;
 
 	uint32 weight_of(uint32 i) const
 	{
-		return (i + 1 < count ? nodes[i + 1].weight : total_weight) - nodes[i].weight;
+		return (i + 1 < count ? data[i + 1].weight : total_weight) - data[i].weight;
 	}
 
-	void grow()
-	{
-		if(count == 0xFFFFFFFFu) {
-			dbg->fatal("weighted_vector_tpl<T>::append()", "%s: too many elements", typeid(T).name());
-		}
-		reallocate(count == 0 ? 1 : (count > 0x7FFFFFFFu ? 0xFFFFFFFFu : count * 2));
-	}
-
-	void reallocate(uint32 n)
-	{
-		node_t *new_nodes = new node_t[n];
-		for(uint32 i = 0; i < count; i++) {
-			new_nodes[i].data = std::move(nodes[i].data);
-			new_nodes[i].weight = nodes[i].weight;
-		}
-		delete[] nodes;
-		nodes = new_nodes;
-		capacity = n;
-	}
+	void grow() { base::grow("weighted_vector_tpl<T>::append()", typeid(T).name()); }
 };
 
 

@@ -1,6 +1,8 @@
 #ifndef UTILS_PLAINSTRING_H
 #define UTILS_PLAINSTRING_H
 
+#include "../kelmem.h"
+
 // An owned, zero-terminated character string. It may be null (no text at
 // all), which is not the same as an empty text but compares equal to it.
 // Copying and assigning copy the text.
@@ -34,5 +36,23 @@ private:
 	static char *copy_of(const char *text);
 	static bool equal(const char *a, const char *b);
 };
+
+
+// Saves or loads s through the heap-text operation rdwr_str(const char *&)
+// of a reader-writer (a savegame, a network message). The heap text that
+// loading gives is copied and freed; a missing text loads as `if_missing`.
+template<class RW> void rdwr_plainstring(RW &rw, plainstring &s, const char *if_missing)
+{
+	if(rw.is_saving()) {
+		const char *text = s;
+		rw.rdwr_str(text);
+	}
+	else {
+		const char *text = nullptr;
+		rw.rdwr_str(text);
+		s = text ? text : if_missing;
+		guarded_free(const_cast<char *>(text));
+	}
+}
 
 #endif
