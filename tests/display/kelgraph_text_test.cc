@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <filesystem>
+#include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "dataobj/environment.h"
+#include "dataobj/translator.h"
 #include "display/clip.h"
 #include "display/kelgraph.h"
 #include "display/kelgraph_colors.h"
@@ -339,6 +345,41 @@ TEST_F(text_test_t, bevelled_label)
 	          ".cbbb.........\n"
 	          ".cbbb.........\n"
 	          ".cbbb.........\n");
+}
+
+
+TEST_F(text_test_t, ellipsis_shortens_with_the_measured_dots)
+{
+	// a language whose "..." (three glyphs of 2) is measured as 6 pixels
+	char old_cwd[PATH_MAX];
+	ASSERT_NE(getcwd(old_cwd, sizeof(old_cwd)), nullptr);
+	char old_program_dir[sizeof(env_t::program_dir)];
+	memcpy(old_program_dir, env_t::program_dir, sizeof(old_program_dir));
+	temp_dir_t program;
+	ASSERT_TRUE(std::filesystem::create_directories(program.file("text")));
+	ASSERT_TRUE(program.write("text/en.tab", "\xC2\xA7" "English\n"));
+	snprintf(env_t::program_dir, sizeof(env_t::program_dir), "%s/", program.path().c_str());
+	testing::internal::CaptureStderr();
+	const bool loaded = translator::load("pak/");
+	translator::set_language("en");
+	testing::internal::GetCapturedStderr();
+	EXPECT_EQ(chdir(old_cwd), 0);
+	memcpy(env_t::program_dir, old_program_dir, sizeof(old_program_dir));
+	ASSERT_TRUE(loaded);
+	ASSERT_NE(translator::get_lang(), nullptr);
+	ASSERT_EQ(translator::get_lang()->ellipsis_width, 6);
+
+	// 6 + 4 + 4 <= 14 and the whole (16) does not fit: "AA..."
+	EXPECT_EQ(display_proportional_ellipsis_rgb(scr_rect(1, 0, 14, 10), "AAAA", 0, INK, false), 14);
+	EXPECT_EQ(pic(0, 7, 16, 1), ".aaa.aaa.a.a.a..\n");
+	// an area exactly as wide as the whole text: no dots
+	fb_clear(BG);
+	EXPECT_EQ(display_proportional_ellipsis_rgb(scr_rect(1, 0, 16, 10), "AAAA", 0, INK, false), 16);
+	EXPECT_EQ(pic(0, 7, 18, 1), ".aaa.aaa.aaa.aaa..\n");
+	// centred: o = (17 - 6 - 8) / 2 = 1
+	fb_clear(BG);
+	EXPECT_EQ(display_proportional_ellipsis_rgb(scr_rect(1, 0, 17, 10), "AAAAA", 8, INK, false), 1 + 8 + 6);
+	EXPECT_EQ(pic(0, 7, 18, 1), "..aaa.aaa.a.a.a...\n");
 }
 
 } // namespace
