@@ -1,7 +1,6 @@
 #include "font.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +20,8 @@ struct file_closer_t
 };
 
 
-// Reads one line of at most max_len characters into line (the rest of a
-// longer line is left for the next read, as fgets does); false at the end.
+// Reads one line of at most size - 1 characters into buf (the rest of a
+// longer line is left for the next read); false at the end.
 bool read_line(FILE *f, char *buf, int size)
 {
 	return fgets(buf, size, f) != nullptr;
@@ -273,7 +272,7 @@ bool load_bdf_font(font_t *font, FILE *f, const char *path)
 							left = 0;
 						}
 						int right = 0;
-						if(bw > 8) {
+						if(bw > 8 && line[0] != 0 && line[1] != 0) {
 							right = hex_byte(line + 2);
 							if(right < 0) {
 								right = 0;
