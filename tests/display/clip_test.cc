@@ -17,6 +17,10 @@ protected:
 	{
 		saved_w = disp_width;
 		saved_h = disp_height;
+		// The clip states are global; later suites must find them as they were.
+		for(int i = 0; i < MAX_CLIP_NUMBERS; i++) {
+			saved_clips[i] = clips[i];
+		}
 		disp_width = 640;
 		disp_height = 480;
 		for(clip_state_t &cs : clips) {
@@ -28,7 +32,12 @@ protected:
 	{
 		disp_width = saved_w;
 		disp_height = saved_h;
+		for(int i = 0; i < MAX_CLIP_NUMBERS; i++) {
+			clips[i] = saved_clips[i];
+		}
 	}
+
+	clip_state_t saved_clips[MAX_CLIP_NUMBERS];
 
 	// The visible range of each row from `first` on, for `rows` rows.
 	static std::vector<std::pair<int, int>> rows_from(int first, int rows, sint8 clip = 0)
