@@ -1,22 +1,13 @@
 #include "kelrandom.h"
 
-#include <chrono>
+#include "../kelsys_s2.h"
+
 #include <cmath>
 
 #include "log.h"
 #include "../kelmem.h"
 
 namespace {
-
-// The clock in milliseconds. The window layer's clock is not reachable from
-// here without pulling the whole system layer into every user of random
-// numbers; only the difference between runs matters for seeding.
-uint32 clock_ms()
-{
-	const auto now = std::chrono::steady_clock::now().time_since_epoch();
-	return (uint32)std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
-}
-
 
 // ---- synchronised generator: MT19937 ----------------------------------------
 
@@ -32,7 +23,7 @@ int mersenne_twister_index = MT_N + 1;
 
 uint8 random_origin = 0;
 
-uint32 async_rand_seed = clock_ms() + 12345678u;
+uint32 async_rand_seed = dr_time() + 12345678u;
 
 uint32 noise_seed = 0;
 
@@ -200,7 +191,7 @@ uint32 setkelrand(uint32 seed, uint32 new_noise_seed)
 	const uint32 old_noise_seed = noise_seed;
 	if(seed != 0xFFFFFFFFu) {
 		init_twister(seed);
-		async_rand_seed = seed + clock_ms();
+		async_rand_seed = seed + dr_time();
 		random_origin = 0;
 	}
 	if(new_noise_seed != 0xFFFFFFFFu) {

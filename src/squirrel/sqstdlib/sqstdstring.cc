@@ -341,23 +341,32 @@ bool get_subject(HSQUIRRELVM v, const SQChar **str, SQInteger *len, SQInteger *s
 	return true;
 }
 
-SQInteger rex_search(HSQUIRRELVM v)
+// The search shared by search() and capture(): 1 with the match in `begin`
+// and `end`, 0 for no match, or the error result to return.
+SQInteger search_subject(HSQUIRRELVM v, SQRex *&rex, const SQChar *&str, const SQChar *&begin, const SQChar *&end)
 {
-	SQRex *rex = get_rex(v);
+	rex = get_rex(v);
 	if(!rex) {
 		return -1;
 	}
-	const SQChar *str, *begin, *end;
 	SQInteger len, start;
 	if(!get_subject(v, &str, &len, &start)) {
 		return -1;
 	}
-	SQBool found = sqstd_rex_searchrange(rex, str + start, str + len, &begin, &end);
+	const SQBool found = sqstd_rex_searchrange(rex, str + start, str + len, &begin, &end);
 	if(sqstd_rex_limitreached(rex)) {
 		return limit_error(v);
 	}
-	if(!found) {
-		return 0;
+	return found ? 1 : 0;
+}
+
+SQInteger rex_search(HSQUIRRELVM v)
+{
+	SQRex *rex;
+	const SQChar *str, *begin, *end;
+	const SQInteger r = search_subject(v, rex, str, begin, end);
+	if(r != 1) {
+		return r;
 	}
 	push_span(v, begin - str, end - str);
 	return 1;
@@ -365,21 +374,11 @@ SQInteger rex_search(HSQUIRRELVM v)
 
 SQInteger rex_capture(HSQUIRRELVM v)
 {
-	SQRex *rex = get_rex(v);
-	if(!rex) {
-		return -1;
-	}
+	SQRex *rex;
 	const SQChar *str, *begin, *end;
-	SQInteger len, start;
-	if(!get_subject(v, &str, &len, &start)) {
-		return -1;
-	}
-	SQBool found = sqstd_rex_searchrange(rex, str + start, str + len, &begin, &end);
-	if(sqstd_rex_limitreached(rex)) {
-		return limit_error(v);
-	}
-	if(!found) {
-		return 0;
+	const SQInteger r = search_subject(v, rex, str, begin, end);
+	if(r != 1) {
+		return r;
 	}
 	SQInteger n = sqstd_rex_getsubexpcount(rex);
 	sq_newarray(v, 0);
