@@ -1,0 +1,217 @@
+#include "demopak/demopak.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sys/stat.h>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "descriptor/reader/obj_reader.h"
+#include "descriptor/skin_desc.h"
+#include "display/clip.h"
+#include "display/kelgraph.h"
+#include "display/kelgraph_draw.h"
+#include "display/kelgraph_prims.h"
+#include "kelskin.h"
+#include "network/pakset_info.h"
+#include "support/display_fixture.h"
+#include "support/log_capture.h"
+
+namespace {
+
+// The pakset the build writes beside the programs.
+const std::string demo_folder = std::string(KEL_BINARY_DIR) + "/pak.demo/";
+
+// Warnings the loader may still give while families of objects are not
+// yet part of the demo pakset; every other warning fails the test.
+const char *const tolerated_warnings[] = {
+	"ground.Outside.pak not found",
+	"ground.Outside.pak' failed",
+};
+
+std::vector<std::string> untolerated_warnings(const std::string &log)
+{
+	std::vector<std::string> found;
+	size_t at = 0;
+	while(at < log.size()) {
+		size_t end = log.find('\n', at);
+		if(end == std::string::npos) {
+			end = log.size();
+		}
+		const std::string line = log.substr(at, end - at);
+		at = end + 1;
+		if(line.find("Warning") == std::string::npos && line.find("ERROR") == std::string::npos) {
+			continue;
+		}
+		bool tolerated = false;
+		for(const char *t : tolerated_warnings) {
+			tolerated |= line.find(t) != std::string::npos;
+		}
+		if(!tolerated) {
+			found.push_back(line);
+		}
+	}
+	return found;
+}
+
+// Loads the demo pakset as the start-up does: the folder, the completion
+// with every reader's check (a missing required object ends the program
+// there), and the pakset checksum.
+std::string load_demo_pakset(std::vector<std::string> &warnings)
+{
+	skinverwaltung_t::reset();
+	log_capture_t log;
+	EXPECT_TRUE(obj_reader_t::load(demo_folder.c_str(), "Loading paks ..."));
+	EXPECT_TRUE(obj_reader_t::finish_loading());
+	pakset_info_t::calculate_checksum();
+	warnings = untolerated_warnings(log.text());
+	return pakset_info_t::general.get_str();
+}
+
+
+TEST(demo_pakset, loads_completely_and_has_a_checksum)
+{
+	std::vector<std::string> warnings;
+	const std::string checksum = load_demo_pakset(warnings);
+	for(const std::string &w : warnings) {
+		ADD_FAILURE() << "loading the demo pakset: " << w;
+	}
+	printf("demo pakset checksum %s\n", checksum.c_str());
+	EXPECT_FALSE(checksum.empty());
+
+	// the required skins carry the pictures the windows index
+	ASSERT_NE(skinverwaltung_t::scrollbar, nullptr);
+	EXPECT_EQ(skinverwaltung_t::scrollbar->get_count(), 24);
+	ASSERT_NE(skinverwaltung_t::gadget, nullptr);
+	EXPECT_EQ(skinverwaltung_t::gadget->get_count(), 9);
+	ASSERT_NE(skinverwaltung_t::tool_icons_general, nullptr);
+	EXPECT_EQ(skinverwaltung_t::tool_icons_general->get_count(), 41);
+	EXPECT_EQ(skinverwaltung_t::tool_icons_simple->get_count(), 39);
+	EXPECT_EQ(skinverwaltung_t::tool_icons_dialoge->get_count(), 32);
+	EXPECT_EQ(skinverwaltung_t::cursor_general->get_count(), 41);
+	EXPECT_EQ(skinverwaltung_t::fussweg->get_count(), 27);
+}
+
+
+TEST(demo_pakset, has_its_configuration_and_english_texts)
+{
+	for(const demo_text_file_t &file : demo_text_files()) {
+		FILE *f = fopen((demo_folder + file.name).c_str(), "rb");
+		EXPECT_NE(f, nullptr) << file.name;
+		if(f) {
+			fclose(f);
+		}
+	}
+}
+
+
+// Writes the frame buffer as a 24-bit BMP file.
+bool write_bmp(const std::string &path, int w, int h)
+{
+	FILE *f = fopen(path.c_str(), "wb");
+	if(f == nullptr) {
+		return false;
+	}
+	const int row = (w * 3 + 3) & ~3;
+	const uint32 data = (uint32)row * (uint32)h;
+	auto u16 = [f](uint32 v) { fputc((int)(v & 255), f); fputc((int)((v >> 8) & 255), f); };
+	auto u32 = [&u16](uint32 v) { u16(v & 0xFFFF); u16(v >> 16); };
+	fputc('B', f);
+	fputc('M', f);
+	u32(54 + data);
+	u32(0);
+	u32(54);
+	u32(40);
+	u32((uint32)w);
+	u32((uint32)h);
+	u16(1);
+	u16(24);
+	u32(0);
+	u32(data);
+	u32(2835);
+	u32(2835);
+	u32(0);
+	u32(0);
+	std::vector<uint8> line((size_t)row, 0);
+	for(int y = h - 1; y >= 0; y--) {
+		for(int x = 0; x < w; x++) {
+			const system_color_t p = textur[(size_t)y * disp_width + x];
+			int r, g, b;
+			if(bitdepth == 0) {
+				r = (p >> 11) & 31; g = (p >> 5) & 63; b = p & 31;
+				g = g * 255 / 63;
+			}
+			else {
+				r = (p >> 10) & 31; g = (p >> 5) & 31; b = p & 31;
+				g = g * 255 / 31;
+			}
+			line[(size_t)x * 3 + 0] = (uint8)(b * 255 / 31);
+			line[(size_t)x * 3 + 1] = (uint8)g;
+			line[(size_t)x * 3 + 2] = (uint8)(r * 255 / 31);
+		}
+		fwrite(line.data(), 1, line.size(), f);
+	}
+	return fclose(f) == 0;
+}
+
+
+class demo_contact_sheet : public display_test_t
+{
+};
+
+// Every image the demo pakset registers, side by side on a chequered
+// ground so that transparent parts show, in one BMP file for a person to
+// look at: test-output/demo_pakset_contact_sheet.bmp in the build tree.
+TEST_F(demo_contact_sheet, shows_every_registered_image)
+{
+	const int sheet_w = 1280, max_h = 8000, gap = 4;
+	// The screen is opened first and only once: the renderer's shutdown
+	// empties the image registry.
+	ASSERT_TRUE(open_display(sheet_w, max_h));
+	std::vector<std::string> warnings;
+	load_demo_pakset(warnings);
+	// Each test runs in a process of its own, so the registry holds just the
+	// demo pakset's images (identical images were registered once).
+	const image_id first = 0, last = get_image_count();
+	ASSERT_GT(last, first);
+
+	// shelves: images left to right, a new row when the width is used up
+	struct place_t { image_id n; int x, y; sint16 xoff, yoff; };
+	std::vector<place_t> places;
+	int x = gap, y = gap, shelf = 0;
+	for(image_id n = first; n < last; n++) {
+		sint16 xoff = 0, yoff = 0, w = 0, h = 0;
+		display_get_base_image_offset(n, &xoff, &yoff, &w, &h);
+		if(x + w + gap > sheet_w) {
+			x = gap;
+			y += shelf + gap;
+			shelf = 0;
+		}
+		places.push_back({ n, x, y, xoff, yoff });
+		x += w + gap;
+		shelf = std::max<int>(shelf, h);
+	}
+	const int sheet_h = y + shelf + gap;
+	ASSERT_LE(sheet_h, max_h);
+	display_set_clip_wh(0, 0, (sint16)sheet_w, (sint16)sheet_h);
+
+	for(int cy = 0; cy < sheet_h; cy += 8) {
+		for(int cx = 0; cx < sheet_w; cx += 8) {
+			const bool dark = ((cx + cy) / 8) % 2;
+			display_fillbox_wh_rgb((sint16)cx, (sint16)cy, 8, 8, dark ? 0x8410 : 0xA514, false);
+		}
+	}
+	for(const place_t &p : places) {
+		display_base_img(p.n, (sint16)(p.x - p.xoff), (sint16)(p.y - p.yoff), 0, false, false);
+	}
+
+	const std::string dir = std::string(KEL_BINARY_DIR) + "/test-output";
+	mkdir(dir.c_str(), 0755);
+	const std::string path = dir + "/demo_pakset_contact_sheet.bmp";
+	ASSERT_TRUE(write_bmp(path, sheet_w, sheet_h)) << path;
+	printf("contact sheet of %u images: %s\n", (unsigned)(last - first), path.c_str());
+}
+
+} // namespace

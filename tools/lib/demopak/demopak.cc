@@ -1,0 +1,545 @@
+#include "demopak.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "gui.h"
+#include "iso.h"
+
+namespace {
+
+const char *const CREDIT = "Kelvadore demo pakset, drawn by its generator";
+
+pak_node_t image_list(const std::vector<rle_image_t> &images, bool zoomable)
+{
+	std::vector<pak_node_t> nodes;
+	for(const rle_image_t &img : images) {
+		nodes.push_back(pak_image_node(img, zoomable));
+	}
+	return pak_imagelist_node(std::move(nodes));
+}
+
+void append(std::vector<rle_image_t> &to, const std::vector<rle_image_t> &more)
+{
+	to.insert(to.end(), more.begin(), more.end());
+}
+
+pak_node_t skin(uint32 tag, const char *name, const std::vector<rle_image_t> &images, bool zoomable = false)
+{
+	return pak_skin_node(tag, name, image_list(images, zoomable), CREDIT);
+}
+
+
+// --- the window skins -----------------------------------------------------------
+
+std::vector<pak_node_t> menu_skins()
+{
+	std::vector<pak_node_t> out;
+
+	// buttons: three states of nine tiles, then the two states of the
+	// coloured button
+	std::vector<rle_image_t> button;
+	append(button, frame_tiles(TILE_BUTTON));
+	append(button, frame_tiles(TILE_BUTTON_PRESSED));
+	append(button, frame_tiles(TILE_BUTTON_DISABLED));
+	append(button, frame_tiles(TILE_COLOUR_BUTTON));
+	append(button, frame_tiles(TILE_COLOUR_BUTTON_PRESSED));
+	out.push_back(skin(obj_menu, "Button", button));
+
+	std::vector<rle_image_t> round;
+	append(round, frame_tiles(TILE_ROUND));
+	append(round, frame_tiles(TILE_ROUND_PRESSED));
+	append(round, frame_tiles(TILE_ROUND_DISABLED));
+	out.push_back(skin(obj_menu, "Roundbutton", round));
+
+	out.push_back(skin(obj_menu, "Checkbutton", { check_box(0, 10), check_box(1, 10), check_box(2, 10) }));
+	out.push_back(skin(obj_menu, "Posbutton", { pos_button(0, 14, 12), pos_button(1, 14, 12), pos_button(2, 14, 12) }));
+
+	// scroll bar: left and right arrows (three states each), the horizontal
+	// track and knob, up and down arrows, the vertical track and knob
+	const int sb = 14;
+	std::vector<rle_image_t> scroll;
+	for(int state = 0; state < 3; state++) {
+		scroll.push_back(arrow_button(0, state, sb));
+	}
+	for(int state = 0; state < 3; state++) {
+		scroll.push_back(arrow_button(1, state, sb));
+	}
+	for(int piece = 0; piece < 3; piece++) {
+		scroll.push_back(scroll_piece(false, false, piece, sb));
+	}
+	for(int piece = 0; piece < 3; piece++) {
+		scroll.push_back(scroll_piece(false, true, piece, sb));
+	}
+	for(int state = 0; state < 3; state++) {
+		scroll.push_back(arrow_button(2, state, sb));
+	}
+	for(int state = 0; state < 3; state++) {
+		scroll.push_back(arrow_button(3, state, sb));
+	}
+	for(int piece = 0; piece < 3; piece++) {
+		scroll.push_back(scroll_piece(true, false, piece, sb));
+	}
+	for(int piece = 0; piece < 3; piece++) {
+		scroll.push_back(scroll_piece(true, true, piece, sb));
+	}
+	out.push_back(skin(obj_menu, "Scrollbar", scroll));
+
+	out.push_back(skin(obj_menu, "Divider", divider_tiles()));
+	out.push_back(skin(obj_menu, "Editfield", frame_tiles(TILE_FIELD)));
+	out.push_back(skin(obj_menu, "Listbox", frame_tiles(TILE_LIST)));
+	out.push_back(skin(obj_menu, "Back", frame_tiles(TILE_BACK)));
+
+	std::vector<rle_image_t> gadgets;
+	for(int code = 0; code < 9; code++) {
+		gadgets.push_back(gadget_image(code, 16));
+	}
+	out.push_back(skin(obj_menu, "Gadget", gadgets));
+	return out;
+}
+
+
+// --- tool icons -------------------------------------------------------------------
+
+struct icon_spec_t
+{
+	pictogram_t pic;
+	const char *label;
+};
+
+const int ICON_SIZE = 32;
+
+// By general tool number.
+const icon_spec_t general_icons[41] = {
+	{ PIC_QUERY, "" }, { PIC_REMOVE, "" }, { PIC_RAISE, "" }, { PIC_LOWER, "" }, { PIC_SLOPE, "" },
+	{ PIC_SLOPE, "NAT" }, { PIC_MARKER, "" }, { PIC_SIGNAL, "FREE" }, { PIC_POWER, "" }, { PIC_CITY, "NEW" },
+	{ PIC_CITY, "+-" }, { PIC_TREE, "" }, { PIC_LIST, "ADD" }, { PIC_LIST, "INS" }, { PIC_ROAD, "" },
+	{ PIC_BRIDGE, "" }, { PIC_TUNNEL, "" }, { PIC_REMOVE, "WAY" }, { PIC_POWER, "OBJ" }, { PIC_STOP, "" },
+	{ PIC_SIGNAL, "" }, { PIC_DEPOT, "" }, { PIC_HOUSE, "" }, { PIC_FACTORY, "LAND" }, { PIC_FACTORY, "CITY" },
+	{ PIC_FACTORY, "NEW" }, { PIC_FACTORY, "LINK" }, { PIC_HOUSE, "HQ" }, { PIC_LOCK, "" }, { PIC_CAR, "" },
+	{ PIC_TREE, "WOOD" }, { PIC_STOP, "MOVE" }, { PIC_MONEY, "PUB" }, { PIC_REMOVE, "OBJ" }, { PIC_EYE, "UG" },
+	{ PIC_HOUSE, "BUY" }, { PIC_ROAD, "CITY" }, { PIC_HELP, "" }, { PIC_WATER, "" }, { PIC_CLIMATE, "" },
+	{ PIC_ROTATE, "" },
+};
+
+// By simple tool number (27 has no tool; 24 to 33 are commands without icons).
+const icon_spec_t simple_icons[39] = {
+	{ PIC_PAUSE, "" }, { PIC_FAST, "" }, { PIC_CAMERA, "" }, { PIC_FACTORY, "+" }, { PIC_UNDO, "" },
+	{ PIC_PLAYER, "" }, { PIC_FAST, "YEAR" }, { PIC_FAST, "SPD" }, { PIC_ZOOM_IN, "" }, { PIC_ZOOM_OUT, "" },
+	{ PIC_STOP, "COV" }, { PIC_EYE, "NAME" }, { PIC_GRID, "" }, { PIC_TREE, "SHOW" }, { PIC_HOUSE, "SHOW" },
+	{ PIC_EYE, "UG" }, { PIC_ROTATE, "" }, { PIC_QUIT, "" }, { PIC_TREE, "FILL" }, { PIC_EYE, "DAY" },
+	{ PIC_CAR, "TIP" }, { PIC_STOP, "PAX" }, { PIC_PLAYER, "PED" }, { PIC_CAR, "LVL" }, { PIC_NONE, "24" },
+	{ PIC_NONE, "25" }, { PIC_NONE, "26" }, { PIC_NONE, "27" }, { PIC_NONE, "28" }, { PIC_NONE, "29" },
+	{ PIC_NONE, "30" }, { PIC_NONE, "31" }, { PIC_NONE, "32" }, { PIC_NONE, "33" }, { PIC_SIGNAL, "RES" },
+	{ PIC_PLAYER, "OWN" }, { PIC_EYE, "HIDE" }, { PIC_ROAD, "DIR" }, { PIC_MONEY, "MSG" },
+};
+
+// By dialog tool number.
+const icon_spec_t dialog_icons[32] = {
+	{ PIC_HELP, "" }, { PIC_OPTIONS, "" }, { PIC_MAP, "" }, { PIC_LIST, "LINE" }, { PIC_MAIL, "" },
+	{ PIC_MONEY, "" }, { PIC_PLAYER, "ALL" }, { PIC_EYE, "OPT" }, { PIC_OPTIONS, "SND" }, { PIC_NONE, "LANG" },
+	{ PIC_PLAYER, "COL" }, { PIC_MAP, "GO" }, { PIC_LOAD, "" }, { PIC_DISK, "" }, { PIC_STOP, "LIST" },
+	{ PIC_CAR, "LIST" }, { PIC_CITY, "LIST" }, { PIC_LIST, "GDS" }, { PIC_FACTORY, "LIST" }, { PIC_HOUSE, "LIST" },
+	{ PIC_FACTORY, "EDIT" }, { PIC_HOUSE, "EDIT" }, { PIC_HOUSE, "ED" }, { PIC_TREE, "EDIT" }, { PIC_MAP, "+" },
+	{ PIC_MARKER, "LIST" }, { PIC_CLIMATE, "" }, { PIC_OPTIONS, "SET" }, { PIC_HELP, "INFO" }, { PIC_OPTIONS, "THM" },
+	{ PIC_MAP, "SCN" }, { PIC_HELP, "SCN" },
+};
+
+// The toolbars of the menu configuration, by toolbar number; 0 is the menu
+// bar, the last the toolbar of the last used tools.
+const icon_spec_t toolbar_icons[] = {
+	{ PIC_NONE, "MENU" }, { PIC_RAISE, "" }, { PIC_ROAD, "" }, { PIC_RAIL, "" }, { PIC_CITY, "" },
+	{ PIC_LIST, "" }, { PIC_UNDO, "LAST" },
+};
+
+std::vector<rle_image_t> icons(const icon_spec_t *specs, size_t n, uint16 accent)
+{
+	std::vector<rle_image_t> out;
+	for(size_t i = 0; i < n; i++) {
+		out.push_back(tool_icon(specs[i].pic, specs[i].label, accent, ICON_SIZE));
+	}
+	return out;
+}
+
+std::vector<pak_node_t> tool_skins()
+{
+	std::vector<pak_node_t> out;
+	out.push_back(skin(obj_menu, "GeneralTools", icons(general_icons, 41, rgb(200, 60, 40))));
+	out.push_back(skin(obj_menu, "SimpleTools", icons(simple_icons, 39, rgb(40, 120, 200))));
+	out.push_back(skin(obj_menu, "DialogeTools", icons(dialog_icons, 32, rgb(40, 150, 70))));
+	out.push_back(skin(obj_menu, "BarTools", icons(toolbar_icons, sizeof(toolbar_icons) / sizeof(toolbar_icons[0]),
+		rgb(120, 80, 160))));
+	return out;
+}
+
+
+// --- cursors, symbols and map-side skins ----------------------------------------
+
+std::vector<pak_node_t> cursor_skins(const iso_t &iso)
+{
+	std::vector<pak_node_t> out;
+	// the marks of the tiles a tool will build on: a yellow tile outline
+	out.push_back(skin(obj_cursor, "Builder", { tile_outline(iso, 0, rgb(250, 220, 40)) }, true));
+
+	// one cursor per general tool: the tile outline with the tool's
+	// pictogram floating over the tile
+	std::vector<rle_image_t> cursors;
+	for(int n = 0; n < 41; n++) {
+		canvas_t c = iso.tile_canvas(24);
+		const point_t nw = iso.at(0, 0), ne = iso.at(1, 0), se = iso.at(1, 1), sw = iso.at(0, 1);
+		const uint16 white = rgb(255, 255, 255);
+		c.line(nw.x, nw.y, ne.x - 1, ne.y, white);
+		c.line(ne.x - 1, ne.y, se.x, se.y - 1, white);
+		c.line(se.x, se.y - 1, sw.x, sw.y, white);
+		c.line(sw.x, sw.y, nw.x, nw.y, white);
+		const int x = iso.get_raster() / 2 - 8, y = iso.get_raster() / 2 - 20;
+		c.fill_rect(x, y, 16, 16, rgb(250, 250, 240));
+		c.frame_rect(x, y, 16, 16, rgb(16, 16, 20));
+		draw_pictogram(c, general_icons[n].pic, x + 1, y + 1, 14, rgb(200, 60, 40));
+		cursors.push_back(c.encode());
+	}
+	out.push_back(skin(obj_cursor, "GeneralTools", cursors, true));
+
+	// an occupied (reserved) tile: a red outline
+	out.push_back(skin(obj_cursor, "Marked", { tile_outline(iso, 0, rgb(230, 40, 30)) }, true));
+	return out;
+}
+
+
+std::vector<pak_node_t> symbol_skins()
+{
+	std::vector<pak_node_t> out;
+	std::vector<rle_image_t> seasons;
+	for(int s = 0; s < 5; s++) {
+		seasons.push_back(season_symbol(s, 12));
+	}
+	out.push_back(skin(obj_symbol, "Seasons", seasons));
+	out.push_back(skin(obj_symbol, "MessageOptions", { caption_picture(PIC_MAIL, "NEWS", 64, 48, rgb(60, 80, 160)) }));
+	out.push_back(skin(obj_symbol, "ColorOptions", { company_colour_picture(64, 24) }));
+	out.push_back(skin(obj_symbol, "Logo", { caption_picture(PIC_RAIL, "KELVADORE", 64, 56, rgb(150, 40, 40)) }));
+	out.push_back(skin(obj_symbol, "NewYear", { caption_picture(PIC_FAST, "NEW YEAR", 48, 48, rgb(200, 140, 20)) }));
+	out.push_back(skin(obj_symbol, "NewWorld", { caption_picture(PIC_MAP, "NEW MAP", 48, 48, rgb(40, 120, 60)) }));
+	out.push_back(skin(obj_symbol, "Flags", { caption_picture(PIC_MARKER, "EN", 24, 24, rgb(40, 60, 160)) }));
+	out.push_back(skin(obj_symbol, "Message", { caption_picture(PIC_MAIL, "NEWS", 48, 40, rgb(60, 80, 160)) }));
+	out.push_back(skin(obj_symbol, "Electricity", { symbol_image(PIC_POWER, 0, 9, false) }));
+	out.push_back(skin(obj_symbol, "InTown", { symbol_image(PIC_HOUSE, 0, 9, false) }));
+	out.push_back(skin(obj_symbol, "Passagiere", { symbol_image(PIC_PLAYER, rgb(40, 90, 200), 9, false) }));
+	out.push_back(skin(obj_symbol, "Post", { symbol_image(PIC_MAIL, 0, 9, false) }));
+	out.push_back(skin(obj_symbol, "Waren", { symbol_image(PIC_DEPOT, 0, 9, false) }));
+	return out;
+}
+
+
+// The slope of a light-map index (the inverse of the ground's slope table).
+const int single_slopes[15] = { 0, 1, 3, 4, 9, 10, 12, 13, 27, 28, 30, 31, 36, 37, 39 };
+
+std::vector<pak_node_t> misc_skins(const iso_t &iso)
+{
+	std::vector<pak_node_t> out;
+	{
+		// a construction site: bare earth, a fence round it, a heap of sand
+		canvas_t c = iso.tile_canvas(24);
+		paint_ground(iso, c, 0, rgb(150, 110, 70));
+		const uint16 fence = rgb(230, 190, 60);
+		const point_t nw = iso.at(0.1, 0.1), ne = iso.at(0.9, 0.1), se = iso.at(0.9, 0.9), sw = iso.at(0.1, 0.9);
+		for(const point_t &p : { nw, ne, se, sw }) {
+			c.line(p.x, p.y, p.x, p.y - 6, rgb(90, 60, 30));
+		}
+		c.outline({ { nw.x, nw.y - 4 }, { ne.x, ne.y - 4 }, { se.x, se.y - 4 }, { sw.x, sw.y - 4 } }, fence);
+		const point_t heap = iso.at(0.45, 0.55);
+		c.fill_ellipse(heap.x, heap.y - 3, 8, 5, rgb(220, 190, 120));
+		// a crane's mast and jib
+		const point_t mast = iso.at(0.3, 0.3);
+		c.fill_rect((int)mast.x, (int)mast.y - 22, 2, 22, rgb(240, 170, 20));
+		c.line(mast.x - 6, mast.y - 22, mast.x + 18, mast.y - 22, rgb(240, 170, 20));
+		c.line(mast.x + 14, mast.y - 22, mast.x + 14, mast.y - 12, rgb(40, 40, 40));
+		out.push_back(skin(obj_miscimages, "Construction", { c.encode() }, true));
+	}
+	{
+		// pavement under roads with a sidewalk: images 0..14 for the slopes
+		// of one height level, 12 + i for the double slopes
+		std::vector<rle_image_t> walk;
+		const uint16 paving = rgb(176, 172, 164);
+		for(int i = 0; i < 27; i++) {
+			const int slope = i < 15 ? single_slopes[i] : 2 * single_slopes[i - 12];
+			canvas_t c = iso.tile_canvas(2 * iso.get_step() + 2);
+			paint_ground(iso, c, slope, paving);
+			// joints of the paving slabs
+			for(double t = 0.25; t < 1.0; t += 0.25) {
+				const point_t a = iso.on_slope(slope, t, 0.02), b = iso.on_slope(slope, t, 0.98);
+				c.line(a.x, a.y, b.x, b.y, shade(paving, 85));
+				const point_t p = iso.on_slope(slope, 0.02, t), q = iso.on_slope(slope, 0.98, t);
+				c.line(p.x, p.y, q.x, q.y, shade(paving, 85));
+			}
+			walk.push_back(c.encode());
+		}
+		out.push_back(skin(obj_miscimages, "Sidewalk", walk, true));
+	}
+	return out;
+}
+
+std::string number_text(long v)
+{
+	char buf[32];
+	snprintf(buf, sizeof(buf), "%ld", v);
+	return buf;
+}
+
+} // namespace
+
+
+std::vector<demo_pak_file_t> demo_pak_files()
+{
+	const iso_t iso(DEMO_RASTER, DEMO_TILE_HEIGHT);
+	std::vector<demo_pak_file_t> files;
+
+	pak_node_t skins = pak_root_node();
+	for(std::vector<pak_node_t> group : { menu_skins(), tool_skins(), cursor_skins(iso), symbol_skins(), misc_skins(iso) }) {
+		for(pak_node_t &node : group) {
+			skins.add_child(std::move(node));
+		}
+	}
+	files.push_back({ "skins.pak", std::move(skins) });
+	return files;
+}
+
+
+// --- configuration and texts ------------------------------------------------------
+
+namespace {
+
+std::string kelvconf_text()
+{
+	std::string t;
+	t += "# Settings of the demo pakset. The program's and the user's\n";
+	t += "# configuration may override all but the geometry.\n";
+	t += "\n# geometry of the graphics\n";
+	t += "tile_height=" + number_text(DEMO_TILE_HEIGHT) + "\n";
+	t += "height_conversion_factor=2\n";
+	t += "diagonal_multiplier=724\n";
+	t += "way_height_clearance=1\n";
+	t += "\n# the roads cities build\n";
+	t += "city_road_type=city_road\n";
+	t += "intercity_road_type=country_road\n";
+	t += "\n# a new game\n";
+	t += "starting_year=1950\n";
+	t += "starting_month=1\n";
+	t += "use_timeline=1\n";
+	t += "station_coverage=2\n";
+	return t;
+}
+
+std::string menuconf_text()
+{
+	std::string t;
+	t += "# Tools, their icons, cursors and keys, and the toolbars of the demo pakset.\n";
+	t += "# general_tool[n]=icon,cursor,sound,key  simple_tool[n] and dialog_tool[n]=icon,key\n";
+	static const char *const general_keys[41] = {
+		"?", "^R", "+", "-", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+		"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""
+	};
+	for(int n = 0; n < 41; n++) {
+		t += "general_tool[" + number_text(n) + "]=" + number_text(n) + "," + number_text(n) + ",0," + general_keys[n] + "\n";
+	}
+	static const char *const simple_keys[39] = {
+		"P", "F", "^C", "", "^Z", "", "", "", "", "", "v", "!", "#", "%", "=", "U", "R", "^X", "", "",
+		"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""
+	};
+	for(int n = 0; n < 39; n++) {
+		if(n == 27) {
+			continue; // there is no simple tool 27
+		}
+		t += "simple_tool[" + number_text(n) + "]=" + number_text(n) + "," + simple_keys[n] + "\n";
+	}
+	for(int n = 0; n < 32; n++) {
+		t += "dialog_tool[" + number_text(n) + "]=" + number_text(n) + ",\n";
+	}
+	t += "\n# the menu bar\n";
+	const char *const menu[] = {
+		"dialog_tool[1]", "dialog_tool[13]", "dialog_tool[12]", "dialog_tool[2]", "dialog_tool[3]", "dialog_tool[4]",
+		"dialog_tool[5]", "-", "general_tool[0]", "general_tool[1]",
+		"toolbar[1],1,,Landscaping tools,slopetools.txt",
+		"toolbar[2],2,,Road tools,roadtools.txt",
+		"toolbar[3],3,,Rail tools,railtools.txt",
+		"toolbar[4],4,,Special tools,special.txt",
+		"toolbar[5],5,,Lists,list.txt",
+		"toolbar[LAST_USED],6",
+		"-", "simple_tool[0]", "simple_tool[1]", "simple_tool[8]", "simple_tool[9]", "simple_tool[16]", "dialog_tool[0]",
+	};
+	int i = 0;
+	for(const char *e : menu) {
+		t += "toolbar[0][" + number_text(i++) + "]=" + e + "\n";
+	}
+	struct bar_t { int nr; std::vector<const char *> entries; };
+	const bar_t bars[] = {
+		{ 1, { "general_tool[2]", "general_tool[3]", "general_tool[5]", "general_tool[6]", "general_tool[11]", "general_tool[30]" } },
+		{ 2, { "ways(1,0)", "general_tool[36]", "bridges(1)", "tunnels(1)", "signs(1)", "buildings(34,1)", "buildings(33,1)",
+			"general_tool[17],,,1" } },
+		{ 3, { "ways(2,0)", "bridges(2)", "tunnels(2)", "signs(2)", "buildings(34,2)", "buildings(33,2)", "general_tool[17],,,2" } },
+		{ 4, { "general_tool[9]", "general_tool[10]", "general_tool[22]", "general_tool[23]", "general_tool[24]",
+			"general_tool[26]", "general_tool[27]", "general_tool[29]" } },
+		{ 5, { "dialog_tool[14]", "dialog_tool[15]", "dialog_tool[16]", "dialog_tool[17]", "dialog_tool[18]", "dialog_tool[19]" } },
+	};
+	for(const bar_t &bar : bars) {
+		t += "\n";
+		int k = 0;
+		for(const char *e : bar.entries) {
+			t += "toolbar[" + number_text(bar.nr) + "][" + number_text(k++) + "]=" + e + "\n";
+		}
+	}
+	return t;
+}
+
+std::string cityrules_text()
+{
+	return
+		"# How the cities of the demo pakset grow. Each rule is a square of\n"
+		"# rows separated by a blank; the centre is the square to build on.\n"
+		"# s road, S no road, n natural ground, h house, H no house, . any\n"
+		"cluster_factor=10\n"
+		"renovation_percentage=25\n"
+		"minimum_building_density=25\n"
+		"\n"
+		"ind_start_score=0\n"
+		"ind_near_res=-8\n"
+		"ind_near_com=0\n"
+		"ind_near_ind=8\n"
+		"com_start_score=-10\n"
+		"com_near_res=1\n"
+		"com_near_com=8\n"
+		"com_near_ind=1\n"
+		"res_start_score=0\n"
+		"res_near_res=8\n"
+		"res_near_com=0\n"
+		"res_near_ind=-8\n"
+		"\n"
+		"# a house beside a road\n"
+		"house_1.chance=0\n"
+		"house_1=.s. ... ...\n"
+		"# a house on a corner between two roads\n"
+		"house_2.chance=2\n"
+		"house_2=ss. s.. ...\n"
+		"# a house behind a house on the road\n"
+		"house_3.chance=6\n"
+		"house_3=..s.. ..h.. ..... ..... .....\n"
+		"\n"
+		"# a road leading on from a road's end into open land\n"
+		"road_1.chance=0\n"
+		"road_1=.s. S.S .n.\n"
+		"# a side road from a street lined with houses\n"
+		"road_2.chance=4\n"
+		"road_2=hsh ... .n.\n"
+		"# a crossing a block further on\n"
+		"road_3.chance=10\n"
+		"road_3=..s.. ..s.. ..... ..n.. .....\n";
+}
+
+std::string speedbonus_text()
+{
+	return
+		"# Reference speeds (km/h) by year for each way type: year,speed[,year,speed]\n"
+		"road=1930,50,1960,80,2000,110\n"
+		"track=1930,70,1960,110,2000,160\n"
+		"water=1930,20,2000,35\n"
+		"air=1930,200,2000,700\n"
+		"monorail_track=1960,150,2000,250\n"
+		"maglev_track=1990,300\n"
+		"tram_track=1930,35,2000,60\n"
+		"narrowgauge_track=1930,45,2000,70\n";
+}
+
+// The pakset's English texts: the display names of its objects. The file
+// starts with the paragraph sign that marks it as UTF-8.
+std::string english_text()
+{
+	std::string t = "\xC2\xA7";
+	const char *const pairs[][2] = {
+		{ "Passagiere", "Passengers" },
+		{ "Post", "Mail" },
+		{ "mediterran", "Mediterranean" },
+		{ "tropic", "Tropical" },
+		{ "Oktober", "October" },
+	};
+	t += "# English names of the demo pakset's objects\n";
+	for(const auto &p : pairs) {
+		t += std::string(p[0]) + "\n" + p[1] + "\n";
+	}
+	return t;
+}
+
+bool make_folder(const std::string &path, std::string &error)
+{
+	if(mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
+		error = "cannot make the folder " + path + ": " + strerror(errno);
+		return false;
+	}
+	return true;
+}
+
+bool write_text(const std::string &path, const std::string &text, std::string &error)
+{
+	// written beside the target and renamed over it, so that a failed run
+	// leaves no half-written file
+	const std::string tmp = path + ".tmp";
+	FILE *f = fopen(tmp.c_str(), "wb");
+	if(f == nullptr) {
+		error = "cannot write " + path + ": " + strerror(errno);
+		return false;
+	}
+	const bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
+	if(fclose(f) != 0 || !ok || rename(tmp.c_str(), path.c_str()) != 0) {
+		error = "cannot write " + path + ": " + strerror(errno);
+		remove(tmp.c_str());
+		return false;
+	}
+	return true;
+}
+
+} // namespace
+
+
+std::vector<demo_text_file_t> demo_text_files()
+{
+	return {
+		{ "config/kelvconf.tab", kelvconf_text() },
+		{ "config/menuconf.tab", menuconf_text() },
+		{ "config/cityrules.tab", cityrules_text() },
+		{ "config/speedbonus.tab", speedbonus_text() },
+		{ "text/en.tab", english_text() },
+	};
+}
+
+
+bool write_demo_pakset(const std::string &folder, std::string &error)
+{
+	std::string base = folder;
+	while(base.size() > 1 && base.back() == '/') {
+		base.pop_back();
+	}
+	if(!make_folder(base, error) || !make_folder(base + "/config", error) || !make_folder(base + "/text", error)) {
+		return false;
+	}
+	for(const demo_pak_file_t &file : demo_pak_files()) {
+		const std::string path = base + "/" + file.name;
+		const std::string tmp = path + ".tmp";
+		std::string why;
+		if(!pak_writer_t::write_file(tmp, file.root, pak_writer_t::NEWEST_VERSION, &why)) {
+			error = "cannot write " + path + ": " + why;
+			remove(tmp.c_str());
+			return false;
+		}
+		if(rename(tmp.c_str(), path.c_str()) != 0) {
+			error = "cannot write " + path + ": " + strerror(errno);
+			remove(tmp.c_str());
+			return false;
+		}
+	}
+	for(const demo_text_file_t &file : demo_text_files()) {
+		if(!write_text(base + "/" + file.name, file.text, error)) {
+			return false;
+		}
+	}
+	return true;
+}
