@@ -53,7 +53,8 @@ case "${1:-}" in
     install_missing
     build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
     shift
-    exec build/release/kelvadore "$@"
+    # the demo pakset the build writes beside the program
+    exec build/release/kelvadore -objects pak.demo/ "$@"
     ;;
   test)
     install_missing

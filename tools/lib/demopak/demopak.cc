@@ -7,6 +7,7 @@
 
 #include "gui.h"
 #include "iso.h"
+#include "pakwriter/goods_ground_nodes.h"
 
 namespace {
 
@@ -280,6 +281,25 @@ std::vector<pak_node_t> misc_skins(const iso_t &iso)
 	return out;
 }
 
+// --- goods ------------------------------------------------------------------------
+
+// The three special goods every pakset has, and the freight of the goods
+// chain (a forest delivering wood to a sawmill).
+pak_node_t goods_root()
+{
+	pak_node_t root = pak_root_node();
+	const pak_goods_t goods[] = {
+		{ "Passagiere", 100, 0, 20, 80, 255, CREDIT },
+		{ "Post", 140, 0, 30, 1, 255, CREDIT },
+		{ "None", 0, 0, 0, 0, 255, CREDIT },
+		{ "Wood", 70, 1, 5, 1000, 255, CREDIT },
+	};
+	for(const pak_goods_t &g : goods) {
+		root.add_child(pak_goods_node(g));
+	}
+	return root;
+}
+
 std::string number_text(long v)
 {
 	char buf[32];
@@ -302,6 +322,7 @@ std::vector<demo_pak_file_t> demo_pak_files()
 		}
 	}
 	files.push_back({ "skins.pak", std::move(skins) });
+	files.push_back({ "goods.pak", goods_root() });
 	return files;
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "bauer/goods_manager.h"
+#include "descriptor/goods_desc.h"
 #include "descriptor/reader/obj_reader.h"
 #include "descriptor/skin_desc.h"
 #include "display/clip.h"
@@ -92,6 +94,11 @@ TEST(demo_pakset, loads_completely_and_has_a_checksum)
 	EXPECT_EQ(skinverwaltung_t::tool_icons_dialoge->get_count(), 32);
 	EXPECT_EQ(skinverwaltung_t::cursor_general->get_count(), 41);
 	EXPECT_EQ(skinverwaltung_t::fussweg->get_count(), 27);
+
+	// the special goods in front, then the freight of the goods chain
+	ASSERT_EQ(goods_manager_t::get_count(), 4u);
+	EXPECT_STREQ(goods_manager_t::get_info((uint16)0)->get_name(), "Passagiere");
+	EXPECT_STREQ(goods_manager_t::get_info((uint16)3)->get_name(), "Wood");
 }
 
 
