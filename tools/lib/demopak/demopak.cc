@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -300,6 +301,154 @@ pak_node_t goods_root()
 	return root;
 }
 
+// --- grounds -----------------------------------------------------------------------
+
+pak_node_t image_list2d(const std::vector<std::vector<rle_image_t>> &lists, bool zoomable)
+{
+	std::vector<pak_node_t> nodes;
+	for(const auto &list : lists) {
+		nodes.push_back(image_list(list, zoomable));
+	}
+	return pak_imagelist2d_node(std::move(nodes));
+}
+
+pak_node_t ground(const char *name, const std::vector<std::vector<rle_image_t>> &lists)
+{
+	pak_node_t node(obj_ground);
+	node.add_child(pak_text_node(name));
+	node.add_child(pak_text_node(CREDIT));
+	node.add_child(image_list2d(lists, true));
+	return node;
+}
+
+// One image per list: the grounds whose pictures are read as image 0 of
+// list n.
+std::vector<std::vector<rle_image_t>> one_per_list(const std::vector<rle_image_t> &images)
+{
+	std::vector<std::vector<rle_image_t>> lists;
+	for(const rle_image_t &img : images) {
+		lists.push_back({ img });
+	}
+	return lists;
+}
+
+// Wall images by index: 0..10 west walls for the parts 0..10, 11..21 the
+// north walls, 22 and 23 one and two levels below a west wall, 24 and 25
+// below a north wall. A part is a + 3 b (front and back end heights); 9
+// rises from the front to the back, 10 falls.
+std::vector<rle_image_t> walls(const iso_t &iso, uint16 colour, bool masonry)
+{
+	std::vector<rle_image_t> out;
+	for(int edge = 0; edge < 2; edge++) {
+		for(int part = 0; part <= 10; part++) {
+			int a = part % 3, b = part / 3;
+			if(part == 9) {
+				a = 0;
+				b = 1;
+			}
+			else if(part == 10) {
+				a = 1;
+				b = 0;
+			}
+			out.push_back(wall_image(iso, edge == 1, a, b, colour, masonry));
+		}
+	}
+	for(int edge = 0; edge < 2; edge++) {
+		out.push_back(wall_image(iso, edge == 1, 1, 1, colour, masonry));
+		out.push_back(wall_image(iso, edge == 1, 2, 2, colour, masonry));
+	}
+	return out;
+}
+
+int slope_of(int sw, int se, int ne, int nw)
+{
+	return sw + 3 * se + 9 * ne + 27 * nw;
+}
+
+[[maybe_unused]] std::vector<pak_node_t> ground_nodes(const iso_t &iso)
+{
+	std::vector<pak_node_t> out;
+
+	// climate textures: water, desert, tropic, mediterranean, temperate,
+	// tundra, rocky, arctic (the arctic one also serves for snow)
+	const uint16 climate_colours[7] = { rgb(222, 200, 130), rgb(54, 150, 60), rgb(150, 160, 80), rgb(92, 164, 62),
+		rgb(140, 150, 112), rgb(142, 136, 128), rgb(236, 240, 246) };
+	std::vector<rle_image_t> textures = { water_texture(iso, 0) };
+	for(int k = 0; k < 7; k++) {
+		textures.push_back(ground_texture(iso, climate_colours[k], k == 6 ? 3 : 8, 100 + (uint32)k));
+	}
+	out.push_back(ground("ClimateTexture", one_per_list(textures)));
+
+	// light maps of the fifteen slopes of one height level
+	std::vector<rle_image_t> lights;
+	for(int slope : single_slopes) {
+		lights.push_back(light_map(iso, slope));
+	}
+	out.push_back(ground("LightTexture", one_per_list(lights)));
+
+	// masks of the transitions: two adjacent corners, three corners, one
+	// corner, two opposite corners (mask corners: 1 south-west, 2 north-west,
+	// 4 north-east, 8 south-east)
+	std::vector<rle_image_t> masks;
+	for(int corners : { 6, 14, 4, 10 }) {
+		masks.push_back(transition_mask(iso, corners));
+	}
+	out.push_back(ground("SlopeTrans", one_per_list(masks)));
+	out.push_back(ground("ShoreTrans", one_per_list(masks)));
+
+	out.push_back(ground("Basement", one_per_list(walls(iso, rgb(160, 150, 136), true))));
+	out.push_back(ground("Slopes", one_per_list(walls(iso, rgb(134, 100, 64), false))));
+
+	// fences: west, north, both; then the same for foundations
+	std::vector<rle_image_t> fences;
+	for(int set = 0; set < 2; set++) {
+		const uint16 wood = set == 0 ? rgb(150, 110, 60) : rgb(120, 120, 126);
+		fences.push_back(fence_image(iso, 8, wood));
+		fences.push_back(fence_image(iso, 1, wood));
+		fences.push_back(fence_image(iso, 9, wood));
+	}
+	out.push_back(ground("Fence", one_per_list(fences)));
+
+	// markers: 0..7 the front edges by the corners south-west, south-east and
+	// north-east; 8..15 the back edges by south-west, north-east, north-west
+	std::vector<rle_image_t> markers;
+	const uint16 mark = rgb(250, 230, 40);
+	for(int f = 0; f < 8; f++) {
+		markers.push_back(tile_outline(iso, slope_of(f & 1, (f >> 1) & 1, (f >> 2) & 1, 0), mark, 4 | 2));
+	}
+	for(int g = 0; g < 8; g++) {
+		markers.push_back(tile_outline(iso, slope_of(g & 1, 0, (g >> 1) & 1, (g >> 2) & 1), mark, 8 | 1));
+	}
+	out.push_back(ground("Marker", one_per_list(markers)));
+
+	// grid lines on the back edges, by the corners south-west, north-east,
+	// north-west
+	std::vector<rle_image_t> borders;
+	for(int g = 0; g < 8; g++) {
+		borders.push_back(tile_outline(iso, slope_of(g & 1, 0, (g >> 1) & 1, (g >> 2) & 1), rgb(60, 80, 60), 8 | 1));
+	}
+	out.push_back(ground("Borders", one_per_list(borders)));
+
+	// water by depth (lists), each with four stages of its waves
+	std::vector<std::vector<rle_image_t>> water;
+	for(int depth = 0; depth < 4; depth++) {
+		std::vector<rle_image_t> stages;
+		for(int stage = 0; stage < 4; stage++) {
+			stages.push_back(water_tile(iso, depth, stage));
+		}
+		water.push_back(stages);
+	}
+	out.push_back(ground("Water", water));
+	return out;
+}
+
+[[maybe_unused]] pak_node_t outside_node(const iso_t &iso)
+{
+	canvas_t c = iso.tile_canvas();
+	paint_ground(iso, c, 0, rgb(40, 44, 52), false);
+	return ground("Outside", { { c.encode() } });
+}
+
 std::string number_text(long v)
 {
 	char buf[32];
@@ -323,6 +472,16 @@ std::vector<demo_pak_file_t> demo_pak_files()
 	}
 	files.push_back({ "skins.pak", std::move(skins) });
 	files.push_back({ "goods.pak", goods_root() });
+	if(getenv("KEL_DEMOPAK_GROUNDS")) {
+		pak_node_t outside = pak_root_node();
+		outside.add_child(outside_node(iso));
+		files.push_back({ "ground.Outside.pak", std::move(outside) });
+		pak_node_t grounds = pak_root_node();
+		for(pak_node_t &node : ground_nodes(iso)) {
+			grounds.add_child(std::move(node));
+		}
+		files.push_back({ "ground.pak", std::move(grounds) });
+	}
 	return files;
 }
 

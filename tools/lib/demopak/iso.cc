@@ -239,40 +239,81 @@ rle_image_t tile_outline(const iso_t &iso, int slope, uint16 colour, int edges)
 }
 
 
-rle_image_t wall_image(const iso_t &iso, bool right_edge, int h_start, int h_end, uint16 colour)
+rle_image_t wall_image(const iso_t &iso, bool north_edge, int a, int b, uint16 colour, bool masonry)
 {
 	const int d = iso.get_step();
 	canvas_t c = iso.tile_canvas(2 * d + 2);
-	// the left wall runs below the south-west edge (from the west corner to
-	// the south corner), the right wall below the south-east edge
-	const point_t a = right_edge ? iso.at(1, 1) : iso.at(0, 1);
-	const point_t b = right_edge ? iso.at(1, 0) : iso.at(1, 1);
-	const double za = right_edge ? h_start : h_start, zb = h_end;
-	const uint16 face = shade(colour, right_edge ? 80 : 100);
-	c.fill_convex({ { a.x, a.y }, { b.x, b.y }, { b.x, b.y - zb * d }, { a.x, a.y - za * d } }, face);
-	// courses of stone
-	for(int z = 2; z < std::max(h_start, h_end) * d; z += 4) {
-		c.line(a.x, a.y - z, b.x, b.y - z, shade(face, 80));
+	// front and back end of the edge
+	const point_t f = north_edge ? iso.at(0, 0) : iso.at(0, 1);
+	const point_t k = north_edge ? iso.at(1, 0) : iso.at(0, 0);
+	const double za = a * d, zb = b * d;
+	if(za <= 0 && zb <= 0) {
+		return c.encode();
 	}
-	c.line(a.x, a.y - za * d, b.x, b.y - zb * d, shade(colour, 130));
+	// the west wall faces east, away from the sun: a little darker
+	const uint16 face = shade(colour, north_edge ? 100 : 82);
+	c.fill_convex({ { f.x, f.y }, { k.x, k.y }, { k.x, k.y - zb }, { f.x, f.y - za } }, face);
+	const uint16 joint = shade(face, 75);
+	const double top = std::max(za, zb);
+	for(double z = 3; z < top; z += 4) {
+		// a course line, cut where the wall is lower than z
+		const double t0 = za >= z ? 0.0 : (zb > za ? (z - za) / (zb - za) : 2.0);
+		const double t1 = zb >= z ? 1.0 : (za > zb ? (za - z) / (za - zb) : -1.0);
+		if(t1 <= t0) {
+			continue;
+		}
+		c.line(f.x + (k.x - f.x) * t0, f.y + (k.y - f.y) * t0 - z, f.x + (k.x - f.x) * t1, f.y + (k.y - f.y) * t1 - z, joint);
+		if(masonry) {
+			// the vertical joints of the stones, staggered by course
+			const int course = (int)(z / 4);
+			for(double t = t0 + (course % 2 ? 0.06 : 0.12); t < t1; t += 0.12) {
+				const double x = f.x + (k.x - f.x) * t, y = f.y + (k.y - f.y) * t;
+				c.line(x, y - z, x, y - z + 3, joint);
+			}
+		}
+	}
+	// the edge of grass along the top
+	c.line(f.x, f.y - za, k.x, k.y - zb, masonry ? shade(colour, 125) : rgb(80, 140, 60));
 	return c.encode();
 }
 
 
-rle_image_t fence_image(const iso_t &iso, int edge, uint16 colour)
+rle_image_t fence_image(const iso_t &iso, int edges, uint16 colour)
 {
 	canvas_t c = iso.tile_canvas(16);
 	static const double ends[4][4] = { { 0, 0, 1, 0 }, { 1, 0, 1, 1 }, { 0, 1, 1, 1 }, { 0, 0, 0, 1 } };
-	const double *e = ends[edge & 3];
-	const int posts = 5;
-	for(int i = 0; i < posts; i++) {
-		const double t = (i + 0.5) / posts;
-		const point_t p = iso.at(e[0] + (e[2] - e[0]) * t, e[1] + (e[3] - e[1]) * t);
-		c.line(p.x, p.y, p.x, p.y - 8, shade(colour, 70));
+	for(int edge = 0; edge < 4; edge++) {
+		if(!(edges & (1 << edge))) {
+			continue;
+		}
+		const double *e = ends[edge];
+		const int posts = 5;
+		for(int i = 0; i < posts; i++) {
+			const double t = (i + 0.5) / posts;
+			const point_t p = iso.at(e[0] + (e[2] - e[0]) * t, e[1] + (e[3] - e[1]) * t);
+			c.line(p.x, p.y, p.x, p.y - 8, shade(colour, 70));
+		}
+		for(int z : { 3, 7 }) {
+			const point_t a = iso.at(e[0], e[1], z), b = iso.at(e[2], e[3], z);
+			c.line(a.x, a.y, b.x, b.y, colour);
+		}
 	}
-	for(int z : { 3, 7 }) {
-		const point_t a = iso.at(e[0], e[1], z), b = iso.at(e[2], e[3], z);
-		c.line(a.x, a.y, b.x, b.y, colour);
+	return c.encode();
+}
+
+
+rle_image_t water_tile(const iso_t &iso, int depth, int stage)
+{
+	canvas_t c = iso.tile_canvas();
+	const uint16 sea = shade(rgb(60, 110, 200), 100 - 12 * depth);
+	paint_ground(iso, c, 0, sea, false);
+	const uint16 crest = shade(rgb(150, 190, 240), 100 - 8 * depth);
+	// short crests that drift along the tile with the stage
+	for(int k = 0; k < 5; k++) {
+		const double u = 0.15 + 0.17 * k + 0.04 * stage, v = 0.2 + ((k * 37) % 60) / 100.0;
+		const double uu = u > 0.9 ? u - 0.75 : u;
+		const point_t a = iso.at(uu, v), b = iso.at(uu + 0.08, v);
+		c.line(a.x, a.y, b.x, b.y, crest);
 	}
 	return c.encode();
 }

@@ -61,13 +61,17 @@ rle_image_t water_texture(const iso_t &iso, int phase);
 rle_image_t transition_mask(const iso_t &iso, int corner_bits);
 // The tile outline of a slope in one colour (grid lines, markers, cursors).
 rle_image_t tile_outline(const iso_t &iso, int slope, uint16 colour, int edges = 15);
-// A wall below the tile's south-west (left) or south-east (right) edge, as
-// seen in front of cut terrain: the edge's heights (in steps) at both ends
-// over the base. `heights` give the corner heights at the two ends of the
-// edge, from the left end to the right end.
-rle_image_t wall_image(const iso_t &iso, bool right_edge, int h_start, int h_end, uint16 colour);
-// A fence along one tile edge (0 north, 1 east, 2 south, 3 west).
-rle_image_t fence_image(const iso_t &iso, int edge, uint16 colour);
+// A wall standing on the tile's west edge (the higher neighbour's east
+// side) or north edge (the neighbour's south side), as tall as a height
+// steps at the edge's front end (south-west, respectively north-west
+// corner) and b steps at its back end (north-west, respectively
+// north-east).
+rle_image_t wall_image(const iso_t &iso, bool north_edge, int a, int b, uint16 colour, bool masonry);
+// A fence along the tile edges of the mask (1 north, 2 east, 4 south,
+// 8 west).
+rle_image_t fence_image(const iso_t &iso, int edges, uint16 colour);
+// A flat water tile of a depth level (0 shallow) and wave stage.
+rle_image_t water_tile(const iso_t &iso, int depth, int stage);
 
 // --- ways -------------------------------------------------------------------
 
