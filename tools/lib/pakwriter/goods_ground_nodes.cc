@@ -115,12 +115,15 @@ rle_image_t pak_tile_image(int w, uint8 slope, int height_step, uint16 pixel)
 			}
 		}
 	}
-	// The side corners belong to the tile, so that the shape spans the whole
-	// width and the trimmed image keeps x = 0 and the tile's width.
+	// The side and top corners belong to the tile, so that the shape spans
+	// the whole width (the trimmed image keeps x = 0 and the tile's width)
+	// and its first row is the top corner's.
 	const int left_row = std::clamp(3 * w / 4 - d * sw, 0, w - 1);
 	const int right_row = std::clamp(3 * w / 4 - d * ne, 0, w - 1);
+	const int top_row = std::clamp(w / 2 - d * nw, 0, w - 1);
 	pixels[(size_t)left_row * w] = pixel & 0x7FFF;
 	pixels[(size_t)right_row * w + w - 1] = pixel & 0x7FFF;
+	pixels[(size_t)top_row * w + w / 2] = pixel & 0x7FFF;
 	return rle_encode(pixels, w, w, true);
 }
 
