@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -303,22 +302,9 @@ pak_node_t goods_root()
 
 // --- grounds -----------------------------------------------------------------------
 
-pak_node_t image_list2d(const std::vector<std::vector<rle_image_t>> &lists, bool zoomable)
-{
-	std::vector<pak_node_t> nodes;
-	for(const auto &list : lists) {
-		nodes.push_back(image_list(list, zoomable));
-	}
-	return pak_imagelist2d_node(std::move(nodes));
-}
-
 pak_node_t ground(const char *name, const std::vector<std::vector<rle_image_t>> &lists)
 {
-	pak_node_t node(obj_ground);
-	node.add_child(pak_text_node(name));
-	node.add_child(pak_text_node(CREDIT));
-	node.add_child(image_list2d(lists, true));
-	return node;
+	return pak_ground_node(name, lists, CREDIT);
 }
 
 // One image per list: the grounds whose pictures are read as image 0 of
@@ -365,7 +351,7 @@ int slope_of(int sw, int se, int ne, int nw)
 	return sw + 3 * se + 9 * ne + 27 * nw;
 }
 
-[[maybe_unused]] std::vector<pak_node_t> ground_nodes(const iso_t &iso)
+std::vector<pak_node_t> ground_nodes(const iso_t &iso)
 {
 	std::vector<pak_node_t> out;
 
@@ -442,7 +428,7 @@ int slope_of(int sw, int se, int ne, int nw)
 	return out;
 }
 
-[[maybe_unused]] pak_node_t outside_node(const iso_t &iso)
+pak_node_t outside_node(const iso_t &iso)
 {
 	canvas_t c = iso.tile_canvas();
 	paint_ground(iso, c, 0, rgb(40, 44, 52), false);
@@ -472,16 +458,16 @@ std::vector<demo_pak_file_t> demo_pak_files()
 	}
 	files.push_back({ "skins.pak", std::move(skins) });
 	files.push_back({ "goods.pak", goods_root() });
-	if(getenv("KEL_DEMOPAK_GROUNDS")) {
-		pak_node_t outside = pak_root_node();
-		outside.add_child(outside_node(iso));
-		files.push_back({ "ground.Outside.pak", std::move(outside) });
-		pak_node_t grounds = pak_root_node();
-		for(pak_node_t &node : ground_nodes(iso)) {
-			grounds.add_child(std::move(node));
-		}
-		files.push_back({ "ground.pak", std::move(grounds) });
+	// the Outside ground in a file of its own, which the loader reads first
+	// for the tile size
+	pak_node_t outside = pak_root_node();
+	outside.add_child(outside_node(iso));
+	files.push_back({ "ground.Outside.pak", std::move(outside) });
+	pak_node_t grounds = pak_root_node();
+	for(pak_node_t &node : ground_nodes(iso)) {
+		grounds.add_child(std::move(node));
 	}
+	files.push_back({ "ground.pak", std::move(grounds) });
 	return files;
 }
 

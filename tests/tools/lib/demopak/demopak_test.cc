@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 
 #include "bauer/goods_manager.h"
 #include "descriptor/goods_desc.h"
+#include "descriptor/ground_desc.h"
 #include "descriptor/reader/obj_reader.h"
 #include "descriptor/skin_desc.h"
 #include "display/clip.h"
@@ -17,7 +17,9 @@
 #include "display/kelgraph_draw.h"
 #include "display/kelgraph_prims.h"
 #include "kelskin.h"
+#include "kelworld.h"
 #include "network/pakset_info.h"
+#include "support/bmp_file.h"
 #include "support/display_fixture.h"
 #include "support/log_capture.h"
 
@@ -29,8 +31,7 @@ const std::string demo_folder = std::string(KEL_BINARY_DIR) + "/pak.demo/";
 // Warnings the loader may still give while families of objects are not
 // yet part of the demo pakset; every other warning fails the test.
 const char *const tolerated_warnings[] = {
-	"ground.Outside.pak not found",
-	"ground.Outside.pak' failed",
+	"no tolerated warning yet",
 };
 
 std::vector<std::string> untolerated_warnings(const std::string &log)
@@ -68,6 +69,10 @@ std::string load_demo_pakset(std::vector<std::string> &warnings)
 	EXPECT_TRUE(obj_reader_t::load(demo_folder.c_str(), "Loading paks ..."));
 	EXPECT_TRUE(obj_reader_t::finish_loading());
 	pakset_info_t::calculate_checksum();
+	// a world's first step with the pakset: the textured ground tiles
+	// (mismatched texture material ends the program here)
+	static karte_t world;
+	ground_desc_t::init_ground_textures(&world);
 	warnings = untolerated_warnings(log.text());
 	return pakset_info_t::general.get_str();
 }
@@ -114,53 +119,25 @@ TEST(demo_pakset, has_its_configuration_and_english_texts)
 }
 
 
-// Writes the frame buffer as a 24-bit BMP file.
-bool write_bmp(const std::string &path, int w, int h)
+// The frame buffer's top rows as 0xRRGGBB pixels.
+std::vector<uint32> screen_rgb(int w, int h)
 {
-	FILE *f = fopen(path.c_str(), "wb");
-	if(f == nullptr) {
-		return false;
-	}
-	const int row = (w * 3 + 3) & ~3;
-	const uint32 data = (uint32)row * (uint32)h;
-	auto u16 = [f](uint32 v) { fputc((int)(v & 255), f); fputc((int)((v >> 8) & 255), f); };
-	auto u32 = [&u16](uint32 v) { u16(v & 0xFFFF); u16(v >> 16); };
-	fputc('B', f);
-	fputc('M', f);
-	u32(54 + data);
-	u32(0);
-	u32(54);
-	u32(40);
-	u32((uint32)w);
-	u32((uint32)h);
-	u16(1);
-	u16(24);
-	u32(0);
-	u32(data);
-	u32(2835);
-	u32(2835);
-	u32(0);
-	u32(0);
-	std::vector<uint8> line((size_t)row, 0);
-	for(int y = h - 1; y >= 0; y--) {
+	std::vector<uint32> out;
+	out.reserve((size_t)w * (size_t)h);
+	for(int y = 0; y < h; y++) {
 		for(int x = 0; x < w; x++) {
 			const system_color_t p = textur[(size_t)y * disp_width + x];
-			int r, g, b;
+			uint32 r, g, b;
 			if(bitdepth == 0) {
-				r = (p >> 11) & 31; g = (p >> 5) & 63; b = p & 31;
-				g = g * 255 / 63;
+				r = (p >> 11) & 31; g = ((p >> 5) & 63) * 255 / 63; b = p & 31;
 			}
 			else {
-				r = (p >> 10) & 31; g = (p >> 5) & 31; b = p & 31;
-				g = g * 255 / 31;
+				r = (p >> 10) & 31; g = ((p >> 5) & 31) * 255 / 31; b = p & 31;
 			}
-			line[(size_t)x * 3 + 0] = (uint8)(b * 255 / 31);
-			line[(size_t)x * 3 + 1] = (uint8)g;
-			line[(size_t)x * 3 + 2] = (uint8)(r * 255 / 31);
+			out.push_back(((r * 255 / 31) << 16) | (g << 8) | (b * 255 / 31));
 		}
-		fwrite(line.data(), 1, line.size(), f);
 	}
-	return fclose(f) == 0;
+	return out;
 }
 
 
@@ -168,7 +145,8 @@ class demo_contact_sheet : public display_test_t
 {
 };
 
-// Every image the demo pakset registers, side by side on a chequered
+// Every image the demo pakset registers, and the ground tiles a world makes
+// from it, side by side on a chequered
 // ground so that transparent parts show, in one BMP file for a person to
 // look at: test-output/demo_pakset_contact_sheet.bmp in the build tree.
 TEST_F(demo_contact_sheet, shows_every_registered_image)
@@ -214,10 +192,8 @@ TEST_F(demo_contact_sheet, shows_every_registered_image)
 		display_base_img(p.n, (sint16)(p.x - p.xoff), (sint16)(p.y - p.yoff), 0, false, false);
 	}
 
-	const std::string dir = std::string(KEL_BINARY_DIR) + "/test-output";
-	mkdir(dir.c_str(), 0755);
-	const std::string path = dir + "/demo_pakset_contact_sheet.bmp";
-	ASSERT_TRUE(write_bmp(path, sheet_w, sheet_h)) << path;
+	const std::string path = std::string(KEL_BINARY_DIR) + "/test-output/demo_pakset_contact_sheet.bmp";
+	ASSERT_TRUE(write_bmp(path, sheet_w, sheet_h, screen_rgb(sheet_w, sheet_h))) << path;
 	printf("contact sheet of %u images: %s\n", (unsigned)(last - first), path.c_str());
 }
 
