@@ -227,6 +227,35 @@ void canvas_t::fill_ellipse(double cx, double cy, double rx, double ry, uint32 p
 }
 
 
+void canvas_t::paste(const rle_image_t &img)
+{
+	size_t i = 0;
+	const size_t n = img.data.size();
+	for(int r = 0; r < img.h && i < n; r++) {
+		int x = img.x;
+		bool first = true;
+		while(i < n) {
+			uint16 clear = img.data[i++];
+			if(clear == 0 && !first) {
+				break; // the row's end
+			}
+			if(clear == 0x8000) {
+				clear = 0; // a normal run directly followed by a translucent one
+			}
+			first = false;
+			x += clear;
+			if(i >= n) {
+				break;
+			}
+			const uint16 run = img.data[i++] & 0x7FFF;
+			for(uint16 k = 0; k < run && i < n; k++) {
+				set(x++, img.y + r, img.data[i++]);
+			}
+		}
+	}
+}
+
+
 void canvas_t::replace(uint32 from, uint32 to)
 {
 	for(uint32 &p : pixels) {

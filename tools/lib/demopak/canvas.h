@@ -56,6 +56,9 @@ public:
 	void outline(const std::vector<point_t> &corners, uint32 pixel);
 	void fill_ellipse(double cx, double cy, double rx, double ry, uint32 pixel);
 
+	// Draws an encoded image at its offset over what the canvas holds.
+	void paste(const rle_image_t &img);
+
 	// Pixels of the colour `from` become `to`.
 	void replace(uint32 from, uint32 to);
 	// Every visible pixel next to a transparent one becomes `pixel`: a dark

@@ -635,6 +635,22 @@ std::string english_text()
 	return t;
 }
 
+// Names for the cities of a new map, one a line.
+std::string city_names_text()
+{
+	static const char *const names[] = {
+		"Ashford Vale", "Brindlemoor", "Caxton Bay", "Dunmere", "Elderbridge", "Fallowmead", "Glenhollow",
+		"Harrowgate End", "Ivybank", "Juniper Cross", "Kestrel Down", "Larkspur", "Millbrook", "Northwick",
+		"Oakhurst", "Pebblestone", "Quarry Hill", "Rushford", "Saltmarsh", "Thornbury", "Upperfield",
+		"Valemont", "Westerleigh", "Yarrowby", "Zephyr Point",
+	};
+	std::string t = "# City names of the demo pakset\n";
+	for(const char *n : names) {
+		t += std::string(n) + "\n";
+	}
+	return t;
+}
+
 bool make_folder(const std::string &path, std::string &error)
 {
 	if(mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
@@ -674,6 +690,7 @@ std::vector<demo_text_file_t> demo_text_files()
 		{ "config/cityrules.tab", cityrules_text() },
 		{ "config/speedbonus.tab", speedbonus_text() },
 		{ "text/en.tab", english_text() },
+		{ "text/citylist_en.txt", city_names_text() },
 	};
 }
 

@@ -513,7 +513,7 @@ void heading(int dir, double &fu, double &fv)
 // One box in (u, v) given by its centre, heading, half length and half
 // width, from z0 to z1: only the faces turned towards the viewer.
 void paint_box(const iso_t &iso, canvas_t &c, double cu, double cv, double fu, double fv, double hl, double hw,
-	double z0, double z1, uint16 side, uint16 top)
+	double z0, double z1, uint16 side, uint16 top, bool with_top = true)
 {
 	const double su = -fv, sv = fu;
 	const double pu[4] = { cu + fu * hl + su * hw, cu + fu * hl - su * hw, cu - fu * hl - su * hw, cu - fu * hl + su * hw };
@@ -536,7 +536,9 @@ void paint_box(const iso_t &iso, canvas_t &c, double cu, double cv, double fu, d
 		c.fill_convex({ iso.at(pu[i], pv[i], z0), iso.at(pu[j], pv[j], z0), iso.at(pu[j], pv[j], z1), iso.at(pu[i], pv[i], z1) },
 			shade(side, percent));
 	}
-	c.fill_convex({ iso.at(pu[0], pv[0], z1), iso.at(pu[1], pv[1], z1), iso.at(pu[2], pv[2], z1), iso.at(pu[3], pv[3], z1) }, top);
+	if(with_top) {
+		c.fill_convex({ iso.at(pu[0], pv[0], z1), iso.at(pu[1], pv[1], z1), iso.at(pu[2], pv[2], z1), iso.at(pu[3], pv[3], z1) }, top);
+	}
 }
 
 } // namespace
@@ -554,10 +556,20 @@ rle_image_t vehicle_image(const iso_t &iso, const vehicle_style_t &s, int dir)
 	const uint16 body = s.company_coloured ? (uint16)(COMPANY_COLOUR_1 + 4) : s.body;
 	// a dark chassis, the body, then the cab's windscreen as a box of glass
 	paint_box(iso, c, cu, cv, fu, fv, hl * 0.95, hw * 0.9, 0, 2, rgb(30, 30, 30), rgb(30, 30, 30));
-	paint_box(iso, c, cu, cv, fu, fv, hl, hw, 2, s.height, body, s.roof);
-	// windows: a band of glass at the front third
-	paint_box(iso, c, cu + fu * hl * 0.72, cv + fv * hl * 0.72, fu, fv, hl * 0.29, hw * 1.01, s.height * 0.55, s.height * 0.9,
-		s.window, s.roof);
+	paint_box(iso, c, cu, cv, fu, fv, hl, hw, 2, s.height, body, s.roof, false);
+	// windows: a band of glass at the front third, or along the whole body
+	if(s.full_windows) {
+		paint_box(iso, c, cu, cv, fu, fv, hl * 1.005, hw * 1.01, s.height * 0.5, s.height * 0.85, s.window, s.roof, false);
+		// the front end a little darker, so that the heading reads
+		paint_box(iso, c, cu + fu * hl * 0.9, cv + fv * hl * 0.9, fu, fv, hl * 0.11, hw * 1.02, s.height * 0.5, s.height * 0.85,
+			shade(s.window, 70), s.roof, false);
+	}
+	else {
+		paint_box(iso, c, cu + fu * hl * 0.72, cv + fv * hl * 0.72, fu, fv, hl * 0.29, hw * 1.01, s.height * 0.55, s.height * 0.9,
+			s.window, s.roof, false);
+	}
+	// the roof over all
+	paint_box(iso, c, cu, cv, fu, fv, hl, hw, s.height - 0.01, s.height, body, s.roof);
 	if(s.cargo) {
 		paint_box(iso, c, cu - fu * hl * 0.25, cv - fv * hl * 0.25, fu, fv, hl * 0.6, hw * 0.85, s.height, s.height + 4,
 			s.cargo_colour, shade(s.cargo_colour, 120));

@@ -1,0 +1,50 @@
+#ifndef TOOLS_DEMOPAK_OBJECTS_H
+#define TOOLS_DEMOPAK_OBJECTS_H
+
+// The pictures of the demo pakset's map objects, composed from the
+// isometric painter: ways, buildings, vehicles and scenery, each in the
+// image order its descriptor lists them.
+
+#include <string>
+#include <vector>
+
+#include "iso.h"
+
+// A way's images: flat pieces by direction bits 0..15, slopes (south,
+// east, west, north, then the double ones) and diagonals (north-east,
+// south-east, north-west, south-west).
+struct way_images_t
+{
+	std::vector<rle_image_t> flat, slopes, diagonals;
+};
+way_images_t way_pictures(const iso_t &iso, const way_style_t &style);
+
+enum way_look_t { LOOK_COUNTRY_ROAD, LOOK_CITY_ROAD, LOOK_TRACK };
+way_style_t way_look(way_look_t look);
+
+// The cursor skin of a build tool: image 0 the cursor on the map, image 1
+// the toolbar icon.
+std::vector<rle_image_t> tool_cursor_pictures(const iso_t &iso, int pictogram, const std::string &label, uint16 accent);
+
+// The kinds of buildings the demo pakset draws.
+enum building_look_t {
+	LOOK_COTTAGE, LOOK_TERRACE, LOOK_SHOP, LOOK_OFFICE, LOOK_WORKSHOP, LOOK_WAREHOUSE, LOOK_TOWNHALL,
+	LOOK_ROAD_DEPOT, LOOK_RAIL_DEPOT, LOOK_BUS_STOP, LOOK_LORRY_STOP, LOOK_STATION, LOOK_FOREST, LOOK_SAWMILL
+};
+// The picture of one tile of a one-tile building in a layout (rotation):
+// for depots the side their gate faces (0 south, 1 east, 2 north, 3 west),
+// for stops the direction of the way (0 north-south, 1 east-west).
+rle_image_t building_picture(const iso_t &iso, building_look_t look, int layout);
+
+enum vehicle_look_t { LOOK_BUS, LOOK_LORRY, LOOK_LOCOMOTIVE, LOOK_COACH, LOOK_CAR_RED, LOOK_CAR_BLUE };
+// Eight directions of a vehicle (0 south, 1 west, 2 south-west, 3 south-
+// east, 4 north, 5 east, 6 north-east, 7 north-west), empty or loaded.
+std::vector<rle_image_t> vehicle_pictures(const iso_t &iso, vehicle_look_t look, bool loaded);
+
+// A tree's pictures [age 0..4][season 0..4].
+std::vector<std::vector<rle_image_t>> tree_pictures(const iso_t &iso, int shape);
+
+// A pedestrian in eight directions.
+std::vector<rle_image_t> pedestrian_pictures(const iso_t &iso, uint16 coat);
+
+#endif
