@@ -15,6 +15,7 @@
 #include "../ground_desc.h"
 #include "../text_desc.h"
 #include "../xref_desc.h"
+#include "building_reader.h"
 #include "image_reader.h"
 #include "root_reader.h"
 #include "skin_reader.h"
@@ -45,6 +46,8 @@ obj_reader_t *const pak_node_readers[] = {
 	&miscimages_reader_t::the_instance,
 	&smoke_reader_t::the_instance,
 	&fieldskin_reader_t::the_instance,
+	&building_reader_t::the_instance,
+	&tile_reader_t::the_instance,
 };
 
 
