@@ -16,6 +16,7 @@
 #include "../text_desc.h"
 #include "../xref_desc.h"
 #include "building_reader.h"
+#include "goods_reader.h"
 #include "image_reader.h"
 #include "root_reader.h"
 #include "skin_reader.h"
@@ -48,6 +49,7 @@ obj_reader_t *const pak_node_readers[] = {
 	&fieldskin_reader_t::the_instance,
 	&building_reader_t::the_instance,
 	&tile_reader_t::the_instance,
+	&goods_reader_t::the_instance,
 };
 
 
