@@ -8,36 +8,12 @@
 #include "../../utils/log.h"
 #include "../building_desc.h"
 #include "node_payload.h"
+#include "payload_at.h"
 
 building_reader_t building_reader_t::the_instance;
 tile_reader_t tile_reader_t::the_instance;
 
 namespace {
-
-// Little-endian values at fixed offsets of a payload whose size the caller
-// has checked.
-struct payload_at_t
-{
-	const uint8 *d;
-
-	uint8 u8(uint32 at) const { return d[at]; }
-	uint16 u16(uint32 at) const { return (uint16)(d[at] | (d[at + 1] << 8)); }
-	uint32 u32(uint32 at) const
-	{
-		return (uint32)d[at] | ((uint32)d[at + 1] << 8) | ((uint32)d[at + 2] << 16) | ((uint32)d[at + 3] << 24);
-	}
-};
-
-// The payload version: the low 15 bits of a first word with bit 15 set,
-// else 0.
-uint16 payload_version(const node_payload_t &p)
-{
-	if(p.get_size() < 2) {
-		return 0;
-	}
-	const uint16 word = (uint16)(p.get_data()[0] | (p.get_data()[1] << 8));
-	return (word & 0x8000) ? (uint16)(word & 0x7FFF) : 0;
-}
 
 bool ends_with(const char *name, const char *end)
 {
@@ -67,7 +43,7 @@ obj_desc_t *building_reader_t::read_node(FILE *fp, obj_node_info_t &node)
 	if(!p.is_complete()) {
 		return nullptr;
 	}
-	const uint16 version = payload_version(p);
+	const uint16 version = payload_at_t::version(p);
 
 	// Bytes each layout needs; versions above 9 are read as version 0.
 	uint32 needed;
@@ -86,7 +62,7 @@ obj_desc_t *building_reader_t::read_node(FILE *fp, obj_node_info_t &node)
 	if(!p.require(needed, "building_reader_t::read_node()", version)) {
 		return nullptr;
 	}
-	const payload_at_t at{ p.get_data() };
+	const payload_at_t at(p);
 
 	building_desc_t *desc = new building_desc_t();
 	desc->intro_date = 0;
@@ -347,11 +323,11 @@ obj_desc_t *tile_reader_t::read_node(FILE *fp, obj_node_info_t &node)
 	if(!p.is_complete()) {
 		return nullptr;
 	}
-	const uint16 version = payload_version(p);
+	const uint16 version = payload_at_t::version(p);
 	if(!p.require(version == 1 ? 6 : version == 2 ? 7 : 8, "tile_reader_t::read_node()", version)) {
 		return nullptr;
 	}
-	const payload_at_t at{ p.get_data() };
+	const payload_at_t at(p);
 
 	building_tile_desc_t *desc = new building_tile_desc_t();
 	if(version == 1 || version == 2) {

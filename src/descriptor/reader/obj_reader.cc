@@ -16,6 +16,7 @@
 #include "../text_desc.h"
 #include "../xref_desc.h"
 #include "building_reader.h"
+#include "factory_reader.h"
 #include "goods_reader.h"
 #include "image_reader.h"
 #include "root_reader.h"
@@ -49,6 +50,12 @@ obj_reader_t *const pak_node_readers[] = {
 	&fieldskin_reader_t::the_instance,
 	&building_reader_t::the_instance,
 	&tile_reader_t::the_instance,
+	&factory_reader_t::the_instance,
+	&factory_smoke_reader_t::the_instance,
+	&factory_supplier_reader_t::the_instance,
+	&factory_product_reader_t::the_instance,
+	&factory_field_group_reader_t::the_instance,
+	&factory_field_class_reader_t::the_instance,
 	&goods_reader_t::the_instance,
 };
 

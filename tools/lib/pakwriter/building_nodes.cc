@@ -1,5 +1,6 @@
 #include "building_nodes.h"
 
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -117,4 +118,114 @@ pak_node_t pak_uniform_building_node(const pak_building_t &b, const rle_image_t 
 pak_node_t pak_building_cursor_node(const char *name, const rle_image_t &cursor, const rle_image_t &icon)
 {
 	return pak_skin_node(obj_cursor, name, pak_imagelist_node({ pak_image_node(cursor, false), pak_image_node(icon, false) }));
+}
+
+
+pak_node_t pak_factory_node(const pak_factory_t &f, pak_node_t building, pak_node_t smoke,
+	std::vector<pak_node_t> suppliers, std::vector<pak_node_t> products, std::optional<pak_node_t> field_group)
+{
+	pak_node_t node(obj_factory);
+	const uint16 v = f.version;
+	if(v == 0) {
+		node.put_u16(f.placement).put_u16(0).put_u16(f.productivity).put_u16(f.range).put_u16(f.chance);
+		node.put_u8(f.map_colour).put_u8(0).put_u16((uint16)suppliers.size()).put_u16((uint16)products.size());
+	}
+	else {
+		node.put_version(v).put_u16(f.placement).put_u16(f.productivity).put_u16(f.range).put_u16(f.chance);
+		node.put_u8(f.map_colour).put_u8(v >= 2 && field_group ? 1 : 0);
+		node.put_u16((uint16)suppliers.size()).put_u16((uint16)products.size()).put_u16(f.level);
+		if(v >= 3) {
+			node.put_u16(f.expand_probability).put_u16(f.expand_minimum).put_u16(f.expand_range).put_u16(f.expand_times);
+			node.put_u16(f.electric_boost).put_u16(f.pax_boost).put_u16(f.mail_boost);
+			node.put_u16(f.electric_demand).put_u16(f.pax_demand).put_u16(f.mail_demand);
+		}
+		if(v >= 4) {
+			node.put_u32(f.sound_interval).put_s8(f.sound_id);
+			if(f.sound_id == -2) {
+				const char *name = f.sound_name ? f.sound_name : "";
+				const size_t n = strlen(name) < 255 ? strlen(name) : 255;
+				node.put_u8((uint8)n).put_bytes(name, n);
+			}
+		}
+	}
+	node.add_child(std::move(building));
+	node.add_child(std::move(smoke));
+	for(pak_node_t &s : suppliers) {
+		node.add_child(std::move(s));
+	}
+	for(pak_node_t &p : products) {
+		node.add_child(std::move(p));
+	}
+	if(field_group) {
+		node.add_child(std::move(*field_group));
+	}
+	return node;
+}
+
+
+pak_node_t pak_factory_smoke_node(sint16 tile_x, sint16 tile_y, sint16 pixel_x, sint16 pixel_y, const char *smoke_name)
+{
+	pak_node_t node(obj_fsmoke);
+	node.put_s16(tile_x).put_s16(tile_y).put_s16(pixel_x).put_s16(pixel_y);
+	node.add_child(pak_xref_node(obj_smoke, smoke_name ? smoke_name : "", false));
+	return node;
+}
+
+
+pak_node_t pak_factory_supplier_node(const char *goods, uint16 capacity, uint16 supplier_count, uint16 consumption, bool must_resolve)
+{
+	pak_node_t node(obj_fsupplier);
+	node.put_u16(capacity).put_u16(supplier_count).put_u16(consumption);
+	node.add_child(pak_xref_node(obj_good, goods, must_resolve));
+	return node;
+}
+
+
+pak_node_t pak_factory_product_node(const char *goods, uint16 capacity, uint16 factor, uint16 version, bool must_resolve)
+{
+	pak_node_t node(obj_fproduct);
+	if(version == 1) {
+		node.put_version(1).put_u16(capacity).put_u16(factor);
+	}
+	else {
+		node.put_u16(capacity);
+	}
+	node.add_child(pak_xref_node(obj_good, goods, must_resolve));
+	return node;
+}
+
+
+pak_node_t pak_field_class_node(bool snow_image, uint16 production, uint16 capacity, uint16 spawn_weight, pak_node_t images)
+{
+	pak_node_t node(obj_ffldclass);
+	node.put_version(1).put_u8(snow_image ? 1 : 0).put_u16(production).put_u16(capacity).put_u16(spawn_weight);
+	node.add_child(std::move(images));
+	return node;
+}
+
+
+pak_node_t pak_field_group_node(uint16 probability, uint16 max_fields, uint16 min_fields, uint16 start_fields,
+	std::vector<pak_node_t> classes, uint16 version)
+{
+	pak_node_t node(obj_ffield);
+	node.put_version(version).put_u16(probability).put_u16(max_fields).put_u16(min_fields);
+	if(version >= 3) {
+		node.put_u16(start_fields);
+	}
+	node.put_u16((uint16)classes.size());
+	for(pak_node_t &c : classes) {
+		node.add_child(std::move(c));
+	}
+	return node;
+}
+
+
+pak_node_t pak_old_field_group_node(bool snow_image, uint16 probability, uint16 production, uint16 max_fields,
+	uint16 min_fields, pak_node_t images)
+{
+	pak_node_t node(obj_ffield);
+	node.put_version(1).put_u8(snow_image ? 1 : 0).put_u16(probability).put_u16(production);
+	node.put_u16(max_fields).put_u16(min_fields);
+	node.add_child(std::move(images));
+	return node;
 }
