@@ -82,10 +82,10 @@ void factory_builder_t::register_desc(factory_desc_t *desc)
 	}
 
 	const char *name = desc->get_name();
-	if(factory_desc_t *old = desc_table.get(name)) {
+	if(desc_table.remove(name)) {
+		// The replaced descriptor is not freed: the node that held it still
+		// lists it among its children.
 		dbg->doubled("factory", name);
-		desc_table.remove(name);
-		delete old;
 	}
 	desc_table.put(name, desc);
 }

@@ -22,8 +22,8 @@ public:
 	// they are the same on every instance.
 	static stringhashtable_tpl<factory_desc_t *> desc_table;
 
-	// Enters a factory read from the paks, replacing (and deleting) one of
-	// the same name; old per-tile productivities are multiplied out first.
+	// Enters a factory read from the paks, replacing one of the same name;
+	// old per-tile productivities are multiplied out first.
 	static void register_desc(factory_desc_t *desc);
 
 	// The factory of that name, or null.

@@ -164,11 +164,8 @@ bool hausbauer_t::register_desc(building_desc_t *desc)
 		if(elevated_foundation_desc == old) {
 			elevated_foundation_desc = nullptr;
 		}
-		// A factory's building stays with its factory descriptor, which still
-		// refers to it until the factory registry replaces that too.
-		if(old->get_type() != building_desc_t::factory) {
-			delete old;
-		}
+		// The old descriptor is not freed: the node that held it (the file's
+		// root, or its factory) still lists it among its children.
 	}
 
 	if(is_foundation) {

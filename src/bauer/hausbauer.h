@@ -31,10 +31,10 @@ public:
 	// The foundation drawn under elevated ways ("MonorailGround"), or null.
 	static const building_desc_t *elevated_foundation_desc;
 
-	// Enters a building read from the paks under its name, replacing (and
-	// deleting) a building registered before under that name, and links its
-	// tiles to it. A building that would replace a factory's building without
-	// being one itself is refused: it is deleted and false returned.
+	// Enters a building read from the paks under its name, replacing a
+	// building registered before under that name, and links its tiles to it.
+	// A building that would replace a factory's building without being one
+	// itself is refused: it is deleted and false returned.
 	static bool register_desc(building_desc_t *desc);
 
 	// Sorts the registered buildings into the lists of their kinds. True.

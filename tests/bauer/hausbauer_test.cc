@@ -201,9 +201,9 @@ TEST_F(Hausbauer, OnlyAFactoryBuildingReplacesAFactoryBuilding)
 	read({ { "Mill", building_desc_t::factory, 3 } });
 	EXPECT_EQ(hausbauer_t::get_desc("Mill")->get_level(), 3);
 
-	// Other buildings are simply replaced.
-	read({ { "Tower", building_desc_t::monument, 1 } });
-	read({ { "Tower", building_desc_t::attraction_land, 4 } });
+	// Other buildings are simply replaced, also by a later one of the same
+	// file, which still holds the first.
+	read({ { "Tower", building_desc_t::monument, 1 }, { "Tower", building_desc_t::attraction_land, 4 } });
 	ASSERT_NE(hausbauer_t::get_desc("Tower"), nullptr);
 	EXPECT_EQ(hausbauer_t::get_desc("Tower")->get_type(), building_desc_t::attraction_land);
 	EXPECT_EQ(hausbauer_t::get_desc("Tower")->get_tile(0)->get_desc(), hausbauer_t::get_desc("Tower"));
