@@ -21,7 +21,7 @@ rle_image_t pixel()
 	return rle_encode({ 0x1234 }, 1, 1);
 }
 
-struct spec_t
+struct entry_t
 {
 	const char *name;
 	uint8 type;
@@ -36,7 +36,7 @@ struct spec_t
 	sint16 size_x = 1;
 };
 
-pak_node_t node(const spec_t &s)
+pak_node_t node(const entry_t &s)
 {
 	pak_building_t b;
 	b.name = s.name;
@@ -83,18 +83,18 @@ protected:
 		stadt_t::cluster_factor = 10;
 	}
 
-	void read(const std::vector<spec_t> &specs)
+	void read(const std::vector<entry_t> &entries)
 	{
 		pak_node_t root = pak_root_node();
-		for(const spec_t &s : specs) {
+		for(const entry_t &s : entries) {
 			root.add_child(node(s));
 		}
 		obj_reader_t::read_file(write_pak(dir, "b" + std::to_string(files++) + ".pak", root).c_str());
 	}
 
-	void load(const std::vector<spec_t> &specs)
+	void load(const std::vector<entry_t> &entries)
 	{
-		read(specs);
+		read(entries);
 		hausbauer_t::successfully_loaded();
 		hausbauer_t::new_world();
 	}
@@ -212,7 +212,7 @@ TEST_F(Hausbauer, OnlyAFactoryBuildingReplacesAFactoryBuilding)
 TEST_F(Hausbauer, TilesAreFoundByNumberAndNegativeNumbersAreNoTile)
 {
 	log_capture_t log;
-	spec_t wide{ "Wide", building_desc_t::monument };
+	entry_t wide{ "Wide", building_desc_t::monument };
 	wide.size_x = 3;
 	read({ wide });
 	const building_desc_t *desc = hausbauer_t::get_desc("Wide");
@@ -320,7 +320,7 @@ TEST_F(Hausbauer, SingleCandidatesAreTakenWithoutADrawExceptStations)
 
 TEST_F(Hausbauer, RandomStationsMatchKindWaytypeGoodsAndPreferSmallOnes)
 {
-	spec_t big{ "BigStop", building_desc_t::station, 4, 100, all_but_water_climate, road_wt, 1 };
+	entry_t big{ "BigStop", building_desc_t::station, 4, 100, all_but_water_climate, road_wt, 1 };
 	big.size_x = 4;
 	load({
 		{ "SmallStop", building_desc_t::station, 1, 100, all_but_water_climate, road_wt, 1 },
