@@ -15,6 +15,8 @@
 #include "../ground_desc.h"
 #include "../text_desc.h"
 #include "../xref_desc.h"
+#include "building_reader.h"
+#include "factory_reader.h"
 #include "goods_reader.h"
 #include "ground_reader.h"
 #include "image_reader.h"
@@ -47,6 +49,14 @@ obj_reader_t *const pak_node_readers[] = {
 	&miscimages_reader_t::the_instance,
 	&smoke_reader_t::the_instance,
 	&fieldskin_reader_t::the_instance,
+	&building_reader_t::the_instance,
+	&tile_reader_t::the_instance,
+	&factory_reader_t::the_instance,
+	&factory_smoke_reader_t::the_instance,
+	&factory_supplier_reader_t::the_instance,
+	&factory_product_reader_t::the_instance,
+	&factory_field_group_reader_t::the_instance,
+	&factory_field_class_reader_t::the_instance,
 	&goods_reader_t::the_instance,
 	&ground_reader_t::the_instance,
 };
