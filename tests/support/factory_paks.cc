@@ -9,6 +9,7 @@
 #include "network/pakset_info.h"
 #include "pakwriter/goods_ground_nodes.h"
 #include "support/goods_fixture.h"
+#include "support/grounds_fixture.h"
 #include "support/pak_files.h"
 #include "support/skins_fixture.h"
 
@@ -40,6 +41,7 @@ void reset_factory_registries()
 	pakset_info_t::info.clear();
 	load_required_skins();
 	load_required_goods();
+	load_required_grounds();
 }
 
 
