@@ -32,9 +32,14 @@ public:
 	// settings. Null on success, else the error text.
 	const char *init_new_player(uint8 nr, uint8 kind);
 
+	// Months since year 0: year * 12 + month.
+	uint32 get_current_month() const { return current_month; }
+
 private:
 	settings_t settings;
 	player_t *players[MAX_PLAYER_COUNT];
+	// January 1930 until the calendar runs.
+	uint32 current_month = 1930 * 12;
 };
 
 #endif

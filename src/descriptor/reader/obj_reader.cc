@@ -15,11 +15,15 @@
 #include "../ground_desc.h"
 #include "../text_desc.h"
 #include "../xref_desc.h"
+#include "citycar_reader.h"
+#include "groundobj_reader.h"
 #include "image_reader.h"
+#include "pedestrian_reader.h"
 #include "root_reader.h"
 #include "skin_reader.h"
 #include "sound_reader.h"
 #include "text_reader.h"
+#include "tree_reader.h"
 #include "xref_reader.h"
 
 inthashtable_tpl<obj_type, obj_reader_t *> *obj_reader_t::obj_reader = nullptr;
@@ -45,6 +49,10 @@ obj_reader_t *const pak_node_readers[] = {
 	&miscimages_reader_t::the_instance,
 	&smoke_reader_t::the_instance,
 	&fieldskin_reader_t::the_instance,
+	&citycar_reader_t::the_instance,
+	&pedestrian_reader_t::the_instance,
+	&tree_reader_t::the_instance,
+	&groundobj_reader_t::the_instance,
 };
 
 
