@@ -49,7 +49,7 @@ TEST_F(CitycarReader, SpeedCountsWholeKilometresPerHourAndIsAtLeastTheMinimum)
 		ASSERT_NE(car("Car"), nullptr);
 		EXPECT_EQ(car("Car")->get_speed(), c.speed);
 		EXPECT_EQ(log.count(SPEED_WARNING), c.warned ? 1 : 0);
-		EXPECT_EQ(log.contains("citycar_reader_t::read_node()"), true);
+		EXPECT_TRUE(log.contains("citycar_reader_t::read_node()"));
 	}
 }
 
