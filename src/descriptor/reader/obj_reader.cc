@@ -19,11 +19,15 @@
 #include "factory_reader.h"
 #include "goods_reader.h"
 #include "ground_reader.h"
+#include "citycar_reader.h"
+#include "groundobj_reader.h"
 #include "image_reader.h"
+#include "pedestrian_reader.h"
 #include "root_reader.h"
 #include "skin_reader.h"
 #include "sound_reader.h"
 #include "text_reader.h"
+#include "tree_reader.h"
 #include "xref_reader.h"
 
 inthashtable_tpl<obj_type, obj_reader_t *> *obj_reader_t::obj_reader = nullptr;
@@ -59,6 +63,10 @@ obj_reader_t *const pak_node_readers[] = {
 	&factory_field_class_reader_t::the_instance,
 	&goods_reader_t::the_instance,
 	&ground_reader_t::the_instance,
+	&citycar_reader_t::the_instance,
+	&pedestrian_reader_t::the_instance,
+	&tree_reader_t::the_instance,
+	&groundobj_reader_t::the_instance,
 };
 
 
