@@ -61,6 +61,9 @@ public:
 		}
 	}
 
+	// Months since year 0: year * 12 + month.
+	uint32 get_current_month() const { return current_month; }
+
 private:
 	settings_t settings;
 
@@ -77,6 +80,8 @@ private:
 	size_t index_of(koord k) const { return (size_t)k.x + (size_t)k.y * (size_t)cached_size_x; }
 
 	player_t *players[MAX_PLAYER_COUNT];
+	// January 1930 until the calendar runs.
+	uint32 current_month = 1930 * 12;
 };
 
 #endif

@@ -15,13 +15,19 @@
 #include "../ground_desc.h"
 #include "../text_desc.h"
 #include "../xref_desc.h"
+#include "building_reader.h"
+#include "factory_reader.h"
 #include "goods_reader.h"
 #include "ground_reader.h"
+#include "citycar_reader.h"
+#include "groundobj_reader.h"
 #include "image_reader.h"
+#include "pedestrian_reader.h"
 #include "root_reader.h"
 #include "skin_reader.h"
 #include "sound_reader.h"
 #include "text_reader.h"
+#include "tree_reader.h"
 #include "xref_reader.h"
 
 inthashtable_tpl<obj_type, obj_reader_t *> *obj_reader_t::obj_reader = nullptr;
@@ -47,8 +53,20 @@ obj_reader_t *const pak_node_readers[] = {
 	&miscimages_reader_t::the_instance,
 	&smoke_reader_t::the_instance,
 	&fieldskin_reader_t::the_instance,
+	&building_reader_t::the_instance,
+	&tile_reader_t::the_instance,
+	&factory_reader_t::the_instance,
+	&factory_smoke_reader_t::the_instance,
+	&factory_supplier_reader_t::the_instance,
+	&factory_product_reader_t::the_instance,
+	&factory_field_group_reader_t::the_instance,
+	&factory_field_class_reader_t::the_instance,
 	&goods_reader_t::the_instance,
 	&ground_reader_t::the_instance,
+	&citycar_reader_t::the_instance,
+	&pedestrian_reader_t::the_instance,
+	&tree_reader_t::the_instance,
+	&groundobj_reader_t::the_instance,
 };
 
 

@@ -1,0 +1,9 @@
+#include "pedestrian_desc.h"
+
+#include "../network/checksum.h"
+
+
+void pedestrian_desc_t::calc_checksum(checksum_t *chk) const
+{
+	chk->input(chance);
+}

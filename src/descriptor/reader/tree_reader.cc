@@ -1,0 +1,69 @@
+#include "tree_reader.h"
+
+#include "../../network/checksum.h"
+#include "../../network/pakset_info.h"
+#include "../../obj/baum.h"
+#include "../../utils/log.h"
+#include "../tree_desc.h"
+#include "node_payload.h"
+
+tree_reader_t tree_reader_t::the_instance;
+
+
+obj_desc_t *tree_reader_t::read_node(FILE *fp, obj_node_info_t &node)
+{
+	node_payload_t p(fp, node);
+	if(!p.is_complete()) {
+		return nullptr;
+	}
+	const uint16 version = p.read_version();
+
+	// Every field starts at the value of nodes that store none.
+	tree_desc_t *desc = new tree_desc_t();
+	if(version == 2) {
+		if(!p.require(6, "tree_reader_t::read_node()", version)) {
+			delete desc;
+			return nullptr;
+		}
+		desc->climates = p.get_uint16();
+		desc->chance = p.get_uint8();
+		desc->number_of_seasons = p.get_uint8();
+	}
+	else if(version == 1) {
+		if(!p.require(4, "tree_reader_t::read_node()", version)) {
+			delete desc;
+			return nullptr;
+		}
+		p.get_uint8(); // not used
+		desc->chance = p.get_uint8();
+	}
+
+	dbg->message("tree_reader_t::read_node()", "version=%i, climates=$%X, seasons=%i, chance=%i (node.size=%i)",
+		version, desc->climates, desc->number_of_seasons, desc->chance, (int)node.size);
+	return desc;
+}
+
+
+void tree_reader_t::register_obj(obj_desc_t *&desc)
+{
+	tree_desc_t *tree = static_cast<tree_desc_t *>(desc);
+	if(tree->get_name() == nullptr) {
+		// Kinds are found by name; one without a name could never be saved.
+		dbg->error("tree_reader_t::register_obj()", "tree without a name ignored");
+		delete_child_array(tree);
+		delete tree;
+		desc = nullptr;
+		return;
+	}
+	baum_t::register_desc(tree);
+
+	checksum_t *chk = new checksum_t();
+	tree->calc_checksum(chk);
+	pakset_info_t::append(tree->get_name(), get_type(), chk);
+}
+
+
+bool tree_reader_t::successfully_loaded() const
+{
+	return baum_t::successfully_loaded();
+}

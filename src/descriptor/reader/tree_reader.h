@@ -1,0 +1,23 @@
+#ifndef DESCRIPTOR_READER_TREE_READER_H
+#define DESCRIPTOR_READER_TREE_READER_H
+
+#include "obj_reader.h"
+
+// TREE nodes: tree kinds, registered with the trees.
+class tree_reader_t : public obj_reader_t
+{
+public:
+	static tree_reader_t the_instance;
+
+	obj_desc_t *read_node(FILE *fp, obj_node_info_t &node) override;
+	void register_obj(obj_desc_t *&desc) override;
+	bool successfully_loaded() const override;
+
+	obj_type get_type() const override { return obj_tree; }
+	const char *get_type_name() const override { return "tree"; }
+
+private:
+	tree_reader_t() { register_reader(); }
+};
+
+#endif

@@ -1,0 +1,3 @@
+#include "kelcity.h"
+
+sint32 stadt_t::cluster_factor = 10;

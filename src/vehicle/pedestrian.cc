@@ -1,0 +1,44 @@
+#include "pedestrian.h"
+
+#include <cstring>
+
+#include "../descriptor/pedestrian_desc.h"
+#include "../tpl/vector_tpl.h"
+#include "../utils/log.h"
+
+stringhashtable_tpl<const pedestrian_desc_t *> pedestrian_t::table;
+weighted_vector_tpl<const pedestrian_desc_t *> pedestrian_t::list;
+
+
+bool pedestrian_t::register_desc(const pedestrian_desc_t *desc)
+{
+	const char *name = desc->get_name();
+	if(table.remove(name)) {
+		dbg->doubled("pedestrian", name);
+	}
+	table.put(name, desc);
+	return true;
+}
+
+
+bool pedestrian_t::successfully_loaded()
+{
+	// Built from scratch, so that loading again does not list kinds twice.
+	list.clear();
+	list.resize(table.get_count());
+	if(table.empty()) {
+		dbg->message("pedestrian_t", "No pedestrians found - feature disabled");
+		return true;
+	}
+
+	vector_tpl<const pedestrian_desc_t *> sorted(table.get_count());
+	for(const auto &entry : table) {
+		sorted.insert_ordered(entry.value, [](const pedestrian_desc_t *a, const pedestrian_desc_t *b) {
+			return strcmp(a->get_name(), b->get_name()) < 0;
+		});
+	}
+	for(const pedestrian_desc_t *desc : sorted) {
+		list.append(desc, desc->get_chance());
+	}
+	return true;
+}

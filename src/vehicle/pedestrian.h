@@ -1,0 +1,30 @@
+#ifndef VEHICLE_PEDESTRIAN_H
+#define VEHICLE_PEDESTRIAN_H
+
+#include "../keltypes.h"
+#include "../tpl/hashtable_tpl.h"
+#include "../tpl/weighted_vector_tpl.h"
+
+class pedestrian_desc_t;
+
+// The decorative pedestrians that walk along roads, and the registry of
+// their kinds. Main thread only.
+class pedestrian_t
+{
+public:
+	// Every loaded kind by name.
+	static stringhashtable_tpl<const pedestrian_desc_t *> table;
+	// Every kind weighted by its chance, in the byte order of the names;
+	// built once all paks are read.
+	static weighted_vector_tpl<const pedestrian_desc_t *> list;
+
+	// Stores a kind under its name; a kind of the same name registered
+	// before is replaced and reported as overlaid. Always true.
+	static bool register_desc(const pedestrian_desc_t *desc);
+
+	// Builds `list` from the table. Always true: without kinds no
+	// pedestrians are created.
+	static bool successfully_loaded();
+};
+
+#endif

@@ -1,0 +1,62 @@
+#include "support/factory_paks.h"
+
+#include <gtest/gtest.h>
+
+#include "bauer/fabrikbauer.h"
+#include "bauer/goods_manager.h"
+#include "bauer/hausbauer.h"
+#include "descriptor/reader/obj_reader.h"
+#include "network/pakset_info.h"
+#include "pakwriter/goods_ground_nodes.h"
+#include "support/goods_fixture.h"
+#include "support/grounds_fixture.h"
+#include "support/pak_files.h"
+#include "support/skins_fixture.h"
+
+
+rle_image_t one_pixel_image()
+{
+	return rle_encode({ 0x1234 }, 1, 1);
+}
+
+
+pak_node_t factory_pak_node(const char *name, const pak_factory_t &f, std::vector<pak_node_t> suppliers,
+	std::vector<pak_node_t> products, std::optional<pak_node_t> field_group, sint16 size_x, sint16 size_y, uint8 layouts)
+{
+	pak_building_t b;
+	b.name = name;
+	b.type = 4;
+	b.size_x = size_x;
+	b.size_y = size_y;
+	b.layouts = layouts;
+	return pak_factory_node(f, pak_uniform_building_node(b, one_pixel_image()), pak_factory_smoke_node(0, 0, 0, 0, ""),
+		std::move(suppliers), std::move(products), std::move(field_group));
+}
+
+
+void reset_factory_registries()
+{
+	hausbauer_t::reset();
+	factory_builder_t::reset();
+	pakset_info_t::info.clear();
+	load_required_skins();
+	load_required_goods();
+	load_required_grounds();
+}
+
+
+void load_factory_pak(const temp_dir_t &dir, std::vector<pak_node_t> nodes)
+{
+	pak_node_t root = pak_root_node();
+	for(const char *goods : { "Coal", "Ore", "Steel" }) {
+		pak_goods_t g;
+		g.name = goods;
+		g.catg = 1;
+		root.add_child(pak_goods_node(g));
+	}
+	for(pak_node_t &n : nodes) {
+		root.add_child(std::move(n));
+	}
+	obj_reader_t::read_file(write_pak(dir, "factories.pak", root).c_str());
+	EXPECT_TRUE(obj_reader_t::finish_loading());
+}

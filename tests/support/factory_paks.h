@@ -1,0 +1,28 @@
+#ifndef TESTS_SUPPORT_FACTORY_PAKS_H
+#define TESTS_SUPPORT_FACTORY_PAKS_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pakwriter/building_nodes.h"
+#include "support/tempdir.h"
+
+// A one-pixel image that the renderer takes.
+rle_image_t one_pixel_image();
+
+// A FACT node whose building (kind 4, size_x x size_y, one layout, every
+// tile showing an image) carries the name, with smoke that names no skin.
+pak_node_t factory_pak_node(const char *name, const pak_factory_t &f, std::vector<pak_node_t> suppliers,
+	std::vector<pak_node_t> products, std::optional<pak_node_t> field_group = std::nullopt,
+	sint16 size_x = 1, sint16 size_y = 1, uint8 layouts = 1);
+
+// Empties the building, factory, goods and skin registries and the pakset
+// checksums; then the paks of the required skins and goods are read.
+void reset_factory_registries();
+
+// Reads one pak file holding the goods "Coal", "Ore" and "Steel" and the
+// nodes, then completes the loading (references, registries).
+void load_factory_pak(const temp_dir_t &dir, std::vector<pak_node_t> nodes);
+
+#endif

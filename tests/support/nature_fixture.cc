@@ -1,0 +1,68 @@
+#include "support/nature_fixture.h"
+
+#include <string>
+
+#include "descriptor/image.h"
+#include "descriptor/reader/obj_reader.h"
+#include "network/pakset_info.h"
+#include "obj/baum.h"
+#include "obj/groundobj.h"
+#include "pakwriter/rle_image.h"
+#include "support/pak_files.h"
+#include "support/tempdir.h"
+#include "vehicle/movingobj.h"
+#include "vehicle/pedestrian.h"
+#include "vehicle/private_car.h"
+
+
+pak_node_t pixel_image(uint16 colour)
+{
+	return pak_image_node(rle_encode({ colour }, 1, 1, false), false);
+}
+
+
+uint16 pixel_of(const image_t *image)
+{
+	// One row: clear count 0, run of 1, the pixel, end of row.
+	return image && image->len >= 3 ? image->get_data()[2] : 0;
+}
+
+
+void clear_nature_registries()
+{
+	private_car_t::table.clear();
+	private_car_t::liste_timeline.clear();
+	pedestrian_t::table.clear();
+	pedestrian_t::list.clear();
+	baum_t::desc_table.clear();
+	baum_t::tree_list.clear();
+	for(auto &list : baum_t::tree_list_per_climate) {
+		list.clear();
+	}
+	groundobj_t::desc_table.clear();
+	groundobj_t::groundobj_typen.clear();
+	movingobj_t::desc_table.clear();
+	movingobj_t::movingobj_typen.clear();
+}
+
+
+void read_nodes(std::vector<pak_node_t> nodes)
+{
+	temp_dir_t dir;
+	pak_node_t root = pak_root_node();
+	for(pak_node_t &node : nodes) {
+		root.add_child(std::move(node));
+	}
+	obj_reader_t::read_file(write_pak(dir, "nature.pak", root).c_str());
+}
+
+
+const checksum_t *pakset_entry(uint32 tag, const char *name)
+{
+	std::string key;
+	key += (char)(tag & 0xFF);
+	key += (char)((tag >> 8) & 0xFF);
+	key += (char)((tag >> 16) & 0xFF);
+	key += name;
+	return pakset_info_t::info.get(key.c_str());
+}

@@ -1,0 +1,28 @@
+#ifndef TESTS_SUPPORT_NATURE_FIXTURE_H
+#define TESTS_SUPPORT_NATURE_FIXTURE_H
+
+#include <vector>
+
+#include "keltypes.h"
+#include "pakwriter/nature_nodes.h"
+
+class checksum_t;
+class image_t;
+
+// An image node of one opaque pixel of this colour (below 0x8000); images
+// of different colours stay apart when the loader shares equal images.
+pak_node_t pixel_image(uint16 colour);
+// The colour of an image made by pixel_image(); 0 for null.
+uint16 pixel_of(const image_t *image);
+
+// Empties the registries of city cars, pedestrians, trees, ground objects
+// and animals with their lists.
+void clear_nature_registries();
+
+// Writes these nodes below a root into a pak file and reads it.
+void read_nodes(std::vector<pak_node_t> nodes);
+
+// The pakset checksum entry of a descriptor, or null.
+const checksum_t *pakset_entry(uint32 tag, const char *name);
+
+#endif
