@@ -3,11 +3,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
 
 #include "gui.h"
 #include "iso.h"
+#include "objects.h"
+#include "pakwriter/building_nodes.h"
 #include "pakwriter/goods_ground_nodes.h"
+#include "pakwriter/nature_nodes.h"
 
 namespace {
 
@@ -435,6 +439,185 @@ pak_node_t outside_node(const iso_t &iso)
 	return ground("Outside", { { c.encode() } });
 }
 
+// --- buildings and factories ---------------------------------------------------
+
+const uint16 INTRO = pak_month(1900, 1);
+const uint16 RETIRE = pak_month(2999, 1);
+
+pak_building_t building_fields(const char *name, uint8 type, uint16 level, uint32 extra, uint8 layouts, uint8 enables)
+{
+	pak_building_t b;
+	b.name = name;
+	b.credit = CREDIT;
+	b.type = type;
+	b.level = level;
+	b.extra_data = extra;
+	b.layouts = layouts;
+	b.enables = enables;
+	b.intro_date = INTRO;
+	b.retire_date = RETIRE;
+	return b;
+}
+
+// A one-tile building with a picture for each layout.
+pak_node_t one_tile_building(const iso_t &iso, const pak_building_t &b, building_look_t look,
+	std::optional<pak_node_t> cursor = std::nullopt)
+{
+	std::vector<pak_node_t> tiles;
+	for(int layout = 0; layout < b.layouts; layout++) {
+		tiles.push_back(pak_simple_tile_node((uint16)layout, building_picture(iso, look, layout)));
+	}
+	return pak_building_node(b, std::move(tiles), std::move(cursor));
+}
+
+pak_node_t building_cursor(const iso_t &iso, const char *name, pictogram_t pic, const char *label)
+{
+	const std::vector<rle_image_t> c = tool_cursor_pictures(iso, pic, label, rgb(200, 60, 40));
+	return pak_building_cursor_node(name, c[0], c[1]);
+}
+
+pak_node_t buildings_root(const iso_t &iso)
+{
+	pak_node_t root = pak_root_node();
+	// the city buildings of the three kinds, for every climate on land
+	struct city_t { const char *name; uint8 type; uint16 level; building_look_t look; };
+	const city_t city[] = {
+		{ "Cottage", 37, 1, LOOK_COTTAGE }, { "Terraced house", 37, 3, LOOK_TERRACE },
+		{ "Corner shop", 38, 1, LOOK_SHOP }, { "Office block", 38, 4, LOOK_OFFICE },
+		{ "Workshop", 39, 1, LOOK_WORKSHOP }, { "Warehouse", 39, 2, LOOK_WAREHOUSE },
+	};
+	for(const city_t &c : city) {
+		root.add_child(one_tile_building(iso, building_fields(c.name, c.type, c.level, 0, 1, 0), c.look));
+	}
+	root.add_child(one_tile_building(iso, building_fields("Town hall", 5, 1, 0, 1, 0), LOOK_TOWNHALL));
+
+	// depots face the way they open to (south, east, north, west); stops
+	// run along their way (north-south, east-west)
+	pak_building_t road_depot = building_fields("RoadDepot", 33, 1, 1, 4, 0);
+	root.add_child(one_tile_building(iso, road_depot, LOOK_ROAD_DEPOT, building_cursor(iso, "RoadDepot", PIC_DEPOT, "ROAD")));
+	pak_building_t rail_depot = building_fields("RailDepot", 33, 1, 2, 4, 0);
+	root.add_child(one_tile_building(iso, rail_depot, LOOK_RAIL_DEPOT, building_cursor(iso, "RailDepot", PIC_DEPOT, "RAIL")));
+
+	pak_building_t bus_stop = building_fields("BusStop", 34, 1, 1, 2, 1);
+	bus_stop.capacity = 32;
+	bus_stop.flags = 4;
+	root.add_child(one_tile_building(iso, bus_stop, LOOK_BUS_STOP, building_cursor(iso, "BusStop", PIC_STOP, "BUS")));
+	pak_building_t lorry_stop = building_fields("LorryStop", 34, 1, 1, 2, 4);
+	lorry_stop.capacity = 64;
+	lorry_stop.flags = 4;
+	root.add_child(one_tile_building(iso, lorry_stop, LOOK_LORRY_STOP, building_cursor(iso, "LorryStop", PIC_STOP, "LOAD")));
+	pak_building_t station = building_fields("TrainStation", 34, 2, 2, 2, 1 | 4);
+	station.capacity = 96;
+	station.flags = 4;
+	root.add_child(one_tile_building(iso, station, LOOK_STATION, building_cursor(iso, "TrainStation", PIC_STOP, "RAIL")));
+
+	// the foundation under elevated ways
+	canvas_t pillar = iso.tile_canvas(16);
+	paint_block(iso, pillar, { 0.35, 0.35, 0.65, 0.65, (double)iso.get_step(), rgb(170, 170, 164), rgb(190, 190, 184), false, 0 });
+	root.add_child(pak_uniform_building_node(building_fields("MonorailGround", 6, 1, 0, 1, 0), pillar.encode()));
+	return root;
+}
+
+// The goods chain: a forest whose wood a sawmill takes in.
+pak_node_t factories_root(const iso_t &iso)
+{
+	pak_node_t root = pak_root_node();
+	{
+		pak_factory_t f;
+		f.placement = 0;
+		f.productivity = 16;
+		f.range = 12;
+		f.map_colour = 80;
+		pak_building_t b = building_fields("Timber forest", 4, 1, 0, 1, 0);
+		root.add_child(pak_factory_node(f, one_tile_building(iso, b, LOOK_FOREST), pak_factory_smoke_node(0, 0, 0, 0, ""),
+			{}, { pak_factory_product_node("Wood", 100) }));
+	}
+	{
+		pak_factory_t f;
+		f.placement = 0;
+		f.productivity = 16;
+		f.range = 12;
+		f.map_colour = 120;
+		pak_building_t b = building_fields("Sawmill", 4, 1, 0, 1, 0);
+		root.add_child(pak_factory_node(f, one_tile_building(iso, b, LOOK_SAWMILL), pak_factory_smoke_node(0, 0, 0, 0, ""),
+			{ pak_factory_supplier_node("Wood", 200, 0, 256) }, {}));
+	}
+	return root;
+}
+
+
+// --- scenery --------------------------------------------------------------------
+
+std::vector<pak_node_t> image_nodes(const std::vector<rle_image_t> &images)
+{
+	std::vector<pak_node_t> out;
+	for(const rle_image_t &img : images) {
+		out.push_back(pak_image_node(img, true));
+	}
+	return out;
+}
+
+pak_node_t nature_root(const iso_t &iso)
+{
+	pak_node_t root = pak_root_node();
+	// trees: five ages in the five seasons
+	struct tree_spec_t { const char *name; int shape; uint16 climates; };
+	const tree_spec_t trees[] = {
+		{ "Oak", 0, mediterran_climate_bit | temperate_climate_bit | tropic_climate_bit },
+		{ "Spruce", 1, temperate_climate_bit | tundra_climate_bit | rocky_climate_bit | arctic_climate_bit },
+	};
+	for(const tree_spec_t &t : trees) {
+		pak_tree_t tree;
+		tree.name = t.name;
+		tree.credit = CREDIT;
+		tree.climates = t.climates;
+		tree.chance = 50;
+		tree.seasons = 5;
+		for(const std::vector<rle_image_t> &age : tree_pictures(iso, t.shape)) {
+			tree.images.push_back(image_nodes(age));
+		}
+		root.add_child(pak_tree_node(tree));
+	}
+
+	struct car_spec_t { const char *name; vehicle_look_t look; int kmh; };
+	for(const car_spec_t &c : { car_spec_t { "Red saloon", LOOK_CAR_RED, 70 }, car_spec_t { "Blue estate", LOOK_CAR_BLUE, 60 } }) {
+		pak_citycar_t car;
+		car.name = c.name;
+		car.credit = CREDIT;
+		car.speed_word = (uint16)(c.kmh * 16);
+		car.intro_month = INTRO;
+		car.retire_month = RETIRE;
+		car.images = image_nodes(vehicle_pictures(iso, c.look, false));
+		root.add_child(pak_citycar_node(car));
+	}
+
+	struct walker_spec_t { const char *name; uint16 coat; };
+	for(const walker_spec_t &w : { walker_spec_t { "Walker in red", rgb(190, 40, 40) }, walker_spec_t { "Walker in blue", rgb(40, 70, 170) } }) {
+		pak_pedestrian_t p;
+		p.name = w.name;
+		p.credit = CREDIT;
+		p.images = image_nodes(pedestrian_pictures(iso, w.coat));
+		root.add_child(pak_pedestrian_node(p));
+	}
+
+	// a few boulders on flat land
+	pak_groundobj_t rocks;
+	rocks.name = "Boulders";
+	rocks.credit = CREDIT;
+	rocks.climates = all_but_water_climate;
+	rocks.chance = 20;
+	canvas_t c = iso.tile_canvas(8);
+	for(const auto &r : { std::pair<double, double> { 0.4, 0.5 }, { 0.6, 0.45 }, { 0.5, 0.62 } }) {
+		const point_t p = iso.at(r.first, r.second);
+		c.fill_ellipse(p.x, p.y - 2, 5, 3.5, rgb(128, 124, 118));
+		c.fill_ellipse(p.x - 1, p.y - 3, 3, 2, rgb(170, 166, 160));
+	}
+	c.outline_visible(rgb(70, 68, 64));
+	rocks.images = { { pak_image_node(c.encode(), true) } };
+	root.add_child(pak_groundobj_node(rocks));
+	return root;
+}
+
 std::string number_text(long v)
 {
 	char buf[32];
@@ -468,6 +651,9 @@ std::vector<demo_pak_file_t> demo_pak_files()
 		grounds.add_child(std::move(node));
 	}
 	files.push_back({ "ground.pak", std::move(grounds) });
+	files.push_back({ "buildings.pak", buildings_root(iso) });
+	files.push_back({ "factories.pak", factories_root(iso) });
+	files.push_back({ "nature.pak", nature_root(iso) });
 	return files;
 }
 

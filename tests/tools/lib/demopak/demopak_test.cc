@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "bauer/goods_manager.h"
+#include "bauer/fabrikbauer.h"
+#include "bauer/hausbauer.h"
+#include "descriptor/building_desc.h"
+#include "descriptor/factory_desc.h"
 #include "descriptor/goods_desc.h"
 #include "descriptor/ground_desc.h"
 #include "descriptor/reader/obj_reader.h"
@@ -19,6 +23,8 @@
 #include "kelskin.h"
 #include "kelworld.h"
 #include "network/pakset_info.h"
+#include "obj/baum.h"
+#include "vehicle/pedestrian.h"
 #include "support/bmp_file.h"
 #include "support/display_fixture.h"
 #include "support/log_capture.h"
@@ -104,6 +110,38 @@ TEST(demo_pakset, loads_completely_and_has_a_checksum)
 	ASSERT_EQ(goods_manager_t::get_count(), 4u);
 	EXPECT_STREQ(goods_manager_t::get_info((uint16)0)->get_name(), "Passagiere");
 	EXPECT_STREQ(goods_manager_t::get_info((uint16)3)->get_name(), "Wood");
+}
+
+
+// What a small world needs at its start date: city buildings of every kind
+// in every land climate, a town hall, stops and depots for the road and
+// the track, a goods chain and trees.
+TEST(demo_pakset, has_what_a_small_world_needs)
+{
+	std::vector<std::string> warnings;
+	load_demo_pakset(warnings);
+	const uint16 start = 1950 * 12;
+	for(int cl = desert_climate; cl <= arctic_climate; cl++) {
+		SCOPED_TRACE(cl);
+		EXPECT_NE(hausbauer_t::get_residential(1, start, (climate)cl), nullptr);
+		EXPECT_NE(hausbauer_t::get_commercial(1, start, (climate)cl), nullptr);
+		EXPECT_NE(hausbauer_t::get_industrial(1, start, (climate)cl), nullptr);
+	}
+	EXPECT_FALSE(hausbauer_t::townhalls.empty());
+	EXPECT_NE(hausbauer_t::get_random_station(building_desc_t::station, road_wt, start, building_desc_t::ENABLES_PAX), nullptr);
+	EXPECT_NE(hausbauer_t::get_random_station(building_desc_t::station, road_wt, start, building_desc_t::ENABLES_FREIGHT), nullptr);
+	EXPECT_NE(hausbauer_t::get_random_station(building_desc_t::station, track_wt, start, building_desc_t::ENABLES_PAX), nullptr);
+	EXPECT_NE(hausbauer_t::get_random_station(building_desc_t::depot, road_wt, start, 0), nullptr);
+	EXPECT_NE(hausbauer_t::get_random_station(building_desc_t::depot, track_wt, start, 0), nullptr);
+
+	const goods_desc_t *wood = goods_manager_t::get_info("Wood");
+	EXPECT_EQ(factory_builder_t::count_producers(wood, start), 1);
+	const factory_desc_t *consumer = factory_builder_t::get_random_consumer(false, all_but_water_climate, start);
+	ASSERT_NE(consumer, nullptr);
+	EXPECT_STREQ(consumer->get_name(), "Sawmill");
+
+	EXPECT_GT(baum_t::get_count(temperate_climate), 0u);
+	EXPECT_FALSE(pedestrian_t::list.empty());
 }
 
 
