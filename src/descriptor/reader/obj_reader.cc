@@ -15,7 +15,9 @@
 #include "../ground_desc.h"
 #include "../text_desc.h"
 #include "../xref_desc.h"
+#include "crossing_reader.h"
 #include "image_reader.h"
+#include "roadsign_reader.h"
 #include "root_reader.h"
 #include "skin_reader.h"
 #include "sound_reader.h"
@@ -45,6 +47,8 @@ obj_reader_t *const pak_node_readers[] = {
 	&miscimages_reader_t::the_instance,
 	&smoke_reader_t::the_instance,
 	&fieldskin_reader_t::the_instance,
+	&crossing_reader_t::the_instance,
+	&roadsign_reader_t::the_instance,
 };
 
 
