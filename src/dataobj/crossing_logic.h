@@ -13,8 +13,8 @@ class crossing_logic_t
 {
 public:
 	// Waytypes 0..8 can cross; one list per unordered pair.
-	static const int MAX_CROSSING_WAYTYPE = 8;
-	static const int PAIR_COUNT = 36;
+	static constexpr int MAX_CROSSING_WAYTYPE = 8;
+	static constexpr int PAIR_COUNT = 36;
 
 	// Files a crossing kind under the pair of its waytypes; kinds of equal
 	// waytypes or of waytypes beyond 8 are not filed. A kind of the same name
