@@ -16,6 +16,7 @@
 #include "../text_desc.h"
 #include "../xref_desc.h"
 #include "crossing_reader.h"
+#include "goods_reader.h"
 #include "image_reader.h"
 #include "roadsign_reader.h"
 #include "root_reader.h"
@@ -47,6 +48,7 @@ obj_reader_t *const pak_node_readers[] = {
 	&miscimages_reader_t::the_instance,
 	&smoke_reader_t::the_instance,
 	&fieldskin_reader_t::the_instance,
+	&goods_reader_t::the_instance,
 	&crossing_reader_t::the_instance,
 	&roadsign_reader_t::the_instance,
 };

@@ -13,6 +13,7 @@
 #include "network/checksum.h"
 #include "network/pakset_info.h"
 #include "support/fatal_pattern.h"
+#include "support/goods_fixture.h"
 #include "support/log_capture.h"
 #include "support/pak_files.h"
 #include "support/skins_fixture.h"
@@ -177,6 +178,7 @@ protected:
 		checked_reader_t::complete = true;
 		clear_pakset_info();
 		load_required_skins();
+		load_required_goods();
 	}
 
 	void TearDown() override

@@ -9,6 +9,7 @@
 #include "descriptor/text_desc.h"
 #include "kelskin.h"
 #include "support/fatal_pattern.h"
+#include "support/goods_fixture.h"
 #include "support/log_capture.h"
 #include "support/pak_files.h"
 #include "support/skins_fixture.h"
@@ -32,7 +33,11 @@ class SkinReader : public ::testing::Test
 protected:
 	temp_dir_t dir;
 
-	void SetUp() override { skinverwaltung_t::reset(); }
+	void SetUp() override
+	{
+		skinverwaltung_t::reset();
+		load_required_goods();
+	}
 	void TearDown() override { skinverwaltung_t::reset(); }
 
 	void read(std::vector<pak_node_t> nodes)
