@@ -23,6 +23,7 @@
 #include "skin_reader.h"
 #include "sound_reader.h"
 #include "text_reader.h"
+#include "vehicle_reader.h"
 #include "xref_reader.h"
 
 inthashtable_tpl<obj_type, obj_reader_t *> *obj_reader_t::obj_reader = nullptr;
@@ -51,6 +52,7 @@ obj_reader_t *const pak_node_readers[] = {
 	&goods_reader_t::the_instance,
 	&crossing_reader_t::the_instance,
 	&roadsign_reader_t::the_instance,
+	&vehicle_reader_t::the_instance,
 };
 
 
