@@ -17,6 +17,7 @@
 #include "../xref_desc.h"
 #include "crossing_reader.h"
 #include "goods_reader.h"
+#include "ground_reader.h"
 #include "image_reader.h"
 #include "roadsign_reader.h"
 #include "root_reader.h"
@@ -50,6 +51,7 @@ obj_reader_t *const pak_node_readers[] = {
 	&smoke_reader_t::the_instance,
 	&fieldskin_reader_t::the_instance,
 	&goods_reader_t::the_instance,
+	&ground_reader_t::the_instance,
 	&crossing_reader_t::the_instance,
 	&roadsign_reader_t::the_instance,
 	&vehicle_reader_t::the_instance,

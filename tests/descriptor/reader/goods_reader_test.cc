@@ -11,6 +11,7 @@
 #include "network/pakset_info.h"
 #include "pakwriter/goods_ground_nodes.h"
 #include "support/goods_fixture.h"
+#include "support/grounds_fixture.h"
 #include "support/log_capture.h"
 #include "support/skins_fixture.h"
 #include "support/pak_files.h"
@@ -179,6 +180,7 @@ TEST_F(GoodsReader, ShortUnknownAndNamelessNodesAreRefused)
 TEST_F(GoodsReader, GoodsAreReferenceTargets)
 {
 	load_required_skins();
+	load_required_grounds();
 	pak_node_t user(TAG_USER);
 	user.add_child(pak_xref_node(obj_good, "Coal", true));
 	user.add_child(pak_xref_node(obj_good, "Passagiere", true));

@@ -10,6 +10,7 @@
 #include "kelskin.h"
 #include "support/fatal_pattern.h"
 #include "support/goods_fixture.h"
+#include "support/grounds_fixture.h"
 #include "support/log_capture.h"
 #include "support/pak_files.h"
 #include "support/skins_fixture.h"
@@ -37,6 +38,7 @@ protected:
 	{
 		skinverwaltung_t::reset();
 		load_required_goods();
+		load_required_grounds();
 	}
 	void TearDown() override { skinverwaltung_t::reset(); }
 
