@@ -15,6 +15,7 @@
 #include "pakwriter/crossing_sign_vehicle_nodes.h"
 #include "pakwriter/goods_ground_nodes.h"
 #include "support/goods_fixture.h"
+#include "support/grounds_fixture.h"
 #include "support/log_capture.h"
 #include "support/pak_loading.h"
 #include "support/savegame_file.h"
@@ -55,6 +56,7 @@ protected:
 	void finish()
 	{
 		load_required_skins();
+		load_required_grounds();
 		if(goods_manager_t::get_count() == 0) {
 			load_required_goods();
 		}

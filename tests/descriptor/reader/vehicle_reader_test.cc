@@ -14,6 +14,7 @@
 #include "pakwriter/goods_ground_nodes.h"
 #include "support/fatal_pattern.h"
 #include "support/goods_fixture.h"
+#include "support/grounds_fixture.h"
 #include "support/log_capture.h"
 #include "support/pak_loading.h"
 #include "support/skins_fixture.h"
@@ -60,6 +61,7 @@ protected:
 	void resolve()
 	{
 		load_required_skins();
+		load_required_grounds();
 		obj_reader_t::finish_loading();
 	}
 };
