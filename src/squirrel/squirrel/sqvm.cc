@@ -634,6 +634,8 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 	// dispatch of its own, which the processor predicts far better than the
 	// one jump of a switch; the budget is counted the same way. A spent
 	// budget goes back to the top of the loop, which suspends or raises.
+	// An operation that ends inside the scope of locals with destructors
+	// leaves through the loop instead: an indirect jump must not skip them.
 #if defined(__GNUC__)
 #define SQ_LABEL(op) label_##op:
 #define SQ_NEXT() \
@@ -788,7 +790,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						if(last_top >= _top) {
 							_top = last_top;
 						}
-						SQ_NEXT();
+						continue;
 					}
 				}
 					[[fallthrough]];
@@ -800,7 +802,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						case OT_CLOSURE:
 							GUARD(StartCall(_closure(clo), ins._arg0 == NO_TARGET ? -1 : SQInteger(ins._arg0), nargs_call,
 							                argbase, false));
-							SQ_NEXT();
+							continue;
 						case OT_NATIVECLOSURE: {
 							bool suspend = false;
 							GUARD(CallNative(_nativeclosure(clo), nargs_call, argbase, tmp, suspend));
@@ -827,7 +829,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 								TARGET = tmp;
 							}
 							tmp.Null();
-							SQ_NEXT();
+							continue;
 						}
 						case OT_CLASS: {
 							SQObjectPtr inst, ctor;
@@ -850,7 +852,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 								default:
 									break;
 							}
-							SQ_NEXT();
+							continue;
 						}
 						case OT_TABLE:
 						case OT_USERDATA:
@@ -872,7 +874,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 									TARGET = tmp;
 								}
 								tmp.Null();
-								SQ_NEXT();
+								continue;
 							}
 						}
 							[[fallthrough]];
@@ -1116,7 +1118,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						goto exception_trap;
 					}
 					_array(TARGET)->Append(val);
-					SQ_NEXT();
+					continue;
 				}
 				case OP_COMPOUND_ARITH: SQ_LABEL(OP_COMPOUND_ARITH) {
 					SQInteger selfidx = (ins._arg1 >> 16) & 0xFFFF;
@@ -1132,7 +1134,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					GUARD(DerefInc('+', tmp, STK(ins._arg1), STK(ins._arg2), step, ins.op == OP_POST_INC, ins._arg1));
 					TARGET = tmp;
 					tmp.Null();
-					SQ_NEXT();
+					continue;
 				}
 				case OP_INC_LOCAL: SQ_LABEL(OP_INC_LOCAL) {
 					SQObjectPtr &o = STK(ins._arg1);
@@ -1275,7 +1277,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					}
 					GUARD(_generator(g)->Resume(this, ins._arg0));
 					traps += _current_frame->_trap_count;
-					SQ_NEXT();
+					continue;
 				}
 				case OP_FOREACH: SQ_LABEL(OP_FOREACH) {
 					// By index: a "_nexti" or a resumed generator may move
@@ -1334,7 +1336,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					}
 					GUARD(NewSlotA(STK(ins._arg1), STK(ins._arg2), STK(ins._arg3), attrs,
 					               (ins._arg0 & SLOT_IS_STATIC) != 0, false));
-					SQ_NEXT();
+					continue;
 				}
 				case OP_GET_BASE: SQ_LABEL(OP_GET_BASE) {
 					SQClass *base = _closure(_current_frame->_closure)->_base;
