@@ -7,7 +7,9 @@
 // error on exhaustion); Lua runs plain.
 //
 // After the benchmarks a table gives, per program, the time of our engine
-// divided by Lua's: below 1 means we are faster. The counter "ns/instr" of
+// divided by Lua's: below 1 means we are faster. Run pinned to one core
+// with repetitions for stable figures, e.g.
+//     taskset -c 2 bench_script_vs_lua --benchmark_repetitions=5 The counter "ns/instr" of
 // our runs is the time per executed instruction of our machine.
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
@@ -255,7 +257,14 @@ public:
 	{
 		for(const Run &r : runs) {
 			if(!r.error_occurred && r.run_type == Run::RT_Iteration) {
-				times[r.benchmark_name()] = r.GetAdjustedRealTime();
+				// With --benchmark_repetitions the fastest repetition counts:
+				// the least disturbed by the rest of the machine.
+				const std::string name = r.run_name.function_name;
+				auto it = times.find(name);
+				const double t = r.GetAdjustedRealTime();
+				if(it == times.end() || t < it->second) {
+					times[name] = t;
+				}
 			}
 		}
 		ConsoleReporter::ReportRuns(runs);

@@ -265,7 +265,7 @@ const outcome_case_t size_cases[] = {
 	{ "string doubling", "local s = \"x\"; while(true) s += s", "error: ..." },
 	{ "array doubling", "local a = [1]; while(true) a.extend(a)", "error: out of memory" },
 	{ "format width and precision", "return format(\"%999999999d\", 1)", "error: ..." },
-	{ "string repeated by a regexp split", "return split(\"x\" + array(100000, \",\").reduce(@(a, b) a + b), \",\").len()",
+	{ "split into many pieces", "return split(\"x\" + array(100000, \",\").reduce(@(a, b) a + b), \",\").len()",
 	  "result: 100000" },
 };
 
