@@ -17,17 +17,20 @@
 #include "../xref_desc.h"
 #include "building_reader.h"
 #include "factory_reader.h"
+#include "crossing_reader.h"
 #include "goods_reader.h"
 #include "ground_reader.h"
 #include "citycar_reader.h"
 #include "groundobj_reader.h"
 #include "image_reader.h"
 #include "pedestrian_reader.h"
+#include "roadsign_reader.h"
 #include "root_reader.h"
 #include "skin_reader.h"
 #include "sound_reader.h"
 #include "text_reader.h"
 #include "tree_reader.h"
+#include "vehicle_reader.h"
 #include "xref_reader.h"
 
 inthashtable_tpl<obj_type, obj_reader_t *> *obj_reader_t::obj_reader = nullptr;
@@ -67,6 +70,9 @@ obj_reader_t *const pak_node_readers[] = {
 	&pedestrian_reader_t::the_instance,
 	&tree_reader_t::the_instance,
 	&groundobj_reader_t::the_instance,
+	&crossing_reader_t::the_instance,
+	&roadsign_reader_t::the_instance,
+	&vehicle_reader_t::the_instance,
 };
 
 

@@ -1290,6 +1290,13 @@ SQRESULT sq_setdelegate(HSQUIRRELVM v, SQInteger idx)
 	}
 	SQTable *m = sq_type(mt) == OT_TABLE ? _table(mt) : nullptr;
 	SQDelegable *d = st == OT_TABLE ? static_cast<SQDelegable *>(_table(self)) : _userdata(self);
+	SQInteger depth = 0;
+	for(SQTable *t = m; t; t = t->_delegate) {
+		if(++depth > SQ_MAX_DELEGATE_DEPTH) {
+			v->Raise_Error("delegate chain too long");
+			return SQ_ERROR;
+		}
+	}
 	if(!d->SetDelegate(m)) {
 		v->Raise_Error("delegate cycle");
 		return SQ_ERROR;

@@ -279,6 +279,11 @@ struct SQCollectable : public SQRefCounted {
 	SQCollectable *_release_next;  // link of the release work list
 };
 
+// Longest delegate chain a lookup walks. Every read or write of a missing
+// key walks the whole chain in one instruction, so a longer one would let a
+// script hold the host far beyond its budget.
+#define SQ_MAX_DELEGATE_DEPTH 1000
+
 struct SQDelegable : public SQCollectable {
 	explicit SQDelegable(SQSharedState *ss) : SQCollectable(ss), _delegate(nullptr) {}
 	~SQDelegable() override;

@@ -548,6 +548,11 @@ SQInteger SQVM::Suspend()
 
 // --- the instruction loop -------------------------------------------------------
 
+// GCC merges the identical dispatch tails of the operations back into one
+// jump unless told not to, which would undo the dispatch per operation.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-crossjumping")))
+#endif
 bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres,
                    SQBool raiseerror, ExecutionType et, SQBool may_suspend)
 {
@@ -625,6 +630,99 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 #define STK(a) (_stack._vals[_stack_base + (a)])
 #define TARGET STK(ins._arg0)
 
+	// With the compiler's labels as values every operation ends in a
+	// dispatch of its own, which the processor predicts far better than the
+	// one jump of a switch; the budget is counted the same way. A spent
+	// budget goes back to the top of the loop, which suspends or raises.
+	// An operation that ends inside the scope of locals with destructors
+	// leaves through the loop instead: an indirect jump must not skip them.
+#if defined(__GNUC__)
+#define SQ_LABEL(op) label_##op:
+#define SQ_NEXT() \
+	{ \
+		if(ops_rem > 0) { \
+			ops_tot++; \
+			ops_rem--; \
+			ins = *(_current_frame->_ip++); \
+			goto *dispatch[ins.op]; \
+		} \
+		continue; \
+	}
+#define SQ_D4 &&label_OP_DEFAULT, &&label_OP_DEFAULT, &&label_OP_DEFAULT, &&label_OP_DEFAULT
+#define SQ_D16 SQ_D4, SQ_D4, SQ_D4, SQ_D4
+	static const void *const dispatch[256] = {
+		&&label_OP_LINE,
+		&&label_OP_LOAD,
+		&&label_OP_LOAD_INT,
+		&&label_OP_LOAD_FLOAT,
+		&&label_OP_LOAD_PAIR,
+		&&label_OP_TAIL_CALL,
+		&&label_OP_CALL,
+		&&label_OP_PREP_CALL,
+		&&label_OP_PREP_CALL_K,
+		&&label_OP_GET_K,
+		&&label_OP_MOVE,
+		&&label_OP_NEW_SLOT,
+		&&label_OP_DELETE,
+		&&label_OP_SET,
+		&&label_OP_GET,
+		&&label_OP_EQ,
+		&&label_OP_NE,
+		&&label_OP_ADD,
+		&&label_OP_SUB,
+		&&label_OP_MUL,
+		&&label_OP_DIV,
+		&&label_OP_MOD,
+		&&label_OP_BITWISE,
+		&&label_OP_RETURN,
+		&&label_OP_LOAD_NULLS,
+		&&label_OP_LOAD_ROOT,
+		&&label_OP_LOAD_BOOL,
+		&&label_OP_MOVE_PAIR,
+		&&label_OP_JUMP,
+		&&label_OP_JUMP_CMP,
+		&&label_OP_JUMP_IF_FALSE,
+		&&label_OP_SET_OUTER,
+		&&label_OP_GET_OUTER,
+		&&label_OP_NEW_OBJECT,
+		&&label_OP_APPEND_ARRAY,
+		&&label_OP_COMPOUND_ARITH,
+		&&label_OP_INC,
+		&&label_OP_INC_LOCAL,
+		&&label_OP_POST_INC,
+		&&label_OP_POST_INC_LOCAL,
+		&&label_OP_CMP,
+		&&label_OP_EXISTS,
+		&&label_OP_INSTANCEOF,
+		&&label_OP_AND,
+		&&label_OP_OR,
+		&&label_OP_NEG,
+		&&label_OP_NOT,
+		&&label_OP_BIT_NOT,
+		&&label_OP_CLOSURE,
+		&&label_OP_YIELD,
+		&&label_OP_RESUME,
+		&&label_OP_FOREACH,
+		&&label_OP_POST_FOREACH,
+		&&label_OP_CLONE,
+		&&label_OP_TYPEOF,
+		&&label_OP_PUSH_TRAP,
+		&&label_OP_POP_TRAP,
+		&&label_OP_THROW,
+		&&label_OP_NEW_SLOT_ATTRS,
+		&&label_OP_GET_BASE,
+		&&label_OP_CLOSE_OUTERS,
+		// operation codes beyond the table
+		&&label_OP_DEFAULT, &&label_OP_DEFAULT, &&label_OP_DEFAULT,
+		SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16
+	};
+#undef SQ_D16
+#undef SQ_D4
+#else
+#define SQ_LABEL(op)
+#define SQ_NEXT() continue
+#endif
+
 	SQObjectPtr tmp;  // results of operations that may run code, before they go to their slot
 	for(;;) {
 		if(start_with_exception) {
@@ -652,29 +750,29 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					goto exception_trap;
 				}
 			}
-			const SQInstruction ins = *(_current_frame->_ip++);
+			SQInstruction ins = *(_current_frame->_ip++);
 			switch(ins.op) {
-				case OP_LINE:
+				case OP_LINE: SQ_LABEL(OP_LINE)
 					if(_debug_hook_on) {
 						BUDGET_OUT();
 						CallDebugHook('l', ins._arg1);
 						BUDGET_IN();
 					}
-					continue;
-				case OP_LOAD:
+					SQ_NEXT();
+				case OP_LOAD: SQ_LABEL(OP_LOAD)
 					TARGET = _current_frame->_literals[ins._arg1];
-					continue;
-				case OP_LOAD_INT:
+					SQ_NEXT();
+				case OP_LOAD_INT: SQ_LABEL(OP_LOAD_INT)
 					TARGET = SQInteger(ins._arg1);
-					continue;
-				case OP_LOAD_FLOAT:
+					SQ_NEXT();
+				case OP_LOAD_FLOAT: SQ_LABEL(OP_LOAD_FLOAT)
 					TARGET = std::bit_cast<SQFloat>(ins._arg1);
-					continue;
-				case OP_LOAD_PAIR:
+					SQ_NEXT();
+				case OP_LOAD_PAIR: SQ_LABEL(OP_LOAD_PAIR)
 					TARGET = _current_frame->_literals[ins._arg1];
 					STK(ins._arg2) = _current_frame->_literals[ins._arg3];
-					continue;
-				case OP_TAIL_CALL: {
+					SQ_NEXT();
+				case OP_TAIL_CALL: SQ_LABEL(OP_TAIL_CALL) {
 					const SQObjectPtr &t = STK(ins._arg1);
 					// Inside a try block the frame must stay: its traps
 					// point into the running function.
@@ -696,7 +794,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					}
 				}
 					[[fallthrough]];
-				case OP_CALL: {
+				case OP_CALL: SQ_LABEL(OP_CALL) {
 					SQObjectPtr clo(STK(ins._arg1));
 					const SQInteger argbase = _stack_base + ins._arg2;
 					const SQInteger nargs_call = ins._arg3;
@@ -785,57 +883,57 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 							goto exception_trap;
 					}
 				}
-				case OP_PREP_CALL:
-				case OP_PREP_CALL_K: {
+				case OP_PREP_CALL: SQ_LABEL(OP_PREP_CALL)
+				case OP_PREP_CALL_K: SQ_LABEL(OP_PREP_CALL_K) {
 					const SQObjectPtr &key =
 						ins.op == OP_PREP_CALL_K ? _current_frame->_literals[ins._arg1] : STK(ins._arg1);
 					GUARD(Get(STK(ins._arg2), key, tmp, 0, ins._arg2));
 					STK(ins._arg3) = STK(ins._arg2);
 					TARGET = tmp;
 					tmp.Null();
-					continue;
+					SQ_NEXT();
 				}
-				case OP_GET_K:
+				case OP_GET_K: SQ_LABEL(OP_GET_K)
 					GUARD(Get(STK(ins._arg2), _current_frame->_literals[ins._arg1], tmp, 0, ins._arg2));
 					TARGET = tmp;
 					tmp.Null();
-					continue;
-				case OP_MOVE:
+					SQ_NEXT();
+				case OP_MOVE: SQ_LABEL(OP_MOVE)
 					TARGET = STK(ins._arg1);
-					continue;
-				case OP_NEW_SLOT:
+					SQ_NEXT();
+				case OP_NEW_SLOT: SQ_LABEL(OP_NEW_SLOT)
 					GUARD(NewSlot(STK(ins._arg1), STK(ins._arg2), STK(ins._arg3), false));
 					if(ins._arg0 != NO_TARGET) {
 						TARGET = STK(ins._arg3);
 					}
-					continue;
-				case OP_DELETE:
+					SQ_NEXT();
+				case OP_DELETE: SQ_LABEL(OP_DELETE)
 					GUARD(DeleteSlot(STK(ins._arg1), STK(ins._arg2), tmp));
 					TARGET = tmp;
 					tmp.Null();
-					continue;
-				case OP_SET:
+					SQ_NEXT();
+				case OP_SET: SQ_LABEL(OP_SET)
 					GUARD(Set(STK(ins._arg1), STK(ins._arg2), STK(ins._arg3), ins._arg1));
 					if(ins._arg0 != NO_TARGET) {
 						TARGET = STK(ins._arg3);
 					}
-					continue;
-				case OP_GET:
+					SQ_NEXT();
+				case OP_GET: SQ_LABEL(OP_GET)
 					GUARD(Get(STK(ins._arg1), STK(ins._arg2), tmp, 0, ins._arg1));
 					TARGET = tmp;
 					tmp.Null();
-					continue;
-				case OP_EQ:
-				case OP_NE: {
+					SQ_NEXT();
+				case OP_EQ: SQ_LABEL(OP_EQ)
+				case OP_NE: SQ_LABEL(OP_NE) {
 					bool res;
 					IsEqual(STK(ins._arg2), ins._arg3 ? _current_frame->_literals[ins._arg1] : STK(ins._arg1), res);
 					TARGET = ins.op == OP_EQ ? res : !res;
-					continue;
+					SQ_NEXT();
 				}
-				case OP_ADD:
-				case OP_SUB:
-				case OP_MUL:
-				case OP_DIV: {
+				case OP_ADD: SQ_LABEL(OP_ADD)
+				case OP_SUB: SQ_LABEL(OP_SUB)
+				case OP_MUL: SQ_LABEL(OP_MUL)
+				case OP_DIV: SQ_LABEL(OP_DIV) {
 					const SQObjectPtr &l = STK(ins._arg2);
 					const SQObjectPtr &r = STK(ins._arg1);
 					if(sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER) {
@@ -857,7 +955,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 								break;
 						}
 						TARGET = res;
-						continue;
+						SQ_NEXT();
 					}
 					if(sq_isnumeric(l) && sq_isnumeric(r)) {
 						SQFloat a = tofloat(l), b = tofloat(r), res;
@@ -868,26 +966,26 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 							default: res = a / b; break;
 						}
 						TARGET = res;
-						continue;
+						SQ_NEXT();
 					}
 					static const SQUnsignedInteger opchar[4] = { '+', '-', '*', '/' };
 					GUARD(ARITH_OP(opchar[ins.op - OP_ADD], tmp, l, r));
 					TARGET = tmp;
 					tmp.Null();
-					continue;
+					SQ_NEXT();
 				}
-				case OP_MOD:
+				case OP_MOD: SQ_LABEL(OP_MOD)
 					GUARD(ARITH_OP('%', tmp, STK(ins._arg2), STK(ins._arg1)));
 					TARGET = tmp;
 					tmp.Null();
-					continue;
-				case OP_BITWISE:
+					SQ_NEXT();
+				case OP_BITWISE: SQ_LABEL(OP_BITWISE)
 					if(!BW_OP(ins._arg3, tmp, STK(ins._arg2), STK(ins._arg1))) {
 						goto exception_trap;
 					}
 					TARGET = tmp;
-					continue;
-				case OP_RETURN: {
+					SQ_NEXT();
+				case OP_RETURN: SQ_LABEL(OP_RETURN) {
 					CallInfo *ci = _current_frame;
 					if(ci->_trap_count > 0) {
 						// Traps of a frame never outlive it.
@@ -908,14 +1006,14 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						BUDGET_OUT();
 						return true;
 					}
-					continue;
+					SQ_NEXT();
 				}
-				case OP_LOAD_NULLS:
+				case OP_LOAD_NULLS: SQ_LABEL(OP_LOAD_NULLS)
 					for(SQInt32 n = 0; n < ins._arg1; n++) {
 						STK(ins._arg0 + n).Null();
 					}
-					continue;
-				case OP_LOAD_ROOT: {
+					SQ_NEXT();
+				case OP_LOAD_ROOT: SQ_LABEL(OP_LOAD_ROOT) {
 					SQWeakRef *w = _closure(_current_frame->_closure)->_root;
 					if(w && sq_type(w->_obj) != OT_NULL) {
 						TARGET = w->_obj;
@@ -923,19 +1021,19 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					else {
 						TARGET = _root_table;
 					}
-					continue;
+					SQ_NEXT();
 				}
-				case OP_LOAD_BOOL:
+				case OP_LOAD_BOOL: SQ_LABEL(OP_LOAD_BOOL)
 					TARGET = ins._arg1 != 0;
-					continue;
-				case OP_MOVE_PAIR:
+					SQ_NEXT();
+				case OP_MOVE_PAIR: SQ_LABEL(OP_MOVE_PAIR)
 					TARGET = STK(ins._arg1);
 					STK(ins._arg2) = STK(ins._arg3);
-					continue;
-				case OP_JUMP:
+					SQ_NEXT();
+				case OP_JUMP: SQ_LABEL(OP_JUMP)
 					_current_frame->_ip += ins._arg1;
-					continue;
-				case OP_JUMP_CMP: {
+					SQ_NEXT();
+				case OP_JUMP_CMP: SQ_LABEL(OP_JUMP_CMP) {
 					const SQObjectPtr &l = STK(ins._arg2);
 					const SQObjectPtr &r = STK(ins._arg0);
 					int res = -1;  // -1: not decided in place
@@ -957,14 +1055,14 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					if(!res) {
 						_current_frame->_ip += ins._arg1;
 					}
-					continue;
+					SQ_NEXT();
 				}
-				case OP_JUMP_IF_FALSE:
+				case OP_JUMP_IF_FALSE: SQ_LABEL(OP_JUMP_IF_FALSE)
 					if(IsFalse(STK(ins._arg0))) {
 						_current_frame->_ip += ins._arg1;
 					}
-					continue;
-				case OP_SET_OUTER: {
+					SQ_NEXT();
+				case OP_SET_OUTER: SQ_LABEL(OP_SET_OUTER) {
 					const SQObjectPtr &ov = _closure(_current_frame->_closure)->_outervalues[ins._arg1];
 					if(sq_type(ov) == OT_OUTER) {
 						*(_outer(ov)->_valptr) = STK(ins._arg2);
@@ -972,9 +1070,9 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					if(ins._arg0 != NO_TARGET) {
 						TARGET = STK(ins._arg2);
 					}
-					continue;
+					SQ_NEXT();
 				}
-				case OP_GET_OUTER: {
+				case OP_GET_OUTER: SQ_LABEL(OP_GET_OUTER) {
 					const SQObjectPtr &ov = _closure(_current_frame->_closure)->_outervalues[ins._arg1];
 					if(sq_type(ov) == OT_OUTER) {
 						TARGET = *(_outer(ov)->_valptr);
@@ -982,30 +1080,30 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					else {
 						TARGET.Null();
 					}
-					continue;
+					SQ_NEXT();
 				}
-				case OP_NEW_OBJECT:
+				case OP_NEW_OBJECT: SQ_LABEL(OP_NEW_OBJECT)
 					switch(ins._arg3) {
 						case NEW_TABLE:
 							TARGET = SQTable::Create(_ss(this), ins._arg1 > 0 ? ins._arg1 : 0);
-							continue;
+							SQ_NEXT();
 						case NEW_ARRAY: {
 							SQArray *a = SQArray::Create(_ss(this), 0);
 							TARGET = a;
 							a->Reserve(ins._arg1 > 0 ? ins._arg1 : 4);
-							continue;
+							SQ_NEXT();
 						}
 						case NEW_CLASS:
 							GUARD(CLASS_OP(tmp, ins._arg1, ins._arg2));
 							TARGET = tmp;
 							tmp.Null();
-							continue;
+							SQ_NEXT();
 						default:
 							Raise_Error("internal vm error, unknown object kind");
 							goto exception_trap;
 					}
-					continue;
-				case OP_APPEND_ARRAY: {
+					SQ_NEXT();
+				case OP_APPEND_ARRAY: SQ_LABEL(OP_APPEND_ARRAY) {
 					SQObjectPtr val;
 					switch(ins._arg2) {
 						case APPEND_STACK: val = STK(ins._arg1); break;
@@ -1022,23 +1120,23 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					_array(TARGET)->Append(val);
 					continue;
 				}
-				case OP_COMPOUND_ARITH: {
+				case OP_COMPOUND_ARITH: SQ_LABEL(OP_COMPOUND_ARITH) {
 					SQInteger selfidx = (ins._arg1 >> 16) & 0xFFFF;
 					SQInteger validx = ins._arg1 & 0xFFFF;
 					GUARD(DerefInc(ins._arg3, tmp, STK(selfidx), STK(ins._arg2), STK(validx), false, selfidx));
 					TARGET = tmp;
 					tmp.Null();
-					continue;
+					SQ_NEXT();
 				}
-				case OP_INC:
-				case OP_POST_INC: {
+				case OP_INC: SQ_LABEL(OP_INC)
+				case OP_POST_INC: SQ_LABEL(OP_POST_INC) {
 					SQObjectPtr step(SQInteger(sint8(ins._arg3)));
 					GUARD(DerefInc('+', tmp, STK(ins._arg1), STK(ins._arg2), step, ins.op == OP_POST_INC, ins._arg1));
 					TARGET = tmp;
 					tmp.Null();
 					continue;
 				}
-				case OP_INC_LOCAL: {
+				case OP_INC_LOCAL: SQ_LABEL(OP_INC_LOCAL) {
 					SQObjectPtr &o = STK(ins._arg1);
 					SQInteger step = sint8(ins._arg3);
 					if(sq_type(o) == OT_INTEGER) {
@@ -1052,9 +1150,9 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						STK(ins._arg1) = tmp;
 						tmp.Null();
 					}
-					continue;
+					SQ_NEXT();
 				}
-				case OP_POST_INC_LOCAL: {
+				case OP_POST_INC_LOCAL: SQ_LABEL(OP_POST_INC_LOCAL) {
 					SQObjectPtr &o = STK(ins._arg1);
 					SQInteger step = sint8(ins._arg3);
 					if(sq_type(o) == OT_INTEGER) {
@@ -1065,33 +1163,33 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					else {
 						GUARD(PLOCAL_INC('+', ins._arg0, ins._arg1, SQObjectPtr(step)));
 					}
-					continue;
+					SQ_NEXT();
 				}
-				case OP_CMP: {
+				case OP_CMP: SQ_LABEL(OP_CMP) {
 					const SQObjectPtr &l = STK(ins._arg2);
 					const SQObjectPtr &r = STK(ins._arg1);
 					if(sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER) {
 						SQInteger a = _integer(l), b = _integer(r);
 						switch(ins._arg3) {
-							case CMP_GREATER: TARGET = a > b; continue;
-							case CMP_GREATER_EQUAL: TARGET = a >= b; continue;
-							case CMP_LESS: TARGET = a < b; continue;
-							case CMP_LESS_EQUAL: TARGET = a <= b; continue;
+							case CMP_GREATER: TARGET = a > b; SQ_NEXT();
+							case CMP_GREATER_EQUAL: TARGET = a >= b; SQ_NEXT();
+							case CMP_LESS: TARGET = a < b; SQ_NEXT();
+							case CMP_LESS_EQUAL: TARGET = a <= b; SQ_NEXT();
 							default: break;
 						}
 					}
 					GUARD(CMP_OP(ins._arg3, l, r, tmp));
 					TARGET = tmp;
 					tmp.Null();
-					continue;
+					SQ_NEXT();
 				}
-				case OP_EXISTS: {
+				case OP_EXISTS: SQ_LABEL(OP_EXISTS) {
 					bool found = Get(STK(ins._arg1), STK(ins._arg2), tmp, GET_RAW | GET_NO_ERROR, NO_ROOT_FALLBACK);
 					tmp.Null();
 					TARGET = found;
-					continue;
+					SQ_NEXT();
 				}
-				case OP_INSTANCEOF: {
+				case OP_INSTANCEOF: SQ_LABEL(OP_INSTANCEOF) {
 					const SQObjectPtr &cls = STK(ins._arg1);
 					if(sq_type(cls) != OT_CLASS) {
 						Raise_Error("cannot apply instanceof between a %s and a %s", GetTypeName(cls),
@@ -1100,47 +1198,47 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					}
 					const SQObjectPtr &o = STK(ins._arg2);
 					TARGET = sq_type(o) == OT_INSTANCE && _instance(o)->InstanceOf(_class(cls));
-					continue;
+					SQ_NEXT();
 				}
-				case OP_AND:
+				case OP_AND: SQ_LABEL(OP_AND)
 					if(IsFalse(STK(ins._arg2))) {
 						TARGET = STK(ins._arg2);
 						_current_frame->_ip += ins._arg1;
 					}
-					continue;
-				case OP_OR:
+					SQ_NEXT();
+				case OP_OR: SQ_LABEL(OP_OR)
 					if(!IsFalse(STK(ins._arg2))) {
 						TARGET = STK(ins._arg2);
 						_current_frame->_ip += ins._arg1;
 					}
-					continue;
-				case OP_NEG:
+					SQ_NEXT();
+				case OP_NEG: SQ_LABEL(OP_NEG)
 					GUARD(NEG_OP(tmp, STK(ins._arg1)));
 					TARGET = tmp;
 					tmp.Null();
-					continue;
-				case OP_NOT:
+					SQ_NEXT();
+				case OP_NOT: SQ_LABEL(OP_NOT)
 					TARGET = IsFalse(STK(ins._arg1));
-					continue;
-				case OP_BIT_NOT: {
+					SQ_NEXT();
+				case OP_BIT_NOT: SQ_LABEL(OP_BIT_NOT) {
 					const SQObjectPtr &o = STK(ins._arg1);
 					if(sq_type(o) != OT_INTEGER) {
 						Raise_Error("attempt to perform a bitwise op on a %s", GetTypeName(o));
 						goto exception_trap;
 					}
 					TARGET = SQInteger(~_integer(o));
-					continue;
+					SQ_NEXT();
 				}
-				case OP_CLOSURE: {
+				case OP_CLOSURE: SQ_LABEL(OP_CLOSURE) {
 					SQFunctionProto *fp = _closure(_current_frame->_closure)->_function;
 					if(!CLOSURE_OP(tmp, _funcproto(fp->_functions[ins._arg1]))) {
 						goto exception_trap;
 					}
 					TARGET = tmp;
 					tmp.Null();
-					continue;
+					SQ_NEXT();
 				}
-				case OP_YIELD: {
+				case OP_YIELD: SQ_LABEL(OP_YIELD) {
 					CallInfo *ci = _current_frame;
 					SQGenerator *gen = ci->_generator;
 					if(!gen) {
@@ -1169,9 +1267,9 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						BUDGET_OUT();
 						return true;
 					}
-					continue;
+					SQ_NEXT();
 				}
-				case OP_RESUME: {
+				case OP_RESUME: SQ_LABEL(OP_RESUME) {
 					SQObjectPtr g(STK(ins._arg1));
 					if(sq_type(g) != OT_GENERATOR) {
 						Raise_Error("trying to resume a '%s',only genenerator can be resumed", GetTypeName(g));
@@ -1181,7 +1279,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					traps += _current_frame->_trap_count;
 					continue;
 				}
-				case OP_FOREACH: {
+				case OP_FOREACH: SQ_LABEL(OP_FOREACH) {
 					// By index: a "_nexti" or a resumed generator may move
 					// the frame storage.
 					SQInteger frame = _frame_count;
@@ -1193,32 +1291,32 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						traps += _current_frame->_trap_count;
 					}
 					_frames[frame - 1]._ip += jump;
-					continue;
+					SQ_NEXT();
 				}
-				case OP_POST_FOREACH: {
+				case OP_POST_FOREACH: SQ_LABEL(OP_POST_FOREACH) {
 					const SQObjectPtr &g = STK(ins._arg0);
 					if(sq_type(g) == OT_GENERATOR && _generator(g)->_state == eDead) {
 						_current_frame->_ip += ins._arg1 - 1;
 					}
-					continue;
+					SQ_NEXT();
 				}
-				case OP_CLONE:
+				case OP_CLONE: SQ_LABEL(OP_CLONE)
 					GUARD(Clone(STK(ins._arg1), tmp));
 					TARGET = tmp;
 					tmp.Null();
-					continue;
-				case OP_TYPEOF:
+					SQ_NEXT();
+				case OP_TYPEOF: SQ_LABEL(OP_TYPEOF)
 					GUARD(TypeOf(STK(ins._arg1), tmp));
 					TARGET = tmp;
 					tmp.Null();
-					continue;
-				case OP_PUSH_TRAP: {
+					SQ_NEXT();
+				case OP_PUSH_TRAP: SQ_LABEL(OP_PUSH_TRAP) {
 					_traps.push_back(SQExceptionTrap(_stack_base, _top, _current_frame->_ip + ins._arg1, ins._arg0));
 					traps++;
 					_current_frame->_trap_count++;
-					continue;
+					SQ_NEXT();
 				}
-				case OP_POP_TRAP: {
+				case OP_POP_TRAP: SQ_LABEL(OP_POP_TRAP) {
 					// Only the frame's own traps can go.
 					SQInteger n = ins._arg0 < _current_frame->_trap_count ? ins._arg0 : _current_frame->_trap_count;
 					for(SQInteger i = 0; i < n; i++) {
@@ -1226,12 +1324,12 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					}
 					traps -= n;
 					_current_frame->_trap_count -= SQInt32(n);
-					continue;
+					SQ_NEXT();
 				}
-				case OP_THROW:
+				case OP_THROW: SQ_LABEL(OP_THROW)
 					_last_error = STK(ins._arg0);
 					goto exception_trap;
-				case OP_NEW_SLOT_ATTRS: {
+				case OP_NEW_SLOT_ATTRS: SQ_LABEL(OP_NEW_SLOT_ATTRS) {
 					SQObjectPtr attrs;
 					if(ins._arg0 & SLOT_HAS_ATTRIBUTES) {
 						attrs = STK(ins._arg2 - 1);
@@ -1240,7 +1338,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					               (ins._arg0 & SLOT_IS_STATIC) != 0, false));
 					continue;
 				}
-				case OP_GET_BASE: {
+				case OP_GET_BASE: SQ_LABEL(OP_GET_BASE) {
 					SQClass *base = _closure(_current_frame->_closure)->_base;
 					if(base) {
 						TARGET = base;
@@ -1248,16 +1346,16 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					else {
 						TARGET.Null();
 					}
-					continue;
+					SQ_NEXT();
 				}
-				case OP_CLOSE_OUTERS:
+				case OP_CLOSE_OUTERS: SQ_LABEL(OP_CLOSE_OUTERS)
 					if(_open_outers) {
 						CloseOuters(_stack_base + ins._arg1);
 					}
-					continue;
-				default:
+					SQ_NEXT();
+				default: SQ_LABEL(OP_DEFAULT)
 					// Operation codes beyond the table do nothing.
-					continue;
+					SQ_NEXT();
 			}
 		}
 
@@ -1316,4 +1414,6 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 #undef GUARD
 #undef STK
 #undef TARGET
+#undef SQ_LABEL
+#undef SQ_NEXT
 }

@@ -180,7 +180,13 @@ SQInteger SQVM::FallBackGet(const SQObjectPtr &self, const SQObjectPtr &key, SQO
 			if(raw_entry(first, mmname, mm)) {
 				levels.push_back(chain_level_t{ obj, mm });
 			}
+			SQInteger depth = 0;
 			for(SQTable *t = first; t; t = t->_delegate) {
+				// A chain may have grown past the limit from its far end.
+				if(++depth > SQ_MAX_DELEGATE_DEPTH) {
+					Raise_Error("delegate chain too long");
+					return FALLBACK_FAILED;
+				}
 				if(t->Get(k, dest)) {
 					return FALLBACK_FOUND;
 				}
@@ -300,7 +306,12 @@ SQInteger SQVM::FallBackSet(const SQObjectPtr &self, const SQObjectPtr &key, con
 			if(raw_entry(first, mmname, mm)) {
 				levels.push_back(chain_level_t{ obj, mm });
 			}
+			SQInteger depth = 0;
 			for(SQTable *t = first; t; t = t->_delegate) {
+				if(++depth > SQ_MAX_DELEGATE_DEPTH) {
+					Raise_Error("delegate chain too long");
+					return FALLBACK_FAILED;
+				}
 				if(t->Set(k, v)) {
 					return FALLBACK_FOUND;
 				}

@@ -242,29 +242,41 @@ TEST_F(SqSlotsTest, GetMetamethodsAlongADelegateChain)
 
 TEST_F(SqSlotsTest, LongDelegateChainsNeedNoNativeRecursion)
 {
-	// Linked directly: checking each new link for a cycle would walk the
-	// chain every time.
-	const int depth = 100000;
-	SQObjectPtr bottom = table(), t = bottom;
-	_table(bottom)->NewSlot(str("deep"), I(1));
-	for(int i = 0; i < depth; i++) {
-		SQObjectPtr upper = table();
-		_table(upper)->_delegate = _table(t);
+	// Linked directly, as a chain grown at its far end is: a chain as long
+	// as lookups walk works, a longer one fails them with an error.
+	for(int depth : { SQ_MAX_DELEGATE_DEPTH, 100000 }) {
+		SCOPED_TRACE(depth);
+		const bool walkable = depth <= SQ_MAX_DELEGATE_DEPTH;
+		SQObjectPtr bottom = table(), t = bottom;
+		_table(bottom)->NewSlot(str("deep"), I(1));
+		for(int i = 1; i < depth; i++) {
+			SQObjectPtr upper = table();
+			_table(upper)->_delegate = _table(t);
+			__ObjAddRef(_table(t));
+			t = upper;
+		}
+		SQObjectPtr top = table();
+		_table(top)->_delegate = _table(t);
 		__ObjAddRef(_table(t));
-		t = upper;
+		t = top;
+		bool ok;
+		SQObjectPtr got = get(t, str("deep"), ok);
+		EXPECT_EQ(ok, walkable);
+		if(walkable) {
+			EXPECT_EQ(_integer(got), 1);
+		}
+		get(t, str("missing"), ok);
+		EXPECT_FALSE(ok);
+		EXPECT_EQ(last_error(), walkable ? "the index 'missing' does not exist" : "delegate chain too long");
+		EXPECT_EQ(vm->Set(t, str("deep"), I(2), NO_ROOT_FALLBACK), walkable);
+		SQObjectPtr v;
+		ASSERT_TRUE(_table(bottom)->Get(str("deep"), v));
+		EXPECT_EQ(_integer(v), walkable ? 2 : 1);
+		EXPECT_FALSE(vm->Set(t, str("missing"), I(2), NO_ROOT_FALLBACK));
+		EXPECT_EQ(last_error(), walkable ? "the index 'missing' does not exist" : "delegate chain too long");
+		bottom.Null();
+		t.Null();
 	}
-	bool ok;
-	EXPECT_EQ(_integer(get(t, str("deep"), ok)), 1);
-	get(t, str("missing"), ok);
-	EXPECT_FALSE(ok);
-	EXPECT_EQ(last_error(), "the index 'missing' does not exist");
-	ASSERT_TRUE(vm->Set(t, str("deep"), I(2), NO_ROOT_FALLBACK));
-	SQObjectPtr v;
-	ASSERT_TRUE(_table(bottom)->Get(str("deep"), v));
-	EXPECT_EQ(_integer(v), 2);
-	EXPECT_FALSE(vm->Set(t, str("missing"), I(2), NO_ROOT_FALLBACK));
-	bottom.Null();
-	t.Null();
 }
 
 TEST_F(SqSlotsTest, SetMetamethods)

@@ -1,0 +1,308 @@
+// The script engine against Lua 5.4 on the same small programs: recursive
+// calls, loops, string-keyed and integer-keyed table access, arrays, string
+// building, class method calls, closures, generators (coroutines in Lua) and
+// calls of a host function. Each program defines run(n) and returns a
+// number that both engines must agree on. Our engine runs on the budget, as
+// the game runs its scripts (a budget the program never spends, with the
+// error on exhaustion); Lua runs plain.
+//
+// After the benchmarks a table gives, per program, the time of our engine
+// divided by Lua's: below 1 means we are faster. Run pinned to one core
+// with repetitions for stable figures, e.g.
+//     taskset -c 2 bench_script_vs_lua --benchmark_repetitions=5 The counter "ns/instr" of
+// our runs is the time per executed instruction of our machine.
+#include <benchmark/benchmark.h>
+#include <lua.hpp>
+
+#include "squirrel/squirrel/sqvm.h"
+#include "squirrel/sqstdlib/sqstdmath.h"
+#include "squirrel/sqstdlib/sqstdstring.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct program_t {
+	const char *name;
+	SQInteger n;
+	const char *ours;
+	const char *lua;
+};
+
+const program_t programs[] = {
+	{ "recursive_calls", 27,
+	  "function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2) }\n"
+	  "function run(n) { return fib(n) }\n",
+	  "function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
+	  "function run(n) return fib(n) end\n" },
+	{ "loop_for", 10000000,
+	  "function run(n) { local s = 0; for(local i = 0; i < n; i++) s += i; return s }\n",
+	  "function run(n) local s = 0; for i = 0, n - 1 do s = s + i end return s end\n" },
+	{ "loop_while", 10000000,
+	  "function run(n) { local s = 0, i = 0; while(i < n) { s += i; i++ } return s }\n",
+	  "function run(n) local s, i = 0, 0; while i < n do s = s + i; i = i + 1 end return s end\n" },
+	{ "table_string_keys", 5000000,
+	  "function run(n) { local t = { x = 0, y = 1 }; for(local i = 0; i < n; i++) t.x = t.x + t.y; return t.x }\n",
+	  "function run(n) local t = { x = 0, y = 1 }; for i = 1, n do t.x = t.x + t.y end return t.x end\n" },
+	{ "table_integer_keys", 1000000,
+	  "function run(n) {\n"
+	  "  local t = {}; for(local i = 0; i < n; i++) t[i * 7] <- i;\n"
+	  "  local s = 0; for(local i = 0; i < n; i++) s += t[i * 7]; return s }\n",
+	  "function run(n)\n"
+	  "  local t = {}; for i = 0, n - 1 do t[i * 7] = i end\n"
+	  "  local s = 0; for i = 0, n - 1 do s = s + t[i * 7] end return s end\n" },
+	{ "array", 1000000,
+	  "function run(n) {\n"
+	  "  local a = []; for(local i = 0; i < n; i++) a.append(i);\n"
+	  "  for(local k = 0; k < 4; k++) for(local i = 0; i < n; i++) a[i] = a[i] + 1;\n"
+	  "  local s = 0; foreach(v in a) s += v; return s }\n",
+	  "function run(n)\n"
+	  "  local a = {}; for i = 1, n do a[#a + 1] = i - 1 end\n"
+	  "  for k = 1, 4 do for i = 1, n do a[i] = a[i] + 1 end end\n"
+	  "  local s = 0; for _, v in ipairs(a) do s = s + v end return s end\n" },
+	{ "string_building", 300000,
+	  "function run(n) {\n"
+	  "  local total = 0; for(local i = 0; i < n; i++) { local s = \"key\" + i + \":\" + (i % 10); total += s.len() }\n"
+	  "  local b = \"\"; for(local i = 0; i < 5000; i++) b += \"x\"; return total + b.len() }\n",
+	  "function run(n)\n"
+	  "  local total = 0; for i = 0, n - 1 do local s = \"key\" .. i .. \":\" .. (i % 10); total = total + #s end\n"
+	  "  local b = \"\"; for i = 1, 5000 do b = b .. \"x\" end return total + #b end\n" },
+	{ "class_method_calls", 3000000,
+	  "class P { x = 0; function inc(d) { x += d } }\n"
+	  "function run(n) { local p = P(); for(local i = 0; i < n; i++) p.inc(1); return p.x }\n",
+	  "P = {}; P.__index = P\n"
+	  "function P.new() return setmetatable({ x = 0 }, P) end\n"
+	  "function P:inc(d) self.x = self.x + d end\n"
+	  "function run(n) local p = P.new(); for i = 1, n do p:inc(1) end return p.x end\n" },
+	{ "closures", 3000000,
+	  "function counter() { local c = 0; return function(d) { c += d; return c } }\n"
+	  "function run(n) { local f = counter(), r = 0; for(local i = 0; i < n; i++) r = f(1); return r }\n",
+	  "function counter() local c = 0; return function(d) c = c + d; return c end end\n"
+	  "function run(n) local f, r = counter(), 0; for i = 1, n do r = f(1) end return r end\n" },
+	{ "generators", 1000000,
+	  "function gen(n) { for(local i = 0; i < n; i++) yield i }\n"
+	  "function run(n) { local s = 0; foreach(v in gen(n)) s += v; return s }\n",
+	  "function gen(n) return coroutine.wrap(function() for i = 0, n - 1 do coroutine.yield(i) end end) end\n"
+	  "function run(n) local s, g = 0, gen(n); for i = 1, n do s = s + g() end return s end\n" },
+	{ "host_calls", 3000000,
+	  "function run(n) { local s = 0; for(local i = 0; i < n; i++) s = add(s, 1); return s }\n",
+	  "function run(n) local s = 0; for i = 1, n do s = add(s, 1) end return s end\n" },
+};
+
+// --- our engine ------------------------------------------------------------------------------
+
+SQInteger native_add(HSQUIRRELVM v)
+{
+	SQInteger a = 0, b = 0;
+	sq_getinteger(v, 2, &a);
+	sq_getinteger(v, 3, &b);
+	sq_pushinteger(v, a + b);
+	return 1;
+}
+
+void print_nothing(HSQUIRRELVM, const SQChar *, ...) {}
+
+class ours_t {
+public:
+	explicit ours_t(const char *text)
+	{
+		v = sq_open(1024);
+		sq_setprintfunc(v, print_nothing, print_nothing);
+		sq_pushroottable(v);
+		sqstd_register_mathlib(v);
+		sqstd_register_stringlib(v);
+		sq_pushstring(v, "add", -1);
+		sq_newclosure(v, native_add, 0);
+		sq_setparamscheck(v, 3, ".ii");
+		sq_newslot(v, -3, SQFalse);
+		sq_pop(v, 1);
+		ok = SQ_SUCCEEDED(sq_compilebuffer(v, text, SQInteger(strlen(text)), "bench.nut", SQTrue));
+		if(ok) {
+			sq_pushroottable(v);
+			ok = SQ_SUCCEEDED(sq_call_restricted(v, 1, SQFalse, SQTrue, BUDGET));
+			sq_pop(v, 1);
+		}
+	}
+	~ours_t() { sq_close(v); }
+	ours_t(const ours_t &) = delete;
+	ours_t &operator=(const ours_t &) = delete;
+
+	bool run(SQInteger n, SQInteger &result)
+	{
+		const SQInteger top = sq_gettop(v);
+		sq_pushroottable(v);
+		sq_pushstring(v, "run", -1);
+		bool good = SQ_SUCCEEDED(sq_get(v, -2));
+		if(good) {
+			sq_pushroottable(v);
+			sq_pushinteger(v, n);
+			good = SQ_SUCCEEDED(sq_call_restricted(v, 2, SQTrue, SQTrue, BUDGET))
+			       && SQ_SUCCEEDED(sq_getinteger(v, -1, &result));
+		}
+		sq_settop(v, top);
+		return good;
+	}
+
+	// Far more than any program spends: the budget is counted, never hit.
+	static constexpr SQInteger BUDGET = SQInteger(1) << 40;
+
+	HSQUIRRELVM v;
+	bool ok;
+};
+
+// --- Lua -------------------------------------------------------------------------------------
+
+int lua_add(lua_State *L)
+{
+	lua_Integer a = luaL_checkinteger(L, 1);
+	lua_Integer b = luaL_checkinteger(L, 2);
+	lua_pushinteger(L, a + b);
+	return 1;
+}
+
+class lua_t {
+public:
+	explicit lua_t(const char *text)
+	{
+		L = luaL_newstate();
+		luaL_openlibs(L);
+		lua_pushcfunction(L, lua_add);
+		lua_setglobal(L, "add");
+		ok = luaL_dostring(L, text) == LUA_OK;
+	}
+	~lua_t() { lua_close(L); }
+	lua_t(const lua_t &) = delete;
+	lua_t &operator=(const lua_t &) = delete;
+
+	bool run(SQInteger n, SQInteger &result)
+	{
+		lua_getglobal(L, "run");
+		lua_pushinteger(L, lua_Integer(n));
+		if(lua_pcall(L, 1, 1, 0) != LUA_OK) {
+			lua_pop(L, 1);
+			return false;
+		}
+		int isnum = 0;
+		result = SQInteger(lua_tointegerx(L, -1, &isnum));
+		lua_pop(L, 1);
+		return isnum != 0;
+	}
+
+	lua_State *L;
+	bool ok;
+};
+
+// Results of both engines must agree: our first result is the reference.
+std::map<std::string, SQInteger> reference;
+
+void check_result(benchmark::State &state, const program_t &p, SQInteger got)
+{
+	auto it = reference.find(p.name);
+	if(it == reference.end()) {
+		reference[p.name] = got;
+	}
+	else if(it->second != got) {
+		state.SkipWithError("the engines disagree on the result");
+	}
+}
+
+void BM_ours(benchmark::State &state, const program_t *p)
+{
+	ours_t e(p->ours);
+	if(!e.ok) {
+		state.SkipWithError("the program does not compile or run");
+		return;
+	}
+	SQInteger before = e.v->ops_total;
+	SQInteger result = 0;
+	for(auto _ : state) {
+		if(!e.run(p->n, result)) {
+			state.SkipWithError("run failed");
+			return;
+		}
+	}
+	check_result(state, *p, result);
+	state.counters["ns/instr"] = benchmark::Counter(double(e.v->ops_total - before),
+	                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_lua(benchmark::State &state, const program_t *p)
+{
+	lua_t e(p->lua);
+	if(!e.ok) {
+		state.SkipWithError("the program does not compile or run");
+		return;
+	}
+	SQInteger result = 0;
+	for(auto _ : state) {
+		if(!e.run(p->n, result)) {
+			state.SkipWithError("run failed");
+			return;
+		}
+	}
+	check_result(state, *p, result);
+}
+
+// Collects the time per iteration of each run and prints the ratio table
+// when all have run.
+class ratio_reporter_t : public benchmark::ConsoleReporter {
+public:
+	ratio_reporter_t() : ConsoleReporter(OO_None) {}
+
+	void ReportRuns(const std::vector<Run> &runs) override
+	{
+		for(const Run &r : runs) {
+			if(!r.error_occurred && r.run_type == Run::RT_Iteration) {
+				// With --benchmark_repetitions the fastest repetition counts:
+				// the least disturbed by the rest of the machine.
+				const std::string name = r.run_name.function_name;
+				auto it = times.find(name);
+				const double t = r.GetAdjustedRealTime();
+				if(it == times.end() || t < it->second) {
+					times[name] = t;
+				}
+			}
+		}
+		ConsoleReporter::ReportRuns(runs);
+	}
+
+	void Finalize() override
+	{
+		ConsoleReporter::Finalize();
+		printf("\n%-20s %12s %12s %8s\n", "program", "ours ms", "lua ms", "ratio");
+		for(const program_t &p : programs) {
+			auto o = times.find(std::string("ours/") + p.name);
+			auto l = times.find(std::string("lua/") + p.name);
+			if(o == times.end() || l == times.end()) {
+				continue;
+			}
+			printf("%-20s %12.2f %12.2f %8.2f\n", p.name, o->second, l->second, o->second / l->second);
+		}
+	}
+
+	std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+	for(const program_t &p : programs) {
+		benchmark::RegisterBenchmark((std::string("ours/") + p.name).c_str(), BM_ours, &p)
+			->Unit(benchmark::kMillisecond);
+		benchmark::RegisterBenchmark((std::string("lua/") + p.name).c_str(), BM_lua, &p)
+			->Unit(benchmark::kMillisecond);
+	}
+	benchmark::Initialize(&argc, argv);
+	if(benchmark::ReportUnrecognizedArguments(argc, argv)) {
+		return 1;
+	}
+	ratio_reporter_t reporter;
+	benchmark::RunSpecifiedBenchmarks(&reporter);
+	benchmark::Shutdown();
+	return 0;
+}

@@ -1,0 +1,57 @@
+// Array default delegate.
+function err(f) { try { f(); return "no error"; } catch(e) { return e; } }
+function show(a) { local s = "["; foreach(i, x in a) s += (i ? "," : "") + x; return s + "]"; }
+
+local a = [1, 2];
+a.append(3); a.push(4);
+print("append/push: " + show(a) + " len " + a.len() + "\n");
+a.extend([5, 6]); print("extend: " + show(a) + "\n");
+local s = [1, 2]; s.extend(s); print("extend self: " + show(s) + "\n");
+print("pop: " + a.pop() + " top: " + a.top() + " " + show(a) + "\n");
+print("empty pop: " + err(@() [].pop()) + " | top: " + err(@() [].top()) + "\n");
+local b = [1, 2, 3];
+b.insert(0, "x"); b.insert(4, "y"); b.insert(1.9, "f");
+print("insert: " + show(b) + "\n");
+print("insert bad: " + err(@() b.insert(-1, 0)) + " | " + err(@() b.insert(100, 0)) + "\n");
+print("remove: " + b.remove(0) + " " + b.remove(1.5) + " " + show(b) + "\n");
+print("remove bad: " + err(@() b.remove(-1)) + " | " + err(@() b.remove(b.len())) + "\n");
+local r = [1];
+r.resize(3); print("resize: " + show(r) + "\n");
+r.resize(5, 9); print("resize fill: " + show(r) + "\n");
+r.resize(1); print("resize shrink: " + show(r) + "\n");
+print("resize negative: " + err(@() r.resize(-1)) + " " + show(r) + "\n");
+print("resize huge: " + err(@() r.resize(1 << 40)) + " " + show(r) + "\n");
+local rv = [1, 2, 3]; rv.reverse(); print("reverse: " + show(rv) + "\n");
+local so = [3, 1, 2]; so.sort(); print("sort: " + show(so) + "\n");
+local sd = [3, 1, 2, 5, 4]; sd.sort(@(x, y) y <=> x); print("sort desc: " + show(sd) + "\n");
+local sb = [2, 1]; sb.sort(@(x, y) x > y); print("sort bool: " + show(sb) + "\n");
+print("sort string result: " + err(@() [2, 1].sort(@(x, y) "no")) + "\n");
+print("sort inconsistent: " + err(@() [1, 2].sort(@(x, y) x == y ? -1 : 1)) + "\n");
+print("sort mixed: " + err(@() [1, "a"].sort()) + "\n");
+print("sort throws table: " + err(@() [1, 2].sort(function(x, y) { throw {}; })) + "\n");
+print("sort throws string: " + err(@() [1, 2].sort(function(x, y) { throw "mine"; })) + "\n");
+local shrink = [5, 4, 3, 2, 1];
+print("sort shrinking: " + err(@() shrink.sort(function(x, y) { shrink.clear(); return x <=> y; })) + " len " + shrink.len() + "\n");
+local grow = [5, 4, 3, 2, 1];
+print("sort growing: " + err(@() grow.sort(function(x, y) { grow.append(0); return x <=> y; })) + "\n");
+local big = []; for(local i = 0; i < 100; i++) big.append((i * 37) % 100);
+big.sort(); local sorted = true; foreach(i, x in big) if(x != i) sorted = false;
+print("sort 100: " + sorted + "\n");
+local sl = [0, 1, 2, 3, 4];
+print("slice: " + show(sl.slice(1)) + " " + show(sl.slice(-2)) + " " + show(sl.slice(1, 3)) + " " + show(sl.slice()) + " " + show(sl.slice(1, -1)) + "\n");
+print("slice bad: " + err(@() sl.slice(3, 1)) + " | " + err(@() sl.slice(0, 6)) + " | " + err(@() sl.slice(-7)) + "\n");
+local m = [1, 2, 3];
+print("map: " + show(m.map(@(x) x * 10)) + " " + show(m) + "\n");
+m.apply(@(x) x + 1); print("apply: " + show(m) + "\n");
+print("reduce: " + m.reduce(@(acc, x) acc + x) + " one: " + [7].reduce(@(a, b) "called") + " empty: " + [].reduce(@(a, b) 1) + "\n");
+print("filter: " + show([1, 2, 3, 4].filter(@(i, x) x % 2 == 0)) + "\n");
+print("map error: " + err(@() [1].map(function(x) { throw "in map"; })) + "\n");
+local ap = [1, 2, 3];
+print("apply error: " + err(@() ap.apply(function(x) { if(x == 2) throw "stop"; return x * 100; })) + " " + show(ap) + "\n");
+local sh = [1, 2, 3, 4];
+print("map shrinking: " + show(sh.map(function(x) { if(sh.len() > 2) sh.pop(); return x; })) + "\n");
+print("find: " + [1, 2].find(2.0) + " " + [1, 2].find(3) + " " + ["a", "b"].find("b") + "\n");
+local c = [1, 2]; c.clear(); print("clear: " + c.len() + "\n");
+print("tostring: " + (typeof [].tostring()) + "\n");
+local held = [1]; local w = held.weakref(); print("weakref: " + w.ref()[0] + "\n");
+held = null; print("weakref gone: " + w.ref() + "\n");

@@ -1,0 +1,316 @@
+#include "vehikelbauer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "../dataobj/loadsave.h"
+#include "../dataobj/tabfile.h"
+#include "../dataobj/translator.h"
+#include "../descriptor/goods_desc.h"
+#include "../descriptor/vehicle_desc.h"
+#include "../utils/log.h"
+
+stringhashtable_tpl<const vehicle_desc_t *> vehicle_builder_t::name_fahrzeuge;
+slist_tpl<const vehicle_desc_t *> vehicle_builder_t::typ_fahrzeuge[SORT_COUNT][WAYTYPE_INDEX_COUNT];
+vector_tpl<bonus_record_t> vehicle_builder_t::speedbonus[SPEEDBONUS_CLASSES];
+const sint32 vehicle_builder_t::default_speedbonus[SPEEDBONUS_CLASSES] = { 60, 80, 35, 350, 80, 200, 60, 60 };
+uint8 vehicle_builder_t::tmp_sort_idx = 0;
+
+namespace {
+
+// The waytype of each speed-bonus class, whose key names it in the file.
+const waytype_t speedbonus_waytype[vehicle_builder_t::SPEEDBONUS_CLASSES] = {
+	road_wt, track_wt, water_wt, air_wt, monorail_wt, maglev_wt, tram_wt, narrowgauge_wt
+};
+
+// Unpowered vehicles sort behind every engine.
+sint32 power_key(const vehicle_desc_t *v)
+{
+	return v->get_power() == 0 ? 134217727 : (sint32)v->get_power();
+}
+
+const char *translated_name(const vehicle_desc_t *v)
+{
+	const char *name = translator::translate(v->get_name());
+	return name ? name : "";
+}
+
+// -1, 0 or 1 for a before, equal to or after b.
+template<class T> int order(T a, T b)
+{
+	return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+} // namespace
+
+
+bool vehicle_builder_t::register_desc(const vehicle_desc_t *desc)
+{
+	const char *name = desc->get_name();
+	const uint8 index = get_waytype_index(desc->get_waytype());
+
+	if(const vehicle_desc_t *const *slot = name_fahrzeuge.access(name)) {
+		const vehicle_desc_t *old = *slot;
+		dbg->doubled("vehicle", name);
+		name_fahrzeuge.remove(name);
+		// The old kind leaves the lists it is in, also when the new one has
+		// another waytype.
+		const uint8 old_index = get_waytype_index(old->get_waytype());
+		for(uint8 s = 0; s < SORT_COUNT; s++) {
+			typ_fahrzeuge[s][old_index].remove(old);
+		}
+	}
+	name_fahrzeuge.put(name, desc);
+	for(uint8 s = 0; s < SORT_COUNT; s++) {
+		typ_fahrzeuge[s][index].append(desc);
+	}
+	return true;
+}
+
+
+bool vehicle_builder_t::compare_vehicles(const vehicle_desc_t *a, const vehicle_desc_t *b)
+{
+	int cmp = 0;
+
+	// Passengers, then mail, then special freight, then the categories.
+	const goods_desc_t *fa = a->get_freight_type(), *fb = b->get_freight_type();
+	const uint8 ca = fa ? fa->get_catg() : 0, cb = fb ? fb->get_catg() : 0;
+	cmp = order(ca, cb);
+	if(cmp == 0 && ca == 0) {
+		cmp = order(fa ? fa->get_index() : 0, fb ? fb->get_index() : 0);
+	}
+	if(cmp != 0) {
+		return cmp < 0;
+	}
+
+	switch(tmp_sort_idx) {
+		case 0:
+			cmp = strcmp(translated_name(a), translated_name(b));
+			break;
+		case 1:
+			break;
+		case 2:
+			cmp = order(a->get_price(), b->get_price());
+			if(cmp == 0) {
+				cmp = order(a->get_running_cost(), b->get_running_cost());
+			}
+			break;
+		case 3:
+			cmp = order(a->get_running_cost(), b->get_running_cost());
+			if(cmp == 0) {
+				cmp = order(a->get_price(), b->get_price());
+			}
+			break;
+		case 4:
+			cmp = order((uint32)a->get_running_cost() * b->get_capacity(), (uint32)b->get_running_cost() * a->get_capacity());
+			break;
+		case 5:
+			cmp = order(a->get_topspeed(), b->get_topspeed());
+			break;
+		case 6:
+			cmp = order(power_key(a), power_key(b));
+			break;
+		case 7:
+			cmp = order(a->get_weight(), b->get_weight());
+			break;
+		case 8:
+			cmp = order(a->get_intro_date(), b->get_intro_date());
+			if(cmp == 0) {
+				cmp = order(a->get_retire_date(), b->get_retire_date());
+			}
+			break;
+		case 9:
+			cmp = order(a->get_retire_date(), b->get_retire_date());
+			if(cmp == 0) {
+				cmp = order(a->get_intro_date(), b->get_intro_date());
+			}
+			break;
+		default:
+			break;
+	}
+	if(cmp != 0) {
+		return cmp < 0;
+	}
+
+	cmp = order(a->get_capacity(), b->get_capacity());
+	if(cmp == 0) {
+		// Without capacity and power a vehicle is no engine of any kind.
+		const uint8 ea = (a->get_capacity() == 0 && a->get_power() == 0) ? 0 : a->get_engine_type();
+		const uint8 eb = (b->get_capacity() == 0 && b->get_power() == 0) ? 0 : b->get_engine_type();
+		cmp = order(ea, eb);
+	}
+	if(cmp == 0) {
+		cmp = order(a->get_topspeed(), b->get_topspeed());
+	}
+	if(cmp == 0) {
+		cmp = order(power_key(a), power_key(b));
+	}
+	if(cmp == 0) {
+		cmp = order(a->get_intro_date(), b->get_intro_date());
+	}
+	if(cmp == 0) {
+		cmp = strcmp(translated_name(a), translated_name(b));
+	}
+	return cmp < 0;
+}
+
+
+void vehicle_builder_t::sort_lists()
+{
+	dbg->message("vehicle_builder_t::sort_lists()", "called");
+	for(uint8 s = 0; s < SORT_COUNT; s++) {
+		tmp_sort_idx = s;
+		for(uint8 w = 0; w < WAYTYPE_INDEX_COUNT; w++) {
+			slist_tpl<const vehicle_desc_t *> &list = typ_fahrzeuge[s][w];
+			if(list.empty()) {
+				continue;
+			}
+			vector_tpl<const vehicle_desc_t *> sorted(list.get_count());
+			while(!list.empty()) {
+				sorted.append(list.remove_first());
+			}
+			// Stable, so that kinds of equal keys keep the order in which they
+			// were read on every platform.
+			std::stable_sort(sorted.begin(), sorted.end(), compare_vehicles);
+			for(const vehicle_desc_t *v : sorted) {
+				list.append(v);
+			}
+		}
+	}
+}
+
+
+bool vehicle_builder_t::successfully_loaded()
+{
+	sort_lists();
+	return true;
+}
+
+
+const vehicle_desc_t *vehicle_builder_t::get_info(const char *name)
+{
+	return name_fahrzeuge.get(name);
+}
+
+
+const slist_tpl<const vehicle_desc_t *> &vehicle_builder_t::get_info(waytype_t wt, uint8 sortkey)
+{
+	return typ_fahrzeuge[sortkey < SORT_COUNT ? sortkey : 0][get_waytype_index(wt)];
+}
+
+
+bool vehicle_builder_t::speedbonus_init(const std::string &objfilename)
+{
+	tabfile_t file;
+	if(!file.open((objfilename + "config/speedbonus.tab").c_str())) {
+		dbg->warning("vehicle_builder_t::speedbonus_init()", "Can't read speedbonus.tab");
+		return false;
+	}
+	tabfileobj_t contents;
+	file.read(contents);
+
+	for(uint8 c = 0; c < SPEEDBONUS_CLASSES; c++) {
+		speedbonus[c].clear();
+		sint32 *values = contents.get_ints(waytype_to_key(speedbonus_waytype[c]));
+		sint32 count = values[0];
+		if(count & 1) {
+			dbg->warning("vehicle_builder_t::speedbonus_init()", "Ill formed line in speedbonus.tab\nFormat is year,speed[,year,speed]!");
+			count--;
+		}
+		for(sint32 i = 0; i < count; i += 2) {
+			const sint64 monthyear = std::clamp<sint64>((sint64)values[i + 1] * 12, INT32_MIN, INT32_MAX);
+			speedbonus[c].append(bonus_record_t{ (sint32)monthyear, values[i + 2] });
+		}
+		delete[] values;
+	}
+	return true;
+}
+
+
+sint32 vehicle_builder_t::get_speedbonus(sint32 monthyear, waytype_t wt)
+{
+	const uint8 c = get_speedbonus_class(wt);
+	if(monthyear == 0) {
+		return default_speedbonus[c];
+	}
+
+	const vector_tpl<bonus_record_t> &records = speedbonus[c];
+	if(!records.empty()) {
+		if(monthyear < records[0].monthyear) {
+			return records[0].speed;
+		}
+		if(monthyear >= records.back().monthyear) {
+			return records.back().speed;
+		}
+		// A record at or before the date followed by one after it exists,
+		// because the first is not after the date and the last is.
+		for(uint32 i = 0; i + 1 < records.get_count(); i++) {
+			const bonus_record_t &r0 = records[i], &r1 = records[i + 1];
+			if(r0.monthyear <= monthyear && monthyear < r1.monthyear) {
+				const sint64 step = ((sint64)r1.speed - r0.speed) * ((sint64)monthyear - r0.monthyear);
+				return (sint32)(r0.speed + step / ((sint64)r1.monthyear - r0.monthyear));
+			}
+		}
+		return records.back().speed;
+	}
+
+	// Without records: the average of the engines available at the date.
+	const uint16 date = (uint16)monthyear;
+	sint64 sum = 0;
+	sint64 count = 0;
+	for(const vehicle_desc_t *v : typ_fahrzeuge[0][get_waytype_index(wt)]) {
+		if(v->get_power() > 0 && (date == 0 || (v->get_intro_date() <= date && date < v->get_retire_date()))) {
+			sum += v->get_topspeed();
+			count++;
+		}
+	}
+	return count ? (sint32)(sum / count) : default_speedbonus[c];
+}
+
+
+void vehicle_builder_t::rdwr_speedbonus(loadsave_t *file)
+{
+	for(uint8 c = 0; c < SPEEDBONUS_CLASSES; c++) {
+		sint32 count = (sint32)speedbonus[c].get_count();
+		file->rdwr_long(count);
+		if(file->is_saving()) {
+			for(bonus_record_t &r : speedbonus[c]) {
+				file->rdwr_long(r.monthyear);
+				file->rdwr_long(r.speed);
+			}
+			continue;
+		}
+		speedbonus[c].clear();
+		// The count comes from the file: the records are read one by one and
+		// only as long as the file holds them.
+		for(sint32 i = 0; i < count && !file->had_short_read(); i++) {
+			bonus_record_t r{ 0, 0 };
+			file->rdwr_long(r.monthyear);
+			file->rdwr_long(r.speed);
+			if(file->had_short_read()) {
+				break;
+			}
+			speedbonus[c].append(r);
+		}
+		if(file->had_short_read()) {
+			dbg->error("vehicle_builder_t::rdwr_speedbonus()", "speed bonus records end early");
+			return;
+		}
+	}
+}
+
+
+void vehicle_builder_t::reset()
+{
+	name_fahrzeuge.clear();
+	for(auto &orders : typ_fahrzeuge) {
+		for(auto &list : orders) {
+			list.clear();
+		}
+	}
+	for(auto &records : speedbonus) {
+		records.clear();
+	}
+	tmp_sort_idx = 0;
+}

@@ -1,0 +1,84 @@
+#ifndef BAUER_VEHIKELBAUER_H
+#define BAUER_VEHIKELBAUER_H
+
+#include <string>
+
+#include "../keltypes.h"
+#include "../tpl/hashtable_tpl.h"
+#include "../tpl/slist_tpl.h"
+#include "../tpl/vector_tpl.h"
+
+class loadsave_t;
+class vehicle_desc_t;
+
+// A reference speed of the speed bonus from a date on.
+struct bonus_record_t
+{
+	sint32 monthyear; // year * 12
+	sint32 speed;     // km/h
+};
+
+// The registry of vehicle kinds: by name, and per waytype in ten sorted
+// lists that the depots, the line windows, the scripts and the AI read. It
+// also keeps the reference speeds of the speed bonus. All members are
+// static.
+class vehicle_builder_t
+{
+public:
+	vehicle_builder_t() = delete;
+
+	// Sort orders of the lists: name, capacity, price, cost, cost per unit,
+	// top speed, power, weight, introduction date, retirement date.
+	static constexpr uint8 SORT_COUNT = 10;
+	// Lists per sort order: waytypes 0 to 8; aircraft and every waytype
+	// above 8 share list 0.
+	static constexpr uint8 WAYTYPE_INDEX_COUNT = 9;
+	// Speed-bonus classes: road, track, water, air, monorail, maglev, tram,
+	// narrow gauge.
+	static constexpr uint8 SPEEDBONUS_CLASSES = 8;
+
+	// Enters a kind read from the paks; a kind of the same name entered
+	// before is replaced in the table and in every list (and reported as
+	// overlaid). Always true.
+	static bool register_desc(const vehicle_desc_t *desc);
+
+	// Sorts every list after the last pak file. Always true.
+	static bool successfully_loaded();
+
+	// The kind of that name, or null.
+	static const vehicle_desc_t *get_info(const char *name);
+	// The kinds of a waytype's list in sort order `sortkey` (an unknown order
+	// gives the list by name).
+	static const slist_tpl<const vehicle_desc_t *> &get_info(waytype_t wt, uint8 sortkey);
+
+	// Reads "config/speedbonus.tab" in the pakset folder `objfilename`
+	// (ending in "/"); false, with a warning, when it cannot be read.
+	static bool speedbonus_init(const std::string &objfilename);
+
+	// The reference speed (km/h) of a waytype in month `monthyear`
+	// (year * 12 + month; 0 without timeline).
+	static sint32 get_speedbonus(sint32 monthyear, waytype_t wt);
+
+	// The speed-bonus records of network games.
+	static void rdwr_speedbonus(loadsave_t *file);
+
+	// The list index of a waytype, and its speed-bonus class.
+	static uint8 get_waytype_index(waytype_t wt) { return (wt >= 0 && wt < WAYTYPE_INDEX_COUNT) ? (uint8)wt : 0; }
+	static uint8 get_speedbonus_class(waytype_t wt) { return wt == air_wt ? 3 : (uint8)((((int)wt + 7) % 8 + 8) % 8); }
+
+	// Forgets every kind and every speed-bonus record (tests).
+	static void reset();
+
+private:
+	static stringhashtable_tpl<const vehicle_desc_t *> name_fahrzeuge;
+	static slist_tpl<const vehicle_desc_t *> typ_fahrzeuge[SORT_COUNT][WAYTYPE_INDEX_COUNT];
+	static vector_tpl<bonus_record_t> speedbonus[SPEEDBONUS_CLASSES];
+	static const sint32 default_speedbonus[SPEEDBONUS_CLASSES];
+	// The order compare_vehicles applies while a list is sorted.
+	static uint8 tmp_sort_idx;
+
+	static bool compare_vehicles(const vehicle_desc_t *a, const vehicle_desc_t *b);
+	static void sort_lists();
+};
+
+#endif

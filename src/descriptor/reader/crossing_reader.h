@@ -1,0 +1,22 @@
+#ifndef DESCRIPTOR_READER_CROSSING_READER_H
+#define DESCRIPTOR_READER_CROSSING_READER_H
+
+#include "obj_reader.h"
+
+// CRSS nodes: level-crossing kinds, filed with the crossing registry.
+class crossing_reader_t : public obj_reader_t
+{
+public:
+	static crossing_reader_t the_instance;
+
+	obj_desc_t *read_node(FILE *fp, obj_node_info_t &node) override;
+	void register_obj(obj_desc_t *&desc) override;
+
+	obj_type get_type() const override { return obj_crossing; }
+	const char *get_type_name() const override { return "crossing"; }
+
+private:
+	crossing_reader_t() { register_reader(); }
+};
+
+#endif

@@ -1,0 +1,23 @@
+#ifndef DESCRIPTOR_READER_ROADSIGN_READER_H
+#define DESCRIPTOR_READER_ROADSIGN_READER_H
+
+#include "obj_reader.h"
+
+// SIGN nodes: signs and signals, entered into the sign registry.
+class roadsign_reader_t : public obj_reader_t
+{
+public:
+	static roadsign_reader_t the_instance;
+
+	obj_desc_t *read_node(FILE *fp, obj_node_info_t &node) override;
+	void register_obj(obj_desc_t *&desc) override;
+	bool successfully_loaded() const override;
+
+	obj_type get_type() const override { return obj_roadsign; }
+	const char *get_type_name() const override { return "roadsign"; }
+
+private:
+	roadsign_reader_t() { register_reader(); }
+};
+
+#endif

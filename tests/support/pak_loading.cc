@@ -1,0 +1,34 @@
+#include "support/pak_loading.h"
+
+#include "descriptor/reader/obj_reader.h"
+#include "network/pakset_info.h"
+#include "support/pak_files.h"
+
+
+void read_pak_nodes(const temp_dir_t &dir, std::vector<pak_node_t> nodes, const std::string &name)
+{
+	pak_node_t root = pak_root_node();
+	for(pak_node_t &n : nodes) {
+		root.add_child(std::move(n));
+	}
+	obj_reader_t::read_file(write_pak(dir, name, root).c_str());
+}
+
+
+void clear_pakset_info()
+{
+	while(!pakset_info_t::info.empty()) {
+		delete pakset_info_t::info.remove_first().value;
+	}
+}
+
+
+const checksum_t *stored_checksum(uint32 tag, const char *name)
+{
+	std::string key;
+	key += (char)(tag & 0xFF);
+	key += (char)((tag >> 8) & 0xFF);
+	key += (char)((tag >> 16) & 0xFF);
+	key += name;
+	return pakset_info_t::info.get(key.c_str());
+}

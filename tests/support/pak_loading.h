@@ -1,0 +1,24 @@
+#ifndef TESTS_SUPPORT_PAK_LOADING_H
+#define TESTS_SUPPORT_PAK_LOADING_H
+
+#include <string>
+#include <vector>
+
+#include "pakwriter/pak_writer.h"
+#include "support/tempdir.h"
+
+class checksum_t;
+
+// Writes these nodes below a root into the pak file `name` of the folder and
+// reads it, as the loader reads a pakset file (references stay unresolved
+// until obj_reader_t::finish_loading()).
+void read_pak_nodes(const temp_dir_t &dir, std::vector<pak_node_t> nodes, const std::string &name = "test.pak");
+
+// Empties the descriptors' checksum table.
+void clear_pakset_info();
+
+// The finished checksum stored for a descriptor of this tag and name, or
+// null.
+const checksum_t *stored_checksum(uint32 tag, const char *name);
+
+#endif
