@@ -10,6 +10,7 @@
 #include "iso.h"
 #include "objects.h"
 #include "pakwriter/building_nodes.h"
+#include "pakwriter/crossing_sign_vehicle_nodes.h"
 #include "pakwriter/goods_ground_nodes.h"
 #include "pakwriter/nature_nodes.h"
 
@@ -618,6 +619,51 @@ pak_node_t nature_root(const iso_t &iso)
 	return root;
 }
 
+// --- vehicles -------------------------------------------------------------------
+
+pak_node_t vehicles_root(const iso_t &iso)
+{
+	pak_node_t root = pak_root_node();
+	struct spec_t
+	{
+		const char *name;
+		uint8 waytype;
+		const char *freight;
+		uint16 capacity, topspeed;
+		uint32 power, weight, price;
+		uint16 running_cost;
+		uint8 engine_type;
+		vehicle_look_t look;
+		bool loaded_look; // the loaded pictures show the load
+	};
+	const spec_t specs[] = {
+		{ "Bus", road_wt, "Passagiere", 30, 60, 90, 8000, 40000, 25, 1, LOOK_BUS, false },
+		{ "Timber lorry", road_wt, "Wood", 12, 50, 110, 7000, 45000, 30, 1, LOOK_LORRY, true },
+		{ "Steam locomotive", track_wt, nullptr, 0, 90, 600, 60000, 150000, 120, 0, LOOK_LOCOMOTIVE, false },
+		{ "Coach", track_wt, "Passagiere", 40, 100, 0, 20000, 40000, 15, 1, LOOK_COACH, false },
+	};
+	for(const spec_t &sp : specs) {
+		pak_vehicle_t v;
+		v.name = sp.name;
+		v.credit = CREDIT;
+		v.price = sp.price;
+		v.capacity = sp.capacity;
+		v.topspeed = sp.topspeed;
+		v.weight = sp.weight;
+		v.power = sp.power;
+		v.running_cost = sp.running_cost;
+		v.intro_date = INTRO;
+		v.retire_date = RETIRE;
+		v.waytype = sp.waytype;
+		v.engine_type = sp.engine_type;
+		v.freight = sp.freight;
+		v.empty_images = image_list(vehicle_pictures(iso, sp.look, false), true);
+		v.loaded_images = image_list(vehicle_pictures(iso, sp.look, sp.loaded_look), true);
+		root.add_child(pak_vehicle_node(v));
+	}
+	return root;
+}
+
 std::string number_text(long v)
 {
 	char buf[32];
@@ -654,6 +700,7 @@ std::vector<demo_pak_file_t> demo_pak_files()
 	files.push_back({ "buildings.pak", buildings_root(iso) });
 	files.push_back({ "factories.pak", factories_root(iso) });
 	files.push_back({ "nature.pak", nature_root(iso) });
+	files.push_back({ "vehicles.pak", vehicles_root(iso) });
 	return files;
 }
 

@@ -10,6 +10,7 @@
 #include "bauer/goods_manager.h"
 #include "bauer/fabrikbauer.h"
 #include "bauer/hausbauer.h"
+#include "bauer/vehikelbauer.h"
 #include "descriptor/building_desc.h"
 #include "descriptor/factory_desc.h"
 #include "descriptor/goods_desc.h"
@@ -25,6 +26,7 @@
 #include "network/pakset_info.h"
 #include "obj/baum.h"
 #include "vehicle/pedestrian.h"
+
 #include "support/bmp_file.h"
 #include "support/display_fixture.h"
 #include "support/log_capture.h"
@@ -115,7 +117,7 @@ TEST(demo_pakset, loads_completely_and_has_a_checksum)
 
 // What a small world needs at its start date: city buildings of every kind
 // in every land climate, a town hall, stops and depots for the road and
-// the track, a goods chain and trees.
+// the track, vehicles for both, a goods chain and trees.
 TEST(demo_pakset, has_what_a_small_world_needs)
 {
 	std::vector<std::string> warnings;
@@ -139,6 +141,11 @@ TEST(demo_pakset, has_what_a_small_world_needs)
 	const factory_desc_t *consumer = factory_builder_t::get_random_consumer(false, all_but_water_climate, start);
 	ASSERT_NE(consumer, nullptr);
 	EXPECT_STREQ(consumer->get_name(), "Sawmill");
+
+	for(waytype_t wt : { road_wt, track_wt }) {
+		SCOPED_TRACE(wt);
+		EXPECT_FALSE(vehicle_builder_t::get_info(wt, 0).empty());
+	}
 
 	EXPECT_GT(baum_t::get_count(temperate_climate), 0u);
 	EXPECT_FALSE(pedestrian_t::list.empty());
