@@ -664,6 +664,47 @@ pak_node_t vehicles_root(const iso_t &iso)
 	return root;
 }
 
+// --- crossings and signals ---------------------------------------------------------
+
+pak_node_t way_equipment_root(const iso_t &iso)
+{
+	pak_node_t root = pak_root_node();
+	{
+		// the road yields to the track; the waytypes in ascending order
+		pak_crossing_t c;
+		c.name = "Level crossing";
+		c.credit = CREDIT;
+		c.waytype1 = road_wt;
+		c.waytype2 = track_wt;
+		c.maxspeed1 = 50;
+		c.maxspeed2 = 80;
+		c.open_animation_time = 500;
+		c.closed_animation_time = 500;
+		c.intro_date = INTRO;
+		c.retire_date = RETIRE;
+		for(const rle_image_t &img : crossing_pictures(iso)) {
+			// one picture for summer and winter alike
+			c.image_lists.push_back(image_list({ img }, true));
+		}
+		root.add_child(pak_crossing_node(c));
+	}
+	{
+		pak_roadsign_t s;
+		s.name = "Block signal";
+		s.credit = CREDIT;
+		s.price = 5000;
+		s.flags = 8;
+		s.waytype = track_wt;
+		s.intro_date = INTRO;
+		s.retire_date = RETIRE;
+		s.images = image_list(signal_pictures(iso), true);
+		const std::vector<rle_image_t> cursor = tool_cursor_pictures(iso, PIC_SIGNAL, "SIG", rgb(200, 60, 40));
+		s.cursor = pak_skin_node(obj_cursor, "Block signal", image_list(cursor, true), CREDIT);
+		root.add_child(pak_roadsign_node(s));
+	}
+	return root;
+}
+
 std::string number_text(long v)
 {
 	char buf[32];
@@ -701,6 +742,7 @@ std::vector<demo_pak_file_t> demo_pak_files()
 	files.push_back({ "factories.pak", factories_root(iso) });
 	files.push_back({ "nature.pak", nature_root(iso) });
 	files.push_back({ "vehicles.pak", vehicles_root(iso) });
+	files.push_back({ "signals.pak", way_equipment_root(iso) });
 	return files;
 }
 

@@ -278,6 +278,70 @@ std::vector<rle_image_t> vehicle_pictures(const iso_t &iso, vehicle_look_t look,
 }
 
 
+std::vector<rle_image_t> crossing_pictures(const iso_t &iso)
+{
+	std::vector<rle_image_t> out;
+	const uint16 post = rgb(230, 230, 230), red = rgb(210, 40, 30);
+	// kinds: open back, open front, closed back, closed front
+	for(int kind = 0; kind < 4; kind++) {
+		const bool closed = kind >= 2, front = kind % 2 == 1;
+		for(int track_ns = 0; track_ns < 2; track_ns++) {
+			canvas_t c = iso.tile_canvas(24);
+			// the road crosses the track; its barriers stand where the road
+			// meets the tile's edges: the back pair at the far edge, the
+			// front pair at the near edge
+			const bool road_ns = !track_ns;
+			const double edge = front ? 0.92 : 0.08;
+			const double side0 = 0.26, side1 = 0.74;
+			for(double side : { side0, side1 }) {
+				const point_t foot = road_ns ? iso.at(side, edge) : iso.at(edge, side);
+				c.fill_rect((int)foot.x - 1, (int)foot.y - 10, 2, 10, post);
+				c.set((int)foot.x - 1, (int)foot.y - 6, red);
+				c.set((int)foot.x, (int)foot.y - 6, red);
+			}
+			// the boom: raised (upright) when open, across the road when closed
+			const point_t pivot = road_ns ? iso.at(side0, edge, 8) : iso.at(edge, side0, 8);
+			if(closed) {
+				const point_t end = road_ns ? iso.at(side1, edge, 8) : iso.at(edge, side1, 8);
+				for(int k = 0; k < 6; k++) {
+					const double t0 = k / 6.0, t1 = (k + 1) / 6.0;
+					c.line(pivot.x + (end.x - pivot.x) * t0, pivot.y + (end.y - pivot.y) * t0, pivot.x + (end.x - pivot.x) * t1,
+						pivot.y + (end.y - pivot.y) * t1, k % 2 ? post : red);
+				}
+			}
+			else {
+				for(int k = 0; k < 4; k++) {
+					c.line(pivot.x, pivot.y - k * 4, pivot.x, pivot.y - k * 4 - 4, k % 2 ? post : red);
+				}
+			}
+			out.push_back(c.encode());
+		}
+	}
+	return out;
+}
+
+
+std::vector<rle_image_t> signal_pictures(const iso_t &iso)
+{
+	std::vector<rle_image_t> out;
+	// where the signal stands beside the track for a train heading north,
+	// south, west and east: on the train's right
+	const double spots[4][2] = { { 0.82, 0.5 }, { 0.18, 0.5 }, { 0.5, 0.18 }, { 0.5, 0.82 } };
+	for(int aspect = 0; aspect < 2; aspect++) {
+		for(const auto &sp : spots) {
+			canvas_t c = iso.tile_canvas(24);
+			const point_t foot = iso.at(sp[0], sp[1]);
+			c.fill_rect((int)foot.x, (int)foot.y - 18, 1, 18, rgb(70, 70, 70));
+			c.fill_rect((int)foot.x - 2, (int)foot.y - 22, 5, 8, rgb(20, 20, 20));
+			c.fill_rect((int)foot.x - 1, (int)foot.y - 21, 3, 2, aspect == 0 ? rgb(240, 40, 30) : rgb(60, 20, 20));
+			c.fill_rect((int)foot.x - 1, (int)foot.y - 17, 3, 2, aspect == 1 ? rgb(40, 230, 60) : rgb(20, 60, 20));
+			out.push_back(c.encode());
+		}
+	}
+	return out;
+}
+
+
 std::vector<std::vector<rle_image_t>> tree_pictures(const iso_t &iso, int shape)
 {
 	std::vector<std::vector<rle_image_t>> ages;

@@ -41,6 +41,15 @@ enum vehicle_look_t { LOOK_BUS, LOOK_LORRY, LOOK_LOCOMOTIVE, LOOK_COACH, LOOK_CA
 // east, 4 north, 5 east, 6 north-east, 7 north-west), empty or loaded.
 std::vector<rle_image_t> vehicle_pictures(const iso_t &iso, vehicle_look_t look, bool loaded);
 
+// Level crossing pictures of a road over a track, in the list order of
+// the crossing: open back, open front, closed back, closed front, each
+// for the track running east-west (orientation 0) and north-south (1).
+std::vector<rle_image_t> crossing_pictures(const iso_t &iso);
+
+// A rail signal: for each aspect (0 stop, 1 clear) the directions north,
+// south, west and east it faces.
+std::vector<rle_image_t> signal_pictures(const iso_t &iso);
+
 // A tree's pictures [age 0..4][season 0..4].
 std::vector<std::vector<rle_image_t>> tree_pictures(const iso_t &iso, int shape);
 

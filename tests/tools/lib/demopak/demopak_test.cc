@@ -13,7 +13,9 @@
 #include "bauer/vehikelbauer.h"
 #include "descriptor/building_desc.h"
 #include "descriptor/factory_desc.h"
+#include "dataobj/crossing_logic.h"
 #include "descriptor/goods_desc.h"
+#include "descriptor/roadsign_desc.h"
 #include "descriptor/ground_desc.h"
 #include "descriptor/reader/obj_reader.h"
 #include "descriptor/skin_desc.h"
@@ -25,6 +27,7 @@
 #include "kelworld.h"
 #include "network/pakset_info.h"
 #include "obj/baum.h"
+#include "obj/roadsign.h"
 #include "vehicle/pedestrian.h"
 
 #include "support/bmp_file.h"
@@ -146,6 +149,10 @@ TEST(demo_pakset, has_what_a_small_world_needs)
 		SCOPED_TRACE(wt);
 		EXPECT_FALSE(vehicle_builder_t::get_info(wt, 0).empty());
 	}
+
+	// the road may cross the track; trains have a signal
+	EXPECT_NE(crossing_logic_t::get_crossing(road_wt, track_wt, 50, 80, start), nullptr);
+	EXPECT_NE(roadsign_t::roadsign_search(roadsign_desc_t::SIGN_SIGNAL, track_wt, start), nullptr);
 
 	EXPECT_GT(baum_t::get_count(temperate_climate), 0u);
 	EXPECT_FALSE(pedestrian_t::list.empty());
