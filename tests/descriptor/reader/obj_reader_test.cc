@@ -16,6 +16,7 @@
 #include "support/log_capture.h"
 #include "support/pak_files.h"
 #include "support/skins_fixture.h"
+#include "support/way_paks.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -177,6 +178,7 @@ protected:
 		checked_reader_t::complete = true;
 		clear_pakset_info();
 		load_required_skins();
+		load_required_road();
 	}
 
 	void TearDown() override

@@ -12,6 +12,7 @@
 #include "support/log_capture.h"
 #include "support/pak_files.h"
 #include "support/skins_fixture.h"
+#include "support/way_paks.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -32,7 +33,11 @@ class SkinReader : public ::testing::Test
 protected:
 	temp_dir_t dir;
 
-	void SetUp() override { skinverwaltung_t::reset(); }
+	void SetUp() override
+	{
+		skinverwaltung_t::reset();
+		load_required_road();
+	}
 	void TearDown() override { skinverwaltung_t::reset(); }
 
 	void read(std::vector<pak_node_t> nodes)
