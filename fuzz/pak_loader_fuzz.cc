@@ -25,8 +25,12 @@ namespace {
 
 struct fatal_exit_t {};
 
-void throw_on_fatal(const char *)
+// Whether the last fatal error was an unresolvable reference.
+bool fatal_was_reference = false;
+
+void throw_on_fatal(const char *text)
 {
+	fatal_was_reference = text && strstr(text, "cannot resolve") != nullptr;
 	throw fatal_exit_t();
 }
 
@@ -123,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	catch(const fatal_exit_t &) {
 	}
 	// Each unresolvable mandatory reference ends one attempt; the next one
-	// goes on with the rest.
+	// goes on with the rest. A kind of object that is incomplete (a required
+	// skin, goods or ground missing) stays so: that ends the completion.
 	for(;;) {
 		try {
 			env_t::verbose_debug = 4;
@@ -131,6 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 			break;
 		}
 		catch(const fatal_exit_t &) {
+			if(!fatal_was_reference) {
+				break;
+			}
 		}
 	}
 	pakset_info_t::calculate_checksum();

@@ -9,6 +9,19 @@ karte_t *karte_t::world = nullptr;
 karte_t::karte_t() :
 	settings(env_t::default_settings)
 {
+	// A size the map storage cannot hold makes an empty map.
+	const sint32 sx = settings.get_size_x();
+	const sint32 sy = settings.get_size_y();
+	const bool usable = sx > 0 && sy > 0 && sx <= 32767 && sy <= 32767;
+	cached_size_x = usable ? sx : 0;
+	cached_size_y = usable ? sy : 0;
+	groundwater = (sint8)settings.get_groundwater();
+	// Until the calendar sets it from the date.
+	snowline = (sint16)(groundwater + settings.get_winter_snowline());
+	const size_t tiles = (size_t)cached_size_x * (size_t)cached_size_y;
+	water_hgts.assign(tiles, groundwater);
+	climate_map.assign(tiles, (uint8)water_climate);
+
 	for(player_t *&p : players) {
 		p = nullptr;
 	}

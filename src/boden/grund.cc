@@ -1,6 +1,6 @@
 #include "grund.h"
 
-grund_t::grund_t(koord3d pos_) : pos(pos_), flags(dirty)
+grund_t::grund_t(koord3d pos_) : pos(pos_), flags(dirty), slope(slope_t::flat)
 {
 }
 

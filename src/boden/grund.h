@@ -3,6 +3,7 @@
 
 #include "../keltypes.h"
 #include "../dataobj/koord3d.h"
+#include "../dataobj/ribi.h"
 
 // A ground: one level of one map square (the surface, a bridge deck, a
 // tunnel floor, ...). A square owns one or more grounds; the first is its
@@ -30,6 +31,10 @@ public:
 	grund_t &operator=(const grund_t &) = delete;
 
 	const koord3d &get_pos() const { return pos; }
+	sint8 get_hoehe() const { return pos.z; }
+
+	slope_t::type get_grund_hang() const { return slope; }
+	void set_grund_hang(slope_t::type s) { slope = s; }
 
 	void set_flag(flag_values f) { flags |= f; }
 	void clear_flag(flag_values f) { flags &= (uint8)~f; }
@@ -41,6 +46,7 @@ public:
 protected:
 	koord3d pos;
 	uint8 flags;
+	slope_t::type slope;
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "bridge_desc.h"
 
 #include "../network/checksum.h"
+#include "ground_desc.h"
 
 
 const char *bridge_desc_t::get_name() const
@@ -69,23 +70,23 @@ const sint32 ramp_single[8] = { 7, 7, 8, 8, 9, 9, 6, 6 };
 } // namespace
 
 
-sint32 bridge_desc_t::get_start(slope_t::type slope, bool double_grounds) const
+sint32 bridge_desc_t::get_start(slope_t::type slope) const
 {
 	const int c = slope_column(slope);
 	if(c < 0) {
 		return -1;
 	}
-	return double_grounds && has_image_beyond(S_Start2, true) ? start_double[c] : start_single[c];
+	return ground_desc_t::double_grounds && has_image_beyond(S_Start2, true) ? start_double[c] : start_single[c];
 }
 
 
-sint32 bridge_desc_t::get_ramp(slope_t::type slope, bool double_grounds) const
+sint32 bridge_desc_t::get_ramp(slope_t::type slope) const
 {
 	const int c = slope_column(slope);
 	if(c < 0) {
 		return -1;
 	}
-	return double_grounds && has_double_ramp() ? ramp_double[c] : ramp_single[c];
+	return ground_desc_t::double_grounds && has_double_ramp() ? ramp_double[c] : ramp_single[c];
 }
 
 

@@ -44,15 +44,15 @@ public:
 	// The image slots of the pieces (img_t values, -1 for none). The high
 	// deck is used above height 1 when the bridge has it. The starts and
 	// ramps on double slopes are used only where the ground textures have
-	// double slopes (`double_grounds`) and the bridge has those images;
-	// otherwise double slopes take the single-slope pieces.
+	// double slopes (ground_desc_t::double_grounds) and the bridge has those
+	// images; otherwise double slopes take the single-slope pieces.
 	sint32 get_straight(ribi_t::ribi ribi, sint8 height) const;
 	static sint32 get_pillar(ribi_t::ribi ribi) { return (ribi & ribi_t::northsouth) ? NS_Pillar : OW_Pillar; }
-	sint32 get_start(slope_t::type slope, bool double_grounds) const;
-	sint32 get_ramp(slope_t::type slope, bool double_grounds) const;
-	sint32 get_end(bool on_slope, slope_t::type ground_slope, slope_t::type way_slope, bool double_grounds) const
+	sint32 get_start(slope_t::type slope) const;
+	sint32 get_ramp(slope_t::type slope) const;
+	sint32 get_end(bool on_slope, slope_t::type ground_slope, slope_t::type way_slope) const
 	{
-		return on_slope ? get_start(ground_slope, double_grounds) : get_ramp(way_slope, double_grounds);
+		return on_slope ? get_start(ground_slope) : get_ramp(way_slope);
 	}
 	bool has_double_ramp() const;
 	bool has_double_start() const;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "bauer/brueckenbauer.h"
+#include "descriptor/ground_desc.h"
 #include "pakwriter/way_nodes.h"
 #include "support/tempdir.h"
 #include "support/way_paks.h"
@@ -16,8 +17,31 @@ class BridgeDesc : public ::testing::Test
 protected:
 	temp_dir_t dir;
 
+	bool saved_double_grounds = ground_desc_t::double_grounds;
+
 	void SetUp() override { bridge_builder_t::reset(); }
-	void TearDown() override { bridge_builder_t::reset(); }
+	void TearDown() override
+	{
+		bridge_builder_t::reset();
+		ground_desc_t::double_grounds = saved_double_grounds;
+	}
+
+	// The piece of the bridge with and without double ground slopes.
+	static sint32 start(const bridge_desc_t *b, slope_t::type slope, bool double_grounds)
+	{
+		ground_desc_t::double_grounds = double_grounds;
+		return b->get_start(slope);
+	}
+	static sint32 ramp(const bridge_desc_t *b, slope_t::type slope, bool double_grounds)
+	{
+		ground_desc_t::double_grounds = double_grounds;
+		return b->get_ramp(slope);
+	}
+	static sint32 end(const bridge_desc_t *b, bool on_slope, slope_t::type ground, slope_t::type way, bool double_grounds)
+	{
+		ground_desc_t::double_grounds = double_grounds;
+		return b->get_end(on_slope, ground, way);
+	}
 
 	// A bridge whose back and front lists hold these marks.
 	const bridge_desc_t *read(const char *name, const std::vector<int> &back, const std::vector<int> &front = {})
@@ -95,14 +119,14 @@ TEST_F(BridgeDesc, DoubleStartsAndRampsNeedDoubleGroundsAndTheirImages)
 	};
 	for(const auto &c : slopes) {
 		SCOPED_TRACE((int)c.slope);
-		EXPECT_EQ(full->get_start(c.slope, true), c.start_double);
-		EXPECT_EQ(full->get_start(c.slope, false), c.start_single);
-		EXPECT_EQ(single->get_start(c.slope, true), c.start_single);
-		EXPECT_EQ(full->get_ramp(c.slope, true), c.ramp_double);
-		EXPECT_EQ(full->get_ramp(c.slope, false), c.ramp_single);
-		EXPECT_EQ(single->get_ramp(c.slope, true), c.ramp_single);
-		EXPECT_EQ(front->get_ramp(c.slope, true), c.ramp_double);
-		EXPECT_EQ(front->get_start(c.slope, true), c.start_single);
+		EXPECT_EQ(start(full, c.slope, true), c.start_double);
+		EXPECT_EQ(start(full, c.slope, false), c.start_single);
+		EXPECT_EQ(start(single, c.slope, true), c.start_single);
+		EXPECT_EQ(ramp(full, c.slope, true), c.ramp_double);
+		EXPECT_EQ(ramp(full, c.slope, false), c.ramp_single);
+		EXPECT_EQ(ramp(single, c.slope, true), c.ramp_single);
+		EXPECT_EQ(ramp(front, c.slope, true), c.ramp_double);
+		EXPECT_EQ(start(front, c.slope, true), c.start_single);
 	}
 
 	EXPECT_TRUE(full->has_double_start());
@@ -115,12 +139,12 @@ TEST_F(BridgeDesc, DoubleStartsAndRampsNeedDoubleGroundsAndTheirImages)
 	ASSERT_NE(gaps, nullptr);
 	EXPECT_FALSE(gaps->has_double_start());
 	EXPECT_FALSE(gaps->has_double_ramp());
-	EXPECT_EQ(gaps->get_start(8, true), 2);
+	EXPECT_EQ(start(gaps, 8, true), 2);
 
 	// An end on sloped ground is a start, on flat ground a ramp.
-	EXPECT_EQ(full->get_end(true, 8, 0, true), 14);
-	EXPECT_EQ(full->get_end(false, 0, 72, true), 18);
-	EXPECT_EQ(full->get_end(false, 0, 36, false), 6);
+	EXPECT_EQ(end(full, true, 8, 0, true), 14);
+	EXPECT_EQ(end(full, false, 0, 72, true), 18);
+	EXPECT_EQ(end(full, false, 0, 36, false), 6);
 }
 
 TEST_F(BridgeDesc, ABridgeWithoutImageChildrenHasNoNameAndNoImages)
@@ -133,7 +157,7 @@ TEST_F(BridgeDesc, ABridgeWithoutImageChildrenHasNoNameAndNoImages)
 	EXPECT_EQ(desc->get_cursor(), nullptr);
 	EXPECT_EQ(desc->get_images(false), nullptr);
 	EXPECT_EQ(desc->get_straight(ribi_t::northsouth, 3), 0);
-	EXPECT_EQ(desc->get_start(8, true), 2);
+	EXPECT_EQ(start(desc, 8, true), 2);
 	EXPECT_FALSE(desc->has_double_ramp());
 	EXPECT_EQ(bridge_builder_t::get_desc(nullptr), nullptr);
 }

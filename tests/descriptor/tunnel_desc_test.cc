@@ -9,6 +9,8 @@
 #include "descriptor/reader/obj_reader.h"
 #include "kelskin.h"
 #include "pakwriter/way_nodes.h"
+#include "support/goods_fixture.h"
+#include "support/grounds_fixture.h"
 #include "support/skins_fixture.h"
 #include "support/tempdir.h"
 #include "support/way_paks.h"
@@ -26,6 +28,8 @@ protected:
 		way_builder_t::reset();
 		// Resolving the tunnels' ways completes the loading.
 		load_required_skins();
+		load_required_goods();
+		load_required_grounds();
 		load_required_road();
 	}
 

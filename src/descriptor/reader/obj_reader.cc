@@ -15,6 +15,8 @@
 #include "../ground_desc.h"
 #include "../text_desc.h"
 #include "../xref_desc.h"
+#include "goods_reader.h"
+#include "ground_reader.h"
 #include "image_reader.h"
 #include "root_reader.h"
 #include "skin_reader.h"
@@ -49,6 +51,8 @@ obj_reader_t *const pak_node_readers[] = {
 	&miscimages_reader_t::the_instance,
 	&smoke_reader_t::the_instance,
 	&fieldskin_reader_t::the_instance,
+	&goods_reader_t::the_instance,
+	&ground_reader_t::the_instance,
 	&way_reader_t::the_instance,
 	&way_obj_reader_t::the_instance,
 	&bridge_reader_t::the_instance,

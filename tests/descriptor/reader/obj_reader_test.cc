@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include "dataobj/environment.h"
+#include "descriptor/ground_desc.h"
 #include "descriptor/text_desc.h"
 #include "descriptor/xref_desc.h"
 #include "descriptor/reader/node_payload.h"
 #include "network/checksum.h"
 #include "network/pakset_info.h"
 #include "support/fatal_pattern.h"
+#include "support/goods_fixture.h"
+#include "support/grounds_fixture.h"
 #include "support/log_capture.h"
 #include "support/pak_files.h"
 #include "support/skins_fixture.h"
@@ -178,6 +181,8 @@ protected:
 		checked_reader_t::complete = true;
 		clear_pakset_info();
 		load_required_skins();
+		load_required_goods();
+		load_required_grounds();
 		load_required_road();
 	}
 
@@ -658,7 +663,10 @@ TEST_F(ObjReaderLoad, FolderFilesAreReadInByteOrderAfterTheOutsideGround)
 	write("ground.Outside.pak", "from outside");
 	write("notes.txt", "not a pak");
 	log_capture_t log;
+	// Only a loader that has no Outside ground yet looks for its file.
+	ground_desc_t::reset();
 	EXPECT_TRUE(obj_reader_t::load((dir.path() + "/").c_str(), "Loading"));
+	load_required_grounds();
 	// The Outside file comes first and, not giving the Outside ground, is
 	// read again in its place; its absence is reported.
 	EXPECT_EQ(thing_reader_t::registered,

@@ -9,6 +9,8 @@
 #include "descriptor/text_desc.h"
 #include "kelskin.h"
 #include "support/fatal_pattern.h"
+#include "support/goods_fixture.h"
+#include "support/grounds_fixture.h"
 #include "support/log_capture.h"
 #include "support/pak_files.h"
 #include "support/skins_fixture.h"
@@ -36,6 +38,8 @@ protected:
 	void SetUp() override
 	{
 		skinverwaltung_t::reset();
+		load_required_goods();
+		load_required_grounds();
 		load_required_road();
 	}
 	void TearDown() override { skinverwaltung_t::reset(); }

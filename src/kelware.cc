@@ -1,0 +1,3 @@
+#include "kelware.h"
+
+const goods_desc_t *ware_t::index_to_desc[256] = {};
