@@ -21,6 +21,7 @@
 #include "support/savegame_file.h"
 #include "support/skins_fixture.h"
 #include "support/tempdir.h"
+#include "support/way_paks.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ protected:
 	{
 		load_required_skins();
 		load_required_grounds();
+		load_required_road();
 		if(goods_manager_t::get_count() == 0) {
 			load_required_goods();
 		}

@@ -3,8 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "boden/wege/kanal.h"
+#include "boden/wege/maglev.h"
+#include "boden/wege/monorail.h"
+#include "boden/wege/narrowgauge.h"
+#include "boden/wege/runway.h"
+#include "boden/wege/schiene.h"
+#include "boden/wege/strasse.h"
+#include "descriptor/way_desc.h"
+#include "pakwriter/way_nodes.h"
+#include "support/fatal_pattern.h"
+#include "support/tempdir.h"
 #include "support/way_desc_double.h"
+#include "support/way_paks.h"
 #include "utils/log.h"
 
 TEST(WayBuilderRegistry, LookupByNameAndMonth)
@@ -39,4 +52,184 @@ TEST(WayBuilderRegistry, ALaterTypeOfTheSameNameReplacesTheEarlier)
 	EXPECT_EQ(way_builder_t::get_desc("wegbauer-test-twice"), &second);
 	EXPECT_EQ(std::string(dbg->get_doubled_text()), "Object way::wegbauer-test-twice is overlaid!<br>");
 	dbg->clear_doubled_text();
+}
+
+
+// --- way types read from paks ------------------------------------------------
+
+namespace {
+
+class WayBuilderSearch : public ::testing::Test
+{
+protected:
+	temp_dir_t dir;
+
+	void SetUp() override { way_builder_t::reset(); }
+	void TearDown() override { way_builder_t::reset(); }
+
+	struct way_t
+	{
+		const char *name;
+		uint8 waytype;
+		uint8 styp;
+		uint32 speed;
+		uint16 intro = 1900 * 12;
+		uint16 retire = 2999 * 12;
+		bool icon = true;
+	};
+
+	void read(std::vector<way_t> ways)
+	{
+		std::vector<pak_node_t> nodes;
+		for(const way_t &w : ways) {
+			pak_way_t way;
+			way.name = w.name;
+			way.fields.waytype = w.waytype;
+			way.fields.styp = w.styp;
+			way.fields.topspeed = w.speed;
+			way.fields.intro_date = w.intro;
+			way.fields.retire_date = w.retire;
+			way.cursor_images = cursor_images(w.icon);
+			nodes.push_back(pak_way_node(way));
+		}
+		read_nodes(dir, std::move(nodes));
+	}
+
+	static const char *name_of(const way_desc_t *desc) { return desc ? desc->get_name() : "(none)"; }
+};
+
+} // namespace
+
+
+TEST_F(WayBuilderSearch, TheFastestWayWithinTheLimitWinsElseTheSlowest)
+{
+	read({
+		{ "road 30", road_wt, type_flat, 30 },
+		{ "road 50", road_wt, type_flat, 50 },
+		{ "road 80", road_wt, type_flat, 80 },
+		{ "elevated road 60", road_wt, type_elevated, 60 },
+		{ "track 120", track_wt, type_flat, 120 },
+	});
+	const struct { sint32 limit; systemtype_t styp; const char *found; } cases[] = {
+		{ 50, type_flat, "road 50" },
+		{ 79, type_flat, "road 50" },
+		{ 500, type_flat, "road 80" },
+		{ 10, type_flat, "road 30" },
+		{ -1, type_flat, "road 30" },
+		{ 500, type_elevated, "elevated road 60" },
+		{ 70, type_all, "elevated road 60" },
+		{ 500, type_tram, "(none)" },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.limit);
+		EXPECT_STREQ(name_of(way_builder_t::weg_search(road_wt, c.limit, 0, c.styp)), c.found);
+	}
+
+	way_builder_t::reset();
+	read({ { "road 80", road_wt, type_flat, 80 }, { "road 120", road_wt, type_flat, 120 } });
+	EXPECT_STREQ(name_of(way_builder_t::weg_search(road_wt, 50, 0, type_flat)), "road 80");
+}
+
+TEST_F(WayBuilderSearch, TramSearchesFindTramTracksWhateverTheSystemType)
+{
+	read({
+		{ "rails", track_wt, type_flat, 100 },
+		{ "tram rails", tram_wt, type_flat, 60 },
+	});
+	for(systemtype_t styp : { type_flat, type_elevated, type_tram, type_all }) {
+		SCOPED_TRACE((int)styp);
+		EXPECT_STREQ(name_of(way_builder_t::weg_search(tram_wt, 100, 0, styp)), "tram rails");
+	}
+	EXPECT_STREQ(name_of(way_builder_t::weg_search(track_wt, 200, 0, type_flat)), "rails");
+	EXPECT_STREQ(name_of(way_builder_t::weg_search(track_wt, 200, 0, type_all)), "rails");
+}
+
+TEST_F(WayBuilderSearch, WithADateAnAvailableWayBeatsBetterFittingOnes)
+{
+	read({
+		{ "future road", road_wt, type_flat, 50, 1990 * 12, 2999 * 12 },
+		{ "old road", road_wt, type_flat, 30, 1900 * 12, 1950 * 12 },
+		{ "current road", road_wt, type_flat, 120, 1940 * 12, 2999 * 12 },
+	});
+	EXPECT_STREQ(name_of(way_builder_t::weg_search(road_wt, 50, 1960 * 12, type_flat)), "current road");
+	EXPECT_STREQ(name_of(way_builder_t::weg_search(road_wt, 50, 1945 * 12, type_flat)), "old road");
+	EXPECT_STREQ(name_of(way_builder_t::weg_search(road_wt, 50, 0, type_flat)), "future road");
+	// Nothing available: the best of the unavailable ones.
+	EXPECT_STREQ(name_of(way_builder_t::weg_search(road_wt, 50, 1800 * 12, type_flat)), "future road");
+
+	const struct { uint16 month; bool available; } cases[] = {
+		{ 0, true }, { 1899 * 12, false }, { 1900 * 12, true }, { 1960 * 12, true },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.month);
+		EXPECT_EQ(way_builder_t::waytype_available(road_wt, c.month), c.available);
+	}
+	EXPECT_TRUE(way_builder_t::waytype_available(maglev_wt, 0));
+	EXPECT_FALSE(way_builder_t::waytype_available(maglev_wt, 1960 * 12));
+
+	EXPECT_STREQ(name_of(way_builder_t::get_earliest_way(road_wt)), "old road");
+	EXPECT_STREQ(name_of(way_builder_t::get_latest_way(road_wt)), "future road");
+	EXPECT_EQ(way_builder_t::get_earliest_way(water_wt), nullptr);
+	EXPECT_EQ(way_builder_t::get_latest_way(water_wt), nullptr);
+}
+
+TEST_F(WayBuilderSearch, WaysWithoutABuildIconAreFoundByNameOnly)
+{
+	read({ { "hidden road", road_wt, type_flat, 50, 1900 * 12, 2999 * 12, false } });
+	pak_way_t blank;
+	blank.name = "blank icon road";
+	blank.cursor_images = marked_images({ 0x7001, -1 });
+	read_nodes(dir, { pak_way_node(blank) });
+
+	for(const char *name : { "hidden road", "blank icon road" }) {
+		SCOPED_TRACE(name);
+		const way_desc_t *desc = way_builder_t::get_desc(name);
+		ASSERT_NE(desc, nullptr);
+		EXPECT_FALSE(way_builder_t::has_build_icon(desc));
+		EXPECT_EQ(desc->get_builder(), nullptr);
+	}
+	EXPECT_EQ(way_builder_t::weg_search(road_wt, 50, 0, type_all), nullptr);
+	// The date look-ups do not ask for an icon.
+	EXPECT_NE(way_builder_t::get_earliest_way(road_wt), nullptr);
+}
+
+TEST_F(WayBuilderSearch, LoadingChoosesTheDefaultOfEveryWaytype)
+{
+	read({
+		{ "road 30", road_wt, type_flat, 30 },
+		{ "road 60", road_wt, type_flat, 60 },
+		{ "track 60", track_wt, type_flat, 60 },
+		{ "track 100", track_wt, type_flat, 100 },
+		{ "monorail ground", track_wt, 5, 90 },       // a monorail of the old kind, flat
+		{ "maglev high", maglev_wt, type_elevated, 400 },
+		{ "maglev fast", maglev_wt, type_elevated, 500 },
+		{ "canal", water_wt, type_elevated, 10 },
+		{ "taxiway", air_wt, type_flat, 40 },
+		{ "power line", powerline_wt, type_flat, 0 },
+	});
+	EXPECT_TRUE(way_builder_t::successfully_loaded());
+	EXPECT_STREQ(name_of(strasse_t::default_strasse), "road 30");
+	EXPECT_STREQ(name_of(schiene_t::default_schiene), "track 60");
+	EXPECT_STREQ(name_of(monorail_t::default_monorail), "monorail ground");  // no elevated one
+	EXPECT_STREQ(name_of(maglev_t::default_maglev), "maglev high");
+	EXPECT_EQ(narrowgauge_t::default_narrowgauge, nullptr);
+	EXPECT_STREQ(name_of(kanal_t::default_kanal), "canal");
+	EXPECT_STREQ(name_of(runway_t::default_runway), "taxiway");  // no runway
+	EXPECT_STREQ(name_of(way_builder_t::leitung_desc), "power line");
+
+	way_builder_t::reset();
+	read({ { "road 30", road_wt, type_flat, 30 }, { "road 50", road_wt, type_flat, 50 } });
+	EXPECT_TRUE(way_builder_t::successfully_loaded());
+	EXPECT_STREQ(name_of(strasse_t::default_strasse), "road 50");
+
+	way_builder_t::reset();
+	read({ { "elevated road", road_wt, type_elevated, 80 } });
+	EXPECT_TRUE(way_builder_t::successfully_loaded());
+	EXPECT_STREQ(name_of(strasse_t::default_strasse), "elevated road");
+}
+
+TEST_F(WayBuilderSearch, APaksetWithoutARoadIsFatal)
+{
+	read({ { "track only", track_wt, type_flat, 100 }, { "hidden road", road_wt, type_flat, 50, 1900 * 12, 2999 * 12, false } });
+	EXPECT_DEATH(way_builder_t::successfully_loaded(), fatal_pattern("way_builder_t::successfully_loaded()", "No road found at all!"));
 }

@@ -643,7 +643,7 @@ TEST_F(SettingsTest, LocalityFactorByYear)
 
 namespace {
 
-// Registered once; the registry keeps them for the program's life.
+// The registry keeps pointers to them: static storage.
 const way_desc_t *road(const char *name)
 {
 	static way_desc_double_t roads[] = {
@@ -652,13 +652,12 @@ const way_desc_t *road(const char *name)
 		{ "settings-road-1950b", 1950 * 12, 2050 * 12 },
 		{ "settings-road-open", 1920 * 12, 0 },
 	};
-	static bool registered = [] {
+	// Again after a test that emptied the registry.
+	if(way_builder_t::get_desc(roads[0].get_name()) != &roads[0]) {
 		for(way_desc_double_t &r : roads) {
 			way_builder_t::register_desc(&r);
 		}
-		return true;
-	}();
-	(void)registered;
+	}
 	return way_builder_t::get_desc(name);
 }
 

@@ -10,6 +10,7 @@
 #include "pakwriter/goods_ground_nodes.h"
 #include "support/goods_fixture.h"
 #include "support/grounds_fixture.h"
+#include "support/required_objects.h"
 #include "support/pak_files.h"
 #include "support/skins_fixture.h"
 
@@ -39,9 +40,7 @@ void reset_factory_registries()
 	hausbauer_t::reset();
 	factory_builder_t::reset();
 	pakset_info_t::info.clear();
-	load_required_skins();
-	load_required_goods();
-	load_required_grounds();
+	load_required_objects();
 }
 
 

@@ -32,6 +32,10 @@
 #include "tree_reader.h"
 #include "vehicle_reader.h"
 #include "xref_reader.h"
+#include "way_reader.h"
+#include "way_obj_reader.h"
+#include "bridge_reader.h"
+#include "tunnel_reader.h"
 
 inthashtable_tpl<obj_type, obj_reader_t *> *obj_reader_t::obj_reader = nullptr;
 inthashtable_tpl<obj_type, plainstringhashtable_tpl<obj_desc_t *>> obj_reader_t::loaded;
@@ -73,6 +77,10 @@ obj_reader_t *const pak_node_readers[] = {
 	&crossing_reader_t::the_instance,
 	&roadsign_reader_t::the_instance,
 	&vehicle_reader_t::the_instance,
+	&way_reader_t::the_instance,
+	&way_obj_reader_t::the_instance,
+	&bridge_reader_t::the_instance,
+	&tunnel_reader_t::the_instance,
 };
 
 

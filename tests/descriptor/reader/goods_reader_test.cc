@@ -16,6 +16,7 @@
 #include "support/skins_fixture.h"
 #include "support/pak_files.h"
 #include "support/tempdir.h"
+#include "support/way_paks.h"
 
 namespace {
 
@@ -181,6 +182,7 @@ TEST_F(GoodsReader, GoodsAreReferenceTargets)
 {
 	load_required_skins();
 	load_required_grounds();
+	load_required_road();
 	pak_node_t user(TAG_USER);
 	user.add_child(pak_xref_node(obj_good, "Coal", true));
 	user.add_child(pak_xref_node(obj_good, "Passagiere", true));

@@ -16,9 +16,11 @@
 #include "support/fatal_pattern.h"
 #include "support/goods_fixture.h"
 #include "support/grounds_fixture.h"
+#include "support/required_objects.h"
 #include "support/log_capture.h"
 #include "support/pak_files.h"
 #include "support/skins_fixture.h"
+#include "support/way_paks.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -179,9 +181,7 @@ protected:
 		thing_reader_t::reset();
 		checked_reader_t::complete = true;
 		clear_pakset_info();
-		load_required_skins();
-		load_required_goods();
-		load_required_grounds();
+		load_required_objects();
 	}
 
 	void TearDown() override

@@ -14,6 +14,7 @@
 #include "support/log_capture.h"
 #include "support/pak_files.h"
 #include "support/skins_fixture.h"
+#include "support/way_paks.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -39,6 +40,7 @@ protected:
 		skinverwaltung_t::reset();
 		load_required_goods();
 		load_required_grounds();
+		load_required_road();
 	}
 	void TearDown() override { skinverwaltung_t::reset(); }
 

@@ -20,6 +20,7 @@
 #include "support/skins_fixture.h"
 #include "support/sound_folder.h"
 #include "support/tempdir.h"
+#include "support/way_paks.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ protected:
 	{
 		load_required_skins();
 		load_required_grounds();
+		load_required_road();
 		obj_reader_t::finish_loading();
 	}
 };

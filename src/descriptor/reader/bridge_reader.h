@@ -1,0 +1,23 @@
+#ifndef DESCRIPTOR_READER_BRIDGE_READER_H
+#define DESCRIPTOR_READER_BRIDGE_READER_H
+
+#include "obj_reader.h"
+
+// BRDG nodes: bridge types, registered with the bridge builder under the
+// name of their cursor skin and fed into the pakset checksum.
+class bridge_reader_t : public obj_reader_t
+{
+public:
+	static bridge_reader_t the_instance;
+
+	obj_desc_t *read_node(FILE *fp, obj_node_info_t &node) override;
+	void register_obj(obj_desc_t *&desc) override;
+
+	obj_type get_type() const override { return obj_bridge; }
+	const char *get_type_name() const override { return "bridge"; }
+
+private:
+	bridge_reader_t() { register_reader(); }
+};
+
+#endif

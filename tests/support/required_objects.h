@@ -1,0 +1,10 @@
+#ifndef TESTS_SUPPORT_REQUIRED_OBJECTS_H
+#define TESTS_SUPPORT_REQUIRED_OBJECTS_H
+
+// What the loader's completion insists on, so that a test's own pak can be
+// finished: the required skins, the special goods, the required grounds and
+// a road. Each part is loaded only where a test has not already provided it
+// (see the fixtures of each part for what they reset).
+void load_required_objects();
+
+#endif

@@ -1,0 +1,31 @@
+#ifndef TESTS_SUPPORT_WAY_PAKS_H
+#define TESTS_SUPPORT_WAY_PAKS_H
+
+#include <vector>
+
+#include "keltypes.h"
+#include "pakwriter/pak_writer.h"
+#include "support/tempdir.h"
+
+// An image list whose images can be told apart after loading: image i is
+// one opaque pixel of colour marks[i], or an empty image (no image number)
+// where the mark is negative. Marks must be below 0x8000.
+pak_node_t marked_images(const std::vector<int> &marks);
+// n images marked first, first + 1, ...
+pak_node_t marked_images(int first, int n);
+
+// The mark of a registered image; -1 for NO_IMAGE.
+int image_mark(image_id image);
+
+// Cursor skin images: a cursor and, when asked, an icon.
+pak_node_t cursor_images(bool with_icon = true);
+
+// Writes a pak file holding these nodes below its root into the folder and
+// reads it.
+void read_nodes(const temp_dir_t &dir, std::vector<pak_node_t> nodes);
+
+// Makes sure the way registry holds a road with a build icon, as loading
+// requires one: reads a pak with such a road when none is registered.
+void load_required_road();
+
+#endif
