@@ -13,6 +13,7 @@
 #include "pakwriter/crossing_sign_vehicle_nodes.h"
 #include "pakwriter/goods_ground_nodes.h"
 #include "pakwriter/nature_nodes.h"
+#include "pakwriter/way_nodes.h"
 
 namespace {
 
@@ -664,6 +665,65 @@ pak_node_t vehicles_root(const iso_t &iso)
 	return root;
 }
 
+// --- ways ---------------------------------------------------------------------------
+
+pak_node_t ways_root(const iso_t &iso)
+{
+	pak_node_t root = pak_root_node();
+	struct spec_t
+	{
+		const char *name;
+		way_look_t look;
+		uint8 waytype;
+		uint32 topspeed, price, maintenance, max_weight;
+		pictogram_t pic;
+		const char *label;
+	};
+	// the country road the cities link up with, the road cities build, and
+	// the railway track
+	const spec_t specs[] = {
+		{ "country_road", LOOK_COUNTRY_ROAD, road_wt, 80, 12000, 600, 40, PIC_ROAD, "ROAD" },
+		{ "city_road", LOOK_CITY_ROAD, road_wt, 50, 15000, 700, 40, PIC_ROAD, "CITY" },
+		{ "track", LOOK_TRACK, track_wt, 120, 20000, 900, 200, PIC_RAIL, "RAIL" },
+	};
+	for(const spec_t &sp : specs) {
+		pak_way_t way;
+		way.name = sp.name;
+		way.credit = CREDIT;
+		way.fields.waytype = sp.waytype;
+		way.fields.topspeed = sp.topspeed;
+		way.fields.price = sp.price;
+		way.fields.maintenance = sp.maintenance;
+		way.fields.max_weight = sp.max_weight;
+		way.fields.intro_date = INTRO;
+		way.fields.retire_date = RETIRE;
+		const way_images_t pictures = way_pictures(iso, way_look(sp.look));
+		way.back.flat = image_list(pictures.flat, true);
+		way.back.slopes = image_list(pictures.slopes, true);
+		way.back.diagonals = image_list(pictures.diagonals, true);
+		way.cursor_images = image_list(tool_cursor_pictures(iso, sp.pic, sp.label, rgb(200, 60, 40)), true);
+		root.add_child(pak_way_node(way));
+	}
+
+	// overhead wires for electric trains
+	pak_way_obj_t line;
+	line.name = "overhead_line";
+	line.credit = CREDIT;
+	line.fields.waytype = track_wt;
+	line.fields.own_wtype = overheadlines_wt;
+	line.fields.topspeed = 160;
+	line.fields.intro_date = INTRO;
+	line.fields.retire_date = RETIRE;
+	const way_images_t wires = overhead_line_pictures(iso);
+	line.back.flat = image_list(wires.flat, true);
+	line.back.slopes = image_list(wires.slopes, true);
+	line.back.diagonals = image_list(wires.diagonals, true);
+	line.cursor_images = image_list(tool_cursor_pictures(iso, PIC_POWER, "WIRE", rgb(200, 60, 40)), true);
+	root.add_child(pak_way_obj_node(line));
+	return root;
+}
+
+
 // --- crossings and signals ---------------------------------------------------------
 
 pak_node_t way_equipment_root(const iso_t &iso)
@@ -738,6 +798,7 @@ std::vector<demo_pak_file_t> demo_pak_files()
 		grounds.add_child(std::move(node));
 	}
 	files.push_back({ "ground.pak", std::move(grounds) });
+	files.push_back({ "ways.pak", ways_root(iso) });
 	files.push_back({ "buildings.pak", buildings_root(iso) });
 	files.push_back({ "factories.pak", factories_root(iso) });
 	files.push_back({ "nature.pak", nature_root(iso) });
@@ -818,7 +879,7 @@ std::string menuconf_text()
 		{ 1, { "general_tool[2]", "general_tool[3]", "general_tool[5]", "general_tool[6]", "general_tool[11]", "general_tool[30]" } },
 		{ 2, { "ways(1,0)", "general_tool[36]", "bridges(1)", "tunnels(1)", "signs(1)", "buildings(34,1)", "buildings(33,1)",
 			"general_tool[17],,,1" } },
-		{ 3, { "ways(2,0)", "bridges(2)", "tunnels(2)", "signs(2)", "buildings(34,2)", "buildings(33,2)", "general_tool[17],,,2" } },
+		{ 3, { "ways(2,0)", "bridges(2)", "tunnels(2)", "signs(2)", "wayobjs(2)", "buildings(34,2)", "buildings(33,2)", "general_tool[17],,,2" } },
 		{ 4, { "general_tool[9]", "general_tool[10]", "general_tool[22]", "general_tool[23]", "general_tool[24]",
 			"general_tool[26]", "general_tool[27]", "general_tool[29]" } },
 		{ 5, { "dialog_tool[14]", "dialog_tool[15]", "dialog_tool[16]", "dialog_tool[17]", "dialog_tool[18]", "dialog_tool[19]" } },

@@ -38,6 +38,63 @@ way_images_t way_pictures(const iso_t &iso, const way_style_t &style)
 }
 
 
+namespace {
+
+// A mast at the tile's west side with its bracket, and the wire from the
+// tile centre towards each direction of the mask, 20 pixels over the way.
+rle_image_t wire_picture(const iso_t &iso, int ribi, int slope, bool diagonal)
+{
+	canvas_t c = iso.tile_canvas(2 * iso.get_step() + 28);
+	const uint16 mast = rgb(90, 90, 96), wire = rgb(40, 40, 44);
+	const double z = 20;
+	const point_t foot = iso.on_slope(slope, 0.12, 0.5);
+	c.fill_rect((int)foot.x, (int)(foot.y - z - 3), 2, (int)z + 3, mast);
+	const point_t arm = iso.on_slope(slope, 0.5, 0.5, z);
+	c.line(foot.x, foot.y - z - 2, arm.x, arm.y - 2, mast);
+	if(diagonal) {
+		// the wire follows the diagonal from one edge's middle to the other's
+		double u0 = 0.5, v0 = 0, u1 = 1, v1 = 0.5;
+		switch(ribi) {
+			case 6: u0 = 1; v0 = 0.5; u1 = 0.5; v1 = 1; break;
+			case 9: u0 = 0.5; v0 = 0; u1 = 0; v1 = 0.5; break;
+			case 12: u0 = 0; v0 = 0.5; u1 = 0.5; v1 = 1; break;
+			default: break;
+		}
+		const point_t a = iso.at(u0, v0, z), b = iso.at(u1, v1, z);
+		c.line(a.x, a.y, b.x, b.y, wire);
+		return c.encode();
+	}
+	static const double ends[4][2] = { { 0.5, 0 }, { 1, 0.5 }, { 0.5, 1 }, { 0, 0.5 } };
+	for(int k = 0; k < 4; k++) {
+		if(ribi & (1 << k)) {
+			const point_t b = iso.on_slope(slope, ends[k][0], ends[k][1], z);
+			c.line(arm.x, arm.y, b.x, b.y, wire);
+		}
+	}
+	return c.encode();
+}
+
+} // namespace
+
+
+way_images_t overhead_line_pictures(const iso_t &iso)
+{
+	way_images_t w;
+	for(int ribi = 0; ribi < 16; ribi++) {
+		w.flat.push_back(wire_picture(iso, ribi, 0, false));
+	}
+	const int slopes[8] = { 4, 12, 28, 36, 8, 24, 56, 72 };
+	for(int i = 0; i < 8; i++) {
+		const bool north_south = i % 4 == 0 || i % 4 == 3;
+		w.slopes.push_back(wire_picture(iso, north_south ? 5 : 10, slopes[i], false));
+	}
+	for(int ribi : { 3, 6, 9, 12 }) {
+		w.diagonals.push_back(wire_picture(iso, ribi, 0, true));
+	}
+	return w;
+}
+
+
 std::vector<rle_image_t> tool_cursor_pictures(const iso_t &iso, int pictogram, const std::string &label, uint16 accent)
 {
 	canvas_t c = iso.tile_canvas(24);

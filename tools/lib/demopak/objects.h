@@ -22,6 +22,10 @@ way_images_t way_pictures(const iso_t &iso, const way_style_t &style);
 enum way_look_t { LOOK_COUNTRY_ROAD, LOOK_CITY_ROAD, LOOK_TRACK };
 way_style_t way_look(way_look_t look);
 
+// An overhead line over a track: wires by direction bits, on slopes and on
+// diagonals, in the same orders as a way's images.
+way_images_t overhead_line_pictures(const iso_t &iso);
+
 // The cursor skin of a build tool: image 0 the cursor on the map, image 1
 // the toolbar icon.
 std::vector<rle_image_t> tool_cursor_pictures(const iso_t &iso, int pictogram, const std::string &label, uint16 accent);

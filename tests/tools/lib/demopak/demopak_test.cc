@@ -11,11 +11,13 @@
 #include "bauer/fabrikbauer.h"
 #include "bauer/hausbauer.h"
 #include "bauer/vehikelbauer.h"
+#include "bauer/wegbauer.h"
 #include "descriptor/building_desc.h"
 #include "descriptor/factory_desc.h"
 #include "dataobj/crossing_logic.h"
 #include "descriptor/goods_desc.h"
 #include "descriptor/roadsign_desc.h"
+#include "descriptor/way_desc.h"
 #include "descriptor/ground_desc.h"
 #include "descriptor/reader/obj_reader.h"
 #include "descriptor/skin_desc.h"
@@ -39,13 +41,8 @@ namespace {
 // The pakset the build writes beside the programs.
 const std::string demo_folder = std::string(KEL_BINARY_DIR) + "/pak.demo/";
 
-// Warnings the loader may still give while families of objects are not
-// yet part of the demo pakset; every other warning fails the test.
-const char *const tolerated_warnings[] = {
-	"no tolerated warning yet",
-};
-
-std::vector<std::string> untolerated_warnings(const std::string &log)
+// The lines of the log that report a warning or an error.
+std::vector<std::string> warnings_in(const std::string &log)
 {
 	std::vector<std::string> found;
 	size_t at = 0;
@@ -56,14 +53,7 @@ std::vector<std::string> untolerated_warnings(const std::string &log)
 		}
 		const std::string line = log.substr(at, end - at);
 		at = end + 1;
-		if(line.find("Warning") == std::string::npos && line.find("ERROR") == std::string::npos) {
-			continue;
-		}
-		bool tolerated = false;
-		for(const char *t : tolerated_warnings) {
-			tolerated |= line.find(t) != std::string::npos;
-		}
-		if(!tolerated) {
+		if(line.find("Warning") != std::string::npos || line.find("ERROR") != std::string::npos) {
 			found.push_back(line);
 		}
 	}
@@ -84,7 +74,7 @@ std::string load_demo_pakset(std::vector<std::string> &warnings)
 	// (mismatched texture material ends the program here)
 	static karte_t world;
 	ground_desc_t::init_ground_textures(&world);
-	warnings = untolerated_warnings(log.text());
+	warnings = warnings_in(log.text());
 	return pakset_info_t::general.get_str();
 }
 
@@ -132,6 +122,12 @@ TEST(demo_pakset, has_what_a_small_world_needs)
 		EXPECT_NE(hausbauer_t::get_commercial(1, start, (climate)cl), nullptr);
 		EXPECT_NE(hausbauer_t::get_industrial(1, start, (climate)cl), nullptr);
 	}
+	// the road cities build, and a track
+	const way_desc_t *city_road = way_builder_t::weg_search(road_wt, 50, start, type_flat);
+	EXPECT_NE(city_road, nullptr);
+	EXPECT_NE(way_builder_t::get_desc("city_road", start), nullptr);
+	EXPECT_NE(way_builder_t::weg_search(track_wt, 100, start, type_flat), nullptr);
+
 	EXPECT_FALSE(hausbauer_t::townhalls.empty());
 	EXPECT_NE(hausbauer_t::get_random_station(building_desc_t::station, road_wt, start, building_desc_t::ENABLES_PAX), nullptr);
 	EXPECT_NE(hausbauer_t::get_random_station(building_desc_t::station, road_wt, start, building_desc_t::ENABLES_FREIGHT), nullptr);
