@@ -963,6 +963,16 @@ std::string english_text()
 		{ "mediterran", "Mediterranean" },
 		{ "tropic", "Tropical" },
 		{ "Oktober", "October" },
+		{ "country_road", "Country road" },
+		{ "city_road", "City road" },
+		{ "track", "Railway track" },
+		{ "overhead_line", "Overhead line" },
+		{ "RoadDepot", "Road depot" },
+		{ "RailDepot", "Railway depot" },
+		{ "BusStop", "Bus stop" },
+		{ "LorryStop", "Lorry loading bay" },
+		{ "TrainStation", "Railway station" },
+		{ "MonorailGround", "Elevated way foundation" },
 	};
 	t += "# English names of the demo pakset's objects\n";
 	for(const auto &p : pairs) {
