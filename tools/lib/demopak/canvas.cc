@@ -256,16 +256,6 @@ void canvas_t::paste(const rle_image_t &img)
 }
 
 
-void canvas_t::replace(uint32 from, uint32 to)
-{
-	for(uint32 &p : pixels) {
-		if(p == from) {
-			p = to;
-		}
-	}
-}
-
-
 void canvas_t::outline_visible(uint32 pixel)
 {
 	std::vector<uint32> out = pixels;

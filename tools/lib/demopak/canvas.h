@@ -59,8 +59,6 @@ public:
 	// Draws an encoded image at its offset over what the canvas holds.
 	void paste(const rle_image_t &img);
 
-	// Pixels of the colour `from` become `to`.
-	void replace(uint32 from, uint32 to);
 	// Every visible pixel next to a transparent one becomes `pixel`: a dark
 	// outline that makes shapes read against any background.
 	void outline_visible(uint32 pixel);

@@ -222,9 +222,8 @@ rle_image_t tile_outline(const iso_t &iso, int slope, uint16 colour, int edges)
 	const point_t se = iso.on_slope(slope, 1, 1), sw = iso.on_slope(slope, 0, 1);
 	// the lines lie just inside the tile, so that the right and bottom
 	// corners stay within the tile raster
-	auto inner = [](point_t p, double dx, double dy) { return point_t { p.x + dx, p.y + dy }; };
 	if(edges & 1) {
-		c.line(inner(nw, 0, 0).x, nw.y, inner(ne, -1, 0).x, ne.y, colour);
+		c.line(nw.x, nw.y, ne.x - 1, ne.y, colour);
 	}
 	if(edges & 2) {
 		c.line(ne.x - 1, ne.y, se.x, se.y - 1, colour);

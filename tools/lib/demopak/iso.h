@@ -59,7 +59,8 @@ rle_image_t water_texture(const iso_t &iso, int phase);
 // towards the mask's corners set in `corner_bits` (bit 0 top left, bit 1 top
 // right, bit 2 bottom right, bit 3 bottom left).
 rle_image_t transition_mask(const iso_t &iso, int corner_bits);
-// The tile outline of a slope in one colour (grid lines, markers, cursors).
+// The tile outline of a slope in one colour (grid lines, markers, cursors),
+// along the edges of the mask: 1 north, 2 east, 4 south, 8 west.
 rle_image_t tile_outline(const iso_t &iso, int slope, uint16 colour, int edges = 15);
 // A wall standing on the tile's west edge (the higher neighbour's east
 // side) or north edge (the neighbour's south side), as tall as a height
