@@ -1,14 +1,21 @@
 // Writes a small corpus of pak files for the pak loader's fuzz target: the
 // node kinds every family uses, references that resolve and that do not,
 // unknown tags with subtrees, deep nesting, every file version and the large
-// size escape.
+// size escape, and one file per descriptor family so that every reader is
+// reached.
 //
 //     mkpakseeds <folder>
 
 #include <cstdio>
 #include <string>
 
+#include "pakwriter/building_nodes.h"
+#include "pakwriter/crossing_sign_vehicle_nodes.h"
+#include "pakwriter/goods_ground_nodes.h"
+#include "pakwriter/nature_nodes.h"
 #include "pakwriter/pak_writer.h"
+#include "pakwriter/rle_image.h"
+#include "pakwriter/way_nodes.h"
 
 namespace {
 
@@ -30,6 +37,93 @@ bool write(const std::string &folder, const char *name, const pak_node_t &root, 
 		return false;
 	}
 	return true;
+}
+
+pak_node_t tiny_image(uint16 colour)
+{
+	return pak_image_node(rle_encode({ colour, colour, colour, colour }, 2, 2), true);
+}
+
+pak_node_t tiny_list(uint16 colour)
+{
+	return pak_imagelist_node({ tiny_image(colour), tiny_image((uint16)(colour + 1)) });
+}
+
+// One small object of every family the loader reads, each in its newest
+// layout, referring to each other by name where the families do.
+bool write_family_seeds(const std::string &folder)
+{
+	bool ok = true;
+	const auto one = [&](const char *file, pak_node_t node) {
+		pak_node_t root = pak_root_node();
+		root.add_child(std::move(node));
+		ok &= write(folder, file, root);
+	};
+
+	pak_goods_t goods;
+	goods.name = "Coal";
+	goods.catg = 1;
+	one("goods.pak", pak_goods_node(goods));
+	one("ground.pak", pak_ground_node("Water", { { rle_encode({ 0x001F }, 1, 1) } }));
+
+	pak_way_t way;
+	way.name = "road";
+	way.back.flat = tiny_list(0x1234);
+	way.cursor_images = tiny_list(0x2345);
+	one("way.pak", pak_way_node(way));
+	pak_way_obj_t wayobj;
+	wayobj.name = "wire";
+	wayobj.front.flat = tiny_list(0x3456);
+	one("wayobj.pak", pak_way_obj_node(wayobj));
+	pak_bridge_t bridge;
+	bridge.name = "bridge";
+	bridge.back = tiny_list(0x4567);
+	one("bridge.pak", pak_bridge_node(bridge));
+	pak_tunnel_t tunnel;
+	tunnel.name = "tunnel";
+	tunnel.way_name = "road";
+	one("tunnel.pak", pak_tunnel_node(tunnel));
+
+	pak_crossing_t crossing;
+	crossing.name = "crossing";
+	one("crossing.pak", pak_crossing_node(crossing));
+	pak_roadsign_t sign;
+	sign.name = "sign";
+	one("roadsign.pak", pak_roadsign_node(sign));
+	pak_vehicle_t vehicle;
+	vehicle.name = "bus";
+	vehicle.freight = "Coal";
+	vehicle.empty_images = tiny_list(0x5678);
+	one("vehicle.pak", pak_vehicle_node(vehicle));
+
+	pak_building_t house;
+	house.name = "house";
+	house.type = 37;
+	one("building.pak", pak_uniform_building_node(house, rle_encode({ 0x6789 }, 1, 1)));
+	pak_building_t works;
+	works.name = "works";
+	works.type = 4;
+	one("factory.pak", pak_factory_node(pak_factory_t(), pak_uniform_building_node(works, rle_encode({ 0x789A }, 1, 1)),
+		pak_factory_smoke_node(0, 0, 0, 0, ""), { pak_factory_supplier_node("Coal", 10, 0, 1) },
+		{ pak_factory_product_node("Coal", 10) }));
+
+	pak_citycar_t car;
+	car.name = "car";
+	car.images.push_back(tiny_image(0x0F0F));
+	one("citycar.pak", pak_citycar_node(car));
+	pak_pedestrian_t walker;
+	walker.name = "walker";
+	walker.images.push_back(tiny_image(0x0FF0));
+	one("pedestrian.pak", pak_pedestrian_node(walker));
+	pak_tree_t tree;
+	tree.name = "tree";
+	tree.images = { { tiny_image(0x07E0) } };
+	one("tree.pak", pak_tree_node(tree));
+	pak_groundobj_t rock;
+	rock.name = "rock";
+	rock.images = { { tiny_image(0x8410) } };
+	one("groundobj.pak", pak_groundobj_node(rock));
+	return ok;
 }
 
 } // namespace
@@ -88,5 +182,6 @@ int main(int argc, char **argv)
 		ok &= write(folder, version == 1001 ? "large1001.pak" : "large1002.pak", root, version);
 	}
 	ok &= write(folder, "empty.pak", pak_root_node());
+	ok &= write_family_seeds(folder);
 	return ok ? 0 : 1;
 }

@@ -2,7 +2,7 @@
 
 #include "../descriptor/bridge_desc.h"
 #include "../tpl/hashtable_tpl.h"
-#include "../utils/log.h"
+#include "../descriptor/desc_registry.h"
 
 namespace {
 
@@ -17,12 +17,7 @@ stringhashtable_tpl<const bridge_desc_t *> &desc_table()
 
 void bridge_builder_t::register_desc(bridge_desc_t *desc)
 {
-	const char *name = desc->get_name();
-	if(desc_table().remove(name)) {
-		// The replaced type is not freed, like every descriptor.
-		dbg->doubled("bridge", name);
-	}
-	desc_table().put(name, desc);
+	enter_named_desc(desc_table(), desc, "bridge");
 }
 
 
@@ -34,19 +29,7 @@ const bridge_desc_t *bridge_builder_t::get_desc(const char *name)
 
 const bridge_desc_t *bridge_builder_t::find_bridge(waytype_t wtyp, sint32 min_speed, uint16 time)
 {
-	const bridge_desc_t *find = nullptr;
-	for(const auto &entry : desc_table()) {
-		const bridge_desc_t *desc = entry.value;
-		if(desc->get_waytype() != wtyp || !desc->is_available(time)) {
-			continue;
-		}
-		if(find == nullptr
-			|| (find->get_topspeed() < min_speed && find->get_topspeed() < desc->get_topspeed())
-			|| (desc->get_topspeed() >= min_speed && desc->get_maintenance() < find->get_maintenance())) {
-			find = desc;
-		}
-	}
-	return find;
+	return choose_desc_for_speed<bridge_desc_t>(desc_table(), wtyp, min_speed, time);
 }
 
 

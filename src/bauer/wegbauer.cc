@@ -7,6 +7,7 @@
 #include "../boden/wege/runway.h"
 #include "../boden/wege/schiene.h"
 #include "../boden/wege/strasse.h"
+#include "../descriptor/desc_registry.h"
 #include "../descriptor/way_desc.h"
 #include "../tpl/hashtable_tpl.h"
 #include "../utils/log.h"
@@ -27,13 +28,7 @@ stringhashtable_tpl<way_desc_t *> &desc_table()
 
 bool way_builder_t::register_desc(way_desc_t *desc)
 {
-	const char *name = desc->get_name();
-	if(desc_table().remove(name)) {
-		// The replaced type is not freed: another object of the paks (a
-		// tunnel that carries it as its own child) may still point to it.
-		dbg->doubled("way", name);
-	}
-	desc_table().put(name, desc);
+	enter_named_desc(desc_table(), desc, "way");
 	return true;
 }
 

@@ -1,5 +1,6 @@
 #include "wayobj.h"
 
+#include "../descriptor/desc_registry.h"
 #include "../descriptor/way_obj_desc.h"
 #include "../tpl/hashtable_tpl.h"
 #include "../utils/log.h"
@@ -19,12 +20,8 @@ stringhashtable_tpl<way_obj_desc_t *> &table()
 
 bool wayobj_t::register_desc(way_obj_desc_t *desc)
 {
+	enter_named_desc(table(), desc, "wayobj");
 	const char *name = desc->get_name();
-	if(table().remove(name)) {
-		// The replaced type is not freed, like every descriptor.
-		dbg->doubled("wayobj", name);
-	}
-	table().put(name, desc);
 	dbg->message("wayobj_t::register_desc()", "%s", name ? name : "");
 	return true;
 }

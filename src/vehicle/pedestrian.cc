@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "../descriptor/desc_registry.h"
 #include "../descriptor/pedestrian_desc.h"
 #include "../tpl/vector_tpl.h"
 #include "../utils/log.h"
@@ -12,11 +13,7 @@ weighted_vector_tpl<const pedestrian_desc_t *> pedestrian_t::list;
 
 bool pedestrian_t::register_desc(const pedestrian_desc_t *desc)
 {
-	const char *name = desc->get_name();
-	if(table.remove(name)) {
-		dbg->doubled("pedestrian", name);
-	}
-	table.put(name, desc);
+	enter_named_desc(table, desc, "pedestrian");
 	return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "../descriptor/desc_registry.h"
 #include "../descriptor/citycar_desc.h"
 #include "../kelworld.h"
 #include "../tpl/vector_tpl.h"
@@ -13,11 +14,7 @@ weighted_vector_tpl<const citycar_desc_t *> private_car_t::liste_timeline;
 
 bool private_car_t::register_desc(const citycar_desc_t *desc)
 {
-	const char *name = desc->get_name();
-	if(table.remove(name)) {
-		dbg->doubled("citycar", name);
-	}
-	table.put(name, desc);
+	enter_named_desc(table, desc, "citycar");
 	return true;
 }
 

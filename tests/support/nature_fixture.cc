@@ -55,14 +55,3 @@ void read_nodes(std::vector<pak_node_t> nodes)
 	}
 	obj_reader_t::read_file(write_pak(dir, "nature.pak", root).c_str());
 }
-
-
-const checksum_t *pakset_entry(uint32 tag, const char *name)
-{
-	std::string key;
-	key += (char)(tag & 0xFF);
-	key += (char)((tag >> 8) & 0xFF);
-	key += (char)((tag >> 16) & 0xFF);
-	key += name;
-	return pakset_info_t::info.get(key.c_str());
-}

@@ -6,7 +6,6 @@
 #include "keltypes.h"
 #include "pakwriter/nature_nodes.h"
 
-class checksum_t;
 class image_t;
 
 // An image node of one opaque pixel of this colour (below 0x8000); images
@@ -22,7 +21,5 @@ void clear_nature_registries();
 // Writes these nodes below a root into a pak file and reads it.
 void read_nodes(std::vector<pak_node_t> nodes);
 
-// The pakset checksum entry of a descriptor, or null.
-const checksum_t *pakset_entry(uint32 tag, const char *name);
 
 #endif

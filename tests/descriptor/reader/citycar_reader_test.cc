@@ -8,6 +8,7 @@
 #include "network/checksum.h"
 #include "support/log_capture.h"
 #include "support/nature_fixture.h"
+#include "support/pak_loading.h"
 #include "vehicle/private_car.h"
 
 namespace {
@@ -143,7 +144,7 @@ TEST_F(CitycarReader, ChecksumFeedsDatesChanceAndSpeedInThisOrder)
 	expected.input((uint16)0x1234);
 	expected.input((uint16)1280);
 	expected.finish();
-	const checksum_t *stored = pakset_entry(obj_citycar, "Summed");
+	const checksum_t *stored = stored_checksum(obj_citycar, "Summed");
 	ASSERT_NE(stored, nullptr);
 	EXPECT_TRUE(*stored == expected);
 }

@@ -8,6 +8,7 @@
 #include "support/fatal_pattern.h"
 #include "support/log_capture.h"
 #include "support/nature_fixture.h"
+#include "support/pak_loading.h"
 #include "vehicle/movingobj.h"
 
 namespace {
@@ -124,7 +125,7 @@ TEST_F(GroundobjReader, ChecksumFollowsTheFieldOrderAndWidths)
 	expected.input((uint8)0x03);
 	expected.input((sint32)-77);
 	expected.finish();
-	const checksum_t *stored = pakset_entry(obj_groundobj, "Summed");
+	const checksum_t *stored = stored_checksum(obj_groundobj, "Summed");
 	ASSERT_NE(stored, nullptr);
 	EXPECT_TRUE(*stored == expected);
 }

@@ -6,6 +6,7 @@
 #include "network/checksum.h"
 #include "support/log_capture.h"
 #include "support/nature_fixture.h"
+#include "support/pak_loading.h"
 #include "vehicle/pedestrian.h"
 
 namespace {
@@ -109,7 +110,7 @@ TEST_F(PedestrianReader, ChecksumHoldsTheChance)
 	checksum_t expected;
 	expected.input((uint16)0xABCD);
 	expected.finish();
-	const checksum_t *stored = pakset_entry(obj_pedestrian, "Walker");
+	const checksum_t *stored = stored_checksum(obj_pedestrian, "Walker");
 	ASSERT_NE(stored, nullptr);
 	EXPECT_TRUE(*stored == expected);
 }

@@ -9,6 +9,7 @@
 #include "obj/baum.h"
 #include "support/log_capture.h"
 #include "support/nature_fixture.h"
+#include "support/pak_loading.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ TEST_F(TreeReader, ChecksumHoldsTheLowClimateByteAndTheChance)
 	expected.input((uint8)0xA5);
 	expected.input((uint8)0x33);
 	expected.finish();
-	const checksum_t *stored = pakset_entry(obj_tree, "Summed");
+	const checksum_t *stored = stored_checksum(obj_tree, "Summed");
 	ASSERT_NE(stored, nullptr);
 	EXPECT_TRUE(*stored == expected);
 }
