@@ -705,6 +705,40 @@ pak_node_t ways_root(const iso_t &iso)
 		root.add_child(pak_way_node(way));
 	}
 
+	// bridges and tunnels for the country road and the track
+	struct crossing_way_t { const char *bridge, *tunnel; way_look_t look; uint8 waytype; uint16 speed; };
+	const crossing_way_t crossings[] = {
+		{ "Road bridge", "Road tunnel", LOOK_COUNTRY_ROAD, road_wt, 80 },
+		{ "Rail bridge", "Rail tunnel", LOOK_TRACK, track_wt, 120 },
+	};
+	for(const crossing_way_t &cw : crossings) {
+		pak_bridge_t bridge;
+		bridge.name = cw.bridge;
+		bridge.credit = CREDIT;
+		bridge.fields.waytype = cw.waytype;
+		bridge.fields.topspeed = cw.speed;
+		bridge.fields.pillars_every = 2;
+		bridge.fields.max_length = 12;
+		bridge.fields.intro_date = INTRO;
+		bridge.fields.retire_date = RETIRE;
+		bridge.back = image_list(bridge_pictures(iso, way_look(cw.look)), true);
+		bridge.cursor_images = image_list(tool_cursor_pictures(iso, PIC_BRIDGE, cw.waytype == road_wt ? "ROAD" : "RAIL",
+			rgb(200, 60, 40)), true);
+		root.add_child(pak_bridge_node(bridge));
+
+		pak_tunnel_t tunnel;
+		tunnel.name = cw.tunnel;
+		tunnel.credit = CREDIT;
+		tunnel.fields.waytype = cw.waytype;
+		tunnel.fields.topspeed = cw.speed;
+		tunnel.fields.intro_date = INTRO;
+		tunnel.fields.retire_date = RETIRE;
+		tunnel.back = image_list(tunnel_pictures(iso), true);
+		tunnel.cursor_images = image_list(tool_cursor_pictures(iso, PIC_TUNNEL, cw.waytype == road_wt ? "ROAD" : "RAIL",
+			rgb(200, 60, 40)), true);
+		root.add_child(pak_tunnel_node(tunnel));
+	}
+
 	// overhead wires for electric trains
 	pak_way_obj_t line;
 	line.name = "overhead_line";

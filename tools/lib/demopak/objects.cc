@@ -1,6 +1,7 @@
 #include "objects.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "gui.h"
 
@@ -92,6 +93,106 @@ way_images_t overhead_line_pictures(const iso_t &iso)
 		w.diagonals.push_back(wire_picture(iso, ribi, 0, true));
 	}
 	return w;
+}
+
+
+namespace {
+
+// Railings along both edges of a way running north-south or east-west on
+// a slope (or on a flat ramp given as a slope).
+void paint_railings(const iso_t &iso, canvas_t &c, bool north_south, int slope, double half_width)
+{
+	const uint16 rail = rgb(200, 200, 206), post = rgb(90, 90, 96);
+	for(double side : { 0.5 - half_width - 0.04, 0.5 + half_width + 0.04 }) {
+		for(int k = 0; k <= 4; k++) {
+			const double t = k / 4.0;
+			const point_t p = north_south ? iso.on_slope(slope, side, t) : iso.on_slope(slope, t, side);
+			c.line(p.x, p.y, p.x, p.y - 5, post);
+		}
+		const point_t a = north_south ? iso.on_slope(slope, side, 0, 5) : iso.on_slope(slope, 0, side, 5);
+		const point_t b = north_south ? iso.on_slope(slope, side, 1, 5) : iso.on_slope(slope, 1, side, 5);
+		c.line(a.x, a.y, b.x, b.y, rail);
+	}
+}
+
+rle_image_t deck_piece(const iso_t &iso, const way_style_t &deck, bool north_south, int slope)
+{
+	canvas_t c = iso.tile_canvas(2 * iso.get_step() + 12);
+	const double hw = deck.width / 2 + 0.06;
+	// the girders under the deck's near edges
+	const uint16 girder = rgb(120, 70, 50);
+	for(int k = 0; k < 3; k++) {
+		const double z = -k;
+		if(north_south) {
+			c.fill_convex({ iso.on_slope(slope, 0.5 + hw, 0, z), iso.on_slope(slope, 0.5 + hw, 1, z), iso.on_slope(slope, 0.5 - hw, 1, z),
+				iso.on_slope(slope, 0.5 - hw, 0, z) }, shade(girder, 100 - 10 * k));
+		}
+		else {
+			c.fill_convex({ iso.on_slope(slope, 0, 0.5 - hw, z), iso.on_slope(slope, 1, 0.5 - hw, z), iso.on_slope(slope, 1, 0.5 + hw, z),
+				iso.on_slope(slope, 0, 0.5 + hw, z) }, shade(girder, 100 - 10 * k));
+		}
+	}
+	c.paste(way_image(iso, deck, north_south ? 5 : 10, slope));
+	paint_railings(iso, c, north_south, slope, deck.width / 2);
+	return c.encode();
+}
+
+} // namespace
+
+
+std::vector<rle_image_t> bridge_pictures(const iso_t &iso, const way_style_t &deck)
+{
+	std::vector<rle_image_t> out;
+	out.push_back(deck_piece(iso, deck, true, 0));
+	out.push_back(deck_piece(iso, deck, false, 0));
+	// starts on the south, north, west and east slopes
+	out.push_back(deck_piece(iso, deck, true, 4));
+	out.push_back(deck_piece(iso, deck, true, 36));
+	out.push_back(deck_piece(iso, deck, false, 28));
+	out.push_back(deck_piece(iso, deck, false, 12));
+	// ramps on flat ground, rising north, south, east and west
+	out.push_back(deck_piece(iso, deck, true, 36));
+	out.push_back(deck_piece(iso, deck, true, 4));
+	out.push_back(deck_piece(iso, deck, false, 12));
+	out.push_back(deck_piece(iso, deck, false, 28));
+	// pillars: a column from the deck down to the ground a level below
+	for(int ew = 0; ew < 2; ew++) {
+		canvas_t c = iso.tile_canvas(4);
+		const point_t top = iso.at(0.5, 0.5, -2);
+		const int h = 2 * iso.get_step() + 4;
+		const int w = ew ? 6 : 4;
+		c.fill_rect((int)top.x - w / 2, (int)top.y, w / 2, h, rgb(170, 166, 156));
+		c.fill_rect((int)top.x, (int)top.y, w - w / 2, h, rgb(134, 130, 122));
+		out.push_back(c.encode());
+	}
+	return out;
+}
+
+
+std::vector<rle_image_t> tunnel_pictures(const iso_t &iso)
+{
+	std::vector<rle_image_t> out;
+	// portal columns: north slope (the hill lies to the north), south, east,
+	// west; the portal stands on the slope's high edge
+	struct portal_t { int slope; double u0, v0, u1, v1; };
+	const portal_t portals[4] = {
+		{ 36, 0, 0, 1, 0 }, { 4, 0, 1, 1, 1 }, { 12, 1, 0, 1, 1 }, { 28, 0, 0, 0, 1 },
+	};
+	const int d = iso.get_step();
+	for(const portal_t &p : portals) {
+		canvas_t c = iso.tile_canvas(2 * d + 24);
+		const point_t a = iso.at(p.u0, p.v0, d), b = iso.at(p.u1, p.v1, d);
+		const double wall = 18;
+		c.fill_convex({ { a.x, a.y + 2 }, { b.x, b.y + 2 }, { b.x, b.y - wall }, { a.x, a.y - wall } }, rgb(150, 140, 126));
+		// the dark mouth: an arch in the middle third of the edge
+		const double t0 = 0.3, t1 = 0.7;
+		const point_t m0 = { a.x + (b.x - a.x) * t0, a.y + (b.y - a.y) * t0 }, m1 = { a.x + (b.x - a.x) * t1, a.y + (b.y - a.y) * t1 };
+		c.fill_convex_inner({ { m0.x, m0.y + 2 }, { m1.x, m1.y + 2 }, { m1.x, m1.y - 10 }, { m0.x, m0.y - 10 } }, rgb(20, 20, 24));
+		c.fill_ellipse((m0.x + m1.x) / 2, (m0.y + m1.y) / 2 - 10, std::abs(m1.x - m0.x) / 2 + 0.5, 4, rgb(20, 20, 24));
+		c.line(a.x, a.y - wall, b.x, b.y - wall, rgb(190, 180, 160));
+		out.push_back(c.encode());
+	}
+	return out;
 }
 
 

@@ -26,6 +26,14 @@ way_style_t way_look(way_look_t look);
 // diagonals, in the same orders as a way's images.
 way_images_t overhead_line_pictures(const iso_t &iso);
 
+// A bridge carrying a way: decks north-south and east-west, starts on the
+// south, north, west and east slopes, ramps rising north, south, east and
+// west, and the pillars under north-south and east-west decks.
+std::vector<rle_image_t> bridge_pictures(const iso_t &iso, const way_style_t &deck);
+
+// Tunnel portals in the hillsides of the north, south, east and west slopes.
+std::vector<rle_image_t> tunnel_pictures(const iso_t &iso);
+
 // The cursor skin of a build tool: image 0 the cursor on the map, image 1
 // the toolbar icon.
 std::vector<rle_image_t> tool_cursor_pictures(const iso_t &iso, int pictogram, const std::string &label, uint16 accent);
