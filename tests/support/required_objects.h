@@ -7,4 +7,9 @@
 // (see the fixtures of each part for what they reset).
 void load_required_objects();
 
+// Empties every descriptor registry and the pakset checksums, so that a
+// pakset loads as into a fresh program even after other tests of the same
+// process loaded theirs.
+void reset_descriptor_registries();
+
 #endif

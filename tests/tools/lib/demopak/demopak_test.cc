@@ -35,6 +35,7 @@
 #include "support/bmp_file.h"
 #include "support/display_fixture.h"
 #include "support/log_capture.h"
+#include "support/required_objects.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ std::vector<std::string> warnings_in(const std::string &log)
 // there), and the pakset checksum.
 std::string load_demo_pakset(std::vector<std::string> &warnings)
 {
-	skinverwaltung_t::reset();
+	reset_descriptor_registries();
 	log_capture_t log;
 	EXPECT_TRUE(obj_reader_t::load(demo_folder.c_str(), "Loading paks ..."));
 	EXPECT_TRUE(obj_reader_t::finish_loading());
