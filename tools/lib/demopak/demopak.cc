@@ -194,18 +194,7 @@ std::vector<pak_node_t> cursor_skins(const iso_t &iso)
 	// pictogram floating over the tile
 	std::vector<rle_image_t> cursors;
 	for(int n = 0; n < 41; n++) {
-		canvas_t c = iso.tile_canvas(24);
-		const point_t nw = iso.at(0, 0), ne = iso.at(1, 0), se = iso.at(1, 1), sw = iso.at(0, 1);
-		const uint16 white = rgb(255, 255, 255);
-		c.line(nw.x, nw.y, ne.x - 1, ne.y, white);
-		c.line(ne.x - 1, ne.y, se.x, se.y - 1, white);
-		c.line(se.x, se.y - 1, sw.x, sw.y, white);
-		c.line(sw.x, sw.y, nw.x, nw.y, white);
-		const int x = iso.get_raster() / 2 - 8, y = iso.get_raster() / 2 - 20;
-		c.fill_rect(x, y, 16, 16, rgb(250, 250, 240));
-		c.frame_rect(x, y, 16, 16, rgb(16, 16, 20));
-		draw_pictogram(c, general_icons[n].pic, x + 1, y + 1, 14, rgb(200, 60, 40));
-		cursors.push_back(c.encode());
+		cursors.push_back(tool_cursor_picture(iso, general_icons[n].pic, rgb(200, 60, 40)));
 	}
 	out.push_back(skin(obj_cursor, "GeneralTools", cursors, true));
 

@@ -196,7 +196,7 @@ std::vector<rle_image_t> tunnel_pictures(const iso_t &iso)
 }
 
 
-std::vector<rle_image_t> tool_cursor_pictures(const iso_t &iso, int pictogram, const std::string &label, uint16 accent)
+rle_image_t tool_cursor_picture(const iso_t &iso, int pictogram, uint16 accent)
 {
 	canvas_t c = iso.tile_canvas(24);
 	const point_t nw = iso.at(0, 0), ne = iso.at(1, 0), se = iso.at(1, 1), sw = iso.at(0, 1);
@@ -209,7 +209,13 @@ std::vector<rle_image_t> tool_cursor_pictures(const iso_t &iso, int pictogram, c
 	c.fill_rect(x, y, 16, 16, rgb(250, 250, 240));
 	c.frame_rect(x, y, 16, 16, rgb(16, 16, 20));
 	draw_pictogram(c, (pictogram_t)pictogram, x + 1, y + 1, 14, accent);
-	return { c.encode(), tool_icon((pictogram_t)pictogram, label, accent, 32) };
+	return c.encode();
+}
+
+
+std::vector<rle_image_t> tool_cursor_pictures(const iso_t &iso, int pictogram, const std::string &label, uint16 accent)
+{
+	return { tool_cursor_picture(iso, pictogram, accent), tool_icon((pictogram_t)pictogram, label, accent, 32) };
 }
 
 

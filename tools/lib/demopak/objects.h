@@ -34,6 +34,9 @@ std::vector<rle_image_t> bridge_pictures(const iso_t &iso, const way_style_t &de
 // Tunnel portals in the hillsides of the north, south, east and west slopes.
 std::vector<rle_image_t> tunnel_pictures(const iso_t &iso);
 
+// The cursor of a tool on the map: the tile outline with the tool's
+// pictogram floating over the tile.
+rle_image_t tool_cursor_picture(const iso_t &iso, int pictogram, uint16 accent);
 // The cursor skin of a build tool: image 0 the cursor on the map, image 1
 // the toolbar icon.
 std::vector<rle_image_t> tool_cursor_pictures(const iso_t &iso, int pictogram, const std::string &label, uint16 accent);
