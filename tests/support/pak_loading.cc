@@ -32,3 +32,13 @@ const checksum_t *stored_checksum(uint32 tag, const char *name)
 	key += name;
 	return pakset_info_t::info.get(key.c_str());
 }
+
+
+pak_node_t empty_image_list(int n)
+{
+	std::vector<pak_node_t> list;
+	for(int i = 0; i < n; i++) {
+		list.push_back(pak_image_node(rle_image_t(), false));
+	}
+	return pak_imagelist_node(std::move(list));
+}

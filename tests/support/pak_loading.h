@@ -21,4 +21,8 @@ void clear_pakset_info();
 // null.
 const checksum_t *stored_checksum(uint32 tag, const char *name);
 
+// An IMG1 node of n empty images, for descriptors whose images are counted,
+// not drawn.
+pak_node_t empty_image_list(int n);
+
 #endif

@@ -64,14 +64,6 @@ pak_crossing_t level_crossing(uint16 version)
 	return c;
 }
 
-pak_node_t images(int n)
-{
-	std::vector<pak_node_t> list;
-	for(int i = 0; i < n; i++) {
-		list.push_back(pak_image_node(rle_image_t(), false));
-	}
-	return pak_imagelist_node(std::move(list));
-}
 
 } // namespace
 
@@ -230,7 +222,7 @@ TEST_F(CrossingReader, ImageListsAreFoundByStateSideAndOrientation)
 	pak_crossing_t node = level_crossing(2);
 	// List k holds k + 1 images, so that each is told apart by its count.
 	for(int k = 0; k < 8; k++) {
-		node.image_lists.push_back(images(k + 1));
+		node.image_lists.push_back(empty_image_list(k + 1));
 	}
 	const crossing_desc_t *desc = read(node);
 	ASSERT_NE(desc, nullptr);

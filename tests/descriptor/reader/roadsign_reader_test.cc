@@ -53,14 +53,6 @@ pak_roadsign_t sign(uint16 version, uint16 flags)
 	return s;
 }
 
-pak_node_t images(int n)
-{
-	std::vector<pak_node_t> list;
-	for(int i = 0; i < n; i++) {
-		list.push_back(pak_image_node(rle_image_t(), false));
-	}
-	return pak_imagelist_node(std::move(list));
-}
 
 } // namespace
 
@@ -209,8 +201,8 @@ TEST_F(RoadsignReader, ChecksumHasTheTransportFieldsFlagsAndMinimumSpeedButNotTh
 TEST_F(RoadsignReader, ImagesAndCursorAreTheSecondAndThirdChild)
 {
 	pak_roadsign_t s = sign(5, 1);
-	s.images = images(4);
-	s.cursor = pak_skin_node(obj_cursor, "SignCursor", images(2));
+	s.images = empty_image_list(4);
+	s.cursor = pak_skin_node(obj_cursor, "SignCursor", empty_image_list(2));
 	const roadsign_desc_t *d = read(s);
 	ASSERT_NE(d, nullptr);
 	EXPECT_EQ(d->get_count(), 4);
