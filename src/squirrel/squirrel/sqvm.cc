@@ -31,6 +31,50 @@ private:
 	SQInteger &_n;
 };
 
+// The places where a plain read or write of self[key] ends without running
+// any code: a table's own slot, an instance's field (or, for reads, its
+// class's method) and an array's element at an integer index. Null sends
+// the operation the full way, with delegates, metamethods and errors.
+inline const SQObject *quick_get(const SQObject &self, const SQObject &key)
+{
+	switch(sq_type(self)) {
+		case OT_TABLE: {
+			const SQObjectPtr *v = _table(self)->FindValue(key);
+			return v ? &_realval(*v) : nullptr;
+		}
+		case OT_INSTANCE:
+			return _instance(self)->FindMember(key);
+		case OT_ARRAY:
+			if(sq_type(key) == OT_INTEGER) {
+				const SQObjectPtrVec &vals = _array(self)->_values;
+				SQUnsignedInteger i = SQUnsignedInteger(_integer(key));
+				return i < vals.size() ? &_realval(vals[i]) : nullptr;
+			}
+			return nullptr;
+		default:
+			return nullptr;
+	}
+}
+
+inline SQObjectPtr *quick_set_slot(const SQObject &self, const SQObject &key)
+{
+	switch(sq_type(self)) {
+		case OT_TABLE:
+			return _table(self)->FindValue(key);
+		case OT_INSTANCE:
+			return _instance(self)->FindField(key);
+		case OT_ARRAY:
+			if(sq_type(key) == OT_INTEGER) {
+				SQObjectPtrVec &vals = _array(self)->_values;
+				SQUnsignedInteger i = SQUnsignedInteger(_integer(key));
+				return i < vals.size() ? &vals[i] : nullptr;
+			}
+			return nullptr;
+		default:
+			return nullptr;
+	}
+}
+
 const SQChar *string_or_null(const SQObjectPtr &o)
 {
 	return sq_type(o) == OT_STRING ? _stringval(o) : "(null)";
@@ -911,17 +955,30 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 				case OP_PREP_CALL_K: SQ_LABEL(OP_PREP_CALL_K) {
 					const SQObjectPtr &key =
 						ins->op == OP_PREP_CALL_K ? _current_frame->_literals[ins->_arg1] : STK(ins->_arg1);
+					if(const SQObject *v = quick_get(STK(ins->_arg2), key)) {
+						// Uncounted: the object in the self slot keeps it.
+						const SQObject found = *v;
+						STK(ins->_arg3) = STK(ins->_arg2);
+						TARGET = found;
+						SQ_NEXT();
+					}
 					GUARD(Get(STK(ins->_arg2), key, tmp, 0, ins->_arg2));
 					STK(ins->_arg3) = STK(ins->_arg2);
 					TARGET = tmp;
 					tmp.Null();
 					SQ_NEXT();
 				}
-				case OP_GET_K: SQ_LABEL(OP_GET_K)
-					GUARD(Get(STK(ins->_arg2), _current_frame->_literals[ins->_arg1], tmp, 0, ins->_arg2));
+				case OP_GET_K: SQ_LABEL(OP_GET_K) {
+					const SQObjectPtr &key = _current_frame->_literals[ins->_arg1];
+					if(const SQObject *v = quick_get(STK(ins->_arg2), key)) {
+						TARGET = *v;
+						SQ_NEXT();
+					}
+					GUARD(Get(STK(ins->_arg2), key, tmp, 0, ins->_arg2));
 					TARGET = tmp;
 					tmp.Null();
 					SQ_NEXT();
+				}
 				case OP_MOVE: SQ_LABEL(OP_MOVE)
 					TARGET = STK(ins->_arg1);
 					SQ_NEXT();
@@ -937,16 +994,26 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					tmp.Null();
 					SQ_NEXT();
 				case OP_SET: SQ_LABEL(OP_SET)
-					GUARD(Set(STK(ins->_arg1), STK(ins->_arg2), STK(ins->_arg3), ins->_arg1));
+					if(SQObjectPtr *slot = quick_set_slot(STK(ins->_arg1), STK(ins->_arg2))) {
+						*slot = STK(ins->_arg3);
+					}
+					else {
+						GUARD(Set(STK(ins->_arg1), STK(ins->_arg2), STK(ins->_arg3), ins->_arg1));
+					}
 					if(ins->_arg0 != NO_TARGET) {
 						TARGET = STK(ins->_arg3);
 					}
 					SQ_NEXT();
-				case OP_GET: SQ_LABEL(OP_GET)
+				case OP_GET: SQ_LABEL(OP_GET) {
+					if(const SQObject *v = quick_get(STK(ins->_arg1), STK(ins->_arg2))) {
+						TARGET = *v;
+						SQ_NEXT();
+					}
 					GUARD(Get(STK(ins->_arg1), STK(ins->_arg2), tmp, 0, ins->_arg1));
 					TARGET = tmp;
 					tmp.Null();
 					SQ_NEXT();
+				}
 				case OP_EQ: SQ_LABEL(OP_EQ)
 				case OP_NE: SQ_LABEL(OP_NE) {
 					bool res;
@@ -1149,6 +1216,16 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 				case OP_COMPOUND_ARITH: SQ_LABEL(OP_COMPOUND_ARITH) {
 					SQInteger selfidx = (ins->_arg1 >> 16) & 0xFFFF;
 					SQInteger validx = ins->_arg1 & 0xFFFF;
+					if(sq_type(STK(validx)) == OT_INTEGER && (ins->_arg3 == '+' || ins->_arg3 == '-' || ins->_arg3 == '*')) {
+						SQObjectPtr *slot = quick_set_slot(STK(selfidx), STK(ins->_arg2));
+						if(slot && sq_type(*slot) == OT_INTEGER) {
+							SQInteger a = _integer(*slot), b = _integer(STK(validx));
+							SQInteger res = ins->_arg3 == '+' ? wrap_add(a, b) : ins->_arg3 == '-' ? wrap_sub(a, b) : wrap_mul(a, b);
+							_integer(*slot) = res;
+							TARGET = res;
+							SQ_NEXT();
+						}
+					}
 					GUARD(DerefInc(ins->_arg3, tmp, STK(selfidx), STK(ins->_arg2), STK(validx), false, selfidx));
 					TARGET = tmp;
 					tmp.Null();
@@ -1156,6 +1233,13 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 				}
 				case OP_INC: SQ_LABEL(OP_INC)
 				case OP_POST_INC: SQ_LABEL(OP_POST_INC) {
+					if(SQObjectPtr *slot = quick_set_slot(STK(ins->_arg1), STK(ins->_arg2));
+					   slot && sq_type(*slot) == OT_INTEGER) {
+						SQInteger old = _integer(*slot);
+						_integer(*slot) = wrap_add(old, sint8(ins->_arg3));
+						TARGET = ins->op == OP_POST_INC ? old : _integer(*slot);
+						SQ_NEXT();
+					}
 					SQObjectPtr step(SQInteger(sint8(ins->_arg3)));
 					GUARD(DerefInc('+', tmp, STK(ins->_arg1), STK(ins->_arg2), step, ins->op == OP_POST_INC, ins->_arg1));
 					TARGET = tmp;
