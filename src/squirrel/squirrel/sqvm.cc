@@ -693,7 +693,10 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 		LOAD_FRAME(); \
 	}
 #define STK(a) (stk[a])
-#define TARGET STK(ins->_arg0)
+	// The instruction being run: the one before the pointer. A jump moves
+	// the pointer, so it comes last in its operation.
+#define INS (ip[-1])
+#define TARGET STK(INS._arg0)
 
 	// With the compiler's labels as values every operation ends in a
 	// dispatch of its own, which the processor predicts far better than the
@@ -707,8 +710,8 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 	{ \
 		if(ops_rem > 0) { \
 			ops_rem--; \
-			ins = ip++; \
-			goto *dispatch[ins->op]; \
+			ip++; \
+			goto *dispatch[INS.op]; \
 		} \
 		continue; \
 	}
@@ -815,32 +818,32 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					THROW();
 				}
 			}
-			const SQInstruction *ins = ip++;
-			switch(ins->op) {
+			ip++;
+			switch(INS.op) {
 				case OP_LINE: SQ_LABEL(OP_LINE)
 					if(_debug_hook_on) {
 						BUDGET_OUT();
 						SAVE_IP();
-						CallDebugHook('l', ins->_arg1);
+						CallDebugHook('l', INS._arg1);
 						BUDGET_IN();
 						LOAD_FRAME();
 					}
 					SQ_NEXT();
 				case OP_LOAD: SQ_LABEL(OP_LOAD)
-					TARGET = _current_frame->_literals[ins->_arg1];
+					TARGET = _current_frame->_literals[INS._arg1];
 					SQ_NEXT();
 				case OP_LOAD_INT: SQ_LABEL(OP_LOAD_INT)
-					TARGET = SQInteger(ins->_arg1);
+					TARGET = SQInteger(INS._arg1);
 					SQ_NEXT();
 				case OP_LOAD_FLOAT: SQ_LABEL(OP_LOAD_FLOAT)
-					TARGET = std::bit_cast<SQFloat>(ins->_arg1);
+					TARGET = std::bit_cast<SQFloat>(INS._arg1);
 					SQ_NEXT();
 				case OP_LOAD_PAIR: SQ_LABEL(OP_LOAD_PAIR)
-					TARGET = _current_frame->_literals[ins->_arg1];
-					STK(ins->_arg2) = _current_frame->_literals[ins->_arg3];
+					TARGET = _current_frame->_literals[INS._arg1];
+					STK(INS._arg2) = _current_frame->_literals[INS._arg3];
 					SQ_NEXT();
 				case OP_TAIL_CALL: SQ_LABEL(OP_TAIL_CALL) {
-					const SQObjectPtr &t = STK(ins->_arg1);
+					const SQObjectPtr &t = STK(INS._arg1);
 					// Inside a try block the frame must stay: its traps
 					// point into the running function.
 					if(sq_type(t) == OT_CLOSURE && !_closure(t)->_function->_bgenerator
@@ -850,10 +853,10 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						if(_open_outers) {
 							CloseOuters(_stack_base);
 						}
-						for(SQInteger i = 0; i < ins->_arg3; i++) {
-							STK(i) = STK(ins->_arg2 + i);
+						for(SQInteger i = 0; i < INS._arg3; i++) {
+							STK(i) = STK(INS._arg2 + i);
 						}
-						GUARD(StartCall(_closure(clo), _current_frame->_target, ins->_arg3, _stack_base, true));
+						GUARD(StartCall(_closure(clo), _current_frame->_target, INS._arg3, _stack_base, true));
 						if(last_top >= _top) {
 							_top = last_top;
 						}
@@ -862,12 +865,12 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 				}
 					[[fallthrough]];
 				case OP_CALL: SQ_LABEL(OP_CALL) {
-					SQObjectPtr clo(STK(ins->_arg1));
-					const SQInteger argbase = _stack_base + ins->_arg2;
-					const SQInteger nargs_call = ins->_arg3;
+					SQObjectPtr clo(STK(INS._arg1));
+					const SQInteger argbase = _stack_base + INS._arg2;
+					const SQInteger nargs_call = INS._arg3;
 					switch(sq_type(clo)) {
 						case OT_CLOSURE:
-							GUARD(StartCall(_closure(clo), ins->_arg0 == NO_TARGET ? -1 : SQInteger(ins->_arg0), nargs_call,
+							GUARD(StartCall(_closure(clo), INS._arg0 == NO_TARGET ? -1 : SQInteger(INS._arg0), nargs_call,
 							                argbase, false));
 							continue;
 						case OT_NATIVECLOSURE: {
@@ -884,7 +887,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 							}
 							if(suspend) {
 								_suspended = 1;
-								_suspended_target = ins->_arg0 == NO_TARGET ? -1 : SQInteger(ins->_arg0);
+								_suspended_target = INS._arg0 == NO_TARGET ? -1 : SQInteger(INS._arg0);
 								_suspended_root = _current_frame->_root;
 								_suspended_traps = traps;
 								outres = tmp;
@@ -892,7 +895,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 								BUDGET_OUT();
 								return true;
 							}
-							if(ins->_arg0 != NO_TARGET) {
+							if(INS._arg0 != NO_TARGET) {
 								TARGET = tmp;
 							}
 							tmp.Null();
@@ -901,17 +904,17 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						case OT_CLASS: {
 							SQObjectPtr inst, ctor;
 							CreateClassInstance(_class(clo), inst, ctor);
-							if(ins->_arg0 != NO_TARGET) {
+							if(INS._arg0 != NO_TARGET) {
 								TARGET = inst;
 							}
 							switch(sq_type(ctor)) {
 								case OT_CLOSURE:
-									STK(ins->_arg2) = inst;
+									STK(INS._arg2) = inst;
 									GUARD(StartCall(_closure(ctor), -1, nargs_call, argbase, false));
 									break;
 								case OT_NATIVECLOSURE: {
 									bool suspend_ignored = false;
-									STK(ins->_arg2) = inst;
+									STK(INS._arg2) = inst;
 									GUARD(CallNative(_nativeclosure(ctor), nargs_call, argbase, tmp, suspend_ignored));
 									tmp.Null();
 									break;
@@ -935,10 +938,10 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 								LOAD_STACK();
 								Push(clo);
 								for(SQInteger i = 0; i < nargs_call; i++) {
-									Push(STK(ins->_arg2 + i));
+									Push(STK(INS._arg2 + i));
 								}
 								GUARD(CallMetaMethod(mm, MT_CALL, nargs_call + 1, tmp));
-								if(ins->_arg0 != NO_TARGET) {
+								if(INS._arg0 != NO_TARGET) {
 									TARGET = tmp;
 								}
 								tmp.Null();
@@ -954,62 +957,62 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 				case OP_PREP_CALL: SQ_LABEL(OP_PREP_CALL)
 				case OP_PREP_CALL_K: SQ_LABEL(OP_PREP_CALL_K) {
 					const SQObjectPtr &key =
-						ins->op == OP_PREP_CALL_K ? _current_frame->_literals[ins->_arg1] : STK(ins->_arg1);
-					if(const SQObject *v = quick_get(STK(ins->_arg2), key)) {
+						INS.op == OP_PREP_CALL_K ? _current_frame->_literals[INS._arg1] : STK(INS._arg1);
+					if(const SQObject *v = quick_get(STK(INS._arg2), key)) {
 						// Uncounted: the object in the self slot keeps it.
 						const SQObject found = *v;
-						STK(ins->_arg3) = STK(ins->_arg2);
+						STK(INS._arg3) = STK(INS._arg2);
 						TARGET = found;
 						SQ_NEXT();
 					}
-					GUARD(Get(STK(ins->_arg2), key, tmp, 0, ins->_arg2));
-					STK(ins->_arg3) = STK(ins->_arg2);
+					GUARD(Get(STK(INS._arg2), key, tmp, 0, INS._arg2));
+					STK(INS._arg3) = STK(INS._arg2);
 					TARGET = tmp;
 					tmp.Null();
 					SQ_NEXT();
 				}
 				case OP_GET_K: SQ_LABEL(OP_GET_K) {
-					const SQObjectPtr &key = _current_frame->_literals[ins->_arg1];
-					if(const SQObject *v = quick_get(STK(ins->_arg2), key)) {
+					const SQObjectPtr &key = _current_frame->_literals[INS._arg1];
+					if(const SQObject *v = quick_get(STK(INS._arg2), key)) {
 						TARGET = *v;
 						SQ_NEXT();
 					}
-					GUARD(Get(STK(ins->_arg2), key, tmp, 0, ins->_arg2));
+					GUARD(Get(STK(INS._arg2), key, tmp, 0, INS._arg2));
 					TARGET = tmp;
 					tmp.Null();
 					SQ_NEXT();
 				}
 				case OP_MOVE: SQ_LABEL(OP_MOVE)
-					TARGET = STK(ins->_arg1);
+					TARGET = STK(INS._arg1);
 					SQ_NEXT();
 				case OP_NEW_SLOT: SQ_LABEL(OP_NEW_SLOT)
-					GUARD(NewSlot(STK(ins->_arg1), STK(ins->_arg2), STK(ins->_arg3), false));
-					if(ins->_arg0 != NO_TARGET) {
-						TARGET = STK(ins->_arg3);
+					GUARD(NewSlot(STK(INS._arg1), STK(INS._arg2), STK(INS._arg3), false));
+					if(INS._arg0 != NO_TARGET) {
+						TARGET = STK(INS._arg3);
 					}
 					SQ_NEXT();
 				case OP_DELETE: SQ_LABEL(OP_DELETE)
-					GUARD(DeleteSlot(STK(ins->_arg1), STK(ins->_arg2), tmp));
+					GUARD(DeleteSlot(STK(INS._arg1), STK(INS._arg2), tmp));
 					TARGET = tmp;
 					tmp.Null();
 					SQ_NEXT();
 				case OP_SET: SQ_LABEL(OP_SET)
-					if(SQObjectPtr *slot = quick_set_slot(STK(ins->_arg1), STK(ins->_arg2))) {
-						*slot = STK(ins->_arg3);
+					if(SQObjectPtr *slot = quick_set_slot(STK(INS._arg1), STK(INS._arg2))) {
+						*slot = STK(INS._arg3);
 					}
 					else {
-						GUARD(Set(STK(ins->_arg1), STK(ins->_arg2), STK(ins->_arg3), ins->_arg1));
+						GUARD(Set(STK(INS._arg1), STK(INS._arg2), STK(INS._arg3), INS._arg1));
 					}
-					if(ins->_arg0 != NO_TARGET) {
-						TARGET = STK(ins->_arg3);
+					if(INS._arg0 != NO_TARGET) {
+						TARGET = STK(INS._arg3);
 					}
 					SQ_NEXT();
 				case OP_GET: SQ_LABEL(OP_GET) {
-					if(const SQObject *v = quick_get(STK(ins->_arg1), STK(ins->_arg2))) {
+					if(const SQObject *v = quick_get(STK(INS._arg1), STK(INS._arg2))) {
 						TARGET = *v;
 						SQ_NEXT();
 					}
-					GUARD(Get(STK(ins->_arg1), STK(ins->_arg2), tmp, 0, ins->_arg1));
+					GUARD(Get(STK(INS._arg1), STK(INS._arg2), tmp, 0, INS._arg1));
 					TARGET = tmp;
 					tmp.Null();
 					SQ_NEXT();
@@ -1017,19 +1020,19 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 				case OP_EQ: SQ_LABEL(OP_EQ)
 				case OP_NE: SQ_LABEL(OP_NE) {
 					bool res;
-					IsEqual(STK(ins->_arg2), ins->_arg3 ? _current_frame->_literals[ins->_arg1] : STK(ins->_arg1), res);
-					TARGET = ins->op == OP_EQ ? res : !res;
+					IsEqual(STK(INS._arg2), INS._arg3 ? _current_frame->_literals[INS._arg1] : STK(INS._arg1), res);
+					TARGET = INS.op == OP_EQ ? res : !res;
 					SQ_NEXT();
 				}
 				case OP_ADD: SQ_LABEL(OP_ADD)
 				case OP_SUB: SQ_LABEL(OP_SUB)
 				case OP_MUL: SQ_LABEL(OP_MUL)
 				case OP_DIV: SQ_LABEL(OP_DIV) {
-					const SQObjectPtr &l = STK(ins->_arg2);
-					const SQObjectPtr &r = STK(ins->_arg1);
+					const SQObjectPtr &l = STK(INS._arg2);
+					const SQObjectPtr &r = STK(INS._arg1);
 					if(sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER) {
 						SQInteger a = _integer(l), b = _integer(r), res;
-						switch(ins->op) {
+						switch(INS.op) {
 							case OP_ADD: res = wrap_add(a, b); break;
 							case OP_SUB: res = wrap_sub(a, b); break;
 							case OP_MUL: res = wrap_mul(a, b); break;
@@ -1050,7 +1053,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					}
 					if(sq_isnumeric(l) && sq_isnumeric(r)) {
 						SQFloat a = tofloat(l), b = tofloat(r), res;
-						switch(ins->op) {
+						switch(INS.op) {
 							case OP_ADD: res = a + b; break;
 							case OP_SUB: res = a - b; break;
 							case OP_MUL: res = a * b; break;
@@ -1060,18 +1063,18 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						SQ_NEXT();
 					}
 					static const SQUnsignedInteger opchar[4] = { '+', '-', '*', '/' };
-					GUARD(ARITH_OP(opchar[ins->op - OP_ADD], tmp, l, r));
+					GUARD(ARITH_OP(opchar[INS.op - OP_ADD], tmp, l, r));
 					TARGET = tmp;
 					tmp.Null();
 					SQ_NEXT();
 				}
 				case OP_MOD: SQ_LABEL(OP_MOD)
-					GUARD(ARITH_OP('%', tmp, STK(ins->_arg2), STK(ins->_arg1)));
+					GUARD(ARITH_OP('%', tmp, STK(INS._arg2), STK(INS._arg1)));
 					TARGET = tmp;
 					tmp.Null();
 					SQ_NEXT();
 				case OP_BITWISE: SQ_LABEL(OP_BITWISE)
-					if(!BW_OP(ins->_arg3, tmp, STK(ins->_arg2), STK(ins->_arg1))) {
+					if(!BW_OP(INS._arg3, tmp, STK(INS._arg2), STK(INS._arg1))) {
 						THROW();
 					}
 					TARGET = tmp;
@@ -1091,7 +1094,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					bool root;
 					BUDGET_OUT();
 					SAVE_IP();
-					root = Return(ins->_arg0, ins->_arg1, _temp_reg);
+					root = Return(INS._arg0, INS._arg1, _temp_reg);
 					BUDGET_IN();
 					if(root) {
 						outres = _temp_reg;
@@ -1102,8 +1105,8 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					SQ_NEXT();
 				}
 				case OP_LOAD_NULLS: SQ_LABEL(OP_LOAD_NULLS)
-					for(SQInt32 n = 0; n < ins->_arg1; n++) {
-						STK(ins->_arg0 + n).Null();
+					for(SQInt32 n = 0; n < INS._arg1; n++) {
+						STK(INS._arg0 + n).Null();
 					}
 					SQ_NEXT();
 				case OP_LOAD_ROOT: SQ_LABEL(OP_LOAD_ROOT) {
@@ -1117,22 +1120,22 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					SQ_NEXT();
 				}
 				case OP_LOAD_BOOL: SQ_LABEL(OP_LOAD_BOOL)
-					TARGET = ins->_arg1 != 0;
+					TARGET = INS._arg1 != 0;
 					SQ_NEXT();
 				case OP_MOVE_PAIR: SQ_LABEL(OP_MOVE_PAIR)
-					TARGET = STK(ins->_arg1);
-					STK(ins->_arg2) = STK(ins->_arg3);
+					TARGET = STK(INS._arg1);
+					STK(INS._arg2) = STK(INS._arg3);
 					SQ_NEXT();
 				case OP_JUMP: SQ_LABEL(OP_JUMP)
-					ip += ins->_arg1;
+					ip += INS._arg1;
 					SQ_NEXT();
 				case OP_JUMP_CMP: SQ_LABEL(OP_JUMP_CMP) {
-					const SQObjectPtr &l = STK(ins->_arg2);
-					const SQObjectPtr &r = STK(ins->_arg0);
+					const SQObjectPtr &l = STK(INS._arg2);
+					const SQObjectPtr &r = STK(INS._arg0);
 					int res = -1;  // -1: not decided in place
 					if(sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER) {
 						SQInteger a = _integer(l), b = _integer(r);
-						switch(ins->_arg3) {
+						switch(INS._arg3) {
 							case CMP_GREATER: res = a > b; break;
 							case CMP_GREATER_EQUAL: res = a >= b; break;
 							case CMP_LESS: res = a < b; break;
@@ -1141,32 +1144,32 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						}
 					}
 					if(res < 0) {
-						GUARD(CMP_OP(ins->_arg3, l, r, tmp));
+						GUARD(CMP_OP(INS._arg3, l, r, tmp));
 						res = !IsFalse(tmp);
 						tmp.Null();
 					}
 					if(!res) {
-						ip += ins->_arg1;
+						ip += INS._arg1;
 					}
 					SQ_NEXT();
 				}
 				case OP_JUMP_IF_FALSE: SQ_LABEL(OP_JUMP_IF_FALSE)
-					if(IsFalse(STK(ins->_arg0))) {
-						ip += ins->_arg1;
+					if(IsFalse(STK(INS._arg0))) {
+						ip += INS._arg1;
 					}
 					SQ_NEXT();
 				case OP_SET_OUTER: SQ_LABEL(OP_SET_OUTER) {
-					const SQObjectPtr &ov = _closure(_current_frame->_closure)->_outervalues[ins->_arg1];
+					const SQObjectPtr &ov = _closure(_current_frame->_closure)->_outervalues[INS._arg1];
 					if(sq_type(ov) == OT_OUTER) {
-						*(_outer(ov)->_valptr) = STK(ins->_arg2);
+						*(_outer(ov)->_valptr) = STK(INS._arg2);
 					}
-					if(ins->_arg0 != NO_TARGET) {
-						TARGET = STK(ins->_arg2);
+					if(INS._arg0 != NO_TARGET) {
+						TARGET = STK(INS._arg2);
 					}
 					SQ_NEXT();
 				}
 				case OP_GET_OUTER: SQ_LABEL(OP_GET_OUTER) {
-					const SQObjectPtr &ov = _closure(_current_frame->_closure)->_outervalues[ins->_arg1];
+					const SQObjectPtr &ov = _closure(_current_frame->_closure)->_outervalues[INS._arg1];
 					if(sq_type(ov) == OT_OUTER) {
 						TARGET = *(_outer(ov)->_valptr);
 					}
@@ -1176,18 +1179,18 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					SQ_NEXT();
 				}
 				case OP_NEW_OBJECT: SQ_LABEL(OP_NEW_OBJECT)
-					switch(ins->_arg3) {
+					switch(INS._arg3) {
 						case NEW_TABLE:
-							TARGET = SQTable::Create(_ss(this), ins->_arg1 > 0 ? ins->_arg1 : 0);
+							TARGET = SQTable::Create(_ss(this), INS._arg1 > 0 ? INS._arg1 : 0);
 							SQ_NEXT();
 						case NEW_ARRAY: {
 							SQArray *a = SQArray::Create(_ss(this), 0);
 							TARGET = a;
-							a->Reserve(ins->_arg1 > 0 ? ins->_arg1 : 4);
+							a->Reserve(INS._arg1 > 0 ? INS._arg1 : 4);
 							SQ_NEXT();
 						}
 						case NEW_CLASS:
-							GUARD(CLASS_OP(tmp, ins->_arg1, ins->_arg2));
+							GUARD(CLASS_OP(tmp, INS._arg1, INS._arg2));
 							TARGET = tmp;
 							tmp.Null();
 							SQ_NEXT();
@@ -1198,12 +1201,12 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					SQ_NEXT();
 				case OP_APPEND_ARRAY: SQ_LABEL(OP_APPEND_ARRAY) {
 					SQObjectPtr val;
-					switch(ins->_arg2) {
-						case APPEND_STACK: val = STK(ins->_arg1); break;
-						case APPEND_LITERAL: val = _current_frame->_literals[ins->_arg1]; break;
-						case APPEND_INT: val = SQInteger(ins->_arg1); break;
-						case APPEND_FLOAT: val = std::bit_cast<SQFloat>(ins->_arg1); break;
-						case APPEND_BOOL: val = ins->_arg1 != 0; break;
+					switch(INS._arg2) {
+						case APPEND_STACK: val = STK(INS._arg1); break;
+						case APPEND_LITERAL: val = _current_frame->_literals[INS._arg1]; break;
+						case APPEND_INT: val = SQInteger(INS._arg1); break;
+						case APPEND_FLOAT: val = std::bit_cast<SQFloat>(INS._arg1); break;
+						case APPEND_BOOL: val = INS._arg1 != 0; break;
 						default: break;
 					}
 					if(sq_type(TARGET) != OT_ARRAY) {
@@ -1214,41 +1217,41 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					continue;
 				}
 				case OP_COMPOUND_ARITH: SQ_LABEL(OP_COMPOUND_ARITH) {
-					SQInteger selfidx = (ins->_arg1 >> 16) & 0xFFFF;
-					SQInteger validx = ins->_arg1 & 0xFFFF;
-					if(sq_type(STK(validx)) == OT_INTEGER && (ins->_arg3 == '+' || ins->_arg3 == '-' || ins->_arg3 == '*')) {
-						SQObjectPtr *slot = quick_set_slot(STK(selfidx), STK(ins->_arg2));
+					SQInteger selfidx = (INS._arg1 >> 16) & 0xFFFF;
+					SQInteger validx = INS._arg1 & 0xFFFF;
+					if(sq_type(STK(validx)) == OT_INTEGER && (INS._arg3 == '+' || INS._arg3 == '-' || INS._arg3 == '*')) {
+						SQObjectPtr *slot = quick_set_slot(STK(selfidx), STK(INS._arg2));
 						if(slot && sq_type(*slot) == OT_INTEGER) {
 							SQInteger a = _integer(*slot), b = _integer(STK(validx));
-							SQInteger res = ins->_arg3 == '+' ? wrap_add(a, b) : ins->_arg3 == '-' ? wrap_sub(a, b) : wrap_mul(a, b);
+							SQInteger res = INS._arg3 == '+' ? wrap_add(a, b) : INS._arg3 == '-' ? wrap_sub(a, b) : wrap_mul(a, b);
 							_integer(*slot) = res;
 							TARGET = res;
 							SQ_NEXT();
 						}
 					}
-					GUARD(DerefInc(ins->_arg3, tmp, STK(selfidx), STK(ins->_arg2), STK(validx), false, selfidx));
+					GUARD(DerefInc(INS._arg3, tmp, STK(selfidx), STK(INS._arg2), STK(validx), false, selfidx));
 					TARGET = tmp;
 					tmp.Null();
 					SQ_NEXT();
 				}
 				case OP_INC: SQ_LABEL(OP_INC)
 				case OP_POST_INC: SQ_LABEL(OP_POST_INC) {
-					if(SQObjectPtr *slot = quick_set_slot(STK(ins->_arg1), STK(ins->_arg2));
+					if(SQObjectPtr *slot = quick_set_slot(STK(INS._arg1), STK(INS._arg2));
 					   slot && sq_type(*slot) == OT_INTEGER) {
 						SQInteger old = _integer(*slot);
-						_integer(*slot) = wrap_add(old, sint8(ins->_arg3));
-						TARGET = ins->op == OP_POST_INC ? old : _integer(*slot);
+						_integer(*slot) = wrap_add(old, sint8(INS._arg3));
+						TARGET = INS.op == OP_POST_INC ? old : _integer(*slot);
 						SQ_NEXT();
 					}
-					SQObjectPtr step(SQInteger(sint8(ins->_arg3)));
-					GUARD(DerefInc('+', tmp, STK(ins->_arg1), STK(ins->_arg2), step, ins->op == OP_POST_INC, ins->_arg1));
+					SQObjectPtr step(SQInteger(sint8(INS._arg3)));
+					GUARD(DerefInc('+', tmp, STK(INS._arg1), STK(INS._arg2), step, INS.op == OP_POST_INC, INS._arg1));
 					TARGET = tmp;
 					tmp.Null();
 					continue;
 				}
 				case OP_INC_LOCAL: SQ_LABEL(OP_INC_LOCAL) {
-					SQObjectPtr &o = STK(ins->_arg1);
-					SQInteger step = sint8(ins->_arg3);
+					SQObjectPtr &o = STK(INS._arg1);
+					SQInteger step = sint8(INS._arg3);
 					if(sq_type(o) == OT_INTEGER) {
 						_integer(o) = wrap_add(_integer(o), step);
 					}
@@ -1257,30 +1260,31 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					}
 					else {
 						GUARD(ARITH_OP('+', tmp, o, SQObjectPtr(step)));
-						STK(ins->_arg1) = tmp;
+						STK(INS._arg1) = tmp;
 						tmp.Null();
 					}
 					SQ_NEXT();
 				}
 				case OP_POST_INC_LOCAL: SQ_LABEL(OP_POST_INC_LOCAL) {
-					SQObjectPtr &o = STK(ins->_arg1);
-					SQInteger step = sint8(ins->_arg3);
+					SQObjectPtr &o = STK(INS._arg1);
+					SQInteger step = sint8(INS._arg3);
 					if(sq_type(o) == OT_INTEGER) {
 						SQInteger old = _integer(o);
 						TARGET = old;
-						STK(ins->_arg1) = wrap_add(old, step);
+						// An integer still, even when the target is the same slot.
+						_integer(STK(INS._arg1)) = wrap_add(old, step);
 					}
 					else {
-						GUARD(PLOCAL_INC('+', ins->_arg0, ins->_arg1, SQObjectPtr(step)));
+						GUARD(PLOCAL_INC('+', INS._arg0, INS._arg1, SQObjectPtr(step)));
 					}
 					SQ_NEXT();
 				}
 				case OP_CMP: SQ_LABEL(OP_CMP) {
-					const SQObjectPtr &l = STK(ins->_arg2);
-					const SQObjectPtr &r = STK(ins->_arg1);
+					const SQObjectPtr &l = STK(INS._arg2);
+					const SQObjectPtr &r = STK(INS._arg1);
 					if(sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER) {
 						SQInteger a = _integer(l), b = _integer(r);
-						switch(ins->_arg3) {
+						switch(INS._arg3) {
 							case CMP_GREATER: TARGET = a > b; SQ_NEXT();
 							case CMP_GREATER_EQUAL: TARGET = a >= b; SQ_NEXT();
 							case CMP_LESS: TARGET = a < b; SQ_NEXT();
@@ -1288,50 +1292,50 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 							default: break;
 						}
 					}
-					GUARD(CMP_OP(ins->_arg3, l, r, tmp));
+					GUARD(CMP_OP(INS._arg3, l, r, tmp));
 					TARGET = tmp;
 					tmp.Null();
 					SQ_NEXT();
 				}
 				case OP_EXISTS: SQ_LABEL(OP_EXISTS) {
-					bool found = Get(STK(ins->_arg1), STK(ins->_arg2), tmp, GET_RAW | GET_NO_ERROR, NO_ROOT_FALLBACK);
+					bool found = Get(STK(INS._arg1), STK(INS._arg2), tmp, GET_RAW | GET_NO_ERROR, NO_ROOT_FALLBACK);
 					tmp.Null();
 					TARGET = found;
 					SQ_NEXT();
 				}
 				case OP_INSTANCEOF: SQ_LABEL(OP_INSTANCEOF) {
-					const SQObjectPtr &cls = STK(ins->_arg1);
+					const SQObjectPtr &cls = STK(INS._arg1);
 					if(sq_type(cls) != OT_CLASS) {
 						Raise_Error("cannot apply instanceof between a %s and a %s", GetTypeName(cls),
-						            GetTypeName(STK(ins->_arg2)));
+						            GetTypeName(STK(INS._arg2)));
 						THROW();
 					}
-					const SQObjectPtr &o = STK(ins->_arg2);
+					const SQObjectPtr &o = STK(INS._arg2);
 					TARGET = sq_type(o) == OT_INSTANCE && _instance(o)->InstanceOf(_class(cls));
 					SQ_NEXT();
 				}
 				case OP_AND: SQ_LABEL(OP_AND)
-					if(IsFalse(STK(ins->_arg2))) {
-						TARGET = STK(ins->_arg2);
-						ip += ins->_arg1;
+					if(IsFalse(STK(INS._arg2))) {
+						TARGET = STK(INS._arg2);
+						ip += INS._arg1;
 					}
 					SQ_NEXT();
 				case OP_OR: SQ_LABEL(OP_OR)
-					if(!IsFalse(STK(ins->_arg2))) {
-						TARGET = STK(ins->_arg2);
-						ip += ins->_arg1;
+					if(!IsFalse(STK(INS._arg2))) {
+						TARGET = STK(INS._arg2);
+						ip += INS._arg1;
 					}
 					SQ_NEXT();
 				case OP_NEG: SQ_LABEL(OP_NEG)
-					GUARD(NEG_OP(tmp, STK(ins->_arg1)));
+					GUARD(NEG_OP(tmp, STK(INS._arg1)));
 					TARGET = tmp;
 					tmp.Null();
 					SQ_NEXT();
 				case OP_NOT: SQ_LABEL(OP_NOT)
-					TARGET = IsFalse(STK(ins->_arg1));
+					TARGET = IsFalse(STK(INS._arg1));
 					SQ_NEXT();
 				case OP_BIT_NOT: SQ_LABEL(OP_BIT_NOT) {
-					const SQObjectPtr &o = STK(ins->_arg1);
+					const SQObjectPtr &o = STK(INS._arg1);
 					if(sq_type(o) != OT_INTEGER) {
 						Raise_Error("attempt to perform a bitwise op on a %s", GetTypeName(o));
 						THROW();
@@ -1341,7 +1345,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 				}
 				case OP_CLOSURE: SQ_LABEL(OP_CLOSURE) {
 					SQFunctionProto *fp = _closure(_current_frame->_closure)->_function;
-					if(!CLOSURE_OP(tmp, _funcproto(fp->_functions[ins->_arg1]))) {
+					if(!CLOSURE_OP(tmp, _funcproto(fp->_functions[INS._arg1]))) {
 						THROW();
 					}
 					TARGET = tmp;
@@ -1355,24 +1359,24 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						Raise_Error("internal vm error, yield outside a generator");
 						THROW();
 					}
-					bool hasval = ins->_arg1 != NO_TARGET;
+					bool hasval = INS._arg1 != NO_TARGET;
 					if(hasval) {
-						_temp_reg = STK(ins->_arg1);
+						_temp_reg = STK(INS._arg1);
 					}
 					SAVE_IP();  // the generator keeps the frame as it is
-					if(!gen->Yield(this, ins->_arg2)) {
+					if(!gen->Yield(this, INS._arg2)) {
 						THROW();
 					}
 					traps -= ci->_trap_count;
 					if(hasval) {
-						SQObjectPtr t(STK(ins->_arg1));
-						STK(ins->_arg1) = _temp_reg;
+						SQObjectPtr t(STK(INS._arg1));
+						STK(INS._arg1) = _temp_reg;
 						_temp_reg = t;
 					}
 					bool root;
 					BUDGET_OUT();
 					SAVE_IP();
-					root = Return(ins->_arg0, ins->_arg1, _temp_reg);
+					root = Return(INS._arg0, INS._arg1, _temp_reg);
 					BUDGET_IN();
 					if(root) {
 						outres = _temp_reg;
@@ -1383,12 +1387,12 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					SQ_NEXT();
 				}
 				case OP_RESUME: SQ_LABEL(OP_RESUME) {
-					SQObjectPtr g(STK(ins->_arg1));
+					SQObjectPtr g(STK(INS._arg1));
 					if(sq_type(g) != OT_GENERATOR) {
 						Raise_Error("trying to resume a '%s',only genenerator can be resumed", GetTypeName(g));
 						THROW();
 					}
-					GUARD(_generator(g)->Resume(this, ins->_arg0));
+					GUARD(_generator(g)->Resume(this, INS._arg0));
 					traps += _current_frame->_trap_count;
 					continue;
 				}
@@ -1397,7 +1401,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					// the frame storage.
 					SQInteger frame = _frame_count;
 					SQInteger jump = 0;
-					GUARD(FOREACH_OP(ins->_arg0, ins->_arg2, ins->_arg1, jump));
+					GUARD(FOREACH_OP(INS._arg0, INS._arg2, INS._arg1, jump));
 					if(_frame_count > frame) {
 						// A generator was resumed: the loop goes on inside
 						// it, with its traps.
@@ -1408,31 +1412,31 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					SQ_NEXT();
 				}
 				case OP_POST_FOREACH: SQ_LABEL(OP_POST_FOREACH) {
-					const SQObjectPtr &g = STK(ins->_arg0);
+					const SQObjectPtr &g = STK(INS._arg0);
 					if(sq_type(g) == OT_GENERATOR && _generator(g)->_state == eDead) {
-						ip += ins->_arg1 - 1;
+						ip += INS._arg1 - 1;
 					}
 					SQ_NEXT();
 				}
 				case OP_CLONE: SQ_LABEL(OP_CLONE)
-					GUARD(Clone(STK(ins->_arg1), tmp));
+					GUARD(Clone(STK(INS._arg1), tmp));
 					TARGET = tmp;
 					tmp.Null();
 					SQ_NEXT();
 				case OP_TYPEOF: SQ_LABEL(OP_TYPEOF)
-					GUARD(TypeOf(STK(ins->_arg1), tmp));
+					GUARD(TypeOf(STK(INS._arg1), tmp));
 					TARGET = tmp;
 					tmp.Null();
 					SQ_NEXT();
 				case OP_PUSH_TRAP: SQ_LABEL(OP_PUSH_TRAP) {
-					_traps.push_back(SQExceptionTrap(_stack_base, _top, ip + ins->_arg1, ins->_arg0));
+					_traps.push_back(SQExceptionTrap(_stack_base, _top, ip + INS._arg1, INS._arg0));
 					traps++;
 					_current_frame->_trap_count++;
 					SQ_NEXT();
 				}
 				case OP_POP_TRAP: SQ_LABEL(OP_POP_TRAP) {
 					// Only the frame's own traps can go.
-					SQInteger n = ins->_arg0 < _current_frame->_trap_count ? ins->_arg0 : _current_frame->_trap_count;
+					SQInteger n = INS._arg0 < _current_frame->_trap_count ? INS._arg0 : _current_frame->_trap_count;
 					for(SQInteger i = 0; i < n; i++) {
 						_traps.pop_back();
 					}
@@ -1441,15 +1445,15 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					SQ_NEXT();
 				}
 				case OP_THROW: SQ_LABEL(OP_THROW)
-					_last_error = STK(ins->_arg0);
+					_last_error = STK(INS._arg0);
 					THROW();
 				case OP_NEW_SLOT_ATTRS: SQ_LABEL(OP_NEW_SLOT_ATTRS) {
 					SQObjectPtr attrs;
-					if(ins->_arg0 & SLOT_HAS_ATTRIBUTES) {
-						attrs = STK(ins->_arg2 - 1);
+					if(INS._arg0 & SLOT_HAS_ATTRIBUTES) {
+						attrs = STK(INS._arg2 - 1);
 					}
-					GUARD(NewSlotA(STK(ins->_arg1), STK(ins->_arg2), STK(ins->_arg3), attrs,
-					               (ins->_arg0 & SLOT_IS_STATIC) != 0, false));
+					GUARD(NewSlotA(STK(INS._arg1), STK(INS._arg2), STK(INS._arg3), attrs,
+					               (INS._arg0 & SLOT_IS_STATIC) != 0, false));
 					continue;
 				}
 				case OP_GET_BASE: SQ_LABEL(OP_GET_BASE) {
@@ -1464,7 +1468,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 				}
 				case OP_CLOSE_OUTERS: SQ_LABEL(OP_CLOSE_OUTERS)
 					if(_open_outers) {
-						CloseOuters(_stack_base + ins->_arg1);
+						CloseOuters(_stack_base + INS._arg1);
 					}
 					SQ_NEXT();
 				default: SQ_LABEL(OP_DEFAULT)
@@ -1531,6 +1535,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 #undef THROW
 #undef GUARD
 #undef STK
+#undef INS
 #undef TARGET
 #undef SQ_LABEL
 #undef SQ_NEXT
