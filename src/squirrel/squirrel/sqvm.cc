@@ -268,16 +268,22 @@ void SQVM::LeaveFrame()
 	_stack_base -= ci->_prev_stack_base;
 	_top = _stack_base + ci->_prev_top;
 	// The frame's closure and generator are let go only once the machine is
-	// consistent again: freeing them can run release hooks.
-	SQObjectPtr oldclosure = ci->_closure;
-	ci->_closure.Null();
-	_current_frame = _frame_count > 0 ? &_frames[_frame_count - 1] : nullptr;
+	// consistent again: freeing them can run release hooks. The closure's
+	// reference moves out of the frame uncounted.
+	SQObjectPtr oldclosure;
+	static_cast<SQObject &>(oldclosure) = ci->_closure;
+	ci->_closure._type = OT_NULL;
+	ci->_closure._unVal.raw = 0;
+	_current_frame = _frame_count > 0 ? ci - 1 : nullptr;
 	if(_open_outers) {
 		CloseOuters(last_stackbase);
 	}
 	SQInteger last = last_top < SQInteger(_stack.size()) ? last_top : SQInteger(_stack.size()) - 1;
 	for(SQInteger i = last; i >= _top; i--) {
-		_stack[SQUnsignedInteger(i)].Null();
+		SQObjectPtr &slot = _stack._vals[i];
+		if(sq_type(slot) != OT_NULL) {
+			slot.Null();
+		}
 	}
 	__ObjRelease(gen);
 }
@@ -865,9 +871,39 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 				}
 					[[fallthrough]];
 				case OP_CALL: SQ_LABEL(OP_CALL) {
-					SQObjectPtr clo(STK(INS._arg1));
 					const SQInteger argbase = _stack_base + INS._arg2;
 					const SQInteger nargs_call = INS._arg3;
+					if(sq_type(STK(INS._arg1)) == OT_CLOSURE) {
+						// The common script call, entered here: exact arguments,
+						// no environment, no generator, no hook, and room in the
+						// frame and value stacks. Anything else goes through
+						// StartCall.
+						SQClosure *c = _closure(STK(INS._arg1));
+						SQFunctionProto *f = c->_function;
+						const SQInteger newtop = argbase + f->_stacksize;
+						if(f->_nparameters == nargs_call && !f->_varparams && !f->_bgenerator && !c->_env
+						   && !_debug_hook_on && _frame_count < SQ_MAX_CALL_DEPTH && _frame_count < _frame_capacity
+						   && newtop + SQ_STACK_HEADROOM <= SQInteger(_stack.size())) {
+							SAVE_IP();
+							CallInfo *ci = &_frames[_frame_count++];
+							ci->_prev_stack_base = SQInt32(argbase - _stack_base);
+							ci->_prev_top = SQInt32(_top - _stack_base);
+							ci->_trap_count = 0;
+							ci->_tail_calls = 1;
+							ci->_generator = nullptr;
+							ci->_root = SQFalse;
+							ci->_closure = c;
+							ci->_literals = f->_literals;
+							ci->_ip = f->_instructions;
+							ci->_target = INS._arg0 == NO_TARGET ? -1 : SQInt32(INS._arg0);
+							_current_frame = ci;
+							_stack_base = argbase;
+							_top = newtop;
+							LOAD_FRAME();
+							SQ_NEXT();
+						}
+					}
+					SQObjectPtr clo(STK(INS._arg1));
 					switch(sq_type(clo)) {
 						case OT_CLOSURE:
 							GUARD(StartCall(_closure(clo), INS._arg0 == NO_TARGET ? -1 : SQInteger(INS._arg0), nargs_call,
