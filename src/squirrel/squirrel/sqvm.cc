@@ -1117,6 +1117,22 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					SQ_NEXT();
 				case OP_RETURN: SQ_LABEL(OP_RETURN) {
 					CallInfo *ci = _current_frame;
+					if(!ci->_root && !ci->_trap_count && !ci->_generator && !_debug_hook_on) {
+						// Back to a script caller with nothing to unwind: what
+						// Return does, without the hooks it has no need of.
+						if(ci->_target != -1) {
+							SQObjectPtr &dest = _stack._vals[_stack_base - ci->_prev_stack_base + ci->_target];
+							if(INS._arg0 != NO_TARGET) {
+								dest = STK(INS._arg1);
+							}
+							else {
+								dest.Null();
+							}
+						}
+						LeaveFrame();
+						LOAD_FRAME();
+						SQ_NEXT();
+					}
 					if(ci->_trap_count > 0) {
 						// Traps of a frame never outlive it.
 						SQInteger n = ci->_trap_count;
