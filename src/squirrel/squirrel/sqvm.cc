@@ -396,6 +396,36 @@ bool SQVM::StartCall(SQClosure *closure, SQInteger target, SQInteger nargs, SQIn
 	return true;
 }
 
+// Out of the instruction loop, which keeps its registers for the operations.
+__attribute__((noinline)) bool SQVM::EnterPlainCall(SQClosure *c, SQInteger target, SQInteger nargs, SQInteger argbase)
+{
+	// The common script call: exact arguments, no environment, no generator,
+	// no hook, and room in the frame and value stacks. Anything else goes
+	// through StartCall.
+	SQFunctionProto *f = c->_function;
+	const SQInteger newtop = argbase + f->_stacksize;
+	if(f->_nparameters != nargs || f->_varparams || f->_bgenerator || c->_env || _debug_hook_on
+	   || _frame_count >= SQ_MAX_CALL_DEPTH || _frame_count >= _frame_capacity
+	   || newtop + SQ_STACK_HEADROOM > SQInteger(_stack.size())) {
+		return false;
+	}
+	CallInfo *ci = &_frames[_frame_count++];
+	ci->_prev_stack_base = SQInt32(argbase - _stack_base);
+	ci->_prev_top = SQInt32(_top - _stack_base);
+	ci->_trap_count = 0;
+	ci->_tail_calls = 1;
+	ci->_generator = nullptr;
+	ci->_root = SQFalse;
+	ci->_closure = c;
+	ci->_literals = f->_literals;
+	ci->_ip = f->_instructions;
+	ci->_target = SQInt32(target);
+	_current_frame = ci;
+	_stack_base = argbase;
+	_top = newtop;
+	return true;
+}
+
 bool SQVM::CallNative(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newbase, SQObjectPtr &retval, bool &suspend)
 {
 	suspend = false;
@@ -874,31 +904,9 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					const SQInteger argbase = _stack_base + INS._arg2;
 					const SQInteger nargs_call = INS._arg3;
 					if(sq_type(STK(INS._arg1)) == OT_CLOSURE) {
-						// The common script call, entered here: exact arguments,
-						// no environment, no generator, no hook, and room in the
-						// frame and value stacks. Anything else goes through
-						// StartCall.
-						SQClosure *c = _closure(STK(INS._arg1));
-						SQFunctionProto *f = c->_function;
-						const SQInteger newtop = argbase + f->_stacksize;
-						if(f->_nparameters == nargs_call && !f->_varparams && !f->_bgenerator && !c->_env
-						   && !_debug_hook_on && _frame_count < SQ_MAX_CALL_DEPTH && _frame_count < _frame_capacity
-						   && newtop + SQ_STACK_HEADROOM <= SQInteger(_stack.size())) {
-							SAVE_IP();
-							CallInfo *ci = &_frames[_frame_count++];
-							ci->_prev_stack_base = SQInt32(argbase - _stack_base);
-							ci->_prev_top = SQInt32(_top - _stack_base);
-							ci->_trap_count = 0;
-							ci->_tail_calls = 1;
-							ci->_generator = nullptr;
-							ci->_root = SQFalse;
-							ci->_closure = c;
-							ci->_literals = f->_literals;
-							ci->_ip = f->_instructions;
-							ci->_target = INS._arg0 == NO_TARGET ? -1 : SQInt32(INS._arg0);
-							_current_frame = ci;
-							_stack_base = argbase;
-							_top = newtop;
+						SAVE_IP();
+						if(EnterPlainCall(_closure(STK(INS._arg1)), INS._arg0 == NO_TARGET ? -1 : SQInteger(INS._arg0),
+						                  nargs_call, argbase)) {
 							LOAD_FRAME();
 							SQ_NEXT();
 						}
