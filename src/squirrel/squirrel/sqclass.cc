@@ -335,18 +335,9 @@ bool SQInstance::GetMetaMethod(SQVM *, SQMetaMethod mm, SQObjectPtr &res)
 
 bool SQInstance::Get(const SQObjectPtr &key, SQObjectPtr &val)
 {
-	if(!_class || !_class->_members) {
-		return false;
-	}
-	SQObjectPtr idx;
-	if(_class->_members->Get(key, idx)) {
-		if(_isfield(idx)) {
-			SQObjectPtr *vals = _values;
-			val = _realval(vals[_member_idx(idx)]);
-		}
-		else {
-			val = _class->_methods[SQUnsignedInteger(_member_idx(idx))].val;
-		}
+	const SQObject *v = FindMember(key);
+	if(v) {
+		val = *v;
 		return true;
 	}
 	return false;
@@ -354,13 +345,9 @@ bool SQInstance::Get(const SQObjectPtr &key, SQObjectPtr &val)
 
 bool SQInstance::Set(const SQObjectPtr &key, const SQObjectPtr &val)
 {
-	if(!_class || !_class->_members) {
-		return false;
-	}
-	SQObjectPtr idx;
-	if(_class->_members->Get(key, idx) && _isfield(idx)) {
-		SQObjectPtr *vals = _values;
-		vals[_member_idx(idx)] = val;
+	SQObjectPtr *slot = FindField(key);
+	if(slot) {
+		*slot = val;
 		return true;
 	}
 	return false;

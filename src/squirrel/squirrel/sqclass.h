@@ -76,6 +76,25 @@ struct SQInstance : public SQDelegable {
 
 	bool Get(const SQObjectPtr &key, SQObjectPtr &val);
 	bool Set(const SQObjectPtr &key, const SQObjectPtr &val);
+	// The value Get reads for a key (a field of this instance or a method
+	// of its class), or null when the class has no such member.
+	const SQObject *FindMember(const SQObject &key) const
+	{
+		const SQObjectPtr *idx = _class && _class->_members ? _class->_members->FindValue(key) : nullptr;
+		if(!idx) {
+			return nullptr;
+		}
+		if(_isfield(*idx)) {
+			return &_realval(_values[_member_idx(*idx)]);
+		}
+		return &_class->_methods[SQUnsignedInteger(_member_idx(*idx))].val;
+	}
+	// The slot Set writes for a key, or null when the key names no field.
+	SQObjectPtr *FindField(const SQObject &key)
+	{
+		const SQObjectPtr *idx = _class && _class->_members ? _class->_members->FindValue(key) : nullptr;
+		return idx && _isfield(*idx) ? &_values[_member_idx(*idx)] : nullptr;
+	}
 	bool InstanceOf(SQClass *trg) const;
 
 	SQClass *_class;

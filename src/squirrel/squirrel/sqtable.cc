@@ -84,19 +84,6 @@ void SQTable::Rehash(bool force)
 	FreeNodes(nold, nold_count);
 }
 
-bool SQTable::Get(const SQObjectPtr &key, SQObjectPtr &val)
-{
-	if(sq_type(key) == OT_NULL) {
-		return false;
-	}
-	_HashNode *n = _Get(key, MainPos(key));
-	if(n) {
-		val = _realval(n->val);
-		return true;
-	}
-	return false;
-}
-
 void SQTable::NewSlot(const SQObjectPtr &key, const SQObjectPtr &val)
 {
 	assert(sq_type(key) != OT_NULL);

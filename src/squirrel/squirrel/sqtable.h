@@ -25,7 +25,25 @@ struct SQTable : public SQDelegable {
 	void Mark(SQCollectable **chain) override;
 	void Finalize() override;
 
-	bool Get(const SQObjectPtr &key, SQObjectPtr &val);
+	// The stored value of a key (a weak reference as it is stored), or
+	// null when the key is absent.
+	SQObjectPtr *FindValue(const SQObject &key) const
+	{
+		if(sq_type(key) == OT_NULL) {
+			return nullptr;
+		}
+		_HashNode *n = _Get(key, MainPos(key));
+		return n ? &n->val : nullptr;
+	}
+	bool Get(const SQObjectPtr &key, SQObjectPtr &val)
+	{
+		SQObjectPtr *v = FindValue(key);
+		if(v) {
+			val = _realval(*v);
+			return true;
+		}
+		return false;
+	}
 	void NewSlot(const SQObjectPtr &key, const SQObjectPtr &val);
 	bool Set(const SQObjectPtr &key, const SQObjectPtr &val);
 	void Remove(const SQObjectPtr &key);
@@ -44,7 +62,7 @@ struct SQTable : public SQDelegable {
 	~SQTable() override;
 
 private:
-	_HashNode *_Get(const SQObjectPtr &key, SQHash hash) const
+	_HashNode *_Get(const SQObject &key, SQHash hash) const
 	{
 		for(_HashNode *n = &_nodes[hash]; n; n = n->next) {
 			if(sq_isidentical(n->key, key)) {

@@ -31,6 +31,50 @@ private:
 	SQInteger &_n;
 };
 
+// The places where a plain read or write of self[key] ends without running
+// any code: a table's own slot, an instance's field (or, for reads, its
+// class's method) and an array's element at an integer index. Null sends
+// the operation the full way, with delegates, metamethods and errors.
+inline const SQObject *quick_get(const SQObject &self, const SQObject &key)
+{
+	switch(sq_type(self)) {
+		case OT_TABLE: {
+			const SQObjectPtr *v = _table(self)->FindValue(key);
+			return v ? &_realval(*v) : nullptr;
+		}
+		case OT_INSTANCE:
+			return _instance(self)->FindMember(key);
+		case OT_ARRAY:
+			if(sq_type(key) == OT_INTEGER) {
+				const SQObjectPtrVec &vals = _array(self)->_values;
+				SQUnsignedInteger i = SQUnsignedInteger(_integer(key));
+				return i < vals.size() ? &_realval(vals[i]) : nullptr;
+			}
+			return nullptr;
+		default:
+			return nullptr;
+	}
+}
+
+inline SQObjectPtr *quick_set_slot(const SQObject &self, const SQObject &key)
+{
+	switch(sq_type(self)) {
+		case OT_TABLE:
+			return _table(self)->FindValue(key);
+		case OT_INSTANCE:
+			return _instance(self)->FindField(key);
+		case OT_ARRAY:
+			if(sq_type(key) == OT_INTEGER) {
+				SQObjectPtrVec &vals = _array(self)->_values;
+				SQUnsignedInteger i = SQUnsignedInteger(_integer(key));
+				return i < vals.size() ? &vals[i] : nullptr;
+			}
+			return nullptr;
+		default:
+			return nullptr;
+	}
+}
+
 const SQChar *string_or_null(const SQObjectPtr &o)
 {
 	return sq_type(o) == OT_STRING ? _stringval(o) : "(null)";
@@ -224,16 +268,22 @@ void SQVM::LeaveFrame()
 	_stack_base -= ci->_prev_stack_base;
 	_top = _stack_base + ci->_prev_top;
 	// The frame's closure and generator are let go only once the machine is
-	// consistent again: freeing them can run release hooks.
-	SQObjectPtr oldclosure = ci->_closure;
-	ci->_closure.Null();
-	_current_frame = _frame_count > 0 ? &_frames[_frame_count - 1] : nullptr;
+	// consistent again: freeing them can run release hooks. The closure's
+	// reference moves out of the frame uncounted.
+	SQObjectPtr oldclosure;
+	static_cast<SQObject &>(oldclosure) = ci->_closure;
+	ci->_closure._type = OT_NULL;
+	ci->_closure._unVal.raw = 0;
+	_current_frame = _frame_count > 0 ? ci - 1 : nullptr;
 	if(_open_outers) {
 		CloseOuters(last_stackbase);
 	}
 	SQInteger last = last_top < SQInteger(_stack.size()) ? last_top : SQInteger(_stack.size()) - 1;
 	for(SQInteger i = last; i >= _top; i--) {
-		_stack[SQUnsignedInteger(i)].Null();
+		SQObjectPtr &slot = _stack._vals[i];
+		if(sq_type(slot) != OT_NULL) {
+			slot.Null();
+		}
 	}
 	__ObjRelease(gen);
 }
@@ -343,6 +393,36 @@ bool SQVM::StartCall(SQClosure *closure, SQInteger target, SQInteger nargs, SQIn
 			_stack[SQUnsignedInteger(_stack_base + callertarget)] = genholder;
 		}
 	}
+	return true;
+}
+
+// Out of the instruction loop, which keeps its registers for the operations.
+__attribute__((noinline)) bool SQVM::EnterPlainCall(SQClosure *c, SQInteger target, SQInteger nargs, SQInteger argbase)
+{
+	// The common script call: exact arguments, no environment, no generator,
+	// no hook, and room in the frame and value stacks. Anything else goes
+	// through StartCall.
+	SQFunctionProto *f = c->_function;
+	const SQInteger newtop = argbase + f->_stacksize;
+	if(f->_nparameters != nargs || f->_varparams || f->_bgenerator || c->_env || _debug_hook_on
+	   || _frame_count >= SQ_MAX_CALL_DEPTH || _frame_count >= _frame_capacity
+	   || newtop + SQ_STACK_HEADROOM > SQInteger(_stack.size())) {
+		return false;
+	}
+	CallInfo *ci = &_frames[_frame_count++];
+	ci->_prev_stack_base = SQInt32(argbase - _stack_base);
+	ci->_prev_top = SQInt32(_top - _stack_base);
+	ci->_trap_count = 0;
+	ci->_tail_calls = 1;
+	ci->_generator = nullptr;
+	ci->_root = SQFalse;
+	ci->_closure = c;
+	ci->_literals = f->_literals;
+	ci->_ip = f->_instructions;
+	ci->_target = SQInt32(target);
+	_current_frame = ci;
+	_stack_base = argbase;
+	_top = newtop;
 	return true;
 }
 
@@ -613,22 +693,46 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 	// The budget counters live in locals for the run and are written back
 	// before anything can look at them or spend from them: every operation
 	// that may run other code, the suspension and every way out of the run.
+	// Only the remaining count is kept: every instruction spends one and
+	// counts one, so the total follows from the sum of both, which stays
+	// fixed (unsigned: it may wrap, the difference comes out right).
 	SQInteger ops_rem = ops_remaining;
-	SQInteger ops_tot = ops_total;
-#define BUDGET_OUT() (ops_remaining = ops_rem, ops_total = ops_tot)
-#define BUDGET_IN() (ops_rem = ops_remaining, ops_tot = ops_total)
+	SQUnsignedInteger ops_sum = SQUnsignedInteger(ops_total) + SQUnsignedInteger(ops_remaining);
+#define BUDGET_OUT() (ops_remaining = ops_rem, ops_total = SQInteger(ops_sum - SQUnsignedInteger(ops_rem)))
+#define BUDGET_IN() \
+	(ops_rem = ops_remaining, ops_sum = SQUnsignedInteger(ops_total) + SQUnsignedInteger(ops_remaining))
+	// The running frame's instruction pointer and stack base live in locals
+	// too. The pointer goes back to the frame before anything can read it
+	// (a call, a hook, an error, a yield or suspension); both are taken anew
+	// after anything that can switch frames or move the stack.
+	SQInstruction *ip = nullptr;
+	SQObjectPtr *stk = nullptr;
+#define SAVE_IP() (_current_frame->_ip = ip)
+#define LOAD_STACK() (stk = &_stack._vals[_stack_base])
+#define LOAD_FRAME() (ip = _current_frame->_ip, LOAD_STACK())
+	// A raised error from inside an operation.
+#define THROW() \
+	{ \
+		SAVE_IP(); \
+		goto exception_trap; \
+	}
 	// An operation that may run code; a failure takes the exception path.
 #define GUARD(exp) \
 	{ \
 		BUDGET_OUT(); \
+		SAVE_IP(); \
 		bool guard_ok_ = (exp); \
 		BUDGET_IN(); \
 		if(!guard_ok_) { \
 			goto exception_trap; \
 		} \
+		LOAD_FRAME(); \
 	}
-#define STK(a) (_stack._vals[_stack_base + (a)])
-#define TARGET STK(ins._arg0)
+#define STK(a) (stk[a])
+	// The instruction being run: the one before the pointer. A jump moves
+	// the pointer, so it comes last in its operation.
+#define INS (ip[-1])
+#define TARGET STK(INS._arg0)
 
 	// With the compiler's labels as values every operation ends in a
 	// dispatch of its own, which the processor predicts far better than the
@@ -641,10 +745,9 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 #define SQ_NEXT() \
 	{ \
 		if(ops_rem > 0) { \
-			ops_tot++; \
 			ops_rem--; \
-			ins = *(_current_frame->_ip++); \
-			goto *dispatch[ins.op]; \
+			ip++; \
+			goto *dispatch[INS.op]; \
 		} \
 		continue; \
 	}
@@ -729,8 +832,8 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 			start_with_exception = false;
 			goto exception_trap;
 		}
+		LOAD_FRAME();
 		for(;;) {
-			ops_tot++;
 			if(ops_rem-- <= 0) {
 				if(may_suspend && !error_when_out_of_budget) {
 					// The due instruction is not fetched: the resumed run
@@ -741,39 +844,42 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					_suspended_target = -1;
 					outres.Null();
 					BUDGET_OUT();
+					SAVE_IP();
 					return true;
 				}
 				if(may_suspend || error_when_out_of_budget || ops_grace + ops_rem < 0) {
 					BUDGET_OUT();
 					Raise_Error("script took too long: remain = %d grac = %d", int(SQInt32(ops_rem)),
 					            int(SQInt32(ops_grace)));
-					goto exception_trap;
+					THROW();
 				}
 			}
-			SQInstruction ins = *(_current_frame->_ip++);
-			switch(ins.op) {
+			ip++;
+			switch(INS.op) {
 				case OP_LINE: SQ_LABEL(OP_LINE)
 					if(_debug_hook_on) {
 						BUDGET_OUT();
-						CallDebugHook('l', ins._arg1);
+						SAVE_IP();
+						CallDebugHook('l', INS._arg1);
 						BUDGET_IN();
+						LOAD_FRAME();
 					}
 					SQ_NEXT();
 				case OP_LOAD: SQ_LABEL(OP_LOAD)
-					TARGET = _current_frame->_literals[ins._arg1];
+					TARGET = _current_frame->_literals[INS._arg1];
 					SQ_NEXT();
 				case OP_LOAD_INT: SQ_LABEL(OP_LOAD_INT)
-					TARGET = SQInteger(ins._arg1);
+					TARGET = SQInteger(INS._arg1);
 					SQ_NEXT();
 				case OP_LOAD_FLOAT: SQ_LABEL(OP_LOAD_FLOAT)
-					TARGET = std::bit_cast<SQFloat>(ins._arg1);
+					TARGET = std::bit_cast<SQFloat>(INS._arg1);
 					SQ_NEXT();
 				case OP_LOAD_PAIR: SQ_LABEL(OP_LOAD_PAIR)
-					TARGET = _current_frame->_literals[ins._arg1];
-					STK(ins._arg2) = _current_frame->_literals[ins._arg3];
+					TARGET = _current_frame->_literals[INS._arg1];
+					STK(INS._arg2) = _current_frame->_literals[INS._arg3];
 					SQ_NEXT();
 				case OP_TAIL_CALL: SQ_LABEL(OP_TAIL_CALL) {
-					const SQObjectPtr &t = STK(ins._arg1);
+					const SQObjectPtr &t = STK(INS._arg1);
 					// Inside a try block the frame must stay: its traps
 					// point into the running function.
 					if(sq_type(t) == OT_CLOSURE && !_closure(t)->_function->_bgenerator
@@ -783,10 +889,10 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						if(_open_outers) {
 							CloseOuters(_stack_base);
 						}
-						for(SQInteger i = 0; i < ins._arg3; i++) {
-							STK(i) = STK(ins._arg2 + i);
+						for(SQInteger i = 0; i < INS._arg3; i++) {
+							STK(i) = STK(INS._arg2 + i);
 						}
-						GUARD(StartCall(_closure(clo), _current_frame->_target, ins._arg3, _stack_base, true));
+						GUARD(StartCall(_closure(clo), _current_frame->_target, INS._arg3, _stack_base, true));
 						if(last_top >= _top) {
 							_top = last_top;
 						}
@@ -795,12 +901,20 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 				}
 					[[fallthrough]];
 				case OP_CALL: SQ_LABEL(OP_CALL) {
-					SQObjectPtr clo(STK(ins._arg1));
-					const SQInteger argbase = _stack_base + ins._arg2;
-					const SQInteger nargs_call = ins._arg3;
+					const SQInteger argbase = _stack_base + INS._arg2;
+					const SQInteger nargs_call = INS._arg3;
+					if(sq_type(STK(INS._arg1)) == OT_CLOSURE) {
+						SAVE_IP();
+						if(EnterPlainCall(_closure(STK(INS._arg1)), INS._arg0 == NO_TARGET ? -1 : SQInteger(INS._arg0),
+						                  nargs_call, argbase)) {
+							LOAD_FRAME();
+							SQ_NEXT();
+						}
+					}
+					SQObjectPtr clo(STK(INS._arg1));
 					switch(sq_type(clo)) {
 						case OT_CLOSURE:
-							GUARD(StartCall(_closure(clo), ins._arg0 == NO_TARGET ? -1 : SQInteger(ins._arg0), nargs_call,
+							GUARD(StartCall(_closure(clo), INS._arg0 == NO_TARGET ? -1 : SQInteger(INS._arg0), nargs_call,
 							                argbase, false));
 							continue;
 						case OT_NATIVECLOSURE: {
@@ -813,11 +927,11 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 								// that.
 								tmp.Null();
 								Raise_Error("cannot suspend through native calls/metamethods");
-								goto exception_trap;
+								THROW();
 							}
 							if(suspend) {
 								_suspended = 1;
-								_suspended_target = ins._arg0 == NO_TARGET ? -1 : SQInteger(ins._arg0);
+								_suspended_target = INS._arg0 == NO_TARGET ? -1 : SQInteger(INS._arg0);
 								_suspended_root = _current_frame->_root;
 								_suspended_traps = traps;
 								outres = tmp;
@@ -825,7 +939,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 								BUDGET_OUT();
 								return true;
 							}
-							if(ins._arg0 != NO_TARGET) {
+							if(INS._arg0 != NO_TARGET) {
 								TARGET = tmp;
 							}
 							tmp.Null();
@@ -834,17 +948,17 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						case OT_CLASS: {
 							SQObjectPtr inst, ctor;
 							CreateClassInstance(_class(clo), inst, ctor);
-							if(ins._arg0 != NO_TARGET) {
+							if(INS._arg0 != NO_TARGET) {
 								TARGET = inst;
 							}
 							switch(sq_type(ctor)) {
 								case OT_CLOSURE:
-									STK(ins._arg2) = inst;
+									STK(INS._arg2) = inst;
 									GUARD(StartCall(_closure(ctor), -1, nargs_call, argbase, false));
 									break;
 								case OT_NATIVECLOSURE: {
 									bool suspend_ignored = false;
-									STK(ins._arg2) = inst;
+									STK(INS._arg2) = inst;
 									GUARD(CallNative(_nativeclosure(ctor), nargs_call, argbase, tmp, suspend_ignored));
 									tmp.Null();
 									break;
@@ -865,12 +979,13 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 								// once the metamethod runs.
 								SQInteger frame = sq_type(mm) == OT_CLOSURE ? _closure(mm)->_function->_stacksize : 0;
 								GrowStack(_top + nargs_call + 1 + frame + SQ_STACK_HEADROOM);
+								LOAD_STACK();
 								Push(clo);
 								for(SQInteger i = 0; i < nargs_call; i++) {
-									Push(STK(ins._arg2 + i));
+									Push(STK(INS._arg2 + i));
 								}
 								GUARD(CallMetaMethod(mm, MT_CALL, nargs_call + 1, tmp));
-								if(ins._arg0 != NO_TARGET) {
+								if(INS._arg0 != NO_TARGET) {
 									TARGET = tmp;
 								}
 								tmp.Null();
@@ -880,76 +995,99 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 							[[fallthrough]];
 						default:
 							Raise_Error("attempt to call '%s'", GetTypeName(clo));
-							goto exception_trap;
+							THROW();
 					}
 				}
 				case OP_PREP_CALL: SQ_LABEL(OP_PREP_CALL)
 				case OP_PREP_CALL_K: SQ_LABEL(OP_PREP_CALL_K) {
 					const SQObjectPtr &key =
-						ins.op == OP_PREP_CALL_K ? _current_frame->_literals[ins._arg1] : STK(ins._arg1);
-					GUARD(Get(STK(ins._arg2), key, tmp, 0, ins._arg2));
-					STK(ins._arg3) = STK(ins._arg2);
+						INS.op == OP_PREP_CALL_K ? _current_frame->_literals[INS._arg1] : STK(INS._arg1);
+					if(const SQObject *v = quick_get(STK(INS._arg2), key)) {
+						// Uncounted: the object in the self slot keeps it.
+						const SQObject found = *v;
+						STK(INS._arg3) = STK(INS._arg2);
+						TARGET = found;
+						SQ_NEXT();
+					}
+					GUARD(Get(STK(INS._arg2), key, tmp, 0, INS._arg2));
+					STK(INS._arg3) = STK(INS._arg2);
 					TARGET = tmp;
 					tmp.Null();
 					SQ_NEXT();
 				}
-				case OP_GET_K: SQ_LABEL(OP_GET_K)
-					GUARD(Get(STK(ins._arg2), _current_frame->_literals[ins._arg1], tmp, 0, ins._arg2));
+				case OP_GET_K: SQ_LABEL(OP_GET_K) {
+					const SQObjectPtr &key = _current_frame->_literals[INS._arg1];
+					if(const SQObject *v = quick_get(STK(INS._arg2), key)) {
+						TARGET = *v;
+						SQ_NEXT();
+					}
+					GUARD(Get(STK(INS._arg2), key, tmp, 0, INS._arg2));
 					TARGET = tmp;
 					tmp.Null();
 					SQ_NEXT();
+				}
 				case OP_MOVE: SQ_LABEL(OP_MOVE)
-					TARGET = STK(ins._arg1);
+					TARGET = STK(INS._arg1);
 					SQ_NEXT();
 				case OP_NEW_SLOT: SQ_LABEL(OP_NEW_SLOT)
-					GUARD(NewSlot(STK(ins._arg1), STK(ins._arg2), STK(ins._arg3), false));
-					if(ins._arg0 != NO_TARGET) {
-						TARGET = STK(ins._arg3);
+					GUARD(NewSlot(STK(INS._arg1), STK(INS._arg2), STK(INS._arg3), false));
+					if(INS._arg0 != NO_TARGET) {
+						TARGET = STK(INS._arg3);
 					}
 					SQ_NEXT();
 				case OP_DELETE: SQ_LABEL(OP_DELETE)
-					GUARD(DeleteSlot(STK(ins._arg1), STK(ins._arg2), tmp));
+					GUARD(DeleteSlot(STK(INS._arg1), STK(INS._arg2), tmp));
 					TARGET = tmp;
 					tmp.Null();
 					SQ_NEXT();
 				case OP_SET: SQ_LABEL(OP_SET)
-					GUARD(Set(STK(ins._arg1), STK(ins._arg2), STK(ins._arg3), ins._arg1));
-					if(ins._arg0 != NO_TARGET) {
-						TARGET = STK(ins._arg3);
+					if(SQObjectPtr *slot = quick_set_slot(STK(INS._arg1), STK(INS._arg2))) {
+						*slot = STK(INS._arg3);
+					}
+					else {
+						GUARD(Set(STK(INS._arg1), STK(INS._arg2), STK(INS._arg3), INS._arg1));
+					}
+					if(INS._arg0 != NO_TARGET) {
+						TARGET = STK(INS._arg3);
 					}
 					SQ_NEXT();
-				case OP_GET: SQ_LABEL(OP_GET)
-					GUARD(Get(STK(ins._arg1), STK(ins._arg2), tmp, 0, ins._arg1));
+				case OP_GET: SQ_LABEL(OP_GET) {
+					if(const SQObject *v = quick_get(STK(INS._arg1), STK(INS._arg2))) {
+						TARGET = *v;
+						SQ_NEXT();
+					}
+					GUARD(Get(STK(INS._arg1), STK(INS._arg2), tmp, 0, INS._arg1));
 					TARGET = tmp;
 					tmp.Null();
 					SQ_NEXT();
+				}
 				case OP_EQ: SQ_LABEL(OP_EQ)
 				case OP_NE: SQ_LABEL(OP_NE) {
 					bool res;
-					IsEqual(STK(ins._arg2), ins._arg3 ? _current_frame->_literals[ins._arg1] : STK(ins._arg1), res);
-					TARGET = ins.op == OP_EQ ? res : !res;
+					IsEqual(STK(INS._arg2), INS._arg3 ? _current_frame->_literals[INS._arg1] : STK(INS._arg1), res);
+					TARGET = INS.op == OP_EQ ? res : !res;
 					SQ_NEXT();
 				}
 				case OP_ADD: SQ_LABEL(OP_ADD)
 				case OP_SUB: SQ_LABEL(OP_SUB)
 				case OP_MUL: SQ_LABEL(OP_MUL)
 				case OP_DIV: SQ_LABEL(OP_DIV) {
-					const SQObjectPtr &l = STK(ins._arg2);
-					const SQObjectPtr &r = STK(ins._arg1);
+					const SQObjectPtr &l = STK(INS._arg2);
+					const SQObjectPtr &r = STK(INS._arg1);
 					if(sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER) {
 						SQInteger a = _integer(l), b = _integer(r), res;
-						switch(ins.op) {
+						switch(INS.op) {
 							case OP_ADD: res = wrap_add(a, b); break;
 							case OP_SUB: res = wrap_sub(a, b); break;
 							case OP_MUL: res = wrap_mul(a, b); break;
 							default:
 								if(b == 0) {
 									Raise_Error("division by zero");
-									goto exception_trap;
+									THROW();
 								}
 								if(b == -1 && a == INT64_MIN) {
 									Raise_Error("integer overflow");
-									goto exception_trap;
+									THROW();
 								}
 								res = a / b;
 								break;
@@ -959,7 +1097,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					}
 					if(sq_isnumeric(l) && sq_isnumeric(r)) {
 						SQFloat a = tofloat(l), b = tofloat(r), res;
-						switch(ins.op) {
+						switch(INS.op) {
 							case OP_ADD: res = a + b; break;
 							case OP_SUB: res = a - b; break;
 							case OP_MUL: res = a * b; break;
@@ -969,24 +1107,40 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						SQ_NEXT();
 					}
 					static const SQUnsignedInteger opchar[4] = { '+', '-', '*', '/' };
-					GUARD(ARITH_OP(opchar[ins.op - OP_ADD], tmp, l, r));
+					GUARD(ARITH_OP(opchar[INS.op - OP_ADD], tmp, l, r));
 					TARGET = tmp;
 					tmp.Null();
 					SQ_NEXT();
 				}
 				case OP_MOD: SQ_LABEL(OP_MOD)
-					GUARD(ARITH_OP('%', tmp, STK(ins._arg2), STK(ins._arg1)));
+					GUARD(ARITH_OP('%', tmp, STK(INS._arg2), STK(INS._arg1)));
 					TARGET = tmp;
 					tmp.Null();
 					SQ_NEXT();
 				case OP_BITWISE: SQ_LABEL(OP_BITWISE)
-					if(!BW_OP(ins._arg3, tmp, STK(ins._arg2), STK(ins._arg1))) {
-						goto exception_trap;
+					if(!BW_OP(INS._arg3, tmp, STK(INS._arg2), STK(INS._arg1))) {
+						THROW();
 					}
 					TARGET = tmp;
 					SQ_NEXT();
 				case OP_RETURN: SQ_LABEL(OP_RETURN) {
 					CallInfo *ci = _current_frame;
+					if(!ci->_root && !ci->_trap_count && !ci->_generator && !_debug_hook_on) {
+						// Back to a script caller with nothing to unwind: what
+						// Return does, without the hooks it has no need of.
+						if(ci->_target != -1) {
+							SQObjectPtr &dest = _stack._vals[_stack_base - ci->_prev_stack_base + ci->_target];
+							if(INS._arg0 != NO_TARGET) {
+								dest = STK(INS._arg1);
+							}
+							else {
+								dest.Null();
+							}
+						}
+						LeaveFrame();
+						LOAD_FRAME();
+						SQ_NEXT();
+					}
 					if(ci->_trap_count > 0) {
 						// Traps of a frame never outlive it.
 						SQInteger n = ci->_trap_count;
@@ -999,18 +1153,20 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					}
 					bool root;
 					BUDGET_OUT();
-					root = Return(ins._arg0, ins._arg1, _temp_reg);
+					SAVE_IP();
+					root = Return(INS._arg0, INS._arg1, _temp_reg);
 					BUDGET_IN();
 					if(root) {
 						outres = _temp_reg;
 						BUDGET_OUT();
 						return true;
 					}
+					LOAD_FRAME();
 					SQ_NEXT();
 				}
 				case OP_LOAD_NULLS: SQ_LABEL(OP_LOAD_NULLS)
-					for(SQInt32 n = 0; n < ins._arg1; n++) {
-						STK(ins._arg0 + n).Null();
+					for(SQInt32 n = 0; n < INS._arg1; n++) {
+						STK(INS._arg0 + n).Null();
 					}
 					SQ_NEXT();
 				case OP_LOAD_ROOT: SQ_LABEL(OP_LOAD_ROOT) {
@@ -1024,22 +1180,22 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					SQ_NEXT();
 				}
 				case OP_LOAD_BOOL: SQ_LABEL(OP_LOAD_BOOL)
-					TARGET = ins._arg1 != 0;
+					TARGET = INS._arg1 != 0;
 					SQ_NEXT();
 				case OP_MOVE_PAIR: SQ_LABEL(OP_MOVE_PAIR)
-					TARGET = STK(ins._arg1);
-					STK(ins._arg2) = STK(ins._arg3);
+					TARGET = STK(INS._arg1);
+					STK(INS._arg2) = STK(INS._arg3);
 					SQ_NEXT();
 				case OP_JUMP: SQ_LABEL(OP_JUMP)
-					_current_frame->_ip += ins._arg1;
+					ip += INS._arg1;
 					SQ_NEXT();
 				case OP_JUMP_CMP: SQ_LABEL(OP_JUMP_CMP) {
-					const SQObjectPtr &l = STK(ins._arg2);
-					const SQObjectPtr &r = STK(ins._arg0);
+					const SQObjectPtr &l = STK(INS._arg2);
+					const SQObjectPtr &r = STK(INS._arg0);
 					int res = -1;  // -1: not decided in place
 					if(sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER) {
 						SQInteger a = _integer(l), b = _integer(r);
-						switch(ins._arg3) {
+						switch(INS._arg3) {
 							case CMP_GREATER: res = a > b; break;
 							case CMP_GREATER_EQUAL: res = a >= b; break;
 							case CMP_LESS: res = a < b; break;
@@ -1048,32 +1204,32 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						}
 					}
 					if(res < 0) {
-						GUARD(CMP_OP(ins._arg3, l, r, tmp));
+						GUARD(CMP_OP(INS._arg3, l, r, tmp));
 						res = !IsFalse(tmp);
 						tmp.Null();
 					}
 					if(!res) {
-						_current_frame->_ip += ins._arg1;
+						ip += INS._arg1;
 					}
 					SQ_NEXT();
 				}
 				case OP_JUMP_IF_FALSE: SQ_LABEL(OP_JUMP_IF_FALSE)
-					if(IsFalse(STK(ins._arg0))) {
-						_current_frame->_ip += ins._arg1;
+					if(IsFalse(STK(INS._arg0))) {
+						ip += INS._arg1;
 					}
 					SQ_NEXT();
 				case OP_SET_OUTER: SQ_LABEL(OP_SET_OUTER) {
-					const SQObjectPtr &ov = _closure(_current_frame->_closure)->_outervalues[ins._arg1];
+					const SQObjectPtr &ov = _closure(_current_frame->_closure)->_outervalues[INS._arg1];
 					if(sq_type(ov) == OT_OUTER) {
-						*(_outer(ov)->_valptr) = STK(ins._arg2);
+						*(_outer(ov)->_valptr) = STK(INS._arg2);
 					}
-					if(ins._arg0 != NO_TARGET) {
-						TARGET = STK(ins._arg2);
+					if(INS._arg0 != NO_TARGET) {
+						TARGET = STK(INS._arg2);
 					}
 					SQ_NEXT();
 				}
 				case OP_GET_OUTER: SQ_LABEL(OP_GET_OUTER) {
-					const SQObjectPtr &ov = _closure(_current_frame->_closure)->_outervalues[ins._arg1];
+					const SQObjectPtr &ov = _closure(_current_frame->_closure)->_outervalues[INS._arg1];
 					if(sq_type(ov) == OT_OUTER) {
 						TARGET = *(_outer(ov)->_valptr);
 					}
@@ -1083,62 +1239,79 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					SQ_NEXT();
 				}
 				case OP_NEW_OBJECT: SQ_LABEL(OP_NEW_OBJECT)
-					switch(ins._arg3) {
+					switch(INS._arg3) {
 						case NEW_TABLE:
-							TARGET = SQTable::Create(_ss(this), ins._arg1 > 0 ? ins._arg1 : 0);
+							TARGET = SQTable::Create(_ss(this), INS._arg1 > 0 ? INS._arg1 : 0);
 							SQ_NEXT();
 						case NEW_ARRAY: {
 							SQArray *a = SQArray::Create(_ss(this), 0);
 							TARGET = a;
-							a->Reserve(ins._arg1 > 0 ? ins._arg1 : 4);
+							a->Reserve(INS._arg1 > 0 ? INS._arg1 : 4);
 							SQ_NEXT();
 						}
 						case NEW_CLASS:
-							GUARD(CLASS_OP(tmp, ins._arg1, ins._arg2));
+							GUARD(CLASS_OP(tmp, INS._arg1, INS._arg2));
 							TARGET = tmp;
 							tmp.Null();
 							SQ_NEXT();
 						default:
 							Raise_Error("internal vm error, unknown object kind");
-							goto exception_trap;
+							THROW();
 					}
 					SQ_NEXT();
 				case OP_APPEND_ARRAY: SQ_LABEL(OP_APPEND_ARRAY) {
 					SQObjectPtr val;
-					switch(ins._arg2) {
-						case APPEND_STACK: val = STK(ins._arg1); break;
-						case APPEND_LITERAL: val = _current_frame->_literals[ins._arg1]; break;
-						case APPEND_INT: val = SQInteger(ins._arg1); break;
-						case APPEND_FLOAT: val = std::bit_cast<SQFloat>(ins._arg1); break;
-						case APPEND_BOOL: val = ins._arg1 != 0; break;
+					switch(INS._arg2) {
+						case APPEND_STACK: val = STK(INS._arg1); break;
+						case APPEND_LITERAL: val = _current_frame->_literals[INS._arg1]; break;
+						case APPEND_INT: val = SQInteger(INS._arg1); break;
+						case APPEND_FLOAT: val = std::bit_cast<SQFloat>(INS._arg1); break;
+						case APPEND_BOOL: val = INS._arg1 != 0; break;
 						default: break;
 					}
 					if(sq_type(TARGET) != OT_ARRAY) {
 						Raise_Error("internal vm error, appending to a %s", GetTypeName(TARGET));
-						goto exception_trap;
+						THROW();
 					}
 					_array(TARGET)->Append(val);
 					continue;
 				}
 				case OP_COMPOUND_ARITH: SQ_LABEL(OP_COMPOUND_ARITH) {
-					SQInteger selfidx = (ins._arg1 >> 16) & 0xFFFF;
-					SQInteger validx = ins._arg1 & 0xFFFF;
-					GUARD(DerefInc(ins._arg3, tmp, STK(selfidx), STK(ins._arg2), STK(validx), false, selfidx));
+					SQInteger selfidx = (INS._arg1 >> 16) & 0xFFFF;
+					SQInteger validx = INS._arg1 & 0xFFFF;
+					if(sq_type(STK(validx)) == OT_INTEGER && (INS._arg3 == '+' || INS._arg3 == '-' || INS._arg3 == '*')) {
+						SQObjectPtr *slot = quick_set_slot(STK(selfidx), STK(INS._arg2));
+						if(slot && sq_type(*slot) == OT_INTEGER) {
+							SQInteger a = _integer(*slot), b = _integer(STK(validx));
+							SQInteger res = INS._arg3 == '+' ? wrap_add(a, b) : INS._arg3 == '-' ? wrap_sub(a, b) : wrap_mul(a, b);
+							_integer(*slot) = res;
+							TARGET = res;
+							SQ_NEXT();
+						}
+					}
+					GUARD(DerefInc(INS._arg3, tmp, STK(selfidx), STK(INS._arg2), STK(validx), false, selfidx));
 					TARGET = tmp;
 					tmp.Null();
 					SQ_NEXT();
 				}
 				case OP_INC: SQ_LABEL(OP_INC)
 				case OP_POST_INC: SQ_LABEL(OP_POST_INC) {
-					SQObjectPtr step(SQInteger(sint8(ins._arg3)));
-					GUARD(DerefInc('+', tmp, STK(ins._arg1), STK(ins._arg2), step, ins.op == OP_POST_INC, ins._arg1));
+					if(SQObjectPtr *slot = quick_set_slot(STK(INS._arg1), STK(INS._arg2));
+					   slot && sq_type(*slot) == OT_INTEGER) {
+						SQInteger old = _integer(*slot);
+						_integer(*slot) = wrap_add(old, sint8(INS._arg3));
+						TARGET = INS.op == OP_POST_INC ? old : _integer(*slot);
+						SQ_NEXT();
+					}
+					SQObjectPtr step(SQInteger(sint8(INS._arg3)));
+					GUARD(DerefInc('+', tmp, STK(INS._arg1), STK(INS._arg2), step, INS.op == OP_POST_INC, INS._arg1));
 					TARGET = tmp;
 					tmp.Null();
 					continue;
 				}
 				case OP_INC_LOCAL: SQ_LABEL(OP_INC_LOCAL) {
-					SQObjectPtr &o = STK(ins._arg1);
-					SQInteger step = sint8(ins._arg3);
+					SQObjectPtr &o = STK(INS._arg1);
+					SQInteger step = sint8(INS._arg3);
 					if(sq_type(o) == OT_INTEGER) {
 						_integer(o) = wrap_add(_integer(o), step);
 					}
@@ -1147,30 +1320,31 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					}
 					else {
 						GUARD(ARITH_OP('+', tmp, o, SQObjectPtr(step)));
-						STK(ins._arg1) = tmp;
+						STK(INS._arg1) = tmp;
 						tmp.Null();
 					}
 					SQ_NEXT();
 				}
 				case OP_POST_INC_LOCAL: SQ_LABEL(OP_POST_INC_LOCAL) {
-					SQObjectPtr &o = STK(ins._arg1);
-					SQInteger step = sint8(ins._arg3);
+					SQObjectPtr &o = STK(INS._arg1);
+					SQInteger step = sint8(INS._arg3);
 					if(sq_type(o) == OT_INTEGER) {
 						SQInteger old = _integer(o);
 						TARGET = old;
-						STK(ins._arg1) = wrap_add(old, step);
+						// An integer still, even when the target is the same slot.
+						_integer(STK(INS._arg1)) = wrap_add(old, step);
 					}
 					else {
-						GUARD(PLOCAL_INC('+', ins._arg0, ins._arg1, SQObjectPtr(step)));
+						GUARD(PLOCAL_INC('+', INS._arg0, INS._arg1, SQObjectPtr(step)));
 					}
 					SQ_NEXT();
 				}
 				case OP_CMP: SQ_LABEL(OP_CMP) {
-					const SQObjectPtr &l = STK(ins._arg2);
-					const SQObjectPtr &r = STK(ins._arg1);
+					const SQObjectPtr &l = STK(INS._arg2);
+					const SQObjectPtr &r = STK(INS._arg1);
 					if(sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER) {
 						SQInteger a = _integer(l), b = _integer(r);
-						switch(ins._arg3) {
+						switch(INS._arg3) {
 							case CMP_GREATER: TARGET = a > b; SQ_NEXT();
 							case CMP_GREATER_EQUAL: TARGET = a >= b; SQ_NEXT();
 							case CMP_LESS: TARGET = a < b; SQ_NEXT();
@@ -1178,61 +1352,61 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 							default: break;
 						}
 					}
-					GUARD(CMP_OP(ins._arg3, l, r, tmp));
+					GUARD(CMP_OP(INS._arg3, l, r, tmp));
 					TARGET = tmp;
 					tmp.Null();
 					SQ_NEXT();
 				}
 				case OP_EXISTS: SQ_LABEL(OP_EXISTS) {
-					bool found = Get(STK(ins._arg1), STK(ins._arg2), tmp, GET_RAW | GET_NO_ERROR, NO_ROOT_FALLBACK);
+					bool found = Get(STK(INS._arg1), STK(INS._arg2), tmp, GET_RAW | GET_NO_ERROR, NO_ROOT_FALLBACK);
 					tmp.Null();
 					TARGET = found;
 					SQ_NEXT();
 				}
 				case OP_INSTANCEOF: SQ_LABEL(OP_INSTANCEOF) {
-					const SQObjectPtr &cls = STK(ins._arg1);
+					const SQObjectPtr &cls = STK(INS._arg1);
 					if(sq_type(cls) != OT_CLASS) {
 						Raise_Error("cannot apply instanceof between a %s and a %s", GetTypeName(cls),
-						            GetTypeName(STK(ins._arg2)));
-						goto exception_trap;
+						            GetTypeName(STK(INS._arg2)));
+						THROW();
 					}
-					const SQObjectPtr &o = STK(ins._arg2);
+					const SQObjectPtr &o = STK(INS._arg2);
 					TARGET = sq_type(o) == OT_INSTANCE && _instance(o)->InstanceOf(_class(cls));
 					SQ_NEXT();
 				}
 				case OP_AND: SQ_LABEL(OP_AND)
-					if(IsFalse(STK(ins._arg2))) {
-						TARGET = STK(ins._arg2);
-						_current_frame->_ip += ins._arg1;
+					if(IsFalse(STK(INS._arg2))) {
+						TARGET = STK(INS._arg2);
+						ip += INS._arg1;
 					}
 					SQ_NEXT();
 				case OP_OR: SQ_LABEL(OP_OR)
-					if(!IsFalse(STK(ins._arg2))) {
-						TARGET = STK(ins._arg2);
-						_current_frame->_ip += ins._arg1;
+					if(!IsFalse(STK(INS._arg2))) {
+						TARGET = STK(INS._arg2);
+						ip += INS._arg1;
 					}
 					SQ_NEXT();
 				case OP_NEG: SQ_LABEL(OP_NEG)
-					GUARD(NEG_OP(tmp, STK(ins._arg1)));
+					GUARD(NEG_OP(tmp, STK(INS._arg1)));
 					TARGET = tmp;
 					tmp.Null();
 					SQ_NEXT();
 				case OP_NOT: SQ_LABEL(OP_NOT)
-					TARGET = IsFalse(STK(ins._arg1));
+					TARGET = IsFalse(STK(INS._arg1));
 					SQ_NEXT();
 				case OP_BIT_NOT: SQ_LABEL(OP_BIT_NOT) {
-					const SQObjectPtr &o = STK(ins._arg1);
+					const SQObjectPtr &o = STK(INS._arg1);
 					if(sq_type(o) != OT_INTEGER) {
 						Raise_Error("attempt to perform a bitwise op on a %s", GetTypeName(o));
-						goto exception_trap;
+						THROW();
 					}
 					TARGET = SQInteger(~_integer(o));
 					SQ_NEXT();
 				}
 				case OP_CLOSURE: SQ_LABEL(OP_CLOSURE) {
 					SQFunctionProto *fp = _closure(_current_frame->_closure)->_function;
-					if(!CLOSURE_OP(tmp, _funcproto(fp->_functions[ins._arg1]))) {
-						goto exception_trap;
+					if(!CLOSURE_OP(tmp, _funcproto(fp->_functions[INS._arg1]))) {
+						THROW();
 					}
 					TARGET = tmp;
 					tmp.Null();
@@ -1243,39 +1417,42 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					SQGenerator *gen = ci->_generator;
 					if(!gen) {
 						Raise_Error("internal vm error, yield outside a generator");
-						goto exception_trap;
+						THROW();
 					}
-					bool hasval = ins._arg1 != NO_TARGET;
+					bool hasval = INS._arg1 != NO_TARGET;
 					if(hasval) {
-						_temp_reg = STK(ins._arg1);
+						_temp_reg = STK(INS._arg1);
 					}
-					if(!gen->Yield(this, ins._arg2)) {
-						goto exception_trap;
+					SAVE_IP();  // the generator keeps the frame as it is
+					if(!gen->Yield(this, INS._arg2)) {
+						THROW();
 					}
 					traps -= ci->_trap_count;
 					if(hasval) {
-						SQObjectPtr t(STK(ins._arg1));
-						STK(ins._arg1) = _temp_reg;
+						SQObjectPtr t(STK(INS._arg1));
+						STK(INS._arg1) = _temp_reg;
 						_temp_reg = t;
 					}
 					bool root;
 					BUDGET_OUT();
-					root = Return(ins._arg0, ins._arg1, _temp_reg);
+					SAVE_IP();
+					root = Return(INS._arg0, INS._arg1, _temp_reg);
 					BUDGET_IN();
 					if(root) {
 						outres = _temp_reg;
 						BUDGET_OUT();
 						return true;
 					}
+					LOAD_FRAME();
 					SQ_NEXT();
 				}
 				case OP_RESUME: SQ_LABEL(OP_RESUME) {
-					SQObjectPtr g(STK(ins._arg1));
+					SQObjectPtr g(STK(INS._arg1));
 					if(sq_type(g) != OT_GENERATOR) {
 						Raise_Error("trying to resume a '%s',only genenerator can be resumed", GetTypeName(g));
-						goto exception_trap;
+						THROW();
 					}
-					GUARD(_generator(g)->Resume(this, ins._arg0));
+					GUARD(_generator(g)->Resume(this, INS._arg0));
 					traps += _current_frame->_trap_count;
 					continue;
 				}
@@ -1284,41 +1461,42 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					// the frame storage.
 					SQInteger frame = _frame_count;
 					SQInteger jump = 0;
-					GUARD(FOREACH_OP(ins._arg0, ins._arg2, ins._arg1, jump));
+					GUARD(FOREACH_OP(INS._arg0, INS._arg2, INS._arg1, jump));
 					if(_frame_count > frame) {
 						// A generator was resumed: the loop goes on inside
 						// it, with its traps.
 						traps += _current_frame->_trap_count;
 					}
 					_frames[frame - 1]._ip += jump;
+					ip = _current_frame->_ip;
 					SQ_NEXT();
 				}
 				case OP_POST_FOREACH: SQ_LABEL(OP_POST_FOREACH) {
-					const SQObjectPtr &g = STK(ins._arg0);
+					const SQObjectPtr &g = STK(INS._arg0);
 					if(sq_type(g) == OT_GENERATOR && _generator(g)->_state == eDead) {
-						_current_frame->_ip += ins._arg1 - 1;
+						ip += INS._arg1 - 1;
 					}
 					SQ_NEXT();
 				}
 				case OP_CLONE: SQ_LABEL(OP_CLONE)
-					GUARD(Clone(STK(ins._arg1), tmp));
+					GUARD(Clone(STK(INS._arg1), tmp));
 					TARGET = tmp;
 					tmp.Null();
 					SQ_NEXT();
 				case OP_TYPEOF: SQ_LABEL(OP_TYPEOF)
-					GUARD(TypeOf(STK(ins._arg1), tmp));
+					GUARD(TypeOf(STK(INS._arg1), tmp));
 					TARGET = tmp;
 					tmp.Null();
 					SQ_NEXT();
 				case OP_PUSH_TRAP: SQ_LABEL(OP_PUSH_TRAP) {
-					_traps.push_back(SQExceptionTrap(_stack_base, _top, _current_frame->_ip + ins._arg1, ins._arg0));
+					_traps.push_back(SQExceptionTrap(_stack_base, _top, ip + INS._arg1, INS._arg0));
 					traps++;
 					_current_frame->_trap_count++;
 					SQ_NEXT();
 				}
 				case OP_POP_TRAP: SQ_LABEL(OP_POP_TRAP) {
 					// Only the frame's own traps can go.
-					SQInteger n = ins._arg0 < _current_frame->_trap_count ? ins._arg0 : _current_frame->_trap_count;
+					SQInteger n = INS._arg0 < _current_frame->_trap_count ? INS._arg0 : _current_frame->_trap_count;
 					for(SQInteger i = 0; i < n; i++) {
 						_traps.pop_back();
 					}
@@ -1327,15 +1505,15 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					SQ_NEXT();
 				}
 				case OP_THROW: SQ_LABEL(OP_THROW)
-					_last_error = STK(ins._arg0);
-					goto exception_trap;
+					_last_error = STK(INS._arg0);
+					THROW();
 				case OP_NEW_SLOT_ATTRS: SQ_LABEL(OP_NEW_SLOT_ATTRS) {
 					SQObjectPtr attrs;
-					if(ins._arg0 & SLOT_HAS_ATTRIBUTES) {
-						attrs = STK(ins._arg2 - 1);
+					if(INS._arg0 & SLOT_HAS_ATTRIBUTES) {
+						attrs = STK(INS._arg2 - 1);
 					}
-					GUARD(NewSlotA(STK(ins._arg1), STK(ins._arg2), STK(ins._arg3), attrs,
-					               (ins._arg0 & SLOT_IS_STATIC) != 0, false));
+					GUARD(NewSlotA(STK(INS._arg1), STK(INS._arg2), STK(INS._arg3), attrs,
+					               (INS._arg0 & SLOT_IS_STATIC) != 0, false));
 					continue;
 				}
 				case OP_GET_BASE: SQ_LABEL(OP_GET_BASE) {
@@ -1350,7 +1528,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 				}
 				case OP_CLOSE_OUTERS: SQ_LABEL(OP_CLOSE_OUTERS)
 					if(_open_outers) {
-						CloseOuters(_stack_base + ins._arg1);
+						CloseOuters(_stack_base + INS._arg1);
 					}
 					SQ_NEXT();
 				default: SQ_LABEL(OP_DEFAULT)
@@ -1411,8 +1589,13 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 	}
 #undef BUDGET_OUT
 #undef BUDGET_IN
+#undef SAVE_IP
+#undef LOAD_STACK
+#undef LOAD_FRAME
+#undef THROW
 #undef GUARD
 #undef STK
+#undef INS
 #undef TARGET
 #undef SQ_LABEL
 #undef SQ_NEXT
