@@ -640,6 +640,24 @@ bool call_with(HSQUIRRELVM v, const SQObjectPtr &func, const SQObjectPtr &self, 
 	return ok;
 }
 
+// Calls func(self, element) for the first `size` elements and stores each
+// result at the same index of `target`; a function that shrinks the array
+// never makes a read or a write go beyond it.
+bool map_elements(HSQUIRRELVM v, const SQObjectPtr &self, const SQObjectPtr &func, SQInteger size,
+                  const SQObjectPtr &target)
+{
+	SQObjectPtr elem;
+	for(SQInteger i = 0; i < size; i++) {
+		_array(self)->Get(i, elem);
+		SQObjectPtr r;
+		if(!call_with(v, func, self, &elem, 1, r)) {
+			return false;
+		}
+		_array(target)->Set(i, r);
+	}
+	return true;
+}
+
 SQInteger array_map(HSQUIRRELVM v)
 {
 	SQObjectPtr self(arg(v, 1)), func(arg(v, 2));
@@ -647,32 +665,13 @@ SQInteger array_map(HSQUIRRELVM v)
 	// On the stack, so that a collection run by the function keeps it.
 	SQObjectPtr res(SQArray::Create(_ss(v), size));
 	v->Push(res);
-	SQObjectPtr elem;
-	for(SQInteger i = 0; i < size; i++) {
-		_array(self)->Get(i, elem);
-		SQObjectPtr r;
-		if(!call_with(v, func, self, &elem, 1, r)) {
-			return SQ_ERROR;
-		}
-		_array(res)->Set(i, r);
-	}
-	return 1;
+	return map_elements(v, self, func, size, res) ? 1 : SQ_ERROR;
 }
 
 SQInteger array_apply(HSQUIRRELVM v)
 {
 	SQObjectPtr self(arg(v, 1)), func(arg(v, 2));
-	SQInteger size = _array(self)->Size();
-	SQObjectPtr elem;
-	for(SQInteger i = 0; i < size; i++) {
-		_array(self)->Get(i, elem);
-		SQObjectPtr r;
-		if(!call_with(v, func, self, &elem, 1, r)) {
-			return SQ_ERROR;
-		}
-		_array(self)->Set(i, r);
-	}
-	return 0;
+	return map_elements(v, self, func, _array(self)->Size(), self) ? 0 : SQ_ERROR;
 }
 
 SQInteger array_reduce(HSQUIRRELVM v)

@@ -108,6 +108,7 @@ private:
 	void Expression();
 	void InvokeFresh(void (SQCompiler::*f)());
 	void LogicalOrExp();
+	void ShortCircuitExp(SQInteger op_token, SQOpcode op, void (SQCompiler::*operand)(), void (SQCompiler::*self)());
 	void LogicalAndExp();
 	void BitwiseOrExp();
 	void BitwiseXorExp();
@@ -1039,23 +1040,26 @@ void SQCompiler::Expression()
 	expr = es;
 }
 
-void SQCompiler::LogicalOrExp()
+// `a || b` and `a && b`: the left operand's value is the result unless the
+// operator's jump falls through to the right operand, which recurses into
+// the same level (right associative, within the nesting limit).
+void SQCompiler::ShortCircuitExp(SQInteger op_token, SQOpcode op, void (SQCompiler::*operand)(),
+                                 void (SQCompiler::*self)())
 {
 	SQFuncState *fs = func_state;
-	LogicalAndExp();
-	if(token == TK_OR) {
+	(this->*operand)();
+	if(token == op_token) {
 		SQInteger first_exp = fs->PopTarget();
 		SQInteger trg = fs->PushTarget();
-		fs->AddInstruction(OP_OR, trg, 0, first_exp, 0);
+		fs->AddInstruction(op, trg, 0, first_exp, 0);
 		SQInteger jpos = fs->GetCurrentPos();
 		if(trg != first_exp) {
 			fs->AddInstruction(OP_MOVE, trg, first_exp);
 		}
 		Lex();
 		{
-			// The right operand recurses into this level.
 			NestingGuard guard(*this);
-			InvokeFresh(&SQCompiler::LogicalOrExp);
+			InvokeFresh(self);
 		}
 		fs->merge_allowed = false;
 		SQInteger second_exp = fs->PopTarget();
@@ -1068,32 +1072,14 @@ void SQCompiler::LogicalOrExp()
 	}
 }
 
+void SQCompiler::LogicalOrExp()
+{
+	ShortCircuitExp(TK_OR, OP_OR, &SQCompiler::LogicalAndExp, &SQCompiler::LogicalOrExp);
+}
+
 void SQCompiler::LogicalAndExp()
 {
-	SQFuncState *fs = func_state;
-	BitwiseOrExp();
-	if(token == TK_AND) {
-		SQInteger first_exp = fs->PopTarget();
-		SQInteger trg = fs->PushTarget();
-		fs->AddInstruction(OP_AND, trg, 0, first_exp, 0);
-		SQInteger jpos = fs->GetCurrentPos();
-		if(trg != first_exp) {
-			fs->AddInstruction(OP_MOVE, trg, first_exp);
-		}
-		Lex();
-		{
-			NestingGuard guard(*this);
-			InvokeFresh(&SQCompiler::LogicalAndExp);
-		}
-		fs->merge_allowed = false;
-		SQInteger second_exp = fs->PopTarget();
-		if(trg != second_exp) {
-			fs->AddInstruction(OP_MOVE, trg, second_exp);
-		}
-		fs->merge_allowed = false;
-		fs->SetIntructionParam(jpos, 1, fs->GetCurrentPos() - jpos);
-		expr.kind = EXPR_VALUE;
-	}
+	ShortCircuitExp(TK_AND, OP_AND, &SQCompiler::BitwiseOrExp, &SQCompiler::LogicalAndExp);
 }
 
 void SQCompiler::BIN_EXP(SQOpcode op, void (SQCompiler::*f)(), SQInteger a3)

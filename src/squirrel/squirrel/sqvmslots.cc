@@ -38,6 +38,37 @@ bool raw_entry(SQTable *t, const SQObjectPtr &name, SQObjectPtr &out)
 	return t && t->Get(name, out);
 }
 
+// Walks a delegate chain from the object's first delegate: `plain(t)` tries
+// the plain access at each delegate t; on the way the levels whose delegate
+// holds the metamethod `mmname` are noted, level 0 being the object itself.
+// FALLBACK_FOUND when a plain access succeeded, FALLBACK_FAILED when the
+// chain is too long (the error raised on `vm`), else FALLBACK_ABSENT with
+// the levels to try.
+template<class PLAIN>
+SQInteger walk_delegate_chain(SQVM *vm, const SQObjectPtr &obj, SQTable *first, const SQObjectPtr &mmname,
+                              sqvector<chain_level_t> &levels, PLAIN plain)
+{
+	SQObjectPtr mm;
+	if(raw_entry(first, mmname, mm)) {
+		levels.push_back(chain_level_t{ obj, mm });
+	}
+	SQInteger depth = 0;
+	for(SQTable *t = first; t; t = t->_delegate) {
+		// A chain may have grown past the limit from its far end.
+		if(++depth > SQ_MAX_DELEGATE_DEPTH) {
+			vm->Raise_Error("delegate chain too long");
+			return FALLBACK_FAILED;
+		}
+		if(plain(t)) {
+			return FALLBACK_FOUND;
+		}
+		if(raw_entry(t->_delegate, mmname, mm)) {
+			levels.push_back(chain_level_t{ SQObjectPtr(t), mm });
+		}
+	}
+	return FALLBACK_ABSENT;
+}
+
 } // namespace
 
 SQTable *SQVM::GetDefaultDelegate(const SQObject &o)
@@ -176,23 +207,10 @@ SQInteger SQVM::FallBackGet(const SQObjectPtr &self, const SQObjectPtr &key, SQO
 			// note the levels whose delegate has a "_get". Level 0 is the
 			// object itself, whose "_get" lives in its first delegate.
 			sqvector<chain_level_t> levels;
-			SQObjectPtr mm;
-			if(raw_entry(first, mmname, mm)) {
-				levels.push_back(chain_level_t{ obj, mm });
-			}
-			SQInteger depth = 0;
-			for(SQTable *t = first; t; t = t->_delegate) {
-				// A chain may have grown past the limit from its far end.
-				if(++depth > SQ_MAX_DELEGATE_DEPTH) {
-					Raise_Error("delegate chain too long");
-					return FALLBACK_FAILED;
-				}
-				if(t->Get(k, dest)) {
-					return FALLBACK_FOUND;
-				}
-				if(raw_entry(t->_delegate, mmname, mm)) {
-					levels.push_back(chain_level_t{ SQObjectPtr(t), mm });
-				}
+			const SQInteger walked = walk_delegate_chain(this, obj, first, mmname, levels,
+				[&](SQTable *t) { return t->Get(k, dest); });
+			if(walked != FALLBACK_ABSENT) {
+				return walked;
 			}
 			// The deepest delegate has no delegate of its own: its type's
 			// default delegate is consulted before any "_get".
@@ -302,22 +320,10 @@ SQInteger SQVM::FallBackSet(const SQObjectPtr &self, const SQObjectPtr &key, con
 			// plain write first, then the "_set" of each level from the
 			// deepest up.
 			sqvector<chain_level_t> levels;
-			SQObjectPtr mm;
-			if(raw_entry(first, mmname, mm)) {
-				levels.push_back(chain_level_t{ obj, mm });
-			}
-			SQInteger depth = 0;
-			for(SQTable *t = first; t; t = t->_delegate) {
-				if(++depth > SQ_MAX_DELEGATE_DEPTH) {
-					Raise_Error("delegate chain too long");
-					return FALLBACK_FAILED;
-				}
-				if(t->Set(k, v)) {
-					return FALLBACK_FOUND;
-				}
-				if(raw_entry(t->_delegate, mmname, mm)) {
-					levels.push_back(chain_level_t{ SQObjectPtr(t), mm });
-				}
+			const SQInteger walked = walk_delegate_chain(this, obj, first, mmname, levels,
+				[&](SQTable *t) { return t->Set(k, v); });
+			if(walked != FALLBACK_ABSENT) {
+				return walked;
 			}
 			for(SQUnsignedInteger i = levels.size(); i-- > 0;) {
 				SQObjectPtr lobj(levels[i].obj), lmm(levels[i].mm), out;
