@@ -6,12 +6,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <zlib.h>
 
 #include "../kelsys.h"
 #include "../kelversion.h"
 #include "../utils/kelthread.h"
 #include "../utils/log.h"
+#include "../utils/numparse.h"
 
 int loadsave_t::save_mode = loadsave_t::bzip2;
 int loadsave_t::autosave_mode = loadsave_t::zipped;
@@ -26,6 +28,9 @@ struct loadsave_t::file_handles_t
 	BZFILE *bzfp = nullptr;
 	int bse = BZ_RUN_OK;   // last libbz2 status
 	bool at_end = false;   // zlib end of data, as seen by the background reader
+	// Saving: the file actually written, renamed over the target by a clean
+	// close.
+	dr_file_replacer_t out;
 };
 
 namespace {
@@ -47,26 +52,6 @@ const int MAX_TEXT_INDENT = 64;
 bool is_digit(int c)
 {
 	return c >= '0' && c <= '9';
-}
-
-// The leading number of a text as atoi reads it, but wrapping in 32 bits
-// instead of overflowing.
-uint32 parse_number(const char *p)
-{
-	while(*p == ' ' || (*p >= '\t' && *p <= '\r')) {
-		p++;
-	}
-	bool negative = false;
-	if(*p == '-' || *p == '+') {
-		negative = *p == '-';
-		p++;
-	}
-	uint32 v = 0;
-	while(is_digit(*p)) {
-		v = v * 10 + (uint32)(*p - '0');
-		p++;
-	}
-	return negative ? 0u - v : v;
 }
 
 // Where to cut a text that is longer than `limit` bytes: at most `limit`
@@ -198,17 +183,17 @@ uint64 loadsave_t::int_version(const char *text, int * /*ignored*/, char *pak_bu
 	if(text == nullptr) {
 		return 0;
 	}
-	const uint32 major = parse_number(text);
+	const uint32 major = parse_wrapping_u32(text);
 	const char *dot = strchr(text, '.');
 	if(dot == nullptr || dot[1] == 0) {
 		return 0;
 	}
-	const uint32 minor = parse_number(dot + 1);
+	const uint32 minor = parse_wrapping_u32(dot + 1);
 	const char *dot2 = strchr(dot + 1, '.');
 	if(dot2 == nullptr || dot2[1] == 0) {
 		return 0;
 	}
-	const uint32 patch = parse_number(dot2 + 1);
+	const uint32 patch = parse_wrapping_u32(dot2 + 1);
 	uint32 v = major * 1000000u + minor * 1000u + patch;
 
 	uint32 branch = 0;
@@ -235,7 +220,7 @@ uint64 loadsave_t::int_version(const char *text, int * /*ignored*/, char *pak_bu
 		if(*p == '.') {
 			p++;
 			if(is_digit(*p)) {
-				branch = parse_number(p) & 0xFF;
+				branch = parse_wrapping_u32(p) & 0xFF;
 				while(is_digit(*p)) {
 					p++;
 				}
@@ -408,16 +393,23 @@ bool loadsave_t::wr_open(const char *filename_, int mode_, const char *pak_path,
 	short_read = false;
 	pushback_len = 0;
 
-	temp_name = std::string(filename_) + ".tmp";
+	const int desc = fd->out.open(filename_);
+	if(desc < 0) {
+		return false;
+	}
 	if(mode & zipped) {
-		fd->gzfp = gzopen(temp_name.c_str(), "wb");
+		fd->gzfp = gzdopen(desc, "wb");
 		if(fd->gzfp == nullptr) {
+			::close(desc);
+			fd->out.abandon();
 			return false;
 		}
 	}
 	else {
-		fd->fp = dr_fopen(temp_name.c_str(), "wb");
+		fd->fp = fdopen(desc, "wb");
 		if(fd->fp == nullptr) {
+			::close(desc);
+			fd->out.abandon();
 			return false;
 		}
 		if(mode & bzip2) {
@@ -429,7 +421,7 @@ bool loadsave_t::wr_open(const char *filename_, int mode_, const char *pak_path,
 				}
 				fclose(fd->fp);
 				fd->fp = nullptr;
-				remove(temp_name.c_str());
+				fd->out.abandon();
 				return false;
 			}
 		}
@@ -544,11 +536,10 @@ const char *loadsave_t::close()
 
 	if(saving) {
 		if(failed) {
-			remove(temp_name.c_str());
+			fd->out.abandon();
 		}
-		else if(rename(temp_name.c_str(), filename.c_str()) != 0) {
+		else if(fd->out.commit() != 0) {
 			fail(strerror(errno));
-			remove(temp_name.c_str());
 		}
 	}
 	else if(short_read) {

@@ -12,6 +12,7 @@
 #include "../kelsys_s2.h"
 #include "../utils/kelstring.h"
 #include "../utils/log.h"
+#include "../utils/numparse.h"
 
 namespace {
 
@@ -53,33 +54,10 @@ const char *skip_control_and_blanks(const char *text)
 }
 
 
-// strtol with base 0 and the result truncated to 32 bits.
+// The number as strtoll with base 0 reads it, truncated to 32 bits.
 sint32 read_int(const char *text)
 {
-	const locale_t loc = c_locale();
-	const long long v = loc ? strtoll_l(text, nullptr, 0, loc) : strtoll(text, nullptr, 0);
-	return (sint32)(uint32)(unsigned long long)v;
-}
-
-
-// atoi of the text from `p` to `end`: white space, a sign and decimal digits.
-// The value wraps modulo 2^32 instead of overflowing.
-sint32 span_atoi(const char *p, const char *end)
-{
-	while(p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) {
-		p++;
-	}
-	bool negative = false;
-	if(p < end && (*p == '-' || *p == '+')) {
-		negative = *p == '-';
-		p++;
-	}
-	uint32 v = 0;
-	while(p < end && is_digit(*p)) {
-		v = v * 10u + (uint32)(*p - '0');
-		p++;
-	}
-	return (sint32)(negative ? 0u - v : v);
+	return (sint32)(uint32)(uint64)parse_saturating(text, INT64_MIN, INT64_MAX, nullptr, 0);
 }
 
 
@@ -263,25 +241,20 @@ public:
 		for(int i = 0; i < len;) {
 			const char c = t[i];
 			if(is_digit(c)) {
-				uint32 v = 0;
-				while(i < len && is_digit(t[i])) {
-					v = v * 10u + (uint32)(t[i] - '0');
-					i++;
-				}
+				const char *stop;
+				const uint32 v = parse_wrapping_u32(t + i, t + len, &stop);
+				i = (int)(stop - t);
 				operand((sint32)v);
 			}
 			else if(c == '$') {
 				i++;
-				int n = 0;
-				bool any = false;
-				while(i < len && is_digit(t[i])) {
-					if(n < MAX_PARAMS) {
-						n = n * 10 + (t[i] - '0');
-					}
-					any = true;
-					i++;
+				sint64 n = -1;
+				if(i < len && is_digit(t[i])) {
+					const char *stop;
+					n = parse_saturating(t + i, 0, MAX_PARAMS, &stop, 10, t + len);
+					i = (int)(stop - t);
 				}
-				operand(any && n < param_count ? params[n] : 0);
+				operand(n >= 0 && n < param_count ? params[n] : 0);
 			}
 			else if(is_operator(c)) {
 				if(expect) {
@@ -475,7 +448,7 @@ void line_expander_t::parse_parameter(param_t &pa, const char *key)
 
 	// numbers: the first, then for each separator "," one more number or "-"
 	// the numbers up to the next; a "-" that begins a number is its sign
-	pa.values[pa.count++] = span_atoi(s, e);
+	pa.values[pa.count++] = (sint32)parse_wrapping_u32(s, e);
 	for(const char *p = s + 1; p < e;) {
 		if(*p != ',' && *p != '-') {
 			p++;
@@ -490,7 +463,7 @@ void line_expander_t::parse_parameter(param_t &pa, const char *key)
 		while(token_end < e && *token_end != ',' && *token_end != '-') {
 			token_end++;
 		}
-		const sint32 v = span_atoi(token, token_end);
+		const sint32 v = (sint32)parse_wrapping_u32(token, token_end);
 		if(separator == ',') {
 			if(pa.count < MAX_PARAM_VALUES) {
 				pa.values[pa.count++] = v;
@@ -911,25 +884,6 @@ const scr_size &tabfileobj_t::get_scr_size(const char *key, scr_size def)
 }
 
 
-namespace {
-
-int hex_digit(char c)
-{
-	if(c >= '0' && c <= '9') {
-		return c - '0';
-	}
-	if(c >= 'a' && c <= 'f') {
-		return c - 'a' + 10;
-	}
-	if(c >= 'A' && c <= 'F') {
-		return c - 'A' + 10;
-	}
-	return -1;
-}
-
-}
-
-
 system_color_t tabfileobj_t::get_color(const char *key, system_color_t def, uint32 *rgb)
 {
 	const char *value = find(key);
@@ -941,7 +895,7 @@ system_color_t tabfileobj_t::get_color(const char *key, system_color_t def, uint
 		uint32 color = 0;
 		int i = 1;
 		for(; i <= 6; i++) {
-			const int d = hex_digit(value[i]);
+			const int d = hex_digit_value(value[i]);
 			if(d < 0) {
 				break;
 			}

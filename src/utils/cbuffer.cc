@@ -5,6 +5,7 @@
 
 #include "../kelmem.h"
 #include "kelstring.h"
+#include "numparse.h"
 
 namespace {
 
@@ -33,14 +34,10 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // Reads a run of digits, saturating instead of overflowing.
 long read_number(const char *&p)
 {
-	long value = 0;
-	while(is_digit(*p)) {
-		if(value < 1000000) {
-			value = value * 10 + (*p - '0');
-		}
-		p++;
+	if(!is_digit(*p)) {
+		return 0;
 	}
-	return value;
+	return (long)parse_saturating(p, 0, 1000000, &p);
 }
 
 // One conversion of a printf format, parsed as the C library parses it, so

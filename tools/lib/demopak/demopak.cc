@@ -8,6 +8,7 @@
 
 #include "gui.h"
 #include "iso.h"
+#include "kelsys.h"
 #include "objects.h"
 #include "pakwriter/building_nodes.h"
 #include "pakwriter/crossing_sign_vehicle_nodes.h"
@@ -1031,18 +1032,9 @@ bool make_folder(const std::string &path, std::string &error)
 
 bool write_text(const std::string &path, const std::string &text, std::string &error)
 {
-	// written beside the target and renamed over it, so that a failed run
-	// leaves no half-written file
-	const std::string tmp = path + ".tmp";
-	FILE *f = fopen(tmp.c_str(), "wb");
-	if(f == nullptr) {
+	// a failed run leaves no half-written file
+	if(dr_replace_file(path.c_str(), text.data(), text.size()) != 0) {
 		error = "cannot write " + path + ": " + strerror(errno);
-		return false;
-	}
-	const bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
-	if(fclose(f) != 0 || !ok || rename(tmp.c_str(), path.c_str()) != 0) {
-		error = "cannot write " + path + ": " + strerror(errno);
-		remove(tmp.c_str());
 		return false;
 	}
 	return true;
@@ -1075,16 +1067,9 @@ bool write_demo_pakset(const std::string &folder, std::string &error)
 	}
 	for(const demo_pak_file_t &file : demo_pak_files()) {
 		const std::string path = base + "/" + file.name;
-		const std::string tmp = path + ".tmp";
 		std::string why;
-		if(!pak_writer_t::write_file(tmp, file.root, pak_writer_t::NEWEST_VERSION, &why)) {
+		if(!pak_writer_t::write_file(path, file.root, pak_writer_t::NEWEST_VERSION, &why)) {
 			error = "cannot write " + path + ": " + why;
-			remove(tmp.c_str());
-			return false;
-		}
-		if(rename(tmp.c_str(), path.c_str()) != 0) {
-			error = "cannot write " + path + ": " + strerror(errno);
-			remove(tmp.c_str());
 			return false;
 		}
 	}
