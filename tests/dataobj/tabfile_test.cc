@@ -362,6 +362,10 @@ TEST_F(TabfileTest, IntegerGetters)
 		{ "-2.5", -2, -2 },
 		{ "99999999999", 1215752191, 99999999999ll },
 		{ "4294967297", 1, 4294967297ll },
+		// beyond 64 bits the integer is held at the end before truncating
+		{ "99999999999999999999", -1, INT64_MAX },
+		{ "-99999999999999999999", 0, INT64_MIN },
+		{ "0x1FFFFFFFFFFFFFFFF", -1, INT64_MAX },
 		{ "1e30", 1, INT64_MAX },
 		{ "-1e30", -1, INT64_MIN },
 		{ "nan", 0, 0 },
