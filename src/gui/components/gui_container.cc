@@ -190,9 +190,12 @@ bool gui_container_t::pointer_event(const event_t *ev, gui_component_t *&new_foc
 	const int x = ev->ev_class == EV_MOVE ? ev->mx : ev->cx;
 	const int y = ev->ev_class == EV_MOVE ? ev->my : ev->cy;
 
-	if(gui_component_t *child = focused_child) {
-		event_t ev2 = translated(*ev, child);
-		if(child->infowin_event(&ev2)) {
+	// the focused child is asked first, and only once, even if it moves
+	// the focus meanwhile
+	gui_component_t *const asked = focused_child;
+	if(asked != nullptr) {
+		event_t ev2 = translated(*ev, asked);
+		if(asked->infowin_event(&ev2)) {
 			return true;
 		}
 	}
@@ -202,7 +205,7 @@ bool gui_container_t::pointer_event(const event_t *ev, gui_component_t *&new_foc
 			if(list_changed) {
 				break;
 			}
-			if(c != focused_child) {
+			if(c != asked) {
 				c->infowin_event(ev);
 			}
 		}
@@ -213,7 +216,7 @@ bool gui_container_t::pointer_event(const event_t *ev, gui_component_t *&new_foc
 	// lie from top to bottom on the screen
 	slist_tpl<gui_component_t *> hits;
 	for(gui_component_t *c : children) {
-		if(c != focused_child && c->is_visible() && c->getroffen(x, y)) {
+		if(c != asked && c->is_visible() && c->getroffen(x, y)) {
 			hits.insert(c);
 		}
 	}
