@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "dataobj/environment.h"
+#include "descriptor/reader/image_reader.h"
 #include "display/clip.h"
 #include "display/kelgraph.h"
 #include "display/kelgraph_colors.h"
@@ -266,6 +267,8 @@ protected:
 		ASSERT_TRUE(open_display(320, 200));
 		display_set_clip_wh(0, 0, 320, 200);
 		skinverwaltung_t::reset();
+		// images of earlier tests went with their display
+		image_reader_t::forget_shared_images();
 		ASSERT_TRUE(gui_theme_t::themes_init((std::string(KEL_BINARY_DIR) + "/themes/themes.tab").c_str(), false));
 	}
 

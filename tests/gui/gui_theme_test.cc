@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "dataobj/environment.h"
+#include "descriptor/reader/image_reader.h"
 #include "descriptor/skin_desc.h"
 #include "display/kelgraph_colors.h"
 #include "display/kelgraph_text.h"
@@ -96,6 +97,7 @@ protected:
 	void SetUp() override
 	{
 		skinverwaltung_t::reset();
+		image_reader_t::forget_shared_images();
 		saved_th = large_font_total_height;
 		saved_iconsize = env_t::iconsize;
 		saved_theme = env_t::default_theme.c_str() ? env_t::default_theme.c_str() : "";
