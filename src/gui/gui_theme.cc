@@ -118,6 +118,38 @@ void clear_triple(image_id (&imgs)[3])
 	}
 }
 
+void default_sizes()
+{
+	const sint16 th = large_font_total_height;
+	gui_theme_t::gui_button_size = scr_size(92, 14);
+	gui_theme_t::gui_color_button_size = scr_size(92, 16);
+	gui_theme_t::gui_button_text_offset = scr_coord(0, 0);
+	gui_theme_t::gui_color_button_text_offset = scr_coord(0, 0);
+	gui_theme_t::gui_divider_size = scr_size(92, 8);
+	gui_theme_t::gui_checkbox_size = scr_size(10, 10);
+	gui_theme_t::gui_pos_button_size = scr_size(14, th);
+	gui_theme_t::gui_arrow_left_size = scr_size(14, 14);
+	gui_theme_t::gui_arrow_right_size = scr_size(14, 14);
+	gui_theme_t::gui_arrow_up_size = scr_size(14, 14);
+	gui_theme_t::gui_arrow_down_size = scr_size(14, 14);
+	gui_theme_t::gui_scrollbar_size = scr_size(14, 14);
+	gui_theme_t::gui_min_scrollbar_size = scr_size(3, 3);
+	gui_theme_t::gui_label_size = scr_size(92, th);
+	gui_theme_t::gui_edit_size = scr_size(92, (sint16)(th + 2 > 14 ? th + 2 : 14));
+	gui_theme_t::gui_gadget_size = scr_size(16, 16);
+	gui_theme_t::gui_indicator_size = scr_size(20, 4);
+	gui_theme_t::gui_focus_offset = scr_coord(1, 1);
+
+	gui_theme_t::gui_titlebar_height = 16;
+	gui_theme_t::gui_frame_left = 10;
+	gui_theme_t::gui_frame_top = 10;
+	gui_theme_t::gui_frame_right = 10;
+	gui_theme_t::gui_frame_bottom = 10;
+	gui_theme_t::gui_hspace = 4;
+	gui_theme_t::gui_vspace = 4;
+	gui_theme_t::gui_drop_shadows = false;
+}
+
 // Until a skin pak is read, nothing is drawn from images, and the sizes
 // are the built-in ones.
 struct theme_start_t
@@ -139,7 +171,9 @@ struct theme_start_t
 		clear_triple(gui_theme_t::arrow_button_down_img);
 		clear_triple(gui_theme_t::check_button_img);
 		clear_triple(gui_theme_t::pos_button_img);
-		gui_theme_t::init_gui_defaults();
+		// The colours come from the renderer's colour map, which another
+		// file fills at start: they are set when a theme is read.
+		default_sizes();
 	}
 } theme_start;
 
@@ -223,37 +257,9 @@ void gui_theme_t::init_size_from_image(const image_t *image, scr_size &k)
 
 void gui_theme_t::init_gui_defaults()
 {
-	const sint16 th = large_font_total_height;
+	default_sizes();
+
 	const system_color_t *c = specialcolormap_all_day;
-
-	gui_button_size = scr_size(92, 14);
-	gui_color_button_size = scr_size(92, 16);
-	gui_button_text_offset = scr_coord(0, 0);
-	gui_color_button_text_offset = scr_coord(0, 0);
-	gui_divider_size = scr_size(92, 8);
-	gui_checkbox_size = scr_size(10, 10);
-	gui_pos_button_size = scr_size(14, th);
-	gui_arrow_left_size = scr_size(14, 14);
-	gui_arrow_right_size = scr_size(14, 14);
-	gui_arrow_up_size = scr_size(14, 14);
-	gui_arrow_down_size = scr_size(14, 14);
-	gui_scrollbar_size = scr_size(14, 14);
-	gui_min_scrollbar_size = scr_size(3, 3);
-	gui_label_size = scr_size(92, th);
-	gui_edit_size = scr_size(92, at_least(14, th + 2));
-	gui_gadget_size = scr_size(16, 16);
-	gui_indicator_size = scr_size(20, 4);
-	gui_focus_offset = scr_coord(1, 1);
-
-	gui_titlebar_height = 16;
-	gui_frame_left = 10;
-	gui_frame_top = 10;
-	gui_frame_right = 10;
-	gui_frame_bottom = 10;
-	gui_hspace = 4;
-	gui_vspace = 4;
-	gui_drop_shadows = false;
-
 	gui_color_text = c[240];
 	gui_color_text_shadow = c[240];
 	gui_color_text_plus = c[240];

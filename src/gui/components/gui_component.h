@@ -6,6 +6,8 @@
 // offset and takes events whose positions are relative to its own position.
 // Main thread only.
 
+#include <concepts>
+
 #include "../../display/scr_coord.h"
 #include "../../keltypes.h"
 
@@ -20,7 +22,8 @@ union value_t
 	const void *p;
 
 	value_t() : i(0) {}
-	value_t(sint64 v) : i(v) {}
+	// any integer (a literal 0 included) is the integer form
+	template<std::integral T> value_t(T v) : i((sint64)v) {}
 	value_t(const void *v) : i(0) { p = v; }
 };
 

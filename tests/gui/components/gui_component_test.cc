@@ -133,7 +133,7 @@ TEST(gui_component, listeners_are_asked_newest_first_until_one_handles_the_actio
 	r.attach_listener(&second);
 	r.attach_listener(&third);
 
-	r.notify_listeners(value_t((sint64)-7));
+	r.notify_listeners(-7);
 	EXPECT_EQ(journal, (std::vector<std::string>{ "third", "second" }));
 	EXPECT_EQ(third.seen, -7);
 	EXPECT_EQ(first.seen, -1);
@@ -141,6 +141,8 @@ TEST(gui_component, listeners_are_asked_newest_first_until_one_handles_the_actio
 	int target = 0;
 	const value_t pointer(&target);
 	EXPECT_EQ(pointer.p, &target);
+	EXPECT_EQ(value_t(0).i, 0);
+	EXPECT_EQ(value_t((uint32)0xFFFFFFFFu).i, 0xFFFFFFFFll);
 }
 
 
