@@ -1,14 +1,13 @@
 #include "brueckenbauer.h"
 
 #include "../descriptor/bridge_desc.h"
-#include "../tpl/hashtable_tpl.h"
 #include "../descriptor/desc_registry.h"
 
 namespace {
 
-stringhashtable_tpl<const bridge_desc_t *> &desc_table()
+desc_registry_t<const bridge_desc_t> &desc_table()
 {
-	static stringhashtable_tpl<const bridge_desc_t *> table;
+	static desc_registry_t<const bridge_desc_t> table("bridge");
 	return table;
 }
 
@@ -17,13 +16,13 @@ stringhashtable_tpl<const bridge_desc_t *> &desc_table()
 
 void bridge_builder_t::register_desc(bridge_desc_t *desc)
 {
-	enter_named_desc(desc_table(), desc, "bridge");
+	desc_table().enter(desc);
 }
 
 
 const bridge_desc_t *bridge_builder_t::get_desc(const char *name)
 {
-	return name ? desc_table().get(name) : nullptr;
+	return desc_table().get(name);
 }
 
 
@@ -35,5 +34,5 @@ const bridge_desc_t *bridge_builder_t::find_bridge(waytype_t wtyp, sint32 min_sp
 
 void bridge_builder_t::reset()
 {
-	desc_table().clear();
+	desc_table().reset();
 }

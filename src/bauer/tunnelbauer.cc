@@ -1,14 +1,13 @@
 #include "tunnelbauer.h"
 
 #include "../descriptor/tunnel_desc.h"
-#include "../tpl/hashtable_tpl.h"
 #include "../descriptor/desc_registry.h"
 
 namespace {
 
-stringhashtable_tpl<tunnel_desc_t *> &tunnel_by_name()
+desc_registry_t<tunnel_desc_t> &tunnel_by_name()
 {
-	static stringhashtable_tpl<tunnel_desc_t *> table;
+	static desc_registry_t<tunnel_desc_t> table("tunnel");
 	return table;
 }
 
@@ -17,13 +16,14 @@ stringhashtable_tpl<tunnel_desc_t *> &tunnel_by_name()
 
 bool tunnel_builder_t::register_desc(tunnel_desc_t *desc)
 {
-	return enter_named_desc(tunnel_by_name(), desc, "tunnel");
+	tunnel_by_name().enter(desc);
+	return true;
 }
 
 
 const tunnel_desc_t *tunnel_builder_t::get_desc(const char *name)
 {
-	return name ? tunnel_by_name().get(name) : nullptr;
+	return tunnel_by_name().get(name);
 }
 
 
@@ -35,5 +35,5 @@ const tunnel_desc_t *tunnel_builder_t::get_tunnel_desc(waytype_t wtyp, sint32 mi
 
 void tunnel_builder_t::reset()
 {
-	tunnel_by_name().clear();
+	tunnel_by_name().reset();
 }

@@ -9,17 +9,15 @@
 #include "../boden/wege/strasse.h"
 #include "../descriptor/desc_registry.h"
 #include "../descriptor/way_desc.h"
-#include "../tpl/hashtable_tpl.h"
 #include "../utils/log.h"
 
 const way_desc_t *way_builder_t::leitung_desc = nullptr;
 
 namespace {
 
-// Keyed by the descriptors' own names, which live as long as they do.
-stringhashtable_tpl<way_desc_t *> &desc_table()
+desc_registry_t<way_desc_t> &desc_table()
 {
-	static stringhashtable_tpl<way_desc_t *> table;
+	static desc_registry_t<way_desc_t> table("way");
 	return table;
 }
 
@@ -28,7 +26,7 @@ stringhashtable_tpl<way_desc_t *> &desc_table()
 
 bool way_builder_t::register_desc(way_desc_t *desc)
 {
-	enter_named_desc(desc_table(), desc, "way");
+	desc_table().enter(desc);
 	return true;
 }
 
@@ -42,7 +40,7 @@ bool way_builder_t::has_build_icon(const way_desc_t *desc)
 
 const way_desc_t *way_builder_t::get_desc(const char *name, uint16 time)
 {
-	const way_desc_t *desc = name ? desc_table().get(name) : nullptr;
+	const way_desc_t *desc = desc_table().get(name);
 	if(desc && time != 0 && !desc->is_available(time)) {
 		return nullptr;
 	}
@@ -156,7 +154,7 @@ bool way_builder_t::successfully_loaded()
 
 void way_builder_t::reset()
 {
-	desc_table().clear();
+	desc_table().reset();
 	strasse_t::default_strasse = nullptr;
 	schiene_t::default_schiene = nullptr;
 	monorail_t::default_monorail = nullptr;

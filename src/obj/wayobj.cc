@@ -2,16 +2,15 @@
 
 #include "../descriptor/desc_registry.h"
 #include "../descriptor/way_obj_desc.h"
-#include "../tpl/hashtable_tpl.h"
 #include "../utils/log.h"
 
 const way_obj_desc_t *wayobj_t::default_oberleitung = nullptr;
 
 namespace {
 
-stringhashtable_tpl<way_obj_desc_t *> &table()
+desc_registry_t<way_obj_desc_t> &table()
 {
-	static stringhashtable_tpl<way_obj_desc_t *> t;
+	static desc_registry_t<way_obj_desc_t> t("wayobj");
 	return t;
 }
 
@@ -20,7 +19,7 @@ stringhashtable_tpl<way_obj_desc_t *> &table()
 
 bool wayobj_t::register_desc(way_obj_desc_t *desc)
 {
-	enter_named_desc(table(), desc, "wayobj");
+	table().enter(desc);
 	const char *name = desc->get_name();
 	dbg->message("wayobj_t::register_desc()", "%s", name ? name : "");
 	return true;
@@ -59,12 +58,12 @@ const way_obj_desc_t *wayobj_t::get_overhead_line(waytype_t wtyp, uint16 time)
 
 const way_obj_desc_t *wayobj_t::find_desc(const char *name)
 {
-	return name ? table().get(name) : nullptr;
+	return table().get(name);
 }
 
 
 void wayobj_t::reset()
 {
-	table().clear();
+	table().reset();
 	default_oberleitung = nullptr;
 }
