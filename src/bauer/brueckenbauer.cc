@@ -5,34 +5,30 @@
 
 namespace {
 
-desc_registry_t<const bridge_desc_t> &desc_table()
-{
-	static desc_registry_t<const bridge_desc_t> table("bridge");
-	return table;
-}
+desc_registry_t<const bridge_desc_t> desc_table("bridge");
 
 } // namespace
 
 
 void bridge_builder_t::register_desc(bridge_desc_t *desc)
 {
-	desc_table().enter(desc);
+	desc_table.enter(desc);
 }
 
 
 const bridge_desc_t *bridge_builder_t::get_desc(const char *name)
 {
-	return desc_table().get(name);
+	return desc_table.get(name);
 }
 
 
 const bridge_desc_t *bridge_builder_t::find_bridge(waytype_t wtyp, sint32 min_speed, uint16 time)
 {
-	return choose_desc_for_speed<bridge_desc_t>(desc_table(), wtyp, min_speed, time);
+	return choose_desc_for_speed<bridge_desc_t>(desc_table, wtyp, min_speed, time);
 }
 
 
 void bridge_builder_t::reset()
 {
-	desc_table().reset();
+	desc_table.reset();
 }

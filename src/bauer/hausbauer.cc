@@ -20,11 +20,7 @@ namespace {
 
 const char *const ELEVATED_FOUNDATION = "MonorailGround";
 
-desc_registry_t<const building_desc_t> &desc_table()
-{
-	static desc_registry_t<const building_desc_t> table("building");
-	return table;
-}
+desc_registry_t<const building_desc_t> desc_table("building");
 
 hausbauer_t::building_list_t city_residential;
 hausbauer_t::building_list_t city_commercial;
@@ -151,15 +147,15 @@ bool hausbauer_t::register_desc(building_desc_t *desc)
 		dbg->message("register_desc()", "Notice: obj %s already defined", ELEVATED_FOUNDATION);
 	}
 
-	const building_desc_t *old = desc_table().get(name);
+	const building_desc_t *old = desc_table.get(name);
 	if(old && old->get_type() == building_desc_t::factory && desc->get_type() != building_desc_t::factory) {
-		dbg->doubled(desc_table().get_kind(), name);
+		dbg->doubled(desc_table.get_kind(), name);
 		dbg->error("hausbauer_t::register_desc()", "Object %s could not be registered since it would overlay an existing factory building!",
 			name ? name : "");
 		delete desc;
 		return false;
 	}
-	desc_table().enter(desc);
+	desc_table.enter(desc);
 	if(old && elevated_foundation_desc == old) {
 		elevated_foundation_desc = nullptr;
 	}
@@ -189,7 +185,7 @@ bool hausbauer_t::successfully_loaded()
 	city_commercial.clear();
 	city_industry.clear();
 
-	for(const auto &entry : desc_table()) {
+	for(const auto &entry : desc_table) {
 		const building_desc_t *desc = entry.value;
 		switch(desc->get_type()) {
 			case building_desc_t::attraction_land: attractions_land.insert_ordered(desc, less_by_level); break;
@@ -238,13 +234,13 @@ void hausbauer_t::new_world()
 
 const building_desc_t *hausbauer_t::get_desc(const char *name)
 {
-	return desc_table().get(name);
+	return desc_table.get(name);
 }
 
 
 const building_tile_desc_t *hausbauer_t::find_tile(const char *name, int idx)
 {
-	const building_desc_t *desc = desc_table().get(name);
+	const building_desc_t *desc = desc_table.get(name);
 	if(desc == nullptr) {
 		return nullptr;
 	}
@@ -382,7 +378,7 @@ const building_desc_t *hausbauer_t::get_headquarters(int level, uint16 time)
 
 void hausbauer_t::reset()
 {
-	desc_table().reset();
+	desc_table.reset();
 	attractions_land.clear();
 	attractions_city.clear();
 	townhalls.clear();
