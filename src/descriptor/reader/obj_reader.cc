@@ -114,6 +114,17 @@ struct obj_reader_t::pak_file_t
 		return true;
 	}
 
+	// Passes over `n` bytes that lie within the file. Short runs are read
+	// and dropped, which keeps the stream's buffer; longer ones are sought.
+	bool skip(uint64 n)
+	{
+		uint8 scratch[4096];
+		if(n <= sizeof(scratch)) {
+			return n <= left() && read(scratch, (uint32)n);
+		}
+		return seek_to(pos + n);
+	}
+
 	// Reads `n` bytes at the read position; false when the file ends first.
 	bool read(uint8 *into, uint32 n)
 	{
@@ -428,7 +439,7 @@ bool obj_reader_t::read_nodes(pak_file_t &file, obj_desc_t *&slot, int depth)
 		file.pos += node.size;
 		desc = reader->read_node(payload, node);
 	}
-	else if(!file.seek_to(file.pos + node.size)) {
+	else if(!file.skip(node.size)) {
 		return false;
 	}
 
@@ -498,7 +509,7 @@ bool obj_reader_t::skip_nodes(pak_file_t &file)
 			dbg->error("obj_reader_t::skip_nodes()", "a skipped node in '%s' reaches beyond the end of the file; the rest of the file is ignored", file.name);
 			return false;
 		}
-		if(!file.seek_to(file.pos + node.size)) {
+		if(!file.skip(node.size)) {
 			return false;
 		}
 	}
