@@ -1,8 +1,6 @@
 #include "bridge_reader.h"
 
 #include "../../bauer/brueckenbauer.h"
-#include "../../network/checksum.h"
-#include "../../network/pakset_info.h"
 #include "../../utils/log.h"
 #include "../bridge_desc.h"
 #include "node_payload.h"

@@ -3,8 +3,6 @@
 #include <cstring>
 
 #include "../../bauer/hausbauer.h"
-#include "../../network/checksum.h"
-#include "../../network/pakset_info.h"
 #include "../../utils/log.h"
 #include "../building_desc.h"
 #include "node_payload.h"

@@ -1,7 +1,5 @@
 #include "citycar_reader.h"
 
-#include "../../network/checksum.h"
-#include "../../network/pakset_info.h"
 #include "../../utils/log.h"
 #include "../../vehicle/private_car.h"
 #include "../citycar_desc.h"

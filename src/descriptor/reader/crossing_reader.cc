@@ -1,8 +1,6 @@
 #include "crossing_reader.h"
 
 #include "../../dataobj/crossing_logic.h"
-#include "../../network/checksum.h"
-#include "../../network/pakset_info.h"
 #include "../../utils/log.h"
 #include "../crossing_desc.h"
 #include "node_payload.h"

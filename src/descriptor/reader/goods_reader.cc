@@ -1,8 +1,6 @@
 #include "goods_reader.h"
 
 #include "../../bauer/goods_manager.h"
-#include "../../network/checksum.h"
-#include "../../network/pakset_info.h"
 #include "../../utils/log.h"
 #include "../goods_desc.h"
 #include "node_payload.h"

@@ -1,7 +1,5 @@
 #include "groundobj_reader.h"
 
-#include "../../network/checksum.h"
-#include "../../network/pakset_info.h"
 #include "../../obj/groundobj.h"
 #include "../../utils/log.h"
 #include "../../vehicle/movingobj.h"

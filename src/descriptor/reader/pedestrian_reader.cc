@@ -1,7 +1,5 @@
 #include "pedestrian_reader.h"
 
-#include "../../network/checksum.h"
-#include "../../network/pakset_info.h"
 #include "../../utils/log.h"
 #include "../../vehicle/pedestrian.h"
 #include "../pedestrian_desc.h"

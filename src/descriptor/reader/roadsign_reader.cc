@@ -1,7 +1,5 @@
 #include "roadsign_reader.h"
 
-#include "../../network/checksum.h"
-#include "../../network/pakset_info.h"
 #include "../../obj/roadsign.h"
 #include "../../utils/log.h"
 #include "../roadsign_desc.h"

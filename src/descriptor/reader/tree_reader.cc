@@ -1,7 +1,5 @@
 #include "tree_reader.h"
 
-#include "../../network/checksum.h"
-#include "../../network/pakset_info.h"
 #include "../../obj/baum.h"
 #include "../../utils/log.h"
 #include "../tree_desc.h"

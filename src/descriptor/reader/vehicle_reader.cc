@@ -1,8 +1,6 @@
 #include "vehicle_reader.h"
 
 #include "../../bauer/vehikelbauer.h"
-#include "../../network/checksum.h"
-#include "../../network/pakset_info.h"
 #include "../../utils/log.h"
 #include "../vehicle_desc.h"
 #include "node_payload.h"

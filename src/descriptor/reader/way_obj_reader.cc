@@ -1,7 +1,5 @@
 #include "way_obj_reader.h"
 
-#include "../../network/checksum.h"
-#include "../../network/pakset_info.h"
 #include "../../obj/wayobj.h"
 #include "../../utils/log.h"
 #include "../way_obj_desc.h"

@@ -1,8 +1,6 @@
 #include "way_reader.h"
 
 #include "../../bauer/wegbauer.h"
-#include "../../network/checksum.h"
-#include "../../network/pakset_info.h"
 #include "../../utils/log.h"
 #include "../way_desc.h"
 #include "node_payload.h"
