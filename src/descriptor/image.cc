@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "../display/kelgraph_images.h"
 #include "../kelmem.h"
 
 
@@ -129,4 +130,13 @@ image_t *image_t::copy_flipvertical() const
 image_t *image_t::copy_fliphorizontal() const
 {
 	return transformed(*this, transform_t::flip_h);
+}
+
+
+void register_image(image_t *image)
+{
+	if(image) {
+		image->imageid = register_image_data(image->get_data(), image->len, image->x, image->y, image->w, image->h,
+			image->zoomable != 0);
+	}
 }

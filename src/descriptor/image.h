@@ -69,4 +69,10 @@ private:
 	uint16 *data;
 };
 
+// Registers the image's data with the renderer (register_image_data) and
+// writes the number it gets into `imageid`: NO_IMAGE for an image without
+// data or rows or with data that breaks the format, which the renderer
+// refuses with a warning. Null is ignored.
+void register_image(image_t *image);
+
 #endif

@@ -11,21 +11,13 @@
 // of the company whose images are being drawn.
 
 #include "../keltypes.h"
+#include "../utils/palette.h"
 
-// Number of colours of the special palette: 28 ramps of 8 shades.
-const int SPECIAL_COLOR_COUNT = 224;
-// Number of light colours (pixel words 0x8010 to 0x801E).
-const int LIGHT_COUNT = 15;
 // Entries of the pixel-word maps: every word of a normal run, 0 to 0x801F.
 const int RGBMAP_SIZE = 0x8020;
 // Colour numbers of translucent pixels: 0-15 company shades, 16-30 lights,
 // 31-1054 the 1024 colour codes; the table has room for 1056.
 const int TRANSPARENT_MAP_SIZE = 1056;
-
-// The 15 light colours by day and by night, as 0xRRGGBB. The main
-// configuration file may replace them before the renderer starts.
-extern uint32 display_day_lights[LIGHT_COUNT];
-extern uint32 display_night_lights[LIGHT_COUNT];
 
 // Pak word -> screen colour at the current night level, with the colours of
 // the company last activated for the map.
@@ -54,10 +46,6 @@ extern uint8 transparent_map_day_night_rgb[TRANSPARENT_MAP_SIZE * 4];
 // For every company slot the start indices into the special palette of its
 // first and second colour range, 8 shades each.
 extern uint8 player_offsets[MAX_PLAYER_COUNT][2];
-
-// The 24-bit value 0xRRGGBB of an indexed colour: 0-223 the special palette,
-// 224-238 the day light colours, every other index 0.
-uint32 get_color_rgb(uint8 index);
 
 // Recomputes the maps when the night level differs from the one they were
 // computed for, and then marks the whole screen dirty. Level 0 is full
