@@ -1,11 +1,11 @@
 #include "image.h"
 
-#include <cassert>
 #include <cstring>
 #include <new>
 
 #include "../display/kelgraph_images.h"
 #include "../kelmem.h"
+#include "../utils/kelassert.h"
 
 
 image_t *image_t::create(uint32 len)
@@ -111,7 +111,7 @@ image_t *transformed(const image_t &src, transform_t t)
 
 image_t *image_t::copy_rotate(sint16 angle) const
 {
-	assert(angle == 0 || (w == h && x == 0 && y == 0));
+	KEL_ASSERT(angle == 0 || (w == h && x == 0 && y == 0), "only square tiles at the origin are turned");
 	switch(angle) {
 		case 90:  return transformed(*this, transform_t::rot90);
 		case 180: return transformed(*this, transform_t::rot180);
