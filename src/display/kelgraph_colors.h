@@ -27,15 +27,12 @@ extern system_color_t rgbmap_all_day[RGBMAP_SIZE];
 // One of the two; the drawers that map colours while drawing read it.
 extern system_color_t *rgbmap_current;
 
-// The indexed colours as screen colours: 0-223 the special palette, 224-238
-// the day colours of the lights, 239-255 black. The night version is
-// darkened by the current level (the lights stay unchanged); the all-day
-// version is the daylight copy read by the GUI's indexed colours and by
-// colours given as indices in configuration files. The all-day map holds
-// the daylight colours from program start on, so that configuration read
-// before the window opens gets the right colours.
+// The indexed colours as screen colours at the current night level: 0-223
+// the special palette darkened by the level, 224-238 the day colours of the
+// lights unchanged, 239-255 black. The daylight version is
+// specialcolormap_all_day of the palette, which the renderer's start-up
+// refreshes from this one.
 extern system_color_t specialcolormap_day_night[256];
-extern system_color_t specialcolormap_all_day[256];
 
 // Translucent colours by colour number: the quarter colour ((c >> 2) & the
 // quarter mask of the screen format), and red, green, blue of the colour in
