@@ -6,13 +6,12 @@
 #include <locale.h>
 #include <memory>
 
-#include "../display/kelgraph.h"
 #include "../kelmem.h"
 #include "../kelsys.h"
-#include "../kelsys_s2.h"
 #include "../utils/kelstring.h"
 #include "../utils/log.h"
 #include "../utils/numparse.h"
+#include "../utils/palette.h"
 
 namespace {
 
