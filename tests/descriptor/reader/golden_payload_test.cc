@@ -1,0 +1,302 @@
+// Payloads written byte by byte from the node layouts, read by the readers.
+// The family writers of the pak writer are made from the same layouts as
+// the readers, so a field both place at the same wrong offset, or read with
+// the same wrong width, would pass every round trip; these bytes do not come
+// from the writer. Only the children (name, references, images) are taken
+// from the family writer, which the payload does not depend on.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bauer/vehikelbauer.h"
+#include "descriptor/reader/obj_reader.h"
+#include "descriptor/vehicle_desc.h"
+#include "pakwriter/crossing_sign_vehicle_nodes.h"
+#include "support/pak_loading.h"
+#include "support/required_objects.h"
+#include "support/tempdir.h"
+
+namespace {
+
+// A node of the model's tag and children with this payload instead of the
+// model's.
+pak_node_t with_payload(const pak_node_t &model, const std::vector<uint8> &payload)
+{
+	pak_node_t node(model.get_tag());
+	node.put_bytes(payload.data(), payload.size());
+	for(const pak_node_t &child : model.get_children()) {
+		node.add_child(child);
+	}
+	return node;
+}
+
+
+class GoldenPayload : public ::testing::Test
+{
+protected:
+	temp_dir_t dir;
+	int files = 0;
+
+	void TearDown() override
+	{
+		// Leave no references waiting for the next test.
+		load_required_objects();
+		obj_reader_t::finish_loading();
+	}
+
+	void read(pak_node_t node)
+	{
+		read_pak_nodes(dir, { std::move(node) }, "golden" + std::to_string(files++) + ".pak");
+	}
+};
+
+
+// --- vehicles -----------------------------------------------------------------
+//
+// One bus in every layout: price 123456 (40 E2 01 00), capacity 40 (28 00),
+// loading time 2000 (D0 07), top speed 90 (5A 00), weight 40000 kg
+// (40 9C 00 00) or 40 t (28 00), axle load 7, power 300 (2C 01), running
+// cost 120 (78 00), fixed cost 5000 (88 13), introduction 1950 month 3
+// (23403 = 6B 5B; packed 1950 * 16 + 3 = E3 79), retirement 2000 month 0
+// (24000 = C0 5D; packed 7D 00), gear 80, road (1; old numbering 0), no
+// sound (FF), bio engine (3), length 12, one leader and two trailers.
+
+struct vehicle_golden_t
+{
+	uint16 version;
+	std::vector<uint8> payload;
+	// What the layout lacks comes from the reader's defaults.
+	uint16 loading_time;
+	uint16 axle_load;
+	uint32 fixed_cost;
+	uint16 gear;
+	uint8 engine_type;
+	uint8 len;
+	uint16 intro;
+	uint16 retire;
+};
+
+const vehicle_golden_t vehicle_goldens[] = {
+	{ 11, {
+		0x0B, 0x80,              // version 11
+		0x40, 0xE2, 0x01, 0x00,  // price
+		0x28, 0x00,              // capacity
+		0xD0, 0x07,              // loading time
+		0x5A, 0x00,              // top speed
+		0x40, 0x9C, 0x00, 0x00,  // weight (kg)
+		0x07, 0x00,              // axle load
+		0x2C, 0x01, 0x00, 0x00,  // power
+		0x78, 0x00,              // running cost
+		0x88, 0x13, 0x00, 0x00,  // fixed cost (32 bits)
+		0x6B, 0x5B,              // introduction
+		0xC0, 0x5D,              // retirement
+		0x50, 0x00,              // gear
+		0x01, 0xFF,              // waytype, sound
+		0x03, 0x0C,              // engine type, length
+		0x01, 0x02,              // leaders, trailers
+		0x00,                    // freight image type
+	  }, 2000, 7, 5000, 80, 3, 12, 23403, 24000 },
+	{ 10, {
+		0x0A, 0x80,
+		0x40, 0xE2, 0x01, 0x00,  // price
+		0x28, 0x00,              // capacity
+		0xD0, 0x07,              // loading time
+		0x5A, 0x00,              // top speed
+		0x40, 0x9C, 0x00, 0x00,  // weight (kg)
+		0x07, 0x00,              // axle load
+		0x2C, 0x01, 0x00, 0x00,  // power
+		0x78, 0x00,              // running cost
+		0x88, 0x13,              // fixed cost (16 bits)
+		0x6B, 0x5B,              // introduction
+		0xC0, 0x5D,              // retirement
+		0x50, 0x00,              // gear
+		0x01, 0xFF,              // waytype, sound
+		0x03, 0x0C,              // engine type, length
+		0x01, 0x02,              // leaders, trailers
+		0x00,                    // freight image type
+	  }, 2000, 7, 5000, 80, 3, 12, 23403, 24000 },
+	{ 9, {
+		0x09, 0x80,
+		0x40, 0xE2, 0x01, 0x00,  // price
+		0x28, 0x00,              // capacity
+		0xD0, 0x07,              // loading time
+		0x5A, 0x00,              // top speed
+		0x28, 0x00,              // weight (t)
+		0x07, 0x00,              // axle load
+		0x2C, 0x01, 0x00, 0x00,  // power
+		0x78, 0x00,              // running cost
+		0x88, 0x13,              // fixed cost
+		0x6B, 0x5B,              // introduction
+		0xC0, 0x5D,              // retirement
+		0x50, 0x00,              // gear
+		0x01, 0xFF,              // waytype, sound
+		0x03, 0x0C,              // engine type, length
+		0x01, 0x02,              // leaders, trailers
+		0x00,                    // freight image type
+	  }, 2000, 7, 5000, 80, 3, 12, 23403, 24000 },
+	{ 8, {
+		0x08, 0x80,
+		0x40, 0xE2, 0x01, 0x00,  // price
+		0x28, 0x00,              // capacity
+		0x5A, 0x00,              // top speed
+		0x28, 0x00,              // weight (t)
+		0x2C, 0x01, 0x00, 0x00,  // power
+		0x78, 0x00,              // running cost
+		0x6B, 0x5B,              // introduction
+		0xC0, 0x5D,              // retirement
+		0x50, 0x00,              // gear
+		0x01, 0xFF,              // waytype, sound
+		0x03, 0x0C,              // engine type, length
+		0x01, 0x02,              // leaders, trailers
+		0x00,                    // freight image type
+	  }, 1000, 0, 0, 80, 3, 12, 23403, 24000 },
+	{ 7, {
+		0x07, 0x80,
+		0x40, 0xE2, 0x01, 0x00,  // price
+		0x28, 0x00,              // capacity
+		0x5A, 0x00,              // top speed
+		0x28, 0x00,              // weight (t)
+		0x2C, 0x01, 0x00, 0x00,  // power
+		0x78, 0x00,              // running cost
+		0x6B, 0x5B,              // introduction
+		0xC0, 0x5D,              // retirement
+		0x50, 0x00,              // gear
+		0x01, 0xFF,              // waytype, sound
+		0x03, 0x0C,              // engine type, length
+		0x01, 0x02,              // leaders, trailers
+	  }, 1000, 0, 0, 80, 3, 12, 23403, 24000 },
+	{ 6, {
+		0x06, 0x80,
+		0x40, 0xE2, 0x01, 0x00,  // price
+		0x28, 0x00,              // capacity
+		0x5A, 0x00,              // top speed
+		0x28, 0x00,              // weight (t)
+		0x2C, 0x01, 0x00, 0x00,  // power
+		0x78, 0x00,              // running cost
+		0x6B, 0x5B,              // introduction
+		0xC0, 0x5D,              // retirement
+		0x50, 0x00,              // gear
+		0x01, 0xFF,              // waytype, sound
+		0x03, 0x01,              // engine type, leaders
+		0x02,                    // trailers
+	  }, 1000, 0, 0, 80, 3, 8, 23403, 24000 },
+	{ 5, {
+		0x05, 0x80,
+		0x40, 0xE2, 0x01, 0x00,  // price
+		0x28, 0x00,              // capacity
+		0x5A, 0x00,              // top speed
+		0x28, 0x00,              // weight (t)
+		0x2C, 0x01,              // power (16 bits)
+		0x78, 0x00,              // running cost
+		0x6B, 0x5B,              // introduction
+		0xC0, 0x5D,              // retirement
+		0x50, 0x01,              // gear (8 bits), waytype
+		0xFF, 0x01,              // sound, leaders
+		0x02, 0x03,              // trailers, engine type
+	  }, 1000, 0, 0, 80, 3, 8, 23403, 24000 },
+	{ 4, {
+		0x04, 0x80,
+		0x40, 0xE2, 0x01, 0x00,  // price
+		0x28, 0x00,              // capacity
+		0x5A, 0x00,              // top speed
+		0x28, 0x00,              // weight (t)
+		0x2C, 0x01,              // power
+		0x78, 0x00,              // running cost
+		0xE3, 0x79,              // introduction (packed)
+		0x00, 0x7D,              // retirement (packed)
+		0x50, 0x01,              // gear, waytype
+		0xFF, 0x01,              // sound, leaders
+		0x02, 0x03,              // trailers, engine type
+	  }, 1000, 0, 0, 80, 3, 8, 23403, 24000 },
+	{ 3, {
+		0x03, 0x80,
+		0x40, 0xE2, 0x01, 0x00,  // price
+		0x28, 0x00,              // capacity
+		0x5A, 0x00,              // top speed
+		0x28, 0x00,              // weight (t)
+		0x2C, 0x01,              // power
+		0x78, 0x00,              // running cost
+		0xE3, 0x79,              // introduction (packed)
+		0x00, 0x7D,              // retirement (packed)
+		0x50, 0x00,              // gear, waytype (old numbering: road)
+		0xFF, 0x01,              // sound, leaders
+		0x02, 0x03,              // trailers, engine type
+	  }, 1000, 0, 0, 80, 3, 8, 23403, 24000 },
+	{ 2, {
+		0x02, 0x80,
+		0x40, 0xE2, 0x01, 0x00,  // price
+		0x28, 0x00,              // capacity
+		0x5A, 0x00,              // top speed
+		0x28, 0x00,              // weight (t)
+		0x2C, 0x01,              // power
+		0x78, 0x00,              // running cost
+		0xE3, 0x79,              // introduction (packed)
+		0x50, 0x00,              // gear, waytype (old: road)
+		0xFF, 0x01,              // sound, leaders
+		0x02, 0x03,              // trailers, engine type
+	  }, 1000, 0, 0, 80, 3, 8, 23403, 2999 * 12 },
+	{ 1, {
+		0x01, 0x80,
+		0x40, 0xE2, 0x01, 0x00,  // price
+		0x28, 0x00,              // capacity
+		0x5A, 0x00,              // top speed
+		0x28, 0x00,              // weight (t)
+		0x2C, 0x01,              // power
+		0x78, 0x00,              // running cost
+		0xE3, 0x79,              // introduction (packed)
+		0x50, 0x00,              // gear, waytype (old: road)
+		0xFF, 0x01,              // sound, leaders
+		0x02,                    // trailers; the engine follows the sound
+	  }, 1000, 0, 0, 80, vehicle_desc_t::diesel, 8, 23403, 2999 * 12 },
+	{ 0, {
+		0x00, 0x00,              // waytype (old: road), no version word
+		0x28, 0x00,              // capacity
+		0x40, 0xE2, 0x01, 0x00,  // price
+		0x5A, 0x00,              // top speed
+		0x28, 0x00,              // weight (t)
+		0x2C, 0x01,              // power
+		0x78, 0x00,              // running cost
+		0xFF, 0x00,              // sound (low byte)
+		0x01, 0x00,              // leaders (low byte)
+		0x02, 0x00,              // trailers (low byte)
+	  }, 1000, 0, 0, 64, vehicle_desc_t::diesel, 8, 1900 * 12, 2999 * 12 },
+};
+
+} // namespace
+
+
+TEST_F(GoldenPayload, VehiclesOfEveryLayout)
+{
+	for(const vehicle_golden_t &g : vehicle_goldens) {
+		SCOPED_TRACE(g.version);
+		vehicle_builder_t::reset();
+		pak_vehicle_t model;
+		model.name = "Bus";
+		model.leaders = { nullptr };
+		model.trailers = { nullptr, nullptr };
+		read(with_payload(pak_vehicle_node(model), g.payload));
+		const vehicle_desc_t *d = vehicle_builder_t::get_info("Bus");
+		ASSERT_NE(d, nullptr);
+		EXPECT_EQ(d->get_price(), 123456);
+		EXPECT_EQ(d->get_capacity(), 40);
+		EXPECT_EQ(d->get_loading_time(), g.loading_time);
+		EXPECT_EQ(d->get_topspeed(), 90);
+		EXPECT_EQ(d->get_weight(), 40000u);
+		EXPECT_EQ(d->get_axle_load(), g.axle_load);
+		EXPECT_EQ(d->get_power(), 300u);
+		EXPECT_EQ(d->get_running_cost(), 120);
+		EXPECT_EQ(d->get_fixed_cost(), g.fixed_cost);
+		EXPECT_EQ(d->get_intro_date(), g.intro);
+		EXPECT_EQ(d->get_retire_date(), g.retire);
+		EXPECT_EQ(d->get_gear(), g.gear);
+		EXPECT_EQ(d->get_waytype(), road_wt);
+		EXPECT_EQ(d->get_sound(), -1);
+		EXPECT_EQ(d->get_engine_type(), g.engine_type);
+		EXPECT_EQ(d->get_length(), g.len);
+		EXPECT_EQ(d->get_leader_count(), 1);
+		EXPECT_EQ(d->get_trailer_count(), 2);
+		EXPECT_EQ(d->get_freight_image_type(), 0);
+	}
+}
