@@ -5,15 +5,21 @@
 // from the writer. Only the children (name, references, images) are taken
 // from the family writer, which the payload does not depend on.
 
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "bauer/vehikelbauer.h"
+#include "bauer/wegbauer.h"
 #include "descriptor/reader/obj_reader.h"
 #include "descriptor/vehicle_desc.h"
+#include "descriptor/way_desc.h"
+#include "descriptor/way_obj_desc.h"
+#include "obj/wayobj.h"
 #include "pakwriter/crossing_sign_vehicle_nodes.h"
+#include "pakwriter/way_nodes.h"
 #include "support/pak_loading.h"
 #include "support/required_objects.h"
 #include "support/tempdir.h"
@@ -264,8 +270,151 @@ const vehicle_golden_t vehicle_goldens[] = {
 	  }, 1000, 0, 0, 64, vehicle_desc_t::diesel, 8, 1900 * 12, 2999 * 12 },
 };
 
+
+// --- ways -------------------------------------------------------------------
+//
+// One elevated road in every layout: price 12000 (E0 2E 00 00), maintenance
+// 300 (2C 01 00 00), top speed 120, max weight 30, introduction 23403
+// (6B 5B), retirement 24000 (C0 5D), axle load 11, road (1), elevated (1),
+// drawn as an object, one snow season.
+
+struct way_golden_t
+{
+	uint16 version;
+	std::vector<uint8> payload;
+	uint16 retire;
+	uint16 axle_load;
+	bool draw_as_obj;
+	uint8 seasons;
+};
+
+const way_golden_t way_goldens[] = {
+	{ 6, {
+		0x06, 0x80,
+		0xE0, 0x2E, 0x00, 0x00,  // price
+		0x2C, 0x01, 0x00, 0x00,  // maintenance
+		0x78, 0x00, 0x00, 0x00,  // top speed
+		0x1E, 0x00, 0x00, 0x00,  // max weight
+		0x6B, 0x5B,              // introduction
+		0xC0, 0x5D,              // retirement
+		0x0B, 0x00,              // axle load
+		0x01, 0x01,              // waytype, styp
+		0x01, 0x01,              // draw as object, seasons
+	  }, 24000, 11, true, 1 },
+	{ 5, {
+		0x05, 0x80,
+		0xE0, 0x2E, 0x00, 0x00,  // price
+		0x2C, 0x01, 0x00, 0x00,  // maintenance
+		0x78, 0x00, 0x00, 0x00,  // top speed
+		0x1E, 0x00, 0x00, 0x00,  // max weight
+		0x6B, 0x5B,              // introduction
+		0xC0, 0x5D,              // retirement
+		0x01, 0x01,              // waytype, styp
+		0x01, 0x01,              // draw as object, seasons
+	  }, 24000, 9999, true, 1 },
+	{ 4, {
+		0x04, 0x80,
+		0xE0, 0x2E, 0x00, 0x00,  // price
+		0x2C, 0x01, 0x00, 0x00,  // maintenance
+		0x78, 0x00, 0x00, 0x00,  // top speed
+		0x1E, 0x00, 0x00, 0x00,  // max weight
+		0x6B, 0x5B,              // introduction
+		0xC0, 0x5D,              // retirement
+		0x01, 0x01,              // waytype, styp
+		0x01, 0x01,              // draw as object, seasons
+	  }, 24000, 9999, true, 1 },
+	{ 3, {
+		0x03, 0x80,
+		0xE0, 0x2E, 0x00, 0x00,  // price
+		0x2C, 0x01, 0x00, 0x00,  // maintenance
+		0x78, 0x00, 0x00, 0x00,  // top speed
+		0x1E, 0x00, 0x00, 0x00,  // max weight
+		0x6B, 0x5B,              // introduction
+		0xC0, 0x5D,              // retirement
+		0x01, 0x01,              // waytype, styp
+		0x01,                    // draw as object
+	  }, 24000, 9999, true, 0 },
+	{ 2, {
+		0x02, 0x80,
+		0xE0, 0x2E, 0x00, 0x00,  // price
+		0x2C, 0x01, 0x00, 0x00,  // maintenance
+		0x78, 0x00, 0x00, 0x00,  // top speed
+		0x1E, 0x00, 0x00, 0x00,  // max weight
+		0x6B, 0x5B,              // introduction
+		0xC0, 0x5D,              // retirement
+		0x01, 0x01,              // waytype, styp
+	  }, 24000, 9999, false, 0 },
+	{ 1, {
+		0x01, 0x80,
+		0xE0, 0x2E, 0x00, 0x00,  // price
+		0x2C, 0x01, 0x00, 0x00,  // maintenance
+		0x78, 0x00, 0x00, 0x00,  // top speed
+		0x1E, 0x00, 0x00, 0x00,  // max weight
+		0xE3, 0x79, 0x00, 0xAB,  // 1950 * 16 + 3; the top byte is not part of it
+		0x01, 0x01,              // waytype, styp
+	  }, 35988, 9999, false, 0 },
+};
+
+
+// --- way objects --------------------------------------------------------------
+
+// An overhead line (own waytype 4) along track (2): price 5000, maintenance
+// 50, top speed 160, introduction 23403, retirement 24000.
+const uint8 way_obj_golden[] = {
+	0x01, 0x80,              // version 1
+	0x88, 0x13, 0x00, 0x00,  // price
+	0x32, 0x00, 0x00, 0x00,  // maintenance
+	0xA0, 0x00, 0x00, 0x00,  // top speed
+	0x6B, 0x5B,              // introduction
+	0xC0, 0x5D,              // retirement
+	0x02, 0x04,              // waytype, own waytype
+};
+
 } // namespace
 
+
+TEST_F(GoldenPayload, WaysOfEveryLayout)
+{
+	for(const way_golden_t &g : way_goldens) {
+		SCOPED_TRACE(g.version);
+		way_builder_t::reset();
+		pak_way_t model;
+		model.name = "Bridge road";
+		model.fields.number_of_seasons = g.seasons;
+		read(with_payload(pak_way_node(model, g.version), g.payload));
+		const way_desc_t *d = way_builder_t::get_desc("Bridge road");
+		ASSERT_NE(d, nullptr);
+		EXPECT_EQ(d->get_price(), 12000);
+		EXPECT_EQ(d->get_maintenance(), 300);
+		EXPECT_EQ(d->get_topspeed(), 120);
+		EXPECT_EQ(d->get_max_weight(), 30u);
+		EXPECT_EQ(d->get_intro_date(), 23403);
+		EXPECT_EQ(d->get_retire_date(), g.retire);
+		EXPECT_EQ(d->get_axle_load(), g.axle_load);
+		EXPECT_EQ(d->get_waytype(), road_wt);
+		EXPECT_EQ(d->get_styp(), type_elevated);
+		EXPECT_EQ(d->is_draw_as_obj(), g.draw_as_obj);
+		EXPECT_EQ(d->get_number_of_seasons(), g.seasons);
+		EXPECT_EQ(d->get_has_front_images(), g.version > 4);
+	}
+}
+
+TEST_F(GoldenPayload, WayObject)
+{
+	pak_way_obj_t model;
+	model.name = "Catenary";
+	read(with_payload(pak_way_obj_node(model), std::vector<uint8>(std::begin(way_obj_golden), std::end(way_obj_golden))));
+	const way_obj_desc_t *d = wayobj_t::find_desc("Catenary");
+	ASSERT_NE(d, nullptr);
+	EXPECT_EQ(d->get_price(), 5000);
+	EXPECT_EQ(d->get_maintenance(), 50);
+	EXPECT_EQ(d->get_topspeed(), 160);
+	EXPECT_EQ(d->get_intro_date(), 23403);
+	EXPECT_EQ(d->get_retire_date(), 24000);
+	EXPECT_EQ(d->get_waytype(), track_wt);
+	EXPECT_EQ(d->get_own_wtype(), overheadlines_wt);
+	EXPECT_EQ(d->get_axle_load(), 9999);
+}
 
 TEST_F(GoldenPayload, VehiclesOfEveryLayout)
 {
