@@ -13,10 +13,14 @@
 
 #include "bauer/vehikelbauer.h"
 #include "bauer/wegbauer.h"
+#include "dataobj/crossing_logic.h"
+#include "descriptor/crossing_desc.h"
+#include "descriptor/roadsign_desc.h"
 #include "descriptor/reader/obj_reader.h"
 #include "descriptor/vehicle_desc.h"
 #include "descriptor/way_desc.h"
 #include "descriptor/way_obj_desc.h"
+#include "obj/roadsign.h"
 #include "obj/wayobj.h"
 #include "pakwriter/crossing_sign_vehicle_nodes.h"
 #include "pakwriter/way_nodes.h"
@@ -370,8 +374,152 @@ const uint8 way_obj_golden[] = {
 	0x02, 0x04,              // waytype, own waytype
 };
 
+
+// --- crossings --------------------------------------------------------------
+
+// Road (1, 50 km/h) over track (2, 120 km/h), opening in 300 ms and closing
+// in 500 ms, no sound; version 2 adds introduction 23403 and retirement 24000.
+struct crossing_golden_t
+{
+	uint16 version;
+	std::vector<uint8> payload;
+	uint16 intro;
+	uint16 retire;
+};
+
+const crossing_golden_t crossing_goldens[] = {
+	{ 2, {
+		0x02, 0x80,
+		0x01, 0x02,              // waytype 1, waytype 2
+		0x32, 0x00,              // speed on way 1
+		0x78, 0x00,              // speed on way 2
+		0x2C, 0x01, 0x00, 0x00,  // open animation time
+		0xF4, 0x01, 0x00, 0x00,  // closed animation time
+		0xFF,                    // sound
+		0x6B, 0x5B,              // introduction
+		0xC0, 0x5D,              // retirement
+	  }, 23403, 24000 },
+	{ 1, {
+		0x01, 0x80,
+		0x01, 0x02,
+		0x32, 0x00,
+		0x78, 0x00,
+		0x2C, 0x01, 0x00, 0x00,
+		0xF4, 0x01, 0x00, 0x00,
+		0xFF,
+	  }, 0, 65535 },
+};
+
+
+// --- road signs ---------------------------------------------------------------
+
+// A one-way sign for 50 km/h (stored 50 * 64 / 5 = 640), price 30000, drawn
+// 3 pixels left (FD) when traffic keeps left, on track (2) from 23403 to
+// 24000; version 5 adds the priority bit (0x100) in its 16-bit flags.
+struct roadsign_golden_t
+{
+	uint16 version;
+	std::vector<uint8> payload;
+	sint32 price;
+	uint16 flags;
+	sint8 offset_left;
+	waytype_t waytype;
+	uint16 intro;
+	uint16 retire;
+};
+
+const roadsign_golden_t roadsign_goldens[] = {
+	{ 5, {
+		0x05, 0x80,
+		0x32, 0x00,              // min speed (km/h)
+		0x30, 0x75, 0x00, 0x00,  // price
+		0x01, 0x01,              // flags (16 bits)
+		0xFD,                    // offset left
+		0x02,                    // waytype
+		0x6B, 0x5B,              // introduction
+		0xC0, 0x5D,              // retirement
+	  }, 30000, 0x101, -3, track_wt, 23403, 24000 },
+	{ 4, {
+		0x04, 0x80,
+		0x32, 0x00,
+		0x30, 0x75, 0x00, 0x00,
+		0x01,                    // flags (8 bits)
+		0xFD,                    // offset left
+		0x02,                    // waytype
+		0x6B, 0x5B,
+		0xC0, 0x5D,
+	  }, 30000, 0x01, -3, track_wt, 23403, 24000 },
+	{ 3, {
+		0x03, 0x80,
+		0x32, 0x00,
+		0x30, 0x75, 0x00, 0x00,
+		0x01,                    // flags
+		0x02,                    // waytype
+		0x6B, 0x5B,
+		0xC0, 0x5D,
+	  }, 30000, 0x01, 14, track_wt, 23403, 24000 },
+	{ 2, {
+		0x02, 0x80,
+		0x32, 0x00,
+		0x30, 0x75, 0x00, 0x00,
+		0x01,                    // flags
+	  }, 30000, 0x01, 14, road_wt, 22800, 35988 },
+	{ 1, {
+		0x01, 0x80,
+		0x32, 0x00,
+		0x01,                    // flags
+	  }, 50000, 0x01, 14, road_wt, 22800, 35988 },
+};
+
 } // namespace
 
+
+TEST_F(GoldenPayload, CrossingsOfEveryLayout)
+{
+	for(const crossing_golden_t &g : crossing_goldens) {
+		SCOPED_TRACE(g.version);
+		crossing_logic_t::reset();
+		pak_crossing_t model;
+		model.name = "Gate";
+		model.version = g.version;
+		read(with_payload(pak_crossing_node(model), g.payload));
+		const crossing_desc_t *d = crossing_logic_t::get_crossing(road_wt, track_wt, 50, 120, 23500);
+		ASSERT_NE(d, nullptr);
+		EXPECT_STREQ(d->get_name(), "Gate");
+		EXPECT_EQ(d->get_waytype(0), road_wt);
+		EXPECT_EQ(d->get_waytype(1), track_wt);
+		EXPECT_EQ(d->get_maxspeed(0), 50);
+		EXPECT_EQ(d->get_maxspeed(1), 120);
+		EXPECT_EQ(d->get_open_animation_time(), 300u);
+		EXPECT_EQ(d->get_closed_animation_time(), 500u);
+		EXPECT_EQ(d->get_sound(), -1);
+		EXPECT_EQ(d->get_intro_date(), g.intro);
+		EXPECT_EQ(d->get_retire_date(), g.retire);
+	}
+}
+
+TEST_F(GoldenPayload, RoadSignsOfEveryLayout)
+{
+	for(const roadsign_golden_t &g : roadsign_goldens) {
+		SCOPED_TRACE(g.version);
+		roadsign_t::reset();
+		pak_roadsign_t model;
+		model.name = "One way";
+		model.version = g.version;
+		read(with_payload(pak_roadsign_node(model), g.payload));
+		const roadsign_desc_t *const *found = roadsign_t::table.access("One way");
+		ASSERT_NE(found, nullptr);
+		const roadsign_desc_t *d = *found;
+		EXPECT_EQ(d->get_min_speed(), 640);
+		EXPECT_EQ(d->get_price(), g.price);
+		EXPECT_EQ(d->get_flags(), g.flags);
+		EXPECT_EQ(d->get_offset_left(), g.offset_left);
+		EXPECT_EQ(d->get_waytype(), g.waytype);
+		EXPECT_EQ(d->get_intro_date(), g.intro);
+		EXPECT_EQ(d->get_retire_date(), g.retire);
+		EXPECT_EQ(d->get_axle_load(), 9999);
+	}
+}
 
 TEST_F(GoldenPayload, WaysOfEveryLayout)
 {
