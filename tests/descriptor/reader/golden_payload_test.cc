@@ -11,11 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include "bauer/brueckenbauer.h"
+#include "bauer/tunnelbauer.h"
 #include "bauer/vehikelbauer.h"
 #include "bauer/wegbauer.h"
 #include "dataobj/crossing_logic.h"
+#include "descriptor/bridge_desc.h"
 #include "descriptor/crossing_desc.h"
 #include "descriptor/roadsign_desc.h"
+#include "descriptor/tunnel_desc.h"
 #include "descriptor/reader/obj_reader.h"
 #include "descriptor/vehicle_desc.h"
 #include "descriptor/way_desc.h"
@@ -471,8 +475,244 @@ const roadsign_golden_t roadsign_goldens[] = {
 	  }, 50000, 0x01, 14, road_wt, 22800, 35988 },
 };
 
+
+// --- bridges ----------------------------------------------------------------
+//
+// A road bridge (1): top speed 100 (64 00), price 40000 (40 9C 00 00),
+// maintenance 700 (BC 02 00 00), a pillar every 2 tiles, at most 8 long and
+// 3 high, from 23403 to 24000, asymmetric pillars, axle load 20, snow.
+
+struct bridge_golden_t
+{
+	uint16 version;
+	std::vector<uint8> payload;
+	sint32 topspeed;
+	sint32 maintenance;
+	uint8 pillars_every;
+	uint8 max_length;
+	uint16 intro;
+	uint16 retire;
+	bool asymmetric;
+	uint16 axle_load;
+	uint8 max_height;
+	uint8 seasons;
+	sint32 offset;
+};
+
+const bridge_golden_t bridge_goldens[] = {
+	{ 9, {
+		0x09, 0x80,
+		0x64, 0x00,              // top speed
+		0x40, 0x9C, 0x00, 0x00,  // price
+		0xBC, 0x02, 0x00, 0x00,  // maintenance
+		0x01, 0x02, 0x08,        // waytype, pillars every, max length
+		0x6B, 0x5B,              // introduction
+		0xC0, 0x5D,              // retirement
+		0x01,                    // asymmetric pillars
+		0x14, 0x00,              // axle load
+		0x03, 0x01,              // max height, seasons
+	  }, 100, 700, 2, 8, 23403, 24000, true, 20, 3, 1, 2 },
+	{ 8, {
+		0x08, 0x80,
+		0x64, 0x00,
+		0x40, 0x9C, 0x00, 0x00,
+		0xBC, 0x02, 0x00, 0x00,
+		0x01, 0x02, 0x08,
+		0x6B, 0x5B,
+		0xC0, 0x5D,
+		0x01,                    // asymmetric pillars
+		0x03, 0x01,              // max height, seasons
+	  }, 100, 700, 2, 8, 23403, 24000, true, 9999, 3, 1, 2 },
+	{ 7, {
+		0x07, 0x80,
+		0x64, 0x00,
+		0x40, 0x9C, 0x00, 0x00,
+		0xBC, 0x02, 0x00, 0x00,
+		0x01, 0x02, 0x08,
+		0x6B, 0x5B,
+		0xC0, 0x5D,
+		0x01,
+		0x03, 0x01,
+	  }, 100, 700, 2, 8, 23403, 24000, true, 9999, 3, 1, 0 },
+	{ 6, {
+		0x06, 0x80,
+		0x64, 0x00,
+		0x40, 0x9C, 0x00, 0x00,
+		0xBC, 0x02, 0x00, 0x00,
+		0x01, 0x02, 0x08,
+		0x6B, 0x5B,
+		0xC0, 0x5D,
+		0x01,                    // seasons
+	  }, 100, 700, 2, 8, 23403, 24000, false, 9999, 7, 1, 0 },
+	{ 5, {
+		0x05, 0x80,
+		0x64, 0x00,
+		0x40, 0x9C, 0x00, 0x00,
+		0xBC, 0x02, 0x00, 0x00,
+		0x01, 0x02, 0x08,
+		0x6B, 0x5B,
+		0xC0, 0x5D,
+	  }, 100, 700, 2, 8, 23403, 24000, false, 9999, 7, 0, 0 },
+	{ 4, {
+		0x04, 0x80,
+		0x64, 0x00,
+		0x40, 0x9C, 0x00, 0x00,
+		0xBC, 0x02, 0x00, 0x00,
+		0x01, 0x02, 0x08,        // waytype, pillars every, max length
+	  }, 100, 700, 2, 8, 22800, 35988, false, 9999, 7, 0, 0 },
+	{ 3, {
+		0x03, 0x80,
+		0x64, 0x00,
+		0x40, 0x9C, 0x00, 0x00,
+		0xBC, 0x02, 0x00, 0x00,
+		0x01, 0x02,              // waytype, pillars every
+	  }, 100, 700, 2, 0, 22800, 35988, false, 9999, 7, 0, 0 },
+	{ 2, {
+		0x02, 0x80,
+		0x64, 0x00,
+		0x40, 0x9C, 0x00, 0x00,
+		0xBC, 0x02, 0x00, 0x00,
+		0x01,                    // waytype
+	  }, 100, 700, 0, 0, 22800, 35988, false, 9999, 0, 0, 0 },
+	{ 1, {
+		0x01, 0x80,
+		0x01, 0x00,              // waytype, not used
+		0x64, 0x00,              // top speed
+		0x40, 0x9C, 0x00, 0x00,  // price
+	  }, 100, 800, 0, 0, 22800, 35988, false, 9999, 0, 0, 0 },
+	{ 0, {
+		0x01, 0x00, 0x00, 0x00,  // waytype, three bytes not used
+		0x40, 0x9C, 0x00, 0x00,  // price
+	  }, 999, 800, 0, 0, 22800, 35988, false, 9999, 0, 0, 0 },
+};
+
+
+// --- tunnels ----------------------------------------------------------------
+//
+// A road tunnel (1) with a way of its own and broad portals: top speed 80,
+// price 90000 (90 5F 01 00), maintenance 900 (84 03 00 00), from 23403 to
+// 24000, axle load 25, snow.
+
+struct tunnel_golden_t
+{
+	uint16 version;
+	std::vector<uint8> payload;
+	uint16 axle_load;
+	uint8 seasons;
+	bool has_way;
+	bool broad_portals;
+};
+
+const tunnel_golden_t tunnel_goldens[] = {
+	{ 5, {
+		0x05, 0x80,
+		0x50, 0x00, 0x00, 0x00,  // top speed
+		0x90, 0x5F, 0x01, 0x00,  // price
+		0x84, 0x03, 0x00, 0x00,  // maintenance
+		0x01,                    // waytype
+		0x6B, 0x5B,              // introduction
+		0xC0, 0x5D,              // retirement
+		0x19, 0x00,              // axle load
+		0x01, 0x01, 0x01,        // seasons, own way, broad portals
+	  }, 25, 1, true, true },
+	{ 4, {
+		0x04, 0x80,
+		0x50, 0x00, 0x00, 0x00,
+		0x90, 0x5F, 0x01, 0x00,
+		0x84, 0x03, 0x00, 0x00,
+		0x01,
+		0x6B, 0x5B,
+		0xC0, 0x5D,
+		0x01, 0x01, 0x01,        // seasons, own way, broad portals
+	  }, 9999, 1, true, true },
+	{ 3, {
+		0x03, 0x80,
+		0x50, 0x00, 0x00, 0x00,
+		0x90, 0x5F, 0x01, 0x00,
+		0x84, 0x03, 0x00, 0x00,
+		0x01,
+		0x6B, 0x5B,
+		0xC0, 0x5D,
+		0x01, 0x01,              // seasons, own way
+	  }, 9999, 1, true, false },
+	{ 2, {
+		0x02, 0x80,
+		0x50, 0x00, 0x00, 0x00,
+		0x90, 0x5F, 0x01, 0x00,
+		0x84, 0x03, 0x00, 0x00,
+		0x01,
+		0x6B, 0x5B,
+		0xC0, 0x5D,
+		0x01,                    // seasons
+	  }, 9999, 1, false, false },
+	{ 1, {
+		0x01, 0x80,
+		0x50, 0x00, 0x00, 0x00,
+		0x90, 0x5F, 0x01, 0x00,
+		0x84, 0x03, 0x00, 0x00,
+		0x01,
+		0x6B, 0x5B,
+		0xC0, 0x5D,
+	  }, 9999, 0, false, false },
+};
+
 } // namespace
 
+
+TEST_F(GoldenPayload, BridgesOfEveryLayout)
+{
+	for(const bridge_golden_t &g : bridge_goldens) {
+		SCOPED_TRACE(g.version);
+		bridge_builder_t::reset();
+		pak_bridge_t model;
+		model.name = "Viaduct";
+		model.fields.number_of_seasons = g.seasons;
+		read(with_payload(pak_bridge_node(model, g.version), g.payload));
+		const bridge_desc_t *d = bridge_builder_t::get_desc("Viaduct");
+		ASSERT_NE(d, nullptr);
+		EXPECT_EQ(d->get_waytype(), road_wt);
+		EXPECT_EQ(d->get_topspeed(), g.topspeed);
+		EXPECT_EQ(d->get_price(), 40000);
+		EXPECT_EQ(d->get_maintenance(), g.maintenance);
+		EXPECT_EQ(d->get_pillar_every(), g.pillars_every);
+		EXPECT_EQ(d->get_max_length(), g.max_length);
+		EXPECT_EQ(d->get_intro_date(), g.intro);
+		EXPECT_EQ(d->get_retire_date(), g.retire);
+		EXPECT_EQ(d->get_pillar_asymmetric(), g.asymmetric);
+		EXPECT_EQ(d->get_axle_load(), g.axle_load);
+		EXPECT_EQ(d->get_max_height(), g.max_height);
+		EXPECT_EQ(d->get_number_of_seasons(), g.seasons);
+		EXPECT_EQ(d->get_offset(), g.offset);
+	}
+}
+
+TEST_F(GoldenPayload, TunnelsOfEveryLayout)
+{
+	for(const tunnel_golden_t &g : tunnel_goldens) {
+		SCOPED_TRACE(g.version);
+		tunnel_builder_t::reset();
+		pak_tunnel_t model;
+		model.name = "Bore";
+		model.fields.number_of_seasons = g.seasons;
+		model.fields.has_way = g.has_way;
+		model.fields.broad_portals = g.broad_portals;
+		// The road the completion brings.
+		model.way_name = "required road";
+		read(with_payload(pak_tunnel_node(model, g.version), g.payload));
+		const tunnel_desc_t *d = tunnel_builder_t::get_desc("Bore");
+		ASSERT_NE(d, nullptr);
+		EXPECT_EQ(d->get_topspeed(), 80);
+		EXPECT_EQ(d->get_price(), 90000);
+		EXPECT_EQ(d->get_maintenance(), 900);
+		EXPECT_EQ(d->get_waytype(), road_wt);
+		EXPECT_EQ(d->get_intro_date(), 23403);
+		EXPECT_EQ(d->get_retire_date(), 24000);
+		EXPECT_EQ(d->get_axle_load(), g.axle_load);
+		EXPECT_EQ(d->get_number_of_seasons(), g.seasons);
+		EXPECT_EQ(d->has_way(), g.has_way);
+		EXPECT_EQ(d->has_broad_portals(), g.broad_portals);
+	}
+}
 
 TEST_F(GoldenPayload, CrossingsOfEveryLayout)
 {
