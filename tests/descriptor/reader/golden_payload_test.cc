@@ -12,11 +12,13 @@
 #include <gtest/gtest.h>
 
 #include "bauer/brueckenbauer.h"
+#include "bauer/hausbauer.h"
 #include "bauer/tunnelbauer.h"
 #include "bauer/vehikelbauer.h"
 #include "bauer/wegbauer.h"
 #include "dataobj/crossing_logic.h"
 #include "descriptor/bridge_desc.h"
+#include "descriptor/building_desc.h"
 #include "descriptor/crossing_desc.h"
 #include "descriptor/roadsign_desc.h"
 #include "descriptor/tunnel_desc.h"
@@ -26,6 +28,7 @@
 #include "descriptor/way_obj_desc.h"
 #include "obj/roadsign.h"
 #include "obj/wayobj.h"
+#include "pakwriter/building_nodes.h"
 #include "pakwriter/crossing_sign_vehicle_nodes.h"
 #include "pakwriter/way_nodes.h"
 #include "support/pak_loading.h"
@@ -656,8 +659,186 @@ const tunnel_golden_t tunnel_goldens[] = {
 	  }, 9999, 0, false, false },
 };
 
+
+// --- buildings --------------------------------------------------------------
+//
+// A 1 x 1 city building of one layout: old group 1 (commercial), kind byte
+// 37 (residential; only version 9 keeps it, the older ones take the kind
+// from the group), level 3, extra data 0x01020304, climates 6, passengers
+// (1), no information window (flag 1), chance 60, from 23403 to 24000,
+// animation every 500 ms, capacity 77, maintenance 1234, price 56789,
+// underground only (1).
+
+struct building_golden_t
+{
+	uint16 version;
+	std::vector<uint8> payload;
+	uint8 type;
+	uint16 climates;
+	uint8 enables;
+	uint8 chance;
+	uint16 intro;
+	uint16 retire;
+	uint16 animation_time;
+	uint16 capacity;
+	// 0x7FFFFFFF: from the settings.
+	sint32 maintenance;
+	sint32 price;
+	uint8 allow_underground;
+};
+
+const building_golden_t building_goldens[] = {
+	{ 9, {
+		0x09, 0x80,
+		0x01, 0x25,              // old group, kind
+		0x03, 0x00,              // level
+		0x04, 0x03, 0x02, 0x01,  // extra data
+		0x01, 0x00, 0x01, 0x00,  // size x, size y
+		0x01,                    // layouts
+		0x06, 0x00,              // climates
+		0x01, 0x01, 0x3C,        // enables, flags, chance
+		0x6B, 0x5B,              // introduction
+		0xC0, 0x5D,              // retirement
+		0xF4, 0x01,              // animation time
+		0x4D, 0x00,              // capacity
+		0xD2, 0x04, 0x00, 0x00,  // maintenance
+		0xD5, 0xDD, 0x00, 0x00,  // price
+		0x01,                    // allowed underground
+	  }, 37, 6, 1, 60, 23403, 24000, 500, 77, 1234, 56789, 1 },
+	{ 8, {
+		0x08, 0x80,
+		0x01, 0x25,
+		0x03, 0x00,
+		0x04, 0x03, 0x02, 0x01,
+		0x01, 0x00, 0x01, 0x00,
+		0x01,
+		0x06, 0x00,
+		0x01, 0x01, 0x3C,
+		0x6B, 0x5B,
+		0xC0, 0x5D,
+		0xF4, 0x01,
+		0x4D, 0x00,
+		0xD2, 0x04, 0x00, 0x00,
+		0xD5, 0xDD, 0x00, 0x00,
+		0x01,
+	  }, 38, 6, 1, 60, 23403, 24000, 500, 77, 1234, 56789, 1 },
+	{ 7, {
+		0x07, 0x80,
+		0x01, 0x25,
+		0x03, 0x00,
+		0x04, 0x03, 0x02, 0x01,
+		0x01, 0x00, 0x01, 0x00,
+		0x01,
+		0x06, 0x00,
+		0x01, 0x01, 0x3C,
+		0x6B, 0x5B,
+		0xC0, 0x5D,
+		0xF4, 0x01,              // animation time
+		0x01,                    // allowed underground
+	  }, 38, 6, 1, 60, 23403, 24000, 500, 96, 0x7FFFFFFF, 0x7FFFFFFF, 1 },
+	{ 6, {
+		0x06, 0x80,
+		0x01, 0x25,
+		0x03, 0x00,
+		0x04, 0x03, 0x02, 0x01,
+		0x01, 0x00, 0x01, 0x00,
+		0x01,
+		0x06, 0x00,
+		0x01, 0x01, 0x3C,
+		0x6B, 0x5B,
+		0xC0, 0x5D,
+		0xF4, 0x01,              // animation time
+	  }, 38, 6, 1, 60, 23403, 24000, 500, 96, 0x7FFFFFFF, 0x7FFFFFFF, 0 },
+	{ 4, {
+		0x04, 0x80,
+		0x01, 0x25,
+		0x03, 0x00,
+		0x04, 0x03, 0x02, 0x01,
+		0x01, 0x00, 0x01, 0x00,
+		0x01,
+		0x06, 0x00,              // climates
+		0x01, 0x01, 0x3C,        // enables, flags, chance
+		0x6B, 0x5B,
+		0xC0, 0x5D,
+	  }, 38, 6, 1, 60, 23403, 24000, 300, 96, 0x7FFFFFFF, 0x7FFFFFFF, 0 },
+	{ 3, {
+		0x03, 0x80,
+		0x01, 0x25,
+		0x03, 0x00,
+		0x04, 0x03, 0x02, 0x01,
+		0x01, 0x00, 0x01, 0x00,
+		0x01,
+		0x01, 0x01, 0x3C,        // enables, flags, chance
+		0x6B, 0x5B,
+		0xC0, 0x5D,
+	  }, 38, 0xFFFE, 1, 60, 23403, 24000, 300, 96, 0x7FFFFFFF, 0x7FFFFFFF, 0 },
+	{ 2, {
+		0x02, 0x80,
+		0x01, 0x25,
+		0x03, 0x00,
+		0x04, 0x03, 0x02, 0x01,
+		0x01, 0x00, 0x01, 0x00,
+		0x01,
+		0x01, 0x3C,              // flags, chance
+		0x6B, 0x5B,
+		0xC0, 0x5D,
+	  }, 38, 0xFFFE, 0x80, 60, 23403, 24000, 300, 96, 0x7FFFFFFF, 0x7FFFFFFF, 0 },
+	{ 1, {
+		0x01, 0x80,
+		0x01, 0x25,
+		0x03, 0x00,
+		0x04, 0x03, 0x02, 0x01,
+		0x01, 0x00, 0x01, 0x00,
+		0x01,
+		0x01, 0x3C,              // flags, chance
+	  }, 38, 0xFFFE, 0x80, 60, 22800, 35988, 300, 96, 0x7FFFFFFF, 0x7FFFFFFF, 0 },
+	{ 0, {
+		0x01, 0x00, 0x00, 0x00,  // old group (32 bits, no version word)
+		0x25, 0x00, 0x00, 0x00,  // kind (32 bits)
+		0x03, 0x00, 0x00, 0x00,  // level, two bytes not used
+		0x04, 0x03, 0x02, 0x01,  // extra data
+		0x01, 0x00, 0x01, 0x00,  // size x, size y
+		0x01, 0x00, 0x00, 0x00,  // layouts, three bytes not used
+		0x01, 0x00, 0x00, 0x00,  // flags (32 bits)
+	  }, 38, 0xFFFE, 0x80, 100, 22800, 35988, 300, 96, 0x7FFFFFFF, 0x7FFFFFFF, 0 },
+};
+
 } // namespace
 
+
+TEST_F(GoldenPayload, BuildingsOfEveryLayout)
+{
+	for(const building_golden_t &g : building_goldens) {
+		SCOPED_TRACE(g.version);
+		hausbauer_t::reset();
+		pak_building_t model;
+		model.name = "Shop";
+		model.version = g.version;
+		read(with_payload(pak_uniform_building_node(model, rle_encode({ 0x1234 }, 1, 1)), g.payload));
+		const building_desc_t *d = hausbauer_t::get_desc("Shop");
+		ASSERT_NE(d, nullptr);
+		EXPECT_EQ((int)d->get_type(), g.type);
+		EXPECT_EQ(d->get_level(), 3);
+		EXPECT_EQ(d->get_extra(), 0x01020304u);
+		EXPECT_EQ(d->get_tile_count(), 1u);
+		EXPECT_EQ(d->get_all_layouts(), 1);
+		// Eight climates: the bits above them mean nothing.
+		EXPECT_EQ((uint8)d->get_allowed_climate_bits(), (uint8)g.climates);
+		EXPECT_EQ(d->get_enabled(), g.enables);
+		EXPECT_EQ(d->get_flags(), 1u);
+		EXPECT_EQ(d->get_distribution_weight(), g.chance);
+		EXPECT_EQ(d->get_intro_date(), g.intro);
+		EXPECT_EQ(d->get_retire_date(), g.retire);
+		EXPECT_EQ(d->get_animation_time(), g.animation_time);
+		EXPECT_EQ(d->get_capacity(), g.capacity);
+		// Older layouts leave the costs to the settings.
+		if(g.price != 0x7FFFFFFF) {
+			EXPECT_EQ(d->get_maintenance(nullptr), g.maintenance);
+			EXPECT_EQ(d->get_price(nullptr), g.price);
+		}
+		EXPECT_EQ(d->get_allow_underground(), g.allow_underground);
+	}
+}
 
 TEST_F(GoldenPayload, BridgesOfEveryLayout)
 {
