@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "bauer/brueckenbauer.h"
+#include "bauer/fabrikbauer.h"
 #include "bauer/hausbauer.h"
 #include "bauer/tunnelbauer.h"
 #include "bauer/vehikelbauer.h"
@@ -20,6 +21,7 @@
 #include "descriptor/bridge_desc.h"
 #include "descriptor/building_desc.h"
 #include "descriptor/crossing_desc.h"
+#include "descriptor/factory_desc.h"
 #include "descriptor/roadsign_desc.h"
 #include "descriptor/tunnel_desc.h"
 #include "descriptor/reader/obj_reader.h"
@@ -31,6 +33,7 @@
 #include "pakwriter/building_nodes.h"
 #include "pakwriter/crossing_sign_vehicle_nodes.h"
 #include "pakwriter/way_nodes.h"
+#include "support/factory_paks.h"
 #include "support/pak_loading.h"
 #include "support/required_objects.h"
 #include "support/tempdir.h"
@@ -803,8 +806,168 @@ const building_golden_t building_goldens[] = {
 	  }, 38, 0xFFFE, 0x80, 100, 22800, 35988, 300, 96, 0x7FFFFFFF, 0x7FFFFFFF, 0 },
 };
 
+
+// --- factories ----------------------------------------------------------------
+//
+// A city (2) factory with one supplier and one product: productivity 7,
+// range 25, chance 55, map colour 0x99, level 4; expansion: raw
+// probability 100, minimum 2, range 30, 3 times; boosts 300 (electricity),
+// 40 (passengers), 50 (mail); demands 60, 70, 80; a sound (none, FF) every
+// 5000 ms.
+
+struct factory_golden_t
+{
+	uint16 version;
+	std::vector<uint8> payload;
+	uint16 level;
+	bool expands;
+	uint32 sound_interval;
+};
+
+const factory_golden_t factory_goldens[] = {
+	{ 4, {
+		0x04, 0x80,
+		0x02, 0x00,              // placement
+		0x07, 0x00,              // productivity
+		0x19, 0x00,              // range
+		0x37, 0x00,              // chance
+		0x99, 0x00,              // map colour, fields
+		0x01, 0x00,              // suppliers
+		0x01, 0x00,              // products
+		0x04, 0x00,              // level
+		0x64, 0x00,              // expansion probability (raw)
+		0x02, 0x00,              // expansion minimum
+		0x1E, 0x00,              // expansion range
+		0x03, 0x00,              // expansion times
+		0x2C, 0x01,              // electricity boost
+		0x28, 0x00,              // passenger boost
+		0x32, 0x00,              // mail boost
+		0x3C, 0x00,              // electricity demand
+		0x46, 0x00,              // passenger demand
+		0x50, 0x00,              // mail demand
+		0x88, 0x13, 0x00, 0x00,  // sound interval
+		0xFF,                    // sound
+	  }, 4, true, 5000 },
+	{ 3, {
+		0x03, 0x80,
+		0x02, 0x00,
+		0x07, 0x00,
+		0x19, 0x00,
+		0x37, 0x00,
+		0x99, 0x00,
+		0x01, 0x00,
+		0x01, 0x00,
+		0x04, 0x00,
+		0x64, 0x00,
+		0x02, 0x00,
+		0x1E, 0x00,
+		0x03, 0x00,
+		0x2C, 0x01,
+		0x28, 0x00,
+		0x32, 0x00,
+		0x3C, 0x00,
+		0x46, 0x00,
+		0x50, 0x00,              // mail demand
+	  }, 4, true, 0xFFFFFFFF },
+	{ 2, {
+		0x02, 0x80,
+		0x02, 0x00,
+		0x07, 0x00,
+		0x19, 0x00,
+		0x37, 0x00,
+		0x99, 0x00,              // map colour, fields
+		0x01, 0x00,
+		0x01, 0x00,
+		0x04, 0x00,              // level
+	  }, 4, false, 0xFFFFFFFF },
+	{ 1, {
+		0x01, 0x80,
+		0x02, 0x00,
+		0x07, 0x00,
+		0x19, 0x00,
+		0x37, 0x00,
+		0x99,                    // map colour
+		0x00,                    // not used
+		0x01, 0x00,
+		0x01, 0x00,
+		0x04, 0x00,              // level
+	  }, 4, false, 0xFFFFFFFF },
+	{ 0, {
+		0x02, 0x00,              // placement, no version word
+		0x00, 0x00,              // not used
+		0x07, 0x80,              // productivity per tile (bit 15)
+		0x19, 0x00,
+		0x37, 0x00,
+		0x99,                    // map colour
+		0x00,                    // not used
+		0x01, 0x00,
+		0x01, 0x00,
+	  }, 12, false, 0xFFFFFFFF },
+};
+
+// A supplier slot (FSUP, version 0): storage 100, 2 suppliers, consumption
+// 300. A product slot (FPRO, version 1): storage 200, factor 128.
+const uint8 supplier_golden[] = { 0x64, 0x00, 0x02, 0x00, 0x2C, 0x01 };
+const uint8 product_golden[] = { 0x01, 0x80, 0xC8, 0x00, 0x80, 0x00 };
+// Version 0 of a product slot: storage 150, factor 256.
+const uint8 old_product_golden[] = { 0x96, 0x00 };
+
+std::vector<uint8> bytes_of(const uint8 *begin, const uint8 *end)
+{
+	return std::vector<uint8>(begin, end);
+}
+
 } // namespace
 
+
+TEST_F(GoldenPayload, FactoriesOfEveryLayout)
+{
+	for(const factory_golden_t &g : factory_goldens) {
+		SCOPED_TRACE(g.version);
+		reset_factory_registries();
+		pak_factory_t model;
+		model.version = g.version;
+		const bool old_product = g.version == 0;
+		pak_node_t supplier = with_payload(pak_factory_supplier_node("Coal", 1, 1, 1),
+			bytes_of(std::begin(supplier_golden), std::end(supplier_golden)));
+		pak_node_t product = old_product
+			? with_payload(pak_factory_product_node("Steel", 1, 256, 0), bytes_of(std::begin(old_product_golden), std::end(old_product_golden)))
+			: with_payload(pak_factory_product_node("Steel", 1), bytes_of(std::begin(product_golden), std::end(product_golden)));
+		pak_node_t node = with_payload(factory_pak_node("Steel mill", model, { std::move(supplier) }, { std::move(product) }), g.payload);
+		load_factory_pak(dir, { std::move(node) });
+		const factory_desc_t *d = factory_builder_t::get_desc("Steel mill");
+		ASSERT_NE(d, nullptr);
+		EXPECT_EQ((int)d->get_placement(), 2);
+		EXPECT_EQ(d->get_productivity(), 7);
+		EXPECT_EQ(d->get_range(), 25);
+		EXPECT_EQ(d->get_distribution_weight(), 55);
+		EXPECT_EQ(d->get_map_colour(), 0x99);
+		EXPECT_EQ(d->get_field_group(), nullptr);
+		EXPECT_EQ(d->get_level(), g.level);
+		EXPECT_EQ(d->get_expand_probability(), g.expands ? factory_desc_t::rescale_probability(100) : 0);
+		EXPECT_EQ(d->get_expand_minimum(), g.expands ? 2 : 0);
+		EXPECT_EQ(d->get_expand_range(), g.expands ? 30 : 0);
+		EXPECT_EQ(d->get_expand_times(), g.expands ? 3 : 0);
+		EXPECT_EQ(d->get_electric_boost(), g.expands ? 300 : 256);
+		EXPECT_EQ(d->get_pax_boost(), g.expands ? 40 : 0);
+		EXPECT_EQ(d->get_mail_boost(), g.expands ? 50 : 0);
+		EXPECT_EQ(d->get_electric_demand(), g.expands ? 60 : 65535);
+		EXPECT_EQ(d->get_pax_demand(), g.expands ? 70 : 65535);
+		EXPECT_EQ(d->get_mail_demand(), g.expands ? 80 : 65535);
+		EXPECT_EQ(d->get_sound(), -1);
+		EXPECT_EQ(d->get_sound_interval_ms(), g.sound_interval);
+
+		ASSERT_EQ(d->get_supplier_count(), 1);
+		ASSERT_NE(d->get_supplier(0), nullptr);
+		EXPECT_EQ(d->get_supplier(0)->get_capacity(), 100);
+		EXPECT_EQ(d->get_supplier(0)->get_supplier_count(), 2);
+		EXPECT_EQ(d->get_supplier(0)->get_consumption(), 300);
+		ASSERT_EQ(d->get_product_count(), 1);
+		ASSERT_NE(d->get_product(0), nullptr);
+		EXPECT_EQ(d->get_product(0)->get_capacity(), old_product ? 150 : 200);
+		EXPECT_EQ(d->get_product(0)->get_factor(), old_product ? 256 : 128);
+	}
+}
 
 TEST_F(GoldenPayload, BuildingsOfEveryLayout)
 {
