@@ -20,23 +20,31 @@
 #include "dataobj/crossing_logic.h"
 #include "descriptor/bridge_desc.h"
 #include "descriptor/building_desc.h"
+#include "descriptor/citycar_desc.h"
 #include "descriptor/crossing_desc.h"
 #include "descriptor/factory_desc.h"
+#include "descriptor/pedestrian_desc.h"
 #include "descriptor/roadsign_desc.h"
+#include "descriptor/tree_desc.h"
 #include "descriptor/tunnel_desc.h"
 #include "descriptor/reader/obj_reader.h"
 #include "descriptor/vehicle_desc.h"
 #include "descriptor/way_desc.h"
 #include "descriptor/way_obj_desc.h"
+#include "obj/baum.h"
 #include "obj/roadsign.h"
 #include "obj/wayobj.h"
 #include "pakwriter/building_nodes.h"
 #include "pakwriter/crossing_sign_vehicle_nodes.h"
+#include "pakwriter/nature_nodes.h"
 #include "pakwriter/way_nodes.h"
 #include "support/factory_paks.h"
+#include "support/nature_fixture.h"
 #include "support/pak_loading.h"
 #include "support/required_objects.h"
 #include "support/tempdir.h"
+#include "vehicle/pedestrian.h"
+#include "vehicle/private_car.h"
 
 namespace {
 
@@ -50,6 +58,12 @@ pak_node_t with_payload(const pak_node_t &model, const std::vector<uint8> &paylo
 		node.add_child(child);
 	}
 	return node;
+}
+
+
+std::vector<uint8> bytes_of(const uint8 *begin, const uint8 *end)
+{
+	return std::vector<uint8>(begin, end);
 }
 
 
@@ -912,13 +926,98 @@ const uint8 product_golden[] = { 0x01, 0x80, 0xC8, 0x00, 0x80, 0x00 };
 // Version 0 of a product slot: storage 150, factor 256.
 const uint8 old_product_golden[] = { 0x96, 0x00 };
 
-std::vector<uint8> bytes_of(const uint8 *begin, const uint8 *end)
+
+// --- city cars, pedestrians, trees --------------------------------------------
+
+// Version 2 of a city car: chance 7, 50 km/h stored as 50 * 16 (20 03),
+// which is 50 * 1024 / 80 = 640 inside, from 23403 to 24000.
+const uint8 citycar_golden[] = {
+	0x02, 0x80,
+	0x07, 0x00,  // chance
+	0x20, 0x03,  // speed (km/h * 16)
+	0x6B, 0x5B,  // introduction
+	0xC0, 0x5D,  // retirement
+};
+
+// Version 1 of a pedestrian: chance 33, still images (0 steps per frame),
+// drawn 9 pixels off.
+const uint8 pedestrian_golden[] = {
+	0x01, 0x80,
+	0x21, 0x00,  // chance
+	0x00, 0x00,  // steps per frame
+	0x09, 0x00,  // offset
+};
+
+struct tree_golden_t
 {
-	return std::vector<uint8>(begin, end);
-}
+	uint16 version;
+	std::vector<uint8> payload;
+	uint32 climates;
+	uint8 seasons;
+};
+
+// Chance 44; version 2 also climates 0x16 and 4 seasons.
+const tree_golden_t tree_goldens[] = {
+	{ 2, {
+		0x02, 0x80,
+		0x16, 0x00,  // climates
+		0x2C,        // chance
+		0x04,        // seasons
+	  }, 0x16, 4 },
+	{ 1, {
+		0x01, 0x80,
+		0xEE,        // not used
+		0x2C,        // chance
+	  }, 127, 0 },
+};
 
 } // namespace
 
+
+TEST_F(GoldenPayload, CityCar)
+{
+	clear_nature_registries();
+	pak_citycar_t model;
+	model.name = "Sedan";
+	read(with_payload(pak_citycar_node(model), bytes_of(std::begin(citycar_golden), std::end(citycar_golden))));
+	const citycar_desc_t *const *d = private_car_t::table.access("Sedan");
+	ASSERT_NE(d, nullptr);
+	EXPECT_EQ((*d)->get_chance(), 7);
+	EXPECT_EQ((*d)->get_speed(), 640);
+	EXPECT_EQ((*d)->get_intro_date(), 23403);
+	EXPECT_EQ((*d)->get_retire_date(), 24000);
+}
+
+TEST_F(GoldenPayload, Pedestrian)
+{
+	clear_nature_registries();
+	pak_pedestrian_t model;
+	model.name = "Walker";
+	read(with_payload(pak_pedestrian_node(model), bytes_of(std::begin(pedestrian_golden), std::end(pedestrian_golden))));
+	const pedestrian_desc_t *const *d = pedestrian_t::table.access("Walker");
+	ASSERT_NE(d, nullptr);
+	EXPECT_EQ((*d)->get_chance(), 33);
+	EXPECT_EQ((*d)->get_steps_per_frame(), 0);
+	EXPECT_EQ((*d)->get_offset(), 9);
+}
+
+TEST_F(GoldenPayload, TreesOfEveryLayout)
+{
+	for(const tree_golden_t &g : tree_goldens) {
+		SCOPED_TRACE(g.version);
+		clear_nature_registries();
+		pak_tree_t model;
+		model.name = "Oak";
+		model.version = g.version;
+		model.seasons = g.seasons;
+		read(with_payload(pak_tree_node(model), g.payload));
+		const tree_desc_t *const *d = baum_t::desc_table.access("Oak");
+		ASSERT_NE(d, nullptr);
+		EXPECT_EQ((*d)->get_climates(), g.climates);
+		EXPECT_EQ((*d)->get_chance(), 44);
+		EXPECT_EQ((*d)->get_seasons(), g.seasons);
+	}
+}
 
 TEST_F(GoldenPayload, FactoriesOfEveryLayout)
 {
@@ -1135,7 +1234,7 @@ TEST_F(GoldenPayload, WayObject)
 {
 	pak_way_obj_t model;
 	model.name = "Catenary";
-	read(with_payload(pak_way_obj_node(model), std::vector<uint8>(std::begin(way_obj_golden), std::end(way_obj_golden))));
+	read(with_payload(pak_way_obj_node(model), bytes_of(std::begin(way_obj_golden), std::end(way_obj_golden))));
 	const way_obj_desc_t *d = wayobj_t::find_desc("Catenary");
 	ASSERT_NE(d, nullptr);
 	EXPECT_EQ(d->get_price(), 5000);
