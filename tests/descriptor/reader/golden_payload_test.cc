@@ -980,7 +980,8 @@ TEST_F(GoldenPayload, CityCar)
 	pak_citycar_t model;
 	model.name = "Sedan";
 	read(with_payload(pak_citycar_node(model), bytes_of(std::begin(citycar_golden), std::end(citycar_golden))));
-	const citycar_desc_t *const *d = private_car_t::table.access("Sedan");
+	const citycar_desc_t *const d_desc = private_car_t::table.get("Sedan");
+	const citycar_desc_t *const *d = d_desc ? &d_desc : nullptr;
 	ASSERT_NE(d, nullptr);
 	EXPECT_EQ((*d)->get_chance(), 7);
 	EXPECT_EQ((*d)->get_speed(), 640);
@@ -994,7 +995,8 @@ TEST_F(GoldenPayload, Pedestrian)
 	pak_pedestrian_t model;
 	model.name = "Walker";
 	read(with_payload(pak_pedestrian_node(model), bytes_of(std::begin(pedestrian_golden), std::end(pedestrian_golden))));
-	const pedestrian_desc_t *const *d = pedestrian_t::table.access("Walker");
+	const pedestrian_desc_t *const d_desc = pedestrian_t::table.get("Walker");
+	const pedestrian_desc_t *const *d = d_desc ? &d_desc : nullptr;
 	ASSERT_NE(d, nullptr);
 	EXPECT_EQ((*d)->get_chance(), 33);
 	EXPECT_EQ((*d)->get_steps_per_frame(), 0);
@@ -1011,7 +1013,8 @@ TEST_F(GoldenPayload, TreesOfEveryLayout)
 		model.version = g.version;
 		model.seasons = g.seasons;
 		read(with_payload(pak_tree_node(model), g.payload));
-		const tree_desc_t *const *d = baum_t::desc_table.access("Oak");
+		const tree_desc_t *const d_desc = baum_t::desc_table.get("Oak");
+		const tree_desc_t *const *d = d_desc ? &d_desc : nullptr;
 		ASSERT_NE(d, nullptr);
 		EXPECT_EQ((*d)->get_climates(), g.climates);
 		EXPECT_EQ((*d)->get_chance(), 44);
@@ -1190,7 +1193,8 @@ TEST_F(GoldenPayload, RoadSignsOfEveryLayout)
 		model.name = "One way";
 		model.version = g.version;
 		read(with_payload(pak_roadsign_node(model), g.payload));
-		const roadsign_desc_t *const *found = roadsign_t::table.access("One way");
+		const roadsign_desc_t *const found_desc = roadsign_t::table.get("One way");
+		const roadsign_desc_t *const *found = found_desc ? &found_desc : nullptr;
 		ASSERT_NE(found, nullptr);
 		const roadsign_desc_t *d = *found;
 		EXPECT_EQ(d->get_min_speed(), 640);
