@@ -108,7 +108,7 @@ void stadt_t::clamp_bounds()
 {
 	if(pos_nw.x < 0) pos_nw.x = 0;
 	if(pos_nw.y < 0) pos_nw.y = 0;
-	if(karte_t::world) {
+	if(karte_t::world && karte_t::world->get_size().x > 0) {
 		const koord last = karte_t::world->get_size() - koord(1, 1);
 		if(pos_se.x > last.x) pos_se.x = last.x;
 		if(pos_se.y > last.y) pos_se.y = last.y;

@@ -30,7 +30,8 @@ public:
 	stadt_t(const stadt_t &) = delete;
 	stadt_t &operator=(const stadt_t &) = delete;
 
-	const char *get_name() const { return name.c_str(); }
+	// The name; empty while the city has none.
+	const char *get_name() const { return name.c_str() ? name.c_str() : ""; }
 	void set_name(const char *new_name);
 
 	player_t *get_owner() const { return owner; }
