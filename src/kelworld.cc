@@ -593,15 +593,18 @@ void run_band(world_thread_param_t *param)
 void *world_xy_loop_thread(void *ptr)
 {
 	world_thread_param_t *param = static_cast<world_thread_param_t *>(ptr);
+	// Read once: between two passes the calling thread refills the records
+	// while the workers wait at the start barrier.
+	const bool worker = param->keep_running;
 	while(true) {
-		if(param->keep_running) {
+		if(worker) {
 			kelthread_barrier_wait(&world_barrier_start);
 		}
 		if(param->quit) {
 			return nullptr;
 		}
 		run_band(param);
-		if(!param->keep_running) {
+		if(!worker) {
 			return nullptr;
 		}
 		kelthread_barrier_wait(&world_barrier_end);

@@ -142,15 +142,15 @@ public:
 	// The climate of a tile's square; water off the map.
 	climate get_climate(koord k) const
 	{
-		const planquadrat_t *plan = access(k);
-		return plan ? plan->get_climate() : water_climate;
+		const planquadrat_t *square = access(k);
+		return square ? square->get_climate() : water_climate;
 	}
 	// The low three bits of the square's climate byte become the climate;
 	// nothing off the map.
 	void set_climate(koord k, climate cl)
 	{
-		if(planquadrat_t *plan = access(k)) {
-			plan->set_climate(cl);
+		if(planquadrat_t *square = access(k)) {
+			square->set_climate(cl);
 		}
 	}
 

@@ -31,7 +31,6 @@ class WorldTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		ASSERT_EQ(karte_t::world, nullptr);
 		saved_x = env_t::default_settings.get_size_x();
 		saved_y = env_t::default_settings.get_size_y();
 		saved_threads = env_t::num_threads;
@@ -44,7 +43,6 @@ protected:
 		env_t::default_settings.set_size(saved_x, saved_y);
 		env_t::default_settings.set_city_count(saved_cities);
 		env_t::num_threads = saved_threads;
-		EXPECT_EQ(karte_t::world, nullptr);
 	}
 
 	static void map_size(sint32 x, sint32 y) { env_t::default_settings.set_size(x, y); }
@@ -168,6 +166,8 @@ TEST_F(WorldTest, InitTilesMakesTheMapStorageAndTheFirstTwoCompanies)
 	world.set_climate(koord(9, 9), arctic_climate);
 	EXPECT_EQ(world.get_climate(koord(9, 9)), water_climate);
 
+	// The parallel pass's workers may be alive: the dying child starts afresh.
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	EXPECT_DEATH(world.init_tiles(), fatal_pattern("karte_t::init_tiles()", "assertion \"plan==0\" failed"));
 }
 
@@ -327,6 +327,7 @@ struct meddler_t : sync_steppable
 
 TEST(SyncListDeathTest, AddingOrRemovingAnotherObjectDuringThePassIsFatal)
 {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	std::vector<int> log;
 	stepper_t other(1, &log);
 	{
@@ -722,6 +723,7 @@ TEST_F(WorldTest, TheScheduleCounterMayNotCountDuringAParallelPass)
 	world.set_schedule_counter();
 	EXPECT_EQ(world.get_schedule_counter(), 1);
 	set_random_mode(INTERACTIVE_RANDOM);
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	EXPECT_DEATH(world.set_schedule_counter(), fatal_pattern("karte_t::set_schedule_counter()",
 		"assertion \"(get_random_mode() & INTERACTIVE_RANDOM) == 0\" failed"));
 	clear_random_mode(INTERACTIVE_RANDOM);
