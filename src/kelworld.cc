@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <semaphore.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "kelsys_s2.h"
 #include "keltool.h"
 #include "bauer/goods_manager.h"
+#include "descriptor/goods_desc.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
 #include "dataobj/scenario.h"
@@ -524,6 +526,38 @@ bool karte_t::rem_fab(fabrik_t *fab)
 	fab->clear_target_cities();
 	delete fab;
 	return true;
+}
+
+
+const vector_tpl<const goods_desc_t *> &karte_t::get_goods_list()
+{
+	if(!produced_goods_cache.empty()) {
+		return produced_goods_cache;
+	}
+	// (The depots' vehicle filters are reset here once depots exist.)
+	for(const fabrik_t *fab : factory_list) {
+		slist_tpl<const goods_desc_t *> *produced = fab->get_produced_goods();
+		for(const goods_desc_t *goods : *produced) {
+			if(produced_goods_cache.is_contained(goods)) {
+				continue;
+			}
+			const char *name = translator::translate(goods->get_name());
+			uint32 at = 0;
+			while(at < produced_goods_cache.get_count()
+				&& strcmp(translator::translate(produced_goods_cache[at]->get_name()), name) <= 0) {
+				at++;
+			}
+			produced_goods_cache.insert_at(at, goods);
+		}
+		delete produced;
+	}
+	if(goods_manager_t::passengers) {
+		produced_goods_cache.insert_at(0, goods_manager_t::passengers);
+	}
+	if(goods_manager_t::mail) {
+		produced_goods_cache.insert_at(goods_manager_t::passengers ? 1 : 0, goods_manager_t::mail);
+	}
+	return produced_goods_cache;
 }
 
 

@@ -203,6 +203,10 @@ public:
 	// factories and deletes it; false when it is not in the list.
 	bool rem_fab(fabrik_t *fab);
 
+	// Passengers, mail, then every goods a factory produces once, sorted by
+	// translated name; rebuilt after factories came or went.
+	const vector_tpl<const goods_desc_t *> &get_goods_list();
+
 	scenario_t *get_scenario() const { return scenario; }
 	// Deletes the current scenario when the new one differs.
 	void set_scenario(scenario_t *s);

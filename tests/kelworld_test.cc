@@ -16,10 +16,15 @@
 #include "kelfab.h"
 #include "kelhalt.h"
 #include "kelplan.h"
+#include "bauer/fabrikbauer.h"
+#include "bauer/goods_manager.h"
+#include "bauer/hausbauer.h"
 #include "dataobj/environment.h"
 #include "dataobj/scenario.h"
 #include "player/kelplay.h"
+#include "support/factory_paks.h"
 #include "support/fatal_pattern.h"
+#include "support/tempdir.h"
 #include "utils/kelrandom.h"
 
 namespace {
@@ -640,6 +645,63 @@ TEST_F(WorldTest, RemovingAFactoryUnlinksEveryStopThatCoversIt)
 
 	fabrik_t stray(koord3d(1, 1, 0), nullptr, nullptr);
 	EXPECT_FALSE(world.rem_fab(&stray));
+}
+
+
+namespace {
+
+class WorldGoodsTest : public WorldTest
+{
+protected:
+	void SetUp() override
+	{
+		WorldTest::SetUp();
+		reset_factory_registries();
+	}
+	void TearDown() override
+	{
+		hausbauer_t::reset();
+		factory_builder_t::reset();
+		WorldTest::TearDown();
+	}
+	temp_dir_t dir;
+};
+
+std::vector<std::string> goods_names(const vector_tpl<const goods_desc_t *> &list)
+{
+	std::vector<std::string> out;
+	for(const goods_desc_t *g : list) {
+		out.push_back(g->get_name());
+	}
+	return out;
+}
+
+} // namespace
+
+
+TEST_F(WorldGoodsTest, GoodsListHasPassengersAndMailFirstThenEachProducedGoodsOnceByName)
+{
+	load_factory_pak(dir, {
+		factory_pak_node("Works", pak_factory_t(), { pak_factory_supplier_node("Ore", 1, 1, 1) },
+			{ pak_factory_product_node("Steel", 10), pak_factory_product_node("Coal", 10) }),
+		factory_pak_node("Pit", pak_factory_t(), {}, { pak_factory_product_node("Coal", 10) }),
+		factory_pak_node("Mine", pak_factory_t(), {}, { pak_factory_product_node("Ore", 10) }),
+	});
+	map_size(16, 16);
+	karte_t world;
+	world.init_tiles();
+	const std::string pax = goods_manager_t::passengers->get_name();
+	const std::string mail = goods_manager_t::mail->get_name();
+	EXPECT_EQ(goods_names(world.get_goods_list()), (std::vector<std::string>{ pax, mail }));
+
+	world.add_fab(new fabrik_t(koord3d(1, 1, 0), nullptr, factory_builder_t::get_desc("Works")));
+	world.add_fab(new fabrik_t(koord3d(4, 4, 0), nullptr, factory_builder_t::get_desc("Pit")));
+	fabrik_t *mine = new fabrik_t(koord3d(8, 8, 0), nullptr, factory_builder_t::get_desc("Mine"));
+	world.add_fab(mine);
+	EXPECT_EQ(goods_names(world.get_goods_list()), (std::vector<std::string>{ pax, mail, "Coal", "Ore", "Steel" }));
+
+	world.rem_fab(mine);
+	EXPECT_EQ(goods_names(world.get_goods_list()), (std::vector<std::string>{ pax, mail, "Coal", "Steel" }));
 }
 
 
