@@ -35,6 +35,9 @@ public:
 	// settings. Null on success, else the error text.
 	const char *init_new_player(uint8 nr, uint8 kind);
 
+	// Tiles in x and y.
+	koord get_size() const { return koord((sint16)cached_size_x, (sint16)cached_size_y); }
+
 	// Whether a tile position lies on the map.
 	bool is_within_limits(koord k) const { return k.x >= 0 && k.y >= 0 && k.x < cached_size_x && k.y < cached_size_y; }
 
