@@ -167,14 +167,15 @@ SQInteger prepare_constructor(HSQUIRRELVM vm, const char *name)
 SQInteger finish_instance(HSQUIRRELVM vm, SQInteger nargs)
 {
 	const SQInteger class_pos = sq_gettop(vm) - nargs - 1;
-	if(SQ_SUCCEEDED(sq_call_restricted(vm, nargs + 1, SQTrue, SQFalse, 1000)) && sq_getvmstate(vm) != 2
-		&& sq_gettop(vm) == class_pos + 1) {
+	// Inside a running script the constructor spends the script's budget
+	// and fails when it is gone; an idle machine must not be left suspended
+	// by a value the host pushes, so there running out is an error at once.
+	const SQBool idle = sq_getvmstate(vm) == 0 ? SQTrue : SQFalse;
+	if(SQ_SUCCEEDED(sq_call_restricted(vm, nargs + 1, SQTrue, idle, 1000)) && sq_gettop(vm) == class_pos + 1) {
 		sq_remove(vm, -2);
 		return 1;
 	}
-	// A constructor that left the machine suspended keeps its frame; the
-	// instance is not available either way.
-	if(sq_getvmstate(vm) != 2 && sq_gettop(vm) >= class_pos) {
+	if(sq_gettop(vm) >= class_pos) {
 		sq_settop(vm, class_pos - 1);
 	}
 	return -1;

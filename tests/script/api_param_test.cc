@@ -261,6 +261,19 @@ TEST_F(ApiParamTest, PushingAnInstanceOfAMissingOrFailingClassLeavesNothing)
 	EXPECT_EQ(sq_gettop(vm()), top);
 	EXPECT_EQ(push_instance(vm(), "thrower", 1), -1);
 	EXPECT_EQ(sq_gettop(vm()), top);
+
+	// A constructor that never ends runs out of its instructions, and the
+	// machine is not left suspended by it.
+	sq_script_env_t fresh;
+	const std::string looper = "class looper { constructor(a) { while(true) {} } }";
+	ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(fresh.v, looper.data(), (SQInteger)looper.size(), "looper", SQTrue)));
+	sq_pushroottable(fresh.v);
+	ASSERT_TRUE(SQ_SUCCEEDED(sq_call_restricted(fresh.v, 1, SQFalse, SQTrue, 100)));
+	sq_poptop(fresh.v);
+	const SQInteger fresh_top = sq_gettop(fresh.v);
+	EXPECT_EQ(push_instance(fresh.v, "looper", 1), -1);
+	EXPECT_EQ(sq_gettop(fresh.v), fresh_top);
+	EXPECT_EQ(sq_getvmstate(fresh.v), 0);
 }
 
 // --- objects ------------------------------------------------------------------

@@ -103,8 +103,8 @@ SQInteger push_direction_of(HSQUIRRELVM vm, SQInteger index)
 
 SQInteger coord_to_ribi(HSQUIRRELVM vm)
 {
-	// As a method the receiver is the coord; as a global, the argument.
-	return push_direction_of(vm, sq_gettop(vm) >= 2 ? 2 : 1);
+	// The argument; the receiver is whatever called it.
+	return push_direction_of(vm, 2);
 }
 
 SQInteger coord_method_to_ribi(HSQUIRRELVM vm)
