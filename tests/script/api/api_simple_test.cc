@@ -1,6 +1,10 @@
 #include "script/api/api_simple.h"
 #include "script/script_api_env.h"
 
+#include "kelsys.h"
+#include "script/api_function.h"
+#include "support/tempdir.h"
+
 using namespace script_api;
 
 namespace {
@@ -105,6 +109,38 @@ TEST_F(ApiSimpleTest, DirectionOfACoord)
 	EXPECT_EQ(eval_int("coord_to_dir({x = 0, y = 5})"), 4);
 	coordinate_transform_t::set_rotation(1);
 	EXPECT_EQ(eval_int("coord(3, -2).to_dir()"), 3);
+}
+
+TEST_F(ApiSimpleTest, TheTypeLogOfTheHelpers)
+{
+	char cwd[4096];
+	ASSERT_NE(dr_getcwd(cwd, sizeof(cwd)), nullptr);
+	const uint8 level = env_t::verbose_debug;
+	temp_dir_t dir;
+	ASSERT_EQ(dr_chdir(dir.path().c_str()), 0);
+	env_t::verbose_debug = 2;
+	start_squirrel_type_logging("ai");
+	sq_pushroottable(vm());
+	export_simple(vm());
+	sq_poptop(vm());
+	end_squirrel_type_logging();
+	env_t::verbose_debug = level;
+	dr_chdir(cwd);
+	// Hand-written functions are not logged.
+	EXPECT_EQ(temp_dir_t::read(dir.file("squirrel_types_ai.awk")),
+	          "# file used to generate doxygen documentation of squirrel API\n"
+	          "# needs to be copied to trunk/script/api\n"
+	          "BEGIN {\n"
+	          "\texport_types[\"dir::is_single\"] = \"bool(dir)\"\n"
+	          "\texport_types[\"dir::is_twoway\"] = \"bool(dir)\"\n"
+	          "\texport_types[\"dir::is_threeway\"] = \"bool(dir)\"\n"
+	          "\texport_types[\"dir::is_curve\"] = \"bool(dir)\"\n"
+	          "\texport_types[\"dir::is_straight\"] = \"bool(dir)\"\n"
+	          "\texport_types[\"dir::double\"] = \"dir(dir)\"\n"
+	          "\texport_types[\"dir::backward\"] = \"dir(dir)\"\n"
+	          "\texport_types[\"dir::to_slope\"] = \"slope(dir)\"\n"
+	          "\texport_types[\"slope::to_dir\"] = \"dir(slope)\"\n"
+	          "}\n");
 }
 
 TEST_F(ApiSimpleTest, TimesAsTables)
