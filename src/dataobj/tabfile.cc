@@ -24,7 +24,9 @@ const int MAX_PARAM_VALUES = 256;
 const int MAX_WORDS = 256;
 const int MAX_WORD_LENGTH = 5;
 const int MAX_EXPRESSIONS = 10;
-const sint64 MAX_COMBINATIONS = 0x7FFFFFFF;
+// One line of a pakset's file must not make hundreds of thousands of keys:
+// each is a table entry, and a table bucket is searched linearly.
+const sint64 MAX_COMBINATIONS = 65536;
 // Bracketing adds two characters per operator, so an expression grows to at
 // most three times its length.
 const int CODE_SIZE = 3 * LINE_SIZE;
@@ -592,7 +594,7 @@ void line_expander_t::expand(const char *key, const char *value, tabfileobj_t &o
 	for(int j = 0; j < param_count; j++) {
 		combinations *= params[j].count;
 		if(combinations > MAX_COMBINATIONS) {
-			dbg->error(READ, "\"%s=%s\" would expand to more than %lld keys, line ignored", key, value, (long long)MAX_COMBINATIONS);
+			dbg->warning(READ, "\"%s=%s\" would expand to more than %lld keys, line ignored", key, value, (long long)MAX_COMBINATIONS);
 			return;
 		}
 	}
@@ -640,7 +642,6 @@ void line_expander_t::expand(const char *key, const char *value, tabfileobj_t &o
 			too_long++;
 			continue;
 		}
-		printf("%s = %s\n", out_key, out_value);
 		obj.put(out_key, out_value);
 	}
 	if(too_long) {

@@ -192,10 +192,13 @@ TEST_F(TabfileTest, MalformedExpressionsStayHarmless)
 }
 
 
-TEST_F(TabfileTest, ExpandedPairsArePrintedInOrder)
+TEST_F(TabfileTest, ExpandedPairsAreNotPrinted)
 {
 	ASSERT_TRUE(read_one("image[0-1][n,s]=<$0>\nplain=1\n"));
-	EXPECT_EQ(printed, "image[0][n] = 0\nimage[1][n] = 1\nimage[0][s] = 0\nimage[1][s] = 1\n");
+	EXPECT_EQ(printed, "");
+	expect_exactly({ { "image[0][n]", "0" }, { "image[1][n]", "1" }, { "image[0][s]", "0" }, { "image[1][s]", "1" },
+	                 { "plain", "1" } },
+	               "expanded");
 }
 
 
@@ -297,7 +300,8 @@ TEST_F(TabfileTest, LimitsOfALine)
 		{ "k[" + words_a + "][" + words_b + "]=1", "More than 256 direction words", {}, { "k[n0][s0]" } },
 		{ "v=" + expressions, "More than 10 expressions", {}, { "v" } },
 		{ "v=" + expressions.substr(3), nullptr, { { "v", "1111111111" } }, {} },
-		{ "k[0-255][0-255][0-255][0-255]=1", "would expand to more than 2147483647 keys", {}, { "k[0][0][0][0]" } },
+		{ "k[0-255][0-255][0-255][0-255]=1", "would expand to more than 65536 keys", {}, { "k[0][0][0][0]" } },
+		{ "k[0-255][0-255][0-3]=1", "would expand to more than 65536 keys", {}, { "k[0][0][0]" } },
 		{ "k[-2147483648,0]=" + std::string(4038, 'v') + "<$0><$0><$0><$0><$0><$0><$0><$0><$0><$0>",
 		  "longer than 4095 characters", { { "k[0]", std::string(4038, 'v') + "0000000000" } }, { "k[-2147483648]" } },
 	};
