@@ -208,6 +208,61 @@ void kelvconf_seeds(const std::string &dir)
 		"river_type[0]=river\n"
 		"-----\n"
 		"gui_titlebar_color=#203040\n");
+	// Every key the settings reader knows, with values of the forms keys
+	// take: numbers, pairs, colours, names.
+	static const char *const keys[] = {
+		"special_color", "water_animation_ms", "random_grounds_probability", "random_wildlife_probability",
+		"straight_way_without_control", "pedes_and_car_info", "tree_info", "ground_info", "townhall_info",
+		"only_single_info", "compass_map_position", "compass_screen_position", "window_snap_distance",
+		"window_buttons_right", "left_to_right_graphs", "window_frame_active", "second_open_closes_win",
+		"remember_window_positions", "show_tooltips", "tooltip_delay", "tooltip_duration",
+		"toolbar_max_width", "toolbar_max_height", "draw_earth_border", "draw_outside_tile", "show_names",
+		"show_month", "fast_forward", "frames_per_second", "threads", "simple_drawing_tile_size",
+		"simple_drawing_fast_forward", "visualize_schedule", "show_vehicle_states",
+		"hide_rail_return_ticket", "show_delete_buttons", "chat_transparency", "hide_keyboard",
+		"player_finance_display_account", "server_frames_ahead", "additional_client_frames_behind",
+		"server_frames_per_step", "server_frames_between_checks", "pause_server_no_clients",
+		"server_save_game_on_quit", "reload_and_save_on_quit", "announce_server", "server_port",
+		"server_announce", "server_announce_intervall", "server_announce_interval", "server_dns",
+		"server_altdns", "server_name", "server_comments", "server_email", "server_pakurl",
+		"server_infurl", "server_admin_pw", "nickname", "server_motd_filename", "drive_left",
+		"signals_on_left", "allow_underground_transformers", "disable_make_way_public", "city_road_type",
+		"intercity_road_type", "autosave", "max_route_steps", "max_choose_route_steps", "max_hops",
+		"max_transfers", "bonus_basefactor", "special_building_distance", "minimum_city_distance",
+		"industry_increase_every", "passenger_factor", "factory_worker_percentage",
+		"factory_worker_radius", "factory_worker_minimum_towns", "factory_worker_maximum_towns",
+		"factory_arrival_periods", "factory_enforce_demand", "maximum_intransit_percentage",
+		"tourist_percentage", "seperate_halt_capacities", "separate_halt_capacities",
+		"pay_for_total_distance", "avoid_overcrowding", "no_routing_over_overcrowded",
+		"passenger_multiplier", "mail_multiplier", "goods_multiplier", "electricity_multiplier",
+		"growthfactor_villages", "growthfactor_cities", "growthfactor_capitals", "random_pedestrians",
+		"stop_pedestrians", "citycar_level", "default_citycar_life", "allow_buying_obsolete_vehicles",
+		"used_vehicle_reduction", "remove_dummy_player_months", "unprotect_abondoned_player_months",
+		"unprotect_abandoned_player_months", "random_player_colors", "ai_construction_speed",
+		"maintenance_building", "numbered_stations", "station_coverage", "bits_per_month", "use_timeline",
+		"starting_year", "starting_month", "new_height_map_conversion", "river_number", "river_min_length",
+		"river_max_length", "forest_base_size", "forest_map_size_divisor", "forest_count_divisor",
+		"forest_inverse_spare_tree_density", "max_no_of_trees_on_square", "tree_climates",
+		"no_tree_climates", "no_trees", "no_lakes", "diagonal_multiplier", "tile_height",
+		"height_conversion_factor", "way_height_clearance", "factory_spacing", "min_factory_spacing",
+		"max_factory_spacing", "max_factory_spacing_percentage", "crossconnect_factories",
+		"crossconnect_factories_percentage", "electric_promille", "just_in_time", "beginner_price_factor",
+		"first_beginner", "toll_runningcost_percentage", "toll_waycost_percentage",
+		"cost_make_public_months", "way_straight", "way_curve", "way_double_curve", "way_90_curve",
+		"way_slope", "way_tunnel", "way_max_bridge_len", "way_leaving_road", "saveformat",
+		"autosaveformat", "display_width", "display_height", "fullscreen", "with_private_paks",
+		"max_rail_convoi_length", "max_road_convoi_length", "max_ship_convoi_length",
+		"max_air_convoi_length", "stop_at_intersection_without_traffic_light", "citycar_max_look_forward",
+		"citycar_route_weight_crowded", "citycar_route_weight_vacant", "citycar_route_weight_speed",
+		"world_maximum_height", "world_minimum_height"
+	};
+	static const char *const values[] = { "1", "-3", "200,5", "#102030", "name", "0x7FFFFFFF" };
+	std::string every = "starting_money[0]=1900,100000\nlocality_factor[0]=1900,100\n"
+		"river_type[0]=river\nplayer_color[0]=1,2\n";
+	for(size_t i = 0; i < sizeof(keys) / sizeof(keys[0]); i++) {
+		every += std::string(keys[i]) + "=" + values[i % (sizeof(values) / sizeof(values[0]))] + "\n";
+	}
+	write_seed(dir + "/every_key.tab", every);
 	// Years so far apart that the interpolation's exponentials overflow.
 	write_seed(dir + "/far_years.tab", "locality_factor[0]=19301,1\nlocality_factor[1]=2,5\n");
 }
