@@ -4,7 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "../display/kelgraph.h"
 #include "../kelmem.h"
@@ -604,6 +608,8 @@ void line_expander_t::expand(const char *key, const char *value, tabfileobj_t &o
 
 	evaluator_t evaluator(stack, current, param_count);
 	sint64 too_long = 0;
+	std::vector<std::pair<std::string, std::string>> pairs;
+	pairs.reserve((size_t)combinations);
 	for(sint64 m = 0; m < combinations; m++) {
 		sint64 rest = m;
 		for(int j = 0; j < param_count; j++) {
@@ -642,7 +648,17 @@ void line_expander_t::expand(const char *key, const char *value, tabfileobj_t &o
 			too_long++;
 			continue;
 		}
-		obj.put(out_key, out_value);
+		pairs.emplace_back(out_key, out_value);
+	}
+	// A table bucket keeps its keys sorted and is searched from its smallest
+	// key on. Entered from the largest key down, each new key of the line
+	// stops the search at the line's keys entered before it; in the order
+	// made, a line of keys alike in their first bytes would cost time
+	// growing with the square of its keys. The table is the same either way;
+	// of keys made twice the first one made still wins.
+	std::stable_sort(pairs.begin(), pairs.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+	for(const auto &pair : pairs) {
+		obj.put(pair.first.c_str(), pair.second.c_str());
 	}
 	if(too_long) {
 		dbg->warning(READ, "%lld expanded pairs of \"%s=%s\" are longer than %d characters and were dropped", (long long)too_long, key, value, LINE_SIZE - 1);

@@ -192,6 +192,23 @@ TEST_F(TabfileTest, MalformedExpressionsStayHarmless)
 }
 
 
+// The most keys a line may make, all alike in the bytes the table hashes:
+// every one is there with its own value, and the line reads in a moment
+// (entered in the order made, it took minutes).
+TEST_F(TabfileTest, ManyKeysAlikeInTheirFirstBytes)
+{
+	ASSERT_TRUE(read_one("sixteen_bytes_ab[0-255][0-255]=<$0*256+$1>\n"));
+	EXPECT_EQ(log, "");
+	for(int a : { 0, 1, 77, 255 }) {
+		for(int b : { 0, 3, 254, 255 }) {
+			const std::string key = "sixteen_bytes_ab[" + std::to_string(a) + "][" + std::to_string(b) + "]";
+			EXPECT_EQ(obj.get_int(key.c_str(), -1), a * 256 + b) << key;
+		}
+	}
+	EXPECT_STREQ(obj.get_string("sixteen_bytes_ab[256][0]", nullptr), nullptr);
+}
+
+
 TEST_F(TabfileTest, ExpandedPairsAreNotPrinted)
 {
 	ASSERT_TRUE(read_one("image[0-1][n,s]=<$0>\nplain=1\n"));
