@@ -190,10 +190,10 @@ void tabfile_seeds(const std::string &dir)
 		"obj=way\n"
 		"waytype=road\n"
 		"value=<(2+3)*(4-1)>\n");
-	// One short line that would make 262,144 keys, and one of the most keys
-	// a line may make, alike in the bytes the table hashes.
+	// One short line that would make 262,144 keys. (A line of the most keys
+	// a line may make is left to the tests: each such input takes a second
+	// of a sanitizer build, and the fuzzer would spend its time on them.)
 	write_seed(dir + "/too_many_keys.tab", "k[0-255][0-255][0-3]=v\n");
-	write_seed(dir + "/keys_alike.tab", "sixteen_bytes_ab[0-255][0-255]=<$0*256+$1>\n");
 }
 
 void kelvconf_seeds(const std::string &dir)
