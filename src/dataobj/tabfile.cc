@@ -4,11 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
-#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "../display/kelgraph.h"
 #include "../kelmem.h"
@@ -416,7 +414,9 @@ struct line_writer_t
 class line_expander_t
 {
 public:
-	void expand(const char *key, const char *value, tabfileobj_t &obj);
+	// Adds the pairs of the line to `pairs`; a key that is there already
+	// keeps its value.
+	void expand(const char *key, const char *value, std::map<std::string, std::string> &pairs);
 
 private:
 	struct param_t
@@ -589,7 +589,7 @@ bool line_expander_t::find_expressions(const char *key, const char *value)
 }
 
 
-void line_expander_t::expand(const char *key, const char *value, tabfileobj_t &obj)
+void line_expander_t::expand(const char *key, const char *value, std::map<std::string, std::string> &pairs)
 {
 	if(!find_parameters(key, value)) {
 		return;
@@ -608,8 +608,6 @@ void line_expander_t::expand(const char *key, const char *value, tabfileobj_t &o
 
 	evaluator_t evaluator(stack, current, param_count);
 	sint64 too_long = 0;
-	std::vector<std::pair<std::string, std::string>> pairs;
-	pairs.reserve((size_t)combinations);
 	for(sint64 m = 0; m < combinations; m++) {
 		sint64 rest = m;
 		for(int j = 0; j < param_count; j++) {
@@ -648,17 +646,7 @@ void line_expander_t::expand(const char *key, const char *value, tabfileobj_t &o
 			too_long++;
 			continue;
 		}
-		pairs.emplace_back(out_key, out_value);
-	}
-	// A table bucket keeps its keys sorted and is searched from its smallest
-	// key on. Entered from the largest key down, each new key of the line
-	// stops the search at the line's keys entered before it; in the order
-	// made, a line of keys alike in their first bytes would cost time
-	// growing with the square of its keys. The table is the same either way;
-	// of keys made twice the first one made still wins.
-	std::stable_sort(pairs.begin(), pairs.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-	for(const auto &pair : pairs) {
-		obj.put(pair.first.c_str(), pair.second.c_str());
+		pairs.try_emplace(out_key, out_value);
 	}
 	if(too_long) {
 		dbg->warning(READ, "%lld expanded pairs of \"%s=%s\" are longer than %d characters and were dropped", (long long)too_long, key, value, LINE_SIZE - 1);
@@ -732,6 +720,18 @@ bool tabfile_t::read(tabfileobj_t &objinfo)
 
 	bool lines_read = false;
 	std::unique_ptr<line_expander_t> expander;
+	// The object's pairs, first value of a key first. A table bucket keeps
+	// its keys sorted and is searched from its smallest key on: entered in
+	// the order read, keys alike in their first bytes (as bracket lines make
+	// them by the ten thousand) would cost time growing with the square of
+	// their number. Entered from the largest key down, each search ends at
+	// once; the table is the same either way.
+	std::map<std::string, std::string> pairs;
+	auto enter = [&objinfo, &pairs]() {
+		for(auto it = pairs.rbegin(); it != pairs.rend(); ++it) {
+			objinfo.put(it->first.c_str(), it->second.c_str());
+		}
+	};
 	char line[LINE_SIZE];
 	while(read_text_line(line, sizeof(line), file, READ)) {
 		// a tab at the start does not make a comment
@@ -741,6 +741,7 @@ bool tabfile_t::read(tabfileobj_t &objinfo)
 		strip_line_end(line);
 		if(line[0] == '-') {
 			if(lines_read) {
+				enter();
 				return true;
 			}
 			continue;
@@ -759,14 +760,15 @@ bool tabfile_t::read(tabfileobj_t &objinfo)
 		normalise_key(key);
 
 		if(!needs_expansion(key, value)) {
-			objinfo.put(key, value);
+			pairs.try_emplace(key, value);
 			continue;
 		}
 		if(!expander) {
 			expander = std::make_unique<line_expander_t>();
 		}
-		expander->expand(key, value, objinfo);
+		expander->expand(key, value, pairs);
 	}
+	enter();
 	return lines_read;
 }
 

@@ -192,20 +192,24 @@ TEST_F(TabfileTest, MalformedExpressionsStayHarmless)
 }
 
 
-// The most keys a line may make, all alike in the bytes the table hashes:
-// every one is there with its own value, and the line reads in a moment
-// (entered in the order made, it took minutes).
+// Lines of the most keys a line may make, all alike in the bytes the table
+// hashes, the second's keys above the first's, the third repeating the
+// first: every key is there with its first value, and the object reads in a
+// moment (entered in the order read, it took minutes).
 TEST_F(TabfileTest, ManyKeysAlikeInTheirFirstBytes)
 {
-	ASSERT_TRUE(read_one("sixteen_bytes_ab[0-255][0-255]=<$0*256+$1>\n"));
+	ASSERT_TRUE(read_one("sixteen_bytes_abx[0-255][0-255]=<$0*256+$1>\n"
+	                     "sixteen_bytes_aby[0-255][0-255]=<$1>\n"
+	                     "sixteen_bytes_abx[0-255][0-255]=-1\n"));
 	EXPECT_EQ(log, "");
 	for(int a : { 0, 1, 77, 255 }) {
 		for(int b : { 0, 3, 254, 255 }) {
-			const std::string key = "sixteen_bytes_ab[" + std::to_string(a) + "][" + std::to_string(b) + "]";
-			EXPECT_EQ(obj.get_int(key.c_str(), -1), a * 256 + b) << key;
+			const std::string index = "[" + std::to_string(a) + "][" + std::to_string(b) + "]";
+			EXPECT_EQ(obj.get_int(("sixteen_bytes_abx" + index).c_str(), -2), a * 256 + b) << index;
+			EXPECT_EQ(obj.get_int(("sixteen_bytes_aby" + index).c_str(), -2), b) << index;
 		}
 	}
-	EXPECT_STREQ(obj.get_string("sixteen_bytes_ab[256][0]", nullptr), nullptr);
+	EXPECT_STREQ(obj.get_string("sixteen_bytes_abx[256][0]", nullptr), nullptr);
 }
 
 
