@@ -22,12 +22,12 @@ namespace {
 void read_primitive(loadsave_t &file, uint8_t op)
 {
 	switch(op % 13) {
-		case 0: { sint8 v; file.rdwr_byte(v); break; }
-		case 1: { sint16 v; file.rdwr_short(v); break; }
-		case 2: { uint32 v; file.rdwr_long(v); break; }
-		case 3: { sint64 v; file.rdwr_longlong(v); break; }
-		case 4: { double v; file.rdwr_double(v); break; }
-		case 5: { bool v; file.rdwr_bool(v); break; }
+		case 0: { sint8 v = 0; file.rdwr_byte(v); break; }
+		case 1: { sint16 v = 0; file.rdwr_short(v); break; }
+		case 2: { uint32 v = 0; file.rdwr_long(v); break; }
+		case 3: { sint64 v = 0; file.rdwr_longlong(v); break; }
+		case 4: { double v = 0; file.rdwr_double(v); break; }
+		case 5: { bool v = false; file.rdwr_bool(v); break; }
 		case 6: {
 			const char *s = nullptr;
 			file.rdwr_str(s);
