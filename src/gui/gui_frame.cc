@@ -1,3 +1,6 @@
+// The base window: its size, resizing, title colour, transparency, events
+// and drawing of the client area.
+
 #include "gui_frame.h"
 
 #include "../dataobj/environment.h"

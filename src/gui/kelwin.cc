@@ -1,3 +1,6 @@
+// The window manager's stack of windows and the drawing of window title
+// bars with their gadgets.
+
 #include "kelwin.h"
 
 #include "../dataobj/environment.h"

@@ -1,3 +1,5 @@
+// The number of steps of a diagonal move across a tile.
+
 #include "vehicle_base.h"
 
 #include "../dataobj/settings.h"
