@@ -141,7 +141,7 @@ grund_t *planquadrat_t::get_boden_von_obj(const obj_t *obj) const
 void planquadrat_t::kartenboden_setzen(grund_t *gr)
 {
 	if(gr == nullptr) {
-		dbg->fatal("planquadrat_t::kartenboden_setzen()", "bd");
+		dbg->fatal("planquadrat_t::kartenboden_setzen()", "assertion \"bd\" failed");
 	}
 	grund_t *old = get_kartenboden();
 	if(ground_size <= 1) {
@@ -167,7 +167,7 @@ void planquadrat_t::kartenboden_setzen(grund_t *gr)
 void planquadrat_t::boden_hinzufuegen(grund_t *gr)
 {
 	if(gr->ist_karten_boden()) {
-		dbg->fatal("planquadrat_t::boden_hinzufuegen()", "!bd->ist_karten_boden()");
+		dbg->fatal("planquadrat_t::boden_hinzufuegen()", "assertion \"!bd->ist_karten_boden()\" failed");
 	}
 	if(ground_size == 0) {
 		data.one = gr;

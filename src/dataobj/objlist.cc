@@ -23,7 +23,7 @@ const uint8 MOVING_PRIORITY = 100;
 obj_t **dl_alloc(uint8 size)
 {
 	if(size <= 1) {
-		dbg->fatal("dl_alloc", "size > 1");
+		dbg->fatal("dl_alloc", "assertion \"size > 1\" failed");
 	}
 	obj_t **p;
 	if(size <= POOLED_ARRAY_LIMIT) {
@@ -40,7 +40,7 @@ obj_t **dl_alloc(uint8 size)
 void dl_free(obj_t **p, uint8 size)
 {
 	if(size <= 1) {
-		dbg->fatal("dl_free", "size > 1");
+		dbg->fatal("dl_free", "assertion \"size > 1\" failed");
 	}
 	if(size <= POOLED_ARRAY_LIMIT) {
 		freelist_t::putback_node(size * sizeof(obj_t *), p);
@@ -153,7 +153,7 @@ void objlist_t::set_capacity(uint16 new_cap)
 	else if(new_cap == 1) {
 		if(capacity > 1) {
 			if(top > 1) {
-				dbg->fatal("objlist_t::set_capacity()", "top<2");
+				dbg->fatal("objlist_t::set_capacity()", "assertion \"top<2\" failed");
 			}
 			obj_t *only = obj.some[0];
 			dl_free(obj.some, capacity);
@@ -168,7 +168,7 @@ void objlist_t::set_capacity(uint16 new_cap)
 		obj_t **grown = dl_alloc((uint8)new_cap);
 		if(capacity > 1) {
 			if(top > new_cap) {
-				dbg->fatal("objlist_t::set_capacity()", "top<=new_cap");
+				dbg->fatal("objlist_t::set_capacity()", "assertion \"top<=new_cap\" failed");
 			}
 			memcpy(grown, obj.some, top * sizeof(obj_t *));
 			dl_free(obj.some, capacity);
