@@ -253,7 +253,8 @@ void obj_t::display(int xpos, int ypos, sint8 clip_num) const
 	if(outline != NO_IMAGE && (outline_colour & OUTLINE_BITS) != 0) {
 		display_blend(outline, (sint16)xpos, (sint16)ypos, (sint8)owner, outline_colour, false, is_dirty, clip_num);
 	}
-	else if(get_flag(highlight)) {
+	else if(get_flag(highlight) && (owner == PLAYER_UNOWNED || !show_owner)) {
+		// Shown in its owner's colour, an object is not highlighted as well.
 		display_blend(image, (sint16)xpos, (sint16)ypos, (sint8)owner,
 			specialcolormap_all_day[HIGHLIGHT_COLOUR] | OUTLINE_BLEND, false, is_dirty, clip_num);
 	}
