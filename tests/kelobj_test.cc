@@ -268,6 +268,30 @@ TEST_F(MapObjectWorldTest, DeletingTakesTheObjectOffItsGround)
 }
 
 
+// Clearing a tile: a convoy vehicle leaves its ground without a search.
+TEST_F(MapObjectWorldTest, ClearingATileLetsConvoyVehiclesLeave)
+{
+	log_capture_t log;
+	deletion_log_t deletions;
+	grund_t *gr = ground(2, 1);
+	auto *tree = new test_obj_t(obj_t::baum, "tree");
+	auto *train = new test_vehicle_t(obj_t::rail_vehicle, "train", 1);
+	tree->set_pos(gr->get_pos());
+	train->set_pos(gr->get_pos());
+	train->enter_tile(gr);
+	gr->obj_add(tree);
+	EXPECT_TRUE(gr->obj_liste().loesche_alle(nullptr, 0));
+	EXPECT_EQ(gr->obj_count(), 0);
+	EXPECT_TRUE(train->left_tile);
+	EXPECT_TRUE(deletions.deleted(tree));
+	EXPECT_FALSE(deletions.deleted(train));
+	EXPECT_FALSE(log.contains("could not be removed"));
+	EXPECT_FALSE(log.contains("removed"));
+	train->set_flag(obj_t::not_on_map);
+	delete train;
+}
+
+
 TEST_F(MapObjectWorldTest, DeletingWithoutListSearchesNothing)
 {
 	log_capture_t log;

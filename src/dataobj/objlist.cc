@@ -378,16 +378,19 @@ bool objlist_t::loesche_alle(player_t *player, uint8 offset)
 	if(offset >= top) {
 		return false;
 	}
-	// Each object leaves the list before anything is done with it, so what
-	// it does on its way out cannot disturb the walk.
+	// Each object leaves the list before it is cleaned up, so what it does
+	// on its way out cannot disturb the walk.
 	while(top > offset) {
-		obj_t *o = take_last();
+		obj_t *o = bei((uint8)(top - 1));
 		const sint16 t = o->get_typ();
 		if(o->is_moving() && t != obj_t::pedestrian && t != obj_t::road_user && t != obj_t::movingobj) {
-			// Belongs to a convoy: it only leaves the tile.
+			// Belongs to a convoy: it only leaves the tile. A list that is
+			// not its ground's on the map keeps it, so take it out here.
 			static_cast<vehicle_base_t *>(o)->leave_tile();
+			remove(o);
 			continue;
 		}
+		take_last();
 		o->cleanup(player);
 		o->set_flag(obj_t::not_on_map);
 		if(t != obj_t::zeiger) {
