@@ -11,7 +11,6 @@
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
 #include "display/kelgraph_colors.h"
-#include "display/kelgraph_draw.h"
 #include "player/kelplay.h"
 #include "support/log_capture.h"
 #include "support/map_objects.h"
@@ -55,77 +54,14 @@ protected:
 };
 
 
-// One call of an image drawer.
-struct draw_call_t
-{
-	char kind;  // 'n'ormal, 'c'olour, 'b'lend
-	image_id image;
-	sint16 x, y;
-	sint8 player;
-	uint32 colour;
-	int daynight;
-
-	bool operator==(const draw_call_t &o) const
-	{
-		return kind == o.kind && image == o.image && x == o.x && y == o.y && player == o.player && colour == o.colour
-			&& daynight == o.daynight;
-	}
-};
-
-std::ostream &operator<<(std::ostream &os, const draw_call_t &c)
-{
-	return os << c.kind << " img " << c.image << " at " << c.x << "," << c.y << " player " << (int)c.player << " colour "
-	          << std::hex << c.colour << std::dec << " daynight " << c.daynight;
-}
-
-std::vector<draw_call_t> calls;
-
-void fake_normal(image_id n, sint16 x, sint16 y, sint8 player, int daynight, int, sint8)
-{
-	calls.push_back({ 'n', n, x, y, player, 0, daynight });
-}
-
-void fake_color(image_id n, sint16 x, sint16 y, sint8 player, int daynight, int, sint8)
-{
-	calls.push_back({ 'c', n, x, y, player, 0, daynight });
-}
-
-void fake_blend(image_id n, sint16 x, sint16 y, sint8 player, uint32 colour, int daynight, int, sint8)
-{
-	calls.push_back({ 'b', n, x, y, player, colour, daynight });
-}
-
 // Records what objects draw instead of drawing it, at a tile width of 64.
 class MapObjectDrawTest : public ::testing::Test
 {
 protected:
-	void SetUp() override
-	{
-		saved = { display_normal, display_color, display_blend };
-		saved_width = current_tile_raster_width;
-		display_normal = fake_normal;
-		display_color = fake_color;
-		display_blend = fake_blend;
-		current_tile_raster_width = 64;
-		calls.clear();
-	}
+	void TearDown() override { obj_t::show_owner = false; }
 
-	void TearDown() override
-	{
-		display_normal = saved.normal;
-		display_color = saved.color;
-		display_blend = saved.blend;
-		current_tile_raster_width = saved_width;
-		obj_t::show_owner = false;
-		calls.clear();
-	}
-
-	struct
-	{
-		display_image_proc normal, color;
-		display_blend_proc blend;
-	} saved;
-	sint16 saved_width = 0;
+	draw_recorder_t recorder;
+	std::vector<draw_call_t> &calls = draw_recorder_t::calls;
 };
 
 const uint32 BLEND = 0x680000;

@@ -562,3 +562,101 @@ TEST_F(ObjlistRecordDeathTest, UnknownTypeIdIsFatal)
 			<< id;
 	}
 }
+
+
+namespace {
+
+test_obj_t *standing(obj_t::typ t, const char *label, image_id img, waytype_t wt = invalid_wt)
+{
+	auto *o = new test_obj_t(t, label, wt);
+	o->images = { img };
+	return o;
+}
+
+test_vehicle_t *moving(obj_t::typ t, const char *label, image_id img, uint8 lane, ribi_t::ribi dir)
+{
+	auto *v = new test_vehicle_t(t, label, lane, dir);
+	v->image = img;
+	return v;
+}
+
+} // namespace
+
+
+// The passes of the world view: standing objects behind the vehicles, the
+// vehicles seen through each side of the tile, then the rest with the
+// front images last to first.
+TEST(ObjlistDrawTest, Passes)
+{
+	draw_recorder_t recorder;
+	objlist_t list;
+	list.add(standing(obj_t::way, "road", 1, road_wt));
+	list.add(standing(obj_t::baum, "tree", 2));
+	list.add(moving(obj_t::road_vehicle, "east", 3, 1, ribi_t::east));
+	list.add(moving(obj_t::road_vehicle, "north", 4, 3, ribi_t::north));
+	auto *plane = moving(obj_t::air_vehicle, "plane", 7, 2, ribi_t::south);
+	list.add(plane);
+	auto *cursor = standing(obj_t::zeiger, "cursor", 5);
+	cursor->front = 6;
+	list.add(cursor);
+	ASSERT_EQ(order(list), "road tree east north plane cursor");
+
+	EXPECT_EQ(list.display_obj_bg(0, 0, 0, 0), 2);
+	EXPECT_EQ(draw_recorder_t::images(), (std::vector<image_id>{ 1, 2 }));
+
+	draw_recorder_t::calls.clear();
+	EXPECT_EQ(list.display_obj_vh(0, 0, 2, ribi_t::north, true, 0), 5);
+	EXPECT_EQ(draw_recorder_t::images(), (std::vector<image_id>{ 3, 4, 7 }));
+
+	// Seen through a side, a vehicle shows when its axis runs through it;
+	// an aircraft on the ground always, a flying one never.
+	const struct { ribi_t::ribi side; bool flying; std::vector<image_id> drawn; } sides[] = {
+		{ ribi_t::north, false, { 4, 7 } },
+		{ ribi_t::south, false, { 4, 7 } },
+		{ ribi_t::west, false, { 3, 7 } },
+		{ ribi_t::east, true, { 3 } },
+	};
+	for(const auto &s : sides) {
+		draw_recorder_t::calls.clear();
+		plane->flying = s.flying;
+		EXPECT_EQ(list.display_obj_vh(0, 0, 2, s.side, false, 0), 6);
+		EXPECT_EQ(draw_recorder_t::images(), s.drawn) << (int)s.side;
+	}
+	EXPECT_EQ(list.display_obj_vh(0, 0, 6, ribi_t::north, false, 0), 6);
+
+	draw_recorder_t::calls.clear();
+	list.display_obj_fg(0, 0, 5, 0);
+	EXPECT_EQ(draw_recorder_t::images(), (std::vector<image_id>{ 5, 6 }));
+
+	list.display_obj_overlay(0, 0);
+	for(uint8 i = 0; i < list.get_top(); i++) {
+		EXPECT_FALSE(list.bei(i)->get_flag(obj_t::dirty)) << (int)i;
+	}
+}
+
+
+TEST(ObjlistDrawTest, PassesOverASingleObject)
+{
+	draw_recorder_t recorder;
+	objlist_t car_only;
+	car_only.add(moving(obj_t::road_vehicle, "car", 3, 1, ribi_t::east));
+	EXPECT_EQ(car_only.display_obj_bg(0, 0, 0, 0), 0);
+	EXPECT_TRUE(draw_recorder_t::calls.empty());
+	EXPECT_EQ(car_only.display_obj_vh(0, 0, 0, ribi_t::north, false, 0), 1);
+	EXPECT_TRUE(draw_recorder_t::calls.empty());
+	EXPECT_EQ(car_only.display_obj_vh(0, 0, 0, ribi_t::west, false, 0), 1);
+	EXPECT_EQ(car_only.display_obj_vh(0, 0, 0, ribi_t::north, true, 0), 1);
+	EXPECT_EQ(draw_recorder_t::images(), (std::vector<image_id>{ 3, 3 }));
+
+	draw_recorder_t::calls.clear();
+	objlist_t tree_only;
+	auto *tree = standing(obj_t::baum, "tree", 2);
+	tree->front = 8;
+	tree_only.add(tree);
+	EXPECT_EQ(tree_only.display_obj_vh(0, 0, 0, ribi_t::north, true, 0), 0);
+	EXPECT_EQ(tree_only.display_obj_vh(0, 0, 0, ribi_t::north, false, 0), 1);
+	EXPECT_TRUE(draw_recorder_t::calls.empty());
+	EXPECT_EQ(tree_only.display_obj_bg(0, 0, 0, 0), 1);
+	tree_only.display_obj_fg(0, 0, 1, 0);
+	EXPECT_EQ(draw_recorder_t::images(), (std::vector<image_id>{ 2, 8 }));
+}

@@ -1,10 +1,12 @@
 #ifndef TESTS_SUPPORT_MAP_OBJECTS_H
 #define TESTS_SUPPORT_MAP_OBJECTS_H
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "kelobj.h"
+#include "display/kelgraph_draw.h"
 #include "vehicle/vehicle_base.h"
 
 // Map objects for tests of grounds and object lists: any type id, waytype,
@@ -96,6 +98,47 @@ private:
 	static deletion_log_t *current;
 	static void note(obj_t *o);
 	std::vector<const void *> addresses;
+};
+
+
+// One call of an image drawer.
+struct draw_call_t
+{
+	char kind;  // 'n'ormal, 'c'olour, 'b'lend
+	image_id image;
+	sint16 x, y;
+	sint8 player;
+	uint32 colour;
+	int daynight;
+
+	bool operator==(const draw_call_t &o) const
+	{
+		return kind == o.kind && image == o.image && x == o.x && y == o.y && player == o.player && colour == o.colour
+			&& daynight == o.daynight;
+	}
+};
+
+std::ostream &operator<<(std::ostream &os, const draw_call_t &c);
+
+// Replaces the renderer's object image drawers by recorders for its
+// lifetime and sets the tile width to 64; restores both afterwards.
+class draw_recorder_t
+{
+public:
+	draw_recorder_t();
+	~draw_recorder_t();
+	draw_recorder_t(const draw_recorder_t &) = delete;
+	draw_recorder_t &operator=(const draw_recorder_t &) = delete;
+
+	// Everything drawn so far.
+	static std::vector<draw_call_t> calls;
+	// Only the image numbers.
+	static std::vector<image_id> images();
+
+private:
+	display_image_proc saved_normal, saved_color;
+	display_blend_proc saved_blend;
+	sint16 saved_width;
 };
 
 #endif
