@@ -17,12 +17,19 @@ public:
 
 	uint8 get_player_nr() const { return player_nr; }
 
+	// The translation of the stored name ("player %i" with the number - 1
+	// at first).
+	const char *get_name() const;
+	// Keeps at most 255 bytes, never ending inside a character.
+	void set_name(const char *name);
+
 	// The two colour values: colour index * 8, each naming a ramp of 8 shades.
 	uint8 get_player_color1() const { return player_color_1; }
 	uint8 get_player_color2() const { return player_color_2; }
 	void set_player_color(uint8 col1, uint8 col2);
 
 private:
+	char player_name_buf[256];
 	uint8 player_color_1;
 	uint8 player_color_2;
 	uint8 player_nr;
