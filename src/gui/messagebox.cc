@@ -1,0 +1,11 @@
+#include "messagebox.h"
+
+#include "../dataobj/translator.h"
+
+
+news_window::news_window(const char *text_par, uint32 titlecolor_par) :
+	gui_frame_t(translator::translate("Meldung")),
+	titlecolor(titlecolor_par),
+	text(translator::translate(text_par))
+{
+}
