@@ -223,15 +223,22 @@ bool finish_closing(const kelwin_t win, int stack_index)
 
 void process_kill_list()
 {
-	// closing one window may close others, which leave the list as they go
-	while(!kill_list.empty()) {
-		const kelwin_t win = kill_list[0];
-		kill_list.remove_at(0);
+	for(uint32 k = 0; k < kill_list.get_count();) {
+		const kelwin_t win = kill_list[k];
+		if(is_handling(win.gui)) {
+			// an event loop run from inside this window's handler (a modal
+			// dialogue) is over, the handler is not: the window waits
+			k++;
+			continue;
+		}
+		kill_list.remove_at(k);
 		const int i = find_win(win.gui);
 		if(i >= 0) {
 			wins.remove_at((uint32)i);
 		}
 		finish_closing(win, -1);
+		// closing one window may close others, which leave the list as they go
+		k = 0;
 	}
 }
 

@@ -489,6 +489,53 @@ TEST_F(kelwin_test_t, queued_windows_count_as_closed_and_go_with_the_next_event)
 }
 
 
+TEST_F(kelwin_test_t, a_window_is_never_deleted_while_its_handler_runs)
+{
+	// b closes a while it closes; a runs an event loop of its own after
+	// closing b, as a modal dialogue does
+	struct revenge_t : probe_t
+	{
+		gui_frame_t *victim = nullptr;
+		explicit revenge_t(const char *name) : probe_t(name) {}
+		bool infowin_event(const event_t *ev) override
+		{
+			if(ev->ev_class == EV_WINDOW && ev->ev_code == WIN_CLOSE) {
+				destroy_win(victim);
+			}
+			return probe_t::infowin_event(ev);
+		}
+	};
+	struct modal_t : probe_t
+	{
+		gui_frame_t *other = nullptr;
+		explicit modal_t(const char *name) : probe_t(name) {}
+		bool infowin_event(const event_t *ev) override
+		{
+			if(ev->ev_class == EV_CLICK) {
+				destroy_win(other);
+				event_t inner = *ev;
+				inner.ev_class = EV_MOVE;
+				inner.mx = 600;
+				inner.my = 400;
+				check_pos_win(&inner);
+				trace.push_back(label + " handler over");
+			}
+			return probe_t::infowin_event(ev);
+		}
+	};
+	modal_t *a = new modal_t("A");
+	revenge_t *b = new revenge_t("B");
+	b->victim = a;
+	a->other = b;
+	create_win(300, 100, b, wt_info, wmagic_none);
+	create_win(100, 100, a, wt_info, wmagic_none);
+	trace.clear();
+	EXPECT_TRUE(send(press(150, 150)));
+	EXPECT_EQ(trace, (std::vector<std::string>{ "B close", "B delete", "A handler over", "A close", "A delete" }));
+	EXPECT_EQ(win_get_open_count(), 0);
+}
+
+
 TEST_F(kelwin_test_t, closing_all_keeps_the_sticky_windows_in_their_order)
 {
 	probe_t *a = open("A", 10, 40);
