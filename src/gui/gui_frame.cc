@@ -16,11 +16,6 @@
 
 namespace {
 
-// EV_WINDOW codes: the window was opened, closed, moved to the top.
-const uint32 WIN_OPEN = 1;
-const uint32 WIN_CLOSE = 2;
-const uint32 WIN_TOP = 3;
-
 sint16 at_least(int v, int minimum)
 {
 	return (sint16)(v < minimum ? minimum : v);
