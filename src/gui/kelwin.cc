@@ -1,5 +1,6 @@
-// The window manager's stack of windows and the drawing of window title
-// bars with their gadgets.
+// The window manager: the stack of windows with its magic numbers and kill
+// list, event routing, title-bar gadgets, moving, resizing and snapping, and
+// the drawing of title bars.
 
 #include "kelwin.h"
 
