@@ -631,7 +631,7 @@ SQInteger SQVM::Suspend()
 // GCC merges the identical dispatch tails of the operations back into one
 // jump unless told not to, which would undo the dispatch per operation.
 #if defined(__GNUC__) && !defined(__clang__)
-__attribute__((optimize("no-crossjumping")))
+__attribute__((optimize("no-crossjumping", "no-gcse")))
 #endif
 bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres,
                    SQBool raiseerror, ExecutionType et, SQBool may_suspend)
@@ -1068,55 +1068,68 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					TARGET = INS.op == OP_EQ ? res : !res;
 					SQ_NEXT();
 				}
-				case OP_ADD: SQ_LABEL(OP_ADD)
-				case OP_SUB: SQ_LABEL(OP_SUB)
-				case OP_MUL: SQ_LABEL(OP_MUL)
+				// Each operator has its own handler: integers in place, then
+				// floats, everything else through ARITH_OP.
+#define SQ_ARITH(opc, ch, intexpr, fltexpr) \
+				case opc: SQ_LABEL(opc) { \
+					const SQObjectPtr &l = STK(INS._arg2); \
+					const SQObjectPtr &r = STK(INS._arg1); \
+					if(sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER) { \
+						const SQInteger a = _integer(l), b = _integer(r); \
+						TARGET = SQInteger(intexpr); \
+						SQ_NEXT(); \
+					} \
+					if(sq_isnumeric(l) && sq_isnumeric(r)) { \
+						const SQFloat a = tofloat(l), b = tofloat(r); \
+						TARGET = SQFloat(fltexpr); \
+						SQ_NEXT(); \
+					} \
+					GUARD(ARITH_OP(ch, tmp, l, r)); \
+					TARGET = tmp; \
+					tmp.Null(); \
+					SQ_NEXT(); \
+				}
+				SQ_ARITH(OP_ADD, '+', wrap_add(a, b), a + b)
+				SQ_ARITH(OP_SUB, '-', wrap_sub(a, b), a - b)
+				SQ_ARITH(OP_MUL, '*', wrap_mul(a, b), a * b)
+#undef SQ_ARITH
 				case OP_DIV: SQ_LABEL(OP_DIV) {
 					const SQObjectPtr &l = STK(INS._arg2);
 					const SQObjectPtr &r = STK(INS._arg1);
 					if(sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER) {
-						SQInteger a = _integer(l), b = _integer(r), res;
-						switch(INS.op) {
-							case OP_ADD: res = wrap_add(a, b); break;
-							case OP_SUB: res = wrap_sub(a, b); break;
-							case OP_MUL: res = wrap_mul(a, b); break;
-							default:
-								if(b == 0) {
-									Raise_Error("division by zero");
-									THROW();
-								}
-								if(b == -1 && a == INT64_MIN) {
-									Raise_Error("integer overflow");
-									THROW();
-								}
-								res = a / b;
-								break;
+						const SQInteger a = _integer(l), b = _integer(r);
+						// Division by zero and the one overflowing quotient
+						// raise their errors in ARITH_OP.
+						if(b != 0 && b != -1) {
+							TARGET = SQInteger(a / b);
+							SQ_NEXT();
 						}
-						TARGET = res;
+					}
+					else if(sq_isnumeric(l) && sq_isnumeric(r)) {
+						TARGET = SQFloat(tofloat(l) / tofloat(r));
 						SQ_NEXT();
 					}
-					if(sq_isnumeric(l) && sq_isnumeric(r)) {
-						SQFloat a = tofloat(l), b = tofloat(r), res;
-						switch(INS.op) {
-							case OP_ADD: res = a + b; break;
-							case OP_SUB: res = a - b; break;
-							case OP_MUL: res = a * b; break;
-							default: res = a / b; break;
-						}
-						TARGET = res;
-						SQ_NEXT();
-					}
-					static const SQUnsignedInteger opchar[4] = { '+', '-', '*', '/' };
-					GUARD(ARITH_OP(opchar[INS.op - OP_ADD], tmp, l, r));
+					GUARD(ARITH_OP('/', tmp, l, r));
 					TARGET = tmp;
 					tmp.Null();
 					SQ_NEXT();
 				}
-				case OP_MOD: SQ_LABEL(OP_MOD)
-					GUARD(ARITH_OP('%', tmp, STK(INS._arg2), STK(INS._arg1)));
+				case OP_MOD: SQ_LABEL(OP_MOD) {
+					const SQObjectPtr &l = STK(INS._arg2);
+					const SQObjectPtr &r = STK(INS._arg1);
+					if(sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER) {
+						const SQInteger a = _integer(l), b = _integer(r);
+						// Zero raises in ARITH_OP; -1 always gives 0 there.
+						if(b > 0 || b < -1) {
+							TARGET = SQInteger(a % b);
+							SQ_NEXT();
+						}
+					}
+					GUARD(ARITH_OP('%', tmp, l, r));
 					TARGET = tmp;
 					tmp.Null();
 					SQ_NEXT();
+				}
 				case OP_BITWISE: SQ_LABEL(OP_BITWISE)
 					if(!BW_OP(INS._arg3, tmp, STK(INS._arg2), STK(INS._arg1))) {
 						THROW();
