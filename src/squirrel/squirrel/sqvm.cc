@@ -278,11 +278,19 @@ void SQVM::LeaveFrame()
 	if(_open_outers) {
 		CloseOuters(last_stackbase);
 	}
+	// The frame's slots go null from the top down. A release hook may run
+	// here but neither grows nor moves the stack, so the bounds hold.
 	SQInteger last = last_top < SQInteger(_stack.size()) ? last_top : SQInteger(_stack.size()) - 1;
-	for(SQInteger i = last; i >= _top; i--) {
-		SQObjectPtr &slot = _stack._vals[i];
-		if(sq_type(slot) != OT_NULL) {
-			slot.Null();
+	SQObjectPtr *const bottom = _stack._vals + _top;
+	for(SQObjectPtr *slot = _stack._vals + last; slot >= bottom; slot--) {
+		const SQObjectType t = sq_type(*slot);
+		if(t != OT_NULL) {
+			SQRefCounted *r = slot->_unVal.pRefCounted;
+			slot->_type = OT_NULL;
+			slot->_unVal.raw = 0;
+			if(ISREFCOUNTED(t) && --r->_uiRef == 0) {
+				sq_release_dead(t, r);
+			}
 		}
 	}
 	__ObjRelease(gen);
@@ -393,36 +401,6 @@ bool SQVM::StartCall(SQClosure *closure, SQInteger target, SQInteger nargs, SQIn
 			_stack[SQUnsignedInteger(_stack_base + callertarget)] = genholder;
 		}
 	}
-	return true;
-}
-
-// Out of the instruction loop, which keeps its registers for the operations.
-__attribute__((noinline)) bool SQVM::EnterPlainCall(SQClosure *c, SQInteger target, SQInteger nargs, SQInteger argbase)
-{
-	// The common script call: exact arguments, no environment, no generator,
-	// no hook, and room in the frame and value stacks. Anything else goes
-	// through StartCall.
-	SQFunctionProto *f = c->_function;
-	const SQInteger newtop = argbase + f->_stacksize;
-	if(f->_nparameters != nargs || f->_varparams || f->_bgenerator || c->_env || _debug_hook_on
-	   || _frame_count >= SQ_MAX_CALL_DEPTH || _frame_count >= _frame_capacity
-	   || newtop + SQ_STACK_HEADROOM > SQInteger(_stack.size())) {
-		return false;
-	}
-	CallInfo *ci = &_frames[_frame_count++];
-	ci->_prev_stack_base = SQInt32(argbase - _stack_base);
-	ci->_prev_top = SQInt32(_top - _stack_base);
-	ci->_trap_count = 0;
-	ci->_tail_calls = 1;
-	ci->_generator = nullptr;
-	ci->_root = SQFalse;
-	ci->_closure = c;
-	ci->_literals = f->_literals;
-	ci->_ip = f->_instructions;
-	ci->_target = SQInt32(target);
-	_current_frame = ci;
-	_stack_base = argbase;
-	_top = newtop;
 	return true;
 }
 
@@ -815,8 +793,8 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 		&&label_OP_NEW_SLOT_ATTRS,
 		&&label_OP_GET_BASE,
 		&&label_OP_CLOSE_OUTERS,
-		// operation codes beyond the table
-		&&label_OP_DEFAULT, &&label_OP_DEFAULT, &&label_OP_DEFAULT,
+		// the fused operations, then codes beyond the table
+		&&label_OP_FUSED_INC_LOOP, &&label_OP_FUSED_INC_LOOP_K, &&label_OP_FUSED_LOAD_INT_JUMP_CMP,
 		SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16
 	};
 #undef SQ_D16
@@ -904,10 +882,36 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					const SQInteger argbase = _stack_base + INS._arg2;
 					const SQInteger nargs_call = INS._arg3;
 					if(sq_type(STK(INS._arg1)) == OT_CLOSURE) {
-						SAVE_IP();
-						if(EnterPlainCall(_closure(STK(INS._arg1)), INS._arg0 == NO_TARGET ? -1 : SQInteger(INS._arg0),
-						                  nargs_call, argbase)) {
-							LOAD_FRAME();
+						// The common script call, in place: exact arguments, no
+						// environment, no generator, no hook, and room in the
+						// frame and value stacks. Anything else goes through
+						// StartCall.
+						SQClosure *c = _closure(STK(INS._arg1));
+						SQFunctionProto *f = c->_function;
+						const SQInteger newtop = argbase + f->_stacksize;
+						if(f->_nparameters == nargs_call && !f->_varparams && !f->_bgenerator && !c->_env
+						   && !_debug_hook_on && _frame_count < SQ_MAX_CALL_DEPTH && _frame_count < _frame_capacity
+						   && newtop + SQ_STACK_HEADROOM <= SQInteger(_stack.size())) {
+							SAVE_IP();
+							CallInfo *ci = &_frames[_frame_count++];
+							ci->_prev_stack_base = SQInt32(argbase - _stack_base);
+							ci->_prev_top = SQInt32(_top - _stack_base);
+							ci->_trap_count = 0;
+							ci->_tail_calls = 1;
+							ci->_generator = nullptr;
+							ci->_root = SQFalse;
+							// A frame beyond the count holds no closure.
+							c->_uiRef++;
+							ci->_closure._type = OT_CLOSURE;
+							ci->_closure._unVal.pRefCounted = c;
+							ci->_literals = f->_literals;
+							ci->_target = INS._arg0 == NO_TARGET ? -1 : SQInt32(INS._arg0);
+							_current_frame = ci;
+							_stack_base = argbase;
+							_top = newtop;
+							ip = f->_instructions;
+							ci->_ip = ip;
+							LOAD_STACK();
 							SQ_NEXT();
 						}
 					}
@@ -1141,8 +1145,9 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					if(!ci->_root && !ci->_trap_count && !ci->_generator && !_debug_hook_on) {
 						// Back to a script caller with nothing to unwind: what
 						// Return does, without the hooks it has no need of.
+						SQObjectPtr *callerstk = stk - ci->_prev_stack_base;
 						if(ci->_target != -1) {
-							SQObjectPtr &dest = _stack._vals[_stack_base - ci->_prev_stack_base + ci->_target];
+							SQObjectPtr &dest = callerstk[ci->_target];
 							if(INS._arg0 != NO_TARGET) {
 								dest = STK(INS._arg1);
 							}
@@ -1544,6 +1549,51 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						CloseOuters(_stack_base + INS._arg1);
 					}
 					SQ_NEXT();
+#if defined(__GNUC__)
+					// The fused operations run their parts in a row. Before each
+					// further part comes the budget check of a dispatch; when it
+					// fails the loop's top takes the part as a plain instruction,
+					// to suspend before it, raise or run it on the grace.
+#define SQ_NEXT_PART() \
+	if(ops_rem <= 0) { \
+		continue; \
+	} \
+	ops_rem--; \
+	ip++
+				case OP_FUSED_INC_LOOP: SQ_LABEL(OP_FUSED_INC_LOOP) {
+					SQObjectPtr &o = STK(INS._arg1);
+					if(sq_type(o) != OT_INTEGER) {
+						goto label_OP_POST_INC_LOCAL;
+					}
+					const SQInteger old = _integer(o);
+					TARGET = old;
+					_integer(STK(INS._arg1)) = wrap_add(old, sint8(INS._arg3));
+					SQ_NEXT_PART();
+					ip += INS._arg1;  // the JUMP
+					SQ_NEXT_PART();
+					goto label_OP_JUMP_CMP;
+				}
+				case OP_FUSED_INC_LOOP_K: SQ_LABEL(OP_FUSED_INC_LOOP_K) {
+					SQObjectPtr &o = STK(INS._arg1);
+					if(sq_type(o) != OT_INTEGER) {
+						goto label_OP_POST_INC_LOCAL;
+					}
+					const SQInteger old = _integer(o);
+					TARGET = old;
+					_integer(STK(INS._arg1)) = wrap_add(old, sint8(INS._arg3));
+					SQ_NEXT_PART();
+					ip += INS._arg1;  // the JUMP
+					SQ_NEXT_PART();
+					TARGET = SQInteger(INS._arg1);  // the LOAD_INT
+					SQ_NEXT_PART();
+					goto label_OP_JUMP_CMP;
+				}
+				case OP_FUSED_LOAD_INT_JUMP_CMP: SQ_LABEL(OP_FUSED_LOAD_INT_JUMP_CMP)
+					TARGET = SQInteger(INS._arg1);
+					SQ_NEXT_PART();
+					goto label_OP_JUMP_CMP;
+#undef SQ_NEXT_PART
+#endif
 				default: SQ_LABEL(OP_DEFAULT)
 					// Operation codes beyond the table do nothing.
 					SQ_NEXT();

@@ -1,4 +1,5 @@
 #include "squirrel/sqasm.h"
+#include "squirrel/squirrel/sqcompiler.h"
 
 #include <cstring>
 
@@ -1023,6 +1024,67 @@ TEST_F(SqCallTest, DebugHookSeesCallsLinesAndReturns)
 	const std::vector<std::string> expect = { "c h.nut:f:7", "l h.nut:f:7", "l h.nut:f:8", "r h.nut:f:8" };
 	EXPECT_EQ(g_hook_events, expect);
 	EXPECT_TRUE(vm->_debug_hook_on);
+}
+
+// --- fused operations --------------------------------------------------------------
+
+// A loop step runs as one fused operation, but the budget must see its
+// plain instructions: a run with any budget stops before the same
+// instruction as plain code would, and a whole run counts the same.
+TEST_F(SqBudgetTest, FusedLoopStepsCountAndStopAsTheirParts)
+{
+	struct fused_case_t {
+		const char *src;
+		SQInteger result_times_2;  // integer and float sums alike
+	};
+	const fused_case_t cases[] = {
+		{ "local s = 0; for(local i = 0; i < 3; i++) s += i; return s", 6 },
+		{ "local s = 0; for(local i = 0.5; i < 3; i++) s += i; return s", 9 },
+		{ "local s = 0, i = 0; while(i < 3) { s += i; i++ } return s", 6 },
+	};
+	// LOAD s, LOAD i, the limit's LOAD_INT and JUMP_CMP, then per round ADD
+	// POST_INC_LOCAL JUMP, LOAD_INT and JUMP_CMP again, and the RETURN.
+	std::vector<SQInteger> pcs = { 0, 1, 2, 3 };
+	for(int round = 0; round < 3; round++) {
+		pcs.insert(pcs.end(), { 4, 5, 6, 2, 3 });
+	}
+	pcs.push_back(7);
+	for(const fused_case_t &c : cases) {
+		SCOPED_TRACE(c.src);
+		SQObjectPtr proto;
+		ASSERT_TRUE(CompileBuffer(vm, c.src, SQInteger(strlen(c.src)), "fused.nut", proto, false, false));
+		SQFunctionProto *fp = _funcproto(proto);
+		SQObjectPtr f = closure_of(proto), res;
+		ASSERT_EQ(fp->PlainOp(2), OP_LOAD_INT);
+		ASSERT_EQ(fp->PlainOp(3), OP_JUMP_CMP);
+		ASSERT_EQ(fp->PlainOp(5), OP_POST_INC_LOCAL);
+		ASSERT_EQ(fp->PlainOp(6), OP_JUMP);
+		EXPECT_EQ(fp->_instructions[2].op, OP_FUSED_LOAD_INT_JUMP_CMP);
+		EXPECT_EQ(fp->_instructions[5].op, OP_FUSED_INC_LOOP_K);
+
+		auto as_double = [](const SQObjectPtr &o) { return sq_type(o) == OT_FLOAT ? double(_float(o)) : double(_integer(o)); };
+		vm->error_when_out_of_budget = false;
+		vm->ops_remaining = 1000;
+		SQInteger total = vm->ops_total;
+		ASSERT_TRUE(call(f, {}, res, false, true));
+		EXPECT_EQ(vm->ops_total - total, SQInteger(pcs.size()));
+		EXPECT_EQ(as_double(res) * 2, double(c.result_times_2));
+
+		for(size_t budget = 0; budget < pcs.size(); budget++) {
+			SCOPED_TRACE(budget);
+			vm->ops_remaining = SQInteger(budget);
+			ASSERT_TRUE(call(f, {}, res, false, true));
+			ASSERT_EQ(vm->_suspended, 1);
+			EXPECT_EQ(vm->_current_frame->_ip - fp->_instructions, pcs[budget]);
+			// Resumed step by step, it still ends with the same sum.
+			while(vm->_suspended) {
+				vm->ops_remaining = 1;
+				ASSERT_TRUE(resume(res));
+			}
+			EXPECT_EQ(as_double(res) * 2, double(c.result_times_2));
+			vm->Pop(1);
+		}
+	}
 }
 
 } // namespace
