@@ -847,10 +847,10 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					TARGET = _current_frame->_literals[INS._arg1];
 					SQ_NEXT();
 				case OP_LOAD_INT: SQ_LABEL(OP_LOAD_INT)
-					TARGET = SQInteger(INS._arg1);
+					TARGET.SetInteger(INS._arg1);
 					SQ_NEXT();
 				case OP_LOAD_FLOAT: SQ_LABEL(OP_LOAD_FLOAT)
-					TARGET = std::bit_cast<SQFloat>(INS._arg1);
+					TARGET.SetFloat(std::bit_cast<SQFloat>(INS._arg1));
 					SQ_NEXT();
 				case OP_LOAD_PAIR: SQ_LABEL(OP_LOAD_PAIR)
 					TARGET = _current_frame->_literals[INS._arg1];
@@ -1069,7 +1069,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 				case OP_NE: SQ_LABEL(OP_NE) {
 					bool res;
 					IsEqual(STK(INS._arg2), INS._arg3 ? _current_frame->_literals[INS._arg1] : STK(INS._arg1), res);
-					TARGET = INS.op == OP_EQ ? res : !res;
+					TARGET.SetBool(INS.op == OP_EQ ? res : !res);
 					SQ_NEXT();
 				}
 				// Each operator has its own handler: integers in place, then
@@ -1080,12 +1080,12 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					const SQObjectPtr &r = STK(INS._arg1); \
 					if(sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER) { \
 						const SQInteger a = _integer(l), b = _integer(r); \
-						TARGET = SQInteger(intexpr); \
+						TARGET.SetInteger(intexpr); \
 						SQ_NEXT(); \
 					} \
 					if(sq_isnumeric(l) && sq_isnumeric(r)) { \
 						const SQFloat a = tofloat(l), b = tofloat(r); \
-						TARGET = SQFloat(fltexpr); \
+						TARGET.SetFloat(fltexpr); \
 						SQ_NEXT(); \
 					} \
 					GUARD(ARITH_OP(ch, tmp, l, r)); \
@@ -1105,12 +1105,12 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						// Division by zero and the one overflowing quotient
 						// raise their errors in ARITH_OP.
 						if(b != 0 && b != -1) {
-							TARGET = SQInteger(a / b);
+							TARGET.SetInteger(a / b);
 							SQ_NEXT();
 						}
 					}
 					else if(sq_isnumeric(l) && sq_isnumeric(r)) {
-						TARGET = SQFloat(tofloat(l) / tofloat(r));
+						TARGET.SetFloat(tofloat(l) / tofloat(r));
 						SQ_NEXT();
 					}
 					GUARD(ARITH_OP('/', tmp, l, r));
@@ -1125,7 +1125,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						const SQInteger a = _integer(l), b = _integer(r);
 						// Zero raises in ARITH_OP; -1 always gives 0 there.
 						if(b > 0 || b < -1) {
-							TARGET = SQInteger(a % b);
+							TARGET.SetInteger(a % b);
 							SQ_NEXT();
 						}
 					}
@@ -1198,7 +1198,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					SQ_NEXT();
 				}
 				case OP_LOAD_BOOL: SQ_LABEL(OP_LOAD_BOOL)
-					TARGET = INS._arg1 != 0;
+					TARGET.SetBool(INS._arg1 != 0);
 					SQ_NEXT();
 				case OP_MOVE_PAIR: SQ_LABEL(OP_MOVE_PAIR)
 					TARGET = STK(INS._arg1);
@@ -1303,7 +1303,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 							SQInteger a = _integer(*slot), b = _integer(STK(validx));
 							SQInteger res = INS._arg3 == '+' ? wrap_add(a, b) : INS._arg3 == '-' ? wrap_sub(a, b) : wrap_mul(a, b);
 							_integer(*slot) = res;
-							TARGET = res;
+							TARGET.SetInteger(res);
 							SQ_NEXT();
 						}
 					}
@@ -1318,7 +1318,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					   slot && sq_type(*slot) == OT_INTEGER) {
 						SQInteger old = _integer(*slot);
 						_integer(*slot) = wrap_add(old, sint8(INS._arg3));
-						TARGET = INS.op == OP_POST_INC ? old : _integer(*slot);
+						TARGET.SetInteger(INS.op == OP_POST_INC ? old : _integer(*slot));
 						SQ_NEXT();
 					}
 					SQObjectPtr step(SQInteger(sint8(INS._arg3)));
@@ -1348,7 +1348,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					SQInteger step = sint8(INS._arg3);
 					if(sq_type(o) == OT_INTEGER) {
 						SQInteger old = _integer(o);
-						TARGET = old;
+						TARGET.SetInteger(old);
 						// An integer still, even when the target is the same slot.
 						_integer(STK(INS._arg1)) = wrap_add(old, step);
 					}
@@ -1363,10 +1363,10 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					if(sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER) {
 						SQInteger a = _integer(l), b = _integer(r);
 						switch(INS._arg3) {
-							case CMP_GREATER: TARGET = a > b; SQ_NEXT();
-							case CMP_GREATER_EQUAL: TARGET = a >= b; SQ_NEXT();
-							case CMP_LESS: TARGET = a < b; SQ_NEXT();
-							case CMP_LESS_EQUAL: TARGET = a <= b; SQ_NEXT();
+							case CMP_GREATER: TARGET.SetBool(a > b); SQ_NEXT();
+							case CMP_GREATER_EQUAL: TARGET.SetBool(a >= b); SQ_NEXT();
+							case CMP_LESS: TARGET.SetBool(a < b); SQ_NEXT();
+							case CMP_LESS_EQUAL: TARGET.SetBool(a <= b); SQ_NEXT();
 							default: break;
 						}
 					}
@@ -1410,7 +1410,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					tmp.Null();
 					SQ_NEXT();
 				case OP_NOT: SQ_LABEL(OP_NOT)
-					TARGET = IsFalse(STK(INS._arg1));
+					TARGET.SetBool(IsFalse(STK(INS._arg1)));
 					SQ_NEXT();
 				case OP_BIT_NOT: SQ_LABEL(OP_BIT_NOT) {
 					const SQObjectPtr &o = STK(INS._arg1);
@@ -1418,7 +1418,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						Raise_Error("attempt to perform a bitwise op on a %s", GetTypeName(o));
 						THROW();
 					}
-					TARGET = SQInteger(~_integer(o));
+					TARGET.SetInteger(~_integer(o));
 					SQ_NEXT();
 				}
 				case OP_CLOSURE: SQ_LABEL(OP_CLOSURE) {
@@ -1566,7 +1566,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						goto label_OP_POST_INC_LOCAL;
 					}
 					const SQInteger old = _integer(o);
-					TARGET = old;
+					TARGET.SetInteger(old);
 					_integer(STK(INS._arg1)) = wrap_add(old, sint8(INS._arg3));
 					SQ_NEXT_PART();
 					ip += INS._arg1;  // the JUMP
@@ -1579,17 +1579,17 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						goto label_OP_POST_INC_LOCAL;
 					}
 					const SQInteger old = _integer(o);
-					TARGET = old;
+					TARGET.SetInteger(old);
 					_integer(STK(INS._arg1)) = wrap_add(old, sint8(INS._arg3));
 					SQ_NEXT_PART();
 					ip += INS._arg1;  // the JUMP
 					SQ_NEXT_PART();
-					TARGET = SQInteger(INS._arg1);  // the LOAD_INT
+					TARGET.SetInteger(INS._arg1);  // the LOAD_INT
 					SQ_NEXT_PART();
 					goto label_OP_JUMP_CMP;
 				}
 				case OP_FUSED_LOAD_INT_JUMP_CMP: SQ_LABEL(OP_FUSED_LOAD_INT_JUMP_CMP)
-					TARGET = SQInteger(INS._arg1);
+					TARGET.SetInteger(INS._arg1);
 					SQ_NEXT_PART();
 					goto label_OP_JUMP_CMP;
 #undef SQ_NEXT_PART
