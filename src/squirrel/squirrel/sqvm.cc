@@ -417,20 +417,43 @@ bool SQVM::CallNative(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newb
 		            string_or_null(nclosure->_name));
 		return false;
 	}
-	SQInteger tcs = SQInteger(nclosure->_typecheck.size());
-	for(SQInteger i = 0; i < nargs && i < tcs; i++) {
-		SQInteger mask = nclosure->_typecheck[SQUnsignedInteger(i)];
-		SQObjectType t = sq_type(_stack[SQUnsignedInteger(newbase + i)]);
+	const SQInteger tcs = SQInteger(nclosure->_typecheck.size());
+	const SQInteger nchecked = nargs < tcs ? nargs : tcs;
+	const SQInteger *masks = nclosure->_typecheck._vals;
+	const SQObjectPtr *args = _stack._vals + newbase;
+	for(SQInteger i = 0; i < nchecked; i++) {
+		const SQInteger mask = masks[i];
+		const SQObjectType t = sq_type(args[i]);
 		if(mask != -1 && !(SQInteger(_RAW_TYPE(t)) & mask)) {
 			Raise_ParamTypeError(i, mask, SQInteger(t));
 			return false;
 		}
 	}
-	SQInteger nouters = SQInteger(nclosure->_noutervalues);
-	if(!EnterFrame(newbase, newbase + nargs + nouters, false)) {
+	const SQInteger nouters = SQInteger(nclosure->_noutervalues);
+	const SQInteger newtop = newbase + nargs + nouters;
+	if(_frame_count < _frame_capacity && _frame_count < SQ_MAX_CALL_DEPTH
+	   && newtop + SQ_STACK_HEADROOM <= SQInteger(_stack.size())) {
+		// The frame EnterFrame would open, without its growth.
+		CallInfo *ci = &_frames[_frame_count++];
+		ci->_prev_stack_base = SQInt32(newbase - _stack_base);
+		ci->_prev_top = SQInt32(_top - _stack_base);
+		ci->_trap_count = 0;
+		ci->_tail_calls = 1;
+		ci->_generator = nullptr;
+		ci->_root = SQFalse;
+		ci->_target = -1;
+		_current_frame = ci;
+		_stack_base = newbase;
+		_top = newtop;
+	}
+	else if(!EnterFrame(newbase, newtop, false)) {
 		return false;
 	}
-	_current_frame->_closure = nclosure;
+	// A frame beyond the count holds no closure.
+	assert(sq_type(_current_frame->_closure) == OT_NULL);
+	nclosure->_uiRef++;
+	_current_frame->_closure._type = OT_NATIVECLOSURE;
+	_current_frame->_closure._unVal.pRefCounted = nclosure;
 	for(SQInteger i = 0; i < nouters; i++) {
 		_stack[SQUnsignedInteger(newbase + nargs + i)] = nclosure->_outervalues[i];
 	}
@@ -901,6 +924,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 							ci->_generator = nullptr;
 							ci->_root = SQFalse;
 							// A frame beyond the count holds no closure.
+							assert(sq_type(ci->_closure) == OT_NULL);
 							c->_uiRef++;
 							ci->_closure._type = OT_CLOSURE;
 							ci->_closure._unVal.pRefCounted = c;
@@ -1045,6 +1069,18 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					tmp.Null();
 					SQ_NEXT();
 				case OP_SET: SQ_LABEL(OP_SET)
+					if(sq_type(STK(INS._arg1)) == OT_ARRAY && sq_type(STK(INS._arg2)) == OT_INTEGER) {
+						// An element of an array, in place.
+						SQObjectPtrVec &vals = _array(STK(INS._arg1))->_values;
+						const SQUnsignedInteger i = SQUnsignedInteger(_integer(STK(INS._arg2)));
+						if(i < vals.size()) {
+							vals._vals[i] = STK(INS._arg3);
+							if(INS._arg0 != NO_TARGET) {
+								TARGET = STK(INS._arg3);
+							}
+							SQ_NEXT();
+						}
+					}
 					if(SQObjectPtr *slot = quick_set_slot(STK(INS._arg1), STK(INS._arg2))) {
 						*slot = STK(INS._arg3);
 					}
@@ -1056,6 +1092,14 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					}
 					SQ_NEXT();
 				case OP_GET: SQ_LABEL(OP_GET) {
+					if(sq_type(STK(INS._arg1)) == OT_ARRAY && sq_type(STK(INS._arg2)) == OT_INTEGER) {
+						const SQObjectPtrVec &vals = _array(STK(INS._arg1))->_values;
+						const SQUnsignedInteger i = SQUnsignedInteger(_integer(STK(INS._arg2)));
+						if(i < vals.size()) {
+							TARGET = _realval(vals._vals[i]);
+							SQ_NEXT();
+						}
+					}
 					if(const SQObject *v = quick_get(STK(INS._arg1), STK(INS._arg2))) {
 						TARGET = *v;
 						SQ_NEXT();
