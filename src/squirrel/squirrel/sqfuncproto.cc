@@ -583,7 +583,7 @@ void SQFunctionProto::Fuse()
 		if(a.op == OP_POST_INC_LOCAL && b.op == OP_JUMP) {
 			const SQInteger to = i + 2 + SQInteger(b._arg1);
 			if(to >= 0 && to < n && plain(to) == OP_JUMP_CMP) {
-				a.op = OP_FUSED_INC_LOOP;
+				a.op = _instructions[to]._arg3 == CMP_LESS ? OP_FUSED_INC_LOOP_LT : OP_FUSED_INC_LOOP;
 			}
 			else if(to >= 0 && to + 1 < n && plain(to) == OP_LOAD_INT && plain(to + 1) == OP_JUMP_CMP) {
 				a.op = OP_FUSED_INC_LOOP_K;

@@ -127,6 +127,8 @@ enum SQFusedOpcode {
 	OP_FUSED_INC_LOOP_K,
 	// LOAD_INT, then a JUMP_CMP.
 	OP_FUSED_LOAD_INT_JUMP_CMP,
+	// OP_FUSED_INC_LOOP whose JUMP_CMP is a "<": the common counting loop.
+	OP_FUSED_INC_LOOP_LT,
 	OP_FUSED_END,
 	// Never fused: what any code beyond the table becomes, skipped as they are.
 	OP_SKIPPED = 255
@@ -137,7 +139,8 @@ inline uint8 sq_plain_op(uint8 op)
 {
 	switch(op) {
 		case OP_FUSED_INC_LOOP:
-		case OP_FUSED_INC_LOOP_K: return OP_POST_INC_LOCAL;
+		case OP_FUSED_INC_LOOP_K:
+		case OP_FUSED_INC_LOOP_LT: return OP_POST_INC_LOCAL;
 		case OP_FUSED_LOAD_INT_JUMP_CMP: return OP_LOAD_INT;
 		default: return op;
 	}

@@ -818,8 +818,11 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 		&&label_OP_CLOSE_OUTERS,
 		// the fused operations, then codes beyond the table
 		&&label_OP_FUSED_INC_LOOP, &&label_OP_FUSED_INC_LOOP_K, &&label_OP_FUSED_LOAD_INT_JUMP_CMP,
-		SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16
+		&&label_OP_FUSED_INC_LOOP_LT,
+		&&label_OP_DEFAULT, &&label_OP_DEFAULT, &&label_OP_DEFAULT, SQ_D4, SQ_D4, SQ_D4,
+		SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16
 	};
+	static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == 256, "one entry per operation code");
 #undef SQ_D16
 #undef SQ_D4
 #else
@@ -1648,6 +1651,30 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					ip += INS._arg1;  // the JUMP
 					SQ_NEXT_PART();
 					goto label_OP_JUMP_CMP;
+				}
+				case OP_FUSED_INC_LOOP_LT: SQ_LABEL(OP_FUSED_INC_LOOP_LT) {
+					SQObjectPtr &o = STK(INS._arg1);
+					if(sq_type(o) != OT_INTEGER) {
+						goto label_OP_POST_INC_LOCAL;
+					}
+					const SQInteger old = _integer(o);
+					TARGET.SetInteger(old);
+					_integer(STK(INS._arg1)) = wrap_add(old, sint8(INS._arg3));
+					SQ_NEXT_PART();
+					ip += INS._arg1;  // the JUMP
+					SQ_NEXT_PART();
+					{
+						// The JUMP_CMP, known to be a "<".
+						const SQObjectPtr &l = STK(INS._arg2);
+						const SQObjectPtr &r = STK(INS._arg0);
+						if(sq_type(l) != OT_INTEGER || sq_type(r) != OT_INTEGER) {
+							goto label_OP_JUMP_CMP;
+						}
+						if(!(_integer(l) < _integer(r))) {
+							ip += INS._arg1;
+						}
+					}
+					SQ_NEXT();
 				}
 				case OP_FUSED_INC_LOOP_K: SQ_LABEL(OP_FUSED_INC_LOOP_K) {
 					SQObjectPtr &o = STK(INS._arg1);

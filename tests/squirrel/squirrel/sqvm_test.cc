@@ -1033,43 +1033,57 @@ TEST_F(SqCallTest, DebugHookSeesCallsLinesAndReturns)
 // instruction as plain code would, and a whole run counts the same.
 TEST_F(SqBudgetTest, FusedLoopStepsCountAndStopAsTheirParts)
 {
+	// Instruction indices of a run: a start, a round repeated three times
+	// and an end.
 	struct fused_case_t {
 		const char *src;
-		SQInteger result_times_2;  // integer and float sums alike
+		double result;
+		std::vector<SQInteger> start, round, end;
+		std::vector<std::pair<SQInteger, uint8>> fused;  // index, fused code
 	};
+	// A constant limit is loaded again before every compare: s, i, limit,
+	// JUMP_CMP, then ADD POST_INC_LOCAL JUMP back to the limit, and RETURN.
+	const std::vector<SQInteger> k_start = { 0, 1, 2, 3 }, k_round = { 4, 5, 6, 2, 3 }, k_end = { 7 };
+	const std::vector<std::pair<SQInteger, uint8>> k_fused = { { 2, OP_FUSED_LOAD_INT_JUMP_CMP },
+	                                                           { 5, OP_FUSED_INC_LOOP_K } };
+	// A limit in a local: n, s, i, JUMP_CMP, then ADD POST_INC_LOCAL JUMP
+	// back to the compare, and RETURN.
+	const std::vector<SQInteger> v_start = { 0, 1, 2, 3 }, v_round = { 4, 5, 6, 3 }, v_end = { 7 };
 	const fused_case_t cases[] = {
-		{ "local s = 0; for(local i = 0; i < 3; i++) s += i; return s", 6 },
-		{ "local s = 0; for(local i = 0.5; i < 3; i++) s += i; return s", 9 },
-		{ "local s = 0, i = 0; while(i < 3) { s += i; i++ } return s", 6 },
+		{ "local s = 0; for(local i = 0; i < 3; i++) s += i; return s", 3, k_start, k_round, k_end, k_fused },
+		{ "local s = 0; for(local i = 0.5; i < 3; i++) s += i; return s", 4.5, k_start, k_round, k_end, k_fused },
+		{ "local s = 0, i = 0; while(i < 3) { s += i; i++ } return s", 3, k_start, k_round, k_end, k_fused },
+		{ "local n = 3, s = 0; for(local i = 0; i < n; i++) s += i; return s", 3, v_start, v_round, v_end,
+		  { { 2, OP_FUSED_LOAD_INT_JUMP_CMP }, { 5, OP_FUSED_INC_LOOP_LT } } },
+		{ "local n = 2.5, s = 0; for(local i = 0; i < n; i++) s += i; return s", 3, v_start, v_round, v_end,
+		  { { 5, OP_FUSED_INC_LOOP_LT } } },
+		{ "local n = 2, s = 0; for(local i = 0; i <= n; i++) s += i; return s", 3, v_start, v_round, v_end,
+		  { { 5, OP_FUSED_INC_LOOP } } },
 	};
-	// LOAD s, LOAD i, the limit's LOAD_INT and JUMP_CMP, then per round ADD
-	// POST_INC_LOCAL JUMP, LOAD_INT and JUMP_CMP again, and the RETURN.
-	std::vector<SQInteger> pcs = { 0, 1, 2, 3 };
-	for(int round = 0; round < 3; round++) {
-		pcs.insert(pcs.end(), { 4, 5, 6, 2, 3 });
-	}
-	pcs.push_back(7);
+	auto as_double = [](const SQObjectPtr &o) { return sq_type(o) == OT_FLOAT ? double(_float(o)) : double(_integer(o)); };
 	for(const fused_case_t &c : cases) {
 		SCOPED_TRACE(c.src);
 		SQObjectPtr proto;
 		ASSERT_TRUE(CompileBuffer(vm, c.src, SQInteger(strlen(c.src)), "fused.nut", proto, false, false));
 		SQFunctionProto *fp = _funcproto(proto);
+		std::vector<SQInstruction> plain(fp->_instructions, fp->_instructions + fp->_ninstructions);
 		SQObjectPtr f = closure_of(proto), res;
-		ASSERT_EQ(fp->PlainOp(2), OP_LOAD_INT);
-		ASSERT_EQ(fp->PlainOp(3), OP_JUMP_CMP);
-		ASSERT_EQ(fp->PlainOp(5), OP_POST_INC_LOCAL);
-		ASSERT_EQ(fp->PlainOp(6), OP_JUMP);
-		EXPECT_EQ(fp->_instructions[2].op, OP_FUSED_LOAD_INT_JUMP_CMP);
-		EXPECT_EQ(fp->_instructions[5].op, OP_FUSED_INC_LOOP_K);
+		for(const auto &[at, code] : c.fused) {
+			EXPECT_EQ(fp->_instructions[at].op, code) << at;
+			EXPECT_EQ(fp->PlainOp(at), plain[size_t(at)].op) << at;
+		}
+		std::vector<SQInteger> pcs = c.start;
+		for(int round = 0; round < 3; round++) {
+			pcs.insert(pcs.end(), c.round.begin(), c.round.end());
+		}
+		pcs.insert(pcs.end(), c.end.begin(), c.end.end());
 
-		auto as_double = [](const SQObjectPtr &o) { return sq_type(o) == OT_FLOAT ? double(_float(o)) : double(_integer(o)); };
 		vm->error_when_out_of_budget = false;
 		vm->ops_remaining = 1000;
 		SQInteger total = vm->ops_total;
 		ASSERT_TRUE(call(f, {}, res, false, true));
+		EXPECT_EQ(as_double(res), c.result);
 		EXPECT_EQ(vm->ops_total - total, SQInteger(pcs.size()));
-		EXPECT_EQ(as_double(res) * 2, double(c.result_times_2));
-
 		for(size_t budget = 0; budget < pcs.size(); budget++) {
 			SCOPED_TRACE(budget);
 			vm->ops_remaining = SQInteger(budget);
@@ -1081,7 +1095,7 @@ TEST_F(SqBudgetTest, FusedLoopStepsCountAndStopAsTheirParts)
 				vm->ops_remaining = 1;
 				ASSERT_TRUE(resume(res));
 			}
-			EXPECT_EQ(as_double(res) * 2, double(c.result_times_2));
+			EXPECT_EQ(as_double(res), c.result);
 			vm->Pop(1);
 		}
 	}
