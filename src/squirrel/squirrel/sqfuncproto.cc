@@ -589,8 +589,15 @@ void SQFunctionProto::Fuse()
 				a.op = OP_FUSED_INC_LOOP_K;
 			}
 		}
-		else if(a.op == OP_LOAD_INT && b.op == OP_JUMP_CMP) {
-			a.op = OP_FUSED_LOAD_INT_JUMP_CMP;
+		else if(a.op == OP_LOAD_INT) {
+			switch(b.op) {
+				case OP_JUMP_CMP: a.op = OP_FUSED_LOAD_INT_JUMP_CMP; break;
+				case OP_ADD: a.op = OP_FUSED_LOAD_INT_ADD; break;
+				case OP_SUB: a.op = OP_FUSED_LOAD_INT_SUB; break;
+				case OP_MUL: a.op = OP_FUSED_LOAD_INT_MUL; break;
+				case OP_MOD: a.op = OP_FUSED_LOAD_INT_MOD; break;
+				default: break;
+			}
 		}
 	}
 #endif

@@ -129,6 +129,11 @@ enum SQFusedOpcode {
 	OP_FUSED_LOAD_INT_JUMP_CMP,
 	// OP_FUSED_INC_LOOP whose JUMP_CMP is a "<": the common counting loop.
 	OP_FUSED_INC_LOOP_LT,
+	// LOAD_INT, then an ADD, SUB, MUL or MOD.
+	OP_FUSED_LOAD_INT_ADD,
+	OP_FUSED_LOAD_INT_SUB,
+	OP_FUSED_LOAD_INT_MUL,
+	OP_FUSED_LOAD_INT_MOD,
 	OP_FUSED_END,
 	// Never fused: what any code beyond the table becomes, skipped as they are.
 	OP_SKIPPED = 255
@@ -141,7 +146,11 @@ inline uint8 sq_plain_op(uint8 op)
 		case OP_FUSED_INC_LOOP:
 		case OP_FUSED_INC_LOOP_K:
 		case OP_FUSED_INC_LOOP_LT: return OP_POST_INC_LOCAL;
-		case OP_FUSED_LOAD_INT_JUMP_CMP: return OP_LOAD_INT;
+		case OP_FUSED_LOAD_INT_JUMP_CMP:
+		case OP_FUSED_LOAD_INT_ADD:
+		case OP_FUSED_LOAD_INT_SUB:
+		case OP_FUSED_LOAD_INT_MUL:
+		case OP_FUSED_LOAD_INT_MOD: return OP_LOAD_INT;
 		default: return op;
 	}
 }

@@ -754,7 +754,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 	}
 #define SQ_D4 &&label_OP_DEFAULT, &&label_OP_DEFAULT, &&label_OP_DEFAULT, &&label_OP_DEFAULT
 #define SQ_D16 SQ_D4, SQ_D4, SQ_D4, SQ_D4
-	static const void *const dispatch[256] = {
+	static const void *const dispatch[] = {
 		&&label_OP_LINE,
 		&&label_OP_LOAD,
 		&&label_OP_LOAD_INT,
@@ -818,8 +818,9 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 		&&label_OP_CLOSE_OUTERS,
 		// the fused operations, then codes beyond the table
 		&&label_OP_FUSED_INC_LOOP, &&label_OP_FUSED_INC_LOOP_K, &&label_OP_FUSED_LOAD_INT_JUMP_CMP,
-		&&label_OP_FUSED_INC_LOOP_LT,
-		&&label_OP_DEFAULT, &&label_OP_DEFAULT, &&label_OP_DEFAULT, SQ_D4, SQ_D4, SQ_D4,
+		&&label_OP_FUSED_INC_LOOP_LT, &&label_OP_FUSED_LOAD_INT_ADD, &&label_OP_FUSED_LOAD_INT_SUB,
+		&&label_OP_FUSED_LOAD_INT_MUL, &&label_OP_FUSED_LOAD_INT_MOD, &&label_OP_DEFAULT, &&label_OP_DEFAULT,
+		&&label_OP_DEFAULT, SQ_D4, SQ_D4,
 		SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16
 	};
 	static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == 256, "one entry per operation code");
@@ -1695,6 +1696,16 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					TARGET.SetInteger(INS._arg1);
 					SQ_NEXT_PART();
 					goto label_OP_JUMP_CMP;
+#define SQ_FUSED_LOAD_INT(fused, plain) \
+				case fused: SQ_LABEL(fused) \
+					TARGET.SetInteger(INS._arg1); \
+					SQ_NEXT_PART(); \
+					goto label_##plain;
+				SQ_FUSED_LOAD_INT(OP_FUSED_LOAD_INT_ADD, OP_ADD)
+				SQ_FUSED_LOAD_INT(OP_FUSED_LOAD_INT_SUB, OP_SUB)
+				SQ_FUSED_LOAD_INT(OP_FUSED_LOAD_INT_MUL, OP_MUL)
+				SQ_FUSED_LOAD_INT(OP_FUSED_LOAD_INT_MOD, OP_MOD)
+#undef SQ_FUSED_LOAD_INT
 #undef SQ_NEXT_PART
 #endif
 				default: SQ_LABEL(OP_DEFAULT)

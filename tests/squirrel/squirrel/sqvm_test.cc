@@ -1101,4 +1101,63 @@ TEST_F(SqBudgetTest, FusedLoopStepsCountAndStopAsTheirParts)
 	}
 }
 
+// Every fused form, in one frame: single steps must move as plain
+// instructions do (to the next one, or along a jump), and a run with any
+// budget must stop where the steps are after as many instructions.
+TEST_F(SqBudgetTest, FusedCodeStepsAsItsPlainInstructions)
+{
+	const char *const scripts[] = {
+		"local s = 0; for(local i = 0; i < 4; i++) s = s - 1 + i * 3 % 2; return s",
+		"local s = 0; for(local i = 10; i > 0; i--) s += i % 3; return s",
+		"local s = 1.5; for(local i = 0; i < 3; i++) s = s * 2 - 1; return s",
+		"local s = 0, n = \"x\"; for(local i = 0; i < 2; i++) s += 1; return s",
+		"local a = [1, 2, 3], s = 0; foreach(v in a) s += v - 1; return s",
+	};
+	for(const char *src : scripts) {
+		SCOPED_TRACE(src);
+		SQObjectPtr proto;
+		ASSERT_TRUE(CompileBuffer(vm, src, SQInteger(strlen(src)), "fused.nut", proto, false, false));
+		SQFunctionProto *fp = _funcproto(proto);
+		SQObjectPtr f = closure_of(proto), res, expected;
+		vm->error_when_out_of_budget = false;
+		vm->ops_remaining = 100000;
+		ASSERT_TRUE(call(f, {}, expected, false, true));
+
+		// The trace of single steps.
+		std::vector<SQInteger> trace;
+		vm->ops_remaining = 0;
+		ASSERT_TRUE(call(f, {}, res, false, true));
+		while(vm->_suspended) {
+			trace.push_back(vm->_current_frame->_ip - fp->_instructions);
+			vm->ops_remaining = 1;
+			ASSERT_TRUE(resume(res));
+		}
+		vm->Pop(1);
+		EXPECT_TRUE(sq_isidentical(res, expected) || (sq_type(res) == OT_FLOAT && _float(res) == _float(expected)));
+		ASSERT_FALSE(trace.empty());
+		EXPECT_EQ(trace[0], 0);
+		for(size_t k = 1; k < trace.size(); k++) {
+			const SQInteger from = trace[k - 1], to = trace[k];
+			const SQInstruction &ins = fp->_instructions[from];
+			const uint8 op = fp->PlainOp(from);
+			bool jumps = op == OP_JUMP || op == OP_JUMP_CMP || op == OP_JUMP_IF_FALSE || op == OP_AND || op == OP_OR;
+			bool ok = to == from + 1 || (jumps && to == from + 1 + ins._arg1)
+			          || op == OP_FOREACH || op == OP_POST_FOREACH;
+			EXPECT_TRUE(ok) << "step " << k << " from " << from << " to " << to;
+		}
+		for(size_t budget = 1; budget < trace.size(); budget++) {
+			SCOPED_TRACE(budget);
+			vm->ops_remaining = SQInteger(budget);
+			SQInteger total = vm->ops_total;
+			ASSERT_TRUE(call(f, {}, res, false, true));
+			ASSERT_EQ(vm->_suspended, 1);
+			EXPECT_EQ(vm->_current_frame->_ip - fp->_instructions, trace[budget]);
+			EXPECT_EQ(vm->ops_total - total, SQInteger(budget) + 1);
+			vm->_last_error = str("stop");
+			EXPECT_FALSE(resume(res, true));
+			vm->Pop(1);
+		}
+	}
+}
+
 } // namespace
