@@ -257,6 +257,37 @@ bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall)
 	return true;
 }
 
+// LeaveFrame for a frame without a generator, while no outer is open:
+// what returns from plain calls need.
+__attribute__((always_inline)) inline void SQVM::LeavePlainFrame()
+{
+	CallInfo *ci = _current_frame;
+	SQObjectPtr *const vals = _stack._vals;
+	const SQInteger size = SQInteger(_stack.size());
+	const SQInteger last = _top < size ? _top : size - 1;
+	_frame_count--;
+	_stack_base -= ci->_prev_stack_base;
+	_top = _stack_base + ci->_prev_top;
+	const SQObject oldclosure = ci->_closure;
+	ci->_closure._type = OT_NULL;
+	ci->_closure._unVal.raw = 0;
+	_current_frame = _frame_count > 0 ? ci - 1 : nullptr;
+	for(SQObjectPtr *slot = vals + last, *const bottom = vals + _top; slot >= bottom; slot--) {
+		const SQObjectType t = sq_type(*slot);
+		if(t != OT_NULL) {
+			SQRefCounted *r = slot->_unVal.pRefCounted;
+			slot->_type = OT_NULL;
+			slot->_unVal.raw = 0;
+			if(ISREFCOUNTED(t) && --r->_uiRef == 0) {
+				sq_release_dead(t, r);
+			}
+		}
+	}
+	if(ISREFCOUNTED(oldclosure._type) && --oldclosure._unVal.pRefCounted->_uiRef == 0) {
+		sq_release_dead(oldclosure._type, oldclosure._unVal.pRefCounted);
+	}
+}
+
 void SQVM::LeaveFrame()
 {
 	SQInteger last_top = _top;
@@ -480,7 +511,12 @@ bool SQVM::CallNative(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newb
 	else {
 		retval.Null();
 	}
-	LeaveFrame();
+	if(_open_outers || _current_frame->_generator) {
+		LeaveFrame();
+	}
+	else {
+		LeavePlainFrame();
+	}
 	return true;
 }
 
@@ -1208,33 +1244,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 							LOAD_FRAME();
 							SQ_NEXT();
 						}
-						// What LeaveFrame does for a frame with no generator and
-						// no open outers, in place. A frame that is no root
-						// has its caller's frame below it.
-						SQObjectPtr *const vals = _stack._vals;
-						const SQInteger size = SQInteger(_stack.size());
-						const SQInteger last = _top < size ? _top : size - 1;
-						_frame_count--;
-						_stack_base -= ci->_prev_stack_base;
-						_top = _stack_base + ci->_prev_top;
-						const SQObject oldclosure = ci->_closure;
-						ci->_closure._type = OT_NULL;
-						ci->_closure._unVal.raw = 0;
-						_current_frame = ci - 1;
-						for(SQObjectPtr *slot = vals + last, *const bottom = vals + _top; slot >= bottom; slot--) {
-							const SQObjectType t = sq_type(*slot);
-							if(t != OT_NULL) {
-								SQRefCounted *r = slot->_unVal.pRefCounted;
-								slot->_type = OT_NULL;
-								slot->_unVal.raw = 0;
-								if(ISREFCOUNTED(t) && --r->_uiRef == 0) {
-									sq_release_dead(t, r);
-								}
-							}
-						}
-						if(--oldclosure._unVal.pRefCounted->_uiRef == 0) {
-							sq_release_dead(oldclosure._type, oldclosure._unVal.pRefCounted);
-						}
+						LeavePlainFrame();
 						ip = _current_frame->_ip;
 						stk = callerstk;
 						SQ_NEXT();

@@ -277,6 +277,7 @@ struct SQVM : public SQCollectable {
 	bool error_when_out_of_budget;
 
 private:
+	void LeavePlainFrame();
 	bool CallGetSetMetaMethod(const SQObjectPtr &closure, SQMetaMethod mm, SQInteger nparams, SQObjectPtr &dest,
 	                          SQInteger &fallback);
 };
