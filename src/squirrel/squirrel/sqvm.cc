@@ -35,11 +35,12 @@ private:
 // any code: a table's own slot, an instance's field (or, for reads, its
 // class's method) and an array's element at an integer index. Null sends
 // the operation the full way, with delegates, metamethods and errors.
-inline const SQObject *quick_get(const SQObject &self, const SQObject &key)
+__attribute__((always_inline)) inline const SQObject *quick_get(const SQObject &self, const SQObject &key)
 {
 	switch(sq_type(self)) {
 		case OT_TABLE: {
-			const SQObjectPtr *v = _table(self)->FindValue(key);
+			const SQObjectPtr *v =
+				sq_type(key) == OT_STRING ? _table(self)->FindString(_string(key)) : _table(self)->FindValue(key);
 			return v ? &_realval(*v) : nullptr;
 		}
 		case OT_INSTANCE:
@@ -56,11 +57,11 @@ inline const SQObject *quick_get(const SQObject &self, const SQObject &key)
 	}
 }
 
-inline SQObjectPtr *quick_set_slot(const SQObject &self, const SQObject &key)
+__attribute__((always_inline)) inline SQObjectPtr *quick_set_slot(const SQObject &self, const SQObject &key)
 {
 	switch(sq_type(self)) {
 		case OT_TABLE:
-			return _table(self)->FindValue(key);
+			return sq_type(key) == OT_STRING ? _table(self)->FindString(_string(key)) : _table(self)->FindValue(key);
 		case OT_INSTANCE:
 			return _instance(self)->FindField(key);
 		case OT_ARRAY:
