@@ -2,6 +2,7 @@
 
 #include "sqstate.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -19,15 +20,12 @@ SQHash _hashstr(const SQChar *s, SQUnsignedInteger l)
 namespace {
 
 // The string table's own hash: words at a time, every byte of a string up
-// to 135 bytes, and of a longer one both ends and words spread between.
+// to 71 bytes, and of a longer one both ends and words spread between.
 // Its only use is to find equal strings; what tables see is _hashstr.
 SQHash intern_hash(const SQChar *s, SQUnsignedInteger l)
 {
 	uint64 h = 0x9E3779B97F4A7C15ull ^ uint64(l);
-	auto mix = [&h](uint64 w) {
-		h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-		h ^= h >> 29;
-	};
+	auto mix = [&h](uint64 w) { h = (std::rotl(h, 5) ^ w) * 0x517CC1B727220A95ull; };
 	auto word = [s](SQUnsignedInteger i) {
 		uint64 w;
 		memcpy(&w, s + i, sizeof(w));
@@ -40,25 +38,28 @@ SQHash intern_hash(const SQChar *s, SQUnsignedInteger l)
 		}
 		mix(w);
 	}
-	else if(l < 136) {
+	else if(l < 72) {
 		for(SQUnsignedInteger i = 0; i + 8 <= l; i += 8) {
 			mix(word(i));
 		}
 		mix(word(l - 8));
 	}
 	else {
-		for(SQUnsignedInteger i = 0; i < 64; i += 8) {
+		for(SQUnsignedInteger i = 0; i < 32; i += 8) {
 			mix(word(i));
 		}
-		const SQUnsignedInteger middle = l - 128 - 8;
-		for(SQUnsignedInteger k = 0; k < 16; k++) {
-			mix(word(64 + middle * k / 16));
+		const SQUnsignedInteger middle = l - 64 - 8;
+		for(SQUnsignedInteger k = 0; k < 8; k++) {
+			mix(word(32 + middle * k / 8));
 		}
-		for(SQUnsignedInteger i = l - 64; i < l; i += 8) {
+		for(SQUnsignedInteger i = l - 32; i < l; i += 8) {
 			mix(word(i));
 		}
 	}
-	return SQHash(h ^ (h >> 32));
+	h ^= h >> 29;
+	h *= 0xBF58476D1CE4E5B9ull;
+	h ^= h >> 32;
+	return SQHash(h);
 }
 
 } // namespace
