@@ -1672,9 +1672,16 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					const SQInteger old = _integer(o);
 					TARGET.SetInteger(old);
 					_integer(STK(INS._arg1)) = wrap_add(old, sint8(INS._arg3));
-					SQ_NEXT_PART();
-					ip += INS._arg1;  // the JUMP
-					SQ_NEXT_PART();
+					if(ops_rem < 2) {
+						// Not both further parts: one at a time.
+						SQ_NEXT_PART();
+						ip += INS._arg1;  // the JUMP
+						SQ_NEXT_PART();
+					}
+					else {
+						ops_rem -= 2;
+						ip += 2 + ip->_arg1;  // the JUMP, then past the JUMP_CMP it leads to
+					}
 					{
 						// The JUMP_CMP, known to be a "<".
 						const SQObjectPtr &l = STK(INS._arg2);
