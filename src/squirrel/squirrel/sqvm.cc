@@ -1566,6 +1566,23 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					continue;
 				}
 				case OP_FOREACH: SQ_LABEL(OP_FOREACH) {
+					if(sq_type(STK(INS._arg0)) == OT_ARRAY) {
+						// An array's step in place, as FOREACH_OP takes it: key,
+						// value, then the position (anything but an integer
+						// there starts over).
+						const SQObjectPtr &it = STK(INS._arg2 + 2);
+						const SQUnsignedInteger idx = sq_type(it) == OT_INTEGER ? SQUnsignedInteger(_integer(it)) : 0;
+						const SQObjectPtrVec &vals = _array(STK(INS._arg0))->_values;
+						if(idx >= vals.size()) {
+							ip += INS._arg1;
+							SQ_NEXT();
+						}
+						STK(INS._arg2).SetInteger(SQInteger(idx));
+						STK(INS._arg2 + 1) = _realval(vals._vals[idx]);
+						STK(INS._arg2 + 2).SetInteger(SQInteger(idx + 1));
+						ip += 1;
+						SQ_NEXT();
+					}
 					// By index: a "_nexti" or a resumed generator may move
 					// the frame storage.
 					SQInteger frame = _frame_count;
