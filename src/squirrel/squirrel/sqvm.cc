@@ -57,6 +57,27 @@ __attribute__((always_inline)) inline const SQObject *quick_get(const SQObject &
 	}
 }
 
+// A method of an array or a string named by a string: nothing of their
+// own answers to that, so reads go straight to the type's default
+// delegate, as Get would after finding no fallback.
+inline const SQObject *quick_get_method(SQSharedState *ss, const SQObject &self, const SQObject &key)
+{
+	if(sq_type(key) != OT_STRING) {
+		return nullptr;
+	}
+	const SQObjectPtr *d;
+	switch(sq_type(self)) {
+		case OT_ARRAY: d = &ss->_array_default_delegate; break;
+		case OT_STRING: d = &ss->_string_default_delegate; break;
+		default: return nullptr;
+	}
+	if(sq_type(*d) != OT_TABLE) {
+		return nullptr;
+	}
+	const SQObjectPtr *v = _table(*d)->FindString(_string(key));
+	return v ? &_realval(*v) : nullptr;
+}
+
 __attribute__((always_inline)) inline SQObjectPtr *quick_set_slot(const SQObject &self, const SQObject &key)
 {
 	switch(sq_type(self)) {
@@ -1071,7 +1092,11 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 				case OP_PREP_CALL_K: SQ_LABEL(OP_PREP_CALL_K) {
 					const SQObjectPtr &key =
 						INS.op == OP_PREP_CALL_K ? _current_frame->_literals[INS._arg1] : STK(INS._arg1);
-					if(const SQObject *v = quick_get(STK(INS._arg2), key)) {
+					const SQObject *v = quick_get(STK(INS._arg2), key);
+					if(!v) {
+						v = quick_get_method(_ss(this), STK(INS._arg2), key);
+					}
+					if(v) {
 						// Uncounted: the object in the self slot keeps it.
 						const SQObject found = *v;
 						STK(INS._arg3) = STK(INS._arg2);
