@@ -199,6 +199,16 @@ struct SQObjectPtr : public SQObject {
 	// Stores of values that hold no reference, inline even where the
 	// compiler would call the general assignment: the instruction loop's
 	// results.
+	// The assignment, inline: for the instruction loop's hottest copies.
+	__attribute__((always_inline)) void Set(const SQObject &o)
+	{
+		SQObjectType oldtype = _type;
+		SQObjectValue oldval = _unVal;
+		_type = o._type;
+		_unVal = o._unVal;
+		__AddRef(_type, _unVal);
+		__Release(oldtype, oldval);
+	}
 	__attribute__((always_inline)) void SetInteger(SQInteger i)
 	{
 		SQObjectValue v;

@@ -1099,8 +1099,8 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					if(v) {
 						// Uncounted: the object in the self slot keeps it.
 						const SQObject found = *v;
-						STK(INS._arg3) = STK(INS._arg2);
-						TARGET = found;
+						STK(INS._arg3).Set(STK(INS._arg2));
+						TARGET.Set(found);
 						SQ_NEXT();
 					}
 					GUARD(Get(STK(INS._arg2), key, tmp, 0, INS._arg2));
@@ -1121,7 +1121,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					SQ_NEXT();
 				}
 				case OP_MOVE: SQ_LABEL(OP_MOVE)
-					TARGET = STK(INS._arg1);
+					TARGET.Set(STK(INS._arg1));
 					SQ_NEXT();
 				case OP_NEW_SLOT: SQ_LABEL(OP_NEW_SLOT)
 					GUARD(NewSlot(STK(INS._arg1), STK(INS._arg2), STK(INS._arg3), false));
@@ -1259,7 +1259,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						if(ci->_target != -1) {
 							SQObjectPtr &dest = callerstk[ci->_target];
 							if(INS._arg0 != NO_TARGET) {
-								dest = STK(INS._arg1);
+								dest.Set(STK(INS._arg1));
 							}
 							else {
 								dest.Null();
