@@ -166,11 +166,6 @@ SQChar *SQSharedState::GetScratchPad(SQInteger size)
 			_scratchpad = static_cast<SQChar *>(sq_vm_realloc(_scratchpad, SQUnsignedInteger(_scratchpadsize), SQUnsignedInteger(newsize)));
 			_scratchpadsize = newsize;
 		}
-		else if(size <= _scratchpadsize / 32) {
-			newsize = _scratchpadsize / 2;
-			_scratchpad = static_cast<SQChar *>(sq_vm_realloc(_scratchpad, SQUnsignedInteger(_scratchpadsize), SQUnsignedInteger(newsize)));
-			_scratchpadsize = newsize;
-		}
 	}
 	return _scratchpad;
 }
