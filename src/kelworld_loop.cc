@@ -121,17 +121,21 @@ bool karte_t::interactive(uint32 quit_month)
 			sync_step(0, false, true);
 			idle_time = 100;
 		}
+		else if(env_t::networkmode && !env_t::server && sync_steps >= sync_steps_barrier) {
+			// A client may not run ahead of the server: it only redraws
+			// until the next command raises the barrier.
+			sync_step(0, false, true);
+			next_step_time = now + fixed_frame_time;
+		}
 		else if(step_mode == STEP_MODE_FIXED_RATE) {
 			const uint32 f = fixed_frame_time;
 			if(env_t::server) {
 				next_step_time += f;
 			}
 			else {
-				if(!step_due(now) || now != next_step_time) {
-					if((sint32)(now - next_step_time) > 0) {
-						ms_difference += (sint32)(now - next_step_time);
-						next_step_time = now;
-					}
+				if((sint32)(now - next_step_time) > 0) {
+					ms_difference += (sint32)(now - next_step_time);
+					next_step_time = now;
 				}
 				sint32 c = ms_difference;
 				const sint32 lo = -2 * (sint32)f, hi = 8 * (sint32)f;
@@ -156,7 +160,7 @@ bool karte_t::interactive(uint32 quit_month)
 		else {
 			interrupt_check("karte_t::interactive()");
 			step_with_random_mode();
-			idle_time = (next_step_time + 7 * idle_time - dr_time()) / 8;
+			idle_time = (next_step_time + 7 * idle_time - now) / 8;
 			interrupt_check("karte_t::interactive()");
 		}
 	} while(!finish_loop && current_month < quit_month);

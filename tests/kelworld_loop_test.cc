@@ -84,6 +84,7 @@ protected:
 		saved_autosave = env_t::autosave;
 		saved_network = env_t::networkmode;
 		saved_quit = env_t::quit_kelvadore;
+		saved_server = env_t::server;
 		env_t::fps = 25;
 		env_t::max_acceleration = 50;
 		env_t::autosave = 0;
@@ -106,6 +107,7 @@ protected:
 		env_t::autosave = saved_autosave;
 		env_t::networkmode = saved_network;
 		env_t::quit_kelvadore = saved_quit;
+		env_t::server = saved_server;
 	}
 
 	karte_t &make_world(sint32 x, sint32 y, sint16 bits = 20)
@@ -134,6 +136,7 @@ protected:
 	sint32 saved_autosave = 0;
 	bool saved_network = false;
 	bool saved_quit = false;
+	uint16 saved_server = 0;
 };
 
 
@@ -232,6 +235,53 @@ TEST_F(LoopTest, PausedLoopDrawsWithoutMovingTime)
 	EXPECT_TRUE(w.interactive(0xFFFFFFFFu));
 	EXPECT_EQ(w.get_ticks(), ticks);
 	EXPECT_EQ(w.get_steps(), 0u);
+}
+
+
+TEST_F(LoopTest, NetworkFramesAtTheFixedRate)
+{
+	// A server of 20 frames per second and 4 frames per step (the default
+	// settings): a frame every 50 ms, a step every 200 ms, each frame 50
+	// ticks long.
+	{
+		karte_t &w = make_world(8, 8);
+		env_t::networkmode = true;
+		env_t::server = 13353;
+		w.set_pause(false);
+		ASSERT_EQ(w.get_step_mode(), STEP_MODE_FIXED_RATE);
+		const uint32 ticks = w.get_ticks();
+		run_steps(5);
+		const std::vector<uint32> &t = fake_clock_t::step_times;
+		ASSERT_EQ(t.size(), 5u);
+		for(size_t i = 1; i < t.size(); i++) {
+			EXPECT_EQ(t[i] - t[i - 1], 200u);
+		}
+		EXPECT_EQ(w.get_ticks() - ticks, 5u * 4u * 50u);
+		EXPECT_EQ(w.get_sync_steps(), 5u * 4u);
+	}
+	// A client that reached the server's last announced sync step only
+	// redraws.
+	{
+		karte_t &w = make_world(8, 8);
+		env_t::networkmode = true;
+		env_t::server = 0;
+		w.set_pause(false);
+		struct stopper {
+			static uint32 read()
+			{
+				fake_clock_t::now += 1;
+				if(fake_clock_t::now > 50000) {
+					karte_t::world->stop(false);
+				}
+				return fake_clock_t::now;
+			}
+		};
+		dr_set_clock(&stopper::read);
+		const uint32 ticks = w.get_ticks();
+		w.interactive(0xFFFFFFFFu);
+		EXPECT_EQ(w.get_ticks(), ticks);
+		EXPECT_EQ(w.get_steps(), 0u);
+	}
 }
 
 
