@@ -65,6 +65,7 @@ protected:
 	void make_world(sint16 bits)
 	{
 		env_t::default_settings.set_bits_per_month(bits);
+		env_t::default_settings.set_starting_year(1930);
 		world = std::make_unique<karte_t>();
 		world->init_tiles();
 		world->reset_clock();
@@ -80,10 +81,9 @@ TEST_F(TickText, AbsoluteAndRelativeLayouts)
 {
 	make_world(20);
 	const std::string winter = translator::translate("q4");
-	const std::string jan16 = translator::get_date(1930, 0, 16, winter.c_str());
 
 	env_t::show_month = 3;
-	const std::string date3 = translator::get_date(1930, 0, 16, winter.c_str());
+	const std::string date3 = translator::get_date((uint16)world->get_last_year(), 0, 16, winter.c_str());
 	// Half of January: day 16, noon.
 	EXPECT_EQ(tick_to_string(524288, true), date3 + " 12:00pm");
 
@@ -103,9 +103,8 @@ TEST_F(TickText, AbsoluteAndRelativeLayouts)
 
 	// Setting 0 shows the date alone, also for the relative form.
 	env_t::show_month = 0;
-	const std::string date0 = translator::get_date(1930, 0, 0, winter.c_str());
+	const std::string date0 = translator::get_date((uint16)world->get_last_year(), 0, 0, winter.c_str());
 	EXPECT_EQ(tick_to_string(0, false), date0);
-	(void)jan16;
 }
 
 

@@ -240,24 +240,28 @@ TEST_F(LoopTest, PausedLoopDrawsWithoutMovingTime)
 
 TEST_F(LoopTest, NetworkFramesAtTheFixedRate)
 {
-	// A server of 20 frames per second and 4 frames per step (the default
-	// settings): a frame every 50 ms, a step every 200 ms, each frame 50
-	// ticks long.
+	// A server: a frame every 1000 / fps ms, as long in ticks, and a step
+	// every frames-per-step frames (both from the game's settings).
 	{
 		karte_t &w = make_world(8, 8);
 		env_t::networkmode = true;
 		env_t::server = 13353;
 		w.set_pause(false);
 		ASSERT_EQ(w.get_step_mode(), STEP_MODE_FIXED_RATE);
+		uint32 fps = w.get_settings().get_frames_per_second();
+		fps = fps < 5 ? 5 : (fps > 100 ? 100 : fps);
+		const uint32 frame = 1000 / fps;
+		const uint32 per_step = w.get_settings().get_frames_per_step();
+		ASSERT_GT(per_step, 0u);
 		const uint32 ticks = w.get_ticks();
 		run_steps(5);
 		const std::vector<uint32> &t = fake_clock_t::step_times;
 		ASSERT_EQ(t.size(), 5u);
 		for(size_t i = 1; i < t.size(); i++) {
-			EXPECT_EQ(t[i] - t[i - 1], 200u);
+			EXPECT_EQ(t[i] - t[i - 1], frame * per_step);
 		}
-		EXPECT_EQ(w.get_ticks() - ticks, 5u * 4u * 50u);
-		EXPECT_EQ(w.get_sync_steps(), 5u * 4u);
+		EXPECT_EQ(w.get_ticks() - ticks, 5u * per_step * frame);
+		EXPECT_EQ(w.get_sync_steps(), 5u * per_step);
 	}
 	// A client that reached the server's last announced sync step only
 	// redraws.
