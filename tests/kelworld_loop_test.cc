@@ -527,3 +527,78 @@ TEST_F(LoopTest, SameSeedAndStepsGiveTheSameWorld)
 }
 
 } // namespace
+
+namespace {
+
+// Counts the frames it is stepped in and the time they carried.
+struct frame_counter_t : sync_steppable
+{
+	uint32 frames = 0;
+	uint32 time = 0;
+	sync_result sync_step(uint32 delta_t) override
+	{
+		frames++;
+		time += delta_t;
+		return SYNC_OK;
+	}
+};
+
+
+TEST_F(LoopTest, FramesAndStepsOutOfBounds)
+{
+	karte_t &w = make_world(8, 8, 30);
+	frame_counter_t counter;
+	w.get_sync_list_main().add(&counter);
+
+	// A paused frame draws but moves nothing.
+	w.sync_step(0, false, true);
+	EXPECT_EQ(counter.frames, 0u);
+	EXPECT_EQ(w.get_ticks(), 0u);
+
+	{
+		log_capture_t log;
+		w.sync_step(20000, true, false);
+		EXPECT_EQ(w.get_ticks(), 10000u);
+		EXPECT_EQ(counter.time, 10000u);
+		EXPECT_TRUE(log.contains("delta_t too large: 20000"));
+	}
+
+	// A normal step long after the last one skips its work and comes back
+	// 10 ms later.
+	w.set_pause(false);
+	{
+		log_capture_t log;
+		w.sync_step(10000, true, false);
+		w.sync_step(10, true, false);
+		const uint32 steps = w.get_steps();
+		w.step();
+		EXPECT_EQ(w.get_steps(), steps);
+		EXPECT_TRUE(log.contains("delta_t (10010) out of bounds!"));
+		w.step();
+		EXPECT_EQ(w.get_steps(), steps + 1);
+	}
+	w.get_sync_list_main().remove(&counter);
+
+	// Months of 2^30 ticks: the boundary after the third month does not
+	// fit 32 bits, so the clock is taken modulo the month.
+	w.set_pause(true);
+	const uint32 month = w.get_current_month();
+	log_capture_t log;
+	for(uint32 m = 1; m <= 3; m++) {
+		while(w.get_ticks() <= m << 30) {
+			w.sync_step(10000, true, false);
+		}
+		w.step();
+		EXPECT_EQ(log.contains("Ticks were overflowing => reset"), m == 3) << m;
+	}
+	EXPECT_EQ(w.get_current_month(), month + 3);
+	EXPECT_LT(w.get_ticks(), 1u << 30);
+	// The next boundary is one month on.
+	while(w.get_ticks() <= 1u << 30) {
+		w.sync_step(10000, true, false);
+	}
+	w.step();
+	EXPECT_EQ(w.get_current_month(), month + 4);
+}
+
+} // namespace
