@@ -24,9 +24,7 @@ public:
 		traffic_jams = 9,
 		scenario = 10,
 		MAX_MESSAGE_TYPE,
-		local_flag = 0x8000u,
-		// A colour with this flag is a company number.
-		PLAYER_FLAG = 0x8000u
+		local_flag = 0x8000u
 	};
 	// The colour bit that marks a company colour.
 	static constexpr uint32 PLAYER_COLOR_FLAG = 0x800000u;
