@@ -112,10 +112,3 @@ void planquadrat_t::remove_from_haltlist(halthandle_t halt)
 	// again at its new distance once stops own grounds on the map.
 	remove_from_list(halt);
 }
-
-
-void planquadrat_t::check_season_snowline(bool /*season_change*/, bool /*snowline_change*/)
-{
-	// Grounds carry no seasonal images yet; they renew them here once they
-	// do.
-}
