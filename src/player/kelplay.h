@@ -28,6 +28,12 @@ public:
 	uint8 get_player_color2() const { return player_color_2; }
 	void set_player_color(uint8 col1, uint8 col2);
 
+	// The simulation step and the calendar's calls; new_month is false when
+	// the company is to be removed.
+	virtual void step() {}
+	virtual bool new_month() { return true; }
+	virtual void new_year() {}
+
 private:
 	char player_name_buf[256];
 	uint8 player_color_1;

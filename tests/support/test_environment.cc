@@ -17,6 +17,8 @@
 #include "descriptor/ground_desc.h"
 #include "descriptor/reader/image_reader.h"
 #include "display/kelgraph_images.h"
+#include "kelintr.h"
+#include "kelsys.h"
 #include "kelworld.h"
 #include "support/required_objects.h"
 #include "support/tempdir.h"
@@ -100,4 +102,11 @@ void reset_test_state()
 
 	karte_t::world = nullptr;
 	ground_desc_t::world = nullptr;
+
+	// The system clock and no world behind the interrupt check.
+	dr_set_clock(nullptr);
+	dr_set_sleep(nullptr);
+	intr_set(nullptr, nullptr);
+	intr_disable();
+	set_frame_time(36);
 }
