@@ -19,6 +19,7 @@
 #include "kelsys.h"
 #include "kelversion.h"
 #include "utils/log.h"
+#include "utils/numparse.h"
 
 namespace {
 
@@ -105,22 +106,6 @@ void warn_user(const char *who, const char *text)
 	else {
 		fprintf(stderr, "Warning: %s\n", text);
 	}
-}
-
-
-// The number that a text starts with, like atoi but without overflow: values
-// beyond the range of int are held at its ends.
-int leading_int(const char *text)
-{
-	errno = 0;
-	const long v = strtol(text, nullptr, 10);
-	if(v > INT_MAX) {
-		return INT_MAX;
-	}
-	if(v < INT_MIN) {
-		return INT_MIN;
-	}
-	return (int)v;
 }
 
 
@@ -334,11 +319,8 @@ uint8 debug_level_of(const kel_args_t &args)
 	if(v == nullptr || *v < '0' || *v > '9') {
 		return 4;
 	}
-	unsigned level = 0;
-	for(; *v >= '0' && *v <= '9'; v++) {
-		level = (level * 10 + (unsigned)(*v - '0')) % 256;
-	}
-	return (uint8)level;
+	// the number modulo 256
+	return (uint8)parse_wrapping_u32(v);
 }
 
 
@@ -351,7 +333,7 @@ std::string log_file_of(const kel_args_t &args)
 		return "kelv.log";
 	}
 	const char *v = args.value("-server");
-	int port = v ? leading_int(v) : 0;
+	int port = v ? (int)parse_saturating(v, INT_MIN, INT_MAX) : 0;
 	if(port == 0) {
 		port = DEFAULT_SERVER_PORT;
 	}

@@ -4,13 +4,17 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <pwd.h>
 #include <spawn.h>
 #include <string>
 #include <vector>
 #include <climits>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <SDL.h>
 
 #include "kelmain.h"
 #include "utils/log.h"
@@ -26,6 +30,8 @@ size_t content_length = 0;
 
 int mouse_x = 0;
 int mouse_y = 0;
+
+dr_clock_fn clock_source = nullptr;
 
 char home_dir[4096];
 char locale_code[4];
@@ -159,6 +165,100 @@ int dr_rename(const char *from, const char *to)
 	// POSIX rename replaces the target in one step; deleting it first would
 	// lose it whenever the rename itself fails.
 	return (from && to) ? rename(from, to) : -1;
+}
+
+
+dr_file_replacer_t::~dr_file_replacer_t()
+{
+	abandon();
+}
+
+
+int dr_file_replacer_t::open(const char *path, unsigned mode)
+{
+	abandon();
+	if(path == nullptr) {
+		errno = ENOENT;
+		return -1;
+	}
+	std::string name = std::string(path) + ".tmp";
+	const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, (mode_t)mode);
+	if(fd < 0) {
+		return -1;
+	}
+	// A temporary file left by an earlier run keeps its permissions; narrow
+	// them, so that a secret is never written into a file others may read.
+	struct stat info;
+	if(fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0777 & ~(mode_t)mode) != 0) {
+		if(fchmod(fd, info.st_mode & 0777 & (mode_t)mode) != 0) {
+			const int e = errno;
+			::close(fd);
+			unlink(name.c_str());
+			errno = e;
+			return -1;
+		}
+	}
+	target = path;
+	temp = std::move(name);
+	return fd;
+}
+
+
+int dr_file_replacer_t::commit()
+{
+	if(temp.empty()) {
+		errno = EINVAL;
+		return -1;
+	}
+	int result = 0;
+	if(rename(temp.c_str(), target.c_str()) != 0) {
+		const int e = errno;
+		unlink(temp.c_str());
+		errno = e;
+		result = -1;
+	}
+	temp.clear();
+	return result;
+}
+
+
+void dr_file_replacer_t::abandon()
+{
+	if(!temp.empty()) {
+		const int e = errno;
+		unlink(temp.c_str());
+		errno = e;
+		temp.clear();
+	}
+}
+
+
+int dr_replace_file(const char *path, const void *data, size_t len, unsigned mode)
+{
+	dr_file_replacer_t out;
+	const int fd = out.open(path, mode);
+	if(fd < 0) {
+		return -1;
+	}
+	const char *p = static_cast<const char *>(data);
+	while(len > 0) {
+		const ssize_t n = write(fd, p, len);
+		if(n < 0 && errno == EINTR) {
+			continue;
+		}
+		if(n <= 0) {
+			const int e = n < 0 ? errno : EIO;
+			::close(fd);
+			errno = e;
+			return -1;   // abandoned by the destructor
+		}
+		p += n;
+		len -= (size_t)n;
+	}
+	if(::close(fd) != 0) {
+		return -1;
+	}
+	return out.commit();
 }
 
 
@@ -300,6 +400,24 @@ void dr_set_mouse_position(int x, int y)
 {
 	mouse_x = x;
 	mouse_y = y;
+}
+
+
+uint32 dr_time()
+{
+	return clock_source ? clock_source() : (uint32)SDL_GetTicks();
+}
+
+
+void dr_sleep(uint32 ms)
+{
+	SDL_Delay(ms);
+}
+
+
+void dr_set_clock(dr_clock_fn clock)
+{
+	clock_source = clock;
 }
 
 

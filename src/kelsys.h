@@ -2,8 +2,8 @@
 #define KELSYS_H
 
 // The system layer: every call the program makes to the operating system for
-// files, directories, the locale and the internal clipboard passes here. The
-// window, input and time functions are in kelsys_s2.
+// files, directories, the locale, time and the internal clipboard passes
+// here. The window and input functions are in kelsys_s2.
 //
 // Conventions: int results are 0 on success and nonzero on failure, as the
 // C library's; pointers are null on failure. A null path fails like a path
@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -31,6 +32,49 @@ int dr_remove(const char *path);
 // Renames `from` to `to`, replacing an existing `to` atomically: when the
 // rename fails, `to` is left as it was.
 int dr_rename(const char *from, const char *to);
+
+// Replaces a file a user would lose (settings, savegames, caches, secrets):
+// the new content goes to a temporary file in the same folder (the name with
+// ".tmp" appended) that is renamed over the file only once it is complete, so
+// that the old file stays as it was whatever fails; the temporary file is then
+// removed. One object writes one file at a time.
+class dr_file_replacer_t
+{
+public:
+	// Permissions of a new file: the usual ones (reduced by the process mask),
+	// or the user's alone for a file that holds secrets.
+	static constexpr unsigned USER_FILE = 0666;
+	static constexpr unsigned SECRET_FILE = 0600;
+
+	dr_file_replacer_t() = default;
+	dr_file_replacer_t(const dr_file_replacer_t &) = delete;
+	dr_file_replacer_t &operator=(const dr_file_replacer_t &) = delete;
+	// A file neither committed nor abandoned is abandoned.
+	~dr_file_replacer_t();
+
+	// Creates (or empties) the temporary file for `path` with the permissions
+	// `mode` and returns a descriptor open for writing; the caller closes it
+	// (itself or through the stream it hands it to) before commit or abandon.
+	// -1 with errno set when the file cannot be made. A pending file of an
+	// earlier open is abandoned first.
+	int open(const char *path, unsigned mode = USER_FILE);
+	// Renames the finished temporary file over the target. 0, or -1 with errno
+	// set when the rename fails; the temporary file is then removed.
+	int commit();
+	// Removes the temporary file; the target is not touched.
+	void abandon();
+
+	bool is_pending() const { return !temp.empty(); }
+	const char *temp_path() const { return temp.c_str(); }
+
+private:
+	std::string target;
+	std::string temp;   // empty: nothing pending
+};
+
+// Writes `data` as the whole new content of `path` through a
+// dr_file_replacer_t. 0, or -1 with errno set.
+int dr_replace_file(const char *path, const void *data, size_t len, unsigned mode = dr_file_replacer_t::USER_FILE);
 // This system layer has no trash; callers delete directly.
 bool dr_cantrash();
 // Deletes the file, there being no trash. Like the int results above, the
@@ -77,6 +121,14 @@ int get_mouse_x();
 int get_mouse_y();
 // Set by the window back end whenever it translates an event.
 void dr_set_mouse_position(int x, int y);
+
+// Milliseconds since SDL started.
+uint32 dr_time();
+void dr_sleep(uint32 ms);
+// Replaces the clock of dr_time (null: SDL's again), so that timings can be
+// tested without waiting.
+typedef uint32 (*dr_clock_fn)();
+void dr_set_clock(dr_clock_fn clock);
 
 // The clipboard is internal to the program and holds at most 4095 bytes of
 // UTF-8 text. A longer text is cut to its longest prefix of whole characters

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <string>
@@ -327,6 +328,142 @@ TEST(Kelsys, DownloadScriptGetsNoShellInterpretation)
 
 	// a missing script ends the shell with an error; the chooser comes next anyway
 	EXPECT_TRUE(dr_download_pakset(tmp.file("nowhere").c_str(), true));
+}
+
+
+
+// Sets the process mask for the lifetime of the object.
+class scoped_umask_t
+{
+public:
+	explicit scoped_umask_t(mode_t mask) : old(umask(mask)) {}
+	~scoped_umask_t() { umask(old); }
+private:
+	mode_t old;
+};
+
+mode_t permissions_of(const std::string &path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
+}
+
+
+TEST(KelsysReplaceFile, CompleteFileReplacesTheOld)
+{
+	temp_dir_t tmp;
+	const std::string file = tmp.file("settings.xml");
+	const std::string text = "new content";
+	ASSERT_EQ(dr_replace_file(file.c_str(), text.data(), text.size()), 0);
+	EXPECT_EQ(temp_dir_t::read(file), text);
+
+	ASSERT_TRUE(tmp.write("settings.xml", "old content that is longer"));
+	ASSERT_EQ(dr_replace_file(file.c_str(), "x", 1), 0);
+	EXPECT_EQ(temp_dir_t::read(file), "x");
+	EXPECT_FALSE(exists(file + ".tmp"));
+
+	// the old file stays readable until the new one is committed
+	dr_file_replacer_t out;
+	const int fd = out.open(file.c_str());
+	ASSERT_GE(fd, 0);
+	EXPECT_TRUE(out.is_pending());
+	EXPECT_EQ(std::string(out.temp_path()), file + ".tmp");
+	ASSERT_EQ(write(fd, "yz", 2), 2);
+	EXPECT_EQ(temp_dir_t::read(file), "x");
+	ASSERT_EQ(close(fd), 0);
+	EXPECT_EQ(out.commit(), 0);
+	EXPECT_FALSE(out.is_pending());
+	EXPECT_EQ(temp_dir_t::read(file), "yz");
+	EXPECT_FALSE(exists(file + ".tmp"));
+}
+
+
+TEST(KelsysReplaceFile, FailureLeavesTheOldFile)
+{
+	temp_dir_t tmp;
+	const std::string file = tmp.file("game.sve");
+	const std::string temp = file + ".tmp";
+	const std::string old = "previous game";
+	struct {
+		const char *what;
+		void (*prepare)(const std::string &file, const std::string &temp);
+		bool temp_stays;   // what stands at the temporary name is not ours
+		const char *needs;
+	} cases[] = {
+		{ "temporary file cannot be made", [](const std::string &, const std::string &t) { ASSERT_EQ(dr_mkdir(t.c_str()), 0); }, true, "/" },
+		{ "writing fails", [](const std::string &, const std::string &t) { ASSERT_EQ(symlink("/dev/full", t.c_str()), 0); }, false, "/dev/full" },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		if(!exists(c.needs)) {
+			continue;
+		}
+		ASSERT_TRUE(tmp.write("game.sve", old));
+		c.prepare(file, temp);
+		errno = 0;
+		EXPECT_EQ(dr_replace_file(file.c_str(), "new", 3), -1);
+		EXPECT_NE(errno, 0);
+		EXPECT_EQ(temp_dir_t::read(file), old);
+		EXPECT_EQ(exists(temp), c.temp_stays);
+		rmdir(temp.c_str());
+	}
+
+	// abandoned, or never finished: the temporary file goes, the old file stays
+	for(bool explicitly : { true, false }) {
+		SCOPED_TRACE(explicitly ? "abandoned" : "destroyed");
+		{
+			dr_file_replacer_t out;
+			const int fd = out.open(file.c_str());
+			ASSERT_GE(fd, 0);
+			ASSERT_EQ(write(fd, "half", 4), 4);
+			close(fd);
+			if(explicitly) {
+				out.abandon();
+				EXPECT_FALSE(out.is_pending());
+				EXPECT_EQ(out.commit(), -1);
+			}
+		}
+		EXPECT_EQ(temp_dir_t::read(file), old);
+		EXPECT_FALSE(exists(temp));
+	}
+
+	// the rename fails (a folder in the way): error, and no temporary file left
+	const std::string folder = tmp.file("folder");
+	ASSERT_EQ(dr_mkdir(folder.c_str()), 0);
+	ASSERT_TRUE(tmp.write("folder/inside", "x"));
+	EXPECT_EQ(dr_replace_file(folder.c_str(), "new", 3), -1);
+	EXPECT_EQ(temp_dir_t::read(folder + "/inside"), "x");
+	EXPECT_FALSE(exists(folder + ".tmp"));
+
+	EXPECT_EQ(dr_replace_file(tmp.file("no/such/folder").c_str(), "new", 3), -1);
+	EXPECT_EQ(dr_replace_file(nullptr, "new", 3), -1);
+}
+
+
+TEST(KelsysReplaceFile, Permissions)
+{
+	scoped_umask_t mask(022);
+	temp_dir_t tmp;
+	const std::string file = tmp.file("file");
+	ASSERT_EQ(dr_replace_file(file.c_str(), "a", 1), 0);
+	EXPECT_EQ(permissions_of(file), 0644u);
+	ASSERT_EQ(dr_replace_file(file.c_str(), "a", 1, dr_file_replacer_t::SECRET_FILE), 0);
+	EXPECT_EQ(permissions_of(file), 0600u);
+
+	// a temporary file left over by an earlier run is narrowed before the
+	// secret is written into it
+	const std::string secret = tmp.file("secret");
+	ASSERT_TRUE(tmp.write("secret.tmp", "stale"));
+	ASSERT_EQ(chmod((secret + ".tmp").c_str(), 0666), 0);
+	dr_file_replacer_t out;
+	const int fd = out.open(secret.c_str(), dr_file_replacer_t::SECRET_FILE);
+	ASSERT_GE(fd, 0);
+	EXPECT_EQ(permissions_of(secret + ".tmp"), 0600u);
+	ASSERT_EQ(write(fd, "hash", 4), 4);
+	close(fd);
+	ASSERT_EQ(out.commit(), 0);
+	EXPECT_EQ(permissions_of(secret), 0600u);
+	EXPECT_EQ(temp_dir_t::read(secret), "hash");
 }
 
 }

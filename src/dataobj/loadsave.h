@@ -174,8 +174,6 @@ private:
 	std::string filename;
 	file_handles_t *fd;
 
-	// File actually written; renamed over `filename` by a clean close.
-	std::string temp_name;
 	std::string close_error;
 	bool short_read;
 	// Bytes read ahead while looking for a continued text section in XML;

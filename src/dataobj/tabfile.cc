@@ -4,14 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <map>
 #include <memory>
+#include <string>
 
-#include "../display/kelgraph.h"
 #include "../kelmem.h"
 #include "../kelsys.h"
-#include "../kelsys_s2.h"
 #include "../utils/kelstring.h"
 #include "../utils/log.h"
+#include "../utils/numparse.h"
+#include "../utils/palette.h"
 
 namespace {
 
@@ -24,7 +26,9 @@ const int MAX_PARAM_VALUES = 256;
 const int MAX_WORDS = 256;
 const int MAX_WORD_LENGTH = 5;
 const int MAX_EXPRESSIONS = 10;
-const sint64 MAX_COMBINATIONS = 0x7FFFFFFF;
+// One line of a pakset's file must not make hundreds of thousands of keys:
+// each is a table entry, and a table bucket is searched linearly.
+const sint64 MAX_COMBINATIONS = 65536;
 // Bracketing adds two characters per operator, so an expression grows to at
 // most three times its length.
 const int CODE_SIZE = 3 * LINE_SIZE;
@@ -53,33 +57,10 @@ const char *skip_control_and_blanks(const char *text)
 }
 
 
-// strtol with base 0 and the result truncated to 32 bits.
+// The number as strtoll with base 0 reads it, truncated to 32 bits.
 sint32 read_int(const char *text)
 {
-	const locale_t loc = c_locale();
-	const long long v = loc ? strtoll_l(text, nullptr, 0, loc) : strtoll(text, nullptr, 0);
-	return (sint32)(uint32)(unsigned long long)v;
-}
-
-
-// atoi of the text from `p` to `end`: white space, a sign and decimal digits.
-// The value wraps modulo 2^32 instead of overflowing.
-sint32 span_atoi(const char *p, const char *end)
-{
-	while(p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) {
-		p++;
-	}
-	bool negative = false;
-	if(p < end && (*p == '-' || *p == '+')) {
-		negative = *p == '-';
-		p++;
-	}
-	uint32 v = 0;
-	while(p < end && is_digit(*p)) {
-		v = v * 10u + (uint32)(*p - '0');
-		p++;
-	}
-	return (sint32)(negative ? 0u - v : v);
+	return (sint32)(uint32)(uint64)parse_saturating(text, INT64_MIN, INT64_MAX, nullptr, 0);
 }
 
 
@@ -263,25 +244,20 @@ public:
 		for(int i = 0; i < len;) {
 			const char c = t[i];
 			if(is_digit(c)) {
-				uint32 v = 0;
-				while(i < len && is_digit(t[i])) {
-					v = v * 10u + (uint32)(t[i] - '0');
-					i++;
-				}
+				const char *stop;
+				const uint32 v = parse_wrapping_u32(t + i, t + len, &stop);
+				i = (int)(stop - t);
 				operand((sint32)v);
 			}
 			else if(c == '$') {
 				i++;
-				int n = 0;
-				bool any = false;
-				while(i < len && is_digit(t[i])) {
-					if(n < MAX_PARAMS) {
-						n = n * 10 + (t[i] - '0');
-					}
-					any = true;
-					i++;
+				sint64 n = -1;
+				if(i < len && is_digit(t[i])) {
+					const char *stop;
+					n = parse_saturating(t + i, 0, MAX_PARAMS, &stop, 10, t + len);
+					i = (int)(stop - t);
 				}
-				operand(any && n < param_count ? params[n] : 0);
+				operand(n >= 0 && n < param_count ? params[n] : 0);
 			}
 			else if(is_operator(c)) {
 				if(expect) {
@@ -410,7 +386,9 @@ struct line_writer_t
 class line_expander_t
 {
 public:
-	void expand(const char *key, const char *value, tabfileobj_t &obj);
+	// Adds the pairs of the line to `pairs`; a key that is there already
+	// keeps its value.
+	void expand(const char *key, const char *value, std::map<std::string, std::string> &pairs);
 
 private:
 	struct param_t
@@ -475,7 +453,7 @@ void line_expander_t::parse_parameter(param_t &pa, const char *key)
 
 	// numbers: the first, then for each separator "," one more number or "-"
 	// the numbers up to the next; a "-" that begins a number is its sign
-	pa.values[pa.count++] = span_atoi(s, e);
+	pa.values[pa.count++] = (sint32)parse_wrapping_u32(s, e);
 	for(const char *p = s + 1; p < e;) {
 		if(*p != ',' && *p != '-') {
 			p++;
@@ -490,7 +468,7 @@ void line_expander_t::parse_parameter(param_t &pa, const char *key)
 		while(token_end < e && *token_end != ',' && *token_end != '-') {
 			token_end++;
 		}
-		const sint32 v = span_atoi(token, token_end);
+		const sint32 v = (sint32)parse_wrapping_u32(token, token_end);
 		if(separator == ',') {
 			if(pa.count < MAX_PARAM_VALUES) {
 				pa.values[pa.count++] = v;
@@ -583,7 +561,7 @@ bool line_expander_t::find_expressions(const char *key, const char *value)
 }
 
 
-void line_expander_t::expand(const char *key, const char *value, tabfileobj_t &obj)
+void line_expander_t::expand(const char *key, const char *value, std::map<std::string, std::string> &pairs)
 {
 	if(!find_parameters(key, value)) {
 		return;
@@ -592,7 +570,7 @@ void line_expander_t::expand(const char *key, const char *value, tabfileobj_t &o
 	for(int j = 0; j < param_count; j++) {
 		combinations *= params[j].count;
 		if(combinations > MAX_COMBINATIONS) {
-			dbg->error(READ, "\"%s=%s\" would expand to more than %lld keys, line ignored", key, value, (long long)MAX_COMBINATIONS);
+			dbg->warning(READ, "\"%s=%s\" would expand to more than %lld keys, line ignored", key, value, (long long)MAX_COMBINATIONS);
 			return;
 		}
 	}
@@ -640,8 +618,7 @@ void line_expander_t::expand(const char *key, const char *value, tabfileobj_t &o
 			too_long++;
 			continue;
 		}
-		printf("%s = %s\n", out_key, out_value);
-		obj.put(out_key, out_value);
+		pairs.try_emplace(out_key, out_value);
 	}
 	if(too_long) {
 		dbg->warning(READ, "%lld expanded pairs of \"%s=%s\" are longer than %d characters and were dropped", (long long)too_long, key, value, LINE_SIZE - 1);
@@ -715,6 +692,18 @@ bool tabfile_t::read(tabfileobj_t &objinfo)
 
 	bool lines_read = false;
 	std::unique_ptr<line_expander_t> expander;
+	// The object's pairs, first value of a key first. A table bucket keeps
+	// its keys sorted and is searched from its smallest key on: entered in
+	// the order read, keys alike in their first bytes (as bracket lines make
+	// them by the ten thousand) would cost time growing with the square of
+	// their number. Entered from the largest key down, each search ends at
+	// once; the table is the same either way.
+	std::map<std::string, std::string> pairs;
+	auto enter = [&objinfo, &pairs]() {
+		for(auto it = pairs.rbegin(); it != pairs.rend(); ++it) {
+			objinfo.put(it->first.c_str(), it->second.c_str());
+		}
+	};
 	char line[LINE_SIZE];
 	while(read_text_line(line, sizeof(line), file, READ)) {
 		// a tab at the start does not make a comment
@@ -724,6 +713,7 @@ bool tabfile_t::read(tabfileobj_t &objinfo)
 		strip_line_end(line);
 		if(line[0] == '-') {
 			if(lines_read) {
+				enter();
 				return true;
 			}
 			continue;
@@ -742,14 +732,15 @@ bool tabfile_t::read(tabfileobj_t &objinfo)
 		normalise_key(key);
 
 		if(!needs_expansion(key, value)) {
-			objinfo.put(key, value);
+			pairs.try_emplace(key, value);
 			continue;
 		}
 		if(!expander) {
 			expander = std::make_unique<line_expander_t>();
 		}
-		expander->expand(key, value, objinfo);
+		expander->expand(key, value, pairs);
 	}
+	enter();
 	return lines_read;
 }
 
@@ -911,25 +902,6 @@ const scr_size &tabfileobj_t::get_scr_size(const char *key, scr_size def)
 }
 
 
-namespace {
-
-int hex_digit(char c)
-{
-	if(c >= '0' && c <= '9') {
-		return c - '0';
-	}
-	if(c >= 'a' && c <= 'f') {
-		return c - 'a' + 10;
-	}
-	if(c >= 'A' && c <= 'F') {
-		return c - 'A' + 10;
-	}
-	return -1;
-}
-
-}
-
-
 system_color_t tabfileobj_t::get_color(const char *key, system_color_t def, uint32 *rgb)
 {
 	const char *value = find(key);
@@ -941,7 +913,7 @@ system_color_t tabfileobj_t::get_color(const char *key, system_color_t def, uint
 		uint32 color = 0;
 		int i = 1;
 		for(; i <= 6; i++) {
-			const int d = hex_digit(value[i]);
+			const int d = hex_digit_value(value[i]);
 			if(d < 0) {
 				break;
 			}

@@ -10,6 +10,7 @@
 
 #include "../kelsys.h"
 #include "../utils/log.h"
+#include "../utils/numparse.h"
 
 namespace {
 
@@ -28,29 +29,14 @@ bool read_line(FILE *f, char *buf, int size)
 }
 
 
-int hex_digit(char c)
-{
-	if(c >= '0' && c <= '9') {
-		return c - '0';
-	}
-	if(c >= 'A' && c <= 'F') {
-		return c - 'A' + 10;
-	}
-	if(c >= 'a' && c <= 'f') {
-		return c - 'a' + 10;
-	}
-	return -1;
-}
-
-
 // Two hex digits at p (a byte), or -1.
 int hex_byte(const char *p)
 {
-	const int h = hex_digit(p[0]);
+	const int h = hex_digit_value(p[0]);
 	if(h < 0) {
 		return -1;
 	}
-	const int l = hex_digit(p[1]);
+	const int l = hex_digit_value(p[1]);
 	if(l < 0) {
 		return -1;
 	}
@@ -80,12 +66,12 @@ int read_numbers(const char *line, long *out, int count)
 	}
 	int n = 0;
 	while(n < count) {
-		char *end = nullptr;
-		long v = strtol(p, &end, 10);
+		const char *end = nullptr;
+		const sint64 v = parse_saturating(p, -100000, 100000, &end);
 		if(end == p) {
 			break;
 		}
-		out[n++] = std::clamp(v, -100000L, 100000L);
+		out[n++] = (long)v;
 		p = end;
 	}
 	return n;
@@ -120,7 +106,7 @@ bool load_hex_font(font_t *font, FILE *f, const char *path)
 		int code = 0;
 		bool ok = true;
 		for(int i = 0; i < 4; i++) {
-			const int d = hex_digit(line[i]);
+			const int d = hex_digit_value(line[i]);
 			if(d < 0) {
 				ok = false;
 				break;
@@ -213,6 +199,9 @@ bool load_bdf_font(font_t *font, FILE *f, const char *path)
 				return false;
 			}
 			widths[32] = (uint8)(f_height < 8 ? 3 : std::min(f_height / 2, 23L));
+			// A later CHARS line starts the tables afresh: the glyphs read
+			// before it are gone, and so is their highest code.
+			max_code = 0;
 			have_chars = true;
 		}
 		else if(starts_with_word(line, "STARTCHAR") && have_chars) {

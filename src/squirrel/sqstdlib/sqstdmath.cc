@@ -1,5 +1,7 @@
 #include "sqstdmath.h"
 
+#include "sqstdreg.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -91,13 +93,7 @@ const SQRegFunction mathlib_funcs[] = {
 
 SQRESULT sqstd_register_mathlib(HSQUIRRELVM v)
 {
-	for(const SQRegFunction *f = mathlib_funcs; f->name; f++) {
-		sq_pushstring(v, f->name, -1);
-		sq_newclosure(v, f->f, 0);
-		sq_setparamscheck(v, f->nparamscheck, f->typemask);
-		sq_setnativeclosurename(v, -1, f->name);
-		sq_newslot(v, -3, SQFalse);
-	}
+	sqstd_register_functions(v, mathlib_funcs);
 	sq_pushstring(v, "RAND_MAX", -1);
 	sq_pushinteger(v, RAND_MAX);
 	sq_newslot(v, -3, SQFalse);

@@ -1,5 +1,6 @@
 #include "sqstdstring.h"
 
+#include "sqstdreg.h"
 #include "sqstdrex.h"
 
 #include <cstdio>
@@ -475,17 +476,6 @@ const SQRegFunction stringlib_funcs[] = {
 	{ nullptr, nullptr, 0, nullptr }
 };
 
-void register_funcs(HSQUIRRELVM v, const SQRegFunction *f)
-{
-	for(; f->name; f++) {
-		sq_pushstring(v, f->name, -1);
-		sq_newclosure(v, f->f, 0);
-		sq_setparamscheck(v, f->nparamscheck, f->typemask);
-		sq_setnativeclosurename(v, -1, f->name);
-		sq_newslot(v, -3, SQFalse);
-	}
-}
-
 } // namespace
 
 SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger *outlen, SQChar **output)
@@ -507,8 +497,8 @@ SQInteger sqstd_register_stringlib(HSQUIRRELVM v)
 	sq_pushstring(v, "regexp", -1);
 	sq_newclass(v, SQFalse);
 	sq_settypetag(v, -1, &rex_typetag);
-	register_funcs(v, rexobj_funcs);
+	sqstd_register_functions(v, rexobj_funcs);
 	sq_newslot(v, -3, SQFalse);
-	register_funcs(v, stringlib_funcs);
+	sqstd_register_functions(v, stringlib_funcs);
 	return 1;
 }

@@ -1,5 +1,7 @@
 #include "sqstdsystem.h"
 
+#include "sqstdreg.h"
+
 #include <ctime>
 
 namespace {
@@ -63,12 +65,6 @@ const SQRegFunction systemlib_funcs[] = {
 
 SQRESULT sqstd_register_systemlib(HSQUIRRELVM v)
 {
-	for(const SQRegFunction *f = systemlib_funcs; f->name; f++) {
-		sq_pushstring(v, f->name, -1);
-		sq_newclosure(v, f->f, 0);
-		sq_setparamscheck(v, f->nparamscheck, f->typemask);
-		sq_setnativeclosurename(v, -1, f->name);
-		sq_newslot(v, -3, SQFalse);
-	}
+	sqstd_register_functions(v, systemlib_funcs);
 	return 1;
 }

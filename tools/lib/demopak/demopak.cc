@@ -8,7 +8,9 @@
 
 #include "gui.h"
 #include "iso.h"
+#include "kelsys.h"
 #include "objects.h"
+#include "theme.h"
 #include "pakwriter/building_nodes.h"
 #include "pakwriter/crossing_sign_vehicle_nodes.h"
 #include "pakwriter/goods_ground_nodes.h"
@@ -28,83 +30,9 @@ pak_node_t image_list(const std::vector<rle_image_t> &images, bool zoomable)
 	return pak_imagelist_node(std::move(nodes));
 }
 
-void append(std::vector<rle_image_t> &to, const std::vector<rle_image_t> &more)
-{
-	to.insert(to.end(), more.begin(), more.end());
-}
-
 pak_node_t skin(uint32 tag, const char *name, const std::vector<rle_image_t> &images, bool zoomable = false)
 {
 	return pak_skin_node(tag, name, image_list(images, zoomable), CREDIT);
-}
-
-
-// --- the window skins -----------------------------------------------------------
-
-std::vector<pak_node_t> menu_skins()
-{
-	std::vector<pak_node_t> out;
-
-	// buttons: three states of nine tiles, then the two states of the
-	// coloured button
-	std::vector<rle_image_t> button;
-	append(button, frame_tiles(TILE_BUTTON));
-	append(button, frame_tiles(TILE_BUTTON_PRESSED));
-	append(button, frame_tiles(TILE_BUTTON_DISABLED));
-	append(button, frame_tiles(TILE_COLOUR_BUTTON));
-	append(button, frame_tiles(TILE_COLOUR_BUTTON_PRESSED));
-	out.push_back(skin(obj_menu, "Button", button));
-
-	std::vector<rle_image_t> round;
-	append(round, frame_tiles(TILE_ROUND));
-	append(round, frame_tiles(TILE_ROUND_PRESSED));
-	append(round, frame_tiles(TILE_ROUND_DISABLED));
-	out.push_back(skin(obj_menu, "Roundbutton", round));
-
-	out.push_back(skin(obj_menu, "Checkbutton", { check_box(0, 10), check_box(1, 10), check_box(2, 10) }));
-	out.push_back(skin(obj_menu, "Posbutton", { pos_button(0, 14, 12), pos_button(1, 14, 12), pos_button(2, 14, 12) }));
-
-	// scroll bar: left and right arrows (three states each), the horizontal
-	// track and knob, up and down arrows, the vertical track and knob
-	const int sb = 14;
-	std::vector<rle_image_t> scroll;
-	for(int state = 0; state < 3; state++) {
-		scroll.push_back(arrow_button(0, state, sb));
-	}
-	for(int state = 0; state < 3; state++) {
-		scroll.push_back(arrow_button(1, state, sb));
-	}
-	for(int piece = 0; piece < 3; piece++) {
-		scroll.push_back(scroll_piece(false, false, piece, sb));
-	}
-	for(int piece = 0; piece < 3; piece++) {
-		scroll.push_back(scroll_piece(false, true, piece, sb));
-	}
-	for(int state = 0; state < 3; state++) {
-		scroll.push_back(arrow_button(2, state, sb));
-	}
-	for(int state = 0; state < 3; state++) {
-		scroll.push_back(arrow_button(3, state, sb));
-	}
-	for(int piece = 0; piece < 3; piece++) {
-		scroll.push_back(scroll_piece(true, false, piece, sb));
-	}
-	for(int piece = 0; piece < 3; piece++) {
-		scroll.push_back(scroll_piece(true, true, piece, sb));
-	}
-	out.push_back(skin(obj_menu, "Scrollbar", scroll));
-
-	out.push_back(skin(obj_menu, "Divider", divider_tiles()));
-	out.push_back(skin(obj_menu, "Editfield", frame_tiles(TILE_FIELD)));
-	out.push_back(skin(obj_menu, "Listbox", frame_tiles(TILE_LIST)));
-	out.push_back(skin(obj_menu, "Back", frame_tiles(TILE_BACK)));
-
-	std::vector<rle_image_t> gadgets;
-	for(int code = 0; code < 9; code++) {
-		gadgets.push_back(gadget_image(code, 16));
-	}
-	out.push_back(skin(obj_menu, "Gadget", gadgets));
-	return out;
 }
 
 
@@ -804,7 +732,7 @@ std::vector<demo_pak_file_t> demo_pak_files()
 	std::vector<demo_pak_file_t> files;
 
 	pak_node_t skins = pak_root_node();
-	for(std::vector<pak_node_t> group : { menu_skins(), tool_skins(), cursor_skins(iso), symbol_skins(), misc_skins(iso) }) {
+	for(std::vector<pak_node_t> group : { gui_skin_nodes(), tool_skins(), cursor_skins(iso), symbol_skins(), misc_skins(iso) }) {
 		for(pak_node_t &node : group) {
 			skins.add_child(std::move(node));
 		}
@@ -1031,18 +959,9 @@ bool make_folder(const std::string &path, std::string &error)
 
 bool write_text(const std::string &path, const std::string &text, std::string &error)
 {
-	// written beside the target and renamed over it, so that a failed run
-	// leaves no half-written file
-	const std::string tmp = path + ".tmp";
-	FILE *f = fopen(tmp.c_str(), "wb");
-	if(f == nullptr) {
+	// a failed run leaves no half-written file
+	if(dr_replace_file(path.c_str(), text.data(), text.size()) != 0) {
 		error = "cannot write " + path + ": " + strerror(errno);
-		return false;
-	}
-	const bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
-	if(fclose(f) != 0 || !ok || rename(tmp.c_str(), path.c_str()) != 0) {
-		error = "cannot write " + path + ": " + strerror(errno);
-		remove(tmp.c_str());
 		return false;
 	}
 	return true;
@@ -1075,16 +994,9 @@ bool write_demo_pakset(const std::string &folder, std::string &error)
 	}
 	for(const demo_pak_file_t &file : demo_pak_files()) {
 		const std::string path = base + "/" + file.name;
-		const std::string tmp = path + ".tmp";
 		std::string why;
-		if(!pak_writer_t::write_file(tmp, file.root, pak_writer_t::NEWEST_VERSION, &why)) {
+		if(!pak_writer_t::write_file(path, file.root, pak_writer_t::NEWEST_VERSION, &why)) {
 			error = "cannot write " + path + ": " + why;
-			remove(tmp.c_str());
-			return false;
-		}
-		if(rename(tmp.c_str(), path.c_str()) != 0) {
-			error = "cannot write " + path + ": " + strerror(errno);
-			remove(tmp.c_str());
 			return false;
 		}
 	}

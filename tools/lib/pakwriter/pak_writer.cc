@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <utility>
+
+#include "kelsys.h"
 
 namespace {
 
@@ -173,14 +176,20 @@ bool pak_writer_t::write_file(const std::string &path, const pak_node_t &root, u
 	if(!encode_file(root, bytes, version, default_header, error)) {
 		return false;
 	}
-	FILE *fp = fopen(path.c_str(), "wb");
+	// An existing file is replaced only by a complete one.
+	dr_file_replacer_t out;
+	const int fd = out.open(path.c_str());
+	FILE *fp = fd < 0 ? nullptr : fdopen(fd, "wb");
 	if(fp == nullptr) {
+		if(fd >= 0) {
+			close(fd);
+		}
 		set_error(error, "cannot open '" + path + "' for writing");
 		return false;
 	}
 	const bool written = fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
 	const bool closed = fclose(fp) == 0;
-	if(!written || !closed) {
+	if(!written || !closed || out.commit() != 0) {
 		set_error(error, "cannot write '" + path + "'");
 		return false;
 	}

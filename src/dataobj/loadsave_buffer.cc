@@ -1,0 +1,293 @@
+#include "loadsave.h"
+
+#include <climits>
+#include <cstdio>
+
+#include "../utils/log.h"
+#include "loadsave_internal.h"
+
+size_t loadsave_t::read_slow(void *buf, size_t len)
+{
+	uint8 *out = static_cast<uint8 *>(buf);
+	size_t done = 0;
+	while(pushback_len > 0 && done < len) {
+		out[done++] = pushback[--pushback_len];
+	}
+	if(done < len) {
+		done += buffered ? read_buffered(out + done, len - done) : read_direct(out + done, len - done);
+	}
+	if(done < len) {
+		short_read = true;
+	}
+	return done;
+}
+
+
+size_t loadsave_t::write_slow(const void *buf, size_t len)
+{
+	if(!buffered) {
+		return write_direct(buf, len);
+	}
+	if(!saving) {
+		return 0;
+	}
+	const uint8 *in = static_cast<const uint8 *>(buf);
+	const size_t total = len;
+	while(true) {
+		uint32 &pos = buf_pos[curr_buff];
+		const size_t room = BUFFER_SIZE - pos;
+		if(len <= room) {
+			memcpy(ls_buf[curr_buff] + pos, in, len);
+			pos += (uint32)len;
+			return total;
+		}
+		memcpy(ls_buf[curr_buff] + pos, in, room);
+		pos = BUFFER_SIZE;
+		in += room;
+		len -= room;
+		// The background thread writes out the full buffer while we go on
+		// with the other one, which it emptied before this meeting.
+		saving_trigger_flush();
+		curr_buff = 1 - curr_buff;
+	}
+}
+
+
+size_t loadsave_t::read_buffered(uint8 *buf, size_t len)
+{
+	if(saving) {
+		return 0;
+	}
+	if(len >= 2 * BUFFER_SIZE) {
+		dbg->fatal("loadsave_t::read()", "Request for %d too long", (int)(len > INT_MAX ? INT_MAX : len));
+	}
+	uint32 &pos = buf_pos[curr_buff];
+	const size_t have = buf_len[curr_buff] - pos;
+	if(len <= have) {
+		memcpy(buf, ls_buf[curr_buff] + pos, len);
+		pos += (uint32)len;
+		return len;
+	}
+	if(have > 0) {
+		memcpy(buf, ls_buf[curr_buff] + pos, have);
+		pos += (uint32)have;
+	}
+	loading_trigger_fill_buffer();
+	curr_buff = 1 - curr_buff;
+	const size_t rest = len - have;
+	if(buf_len[curr_buff] == 0) {
+		// The background reader found no more data and has ended.
+		loader_stopped = true;
+	}
+	if(buf_len[curr_buff] < rest) {
+		dbg->fatal("loadsave_t::read", "savegame corrupt, not enough data");
+	}
+	memcpy(buf + have, ls_buf[curr_buff], rest);
+	buf_pos[curr_buff] = (uint32)rest;
+	return len;
+}
+
+
+// ---------------------------------------------------------------------------
+// buffered mode
+
+void loadsave_t::set_buffered(bool on)
+{
+	if(on == buffered) {
+		return;
+	}
+	if(on) {
+		if(!fd->gzfp && !fd->bzfp && !fd->fp) {
+			return;
+		}
+		curr_buff = 0;
+		for(int i = 0; i < 2; i++) {
+			buf_pos[i] = 0;
+			buf_len[i] = 0;
+			ls_buf[i] = static_cast<uint8 *>(xmalloc(BUFFER_SIZE));
+		}
+		sync = new buffer_sync_t;
+		if(kelthread_barrier_init(&sync->barrier, nullptr, 2) != 0
+			|| pthread_mutex_init(&sync->mutex, nullptr) != 0
+			|| pthread_mutex_init(&sync->readdata_mutex, nullptr) != 0
+			|| pthread_cond_init(&sync->readdata_cond, nullptr) != 0) {
+			dbg->fatal("loadsave_t::set_buffered()", "cannot set up the thread synchronisation");
+		}
+		sync->readdata_flag = 0;
+		loader_stopped = false;
+		fd->at_end = false;
+		buffered = true;
+		if(pthread_create(&sync->thread, nullptr, saving ? save_thread : load_thread, this) != 0) {
+			dbg->fatal("loadsave_t::set_buffered()", "cannot start the background thread");
+		}
+	}
+	else {
+		if(saving) {
+			saving_finalize();
+		}
+		else {
+			loading_finalize();
+		}
+		pthread_join(sync->thread, nullptr);
+		pthread_cond_destroy(&sync->readdata_cond);
+		pthread_mutex_destroy(&sync->readdata_mutex);
+		pthread_mutex_destroy(&sync->mutex);
+		kelthread_barrier_destroy(&sync->barrier);
+		delete sync;
+		sync = nullptr;
+		for(int i = 0; i < 2; i++) {
+			guarded_free(ls_buf[i]);
+			ls_buf[i] = nullptr;
+			buf_pos[i] = 0;
+			buf_len[i] = 0;
+		}
+		curr_buff = 0;
+		buffered = false;
+	}
+}
+
+
+void *loadsave_t::save_thread(void *p)
+{
+	loadsave_t *ls = static_cast<loadsave_t *>(p);
+	kelthread_barrier_wait(&ls->sync->barrier);
+	int i = 0;
+	// Positions are written by the caller's thread before each meeting.
+	while(ls->buf_pos[i] != 0) {
+		ls->flush_buffer(i);
+		i = 1 - i;
+		kelthread_barrier_wait(&ls->sync->barrier);
+	}
+	return nullptr;
+}
+
+
+void *loadsave_t::load_thread(void *p)
+{
+	loadsave_t *ls = static_cast<loadsave_t *>(p);
+	buffer_sync_t *s = ls->sync;
+	int i = 1;   // the caller starts with the empty buffer 0
+	while(true) {
+		const int r = ls->fill_buffer(i);
+		// Holding the mutex across the meeting means the caller can give
+		// its instruction only once we wait for it.
+		pthread_mutex_lock(&s->readdata_mutex);
+		kelthread_barrier_wait(&s->barrier);
+		while(s->readdata_flag == 0) {
+			pthread_cond_wait(&s->readdata_cond, &s->readdata_mutex);
+		}
+		if(s->readdata_flag < 0) {
+			pthread_mutex_unlock(&s->readdata_mutex);
+			return nullptr;
+		}
+		if(r > 0) {
+			s->readdata_flag = 0;
+			pthread_mutex_unlock(&s->readdata_mutex);
+			i = 1 - i;
+			continue;
+		}
+		s->readdata_flag = -1;
+		pthread_mutex_unlock(&s->readdata_mutex);
+		return nullptr;
+	}
+}
+
+
+int loadsave_t::fill_buffer(int i)
+{
+	int r = 0;
+	int bse = fd->bse;   // only this thread changes it while buffered
+	bool at_end = false;
+	if(fd->bzfp) {
+		if(bse == BZ_OK) {
+			r = BZ2_bzRead(&bse, fd->bzfp, ls_buf[i], (int)BUFFER_SIZE);
+			if(bse != BZ_OK && bse != BZ_STREAM_END) {
+				r = -1;
+			}
+		}
+		else if(bse != BZ_STREAM_END) {
+			r = -1;
+		}
+	}
+	else if(fd->gzfp) {
+		r = gzread(fd->gzfp, ls_buf[i], BUFFER_SIZE);
+		at_end = gzeof(fd->gzfp) != 0;
+	}
+	pthread_mutex_lock(&sync->mutex);
+	fd->bse = bse;
+	fd->at_end = at_end;
+	buf_pos[i] = 0;
+	buf_len[i] = r > 0 ? (uint32)r : 0;
+	pthread_mutex_unlock(&sync->mutex);
+	return r;
+}
+
+
+void loadsave_t::flush_buffer(int i)
+{
+	const uint32 len = buf_pos[i];
+	int bse = fd->bse;
+	if(fd->gzfp) {
+		gzwrite(fd->gzfp, ls_buf[i], len);
+	}
+	else if(fd->bzfp) {
+		if(bse == BZ_OK) {
+			BZ2_bzWrite(&bse, fd->bzfp, ls_buf[i], (int)len);
+		}
+	}
+	else if(fd->fp) {
+		fwrite(ls_buf[i], 1, len, fd->fp);
+	}
+	pthread_mutex_lock(&sync->mutex);
+	fd->bse = bse;
+	buf_pos[i] = 0;
+	pthread_mutex_unlock(&sync->mutex);
+}
+
+
+void loadsave_t::loading_trigger_fill_buffer()
+{
+	if(loader_stopped) {
+		dbg->fatal("loadsave_t::read", "savegame corrupt, not enough data");
+	}
+	kelthread_barrier_wait(&sync->barrier);
+	pthread_mutex_lock(&sync->readdata_mutex);
+	if(sync->readdata_flag < 0) {
+		pthread_mutex_unlock(&sync->readdata_mutex);
+		loader_stopped = true;
+		dbg->fatal("loadsave_t::read", "savegame corrupt, not enough data");
+	}
+	sync->readdata_flag = 1;
+	pthread_cond_broadcast(&sync->readdata_cond);
+	pthread_mutex_unlock(&sync->readdata_mutex);
+}
+
+
+void loadsave_t::loading_finalize()
+{
+	if(loader_stopped) {
+		return;
+	}
+	kelthread_barrier_wait(&sync->barrier);
+	pthread_mutex_lock(&sync->readdata_mutex);
+	sync->readdata_flag = -1;
+	pthread_cond_broadcast(&sync->readdata_cond);
+	pthread_mutex_unlock(&sync->readdata_mutex);
+}
+
+
+void loadsave_t::saving_trigger_flush()
+{
+	kelthread_barrier_wait(&sync->barrier);
+}
+
+
+void loadsave_t::saving_finalize()
+{
+	if(buf_pos[curr_buff] > 0) {
+		// First meeting: the current buffer is written; second: the thread
+		// finds the other one empty and ends.
+		kelthread_barrier_wait(&sync->barrier);
+	}
+	kelthread_barrier_wait(&sync->barrier);
+}

@@ -1,0 +1,183 @@
+#include "loadsave.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+
+#include "../utils/log.h"
+#include "loadsave_internal.h"
+
+const char *loadsave_t::close()
+{
+	set_buffered(false);
+	const bool open = fd->gzfp || fd->bzfp || fd->fp;
+	if(!open) {
+		return nullptr;
+	}
+	bool failed = false;
+	auto fail = [&](const char *text) {
+		if(!failed) {
+			failed = true;
+			close_error = text;
+		}
+	};
+
+	if(saving && (mode & xml) && (!(mode & bzip2) || fd->bse == BZ_OK)) {
+		write_str("\n</" KEL_NAME ">\n");
+	}
+
+	if(fd->gzfp) {
+		int err = Z_OK;
+		const char *msg = gzerror(fd->gzfp, &err);
+		if(err == Z_ERRNO) {
+			fail(strerror(errno));
+		}
+		else if(err != Z_OK && err != Z_STREAM_END) {
+			fail(msg);
+		}
+		const int r = gzclose(fd->gzfp);
+		fd->gzfp = nullptr;
+		// The last compressed block is written by gzclose; a full disk shows
+		// only here.
+		if(saving && r != Z_OK) {
+			fail(r == Z_ERRNO ? strerror(errno) : zError(r));
+		}
+	}
+
+	if(fd->bzfp) {
+		if(saving) {
+			if(fd->bse == BZ_OK) {
+				// Readers never ask for this byte; it keeps the last real byte
+				// away from the end of the compressed stream.
+				char zero = 0;
+				BZ2_bzWrite(&fd->bse, fd->bzfp, &zero, 1);
+			}
+			const int status = fd->bse;
+			BZ2_bzWriteClose(&fd->bse, fd->bzfp, status == BZ_OK ? 0 : 1, nullptr, nullptr);
+			if(status != BZ_OK || fd->bse != BZ_OK) {
+				fail(status == BZ_IO_ERROR || fd->bse == BZ_IO_ERROR ? strerror(errno) : "bzip2 compression failed");
+				// libbz2 keeps its stream when closing fails, and refuses to
+				// abandon it while the file shows an error.
+				clearerr(fd->fp);
+				int ignored;
+				BZ2_bzWriteClose(&ignored, fd->bzfp, 1, nullptr, nullptr);
+			}
+		}
+		else {
+			BZ2_bzReadClose(&fd->bse, fd->bzfp);
+		}
+		fd->bzfp = nullptr;
+	}
+
+	if(fd->fp) {
+		if(ferror(fd->fp)) {
+			fail(strerror(errno));
+		}
+		if(fclose(fd->fp) != 0 && saving) {
+			fail(strerror(errno));
+		}
+		fd->fp = nullptr;
+	}
+	fd->bse = BZ_STREAM_END;
+
+	if(saving) {
+		if(failed) {
+			fd->out.abandon();
+		}
+		else if(fd->out.commit() != 0) {
+			fail(strerror(errno));
+		}
+	}
+	else if(short_read) {
+		dbg->error("loadsave_t::close()", "reading \"%s\" ended early: the file is truncated or corrupt", filename.c_str());
+		fail("unexpected end of data");
+	}
+	pushback_len = 0;
+	return failed ? close_error.c_str() : nullptr;
+}
+
+
+bool loadsave_t::is_eof()
+{
+	if(pushback_len > 0) {
+		return false;
+	}
+	if(buffered) {
+		pthread_mutex_lock(&sync->mutex);
+		bool eof = buf_pos[0] >= buf_len[0] && buf_pos[1] >= buf_len[1];
+		if(eof) {
+			eof = (mode & bzip2) ? fd->bse != BZ_OK : fd->at_end;
+		}
+		pthread_mutex_unlock(&sync->mutex);
+		return eof;
+	}
+	if(fd->bzfp) {
+		return fd->bse != BZ_OK;
+	}
+	if(fd->gzfp) {
+		return gzeof(fd->gzfp) != 0;
+	}
+	return true;
+}
+
+
+// ---------------------------------------------------------------------------
+// the byte channel
+
+size_t loadsave_t::read_direct(void *buf, size_t len)
+{
+	if(saving || len == 0) {
+		return 0;
+	}
+	if(fd->bzfp) {
+		if(fd->bse != BZ_OK || len > INT_MAX) {
+			return 0;
+		}
+		BZ2_bzRead(&fd->bse, fd->bzfp, buf, (int)len);
+		return fd->bse == BZ_OK ? len : 0;
+	}
+	if(fd->gzfp) {
+		size_t done = 0;
+		while(done < len) {
+			const size_t chunk = len - done < (1u << 30) ? len - done : (1u << 30);
+			const int got = gzread(fd->gzfp, static_cast<uint8 *>(buf) + done, (unsigned)chunk);
+			if(got <= 0) {
+				break;
+			}
+			done += (size_t)got;
+		}
+		return done;
+	}
+	return 0;
+}
+
+
+size_t loadsave_t::write_direct(const void *buf, size_t len)
+{
+	if(!saving || len == 0) {
+		return 0;
+	}
+	if(fd->gzfp) {
+		size_t done = 0;
+		while(done < len) {
+			const size_t chunk = len - done < (1u << 30) ? len - done : (1u << 30);
+			const int put = gzwrite(fd->gzfp, static_cast<const uint8 *>(buf) + done, (unsigned)chunk);
+			if(put <= 0) {
+				break;
+			}
+			done += (size_t)put;
+		}
+		return done;
+	}
+	if(fd->bzfp) {
+		if(fd->bse != BZ_OK || len > INT_MAX) {
+			return 0;
+		}
+		BZ2_bzWrite(&fd->bse, fd->bzfp, const_cast<void *>(buf), (int)len);
+		return fd->bse == BZ_OK ? len : 0;
+	}
+	if(fd->fp) {
+		return fwrite(buf, 1, len, fd->fp);
+	}
+	return 0;
+}

@@ -1,0 +1,73 @@
+#ifndef DATAOBJ_LOADSAVE_INTERNAL_H
+#define DATAOBJ_LOADSAVE_INTERNAL_H
+
+// What the files of the savegame stream share behind loadsave.h: the open
+// file, the state of the background thread, and the constants of the header
+// line and of the text layout. Only the stream's own files include it.
+
+#include <bzlib.h>
+#include <pthread.h>
+#include <zlib.h>
+
+#include "../kelsys.h"
+#include "../kelversion.h"
+#include "../utils/kelthread.h"
+#include "loadsave.h"
+
+
+// The open file. Only one of the three streams is in use, by the mode: the
+// plain file for uncompressed saving (and under libbz2), zlib for gzip files
+// and for reading every non-bzip2 file.
+struct loadsave_t::file_handles_t
+{
+	FILE *fp = nullptr;
+	gzFile gzfp = nullptr;
+	BZFILE *bzfp = nullptr;
+	int bse = BZ_RUN_OK;   // last libbz2 status
+	bool at_end = false;   // zlib end of data, as seen by the background reader
+	// Saving: the file actually written, renamed over the target by a clean
+	// close.
+	dr_file_replacer_t out;
+};
+
+
+struct loadsave_t::buffer_sync_t
+{
+	kelthread_barrier_t barrier;
+	pthread_mutex_t mutex;            // positions, lengths, libbz2 status, end flag
+	pthread_mutex_t readdata_mutex;
+	pthread_cond_t readdata_cond;
+	int readdata_flag;                // 0 not given, 1 fill the next buffer, -1 stop
+	pthread_t thread;
+};
+
+
+namespace loadsave_detail {
+
+const char XML_DECL[] = "<?xml version=\"1.0\"?>";
+const char HEADER_PREFIX[] = KEL_NAME " ";
+const size_t HEADER_PREFIX_LEN = sizeof(HEADER_PREFIX) - 1;
+// The longest line a reader takes as header, newline included.
+const size_t MAX_HEADER_LINE = 79;
+// XML lines are indented by at most this many blanks.
+const int MAX_TEXT_INDENT = 64;
+
+inline bool is_digit(int c)
+{
+	return c >= '0' && c <= '9';
+}
+
+// Where to cut a text that is longer than `limit` bytes: at most `limit`
+// bytes, not inside a UTF-8 sequence (s[limit] must exist).
+inline size_t utf8_cut(const char *s, size_t limit)
+{
+	size_t n = limit;
+	for(int i = 0; i < 3 && n > 0 && ((uint8)s[n] & 0xC0) == 0x80; i++) {
+		n--;
+	}
+	return n;
+}
+
+} // namespace loadsave_detail
+
+#endif

@@ -1,0 +1,3 @@
+#include "gui_tab_panel.h"
+
+sint16 gui_tab_panel_t::header_vsize = 18;
