@@ -279,7 +279,7 @@ bool objlist_t::add(obj_t *new_obj)
 
 	const sint16 new_typ = new_obj->get_typ();
 	const uint8 pri = get_priority(new_typ);
-	if(pri == MOVING_PRIORITY) {
+	if(pri == MOVING_PRIORITY && new_obj->is_moving()) {
 		return intern_add_moving(new_obj);
 	}
 
