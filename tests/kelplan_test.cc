@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "boden/boden.h"
 #include "boden/grund.h"
 #include "support/log_capture.h"
 #include "support/map_objects.h"
@@ -15,13 +16,13 @@ TEST(SquareTest, GroundsByHeight)
 	log_capture_t log;
 	planquadrat_t square;
 	EXPECT_EQ(square.get_boden_in_hoehe(0), nullptr);
-	grund_t *surface = new grund_t(koord3d(1, 1, 2));
+	grund_t *surface = new boden_t(koord3d(1, 1, 2));
 	square.kartenboden_setzen(surface);
 	EXPECT_TRUE(surface->ist_karten_boden());
 
-	grund_t *high = new grund_t(koord3d(1, 1, 6));
-	grund_t *low = new grund_t(koord3d(1, 1, -1));
-	grund_t *middle = new grund_t(koord3d(1, 1, 4));
+	grund_t *high = new boden_t(koord3d(1, 1, 6));
+	grund_t *low = new boden_t(koord3d(1, 1, -1));
+	grund_t *middle = new boden_t(koord3d(1, 1, 4));
 	square.boden_hinzufuegen(high);
 	square.boden_hinzufuegen(low);
 	square.boden_hinzufuegen(middle);
@@ -34,19 +35,19 @@ TEST(SquareTest, GroundsByHeight)
 	EXPECT_EQ(square.get_boden_in_hoehe(4), middle);
 	EXPECT_EQ(square.get_boden_in_hoehe(3), nullptr);
 
-	std::unique_ptr<grund_t> twice(new grund_t(koord3d(1, 1, 4)));
+	std::unique_ptr<grund_t> twice(new boden_t(koord3d(1, 1, 4)));
 	square.boden_hinzufuegen(twice.get());
 	EXPECT_EQ(square.get_boden_count(), 4);
-	EXPECT_TRUE(log.contains("addition ground at (1,1,4) will be ignored!"));
+	EXPECT_TRUE(log.contains("addition ground Boden at (1,1,4) will be ignored!"));
 }
 
 
 TEST(SquareTest, GroundOfAnObjectAndSurfaceReplacement)
 {
 	planquadrat_t square;
-	grund_t *old_surface = new grund_t(koord3d(0, 0, 0));
+	grund_t *old_surface = new boden_t(koord3d(0, 0, 0));
 	square.kartenboden_setzen(old_surface);
-	grund_t *deck = new grund_t(koord3d(0, 0, 3));
+	grund_t *deck = new boden_t(koord3d(0, 0, 3));
 	square.boden_hinzufuegen(deck);
 
 	auto *tree = new test_obj_t(obj_t::baum, "tree");
@@ -64,7 +65,7 @@ TEST(SquareTest, GroundOfAnObjectAndSurfaceReplacement)
 	// A new surface takes over the objects in drawing order; the old one
 	// goes.
 	deletion_log_t deletions;
-	grund_t *new_surface = new grund_t(koord3d(0, 0, 1));
+	grund_t *new_surface = new boden_t(koord3d(0, 0, 1));
 	square.kartenboden_setzen(new_surface);
 	EXPECT_EQ(square.get_kartenboden(), new_surface);
 	EXPECT_EQ(square.get_boden_bei(1), deck);

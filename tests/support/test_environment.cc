@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "boden/grund.h"
 #include "dataobj/environment.h"
 #include "dataobj/translator.h"
 #include "descriptor/ground_desc.h"
@@ -100,4 +101,9 @@ void reset_test_state()
 
 	karte_t::world = nullptr;
 	ground_desc_t::world = nullptr;
+
+	// The tile texts and the underground view of the grounds.
+	grund_t::clear_ground_texts();
+	grund_t::underground_mode = grund_t::ugm_none;
+	grund_t::underground_level = 127;
 }
