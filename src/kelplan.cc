@@ -367,7 +367,11 @@ void planquadrat_t::rdwr(loadsave_t *file, koord pos)
 	}
 	else {
 		karte_t *welt = karte_t::world;
-		sint8 surface_corner = 0;
+		// The grid points a ground's record sets: the north-west corner, and
+		// on the last column and row of the map the corners on the edge. The
+		// surface sets them; a further ground must leave them as they are.
+		const koord corners[4] = { pos, pos + koord(1, 0), pos + koord(0, 1), pos + koord(1, 1) };
+		sint8 surface_grid[4] = { 0, 0, 0, 0 };
 		for(;;) {
 			const sint16 id = file->rd_obj_id();
 			if(id == -1) {
@@ -399,7 +403,9 @@ void planquadrat_t::rdwr(loadsave_t *file, koord pos)
 				data.one = gr;
 				ground_size = 1;
 				gr->set_flag(grund_t::is_kartenboden);
-				surface_corner = welt ? welt->lookup_hgt(pos) : 0;
+				for(int i = 0; i < 4 && welt; i++) {
+					surface_grid[i] = welt->lookup_hgt(corners[i]);
+				}
 			}
 			else {
 				gr->clear_flag(grund_t::is_kartenboden);
@@ -408,8 +414,10 @@ void planquadrat_t::rdwr(loadsave_t *file, koord pos)
 				if(ground_size == before) {
 					delete gr;
 				}
-				if(welt) {
-					welt->set_grid_hgt(pos, surface_corner);
+				for(int i = 0; i < 4 && welt; i++) {
+					if(welt->is_within_grid_limits(corners[i])) {
+						welt->set_grid_hgt(corners[i], surface_grid[i]);
+					}
 				}
 			}
 		}

@@ -5,7 +5,8 @@
 #include "support/grounds_fixture.h"
 
 
-test_world_t::test_world_t(sint16 size_x, sint16 size_y, const options_t &options)
+test_world_t::test_world_t(sint16 size_x, sint16 size_y, const options_t &options) :
+	saved_defaults(env_t::default_settings)
 {
 	env_t::default_settings.set_groundwater(options.groundwater);
 	env_t::default_settings.set_winter_snowline(options.snowline);
@@ -29,7 +30,9 @@ test_world_t::test_world_t(sint16 size_x, sint16 size_y, const options_t &option
 			const koord k(x, y);
 			welt->set_water_hgt(k, options.groundwater);
 			welt->set_climate(k, temperate_climate);
-			welt->access(k)->kartenboden_setzen(new boden_t(koord3d(k, options.height)));
+			if(options.grounds) {
+				welt->access(k)->kartenboden_setzen(new boden_t(koord3d(k, options.height)));
+			}
 		}
 	}
 }
@@ -38,6 +41,7 @@ test_world_t::test_world_t(sint16 size_x, sint16 size_y, const options_t &option
 test_world_t::~test_world_t()
 {
 	welt.reset();
+	env_t::default_settings = saved_defaults;
 	karte_t::world = nullptr;
 	ground_desc_t::world = nullptr;
 }
@@ -55,7 +59,6 @@ void test_world_t::set_corners(koord k, sint8 z, slope_t::type s)
 boden_t *test_world_t::set_land(koord k, sint8 z, slope_t::type s)
 {
 	set_corners(k, z, s);
-	welt->set_climate(k, temperate_climate);
 	boden_t *gr = new boden_t(koord3d(k, z), s);
 	square(k)->kartenboden_setzen(gr);
 	return gr;

@@ -14,7 +14,8 @@
 // the groundwater level everywhere). The world is karte_t::world while the
 // fixture lives. With textures (the default) the required grounds are read
 // from in-memory pak nodes and the world's ground textures are generated,
-// so grounds choose real images.
+// so grounds choose real images. The program's default settings are used
+// for the world's sea level and snowline and put back afterwards.
 //
 //   test_world_t w(8, 8);                   // 8 x 8 tiles at height 0
 //   w.set_land(koord(2, 2), 1, slope_t::north);
@@ -28,6 +29,8 @@ public:
 		sint8 groundwater = -2; // the sea level, below the land
 		sint16 snowline = 20;   // the winter snowline
 		bool textures = true;
+		// Without grounds every square stays empty (for loading a map).
+		bool grounds = true;
 	};
 
 	test_world_t(sint16 size_x, sint16 size_y) : test_world_t(size_x, size_y, options_t()) {}
@@ -44,7 +47,8 @@ public:
 	// Sets the four corners of a tile: the north-west one to z and the
 	// others by the slope (the grid is shared with the neighbours).
 	void set_corners(koord k, sint8 z, slope_t::type slope);
-	// A new land surface at height z with a slope; the tile's corners follow.
+	// A new land surface at height z with a slope; the tile's corners follow,
+	// the climate stays.
 	boden_t *set_land(koord k, sint8 z, slope_t::type slope = slope_t::flat);
 	// A new water surface: the tile's water stands at water_height over a
 	// bed whose corners lie at bed (bed <= water_height).
@@ -57,6 +61,8 @@ public:
 	}
 
 private:
+	// The defaults in force before, put back afterwards.
+	settings_t saved_defaults;
 	std::unique_ptr<karte_t> welt;
 };
 
