@@ -1,3 +1,5 @@
+// A map square: its grounds and the list of stops whose catchment covers it.
+
 #include "kelplan.h"
 
 #include <stdlib.h>

@@ -1,3 +1,5 @@
+// Creating and destroying a ground at a map position.
+
 #include "grund.h"
 
 #include <string.h>

@@ -1,3 +1,6 @@
+// The game settings: defaults, the yearly tables of starting money and
+// locality factors, road timelines, company colours and the savegame record.
+
 #include "settings.h"
 
 #include <cinttypes>

@@ -1,3 +1,6 @@
+// Reading the text configuration files into key-value objects: the lines,
+// parameterised keys, and values as numbers, lists, coordinates and colours.
+
 #include "tabfile.h"
 
 #include <clocale>

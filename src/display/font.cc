@@ -1,3 +1,5 @@
+// Loading bitmap fonts from BDF, binary proportional and hexadecimal files.
+
 #include "font.h"
 
 #include <algorithm>

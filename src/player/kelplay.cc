@@ -1,3 +1,5 @@
+// A company: creating it in its slot and setting its colours.
+
 #include "kelplay.h"
 
 #include <cstdio>

@@ -1,3 +1,6 @@
+// The growable text buffer: appending texts and numbers, printf with
+// positional arguments, and the checks of format strings.
+
 #include "cbuffer.h"
 
 #include <cstdio>

@@ -1,11 +1,14 @@
+// Anything that moves over tiles: heading, lane, steps within a tile, entering
+// and leaving tiles, and the number of steps of a diagonal move.
+
 #include "vehicle_base.h"
 
 #include "../kelplan.h"
 #include "../kelworld.h"
 #include "../boden/grund.h"
 #include "../dataobj/environment.h"
-#include "../utils/log.h"
 #include "../dataobj/settings.h"
+#include "../utils/log.h"
 
 uint16 vehicle_base_t::diagonal_multiplier = 724;
 uint8 vehicle_base_t::diagonal_vehicle_steps_per_tile = 181;

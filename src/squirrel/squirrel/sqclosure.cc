@@ -1,3 +1,6 @@
+// Closures of script and native functions, captured outer variables and
+// generators.
+
 #include "sqclosure.h"
 
 #include "sqclass.h"

@@ -1,3 +1,6 @@
+// Function prototypes, and writing and reading them in the compiled-code
+// format with its checks against corrupt input.
+
 #include "sqfuncproto.h"
 
 #include "sqclosure.h"

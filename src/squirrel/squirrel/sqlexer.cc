@@ -1,3 +1,6 @@
+// The lexer of the script language: keywords, names, numbers, strings,
+// comments and operators.
+
 #include "sqlexer.h"
 
 #include "sqstate.h"

@@ -1,3 +1,6 @@
+// The state every thread of a VM shares: its setup and teardown, the
+// metamethod names, the garbage collector and the host's reference table.
+
 #include "sqstate.h"
 
 #include "sqapi.h"

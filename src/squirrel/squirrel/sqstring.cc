@@ -1,3 +1,5 @@
+// Interned strings and the string table of a shared state.
+
 #include "sqstring.h"
 
 #include "sqstate.h"

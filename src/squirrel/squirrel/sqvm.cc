@@ -1,3 +1,6 @@
+// The script virtual machine: its stack, call frames, calls of script and
+// native functions and metamethods, captured outers and the instruction loop.
+
 #include "sqvm.h"
 
 #include "sqarray.h"
