@@ -1,3 +1,6 @@
+// Plain land: its name, its image by climate and slope, the sidewalk skin
+// and the record with the short form of its trees.
+
 #include "boden.h"
 
 #include "../kelskin.h"

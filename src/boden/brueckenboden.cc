@@ -1,3 +1,5 @@
+// Bridge ramps and decks: the way slope, the way offset, images and record.
+
 #include "brueckenboden.h"
 
 #include "../kelworld.h"

@@ -1,3 +1,5 @@
+// The foundation of a building: raised flat above a slope.
+
 #include "fundament.h"
 
 #include "../descriptor/ground_desc.h"

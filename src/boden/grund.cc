@@ -1,4 +1,5 @@
-// Creating and destroying a ground at a map position.
+// A ground: its tile text, its stop, its objects, rotation, the neighbour
+// search and the ground record shared by all kinds.
 
 #include "grund.h"
 

@@ -1,3 +1,5 @@
+// The deck of an elevated way: the world's height range and its way's image.
+
 #include "monorailboden.h"
 
 #include "../kelworld.h"

@@ -1,3 +1,5 @@
+// Tunnel floors and tunnel mouths: their images in each view and their record.
+
 #include "tunnelboden.h"
 
 #include "../kelskin.h"

@@ -1,3 +1,6 @@
+// Water: its depth image, its connections to water and canals, rotation
+// and the animation stage.
+
 #include "wasser.h"
 
 #include "../kelworld.h"

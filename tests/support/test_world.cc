@@ -1,3 +1,6 @@
+// The headless test world: a small map of land at one height, with helpers
+// that place land, slopes and water.
+
 #include "support/test_world.h"
 
 #include "dataobj/environment.h"
