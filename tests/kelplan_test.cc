@@ -334,3 +334,49 @@ TEST(SquareRecordDeathTest, AnUnknownGroundKindIsFatal)
 	};
 	EXPECT_DEATH(load(), fatal_pattern("planquadrat_t::rdwr()", "Error while loading game: Unknown ground type '9'"));
 }
+
+
+// The surface turns to water or land when the land or the water moves; the
+// objects other than ways go when the land is raised or lowered.
+TEST(SquareTest, SurfacesFollowTheWaterLevel)
+{
+	test_world_t::options_t o;
+	o.textures = false;
+	test_world_t w(6, 6, o);   // land at 0, water at -2
+
+	// Lowered to the water: water, and the tree goes.
+	boden_t *low = w.set_land(koord(1, 1), -2);
+	low->obj_add(new test_obj_t(obj_t::baum, "tree"));
+	w.square(koord(1, 1))->abgesenkt();
+	EXPECT_TRUE(w.surface(koord(1, 1))->is_water());
+	EXPECT_EQ(w.surface(koord(1, 1))->obj_count(), 0);
+
+	// Lowered but still above the water: land without the tree.
+	boden_t *dry = w.set_land(koord(2, 2), -1);
+	dry->obj_add(new test_obj_t(obj_t::baum, "tree"));
+	w.square(koord(2, 2))->abgesenkt();
+	EXPECT_EQ(w.surface(koord(2, 2)), dry);
+	EXPECT_EQ(dry->obj_count(), 0);
+
+	// Raised: flat water at the water height becomes flat land; sloped
+	// water below the water height stays.
+	w.set_water(koord(3, 3), -2, -2);
+	w.square(koord(3, 3))->angehoben();
+	EXPECT_EQ(w.surface(koord(3, 3))->get_typ(), grund_t::boden);
+	EXPECT_EQ(w.surface(koord(3, 3))->get_hoehe(), -2);
+	wasser_t *sloped = w.set_water(koord(4, 4), -2, -4);
+	sloped->set_hoehe(-4);
+	sloped->set_grund_hang(slope_t::north);
+	w.square(koord(4, 4))->angehoben();
+	EXPECT_EQ(w.surface(koord(4, 4)), sloped);
+
+	// The water level rose over land, and fell below water.
+	w.set_land(koord(5, 1), -3, slope_t::north);
+	w.square(koord(5, 1))->correct_water();
+	EXPECT_TRUE(w.surface(koord(5, 1))->is_water());
+	EXPECT_EQ(w.surface(koord(5, 1))->get_hoehe(), -2);
+	w.set_water(koord(5, 3), -2, -2);
+	w.world().set_water_hgt(koord(5, 3), -3);
+	w.square(koord(5, 3))->correct_water();
+	EXPECT_EQ(w.surface(koord(5, 3))->get_typ(), grund_t::boden);
+}
