@@ -66,6 +66,18 @@ koord haltestelle_t::get_next_pos(koord start) const
 }
 
 
+void haltestelle_t::add_grund(grund_t *gr)
+{
+	tiles.append_unique(gr);
+}
+
+
+void haltestelle_t::rem_grund(grund_t *gr)
+{
+	tiles.remove(gr);
+}
+
+
 void haltestelle_t::verbinde_fabriken()
 {
 	fab_list.clear();

@@ -18,6 +18,12 @@ typedef quickstone_tpl<haltestelle_t> halthandle_t;
 class haltestelle_t
 {
 public:
+	// Bits of the station type: what the stop's buildings serve.
+	enum stationtyp {
+		invalid = 0, loadingbay = 1, railstation = 2, dock = 4, busstop = 8, airstop = 16,
+		monorailstop = 32, tramstop = 64, maglevstop = 128, narrowgaugestop = 256
+	};
+
 	// A new stop of a company (null for none), first placed at pos; it has
 	// no tiles until grounds are added to it.
 	static halthandle_t create(koord pos, player_t *player);
@@ -41,6 +47,14 @@ public:
 	// it was founded at while it has no tiles.
 	koord get_next_pos(koord start) const;
 
+	stationtyp get_station_type() const { return station_type; }
+	void set_station_type(stationtyp t) { station_type = t; }
+
+	// Adds a ground to the stop's tiles (once).
+	void add_grund(grund_t *gr);
+	// Takes a ground out of the stop's tiles.
+	void rem_grund(grund_t *gr);
+
 	// Recomputes the factories in the catchment of the stop's tiles.
 	void verbinde_fabriken();
 	const vector_tpl<fabrik_t *> &get_fab_list() const { return fab_list; }
@@ -57,6 +71,7 @@ private:
 	halthandle_t self;
 	player_t *owner;
 	koord init_pos;
+	stationtyp station_type = invalid;
 	// The grounds of the stop, in the order they were added.
 	vector_tpl<grund_t *> tiles;
 	vector_tpl<fabrik_t *> fab_list;

@@ -4,7 +4,15 @@
 
 #include <stdlib.h>
 
+#include "kelworld.h"
+#include "boden/boden.h"
+#include "boden/brueckenboden.h"
+#include "boden/fundament.h"
 #include "boden/grund.h"
+#include "boden/monorailboden.h"
+#include "boden/tunnelboden.h"
+#include "boden/wasser.h"
+#include "dataobj/loadsave.h"
 #include "utils/log.h"
 
 
@@ -110,9 +118,80 @@ bool planquadrat_t::remove_from_list(halthandle_t halt)
 
 void planquadrat_t::remove_from_haltlist(halthandle_t halt)
 {
-	// A stop that still covers the tile by another of its tiles is entered
-	// again at its new distance once stops own grounds on the map.
 	remove_from_list(halt);
+	// A stop that still covers the tile by another of its tiles stays, at
+	// its new distance.
+	karte_t *welt = karte_t::world;
+	const grund_t *here = get_kartenboden();
+	if(!welt || !here || !halt.is_bound()) {
+		return;
+	}
+	const koord k = here->get_pos().get_2d();
+	const sint16 r = (sint16)welt->get_settings().get_station_coverage();
+	for(sint16 dy = (sint16)-r; dy <= r; dy++) {
+		for(sint16 dx = (sint16)-r; dx <= r; dx++) {
+			const planquadrat_t *square = welt->access(k + koord(dx, dy));
+			if(!square) {
+				continue;
+			}
+			for(uint8 i = 0; i < square->get_boden_count(); i++) {
+				if(square->get_boden_bei(i)->get_halt() == halt) {
+					add_to_haltlist(halt);
+					return;
+				}
+			}
+		}
+	}
+}
+
+
+void planquadrat_t::sort_haltlist()
+{
+	const grund_t *gr = get_kartenboden();
+	if(!gr || halt_list_count < 2) {
+		return;
+	}
+	const koord here = gr->get_pos().get_2d();
+	sint32 dist[255];
+	for(uint8 i = 0; i < halt_list_count; i++) {
+		const koord p = halt_list[i]->get_next_pos(here);
+		dist[i] = abs(p.x - here.x) + abs(p.y - here.y);
+	}
+	// Insertion with bisection: an entry goes behind every entry of equal
+	// distance, so equal distances keep their order.
+	for(uint8 i = 1; i < halt_list_count; i++) {
+		const halthandle_t h = halt_list[i];
+		const sint32 d = dist[i];
+		uint8 lo = 0;
+		uint8 hi = i;
+		while(lo < hi) {
+			const uint8 mid = (uint8)((lo + hi) / 2);
+			if(dist[mid] <= d) {
+				lo = (uint8)(mid + 1);
+			}
+			else {
+				hi = mid;
+			}
+		}
+		for(uint8 j = i; j > lo; j--) {
+			halt_list[j] = halt_list[j - 1];
+			dist[j] = dist[j - 1];
+		}
+		halt_list[lo] = h;
+		dist[lo] = d;
+	}
+}
+
+
+halthandle_t planquadrat_t::get_halt(player_t *player) const
+{
+	for(uint8 i = 0; i < ground_size; i++) {
+		const halthandle_t h = get_boden_bei(i)->get_halt();
+		if(h.is_bound() && (!player || h->get_owner() == player)) {
+			return h;
+		}
+	}
+	return halthandle_t();
 }
 
 
@@ -145,24 +224,57 @@ void planquadrat_t::kartenboden_setzen(grund_t *gr)
 	if(gr == nullptr) {
 		dbg->fatal("planquadrat_t::kartenboden_setzen()", "assertion \"bd\" failed");
 	}
-	grund_t *old = get_kartenboden();
-	if(ground_size <= 1) {
-		data.one = gr;
-		ground_size = 1;
+	if(grund_t *old = get_kartenboden()) {
+		boden_ersetzen(old, gr);
 	}
 	else {
-		data.some[0] = gr;
+		data.one = gr;
+		ground_size = 1;
+		gr->set_flag(grund_t::is_kartenboden);
 	}
-	gr->set_flag(grund_t::is_kartenboden);
-	if(old) {
-		if(old->get_flag(grund_t::has_text)) {
-			gr->set_flag(grund_t::has_text);
-		}
-		while(obj_t *obj = old->obj_liste().remove_last()) {
-			gr->obj_add(obj);
-		}
-		delete old;
+	gr->calc_image();
+}
+
+
+void planquadrat_t::boden_ersetzen(grund_t *alt, grund_t *neu)
+{
+	if(alt == nullptr || neu == nullptr || alt->is_halt()) {
+		dbg->fatal("planquadrat_t::boden_ersetzen()", "assertion \"alt!=NULL && neu!=NULL && !alt->is_halt()\" failed");
 	}
+	if(ground_size <= 1) {
+		if(data.one != alt && ground_size != 0) {
+			dbg->fatal("planquadrat_t::boden_ersetzen()", "assertion \"data.one==alt || ground_size==0\" failed");
+		}
+		data.one = neu;
+		ground_size = 1;
+		neu->set_flag(grund_t::is_kartenboden);
+	}
+	else {
+		for(uint8 i = 0; i < ground_size; i++) {
+			if(data.some[i] == alt) {
+				data.some[i] = neu;
+				if(i == 0) {
+					neu->set_flag(grund_t::is_kartenboden);
+				}
+				else {
+					neu->clear_flag(grund_t::is_kartenboden);
+				}
+				break;
+			}
+		}
+	}
+	if(alt->get_flag(grund_t::has_text)) {
+		// The text is filed by position and stays where it is.
+		neu->set_flag(grund_t::has_text);
+		alt->clear_flag(grund_t::has_text);
+	}
+	while(obj_t *obj = alt->obj_liste().remove_last()) {
+		if(!neu->obj_add(obj)) {
+			dbg->error("planquadrat_t::boden_ersetzen()", "too many objects at (%s); one is lost", neu->get_pos().get_str());
+			delete obj;
+		}
+	}
+	delete alt;
 }
 
 
@@ -171,27 +283,37 @@ void planquadrat_t::boden_hinzufuegen(grund_t *gr)
 	if(gr->ist_karten_boden()) {
 		dbg->fatal("planquadrat_t::boden_hinzufuegen()", "assertion \"!bd->ist_karten_boden()\" failed");
 	}
+	auto refuse = [gr]() {
+		dbg->message("planquadrat_t::boden_hinzufuegen()", "addition ground %s at (%i,%i,%i) will be ignored!", gr->get_name(),
+			gr->get_pos().x, gr->get_pos().y, gr->get_pos().z);
+	};
 	if(ground_size == 0) {
 		data.one = gr;
 		ground_size = 1;
 		return;
 	}
 	uint8 at = ground_size;
-	for(uint8 i = ground_size == 1 ? 0 : 1; i < ground_size; i++) {
-		const grund_t *here = get_boden_bei(i);
-		if(here->get_hoehe() == gr->get_hoehe()) {
-			dbg->message("planquadrat_t::boden_hinzufuegen()", "addition ground at (%i,%i,%i) will be ignored!",
-				gr->get_pos().x, gr->get_pos().y, gr->get_pos().z);
+	if(ground_size == 1) {
+		if(data.one->get_hoehe() == gr->get_hoehe()) {
+			refuse();
 			return;
 		}
-		if(i > 0 && here->get_hoehe() > gr->get_hoehe()) {
-			at = i;
-			break;
-		}
-	}
-	if(ground_size == 1) {
 		at = 1;
 	}
+	else {
+		for(uint8 i = 1; i < ground_size; i++) {
+			const sint8 h = data.some[i]->get_hoehe();
+			if(h >= gr->get_hoehe()) {
+				if(h == gr->get_hoehe()) {
+					refuse();
+					return;
+				}
+				at = i;
+				break;
+			}
+		}
+	}
+	gr->clear_flag(grund_t::is_kartenboden);
 	grund_t **grown = new grund_t *[ground_size + 1];
 	for(uint8 i = 0, j = 0; i <= ground_size; i++) {
 		grown[i] = i == at ? gr : get_boden_bei(j++);
@@ -201,4 +323,247 @@ void planquadrat_t::boden_hinzufuegen(grund_t *gr)
 	}
 	data.some = grown;
 	ground_size++;
+}
+
+
+bool planquadrat_t::boden_entfernen(grund_t *gr)
+{
+	if(gr->ist_karten_boden() || ground_size == 0) {
+		dbg->fatal("planquadrat_t::boden_entfernen()", "assertion \"!bd->ist_karten_boden() && ground_size>0\" failed");
+	}
+	if(ground_size == 1) {
+		data.one = nullptr;
+		ground_size = 0;
+		return true;
+	}
+	uint8 i = 0;
+	while(i < ground_size && data.some[i] != gr) {
+		i++;
+	}
+	if(i == ground_size) {
+		dbg->fatal("planquadrat_t::boden_entfernen()", "assertion \"0\" failed");
+	}
+	for(; i + 1 < ground_size; i++) {
+		data.some[i] = data.some[i + 1];
+	}
+	ground_size--;
+	if(ground_size == 1) {
+		grund_t *only = data.some[0];
+		delete[] data.some;
+		data.one = only;
+	}
+	return true;
+}
+
+
+void planquadrat_t::rdwr(loadsave_t *file, koord pos)
+{
+	file->start_tag("planquadrat_t");
+	if(file->is_saving()) {
+		for(uint8 i = 0; i < ground_size; i++) {
+			grund_t *gr = get_boden_bei(i);
+			file->wr_obj_id((sint16)gr->get_typ());
+			gr->rdwr(file);
+		}
+		file->wr_obj_id(-1);
+	}
+	else {
+		karte_t *welt = karte_t::world;
+		// The grid points a ground's record sets: the north-west corner, and
+		// on the last column and row of the map the corners on the edge. The
+		// surface sets them; a further ground must leave them as they are.
+		const koord corners[4] = { pos, pos + koord(1, 0), pos + koord(0, 1), pos + koord(1, 1) };
+		sint8 surface_grid[4] = { 0, 0, 0, 0 };
+		for(;;) {
+			const sint16 id = file->rd_obj_id();
+			if(id == -1) {
+				break;
+			}
+			grund_t *gr = nullptr;
+			switch(id) {
+				case grund_t::boden:         gr = new boden_t(file, pos); break;
+				case grund_t::wasser:        gr = new wasser_t(file, pos); break;
+				case grund_t::fundament:     gr = new fundament_t(file, pos); break;
+				case grund_t::tunnelboden:   gr = new tunnelboden_t(file, pos); break;
+				case grund_t::brueckenboden: gr = new brueckenboden_t(file, pos); break;
+				case grund_t::monorailboden: gr = new monorailboden_t(file, pos); break;
+				default:
+					dbg->fatal("planquadrat_t::rdwr()", "Error while loading game: Unknown ground type '%d'", (int)id);
+			}
+			if(gr->get_typ() == grund_t::fundament && !gr->suche_obj(obj_t::gebaeude)) {
+				// A foundation without its building becomes plain land.
+				grund_t *land = new boden_t(gr->get_pos(), slope_t::flat);
+				if(gr->get_flag(grund_t::has_text)) {
+					land->set_flag(grund_t::has_text);
+					gr->clear_flag(grund_t::has_text);
+				}
+				land->take_obj_from(gr);
+				delete gr;
+				gr = land;
+			}
+			if(ground_size == 0) {
+				data.one = gr;
+				ground_size = 1;
+				gr->set_flag(grund_t::is_kartenboden);
+				for(int i = 0; i < 4 && welt; i++) {
+					surface_grid[i] = welt->lookup_hgt(corners[i]);
+				}
+			}
+			else {
+				gr->clear_flag(grund_t::is_kartenboden);
+				const uint8 before = ground_size;
+				boden_hinzufuegen(gr);
+				if(ground_size == before) {
+					delete gr;
+				}
+				for(int i = 0; i < 4 && welt; i++) {
+					if(welt->is_within_grid_limits(corners[i])) {
+						welt->set_grid_hgt(corners[i], surface_grid[i]);
+					}
+				}
+			}
+		}
+	}
+	file->end_tag("planquadrat_t");
+}
+
+
+void planquadrat_t::check_season_snowline(bool season_change, bool snowline_change)
+{
+	for(uint8 i = 0; i < ground_size; i++) {
+		grund_t *gr = get_boden_bei(i);
+		if(snowline_change) {
+			gr->calc_image_internal(true);
+		}
+		gr->obj_liste().check_season(season_change && !snowline_change);
+	}
+}
+
+
+namespace {
+
+// The top of a ground: its height plus one for a slope and one more for a
+// corner two levels up.
+sint16 ground_top(const grund_t *gr)
+{
+	const uint8 s = gr->get_grund_hang();
+	return (sint16)(gr->get_hoehe() + (s != slope_t::flat ? 1 : 0) + ((slope_t::flags[s] & slope_t::doubles) ? 1 : 0));
+}
+
+
+// The top as raising and lowering count it.
+sint16 ground_top_terraformed(const grund_t *gr)
+{
+	const uint8 s = gr->get_grund_hang();
+	return (sint16)(gr->get_hoehe() + (s != slope_t::flat ? 1 + ((s & 7) == 0 ? 1 : 0) : 0));
+}
+
+
+void recalc_water_neighbours(koord k)
+{
+	karte_t *welt = karte_t::world;
+	for(int i = 0; i < 4; i++) {
+		const planquadrat_t *square = welt->access(k + koord::from_ribi[ribi_t::nsew[i]]);
+		if(square && square->get_kartenboden() && square->get_kartenboden()->is_water()) {
+			square->get_kartenboden()->calc_image();
+		}
+	}
+}
+
+} // namespace
+
+
+void planquadrat_t::correct_water()
+{
+	karte_t *welt = karte_t::world;
+	grund_t *gr = get_kartenboden();
+	if(!welt || !gr) {
+		return;
+	}
+	const slope_t::type s = gr->get_grund_hang();
+	const koord k = gr->get_pos().get_2d();
+	const sint8 w = welt->get_water_hgt(k);
+	const sint16 top = ground_top(gr);
+	if(top <= w && !gr->is_water()) {
+		kartenboden_setzen(new wasser_t(koord3d(k, w)));
+	}
+	else if(top > w && gr->is_water()) {
+		const bool flat = (grund_t::underground_mode & grund_t::ugm_level) && grund_t::underground_level < gr->get_hoehe();
+		kartenboden_setzen(new boden_t(gr->get_pos(), flat ? (slope_t::type)slope_t::flat : s));
+	}
+	else if(gr->is_water() && gr->get_hoehe() != w) {
+		gr->set_hoehe(w);
+	}
+
+	gr = get_kartenboden();
+	if(gr->is_water()) {
+		return;
+	}
+	sint16 h = gr->get_hoehe();
+	if(grund_t::underground_mode == grund_t::ugm_level && h > grund_t::underground_level) {
+		h = grund_t::underground_level;
+	}
+	sint8 highest = welt->lookup_hgt(k);
+	const koord corners[3] = { koord(1, 0), koord(0, 1), koord(1, 1) };
+	for(const koord &c : corners) {
+		const sint8 g = welt->lookup_hgt(k + c);
+		highest = g > highest ? g : highest;
+	}
+	if(h < w && highest > w) {
+		// Land partly below the water is raised to the water height.
+		const uint8 s0 = gr->get_grund_hang();
+		const sint16 corner[4] = { (sint16)(s0 % 3), (sint16)((s0 / 3) % 3), (sint16)((s0 / 9) % 3), (sint16)(s0 / 27) };
+		uint8 ns = 0;
+		const uint8 weight[4] = { 1, 3, 9, 27 };
+		for(int i = 0; i < 4; i++) {
+			sint16 c = (sint16)(gr->get_hoehe() + corner[i]);
+			c = c > w ? c : w;
+			ns = (uint8)(ns + (c - w) * weight[i]);
+		}
+		gr->set_hoehe(w);
+		gr->set_grund_hang(ns <= slope_t::max_number ? ns : (slope_t::type)slope_t::flat);
+	}
+}
+
+
+void planquadrat_t::abgesenkt()
+{
+	karte_t *welt = karte_t::world;
+	grund_t *gr = get_kartenboden();
+	if(!welt || !gr) {
+		return;
+	}
+	const slope_t::type s = gr->get_grund_hang();
+	gr->obj_liste().loesche_alle(nullptr, grund_t::offsets[gr->get_flag(grund_t::has_way2) ? 2 : (gr->get_flag(grund_t::has_way1) ? 1 : 0)]);
+	const koord k = gr->get_pos().get_2d();
+	if(welt->get_water_hgt(k) < ground_top_terraformed(gr) || gr->is_water()) {
+		gr->set_grund_hang(s);
+		return;
+	}
+	grund_t *water = new wasser_t(gr->get_pos());
+	kartenboden_setzen(water);
+	recalc_water_neighbours(k);
+	water->set_grund_hang(s);
+}
+
+
+void planquadrat_t::angehoben()
+{
+	karte_t *welt = karte_t::world;
+	grund_t *gr = get_kartenboden();
+	if(!welt || !gr) {
+		return;
+	}
+	const slope_t::type s = gr->get_grund_hang();
+	gr->obj_liste().loesche_alle(nullptr, grund_t::offsets[gr->get_flag(grund_t::has_way2) ? 2 : (gr->get_flag(grund_t::has_way1) ? 1 : 0)]);
+	const koord k = gr->get_pos().get_2d();
+	const sint8 w = welt->get_water_hgt(k);
+	if(w < ground_top_terraformed(gr) && gr->is_water()) {
+		kartenboden_setzen(new boden_t(gr->get_pos(), s));
+		recalc_water_neighbours(k);
+	}
+	else if(s == slope_t::flat && gr->is_water() && gr->get_hoehe() == w) {
+		kartenboden_setzen(new boden_t(gr->get_pos(), slope_t::flat));
+		recalc_water_neighbours(k);
+	}
 }

@@ -5,7 +5,9 @@
 #include "kelhalt.h"
 
 class grund_t;
+class loadsave_t;
 class obj_t;
+class player_t;
 
 // One map square: the grounds of its tile (the surface first, then the
 // others by rising height), its climate byte and the stops whose catchment
@@ -36,11 +38,32 @@ public:
 	grund_t *get_boden_von_obj(const obj_t *obj) const;
 
 	// Makes gr the surface ground; a previous surface hands over its objects
-	// and is deleted.
+	// and is deleted. The new surface calculates its image.
 	void kartenboden_setzen(grund_t *gr);
 	// Adds a ground that is not a surface ground, by rising height; one at
 	// the height of another is not added (and stays the caller's).
 	void boden_hinzufuegen(grund_t *gr);
+	// Takes a ground that is not the surface out of the square without
+	// deleting it.
+	bool boden_entfernen(grund_t *gr);
+	// Puts neu in alt's place; alt's text flag and objects move to neu, and
+	// alt is deleted. alt must not belong to a stop.
+	void boden_ersetzen(grund_t *alt, grund_t *neu);
+
+	// The grounds of square pos, each after its kind; -1 ends the list. A
+	// kind of ground this program does not know fails the load.
+	void rdwr(loadsave_t *file, koord pos);
+
+	// Every ground follows a change of season or snowline.
+	void check_season_snowline(bool season_change, bool snowline_change);
+
+	// The surface becomes water or land as the water height demands.
+	void correct_water();
+	// After the land was lowered or raised: objects other than ways go, and
+	// the surface turns to water or land when the water now covers it or no
+	// longer does.
+	void abgesenkt();
+	void angehoben();
 
 	climate get_climate() const { return (climate)(climate_data & 7); }
 	// The low three bits become the climate, the transition bits stay.
@@ -60,10 +83,13 @@ public:
 	// Takes a stop off the tile's list.
 	void remove_from_haltlist(halthandle_t halt);
 
-	// Renews the grounds' images after a change of season or snowline;
-	// grounds carry no seasonal images yet.
-	void check_season_snowline(bool /*season_change*/, bool /*snowline_change*/) {}
 	bool is_connected(halthandle_t halt) const;
+	// Orders the stops by distance after loading; equal distances keep
+	// their order.
+	void sort_haltlist();
+	// The stop of the first ground that has one (owned by the company, when
+	// one is given).
+	halthandle_t get_halt(player_t *player) const;
 
 	friend void swap(planquadrat_t &a, planquadrat_t &b);
 

@@ -327,6 +327,20 @@ public:
 	void set_schedule_counter();
 
 	uint32 get_map_counter() const { return map_counter; }
+
+	// The lowest and highest ground on the map; a ground outside the range
+	// widens it.
+	sint8 get_min_height() const { return min_height; }
+	sint8 get_max_height() const { return max_height; }
+	void widen_height_range(sint8 h)
+	{
+		if(h < min_height) {
+			min_height = h;
+		}
+		else if(h > max_height) {
+			max_height = h;
+		}
+	}
 	koord3d get_two_click_start() const { return two_click_start; }
 
 private:

@@ -7,6 +7,7 @@
 
 #include "kelplan.h"
 #include "kelworld.h"
+#include "boden/boden.h"
 #include "boden/grund.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
@@ -35,7 +36,7 @@ protected:
 		world->init_tiles();
 		for(sint16 y = 0; y < 6; y++) {
 			for(sint16 x = 0; x < 4; x++) {
-				world->access(koord(x, y))->kartenboden_setzen(new grund_t(koord3d(x, y, 0)));
+				world->access(koord(x, y))->kartenboden_setzen(new boden_t(koord3d(x, y, 0)));
 			}
 		}
 	}
@@ -183,7 +184,7 @@ TEST_F(MapObjectWorldTest, DeletingTakesTheObjectOffItsGround)
 	EXPECT_FALSE(log.contains("couldn't remove"));
 
 	// On a higher ground of its square.
-	grund_t *deck = new grund_t(koord3d(2, 3, 2));
+	grund_t *deck = new boden_t(koord3d(2, 3, 2));
 	world->access(koord(2, 3))->boden_hinzufuegen(deck);
 	auto *high = new test_obj_t(obj_t::baum, "tree");
 	high->set_pos(koord3d(2, 3, 0));

@@ -3,10 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
+#include "boden/boden.h"
+#include "boden/brueckenboden.h"
+#include "boden/fundament.h"
 #include "boden/grund.h"
+#include "boden/monorailboden.h"
+#include "boden/tunnelboden.h"
+#include "kelversion.h"
+#include "kelworld.h"
+#include "dataobj/loadsave.h"
+#include "support/fatal_pattern.h"
 #include "support/log_capture.h"
 #include "support/map_objects.h"
+#include "support/savegame_file.h"
+#include "support/tempdir.h"
+#include "support/test_world.h"
 
 // Grounds of a square stand surface first, then by rising height; a ground
 // at a height already taken is not added and stays its caller's.
@@ -15,13 +28,13 @@ TEST(SquareTest, GroundsByHeight)
 	log_capture_t log;
 	planquadrat_t square;
 	EXPECT_EQ(square.get_boden_in_hoehe(0), nullptr);
-	grund_t *surface = new grund_t(koord3d(1, 1, 2));
+	grund_t *surface = new boden_t(koord3d(1, 1, 2));
 	square.kartenboden_setzen(surface);
 	EXPECT_TRUE(surface->ist_karten_boden());
 
-	grund_t *high = new grund_t(koord3d(1, 1, 6));
-	grund_t *low = new grund_t(koord3d(1, 1, -1));
-	grund_t *middle = new grund_t(koord3d(1, 1, 4));
+	grund_t *high = new boden_t(koord3d(1, 1, 6));
+	grund_t *low = new boden_t(koord3d(1, 1, -1));
+	grund_t *middle = new boden_t(koord3d(1, 1, 4));
 	square.boden_hinzufuegen(high);
 	square.boden_hinzufuegen(low);
 	square.boden_hinzufuegen(middle);
@@ -34,19 +47,19 @@ TEST(SquareTest, GroundsByHeight)
 	EXPECT_EQ(square.get_boden_in_hoehe(4), middle);
 	EXPECT_EQ(square.get_boden_in_hoehe(3), nullptr);
 
-	std::unique_ptr<grund_t> twice(new grund_t(koord3d(1, 1, 4)));
+	std::unique_ptr<grund_t> twice(new boden_t(koord3d(1, 1, 4)));
 	square.boden_hinzufuegen(twice.get());
 	EXPECT_EQ(square.get_boden_count(), 4);
-	EXPECT_TRUE(log.contains("addition ground at (1,1,4) will be ignored!"));
+	EXPECT_TRUE(log.contains("addition ground Boden at (1,1,4) will be ignored!"));
 }
 
 
 TEST(SquareTest, GroundOfAnObjectAndSurfaceReplacement)
 {
 	planquadrat_t square;
-	grund_t *old_surface = new grund_t(koord3d(0, 0, 0));
+	grund_t *old_surface = new boden_t(koord3d(0, 0, 0));
 	square.kartenboden_setzen(old_surface);
-	grund_t *deck = new grund_t(koord3d(0, 0, 3));
+	grund_t *deck = new boden_t(koord3d(0, 0, 3));
 	square.boden_hinzufuegen(deck);
 
 	auto *tree = new test_obj_t(obj_t::baum, "tree");
@@ -64,11 +77,306 @@ TEST(SquareTest, GroundOfAnObjectAndSurfaceReplacement)
 	// A new surface takes over the objects in drawing order; the old one
 	// goes.
 	deletion_log_t deletions;
-	grund_t *new_surface = new grund_t(koord3d(0, 0, 1));
+	grund_t *new_surface = new boden_t(koord3d(0, 0, 1));
 	square.kartenboden_setzen(new_surface);
 	EXPECT_EQ(square.get_kartenboden(), new_surface);
 	EXPECT_EQ(square.get_boden_bei(1), deck);
 	EXPECT_EQ(new_surface->obj_bei(0), road);
 	EXPECT_EQ(new_surface->obj_bei(1), tree);
 	EXPECT_EQ(deletions.count(), 0u);
+}
+
+
+// Further grounds are sorted from index 1 on, so a bridge above and a tunnel
+// below a surface stand [surface, tunnel, bridge]; with further grounds a new
+// one at the surface's height is sorted in like any other.
+TEST(SquareTest, FurtherGroundsSortFromTheSecondPlace)
+{
+	log_capture_t log;
+	planquadrat_t square;
+	square.kartenboden_setzen(new boden_t(koord3d(0, 0, 3)));
+	square.boden_hinzufuegen(new brueckenboden_t(koord3d(0, 0, 5), slope_t::flat, slope_t::flat));
+	square.boden_hinzufuegen(new tunnelboden_t(koord3d(0, 0, 1), slope_t::flat));
+	ASSERT_EQ(square.get_boden_count(), 3);
+	EXPECT_EQ(square.get_boden_bei(0)->get_hoehe(), 3);
+	EXPECT_EQ(square.get_boden_bei(1)->get_typ(), grund_t::tunnelboden);
+	EXPECT_EQ(square.get_boden_bei(2)->get_typ(), grund_t::brueckenboden);
+
+	grund_t *level = new monorailboden_t(koord3d(0, 0, 3), slope_t::flat);
+	square.boden_hinzufuegen(level);
+	ASSERT_EQ(square.get_boden_count(), 4);
+	EXPECT_EQ(square.get_boden_bei(2), level);
+	EXPECT_FALSE(level->ist_karten_boden());
+
+	std::unique_ptr<grund_t> twice(new monorailboden_t(koord3d(0, 0, 5), slope_t::flat));
+	square.boden_hinzufuegen(twice.get());
+	EXPECT_EQ(square.get_boden_count(), 4);
+	EXPECT_TRUE(log.contains("addition ground Monorailboden at (0,0,5) will be ignored!")) << log.text();
+
+	// Taking the further grounds out leaves the surface held directly.
+	for(uint8 i = 3; i >= 1; i--) {
+		grund_t *gr = square.get_boden_bei(i);
+		EXPECT_TRUE(square.boden_entfernen(gr));
+		delete gr;
+	}
+	EXPECT_EQ(square.get_boden_count(), 1);
+	EXPECT_EQ(square.get_boden_bei(0)->get_hoehe(), 3);
+	EXPECT_EQ(square.get_boden_bei(1), nullptr);
+}
+
+
+// Replacing a ground moves its objects in drawing order and its text flag;
+// the text stays filed under the position. A further ground replaced stays
+// a further ground.
+TEST(SquareTest, ReplacingAGroundMovesObjectsAndText)
+{
+	planquadrat_t square;
+	grund_t *surface = new boden_t(koord3d(2, 2, 0));
+	square.kartenboden_setzen(surface);
+	grund_t *deck = new boden_t(koord3d(2, 2, 2));
+	square.boden_hinzufuegen(deck);
+	auto *road = new test_obj_t(obj_t::way, "road", road_wt);
+	auto *sign = new test_obj_t(obj_t::roadsign, "sign");
+	surface->obj_add(sign);
+	surface->obj_add(road);
+	surface->set_text("Square");
+
+	deletion_log_t deletions;
+	grund_t *ramp = new brueckenboden_t(koord3d(2, 2, 0), slope_t::north, slope_t::flat);
+	square.boden_ersetzen(surface, ramp);
+	EXPECT_EQ(square.get_kartenboden(), ramp);
+	EXPECT_TRUE(ramp->ist_karten_boden());
+	ASSERT_EQ(ramp->obj_count(), 2);
+	EXPECT_EQ(ramp->obj_bei(0), road);
+	EXPECT_EQ(ramp->obj_bei(1), sign);
+	EXPECT_STREQ(ramp->get_text(), "Square");
+	EXPECT_EQ(deletions.count(), 0u);
+
+	grund_t *tunnel_deck = new monorailboden_t(koord3d(2, 2, 2), slope_t::flat);
+	square.boden_ersetzen(deck, tunnel_deck);
+	EXPECT_EQ(square.get_boden_bei(1), tunnel_deck);
+	EXPECT_FALSE(tunnel_deck->ist_karten_boden());
+	ramp->set_text(nullptr);
+}
+
+
+TEST(SquareTest, StopsByDistanceKeepingTheOrderOfEqualDistances)
+{
+	test_world_t::options_t o;
+	o.textures = false;
+	test_world_t w(8, 8, o);
+	planquadrat_t *square = w.square(koord(4, 4));
+	halthandle_t far_stop = haltestelle_t::create(koord(7, 7), nullptr);
+	halthandle_t near_a = haltestelle_t::create(koord(4, 5), nullptr);
+	halthandle_t near_b = haltestelle_t::create(koord(5, 4), nullptr);
+	halthandle_t middle = haltestelle_t::create(koord(2, 3), nullptr);
+
+	// Unsorted while loading, then sorted.
+	for(halthandle_t h : { far_stop, near_a, middle, near_b }) {
+		square->add_to_haltlist(h, true);
+	}
+	square->sort_haltlist();
+	const halthandle_t expect[] = { near_a, near_b, middle, far_stop };
+	ASSERT_EQ(square->get_haltlist_count(), 4);
+	for(int i = 0; i < 4; i++) {
+		EXPECT_EQ(square->get_haltlist()[i], expect[i]) << i;
+	}
+	// Entering a stop again moves it behind the others of its distance.
+	square->add_to_haltlist(near_a);
+	EXPECT_EQ(square->get_haltlist()[0], near_b);
+	EXPECT_EQ(square->get_haltlist()[1], near_a);
+
+	// The stop of the first ground that has one, by company.
+	w.surface(koord(4, 4))->set_halt(middle);
+	EXPECT_EQ(square->get_halt(nullptr), middle);
+	w.surface(koord(4, 4))->set_halt(halthandle_t());
+	EXPECT_FALSE(square->get_halt(nullptr).is_bound());
+	haltestelle_t::destroy_all();
+}
+
+
+namespace {
+
+// What a square's record keeps, ground by ground, as text.
+std::string describe_square(const planquadrat_t *square)
+{
+	std::string out;
+	for(uint8 i = 0; i < square->get_boden_count(); i++) {
+		const grund_t *gr = square->get_boden_bei(i);
+		const char *text = gr->get_text();
+		out += std::to_string(gr->get_typ()) + "@" + std::to_string(gr->get_hoehe()) + "/" +
+			std::to_string(gr->get_grund_hang()) + "/" + std::to_string(gr->get_weg_hang()) + "/" + (text ? text : "-") + " ";
+	}
+	return out + "c" + std::to_string(square->get_climate_data());
+}
+
+
+std::string describe_map(karte_t &welt)
+{
+	std::string out;
+	const koord size = welt.get_size();
+	for(sint16 y = 0; y < size.y; y++) {
+		for(sint16 x = 0; x < size.x; x++) {
+			out += "(" + std::to_string(x) + "," + std::to_string(y) + ") " + describe_square(welt.access(koord(x, y))) +
+				" w" + std::to_string(welt.get_water_hgt(koord(x, y))) + "\n";
+		}
+	}
+	for(sint16 y = 0; y <= size.y; y++) {
+		for(sint16 x = 0; x <= size.x; x++) {
+			out += std::to_string(welt.lookup_hgt(koord(x, y))) + " ";
+		}
+		out += "\n";
+	}
+	return out;
+}
+
+
+void rdwr_map(karte_t &welt, loadsave_t &file)
+{
+	const koord size = welt.get_size();
+	for(sint16 y = 0; y < size.y; y++) {
+		for(sint16 x = 0; x < size.x; x++) {
+			welt.access(koord(x, y))->rdwr(&file, koord(x, y));
+		}
+	}
+}
+
+} // namespace
+
+
+// A small map saved and loaded again in the binary and the XML stream: every
+// kind of ground, heights, slopes, texts, climates, further grounds above and
+// below the surface, and the height grid rebuilt from the grounds.
+TEST(SquareRecordTest, MapsRoundTripInBinaryAndXml)
+{
+	test_world_t::options_t o;
+	o.textures = false;
+	test_world_t::options_t empty = o;
+	empty.grounds = false;
+	for(int mode : { (int)loadsave_t::binary, (int)loadsave_t::xml, (int)loadsave_t::zipped }) {
+		SCOPED_TRACE(mode);
+		temp_dir_t dir;
+		std::string before;
+		auto original = std::make_unique<test_world_t>(4, 3, o);
+		{
+			test_world_t &w = *original;
+			// Neighbours agree on their shared corners: the grid point of
+			// each tile's north-west corner is that tile's, and those on the
+			// map's east and south edges belong to the tiles along the edge.
+			w.world().set_climate(koord(1, 1), desert_climate);
+			w.set_land(koord(1, 1), 0, slope_t::north)->set_text("Hill");
+			w.set_land(koord(2, 1), 0, slope_t::northwest);
+			for(sint16 x = 1; x < 4; x++) {
+				w.set_water(koord(x, 2), -2, -4);
+			}
+			w.surface(koord(0, 0))->set_text("Origin");
+			w.add_ground(new tunnelboden_t(koord3d(0, 0, -2), slope_t::east))->set_text("Below");
+			w.add_ground(new brueckenboden_t(koord3d(0, 0, 3), slope_t::flat, slope_t::north));
+			// On the east edge: its record must not move the edge corners.
+			w.add_ground(new monorailboden_t(koord3d(3, 0, 5), slope_t::flat));
+			w.square(koord(0, 1))->kartenboden_setzen(new brueckenboden_t(koord3d(0, 1, 0), slope_t::south, slope_t::flat));
+			w.square(koord(3, 1))->set_climate_data((uint8)(tundra_climate | 0xA0));
+			before = describe_map(w.world());
+		}
+		write_then_read(dir.file("map.sve"), mode, KEL_SAVEGAME_VER_STR,
+			[&](loadsave_t &f) { rdwr_map(original->world(), f); },
+			[&](loadsave_t &f) {
+				original.reset();
+				ASSERT_TRUE(grund_t::get_ground_texts().empty());
+				test_world_t loaded(4, 3, empty);
+				rdwr_map(loaded.world(), f);
+				EXPECT_EQ(describe_map(loaded.world()), before);
+				EXPECT_TRUE(loaded.surface(koord(0, 0))->ist_karten_boden());
+				EXPECT_FALSE(loaded.square(koord(0, 0))->get_boden_bei(1)->ist_karten_boden());
+			});
+	}
+}
+
+
+// A foundation whose building is gone loads as flat land with its text.
+TEST(SquareRecordTest, AFoundationWithoutBuildingLoadsAsLand)
+{
+	test_world_t::options_t o;
+	o.textures = false;
+	temp_dir_t dir;
+	auto original = std::make_unique<test_world_t>(2, 2, o);
+	fundament_t *f = new fundament_t(koord3d(1, 1, 0), slope_t::flat);
+	original->square(koord(1, 1))->kartenboden_setzen(f);
+	f->set_text("Ruin");
+	write_then_read(dir.file("f.sve"), loadsave_t::binary, KEL_SAVEGAME_VER_STR,
+		[&](loadsave_t &file) { original->square(koord(1, 1))->rdwr(&file, koord(1, 1)); },
+		[&](loadsave_t &file) {
+			original.reset();
+			test_world_t::options_t e = o;
+			e.grounds = false;
+			test_world_t loaded(2, 2, e);
+			loaded.square(koord(1, 1))->rdwr(&file, koord(1, 1));
+			grund_t *gr = loaded.surface(koord(1, 1));
+			ASSERT_NE(gr, nullptr);
+			EXPECT_EQ(gr->get_typ(), grund_t::boden);
+			EXPECT_TRUE(gr->ist_karten_boden());
+			EXPECT_STREQ(gr->get_text(), "Ruin");
+		});
+}
+
+
+TEST(SquareRecordDeathTest, AnUnknownGroundKindIsFatal)
+{
+	auto load = []() {
+		test_world_t::options_t o;
+		o.textures = false;
+		o.grounds = false;
+		test_world_t w(2, 2, o);
+		temp_dir_t dir;
+		write_then_read(dir.file("k.sve"), loadsave_t::binary, KEL_SAVEGAME_VER_STR,
+			[](loadsave_t &f) { f.wr_obj_id(9); },
+			[&w](loadsave_t &f) { w.square(koord(0, 0))->rdwr(&f, koord(0, 0)); });
+	};
+	EXPECT_DEATH(load(), fatal_pattern("planquadrat_t::rdwr()", "Error while loading game: Unknown ground type '9'"));
+}
+
+
+// The surface turns to water or land when the land or the water moves; the
+// objects other than ways go when the land is raised or lowered.
+TEST(SquareTest, SurfacesFollowTheWaterLevel)
+{
+	test_world_t::options_t o;
+	o.textures = false;
+	test_world_t w(6, 6, o);   // land at 0, water at -2
+
+	// Lowered to the water: water, and the tree goes.
+	boden_t *low = w.set_land(koord(1, 1), -2);
+	low->obj_add(new test_obj_t(obj_t::baum, "tree"));
+	w.square(koord(1, 1))->abgesenkt();
+	EXPECT_TRUE(w.surface(koord(1, 1))->is_water());
+	EXPECT_EQ(w.surface(koord(1, 1))->obj_count(), 0);
+
+	// Lowered but still above the water: land without the tree.
+	boden_t *dry = w.set_land(koord(2, 2), -1);
+	dry->obj_add(new test_obj_t(obj_t::baum, "tree"));
+	w.square(koord(2, 2))->abgesenkt();
+	EXPECT_EQ(w.surface(koord(2, 2)), dry);
+	EXPECT_EQ(dry->obj_count(), 0);
+
+	// Raised: flat water at the water height becomes flat land; sloped
+	// water below the water height stays.
+	w.set_water(koord(3, 3), -2, -2);
+	w.square(koord(3, 3))->angehoben();
+	EXPECT_EQ(w.surface(koord(3, 3))->get_typ(), grund_t::boden);
+	EXPECT_EQ(w.surface(koord(3, 3))->get_hoehe(), -2);
+	wasser_t *sloped = w.set_water(koord(4, 4), -2, -4);
+	sloped->set_hoehe(-4);
+	sloped->set_grund_hang(slope_t::north);
+	w.square(koord(4, 4))->angehoben();
+	EXPECT_EQ(w.surface(koord(4, 4)), sloped);
+
+	// The water level rose over land, and fell below water.
+	w.set_land(koord(5, 1), -3, slope_t::north);
+	w.square(koord(5, 1))->correct_water();
+	EXPECT_TRUE(w.surface(koord(5, 1))->is_water());
+	EXPECT_EQ(w.surface(koord(5, 1))->get_hoehe(), -2);
+	w.set_water(koord(5, 3), -2, -2);
+	w.world().set_water_hgt(koord(5, 3), -3);
+	w.square(koord(5, 3))->correct_water();
+	EXPECT_EQ(w.surface(koord(5, 3))->get_typ(), grund_t::boden);
 }

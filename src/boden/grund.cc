@@ -1,12 +1,534 @@
-// Creating and destroying a ground at a map position.
+// A ground: its tile text, its stop, its objects, rotation, the neighbour
+// search and the ground record shared by all kinds.
 
 #include "grund.h"
 
-grund_t::grund_t(koord3d pos_) : pos(pos_), flags(dirty), slope(slope_t::flat)
+#include <string.h>
+
+#include "../kelmem.h"
+#include "../kelplan.h"
+#include "../kelworld.h"
+#include "../dataobj/environment.h"
+#include "../dataobj/loadsave.h"
+#include "../dataobj/translator.h"
+#include "../descriptor/ground_desc.h"
+#include "../utils/cbuffer.h"
+#include "../utils/freelist.h"
+#include "../utils/kelassert.h"
+#include "../utils/log.h"
+
+uint8 grund_t::underground_mode = grund_t::ugm_none;
+sint8 grund_t::underground_level = 127;
+bool grund_t::show_grid = false;
+const uint8 grund_t::offsets[4] = { 0, 1, 2, 2 };
+grund_t::text_table_t grund_t::ground_texts;
+
+
+namespace {
+
+// The corners of a slope: south-west, south-east, north-east, north-west.
+void slope_corners(uint8 s, sint8 c[4])
+{
+	c[0] = (sint8)(s % 3);
+	c[1] = (sint8)((s / 3) % 3);
+	c[2] = (sint8)((s / 9) % 3);
+	c[3] = (sint8)(s / 27);
+}
+
+
+koord3d decode_text_key(sint64 key)
+{
+	return koord3d((sint16)(key & 0x7FFF), (sint16)((key >> 16) & 0x7FFF), (sint8)(key >> 32));
+}
+
+
+// Files each text of the table again under the key f gives its position.
+template<class F> void refile_texts(grund_t::text_table_t &table, F f)
+{
+	grund_t::text_table_t moved;
+	while(!table.empty()) {
+		grund_t::text_table_t::node_t node = table.remove_first();
+		const koord3d pos = f(decode_text_key(node.key));
+		char *old = moved.set(grund_t::get_ground_text_key(pos), node.value);
+		guarded_free(old);
+	}
+	while(!moved.empty()) {
+		grund_t::text_table_t::node_t node = moved.remove_first();
+		table.put(node.key, node.value);
+	}
+}
+
+} // namespace
+
+
+void *grund_t::operator new(size_t size)
+{
+	return freelist_t::gimme_node(size);
+}
+
+
+void grund_t::operator delete(void *p, size_t size)
+{
+	freelist_t::putback_node(size, p);
+}
+
+
+grund_t::grund_t(koord3d pos_) :
+	image(NO_IMAGE),
+	pos(pos_),
+	slope(slope_t::flat),
+	back_image(0),
+	flags(dirty)
 {
 }
 
 
 grund_t::~grund_t()
 {
+	set_text(nullptr);
+	if(flags & is_halt_flag) {
+		if(this_halt.is_bound()) {
+			this_halt->rem_grund(this);
+		}
+	}
+	// The object list deletes the objects as it goes.
+}
+
+
+void grund_t::clear_ground_texts()
+{
+	while(!ground_texts.empty()) {
+		guarded_free(ground_texts.remove_first().value);
+	}
+}
+
+
+void grund_t::set_text(const char *text)
+{
+	if(!text && !(flags & has_text)) {
+		return;
+	}
+	const sint64 key = get_ground_text_key(pos);
+	if(text) {
+		const size_t n = strlen(text) + 1;
+		char *copy = static_cast<char *>(xmalloc(n));
+		memcpy(copy, text, n);
+		char *old = ground_texts.set(key, copy);
+		guarded_free(old);
+		set_flag(has_text);
+	}
+	else {
+		if(char **old = ground_texts.access(key)) {
+			guarded_free(*old);
+			ground_texts.remove(key);
+		}
+		clear_flag(has_text);
+	}
+	set_flag(dirty);
+	if(karte_t::world) {
+		karte_t::world->set_dirty();
+	}
+}
+
+
+const char *grund_t::get_text() const
+{
+	if(!(flags & has_text)) {
+		return nullptr;
+	}
+	const char *t = ground_texts.get(get_ground_text_key(pos));
+	return t ? t : "undef";
+}
+
+
+void grund_t::finish_rotate90()
+{
+	const sint16 y_size = karte_t::world ? (sint16)(karte_t::world->get_size().y - 1) : 0;
+	refile_texts(ground_texts, [y_size](koord3d k) {
+		k.rotate90(y_size);
+		return k;
+	});
+}
+
+
+void grund_t::enlarge_map(sint16, sint16)
+{
+	refile_texts(ground_texts, [](koord3d k) { return k; });
+}
+
+
+void grund_t::set_halt(halthandle_t halt)
+{
+	bool link = halt.is_bound();
+	if(link) {
+		const koord k = pos.get_2d();
+		const bool water_place = get_weg_ribi(water_wt) != ribi_t::none || is_water() ||
+			(ist_karten_boden() && (karte_t::world ? karte_t::world->get_climate(k) : water_climate) == water_climate);
+		if(water_place && !(halt->get_station_type() & haltestelle_t::dock)) {
+			link = false;
+		}
+	}
+	if(link) {
+		this_halt = halt;
+		set_flag(is_halt_flag);
+	}
+	else {
+		this_halt = halthandle_t();
+		clear_flag(is_halt_flag);
+	}
+	set_flag(dirty);
+}
+
+
+void grund_t::take_obj_from(grund_t *other)
+{
+	while(obj_t *obj = other->objlist.remove_last()) {
+		if(!objlist.add(obj)) {
+			dbg->error("grund_t::take_obj_from()", "too many objects at (%s); one is lost", pos.get_str());
+			delete obj;
+		}
+	}
+	if(other->flags & has_way1) {
+		set_flag(has_way1);
+		other->clear_flag(has_way1);
+	}
+	if(other->flags & has_way2) {
+		set_flag(has_way2);
+		other->clear_flag(has_way2);
+	}
+}
+
+
+void grund_t::sort_trees_always()
+{
+	uint8 trees = 0;
+	uint8 last = 0;
+	for(uint8 i = 0; i < objlist.get_top(); i++) {
+		if(objlist.bei(i)->get_typ() == obj_t::baum) {
+			trees++;
+			last = i;
+		}
+	}
+	if(trees > 1) {
+		objlist.sort_trees((uint8)(last - trees + 1), trees);
+	}
+}
+
+
+void grund_t::sort_trees()
+{
+	if(get_typ() == boden) {
+		sort_trees_always();
+	}
+}
+
+
+void grund_t::info(cbuffer_t &buf) const
+{
+	if(!is_water() && hat_wege()) {
+		const obj_t *way = obj_bei(0);
+		if(way) {
+			if(!ist_tunnel() && !ist_bruecke()) {
+				buf.append(translator::translate(way->get_name()));
+				buf.append("\n");
+			}
+			way->info(buf);
+			buf.append("\n");
+		}
+		if(has_two_ways()) {
+			if(const obj_t *second = obj_bei(1)) {
+				buf.append(translator::translate(second->get_name()));
+				buf.append("\n");
+				second->info(buf);
+				buf.append("\n");
+				if(second->get_waytype() != tram_wt) {
+					if(const obj_t *crossing = objlist.suche(obj_t::crossing, 2)) {
+						buf.append(translator::translate(crossing->get_name()));
+						buf.append("\n");
+						crossing->info(buf);
+						buf.append("\n");
+					}
+				}
+			}
+		}
+	}
+	const climate cl = karte_t::world ? karte_t::world->get_climate(pos.get_2d()) : water_climate;
+	const char *cname = ground_desc_t::get_climate_name_from_bit(cl);
+	buf.printf("%s\n%s", get_name(), cname ? translator::translate(cname) : "");
+}
+
+
+void grund_t::rotate90()
+{
+	const sint16 y_size = karte_t::world ? (sint16)(karte_t::world->get_size().y - 1) : 0;
+	pos.rotate90(y_size);
+	slope = slope_t::rotate90(slope);
+	if(objlist.get_top() == objlist_t::MAX_CAPACITY) {
+		dbg->warning("grund_t::rotate90()", "Too many stuff on (%s)", pos.get_str());
+	}
+	for(uint8 i = 0; i < objlist.get_top(); i++) {
+		objlist.bei(i)->rotate90();
+	}
+	sort_trees_always();
+}
+
+
+slope_t::type grund_t::get_disp_slope() const
+{
+	if(underground_mode == ugm_level &&
+		(pos.z > underground_level || (ist_tunnel() && ist_karten_boden() && pos.z == underground_level))) {
+		return slope_t::flat;
+	}
+	return slope;
+}
+
+
+sint8 grund_t::get_disp_height() const
+{
+	if(underground_mode == ugm_level && pos.z > underground_level) {
+		return underground_level;
+	}
+	return pos.z;
+}
+
+
+image_id grund_t::get_back_image(bool leftback) const
+{
+	if(back_image == 0) {
+		return NO_IMAGE;
+	}
+	const sint32 a = back_image < 0 ? -(sint32)back_image : back_image;
+	const ground_desc_t *list = back_image < 0 ? ground_desc_t::fundament : ground_desc_t::slopes;
+	if(!list) {
+		return NO_IMAGE;
+	}
+	return list->get_image_id((uint16)(leftback ? a / 11 + 11 : a % 11), 0);
+}
+
+
+namespace {
+
+// The height of a ground's edge towards a direction: the north-east corner
+// of its way slope for north and east, the south-west one for south and
+// west; a bridge ramp whose deck and ground slope differ lies higher.
+sint16 edge_height(const grund_t *gr, ribi_t::ribi towards)
+{
+	sint16 h = gr->get_hoehe();
+	const uint8 s = gr->get_weg_hang();
+	if(s != slope_t::flat) {
+		h += (towards == ribi_t::north || towards == ribi_t::east) ? (s / 9) % 3 : s % 3;
+	}
+	if(gr->ist_bruecke() && s != gr->get_grund_hang() && gr->get_grund_hang() != slope_t::flat) {
+		h += (gr->get_grund_hang() & 7) ? 1 : 2;
+	}
+	return h;
+}
+
+} // namespace
+
+
+bool grund_t::get_neighbour(grund_t *&to, waytype_t wt, ribi_t::ribi dir) const
+{
+	KEL_ASSERT(ribi_t::is_single(dir), "ribi_t::is_single(ribi)");
+	if(wt != invalid_wt && !(get_weg_ribi_unmasked(wt) & dir)) {
+		return false;
+	}
+	const planquadrat_t *square = karte_t::world ? karte_t::world->access(pos.get_2d() + koord::from_ribi[dir]) : nullptr;
+	if(!square) {
+		return false;
+	}
+	const ribi_t::ribi back = ribi_t::backwards[dir];
+	if(slope == slope_t::flat && get_weg_hang() == slope_t::flat) {
+		grund_t *gr = square->get_boden_in_hoehe(pos.z);
+		if(gr && gr->get_grund_hang() == slope_t::flat && gr->get_weg_hang() == slope_t::flat &&
+			(wt == invalid_wt || (gr->get_weg_ribi_unmasked(wt) & back))) {
+			to = gr;
+			return true;
+		}
+	}
+	const sint16 h = edge_height(this, dir);
+	for(uint8 i = 0; i < square->get_boden_count(); i++) {
+		grund_t *gr = square->get_boden_bei(i);
+		if(edge_height(gr, back) == h && (wt == invalid_wt || (gr->get_weg_ribi_unmasked(wt) & back))) {
+			to = gr;
+			return true;
+		}
+	}
+	return false;
+}
+
+
+void grund_t::calc_image()
+{
+	objlist.calc_image();
+	calc_image_internal(false);
+}
+
+
+void grund_t::rdwr(loadsave_t *file)
+{
+	karte_t *welt = karte_t::world;
+	KEL_ASSERT(welt, "grounds are saved and loaded with a world");
+	const koord k = pos.get_2d();
+	const uint8 F = env_t::pak_height_conversion_factor;
+	planquadrat_t *square = welt->access(k);
+
+	sint8 z = welt->lookup_hgt(k);
+	sint8 w = welt->get_water_hgt(k);
+	if((get_typ() != boden && get_typ() != wasser) || pos.z > w || z > w) {
+		z = pos.z;
+	}
+	uint8 c = square ? (uint8)(square->get_climate_data() & ~8) : 0;
+
+	file->start_tag("grund_t");
+
+	const uint32 v = file->get_version();
+	if(v < 101000) {
+		pos.rdwr(file);
+		w = welt->get_groundwater();
+	}
+	else if(v < 112007) {
+		file->rdwr_byte(z);
+		if(file->is_loading()) {
+			pos.z = is_water() ? welt->get_groundwater() : z;
+		}
+		w = welt->get_groundwater();
+	}
+	else {
+		file->rdwr_byte(z);
+		file->rdwr_byte(w);
+		if(file->is_loading()) {
+			if(!is_water() && square && !square->get_kartenboden() && z < w) {
+				pos.z = w;
+			}
+			else {
+				pos.z = is_water() ? w : z;
+			}
+		}
+		file->rdwr_byte(c);
+		if(file->is_loading() && square) {
+			square->set_climate_data((uint8)((c & ~8) | (square->get_climate_data() & 8)));
+		}
+	}
+	if(file->is_loading() && v < 112007) {
+		if(!is_water()) {
+			pos.z = (sint8)(pos.z * F);
+		}
+		z = (sint8)(z * F);
+	}
+
+	// The text.
+	if(file->is_saving()) {
+		const char *text = get_text();
+		file->rdwr_str(text);
+	}
+	else {
+		const char *text = nullptr;
+		file->rdwr_str(text);
+		if(text) {
+			set_text(text);
+			guarded_free(const_cast<char *>(text));
+		}
+	}
+
+	if(v < 99007) {
+		// Old files mark labels by a flag; the labels themselves come with
+		// the label list.
+		bool label = false;
+		file->rdwr_bool(label);
+	}
+
+	sint8 way_owner = -1;
+	if(v < 99005) {
+		file->rdwr_byte(way_owner);
+	}
+
+	if(v >= 88009) {
+		uint8 s = slope;
+		if(file->is_saving() && v < 112007) {
+			sint8 corner[4];
+			slope_corners(slope, corner);
+			s = (uint8)((corner[0] > 0 ? 1 : 0) | (corner[1] > 0 ? 2 : 0) | (corner[2] > 0 ? 4 : 0) | (corner[3] > 0 ? 8 : 0));
+		}
+		file->rdwr_byte(s);
+		slope = s;
+	}
+	else if(file->is_loading()) {
+		slope = slope_t::flat;
+	}
+
+	if(file->is_loading()) {
+		if(v < 112007) {
+			const uint8 b = slope;
+			slope = (uint8)(((b >> 3) * 27 + (b & 1) + ((b & 2) ? 3 : 0) + ((b & 4) ? 9 : 0)) * F);
+		}
+		if(slope > slope_t::max_number) {
+			dbg->fatal("grund_t::rdwr()", "Error while loading game: invalid slope %i at (%i,%i)", slope, k.x, k.y);
+		}
+		if(!ground_desc_t::double_grounds) {
+			sint8 corner[4];
+			slope_corners(slope, corner);
+			slope = (uint8)((corner[0] > 0) + (corner[1] > 0) * 3 + (corner[2] > 0) * 9 + (corner[3] > 0) * 27);
+		}
+
+		// The height grid is kept by the grounds in the files.
+		sint8 corner[4];
+		slope_corners(slope, corner);
+		const bool flooded = is_water() && z > w;
+		auto grid = [&](sint8 add) { return flooded ? w : (sint8)(z + add); };
+		const koord size = welt->get_size();
+		if(k.x == size.x - 1 && k.y == size.y - 1) {
+			welt->set_grid_hgt(k + koord(1, 1), grid(corner[1]));
+		}
+		if(k.x == size.x - 1) {
+			welt->set_grid_hgt(k + koord(1, 0), grid(corner[2]));
+		}
+		if(k.y == size.y - 1) {
+			welt->set_grid_hgt(k + koord(0, 1), grid(corner[0]));
+		}
+		welt->set_grid_hgt(k, grid(corner[3]));
+		welt->set_water_hgt(k, w);
+	}
+
+	// The ways, each after its waytype; -1 ends the list.
+	if(file->is_saving()) {
+		for(uint8 i = 0; i < offsets[flags / has_way1]; i++) {
+			obj_t *way = obj_bei(i);
+			file->wr_obj_id((sint16)way->get_waytype());
+			way->rdwr(file);
+		}
+		file->wr_obj_id(-1);
+	}
+	else {
+		for(int n = 0;; n++) {
+			const sint16 id = file->rd_obj_id();
+			if(id == -1) {
+				break;
+			}
+			// A ground holds at most two ways, and every way record has a
+			// length only its class knows: anything else means the file is
+			// corrupt, and reading on would take way data for objects.
+			if(n >= 2) {
+				dbg->fatal("grund_t::rdwr()", "Error while loading game: more than two ways at (%i,%i)", k.x, k.y);
+			}
+			switch(id) {
+				case road_wt:
+				case track_wt:
+				case water_wt:
+				case monorail_wt:
+				case maglev_wt:
+				case tram_wt:
+				case narrowgauge_wt:
+				case air_wt:
+					dbg->fatal("grund_t::rdwr()", "Error while loading game: way of waytype %i at (%i,%i) cannot be read yet", id, k.x, k.y);
+				default:
+					dbg->fatal("grund_t::rdwr()", "Error while loading game: invalid waytype %i at (%i,%i)", id, k.x, k.y);
+			}
+		}
+		set_flag(dirty);
+	}
+
+	objlist.rdwr(file, pos);
+
+	file->end_tag("grund_t");
 }

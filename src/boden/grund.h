@@ -1,17 +1,31 @@
 #ifndef BODEN_GRUND_H
 #define BODEN_GRUND_H
 
+#include <cstddef>
+
 #include "../keltypes.h"
+#include "../kelhalt.h"
 #include "../dataobj/koord3d.h"
 #include "../dataobj/objlist.h"
 #include "../dataobj/ribi.h"
+#include "../tpl/hashtable_tpl.h"
+
+class cbuffer_t;
+class karte_t;
+class loadsave_t;
+class player_t;
 
 // A ground: one level of one map square (the surface, a bridge deck, a
-// tunnel floor, ...). A square owns one or more grounds; the first is its
-// surface ground.
+// tunnel floor, an elevated-way deck, a foundation or water). A square owns
+// one or more grounds; the first is its surface ground. A ground owns the
+// objects standing on its level, the ways first.
 class grund_t
 {
 public:
+	// The kinds; written ahead of every ground in savegames, so the values
+	// never change.
+	enum typ { boden = 1, wasser = 2, fundament = 3, tunnelboden = 4, brueckenboden = 5, monorailboden = 6 };
+
 	// Bits of `flags`; they are not saved.
 	enum flag_values : uint8 {
 		no_flags       = 0,
@@ -25,25 +39,133 @@ public:
 		has_way2       = 128
 	};
 
+	// The underground view: 0 normal, 1 everything underground, 2 sliced at
+	// underground_level.
+	enum { ugm_none = 0, ugm_all = 1, ugm_level = 2 };
+	static uint8 underground_mode;
+	static sint8 underground_level;
+	static bool show_grid;
+
+	// The number of ways at the head of the object list, by the two way
+	// flags (flags >> 6).
+	static const uint8 offsets[4];
+
+	// The tile texts of all grounds, keyed by position (see get_ground_text_key).
+	typedef inthashtable_tpl<sint64, char *> text_table_t;
+
+	// The key of a position in the text table: x + y * 2^16 + z * 2^32 as a
+	// signed sum, so a ground below height 0 has a negative key.
+	static sint64 get_ground_text_key(const koord3d &k)
+	{
+		return (sint64)k.x + ((sint64)k.y << 16) + (sint64)k.z * ((sint64)1 << 32);
+	}
+	// The entries of the text table (for tests and the label list).
+	static const text_table_t &get_ground_texts() { return ground_texts; }
+	// Removes every tile text.
+	static void clear_ground_texts();
+
+	// Grounds live in the node pool.
+	static void *operator new(size_t size);
+	static void operator delete(void *p, size_t size);
+
 	explicit grund_t(koord3d pos);
 	virtual ~grund_t();
 
 	grund_t(const grund_t &) = delete;
 	grund_t &operator=(const grund_t &) = delete;
 
+	// --- virtual operations ---
+	// Chooses the ground image; with only_snowline only what the snowline
+	// or the season changes.
+	virtual void calc_image_internal(bool only_snowline) = 0;
+	virtual void clear_back_image() { back_image = 0; }
+	// A translation key.
+	virtual const char *get_name() const = 0;
+	virtual typ get_typ() const = 0;
+	virtual void info(cbuffer_t &buf) const;
+	// In its natural state: no way, no stop.
+	virtual bool ist_natur() const { return false; }
+	virtual bool is_water() const { return false; }
+	// The ground record; the square writes the kind ahead of it.
+	virtual void rdwr(loadsave_t *file);
+	virtual void rotate90();
+	// The directions of the way of that waytype on this ground.
+	virtual ribi_t::ribi get_weg_ribi(waytype_t) const { return ribi_t::none; }
+	virtual ribi_t::ribi get_weg_ribi_unmasked(waytype_t) const { return ribi_t::none; }
+	// Vertical pixel offset of the ways.
+	virtual sint8 get_weg_yoff() const { return 0; }
+	// The slope the ways on this ground follow.
+	virtual slope_t::type get_weg_hang() const { return slope; }
+
+	// The images of all objects, then the ground's own.
+	void calc_image();
+
+	// --- position, slope, image ---
 	const koord3d &get_pos() const { return pos; }
+	void set_pos(koord3d p) { pos = p; }
 	sint8 get_hoehe() const { return pos.z; }
+	void set_hoehe(sint8 h) { pos.z = h; }
 
 	slope_t::type get_grund_hang() const { return slope; }
 	void set_grund_hang(slope_t::type s) { slope = s; }
 
+	// The image; for water the depth level instead.
+	image_id get_image() const { return image; }
+	void set_image(image_id i)
+	{
+		image = i;
+		set_flag(dirty);
+	}
+	sint8 get_back_image_code() const { return back_image; }
+	void set_back_image_code(sint8 b) { back_image = b; }
+
+	// --- flags ---
 	void set_flag(flag_values f) { flags |= f; }
 	void clear_flag(flag_values f) { flags &= (uint8)~f; }
 	bool get_flag(flag_values f) const { return (flags & f) != 0; }
 
 	// True when this is the surface ground of its square.
 	bool ist_karten_boden() const { return (flags & is_kartenboden) != 0; }
+	bool ist_bruecke() const { return get_typ() == brueckenboden; }
+	bool ist_tunnel() const { return get_typ() == tunnelboden; }
+	bool hat_wege() const { return (flags & (has_way1 | has_way2)) != 0; }
+	bool has_two_ways() const { return (flags & has_way2) != 0; }
 
+	// The slope and height as drawn: the sliced underground view shows a
+	// ground above the slice (or a tunnel mouth at it) flat, and no ground
+	// higher than the slice.
+	slope_t::type get_disp_slope() const;
+	sint8 get_disp_height() const;
+
+	// The back wall image of the code's left (leftback) or right part; no
+	// image without a wall.
+	image_id get_back_image(bool leftback) const;
+
+	// The connected ground on the neighbouring square in a single direction;
+	// with waytype -1 any ground whose facing edge meets this one's.
+	bool get_neighbour(grund_t *&to, waytype_t wt, ribi_t::ribi dir) const;
+
+	// --- texts ---
+	// Copies the text into the table (null removes it); marks the ground
+	// and the view dirty. Null on a ground without text changes nothing.
+	void set_text(const char *text);
+	// Null without text; "undef" when the flag is set but the entry is gone.
+	const char *get_text() const;
+
+	// Re-files every text under its rotated position; once after all grounds
+	// turned.
+	static void finish_rotate90();
+	// Re-files every text under the normal form of its key.
+	static void enlarge_map(sint16 new_size_x, sint16 new_size_y);
+
+	// --- the stop ---
+	// Links the ground to a bound stop; a water place only to a stop that
+	// serves ships. Anything else unlinks it.
+	void set_halt(halthandle_t halt);
+	halthandle_t get_halt() const { return (flags & is_halt_flag) ? this_halt : halthandle_t(); }
+	bool is_halt() const { return (flags & is_halt_flag) != 0; }
+
+	// --- objects ---
 	// The objects on this ground; the ground owns them.
 	objlist_t &obj_liste() { return objlist; }
 	const objlist_t &obj_liste() const { return objlist; }
@@ -55,12 +177,30 @@ public:
 	bool obj_add(obj_t *obj) { return objlist.add(obj); }
 	// Takes an object off this ground; false when it is not here.
 	bool obj_remove(const obj_t *obj) { return objlist.remove(obj); }
+	// The first refusal of an object after the ways to be removed by the
+	// company; null when all may go.
+	const char *kann_alle_obj_entfernen(const player_t *player) const
+	{
+		return objlist.kann_alle_entfernen(player, offsets[flags / has_way1]);
+	}
+	// Moves every object and the way flags of the other ground here.
+	void take_obj_from(grund_t *other);
+	// Puts the trees of a plain ground into drawing order.
+	void sort_trees();
 
 protected:
-	koord3d pos;
-	uint8 flags;
-	slope_t::type slope;
+	static text_table_t ground_texts;
+
+	// Rotates the trees back into drawing order, for every kind.
+	void sort_trees_always();
+
 	objlist_t objlist;
+	halthandle_t this_halt;
+	image_id image;
+	koord3d pos;
+	slope_t::type slope;
+	sint8 back_image;
+	uint8 flags;
 };
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "boden/boden.h"
 #include "boden/grund.h"
 
 namespace {
@@ -9,7 +10,7 @@ namespace {
 // A surface ground, or another ground (bridge, tunnel) of a square.
 grund_t *ground(sint16 x, sint16 y, sint8 z, bool surface)
 {
-	grund_t *gr = new grund_t(koord3d(x, y, z));
+	grund_t *gr = new boden_t(koord3d(x, y, z));
 	if(surface) {
 		gr->set_flag(grund_t::is_kartenboden);
 	}

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "boden/grund.h"
+#include "boden/boden.h"
 #include "dataobj/environment.h"
 #include "dataobj/ribi.h"
 #include "descriptor/image.h"
@@ -325,7 +325,7 @@ TEST_F(GroundTextures, GroundTilesByWaterHeightSnowlineAndClimate)
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.what);
-		grund_t gr(c.pos);
+		boden_t gr(c.pos);
 		gr.set_grund_hang(c.slope);
 		EXPECT_NE(c.expect, NO_IMAGE);
 		EXPECT_EQ(ground_desc_t::get_ground_tile(&gr), c.expect);
@@ -341,7 +341,7 @@ TEST_F(GroundTextures, OneWaterListServesEveryDepth)
 	world.init_tiles();
 	ground_desc_t::init_ground_textures(&world);
 	world.set_water_hgt(koord(1, 1), 5);
-	grund_t deep(koord3d(1, 1, -3));
+	boden_t deep(koord3d(1, 1, -3));
 	EXPECT_EQ(ground_desc_t::get_ground_tile(&deep), ground_desc_t::sea->get_image_id(0, 0));
 }
 

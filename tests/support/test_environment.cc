@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "boden/grund.h"
 #include "dataobj/environment.h"
 #include "dataobj/translator.h"
 #include "descriptor/ground_desc.h"
@@ -109,4 +110,9 @@ void reset_test_state()
 	intr_set(nullptr, nullptr);
 	intr_disable();
 	set_frame_time(36);
+
+	// The tile texts and the underground view of the grounds.
+	grund_t::clear_ground_texts();
+	grund_t::underground_mode = grund_t::ugm_none;
+	grund_t::underground_level = 127;
 }

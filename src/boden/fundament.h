@@ -1,0 +1,19 @@
+#ifndef BODEN_FUNDAMENT_H
+#define BODEN_FUNDAMENT_H
+
+#include "grund.h"
+
+// The flat foundation under a building; on a slope it stands on top of it.
+class fundament_t : public grund_t
+{
+public:
+	fundament_t(koord3d pos, slope_t::type slope);
+	// Reads the ground at square k; a foundation is always flat.
+	fundament_t(loadsave_t *file, koord k);
+
+	void calc_image_internal(bool only_snowline) override;
+	const char *get_name() const override { return "Fundament"; }
+	typ get_typ() const override { return fundament; }
+};
+
+#endif

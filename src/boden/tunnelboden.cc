@@ -1,0 +1,105 @@
+// Tunnel floors and tunnel mouths: their images in each view and their record.
+
+#include "tunnelboden.h"
+
+#include "../kelskin.h"
+#include "../kelworld.h"
+#include "../dataobj/environment.h"
+#include "../dataobj/loadsave.h"
+#include "../dataobj/translator.h"
+#include "../descriptor/skin_desc.h"
+#include "../utils/cbuffer.h"
+#include "../utils/log.h"
+
+
+tunnelboden_t::tunnelboden_t(koord3d pos, slope_t::type s) : boden_t(pos, s)
+{
+}
+
+
+tunnelboden_t::tunnelboden_t(loadsave_t *file, koord k) : boden_t(k, no_record_t())
+{
+	tunnelboden_t::rdwr(file);
+	if(!suche_obj(obj_t::tunnel)) {
+		// A tunnel ground without its portal object is repaired once tunnel
+		// portals stand on grounds; the file cannot tell more than this.
+		dbg->error("tunnelboden_t::tunnelboden_t()", "tunnel ground without tunnel at (%s)", pos.get_str());
+	}
+}
+
+
+void tunnelboden_t::rdwr(loadsave_t *file)
+{
+	file->start_tag("tunnelboden_t");
+	grund_t::rdwr(file);
+	if(file->get_version() <= 88008) {
+		uint32 old = 0;
+		file->rdwr_long(old);
+		if(file->is_loading()) {
+			const uint32 b = old & 15;
+			slope = (uint8)(((b >> 3) * 27 + (b & 1) + ((b & 2) ? 3 : 0) + ((b & 4) ? 9 : 0)) * env_t::pak_height_conversion_factor);
+		}
+	}
+	if(file->get_version() == 99003) {
+		char name[256];
+		file->rdwr_str(name, sizeof(name));
+	}
+	file->end_tag("tunnelboden_t");
+}
+
+
+void tunnelboden_t::calc_image_internal(bool only_snowline)
+{
+	const skin_desc_t *texture = skinverwaltung_t::tunnel_texture;
+	auto texture_image = [texture](uint16 i) { return texture && i < texture->get_count() ? texture->get_image_id(i) : NO_IMAGE; };
+
+	if(!ist_karten_boden()) {
+		if(only_snowline) {
+			return;
+		}
+		clear_back_image();
+		set_image(texture_image(skin_index(get_disp_slope())));
+		return;
+	}
+
+	if(underground_mode == ugm_all) {
+		clear_back_image();
+		set_image(texture_image(0));
+		clear_flag(draw_as_obj);
+		set_flag(dirty);
+	}
+	else if(underground_mode == ugm_level && pos.z == underground_level) {
+		calc_boden_image(only_snowline);
+		set_image(texture_image(0));
+		clear_flag(draw_as_obj);
+		set_flag(dirty);
+	}
+	else {
+		calc_boden_image(only_snowline);
+		set_flag(draw_as_obj);
+	}
+
+	if(underground_mode == ugm_none) {
+		const ribi_t::ribi up = ribi_type(slope);
+		const sint32 code = back_image < 0 ? -(sint32)back_image : back_image;
+		if((up == ribi_t::east && code > 11) || (up == ribi_t::south && get_back_image(false) != NO_IMAGE)) {
+			karte_t *welt = karte_t::world;
+			const koord k = pos.get_2d() + koord::from_hang[slope];
+			if(welt && welt->is_within_limits(k)) {
+				if(grund_t *gr = welt->access_nocheck(k)->get_kartenboden()) {
+					gr->set_flag(draw_as_obj);
+				}
+			}
+		}
+	}
+}
+
+
+void tunnelboden_t::info(cbuffer_t &buf) const
+{
+	if(const obj_t *portal = suche_obj(obj_t::tunnel)) {
+		buf.append(translator::translate(portal->get_name()));
+		buf.append("\n");
+	}
+	grund_t::info(buf);
+}

@@ -1,0 +1,88 @@
+// Water: its depth image, its connections to water and canals, rotation
+// and the animation stage.
+
+#include "wasser.h"
+
+#include "../kelworld.h"
+#include "../dataobj/environment.h"
+#include "../descriptor/ground_desc.h"
+
+sint16 wasser_t::stage = 0;
+bool wasser_t::change_stage = false;
+
+
+wasser_t::wasser_t(koord3d pos) : grund_t(pos), ribi(ribi_t::none), canal_ribi(ribi_t::none)
+{
+}
+
+
+wasser_t::wasser_t(loadsave_t *file, koord k) : grund_t(koord3d(k, 0)), ribi(ribi_t::none), canal_ribi(ribi_t::none)
+{
+	grund_t::rdwr(file);
+}
+
+
+void wasser_t::prepare_for_refresh()
+{
+	karte_t *welt = karte_t::world;
+	if(welt && welt->get_step_mode() != STEP_MODE_FAST_FORWARD && env_t::water_animation != 0 &&
+		ground_desc_t::water_animation_stages != 0) {
+		const sint16 new_stage = (sint16)((welt->get_ticks() / env_t::water_animation) % ground_desc_t::water_animation_stages);
+		change_stage = new_stage != stage;
+		stage = new_stage;
+	}
+	else {
+		change_stage = false;
+	}
+}
+
+
+ribi_t::ribi get_base_water_ribi(const grund_t *gr)
+{
+	return gr->is_water() ? (ribi_t::ribi)ribi_t::all : gr->get_weg_ribi(water_wt);
+}
+
+
+void wasser_t::calc_image_internal(bool only_snowline)
+{
+	if(only_snowline) {
+		return;
+	}
+	karte_t *welt = karte_t::world;
+	const koord k = pos.get_2d();
+	const sint8 h = welt ? welt->get_water_hgt(k) : 0;
+	pos.z = h;
+	slope = slope_t::flat;
+
+	const sint8 corner = welt ? welt->lookup_hgt(k) : h;
+	const sint16 zpos = h < corner ? h : corner;
+	if(underground_mode == ugm_level && zpos > underground_level) {
+		set_image(NO_IMAGE);
+	}
+	else {
+		const sint16 depth = (sint16)(h - zpos);
+		set_image((image_id)(depth < ground_desc_t::water_depth_levels ? depth : ground_desc_t::water_depth_levels));
+	}
+
+	ribi = ribi_t::none;
+	canal_ribi = ribi_t::none;
+	for(int i = 0; i < 4; i++) {
+		const ribi_t::ribi d = ribi_t::nsew[i];
+		grund_t *gr = nullptr;
+		if(get_neighbour(gr, invalid_wt, d) && (get_base_water_ribi(gr) & ribi_t::backwards[d])) {
+			ribi |= d;
+			const ribi_t::ribi across = ribi_t::doppelr[ribi_t::rotate90(d)];
+			if(!gr->is_water() && (gr->get_weg_ribi(water_wt) & across) != across) {
+				canal_ribi |= d;
+			}
+		}
+	}
+}
+
+
+void wasser_t::rotate90()
+{
+	grund_t::rotate90();
+	ribi = ribi_t::rotate90(ribi);
+	canal_ribi = ribi_t::rotate90(canal_ribi);
+}

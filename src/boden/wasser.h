@@ -1,0 +1,43 @@
+#ifndef BODEN_WASSER_H
+#define BODEN_WASSER_H
+
+#include "grund.h"
+
+// Open water; ships sail on it without a way.
+class wasser_t : public grund_t
+{
+public:
+	explicit wasser_t(koord3d pos);
+	// Reads the ground at square k.
+	wasser_t(loadsave_t *file, koord k);
+
+	// The animation stage and whether it changed since the last redraw.
+	static sint16 stage;
+	static bool change_stage;
+	// Before each redraw: the stage of the world's time.
+	static void prepare_for_refresh();
+
+	// The image is the depth below the water surface, limited to the
+	// pakset's depth levels; the water drawing animates it.
+	void calc_image_internal(bool only_snowline) override;
+	const char *get_name() const override { return "Water"; }
+	typ get_typ() const override { return wasser; }
+	bool is_water() const override { return true; }
+	void rotate90() override;
+	ribi_t::ribi get_weg_ribi(waytype_t wt) const override { return wt == water_wt ? ribi : (ribi_t::ribi)ribi_t::none; }
+	ribi_t::ribi get_weg_ribi_unmasked(waytype_t wt) const override { return get_weg_ribi(wt); }
+
+	// The directions towards connected water and water ways.
+	ribi_t::ribi get_ribi() const { return ribi; }
+	// Those of them whose neighbour is the end of a canal.
+	ribi_t::ribi get_canal_ribi() const { return canal_ribi; }
+
+private:
+	ribi_t::ribi ribi;
+	ribi_t::ribi canal_ribi;
+};
+
+// All directions for water, else those of the water way on the ground.
+ribi_t::ribi get_base_water_ribi(const grund_t *gr);
+
+#endif

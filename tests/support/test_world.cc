@@ -1,0 +1,79 @@
+// The headless test world: a small map of land at one height, with helpers
+// that place land, slopes and water.
+
+#include "support/test_world.h"
+
+#include "dataobj/environment.h"
+#include "descriptor/ground_desc.h"
+#include "support/grounds_fixture.h"
+
+
+test_world_t::test_world_t(sint16 size_x, sint16 size_y, const options_t &options) :
+	saved_defaults(env_t::default_settings)
+{
+	env_t::default_settings.set_groundwater(options.groundwater);
+	env_t::default_settings.set_winter_snowline(options.snowline);
+	env_t::default_settings.set_size(size_x, size_y);
+	if(options.textures) {
+		load_required_grounds();
+	}
+	welt.reset(new karte_t());
+	welt->get_settings().set_size(size_x, size_y);
+	welt->init_tiles();
+	if(options.textures) {
+		ground_desc_t::init_ground_textures(welt.get());
+	}
+	for(sint16 y = 0; y <= size_y; y++) {
+		for(sint16 x = 0; x <= size_x; x++) {
+			welt->set_grid_hgt(koord(x, y), options.height);
+		}
+	}
+	for(sint16 y = 0; y < size_y; y++) {
+		for(sint16 x = 0; x < size_x; x++) {
+			const koord k(x, y);
+			welt->set_water_hgt(k, options.groundwater);
+			welt->set_climate(k, temperate_climate);
+			if(options.grounds) {
+				welt->access(k)->kartenboden_setzen(new boden_t(koord3d(k, options.height)));
+			}
+		}
+	}
+}
+
+
+test_world_t::~test_world_t()
+{
+	welt.reset();
+	env_t::default_settings = saved_defaults;
+	karte_t::world = nullptr;
+	ground_desc_t::world = nullptr;
+}
+
+
+void test_world_t::set_corners(koord k, sint8 z, slope_t::type s)
+{
+	welt->set_grid_hgt(k + koord(0, 1), (sint8)(z + s % 3));
+	welt->set_grid_hgt(k + koord(1, 1), (sint8)(z + (s / 3) % 3));
+	welt->set_grid_hgt(k + koord(1, 0), (sint8)(z + (s / 9) % 3));
+	welt->set_grid_hgt(k, (sint8)(z + s / 27));
+}
+
+
+boden_t *test_world_t::set_land(koord k, sint8 z, slope_t::type s)
+{
+	set_corners(k, z, s);
+	boden_t *gr = new boden_t(koord3d(k, z), s);
+	square(k)->kartenboden_setzen(gr);
+	return gr;
+}
+
+
+wasser_t *test_world_t::set_water(koord k, sint8 water_height, sint8 bed)
+{
+	set_corners(k, bed, slope_t::flat);
+	welt->set_water_hgt(k, water_height);
+	welt->set_climate(k, water_climate);
+	wasser_t *gr = new wasser_t(koord3d(k, water_height));
+	square(k)->kartenboden_setzen(gr);
+	return gr;
+}
