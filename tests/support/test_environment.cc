@@ -14,6 +14,7 @@
 
 #include "boden/grund.h"
 #include "dataobj/environment.h"
+#include "dataobj/koord.h"
 #include "dataobj/translator.h"
 #include "descriptor/ground_desc.h"
 #include "descriptor/reader/image_reader.h"
@@ -103,6 +104,8 @@ void reset_test_state()
 
 	karte_t::world = nullptr;
 	ground_desc_t::world = nullptr;
+	// a world's calendar sets the distance scaling of its year
+	koord::locality_factor = 10000;
 
 	// The system clock and no world behind the interrupt check.
 	dr_set_clock(nullptr);

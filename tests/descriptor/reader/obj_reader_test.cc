@@ -185,7 +185,10 @@ protected:
 
 	void TearDown() override
 	{
-		// Leave no references waiting for the next test.
+		// The checked reader stays registered for the whole program: leave
+		// it complete, so later loads in other suites are not refused, and
+		// leave no references waiting for the next test.
+		checked_reader_t::complete = true;
 		obj_reader_t::finish_loading();
 		clear_pakset_info();
 	}
