@@ -26,9 +26,8 @@ class bench_reader_t : public obj_reader_t
 public:
 	static bench_reader_t the_instance;
 
-	obj_desc_t *read_node(FILE *fp, obj_node_info_t &node) override
+	obj_desc_t *read_node(node_payload_t &payload, obj_node_info_t &) override
 	{
-		node_payload_t payload(fp, node);
 		if(!payload.require(4, get_type_name(), 0)) {
 			return nullptr;
 		}

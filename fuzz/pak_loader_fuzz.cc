@@ -51,9 +51,8 @@ class fuzz_reader_t : public obj_reader_t
 public:
 	static fuzz_reader_t the_instance;
 
-	obj_desc_t *read_node(FILE *fp, obj_node_info_t &node) override
+	obj_desc_t *read_node(node_payload_t &payload, obj_node_info_t &) override
 	{
-		node_payload_t payload(fp, node);
 		const uint16 version = payload.read_version();
 		if(!payload.require(version ? 4 : 2, get_type_name(), version)) {
 			return nullptr;

@@ -2,6 +2,12 @@
 #define KELCITY_H
 
 #include "keltypes.h"
+#include "dataobj/koord.h"
+#include "tpl/weighted_vector_tpl.h"
+#include "utils/plainstring.h"
+
+class gebaeude_t;
+class player_t;
 
 // A city: its buildings, roads, citizens and the rules by which it grows.
 class stadt_t
@@ -11,6 +17,69 @@ public:
 	// its neighbours (and how much less one that does not); from the city
 	// rules.
 	static sint32 cluster_factor;
+	// Buildings per 100 squares of the bounds above which the bounds carry a
+	// margin; from the city rules.
+	static sint32 minimum_building_density;
+
+	// Founds a city of a company at its townhall position pos (inside the
+	// map) that shall grow to `citizens`. It is not yet entered in the world
+	// (karte_t::add_city).
+	stadt_t(player_t *player, koord pos, sint32 citizens);
+	~stadt_t();
+
+	stadt_t(const stadt_t &) = delete;
+	stadt_t &operator=(const stadt_t &) = delete;
+
+	// The name; empty while the city has none.
+	const char *get_name() const { return name.c_str() ? name.c_str() : ""; }
+	void set_name(const char *new_name);
+
+	player_t *get_owner() const { return owner; }
+	// The townhall position, the city centre.
+	koord get_pos() const { return pos; }
+	// The corners of the city's bounds.
+	koord get_pos_nw() const { return pos_nw; }
+	koord get_pos_se() const { return pos_se; }
+	// The bounds' centre, each half rounded towards zero.
+	koord get_center() const;
+
+	// The size of the city, which the world and the windows show.
+	sint32 get_inhabitants() const;
+
+	// Widens the bounds to a position that now belongs to the city.
+	void pruefe_grenzen(koord p);
+
+	// The cities this city's passengers travel to, weighted by size and
+	// nearness.
+	const weighted_vector_tpl<stadt_t *> &get_target_cities() const { return target_cities; }
+	void add_target_city(stadt_t *city);
+	void remove_target_city(stadt_t *city);
+	// Empties the list and adds every city of the world.
+	void recalc_target_cities();
+	// Empties the list of attractions passengers travel to and adds every
+	// attraction of the world.
+	void recalc_target_attractions();
+
+private:
+	// Recomputes the bounds from all building tiles.
+	void recalc_city_size();
+	void clamp_bounds();
+	bool dense_enough(sint64 area) const;
+
+	player_t *owner;
+	plainstring name;
+	// Every building tile, weighted by its building's level + 1.
+	weighted_vector_tpl<gebaeude_t *> buildings;
+	koord pos;
+	koord pos_nw;
+	koord pos_se;
+	koord last_center;
+	bool bounds_with_margin;
+	sint32 citizens;
+	sint32 jobs;
+	sint32 dwellings;
+	weighted_vector_tpl<stadt_t *> target_cities;
+	weighted_vector_tpl<gebaeude_t *> target_attractions;
 };
 
 #endif

@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <SDL.h>
+
 #include "kelmain.h"
 #include "utils/log.h"
 
@@ -28,6 +30,8 @@ size_t content_length = 0;
 
 int mouse_x = 0;
 int mouse_y = 0;
+
+dr_clock_fn clock_source = nullptr;
 
 char home_dir[4096];
 char locale_code[4];
@@ -396,6 +400,24 @@ void dr_set_mouse_position(int x, int y)
 {
 	mouse_x = x;
 	mouse_y = y;
+}
+
+
+uint32 dr_time()
+{
+	return clock_source ? clock_source() : (uint32)SDL_GetTicks();
+}
+
+
+void dr_sleep(uint32 ms)
+{
+	SDL_Delay(ms);
+}
+
+
+void dr_set_clock(dr_clock_fn clock)
+{
+	clock_source = clock;
 }
 
 

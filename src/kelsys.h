@@ -2,8 +2,8 @@
 #define KELSYS_H
 
 // The system layer: every call the program makes to the operating system for
-// files, directories, the locale and the internal clipboard passes here. The
-// window, input and time functions are in kelsys_s2.
+// files, directories, the locale, time and the internal clipboard passes
+// here. The window and input functions are in kelsys_s2.
 //
 // Conventions: int results are 0 on success and nonzero on failure, as the
 // C library's; pointers are null on failure. A null path fails like a path
@@ -121,6 +121,14 @@ int get_mouse_x();
 int get_mouse_y();
 // Set by the window back end whenever it translates an event.
 void dr_set_mouse_position(int x, int y);
+
+// Milliseconds since SDL started.
+uint32 dr_time();
+void dr_sleep(uint32 ms);
+// Replaces the clock of dr_time (null: SDL's again), so that timings can be
+// tested without waiting.
+typedef uint32 (*dr_clock_fn)();
+void dr_set_clock(dr_clock_fn clock);
 
 // The clipboard is internal to the program and holds at most 4095 bytes of
 // UTF-8 text. A longer text is cut to its longest prefix of whole characters

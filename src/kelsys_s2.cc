@@ -53,7 +53,6 @@ char composition_text[SDL_TEXTEDITINGEVENT_TEXT_SIZE];
 char input_text[SDL_TEXTINPUTEVENT_TEXT_SIZE];
 
 dr_focused_text_input_fn focused_text_input = nullptr;
-dr_clock_fn clock_source = nullptr;
 
 // The hourglass: 16 x 22 pixels, hot spot (8, 11), 2 bytes per row.
 const uint8 hourglass_data[] = {
@@ -396,12 +395,6 @@ void internal_get_events(const SDL_Event &event)
 }
 
 } // namespace
-
-
-system_color_t get_system_color(uint8 r, uint8 g, uint8 b)
-{
-	return (system_color_t)(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-}
 
 
 int dr_get_x_scale()
@@ -814,22 +807,4 @@ void dr_notify_input_pos(int x, int y)
 void dr_set_focused_text_input_query(dr_focused_text_input_fn query)
 {
 	focused_text_input = query;
-}
-
-
-uint32 dr_time()
-{
-	return clock_source ? clock_source() : (uint32)SDL_GetTicks();
-}
-
-
-void dr_sleep(uint32 ms)
-{
-	SDL_Delay(ms);
-}
-
-
-void dr_set_clock(dr_clock_fn clock)
-{
-	clock_source = clock;
 }

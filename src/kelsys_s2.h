@@ -12,13 +12,12 @@
 
 #include "keltypes.h"
 #include "display/scr_coord.h"
+// dr_time, the clock this layer's event times and repeats are measured by
+#include "kelsys.h"
+// get_system_color, the colour conversion into this layer's RGB565 pixels
+#include "utils/palette.h"
 
 struct SDL_Window;
-
-// The screen pixel of an RGB colour (0..255 per channel). The frame buffer of
-// this layer is always RGB565; the conversion needs no window, so colours can
-// be converted before the screen opens.
-system_color_t get_system_color(uint8 r, uint8 g, uint8 b);
 
 
 // --- the last system event -------------------------------------------------
@@ -172,16 +171,5 @@ protected:
 // is elsewhere).
 typedef dr_text_input_client_t *(*dr_focused_text_input_fn)();
 void dr_set_focused_text_input_query(dr_focused_text_input_fn query);
-
-
-// --- time ------------------------------------------------------------------
-
-// Milliseconds since SDL started.
-uint32 dr_time();
-void dr_sleep(uint32 ms);
-// Replaces the clock of dr_time (null: SDL's again), so that timings can be
-// tested without waiting.
-typedef uint32 (*dr_clock_fn)();
-void dr_set_clock(dr_clock_fn clock);
 
 #endif

@@ -1,54 +1,392 @@
 #include "kelworld.h"
 
+#include <pthread.h>
+#include <semaphore.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+#include "kelcity.h"
+#include "kelfab.h"
+#include "kelhalt.h"
+#include "kelloadingscreen.h"
+#include "kelsys_s2.h"
+#include "keltool.h"
+#include "bauer/goods_manager.h"
+#include "descriptor/goods_desc.h"
 #include "dataobj/environment.h"
+#include "dataobj/loadsave.h"
+#include "dataobj/scenario.h"
+#include "dataobj/translator.h"
 #include "player/kelplay.h"
+#include "utils/kelrandom.h"
+#include "utils/kelthread.h"
 #include "utils/log.h"
 
 karte_t *karte_t::world = nullptr;
 
-karte_t::karte_t() :
-	settings(env_t::default_settings)
-{
-	// A size the map storage cannot hold makes an empty map.
-	const sint32 sx = settings.get_size_x();
-	const sint32 sy = settings.get_size_y();
-	const bool usable = sx > 0 && sy > 0 && sx <= 32767 && sy <= 32767;
-	cached_size_x = usable ? sx : 0;
-	cached_size_y = usable ? sy : 0;
-	groundwater = (sint8)settings.get_groundwater();
-	// Until the calendar sets it from the date.
-	snowline = (sint16)(groundwater + settings.get_winter_snowline());
-	const size_t tiles = (size_t)cached_size_x * (size_t)cached_size_y;
-	water_hgts.assign(tiles, groundwater);
-	climate_map.assign(tiles, (uint8)water_climate);
 
-	for(player_t *&p : players) {
+// --- frame lists -------------------------------------------------------------
+
+void karte_t::sync_list_t::add(sync_steppable *obj)
+{
+	if(sync_step_running) {
+		dbg->fatal("karte_t::sync_list_t::add()", "assertion \"!sync_step_running\" failed");
+	}
+	list.append(obj);
+}
+
+
+void karte_t::sync_list_t::remove(sync_steppable *obj)
+{
+	if(sync_step_running) {
+		if(obj != deleting_now) {
+			dbg->fatal("karte_t::sync_list_t::remove()", "assertion \"obj == deleting_now\" failed");
+		}
+		// The pass takes the object out itself.
+		return;
+	}
+	list.remove(obj);
+}
+
+
+void karte_t::sync_list_t::sync_step(uint32 delta_t)
+{
+	sync_step_running = true;
+	deleting_now = nullptr;
+	uint32 i = 0;
+	while(i < list.get_count()) {
+		sync_steppable *obj = list[i];
+		const sync_result result = obj->sync_step(delta_t);
+		if(result == SYNC_OK) {
+			i++;
+			continue;
+		}
+		if(result == SYNC_DELETE) {
+			deleting_now = obj;
+			delete obj;
+			deleting_now = nullptr;
+		}
+		// The last object takes the slot and is stepped next.
+		list[i] = list.back();
+		list.remove_at(list.get_count() - 1);
+	}
+	sync_step_running = false;
+}
+
+
+void karte_t::sync_list_t::clear()
+{
+	list.clear();
+	deleting_now = nullptr;
+	sync_step_running = false;
+}
+
+
+// --- construction ------------------------------------------------------------
+
+karte_t::karte_t() :
+	settings(env_t::default_settings),
+	cached_grid_size(0, 0),
+	cached_size(0, 0),
+	cached_size_max(0),
+	view_dirty(true),
+	destroying(false),
+	loaded_rotation(0),
+	mouse_rest_since(0),
+	ambient_sound_wait(0),
+	nosave(false),
+	nosave_warning(false),
+	groundwater((sint8)settings.get_groundwater()),
+	// The calendar moves it with the date; at the start of January it lies
+	// at the winter snowline.
+	snowline((sint16)settings.get_winter_snowline()),
+	season_change_pending(0),
+	snowline_change_pending(0),
+	city_list(),
+	last_month_citizens(0),
+	plan(nullptr),
+	grid_hgts(nullptr),
+	water_hgts(nullptr),
+	active_company(nullptr),
+	active_company_nr(0),
+	schedule_counter(0),
+	ticks(0),
+	ticks_at_last_step(0),
+	ticks_at_next_month(0),
+	time_multiplier(16),
+	step_mode(STEP_MODE_PAUSED),
+	sync_steps(0),
+	sync_steps_barrier(0),
+	network_frame_count(0),
+	fixed_frame_time(200),
+	measured_fps(0),
+	measured_step_rate(0),
+	frame_ring_index(0),
+	last_interaction(dr_time()),
+	next_step_time(0),
+	idle_time(0),
+	current_month(1930 * 12),
+	month(0),
+	year(1930),
+	season(0),
+	steps(0),
+	world_ready(false),
+	finish_loop(false),
+	scenario(nullptr),
+	season_tile_pos(0),
+	map_counter(0),
+	world_maximum_height(settings.get_world_maximum_height()),
+	world_minimum_height(settings.get_world_minimum_height()),
+	server_last_announce(0),
+	max_height(0),
+	min_height(0),
+	two_click_start(koord3d::invalid),
+	ticks_per_month_bits(20),
+	ticks_per_month(1u << 20),
+	load_version((uint32)loadsave_t::int_version(env_t::savegame_version_str, nullptr, nullptr))
+{
+	for(auto &row : world_history_year) {
+		for(sint64 &v : row) {
+			v = 0;
+		}
+	}
+	for(auto &row : world_history_month) {
+		for(sint64 &v : row) {
+			v = 0;
+		}
+	}
+	for(uint32 &t : frame_end_times) {
+		t = 0;
+	}
+	for(uint32 &t : step_marks) {
+		t = 0;
+	}
+	for(sint32 &s : average_speed) {
+		s = 0;
+	}
+	// Every slot starts with the query tool; a program that made no tools
+	// (tests of the world alone) leaves the slots empty.
+	tool_t *query = tool_t::general_tool.empty() ? nullptr : tool_t::general_tool[0];
+	for(tool_t *&t : selected_tool) {
+		t = query;
+	}
+	for(player_t *&p : company) {
 		p = nullptr;
 	}
+	goods_manager_t::set_multiplier(1000);
 	world = this;
 }
 
+
 karte_t::~karte_t()
 {
-	for(player_t *&p : players) {
-		delete p;
-		p = nullptr;
-	}
+	world_ready = false;
+	destroy();
 	if(world == this) {
 		world = nullptr;
 	}
 }
 
+
+// --- map storage -------------------------------------------------------------
+
+void karte_t::init_tiles()
+{
+	if(plan) {
+		dbg->fatal("karte_t::init_tiles()", "assertion \"plan==0\" failed");
+	}
+	// The settings admit sizes of 1..32766, so the grid's last corner and a
+	// pass over the grid points stay within 16 bits.
+	const sint32 sx = settings.get_size_x();
+	const sint32 sy = settings.get_size_y();
+	if(sx < 1 || sy < 1 || sx > 32766 || sy > 32766) {
+		dbg->fatal("karte_t::init_tiles()", "map size %i x %i cannot be stored", sx, sy);
+	}
+	cached_grid_size = koord((sint16)sx, (sint16)sy);
+	cached_size = koord((sint16)(sx - 1), (sint16)(sy - 1));
+	cached_size_max = sx > sy ? sx : sy;
+
+	const size_t tiles = (size_t)sx * (size_t)sy;
+	const size_t corners = (size_t)(sx + 1) * (size_t)(sy + 1);
+	plan = new planquadrat_t[tiles];
+	grid_hgts = new sint8[corners]();
+	water_hgts = new sint8[tiles]();
+	max_height = 0;
+	min_height = 0;
+
+	// Companies 0 and 1, the public service; the other slots stay empty.
+	for(player_t *&p : company) {
+		delete p;
+		p = nullptr;
+	}
+	company[0] = new player_t(0);
+	company[1] = new player_t(1);
+	active_company = company[0];
+	active_company_nr = 0;
+
+	average_speed[0] = 60;   // road
+	average_speed[1] = 80;   // track
+	average_speed[2] = 40;   // water
+	average_speed[3] = 350;  // air
+
+	for(uint32 &t : frame_end_times) {
+		t = 0x7FFFFFFF;
+	}
+	for(uint32 &t : step_marks) {
+		t = 0xFFFFFFFFu;
+	}
+	frame_ring_index = 0;
+	season_change_pending = 0;
+	snowline_change_pending = 0;
+	season_tile_pos = 0;
+	last_month_citizens = 0;
+	for(auto &row : world_history_year) {
+		for(sint64 &v : row) {
+			v = 0;
+		}
+	}
+	for(auto &row : world_history_month) {
+		for(sint64 &v : row) {
+			v = 0;
+		}
+	}
+
+	// Handles count from 1 again in a new world.
+	convoihandle_t::init(1024);
+	halthandle_t::init(1024);
+
+	set_scenario(new scenario_t(this));
+	nosave = false;
+	nosave_warning = false;
+}
+
+
+void karte_t::destroy()
+{
+	world_ready = false;
+	destroying = true;
+	dbg->message("karte_t::destroy()", "destroying world");
+
+	const uint32 max_progress = 2u * (uint32)cached_size.x * (uint32)cached_size.y
+		+ haltestelle_t::get_alle_haltestellen().get_count() + 10u * city_list.get_count()
+		+ convoy_list.get_count() + 256;
+	loadingscreen_t ls(translator::translate("Destroying map ..."), max_progress);
+
+	nosave_warning = false;
+
+	produced_goods_cache.clear();
+	dbg->message("karte_t::destroy()", "label clear");
+	label_list.clear();
+
+	sync_list_main.clear();
+	sync_list_buildings.clear();
+	sync_list_clouds.clear();
+	dbg->message("karte_t::destroy()", "sync list cleared");
+
+	// From the last: a convoy takes itself out of the list.
+	uint32 progress = 0;
+	while(!convoy_list.empty()) {
+		convoihandle_t cnv = convoy_list.back();
+		if(cnv.is_bound()) {
+			cnv->destroy();
+		}
+		else {
+			convoy_list.remove_at(convoy_list.get_count() - 1);
+		}
+		if((++progress & 0xFF) == 0) {
+			ls.set_progress(progress);
+		}
+	}
+	dbg->message("karte_t::destroy()", "convois destroyed");
+	haltestelle_t::destroy_all();
+	dbg->message("karte_t::destroy()", "stops destroyed");
+
+	for(fabrik_t *fab : factory_list) {
+		fab->clear_target_cities();
+	}
+	// Removing cities must not change the number the settings ask for.
+	const sint32 city_count = settings.get_city_count();
+	uint32 cities_removed = 0;
+	while(!city_list.empty()) {
+		remove_city(city_list[0]);
+		if((++cities_removed & 0xF) == 0) {
+			ls.set_progress(progress + 10 * cities_removed);
+		}
+	}
+	settings.set_city_count(city_count);
+	dbg->message("karte_t::destroy()", "towns destroyed");
+
+	// The squares go from the last to the first, with the map already
+	// reduced to one square for everything that asks while they go.
+	cached_grid_size = koord(1, 1);
+	cached_size = koord(0, 0);
+	cached_size_max = 1;
+	// An array is destroyed from its last element to its first.
+	delete[] plan;
+	plan = nullptr;
+	dbg->message("karte_t::destroy()", "planquadrat destroyed");
+	delete[] grid_hgts;
+	grid_hgts = nullptr;
+	delete[] water_hgts;
+	water_hgts = nullptr;
+	cached_grid_size = koord(0, 0);
+	cached_size_max = 0;
+
+	for(player_t *&p : company) {
+		delete p;
+		p = nullptr;
+	}
+	active_company = nullptr;
+	active_company_nr = 0;
+	dbg->message("karte_t::destroy()", "player destroyed");
+
+	while(!factory_list.empty()) {
+		delete factory_list.remove_first();
+	}
+	dbg->message("karte_t::destroy()", "factories destroyed");
+
+	delete scenario;
+	scenario = nullptr;
+	dbg->message("karte_t::destroy()", "world destroyed");
+	destroying = false;
+}
+
+
+koord karte_t::get_closest_coordinate(koord k) const
+{
+	auto clamp = [](sint16 v, sint16 last) { return v < 0 ? (sint16)0 : v > last ? last : v; };
+	return koord(clamp(k.x, cached_size.x), clamp(k.y, cached_size.y));
+}
+
+
+// --- companies -----------------------------------------------------------------
+
+uint8 karte_t::sp2num(const player_t *player)
+{
+	if(player == nullptr || world == nullptr) {
+		return PLAYER_UNOWNED;
+	}
+	for(uint8 i = 0; i < MAX_PLAYER_COUNT; i++) {
+		if(world->company[i] == player) {
+			return i;
+		}
+	}
+	return PLAYER_UNOWNED;
+}
+
+
 const char *karte_t::init_new_player(uint8 nr, uint8 kind)
 {
-	if(nr >= PLAYER_UNOWNED || players[nr] != nullptr) {
+	if(nr >= PLAYER_UNOWNED || company[nr] != nullptr) {
 		return "Id invalid/already in use!";
 	}
 	switch(kind) {
 		case 0:
 			break;
 		case 1:
-			players[nr] = new player_t(nr);
+			company[nr] = new player_t(nr);
 			break;
 		case 2:
 		case 3:
@@ -63,4 +401,336 @@ const char *karte_t::init_new_player(uint8 nr, uint8 kind)
 	}
 	settings.set_player_type(nr, kind);
 	return nullptr;
+}
+
+
+// --- convoys, cities, factories ---------------------------------------------------
+
+void karte_t::add_convoi(convoihandle_t cnv)
+{
+	if(!cnv.is_bound()) {
+		dbg->fatal("karte_t::add_convoi()", "assertion \"cnv.is_bound()\" failed");
+	}
+	convoy_list.append_unique(cnv);
+}
+
+
+void karte_t::rem_convoi(convoihandle_t cnv)
+{
+	convoy_list.remove(cnv);
+}
+
+
+void karte_t::add_city(stadt_t *city)
+{
+	settings.set_city_count(settings.get_city_count() + 1);
+	const sint32 inhabitants = city->get_inhabitants();
+	city_list.append(city, inhabitants > 0 ? (uint32)inhabitants : 0);
+	for(stadt_t *c : city_list) {
+		c->add_target_city(city);
+	}
+	city->recalc_target_cities();
+	city->recalc_target_attractions();
+}
+
+
+bool karte_t::remove_city(stadt_t *city)
+{
+	if(city == nullptr || city_list.empty()) {
+		return false;
+	}
+	if(city->get_name()[0] != 0) {
+		dbg->message("karte_t::remove_city()", "%s", city->get_name());
+	}
+	city_list.remove(city);
+	settings.set_city_count(settings.get_city_count() - 1);
+	for(stadt_t *c : city_list) {
+		c->remove_target_city(city);
+	}
+	for(fabrik_t *fab : factory_list) {
+		fab->remove_target_city(city);
+	}
+	dbg->message("karte_t::remove_city()", "delete");
+	delete city;
+	return true;
+}
+
+
+stadt_t *karte_t::find_nearest_city(koord pos) const
+{
+	if(!is_within_limits(pos) || city_list.empty()) {
+		return nullptr;
+	}
+	stadt_t *best = nullptr;
+	sint32 best_distance = 99999999;
+	bool contained = false;
+	for(stadt_t *city : city_list) {
+		const koord lo = city->get_pos_nw();
+		const koord hi = city->get_pos_se();
+		const koord centre = city->get_center();
+		const sint32 distance = abs(pos.x - centre.x) + abs(pos.y - centre.y);
+		const bool inside = lo.x <= pos.x && pos.x < hi.x && lo.y <= pos.y && pos.y < hi.y;
+		if(inside) {
+			// A containing city wins over every city outside whose area pos
+			// lies, however near that one's centre.
+			if(!contained || distance < best_distance) {
+				contained = true;
+				best = city;
+				best_distance = distance;
+			}
+		}
+		else if(!contained && distance < best_distance) {
+			best = city;
+			best_distance = distance;
+		}
+	}
+	return best;
+}
+
+
+void karte_t::add_fab(fabrik_t *fab)
+{
+	if(fab == nullptr) {
+		dbg->fatal("karte_t::add_fab()", "assertion \"fab != NULL\" failed");
+	}
+	factory_list.insert(fab);
+	produced_goods_cache.clear();
+}
+
+
+bool karte_t::rem_fab(fabrik_t *fab)
+{
+	if(!factory_list.remove(fab)) {
+		return false;
+	}
+	produced_goods_cache.clear();
+
+	// The stops that cover the factory's square find their factories again;
+	// the list is copied first, since each removal changes it, and a square
+	// may be covered by any number of stops.
+	const koord pos(fab->get_pos().x, fab->get_pos().y);
+	if(planquadrat_t *square = access(pos)) {
+		std::vector<halthandle_t> covering(square->get_haltlist(), square->get_haltlist() + square->get_haltlist_count());
+		for(halthandle_t halt : covering) {
+			square->remove_from_haltlist(halt);
+			if(halt.is_bound()) {
+				halt->verbinde_fabriken();
+			}
+		}
+	}
+
+	for(fabrik_t *other : factory_list) {
+		other->rem_lieferziel(pos);
+		other->rem_supplier(pos);
+	}
+	fab->clear_target_cities();
+	delete fab;
+	return true;
+}
+
+
+const vector_tpl<const goods_desc_t *> &karte_t::get_goods_list()
+{
+	if(!produced_goods_cache.empty()) {
+		return produced_goods_cache;
+	}
+	// (The depots' vehicle filters are reset here once depots exist.)
+	for(const fabrik_t *fab : factory_list) {
+		slist_tpl<const goods_desc_t *> *produced = fab->get_produced_goods();
+		for(const goods_desc_t *goods : *produced) {
+			if(produced_goods_cache.is_contained(goods)) {
+				continue;
+			}
+			const char *name = translator::translate(goods->get_name());
+			uint32 at = 0;
+			while(at < produced_goods_cache.get_count()
+				&& strcmp(translator::translate(produced_goods_cache[at]->get_name()), name) <= 0) {
+				at++;
+			}
+			produced_goods_cache.insert_at(at, goods);
+		}
+		delete produced;
+	}
+	if(goods_manager_t::passengers) {
+		produced_goods_cache.insert_at(0, goods_manager_t::passengers);
+	}
+	if(goods_manager_t::mail) {
+		produced_goods_cache.insert_at(goods_manager_t::passengers ? 1 : 0, goods_manager_t::mail);
+	}
+	return produced_goods_cache;
+}
+
+
+void karte_t::set_scenario(scenario_t *s)
+{
+	if(scenario != s) {
+		delete scenario;
+	}
+	scenario = s;
+}
+
+
+void karte_t::set_schedule_counter()
+{
+	if(get_random_mode() & INTERACTIVE_RANDOM) {
+		dbg->fatal("karte_t::set_schedule_counter()", "assertion \"(get_random_mode() & INTERACTIVE_RANDOM) == 0\" failed");
+	}
+	schedule_counter++;
+}
+
+
+// --- parallel map pass ---------------------------------------------------------
+
+namespace {
+
+// One thread's share of a pass.
+struct world_thread_param_t
+{
+	karte_t *welt;
+	uint32 thread_num;
+	sint16 x_step;           // columns per chunk
+	sint16 x_world_max;      // columns to cover
+	sint16 y_min;            // first row of the band
+	sint16 y_max;            // end row of the band (exclusive)
+	sem_t *wait_for_previous;
+	sem_t *signal_to_next;
+	karte_t::xy_loop_func function;
+	bool keep_running;       // a worker waiting for further jobs
+	bool quit;               // a worker that ends instead of running a band
+};
+
+// The records, worker threads and barriers live as long as the program;
+// only one pass runs at a time.
+std::vector<world_thread_param_t> world_thread_param;
+std::vector<pthread_t> world_threads;
+kelthread_barrier_t world_barrier_start;
+kelthread_barrier_t world_barrier_end;
+bool spawned_world_threads = false;
+
+void run_band(world_thread_param_t *param)
+{
+	const sint32 w = param->x_world_max;
+	sint32 x_min = 0;
+	while(x_min < w) {
+		const sint32 x_max = x_min + param->x_step < w ? x_min + param->x_step : w;
+		if(param->wait_for_previous) {
+			sem_wait(param->wait_for_previous);
+		}
+		(param->welt->*(param->function))((sint16)x_min, (sint16)x_max, param->y_min, param->y_max);
+		if(param->signal_to_next) {
+			sem_post(param->signal_to_next);
+		}
+		x_min = x_max;
+	}
+}
+
+void *world_xy_loop_thread(void *ptr)
+{
+	world_thread_param_t *param = static_cast<world_thread_param_t *>(ptr);
+	// Read once: between two passes the calling thread refills the records
+	// while the workers wait at the start barrier.
+	const bool worker = param->keep_running;
+	while(true) {
+		if(worker) {
+			kelthread_barrier_wait(&world_barrier_start);
+		}
+		if(param->quit) {
+			return nullptr;
+		}
+		run_band(param);
+		if(!worker) {
+			return nullptr;
+		}
+		kelthread_barrier_wait(&world_barrier_end);
+	}
+}
+
+// Ends the workers of an earlier thread count and frees their barriers.
+void retire_world_threads()
+{
+	if(!spawned_world_threads) {
+		return;
+	}
+	for(size_t i = 0; i < world_threads.size(); i++) {
+		world_thread_param[i].quit = true;
+	}
+	kelthread_barrier_wait(&world_barrier_start);
+	for(pthread_t &t : world_threads) {
+		pthread_join(t, nullptr);
+	}
+	world_threads.clear();
+	kelthread_barrier_destroy(&world_barrier_start);
+	kelthread_barrier_destroy(&world_barrier_end);
+	spawned_world_threads = false;
+}
+
+} // namespace
+
+
+void karte_t::world_xy_loop(xy_loop_func function, uint8 flags)
+{
+	set_random_mode(INTERACTIVE_RANDOM);
+
+	const uint32 n = env_t::num_threads > 0 ? env_t::num_threads : 1;
+	const bool grid = (flags & XY_LOOP_GRID) != 0;
+	const sint32 w = cached_grid_size.x + (grid ? 1 : 0);
+	const sint32 h = cached_grid_size.y + (grid ? 1 : 0);
+	// A map narrower than the thread count still advances a column a chunk.
+	sint32 chunk = (sint32)(w / (sint32)n) < 64 ? w / (sint32)n : 64;
+	if(chunk < 1) {
+		chunk = 1;
+	}
+
+	// Workers started for another thread count end first, so that the
+	// records can be refilled.
+	if(spawned_world_threads && world_threads.size() + 1 != n) {
+		retire_world_threads();
+	}
+	world_thread_param.resize(n);
+
+	const bool chained = (flags & XY_LOOP_CHAINED) != 0 && n > 1;
+	std::vector<sem_t> sems(chained ? n - 1 : 0);
+	for(sem_t &s : sems) {
+		sem_init(&s, 0, 0);
+	}
+
+	for(uint32 i = 0; i < n; i++) {
+		world_thread_param_t &p = world_thread_param[i];
+		p.welt = this;
+		p.thread_num = i;
+		p.x_step = (sint16)chunk;
+		p.x_world_max = (sint16)w;
+		p.y_min = (sint16)(((sint64)i * h) / n);
+		p.y_max = (sint16)(((sint64)(i + 1) * h) / n);
+		p.function = function;
+		p.keep_running = i < n - 1;
+		p.quit = false;
+		p.wait_for_previous = chained && i > 0 ? &sems[i - 1] : nullptr;
+		p.signal_to_next = chained && i < n - 1 ? &sems[i] : nullptr;
+	}
+
+	if(n > 1) {
+		if(!spawned_world_threads) {
+			kelthread_barrier_init(&world_barrier_start, nullptr, n);
+			kelthread_barrier_init(&world_barrier_end, nullptr, n);
+			world_threads.resize(n - 1);
+			for(uint32 i = 0; i < n - 1; i++) {
+				if(pthread_create(&world_threads[i], nullptr, world_xy_loop_thread, &world_thread_param[i]) != 0) {
+					dbg->fatal("karte_t::world_xy_loop()", "cannot multithread, error at thread #%i", i + 1);
+				}
+			}
+			spawned_world_threads = true;
+		}
+		kelthread_barrier_wait(&world_barrier_start);
+		world_xy_loop_thread(&world_thread_param[n - 1]);
+		kelthread_barrier_wait(&world_barrier_end);
+	}
+	else {
+		world_xy_loop_thread(&world_thread_param[0]);
+	}
+
+	for(sem_t &s : sems) {
+		sem_destroy(&s);
+	}
+	clear_random_mode(INTERACTIVE_RANDOM);
 }

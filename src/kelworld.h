@@ -1,23 +1,84 @@
 #ifndef KELWORLD_H
 #define KELWORLD_H
 
-#include <vector>
-
 #include "keltypes.h"
+#include "kelconvoi.h"
+#include "kelplan.h"
+#include "kelsync.h"
 #include "dataobj/koord.h"
+#include "dataobj/koord3d.h"
 #include "dataobj/settings.h"
+#include "tpl/slist_tpl.h"
+#include "tpl/vector_tpl.h"
+#include "tpl/weighted_vector_tpl.h"
 
+class fabrik_t;
+class goods_desc_t;
 class player_t;
+class scenario_t;
+class stadt_t;
+class tool_t;
 
-// The world: the game's settings, the map and everything on it, and the
-// company slots.
+// Bits of karte_t's step mode.
+enum step_mode_t {
+	STEP_MODE_NORMAL       = 0,
+	STEP_MODE_PAUSED       = 1,
+	STEP_MODE_FAST_FORWARD = 2,
+	STEP_MODE_FIXED_RATE   = 4   // network play
+};
+
+// The world: the one object that holds a running game. It embeds the game's
+// settings and owns the map of squares, the company slots and the scenario;
+// it keeps the lists of convoys, cities and factories, the frame lists of
+// everything that moves every frame, and the clocks of game time.
 class karte_t
 {
 public:
+	// A band function of the parallel map pass: columns x_min..x_max - 1 of
+	// rows y_min..y_max - 1.
+	typedef void (karte_t::*xy_loop_func)(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max);
+
+	// Flags of world_xy_loop.
+	enum {
+		// A column chunk of a band runs only after the same chunk of the
+		// band above, so a band may read the finished rows above it.
+		XY_LOOP_CHAINED = 1,
+		// The pass covers the grid points, one more in each direction than
+		// the tiles.
+		XY_LOOP_GRID = 2
+	};
+
+	// The objects stepped every frame, in stepping order (not owned).
+	class sync_list_t
+	{
+	public:
+		// Appends; not while this list is being stepped.
+		void add(sync_steppable *obj);
+		// Outside a pass takes out the first occurrence and keeps the order
+		// of the others. During a pass only the object that the pass is
+		// deleting may call it (from its destructor), and nothing happens.
+		void remove(sync_steppable *obj);
+		// Steps every object once; an object that leaves the list is
+		// replaced by the last one, which is then stepped in the same pass.
+		void sync_step(uint32 delta_t);
+		// Empties the list without deleting its objects.
+		void clear();
+
+		uint32 get_count() const { return list.get_count(); }
+		bool is_contained(sync_steppable *obj) const { return list.is_contained(obj); }
+		sync_steppable *get(uint32 i) const { return list[i]; }
+
+	private:
+		vector_tpl<sync_steppable *> list;
+		sync_steppable *deleting_now = nullptr;
+		bool sync_step_running = false;
+	};
+
 	// The one world while a game runs; null while there is none.
 	static karte_t *world;
 
-	// An empty world with the default settings; it becomes karte_t::world.
+	// An empty world without map, with the default settings; it becomes
+	// karte_t::world.
 	karte_t();
 	~karte_t();
 
@@ -27,61 +88,262 @@ public:
 	settings_t &get_settings() { return settings; }
 	const settings_t &get_settings() const { return settings; }
 
-	// The company in slot n, or null for an empty slot or a slot beyond 15.
-	player_t *get_player(uint8 n) const { return n < MAX_PLAYER_COUNT ? players[n] : nullptr; }
+	// Creates the map for the settings' size: empty squares, the height grid
+	// and the water heights at 0; companies 0 and 1; a fresh scenario and
+	// fresh handle tables. There must be no map yet.
+	void init_tiles();
+	// Removes everything the world holds and frees the map.
+	void destroy();
 
-	// Creates a company of a kind (0 none, 1 human, 2 freight AI, 3 passenger
-	// AI, 4 scripted AI) in a free slot 0..14 and records the kind in the
-	// settings. Null on success, else the error text.
-	const char *init_new_player(uint8 nr, uint8 kind);
+	// --- map storage ---
+	// Tiles in x and y.
+	koord get_size() const { return cached_grid_size; }
+	// The larger side.
+	sint32 get_size_max() const { return cached_size_max; }
 
-	// Whether a tile position lies on the map.
-	bool is_within_limits(koord k) const { return k.x >= 0 && k.y >= 0 && k.x < cached_size_x && k.y < cached_size_y; }
+	bool is_within_limits(sint16 x, sint16 y) const { return x >= 0 && y >= 0 && x <= cached_size.x && y <= cached_size.y; }
+	bool is_within_limits(koord k) const { return is_within_limits(k.x, k.y); }
+	// Whether a corner lies on the height grid.
+	bool is_within_grid_limits(sint16 x, sint16 y) const { return x >= 0 && y >= 0 && x <= cached_grid_size.x && y <= cached_grid_size.y; }
+	bool is_within_grid_limits(koord k) const { return is_within_grid_limits(k.x, k.y); }
+
+	// The position clamped into the map.
+	koord get_closest_coordinate(koord k) const;
+
+	// The square of a tile, or null off the map.
+	planquadrat_t *access(koord k) const { return is_within_limits(k) ? access_nocheck(k) : nullptr; }
+	planquadrat_t *access_nocheck(koord k) const { return &plan[k.x + (sint32)k.y * cached_grid_size.x]; }
 
 	// The height of the sea, which positions off the map read as.
 	sint8 get_groundwater() const { return groundwater; }
 	// Grounds at this height and above are covered in snow.
 	sint16 get_snowline() const { return snowline; }
 
+	// The height of a tile corner; the groundwater level off the grid.
+	sint8 lookup_hgt(koord k) const { return is_within_grid_limits(k) ? lookup_hgt_nocheck(k) : groundwater; }
+	sint8 lookup_hgt_nocheck(koord k) const { return grid_hgts[k.x + (sint32)k.y * (cached_grid_size.x + 1)]; }
+	void set_grid_hgt(koord k, sint8 h)
+	{
+		if(is_within_grid_limits(k)) {
+			grid_hgts[k.x + (sint32)k.y * (cached_grid_size.x + 1)] = h;
+		}
+	}
+
 	// The water height of a tile; the groundwater level off the map.
-	sint8 get_water_hgt(koord k) const { return is_within_limits(k) ? water_hgts[index_of(k)] : groundwater; }
+	sint8 get_water_hgt(koord k) const { return is_within_limits(k) ? get_water_hgt_nocheck(k) : groundwater; }
+	sint8 get_water_hgt_nocheck(koord k) const { return water_hgts[k.x + (sint32)k.y * cached_grid_size.x]; }
 	void set_water_hgt(koord k, sint8 h)
 	{
 		if(is_within_limits(k)) {
-			water_hgts[index_of(k)] = h;
+			water_hgts[k.x + (sint32)k.y * cached_grid_size.x] = h;
 		}
 	}
 
 	// The climate of a tile's square; water off the map.
-	climate get_climate(koord k) const { return is_within_limits(k) ? (climate)(climate_map[index_of(k)] & 7) : water_climate; }
+	climate get_climate(koord k) const
+	{
+		const planquadrat_t *square = access(k);
+		return square ? square->get_climate() : water_climate;
+	}
+	// The low three bits of the square's climate byte become the climate;
+	// nothing off the map.
 	void set_climate(koord k, climate cl)
 	{
-		if(is_within_limits(k)) {
-			climate_map[index_of(k)] = (uint8)((climate_map[index_of(k)] & ~7) | (cl & 7));
+		if(planquadrat_t *square = access(k)) {
+			square->set_climate(cl);
 		}
 	}
 
+	// Runs a band function over the whole map (or its grid points, with
+	// XY_LOOP_GRID) in bands of rows on env_t::num_threads threads; the
+	// calling thread runs the last band. The synchronised random generator
+	// refuses to draw meanwhile.
+	void world_xy_loop(xy_loop_func function, uint8 flags);
+
+	// --- companies ---
+	// The company in slot n, or null for an empty slot or a slot beyond 15.
+	player_t *get_player(uint8 n) const { return n < MAX_PLAYER_COUNT ? company[n] : nullptr; }
+	player_t *get_public_player() const { return company[1]; }
+	player_t *get_active_player() const { return active_company; }
+	uint8 get_active_player_nr() const { return active_company_nr; }
+	// The slot number of a company; 15 for none.
+	static uint8 sp2num(const player_t *player);
+
+	// Creates a company of a kind (0 none, 1 human, 2 freight AI, 3 passenger
+	// AI, 4 scripted AI) in a free slot 0..14 and records the kind in the
+	// settings. Null on success, else the error text.
+	const char *init_new_player(uint8 nr, uint8 kind);
+
+	// The tool a company slot has selected (not owned).
+	tool_t *get_tool(uint8 nr) const { return nr < MAX_PLAYER_COUNT ? selected_tool[nr] : nullptr; }
+
+	// --- convoys, cities, factories ---
+	const vector_tpl<convoihandle_t> &convoys() const { return convoy_list; }
+	// Appends a bound convoy unless it is listed already.
+	void add_convoi(convoihandle_t cnv);
+	// Takes out its first occurrence, keeping the order of the others.
+	void rem_convoi(convoihandle_t cnv);
+
+	const weighted_vector_tpl<stadt_t *> &get_cities() const { return city_list; }
+	// Enters a city, weighted by its citizens, and makes it a target of
+	// every city.
+	void add_city(stadt_t *city);
+	// Takes a city out of the world and deletes it; false for a null city
+	// or an empty city list.
+	bool remove_city(stadt_t *city);
+	// The city whose area contains pos (the one with the nearest centre when
+	// several do), else the city with the nearest centre; null off the map
+	// or without cities.
+	stadt_t *find_nearest_city(koord pos) const;
+
+	const slist_tpl<fabrik_t *> &get_fab_list() const { return factory_list; }
+	// Enters a factory at the front of the list.
+	void add_fab(fabrik_t *fab);
+	// Takes a factory out of the world, unlinks it from stops and the other
+	// factories and deletes it; false when it is not in the list.
+	bool rem_fab(fabrik_t *fab);
+
+	// Passengers, mail, then every goods a factory produces once, sorted by
+	// translated name; rebuilt after factories came or went.
+	const vector_tpl<const goods_desc_t *> &get_goods_list();
+
+	scenario_t *get_scenario() const { return scenario; }
+	// Deletes the current scenario when the new one differs.
+	void set_scenario(scenario_t *s);
+
+	// --- frame lists ---
+	sync_list_t &get_sync_list_main() { return sync_list_main; }
+	sync_list_t &get_sync_list_buildings() { return sync_list_buildings; }
+	sync_list_t &get_sync_list_clouds() { return sync_list_clouds; }
+
+	// --- time ---
+	uint32 get_ticks() const { return ticks; }
 	// Months since year 0: year * 12 + month.
 	uint32 get_current_month() const { return current_month; }
+	sint32 get_last_month() const { return month; }
+	sint32 get_last_year() const { return year; }
+	uint8 get_season() const { return season; }
+	uint32 ticks_per_world_month_bits() const { return ticks_per_month_bits; }
+	uint32 ticks_per_world_month() const { return ticks_per_month; }
+	uint32 get_steps() const { return steps; }
+	uint32 get_sync_steps() const { return sync_steps; }
+	uint8 get_step_mode() const { return step_mode; }
+	sint32 get_time_multiplier() const { return time_multiplier; }
+	uint32 get_load_version() const { return load_version; }
+
+	bool is_world_ready() const { return world_ready; }
+	bool is_destroying() const { return destroying; }
+	bool is_view_dirty() const { return view_dirty; }
+	void set_dirty() { view_dirty = true; }
+
+	uint8 get_schedule_counter() const { return schedule_counter; }
+	// Counts a schedule change; not while the interactive random mode is on.
+	void set_schedule_counter();
+
+	uint32 get_map_counter() const { return map_counter; }
+	koord3d get_two_click_start() const { return two_click_start; }
 
 private:
 	settings_t settings;
 
-	// The map size when the map was made; the settings may already hold
-	// the size of the next one.
-	sint32 cached_size_x;
-	sint32 cached_size_y;
+	// Tiles in x and y, the largest coordinates, the larger side.
+	koord cached_grid_size;
+	koord cached_size;
+	sint32 cached_size_max;
+
+	tool_t *selected_tool[MAX_PLAYER_COUNT];
+
+	bool view_dirty;
+	bool destroying;
+	uint8 loaded_rotation;
+
+	uint32 mouse_rest_since;
+	uint32 ambient_sound_wait;
+
+	// The map cannot be stored in this rotation; or only with broken
+	// buildings.
+	bool nosave;
+	bool nosave_warning;
+
 	sint8 groundwater;
 	sint16 snowline;
-	// Row-major, one entry per tile.
-	std::vector<sint8> water_hgts;
-	std::vector<uint8> climate_map;
+	sint8 season_change_pending;
+	sint8 snowline_change_pending;
 
-	size_t index_of(koord k) const { return (size_t)k.x + (size_t)k.y * (size_t)cached_size_x; }
+	vector_tpl<convoihandle_t> convoy_list;
+	slist_tpl<fabrik_t *> factory_list;
+	// The produced goods; empty when it must be rebuilt.
+	vector_tpl<const goods_desc_t *> produced_goods_cache;
+	slist_tpl<koord> label_list;
+	weighted_vector_tpl<stadt_t *> city_list;
 
-	player_t *players[MAX_PLAYER_COUNT];
-	// January 1930 until the calendar runs.
-	uint32 current_month = 1930 * 12;
+	sint64 last_month_citizens;
+	sint64 world_history_year[12][12];
+	sint64 world_history_month[12][12];
+
+	// Row-major squares, the corner heights ((x + 1) * (y + 1)) and the
+	// water height of every tile.
+	planquadrat_t *plan;
+	sint8 *grid_hgts;
+	sint8 *water_hgts;
+
+	player_t *company[MAX_PLAYER_COUNT];
+	player_t *active_company;
+	uint8 active_company_nr;
+
+	uint8 schedule_counter;
+
+	uint32 ticks;
+	uint32 ticks_at_last_step;
+	uint32 ticks_at_next_month;
+	sint32 time_multiplier;
+	uint8 step_mode;
+	uint32 sync_steps;
+	uint32 sync_steps_barrier;
+	uint8 network_frame_count;
+	uint32 fixed_frame_time;
+	uint32 measured_fps;
+	uint32 measured_step_rate;
+	uint32 frame_end_times[32];
+	uint32 step_marks[32];
+	uint8 frame_ring_index;
+	uint32 last_interaction;
+	uint32 next_step_time;
+	uint32 idle_time;
+
+	uint32 current_month;
+	sint32 month;
+	sint32 year;
+	uint8 season;
+	uint32 steps;
+
+	bool world_ready;
+	bool finish_loop;
+
+	scenario_t *scenario;
+
+	// Reference speeds: road, track, water, air, monorail, maglev, tram,
+	// narrow gauge.
+	sint32 average_speed[8];
+	uint32 season_tile_pos;
+	uint32 map_counter;
+
+	sint8 world_maximum_height;
+	sint8 world_minimum_height;
+	uint32 server_last_announce;
+	// The highest and lowest ground on the map.
+	sint8 max_height;
+	sint8 min_height;
+
+	koord3d two_click_start;
+
+	uint32 ticks_per_month_bits;
+	uint32 ticks_per_month;
+	uint32 load_version;
+
+	sync_list_t sync_list_main;
+	sync_list_t sync_list_buildings;
+	sync_list_t sync_list_clouds;
 };
 
 #endif

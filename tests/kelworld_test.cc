@@ -2,13 +2,65 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "kelcity.h"
+#include "kelconvoi.h"
+#include "kelfab.h"
+#include "kelhalt.h"
+#include "kelplan.h"
+#include "bauer/fabrikbauer.h"
+#include "bauer/goods_manager.h"
+#include "bauer/hausbauer.h"
+#include "dataobj/environment.h"
+#include "dataobj/scenario.h"
 #include "player/kelplay.h"
+#include "support/factory_paks.h"
+#include "support/fatal_pattern.h"
+#include "support/tempdir.h"
+#include "utils/kelrandom.h"
 
-TEST(World, CompanySlots)
+namespace {
+
+// Every world test starts from the default map size and thread count and
+// leaves them so.
+class WorldTest : public ::testing::Test
 {
-	EXPECT_EQ(karte_t::world, nullptr);
+protected:
+	void SetUp() override
+	{
+		saved_x = env_t::default_settings.get_size_x();
+		saved_y = env_t::default_settings.get_size_y();
+		saved_threads = env_t::num_threads;
+		saved_cities = env_t::default_settings.get_city_count();
+		env_t::default_settings.set_city_count(0);
+	}
+
+	void TearDown() override
+	{
+		env_t::default_settings.set_size(saved_x, saved_y);
+		env_t::default_settings.set_city_count(saved_cities);
+		env_t::num_threads = saved_threads;
+	}
+
+	static void map_size(sint32 x, sint32 y) { env_t::default_settings.set_size(x, y); }
+
+	sint32 saved_x = 0, saved_y = 0, saved_cities = 0;
+	uint8 saved_threads = 0;
+};
+
+} // namespace
+
+
+TEST_F(WorldTest, CompanySlots)
+{
 	{
 		karte_t world;
 		EXPECT_EQ(karte_t::world, &world);
@@ -21,6 +73,8 @@ TEST(World, CompanySlots)
 		EXPECT_EQ(p->get_player_color1(), 7 * 8);
 		EXPECT_EQ(p->get_player_color2(), 9 * 8);
 		EXPECT_EQ(world.get_settings().get_player_type(2), 1);
+		EXPECT_EQ(karte_t::sp2num(p), 2);
+		EXPECT_EQ(karte_t::sp2num(nullptr), PLAYER_UNOWNED);
 
 		// Kind 0 only records that the slot stays empty.
 		ASSERT_EQ(world.init_new_player(3, 0), nullptr);
@@ -42,4 +96,697 @@ TEST(World, CompanySlots)
 		EXPECT_EQ(world.get_player(16), nullptr);
 	}
 	EXPECT_EQ(karte_t::world, nullptr);
+}
+
+
+TEST_F(WorldTest, ANewWorldHasNoMapAndStandsPausedInJanuary1930)
+{
+	karte_t world;
+	EXPECT_EQ(world.get_size(), koord(0, 0));
+	EXPECT_EQ(world.access(koord(0, 0)), nullptr);
+	EXPECT_EQ(world.get_player(0), nullptr);
+	EXPECT_EQ(world.get_current_month(), 1930u * 12);
+	EXPECT_EQ(world.get_last_year(), 1930);
+	EXPECT_EQ(world.get_step_mode(), STEP_MODE_PAUSED);
+	EXPECT_EQ(world.get_time_multiplier(), 16);
+	EXPECT_EQ(world.ticks_per_world_month(), 1u << 20);
+	EXPECT_EQ(world.get_scenario(), nullptr);
+	EXPECT_EQ(world.get_two_click_start(), koord3d::invalid);
+	EXPECT_FALSE(world.is_world_ready());
+}
+
+
+TEST_F(WorldTest, InitTilesMakesTheMapStorageAndTheFirstTwoCompanies)
+{
+	map_size(5, 3);
+	karte_t world;
+	world.init_tiles();
+
+	EXPECT_EQ(world.get_size(), koord(5, 3));
+	EXPECT_EQ(world.get_size_max(), 5);
+	ASSERT_NE(world.get_player(0), nullptr);
+	ASSERT_NE(world.get_public_player(), nullptr);
+	EXPECT_EQ(world.get_public_player()->get_player_nr(), 1);
+	EXPECT_EQ(world.get_active_player(), world.get_player(0));
+	for(uint8 i = 2; i < MAX_PLAYER_COUNT; i++) {
+		EXPECT_EQ(world.get_player(i), nullptr) << (int)i;
+	}
+	ASSERT_NE(world.get_scenario(), nullptr);
+	EXPECT_EQ(world.get_scenario()->get_world(), &world);
+	EXPECT_EQ(convoihandle_t::get_size(), 1024);
+	EXPECT_EQ(halthandle_t::get_next(), 1);
+
+	// Tiles and grid corners read 0 on the map and the groundwater level
+	// beyond it; every corner of the grid is its own.
+	const sint8 gw = world.get_groundwater();
+	EXPECT_EQ(world.get_water_hgt(koord(4, 2)), 0);
+	EXPECT_EQ(world.get_water_hgt(koord(5, 2)), gw);
+	EXPECT_EQ(world.lookup_hgt(koord(5, 3)), 0);
+	EXPECT_EQ(world.lookup_hgt(koord(6, 3)), gw);
+	EXPECT_EQ(world.lookup_hgt(koord(-1, 0)), gw);
+	for(sint16 y = 0; y <= 3; y++) {
+		for(sint16 x = 0; x <= 5; x++) {
+			world.set_grid_hgt(koord(x, y), (sint8)(x + 10 * y));
+		}
+	}
+	for(sint16 y = 0; y < 3; y++) {
+		for(sint16 x = 0; x < 5; x++) {
+			world.set_water_hgt(koord(x, y), (sint8)(-x - 10 * y));
+		}
+	}
+	for(sint16 y = 0; y <= 3; y++) {
+		for(sint16 x = 0; x <= 5; x++) {
+			EXPECT_EQ(world.lookup_hgt(koord(x, y)), x + 10 * y);
+			if(x < 5 && y < 3) {
+				EXPECT_EQ(world.get_water_hgt(koord(x, y)), -x - 10 * y);
+			}
+		}
+	}
+
+	// The climate lives in the square's byte, beside its transition bits.
+	world.access(koord(1, 1))->set_climate_data(0xF0 | temperate_climate);
+	world.set_climate(koord(1, 1), arctic_climate);
+	EXPECT_EQ(world.get_climate(koord(1, 1)), arctic_climate);
+	EXPECT_EQ(world.access(koord(1, 1))->get_climate_data(), 0xF0 | arctic_climate);
+	world.set_climate(koord(9, 9), arctic_climate);
+	EXPECT_EQ(world.get_climate(koord(9, 9)), water_climate);
+
+	// The parallel pass's workers may be alive: the dying child starts afresh.
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_DEATH(world.init_tiles(), fatal_pattern("karte_t::init_tiles()", "assertion \"plan==0\" failed"));
+}
+
+
+TEST_F(WorldTest, ClosestCoordinateClampsIntoTheMap)
+{
+	map_size(256, 256);
+	karte_t world;
+	world.init_tiles();
+	const struct { koord in, out; } cases[] = {
+		{ koord(-5, 3000), koord(0, 255) },
+		{ koord(300, -1), koord(255, 0) },
+		{ koord(17, 200), koord(17, 200) },
+		{ koord(255, 255), koord(255, 255) },
+	};
+	for(const auto &c : cases) {
+		EXPECT_EQ(world.get_closest_coordinate(c.in), c.out) << c.in.x << "," << c.in.y;
+	}
+}
+
+
+// --- frame lists -------------------------------------------------------------
+
+namespace {
+
+// Answers each step with a planned result and notes it in a shared log; an
+// object that its list deletes may call remove from its destructor.
+struct stepper_t : sync_steppable
+{
+	stepper_t(int id, std::vector<int> *log, sync_result result = SYNC_OK) : id(id), log(log), result(result) {}
+	~stepper_t() override
+	{
+		if(list_on_delete) {
+			list_on_delete->remove(this);
+		}
+		if(deleted) {
+			*deleted = true;
+		}
+	}
+
+	sync_result sync_step(uint32 delta_t) override
+	{
+		EXPECT_EQ(delta_t, 40u);
+		log->push_back(id);
+		return result;
+	}
+
+	int id;
+	std::vector<int> *log;
+	sync_result result;
+	karte_t::sync_list_t *list_on_delete = nullptr;
+	bool *deleted = nullptr;
+};
+
+std::vector<int> ids_of(const karte_t::sync_list_t &list)
+{
+	std::vector<int> ids;
+	for(uint32 i = 0; i < list.get_count(); i++) {
+		ids.push_back(static_cast<stepper_t *>(list.get(i))->id);
+	}
+	return ids;
+}
+
+} // namespace
+
+
+TEST(SyncList, AnObjectLeavingDuringThePassHandsItsSlotToTheLastWhichIsSteppedNext)
+{
+	const struct {
+		const char *what;
+		sync_result results[5];
+		std::vector<int> stepped;
+		std::vector<int> left;
+	} cases[] = {
+		{ "all stay", { SYNC_OK, SYNC_OK, SYNC_OK, SYNC_OK, SYNC_OK }, { 0, 1, 2, 3, 4 }, { 0, 1, 2, 3, 4 } },
+		{ "second leaves", { SYNC_OK, SYNC_REMOVE, SYNC_OK, SYNC_OK, SYNC_OK }, { 0, 1, 4, 2, 3 }, { 0, 4, 2, 3 } },
+		{ "second is deleted", { SYNC_OK, SYNC_DELETE, SYNC_OK, SYNC_OK, SYNC_OK }, { 0, 1, 4, 2, 3 }, { 0, 4, 2, 3 } },
+		{ "the moved one leaves too", { SYNC_REMOVE, SYNC_OK, SYNC_OK, SYNC_OK, SYNC_REMOVE }, { 0, 4, 3, 1, 2 }, { 3, 1, 2 } },
+		{ "the last leaves", { SYNC_OK, SYNC_OK, SYNC_OK, SYNC_OK, SYNC_DELETE }, { 0, 1, 2, 3, 4 }, { 0, 1, 2, 3 } },
+		{ "all leave", { SYNC_REMOVE, SYNC_DELETE, SYNC_REMOVE, SYNC_DELETE, SYNC_REMOVE }, { 0, 4, 3, 2, 1 }, {} },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		std::vector<int> log;
+		std::vector<std::unique_ptr<stepper_t>> kept;
+		bool deleted[5] = {};
+		karte_t::sync_list_t list;
+		for(int i = 0; i < 5; i++) {
+			stepper_t *s = new stepper_t(i, &log, c.results[i]);
+			// Deleted objects take themselves out from their destructor, as
+			// map objects do; the pass ignores that.
+			s->list_on_delete = &list;
+			s->deleted = &deleted[i];
+			if(c.results[i] != SYNC_DELETE) {
+				kept.emplace_back(s);
+			}
+			list.add(s);
+		}
+		list.sync_step(40);
+		EXPECT_EQ(log, c.stepped);
+		EXPECT_EQ(ids_of(list), c.left);
+		for(int i = 0; i < 5; i++) {
+			EXPECT_EQ(deleted[i], c.results[i] == SYNC_DELETE) << i;
+		}
+		// Kept objects are freed after the list.
+		for(auto &s : kept) {
+			s->deleted = nullptr;
+			s->list_on_delete = nullptr;
+		}
+		list.clear();
+	}
+}
+
+
+TEST(SyncList, RemovingOutsideAPassKeepsTheOrder)
+{
+	std::vector<int> log;
+	stepper_t a(0, &log), b(1, &log), c(2, &log), absent(9, &log);
+	karte_t::sync_list_t list;
+	list.add(&a);
+	list.add(&b);
+	list.add(&c);
+	list.remove(&absent);
+	EXPECT_EQ(ids_of(list), (std::vector<int>{ 0, 1, 2 }));
+	list.remove(&a);
+	EXPECT_EQ(ids_of(list), (std::vector<int>{ 1, 2 }));
+	list.sync_step(40);
+	EXPECT_EQ(log, (std::vector<int>{ 1, 2 }));
+	list.clear();
+	EXPECT_EQ(list.get_count(), 0u);
+}
+
+
+namespace {
+
+// An object that changes its own list while the list is stepped.
+struct meddler_t : sync_steppable
+{
+	explicit meddler_t(karte_t::sync_list_t *list, sync_steppable *other, bool add) : list(list), other(other), add(add) {}
+	sync_result sync_step(uint32) override
+	{
+		if(add) {
+			list->add(other);
+		}
+		else {
+			list->remove(other);
+		}
+		return SYNC_OK;
+	}
+	karte_t::sync_list_t *list;
+	sync_steppable *other;
+	bool add;
+};
+
+} // namespace
+
+
+TEST(SyncListDeathTest, AddingOrRemovingAnotherObjectDuringThePassIsFatal)
+{
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	std::vector<int> log;
+	stepper_t other(1, &log);
+	{
+		karte_t::sync_list_t list;
+		meddler_t adder(&list, &other, true);
+		list.add(&adder);
+		EXPECT_DEATH(list.sync_step(40), fatal_pattern("karte_t::sync_list_t::add()", "assertion \"!sync_step_running\" failed"));
+		list.clear();
+	}
+	{
+		karte_t::sync_list_t list;
+		meddler_t remover(&list, &other, false);
+		list.add(&remover);
+		list.add(&other);
+		EXPECT_DEATH(list.sync_step(40), fatal_pattern("karte_t::sync_list_t::remove()", "assertion \"obj == deleting_now\" failed"));
+		list.clear();
+	}
+}
+
+
+// --- parallel map pass ---------------------------------------------------------
+
+namespace {
+
+// A world with band functions that note what they cover.
+class xy_world_t : public karte_t
+{
+public:
+	struct call_t
+	{
+		sint16 x_min, x_max, y_min, y_max;
+		std::thread::id thread;
+	};
+
+	void count_visits(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max)
+	{
+		note(x_min, x_max, y_min, y_max);
+		for(sint16 y = y_min; y < y_max; y++) {
+			for(sint16 x = x_min; x < x_max; x++) {
+				visits[(size_t)y * width + x]++;
+			}
+		}
+	}
+
+	// Checks that the chunk above has finished; the first band dawdles so
+	// that an unchained band would overtake it.
+	void chained_visit(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max)
+	{
+		const size_t band = band_of(y_min);
+		const size_t chunk = (size_t)x_min / chunk_width;
+		if(band == 0) {
+			std::this_thread::sleep_for(std::chrono::microseconds(300));
+		}
+		else if(!done[(band - 1) * chunks + chunk].load()) {
+			out_of_order++;
+		}
+		count_visits(x_min, x_max, y_min, y_max);
+		done[band * chunks + chunk] = true;
+	}
+
+	void prepare(size_t w, size_t h, size_t n, size_t chunk)
+	{
+		width = w;
+		visits = std::vector<std::atomic<int>>(w * h);
+		bands.clear();
+		for(size_t i = 0; i < n; i++) {
+			bands.push_back((sint16)(i * h / n));
+		}
+		chunk_width = chunk;
+		chunks = (w + chunk - 1) / chunk;
+		done = std::vector<std::atomic<bool>>(n * chunks);
+	}
+
+	std::vector<std::atomic<int>> visits;
+	std::vector<call_t> calls;
+	std::atomic<int> out_of_order{ 0 };
+	std::atomic<int> random_free{ 0 };
+
+private:
+	void note(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max)
+	{
+		if((get_random_mode() & INTERACTIVE_RANDOM) == 0) {
+			random_free++;
+		}
+		std::lock_guard<std::mutex> lock(calls_mutex);
+		calls.push_back({ x_min, x_max, y_min, y_max, std::this_thread::get_id() });
+	}
+
+	size_t band_of(sint16 y_min) const
+	{
+		for(size_t i = bands.size(); i-- > 0;) {
+			if(bands[i] == y_min) {
+				return i;
+			}
+		}
+		return 0;
+	}
+
+	size_t width = 0;
+	std::vector<sint16> bands;
+	size_t chunk_width = 1;
+	size_t chunks = 0;
+	std::vector<std::atomic<bool>> done;
+	std::mutex calls_mutex;
+};
+
+const karte_t::xy_loop_func count_visits = static_cast<karte_t::xy_loop_func>(&xy_world_t::count_visits);
+const karte_t::xy_loop_func chained_visit = static_cast<karte_t::xy_loop_func>(&xy_world_t::chained_visit);
+
+} // namespace
+
+
+TEST_F(WorldTest, ParallelPassVisitsEverySquareOnceWithAnyThreadCount)
+{
+	const struct { sint16 w, h; } maps[] = {
+		{ 64, 48 },
+		{ 200, 9 },  // chunks of at most 64 columns
+		{ 3, 20 },   // narrower than the thread count
+		{ 20, 2 },   // fewer rows than threads
+		{ 1, 1 },
+	};
+	for(uint8 threads : { 1, 2, 3, 8 }) {
+		env_t::num_threads = threads;
+		for(const auto &m : maps) {
+			for(uint8 flags : { 0, (int)karte_t::XY_LOOP_GRID, karte_t::XY_LOOP_GRID | karte_t::XY_LOOP_CHAINED }) {
+				SCOPED_TRACE(testing::Message() << (int)threads << " threads, " << m.w << "x" << m.h << ", flags " << (int)flags);
+				map_size(m.w, m.h);
+				xy_world_t world;
+				world.init_tiles();
+				const bool grid = flags & karte_t::XY_LOOP_GRID;
+				const size_t w = (size_t)m.w + grid, h = (size_t)m.h + grid;
+				world.prepare(w, h, threads, 1);
+				world.world_xy_loop(count_visits, flags);
+
+				size_t wrong = 0;
+				for(const auto &v : world.visits) {
+					wrong += v.load() != 1;
+				}
+				EXPECT_EQ(wrong, 0u);
+				std::set<std::thread::id> threads_used;
+				for(const auto &c : world.calls) {
+					EXPECT_LE(c.x_max - c.x_min, 64);
+					EXPECT_GE(c.x_max - c.x_min, 1);
+					threads_used.insert(c.thread);
+				}
+				if(threads == 1) {
+					ASSERT_EQ(threads_used.size(), 1u);
+					EXPECT_EQ(*threads_used.begin(), std::this_thread::get_id());
+				}
+				else if(h >= threads) {
+					EXPECT_EQ(threads_used.size(), (size_t)threads);
+				}
+				EXPECT_EQ(world.random_free.load(), 0);
+				EXPECT_EQ(get_random_mode() & INTERACTIVE_RANDOM, 0);
+			}
+		}
+	}
+}
+
+
+TEST_F(WorldTest, ChainedBandsRunEachChunkAfterTheSameChunkAbove)
+{
+	for(uint8 threads : { 2, 3, 8 }) {
+		SCOPED_TRACE((int)threads);
+		env_t::num_threads = threads;
+		map_size(64, 40);
+		xy_world_t world;
+		world.init_tiles();
+		const size_t chunk = 64 / threads;
+		world.prepare(64, 40, threads, chunk);
+		world.world_xy_loop(chained_visit, karte_t::XY_LOOP_CHAINED);
+		EXPECT_EQ(world.out_of_order.load(), 0);
+		size_t wrong = 0;
+		for(const auto &v : world.visits) {
+			wrong += v.load() != 1;
+		}
+		EXPECT_EQ(wrong, 0u);
+	}
+}
+
+
+// --- cities ------------------------------------------------------------------
+
+namespace {
+
+// A city at pos whose bounds reach 2 tiles around pos and around `reach`.
+stadt_t *city_at(koord pos, koord reach)
+{
+	stadt_t *city = new stadt_t(nullptr, pos, 0);
+	city->pruefe_grenzen(pos);
+	city->pruefe_grenzen(reach);
+	return city;
+}
+
+} // namespace
+
+
+TEST_F(WorldTest, NearestCityPrefersAnAreaThatContainsThePosition)
+{
+	map_size(128, 128);
+	karte_t world;
+	world.init_tiles();
+	EXPECT_EQ(world.find_nearest_city(koord(5, 5)), nullptr);
+
+	// a: x 18..26 (centre 22), b: x 22..26 (centre 24), rows 18..22.
+	stadt_t *a = city_at(koord(20, 20), koord(24, 20));
+	stadt_t *b = city_at(koord(24, 20), koord(24, 20));
+	// d: x 54..58 (centre 56); c: x 38..52 (centre 45), both rows 38..42;
+	// d comes first in the list.
+	stadt_t *d = city_at(koord(56, 40), koord(56, 40));
+	stadt_t *c = city_at(koord(40, 40), koord(50, 40));
+	ASSERT_EQ(a->get_pos_nw(), koord(18, 18));
+	ASSERT_EQ(a->get_pos_se(), koord(26, 22));
+	ASSERT_EQ(a->get_center(), koord(22, 20));
+	ASSERT_EQ(c->get_pos_se(), koord(52, 42));
+	ASSERT_EQ(c->get_center(), koord(45, 40));
+	for(stadt_t *city : { a, b, d, c }) {
+		world.add_city(city);
+	}
+
+	const struct { koord pos; stadt_t *expect; const char *what; } cases[] = {
+		{ koord(24, 20), b, "in both areas, nearer b's centre" },
+		{ koord(23, 20), a, "in both areas at equal distance: the first" },
+		{ koord(19, 19), a, "in a only" },
+		{ koord(51, 40), c, "in c, though d's centre is nearer" },
+		{ koord(52, 40), d, "on c's open edge, nearer d's centre" },
+		{ koord(90, 90), d, "far from all" },
+		{ koord(-1, 3), nullptr, "off the map" },
+		{ koord(3, 128), nullptr, "off the map" },
+	};
+	for(const auto &t : cases) {
+		EXPECT_EQ(world.find_nearest_city(t.pos), t.expect) << t.what;
+	}
+}
+
+
+TEST_F(WorldTest, CitiesTargetEachOtherAndLeaveEveryListWhenRemoved)
+{
+	map_size(64, 64);
+	karte_t world;
+	world.init_tiles();
+	EXPECT_FALSE(world.remove_city(nullptr));
+
+	stadt_t *a = city_at(koord(10, 10), koord(10, 10));
+	stadt_t *b = city_at(koord(30, 30), koord(30, 30));
+	EXPECT_FALSE(world.remove_city(a)) << "the city list is empty";
+	world.add_city(a);
+	world.add_city(b);
+	EXPECT_EQ(world.get_settings().get_city_count(), 2);
+	// Each city travels to every city, itself included.
+	for(stadt_t *city : { a, b }) {
+		EXPECT_EQ(city->get_target_cities().get_count(), 2u);
+		EXPECT_TRUE(city->get_target_cities().is_contained(a));
+		EXPECT_TRUE(city->get_target_cities().is_contained(b));
+	}
+
+	fabrik_t *fab = new fabrik_t(koord3d(5, 5, 0), nullptr, nullptr);
+	world.add_fab(fab);
+	fab->add_target_city(a);
+	fab->add_target_city(b);
+
+	EXPECT_TRUE(world.remove_city(a));
+	EXPECT_EQ(world.get_cities().get_count(), 1u);
+	EXPECT_EQ(world.get_cities()[0], b);
+	EXPECT_EQ(world.get_settings().get_city_count(), 1);
+	EXPECT_FALSE(b->get_target_cities().is_contained(a));
+	EXPECT_EQ(fab->get_target_cities().get_count(), 1u);
+	EXPECT_EQ(fab->get_target_cities()[0], b);
+}
+
+
+// --- factories and stops -------------------------------------------------------
+
+TEST_F(WorldTest, RemovingAFactoryUnlinksEveryStopThatCoversIt)
+{
+	map_size(32, 32);
+	karte_t world;
+	world.init_tiles();
+
+	fabrik_t *fab = new fabrik_t(koord3d(5, 5, 0), nullptr, nullptr);
+	fabrik_t *other = new fabrik_t(koord3d(9, 9, 0), nullptr, nullptr);
+	world.add_fab(fab);
+	world.add_fab(other);
+	// New factories go to the front.
+	EXPECT_EQ(world.get_fab_list().front(), other);
+	EXPECT_EQ(fabrik_t::get_fab(koord(5, 5)), fab);
+	other->add_lieferziel(koord(5, 5));
+	other->add_lieferziel(koord(7, 7));
+	other->add_supplier(koord(5, 5));
+
+	// More stops than a fixed copy of the list would hold.
+	std::vector<halthandle_t> stops;
+	planquadrat_t *square = world.access(koord(5, 5));
+	planquadrat_t *next_square = world.access(koord(6, 5));
+	for(int i = 0; i < 40; i++) {
+		stops.push_back(haltestelle_t::create(koord(5, 6), world.get_player(0)));
+		square->add_to_haltlist(stops.back(), true);
+	}
+	next_square->add_to_haltlist(stops[0], true);
+	ASSERT_EQ(square->get_haltlist_count(), 40);
+
+	EXPECT_TRUE(world.rem_fab(fab));
+	EXPECT_EQ(square->get_haltlist_count(), 0);
+	EXPECT_EQ(next_square->get_haltlist_count(), 1) << "only the factory's square is touched";
+	EXPECT_EQ(world.get_fab_list().get_count(), 1u);
+	EXPECT_EQ(other->get_lieferziele().get_count(), 1u);
+	EXPECT_EQ(other->get_lieferziele()[0], koord(7, 7));
+	EXPECT_TRUE(other->get_suppliers().empty());
+	EXPECT_EQ(fabrik_t::get_fab(koord(5, 5)), nullptr);
+
+	fabrik_t stray(koord3d(1, 1, 0), nullptr, nullptr);
+	EXPECT_FALSE(world.rem_fab(&stray));
+}
+
+
+namespace {
+
+class WorldGoodsTest : public WorldTest
+{
+protected:
+	void SetUp() override
+	{
+		WorldTest::SetUp();
+		reset_factory_registries();
+	}
+	void TearDown() override
+	{
+		hausbauer_t::reset();
+		factory_builder_t::reset();
+		WorldTest::TearDown();
+	}
+	temp_dir_t dir;
+};
+
+std::vector<std::string> goods_names(const vector_tpl<const goods_desc_t *> &list)
+{
+	std::vector<std::string> out;
+	for(const goods_desc_t *g : list) {
+		out.push_back(g->get_name());
+	}
+	return out;
+}
+
+} // namespace
+
+
+TEST_F(WorldGoodsTest, GoodsListHasPassengersAndMailFirstThenEachProducedGoodsOnceByName)
+{
+	load_factory_pak(dir, {
+		factory_pak_node("Works", pak_factory_t(), { pak_factory_supplier_node("Ore", 1, 1, 1) },
+			{ pak_factory_product_node("Steel", 10), pak_factory_product_node("Coal", 10) }),
+		factory_pak_node("Pit", pak_factory_t(), {}, { pak_factory_product_node("Coal", 10) }),
+		factory_pak_node("Mine", pak_factory_t(), {}, { pak_factory_product_node("Ore", 10) }),
+	});
+	map_size(16, 16);
+	karte_t world;
+	world.init_tiles();
+	const std::string pax = goods_manager_t::passengers->get_name();
+	const std::string mail = goods_manager_t::mail->get_name();
+	EXPECT_EQ(goods_names(world.get_goods_list()), (std::vector<std::string>{ pax, mail }));
+
+	world.add_fab(new fabrik_t(koord3d(1, 1, 0), nullptr, factory_builder_t::get_desc("Works")));
+	world.add_fab(new fabrik_t(koord3d(4, 4, 0), nullptr, factory_builder_t::get_desc("Pit")));
+	fabrik_t *mine = new fabrik_t(koord3d(8, 8, 0), nullptr, factory_builder_t::get_desc("Mine"));
+	world.add_fab(mine);
+	EXPECT_EQ(goods_names(world.get_goods_list()), (std::vector<std::string>{ pax, mail, "Coal", "Ore", "Steel" }));
+
+	world.rem_fab(mine);
+	EXPECT_EQ(goods_names(world.get_goods_list()), (std::vector<std::string>{ pax, mail, "Coal", "Steel" }));
+}
+
+
+TEST_F(WorldTest, StopsEnterASquareOnceAndLeaveIt)
+{
+	map_size(8, 8);
+	karte_t world;
+	world.init_tiles();
+	planquadrat_t *square = world.access(koord(2, 2));
+	const halthandle_t a = haltestelle_t::create(koord(2, 3), nullptr);
+	const halthandle_t b = haltestelle_t::create(koord(2, 4), nullptr);
+	square->add_to_haltlist(a, true);
+	square->add_to_haltlist(b, true);
+	square->add_to_haltlist(a, true);
+	square->add_to_haltlist(halthandle_t(), true);
+	ASSERT_EQ(square->get_haltlist_count(), 2);
+	EXPECT_EQ(square->get_haltlist()[0], a);
+	EXPECT_EQ(square->get_haltlist()[1], b);
+	EXPECT_TRUE(square->is_connected(b));
+	square->remove_from_haltlist(a);
+	ASSERT_EQ(square->get_haltlist_count(), 1);
+	EXPECT_EQ(square->get_haltlist()[0], b);
+	EXPECT_FALSE(square->is_connected(a));
+	EXPECT_EQ(haltestelle_t::get_alle_haltestellen().get_count(), 2u);
+}
+
+
+// --- convoys and tearing down ------------------------------------------------------
+
+TEST_F(WorldTest, DestroyEmptiesTheWorldAndKeepsTheCityCount)
+{
+	map_size(16, 16);
+	karte_t world;
+	world.init_tiles();
+	convoi_t *first = new convoi_t(world.get_player(0));
+	convoi_t *second = new convoi_t(world.get_player(0));
+	world.add_convoi(first->self_handle());
+	ASSERT_EQ(world.convoys().get_count(), 2u) << "a convoy is listed once";
+	EXPECT_EQ(world.convoys()[0], first->self_handle());
+	world.get_sync_list_main().add(first);
+
+	std::vector<int> log;
+	stepper_t cloud(1, &log);
+	world.get_sync_list_clouds().add(&cloud);
+
+	world.add_city(city_at(koord(4, 4), koord(4, 4)));
+	world.add_city(city_at(koord(10, 10), koord(10, 10)));
+	world.add_fab(new fabrik_t(koord3d(2, 2, 0), nullptr, nullptr));
+	haltestelle_t::create(koord(3, 3), nullptr);
+	const convoihandle_t second_handle = second->self_handle();
+
+	world.destroy();
+	EXPECT_TRUE(world.convoys().empty());
+	EXPECT_FALSE(second_handle.is_bound());
+	EXPECT_EQ(world.get_sync_list_main().get_count(), 0u);
+	EXPECT_EQ(world.get_sync_list_clouds().get_count(), 0u) << "emptied without deleting";
+	EXPECT_TRUE(world.get_cities().empty());
+	EXPECT_EQ(world.get_settings().get_city_count(), 2);
+	EXPECT_TRUE(world.get_fab_list().empty());
+	EXPECT_TRUE(haltestelle_t::get_alle_haltestellen().empty());
+	EXPECT_EQ(world.get_player(0), nullptr);
+	EXPECT_EQ(world.get_scenario(), nullptr);
+	EXPECT_EQ(world.access(koord(0, 0)), nullptr);
+	EXPECT_FALSE(world.is_destroying());
+
+	// The same world takes a new map.
+	world.init_tiles();
+	EXPECT_EQ(world.get_size(), koord(16, 16));
+	EXPECT_NE(world.get_player(1), nullptr);
+	convoi_t *third = new convoi_t(world.get_player(0));
+	EXPECT_EQ(third->self_handle().get_id(), 1) << "handles count from 1 in a new map";
+	world.rem_convoi(third->self_handle());
+	EXPECT_TRUE(world.convoys().empty());
+	world.add_convoi(third->self_handle());
+}
+
+
+TEST_F(WorldTest, TheScheduleCounterMayNotCountDuringAParallelPass)
+{
+	karte_t world;
+	world.set_schedule_counter();
+	EXPECT_EQ(world.get_schedule_counter(), 1);
+	set_random_mode(INTERACTIVE_RANDOM);
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_DEATH(world.set_schedule_counter(), fatal_pattern("karte_t::set_schedule_counter()",
+		"assertion \"(get_random_mode() & INTERACTIVE_RANDOM) == 0\" failed"));
+	clear_random_mode(INTERACTIVE_RANDOM);
 }

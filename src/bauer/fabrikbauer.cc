@@ -9,7 +9,7 @@
 #include "../tpl/vector_tpl.h"
 #include "../utils/log.h"
 
-stringhashtable_tpl<factory_desc_t *> factory_builder_t::desc_table;
+desc_registry_t<factory_desc_t> factory_builder_t::desc_table("factory");
 
 namespace {
 
@@ -81,13 +81,7 @@ void factory_builder_t::register_desc(factory_desc_t *desc)
 			(int)per_tile, (int)tiles);
 	}
 
-	const char *name = desc->get_name();
-	if(desc_table.remove(name)) {
-		// The replaced descriptor is not freed: the node that held it still
-		// lists it among its children.
-		dbg->doubled("factory", name);
-	}
-	desc_table.put(name, desc);
+	desc_table.enter(desc);
 }
 
 
@@ -100,7 +94,7 @@ const factory_desc_t *factory_builder_t::get_desc(const char *name)
 bool factory_builder_t::successfully_loaded()
 {
 	weighted_vector_tpl<const factory_desc_t *> producer;
-	for(auto &entry : desc_table) {
+	for(const auto &entry : desc_table) {
 		factory_desc_t *desc = entry.value;
 		if(desc->fields) {
 			if(field_group_desc_t *group = const_cast<field_group_desc_t *>(desc->get_field_group())) {
@@ -196,5 +190,5 @@ bool factory_builder_t::can_factory_tree_rotate(const factory_desc_t *desc)
 
 void factory_builder_t::reset()
 {
-	desc_table.clear();
+	desc_table.reset();
 }

@@ -3,7 +3,7 @@
 
 #include "../descriptor/factory_desc.h"
 #include "../keltypes.h"
-#include "../tpl/hashtable_tpl.h"
+#include "../descriptor/desc_registry.h"
 #include "../tpl/weighted_vector_tpl.h"
 
 class goods_desc_t;
@@ -20,7 +20,7 @@ public:
 
 	// Every factory by name. Walks over it visit the buckets in order, so
 	// they are the same on every instance.
-	static stringhashtable_tpl<factory_desc_t *> desc_table;
+	static desc_registry_t<factory_desc_t> desc_table;
 
 	// Enters a factory read from the paks, replacing one of the same name;
 	// old per-tile productivities are multiplied out first.

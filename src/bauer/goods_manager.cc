@@ -11,7 +11,7 @@ const char *const goods_manager_t::MAIL_NAME = "Post";
 const char *const goods_manager_t::NONE_NAME = "None";
 
 vector_tpl<goods_desc_t *> goods_manager_t::goods;
-stringhashtable_tpl<goods_desc_t *> goods_manager_t::desc_table;
+desc_registry_t<goods_desc_t> goods_manager_t::desc_table("good");
 
 const goods_desc_t *goods_manager_t::passengers = nullptr;
 const goods_desc_t *goods_manager_t::mail = nullptr;
@@ -47,14 +47,9 @@ void goods_manager_t::register_desc(goods_desc_t *desc)
 		}
 	}
 
-	goods_desc_t *old = desc_table.get(name);
-	if(desc_table.remove(name) && old) {
-		dbg->doubled("good", name);
+	if(goods_desc_t *old = desc_table.enter(desc)) {
 		goods.remove(old);
 	}
-	// The table keeps the descriptor's own name text, which lives as long
-	// as the descriptor.
-	desc_table.put(name, desc);
 
 	if(special) {
 		desc->goods_index = special->index;
@@ -139,7 +134,7 @@ bool goods_manager_t::successfully_loaded()
 
 const goods_desc_t *goods_manager_t::get_info(const char *name)
 {
-	const goods_desc_t *desc = name ? desc_table.get(name) : nullptr;
+	const goods_desc_t *desc = desc_table.get(name);
 	if(desc == nullptr && name) {
 		desc = desc_table.get(translator::compatibility_name(name));
 	}
@@ -189,7 +184,7 @@ void goods_manager_t::set_multiplier(sint32 m)
 void goods_manager_t::reset()
 {
 	goods.clear();
-	desc_table.clear();
+	desc_table.reset();
 	passengers = mail = none = nullptr;
 	load_passengers = load_mail = load_none = nullptr;
 	max_catg_index = 0;

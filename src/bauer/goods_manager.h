@@ -3,7 +3,7 @@
 
 #include "../descriptor/goods_desc.h"
 #include "../keltypes.h"
-#include "../tpl/hashtable_tpl.h"
+#include "../descriptor/desc_registry.h"
 #include "../tpl/vector_tpl.h"
 
 // The goods registry. Its list gives every goods its index: 0 passengers,
@@ -25,7 +25,7 @@ public:
 	static const uint32 MAX_GOODS = 254;
 
 	static vector_tpl<goods_desc_t *> goods;
-	static stringhashtable_tpl<goods_desc_t *> desc_table;
+	static desc_registry_t<goods_desc_t> desc_table;
 
 	static const goods_desc_t *passengers;
 	static const goods_desc_t *mail;
@@ -38,7 +38,7 @@ public:
 	static uint8 max_catg_index;
 
 	// Enters a goods read from a pak; a later goods of the same name replaces
-	// the earlier one.
+	// the earlier one (reported as overlaid) in the table and the list.
 	static void register_desc(goods_desc_t *desc);
 
 	// Completes the list after all paks: the special goods in front, the

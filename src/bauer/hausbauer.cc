@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "../kelcity.h"
-#include "../tpl/hashtable_tpl.h"
+#include "../descriptor/desc_registry.h"
 #include "../tpl/weighted_vector_tpl.h"
 #include "../utils/log.h"
 
@@ -20,12 +20,7 @@ namespace {
 
 const char *const ELEVATED_FOUNDATION = "MonorailGround";
 
-// Keyed by the descriptors' own names, which live as long as they do.
-stringhashtable_tpl<const building_desc_t *> &desc_table()
-{
-	static stringhashtable_tpl<const building_desc_t *> table;
-	return table;
-}
+desc_registry_t<const building_desc_t> desc_table("building");
 
 hausbauer_t::building_list_t city_residential;
 hausbauer_t::building_list_t city_commercial;
@@ -152,27 +147,22 @@ bool hausbauer_t::register_desc(building_desc_t *desc)
 		dbg->message("register_desc()", "Notice: obj %s already defined", ELEVATED_FOUNDATION);
 	}
 
-	if(const building_desc_t *old = desc_table().get(name)) {
-		dbg->doubled("building", name);
-		if(old->get_type() == building_desc_t::factory && desc->get_type() != building_desc_t::factory) {
-			dbg->error("hausbauer_t::register_desc()", "Object %s could not be registered since it would overlay an existing factory building!",
-				name ? name : "");
-			delete desc;
-			return false;
-		}
-		desc_table().remove(name);
-		if(elevated_foundation_desc == old) {
-			elevated_foundation_desc = nullptr;
-		}
-		// The old descriptor is not freed: the node that held it (the file's
-		// root, or its factory) still lists it among its children.
+	const building_desc_t *old = desc_table.get(name);
+	if(old && old->get_type() == building_desc_t::factory && desc->get_type() != building_desc_t::factory) {
+		dbg->doubled(desc_table.get_kind(), name);
+		dbg->error("hausbauer_t::register_desc()", "Object %s could not be registered since it would overlay an existing factory building!",
+			name ? name : "");
+		delete desc;
+		return false;
 	}
-
+	desc_table.enter(desc);
+	if(old && elevated_foundation_desc == old) {
+		elevated_foundation_desc = nullptr;
+	}
 	if(is_foundation) {
 		elevated_foundation_desc = desc;
 	}
 
-	desc_table().put(desc->get_name(), desc);
 	const uint32 tiles = desc->clamp_child_count(desc->get_tile_count(), 2);
 	for(uint32 i = 0; i < tiles; i++) {
 		if(const building_tile_desc_t *tile = desc->get_child<building_tile_desc_t>(2 + i)) {
@@ -195,7 +185,7 @@ bool hausbauer_t::successfully_loaded()
 	city_commercial.clear();
 	city_industry.clear();
 
-	for(const auto &entry : desc_table()) {
+	for(const auto &entry : desc_table) {
 		const building_desc_t *desc = entry.value;
 		switch(desc->get_type()) {
 			case building_desc_t::attraction_land: attractions_land.insert_ordered(desc, less_by_level); break;
@@ -244,13 +234,13 @@ void hausbauer_t::new_world()
 
 const building_desc_t *hausbauer_t::get_desc(const char *name)
 {
-	return desc_table().get(name);
+	return desc_table.get(name);
 }
 
 
 const building_tile_desc_t *hausbauer_t::find_tile(const char *name, int idx)
 {
-	const building_desc_t *desc = desc_table().get(name);
+	const building_desc_t *desc = desc_table.get(name);
 	if(desc == nullptr) {
 		return nullptr;
 	}
@@ -388,7 +378,7 @@ const building_desc_t *hausbauer_t::get_headquarters(int level, uint16 time)
 
 void hausbauer_t::reset()
 {
-	desc_table().clear();
+	desc_table.reset();
 	attractions_land.clear();
 	attractions_city.clear();
 	townhalls.clear();

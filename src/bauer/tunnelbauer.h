@@ -14,7 +14,7 @@ public:
 	tunnel_builder_t() = delete;
 
 	// Enters a tunnel type under its name; one of the same name registered
-	// before is replaced and reported as overlaid. Whether the table took it.
+	// before is replaced and reported as overlaid. Always true.
 	static bool register_desc(tunnel_desc_t *desc);
 
 	// The tunnel type of that name; null for an unknown or null name.

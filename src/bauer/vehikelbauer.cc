@@ -11,7 +11,7 @@
 #include "../descriptor/vehicle_desc.h"
 #include "../utils/log.h"
 
-stringhashtable_tpl<const vehicle_desc_t *> vehicle_builder_t::name_fahrzeuge;
+desc_registry_t<const vehicle_desc_t> vehicle_builder_t::name_fahrzeuge("vehicle");
 slist_tpl<const vehicle_desc_t *> vehicle_builder_t::typ_fahrzeuge[SORT_COUNT][WAYTYPE_INDEX_COUNT];
 vector_tpl<bonus_record_t> vehicle_builder_t::speedbonus[SPEEDBONUS_CLASSES];
 const sint32 vehicle_builder_t::default_speedbonus[SPEEDBONUS_CLASSES] = { 60, 80, 35, 350, 80, 200, 60, 60 };
@@ -47,13 +47,9 @@ template<class T> int order(T a, T b)
 
 bool vehicle_builder_t::register_desc(const vehicle_desc_t *desc)
 {
-	const char *name = desc->get_name();
 	const uint8 index = get_waytype_index(desc->get_waytype());
 
-	if(const vehicle_desc_t *const *slot = name_fahrzeuge.access(name)) {
-		const vehicle_desc_t *old = *slot;
-		dbg->doubled("vehicle", name);
-		name_fahrzeuge.remove(name);
+	if(const vehicle_desc_t *old = name_fahrzeuge.enter(desc)) {
 		// The old kind leaves the lists it is in, also when the new one has
 		// another waytype.
 		const uint8 old_index = get_waytype_index(old->get_waytype());
@@ -61,7 +57,6 @@ bool vehicle_builder_t::register_desc(const vehicle_desc_t *desc)
 			typ_fahrzeuge[s][old_index].remove(old);
 		}
 	}
-	name_fahrzeuge.put(name, desc);
 	for(uint8 s = 0; s < SORT_COUNT; s++) {
 		typ_fahrzeuge[s][index].append(desc);
 	}
@@ -303,7 +298,7 @@ void vehicle_builder_t::rdwr_speedbonus(loadsave_t *file)
 
 void vehicle_builder_t::reset()
 {
-	name_fahrzeuge.clear();
+	name_fahrzeuge.reset();
 	for(auto &orders : typ_fahrzeuge) {
 		for(auto &list : orders) {
 			list.clear();

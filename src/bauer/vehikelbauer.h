@@ -4,7 +4,7 @@
 #include <string>
 
 #include "../keltypes.h"
-#include "../tpl/hashtable_tpl.h"
+#include "../descriptor/desc_registry.h"
 #include "../tpl/slist_tpl.h"
 #include "../tpl/vector_tpl.h"
 
@@ -70,7 +70,7 @@ public:
 	static void reset();
 
 private:
-	static stringhashtable_tpl<const vehicle_desc_t *> name_fahrzeuge;
+	static desc_registry_t<const vehicle_desc_t> name_fahrzeuge;
 	static slist_tpl<const vehicle_desc_t *> typ_fahrzeuge[SORT_COUNT][WAYTYPE_INDEX_COUNT];
 	static vector_tpl<bonus_record_t> speedbonus[SPEEDBONUS_CLASSES];
 	static const sint32 default_speedbonus[SPEEDBONUS_CLASSES];

@@ -9,26 +9,20 @@
 #include "../boden/wege/strasse.h"
 #include "../descriptor/desc_registry.h"
 #include "../descriptor/way_desc.h"
-#include "../tpl/hashtable_tpl.h"
 #include "../utils/log.h"
 
 const way_desc_t *way_builder_t::leitung_desc = nullptr;
 
 namespace {
 
-// Keyed by the descriptors' own names, which live as long as they do.
-stringhashtable_tpl<way_desc_t *> &desc_table()
-{
-	static stringhashtable_tpl<way_desc_t *> table;
-	return table;
-}
+desc_registry_t<way_desc_t> desc_table("way");
 
 } // namespace
 
 
 bool way_builder_t::register_desc(way_desc_t *desc)
 {
-	enter_named_desc(desc_table(), desc, "way");
+	desc_table.enter(desc);
 	return true;
 }
 
@@ -42,7 +36,7 @@ bool way_builder_t::has_build_icon(const way_desc_t *desc)
 
 const way_desc_t *way_builder_t::get_desc(const char *name, uint16 time)
 {
-	const way_desc_t *desc = name ? desc_table().get(name) : nullptr;
+	const way_desc_t *desc = desc_table.get(name);
 	if(desc && time != 0 && !desc->is_available(time)) {
 		return nullptr;
 	}
@@ -54,7 +48,7 @@ const way_desc_t *way_builder_t::weg_search(waytype_t wtyp, sint32 speed_limit, 
 {
 	const way_desc_t *best = nullptr;
 	bool best_allowed = false;
-	for(const auto &entry : desc_table()) {
+	for(const auto &entry : desc_table) {
 		const way_desc_t *test = entry.value;
 		const bool kind = (test->get_waytype() == wtyp && (system_type == type_all || test->get_styp() == system_type))
 			|| (wtyp == tram_wt && test->get_waytype() == track_wt && test->get_styp() == type_tram);
@@ -83,7 +77,7 @@ const way_desc_t *way_builder_t::weg_search(waytype_t wtyp, sint32 speed_limit, 
 const way_desc_t *way_builder_t::get_earliest_way(waytype_t wtyp)
 {
 	const way_desc_t *best = nullptr;
-	for(const auto &entry : desc_table()) {
+	for(const auto &entry : desc_table) {
 		const way_desc_t *test = entry.value;
 		if(test->get_waytype() == wtyp && (best == nullptr || test->get_intro_date() < best->get_intro_date())) {
 			best = test;
@@ -96,7 +90,7 @@ const way_desc_t *way_builder_t::get_earliest_way(waytype_t wtyp)
 const way_desc_t *way_builder_t::get_latest_way(waytype_t wtyp)
 {
 	const way_desc_t *best = nullptr;
-	for(const auto &entry : desc_table()) {
+	for(const auto &entry : desc_table) {
 		const way_desc_t *test = entry.value;
 		if(test->get_waytype() == wtyp && (best == nullptr || test->get_retire_date() > best->get_retire_date())) {
 			best = test;
@@ -111,7 +105,7 @@ bool way_builder_t::waytype_available(waytype_t wtyp, uint16 time)
 	if(time == 0) {
 		return true;
 	}
-	for(const auto &entry : desc_table()) {
+	for(const auto &entry : desc_table) {
 		const way_desc_t *test = entry.value;
 		if(test->get_waytype() == wtyp && test->is_available(time)) {
 			return true;
@@ -156,7 +150,7 @@ bool way_builder_t::successfully_loaded()
 
 void way_builder_t::reset()
 {
-	desc_table().clear();
+	desc_table.reset();
 	strasse_t::default_strasse = nullptr;
 	schiene_t::default_schiene = nullptr;
 	monorail_t::default_monorail = nullptr;

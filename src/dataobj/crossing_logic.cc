@@ -5,6 +5,7 @@
 #include "../descriptor/crossing_desc.h"
 #include "../utils/log.h"
 
+desc_registry_t<const crossing_desc_t> crossing_logic_t::by_name("crossing");
 minivec_tpl<const crossing_desc_t *> crossing_logic_t::can_cross_array[crossing_logic_t::PAIR_COUNT];
 
 namespace {
@@ -41,11 +42,6 @@ bool sorts_before(const crossing_desc_t *a, const crossing_desc_t *b)
 	return strcmp(na ? na : "", nb ? nb : "") < 0;
 }
 
-bool same_name(const char *a, const char *b)
-{
-	return strcmp(a ? a : "", b ? b : "") == 0;
-}
-
 } // namespace
 
 
@@ -66,15 +62,16 @@ void crossing_logic_t::register_desc(const crossing_desc_t *desc)
 	if(index < 0) {
 		return;
 	}
-	minivec_tpl<const crossing_desc_t *> &list = can_cross_array[index];
-
-	for(uint32 i = 0; i < list.get_count(); i++) {
-		if(same_name(list[i]->get_name(), desc->get_name())) {
-			list.remove_at(i);
-			dbg->doubled("crossing", desc->get_name());
-			break;
+	if(const crossing_desc_t *old = by_name.enter(desc)) {
+		minivec_tpl<const crossing_desc_t *> &old_list = can_cross_array[get_pair_index(old->get_waytype(0), old->get_waytype(1))];
+		for(uint32 i = 0; i < old_list.get_count(); i++) {
+			if(old_list[i] == old) {
+				old_list.remove_at(i);
+				break;
+			}
 		}
 	}
+	minivec_tpl<const crossing_desc_t *> &list = can_cross_array[index];
 
 	dbg->message("crossing_logic_t::register_desc()", "%s", desc->get_name() ? desc->get_name() : "");
 
@@ -124,6 +121,7 @@ const crossing_desc_t *crossing_logic_t::get_crossing(waytype_t wt_a, waytype_t 
 
 void crossing_logic_t::reset()
 {
+	by_name.reset();
 	for(minivec_tpl<const crossing_desc_t *> &list : can_cross_array) {
 		list.clear();
 	}

@@ -1,6 +1,7 @@
 #ifndef DATAOBJ_CROSSING_LOGIC_H
 #define DATAOBJ_CROSSING_LOGIC_H
 
+#include "../descriptor/desc_registry.h"
 #include "../keltypes.h"
 #include "../tpl/minivec_tpl.h"
 
@@ -16,9 +17,10 @@ public:
 	static constexpr int MAX_CROSSING_WAYTYPE = 8;
 	static constexpr int PAIR_COUNT = 36;
 
-	// Files a crossing kind under the pair of its waytypes; kinds of equal
-	// waytypes or of waytypes beyond 8 are not filed. A kind of the same name
-	// filed before is replaced and reported as overlaid.
+	// Files a crossing kind under its name and the pair of its waytypes;
+	// kinds of equal waytypes or of waytypes beyond 8 are not filed. A kind
+	// of the same name filed before is replaced (in its own pair's list too)
+	// and reported as overlaid.
 	static void register_desc(const crossing_desc_t *desc);
 
 	// The crossing for ways of waytypes `wt_a` and `wt_b` that need the speed
@@ -34,10 +36,12 @@ public:
 	// The kinds filed for a pair, fastest first (tests and the build menus).
 	static const minivec_tpl<const crossing_desc_t *> &get_list(int pair_index) { return can_cross_array[pair_index]; }
 
-	// Empties every list (tests; at program start they are empty).
+	// Empties the table and every list (another pakset, tests; at program
+	// start they are empty).
 	static void reset();
 
 private:
+	static desc_registry_t<const crossing_desc_t> by_name;
 	static minivec_tpl<const crossing_desc_t *> can_cross_array[PAIR_COUNT];
 };
 

@@ -1,9 +1,9 @@
 #include "environment.h"
 
-#include "../display/kelgraph.h"
 #include "../kelmem.h"
 #include "../kelversion.h"
-#include "../network/network.h"
+#include "../utils/log.h"
+#include "../utils/palette.h"
 #include "loadsave.h"
 
 namespace {
@@ -27,10 +27,10 @@ uint8 env_t::fontsize = 11;
 const char *env_t::savegame_version_str = KEL_SAVEGAME_VER_STR;
 const char *env_t::language_iso = "en";
 bool env_t::networkmode = false;
-uint16 &env_t::server = network_server_port;
+uint16 env_t::server = 0;
 bool env_t::restore_UI = false;
 bool env_t::quit_kelvadore = false;
-uint8 env_t::verbose_debug = 0;
+uint8 &env_t::verbose_debug = log_t::verbosity;
 bool env_t::previous_VUNK_data = false;
 // Its constructor reads just_in_time and default_ai_construction_speed, which
 // hold their constant initial values before any constructor runs.
@@ -147,6 +147,28 @@ uint32 env_t::server_sync_steps_between_checks = 24;
 bool env_t::pause_server_no_clients = false;
 bool env_t::server_save_game_on_quit = false;
 bool env_t::reload_and_save_on_quit = true;
+
+
+namespace {
+
+system_color_t system_color_of(uint32 rgb)
+{
+	return get_system_color((uint8)(rgb >> 16), (uint8)(rgb >> 8), (uint8)rgb);
+}
+
+} // namespace
+
+
+void env_t_rgb_to_system_colors()
+{
+	env_t::default_window_title_color = system_color_of(env_t::default_window_title_color_rgb);
+	env_t::front_window_text_color = system_color_of(env_t::front_window_text_color_rgb);
+	env_t::bottom_window_text_color = system_color_of(env_t::bottom_window_text_color_rgb);
+	env_t::tooltip_color = system_color_of(env_t::tooltip_color_rgb);
+	env_t::tooltip_textcolor = system_color_of(env_t::tooltip_textcolor_rgb);
+	env_t::cursor_overlay_color = system_color_of(env_t::cursor_overlay_color_rgb);
+	env_t::background_color = system_color_of(env_t::background_color_rgb);
+}
 
 
 void env_t::init()

@@ -35,12 +35,12 @@ public:
 	static const char *language_iso;
 	static bool networkmode;
 	// The port this instance serves a network game on; 0 when it is no server.
-	static uint16 &server;
+	static uint16 server;
 	static bool restore_UI;
 	static bool quit_kelvadore;
 	// Log detail: 0 fatal errors only, 1 errors, 2 warnings, 3 messages,
-	// 4 and above debug lines.
-	static uint8 verbose_debug;
+	// 4 and above debug lines. The log's own level (log_t::verbosity).
+	static uint8 &verbose_debug;
 	static bool previous_VUNK_data;
 	// The settings proposed for the next new game; in "settings.xml" after
 	// the members.
@@ -182,5 +182,9 @@ public:
 	// versions lack later members, which then keep their values.
 	static void rdwr(loadsave_t *file);
 };
+
+// Derives the screen colours of the user environment's configurable colours
+// from their RGB values; needed again after every change of those values.
+void env_t_rgb_to_system_colors();
 
 #endif

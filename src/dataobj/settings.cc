@@ -7,22 +7,13 @@
 #include "environment.h"
 #include "loadsave.h"
 #include "translator.h"
-#include "../bauer/wegbauer.h"
-#include "../descriptor/way_desc.h"
-#include "../kelworld.h"
-#include "../network/network.h"
-#include "../player/kelplay.h"
 #include "../utils/kelrandom.h"
 #include "../utils/log.h"
-#include "../vehicle/vehicle_base.h"
 
 const char *const settings_t::INVALID_SETTINGS_TEXT = "The game settings are damaged!";
+settings_t::diagonal_multiplier_fn settings_t::on_diagonal_multiplier = nullptr;
 
 namespace {
-
-// Colour indices of the company colour ramps; 255 means none.
-constexpr uint8 PLAYER_COLOR_COUNT = 28;
-constexpr uint8 NO_COLOR = 255;
 
 // The largest map side: positions are 16-bit, and -1 marks no position.
 constexpr sint32 MAX_MAP_SIZE = 32766;
@@ -282,62 +273,19 @@ sint32 settings_t::get_locality_factor(sint16 year) const
 		// As above, entry i's year <= year < entry i+1's year.
 		if(!last_used) {
 			const double span = (double)table[i + 1].factor - (double)table[i].factor;
-			const double progress = std::exp((year - table[i].year) / 20.0) - 1.0;
-			const double whole = std::exp((table[i + 1].year - table[i].year) / 20.0) - 1.0;
-			const double factor = (double)table[i].factor + std::trunc(progress * span / whole + 0.5);
+			const double a = (year - table[i].year) / 20.0;
+			const double b = (table[i + 1].year - table[i].year) / 20.0;
+			double step = (std::exp(a) - 1.0) * span / (std::exp(b) - 1.0);
+			if(!std::isfinite(step)) {
+				// Years far apart overflow both exponentials; the same
+				// ratio with the larger one divided out stays below 1.
+				step = std::exp(a - b) * std::expm1(-a) / std::expm1(-b) * span;
+			}
+			const double factor = (double)table[i].factor + std::trunc(step + 0.5);
 			return factor >= (double)INT32_MAX ? INT32_MAX : (sint32)factor;
 		}
 	}
 	return table[i].factor > (uint32)INT32_MAX ? INT32_MAX : (sint32)table[i].factor;
-}
-
-
-namespace {
-
-const way_desc_t *get_timeline_road_type(uint16 month, uint16 count, settings_t::road_timeline_t *roads)
-{
-	if(count > settings_t::MAX_ROAD_ENTRIES) {
-		count = settings_t::MAX_ROAD_ENTRIES;
-	}
-	if(month == 0) {
-		for(uint16 i = 0; i < count; i++) {
-			if(const way_desc_t *desc = way_builder_t::get_desc(roads[i].name, 0)) {
-				return desc;
-			}
-		}
-		return nullptr;
-	}
-	const way_desc_t *best = nullptr;
-	for(uint16 i = 0; i < count; i++) {
-		const way_desc_t *desc = way_builder_t::get_desc(roads[i].name, 0);
-		if(desc == nullptr) {
-			continue;
-		}
-		if(roads[i].intro == 0) {
-			roads[i].intro = desc->get_intro_date();
-		}
-		if(roads[i].retire == 0) {
-			roads[i].retire = desc->get_retire_date() != 0 ? desc->get_retire_date() : 65535;
-		}
-		if(roads[i].intro <= month && month < roads[i].retire) {
-			if(best == nullptr || desc->get_intro_date() > best->get_intro_date()) {
-				best = desc;
-			}
-		}
-	}
-	return best;
-}
-
-}
-
-const way_desc_t *settings_t::get_city_road_type(uint16 month)
-{
-	return get_timeline_road_type(month, num_city_roads, city_roads);
-}
-
-const way_desc_t *settings_t::get_intercity_road_type(uint16 month)
-{
-	return get_timeline_road_type(month, num_intercity_roads, intercity_roads);
 }
 
 
@@ -411,99 +359,6 @@ void settings_t::get_default_player_color(uint8 slot, uint8 &colour1, uint8 &col
 		colour1 = default_player_color[slot][0];
 		colour2 = default_player_color[slot][1];
 	}
-}
-
-
-namespace {
-
-// The colour indices 0..27 in ascending order, of which some are taken.
-class colour_choice_t
-{
-public:
-	colour_choice_t()
-	{
-		for(uint8 i = 0; i < PLAYER_COLOR_COUNT; i++) {
-			free[i] = true;
-		}
-	}
-
-	void take(uint8 index)
-	{
-		if(index < PLAYER_COLOR_COUNT) {
-			free[index] = false;
-		}
-	}
-
-	// One of the free indices, drawn with the synchronised generator. At most
-	// 16 of 28 are ever taken, so there is always a choice.
-	uint8 draw() const
-	{
-		uint8 candidates[PLAYER_COLOR_COUNT];
-		uint32 count = 0;
-		for(uint8 i = 0; i < PLAYER_COLOR_COUNT; i++) {
-			if(free[i]) {
-				candidates[count++] = i;
-			}
-		}
-		return count ? candidates[kelrand(count)] : 0;
-	}
-
-private:
-	bool free[PLAYER_COLOR_COUNT];
-};
-
-}
-
-void settings_t::set_player_color_to_default(player_t *player) const
-{
-	const uint8 nr = player->get_player_nr();
-	if(nr >= MAX_PLAYER_COUNT) {
-		return;
-	}
-	// The colour index of slot i for one of the two colours: that of the
-	// company there, or the slot's default when the slot is empty.
-	auto used_colour = [this](uint8 slot, int which) -> uint8 {
-		const player_t *other = karte_t::world ? karte_t::world->get_player(slot) : nullptr;
-		if(other) {
-			return (which == 0 ? other->get_player_color1() : other->get_player_color2()) / 8;
-		}
-		return default_player_color[slot][which];
-	};
-
-	uint8 colour1 = default_player_color[nr][0];
-	if(colour1 == NO_COLOR) {
-		if(random_player_colors) {
-			colour_choice_t choice;
-			for(uint8 i = 0; i < MAX_PLAYER_COUNT; i++) {
-				if(i != nr) {
-					choice.take(used_colour(i, 0));
-				}
-			}
-			colour1 = choice.draw();
-		}
-		else {
-			colour1 = nr;
-		}
-	}
-
-	uint8 colour2 = default_player_color[nr][1];
-	if(colour2 == NO_COLOR) {
-		if(random_player_colors) {
-			colour_choice_t choice;
-			choice.take(colour1);
-			for(uint8 i = 0; i < MAX_PLAYER_COUNT; i++) {
-				if(i != nr) {
-					choice.take(used_colour(i, 1));
-				}
-			}
-			colour2 = choice.draw();
-		}
-		else {
-			colour2 = nr + 3;
-		}
-	}
-
-	player->set_player_color(colour1 * 8, colour2 * 8);
 }
 
 
@@ -733,7 +588,9 @@ const char *settings_t::rdwr(loadsave_t *file)
 		else {
 			saved_multiplier = 1024;
 		}
-		vehicle_base_t::set_diagonal_multiplier(diagonal_multiplier, saved_multiplier);
+		if(on_diagonal_multiplier) {
+			on_diagonal_multiplier(diagonal_multiplier, saved_multiplier);
+		}
 	}
 
 	if(v < 101000) {

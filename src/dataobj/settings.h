@@ -26,6 +26,16 @@ public:
 	// Entries of the year tables and of the road lists.
 	static constexpr int YEAR_TABLE_SIZE = 10;
 	static constexpr int MAX_ROAD_ENTRIES = 10;
+	// Colour indices of the company colour ramps; NO_COLOR means none.
+	static constexpr uint8 PLAYER_COLOR_COUNT = 28;
+	static constexpr uint8 NO_COLOR = 255;
+
+	// Called by rdwr, reading or writing, with the game's diagonal
+	// multiplier and the one of the file (the record keeps the game's), so
+	// that vehicles saved with another pakset geometry can be realigned.
+	// The vehicle base installs it; without vehicles nothing needs it.
+	typedef void (*diagonal_multiplier_fn)(uint32 multiplier, uint32 saved_multiplier);
+	static diagonal_multiplier_fn on_diagonal_multiplier;
 
 	// Locality factor from a year on.
 	struct yearly_locality_factor_t

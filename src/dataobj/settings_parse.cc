@@ -12,7 +12,7 @@
 #include "environment.h"
 #include "loadsave.h"
 #include "tabfile.h"
-#include "../display/kelgraph.h"
+#include "../utils/palette.h"
 #include "../utils/kelstring.h"
 #include "../utils/log.h"
 

@@ -1,26 +1,66 @@
 #ifndef DESCRIPTOR_DESC_REGISTRY_H
 #define DESCRIPTOR_DESC_REGISTRY_H
 
-// What the registries of named descriptors share: entering a descriptor
-// under its name, and choosing among the descriptors of a waytype the one
+// What the registries of named descriptors share: one table by name with
+// the overlay rule, and choosing among the descriptors of a waytype the one
 // that serves a speed best.
 
 #include "../keltypes.h"
+#include "../tpl/hashtable_tpl.h"
 #include "../utils/log.h"
 
-// Enters the descriptor under its name; one of the same name entered before
-// is reported as overlaid and replaced. The replaced one is not freed: other
-// nodes of its file may still point at it. `kind` names the registry in
-// the report. The table's answer to the insertion.
-template<class TABLE, class T>
-bool enter_named_desc(TABLE &table, T *desc, const char *kind)
+// The descriptors of one kind by name. The table is walked in its own order
+// (bucket by bucket, by name within a bucket), which depends only on the
+// names, so every instance of a network game walks it alike.
+//
+// Ownership: the registry frees nothing. A descriptor belongs to the node
+// tree of its pak file; one replaced by a later descriptor of the same name
+// stays in memory, because other nodes of its file (a factory's building, a
+// reference waiting to be resolved) may still point at it.
+template<class T>
+class desc_registry_t
 {
-	const char *name = desc->get_name();
-	if(table.remove(name)) {
-		dbg->doubled(kind, name);
+public:
+	typedef stringhashtable_tpl<T *> table_t;
+
+	// `kind` names the registry in the list of overlaid descriptors.
+	explicit desc_registry_t(const char *kind) : kind(kind) {}
+	desc_registry_t(const desc_registry_t &) = delete;
+	desc_registry_t &operator=(const desc_registry_t &) = delete;
+
+	// Enters the descriptor under its own name, whose text lives as long as
+	// the descriptor. One of the same name entered before is reported as
+	// overlaid, leaves the table and is returned (not freed), so that the
+	// caller can drop it from lists of its own; null when there was none.
+	T *enter(T *desc)
+	{
+		const char *name = desc->get_name();
+		T *old = table.get(name);
+		if(table.remove(name)) {
+			dbg->doubled(kind, name);
+		}
+		table.put(name, desc);
+		return old;
 	}
-	return table.put(name, desc);
-}
+
+	// The descriptor of that name; null for an unknown or null name.
+	T *get(const char *name) const { return name ? table.get(name) : nullptr; }
+
+	uint32 get_count() const { return table.get_count(); }
+	bool empty() const { return table.empty(); }
+	const char *get_kind() const { return kind; }
+
+	// Entries with `key` (the name) and `value` (the descriptor).
+	typename table_t::const_iterator begin() const { return table.begin(); }
+	typename table_t::const_iterator end() const { return table.end(); }
+
+	// Forgets every descriptor (another pakset, program end, tests).
+	void reset() { table.clear(); }
+
+private:
+	table_t table;
+	const char *kind;
+};
 
 
 // Among the descriptors of the waytype available in the month (0: any),

@@ -1,10 +1,11 @@
 #include "image.h"
 
-#include <cassert>
 #include <cstring>
 #include <new>
 
+#include "../display/kelgraph_images.h"
 #include "../kelmem.h"
+#include "../utils/kelassert.h"
 
 
 image_t *image_t::create(uint32 len)
@@ -110,7 +111,7 @@ image_t *transformed(const image_t &src, transform_t t)
 
 image_t *image_t::copy_rotate(sint16 angle) const
 {
-	assert(angle == 0 || (w == h && x == 0 && y == 0));
+	KEL_ASSERT(angle == 0 || (w == h && x == 0 && y == 0), "only square tiles at the origin are turned");
 	switch(angle) {
 		case 90:  return transformed(*this, transform_t::rot90);
 		case 180: return transformed(*this, transform_t::rot180);
@@ -129,4 +130,13 @@ image_t *image_t::copy_flipvertical() const
 image_t *image_t::copy_fliphorizontal() const
 {
 	return transformed(*this, transform_t::flip_h);
+}
+
+
+void register_image(image_t *image)
+{
+	if(image) {
+		image->imageid = register_image_data(image->get_data(), image->len, image->x, image->y, image->w, image->h,
+			image->zoomable != 0);
+	}
 }

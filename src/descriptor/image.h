@@ -34,8 +34,9 @@ public:
 	// Copies of a square fully opaque image (rows 0, n, n pixels, 0; x and
 	// y 0) with the pixels turned by 0, 90, 180 or 270 degrees clockwise as
 	// seen on screen, or mirrored. Other angles copy unchanged. Images that
-	// are not in that layout are copied unchanged (and asserted in debug
-	// builds for angles other than 0).
+	// are not in that layout are copied unchanged; turning one by another
+	// angle than 0 with a size or offset of another form is a broken
+	// invariant (KEL_ASSERT).
 	image_t *copy_rotate(sint16 angle) const;
 	image_t *copy_flipvertical() const;
 	image_t *copy_fliphorizontal() const;
@@ -68,5 +69,11 @@ private:
 
 	uint16 *data;
 };
+
+// Registers the image's data with the renderer (register_image_data) and
+// writes the number it gets into `imageid`: NO_IMAGE for an image without
+// data or rows or with data that breaks the format, which the renderer
+// refuses with a warning. Null is ignored.
+void register_image(image_t *image);
 
 #endif

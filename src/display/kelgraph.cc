@@ -26,11 +26,6 @@ uint8 bitdepth = 0;
 
 namespace {
 
-system_color_t system_color_of(uint32 rgb)
-{
-	return get_system_color((uint8)(rgb >> 16), (uint8)(rgb >> 8), (uint8)rgb);
-}
-
 
 // One bit per 16 x 16 tile; every tile row starts in a new 32-bit word, the
 // bits behind the last tile column of a row are spare bits.
@@ -419,18 +414,6 @@ system_color_t display_blend_colors(system_color_t first, system_color_t second,
 	const int g = mix((first >> 5) & green_mask, (second >> 5) & green_mask);
 	const int b = mix(first & 31, second & 31);
 	return (system_color_t)((r << red_shift) | (g << 5) | b);
-}
-
-
-void env_t_rgb_to_system_colors()
-{
-	env_t::default_window_title_color = system_color_of(env_t::default_window_title_color_rgb);
-	env_t::front_window_text_color = system_color_of(env_t::front_window_text_color_rgb);
-	env_t::bottom_window_text_color = system_color_of(env_t::bottom_window_text_color_rgb);
-	env_t::tooltip_color = system_color_of(env_t::tooltip_color_rgb);
-	env_t::tooltip_textcolor = system_color_of(env_t::tooltip_textcolor_rgb);
-	env_t::cursor_overlay_color = system_color_of(env_t::cursor_overlay_color_rgb);
-	env_t::background_color = system_color_of(env_t::background_color_rgb);
 }
 
 

@@ -10,10 +10,6 @@
 #include "kelgraph_colors.h"
 #include "kelgraph_images.h"
 
-// Derives the screen colours of the user environment's configurable colours
-// from their RGB values; needed again after every change of those values.
-void env_t_rgb_to_system_colors();
-
 
 // --- the frame buffer ------------------------------------------------------
 

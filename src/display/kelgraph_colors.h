@@ -11,21 +11,13 @@
 // of the company whose images are being drawn.
 
 #include "../keltypes.h"
+#include "../utils/palette.h"
 
-// Number of colours of the special palette: 28 ramps of 8 shades.
-const int SPECIAL_COLOR_COUNT = 224;
-// Number of light colours (pixel words 0x8010 to 0x801E).
-const int LIGHT_COUNT = 15;
 // Entries of the pixel-word maps: every word of a normal run, 0 to 0x801F.
 const int RGBMAP_SIZE = 0x8020;
 // Colour numbers of translucent pixels: 0-15 company shades, 16-30 lights,
 // 31-1054 the 1024 colour codes; the table has room for 1056.
 const int TRANSPARENT_MAP_SIZE = 1056;
-
-// The 15 light colours by day and by night, as 0xRRGGBB. The main
-// configuration file may replace them before the renderer starts.
-extern uint32 display_day_lights[LIGHT_COUNT];
-extern uint32 display_night_lights[LIGHT_COUNT];
 
 // Pak word -> screen colour at the current night level, with the colours of
 // the company last activated for the map.
@@ -35,15 +27,12 @@ extern system_color_t rgbmap_all_day[RGBMAP_SIZE];
 // One of the two; the drawers that map colours while drawing read it.
 extern system_color_t *rgbmap_current;
 
-// The indexed colours as screen colours: 0-223 the special palette, 224-238
-// the day colours of the lights, 239-255 black. The night version is
-// darkened by the current level (the lights stay unchanged); the all-day
-// version is the daylight copy read by the GUI's indexed colours and by
-// colours given as indices in configuration files. The all-day map holds
-// the daylight colours from program start on, so that configuration read
-// before the window opens gets the right colours.
+// The indexed colours as screen colours at the current night level: 0-223
+// the special palette darkened by the level, 224-238 the day colours of the
+// lights unchanged, 239-255 black. The daylight version is
+// specialcolormap_all_day of the palette, which the renderer's start-up
+// refreshes from this one.
 extern system_color_t specialcolormap_day_night[256];
-extern system_color_t specialcolormap_all_day[256];
 
 // Translucent colours by colour number: the quarter colour ((c >> 2) & the
 // quarter mask of the screen format), and red, green, blue of the colour in
@@ -54,10 +43,6 @@ extern uint8 transparent_map_day_night_rgb[TRANSPARENT_MAP_SIZE * 4];
 // For every company slot the start indices into the special palette of its
 // first and second colour range, 8 shades each.
 extern uint8 player_offsets[MAX_PLAYER_COUNT][2];
-
-// The 24-bit value 0xRRGGBB of an indexed colour: 0-223 the special palette,
-// 224-238 the day light colours, every other index 0.
-uint32 get_color_rgb(uint8 index);
 
 // Recomputes the maps when the night level differs from the one they were
 // computed for, and then marks the whole screen dirty. Level 0 is full

@@ -9,7 +9,6 @@
 #include "kelgraph.h"
 #include "kelgraph_rezoom.h"
 #include "../dataobj/environment.h"
-#include "../descriptor/image.h"
 #include "../kelmem.h"
 #include "../utils/log.h"
 
@@ -287,28 +286,23 @@ void recode_img_src_target_16(sint16 rows, const uint16 *src, uint16 *target)
 }
 
 
-void register_image(image_t *image)
+image_id register_image_data(const uint16 *data, uint32 len, sint16 x, sint16 y, sint16 w, sint16 h, bool zoomable)
 {
-	if(image == nullptr) {
-		return;
-	}
-	if(image->len == 0 || image->h == 0) {
+	if(len == 0 || h == 0) {
 		fprintf(stderr, "Warning: ignoring image %d because of missing data\n", (int)anz_images);
-		image->imageid = NO_IMAGE;
-		return;
+		return NO_IMAGE;
 	}
 	uint8 content = 0;
 	const char *fault = nullptr;
-	if(!in_extent(image->x) || !in_extent(image->y)) {
+	if(!in_extent(x) || !in_extent(y)) {
 		fault = "offset out of range";
 	}
 	else {
-		fault = check_image_data(image->get_data(), image->len, image->w, image->h, content);
+		fault = check_image_data(data, len, w, h, content);
 	}
 	if(fault) {
 		dbg->warning("register_image()", "ignoring image %u: %s", anz_images, fault);
-		image->imageid = NO_IMAGE;
-		return;
+		return NO_IMAGE;
 	}
 
 	if(anz_images == alloc_images) {
@@ -321,21 +315,21 @@ void register_image(image_t *image)
 	}
 
 	const image_id n = anz_images++;
-	image->imageid = n;
 
 	display_image_t &img = images[n];
-	img.x = img.base_x = image->x;
-	img.y = img.base_y = image->y;
-	img.w = img.base_w = image->w;
-	img.h = img.base_h = image->h;
-	img.flags = (uint8)(IMG_FLAG_REZOOM | (image->zoomable ? IMG_FLAG_ZOOMABLE : 0) | content);
+	img.x = img.base_x = x;
+	img.y = img.base_y = y;
+	img.w = img.base_w = w;
+	img.h = img.base_h = h;
+	img.flags = (uint8)(IMG_FLAG_REZOOM | (zoomable ? IMG_FLAG_ZOOMABLE : 0) | content);
 	img.recode_mask = 0xFFFF;
 	for(uint16 *&copy : img.player_data) {
 		copy = nullptr;
 	}
 	img.zoom_data = nullptr;
-	img.len = image->len;
-	img.base_data = image->get_data();
+	img.len = len;
+	img.base_data = data;
+	return n;
 }
 
 

@@ -7,7 +7,9 @@
 // lazily: the scaled data after a zoom change, the copies after a rescale,
 // a change of company colours or of the night level.
 //
-// Run-length data (see image_t) is validated once, at registration, and
+// Run-length data (the format of pak images, see image_t in
+// descriptor/image.h, which registers through register_image_data) is
+// validated once, at registration, and
 // only valid images get a number. Every walk of registered data (rescaling,
 // recolouring, drawing) may rely on this:
 // - each of the h rows ends with a clear word 0 after a run, and all rows
@@ -22,8 +24,6 @@
 // The rescaler writes data of the same form.
 
 #include "../keltypes.h"
-
-class image_t;
 
 // Bits of display_image_t::flags.
 enum : uint8 {
@@ -43,7 +43,7 @@ struct display_image_t
 	// The data at the current zoom step when it differs from the base data;
 	// null at 1:1 and for images that do not follow the zoom.
 	uint16 *zoom_data;
-	// The unscaled data; it belongs to the image_t.
+	// The unscaled data; it belongs to the registering image.
 	const uint16 *base_data;
 	// Words of the current data (zoomed or base); the size of each copy.
 	uint32 len;
@@ -69,10 +69,12 @@ extern sint16 tile_raster_width;
 // Number of zoom steps; step 3 is 1:1.
 const int ZOOM_STEPS = 10;
 
-// Gives a valid image the next number and a display record and writes the
-// number into the image. An image without data or rows, or with data that
-// breaks the format, gets NO_IMAGE and a warning.
-void register_image(image_t *image);
+// Gives valid run-length data (len words; offset, size and whether it
+// follows the zoom) the next number and a display record, and returns the
+// number. The record points at the data, which must stay in place as long as
+// the number is registered. Data without words or rows, or data that breaks
+// the format, gets NO_IMAGE and a warning.
+image_id register_image_data(const uint16 *data, uint32 len, sint16 x, sint16 y, sint16 w, sint16 h, bool zoomable);
 
 // Frees the records n and above (never their base data); n becomes the
 // image count.

@@ -1,3 +1,5 @@
 #include "network.h"
 
-uint16 network_server_port = 0;
+#include "../dataobj/environment.h"
+
+uint16 &network_server_port = env_t::server;

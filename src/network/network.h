@@ -4,7 +4,7 @@
 #include "../keltypes.h"
 
 // The port the running server listens on; 0 when this instance is no server.
-// env_t::server refers to it.
-extern uint16 network_server_port;
+// It is the user environment's env_t::server.
+extern uint16 &network_server_port;
 
 #endif

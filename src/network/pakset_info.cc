@@ -62,3 +62,12 @@ void pakset_info_t::debug()
 		dbg->message("pakset_info_t::debug", "%.30s -> sha1 = %s", e.key.c_str(), e.value->get_str(checksum_t::DIGEST_SIZE));
 	}
 }
+
+
+void pakset_info_t::reset()
+{
+	while(!info.empty()) {
+		delete info.remove_first().value;
+	}
+	general.reset();
+}

@@ -32,6 +32,10 @@ public:
 
 	// Logs every entry with its checksum.
 	static void debug();
+
+	// Frees every entry and clears the pakset checksum (another pakset,
+	// tests).
+	static void reset();
 };
 
 #endif

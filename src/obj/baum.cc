@@ -6,7 +6,7 @@
 #include "../utils/kelrandom.h"
 #include "../utils/log.h"
 
-stringhashtable_tpl<const tree_desc_t *> baum_t::desc_table;
+desc_registry_t<const tree_desc_t> baum_t::desc_table("baum_t");
 vector_tpl<const tree_desc_t *> baum_t::tree_list;
 weighted_vector_tpl<uint8> baum_t::tree_list_per_climate[MAX_CLIMATES];
 image_id baum_t::tree_id_to_image[256][IMAGE_SEASONS * AGE_STAGES];
@@ -36,10 +36,7 @@ uint8 season_column(uint32 s, uint8 j)
 
 bool baum_t::register_desc(const tree_desc_t *desc)
 {
-	const tree_desc_t *old = desc_table.set(desc->get_name(), desc);
-	if(old) {
-		dbg->doubled("baum_t", desc->get_name());
-	}
+	desc_table.enter(desc);
 	return true;
 }
 
@@ -118,8 +115,18 @@ uint32 baum_t::get_count(climate cl)
 
 const tree_desc_t *baum_t::find_tree(const char *name)
 {
-	if(tree_list.empty() || name == nullptr) {
+	if(tree_list.empty()) {
 		return nullptr;
 	}
 	return desc_table.get(name);
+}
+
+
+void baum_t::reset()
+{
+	desc_table.reset();
+	tree_list.clear();
+	for(weighted_vector_tpl<uint8> &list : tree_list_per_climate) {
+		list.clear();
+	}
 }

@@ -2,7 +2,7 @@
 #define OBJ_BAUM_H
 
 #include "../keltypes.h"
-#include "../tpl/hashtable_tpl.h"
+#include "../descriptor/desc_registry.h"
 #include "../tpl/vector_tpl.h"
 #include "../tpl/weighted_vector_tpl.h"
 
@@ -21,7 +21,7 @@ public:
 	static const uint8 AGE_STAGES = 5;
 
 	// Every loaded kind by name.
-	static stringhashtable_tpl<const tree_desc_t *> desc_table;
+	static desc_registry_t<const tree_desc_t> desc_table;
 	// The kinds with an index, sorted by name, followed by one null entry
 	// for an unknown kind. More than one entry: trees exist.
 	static vector_tpl<const tree_desc_t *> tree_list;
@@ -51,6 +51,9 @@ public:
 
 	// The kind of that name; null when there is none or no list yet.
 	static const tree_desc_t *find_tree(const char *name);
+
+	// Forgets every kind and empties the lists.
+	static void reset();
 };
 
 #endif

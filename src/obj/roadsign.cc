@@ -2,29 +2,17 @@
 
 #include "../utils/log.h"
 
-stringhashtable_tpl<const roadsign_desc_t *> roadsign_t::table;
+desc_registry_t<const roadsign_desc_t> roadsign_t::table("roadsign");
 const roadsign_desc_t *roadsign_t::default_signal = nullptr;
 
 
 bool roadsign_t::register_desc(roadsign_desc_t *desc)
 {
-	const char *name = desc->get_name();
-	if(const roadsign_desc_t *const *slot = table.access(name)) {
-		const roadsign_desc_t *old = *slot;
-		table.remove(name);
-		dbg->doubled("roadsign", name);
-		// Saved signals must never fall back to a deleted kind.
-		if(default_signal == old) {
-			default_signal = nullptr;
-		}
-		// Only the record goes: references read into its children may still
-		// be waiting to be filled in.
-		if(old != desc) {
-			delete old;
-		}
+	const roadsign_desc_t *old = table.enter(desc);
+	// Saved signals fall back to a kind of the pakset, not to a replaced one.
+	if(old && default_signal == old) {
+		default_signal = nullptr;
 	}
-
-	table.put(desc->get_name(), desc);
 
 	if(desc->get_waytype() == track_wt && desc->get_flags() == roadsign_desc_t::SIGN_SIGNAL) {
 		default_signal = desc;
@@ -56,6 +44,6 @@ const roadsign_desc_t *roadsign_t::roadsign_search(roadsign_desc_t::types flags,
 
 void roadsign_t::reset()
 {
-	table.clear();
+	table.reset();
 	default_signal = nullptr;
 }

@@ -3,7 +3,7 @@
 
 #include "../descriptor/roadsign_desc.h"
 #include "../keltypes.h"
-#include "../tpl/hashtable_tpl.h"
+#include "../descriptor/desc_registry.h"
 
 // Signs on ways (one-way, choose and private-way signs, traffic lights) and
 // the registry of sign and signal kinds by name.
@@ -11,13 +11,13 @@ class roadsign_t
 {
 public:
 	// Every sign and signal kind by name.
-	static stringhashtable_tpl<const roadsign_desc_t *> table;
+	static desc_registry_t<const roadsign_desc_t> table;
 	// The kind given to saved signals whose own kind the pakset lacks: the
 	// last plain track signal registered.
 	static const roadsign_desc_t *default_signal;
 
 	// Enters a kind under its name. A kind of the same name entered before
-	// is reported as overlaid and deleted. Always true.
+	// is reported as overlaid and replaced. Always true.
 	static bool register_desc(roadsign_desc_t *desc);
 
 	// Logs when the pakset has no signs at all; signs are optional, so this

@@ -2,25 +2,20 @@
 
 #include "../descriptor/desc_registry.h"
 #include "../descriptor/way_obj_desc.h"
-#include "../tpl/hashtable_tpl.h"
 #include "../utils/log.h"
 
 const way_obj_desc_t *wayobj_t::default_oberleitung = nullptr;
 
 namespace {
 
-stringhashtable_tpl<way_obj_desc_t *> &table()
-{
-	static stringhashtable_tpl<way_obj_desc_t *> t;
-	return t;
-}
+desc_registry_t<way_obj_desc_t> table("wayobj");
 
 } // namespace
 
 
 bool wayobj_t::register_desc(way_obj_desc_t *desc)
 {
-	enter_named_desc(table(), desc, "wayobj");
+	table.enter(desc);
 	const char *name = desc->get_name();
 	dbg->message("wayobj_t::register_desc()", "%s", name ? name : "");
 	return true;
@@ -29,11 +24,11 @@ bool wayobj_t::register_desc(way_obj_desc_t *desc)
 
 bool wayobj_t::successfully_loaded()
 {
-	if(table().empty()) {
+	if(table.empty()) {
 		dbg->warning("wayobj_t::successfully_loaded()", "No obj found - may crash when loading catenary.");
 	}
 	const way_obj_desc_t *best = nullptr;
-	for(const auto &entry : table()) {
+	for(const auto &entry : table) {
 		const way_obj_desc_t *desc = entry.value;
 		if(desc->get_own_wtype() == overheadlines_wt && desc->get_waytype() == track_wt
 			&& (best == nullptr || desc->get_topspeed() > best->get_topspeed())) {
@@ -47,7 +42,7 @@ bool wayobj_t::successfully_loaded()
 
 const way_obj_desc_t *wayobj_t::get_overhead_line(waytype_t wtyp, uint16 time)
 {
-	for(const auto &entry : table()) {
+	for(const auto &entry : table) {
 		const way_obj_desc_t *desc = entry.value;
 		if(desc->get_waytype() == wtyp && desc->get_own_wtype() == overheadlines_wt && desc->is_available(time)) {
 			return desc;
@@ -59,12 +54,12 @@ const way_obj_desc_t *wayobj_t::get_overhead_line(waytype_t wtyp, uint16 time)
 
 const way_obj_desc_t *wayobj_t::find_desc(const char *name)
 {
-	return name ? table().get(name) : nullptr;
+	return table.get(name);
 }
 
 
 void wayobj_t::reset()
 {
-	table().clear();
+	table.reset();
 	default_oberleitung = nullptr;
 }

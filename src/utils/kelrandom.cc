@@ -1,6 +1,6 @@
 #include "kelrandom.h"
 
-#include "../kelsys_s2.h"
+#include "../kelsys.h"
 
 #include <cmath>
 

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../dataobj/environment.h"
 #include "../kelsys.h"
 
 const char *log_t::help_url = "https://forum.kelvadore.org/";
 log_t::fatal_display_fn log_t::fatal_display = nullptr;
 log_t::fatal_hook_fn log_t::fatal_hook = nullptr;
+uint8 log_t::verbosity = 0;
 
 namespace {
 // Until init_logging() creates the real log, lines go to the standard error.
@@ -134,7 +134,7 @@ void log_t::help_lines()
 
 void log_t::debug(const char *who, const char *format, ...)
 {
-	if(debug_enabled && env_t::verbose_debug >= 4) {
+	if(debug_enabled && verbosity >= 4) {
 		va_list args;
 		va_start(args, format);
 		write_line("Debug", who, format, args);
@@ -145,7 +145,7 @@ void log_t::debug(const char *who, const char *format, ...)
 
 void log_t::message(const char *who, const char *format, ...)
 {
-	if(env_t::verbose_debug >= 3) {
+	if(verbosity >= 3) {
 		va_list args;
 		va_start(args, format);
 		write_line("Message", who, format, args);
@@ -156,7 +156,7 @@ void log_t::message(const char *who, const char *format, ...)
 
 void log_t::warning(const char *who, const char *format, ...)
 {
-	if(env_t::verbose_debug >= 2) {
+	if(verbosity >= 2) {
 		va_list args;
 		va_start(args, format);
 		write_line("Warning", who, format, args);
@@ -167,7 +167,7 @@ void log_t::warning(const char *who, const char *format, ...)
 
 void log_t::error(const char *who, const char *format, ...)
 {
-	if(env_t::verbose_debug >= 1) {
+	if(verbosity >= 1) {
 		va_list args;
 		va_start(args, format);
 		write_line("ERROR", who, format, args);
@@ -179,7 +179,7 @@ void log_t::error(const char *who, const char *format, ...)
 
 void log_t::vmessage(const char *what, const char *who, const char *format, va_list args)
 {
-	if(env_t::verbose_debug >= 1) {
+	if(verbosity >= 1) {
 		write_line(what ? what : "", who, format, args);
 	}
 }
@@ -194,7 +194,7 @@ void log_t::doubled(const char *type, const char *name)
 	if(name == nullptr) {
 		name = "";
 	}
-	if(env_t::verbose_debug >= 2) {
+	if(verbosity >= 2) {
 		std::string line = "Warning: object ";
 		line += type;
 		line += "::";
@@ -240,7 +240,7 @@ void log_t::vfatal(const char *who, const char *format, va_list args)
 		fflush(log_stream);
 	}
 
-	env_t::verbose_debug = 0;
+	verbosity = 0;
 
 	if(fatal_hook) {
 		fatal_hook(fatal_text);

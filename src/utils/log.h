@@ -20,6 +20,10 @@
 class log_t
 {
 public:
+	// The level the lines are filtered by; the user environment's
+	// env_t::verbose_debug (see there for the levels).
+	static uint8 verbosity;
+
 	// Where users get help; printed below every error. A setting, so that
 	// distributors can point it at their own pages.
 	static const char *help_url;

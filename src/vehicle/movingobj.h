@@ -1,8 +1,8 @@
 #ifndef VEHICLE_MOVINGOBJ_H
 #define VEHICLE_MOVINGOBJ_H
 
+#include "../descriptor/desc_registry.h"
 #include "../keltypes.h"
-#include "../tpl/hashtable_tpl.h"
 #include "../tpl/vector_tpl.h"
 
 class groundobj_desc_t;
@@ -13,7 +13,7 @@ class movingobj_t
 {
 public:
 	// Every loaded moving kind by name.
-	static stringhashtable_tpl<groundobj_desc_t *> desc_table;
+	static desc_registry_t<groundobj_desc_t> desc_table;
 	// The kinds sorted by name; each kind knows its index here. Exactly one
 	// null entry when there are none.
 	static vector_tpl<const groundobj_desc_t *> movingobj_typen;
@@ -29,6 +29,9 @@ public:
 	// A kind drawn by chance among those allowed in the climate; null when
 	// none.
 	static const groundobj_desc_t *random_movingobj_for_climate(climate cl);
+
+	// Forgets every kind and the list.
+	static void reset();
 };
 
 #endif

@@ -2,18 +2,17 @@
 
 #include <cstring>
 
-#include "../descriptor/desc_registry.h"
 #include "../descriptor/pedestrian_desc.h"
 #include "../tpl/vector_tpl.h"
 #include "../utils/log.h"
 
-stringhashtable_tpl<const pedestrian_desc_t *> pedestrian_t::table;
+desc_registry_t<const pedestrian_desc_t> pedestrian_t::table("pedestrian");
 weighted_vector_tpl<const pedestrian_desc_t *> pedestrian_t::list;
 
 
 bool pedestrian_t::register_desc(const pedestrian_desc_t *desc)
 {
-	enter_named_desc(table, desc, "pedestrian");
+	table.enter(desc);
 	return true;
 }
 
@@ -38,4 +37,11 @@ bool pedestrian_t::successfully_loaded()
 		list.append(desc, desc->get_chance());
 	}
 	return true;
+}
+
+
+void pedestrian_t::reset()
+{
+	table.reset();
+	list.clear();
 }

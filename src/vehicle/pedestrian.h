@@ -2,7 +2,7 @@
 #define VEHICLE_PEDESTRIAN_H
 
 #include "../keltypes.h"
-#include "../tpl/hashtable_tpl.h"
+#include "../descriptor/desc_registry.h"
 #include "../tpl/weighted_vector_tpl.h"
 
 class pedestrian_desc_t;
@@ -13,7 +13,7 @@ class pedestrian_t
 {
 public:
 	// Every loaded kind by name.
-	static stringhashtable_tpl<const pedestrian_desc_t *> table;
+	static desc_registry_t<const pedestrian_desc_t> table;
 	// Every kind weighted by its chance, in the byte order of the names;
 	// built once all paks are read.
 	static weighted_vector_tpl<const pedestrian_desc_t *> list;
@@ -25,6 +25,9 @@ public:
 	// Builds `list` from the table. Always true: without kinds no
 	// pedestrians are created.
 	static bool successfully_loaded();
+
+	// Forgets every kind and the list.
+	static void reset();
 };
 
 #endif

@@ -2,19 +2,18 @@
 
 #include <cstring>
 
-#include "../descriptor/desc_registry.h"
 #include "../descriptor/citycar_desc.h"
 #include "../kelworld.h"
 #include "../tpl/vector_tpl.h"
 #include "../utils/log.h"
 
-stringhashtable_tpl<const citycar_desc_t *> private_car_t::table;
+desc_registry_t<const citycar_desc_t> private_car_t::table("citycar");
 weighted_vector_tpl<const citycar_desc_t *> private_car_t::liste_timeline;
 
 
 bool private_car_t::register_desc(const citycar_desc_t *desc)
 {
-	enter_named_desc(table, desc, "citycar");
+	table.enter(desc);
 	return true;
 }
 
@@ -55,4 +54,11 @@ void private_car_t::build_timeline_list(karte_t *welt)
 	for(const citycar_desc_t *info : selected) {
 		liste_timeline.append(info, info->get_chance());
 	}
+}
+
+
+void private_car_t::reset()
+{
+	table.reset();
+	liste_timeline.clear();
 }

@@ -2,7 +2,7 @@
 #define VEHICLE_PRIVATE_CAR_H
 
 #include "../keltypes.h"
-#include "../tpl/hashtable_tpl.h"
+#include "../descriptor/desc_registry.h"
 #include "../tpl/weighted_vector_tpl.h"
 
 class citycar_desc_t;
@@ -14,7 +14,7 @@ class private_car_t
 {
 public:
 	// Every loaded kind by name.
-	static stringhashtable_tpl<const citycar_desc_t *> table;
+	static desc_registry_t<const citycar_desc_t> table;
 	// The kinds available now, each weighted by its chance, ordered by
 	// introduction month, top speed and name.
 	static weighted_vector_tpl<const citycar_desc_t *> liste_timeline;
@@ -33,6 +33,9 @@ public:
 
 	// No kind available: cities create no cars.
 	static bool list_empty() { return liste_timeline.empty(); }
+
+	// Forgets every kind and the timeline list.
+	static void reset();
 };
 
 #endif

@@ -7,6 +7,7 @@
 #include "bauer/brueckenbauer.h"
 #include "descriptor/ground_desc.h"
 #include "pakwriter/way_nodes.h"
+#include "support/log_capture.h"
 #include "support/tempdir.h"
 #include "support/way_paks.h"
 
@@ -147,14 +148,22 @@ TEST_F(BridgeDesc, DoubleStartsAndRampsNeedDoubleGroundsAndTheirImages)
 	EXPECT_EQ(end(full, false, 0, 36, false), 6);
 }
 
-TEST_F(BridgeDesc, ABridgeWithoutImageChildrenHasNoNameAndNoImages)
+TEST_F(BridgeDesc, ABridgeWithoutImageChildrenHasNoImagesAndOneWithoutANameIsRefused)
 {
-	pak_node_t node = pak_bridge_payload_node(pak_bridge_fields_t(), 7);
-	read_nodes(dir, { std::move(node) });
-	const bridge_desc_t *desc = bridge_builder_t::get_desc("");
+	// A bridge is named by its cursor skin, behind the two image lists;
+	// here these slots hold no image lists.
+	pak_node_t named = pak_bridge_payload_node(pak_bridge_fields_t(), 7);
+	named.add_child(pak_text_node("no back images"));
+	named.add_child(pak_text_node("no front images"));
+	named.add_child(pak_skin_node(obj_cursor, "bare bridge", pak_imagelist_node({})));
+	pak_node_t unnamed = pak_bridge_payload_node(pak_bridge_fields_t(), 7);
+	log_capture_t log;
+	read_nodes(dir, { std::move(named), std::move(unnamed) });
+	EXPECT_TRUE(log.contains("bridge without a name ignored")) << log.text();
+	EXPECT_EQ(bridge_builder_t::get_desc(""), nullptr);
+
+	const bridge_desc_t *desc = bridge_builder_t::get_desc("bare bridge");
 	ASSERT_NE(desc, nullptr);
-	EXPECT_EQ(desc->get_name(), nullptr);
-	EXPECT_EQ(desc->get_cursor(), nullptr);
 	EXPECT_EQ(desc->get_images(false), nullptr);
 	EXPECT_EQ(desc->get_straight(ribi_t::northsouth, 3), 0);
 	EXPECT_EQ(start(desc, 8, true), 2);

@@ -299,6 +299,7 @@ TEST_F(GroundTextures, GroundTilesByWaterHeightSnowlineAndClimate)
 	karte_t world;
 	env_t::default_settings.set_groundwater(groundwater);
 	env_t::default_settings.set_winter_snowline(winter);
+	world.init_tiles();
 	ground_desc_t::init_ground_textures(&world);
 	ASSERT_EQ(world.get_snowline(), 6);
 
@@ -337,6 +338,7 @@ TEST_F(GroundTextures, OneWaterListServesEveryDepth)
 	set.water_lists = 1;
 	load(set);
 	karte_t world;
+	world.init_tiles();
 	ground_desc_t::init_ground_textures(&world);
 	world.set_water_hgt(koord(1, 1), 5);
 	grund_t deep(koord3d(1, 1, -3));

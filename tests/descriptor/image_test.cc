@@ -97,3 +97,24 @@ TEST(image_transform_test, single_pixel_is_one_empty_row)
 }
 
 } // namespace
+
+namespace {
+
+// Turning is asked only of square tiles at the origin; another image is a
+// broken invariant where the internal checks are on, and copied unchanged
+// where they are off.
+TEST(image_transform_test, turning_an_image_of_another_form)
+{
+	image_t *src = make_square();
+	src->x = 2;
+#if !defined(NDEBUG) || defined(KEL_SANITIZE_BUILD)
+	EXPECT_DEATH(src->copy_rotate(90), "failed: only square tiles at the origin are turned");
+#else
+	image_t *copy = src->copy_rotate(90);
+	EXPECT_EQ(pixels(copy), pixels(src));
+	image_t::destroy(copy);
+#endif
+	image_t::destroy(src);
+}
+
+} // namespace

@@ -99,10 +99,13 @@ TEST_F(RoadsignRegistry, ReRegisteredNameReplacesTheOldKindAndTheDefaultSignalNe
 {
 	load({ { "Signal", roadsign_desc_t::SIGN_SIGNAL, track_wt } });
 	ASSERT_NE(roadsign_t::default_signal, nullptr);
+	const roadsign_desc_t *old = roadsign_t::table.get("Signal");
 
 	log_capture_t log;
-	// The same name now as a pre-signal: the old plain signal is deleted.
+	// The same name now as a pre-signal: the old plain signal is replaced,
+	// but stays in memory, since its file's nodes may still point at it.
 	load({ { "Signal", roadsign_desc_t::SIGN_SIGNAL | roadsign_desc_t::SIGN_PRE_SIGNAL, track_wt } });
+	EXPECT_EQ(old->get_flags(), roadsign_desc_t::SIGN_SIGNAL);
 	EXPECT_TRUE(log.contains("object roadsign::Signal is overlaid"));
 	EXPECT_EQ(roadsign_t::table.get_count(), 1u);
 	EXPECT_EQ(roadsign_t::table.get("Signal")->get_flags(), roadsign_desc_t::SIGN_SIGNAL | roadsign_desc_t::SIGN_PRE_SIGNAL);

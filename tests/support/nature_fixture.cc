@@ -30,19 +30,11 @@ uint16 pixel_of(const image_t *image)
 
 void clear_nature_registries()
 {
-	private_car_t::table.clear();
-	private_car_t::liste_timeline.clear();
-	pedestrian_t::table.clear();
-	pedestrian_t::list.clear();
-	baum_t::desc_table.clear();
-	baum_t::tree_list.clear();
-	for(auto &list : baum_t::tree_list_per_climate) {
-		list.clear();
-	}
-	groundobj_t::desc_table.clear();
-	groundobj_t::groundobj_typen.clear();
-	movingobj_t::desc_table.clear();
-	movingobj_t::movingobj_typen.clear();
+	private_car_t::reset();
+	pedestrian_t::reset();
+	baum_t::reset();
+	groundobj_t::reset();
+	movingobj_t::reset();
 }
 
 

@@ -17,9 +17,7 @@ void read_pak_nodes(const temp_dir_t &dir, std::vector<pak_node_t> nodes, const 
 
 void clear_pakset_info()
 {
-	while(!pakset_info_t::info.empty()) {
-		delete pakset_info_t::info.remove_first().value;
-	}
+	pakset_info_t::reset();
 }
 
 

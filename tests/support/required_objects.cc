@@ -9,6 +9,7 @@
 #include "bauer/wegbauer.h"
 #include "dataobj/crossing_logic.h"
 #include "descriptor/ground_desc.h"
+#include "descriptor/reader/desc_registries.h"
 #include "kelskin.h"
 #include "obj/roadsign.h"
 #include "obj/wayobj.h"
@@ -30,18 +31,5 @@ void load_required_objects()
 
 void reset_descriptor_registries()
 {
-	skinverwaltung_t::reset();
-	goods_manager_t::reset();
-	ground_desc_t::reset();
-	way_builder_t::reset();
-	bridge_builder_t::reset();
-	tunnel_builder_t::reset();
-	wayobj_t::reset();
-	crossing_logic_t::reset();
-	roadsign_t::reset();
-	vehicle_builder_t::reset();
-	hausbauer_t::reset();
-	factory_builder_t::reset();
-	clear_nature_registries();
-	clear_pakset_info();
+	reset_all_desc_registries();
 }

@@ -3,8 +3,10 @@
 
 // What the loader's completion insists on, so that a test's own pak can be
 // finished: the required skins, the special goods, the required grounds and
-// a road. Each part is loaded only where a test has not already provided it
-// (see the fixtures of each part for what they reset).
+// a road. The skins, goods and grounds replace what their registries held
+// (each registry is emptied first, so a test's own skins, goods or grounds
+// are gone afterwards); the road is added only where no road with a build
+// icon is registered, and other ways stay.
 void load_required_objects();
 
 // Empties every descriptor registry and the pakset checksums, so that a

@@ -1,8 +1,6 @@
 #include "bridge_reader.h"
 
 #include "../../bauer/brueckenbauer.h"
-#include "../../network/checksum.h"
-#include "../../network/pakset_info.h"
 #include "../../utils/log.h"
 #include "../bridge_desc.h"
 #include "node_payload.h"
@@ -19,12 +17,8 @@ const uint32 bridge_payload_size[10] = { 8, 10, 13, 14, 15, 19, 20, 22, 22, 24 }
 } // namespace
 
 
-obj_desc_t *bridge_reader_t::read_node(FILE *fp, obj_node_info_t &node)
+obj_desc_t *bridge_reader_t::read_node(node_payload_t &p, obj_node_info_t &)
 {
-	node_payload_t p(fp, node);
-	if(!p.is_complete()) {
-		return nullptr;
-	}
 	const uint16 version = p.read_version();
 	// Unknown versions fall back to the oldest layout, from the first byte.
 	const uint16 layout = version <= 9 ? version : 0;
@@ -41,11 +35,10 @@ obj_desc_t *bridge_reader_t::read_node(FILE *fp, obj_node_info_t &node)
 	desc->axle_load = 9999;
 	desc->wtyp = any_wt;
 
-	const uint8 *raw = p.get_data();
 	switch(layout) {
 		case 0:
-			desc->wtyp = raw[0];
-			desc->price = (sint32)((uint32)raw[4] | ((uint32)raw[5] << 8) | ((uint32)raw[6] << 16) | ((uint32)raw[7] << 24));
+			desc->wtyp = p.get_uint8_at(0);
+			desc->price = (sint32)p.get_uint32_at(4);
 			break;
 		case 1:
 			desc->wtyp = p.get_uint8();
@@ -97,12 +90,10 @@ obj_desc_t *bridge_reader_t::read_node(FILE *fp, obj_node_info_t &node)
 }
 
 
-void bridge_reader_t::register_obj(obj_desc_t *&data)
+void bridge_reader_t::register_obj(obj_desc_t *&slot)
 {
-	bridge_desc_t *desc = static_cast<bridge_desc_t *>(data);
-	bridge_builder_t::register_desc(desc);
-
-	checksum_t *chk = new checksum_t();
-	desc->calc_checksum(chk);
-	pakset_info_t::append(desc->get_name(), get_type(), chk);
+	enter_named_desc<bridge_desc_t>(slot, "bridge", [](bridge_desc_t *desc) {
+		bridge_builder_t::register_desc(desc);
+		return true;
+	});
 }

@@ -10,7 +10,7 @@ class bridge_reader_t : public obj_reader_t
 public:
 	static bridge_reader_t the_instance;
 
-	obj_desc_t *read_node(FILE *fp, obj_node_info_t &node) override;
+	obj_desc_t *read_node(node_payload_t &p, obj_node_info_t &node) override;
 	void register_obj(obj_desc_t *&desc) override;
 
 	obj_type get_type() const override { return obj_bridge; }

@@ -3,12 +3,9 @@
 #include <cstring>
 
 #include "../../bauer/hausbauer.h"
-#include "../../network/checksum.h"
-#include "../../network/pakset_info.h"
 #include "../../utils/log.h"
 #include "../building_desc.h"
 #include "node_payload.h"
-#include "payload_at.h"
 
 building_reader_t building_reader_t::the_instance;
 tile_reader_t tile_reader_t::the_instance;
@@ -37,13 +34,9 @@ const uint32 MAX_FOOTPRINT_TILES = 0xFFFF - 2;
 } // namespace
 
 
-obj_desc_t *building_reader_t::read_node(FILE *fp, obj_node_info_t &node)
+obj_desc_t *building_reader_t::read_node(node_payload_t &p, obj_node_info_t &node)
 {
-	node_payload_t p(fp, node);
-	if(!p.is_complete()) {
-		return nullptr;
-	}
-	const uint16 version = payload_at_t::version(p);
+	const uint16 version = p.read_version();
 
 	// Bytes each layout needs; versions above 9 are read as version 0.
 	uint32 needed;
@@ -62,7 +55,6 @@ obj_desc_t *building_reader_t::read_node(FILE *fp, obj_node_info_t &node)
 	if(!p.require(needed, "building_reader_t::read_node()", version)) {
 		return nullptr;
 	}
-	const payload_at_t at(p);
 
 	building_desc_t *desc = new building_desc_t();
 	desc->intro_date = 0;
@@ -71,62 +63,62 @@ obj_desc_t *building_reader_t::read_node(FILE *fp, obj_node_info_t &node)
 	uint32 btyp;
 	uint32 type;
 	if(version >= 1 && version <= 9) {
-		btyp = at.u8(2);
-		type = at.u8(3);
-		desc->level = at.u16(4);
-		desc->extra_data = at.u32(6);
-		desc->size.x = (sint16)at.u16(10);
-		desc->size.y = (sint16)at.u16(12);
-		desc->layouts = at.u8(14);
+		btyp = p.get_uint8_at(2);
+		type = p.get_uint8_at(3);
+		desc->level = p.get_uint16_at(4);
+		desc->extra_data = p.get_uint32_at(6);
+		desc->size.x = (sint16)p.get_uint16_at(10);
+		desc->size.y = (sint16)p.get_uint16_at(12);
+		desc->layouts = p.get_uint8_at(14);
 		switch(version) {
 			case 1:
-				desc->flags = at.u8(15);
-				desc->chance = at.u8(16);
+				desc->flags = p.get_uint8_at(15);
+				desc->chance = p.get_uint8_at(16);
 				break;
 			case 2:
-				desc->flags = at.u8(15);
-				desc->chance = at.u8(16);
-				desc->intro_date = at.u16(17);
-				desc->retire_date = at.u16(19);
+				desc->flags = p.get_uint8_at(15);
+				desc->chance = p.get_uint8_at(16);
+				desc->intro_date = p.get_uint16_at(17);
+				desc->retire_date = p.get_uint16_at(19);
 				break;
 			case 3:
-				desc->enables = at.u8(15);
-				desc->flags = at.u8(16);
-				desc->chance = at.u8(17);
-				desc->intro_date = at.u16(18);
-				desc->retire_date = at.u16(20);
+				desc->enables = p.get_uint8_at(15);
+				desc->flags = p.get_uint8_at(16);
+				desc->chance = p.get_uint8_at(17);
+				desc->intro_date = p.get_uint16_at(18);
+				desc->retire_date = p.get_uint16_at(20);
 				break;
 			default:
-				desc->climates = at.u16(15);
-				desc->enables = at.u8(17);
-				desc->flags = at.u8(18);
-				desc->chance = at.u8(19);
-				desc->intro_date = at.u16(20);
-				desc->retire_date = at.u16(22);
+				desc->climates = p.get_uint16_at(15);
+				desc->enables = p.get_uint8_at(17);
+				desc->flags = p.get_uint8_at(18);
+				desc->chance = p.get_uint8_at(19);
+				desc->intro_date = p.get_uint16_at(20);
+				desc->retire_date = p.get_uint16_at(22);
 				if(version >= 5) {
-					desc->animation_time = at.u16(24);
+					desc->animation_time = p.get_uint16_at(24);
 				}
 				if(version == 7) {
-					desc->allow_underground = at.u8(26);
+					desc->allow_underground = p.get_uint8_at(26);
 				}
 				else if(version >= 8) {
-					desc->capacity = at.u16(26);
-					desc->maintenance = (sint32)at.u32(28);
-					desc->price = (sint32)at.u32(32);
-					desc->allow_underground = at.u8(36);
+					desc->capacity = p.get_uint16_at(26);
+					desc->maintenance = (sint32)p.get_uint32_at(28);
+					desc->price = (sint32)p.get_uint32_at(32);
+					desc->allow_underground = p.get_uint8_at(36);
 				}
 				break;
 		}
 	}
 	else {
-		btyp = at.u32(0) & 0xFFFF;
-		type = at.u32(4);
-		desc->level = at.u16(8);
-		desc->extra_data = at.u32(12);
-		desc->size.x = (sint16)at.u16(16);
-		desc->size.y = (sint16)at.u16(18);
-		desc->layouts = at.u8(20);
-		desc->flags = at.u32(24) & 0xFF;
+		btyp = p.get_uint32_at(0) & 0xFFFF;
+		type = p.get_uint32_at(4);
+		desc->level = p.get_uint16_at(8);
+		desc->extra_data = p.get_uint32_at(12);
+		desc->size.x = (sint16)p.get_uint16_at(16);
+		desc->size.y = (sint16)p.get_uint16_at(18);
+		desc->layouts = p.get_uint8_at(20);
+		desc->flags = p.get_uint32_at(24) & 0xFF;
 		desc->chance = 100;
 	}
 
@@ -294,20 +286,16 @@ void building_reader_t::register_obj(obj_desc_t *&data)
 {
 	building_desc_t *desc = static_cast<building_desc_t *>(data);
 	convert_old_types(desc);
-
-	if(!hausbauer_t::register_desc(desc)) {
-		// The registry has freed it.
-		data = nullptr;
-		return;
-	}
-	dbg->message("building_reader_t::register_obj", "Loaded '%s'", desc->get_name() ? desc->get_name() : "");
-
 	// A factory's building is part of its factory's checksum.
-	if(desc->get_type() != building_desc_t::factory) {
-		checksum_t *chk = new checksum_t();
-		desc->calc_checksum(chk);
-		pakset_info_t::append(desc->get_name(), get_type(), chk);
-	}
+	const bool own_checksum = desc->get_type() != building_desc_t::factory;
+	enter_named_desc<building_desc_t>(data, "building", [](building_desc_t *building) {
+		// On refusal the registry has freed it.
+		if(!hausbauer_t::register_desc(building)) {
+			return false;
+		}
+		dbg->message("building_reader_t::register_obj", "Loaded '%s'", building->get_name());
+		return true;
+	}, own_checksum);
 }
 
 
@@ -317,27 +305,22 @@ bool building_reader_t::successfully_loaded() const
 }
 
 
-obj_desc_t *tile_reader_t::read_node(FILE *fp, obj_node_info_t &node)
+obj_desc_t *tile_reader_t::read_node(node_payload_t &p, obj_node_info_t &)
 {
-	node_payload_t p(fp, node);
-	if(!p.is_complete()) {
-		return nullptr;
-	}
-	const uint16 version = payload_at_t::version(p);
+	const uint16 version = p.read_version();
 	if(!p.require(version == 1 ? 6 : version == 2 ? 7 : 8, "tile_reader_t::read_node()", version)) {
 		return nullptr;
 	}
-	const payload_at_t at(p);
 
 	building_tile_desc_t *desc = new building_tile_desc_t();
 	if(version == 1 || version == 2) {
-		desc->phases = at.u8(2);
-		desc->index = at.u16(4);
-		desc->seasons = version == 2 ? at.u8(6) : 1;
+		desc->phases = p.get_uint8_at(2);
+		desc->index = p.get_uint16_at(4);
+		desc->seasons = version == 2 ? p.get_uint8_at(6) : 1;
 	}
 	else {
-		desc->phases = at.u8(4);
-		desc->index = at.u16(6);
+		desc->phases = p.get_uint8_at(4);
+		desc->index = p.get_uint16_at(6);
 		desc->seasons = 1;
 	}
 	if(desc->seasons == 0) {

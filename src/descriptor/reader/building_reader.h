@@ -13,7 +13,7 @@ class building_reader_t : public obj_reader_t
 public:
 	static building_reader_t the_instance;
 
-	obj_desc_t *read_node(FILE *fp, obj_node_info_t &node) override;
+	obj_desc_t *read_node(node_payload_t &p, obj_node_info_t &node) override;
 	void register_obj(obj_desc_t *&desc) override;
 	bool successfully_loaded() const override;
 
@@ -36,7 +36,7 @@ class tile_reader_t : public obj_reader_t
 public:
 	static tile_reader_t the_instance;
 
-	obj_desc_t *read_node(FILE *fp, obj_node_info_t &node) override;
+	obj_desc_t *read_node(node_payload_t &p, obj_node_info_t &node) override;
 
 	obj_type get_type() const override { return obj_tile; }
 	const char *get_type_name() const override { return "tile"; }

@@ -1,7 +1,5 @@
 #include "citycar_reader.h"
 
-#include "../../network/checksum.h"
-#include "../../network/pakset_info.h"
 #include "../../utils/log.h"
 #include "../../vehicle/private_car.h"
 #include "../citycar_desc.h"
@@ -21,13 +19,12 @@ uint16 unpack_date(uint16 packed)
 }
 
 
-obj_desc_t *citycar_reader_t::read_node(FILE *fp, obj_node_info_t &node)
+obj_desc_t *citycar_reader_t::read_node(node_payload_t &p, obj_node_info_t &)
 {
-	node_payload_t p(fp, node);
-	if(!p.is_complete() || !p.require(2, "citycar_reader_t::read_node()", 0)) {
+	if(!p.require(2, "citycar_reader_t::read_node()", 0)) {
 		return nullptr;
 	}
-	const uint16 first_word = p.get_data()[0] | (p.get_data()[1] << 8);
+	const uint16 first_word = p.get_uint16_at(0);
 	const uint16 version = p.read_version();
 
 	citycar_desc_t *desc = new citycar_desc_t();
@@ -64,22 +61,11 @@ obj_desc_t *citycar_reader_t::read_node(FILE *fp, obj_node_info_t &node)
 }
 
 
-void citycar_reader_t::register_obj(obj_desc_t *&desc)
+void citycar_reader_t::register_obj(obj_desc_t *&slot)
 {
-	citycar_desc_t *car = static_cast<citycar_desc_t *>(desc);
-	if(car->get_name() == nullptr) {
-		// Kinds are found by name; one without a name could never be saved.
-		dbg->error("citycar_reader_t::register_obj()", "citycar without a name ignored");
-		delete_child_array(car);
-		delete car;
-		desc = nullptr;
-		return;
-	}
-	private_car_t::register_desc(car);
-
-	checksum_t *chk = new checksum_t();
-	car->calc_checksum(chk);
-	pakset_info_t::append(car->get_name(), get_type(), chk);
+	enter_named_desc<citycar_desc_t>(slot, "citycar", [](citycar_desc_t *car) {
+		return private_car_t::register_desc(car);
+	});
 }
 
 

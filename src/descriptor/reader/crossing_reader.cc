@@ -1,8 +1,6 @@
 #include "crossing_reader.h"
 
 #include "../../dataobj/crossing_logic.h"
-#include "../../network/checksum.h"
-#include "../../network/pakset_info.h"
 #include "../../utils/log.h"
 #include "../crossing_desc.h"
 #include "node_payload.h"
@@ -20,12 +18,8 @@ const uint32 FIXED_SIZE = 17;
 }
 
 
-obj_desc_t *crossing_reader_t::read_node(FILE *fp, obj_node_info_t &node)
+obj_desc_t *crossing_reader_t::read_node(node_payload_t &p, obj_node_info_t &)
 {
-	node_payload_t p(fp, node);
-	if(!p.is_complete()) {
-		return nullptr;
-	}
 	const uint16 version = p.read_version();
 
 	if(version == 0) {
@@ -82,14 +76,13 @@ obj_desc_t *crossing_reader_t::read_node(FILE *fp, obj_node_info_t &node)
 }
 
 
-void crossing_reader_t::register_obj(obj_desc_t *&data)
+void crossing_reader_t::register_obj(obj_desc_t *&slot)
 {
-	const crossing_desc_t *desc = static_cast<const crossing_desc_t *>(data);
-	// Old nodes have no speed limits: they are never offered.
-	if(desc->get_maxspeed(0) != 0) {
-		crossing_logic_t::register_desc(desc);
-	}
-	checksum_t *chk = new checksum_t();
-	desc->calc_checksum(chk);
-	pakset_info_t::append(desc->get_name(), get_type(), chk);
+	enter_named_desc<crossing_desc_t>(slot, "crossing", [](const crossing_desc_t *desc) {
+		// Old nodes have no speed limits: they are never offered.
+		if(desc->get_maxspeed(0) != 0) {
+			crossing_logic_t::register_desc(desc);
+		}
+		return true;
+	});
 }

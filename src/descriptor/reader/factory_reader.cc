@@ -7,7 +7,6 @@
 #include "../factory_desc.h"
 #include "../sound_desc.h"
 #include "node_payload.h"
-#include "payload_at.h"
 
 factory_reader_t factory_reader_t::the_instance;
 factory_smoke_reader_t factory_smoke_reader_t::the_instance;
@@ -31,61 +30,56 @@ const sint8 SOUND_BY_NAME = -2;
 } // namespace
 
 
-obj_desc_t *factory_reader_t::read_node(FILE *fp, obj_node_info_t &node)
+obj_desc_t *factory_reader_t::read_node(node_payload_t &p, obj_node_info_t &)
 {
-	node_payload_t p(fp, node);
-	if(!p.is_complete()) {
-		return nullptr;
-	}
-	const uint16 version = payload_at_t::version(p);
+	const uint16 version = p.read_version();
 	// Versions above 4 are read as version 0.
 	const uint16 layout = version <= 4 ? version : 0;
 	static const uint32 needed[] = { 16, 18, 18, 38, 43 };
 	if(!p.require(needed[layout], "factory_reader_t::read_node()", version)) {
 		return nullptr;
 	}
-	const payload_at_t at(p);
 
 	factory_desc_t *desc = new factory_desc_t();
 	uint16 raw_expand_probability = 0;
 	if(layout == 0) {
-		desc->placement = (factory_desc_t::site_t)at.u16(0);
+		desc->placement = (factory_desc_t::site_t)p.get_uint16_at(0);
 		// Old paks give the production per tile; the registry multiplies it.
-		desc->productivity = (uint16)(at.u16(4) | 0x8000);
-		desc->range = at.u16(6);
-		desc->chance = at.u16(8);
-		desc->map_colour = at.u8(10);
-		desc->supplier_count = at.u16(12);
-		desc->product_count = at.u16(14);
+		desc->productivity = (uint16)(p.get_uint16_at(4) | 0x8000);
+		desc->range = p.get_uint16_at(6);
+		desc->chance = p.get_uint16_at(8);
+		desc->map_colour = p.get_uint8_at(10);
+		desc->supplier_count = p.get_uint16_at(12);
+		desc->product_count = p.get_uint16_at(14);
 		desc->level = 12;
 	}
 	else {
-		desc->placement = (factory_desc_t::site_t)at.u16(2);
-		desc->productivity = at.u16(4);
-		desc->range = at.u16(6);
-		desc->chance = at.u16(8);
-		desc->map_colour = at.u8(10);
+		desc->placement = (factory_desc_t::site_t)p.get_uint16_at(2);
+		desc->productivity = p.get_uint16_at(4);
+		desc->range = p.get_uint16_at(6);
+		desc->chance = p.get_uint16_at(8);
+		desc->map_colour = p.get_uint8_at(10);
 		if(layout >= 2) {
-			desc->fields = at.u8(11);
+			desc->fields = p.get_uint8_at(11);
 		}
-		desc->supplier_count = at.u16(12);
-		desc->product_count = at.u16(14);
-		desc->level = at.u16(16);
+		desc->supplier_count = p.get_uint16_at(12);
+		desc->product_count = p.get_uint16_at(14);
+		desc->level = p.get_uint16_at(16);
 		if(layout >= 3) {
-			raw_expand_probability = at.u16(18);
-			desc->expand_minimum = at.u16(20);
-			desc->expand_range = at.u16(22);
-			desc->expand_times = at.u16(24);
-			desc->electric_boost = at.u16(26);
-			desc->pax_boost = at.u16(28);
-			desc->mail_boost = at.u16(30);
-			desc->electric_demand = at.u16(32);
-			desc->pax_demand = at.u16(34);
-			desc->mail_demand = at.u16(36);
+			raw_expand_probability = p.get_uint16_at(18);
+			desc->expand_minimum = p.get_uint16_at(20);
+			desc->expand_range = p.get_uint16_at(22);
+			desc->expand_times = p.get_uint16_at(24);
+			desc->electric_boost = p.get_uint16_at(26);
+			desc->pax_boost = p.get_uint16_at(28);
+			desc->mail_boost = p.get_uint16_at(30);
+			desc->electric_demand = p.get_uint16_at(32);
+			desc->pax_demand = p.get_uint16_at(34);
+			desc->mail_demand = p.get_uint16_at(36);
 		}
 		if(layout == 4) {
-			desc->sound_interval = at.u32(38);
-			desc->sound_id = (sint8)at.u8(42);
+			desc->sound_interval = p.get_uint32_at(38);
+			desc->sound_id = (sint8)p.get_uint8_at(42);
 		}
 	}
 	desc->expand_probability = factory_desc_t::rescale_probability(raw_expand_probability);
@@ -117,13 +111,15 @@ obj_desc_t *factory_reader_t::read_node(FILE *fp, obj_node_info_t &node)
 
 	if(desc->sound_id == SOUND_BY_NAME) {
 		desc->sound_id = sound_desc_t::NO_SOUND_ID;
-		const uint32 length = p.get_size() > 43 ? at.u8(43) : 0;
-		if(p.get_size() < 44 || p.get_size() - 44 < length) {
+		// A length byte at 43, the name behind it.
+		const uint32 length = p.get_uint8_at(43);
+		const uint8 *text = p.get_bytes_at(44, length);
+		if(text == nullptr) {
 			dbg->error("factory_reader_t::read_node()", "factory sound name beyond the end of the node; no sound");
 		}
 		else {
 			char name[256];
-			memcpy(name, p.get_data() + 44, length);
+			memcpy(name, text, length);
 			name[length] = 0;
 			desc->sound_id = sound_desc_t::get_sound_id(name);
 			dbg->message("vehicle_reader_t::register_obj()", "sound %s to %i", name, desc->sound_id);
@@ -174,10 +170,9 @@ bool factory_reader_t::successfully_loaded() const
 }
 
 
-obj_desc_t *factory_smoke_reader_t::read_node(FILE *fp, obj_node_info_t &node)
+obj_desc_t *factory_smoke_reader_t::read_node(node_payload_t &p, obj_node_info_t &node)
 {
-	node_payload_t p(fp, node);
-	if(!p.is_complete() || !p.require(8, "factory_smoke_reader_t::read_node()", 0)) {
+	if(!p.require(8, "factory_smoke_reader_t::read_node()", 0)) {
 		return nullptr;
 	}
 	factory_smoke_desc_t *desc = new factory_smoke_desc_t();
@@ -190,14 +185,10 @@ obj_desc_t *factory_smoke_reader_t::read_node(FILE *fp, obj_node_info_t &node)
 }
 
 
-obj_desc_t *factory_supplier_reader_t::read_node(FILE *fp, obj_node_info_t &node)
+obj_desc_t *factory_supplier_reader_t::read_node(node_payload_t &p, obj_node_info_t &)
 {
-	node_payload_t p(fp, node);
-	if(!p.is_complete()) {
-		return nullptr;
-	}
 	factory_supplier_desc_t *desc = new factory_supplier_desc_t();
-	const uint16 word = p.get_size() >= 2 ? (uint16)(p.get_data()[0] | (p.get_data()[1] << 8)) : 0;
+	const uint16 word = p.get_uint16_at(0);
 	if(word != 0x8001) {
 		if(!p.require(6, "factory_supplier_reader_t::read_node()", 0)) {
 			delete desc;
@@ -213,25 +204,20 @@ obj_desc_t *factory_supplier_reader_t::read_node(FILE *fp, obj_node_info_t &node
 }
 
 
-obj_desc_t *factory_product_reader_t::read_node(FILE *fp, obj_node_info_t &node)
+obj_desc_t *factory_product_reader_t::read_node(node_payload_t &p, obj_node_info_t &)
 {
-	node_payload_t p(fp, node);
-	if(!p.is_complete()) {
-		return nullptr;
-	}
-	const uint16 word = p.get_size() >= 2 ? (uint16)(p.get_data()[0] | (p.get_data()[1] << 8)) : 0;
+	const uint16 word = p.get_uint16_at(0);
 	const int version = word == 0x8001 ? 1 : 0;
 	if(!p.require(version == 1 ? 6 : 2, "factory_product_reader_t::read_node()", version)) {
 		return nullptr;
 	}
 	factory_product_desc_t *desc = new factory_product_desc_t();
-	const payload_at_t at(p);
 	if(version == 1) {
-		desc->capacity = at.u16(2);
-		desc->factor = at.u16(4);
+		desc->capacity = p.get_uint16_at(2);
+		desc->factor = p.get_uint16_at(4);
 	}
 	else {
-		desc->capacity = at.u16(0);
+		desc->capacity = p.get_uint16_at(0);
 		desc->factor = 256;
 	}
 	dbg->message("factory_product_reader_t::read_node()", "version=%d, capacity=%d, factor=%x", version, desc->capacity, desc->factor);
@@ -239,13 +225,9 @@ obj_desc_t *factory_product_reader_t::read_node(FILE *fp, obj_node_info_t &node)
 }
 
 
-obj_desc_t *factory_field_group_reader_t::read_node(FILE *fp, obj_node_info_t &node)
+obj_desc_t *factory_field_group_reader_t::read_node(node_payload_t &p, obj_node_info_t &)
 {
-	node_payload_t p(fp, node);
-	if(!p.is_complete()) {
-		return nullptr;
-	}
-	const uint16 word = p.get_size() >= 2 ? (uint16)(p.get_data()[0] | (p.get_data()[1] << 8)) : 0;
+	const uint16 word = p.get_uint16_at(0);
 	const uint16 version = (word & 0x8000) ? (uint16)(word & 0x7FFF) : 0;
 	if(version < 1 || version > 3) {
 		dbg->fatal("factory_field_group_reader_t::read_node()", "unknown version %i", word & 0xFF);
@@ -254,16 +236,15 @@ obj_desc_t *factory_field_group_reader_t::read_node(FILE *fp, obj_node_info_t &n
 	if(!p.require(needed[version], "factory_field_group_reader_t::read_node()", version)) {
 		return nullptr;
 	}
-	const payload_at_t at(p);
 
 	field_group_desc_t *desc = new field_group_desc_t();
 	if(version == 1) {
 		field_class_desc_t *fc = new field_class_desc_t();
-		fc->snow_image = at.u8(2);
-		desc->probability = factory_desc_t::rescale_probability(at.u16(3));
-		fc->production = at.u16(5);
-		desc->max_fields = at.u16(7);
-		desc->min_fields = at.u16(9);
+		fc->snow_image = p.get_uint8_at(2);
+		desc->probability = factory_desc_t::rescale_probability(p.get_uint16_at(3));
+		fc->production = p.get_uint16_at(5);
+		desc->max_fields = p.get_uint16_at(7);
+		desc->min_fields = p.get_uint16_at(9);
 		desc->field_classes = 1;
 		fc->capacity = 0;
 		fc->spawn_weight = 1000;
@@ -277,15 +258,15 @@ obj_desc_t *factory_field_group_reader_t::read_node(FILE *fp, obj_node_info_t &n
 		return desc;
 	}
 
-	desc->probability = factory_desc_t::rescale_probability(at.u16(2));
-	desc->max_fields = at.u16(4);
-	desc->min_fields = at.u16(6);
+	desc->probability = factory_desc_t::rescale_probability(p.get_uint16_at(2));
+	desc->max_fields = p.get_uint16_at(4);
+	desc->min_fields = p.get_uint16_at(6);
 	if(version == 2) {
-		desc->field_classes = at.u16(8);
+		desc->field_classes = p.get_uint16_at(8);
 	}
 	else {
-		desc->start_fields = at.u16(8);
-		desc->field_classes = at.u16(10);
+		desc->start_fields = p.get_uint16_at(8);
+		desc->field_classes = p.get_uint16_at(10);
 	}
 	dbg->message("factory_field_group_reader_t::read_node()",
 		"version=%i, probability=%i, fields: max=%i / min=%i / start=%i, field classes=%i",
@@ -318,25 +299,20 @@ void factory_field_group_reader_t::register_obj(obj_desc_t *&data)
 }
 
 
-obj_desc_t *factory_field_class_reader_t::read_node(FILE *fp, obj_node_info_t &node)
+obj_desc_t *factory_field_class_reader_t::read_node(node_payload_t &p, obj_node_info_t &)
 {
-	node_payload_t p(fp, node);
-	if(!p.is_complete()) {
-		return nullptr;
-	}
-	const uint16 word = p.get_size() >= 2 ? (uint16)(p.get_data()[0] | (p.get_data()[1] << 8)) : 0;
+	const uint16 word = p.get_uint16_at(0);
 	if(word != 0x8001) {
 		dbg->fatal("factory_field_class_reader_t::read_node()", "unknown version %i", word & 0xFF);
 	}
 	if(!p.require(9, "factory_field_class_reader_t::read_node()", 1)) {
 		return nullptr;
 	}
-	const payload_at_t at(p);
 	field_class_desc_t *desc = new field_class_desc_t();
-	desc->snow_image = at.u8(2);
-	desc->production = at.u16(3);
-	desc->capacity = at.u16(5);
-	desc->spawn_weight = at.u16(7);
+	desc->snow_image = p.get_uint8_at(2);
+	desc->production = p.get_uint16_at(3);
+	desc->capacity = p.get_uint16_at(5);
+	desc->spawn_weight = p.get_uint16_at(7);
 	dbg->message("factory_field_class_reader_t::read_node()", "version=%i, has_snow=%i, production=%i, capacity=%i, spawn_weight=%i",
 		1, desc->snow_image, desc->production, desc->capacity, desc->spawn_weight);
 	return desc;

@@ -15,7 +15,7 @@ class factory_reader_t : public obj_reader_t
 public:
 	static factory_reader_t the_instance;
 
-	obj_desc_t *read_node(FILE *fp, obj_node_info_t &node) override;
+	obj_desc_t *read_node(node_payload_t &p, obj_node_info_t &node) override;
 	void register_obj(obj_desc_t *&desc) override;
 	bool successfully_loaded() const override;
 
@@ -32,7 +32,7 @@ class factory_smoke_reader_t : public obj_reader_t
 public:
 	static factory_smoke_reader_t the_instance;
 
-	obj_desc_t *read_node(FILE *fp, obj_node_info_t &node) override;
+	obj_desc_t *read_node(node_payload_t &p, obj_node_info_t &node) override;
 
 	obj_type get_type() const override { return obj_fsmoke; }
 	const char *get_type_name() const override { return "factory smoke"; }
@@ -47,7 +47,7 @@ class factory_supplier_reader_t : public obj_reader_t
 public:
 	static factory_supplier_reader_t the_instance;
 
-	obj_desc_t *read_node(FILE *fp, obj_node_info_t &node) override;
+	obj_desc_t *read_node(node_payload_t &p, obj_node_info_t &node) override;
 
 	obj_type get_type() const override { return obj_fsupplier; }
 	const char *get_type_name() const override { return "factory supplier"; }
@@ -62,7 +62,7 @@ class factory_product_reader_t : public obj_reader_t
 public:
 	static factory_product_reader_t the_instance;
 
-	obj_desc_t *read_node(FILE *fp, obj_node_info_t &node) override;
+	obj_desc_t *read_node(node_payload_t &p, obj_node_info_t &node) override;
 
 	obj_type get_type() const override { return obj_fproduct; }
 	const char *get_type_name() const override { return "factory product"; }
@@ -80,7 +80,7 @@ class factory_field_group_reader_t : public obj_reader_t
 public:
 	static factory_field_group_reader_t the_instance;
 
-	obj_desc_t *read_node(FILE *fp, obj_node_info_t &node) override;
+	obj_desc_t *read_node(node_payload_t &p, obj_node_info_t &node) override;
 	void register_obj(obj_desc_t *&desc) override;
 
 	obj_type get_type() const override { return obj_ffield; }
@@ -100,7 +100,7 @@ class factory_field_class_reader_t : public obj_reader_t
 public:
 	static factory_field_class_reader_t the_instance;
 
-	obj_desc_t *read_node(FILE *fp, obj_node_info_t &node) override;
+	obj_desc_t *read_node(node_payload_t &p, obj_node_info_t &node) override;
 
 	obj_type get_type() const override { return obj_ffldclass; }
 	const char *get_type_name() const override { return "factory field class"; }

@@ -1,8 +1,6 @@
 #include "goods_reader.h"
 
 #include "../../bauer/goods_manager.h"
-#include "../../network/checksum.h"
-#include "../../network/pakset_info.h"
 #include "../../utils/log.h"
 #include "../goods_desc.h"
 #include "node_payload.h"
@@ -10,12 +8,8 @@
 goods_reader_t goods_reader_t::the_instance;
 
 
-obj_desc_t *goods_reader_t::read_node(FILE *fp, obj_node_info_t &node)
+obj_desc_t *goods_reader_t::read_node(node_payload_t &p, obj_node_info_t &)
 {
-	node_payload_t p(fp, node);
-	if(!p.is_complete()) {
-		return nullptr;
-	}
 	const uint16 version = p.read_version();
 	// Sizes of each layout, the version word included.
 	static const uint32 layout_size[4] = { 3, 8, 10, 10 };
@@ -51,24 +45,12 @@ obj_desc_t *goods_reader_t::read_node(FILE *fp, obj_node_info_t &node)
 
 void goods_reader_t::register_obj(obj_desc_t *&slot)
 {
-	goods_desc_t *desc = static_cast<goods_desc_t *>(slot);
-	const char *name = desc->get_name();
-	if(name == nullptr) {
-		// Nothing could find or tell apart a goods without a name.
-		dbg->error("goods_reader_t::register_obj()", "good without a name ignored");
-		delete_child_array(desc);
-		delete desc;
-		slot = nullptr;
-		return;
-	}
-
-	goods_manager_t::register_desc(desc);
-	dbg->message("goods_reader_t::register_obj()", "loaded good '%s'", name);
-	obj_for_xref(get_type(), name, desc);
-
-	checksum_t *chk = new checksum_t();
-	desc->calc_checksum(chk);
-	pakset_info_t::append(name, get_type(), chk);
+	enter_named_desc<goods_desc_t>(slot, "good", [this](goods_desc_t *desc) {
+		goods_manager_t::register_desc(desc);
+		dbg->message("goods_reader_t::register_obj()", "loaded good '%s'", desc->get_name());
+		obj_for_xref(get_type(), desc->get_name(), desc);
+		return true;
+	});
 }
 
 

@@ -6,7 +6,7 @@
 ground_reader_t ground_reader_t::the_instance;
 
 
-obj_desc_t *ground_reader_t::read_node(FILE *, obj_node_info_t &node)
+obj_desc_t *ground_reader_t::read_node(node_payload_t &, obj_node_info_t &node)
 {
 	if(node.size != 0) {
 		const obj_tag_text_t tag(node.type);

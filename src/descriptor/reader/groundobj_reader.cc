@@ -1,7 +1,5 @@
 #include "groundobj_reader.h"
 
-#include "../../network/checksum.h"
-#include "../../network/pakset_info.h"
 #include "../../obj/groundobj.h"
 #include "../../utils/log.h"
 #include "../../vehicle/movingobj.h"
@@ -11,12 +9,8 @@
 groundobj_reader_t groundobj_reader_t::the_instance;
 
 
-obj_desc_t *groundobj_reader_t::read_node(FILE *fp, obj_node_info_t &node)
+obj_desc_t *groundobj_reader_t::read_node(node_payload_t &p, obj_node_info_t &)
 {
-	node_payload_t p(fp, node);
-	if(!p.is_complete()) {
-		return nullptr;
-	}
 	const uint16 version = p.read_version();
 	if(version != 1) {
 		dbg->fatal("groundobj_reader_t::read_node()", "version %i not supported!", version);
@@ -42,27 +36,11 @@ obj_desc_t *groundobj_reader_t::read_node(FILE *fp, obj_node_info_t &node)
 }
 
 
-void groundobj_reader_t::register_obj(obj_desc_t *&desc)
+void groundobj_reader_t::register_obj(obj_desc_t *&slot)
 {
-	groundobj_desc_t *obj = static_cast<groundobj_desc_t *>(desc);
-	if(obj->get_name() == nullptr) {
-		// Kinds are found by name; one without a name could never be saved.
-		dbg->error("groundobj_reader_t::register_obj()", "groundobj without a name ignored");
-		delete_child_array(obj);
-		delete obj;
-		desc = nullptr;
-		return;
-	}
-	if(obj->get_speed() != 0) {
-		movingobj_t::register_desc(obj);
-	}
-	else {
-		groundobj_t::register_desc(obj);
-	}
-
-	checksum_t *chk = new checksum_t();
-	obj->calc_checksum(chk);
-	pakset_info_t::append(obj->get_name(), get_type(), chk);
+	enter_named_desc<groundobj_desc_t>(slot, "groundobj", [](groundobj_desc_t *obj) {
+		return obj->get_speed() != 0 ? movingobj_t::register_desc(obj) : groundobj_t::register_desc(obj);
+	});
 }
 
 

@@ -94,14 +94,13 @@ void image_reader_t::forget_shared_images()
 }
 
 
-obj_desc_t *image_reader_t::read_node(FILE *fp, obj_node_info_t &node)
+obj_desc_t *image_reader_t::read_node(node_payload_t &p, obj_node_info_t &node)
 {
-	node_payload_t p(fp, node);
-	if(!p.is_complete() || p.get_size() < 7) {
+	if(p.get_size() < 7) {
 		dbg->error("image_reader_t::read_node()", "image node of %u bytes is too short; ignored", node.size);
 		return nullptr;
 	}
-	const uint8 version = p.get_data()[6];
+	const uint8 version = p.get_uint8_at(6);
 	if(version > 3) {
 		dbg->fatal("image_reader_t::read_node()", "illegal versions %d", version);
 	}
@@ -157,10 +156,11 @@ obj_desc_t *image_reader_t::read_node(FILE *fp, obj_node_info_t &node)
 	image->w = w;
 	image->h = h;
 	image->zoomable = zoomable;
+	// The data words follow the header, which has been read; their count
+	// fits, as checked above.
 	uint16 *data = image->get_data();
-	const uint8 *raw = p.get_data() + header;
+	p.get_uint16_array(data, len);
 	for(uint32 i = 0; i < len; i++) {
-		data[i] = (uint16)(raw[2 * i] | (raw[2 * i + 1] << 8));
 		// The company colours moved up by one after the first version.
 		if(version == 0 && data[i] >= 0x8000 && data[i] <= 0x800F) {
 			data[i]++;
@@ -211,10 +211,9 @@ obj_desc_t *image_reader_t::read_node(FILE *fp, obj_node_info_t &node)
 }
 
 
-obj_desc_t *imagelist_reader_t::read_node(FILE *fp, obj_node_info_t &node)
+obj_desc_t *imagelist_reader_t::read_node(node_payload_t &p, obj_node_info_t &)
 {
-	node_payload_t p(fp, node);
-	if(!p.is_complete() || !p.require(2, "imagelist_reader_t::read_node()", 0)) {
+	if(!p.require(2, "imagelist_reader_t::read_node()", 0)) {
 		return nullptr;
 	}
 	imagelist_desc_t *desc = new imagelist_desc_t();
@@ -230,10 +229,9 @@ void imagelist_reader_t::register_obj(obj_desc_t *&desc)
 }
 
 
-obj_desc_t *imagelist2d_reader_t::read_node(FILE *fp, obj_node_info_t &node)
+obj_desc_t *imagelist2d_reader_t::read_node(node_payload_t &p, obj_node_info_t &)
 {
-	node_payload_t p(fp, node);
-	if(!p.is_complete() || !p.require(2, "imagelist2d_reader_t::read_node()", 0)) {
+	if(!p.require(2, "imagelist2d_reader_t::read_node()", 0)) {
 		return nullptr;
 	}
 	imagelist2d_desc_t *desc = new imagelist2d_desc_t();

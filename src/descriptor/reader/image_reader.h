@@ -13,7 +13,7 @@ class image_reader_t : public obj_reader_t
 public:
 	static image_reader_t the_instance;
 
-	obj_desc_t *read_node(FILE *fp, obj_node_info_t &node) override;
+	obj_desc_t *read_node(node_payload_t &p, obj_node_info_t &node) override;
 
 	obj_type get_type() const override { return obj_image; }
 	const char *get_type_name() const override { return "image"; }
@@ -33,7 +33,7 @@ class imagelist_reader_t : public obj_reader_t
 public:
 	static imagelist_reader_t the_instance;
 
-	obj_desc_t *read_node(FILE *fp, obj_node_info_t &node) override;
+	obj_desc_t *read_node(node_payload_t &p, obj_node_info_t &node) override;
 	void register_obj(obj_desc_t *&desc) override;
 
 	obj_type get_type() const override { return obj_imagelist; }
@@ -50,7 +50,7 @@ class imagelist2d_reader_t : public obj_reader_t
 public:
 	static imagelist2d_reader_t the_instance;
 
-	obj_desc_t *read_node(FILE *fp, obj_node_info_t &node) override;
+	obj_desc_t *read_node(node_payload_t &p, obj_node_info_t &node) override;
 	void register_obj(obj_desc_t *&desc) override;
 
 	obj_type get_type() const override { return obj_imagelist2d; }

@@ -8,6 +8,7 @@
 #include "../../kelloadingscreen.h"
 #include "../../kelskin.h"
 #include "../../kelsys.h"
+#include "../../network/pakset_info.h"
 #include "../../tpl/vector_tpl.h"
 #include "../../utils/kelstring.h"
 #include "../../utils/log.h"
@@ -23,6 +24,7 @@
 #include "citycar_reader.h"
 #include "groundobj_reader.h"
 #include "image_reader.h"
+#include "node_payload.h"
 #include "pedestrian_reader.h"
 #include "roadsign_reader.h"
 #include "root_reader.h"
@@ -91,34 +93,51 @@ struct obj_reader_t::pak_file_t
 	uint64 length;
 	uint32 version;
 	// The read position, kept here: asking the stream for it costs a
-	// system call per node.
+	// system call per node. Only the loader reads from the stream, so the
+	// position is always known.
 	uint64 pos;
 
 	uint64 left() const { return pos < length ? length - pos : 0; }
 
-	// Continues at an absolute position that lies within the file.
+	// Continues at an absolute position that lies within the file. The
+	// stream is asked to move only when it does not stand there already:
+	// a seek empties the stream's buffer, and nodes follow each other.
 	bool seek_to(uint64 to)
 	{
-		if(to > length || fseek(fp, (long)to, SEEK_SET) != 0) {
+		if(to > length) {
+			return false;
+		}
+		if(to != pos && fseek(fp, (long)to, SEEK_SET) != 0) {
 			return false;
 		}
 		pos = to;
+		return true;
+	}
+
+	// Passes over `n` bytes that lie within the file. Short runs are read
+	// and dropped, which keeps the stream's buffer; longer ones are sought.
+	bool skip(uint64 n)
+	{
+		uint8 scratch[4096];
+		if(n <= sizeof(scratch)) {
+			return n <= left() && read(scratch, (uint32)n);
+		}
+		return seek_to(pos + n);
+	}
+
+	// Reads `n` bytes at the read position; false when the file ends first.
+	bool read(uint8 *into, uint32 n)
+	{
+		if(fread(into, 1, n, fp) != n) {
+			return false;
+		}
+		pos += n;
 		return true;
 	}
 };
 
 
 namespace {
-
-uint32 le32(const uint8 *p)
-{
-	return (uint32)p[0] | ((uint32)p[1] << 8) | ((uint32)p[2] << 16) | ((uint32)p[3] << 24);
-}
-
-uint16 le16(const uint8 *p)
-{
-	return (uint16)(p[0] | (p[1] << 8));
-}
 
 // Closes the file on every way out of read_file().
 struct file_closer_t
@@ -243,6 +262,18 @@ void obj_reader_t::delete_child_array(obj_desc_t *desc)
 }
 
 
+void obj_reader_t::report_unnamed(const char *kind)
+{
+	dbg->error("obj_reader_t::enter_named_desc()", "%s without a name ignored", kind);
+}
+
+
+void obj_reader_t::store_checksum(const char *name, checksum_t *chk) const
+{
+	pakset_info_t::append(name, get_type(), chk);
+}
+
+
 void obj_reader_t::obj_for_xref(obj_type type, const char *name, obj_desc_t *desc)
 {
 	if(name == nullptr || *name == 0) {
@@ -307,7 +338,7 @@ void obj_reader_t::read_file(const char *name)
 
 	uint8 word[4];
 	const int blocks = fread(word, 4, 1, fp) == 1 ? 1 : 0;
-	const uint32 version = blocks ? le32(word) : 0;
+	const uint32 version = blocks ? node_payload_t(word, 4).get_uint32() : 0;
 	dbg->message("obj_reader_t::read_file()", "read %d blocks, file version is %x", blocks, version);
 	if(blocks == 0) {
 		// No node may be read under a version that is not known.
@@ -325,7 +356,8 @@ void obj_reader_t::read_file(const char *name)
 		const long end = ftell(fp);
 		file.length = end > 0 ? (uint64)end : 0;
 	}
-	if(!file.seek_to(file.pos)) {
+	// The stream stands at the end after measuring it.
+	if(fseek(fp, (long)file.pos, SEEK_SET) != 0) {
 		dbg->error("obj_reader_t::read_file()", "cannot read '%s'", name);
 		return;
 	}
@@ -339,20 +371,19 @@ void obj_reader_t::read_file(const char *name)
 bool obj_reader_t::read_node_info(pak_file_t &file, obj_node_info_t &node)
 {
 	uint8 head[8];
-	if(fread(head, 1, 8, file.fp) != 8) {
+	if(!file.read(head, 8)) {
 		return false;
 	}
-	file.pos += 8;
-	node.type = (obj_type)le32(head);
-	node.children = le16(head + 4);
-	node.size = le16(head + 6);
+	node_payload_t h(head, 8);
+	node.type = (obj_type)h.get_uint32();
+	node.children = h.get_uint16();
+	node.size = h.get_uint16();
 	if(node.size == 0xFFFF && file.version != 1001) {
 		uint8 large[4];
-		if(fread(large, 1, 4, file.fp) != 4) {
+		if(!file.read(large, 4)) {
 			return false;
 		}
-		file.pos += 4;
-		node.size = le32(large);
+		node.size = node_payload_t(large, 4).get_uint32();
 	}
 	return true;
 }
@@ -398,10 +429,17 @@ bool obj_reader_t::read_nodes(pak_file_t &file, obj_desc_t *&slot, int depth)
 
 	obj_desc_t *desc = nullptr;
 	if(!refused) {
-		desc = reader->read_node(file.fp, node);
+		// The payload is read in one piece and handed to the reader, so the
+		// stream stands at the children afterwards.
+		node_payload_t payload(file.fp, node);
+		if(!payload.is_complete()) {
+			dbg->error("obj_reader_t::read_nodes()", "'%s' ends inside a %s-node; the rest of the file is ignored", file.name, tag.c_str());
+			return false;
+		}
+		file.pos += node.size;
+		desc = reader->read_node(payload, node);
 	}
-	// Whatever the reader consumed, the children follow the payload.
-	if(!file.seek_to(file.pos + node.size)) {
+	else if(!file.skip(node.size)) {
 		return false;
 	}
 
@@ -471,7 +509,7 @@ bool obj_reader_t::skip_nodes(pak_file_t &file)
 			dbg->error("obj_reader_t::skip_nodes()", "a skipped node in '%s' reaches beyond the end of the file; the rest of the file is ignored", file.name);
 			return false;
 		}
-		if(!file.seek_to(file.pos + node.size)) {
+		if(!file.skip(node.size)) {
 			return false;
 		}
 	}

@@ -4,10 +4,13 @@
 #include <cstdio>
 
 #include "../../keltypes.h"
+#include "../../network/checksum.h"
 #include "../../tpl/hashtable_tpl.h"
 #include "../../tpl/slist_tpl.h"
 #include "../obj_desc.h"
 #include "../obj_node_info.h"
+
+class node_payload_t;
 
 // The pak loader and the abstract base of all node readers.
 //
@@ -45,11 +48,10 @@ public:
 
 	virtual ~obj_reader_t() {}
 
-	// Reads the node's payload from the file and returns a new descriptor
-	// with no children, or null to refuse a malformed node (its subtree is
-	// then skipped). The loader continues behind the payload whatever the
-	// reader consumed.
-	virtual obj_desc_t *read_node(FILE *fp, obj_node_info_t &node) = 0;
+	// Decodes the node's payload, which the loader has read in one piece,
+	// and returns a new descriptor with no children, or null to refuse a
+	// malformed node (its subtree is then skipped).
+	virtual obj_desc_t *read_node(node_payload_t &payload, obj_node_info_t &node) = 0;
 
 	// Called with the slot that holds the new descriptor once its children
 	// are read; may register the descriptor, replace it, or delete it and
@@ -79,6 +81,43 @@ protected:
 	// child slot still waits for a reference; then the array stays until the
 	// references are resolved, which write into it.
 	static void delete_child_array(obj_desc_t *desc);
+
+	// Logs that a `kind` without a name is ignored.
+	static void report_unnamed(const char *kind);
+
+	// Keeps the descriptor's checksum under its name and this reader's tag.
+	void store_checksum(const char *name, checksum_t *chk) const;
+
+	// The one way a reader enters a named descriptor of type T: one without
+	// a name is refused (logged, freed with its child array, the slot
+	// emptied), since nothing could find it or save a reference to it;
+	// `enter(desc)` hands it to its registry and says
+	// whether the registry kept it (if not, the registry has freed it and
+	// the slot is emptied); a kept one's checksum is stored unless
+	// `with_checksum` is false (a descriptor summed as part of another).
+	// The entered descriptor, or null.
+	template<class T, class ENTER>
+	T *enter_named_desc(obj_desc_t *&slot, const char *kind, ENTER &&enter, bool with_checksum = true) const
+	{
+		T *desc = static_cast<T *>(slot);
+		if(desc->get_name() == nullptr) {
+			report_unnamed(kind);
+			delete_child_array(desc);
+			delete desc;
+			slot = nullptr;
+			return nullptr;
+		}
+		if(!enter(desc)) {
+			slot = nullptr;
+			return nullptr;
+		}
+		if(with_checksum) {
+			checksum_t *chk = new checksum_t();
+			desc->calc_checksum(chk);
+			store_checksum(desc->get_name(), chk);
+		}
+		return desc;
+	}
 
 private:
 	// Tag -> reader; created when the first reader registers, so that it

@@ -11,16 +11,14 @@ bool read_pak_sound(node_payload_t &p, uint8 sound_byte, sint8 &sound, const cha
 {
 	if(sound_byte == 254) {
 		const uint8 len = p.get_uint8();
-		if(p.is_overrun() || len > p.get_remaining()) {
+		const uint8 *text = p.is_overrun() ? nullptr : p.get_bytes(len);
+		if(text == nullptr) {
 			sound = -1;
 			return false;
 		}
 		char name[256];
-		memcpy(name, p.get_data() + p.get_pos(), len);
+		memcpy(name, text, len);
 		name[len] = 0;
-		for(uint8 i = 0; i < len; i++) {
-			p.get_uint8();
-		}
 		sound = (sint8)sound_desc_t::get_sound_id(name);
 		if(who) {
 			dbg->message(who, "sound %s to %i", name, sound);

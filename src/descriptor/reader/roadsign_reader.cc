@@ -1,7 +1,5 @@
 #include "roadsign_reader.h"
 
-#include "../../network/checksum.h"
-#include "../../network/pakset_info.h"
 #include "../../obj/roadsign.h"
 #include "../../utils/log.h"
 #include "../roadsign_desc.h"
@@ -19,12 +17,8 @@ const uint32 LAYOUT_SIZE[6] = { 0, 5, 9, 14, 15, 16 };
 }
 
 
-obj_desc_t *roadsign_reader_t::read_node(FILE *fp, obj_node_info_t &node)
+obj_desc_t *roadsign_reader_t::read_node(node_payload_t &p, obj_node_info_t &)
 {
-	node_payload_t p(fp, node);
-	if(!p.is_complete()) {
-		return nullptr;
-	}
 	const uint16 version = p.read_version();
 	if(version == 0 || version > 5) {
 		dbg->fatal(WHO, "version 0 not supported. File corrupt?");
@@ -80,13 +74,11 @@ obj_desc_t *roadsign_reader_t::read_node(FILE *fp, obj_node_info_t &node)
 }
 
 
-void roadsign_reader_t::register_obj(obj_desc_t *&data)
+void roadsign_reader_t::register_obj(obj_desc_t *&slot)
 {
-	roadsign_desc_t *desc = static_cast<roadsign_desc_t *>(data);
-	roadsign_t::register_desc(desc);
-	checksum_t *chk = new checksum_t();
-	desc->calc_checksum(chk);
-	pakset_info_t::append(desc->get_name(), get_type(), chk);
+	enter_named_desc<roadsign_desc_t>(slot, "roadsign", [](roadsign_desc_t *desc) {
+		return roadsign_t::register_desc(desc);
+	});
 }
 
 

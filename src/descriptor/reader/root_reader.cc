@@ -5,7 +5,7 @@
 root_reader_t root_reader_t::the_instance;
 
 
-obj_desc_t *root_reader_t::read_node(FILE *, obj_node_info_t &node)
+obj_desc_t *root_reader_t::read_node(node_payload_t &, obj_node_info_t &node)
 {
 	if(node.size != 0) {
 		const obj_tag_text_t tag(node.type);

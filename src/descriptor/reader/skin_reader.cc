@@ -11,7 +11,7 @@ smoke_reader_t smoke_reader_t::the_instance;
 fieldskin_reader_t fieldskin_reader_t::the_instance;
 
 
-obj_desc_t *skin_reader_t::read_node(FILE *, obj_node_info_t &node)
+obj_desc_t *skin_reader_t::read_node(node_payload_t &, obj_node_info_t &node)
 {
 	if(node.size != 0) {
 		const obj_tag_text_t tag(node.type);

@@ -10,12 +10,8 @@
 sound_reader_t sound_reader_t::the_instance;
 
 
-obj_desc_t *sound_reader_t::read_node(FILE *fp, obj_node_info_t &node)
+obj_desc_t *sound_reader_t::read_node(node_payload_t &p, obj_node_info_t &)
 {
-	node_payload_t p(fp, node);
-	if(!p.is_complete()) {
-		return nullptr;
-	}
 	const uint16 version = p.read_version();
 	if(version != 1 && version != 2) {
 		dbg->fatal("sound_reader_t::read_node()", "version %i not supported. File corrupt?", version);
@@ -26,8 +22,8 @@ obj_desc_t *sound_reader_t::read_node(FILE *fp, obj_node_info_t &node)
 	sound_desc_t *desc = new sound_desc_t();
 	desc->nr = p.get_uint16();
 	if(version == 2 && p.get_uint16() != 0) {
-		const char *name = reinterpret_cast<const char *>(p.get_data() + p.get_pos());
 		const uint32 left = p.get_remaining();
+		const char *name = reinterpret_cast<const char *>(p.get_bytes(left));
 		if(memchr(name, 0, left) == nullptr) {
 			dbg->error("sound_reader_t::read_node()", "sound file name without terminating zero byte; ignored");
 		}

@@ -4,18 +4,15 @@
 
 #include "../../utils/log.h"
 #include "../text_desc.h"
+#include "node_payload.h"
 
 text_reader_t text_reader_t::the_instance;
 
 
-obj_desc_t *text_reader_t::read_node(FILE *fp, obj_node_info_t &node)
+obj_desc_t *text_reader_t::read_node(node_payload_t &p, obj_node_info_t &node)
 {
 	text_desc_t *desc = text_desc_t::create_uninitialised(node.size);
-	if(node.size && fread(desc->get_buffer(), node.size, 1, fp) != 1) {
-		dbg->error("text_reader_t::read_node()", "text node of %u bytes cut short by the end of the file", node.size);
-		text_desc_t::destroy(desc);
-		return nullptr;
-	}
+	memcpy(desc->get_buffer(), p.get_bytes(node.size), node.size);
 	// The stored text always ends (a zero follows the bytes); a node that
 	// lacks its own terminator is malformed but keeps its characters.
 	if(node.size == 0 || memchr(desc->get_text(), 0, node.size) == nullptr) {

@@ -10,7 +10,7 @@ class text_reader_t : public obj_reader_t
 public:
 	static text_reader_t the_instance;
 
-	obj_desc_t *read_node(FILE *fp, obj_node_info_t &node) override;
+	obj_desc_t *read_node(node_payload_t &p, obj_node_info_t &node) override;
 
 	obj_type get_type() const override { return obj_text; }
 	const char *get_type_name() const override { return "text"; }

@@ -1,7 +1,5 @@
 #include "tree_reader.h"
 
-#include "../../network/checksum.h"
-#include "../../network/pakset_info.h"
 #include "../../obj/baum.h"
 #include "../../utils/log.h"
 #include "../tree_desc.h"
@@ -10,12 +8,8 @@
 tree_reader_t tree_reader_t::the_instance;
 
 
-obj_desc_t *tree_reader_t::read_node(FILE *fp, obj_node_info_t &node)
+obj_desc_t *tree_reader_t::read_node(node_payload_t &p, obj_node_info_t &node)
 {
-	node_payload_t p(fp, node);
-	if(!p.is_complete()) {
-		return nullptr;
-	}
 	const uint16 version = p.read_version();
 
 	// Every field starts at the value of nodes that store none.
@@ -44,22 +38,11 @@ obj_desc_t *tree_reader_t::read_node(FILE *fp, obj_node_info_t &node)
 }
 
 
-void tree_reader_t::register_obj(obj_desc_t *&desc)
+void tree_reader_t::register_obj(obj_desc_t *&slot)
 {
-	tree_desc_t *tree = static_cast<tree_desc_t *>(desc);
-	if(tree->get_name() == nullptr) {
-		// Kinds are found by name; one without a name could never be saved.
-		dbg->error("tree_reader_t::register_obj()", "tree without a name ignored");
-		delete_child_array(tree);
-		delete tree;
-		desc = nullptr;
-		return;
-	}
-	baum_t::register_desc(tree);
-
-	checksum_t *chk = new checksum_t();
-	tree->calc_checksum(chk);
-	pakset_info_t::append(tree->get_name(), get_type(), chk);
+	enter_named_desc<tree_desc_t>(slot, "tree", [](tree_desc_t *tree) {
+		return baum_t::register_desc(tree);
+	});
 }
 
 

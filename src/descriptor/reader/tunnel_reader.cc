@@ -3,8 +3,6 @@
 #include <cstring>
 
 #include "../../bauer/tunnelbauer.h"
-#include "../../network/checksum.h"
-#include "../../network/pakset_info.h"
 #include "../../utils/log.h"
 #include "../tunnel_desc.h"
 #include "node_payload.h"
@@ -20,12 +18,8 @@ const uint32 tunnel_payload_size[6] = { 0, 19, 20, 21, 22, 24 };
 } // namespace
 
 
-obj_desc_t *tunnel_reader_t::read_node(FILE *fp, obj_node_info_t &node)
+obj_desc_t *tunnel_reader_t::read_node(node_payload_t &p, obj_node_info_t &)
 {
-	node_payload_t p(fp, node);
-	if(!p.is_complete()) {
-		return nullptr;
-	}
 
 	tunnel_desc_t *desc = nullptr;
 	if(p.get_size() == 0) {
@@ -98,14 +92,11 @@ void tunnel_reader_t::convert_old_tunnel(tunnel_desc_t *desc)
 }
 
 
-void tunnel_reader_t::register_obj(obj_desc_t *&data)
+void tunnel_reader_t::register_obj(obj_desc_t *&slot)
 {
-	tunnel_desc_t *desc = static_cast<tunnel_desc_t *>(data);
-	convert_old_tunnel(desc);
-	dbg->message("tunnel_reader_t::register_obj", "Loaded '%s'", desc->get_name() ? desc->get_name() : "");
-	tunnel_builder_t::register_desc(desc);
-
-	checksum_t *chk = new checksum_t();
-	desc->obj_desc_transport_related_t::calc_checksum(chk);
-	pakset_info_t::append(desc->get_name(), get_type(), chk);
+	enter_named_desc<tunnel_desc_t>(slot, "tunnel", [](tunnel_desc_t *desc) {
+		convert_old_tunnel(desc);
+		dbg->message("tunnel_reader_t::register_obj", "Loaded '%s'", desc->get_name());
+		return tunnel_builder_t::register_desc(desc);
+	});
 }

@@ -1,8 +1,6 @@
 #include "vehicle_reader.h"
 
 #include "../../bauer/vehikelbauer.h"
-#include "../../network/checksum.h"
-#include "../../network/pakset_info.h"
 #include "../../utils/log.h"
 #include "../vehicle_desc.h"
 #include "node_payload.h"
@@ -44,12 +42,8 @@ uint8 convert_old_waytype(uint8 old)
 } // namespace
 
 
-obj_desc_t *vehicle_reader_t::read_node(FILE *fp, obj_node_info_t &node)
+obj_desc_t *vehicle_reader_t::read_node(node_payload_t &p, obj_node_info_t &)
 {
-	node_payload_t p(fp, node);
-	if(!p.is_complete()) {
-		return nullptr;
-	}
 	const uint16 version = p.read_version();
 	if(version > 11) {
 		dbg->fatal(WHO, "Do not know how to handle version=%i", version);
@@ -194,17 +188,18 @@ obj_desc_t *vehicle_reader_t::read_node(FILE *fp, obj_node_info_t &node)
 
 void vehicle_reader_t::register_obj(obj_desc_t *&slot)
 {
-	vehicle_desc_t *desc = static_cast<vehicle_desc_t *>(slot);
-	const char *name = desc->get_name();
-	if(name == nullptr) {
-		// Nothing could find or tell apart a vehicle without a name.
-		dbg->error("vehicle_reader_t::register_obj()", "vehicle without a name ignored");
-		delete_child_array(desc);
-		delete desc;
-		slot = nullptr;
-		return;
-	}
+	enter_named_desc<vehicle_desc_t>(slot, "vehicle", [this](vehicle_desc_t *desc) {
+		clamp_child_lists(desc);
+		vehicle_builder_t::register_desc(desc);
+		obj_for_xref(get_type(), desc->get_name(), desc);
+		return true;
+	});
+}
 
+
+void vehicle_reader_t::clamp_child_lists(vehicle_desc_t *desc)
+{
+	const char *name = desc->get_name();
 	// The counts come from the payload; the lists are the node's children.
 	const uint8 leaders = (uint8)desc->clamp_child_count(desc->leader_count, 6);
 	const uint8 trailers = (uint8)desc->clamp_child_count(desc->trailer_count, 6u + leaders);
@@ -218,13 +213,6 @@ void vehicle_reader_t::register_obj(obj_desc_t *&slot)
 			desc->freight_image_type = (sint8)sets;
 		}
 	}
-
-	vehicle_builder_t::register_desc(desc);
-	obj_for_xref(get_type(), name, desc);
-
-	checksum_t *chk = new checksum_t();
-	desc->calc_checksum(chk);
-	pakset_info_t::append(name, get_type(), chk);
 }
 
 

@@ -3,6 +3,8 @@
 
 #include "obj_reader.h"
 
+class vehicle_desc_t;
+
 // VHCL nodes: vehicle kinds in twelve payload layouts, entered into the
 // vehicle registry and made the target of references by name.
 class vehicle_reader_t : public obj_reader_t
@@ -10,7 +12,7 @@ class vehicle_reader_t : public obj_reader_t
 public:
 	static vehicle_reader_t the_instance;
 
-	obj_desc_t *read_node(FILE *fp, obj_node_info_t &node) override;
+	obj_desc_t *read_node(node_payload_t &p, obj_node_info_t &node) override;
 	void register_obj(obj_desc_t *&desc) override;
 	bool successfully_loaded() const override;
 
@@ -19,6 +21,10 @@ public:
 
 private:
 	vehicle_reader_t() { register_reader(); }
+
+	// Cuts the leader, trailer and goods image counts of the payload to the
+	// node's children.
+	static void clamp_child_lists(vehicle_desc_t *desc);
 };
 
 #endif

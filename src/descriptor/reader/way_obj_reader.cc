@@ -1,7 +1,5 @@
 #include "way_obj_reader.h"
 
-#include "../../network/checksum.h"
-#include "../../network/pakset_info.h"
 #include "../../obj/wayobj.h"
 #include "../../utils/log.h"
 #include "../way_obj_desc.h"
@@ -10,12 +8,8 @@
 way_obj_reader_t way_obj_reader_t::the_instance;
 
 
-obj_desc_t *way_obj_reader_t::read_node(FILE *fp, obj_node_info_t &node)
+obj_desc_t *way_obj_reader_t::read_node(node_payload_t &p, obj_node_info_t &)
 {
-	node_payload_t p(fp, node);
-	if(!p.is_complete()) {
-		return nullptr;
-	}
 	const uint16 version = p.get_size() >= 2 ? (uint16)(p.get_uint16() & 0x7FFF) : 0;
 	if(version != 1) {
 		dbg->fatal("way_obj_reader_t::read_node()", "Invalid version %d", version);
@@ -42,14 +36,11 @@ obj_desc_t *way_obj_reader_t::read_node(FILE *fp, obj_node_info_t &node)
 }
 
 
-void way_obj_reader_t::register_obj(obj_desc_t *&data)
+void way_obj_reader_t::register_obj(obj_desc_t *&slot)
 {
-	way_obj_desc_t *desc = static_cast<way_obj_desc_t *>(data);
-	wayobj_t::register_desc(desc);
-
-	checksum_t *chk = new checksum_t();
-	desc->calc_checksum(chk);
-	pakset_info_t::append(desc->get_name(), get_type(), chk);
+	enter_named_desc<way_obj_desc_t>(slot, "wayobj", [](way_obj_desc_t *desc) {
+		return wayobj_t::register_desc(desc);
+	});
 }
 
 

@@ -1,8 +1,6 @@
 #include "way_reader.h"
 
 #include "../../bauer/wegbauer.h"
-#include "../../network/checksum.h"
-#include "../../network/pakset_info.h"
 #include "../../utils/log.h"
 #include "../way_desc.h"
 #include "node_payload.h"
@@ -18,12 +16,8 @@ const uint32 way_payload_size[7] = { 0, 24, 24, 25, 26, 26, 28 };
 } // namespace
 
 
-obj_desc_t *way_reader_t::read_node(FILE *fp, obj_node_info_t &node)
+obj_desc_t *way_reader_t::read_node(node_payload_t &p, obj_node_info_t &)
 {
-	node_payload_t p(fp, node);
-	if(!p.is_complete()) {
-		return nullptr;
-	}
 
 	// The version is the low 15 bits of the first word; an empty payload is
 	// version 0.
@@ -107,15 +101,13 @@ obj_desc_t *way_reader_t::read_node(FILE *fp, obj_node_info_t &node)
 }
 
 
-void way_reader_t::register_obj(obj_desc_t *&data)
+void way_reader_t::register_obj(obj_desc_t *&slot)
 {
-	way_desc_t *desc = static_cast<way_desc_t *>(data);
-	way_builder_t::register_desc(desc);
-	obj_for_xref(get_type(), desc->get_name(), data);
-
-	checksum_t *chk = new checksum_t();
-	desc->calc_checksum(chk);
-	pakset_info_t::append(desc->get_name(), get_type(), chk);
+	enter_named_desc<way_desc_t>(slot, "way", [this](way_desc_t *desc) {
+		way_builder_t::register_desc(desc);
+		obj_for_xref(get_type(), desc->get_name(), desc);
+		return true;
+	});
 }
 
 

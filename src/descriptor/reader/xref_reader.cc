@@ -9,10 +9,9 @@
 xref_reader_t xref_reader_t::the_instance;
 
 
-obj_desc_t *xref_reader_t::read_node(FILE *fp, obj_node_info_t &node)
+obj_desc_t *xref_reader_t::read_node(node_payload_t &payload, obj_node_info_t &node)
 {
-	node_payload_t payload(fp, node);
-	if(!payload.is_complete() || payload.get_size() < 5) {
+	if(payload.get_size() < 5) {
 		// Without target tag and flag there is nothing to refer to: the child
 		// stays empty.
 		dbg->error("xref_reader_t::read_node()", "reference node of %u bytes is too short; ignored", node.size);
@@ -20,8 +19,8 @@ obj_desc_t *xref_reader_t::read_node(FILE *fp, obj_node_info_t &node)
 	}
 	const obj_type type = (obj_type)payload.get_uint32();
 	const bool fatal = payload.get_uint8() != 0;
-	const char *name = reinterpret_cast<const char *>(payload.get_data() + payload.get_pos());
 	const uint32 length = payload.get_remaining();
+	const char *name = reinterpret_cast<const char *>(payload.get_bytes(length));
 	if(memchr(name, 0, length) == nullptr) {
 		// Malformed, but the reference still counts with the characters it
 		// has, so a mandatory one is still reported when it does not resolve.

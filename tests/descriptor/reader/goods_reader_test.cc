@@ -29,7 +29,7 @@ public:
 	static goods_user_reader_t the_instance;
 	static std::vector<const obj_desc_t *> held;
 
-	obj_desc_t *read_node(FILE *, obj_node_info_t &) override { return new obj_desc_t(); }
+	obj_desc_t *read_node(node_payload_t &, obj_node_info_t &) override { return new obj_desc_t(); }
 	void register_obj(obj_desc_t *&desc) override { held.push_back(desc); }
 	obj_type get_type() const override { return (obj_type)TAG_USER; }
 	const char *get_type_name() const override { return "goods user"; }

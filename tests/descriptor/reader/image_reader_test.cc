@@ -27,11 +27,7 @@ public:
 	static holder_reader_t the_instance;
 	static std::vector<const obj_desc_t *> held;
 
-	obj_desc_t *read_node(FILE *fp, obj_node_info_t &node) override
-	{
-		fseek(fp, node.size, SEEK_CUR);
-		return new obj_desc_t();
-	}
+	obj_desc_t *read_node(node_payload_t &, obj_node_info_t &) override { return new obj_desc_t(); }
 	void register_obj(obj_desc_t *&desc) override { held.push_back(desc); }
 	obj_type get_type() const override { return (obj_type)TAG_HOLDER; }
 	const char *get_type_name() const override { return "test holder"; }

@@ -73,9 +73,8 @@ public:
 		registry.clear();
 	}
 
-	obj_desc_t *read_node(FILE *fp, obj_node_info_t &node) override
+	obj_desc_t *read_node(node_payload_t &payload, obj_node_info_t &node) override
 	{
-		node_payload_t payload(fp, node);
 		if(!payload.require(2, get_type_name(), 0)) {
 			return nullptr;
 		}
@@ -128,7 +127,7 @@ public:
 	static bool complete;
 	static int checks;
 
-	obj_desc_t *read_node(FILE *, obj_node_info_t &) override { return new obj_desc_t(); }
+	obj_desc_t *read_node(node_payload_t &, obj_node_info_t &) override { return new obj_desc_t(); }
 	bool successfully_loaded() const override
 	{
 		checks++;
@@ -207,7 +206,7 @@ TEST_F(ObjReader, ASecondReaderForATagIsRefused)
 	struct duplicate_reader_t : obj_reader_t
 	{
 		duplicate_reader_t() { register_reader(); }
-		obj_desc_t *read_node(FILE *, obj_node_info_t &) override { return nullptr; }
+		obj_desc_t *read_node(node_payload_t &, obj_node_info_t &) override { return nullptr; }
 		obj_type get_type() const override { return (obj_type)TAG_THING; }
 		const char *get_type_name() const override { return "duplicate"; }
 	};

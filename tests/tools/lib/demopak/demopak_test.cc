@@ -63,8 +63,9 @@ std::vector<std::string> warnings_in(const std::string &log)
 
 // Loads the demo pakset as the start-up does: the folder, the completion
 // with every reader's check (a missing required object ends the program
-// there), and the pakset checksum.
-std::string load_demo_pakset(std::vector<std::string> &warnings)
+// there), and the pakset checksum; then makes the ground textures of
+// `world`, which must outlive what the test does with the grounds.
+std::string load_demo_pakset(karte_t &world, std::vector<std::string> &warnings)
 {
 	reset_descriptor_registries();
 	log_capture_t log;
@@ -73,7 +74,6 @@ std::string load_demo_pakset(std::vector<std::string> &warnings)
 	pakset_info_t::calculate_checksum();
 	// a world's first step with the pakset: the textured ground tiles
 	// (mismatched texture material ends the program here)
-	static karte_t world;
 	ground_desc_t::init_ground_textures(&world);
 	warnings = warnings_in(log.text());
 	return pakset_info_t::general.get_str();
@@ -82,8 +82,9 @@ std::string load_demo_pakset(std::vector<std::string> &warnings)
 
 TEST(demo_pakset, loads_completely_and_has_a_checksum)
 {
+	karte_t world;
 	std::vector<std::string> warnings;
-	const std::string checksum = load_demo_pakset(warnings);
+	const std::string checksum = load_demo_pakset(world, warnings);
 	for(const std::string &w : warnings) {
 		ADD_FAILURE() << "loading the demo pakset: " << w;
 	}
@@ -114,8 +115,9 @@ TEST(demo_pakset, loads_completely_and_has_a_checksum)
 // the track, vehicles for both, a goods chain and trees.
 TEST(demo_pakset, has_what_a_small_world_needs)
 {
+	karte_t world;
 	std::vector<std::string> warnings;
-	load_demo_pakset(warnings);
+	load_demo_pakset(world, warnings);
 	const uint16 start = 1950 * 12;
 	for(int cl = desert_climate; cl <= arctic_climate; cl++) {
 		SCOPED_TRACE(cl);
@@ -204,9 +206,10 @@ TEST_F(demo_contact_sheet, shows_every_registered_image)
 	// The screen is opened first and only once: the renderer's shutdown
 	// empties the image registry.
 	ASSERT_TRUE(open_display(sheet_w, max_h));
+	karte_t world;
 	std::vector<std::string> warnings;
-	load_demo_pakset(warnings);
-	// Each test runs in a process of its own, so the registry holds just the
+	load_demo_pakset(world, warnings);
+	// Every test starts with an empty image registry, so it holds just the
 	// demo pakset's images (identical images were registered once).
 	const image_id first = 0, last = get_image_count();
 	ASSERT_GT(last, first);

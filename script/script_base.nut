@@ -1,0 +1,185 @@
+// Classes every script instance starts with. The native API adds its
+// functions to them by name and builds its results from them, so their
+// names, slots and constructor arguments are part of the script interface.
+
+// Base of the classes whose data the native API reads on demand.
+class extend_get {
+}
+
+// A tile position in script coordinates.
+class coord {
+	x = -1
+	y = -1
+
+	constructor(x_, y_)
+	{
+		x = x_
+		y = y_
+	}
+}
+
+// A position with a height level.
+class coord3d extends coord {
+	z = -1
+
+	constructor(x_, y_, z_)
+	{
+		base.constructor(x_, y_)
+		z = z_
+	}
+}
+
+// A company, by its number.
+class player_x {
+	nr = 0
+
+	constructor(nr_)
+	{
+		nr = nr_
+	}
+}
+
+// Objects found again by their position.
+class city_x {
+	x = -1
+	y = -1
+
+	constructor(x_, y_)
+	{
+		x = x_
+		y = y_
+	}
+}
+
+class factory_x {
+	x = -1
+	y = -1
+
+	constructor(x_, y_)
+	{
+		x = x_
+		y = y_
+	}
+}
+
+class square_x {
+	x = -1
+	y = -1
+
+	constructor(x_, y_)
+	{
+		x = x_
+		y = y_
+	}
+}
+
+class tile_x {
+	x = -1
+	y = -1
+	z = -1
+
+	constructor(x_, y_, z_)
+	{
+		x = x_
+		y = y_
+		z = z_
+	}
+}
+
+// One input or output of a factory: inputs first, then outputs.
+class factory_production_x {
+	x = -1
+	y = -1
+	index = -1
+
+	constructor(x_, y_, index_)
+	{
+		x = x_
+		y = y_
+		index = index_
+	}
+}
+
+// Objects found again by their handle id.
+class convoy_x {
+	id = 0
+
+	constructor(id_)
+	{
+		id = id_
+	}
+}
+
+class halt_x {
+	id = 0
+
+	constructor(id_)
+	{
+		id = id_
+	}
+}
+
+class line_x {
+	id = 0
+
+	constructor(id_)
+	{
+		id = id_
+	}
+}
+
+// One stop of a schedule: a coord3d, the minimum load in percent and the
+// waiting time.
+class schedule_entry_x {
+	pos = null
+	load = 0
+	wait = 0
+
+	constructor(pos_, load_, wait_)
+	{
+		pos = pos_
+		load = load_
+		wait = wait_
+	}
+}
+
+// A schedule: its waytype and an array of schedule_entry_x.
+class schedule_x {
+	waytype = 0
+	entries = null
+
+	constructor(waytype_, entries_)
+	{
+		waytype = waytype_
+		entries = entries_
+	}
+}
+
+// Holders of native functions.
+class dir {
+}
+
+class slope {
+}
+
+class settings {
+}
+
+class rules {
+}
+
+class debug {
+}
+
+// The world as a whole.
+class world extends extend_get {
+}
+
+// Lists iterated by index.
+class convoy_list_x {
+	use_world = false
+}
+
+class line_list_x {
+	player_id = -1
+}

@@ -1,0 +1,10 @@
+#include "scenario.h"
+
+scenario_t::scenario_t(karte_t *w) : welt(w), what_scenario(INACTIVE)
+{
+}
+
+
+scenario_t::~scenario_t()
+{
+}

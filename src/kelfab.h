@@ -1,0 +1,65 @@
+#ifndef KELFAB_H
+#define KELFAB_H
+
+#include "keltypes.h"
+#include "dataobj/koord.h"
+#include "dataobj/koord3d.h"
+#include "tpl/slist_tpl.h"
+#include "tpl/vector_tpl.h"
+
+class factory_desc_t;
+class goods_desc_t;
+class player_t;
+class stadt_t;
+
+// A factory: its building on the map, what it takes from its suppliers and
+// delivers to its consumers, and the cities whose workers it employs.
+class fabrik_t
+{
+public:
+	// A factory of a kind whose building stands with its north-west corner
+	// at pos; it is not yet entered in the world (karte_t::add_fab).
+	fabrik_t(koord3d pos, player_t *owner, const factory_desc_t *desc);
+	~fabrik_t();
+
+	fabrik_t(const fabrik_t &) = delete;
+	fabrik_t &operator=(const fabrik_t &) = delete;
+
+	// The factory of the world whose building covers a tile, or null.
+	static fabrik_t *get_fab(koord pos);
+
+	const koord3d &get_pos() const { return pos; }
+	const factory_desc_t *get_desc() const { return desc; }
+	player_t *get_owner() const { return owner; }
+
+	// The tiles the building covers, from its north-west corner.
+	koord get_size() const;
+
+	// The positions of the factories this one delivers to, and of those
+	// that deliver to it.
+	const vector_tpl<koord> &get_lieferziele() const { return lieferziele; }
+	const vector_tpl<koord> &get_suppliers() const { return suppliers; }
+	void add_lieferziel(koord ziel);
+	void rem_lieferziel(koord pos);
+	void add_supplier(koord pos);
+	void rem_supplier(koord pos);
+
+	// The goods this factory produces, as a new list that the caller frees.
+	slist_tpl<const goods_desc_t *> *get_produced_goods() const;
+
+	// The cities whose workers come here.
+	const vector_tpl<stadt_t *> &get_target_cities() const { return target_cities; }
+	void add_target_city(stadt_t *city);
+	void remove_target_city(stadt_t *city);
+	void clear_target_cities();
+
+private:
+	koord3d pos;
+	const factory_desc_t *desc;
+	player_t *owner;
+	vector_tpl<koord> lieferziele;
+	vector_tpl<koord> suppliers;
+	vector_tpl<stadt_t *> target_cities;
+};
+
+#endif

@@ -1,0 +1,85 @@
+#include "kelhalt.h"
+
+#include "kelfab.h"
+#include "kelworld.h"
+#include "boden/grund.h"
+
+vector_tpl<halthandle_t> haltestelle_t::alle_haltestellen;
+
+
+halthandle_t haltestelle_t::create(koord pos, player_t *player)
+{
+	haltestelle_t *halt = new haltestelle_t(pos, player);
+	return halt->self;
+}
+
+
+void haltestelle_t::destroy(halthandle_t halt)
+{
+	if(halt.is_bound()) {
+		delete halt.get_rep();
+	}
+}
+
+
+void haltestelle_t::destroy_all()
+{
+	// From the last so that the list shrinks at its end.
+	while(!alle_haltestellen.empty()) {
+		destroy(alle_haltestellen.back());
+	}
+}
+
+
+haltestelle_t::haltestelle_t(koord pos, player_t *player) :
+	self(this),
+	owner(player),
+	init_pos(pos)
+{
+	alle_haltestellen.append(self);
+}
+
+
+haltestelle_t::~haltestelle_t()
+{
+	alle_haltestellen.remove(self);
+	self.detach();
+}
+
+
+koord haltestelle_t::get_next_pos(koord start) const
+{
+	koord best = init_pos;
+	sint32 best_dist = -1;
+	for(const grund_t *gr : tiles) {
+		const koord p(gr->get_pos().x, gr->get_pos().y);
+		const sint32 d = abs(p.x - start.x) + abs(p.y - start.y);
+		if(best_dist < 0 || d < best_dist) {
+			best_dist = d;
+			best = p;
+		}
+	}
+	return best;
+}
+
+
+void haltestelle_t::verbinde_fabriken()
+{
+	fab_list.clear();
+	karte_t *welt = karte_t::world;
+	if(!welt) {
+		return;
+	}
+	const sint16 r = (sint16)welt->get_settings().get_station_coverage();
+	for(const grund_t *gr : tiles) {
+		const koord p(gr->get_pos().x, gr->get_pos().y);
+		for(sint16 y = (sint16)(p.y - r); y <= p.y + r; y++) {
+			for(sint16 x = (sint16)(p.x - r); x <= p.x + r; x++) {
+				fabrik_t *fab = fabrik_t::get_fab(koord(x, y));
+				if(fab) {
+					fab_list.append_unique(fab);
+				}
+			}
+		}
+	}
+}

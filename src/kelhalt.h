@@ -1,0 +1,62 @@
+#ifndef KELHALT_H
+#define KELHALT_H
+
+#include "keltypes.h"
+#include "dataobj/koord.h"
+#include "tpl/quickstone_tpl.h"
+#include "tpl/vector_tpl.h"
+
+class fabrik_t;
+class grund_t;
+class player_t;
+class haltestelle_t;
+
+typedef quickstone_tpl<haltestelle_t> halthandle_t;
+
+// A stop: the tiles where goods and passengers wait, the factories its
+// catchment reaches, and its company.
+class haltestelle_t
+{
+public:
+	// A new stop of a company (null for none), first placed at pos; it has
+	// no tiles until grounds are added to it.
+	static halthandle_t create(koord pos, player_t *player);
+
+	// Deletes one stop and takes it out of the list of all stops.
+	static void destroy(halthandle_t halt);
+	// Deletes every stop.
+	static void destroy_all();
+
+	// Every stop, in creation order.
+	static const vector_tpl<halthandle_t> &get_alle_haltestellen() { return alle_haltestellen; }
+
+	halthandle_t get_handle() const { return self; }
+	player_t *get_owner() const { return owner; }
+	koord get_init_pos() const { return init_pos; }
+
+	// The stop's tile nearest to a position (Manhattan distance); the place
+	// it was founded at while it has no tiles.
+	koord get_next_pos(koord start) const;
+
+	// Recomputes the factories in the catchment of the stop's tiles.
+	void verbinde_fabriken();
+	const vector_tpl<fabrik_t *> &get_fab_list() const { return fab_list; }
+
+private:
+	haltestelle_t(koord pos, player_t *player);
+	~haltestelle_t();
+
+	haltestelle_t(const haltestelle_t &) = delete;
+	haltestelle_t &operator=(const haltestelle_t &) = delete;
+
+	static vector_tpl<halthandle_t> alle_haltestellen;
+
+	halthandle_t self;
+	player_t *owner;
+	koord init_pos;
+	// The grounds of the stop, in the order they were added.
+	vector_tpl<grund_t *> tiles;
+	vector_tpl<fabrik_t *> fab_list;
+};
+
+#endif

@@ -1,0 +1,60 @@
+#ifndef KELPLAN_H
+#define KELPLAN_H
+
+#include "keltypes.h"
+#include "kelhalt.h"
+
+class grund_t;
+
+// One map square: the grounds of its tile (the surface first, then the
+// others by rising height), its climate byte and the stops whose catchment
+// covers it, nearest first.
+class planquadrat_t
+{
+public:
+	planquadrat_t() : halt_list(nullptr), ground_size(0), halt_list_count(0), climate_data(0) { data.one = nullptr; }
+	~planquadrat_t();
+
+	planquadrat_t(const planquadrat_t &) = delete;
+	planquadrat_t &operator=(const planquadrat_t &) = delete;
+
+	// The surface ground, or null on an empty square.
+	grund_t *get_kartenboden() const { return ground_size <= 1 ? data.one : data.some[0]; }
+	uint8 get_boden_count() const { return ground_size; }
+
+	climate get_climate() const { return (climate)(climate_data & 7); }
+	// The low three bits become the climate, the transition bits stay.
+	void set_climate(climate cl) { climate_data = (uint8)((climate_data & ~7) | (cl & 7)); }
+	// The whole byte, transition flags included.
+	uint8 get_climate_data() const { return climate_data; }
+	void set_climate_data(uint8 d) { climate_data = d; }
+
+	// The stops covering this tile, nearest first.
+	const halthandle_t *get_haltlist() const { return halt_list; }
+	uint8 get_haltlist_count() const { return halt_list_count; }
+
+	// Enters a stop that covers this tile. Unsorted (while loading) it is
+	// appended unless present; otherwise it is put after the stops that are
+	// not farther from the tile (a square without ground appends).
+	void add_to_haltlist(halthandle_t halt, bool unsorted = false);
+	// Takes a stop off the tile's list.
+	void remove_from_haltlist(halthandle_t halt);
+	bool is_connected(halthandle_t halt) const;
+
+	friend void swap(planquadrat_t &a, planquadrat_t &b);
+
+private:
+	// Takes the stop out of the list; false when absent.
+	bool remove_from_list(halthandle_t halt);
+
+	halthandle_t *halt_list;
+	uint8 ground_size;
+	uint8 halt_list_count;
+	uint8 climate_data;
+	union {
+		grund_t *one;
+		grund_t **some;
+	} data;
+};
+
+#endif

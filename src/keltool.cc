@@ -1,0 +1,3 @@
+#include "keltool.h"
+
+vector_tpl<tool_t *> tool_t::general_tool;

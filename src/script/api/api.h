@@ -1,0 +1,17 @@
+#ifndef SCRIPT_API_API_H
+#define SCRIPT_API_API_H
+
+// The registration functions of the core script API. Each is called with
+// the VM's root table on top of its stack and leaves the stack as it was.
+
+#include "../../squirrel/squirrel/squirrel.h"
+
+// The global constants (tools, waytypes, companies, map objects, climates)
+// in the constant table, before any script of the instance is compiled.
+void export_global_constants(HSQUIRRELVM vm);
+
+// The direction and slope helpers of the classes coord, dir and slope and
+// the global coord_to_dir.
+void export_simple(HSQUIRRELVM vm);
+
+#endif

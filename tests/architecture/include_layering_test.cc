@@ -1,0 +1,578 @@
+// The include graph of src/ checked against the layering table of
+// docs/architecture.md: every #include "..." must resolve to a file under
+// src/ and stay within the edges the table allows.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct source_file_t
+{
+	std::string path;  // relative to the source tree, e.g. "src/dataobj/koord.cc"
+	std::string text;
+};
+
+struct unit_t
+{
+	std::string name;
+	int floor = 0;
+	std::vector<std::string> holds;
+	std::set<std::string> may;     // units on the same floor or below
+	std::set<std::string> upward;  // units on a higher floor, marked with the arrow
+	int line = 0;                  // line of the row in the document
+};
+
+struct layering_t
+{
+	std::vector<unit_t> units;
+	std::vector<std::string> faults;
+
+	const unit_t *find(const std::string &name) const
+	{
+		for(const unit_t &u : units) {
+			if(u.name == name) {
+				return &u;
+			}
+		}
+		return nullptr;
+	}
+};
+
+const std::string UP_ARROW = "\xE2\x86\x91";  // U+2191 in UTF-8
+
+std::string trim(const std::string &s)
+{
+	size_t a = 0;
+	size_t b = s.size();
+	while(a < b && isspace((unsigned char)s[a])) {
+		a++;
+	}
+	while(b > a && isspace((unsigned char)s[b - 1])) {
+		b--;
+	}
+	return s.substr(a, b - a);
+}
+
+
+// The backticked names of a cell, each with whether the arrow stands
+// right before it.
+std::vector<std::pair<std::string, bool>> tokens_of(const std::string &cell)
+{
+	std::vector<std::pair<std::string, bool>> out;
+	size_t pos = 0;
+	while((pos = cell.find('`', pos)) != std::string::npos) {
+		const size_t end = cell.find('`', pos + 1);
+		if(end == std::string::npos) {
+			break;
+		}
+		const bool up = pos >= UP_ARROW.size() && cell.compare(pos - UP_ARROW.size(), UP_ARROW.size(), UP_ARROW) == 0;
+		out.emplace_back(cell.substr(pos + 1, end - pos - 1), up);
+		pos = end + 1;
+	}
+	return out;
+}
+
+
+std::vector<std::string> cells_of(const std::string &line)
+{
+	std::vector<std::string> cells;
+	std::string t = trim(line);
+	if(t.size() < 2 || t.front() != '|' || t.back() != '|') {
+		return cells;
+	}
+	t = t.substr(1, t.size() - 2);
+	std::stringstream in(t);
+	std::string cell;
+	while(std::getline(in, cell, '|')) {
+		cells.push_back(trim(cell));
+	}
+	return cells;
+}
+
+
+bool is_gui_unit(const unit_t &u)
+{
+	return std::any_of(u.holds.begin(), u.holds.end(), [](const std::string &h) { return h.rfind("src/gui/", 0) == 0; });
+}
+
+
+bool is_engine_unit(const unit_t &u)
+{
+	return !u.holds.empty() && std::all_of(u.holds.begin(), u.holds.end(),
+		[](const std::string &h) { return h.rfind("src/squirrel/", 0) == 0; });
+}
+
+
+// Checks the table on its own: names, floors, the arrows and the two rules
+// the table states (windows on top, the script engine apart).
+void check_table(layering_t &t)
+{
+	std::map<std::string, std::string> holder;
+	for(const unit_t &u : t.units) {
+		const std::string row = "layering table line " + std::to_string(u.line) + " (" + u.name + "): ";
+		if(std::count_if(t.units.begin(), t.units.end(), [&](const unit_t &o) { return o.name == u.name; }) > 1) {
+			t.faults.push_back(row + "unit named twice");
+		}
+		for(const std::string &h : u.holds) {
+			if(h.rfind("src/", 0) != 0) {
+				t.faults.push_back(row + "holds " + h + ", which is not under src/");
+			}
+			auto [it, fresh] = holder.emplace(h, u.name);
+			if(!fresh) {
+				t.faults.push_back(row + "holds " + h + ", which " + it->second + " holds already");
+			}
+		}
+		for(const std::string &m : u.may) {
+			const unit_t *target = t.find(m);
+			if(target == nullptr) {
+				t.faults.push_back(row + "names unknown unit " + m);
+			}
+			else if(target->floor > u.floor) {
+				t.faults.push_back(row + "includes " + m + " on the higher floor " + std::to_string(target->floor) +
+					" without marking the edge upward");
+			}
+		}
+		for(const std::string &m : u.upward) {
+			const unit_t *target = t.find(m);
+			if(target == nullptr) {
+				t.faults.push_back(row + "names unknown unit " + m);
+			}
+			else if(target->floor <= u.floor) {
+				t.faults.push_back(row + "marks the edge to " + m + " upward, but it is not on a higher floor");
+			}
+		}
+	}
+
+	const unit_t *gui = nullptr;
+	for(const unit_t &u : t.units) {
+		if(is_gui_unit(u) && (gui == nullptr || u.floor < gui->floor)) {
+			gui = &u;
+		}
+	}
+	if(gui == nullptr) {
+		t.faults.push_back("layering table: no row holds src/gui/");
+	}
+	for(const unit_t &u : t.units) {
+		std::set<std::string> all = u.may;
+		all.insert(u.upward.begin(), u.upward.end());
+		for(const std::string &m : all) {
+			const unit_t *target = t.find(m);
+			if(target == nullptr) {
+				continue;
+			}
+			if(gui && is_gui_unit(*target) && u.floor < gui->floor) {
+				t.faults.push_back("layering table line " + std::to_string(u.line) + " (" + u.name +
+					"): below the windows, but includes " + m);
+			}
+			if(is_engine_unit(u) && m != "types" && !is_engine_unit(*target)) {
+				t.faults.push_back("layering table line " + std::to_string(u.line) + " (" + u.name +
+					"): the script engine includes " + m);
+			}
+		}
+	}
+}
+
+
+// The table that starts at the header row "| Floor | Unit | Holds | May include |".
+layering_t parse_layering(const std::string &document)
+{
+	layering_t t;
+	std::stringstream in(document);
+	std::string line;
+	int number = 0;
+	bool in_table = false;
+	bool found = false;
+	while(std::getline(in, line)) {
+		number++;
+		const std::vector<std::string> cells = cells_of(line);
+		if(!in_table) {
+			if(cells.size() == 4 && cells[0] == "Floor" && cells[1] == "Unit" && cells[2] == "Holds" && cells[3] == "May include") {
+				in_table = found = true;
+			}
+			continue;
+		}
+		if(cells.empty()) {
+			break;  // the first line that is no table row ends the table
+		}
+		if(cells[0].find("---") != std::string::npos) {
+			continue;
+		}
+		const std::string row = "layering table line " + std::to_string(number) + ": ";
+		if(cells.size() != 4) {
+			t.faults.push_back(row + "a row has four cells");
+			continue;
+		}
+		unit_t u;
+		u.line = number;
+		char *end = nullptr;
+		const long floor = strtol(cells[0].c_str(), &end, 10);
+		if(cells[0].empty() || *end != 0 || floor < 0 || floor > 99) {
+			t.faults.push_back(row + "floor \"" + cells[0] + "\" is no number 0..99");
+			continue;
+		}
+		u.floor = (int)floor;
+		const auto name = tokens_of(cells[1]);
+		if(name.size() != 1) {
+			t.faults.push_back(row + "the unit cell names one unit");
+			continue;
+		}
+		u.name = name[0].first;
+		for(const auto &h : tokens_of(cells[2])) {
+			u.holds.push_back(h.first);
+		}
+		if(u.holds.empty()) {
+			t.faults.push_back(row + "the unit holds no files");
+		}
+		for(const auto &[m, up] : tokens_of(cells[3])) {
+			(up ? u.upward : u.may).insert(m);
+		}
+		t.units.push_back(u);
+	}
+	if(!found) {
+		t.faults.push_back("no layering table (header \"| Floor | Unit | Holds | May include |\")");
+	}
+	check_table(t);
+	return t;
+}
+
+
+std::string folder_of(const std::string &path)
+{
+	const size_t slash = path.rfind('/');
+	return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+
+// The unit of a file: the row naming the file itself, else its stem
+// ("src/x/name.*"), else its folder ("src/x/").
+const unit_t *unit_of(const layering_t &t, const std::string &path)
+{
+	const std::string folder = folder_of(path) + "/";
+	const size_t dot = path.rfind('.');
+	const std::string stem = dot != std::string::npos && dot > folder.size() ? path.substr(0, dot) + ".*" : std::string();
+	const unit_t *by_stem = nullptr;
+	const unit_t *by_folder = nullptr;
+	for(const unit_t &u : t.units) {
+		for(const std::string &h : u.holds) {
+			if(h == path) {
+				return &u;
+			}
+			if(!stem.empty() && h == stem) {
+				by_stem = &u;
+			}
+			if(h == folder) {
+				by_folder = &u;
+			}
+		}
+	}
+	return by_stem ? by_stem : by_folder;
+}
+
+
+// "a/b/../c.h" as "a/c.h"; empty when ".." would leave the tree.
+std::string normalise(const std::string &path)
+{
+	std::vector<std::string> parts;
+	std::stringstream in(path);
+	std::string part;
+	while(std::getline(in, part, '/')) {
+		if(part.empty() || part == ".") {
+			continue;
+		}
+		if(part == "..") {
+			if(parts.empty()) {
+				return std::string();
+			}
+			parts.pop_back();
+			continue;
+		}
+		parts.push_back(part);
+	}
+	std::string out;
+	for(const std::string &p : parts) {
+		out += (out.empty() ? "" : "/") + p;
+	}
+	return out;
+}
+
+
+struct include_t
+{
+	int line;
+	std::string name;
+};
+
+// The #include "..." lines of a text.
+std::vector<include_t> includes_of(const std::string &text)
+{
+	std::vector<include_t> out;
+	std::stringstream in(text);
+	std::string line;
+	int number = 0;
+	while(std::getline(in, line)) {
+		number++;
+		size_t p = line.find_first_not_of(" \t");
+		if(p == std::string::npos || line[p] != '#') {
+			continue;
+		}
+		p = line.find_first_not_of(" \t", p + 1);
+		if(p == std::string::npos || line.compare(p, 7, "include") != 0) {
+			continue;
+		}
+		p = line.find_first_not_of(" \t", p + 7);
+		if(p == std::string::npos || line[p] != '"') {
+			continue;
+		}
+		const size_t end = line.find('"', p + 1);
+		if(end != std::string::npos) {
+			out.push_back({ number, line.substr(p + 1, end - p - 1) });
+		}
+	}
+	return out;
+}
+
+
+bool is_source(const std::string &path)
+{
+	static const char *const endings[] = { ".h", ".hh", ".hpp", ".c", ".cc", ".cpp", ".inl" };
+	const size_t dot = path.rfind('.');
+	if(dot == std::string::npos || dot < path.rfind('/')) {
+		return false;
+	}
+	const std::string ext = path.substr(dot);
+	return std::find(std::begin(endings), std::end(endings), ext) != std::end(endings);
+}
+
+
+struct layering_report_t
+{
+	std::vector<std::string> faults;
+	int edges_checked = 0;
+};
+
+// Every source file must belong to a unit, and every include must resolve
+// (relative to the including file, then to src/) to a file of a unit that
+// the including unit may include.
+layering_report_t check_layering(const std::string &document, const std::vector<source_file_t> &files)
+{
+	const layering_t t = parse_layering(document);
+	layering_report_t report;
+	report.faults = t.faults;
+	std::set<std::string> present;
+	for(const source_file_t &f : files) {
+		present.insert(f.path);
+	}
+	for(const source_file_t &f : files) {
+		if(!is_source(f.path)) {
+			continue;
+		}
+		const unit_t *from = unit_of(t, f.path);
+		if(from == nullptr) {
+			report.faults.push_back(f.path + ": no unit of the layering table holds this file");
+			continue;
+		}
+		for(const include_t &inc : includes_of(f.text)) {
+			const std::string where = f.path + ":" + std::to_string(inc.line) + ": ";
+			std::string target = normalise(folder_of(f.path) + "/" + inc.name);
+			if(!present.count(target)) {
+				target = normalise("src/" + inc.name);
+			}
+			if(target.empty() || !present.count(target)) {
+				report.faults.push_back(where + "\"" + inc.name + "\" does not resolve to a file under src/");
+				continue;
+			}
+			const unit_t *to = unit_of(t, target);
+			if(to == nullptr) {
+				report.faults.push_back(where + "includes " + target + ", which no unit of the layering table holds");
+				continue;
+			}
+			report.edges_checked++;
+			if(to != from && !from->may.count(to->name) && !from->upward.count(to->name)) {
+				report.faults.push_back(where + "includes " + target + " (unit " + to->name + "), which unit " +
+					from->name + " may not include");
+			}
+		}
+	}
+	return report;
+}
+
+
+std::string read_file(const std::filesystem::path &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream s;
+	s << in.rdbuf();
+	return s.str();
+}
+
+
+const std::filesystem::path source_dir = KEL_SOURCE_DIR;
+
+std::vector<source_file_t> read_source_tree()
+{
+	std::vector<source_file_t> files;
+	for(const auto &entry : std::filesystem::recursive_directory_iterator(source_dir / "src")) {
+		if(entry.is_regular_file()) {
+			files.push_back({ std::filesystem::relative(entry.path(), source_dir).generic_string(), read_file(entry.path()) });
+		}
+	}
+	std::sort(files.begin(), files.end(), [](const source_file_t &a, const source_file_t &b) { return a.path < b.path; });
+	return files;
+}
+
+
+std::string lines_of(const std::vector<std::string> &faults)
+{
+	std::string out;
+	for(const std::string &f : faults) {
+		out += f + "\n";
+	}
+	return out;
+}
+
+
+TEST(IncludeLayering, SourceTreeKeepsTheArchitectureTable)
+{
+	const std::string document = read_file(source_dir / "docs" / "architecture.md");
+	const std::vector<source_file_t> files = read_source_tree();
+	ASSERT_GT(files.size(), 100u) << "the source tree was not found at " << source_dir;
+	const layering_report_t report = check_layering(document, files);
+	EXPECT_TRUE(report.faults.empty()) << lines_of(report.faults);
+	EXPECT_GT(report.edges_checked, 500);
+}
+
+
+// Wrong edges planted into the real tree, each caught alone and named by
+// file and line.
+TEST(IncludeLayering, PlantedWrongEdgesAreNamedByFileAndLine)
+{
+	const std::string document = read_file(source_dir / "docs" / "architecture.md");
+	const std::vector<source_file_t> tree = read_source_tree();
+	const struct {
+		const char *file;       // gets the include as its last line (created if absent)
+		const char *include;
+		const char *expected;   // part of the one fault after "file:line: "
+	} cases[] = {
+		// a container reaching up into persistence
+		{ "src/tpl/vector_tpl.h", "../dataobj/loadsave.h", "(unit src/dataobj), which unit src/tpl may not include" },
+		// the script engine reaching into the game
+		{ "src/squirrel/squirrel/sqvm.cc", "../../utils/log.h", "which unit src/squirrel/squirrel may not include" },
+		// the settings record reaching the world
+		{ "src/dataobj/settings.cc", "../kelworld.h", "(unit world), which unit src/dataobj may not include" },
+		// the renderer reaching the descriptors
+		{ "src/display/kelgraph_images.cc", "../descriptor/image.h", "which unit src/display may not include" },
+		// the world reaching a window
+		{ "src/kelworld.cc", "gui/gui_frame.h", "(unit src/gui), which unit world may not include" },
+		// a header of another unit of the same floor that the row does not name
+		{ "src/sound/sound.h", "../music/music.h", "(unit src/music), which unit src/sound may not include" },
+		// out of the source tree
+		{ "src/boden/grund.h", "../../tests/support/tempdir.h", "does not resolve to a file under src/" },
+		// a folder the table does not know
+		{ "src/newfolder/thing.cc", "../keltypes.h", "no unit of the layering table holds this file" },
+	};
+	for(const auto &c : cases) {
+		std::vector<source_file_t> files = tree;
+		auto it = std::find_if(files.begin(), files.end(), [&](const source_file_t &f) { return f.path == c.file; });
+		if(it == files.end()) {
+			files.push_back({ c.file, std::string() });
+			it = files.end() - 1;
+		}
+		if(!it->text.empty() && it->text.back() != '\n') {
+			it->text += '\n';
+		}
+		it->text += std::string("#include \"") + c.include + "\"\n";
+		const int line = (int)std::count(it->text.begin(), it->text.end(), '\n');
+		// the window header the world tries to include
+		files.push_back({ "src/gui/gui_frame.h", "#include \"../keltypes.h\"\n" });
+
+		const layering_report_t report = check_layering(document, files);
+		ASSERT_EQ(report.faults.size(), 1u) << c.file << "\n" << lines_of(report.faults);
+		const std::string &fault = report.faults[0];
+		const std::string where = std::string(c.file) + (strstr(c.expected, "holds this file") ? ": " : ":" + std::to_string(line) + ": ");
+		EXPECT_EQ(fault.rfind(where, 0), 0u) << fault;
+		EXPECT_NE(fault.find(c.expected), std::string::npos) << fault;
+	}
+}
+
+
+// A small tree under a small table: which hold wins, and how an edge is
+// allowed or refused.
+TEST(IncludeLayering, EdgesFollowTheMostSpecificHold)
+{
+	const std::string table =
+		"| Floor | Unit | Holds | May include |\n"
+		"|---|---|---|---|\n"
+		"| 0 | `types` | `src/keltypes.*` | — |\n"
+		"| 0 | `low` | `src/a/value.*` `src/a/tag.h` | `types` |\n"
+		"| 1 | `src/b` | `src/b/` | `types` `low` ↑`src/a` |\n"
+		"| 1 | `src/c` | `src/c/` | `types` `low` |\n"
+		"| 2 | `src/a` | `src/a/` | `types` `low` `src/b` |\n"
+		"| 3 | `src/gui` | `src/gui/` | `types` |\n"
+		"| 1 | `src/squirrel/squirrel` | `src/squirrel/squirrel/` | `types` |\n"
+		"\n";
+	const std::vector<source_file_t> base = {
+		{ "src/keltypes.h", "" },
+		{ "src/a/value.h", "#include \"../keltypes.h\"\n" },
+		{ "src/a/value.cc", "#include \"value.h\"\n#include \"other.h\"\n" },  // value.cc is low: may not include src/a
+		{ "src/a/tag.h", "" },
+		{ "src/a/other.h", "#include \"value.h\"\n#include \"../b/user.h\"\n" },
+		{ "src/b/user.h", "#include \"../a/value.h\"\n#include \"../a/other.h\"\n" },  // the upward edge
+		{ "src/c/client.cc", "#include \"a/tag.h\"\n#include \"keltypes.h\"\n#include \"../a/other.h\"\n" },
+	};
+	const layering_report_t report = check_layering(table, base);
+	EXPECT_EQ(lines_of(report.faults),
+		"src/a/value.cc:2: includes src/a/other.h (unit src/a), which unit low may not include\n"
+		"src/c/client.cc:3: includes src/a/other.h (unit src/a), which unit src/c may not include\n");
+	EXPECT_EQ(report.edges_checked, 10);
+}
+
+
+// Faults of the table itself, each in a table that is otherwise sound.
+TEST(IncludeLayering, TableFaultsAreReported)
+{
+	const std::string head =
+		"| Floor | Unit | Holds | May include |\n"
+		"|---|---|---|---|\n"
+		"| 0 | `types` | `src/keltypes.*` | — |\n"
+		"| 1 | `src/squirrel/squirrel` | `src/squirrel/squirrel/` | `types` |\n"
+		"| 2 | `src/utils` | `src/utils/` | `types` |\n"
+		"| 5 | `src/gui` | `src/gui/` | `types` `src/utils` |\n";
+	const struct {
+		const char *row;
+		const char *expected;
+	} cases[] = {
+		{ "| 1 | `low` | `src/low/` | `src/utils` |\n", "(low): includes src/utils on the higher floor 2 without marking the edge upward" },
+		{ "| 3 | `high` | `src/high/` | ↑`src/utils` |\n", "(high): marks the edge to src/utils upward, but it is not on a higher floor" },
+		{ "| 3 | `high` | `src/high/` | `nowhere` |\n", "(high): names unknown unit nowhere" },
+		{ "| 3 | `high` | `src/utils/` | `types` |\n", "(high): holds src/utils/, which src/utils holds already" },
+		{ "| 3 | `high` | `tools/lib/` | `types` |\n", "(high): holds tools/lib/, which is not under src/" },
+		{ "| 1 | `src/squirrel/sqstdlib` | `src/squirrel/sqstdlib/` | `types` `src/squirrel/squirrel` ↑`src/utils` |\n",
+			"(src/squirrel/sqstdlib): the script engine includes src/utils" },
+		{ "| 3 | `world` | `src/kelworld.*` | `types` ↑`src/gui` |\n", "(world): below the windows, but includes src/gui" },
+		{ "| x | `high` | `src/high/` | `types` |\n", "floor \"x\" is no number 0..99" },
+		{ "| 3 | `high` `higher` | `src/high/` | `types` |\n", "the unit cell names one unit" },
+	};
+	EXPECT_TRUE(parse_layering(head).faults.empty()) << lines_of(parse_layering(head).faults);
+	for(const auto &c : cases) {
+		const layering_t t = parse_layering(head + c.row);
+		ASSERT_EQ(t.faults.size(), 1u) << c.row << lines_of(t.faults);
+		EXPECT_NE(t.faults[0].find(c.expected), std::string::npos) << t.faults[0];
+	}
+	EXPECT_NE(lines_of(parse_layering("no table here\n").faults).find("no layering table"), std::string::npos);
+	EXPECT_NE(lines_of(parse_layering(
+		"| Floor | Unit | Holds | May include |\n|---|---|---|---|\n| 0 | `types` | `src/keltypes.*` | — |\n").faults)
+		.find("no row holds src/gui/"), std::string::npos);
+}
+
+} // namespace
