@@ -1,5 +1,6 @@
 #include "kelplay.h"
 
+#include "../dataobj/translator.h"
 #include "../kelworld.h"
 
 player_t::player_t(uint8 nr) :
@@ -16,4 +17,14 @@ void player_t::set_player_color(uint8 col1, uint8 col2)
 {
 	player_color_1 = col1;
 	player_color_2 = col2;
+}
+
+const char *player_t::get_name() const
+{
+	return translator::translate(player_name.c_str() ? player_name.c_str() : "");
+}
+
+void player_t::set_name(const char *name)
+{
+	player_name = name;
 }

@@ -2,6 +2,7 @@
 #define PLAYER_KELPLAY_H
 
 #include "../keltypes.h"
+#include "../utils/plainstring.h"
 
 // A company in one of the world's slots.
 class player_t
@@ -22,7 +23,12 @@ public:
 	uint8 get_player_color2() const { return player_color_2; }
 	void set_player_color(uint8 col1, uint8 col2);
 
+	// The company's name as shown (the status bar, lists).
+	const char *get_name() const;
+	void set_name(const char *name);
+
 private:
+	plainstring player_name;
 	uint8 player_color_1;
 	uint8 player_color_2;
 	uint8 player_nr;
