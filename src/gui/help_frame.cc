@@ -1,3 +1,5 @@
+// The help browser: opening help on a page, reusing the one open browser.
+
 #include "help_frame.h"
 
 #include "../dataobj/translator.h"

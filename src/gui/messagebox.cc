@@ -1,3 +1,5 @@
+// Message boxes: the news window with its title colour and text.
+
 #include "messagebox.h"
 
 #include "../dataobj/environment.h"
