@@ -1,6 +1,8 @@
 #include "kelloadingscreen.h"
 
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -157,7 +159,7 @@ TEST_F(loadingscreen_test_t, the_bar_is_drawn_when_its_length_changes)
 TEST_F(loadingscreen_test_t, an_empty_maximum_and_too_much_progress)
 {
 	{
-		loadingscreen_t empty("Nothing to do", 0, false, true);
+		loadingscreen_t empty(nullptr, 0, false, true);
 		fb_clear(0);
 		empty.set_progress(0);
 		EXPECT_EQ(bar_pixels(), 0);
@@ -165,7 +167,7 @@ TEST_F(loadingscreen_test_t, an_empty_maximum_and_too_much_progress)
 	}
 
 	log_capture_t log;
-	loadingscreen_t ls("Loading", 10, false, true);
+	loadingscreen_t ls(nullptr, 10, false, true);
 	fb_clear(0);
 	ls.set_progress(15);
 	// longer than the frame
@@ -192,5 +194,39 @@ TEST_F(loadingscreen_test_t, a_new_loading_screen_darkens_the_screen_and_a_conti
 	EXPECT_NE(fb_pixel(5, 5), grey);
 	EXPECT_EQ(fb_pixel(5, 5), display_blend_colors(grey, specialcolormap_all_day[240], 50));
 }
+
+#ifdef KEL_HAVE_GAME_FONT
+
+TEST_F(loadingscreen_test_t, the_loading_screen_as_a_person_sees_it)
+{
+	const std::string saved_font = env_t::fontname.c_str() ? env_t::fontname.c_str() : "";
+	display_install_text_font_hooks();
+	env_t::fontname = (std::string(KEL_BINARY_DIR) + "/font/prop.fnt").c_str();
+	ASSERT_TRUE(open_display(W, H));
+	ASSERT_GT(display_load_font(env_t::fontname.c_str()), 0);
+	display_set_clip_wh(0, 0, W, H);
+	const system_color_t highlight = specialcolormap_all_day[215];
+	loadingscreen_t::title_color = &highlight;
+
+	fb_clear(specialcolormap_all_day[166]);
+	{
+		loadingscreen_t ls("Loading paks ...", 200);
+		ls.set_info("buildings.pak");
+		ls.set_progress(120);
+
+		const std::filesystem::path out = std::filesystem::path(KEL_BINARY_DIR) / "test-output";
+		std::filesystem::create_directories(out);
+		const std::string picture = (out / "loading_screen.bmp").string();
+		std::filesystem::remove(picture);
+		EXPECT_EQ(dr_screenshot(picture.c_str(), 0, 0, W, H), 1);
+		// pinned after looking at the picture
+		EXPECT_EQ(fb_checksum(), 11134109u);
+	}
+	loadingscreen_t::title_color = nullptr;
+	close_display();
+	env_t::fontname = saved_font.c_str();
+}
+
+#endif
 
 } // namespace

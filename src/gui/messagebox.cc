@@ -1,4 +1,4 @@
-// Message boxes: the news window with its title colour and text.
+// Message boxes: the news window, the fatal box and the box with an image.
 
 #include "messagebox.h"
 
