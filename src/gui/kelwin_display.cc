@@ -225,8 +225,10 @@ void display_statusbar(karte_t *welt, double cash, int W, int Hs)
 	}
 	if(!env_t::networkmode) {
 		if(step_mode == STEP_MODE_FAST_FORWARD) {
-			info->printf(" %s(T~%1.2f)", skinverwaltung_t::fastforwardsymbol ? "" : ">> ",
-			             welt->get_time_multiplier() * 0.0625);
+			// the world does not measure its fast-forward rate yet
+			if(skinverwaltung_t::fastforwardsymbol == nullptr) {
+				info->append(" >>");
+			}
 		}
 		else if(!(step_mode & STEP_MODE_PAUSED)) {
 			info->printf(" (T=%1.2f)", welt->get_time_multiplier() * 0.0625);
