@@ -164,6 +164,8 @@ protected:
 		win_set_static_tooltip(nullptr);
 		event_reset();
 		dr_set_mouse_position(W - 1, 40);
+		// a frame without a tooltip forgets an owner left by an earlier test
+		win_display_flush(0);
 	}
 
 	void TearDown() override

@@ -171,6 +171,9 @@ TEST_F(gui_label_test_t, a_label_without_text_still_shows_its_tooltip)
 	const system_color_t saved_colour = env_t::tooltip_color;
 	env_t::tooltip_color = INK;
 
+	// a frame without a tooltip forgets an owner left by an earlier test
+	dr_set_mouse_position(0, 90);
+	win_display_flush(0);
 	tip_window_t *w = new tip_window_t();
 	create_win(100, 40, w, wt_info, wmagic_none);
 	dr_set_mouse_position(100 + 20, 40 + gui_theme_t::gui_titlebar_height + 15);
