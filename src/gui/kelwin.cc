@@ -26,6 +26,7 @@
 #include "gui_frame.h"
 #include "gui_theme.h"
 #include "help_frame.h"
+#include "kelwin_internal.h"
 #include "messagebox.h"
 
 namespace {
@@ -1075,4 +1076,54 @@ void win_draw_window_title(scr_coord pos, scr_size size, system_color_t title_co
 	}
 
 	display_set_clip_wh(saved.x, saved.y, saved.w, saved.h);
+}
+
+
+// For the per-frame drawing.
+
+void win_process_kill_list()
+{
+	process_kill_list();
+}
+
+kelwin_t *win_get_record_rw(int index)
+{
+	return index >= 0 && (uint32)index < wins.get_count() ? &wins[(uint32)index] : nullptr;
+}
+
+win_drawing_scope_t::win_drawing_scope_t(gui_frame_t *gui) : saved(inside_event_handling)
+{
+	inside_event_handling = gui;
+	handling_chain.append(gui);
+}
+
+win_drawing_scope_t::~win_drawing_scope_t()
+{
+	handling_chain.remove_at(handling_chain.get_count() - 1);
+	inside_event_handling = saved;
+}
+
+gui_frame_t *win_get_inside_event_handling()
+{
+	return inside_event_handling;
+}
+
+uint32 win_get_tooltip_register_time()
+{
+	return tooltip_register_time;
+}
+
+void win_set_tooltip_register_time(uint32 t)
+{
+	tooltip_register_time = t;
+}
+
+const win_game_services_t &win_get_game_services()
+{
+	return game;
+}
+
+karte_t *win_get_world()
+{
+	return wl;
 }

@@ -6,12 +6,13 @@
 // timed. With the window stack full, the lowest message box without identity
 // makes room for a new window.
 
+#include "../display/kelgraph_images.h"
 #include "../keltypes.h"
-#include "../utils/plainstring.h"
-#include "gui_frame.h"
+#include "base_info.h"
+#include "components/gui_image.h"
 
 
-class news_window : public gui_frame_t
+class news_window : public base_infowin_t
 {
 public:
 	// The title is the translation of "Meldung"; the text is translated and
@@ -21,11 +22,36 @@ public:
 	// The low 16 bits are the title bar's screen colour.
 	uint32 get_titlecolor() const override { return titlecolor; }
 
-	const char *get_text() const { return text.c_str(); }
+	const char *get_text() const { return buf.get_str(); }
 
 private:
 	uint32 titlecolor;
-	plainstring text;
+};
+
+
+// The box of a fatal error: its text wraps at half the screen's width.
+class fatal_news : public news_window
+{
+public:
+	explicit fatal_news(const char *text);
+};
+
+
+// A message box with an image at its top right.
+class news_img : public news_window
+{
+public:
+	// With image 0 of the message symbol skin, when there is one.
+	explicit news_img(const char *text);
+	// With `image` unless it is none.
+	news_img(const char *text, image_id image, uint32 titlecolor);
+
+	const gui_image_t &get_image_component() const { return image; }
+
+private:
+	void show_image(image_id id);
+
+	gui_image_t image;
 };
 
 #endif

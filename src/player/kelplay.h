@@ -2,6 +2,7 @@
 #define PLAYER_KELPLAY_H
 
 #include "../keltypes.h"
+#include "../utils/plainstring.h"
 
 // A company in one of the world's slots.
 class player_t

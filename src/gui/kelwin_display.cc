@@ -1,0 +1,473 @@
+#include "kelwin_display.h"
+
+#include <algorithm>
+
+#include "../dataobj/environment.h"
+#include "../dataobj/translator.h"
+#include "../descriptor/skin_desc.h"
+#include "../display/clip.h"
+#include "../display/kelgraph.h"
+#include "../display/kelgraph_draw.h"
+#include "../display/kelgraph_images.h"
+#include "../display/kelgraph_prims.h"
+#include "../display/kelgraph_text.h"
+#include "../kelloadingscreen.h"
+#include "../kelskin.h"
+#include "../kelsys.h"
+#include "../kelsys_s2.h"
+#include "../kelevent.h"
+#include "../kelworld.h"
+#include "../player/kelplay.h"
+#include "../utils/cbuffer.h"
+#include "../utils/kelstring.h"
+#include "../utils/log.h"
+#include "../utils/palette.h"
+#include "gui_frame.h"
+#include "gui_theme.h"
+#include "kelwin.h"
+#include "kelwin_internal.h"
+#include "messagebox.h"
+
+namespace {
+
+// The window under the mouse in this frame's drawing; only it sets the
+// tooltip.
+const gui_frame_t *tooltip_element = nullptr;
+
+const char *tooltip_text = nullptr;
+sint32 tooltip_xpos = 0;
+sint32 tooltip_ypos = 0;
+const void *tooltip_owner = nullptr;
+const void *tooltip_group = nullptr;
+const char *static_tooltip_text = nullptr;
+
+bool show_ticker = false;
+
+// The status bar's right-hand text, kept from frame to frame.
+cbuffer_t *info = nullptr;
+
+const char *const seasons[4] = { "q2", "q3", "q4", "q1" };
+const char *const compass_dir[4] = { "North", "East", "South", "West" };
+
+void set_world_dirty()
+{
+	const win_game_services_t &game = win_get_game_services();
+	if(game.set_world_dirty) {
+		game.set_world_dirty();
+	}
+}
+
+bool ticker_shown()
+{
+	const win_game_services_t &game = win_get_game_services();
+	return game.ticker_shown && game.ticker_shown();
+}
+
+image_id skin_image(const skin_desc_t *skin, uint16 n)
+{
+	return skin != nullptr ? skin->get_image_id(n) : NO_IMAGE;
+}
+
+void draw_window(int index, int top_index)
+{
+	kelwin_t *win = win_get_record_rw(index);
+	gui_frame_t *gui = win->gui;
+	win_drawing_scope_t scope(gui);
+
+	const sint16 H = gui_theme_t::gui_titlebar_height;
+	const scr_coord pos = win->pos;
+	const scr_size size = gui->get_windowsize();
+	const bool top = index == top_index;
+
+	system_color_t title_color = (system_color_t)(gui->get_titlecolor() & 0xFFFF);
+	system_color_t text_color = env_t::front_window_text_color;
+	if(!top) {
+		title_color = display_blend_colors(title_color, specialcolormap_all_day[240], env_t::bottom_window_darkness);
+		text_color = env_t::bottom_window_text_color;
+	}
+
+	win->gadgets.help = gui->get_help_filename() != nullptr;
+
+	if(win->gadgets.title) {
+		win_draw_window_title(pos, size, title_color, gui->get_name(), text_color, gui->get_weltpos(false),
+		                      win->pressed_gadgets, win->sticky, gui->is_weltpos(), win->gadgets);
+	}
+
+	if(win->dirty) {
+		mark_rect_dirty_wc(pos.x, pos.y, (sint16)(pos.x + size.w + 1), (sint16)(pos.y + 2));
+		win->dirty = false;
+	}
+
+	if(env_t::window_frame_active && top) {
+		const sint16 off = win->gadgets.title ? 0 : H;
+		const sint16 h = win->rolled_up ? H : size.h;
+		display_ddd_box_rgb((sint16)(pos.x - 1), (sint16)(pos.y - 1 + off), (sint16)(size.w + 2), (sint16)(h + 2 - off),
+		                    title_color, title_color, true);
+	}
+
+	if(!win->rolled_up) {
+		gui->draw(pos, size);
+		// the window may have closed itself meanwhile: the record stays
+		// until the kill list is processed, its gui too
+		if(gui->get_resizemode() != gui_frame_t::no_resize) {
+			const skin_desc_t *skin = skinverwaltung_t::gadget;
+			const image_id corner = skin != nullptr && skin->get_count() >= 8 ? skin->get_image_id(7) : NO_IMAGE;
+			if(corner != NO_IMAGE) {
+				sint16 x, y, w, h;
+				display_get_base_image_offset(corner, &x, &y, &w, &h);
+				display_color_img(corner, (sint16)(pos.x + size.w - w), (sint16)(pos.y + size.h - h), 0, false, true);
+			}
+			else {
+				for(int k = 0; k < 12; k++) {
+					display_fillbox_wh_clip_rgb((sint16)(pos.x + size.w - k), (sint16)(pos.y + size.h - 12 + k), (sint16)k, 1,
+					                            specialcolormap_all_day[(k & 1) ? 240 : 233], true);
+				}
+			}
+		}
+	}
+}
+
+void draw_tooltip_box(int x, int y, const char *text, int W, int M)
+{
+	const int width = (int)proportional_string_width(text) + 7;
+	display_ddd_proportional_clip((sint16)std::min(x, W - width), (sint16)std::max(y, M + 7), (sint16)width, 0,
+	                              env_t::tooltip_color, env_t::tooltip_textcolor, text, true);
+}
+
+void display_tooltip(int W, int M)
+{
+	if(!env_t::show_tooltips) {
+		tooltip_text = nullptr;
+		return;
+	}
+	bool drawn = false;
+	if(tooltip_text != nullptr && *tooltip_text != 0) {
+		const uint32 since = dr_time() - win_get_tooltip_register_time();
+		if(tooltip_owner == nullptr ||
+		   (since > env_t::tooltip_delay && since <= env_t::tooltip_delay + env_t::tooltip_duration)) {
+			draw_tooltip_box(tooltip_xpos, tooltip_ypos, tooltip_text, W, M);
+			drawn = true;
+		}
+	}
+	else if(static_tooltip_text != nullptr && *static_tooltip_text != 0) {
+		draw_tooltip_box(get_mouse_x() + 16, get_mouse_y() - 16, static_tooltip_text, W, M);
+		drawn = true;
+	}
+	if(drawn) {
+		set_world_dirty();
+	}
+	if(tooltip_text == nullptr) {
+		tooltip_owner = nullptr;
+		tooltip_group = nullptr;
+	}
+	tooltip_text = nullptr;
+}
+
+void display_statusbar(karte_t *welt, double cash, int W, int Hs)
+{
+	const int B = win_get_statusbar_height();
+	const int y0 = Hs - B;
+	const int L = large_font_total_height;
+	display_set_clip_wh(0, 0, (sint16)W, (sint16)Hs);
+	display_fillbox_wh_rgb(0, (sint16)(y0 - 1), (sint16)W, 1, gui_theme_t::gui_color_statusbar_divider, false);
+	display_fillbox_wh_rgb(0, (sint16)y0, (sint16)W, (sint16)B, gui_theme_t::gui_color_statusbar_background, false);
+
+	const int mx = get_mouse_x();
+	const bool hovering = get_mouse_y() > y0;
+	if(hovering) {
+		tooltip_xpos = mx;
+		tooltip_ypos = y0 - 10 - (show_ticker ? L + 3 : 0);
+	}
+	const sint16 icon_y = (sint16)(y0 + (B - 15) / 2);
+
+	// the season at the left
+	const uint8 season = welt->get_season() & 3;
+	display_color_img(skin_image(skinverwaltung_t::seasons_icons, season), 2, icon_y, 0, false, true);
+	if(hovering && mx < 14) {
+		tooltip_text = translator::translate(seasons[season]);
+	}
+
+	// the state icons from the right, each answering up to the one at its right
+	const settings_t &s = welt->get_settings();
+	const uint8 step_mode = welt->get_step_mode();
+	const struct {
+		bool shown;
+		const skin_desc_t *skin;
+		const char *tip;
+	} icons[] = {
+		{ s.get_use_timeline() != 0, skinverwaltung_t::timelinesymbol, "timeline" },
+		{ env_t::networkmode, skinverwaltung_t::networksymbol, "Connected with server" },
+		{ (step_mode & STEP_MODE_PAUSED) != 0, skinverwaltung_t::pausesymbol, "GAME PAUSED" },
+		{ step_mode == STEP_MODE_FAST_FORWARD, skinverwaltung_t::fastforwardsymbol, "Fast forward" },
+	};
+	int x = W - 4;
+	bool tip_found = false;
+	for(const auto &icon : icons) {
+		if(!icon.shown || icon.skin == nullptr) {
+			continue;
+		}
+		const int right = x;
+		x = icon.skin == skinverwaltung_t::timelinesymbol ? W - 18 : x - 14;
+		display_color_img(icon.skin->get_image_id(0), (sint16)x, icon_y, 0, false, true);
+		if(hovering && !tip_found && mx >= x && mx < right) {
+			tooltip_text = translator::translate(icon.tip);
+			tip_found = true;
+		}
+	}
+
+	// the right-hand text
+	if(info == nullptr) {
+		info = new cbuffer_t();
+	}
+	info->clear();
+	if(skinverwaltung_t::timelinesymbol == nullptr) {
+		info->printf(" %s", translator::translate(s.get_use_timeline() ? "timeline" : "no timeline"));
+	}
+	if(!env_t::networkmode) {
+		if(step_mode == STEP_MODE_FAST_FORWARD) {
+			// the world does not measure its fast-forward rate yet
+			if(skinverwaltung_t::fastforwardsymbol == nullptr) {
+				info->append(" >>");
+			}
+		}
+		else if(!(step_mode & STEP_MODE_PAUSED)) {
+			info->printf(" (T=%1.2f)", welt->get_time_multiplier() * 0.0625);
+		}
+		else if(skinverwaltung_t::pausesymbol == nullptr) {
+			info->printf(" %s", translator::translate("GAME PAUSED"));
+		}
+	}
+	if(env_t::verbose_debug > 3 && skinverwaltung_t::compass_iso == nullptr) {
+		const uint8 rotation = s.get_rotation() & 3;
+		if(rotation != 0) {
+			info->printf(" %s", translator::translate(compass_dir[4 - rotation]));
+		}
+	}
+
+	const sint16 text_y = (sint16)(y0 + (B - L) / 2);
+	const uint32 month = welt->get_current_month();
+	const char *date = translator::get_date((uint16)(month / 12), (uint16)(month % 12));
+	const int w1 = display_proportional_clip_rgb(20, text_y, date, ALIGN_LEFT, gui_theme_t::gui_color_statusbar_text, true);
+	const int w2 = display_proportional_clip_rgb((sint16)(x - 4), text_y, info->get_str(), ALIGN_RIGHT,
+	                                             gui_theme_t::gui_color_statusbar_text, true);
+
+	const player_t *player = welt->get_active_player();
+	if(player != nullptr) {
+		const int mid = ((((20 + w1) + 8) & ~15) + W - ((w2 + 8) & ~15)) / 2;
+		display_proportional_clip_rgb((sint16)(mid - 5), text_y, player->get_name(), ALIGN_RIGHT,
+		                              specialcolormap_all_day[player->get_player_color1()], true);
+		char money[NUMBER_TEXT_SIZE];
+		money_to_string(money, cash, true);
+		display_proportional_clip_rgb((sint16)(mid + 5), text_y, money, ALIGN_LEFT,
+		                              cash >= 0 ? gui_theme_t::gui_color_text_plus : gui_theme_t::gui_color_text_minus,
+		                              true);
+	}
+}
+
+}
+
+
+void display_all_win()
+{
+	win_process_kill_list();
+
+	const int mx = get_mouse_x();
+	const int my = get_mouse_y();
+	const sint16 H = gui_theme_t::gui_titlebar_height;
+	int count = win_get_open_count();
+	tooltip_element = nullptr;
+	for(int i = count - 1; i >= 0; i--) {
+		const kelwin_t *win = win_get_record(i);
+		const int x = mx - win->pos.x;
+		const int y = my - win->pos.y;
+		const bool hit = win->rolled_up ? (x >= 0 && x < win->gui->get_windowsize().w && y >= 0 && y < H)
+		                                : win->gui->is_hit(x, y);
+		if(hit) {
+			tooltip_element = win->gui;
+			break;
+		}
+	}
+
+	for(int i = 0; i < win_get_open_count(); i++) {
+		draw_window(i, win_get_open_count() - 1);
+	}
+}
+
+
+void win_display_flush(double cash)
+{
+	const win_game_services_t &game = win_get_game_services();
+	gui_frame_t *menu = game.main_menu_window ? game.main_menu_window() : nullptr;
+	if(menu == nullptr) {
+		dbg->fatal("win_display_flush()", "index 0 out of bounds: the main toolbar is missing");
+	}
+	karte_t *welt = win_get_world();
+	const int W = display_get_width();
+	const int Hs = display_get_height();
+	const int M = env_t::iconsize.h;
+	const int L = large_font_total_height;
+
+	// the menu bar
+	display_set_clip_wh(0, 0, (sint16)W, (sint16)(M + 1));
+	const image_id background = skin_image(skinverwaltung_t::toolbar_background, 0);
+	if(background != NO_IMAGE) {
+		display_fit_img_to_width(background, env_t::iconsize.w);
+		for(int x = 0; x < W; x += std::max<int>(1, env_t::iconsize.w)) {
+			display_color_img(background, (sint16)x, 0, 0, false, true);
+		}
+	}
+	else {
+		display_fillbox_wh_rgb(0, 0, (sint16)W, (sint16)M, specialcolormap_all_day[231], false);
+	}
+	tooltip_element = get_mouse_y() < M ? menu : nullptr;
+	{
+		win_drawing_scope_t scope(menu);
+		menu->draw(scr_coord(0, (sint16)-gui_theme_t::gui_titlebar_height), scr_size((sint16)W, (sint16)M));
+	}
+
+	// the ticker: drawn by its owner; here only the room it takes
+	display_set_clip_wh(0, (sint16)M, (sint16)W, (sint16)(Hs - M + 1));
+	show_ticker = ticker_shown();
+	if(show_ticker) {
+		tooltip_ypos = std::min<sint32>(tooltip_ypos, Hs - 41);
+	}
+
+	// the compass
+	if(skinverwaltung_t::compass_iso != nullptr && env_t::compass_screen_position != 0 && welt != nullptr) {
+		const uint8 rotation = welt->get_settings().get_rotation() & 3;
+		const int h = Hs - M - 23 - (show_ticker ? L + 3 : 0);
+		display_img_aligned(skinverwaltung_t::compass_iso->get_image_id(rotation),
+		                    scr_rect(4, (sint16)(M + 4), (sint16)(W - 8), (sint16)h), env_t::compass_screen_position, false);
+	}
+
+	// windows cannot cover the ticker and the status bar
+	const sint16 full_height = (sint16)Hs;
+	display_set_height((sint16)(Hs - (show_ticker ? L + 3 : 0) - (welt != nullptr ? 16 : 0)));
+	display_all_win();
+
+	// timed windows count down from the top
+	for(int i = win_get_open_count() - 1; i >= 0; i--) {
+		kelwin_t *win = win_get_record_rw(i);
+		if(win != nullptr && win->frames_left > 0 && --win->frames_left == 0) {
+			destroy_win(win->gui);
+			i = std::min(i, win_get_open_count());
+		}
+	}
+
+	display_tooltip(W, M);
+	display_set_height(full_height);
+
+	if(welt != nullptr) {
+		display_statusbar(welt, cash, W, Hs);
+	}
+}
+
+
+void win_set_tooltip(int x, int y, const char *text, const void *owner, const void *group)
+{
+	if(win_get_inside_event_handling() != tooltip_element || tooltip_element == nullptr) {
+		return;
+	}
+	tooltip_text = text;
+	if(owner != tooltip_owner) {
+		tooltip_owner = owner;
+		if(owner == nullptr) {
+			tooltip_group = nullptr;
+		}
+		else {
+			const uint32 now = dr_time();
+			const uint32 three_quarters = env_t::tooltip_delay - env_t::tooltip_delay / 4;
+			uint32 registered = now;
+			if(group != nullptr && group == tooltip_group) {
+				const uint32 since = now - win_get_tooltip_register_time();
+				if(since > three_quarters && since <= env_t::tooltip_delay + env_t::tooltip_duration) {
+					registered = now - three_quarters;
+				}
+			}
+			else {
+				tooltip_group = group;
+			}
+			win_set_tooltip_register_time(registered);
+		}
+	}
+	tooltip_xpos = x;
+	tooltip_ypos = y;
+}
+
+
+void win_set_static_tooltip(const char *text)
+{
+	static_tooltip_text = text;
+}
+
+
+int win_get_statusbar_height()
+{
+	return std::max(15, large_font_total_height + 2);
+}
+
+
+void win_redraw_world()
+{
+	const win_game_services_t &game = win_get_game_services();
+	if(win_get_world() != nullptr && game.set_background_dirty) {
+		game.set_background_dirty();
+	}
+}
+
+
+bool win_change_zoom_factor(bool zoom_in)
+{
+	const bool changed = zoom_in ? zoom_factor_up() : zoom_factor_down();
+	const win_game_services_t &game = win_get_game_services();
+	if(game.viewport_metrics_updated) {
+		game.viewport_metrics_updated();
+	}
+	return changed;
+}
+
+
+bool win_ticker_showing()
+{
+	return show_ticker;
+}
+
+
+bool win_show_fatal(const char *text)
+{
+	if(!is_display_init()) {
+		return false;
+	}
+	destroy_all_win(true);
+	cbuffer_t message;
+	message.append(text);
+	message.append("PRESS ANY KEY\n");
+	fatal_news *box = new fatal_news(message.get_str());
+	const scr_size size = box->get_windowsize();
+	const int x = display_get_width() / 2 - size.w / 2;
+	const int y = display_get_height() / 2 - size.h / 2;
+	if(create_win(x, y, box, wt_info, wmagic_none) < 0) {
+		return false;
+	}
+	while(win_is_top(box)) {
+		dr_sleep(50);
+		dr_prepare_flush();
+		box->draw(win_get_pos(box), box->get_windowsize());
+		dr_flush();
+		event_t ev;
+		display_poll_event(&ev);
+		check_pos_win(&ev);
+		if(ev.ev_class == EV_KEYBOARD) {
+			break;
+		}
+	}
+	return true;
+}
+
+
+void win_install_display_hooks()
+{
+	log_t::fatal_display = win_show_fatal;
+	loadingscreen_t::on_finish = win_redraw_world;
+	loadingscreen_t::title_color = &gui_theme_t::gui_color_text_highlight;
+}
