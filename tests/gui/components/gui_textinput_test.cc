@@ -14,6 +14,7 @@
 #include "kelevent.h"
 #include "kelsys.h"
 #include "support/display_fixture.h"
+#include "support/frame_check.h"
 
 namespace {
 
@@ -256,7 +257,7 @@ TEST_F(textinput_test_t, a_text_shortened_by_its_owner_keeps_the_cursor_inside)
 
 #ifdef KEL_HAVE_GAME_FONT
 
-class hidden_textinput_test_t : public display_test_t
+class textinput_drawing_test_t : public display_test_t
 {
 protected:
 	std::string saved_font;
@@ -271,16 +272,86 @@ protected:
 		ASSERT_TRUE(open_display(320, 100));
 		ASSERT_GT(display_load_font(env_t::fontname.c_str()), 0);
 		display_set_clip_wh(0, 0, 320, 100);
+		gui_theme_t::gui_color_edit_beam = 0xF81F;
 	}
 	void TearDown() override
 	{
 		display_test_t::TearDown();
 		env_t::fontname = saved_font.c_str();
 	}
+
+	// The columns of row y in the beam's colour.
+	static std::vector<int> beam_columns(int y)
+	{
+		std::vector<int> xs;
+		for(int x = 0; x < 320; x++) {
+			if(fb_pixel(x, y) == gui_theme_t::gui_color_edit_beam) {
+				xs.push_back(x);
+			}
+		}
+		return xs;
+	}
 };
 
 
-TEST_F(hidden_textinput_test_t, a_release_puts_the_cursor_before_the_star_under_it)
+TEST_F(textinput_drawing_test_t, a_long_text_scrolls_so_that_the_beam_stays_inside_the_field)
+{
+	char buf[64] = "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz";
+	gui_textinput_t field;
+	field.set_text(buf, sizeof(buf));
+	field.set_pos(scr_coord(10, 10));
+	field.set_size(scr_size(60, large_font_total_height + 4));
+	field.text_color = 0x0001;
+	const int row = 10 + 2 + 1;
+	struct row_t { size_t cursor; int want_x; };
+	const row_t rows[] = {
+		{ 0, 10 + 2 - 1 },        // at the start: no scrolling
+		{ 52, 10 + 2 + 57 - 1 },  // at the end: scrolled so the beam is at the right edge
+	};
+	for(const row_t &r : rows) {
+		fb_clear(0);
+		field.set_cursor(r.cursor, r.cursor);
+		field.display_with_cursor(scr_coord(0, 0), true, true);
+		const std::vector<int> xs = beam_columns(row);
+		ASSERT_EQ(xs.size(), 1u) << r.cursor;
+		EXPECT_EQ(xs[0], r.want_x) << r.cursor;
+	}
+	// without the focus no beam
+	fb_clear(0);
+	field.display_with_cursor(scr_coord(0, 0), false, false);
+	EXPECT_TRUE(beam_columns(row).empty());
+}
+
+
+TEST_F(textinput_drawing_test_t, a_hidden_field_draws_one_star_per_character_and_its_beam_between_them)
+{
+	char buf[16] = "a\xC3\xA9" "c";
+	gui_hidden_textinput_t field;
+	field.set_text(buf, sizeof(buf));
+	field.set_size(scr_size(200, large_font_total_height + 4));
+	field.set_cursor(3, 3); // after the second character
+	field.text_color = 0x0001;
+	fb_clear(0);
+	field.display_with_cursor(scr_coord(0, 0), true, true);
+	const int star = (int)proportional_string_width("*");
+	const std::vector<int> xs = beam_columns(3);
+	ASSERT_EQ(xs.size(), 1u);
+	EXPECT_EQ(xs[0], 2 + 2 * star);
+	// the text itself is nowhere drawn: the ink ends after three stars
+	int last = -1;
+	for(int x = 0; x < 320; x++) {
+		for(int y = 0; y < 30; y++) {
+			if(fb_pixel(x, y) == 0x0001) {
+				last = x;
+			}
+		}
+	}
+	EXPECT_LT(last, 2 + 3 * star);
+	EXPECT_GE(last, 2 + 2 * star);
+}
+
+
+TEST_F(textinput_drawing_test_t, a_release_puts_the_cursor_before_the_star_under_it)
 {
 	char buf[16] = "a\xC3\xA9" "cd";
 	gui_hidden_textinput_t field;
