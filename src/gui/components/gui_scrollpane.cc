@@ -128,7 +128,9 @@ bool gui_scrollpane_t::infowin_event(const event_t *ev)
 	const bool key = ev->ev_class == EV_KEYBOARD;
 	scrollbar_t *const bars[2] = { &vertical_bar, &horizontal_bar };
 	const bool shown[2] = { show_vertical, show_horizontal };
-	if(!key) {
+	// Keys and typed text belong to the client wherever the mouse rests;
+	// a bar would drop them.
+	if(ev->ev_class >= EV_CLICK) {
 		for(int i = 0; i < 2; i++) {
 			scrollbar_t &bar = *bars[i];
 			if(bar_shown(bar, shown[i]) && (lies_in(bar, ev->mx, ev->my) || lies_in(bar, ev->cx, ev->cy))) {

@@ -199,6 +199,15 @@ TEST_F(scrollbar_test_t, a_pane_scrolls_its_client_by_the_rounded_position)
 	EXPECT_TRUE(pane.infowin_event(&ev));
 	EXPECT_EQ(client.last.my, 35);
 	EXPECT_EQ(client.last.cy, 35);
+	// text typed while the mouse rests on the bar is the client's
+	event_t text;
+	text.ev_class = EV_STRING;
+	text.ev_ptr = "x";
+	text.mx = text.cx = 105;
+	text.my = text.cy = 50;
+	const int before = client.events;
+	pane.infowin_event(&text);
+	EXPECT_EQ(client.events, before + 1);
 	// at the end of the range the true position counts
 	pane.set_scroll_position(0, 400 - 114);
 	EXPECT_EQ(pane.get_scroll_y(), 400 - 114);
