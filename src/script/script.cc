@@ -313,6 +313,9 @@ const char *script_vm_t::call_script(const char *filename)
 		if(SQ_FAILED(sq_call_restricted(vm, 1, SQFalse, SQTrue, 100000))) {
 			answer = "Call script failed";
 		}
+		if(sq_getvmstate(vm) != 2) {
+			sq_poptop(vm);
+		}
 		else if(sq_getvmstate(vm) == 2) {
 			// Cannot happen while the blocker holds; should a native get
 			// past it, the report says so.
@@ -338,6 +341,9 @@ const char *script_vm_t::eval_string(const char *squirrel_string)
 	push_blocker("userdefinedstringmethod");
 	sq_pushroottable(vm);
 	sq_call_restricted(vm, 1, SQFalse, SQTrue, 100000);
+	if(sq_getvmstate(vm) != 2) {
+		sq_poptop(vm);
+	}
 	pop_blocker();
 	restore_stack(vm, 2, in, in);
 	return error.c_str();
@@ -507,6 +513,7 @@ const char *script_vm_t::intern_call_function(HSQUIRRELVM job, call_type_t ct, i
 		dbg->debug("script_vm_t::intern_call_function", "stack=%d err=%s", (int)sq_gettop(job),
 		           "call failed");
 		// The function is still on the stack.
+		sq_poptop(job);
 		restore_stack(job, 30, in, base);
 		return "Call function failed";
 	}
@@ -518,7 +525,8 @@ const char *script_vm_t::intern_call_function(HSQUIRRELVM job, call_type_t ct, i
 		registry_set_integer(job, "nparams", nparams);
 		dbg->debug("script_vm_t::intern_call_function", "stack=%d nparams=%d ret=%d", (int)sq_gettop(job),
 		           nparams, (int)retvalue);
-		restore_stack(job, 31, in, in);
+		// The suspended frame owns the stack now; it is emptied when the
+		// call has finished.
 		return SUSPENDED;
 	}
 	sq_remove(job, retvalue ? -2 : -1);
@@ -619,7 +627,6 @@ void script_vm_t::intern_resume_call(HSQUIRRELVM job)
 			if(retvalue) {
 				sq_poptop(job);
 			}
-			restore_stack(job, 40, in, in);
 			return;
 		}
 	}

@@ -195,6 +195,7 @@ TEST_F(ScriptVmTest, TheErrorWindowGetsOneMarkedUpReportPerInstance)
 	EXPECT_EQ(shown[1].text.find("line 7"), std::string::npos);
 	EXPECT_STREQ(script->get_error(), shown[1].text.c_str());
 
+	log_capture_t level;  // the instance logs write at the program's log level
 	auto other = make_instance("other.log");
 	EXPECT_NE(other->eval_string("local x = null; x.y = 1"), nullptr);
 	ASSERT_EQ(shown.size(), 3u);
@@ -252,7 +253,7 @@ TEST_F(ScriptVmTest, ForcedCallsAnswerAtOnceWithinTheirBudget)
 
 	EXPECT_EQ(sq_getvmstate(script->get_vm()), 0);
 	EXPECT_EQ(sq_gettop(script->get_vm()), 0);
-	EXPECT_FALSE(log.contains("stack in"));
+	EXPECT_FALSE(log.contains("stack in")) << log.text();
 }
 
 TEST_F(ScriptVmTest, TheMainVmNeverStaysSuspended)
@@ -293,7 +294,7 @@ TEST_F(ScriptVmTest, TheMainVmNeverStaysSuspended)
 		EXPECT_EQ(script->call_function(script_vm_t::FORCE, "quick", r, (sint64)2), nullptr) << c.what;
 		EXPECT_EQ(r, 4) << c.what;
 	}
-	EXPECT_FALSE(log.contains("stack in"));
+	EXPECT_FALSE(log.contains("stack in")) << log.text();
 }
 
 TEST_F(ScriptVmTest, AQueuedCallGoesOnInTheNextStepAndFeedsCallbacks)
@@ -330,7 +331,7 @@ TEST_F(ScriptVmTest, AQueuedCallGoesOnInTheNextStepAndFeedsCallbacks)
 	EXPECT_EQ(callback_calls.size(), 2u);
 
 	EXPECT_EQ(sq_gettop(script->get_thread()), 0);
-	EXPECT_FALSE(log.contains("stack in"));
+	EXPECT_FALSE(log.contains("stack in")) << log.text();
 }
 
 TEST_F(ScriptVmTest, EqualWaitingCallsMergeAndRunTheLastCallbackOnly)
@@ -367,7 +368,7 @@ TEST_F(ScriptVmTest, EqualWaitingCallsMergeAndRunTheLastCallbackOnly)
 	EXPECT_EQ(queue_length(), 0);
 
 	EXPECT_EQ(sq_gettop(script->get_thread()), 0);
-	EXPECT_FALSE(log.contains("stack in"));
+	EXPECT_FALSE(log.contains("stack in")) << log.text();
 }
 
 TEST_F(ScriptVmTest, AScriptWaitingForTheServerGoesOnOnlyOnceTheResultCame)
@@ -389,7 +390,7 @@ TEST_F(ScriptVmTest, AScriptWaitingForTheServerGoesOnOnlyOnceTheResultCame)
 	EXPECT_STREQ(step(), "suspended");
 	ASSERT_EQ(callback_calls.size(), 1u);
 	EXPECT_EQ(callback_calls[0], (std::vector<std::string>{"done!"}));
-	EXPECT_FALSE(log.contains("stack in"));
+	EXPECT_FALSE(log.contains("stack in")) << log.text();
 
 	// A forced call may not wait.
 	shown.clear();
