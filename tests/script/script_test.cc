@@ -168,6 +168,15 @@ TEST_F(ScriptVmTest, ANewInstanceHoldsOnlyItsThreadAndAnEmptyQueue)
 	}
 	EXPECT_EQ(script->get_error(), nullptr);
 	EXPECT_NE(temp_dir_t::read(dir.file("fresh.log")).find("script engine started."), std::string::npos);
+	script->set_my_player(3);
+	SQInteger nr = -1;
+	HSQUIRRELVM vm = script->get_thread();
+	sq_pushregistrytable(vm);
+	sq_pushstring(vm, "my_player_nr", -1);
+	ASSERT_TRUE(SQ_SUCCEEDED(sq_rawget(vm, -2)));
+	sq_getinteger(vm, -1, &nr);
+	sq_pop(vm, 2);
+	EXPECT_EQ(nr, 3);
 	EXPECT_EQ(sq_getforeignptr(script->get_vm()), script.get());
 	EXPECT_EQ(sq_getforeignptr(script->get_thread()), script.get());
 }
