@@ -10,14 +10,14 @@
 
 namespace {
 
-// A name stays inside the folder: relative, without a path component "..",
-// without a drive or a NUL.
+// A name stays inside the folder: relative, without a path component ".."
+// (either separator counts) and without a NUL.
 bool name_stays_inside(const char *name, SQInteger size)
 {
 	if(size <= 0 || (SQInteger)strlen(name) != size) {
 		return false;
 	}
-	if(name[0] == '/' || name[0] == '\\' || strchr(name, ':')) {
+	if(name[0] == '/' || name[0] == '\\') {
 		return false;
 	}
 	const char *part = name;
