@@ -14,4 +14,14 @@ void export_global_constants(HSQUIRRELVM vm);
 // the global coord_to_dir.
 void export_simple(HSQUIRRELVM vm);
 
+// The global functions sleep, get_ops_total and get_ops_remaining.
+void export_control(HSQUIRRELVM vm);
+
+// The global function include, reading "<folder>/<name>.nut"; names that
+// leave the folder are refused.
+void export_include(HSQUIRRELVM vm, const char *include_path);
+
+// The class gui.
+void export_gui(HSQUIRRELVM vm, bool scenario);
+
 #endif
