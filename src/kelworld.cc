@@ -11,6 +11,7 @@
 #include "kelfab.h"
 #include "kelhalt.h"
 #include "kelloadingscreen.h"
+#include "kelmesg.h"
 #include "kelsys_s2.h"
 #include "keltool.h"
 #include "bauer/goods_manager.h"
@@ -135,6 +136,7 @@ karte_t::karte_t() :
 	world_ready(false),
 	finish_loop(false),
 	scenario(nullptr),
+	messages(nullptr),
 	season_tile_pos(0),
 	map_counter(0),
 	world_maximum_height(settings.get_world_maximum_height()),
@@ -176,6 +178,7 @@ karte_t::karte_t() :
 		p = nullptr;
 	}
 	goods_manager_t::set_multiplier(1000);
+	messages = new message_t();
 	world = this;
 }
 
@@ -184,6 +187,8 @@ karte_t::~karte_t()
 {
 	world_ready = false;
 	destroy();
+	delete messages;
+	messages = nullptr;
 	if(world == this) {
 		world = nullptr;
 	}

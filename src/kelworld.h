@@ -14,6 +14,7 @@
 
 class fabrik_t;
 class goods_desc_t;
+class message_t;
 class player_t;
 class scenario_t;
 class stadt_t;
@@ -207,6 +208,9 @@ public:
 	// translated name; rebuilt after factories came or went.
 	const vector_tpl<const goods_desc_t *> &get_goods_list();
 
+	// The news list; owned, lives as long as the world.
+	message_t *get_message() const { return messages; }
+
 	scenario_t *get_scenario() const { return scenario; }
 	// Deletes the current scenario when the new one differs.
 	void set_scenario(scenario_t *s);
@@ -321,6 +325,7 @@ private:
 	bool finish_loop;
 
 	scenario_t *scenario;
+	message_t *messages;
 
 	// Reference speeds: road, track, water, air, monorail, maglev, tram,
 	// narrow gauge.
