@@ -12,6 +12,8 @@
 #include "kelworld.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
+#include "dataobj/tabfile.h"
+#include "utils/plainstring.h"
 #include "support/savegame_file.h"
 #include "support/tempdir.h"
 
@@ -459,4 +461,75 @@ TEST_F(CompanyTest, OldRecordsOfVersions99007And99008)
 		EXPECT_EQ(c.hq_level < 0 ? 0 : c.hq_level, loaded.get_headquarter_level());
 		EXPECT_EQ(c.hq_level < 0 ? koord::invalid : koord(4, 5), loaded.get_headquarter_pos());
 	}
+}
+
+
+namespace {
+
+void set_abandon_rules(karte_t *world, const temp_dir_t &dir, int remove_months, int unprotect_months)
+{
+	const std::string text = "remove_dummy_player_months=" + std::to_string(remove_months)
+		+ "\nunprotect_abandoned_player_months=" + std::to_string(unprotect_months) + "\n";
+	ASSERT_TRUE(dir.write("kelvconf.tab", text));
+	tabfile_t file;
+	ASSERT_TRUE(file.open(dir.file("kelvconf.tab").c_str()));
+	sint16 width = 0, height = 0, fullscreen = 0;
+	plainstring pak_path;
+	world->get_settings().parse_kelvconf(file, width, height, fullscreen, pak_path);
+	ASSERT_EQ(remove_months, world->get_settings().get_remove_dummy_player_months());
+	ASSERT_EQ(unprotect_months, world->get_settings().get_unprotect_abandoned_player_months());
+}
+
+} // namespace
+
+
+TEST_F(CompanyTest, AbandonedNetworkCompaniesAreRemoved)
+{
+	set_abandon_rules(world, dir, 6, 0);
+	env_t::networkmode = true;
+	player_t *gone = company(3);
+	player_t *busy = company(4);
+	player_t *played = company(5);
+	played->set_active(true);
+	for(int month = 0; month < 6; month++) {
+		EXPECT_TRUE(gone->new_month()) << month;
+		if(month == 0) {
+			busy->book_convoi_number(1);   // a convoy it still runs
+		}
+		EXPECT_TRUE(busy->new_month());
+		EXPECT_TRUE(played->new_month());
+	}
+	ASSERT_EQ(6, gone->get_age());
+	// Six months without a convoy (and no yearly test: (6 - 1) / 12 = 0).
+	EXPECT_FALSE(gone->new_month());
+	EXPECT_TRUE(busy->new_month());
+	EXPECT_TRUE(played->new_month());
+
+	// Outside network games nobody is removed for idling.
+	env_t::networkmode = false;
+	player_t *single = company(6);
+	for(int month = 0; month < 8; month++) {
+		EXPECT_TRUE(single->new_month());
+	}
+}
+
+
+TEST_F(CompanyTest, AbandonedNetworkCompaniesLoseTheirPassword)
+{
+	set_abandon_rules(world, dir, 0, 3);
+	env_t::networkmode = true;
+	player_t::pwd_hash_t hash = {};
+	hash[0] = 1;
+	player_t *idle = company(3);
+	player_t *building = company(4);
+	idle->set_password_hash(hash);
+	building->set_password_hash(hash);
+	for(int month = 0; month < 4; month++) {
+		EXPECT_TRUE(idle->new_month());
+		player_t::book_construction_costs(building, -100, koord::invalid, road_wt);
+		EXPECT_TRUE(building->new_month());
+	}
+	EXPECT_FALSE(idle->is_locked());
+	EXPECT_EQ(0, idle->get_password_hash()[0]);
+	EXPECT_TRUE(building->is_locked());
 }
