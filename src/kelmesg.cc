@@ -53,6 +53,12 @@ bool parse_int(const char *&p, sint32 &value)
 	return true;
 }
 
+// The mask bit of a message type; none for types beyond the masks.
+sint32 type_bit(sint32 t)
+{
+	return t >= 0 && t < 31 ? (sint32)(1u << t) : 0;
+}
+
 bool same_block(koord a, koord b, int low_bits)
 {
 	const int mask = ~((1 << low_bits) - 1);
@@ -149,7 +155,7 @@ void message_t::add_message(const char *text, koord pos, uint16 type, uint32 col
 	dbg->message("message_t::add_msg()", "%40s (at %i,%i)", text, pos.x, pos.y);
 
 	const sint32 t = type & ~news_local_bit;
-	if(ignore_flags & (1 << (type & 0x1F))) {
+	if(ignore_flags & type_bit(type & 0x1F)) {
 		return;
 	}
 
@@ -189,7 +195,7 @@ void message_t::add_message(const char *text, koord pos, uint16 type, uint32 col
 
 	const uint32 display_color = n->get_player_color(world);
 
-	if(ticker_flags & (1 << t)) {
+	if(ticker_flags & type_bit(t)) {
 		ticker::add_msg(n->msg, pos, display_color);
 	}
 
@@ -202,8 +208,8 @@ void message_t::add_message(const char *text, koord pos, uint16 type, uint32 col
 		}
 	}
 
-	if(((win_flags | auto_win_flags) & (1 << t)) && show_news_window) {
-		show_news_window(*n, display_color, (win_flags & (1 << t)) == 0);
+	if(((win_flags | auto_win_flags) & type_bit(t)) && show_news_window) {
+		show_news_window(*n, display_color, (win_flags & type_bit(t)) == 0);
 	}
 }
 
