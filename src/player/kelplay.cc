@@ -204,14 +204,6 @@ void player_t::book_convoi_number(int count)
 }
 
 
-void player_t::add_maintenance(player_t *player, sint64 change, waytype_t wt)
-{
-	if(player) {
-		player->add_maintenance(change, wt);
-	}
-}
-
-
 void player_t::add_maintenance(sint64 change, waytype_t wt)
 {
 	std::lock_guard<std::mutex> lock(load_mutex);
@@ -258,12 +250,6 @@ bool player_t::can_afford(sint64 cost) const
 		return true;
 	}
 	return finance->get_netwealth() >= -cost;
-}
-
-
-bool player_t::can_afford(const player_t *player, sint64 cost)
-{
-	return !player || player->can_afford(cost);
 }
 
 

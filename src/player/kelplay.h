@@ -99,7 +99,6 @@ public:
 	void book_convoi_number(int count);
 	// The monthly maintenance of a transport type and of all types; safe
 	// from the loading threads.
-	static void add_maintenance(player_t *player, sint64 change, waytype_t wt = ignore_wt);
 	void add_maintenance(sint64 change, waytype_t wt = ignore_wt);
 	void update_assets(sint64 delta, waytype_t wt = ignore_wt);
 	// Recomputes the value of the company's vehicles.
@@ -109,7 +108,6 @@ public:
 	sint32 get_account_overdrawn() const;
 	bool has_money_or_assets() const;
 	bool can_afford(sint64 cost) const;
-	static bool can_afford(const player_t *player, sint64 cost);
 
 	sint32 get_scenario_completion() const;
 	void set_scenario_completion(sint32 percent);
