@@ -1,6 +1,7 @@
 // The script engine against Lua 5.4 on the same small programs: recursive
 // calls, loops, string-keyed and integer-keyed table access, arrays, string
-// building, class method calls, closures, generators (coroutines in Lua) and
+// building, class method calls, closures, generators (coroutines in Lua),
+// joining a million number texts chunk by chunk with a fold and appends, and
 // calls of a host function. Each program defines run(n) and returns a
 // number that both engines must agree on. Our engine runs on the budget, as
 // the game runs its scripts (a budget the program never spends, with the
@@ -88,6 +89,24 @@ const program_t programs[] = {
 	  "function run(n) { local s = 0; foreach(v in gen(n)) s += v; return s }\n",
 	  "function gen(n) return coroutine.wrap(function() for i = 0, n - 1 do coroutine.yield(i) end end) end\n"
 	  "function run(n) local s, g = 0, gen(n); for i = 1, n do s = s + g() end return s end\n" },
+	{ "string_join", 1000000,
+	  "function join(a, b) { return a + \",\" + b }\n"
+	  "function run(n) {\n"
+	  "  local parts = [], chunk = [];\n"
+	  "  for(local i = 0; i < n; i++) {\n"
+	  "    chunk.append(\"\" + i);\n"
+	  "    if(chunk.len() == 100) { parts.append(chunk.reduce(join)); chunk = [] } }\n"
+	  "  if(chunk.len() > 0) parts.append(chunk.reduce(join));\n"
+	  "  local total = 0; foreach(p in parts) total += p.len(); return total + parts.len() - 1 }\n",
+	  "function join(a, b) return a .. \",\" .. b end\n"
+	  "function fold(t, f) local acc = t[1]; for j = 2, #t do acc = f(acc, t[j]) end return acc end\n"
+	  "function run(n)\n"
+	  "  local parts, chunk = {}, {}\n"
+	  "  for i = 0, n - 1 do\n"
+	  "    chunk[#chunk + 1] = tostring(i)\n"
+	  "    if #chunk == 100 then parts[#parts + 1] = fold(chunk, join); chunk = {} end end\n"
+	  "  if #chunk > 0 then parts[#parts + 1] = fold(chunk, join) end\n"
+	  "  local total = 0; for _, p in ipairs(parts) do total = total + #p end return total + #parts - 1 end\n" },
 	{ "host_calls", 3000000,
 	  "function run(n) { local s = 0; for(local i = 0; i < n; i++) s = add(s, 1); return s }\n",
 	  "function run(n) local s = 0; for i = 1, n do s = add(s, 1) end return s end\n" },

@@ -1,3 +1,5 @@
+// A city: its name, centre, inhabitants and the bounds of its area.
+
 #include "kelcity.h"
 
 #include <stdlib.h>

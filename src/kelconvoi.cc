@@ -1,3 +1,5 @@
+// Creating and destroying a convoy, and its step every frame.
+
 #include "kelconvoi.h"
 
 #include "kelworld.h"

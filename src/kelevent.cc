@@ -1,3 +1,6 @@
+// Input events: translating the system layer's events, double and triple
+// clicks, the auto-repeat of the held button and the queue of waiting events.
+
 #include "kelevent.h"
 
 #include "kelsys_s2.h"

@@ -1,3 +1,6 @@
+// A factory: its size, its suppliers, consumers and target cities, and the
+// goods it produces.
+
 #include "kelfab.h"
 
 #include "kelworld.h"

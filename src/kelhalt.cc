@@ -1,3 +1,6 @@
+// Creating and destroying stops, and linking a stop to the factories of its
+// catchment.
+
 #include "kelhalt.h"
 
 #include "kelfab.h"

@@ -1,3 +1,5 @@
+// A company's line list and its savegame record.
+
 #include "kellinemgmt.h"
 
 #include <cstring>

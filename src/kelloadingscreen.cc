@@ -1,3 +1,5 @@
+// The progress bar shown while long work runs outside the main loop.
+
 #include "kelloadingscreen.h"
 
 #include "display/kelgraph.h"

@@ -1,3 +1,6 @@
+// The program from start to exit: the command line, the folders, the log,
+// the settings file and the pakset.
+
 #include "kelmain.h"
 
 #include <cerrno>

@@ -1,3 +1,6 @@
+// Heap helpers that turn an exhausted heap into a fatal error, and the
+// opening of the program's log.
+
 #include "kelmem.h"
 
 #include <cstdlib>

@@ -1,3 +1,6 @@
+// The news list: posting with its masks and near-repeat drop, positions
+// from texts, rotation and the savegame record.
+
 #include "kelmesg.h"
 
 #include <cstring>

@@ -5,6 +5,7 @@
 #include "kelhalt.h"
 
 class grund_t;
+class obj_t;
 
 // One map square: the grounds of its tile (the surface first, then the
 // others by rising height), its climate byte and the stops whose catchment
@@ -21,6 +22,25 @@ public:
 	// The surface ground, or null on an empty square.
 	grund_t *get_kartenboden() const { return ground_size <= 1 ? data.one : data.some[0]; }
 	uint8 get_boden_count() const { return ground_size; }
+	// Ground i, the surface first; null beyond the grounds.
+	grund_t *get_boden_bei(uint8 i) const
+	{
+		if(i >= ground_size) {
+			return nullptr;
+		}
+		return ground_size == 1 ? data.one : data.some[i];
+	}
+	// The ground at this height, or null.
+	grund_t *get_boden_in_hoehe(sint16 z) const;
+	// The ground whose object list holds the object, or null.
+	grund_t *get_boden_von_obj(const obj_t *obj) const;
+
+	// Makes gr the surface ground; a previous surface hands over its objects
+	// and is deleted.
+	void kartenboden_setzen(grund_t *gr);
+	// Adds a ground that is not a surface ground, by rising height; one at
+	// the height of another is not added (and stays the caller's).
+	void boden_hinzufuegen(grund_t *gr);
 
 	climate get_climate() const { return (climate)(climate_data & 7); }
 	// The low three bits become the climate, the transition bits stay.

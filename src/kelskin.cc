@@ -1,3 +1,6 @@
+// The registry of the pakset's interface and symbol images, and the extra
+// menu skins kept by name.
+
 #include "kelskin.h"
 
 #include <cstring>

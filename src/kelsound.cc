@@ -1,3 +1,6 @@
+// Sound effects and music for the rest of the program: volumes, mute
+// switches, playing samples and the MIDI tracks with their titles.
+
 #include "kelsound.h"
 
 #include <cstdio>

@@ -1,3 +1,6 @@
+// The system layer's files and folders, the user's folder and locale, time,
+// the mouse position and the clipboard, and the program's entry point.
+
 #include "kelsys.h"
 
 #include <cerrno>

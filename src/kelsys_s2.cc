@@ -1,3 +1,6 @@
+// The system layer over SDL2: the window and its surfaces, frame upload,
+// keyboard and mouse input and time.
+
 #include "kelsys_s2.h"
 
 #include <cerrno>

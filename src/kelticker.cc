@@ -1,3 +1,5 @@
+// The ticker: queueing folded news texts and scrolling them across the band.
+
 #include "kelticker.h"
 
 #include <cstring>

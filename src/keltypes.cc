@@ -1,3 +1,5 @@
+// The keys of the waytypes in configuration files, both ways.
+
 #include "keltypes.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The goods of each goods index.
+
 #include "kelware.h"
 
 const goods_desc_t *ware_t::index_to_desc[256] = {};

@@ -1,3 +1,6 @@
+// The world: its frame list, its lists of convoys, cities and factories,
+// the company slots and the parallel pass over the map.
+
 #include "kelworld.h"
 
 #include <pthread.h>

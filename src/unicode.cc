@@ -1,3 +1,5 @@
+// UTF-8 decoding, stepping and encoding, and the Latin-2 conversion.
+
 #include "unicode.h"
 
 #include <cstring>

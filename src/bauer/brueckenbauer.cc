@@ -1,3 +1,6 @@
+// The registry of bridge types by name, and the choice of a bridge for a
+// waytype, a wanted speed and a date.
+
 #include "brueckenbauer.h"
 
 #include "../descriptor/bridge_desc.h"

@@ -1,3 +1,6 @@
+// The registry of factory types: look-up by name, the random choice of a
+// consumer, the producers of a goods and the check of rotatable supply trees.
+
 #include "fabrikbauer.h"
 
 #include <cstring>

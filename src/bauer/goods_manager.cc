@@ -1,3 +1,6 @@
+// The registry of goods: look-up by name, by category and category index,
+// and the game's multiplier of goods values.
+
 #include "goods_manager.h"
 
 #include <cstring>

@@ -1,3 +1,6 @@
+// The registry of building types, sorted into the lists the game picks from
+// (city buildings by level, headquarters, stations), with date and climate.
+
 #include "hausbauer.h"
 
 #include <cstring>

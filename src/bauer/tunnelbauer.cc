@@ -1,3 +1,6 @@
+// The registry of tunnel types by name, and the choice of a tunnel for a
+// waytype, a wanted speed and a date.
+
 #include "tunnelbauer.h"
 
 #include "../descriptor/tunnel_desc.h"

@@ -1,3 +1,6 @@
+// The registry of vehicle kinds: sorted lists per waytype, look-up by name,
+// and the speed bonus table with its savegame record.
+
 #include "vehikelbauer.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The registry of way types: look-up by name, the search for a way of a
+// waytype and speed at a date, and the earliest and latest way of a waytype.
+
 #include "wegbauer.h"
 
 #include "../boden/wege/kanal.h"

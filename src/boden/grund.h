@@ -3,6 +3,7 @@
 
 #include "../keltypes.h"
 #include "../dataobj/koord3d.h"
+#include "../dataobj/objlist.h"
 #include "../dataobj/ribi.h"
 
 // A ground: one level of one map square (the surface, a bridge deck, a
@@ -43,10 +44,23 @@ public:
 	// True when this is the surface ground of its square.
 	bool ist_karten_boden() const { return (flags & is_kartenboden) != 0; }
 
+	// The objects on this ground; the ground owns them.
+	objlist_t &obj_liste() { return objlist; }
+	const objlist_t &obj_liste() const { return objlist; }
+	uint8 obj_count() const { return objlist.get_top(); }
+	obj_t *obj_bei(uint8 n) const { return objlist.bei(n); }
+	bool obj_ist_da(const obj_t *obj) const { return objlist.ist_da(obj); }
+	obj_t *suche_obj(obj_t::typ typ) const { return objlist.suche(typ, 0); }
+	// Adds an object in drawing order; false when the list is full.
+	bool obj_add(obj_t *obj) { return objlist.add(obj); }
+	// Takes an object off this ground; false when it is not here.
+	bool obj_remove(const obj_t *obj) { return objlist.remove(obj); }
+
 protected:
 	koord3d pos;
 	uint8 flags;
 	slope_t::type slope;
+	objlist_t objlist;
 };
 
 #endif

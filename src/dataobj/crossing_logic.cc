@@ -1,3 +1,6 @@
+// The registry of level crossings, filed by the pair of waytypes they join,
+// and the choice of a crossing for two ways, their speeds and a date.
+
 #include "crossing_logic.h"
 
 #include <cstring>

@@ -1,3 +1,6 @@
+// The user environment: its defaults, the system colours derived from its
+// RGB settings, and its record in the settings file.
+
 #include "environment.h"
 
 #include "../kelmem.h"

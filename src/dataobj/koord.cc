@@ -1,3 +1,6 @@
+// Map coordinates: the direction constants, their record in savegames, their
+// texts and random positions.
+
 #include "koord.h"
 
 #include <cstdio>

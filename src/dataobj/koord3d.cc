@@ -1,3 +1,6 @@
+// 3D map positions: rotation, their record in savegames and their texts, and
+// the directions between the positions of a route.
+
 #include "koord3d.h"
 
 #include <cstdio>

@@ -1,3 +1,6 @@
+// The savegame stream's values: bytes, numbers, strings, tags and object ids,
+// read or written by the one rdwr call for both directions.
+
 #include "loadsave.h"
 
 #include <climits>

@@ -1,3 +1,6 @@
+// The savegame stream's buffering: the background thread that fills or
+// flushes the buffers while the game reads or writes them.
+
 #include "loadsave.h"
 
 #include <climits>

@@ -1,3 +1,6 @@
+// The savegame stream's file access: direct reads and writes through the
+// plain, gzip or bzip2 file, end of file and closing with its errors.
+
 #include "loadsave.h"
 
 #include <cerrno>

@@ -1,3 +1,6 @@
+// The savegame stream's header line: version texts, opening for reading and
+// writing, and the pakset name taken from its path.
+
 #include "loadsave.h"
 
 #include <cstdio>

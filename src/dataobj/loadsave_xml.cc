@@ -1,3 +1,6 @@
+// The savegame stream's XML form: reading and writing numbers, texts and
+// tags as indented text lines.
+
 #include "loadsave.h"
 
 #include <cstdio>

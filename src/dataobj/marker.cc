@@ -1,3 +1,6 @@
+// The visited sets of ground searches: one bit per surface square, a table
+// for the other grounds, and the two shared instances.
+
 #include "marker.h"
 
 #include <cstring>

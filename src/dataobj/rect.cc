@@ -1,3 +1,5 @@
+// Intersection of tile rectangles, and cutting one rectangle out of another.
+
 #include "rect.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Direction bits and slopes: the conversions between directions, coordinate
+// differences and slopes.
+
 #include "ribi.h"
 
 #include "koord.h"

@@ -1,3 +1,6 @@
+// The game settings: defaults, the yearly tables of starting money and
+// locality factors, road timelines, company colours and the savegame record.
+
 #include "settings.h"
 
 #include <cinttypes>
@@ -273,9 +276,15 @@ sint32 settings_t::get_locality_factor(sint16 year) const
 		// As above, entry i's year <= year < entry i+1's year.
 		if(!last_used) {
 			const double span = (double)table[i + 1].factor - (double)table[i].factor;
-			const double progress = std::exp((year - table[i].year) / 20.0) - 1.0;
-			const double whole = std::exp((table[i + 1].year - table[i].year) / 20.0) - 1.0;
-			const double factor = (double)table[i].factor + std::trunc(progress * span / whole + 0.5);
+			const double a = (year - table[i].year) / 20.0;
+			const double b = (table[i + 1].year - table[i].year) / 20.0;
+			double step = (std::exp(a) - 1.0) * span / (std::exp(b) - 1.0);
+			if(!std::isfinite(step)) {
+				// Years far apart overflow both exponentials; the same
+				// ratio with the larger one divided out stays below 1.
+				step = std::exp(a - b) * std::expm1(-a) / std::expm1(-b) * span;
+			}
+			const double factor = (double)table[i].factor + std::trunc(step + 0.5);
 			return factor >= (double)INT32_MAX ? INT32_MAX : (sint32)factor;
 		}
 	}

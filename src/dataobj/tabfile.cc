@@ -1,10 +1,15 @@
+// Reading the text configuration files into key-value objects: the lines,
+// parameterised keys, and values as numbers, lists, coordinates and colours.
+
 #include "tabfile.h"
 
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "../kelmem.h"
 #include "../kelsys.h"
@@ -24,7 +29,9 @@ const int MAX_PARAM_VALUES = 256;
 const int MAX_WORDS = 256;
 const int MAX_WORD_LENGTH = 5;
 const int MAX_EXPRESSIONS = 10;
-const sint64 MAX_COMBINATIONS = 0x7FFFFFFF;
+// One line of a pakset's file must not make hundreds of thousands of keys:
+// each is a table entry, and a table bucket is searched linearly.
+const sint64 MAX_COMBINATIONS = 65536;
 // Bracketing adds two characters per operator, so an expression grows to at
 // most three times its length.
 const int CODE_SIZE = 3 * LINE_SIZE;
@@ -382,7 +389,9 @@ struct line_writer_t
 class line_expander_t
 {
 public:
-	void expand(const char *key, const char *value, tabfileobj_t &obj);
+	// Adds the pairs of the line to `pairs`; a key that is there already
+	// keeps its value.
+	void expand(const char *key, const char *value, std::map<std::string, std::string> &pairs);
 
 private:
 	struct param_t
@@ -555,7 +564,7 @@ bool line_expander_t::find_expressions(const char *key, const char *value)
 }
 
 
-void line_expander_t::expand(const char *key, const char *value, tabfileobj_t &obj)
+void line_expander_t::expand(const char *key, const char *value, std::map<std::string, std::string> &pairs)
 {
 	if(!find_parameters(key, value)) {
 		return;
@@ -564,7 +573,7 @@ void line_expander_t::expand(const char *key, const char *value, tabfileobj_t &o
 	for(int j = 0; j < param_count; j++) {
 		combinations *= params[j].count;
 		if(combinations > MAX_COMBINATIONS) {
-			dbg->error(READ, "\"%s=%s\" would expand to more than %lld keys, line ignored", key, value, (long long)MAX_COMBINATIONS);
+			dbg->warning(READ, "\"%s=%s\" would expand to more than %lld keys, line ignored", key, value, (long long)MAX_COMBINATIONS);
 			return;
 		}
 	}
@@ -612,8 +621,7 @@ void line_expander_t::expand(const char *key, const char *value, tabfileobj_t &o
 			too_long++;
 			continue;
 		}
-		printf("%s = %s\n", out_key, out_value);
-		obj.put(out_key, out_value);
+		pairs.try_emplace(out_key, out_value);
 	}
 	if(too_long) {
 		dbg->warning(READ, "%lld expanded pairs of \"%s=%s\" are longer than %d characters and were dropped", (long long)too_long, key, value, LINE_SIZE - 1);
@@ -687,6 +695,18 @@ bool tabfile_t::read(tabfileobj_t &objinfo)
 
 	bool lines_read = false;
 	std::unique_ptr<line_expander_t> expander;
+	// The object's pairs, first value of a key first. A table bucket keeps
+	// its keys sorted and is searched from its smallest key on: entered in
+	// the order read, keys alike in their first bytes (as bracket lines make
+	// them by the ten thousand) would cost time growing with the square of
+	// their number. Entered from the largest key down, each search ends at
+	// once; the table is the same either way.
+	std::map<std::string, std::string> pairs;
+	auto enter = [&objinfo, &pairs]() {
+		for(auto it = pairs.rbegin(); it != pairs.rend(); ++it) {
+			objinfo.put(it->first.c_str(), it->second.c_str());
+		}
+	};
 	char line[LINE_SIZE];
 	while(read_text_line(line, sizeof(line), file, READ)) {
 		// a tab at the start does not make a comment
@@ -696,6 +716,7 @@ bool tabfile_t::read(tabfileobj_t &objinfo)
 		strip_line_end(line);
 		if(line[0] == '-') {
 			if(lines_read) {
+				enter();
 				return true;
 			}
 			continue;
@@ -714,14 +735,15 @@ bool tabfile_t::read(tabfileobj_t &objinfo)
 		normalise_key(key);
 
 		if(!needs_expansion(key, value)) {
-			objinfo.put(key, value);
+			pairs.try_emplace(key, value);
 			continue;
 		}
 		if(!expander) {
 			expander = std::make_unique<line_expander_t>();
 		}
-		expander->expand(key, value, objinfo);
+		expander->expand(key, value, pairs);
 	}
+	enter();
 	return lines_read;
 }
 

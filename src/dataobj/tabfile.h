@@ -42,7 +42,7 @@ public:
 	// A line has at most 4095 characters; the rest of a longer line is
 	// dropped with a warning. A line beyond the other limits (10 bracket
 	// parameters, 256 direction words of at most 5 characters, 10 expressions,
-	// expanded texts of 4095 characters, 2^31 - 1 expanded keys) is refused
+	// expanded texts of 4095 characters, 65536 expanded keys) is refused
 	// with a logged message; a parameter keeps its first 256 values.
 	// Mismatched brackets around an operand of an expression are fatal.
 	bool read(tabfileobj_t &objinfo);

@@ -1,3 +1,6 @@
+// The translator: the language files of the program and the pakset, the
+// choice of language, texts, month names and dates, and custom name lists.
+
 #include "translator.h"
 
 #include <cstring>

@@ -1,3 +1,6 @@
+// A bridge type's images: the straight, start and ramp images for a
+// direction, slope and height, with snow images, and its checksum.
+
 #include "bridge_desc.h"
 
 #include "../network/checksum.h"

@@ -1,3 +1,6 @@
+// Building types and their tiles: the images per phase and season, the
+// tiles of a layout, rotation and the checksum.
+
 #include "building_desc.h"
 
 #include "../kelworld.h"

@@ -1,3 +1,5 @@
+// The checksum of a city-car kind.
+
 #include "citycar_desc.h"
 
 #include "../network/checksum.h"

@@ -1,3 +1,5 @@
+// The checksum of a level-crossing kind.
+
 #include "crossing_desc.h"
 
 #include "../network/checksum.h"

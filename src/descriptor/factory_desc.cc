@@ -1,3 +1,6 @@
+// A factory type with its suppliers, products, fields and smoke: the
+// checksums, the scaled probabilities and whether it produces a goods.
+
 #include "factory_desc.h"
 
 #include "../network/checksum.h"

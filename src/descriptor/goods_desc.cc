@@ -1,3 +1,5 @@
+// The category name and the checksum of a goods.
+
 #include "goods_desc.h"
 
 #include "../network/checksum.h"

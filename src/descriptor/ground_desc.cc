@@ -1,3 +1,6 @@
+// The ground images: the tiles of every slope and climate made from the
+// pakset's textures, light maps and alpha masks, and their registration.
+
 #include "ground_desc.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The checksum of a ground-object kind.
+
 #include "groundobj_desc.h"
 
 #include "../network/checksum.h"

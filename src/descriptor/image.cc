@@ -1,3 +1,6 @@
+// Creating, copying, rotating and flipping pak images, and handing them to
+// the renderer's image registry.
+
 #include "image.h"
 
 #include <cstring>

@@ -1,3 +1,6 @@
+// The names of descriptors, and the checksums of their dates and of the
+// transport-related fields.
+
 #include "obj_desc.h"
 
 #include "../network/checksum.h"

@@ -1,3 +1,5 @@
+// The checksum of a pedestrian kind.
+
 #include "pedestrian_desc.h"
 
 #include "../network/checksum.h"

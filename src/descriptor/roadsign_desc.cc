@@ -1,3 +1,5 @@
+// The checksum of a sign or signal kind.
+
 #include "roadsign_desc.h"
 
 #include "../network/checksum.h"

@@ -1,3 +1,6 @@
+// The sound registry: the system sounds from the pakset's sound list, and
+// sound files loaded by name from its sound folder.
+
 #include "sound_desc.h"
 
 #include <cstdio>

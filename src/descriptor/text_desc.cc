@@ -1,3 +1,5 @@
+// Creating and destroying the text of a TEXT node in one block.
+
 #include "text_desc.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The checksum of a tree kind.
+
 #include "tree_desc.h"
 
 #include "../network/checksum.h"

@@ -1,3 +1,5 @@
+// A tunnel type's portal images, the way built inside and its finance waytype.
+
 #include "tunnel_desc.h"
 
 

@@ -1,3 +1,6 @@
+// A vehicle kind's images by direction and load, which vehicles may be
+// coupled before and behind it, and its checksum.
+
 #include "vehicle_desc.h"
 
 #include "../network/checksum.h"

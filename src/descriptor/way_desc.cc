@@ -1,3 +1,6 @@
+// A way type's images for junctions, switches, slopes and diagonals, by
+// season and side, and its checksum.
+
 #include "way_desc.h"
 
 #include "../network/checksum.h"

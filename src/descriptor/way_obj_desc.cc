@@ -1,3 +1,5 @@
+// A way object's images for crossings, slopes and diagonals, and its checksum.
+
 #include "way_obj_desc.h"
 
 #include "../network/checksum.h"

@@ -1,3 +1,5 @@
+// Creating and destroying a reference by name in one block.
+
 #include "xref_desc.h"
 
 #include <cstring>

@@ -1,3 +1,6 @@
+// Clip rectangles per clip number (set, pushed, swapped and popped), and the
+// clip lines with the span of each row that they leave drawable.
+
 #include "clip.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Loading bitmap fonts from BDF, binary proportional and hexadecimal files.
+
 #include "font.h"
 
 #include <algorithm>
@@ -199,6 +201,9 @@ bool load_bdf_font(font_t *font, FILE *f, const char *path)
 				return false;
 			}
 			widths[32] = (uint8)(f_height < 8 ? 3 : std::min(f_height / 2, 23L));
+			// A later CHARS line starts the tables afresh: the glyphs read
+			// before it are gone, and so is their highest code.
+			max_code = 0;
 			have_chars = true;
 		}
 		else if(starts_with_word(line, "STARTCHAR") && have_chars) {

@@ -1,3 +1,6 @@
+// The renderer's frame buffer: starting, resizing and closing it, the dirty
+// tiles and their upload to the system layer, the font and the pointer.
+
 #include "kelgraph.h"
 #include "kelgraph_pixels.h"
 

@@ -1,3 +1,6 @@
+// The renderer's colour maps: day and night shading of the palette and the
+// company colours, with their transparent forms.
+
 #include "kelgraph_colors.h"
 
 #include <algorithm>

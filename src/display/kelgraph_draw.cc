@@ -1,3 +1,6 @@
+// Drawing registered images into the frame buffer: plain, in company
+// colours, blended, outlined or through an alpha mask.
+
 #include "kelgraph_draw.h"
 
 #include <algorithm>

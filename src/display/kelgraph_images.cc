@@ -1,3 +1,6 @@
+// The renderer's image registry: registering and checking image data, the
+// zoom steps, and the rescaled and recoloured copies of each image.
+
 #include "kelgraph_images.h"
 
 #include <algorithm>

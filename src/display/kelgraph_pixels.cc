@@ -1,3 +1,6 @@
+// The pixel routines of blended, outlined, alpha and translucent drawing
+// for the RGB555 and RGB565 screen formats.
+
 #include "kelgraph_pixels.h"
 
 #include "kelgraph.h"

@@ -1,3 +1,6 @@
+// Drawing primitives: boxes, lines, frames, circles, curves and the band
+// scroll of the news ticker.
+
 #include "kelgraph_prims.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Rescaling run-length image data to a zoom step: unpacking, filtering and
+// encoding the result again.
+
 #include "kelgraph_rezoom.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Text drawing with the proportional bitmap font: measuring, stepping,
+// drawing aligned and clipped, shortening with an ellipsis.
+
 #include "kelgraph_text.h"
 
 #include <algorithm>

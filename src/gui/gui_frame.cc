@@ -1,3 +1,6 @@
+// The base window: its size, resizing, title colour, transparency, events
+// and drawing of the client area.
+
 #include "gui_frame.h"
 
 #include "../dataobj/environment.h"
@@ -12,11 +15,6 @@
 #include "kelwin.h"
 
 namespace {
-
-// EV_WINDOW codes: the window was opened, closed, moved to the top.
-const uint32 WIN_OPEN = 1;
-const uint32 WIN_CLOSE = 2;
-const uint32 WIN_TOP = 3;
 
 sint16 at_least(int v, int minimum)
 {

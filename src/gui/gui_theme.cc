@@ -1,3 +1,6 @@
+// The GUI theme: the default sizes and colours, the theme files and the
+// skin images of the stretched frames and gadgets.
+
 #include "gui_theme.h"
 
 #include <cstring>

@@ -1,3 +1,6 @@
+// The MIDI player over SDL2 mixer: loading MIDI files, choosing a SoundFont
+// and playing one track at a time.
+
 #include "music.h"
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The SHA-1 checksum of a stream of typed values.
+
 #include "checksum.h"
 
 #include <cstdio>

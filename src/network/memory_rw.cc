@@ -1,3 +1,6 @@
+// A bounded cursor over a byte buffer that reads or writes values and
+// strings in one set of operations.
+
 #include "memory_rw.h"
 
 #include <cstring>

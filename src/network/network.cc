@@ -1,3 +1,5 @@
+// The port the running server listens on.
+
 #include "network.h"
 
 #include "../dataobj/environment.h"

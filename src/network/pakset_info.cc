@@ -1,3 +1,5 @@
+// The table of descriptor checksums and the checksum of the whole pakset.
+
 #include "pakset_info.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The registry of tree kinds and the lists per climate that trees are
+// planted from.
+
 #include "baum.h"
 
 #include <cstring>

@@ -1,3 +1,6 @@
+// The registry of static ground-object kinds, sorted by name, and the random
+// choice of one for a climate and slope.
+
 #include "groundobj.h"
 
 #include <cstring>

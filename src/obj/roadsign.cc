@@ -1,3 +1,6 @@
+// The registry of sign and signal kinds, and the search for a sign by its
+// flags, waytype and date.
+
 #include "roadsign.h"
 
 #include "../utils/log.h"

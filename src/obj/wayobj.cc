@@ -1,3 +1,6 @@
+// The registry of way-object types, and the overhead line for a waytype at
+// a date.
+
 #include "wayobj.h"
 
 #include "../descriptor/desc_registry.h"

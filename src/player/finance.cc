@@ -1,3 +1,6 @@
+// A company's accounts: bookings into the month and year histories, the
+// month roll, the maintenance due, the bankruptcy test and both records.
+
 #include "finance.h"
 
 #include <cstring>

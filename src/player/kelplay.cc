@@ -1,3 +1,6 @@
+// A company: bookings, money texts, the monthly accounts, liquidation, the
+// undo list and the savegame record.
+
 #include "kelplay.h"
 
 #include <cstdio>

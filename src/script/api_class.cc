@@ -1,3 +1,5 @@
+// Creating and reopening script classes for registration.
+
 #include "api_class.h"
 
 #include "api_function.h"

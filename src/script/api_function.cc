@@ -1,3 +1,6 @@
+// Registering native functions as script functions and methods, and the
+// log of their script types.
+
 #include "api_function.h"
 
 #include "../kelsys.h"

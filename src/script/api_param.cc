@@ -1,3 +1,6 @@
+// Native values to script values and back, and the coordinate transform
+// between the map as rotated and as scripts see it.
+
 #include "api_param.h"
 
 #include "api_class.h"

@@ -1,3 +1,5 @@
+// The shared audio output, opened by its first user and closed by its last.
+
 #include "audio_device.h"
 
 #include <SDL.h>

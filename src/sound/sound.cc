@@ -1,3 +1,5 @@
+// The sample player over SDL2 mixer: loading WAV files and playing them.
+
 #include "sound.h"
 
 #include <cstdio>

@@ -1,3 +1,6 @@
+// The growable text buffer: appending texts and numbers, printf with
+// positional arguments, and the checks of format strings.
+
 #include "cbuffer.h"
 
 #include <cstdio>
@@ -42,8 +45,13 @@ long read_number(const char *&p)
 
 // One conversion of a printf format, parsed as the C library parses it, so
 // that what a format is said to consume is what the formatter really reads.
+// Only the conversions of the C standard are taken at their word; anything
+// else behind a "%" is flagged, and the format check refuses it, because a
+// C library reads such a spec in its own way (glibc prints "%0$" as text and
+// runs the conversion behind it, for one).
 struct conversion_t
 {
+	const char *spec;   // behind "%"
 	const char *body;   // behind "%" or behind "%k$": flags, width, ... conversion
 	const char *end;    // behind the conversion character
 	int argno;          // k of "%k$"; 0 when not positional; -1 when k is 0 or too large
@@ -54,26 +62,37 @@ struct conversion_t
 	bool too_wide;      // width or precision above MAX_FIELD_WIDTH
 	bool unknown;       // a letter the C library may or may not consume for
 	bool writes;        // %n (and %N): writes through a pointer argument
+	bool bare;          // "%" directly followed by its conversion character
+	bool malformed;     // not a conversion whose reading is certain: refused
 };
 
-// The type class of a conversion letter with its length modifiers:
+// Length modifiers of the C standard.
+enum length_t { LEN_NONE, LEN_HH, LEN_H, LEN_L, LEN_LL, LEN_J, LEN_Z, LEN_T, LEN_BIG_L };
+
+// The type class of a conversion letter with its length modifier:
 // c (char), i (int), l (64-bit integer), f (double), L (long double),
-// s (narrow text), S (wide text), p (pointer); 0 when nothing is consumed.
-char type_of(char conv, int longs, bool big)
+// s (narrow text), S (wide text), p (pointer); 0 when nothing is consumed
+// or the modifier does not go with the letter.
+char type_of(char conv, length_t length)
 {
 	switch(conv) {
-		case 'c': case 'C':
-			return 'c';
-		case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': case 'b': case 'B':
-			return (longs > 0 || big) ? 'l' : 'i';
+		case 'c':
+			return length == LEN_NONE || length == LEN_L ? 'c' : 0;
+		case 'C':
+			return length == LEN_NONE ? 'c' : 0;
+		case 'd': case 'i': case 'o': case 'u': case 'x': case 'X':
+			if(length == LEN_BIG_L) {
+				return 0;
+			}
+			return length == LEN_NONE || length == LEN_H || length == LEN_HH ? 'i' : 'l';
 		case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
-			return (longs > 1 || big) ? 'L' : 'f';
+			return length == LEN_NONE || length == LEN_L ? 'f' : length == LEN_BIG_L ? 'L' : 0;
 		case 's':
-			return longs > 0 ? 'S' : 's';
+			return length == LEN_NONE ? 's' : length == LEN_L ? 'S' : 0;
 		case 'S':
-			return 'S';
+			return length == LEN_NONE ? 'S' : 0;
 		case 'p':
-			return 'p';
+			return length == LEN_NONE ? 'p' : 0;
 		default:
 			return 0;
 	}
@@ -84,8 +103,10 @@ void parse_conversion(const char *p, conversion_t &c)
 {
 	c = conversion_t();
 	p++;
+	c.spec = p;
 	if(*p == '%') {
 		c.literal_percent = true;
+		c.bare = true;
 		c.body = p;
 		c.end = p + 1;
 		c.conv = '%';
@@ -118,31 +139,51 @@ void parse_conversion(const char *p, conversion_t &c)
 			c.too_wide = true;
 		}
 	}
-	int longs = 0;
-	bool big = false;
-	while(*p && strchr("hlLqjztZ", *p)) {
-		if(*p == 'l') {
-			longs++;
-		}
-		else if(*p != 'h') {
-			big = true;
-		}
-		p++;
+	// At most one modifier, as the C library reads it: "%hld" is no "%ld".
+	length_t length = LEN_NONE;
+	switch(*p) {
+		case 'h': length = p[1] == 'h' ? LEN_HH : LEN_H; break;
+		case 'l': length = p[1] == 'l' ? LEN_LL : LEN_L; break;
+		case 'j': length = LEN_J; break;
+		case 'z': length = LEN_Z; break;
+		case 't': length = LEN_T; break;
+		case 'L': length = LEN_BIG_L; break;
+		default: break;
+	}
+	if(length != LEN_NONE) {
+		p += (length == LEN_HH || length == LEN_LL) ? 2 : 1;
 	}
 	c.conv = *p;
 	c.end = *p ? p + 1 : p;
+	c.bare = p == c.spec;
+	const bool letter = (c.conv >= 'a' && c.conv <= 'z') || (c.conv >= 'A' && c.conv <= 'Z');
 	if(c.conv == '%') {
+		// "%5%" and the like: what a C library makes of them differs.
 		c.literal_percent = true;
+		c.malformed = true;
 	}
 	else if(c.conv == 'n' || c.conv == 'N') {
 		c.writes = true;
 	}
-	else {
-		c.type = type_of(c.conv, longs, big);
+	else if(c.conv == 0) {
+		// The text ends inside the conversion; a lone "%" at the end is
+		// text in a text that is never used as a format, and judged so
+		// by the check.
+		c.malformed = !c.bare;
+	}
+	else if(letter) {
+		c.type = type_of(c.conv, length);
 		// %m prints the error text and reads nothing; other letters are
 		// conversions of some C library or other, or will be.
-		c.unknown = c.type == 0 && c.conv != 'm' &&
-			((c.conv >= 'a' && c.conv <= 'z') || (c.conv >= 'A' && c.conv <= 'Z'));
+		c.unknown = type_of(c.conv, LEN_NONE) == 0 && c.conv != 'm';
+		// A known letter with a modifier that does not go with it, or a
+		// positional %m.
+		c.malformed = c.type == 0 && !c.unknown && (length != LEN_NONE || c.argno != 0);
+	}
+	else {
+		// "%)" or "%7_" is printed as it stands and reads nothing; with a
+		// length modifier or an argument number it is not understood.
+		c.malformed = length != LEN_NONE || c.argno != 0;
 	}
 }
 
@@ -337,7 +378,7 @@ void cbuffer_t::append_positional(const char *format, va_list args)
 		if(c.argno != 0 && !c.literal_percent) {
 			// Everything that would read differently from what the plain
 			// format says is refused as a whole.
-			if(c.argno < 0 || c.type == 0 || c.star || c.writes) {
+			if(c.argno < 0 || c.type == 0 || c.star || c.writes || c.malformed) {
 				dbg->warning("cbuffer_t::vprintf", "Unusable positional conversion in format '%s'", format);
 				buf[size] = 0;
 				return;
@@ -458,11 +499,12 @@ int cbuffer_t::get_format_mask(const char *format, char *typemask, cbuffer_t &er
 	int found = 0;
 	int highest = 0;
 	bool positional = false;
+	bool incomplete_end = false;
 	for(const char *p = strchr(format, '%'); p; ) {
 		conversion_t c;
 		parse_conversion(p, c);
 		p = c.conv ? strchr(c.end, '%') : nullptr;
-		if(c.literal_percent) {
+		if(c.literal_percent && !c.malformed) {
 			continue;
 		}
 		if(c.writes) {
@@ -477,22 +519,33 @@ int cbuffer_t::get_format_mask(const char *format, char *typemask, cbuffer_t &er
 			error.printf("Field width or precision above %ld is not allowed.", MAX_FIELD_WIDTH);
 			return -1;
 		}
+		if(c.argno < 0) {
+			error.append("Positional parameter out of range.");
+			return -1;
+		}
 		if(c.unknown) {
 			error.printf("Unknown conversion '%%%c'.", c.conv);
 			return -1;
 		}
+		if(c.malformed) {
+			if(c.conv == 0) {
+				error.append("Incomplete conversion at the end.");
+			}
+			else {
+				error.printf("Conversion '%%%.*s' is not understood.", (int)(c.end - c.spec), c.spec);
+			}
+			return -1;
+		}
 		if(c.type == 0) {
 			// Not a conversion: printed as it stands, reads no argument.
+			// A lone "%" at the end is only text while nothing is read.
+			incomplete_end = c.conv == 0;
 			continue;
 		}
 		int pos;
 		if(c.argno != 0) {
 			if(found > 0 && !positional) {
 				error.append("Either all or no parameters have to be positional.");
-				return -1;
-			}
-			if(c.argno < 0) {
-				error.append("Positional parameter out of range.");
 				return -1;
 			}
 			positional = true;
@@ -517,6 +570,10 @@ int cbuffer_t::get_format_mask(const char *format, char *typemask, cbuffer_t &er
 		if(pos + 1 > highest) {
 			highest = pos + 1;
 		}
+	}
+	if(incomplete_end && highest > 0) {
+		error.append("Incomplete conversion at the end.");
+		return -1;
 	}
 	if(positional) {
 		for(int i = 0; i < highest; i++) {

@@ -1,3 +1,5 @@
+// Reading and writing comma-separated values.
+
 #include "csv.h"
 
 #include <cstring>

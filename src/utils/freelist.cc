@@ -1,3 +1,5 @@
+// The node pool: free lists per size class, refilled in chunks.
+
 #include "freelist.h"
 
 #include <cstdio>

@@ -1,3 +1,6 @@
+// The synchronised and the unsynchronised random generators, the Perlin
+// noise of the map, and integer logarithms and square roots.
+
 #include "kelrandom.h"
 
 #include "../kelsys.h"

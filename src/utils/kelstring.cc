@@ -1,3 +1,6 @@
+// Number formatting in the style of the current language, and the small
+// text helpers.
+
 #include "kelstring.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The reusable thread barrier over a mutex and a condition variable.
+
 #include "kelthread.h"
 
 #include <cerrno>

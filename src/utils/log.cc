@@ -1,3 +1,6 @@
+// The diagnostic log: its lines to the log stream and the console, its
+// levels and fatal errors.
+
 #include "log.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// Reading integers from text, wrapping or saturating when they do not fit.
+
 #include "numparse.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// Copying, assigning and comparing owned strings.
+
 #include "plainstring.h"
 
 #include <cstring>

@@ -1,3 +1,6 @@
+// Listing the files of a folder by extension, and completing a file name
+// with its folder and extension.
+
 #include "searchfolder.h"
 
 #include <cstring>

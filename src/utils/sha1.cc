@@ -1,3 +1,5 @@
+// The SHA-1 digest: message blocks, padding and the result.
+
 #include "sha1.h"
 
 namespace {

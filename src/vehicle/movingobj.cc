@@ -1,3 +1,6 @@
+// The registry of moving ground-object kinds, and the random choice of one
+// for a climate.
+
 #include "movingobj.h"
 
 #include "../descriptor/groundobj_desc.h"

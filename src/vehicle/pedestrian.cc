@@ -1,3 +1,5 @@
+// The registry of pedestrian kinds.
+
 #include "pedestrian.h"
 
 #include <cstring>

@@ -1,3 +1,6 @@
+// The registry of city-car kinds, and the list of those on the roads at the
+// current date.
+
 #include "private_car.h"
 
 #include <cstring>

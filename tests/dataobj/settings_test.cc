@@ -635,6 +635,17 @@ TEST_F(SettingsTest, LocalityFactorByYear)
 	s.set_locality_factor_entry(0, 1900, 4000000000u);
 	s.set_locality_factor_entry(1, 0, 0);
 	EXPECT_EQ(s.get_locality_factor(1990), INT32_MAX);
+
+	// Years so far apart that both exponentials overflow still give a value
+	// between the two factors: 5 + trunc(-4 * e^-0.05 + 0.5).
+	s.set_locality_factor_entry(0, 2, 5);
+	s.set_locality_factor_entry(1, 19301, 1);
+	const struct { sint16 year; sint32 factor; } far_apart[] = {
+		{ 2, 5 }, { 10000, 5 }, { 19285, 4 }, { 19300, 2 }, { 19301, 1 },
+	};
+	for(const auto &c : far_apart) {
+		EXPECT_EQ(s.get_locality_factor(c.year), c.factor) << c.year;
+	}
 }
 
 

@@ -192,10 +192,34 @@ TEST_F(TabfileTest, MalformedExpressionsStayHarmless)
 }
 
 
-TEST_F(TabfileTest, ExpandedPairsArePrintedInOrder)
+// Lines of the most keys a line may make, all alike in the bytes the table
+// hashes, the second's keys above the first's, the third repeating the
+// first: every key is there with its first value, and the object reads in a
+// moment (entered in the order read, it took minutes).
+TEST_F(TabfileTest, ManyKeysAlikeInTheirFirstBytes)
+{
+	ASSERT_TRUE(read_one("sixteen_bytes_abx[0-255][0-255]=<$0*256+$1>\n"
+	                     "sixteen_bytes_aby[0-255][0-255]=<$1>\n"
+	                     "sixteen_bytes_abx[0-255][0-255]=-1\n"));
+	EXPECT_EQ(log, "");
+	for(int a : { 0, 1, 77, 255 }) {
+		for(int b : { 0, 3, 254, 255 }) {
+			const std::string index = "[" + std::to_string(a) + "][" + std::to_string(b) + "]";
+			EXPECT_EQ(obj.get_int(("sixteen_bytes_abx" + index).c_str(), -2), a * 256 + b) << index;
+			EXPECT_EQ(obj.get_int(("sixteen_bytes_aby" + index).c_str(), -2), b) << index;
+		}
+	}
+	EXPECT_STREQ(obj.get_string("sixteen_bytes_abx[256][0]", nullptr), nullptr);
+}
+
+
+TEST_F(TabfileTest, ExpandedPairsAreNotPrinted)
 {
 	ASSERT_TRUE(read_one("image[0-1][n,s]=<$0>\nplain=1\n"));
-	EXPECT_EQ(printed, "image[0][n] = 0\nimage[1][n] = 1\nimage[0][s] = 0\nimage[1][s] = 1\n");
+	EXPECT_EQ(printed, "");
+	expect_exactly({ { "image[0][n]", "0" }, { "image[1][n]", "1" }, { "image[0][s]", "0" }, { "image[1][s]", "1" },
+	                 { "plain", "1" } },
+	               "expanded");
 }
 
 
@@ -297,7 +321,8 @@ TEST_F(TabfileTest, LimitsOfALine)
 		{ "k[" + words_a + "][" + words_b + "]=1", "More than 256 direction words", {}, { "k[n0][s0]" } },
 		{ "v=" + expressions, "More than 10 expressions", {}, { "v" } },
 		{ "v=" + expressions.substr(3), nullptr, { { "v", "1111111111" } }, {} },
-		{ "k[0-255][0-255][0-255][0-255]=1", "would expand to more than 2147483647 keys", {}, { "k[0][0][0][0]" } },
+		{ "k[0-255][0-255][0-255][0-255]=1", "would expand to more than 65536 keys", {}, { "k[0][0][0][0]" } },
+		{ "k[0-255][0-255][0-3]=1", "would expand to more than 65536 keys", {}, { "k[0][0][0]" } },
 		{ "k[-2147483648,0]=" + std::string(4038, 'v') + "<$0><$0><$0><$0><$0><$0><$0><$0><$0><$0>",
 		  "longer than 4095 characters", { { "k[0]", std::string(4038, 'v') + "0000000000" } }, { "k[-2147483648]" } },
 	};

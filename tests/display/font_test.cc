@@ -49,6 +49,18 @@ protected:
 };
 
 
+TEST_F(font_test_t, bdf_second_chars_line_starts_the_tables_afresh)
+{
+	// The second CHARS line makes the tables small again: the glyph of
+	// code 1000 read before it must not be counted.
+	const std::string file = bdf_head(300) + bdf_glyph(1000, "5 3 0 0", "F8\n88\nF8\n", 6) + "CHARS 1\n" +
+	                         bdf_glyph(65, "5 3 0 0", "F8\n88\nF8\n", 7) + "ENDFONT\n";
+	ASSERT_TRUE(load("twice.bdf", file));
+	EXPECT_EQ(h.f.num_chars, 66);
+	EXPECT_EQ(h.f.screen_width[65], 7);
+}
+
+
 TEST_F(font_test_t, bdf_glyph_rows_offsets_and_widths)
 {
 	// height 10, descent -2: base line at row 8; a 5x3 glyph with y 1 starts

@@ -223,6 +223,9 @@ TEST(FormatMask, TypesAndErrors)
 	EXPECT_EQ(count, 0);
 	// A blank is a flag to the formatter: "% d" reads an integer.
 	EXPECT_EQ(mask_of("50 % des", &count), "i");
+	// A character that ends no conversion is text to the formatter.
+	EXPECT_EQ(mask_of("%7_CITY_SYLL % ) %-3!", &count), "");
+	EXPECT_EQ(count, 0);
 
 	struct { const char *format; const char *error; } errors[] = {
 		{ "%1$s %d", "Either all or no parameters have to be positional." },
@@ -236,6 +239,17 @@ TEST(FormatMask, TypesAndErrors)
 		{ "%.*s", "Field width or precision '*' is not allowed." },
 		{ "%99999s", "Field width or precision above 1024 is not allowed." },
 		{ "%D", "Unknown conversion '%D'." },
+		// What the C library reads differently from the plain reading.
+		{ "%s%0$%s", "Positional parameter out of range." },
+		{ "%hld", "Unknown conversion '%l'." },     // one modifier, then the letter
+		{ "%Ls", "Conversion '%Ls' is not understood." },
+		{ "%5%", "Conversion '%5%' is not understood." },
+		{ "%1$%", "Conversion '%1$%' is not understood." },
+		{ "%l!", "Conversion '%l!' is not understood." },
+		{ "%2$!", "Conversion '%2$!' is not understood." },
+		{ "%1$m", "Conversion '%1$m' is not understood." },
+		{ "%s %", "Incomplete conversion at the end." },
+		{ "%s %l", "Incomplete conversion at the end." },
 	};
 	for(auto &e : errors) {
 		mask_of(e.format, &count, &error);
@@ -266,6 +280,28 @@ TEST(FormatCheck, TranslationsAgainstTheirMaster)
 		{ "%d", "%1$n", false },
 		{ "%s %d", "%s %hhn", false },
 		{ "Close", "%N", false },
+		// A "%0$" is text to the C library, which then runs the conversion
+		// behind it: a second string read, or a %n slipped past.
+		{ "%s", "%s%0$%s", false },
+		{ "%s", "%0$%n%s", false },
+		{ "%s", "%00$%s", false },
+		{ "%ld %s", "%hld%s", false },     // "%hl" is not "%l" to the C library
+		{ "%s", "%Ls", false },            // a wide text to the C library
+		{ "%f", "%hf", false },
+		{ "%s", "%1$s%1$%", false },
+		{ "%s", "%s%5%", false },
+		{ "%d", "%d %q", false },
+		// Dangling conversions are invalid for the C library.
+		{ "%d", "%d %l", false },
+		{ "%d", "%d %h", false },
+		{ "%d", "%d %L", false },
+		{ "%d", "%d %-", false },
+		{ "%s", "%1$s %0$h", false },
+		{ "%s %d", "%1$s %2$", false },
+		{ "%d", "%d 50%", false },
+		// Text after a lone "%" stays text.
+		{ "%d", "%d (50%)", true },
+		{ "%d", "(%d%)", true },
 		// A master without arguments: its translation is shown as text and
 		// must not carry conversions.
 		{ "Close", "Schliessen", true },

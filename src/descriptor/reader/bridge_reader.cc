@@ -1,3 +1,5 @@
+// Reading BRDG nodes into bridge types, in every payload version.
+
 #include "bridge_reader.h"
 
 #include "../../bauer/brueckenbauer.h"

@@ -1,3 +1,6 @@
+// Reading BUIL and TILE nodes into building types and their tiles, with the
+// conversion of old building types.
+
 #include "building_reader.h"
 
 #include <cstring>

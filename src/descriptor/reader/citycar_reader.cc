@@ -1,3 +1,5 @@
+// Reading CCAR nodes into city-car kinds.
+
 #include "citycar_reader.h"
 
 #include "../../utils/log.h"

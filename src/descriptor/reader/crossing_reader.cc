@@ -1,3 +1,5 @@
+// Reading CRSS nodes into level-crossing kinds.
+
 #include "crossing_reader.h"
 
 #include "../../dataobj/crossing_logic.h"

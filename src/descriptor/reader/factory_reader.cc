@@ -1,3 +1,6 @@
+// Reading FACT nodes and their smoke, supplier, product and field nodes into
+// factory types.
+
 #include "factory_reader.h"
 
 #include <cstring>

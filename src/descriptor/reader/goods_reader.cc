@@ -1,3 +1,5 @@
+// Reading GOOD nodes into goods.
+
 #include "goods_reader.h"
 
 #include "../../bauer/goods_manager.h"

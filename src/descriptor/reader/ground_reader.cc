@@ -1,3 +1,5 @@
+// Reading GRND nodes into grounds.
+
 #include "ground_reader.h"
 
 #include "../../utils/log.h"

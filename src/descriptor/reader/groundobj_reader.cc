@@ -1,3 +1,5 @@
+// Reading GOBJ nodes into kinds of ground objects and animals.
+
 #include "groundobj_reader.h"
 
 #include "../../obj/groundobj.h"

@@ -1,3 +1,6 @@
+// Reading IMG nodes into images (identical images are shared) and image
+// lists of one and two dimensions.
+
 #include "image_reader.h"
 
 #include <bit>

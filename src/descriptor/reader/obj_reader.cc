@@ -1,3 +1,6 @@
+// Loading pak files: reading node trees with the reader of each node type,
+// resolving the references by name and finishing the loaded registries.
+
 #include "obj_reader.h"
 
 #include <algorithm>

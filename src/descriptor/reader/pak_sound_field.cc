@@ -1,3 +1,6 @@
+// Reading the sound byte of crossing and vehicle nodes, with the sound file
+// name that may follow it.
+
 #include "pak_sound_field.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Reading PASS nodes into pedestrian kinds.
+
 #include "pedestrian_reader.h"
 
 #include "../../utils/log.h"

@@ -1,3 +1,5 @@
+// Reading SIGN nodes into kinds of signs and signals.
+
 #include "roadsign_reader.h"
 
 #include "../../obj/roadsign.h"

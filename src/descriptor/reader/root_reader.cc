@@ -1,3 +1,5 @@
+// Reading the ROOT node of a pak file.
+
 #include "root_reader.h"
 
 #include "../../utils/log.h"

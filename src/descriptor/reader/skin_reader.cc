@@ -1,3 +1,5 @@
+// Reading the skin nodes into interface, symbol, smoke and field skins.
+
 #include "skin_reader.h"
 
 #include "../../utils/log.h"

@@ -1,3 +1,5 @@
+// Reading SOUN nodes into the sound registry.
+
 #include "sound_reader.h"
 
 #include <cstring>

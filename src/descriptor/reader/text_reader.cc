@@ -1,3 +1,5 @@
+// Reading TEXT nodes into texts.
+
 #include "text_reader.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Reading TREE nodes into tree kinds.
+
 #include "tree_reader.h"
 
 #include "../../obj/baum.h"

@@ -1,3 +1,5 @@
+// Reading TUNL nodes into tunnel types, with the conversion of old tunnels.
+
 #include "tunnel_reader.h"
 
 #include <cstring>

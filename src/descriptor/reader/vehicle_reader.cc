@@ -1,3 +1,5 @@
+// Reading VHCL nodes into vehicle kinds, in every payload layout.
+
 #include "vehicle_reader.h"
 
 #include "../../bauer/vehikelbauer.h"

@@ -1,3 +1,5 @@
+// Reading WYOB nodes into way-object types.
+
 #include "way_obj_reader.h"
 
 #include "../../obj/wayobj.h"

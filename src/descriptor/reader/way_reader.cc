@@ -1,3 +1,5 @@
+// Reading WAY nodes into way types, in every payload version.
+
 #include "way_reader.h"
 
 #include "../../bauer/wegbauer.h"

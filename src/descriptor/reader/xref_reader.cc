@@ -1,3 +1,5 @@
+// Reading XREF nodes into references by name.
+
 #include "xref_reader.h"
 
 #include <cstring>

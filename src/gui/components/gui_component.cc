@@ -1,3 +1,5 @@
+// Aligning a component to another one.
+
 #include "gui_component.h"
 
 

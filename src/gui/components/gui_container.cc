@@ -1,3 +1,6 @@
+// A container of components: adding and removing them, the focused child,
+// routing events and drawing.
+
 #include "gui_container.h"
 
 #include "../../kelevent.h"

@@ -1,3 +1,5 @@
+// The size and drawing of a horizontal separator line.
+
 #include "gui_divider.h"
 
 #include "../../display/kelgraph_draw.h"

@@ -1,3 +1,6 @@
+// The global constants of the script API: tools, waytypes, companies, map
+// objects and climates.
+
 #include "api.h"
 
 namespace {

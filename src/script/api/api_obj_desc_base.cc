@@ -1,3 +1,6 @@
+// Descriptor script classes: the look-up of a descriptor by name for each
+// kind, and the instances that hold a descriptor.
+
 #include "api_obj_desc_base.h"
 
 #include "../api_class.h"

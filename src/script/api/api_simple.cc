@@ -1,3 +1,6 @@
+// Points in time as script tables, and the direction and slope helpers of
+// the script API.
+
 #include "api.h"
 #include "api_simple.h"
 

@@ -1,3 +1,6 @@
+// Error reports of a VM: the call stack with its locals, runtime errors and
+// compiler errors, marked up for the error window.
+
 #include "sqstdaux.h"
 
 #include <cinttypes>

@@ -1,3 +1,5 @@
+// Loading script files as source text in their encodings or as compiled code.
+
 #include "sqstdio.h"
 
 #include <cstdio>

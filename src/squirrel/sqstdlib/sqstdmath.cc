@@ -1,3 +1,5 @@
+// The math library of scripts.
+
 #include "sqstdmath.h"
 
 #include "sqstdreg.h"

@@ -1,3 +1,5 @@
+// Entering a library's native functions into a table or class.
+
 #include "sqstdreg.h"
 
 void sqstd_register_functions(HSQUIRRELVM v, const SQRegFunction *funcs)

@@ -1,3 +1,6 @@
+// The regular expression engine: compiling a pattern into nodes and
+// matching it against byte strings.
+
 #include "sqstdrex.h"
 
 #include "squirrel/squirrel/sqmem.h"

@@ -1,3 +1,6 @@
+// The string library of scripts: format, printf, strip, split, escape, the
+// prefix and suffix tests, and the class regexp.
+
 #include "sqstdstring.h"
 
 #include "sqstdreg.h"

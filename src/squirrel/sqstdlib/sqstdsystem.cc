@@ -1,3 +1,5 @@
+// The system library of scripts: clock, time and date.
+
 #include "sqstdsystem.h"
 
 #include "sqstdreg.h"

@@ -1,3 +1,6 @@
+// The script array: creation, resizing, insertion, removal, iteration and
+// cloning.
+
 #include "sqarray.h"
 
 #include "sqstate.h"

@@ -1,3 +1,6 @@
+// Script classes and their instances: members, locking, attributes, instance
+// creation and iteration.
+
 #include "sqclass.h"
 
 #include "sqclosure.h"

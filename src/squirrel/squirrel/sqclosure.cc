@@ -1,3 +1,6 @@
+// Closures of script and native functions, captured outer variables and
+// generators.
+
 #include "sqclosure.h"
 
 #include "sqclass.h"
@@ -25,6 +28,8 @@ SQClosure::SQClosure(SQSharedState *ss, SQFunctionProto *func) :
 
 SQClosure *SQClosure::Create(SQSharedState *ss, SQFunctionProto *func, SQWeakRef *root)
 {
+	// Every run of a prototype starts from one of its closures.
+	func->Fuse();
 	SQInteger nouters = func->_noutervalues, ndefaults = func->_ndefaultparams;
 	void *mem = sq_vm_malloc(BlockSize(nouters, ndefaults));
 	SQClosure *nc = new (mem) SQClosure(ss, func);

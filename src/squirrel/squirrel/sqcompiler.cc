@@ -1,3 +1,6 @@
+// The one-pass compiler of the script language: statements, expressions,
+// functions and classes straight into instructions.
+
 #include "sqcompiler.h"
 
 #include "sqfuncstate.h"

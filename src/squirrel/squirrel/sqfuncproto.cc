@@ -1,3 +1,6 @@
+// Function prototypes, and writing and reading them in the compiled-code
+// format with its checks against corrupt input.
+
 #include "sqfuncproto.h"
 
 #include "sqclosure.h"
@@ -197,12 +200,15 @@ SQFunctionProto::SQFunctionProto(SQSharedState *ss) :
 	SQCollectable(ss), _stacksize(0), _bgenerator(false), _varparams(0), _nlocalvarinfos(0), _localvarinfos(nullptr),
 	_nlineinfos(0), _lineinfos(nullptr), _nliterals(0), _literals(nullptr), _nparameters(0), _parameters(nullptr),
 	_nfunctions(0), _functions(nullptr), _noutervalues(0), _outervalues(nullptr), _ndefaultparams(0),
-	_defaultparams(nullptr), _ninstructions(0)
+	_defaultparams(nullptr), _ninstructions(0), _fused(false), _plain_ops(nullptr)
 {
 }
 
 SQFunctionProto::~SQFunctionProto()
 {
+	if(_plain_ops) {
+		sq_vm_free(_plain_ops, SQUnsignedInteger(_ninstructions));
+	}
 }
 
 SQUnsignedInteger SQFunctionProto::BlockSize(SQInteger ni, SQInteger nl, SQInteger np, SQInteger nf, SQInteger no,
@@ -366,10 +372,13 @@ bool SQFunctionProto::VerifyInstructions() const
 
 	for(SQInteger i = 0; i < _ninstructions; i++) {
 		const SQInstruction &ins = _instructions[i];
-		if(ins.op >= OP_COUNT) {
+		// Fused operations are the machine's own: only a prototype that
+		// has been made runnable holds them, never code from outside.
+		const uint8 op = _fused ? PlainOp(i) : ins.op;
+		if(op >= OP_COUNT) {
 			return false;
 		}
-		const SQOpcodeInfo &info = g_opcode_info[ins.op];
+		const SQOpcodeInfo &info = g_opcode_info[op];
 		const SQInteger a[4] = { ins._arg0, ins._arg1, ins._arg2, ins._arg3 };
 		const SQOperandRole roles[4] = { info.a0, info.a1, info.a2, info.a3 };
 		for(int k = 0; k < 4; k++) {
@@ -398,7 +407,7 @@ bool SQFunctionProto::VerifyInstructions() const
 			}
 		}
 		bool ok = true;
-		switch(ins.op) {
+		switch(op) {
 			case OP_CALL:
 			case OP_TAIL_CALL:
 				ok = a[2] + a[3] <= nstack;
@@ -475,7 +484,7 @@ bool SQFunctionProto::Verify() const
 		return false;
 	}
 	// The loop must never run past the last instruction.
-	SQUnsignedInteger lastop = _instructions[_ninstructions - 1].op;
+	SQUnsignedInteger lastop = _fused ? PlainOp(_ninstructions - 1) : _instructions[_ninstructions - 1].op;
 	if(lastop != OP_RETURN && lastop != OP_JUMP && lastop != OP_THROW) {
 		return false;
 	}
@@ -528,6 +537,74 @@ bool SQFunctionProto::Verify() const
 }
 
 // --- the compiled-code format -------------------------------------------------
+
+bool SQFunctionProto::WriteInstructions(SQVM *v, SQUserPointer up, SQWRITEFUNC write) const
+{
+	if(!_fused) {
+		return SafeWrite(v, write, up, _instructions, SQInteger(sizeof(SQInstruction)) * _ninstructions);
+	}
+	// The format holds plain operations only.
+	SQInstruction chunk[256];
+	for(SQInteger i = 0; i < _ninstructions;) {
+		SQInteger n = 0;
+		for(; n < 256 && i < _ninstructions; n++, i++) {
+			chunk[n] = _instructions[i];
+			chunk[n].op = PlainOp(i);
+		}
+		if(!SafeWrite(v, write, up, chunk, SQInteger(sizeof(SQInstruction)) * n)) {
+			return false;
+		}
+	}
+	return true;
+}
+
+void SQFunctionProto::Fuse()
+{
+	if(_fused) {
+		return;
+	}
+	_fused = true;
+#if defined(__GNUC__)
+	const SQInteger n = _ninstructions;
+	for(SQInteger i = 0; i < n; i++) {
+		const uint8 op = _instructions[i].op;
+		if(op >= OP_COUNT && op != OP_SKIPPED) {
+			_plain_ops = static_cast<uint8 *>(sq_vm_malloc(SQUnsignedInteger(n)));
+			for(SQInteger k = 0; k < n; k++) {
+				_plain_ops[k] = _instructions[k].op;
+				if(_plain_ops[k] >= OP_COUNT) {
+					_instructions[k].op = OP_SKIPPED;
+				}
+			}
+			break;
+		}
+	}
+	auto plain = [this](SQInteger i) { return PlainOp(i); };
+	for(SQInteger i = 0; i + 1 < n; i++) {
+		SQInstruction &a = _instructions[i];
+		const SQInstruction &b = _instructions[i + 1];
+		if(a.op == OP_POST_INC_LOCAL && b.op == OP_JUMP) {
+			const SQInteger to = i + 2 + SQInteger(b._arg1);
+			if(to >= 0 && to < n && plain(to) == OP_JUMP_CMP) {
+				a.op = _instructions[to]._arg3 == CMP_LESS ? OP_FUSED_INC_LOOP_LT : OP_FUSED_INC_LOOP;
+			}
+			else if(to >= 0 && to + 1 < n && plain(to) == OP_LOAD_INT && plain(to + 1) == OP_JUMP_CMP) {
+				a.op = OP_FUSED_INC_LOOP_K;
+			}
+		}
+		else if(a.op == OP_LOAD_INT) {
+			switch(b.op) {
+				case OP_JUMP_CMP: a.op = OP_FUSED_LOAD_INT_JUMP_CMP; break;
+				case OP_ADD: a.op = OP_FUSED_LOAD_INT_ADD; break;
+				case OP_SUB: a.op = OP_FUSED_LOAD_INT_SUB; break;
+				case OP_MUL: a.op = OP_FUSED_LOAD_INT_MUL; break;
+				case OP_MOD: a.op = OP_FUSED_LOAD_INT_MOD; break;
+				default: break;
+			}
+		}
+	}
+#endif
+}
 
 bool SQFunctionProto::Save(SQVM *v, SQUserPointer up, SQWRITEFUNC write)
 {
@@ -584,8 +661,7 @@ bool SQFunctionProto::Save(SQVM *v, SQUserPointer up, SQWRITEFUNC write)
 	   || !WriteTag(v, write, up, SQ_CLOSURESTREAM_PART)
 	   || !SafeWrite(v, write, up, _defaultparams, SQInteger(sizeof(SQInteger)) * _ndefaultparams)
 	   || !WriteTag(v, write, up, SQ_CLOSURESTREAM_PART)
-	   || !SafeWrite(v, write, up, _instructions, SQInteger(sizeof(SQInstruction)) * _ninstructions)
-	   || !WriteTag(v, write, up, SQ_CLOSURESTREAM_PART)) {
+	   || !WriteInstructions(v, up, write) || !WriteTag(v, write, up, SQ_CLOSURESTREAM_PART)) {
 		return false;
 	}
 	for(SQInteger i = 0; i < _nfunctions; i++) {

@@ -61,6 +61,15 @@ struct SQFunctionProto : public SQCollectable {
 	// passes this before it can run.
 	bool Verify() const;
 
+	// Gives runs of instructions their fused operations (see SQFusedOpcode);
+	// done once, before the prototype first runs.
+	void Fuse();
+	// The plain operation of instruction i, as it is written out.
+	uint8 PlainOp(SQInteger i) const
+	{
+		return _plain_ops ? _plain_ops[i] : sq_plain_op(_instructions[i].op);
+	}
+
 	SQObjectPtr _sourcename;
 	SQObjectPtr _name;
 	SQInteger _stacksize;
@@ -82,6 +91,11 @@ struct SQFunctionProto : public SQCollectable {
 	SQInteger _ndefaultparams;
 	SQInteger *_defaultparams;
 	SQInteger _ninstructions;
+	bool _fused;
+	// The operation bytes as they were, kept only when the code holds codes
+	// beyond the table (code built by hand, never compiled or read in),
+	// which running turns into the one code that is skipped.
+	uint8 *_plain_ops;
 	SQInstruction _instructions[1];
 
 	explicit SQFunctionProto(SQSharedState *ss);
@@ -93,6 +107,7 @@ private:
 	SQUnsignedInteger OwnSize() const;
 	static bool Load(SQVM *v, SQUserPointer up, SQREADFUNC read, SQObjectPtr &ret, SQInteger depth);
 	bool VerifyInstructions() const;
+	bool WriteInstructions(SQVM *v, SQUserPointer up, SQWRITEFUNC write) const;
 };
 
 #endif

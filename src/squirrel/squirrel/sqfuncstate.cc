@@ -1,3 +1,6 @@
+// The compiler's workspace for one function: stack slots, names, literals,
+// the instruction list and the prototype built from it.
+
 #include "sqfuncstate.h"
 
 #include "sqstate.h"

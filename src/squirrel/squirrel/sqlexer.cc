@@ -1,3 +1,6 @@
+// The lexer of the script language: keywords, names, numbers, strings,
+// comments and operators.
+
 #include "sqlexer.h"
 
 #include "sqstate.h"
@@ -133,7 +136,9 @@ SQFloat LexFloat(const SQChar *s, SQInteger len)
 		if(p < r.ptr) {
 			scale = std::strtoll(p + 1, nullptr, 10);
 		}
-		d = (pos + scale > 0) ? HUGE_VAL : 0.0;
+		// The exponent saturates at the integer range, so compare rather
+		// than add: pos is bounded by the text's length.
+		d = (scale > -pos) ? HUGE_VAL : 0.0;
 	}
 	if(d > double(FLT_MAX)) {
 		return SQFloat(HUGE_VALF);

@@ -1,3 +1,6 @@
+// Memory of the script engine: every block carries a header that charges it
+// to its allocation account, and the accounts' quotas.
+
 #include "sqmem.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// Number texts independent of the process locale.
+
 #include "sqnumber.h"
 
 #include <clocale>

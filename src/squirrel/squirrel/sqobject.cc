@@ -1,3 +1,6 @@
+// Reference counting, weak references and the base classes of every engine
+// object.
+
 #include "sqobject.h"
 
 #include "sqstate.h"

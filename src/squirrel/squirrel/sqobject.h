@@ -196,6 +196,39 @@ struct SQObjectPtr : public SQObject {
 	}
 	SQObjectPtr &operator=(const SQChar *) = delete;
 
+	// Stores of values that hold no reference, inline even where the
+	// compiler would call the general assignment: the instruction loop's
+	// results.
+	// The assignment, inline: for the instruction loop's hottest copies.
+	__attribute__((always_inline)) void Set(const SQObject &o)
+	{
+		SQObjectType oldtype = _type;
+		SQObjectValue oldval = _unVal;
+		_type = o._type;
+		_unVal = o._unVal;
+		__AddRef(_type, _unVal);
+		__Release(oldtype, oldval);
+	}
+	__attribute__((always_inline)) void SetInteger(SQInteger i)
+	{
+		SQObjectValue v;
+		v.nInteger = i;
+		SetPlain(OT_INTEGER, v);
+	}
+	__attribute__((always_inline)) void SetFloat(SQFloat f)
+	{
+		SQObjectValue v;
+		v.raw = 0;
+		v.fFloat = f;
+		SetPlain(OT_FLOAT, v);
+	}
+	__attribute__((always_inline)) void SetBool(bool b)
+	{
+		SQObjectValue v;
+		v.nInteger = b ? 1 : 0;
+		SetPlain(OT_BOOL, v);
+	}
+
 	void Null()
 	{
 		SQObjectType t = _type;
@@ -206,6 +239,14 @@ struct SQObjectPtr : public SQObject {
 	}
 
 private:
+	__attribute__((always_inline)) void SetPlain(SQObjectType type, const SQObjectValue &val)
+	{
+		SQObjectType oldtype = _type;
+		SQObjectValue oldval = _unVal;
+		_type = type;
+		_unVal = val;
+		__Release(oldtype, oldval);
+	}
 	SQObjectPtr &Assign(SQObjectType type, const SQObjectValue &val)
 	{
 		// Add before drop: safe for self-assignment and for a value that only

@@ -1,3 +1,5 @@
+// The table of operations: the name and the roles of the operands of each.
+
 #include "sqopcodes.h"
 
 #define U ROLE_UNUSED

@@ -114,6 +114,47 @@ enum SQOpcode {
 	OP_COUNT = 0x3D
 };
 
+// Operations the machine makes for itself when a prototype first becomes
+// runnable, each from a run of plain instructions it stands for: the first
+// instruction of the run takes the fused code, the others stay as they are,
+// so a jump into the run, a spent budget between its parts or a resumed
+// suspension meets the plain instructions. Each part is counted as the
+// plain instruction it is. These codes are never written out nor read in.
+enum SQFusedOpcode {
+	// POST_INC_LOCAL, then a JUMP back to a JUMP_CMP: the step of a loop.
+	OP_FUSED_INC_LOOP = OP_COUNT,
+	// The same with a jump back to a LOAD_INT of the limit before the JUMP_CMP.
+	OP_FUSED_INC_LOOP_K,
+	// LOAD_INT, then a JUMP_CMP.
+	OP_FUSED_LOAD_INT_JUMP_CMP,
+	// OP_FUSED_INC_LOOP whose JUMP_CMP is a "<": the common counting loop.
+	OP_FUSED_INC_LOOP_LT,
+	// LOAD_INT, then an ADD, SUB, MUL or MOD.
+	OP_FUSED_LOAD_INT_ADD,
+	OP_FUSED_LOAD_INT_SUB,
+	OP_FUSED_LOAD_INT_MUL,
+	OP_FUSED_LOAD_INT_MOD,
+	OP_FUSED_END,
+	// Never fused: what any code beyond the table becomes, skipped as they are.
+	OP_SKIPPED = 255
+};
+
+// The plain operation behind an operation code.
+inline uint8 sq_plain_op(uint8 op)
+{
+	switch(op) {
+		case OP_FUSED_INC_LOOP:
+		case OP_FUSED_INC_LOOP_K:
+		case OP_FUSED_INC_LOOP_LT: return OP_POST_INC_LOCAL;
+		case OP_FUSED_LOAD_INT_JUMP_CMP:
+		case OP_FUSED_LOAD_INT_ADD:
+		case OP_FUSED_LOAD_INT_SUB:
+		case OP_FUSED_LOAD_INT_MUL:
+		case OP_FUSED_LOAD_INT_MOD: return OP_LOAD_INT;
+		default: return op;
+	}
+}
+
 // One instruction, 8 bytes: the wide operand first, then the operation and
 // the three narrow operands. Wider values are truncated to the field widths.
 struct SQInstruction {

@@ -1,3 +1,6 @@
+// The state every thread of a VM shares: its setup and teardown, the
+// metamethod names, the garbage collector and the host's reference table.
+
 #include "sqstate.h"
 
 #include "sqapi.h"
@@ -160,11 +163,6 @@ SQChar *SQSharedState::GetScratchPad(SQInteger size)
 		SQInteger newsize;
 		if(_scratchpadsize < size) {
 			newsize = SQInteger(sq_checked_size(SQUnsignedInteger(size), 1, SQUnsignedInteger(size / 2)));
-			_scratchpad = static_cast<SQChar *>(sq_vm_realloc(_scratchpad, SQUnsignedInteger(_scratchpadsize), SQUnsignedInteger(newsize)));
-			_scratchpadsize = newsize;
-		}
-		else if(size <= _scratchpadsize / 32) {
-			newsize = _scratchpadsize / 2;
 			_scratchpad = static_cast<SQChar *>(sq_vm_realloc(_scratchpad, SQUnsignedInteger(_scratchpadsize), SQUnsignedInteger(newsize)));
 			_scratchpadsize = newsize;
 		}

@@ -62,7 +62,9 @@ struct SQSharedState {
 
 	// -1 for a value that is no metamethod name.
 	SQInteger GetMetaMethodIdxByName(const SQObjectPtr &name);
-	// The shared scratch buffer, resized first; it may move on every call.
+	// The shared scratch buffer, grown first (it never shrinks: a loop
+	// building strings would otherwise give it back and take it again); it
+	// may move on every call.
 	SQChar *GetScratchPad(SQInteger size);
 	SQInteger GetScratchPadSize() const { return _scratchpadsize; }
 

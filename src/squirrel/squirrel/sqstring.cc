@@ -1,7 +1,10 @@
+// Interned strings and the string table of a shared state.
+
 #include "sqstring.h"
 
 #include "sqstate.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -16,9 +19,63 @@ SQHash _hashstr(const SQChar *s, SQUnsignedInteger l)
 	return h;
 }
 
+namespace {
+
+// The string table's own hash: words at a time, every byte of a string up
+// to 71 bytes, and of a longer one both ends and words spread between.
+// Its only use is to find equal strings; what tables see is _hashstr.
+SQHash intern_hash(const SQChar *s, SQUnsignedInteger l)
+{
+	uint64 h = 0x9E3779B97F4A7C15ull ^ uint64(l);
+	auto mix = [&h](uint64 w) { h = (std::rotl(h, 5) ^ w) * 0x517CC1B727220A95ull; };
+	auto word = [s](SQUnsignedInteger i) {
+		uint64 w;
+		memcpy(&w, s + i, sizeof(w));
+		return w;
+	};
+	if(l < 8) {
+		uint64 w = 0;
+		if(l) {
+			memcpy(&w, s, size_t(l));
+		}
+		mix(w);
+	}
+	else if(l < 72) {
+		for(SQUnsignedInteger i = 0; i + 8 <= l; i += 8) {
+			mix(word(i));
+		}
+		mix(word(l - 8));
+	}
+	else {
+		for(SQUnsignedInteger i = 0; i < 32; i += 8) {
+			mix(word(i));
+		}
+		const SQUnsignedInteger middle = l - 64 - 8;
+		for(SQUnsignedInteger k = 0; k < 8; k++) {
+			mix(word(32 + middle * k / 8));
+		}
+		for(SQUnsignedInteger i = l - 32; i < l; i += 8) {
+			mix(word(i));
+		}
+	}
+	h ^= h >> 29;
+	h *= 0xBF58476D1CE4E5B9ull;
+	h ^= h >> 32;
+	return SQHash(h);
+}
+
+} // namespace
+
 SQString *SQString::Create(SQSharedState *ss, const SQChar *s, SQInteger len)
 {
 	return ss->_stringtable->Add(s, len);
+}
+
+SQHash SQString::MakeHash()
+{
+	_hash = _hashstr(_val, SQUnsignedInteger(_len));
+	_hashed = true;
+	return _hash;
 }
 
 void SQString::Release()
@@ -61,7 +118,7 @@ SQString *SQStringTable::Add(const SQChar *news, SQInteger len)
 	if(len < 0) {
 		len = SQInteger(strlen(news));
 	}
-	SQHash newhash = _hashstr(news, SQUnsignedInteger(len));
+	SQHash newhash = intern_hash(news, SQUnsignedInteger(len));
 	SQHash h = newhash & (_numofslots - 1);
 	for(SQString *s = _strings[h]; s; s = s->_next) {
 		if(s->_len == len && (len == 0 || memcmp(news, s->_val, size_t(len)) == 0)) {
@@ -77,7 +134,9 @@ SQString *SQStringTable::Add(const SQChar *news, SQInteger len)
 	}
 	dst[len] = '\0';
 	t->_len = len;
-	t->_hash = newhash;
+	t->_intern_hash = newhash;
+	t->_hash = 0;
+	t->_hashed = false;
 	t->_next = _strings[h];
 	_strings[h] = t;
 	_slotused++;
@@ -96,7 +155,7 @@ void SQStringTable::Resize(SQUnsignedInteger size)
 		SQString *p = oldtable[i];
 		while(p) {
 			SQString *next = p->_next;
-			SQHash h = p->_hash & (_numofslots - 1);
+			SQHash h = p->_intern_hash & (_numofslots - 1);
 			p->_next = _strings[h];
 			_strings[h] = p;
 			p = next;
@@ -107,7 +166,7 @@ void SQStringTable::Resize(SQUnsignedInteger size)
 
 void SQStringTable::Remove(SQString *bs)
 {
-	SQHash h = bs->_hash & (_numofslots - 1);
+	SQHash h = bs->_intern_hash & (_numofslots - 1);
 	SQString *prev = nullptr;
 	for(SQString *s = _strings[h]; s; prev = s, s = s->_next) {
 		if(s == bs) {

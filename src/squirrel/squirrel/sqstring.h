@@ -26,10 +26,17 @@ struct SQString : public SQRefCounted {
 	// One step of iteration over the bytes; returns the next position or -1.
 	SQInteger Next(const SQObjectPtr &refpos, SQObjectPtr &outkey, SQObjectPtr &outval);
 
+	// The hash tables and iteration order see, made on first use: most
+	// strings never become keys.
+	SQHash Hash() { return _hashed ? _hash : MakeHash(); }
+	SQHash MakeHash();
+
 	SQSharedState *_sharedstate;
 	SQString *_next;
 	SQInteger _len;
-	SQHash _hash;
+	SQHash _intern_hash;  // where the string table keeps it
+	SQHash _hash;         // valid once _hashed
+	bool _hashed;
 	SQChar _val[1];  // _len bytes and a zero byte; the block is sized for them
 
 private:
@@ -64,7 +71,7 @@ inline SQHash HashObj(const SQObject &key)
 {
 	switch(sq_type(key)) {
 		case OT_STRING:
-			return _string(key)->_hash;
+			return _string(key)->Hash();
 		case OT_FLOAT: {
 			// Truncated toward zero; out of the 64-bit range (and NaN) gives
 			// the smallest integer.

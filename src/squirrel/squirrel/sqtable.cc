@@ -1,3 +1,6 @@
+// The associative table: new slots, setting, removal, rehashing, iteration,
+// cloning and clearing.
+
 #include "sqtable.h"
 
 #include "sqstate.h"

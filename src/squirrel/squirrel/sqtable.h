@@ -35,6 +35,16 @@ struct SQTable : public SQDelegable {
 		_HashNode *n = _Get(key, MainPos(key));
 		return n ? &n->val : nullptr;
 	}
+	// FindValue for a string key: interned, it is found by its address.
+	SQObjectPtr *FindString(SQString *key) const
+	{
+		for(_HashNode *n = &_nodes[key->Hash() & SQHash(_numofnodes - 1)]; n; n = n->next) {
+			if(n->key._unVal.pRefCounted == key && sq_type(n->key) == OT_STRING) {
+				return &n->val;
+			}
+		}
+		return nullptr;
+	}
 	bool Get(const SQObjectPtr &key, SQObjectPtr &val)
 	{
 		SQObjectPtr *v = FindValue(key);

@@ -1,3 +1,5 @@
+// Creating and releasing blocks of host data.
+
 #include "squserdata.h"
 
 #include "sqstate.h"

@@ -1,3 +1,6 @@
+// The script virtual machine: its stack, call frames, calls of script and
+// native functions and metamethods, captured outers and the instruction loop.
+
 #include "sqvm.h"
 
 #include "sqarray.h"
@@ -35,11 +38,12 @@ private:
 // any code: a table's own slot, an instance's field (or, for reads, its
 // class's method) and an array's element at an integer index. Null sends
 // the operation the full way, with delegates, metamethods and errors.
-inline const SQObject *quick_get(const SQObject &self, const SQObject &key)
+__attribute__((always_inline)) inline const SQObject *quick_get(const SQObject &self, const SQObject &key)
 {
 	switch(sq_type(self)) {
 		case OT_TABLE: {
-			const SQObjectPtr *v = _table(self)->FindValue(key);
+			const SQObjectPtr *v =
+				sq_type(key) == OT_STRING ? _table(self)->FindString(_string(key)) : _table(self)->FindValue(key);
 			return v ? &_realval(*v) : nullptr;
 		}
 		case OT_INSTANCE:
@@ -56,11 +60,32 @@ inline const SQObject *quick_get(const SQObject &self, const SQObject &key)
 	}
 }
 
-inline SQObjectPtr *quick_set_slot(const SQObject &self, const SQObject &key)
+// A method of an array or a string named by a string: nothing of their
+// own answers to that, so reads go straight to the type's default
+// delegate, as Get would after finding no fallback.
+inline const SQObject *quick_get_method(SQSharedState *ss, const SQObject &self, const SQObject &key)
+{
+	if(sq_type(key) != OT_STRING) {
+		return nullptr;
+	}
+	const SQObjectPtr *d;
+	switch(sq_type(self)) {
+		case OT_ARRAY: d = &ss->_array_default_delegate; break;
+		case OT_STRING: d = &ss->_string_default_delegate; break;
+		default: return nullptr;
+	}
+	if(sq_type(*d) != OT_TABLE) {
+		return nullptr;
+	}
+	const SQObjectPtr *v = _table(*d)->FindString(_string(key));
+	return v ? &_realval(*v) : nullptr;
+}
+
+__attribute__((always_inline)) inline SQObjectPtr *quick_set_slot(const SQObject &self, const SQObject &key)
 {
 	switch(sq_type(self)) {
 		case OT_TABLE:
-			return _table(self)->FindValue(key);
+			return sq_type(key) == OT_STRING ? _table(self)->FindString(_string(key)) : _table(self)->FindValue(key);
 		case OT_INSTANCE:
 			return _instance(self)->FindField(key);
 		case OT_ARRAY:
@@ -257,6 +282,37 @@ bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall)
 	return true;
 }
 
+// LeaveFrame for a frame without a generator, while no outer is open:
+// what returns from plain calls need.
+__attribute__((always_inline)) inline void SQVM::LeavePlainFrame()
+{
+	CallInfo *ci = _current_frame;
+	SQObjectPtr *const vals = _stack._vals;
+	const SQInteger size = SQInteger(_stack.size());
+	const SQInteger last = _top < size ? _top : size - 1;
+	_frame_count--;
+	_stack_base -= ci->_prev_stack_base;
+	_top = _stack_base + ci->_prev_top;
+	const SQObject oldclosure = ci->_closure;
+	ci->_closure._type = OT_NULL;
+	ci->_closure._unVal.raw = 0;
+	_current_frame = _frame_count > 0 ? ci - 1 : nullptr;
+	for(SQObjectPtr *slot = vals + last, *const bottom = vals + _top; slot >= bottom; slot--) {
+		const SQObjectType t = sq_type(*slot);
+		if(t != OT_NULL) {
+			SQRefCounted *r = slot->_unVal.pRefCounted;
+			slot->_type = OT_NULL;
+			slot->_unVal.raw = 0;
+			if(ISREFCOUNTED(t) && --r->_uiRef == 0) {
+				sq_release_dead(t, r);
+			}
+		}
+	}
+	if(ISREFCOUNTED(oldclosure._type) && --oldclosure._unVal.pRefCounted->_uiRef == 0) {
+		sq_release_dead(oldclosure._type, oldclosure._unVal.pRefCounted);
+	}
+}
+
 void SQVM::LeaveFrame()
 {
 	SQInteger last_top = _top;
@@ -278,11 +334,19 @@ void SQVM::LeaveFrame()
 	if(_open_outers) {
 		CloseOuters(last_stackbase);
 	}
+	// The frame's slots go null from the top down. A release hook may run
+	// here but neither grows nor moves the stack, so the bounds hold.
 	SQInteger last = last_top < SQInteger(_stack.size()) ? last_top : SQInteger(_stack.size()) - 1;
-	for(SQInteger i = last; i >= _top; i--) {
-		SQObjectPtr &slot = _stack._vals[i];
-		if(sq_type(slot) != OT_NULL) {
-			slot.Null();
+	SQObjectPtr *const bottom = _stack._vals + _top;
+	for(SQObjectPtr *slot = _stack._vals + last; slot >= bottom; slot--) {
+		const SQObjectType t = sq_type(*slot);
+		if(t != OT_NULL) {
+			SQRefCounted *r = slot->_unVal.pRefCounted;
+			slot->_type = OT_NULL;
+			slot->_unVal.raw = 0;
+			if(ISREFCOUNTED(t) && --r->_uiRef == 0) {
+				sq_release_dead(t, r);
+			}
 		}
 	}
 	__ObjRelease(gen);
@@ -396,36 +460,6 @@ bool SQVM::StartCall(SQClosure *closure, SQInteger target, SQInteger nargs, SQIn
 	return true;
 }
 
-// Out of the instruction loop, which keeps its registers for the operations.
-__attribute__((noinline)) bool SQVM::EnterPlainCall(SQClosure *c, SQInteger target, SQInteger nargs, SQInteger argbase)
-{
-	// The common script call: exact arguments, no environment, no generator,
-	// no hook, and room in the frame and value stacks. Anything else goes
-	// through StartCall.
-	SQFunctionProto *f = c->_function;
-	const SQInteger newtop = argbase + f->_stacksize;
-	if(f->_nparameters != nargs || f->_varparams || f->_bgenerator || c->_env || _debug_hook_on
-	   || _frame_count >= SQ_MAX_CALL_DEPTH || _frame_count >= _frame_capacity
-	   || newtop + SQ_STACK_HEADROOM > SQInteger(_stack.size())) {
-		return false;
-	}
-	CallInfo *ci = &_frames[_frame_count++];
-	ci->_prev_stack_base = SQInt32(argbase - _stack_base);
-	ci->_prev_top = SQInt32(_top - _stack_base);
-	ci->_trap_count = 0;
-	ci->_tail_calls = 1;
-	ci->_generator = nullptr;
-	ci->_root = SQFalse;
-	ci->_closure = c;
-	ci->_literals = f->_literals;
-	ci->_ip = f->_instructions;
-	ci->_target = SQInt32(target);
-	_current_frame = ci;
-	_stack_base = argbase;
-	_top = newtop;
-	return true;
-}
-
 bool SQVM::CallNative(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newbase, SQObjectPtr &retval, bool &suspend)
 {
 	suspend = false;
@@ -439,20 +473,43 @@ bool SQVM::CallNative(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newb
 		            string_or_null(nclosure->_name));
 		return false;
 	}
-	SQInteger tcs = SQInteger(nclosure->_typecheck.size());
-	for(SQInteger i = 0; i < nargs && i < tcs; i++) {
-		SQInteger mask = nclosure->_typecheck[SQUnsignedInteger(i)];
-		SQObjectType t = sq_type(_stack[SQUnsignedInteger(newbase + i)]);
+	const SQInteger tcs = SQInteger(nclosure->_typecheck.size());
+	const SQInteger nchecked = nargs < tcs ? nargs : tcs;
+	const SQInteger *masks = nclosure->_typecheck._vals;
+	const SQObjectPtr *args = _stack._vals + newbase;
+	for(SQInteger i = 0; i < nchecked; i++) {
+		const SQInteger mask = masks[i];
+		const SQObjectType t = sq_type(args[i]);
 		if(mask != -1 && !(SQInteger(_RAW_TYPE(t)) & mask)) {
 			Raise_ParamTypeError(i, mask, SQInteger(t));
 			return false;
 		}
 	}
-	SQInteger nouters = SQInteger(nclosure->_noutervalues);
-	if(!EnterFrame(newbase, newbase + nargs + nouters, false)) {
+	const SQInteger nouters = SQInteger(nclosure->_noutervalues);
+	const SQInteger newtop = newbase + nargs + nouters;
+	if(_frame_count < _frame_capacity && _frame_count < SQ_MAX_CALL_DEPTH
+	   && newtop + SQ_STACK_HEADROOM <= SQInteger(_stack.size())) {
+		// The frame EnterFrame would open, without its growth.
+		CallInfo *ci = &_frames[_frame_count++];
+		ci->_prev_stack_base = SQInt32(newbase - _stack_base);
+		ci->_prev_top = SQInt32(_top - _stack_base);
+		ci->_trap_count = 0;
+		ci->_tail_calls = 1;
+		ci->_generator = nullptr;
+		ci->_root = SQFalse;
+		ci->_target = -1;
+		_current_frame = ci;
+		_stack_base = newbase;
+		_top = newtop;
+	}
+	else if(!EnterFrame(newbase, newtop, false)) {
 		return false;
 	}
-	_current_frame->_closure = nclosure;
+	// A frame beyond the count holds no closure.
+	assert(sq_type(_current_frame->_closure) == OT_NULL);
+	nclosure->_uiRef++;
+	_current_frame->_closure._type = OT_NATIVECLOSURE;
+	_current_frame->_closure._unVal.pRefCounted = nclosure;
 	for(SQInteger i = 0; i < nouters; i++) {
 		_stack[SQUnsignedInteger(newbase + nargs + i)] = nclosure->_outervalues[i];
 	}
@@ -479,7 +536,12 @@ bool SQVM::CallNative(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newb
 	else {
 		retval.Null();
 	}
-	LeaveFrame();
+	if(_open_outers || _current_frame->_generator) {
+		LeaveFrame();
+	}
+	else {
+		LeavePlainFrame();
+	}
 	return true;
 }
 
@@ -631,7 +693,7 @@ SQInteger SQVM::Suspend()
 // GCC merges the identical dispatch tails of the operations back into one
 // jump unless told not to, which would undo the dispatch per operation.
 #if defined(__GNUC__) && !defined(__clang__)
-__attribute__((optimize("no-crossjumping")))
+__attribute__((optimize("no-crossjumping", "no-gcse")))
 #endif
 bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres,
                    SQBool raiseerror, ExecutionType et, SQBool may_suspend)
@@ -753,7 +815,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 	}
 #define SQ_D4 &&label_OP_DEFAULT, &&label_OP_DEFAULT, &&label_OP_DEFAULT, &&label_OP_DEFAULT
 #define SQ_D16 SQ_D4, SQ_D4, SQ_D4, SQ_D4
-	static const void *const dispatch[256] = {
+	static const void *const dispatch[] = {
 		&&label_OP_LINE,
 		&&label_OP_LOAD,
 		&&label_OP_LOAD_INT,
@@ -815,10 +877,14 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 		&&label_OP_NEW_SLOT_ATTRS,
 		&&label_OP_GET_BASE,
 		&&label_OP_CLOSE_OUTERS,
-		// operation codes beyond the table
-		&&label_OP_DEFAULT, &&label_OP_DEFAULT, &&label_OP_DEFAULT,
-		SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16
+		// the fused operations, then codes beyond the table
+		&&label_OP_FUSED_INC_LOOP, &&label_OP_FUSED_INC_LOOP_K, &&label_OP_FUSED_LOAD_INT_JUMP_CMP,
+		&&label_OP_FUSED_INC_LOOP_LT, &&label_OP_FUSED_LOAD_INT_ADD, &&label_OP_FUSED_LOAD_INT_SUB,
+		&&label_OP_FUSED_LOAD_INT_MUL, &&label_OP_FUSED_LOAD_INT_MOD, &&label_OP_DEFAULT, &&label_OP_DEFAULT,
+		&&label_OP_DEFAULT, SQ_D4, SQ_D4,
+		SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16
 	};
+	static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == 256, "one entry per operation code");
 #undef SQ_D16
 #undef SQ_D4
 #else
@@ -869,10 +935,10 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					TARGET = _current_frame->_literals[INS._arg1];
 					SQ_NEXT();
 				case OP_LOAD_INT: SQ_LABEL(OP_LOAD_INT)
-					TARGET = SQInteger(INS._arg1);
+					TARGET.SetInteger(INS._arg1);
 					SQ_NEXT();
 				case OP_LOAD_FLOAT: SQ_LABEL(OP_LOAD_FLOAT)
-					TARGET = std::bit_cast<SQFloat>(INS._arg1);
+					TARGET.SetFloat(std::bit_cast<SQFloat>(INS._arg1));
 					SQ_NEXT();
 				case OP_LOAD_PAIR: SQ_LABEL(OP_LOAD_PAIR)
 					TARGET = _current_frame->_literals[INS._arg1];
@@ -904,10 +970,37 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					const SQInteger argbase = _stack_base + INS._arg2;
 					const SQInteger nargs_call = INS._arg3;
 					if(sq_type(STK(INS._arg1)) == OT_CLOSURE) {
-						SAVE_IP();
-						if(EnterPlainCall(_closure(STK(INS._arg1)), INS._arg0 == NO_TARGET ? -1 : SQInteger(INS._arg0),
-						                  nargs_call, argbase)) {
-							LOAD_FRAME();
+						// The common script call, in place: exact arguments, no
+						// environment, no generator, no hook, and room in the
+						// frame and value stacks. Anything else goes through
+						// StartCall.
+						SQClosure *c = _closure(STK(INS._arg1));
+						SQFunctionProto *f = c->_function;
+						const SQInteger newtop = argbase + f->_stacksize;
+						if(f->_nparameters == nargs_call && !f->_varparams && !f->_bgenerator && !c->_env
+						   && !_debug_hook_on && _frame_count < SQ_MAX_CALL_DEPTH && _frame_count < _frame_capacity
+						   && newtop + SQ_STACK_HEADROOM <= SQInteger(_stack.size())) {
+							SAVE_IP();
+							CallInfo *ci = &_frames[_frame_count++];
+							ci->_prev_stack_base = SQInt32(argbase - _stack_base);
+							ci->_prev_top = SQInt32(_top - _stack_base);
+							ci->_trap_count = 0;
+							ci->_tail_calls = 1;
+							ci->_generator = nullptr;
+							ci->_root = SQFalse;
+							// A frame beyond the count holds no closure.
+							assert(sq_type(ci->_closure) == OT_NULL);
+							c->_uiRef++;
+							ci->_closure._type = OT_CLOSURE;
+							ci->_closure._unVal.pRefCounted = c;
+							ci->_literals = f->_literals;
+							ci->_target = INS._arg0 == NO_TARGET ? -1 : SQInt32(INS._arg0);
+							_current_frame = ci;
+							_stack_base = argbase;
+							_top = newtop;
+							ip = f->_instructions;
+							ci->_ip = ip;
+							LOAD_STACK();
 							SQ_NEXT();
 						}
 					}
@@ -1002,11 +1095,15 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 				case OP_PREP_CALL_K: SQ_LABEL(OP_PREP_CALL_K) {
 					const SQObjectPtr &key =
 						INS.op == OP_PREP_CALL_K ? _current_frame->_literals[INS._arg1] : STK(INS._arg1);
-					if(const SQObject *v = quick_get(STK(INS._arg2), key)) {
+					const SQObject *v = quick_get(STK(INS._arg2), key);
+					if(!v) {
+						v = quick_get_method(_ss(this), STK(INS._arg2), key);
+					}
+					if(v) {
 						// Uncounted: the object in the self slot keeps it.
 						const SQObject found = *v;
-						STK(INS._arg3) = STK(INS._arg2);
-						TARGET = found;
+						STK(INS._arg3).Set(STK(INS._arg2));
+						TARGET.Set(found);
 						SQ_NEXT();
 					}
 					GUARD(Get(STK(INS._arg2), key, tmp, 0, INS._arg2));
@@ -1027,7 +1124,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					SQ_NEXT();
 				}
 				case OP_MOVE: SQ_LABEL(OP_MOVE)
-					TARGET = STK(INS._arg1);
+					TARGET.Set(STK(INS._arg1));
 					SQ_NEXT();
 				case OP_NEW_SLOT: SQ_LABEL(OP_NEW_SLOT)
 					GUARD(NewSlot(STK(INS._arg1), STK(INS._arg2), STK(INS._arg3), false));
@@ -1041,6 +1138,18 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					tmp.Null();
 					SQ_NEXT();
 				case OP_SET: SQ_LABEL(OP_SET)
+					if(sq_type(STK(INS._arg1)) == OT_ARRAY && sq_type(STK(INS._arg2)) == OT_INTEGER) {
+						// An element of an array, in place.
+						SQObjectPtrVec &vals = _array(STK(INS._arg1))->_values;
+						const SQUnsignedInteger i = SQUnsignedInteger(_integer(STK(INS._arg2)));
+						if(i < vals.size()) {
+							vals._vals[i] = STK(INS._arg3);
+							if(INS._arg0 != NO_TARGET) {
+								TARGET = STK(INS._arg3);
+							}
+							SQ_NEXT();
+						}
+					}
 					if(SQObjectPtr *slot = quick_set_slot(STK(INS._arg1), STK(INS._arg2))) {
 						*slot = STK(INS._arg3);
 					}
@@ -1052,6 +1161,14 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					}
 					SQ_NEXT();
 				case OP_GET: SQ_LABEL(OP_GET) {
+					if(sq_type(STK(INS._arg1)) == OT_ARRAY && sq_type(STK(INS._arg2)) == OT_INTEGER) {
+						const SQObjectPtrVec &vals = _array(STK(INS._arg1))->_values;
+						const SQUnsignedInteger i = SQUnsignedInteger(_integer(STK(INS._arg2)));
+						if(i < vals.size()) {
+							TARGET = _realval(vals._vals[i]);
+							SQ_NEXT();
+						}
+					}
 					if(const SQObject *v = quick_get(STK(INS._arg1), STK(INS._arg2))) {
 						TARGET = *v;
 						SQ_NEXT();
@@ -1065,58 +1182,71 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 				case OP_NE: SQ_LABEL(OP_NE) {
 					bool res;
 					IsEqual(STK(INS._arg2), INS._arg3 ? _current_frame->_literals[INS._arg1] : STK(INS._arg1), res);
-					TARGET = INS.op == OP_EQ ? res : !res;
+					TARGET.SetBool(INS.op == OP_EQ ? res : !res);
 					SQ_NEXT();
 				}
-				case OP_ADD: SQ_LABEL(OP_ADD)
-				case OP_SUB: SQ_LABEL(OP_SUB)
-				case OP_MUL: SQ_LABEL(OP_MUL)
+				// Each operator has its own handler: integers in place, then
+				// floats, everything else through ARITH_OP.
+#define SQ_ARITH(opc, ch, intexpr, fltexpr) \
+				case opc: SQ_LABEL(opc) { \
+					const SQObjectPtr &l = STK(INS._arg2); \
+					const SQObjectPtr &r = STK(INS._arg1); \
+					if(sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER) { \
+						const SQInteger a = _integer(l), b = _integer(r); \
+						TARGET.SetInteger(intexpr); \
+						SQ_NEXT(); \
+					} \
+					if(sq_isnumeric(l) && sq_isnumeric(r)) { \
+						const SQFloat a = tofloat(l), b = tofloat(r); \
+						TARGET.SetFloat(fltexpr); \
+						SQ_NEXT(); \
+					} \
+					GUARD(ARITH_OP(ch, tmp, l, r)); \
+					TARGET = tmp; \
+					tmp.Null(); \
+					SQ_NEXT(); \
+				}
+				SQ_ARITH(OP_ADD, '+', wrap_add(a, b), a + b)
+				SQ_ARITH(OP_SUB, '-', wrap_sub(a, b), a - b)
+				SQ_ARITH(OP_MUL, '*', wrap_mul(a, b), a * b)
+#undef SQ_ARITH
 				case OP_DIV: SQ_LABEL(OP_DIV) {
 					const SQObjectPtr &l = STK(INS._arg2);
 					const SQObjectPtr &r = STK(INS._arg1);
 					if(sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER) {
-						SQInteger a = _integer(l), b = _integer(r), res;
-						switch(INS.op) {
-							case OP_ADD: res = wrap_add(a, b); break;
-							case OP_SUB: res = wrap_sub(a, b); break;
-							case OP_MUL: res = wrap_mul(a, b); break;
-							default:
-								if(b == 0) {
-									Raise_Error("division by zero");
-									THROW();
-								}
-								if(b == -1 && a == INT64_MIN) {
-									Raise_Error("integer overflow");
-									THROW();
-								}
-								res = a / b;
-								break;
+						const SQInteger a = _integer(l), b = _integer(r);
+						// Division by zero and the one overflowing quotient
+						// raise their errors in ARITH_OP.
+						if(b != 0 && b != -1) {
+							TARGET.SetInteger(a / b);
+							SQ_NEXT();
 						}
-						TARGET = res;
+					}
+					else if(sq_isnumeric(l) && sq_isnumeric(r)) {
+						TARGET.SetFloat(tofloat(l) / tofloat(r));
 						SQ_NEXT();
 					}
-					if(sq_isnumeric(l) && sq_isnumeric(r)) {
-						SQFloat a = tofloat(l), b = tofloat(r), res;
-						switch(INS.op) {
-							case OP_ADD: res = a + b; break;
-							case OP_SUB: res = a - b; break;
-							case OP_MUL: res = a * b; break;
-							default: res = a / b; break;
-						}
-						TARGET = res;
-						SQ_NEXT();
-					}
-					static const SQUnsignedInteger opchar[4] = { '+', '-', '*', '/' };
-					GUARD(ARITH_OP(opchar[INS.op - OP_ADD], tmp, l, r));
+					GUARD(ARITH_OP('/', tmp, l, r));
 					TARGET = tmp;
 					tmp.Null();
 					SQ_NEXT();
 				}
-				case OP_MOD: SQ_LABEL(OP_MOD)
-					GUARD(ARITH_OP('%', tmp, STK(INS._arg2), STK(INS._arg1)));
+				case OP_MOD: SQ_LABEL(OP_MOD) {
+					const SQObjectPtr &l = STK(INS._arg2);
+					const SQObjectPtr &r = STK(INS._arg1);
+					if(sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER) {
+						const SQInteger a = _integer(l), b = _integer(r);
+						// Zero raises in ARITH_OP; -1 always gives 0 there.
+						if(b > 0 || b < -1) {
+							TARGET.SetInteger(a % b);
+							SQ_NEXT();
+						}
+					}
+					GUARD(ARITH_OP('%', tmp, l, r));
 					TARGET = tmp;
 					tmp.Null();
 					SQ_NEXT();
+				}
 				case OP_BITWISE: SQ_LABEL(OP_BITWISE)
 					if(!BW_OP(INS._arg3, tmp, STK(INS._arg2), STK(INS._arg1))) {
 						THROW();
@@ -1128,17 +1258,24 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					if(!ci->_root && !ci->_trap_count && !ci->_generator && !_debug_hook_on) {
 						// Back to a script caller with nothing to unwind: what
 						// Return does, without the hooks it has no need of.
+						SQObjectPtr *callerstk = stk - ci->_prev_stack_base;
 						if(ci->_target != -1) {
-							SQObjectPtr &dest = _stack._vals[_stack_base - ci->_prev_stack_base + ci->_target];
+							SQObjectPtr &dest = callerstk[ci->_target];
 							if(INS._arg0 != NO_TARGET) {
-								dest = STK(INS._arg1);
+								dest.Set(STK(INS._arg1));
 							}
 							else {
 								dest.Null();
 							}
 						}
-						LeaveFrame();
-						LOAD_FRAME();
+						if(_open_outers) {
+							LeaveFrame();
+							LOAD_FRAME();
+							SQ_NEXT();
+						}
+						LeavePlainFrame();
+						ip = _current_frame->_ip;
+						stk = callerstk;
 						SQ_NEXT();
 					}
 					if(ci->_trap_count > 0) {
@@ -1180,7 +1317,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					SQ_NEXT();
 				}
 				case OP_LOAD_BOOL: SQ_LABEL(OP_LOAD_BOOL)
-					TARGET = INS._arg1 != 0;
+					TARGET.SetBool(INS._arg1 != 0);
 					SQ_NEXT();
 				case OP_MOVE_PAIR: SQ_LABEL(OP_MOVE_PAIR)
 					TARGET = STK(INS._arg1);
@@ -1285,7 +1422,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 							SQInteger a = _integer(*slot), b = _integer(STK(validx));
 							SQInteger res = INS._arg3 == '+' ? wrap_add(a, b) : INS._arg3 == '-' ? wrap_sub(a, b) : wrap_mul(a, b);
 							_integer(*slot) = res;
-							TARGET = res;
+							TARGET.SetInteger(res);
 							SQ_NEXT();
 						}
 					}
@@ -1300,7 +1437,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					   slot && sq_type(*slot) == OT_INTEGER) {
 						SQInteger old = _integer(*slot);
 						_integer(*slot) = wrap_add(old, sint8(INS._arg3));
-						TARGET = INS.op == OP_POST_INC ? old : _integer(*slot);
+						TARGET.SetInteger(INS.op == OP_POST_INC ? old : _integer(*slot));
 						SQ_NEXT();
 					}
 					SQObjectPtr step(SQInteger(sint8(INS._arg3)));
@@ -1330,7 +1467,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					SQInteger step = sint8(INS._arg3);
 					if(sq_type(o) == OT_INTEGER) {
 						SQInteger old = _integer(o);
-						TARGET = old;
+						TARGET.SetInteger(old);
 						// An integer still, even when the target is the same slot.
 						_integer(STK(INS._arg1)) = wrap_add(old, step);
 					}
@@ -1345,10 +1482,10 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					if(sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER) {
 						SQInteger a = _integer(l), b = _integer(r);
 						switch(INS._arg3) {
-							case CMP_GREATER: TARGET = a > b; SQ_NEXT();
-							case CMP_GREATER_EQUAL: TARGET = a >= b; SQ_NEXT();
-							case CMP_LESS: TARGET = a < b; SQ_NEXT();
-							case CMP_LESS_EQUAL: TARGET = a <= b; SQ_NEXT();
+							case CMP_GREATER: TARGET.SetBool(a > b); SQ_NEXT();
+							case CMP_GREATER_EQUAL: TARGET.SetBool(a >= b); SQ_NEXT();
+							case CMP_LESS: TARGET.SetBool(a < b); SQ_NEXT();
+							case CMP_LESS_EQUAL: TARGET.SetBool(a <= b); SQ_NEXT();
 							default: break;
 						}
 					}
@@ -1392,7 +1529,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					tmp.Null();
 					SQ_NEXT();
 				case OP_NOT: SQ_LABEL(OP_NOT)
-					TARGET = IsFalse(STK(INS._arg1));
+					TARGET.SetBool(IsFalse(STK(INS._arg1)));
 					SQ_NEXT();
 				case OP_BIT_NOT: SQ_LABEL(OP_BIT_NOT) {
 					const SQObjectPtr &o = STK(INS._arg1);
@@ -1400,7 +1537,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						Raise_Error("attempt to perform a bitwise op on a %s", GetTypeName(o));
 						THROW();
 					}
-					TARGET = SQInteger(~_integer(o));
+					TARGET.SetInteger(~_integer(o));
 					SQ_NEXT();
 				}
 				case OP_CLOSURE: SQ_LABEL(OP_CLOSURE) {
@@ -1457,6 +1594,23 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					continue;
 				}
 				case OP_FOREACH: SQ_LABEL(OP_FOREACH) {
+					if(sq_type(STK(INS._arg0)) == OT_ARRAY) {
+						// An array's step in place, as FOREACH_OP takes it: key,
+						// value, then the position (anything but an integer
+						// there starts over).
+						const SQObjectPtr &it = STK(INS._arg2 + 2);
+						const SQUnsignedInteger idx = sq_type(it) == OT_INTEGER ? SQUnsignedInteger(_integer(it)) : 0;
+						const SQObjectPtrVec &vals = _array(STK(INS._arg0))->_values;
+						if(idx >= vals.size()) {
+							ip += INS._arg1;
+							SQ_NEXT();
+						}
+						STK(INS._arg2).SetInteger(SQInteger(idx));
+						STK(INS._arg2 + 1) = _realval(vals._vals[idx]);
+						STK(INS._arg2 + 2).SetInteger(SQInteger(idx + 1));
+						ip += 1;
+						SQ_NEXT();
+					}
 					// By index: a "_nexti" or a resumed generator may move
 					// the frame storage.
 					SQInteger frame = _frame_count;
@@ -1531,6 +1685,92 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						CloseOuters(_stack_base + INS._arg1);
 					}
 					SQ_NEXT();
+#if defined(__GNUC__)
+					// The fused operations run their parts in a row. Before each
+					// further part comes the budget check of a dispatch; when it
+					// fails the loop's top takes the part as a plain instruction,
+					// to suspend before it, raise or run it on the grace.
+#define SQ_NEXT_PART() \
+	if(ops_rem <= 0) { \
+		continue; \
+	} \
+	ops_rem--; \
+	ip++
+				case OP_FUSED_INC_LOOP: SQ_LABEL(OP_FUSED_INC_LOOP) {
+					SQObjectPtr &o = STK(INS._arg1);
+					if(sq_type(o) != OT_INTEGER) {
+						goto label_OP_POST_INC_LOCAL;
+					}
+					const SQInteger old = _integer(o);
+					TARGET.SetInteger(old);
+					_integer(STK(INS._arg1)) = wrap_add(old, sint8(INS._arg3));
+					SQ_NEXT_PART();
+					ip += INS._arg1;  // the JUMP
+					SQ_NEXT_PART();
+					goto label_OP_JUMP_CMP;
+				}
+				case OP_FUSED_INC_LOOP_LT: SQ_LABEL(OP_FUSED_INC_LOOP_LT) {
+					SQObjectPtr &o = STK(INS._arg1);
+					if(sq_type(o) != OT_INTEGER) {
+						goto label_OP_POST_INC_LOCAL;
+					}
+					const SQInteger old = _integer(o);
+					TARGET.SetInteger(old);
+					_integer(STK(INS._arg1)) = wrap_add(old, sint8(INS._arg3));
+					if(ops_rem < 2) {
+						// Not both further parts: one at a time.
+						SQ_NEXT_PART();
+						ip += INS._arg1;  // the JUMP
+						SQ_NEXT_PART();
+					}
+					else {
+						ops_rem -= 2;
+						ip += 2 + ip->_arg1;  // the JUMP, then past the JUMP_CMP it leads to
+					}
+					{
+						// The JUMP_CMP, known to be a "<".
+						const SQObjectPtr &l = STK(INS._arg2);
+						const SQObjectPtr &r = STK(INS._arg0);
+						if(sq_type(l) != OT_INTEGER || sq_type(r) != OT_INTEGER) {
+							goto label_OP_JUMP_CMP;
+						}
+						if(!(_integer(l) < _integer(r))) {
+							ip += INS._arg1;
+						}
+					}
+					SQ_NEXT();
+				}
+				case OP_FUSED_INC_LOOP_K: SQ_LABEL(OP_FUSED_INC_LOOP_K) {
+					SQObjectPtr &o = STK(INS._arg1);
+					if(sq_type(o) != OT_INTEGER) {
+						goto label_OP_POST_INC_LOCAL;
+					}
+					const SQInteger old = _integer(o);
+					TARGET.SetInteger(old);
+					_integer(STK(INS._arg1)) = wrap_add(old, sint8(INS._arg3));
+					SQ_NEXT_PART();
+					ip += INS._arg1;  // the JUMP
+					SQ_NEXT_PART();
+					TARGET.SetInteger(INS._arg1);  // the LOAD_INT
+					SQ_NEXT_PART();
+					goto label_OP_JUMP_CMP;
+				}
+				case OP_FUSED_LOAD_INT_JUMP_CMP: SQ_LABEL(OP_FUSED_LOAD_INT_JUMP_CMP)
+					TARGET.SetInteger(INS._arg1);
+					SQ_NEXT_PART();
+					goto label_OP_JUMP_CMP;
+#define SQ_FUSED_LOAD_INT(fused, plain) \
+				case fused: SQ_LABEL(fused) \
+					TARGET.SetInteger(INS._arg1); \
+					SQ_NEXT_PART(); \
+					goto label_##plain;
+				SQ_FUSED_LOAD_INT(OP_FUSED_LOAD_INT_ADD, OP_ADD)
+				SQ_FUSED_LOAD_INT(OP_FUSED_LOAD_INT_SUB, OP_SUB)
+				SQ_FUSED_LOAD_INT(OP_FUSED_LOAD_INT_MUL, OP_MUL)
+				SQ_FUSED_LOAD_INT(OP_FUSED_LOAD_INT_MOD, OP_MOD)
+#undef SQ_FUSED_LOAD_INT
+#undef SQ_NEXT_PART
+#endif
 				default: SQ_LABEL(OP_DEFAULT)
 					// Operation codes beyond the table do nothing.
 					SQ_NEXT();

@@ -139,9 +139,6 @@ struct SQVM : public SQCollectable {
 	// Opens the frame of a script closure; `target` is the caller's slot
 	// for the result, -1 for none.
 	bool StartCall(SQClosure *closure, SQInteger target, SQInteger nargs, SQInteger stackbase, bool tailcall);
-	// Opens the frame of a call StartCall would open without any of its
-	// special cases; false, with nothing changed, when the call has one.
-	bool EnterPlainCall(SQClosure *closure, SQInteger target, SQInteger nargs, SQInteger stackbase);
 	bool CallNative(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newbase, SQObjectPtr &result, bool &suspend);
 	// Calls with the nparams values on top of the stack, then pops them.
 	bool CallMetaMethod(const SQObjectPtr &closure, SQMetaMethod mm, SQInteger nparams, SQObjectPtr &result);
@@ -280,6 +277,7 @@ struct SQVM : public SQCollectable {
 	bool error_when_out_of_budget;
 
 private:
+	void LeavePlainFrame();
 	bool CallGetSetMetaMethod(const SQObjectPtr &closure, SQMetaMethod mm, SQInteger nparams, SQObjectPtr &dest,
 	                          SQInteger &fallback);
 };

@@ -96,14 +96,61 @@ bool SQVM::ARITH_OP(SQUnsignedInteger op, SQObjectPtr &trg, const SQObjectPtr &o
 	return ArithMetaMethod(SQInteger(op), o1, o2, trg);
 }
 
+namespace {
+
+// The text of an integer as "%lld" writes it; returns its length.
+SQInteger format_integer(SQChar *buf, SQInteger value)
+{
+	SQChar digits[24];
+	SQUnsignedInteger u = value < 0 ? SQUnsignedInteger(0) - SQUnsignedInteger(value) : SQUnsignedInteger(value);
+	SQInteger n = 0;
+	do {
+		digits[n++] = SQChar('0' + u % 10);
+		u /= 10;
+	} while(u);
+	SQInteger len = 0;
+	if(value < 0) {
+		buf[len++] = '-';
+	}
+	while(n) {
+		buf[len++] = digits[--n];
+	}
+	buf[len] = '\0';
+	return len;
+}
+
+// One operand of a concatenation as bytes: strings as they are, integers
+// written into `buf`, anything else through ToString into `holder`.
+struct cat_text_t {
+	const SQChar *text;
+	SQInteger len;
+};
+
+} // namespace
+
 bool SQVM::StringCat(const SQObjectPtr &str, const SQObjectPtr &obj, SQObjectPtr &dest)
 {
 	SQObjectPtr left(str), right(obj);  // a "_tostring" may move the stack
 	SQObjectPtr a, b;
-	if(!ToString(left, a) || !ToString(right, b)) {
+	SQChar abuf[24], bbuf[24];
+	cat_text_t ta, tb;
+	auto text_of = [this](const SQObjectPtr &o, SQObjectPtr &holder, SQChar *buf, cat_text_t &t) {
+		if(sq_type(o) == OT_INTEGER) {
+			t.len = format_integer(buf, _integer(o));
+			t.text = buf;
+			return true;
+		}
+		if(!ToString(o, holder)) {
+			return false;
+		}
+		t.text = _stringval(holder);
+		t.len = _string(holder)->_len;
+		return true;
+	};
+	if(!text_of(left, a, abuf, ta) || !text_of(right, b, bbuf, tb)) {
 		return false;
 	}
-	SQInteger l = _string(a)->_len, r = _string(b)->_len;
+	SQInteger l = ta.len, r = tb.len;
 	SQUnsignedInteger total = SQUnsignedInteger(l) + SQUnsignedInteger(r);
 	// The new string and the growth of the scratch copy together: a script
 	// doubling a string gets an error before its account runs out.
@@ -118,10 +165,10 @@ bool SQVM::StringCat(const SQObjectPtr &str, const SQObjectPtr &obj, SQObjectPtr
 	}
 	SQChar *s = _ss(this)->GetScratchPad(SQInteger(total) + 1);
 	if(l) {
-		memcpy(s, _stringval(a), size_t(l));
+		memcpy(s, ta.text, size_t(l));
 	}
 	if(r) {
-		memcpy(s + l, _stringval(b), size_t(r));
+		memcpy(s + l, tb.text, size_t(r));
 	}
 	dest = SQString::Create(_ss(this), s, SQInteger(total));
 	return true;
@@ -311,8 +358,8 @@ bool SQVM::ToString(const SQObjectPtr &o, SQObjectPtr &res)
 			sq_format_float(buf, sizeof(buf), "%g", double(_float(o)));
 			break;
 		case OT_INTEGER:
-			snprintf(buf, sizeof(buf), "%lld", (long long)_integer(o));
-			break;
+			res = SQString::Create(_ss(this), buf, format_integer(buf, _integer(o)));
+			return true;
 		case OT_BOOL:
 			res = SQString::Create(_ss(this), _integer(o) ? "true" : "false", -1);
 			return true;

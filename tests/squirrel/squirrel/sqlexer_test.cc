@@ -236,6 +236,9 @@ TEST_F(SqLexerTest, NumberLiterals)
 		{ "1.", 1.0f }, { "1e5", 1e5f }, { "2.5", 2.5f }, { "1.5e-3", 1.5e-3f }, { "1E+2", 100.0f },
 		{ "1.2.3", 1.2f }, { "1..2", 1.0f }, { "0.5", 0.5f }, { "1e400", HUGE_VALF }, { "1e-400", 0.0f },
 		{ "1e39", HUGE_VALF },
+		// exponents beyond the integer range
+		{ "5e9559555959555595595", HUGE_VALF }, { "5e-9559555959555595595", 0.0f },
+		{ "0.005e9223372036854775807", HUGE_VALF },
 	};
 	for(const auto &c : floats) {
 		start(c.text);

@@ -33,9 +33,11 @@ TEST_F(SqSharedStateTest, MetamethodNamesMapToTheirIndices)
 	EXPECT_STREQ(_stringval((*ss->_systemstrings)[14]), "bool");
 }
 
-TEST_F(SqSharedStateTest, ScratchPadGrowsByHalfAndShrinksWhenFarTooLarge)
+// Small requests keep the pad: a loop building strings must not give it
+// back and take it again.
+TEST_F(SqSharedStateTest, ScratchPadGrowsByHalfAndNeverShrinks)
 {
-	struct { SQInteger ask, size; } steps[] = { { 100, 150 }, { 4, 75 }, { 10, 75 }, { 0, 75 }, { 200, 300 } };
+	struct { SQInteger ask, size; } steps[] = { { 100, 150 }, { 4, 150 }, { 10, 150 }, { 0, 150 }, { 200, 300 }, { 1, 300 } };
 	for(auto &s : steps) {
 		ss->GetScratchPad(s.ask);
 		EXPECT_EQ(ss->GetScratchPadSize(), s.size) << "asking for " << s.ask;

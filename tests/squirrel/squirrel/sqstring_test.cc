@@ -42,7 +42,7 @@ TEST_F(SqStringTest, EqualBytesGiveTheSameObjectWhileItLives)
 	b.Null();
 	EXPECT_EQ(ss->_stringtable->NumStrings(), SQUnsignedInteger(before));
 	SQObjectPtr c = str("abc");
-	EXPECT_EQ(_string(c)->_hash, 200823u);
+	EXPECT_EQ(_string(c)->Hash(), 200823u);
 	EXPECT_EQ(ss->_stringtable->NumStrings(), SQUnsignedInteger(before + 1));
 }
 
@@ -51,7 +51,7 @@ TEST_F(SqStringTest, StringsDifferingBeyondTheHashedPrefixStayDistinct)
 	std::string a(200, 'q'), b(200, 'q');
 	b[199] = 'r';
 	SQObjectPtr sa = str(a), sb = str(b);
-	EXPECT_EQ(_string(sa)->_hash, _string(sb)->_hash);
+	EXPECT_EQ(_string(sa)->Hash(), _string(sb)->Hash());
 	EXPECT_NE(_string(sa), _string(sb));
 	EXPECT_EQ(memcmp(_stringval(sb), b.data(), 200), 0);
 	EXPECT_EQ(_string(str(a)), _string(sa));

@@ -1,4 +1,5 @@
 #include "squirrel/sqasm.h"
+#include "squirrel/squirrel/sqcompiler.h"
 
 #include <cstring>
 
@@ -1023,6 +1024,140 @@ TEST_F(SqCallTest, DebugHookSeesCallsLinesAndReturns)
 	const std::vector<std::string> expect = { "c h.nut:f:7", "l h.nut:f:7", "l h.nut:f:8", "r h.nut:f:8" };
 	EXPECT_EQ(g_hook_events, expect);
 	EXPECT_TRUE(vm->_debug_hook_on);
+}
+
+// --- fused operations --------------------------------------------------------------
+
+// A loop step runs as one fused operation, but the budget must see its
+// plain instructions: a run with any budget stops before the same
+// instruction as plain code would, and a whole run counts the same.
+TEST_F(SqBudgetTest, FusedLoopStepsCountAndStopAsTheirParts)
+{
+	// Instruction indices of a run: a start, a round repeated three times
+	// and an end.
+	struct fused_case_t {
+		const char *src;
+		double result;
+		std::vector<SQInteger> start, round, end;
+		std::vector<std::pair<SQInteger, uint8>> fused;  // index, fused code
+	};
+	// A constant limit is loaded again before every compare: s, i, limit,
+	// JUMP_CMP, then ADD POST_INC_LOCAL JUMP back to the limit, and RETURN.
+	const std::vector<SQInteger> k_start = { 0, 1, 2, 3 }, k_round = { 4, 5, 6, 2, 3 }, k_end = { 7 };
+	const std::vector<std::pair<SQInteger, uint8>> k_fused = { { 2, OP_FUSED_LOAD_INT_JUMP_CMP },
+	                                                           { 5, OP_FUSED_INC_LOOP_K } };
+	// A limit in a local: n, s, i, JUMP_CMP, then ADD POST_INC_LOCAL JUMP
+	// back to the compare, and RETURN.
+	const std::vector<SQInteger> v_start = { 0, 1, 2, 3 }, v_round = { 4, 5, 6, 3 }, v_end = { 7 };
+	const fused_case_t cases[] = {
+		{ "local s = 0; for(local i = 0; i < 3; i++) s += i; return s", 3, k_start, k_round, k_end, k_fused },
+		{ "local s = 0; for(local i = 0.5; i < 3; i++) s += i; return s", 4.5, k_start, k_round, k_end, k_fused },
+		{ "local s = 0, i = 0; while(i < 3) { s += i; i++ } return s", 3, k_start, k_round, k_end, k_fused },
+		{ "local n = 3, s = 0; for(local i = 0; i < n; i++) s += i; return s", 3, v_start, v_round, v_end,
+		  { { 2, OP_FUSED_LOAD_INT_JUMP_CMP }, { 5, OP_FUSED_INC_LOOP_LT } } },
+		{ "local n = 2.5, s = 0; for(local i = 0; i < n; i++) s += i; return s", 3, v_start, v_round, v_end,
+		  { { 5, OP_FUSED_INC_LOOP_LT } } },
+		{ "local n = 2, s = 0; for(local i = 0; i <= n; i++) s += i; return s", 3, v_start, v_round, v_end,
+		  { { 5, OP_FUSED_INC_LOOP } } },
+	};
+	auto as_double = [](const SQObjectPtr &o) { return sq_type(o) == OT_FLOAT ? double(_float(o)) : double(_integer(o)); };
+	for(const fused_case_t &c : cases) {
+		SCOPED_TRACE(c.src);
+		SQObjectPtr proto;
+		ASSERT_TRUE(CompileBuffer(vm, c.src, SQInteger(strlen(c.src)), "fused.nut", proto, false, false));
+		SQFunctionProto *fp = _funcproto(proto);
+		std::vector<SQInstruction> plain(fp->_instructions, fp->_instructions + fp->_ninstructions);
+		SQObjectPtr f = closure_of(proto), res;
+		for(const auto &[at, code] : c.fused) {
+			EXPECT_EQ(fp->_instructions[at].op, code) << at;
+			EXPECT_EQ(fp->PlainOp(at), plain[size_t(at)].op) << at;
+		}
+		std::vector<SQInteger> pcs = c.start;
+		for(int round = 0; round < 3; round++) {
+			pcs.insert(pcs.end(), c.round.begin(), c.round.end());
+		}
+		pcs.insert(pcs.end(), c.end.begin(), c.end.end());
+
+		vm->error_when_out_of_budget = false;
+		vm->ops_remaining = 1000;
+		SQInteger total = vm->ops_total;
+		ASSERT_TRUE(call(f, {}, res, false, true));
+		EXPECT_EQ(as_double(res), c.result);
+		EXPECT_EQ(vm->ops_total - total, SQInteger(pcs.size()));
+		for(size_t budget = 0; budget < pcs.size(); budget++) {
+			SCOPED_TRACE(budget);
+			vm->ops_remaining = SQInteger(budget);
+			ASSERT_TRUE(call(f, {}, res, false, true));
+			ASSERT_EQ(vm->_suspended, 1);
+			EXPECT_EQ(vm->_current_frame->_ip - fp->_instructions, pcs[budget]);
+			// Resumed step by step, it still ends with the same sum.
+			while(vm->_suspended) {
+				vm->ops_remaining = 1;
+				ASSERT_TRUE(resume(res));
+			}
+			EXPECT_EQ(as_double(res), c.result);
+			vm->Pop(1);
+		}
+	}
+}
+
+// Every fused form, in one frame: single steps must move as plain
+// instructions do (to the next one, or along a jump), and a run with any
+// budget must stop where the steps are after as many instructions.
+TEST_F(SqBudgetTest, FusedCodeStepsAsItsPlainInstructions)
+{
+	const char *const scripts[] = {
+		"local s = 0; for(local i = 0; i < 4; i++) s = s - 1 + i * 3 % 2; return s",
+		"local s = 0; for(local i = 10; i > 0; i--) s += i % 3; return s",
+		"local s = 1.5; for(local i = 0; i < 3; i++) s = s * 2 - 1; return s",
+		"local s = 0, n = \"x\"; for(local i = 0; i < 2; i++) s += 1; return s",
+		"local a = [1, 2, 3], s = 0; foreach(v in a) s += v - 1; return s",
+	};
+	for(const char *src : scripts) {
+		SCOPED_TRACE(src);
+		SQObjectPtr proto;
+		ASSERT_TRUE(CompileBuffer(vm, src, SQInteger(strlen(src)), "fused.nut", proto, false, false));
+		SQFunctionProto *fp = _funcproto(proto);
+		SQObjectPtr f = closure_of(proto), res, expected;
+		vm->error_when_out_of_budget = false;
+		vm->ops_remaining = 100000;
+		ASSERT_TRUE(call(f, {}, expected, false, true));
+
+		// The trace of single steps.
+		std::vector<SQInteger> trace;
+		vm->ops_remaining = 0;
+		ASSERT_TRUE(call(f, {}, res, false, true));
+		while(vm->_suspended) {
+			trace.push_back(vm->_current_frame->_ip - fp->_instructions);
+			vm->ops_remaining = 1;
+			ASSERT_TRUE(resume(res));
+		}
+		vm->Pop(1);
+		EXPECT_TRUE(sq_isidentical(res, expected) || (sq_type(res) == OT_FLOAT && _float(res) == _float(expected)));
+		ASSERT_FALSE(trace.empty());
+		EXPECT_EQ(trace[0], 0);
+		for(size_t k = 1; k < trace.size(); k++) {
+			const SQInteger from = trace[k - 1], to = trace[k];
+			const SQInstruction &ins = fp->_instructions[from];
+			const uint8 op = fp->PlainOp(from);
+			bool jumps = op == OP_JUMP || op == OP_JUMP_CMP || op == OP_JUMP_IF_FALSE || op == OP_AND || op == OP_OR;
+			bool ok = to == from + 1 || (jumps && to == from + 1 + ins._arg1)
+			          || op == OP_FOREACH || op == OP_POST_FOREACH;
+			EXPECT_TRUE(ok) << "step " << k << " from " << from << " to " << to;
+		}
+		for(size_t budget = 1; budget < trace.size(); budget++) {
+			SCOPED_TRACE(budget);
+			vm->ops_remaining = SQInteger(budget);
+			SQInteger total = vm->ops_total;
+			ASSERT_TRUE(call(f, {}, res, false, true));
+			ASSERT_EQ(vm->_suspended, 1);
+			EXPECT_EQ(vm->_current_frame->_ip - fp->_instructions, trace[budget]);
+			EXPECT_EQ(vm->ops_total - total, SQInteger(budget) + 1);
+			vm->_last_error = str("stop");
+			EXPECT_FALSE(resume(res, true));
+			vm->Pop(1);
+		}
+	}
 }
 
 } // namespace

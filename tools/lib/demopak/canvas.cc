@@ -1,3 +1,6 @@
+// The pixel canvas of the demo pakset's painters: points, rectangles,
+// convex polygons, lines, ellipses, pasting and run-length encoding.
+
 #include "canvas.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The demo pakset: its nodes built from the painters' pictures, its
+// configuration files and its English texts.
+
 #include "demopak.h"
 
 #include <cerrno>

@@ -1,3 +1,6 @@
+// The demo pakset's window, button and symbol pictures, tool icons, the
+// block letter font and cursors.
+
 #include "gui.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The isometric painter of the demo pakset: tile faces, ground and water
+// textures, walls, ways, buildings, vehicles, trees and pedestrians.
+
 #include "iso.h"
 
 #include <algorithm>

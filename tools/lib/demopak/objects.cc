@@ -1,3 +1,6 @@
+// The pictures of the demo pakset's map objects: ways, bridges, tunnels,
+// buildings, vehicles and scenery.
+
 #include "objects.h"
 
 #include <algorithm>

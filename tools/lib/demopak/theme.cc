@@ -1,3 +1,5 @@
+// The default GUI theme: its configuration file and its skin pak.
+
 #include "theme.h"
 
 #include <cerrno>

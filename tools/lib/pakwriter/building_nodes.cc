@@ -1,3 +1,5 @@
+// Writing building, tile and factory nodes with their children.
+
 #include "building_nodes.h"
 
 #include <cstring>

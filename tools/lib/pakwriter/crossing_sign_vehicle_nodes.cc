@@ -1,3 +1,5 @@
+// Writing the nodes of level crossings, signs and vehicles.
+
 #include "crossing_sign_vehicle_nodes.h"
 
 #include <cstring>

@@ -1,3 +1,6 @@
+// Writing goods and ground nodes, and the square, tile and light-map images
+// that ground textures are made from.
+
 #include "goods_ground_nodes.h"
 
 #include <algorithm>

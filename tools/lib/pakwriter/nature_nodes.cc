@@ -1,3 +1,5 @@
+// Writing the nodes of city cars, pedestrians, trees and ground objects.
+
 #include "nature_nodes.h"
 
 #include <utility>

@@ -1,3 +1,6 @@
+// Building pak nodes (root, text, reference, image, sound and skin nodes)
+// and writing node trees as pak files.
+
 #include "pak_writer.h"
 
 #include <cstdio>

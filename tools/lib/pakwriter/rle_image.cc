@@ -1,3 +1,5 @@
+// The run-length encoder of image data, row by row.
+
 #include "rle_image.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// Writing the nodes of ways, way objects, bridges and tunnels.
+
 #include "way_nodes.h"
 
 

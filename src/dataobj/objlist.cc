@@ -1,0 +1,808 @@
+#include "objlist.h"
+
+#include <cstring>
+
+#include "environment.h"
+#include "loadsave.h"
+#include "../display/clip.h"
+#include "../obj/wolke.h"
+#include "../obj/zeiger.h"
+#include "../tpl/vector_tpl.h"
+#include "../utils/freelist.h"
+#include "../utils/log.h"
+#include "../vehicle/vehicle_base.h"
+
+namespace {
+
+// Arrays of up to this many slots come from the node pool.
+const uint8 POOLED_ARRAY_LIMIT = 16;
+
+// Priority of the moving things that sort by lane and direction.
+const uint8 MOVING_PRIORITY = 100;
+
+obj_t **dl_alloc(uint8 size)
+{
+	if(size <= 1) {
+		dbg->fatal("dl_alloc", "assertion \"size > 1\" failed");
+	}
+	obj_t **p;
+	if(size <= POOLED_ARRAY_LIMIT) {
+		p = static_cast<obj_t **>(freelist_t::gimme_node(size * sizeof(obj_t *)));
+	}
+	else {
+		p = new obj_t *[size];
+	}
+	memset(p, 0, size * sizeof(obj_t *));
+	return p;
+}
+
+
+void dl_free(obj_t **p, uint8 size)
+{
+	if(size <= 1) {
+		dbg->fatal("dl_free", "assertion \"size > 1\" failed");
+	}
+	if(size <= POOLED_ARRAY_LIMIT) {
+		freelist_t::putback_node(size * sizeof(obj_t *), p);
+	}
+	else {
+		delete[] p;
+	}
+}
+
+
+// The tree order: true when tree a stands before tree b (rising y offset,
+// within one y offset falling x offset; differences as signed 8-bit values).
+bool tree_before(const obj_t *a, const obj_t *b)
+{
+	const sint8 dy = (sint8)(b->get_yoff() - a->get_yoff());
+	return dy > 0 || (dy == 0 && (sint8)(a->get_xoff() - b->get_xoff()) > 0);
+}
+
+
+bool is_convoy_vehicle_type(sint16 t)
+{
+	return t >= obj_t::road_vehicle && t <= obj_t::air_vehicle;
+}
+
+
+// Deletes an object that was never added to, or is already out of, a list.
+void delete_unlisted(obj_t *o)
+{
+	o->set_flag(obj_t::not_on_map);
+	delete o;
+}
+
+}
+
+
+const uint8 objlist_t::type_to_pri[256] = {
+	// 0: nothing, tree, cursor, clouds (3, 4, 5), old building, building
+	255, 50, 254, 200, 200, 200, 3, 3,
+	// 8: signal, bridge, tunnel, obsolete, depots (12, 13, 14), smoke source
+	6, 2, 2, 255, 1, 1, 1, 5,
+	// 16: power line, transformers (17, 18), road sign, pillar, depots (21, 22, 23)
+	150, 4, 4, 6, 7, 1, 1, 1,
+	// 24: depot, way object, way, label, field, crossing, ground object, depot
+	1, 8, 0, 9, 3, 1, 1, 1,
+	// 32 .. 63: unused
+	255, 255, 255, 255, 255, 255, 255, 255,
+	255, 255, 255, 255, 255, 255, 255, 255,
+	255, 255, 255, 255, 255, 255, 255, 255,
+	255, 255, 255, 255, 255, 255, 255, 255,
+	// 64: pedestrian, city car, vehicles on land (66 .. 70), unused
+	100, 100, 100, 100, 100, 100, 100, 255,
+	// 72 .. 79: unused
+	255, 255, 255, 255, 255, 255, 255, 255,
+	// 80: ship, aircraft, moving object, unused
+	100, 101, 101, 255, 255, 255, 255, 255,
+	// 88 .. 255: unused
+	255, 255, 255, 255, 255, 255, 255, 255,
+	255, 255, 255, 255, 255, 255, 255, 255,
+	255, 255, 255, 255, 255, 255, 255, 255,
+	255, 255, 255, 255, 255, 255, 255, 255,
+	255, 255, 255, 255, 255, 255, 255, 255,
+	255, 255, 255, 255, 255, 255, 255, 255,
+	255, 255, 255, 255, 255, 255, 255, 255,
+	255, 255, 255, 255, 255, 255, 255, 255,
+	255, 255, 255, 255, 255, 255, 255, 255,
+	255, 255, 255, 255, 255, 255, 255, 255,
+	255, 255, 255, 255, 255, 255, 255, 255,
+	255, 255, 255, 255, 255, 255, 255, 255,
+	255, 255, 255, 255, 255, 255, 255, 255,
+	255, 255, 255, 255, 255, 255, 255, 255,
+	255, 255, 255, 255, 255, 255, 255, 255,
+	255, 255, 255, 255, 255, 255, 255, 255,
+	255, 255, 255, 255, 255, 255, 255, 255,
+	255, 255, 255, 255, 255, 255, 255, 255,
+	255, 255, 255, 255, 255, 255, 255, 255,
+	255, 255, 255, 255, 255, 255, 255, 255,
+	255, 255, 255, 255, 255, 255, 255, 255,
+};
+
+
+objlist_t::objlist_t() : capacity(0), top(0)
+{
+	obj.one = nullptr;
+}
+
+
+objlist_t::~objlist_t()
+{
+	// Flagged first, so that no destructor looks for a list to leave.
+	while(obj_t *o = take_last()) {
+		delete_unlisted(o);
+	}
+	set_capacity(0);
+}
+
+
+void objlist_t::set_capacity(uint16 new_cap)
+{
+	if(new_cap > MAX_CAPACITY) {
+		new_cap = MAX_CAPACITY;
+	}
+	if(new_cap == 0) {
+		if(capacity > 1) {
+			dl_free(obj.some, capacity);
+		}
+		obj.one = nullptr;
+		capacity = 0;
+		top = 0;
+	}
+	else if(new_cap == 1) {
+		if(capacity > 1) {
+			if(top > 1) {
+				dbg->fatal("objlist_t::set_capacity()", "assertion \"top<2\" failed");
+			}
+			obj_t *only = obj.some[0];
+			dl_free(obj.some, capacity);
+			obj.one = only;
+		}
+		capacity = top;
+		if(top == 0) {
+			obj.one = nullptr;
+		}
+	}
+	else {
+		obj_t **grown = dl_alloc((uint8)new_cap);
+		if(capacity > 1) {
+			if(top > new_cap) {
+				dbg->fatal("objlist_t::set_capacity()", "assertion \"top<=new_cap\" failed");
+			}
+			memcpy(grown, obj.some, top * sizeof(obj_t *));
+			dl_free(obj.some, capacity);
+		}
+		else if(capacity == 1) {
+			grown[0] = obj.one;
+		}
+		obj.some = grown;
+		capacity = (uint8)new_cap;
+	}
+}
+
+
+bool objlist_t::grow_capacity()
+{
+	if(capacity == 0) {
+		return true;
+	}
+	if(capacity == 1) {
+		set_capacity(4);
+		return true;
+	}
+	if(capacity >= MAX_CAPACITY) {
+		return false;
+	}
+	set_capacity((uint16)(capacity + 4));
+	return true;
+}
+
+
+void objlist_t::shrink_capacity(uint8 n)
+{
+	if(capacity > POOLED_ARRAY_LIMIT && n <= 4) {
+		set_capacity(n);
+	}
+}
+
+
+void objlist_t::intern_insert_at(obj_t *o, uint8 i)
+{
+	for(uint8 j = top; j > i; j--) {
+		obj.some[j] = obj.some[j - 1];
+	}
+	obj.some[i] = o;
+	top++;
+}
+
+
+bool objlist_t::intern_add_moving(obj_t *new_obj)
+{
+	const vehicle_base_t *new_v = static_cast<const vehicle_base_t *>(new_obj);
+	const uint8 lane = new_v->get_disp_lane();
+
+	uint8 start = top;
+	for(uint8 i = 0; i < top; i++) {
+		const obj_t *o = obj.some[i];
+		if(o->is_moving() && static_cast<const vehicle_base_t *>(o)->get_disp_lane() >= lane) {
+			start = i;
+			break;
+		}
+	}
+	uint8 end = top;
+	while(end > start) {
+		const obj_t *o = obj.some[end - 1];
+		if(o->is_moving() && static_cast<const vehicle_base_t *>(o)->get_disp_lane() <= lane) {
+			break;
+		}
+		end--;
+	}
+
+	if(start == end) {
+		intern_insert_at(new_obj, start);
+		return true;
+	}
+	const ribi_t::ribi d = new_v->get_direction();
+	switch(lane) {
+		case 2:
+		case 3:
+		case 4:
+			intern_insert_at(new_obj, (d & (ribi_t::north | ribi_t::west)) ? end : start);
+			return true;
+		case 0:
+		case 1:
+			intern_insert_at(new_obj, (d == ribi_t::south || (d & ribi_t::east)) ? start : end);
+			return true;
+		default:
+			return false;
+	}
+}
+
+
+bool objlist_t::add(obj_t *new_obj)
+{
+	if(capacity == 0) {
+		obj.one = new_obj;
+		capacity = 1;
+		top = 1;
+		return true;
+	}
+	if(top >= capacity && !grow_capacity()) {
+		return false;
+	}
+	if(top == 0) {
+		obj.some[0] = new_obj;
+		top = 1;
+		return true;
+	}
+
+	const sint16 new_typ = new_obj->get_typ();
+	const uint8 pri = get_priority(new_typ);
+	if(pri == MOVING_PRIORITY && new_obj->is_moving()) {
+		return intern_add_moving(new_obj);
+	}
+
+	if(new_typ == obj_t::way) {
+		const obj_t *first = obj.some[0];
+		const bool after_first = first->get_typ() == obj_t::way && first->get_waytype() < new_obj->get_waytype();
+		intern_insert_at(new_obj, after_first ? 1 : 0);
+		return true;
+	}
+
+	uint8 i = 0;
+	while(i < top && get_priority(obj.some[i]->get_typ()) < pri) {
+		i++;
+	}
+	if(i < top) {
+		switch(new_typ) {
+			case obj_t::wayobj:
+				if(obj.some[i]->get_typ() == obj_t::wayobj && obj.some[i]->get_waytype() < new_obj->get_waytype()) {
+					i++;
+				}
+				break;
+			case obj_t::pillar:
+				while(i < top && obj.some[i]->get_typ() == obj_t::pillar && obj.some[i]->get_yoff() >= new_obj->get_yoff()) {
+					i++;
+				}
+				break;
+			case obj_t::baum:
+				while(i < top && obj.some[i]->get_typ() == obj_t::baum && !tree_before(new_obj, obj.some[i])) {
+					i++;
+				}
+				break;
+			default:
+				break;
+		}
+	}
+	intern_insert_at(new_obj, i);
+	return true;
+}
+
+
+bool objlist_t::remove(const obj_t *o)
+{
+	if(capacity == 0) {
+		return false;
+	}
+	if(capacity == 1) {
+		if(obj.one != o) {
+			return false;
+		}
+		obj.one = nullptr;
+		capacity = 0;
+		top = 0;
+		return true;
+	}
+	for(uint8 i = 0; i < top; i++) {
+		if(obj.some[i] == o) {
+			for(uint8 j = i + 1; j < top; j++) {
+				obj.some[j - 1] = obj.some[j];
+			}
+			top--;
+			obj.some[top] = nullptr;
+			return true;
+		}
+	}
+	return false;
+}
+
+
+obj_t *objlist_t::take_last()
+{
+	if(top == 0) {
+		return nullptr;
+	}
+	if(capacity == 1) {
+		obj_t *o = obj.one;
+		obj.one = nullptr;
+		capacity = 0;
+		top = 0;
+		return o;
+	}
+	top--;
+	obj_t *o = obj.some[top];
+	obj.some[top] = nullptr;
+	return o;
+}
+
+
+obj_t *objlist_t::remove_last()
+{
+	return take_last();
+}
+
+
+bool objlist_t::loesche_alle(player_t *player, uint8 offset)
+{
+	if(offset >= top) {
+		return false;
+	}
+	// Each object leaves the list before it is cleaned up, so what it does
+	// on its way out cannot disturb the walk.
+	while(top > offset) {
+		obj_t *o = bei((uint8)(top - 1));
+		const sint16 t = o->get_typ();
+		if(o->is_moving() && t != obj_t::pedestrian && t != obj_t::road_user && t != obj_t::movingobj) {
+			// Belongs to a convoy: it only leaves the tile. A list that is
+			// not its ground's on the map keeps it, so take it out here.
+			static_cast<vehicle_base_t *>(o)->leave_tile();
+			remove(o);
+			continue;
+		}
+		take_last();
+		o->cleanup(player);
+		o->set_flag(obj_t::not_on_map);
+		if(t != obj_t::zeiger) {
+			delete o;
+		}
+	}
+	shrink_capacity(top);
+	return true;
+}
+
+
+const char *objlist_t::kann_alle_entfernen(const player_t *player, uint8 offset) const
+{
+	for(uint8 i = offset; i < top; i++) {
+		if(const char *refusal = bei(i)->is_deletable(player)) {
+			return refusal;
+		}
+	}
+	return nullptr;
+}
+
+
+bool objlist_t::ist_da(const obj_t *o) const
+{
+	for(uint8 i = 0; i < top; i++) {
+		if(bei(i) == o) {
+			return true;
+		}
+	}
+	return false;
+}
+
+
+obj_t *objlist_t::suche(obj_t::typ typ, uint8 start) const
+{
+	for(uint8 i = start; i < top; i++) {
+		obj_t *o = bei(i);
+		if(o->get_typ() == typ) {
+			return o;
+		}
+	}
+	return nullptr;
+}
+
+
+obj_t *objlist_t::get_convoi_vehicle() const
+{
+	if(capacity == 1) {
+		const sint16 t = obj.one->get_typ();
+		return (t == obj_t::water_vehicle || t == obj_t::air_vehicle) ? obj.one : nullptr;
+	}
+	for(uint8 i = 0; i < top; i++) {
+		if(is_convoy_vehicle_type(obj.some[i]->get_typ())) {
+			return obj.some[i];
+		}
+	}
+	return nullptr;
+}
+
+
+void objlist_t::calc_image()
+{
+	for(uint8 i = 0; i < top; i++) {
+		bei(i)->calc_image();
+	}
+}
+
+
+void objlist_t::set_all_dirty()
+{
+	for(uint8 i = 0; i < top; i++) {
+		bei(i)->set_flag(obj_t::dirty);
+	}
+}
+
+
+void objlist_t::check_season(bool calendar_changed)
+{
+	if(capacity == 0) {
+		return;
+	}
+	if(capacity == 1) {
+		if(top != 1) {
+			dbg->fatal("objlist_t::check_season()", "top not matching!");
+		}
+		obj_t *o = obj.one;
+		if(!o->check_season(calendar_changed)) {
+			remove(o);
+			delete_unlisted(o);
+		}
+		return;
+	}
+	vector_tpl<obj_t *> to_remove;
+	for(uint8 i = 0; i < top; i++) {
+		if(!obj.some[i]->check_season(calendar_changed)) {
+			to_remove.append(obj.some[i]);
+		}
+	}
+	for(obj_t *o : to_remove) {
+		remove(o);
+		delete_unlisted(o);
+	}
+}
+
+
+void objlist_t::sort_trees(uint8 start, uint8 count)
+{
+	if(capacity <= 1 || (uint16)start + count > top) {
+		return;
+	}
+	// Insertion sort: offsets from a damaged file need not be ordered
+	// consistently, and this cannot go wrong on such input.
+	obj_t **range = obj.some + start;
+	for(uint8 i = 1; i < count; i++) {
+		obj_t *t = range[i];
+		uint8 j = i;
+		while(j > 0 && tree_before(t, range[j - 1])) {
+			range[j] = range[j - 1];
+			j--;
+		}
+		range[j] = t;
+	}
+}
+
+
+void objlist_t::rdwr(loadsave_t *file, koord3d pos)
+{
+	const bool one_byte_count = file->get_version() > 110000;
+	if(file->is_saving()) {
+		vector_tpl<obj_t *> save;
+		for(uint8 i = 0; i < top; i++) {
+			obj_t *o = bei(i);
+			const sint16 t = o->get_typ();
+			if(t == obj_t::way || t == obj_t::raucher || t == obj_t::sync_wolke || t == obj_t::async_wolke
+				|| t == obj_t::field || is_convoy_vehicle_type(t)) {
+				continue;
+			}
+			if(t == obj_t::baum && env_t::server && one_byte_count) {
+				continue;
+			}
+			save.append(o);
+		}
+		if(one_byte_count) {
+			uint8 n = (uint8)save.get_count();
+			file->rdwr_byte(n);
+		}
+		else {
+			sint32 n = (sint32)save.get_count() - 1;
+			file->rdwr_long(n);
+		}
+		for(obj_t *o : save) {
+			const koord3d &at = o->get_pos();
+			if(at != pos) {
+				if(at.x == pos.x && at.y == pos.y) {
+					dbg->warning("objlist_t::rdwr()", "position error: z pos corrected on %i,%i from %i to %i", at.x, at.y,
+						at.z, pos.z);
+					o->set_pos(pos);
+				}
+				else {
+					dbg->error("objlist_t::rdwr()",
+						"unresolvable position error: %i,%i instead %i,%i (object type %i will be not saved!)", at.x, at.y,
+						pos.x, pos.y, (int)o->get_typ());
+					file->wr_obj_id(-1);
+					continue;
+				}
+			}
+			file->wr_obj_id(o->get_typ());
+			o->rdwr(file);
+		}
+		return;
+	}
+
+	sint64 n = 0;
+	if(one_byte_count) {
+		uint8 count = 0;
+		file->rdwr_byte(count);
+		n = count;
+	}
+	else {
+		sint32 k = -1;
+		file->rdwr_long(k);
+		if(k > MAX_CAPACITY) {
+			dbg->error("objlist_t::laden()", "Too many objects (%i) at (%i,%i), some vehicle may not appear immediately.", k,
+				pos.x, pos.y);
+		}
+		n = k < 0 ? 0 : (sint64)k + 1;
+	}
+	for(sint64 entry = 0; entry < n; entry++) {
+		const sint16 typ = file->rd_obj_id();
+		sint16 expected = typ;
+		obj_t *o = load_object(file, typ, pos, expected);
+		if(o == nullptr) {
+			continue;
+		}
+		if(o->get_typ() != expected) {
+			dbg->warning("objlist_t::rdwr()", "typ error : %i instead %i on %i,%i, object ignored!", (int)o->get_typ(),
+				(int)expected, o->get_pos().x, o->get_pos().y);
+			delete_unlisted(o);
+			continue;
+		}
+		if(o->get_pos() == koord3d::invalid) {
+			o->set_pos(pos);
+			o->set_flag(obj_t::dirty);
+		}
+		else if(o->get_pos() != pos) {
+			const koord3d &at = o->get_pos();
+			dbg->warning("objlist_t::rdwr()", "position error: %i,%i,%i instead %i,%i,%i (object will be ignored)", at.x,
+				at.y, at.z, pos.x, pos.y, pos.z);
+			delete_unlisted(o);
+			continue;
+		}
+		if(!add(o)) {
+			// A full list: the object has no place on this ground.
+			delete_unlisted(o);
+		}
+	}
+}
+
+
+obj_t *objlist_t::load_object(loadsave_t *file, sint16 typ, koord3d, sint16 &expected)
+{
+	expected = typ;
+	switch(typ) {
+		case -1:
+			return nullptr;
+
+		case obj_t::zeiger:
+			return new zeiger_t(file);
+
+		// Local effects of old files: read and thrown away.
+		case obj_t::sync_wolke:
+			delete_unlisted(new wolke_t(file));
+			return nullptr;
+		case obj_t::async_wolke:
+			delete_unlisted(new async_wolke_t(file));
+			return nullptr;
+		case obj_t::raucher:
+			delete_unlisted(new raucher_t(file));
+			return nullptr;
+
+		case obj_t::old_dummy: {
+			dummy_obj_t dummy;
+			dummy.set_flag(obj_t::not_on_map);
+			dummy.obj_t::rdwr(file);
+			return nullptr;
+		}
+
+		// Kinds whose map objects this program cannot read yet. Their records
+		// cannot be skipped without reading them, so the rest of the file
+		// could not be trusted.
+		case obj_t::baum:
+		case obj_t::gebaeude:
+		case obj_t::signal:
+		case obj_t::bruecke:
+		case obj_t::tunnel:
+		case obj_t::bahndepot:
+		case obj_t::strassendepot:
+		case obj_t::schiffdepot:
+		case obj_t::leitung:
+		case obj_t::pumpe:
+		case obj_t::senke:
+		case obj_t::roadsign:
+		case obj_t::old_roadsign:
+		case obj_t::pillar:
+		case obj_t::old_pillar:
+		case obj_t::airdepot:
+		case obj_t::old_airdepot:
+		case obj_t::monoraildepot:
+		case obj_t::old_monoraildepot:
+		case obj_t::tramdepot:
+		case obj_t::old_tramdepot:
+		case obj_t::maglevdepot:
+		case obj_t::wayobj:
+		case obj_t::label:
+		case obj_t::crossing:
+		case obj_t::groundobj:
+		case obj_t::narrowgaugedepot:
+		case obj_t::road_user:
+		case obj_t::old_road_user:
+		case obj_t::pedestrian:
+		case obj_t::old_pedestrian:
+		case obj_t::movingobj:
+			dbg->fatal("objlist_t::laden()", "During loading: object type '%d' cannot be read yet", (int)typ);
+
+		default:
+			dbg->fatal("objlist_t::laden()", "During loading: Unknown object type '%d'", (int)typ);
+	}
+}
+
+
+uint8 objlist_t::display_obj_bg(sint16 xpos, sint16 ypos, uint8 start, sint8 clip_num) const
+{
+	if(start >= top) {
+		return start;
+	}
+	if(capacity == 1) {
+		if(obj.one->is_moving()) {
+			return 0;
+		}
+		obj.one->display(xpos, ypos, clip_num);
+		return 1;
+	}
+	uint8 i = start;
+	for(; i < top && !obj.some[i]->is_moving(); i++) {
+		obj.some[i]->display(xpos, ypos, clip_num);
+	}
+	return i;
+}
+
+
+namespace {
+
+// Draws one vehicle clipped to the side of the tile it is seen through.
+void display_vehicle(const vehicle_base_t *v, sint16 xpos, sint16 ypos, ribi_t::ribi ribi, int base_mask, sint8 clip_num)
+{
+	const ribi_t::ribi dir = v->get_direction();
+	const int mask = base_mask | (ribi & (dir | ribi_t::backwards[dir & ribi_t::all]));
+	activate_ribi_clip(mask, clip_num);
+	v->display(xpos, ypos, clip_num);
+}
+
+
+// Whether a vehicle is seen through the side `ribi` of its tile.
+bool seen_through(const vehicle_base_t *v, ribi_t::ribi ribi)
+{
+	if(v->get_typ() == obj_t::air_vehicle) {
+		return !v->is_flying();
+	}
+	const ribi_t::ribi dir = v->get_direction();
+	const ribi_t::ribi reverse = ribi_t::backwards[dir & ribi_t::all];
+	return (dir & ribi) == ribi || (reverse & ribi) == ribi;
+}
+
+}
+
+
+uint8 objlist_t::display_obj_vh(sint16 xpos, sint16 ypos, uint8 start, ribi_t::ribi ribi, bool on_tile, sint8 clip_num) const
+{
+	if(start >= top) {
+		return start;
+	}
+	const int base_mask = (on_tile || ribi == ribi_t::west || ribi == ribi_t::north) ? 16 : 0;
+	if(capacity == 1) {
+		if(!obj.one->is_moving()) {
+			return on_tile ? 0 : 1;
+		}
+		const vehicle_base_t *v = static_cast<const vehicle_base_t *>(obj.one);
+		if(on_tile || seen_through(v, ribi)) {
+			display_vehicle(v, xpos, ypos, ribi, base_mask, clip_num);
+			activate_ribi_clip(ribi_t::all, clip_num);
+		}
+		return 1;
+	}
+	if(on_tile) {
+		uint8 i = start;
+		for(; i < top && obj.some[i]->is_moving(); i++) {
+			display_vehicle(static_cast<const vehicle_base_t *>(obj.some[i]), xpos, ypos, ribi, base_mask, clip_num);
+		}
+		activate_ribi_clip(ribi_t::all, clip_num);
+		return i;
+	}
+	for(uint8 i = start; i < top; i++) {
+		if(!obj.some[i]->is_moving()) {
+			continue;
+		}
+		const vehicle_base_t *v = static_cast<const vehicle_base_t *>(obj.some[i]);
+		if(seen_through(v, ribi)) {
+			display_vehicle(v, xpos, ypos, ribi, base_mask, clip_num);
+		}
+	}
+	activate_ribi_clip(ribi_t::all, clip_num);
+	return top;
+}
+
+
+void objlist_t::display_obj_fg(sint16 xpos, sint16 ypos, uint8 start, sint8 clip_num) const
+{
+	if(top == 0) {
+		return;
+	}
+	if(capacity == 1) {
+		if(start == 0) {
+			obj.one->display(xpos, ypos, clip_num);
+		}
+		obj.one->display_after(xpos, ypos, clip_num);
+		return;
+	}
+	for(uint8 i = start; i < top; i++) {
+		obj.some[i]->display(xpos, ypos, clip_num);
+	}
+	for(uint8 i = top; i-- > 0;) {
+		obj.some[i]->display_after(xpos, ypos, clip_num);
+	}
+}
+
+
+void objlist_t::display_obj_quick_and_dirty(sint16 xpos, sint16 ypos, uint8 start, sint8 clip_num) const
+{
+	for(uint8 i = start; i < top; i++) {
+		bei(i)->display(xpos, ypos, clip_num);
+	}
+	for(uint8 i = top; i-- > 0;) {
+		bei(i)->display_after(xpos, ypos, clip_num);
+	}
+}
+
+
+void objlist_t::display_obj_overlay(sint16 xpos, sint16 ypos) const
+{
+	for(uint8 i = top; i-- > 0;) {
+		obj_t *o = bei(i);
+		o->display_overlay(xpos, ypos);
+		o->clear_flag(obj_t::dirty);
+	}
+}

@@ -1,0 +1,127 @@
+#ifndef DATAOBJ_OBJLIST_H
+#define DATAOBJ_OBJLIST_H
+
+#include "../keltypes.h"
+#include "../kelobj.h"
+#include "koord3d.h"
+
+class loadsave_t;
+class player_t;
+
+// The objects of one ground in drawing order: the ways first, then the
+// standing objects by the priority of their type, the moving things in a
+// section of their own. The list owns its objects.
+//
+// A single object is held directly; more live in an array of up to 254
+// slots that grows in steps of four and shrinks only after mass removal.
+class objlist_t
+{
+public:
+	// The most objects one ground holds.
+	static const uint8 MAX_CAPACITY = 254;
+
+	objlist_t();
+	// Deletes every object still held.
+	~objlist_t();
+
+	objlist_t(const objlist_t &) = delete;
+	objlist_t &operator=(const objlist_t &) = delete;
+
+	uint8 get_top() const { return top; }
+	uint8 get_capacity() const { return capacity; }
+	bool empty() const { return top == 0; }
+
+	// The object at index i (the single object is index 0); null beyond.
+	obj_t *bei(uint8 i) const
+	{
+		if(i >= top) {
+			return nullptr;
+		}
+		return capacity == 1 ? obj.one : obj.some[i];
+	}
+
+	// Inserts in drawing order; false when the list is full (or a moving
+	// object reports a lane it has no place for) and nothing changed.
+	bool add(obj_t *o);
+	// Takes the object out, keeping the order of the rest; false when it
+	// is not held. The storage does not shrink.
+	bool remove(const obj_t *o);
+	// Takes out and returns the last object; null when empty.
+	obj_t *remove_last();
+	// Removes every object from index `offset` on, the last first: convoy
+	// vehicles only leave the tile, the cursor is only taken out, everything
+	// else is cleaned up on the company's behalf and deleted. False when
+	// there was nothing to remove.
+	bool loesche_alle(player_t *player, uint8 offset);
+	// The first refusal of an object from `offset` on to be removed by the
+	// company; null when all may go.
+	const char *kann_alle_entfernen(const player_t *player, uint8 offset) const;
+
+	bool ist_da(const obj_t *o) const;
+	// The first object at index `start` or later of that type; null if none.
+	obj_t *suche(obj_t::typ typ, uint8 start) const;
+	// The first vehicle of a convoy; a list holding a single object returns
+	// it only when it is a ship or an aircraft.
+	obj_t *get_convoi_vehicle() const;
+
+	void calc_image();
+	void set_all_dirty();
+	// Every object checks its season; those that answer false are deleted
+	// after the pass.
+	void check_season(bool calendar_changed);
+	// Puts the trees of an index range into drawing order.
+	void sort_trees(uint8 start, uint8 count);
+
+	// The objects of the ground at pos: a count, then each object's type id
+	// and record. Ways, smoke, clouds, fields and convoy vehicles are saved
+	// by their owners and left out.
+	void rdwr(loadsave_t *file, koord3d pos);
+
+	// The drawing passes of the world view; xpos, ypos is the tile's screen
+	// position. The background pass draws up to the first vehicle and
+	// returns its index.
+	uint8 display_obj_bg(sint16 xpos, sint16 ypos, uint8 start, sint8 clip_num) const;
+	// The vehicles as seen through one side of the tile (or those standing
+	// on it, with on_tile); returns where the next pass goes on.
+	uint8 display_obj_vh(sint16 xpos, sint16 ypos, uint8 start, ribi_t::ribi ribi, bool on_tile, sint8 clip_num) const;
+	// The rest, then every object's front part from the last to the first.
+	void display_obj_fg(sint16 xpos, sint16 ypos, uint8 start, sint8 clip_num) const;
+	// The simple drawing mode.
+	void display_obj_quick_and_dirty(sint16 xpos, sint16 ypos, uint8 start, sint8 clip_num) const;
+	// Overlays from the last object to the first; clears their dirty flags.
+	void display_obj_overlay(sint16 xpos, sint16 ypos) const;
+
+	// Storage. The capacity is cut to MAX_CAPACITY.
+	void set_capacity(uint16 new_cap);
+	// False when the list cannot grow any more.
+	bool grow_capacity();
+	// Only a large array with few objects left shrinks.
+	void shrink_capacity(uint8 n);
+
+	// The drawing priority of a type id; smaller is drawn first.
+	static uint8 get_priority(sint16 typ) { return type_to_pri[(uint8)typ]; }
+
+private:
+	static const uint8 type_to_pri[256];
+
+	// Puts an object at index i, moving the later ones up; there is room.
+	void intern_insert_at(obj_t *o, uint8 i);
+	// The insertion rule of pedestrians, city cars and land and water
+	// vehicles: by display lane and direction.
+	bool intern_add_moving(obj_t *o);
+	// Takes the last object out and returns it.
+	obj_t *take_last();
+
+	// Creates the object of one entry of a savegame; null when there is
+	// none to add. Sets the type id the created object must report.
+	obj_t *load_object(loadsave_t *file, sint16 typ, koord3d pos, sint16 &expected);
+
+	union {
+		obj_t *one;
+		obj_t **some;
+	} obj;
+	uint8 capacity;
+	uint8 top;
+};
+
+#endif

@@ -1,0 +1,30 @@
+#ifndef OBJ_ZEIGER_H
+#define OBJ_ZEIGER_H
+
+#include "../kelobj.h"
+
+class loadsave_t;
+class player_t;
+
+// The map cursor of a tool. A tile that is cleared only takes it out of its
+// list; the cursor itself lives on.
+class zeiger_t : public obj_no_info_t
+{
+public:
+	explicit zeiger_t(loadsave_t *file);
+	zeiger_t(koord3d pos, player_t *player);
+
+	const char *get_name() const override { return "Zeiger"; }
+	typ get_typ() const override { return zeiger; }
+
+	image_id get_image() const override { return image; }
+	image_id get_front_image() const override { return front_image; }
+	void set_image(image_id i) { image = i; }
+	void set_after_image(image_id i) { front_image = i; }
+
+private:
+	image_id image = NO_IMAGE;
+	image_id front_image = NO_IMAGE;
+};
+
+#endif
