@@ -46,6 +46,32 @@ public:
 	// The size of the city, which the world and the windows show.
 	sint32 get_inhabitants() const;
 
+	// Columns of the city's current-month and current-year history.
+	enum city_history_t {
+		HIST_CITIZENS = 0,
+		HIST_GROWTH,
+		HIST_BUILDING,
+		HIST_CITYCARS,
+		HIST_PAS_TRANSPORTED,
+		HIST_PAS_GENERATED,
+		HIST_MAIL_TRANSPORTED,
+		HIST_MAIL_GENERATED,
+		HIST_GOODS_RECEIVED,
+		HIST_GOODS_NEEDED,
+		HIST_POWER_RECEIVED,
+		HIST_POWER_NEEDED,
+		MAX_CITY_HISTORY
+	};
+	// The current month's (year's) figure of a column.
+	sint64 get_current_month_value(city_history_t col) const { return history_month[col]; }
+	sint64 get_current_year_value(city_history_t col) const { return history_year[col]; }
+	// Adds to the current month and year of a column.
+	void book(sint64 amount, city_history_t col) { history_month[col] += amount; history_year[col] += amount; }
+
+	// The simulation step and the month change.
+	void step(uint32 /*delta_t*/) {}
+	void new_month(bool /*recalc_destinations*/) {}
+
 	// Widens the bounds to a position that now belongs to the city.
 	void pruefe_grenzen(koord p);
 
@@ -68,6 +94,8 @@ private:
 
 	player_t *owner;
 	plainstring name;
+	sint64 history_month[MAX_CITY_HISTORY] = {};
+	sint64 history_year[MAX_CITY_HISTORY] = {};
 	// Every building tile, weighted by its building's level + 1.
 	weighted_vector_tpl<gebaeude_t *> buildings;
 	koord pos;

@@ -53,6 +53,10 @@ public:
 	void remove_target_city(stadt_t *city);
 	void clear_target_cities();
 
+	// The simulation step and the month change.
+	void step(uint32 /*delta_t*/) {}
+	void new_month() {}
+
 private:
 	koord3d pos;
 	const factory_desc_t *desc;

@@ -26,6 +26,9 @@ public:
 	static void destroy(halthandle_t halt);
 	// Deletes every stop.
 	static void destroy_all();
+	// Steps the stops.
+	static void step_all() {}
+	void new_month() {}
 
 	// Every stop, in creation order.
 	static const vector_tpl<halthandle_t> &get_alle_haltestellen() { return alle_haltestellen; }

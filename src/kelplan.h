@@ -59,6 +59,10 @@ public:
 	void add_to_haltlist(halthandle_t halt, bool unsorted = false);
 	// Takes a stop off the tile's list.
 	void remove_from_haltlist(halthandle_t halt);
+
+	// Renews the grounds' images after a change of season or snowline;
+	// grounds carry no seasonal images yet.
+	void check_season_snowline(bool /*season_change*/, bool /*snowline_change*/) {}
 	bool is_connected(halthandle_t halt) const;
 
 	friend void swap(planquadrat_t &a, planquadrat_t &b);

@@ -35,6 +35,7 @@ int mouse_x = 0;
 int mouse_y = 0;
 
 dr_clock_fn clock_source = nullptr;
+dr_sleep_fn sleep_source = nullptr;
 
 char home_dir[4096];
 char locale_code[4];
@@ -414,7 +415,18 @@ uint32 dr_time()
 
 void dr_sleep(uint32 ms)
 {
-	SDL_Delay(ms);
+	if(sleep_source) {
+		sleep_source(ms);
+	}
+	else {
+		SDL_Delay(ms);
+	}
+}
+
+
+void dr_set_sleep(dr_sleep_fn sleep)
+{
+	sleep_source = sleep;
 }
 
 

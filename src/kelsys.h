@@ -129,6 +129,10 @@ void dr_sleep(uint32 ms);
 // tested without waiting.
 typedef uint32 (*dr_clock_fn)();
 void dr_set_clock(dr_clock_fn clock);
+// Replaces the waiting of dr_sleep (null: SDL's again), so that a replaced
+// clock can be moved on instead of waiting.
+typedef void (*dr_sleep_fn)(uint32 ms);
+void dr_set_sleep(dr_sleep_fn sleep);
 
 // The clipboard is internal to the program and holds at most 4095 bytes of
 // UTF-8 text. A longer text is cut to its longest prefix of whole characters

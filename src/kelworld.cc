@@ -21,6 +21,7 @@
 #include "descriptor/goods_desc.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
+#include "dataobj/records.h"
 #include "dataobj/scenario.h"
 #include "dataobj/translator.h"
 #include "player/kelplay.h"
@@ -139,7 +140,6 @@ karte_t::karte_t() :
 	world_ready(false),
 	finish_loop(false),
 	scenario(nullptr),
-	messages(nullptr),
 	season_tile_pos(0),
 	map_counter(0),
 	world_maximum_height(settings.get_world_maximum_height()),
@@ -150,7 +150,10 @@ karte_t::karte_t() :
 	two_click_start(koord3d::invalid),
 	ticks_per_month_bits(20),
 	ticks_per_month(1u << 20),
-	load_version((uint32)loadsave_t::int_version(env_t::savegame_version_str, nullptr, nullptr))
+	load_version((uint32)loadsave_t::int_version(env_t::savegame_version_str, nullptr, nullptr)),
+	city_road(nullptr),
+	msg(new message_t()),
+	records(new records_t(msg))
 {
 	for(auto &row : world_history_year) {
 		for(sint64 &v : row) {
@@ -181,7 +184,6 @@ karte_t::karte_t() :
 		p = nullptr;
 	}
 	goods_manager_t::set_multiplier(1000);
-	messages = new message_t();
 	world = this;
 }
 
@@ -190,8 +192,8 @@ karte_t::~karte_t()
 {
 	world_ready = false;
 	destroy();
-	delete messages;
-	messages = nullptr;
+	delete records;
+	delete msg;
 	if(world == this) {
 		world = nullptr;
 	}
@@ -238,6 +240,7 @@ void karte_t::init_tiles()
 	average_speed[1] = 80;   // track
 	average_speed[2] = 40;   // water
 	average_speed[3] = 350;  // air
+	records->clear_speed_records();
 
 	for(uint32 &t : frame_end_times) {
 		t = 0x7FFFFFFF;

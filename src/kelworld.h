@@ -1,6 +1,8 @@
 #ifndef KELWORLD_H
 #define KELWORLD_H
 
+#include <string>
+
 #include "keltypes.h"
 #include "kelconvoi.h"
 #include "kelplan.h"
@@ -16,9 +18,11 @@ class fabrik_t;
 class goods_desc_t;
 class message_t;
 class player_t;
+class records_t;
 class scenario_t;
 class stadt_t;
 class tool_t;
+class way_desc_t;
 
 // Bits of karte_t's step mode.
 enum step_mode_t {
@@ -208,9 +212,6 @@ public:
 	// translated name; rebuilt after factories came or went.
 	const vector_tpl<const goods_desc_t *> &get_goods_list();
 
-	// The news list; owned, lives as long as the world.
-	message_t *get_message() const { return messages; }
-
 	scenario_t *get_scenario() const { return scenario; }
 	// Deletes the current scenario when the new one differs.
 	void set_scenario(scenario_t *s);
@@ -219,6 +220,87 @@ public:
 	sync_list_t &get_sync_list_main() { return sync_list_main; }
 	sync_list_t &get_sync_list_buildings() { return sync_list_buildings; }
 	sync_list_t &get_sync_list_clouds() { return sync_list_clouds; }
+
+	// --- main loop and time ---
+	// Columns of the world statistics.
+	enum player_cost {
+		WORLD_CITIZENS = 0,
+		WORLD_GROWTH,
+		WORLD_TOWNS,
+		WORLD_FACTORIES,
+		WORLD_CONVOIS,
+		WORLD_CITYCARS,
+		WORLD_PAS_RATIO,
+		WORLD_PAS_GENERATED,
+		WORLD_MAIL_RATIO,
+		WORLD_MAIL_GENERATED,
+		WORLD_GOODS_RATIO,
+		WORLD_TRANSPORTED_GOODS,
+		MAX_WORLD_COST
+	};
+	enum { MAX_WORLD_HISTORY_YEARS = 12, MAX_WORLD_HISTORY_MONTHS = 12 };
+
+	// Sets the clock to tick 0 of January of the settings' starting year,
+	// with the month length of the settings, the reference speeds, season
+	// and snowline of that date, as a new world starts.
+	void reset_clock();
+	// Runs the game until stop() or until the month quit_month begins;
+	// returns whether the loop was stopped.
+	bool interactive(uint32 quit_month);
+	// One frame: with sync, game time advances by delta_t and the frame
+	// lists move; with display, the screen is drawn.
+	void sync_step(uint32 delta_t, bool sync, bool display);
+	// One simulation step.
+	void step();
+	// Restarts the frame and step timing for the current step mode.
+	void reset_timer();
+	// Adapts the frame time after a drawn frame.
+	void update_frame_sleep_time();
+	// Changes the speed of game time; leaves pause and fast forward.
+	void change_time_multiplier(sint32 delta);
+	void set_pause(bool pause);
+	bool is_paused() const { return (step_mode & STEP_MODE_PAUSED) != 0; }
+	void set_fast_forward(bool ff);
+	bool is_fast_forward() const { return step_mode == STEP_MODE_FAST_FORWARD; }
+	// Ends the loop; quit: the program ends after it.
+	void stop(bool quit);
+	bool is_loop_finished() const { return finish_loop; }
+
+	// --- calendar and statistics ---
+	void new_month();
+	void new_year();
+	// Recomputes the current month's and year's statistics.
+	void update_history();
+	// Adds to the current month and year of a statistics column.
+	void buche(sint64 amount, player_cost column);
+	// Runs n month changes, then restarts the timer.
+	void step_month(sint16 n = 1);
+	// Jumps a year ahead without month changes.
+	void step_year();
+	// Reference speeds, timeline news and the city road of the date.
+	void recalc_average_speed();
+	// Season and snowline for the current time; with set_pending the
+	// seasonal images are renewed over the next steps.
+	void recalc_season_snowline(bool set_pending);
+	// Row 0 is the current month (year), up to row 11.
+	sint64 get_finance_history_month(int row, int column) const { return world_history_month[row][column]; }
+	sint64 get_finance_history_year(int row, int column) const { return world_history_year[row][column]; }
+	sint32 get_average_speed(waytype_t wt) const;
+	uint8 get_season_change_pending() const { return (uint8)season_change_pending; }
+	uint8 get_snowline_change_pending() const { return (uint8)snowline_change_pending; }
+	uint32 get_season_tile_pos() const { return season_tile_pos; }
+	const way_desc_t *get_city_road() const { return city_road; }
+	// The autosave file of a month (0..11) of the year.
+	static std::string autosave_name(sint32 month);
+	// Writes the game to a file; false when it could not be written.
+	bool save(const char *filename, bool autosave, const char *version, bool silent);
+
+	// --- speed records and news ---
+	sint32 get_record_speed(waytype_t wt) const;
+	// A convoy reached a speed at a place.
+	void notify_record(convoihandle_t cnv, sint32 max_speed, koord pos);
+	records_t *get_records() const { return records; }
+	message_t *get_message() const { return msg; }
 
 	// --- time ---
 	uint32 get_ticks() const { return ticks; }
@@ -325,7 +407,6 @@ private:
 	bool finish_loop;
 
 	scenario_t *scenario;
-	message_t *messages;
 
 	// Reference speeds: road, track, water, air, monorail, maglev, tram,
 	// narrow gauge.
@@ -345,6 +426,16 @@ private:
 	uint32 ticks_per_month_bits;
 	uint32 ticks_per_month;
 	uint32 load_version;
+
+	const way_desc_t *city_road;
+	// The seasonal image pass over the squares, part of every step.
+	void season_pass();
+	// Tells the loop whether a step is due.
+	bool step_due(uint32 now) const { return (sint32)(now - next_step_time) >= 0; }
+	void step_with_random_mode();
+
+	message_t *msg;
+	records_t *records;
 
 	sync_list_t sync_list_main;
 	sync_list_t sync_list_buildings;

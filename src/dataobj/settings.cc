@@ -914,7 +914,7 @@ const char *settings_t::check_loaded(const loadsave_t *file) const
 	in_range("median citizens", median_citizens, 0, INT32_MAX);
 	in_range("station coverage", station_coverage, 0, MAX_STATION_COVERAGE);
 	in_range("map rotation", rotation, 0, 3);
-	in_range("bits per month", bits_per_month, 0, 30);
+	in_range("bits per month", bits_per_month, MIN_BITS_PER_MONTH, MAX_BITS_PER_MONTH);
 	in_range("starting month", starting_month, 0, 11);
 	in_range("factory arrival periods", factory_arrival_periods, 1, 16);
 	in_range("city car look-ahead", citycar_max_look_forward, 1, 255);

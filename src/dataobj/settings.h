@@ -301,6 +301,9 @@ public:
 	void set_starting_year(sint16 y) { starting_year = y; }
 	sint16 get_starting_month() const { return starting_month; }
 	void set_starting_month(sint16 m) { starting_month = m; }
+	// The range of month lengths (powers of two of ticks) a game may have.
+	static constexpr sint16 MIN_BITS_PER_MONTH = 16;
+	static constexpr sint16 MAX_BITS_PER_MONTH = 30;
 	sint16 get_bits_per_month() const { return bits_per_month; }
 	void set_bits_per_month(sint16 b) { bits_per_month = b; }
 

@@ -508,7 +508,15 @@ void settings_t::parse_kelvconf(tabfile_t &file, sint16 &disp_width, sint16 &dis
 	read_int(contents, "maintenance_building", maintenance_building);
 	read_flag(contents, "numbered_stations", numbered_stations);
 	read_int(contents, "station_coverage", station_coverage);
-	read_int(contents, "bits_per_month", bits_per_month);
+	// The calendar's and the clock texts' shifts need months of 2^16 ticks
+	// or more; 2^30 keeps a month within the 32-bit tick counter.
+	const sint32 bits = contents.get_int("bits_per_month", bits_per_month);
+	if(bits >= MIN_BITS_PER_MONTH && bits <= MAX_BITS_PER_MONTH) {
+		bits_per_month = (sint16)bits;
+	}
+	else {
+		dbg->warning(PARSE, "Illegal bits_per_month of %i, kept %i", bits, bits_per_month);
+	}
 	read_int(contents, "use_timeline", use_timeline);
 	read_int(contents, "starting_year", starting_year);
 	// written 1..12, kept 0..11; months outside the year are taken as its ends

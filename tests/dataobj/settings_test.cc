@@ -1195,6 +1195,8 @@ TEST_F(SettingsTest, ImpossibleValuesRefuseTheGame)
 		{ "bits_per_month", 31, true },
 		{ "bits_per_month", -1, true },
 		{ "bits_per_month", 30, false },
+		{ "bits_per_month", 15, true },
+		{ "bits_per_month", 16, false },
 		{ "starting_month", 12, true },
 		{ "starting_month", -1, true },
 		{ "factory_arrival_periods", 0, true },

@@ -17,7 +17,10 @@
 #include "descriptor/ground_desc.h"
 #include "descriptor/reader/image_reader.h"
 #include "display/kelgraph_images.h"
+#include "kelintr.h"
+#include "kelsys.h"
 #include "kelworld.h"
+#include "dataobj/koord.h"
 #include "support/required_objects.h"
 #include "support/tempdir.h"
 #include "utils/kelrandom.h"
@@ -100,4 +103,13 @@ void reset_test_state()
 
 	karte_t::world = nullptr;
 	ground_desc_t::world = nullptr;
+	// A world's calendar sets the distance weighting of its year.
+	koord::locality_factor = 10000;
+
+	// The system clock and no world behind the interrupt check.
+	dr_set_clock(nullptr);
+	dr_set_sleep(nullptr);
+	intr_set(nullptr, nullptr);
+	intr_disable();
+	set_frame_time(36);
 }

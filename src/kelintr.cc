@@ -1,0 +1,227 @@
+#include "kelintr.h"
+
+#include <stdio.h>
+
+#include "kelsys.h"
+#include "kelsys_s2.h"
+#include "kelworld.h"
+#include "dataobj/environment.h"
+#include "dataobj/translator.h"
+
+namespace {
+
+// Sixteenths of a millisecond; 36 ms until the world sets its own.
+uint32 frame_time = 36 * 16;
+karte_t *welt_modell = nullptr;
+main_view_t *welt_ansicht = nullptr;
+bool enabled = false;
+uint32 last_time = 0;
+uint32 last_ms = 0;
+
+}
+
+
+uint32 get_frame_time()
+{
+	return frame_time / 16;
+}
+
+
+uint32 set_frame_time(uint32 ms)
+{
+	frame_time = ms < 11 ? 160 : (ms < 250 ? ms : 250) * 16;
+	return frame_time;
+}
+
+
+bool reduce_frame_time()
+{
+	if(frame_time <= 160) {
+		frame_time = 160;
+		return false;
+	}
+	frame_time -= frame_time - 1 <= 2400 ? 1 : 9;
+	return true;
+}
+
+
+bool increase_frame_time()
+{
+	if(frame_time > 4079) {
+		return false;
+	}
+	frame_time++;
+	return true;
+}
+
+
+void intr_set(karte_t *world, main_view_t *view)
+{
+	welt_modell = world;
+	welt_ansicht = view;
+	last_time = dr_time();
+	enabled = true;
+}
+
+
+void intr_set_last_time(uint32 time)
+{
+	last_time = time;
+}
+
+
+void intr_enable()
+{
+	enabled = true;
+}
+
+
+void intr_disable()
+{
+	enabled = false;
+}
+
+
+bool intr_is_enabled()
+{
+	return enabled;
+}
+
+
+void interrupt_check(const char *)
+{
+	if(!enabled || welt_modell == nullptr) {
+		return;
+	}
+	karte_t *const world = welt_modell;
+	const bool fast_forward = world->get_step_mode() == STEP_MODE_FAST_FORWARD;
+	// In fast forward the frames only draw, and only after game time moved.
+	if(!fast_forward || world->get_ticks() != last_ms) {
+		const uint32 now = dr_time();
+		if((now - last_time) * 16 < frame_time) {
+			return;
+		}
+		const uint32 t = (now - last_time) * (uint32)world->get_time_multiplier();
+		if(t >= 16) {
+			enabled = false;
+			last_time = now;
+			world->sync_step(t / 16, !fast_forward, true);
+			enabled = true;
+		}
+	}
+	last_ms = world->get_ticks();
+}
+
+
+void intr_refresh_display(bool /*dirty*/)
+{
+	// The world view and the windows draw themselves in between once they
+	// exist; the frame buffer goes to the screen in any case.
+	(void)welt_ansicht;
+	dr_prepare_flush();
+	dr_flush();
+}
+
+
+// --- tick texts ----------------------------------------------------------------
+
+namespace {
+
+const uint8 tage_per_month[12] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+const char *const seasons[4] = { "q2", "q3", "q4", "q1" };
+char time_text[128];
+
+}
+
+
+const char *tick_to_string(sint32 ticks, bool show_full)
+{
+	const karte_t *world = karte_t::world;
+	if(world == nullptr) {
+		time_text[0] = 0;
+		return time_text;
+	}
+	// The settings admit months of at least 2^16 ticks, which the shifts
+	// below rely on.
+	const uint32 b = world->ticks_per_world_month_bits();
+	const uint32 per_month = world->ticks_per_world_month();
+	const uint8 s = env_t::show_month;
+	const sint32 month = world->get_last_month();
+	const uint32 days = tage_per_month[((month % 12) + 12) % 12];
+
+	const uint32 r = (uint32)ticks % per_month;
+	uint32 hours, minutes, day;
+	if(s < 2) {
+		// 64 bits, so that long months do not wrap the products.
+		hours = (uint32)(((uint64)r * 24) >> b);
+		minutes = (uint32)((((uint64)r * 1440) >> b) % 60);
+		day = 0;
+	}
+	else {
+		const uint64 m = (uint64)r * days;
+		day = (uint32)(m >> b) + 1;
+		const uint32 f = (uint32)(m >> (b - 16)) * 3;
+		minutes = ((f & 0x1FFF) * 60) >> 13;
+		hours = (f >> 13) % 24;
+	}
+
+	if(s == 0 || show_full) {
+		const char *date = translator::get_date((uint16)world->get_last_year(), (uint16)month, (uint16)day,
+			translator::translate(seasons[world->get_season() & 3]));
+		if(s == 0) {
+			snprintf(time_text, sizeof(time_text), "%s", date);
+		}
+		else if(s == 3 || s == 6) {
+			snprintf(time_text, sizeof(time_text), "%s %2d:%02d%s", date, hours % 12 ? hours % 12 : 12, minutes, hours < 12 ? "am" : "pm");
+		}
+		else {
+			snprintf(time_text, sizeof(time_text), "%s %2d:%02dh", date, hours, minutes);
+		}
+		return time_text;
+	}
+
+	if(ticks == 0) {
+		snprintf(time_text, sizeof(time_text), "%s", translator::translate("now"));
+		return time_text;
+	}
+	const sint64 d = s == 1 ? 3 : days;
+	const sint64 a = ((sint64)ticks * d) >> b;
+	const sint64 c = ((sint64)(world->get_ticks() % per_month) * d) >> b;
+	char prefix[16] = "";
+	if(a != c) {
+		snprintf(prefix, sizeof(prefix), "%+i ", (int)(a - c));
+	}
+	const uint32 p = s == 1 ? b + 3 : b;
+	if(p == 22) {
+		minutes = (minutes + 2) / 5 * 5;
+	}
+	else if(p == 21) {
+		minutes = (minutes + 7) / 15 * 15;
+	}
+	else if(p == 20) {
+		minutes = (minutes + 15) / 30 * 30;
+	}
+	else if(p <= 19) {
+		// Rounded to the hour: the carried hour is counted once.
+		hours += (minutes + 30) / 60;
+		minutes = 0;
+		if(p <= 17) {
+			hours = (hours + 3) & ~3u;
+		}
+		else if(p == 18) {
+			hours = (hours + 1) & ~1u;
+		}
+	}
+	hours = (hours + minutes / 60) % 24;
+	minutes %= 60;
+	if(s == 3 || s == 6) {
+		snprintf(time_text, sizeof(time_text), "%s%2d:%02d%s", prefix, hours % 12 ? hours % 12 : 12, minutes, hours < 12 ? "am" : "pm");
+	}
+	else if(s < 8) {
+		snprintf(time_text, sizeof(time_text), "%s%2d:%02dh", prefix, hours, minutes);
+	}
+	else {
+		time_text[0] = 0;
+	}
+	return time_text;
+}

@@ -1,0 +1,42 @@
+#ifndef KELINTR_H
+#define KELINTR_H
+
+#include "keltypes.h"
+
+class karte_t;
+class main_view_t;
+
+// Keeps the screen moving while the world computes: long computations call
+// interrupt_check, which runs a frame of the world whenever a frame time has
+// passed since the last one.
+
+// The target frame length in milliseconds (truncated).
+uint32 get_frame_time();
+// Below 11 ms gives 10 ms, else at most 250 ms; returns the new value in
+// sixteenths of a millisecond.
+uint32 set_frame_time(uint32 ms);
+// Shortens the frame by 1/16 ms (9/16 above 150 ms); false when it is at its
+// shortest already.
+bool reduce_frame_time();
+// Lengthens the frame by 1/16 ms; false when it is at its longest.
+bool increase_frame_time();
+
+// The world whose frames interrupt_check runs and the view it draws; turns
+// interrupt handling on.
+void intr_set(karte_t *world, main_view_t *view);
+void intr_set_last_time(uint32 time);
+void intr_enable();
+void intr_disable();
+bool intr_is_enabled();
+
+// Runs a frame when one is due; the label names the calling place.
+void interrupt_check(const char *label = nullptr);
+
+// Draws one frame of the world and the windows.
+void intr_refresh_display(bool dirty);
+
+// The clock text of a tick count for schedules, in the layout of the date
+// setting; valid until the next call.
+const char *tick_to_string(sint32 ticks, bool show_full = true);
+
+#endif

@@ -1,0 +1,846 @@
+// The running world: the main loop, frames and steps with their timing, the
+// calendar with the world statistics and the seasons, and the speed records.
+
+#include "kelworld.h"
+
+#include <stdio.h>
+
+#include "kelcity.h"
+#include "kelfab.h"
+#include "kelhalt.h"
+#include "kelintr.h"
+#include "kelmesg.h"
+#include "kelskin.h"
+#include "kelsound.h"
+#include "kelsys.h"
+#include "bauer/vehikelbauer.h"
+#include "bauer/wegbauer.h"
+#include "dataobj/environment.h"
+#include "dataobj/loadsave.h"
+#include "dataobj/records.h"
+#include "dataobj/translator.h"
+#include "descriptor/vehicle_desc.h"
+#include "display/kelgraph.h"
+#include "display/kelgraph_images.h"
+#include "player/kelplay.h"
+#include "utils/cbuffer.h"
+#include "utils/kelassert.h"
+#include "utils/kelrandom.h"
+#include "utils/log.h"
+#include "utils/palette.h"
+#include "vehicle/private_car.h"
+
+namespace {
+
+// Snow factor in percent and season of each month.
+const sint16 mfactor[12] = { 99, 95, 80, 50, 25, 10, 0, 5, 20, 35, 65, 85 };
+const uint8 month_to_season[12] = { 2, 2, 2, 3, 3, 0, 0, 0, 0, 1, 1, 2 };
+
+// The frame rate wished for, never 0 as a divisor.
+uint32 wished_fps()
+{
+	return env_t::fps > 0 ? env_t::fps : 1;
+}
+
+}
+
+
+// --- clock -------------------------------------------------------------------
+
+void karte_t::reset_clock()
+{
+	ticks = 0;
+	ticks_at_last_step = 0;
+	steps = 0;
+	sync_steps = 0;
+	sync_steps_barrier = 0;
+	network_frame_count = 0;
+	map_counter = 0;
+	schedule_counter = 0;
+	year = settings.get_starting_year();
+	month = 0;
+	current_month = (uint32)(year * 12);
+	// The settings keep the month length within 2^16..2^30 ticks.
+	ticks_per_month_bits = (uint32)settings.get_bits_per_month();
+	ticks_per_month = 1u << ticks_per_month_bits;
+	ticks_at_next_month = ticks_per_month;
+	recalc_average_speed();
+	koord::locality_factor = (uint32)settings.get_locality_factor((sint16)year);
+	recalc_season_snowline(false);
+}
+
+
+// --- main loop -----------------------------------------------------------------
+
+void karte_t::step_with_random_mode()
+{
+	set_random_mode(STEPPING_RANDOM);
+	step();
+	clear_random_mode(STEPPING_RANDOM);
+}
+
+
+bool karte_t::interactive(uint32 quit_month)
+{
+	finish_loop = false;
+	sync_steps = 0;
+	sync_steps_barrier = 0;
+	network_frame_count = 0;
+
+	reset_timer();
+	if(env_t::server) {
+		step_mode |= STEP_MODE_FIXED_RATE;
+		reset_timer();
+	}
+
+	// The client's lag behind the server's schedule, in ms.
+	sint32 ms_difference = 0;
+
+	do {
+		if(step_mode == STEP_MODE_NORMAL) {
+			last_interaction = dr_time();
+		}
+		// Input is handled here once the interaction handler exists.
+		if(env_t::quit_kelvadore) {
+			break;
+		}
+
+		interrupt_check("karte_t::interactive()");
+		uint32 now = dr_time();
+		if(!step_due(now)) {
+			const uint32 remaining = next_step_time - now;
+			dr_sleep(remaining < 3 ? remaining : 3);
+			interrupt_check("karte_t::interactive()");
+		}
+
+		now = dr_time();
+		if(!step_due(now)) {
+			continue;
+		}
+		if(step_mode & STEP_MODE_PAUSED) {
+			sync_step(0, false, true);
+			idle_time = 100;
+		}
+		else if(env_t::networkmode && !env_t::server && sync_steps >= sync_steps_barrier) {
+			// A client may not run ahead of the server: it only redraws
+			// until the next command raises the barrier.
+			sync_step(0, false, true);
+			next_step_time = now + fixed_frame_time;
+		}
+		else if(step_mode == STEP_MODE_FIXED_RATE) {
+			const uint32 f = fixed_frame_time;
+			if(env_t::server) {
+				next_step_time += f;
+			}
+			else {
+				if((sint32)(now - next_step_time) > 0) {
+					ms_difference += (sint32)(now - next_step_time);
+					next_step_time = now;
+				}
+				sint32 c = ms_difference;
+				const sint32 lo = -2 * (sint32)f, hi = 8 * (sint32)f;
+				c = c < lo ? lo : (c > hi ? hi : c);
+				c /= 10;
+				next_step_time += f - (uint32)c;
+				ms_difference -= c;
+			}
+			sync_step(f * (uint32)time_multiplier / 16, true, true);
+			network_frame_count++;
+			const uint32 frames_per_step = settings.get_frames_per_step() > 0 ? settings.get_frames_per_step() : 1;
+			if(network_frame_count >= frames_per_step) {
+				step_with_random_mode();
+				network_frame_count = 0;
+			}
+			sync_steps = steps * frames_per_step + network_frame_count;
+		}
+		else if(step_mode == STEP_MODE_FAST_FORWARD) {
+			sync_step(100, true, false);
+			step_with_random_mode();
+		}
+		else {
+			interrupt_check("karte_t::interactive()");
+			step_with_random_mode();
+			idle_time = (next_step_time + 7 * idle_time - now) / 8;
+			interrupt_check("karte_t::interactive()");
+		}
+	} while(!finish_loop && current_month < quit_month);
+
+	if(current_month >= quit_month) {
+		env_t::quit_kelvadore = true;
+	}
+	intr_enable();
+	display_show_pointer(1);
+	return finish_loop;
+}
+
+
+void karte_t::stop(bool quit)
+{
+	finish_loop = true;
+	env_t::quit_kelvadore = quit;
+}
+
+
+void karte_t::sync_step(uint32 delta_t, bool sync, bool display)
+{
+	set_random_mode(SYNC_STEPPING_RANDOM);
+	if(sync) {
+		if(delta_t > 10000) {
+			dbg->error("karte_t::sync_step()", "delta_t too large: %li", (long)delta_t);
+			delta_t = 10000;
+		}
+		ticks += delta_t;
+		// Animations and smoke may not draw synchronised random numbers.
+		set_random_mode(INTERACTIVE_RANDOM);
+		sync_list_buildings.sync_step(delta_t);
+		sync_list_clouds.sync_step(delta_t);
+		clear_random_mode(INTERACTIVE_RANDOM);
+		sync_list_main.sync_step(delta_t);
+	}
+	if(display) {
+		// Money messages age and the view follows its convoy here once the
+		// companies' messages and the viewport exist.
+		intr_refresh_display(false);
+		update_frame_sleep_time();
+	}
+	clear_random_mode(SYNC_STEPPING_RANDOM);
+}
+
+
+void karte_t::reset_timer()
+{
+	const uint32 now = dr_time();
+	mouse_rest_since = now;
+	ambient_sound_wait = 13000;
+	intr_set_last_time(now);
+
+	if(env_t::networkmode && !(step_mode & STEP_MODE_PAUSED)) {
+		step_mode = STEP_MODE_FIXED_RATE;
+	}
+
+	last_interaction = now;
+	ticks_at_last_step = ticks;
+	for(uint32 &m : step_marks) {
+		m = steps;
+	}
+
+	if(step_mode & STEP_MODE_PAUSED) {
+		intr_disable();
+	}
+	else if(step_mode == STEP_MODE_FAST_FORWARD) {
+		next_step_time = now + 1;
+		idle_time = 0;
+		set_frame_time(100);
+		time_multiplier = 16;
+		intr_enable();
+	}
+	else if(step_mode == STEP_MODE_FIXED_RATE) {
+		frame_ring_index = 0;
+		uint32 fps = settings.get_frames_per_second();
+		fps = fps < 5 ? 5 : (fps > 100 ? 100 : fps);
+		fixed_frame_time = 1000 / fps;
+		next_step_time = now + fixed_frame_time;
+		set_frame_time(fixed_frame_time);
+		intr_disable();
+		// Every instance renews all seasonal images from the same point.
+		season_tile_pos = 0;
+		season_change_pending = 1;
+		snowline_change_pending = 1;
+	}
+	else {
+		for(uint32 &t : frame_end_times) {
+			t = now;
+		}
+		frame_ring_index = 0;
+		measured_step_rate = 60;
+		set_frame_time(1000 / wished_fps());
+		next_step_time = now + 3200 / (uint32)time_multiplier;
+		intr_enable();
+	}
+	dbg->message("karte_t::reset_timer()", "called, mode=$%X", step_mode);
+}
+
+
+void karte_t::update_frame_sleep_time()
+{
+	const uint32 fps = wished_fps();
+	const uint32 now = dr_time();
+	frame_end_times[frame_ring_index] = now;
+	frame_ring_index = (uint8)((frame_ring_index + 1) % 32);
+	const uint32 d = now - frame_end_times[frame_ring_index];
+	if(d > 0) {
+		measured_fps = 512000 / d;
+	}
+	else {
+		measured_fps = 16 * fps;
+		measured_step_rate = 60;
+	}
+
+	if(step_mode & STEP_MODE_PAUSED) {
+		next_step_time = now + 1000 / fps;
+		idle_time = 100;
+		return;
+	}
+	if(step_mode == STEP_MODE_FIXED_RATE) {
+		measured_step_rate = measured_fps / 16;
+		return;
+	}
+	const sint16 raster = tile_raster_width;
+	if(step_mode == STEP_MODE_FAST_FORWARD) {
+		const uint32 target = 1000 / fps > 100 ? 1000 / fps : 100;
+		if(get_frame_time() > target) {
+			reduce_frame_time();
+		}
+		else {
+			increase_frame_time();
+		}
+		env_t::simple_drawing = env_t::simple_drawing_fast_forward || env_t::simple_drawing_normal >= raster;
+		return;
+	}
+
+	const uint32 before = step_marks[(steps + 31) % 32];
+	const uint32 latest = step_marks[steps % 32];
+	if(before > latest) {
+		measured_step_rate = 320000 / (before - latest);
+	}
+
+	if(measured_fps > 17 * fps) {
+		if(env_t::simple_drawing_normal > env_t::simple_drawing_default) {
+			env_t::simple_drawing_normal--;
+		}
+	}
+	else if(measured_fps < 8 * fps) {
+		if(env_t::simple_drawing_normal < raster + 1) {
+			env_t::simple_drawing_normal = (sint16)(raster + 1);
+		}
+	}
+	else if(measured_fps < 15 * fps) {
+		if(env_t::simple_drawing_normal <= raster * 3 / 2) {
+			env_t::simple_drawing_normal++;
+		}
+	}
+	else if(idle_time != 0 && env_t::simple_drawing_normal > env_t::simple_drawing_default) {
+		env_t::simple_drawing_normal--;
+	}
+	env_t::simple_drawing = env_t::simple_drawing_normal >= raster;
+
+	const uint32 s = now - last_interaction;
+	if(s > 500) {
+		set_frame_time(get_frame_time() + 1);
+		if(s > 5000 && raster <= 31) {
+			zoom_factor_up();
+			view_dirty = true;
+			last_interaction = now - 1000;
+		}
+	}
+	else if(s > 100) {
+		for(int i = 0; i < 4; i++) {
+			increase_frame_time();
+		}
+	}
+	else if(measured_fps > 17 * fps) {
+		increase_frame_time();
+	}
+	else if(measured_fps < 16 * fps) {
+		const uint32 ft = get_frame_time();
+		if(16000 / ft >= 2 * measured_fps) {
+			const uint32 per_second = measured_fps / 16 > 1 ? measured_fps / 16 : 1;
+			set_frame_time(500 / per_second);
+			next_step_time = now;
+		}
+		else if(measured_fps >= 8 * fps) {
+			reduce_frame_time();
+		}
+		else {
+			set_frame_time(ft - 1);
+			next_step_time = now;
+		}
+	}
+}
+
+
+void karte_t::change_time_multiplier(sint32 delta)
+{
+	// It divides the step period, so it stays at least 1.
+	const sint64 m = (sint64)time_multiplier + delta;
+	time_multiplier = m < 1 ? 1 : (m > 0x7FFFFFFF / 16 ? 0x7FFFFFFF / 16 : (sint32)m);
+	if(step_mode != STEP_MODE_NORMAL) {
+		step_mode = STEP_MODE_NORMAL;
+		reset_timer();
+	}
+}
+
+
+void karte_t::set_pause(bool pause)
+{
+	if(is_paused() == pause) {
+		return;
+	}
+	step_mode ^= STEP_MODE_PAUSED;
+	if(pause) {
+		intr_disable();
+	}
+	else {
+		reset_timer();
+	}
+}
+
+
+void karte_t::set_fast_forward(bool ff)
+{
+	if(env_t::networkmode) {
+		return;
+	}
+	if(ff && step_mode == STEP_MODE_NORMAL) {
+		step_mode = STEP_MODE_FAST_FORWARD;
+		reset_timer();
+	}
+	else if(!ff && step_mode == STEP_MODE_FAST_FORWARD) {
+		step_mode = STEP_MODE_NORMAL;
+		reset_timer();
+	}
+}
+
+
+// --- simulation step -----------------------------------------------------------
+
+void karte_t::step()
+{
+	const uint32 now = dr_time();
+	const uint32 delta_t = ticks - ticks_at_last_step;
+
+	if(ticks > ticks_at_next_month) {
+		const uint32 next = ticks_at_next_month + ticks_per_month;
+		if(next < ticks_at_next_month) {
+			dbg->warning("karte_t::step()", "Ticks were overflowing => reset");
+			ticks %= ticks_per_month;
+			ticks_at_next_month = ticks_at_next_month % ticks_per_month + ticks_per_month;
+		}
+		else {
+			ticks_at_next_month = next;
+		}
+		new_month();
+	}
+
+	if(step_mode == STEP_MODE_NORMAL) {
+		if(delta_t > 10000) {
+			dbg->error("karte_t::step()", "delta_t (%li) out of bounds!", (long)delta_t);
+			ticks_at_last_step = ticks;
+			next_step_time = now + 10;
+			return;
+		}
+		idle_time = 0;
+		step_marks[steps % 32] = ticks;
+		next_step_time = now + 3200 / (uint32)time_multiplier;
+	}
+	else if(step_mode == STEP_MODE_FAST_FORWARD) {
+		const uint32 t = dr_time();
+		step_marks[steps % 32] = t;
+		uint32 r5 = measured_step_rate;
+		const uint32 mark5 = step_marks[(steps + 27) % 32];
+		if(t > mark5) {
+			r5 = 1000 / (t - mark5);
+		}
+		const uint32 mark31 = step_marks[(steps + 1) % 32];
+		if(t > mark31) {
+			measured_step_rate = 320000 / (t - mark31);
+		}
+		const uint32 a = env_t::max_acceleration > 0 ? (uint32)env_t::max_acceleration : 0;
+		if(r5 < a) {
+			if(idle_time > 0) {
+				idle_time--;
+			}
+		}
+		else if(measured_step_rate > 8 * a && idle_time + 10 < get_frame_time()) {
+			idle_time++;
+		}
+		if(idle_time + 10 >= get_frame_time()) {
+			idle_time = get_frame_time() > 10 ? get_frame_time() - 10 : 0;
+		}
+		next_step_time = now + idle_time;
+	}
+
+	ticks_at_last_step = ticks;
+	steps++;
+	interrupt_check("karte_t::step()");
+
+	season_pass();
+	interrupt_check("karte_t::step()");
+
+	// A convoy may delete itself in its step, so from the last to the first.
+	for(uint32 i = convoy_list.get_count(); i-- > 0;) {
+		if(i < convoy_list.get_count()) {
+			convoy_list[i]->step();
+		}
+		if((i & 7) == 0) {
+			interrupt_check("karte_t::step()");
+		}
+	}
+
+	sint64 citizens = 0;
+	for(stadt_t *city : city_list) {
+		city->step(delta_t);
+		citizens += city->get_current_month_value(stadt_t::HIST_CITIZENS);
+	}
+	world_history_month[0][WORLD_CITIZENS] = citizens;
+
+	for(fabrik_t *fab : factory_list) {
+		fab->step(delta_t);
+	}
+	world_history_month[0][WORLD_FACTORIES] = factory_list.get_count();
+	world_history_year[0][WORLD_FACTORIES] = factory_list.get_count();
+
+	for(player_t *player : company) {
+		if(player) {
+			player->step();
+		}
+	}
+	haltestelle_t::step_all();
+	interrupt_check("karte_t::step()");
+
+	if((steps & 7) == 0) {
+		check_midi();
+	}
+	recalc_season_snowline(true);
+}
+
+
+// --- calendar ------------------------------------------------------------------
+
+void karte_t::season_pass()
+{
+	const bool season_change = season_change_pending > 0;
+	const bool snowline_change = snowline_change_pending > 0;
+	if(!season_change && !snowline_change) {
+		return;
+	}
+	const uint32 n = (uint32)cached_grid_size.x * (uint32)cached_grid_size.y;
+	const uint32 chunk = n / 16 > 16384 ? n / 16 : 16384;
+	const uint32 end = season_tile_pos + chunk < n ? season_tile_pos + chunk : n;
+	for(uint32 i = season_tile_pos; i < end; i++) {
+		plan[i].check_season_snowline(season_change, snowline_change);
+		if(((i + 1) & 1023) == 0) {
+			interrupt_check("karte_t::season_pass()");
+		}
+	}
+	season_tile_pos = end;
+	if(season_tile_pos >= n) {
+		if(season_change) {
+			season_change_pending--;
+		}
+		if(snowline_change) {
+			snowline_change_pending--;
+		}
+		season_tile_pos = 0;
+	}
+}
+
+
+void karte_t::recalc_season_snowline(bool set_pending)
+{
+	const sint32 m0 = mfactor[month % 12];
+	const sint32 m1 = mfactor[(month + 1) % 12];
+	// The settings keep months at 2^16 ticks or more.
+	const sint32 part = (sint32)((ticks & (ticks_per_month - 1)) >> 12);
+	const sint32 f = m0 + ((part * (m1 - m0)) >> (ticks_per_month_bits - 12));
+
+	const uint8 new_season = month_to_season[month % 12];
+	if(new_season != season) {
+		season = new_season;
+		if(set_pending) {
+			season_change_pending++;
+		}
+	}
+
+	const sint32 summer = settings.get_climate_border(arctic_climate);
+	const sint32 winter = settings.get_winter_snowline();
+	const sint16 new_snowline = (sint16)(summer + 1 - ((summer + 1 - winter) * f) / 100);
+	if(new_snowline != snowline) {
+		snowline = new_snowline;
+		if(set_pending) {
+			snowline_change_pending++;
+		}
+	}
+}
+
+
+void karte_t::new_month()
+{
+	update_history();
+	last_month_citizens = world_history_month[0][WORLD_CITIZENS];
+	for(int row = MAX_WORLD_HISTORY_MONTHS - 1; row > 0; row--) {
+		for(int col = 0; col < MAX_WORLD_COST; col++) {
+			world_history_month[row][col] = world_history_month[row - 1][col];
+		}
+	}
+
+	current_month++;
+	month++;
+	bool locality_changed = false;
+	if(month > 11) {
+		month = 0;
+		const uint32 before = koord::locality_factor;
+		koord::locality_factor = (uint32)settings.get_locality_factor((sint16)(year + 1));
+		locality_changed = before != koord::locality_factor;
+	}
+	dbg->message("karte_t::new_month()", "Month (%d/%d) has started", month + 1, (int)(current_month / 12));
+	interrupt_check("karte_t::new_month()");
+
+	for(convoihandle_t cnv : convoy_list) {
+		cnv->new_month();
+	}
+	interrupt_check("karte_t::new_month()");
+
+	for(fabrik_t *fab : factory_list) {
+		fab->new_month();
+	}
+	interrupt_check("karte_t::new_month()");
+
+	// The cities' weights follow their current size.
+	vector_tpl<stadt_t *> cities;
+	for(stadt_t *city : city_list) {
+		cities.append(city);
+	}
+	city_list.clear();
+	for(stadt_t *city : cities) {
+		const sint32 size = city->get_inhabitants();
+		city_list.append(city, size > 0 ? (uint32)size : 0);
+	}
+	for(stadt_t *city : city_list) {
+		city->new_month(locality_changed);
+	}
+	interrupt_check("karte_t::new_month()");
+
+	for(player_t *player : company) {
+		// Bankrupt companies leave here once companies keep finances; the
+		// companies' own month tells nothing else yet.
+		if(player) {
+			player->new_month();
+		}
+	}
+	interrupt_check("karte_t::new_month()");
+
+	for(halthandle_t halt : haltestelle_t::get_alle_haltestellen()) {
+		halt->new_month();
+		interrupt_check("karte_t::new_month()");
+	}
+	interrupt_check("karte_t::new_month()");
+
+	if(month == 0) {
+		new_year();
+		interrupt_check("karte_t::new_month()");
+	}
+
+	interrupt_check("karte_t::new_month()");
+	recalc_average_speed();
+	interrupt_check("karte_t::new_month()");
+
+	if(!env_t::networkmode && env_t::autosave > 0 && month % env_t::autosave == 0) {
+		save(autosave_name(month).c_str(), true, env_t::savegame_version_str, true);
+	}
+}
+
+
+std::string karte_t::autosave_name(sint32 m)
+{
+	char name[32];
+	snprintf(name, sizeof(name), "save/autosave%02i.sve", (int)(m % 12 + 1));
+	return name;
+}
+
+
+bool karte_t::save(const char *filename, bool /*autosave*/, const char *version, bool /*silent*/)
+{
+	// Games are written once the savegame's world records exist.
+	dbg->message("karte_t::save()", "not saving \"%s\" (version %s)", filename, version);
+	return false;
+}
+
+
+void karte_t::new_year()
+{
+	year = (sint32)(current_month / 12);
+	for(int row = MAX_WORLD_HISTORY_YEARS - 1; row > 0; row--) {
+		for(int col = 0; col < MAX_WORLD_COST; col++) {
+			world_history_year[row][col] = world_history_year[row - 1][col];
+		}
+	}
+	dbg->message("karte_t::new_year()", "speedbonus for %d %i, %i, %i, %i, %i, %i, %i, %i", (int)year,
+		average_speed[0], average_speed[1], average_speed[2], average_speed[3],
+		average_speed[4], average_speed[5], average_speed[6], average_speed[7]);
+
+	cbuffer_t text;
+	text.printf(translator::translate("Year %i has started."), (int)year);
+	const image_id img = skinverwaltung_t::neujahrsymbol ? skinverwaltung_t::neujahrsymbol->get_image_id(0) : NO_IMAGE;
+	msg->add_message(text.get_str(), koord::invalid, message_t::news_general, (uint32)specialcolormap_all_day[240], img);
+
+	for(convoihandle_t cnv : convoy_list) {
+		cnv->new_year();
+	}
+	for(player_t *player : company) {
+		if(player) {
+			player->new_year();
+		}
+	}
+}
+
+
+void karte_t::update_history()
+{
+	world_history_year[0][WORLD_CONVOIS] = world_history_month[0][WORLD_CONVOIS] = convoy_list.get_count();
+	world_history_year[0][WORLD_FACTORIES] = world_history_month[0][WORLD_FACTORIES] = factory_list.get_count();
+	world_history_year[0][WORLD_TOWNS] = world_history_month[0][WORLD_TOWNS] = city_list.get_count();
+
+	sint64 citizens_m = 0, citizens_y = 0;
+	sint64 pas_trans_m = 0, pas_gen_m = 1, pas_trans_y = 0, pas_gen_y = 1;
+	sint64 mail_trans_m = 0, mail_gen_m = 1, mail_trans_y = 0, mail_gen_y = 1;
+	sint64 goods_in_m = 0, goods_need_m = 1, goods_in_y = 0, goods_need_y = 1;
+	for(const stadt_t *c : city_list) {
+		citizens_m += c->get_current_month_value(stadt_t::HIST_CITIZENS);
+		citizens_y += c->get_current_year_value(stadt_t::HIST_CITIZENS);
+		pas_trans_m += c->get_current_month_value(stadt_t::HIST_PAS_TRANSPORTED);
+		pas_gen_m += c->get_current_month_value(stadt_t::HIST_PAS_GENERATED);
+		pas_trans_y += c->get_current_year_value(stadt_t::HIST_PAS_TRANSPORTED);
+		pas_gen_y += c->get_current_year_value(stadt_t::HIST_PAS_GENERATED);
+		mail_trans_m += c->get_current_month_value(stadt_t::HIST_MAIL_TRANSPORTED);
+		mail_gen_m += c->get_current_month_value(stadt_t::HIST_MAIL_GENERATED);
+		mail_trans_y += c->get_current_year_value(stadt_t::HIST_MAIL_TRANSPORTED);
+		mail_gen_y += c->get_current_year_value(stadt_t::HIST_MAIL_GENERATED);
+		goods_in_m += c->get_current_month_value(stadt_t::HIST_GOODS_RECEIVED);
+		goods_need_m += c->get_current_month_value(stadt_t::HIST_GOODS_NEEDED);
+		goods_in_y += c->get_current_year_value(stadt_t::HIST_GOODS_RECEIVED);
+		goods_need_y += c->get_current_year_value(stadt_t::HIST_GOODS_NEEDED);
+	}
+
+	world_history_month[0][WORLD_CITIZENS] = citizens_m;
+	world_history_year[0][WORLD_CITIZENS] = citizens_y;
+	world_history_month[0][WORLD_GROWTH] = citizens_m - last_month_citizens;
+	const sint64 last_year = world_history_year[1][WORLD_CITIZENS];
+	world_history_year[0][WORLD_GROWTH] = last_year != 0 ? citizens_y - last_year : 0;
+
+	world_history_month[0][WORLD_PAS_RATIO] = 10000 * pas_trans_m / pas_gen_m;
+	world_history_month[0][WORLD_PAS_GENERATED] = pas_gen_m - 1;
+	world_history_month[0][WORLD_MAIL_RATIO] = 10000 * mail_trans_m / mail_gen_m;
+	world_history_month[0][WORLD_MAIL_GENERATED] = mail_gen_m - 1;
+	world_history_month[0][WORLD_GOODS_RATIO] = 10000 * goods_in_m / goods_need_m;
+
+	world_history_year[0][WORLD_PAS_RATIO] = 10000 * pas_trans_y / pas_gen_y;
+	world_history_year[0][WORLD_PAS_GENERATED] = pas_gen_y - 1;
+	world_history_year[0][WORLD_MAIL_RATIO] = 10000 * mail_trans_y / mail_gen_y;
+	world_history_year[0][WORLD_MAIL_GENERATED] = mail_gen_y - 1;
+	world_history_year[0][WORLD_GOODS_RATIO] = 10000 * goods_in_y / goods_need_y;
+
+	// The companies' transported goods come in once companies keep
+	// finances.
+	world_history_month[0][WORLD_TRANSPORTED_GOODS] = 0;
+	world_history_year[0][WORLD_TRANSPORTED_GOODS] = 0;
+}
+
+
+void karte_t::buche(sint64 amount, player_cost column)
+{
+	KEL_ASSERT(column < MAX_WORLD_COST, "a world statistics column");
+	if(column >= MAX_WORLD_COST) {
+		return;
+	}
+	world_history_month[0][column] += amount;
+	world_history_year[0][column] += amount;
+}
+
+
+void karte_t::step_month(sint16 n)
+{
+	while(n-- > 0) {
+		new_month();
+	}
+	reset_timer();
+}
+
+
+void karte_t::step_year()
+{
+	dbg->message("karte_t::step_year()", "called");
+	current_month += 12;
+	year++;
+	reset_timer();
+	recalc_average_speed();
+	koord::locality_factor = (uint32)settings.get_locality_factor((sint16)year);
+	for(stadt_t *city : city_list) {
+		city->recalc_target_cities();
+		city->recalc_target_attractions();
+	}
+}
+
+
+void karte_t::recalc_average_speed()
+{
+	private_car_t::build_timeline_list(this);
+	const bool timeline = settings.get_use_timeline() != 0;
+	const sint32 d = timeline ? (sint32)current_month : 0;
+	static const waytype_t speed_order[8] = { road_wt, track_wt, water_wt, air_wt, monorail_wt, maglev_wt, tram_wt, narrowgauge_wt };
+	for(int i = 0; i < 8; i++) {
+		average_speed[i] = vehicle_builder_t::get_speedbonus(d, speed_order[i]);
+	}
+
+	if(timeline) {
+		static const waytype_t news_order[8] = { road_wt, track_wt, water_wt, monorail_wt, maglev_wt, tram_wt, narrowgauge_wt, air_wt };
+		static const char *const kind_name[8] = { "road vehicle", "rail car", "water vehicle", "monorail vehicle",
+			"maglev vehicle", "street car", "narrowgauge vehicle", "airplane" };
+		for(int i = 0; i < 8; i++) {
+			const char *kind = translator::translate(kind_name[i]);
+			for(const vehicle_desc_t *info : vehicle_builder_t::get_info(news_order[i], 0)) {
+				const char *text = nullptr;
+				if(current_month == info->get_intro_date()) {
+					text = "New %s now available:\n%s\n";
+				}
+				else if(current_month == info->get_retire_date()) {
+					text = "Production of %s has been stopped:\n%s\n";
+				}
+				if(text) {
+					cbuffer_t buf;
+					buf.printf(translator::translate(text), kind, translator::translate(info->get_name()));
+					msg->add_message(buf.get_str(), koord::invalid, message_t::news_new_vehicle, (uint32)specialcolormap_all_day[76],
+						info->get_image_id(0, info->get_freight_type()));
+				}
+			}
+		}
+	}
+
+	city_road = settings.get_city_road_type((uint16)d);
+	if(city_road == nullptr) {
+		if(timeline) {
+			dbg->message("karte_t::new_month()", "Month %d has started", (int)month);
+		}
+		city_road = way_builder_t::weg_search(road_wt, 50, (uint16)d, type_flat);
+	}
+}
+
+
+sint32 karte_t::get_average_speed(waytype_t wt) const
+{
+	switch(wt) {
+		case road_wt:        return average_speed[0];
+		case track_wt:       return average_speed[1];
+		case water_wt:       return average_speed[2];
+		case air_wt:         return average_speed[3];
+		case monorail_wt:    return average_speed[4];
+		case maglev_wt:      return average_speed[5];
+		case tram_wt:        return average_speed[6];
+		case narrowgauge_wt: return average_speed[7];
+		default:             return 1;
+	}
+}
+
+
+// --- speed records -------------------------------------------------------------
+
+sint32 karte_t::get_record_speed(waytype_t wt) const
+{
+	return records->get_record_speed(wt);
+}
+
+
+void karte_t::notify_record(convoihandle_t cnv, sint32 max_speed, koord pos)
+{
+	records->notify_record(cnv, max_speed, pos, current_month);
+}

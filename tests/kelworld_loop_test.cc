@@ -1,0 +1,604 @@
+#include "kelworld.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kelcity.h"
+#include "kelintr.h"
+#include "kelmesg.h"
+#include "kelsys.h"
+#include "dataobj/environment.h"
+#include "support/log_capture.h"
+#include "utils/kelrandom.h"
+
+namespace {
+
+// A clock that moves only when the loop sleeps (or by a fixed cost per
+// reading, a machine that takes time to compute), and that watches the
+// world's step counter: it notes the time of each step and stops the loop
+// after the wanted number of steps.
+struct fake_clock_t
+{
+	static uint32 now;
+	static uint32 cost_per_read;
+	static uint32 last_steps;
+	static uint32 stop_after;
+	static std::vector<uint32> step_times;
+	static uint32 sleeps;
+
+	static void watch()
+	{
+		karte_t *w = karte_t::world;
+		if(w && w->get_steps() != last_steps) {
+			last_steps = w->get_steps();
+			step_times.push_back(now);
+			if(last_steps >= stop_after) {
+				w->stop(false);
+			}
+		}
+	}
+	static uint32 read()
+	{
+		watch();
+		now += cost_per_read;
+		return now;
+	}
+	static void sleep(uint32 ms)
+	{
+		now += ms;
+		sleeps++;
+	}
+	static void install(uint32 start, uint32 cost, uint32 steps)
+	{
+		now = start;
+		cost_per_read = cost;
+		last_steps = karte_t::world ? karte_t::world->get_steps() : 0;
+		stop_after = last_steps + steps;
+		step_times.clear();
+		sleeps = 0;
+		dr_set_clock(&read);
+		dr_set_sleep(&sleep);
+	}
+};
+
+uint32 fake_clock_t::now = 0;
+uint32 fake_clock_t::cost_per_read = 0;
+uint32 fake_clock_t::last_steps = 0;
+uint32 fake_clock_t::stop_after = 0;
+std::vector<uint32> fake_clock_t::step_times;
+uint32 fake_clock_t::sleeps = 0;
+
+
+// A small running world on the replaceable clock; the settings and user
+// settings the loop reads are put back afterwards.
+class LoopTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		saved_settings = env_t::default_settings;
+		saved_fps = env_t::fps;
+		saved_acceleration = env_t::max_acceleration;
+		saved_autosave = env_t::autosave;
+		saved_network = env_t::networkmode;
+		saved_quit = env_t::quit_kelvadore;
+		saved_server = env_t::server;
+		env_t::fps = 25;
+		env_t::max_acceleration = 50;
+		env_t::autosave = 0;
+		env_t::networkmode = false;
+		env_t::default_settings.set_city_count(0);
+		env_t::default_settings.set_use_timeline(0);
+		fake_clock_t::install(1000, 0, 0);
+	}
+
+	void TearDown() override
+	{
+		world.reset();
+		dr_set_clock(nullptr);
+		dr_set_sleep(nullptr);
+		intr_set(nullptr, nullptr);
+		intr_disable();
+		env_t::default_settings = saved_settings;
+		env_t::fps = saved_fps;
+		env_t::max_acceleration = saved_acceleration;
+		env_t::autosave = saved_autosave;
+		env_t::networkmode = saved_network;
+		env_t::quit_kelvadore = saved_quit;
+		env_t::server = saved_server;
+	}
+
+	karte_t &make_world(sint32 x, sint32 y, sint16 bits = 20)
+	{
+		env_t::default_settings.set_size(x, y);
+		env_t::default_settings.set_bits_per_month(bits);
+		world.reset();
+		world = std::make_unique<karte_t>();
+		world->init_tiles();
+		world->reset_clock();
+		intr_set(world.get(), nullptr);
+		return *world;
+	}
+
+	// Runs the loop until `steps` more steps have run.
+	void run_steps(uint32 steps, uint32 cost_per_read = 0)
+	{
+		fake_clock_t::install(fake_clock_t::now, cost_per_read, steps);
+		world->interactive(0xFFFFFFFFu);
+	}
+
+	std::unique_ptr<karte_t> world;
+	settings_t saved_settings;
+	uint32 saved_fps = 0;
+	sint16 saved_acceleration = 0;
+	sint32 saved_autosave = 0;
+	bool saved_network = false;
+	bool saved_quit = false;
+	uint16 saved_server = 0;
+};
+
+
+TEST_F(LoopTest, NormalStepsFollowTheTimeMultiplier)
+{
+	// Each frame drops its fraction of a tick, which weighs most at
+	// multiplier 1 (a frame of 40 ms gives 2 ticks, not 2.5).
+	struct { sint32 multiplier; uint32 period; uint32 min_percent; } cases[] = {
+		{ 16, 200, 90 }, { 32, 100, 90 }, { 1, 3200, 75 },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.multiplier);
+		karte_t &w = make_world(16, 16);
+		w.set_pause(false);
+		w.change_time_multiplier(c.multiplier - w.get_time_multiplier());
+		ASSERT_EQ(w.get_time_multiplier(), c.multiplier);
+		ASSERT_EQ(w.get_step_mode(), STEP_MODE_NORMAL);
+		const uint32 ticks_before = w.get_ticks();
+		const uint32 start = fake_clock_t::now;
+		run_steps(6);
+		const std::vector<uint32> &t = fake_clock_t::step_times;
+		ASSERT_EQ(t.size(), 6u);
+		for(size_t i = 1; i < t.size(); i++) {
+			EXPECT_EQ(t[i] - t[i - 1], c.period) << "between steps " << i - 1 << " and " << i;
+		}
+		// Game time runs at multiplier / 16 ticks per millisecond.
+		const uint32 elapsed = (t.back() - start) * (uint32)c.multiplier / 16;
+		EXPECT_LE(w.get_ticks() - ticks_before, elapsed);
+		EXPECT_GE(w.get_ticks() - ticks_before, elapsed * c.min_percent / 100);
+	}
+}
+
+
+TEST_F(LoopTest, TimeMultiplierNeverReachesZeroAndLeavesFastForward)
+{
+	karte_t &w = make_world(8, 8);
+	w.set_pause(false);
+	w.set_fast_forward(true);
+	ASSERT_EQ(w.get_step_mode(), STEP_MODE_FAST_FORWARD);
+	w.change_time_multiplier(-16);
+	EXPECT_EQ(w.get_time_multiplier(), 1);
+	EXPECT_EQ(w.get_step_mode(), STEP_MODE_NORMAL);
+	// A large cut would leave a negative divisor of the step period.
+	w.change_time_multiplier(-1000);
+	EXPECT_EQ(w.get_time_multiplier(), 1);
+	run_steps(2);
+	ASSERT_EQ(fake_clock_t::step_times.size(), 2u);
+	EXPECT_EQ(fake_clock_t::step_times[1] - fake_clock_t::step_times[0], 3200u);
+}
+
+
+TEST_F(LoopTest, ModeChangesOnlyFromTheirModes)
+{
+	karte_t &w = make_world(8, 8);
+	EXPECT_TRUE(w.is_paused());
+	// Fast forward starts only from normal stepping.
+	w.set_fast_forward(true);
+	EXPECT_EQ(w.get_step_mode(), STEP_MODE_PAUSED);
+	w.set_pause(false);
+	EXPECT_EQ(w.get_step_mode(), STEP_MODE_NORMAL);
+	EXPECT_TRUE(intr_is_enabled());
+	w.set_pause(true);
+	EXPECT_FALSE(intr_is_enabled());
+	w.set_pause(true);
+	EXPECT_EQ(w.get_step_mode(), STEP_MODE_PAUSED);
+	w.set_pause(false);
+	w.set_fast_forward(true);
+	EXPECT_EQ(w.get_step_mode(), STEP_MODE_FAST_FORWARD);
+	w.set_fast_forward(false);
+	EXPECT_EQ(w.get_step_mode(), STEP_MODE_NORMAL);
+	env_t::networkmode = true;
+	w.set_fast_forward(true);
+	EXPECT_EQ(w.get_step_mode(), STEP_MODE_NORMAL);
+}
+
+
+TEST_F(LoopTest, PausedLoopDrawsWithoutMovingTime)
+{
+	karte_t &w = make_world(8, 8);
+	ASSERT_TRUE(w.is_paused());
+	fake_clock_t::install(fake_clock_t::now, 0, 1);
+	// Nothing steps while paused: the loop ends on the month limit only, so
+	// stop it from the clock after a while.
+	struct stopper {
+		static uint32 read()
+		{
+			fake_clock_t::now += 1;
+			if(fake_clock_t::now > 20000) {
+				karte_t::world->stop(false);
+			}
+			return fake_clock_t::now;
+		}
+	};
+	dr_set_clock(&stopper::read);
+	const uint32 ticks = w.get_ticks();
+	EXPECT_TRUE(w.interactive(0xFFFFFFFFu));
+	EXPECT_EQ(w.get_ticks(), ticks);
+	EXPECT_EQ(w.get_steps(), 0u);
+}
+
+
+TEST_F(LoopTest, NetworkFramesAtTheFixedRate)
+{
+	// A server: a frame every 1000 / fps ms, as long in ticks, and a step
+	// every frames-per-step frames (both from the game's settings).
+	{
+		karte_t &w = make_world(8, 8);
+		env_t::networkmode = true;
+		env_t::server = 13353;
+		w.set_pause(false);
+		ASSERT_EQ(w.get_step_mode(), STEP_MODE_FIXED_RATE);
+		uint32 fps = w.get_settings().get_frames_per_second();
+		fps = fps < 5 ? 5 : (fps > 100 ? 100 : fps);
+		const uint32 frame = 1000 / fps;
+		const uint32 per_step = w.get_settings().get_frames_per_step();
+		ASSERT_GT(per_step, 0u);
+		const uint32 ticks = w.get_ticks();
+		run_steps(5);
+		const std::vector<uint32> &t = fake_clock_t::step_times;
+		ASSERT_EQ(t.size(), 5u);
+		for(size_t i = 1; i < t.size(); i++) {
+			EXPECT_EQ(t[i] - t[i - 1], frame * per_step);
+		}
+		EXPECT_EQ(w.get_ticks() - ticks, 5u * per_step * frame);
+		EXPECT_EQ(w.get_sync_steps(), 5u * per_step);
+	}
+	// A client that reached the server's last announced sync step only
+	// redraws.
+	{
+		karte_t &w = make_world(8, 8);
+		env_t::networkmode = true;
+		env_t::server = 0;
+		w.set_pause(false);
+		struct stopper {
+			static uint32 read()
+			{
+				fake_clock_t::now += 1;
+				if(fake_clock_t::now > 50000) {
+					karte_t::world->stop(false);
+				}
+				return fake_clock_t::now;
+			}
+		};
+		dr_set_clock(&stopper::read);
+		const uint32 ticks = w.get_ticks();
+		w.interactive(0xFFFFFFFFu);
+		EXPECT_EQ(w.get_ticks(), ticks);
+		EXPECT_EQ(w.get_steps(), 0u);
+	}
+}
+
+
+TEST_F(LoopTest, FastForwardStepsAHundredTicksAndPacesTheStepRate)
+{
+	// A machine that computes in no time: the idle time between steps holds
+	// the rate near the setting, some 200 / fast_forward ms per step.
+	{
+		karte_t &w = make_world(8, 8);
+		env_t::max_acceleration = 20;
+		w.set_pause(false);
+		w.set_fast_forward(true);
+		const uint32 ticks = w.get_ticks();
+		run_steps(400);
+		EXPECT_EQ(w.get_ticks() - ticks, 400u * 100u);
+		const std::vector<uint32> &t = fake_clock_t::step_times;
+		ASSERT_EQ(t.size(), 400u);
+		const uint32 mean = (t[399] - t[199]) / 200;
+		EXPECT_GE(mean, 200u / 20 - 2);
+		EXPECT_LE(mean, 200u / 20 + 3);
+		EXPECT_GT(fake_clock_t::sleeps, 0u);
+	}
+	// A machine slower than the setting gets no idle time at all: every
+	// pass of the loop runs a step.
+	{
+		karte_t &w = make_world(8, 8);
+		env_t::max_acceleration = 20;
+		w.set_pause(false);
+		w.set_fast_forward(true);
+		run_steps(200, 5);
+		ASSERT_EQ(fake_clock_t::step_times.size(), 200u);
+		EXPECT_EQ(fake_clock_t::sleeps, 0u);
+	}
+}
+
+
+TEST_F(LoopTest, DecemberRunsTheYearAfterTheMonthAndBeforeTheReferenceSpeeds)
+{
+	karte_t &w = make_world(8, 8);
+	w.get_settings().set_use_timeline(1);
+	env_t::autosave = 1;
+	w.step_month(11);
+	ASSERT_EQ(w.get_last_month(), 11);
+	const sint32 year = w.get_last_year();
+	log_capture_t log;
+	w.step_month(1);
+	EXPECT_EQ(w.get_last_month(), 0);
+	EXPECT_EQ(w.get_last_year(), year + 1);
+	EXPECT_EQ(w.get_current_month(), (uint32)(year + 1) * 12);
+
+	const std::string text = log.text();
+	const size_t month = text.find("Month (1/" + std::to_string(year + 1) + ") has started");
+	const size_t bonus = text.find("speedbonus for " + std::to_string(year + 1));
+	// The reference speeds log this when no city road is configured.
+	const size_t speeds = text.find("Month 0 has started");
+	const size_t save = text.find("save/autosave01.sve");
+	ASSERT_NE(month, std::string::npos);
+	ASSERT_NE(bonus, std::string::npos);
+	ASSERT_NE(speeds, std::string::npos);
+	ASSERT_NE(save, std::string::npos);
+	EXPECT_LT(month, bonus);
+	EXPECT_LT(bonus, speeds);
+	EXPECT_LT(speeds, save);
+
+	// The year's news is the newest message.
+	ASSERT_FALSE(w.get_message()->get_list().empty());
+	EXPECT_EQ(std::string(w.get_message()->get_list().front()->msg),
+		"Year " + std::to_string(year + 1) + " has started.");
+}
+
+
+TEST_F(LoopTest, StepsChangeTheMonthWhenTicksPassTheBoundary)
+{
+	karte_t &w = make_world(8, 8, 16);
+	w.set_pause(false);
+	w.set_fast_forward(true);
+	const uint32 month = w.get_current_month();
+	// 2^16 ticks are 655.36 frames of 100 ticks: the step after the 656th
+	// frame changes the month, once.
+	run_steps(655);
+	EXPECT_EQ(w.get_current_month(), month);
+	run_steps(1);
+	EXPECT_EQ(w.get_current_month(), month + 1);
+	run_steps(1);
+	EXPECT_EQ(w.get_current_month(), month + 1);
+}
+
+
+TEST_F(LoopTest, AutosaveNamesAndWhenItIsSkipped)
+{
+	struct { sint32 every; bool network; std::vector<std::string> names; } cases[] = {
+		{ 3, false, { "save/autosave01.sve", "save/autosave04.sve", "save/autosave07.sve", "save/autosave10.sve" } },
+		{ 12, false, { "save/autosave01.sve" } },
+		{ 3, true, {} },
+		{ 0, false, {} },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.every);
+		karte_t &w = make_world(8, 8);
+		env_t::autosave = c.every;
+		env_t::networkmode = c.network;
+		log_capture_t log;
+		w.step_month(12);
+		env_t::networkmode = false;
+		EXPECT_EQ(log.count("save/autosave"), (int)c.names.size());
+		for(const std::string &name : c.names) {
+			EXPECT_EQ(log.count(name), 1) << name;
+		}
+	}
+	for(sint32 m = 0; m < 12; m++) {
+		char expected[32];
+		snprintf(expected, sizeof(expected), "save/autosave%02d.sve", m + 1);
+		EXPECT_EQ(karte_t::autosave_name(m), expected);
+	}
+}
+
+
+TEST_F(LoopTest, SeasonalPassChunks)
+{
+	// Squares per step: a sixteenth of the map, at least 16384.
+	struct { sint32 x, y; uint32 chunk; uint32 steps; } cases[] = {
+		{ 512, 512, 16384, 16 },
+		{ 1024, 512, 32768, 16 },
+		{ 300, 300, 16384, 6 },
+		{ 64, 64, 4096, 1 },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.x);
+		karte_t &w = make_world(c.x, c.y);
+		ASSERT_EQ(w.get_snowline_change_pending(), 0);
+		// A new winter snowline makes the snowline move.
+		w.get_settings().set_winter_snowline((sint16)(w.get_settings().get_winter_snowline() - 2));
+		w.recalc_season_snowline(true);
+		ASSERT_EQ(w.get_snowline_change_pending(), 1);
+		const uint32 n = (uint32)c.x * (uint32)c.y;
+		for(uint32 s = 1; s < c.steps; s++) {
+			w.step();
+			EXPECT_EQ(w.get_season_tile_pos(), s * c.chunk);
+			EXPECT_EQ(w.get_snowline_change_pending(), 1);
+		}
+		w.step();
+		EXPECT_EQ(w.get_season_tile_pos(), 0u);
+		EXPECT_EQ(w.get_snowline_change_pending(), 0);
+		(void)n;
+	}
+}
+
+
+TEST_F(LoopTest, SnowlineAndSeasonFollowTheDate)
+{
+	karte_t &w = make_world(8, 8);
+	w.get_settings().set_climate_border(arctic_climate, 15);
+	w.get_settings().set_winter_snowline(5);
+	w.recalc_season_snowline(false);
+	// Start of January: factor 99.
+	EXPECT_EQ(w.get_snowline(), 16 - (11 * 99) / 100);
+	EXPECT_EQ(w.get_season(), 2);
+	// Half of January: factor 97.
+	w.sync_step(1u << 19, true, false);
+	w.recalc_season_snowline(false);
+	EXPECT_EQ(w.get_snowline(), 6);
+	// July is summer without snow.
+	w.step_month(6);
+	w.recalc_season_snowline(false);
+	EXPECT_EQ(w.get_season(), 0);
+}
+
+
+TEST_F(LoopTest, StatisticsRollAndCountTheWorld)
+{
+	karte_t &w = make_world(32, 32);
+	w.update_history();
+	// Without cities the ratios are 0, not a division by zero.
+	EXPECT_EQ(w.get_finance_history_month(0, karte_t::WORLD_PAS_RATIO), 0);
+	EXPECT_EQ(w.get_finance_history_year(0, karte_t::WORLD_GROWTH), 0);
+
+	stadt_t *city = new stadt_t(w.get_public_player(), koord(5, 5), 100);
+	w.add_city(city);
+	city->book(300, stadt_t::HIST_CITIZENS);
+	city->book(50, stadt_t::HIST_PAS_TRANSPORTED);
+	city->book(199, stadt_t::HIST_PAS_GENERATED);
+	w.buche(4, karte_t::WORLD_CITYCARS);
+	w.update_history();
+	EXPECT_EQ(w.get_finance_history_month(0, karte_t::WORLD_TOWNS), 1);
+	EXPECT_EQ(w.get_finance_history_month(0, karte_t::WORLD_CITIZENS), 300);
+	EXPECT_EQ(w.get_finance_history_month(0, karte_t::WORLD_GROWTH), 300);
+	EXPECT_EQ(w.get_finance_history_month(0, karte_t::WORLD_PAS_RATIO), 10000 * 50 / 200);
+	EXPECT_EQ(w.get_finance_history_month(0, karte_t::WORLD_PAS_GENERATED), 199);
+	// First year: no growth against a year of no citizens.
+	EXPECT_EQ(w.get_finance_history_year(0, karte_t::WORLD_GROWTH), 0);
+	EXPECT_EQ(w.get_finance_history_year(0, karte_t::WORLD_CITYCARS), 4);
+
+	w.step_month(1);
+	// The rolled row keeps last month; row 0 keeps its values until the
+	// next update.
+	EXPECT_EQ(w.get_finance_history_month(1, karte_t::WORLD_CITIZENS), 300);
+	EXPECT_EQ(w.get_finance_history_month(1, karte_t::WORLD_CITYCARS), 4);
+	EXPECT_EQ(w.get_finance_history_month(0, karte_t::WORLD_CITYCARS), 4);
+	w.update_history();
+	EXPECT_EQ(w.get_finance_history_month(0, karte_t::WORLD_GROWTH), 0);
+}
+
+
+// The lockstep: whatever the machine's speed, the same number of steps gives
+// the same world.
+TEST_F(LoopTest, SameSeedAndStepsGiveTheSameWorld)
+{
+	struct outcome_t {
+		uint32 seed, ticks, month;
+		std::vector<sint64> stats;
+	};
+	auto run = [&](uint32 cost_per_read) {
+		setkelrand(4711, 17);
+		karte_t &w = make_world(64, 64, 16);
+		for(int i = 0; i < 3; i++) {
+			stadt_t *city = new stadt_t(w.get_public_player(), koord((sint16)(10 + 20 * i), 20), 500);
+			w.add_city(city);
+		}
+		w.set_pause(false);
+		w.set_fast_forward(true);
+		run_steps(2000, cost_per_read);
+		w.update_history();
+		outcome_t o{ get_random_seed(), w.get_ticks(), w.get_current_month(), {} };
+		for(int row = 0; row < 12; row++) {
+			for(int col = 0; col < karte_t::MAX_WORLD_COST; col++) {
+				o.stats.push_back(w.get_finance_history_month(row, col));
+				o.stats.push_back(w.get_finance_history_year(row, col));
+			}
+		}
+		return o;
+	};
+	const outcome_t a = run(0);
+	const outcome_t b = run(3);
+	EXPECT_EQ(a.seed, b.seed);
+	EXPECT_EQ(a.ticks, b.ticks);
+	EXPECT_EQ(a.month, b.month);
+	EXPECT_GT(a.month % 12, 0u) << "the run should cross months";
+	EXPECT_EQ(a.stats, b.stats);
+}
+
+} // namespace
+
+namespace {
+
+// Counts the frames it is stepped in and the time they carried.
+struct frame_counter_t : sync_steppable
+{
+	uint32 frames = 0;
+	uint32 time = 0;
+	sync_result sync_step(uint32 delta_t) override
+	{
+		frames++;
+		time += delta_t;
+		return SYNC_OK;
+	}
+};
+
+
+TEST_F(LoopTest, FramesAndStepsOutOfBounds)
+{
+	karte_t &w = make_world(8, 8, 30);
+	frame_counter_t counter;
+	w.get_sync_list_main().add(&counter);
+
+	// A paused frame draws but moves nothing.
+	w.sync_step(0, false, true);
+	EXPECT_EQ(counter.frames, 0u);
+	EXPECT_EQ(w.get_ticks(), 0u);
+
+	{
+		log_capture_t log;
+		w.sync_step(20000, true, false);
+		EXPECT_EQ(w.get_ticks(), 10000u);
+		EXPECT_EQ(counter.time, 10000u);
+		EXPECT_TRUE(log.contains("delta_t too large: 20000"));
+	}
+
+	// A normal step long after the last one skips its work and comes back
+	// 10 ms later.
+	w.set_pause(false);
+	{
+		log_capture_t log;
+		w.sync_step(10000, true, false);
+		w.sync_step(10, true, false);
+		const uint32 steps = w.get_steps();
+		w.step();
+		EXPECT_EQ(w.get_steps(), steps);
+		EXPECT_TRUE(log.contains("delta_t (10010) out of bounds!"));
+		w.step();
+		EXPECT_EQ(w.get_steps(), steps + 1);
+	}
+	w.get_sync_list_main().remove(&counter);
+
+	// Months of 2^30 ticks: the boundary after the third month does not
+	// fit 32 bits, so the clock is taken modulo the month.
+	w.set_pause(true);
+	const uint32 month = w.get_current_month();
+	log_capture_t log;
+	for(uint32 m = 1; m <= 3; m++) {
+		while(w.get_ticks() <= m << 30) {
+			w.sync_step(10000, true, false);
+		}
+		w.step();
+		EXPECT_EQ(log.contains("Ticks were overflowing => reset"), m == 3) << m;
+	}
+	EXPECT_EQ(w.get_current_month(), month + 3);
+	EXPECT_LT(w.get_ticks(), 1u << 30);
+	// The next boundary is one month on.
+	while(w.get_ticks() <= 1u << 30) {
+		w.sync_step(10000, true, false);
+	}
+	w.step();
+	EXPECT_EQ(w.get_current_month(), month + 4);
+}
+
+} // namespace
