@@ -4,55 +4,94 @@
 #include "keltypes.h"
 #include "dataobj/koord.h"
 #include "tpl/slist_tpl.h"
-#include "utils/plainstring.h"
 
-// The world's news: every message posted, newest first.
+class karte_t;
+class loadsave_t;
+
+// The news list of the world: every message the game posts, newest first.
+// Four masks (one bit per message type) decide whether a message scrolls
+// through the ticker, opens a window, opens a window that closes by itself,
+// or is dropped. The list is saved with the game.
 class message_t
 {
 public:
-	// Message types (the local bit marks a message shown on this client only).
 	enum msg_typ {
-		general = 0,
-		ai = 1,
-		city = 2,
-		problems = 3,
-		industry = 4,
-		chat = 5,
-		new_vehicle = 6,
-		full = 7,
-		warnings = 8,
-		traffic_jams = 9,
-		scenario = 10,
+		news_general      = 0,
+		news_company      = 1,
+		news_city         = 2,
+		news_problems     = 3,
+		news_industry     = 4,
+		news_chat         = 5,
+		news_new_vehicle  = 6,
+		news_station      = 7,
+		news_warnings     = 8,
+		news_traffic_jam  = 9,
+		news_scenario     = 10,
 		MAX_MESSAGE_TYPE,
-		local_flag = 0x8000u
+		// The message belongs to this instance only; a server does not save
+		// it.
+		news_local_bit    = 0x8000
 	};
-	// The colour bit that marks a company colour.
-	static constexpr uint32 PLAYER_COLOR_FLAG = 0x800000u;
 
-	struct node
+	// A colour value naming a company's colour: this plus the company number.
+	static constexpr uint32 PLAYER_FLAG = 0x800000;
+	// Saved lists hold at most this many messages.
+	static constexpr uint32 MAX_SAVED_MESSAGES = 2000;
+
+	class node
 	{
-		plainstring msg;
-		uint16 type;
+	public:
+		char msg[256];
+		sint32 type;
 		koord pos;
 		uint32 color;
 		image_id image;
 		sint32 post_month;
+
+		node() : type(0), pos(koord::invalid), color(0), image(NO_IMAGE), post_month(0) { msg[0] = 0; }
+
+		void rdwr(loadsave_t *file);
+		// A plain colour unchanged; a company colour as that company's shade.
+		uint32 get_player_color(const karte_t *world) const;
+		msg_typ get_type_shifted() const { return (msg_typ)(type & ~news_local_bit); }
 	};
 
-	message_t() = default;
-	~message_t() { clear(); }
+	// Opens a news window for a message the masks ask for (installed by the
+	// window layer; without it no window opens). `timed`: it closes by
+	// itself. It must leave the keyboard focus where it was.
+	typedef void (*news_window_fn)(const node &n, uint32 display_color, bool timed);
+	static news_window_fn show_news_window;
+
+	message_t();
+	~message_t();
 
 	message_t(const message_t &) = delete;
 	message_t &operator=(const message_t &) = delete;
 
-	// Posts a message at the front of the list.
-	void add_message(const char *text, koord pos, uint16 type, uint32 color, image_id image);
-	// Deletes all messages.
+	// Deletes all messages and clears the ticker.
 	void clear();
+
+	void get_message_flags(sint32 *ticker, sint32 *win, sint32 *auto_win, sint32 *ignore) const;
+	void set_message_flags(sint32 ticker, sint32 win, sint32 auto_win, sint32 ignore);
+
+	// Posts a message: dropped when its type is ignored or it repeats a
+	// recent one; an invalid position is taken from the text.
+	void add_message(const char *text, koord pos, uint16 type, uint32 color = 0, image_id image = NO_IMAGE);
+
+	// The first map position written in a text after "(" or "@", or
+	// koord::invalid.
+	static koord get_coord_from_text(const char *text);
+
+	void rotate90(sint16 y_size);
+	void rdwr(loadsave_t *file);
 
 	const slist_tpl<node *> &get_list() const { return list; }
 
 private:
+	sint32 ticker_flags;
+	sint32 win_flags;
+	sint32 auto_win_flags;
+	sint32 ignore_flags;
 	slist_tpl<node *> list;
 };
 

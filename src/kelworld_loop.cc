@@ -672,7 +672,7 @@ void karte_t::new_year()
 	cbuffer_t text;
 	text.printf(translator::translate("Year %i has started."), (int)year);
 	const image_id img = skinverwaltung_t::neujahrsymbol ? skinverwaltung_t::neujahrsymbol->get_image_id(0) : NO_IMAGE;
-	msg->add_message(text.get_str(), koord::invalid, message_t::general, (uint32)specialcolormap_all_day[240], img);
+	msg->add_message(text.get_str(), koord::invalid, message_t::news_general, (uint32)specialcolormap_all_day[240], img);
 
 	for(convoihandle_t cnv : convoy_list) {
 		cnv->new_year();
@@ -799,7 +799,7 @@ void karte_t::recalc_average_speed()
 				if(text) {
 					cbuffer_t buf;
 					buf.printf(translator::translate(text), kind, translator::translate(info->get_name()));
-					msg->add_message(buf.get_str(), koord::invalid, message_t::new_vehicle, (uint32)specialcolormap_all_day[76],
+					msg->add_message(buf.get_str(), koord::invalid, message_t::news_new_vehicle, (uint32)specialcolormap_all_day[76],
 						info->get_image_id(0, info->get_freight_type()));
 				}
 			}

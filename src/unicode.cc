@@ -2,6 +2,8 @@
 
 #include "unicode.h"
 
+#include <cstring>
+
 namespace {
 
 bool is_continuation(utf8 c) { return (c & 0xC0) == 0x80; }
@@ -92,6 +94,32 @@ size_t utf8_get_next_char(const utf8 *text, size_t pos)
 		pos++;
 	}
 	return pos;
+}
+
+
+size_t utf8_fit_length(const char *text, size_t max_bytes)
+{
+	const utf8 *t = reinterpret_cast<const utf8 *>(text);
+	size_t len = 0;
+	while(t[len] != 0) {
+		const size_t next = utf8_get_next_char(t, len);
+		if(next > max_bytes) {
+			break;
+		}
+		len = next;
+	}
+	return len;
+}
+
+
+void utf8_copy_cut(char *dst, const char *src, size_t size)
+{
+	if(size == 0) {
+		return;
+	}
+	const size_t len = utf8_fit_length(src, size - 1);
+	memmove(dst, src, len);
+	dst[len] = 0;
 }
 
 

@@ -53,6 +53,15 @@ inline size_t utf8_get_prev_char(const char *text, size_t pos)
 	return utf8_get_prev_char(reinterpret_cast<const utf8 *>(text), pos);
 }
 
+// The length in bytes of the longest start of `text` that holds at most
+// `max_bytes` bytes and does not end inside a character (characters as
+// utf8_get_next_char steps over them); never beyond the terminating zero.
+size_t utf8_fit_length(const char *text, size_t max_bytes);
+
+// Copies as much of `src` as fits into `size` bytes with the terminating
+// zero, never cutting a character apart; nothing for size 0.
+void utf8_copy_cut(char *dst, const char *src, size_t size);
+
 // Writes the UTF-8 form of a code point of the Basic Multilingual Plane (1 to
 // 3 bytes, no terminator) and returns its length. A lone surrogate has no
 // UTF-8 form and is written as U+FFFD.

@@ -352,7 +352,7 @@ TEST_F(LoopTest, DecemberRunsTheYearAfterTheMonthAndBeforeTheReferenceSpeeds)
 
 	// The year's news is the newest message.
 	ASSERT_FALSE(w.get_message()->get_list().empty());
-	EXPECT_EQ(std::string(w.get_message()->get_list().front()->msg.c_str()),
+	EXPECT_EQ(std::string(w.get_message()->get_list().front()->msg),
 		"Year " + std::to_string(year + 1) + " has started.");
 }
 

@@ -149,6 +149,30 @@ TEST(Utf8Stepping, NextAndPreviousCharacter)
 }
 
 
+TEST(Utf8Cutting, CutsOnlyBetweenCharacters)
+{
+	// a | é (2) | € (3) | 😀 (4) | end
+	const char *text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+	const struct { size_t limit, fit; } cases[] = {
+		{0, 0}, {1, 1}, {2, 1}, {3, 3}, {4, 3}, {5, 3}, {6, 6}, {9, 6}, {10, 10}, {200, 10},
+	};
+	for(const auto &c : cases) {
+		EXPECT_EQ(c.fit, utf8_fit_length(text, c.limit)) << c.limit;
+	}
+	// Stray continuation bytes are stepped over with the byte before them.
+	EXPECT_EQ(2u, utf8_fit_length("\x82\x82x", 2));
+
+	char buf[6];
+	utf8_copy_cut(buf, text, sizeof(buf));
+	EXPECT_STREQ("a\xC3\xA9", buf);
+	utf8_copy_cut(buf, "abc", sizeof(buf));
+	EXPECT_STREQ("abc", buf);
+	char one[1] = {'x'};
+	utf8_copy_cut(one, text, sizeof(one));
+	EXPECT_EQ(0, one[0]);
+}
+
+
 TEST(Utf16ToUtf8, EncodesTheBasicPlane)
 {
 	struct { utf16 cp; const char *out; } cases[] = {

@@ -109,7 +109,7 @@ void records_t::notify_record(convoihandle_t cnv, sint32 max_speed, koord pos, u
 	cbuffer_t text;
 	text.printf(translator::translate(record_text[(int)wt - 1]), tenths / 10.0, cnv->get_name());
 	if(news) {
-		const uint32 color = message_t::PLAYER_COLOR_FLAG | (sr->owner ? sr->owner->get_player_nr() : 0);
-		news->add_message(text.get_str(), sr->pos, message_t::new_vehicle, color, NO_IMAGE);
+		const uint32 color = message_t::PLAYER_FLAG | (sr->owner ? sr->owner->get_player_nr() : 0);
+		news->add_message(text.get_str(), sr->pos, message_t::news_new_vehicle, color, NO_IMAGE);
 	}
 }

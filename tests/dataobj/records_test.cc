@@ -58,10 +58,10 @@ TEST_F(RecordsTest, ConfirmedInALaterMonthAndAnnouncedOnce)
 	records.notify_record(a->self_handle(), 1281, here, 101);
 	ASSERT_EQ(news(), 1u);
 	const message_t::node *n = news_list.get_list().front();
-	EXPECT_EQ(std::string(n->msg.c_str()), "New world record for motorcars: 100.0 km/h by Arrow.");
+	EXPECT_EQ(std::string(n->msg), "New world record for motorcars: 100.0 km/h by Arrow.");
 	EXPECT_EQ(n->pos, here);
-	EXPECT_EQ(n->type, message_t::new_vehicle);
-	EXPECT_EQ(n->color, message_t::PLAYER_COLOR_FLAG | 0u);
+	EXPECT_EQ(n->type, message_t::news_new_vehicle);
+	EXPECT_EQ(n->color, message_t::PLAYER_FLAG | 0u);
 	EXPECT_EQ(n->image, NO_IMAGE);
 
 	records.notify_record(a->self_handle(), 1281, here, 101);
@@ -87,7 +87,7 @@ TEST_F(RecordsTest, CandidatesReplacedByFasterOrElsewhere)
 	EXPECT_EQ(news(), 1u);
 	records.notify_record(b->self_handle(), 1400, here, 103);
 	ASSERT_EQ(news(), 2u);
-	EXPECT_EQ(news_list.get_list().front()->color, message_t::PLAYER_COLOR_FLAG | 1u);
+	EXPECT_EQ(news_list.get_list().front()->color, message_t::PLAYER_FLAG | 1u);
 
 	// Elsewhere: a new candidate even at the same speed.
 	records.notify_record(b->self_handle(), 1400, koord(9, 9), 103);
@@ -109,7 +109,7 @@ TEST_F(RecordsTest, WaytypesShareAndClear)
 	EXPECT_EQ(records.get_record_speed(invalid_wt), 0);
 	records.notify_record(a->self_handle(), 500, koord(1, 1), 2);
 	ASSERT_EQ(news(), 1u);
-	EXPECT_EQ(std::string(news_list.get_list().front()->msg.c_str()), "New world record for railways: 39.0 km/h by Arrow.");
+	EXPECT_EQ(std::string(news_list.get_list().front()->msg), "New world record for railways: 39.0 km/h by Arrow.");
 	records.clear_speed_records();
 	EXPECT_EQ(records.get_record_speed(track_wt), 0);
 }

@@ -22,6 +22,7 @@
 #include "kelintr.h"
 #include "kelsys.h"
 #include "kelworld.h"
+#include "dataobj/koord.h"
 #include "support/required_objects.h"
 #include "support/tempdir.h"
 #include "utils/kelrandom.h"
@@ -104,7 +105,7 @@ void reset_test_state()
 
 	karte_t::world = nullptr;
 	ground_desc_t::world = nullptr;
-	// a world's calendar sets the distance scaling of its year
+	// A world's calendar sets the distance weighting of its year.
 	koord::locality_factor = 10000;
 
 	// The system clock and no world behind the interrupt check.

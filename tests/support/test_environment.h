@@ -16,7 +16,8 @@
 //   the random-mode bits, the noise seed (0) and the noise map;
 // - the languages: none loaded, none current;
 // - the world: no world registered (karte_t::world and the world of the
-//   ground textures are null). A test's own world object is the test's;
+//   ground textures are null) and the distance weighting of the year at its
+//   default (koord::locality_factor 10000). A test's own world object is the test's;
 // - the system clock and sleep (no replacement) and the interrupt check (no
 //   world, disabled, frame time 36 ms).
 //
