@@ -526,6 +526,18 @@ void planquadrat_t::correct_water()
 }
 
 
+namespace {
+
+// A change of height removes every object but those standing at the ways'
+// own offsets.
+void clear_for_height_change(grund_t *gr)
+{
+	gr->obj_liste().loesche_alle(nullptr, grund_t::offsets[gr->get_flag(grund_t::has_way2) ? 2 : (gr->get_flag(grund_t::has_way1) ? 1 : 0)]);
+}
+
+} // namespace
+
+
 void planquadrat_t::abgesenkt()
 {
 	karte_t *welt = karte_t::world;
@@ -534,7 +546,7 @@ void planquadrat_t::abgesenkt()
 		return;
 	}
 	const slope_t::type s = gr->get_grund_hang();
-	gr->obj_liste().loesche_alle(nullptr, grund_t::offsets[gr->get_flag(grund_t::has_way2) ? 2 : (gr->get_flag(grund_t::has_way1) ? 1 : 0)]);
+	clear_for_height_change(gr);
 	const koord k = gr->get_pos().get_2d();
 	if(welt->get_water_hgt(k) < ground_top_terraformed(gr) || gr->is_water()) {
 		gr->set_grund_hang(s);
@@ -555,7 +567,7 @@ void planquadrat_t::angehoben()
 		return;
 	}
 	const slope_t::type s = gr->get_grund_hang();
-	gr->obj_liste().loesche_alle(nullptr, grund_t::offsets[gr->get_flag(grund_t::has_way2) ? 2 : (gr->get_flag(grund_t::has_way1) ? 1 : 0)]);
+	clear_for_height_change(gr);
 	const koord k = gr->get_pos().get_2d();
 	const sint8 w = welt->get_water_hgt(k);
 	if(w < ground_top_terraformed(gr) && gr->is_water()) {

@@ -337,6 +337,12 @@ bool player_t::new_month()
 	const bool freeplay = world && world->get_settings().is_freeplay();
 	const bool active_here = world && world->get_active_player() == this;
 	message_t *news = world ? world->get_message() : nullptr;
+	// the warnings of this month go to the news list, when there is one
+	auto post = [&](const cbuffer_t &text, uint16 type) {
+		if(news) {
+			news->add_message(text.get_str(), koord::invalid, type, news_color(), NO_IMAGE);
+		}
+	};
 
 	if(balance >= 0) {
 		finance->set_account_overdrawn(0);
@@ -355,15 +361,11 @@ bool player_t::new_month()
 				}
 				else if(netwealth * 10 < starting) {
 					buf.append(translator::translate("Net wealth less than 10% of starting capital!"));
-					if(news) {
-						news->add_message(buf.get_str(), koord::invalid, message_t::news_problems, news_color(), NO_IMAGE);
-					}
+					post(buf, message_t::news_problems);
 				}
 				else {
 					buf.printf(translator::translate("On loan since %i month(s)"), finance->get_account_overdrawn());
-					if(news) {
-						news->add_message(buf.get_str(), koord::invalid, message_t::news_company, news_color(), NO_IMAGE);
-					}
+					post(buf, message_t::news_company);
 				}
 			}
 			else if(finance->get_maintenance(TT_ALL) != 0 || finance->get_history_com_year(0, COMMON_CONVOYS) != 0) {
@@ -373,15 +375,11 @@ bool player_t::new_month()
 				if(active_here) {
 					if(netwealth * 10 < starting) {
 						buf.append(translator::translate("Net wealth near zero"));
-						if(news) {
-							news->add_message(buf.get_str(), koord::invalid, message_t::news_problems, news_color(), NO_IMAGE);
-						}
+						post(buf, message_t::news_problems);
 					}
 					else {
 						buf.printf(translator::translate("On loan since %i month(s)"), finance->get_account_overdrawn());
-						if(news) {
-							news->add_message(buf.get_str(), koord::invalid, message_t::news_company, news_color(), NO_IMAGE);
-						}
+						post(buf, message_t::news_company);
 					}
 				}
 			}

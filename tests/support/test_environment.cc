@@ -22,7 +22,6 @@
 #include "kelintr.h"
 #include "kelsys.h"
 #include "kelworld.h"
-#include "dataobj/koord.h"
 #include "support/required_objects.h"
 #include "support/tempdir.h"
 #include "utils/kelrandom.h"

@@ -231,6 +231,20 @@ void draw_focus_frame(scr_rect r)
 	display_vline_wh_clip_rgb((sint16)(r.x + r.w), r.y, r.h, c, false);
 }
 
+// A box button's text inside the theme's margins (top left, bottom right),
+// cut with an ellipsis, and the focus frame around the box.
+void draw_box_content(scr_rect area, scr_coord tl, scr_coord br, const char *text, system_color_t colour, bool focused)
+{
+	if(text) {
+		const scr_rect text_area((sint16)(area.x + tl.x), (sint16)(area.y + tl.y),
+		                         (sint16)(area.w - tl.x - br.x), (sint16)(area.h - tl.y - br.y));
+		display_proportional_ellipsis_rgb(text_area, text, 0x400A, colour, true);
+	}
+	if(focused) {
+		draw_focus_frame(area);
+	}
+}
+
 } // namespace
 
 
@@ -270,30 +284,14 @@ void button_t::draw(scr_coord offset)
 			display_img_stretch(gui_theme_t::button_tiles[index], area);
 			display_img_stretch_blend(gui_theme_t::button_color_tiles[enabled && pressed ? 1 : 0], area,
 			                          background_color | 0x680000);
-			if(text) {
-				const scr_coord tl = gui_theme_t::gui_color_button_text_offset;
-				const scr_coord br = gui_theme_t::gui_color_button_text_offset_right;
-				const scr_rect text_area((sint16)(area.x + tl.x), (sint16)(area.y + tl.y),
-				                         (sint16)(area.w - tl.x - br.x), (sint16)(area.h - tl.y - br.y));
-				display_proportional_ellipsis_rgb(text_area, translated_text, 0x400A, box_text, true);
-			}
-			if(focused) {
-				draw_focus_frame(area);
-			}
+			draw_box_content(area, gui_theme_t::gui_color_button_text_offset, gui_theme_t::gui_color_button_text_offset_right,
+			                 text ? translated_text : nullptr, box_text, focused);
 			break;
 		}
 		case roundbox: {
 			display_img_stretch(gui_theme_t::round_button_tiles[index], area);
-			if(text) {
-				const scr_coord tl = gui_theme_t::gui_button_text_offset;
-				const scr_coord br = gui_theme_t::gui_button_text_offset_right;
-				const scr_rect text_area((sint16)(area.x + tl.x), (sint16)(area.y + tl.y),
-				                         (sint16)(area.w - tl.x - br.x), (sint16)(area.h - tl.y - br.y));
-				display_proportional_ellipsis_rgb(text_area, translated_text, 0x400A, box_text, true);
-			}
-			if(focused) {
-				draw_focus_frame(area);
-			}
+			draw_box_content(area, gui_theme_t::gui_button_text_offset, gui_theme_t::gui_button_text_offset_right,
+			                 text ? translated_text : nullptr, box_text, focused);
 			break;
 		}
 		case arrow_left:
