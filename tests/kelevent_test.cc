@@ -7,6 +7,7 @@
 
 #include "kelsys_s2.h"
 #include "support/display_fixture.h"
+#include "support/system_event.h"
 
 namespace {
 
@@ -36,16 +37,7 @@ protected:
 	// The system layer's event as the event layer gets it.
 	static event_t fill(uint64 type, uint64 code, sint32 mb = 0, sint32 x = 0, sint32 y = 0)
 	{
-		sys_event.type = type;
-		sys_event.code = code;
-		sys_event.mb = mb;
-		sys_event.mx = x;
-		sys_event.my = y;
-		event_t ev;
-		fill_event(&ev);
-		sys_event.type = SYS_EVENT_NONE;
-		sys_event.code = 0;
-		return ev;
+		return event_from_system(type, code, mb, x, y);
 	}
 };
 

@@ -13,7 +13,10 @@
 #include "display/kelgraph_colors.h"
 #include "display/kelgraph_prims.h"
 #include "display/kelgraph_text.h"
+#include "gui/components/gui_button.h"
 #include "gui/components/gui_divider.h"
+#include "gui/components/gui_scrollbar.h"
+#include "gui/components/gui_textinput.h"
 #include "gui/gui_theme.h"
 #include "gui/kelwin.h"
 #include "kelevent.h"
@@ -21,6 +24,7 @@
 #include "kelsys_s2.h"
 #include "player/kelplay.h"
 #include "support/display_fixture.h"
+#include "support/system_event.h"
 #include "support/frame_check.h"
 
 namespace {
@@ -82,16 +86,7 @@ protected:
 	// The system layer's mouse event as the event layer takes it.
 	static event_t fill(uint64 type, uint64 code, sint32 buttons, sint32 x, sint32 y)
 	{
-		sys_event.type = type;
-		sys_event.code = code;
-		sys_event.mb = buttons;
-		sys_event.mx = x;
-		sys_event.my = y;
-		event_t ev;
-		fill_event(&ev);
-		sys_event.type = SYS_EVENT_NONE;
-		sys_event.code = 0;
-		return ev;
+		return event_from_system(type, code, buttons, x, y);
 	}
 
 	static event_t resize_drag(int press_x, int press_y, int x, int y)
@@ -354,3 +349,49 @@ TEST_F(gui_frame_picture_test_t, two_windows_with_their_title_bars)
 #endif
 
 } // namespace
+
+
+// Buttons of each kind, a scrollbar and a text field in a window of the
+// default theme, for a person to look at.
+TEST_F(gui_frame_picture_test_t, a_window_of_buttons_a_scrollbar_and_a_text_field)
+{
+	fb_clear(specialcolormap_all_day[166]);
+	window_t win("Controls");
+
+	button_t box, round, check, left, right;
+	box.init(button_t::box, "Box", scr_coord(10, 10), scr_size(80, 14));
+	round.init(button_t::roundbox, "Round", scr_coord(100, 10), scr_size(80, 14));
+	check.init(button_t::square_state, "Check", scr_coord(10, 32), scr_size(80, 12));
+	check.pressed = true;
+	left.init(button_t::arrow_left, nullptr, scr_coord(100, 32));
+	right.init(button_t::arrow_right, nullptr, scr_coord(120, 32));
+	scrollbar_t bar(scrollbar_t::horizontal);
+	bar.set_pos(scr_coord(10, 54));
+	bar.set_size(scr_size(170, 12));
+	bar.set_knob(30, 100);
+	char text[32] = "Kelvadore";
+	gui_textinput_t input;
+	input.set_pos(scr_coord(10, 74));
+	input.set_size(scr_size(170, 14));
+	input.set_text(text, sizeof(text));
+	input.set_cursor(9, 9);
+	for(gui_component_t *c : std::vector<gui_component_t *>{ &box, &round, &check, &left, &right, &bar, &input }) {
+		win.add_component(c);
+	}
+
+	const scr_coord pos(40, 30);
+	const scr_size size(200, 130);
+	kelwin_gadget_flags_t flags;
+	flags.close = true;
+	win_draw_window_title(pos, size, (system_color_t)win.get_titlecolor(), win.get_name(),
+	                      env_t::front_window_text_color, koord3d::invalid, 0, false, false, flags);
+	win.draw(pos, size);
+
+	const std::filesystem::path out = std::filesystem::path(KEL_BINARY_DIR) / "test-output";
+	std::filesystem::create_directories(out);
+	const std::string picture = (out / "gui_controls.bmp").string();
+	std::filesystem::remove(picture);
+	EXPECT_EQ(dr_screenshot(picture.c_str(), 0, 0, 320, 200), 1);
+	// Not pinned yet: in this picture the text field shows no text, which is to
+	// be looked into before a checksum fixes it.
+}

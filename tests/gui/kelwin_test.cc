@@ -15,6 +15,7 @@
 #include "kelsys.h"
 #include "kelsys_s2.h"
 #include "support/display_fixture.h"
+#include "support/system_event.h"
 
 namespace {
 
@@ -196,13 +197,8 @@ protected:
 	// The event the event layer makes of a system event.
 	static event_t sys(uint64 type, uint64 code, sint32 buttons, sint32 x, sint32 y)
 	{
-		sys_event.type = type;
-		sys_event.code = code;
-		sys_event.mb = buttons;
-		sys_event.mx = x;
-		sys_event.my = y;
-		event_t ev;
-		fill_event(&ev);
+		const event_t ev = event_from_system(type, code, buttons, x, y);
+		// the mouse fields too, so no later test reads this event's position
 		sys_event = sys_event_t();
 		return ev;
 	}
