@@ -81,6 +81,10 @@ stadt_t::stadt_t(player_t *player, koord pos_, sint32 /*citizens*/) :
 
 stadt_t::~stadt_t()
 {
+	// Tiles that outlive their city must not keep a link to it.
+	for(gebaeude_t *gb : buildings) {
+		gb->set_stadt(nullptr);
+	}
 }
 
 
