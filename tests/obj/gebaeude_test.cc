@@ -1,8 +1,14 @@
 #include "obj/gebaeude.h"
 
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +16,7 @@
 #include "boden/grund.h"
 #include "dataobj/environment.h"
 #include "dataobj/objlist.h"
+#include "dataobj/translator.h"
 #include "kelcity.h"
 #include "kelfab.h"
 #include "kelskin.h"
@@ -491,6 +498,41 @@ TEST_F(BuildingTile, UnknownNamesAreReplacedOrDropped)
 	EXPECT_EQ(karte_t::get_missing_level("Station"), karte_t::NOT_MISSING);
 }
 
+TEST_F(BuildingTile, AKnownCompatibilityNameKeepsTheTileIndex)
+{
+	// The pakset's compatibility table names the building's new name.
+	temp_dir_t program;
+	std::filesystem::create_directories(program.path() + "/text");
+	std::filesystem::create_directories(program.path() + "/pak");
+	ASSERT_TRUE(program.write("text/en.tab", "\xC2\xA7" "English\n"));
+	ASSERT_TRUE(program.write("pak/compat.tab", "OldStation\nStation\n"));
+	char old_cwd[PATH_MAX];
+	ASSERT_NE(getcwd(old_cwd, sizeof(old_cwd)), nullptr);
+	char old_program_dir[sizeof(env_t::program_dir)];
+	memcpy(old_program_dir, env_t::program_dir, sizeof(old_program_dir));
+	snprintf(env_t::program_dir, sizeof(env_t::program_dir), "%s/", program.path().c_str());
+	testing::internal::CaptureStderr();
+	const bool loaded = translator::load("pak/");
+	testing::internal::GetCapturedStderr();
+	EXPECT_EQ(chdir(old_cwd), 0);
+	memcpy(env_t::program_dir, old_program_dir, sizeof(old_program_dir));
+	ASSERT_TRUE(loaded);
+	ASSERT_STREQ(translator::compatibility_name("OldStation"), "Station");
+
+	log_capture_t log;
+	objlist_t list;
+	const koord3d at = w->surface(koord(1, 1))->get_pos();
+	ASSERT_TRUE(write_then_read(dir.path() + "/compat.sve", loadsave_t::binary, SAVE_VERSION,
+		[&](loadsave_t &f) { write_record(f, "OldStation", 7); },
+		[&](loadsave_t &f) { list.rdwr(&f, at); }));
+	ASSERT_EQ(list.get_top(), 1);
+	EXPECT_EQ(static_cast<const gebaeude_t *>(list.bei(0))->get_tile(), tile_of("Station", 7));
+	EXPECT_TRUE(log.contains("OldStation replaced by Station, tile 7")) << log.text();
+	obj_t *o = list.remove_last();
+	o->set_flag(obj_t::not_on_map);
+	delete o;
+}
+
 TEST_F(BuildingTile, ASavedTileComesBackWithItsCityAndAttractionsRejoin)
 {
 	stadt_t *city = new stadt_t(nullptr, koord(2, 2), 0);
@@ -551,4 +593,21 @@ TEST_F(BuildingTile, SavingATileWhoseCityIsGoneWritesNoCity)
 	EXPECT_EQ(city_index, -1);
 	EXPECT_TRUE(log.contains("belongs to no existing city")) << log.text();
 	delete house;
+}
+
+TEST_F(BuildingTile, FinishingALoadedTileJoinsTheNearestCityOrForgetsIt)
+{
+	stadt_t *city = new stadt_t(nullptr, koord(4, 4), 0);
+	world().add_city(city);
+	gebaeude_t *house = place(koord(3, 3), tile_of("House"));
+	gebaeude_t *plain = place(koord(5, 5), tile_of("NoPit"));
+	plain->set_stadt(city);
+	house->finish_rd();
+	plain->finish_rd();
+	EXPECT_EQ(house->get_stadt(), city);
+	EXPECT_TRUE(city->get_buildings().is_contained(house));
+	EXPECT_EQ(plain->get_stadt(), nullptr);
+	// The tile leaves its city when it goes.
+	delete house;
+	EXPECT_EQ(city->get_buildings().get_count(), 0u);
 }
