@@ -126,8 +126,10 @@ FILE *help_frame_t::has_helpfile(const char *filename, int &mode)
 	if(!is_plain_help_name(filename)) {
 		return nullptr;
 	}
-	const char *folders[3] = { nullptr, nullptr, "en" };
-	if(const translator::lang_info *lang = translator::get_lang()) {
+	// without a language (none chosen yet), English is the language
+	const char *folders[3] = { "en", nullptr, "en" };
+	const translator::lang_info *lang = translator::get_lang();
+	if(lang && !lang->iso.empty()) {
 		folders[0] = lang->iso.c_str();
 		folders[1] = lang->iso_base.c_str();
 	}
