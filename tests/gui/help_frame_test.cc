@@ -57,6 +57,7 @@ std::string words(const gui_flowtext_t &ft)
 
 TEST(help_frame_names_test, titles_and_plain_names)
 {
+	const std::string far_end = "<title>" + std::string(1100, 'x') + "</title>";
 	struct {
 		const char *text;
 		const char *title;
@@ -67,7 +68,7 @@ TEST(help_frame_names_test, titles_and_plain_names)
 		{ "<title>A <em>tag</em> inside</title>", "A tag inside" },
 		{ "<title>No end", "" },
 		{ "no title</title>", "" },
-		{ ("<title>" + std::string(1100, 'x') + "</title>").c_str(), "" },
+		{ far_end.c_str(), "" },
 	};
 	for(const auto &t : titles) {
 		EXPECT_EQ(help_frame_t::extract_title(t.text), t.title) << t.text;
