@@ -635,6 +635,37 @@ TEST_F(help_frame_picture_test_t, the_general_page_in_the_browser)
 	EXPECT_EQ(fb_checksum(), 4207234657u);
 }
 
+
+// The same in German, from a program folder with a German language file.
+TEST_F(help_frame_picture_test_t, the_general_page_in_german)
+{
+	snprintf(env_t::program_dir, sizeof(env_t::program_dir), "%s/", program.path().c_str());
+	std::filesystem::copy(std::filesystem::path(KEL_BINARY_DIR) / "text", std::filesystem::path(program.path()) / "text",
+	                      std::filesystem::copy_options::recursive);
+	put("text/de.tab", "\xC2\xA7" "Deutsch\nHelp\nHilfe\n<title>Keyboard Help</title>\\n<h1><strong>Keyboard Help</strong></h1><p>\\n\n"
+	                   "<title>Tastaturhilfe</title>\\n<h1><strong>Tastaturhilfe</strong></h1><p>\\n\n");
+	use_language("de");
+	fb_clear(specialcolormap_all_day[166]);
+	help_frame_t help("general.txt");
+	EXPECT_STREQ(help.get_name(), "Hilfe - Kelvadore");
+	EXPECT_NE(words(help.get_index_text()).find("Tastaturhilfe Fenster"), std::string::npos);
+	const scr_coord pos(8, 8);
+	const scr_size size = help.get_windowsize();
+	kelwin_gadget_flags_t flags;
+	flags.close = flags.sticky = true;
+	win_draw_window_title(pos, size, (system_color_t)help.get_titlecolor(), help.get_name(),
+	                      env_t::front_window_text_color, koord3d::invalid, 0, false, false, flags);
+	help.draw(pos, size);
+
+	const std::filesystem::path out = std::filesystem::path(KEL_BINARY_DIR) / "test-output";
+	std::filesystem::create_directories(out);
+	const std::string picture = (out / "help_browser_de.bmp").string();
+	std::filesystem::remove(picture);
+	EXPECT_EQ(dr_screenshot(picture.c_str(), 0, 0, 640, 400), 1);
+	// pinned after looking at the picture
+	EXPECT_EQ(fb_checksum(), 2632573658u);
+}
+
 #endif
 
 } // namespace
