@@ -134,6 +134,24 @@ TEST_F(combobox_test_t, the_arrows_step_through_the_entries_and_wrap_when_asked)
 }
 
 
+TEST_F(combobox_test_t, stepping_in_an_empty_box_selects_nothing)
+{
+	for(bool wrap : { true, false }) {
+		gui_combobox_t box;
+		build(box, 0);
+		box.set_wrapping(wrap);
+		heard.seen.clear();
+		const event_t up = key(KEL_KEY_UP), down = key(KEL_KEY_DOWN);
+		EXPECT_TRUE(box.infowin_event(&up));
+		EXPECT_TRUE(box.infowin_event(&down));
+		click_arrow(box, box.get_arrow_next());
+		EXPECT_EQ(box.get_selection(), -1);
+		EXPECT_EQ(heard.seen, (std::vector<sint64>{ -1, -1, -1 })) << wrap;
+		EXPECT_STREQ(box.get_edit_text(), "");
+	}
+}
+
+
 TEST_F(combobox_test_t, the_layout_puts_the_field_between_the_arrows)
 {
 	gui_combobox_t box;

@@ -300,6 +300,19 @@ TEST_F(scrolled_list_test_t, the_scrollbar_sees_each_event_once)
 }
 
 
+// A list of an unknown kind is a broken invariant where assertions are on;
+// elsewhere it is drawn as a list box.
+TEST_F(scrolled_list_test_t, a_list_of_an_unknown_type)
+{
+#if !defined(NDEBUG) || defined(KEL_SANITIZE_BUILD)
+	EXPECT_DEATH(gui_scrolled_list_t list((gui_scrolled_list_t::type)2), "type==listskin");
+#else
+	gui_scrolled_list_t list((gui_scrolled_list_t::type)2);
+	EXPECT_EQ(list.get_border(), 2);
+#endif
+}
+
+
 class scrolled_list_drawing_test_t : public display_test_t
 {
 protected:
