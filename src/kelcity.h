@@ -85,6 +85,8 @@ public:
 	// Empties the list of attractions passengers travel to and adds every
 	// attraction of the world.
 	void recalc_target_attractions();
+	// A quarter turn of the map: (x, y) becomes (y_size - y, x).
+	void rotate90(sint16 y_size);
 
 private:
 	// Recomputes the bounds from all building tiles.
