@@ -252,7 +252,9 @@ bool karte_t::is_water(koord pos, koord size) const
 	for(sint32 y = pos.y; y < pos.y + size.y; y++) {
 		for(sint32 x = pos.x; x < pos.x + size.x; x++) {
 			const koord k((sint16)x, (sint16)y);
-			if(!is_within_grid_limits(koord((sint16)(x + 1), (sint16)(y + 1)))) {
+			// A tile off the map on any side is no water to build in; testing
+			// only its far corner would let areas reach off the left and top.
+			if(x < 0 || y < 0 || !is_within_grid_limits(koord((sint16)(x + 1), (sint16)(y + 1)))) {
 				return false;
 			}
 			if(max_hgt(k) > get_water_hgt(k)) {

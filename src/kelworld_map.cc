@@ -11,6 +11,7 @@
 #include "dataobj/rect.h"
 #include "obj/zeiger.h"
 #include "player/kelplay.h"
+#include "utils/kelrandom.h"
 #include "utils/log.h"
 
 
@@ -93,6 +94,10 @@ void karte_t::rotate90_plans(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_
 void karte_t::rotate90()
 {
 	dbg->message("karte_t::rotate90()", "called");
+	// Every instance of a network game must turn alike.
+	if(get_random_mode() & INTERACTIVE_RANDOM) {
+		dbg->fatal("karte_t::rotate90()", "assertion \"(get_random_mode() & INTERACTIVE_RANDOM) == 0\" failed");
+	}
 	if(!plan) {
 		return;
 	}

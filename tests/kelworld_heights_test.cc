@@ -118,6 +118,8 @@ TEST(WorldHeightsTest, WaterTestBounds)
 		{ koord(3, 0), koord(2, 1), false },  // one tile beyond the right edge
 		{ koord(0, 3), koord(1, 2), false },  // one tile beyond the bottom
 		{ koord(2, 2), koord(2, 2), false },  // holds the land tile
+		{ koord(-1, 0), koord(2, 1), false }, // one tile beyond the left edge
+		{ koord(0, -1), koord(1, 2), false }, // one tile beyond the top
 	};
 	for(const auto &c : cases) {
 		EXPECT_EQ(welt.is_water(c.pos, c.size), c.water) << c.pos.get_str() << " size " << c.size.x << "x" << c.size.y;

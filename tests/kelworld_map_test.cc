@@ -11,6 +11,7 @@
 #include "boden/tunnelboden.h"
 #include "dataobj/environment.h"
 #include "dataobj/rect.h"
+#include "support/fatal_pattern.h"
 #include "support/test_world.h"
 #include "utils/kelrandom.h"
 
@@ -322,4 +323,46 @@ TEST(WorldMapTest, MarkAreaChoosesTheGroundAtTheHeight)
 	EXPECT_FALSE(w.surface(koord(0, 0))->get_flag(grund_t::marked));
 	welt.mark_area(koord3d(koord(5, 5), 0), koord(3, 3), true);
 	EXPECT_TRUE(w.surface(koord(5, 5))->get_flag(grund_t::marked));
+}
+
+
+TEST(WorldRotationDeathTest, TurningWhileInteractiveRandomIsOnIsFatal)
+{
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_DEATH(
+		{
+			test_world_t w(4, 4, plain());
+			set_random_mode(INTERACTIVE_RANDOM);
+			w.world().rotate90();
+		},
+		fatal_pattern("karte_t::rotate90()", "assertion \"(get_random_mode() & INTERACTIVE_RANDOM) == 0\" failed"));
+}
+
+
+TEST(WorldRotationDeathTest, AMapThatCannotBeStoredInAnyRotationIsFatalToDestroy)
+{
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_DEATH(
+		{
+			test_world_t w(4, 4, plain());
+			w.world().set_nosave();
+			// A building that never turns into a storable rotation: it
+			// reports again after every turn.
+			karte_t::rotate90_windows = [](sint16) { karte_t::world->set_nosave(); };
+			w.world().destroy();
+		},
+		fatal_pattern("karte_t::destroy()", "Map cannot be cleanly destroyed in any rotation!"));
+}
+
+
+TEST(WorldRotationTest, DestroyTurnsUntilTheMapCanBeStored)
+{
+	test_world_t w(6, 4, plain());
+	karte_t &welt = w.world();
+	welt.get_settings().set_rotation(0);
+	welt.set_nosave();
+	// Nothing reports again after the first turn.
+	welt.destroy();
+	EXPECT_EQ(welt.get_settings().get_rotation(), 1);
+	EXPECT_FALSE(welt.cannot_save());
 }
