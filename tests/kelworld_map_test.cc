@@ -7,10 +7,13 @@
 #include <tuple>
 #include <vector>
 
+#include "kelcity.h"
+#include "kelhalt.h"
 #include "boden/brueckenboden.h"
 #include "boden/tunnelboden.h"
 #include "dataobj/environment.h"
 #include "dataobj/rect.h"
+#include "obj/zeiger.h"
 #include "support/fatal_pattern.h"
 #include "support/test_world.h"
 #include "utils/kelrandom.h"
@@ -365,4 +368,33 @@ TEST(WorldRotationTest, DestroyTurnsUntilTheMapCanBeStored)
 	welt.destroy();
 	EXPECT_EQ(welt.get_settings().get_rotation(), 1);
 	EXPECT_FALSE(welt.cannot_save());
+}
+
+
+TEST(WorldRotationTest, CitiesStopsAndTheCursorTurnWithTheMap)
+{
+	test_world_t w(20, 10, plain());
+	karte_t &welt = w.world();
+	stadt_t *city = new stadt_t(nullptr, koord(6, 3), 0);
+	city->pruefe_grenzen(koord(8, 5));
+	welt.add_city(city);
+	const koord nw = city->get_pos_nw();
+	const koord se = city->get_pos_se();
+	const halthandle_t halt = haltestelle_t::create(koord(4, 7), nullptr);
+	zeiger_t *cursor = new zeiger_t(koord3d(koord(2, 2), 0), nullptr);
+	w.surface(koord(2, 2))->obj_add(cursor);
+	welt.set_zeiger(cursor);
+
+	welt.rotate90();
+	// (x, y) became (9 - y, x); the bounds keep north-west before south-east.
+	EXPECT_EQ(city->get_pos(), koord(6, 6));
+	EXPECT_EQ(city->get_pos_nw(), koord((sint16)(9 - se.y), nw.x));
+	EXPECT_EQ(city->get_pos_se(), koord((sint16)(9 - nw.y), se.x));
+	EXPECT_EQ(halt->get_init_pos(), koord(2, 4));
+	EXPECT_EQ(cursor->get_pos(), koord3d::invalid);
+	EXPECT_FALSE(w.surface(koord(7, 2))->obj_ist_da(cursor));
+
+	welt.set_zeiger(nullptr);
+	delete cursor;
+	haltestelle_t::destroy(halt);
 }
