@@ -5,11 +5,15 @@
 #include <stdlib.h>
 
 #include "kelworld.h"
+#include "boden/grund.h"
 #include "dataobj/translator.h"
+#include "obj/gebaeude.h"
+#include "utils/log.h"
 #include "utils/kelrandom.h"
 
 sint32 stadt_t::cluster_factor = 10;
 sint32 stadt_t::minimum_building_density = 25;
+stadt_t::window_fn stadt_t::info_window = nullptr;
 
 namespace {
 
@@ -77,6 +81,10 @@ stadt_t::stadt_t(player_t *player, koord pos_, sint32 /*citizens*/) :
 
 stadt_t::~stadt_t()
 {
+	// Tiles that outlive their city must not keep a link to it.
+	for(gebaeude_t *gb : buildings) {
+		gb->set_stadt(nullptr);
+	}
 }
 
 
@@ -211,10 +219,97 @@ void stadt_t::recalc_target_cities()
 
 void stadt_t::recalc_target_attractions()
 {
-	// Attractions enter the world with the building tiles; until then the
-	// list stays empty.
 	last_center = get_center();
 	target_attractions.clear();
+	if(karte_t::world) {
+		for(gebaeude_t *gb : karte_t::world->get_attractions()) {
+			add_target_attraction(gb);
+		}
+	}
+}
+
+
+void stadt_t::add_target_attraction(gebaeude_t *attraction)
+{
+	if(attraction == nullptr) {
+		dbg->fatal("stadt_t::add_target_attraction()", "assertion \"attraction != NULL\" failed");
+	}
+	const sint64 p = 16 * (sint64)attraction->get_passagier_level();
+	uint32 weight = 0;
+	if(p > 0) {
+		const sint64 f = koord::locality_factor;
+		sint64 d = octagonal_distance(get_center(), attraction->get_pos().get_2d());
+		if(d < 4) {
+			d = 4;
+		}
+		weight = (uint32)((p * f * 256) / (f + d) + 1);
+	}
+	target_attractions.append(attraction, weight);
+}
+
+
+void stadt_t::remove_target_attraction(gebaeude_t *attraction)
+{
+	target_attractions.remove(attraction);
+}
+
+
+void stadt_t::add_gebaeude_to_stadt(const gebaeude_t *gb, bool ordered)
+{
+	if(gb == nullptr || gb->get_tile() == nullptr || karte_t::world == nullptr) {
+		return;
+	}
+	const building_tile_desc_t *tile = gb->get_tile();
+	const building_desc_t *desc = tile->get_desc();
+	const koord size = desc->get_size(tile->get_layout());
+	const koord origin = gb->get_pos().get_2d() - tile->get_offset();
+	for(sint16 y = 0; y < size.y; y++) {
+		for(sint16 x = 0; x < size.x; x++) {
+			const planquadrat_t *plan = karte_t::world->access(origin + koord(x, y));
+			const grund_t *gr = plan ? plan->get_kartenboden() : nullptr;
+			gebaeude_t *add = gr ? static_cast<gebaeude_t *>(gr->suche_obj(obj_t::gebaeude)) : nullptr;
+			if(add == nullptr || !add->is_same_building(gb)) {
+				continue;
+			}
+			const uint32 weight = (uint32)desc->get_level() + 1;
+			if(ordered) {
+				buildings.insert_ordered(add, weight, [](const gebaeude_t *a, const gebaeude_t *b) {
+					const uint32 ka = (uint32)(uint16)a->get_pos().y * 65536u + (uint16)a->get_pos().x;
+					const uint32 kb = (uint32)(uint16)b->get_pos().y * 65536u + (uint16)b->get_pos().x;
+					return ka < kb;
+				});
+			}
+			else {
+				buildings.append(add, weight);
+			}
+			add->set_stadt(this);
+			if(desc->is_townhall()) {
+				has_townhall = true;
+			}
+		}
+	}
+	if(!ordered) {
+		pruefe_grenzen(origin);
+		if(size.x > 1 || size.y > 1) {
+			pruefe_grenzen(origin + size - koord(1, 1));
+		}
+	}
+}
+
+
+void stadt_t::remove_gebaeude_from_stadt(gebaeude_t *gb)
+{
+	buildings.remove(gb);
+	gb->set_stadt(nullptr);
+	recalc_city_size();
+}
+
+
+void stadt_t::open_info_window()
+{
+	if(info_window) {
+		info_window(this);
+	}
 }
 
 

@@ -21,6 +21,11 @@ public:
 	// margin; from the city rules.
 	static sint32 minimum_building_density;
 
+	// The window layer opens a city's window through this; while no window
+	// layer is attached it is null and nothing happens.
+	typedef void (*window_fn)(stadt_t *city);
+	static window_fn info_window;
+
 	// Founds a city of a company at its townhall position pos (inside the
 	// map) that shall grow to `citizens`. It is not yet entered in the world
 	// (karte_t::add_city).
@@ -85,6 +90,24 @@ public:
 	// Empties the list of attractions passengers travel to and adds every
 	// attraction of the world.
 	void recalc_target_attractions();
+	const weighted_vector_tpl<gebaeude_t *> &get_target_attractions() const { return target_attractions; }
+	// Adds an attraction, weighted by its passengers and nearness.
+	void add_target_attraction(gebaeude_t *attraction);
+	void remove_target_attraction(gebaeude_t *attraction);
+
+	// Enters every tile of the building that `gb` belongs to (as found
+	// around it on the map), each weighted by the building's level + 1, and
+	// links them to this city. Ordered (while loading) keeps the list in
+	// position order and leaves the bounds alone; otherwise the bounds grow
+	// to the building. Null is ignored.
+	void add_gebaeude_to_stadt(const gebaeude_t *gb, bool ordered = false);
+	// Takes one tile out, unlinks it and recomputes the bounds.
+	void remove_gebaeude_from_stadt(gebaeude_t *gb);
+	const weighted_vector_tpl<gebaeude_t *> &get_buildings() const { return buildings; }
+	bool get_has_townhall() const { return has_townhall; }
+
+	void open_info_window();
+
 	// A quarter turn of the map: (x, y) becomes (y_size - y, x).
 	void rotate90(sint16 y_size);
 
@@ -105,6 +128,7 @@ private:
 	koord pos_se;
 	koord last_center;
 	bool bounds_with_margin;
+	bool has_townhall = false;
 	sint32 citizens;
 	sint32 jobs;
 	sint32 dwellings;

@@ -4,8 +4,13 @@
 #include "kelfab.h"
 
 #include "kelworld.h"
+#include "boden/boden.h"
 #include "descriptor/building_desc.h"
+#include "dataobj/translator.h"
 #include "descriptor/factory_desc.h"
+#include "utils/log.h"
+
+fabrik_t::window_fn fabrik_t::info_window = nullptr;
 
 
 fabrik_t::fabrik_t(koord3d pos_, player_t *owner_, const factory_desc_t *desc_) :
@@ -18,6 +23,27 @@ fabrik_t::fabrik_t(koord3d pos_, player_t *owner_, const factory_desc_t *desc_) 
 
 fabrik_t::~fabrik_t()
 {
+	// The fields go with the factory; their land becomes plain ground. A
+	// world being destroyed has taken them with its squares already.
+	karte_t *world = karte_t::world;
+	if(world == nullptr || world->is_destroying()) {
+		fields.clear();
+	}
+	while(!fields.empty()) {
+		const koord k = fields.back().location;
+		planquadrat_t *plan = world->access(k);
+		grund_t *gr = plan ? plan->get_kartenboden() : nullptr;
+		obj_t *field = gr ? gr->suche_obj(obj_t::field) : nullptr;
+		if(field == nullptr) {
+			fields.remove_at(fields.get_count() - 1);
+			continue;
+		}
+		// Its destructor takes it out of the list.
+		delete field;
+		boden_t *land = new boden_t(gr->get_pos(), slope_t::flat);
+		plan->boden_ersetzen(gr, land);
+		land->calc_image();
+	}
 }
 
 
@@ -98,4 +124,45 @@ void fabrik_t::remove_target_city(stadt_t *city)
 void fabrik_t::clear_target_cities()
 {
 	target_cities.clear();
+}
+
+
+const char *fabrik_t::get_name() const
+{
+	if(name.c_str() && *name.c_str()) {
+		return name.c_str();
+	}
+	return desc && desc->get_name() ? translator::translate(desc->get_name()) : "";
+}
+
+
+void fabrik_t::set_name(const char *new_name)
+{
+	name = new_name;
+}
+
+
+void fabrik_t::open_info_window()
+{
+	if(info_window) {
+		info_window(this);
+	}
+}
+
+
+void fabrik_t::remove_field_at(koord k)
+{
+	const field_data_t field = { k, 0 };
+	for(uint32 i = 0; i < fields.get_count(); i++) {
+		if(fields[i] == field) {
+			const field_group_desc_t *group = desc ? desc->get_field_group() : nullptr;
+			const field_class_desc_t *fc = group ? group->get_field_class(fields[i].class_index) : nullptr;
+			fields.remove_at(i);
+			if(fc) {
+				set_base_production(base_production - fc->get_field_production());
+			}
+			return;
+		}
+	}
+	dbg->fatal("fabrik_t::remove_field_at()", "assertion \"fields.is_contained( field )\" failed");
 }

@@ -6,6 +6,7 @@
 #include "dataobj/koord3d.h"
 #include "tpl/slist_tpl.h"
 #include "tpl/vector_tpl.h"
+#include "utils/plainstring.h"
 
 class factory_desc_t;
 class goods_desc_t;
@@ -17,6 +18,21 @@ class stadt_t;
 class fabrik_t
 {
 public:
+	// One field of the factory: where it lies and the index of its class in
+	// the factory's field group. Fields are told apart by position.
+	struct field_data_t
+	{
+		koord location;
+		uint16 class_index;
+
+		bool operator==(const field_data_t &other) const { return location == other.location; }
+	};
+
+	// The window layer opens a factory's window through this; while no
+	// window layer is attached it is null and nothing happens.
+	typedef void (*window_fn)(fabrik_t *fab);
+	static window_fn info_window;
+
 	// A factory of a kind whose building stands with its north-west corner
 	// at pos; it is not yet entered in the world (karte_t::add_fab).
 	fabrik_t(koord3d pos, player_t *owner, const factory_desc_t *desc);
@@ -57,6 +73,24 @@ public:
 	void step(uint32 /*delta_t*/) {}
 	void new_month() {}
 
+	// The own name when one was given, else the translated kind.
+	const char *get_name() const;
+	void set_name(const char *new_name);
+	void open_info_window();
+
+	// Whether the factory worked in its last step; its buildings animate
+	// only then.
+	bool is_currently_producing() const { return producing; }
+
+	sint32 get_base_production() const { return base_production; }
+	void set_base_production(sint32 p) { base_production = p; }
+
+	// The fields, in the order they were laid out.
+	vector_tpl<field_data_t> &get_fields() { return fields; }
+	uint32 get_field_count() const { return fields.get_count(); }
+	// Forgets the field at pos (which must be one) and its production.
+	void remove_field_at(koord pos);
+
 private:
 	koord3d pos;
 	const factory_desc_t *desc;
@@ -64,6 +98,10 @@ private:
 	vector_tpl<koord> lieferziele;
 	vector_tpl<koord> suppliers;
 	vector_tpl<stadt_t *> target_cities;
+	vector_tpl<field_data_t> fields;
+	plainstring name;
+	sint32 base_production = 0;
+	bool producing = false;
 };
 
 #endif

@@ -215,6 +215,14 @@ const char *obj_t::is_deletable(const player_t *player)
 }
 
 
+void obj_t::mark_image_dirty(image_id image, sint16) const
+{
+	if(image != NO_IMAGE && karte_t::world) {
+		karte_t::world->set_dirty();
+	}
+}
+
+
 void obj_t::display(int xpos, int ypos, sint8 clip_num) const
 {
 	const image_id image = get_image();

@@ -160,6 +160,11 @@ public:
 	virtual void display_overlay(int /*xpos*/, int /*ypos*/) const {}
 	virtual void calc_image() {}
 
+	// Marks the screen area of one of the object's images, drawn yoff
+	// pixels lower, as changed. Until the world view can tell the area, the
+	// whole view is redrawn.
+	void mark_image_dirty(image_id image, sint16 yoff) const;
+
 	// Draws the object at its tile's screen position (the object lists call
 	// this in their drawing passes).
 	void display(int xpos, int ypos, sint8 clip_num) const;

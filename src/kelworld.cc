@@ -24,7 +24,9 @@
 #include "dataobj/records.h"
 #include "dataobj/scenario.h"
 #include "dataobj/translator.h"
+#include "obj/gebaeude.h"
 #include "player/kelplay.h"
+#include "tpl/hashtable_tpl.h"
 #include "utils/kelrandom.h"
 #include "utils/kelthread.h"
 #include "utils/log.h"
@@ -368,6 +370,9 @@ void karte_t::destroy()
 		delete factory_list.remove_first();
 	}
 	dbg->message("karte_t::destroy()", "factories destroyed");
+	// Its buildings went with the squares.
+	attraction_list.clear();
+	dbg->message("karte_t::destroy()", "attraction list destroyed");
 
 	delete scenario;
 	scenario = nullptr;
@@ -507,6 +512,70 @@ stadt_t *karte_t::find_nearest_city(koord pos) const
 		}
 	}
 	return best;
+}
+
+
+void karte_t::add_attraction(gebaeude_t *gb)
+{
+	if(gb == nullptr) {
+		dbg->fatal("karte_t::add_attraction()", "assertion \"gb != NULL\" failed");
+	}
+	const building_tile_desc_t *tile = gb->get_tile();
+	const uint32 level = tile && tile->get_desc() ? tile->get_desc()->get_level() : 0;
+	attraction_list.append(gb, level);
+	for(stadt_t *city : city_list) {
+		city->add_target_attraction(gb);
+	}
+}
+
+
+void karte_t::remove_attraction(gebaeude_t *gb)
+{
+	if(gb == nullptr) {
+		dbg->fatal("karte_t::remove_attraction()", "assertion \"gb != NULL\" failed");
+	}
+	attraction_list.remove(gb);
+	for(stadt_t *city : city_list) {
+		city->remove_target_attraction(gb);
+	}
+}
+
+
+namespace {
+
+// Names are owned copies, freed when the table is emptied.
+stringhashtable_tpl<karte_t::missing_level_t> missing_pak_names;
+
+}
+
+
+void karte_t::add_missing_paks(const char *name, missing_level_t level)
+{
+	if(name == nullptr || missing_pak_names.is_contained(name)) {
+		return;
+	}
+	missing_pak_names.put(strdup(name), level);
+}
+
+
+karte_t::missing_level_t karte_t::get_missing_level(const char *name)
+{
+	const missing_level_t *level = name ? missing_pak_names.access(name) : nullptr;
+	return level ? *level : NOT_MISSING;
+}
+
+
+uint32 karte_t::get_missing_paks_count()
+{
+	return missing_pak_names.get_count();
+}
+
+
+void karte_t::clear_missing_paks()
+{
+	while(!missing_pak_names.empty()) {
+		free(const_cast<char *>(missing_pak_names.remove_first().key));
+	}
 }
 
 

@@ -16,6 +16,7 @@
 #include "tpl/weighted_vector_tpl.h"
 
 class fabrik_t;
+class gebaeude_t;
 class goods_desc_t;
 class message_t;
 class player_t;
@@ -235,12 +236,6 @@ public:
 	// Marks (or unmarks) the grounds at pos.z (else the surface) of a
 	// rectangle.
 	void mark_area(koord3d pos, koord size, bool mark) const;
-	// Building tiles report while they turn that the map cannot be stored in
-	// this rotation, or only with broken buildings.
-	void set_nosave() { nosave = true; }
-	void set_nosave_warning() { nosave_warning = true; }
-	bool cannot_save() const { return nosave; }
-	bool is_nosave_warning() const { return nosave_warning; }
 	// After a turn every open window turns what it shows; the window layer
 	// installs this.
 	static void (*rotate90_windows)(sint16 new_ysize);
@@ -291,6 +286,40 @@ public:
 	// Passengers, mail, then every goods a factory produces once, sorted by
 	// translated name; rebuilt after factories came or went.
 	const vector_tpl<const goods_desc_t *> &get_goods_list();
+
+	// --- attractions and missing descriptors ---
+	// The tourist attractions, each weighted by its building's level.
+	const weighted_vector_tpl<gebaeude_t *> &get_attractions() const { return attraction_list; }
+	// Enters an attraction and makes it a target of every city.
+	void add_attraction(gebaeude_t *gb);
+	// Takes an attraction out of the list and out of every city's targets.
+	void remove_attraction(gebaeude_t *gb);
+
+	// How badly a descriptor that a loaded object names is missed.
+	enum missing_level_t {
+		NOT_MISSING      = 0,
+		MISSING_FACTORY  = 1,
+		MISSING_VEHICLE  = 2,
+		MISSING_SIGN     = 3,
+		MISSING_WAYOBJ   = 4,
+		MISSING_BRIDGE   = 5,
+		MISSING_BUILDING = 6,
+		MISSING_WAY      = 7
+	};
+	// Records a missing descriptor; a name recorded before keeps its first
+	// level.
+	static void add_missing_paks(const char *name, missing_level_t level);
+	// NOT_MISSING for a name not recorded.
+	static missing_level_t get_missing_level(const char *name);
+	static uint32 get_missing_paks_count();
+	static void clear_missing_paks();
+
+	// The map cannot be stored in this rotation; some buildings would break
+	// when stored in it (set by building tiles while they rotate).
+	void set_nosave() { nosave = true; }
+	void set_nosave_warning() { nosave_warning = true; }
+	bool is_nosave() const { return nosave; }
+	bool is_nosave_warning() const { return nosave_warning; }
 
 	scenario_t *get_scenario() const { return scenario; }
 	// Deletes the current scenario when the new one differs.
@@ -456,6 +485,7 @@ private:
 	vector_tpl<const goods_desc_t *> produced_goods_cache;
 	slist_tpl<koord> label_list;
 	weighted_vector_tpl<stadt_t *> city_list;
+	weighted_vector_tpl<gebaeude_t *> attraction_list;
 
 	sint64 last_month_citizens;
 	sint64 world_history_year[12][12];

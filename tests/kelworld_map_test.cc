@@ -367,7 +367,7 @@ TEST(WorldRotationTest, DestroyTurnsUntilTheMapCanBeStored)
 	// Nothing reports again after the first turn.
 	welt.destroy();
 	EXPECT_EQ(welt.get_settings().get_rotation(), 1);
-	EXPECT_FALSE(welt.cannot_save());
+	EXPECT_FALSE(welt.is_nosave());
 }
 
 

@@ -5,6 +5,7 @@
 #include "environment.h"
 #include "loadsave.h"
 #include "../display/clip.h"
+#include "../obj/gebaeude.h"
 #include "../obj/wolke.h"
 #include "../obj/zeiger.h"
 #include "../tpl/vector_tpl.h"
@@ -528,6 +529,10 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 				|| t == obj_t::field || is_convoy_vehicle_type(t)) {
 				continue;
 			}
+			if(t == obj_t::gebaeude && static_cast<gebaeude_t *>(o)->get_fabrik()) {
+				// The factory saves its buildings itself.
+				continue;
+			}
 			if(t == obj_t::baum && env_t::server && one_byte_count) {
 				continue;
 			}
@@ -631,6 +636,16 @@ obj_t *objlist_t::load_object(loadsave_t *file, sint16 typ, koord3d, sint16 &exp
 			delete_unlisted(new raucher_t(file));
 			return nullptr;
 
+		case obj_t::gebaeude: {
+			gebaeude_t *gb = new gebaeude_t(file);
+			if(gb->get_tile() == nullptr) {
+				// Its building is gone from the pakset and has no stand-in.
+				delete_unlisted(gb);
+				return nullptr;
+			}
+			return gb;
+		}
+
 		case obj_t::old_dummy: {
 			dummy_obj_t dummy;
 			dummy.set_flag(obj_t::not_on_map);
@@ -642,7 +657,6 @@ obj_t *objlist_t::load_object(loadsave_t *file, sint16 typ, koord3d, sint16 &exp
 		// cannot be skipped without reading them, so the rest of the file
 		// could not be trusted.
 		case obj_t::baum:
-		case obj_t::gebaeude:
 		case obj_t::signal:
 		case obj_t::bruecke:
 		case obj_t::tunnel:

@@ -104,6 +104,7 @@ void reset_test_state()
 
 	karte_t::world = nullptr;
 	ground_desc_t::world = nullptr;
+	karte_t::clear_missing_paks();
 	// A world's calendar sets the distance weighting of its year.
 	koord::locality_factor = 10000;
 
