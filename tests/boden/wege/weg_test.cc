@@ -9,6 +9,7 @@
 #include "boden/wege/schiene.h"
 #include "boden/wege/strasse.h"
 #include "kelversion.h"
+#include "dataobj/environment.h"
 #include "player/finance.h"
 #include "player/kelplay.h"
 #include "support/savegame_file.h"
@@ -351,4 +352,22 @@ TEST_F(WayBase, StatisticsShiftMonthlyAndRoadsSplitThemByAxis)
 	}
 	way->new_month();
 	EXPECT_EQ(way->get_prior_direction(), ribi_t::all);
+}
+
+
+TEST_F(WayBase, AMonthChangeShiftsTheStatisticsOfEveryWay)
+{
+	const way_desc_t *road = add_type("road", road_wt, 50);
+	const way_desc_t *track = add_type("track", track_wt, 80);
+	weg_t *a = build(koord(1, 1), road, ribi_t::northsouth);
+	weg_t *b = build(koord(2, 2), track, ribi_t::northsouth);
+	a->book(3, WAY_STAT_CONVOYS);
+	b->book(4, WAY_STAT_FREIGHT);
+	const sint32 autosave = env_t::autosave;
+	env_t::autosave = 0;
+	world().step_month(1);
+	env_t::autosave = autosave;
+	EXPECT_EQ(a->get_statistics(1, WAY_STAT_CONVOYS), 3);
+	EXPECT_EQ(a->get_statistics(0, WAY_STAT_CONVOYS), 0);
+	EXPECT_EQ(b->get_statistics(1, WAY_STAT_FREIGHT), 4);
 }
