@@ -30,6 +30,15 @@
 #include "utils/log.h"
 
 karte_t *karte_t::world = nullptr;
+plainstringhashtable_tpl<karte_t::missing_level_t> karte_t::missing_pak_names;
+
+
+void karte_t::add_missing_paks(const char *name, missing_level_t level)
+{
+	if(name && !missing_pak_names.is_contained(name)) {
+		missing_pak_names.put(name, level);
+	}
+}
 
 
 // --- frame lists -------------------------------------------------------------

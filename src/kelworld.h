@@ -10,6 +10,7 @@
 #include "dataobj/koord.h"
 #include "dataobj/koord3d.h"
 #include "dataobj/settings.h"
+#include "tpl/hashtable_tpl.h"
 #include "tpl/slist_tpl.h"
 #include "tpl/vector_tpl.h"
 #include "tpl/weighted_vector_tpl.h"
@@ -317,6 +318,23 @@ public:
 	sint32 get_time_multiplier() const { return time_multiplier; }
 	uint32 get_load_version() const { return load_version; }
 
+	// --- descriptors a loaded game asked for that the pakset lacks ---
+	// The severity of a missing name, by what asked for it.
+	enum missing_level_t {
+		NOT_MISSING      = 0,
+		MISSING_FACTORY  = 1,
+		MISSING_VEHICLE  = 2,
+		MISSING_SIGN     = 3,
+		MISSING_WAYOBJ   = 4,
+		MISSING_BRIDGE   = 5,
+		MISSING_BUILDING = 6,
+		MISSING_WAY      = 7   // ways, tunnels and power lines
+	};
+	// Records a missing name; one recorded before keeps its first severity.
+	static void add_missing_paks(const char *name, missing_level_t level);
+	static const plainstringhashtable_tpl<missing_level_t> &get_missing_paks() { return missing_pak_names; }
+	static void clear_missing_paks() { missing_pak_names.clear(); }
+
 	bool is_world_ready() const { return world_ready; }
 	bool is_destroying() const { return destroying; }
 	bool is_view_dirty() const { return view_dirty; }
@@ -440,6 +458,7 @@ private:
 	uint32 ticks_per_month_bits;
 	uint32 ticks_per_month;
 	uint32 load_version;
+	static plainstringhashtable_tpl<missing_level_t> missing_pak_names;
 
 	const way_desc_t *city_road;
 	// The seasonal image pass over the squares, part of every step.
