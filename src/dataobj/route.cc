@@ -15,6 +15,7 @@
 #include "../kelworld.h"
 #include "../boden/grund.h"
 #include "../boden/wasser.h"
+#include "../boden/wege/weg.h"
 #include "../ifc/test_driver.h"
 #include "../tpl/binary_heap_tpl.h"
 #include "../utils/kelassert.h"
@@ -41,23 +42,29 @@ inline grund_t *ground_at(const karte_t *welt, const koord3d &pos)
 }
 
 // The way of the searched waytype on a ground, or null.
-inline const weg_t *way_of(const grund_t *, waytype_t)
+inline const weg_t *way_of(const grund_t *gr, waytype_t wt)
 {
-	return nullptr;
+	return gr->get_weg(wt);
+}
+
+// The directions a one-way mask (a sign, a signal, a one-way road) closes.
+inline ribi_t::ribi closed_dirs(const weg_t *w)
+{
+	return (ribi_t::ribi)(w->get_ribi_unmasked() & ~w->get_ribi());
 }
 
 // Whether a step in direction d onto way w drives against its one-way
 // direction: the way has a one-way mask and its only open direction points
 // back where the step came from.
-inline bool against_one_way(const weg_t *, ribi_t::ribi)
+inline bool against_one_way(const weg_t *w, ribi_t::ribi d)
 {
-	return false;
+	return closed_dirs(w) != ribi_t::none && w->get_ribi() == ribi_t::reverse_single(d);
 }
 
 // Whether a one-way mask of the way closes direction d.
-inline bool one_way_closes(const weg_t *, ribi_t::ribi)
+inline bool one_way_closes(const weg_t *w, ribi_t::ribi d)
 {
-	return false;
+	return w && (closed_dirs(w) & d) != 0;
 }
 
 inline uint32 manhattan(sint32 dx, sint32 dy)

@@ -15,6 +15,7 @@
 #include "kelworld.h"
 #include "boden/grund.h"
 #include "boden/wasser.h"
+#include "boden/wege/strasse.h"
 #include "dataobj/loadsave.h"
 #include "ifc/test_driver.h"
 #include "support/fatal_pattern.h"
@@ -579,4 +580,87 @@ TEST_F(RouteSearch, CorruptRecordIsFatal)
 			}),
 			fatal_pattern("route_t::rdwr()", "savegame corrupt: route last index " + std::to_string(last)));
 	}
+}
+
+
+namespace {
+
+class road_driver_t : public test_driver_t
+{
+public:
+	bool check_next_tile(const grund_t *gr) const override { return gr->hat_weg(road_wt); }
+	ribi_t::ribi get_ribi(const grund_t *gr) const override { return gr->get_weg_ribi(road_wt); }
+	waytype_t get_waytype() const override { return road_wt; }
+	uint32 get_cost(const grund_t *, const weg_t *, sint32, ribi_t::ribi) const override { return 1; }
+	bool is_target(const grund_t *, const grund_t *) const override { return false; }
+};
+
+// Roads along the tiles of a path, joined to each other (and to roads
+// already there).
+void build_road(test_world_t &w, const std::vector<xy_t> &path)
+{
+	for(size_t i = 0; i < path.size(); i++) {
+		ribi_t::ribi dirs = ribi_t::none;
+		if(i > 0) {
+			dirs |= path_driver_t::dir(path[i], path[i - 1]);
+		}
+		if(i + 1 < path.size()) {
+			dirs |= path_driver_t::dir(path[i], path[i + 1]);
+		}
+		grund_t *gr = w.surface(koord(path[i].first, path[i].second));
+		if(!gr->weg_erweitern(road_wt, dirs)) {
+			gr->neuen_weg_bauen(new strasse_t(), dirs, nullptr);
+		}
+	}
+}
+
+}
+
+
+// A* never drives onto a one-way tile whose only open direction points back
+// where it comes from; the other way round the tile is fine.
+TEST_F(RouteSearch, OneWayRefusal)
+{
+	test_world_t w(8, 4, bare());
+	build_road(w, { { 0, 1 }, { 1, 1 }, { 2, 1 }, { 3, 1 }, { 4, 1 } });
+	build_road(w, { { 1, 1 }, { 1, 2 }, { 2, 2 }, { 3, 2 }, { 3, 1 } });
+	// (2, 1) may be left only westwards.
+	w.surface(koord(2, 1))->get_weg(road_wt)->set_ribi_maske(ribi_t::east);
+	road_driver_t drv;
+	route_t r;
+	ASSERT_EQ(r.calc_route(&w.world(), at(0, 1), at(4, 1), &drv, 100, 1), route_t::ROUTE_FOUND);
+	EXPECT_EQ(tiles_of(r), (std::vector<xy_t>{ { 0, 1 }, { 1, 1 }, { 1, 2 }, { 2, 2 }, { 3, 2 }, { 3, 1 }, { 4, 1 } }));
+	ASSERT_EQ(r.calc_route(&w.world(), at(4, 1), at(0, 1), &drv, 100, 1), route_t::ROUTE_FOUND);
+	EXPECT_EQ(r.get_count(), 5u);
+
+	// Without the detour there is no route eastwards.
+	test_world_t w2(8, 4, bare());
+	build_road(w2, { { 0, 1 }, { 1, 1 }, { 2, 1 }, { 3, 1 }, { 4, 1 } });
+	w2.surface(koord(2, 1))->get_weg(road_wt)->set_ribi_maske(ribi_t::east);
+	EXPECT_EQ(r.calc_route(&w2.world(), at(0, 1), at(4, 1), &drv, 100, 1), route_t::ROUTE_NONE);
+}
+
+
+// A platform whose next tile is closed by a one-way sign in the direction
+// of travel counts as too short.
+TEST_F(RouteSearch, OneWayPlatformEndIsTooShort)
+{
+	test_world_t w(10, 3, bare());
+	std::vector<xy_t> line;
+	for(sint16 x = 0; x < 8; x++) {
+		line.push_back({ x, 1 });
+	}
+	build_road(w, line);
+	halthandle_t stop = haltestelle_t::create(koord(4, 1), nullptr);
+	for(sint16 x = 4; x < 7; x++) {
+		w.surface(koord(x, 1))->set_halt(stop);
+	}
+	road_driver_t drv;
+	route_t r;
+	EXPECT_EQ(r.calc_route(&w.world(), at(0, 1), at(4, 1), &drv, 100, 3), route_t::ROUTE_FOUND);
+	EXPECT_EQ(r.back(), at(6, 1));
+	w.surface(koord(6, 1))->get_weg(road_wt)->set_ribi_maske(ribi_t::east);
+	EXPECT_EQ(r.calc_route(&w.world(), at(0, 1), at(4, 1), &drv, 100, 3), route_t::ROUTE_STOP_SHORT);
+	EXPECT_EQ(r.back(), at(5, 1));
+	haltestelle_t::destroy_all();
 }
