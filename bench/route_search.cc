@@ -15,7 +15,8 @@
 // neighbours, one-way rule), weighted by the driver's cost of the step, the
 // Manhattan distance as heuristic. Boost knows no turn penalties: our search
 // does that work on top. Each run prints µs per search, the p99, and nodes
-// expanded per second; a table at the end gives our node rate over Boost's.
+// expanded per second (thread CPU time, so that other programs on the
+// machine do not count); a table at the end gives our node rate over Boost's.
 // Run pinned for stable figures:  taskset -c 2 bench_route_search
 
 #include <benchmark/benchmark.h>
@@ -24,7 +25,7 @@
 #include <boost/graph/astar_search.hpp>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -59,10 +60,11 @@ public:
 	bool check_next_tile(const grund_t *gr) const override { return wt == water_wt ? gr->is_water() : gr->hat_weg(wt); }
 	ribi_t::ribi get_ribi(const grund_t *gr) const override { return gr->get_weg_ribi(wt); }
 	waytype_t get_waytype() const override { return wt; }
-	// One per tile; a ramp costs as much as 15 flat tiles more on roads.
-	uint32 get_cost(const grund_t *gr, const weg_t *, sint32, ribi_t::ribi) const override
+	// One per tile; driving up a ramp costs as much as 15 flat tiles more
+	// on roads.
+	uint32 get_cost(const grund_t *gr, const weg_t *, sint32, ribi_t::ribi from) const override
 	{
-		return wt == road_wt && gr->get_weg_hang() != slope_t::flat ? 16 : 1;
+		return wt == road_wt && ribi_type(gr->get_weg_hang()) == from && from != ribi_t::none ? 16 : 1;
 	}
 	bool is_target(const grund_t *, const grund_t *) const override { return false; }
 	waytype_t wt;
@@ -90,12 +92,12 @@ struct bench_map_t
 bench_map_t *current = nullptr;
 
 // Corner height of corner column x: rolling land, one level up over the
-// tiles 6 and back down over the tiles 22 of every 32 columns. The ramps lie
-// between the north-south streets, which stay flat.
+// tiles 38 and back down over the tiles 102 of every 128 columns. The ramps
+// lie between the north-south streets, which stay flat.
 sint8 corner_height(sint32 x)
 {
-	const sint32 r = x % 32;
-	return (sint8)(r >= 7 && r <= 22 ? 1 : 0);
+	const sint32 r = x % 128;
+	return (sint8)(r >= 39 && r <= 102 ? 1 : 0);
 }
 
 void make_grounds(bench_map_t &m)
@@ -276,6 +278,15 @@ struct result_t
 };
 std::map<std::string, result_t> results;
 
+// The time this thread has run, in µs: on a busy machine the wall clock
+// would count the other programs too.
+double cpu_us()
+{
+	timespec ts;
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+	return (double)ts.tv_sec * 1e6 + (double)ts.tv_nsec * 1e-3;
+}
+
 koord3d pos3d(const bench_map_t &m, koord k)
 {
 	return m.world->access(k)->get_kartenboden()->get_pos();
@@ -326,10 +337,9 @@ void BM_ours(benchmark::State &state, const case_t *c)
 	for(auto _ : state) {
 		const auto &p = pairs[i++ % pairs.size()];
 		const koord3d t = pos3d(m, p.second);
-		const auto t0 = std::chrono::steady_clock::now();
+		const double t0 = cpu_us();
 		const route_t::route_result_t res = route.calc_route(m.world.get(), pos3d(m, p.first), t, &m.driver, 1000, 1);
-		const auto t1 = std::chrono::steady_clock::now();
-		times.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+		times.push_back(cpu_us() - t0);
 		nodes += route_t::get_last_stats().expanded;
 		found += res != route_t::ROUTE_NONE;
 		benchmark::DoNotOptimize(route.get_count());
@@ -390,7 +400,7 @@ void BM_boost(benchmark::State &state, const case_t *c)
 		const size_t s = (size_t)m.vertex_of[(size_t)p.first.y * m.side + p.first.x];
 		const sint32 goal_v = m.vertex_of[(size_t)p.second.y * m.side + p.second.x];
 		const size_t goal = goal_v >= 0 ? (size_t)goal_v : V;
-		const auto t0 = std::chrono::steady_clock::now();
+		const double t0 = cpu_us();
 		try {
 			boost::astar_search(m.graph, s, manhattan_t(m, p.second),
 				boost::predecessor_map(&pred[0]).distance_map(&dist[0]).visitor(count_visitor_t(goal, &nodes)));
@@ -398,8 +408,7 @@ void BM_boost(benchmark::State &state, const case_t *c)
 		catch(const found_goal_t &) {
 			found++;
 		}
-		const auto t1 = std::chrono::steady_clock::now();
-		times.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+		times.push_back(cpu_us() - t0);
 	}
 	state.counters["found"] = times.empty() ? 0 : (double)found / (double)times.size();
 	report(state, "boost/" + c->name, times, nodes);
