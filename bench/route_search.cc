@@ -246,22 +246,39 @@ std::vector<std::pair<koord, koord>> make_pairs(const bench_map_t &m, sint32 len
 	std::mt19937 rng(12345u + (uint32)length);
 	std::vector<std::pair<koord, koord>> pairs;
 	const sint32 n = m.side;
+	const sint32 spacing = m.kind == ROAD ? 4 : m.kind == RAIL ? 50 : 1;
 	int tries = 0;
 	while((int)pairs.size() < count && tries++ < 1000000) {
-		const koord s((sint16)(rng() % n), (sint16)(rng() % n));
-		const sint32 dx = (sint32)(rng() % (uint32)(length + 1));
-		const sint32 dy = length - dx;
-		const sint32 sx = rng() & 1 ? 1 : -1, sy = rng() & 1 ? 1 : -1;
-		sint32 tx = s.x + sx * dx, ty = s.y + sy * dy;
-		if(m.kind != SEA) {
+		koord s, t;
+		if(length >= n) {
+			// Longer than a side: between opposite corners (the farthest
+			// tiles lie 1998 apart; the routes run about 2000 tiles with
+			// their detours).
+			const sint32 far = (n - 1) / spacing * spacing;
+			s = koord((sint16)(rng() % 3 * spacing), (sint16)(rng() % 3 * spacing));
+			t = koord((sint16)(far - rng() % 3 * spacing), (sint16)(far - rng() % 3 * spacing));
+			if(rng() & 1) {
+				s.x = (sint16)(far - s.x);
+				t.x = (sint16)(far - t.x);
+			}
+			if(rng() & 1) {
+				std::swap(s, t);
+			}
+		}
+		else {
+			s = koord((sint16)(rng() % n), (sint16)(rng() % n));
+			const sint32 dx = (sint32)(rng() % (uint32)(length + 1));
+			const sint32 dy = length - dx;
+			const sint32 sx = rng() & 1 ? 1 : -1, sy = rng() & 1 ? 1 : -1;
+			const sint32 tx = s.x + sx * dx;
+			sint32 ty = s.y + sy * dy;
 			// Snap the target onto a line of the net.
-			const sint32 spacing = m.kind == ROAD ? 4 : 50;
 			ty -= ty % spacing;
+			if(tx < 0 || ty < 0 || tx >= n || ty >= n) {
+				continue;
+			}
+			t = koord((sint16)tx, (sint16)ty);
 		}
-		if(tx < 0 || ty < 0 || tx >= n || ty >= n) {
-			continue;
-		}
-		const koord t((sint16)tx, (sint16)ty);
 		if(m.on_net(s) && m.on_net(t) && s != t) {
 			pairs.push_back({ s, t });
 		}
@@ -330,9 +347,14 @@ void BM_ours(benchmark::State &state, const case_t *c)
 	else {
 		pairs.push_back({ koord(0, 0), koord((sint16)(m.side - 2), (sint16)(m.side - 2)) });
 	}
+	if(pairs.empty()) {
+		state.SkipWithError("no pairs");
+		return;
+	}
 	std::vector<double> times;
 	double nodes = 0;
 	size_t i = 0, found = 0;
+	double tiles = 0;
 	route_t route;
 	for(auto _ : state) {
 		const auto &p = pairs[i++ % pairs.size()];
@@ -342,10 +364,12 @@ void BM_ours(benchmark::State &state, const case_t *c)
 		times.push_back(cpu_us() - t0);
 		nodes += route_t::get_last_stats().expanded;
 		found += res != route_t::ROUTE_NONE;
+		tiles += res != route_t::ROUTE_NONE ? route.get_count() : 0;
 		benchmark::DoNotOptimize(route.get_count());
 	}
 	state.counters["found"] = times.empty() ? 0 : (double)found / (double)times.size();
 	state.counters["carry_hits"] = route_t::get_last_stats().carry_hits;
+	state.counters["tiles"] = found ? tiles / (double)found : 0;
 	report(state, "ours/" + c->name, times, nodes);
 }
 
@@ -388,6 +412,10 @@ void BM_boost(benchmark::State &state, const case_t *c)
 	}
 	else {
 		pairs.push_back({ koord(0, 0), koord((sint16)(m.side - 2), (sint16)(m.side - 2)) });
+	}
+	if(pairs.empty()) {
+		state.SkipWithError("no pairs");
+		return;
 	}
 	const size_t V = boost::num_vertices(m.graph);
 	std::vector<size_t> pred(V);
