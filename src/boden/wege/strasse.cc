@@ -318,8 +318,9 @@ void strasse_t::rdwr(loadsave_t *file)
 
 	if(branch >= 14) {
 		file->rdwr_byte(spare_byte);
-		for(int m = 0; m < MAX_WAY_STAT_MONTHS; m++) {
-			for(int k = 0; k < MAX_WAY_STATISTICS; k++) {
+		// Kind outermost, then the month, then the axis.
+		for(int k = 0; k < MAX_WAY_STATISTICS; k++) {
+			for(int m = 0; m < MAX_WAY_STAT_MONTHS; m++) {
 				for(int a = 0; a < 2; a++) {
 					file->rdwr_short(axis_statistics[m][k][a]);
 				}
