@@ -664,3 +664,36 @@ TEST_F(RouteSearch, OneWayPlatformEndIsTooShort)
 	EXPECT_EQ(r.back(), at(5, 1));
 	haltestelle_t::destroy_all();
 }
+
+
+// Up a ramp: the estimate counts the levels still to climb from the far edge
+// of each tile; a driver whose costs do not charge for them makes the
+// estimate overshoot, which the search reports for each such node.
+TEST_F(RouteSearch, UpslopeEstimateOverARamp)
+{
+	log_capture_t log;
+	test_world_t w(10, 3, bare());
+	w.set_land(koord(4, 1), 0, slope_t::east);
+	for(sint16 x = 5; x < 10; x++) {
+		w.set_land(koord(x, 1), 1);
+	}
+	path_driver_t drv;
+	std::vector<xy_t> line;
+	for(sint16 x = 0; x < 10; x++) {
+		line.push_back({ x, 1 });
+	}
+	drv.draw(line);
+	route_t r;
+	ASSERT_EQ(r.calc_route(&w.world(), at(0, 1), koord3d(9, 1, 1), &drv, 100, 1), route_t::ROUTE_FOUND);
+	EXPECT_EQ(r.get_count(), 10u);
+	EXPECT_EQ(r[4], koord3d(4, 1, 0));
+	EXPECT_EQ(r[5], koord3d(5, 1, 1));
+	EXPECT_EQ(route_t::get_last_stats().heuristic_warnings, 0u);
+
+	// 25 per level: the flat tiles 1 to 3 below the ramp overshoot.
+	drv.upslope = 25;
+	ASSERT_EQ(r.calc_route(&w.world(), at(0, 1), koord3d(9, 1, 1), &drv, 100, 1), route_t::ROUTE_FOUND);
+	EXPECT_EQ(r.get_count(), 10u);
+	EXPECT_EQ(route_t::get_last_stats().heuristic_warnings, 3u);
+	EXPECT_EQ(log.count("Problem with heuristic:  from 0,1,0 to 9,1,1 at 2,1,0, best = 9, cost = 2, heur = 34, dist = 7, turns = 25"), 1);
+}
