@@ -3,6 +3,8 @@
 
 #include "grund.h"
 
+#include <algorithm>
+
 #include "boden.h"
 #include "wege/kanal.h"
 #include "wege/maglev.h"
@@ -21,7 +23,21 @@
 #include "../descriptor/way_desc.h"
 #include "../obj/crossing.h"
 #include "../player/kelplay.h"
+#include "../utils/kelassert.h"
 #include "../utils/log.h"
+
+
+namespace {
+
+// With a way flag set, the objects at the head of the list are ways; this
+// runs on every step of every route search, so no run-time type check.
+weg_t *as_way(obj_t *obj)
+{
+	KEL_ASSERT(dynamic_cast<weg_t *>(obj) == obj, "the first objects of a ground with way flags are ways");
+	return static_cast<weg_t *>(obj);
+}
+
+} // namespace
 
 
 weg_t *grund_t::get_weg(waytype_t wt) const
@@ -38,12 +54,12 @@ weg_t *grund_t::get_weg(waytype_t wt) const
 		return nullptr;
 	}
 	if(wt0 == wt || (wt == any_wt && wt0 > 0)) {
-		return dynamic_cast<weg_t *>(w0);
+		return as_way(w0);
 	}
 	if(flags & has_way2) {
 		obj_t *w1 = obj_bei(1);
 		if(w1 && w1->get_waytype() == wt) {
-			return dynamic_cast<weg_t *>(w1);
+			return as_way(w1);
 		}
 	}
 	return nullptr;
@@ -68,15 +84,13 @@ uint16 grund_t::get_max_speed() const
 {
 	uint16 speed = 0;
 	if(flags & has_way1) {
-		if(const weg_t *w = dynamic_cast<const weg_t *>(obj_bei(0))) {
-			speed = w->get_max_speed();
+		if(obj_t *w = obj_bei(0)) {
+			speed = as_way(w)->get_max_speed();
 		}
 	}
 	if(flags & has_way2) {
-		if(const weg_t *w = dynamic_cast<const weg_t *>(obj_bei(1))) {
-			if(w->get_max_speed() < speed) {
-				speed = w->get_max_speed();
-			}
+		if(obj_t *w = obj_bei(1)) {
+			speed = std::min(speed, as_way(w)->get_max_speed());
 		}
 	}
 	return speed;

@@ -5,6 +5,7 @@
 #include "../kelobj.h"
 
 class crossing_desc_t;
+class loadsave_t;
 class player_t;
 
 // The level crossing of a tile that carries two crossing ways: it draws the
@@ -15,6 +16,8 @@ public:
 	// A new crossing of a kind at a position; way2_ns tells whether the way
 	// of the kind's second waytype runs north-south.
 	crossing_t(player_t *owner, koord3d pos, const crossing_desc_t *desc, uint8 way2_ns);
+	// Reads a saved crossing.
+	explicit crossing_t(loadsave_t *file);
 
 	const char *get_name() const override { return "Kreuzung"; }
 	typ get_typ() const override { return obj_t::crossing; }
@@ -24,6 +27,10 @@ public:
 	const crossing_desc_t *get_desc() const { return desc; }
 	bool is_way2_ns() const { return way2_ns != 0; }
 
+	// The base record, the state, the direction of the second way and the
+	// kind by its two waytypes and speed limits.
+	void rdwr(loadsave_t *file) override;
+
 	// Recounts the sign and crossing flags of both ways (which caps their
 	// speeds) and whether the second way runs north-south.
 	void finish_rd() override;
@@ -32,6 +39,7 @@ private:
 	image_id front_image;
 	image_id image;
 	uint8 way2_ns;
+	uint8 state;
 	const crossing_desc_t *desc;
 };
 

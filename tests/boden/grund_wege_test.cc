@@ -449,3 +449,24 @@ TEST_F(GroundWayRecord, SavedWaysComeBackInOrder)
 	EXPECT_STREQ(back->get_weg(track_wt)->get_desc()->get_name(), "tram");
 	EXPECT_EQ(back->get_weg(track_wt)->get_owner_nr(), 0);
 }
+
+
+TEST_F(GroundWayRecord, ASavedCrossingComesBackOnceWithItsKind)
+{
+	grund_t *gr = ground(koord(1, 1));
+	build(gr, road, ribi_t::eastwest);
+	build(gr, rail, ribi_t::northsouth);
+	ASSERT_NE(crossing_on(gr), nullptr);
+	boden_t *back = nullptr;
+	write_then_read(dir.path() + "/ground.sve", loadsave_t::binary, KEL_SAVEGAME_VER_STR,
+		[&](loadsave_t &f) { gr->rdwr(&f); },
+		[&](loadsave_t &f) {
+			back = new boden_t(&f, koord(4, 4));
+			w->square(koord(4, 4))->kartenboden_setzen(back);
+		});
+	ASSERT_EQ(back->obj_count(), 3);
+	crossing_t *cr = crossing_on(back);
+	ASSERT_NE(cr, nullptr);
+	EXPECT_STREQ(cr->get_desc()->get_name(), "fast crossing");
+	EXPECT_TRUE(cr->is_way2_ns());
+}

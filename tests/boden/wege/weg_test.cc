@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "boden/brueckenboden.h"
+#include "boden/tunnelboden.h"
 #include "boden/wege/kanal.h"
 #include "boden/wege/schiene.h"
 #include "boden/wege/strasse.h"
@@ -178,6 +179,26 @@ TEST_F(WayImages, AWayOnABridgeDeckKeepsItsImages)
 	world().set_climate(koord(2, 2), arctic_climate);
 	way->check_season(false);
 	EXPECT_EQ(way->get_image(), NO_IMAGE);
+}
+
+
+TEST_F(WayImages, ATunnelMouthShowsItsWayOnlyInTheUndergroundViews)
+{
+	const way_desc_t *road = add_type(marked_way("road", road_wt, 50, true));
+	auto *mouth = new tunnelboden_t(koord3d(3, 3, 0), slope_t::north);
+	w->square(koord(3, 3))->kartenboden_setzen(mouth);
+	weg_t *way = build(mouth, road, ribi_t::northsouth);
+	EXPECT_EQ(way->get_image(), NO_IMAGE);
+	grund_t::underground_mode = grund_t::ugm_all;
+	way->calc_image();
+	EXPECT_EQ(back(way), 205);  // a mouth lies flat for its way
+	// The floor inside is never snowy, even on arctic land.
+	world().set_climate(koord(4, 4), arctic_climate);
+	auto *floor = w->add_ground(new tunnelboden_t(koord3d(4, 4, -2), slope_t::flat));
+	weg_t *inside = build(floor, road, ribi_t::northsouth);
+	EXPECT_FALSE(inside->is_snow());
+	EXPECT_EQ(back(inside), 205);
+	grund_t::underground_mode = grund_t::ugm_none;
 }
 
 
