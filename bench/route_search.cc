@@ -250,7 +250,7 @@ std::vector<std::pair<koord, koord>> make_pairs(const bench_map_t &m, sint32 len
 	int tries = 0;
 	while((int)pairs.size() < count && tries++ < 1000000) {
 		koord s, t;
-		if(length >= n) {
+		if(length > n) {
 			// Longer than a side: between opposite corners (the farthest
 			// tiles lie 1998 apart; the routes run about 2000 tiles with
 			// their detours).
