@@ -342,6 +342,8 @@ public:
 		}
 	}
 	koord3d get_two_click_start() const { return two_click_start; }
+	// The start of a two-click action, shown by the status bar.
+	void set_two_click_start(koord3d k) { two_click_start = k; }
 
 private:
 	settings_t settings;
