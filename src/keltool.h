@@ -233,7 +233,7 @@ public:
 
 	// The shared text into which the tooltip helpers write; valid until the
 	// next tooltip is built. Always terminated; writes are cut to fit.
-	static const size_t TOOLSTR_SIZE = 1024;
+	static constexpr size_t TOOLSTR_SIZE = 1024;
 	static char toolstr[TOOLSTR_SIZE];
 
 	// Creates the registry instances in number order (simple 27 appends
