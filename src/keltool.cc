@@ -771,9 +771,11 @@ void two_click_tool_t::cleanup(bool delete_start_marker)
 		}
 		delete marker;
 		// Previews put markers where no ground exists on temporary tunnel or
-		// elevated grounds; they go again with their marker.
+		// elevated grounds; they go again with their last marker. A ground
+		// that still holds an object keeps it: deleting the ground would
+		// delete a marker this list still holds.
 		if(gr && (gr->get_typ() == grund_t::tunnelboden || gr->get_typ() == grund_t::monorailboden) &&
-			!gr->hat_wege() && !gr->suche_obj(obj_t::leitung)) {
+			!gr->hat_wege() && !gr->suche_obj(obj_t::leitung) && gr->obj_count() == 0) {
 			planquadrat_t *plan = welt->access(pos.get_2d());
 			plan->boden_entfernen(gr);
 			delete gr;

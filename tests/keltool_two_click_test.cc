@@ -44,6 +44,7 @@ public:
 	koord3d refused_at = koord3d::invalid;
 	const char *refusal = nullptr;
 	koord3d preview_ground = koord3d::invalid;
+	int markers_per_preview = 1;
 	// Only a single click may act here.
 	koord3d single_only_at = koord3d::invalid;
 
@@ -71,9 +72,11 @@ protected:
 				gr = new monorailboden_t(preview_ground, slope_t::flat);
 				plan->boden_hinzufuegen(gr);
 			}
-			zeiger_t *marker = new zeiger_t(preview_ground, nullptr);
-			gr->obj_add(marker);
-			preview_markers.append(marker);
+			for(int i = 0; i < markers_per_preview; i++) {
+				zeiger_t *marker = new zeiger_t(preview_ground, nullptr);
+				gr->obj_add(marker);
+				preview_markers.append(marker);
+			}
 		}
 	}
 
@@ -340,6 +343,17 @@ TEST(TwoClickTool, MarkersAndTemporaryGroundsGoAwayWithTheNextClick)
 	EXPECT_EQ(w.surface(koord(4, 4))->obj_count(), 0);
 	tool.flags = TOOL_FLAG_LOCAL;
 	tool.exit(nullptr);
+	EXPECT_FALSE(log.contains("couldn't remove"));
+
+	// Two markers on one temporary ground: the ground goes with the last.
+	tool.markers_per_preview = 2;
+	click(tool, A, TOOL_FLAG_CTRL, TOOL_FLAG_LOCAL);
+	drag(tool, C, 1, TOOL_FLAG_LOCAL);
+	ASSERT_EQ(tool.preview_count(), 2u);
+	EXPECT_EQ(w.square(elevated.get_2d())->get_boden_in_hoehe(elevated.z)->obj_count(), 2);
+	click(tool, C, 0, TOOL_FLAG_LOCAL);
+	EXPECT_EQ(tool.preview_count(), 0u);
+	EXPECT_EQ(w.square(elevated.get_2d())->get_boden_in_hoehe(elevated.z), nullptr);
 	EXPECT_FALSE(log.contains("couldn't remove"));
 }
 
