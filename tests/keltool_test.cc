@@ -367,3 +367,20 @@ TEST(ToolErrors, ErrorWindowsAreTimedAndFindTheirPosition)
 
 	message_t::show_news_window = saved;
 }
+
+
+TEST(ToolCreation, ScriptNamesNameToolsThatExist)
+{
+	int count = 0;
+	for(const tool_script_name_t *n = tool_t::script_names; n->name; n++, count++) {
+		std::unique_ptr<tool_t> tool(create_tool(n->id));
+		ASSERT_NE(tool, nullptr) << n->name;
+		EXPECT_EQ(tool->get_id(), n->id) << n->name;
+		for(const tool_script_name_t *m = tool_t::script_names; m != n; m++) {
+			EXPECT_STRNE(m->name, n->name);
+			EXPECT_NE(m->id, n->id) << n->name;
+		}
+	}
+	// Every general tool but 0, 12, 13, 34, 37 and 40; five simple, five dialog.
+	EXPECT_EQ(count, 35 + 5 + 5);
+}
