@@ -9,6 +9,7 @@ class tool_build_bridge_t : public two_click_tool_t
 {
 public:
 	tool_build_bridge_t() : two_click_tool_t(TOOL_BUILD_BRIDGE | GENERAL_TOOL) {}
+	bool is_init_network_save() const override { return true; }
 
 protected:
 	void mark_tiles(player_t *, const koord3d &, const koord3d &) override {}
@@ -29,6 +30,7 @@ class tool_build_tunnel_t : public two_click_tool_t
 {
 public:
 	tool_build_tunnel_t() : two_click_tool_t(TOOL_BUILD_TUNNEL | GENERAL_TOOL) {}
+	bool is_init_network_save() const override { return true; }
 
 protected:
 	void mark_tiles(player_t *, const koord3d &, const koord3d &) override {}

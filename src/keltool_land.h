@@ -11,6 +11,7 @@ class tool_marker_t : public kartenboden_tool_t
 {
 public:
 	tool_marker_t() : kartenboden_tool_t(TOOL_MARKER | GENERAL_TOOL) {}
+	bool is_init_network_save() const override { return true; }
 };
 
 
@@ -18,6 +19,7 @@ class tool_clear_reservation_t : public tool_t
 {
 public:
 	tool_clear_reservation_t() : tool_t(TOOL_CLEAR_RESERVATION | GENERAL_TOOL) {}
+	bool is_init_network_save() const override { return true; }
 	const char *get_tooltip(const player_t *) const override { return translator::translate("Clear block reservation"); }
 };
 
@@ -26,6 +28,7 @@ class tool_transformer_t : public tool_t
 {
 public:
 	tool_transformer_t() : tool_t(TOOL_TRANSFORMER | GENERAL_TOOL) {}
+	bool is_init_network_save() const override { return true; }
 };
 
 
@@ -33,6 +36,7 @@ class tool_add_city_t : public kartenboden_tool_t
 {
 public:
 	tool_add_city_t() : kartenboden_tool_t(TOOL_ADD_CITY | GENERAL_TOOL) {}
+	bool is_init_network_save() const override { return true; }
 };
 
 
@@ -40,6 +44,7 @@ class tool_change_city_size_t : public tool_t
 {
 public:
 	tool_change_city_size_t() : tool_t(TOOL_CHANGE_CITY_SIZE | GENERAL_TOOL) {}
+	bool is_init_network_save() const override { return true; }
 };
 
 
@@ -47,6 +52,7 @@ class tool_plant_tree_t : public kartenboden_tool_t
 {
 public:
 	tool_plant_tree_t() : kartenboden_tool_t(TOOL_PLANT_TREE | GENERAL_TOOL) {}
+	bool is_init_network_save() const override { return true; }
 	const char *get_tooltip(const player_t *) const override { return translator::translate("Plant tree"); }
 };
 
@@ -55,6 +61,7 @@ class tool_lock_game_t : public tool_t
 {
 public:
 	tool_lock_game_t() : tool_t(TOOL_LOCK_GAME | GENERAL_TOOL) {}
+	bool is_init_network_save() const override { return true; }
 };
 
 
@@ -62,6 +69,7 @@ class tool_add_citycar_t : public tool_t
 {
 public:
 	tool_add_citycar_t() : tool_t(TOOL_ADD_CITYCAR | GENERAL_TOOL) {}
+	bool is_init_network_save() const override { return true; }
 	const char *get_tooltip(const player_t *) const override { return translator::translate("Add random citycar"); }
 };
 
@@ -70,6 +78,7 @@ class tool_forest_t : public two_click_tool_t
 {
 public:
 	tool_forest_t() : two_click_tool_t(TOOL_FOREST | GENERAL_TOOL) {}
+	bool is_init_network_save() const override { return true; }
 	const char *get_tooltip(const player_t *) const override { return translator::translate("Add forest"); }
 
 protected:
@@ -83,6 +92,7 @@ class tool_buy_house_t : public kartenboden_tool_t
 {
 public:
 	tool_buy_house_t() : kartenboden_tool_t(TOOL_BUY_HOUSE | GENERAL_TOOL) {}
+	bool is_init_network_save() const override { return true; }
 	const char *get_tooltip(const player_t *) const override { return translator::translate("Haus kaufen"); }
 };
 
@@ -91,6 +101,7 @@ class tool_set_climate_t : public two_click_tool_t
 {
 public:
 	tool_set_climate_t() : two_click_tool_t(TOOL_SET_CLIMATE | GENERAL_TOOL) {}
+	bool is_init_network_save() const override { return true; }
 
 protected:
 	void mark_tiles(player_t *, const koord3d &, const koord3d &) override {}

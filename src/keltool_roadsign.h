@@ -20,6 +20,7 @@ public:
 	};
 
 	tool_build_roadsign_t() : two_click_tool_t(TOOL_BUILD_ROADSIGN | GENERAL_TOOL) {}
+	bool is_init_network_save() const override { return true; }
 
 protected:
 	void mark_tiles(player_t *, const koord3d &, const koord3d &) override {}
@@ -39,6 +40,7 @@ class tool_rotate_building_t : public tool_t
 {
 public:
 	tool_rotate_building_t() : tool_t(TOOL_ROTATE_BUILDING | GENERAL_TOOL) {}
+	bool is_init_network_save() const override { return true; }
 	const char *get_tooltip(const player_t *) const override { return translator::translate("Rotate Building"); }
 };
 

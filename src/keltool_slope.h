@@ -10,6 +10,7 @@ class tool_setslope_t : public tool_t
 {
 public:
 	tool_setslope_t() : tool_t(TOOL_SETSLOPE | GENERAL_TOOL) {}
+	bool is_init_network_save() const override { return true; }
 	const char *get_tooltip(const player_t *) const override { return translator::translate("Built artifical slopes"); }
 };
 
@@ -19,6 +20,7 @@ class tool_restoreslope_t : public tool_t
 {
 public:
 	tool_restoreslope_t() : tool_t(TOOL_RESTORESLOPE | GENERAL_TOOL) {}
+	bool is_init_network_save() const override { return true; }
 	const char *get_tooltip(const player_t *) const override { return translator::translate("Restore natural slope"); }
 };
 

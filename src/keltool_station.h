@@ -9,6 +9,7 @@ class tool_build_station_t : public two_click_tool_t
 {
 public:
 	tool_build_station_t() : two_click_tool_t(TOOL_BUILD_STATION | GENERAL_TOOL) {}
+	bool is_init_network_save() const override { return true; }
 
 protected:
 	void mark_tiles(player_t *, const koord3d &, const koord3d &) override {}

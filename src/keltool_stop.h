@@ -10,6 +10,7 @@ class tool_schedule_add_t : public tool_t
 {
 public:
 	tool_schedule_add_t() : tool_t(TOOL_SCHEDULE_ADD | GENERAL_TOOL) {}
+	bool is_init_network_save() const override { return true; }
 };
 
 
@@ -18,6 +19,7 @@ class tool_schedule_ins_t : public tool_t
 {
 public:
 	tool_schedule_ins_t() : tool_t(TOOL_SCHEDULE_INS | GENERAL_TOOL) {}
+	bool is_init_network_save() const override { return true; }
 };
 
 
@@ -26,6 +28,7 @@ class tool_stop_mover_t : public two_click_tool_t
 {
 public:
 	tool_stop_mover_t() : two_click_tool_t(TOOL_STOP_MOVER | GENERAL_TOOL) {}
+	bool is_init_network_save() const override { return true; }
 	const char *get_tooltip(const player_t *) const override { return translator::translate("replace stop"); }
 
 protected:
@@ -45,6 +48,7 @@ class tool_make_stop_public_t : public tool_t
 {
 public:
 	tool_make_stop_public_t() : tool_t(TOOL_MAKE_STOP_PUBLIC | GENERAL_TOOL) {}
+	bool is_init_network_save() const override { return true; }
 };
 
 #endif

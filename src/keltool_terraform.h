@@ -52,6 +52,7 @@ class tool_change_water_height_t : public tool_t
 {
 public:
 	tool_change_water_height_t() : tool_t(TOOL_CHANGE_WATER_HEIGHT | GENERAL_TOOL) {}
+	bool is_init_network_save() const override { return true; }
 };
 
 #endif

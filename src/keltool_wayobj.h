@@ -11,6 +11,7 @@ class tool_wayremover_t : public two_click_tool_t
 {
 public:
 	tool_wayremover_t() : two_click_tool_t(TOOL_WAYREMOVER | GENERAL_TOOL) {}
+	bool is_init_network_save() const override { return true; }
 
 protected:
 	void mark_tiles(player_t *, const koord3d &, const koord3d &) override {}
@@ -28,6 +29,7 @@ class tool_build_wayobj_t : public two_click_tool_t
 public:
 	explicit tool_build_wayobj_t(uint16 id = TOOL_BUILD_WAYOBJ | GENERAL_TOOL, bool build = true) :
 		two_click_tool_t(id), build(build) {}
+	bool is_init_network_save() const override { return true; }
 
 	// The way object used when the parameter names none.
 	static inline const way_obj_desc_t *default_electric = nullptr;

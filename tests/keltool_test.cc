@@ -93,6 +93,11 @@ TEST(ToolCreation, EveryNumberOfEachFamilyCarriesItsOwnId)
 		std::unique_ptr<tool_t> tool(create_general_tool(nr));
 		ASSERT_NE(tool, nullptr) << nr;
 		EXPECT_EQ(tool->get_id(), nr == TOOL_SLICED_AND_UNDERGROUND_VIEW ? 0x200F : (0x1000 | nr)) << nr;
+		// The world refuses to select a tool whose choice would change the
+		// shared game.
+		if(tool->init(nullptr)) {
+			EXPECT_TRUE(tool->is_init_network_save()) << nr;
+		}
 	}
 	for(int nr = 0; nr < SIMPLE_TOOL_COUNT; nr++) {
 		log_capture_t log;
