@@ -476,6 +476,9 @@ private:
 	static slist_tpl<network_world_command_t *> command_queue;
 	// The lockstep check values of the last 64 sync steps.
 	checklist_t checklists[CHECKLIST_COUNT];
+	// A server's message to its clients after a frame: a check, or a step
+	// command. delay: how late the frame ran (ms).
+	void send_step_or_check(sint64 delay, uint32 frames_per_step);
 
 	uint8 schedule_counter;
 

@@ -334,6 +334,22 @@ void karte_t::do_network_world_command(network_world_command_t *cmd)
 }
 
 
+void karte_t::send_step_or_check(sint64 delay, uint32 frames_per_step)
+{
+	const sint64 frame = (sint64)fixed_frame_time;
+	const uint32 between_checks = env_t::server_sync_steps_between_checks > 0 ? env_t::server_sync_steps_between_checks : 1;
+	bool check = network_frame_count == 0 && delay > frame * (sint64)settings.get_server_frames_ahead() / 2;
+	if(!check && sync_steps % between_checks != 0) {
+		network_send_all(new nwc_step_t(sync_steps, map_counter), true, PLAYER_UNOWNED);
+		return;
+	}
+	if(delay > frame * (sint64)frames_per_step) {
+		dbg->warning("karte_t::interactive", "server lagging by %lli", (long long)delay);
+	}
+	network_send_all(new nwc_check_t(sync_steps + 1, map_counter, get_checklist_at(sync_steps), sync_steps), true, PLAYER_UNOWNED);
+}
+
+
 void karte_t::set_map_counter(uint32 counter)
 {
 	map_counter = counter;

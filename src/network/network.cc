@@ -43,6 +43,16 @@ network_command_t *network_get_received_command()
 }
 
 
+void network_receive_packet(packet_t *packet)
+{
+	const int socket = packet ? packet->get_sender() : -1;
+	if(network_command_t *nwc = network_command_t::read_from_packet(packet)) {
+		dbg->warning("network_receive_packet", "received cmd id=%d %s from socket[%d]", (int)nwc->get_id(), nwc->get_name(), socket);
+		received_command_queue.append(nwc);
+	}
+}
+
+
 network_command_t *network_check_activity(karte_t *, sint32)
 {
 	return network_get_received_command();

@@ -5,6 +5,7 @@
 
 class karte_t;
 class network_command_t;
+class packet_t;
 
 // The port the running server listens on; 0 when this instance is no server.
 // It is the user environment's env_t::server.
@@ -16,6 +17,9 @@ uint32 network_get_client_id();
 
 // The oldest received command (the caller owns it), or null.
 network_command_t *network_get_received_command();
+// A connection delivered a complete packet: the command it holds joins the
+// received commands (a bad packet is logged and dropped). Takes the packet.
+void network_receive_packet(packet_t *packet);
 // Waits at most timeout_ms for activity on the connections, takes in what
 // arrived, then returns the oldest received command (or null).
 network_command_t *network_check_activity(karte_t *world, sint32 timeout_ms);
