@@ -11,6 +11,7 @@
 #include "network_cmd_ingame.h"
 #include "network_packet.h"
 #include "network_socket_list.h"
+#include "../kelsys.h"
 #include "../dataobj/environment.h"
 #include "../tpl/slist_tpl.h"
 #include "../utils/log.h"
@@ -53,8 +54,13 @@ void network_receive_packet(packet_t *packet)
 }
 
 
-network_command_t *network_check_activity(karte_t *, sint32)
+network_command_t *network_check_activity(karte_t *, sint32 timeout_ms)
 {
+	// Without connections nothing can arrive: the wait is the whole
+	// time-out, as a select on no sockets would be.
+	if(received_command_queue.empty() && timeout_ms > 0) {
+		dr_sleep((uint32)timeout_ms);
+	}
 	return network_get_received_command();
 }
 
