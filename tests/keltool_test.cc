@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 #include "keltool.h"
 #include "kelmesg.h"
 #include "kelplan.h"
 #include "bauer/wegbauer.h"
 #include "boden/tunnelboden.h"
+#include "dataobj/environment.h"
+#include "dataobj/translator.h"
 #include "support/log_capture.h"
+#include "support/tempdir.h"
 #include "support/test_world.h"
 #include "support/way_desc_double.h"
 #include "utils/kelstring.h"
@@ -338,6 +344,62 @@ TEST(ToolTooltips, LongTextsAreCutToTheSharedBufferAtACharacterBoundary)
 	text = tool_t::tooltip_printf("Remove wayobj %s", arg.c_str());
 	EXPECT_EQ(strlen(text), tool_t::TOOLSTR_SIZE - 1);
 	EXPECT_EQ(std::string(text, 14), "Remove wayobj ");
+}
+
+
+// Loads an empty English and a German with the given pairs from a temporary
+// program folder and makes German current; English is current again
+// afterwards, with the folders and the working directory put back.
+class ToolTooltipsTranslated : public testing::Test
+{
+protected:
+	temp_dir_t program;
+	char old_cwd[PATH_MAX];
+	char old_program_dir[sizeof(env_t::program_dir)];
+
+	void load_german(const std::string &pairs)
+	{
+		ASSERT_NE(getcwd(old_cwd, sizeof(old_cwd)), nullptr);
+		memcpy(old_program_dir, env_t::program_dir, sizeof(old_program_dir));
+		snprintf(env_t::program_dir, sizeof(env_t::program_dir), "%s/", program.path().c_str());
+		std::filesystem::create_directories(program.file("text"));
+		ASSERT_TRUE(program.write("text/en.tab", "\xC2\xA7" "English\n"));
+		ASSERT_TRUE(program.write("text/de.tab", "\xC2\xA7" "Deutsch\n" + pairs));
+		testing::internal::CaptureStderr();
+		ASSERT_TRUE(translator::load("pak/"));
+		translator::set_language("de");
+		testing::internal::GetCapturedStderr();
+		loaded = true;
+	}
+
+	void TearDown() override
+	{
+		if(loaded) {
+			testing::internal::CaptureStderr();
+			translator::set_language("en");
+			testing::internal::GetCapturedStderr();
+			EXPECT_EQ(chdir(old_cwd), 0);
+			memcpy(env_t::program_dir, old_program_dir, sizeof(old_program_dir));
+		}
+	}
+
+private:
+	bool loaded = false;
+};
+
+
+TEST_F(ToolTooltipsTranslated, TranslatedFormatsAreUsedWithTheirArguments)
+{
+	load_german(
+		"length: %d\nL\xC3\xA4nge: %d\n"
+		"Road\nStra\xC3\x9F" "e\n"
+		"%s at %i\nbei %2$i: %1$s\n"
+		// Other argument types than the key's: the loader drops the pair.
+		"Remove wayobj %s\nEntferne %i\n");
+	EXPECT_EQ(std::string(tooltip_with_price_length("Road", -500, 7)), "L\xC3\xA4nge: 7, Stra\xC3\x9F" "e: " + money(5.0));
+	EXPECT_EQ(std::string(tool_t::tooltip_printf("%s at %i", "Tram", 3)), "bei 3: Tram");
+	EXPECT_EQ(std::string(tool_t::tooltip_printf("Remove wayobj %s", "Oberleitung")), "Remove wayobj Oberleitung");
+	EXPECT_EQ(std::string(tooltip_with_price("Road", -100)), "Stra\xC3\x9F" "e, " + money(1.0));
 }
 
 
