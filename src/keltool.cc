@@ -150,23 +150,6 @@ sint8 slope_max_corner(slope_t::type s)
 }
 
 
-// Copies a text into toolstr; a text longer than the buffer is cut before
-// the last complete UTF-8 character that fits.
-const char *set_toolstr(const char *text)
-{
-	size_t n = strlen(text);
-	if(n >= tool_t::TOOLSTR_SIZE) {
-		n = tool_t::TOOLSTR_SIZE - 1;
-		while(n > 0 && ((unsigned char)text[n] & 0xC0) == 0x80) {
-			n--;
-		}
-	}
-	memcpy(tool_t::toolstr, text, n);
-	tool_t::toolstr[n] = 0;
-	return tool_t::toolstr;
-}
-
-
 // The translation of a key, as a format only when its arguments agree with
 // the key's; otherwise the key itself.
 const char *checked_format(const char *key)
@@ -284,6 +267,21 @@ void tool_t::init_cursor(zeiger_t *zeiger) const
 }
 
 
+const char *tool_t::set_toolstr(const char *text)
+{
+	size_t n = strlen(text);
+	if(n >= TOOLSTR_SIZE) {
+		n = TOOLSTR_SIZE - 1;
+		while(n > 0 && ((unsigned char)text[n] & 0xC0) == 0x80) {
+			n--;
+		}
+	}
+	memcpy(toolstr, text, n);
+	toolstr[n] = 0;
+	return toolstr;
+}
+
+
 const char *tool_t::tooltip_printf(const char *key, ...)
 {
 	cbuffer_t buf;
@@ -291,7 +289,7 @@ const char *tool_t::tooltip_printf(const char *key, ...)
 	va_start(args, key);
 	buf.vprintf(checked_format(key), args);
 	va_end(args);
-	return set_toolstr(buf.get_str());
+	return tool_t::set_toolstr(buf.get_str());
 }
 
 
@@ -604,7 +602,7 @@ const char *tooltip_with_price(const char *key, sint64 cost)
 	buf.append(translator::translate(key));
 	buf.append(", ");
 	append_money(buf, (double)cost / -100.0);
-	return set_toolstr(buf.get_str());
+	return tool_t::set_toolstr(buf.get_str());
 }
 
 
@@ -616,7 +614,7 @@ const char *tooltip_with_price_length(const char *key, sint64 cost, sint64 lengt
 	buf.append(translator::translate(key));
 	buf.append(": ");
 	append_money(buf, (double)cost / -100.0);
-	return set_toolstr(buf.get_str());
+	return tool_t::set_toolstr(buf.get_str());
 }
 
 
@@ -638,7 +636,7 @@ const char *tooltip_with_price_maintenance(karte_t *welt, const char *key, sint6
 	buf.append(" (");
 	append_money(buf, (double)scaled / 100.0);
 	buf.append(")");
-	return set_toolstr(buf.get_str());
+	return tool_t::set_toolstr(buf.get_str());
 }
 
 

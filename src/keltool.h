@@ -295,6 +295,9 @@ public:
 	// the translation is used only when its arguments agree with the key's,
 	// else the key itself is the format. Written into toolstr.
 	static const char *tooltip_printf(const char *key, ...);
+	// Copies a finished text into toolstr, cut at the last whole UTF-8
+	// character that fits; returns toolstr.
+	static const char *set_toolstr(const char *text);
 
 	// The script names of the tools, ending with {0, null}.
 	static const tool_script_name_t script_names[];
