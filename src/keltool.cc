@@ -786,6 +786,19 @@ void two_click_tool_t::cleanup(bool delete_start_marker)
 }
 
 
+void two_click_tool_t::remove_preview_of_selected_tool()
+{
+	const karte_t *welt = karte_t::world;
+	if(!welt) {
+		return;
+	}
+	two_click_tool_t *selected = dynamic_cast<two_click_tool_t *>(welt->get_tool(welt->get_active_player_nr()));
+	if(selected && selected->remove_preview_necessary()) {
+		selected->cleanup(false);
+	}
+}
+
+
 const char *two_click_tool_t::work(player_t *player, koord3d pos)
 {
 	if(!first_click && start_marker) {

@@ -373,6 +373,10 @@ public:
 	// preview when it is the active company's selected tool.
 	virtual bool remove_preview_necessary() const { return false; }
 
+	// Before a tool command runs: removes the preview of the active
+	// company's selected tool when it is a two-click tool that asks for it.
+	static void remove_preview_of_selected_tool();
+
 	bool is_first_click() const { return first_click; }
 	const koord3d &get_start() const { return start; }
 

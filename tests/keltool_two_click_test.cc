@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ public:
 	const char *refusal = nullptr;
 	koord3d preview_ground = koord3d::invalid;
 	int markers_per_preview = 1;
+	bool wants_preview_removed = false;
 	// Only a single click may act here.
 	koord3d single_only_at = koord3d::invalid;
 
@@ -54,6 +56,9 @@ public:
 
 	void set_one_click_mode(bool b) { one_click_mode = b; }
 	uint32 preview_count() const { return preview_markers.get_count(); }
+
+	bool is_init_network_save() const override { return true; }
+	bool remove_preview_necessary() const override { return wants_preview_removed; }
 
 	bool init(player_t *player) override
 	{
@@ -377,4 +382,41 @@ TEST(TwoClickTool, SurfaceVariantTakesEveryPositionAsAStartOnTheSurface)
 	EXPECT_STREQ(tool.check_pos(nullptr, koord3d(2, 2, -9)), "");
 	grund_t::underground_level = 5;
 	EXPECT_EQ(tool.check_pos(nullptr, koord3d(2, 2, -9)), nullptr);
+}
+
+
+TEST(TwoClickTool, ACommandRemovesThePreviewOfTheSelectedToolWhenItAsks)
+{
+	log_capture_t log;
+	// Selected after each round, so that no deleted tool stays selected.
+	std::unique_ptr<tool_t> query(create_tool(GENERAL_TOOL | TOOL_QUERY));
+	test_world_t w(8, 8);
+	karte_t &welt = w.world();
+	player_t *player = welt.get_active_player();
+	ASSERT_NE(player, nullptr);
+	const koord3d elevated(2, 2, 3);
+	for(bool asks : { false, true }) {
+		fake_two_click_t tool;
+		tool.preview_ground = elevated;
+		tool.wants_preview_removed = asks;
+		welt.local_set_tool(&tool, player);
+		ASSERT_EQ(welt.get_tool(welt.get_active_player_nr()), &tool);
+		click(tool, A, TOOL_FLAG_CTRL, TOOL_FLAG_LOCAL);
+		drag(tool, C, 1, TOOL_FLAG_LOCAL);
+		ASSERT_EQ(tool.preview_count(), 1u);
+
+		two_click_tool_t::remove_preview_of_selected_tool();
+		EXPECT_EQ(tool.preview_count(), asks ? 0u : 1u) << asks;
+		// The start stays: the player's action goes on.
+		EXPECT_EQ(tool.get_start(), A) << asks;
+		EXPECT_NE(w.surface(A.get_2d())->suche_obj(obj_t::zeiger), nullptr) << asks;
+
+		tool.flags = TOOL_FLAG_LOCAL;
+		tool.exit(player);
+		tool.flags = 0;
+		welt.local_set_tool(query.get(), player);
+		EXPECT_EQ(w.square(elevated.get_2d())->get_boden_in_hoehe(elevated.z), nullptr);
+		// Nothing selected that could hold a preview.
+		two_click_tool_t::remove_preview_of_selected_tool();
+	}
 }
