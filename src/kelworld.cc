@@ -187,6 +187,9 @@ karte_t::karte_t() :
 	for(player_t *&p : company) {
 		p = nullptr;
 	}
+	last_active_player_nr = 0;
+	memset(password_hash, 0, sizeof(password_hash));
+	clear_checklists();
 	goods_manager_t::set_multiplier(1000);
 	world = this;
 }
@@ -195,6 +198,8 @@ karte_t::karte_t() :
 karte_t::~karte_t()
 {
 	world_ready = false;
+	// Commands for this world have no world to run in any more.
+	clear_command_queue();
 	destroy();
 	delete records;
 	delete msg;
@@ -400,7 +405,7 @@ uint8 karte_t::sp2num(const player_t *player)
 			return i;
 		}
 	}
-	return PLAYER_UNOWNED;
+	dbg->fatal("karte_t::sp2num()", "called with an invalid player!");
 }
 
 
