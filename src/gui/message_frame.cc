@@ -268,7 +268,7 @@ void message_stats_t::draw(scr_coord offset)
 			if(!(n->pos == koord::invalid)) {
 				const bool pressed = i == message_selected;
 				display_img_aligned(gui_theme_t::pos_button_img[pressed ? 1 : 0], scr_rect(x, (sint16)y, BUTTON_CELL, (sint16)H),
-				                    ::ALIGN_CENTER_V | ::ALIGN_CENTER_H, false);
+				                    ::ALIGN_CENTER_V | ::ALIGN_CENTER_H, true);
 			}
 			const system_color_t colour = (system_color_t)n->get_player_color(karte_t::world);
 			date_text(date, sizeof(date), n->post_month);
