@@ -1,14 +1,19 @@
 #ifndef TESTS_GUI_GUI_PICTURE_FIXTURE_H
 #define TESTS_GUI_GUI_PICTURE_FIXTURE_H
 
-// A headless display of 320 x 200 with the game's font and default theme,
+// A headless display (320 x 200 unless a fixture asks for more) with the game's font and default theme,
 // for windows and components that are drawn and looked at. Needs
 // KEL_HAVE_GAME_FONT.
 
+#include <climits>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "dataobj/environment.h"
+#include "dataobj/translator.h"
 #include "descriptor/reader/image_reader.h"
 #include "display/clip.h"
 #include "display/kelgraph.h"
@@ -20,6 +25,7 @@
 #include "kelsys.h"
 #include "kelsys_s2.h"
 #include "support/display_fixture.h"
+#include "support/tempdir.h"
 
 class gui_picture_test_t : public display_test_t
 {
@@ -32,6 +38,8 @@ protected:
 	bool saved_ltr = false;
 	bool saved_network = false;
 	image_id base_count = 0;
+	// the screen; a derived fixture may change it before SetUp
+	int screen_w = 320, screen_h = 200;
 
 	void SetUp() override
 	{
@@ -49,8 +57,8 @@ protected:
 		saved_font = env_t::fontname.c_str() ? env_t::fontname.c_str() : "";
 		display_install_text_font_hooks();
 		env_t::fontname = (std::string(KEL_BINARY_DIR) + "/font/prop.fnt").c_str();
-		ASSERT_TRUE(open_display(320, 200));
-		display_set_clip_wh(0, 0, 320, 200);
+		ASSERT_TRUE(open_display(screen_w, screen_h));
+		display_set_clip_wh(0, 0, (sint16)screen_w, (sint16)screen_h);
 		skinverwaltung_t::reset();
 		image_reader_t::forget_shared_images();
 		ASSERT_TRUE(gui_theme_t::themes_init((std::string(KEL_BINARY_DIR) + "/themes/themes.tab").c_str(), false));
@@ -77,6 +85,32 @@ protected:
 		env_t::show_month = saved_show_month;
 		env_t::left_to_right_graphs = saved_ltr;
 		env_t::networkmode = saved_network;
+	}
+
+	// Makes an English language current whose file holds `pairs` (key and
+	// text lines after the language's name); the program and user folders
+	// and the working directory are put back at once.
+	void use_english(const std::string &pairs)
+	{
+		temp_dir_t program;
+		std::filesystem::create_directories(std::filesystem::path(program.path()) / "text");
+		ASSERT_TRUE(program.write("text/en.tab", "\xC2\xA7" "English\n" + pairs));
+		char old_cwd[PATH_MAX];
+		ASSERT_NE(getcwd(old_cwd, sizeof(old_cwd)), nullptr);
+		char old_program_dir[sizeof(env_t::program_dir)];
+		memcpy(old_program_dir, env_t::program_dir, sizeof(old_program_dir));
+		const char *old_user_dir = env_t::user_dir;
+		const std::string folder = program.path() + "/";
+		snprintf(env_t::program_dir, sizeof(env_t::program_dir), "%s", folder.c_str());
+		env_t::user_dir = folder.c_str();
+		testing::internal::CaptureStderr();
+		const bool loaded = translator::load("pak/");
+		translator::set_language("en");
+		testing::internal::GetCapturedStderr();
+		env_t::user_dir = old_user_dir;
+		memcpy(env_t::program_dir, old_program_dir, sizeof(old_program_dir));
+		ASSERT_EQ(chdir(old_cwd), 0);
+		ASSERT_TRUE(loaded);
 	}
 
 	// Where pictures for a person go; the file is replaced.

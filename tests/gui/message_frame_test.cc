@@ -404,6 +404,8 @@ TEST_F(mailbox_test_t, a_stored_tab_beyond_the_tabs_of_this_game_is_not_taken)
 
 TEST_F(mailbox_test_t, the_mailbox_drawn_for_a_person_to_look_at)
 {
+	use_english("Mailbox\nMailbox\nOptionen\nOptions\nAll\nAll\nProblems_msg\nProblems\nWarnings_msg\nWarnings\n"
+	            "Station_msg\nStations\nTown_msg\nTowns\nCompany_msg\nCompanies\nGame_msg\nGame\n");
 	fb_clear(specialcolormap_all_day[166]);
 	env_t::show_month = 1;
 	const char *const lines[][2] = {
@@ -436,7 +438,7 @@ TEST_F(mailbox_test_t, the_mailbox_drawn_for_a_person_to_look_at)
 
 	EXPECT_EQ(dr_screenshot(picture_path("gui_mailbox.bmp").c_str(), 0, 0, 320, 200), 1);
 	// pinned after looking at the picture
-	EXPECT_EQ(fb_checksum(), 1326707222u);
+	EXPECT_EQ(fb_checksum(), 61319628u);
 }
 
 } // namespace

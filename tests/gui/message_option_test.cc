@@ -1,5 +1,6 @@
 #include "gui/message_option.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,12 @@
 #include "dataobj/environment.h"
 #include "display/kelgraph_text.h"
 #include "gui/gui_theme.h"
+
+#ifdef KEL_HAVE_GAME_FONT
+#include "gui/gui_picture_fixture.h"
+#include "support/frame_check.h"
+#include "utils/palette.h"
+#endif
 
 namespace {
 
@@ -155,5 +162,49 @@ TEST_F(message_option_test_t, only_the_ticker_box_sends_a_type_to_the_ticker_alo
 	news().add_message("station full", koord::invalid, message_t::news_station);
 	EXPECT_FALSE(ticker::empty());
 }
+
+
+#ifdef KEL_HAVE_GAME_FONT
+
+class message_option_picture_test_t : public gui_picture_test_t
+{
+protected:
+	message_option_picture_test_t() { screen_h = 360; }
+};
+
+
+TEST_F(message_option_picture_test_t, the_options_drawn_for_a_person_to_look_at)
+{
+	use_english("Mailbox Options\nMessage options\n"
+	            "MessageOptionsText\nShown news, by type:\\n"
+	            "General\\n\\nCompany\\n\\nCity\\n\\nProblems\\n\\nIndustry\\n\\nChat\\n\\n"
+	            "New vehicle\\n\\nStation\\n\\nWarnings\\n\\nTraffic jam\\n\\nScenario\n");
+	fb_clear(specialcolormap_all_day[166]);
+	// the news list of a new world: its own defaults of the four masks
+	const sint16 saved_x = env_t::default_settings.get_size_x();
+	const sint16 saved_y = env_t::default_settings.get_size_y();
+	const sint32 saved_cities = env_t::default_settings.get_city_count();
+	env_t::default_settings.set_size(16, 16);
+	env_t::default_settings.set_city_count(0);
+	std::unique_ptr<karte_t> world(new karte_t());
+	world->init_tiles();
+	env_t::default_settings.set_size(saved_x, saved_y);
+	env_t::default_settings.set_city_count(saved_cities);
+	message_option_t win;
+	const scr_coord pos(10, 10);
+	const scr_size size = win.get_windowsize();
+	kelwin_gadget_flags_t flags;
+	flags.close = true;
+	flags.help = true;
+	win_draw_window_title(pos, size, (system_color_t)win.get_titlecolor(), win.get_name(),
+	                      env_t::front_window_text_color, koord3d::invalid, 0, false, false, flags);
+	win.draw(pos, size);
+
+	EXPECT_EQ(dr_screenshot(picture_path("gui_message_options.bmp").c_str(), 0, 0, 320, 360), 1);
+	// pinned after looking at the picture
+	EXPECT_EQ(fb_checksum(), 1869259128u);
+}
+
+#endif
 
 } // namespace
