@@ -880,8 +880,8 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 		// the fused operations, then codes beyond the table
 		&&label_OP_FUSED_INC_LOOP, &&label_OP_FUSED_INC_LOOP_K, &&label_OP_FUSED_LOAD_INT_JUMP_CMP,
 		&&label_OP_FUSED_INC_LOOP_LT, &&label_OP_FUSED_LOAD_INT_ADD, &&label_OP_FUSED_LOAD_INT_SUB,
-		&&label_OP_FUSED_LOAD_INT_MUL, &&label_OP_FUSED_LOAD_INT_MOD, &&label_OP_DEFAULT, &&label_OP_DEFAULT,
-		&&label_OP_DEFAULT, SQ_D4, SQ_D4,
+		&&label_OP_FUSED_LOAD_INT_MUL, &&label_OP_FUSED_LOAD_INT_MOD, &&label_OP_FUSED_OUTER_ARITH,
+		&&label_OP_DEFAULT, &&label_OP_DEFAULT, SQ_D4, SQ_D4,
 		SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16
 	};
 	static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == 256, "one entry per operation code");
@@ -931,9 +931,16 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						LOAD_FRAME();
 					}
 					SQ_NEXT();
-				case OP_LOAD: SQ_LABEL(OP_LOAD)
-					TARGET = _current_frame->_literals[INS._arg1];
+				case OP_LOAD: SQ_LABEL(OP_LOAD) {
+					// A loop loads the same literal into the same slot each
+					// round: the slot holding it already costs no count.
+					const SQObjectPtr &lit = _current_frame->_literals[INS._arg1];
+					SQObjectPtr &dst = TARGET;
+					if(dst._type != lit._type || dst._unVal.raw != lit._unVal.raw) {
+						dst = lit;
+					}
 					SQ_NEXT();
+				}
 				case OP_LOAD_INT: SQ_LABEL(OP_LOAD_INT)
 					TARGET.SetInteger(INS._arg1);
 					SQ_NEXT();
@@ -1123,9 +1130,14 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					tmp.Null();
 					SQ_NEXT();
 				}
-				case OP_MOVE: SQ_LABEL(OP_MOVE)
-					TARGET.Set(STK(INS._arg1));
+				case OP_MOVE: SQ_LABEL(OP_MOVE) {
+					const SQObjectPtr &src = STK(INS._arg1);
+					SQObjectPtr &dst = TARGET;
+					if(dst._type != src._type || dst._unVal.raw != src._unVal.raw) {
+						dst.Set(src);
+					}
 					SQ_NEXT();
+				}
 				case OP_NEW_SLOT: SQ_LABEL(OP_NEW_SLOT)
 					GUARD(NewSlot(STK(INS._arg1), STK(INS._arg2), STK(INS._arg3), false));
 					if(INS._arg0 != NO_TARGET) {
@@ -1769,6 +1781,35 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 				SQ_FUSED_LOAD_INT(OP_FUSED_LOAD_INT_MUL, OP_MUL)
 				SQ_FUSED_LOAD_INT(OP_FUSED_LOAD_INT_MOD, OP_MOD)
 #undef SQ_FUSED_LOAD_INT
+				case OP_FUSED_OUTER_ARITH: SQ_LABEL(OP_FUSED_OUTER_ARITH) {
+					const SQObjectPtr &ov = _closure(_current_frame->_closure)->_outervalues[INS._arg1];
+					if(sq_type(ov) != OT_OUTER || sq_type(*_outer(ov)->_valptr) != OT_INTEGER) {
+						goto label_OP_GET_OUTER;
+					}
+					SQObjectPtr *const valptr = _outer(ov)->_valptr;
+					const SQInteger a = _integer(*valptr);
+					TARGET.SetInteger(a);
+					SQ_NEXT_PART();
+					// The ADD or SUB, its left side the value just read.
+					const SQObjectPtr &r = STK(INS._arg1);
+					if(sq_type(r) != OT_INTEGER) {
+						if(INS.op == OP_ADD) {
+							goto label_OP_ADD;
+						}
+						goto label_OP_SUB;
+					}
+					{
+						const SQInteger res = INS.op == OP_ADD ? wrap_add(a, _integer(r)) : wrap_sub(a, _integer(r));
+						TARGET.SetInteger(res);
+						SQ_NEXT_PART();
+						// The SET_OUTER of the result, to the same outer.
+						_integer(*valptr) = res;
+						if(INS._arg0 != NO_TARGET) {
+							TARGET.SetInteger(res);
+						}
+					}
+					SQ_NEXT();
+				}
 #undef SQ_NEXT_PART
 #endif
 				default: SQ_LABEL(OP_DEFAULT)
