@@ -100,6 +100,18 @@ __attribute__((always_inline)) inline SQObjectPtr *quick_set_slot(const SQObject
 	}
 }
 
+// dst takes src's value and src goes null, with no count changed but the
+// release of dst's old value, which comes last.
+__attribute__((always_inline)) inline void move_into(SQObjectPtr &dst, SQObjectPtr &src)
+{
+	const SQObject old = dst;
+	dst._type = src._type;
+	dst._unVal = src._unVal;
+	src._type = OT_NULL;
+	src._unVal.raw = 0;
+	__Release(old._type, old._unVal);
+}
+
 const SQChar *string_or_null(const SQObjectPtr &o)
 {
 	return sq_type(o) == OT_STRING ? _stringval(o) : "(null)";
@@ -478,9 +490,11 @@ bool SQVM::CallNative(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newb
 	const SQInteger *masks = nclosure->_typecheck._vals;
 	const SQObjectPtr *args = _stack._vals + newbase;
 	for(SQInteger i = 0; i < nchecked; i++) {
+		// Every raw type is one bit, so the mask of any type (-1) passes
+		// without a test of its own.
 		const SQInteger mask = masks[i];
 		const SQObjectType t = sq_type(args[i]);
-		if(mask != -1 && !(SQInteger(_RAW_TYPE(t)) & mask)) {
+		if(!(SQInteger(_RAW_TYPE(t)) & mask)) [[unlikely]] {
 			Raise_ParamTypeError(i, mask, SQInteger(t));
 			return false;
 		}
@@ -1011,40 +1025,42 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 							SQ_NEXT();
 						}
 					}
+					if(sq_type(STK(INS._arg1)) == OT_NATIVECLOSURE) {
+						// The native's frame counts the closure while it runs:
+						// no copy of it here. Only the outermost run can
+						// stop, and only when its caller allows it; a native
+						// that did not ask Suspend() gets no way around that.
+						bool suspend = false;
+						GUARD(CallNative(_nativeclosure(STK(INS._arg1)), nargs_call, argbase, tmp, suspend));
+						if(!suspend) [[likely]] {
+							if(INS._arg0 != NO_TARGET) {
+								move_into(TARGET, tmp);
+							}
+							else {
+								tmp.Null();
+							}
+							SQ_NEXT();
+						}
+						if(_native_calls != 1 || !may_suspend) {
+							tmp.Null();
+							Raise_Error("cannot suspend through native calls/metamethods");
+							THROW();
+						}
+						_suspended = 1;
+						_suspended_target = INS._arg0 == NO_TARGET ? -1 : SQInteger(INS._arg0);
+						_suspended_root = _current_frame->_root;
+						_suspended_traps = traps;
+						outres = tmp;
+						tmp.Null();
+						BUDGET_OUT();
+						return true;
+					}
 					SQObjectPtr clo(STK(INS._arg1));
 					switch(sq_type(clo)) {
 						case OT_CLOSURE:
 							GUARD(StartCall(_closure(clo), INS._arg0 == NO_TARGET ? -1 : SQInteger(INS._arg0), nargs_call,
 							                argbase, false));
 							continue;
-						case OT_NATIVECLOSURE: {
-							bool suspend = false;
-							GUARD(CallNative(_nativeclosure(clo), nargs_call, argbase, tmp, suspend));
-							if(suspend && (_native_calls != 1 || !may_suspend)) {
-								// Only the outermost run can stop, and only
-								// when its caller allows it; a native that
-								// did not ask Suspend() gets no way around
-								// that.
-								tmp.Null();
-								Raise_Error("cannot suspend through native calls/metamethods");
-								THROW();
-							}
-							if(suspend) {
-								_suspended = 1;
-								_suspended_target = INS._arg0 == NO_TARGET ? -1 : SQInteger(INS._arg0);
-								_suspended_root = _current_frame->_root;
-								_suspended_traps = traps;
-								outres = tmp;
-								tmp.Null();
-								BUDGET_OUT();
-								return true;
-							}
-							if(INS._arg0 != NO_TARGET) {
-								TARGET = tmp;
-							}
-							tmp.Null();
-							continue;
-						}
 						case OT_CLASS: {
 							SQObjectPtr inst, ctor;
 							CreateClassInstance(_class(clo), inst, ctor);
