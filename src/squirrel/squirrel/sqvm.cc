@@ -1146,14 +1146,9 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					tmp.Null();
 					SQ_NEXT();
 				}
-				case OP_MOVE: SQ_LABEL(OP_MOVE) {
-					const SQObjectPtr &src = STK(INS._arg1);
-					SQObjectPtr &dst = TARGET;
-					if(dst._type != src._type || dst._unVal.raw != src._unVal.raw) {
-						dst.Set(src);
-					}
+				case OP_MOVE: SQ_LABEL(OP_MOVE)
+					TARGET.Set(STK(INS._arg1));
 					SQ_NEXT();
-				}
 				case OP_NEW_SLOT: SQ_LABEL(OP_NEW_SLOT)
 					GUARD(NewSlot(STK(INS._arg1), STK(INS._arg2), STK(INS._arg3), false));
 					if(INS._arg0 != NO_TARGET) {
