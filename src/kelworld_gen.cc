@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include <utility>
 #include <vector>
 
 #include "kelhalt.h"
@@ -57,6 +58,64 @@ sint16 strip_start(int old_x, int old_y, int y, int strip)
 }
 
 const uint8 corner_weight[4] = { 1, 3, 9, 27 };
+
+// The walk of karte_t::can_flood_to_depth over arrays whose visited marks
+// are -1 where the walk may go. Every tile entered is marked 0 in stage and
+// visited; touched, when given, receives each such tile with its stage
+// entry from before, so that a caller can undo or reset just those.
+bool flood_walk(const karte_t &w, koord k, sint8 h, sint8 *stage, sint8 *visited, sint8 *from,
+	std::vector<std::pair<uint32, sint8>> *touched)
+{
+	const sint32 width = w.get_size().x;
+	const uint32 start = (uint32)(k.y * width + k.x);
+	if(touched) {
+		touched->push_back({ start, stage[start] });
+	}
+	stage[start] = 0;
+	visited[start] = 0;
+	bool result = true;
+
+	// Each visited tile keeps the index of the neighbour it tries next, so
+	// the walk needs no stack.
+	koord cur = k;
+	for(;;) {
+		sint8 &next = visited[(size_t)cur.y * width + cur.x];
+		bool entered = false;
+		while(next < 8) {
+			const koord nk = cur + koord::neighbours[next];
+			if(!w.is_within_limits(nk)) {
+				result = false;
+				next++;
+				continue;
+			}
+			const uint32 ni = (uint32)(nk.y * width + nk.x);
+			const grund_t *gr = visited[ni] == -1 && w.get_water_hgt_nocheck(nk) < h ? w.access_nocheck(nk)->get_kartenboden() : nullptr;
+			if(gr && gr->get_hoehe() < h) {
+				if(touched) {
+					touched->push_back({ ni, stage[ni] });
+				}
+				from[ni] = next;
+				stage[ni] = 0;
+				visited[ni] = 0;
+				cur = nk;
+				entered = true;
+				break;
+			}
+			next++;
+		}
+		if(entered) {
+			continue;
+		}
+		// Every side of the start is tried: a basin may reach the edge
+		// through any of them.
+		if(cur == k) {
+			break;
+		}
+		cur = cur - koord::neighbours[from[(size_t)cur.y * width + cur.x]];
+	}
+	return result;
+}
+
 
 } // namespace
 
@@ -200,8 +259,7 @@ bool karte_t::can_flood_to_depth(koord k, sint8 h, sint8 *stage, sint8 *visited)
 	if(k == koord::invalid || !is_within_limits(k) || h < groundwater - 3) {
 		return false;
 	}
-	const sint32 w = cached_grid_size.x;
-	const size_t n = (size_t)w * (size_t)cached_grid_size.y;
+	const size_t n = (size_t)cached_grid_size.x * (size_t)cached_grid_size.y;
 	std::vector<sint8> from(n, -1);
 	std::vector<sint8> own;
 	if(visited == nullptr) {
@@ -211,48 +269,7 @@ bool karte_t::can_flood_to_depth(koord k, sint8 h, sint8 *stage, sint8 *visited)
 	else {
 		memset(visited, -1, n);
 	}
-
-	const size_t start = (size_t)k.y * w + k.x;
-	stage[start] = 0;
-	visited[start] = 0;
-	bool result = true;
-
-	// Each visited tile keeps the index of the neighbour it tries next, so
-	// the walk needs no stack.
-	koord cur = k;
-	for(;;) {
-		sint8 &next = visited[(size_t)cur.y * w + cur.x];
-		bool entered = false;
-		while(next < 8) {
-			const koord nk = cur + koord::neighbours[next];
-			if(!is_within_limits(nk)) {
-				result = false;
-				next++;
-				continue;
-			}
-			const size_t ni = (size_t)nk.y * w + nk.x;
-			const grund_t *gr = visited[ni] == -1 && get_water_hgt_nocheck(nk) < h ? access_nocheck(nk)->get_kartenboden() : nullptr;
-			if(gr && gr->get_hoehe() < h) {
-				from[ni] = next;
-				stage[ni] = 0;
-				visited[ni] = 0;
-				cur = nk;
-				entered = true;
-				break;
-			}
-			next++;
-		}
-		if(entered) {
-			continue;
-		}
-		// Every side of the start is tried: a basin may reach the edge
-		// through any of them.
-		if(cur == k) {
-			break;
-		}
-		cur = cur - koord::neighbours[from[(size_t)cur.y * w + cur.x]];
-	}
-	return result;
+	return flood_walk(*this, k, h, stage, visited, from.data(), nullptr);
 }
 
 
@@ -278,7 +295,9 @@ void karte_t::create_lakes(int old_x, int old_y)
 	const sint32 hgt = cached_grid_size.y;
 	const size_t n = (size_t)w * (size_t)hgt;
 	std::vector<uint8> lake_allowed(n, 1);
-	std::vector<sint8> stage(n), new_stage(n), local_stage(n);
+	std::vector<sint8> stage(n), local_stage(n, -1), from(n, -1);
+	// The tiles the last walk entered, with their stage before it.
+	std::vector<std::pair<uint32, sint8>> touched;
 
 	const sint16 gw = groundwater;
 	if(gw + 8 <= 127) {
@@ -302,22 +321,24 @@ void karte_t::create_lakes(int old_x, int old_y)
 						lake_allowed[i] = 0;
 					}
 					else if(m < h) {
-						new_stage = stage;
-						if(can_flood_to_depth(k, (sint8)h, new_stage.data(), local_stage.data())) {
-							stage.swap(new_stage);
+						touched.clear();
+						if(flood_walk(*this, k, (sint8)h, stage.data(), local_stage.data(), from.data(), &touched)) {
 							found = true;
 						}
 						else {
 							// Whatever this walk reached drains over the edge at
 							// this and every higher level.
-							for(sint32 yy = 1; yy < hgt - 1; yy++) {
-								for(sint32 xx = 0; xx < w - 1; xx++) {
-									const size_t j = (size_t)yy * w + xx;
-									if(local_stage[j] != -1) {
-										lake_allowed[j] = 0;
-									}
+							for(const auto &t : touched) {
+								stage[t.first] = t.second;
+								const sint32 yy = (sint32)(t.first / (uint32)w);
+								const sint32 xx = (sint32)(t.first % (uint32)w);
+								if(yy >= 1 && yy < hgt - 1 && xx < w - 1) {
+									lake_allowed[t.first] = 0;
 								}
 							}
+						}
+						for(const auto &t : touched) {
+							local_stage[t.first] = -1;
 						}
 					}
 				}
