@@ -247,6 +247,30 @@ TEST_F(WorldGenTest, NoiseHeightsDependOnlyOnTheMapNumber)
 }
 
 
+TEST_F(WorldGenTest, HeightFieldValuesAreRaisedByOneAndSmoothed)
+{
+	// Flat land at 0 with one peak at 3: the peak's grid point ends at 4 and
+	// the land around it rises until no point lies more than a level below
+	// its neighbour; the last column and row repeat the ones before.
+	settings_t s = map_settings(8, 8);
+	s.set_heightfield("peak.ppm");
+	s.set_lakes(false);
+	std::vector<sint8> field(64, 0);
+	field[4 * 8 + 4] = 3;
+	field[0] = 1;
+	welt.reset(new karte_t());
+	env_t::num_threads = 1;
+	welt->init(&s, field.data());
+	for(sint16 y = 0; y <= 8; y++) {
+		for(sint16 x = 0; x <= 8; x++) {
+			const int d = std::max(std::abs(std::min<int>(x, 7) - 4), std::abs(std::min<int>(y, 7) - 4));
+			const int expected = x == 0 && y == 0 ? 2 : std::max(1, 4 - d);
+			EXPECT_EQ(welt->lookup_hgt_nocheck(koord(x, y)), expected) << x << "," << y;
+		}
+	}
+}
+
+
 // --- grid points ---------------------------------------------------------------
 
 TEST(WorldGridTest, LoweringSpreadsTwoLevelsAndIgnoresPointsOffTheGrid)
