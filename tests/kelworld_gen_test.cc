@@ -297,6 +297,39 @@ TEST(WorldGridTest, LoweringSpreadsTwoLevelsAndIgnoresPointsOffTheGrid)
 }
 
 
+// --- climates by height ------------------------------------------------------
+
+TEST(WorldClimateTableTest, BordersAboveTheSnowOrBelowTheLandDropOut)
+{
+	struct case_t
+	{
+		const char *what;
+		sint16 borders[MAX_CLIMATES];
+		// The climate at heights -1, 6 and 12 (1, 8 and 14 levels above the
+		// groundwater).
+		climate at[3];
+	};
+	const case_t cases[] = {
+		{ "defaults", { 0, -3, -2, 3, 6, 8, 10, 10 }, { mediterran_climate, temperate_climate, arctic_climate } },
+		{ "temperate above the arctic border", { 0, -3, -2, 3, 12, 8, 10, 10 }, { mediterran_climate, tundra_climate, arctic_climate } },
+		{ "only arctic above the groundwater", { 0, -3, -3, -3, -3, -3, -3, 10 }, { arctic_climate, arctic_climate, arctic_climate } },
+		{ "arctic below the groundwater", { 0, -3, -2, 3, 6, 8, 10, -5 }, { arctic_climate, arctic_climate, arctic_climate } },
+	};
+	for(const case_t &c : cases) {
+		test_world_t t(3, 3, { .height = 0, .groundwater = -2, .textures = false });
+		karte_t &w = t.world();
+		for(int i = 0; i < MAX_CLIMATES; i++) {
+			w.get_settings().set_climate_border(i, c.borders[i]);
+		}
+		w.init_height_to_climate();
+		EXPECT_EQ(w.get_climate_at_height(1), c.at[0]) << c.what;
+		EXPECT_EQ(w.get_climate_at_height(8), c.at[1]) << c.what;
+		EXPECT_EQ(w.get_climate_at_height(14), c.at[2]) << c.what;
+		EXPECT_EQ(w.get_climate_at_height(128), arctic_climate) << c.what;
+	}
+}
+
+
 // --- lakes ---------------------------------------------------------------------
 
 // A 26 x 26 map around a pond at the sea level: the land rises to a rim two
