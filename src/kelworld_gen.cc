@@ -724,7 +724,6 @@ void karte_t::enlarge_map(const settings_t *sets, const sint8 *h_field)
 void karte_t::init(settings_t *sets, const sint8 *h_field)
 {
 	clear_random_mode(7);
-	// World sounds stay off while the world is made: nothing plays them yet.
 	intr_disable();
 	step_mode = STEP_MODE_PAUSED;
 
