@@ -6,6 +6,8 @@
 #include "loadsave.h"
 #include "../display/clip.h"
 #include "../obj/crossing.h"
+#include "../obj/roadsign.h"
+#include "../obj/signal.h"
 #include "../obj/gebaeude.h"
 #include "../obj/wolke.h"
 #include "../obj/zeiger.h"
@@ -629,6 +631,28 @@ obj_t *objlist_t::load_object(loadsave_t *file, sint16 typ, koord3d, sint16 &exp
 		case obj_t::crossing:
 			return new crossing_t(file);
 
+		case obj_t::roadsign:
+		case obj_t::old_roadsign: {
+			expected = obj_t::roadsign;
+			roadsign_t *rs = new roadsign_t(file);
+			if(rs->get_desc() == nullptr) {
+				// Its kind is gone from the pakset (logged by the sign).
+				delete_unlisted(rs);
+				return nullptr;
+			}
+			return rs;
+		}
+
+		case obj_t::signal: {
+			signal_t *sig = new signal_t(file);
+			if(sig->get_desc() == nullptr) {
+				// Not even a default signal in the pakset.
+				delete_unlisted(sig);
+				return nullptr;
+			}
+			return sig;
+		}
+
 		// Local effects of old files: read and thrown away.
 		case obj_t::sync_wolke:
 			delete_unlisted(new wolke_t(file));
@@ -661,7 +685,6 @@ obj_t *objlist_t::load_object(loadsave_t *file, sint16 typ, koord3d, sint16 &exp
 		// cannot be skipped without reading them, so the rest of the file
 		// could not be trusted.
 		case obj_t::baum:
-		case obj_t::signal:
 		case obj_t::bruecke:
 		case obj_t::tunnel:
 		case obj_t::bahndepot:
@@ -670,8 +693,6 @@ obj_t *objlist_t::load_object(loadsave_t *file, sint16 typ, koord3d, sint16 &exp
 		case obj_t::leitung:
 		case obj_t::pumpe:
 		case obj_t::senke:
-		case obj_t::roadsign:
-		case obj_t::old_roadsign:
 		case obj_t::pillar:
 		case obj_t::old_pillar:
 		case obj_t::airdepot:
