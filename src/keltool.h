@@ -2,7 +2,11 @@
 #define KELTOOL_H
 
 #include "keltypes.h"
+#include "dataobj/koord3d.h"
 #include "tpl/vector_tpl.h"
+
+class memory_rw_t;
+class player_t;
 
 // Families of tool ids: the family bit plus the tool's number.
 enum {
@@ -10,6 +14,15 @@ enum {
 	SIMPLE_TOOL  = 0x2000,
 	DIALOGE_TOOL = 0x4000,
 	TOOLBAR_TOOL = 0x8000
+};
+
+// Bits of tool_t::flags.
+enum {
+	TOOL_FLAG_SHIFT    = 1,   // shift was held
+	TOOL_FLAG_CTRL     = 2,   // control was held
+	TOOL_FLAG_LOCAL    = 4,   // this instance issued the action
+	TOOL_FLAG_SCRIPT   = 8,   // issued by a script or an AI: never selected
+	TOOL_FLAG_NO_CHECK = 16   // no scenario rules, no password check
 };
 
 // An action on the world that a company selects and applies to map
@@ -25,6 +38,29 @@ public:
 
 	uint16 get_id() const { return id; }
 
+	// The text that selects what the tool does (not owned).
+	const char *default_param = nullptr;
+	// The suspended script call waiting for this tool's result; 0: none.
+	uint32 callback_id = 0;
+	// TOOL_FLAG_* bits.
+	uint8 flags = 0;
+
+	virtual const char *get_default_param(player_t *) const { return default_param; }
+	// Reads or writes the state a network tool command carries.
+	virtual void rdwr_custom_data(memory_rw_t *) {}
+	// Network safety: whether choosing the tool, all its clicks, or this
+	// click change only this instance.
+	virtual bool is_init_network_save() const { return false; }
+	virtual bool is_work_network_save() const { return false; }
+	virtual bool is_work_here_network_save(player_t *, koord3d) { return false; }
+	// True: the tool stays selected. A tool whose init is not network-safe
+	// returns false.
+	virtual bool init(player_t *) { return true; }
+	virtual bool exit(player_t *) { return true; }
+	// Null on success, "" for a refusal without message, else an error key.
+	virtual const char *work(player_t *, koord3d) { return nullptr; }
+	virtual waytype_t get_waytype() const { return invalid_wt; }
+
 	// The general tools; entry 0 is the query tool every company has
 	// selected at first.
 	static vector_tpl<tool_t *> general_tool;
@@ -32,5 +68,8 @@ public:
 private:
 	uint16 id;
 };
+
+// A new tool of an id, or null when the id names no tool.
+tool_t *create_tool(int id);
 
 #endif

@@ -185,6 +185,9 @@ karte_t::karte_t() :
 	for(player_t *&p : company) {
 		p = nullptr;
 	}
+	last_active_player_nr = 0;
+	memset(password_hash, 0, sizeof(password_hash));
+	clear_checklists();
 	goods_manager_t::set_multiplier(1000);
 	world = this;
 }
@@ -389,7 +392,7 @@ uint8 karte_t::sp2num(const player_t *player)
 			return i;
 		}
 	}
-	return PLAYER_UNOWNED;
+	dbg->fatal("karte_t::sp2num()", "called with an invalid player!");
 }
 
 

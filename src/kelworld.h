@@ -10,6 +10,7 @@
 #include "dataobj/koord.h"
 #include "dataobj/koord3d.h"
 #include "dataobj/settings.h"
+#include "network/checklist.h"
 #include "tpl/slist_tpl.h"
 #include "tpl/vector_tpl.h"
 #include "tpl/weighted_vector_tpl.h"
@@ -17,6 +18,8 @@
 class fabrik_t;
 class gebaeude_t;
 class goods_desc_t;
+class loadsave_t;
+class network_world_command_t;
 class message_t;
 class player_t;
 class records_t;
@@ -182,6 +185,78 @@ public:
 
 	// The tool a company slot has selected (not owned).
 	tool_t *get_tool(uint8 nr) const { return nr < MAX_PLAYER_COUNT ? selected_tool[nr] : nullptr; }
+
+	// Removes the company of a slot 0..14 other than the public service;
+	// slot 0 then gets a new human company.
+	void remove_player(uint8 nr);
+	// Company change commands.
+	enum { PLAYER_CMD_CREATE = 1, PLAYER_CMD_FREEPLAY = 2, PLAYER_CMD_REMOVE = 3 };
+	// Whether a company change is allowed; with exec it is also done.
+	// public_unlocked: the requester may act for the public company.
+	bool change_player_tool(uint8 cmd, uint8 nr, uint16 param, bool public_unlocked, bool exec);
+	// A company change asked for here: through the server in a network game.
+	void call_change_player_tool(uint8 cmd, uint8 nr, uint16 param, bool scripted_call);
+	// Makes the first company from slot nr upwards (modulo 16) the one
+	// played here.
+	void switch_active_player(uint8 nr, bool silent);
+	// The password hashes entered here for the slots (20 bytes each).
+	void store_player_password_hash(uint8 nr, const uint8 (&hash)[20]);
+	const uint8 *get_player_password_hash(uint8 nr) const { return password_hash[nr < MAX_PLAYER_COUNT ? nr : 0]; }
+	// Forgets them; then exactly the companies with a password are locked.
+	void clear_player_password_hashes();
+	// The companies' own hashes of slots 0..14, 20 bytes each.
+	void rdwr_player_password_hashes(loadsave_t *file);
+
+	// Services of the window layer (installed by it; while null nothing
+	// opens): the password window of a company; an information window of a
+	// text still to translate, at x = screen width / 2 - 128, y = 40 (timed:
+	// it closes by itself); closing every window; refreshing the company
+	// list.
+	static void (*open_password_window)(player_t *player);
+	static void (*show_info_window)(const char *text, bool timed);
+	static void (*destroy_all_windows)();
+	static void (*update_company_list)();
+
+	// --- tools and the command queue ---
+	// Selects a tool for a company: here, or through the server when its
+	// init changes the shared game.
+	void set_tool(tool_t *tool, player_t *player);
+	void local_set_tool(tool_t *tool, player_t *player);
+	// Runs a tool at a position: null on success (or when sent to the
+	// server, then suspended is true), "" for a refusal without message,
+	// else the error key.
+	const char *call_work(tool_t *tool, player_t *player, koord3d pos, bool &suspended);
+
+	// Files a world command after every queued one whose sync step is not
+	// greater; the queue owns it.
+	void command_queue_append(network_world_command_t *cmd) const;
+	void clear_command_queue() const;
+	// The sync step of the first queued command; 0xFFFFFFFF when none is.
+	uint32 get_next_command_step();
+	// The network part of a pass of the main loop; lag: the loop's lag
+	// accumulator (ms).
+	void process_network_commands(sint32 *lag);
+	// Runs one due command after the checks of its kind.
+	void do_network_world_command(network_world_command_t *cmd);
+
+	enum { CHECKLIST_COUNT = 64 };
+	// The checklist recorded for a sync step (its slot of the ring).
+	const checklist_t &get_checklist_at(uint32 step) const { return checklists[step % CHECKLIST_COUNT]; }
+	void set_checklist_at(uint32 step, const checklist_t &chk) { checklists[step % CHECKLIST_COUNT] = chk; }
+	// The check values of the world as it is now.
+	checklist_t generate_checklist() const;
+	void clear_checklists();
+
+	void set_map_counter(uint32 counter);
+	uint32 generate_new_map_counter() const;
+	uint32 get_sync_steps_barrier() const { return sync_steps_barrier; }
+
+	// Makes this game a server (start) or single play again.
+	void switch_server(bool start, bool easy);
+	// Pauses or resumes every instance at a sync step.
+	void network_game_set_pause(bool pause, uint32 sync_step);
+	// Leaves a network game after losing synchronisation.
+	void network_disconnect();
 
 	// --- convoys, cities, factories ---
 	const vector_tpl<convoihandle_t> &convoys() const { return convoy_list; }
@@ -426,6 +501,18 @@ private:
 	player_t *company[MAX_PLAYER_COUNT];
 	player_t *active_company;
 	uint8 active_company_nr;
+	// The company played before leaving a network game.
+	uint8 last_active_player_nr;
+	// The password hashes entered here, per slot.
+	uint8 password_hash[MAX_PLAYER_COUNT][20];
+
+	// The world commands waiting for their sync step, by step, owned.
+	static slist_tpl<network_world_command_t *> command_queue;
+	// The lockstep check values of the last 64 sync steps.
+	checklist_t checklists[CHECKLIST_COUNT];
+	// A server's message to its clients after a frame: a check, or a step
+	// command. delay: how late the frame ran (ms).
+	void send_step_or_check(sint64 delay, uint32 frames_per_step);
 
 	uint8 schedule_counter;
 

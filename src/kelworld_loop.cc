@@ -93,6 +93,9 @@ bool karte_t::interactive(uint32 quit_month)
 		reset_timer();
 	}
 
+	if(env_t::networkmode) {
+		clear_checklists();
+	}
 	// The client's lag behind the server's schedule, in ms.
 	sint32 ms_difference = 0;
 
@@ -105,15 +108,20 @@ bool karte_t::interactive(uint32 quit_month)
 			break;
 		}
 
-		interrupt_check("karte_t::interactive()");
-		uint32 now = dr_time();
-		if(!step_due(now)) {
-			const uint32 remaining = next_step_time - now;
-			dr_sleep(remaining < 3 ? remaining : 3);
+		if(env_t::networkmode) {
+			process_network_commands(&ms_difference);
+		}
+		else {
 			interrupt_check("karte_t::interactive()");
+			const uint32 t = dr_time();
+			if(!step_due(t)) {
+				const uint32 remaining = next_step_time - t;
+				dr_sleep(remaining < 3 ? remaining : 3);
+				interrupt_check("karte_t::interactive()");
+			}
 		}
 
-		now = dr_time();
+		uint32 now = dr_time();
 		if(!step_due(now)) {
 			continue;
 		}
@@ -152,6 +160,10 @@ bool karte_t::interactive(uint32 quit_month)
 				network_frame_count = 0;
 			}
 			sync_steps = steps * frames_per_step + network_frame_count;
+			set_checklist_at(sync_steps, generate_checklist());
+			if(env_t::server) {
+				send_step_or_check((sint64)now - (sint64)next_step_time, frames_per_step);
+			}
 		}
 		else if(step_mode == STEP_MODE_FAST_FORWARD) {
 			sync_step(100, true, false);

@@ -10,6 +10,8 @@
 #include "kelmesg.h"
 #include "kelsys.h"
 #include "dataobj/environment.h"
+#include "network/network.h"
+#include "network/network_socket_list.h"
 #include "support/log_capture.h"
 #include "utils/kelrandom.h"
 
@@ -269,6 +271,9 @@ TEST_F(LoopTest, NetworkFramesAtTheFixedRate)
 		karte_t &w = make_world(8, 8);
 		env_t::networkmode = true;
 		env_t::server = 0;
+		// Connected to a server that sends nothing.
+		socket_list_t::add_client(7);
+		socket_list_t::change_state(socket_list_t::get_client_id(7), socket_info_t::playing);
 		w.set_pause(false);
 		struct stopper {
 			static uint32 read()
@@ -285,6 +290,8 @@ TEST_F(LoopTest, NetworkFramesAtTheFixedRate)
 		w.interactive(0xFFFFFFFFu);
 		EXPECT_EQ(w.get_ticks(), ticks);
 		EXPECT_EQ(w.get_steps(), 0u);
+		EXPECT_TRUE(env_t::networkmode) << "still in the game";
+		network_core_shutdown();
 	}
 }
 

@@ -3,8 +3,57 @@
 
 #include "../keltypes.h"
 
+class karte_t;
+class network_command_t;
+class packet_t;
+
 // The port the running server listens on; 0 when this instance is no server.
 // It is the user environment's env_t::server.
 extern uint16 &network_server_port;
+
+// The id the server gave this instance when it joined; 0 on a server.
+void network_set_client_id(uint32 id);
+uint32 network_get_client_id();
+
+// The oldest received command (the caller owns it), or null.
+network_command_t *network_get_received_command();
+// A connection delivered a complete packet: the command it holds joins the
+// received commands (a bad packet is logged and dropped). Takes the packet.
+void network_receive_packet(packet_t *packet);
+// Waits at most timeout_ms for activity on the connections, takes in what
+// arrived, then returns the oldest received command (or null).
+network_command_t *network_check_activity(karte_t *world, sint32 timeout_ms);
+// Lets the connections send from their queues, waiting at most timeout_ms.
+void network_process_send_queues(sint32 timeout_ms);
+// True on a server; on a client false once the playing connection to the
+// server is gone.
+bool network_check_server_connection();
+
+// Sends a command to every connected or playing client that has the company
+// unlocked (15 or more: every such client); on a server, unless
+// exclude_self, the server files it for itself too. Consumes the command.
+void network_send_all(network_command_t *command, bool exclude_self, uint8 player_nr);
+// Sends a command to the server; on the server itself it is filed as sent by
+// the server's own player. Consumes the command.
+void network_send_server(network_command_t *command);
+
+// Closes a socket; nothing for -1.
+void network_close_socket(int socket);
+
+// Starts serving on a port; false when this instance cannot serve.
+bool network_init_server(int port);
+// Drops every client and every received command of a running server.
+void network_reset_server();
+// Makes the machine reachable for an easy server: true with the external
+// address (and an alternative one) in the buffers of 256 bytes.
+bool prepare_for_server(char *external_address, char *alt_address, int port);
+// Removes the port forwarding of prepare_for_server (nothing here).
+void remove_port_forwarding(int port);
+
+// Leaves network mode: received commands deleted, every connection closed,
+// no longer a server.
+void network_core_shutdown();
+// Deletes every received command not yet taken.
+void network_clear_received_commands();
 
 #endif

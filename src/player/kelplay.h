@@ -123,6 +123,9 @@ public:
 	bool is_unlock_pending() const { return unlock_pending; }
 	const pwd_hash_t &get_password_hash() const { return pwd_hash; }
 	void set_password_hash(const pwd_hash_t &hash);
+	// Whether this user may play the company, and whether an answer of the
+	// server about it is awaited.
+	void unlock(bool unlocked, bool pending = false) { locked = !unlocked; unlock_pending = pending; }
 
 	// --- undo of the last built way ---
 	void init_undo(waytype_t wt, uint16 max);

@@ -1,0 +1,127 @@
+#ifndef NETWORK_NETWORK_CMD_H
+#define NETWORK_NETWORK_CMD_H
+
+#include "../keltypes.h"
+
+class karte_t;
+class packet_t;
+
+// Command ids on the wire.
+enum {
+	NWC_INVALID = 0,
+	NWC_GAMEINFO,
+	NWC_NICK,
+	NWC_CHAT,
+	NWC_JOIN,
+	NWC_SYNC,
+	NWC_GAME,
+	NWC_READY,
+	NWC_TOOL,
+	NWC_CHECK,
+	NWC_PAKSETINFO,
+	NWC_SERVICE,
+	NWC_AUTH_PLAYER,
+	NWC_CHG_PLAYER,
+	NWC_SCENARIO,
+	NWC_SCENARIO_RULES,
+	NWC_STEP,
+	NWC_COUNT
+};
+
+// A message between a server and its clients: it writes itself into its
+// packet, reads itself back and acts when it arrives.
+class network_command_t
+{
+public:
+	// An outgoing command with a new packet.
+	explicit network_command_t(uint16 id);
+	// An empty command that receive() fills.
+	network_command_t();
+	virtual ~network_command_t();
+
+	network_command_t(const network_command_t &) = delete;
+	network_command_t &operator=(const network_command_t &) = delete;
+
+	// Encodes into the packet or decodes from it by the packet's direction.
+	// Every class calls its base first.
+	virtual void rdwr();
+	// Acts on a received command; true: the caller deletes it afterwards.
+	virtual bool execute(karte_t *) { return true; }
+	virtual const char *get_name() const { return "network_command_t"; }
+
+	// Encodes the command unless that happened already.
+	void prepare_to_send();
+	// Takes the packet (deleting one held before) and decodes it; false when
+	// the packet failed or ran short.
+	bool receive(packet_t *p);
+	// A new outgoing packet with the encoded content, or null.
+	packet_t *copy_packet() const;
+
+	// The socket the packet came from, or -1.
+	int get_sender() const;
+	packet_t *get_packet() const { return packet; }
+	uint16 get_id() const { return id; }
+	uint32 get_our_client_id() const { return our_client_id; }
+
+	// The command of the class a complete received packet names, or null
+	// for a bad packet or an unknown id (the packet is then deleted).
+	static network_command_t *read_from_packet(packet_t *p);
+
+protected:
+	packet_t *packet;
+	uint16 id;
+	uint32 our_client_id;
+	bool ready;
+};
+
+// A command that changes the world: every instance runs it at the same sync
+// step of the world it belongs to. execute() files it in the world's command
+// queue; the world calls do_command() when the step has come.
+class network_world_command_t : public network_command_t
+{
+public:
+	network_world_command_t(uint16 id, uint32 sync_step, uint32 map_counter);
+	network_world_command_t() : network_command_t(), sync_step(0), map_counter(0) {}
+
+	void rdwr() override;
+	bool execute(karte_t *) override;
+	const char *get_name() const override { return "network_world_command_t"; }
+
+	// The command's effect on the world.
+	virtual void do_command(karte_t *) {}
+	// True: a copy that arrives after its sync step is dropped silently
+	// instead of ending the network game.
+	virtual bool ignore_old_events() const { return false; }
+
+	uint32 get_sync_step() const { return sync_step; }
+	uint32 get_map_counter() const { return map_counter; }
+
+protected:
+	uint32 sync_step;
+	uint32 map_counter;
+};
+
+// A world command that a client asks the server for: the server checks the
+// request (clone), stamps the approved copy with its next sync step and
+// sends it to everyone, itself included.
+class network_broadcast_world_command_t : public network_world_command_t
+{
+public:
+	network_broadcast_world_command_t(uint16 id, uint32 sync_step, uint32 map_counter) :
+		network_world_command_t(id, sync_step, map_counter), exec(false) {}
+	network_broadcast_world_command_t() : network_world_command_t(), exec(false) {}
+
+	void rdwr() override;
+	bool execute(karte_t *) override;
+
+	// The server's check of a request: the copy to send out, or null.
+	virtual network_broadcast_world_command_t *clone(karte_t *) = 0;
+
+	// Set in the copies the server sends out.
+	bool is_exec() const { return exec; }
+
+protected:
+	bool exec;
+};
+
+#endif

@@ -1,0 +1,410 @@
+// The lockstep world commands: tool uses, checks, steps and company changes,
+// and what the world needs of the join and password commands.
+
+#include "network_cmd_ingame.h"
+
+#include <string.h>
+
+#include "network.h"
+#include "network_packet.h"
+#include "network_socket_list.h"
+#include "../kelworld.h"
+#include "../keltool.h"
+#include "../dataobj/environment.h"
+#include "../dataobj/scenario.h"
+#include "../player/kelplay.h"
+#include "../utils/log.h"
+
+namespace {
+
+// The tool that shows a scenario's refusal as an error on every instance.
+const uint16 TOOL_ERROR_MESSAGE = GENERAL_TOOL | 37;
+// The tool that posts a news text on every instance.
+const uint16 TOOL_ADD_MESSAGE = SIMPLE_TOOL | 33;
+
+// Tools of the public service: without a scenario they always act as
+// company 1, whatever company the request names.
+bool is_public_service_tool(uint16 id)
+{
+	switch(id) {
+		case GENERAL_TOOL | 0x0A:   // change city size
+		case GENERAL_TOOL | 0x16:   // build house
+		case GENERAL_TOOL | 0x17:   // build land chain
+		case GENERAL_TOOL | 0x18:   // build city chain
+		case GENERAL_TOOL | 0x19:   // build factory
+		case GENERAL_TOOL | 0x1A:   // link factory
+		case GENERAL_TOOL | 0x1D:   // add city car
+		case SIMPLE_TOOL | 0x03:    // increase industry
+		case SIMPLE_TOOL | 0x06:    // step year
+		case SIMPLE_TOOL | 0x12:    // fill trees
+			return true;
+	}
+	return false;
+}
+
+// Whether the client of a socket-list index has a company unlocked; an index
+// that names no entry has nothing unlocked.
+bool client_has_unlocked(uint32 client_id, uint8 player_nr)
+{
+	return client_id < socket_list_t::get_count() && socket_list_t::get_client(client_id).is_player_unlocked(player_nr);
+}
+
+bool scenario_running(const karte_t *world)
+{
+	const scenario_t *scen = world->get_scenario();
+	return scen && scen->is_scripted();
+}
+
+}
+
+
+// --- tool uses ------------------------------------------------------------------
+
+nwc_tool_t::nwc_tool_t() :
+	network_broadcast_world_command_t(),
+	last_sync_step(0),
+	player_nr(255),
+	pos(koord3d::invalid),
+	tool_id(0),
+	wt(invalid_wt),
+	init(false),
+	tool_client_id(0),
+	flags(0),
+	callback_id(0),
+	custom_data_length(0),
+	tool(nullptr)
+{
+	id = NWC_TOOL;
+}
+
+
+nwc_tool_t::nwc_tool_t(player_t *player, tool_t *tool_in, koord3d pos_, uint32 sync_step_, uint32 map_counter_, bool init_) :
+	network_broadcast_world_command_t(NWC_TOOL, sync_step_, map_counter_),
+	last_sync_step(karte_t::world ? karte_t::world->get_sync_steps() : 0),
+	player_nr(player ? karte_t::sp2num(player) : 255),
+	pos(pos_),
+	tool_id(tool_in->get_id()),
+	wt((sint16)tool_in->get_waytype()),
+	default_param(tool_in->get_default_param(player)),
+	init(init_),
+	tool_client_id(0),
+	flags(tool_in->flags),
+	callback_id(tool_in->callback_id),
+	custom_data_length(0),
+	tool(nullptr)
+{
+	if(karte_t::world) {
+		last_checklist = karte_t::world->get_checklist_at(last_sync_step);
+	}
+	if(player) {
+		memory_rw_t writer(custom_data, MAX_CUSTOM_DATA, true);
+		tool_in->rdwr_custom_data(&writer);
+		custom_data_length = writer.get_current_index();
+	}
+}
+
+
+nwc_tool_t::nwc_tool_t(const nwc_tool_t &o, uint32 client_id) :
+	network_broadcast_world_command_t(NWC_TOOL, o.sync_step, o.map_counter),
+	last_sync_step(0),
+	player_nr(o.player_nr),
+	pos(o.pos),
+	tool_id(o.tool_id),
+	wt(o.wt),
+	default_param(o.default_param),
+	init(o.init),
+	tool_client_id(client_id),
+	flags(o.flags),
+	callback_id(o.callback_id),
+	custom_data_length(o.custom_data_length),
+	tool(nullptr)
+{
+	memcpy(custom_data, o.custom_data, custom_data_length);
+}
+
+
+nwc_tool_t::~nwc_tool_t()
+{
+	delete tool;
+}
+
+
+void nwc_tool_t::rdwr()
+{
+	network_broadcast_world_command_t::rdwr();
+	packet->rdwr_long(last_sync_step);
+	last_checklist.rdwr(packet);
+	packet->rdwr_byte(player_nr);
+	// koord3d is packed: its fields go through locals.
+	sint16 x = pos.x, y = pos.y;
+	sint8 z = pos.z;
+	packet->rdwr_short(x);
+	packet->rdwr_short(y);
+	packet->rdwr_byte(z);
+	pos = koord3d(x, y, z);
+	packet->rdwr_short(tool_id);
+	packet->rdwr_short(wt);
+	packet->rdwr_str(default_param);
+	packet->rdwr_bool(init);
+	packet->rdwr_long(tool_client_id);
+	packet->rdwr_byte(flags);
+	packet->rdwr_long(callback_id);
+	if(packet->is_saving()) {
+		memory_rw_t data(custom_data, custom_data_length, false);
+		packet->append_tail(data);
+	}
+	else {
+		// The rest of the packet; more than fits is clipped.
+		memory_rw_t data(custom_data, MAX_CUSTOM_DATA, true);
+		data.append_tail(*packet);
+		custom_data_length = data.get_current_index();
+	}
+	dbg->warning("nwc_tool_t::rdwr", "rdwr id=%d client=%d plnr=%d pos=%s tool_id=%d defpar=%s init=%d flags=%d",
+		(int)id, (int)tool_client_id, (int)player_nr, pos.get_str(), (int)tool_id,
+		default_param ? default_param.c_str() : "(null)", (int)init, (int)flags);
+}
+
+
+bool nwc_tool_t::ignore_old_events() const
+{
+	return tool_id == TOOL_ADD_MESSAGE;
+}
+
+
+void nwc_tool_t::read_custom_data_into_tool()
+{
+	memory_rw_t reader(custom_data, custom_data_length, false);
+	tool->rdwr_custom_data(&reader);
+}
+
+
+bool nwc_tool_t::init_tool()
+{
+	delete tool;
+	tool = create_tool(tool_id);
+	if(tool == nullptr) {
+		return false;
+	}
+	tool->default_param = default_param;
+	read_custom_data_into_tool();
+	return true;
+}
+
+
+network_broadcast_world_command_t *nwc_tool_t::clone(karte_t *world)
+{
+	if(!init_tool()) {
+		return nullptr;
+	}
+	if(init ? tool->is_init_network_save() : tool->is_work_network_save()) {
+		// Such uses run where they were made and never travel.
+		return nullptr;
+	}
+
+	// The rights are those of the client whose connection delivered the
+	// request, never what the request says of itself.
+	const uint32 sender = socket_list_t::get_client_id(get_sender());
+	if(sender != 0) {
+		flags &= (uint8)~TOOL_FLAG_NO_CHECK;
+	}
+
+	if(!(flags & TOOL_FLAG_NO_CHECK)) {
+		const bool scenario = scenario_running(world);
+		bool checked = false;
+		if(!scenario && is_public_service_tool(tool_id)) {
+			player_nr = 1;
+		}
+		if(player_nr < PLAYER_UNOWNED) {
+			if(!client_has_unlocked(sender, player_nr)) {
+				if(tool_id == TOOL_ADD_MESSAGE) {
+					player_nr = PLAYER_UNOWNED;
+					checked = !scenario;
+				}
+				else {
+					dbg->warning("nwc_tool_t::clone", "client %d not allowed to act as player %d", (int)sender, (int)player_nr);
+					return nullptr;
+				}
+			}
+		}
+		if(scenario && !checked) {
+			scenario_t *scen = world->get_scenario();
+			player_t *player = world->get_player(player_nr);
+			if(!scen->is_tool_allowed(player, tool_id, wt)) {
+				dbg->warning("nwc_tool_t::clone", "tool_id=%d  wt=%d tool not allowed", (int)tool_id, (int)wt);
+				return nullptr;
+			}
+			if(!init) {
+				if(const char *err = scen->is_work_allowed_here(player, tool_id, wt, pos)) {
+					nwc_tool_t *copy = new nwc_tool_t(*this, sender);
+					copy->tool_id = TOOL_ERROR_MESSAGE;
+					copy->default_param = err;
+					copy->last_sync_step = world->get_sync_steps();
+					copy->last_checklist = world->get_checklist_at(copy->last_sync_step);
+					dbg->warning("nwc_tool_t::clone", "send sync_steps=%d  tool_id=%d  error=%s",
+						(int)copy->last_sync_step, (int)tool_id, err);
+					return copy;
+				}
+			}
+		}
+	}
+
+	nwc_tool_t *copy = new nwc_tool_t(*this, sender);
+	copy->last_sync_step = world->get_sync_steps();
+	copy->last_checklist = world->get_checklist_at(copy->last_sync_step);
+	dbg->warning("nwc_tool_t::clone", "send sync_steps=%d  tool_id=%d %s",
+		(int)copy->last_sync_step, (int)tool_id, init ? "init" : "work");
+	return copy;
+}
+
+
+void nwc_tool_t::do_command(karte_t *world)
+{
+	if(tool == nullptr && !init_tool()) {
+		// The server approves no id that names no tool; an instance that
+		// still cannot make it skips the use.
+		dbg->warning("nwc_tool_t::do_command", "no tool for id %d", (int)tool_id);
+		return;
+	}
+	dbg->message("nwc_tool_t::do_command", "steps %d tool_id %d %s", (int)get_sync_step(), (int)tool_id, init ? "init" : "work");
+
+	player_t *player = player_nr < PLAYER_UNOWNED ? world->get_player(player_nr) : nullptr;
+	bool init_ok = true;
+	if(!init) {
+		tool->flags = 0;
+		init_ok = tool->init(player);
+	}
+	// Init may not spoil what the command carries.
+	read_custom_data_into_tool();
+	const bool issuer = tool_client_id == network_get_client_id();
+	tool->flags = issuer ? (uint8)(flags | TOOL_FLAG_LOCAL) : (uint8)(flags & ~TOOL_FLAG_LOCAL);
+	dbg->message("nwc_tool_t::do_command", "id=%d init=%d defpar=%s flag=%d",
+		(int)(tool_id & 0xFFF), (int)init, default_param ? default_param.c_str() : "(null)", (int)tool->flags);
+
+	if(init) {
+		tool->init(player);
+	}
+	else if(init_ok) {
+		const char *err = tool->work(player, pos);
+		if(issuer && callback_id == 0 && player) {
+			player->tell_tool_result(tool, pos, err);
+		}
+		if(err) {
+			dbg->warning("nwc_tool_t::do_command", "failed with '%s'", err);
+		}
+		tool->exit(player);
+	}
+}
+
+
+// --- checks -------------------------------------------------------------------
+
+void nwc_check_t::rdwr()
+{
+	network_world_command_t::rdwr();
+	server_checklist.rdwr(packet);
+	packet->rdwr_long(server_sync_step);
+	if(packet->is_loading() && env_t::server) {
+		// Checks travel from the server only.
+		packet->set_failed();
+	}
+}
+
+
+// --- company changes ------------------------------------------------------------
+
+void nwc_chg_player_t::rdwr()
+{
+	network_broadcast_world_command_t::rdwr();
+	packet->rdwr_byte(cmd);
+	packet->rdwr_byte(player_nr);
+	packet->rdwr_short(param);
+	packet->rdwr_bool(scripted_call);
+}
+
+
+network_broadcast_world_command_t *nwc_chg_player_t::clone(karte_t *world)
+{
+	const uint32 sender = socket_list_t::get_client_id(get_sender());
+	// Only the server's own scripts make scripted calls: the right to act
+	// for the public company comes from the sender's unlocked companies.
+	if(sender != 0) {
+		scripted_call = false;
+	}
+	const bool public_unlocked = client_has_unlocked(sender, 1) || scripted_call;
+	if(!world->change_player_tool(cmd, player_nr, param, public_unlocked, false)) {
+		return nullptr;
+	}
+	return new nwc_chg_player_t(sync_step, map_counter, cmd, player_nr, param, false);
+}
+
+
+void nwc_chg_player_t::do_command(karte_t *world)
+{
+	world->change_player_tool(cmd, player_nr, param, true, true);
+	if(env_t::server && (cmd == karte_t::PLAYER_CMD_CREATE || cmd == karte_t::PLAYER_CMD_REMOVE)) {
+		// The new company has no password, and a freed slot none either.
+		socket_list_t::unlock_player_all(player_nr, true, socket_list_t::get_count());
+	}
+	if(karte_t::update_company_list) {
+		karte_t::update_company_list();
+	}
+}
+
+
+void nwc_chg_player_t::company_removed(uint8)
+{
+	// Founders and players of companies are recorded for the server's
+	// administration, which does not exist yet: nothing to forget.
+}
+
+
+// --- joining and passwords ------------------------------------------------------
+
+namespace {
+
+vector_tpl<uint32> ready_map_counters;
+
+}
+
+
+void nwc_ready_t::append_map_counter(uint32 map_counter)
+{
+	if(ready_map_counters.get_count() >= 7) {
+		ready_map_counters.remove_at(0);
+	}
+	ready_map_counters.append(map_counter);
+}
+
+
+void nwc_ready_t::clear_map_counters()
+{
+	ready_map_counters.clear();
+}
+
+
+bool nwc_ready_t::is_map_counter_known(uint32 map_counter)
+{
+	return ready_map_counters.is_contained(map_counter);
+}
+
+
+void nwc_auth_player_t::init_player_lock_server(karte_t *world)
+{
+	uint16 mask = 0;
+	for(uint8 i = 0; i < PLAYER_UNOWNED; i++) {
+		player_t *player = world->get_player(i);
+		if(player == nullptr) {
+			mask |= (uint16)(1u << i);
+			continue;
+		}
+		const bool unlocked = memcmp(player->get_password_hash(), world->get_player_password_hash(i), sizeof(player_t::pwd_hash_t)) == 0;
+		player->unlock(unlocked, false);
+		if(unlocked) {
+			mask |= (uint16)(1u << i);
+		}
+	}
+	if(socket_list_t::get_count() > 0) {
+		socket_list_t::get_client(0).player_unlocked = mask;
+	}
+	dbg->message("nwc_auth_player_t::init_player_lock_server", "new = %d", (int)mask);
+}

@@ -1,0 +1,252 @@
+#include "network/network_cmd_ingame.h"
+
+#include <cstring>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "kelworld.h"
+#include "keltool.h"
+#include "dataobj/environment.h"
+#include "network/network.h"
+#include "network/network_packet.h"
+#include "network/network_socket_list.h"
+#include "player/kelplay.h"
+#include "support/log_capture.h"
+
+namespace {
+
+// A tool that writes some custom data.
+class data_tool_t : public tool_t
+{
+public:
+	explicit data_tool_t(uint16 id, uint32 data_bytes = 3) : tool_t(id), data_bytes(data_bytes) {}
+	void rdwr_custom_data(memory_rw_t *m) override
+	{
+		for(uint32 i = 0; i < data_bytes; i++) {
+			uint8 b = (uint8)(i * 7 + 1);
+			m->rdwr_byte(b);
+		}
+	}
+	waytype_t get_waytype() const override { return road_wt; }
+	uint32 data_bytes;
+};
+
+// A command's wire bytes as a connection on `socket` would deliver them.
+packet_t *as_received(network_command_t &cmd, int socket)
+{
+	cmd.prepare_to_send();
+	packet_t *in = new packet_t(socket);
+	in->set_received(cmd.get_packet()->get_data(), cmd.get_packet()->get_size());
+	return in;
+}
+
+// Network state as a fresh program has it, before and after every test.
+class NetworkCmdTest : public ::testing::Test
+{
+protected:
+	void SetUp() override { reset(); }
+	void TearDown() override { reset(); }
+	static void reset()
+	{
+		network_core_shutdown();
+		network_set_client_id(0);
+		env_t::networkmode = false;
+		env_t::server = 0;
+	}
+};
+
+} // namespace
+
+
+TEST_F(NetworkCmdTest, ToolCommandKeepsEveryFieldOnTheWire)
+{
+	karte_t world;
+	world.get_settings().set_size(8, 8);
+	world.init_tiles();
+	world.set_checklist_at(0, checklist_t(11, 12, 13, 14));
+	data_tool_t tool(GENERAL_TOOL | 14);
+	tool.default_param = "Cobbles";
+	tool.flags = TOOL_FLAG_CTRL;
+	tool.callback_id = 77;
+	nwc_tool_t request(world.get_player(0), &tool, koord3d(-3, 300, -2), 40, 99, false);
+
+	std::unique_ptr<network_command_t> cmd(network_command_t::read_from_packet(as_received(request, 5)));
+	ASSERT_TRUE(cmd);
+	ASSERT_EQ(cmd->get_id(), NWC_TOOL);
+	const nwc_tool_t &back = static_cast<const nwc_tool_t &>(*cmd);
+	EXPECT_EQ(back.get_sync_step(), 40u);
+	EXPECT_EQ(back.get_map_counter(), 99u);
+	EXPECT_FALSE(back.is_exec());
+	EXPECT_EQ(back.get_last_sync_step(), 0u);
+	EXPECT_EQ(back.get_last_checklist(), checklist_t(11, 12, 13, 14));
+	EXPECT_EQ(back.get_player_nr(), 0);
+	EXPECT_EQ(back.get_pos(), koord3d(-3, 300, -2));
+	EXPECT_EQ(back.get_tool_id(), GENERAL_TOOL | 14);
+	EXPECT_STREQ(back.get_default_param(), "Cobbles");
+	EXPECT_FALSE(back.is_init());
+	EXPECT_EQ(back.get_flags(), TOOL_FLAG_CTRL);
+	EXPECT_EQ(back.get_sender(), 5);
+
+	// Without a company no custom data travels; header and fields only.
+	nwc_tool_t without(nullptr, &tool, koord3d(1, 2, 3), 0, 0, true);
+	without.prepare_to_send();
+	nwc_tool_t with(world.get_player(0), &tool, koord3d(1, 2, 3), 0, 0, true);
+	with.prepare_to_send();
+	EXPECT_EQ(with.get_packet()->get_size(), without.get_packet()->get_size() + 3);
+	std::unique_ptr<network_command_t> nobody(network_command_t::read_from_packet(as_received(without, 5)));
+	ASSERT_TRUE(nobody);
+	EXPECT_EQ(static_cast<nwc_tool_t &>(*nobody).get_player_nr(), 255);
+}
+
+TEST_F(NetworkCmdTest, FactoryRefusesBadPacketsAndForeignDirections)
+{
+	log_capture_t log;
+	karte_t world;
+
+	// Unknown ids: null, the packet freed.
+	for(uint16 id : { (uint16)0, (uint16)17 }) {
+		network_command_t cmd(id);
+		EXPECT_EQ(network_command_t::read_from_packet(as_received(cmd, 3)), nullptr) << id;
+	}
+	EXPECT_EQ(log.count("received unknown packet id"), 2);
+
+	// A newer protocol version.
+	{
+		nwc_step_t step(1, 2);
+		step.prepare_to_send();
+		uint8 bytes[packet_t::MAX_SIZE];
+		memcpy(bytes, step.get_packet()->get_data(), step.get_packet()->get_size());
+		bytes[2] = 2;
+		packet_t *in = new packet_t(3);
+		in->set_received(bytes, step.get_packet()->get_size());
+		EXPECT_EQ(network_command_t::read_from_packet(in), nullptr);
+		EXPECT_TRUE(log.contains("error in packet"));
+	}
+
+	// A truncated payload.
+	{
+		nwc_chg_player_t chg(1, 2, 1, 4, 1, false);
+		chg.prepare_to_send();
+		uint8 bytes[packet_t::MAX_SIZE];
+		const uint16 size = (uint16)(chg.get_packet()->get_size() - 2);
+		memcpy(bytes, chg.get_packet()->get_data(), size);
+		bytes[0] = (uint8)size;
+		bytes[1] = (uint8)(size >> 8);
+		packet_t *in = new packet_t(3);
+		in->set_received(bytes, size);
+		EXPECT_EQ(network_command_t::read_from_packet(in), nullptr);
+		EXPECT_TRUE(log.contains("error while reading cmd from packet"));
+	}
+
+	// A server takes no checks and no approved copies from its clients.
+	env_t::server = 13353;
+	nwc_check_t check(5, 0, checklist_t(1, 2, 3, 4), 4);
+	EXPECT_EQ(network_command_t::read_from_packet(as_received(check, 3)), nullptr);
+
+	nwc_chg_player_t chg(1, 0, 1, 4, 1, false);
+	chg.prepare_to_send();
+	uint8 bytes[packet_t::MAX_SIZE];
+	memcpy(bytes, chg.get_packet()->get_data(), chg.get_packet()->get_size());
+	bytes[packet_t::HEADER_SIZE + 12] = 1;   // exec, behind client id, sync step and map counter
+	packet_t *in = new packet_t(3);
+	in->set_received(bytes, chg.get_packet()->get_size());
+	EXPECT_EQ(network_command_t::read_from_packet(in), nullptr);
+
+	// A client reads both.
+	env_t::server = 0;
+	std::unique_ptr<network_command_t> at_client(network_command_t::read_from_packet(as_received(check, 3)));
+	ASSERT_TRUE(at_client);
+	EXPECT_EQ(static_cast<nwc_check_t &>(*at_client).get_server_checklist(), checklist_t(1, 2, 3, 4));
+	EXPECT_EQ(static_cast<nwc_check_t &>(*at_client).get_server_sync_step(), 4u);
+}
+
+TEST_F(NetworkCmdTest, PacketHeaderAndSizes)
+{
+	// Sizes outside 6..8192 or unlike the bytes fail the packet.
+	uint8 bytes[8] = { 5, 0, 1, 0, 9, 0, 0, 0 };
+	packet_t too_small(3);
+	too_small.set_received(bytes, 6);
+	EXPECT_TRUE(too_small.has_failed());
+
+	bytes[0] = 6;
+	packet_t exact(3);
+	exact.set_received(bytes, 6);
+	EXPECT_FALSE(exact.has_failed());
+	EXPECT_TRUE(exact.is_ready());
+	EXPECT_EQ(exact.get_id(), 9);
+
+	packet_t no_socket(-1);
+	EXPECT_TRUE(no_socket.has_failed());
+
+	// A payload of 8186 bytes fits; one more overflows and is never
+	// finished.
+	packet_t full;
+	uint8 payload[packet_t::MAX_SIZE] = {};
+	full.rdwr(payload, packet_t::MAX_SIZE - packet_t::HEADER_SIZE);
+	EXPECT_FALSE(full.is_overflow());
+	full.finish_header();
+	EXPECT_EQ(full.get_size(), packet_t::MAX_SIZE);
+	packet_t over;
+	over.rdwr(payload, packet_t::MAX_SIZE - packet_t::HEADER_SIZE + 1);
+	EXPECT_TRUE(over.is_overflow());
+	over.finish_header();
+	EXPECT_EQ(over.get_size(), 0);
+
+	// A copy carries the same bytes under its own header.
+	nwc_step_t step(7, 8);
+	step.prepare_to_send();
+	std::unique_ptr<packet_t> copy(step.copy_packet());
+	copy->finish_header();
+	ASSERT_EQ(copy->get_size(), step.get_packet()->get_size());
+	EXPECT_EQ(memcmp(copy->get_data(), step.get_packet()->get_data(), copy->get_size()), 0);
+}
+
+// The right to act for the public company comes from the sender's
+// connection, never from the flag the request carries.
+TEST_F(NetworkCmdTest, CompanyChangeRightsComeFromTheSendersConnection)
+{
+	karte_t world;
+	world.get_settings().set_size(8, 8);
+	world.init_tiles();
+	env_t::networkmode = true;
+	env_t::server = 13353;
+	socket_list_t::add_server(100);
+	socket_list_t::add_client(101);
+	socket_list_t::change_state(1, socket_info_t::playing);
+
+	struct case_t { const char *what; int socket; uint16 unlocked; bool scripted; uint16 kind; bool approved; };
+	const case_t cases[] = {
+		{ "client asks for an AI with the scripted flag", 101, 0x0001, true, 2, false },
+		{ "client with the public company asks for an AI", 101, 0x0002, false, 2, true },
+		{ "client asks for a human company", 101, 0x0000, false, 1, true },
+		{ "the server's own script asks for an AI", 100, 0x0000, true, 2, true },
+		{ "the server's own player without the right", 100, 0x0000, false, 2, false },
+	};
+	for(const case_t &c : cases) {
+		socket_list_t::get_client(0).player_unlocked = c.socket == 100 ? c.unlocked : 0x0003;
+		socket_list_t::get_client(1).player_unlocked = c.socket == 101 ? c.unlocked : 0x0003;
+		nwc_chg_player_t request(0, world.get_map_counter(), karte_t::PLAYER_CMD_CREATE, 4, c.kind, c.scripted);
+		std::unique_ptr<network_command_t> received(network_command_t::read_from_packet(as_received(request, c.socket)));
+		ASSERT_TRUE(received) << c.what;
+		std::unique_ptr<network_broadcast_world_command_t> copy(static_cast<nwc_chg_player_t &>(*received).clone(&world));
+		EXPECT_EQ(copy != nullptr, c.approved) << c.what;
+		if(copy) {
+			EXPECT_FALSE(static_cast<nwc_chg_player_t &>(*copy).is_scripted_call()) << c.what;
+		}
+	}
+}
+
+TEST_F(NetworkCmdTest, ToolRequestForAnUnknownToolIsRefused)
+{
+	karte_t world;
+	world.get_settings().set_size(8, 8);
+	world.init_tiles();
+	env_t::networkmode = true;
+	env_t::server = 13353;
+	data_tool_t tool(0x0FFF);
+	nwc_tool_t request(world.get_player(0), &tool, koord3d(1, 1, 0), 0, 0, false);
+	std::unique_ptr<network_command_t> received(network_command_t::read_from_packet(as_received(request, 101)));
+	ASSERT_TRUE(received);
+	EXPECT_EQ(static_cast<nwc_tool_t &>(*received).clone(&world), nullptr);
+}
