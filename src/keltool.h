@@ -44,6 +44,8 @@ public:
 	uint32 callback_id = 0;
 	// TOOL_FLAG_* bits.
 	uint8 flags = 0;
+	// Key code that selects the tool; 0 none, 1 a metatool entry of a toolbar.
+	uint16 hotkey = 0;
 
 	virtual const char *get_default_param(player_t *) const { return default_param; }
 	// Reads or writes the state a network tool command carries.
@@ -60,10 +62,23 @@ public:
 	// Null on success, "" for a refusal without message, else an error key.
 	virtual const char *work(player_t *, koord3d) { return nullptr; }
 	virtual waytype_t get_waytype() const { return invalid_wt; }
+	virtual bool is_move_network_save(player_t *) const { return true; }
+	// True for tools that act on tile corners.
+	virtual bool is_grid_tool() const { return false; }
+	// Null when the position may be worked; "" when the current underground
+	// view hides the ground there.
+	virtual const char *check_pos(player_t *, koord3d pos);
+	virtual const char *move(player_t *, uint16 /*button_state*/, koord3d) { return ""; }
+	virtual bool move_has_effects() const { return false; }
+	// After a successful click the world places the cursor anew.
+	virtual bool update_pos_after_use() const { return false; }
 
 	// The general tools; entry 0 is the query tool every company has
 	// selected at first.
 	static vector_tpl<tool_t *> general_tool;
+	static vector_tpl<tool_t *> dialog_tool;
+	// Every tool with a hotkey, sorted by hotkey.
+	static vector_tpl<tool_t *> char_to_tool;
 
 private:
 	uint16 id;

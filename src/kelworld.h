@@ -26,7 +26,9 @@ class records_t;
 class scenario_t;
 class stadt_t;
 class tool_t;
+class viewport_t;
 class way_desc_t;
+class zeiger_t;
 
 // Bits of karte_t's step mode.
 enum step_mode_t {
@@ -453,6 +455,22 @@ public:
 	}
 	koord3d get_two_click_start() const { return two_click_start; }
 
+	// The world view's position and its conversion of map positions to
+	// screen pixels; the world owns it.
+	viewport_t *get_viewport() const { return viewport; }
+	// The map cursor (not owned); null while there is none.
+	zeiger_t *get_zeiger() const { return cursor; }
+	void set_zeiger(zeiger_t *z) { cursor = z; }
+	// The view changed: the next frame redraws the whole view.
+	void clear_view_dirty() { view_dirty = false; }
+	// The world view's background must be cleared.
+	bool is_background_dirty() const { return background_dirty; }
+	void set_background_dirty() { background_dirty = true; }
+	void clear_background_dirty() { background_dirty = false; }
+	// The mouse moved without a button: notes the time, and ambient sounds
+	// wait 13 s again.
+	void reset_mouse_rest();
+
 private:
 	settings_t settings;
 
@@ -559,6 +577,10 @@ private:
 	sint8 min_height;
 
 	koord3d two_click_start;
+
+	viewport_t *viewport = nullptr;
+	zeiger_t *cursor = nullptr;
+	bool background_dirty = true;
 
 	uint32 ticks_per_month_bits;
 	uint32 ticks_per_month;
