@@ -126,6 +126,27 @@ void draw_rle(const uint16 *data, int left, int top, int w, int h, int dirty, si
 		for(;;) {
 			const uint16 head = *p++;
 			const int n = head & 0x7FFF;
+			if(n == 1 && whole) {
+				// Single pixels (dithered glass, smoke and water edges) step
+				// by a constant, so the processor need not wait for the run
+				// length to find the next run.
+				run_t r;
+				r.alpha_run = (head & 0x8000) != 0;
+				r.translucent = r.alpha_run && p[0] > 0x801F;
+				r.dst = line + x;
+				r.src = p;
+				r.count = 1;
+				r.offset = (size_t)(p - data);
+				draw(r);
+				p += 1;
+				x += 1;
+				const uint16 clear = *p++;
+				if(clear == 0) {
+					break;
+				}
+				x += clear & 0x7FFF;
+				continue;
+			}
 			if(n > 0) {
 				run_t r;
 				r.alpha_run = (head & 0x8000) != 0;

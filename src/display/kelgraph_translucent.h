@@ -12,8 +12,6 @@
 // with alpha 1..31 in 32nds. RGB555 selects that format, else RGB565.
 template<bool RGB555> inline system_color_t translucent_over(uint16 word, system_color_t d)
 {
-	constexpr int red_shift = RGB555 ? 10 : 11;
-	constexpr int green_max = RGB555 ? 31 : 63;
 	constexpr system_color_t quarter_mask = RGB555 ? 0x1CE7 : 0x39E7;
 	const int t = word - 0x8020;
 	const int colour = t / 31;
@@ -23,15 +21,13 @@ template<bool RGB555> inline system_color_t translucent_over(uint16 word, system
 		return (system_color_t)(transparent_map_day_night[colour] * (a >> 3)
 		                        + ((d >> 2) & quarter_mask) * (4 - (a >> 3)));
 	}
-	const uint8 *rgb = transparent_map_day_night_rgb + colour * 4;
-	const int dr = (d >> red_shift) & 31;
-	const int dg = (d >> 5) & green_max;
-	const int db = d & 31;
-	// The shift floors negative differences, as the mix asks.
-	const int r = dr + (((rgb[0] - dr) * a) >> 5);
-	const int g = dg + (((rgb[1] - dg) * a) >> 5);
-	const int b = db + (((rgb[2] - db) * a) >> 5);
-	return (system_color_t)((r << red_shift) | (g << 5) | b);
+	// Per channel dst + floor((colour - dst) * a / 32), which is
+	// (dst * (32 - a) + colour * a) >> 5: with the channels spread apart
+	// the three fit one 32-bit word without carries between them.
+	constexpr uint32 mask = RGB555 ? 0x03E07C1F : 0x07E0F81F;
+	const uint32 x = ((uint32)d | (uint32)d << 16) & mask;
+	const uint32 s = ((x * (uint32)(32 - a) + transparent_map_day_night_spread[colour] * (uint32)a) >> 5) & mask;
+	return (system_color_t)(s | s >> 16);
 }
 
 template<bool RGB555> inline void translucent_over_run(system_color_t *dst, const uint16 *src, int n)

@@ -104,6 +104,8 @@ TEST_F(viewport_test_t, PlacingAPositionAtAScreenPointPutsItThere)
 		{ koord3d(7, 9, 1), koord(0, 0), scr_coord(100, 40) },
 		{ koord3d(8, 8, 0), koord(16, 8), scr_coord(3, 3) },
 	};
+	// the view tile stays on the small map, so nothing is clamped
+	vp->set_viewport_ij_offset(koord(0, 0));
 	for(const case_t &c : cases) {
 		vp->change_world_position(c.pos, c.off, c.sc);
 		EXPECT_EQ(vp->get_screen_coord(c.pos, c.off), c.sc) << c.pos.x << "," << c.pos.y << "," << (int)c.pos.z;
