@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "display/viewport.h"
+#include "display/kelgraph.h"
 #include "display/kelgraph_images.h"
 #include "boden/tunnelboden.h"
 #include "dataobj/environment.h"
@@ -50,7 +51,8 @@ TEST_F(viewport_test_t, ViewTileAtHeightZeroLiesAtTheOffsets)
 	vp->set_viewport_ij_offset(koord(0, 0));
 	const scr_coord sc = vp->get_screen_coord(koord3d(5, 7, 0));
 	EXPECT_EQ(sc.x, 3);
-	EXPECT_EQ(sc.y, -9);  // no display: width 0, no odd correction
+	// a quarter tile lower when the screen holds an odd number of tiles
+	EXPECT_EQ(sc.y, (display_get_width() / 64) & 1 ? -9 + 16 : -9);
 	// one step in +x goes right-down, in +y left-down, a level raises 16 px
 	EXPECT_EQ(vp->get_screen_coord(koord3d(6, 7, 0)) - sc, scr_coord(32, 16));
 	EXPECT_EQ(vp->get_screen_coord(koord3d(5, 8, 0)) - sc, scr_coord(-32, 16));
