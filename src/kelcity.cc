@@ -311,3 +311,16 @@ void stadt_t::open_info_window()
 		info_window(this);
 	}
 }
+
+
+void stadt_t::rotate90(sint16 y_size)
+{
+	auto turn = [y_size](koord k) { return koord((sint16)(y_size - k.y), k.x); };
+	pos = turn(pos);
+	last_center = turn(last_center);
+	// The turned bounds: the old south-west corner becomes the north-west.
+	const koord nw = turn(koord(pos_nw.x, pos_se.y));
+	const koord se = turn(koord(pos_se.x, pos_nw.y));
+	pos_nw = nw;
+	pos_se = se;
+}

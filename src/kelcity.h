@@ -108,6 +108,9 @@ public:
 
 	void open_info_window();
 
+	// A quarter turn of the map: (x, y) becomes (y_size - y, x).
+	void rotate90(sint16 y_size);
+
 private:
 	// Recomputes the bounds from all building tiles.
 	void recalc_city_size();

@@ -58,6 +58,10 @@ public:
 	// Recomputes the factories in the catchment of the stop's tiles.
 	void verbinde_fabriken();
 	const vector_tpl<fabrik_t *> &get_fab_list() const { return fab_list; }
+	// Forgets the served factories.
+	void release_factory_links() { fab_list.clear(); }
+	// A quarter turn of the map; the grounds turn themselves.
+	void rotate90(sint16 y_size) { init_pos = koord((sint16)(y_size - init_pos.y), init_pos.x); }
 
 private:
 	haltestelle_t(koord pos, player_t *player);

@@ -440,6 +440,27 @@ void planquadrat_t::check_season_snowline(bool season_change, bool snowline_chan
 }
 
 
+void planquadrat_t::update_underground() const
+{
+	grund_t *surface = get_kartenboden();
+	if(!surface) {
+		return;
+	}
+	const grund_t::typ t = surface->get_typ();
+	if(t == grund_t::tunnelboden || t == grund_t::brueckenboden || t == grund_t::wasser) {
+		surface->calc_image();
+	}
+	// Other surfaces keep their image; only their back walls depend on the
+	// view, and those are computed with the walls.
+	for(uint8 i = 1; i < ground_size; i++) {
+		grund_t *gr = get_boden_bei(i);
+		if(gr->get_typ() == grund_t::tunnelboden) {
+			gr->calc_image();
+		}
+	}
+}
+
+
 namespace {
 
 // The top of a ground: its height plus one for a slope and one more for a

@@ -56,6 +56,8 @@ public:
 
 	// Every ground follows a change of season or snowline.
 	void check_season_snowline(bool season_change, bool snowline_change);
+	// Refreshes the images that depend on the underground view.
+	void update_underground() const;
 
 	// The surface becomes water or land as the water height demands.
 	void correct_water();

@@ -156,8 +156,10 @@ karte_t::karte_t() :
 	load_version((uint32)loadsave_t::int_version(env_t::savegame_version_str, nullptr, nullptr)),
 	city_road(nullptr),
 	msg(new message_t()),
-	records(new records_t(msg))
+	records(new records_t(msg)),
+	cursor(nullptr)
 {
+	init_height_to_climate();
 	for(auto &row : world_history_year) {
 		for(sint64 &v : row) {
 			v = 0;
@@ -294,6 +296,15 @@ void karte_t::destroy()
 	loadingscreen_t ls(translator::translate("Destroying map ..."), max_progress);
 
 	nosave_warning = false;
+	// Buildings that cannot be stored in this rotation may not be taken
+	// apart in it either.
+	for(int turns = 0; nosave && turns < 4; turns++) {
+		dbg->message("karte_t::destroy()", "rotating");
+		rotate90();
+	}
+	if(nosave) {
+		dbg->fatal("karte_t::destroy()", "Map cannot be cleanly destroyed in any rotation!");
+	}
 
 	produced_goods_cache.clear();
 	dbg->message("karte_t::destroy()", "label clear");

@@ -9,6 +9,7 @@
 #include "kelsync.h"
 #include "dataobj/koord.h"
 #include "dataobj/koord3d.h"
+#include "dataobj/ribi.h"
 #include "dataobj/settings.h"
 #include "network/checklist.h"
 #include "tpl/slist_tpl.h"
@@ -23,6 +24,7 @@ class network_world_command_t;
 class message_t;
 class player_t;
 class records_t;
+class rect_t;
 class scenario_t;
 class stadt_t;
 class tool_t;
@@ -170,6 +172,77 @@ public:
 	// calling thread runs the last band. The synchronised random generator
 	// refuses to draw meanwhile.
 	void world_xy_loop(xy_loop_func function, uint8 flags);
+
+	// --- heights, slopes and climates ---
+	// The lowest and highest of a tile's four corners; corners off the grid
+	// read as the groundwater level.
+	sint8 min_hgt(koord k) const;
+	sint8 max_hgt(koord k) const;
+	// The same for a tile on the map.
+	sint8 min_hgt_nocheck(koord k) const;
+	sint8 max_hgt_nocheck(koord k) const;
+	// The slope of the four grid corners; flat off the map.
+	slope_t::type calc_natural_slope(koord k) const;
+	// The slope and height (through `height`) a tile would take if it
+	// followed its neighbours; 0 with the height untouched off the map or
+	// on a square without ground.
+	slope_t::type recalc_natural_slope(koord k, sint8 &height) const;
+	// The corner heights (south-west, south-east, north-east, north-west)
+	// of the 8 neighbours in koord::neighbours order.
+	void get_neighbour_heights(koord k, sint8 heights[8][4]) const;
+	// Every tile of the area lies at or below its water height; an empty
+	// area is water, one reaching off the map is not.
+	bool is_water(koord pos, koord size) const;
+	// The area can take a building of the allowed climates; on failure the
+	// failing row goes to last_y (when given).
+	bool square_is_free(koord pos, sint16 w, sint16 h, int *last_y, climate_bits cl) const;
+	// All places where such an area is free, skipping the part of an older,
+	// smaller map (old_x, old_y); a new list the caller owns.
+	slist_tpl<koord> *find_squares(sint16 w, sint16 h, climate_bits cl, sint16 old_x, sint16 old_y) const;
+	// The climate of a tile from its height; with recalc also the
+	// transitions of the tile and its neighbours.
+	void calc_climate(koord k, bool recalc);
+	// The corner transition flags of a tile and its ground image.
+	void recalc_transitions(koord k);
+	void recalc_transitions_loop(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max);
+	// Fills the height-to-climate table from the climate borders.
+	void init_height_to_climate();
+	// The climate of land h above the groundwater level (1..127).
+	climate get_climate_at_height(sint16 h) const { return h >= 0 && h < 128 ? (climate)(height_to_climate[h] & 7) : arctic_climate; }
+	// Raises a grid point to h and its surroundings as far as needed so
+	// that no corner lies more than a step below its neighbour.
+	void raise_grid_to(sint16 x, sint16 y, sint8 h);
+	// Lowers one tile to the wanted corner heights (south-west, south-east,
+	// north-east, north-west) where they lie below the present ones; the sum
+	// of the height changes.
+	int lower_to(sint16 x, sint16 y, sint8 hsw, sint8 hse, sint8 hne, sint8 hnw);
+	// Plays a sound with a volume that falls with the distance from the
+	// cursor; true when the position lies within 25 tiles of it.
+	bool play_sound_area_clipped(koord k, uint16 sound) const;
+
+	// The map cursor (not owned); null while there is none.
+	zeiger_t *get_zeiger() const { return cursor; }
+	void set_zeiger(zeiger_t *z) { cursor = z; }
+
+	// --- map rotation and map-wide passes ---
+	// Turns the whole world by a quarter: (x, y) becomes (Y - y, x) with Y
+	// the largest y before the turn.
+	void rotate90();
+	void rotate90_plans(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max);
+	// Turns the corner transition flags of a tile by a quarter.
+	void rotate_transitions(koord k);
+	// Recomputes every ground image of the map.
+	void update_map();
+	void update_map_intern(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max);
+	// Prepares the squares of new_area that old_area did not cover for the
+	// current underground view.
+	void prepare_tiles(const rect_t &new_area, const rect_t &old_area);
+	// Marks (or unmarks) the grounds at pos.z (else the surface) of a
+	// rectangle.
+	void mark_area(koord3d pos, koord size, bool mark) const;
+	// After a turn every open window turns what it shows; the window layer
+	// installs this.
+	static void (*rotate90_windows)(sint16 new_ysize);
 
 	// --- companies ---
 	// The company in slot n, or null for an empty slot or a slot beyond 15.
@@ -458,9 +531,6 @@ public:
 	// The world view's position and its conversion of map positions to
 	// screen pixels; the world owns it.
 	viewport_t *get_viewport() const { return viewport; }
-	// The map cursor (not owned); null while there is none.
-	zeiger_t *get_zeiger() const { return cursor; }
-	void set_zeiger(zeiger_t *z) { cursor = z; }
 	// The view changed: the next frame redraws the whole view.
 	void clear_view_dirty() { view_dirty = false; }
 	// The world view's background must be cleared.
@@ -579,7 +649,6 @@ private:
 	koord3d two_click_start;
 
 	viewport_t *viewport = nullptr;
-	zeiger_t *cursor = nullptr;
 	bool background_dirty = true;
 
 	uint32 ticks_per_month_bits;
@@ -599,6 +668,10 @@ private:
 	sync_list_t sync_list_main;
 	sync_list_t sync_list_buildings;
 	sync_list_t sync_list_clouds;
+
+	// Climate by height above the groundwater level.
+	uint8 height_to_climate[128];
+	zeiger_t *cursor;
 };
 
 #endif

@@ -15,6 +15,7 @@
 #include "kelsys.h"
 #include "bauer/vehikelbauer.h"
 #include "bauer/wegbauer.h"
+#include "boden/wege/weg.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
 #include "dataobj/records.h"
@@ -596,6 +597,11 @@ void karte_t::new_month()
 		locality_changed = before != koord::locality_factor;
 	}
 	dbg->message("karte_t::new_month()", "Month (%d/%d) has started", month + 1, (int)(current_month / 12));
+	interrupt_check("karte_t::new_month()");
+
+	for(weg_t *way : weg_t::get_alle_wege()) {
+		way->new_month();
+	}
 	interrupt_check("karte_t::new_month()");
 
 	for(convoihandle_t cnv : convoy_list) {

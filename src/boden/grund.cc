@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include "wege/weg.h"
 #include "../kelmem.h"
 #include "../kelplan.h"
 #include "../kelworld.h"
@@ -511,24 +512,34 @@ void grund_t::rdwr(loadsave_t *file)
 			if(n >= 2) {
 				dbg->fatal("grund_t::rdwr()", "Error while loading game: more than two ways at (%i,%i)", k.x, k.y);
 			}
-			switch(id) {
-				case road_wt:
-				case track_wt:
-				case water_wt:
-				case monorail_wt:
-				case maglev_wt:
-				case tram_wt:
-				case narrowgauge_wt:
-				case air_wt:
-					dbg->fatal("grund_t::rdwr()", "Error while loading game: way of waytype %i at (%i,%i) cannot be read yet", id, k.x, k.y);
-				default:
-					dbg->fatal("grund_t::rdwr()", "Error while loading game: invalid waytype %i at (%i,%i)", id, k.x, k.y);
+			weg_t *weg = load_way(file, id);
+			if(!weg) {
+				continue;
 			}
+			if(get_typ() == fundament) {
+				dbg->error("grund_t::rdwr()", "removing way from foundation at %i,%i", k.x, k.y);
+				discard_way(weg);
+				continue;
+			}
+			weg->set_pos(pos);
+			if(way_owner != -1) {
+				// The companies are read after the map: keep the number.
+				weg->set_owner_nr((uint8)way_owner);
+			}
+			obj_add(weg);
+			if(flags & has_way1) {
+				set_flag(has_way2);
+			}
+			set_flag(has_way1);
 		}
 		set_flag(dirty);
 	}
 
 	objlist.rdwr(file, pos);
+
+	if(file->is_loading()) {
+		add_loaded_crossing();
+	}
 
 	file->end_tag("grund_t");
 }

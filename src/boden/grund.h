@@ -14,6 +14,7 @@ class cbuffer_t;
 class karte_t;
 class loadsave_t;
 class player_t;
+class weg_t;
 
 // A ground: one level of one map square (the surface, a bridge deck, a
 // tunnel floor, an elevated-way deck, a foundation or water). A square owns
@@ -89,9 +90,10 @@ public:
 	// The ground record; the square writes the kind ahead of it.
 	virtual void rdwr(loadsave_t *file);
 	virtual void rotate90();
-	// The directions of the way of that waytype on this ground.
-	virtual ribi_t::ribi get_weg_ribi(waytype_t) const { return ribi_t::none; }
-	virtual ribi_t::ribi get_weg_ribi_unmasked(waytype_t) const { return ribi_t::none; }
+	// The directions of the way of that waytype on this ground (those its
+	// signs leave open, or all it is built in); none without such a way.
+	virtual ribi_t::ribi get_weg_ribi(waytype_t wt) const;
+	virtual ribi_t::ribi get_weg_ribi_unmasked(waytype_t wt) const;
 	// Vertical pixel offset of the ways.
 	virtual sint8 get_weg_yoff() const { return 0; }
 	// The slope the ways on this ground follow.
@@ -145,6 +147,34 @@ public:
 	// with waytype -1 any ground whose facing edge meets this one's.
 	bool get_neighbour(grund_t *&to, waytype_t wt, ribi_t::ribi dir) const;
 
+	// --- ways ---
+	// The way of a waytype (any_wt: the first way); null without one. The
+	// ways stand first in the list in ascending waytype order.
+	weg_t *get_weg(waytype_t wt) const;
+	bool hat_weg(waytype_t wt) const { return get_weg(wt) != nullptr; }
+	// The lower speed limit of the ways; 0 without way.
+	uint16 get_max_speed() const;
+
+	// Puts a new way on the ground in the directions dirs and books its
+	// maintenance on the owner; a second way of other waytype gets the level
+	// crossing it needs. Returns the cost of the trees and ground objects
+	// cleared for it. When a way of that waytype is here already nothing
+	// happens, 0 is returned and the caller keeps the way.
+	sint64 neuen_weg_bauen(weg_t *weg, ribi_t::ribi dirs, player_t *owner);
+	// Adds directions to the way of a waytype; false without one.
+	bool weg_erweitern(waytype_t wt, ribi_t::ribi dirs);
+	// Deletes the way of a waytype, with ribi_rem also the directions of
+	// the neighbours leading here; returns the way type's price, 0 without
+	// such a way.
+	sint32 weg_entfernen(waytype_t wt, bool ribi_rem);
+	// Removes the way of a waytype with its signs, signals, way objects and
+	// the city traffic on it, or only the directions not in keep, and books
+	// the cost on the company; false when the stop refused to go.
+	bool remove_everything_from_way(player_t *player, waytype_t wt, ribi_t::ribi keep);
+	// Removes every tree and ground object; returns what that costs (a
+	// positive amount), for the caller to book.
+	sint64 remove_trees();
+
 	// --- texts ---
 	// Copies the text into the table (null removes it); marks the ground
 	// and the view dirty. Null on a ground without text changes nothing.
@@ -190,6 +220,15 @@ public:
 
 protected:
 	static text_table_t ground_texts;
+
+	// Reads the record of a way of a waytype id; null for a record that
+	// holds no way. An unknown waytype is a corrupt file.
+	weg_t *load_way(loadsave_t *file, sint16 id);
+	// Deletes a loaded way that is not placed (its maintenance was never
+	// booked).
+	static void discard_way(weg_t *weg);
+	// A loaded ground of two crossing ways without a crossing gets one.
+	void add_loaded_crossing();
 
 	// Rotates the trees back into drawing order, for every kind.
 	void sort_trees_always();

@@ -5,6 +5,7 @@
 #include "environment.h"
 #include "loadsave.h"
 #include "../display/clip.h"
+#include "../obj/crossing.h"
 #include "../obj/gebaeude.h"
 #include "../obj/wolke.h"
 #include "../obj/zeiger.h"
@@ -625,6 +626,9 @@ obj_t *objlist_t::load_object(loadsave_t *file, sint16 typ, koord3d, sint16 &exp
 		case obj_t::zeiger:
 			return new zeiger_t(file);
 
+		case obj_t::crossing:
+			return new crossing_t(file);
+
 		// Local effects of old files: read and thrown away.
 		case obj_t::sync_wolke:
 			delete_unlisted(new wolke_t(file));
@@ -679,7 +683,6 @@ obj_t *objlist_t::load_object(loadsave_t *file, sint16 typ, koord3d, sint16 &exp
 		case obj_t::maglevdepot:
 		case obj_t::wayobj:
 		case obj_t::label:
-		case obj_t::crossing:
 		case obj_t::groundobj:
 		case obj_t::narrowgaugedepot:
 		case obj_t::road_user:

@@ -300,6 +300,7 @@ void main_view_t::display(bool force_dirty)
 		y1 = std::min<sint32>(y1, size.y);
 		rect_t area(koord((sint16)x0, (sint16)y0), (sint16)std::max<sint32>(0, x1 - x0), (sint16)std::max<sint32>(0, y1 - y0));
 		if(area != viewport->get_prepared_area()) {
+			world->prepare_tiles(area, viewport->get_prepared_area());
 			viewport->set_prepared_area(area);
 		}
 	}

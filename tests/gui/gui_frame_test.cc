@@ -392,6 +392,19 @@ TEST_F(gui_frame_picture_test_t, a_window_of_buttons_a_scrollbar_and_a_text_fiel
 	const std::string picture = (out / "gui_controls.bmp").string();
 	std::filesystem::remove(picture);
 	EXPECT_EQ(dr_screenshot(picture.c_str(), 0, 0, 320, 200), 1);
-	// Not pinned yet: in this picture the text field shows no text, which is to
-	// be looked into before a checksum fixes it.
+
+	// the field's text shows against the field: some of its pixels are in
+	// the edit colour, which differs from the field's face
+	const sint16 fx = (sint16)(pos.x + 10), fy = (sint16)(pos.y + gui_theme_t::gui_titlebar_height + 74);
+	const system_color_t face = fb_pixel(fx + 160, fy + 7);
+	EXPECT_NE(face, gui_theme_t::gui_color_edit_text);
+	int ink = 0;
+	for(int y = fy + 1; y < fy + 13; y++) {
+		for(int x = fx + 1; x < fx + 169; x++) {
+			ink += fb_pixel(x, y) == gui_theme_t::gui_color_edit_text;
+		}
+	}
+	EXPECT_GT(ink, 20);
+	// pinned after looking at the picture
+	EXPECT_EQ(fb_checksum(), 1136620202u);
 }

@@ -1,15 +1,21 @@
 #ifndef BODEN_WEGE_MAGLEV_H
 #define BODEN_WEGE_MAGLEV_H
 
-class way_desc_t;
+#include "schiene.h"
 
-// A maglev track on a tile.
-class maglev_t
+// A maglev track on a tile, reserved like a railway track.
+class maglev_t : public schiene_t
 {
 public:
-	// The maglev type built where none is chosen, picked by the way builder
+	// The maglev track type built where none is chosen, picked by the way builder
 	// once the paks are loaded; null when the pakset has none.
 	static inline const way_desc_t *default_maglev = nullptr;
+
+	maglev_t();
+	explicit maglev_t(loadsave_t *file);
+
+	waytype_t get_waytype() const override { return maglev_wt; }
+	void rdwr(loadsave_t *file) override;
 };
 
 #endif

@@ -122,6 +122,9 @@ std::string demo_theme_text()
 	t += "front_window_text_color=#FFFFFF\n";
 	t += "bottom_window_text_color=#D0D0D0\n";
 	t += "bottom_window_darkness=25\n";
+	// The skin's edit fields are white: their text and beam are dark.
+	t += "gui_color_edit_text=#000000\n";
+	t += "gui_color_edit_beam=#000000\n";
 	return t;
 }
 
