@@ -200,6 +200,8 @@ karte_t::karte_t() :
 karte_t::~karte_t()
 {
 	world_ready = false;
+	// Commands for this world have no world to run in any more.
+	clear_command_queue();
 	destroy();
 	delete records;
 	delete msg;

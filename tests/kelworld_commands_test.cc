@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kelmesg.h"
 #include "keltool.h"
 #include "dataobj/environment.h"
 #include "dataobj/scenario.h"
@@ -601,6 +602,15 @@ TEST_F(WorldCommandsTest, SwitchingTheActiveCompany)
 	}
 	// Each switch away from slot 0 put its selected tool away.
 	EXPECT_EQ(tool.exits, 2);
+
+	// Unless silent, the change is news of this instance only, in the
+	// company's colour.
+	world->switch_active_player(3, false);
+	ASSERT_FALSE(world->get_message()->get_list().empty());
+	const message_t::node *news = world->get_message()->get_list().front();
+	EXPECT_EQ(std::string(news->msg), std::string("Now active as ") + world->get_player(3)->get_name() + ".\n");
+	EXPECT_EQ(news->type, message_t::news_company | message_t::news_local_bit);
+	EXPECT_EQ(news->color, message_t::PLAYER_FLAG | 3u);
 
 	// A map that forbids changing while the public company is locked.
 	world->get_settings().set_allow_player_change(false);

@@ -250,3 +250,92 @@ TEST_F(NetworkCmdTest, ToolRequestForAnUnknownToolIsRefused)
 	ASSERT_TRUE(received);
 	EXPECT_EQ(static_cast<nwc_tool_t &>(*received).clone(&world), nullptr);
 }
+
+TEST_F(NetworkCmdTest, ArrivingWorldCommandsAreQueuedDroppedOrEndTheGame)
+{
+	log_capture_t log;
+	karte_t world;
+	world.get_settings().set_size(8, 8);
+	world.init_tiles();
+	env_t::networkmode = true;
+	socket_list_t::add_client(200);
+	socket_list_t::change_state(socket_list_t::get_client_id(200), socket_info_t::playing);
+	world.network_game_set_pause(false, 10);
+	const uint32 mc = world.get_map_counter();
+
+	// The current step is not past: queued, the queue owns it.
+	nwc_check_t *now = new nwc_check_t(10, mc, checklist_t(), 9);
+	EXPECT_FALSE(now->execute(&world));
+	EXPECT_EQ(world.get_next_command_step(), 10u);
+
+	// Another world: a client queues it after the warning, a server drops it.
+	nwc_check_t *foreign = new nwc_check_t(11, mc + 1, checklist_t(), 10);
+	EXPECT_FALSE(foreign->execute(&world));
+	EXPECT_TRUE(log.contains("wanted to execute(9) from another world"));
+	env_t::server = 13353;
+	nwc_check_t dropped(11, mc + 1, checklist_t(), 10);
+	EXPECT_TRUE(dropped.execute(&world));
+	env_t::server = 0;
+
+	// Late: a check is dropped silently, a tool command (other than the
+	// message tool) ends the game.
+	nwc_check_t late_check(9, mc, checklist_t(), 8);
+	EXPECT_TRUE(late_check.execute(&world));
+	EXPECT_TRUE(env_t::networkmode);
+	data_tool_t message(SIMPLE_TOOL | 33);
+	nwc_tool_t late_message(nullptr, &message, koord3d::invalid, 9, mc, true);
+	EXPECT_TRUE(late_message.ignore_old_events());
+	data_tool_t build(GENERAL_TOOL | 14);
+	nwc_tool_t late_request(nullptr, &build, koord3d::invalid, 9, mc, true);
+	EXPECT_FALSE(late_request.ignore_old_events());
+	// The server's copy of it: exec set behind client id, sync step and map
+	// counter.
+	late_request.prepare_to_send();
+	uint8 bytes[packet_t::MAX_SIZE];
+	memcpy(bytes, late_request.get_packet()->get_data(), late_request.get_packet()->get_size());
+	bytes[packet_t::HEADER_SIZE + 12] = 1;
+	packet_t *in = new packet_t(200);
+	in->set_received(bytes, late_request.get_packet()->get_size());
+	std::unique_ptr<network_command_t> late_tool(network_command_t::read_from_packet(in));
+	ASSERT_TRUE(late_tool);
+	ASSERT_TRUE(static_cast<nwc_tool_t &>(*late_tool).is_exec());
+	EXPECT_TRUE(late_tool->execute(&world));
+	EXPECT_TRUE(log.contains("wanted to execute(8) in the past"));
+	EXPECT_FALSE(env_t::networkmode);
+	EXPECT_EQ(world.get_next_command_step(), 0xFFFFFFFFu);
+
+	// A request reaching a client is never run.
+	nwc_chg_player_t request(20, mc, 1, 4, 1, false);
+	EXPECT_TRUE(request.execute(&world));
+	EXPECT_TRUE(log.contains("should not reach here!"));
+}
+
+TEST_F(NetworkCmdTest, ServerSwitchAndMapCounters)
+{
+	log_capture_t log;
+	karte_t world;
+	world.get_settings().set_size(8, 8);
+	world.init_tiles();
+
+	// This build cannot serve: the game stays single play.
+	world.switch_server(true, false);
+	EXPECT_FALSE(env_t::networkmode);
+	EXPECT_TRUE(log.contains("serving network games is not available"));
+
+	// Stopping a server: single play, no queued commands, normal speed.
+	env_t::networkmode = true;
+	env_t::server = 13353;
+	world.set_map_counter(1234);
+	EXPECT_TRUE(nwc_ready_t::is_map_counter_known(1234));
+	world.command_queue_append(new nwc_check_t(5, 1234, checklist_t(), 4));
+	const uint32 fps = env_t::fps;
+	env_t::fps = 10;
+	world.switch_server(false, true);
+	EXPECT_FALSE(env_t::networkmode);
+	EXPECT_EQ(env_t::server, 0);
+	EXPECT_EQ(world.get_step_mode(), STEP_MODE_NORMAL);
+	EXPECT_EQ(world.get_next_command_step(), 0xFFFFFFFFu);
+	EXPECT_EQ(env_t::fps, 25u);
+	env_t::fps = fps;
+	nwc_ready_t::clear_map_counters();
+}
