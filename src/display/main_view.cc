@@ -265,10 +265,10 @@ void main_view_t::display(bool force_dirty)
 	if(grund_t::underground_mode != grund_t::ugm_none) {
 		display_fillbox_wh_rgb(0, view_top, disp_width, view_height, specialcolormap_all_day[240], force_dirty);
 	}
-	else if(world->is_background_dirty() && outside_visible) {
+	else if(world->is_background_dirty() && outside_visible.load(std::memory_order_relaxed)) {
 		display_background(0, view_top, disp_width, view_height, true);
 		world->clear_background_dirty();
-		outside_visible = false;
+		outside_visible.store(false, std::memory_order_relaxed);
 	}
 
 	const sint32 w = viewport->get_tile_size(), hw = w / 2;
@@ -497,7 +497,7 @@ void main_view_t::display_region(koord lt, koord wh, sint16 y_min_in, sint16 y_m
 				}
 			}
 			else {
-				outside_visible = true;
+				outside_visible.store(true, std::memory_order_relaxed);
 				if(env_t::draw_outside_tile && ground_desc_t::outside) {
 					const sint32 y = yo + r * qw - ((w * s * world->get_min_height()) >> 6);
 					display_normal(ground_desc_t::outside->get_image_id(0, 0), (sint16)x, (sint16)y, 0, true, 0, clip_num);

@@ -1,6 +1,8 @@
 #ifndef DISPLAY_MAIN_VIEW_H
 #define DISPLAY_MAIN_VIEW_H
 
+#include <atomic>
+
 #include "../keltypes.h"
 #include "../dataobj/koord.h"
 
@@ -32,7 +34,7 @@ public:
 	// The next frame prepares every visible tile again.
 	void clear_prepared();
 
-	bool is_outside_visible() const { return outside_visible; }
+	bool is_outside_visible() const { return outside_visible.load(std::memory_order_relaxed); }
 
 	// The night level of a frame (0 day .. 4 darkest, plus the daynight
 	// level) for the world's current time.
@@ -44,7 +46,8 @@ public:
 private:
 	karte_t *world;
 	viewport_t *viewport;
-	bool outside_visible;
+	// Set by every drawing thread that saw a position off the map.
+	std::atomic<bool> outside_visible;
 };
 
 #endif
