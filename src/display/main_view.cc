@@ -321,11 +321,14 @@ void main_view_t::display(bool force_dirty)
 				ka[i].view = this;
 				if(pthread_create(&worker_ids[i], nullptr, display_region_thread, &ka[i]) != 0) {
 					dbg->error("main_view_t::display()", "cannot multi-thread, error at thread #%i", i + 1);
-					// The started workers end; from now on the main thread draws alone.
-					kelthread_barrier_destroy(&display_barrier_start);
-					kelthread_barrier_destroy(&display_barrier_end);
-					kelthread_barrier_init(&display_barrier_start, nullptr, (unsigned)(i + 1));
-					kelthread_barrier_init(&display_barrier_end, nullptr, (unsigned)(i + 1));
+					// The started workers end; from now on the main thread draws
+					// alone. They may wait at the start barrier already, so it
+					// now waits for them and this thread only.
+					for(kelthread_barrier_t *b : { &display_barrier_start, &display_barrier_end }) {
+						pthread_mutex_lock(&b->mutex);
+						b->n = i + 1;
+						pthread_mutex_unlock(&b->mutex);
+					}
 					spawned_threads = i + 1;
 					stop_threads();
 					spawn_failed = true;

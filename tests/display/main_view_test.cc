@@ -129,6 +129,18 @@ TEST_F(main_view_test_t, TheFrameIsTheSameWithOneFourAndTwelveThreads)
 }
 
 
+TEST_F(main_view_test_t, HidingUnderTheCursorDrawsAlikeWithAnyNumberOfThreads)
+{
+	zeiger_t cursor(koord3d(16, 16, 0), nullptr);
+	world->world().set_zeiger(&cursor);
+	env_t::hide_under_cursor = true;
+	const uint32 one = frame(1);
+	EXPECT_EQ(frame(4), one);
+	EXPECT_EQ(frame(12), one);
+	world->world().set_zeiger(nullptr);
+}
+
+
 TEST_F(main_view_test_t, DrawingLeavesTheSynchronisedSeedAlone)
 {
 	setkelrand(1234, 0xFFFFFFFF);
