@@ -13,6 +13,7 @@
 #include "kelevent.h"
 #include "keltool.h"
 #include "kelsys.h"
+#include "kelsys_s2.h"
 #include "dataobj/environment.h"
 #include "display/kelgraph.h"
 #include "display/kelgraph_images.h"
@@ -60,6 +61,9 @@ protected:
 	{
 		display_test_t::SetUp();
 		ASSERT_TRUE(open_display(W, H));
+		// scrolling puts the mouse back where it was pressed; later suites
+		// find it where it was
+		SDL_GetMouseState(&mouse_x, &mouse_y);
 		saved_scroll = env_t::scroll_multi;
 		interaction_t::left_drag = false;
 		interaction_t::last_button_state = 0;
@@ -90,6 +94,8 @@ protected:
 		display_set_base_raster_width(saved_base);
 		env_t::scroll_multi = saved_scroll;
 		interaction_t::left_drag = false;
+		move_pointer(mouse_x, mouse_y);
+		drain_events();
 		display_test_t::TearDown();
 	}
 
@@ -107,6 +113,7 @@ protected:
 	sint16 saved_scroll = 0;
 	sint16 saved_raster = 0;
 	sint16 saved_base = 16;
+	int mouse_x = 0, mouse_y = 0;
 };
 
 
