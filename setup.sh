@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 PACKAGES=(g++ cmake ninja-build pkg-config git locales
           libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont
           zlib1g-dev libbz2-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
-          otf2bdf fonts-dejavu-core liblua5.4-dev)
+          otf2bdf fonts-dejavu-core liblua5.4-dev libboost-graph-dev)
 
 install_missing() {
   local missing=()

@@ -5,9 +5,41 @@
 
 #include "kelfab.h"
 #include "kelworld.h"
+#include "kelplan.h"
 #include "boden/grund.h"
+#include "player/kelplay.h"
 
 vector_tpl<halthandle_t> haltestelle_t::alle_haltestellen;
+
+
+halthandle_t haltestelle_t::get_halt(const koord3d &pos, const player_t *player)
+{
+	const karte_t *welt = karte_t::world;
+	const planquadrat_t *square = welt ? welt->access(pos.get_2d()) : nullptr;
+	const grund_t *gr = square ? square->get_boden_in_hoehe(pos.z) : nullptr;
+	if(!gr) {
+		return halthandle_t();
+	}
+	const halthandle_t own = gr->get_halt();
+	if(own.is_bound() && player_t::check_owner(player, own->get_owner())) {
+		return own;
+	}
+	if(gr->is_water()) {
+		const halthandle_t *list = square->get_haltlist();
+		for(uint8 i = 0; i < square->get_haltlist_count(); i++) {
+			if(list[i]->get_owner() == player && (list[i]->get_station_type() & dock)) {
+				return list[i];
+			}
+		}
+		for(uint8 i = 0; i < square->get_haltlist_count(); i++) {
+			if(list[i]->get_owner() && list[i]->get_owner()->is_public_service() &&
+				(list[i]->get_station_type() & dock)) {
+				return list[i];
+			}
+		}
+	}
+	return halthandle_t();
+}
 
 
 halthandle_t haltestelle_t::create(koord pos, player_t *player)

@@ -3,6 +3,7 @@
 
 #include "keltypes.h"
 #include "dataobj/koord.h"
+#include "dataobj/koord3d.h"
 #include "tpl/quickstone_tpl.h"
 #include "tpl/vector_tpl.h"
 
@@ -38,6 +39,11 @@ public:
 
 	// Every stop, in creation order.
 	static const vector_tpl<halthandle_t> &get_alle_haltestellen() { return alle_haltestellen; }
+
+	// The stop at exactly that position that the company may use (any stop
+	// for null): the ground's own stop, and on water a dock covering the
+	// square, the company's before a public one.
+	static halthandle_t get_halt(const koord3d &pos, const player_t *player);
 
 	halthandle_t get_handle() const { return self; }
 	player_t *get_owner() const { return owner; }

@@ -75,7 +75,8 @@ message_t::message_t() :
 	ticker_flags(0xFF7F),
 	win_flags(0x108),
 	auto_win_flags(0x280),
-	ignore_flags(0)
+	ignore_flags(0),
+	clear_count(0)
 {
 }
 
@@ -91,6 +92,7 @@ void message_t::clear()
 	while(!list.empty()) {
 		delete list.remove_first();
 	}
+	clear_count++;
 	ticker::clear_ticker();
 }
 

@@ -86,6 +86,9 @@ public:
 	void rdwr(loadsave_t *file);
 
 	const slist_tpl<node *> &get_list() const { return list; }
+	// Counts the calls of clear(): a reader that holds messages of the list
+	// drops them when it changed.
+	uint32 get_clear_count() const { return clear_count; }
 
 private:
 	sint32 ticker_flags;
@@ -93,6 +96,7 @@ private:
 	sint32 auto_win_flags;
 	sint32 ignore_flags;
 	slist_tpl<node *> list;
+	uint32 clear_count;
 };
 
 #endif

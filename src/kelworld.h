@@ -216,6 +216,8 @@ public:
 	// north-east, north-west) where they lie below the present ones; the sum
 	// of the height changes.
 	int lower_to(sint16 x, sint16 y, sint8 hsw, sint8 hse, sint8 hne, sint8 hnw);
+	// Lowers a grid point to h and its surroundings to at most h + 2.
+	void lower_grid_to(sint16 x, sint16 y, sint8 h);
 	// Plays a sound with a volume that falls with the distance from the
 	// cursor; true when the position lies within 25 tiles of it.
 	bool play_sound_area_clipped(koord k, uint16 sound) const;
@@ -223,6 +225,34 @@ public:
 	// The map cursor (not owned); null while there is none.
 	zeiger_t *get_zeiger() const { return cursor; }
 	void set_zeiger(zeiger_t *z) { cursor = z; }
+
+	// --- creating and enlarging the map ---
+	// Throws the old world away and creates a new, paused one from the
+	// settings (copied whole); h_field (size x * size y heights, row by
+	// row) is read only when the settings name a height-map file.
+	void init(settings_t *settings, const sint8 *h_field);
+	// Grows the map to the settings' size: the whole terrain on a world of
+	// size 0 x 0, else new land to the east and south of the old map.
+	void enlarge_map(const settings_t *settings, const sint8 *h_field);
+	// The noise height of a position on a map of the given size, with the
+	// settings' rotation and origin (for map previews).
+	static sint8 perlin_hoehe(const settings_t *settings, koord k, koord size);
+	void perlin_hoehe_loop(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max);
+	void create_grounds_loop(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max);
+	void cleanup_grounds_loop(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max);
+	// Smooths the corners of the part beyond an older map of old_x x old_y
+	// tiles and gives its tiles slopes and water.
+	void cleanup_karte(int old_x, int old_y);
+	// Fills closed basins with water level by level; new maps only.
+	void create_lakes(int old_x, int old_y);
+	// Whether the basin around k can hold water at height h without
+	// reaching the map edge; every tile reached is marked 0 in stage and
+	// visited (a working array of its own when visited is null).
+	bool can_flood_to_depth(koord k, sint8 h, sint8 *stage, sint8 *visited) const;
+	// Water height h for every tile whose stage is not -1.
+	void flood_to_depth(sint8 h, const sint8 *stage);
+	// Tiny water patches become beach, lone desert tiles lose it again.
+	void create_beaches(int old_x, int old_y);
 
 	// --- map rotation and map-wide passes ---
 	// Turns the whole world by a quarter: (x, y) becomes (Y - y, x) with Y
@@ -527,6 +557,8 @@ public:
 		}
 	}
 	koord3d get_two_click_start() const { return two_click_start; }
+	// The start of a two-click action, shown by the status bar.
+	void set_two_click_start(koord3d k) { two_click_start = k; }
 
 	// The world view's position and its conversion of map positions to
 	// screen pixels; the world owns it.
@@ -669,6 +701,11 @@ private:
 	sync_list_t sync_list_buildings;
 	sync_list_t sync_list_clouds;
 
+	// The settings of the map being created, for the band functions.
+	const settings_t *creation_settings = nullptr;
+	// The noise coordinates of enlarging count from the old size.
+	sint16 creation_old_x = 0;
+	sint16 creation_old_y = 0;
 	// Climate by height above the groundwater level.
 	uint8 height_to_climate[128];
 	zeiger_t *cursor;

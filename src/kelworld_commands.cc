@@ -39,8 +39,8 @@ void (*karte_t::update_company_list)() = nullptr;
 
 namespace {
 
-const uint16 TOOL_CHANGE_PLAYER = SIMPLE_TOOL | 28;
-const uint16 TOOL_ADD_MESSAGE = SIMPLE_TOOL | 33;
+const uint16 CHANGE_PLAYER_TOOL_ID = SIMPLE_TOOL | TOOL_CHANGE_PLAYER;
+const uint16 ADD_MESSAGE_TOOL_ID = SIMPLE_TOOL | TOOL_ADD_MESSAGE;
 // The sound of selecting a tool among the compatible system sounds.
 const int SELECT_SOUND = 9;
 
@@ -78,7 +78,7 @@ void karte_t::set_tool(tool_t *tool, player_t *player)
 		return;
 	}
 	if(!no_check && !(tool->is_init_network_save() && tool->is_work_network_save()) && player
-		&& tool->get_id() != TOOL_CHANGE_PLAYER && tool->get_id() != TOOL_ADD_MESSAGE && player->is_locked()) {
+		&& tool->get_id() != CHANGE_PLAYER_TOOL_ID && tool->get_id() != ADD_MESSAGE_TOOL_ID && player->is_locked()) {
 		// A company with a password that was not entered here.
 		if(open_password_window) {
 			open_password_window(player);

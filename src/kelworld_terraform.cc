@@ -48,6 +48,28 @@ void karte_t::raise_grid_to(sint16 x, sint16 y, sint8 h)
 }
 
 
+
+void karte_t::lower_grid_to(sint16 x, sint16 y, sint8 h)
+{
+	// The mirror of raise_grid_to, but the neighbours may stay two levels
+	// above whatever the grounds; the smoothing that follows evens them.
+	sint16 target = h;
+	while(is_within_grid_limits(x, y) && lookup_hgt_nocheck(koord(x, y)) > target) {
+		set_grid_hgt(koord(x, y), (sint8)target);
+		const sint16 next = (sint16)(target + 2);
+		if(next > 127) {
+			return;
+		}
+		static const koord around[7] = { koord(-1, -1), koord(0, -1), koord(1, -1), koord(-1, 0), koord(1, 0), koord(-1, 1), koord(0, 1) };
+		for(const koord &d : around) {
+			lower_grid_to((sint16)(x + d.x), (sint16)(y + d.y), (sint8)next);
+		}
+		x++;
+		y++;
+		target = next;
+	}
+}
+
 int karte_t::lower_to(sint16 x, sint16 y, sint8 hsw, sint8 hse, sint8 hne, sint8 hnw)
 {
 	if(!is_within_limits(x, y)) {

@@ -242,7 +242,7 @@ TEST_F(WorldCommandsTest, ToolCommandChecklistAtExecution)
 	const case_t cases[] = {
 		{ "client, mismatch", false, 50, true, true, "skipping command due to checklist mismatch : sync_step=45" },
 		{ "server, mismatch", true, 50, true, false, "skipping command due to checklist mismatch : sync_step=45" },
-		{ "client, agreeing", false, 50, false, false, "no tool for id" },
+		{ "client, agreeing", false, 50, false, false, "steps 50 tool_id 4110 work" },
 		{ "client, record older than the ring", false, 45 + 64, false, false, "older than the checklist record" },
 	};
 	for(const case_t &c : cases) {

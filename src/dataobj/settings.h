@@ -248,6 +248,7 @@ public:
 	uint16 get_station_coverage() const { return station_coverage; }
 	bool get_numbered_stations() const { return numbered_stations; }
 	sint32 get_max_route_steps() const { return max_route_steps; }
+	void set_max_route_steps(sint32 n) { max_route_steps = n; }
 	sint32 get_max_choose_route_steps() const { return max_choose_route_steps; }
 	sint32 get_max_hops() const { return max_hops; }
 	sint32 get_max_transfers() const { return max_transfers; }

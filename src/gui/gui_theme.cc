@@ -128,6 +128,8 @@ void default_sizes()
 	gui_theme_t::gui_color_button_size = scr_size(92, 16);
 	gui_theme_t::gui_button_text_offset = scr_coord(0, 0);
 	gui_theme_t::gui_color_button_text_offset = scr_coord(0, 0);
+	gui_theme_t::gui_button_text_offset_right = scr_coord(0, 0);
+	gui_theme_t::gui_color_button_text_offset_right = scr_coord(0, 0);
 	gui_theme_t::gui_divider_size = scr_size(92, 8);
 	gui_theme_t::gui_checkbox_size = scr_size(10, 10);
 	gui_theme_t::gui_pos_button_size = scr_size(14, th);

@@ -177,6 +177,8 @@ struct win_game_services_t
 
 // Replaces the services; all null puts them out of reach.
 void win_set_game_services(const win_game_services_t &services);
+// The services in force, for windows that move the main view.
+const win_game_services_t &win_get_game_services();
 
 // The world the windows work for; forgets every remembered position.
 void win_set_world(karte_t *world);

@@ -36,7 +36,6 @@ gui_frame_t *win_get_inside_event_handling();
 uint32 win_get_tooltip_register_time();
 void win_set_tooltip_register_time(uint32 t);
 
-const win_game_services_t &win_get_game_services();
 karte_t *win_get_world();
 
 #endif

@@ -18,9 +18,9 @@
 namespace {
 
 // The tool that shows a scenario's refusal as an error on every instance.
-const uint16 TOOL_ERROR_MESSAGE = GENERAL_TOOL | 37;
+const uint16 ERROR_MESSAGE_TOOL_ID = GENERAL_TOOL | TOOL_ERROR_MESSAGE;
 // The tool that posts a news text on every instance.
-const uint16 TOOL_ADD_MESSAGE = SIMPLE_TOOL | 33;
+const uint16 ADD_MESSAGE_TOOL_ID = SIMPLE_TOOL | TOOL_ADD_MESSAGE;
 
 // Tools of the public service: without a scenario they always act as
 // company 1, whatever company the request names.
@@ -167,7 +167,7 @@ void nwc_tool_t::rdwr()
 
 bool nwc_tool_t::ignore_old_events() const
 {
-	return tool_id == TOOL_ADD_MESSAGE;
+	return tool_id == ADD_MESSAGE_TOOL_ID;
 }
 
 
@@ -216,7 +216,7 @@ network_broadcast_world_command_t *nwc_tool_t::clone(karte_t *world)
 		}
 		if(player_nr < PLAYER_UNOWNED) {
 			if(!client_has_unlocked(sender, player_nr)) {
-				if(tool_id == TOOL_ADD_MESSAGE) {
+				if(tool_id == ADD_MESSAGE_TOOL_ID) {
 					player_nr = PLAYER_UNOWNED;
 					checked = !scenario;
 				}
@@ -236,7 +236,7 @@ network_broadcast_world_command_t *nwc_tool_t::clone(karte_t *world)
 			if(!init) {
 				if(const char *err = scen->is_work_allowed_here(player, tool_id, wt, pos)) {
 					nwc_tool_t *copy = new nwc_tool_t(*this, sender);
-					copy->tool_id = TOOL_ERROR_MESSAGE;
+					copy->tool_id = ERROR_MESSAGE_TOOL_ID;
 					copy->default_param = err;
 					copy->last_sync_step = world->get_sync_steps();
 					copy->last_checklist = world->get_checklist_at(copy->last_sync_step);

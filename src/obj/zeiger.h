@@ -2,6 +2,7 @@
 #define OBJ_ZEIGER_H
 
 #include "../kelobj.h"
+#include "../dataobj/koord.h"
 
 class loadsave_t;
 class player_t;
@@ -26,9 +27,24 @@ public:
 	void set_image(image_id i) { image = i; }
 	void set_after_image(image_id i) { front_image = i; }
 
+	// The area of tiles the cursor marks, centred on it or shifted by an
+	// offset.
+	void set_area(koord new_area, bool new_center, koord new_offset)
+	{
+		area = new_area;
+		center = new_center;
+		offset = new_offset;
+	}
+	koord get_area() const { return area; }
+	bool get_area_centered() const { return center; }
+	koord get_area_offset() const { return offset; }
+
 private:
 	image_id image = NO_IMAGE;
 	image_id front_image = NO_IMAGE;
+	koord area = koord(1, 1);
+	bool center = false;
+	koord offset = koord(0, 0);
 };
 
 #endif

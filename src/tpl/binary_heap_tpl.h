@@ -86,6 +86,9 @@ public:
 		return result;
 	}
 
+	// The smallest element, which pop() would return; not on an empty heap.
+	const T &front() const { return nodes[1]; }
+
 	// Forgets every element and keeps the storage.
 	void clear()
 	{

@@ -159,6 +159,8 @@ TEST_F(gui_theme_test_t, a_theme_without_images_or_keys_gives_the_defaults)
 		gui_theme_t::gui_button_size = scr_size(1, 1);
 		gui_theme_t::gui_drop_shadows = true;
 		gui_theme_t::gui_color_text = 1;
+		gui_theme_t::gui_button_text_offset_right = scr_coord(5, 0);
+		gui_theme_t::gui_color_button_text_offset_right = scr_coord(5, 0);
 
 		const std::string path = write_theme("");
 		ASSERT_TRUE(gui_theme_t::themes_init(path.c_str(), false));
@@ -181,6 +183,8 @@ TEST_F(gui_theme_test_t, a_theme_without_images_or_keys_gives_the_defaults)
 		EXPECT_EQ(gui_theme_t::gui_indicator_size, scr_size(20, 4));
 		EXPECT_EQ(gui_theme_t::gui_focus_offset, scr_coord(1, 1));
 		EXPECT_EQ(gui_theme_t::gui_button_text_offset, scr_coord(0, 0));
+		EXPECT_EQ(gui_theme_t::gui_button_text_offset_right, scr_coord(0, 0));
+		EXPECT_EQ(gui_theme_t::gui_color_button_text_offset_right, scr_coord(0, 0));
 		EXPECT_EQ(gui_theme_t::gui_frame_left, 10);
 		EXPECT_EQ(gui_theme_t::gui_frame_bottom, 10);
 		EXPECT_EQ(gui_theme_t::gui_hspace, 4);

@@ -510,6 +510,14 @@ void sq_tobool(HSQUIRRELVM v, SQInteger idx, SQBool *b)
 
 SQRESULT sq_getinteger(HSQUIRRELVM v, SQInteger idx, SQInteger *i)
 {
+	if(idx > 0 && idx <= frame_size(v)) {
+		// An argument that is an integer: the common case of a host call.
+		const SQObjectPtr &o = v->_stack._vals[v->_stack_base + idx - 1];
+		if(sq_type(o) == OT_INTEGER) {
+			*i = _integer(o);
+			return SQ_OK;
+		}
+	}
 	SQObjectPtr *p = slot(v, idx);
 	if(!p) {
 		return SQ_ERROR;

@@ -592,6 +592,11 @@ void SQFunctionProto::Fuse()
 				a.op = OP_FUSED_INC_LOOP_K;
 			}
 		}
+		else if(a.op == OP_GET_OUTER && i + 2 < n && (b.op == OP_ADD || b.op == OP_SUB) && b._arg0 == a._arg0
+		        && b._arg2 == a._arg0 && b._arg1 != a._arg0 && _instructions[i + 2].op == OP_SET_OUTER
+		        && _instructions[i + 2]._arg1 == a._arg1 && _instructions[i + 2]._arg2 == a._arg0) {
+			a.op = OP_FUSED_OUTER_ARITH;
+		}
 		else if(a.op == OP_LOAD_INT) {
 			switch(b.op) {
 				case OP_JUMP_CMP: a.op = OP_FUSED_LOAD_INT_JUMP_CMP; break;

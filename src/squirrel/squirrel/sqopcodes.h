@@ -134,6 +134,9 @@ enum SQFusedOpcode {
 	OP_FUSED_LOAD_INT_SUB,
 	OP_FUSED_LOAD_INT_MUL,
 	OP_FUSED_LOAD_INT_MOD,
+	// GET_OUTER, an ADD or SUB of the value read, then a SET_OUTER of the
+	// result to the same outer variable: a compound update of an outer.
+	OP_FUSED_OUTER_ARITH,
 	OP_FUSED_END,
 	// Never fused: what any code beyond the table becomes, skipped as they are.
 	OP_SKIPPED = 255
@@ -151,6 +154,7 @@ inline uint8 sq_plain_op(uint8 op)
 		case OP_FUSED_LOAD_INT_SUB:
 		case OP_FUSED_LOAD_INT_MUL:
 		case OP_FUSED_LOAD_INT_MOD: return OP_LOAD_INT;
+		case OP_FUSED_OUTER_ARITH: return OP_GET_OUTER;
 		default: return op;
 	}
 }

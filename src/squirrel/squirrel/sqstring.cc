@@ -146,6 +146,45 @@ SQString *SQStringTable::Add(const SQChar *news, SQInteger len)
 	return t;
 }
 
+SQString *SQStringTable::Concat(const SQChar *a, SQInteger la, const SQChar *b, SQInteger lb)
+{
+	// Built where it will live, then looked up: a string met before gives
+	// its block back, the common new one is linked in as it stands.
+	const SQInteger len = la + lb;
+	const SQUnsignedInteger size = sq_checked_size(SQUnsignedInteger(len), 1, sizeof(SQString));
+	void *mem = sq_vm_malloc(size);
+	SQString *t = new (mem) SQString();
+	SQChar *dst = t->_val;
+	if(la > 0) {
+		memcpy(dst, a, size_t(la));
+	}
+	if(lb > 0) {
+		memcpy(dst + la, b, size_t(lb));
+	}
+	dst[len] = '\0';
+	const SQHash newhash = intern_hash(dst, SQUnsignedInteger(len));
+	const SQHash h = newhash & (_numofslots - 1);
+	for(SQString *s = _strings[h]; s; s = s->_next) {
+		if(s->_len == len && (len == 0 || memcmp(dst, s->_val, size_t(len)) == 0)) {
+			t->~SQString();
+			sq_vm_free(t, size);
+			return s;
+		}
+	}
+	t->_sharedstate = _sharedstate;
+	t->_len = len;
+	t->_intern_hash = newhash;
+	t->_hash = 0;
+	t->_hashed = false;
+	t->_next = _strings[h];
+	_strings[h] = t;
+	_slotused++;
+	if(_slotused > _numofslots) {
+		Resize(_numofslots * 2);
+	}
+	return t;
+}
+
 void SQStringTable::Resize(SQUnsignedInteger size)
 {
 	SQUnsignedInteger oldsize = _numofslots;

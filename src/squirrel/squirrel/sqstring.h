@@ -51,6 +51,8 @@ struct SQStringTable {
 	SQStringTable &operator=(const SQStringTable &) = delete;
 
 	SQString *Add(const SQChar *s, SQInteger len);
+	// The string a followed by b, built in its own block with one copy.
+	SQString *Concat(const SQChar *a, SQInteger la, const SQChar *b, SQInteger lb);
 	void Remove(SQString *s);
 
 	SQUnsignedInteger NumBuckets() const { return _numofslots; }

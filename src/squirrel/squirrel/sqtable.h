@@ -36,7 +36,7 @@ struct SQTable : public SQDelegable {
 		return n ? &n->val : nullptr;
 	}
 	// FindValue for a string key: interned, it is found by its address.
-	SQObjectPtr *FindString(SQString *key) const
+	__attribute__((always_inline)) SQObjectPtr *FindString(SQString *key) const
 	{
 		for(_HashNode *n = &_nodes[key->Hash() & SQHash(_numofnodes - 1)]; n; n = n->next) {
 			if(n->key._unVal.pRefCounted == key && sq_type(n->key) == OT_STRING) {

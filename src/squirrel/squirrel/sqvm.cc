@@ -100,6 +100,18 @@ __attribute__((always_inline)) inline SQObjectPtr *quick_set_slot(const SQObject
 	}
 }
 
+// dst takes src's value and src goes null, with no count changed but the
+// release of dst's old value, which comes last.
+__attribute__((always_inline)) inline void move_into(SQObjectPtr &dst, SQObjectPtr &src)
+{
+	const SQObject old = dst;
+	dst._type = src._type;
+	dst._unVal = src._unVal;
+	src._type = OT_NULL;
+	src._unVal.raw = 0;
+	__Release(old._type, old._unVal);
+}
+
 const SQChar *string_or_null(const SQObjectPtr &o)
 {
 	return sq_type(o) == OT_STRING ? _stringval(o) : "(null)";
@@ -478,9 +490,11 @@ bool SQVM::CallNative(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newb
 	const SQInteger *masks = nclosure->_typecheck._vals;
 	const SQObjectPtr *args = _stack._vals + newbase;
 	for(SQInteger i = 0; i < nchecked; i++) {
+		// Every raw type is one bit, so the mask of any type (-1) passes
+		// without a test of its own.
 		const SQInteger mask = masks[i];
 		const SQObjectType t = sq_type(args[i]);
-		if(mask != -1 && !(SQInteger(_RAW_TYPE(t)) & mask)) {
+		if(!(SQInteger(_RAW_TYPE(t)) & mask)) [[unlikely]] {
 			Raise_ParamTypeError(i, mask, SQInteger(t));
 			return false;
 		}
@@ -880,8 +894,8 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 		// the fused operations, then codes beyond the table
 		&&label_OP_FUSED_INC_LOOP, &&label_OP_FUSED_INC_LOOP_K, &&label_OP_FUSED_LOAD_INT_JUMP_CMP,
 		&&label_OP_FUSED_INC_LOOP_LT, &&label_OP_FUSED_LOAD_INT_ADD, &&label_OP_FUSED_LOAD_INT_SUB,
-		&&label_OP_FUSED_LOAD_INT_MUL, &&label_OP_FUSED_LOAD_INT_MOD, &&label_OP_DEFAULT, &&label_OP_DEFAULT,
-		&&label_OP_DEFAULT, SQ_D4, SQ_D4,
+		&&label_OP_FUSED_LOAD_INT_MUL, &&label_OP_FUSED_LOAD_INT_MOD, &&label_OP_FUSED_OUTER_ARITH,
+		&&label_OP_DEFAULT, &&label_OP_DEFAULT, SQ_D4, SQ_D4,
 		SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16
 	};
 	static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == 256, "one entry per operation code");
@@ -931,9 +945,16 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						LOAD_FRAME();
 					}
 					SQ_NEXT();
-				case OP_LOAD: SQ_LABEL(OP_LOAD)
-					TARGET = _current_frame->_literals[INS._arg1];
+				case OP_LOAD: SQ_LABEL(OP_LOAD) {
+					// A loop loads the same literal into the same slot each
+					// round: the slot holding it already costs no count.
+					const SQObjectPtr &lit = _current_frame->_literals[INS._arg1];
+					SQObjectPtr &dst = TARGET;
+					if(dst._type != lit._type || dst._unVal.raw != lit._unVal.raw) {
+						dst = lit;
+					}
 					SQ_NEXT();
+				}
 				case OP_LOAD_INT: SQ_LABEL(OP_LOAD_INT)
 					TARGET.SetInteger(INS._arg1);
 					SQ_NEXT();
@@ -1004,40 +1025,42 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 							SQ_NEXT();
 						}
 					}
+					if(sq_type(STK(INS._arg1)) == OT_NATIVECLOSURE) {
+						// The native's frame counts the closure while it runs:
+						// no copy of it here. Only the outermost run can
+						// stop, and only when its caller allows it; a native
+						// that did not ask Suspend() gets no way around that.
+						bool suspend = false;
+						GUARD(CallNative(_nativeclosure(STK(INS._arg1)), nargs_call, argbase, tmp, suspend));
+						if(!suspend) [[likely]] {
+							if(INS._arg0 != NO_TARGET) {
+								move_into(TARGET, tmp);
+							}
+							else {
+								tmp.Null();
+							}
+							SQ_NEXT();
+						}
+						if(_native_calls != 1 || !may_suspend) {
+							tmp.Null();
+							Raise_Error("cannot suspend through native calls/metamethods");
+							THROW();
+						}
+						_suspended = 1;
+						_suspended_target = INS._arg0 == NO_TARGET ? -1 : SQInteger(INS._arg0);
+						_suspended_root = _current_frame->_root;
+						_suspended_traps = traps;
+						outres = tmp;
+						tmp.Null();
+						BUDGET_OUT();
+						return true;
+					}
 					SQObjectPtr clo(STK(INS._arg1));
 					switch(sq_type(clo)) {
 						case OT_CLOSURE:
 							GUARD(StartCall(_closure(clo), INS._arg0 == NO_TARGET ? -1 : SQInteger(INS._arg0), nargs_call,
 							                argbase, false));
 							continue;
-						case OT_NATIVECLOSURE: {
-							bool suspend = false;
-							GUARD(CallNative(_nativeclosure(clo), nargs_call, argbase, tmp, suspend));
-							if(suspend && (_native_calls != 1 || !may_suspend)) {
-								// Only the outermost run can stop, and only
-								// when its caller allows it; a native that
-								// did not ask Suspend() gets no way around
-								// that.
-								tmp.Null();
-								Raise_Error("cannot suspend through native calls/metamethods");
-								THROW();
-							}
-							if(suspend) {
-								_suspended = 1;
-								_suspended_target = INS._arg0 == NO_TARGET ? -1 : SQInteger(INS._arg0);
-								_suspended_root = _current_frame->_root;
-								_suspended_traps = traps;
-								outres = tmp;
-								tmp.Null();
-								BUDGET_OUT();
-								return true;
-							}
-							if(INS._arg0 != NO_TARGET) {
-								TARGET = tmp;
-							}
-							tmp.Null();
-							continue;
-						}
 						case OT_CLASS: {
 							SQObjectPtr inst, ctor;
 							CreateClassInstance(_class(clo), inst, ctor);
@@ -1769,6 +1792,35 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 				SQ_FUSED_LOAD_INT(OP_FUSED_LOAD_INT_MUL, OP_MUL)
 				SQ_FUSED_LOAD_INT(OP_FUSED_LOAD_INT_MOD, OP_MOD)
 #undef SQ_FUSED_LOAD_INT
+				case OP_FUSED_OUTER_ARITH: SQ_LABEL(OP_FUSED_OUTER_ARITH) {
+					const SQObjectPtr &ov = _closure(_current_frame->_closure)->_outervalues[INS._arg1];
+					if(sq_type(ov) != OT_OUTER || sq_type(*_outer(ov)->_valptr) != OT_INTEGER) {
+						goto label_OP_GET_OUTER;
+					}
+					SQObjectPtr *const valptr = _outer(ov)->_valptr;
+					const SQInteger a = _integer(*valptr);
+					TARGET.SetInteger(a);
+					SQ_NEXT_PART();
+					// The ADD or SUB, its left side the value just read.
+					const SQObjectPtr &r = STK(INS._arg1);
+					if(sq_type(r) != OT_INTEGER) {
+						if(INS.op == OP_ADD) {
+							goto label_OP_ADD;
+						}
+						goto label_OP_SUB;
+					}
+					{
+						const SQInteger res = INS.op == OP_ADD ? wrap_add(a, _integer(r)) : wrap_sub(a, _integer(r));
+						TARGET.SetInteger(res);
+						SQ_NEXT_PART();
+						// The SET_OUTER of the result, to the same outer.
+						_integer(*valptr) = res;
+						if(INS._arg0 != NO_TARGET) {
+							TARGET.SetInteger(res);
+						}
+					}
+					SQ_NEXT();
+				}
 #undef SQ_NEXT_PART
 #endif
 				default: SQ_LABEL(OP_DEFAULT)

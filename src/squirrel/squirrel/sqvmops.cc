@@ -163,14 +163,11 @@ bool SQVM::StringCat(const SQObjectPtr &str, const SQObjectPtr &obj, SQObjectPtr
 		Raise_Error("not enough memory for a string of %" PRIu64 " bytes", uint64(total));
 		return false;
 	}
-	SQChar *s = _ss(this)->GetScratchPad(SQInteger(total) + 1);
-	if(l) {
-		memcpy(s, ta.text, size_t(l));
-	}
-	if(r) {
-		memcpy(s + l, tb.text, size_t(r));
-	}
-	dest = SQString::Create(_ss(this), s, SQInteger(total));
+	// The scratch pad still grows as the check above counts it, so the
+	// account moves exactly as it always has; the text itself is built in
+	// the new string's block.
+	_ss(this)->GetScratchPad(SQInteger(total) + 1);
+	dest = _ss(this)->_stringtable->Concat(ta.text, l, tb.text, r);
 	return true;
 }
 

@@ -1160,4 +1160,83 @@ TEST_F(SqBudgetTest, FusedCodeStepsAsItsPlainInstructions)
 	}
 }
 
+
+// A compound update of an outer variable runs fused in the inner function;
+// stepped one instruction at a time or stopped by any budget it must move
+// and count as its three plain instructions, whatever the values are.
+TEST_F(SqBudgetTest, FusedOuterUpdateStepsAsItsPlainInstructions)
+{
+	struct outer_case_t {
+		const char *src;
+		bool fused;  // the inner function holds the fused form
+	};
+	const outer_case_t cases[] = {
+		{ "local c = 0; local f = function(d) { c += d; c -= 1; return c };"
+		  " local s = 0; for(local i = 0; i < 3; i++) s += f(i); return s",
+		  true },
+		{ "local c = 0.5; local f = function(d) { c += d; return c }; return f(1) + f(2)", true },
+		{ "local c = 1; local f = function(d) { c -= d; return c }; return f(1.5) + f(2)", true },
+		{ "local c = \"a\"; local f = function(d) { c += d; return c }; return f(\"b\") + f(1)", true },
+		{ "local c = 1; local f = function(d) { local r = (c += d); return r * 10 + c }; return f(2)", true },
+		{ "local c = 5; local f = function(d) { c *= d; return c }; return f(3)", false },
+	};
+	struct where_t {
+		SQInteger depth;
+		const SQFunctionProto *proto;
+		SQInteger pc;
+		bool operator==(const where_t &) const = default;
+	};
+	auto where = [this]() {
+		const SQFunctionProto *p = _closure(vm->_current_frame->_closure)->_function;
+		return where_t { vm->_frame_count, p, vm->_current_frame->_ip - p->_instructions };
+	};
+	for(const outer_case_t &c : cases) {
+		SCOPED_TRACE(c.src);
+		SQObjectPtr proto;
+		ASSERT_TRUE(CompileBuffer(vm, c.src, SQInteger(strlen(c.src)), "outer.nut", proto, false, false));
+		SQFunctionProto *fp = _funcproto(proto);
+		ASSERT_EQ(fp->_nfunctions, 1);
+		SQFunctionProto *inner = _funcproto(fp->_functions[0]);
+		SQObjectPtr f = closure_of(proto), res, expected;
+		vm->error_when_out_of_budget = false;
+		vm->ops_remaining = 100000;
+		ASSERT_TRUE(call(f, {}, expected, false, true));
+		bool has_fused = false;
+		for(SQInteger k = 0; k < inner->_ninstructions; k++) {
+			has_fused = has_fused || inner->_instructions[k].op == OP_FUSED_OUTER_ARITH;
+		}
+		EXPECT_EQ(has_fused, c.fused);
+
+		std::vector<where_t> trace;
+		vm->ops_remaining = 0;
+		ASSERT_TRUE(call(f, {}, res, false, true));
+		while(vm->_suspended) {
+			trace.push_back(where());
+			vm->ops_remaining = 1;
+			ASSERT_TRUE(resume(res));
+		}
+		vm->Pop(1);
+		EXPECT_TRUE(sq_isidentical(res, expected) || (sq_type(res) == OT_FLOAT && _float(res) == _float(expected)));
+		for(size_t k = 1; k < trace.size(); k++) {
+			const where_t &from = trace[k - 1], &to = trace[k];
+			if(from.proto != inner || to.proto != inner || from.depth != to.depth) {
+				continue;
+			}
+			EXPECT_EQ(to.pc, from.pc + 1) << "step " << k;
+		}
+		for(size_t budget = 1; budget < trace.size(); budget++) {
+			SCOPED_TRACE(budget);
+			vm->ops_remaining = SQInteger(budget);
+			SQInteger total = vm->ops_total;
+			ASSERT_TRUE(call(f, {}, res, false, true));
+			ASSERT_EQ(vm->_suspended, 1);
+			EXPECT_TRUE(where() == trace[budget]);
+			EXPECT_EQ(vm->ops_total - total, SQInteger(budget) + 1);
+			vm->_last_error = str("stop");
+			EXPECT_FALSE(resume(res, true));
+			vm->Pop(1);
+		}
+	}
+}
+
 } // namespace

@@ -1,0 +1,82 @@
+#ifndef KELTOOL_COMMAND_H
+#define KELTOOL_COMMAND_H
+
+#include "keltool.h"
+
+// The command tools: windows and scripts act through their parameter texts
+// (convoys, lines, depots, companies, signs, cities, names, messages).
+// They act in init, which returns false: they never become a company's
+// selected tool.
+
+class tool_change_convoi_t : public tool_t
+{
+public:
+	tool_change_convoi_t() : tool_t(TOOL_CHANGE_CONVOI | SIMPLE_TOOL) {}
+	bool init(player_t *) override { return false; }
+};
+
+
+class tool_change_line_t : public tool_t
+{
+public:
+	tool_change_line_t() : tool_t(TOOL_CHANGE_LINE | SIMPLE_TOOL) {}
+	bool init(player_t *) override { return false; }
+};
+
+
+class tool_change_depot_t : public tool_t
+{
+public:
+	tool_change_depot_t() : tool_t(TOOL_CHANGE_DEPOT | SIMPLE_TOOL) {}
+	bool init(player_t *) override { return false; }
+};
+
+
+class tool_change_player_t : public tool_t
+{
+public:
+	tool_change_player_t() : tool_t(TOOL_CHANGE_PLAYER | SIMPLE_TOOL) {}
+	bool init(player_t *) override { return false; }
+};
+
+
+class tool_change_traffic_light_t : public tool_t
+{
+public:
+	tool_change_traffic_light_t() : tool_t(TOOL_CHANGE_TRAFFIC_LIGHT | SIMPLE_TOOL) {}
+	bool init(player_t *) override { return false; }
+};
+
+
+class tool_change_roadsign_t : public tool_t
+{
+public:
+	tool_change_roadsign_t() : tool_t(TOOL_CHANGE_ROADSIGN | SIMPLE_TOOL) {}
+	bool init(player_t *) override { return false; }
+};
+
+
+class tool_change_city_t : public tool_t
+{
+public:
+	tool_change_city_t() : tool_t(TOOL_CHANGE_CITY | SIMPLE_TOOL) {}
+	bool init(player_t *) override { return false; }
+};
+
+
+class tool_rename_t : public tool_t
+{
+public:
+	tool_rename_t() : tool_t(TOOL_RENAME | SIMPLE_TOOL) {}
+	bool init(player_t *) override { return false; }
+};
+
+
+class tool_add_message_t : public tool_t
+{
+public:
+	tool_add_message_t() : tool_t(TOOL_ADD_MESSAGE | SIMPLE_TOOL) {}
+	bool init(player_t *) override { return false; }
+};
+
+#endif

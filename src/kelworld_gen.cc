@@ -1,0 +1,828 @@
+// Creating a new world and enlarging the map: noise heights, grounds,
+// smoothing, lakes, climates and beaches.
+
+#include "kelworld.h"
+
+#include <string.h>
+
+#include <utility>
+#include <vector>
+
+#include "kelhalt.h"
+#include "kelintr.h"
+#include "kelloadingscreen.h"
+#include "keltool.h"
+#include "bauer/goods_manager.h"
+#include "bauer/hausbauer.h"
+#include "boden/boden.h"
+#include "boden/grund.h"
+#include "boden/wasser.h"
+#include "dataobj/environment.h"
+#include "dataobj/translator.h"
+#include "descriptor/ground_desc.h"
+#include "display/kelgraph.h"
+#include "player/kelplay.h"
+#include "utils/kelrandom.h"
+#include "utils/log.h"
+#include "vehicle/private_car.h"
+
+
+namespace {
+
+// The noise height at noise coordinates (x, y). A mountain height far
+// outside the sensible range gives the extreme heights instead of an
+// overflowing conversion.
+sint8 noise_height(const settings_t *s, sint32 x, sint32 y)
+{
+	const double n = perlin_noise_2D((double)(x + s->get_origin_x()), (double)(y + s->get_origin_y()), s->get_map_roughness());
+	double v = n * s->get_max_mountain_height();
+	if(!(v > -2048.0)) {
+		v = -2048.0;
+	}
+	else if(v > 2032.0) {
+		v = 2032.0;
+	}
+	const sint32 h = (sint32)v / 16;
+	return (sint8)(h < -128 ? -128 : (h > 127 ? 127 : h));
+}
+
+// The first column of row y that the climate and beach passes visit after
+// enlarging a map of old_x x old_y tiles: only a strip along the old east
+// edge of the old rows is done again.
+sint16 strip_start(int old_x, int old_y, int y, int strip)
+{
+	if(y < old_y - strip) {
+		return (sint16)(old_x <= strip ? 0 : old_x - strip);
+	}
+	return 0;
+}
+
+const uint8 corner_weight[4] = { 1, 3, 9, 27 };
+
+// The walk of karte_t::can_flood_to_depth over arrays whose visited marks
+// are -1 where the walk may go. Every tile entered is marked 0 in stage and
+// visited; touched, when given, receives each such tile with its stage
+// entry from before, so that a caller can undo or reset just those.
+bool flood_walk(const karte_t &w, koord k, sint8 h, sint8 *stage, sint8 *visited, sint8 *from,
+	std::vector<std::pair<uint32, sint8>> *touched)
+{
+	const sint32 width = w.get_size().x;
+	const uint32 start = (uint32)(k.y * width + k.x);
+	if(touched) {
+		touched->push_back({ start, stage[start] });
+	}
+	stage[start] = 0;
+	visited[start] = 0;
+	bool result = true;
+
+	// Each visited tile keeps the index of the neighbour it tries next, so
+	// the walk needs no stack.
+	koord cur = k;
+	for(;;) {
+		sint8 &next = visited[(size_t)cur.y * width + cur.x];
+		bool entered = false;
+		while(next < 8) {
+			const koord nk = cur + koord::neighbours[next];
+			if(!w.is_within_limits(nk)) {
+				result = false;
+				next++;
+				continue;
+			}
+			const uint32 ni = (uint32)(nk.y * width + nk.x);
+			const grund_t *gr = visited[ni] == -1 && w.get_water_hgt_nocheck(nk) < h ? w.access_nocheck(nk)->get_kartenboden() : nullptr;
+			if(gr && gr->get_hoehe() < h) {
+				if(touched) {
+					touched->push_back({ ni, stage[ni] });
+				}
+				from[ni] = next;
+				stage[ni] = 0;
+				visited[ni] = 0;
+				cur = nk;
+				entered = true;
+				break;
+			}
+			next++;
+		}
+		if(entered) {
+			continue;
+		}
+		// Every side of the start is tried: a basin may reach the edge
+		// through any of them.
+		if(cur == k) {
+			break;
+		}
+		cur = cur - koord::neighbours[from[(size_t)cur.y * width + cur.x]];
+	}
+	return result;
+}
+
+
+} // namespace
+
+
+// --- noise heights -------------------------------------------------------------
+
+sint8 karte_t::perlin_hoehe(const settings_t *sets, koord k, koord size)
+{
+	switch(sets->get_rotation()) {
+		case 1: return noise_height(sets, k.y, size.x - k.x);
+		case 2: return noise_height(sets, size.x - k.x, size.y - k.y);
+		case 3: return noise_height(sets, size.y - k.y, k.x);
+		default: return noise_height(sets, k.x, k.y);
+	}
+}
+
+
+void karte_t::perlin_hoehe_loop(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max)
+{
+	const settings_t *sets = creation_settings;
+	for(sint16 y = y_min; y < y_max; y++) {
+		for(sint16 x = x_min; x < x_max; x++) {
+			sint8 h;
+			switch(sets->get_rotation()) {
+				case 1: h = noise_height(sets, y, -x); break;
+				case 2: h = noise_height(sets, -x, -y); break;
+				case 3: h = noise_height(sets, -y, x); break;
+				default: h = noise_height(sets, x, y); break;
+			}
+			set_grid_hgt(koord(x, y), h);
+		}
+	}
+}
+
+
+// --- grounds ---------------------------------------------------------------------
+
+void karte_t::create_grounds_loop(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max)
+{
+	for(sint16 y = y_min; y < y_max; y++) {
+		for(sint16 x = x_min; x < x_max; x++) {
+			const koord k(x, y);
+			const sint8 low = min_hgt_nocheck(k);
+			const sint8 w = get_water_hgt_nocheck(k);
+			access_nocheck(k)->kartenboden_setzen(new boden_t(koord3d(k, low > w ? low : w), slope_t::flat));
+		}
+	}
+}
+
+
+void karte_t::cleanup_grounds_loop(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max)
+{
+	for(sint16 y = y_min; y < y_max; y++) {
+		for(sint16 x = x_min; x < x_max; x++) {
+			const koord k(x, y);
+			planquadrat_t *square = access_nocheck(k);
+			// South-west, south-east, north-east, north-west.
+			sint16 c[4] = {
+				lookup_hgt_nocheck(koord(x, (sint16)(y + 1))),
+				lookup_hgt_nocheck(koord((sint16)(x + 1), (sint16)(y + 1))),
+				lookup_hgt_nocheck(koord((sint16)(x + 1), y)),
+				lookup_hgt_nocheck(k)
+			};
+			sint16 m = c[0];
+			for(sint16 v : c) {
+				m = v < m ? v : m;
+			}
+			const sint16 w = get_water_hgt_nocheck(k);
+			if(m < w) {
+				// Corners under the water lie on its surface.
+				for(sint16 &v : c) {
+					v = v > w ? v : w;
+				}
+				m = w;
+			}
+			uint8 s = 0;
+			bool above = false;
+			for(int i = 0; i < 4; i++) {
+				s = (uint8)(s + (c[i] - m) * corner_weight[i]);
+				above |= c[i] > w;
+			}
+
+			grund_t *gr = square->get_kartenboden();
+			gr->set_pos(koord3d(k, (sint8)m));
+			if(!gr->is_water() && !above) {
+				square->kartenboden_setzen(new wasser_t(koord3d(k, (sint8)m)));
+			}
+			else if(gr->is_water() && above) {
+				square->kartenboden_setzen(new boden_t(koord3d(k, (sint8)m), s));
+			}
+			else {
+				gr->set_grund_hang(s);
+			}
+			if(above) {
+				set_water_hgt(k, (sint8)(groundwater - 4));
+			}
+		}
+	}
+}
+
+
+void karte_t::cleanup_karte(int old_x, int old_y)
+{
+	const sint32 gw = cached_grid_size.x + 1;
+	const sint32 gh = cached_grid_size.y + 1;
+	const std::vector<sint8> copy(grid_hgts, grid_hgts + (size_t)gw * (size_t)gh);
+
+	// Raising every point by one and lowering it again leaves no point
+	// lower than a step below its neighbours.
+	for(sint32 y = 0; y < gh; y++) {
+		for(sint32 x = y < old_y ? old_x : 0; x < gw; x++) {
+			const sint16 h = (sint16)(copy[(size_t)y * gw + x] + 1);
+			raise_grid_to((sint16)x, (sint16)y, (sint8)(h > 127 ? 127 : h));
+		}
+	}
+	for(sint32 y = 0; y < gh; y++) {
+		for(sint32 x = y < old_y ? old_x : 0; x < gw; x++) {
+			sint8 &h = grid_hgts[(size_t)y * gw + x];
+			if(h > -128) {
+				h--;
+			}
+		}
+	}
+
+	if(old_x > 0 || old_y > 0) {
+		cleanup_grounds_loop(0, cached_grid_size.x, (sint16)old_y, cached_grid_size.y);
+		cleanup_grounds_loop((sint16)old_x, cached_grid_size.x, 0, (sint16)old_y);
+	}
+	else {
+		// A band replaces grounds its neighbour's water images look at, so
+		// each column chunk waits for the band above.
+		world_xy_loop(&karte_t::cleanup_grounds_loop, XY_LOOP_CHAINED);
+	}
+}
+
+
+// --- lakes ---------------------------------------------------------------------
+
+bool karte_t::can_flood_to_depth(koord k, sint8 h, sint8 *stage, sint8 *visited) const
+{
+	if(k == koord::invalid || !is_within_limits(k) || h < groundwater - 3) {
+		return false;
+	}
+	const size_t n = (size_t)cached_grid_size.x * (size_t)cached_grid_size.y;
+	std::vector<sint8> from(n, -1);
+	std::vector<sint8> own;
+	if(visited == nullptr) {
+		own.assign(n, -1);
+		visited = own.data();
+	}
+	else {
+		memset(visited, -1, n);
+	}
+	return flood_walk(*this, k, h, stage, visited, from.data(), nullptr);
+}
+
+
+void karte_t::flood_to_depth(sint8 h, const sint8 *stage)
+{
+	const sint32 w = cached_grid_size.x;
+	for(sint16 y = 0; y < cached_grid_size.y; y++) {
+		for(sint16 x = 0; x < cached_grid_size.x; x++) {
+			if(stage[(size_t)y * w + x] != -1) {
+				set_water_hgt(koord(x, y), h);
+			}
+		}
+	}
+}
+
+
+void karte_t::create_lakes(int old_x, int old_y)
+{
+	if(old_x > 0 || old_y > 0) {
+		return;
+	}
+	const sint32 w = cached_grid_size.x;
+	const sint32 hgt = cached_grid_size.y;
+	const size_t n = (size_t)w * (size_t)hgt;
+	std::vector<uint8> lake_allowed(n, 1);
+	std::vector<sint8> stage(n), local_stage(n, -1), from(n, -1);
+	// The tiles the last walk entered, with their stage before it.
+	std::vector<std::pair<uint32, sint8>> touched;
+
+	const sint16 gw = groundwater;
+	if(gw + 8 <= 127) {
+		for(sint16 h = (sint16)(gw + 1); h < gw + 8; h++) {
+			std::fill(stage.begin(), stage.end(), (sint8)-1);
+			if(hgt < 3) {
+				break;
+			}
+			bool found = false;
+			for(sint32 y = 1; y < hgt - 1; y++) {
+				for(sint32 x = 1; x < w - 1; x++) {
+					const size_t i = (size_t)y * w + x;
+					if(!lake_allowed[i] || stage[i] == 0) {
+						continue;
+					}
+					const koord k((sint16)x, (sint16)y);
+					const sint8 corner = lookup_hgt_nocheck(k);
+					const sint8 water = get_water_hgt_nocheck(k);
+					const sint16 m = corner > water ? corner : water;
+					if(m > gw + 8) {
+						lake_allowed[i] = 0;
+					}
+					else if(m < h) {
+						touched.clear();
+						if(flood_walk(*this, k, (sint8)h, stage.data(), local_stage.data(), from.data(), &touched)) {
+							found = true;
+						}
+						else {
+							// Whatever this walk reached drains over the edge at
+							// this and every higher level.
+							for(const auto &t : touched) {
+								stage[t.first] = t.second;
+								const sint32 yy = (sint32)(t.first / (uint32)w);
+								const sint32 xx = (sint32)(t.first % (uint32)w);
+								if(yy >= 1 && yy < hgt - 1 && xx < w - 1) {
+									lake_allowed[t.first] = 0;
+								}
+							}
+						}
+						for(const auto &t : touched) {
+							local_stage[t.first] = -1;
+						}
+					}
+				}
+			}
+			if(!found) {
+				break;
+			}
+			flood_to_depth((sint8)h, stage.data());
+		}
+	}
+
+	for(size_t i = 0; i < n; i++) {
+		plan[i].correct_water();
+	}
+}
+
+
+// --- beaches -------------------------------------------------------------------
+
+void karte_t::create_beaches(int old_x, int old_y)
+{
+	const sint16 sx = cached_grid_size.x;
+	const sint16 sy = cached_grid_size.y;
+	const uint8 land_climate = height_to_climate[1] & 7;
+
+	auto wet = [this](koord k) {
+		const planquadrat_t *square = access(k);
+		const grund_t *gr = square ? square->get_kartenboden() : nullptr;
+		return gr == nullptr || gr->is_water();
+	};
+	auto set_low_bits = [](planquadrat_t *square, uint8 cl) {
+		square->set_climate_data((uint8)((square->get_climate_data() & 0xF8) | cl));
+	};
+
+	// Small water patches at the sea level become beach.
+	for(sint16 y = 0; y < sy; y++) {
+		for(sint16 x = strip_start(old_x, old_y, y, 19); x < sx; x++) {
+			const koord k(x, y);
+			planquadrat_t *square = access_nocheck(k);
+			grund_t *gr = square->get_kartenboden();
+			if(!gr || !gr->is_water() || gr->get_hoehe() != groundwater || gr->obj_liste().kann_alle_entfernen(nullptr, 0) != nullptr) {
+				continue;
+			}
+			bool w[8];
+			for(int i = 0; i < 8; i++) {
+				w[i] = wet(k + koord::neighbours[i]);
+			}
+			int score = 0;
+			for(int i = 0; i < 8; i++) {
+				if(w[i]) {
+					score += 1 + ((w[(i + 3) & 7] || w[(i + 4) & 7] || w[(i + 5) & 7]) ? 1 : 0);
+				}
+			}
+			if(score < 4) {
+				set_water_hgt(k, (sint8)(groundwater - 1));
+				raise_grid_to(x, y, groundwater);
+				raise_grid_to((sint16)(x + 1), y, groundwater);
+				raise_grid_to(x, (sint16)(y + 1), groundwater);
+				raise_grid_to((sint16)(x + 1), (sint16)(y + 1), groundwater);
+				square->correct_water();
+				set_low_bits(square, desert_climate);
+			}
+		}
+	}
+
+	// A point of land in the water keeps the climate of the low land.
+	for(sint16 y = 0; y < sy; y++) {
+		for(sint16 x = strip_start(old_x, old_y, y, 19); x < sx; x++) {
+			const koord k(x, y);
+			planquadrat_t *square = access_nocheck(k);
+			const grund_t *gr = square->get_kartenboden();
+			if(!gr || gr->is_water() || gr->get_hoehe() != groundwater) {
+				continue;
+			}
+			int count = 0;
+			for(const koord &d : koord::neighbours) {
+				count += wet(k + d) ? 1 : 0;
+			}
+			if(count > 3) {
+				set_low_bits(square, land_climate);
+			}
+		}
+	}
+
+	// Desert stays only where it borders water or other desert.
+	static const uint8 triples[4][3] = { { 1, 2, 3 }, { 3, 4, 5 }, { 5, 6, 7 }, { 7, 0, 1 } };
+	for(sint16 y = 0; y < sy; y++) {
+		for(sint16 x = strip_start(old_x, old_y, y, 19); x < sx; x++) {
+			const koord k(x, y);
+			planquadrat_t *square = access_nocheck(k);
+			if(square->get_climate() != desert_climate) {
+				continue;
+			}
+			uint8 cl[8];
+			for(int i = 0; i < 8; i++) {
+				cl[i] = (uint8)access_nocheck(get_closest_coordinate(k + koord::neighbours[i]))->get_climate();
+			}
+			bool keep = false;
+			for(const auto &t : triples) {
+				uint8 hi = cl[t[0]];
+				uint8 lo = cl[t[0]];
+				for(uint8 i : t) {
+					hi = cl[i] > hi ? cl[i] : hi;
+					lo = cl[i] < lo ? cl[i] : lo;
+				}
+				keep |= hi == desert_climate && lo < 2;
+			}
+			if(!keep) {
+				set_low_bits(square, land_climate);
+			}
+		}
+	}
+}
+
+
+// --- enlarging -----------------------------------------------------------------
+
+void karte_t::enlarge_map(const settings_t *sets, const sint8 *h_field)
+{
+	const sint16 old_x = cached_grid_size.x;
+	const sint16 old_y = cached_grid_size.y;
+	const sint32 new_x = sets->get_size_x();
+	const sint32 new_y = sets->get_size_y();
+	if(new_x < old_x || new_y < old_y || new_x < 1 || new_y < 1 || new_x > 32766 || new_y > 32766) {
+		dbg->fatal("karte_t::enlarge_map()", "cannot change the map from %i x %i to %i x %i", old_x, old_y, new_x, new_y);
+	}
+	const bool new_world = old_x == 0 && old_y == 0;
+	creation_settings = sets;
+	creation_old_x = old_x;
+	creation_old_y = old_y;
+
+	if(old_y >= 1 && new_y != old_y) {
+		grund_t::enlarge_map((sint16)new_x, (sint16)new_y);
+	}
+
+	const size_t tiles = (size_t)new_x * (size_t)new_y;
+	const size_t corners = (size_t)(new_x + 1) * (size_t)(new_y + 1);
+	planquadrat_t *new_plan = new planquadrat_t[tiles];
+	sint8 *new_grid = new sint8[corners];
+	sint8 *new_water = new sint8[tiles];
+	memset(new_grid, groundwater, corners);
+	memset(new_water, groundwater, tiles);
+	settings.set_size(new_x, new_y);
+	intr_disable();
+
+	if(!new_world) {
+		if(is_display_init()) {
+			display_show_pointer(false);
+		}
+		for(sint32 y = 0; y < old_y; y++) {
+			for(sint32 x = 0; x < old_x; x++) {
+				swap(new_plan[(size_t)y * new_x + x], plan[(size_t)y * old_x + x]);
+				new_water[(size_t)y * new_x + x] = water_hgts[(size_t)y * old_x + x];
+			}
+		}
+		for(sint32 y = 0; y <= old_y; y++) {
+			for(sint32 x = 0; x <= old_x; x++) {
+				new_grid[(size_t)y * (new_x + 1) + x] = grid_hgts[(size_t)y * (old_x + 1) + x];
+			}
+		}
+	}
+
+	const sint32 cities = sets->get_city_count();
+	const uint32 max_progress = new_world
+		? (uint32)(sets->get_factory_count() + 4 * cities + 16)
+		: (uint32)(4 * (sint32)city_list.get_count() + 2 * cities + 16);
+	loadingscreen_t ls(translator::translate(new_world ? "Init map ..." : "enlarge map"), max_progress, true, true);
+
+	delete[] plan;
+	delete[] grid_hgts;
+	delete[] water_hgts;
+	plan = new_plan;
+	grid_hgts = new_grid;
+	water_hgts = new_water;
+	cached_grid_size = koord((sint16)new_x, (sint16)new_y);
+	cached_size = koord((sint16)(new_x - 1), (sint16)(new_y - 1));
+	cached_size_max = new_x > new_y ? new_x : new_y;
+	if(new_world) {
+		max_height = groundwater;
+		min_height = groundwater;
+	}
+
+	// Only the noise seed changes; the synchronised generator goes on.
+	setkelrand(0xFFFFFFFFu, (uint32)sets->get_map_number());
+	clear_random_mode(0xFF);
+	set_random_mode(ENLARGING_RANDOM);
+
+	// Heights.
+	if(new_world && sets->get_heightfield()[0] != 0 && h_field) {
+		for(sint32 y = 0; y < new_y; y++) {
+			for(sint32 x = 0; x < new_x; x++) {
+				const sint16 v = (sint16)(h_field[(size_t)y * new_x + x] + 1);
+				set_grid_hgt(koord((sint16)x, (sint16)y), (sint8)(v > 127 ? 127 : v));
+			}
+			set_grid_hgt(koord((sint16)new_x, (sint16)y), lookup_hgt_nocheck(koord((sint16)(new_x - 1), (sint16)y)));
+		}
+		for(sint32 x = 0; x <= new_x; x++) {
+			set_grid_hgt(koord((sint16)x, (sint16)new_y), lookup_hgt_nocheck(koord((sint16)x, (sint16)(new_y - 1))));
+		}
+		ls.set_progress(2);
+	}
+	else {
+		const bool precompute = sets->get_rotation() == 0 && sets->get_origin_x() == 0 && sets->get_origin_y() == 0;
+		if(precompute) {
+			init_perlin_map(new_x, new_y);
+		}
+		if(new_world) {
+			world_xy_loop(&karte_t::perlin_hoehe_loop, XY_LOOP_GRID);
+			ls.set_progress(2);
+		}
+		else {
+			for(sint32 y = 0; y <= new_y; y++) {
+				for(sint32 x = y <= old_y ? old_x + 1 : 0; x <= new_x; x++) {
+					sint8 h;
+					switch(sets->get_rotation()) {
+						case 1: h = noise_height(sets, y, old_x - x); break;
+						case 2: h = noise_height(sets, old_x - x, old_y - y); break;
+						case 3: h = noise_height(sets, old_y - y, x); break;
+						default: h = noise_height(sets, x, y); break;
+					}
+					set_grid_hgt(koord((sint16)x, (sint16)y), h);
+				}
+				ls.set_progress((uint32)(y * 16 / new_y));
+			}
+		}
+		if(precompute) {
+			exit_perlin_map();
+		}
+	}
+
+	// Grounds.
+	if(new_world) {
+		world_xy_loop(&karte_t::create_grounds_loop, 0);
+		ls.set_progress(10);
+	}
+	else {
+		// The new land starts level with the old border.
+		for(sint16 x = 0; x < old_x; x++) {
+			const grund_t *gr = access_nocheck(koord(x, (sint16)(old_y - 1)))->get_kartenboden();
+			if(gr && !gr->is_water()) {
+				const sint8 h = (sint8)(gr->get_hoehe() + gr->get_grund_hang() % 3);
+				raise_grid_to(x, (sint16)(old_y + 1), h);
+				lower_grid_to(x, (sint16)(old_y + 1), h);
+			}
+		}
+		for(sint16 y = 0; y < old_y; y++) {
+			const grund_t *gr = access_nocheck(koord((sint16)(old_x - 1), y))->get_kartenboden();
+			if(gr && !gr->is_water()) {
+				const sint8 h = (sint8)(gr->get_hoehe() + (gr->get_grund_hang() / 9) % 3);
+				raise_grid_to((sint16)(old_x + 1), y, h);
+				lower_grid_to((sint16)(old_x + 1), y, h);
+			}
+		}
+		if(const grund_t *gr = access_nocheck(koord((sint16)(old_x - 1), (sint16)(old_y - 1)))->get_kartenboden()) {
+			if(!gr->is_water()) {
+				const sint8 h = (sint8)(gr->get_hoehe() + (gr->get_grund_hang() / 3) % 3);
+				raise_grid_to((sint16)(old_x + 1), (sint16)(old_y + 1), h);
+				lower_grid_to((sint16)(old_x + 1), (sint16)(old_y + 1), h);
+			}
+		}
+		create_grounds_loop(old_x, (sint16)new_x, 0, old_y);
+		create_grounds_loop(0, (sint16)new_x, old_y, (sint16)new_y);
+	}
+
+	for(sint32 y = 0; y < new_y; y++) {
+		for(sint32 x = y < old_y ? old_x : 0; x < new_x; x++) {
+			const sint8 h = access_nocheck(koord((sint16)x, (sint16)y))->get_kartenboden()->get_hoehe();
+			max_height = h > max_height ? h : max_height;
+			min_height = h < min_height ? h : min_height;
+		}
+	}
+
+	if(new_world) {
+		ls.set_progress(11);
+	}
+	cleanup_karte(old_x, old_y);
+	if(new_world) {
+		ls.set_progress(12);
+	}
+
+	if(sets->get_lakes()) {
+		create_lakes(old_x, old_y);
+	}
+	if(new_world) {
+		ls.set_progress(13);
+	}
+
+	for(sint32 y = 0; y < new_y; y++) {
+		for(sint32 x = strip_start(old_x, old_y, y, 19); x < new_x; x++) {
+			calc_climate(koord((sint16)x, (sint16)y), false);
+		}
+	}
+	if(new_world) {
+		ls.set_progress(14);
+	}
+
+	create_beaches(old_x, old_y);
+
+	if(new_world) {
+		ls.set_progress(15);
+		world_xy_loop(&karte_t::recalc_transitions_loop, 0);
+		ls.set_progress(16);
+	}
+	else {
+		for(sint32 y = 0; y < new_y; y++) {
+			for(sint32 x = strip_start(old_x, old_y, y, 20); x < new_x; x++) {
+				recalc_transitions(koord((sint16)x, (sint16)y));
+			}
+		}
+		// The old grounds along the seam see their new neighbours.
+		for(sint32 y = 0; y < old_y; y++) {
+			const sint32 x0 = y < old_y - 20 ? (old_x > 20 ? old_x - 20 : 0) : 0;
+			for(sint32 x = x0; x < old_x; x++) {
+				if(grund_t *gr = access_nocheck(koord((sint16)x, (sint16)y))->get_kartenboden()) {
+					gr->calc_image();
+				}
+			}
+		}
+	}
+
+	// The noise origin follows the corner the map grew from.
+	sint16 ox = settings.get_origin_x();
+	sint16 oy = settings.get_origin_y();
+	switch(settings.get_rotation()) {
+		case 1: oy = (sint16)(oy + old_y - new_y); break;
+		case 2: ox = (sint16)(ox + old_x - new_x); oy = (sint16)(oy + old_y - new_y); break;
+		case 3: ox = (sint16)(ox + old_y - new_y); break;
+		default: break;
+	}
+	settings.set_origin(ox, oy);
+
+	// Cities with their roads, ground objects and animals are placed here
+	// by their builders; a map made without them has none.
+
+	set_schedule_counter();
+
+	// Stops near the old edges cover the new land within their reach.
+	const sint32 c = settings.get_station_coverage();
+	auto cover = [this](sint32 x, sint32 y, sint32 x0, sint32 x1, sint32 y0, sint32 y1) {
+		const planquadrat_t *square = access_nocheck(koord((sint16)x, (sint16)y));
+		for(uint8 i = 0; i < square->get_boden_count(); i++) {
+			const halthandle_t halt = square->get_boden_bei(i)->get_halt();
+			if(!halt.is_bound()) {
+				continue;
+			}
+			for(sint32 yy = y0; yy <= y1; yy++) {
+				for(sint32 xx = x0; xx <= x1; xx++) {
+					access_nocheck(koord((sint16)xx, (sint16)yy))->add_to_haltlist(halt);
+				}
+			}
+		}
+	};
+	if(new_y > old_y && old_y > 0) {
+		for(sint32 y = 0; y < old_y; y++) {
+			for(sint32 x = old_x - c > 0 ? old_x - c : 0; x < old_x; x++) {
+				cover(x, y, x - c > 0 ? x - c : 0, x + c < new_x - 1 ? x + c : new_x - 1, y, y + c < new_y - 1 ? y + c : new_y - 1);
+			}
+		}
+	}
+	if(new_x > old_x && old_x > 0) {
+		for(sint32 y = old_y - c > 0 ? old_y - c : 0; y < old_y; y++) {
+			for(sint32 x = 0; x < old_x; x++) {
+				cover(x, y, x, x + c < new_x - 1 ? x + c : new_x - 1, y - c > 0 ? y - c : 0, y + c < new_y - 1 ? y + c : new_y - 1);
+			}
+		}
+	}
+
+	clear_random_mode(ENLARGING_RANDOM);
+
+	if(!new_world) {
+		if(is_display_init()) {
+			display_show_pointer(true);
+		}
+		set_dirty();
+		reset_timer();
+	}
+	creation_settings = nullptr;
+}
+
+
+// --- a new world ---------------------------------------------------------------
+
+void karte_t::init(settings_t *sets, const sint8 *h_field)
+{
+	clear_random_mode(7);
+	intr_disable();
+	step_mode = STEP_MODE_PAUSED;
+
+	if(plan) {
+		destroy();
+	}
+
+	for(tool_t *&t : selected_tool) {
+		t = tool_t::general_tool.empty() ? nullptr : tool_t::general_tool[0];
+	}
+	if(is_display_init()) {
+		display_show_pointer(false);
+	}
+
+	if(sets != &settings) {
+		settings = *sets;
+	}
+	if(const translator::lang_info *lang = translator::get_lang()) {
+		settings.set_name_language_iso(lang->iso_base.c_str());
+	}
+	settings.set_use_timeline((uint8)(settings.get_use_timeline() & 1));
+
+	reset_clock();
+
+	world_maximum_height = settings.get_world_maximum_height();
+	world_minimum_height = settings.get_world_minimum_height();
+	groundwater = (sint8)settings.get_groundwater();
+	init_height_to_climate();
+	snowline = (sint16)(groundwater + settings.get_winter_snowline());
+
+	if(settings.get_beginner_mode()) {
+		goods_manager_t::set_multiplier(settings.get_beginner_price_factor());
+		settings.set_just_in_time(0);
+	}
+	else {
+		goods_manager_t::set_multiplier(1000);
+	}
+	recalc_season_snowline(false);
+
+	city_list.clear();
+
+	dbg->message("karte_t::init()", "hausbauer_t::new_world()");
+	hausbauer_t::new_world();
+
+	dbg->message("karte_t::init()", "init_tiles");
+	init_tiles();
+	// The map is made anew rather than enlarged.
+	cached_grid_size = koord(0, 0);
+	cached_size = koord(-1, -1);
+	cached_size_max = 0;
+	// The grounds choose textured images once the pakset's grounds exist;
+	// whether two-level slopes exist is known from then on, and the
+	// smoothing of the map depends on it.
+	if(ground_desc_t::outside) {
+		ground_desc_t::init_ground_textures(this);
+	}
+
+	enlarge_map(&settings, h_field);
+
+	dbg->message("karte_t::init()", "distributing trees");
+	dbg->message("karte_t::init()", "built timeline");
+	private_car_t::build_timeline_list(this);
+
+	nosave_warning = false;
+	nosave = false;
+
+	dbg->error("karte_t::init()", "Creating factories ...");
+	{
+		const sint32 cities = (sint32)city_list.get_count();
+		loadingscreen_t ls(translator::translate("distributing factories"),
+			(uint32)(settings.get_factory_count() + 4 * cities + 16), true, true);
+		// Factories are placed by the factory builder once it can; until then
+		// the count records the factories that exist.
+		const sint32 built = (sint32)factory_list.get_count();
+		const sint32 requested = settings.get_factory_count();
+		ls.set_progress((uint32)((requested < built ? requested : built) + 4 * cities + 16));
+		settings.set_factory_count(built);
+		world_history_month[0][WORLD_FACTORIES] = built;
+		world_history_year[0][WORLD_FACTORIES] = built;
+	}
+
+	dbg->message("karte_t::init()", "Preparing startup ...");
+	if(company[0]) {
+		company[0]->get_line_list().finish_rd();
+	}
+	recalc_average_speed();
+
+	for(uint8 i = 0; i < MAX_PLAYER_COUNT; i++) {
+		if(company[i]) {
+			company[i]->set_active(settings.get_player_active(i));
+		}
+	}
+	active_company = company[0];
+	active_company_nr = 0;
+	set_dirty();
+
+	step_mode = STEP_MODE_PAUSED;
+	reset_timer();
+	if(is_display_init()) {
+		display_show_pointer(true);
+	}
+}
