@@ -19,6 +19,7 @@
 #include "keltool.h"
 #include "bauer/goods_manager.h"
 #include "descriptor/goods_desc.h"
+#include "display/viewport.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
 #include "dataobj/records.h"
@@ -191,6 +192,7 @@ karte_t::karte_t() :
 	memset(password_hash, 0, sizeof(password_hash));
 	clear_checklists();
 	goods_manager_t::set_multiplier(1000);
+	viewport = new viewport_t(this);
 	world = this;
 }
 
@@ -203,6 +205,7 @@ karte_t::~karte_t()
 	destroy();
 	delete records;
 	delete msg;
+	delete viewport;
 	if(world == this) {
 		world = nullptr;
 	}
@@ -829,4 +832,11 @@ void karte_t::world_xy_loop(xy_loop_func function, uint8 flags)
 		sem_destroy(&s);
 	}
 	clear_random_mode(INTERACTIVE_RANDOM);
+}
+
+
+void karte_t::reset_mouse_rest()
+{
+	mouse_rest_since = dr_time();
+	ambient_sound_wait = 13000;
 }

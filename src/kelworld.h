@@ -28,6 +28,7 @@ class rect_t;
 class scenario_t;
 class stadt_t;
 class tool_t;
+class viewport_t;
 class way_desc_t;
 class zeiger_t;
 
@@ -559,6 +560,19 @@ public:
 	// The start of a two-click action, shown by the status bar.
 	void set_two_click_start(koord3d k) { two_click_start = k; }
 
+	// The world view's position and its conversion of map positions to
+	// screen pixels; the world owns it.
+	viewport_t *get_viewport() const { return viewport; }
+	// The view changed: the next frame redraws the whole view.
+	void clear_view_dirty() { view_dirty = false; }
+	// The world view's background must be cleared.
+	bool is_background_dirty() const { return background_dirty; }
+	void set_background_dirty() { background_dirty = true; }
+	void clear_background_dirty() { background_dirty = false; }
+	// The mouse moved without a button: notes the time, and ambient sounds
+	// wait 13 s again.
+	void reset_mouse_rest();
+
 private:
 	settings_t settings;
 
@@ -665,6 +679,9 @@ private:
 	sint8 min_height;
 
 	koord3d two_click_start;
+
+	viewport_t *viewport = nullptr;
+	bool background_dirty = true;
 
 	uint32 ticks_per_month_bits;
 	uint32 ticks_per_month;

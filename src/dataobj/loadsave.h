@@ -61,8 +61,9 @@ public:
 	// character that is dropped ("settings only/"); `version_text` is the
 	// program's savegame version text. The data go to a temporary file beside
 	// `filename`, which replaces `filename` only when close() succeeds, so a
-	// failed or interrupted save never destroys the previous file.
-	bool wr_open(const char *filename, int mode, const char *pak_path, const char *version_text);
+	// failed or interrupted save never destroys the previous file. A new
+	// file gets the permissions file_mode (0600 for a file of secrets).
+	bool wr_open(const char *filename, int mode, const char *pak_path, const char *version_text, unsigned file_mode = 0666);
 
 	// Finishes and closes the file. Returns null on success, else a text
 	// describing the failure (a write error, or a read that ran out of data).

@@ -254,7 +254,7 @@ bool loadsave_t::rd_open(const char *filename_)
 }
 
 
-bool loadsave_t::wr_open(const char *filename_, int mode_, const char *pak_path, const char *version_text)
+bool loadsave_t::wr_open(const char *filename_, int mode_, const char *pak_path, const char *version_text, unsigned file_mode)
 {
 	close();
 	if(mode_ != binary && mode_ != xml && mode_ != zipped && mode_ != xml_zipped && mode_ != bzip2 && mode_ != xml_bzip2) {
@@ -265,7 +265,7 @@ bool loadsave_t::wr_open(const char *filename_, int mode_, const char *pak_path,
 	short_read = false;
 	pushback_len = 0;
 
-	const int desc = fd->out.open(filename_);
+	const int desc = fd->out.open(filename_, file_mode);
 	if(desc < 0) {
 		return false;
 	}

@@ -65,6 +65,7 @@ void set_transparent(int k, system_color_t c)
 	}
 	rgb[2] = c & 31;
 	rgb[3] = 0;
+	transparent_map_day_night_spread[k] = ((uint32)c | (uint32)c << 16) & SPREAD_MASK[bitdepth];
 }
 
 
@@ -117,6 +118,7 @@ system_color_t *rgbmap_current = rgbmap_all_day;
 system_color_t specialcolormap_day_night[256];
 system_color_t transparent_map_day_night[TRANSPARENT_MAP_SIZE];
 uint8 transparent_map_day_night_rgb[TRANSPARENT_MAP_SIZE * 4];
+uint32 transparent_map_day_night_spread[TRANSPARENT_MAP_SIZE];
 uint8 player_offsets[MAX_PLAYER_COUNT][2];
 
 namespace {

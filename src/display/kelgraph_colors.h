@@ -39,6 +39,10 @@ extern system_color_t specialcolormap_day_night[256];
 // the screen format's channel widths plus one spare byte.
 extern system_color_t transparent_map_day_night[TRANSPARENT_MAP_SIZE];
 extern uint8 transparent_map_day_night_rgb[TRANSPARENT_MAP_SIZE * 4];
+// The same colours with green moved 16 bits up, so that one multiplication
+// scales all three channels (SPREAD_MASK by bitdepth selects them).
+extern uint32 transparent_map_day_night_spread[TRANSPARENT_MAP_SIZE];
+const uint32 SPREAD_MASK[2] = { 0x07E0F81F, 0x03E07C1F };
 
 // For every company slot the start indices into the special palette of its
 // first and second colour range, 8 shades each.

@@ -13,6 +13,7 @@
 #include "kelgraph_colors.h"
 #include "kelgraph_images.h"
 #include "kelgraph_pixels.h"
+#include "kelgraph_translucent.h"
 
 display_image_proc display_normal = display_img_aux;
 display_image_proc display_color = display_color_img;
@@ -125,6 +126,27 @@ void draw_rle(const uint16 *data, int left, int top, int w, int h, int dirty, si
 		for(;;) {
 			const uint16 head = *p++;
 			const int n = head & 0x7FFF;
+			if(n == 1 && whole) {
+				// Single pixels (dithered glass, smoke and water edges) step
+				// by a constant, so the processor need not wait for the run
+				// length to find the next run.
+				run_t r;
+				r.alpha_run = (head & 0x8000) != 0;
+				r.translucent = r.alpha_run && p[0] > 0x801F;
+				r.dst = line + x;
+				r.src = p;
+				r.count = 1;
+				r.offset = (size_t)(p - data);
+				draw(r);
+				p += 1;
+				x += 1;
+				const uint16 clear = *p++;
+				if(clear == 0) {
+					break;
+				}
+				x += clear & 0x7FFF;
+				continue;
+			}
 			if(n > 0) {
 				run_t r;
 				r.alpha_run = (head & 0x8000) != 0;
@@ -159,35 +181,52 @@ void draw_rle(const uint16 *data, int left, int top, int w, int h, int dirty, si
 }
 
 
-void translucent_run(const run_t &r)
+// The run policies of plain drawing, one instance per screen format so that
+// the run loop inlines them. Translucent runs lay their words over the
+// screen; mapped runs look pak words up in the current colour map.
+template<bool RGB555> struct mapped_run_t
 {
-	for(int i = 0; i < r.count; i++) {
-		r.dst[i] = translucent_pixel(r.src[i], r.dst[i]);
+	void operator()(const run_t &r) const
+	{
+		if(r.translucent) {
+			translucent_over_run<RGB555>(r.dst, r.src, r.count);
+			return;
+		}
+		const system_color_t *map = rgbmap_current;
+		for(int i = 0; i < r.count; i++) {
+			r.dst[i] = map[r.src[i]];
+		}
 	}
-}
-
-
-void mapped_run(const run_t &r)
-{
-	if(r.translucent) {
-		translucent_run(r);
-		return;
-	}
-	const system_color_t *map = rgbmap_current;
-	for(int i = 0; i < r.count; i++) {
-		r.dst[i] = map[r.src[i]];
-	}
-}
-
+};
 
 // Runs of a prepared copy: normal runs already hold screen pixels.
-void copy_run(const run_t &r)
+template<bool RGB555> struct copy_run_t
 {
-	if(r.alpha_run) {
-		mapped_run(r);
+	void operator()(const run_t &r) const
+	{
+		if(r.alpha_run) {
+			mapped_run_t<RGB555>()(r);
+		}
+		else if(r.count <= 8) {
+			for(int i = 0; i < r.count; i++) {
+				r.dst[i] = r.src[i];
+			}
+		}
+		else {
+			memcpy(r.dst, r.src, (size_t)r.count * sizeof(system_color_t));
+		}
+	}
+};
+
+// The run loop with the plain policies of the current screen format.
+template<template<bool> class POLICY>
+void draw_rle_plain(const uint16 *data, int left, int top, int w, int h, int dirty, sint8 clip_num, bool honour_lines)
+{
+	if(bitdepth) {
+		draw_rle(data, left, top, w, h, dirty, clip_num, honour_lines, POLICY<true>());
 	}
 	else {
-		memcpy(r.dst, r.src, (size_t)r.count * sizeof(system_color_t));
+		draw_rle(data, left, top, w, h, dirty, clip_num, honour_lines, POLICY<false>());
 	}
 }
 
@@ -289,7 +328,7 @@ void display_img_aux(image_id n, sint16 x, sint16 y, sint8 player, int, int dirt
 		}
 	}
 	if(data != nullptr) {
-		draw_rle(data, x + img.x, y + img.y, img.w, img.h, dirty, clip_num, true, copy_run);
+		draw_rle_plain<copy_run_t>(data, x + img.x, y + img.y, img.w, img.h, dirty, clip_num, true);
 	}
 }
 
@@ -309,7 +348,7 @@ void display_color_img(image_id n, sint16 x, sint16 y, sint8 player, int daynigh
 	}
 	// daylight colours while the map is dark: mapped while drawing
 	activate_player_color(slot, false);
-	draw_rle(current_data(img), x + img.x, y + img.y, img.w, img.h, dirty, clip_num, true, mapped_run);
+	draw_rle_plain<mapped_run_t>(current_data(img), x + img.x, y + img.y, img.w, img.h, dirty, clip_num, true);
 }
 
 
@@ -324,7 +363,7 @@ void display_base_img(image_id n, sint16 x, sint16 y, sint8 player, int daynight
 	}
 	display_image_t &img = images[n];
 	activate_player_color(std::max<sint8>(player, 0), daynight != 0);
-	draw_rle(img.base_data, x + img.base_x, y + img.base_y, img.base_w, img.base_h, dirty, clip_num, true, mapped_run);
+	draw_rle_plain<mapped_run_t>(img.base_data, x + img.base_x, y + img.base_y, img.base_w, img.base_h, dirty, clip_num, true);
 }
 
 
@@ -381,7 +420,7 @@ void display_rezoomed_img_alpha(image_id n, image_id mask, uint32 alpha_flags, s
 	const uint16 *mask_data = current_data(m);
 	if(m.w != img.w || m.h != img.h || !same_runs(current_data(img), mask_data, img.h)) {
 		// A mask that does not fit cannot be read alongside: no alpha.
-		draw_rle(data, x + img.x, y + img.y, img.w, img.h, dirty, clip_num, false, copy_run);
+		draw_rle_plain<copy_run_t>(data, x + img.x, y + img.y, img.w, img.h, dirty, clip_num, false);
 		return;
 	}
 	draw_alpha(data, mask_data, alpha_flags, alpha, x + img.x, y + img.y, img.w, img.h, dirty, clip_num);
@@ -403,7 +442,7 @@ void display_base_img_alpha(image_id n, image_id mask, uint32 alpha_flags, sint1
 	activate_player_color(std::max<sint8>(player, 0), daynight != 0);
 	const int left = x + img.base_x, top = y + img.base_y;
 	if(m.base_w != img.base_w || m.base_h != img.base_h || !same_runs(img.base_data, m.base_data, img.base_h)) {
-		draw_rle(img.base_data, left, top, img.base_w, img.base_h, dirty, clip_num, false, mapped_run);
+		draw_rle_plain<mapped_run_t>(img.base_data, left, top, img.base_w, img.base_h, dirty, clip_num, false);
 		return;
 	}
 	draw_alpha(img.base_data, m.base_data, alpha_flags, alpha_recode, left, top, img.base_w, img.base_h, dirty, clip_num);

@@ -5,6 +5,7 @@
 
 #include "kelgraph.h"
 #include "kelgraph_colors.h"
+#include "kelgraph_translucent.h"
 
 blend_proc blend[3];
 blend_proc blend_recode[3];
@@ -110,25 +111,6 @@ void alpha_t(system_color_t *dst, const system_color_t *src, const uint16 *mask,
 	}
 }
 
-template<const format_t &F> system_color_t translucent_t(uint16 word, system_color_t d)
-{
-	const int t = word - 0x8020;
-	const int colour = t / 31;
-	const int a = t % 31 + 1;
-	if(a == 8 || a == 16 || a == 24) {
-		return (system_color_t)(transparent_map_day_night[colour] * (a / 8) + quarter<F>(d) * (4 - a / 8));
-	}
-	const uint8 *rgb = transparent_map_day_night_rgb + colour * 4;
-	const int dr = (d >> F.red_shift) & (int)F.red_max;
-	const int dg = (d >> F.green_shift) & (int)F.green_max;
-	const int db = d & 31;
-	// The shift floors negative differences, as the mix asks.
-	const int r = dr + (((rgb[0] - dr) * a) >> 5);
-	const int g = dg + (((rgb[1] - dg) * a) >> 5);
-	const int b = db + (((rgb[2] - db) * a) >> 5);
-	return (system_color_t)((r << F.red_shift) | (g << F.green_shift) | b);
-}
-
 } // namespace
 
 
@@ -146,7 +128,7 @@ system_color_t map_pak_word(uint16 word)
 
 system_color_t translucent_pixel(uint16 word, system_color_t dst)
 {
-	return bitdepth ? translucent_t<RGB555>(word, dst) : translucent_t<RGB565>(word, dst);
+	return bitdepth ? translucent_over<true>(word, dst) : translucent_over<false>(word, dst);
 }
 
 

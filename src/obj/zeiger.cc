@@ -10,3 +10,12 @@ zeiger_t::zeiger_t(koord3d pos_, player_t *player) : obj_no_info_t(pos_)
 {
 	set_owner(player);
 }
+
+
+void zeiger_t::change_pos(koord3d k)
+{
+	if(k != get_pos()) {
+		set_pos(k);
+	}
+	set_flag(dirty);
+}

@@ -15,6 +15,10 @@ public:
 	explicit zeiger_t(loadsave_t *file);
 	zeiger_t(koord3d pos, player_t *player);
 
+	// Moves the cursor to another tile (off the map for koord3d::invalid)
+	// and marks it dirty.
+	void change_pos(koord3d k);
+
 	const char *get_name() const override { return "Zeiger"; }
 	typ get_typ() const override { return zeiger; }
 

@@ -1,0 +1,160 @@
+// Frames per second of the world view: a full-HD view of a 256 x 256 map
+// of land, hills and water at every zoom step, drawn with 1 and 8 threads,
+// beside one memcpy of the frame buffer.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "kelsys_s2.h"
+#include "kelworld.h"
+#include "boden/boden.h"
+#include "boden/wasser.h"
+#include "dataobj/environment.h"
+#include "descriptor/ground_desc.h"
+#include "descriptor/reader/obj_reader.h"
+#include "display/kelgraph.h"
+#include "display/kelgraph_images.h"
+#include "display/main_view.h"
+#include "display/viewport.h"
+#include "pakwriter/goods_ground_nodes.h"
+#include "utils/log.h"
+
+namespace {
+
+constexpr int SCREEN_W = 1920;
+constexpr int SCREEN_H = 1080;
+constexpr sint16 MAP = 256;
+
+bool font_loaded = false;
+const display_font_hooks_t bench_font = {
+	[]() { font_loaded = false; },
+	[](const char *) -> uint16 { font_loaded = true; return 256; },
+	[]() { return font_loaded; },
+	[]() -> sint16 { return 11; },
+};
+
+void load_grounds()
+{
+	char path[] = "/tmp/kel-bench-view-XXXXXX";
+	const int fd = mkstemp(path);
+	if(fd < 0) {
+		abort();
+	}
+	close(fd);
+	pak_node_t root = pak_root_node();
+	for(pak_node_t &n : pak_ground_nodes(pak_ground_set_t())) {
+		root.add_child(std::move(n));
+	}
+	if(!pak_writer_t::write_file(path, root)) {
+		abort();
+	}
+	ground_desc_t::reset();
+	obj_reader_t::read_file(path);
+	unlink(path);
+	ground_desc_t::successfully_loaded();
+}
+
+struct scene_t
+{
+	karte_t *world = nullptr;
+	main_view_t *view = nullptr;
+
+	scene_t()
+	{
+		setenv("SDL_VIDEODRIVER", "dummy", 1);
+		setenv("SDL_AUDIODRIVER", "dummy", 1);
+		if(dbg == nullptr) {
+			dbg = new log_t("/dev/null", false, true, false, nullptr, nullptr);
+		}
+		const int flags[2] = { 0, 0 };
+		dr_os_init(flags);
+		display_set_font_hooks(&bench_font);
+		kelgraph_init(SCREEN_W, SCREEN_H, 0);
+		env_t::pak_tile_height_step = 8;
+		load_grounds();
+		display_set_base_raster_width(64);
+
+		env_t::default_settings.set_size(MAP, MAP);
+		env_t::default_settings.set_groundwater(0);
+		world = new karte_t();
+		world->get_settings().set_size(MAP, MAP);
+		world->init_tiles();
+		ground_desc_t::init_ground_textures(world);
+		// rolling hills of flat steps and a sea in one corner
+		for(sint16 y = 0; y <= MAP; y++) {
+			for(sint16 x = 0; x <= MAP; x++) {
+				const int h = ((x / 16 + y / 24) % 4) + 1;
+				world->set_grid_hgt(koord(x, y), (sint8)(x + y < 60 ? -1 : h));
+			}
+		}
+		for(sint16 y = 0; y < MAP; y++) {
+			for(sint16 x = 0; x < MAP; x++) {
+				const koord k(x, y);
+				world->set_water_hgt(k, 0);
+				grund_t *gr;
+				const sint8 h = world->lookup_hgt(k);
+				if(x + y < 60) {
+					world->set_climate(k, water_climate);
+					gr = new wasser_t(koord3d(k, 0));
+				}
+				else {
+					world->set_climate(k, temperate_climate);
+					// flat on its lowest corner
+					sint8 low = h;
+					for(koord c : { koord(1, 0), koord(0, 1), koord(1, 1) }) {
+						low = std::min(low, world->lookup_hgt(k + c));
+					}
+					gr = new boden_t(koord3d(k, low), slope_t::flat);
+				}
+				world->access(k)->kartenboden_setzen(gr);
+				world->widen_height_range(gr->get_hoehe());
+			}
+		}
+		view = new main_view_t(world);
+	}
+};
+
+scene_t &scene()
+{
+	static scene_t s;
+	return s;
+}
+
+void BM_FrameCopy(benchmark::State &state)
+{
+	scene();
+	std::vector<system_color_t> copy((size_t)SCREEN_W * SCREEN_H);
+	for(auto _ : state) {
+		memcpy(copy.data(), textur, copy.size() * sizeof(system_color_t));
+		benchmark::DoNotOptimize(copy.data());
+	}
+	state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FrameCopy)->UseRealTime();
+
+// Argument 0: the zoom step; argument 1: the drawing threads.
+void BM_WorldView(benchmark::State &state)
+{
+	scene_t &s = scene();
+	set_zoom_factor((int)state.range(0));
+	env_t::num_threads = (uint8)state.range(1);
+	viewport_t *vp = s.world->get_viewport();
+	vp->metrics_updated();
+	vp->change_world_position(koord(MAP / 2, MAP / 2), 0, 0);
+	s.view->display(true);  // rezooms the images once
+	for(auto _ : state) {
+		s.view->display(true);
+		benchmark::DoNotOptimize(textur);
+	}
+	state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+	state.counters["tile"] = tile_raster_width;
+}
+BENCHMARK(BM_WorldView)->ArgsProduct({ benchmark::CreateDenseRange(0, ZOOM_STEPS - 1, 1), { 1, 8 } })->UseRealTime();
+
+} // namespace

@@ -1,0 +1,590 @@
+// The world view: which tiles are drawn, where, in which order, by which
+// thread and with which clip.
+
+#include "main_view.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "../kelworld.h"
+#include "../kelplan.h"
+#include "../kelticker.h"
+#include "../boden/grund.h"
+#include "../boden/wasser.h"
+#include "../dataobj/environment.h"
+#include "../dataobj/rect.h"
+#include "../descriptor/ground_desc.h"
+#include "../obj/zeiger.h"
+#include "../player/kelplay.h"
+#include "../utils/kelassert.h"
+#include "../utils/kelrandom.h"
+#include "../utils/kelthread.h"
+#include "../utils/log.h"
+#include "clip.h"
+#include "kelgraph.h"
+#include "kelgraph_colors.h"
+#include "kelgraph_draw.h"
+#include "kelgraph_images.h"
+#include "kelgraph_prims.h"
+#include "kelgraph_text.h"
+#include "viewport.h"
+
+namespace {
+
+// Night levels of the 48 parts of a month (or day): 0 day .. 4 darkest.
+const uint8 hours2night[48] = {
+	4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
+	3, 2, 1,
+	0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+	1, 2, 3,
+	4, 4, 4, 4, 4, 4
+};
+
+const uint8 days_per_month[12] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+
+constexpr int MAX_WORKERS = 11;
+
+// One worker's share of a frame.
+struct worker_args_t
+{
+	main_view_t *view;
+	sint16 clip_x, clip_y, clip_w, clip_h;
+	koord lt, wh;
+	sint16 y_min, y_max;
+	sint8 clip_num;
+	bool force_dirty;
+};
+
+worker_args_t ka[MAX_WORKERS];
+pthread_t worker_ids[MAX_WORKERS];
+// Workers running, and the thread count the barriers were made for.
+int spawned_threads = 0;
+bool spawn_failed = false;
+bool workers_quit = false;
+kelthread_barrier_t display_barrier_start;
+kelthread_barrier_t display_barrier_end;
+
+// The hiding handshake: a thread that changes the shared hiding settings
+// waits until every other drawing thread is paused or finished.
+pthread_mutex_t hide_mutex = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t waiting_cond = PTHREAD_COND_INITIALIZER;
+pthread_cond_t hiding_cond = PTHREAD_COND_INITIALIZER;
+bool threads_req_pause = false;
+int num_threads_paused = 0;
+int threads_this_frame = 1;
+// Trees and buildings are hidden already, so the tiles under the cursor need
+// no change of the settings (read once per frame, before drawing starts).
+bool already_hidden = false;
+
+void *display_region_thread(void *arg)
+{
+	worker_args_t *a = (worker_args_t *)arg;
+	for(;;) {
+		kelthread_barrier_wait(&display_barrier_start);
+		if(workers_quit) {
+			return nullptr;
+		}
+		clear_all_poly_clip(a->clip_num);
+		display_set_clip_wh(a->clip_x, a->clip_y, a->clip_w, a->clip_h, a->clip_num);
+		a->view->display_region(a->lt, a->wh, a->y_min, a->y_max, a->force_dirty, true, a->clip_num);
+		kelthread_barrier_wait(&display_barrier_end);
+	}
+}
+
+int clamped_threads()
+{
+	return std::clamp<int>(env_t::num_threads, 1, MAX_WORKERS + 1);
+}
+
+// Counts a thread in as paused while another one hides.
+void pause_while_hiding()
+{
+	pthread_mutex_lock(&hide_mutex);
+	while(threads_req_pause) {
+		num_threads_paused++;
+		pthread_cond_broadcast(&waiting_cond);
+		pthread_cond_wait(&hiding_cond, &hide_mutex);
+		num_threads_paused--;
+	}
+	pthread_mutex_unlock(&hide_mutex);
+}
+
+// The distance of a tile from the cursor for hiding under it.
+sint32 cursor_distance(koord a, koord cursor)
+{
+	const sint32 dx = std::abs(a.x - cursor.x), dy = std::abs(a.y - cursor.y);
+	return std::abs(dx - dy) + ((std::min(dx, dy) * 181 + 64) >> 7);
+}
+
+// The ground as it is drawn today: its image (for water the sea image of
+// its depth at the wave stage), or only its area marked when it is not
+// visible in the current underground view.
+void display_ground(const grund_t *gr, sint16 x, sint16 y, sint16 w, sint8 clip_num, bool force_dirty)
+{
+	const int dirty = force_dirty || gr->get_flag(grund_t::dirty);
+	if(!viewport_t::is_visible(gr)) {
+		if(dirty) {
+			mark_rect_dirty_clip(x, y, (sint16)(x + w - 1), (sint16)(y + w - 1), clip_num);
+		}
+		return;
+	}
+	image_id img = gr->get_image();
+	if(gr->is_water()) {
+		img = ground_desc_t::sea ? ground_desc_t::sea->get_image_id((uint16)img, (uint16)wasser_t::stage) : NO_IMAGE;
+	}
+	if(img != NO_IMAGE) {
+		display_normal(img, x, y, 0, true, dirty, clip_num);
+	}
+}
+
+// The objects of the square's grounds whose heights lie in hmin .. hmax,
+// lowest ground first; y is the screen row of height 0.
+void display_square_objects(const planquadrat_t *plan, sint16 x, sint32 y0, sint16 w, sint32 hmin, sint32 hmax, sint8 clip_num)
+{
+	const sint32 s = env_t::pak_tile_height_step;
+	for(uint8 i = 0; i < plan->get_boden_count(); i++) {
+		const grund_t *gr = plan->get_boden_bei(i);
+		const sint32 h = gr->get_hoehe();
+		if(h < hmin || h > hmax || !viewport_t::is_visible(gr)) {
+			continue;
+		}
+		const sint32 y = y0 - ((w * s * h) >> 6);
+		gr->obj_liste().display_obj_quick_and_dirty(x, (sint16)y, 0, clip_num);
+	}
+}
+
+sint32 slice_top()
+{
+	return grund_t::underground_mode == grund_t::ugm_level ? grund_t::underground_level : 127;
+}
+
+// The view area: below the menu, above the status bar and the ticker.
+void view_area(sint16 &top, sint16 &height)
+{
+	top = env_t::iconsize.h;
+	sint32 bottom = display_get_height() - std::max(15, large_font_total_height + 2);
+	if(!ticker::empty()) {
+		bottom -= large_font_total_height + 3;
+	}
+	height = (sint16)std::max<sint32>(0, bottom - top);
+}
+
+} // namespace
+
+
+main_view_t::main_view_t(karte_t *world_) :
+	world(world_),
+	viewport(world_ ? world_->get_viewport() : nullptr),
+	outside_visible(true)
+{
+	KEL_ASSERT(world && viewport, "welt && viewport");
+}
+
+
+void main_view_t::clear_prepared()
+{
+	viewport->clear_prepared_area();
+}
+
+
+void main_view_t::display_background(sint16 x, sint16 y, sint16 w, sint16 h, bool dirty)
+{
+	if(!(env_t::draw_earth_border && env_t::draw_outside_tile)) {
+		display_fillbox_wh_rgb(x, y, w, h, env_t::background_color, dirty);
+	}
+}
+
+
+int main_view_t::get_night_level(const karte_t *world)
+{
+	if(grund_t::underground_mode == grund_t::ugm_all) {
+		return 0;
+	}
+	if(!env_t::night_shift) {
+		return env_t::daynight_level;
+	}
+	const uint32 k = world->ticks_per_world_month_bits();
+	const uint32 t = world->get_ticks() & ((1u << k) - 1);
+	uint32 h;
+	if(env_t::show_month < 2) {
+		h = k >= 4 ? (uint32)(((uint64)t * 3) >> (k - 4)) : (uint32)(((uint64)t * 3) << (4 - k));
+	}
+	else {
+		const uint64 days = days_per_month[(uint32)world->get_last_month() % 12];
+		const uint64 td = k >= 17 ? ((uint64)t * days) >> (k - 17) : ((uint64)t * days) << (17 - k);
+		h = (uint32)((td * 3) >> 13);
+	}
+	return hours2night[h % 48] + env_t::daynight_level;
+}
+
+
+void main_view_t::stop_threads()
+{
+	if(spawned_threads > 1) {
+		workers_quit = true;
+		kelthread_barrier_wait(&display_barrier_start);
+		for(int i = 0; i < spawned_threads - 1; i++) {
+			pthread_join(worker_ids[i], nullptr);
+		}
+		workers_quit = false;
+	}
+	if(spawned_threads > 0) {
+		kelthread_barrier_destroy(&display_barrier_start);
+		kelthread_barrier_destroy(&display_barrier_end);
+	}
+	spawned_threads = 0;
+}
+
+
+void main_view_t::display(bool force_dirty)
+{
+	display_normal = display_img_aux;
+	display_color = display_color_img;
+	display_blend = display_rezoomed_img_blend;
+	display_alpha = display_rezoomed_img_alpha;
+	current_tile_raster_width = tile_raster_width;
+	const uint32 rs = get_random_seed();
+
+	const sint16 disp_width = display_get_width();
+	const sint16 disp_height = display_get_height();
+	sint16 view_top, view_height;
+	view_area(view_top, view_height);
+	display_set_clip_wh(0, view_top, disp_width, view_height);
+
+	if(force_dirty || world->is_view_dirty()) {
+		world->clear_view_dirty();
+		mark_screen_dirty();
+		world->set_background_dirty();
+		force_dirty = true;
+	}
+
+	display_day_night_shift(get_night_level(world));
+
+	if(grund_t::underground_mode != grund_t::ugm_none) {
+		display_fillbox_wh_rgb(0, view_top, disp_width, view_height, specialcolormap_all_day[240], force_dirty);
+	}
+	else if(world->is_background_dirty() && outside_visible.load(std::memory_order_relaxed)) {
+		display_background(0, view_top, disp_width, view_height, true);
+		world->clear_background_dirty();
+		outside_visible.store(false, std::memory_order_relaxed);
+	}
+
+	const sint32 w = viewport->get_tile_size(), hw = w / 2;
+	const sint32 s = env_t::pak_tile_height_step;
+	if(w <= 0 || hw <= 0) {
+		return;
+	}
+	const sint32 dpy_width = disp_width / w + 2;
+	const sint32 dpy_height = disp_height * 4 / w;
+	const sint32 low = std::min<sint32>(world->get_min_height(), slice_top());
+	const sint16 y_min = (sint16)((4 * (view_top - w) - hw - 1 - viewport->get_y_off() + 4 * ((w * s * low) >> 6)) / w);
+	const sint16 y_max = (sint16)(dpy_height + 16);
+
+	// The rectangle of tiles that may come into view, cut to the map.
+	{
+		const koord o = viewport->get_world_position() + viewport->get_viewport_ij_offset();
+		const sint32 p = (y_min + dpy_width) & 1;
+		const sint32 cols = (disp_width - viewport->get_x_off()) / hw;
+		const sint32 p2 = (dpy_height + 16 + dpy_width) & 1;
+		const sint32 span = (world->get_max_height() - world->get_min_height()) / 2;
+		sint32 x0 = o.x + ((y_min - p) >> 1) - 1 - span;
+		sint32 y0 = o.y + ((y_min - cols + 1) >> 1) - 1 - span;
+		sint32 x1 = o.x + (dpy_height + cols + 15) / 2 + 1 + span + 1;
+		sint32 y1 = o.y + (dpy_height + 18 + p2) / 2 + span + 1;
+		const koord size = world->get_size();
+		x0 = std::max<sint32>(x0, 0);
+		y0 = std::max<sint32>(y0, 0);
+		x1 = std::min<sint32>(x1, size.x);
+		y1 = std::min<sint32>(y1, size.y);
+		rect_t area(koord((sint16)x0, (sint16)y0), (sint16)std::max<sint32>(0, x1 - x0), (sint16)std::max<sint32>(0, y1 - y0));
+		if(area != viewport->get_prepared_area()) {
+			world->prepare_tiles(area, viewport->get_prepared_area());
+			viewport->set_prepared_area(area);
+		}
+	}
+
+	already_hidden = env_t::hide_trees && env_t::hide_buildings == 2;
+	const int num_threads = spawn_failed ? 1 : clamped_threads();
+	if(spawn_failed) {
+		clear_all_poly_clip(0);
+		display_region(koord(0, view_top), koord(disp_width, view_height), y_min, y_max, force_dirty, false, 0);
+	}
+	else {
+		if(spawned_threads != num_threads) {
+			stop_threads();
+			kelthread_barrier_init(&display_barrier_start, nullptr, (unsigned)num_threads);
+			kelthread_barrier_init(&display_barrier_end, nullptr, (unsigned)num_threads);
+			spawned_threads = num_threads;
+			for(int i = 0; i < num_threads - 1; i++) {
+				ka[i].view = this;
+				if(pthread_create(&worker_ids[i], nullptr, display_region_thread, &ka[i]) != 0) {
+					dbg->error("main_view_t::display()", "cannot multi-thread, error at thread #%i", i + 1);
+					// The started workers end; from now on the main thread draws
+					// alone. They may wait at the start barrier already, so it
+					// now waits for them and this thread only.
+					for(kelthread_barrier_t *b : { &display_barrier_start, &display_barrier_end }) {
+						pthread_mutex_lock(&b->mutex);
+						b->n = i + 1;
+						pthread_mutex_unlock(&b->mutex);
+					}
+					spawned_threads = i + 1;
+					stop_threads();
+					spawn_failed = true;
+					return;
+				}
+			}
+		}
+		const sint16 stripe = (sint16)(disp_width / num_threads);
+		for(int i = 0; i < num_threads - 1; i++) {
+			worker_args_t &a = ka[i];
+			a.view = this;
+			a.clip_num = (sint8)i;
+			a.clip_x = (sint16)(i * stripe);
+			a.clip_y = view_top;
+			a.clip_w = stripe;
+			a.clip_h = view_height;
+			a.lt = koord((sint16)(i * stripe - hw), view_top);
+			a.wh = koord((sint16)(stripe + w), view_height);
+			a.y_min = y_min;
+			a.y_max = y_max;
+			a.force_dirty = force_dirty;
+		}
+		const sint8 main_clip = (sint8)(num_threads - 1);
+		const sint16 main_x = (sint16)(main_clip * stripe);
+		threads_req_pause = false;
+		num_threads_paused = 0;
+		threads_this_frame = num_threads;
+		if(num_threads > 1) {
+			kelthread_barrier_wait(&display_barrier_start);
+		}
+		clear_all_poly_clip(main_clip);
+		display_set_clip_wh(main_x, view_top, (sint16)(disp_width - main_x), view_height, main_clip);
+		display_region(koord((sint16)(main_x - hw), view_top), koord((sint16)(disp_width - main_x + hw), view_height),
+		               y_min, y_max, force_dirty, true, main_clip);
+		if(num_threads > 1) {
+			kelthread_barrier_wait(&display_barrier_end);
+		}
+		clear_all_poly_clip(0);
+		display_set_clip_wh(0, view_top, disp_width, view_height);
+	}
+
+	const koord o = viewport->get_world_position() + viewport->get_viewport_ij_offset();
+	const sint16 xo = viewport->get_x_off(), yo = viewport->get_y_off();
+	const sint32 qw = w / 4;
+	const sint32 top_limit = slice_top();
+
+	// Overlays, on the main thread alone; the grounds drawn count as clean.
+	bool drew_overlay = true;
+	for(sint32 r = y_min; r < y_max || drew_overlay; r++) {
+		drew_overlay = false;
+		if(r > y_max + 64) {
+			break;
+		}
+		for(sint32 c = -2 - ((r + dpy_width) & 1);; c += 2) {
+			const sint32 x = xo + c * hw;
+			if(x >= disp_width) {
+				break;
+			}
+			if(x + w <= 0) {
+				continue;
+			}
+			const koord pos((sint16)(o.x + ((r + c) >> 1)), (sint16)(o.y + ((r - c) >> 1)));
+			const planquadrat_t *plan = world->access(pos);
+			if(!plan || !plan->get_kartenboden()) {
+				continue;
+			}
+			grund_t *gr = plan->get_kartenboden();
+			const sint32 y = yo + r * qw - ((w * s * std::min<sint32>(gr->get_hoehe(), top_limit)) >> 6);
+			for(uint8 i = 0; i < plan->get_boden_count(); i++) {
+				plan->get_boden_bei(i)->clear_flag(grund_t::dirty);
+			}
+			if(y - w < disp_height && y + w >= view_top) {
+				for(uint8 i = 0; i < plan->get_boden_count(); i++) {
+					plan->get_boden_bei(i)->obj_liste().display_obj_overlay((sint16)x, (sint16)y);
+				}
+				drew_overlay = true;
+			}
+		}
+	}
+
+	// The map cursor with its highlighted ground.
+	if(zeiger_t *cursor = world->get_zeiger()) {
+		const koord3d pos = cursor->get_pos();
+		if(pos != koord3d::invalid) {
+			const scr_coord sc = viewport->get_screen_coord(pos, koord(0, 0));
+			const bool dirty = cursor->get_flag(obj_t::dirty);
+			if(cursor->get_yoff() == 4) {
+				const planquadrat_t *plan = world->access(pos.get_2d());
+				const grund_t *gr = plan ? plan->get_boden_in_hoehe(pos.z) : nullptr;
+				if(gr && viewport_t::is_visible(gr)) {
+					image_id img = gr->get_image();
+					if(gr->is_water()) {
+						img = ground_desc_t::sea ? ground_desc_t::sea->get_image_id((uint16)img, (uint16)wasser_t::stage) : NO_IMAGE;
+					}
+					else if(img == NO_IMAGE) {
+						img = gr->hat_wege() && gr->obj_bei(0) ? gr->obj_bei(0)->get_image() : ground_desc_t::get_ground_tile(gr);
+					}
+					if(img != NO_IMAGE) {
+						display_rezoomed_img_blend(img, sc.x, sc.y, 0, env_t::cursor_overlay_color | 0x280000, false, dirty);
+					}
+				}
+			}
+			const koord off = viewport->scale_offset(koord(cursor->get_xoff(), cursor->get_yoff()));
+			cursor->display(sc.x + off.x, sc.y + off.y, 0);
+			cursor->clear_flag(obj_t::dirty);
+		}
+	}
+
+	if(env_t::show_money_message == 0) {
+		for(uint8 i = 0; i < MAX_PLAYER_COUNT; i++) {
+			if(player_t *p = world->get_player(i)) {
+				p->display_messages();
+			}
+		}
+	}
+	else if(env_t::show_money_message == 1) {
+		if(player_t *p = world->get_active_player()) {
+			p->display_messages();
+		}
+	}
+
+	KEL_ASSERT(rs == get_random_seed(), "rs == get_random_seed()");
+}
+
+
+void main_view_t::display_region(koord lt, koord wh, sint16 y_min_in, sint16 y_max_in, bool force_dirty, bool threaded, sint8 clip_num)
+{
+	const sint32 w = viewport->get_tile_size(), hw = w / 2, qw = w / 4;
+	const sint32 s = env_t::pak_tile_height_step;
+	const sint32 left = lt.x, right = lt.x + wh.x, top = lt.y, bottom = lt.y + wh.y;
+	const sint32 dpy_width = display_get_width() / w + 2;
+	const koord o = viewport->get_world_position() + viewport->get_viewport_ij_offset();
+	const sint16 xo = viewport->get_x_off(), yo = viewport->get_y_off();
+	const koord size = world->get_size();
+	const sint32 top_limit = slice_top();
+	const zeiger_t *cursor = world->get_zeiger();
+	const koord cursor_pos = cursor ? cursor->get_pos().get_2d() : koord(-1000, -1000);
+	const bool hide = env_t::hide_under_cursor;
+	sint32 y_min = y_min_in, y_max = y_max_in;
+
+	// Grounds.
+	for(sint32 r = y_min; r < y_max; r++) {
+		bool drew = false;
+		for(sint32 c = -2 - ((r + dpy_width) & 1);; c += 2) {
+			const sint32 x = xo + c * hw;
+			if(x >= right) {
+				break;
+			}
+			if(x + w <= left) {
+				continue;
+			}
+			const koord pos((sint16)(o.x + ((r + c) >> 1)), (sint16)(o.y + ((r - c) >> 1)));
+			const planquadrat_t *plan = world->access(pos);
+			const grund_t *gr = plan ? plan->get_kartenboden() : nullptr;
+			if(gr) {
+				const sint32 y = yo + r * qw - ((w * s * std::min<sint32>(gr->get_hoehe(), top_limit)) >> 6);
+				if(y - w < bottom && y + w > top) {
+					bool hidden = false;
+					if(hide) {
+						const sint32 d = cursor_distance(pos, cursor_pos);
+						if(d <= env_t::cursor_hide_range + 2) {
+							mark_rect_dirty_clip((sint16)x, (sint16)(y - w), (sint16)(x + w - 1), (sint16)(y + w - 1), clip_num);
+						}
+						hidden = d <= env_t::cursor_hide_range;
+					}
+					(void)hidden;
+					display_ground(gr, (sint16)x, (sint16)y, (sint16)w, clip_num, force_dirty);
+					drew = true;
+				}
+			}
+			else {
+				outside_visible.store(true, std::memory_order_relaxed);
+				if(env_t::draw_outside_tile && ground_desc_t::outside) {
+					const sint32 y = yo + r * qw - ((w * s * world->get_min_height()) >> 6);
+					display_normal(ground_desc_t::outside->get_image_id(0, 0), (sint16)x, (sint16)y, 0, true, 0, clip_num);
+				}
+			}
+		}
+		if(drew && r == y_max - 1 && y_max < y_max_in + 64) {
+			y_max++;
+		}
+		else if(!drew && r == y_min) {
+			y_min++;
+		}
+	}
+	(void)size;
+
+	// Objects, back to front.
+	for(sint32 r = y_min; r < y_max; r++) {
+		for(sint32 c = -2 - ((r + dpy_width) & 1);; c += 2) {
+			const sint32 x = xo + c * hw;
+			if(x >= right) {
+				break;
+			}
+			if(x + w <= left) {
+				continue;
+			}
+			const koord pos((sint16)(o.x + ((r + c) >> 1)), (sint16)(o.y + ((r - c) >> 1)));
+			const planquadrat_t *plan = world->access(pos);
+			const grund_t *gr = plan ? plan->get_kartenboden() : nullptr;
+			if(!gr) {
+				continue;
+			}
+			const sint32 h = gr->get_hoehe();
+			sint32 hmin = std::min<sint32>(h, grund_t::underground_level);
+			sint32 hmax = grund_t::underground_level;
+			if(grund_t::underground_mode == grund_t::ugm_all) {
+				hmax = gr->ist_tunnel() ? h : h - 1;
+			}
+			const sint32 y = yo + r * qw - ((w * s * std::min<sint32>(h, top_limit)) >> 6);
+			if(!(y - 3 * w < bottom && y + w > top)) {
+				continue;
+			}
+			const sint32 y0 = yo + r * qw;
+			if(hide && !already_hidden
+			   && cursor_distance(pos, cursor_pos) <= env_t::cursor_hide_range) {
+				if(threaded) {
+					pthread_mutex_lock(&hide_mutex);
+					while(threads_req_pause) {
+						// another thread hides: wait as paused until it is done
+						num_threads_paused++;
+						pthread_cond_broadcast(&waiting_cond);
+						pthread_cond_wait(&hiding_cond, &hide_mutex);
+						num_threads_paused--;
+					}
+					threads_req_pause = true;
+					while(num_threads_paused < threads_this_frame - 1) {
+						pthread_cond_wait(&waiting_cond, &hide_mutex);
+					}
+				}
+				const bool saved_trees = env_t::hide_trees;
+				const uint8 saved_buildings = env_t::hide_buildings;
+				env_t::hide_trees = true;
+				env_t::hide_buildings = 2;
+				display_square_objects(plan, (sint16)x, y0, (sint16)w, hmin, hmax, clip_num);
+				env_t::hide_trees = saved_trees;
+				env_t::hide_buildings = saved_buildings;
+				if(threaded) {
+					threads_req_pause = false;
+					pthread_cond_broadcast(&hiding_cond);
+					pthread_mutex_unlock(&hide_mutex);
+				}
+			}
+			else {
+				if(threaded && hide) {
+					pause_while_hiding();
+				}
+				display_square_objects(plan, (sint16)x, y0, (sint16)w, hmin, hmax, clip_num);
+			}
+		}
+	}
+
+	if(threaded) {
+		pthread_mutex_lock(&hide_mutex);
+		num_threads_paused++;
+		pthread_cond_broadcast(&waiting_cond);
+		pthread_mutex_unlock(&hide_mutex);
+	}
+}
