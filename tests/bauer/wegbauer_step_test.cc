@@ -287,3 +287,39 @@ TEST_F(WayBuilderStep, TerraformingLetsARouteCrossASlope)
 	// Levelled to a single corner, the tile still slopes: 1 + way_slope.
 	EXPECT_EQ(step(way_builder_t::strasse | way_builder_t::terraform_flag, road, koord(3, 3), koord(4, 3)), 1 + 10);
 }
+
+
+TEST_F(WayBuilderStep, ElevatedStepsAreJudgedOnTheLevelAbove)
+{
+	const way_desc_t *elevated = add_type("step elevated road", road_wt, 80, type_elevated);
+	const way_builder_t::bautyp_t kind = way_builder_t::strasse | way_builder_t::elevated_flag;
+
+	// Over open land the decks are not built yet: the road rule sees empty
+	// grounds up there.
+	EXPECT_EQ(step(kind, elevated, koord(3, 3), koord(4, 3)), 1);
+	// Not over water, nor over a way of a kind the decks do not carry.
+	w->set_water(koord(4, 4), 0, -2);
+	EXPECT_EQ(step(kind, elevated, koord(4, 3), koord(4, 4)), -1);
+	build(koord(2, 3), rails, ribi_t::east | ribi_t::west);
+	EXPECT_EQ(step(kind, elevated, koord(3, 3), koord(2, 3)), 1);
+
+	// A deck above with a road of another company is not joined.
+	ASSERT_EQ(world().get_player(3) ? nullptr : world().init_new_player(3, 1), nullptr);
+	const sint8 up = world().get_settings().get_way_height_clearance();
+	monorailboden_t *deck = w->add_ground(new monorailboden_t(koord3d(3, 4, up), slope_t::flat));
+	build(deck, elevated, ribi_t::north | ribi_t::south, world().get_player(3));
+	EXPECT_EQ(step(kind, elevated, koord(3, 3), koord(3, 4)), -1);
+	EXPECT_EQ(step(kind, elevated, koord(3, 3), koord(3, 4), world().get_player(3)), 0);
+
+	// Along built decks.
+	monorailboden_t *next = w->add_ground(new monorailboden_t(koord3d(3, 5, up), slope_t::flat));
+	build(next, elevated, ribi_t::north | ribi_t::south, world().get_player(3));
+	way_builder_t builder(world().get_player(3));
+	builder.init_builder(kind, elevated);
+	sint32 cost = -1;
+	EXPECT_TRUE(builder.is_allowed_step(deck, next, &cost, true));
+	EXPECT_EQ(cost, 0);
+	way_builder_t stranger(nullptr);
+	stranger.init_builder(kind, elevated);
+	EXPECT_FALSE(stranger.is_allowed_step(deck, next, &cost, true));
+}
