@@ -927,3 +927,13 @@ bool way_builder_t::is_allowed_step(const grund_t *from, const grund_t *to, sint
 	}
 	return true;
 }
+
+
+bool fluss_fahrer_t::check_next_tile(const grund_t *gr) const { return gr->get_weg_ribi_unmasked(water_wt) != ribi_t::none; }
+
+ribi_t::ribi fluss_fahrer_t::get_ribi(const grund_t *gr) const { return gr->get_weg_ribi_unmasked(water_wt); }
+
+bool fluss_fahrer_t::is_target(const grund_t *gr, const grund_t *) const
+{
+	return gr->is_water() && gr->get_grund_hang() == slope_t::flat;
+}

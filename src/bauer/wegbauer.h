@@ -4,6 +4,7 @@
 #include "../keltypes.h"
 #include "../dataobj/koord.h"
 #include "../dataobj/koord3d.h"
+#include "../ifc/test_driver.h"
 #include "../tpl/vector_tpl.h"
 
 class bridge_desc_t;
@@ -186,6 +187,20 @@ public:
 	// Forgets every registered type and the defaults: at program end, and for
 	// tests that need a table of their own.
 	static void reset();
+};
+
+
+// The driver with which rivers are laid: it follows water-way directions
+// and ends at the first flat water.
+class fluss_fahrer_t : public test_driver_t
+{
+public:
+	bool check_next_tile(const grund_t *gr) const override;
+	ribi_t::ribi get_ribi(const grund_t *gr) const override;
+	waytype_t get_waytype() const override { return invalid_wt; }
+	uint32 get_cost(const grund_t *, const weg_t *, sint32, ribi_t::ribi) const override { return 1; }
+	bool is_target(const grund_t *gr, const grund_t *) const override;
+	uint32 get_cost_upslope() const override { return 0; }
 };
 
 #endif

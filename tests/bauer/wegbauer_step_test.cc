@@ -323,3 +323,18 @@ TEST_F(WayBuilderStep, ElevatedStepsAreJudgedOnTheLevelAbove)
 	stranger.init_builder(kind, elevated);
 	EXPECT_FALSE(stranger.is_allowed_step(deck, next, &cost, true));
 }
+
+
+TEST_F(WayBuilderStep, TheRiverDriverFollowsWaterWaysToTheSea)
+{
+	build(koord(3, 3), canal, ribi_t::north | ribi_t::south);
+	w->set_water(koord(3, 4), 0, -2);
+	const fluss_fahrer_t driver;
+	EXPECT_TRUE(driver.check_next_tile(ground(koord(3, 3))));
+	EXPECT_EQ(driver.get_ribi(ground(koord(3, 3))), ribi_t::north | ribi_t::south);
+	EXPECT_FALSE(driver.check_next_tile(ground(koord(2, 3))));
+	EXPECT_FALSE(driver.is_target(ground(koord(3, 3)), nullptr));
+	EXPECT_TRUE(driver.is_target(ground(koord(3, 4)), ground(koord(3, 3))));
+	EXPECT_EQ(driver.get_waytype(), invalid_wt);
+	EXPECT_EQ(driver.get_cost(ground(koord(3, 3)), nullptr, 0, ribi_t::south), 1u);
+}
