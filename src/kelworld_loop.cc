@@ -649,6 +649,7 @@ void karte_t::new_month()
 		interrupt_check("karte_t::new_month()");
 	}
 
+	way_builder_t::new_month();
 	interrupt_check("karte_t::new_month()");
 	recalc_average_speed();
 	interrupt_check("karte_t::new_month()");

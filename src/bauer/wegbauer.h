@@ -2,11 +2,20 @@
 #define BAUER_WEGBAUER_H
 
 #include "../keltypes.h"
+#include "../dataobj/koord.h"
+#include "../dataobj/koord3d.h"
+#include "../ifc/test_driver.h"
+#include "../tpl/vector_tpl.h"
 
+class bridge_desc_t;
+class grund_t;
+class player_t;
+class tunnel_desc_t;
 class way_desc_t;
 
 // Builds ways along searched routes, and keeps the registry of way types by
-// name. All members are static.
+// name. The registry members are static; an object is one building job: the
+// kind of way, its descriptors, and the step rules its route searches ask.
 //
 // The registry's table is walked in its own order (bucket by bucket, by name
 // within a bucket); "first" below means first in that order. A way type has
@@ -15,7 +24,123 @@ class way_desc_t;
 class way_builder_t
 {
 public:
-	way_builder_t() = delete;
+	// The build kind: the low byte is the waytype to build (or river_bautyp),
+	// the bits above are flags.
+	typedef uint32 bautyp_t;
+	enum : bautyp_t {
+		strasse = road_wt,
+		schiene = track_wt,
+		wasser = water_wt,
+		monorail = monorail_wt,
+		maglev = maglev_wt,
+		schiene_tram = tram_wt,
+		narrowgauge = narrowgauge_wt,
+		luft = air_wt,
+		river_bautyp = 127,
+		leitung = powerline_wt,
+		bautyp_mask = 0xFF,
+		ai_flag = 0x100,
+		elevated_flag = 0x200,
+		terraform_flag = 0x400,
+		tunnel_flag = 0x800
+	};
+
+	// Flags of a route search's candidates and nodes.
+	enum : uint8 {
+		step_straight = 1,
+		step_terraform = 2,
+		step_bridge_tunnel_end = 4,
+		step_upper_layer = 8
+	};
+
+	struct next_gr_t
+	{
+		grund_t *gr;
+		sint32 cost;
+		uint8 flag;
+	};
+
+	explicit way_builder_t(player_t *player);
+
+	// Stores the kind and the descriptors. An underground kind without a
+	// tunnel type is fatal; a job without a company builds neither bridges
+	// nor tunnels.
+	void init_builder(bautyp_t wt, const way_desc_t *desc, const tunnel_desc_t *tunnel_desc = nullptr,
+		const bridge_desc_t *bridge_desc = nullptr);
+
+	void set_keep_existing_ways(bool b)
+	{
+		keep_existing_ways = b;
+		keep_existing_faster_ways = false;
+	}
+	void set_keep_existing_faster_ways(bool b)
+	{
+		keep_existing_ways = false;
+		keep_existing_faster_ways = b;
+	}
+
+	bautyp_t get_bautyp() const { return bautyp; }
+	const way_desc_t *get_desc() const { return desc; }
+	const bridge_desc_t *get_bridge_desc() const { return bridge_desc; }
+	const tunnel_desc_t *get_tunnel_desc() const { return tunnel_desc; }
+	player_t *get_player() const { return player; }
+
+	// True for an ownerless thing, the job's own company, or when either is
+	// the public player.
+	bool check_owner(const player_t *owner, const player_t *player) const;
+
+	// Whether the slopes allow the way between two neighbouring grounds, or
+	// on one ground when from == to.
+	bool check_slope(const grund_t *from, const grund_t *to) const;
+	// Whether a way may enter or leave a building tile in that direction.
+	bool check_building(const grund_t *gr, koord dir) const;
+	// Whether a way of waytype wt may step onto the ground in direction zv
+	// through its ways (crossing them at a right angle where needed).
+	bool check_crossing(koord zv, const grund_t *gr, waytype_t wt, const player_t *player) const;
+	// Whether a way may pass a power line or transformer on the ground.
+	bool check_powerline(koord zv, const grund_t *gr) const;
+
+	// Whether a route may step from `from` to its neighbour `to` (with
+	// from == to: start or end there); on true *costs holds the step's cost.
+	// on_upper_level: both grounds lie on the elevated level.
+	bool is_allowed_step(const grund_t *from, const grund_t *to, sint32 *costs, bool on_upper_level = false) const;
+
+	// Whether the two neighbouring grounds can be levelled for the way; with
+	// the pointers, the slopes they get.
+	bool check_terraforming(const grund_t *from, const grund_t *to, uint8 *new_from_slope = nullptr,
+		uint8 *new_to_slope = nullptr) const;
+
+	// Public options, set by the callers after construction.
+	vector_tpl<next_gr_t> candidates;
+	sint8 overtaking_mode = 1;
+	uint8 street_flags = 0;
+	uint8 extra_height = 0;
+	bool keep_existing_ways = false;
+	bool keep_existing_faster_ways = false;
+	bool keep_city_roads = false;
+	bool with_sidewalk = false;
+	uint32 cost_limit = 2000;
+
+	// The result of the last search, and the indexes of route tiles that are
+	// levelled with the next one.
+	vector_tpl<koord3d> route;
+	vector_tpl<uint32> terraform_steps;
+	bool oneway_orientation = false;
+
+private:
+	player_t *player;
+	bautyp_t bautyp = strasse;
+	const way_desc_t *desc = nullptr;
+	const bridge_desc_t *bridge_desc = nullptr;
+	const tunnel_desc_t *tunnel_desc = nullptr;
+
+	// The grounds standing in for elevated grounds not built yet; never on
+	// the map.
+	static grund_t *to_dummy;
+	static grund_t *from_dummy;
+
+public:
+	// --- the registry ---
 
 	// The default power line, chosen once the paks are loaded.
 	static const way_desc_t *leitung_desc;
@@ -52,9 +177,30 @@ public:
 	// Whether the type has a build icon.
 	static bool has_build_icon(const way_desc_t *desc);
 
+	// The types of that waytype and system type that have a build tool and
+	// are available now. One list, refilled by every call.
+	static const vector_tpl<const way_desc_t *> &get_way_list(waytype_t wtyp, systemtype_t styp);
+
+	// News of the ways introduced and retired this month (timeline only).
+	static void new_month();
+
 	// Forgets every registered type and the defaults: at program end, and for
 	// tests that need a table of their own.
 	static void reset();
+};
+
+
+// The driver with which rivers are laid: it follows water-way directions
+// and ends at the first flat water.
+class fluss_fahrer_t : public test_driver_t
+{
+public:
+	bool check_next_tile(const grund_t *gr) const override;
+	ribi_t::ribi get_ribi(const grund_t *gr) const override;
+	waytype_t get_waytype() const override { return invalid_wt; }
+	uint32 get_cost(const grund_t *, const weg_t *, sint32, ribi_t::ribi) const override { return 1; }
+	bool is_target(const grund_t *gr, const grund_t *) const override;
+	uint32 get_cost_upslope() const override { return 0; }
 };
 
 #endif

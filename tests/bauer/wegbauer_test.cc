@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,13 @@
 #include "boden/wege/schiene.h"
 #include "boden/wege/strasse.h"
 #include "descriptor/way_desc.h"
+#include "kelmesg.h"
+#include "keltool.h"
+#include "kelworld.h"
 #include "pakwriter/way_nodes.h"
 #include "support/fatal_pattern.h"
 #include "support/tempdir.h"
+#include "support/test_world.h"
 #include "support/way_desc_double.h"
 #include "support/way_paks.h"
 #include "utils/log.h"
@@ -232,4 +237,94 @@ TEST_F(WayBuilderSearch, APaksetWithoutARoadIsFatal)
 {
 	read({ { "track only", track_wt, type_flat, 100 }, { "hidden road", road_wt, type_flat, 50, 1900 * 12, 2999 * 12, false } });
 	EXPECT_DEATH(way_builder_t::successfully_loaded(), fatal_pattern("way_builder_t::successfully_loaded()", "No road found at all!"));
+}
+
+
+// --- build tools, way lists and month news -----------------------------------
+
+TEST_F(WayBuilderSearch, EveryTypeWithAnIconGetsItsBuildToolAndAReplacementTakesItsPlace)
+{
+	const uint32 tools_before = tool_t::general_tool.get_count();
+	read({ { "tool road", road_wt, type_flat, 50 }, { "no tool road", road_wt, type_flat, 60, 1900 * 12, 2999 * 12, false } });
+	const way_desc_t *desc = way_builder_t::get_desc("tool road");
+	ASSERT_NE(desc, nullptr);
+	const tool_t *tool = desc->get_builder();
+	ASSERT_NE(tool, nullptr);
+	EXPECT_EQ(tool->get_id(), TOOL_BUILD_WAY | GENERAL_TOOL);
+	EXPECT_STREQ(tool->default_param, "tool road");
+	EXPECT_EQ(tool->icon, desc->get_cursor()->get_image_id(1));
+	EXPECT_EQ(tool->cursor, desc->get_cursor()->get_image_id(0));
+	EXPECT_EQ(way_builder_t::get_desc("no tool road")->get_builder(), nullptr);
+	EXPECT_EQ(tool_t::general_tool.get_count(), tools_before + 1);
+	EXPECT_TRUE(tool_t::general_tool.is_contained(const_cast<tool_t *>(tool)));
+
+	// Read again, the type's old tool leaves the list.
+	read({ { "tool road", road_wt, type_flat, 70 } });
+	const way_desc_t *again = way_builder_t::get_desc("tool road");
+	ASSERT_NE(again, desc);
+	ASSERT_NE(again->get_builder(), nullptr);
+	EXPECT_EQ(tool_t::general_tool.get_count(), tools_before + 1);
+	EXPECT_TRUE(tool_t::general_tool.is_contained(again->get_builder()));
+
+	way_builder_t::reset();
+	EXPECT_EQ(tool_t::general_tool.get_count(), tools_before);
+}
+
+TEST_F(WayBuilderSearch, TheWayListHoldsTheBuildableTypesOfAKind)
+{
+	read({
+		{ "list road", road_wt, type_flat, 50 },
+		{ "list elevated road", road_wt, type_elevated, 50 },
+		{ "list hidden road", road_wt, type_flat, 50, 1900 * 12, 2999 * 12, false },
+		{ "list track", track_wt, type_flat, 100 },
+	});
+	const vector_tpl<const way_desc_t *> &flat = way_builder_t::get_way_list(road_wt, type_flat);
+	ASSERT_EQ(flat.get_count(), 1u);
+	EXPECT_STREQ(flat[0]->get_name(), "list road");
+	const vector_tpl<const way_desc_t *> &elevated = way_builder_t::get_way_list(road_wt, type_elevated);
+	ASSERT_EQ(elevated.get_count(), 1u);
+	EXPECT_STREQ(elevated[0]->get_name(), "list elevated road");
+	EXPECT_EQ(way_builder_t::get_way_list(maglev_wt, type_flat).get_count(), 0u);
+}
+
+TEST_F(WayBuilderSearch, EachMonthAnnouncesNewAndRetiredWays)
+{
+	test_world_t w(8, 8);
+	w.world().get_settings().set_use_timeline(1);
+	w.world().get_settings().set_starting_year(1950);
+	w.world().reset_clock();
+	ASSERT_EQ(w.world().get_current_month(), 1950u * 12);
+	read({
+		{ "new road", road_wt, type_flat, 50, 1950 * 12, 2999 * 12 },
+		{ "old track", track_wt, type_flat, 50, 1900 * 12, 1950 * 12 },
+		{ "short canal", water_wt, type_flat, 10, 1950 * 12, 1950 * 12 },
+		{ "other road", road_wt, type_flat, 50, 1949 * 12, 1951 * 12 },
+	});
+	// The timeline hides the retired types from the way list.
+	EXPECT_EQ(way_builder_t::get_way_list(track_wt, type_flat).get_count(), 0u);
+	EXPECT_EQ(way_builder_t::get_way_list(road_wt, type_flat).get_count(), 2u);
+
+	w.world().get_message()->clear();
+	way_builder_t::new_month();
+	std::vector<std::string> texts;
+	for(const message_t::node *n : w.world().get_message()->get_list()) {
+		EXPECT_EQ(n->get_type_shifted(), message_t::news_new_vehicle);
+		texts.push_back(n->msg);
+	}
+	std::sort(texts.begin(), texts.end());
+	// A type introduced and retired in the same month gets both texts, the
+	// second message carrying the first.
+	const std::vector<std::string> expected = {
+		"way new road now available:\n",
+		"way old track cannot longer used:\n",
+		"way short canal now available:\n",
+		"way short canal now available:\nway short canal cannot longer used:\n",
+	};
+	EXPECT_EQ(texts, expected);
+
+	// Without the timeline nothing is announced.
+	w.world().get_message()->clear();
+	w.world().get_settings().set_use_timeline(0);
+	way_builder_t::new_month();
+	EXPECT_TRUE(w.world().get_message()->get_list().empty());
 }
