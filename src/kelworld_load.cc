@@ -431,7 +431,7 @@ const char *karte_t::load(loadsave_t *file)
 		file->start_tag("motd_t");
 		file->rdwr_str(motd, sizeof(motd));
 		file->end_tag("motd_t");
-		if(motd[0] != 0 && env_t::server_port == 0 && show_help_text) {
+		if(motd[0] != 0 && env_t::server == 0 && show_help_text) {
 			show_help_text(plain_text(motd).c_str(), MAGIC_MOTD);
 		}
 	}
