@@ -222,3 +222,24 @@ TEST_F(WorldSave, MissingDescriptorsAreListedOnceEach)
 	EXPECT_EQ(text.find("LostRoad"), text.rfind("LostRoad"));
 	karte_t::clear_missing_paks();
 }
+
+
+TEST(LoadsaveShortBzip2, AFileShorterThanEightyBytesReadsBack)
+{
+	temp_dir_t dir;
+	const std::string path = dir.file("tiny.sve");
+	loadsave_t out;
+	ASSERT_TRUE(out.wr_open(path.c_str(), loadsave_t::bzip2, "p/", "0.120.7.18"));
+	sint32 v = 4711;
+	out.rdwr_long(v);
+	ASSERT_EQ(out.close(), nullptr);
+	ASSERT_LT(temp_dir_t::read(path).size(), 80u);
+
+	loadsave_t in;
+	ASSERT_TRUE(in.rd_open(path.c_str()));
+	EXPECT_TRUE(in.is_bzip2());
+	sint32 back = 0;
+	in.rdwr_long(back);
+	EXPECT_EQ(back, 4711);
+	EXPECT_EQ(in.close(), nullptr);
+}
