@@ -88,11 +88,41 @@ double reference_seconds(int mode)
 	return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The decompressor (or plain read) alone on the file reference_seconds
+// wrote, in seconds.
+double reference_read_seconds(int mode)
+{
+	const std::string path = folder + "ref.bin";
+	reference_seconds(mode);
+	std::vector<char> back(raw.size() + 1);
+	const auto start = std::chrono::steady_clock::now();
+	if(mode == loadsave_t::zipped) {
+		gzFile gz = gzopen(path.c_str(), "rb");
+		gzread(gz, back.data(), (unsigned)back.size());
+		gzclose(gz);
+	}
+	else if(mode == loadsave_t::bzip2) {
+		FILE *fp = fopen(path.c_str(), "rb");
+		int error = BZ_OK;
+		BZFILE *bz = BZ2_bzReadOpen(&error, fp, 0, 0, nullptr, 0);
+		BZ2_bzRead(&error, bz, back.data(), (int)back.size());
+		BZ2_bzReadClose(&error, bz);
+		fclose(fp);
+	}
+	else {
+		FILE *fp = fopen(path.c_str(), "rb");
+		(void)!fread(back.data(), 1, back.size(), fp);
+		fclose(fp);
+	}
+	benchmark::DoNotOptimize(back.data());
+	return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void label(benchmark::State &state, double seconds, double reference)
 {
 	char text[96];
 	snprintf(text, sizeof(text), "%.1f MB/s, %.2fx the %s alone", raw.size() / seconds / 1e6, seconds / reference,
-		state.range(0) == loadsave_t::zipped ? "zlib" : state.range(0) == loadsave_t::bzip2 ? "libbz2" : "file write");
+		state.range(0) == loadsave_t::zipped ? "zlib" : state.range(0) == loadsave_t::bzip2 ? "libbz2" : "file access");
 	state.SetLabel(text);
 }
 
@@ -122,7 +152,7 @@ void BM_Load(benchmark::State &state)
 		world->load(path.c_str());
 		total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 	}
-	label(state, total / (double)state.iterations(), reference_seconds(mode));
+	label(state, total / (double)state.iterations(), reference_read_seconds(mode));
 }
 
 } // namespace
