@@ -3,6 +3,7 @@
 #include "scenario.h"
 
 #include "loadsave.h"
+#include "../utils/log.h"
 
 scenario_t::scenario_t(karte_t *w) : welt(w), what_scenario(INACTIVE)
 {
@@ -33,6 +34,7 @@ const char *scenario_t::rdwr(loadsave_t *file)
 	if(file->is_saving() && is_scripted()) {
 		// A running script's state is stored by the script host, which
 		// does not exist yet; the game is stored without its scenario.
+		dbg->error("scenario_t::rdwr()", "the running scenario is not stored");
 		uint16 none = INACTIVE;
 		file->rdwr_short(none);
 		return nullptr;
