@@ -11,6 +11,8 @@
 #include <bzlib.h>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -40,6 +42,7 @@ void ensure_world()
 	}
 	char tmpl[] = "/tmp/kel-bench-savegame-XXXXXX";
 	folder = std::string(mkdtemp(tmpl)) + "/";
+	std::atexit([] { std::error_code ec; std::filesystem::remove_all(folder, ec); });
 	env_t::objfilename = "pak.bench/";
 	env_t::default_settings.set_size(map_side, map_side);
 	world = new karte_t();

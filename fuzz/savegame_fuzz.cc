@@ -2,9 +2,10 @@
 // a refused or damaged file (load returns false and the world stays usable),
 // or the fatal error of a corrupt record; never a crash.
 //
-// The first byte selects the compression (see format_fuzz_env.h). Seeds:
-// small games saved by the round-trip test's world in each mode; the
-// committed corpus is fuzz/corpus/savegame_fuzz/. Run with -detect_leaks=0:
+// The first byte selects the compression (see format_fuzz_env.h). Seeds in
+// fuzz/corpus/savegame_fuzz/: a 3 x 2 world of flat land saved by
+// karte_t::save in gzip and in bzip2 (selector 0, read as they are), and
+// the first 300 bytes of its binary save. Run with -detect_leaks=0:
 // a fatal error leaves what the record being read had made.
 
 #include "format_fuzz_env.h"
