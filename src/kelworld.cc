@@ -155,6 +155,7 @@ karte_t::karte_t() :
 	ticks_per_month(1u << 20),
 	load_version((uint32)loadsave_t::int_version(env_t::savegame_version_str, nullptr, nullptr)),
 	city_road(nullptr),
+	saved_view(0, 0),
 	msg(new message_t()),
 	records(new records_t(msg)),
 	cursor(nullptr)
@@ -584,6 +585,42 @@ void karte_t::clear_missing_paks()
 	while(!missing_pak_names.empty()) {
 		free(const_cast<char *>(missing_pak_names.remove_first().key));
 	}
+}
+
+
+std::string karte_t::missing_paks_text()
+{
+	// Severe ones (factories, vehicles, signs, way objects) first, then the
+	// visual ones; each name once, with the severity of its first report.
+	std::string text = "<title>";
+	text += translator::translate("Missing pakfiles");
+	text += "</title>\n";
+	std::string severe_log;
+	for(int group = 0; group < 2; group++) {
+		std::string names;
+		for(auto const &entry : missing_pak_names) {
+			const bool severe = entry.value <= MISSING_WAYOBJ;
+			if(severe == (group == 0)) {
+				names += translator::translate(entry.key);
+				names += "<br>\n";
+				if(severe) {
+					severe_log += "\n";
+					severe_log += entry.key;
+				}
+			}
+		}
+		if(!names.empty()) {
+			text += "<h1>";
+			text += translator::translate(group == 0 ? "Pak which may cause severe errors:" : "Pak which may cause visual errors:");
+			text += "</h1><br>\n<br>\n";
+			text += names;
+			text += "<br>\n";
+		}
+	}
+	if(!severe_log.empty()) {
+		dbg->warning("The following paks are missing and may cause errors", "%s", severe_log.c_str());
+	}
+	return text;
 }
 
 

@@ -507,8 +507,33 @@ public:
 	const way_desc_t *get_city_road() const { return city_road; }
 	// The autosave file of a month (0..11) of the year.
 	static std::string autosave_name(sint32 month);
-	// Writes the game to a file; false when it could not be written.
-	bool save(const char *filename, bool autosave, const char *version, bool silent);
+	// Writes the game to a file in a stream mode (loadsave_t::mode_t) and
+	// savegame version text; false when it could not be written. Not silent:
+	// success is shown and the file becomes the settings' file name.
+	bool save(const char *filename, int savemode, const char *version, bool silent);
+	// Writes the whole game into an open stream.
+	void save(loadsave_t *file, bool silent);
+	// Replaces this world by the game of a savegame file; false (with a
+	// window and a log line) when it could not be read. A file damaged after
+	// reading began leaves an empty world.
+	bool load(const char *filename);
+	// Reads the whole game from an open stream into this world, which it
+	// clears first. Null on success, else the error text.
+	const char *load(loadsave_t *file);
+	// Finishing pass of loading over a band of squares (world_xy_loop).
+	void plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max);
+	// The map position of the main view that a savegame stores.
+	koord get_saved_view() const { return saved_view; }
+	void set_saved_view(koord k) { saved_view = k; }
+	// The window layer writes and reads the open windows of a savegame
+	// through this; while null an empty window section is written.
+	static void (*rdwr_windows)(loadsave_t *file);
+	// The help window for the message of the day and the missing-pakfiles
+	// list (plain text); while null nothing is shown.
+	static void (*show_help_text)(const char *text, uint32 magic);
+	// Names of descriptors the last load missed, one per line, severe ones
+	// first.
+	static std::string missing_paks_text();
 
 	// --- speed records and news ---
 	sint32 get_record_speed(waytype_t wt) const;
@@ -688,6 +713,7 @@ private:
 	uint32 load_version;
 
 	const way_desc_t *city_road;
+	koord saved_view;
 	// The seasonal image pass over the squares, part of every step.
 	void season_pass();
 	// Tells the loop whether a step is due.

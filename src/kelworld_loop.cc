@@ -655,7 +655,7 @@ void karte_t::new_month()
 	interrupt_check("karte_t::new_month()");
 
 	if(!env_t::networkmode && env_t::autosave > 0 && month % env_t::autosave == 0) {
-		save(autosave_name(month).c_str(), true, env_t::savegame_version_str, true);
+		save(autosave_name(month).c_str(), loadsave_t::autosave_mode, env_t::savegame_version_str, true);
 	}
 }
 
@@ -665,14 +665,6 @@ std::string karte_t::autosave_name(sint32 m)
 	char name[32];
 	snprintf(name, sizeof(name), "save/autosave%02i.sve", (int)(m % 12 + 1));
 	return name;
-}
-
-
-bool karte_t::save(const char *filename, bool /*autosave*/, const char *version, bool /*silent*/)
-{
-	// Games are written once the savegame's world records exist.
-	dbg->message("karte_t::save()", "not saving \"%s\" (version %s)", filename, version);
-	return false;
 }
 
 

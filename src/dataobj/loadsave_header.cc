@@ -145,7 +145,8 @@ bool loadsave_t::rd_open(const char *filename_)
 		return false;
 	}
 	char line[MAX_HEADER_LINE + 1];
-	char probe[80];
+	// A bzip2 file starts with "BZ", however short the file is.
+	char probe[2];
 	if(fread(probe, 1, sizeof(probe), fp) == sizeof(probe) && probe[0] == 'B' && probe[1] == 'Z') {
 		mode = bzip2;
 	}

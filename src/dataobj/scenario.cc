@@ -2,6 +2,9 @@
 
 #include "scenario.h"
 
+#include "loadsave.h"
+#include "../utils/log.h"
+
 scenario_t::scenario_t(karte_t *w) : welt(w), what_scenario(INACTIVE)
 {
 }
@@ -23,4 +26,32 @@ bool scenario_t::is_tool_allowed(const player_t *, uint16, sint16)
 const char *scenario_t::is_work_allowed_here(const player_t *, uint16, sint16, koord3d)
 {
 	return nullptr;
+}
+
+
+const char *scenario_t::rdwr(loadsave_t *file)
+{
+	if(file->is_saving() && is_scripted()) {
+		// A running script's state is stored by the script host, which
+		// does not exist yet; the game is stored without its scenario.
+		dbg->error("scenario_t::rdwr()", "the running scenario is not stored");
+		uint16 none = INACTIVE;
+		file->rdwr_short(none);
+		return nullptr;
+	}
+	file->rdwr_short(what_scenario);
+	if(file->is_loading() && file->get_version() <= 111004) {
+		uint32 dropped32 = 0;
+		sint64 dropped64 = 0;
+		koord dropped_pos;
+		file->rdwr_long(dropped32);
+		file->rdwr_longlong(dropped64);
+		dropped_pos.rdwr(file);
+	}
+	if(what_scenario != SCRIPTED && what_scenario != SCRIPTED_NETWORK) {
+		what_scenario = INACTIVE;
+		return nullptr;
+	}
+	what_scenario = INACTIVE;
+	return "Loading scenario failed.";
 }

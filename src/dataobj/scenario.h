@@ -28,6 +28,10 @@ public:
 	bool is_scripted() const { return what_scenario == SCRIPTED || what_scenario == SCRIPTED_NETWORK; }
 	uint16 get_what_scenario() const { return what_scenario; }
 
+	// The scenario record of a savegame. Null on success, else the reading
+	// error text.
+	const char *rdwr(class loadsave_t *file);
+
 	// Whether the company may use the tool on the waytype; true when no
 	// scenario runs.
 	virtual bool is_tool_allowed(const player_t *player, uint16 tool_id, sint16 wt);

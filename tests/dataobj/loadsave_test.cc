@@ -644,7 +644,7 @@ TEST(LoadsaveVersion, OpenFailuresGiveTheirErrorCodes)
 	}
 	struct { const char *what; std::string bytes; int code; } cases[] = {
 		{ "bzip2 magic, broken stream", bz_garbage, 2 },
-		{ "bzip2 magic, too short to be bzip2", "BZh91AY&SY tiny", 4 },
+		{ "bzip2 magic, a short broken stream", "BZh91AY&SY tiny", 2 },
 		{ "empty file", "", 4 },
 		{ "no header", "hello world\n", 4 },
 		{ "version packs to 0", "Kelvadore 0.120\n", 4 },

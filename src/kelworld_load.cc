@@ -1,0 +1,459 @@
+// Reading the whole game from a savegame: the file around it, the records in
+// the order they were written, and the passes that rebuild what a savegame
+// does not hold.
+
+#include "kelworld.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+#include "kelcity.h"
+#include "kelfab.h"
+#include "kelhalt.h"
+#include "kelintr.h"
+#include "kelloadingscreen.h"
+#include "kelmesg.h"
+#include "kelsys.h"
+#include "keltool.h"
+#include "boden/grund.h"
+#include "dataobj/environment.h"
+#include "dataobj/loadsave.h"
+#include "dataobj/scenario.h"
+#include "dataobj/translator.h"
+#include "obj/leitung2.h"
+#include "player/kelplay.h"
+#include "utils/kelrandom.h"
+#include "utils/kelthread.h"
+#include "utils/log.h"
+
+
+namespace {
+
+// The oldest savegame this program reads.
+const uint32 OLDEST_VERSION = 84006;
+
+// The window identities of the help windows a load may open.
+const uint32 MAGIC_MISSING_PAKS = 189;
+const uint32 MAGIC_MOTD = 192;
+
+pthread_mutex_t height_mutex = PTHREAD_MUTEX_INITIALIZER;
+
+void show(const char *text)
+{
+	if(karte_t::show_info_window) {
+		karte_t::show_info_window(text, false);
+	}
+}
+
+// A server's message shown as it stands: no markup and no links.
+std::string plain_text(const char *text)
+{
+	std::string out;
+	for(const char *p = text; *p; p++) {
+		switch(*p) {
+			case '<': out += "&lt;"; break;
+			case '>': out += "&gt;"; break;
+			case '&': out += "&amp;"; break;
+			default: out += *p;
+		}
+	}
+	return out;
+}
+
+}
+
+
+bool karte_t::load(const char *filename)
+{
+	world_ready = false;
+	clear_missing_paks();
+	dbg->message("karte_t::load", "loading game from '%s'", filename);
+
+	loadsave_t file;
+	const uint32 own_version = (uint32)loadsave_t::int_version(env_t::savegame_version_str, nullptr, nullptr);
+	if(!file.rd_open(filename)) {
+		const bool unknown = file.get_error() == 4 || file.get_error() == 5 || (file.get_version() > own_version);
+		const char *text = unknown ? "WRONGSAVE" : "Kann Spielstand\nnicht laden.\n";
+		dbg->warning("karte_t::load", "%s", translator::translate(text));
+		show(text);
+		return false;
+	}
+	if(file.get_version() < OLDEST_VERSION || file.get_version() > own_version) {
+		dbg->warning("karte_t::load", "%s", translator::translate("WRONGSAVE"));
+		show("WRONGSAVE");
+		return false;
+	}
+	dbg->message("karte_t::load", "Savegame version is %d", (int)file.get_version());
+
+	const char *error = load(&file);
+	const char *close_error = file.close();
+	if(error == nullptr && close_error != nullptr) {
+		error = close_error;
+	}
+	settings.set_filename(filename);
+	if(error) {
+		// The previous world is gone; an empty one of the file's size stays,
+		// and the program goes on (the start banner shows the error).
+		dbg->error("karte_t::load", "%s", error);
+		destroy();
+		show(error);
+		return false;
+	}
+	if(!env_t::networkmode) {
+		step_mode = STEP_MODE_NORMAL;
+	}
+	if(get_missing_paks_count() > 0 && show_help_text) {
+		show_help_text(missing_paks_text().c_str(), MAGIC_MISSING_PAKS);
+	}
+	if(show_info_window) {
+		show_info_window("Spielstand wurde\ngeladen!\n", true);
+	}
+	view_dirty = true;
+	reset_timer();
+	recalc_average_speed();
+	world_ready = true;
+	return true;
+}
+
+
+void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max)
+{
+	sint8 band_max = max_height;
+	sint8 band_min = min_height;
+	for(sint16 y = y_min; y < y_max; y++) {
+		for(sint16 x = x_min; x < x_max; x++) {
+			planquadrat_t *square = access_nocheck(koord(x, y));
+			square->sort_haltlist();
+			for(uint8 i = 0; i < square->get_boden_count(); i++) {
+				grund_t *gr = square->get_boden_bei(i);
+				const sint8 h = gr->get_hoehe();
+				band_max = h > band_max ? h : band_max;
+				band_min = h < band_min ? h : band_min;
+				for(uint8 n = 0; n < gr->obj_count(); n++) {
+					if(obj_t *obj = gr->obj_bei(n)) {
+						obj->finish_rd();
+					}
+				}
+				if(load_version <= 111000 && gr->ist_natur()) {
+					gr->sort_trees();
+				}
+				gr->calc_image();
+			}
+		}
+	}
+	pthread_mutex_lock(&height_mutex);
+	max_height = band_max > max_height ? band_max : max_height;
+	min_height = band_min < min_height ? band_min : min_height;
+	pthread_mutex_unlock(&height_mutex);
+}
+
+
+const char *karte_t::load(loadsave_t *file)
+{
+	intr_disable();
+	dbg->message("karte_t::load(loadsave_t *file)", "Prepare for loading");
+	for(tool_t *tool : selected_tool) {
+		if(two_click_tool_t *two = dynamic_cast<two_click_tool_t *>(tool)) {
+			two->cleanup(true);
+		}
+	}
+	if(destroy_all_windows) {
+		destroy_all_windows();
+	}
+	clear_random_mode(0xFF);
+	set_random_mode(LOADING_RANDOM);
+	destroy();
+
+	// Whatever ends the load ends the loading state with it.
+	struct loading_state_t
+	{
+		karte_t *welt;
+		loadsave_t *file;
+		loadingscreen_t *ls;
+		~loading_state_t()
+		{
+			file->set_buffered(false);
+			clear_random_mode(LOADING_RANDOM);
+			delete ls;
+			intr_enable();
+		}
+	} state{ this, file, nullptr };
+
+	senke_t::new_world();
+	file->set_buffered(true);
+	dbg->warning("karte_t::load(loadsave_t *file)", "Fileversion: %d", (int)file->get_version());
+
+	// 3: the settings; a size or count the game cannot hold refuses the
+	// file before anything is allocated for it.
+	settings = env_t::default_settings;
+	if(const char *err = settings.rdwr(file)) {
+		return err;
+	}
+	if(file->had_short_read()) {
+		return "Savegame file mangled (too short)!";
+	}
+	loaded_rotation = settings.get_rotation();
+	load_version = file->get_version();
+
+	groundwater = (sint8)settings.get_groundwater();
+	world_maximum_height = settings.get_world_maximum_height();
+	world_minimum_height = settings.get_world_minimum_height();
+	dbg->message("karte_t::load(loadsave_t *file)", "groundwater %i", (int)groundwater);
+	init_height_to_climate();
+	snowline = (sint16)(groundwater + settings.get_winter_snowline());
+	dbg->message("karte_t::load(loadsave_t *file)", "settings loaded (size %i,%i) timeline=%i beginner=%i",
+		(int)settings.get_size_x(), (int)settings.get_size_y(), (int)settings.get_use_timeline(), (int)settings.get_beginner_mode());
+
+	// 7: the map.
+	init_tiles();
+	max_height = groundwater;
+	min_height = groundwater;
+	const koord size = get_size();
+	state.ls = new loadingscreen_t(translator::translate("Loading map ..."), (uint32)(2 * size.y + 256), true, true);
+	dbg->message("karte_t::load(loadsave_t *file)", "init felder ok");
+
+	// 8: the time.
+	file->rdwr_long(ticks);
+	file->rdwr_long(month);
+	file->rdwr_long(year);
+	if(file->get_version() < 86006) {
+		year += env_t::default_settings.get_starting_year();
+	}
+	month = ((month % 12) + 12) % 12;
+	ticks_per_month_bits = (uint32)settings.get_bits_per_month();
+	ticks_per_month = 1u << ticks_per_month_bits;
+	current_month = (uint32)(month + 12 * year);
+	season = (uint8)((month / 3 + 2) % 4);
+	ticks_at_next_month = ((ticks >> ticks_per_month_bits) + 1) << ticks_per_month_bits;
+	ticks_at_last_step = ticks;
+	steps = 0;
+	sync_steps = 0;
+	sync_steps_barrier = 0;
+	network_frame_count = 0;
+	step_mode = STEP_MODE_PAUSED;
+	dbg->message("karte_t::load(loadsave_t *file)", "savegame loading at tick count %i", (int)ticks);
+	recalc_average_speed();
+	koord::locality_factor = (uint32)settings.get_locality_factor((sint16)year);
+	dbg->message("karte_t::load(loadsave_t *file)", "init player");
+
+	// 9: the companies the settings name.
+	if(file->get_version() >= 101000) {
+		for(player_t *&p : company) {
+			delete p;
+			p = nullptr;
+		}
+		for(uint8 i = 0; i < MAX_PLAYER_COUNT; i++) {
+			const uint8 kind = settings.get_player_type(i);
+			if(kind != 0 && init_new_player(i, kind) != nullptr) {
+				return "Savegame names a company kind this program does not have.";
+			}
+		}
+	}
+	else {
+		for(uint8 i = 0; i < 8; i++) {
+			if(company[i] == nullptr && init_new_player(i, i == 3 ? 3 : 2) != nullptr) {
+				return "Savegame names a company kind this program does not have.";
+			}
+			settings.set_player_type(i, company[i]->get_ai_id());
+		}
+	}
+	active_company = company[0];
+	active_company_nr = 0;
+
+	// 10, 11: the power payment timer and the rules of network games.
+	senke_t::static_rdwr(file);
+	if(file->get_version() >= 102003) {
+		bool network = false;
+		file->rdwr_bool(network);
+		if(network) {
+			return "Network rules in this savegame cannot be read yet.";
+		}
+	}
+
+	// 12: the cities.
+	dbg->message("karte_t::load(loadsave_t *file)", "init %i cities", (int)settings.get_city_count());
+	if(settings.get_city_count() != 0) {
+		return "Cities in this savegame cannot be read yet.";
+	}
+
+	// 14: the squares.
+	dbg->message("karte_t::load(loadsave_t *file)", "loading tiles");
+	for(sint16 y = 0; y < size.y; y++) {
+		for(sint16 x = 0; x < size.x; x++) {
+			access_nocheck(koord(x, y))->rdwr(file, koord(x, y));
+		}
+		if(file->had_short_read() || file->is_eof()) {
+			if(file->had_short_read() || y + 1 < size.y) {
+				return "Savegame file mangled (too short)!";
+			}
+		}
+		state.ls->set_progress((uint32)(y / 2));
+	}
+
+	// 15: the corner grid of old files.
+	if(file->get_version() < 102002) {
+		dbg->message("karte_t::load(loadsave_t *file)", "loading grid for older versions");
+		for(sint16 y = 0; y <= size.y; y++) {
+			for(sint16 x = 0; x <= size.x; x++) {
+				if(file->get_version() < 99005) {
+					sint32 h = 0;
+					file->rdwr_long(h);
+					set_grid_hgt(koord(x, y), (sint8)(h / 16));
+				}
+				else {
+					sint8 h = 0;
+					file->rdwr_byte(h);
+					set_grid_hgt(koord(x, y), h);
+				}
+			}
+		}
+	}
+	dbg->message("karte_t::load(loadsave_t *file)", "init relief");
+
+	// 19-22: factories, stops and convoys; counts outside what the map can
+	// hold refuse the file.
+	const sint64 squares = (sint64)size.x * size.y;
+	sint32 fabs = 0;
+	file->rdwr_long(fabs);
+	dbg->message("karte_t::load(loadsave_t *file)", "prepare for %i factories", (int)fabs);
+	if(fabs < 0 || fabs > squares) {
+		return "Savegame file mangled (bad factory count)!";
+	}
+	if(fabs != 0) {
+		return "Factories in this savegame cannot be read yet.";
+	}
+	dbg->message("karte_t::load(loadsave_t *file)", "load stops");
+	if(file->get_version() >= 99008) {
+		sint32 halts = 0;
+		file->rdwr_long(halts);
+		if(halts < 0 || halts > squares) {
+			return "Savegame file mangled (bad stop count)!";
+		}
+		if(halts != 0) {
+			return "Stops in this savegame cannot be read yet.";
+		}
+		dbg->message("karte_t::load(loadsave_t *file)", "%d halts loaded", (int)halts);
+	}
+	dbg->message("karte_t::load(loadsave_t *file)", "load convois");
+	if(file->get_version() >= 101000) {
+		uint16 convoys = 0;
+		file->rdwr_short(convoys);
+		if(convoys != 0) {
+			return "Convoys in this savegame cannot be read yet.";
+		}
+	}
+	else {
+		char name[80];
+		file->rd_obj_id(name, 79);
+		name[79] = 0;
+		if(strcmp(name, "Ende Convois") != 0) {
+			return "Convoys in this savegame cannot be read yet.";
+		}
+	}
+	dbg->message("karte_t::load(loadsave_t *file)", "%d convois/trains loaded", 0);
+	if(file->had_short_read()) {
+		return "Savegame file mangled (too short)!";
+	}
+
+	// 23, 24: the companies and the news.
+	for(uint8 i = 0; i < MAX_PLAYER_COUNT; i++) {
+		if(company[i]) {
+			company[i]->rdwr(file);
+			company[i]->set_active(settings.get_player_active(i));
+		}
+		else {
+			settings.set_player_active(i, false);
+		}
+		state.ls->set_progress((uint32)(3 * size.y / 2 + 128 + 8 * i));
+	}
+	dbg->message("karte_t::load(loadsave_t *file)", "players loaded");
+	if(file->get_version() > 102004) {
+		msg->rdwr(file);
+	}
+	else if(!env_t::networkmode) {
+		msg->clear();
+	}
+	dbg->message("karte_t::load(loadsave_t *file)", "messages loaded");
+
+	// 26, 27: the view, season and snowline.
+	sint32 view_x = 0;
+	sint32 view_y = 0;
+	file->rdwr_long(view_x);
+	file->rdwr_long(view_y);
+	dbg->message("karte_t::load(loadsave_t *file)", "Setting view to %d,%d", (int)view_x, (int)view_y);
+	saved_view = koord((sint16)view_x, (sint16)view_y);
+	recalc_season_snowline(false);
+	if(file->had_short_read()) {
+		return "Savegame file mangled (too short)!";
+	}
+
+	// 28: the finishing pass over all squares.
+	state.ls->set_progress((uint32)(3 * size.y / 2 + 256));
+	world_xy_loop(&karte_t::plans_finish_rd, XY_LOOP_CHAINED);
+	dbg->message("karte_t::load(loadsave_t *file)", "laden_abschliesen for tiles finished");
+
+	// 33: the companies finish.
+	for(player_t *player : company) {
+		if(player) {
+			player->finish_rd();
+		}
+	}
+
+	// 35: the statistics.
+	if(file->get_version() >= 99018) {
+		for(auto &row : world_history_year) {
+			for(sint64 &v : row) {
+				file->rdwr_longlong(v);
+			}
+		}
+		for(auto &row : world_history_month) {
+			for(sint64 &v : row) {
+				file->rdwr_longlong(v);
+			}
+		}
+		last_month_citizens = world_history_month[1][WORLD_CITIZENS];
+	}
+
+	// 36: the scenario; a scenario that cannot be read leaves an empty one
+	// and the game.
+	if(file->get_version() >= 99018) {
+		if(const char *err = scenario->rdwr(file)) {
+			show(err);
+		}
+	}
+
+	// 38: the server's message of the day, shown as plain text.
+	if(file->get_version() >= 112008) {
+		static char motd[32766];
+		motd[0] = 0;
+		file->start_tag("motd_t");
+		file->rdwr_str(motd, sizeof(motd));
+		file->end_tag("motd_t");
+		if(motd[0] != 0 && env_t::server == 0 && show_help_text) {
+			show_help_text(plain_text(motd).c_str(), MAGIC_MOTD);
+		}
+	}
+
+	// 39: the active company and the windows, when they are to come back.
+	if(file->get_version() >= 102004 && env_t::restore_UI) {
+		uint8 nr = 0;
+		file->rdwr_byte(nr);
+		if(nr < MAX_PLAYER_COUNT && company[nr]) {
+			active_company_nr = nr;
+			active_company = company[nr];
+		}
+		if(rdwr_windows) {
+			rdwr_windows(file);
+		}
+	}
+	if(file->had_short_read()) {
+		return "Savegame file mangled (too short)!";
+	}
+
+	load_version = (uint32)loadsave_t::int_version(env_t::savegame_version_str, nullptr, nullptr);
+	dbg->warning("karte_t::load(loadsave_t *file)", "loaded savegame from %i/%i, next month=%i, ticks=%i (per month=1<<%i)",
+		(int)month, (int)year, (int)ticks_at_next_month, (int)ticks, (int)ticks_per_month_bits);
+	return nullptr;
+}

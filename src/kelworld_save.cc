@@ -1,0 +1,302 @@
+// Writing the whole game into a savegame: the file around it, the storable
+// rotation and the records in their order.
+
+#include "kelworld.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+#include "kelcity.h"
+#include "kelfab.h"
+#include "kelhalt.h"
+#include "kelintr.h"
+#include "kelloadingscreen.h"
+#include "kelmesg.h"
+#include "kelsys.h"
+#include "keltool.h"
+#include "bauer/vehikelbauer.h"
+#include "dataobj/environment.h"
+#include "dataobj/loadsave.h"
+#include "dataobj/scenario.h"
+#include "dataobj/translator.h"
+#include "obj/leitung2.h"
+#include "player/kelplay.h"
+#include "utils/log.h"
+
+
+void (*karte_t::rdwr_windows)(loadsave_t *file) = nullptr;
+void (*karte_t::show_help_text)(const char *text, uint32 magic) = nullptr;
+
+namespace {
+
+// Bytes of the message of the day a savegame holds (without the terminator).
+const size_t MOTD_MAX = 32759;
+
+void show(const char *text, bool timed)
+{
+	if(karte_t::show_info_window) {
+		karte_t::show_info_window(text, timed);
+	}
+}
+
+// The text of the server's message-of-the-day file, read by its path in the
+// user directory (the working directory stays as it is).
+std::string read_motd()
+{
+	std::string text;
+	const char *name = env_t::server_motd_filename.c_str();
+	if(name == nullptr || *name == 0) {
+		return text;
+	}
+	std::string path = name;
+	if(path[0] != '/' && env_t::user_dir) {
+		path = std::string(env_t::user_dir) + path;
+	}
+	dbg->message("karte_t::save(loadsave_t *file)", "motd filename %s", path.c_str());
+	FILE *fp = dr_fopen(path.c_str(), "rb");
+	if(fp) {
+		char buf[4096];
+		size_t got;
+		while(text.size() < MOTD_MAX && (got = fread(buf, 1, sizeof(buf), fp)) > 0) {
+			text.append(buf, got < MOTD_MAX - text.size() ? got : MOTD_MAX - text.size());
+		}
+		fclose(fp);
+		// A text ends at its first zero byte.
+		text.resize(strlen(text.c_str()));
+	}
+	return text;
+}
+
+}
+
+
+bool karte_t::save(const char *filename, int savemode, const char *version, bool silent)
+{
+	dbg->message("karte_t::save()", "saving game to '%s'", filename);
+	// Cities, factories, stops, convoys and running scenarios do not have
+	// their savegame records yet; rather than writing a file that cannot be
+	// read back, such a game is refused.
+	if(!city_list.empty() || !factory_list.empty() || !haltestelle_t::get_alle_haltestellen().empty() || !convoy_list.empty()) {
+		show("Kann Spielstand\nnicht speichern.\n", false);
+		dbg->error("karte_t::save()", "cities, factories, stops and convoys cannot be stored yet");
+		return false;
+	}
+
+	// The stream writes a temporary file beside the target and renames it
+	// over the target only when everything was written, for every file
+	// (under "save/", network and restore files alike).
+	loadsave_t file;
+	if(!file.wr_open(filename, savemode, env_t::objfilename.c_str() ? env_t::objfilename.c_str() : "", version)) {
+		show("Kann Spielstand\nnicht speichern.\n", false);
+		dbg->error("karte_t::save()", "cannot open file for writing! check permissions!");
+		return false;
+	}
+	save(&file, silent);
+	const char *error = file.close();
+	bool ok = true;
+	if(error) {
+		static char err_str[512];
+		snprintf(err_str, sizeof(err_str), translator::translate("Error during saving:\n%s"), error);
+		show(err_str, true);
+		ok = false;
+	}
+	else if(!silent) {
+		show("Spielstand wurde\ngespeichert!\n", true);
+		settings.set_filename(filename);
+	}
+	last_interaction = dr_time();
+	return ok;
+}
+
+
+void karte_t::save(loadsave_t *file, bool silent)
+{
+	dbg->message("karte_t::save(loadsave_t *file)", "start");
+	loadingscreen_t *ls = silent ? nullptr : new loadingscreen_t(translator::translate("Saving map ..."), (uint32)get_size().y);
+
+	// A rotation in which every building can be stored.
+	bool rotated = false;
+	for(int i = 0; i < 4 && nosave_warning; i++) {
+		rotate90();
+		rotated = true;
+	}
+	if(nosave_warning && nosave) {
+		for(int i = 0; i < 4 && nosave; i++) {
+			rotate90();
+		}
+		if(nosave) {
+			dbg->error("karte_t::save(loadsave_t *file)", "Map cannot be saved in any rotation!");
+			show("Map may be not saveable in any rotation!", false);
+		}
+	}
+	if(nosave_warning) {
+		dbg->error("karte_t::save(loadsave_t *file)", "Some buildings may be broken by saving!");
+	}
+
+	// No marker of a half-finished two-click action is stored.
+	for(tool_t *tool : selected_tool) {
+		if(two_click_tool_t *two = dynamic_cast<two_click_tool_t *>(tool)) {
+			two->cleanup(true);
+		}
+	}
+
+	file->set_buffered(true);
+
+	// 1: the settings, with the company kind of every slot as it stands.
+	uint8 saved_types[MAX_PLAYER_COUNT];
+	for(uint8 i = 0; i < MAX_PLAYER_COUNT; i++) {
+		saved_types[i] = settings.get_player_type(i);
+		if(company[i] == nullptr) {
+			settings.set_player_type(i, 0);
+		}
+		else if(saved_types[i] == 0) {
+			// A company the settings do not name would be lost on loading.
+			settings.set_player_type(i, company[i]->get_ai_id());
+		}
+	}
+	// The loader reads as many city records as the settings count.
+	const sint32 saved_city_count = settings.get_city_count();
+	settings.set_city_count((sint32)city_list.get_count());
+	(void)settings.rdwr(file);
+	settings.set_city_count(saved_city_count);
+	for(uint8 i = 0; i < MAX_PLAYER_COUNT; i++) {
+		settings.set_player_type(i, saved_types[i]);
+	}
+
+	// 2, 3: time and the power payment timer.
+	file->rdwr_long(ticks);
+	file->rdwr_long(month);
+	file->rdwr_long(year);
+	senke_t::static_rdwr(file);
+
+	// 4: rules of a network game.
+	if(file->get_version() > 102002) {
+		bool network = false;
+		file->rdwr_bool(network);
+	}
+
+	// 5: cities (none, see above).
+	dbg->message("karte_t::save(loadsave_t *file)", "saved cities ok");
+
+	// 6: the squares, row by row.
+	const koord size = get_size();
+	for(sint16 y = 0; y < size.y; y++) {
+		for(sint16 x = 0; x < size.x; x++) {
+			access_nocheck(koord(x, y))->rdwr(file, koord(x, y));
+		}
+		if(ls) {
+			ls->set_progress((uint32)y);
+		}
+		else {
+			interrupt_check("karte_t::save(loadsave_t *file)");
+		}
+	}
+	dbg->message("karte_t::save(loadsave_t *file)", "saved tiles");
+
+	// 7: the corner grid of old versions.
+	if(file->get_version() < 102002) {
+		for(sint16 y = 0; y <= size.y; y++) {
+			for(sint16 x = 0; x <= size.x; x++) {
+				sint8 h = lookup_hgt_nocheck(koord(x, y));
+				file->rdwr_byte(h);
+			}
+		}
+		dbg->message("karte_t::save(loadsave_t *file)", "saved hgt");
+	}
+
+	// 8, 9: factories and stops (none, see above).
+	sint32 fabs = 0;
+	file->rdwr_long(fabs);
+	dbg->message("karte_t::save(loadsave_t *file)", "saved fabs");
+	sint32 halts = 0;
+	file->rdwr_long(halts);
+	dbg->message("karte_t::save(loadsave_t *file)", "saved stops");
+
+	// 10-12: convoys (none).
+	if(file->get_version() > 100999) {
+		uint16 convoys = 0;
+		file->rdwr_short(convoys);
+	}
+	else {
+		file->wr_obj_id("Ende Convois");
+	}
+	dbg->message("karte_t::save(loadsave_t *file)", "saved %i convois", 0);
+	if(silent) {
+		interrupt_check("karte_t::save(loadsave_t *file)");
+	}
+
+	// 13: the companies.
+	if(file->get_version() > 100999) {
+		for(player_t *player : company) {
+			if(player) {
+				player->rdwr(file);
+			}
+		}
+	}
+	else {
+		for(uint8 i = 0; i < 8; i++) {
+			if(company[i]) {
+				company[i]->rdwr(file);
+			}
+			else {
+				player_t fresh(i);
+				fresh.rdwr(file);
+			}
+		}
+	}
+	dbg->message("karte_t::save(loadsave_t *file)", "saved players");
+
+	// 14: the news.
+	if(file->get_version() > 102004) {
+		msg->rdwr(file);
+	}
+	dbg->message("karte_t::save(loadsave_t *file)", "saved messages");
+
+	// 15, 16: the view and the statistics.
+	sint32 view_x = saved_view.x;
+	sint32 view_y = saved_view.y;
+	file->rdwr_long(view_x);
+	file->rdwr_long(view_y);
+	if(file->get_version() >= 99018) {
+		for(auto &row : world_history_year) {
+			for(sint64 &v : row) {
+				file->rdwr_longlong(v);
+			}
+		}
+		for(auto &row : world_history_month) {
+			for(sint64 &v : row) {
+				file->rdwr_longlong(v);
+			}
+		}
+	}
+
+	// 17, 18: the scenario and the message of the day.
+	(void)scenario->rdwr(file);
+	if(file->get_version() >= 112008) {
+		std::string motd = read_motd();
+		file->start_tag("motd_t");
+		file->rdwr_str(motd.data(), motd.size() + 1);
+		file->end_tag("motd_t");
+	}
+
+	// 19, 20: the active company and the windows.
+	file->rdwr_byte(active_company_nr);
+	if(rdwr_windows) {
+		rdwr_windows(file);
+	}
+	else {
+		uint32 end_mark = 0xFFFFFFFFu;
+		file->rdwr_long(end_mark);
+	}
+
+	file->set_buffered(false);
+
+	if(rotated) {
+		dbg->message("karte_t::save(loadsave_t *file)", "karte_t::update_map()");
+		update_map();
+		view_dirty = true;
+	}
+	delete ls;
+}

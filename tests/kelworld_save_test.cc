@@ -1,0 +1,245 @@
+// Saving and loading the whole game: round trips in every stream mode, the
+// refused and damaged files, and the records the world writes itself.
+
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kelmesg.h"
+#include "kelworld.h"
+#include "dataobj/environment.h"
+#include "dataobj/loadsave.h"
+#include "player/finance.h"
+#include "player/kelplay.h"
+#include "support/log_capture.h"
+#include "support/tempdir.h"
+#include "support/test_world.h"
+
+namespace {
+
+class WorldSave : public ::testing::Test
+{
+protected:
+	temp_dir_t dir;
+	std::unique_ptr<test_world_t> w;
+	std::vector<std::string> shown;
+	const char *saved_user_dir = nullptr;
+	plainstring saved_motd;
+	bool saved_restore_ui = false;
+	plainstring saved_pak;
+
+	static WorldSave *current;
+
+	void SetUp() override
+	{
+		current = this;
+		saved_user_dir = env_t::user_dir;
+		saved_motd = env_t::server_motd_filename;
+		saved_restore_ui = env_t::restore_UI;
+		saved_pak = env_t::objfilename;
+		env_t::objfilename = "pak.test/";
+		env_t::user_dir = nullptr;
+		env_t::server_motd_filename = "";
+		env_t::restore_UI = false;
+		karte_t::show_info_window = [](const char *text, bool) { current->shown.push_back(text); };
+		karte_t::show_help_text = [](const char *text, uint32) { current->shown.push_back(text); };
+		w = std::make_unique<test_world_t>(12, 10);
+		build();
+	}
+
+	void TearDown() override
+	{
+		w.reset();
+		karte_t::show_info_window = nullptr;
+		karte_t::show_help_text = nullptr;
+		env_t::user_dir = saved_user_dir;
+		env_t::server_motd_filename = saved_motd;
+		env_t::restore_UI = saved_restore_ui;
+		env_t::objfilename = saved_pak;
+		current = nullptr;
+	}
+
+	karte_t &world() { return w->world(); }
+
+	// Hills, a lake, a coast, a second company with bookings and news.
+	void build()
+	{
+		w->set_land(koord(2, 2), 0, slope_t::north);
+		w->set_land(koord(3, 3), 1, slope_t::flat);
+		w->set_land(koord(4, 3), 1, slope_t::east);
+		w->set_water(koord(8, 6), -2, -3);
+		w->set_water(koord(9, 6), -2, -3);
+		w->set_water(koord(8, 7), -2, -3);
+		ASSERT_EQ(world().init_new_player(5, 1), nullptr);
+		player_t::book_construction_costs(world().get_player(0), -12345, koord(1, 1));
+		player_t::book_construction_costs(world().get_player(5), -777, koord(2, 2));
+		world().get_message()->add_message("A saved message", koord(3, 3), message_t::news_general, 0x800005);
+		world().set_saved_view(koord(6, 4));
+		world().get_settings().set_filename("before");
+	}
+
+	std::string save(const std::string &name, int mode)
+	{
+		const std::string path = dir.file(name);
+		EXPECT_TRUE(world().save(path.c_str(), mode, env_t::savegame_version_str, true)) << name;
+		return temp_dir_t::read(path);
+	}
+};
+
+WorldSave *WorldSave::current = nullptr;
+
+} // namespace
+
+
+TEST_F(WorldSave, EveryModeRoundTripsToIdenticalFiles)
+{
+	const struct { int mode; const char *name; } modes[] = {
+		{ loadsave_t::binary, "bin" }, { loadsave_t::xml, "xml" }, { loadsave_t::zipped, "gz" },
+		{ loadsave_t::xml_zipped, "xgz" }, { loadsave_t::bzip2, "bz" }, { loadsave_t::xml_bzip2, "xbz" },
+	};
+	for(const auto &m : modes) {
+		SCOPED_TRACE(m.name);
+		const std::string first = dir.file(std::string(m.name) + "1.sve");
+		ASSERT_TRUE(world().save(first.c_str(), m.mode, env_t::savegame_version_str, true));
+		ASSERT_TRUE(world().load(first.c_str())) << (shown.empty() ? "" : shown.back());
+		const std::string second = save(std::string(m.name) + "2.sve", m.mode);
+		ASSERT_TRUE(world().load(dir.file(std::string(m.name) + "2.sve").c_str()));
+		const std::string third = save(std::string(m.name) + "3.sve", m.mode);
+		ASSERT_FALSE(second.empty());
+		EXPECT_TRUE(second == third);
+
+		// What was stored came back.
+		EXPECT_EQ(world().get_size(), koord(12, 10));
+		ASSERT_NE(world().get_player(5), nullptr);
+		EXPECT_EQ(world().get_player(2), nullptr);
+		EXPECT_EQ(world().get_player(5)->get_finance()->get_account_balance(),
+			world().get_player(5)->get_finance()->get_starting_money() - 777);
+		EXPECT_EQ(w->surface(koord(2, 2))->get_grund_hang(), slope_t::north);
+		EXPECT_EQ(w->surface(koord(8, 6))->get_typ(), grund_t::wasser);
+		EXPECT_EQ(world().get_saved_view(), koord(6, 4));
+		EXPECT_EQ(world().get_message()->get_list().get_count(), 1u);
+		EXPECT_TRUE(world().is_world_ready());
+	}
+}
+
+
+TEST_F(WorldSave, FileNameAndMessagesFollowTheSilentFlag)
+{
+	const std::string path = dir.file("loud.sve");
+	ASSERT_TRUE(world().save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+	EXPECT_STREQ(world().get_settings().get_filename(), "before");
+	EXPECT_TRUE(shown.empty());
+	ASSERT_TRUE(world().save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, false));
+	EXPECT_STREQ(world().get_settings().get_filename(), path.c_str());
+	ASSERT_EQ(shown.size(), 1u);
+	EXPECT_EQ(shown[0], "Spielstand wurde\ngespeichert!\n");
+}
+
+
+TEST_F(WorldSave, AFileThatCannotBeWrittenKeepsTheOldOne)
+{
+	const std::string path = dir.file("missing/dir/game.sve");
+	EXPECT_FALSE(world().save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, false));
+	ASSERT_EQ(shown.size(), 1u);
+	EXPECT_EQ(shown[0], "Kann Spielstand\nnicht speichern.\n");
+	EXPECT_STREQ(world().get_settings().get_filename(), "before");
+}
+
+
+TEST_F(WorldSave, RefusedAndDamagedFilesNameTheirFault)
+{
+	const std::string good = save("good.sve", loadsave_t::binary);
+	ASSERT_GT(good.size(), 200u);
+	// The header's version text decides: too old and too new are refused.
+	auto with_version = [&](const char *v) {
+		std::string s = good;
+		const size_t at = s.find("0.120.7.18");
+		EXPECT_NE(at, std::string::npos);
+		s.replace(at, 10, v);
+		return s;
+	};
+	const struct { const char *name; std::string content; const char *message; } cases[] = {
+		{ "old.sve", with_version("0.84.5.18 "), "WRONGSAVE" },
+		{ "new.sve", with_version("0.120.8.18"), "WRONGSAVE" },
+		{ "none.sve", "", "WRONGSAVE" },
+		{ "gone.sve", "", "Kann Spielstand\nnicht laden.\n" },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		if(std::string(c.name) != "gone.sve") {
+			ASSERT_TRUE(dir.write(c.name, c.content));
+		}
+		shown.clear();
+		EXPECT_FALSE(world().load(dir.file(c.name).c_str()));
+		ASSERT_FALSE(shown.empty());
+		EXPECT_EQ(shown.back(), c.message);
+		// Refused before reading: the world stays as it was.
+		EXPECT_EQ(world().get_player(5) != nullptr, true);
+	}
+	ASSERT_TRUE(dir.write("again.sve", good));
+	EXPECT_TRUE(world().load(dir.file("again.sve").c_str())) << (shown.empty() ? "" : shown.back());
+}
+
+
+TEST_F(WorldSave, TheMessageOfTheDayIsCutAndShownAsPlainText)
+{
+	env_t::user_dir = nullptr;
+	const std::string motd_path = dir.file("motd.txt");
+	env_t::server_motd_filename = motd_path.c_str();
+	std::string big(40000, 'a');
+	big.replace(0, 9, "<a href>x");
+	ASSERT_TRUE(dir.write("motd.txt", big));
+	const std::string path = dir.file("motd.sve");
+	ASSERT_TRUE(world().save(path.c_str(), loadsave_t::xml, env_t::savegame_version_str, true));
+	const std::string xml = temp_dir_t::read(path);
+	EXPECT_NE(xml.find(std::string(32759 - 9, 'a')), std::string::npos);
+	EXPECT_EQ(xml.find(std::string(32760 - 9, 'a')), std::string::npos);
+
+	shown.clear();
+	ASSERT_TRUE(world().load(path.c_str()));
+	ASSERT_GE(shown.size(), 1u);
+	EXPECT_EQ(shown[0].rfind("&lt;a href&gt;x", 0), 0u);
+	EXPECT_EQ(shown[0].find('<'), std::string::npos);
+}
+
+
+TEST_F(WorldSave, MissingDescriptorsAreListedOnceEach)
+{
+	karte_t::clear_missing_paks();
+	karte_t::add_missing_paks("LostRoad", karte_t::MISSING_WAY);
+	karte_t::add_missing_paks("LostFactory", karte_t::MISSING_FACTORY);
+	karte_t::add_missing_paks("LostRoad", karte_t::MISSING_FACTORY);
+	const std::string text = karte_t::missing_paks_text();
+	const size_t severe = text.find("Pak which may cause severe errors:");
+	const size_t visual = text.find("Pak which may cause visual errors:");
+	ASSERT_NE(severe, std::string::npos);
+	ASSERT_NE(visual, std::string::npos);
+	EXPECT_LT(severe, text.find("LostFactory"));
+	EXPECT_LT(visual, text.find("LostRoad"));
+	EXPECT_EQ(text.find("LostRoad"), text.rfind("LostRoad"));
+	karte_t::clear_missing_paks();
+}
+
+
+TEST(LoadsaveShortBzip2, AFileShorterThanEightyBytesReadsBack)
+{
+	temp_dir_t dir;
+	const std::string path = dir.file("tiny.sve");
+	loadsave_t out;
+	ASSERT_TRUE(out.wr_open(path.c_str(), loadsave_t::bzip2, "p/", "0.120.7.18"));
+	sint32 v = 4711;
+	out.rdwr_long(v);
+	ASSERT_EQ(out.close(), nullptr);
+	ASSERT_LT(temp_dir_t::read(path).size(), 80u);
+
+	loadsave_t in;
+	ASSERT_TRUE(in.rd_open(path.c_str()));
+	EXPECT_TRUE(in.is_bzip2());
+	sint32 back = 0;
+	in.rdwr_long(back);
+	EXPECT_EQ(back, 4711);
+	EXPECT_EQ(in.close(), nullptr);
+}
