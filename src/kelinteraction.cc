@@ -275,7 +275,7 @@ void interaction_t::save_on_quit()
 		snprintf(name, sizeof(name), "server%d-restore.sve", (int)env_t::server);
 		const bool old_restore = env_t::restore_UI;
 		env_t::restore_UI = true;
-		world->save(name, false, SAVEGAME_VERSION, false);
+		world->save(name, loadsave_t::save_mode, SAVEGAME_VERSION, false);
 		env_t::restore_UI = old_restore;
 	}
 	else if(env_t::reload_and_save_on_quit && !env_t::networkmode) {
@@ -286,7 +286,7 @@ void interaction_t::save_on_quit()
 		const std::string name = "autosave-" + pak + ".sve";
 		const bool old_restore = env_t::restore_UI;
 		env_t::restore_UI = true;
-		world->save(name.c_str(), true, SAVEGAME_VERSION, false);
+		world->save(name.c_str(), loadsave_t::autosave_mode, SAVEGAME_VERSION, false);
 		env_t::restore_UI = old_restore;
 	}
 }

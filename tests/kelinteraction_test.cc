@@ -235,6 +235,8 @@ TEST_F(interaction_test_t, AServerQuitWritesThePasswordHashesOnceForTheUserAlone
 	const char *saved_user_dir = env_t::user_dir;
 	const uint16 saved_server = env_t::server;
 	const bool saved_save = env_t::server_save_game_on_quit;
+	const std::string saved_pak = env_t::objfilename.c_str() ? env_t::objfilename.c_str() : "";
+	env_t::objfilename = "testpak/";
 	env_t::user_dir = user_dir.c_str();
 	env_t::server = 13353;
 	env_t::server_save_game_on_quit = true;
@@ -260,14 +262,19 @@ TEST_F(interaction_test_t, AServerQuitWritesThePasswordHashesOnceForTheUserAlone
 		EXPECT_EQ(b, 0);
 	}
 	EXPECT_FALSE(env_t::server_save_game_on_quit);
+	// the whole game is kept for a restart beside the hashes
+	const std::string restore = dir.file("server13353-restore.sve");
+	EXPECT_EQ(stat(restore.c_str(), &st), 0) << restore;
 	// a second quit request writes nothing again
 	ASSERT_EQ(unlink(file.c_str()), 0);
+	unlink(restore.c_str());
 	quit = make_event(EV_SYSTEM, SYSTEM_QUIT, 0, 0, 0, 0, 0);
 	EXPECT_TRUE(handler->process_event(quit));
 	EXPECT_NE(stat(file.c_str(), &st), 0);
 
 	ASSERT_EQ(chdir(cwd), 0);
 	env_t::user_dir = saved_user_dir;
+	env_t::objfilename = saved_pak.c_str();
 	env_t::server = saved_server;
 	env_t::server_save_game_on_quit = saved_save;
 	env_t::quit_kelvadore = false;
