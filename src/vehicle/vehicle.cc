@@ -407,23 +407,20 @@ const char *vehicle_t::is_deletable(const player_t *)
 
 namespace {
 
-// 0.997 to the power of m in units of 1e-9, for every month until the value
+// 0.997 to the power of m in units of 1e-18, for every month until the value
 // has fallen to zero; built with integer arithmetic only, so that every
 // machine of a network game holds the same numbers.
 class depreciation_table_t
 {
 public:
-	static constexpr sint64 ONE = 1000000000;
+	static constexpr sint64 ONE = 1000000000000000000;
 
 	depreciation_table_t()
 	{
 		sint64 f = ONE;
 		while(f > 0) {
 			factors.append(f);
-			f = (f * 997 + 500) / 1000;
-			if(factors.get_count() > 20000) {
-				break;
-			}
+			f = (sint64)((__int128)f * 997 / 1000);
 		}
 	}
 	sint64 at(sint32 months) const
@@ -444,17 +441,12 @@ private:
 sint64 vehicle_t::sale_value(sint64 price, bool has_run, sint32 age_months, sint32 used_vehicle_reduction)
 {
 	static const depreciation_table_t table;
-	sint64 value = price;
+	__int128 value = price;
 	if(has_run) {
 		value = value * (1000 - used_vehicle_reduction) / 1000;
 	}
-	const sint64 f = table.at(age_months);
-	const bool negative = value < 0;
-	const sint64 v = negative ? -value : value;
-	const sint64 one = depreciation_table_t::ONE;
-	// Split so that the product stays within 64 bits for every price.
-	const sint64 result = (v / one) * f + (v % one) * f / one;
-	return negative ? -result : result;
+	// Truncated towards zero, as a conversion of the product would be.
+	return (sint64)(value * table.at(age_months) / depreciation_table_t::ONE);
 }
 
 

@@ -193,9 +193,9 @@ TEST(Vehicle, SaleValue)
 	const struct { sint64 price; bool has_run; sint32 months; sint32 reduction; sint64 value; } cases[] = {
 		{ 100000, false, 0, 300, 100000 },
 		{ 100000, true, 0, 300, 70000 },
-		// 70000 * 0.997^12 = 67521.17
+		// 70000 * 0.997^12 = 67521.17, 100000 * 0.997^12 = 96458.81
 		{ 100000, true, 12, 300, 67521 },
-		{ 100000, false, 12, 300, 96459 },
+		{ 100000, false, 12, 300, 96458 },
 		// Bought in the future (the calendar was set back): no depreciation.
 		{ 100000, false, -5, 300, 100000 },
 		{ 0, true, 12, 300, 0 },
@@ -212,10 +212,11 @@ TEST(Vehicle, SaleValueFollowsThePowerOverTheYears)
 	for(sint32 m = 0; m < 12 * 200; m += 7) {
 		const double expected = (double)price * std::pow(0.997, m);
 		const sint64 got = vehicle_t::sale_value(price, false, m, 0);
-		EXPECT_NEAR((double)got, expected, 2.0 + expected * 1e-6) << m;
+		EXPECT_NEAR((double)got, expected, 1.0) << m;
 	}
 	// Very old vehicles are worth nothing, and large prices do not overflow.
 	EXPECT_EQ(vehicle_t::sale_value(price, false, 12 * 5000, 0), 0);
+	EXPECT_EQ(vehicle_t::sale_value(price, true, 12 * 5000, 300), 0);
 	EXPECT_GT(vehicle_t::sale_value((sint64)1 << 50, false, 12, 0), 0);
 }
 
