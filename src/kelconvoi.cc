@@ -36,3 +36,46 @@ sync_result convoi_t::sync_step(uint32 /*delta_t*/)
 	// A convoy without vehicles has nothing to move.
 	return SYNC_OK;
 }
+
+
+void convoi_t::ziel_erreicht()
+{
+	// Stops and depots take the convoy in once they can; until then the
+	// convoy routes to its next destination.
+	state = ROUTING_1;
+	wait_lock = 0;
+}
+
+
+void convoi_t::warten_bis_weg_frei(sint32 restart_speed)
+{
+	switch(state) {
+		case WAITING_FOR_CLEARANCE:
+		case WAITING_FOR_CLEARANCE_ONE_MONTH:
+		case CAN_START:
+		case CAN_START_ONE_MONTH:
+		case WAITING_FOR_CLEARANCE_TWO_MONTHS:
+		case CAN_START_TWO_MONTHS:
+			break;
+		default:
+			state = WAITING_FOR_CLEARANCE;
+			wait_lock = 0;
+			break;
+	}
+	if(restart_speed >= 0) {
+		akt_speed = restart_speed;
+	}
+}
+
+
+void convoi_t::suche_neue_route()
+{
+	state = ROUTING_1;
+	wait_lock = 0;
+}
+
+
+void convoi_t::add_running_cost(const weg_t * /*way*/)
+{
+	// The running costs are booked with the convoy's finances.
+}

@@ -538,7 +538,9 @@ void settings_t::parse_kelvconf(tabfile_t &file, sint16 &disp_width, sint16 &dis
 	read_flag(contents, "no_trees", no_trees);
 	lakes = !flag_of(contents, "no_lakes", !lakes);
 
-	read_int(contents, "diagonal_multiplier", diagonal_multiplier);
+	// Below 513 a diagonal tile would need more steps than 8 bits count, and
+	// 0 would divide by zero.
+	read_int_limited(contents, "diagonal_multiplier", diagonal_multiplier, 513, 65535);
 	read_int(contents, "tile_height", env_t::pak_tile_height_step);
 	read_int(contents, "height_conversion_factor", env_t::pak_height_conversion_factor);
 

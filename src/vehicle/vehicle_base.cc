@@ -14,15 +14,23 @@ uint16 vehicle_base_t::diagonal_multiplier = 724;
 uint8 vehicle_base_t::diagonal_vehicle_steps_per_tile = 181;
 uint8 vehicle_base_t::old_diagonal_vehicle_steps_per_tile = 128;
 
+const sint8 vehicle_base_t::dxdy[16] = { -2, 1, -2, -1, -4, 0, 0, 2, 2, -1, 2, 1, 4, 0, 0, -2 };
+sint8 vehicle_base_t::overtaking_base_offsets[8][2];
+
 namespace {
 
 uint8 diagonal_steps(uint32 multiplier)
 {
-	if(multiplier == 0) {
-		return 255;
+	return (uint8)(130560 / vehicle_base_t::clamp_diagonal_multiplier(multiplier) + 1);
+}
+
+grund_t *ground_at(const koord3d &k)
+{
+	if(karte_t::world == nullptr) {
+		return nullptr;
 	}
-	const uint32 steps = 130560 / multiplier + 1;
-	return steps > 255 ? 255 : (uint8)steps;
+	planquadrat_t *plan = karte_t::world->access(k.get_2d());
+	return plan ? plan->get_boden_in_hoehe(k.z) : nullptr;
 }
 
 // Reading or writing the game settings hands their multipliers to the
@@ -35,9 +43,16 @@ const settings_hook_t settings_hook;
 
 }
 
+uint32 vehicle_base_t::clamp_diagonal_multiplier(uint32 multiplier)
+{
+	return multiplier < MIN_DIAGONAL_MULTIPLIER ? MIN_DIAGONAL_MULTIPLIER
+		: multiplier > MAX_DIAGONAL_MULTIPLIER ? MAX_DIAGONAL_MULTIPLIER : multiplier;
+}
+
+
 void vehicle_base_t::set_diagonal_multiplier(uint32 multiplier, uint32 old_multiplier)
 {
-	diagonal_multiplier = (uint16)multiplier;
+	diagonal_multiplier = (uint16)clamp_diagonal_multiplier(multiplier);
 	diagonal_vehicle_steps_per_tile = diagonal_steps(multiplier);
 	old_diagonal_vehicle_steps_per_tile = diagonal_steps(old_multiplier);
 }
@@ -58,13 +73,260 @@ vehicle_base_t::vehicle_base_t(koord3d pos_) : obj_t(pos_)
 void vehicle_base_t::init_moving()
 {
 	heading = 0;
+	recalc_height = true;
 	draw_lane = 2;
 	step_dx = 0;
 	step_dy = 0;
 	step_in_tile = 0;
 	last_step = 255;
 	heights = 0;
+	image = NO_IMAGE;
+	next_lane = 0;
+	next_pos = pos;
 	set_flag(is_vehicle);
+}
+
+
+void vehicle_base_t::set_overtaking_offsets(bool left)
+{
+	const sint8 a = left ? -1 : 1;
+	const sint8 offsets[8][2] = {
+		{ (sint8)(12 * a), (sint8)(6 * a) },   // south
+		{ (sint8)(-12 * a), (sint8)(6 * a) },  // west
+		{ 0, (sint8)(6 * a) },                 // south-west
+		{ (sint8)(12 * a), 0 },                // south-east
+		{ (sint8)(-12 * a), (sint8)(-6 * a) }, // north
+		{ (sint8)(12 * a), (sint8)(-6 * a) },  // east
+		{ 0, (sint8)(-6 * a) },                // north-east
+		{ (sint8)(-18 * a), 0 },               // north-west
+	};
+	for(int i = 0; i < 8; i++) {
+		overtaking_base_offsets[i][0] = offsets[i][0];
+		overtaking_base_offsets[i][1] = offsets[i][1];
+	}
+}
+
+
+uint32 vehicle_base_t::do_drive(uint32 distance)
+{
+	const uint32 steps = distance >> 12;
+	if(steps == 0) {
+		return 0;
+	}
+	if(!get_flag(obj_t::dirty)) {
+		mark_image_dirty(get_image(), 0);
+		set_flag(obj_t::dirty);
+	}
+
+	uint32 target = (uint32)step_in_tile + steps;
+	if(target <= last_step) {
+		step_in_tile = (uint8)target;
+		if(recalc_height) {
+			calc_height(nullptr);
+		}
+		return steps << 12;
+	}
+
+	sint32 travelled = -(sint32)step_in_tile;
+	grund_t *gr_last = nullptr;
+	while(grund_t *gr = hop_check()) {
+		target -= (uint32)last_step + 1;
+		const koord3d old_pos = pos;
+		const uint32 old_last_step = last_step;
+		hop(gr);
+		gr_last = gr;
+		recalc_height = true;
+
+		// The pixel offsets at the entry of the new tile.
+		sint8 new_xoff = step_dx < 0 ? 16 : -16;
+		sint8 new_yoff = step_dy < 0 ? 8 : -8;
+		if(step_dx == 0) {
+			const bool x_changed = old_pos.x != pos.x;
+			new_xoff = ((step_dy < 1 && x_changed) || (step_dy >= 1 && !x_changed)) ? 16 : -16;
+		}
+		else if(step_dy == 0) {
+			const bool y_changed = old_pos.y != pos.y;
+			new_yoff = ((step_dx < 1 && !y_changed) || (step_dx >= 1 && y_changed)) ? 8 : -8;
+		}
+		set_xoff(new_xoff);
+		set_yoff(new_yoff);
+
+		travelled += (sint32)old_last_step + 1;
+		if(target <= last_step) {
+			break;
+		}
+	}
+	if(last_step == 0) {
+		// Turned back on the spot: the new tile is driven from its start.
+		last_step = 255;
+		travelled -= 255;
+		target = 255;
+	}
+	step_in_tile = (uint8)(target < last_step ? target : last_step);
+	if(recalc_height) {
+		calc_height(gr_last);
+	}
+	return (uint32)(travelled + step_in_tile) << 12;
+}
+
+
+ribi_t::ribi vehicle_base_t::calc_set_direction(const koord3d &start, const koord3d &ende)
+{
+	const sint16 di = ende.x - start.x;
+	const sint16 dj = ende.y - start.y;
+	ribi_t::ribi direction;
+	const uint8 diagonal_last = (uint8)(diagonal_vehicle_steps_per_tile - 1);
+	if(di == 0) {
+		if(dj < 0) {
+			direction = ribi_t::north; step_dx = 2; step_dy = -1; last_step = 255;
+		}
+		else if(dj > 0) {
+			direction = ribi_t::south; step_dx = -2; step_dy = 1; last_step = 255;
+		}
+		else {
+			direction = ribi_t::southwest; step_dx = -4; step_dy = 0; last_step = diagonal_last;
+		}
+	}
+	else if(di < 0) {
+		if(dj == 0) {
+			direction = ribi_t::west; step_dx = -2; step_dy = -1; last_step = 255;
+		}
+		else if(dj < 0) {
+			direction = ribi_t::northwest; step_dx = 0; step_dy = -2; last_step = diagonal_last;
+		}
+		else {
+			direction = ribi_t::southwest; step_dx = -4; step_dy = 0; last_step = diagonal_last;
+		}
+	}
+	else {
+		if(dj == 0) {
+			direction = ribi_t::east; step_dx = 2; step_dy = 1; last_step = 255;
+		}
+		else if(dj > 0) {
+			direction = ribi_t::southeast; step_dx = 0; step_dy = 2; last_step = diagonal_last;
+		}
+		else {
+			direction = ribi_t::northeast; step_dx = 4; step_dy = 0; last_step = diagonal_last;
+		}
+	}
+	return direction;
+}
+
+
+void vehicle_base_t::calc_height(grund_t *gr)
+{
+	recalc_height = false;
+	heights = 0;
+	if(gr == nullptr) {
+		gr = ground_at(pos);
+		if(gr == nullptr) {
+			return;
+		}
+	}
+	if(gr->ist_tunnel() && gr->ist_karten_boden()) {
+		if(!is_flying()) {
+			// A tunnel portal: the object vanishes half way in.
+			recalc_height = true;
+			if(grund_t::underground_mode == grund_t::ugm_none
+				|| (grund_t::underground_mode == grund_t::ugm_level && gr->get_hoehe() < grund_t::underground_level)) {
+				const ribi_t::ribi portal = ribi_type(gr->get_grund_hang());
+				const bool first_half = step_in_tile < last_step / 2;
+				const bool towards = (heading & portal) != 0;
+				if(first_half == towards) {
+					calc_image();
+				}
+				else {
+					image = NO_IMAGE;
+				}
+			}
+		}
+		return;
+	}
+	if(image == NO_IMAGE && !gr->ist_tunnel() && gr->ist_karten_boden()) {
+		calc_image();
+	}
+	const slope_t::type s = gr->get_weg_hang();
+	if(s == slope_t::flat) {
+		const uint8 h = (uint8)(env_t::pak_tile_height_step ? 2 * gr->get_weg_yoff() / env_t::pak_tile_height_step : 0);
+		set_heights(h, h);
+		return;
+	}
+	const ribi_t::ribi r = ribi_type(s);
+	const uint8 h = (s % 8 == 0) ? 2 : 1;
+	uint8 start = 0;
+	uint8 end = 0;
+	// Along the slope's axis the height changes by the slope; across it
+	// (on diagonal moves) the object starts or ends half way up.
+	const bool along = ribi_t::doppelr[heading & ribi_t::all] != 0 && ribi_t::doppelr[heading & ribi_t::all] == ribi_t::doppelr[r];
+	const uint8 rise = along ? (uint8)(2 * h) : (uint8)(h + 1);
+	if(heading & r) {
+		end = rise;
+	}
+	if(r & ribi_t::backwards[heading]) {
+		start = rise;
+	}
+	set_heights(start, end);
+}
+
+
+bool vehicle_base_t::need_realignment() const
+{
+	return old_diagonal_vehicle_steps_per_tile != diagonal_vehicle_steps_per_tile
+		&& (ribi_t::flags[heading & ribi_t::all] & ribi_t::bend) != 0;
+}
+
+
+bool vehicle_base_t::is_about_to_hop(sint8 xoff, sint8 yoff)
+{
+	const sint32 a = xoff + 2 * yoff;
+	const sint32 b = 2 * yoff - xoff;
+	return a < -31 || a > 31 || b < -31 || b > 31;
+}
+
+
+void vehicle_base_t::rotate90()
+{
+	if(karte_t::world) {
+		const sint16 y_size = (sint16)(karte_t::world->get_size().y - 1);
+		koord3d p = pos;
+		p.rotate90(y_size);
+		set_pos(p);
+		next_pos.rotate90(y_size);
+	}
+	heading = ribi_t::rotate90(heading);
+	const sint8 new_dx = (sint8)(-2 * step_dy);
+	const sint8 new_dy = (sint8)(step_dx / 2);
+	step_dx = new_dx;
+	step_dy = new_dy;
+	const sint8 new_xoff = (sint8)(-2 * get_yoff());
+	const sint8 new_yoff = (sint8)(get_xoff() / 2);
+	set_xoff(new_xoff);
+	set_yoff(new_yoff);
+}
+
+
+bool vehicle_base_t::judge_lane_crossing(uint8 current_direction, uint8 next_direction, uint8 other_next_direction,
+	bool is_overtaking, bool forced_to_change_lane) const
+{
+	auto rate = [current_direction](uint8 d) -> int {
+		if(d == ribi_t::rotate90(current_direction)) {
+			return -1;
+		}
+		if(ribi_t::rotate90(d) == current_direction) {
+			return 1;
+		}
+		return 0;
+	};
+	const int mine = rate(next_direction);
+	const int theirs = rate(other_next_direction);
+	bool left = karte_t::world && karte_t::world->get_settings().get_drive_left();
+	if(is_overtaking) {
+		left = !left;
+	}
+	if(mine == theirs) {
+		return forced_to_change_lane;
+	}
+	return left ? theirs > mine : theirs < mine;
 }
 
 
@@ -102,7 +364,16 @@ void vehicle_base_t::enter_tile(grund_t *gr)
 		}
 		set_pos(gr->get_pos());
 	}
-	gr->obj_add(this);
+	// A full object list refuses the object: it must then not believe it is
+	// on the map, or leaving the tile would search the whole map for it.
+	if(gr->obj_add(this)) {
+		clear_flag(not_on_map);
+	}
+	else {
+		set_flag(not_on_map);
+		dbg->warning("vehicle_base_t::enter_tile()", "'%s' found no room on the ground at (%i,%i,%i)", get_name(),
+			pos.x, pos.y, pos.z);
+	}
 }
 
 

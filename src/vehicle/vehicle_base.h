@@ -5,7 +5,33 @@
 #include "../kelobj.h"
 #include "../dataobj/ribi.h"
 
+class convoi_t;
 class grund_t;
+
+
+// Something that may overtake on roads: convoys and city cars. It keeps the
+// state of its passing manoeuvre.
+class overtaker_t
+{
+public:
+	overtaker_t() : passing_tiles(0), passing_tiles_before(0), passing_change(0), overtaker_speed(0x7FFFFFFF) {}
+	virtual ~overtaker_t() {}
+
+	// Whether this object may pass `other`, which moves at other_speed and
+	// has steps_other steps left.
+	virtual bool can_overtake(overtaker_t *other, sint32 other_speed, sint16 steps_other) = 0;
+	// The number of tiles still to drive on the passing lane has changed.
+	virtual void refresh(sint8 prev_tiles, sint8 current_tiles) = 0;
+
+	// Negative while the object is on the passing lane.
+	bool is_overtaking() const { return passing_change < 0; }
+
+protected:
+	sint8 passing_tiles;
+	sint8 passing_tiles_before;
+	sint8 passing_change;
+	sint32 overtaker_speed;
+};
 
 // The base of everything that moves over the map tile by tile.
 //
@@ -24,10 +50,24 @@ public:
 	// so that its vehicles can be realigned.
 	static uint8 old_diagonal_vehicle_steps_per_tile;
 
+	// Screen delta per step by direction (south, west, south-west,
+	// south-east, north, east, north-east, north-west).
+	static const sint8 dxdy[16];
+	// Pixel shift of the passing lane by direction, in the same order.
+	static sint8 overtaking_base_offsets[8][2];
+
+	// The sane range of a multiplier: below it the step count of a diagonal
+	// would not fit its 8 bits, and 0 would divide by zero.
+	static constexpr uint32 MIN_DIAGONAL_MULTIPLIER = 513;
+	static constexpr uint32 MAX_DIAGONAL_MULTIPLIER = 65535;
+	static uint32 clamp_diagonal_multiplier(uint32 multiplier);
+
 	// Sets the multiplier of all vehicles and the one of the game being
-	// loaded. A step count that would not fit its 8 bits (a multiplier below
-	// 514, or 0) is held at 255.
+	// loaded, each clamped to the sane range first.
 	static void set_diagonal_multiplier(uint32 multiplier, uint32 old_multiplier);
+
+	// Fills overtaking_base_offsets for left-hand or right-hand traffic.
+	static void set_overtaking_offsets(bool left);
 
 	vehicle_base_t();
 	explicit vehicle_base_t(koord3d pos);
@@ -47,6 +87,53 @@ public:
 	// The height offset in 1/64 pixel.
 	sint16 get_hoff(sint16 raster_width) const;
 
+	// Advances by distance (in 1/4096 step), hopping onto the next tiles as
+	// hop_check allows; returns the distance actually driven.
+	virtual uint32 do_drive(uint32 distance);
+
+	// The ground to move onto next; null when the object must stop at the
+	// end of its tile.
+	virtual grund_t *hop_check() = 0;
+	// Moves onto gr: leaves the old ground, enters the new one and sets
+	// next_pos, the direction and the steps.
+	virtual void hop(grund_t *gr) = 0;
+
+	virtual bool is_stuck() { return true; }
+	virtual overtaker_t *get_overtaker() { return nullptr; }
+	virtual convoi_t *get_overtaker_cv() { return nullptr; }
+
+	void rotate90() override;
+	image_id get_image() const override { return image; }
+
+	// Sets the step deltas and last_step for the move from start to the
+	// adjacent tile ende and returns its direction.
+	ribi_t::ribi calc_set_direction(const koord3d &start, const koord3d &ende);
+
+	// Recomputes the drawing heights and the visibility in tunnel portals
+	// for gr (null: the ground at the object's position).
+	void calc_height(grund_t *gr = nullptr);
+
+	// The game being loaded used another diagonal length, and the object is
+	// on a diagonal move.
+	bool need_realignment() const;
+
+	// The pixel offset has left the tile's diamond.
+	static bool is_about_to_hop(sint8 xoff, sint8 yoff);
+
+	// Whether another road user should yield when crossing lanes: the
+	// turns towards next_direction and other_next_direction are compared.
+	bool judge_lane_crossing(uint8 current_direction, uint8 next_direction, uint8 other_next_direction,
+		bool is_overtaking, bool forced_to_change_lane) const;
+
+	const koord3d &get_next_pos() const { return next_pos; }
+	uint8 get_steps() const { return step_in_tile; }
+	uint8 get_last_step() const { return last_step; }
+	sint8 get_step_dx() const { return step_dx; }
+	sint8 get_step_dy() const { return step_dy; }
+	uint8 get_height_start() const { return heights >> 4; }
+	uint8 get_height_end() const { return heights & 15; }
+	sint8 get_next_lane() const { return next_lane; }
+
 	// Aircraft in the air are drawn after the tile, not among its objects.
 	virtual bool is_flying() const { return false; }
 
@@ -57,7 +144,10 @@ public:
 	virtual void leave_tile();
 
 protected:
+	void set_heights(uint8 start, uint8 end) { heights = (uint8)(((start & 15) << 4) | (end & 15)); }
+
 	ribi_t::ribi heading;
+	bool recalc_height;
 	uint8 draw_lane;
 	sint8 step_dx;
 	sint8 step_dy;
@@ -66,6 +156,9 @@ protected:
 	// Drawing heights at the start (high half) and end (low half) of the
 	// current tile, in half height steps.
 	uint8 heights;
+	image_id image;
+	sint8 next_lane;
+	koord3d next_pos;
 
 private:
 	void init_moving();

@@ -260,6 +260,10 @@ TEST_F(KelvconfTest, GameSettingsKeys)
 		{ "cost_found_city=99999999999999999\n", [](const KelvconfTest &t) {
 			EXPECT_EQ(t.settings.get_cost_found_city(), INT64_MIN);   // saturated, no overflow
 		} },
+		// A diagonal step count must fit 8 bits and nothing may divide by 0.
+		{ "diagonal_multiplier=0\n", [](const KelvconfTest &t) { EXPECT_EQ(t.settings.get_diagonal_multiplier(), 513); } },
+		{ "diagonal_multiplier=100000\n", [](const KelvconfTest &t) { EXPECT_EQ(t.settings.get_diagonal_multiplier(), 65535); } },
+		{ "diagonal_multiplier=724\n", [](const KelvconfTest &t) { EXPECT_EQ(t.settings.get_diagonal_multiplier(), 724); } },
 		{ "starting_money=1234567\ncost_make_public_months=12\n", [](const KelvconfTest &t) {
 			EXPECT_EQ(t.settings.get_fixed_starting_money(), 1234567);   // 1/100 units, as written
 			EXPECT_EQ(t.settings.get_cost_make_public_months(), 12);

@@ -60,6 +60,9 @@ public:
 	const char *get_name() const override { return name.c_str(); }
 	image_id get_image() const override { return image; }
 	bool is_flying() const override { return flying; }
+	// Stands still: it is placed and moved by the tests themselves.
+	grund_t *hop_check() override { return nullptr; }
+	void hop(grund_t *) override {}
 	void leave_tile() override
 	{
 		left_tile = true;

@@ -1,0 +1,126 @@
+#ifndef VEHICLE_VEHICLE_H
+#define VEHICLE_VEHICLE_H
+
+#include "../keltypes.h"
+#include "../kelhalt.h"
+#include "../ifc/test_driver.h"
+#include "vehicle_base.h"
+
+class convoi_t;
+class player_t;
+class route_t;
+class vehicle_desc_t;
+
+// One car, wagon, engine, ship or aircraft of a company's convoy. It walks
+// the convoy's route tile by tile and tells the route searches what a tile
+// means for it. The waytypes' subclasses add their entry rules.
+class vehicle_t : public vehicle_base_t, public test_driver_t
+{
+public:
+	// Friction of a tile driven straight on, after a change of direction,
+	// and added on a slope going up or down (times 4 on double slopes).
+	static constexpr sint16 FRICTION_STRAIGHT = 1;
+	static constexpr sint16 FRICTION_TURN = 8;
+	static constexpr sint16 FRICTION_UPHILL = 15;
+	static constexpr sint16 FRICTION_DOWNHILL = -7;
+
+	vehicle_t(koord3d pos, const vehicle_desc_t *desc, player_t *owner);
+	// Before loading a record.
+	vehicle_t();
+
+	const vehicle_desc_t *get_desc() const { return desc; }
+	convoi_t *get_convoi() const { return convoy; }
+
+	// Attaches the vehicle to a convoy (or detaches it with null).
+	virtual void set_convoi(convoi_t *c);
+
+	// Places the vehicle on the convoy's route at start_route_index; with
+	// recalc it is moved there and its direction is computed afresh.
+	void initialise_journey(uint16 start_route_index, bool recalc);
+
+	// May the vehicle enter gr now; on refusal restart_speed may be set (-1
+	// keeps the convoy's speed).
+	virtual bool can_enter_tile(const grund_t *gr, sint32 &restart_speed, uint8 second_check) = 0;
+	// The same for the ground at next_pos; without one, the convoy routes
+	// again (unless the question was asked for another convoy).
+	bool can_enter_tile(sint32 &restart_speed, uint8 second_check);
+
+	// The direction from next_pos to the route tile after it; 0 at the end.
+	ribi_t::ribi get_next_90direction() const;
+
+	// Friction of the tile gr for the current and previous heading.
+	virtual void calc_friction(const grund_t *gr);
+	sint16 get_frictionfactor() const { return friction; }
+
+	virtual bool calc_route(koord3d start, koord3d target, sint32 max_speed, route_t *route);
+
+	// test_driver_t
+	bool check_next_tile(const grund_t *) const override { return false; }
+	ribi_t::ribi get_ribi(const grund_t *gr) const override;
+	uint32 get_cost_upslope() const override { return 0; }
+	waytype_t get_waytype() const override = 0;
+
+	grund_t *hop_check() override;
+	void hop(grund_t *gr) override;
+	bool is_stuck() override;
+	void rotate90() override;
+	void calc_image() override;
+	void enter_tile(grund_t *gr) override;
+	void leave_tile() override;
+	void rdwr(loadsave_t *file) override;
+	void info(cbuffer_t &buf) const override;
+	void show_info() override;
+	const char *is_deletable(const player_t *player) override;
+
+	// The value when sold: the price, less the used-vehicle reduction once it
+	// has run, times 0.997 per month of age.
+	sint64 calc_sale_value() const;
+	// The same from its parts, in integer arithmetic so that every machine of
+	// a network game agrees.
+	static sint64 sale_value(sint64 price, bool has_run, sint32 age_months, sint32 used_vehicle_reduction);
+
+	void play_sound() const;
+
+	bool is_leading() const { return leading; }
+	bool is_last() const { return last; }
+	void set_leading(bool b) { leading = b; }
+	void set_last(bool b) { last = b; }
+	void set_smoke(bool b) { smoke = b; }
+	bool get_smoke() const { return smoke; }
+	bool is_at_route_end() const { return at_route_end; }
+	bool get_has_run() const { return has_run; }
+	void set_has_run(bool b) { has_run = b; }
+
+	uint16 get_route_index() const { return next_route_index; }
+	sint32 get_purchase_month() const { return bought_month; }
+	void set_purchase_month(sint32 m) { bought_month = m; }
+	sint32 get_total_weight() const { return gross_weight; }
+	sint32 get_speed_limit() const { return way_speed_limit; }
+	ribi_t::ribi get_prev_heading() const { return prev_heading; }
+	const koord3d &get_revenue_from() const { return revenue_from; }
+	void set_revenue_from(const koord3d &k) { revenue_from = k; }
+	halthandle_t get_target_halt() const { return target_stop; }
+
+protected:
+	sint32 bought_month;
+	sint32 gross_weight;
+	sint32 way_speed_limit;
+	ribi_t::ribi prev_heading;
+	halthandle_t target_stop;
+	sint16 friction;
+	uint16 next_route_index;
+	uint16 cargo_amount;
+	const vehicle_desc_t *desc;
+	convoi_t *convoy;
+	bool leading;
+	bool last;
+	bool smoke;
+	bool at_route_end;
+	bool has_run;
+	koord3d revenue_from;
+
+private:
+	void init_vehicle();
+};
+
+#endif
