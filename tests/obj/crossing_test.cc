@@ -27,6 +27,8 @@ public:
 	typ get_typ() const override { return t; }
 	waytype_t get_waytype() const override { return wt; }
 	image_id get_image() const override { return NO_IMAGE; }
+	grund_t *hop_check() override { return nullptr; }
+	void hop(grund_t *) override {}
 
 private:
 	waytype_t wt;
