@@ -449,3 +449,38 @@ TEST(TerraformTest, FlatteningBooksTheCostAndTheCheckChangesNothing)
 	// Off the map: refused.
 	EXPECT_FALSE(welt.flatten_tile(p, koord(9, 3), 2));
 }
+
+
+TEST(TerraformTest, NodesStaySortedAndMergeInTheDirectionOfTheChange)
+{
+	test_world_t w(5, 5, land(1));
+	karte_t &welt = w.world();
+	karte_t::terraformer_t up(&welt);
+	up.add_raise_node(3, 1, 2, 2, 2, 2);
+	up.add_raise_node(1, 4, 1, 1, 1, 1);
+	up.add_raise_node(1, 2, 1, 1, 1, 1);
+	up.add_raise_node(5, 0, 9, 9, 9, 9);   // off the map
+	up.add_raise_node(-1, 0, 9, 9, 9, 9);
+	up.add_raise_node(3, 1, 1, 3, 1, 4);   // merges: only the higher corners
+	const auto &nodes = up.get_nodes();
+	ASSERT_EQ(nodes.get_count(), 3u);
+	EXPECT_EQ(koord(nodes[0].x, nodes[0].y), koord(1, 2));
+	EXPECT_EQ(koord(nodes[1].x, nodes[1].y), koord(1, 4));
+	EXPECT_EQ(koord(nodes[2].x, nodes[2].y), koord(3, 1));
+	const sint8 merged[4] = { 2, 3, 2, 4 };
+	for(int c = 0; c < 4; c++) {
+		EXPECT_EQ(nodes[2].h[c], merged[c]) << c;
+	}
+
+	karte_t::terraformer_t down(&welt);
+	down.add_lower_node(2, 2, 0, 1, 0, 1);
+	down.add_lower_node(2, 2, 1, 0, 1, 0);
+	ASSERT_EQ(down.get_nodes().get_count(), 1u);
+	for(int c = 0; c < 4; c++) {
+		EXPECT_EQ(down.get_nodes()[0].h[c], 0) << c;
+	}
+	// An empty terraformer spreads to nothing.
+	karte_t::terraformer_t none(&welt);
+	none.iterate(true);
+	EXPECT_TRUE(none.get_nodes().empty());
+}
