@@ -218,6 +218,72 @@ public:
 	int lower_to(sint16 x, sint16 y, sint8 hsw, sint8 hse, sint8 hne, sint8 hnw);
 	// Lowers a grid point to h and its surroundings to at most h + 2.
 	void lower_grid_to(sint16 x, sint16 y, sint8 h);
+
+	// One change of the land height, collected tile by tile: the wanted
+	// corner heights (south-west, south-east, north-east, north-west) of
+	// every tile the change reaches. Nothing is changed until every tile has
+	// been checked.
+	class terraformer_t
+	{
+	public:
+		struct node_t
+		{
+			sint16 x, y;
+			sint8 h[4];
+			uint8 changed;  // the pass bits (1, 2) still to process
+			// By x, then y.
+			static bool comp(const node_t &a, const node_t &b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
+		};
+
+		explicit terraformer_t(karte_t *welt) : welt(welt) {}
+
+		void add_raise_node(sint16 x, sint16 y, sint8 hsw, sint8 hse, sint8 hne, sint8 hnw) { add_node(true, x, y, hsw, hse, hne, hnw); }
+		void add_lower_node(sint16 x, sint16 y, sint8 hsw, sint8 hse, sint8 hne, sint8 hnw) { add_node(false, x, y, hsw, hse, hne, hnw); }
+		// Inserts a tile or merges the heights further in the direction of
+		// the change into its node; off the map nothing happens.
+		void add_node(bool raise, sint16 x, sint16 y, sint8 hsw, sint8 hse, sint8 hne, sint8 hnw);
+		// Spreads the change to the neighbours until no tile is too steep.
+		void iterate(bool raise);
+		// Null when every tile may change, else the first refusal ("" has
+		// no message).
+		const char *can_raise_all(const player_t *player, bool keep_water) const;
+		const char *can_lower_all(const player_t *player) const;
+		// Applies every node; the sum of the height changes.
+		int raise_all();
+		int lower_all();
+
+		const vector_tpl<node_t> &get_nodes() const { return nodes; }
+
+	private:
+		vector_tpl<node_t> nodes;
+		uint8 actual_flag = 1;
+		bool ready = false;
+		karte_t *welt;
+	};
+
+	// Add the neighbour nodes that changing this tile to the corners needs.
+	void prepare_raise(terraformer_t &digger, sint16 x, sint16 y, sint8 hsw, sint8 hse, sint8 hne, sint8 hnw);
+	void prepare_lower(terraformer_t &digger, sint16 x, sint16 y, sint8 hsw, sint8 hse, sint8 hne, sint8 hnw);
+	// Checks of one tile or square: null allowed, "" refused without a
+	// message, else the refusal message.
+	const char *can_raise_to(const player_t *player, sint16 x, sint16 y, bool keep_water, sint8 hsw, sint8 hse, sint8 hne, sint8 hnw) const;
+	const char *can_lower_to(const player_t *player, sint16 x, sint16 y, sint8 hsw, sint8 hse, sint8 hne, sint8 hnw) const;
+	const char *can_raise_plan_to(const player_t *player, sint16 x, sint16 y, sint8 h) const;
+	const char *can_lower_plan_to(const player_t *player, sint16 x, sint16 y, sint8 h) const;
+	// Only natural land or water without way, stop or objects other than
+	// trees, the cursor, clouds and ground objects may change height.
+	bool is_plan_height_changeable(sint16 x, sint16 y) const;
+	// Raises one tile to the wanted corners where they lie above the
+	// present ones; the sum of the height changes.
+	int raise_to(sint16 x, sint16 y, sint8 hsw, sint8 hse, sint8 hne, sint8 hnw);
+	// Raise or lower one grid corner with everything it drags along; the
+	// number of changed tiles as counted for costs, 0 with the refusal in
+	// err.
+	int grid_raise(const player_t *player, koord pos, const char *&err);
+	int grid_lower(const player_t *player, koord pos, const char *&err);
+	// Makes a tile flat at h and books the cost; false when refused.
+	bool flatten_tile(player_t *player, koord k, sint8 h, bool keep_water = false, bool water_by_bottom = false, bool just_check = false);
+	bool can_flatten_tile(player_t *player, koord k, sint8 h, bool keep_water = false, bool water_by_bottom = false);
 	// Plays a sound with a volume that falls with the distance from the
 	// cursor; true when the position lies within 25 tiles of it.
 	bool play_sound_area_clipped(koord k, uint16 sound) const;

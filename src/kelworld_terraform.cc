@@ -4,7 +4,11 @@
 #include "kelworld.h"
 
 #include "boden/grund.h"
+#include "dataobj/scenario.h"
 #include "descriptor/ground_desc.h"
+#include "kelobj.h"
+#include "keltool.h"
+#include "player/kelplay.h"
 #include "utils/log.h"
 
 
@@ -22,7 +26,643 @@ const uint8 corner_neighbours[4][3] = {
 	{ 7, 0, 1 },  // north-west: north, north-west, west
 };
 
+sint16 height_step()
+{
+	return ground_desc_t::double_grounds ? 2 : 1;
+}
+
+// The present corners of a tile: those of the ground, of water the bed
+// where it lies below the water.
+void current_corners(const karte_t &welt, koord k, const grund_t *gr, sint16 out[4])
+{
+	const sint8 w = welt.get_water_hgt_nocheck(k);
+	for(int c = 0; c < 4; c++) {
+		if(gr->is_water()) {
+			const sint8 g = welt.lookup_hgt(k + corner_offset[c]);
+			out[c] = g < w ? g : w;
+		}
+		else {
+			out[c] = (sint16)(gr->get_hoehe() + (gr->get_grund_hang() / corner_weight[c]) % 3);
+		}
+	}
+}
+
+sint8 clamp8(sint16 v)
+{
+	return (sint8)(v < -128 ? -128 : v > 127 ? 127 : v);
+}
+
 } // namespace
+
+
+void karte_t::terraformer_t::add_node(bool raise, sint16 x, sint16 y, sint8 hsw, sint8 hse, sint8 hne, sint8 hnw)
+{
+	if(!welt->is_within_limits(x, y)) {
+		return;
+	}
+	node_t test;
+	test.x = x;
+	test.y = y;
+	test.h[0] = hsw;
+	test.h[1] = hse;
+	test.h[2] = hne;
+	test.h[3] = hnw;
+	test.changed = (uint8)(actual_flag ^ 3);
+
+	// Binary search in the sorted list.
+	uint32 lo = 0, hi = nodes.get_count();
+	while(lo < hi) {
+		const uint32 mid = (lo + hi) / 2;
+		if(node_t::comp(nodes[mid], test)) {
+			lo = mid + 1;
+		}
+		else {
+			hi = mid;
+		}
+	}
+	if(lo == nodes.get_count() || nodes[lo].x != x || nodes[lo].y != y) {
+		nodes.insert_at(lo, test);
+		ready = false;
+		return;
+	}
+	node_t &n = nodes[lo];
+	bool taken = false;
+	for(int c = 0; c < 4; c++) {
+		if(raise ? test.h[c] > n.h[c] : test.h[c] < n.h[c]) {
+			n.h[c] = test.h[c];
+			taken = true;
+		}
+	}
+	if(taken) {
+		n.changed |= (uint8)(actual_flag ^ 3);
+		ready = false;
+	}
+}
+
+
+void karte_t::terraformer_t::iterate(bool raise)
+{
+	while(!ready) {
+		actual_flag ^= 3;
+		if(nodes.empty()) {
+			ready = true;
+			return;
+		}
+		for(node_t &n : nodes) {
+			n.changed &= actual_flag;
+		}
+		ready = true;
+		// Nodes inserted during the walk shift the list; one inserted behind
+		// the walk waits for the next pass, for which its bit is set.
+		for(uint32 i = 0; i < nodes.get_count(); i++) {
+			if(!(nodes[i].changed & actual_flag)) {
+				continue;
+			}
+			nodes[i].changed &= (uint8)~actual_flag;
+			const node_t n = nodes[i];
+			if(raise) {
+				welt->prepare_raise(*this, n.x, n.y, n.h[0], n.h[1], n.h[2], n.h[3]);
+			}
+			else {
+				welt->prepare_lower(*this, n.x, n.y, n.h[0], n.h[1], n.h[2], n.h[3]);
+			}
+		}
+	}
+}
+
+
+const char *karte_t::terraformer_t::can_raise_all(const player_t *player, bool keep_water) const
+{
+	for(const node_t &n : nodes) {
+		if(const char *err = welt->can_raise_to(player, n.x, n.y, keep_water, n.h[0], n.h[1], n.h[2], n.h[3])) {
+			return err;
+		}
+	}
+	return nullptr;
+}
+
+
+const char *karte_t::terraformer_t::can_lower_all(const player_t *player) const
+{
+	for(const node_t &n : nodes) {
+		if(const char *err = welt->can_lower_to(player, n.x, n.y, n.h[0], n.h[1], n.h[2], n.h[3])) {
+			return err;
+		}
+	}
+	return nullptr;
+}
+
+
+int karte_t::terraformer_t::raise_all()
+{
+	int sum = 0;
+	for(const node_t &n : nodes) {
+		sum += welt->raise_to(n.x, n.y, n.h[0], n.h[1], n.h[2], n.h[3]);
+	}
+	return sum;
+}
+
+
+int karte_t::terraformer_t::lower_all()
+{
+	int sum = 0;
+	for(const node_t &n : nodes) {
+		sum += welt->lower_to(n.x, n.y, n.h[0], n.h[1], n.h[2], n.h[3]);
+	}
+	return sum;
+}
+
+
+void karte_t::prepare_raise(terraformer_t &digger, sint16 x, sint16 y, sint8 hsw, sint8 hse, sint8 hne, sint8 hnw)
+{
+	if(!is_within_limits(x, y)) {
+		dbg->fatal("karte_t::prepare_raise()", "assertion \"is_within_limits(x,y)\" failed");
+	}
+	const koord k(x, y);
+	const grund_t *gr = access_nocheck(k)->get_kartenboden();
+	if(!gr) {
+		return;
+	}
+	sint16 current[4];
+	current_corners(*this, k, gr, current);
+	const sint16 wanted[4] = { hsw, hse, hne, hnw };
+	bool up[4];
+	sint16 lo = 127, hi = -128;
+	for(int c = 0; c < 4; c++) {
+		up[c] = wanted[c] > current[c];
+		const sint16 neu = up[c] ? wanted[c] : current[c];
+		lo = neu < lo ? neu : lo;
+		hi = neu > hi ? neu : hi;
+	}
+	if(!(up[0] || up[1] || up[2] || up[3]) && !gr->is_water()) {
+		return;
+	}
+	const sint16 t = height_step();
+	if(!gr->is_water() && hi - lo > t) {
+		dbg->fatal("karte_t::prepare_raise()", "assertion \"false\" failed");
+	}
+	const sint16 a = hsw, b = hse, c = hne, d = hnw;
+	if(up[0]) {
+		digger.add_raise_node(x - 1, y + 1, clamp8(a - t), clamp8(a - t), clamp8(a), clamp8(a - t));
+	}
+	if(up[0] || up[1]) {
+		const sint16 j = (a > b ? a : b) - t;
+		digger.add_raise_node(x, y + 1, clamp8(j), clamp8(j), clamp8(b), clamp8(a));
+	}
+	if(up[1]) {
+		digger.add_raise_node(x + 1, y + 1, clamp8(b - t), clamp8(b - t), clamp8(b - t), clamp8(b));
+	}
+	if(up[1] || up[2]) {
+		const sint16 i = (b > c ? b : c) - t;
+		digger.add_raise_node(x + 1, y, clamp8(b), clamp8(i), clamp8(i), clamp8(c));
+	}
+	if(up[2]) {
+		digger.add_raise_node(x + 1, y - 1, clamp8(c), clamp8(c - t), clamp8(c - t), clamp8(c - t));
+	}
+	if(up[2] || up[3]) {
+		const sint16 kk = (c > d ? c : d) - t;
+		digger.add_raise_node(x, y - 1, clamp8(d), clamp8(c), clamp8(kk), clamp8(kk));
+	}
+	if(up[3]) {
+		digger.add_raise_node(x - 1, y - 1, clamp8(d - t), clamp8(d), clamp8(d - t), clamp8(d - t));
+	}
+	if(up[3] || up[0]) {
+		const sint16 l = (a > d ? a : d) - t;
+		digger.add_raise_node(x - 1, y, clamp8(l), clamp8(a), clamp8(d), clamp8(l));
+	}
+}
+
+
+void karte_t::prepare_lower(terraformer_t &digger, sint16 x, sint16 y, sint8 hsw, sint8 hse, sint8 hne, sint8 hnw)
+{
+	if(!is_within_limits(x, y)) {
+		dbg->fatal("karte_t::prepare_lower()", "assertion \"is_within_limits(x,y)\" failed");
+	}
+	const koord k(x, y);
+	const grund_t *gr = access_nocheck(k)->get_kartenboden();
+	if(!gr) {
+		return;
+	}
+	sint16 current[4];
+	current_corners(*this, k, gr, current);
+	const sint16 wanted[4] = { hsw, hse, hne, hnw };
+	bool down[4];
+	for(int c = 0; c < 4; c++) {
+		down[c] = wanted[c] < current[c];
+	}
+	const sint16 t = height_step();
+	const sint16 a = hsw, b = hse, c = hne, d = hnw;
+	if(down[0]) {
+		digger.add_lower_node(x - 1, y + 1, clamp8(a + t), clamp8(a + t), clamp8(a), clamp8(a + t));
+	}
+	if(down[0] || down[1]) {
+		const sint16 j = (a < b ? a : b) + t;
+		digger.add_lower_node(x, y + 1, clamp8(j), clamp8(j), clamp8(b), clamp8(a));
+	}
+	if(down[1]) {
+		digger.add_lower_node(x + 1, y + 1, clamp8(b + t), clamp8(b + t), clamp8(b + t), clamp8(b));
+	}
+	if(down[1] || down[2]) {
+		const sint16 i = (b < c ? b : c) + t;
+		digger.add_lower_node(x + 1, y, clamp8(b), clamp8(i), clamp8(i), clamp8(c));
+	}
+	if(down[2]) {
+		digger.add_lower_node(x + 1, y - 1, clamp8(c), clamp8(c + t), clamp8(c + t), clamp8(c + t));
+	}
+	if(down[2] || down[3]) {
+		const sint16 kk = (c < d ? c : d) + t;
+		digger.add_lower_node(x, y - 1, clamp8(d), clamp8(c), clamp8(kk), clamp8(kk));
+	}
+	if(down[3]) {
+		digger.add_lower_node(x - 1, y - 1, clamp8(d + t), clamp8(d), clamp8(d + t), clamp8(d + t));
+	}
+	if(down[3] || down[0]) {
+		const sint16 l = (a < d ? a : d) + t;
+		digger.add_lower_node(x - 1, y, clamp8(l), clamp8(a), clamp8(d), clamp8(l));
+	}
+}
+
+
+bool karte_t::is_plan_height_changeable(sint16 x, sint16 y) const
+{
+	const planquadrat_t *plan = access(koord(x, y));
+	if(!plan) {
+		return true;
+	}
+	const grund_t *gr = plan->get_kartenboden();
+	if(!gr) {
+		return true;
+	}
+	if(!(gr->ist_natur() || gr->is_water()) || gr->hat_wege() || gr->is_halt()) {
+		return false;
+	}
+	for(uint8 i = 0; i < gr->obj_count(); i++) {
+		const obj_t *obj = gr->obj_bei(i);
+		if(!obj) {
+			dbg->fatal("karte_t::is_plan_height_changeable()", "assertion \"obj != NULL\" failed");
+		}
+		switch(obj->get_typ()) {
+			case obj_t::baum:
+			case obj_t::zeiger:
+			case obj_t::wolke:
+			case obj_t::sync_wolke:
+			case obj_t::async_wolke:
+			case obj_t::groundobj:
+				break;
+			default:
+				return false;
+		}
+	}
+	return true;
+}
+
+
+const char *karte_t::can_raise_plan_to(const player_t *player, sint16 x, sint16 y, sint8 h) const
+{
+	const planquadrat_t *plan = access(koord(x, y));
+	if(!plan || !plan->get_kartenboden() || !is_plan_height_changeable(x, y)) {
+		return "";
+	}
+	const grund_t *gr = plan->get_kartenboden();
+	const sint8 surface = gr->get_hoehe();
+	if(surface < h) {
+		// A tunnel or bridge deck in the way of the new surface.
+		for(uint8 i = 1; i < plan->get_boden_count(); i++) {
+			const sint8 z = plan->get_boden_bei(i)->get_hoehe();
+			if(z > surface && z <= h) {
+				return "";
+			}
+		}
+	}
+	if(scenario && scenario->is_scripted()) {
+		return scenario->is_work_allowed_here(player, TOOL_RAISE_LAND | GENERAL_TOOL, ignore_wt, gr->get_pos());
+	}
+	return nullptr;
+}
+
+
+const char *karte_t::can_lower_plan_to(const player_t *player, sint16 x, sint16 y, sint8 h) const
+{
+	const planquadrat_t *plan = access(koord(x, y));
+	if(!plan || !plan->get_kartenboden() || h < groundwater - 3) {
+		return "";
+	}
+	const grund_t *gr = plan->get_kartenboden();
+	const sint8 surface = gr->get_hoehe();
+	if(h == surface || h == surface + 1) {
+		if(gr->get_grund_hang() == slope_t::flat || is_plan_height_changeable(x, y)) {
+			return nullptr;
+		}
+	}
+	if(!is_plan_height_changeable(x, y)) {
+		return "";
+	}
+	// The nearest ground below (one step further with a high clearance)
+	// must keep its clearance under the new surface.
+	const sint8 clearance = settings.get_way_height_clearance();
+	const grund_t *below = plan->get_boden_in_hoehe(h - 1);
+	if(!below) {
+		below = plan->get_boden_in_hoehe(h - 2);
+	}
+	if(!below && clearance == 2) {
+		below = plan->get_boden_in_hoehe(h - 3);
+	}
+	if(below) {
+		const slope_t::type ws = below->get_weg_hang();
+		sint16 need = below->get_hoehe();
+		if(ws != slope_t::flat) {
+			need++;
+		}
+		if(ws < 81 && (slope_t::flags[ws] & slope_t::doubles)) {
+			need++;
+		}
+		need += clearance;
+		if(h < need) {
+			return "";
+		}
+	}
+	if(h < surface) {
+		for(uint8 i = 1; i < plan->get_boden_count(); i++) {
+			const sint8 z = plan->get_boden_bei(i)->get_hoehe();
+			if(z >= h && z < surface) {
+				return "";
+			}
+		}
+	}
+	if(scenario && scenario->is_scripted()) {
+		return scenario->is_work_allowed_here(player, TOOL_LOWER_LAND | GENERAL_TOOL, ignore_wt, gr->get_pos());
+	}
+	return nullptr;
+}
+
+
+const char *karte_t::can_raise_to(const player_t *player, sint16 x, sint16 y, bool keep_water, sint8 hsw, sint8 hse, sint8 hne, sint8 hnw) const
+{
+	if(!is_within_limits(x, y)) {
+		dbg->fatal("karte_t::can_raise_to()", "assertion \"is_within_limits(x,y)\" failed");
+	}
+	const koord k(x, y);
+	const grund_t *gr = access_nocheck(k)->get_kartenboden();
+	if(!gr) {
+		return "";
+	}
+	sint8 top = hsw;
+	top = hse > top ? hse : top;
+	top = hne > top ? hne : top;
+	top = hnw > top ? hnw : top;
+	if(gr->is_water() && keep_water && top > get_water_hgt_nocheck(k)) {
+		return "";
+	}
+	return can_raise_plan_to(player, x, y, top);
+}
+
+
+const char *karte_t::can_lower_to(const player_t *player, sint16 x, sint16 y, sint8 hsw, sint8 hse, sint8 hne, sint8 hnw) const
+{
+	if(!is_within_limits(x, y)) {
+		dbg->fatal("karte_t::can_lower_to()", "assertion \"is_within_limits(x,y)\" failed");
+	}
+	sint8 m = hsw;
+	m = hse < m ? hse : m;
+	m = hne < m ? hne : m;
+	m = hnw < m ? hnw : m;
+	// Water around that would run into the hole: those squares must be
+	// able to change too.
+	const koord k(x, y);
+	for(const koord &d : koord::neighbours) {
+		const koord n = k + d;
+		if(is_within_limits(n) && m < get_water_hgt_nocheck(n) && !is_plan_height_changeable(n.x, n.y)) {
+			return "";
+		}
+	}
+	return can_lower_plan_to(player, x, y, m);
+}
+
+
+int karte_t::raise_to(sint16 x, sint16 y, sint8 hsw, sint8 hse, sint8 hne, sint8 hnw)
+{
+	if(!is_within_limits(x, y)) {
+		dbg->fatal("karte_t::raise_to()", "assertion \"is_within_limits(x,y)\" failed");
+	}
+	const koord k(x, y);
+	grund_t *gr = access_nocheck(k)->get_kartenboden();
+	if(!gr) {
+		return 0;
+	}
+	const bool was_water = gr->is_water();
+	sint16 current[4];
+	current_corners(*this, k, gr, current);
+	const sint8 wanted[4] = { hsw, hse, hne, hnw };
+	sint16 neu[4];
+	sint16 lo = 127, hi = -128;
+	bool rises = false;
+	for(int c = 0; c < 4; c++) {
+		neu[c] = wanted[c] > current[c] ? wanted[c] : current[c];
+		rises |= neu[c] != current[c];
+		lo = neu[c] < lo ? neu[c] : lo;
+		hi = neu[c] > hi ? neu[c] : hi;
+	}
+	if(!rises && !was_water) {
+		return 0;
+	}
+	if(!was_water && hi - lo > height_step()) {
+		dbg->fatal("karte_t::raise_to()", "assertion \"false\" failed");
+	}
+
+	const sint16 w = get_water_hgt_nocheck(k);
+	const bool all_at_water = neu[0] == w && neu[1] == w && neu[2] == w && neu[3] == w;
+	if(!(was_water && hi <= w && !all_at_water)) {
+		const sint16 base = lo > w ? lo : w;
+		uint8 s = 0;
+		for(int c = 0; c < 4; c++) {
+			sint16 d = (sint16)((neu[c] > w ? neu[c] : w) - base);
+			d = d > 2 ? (sint16)2 : d;
+			s = (uint8)(s + d * corner_weight[c]);
+		}
+		gr->set_pos(koord3d(k, (sint8)base));
+		gr->set_grund_hang(s);
+		access_nocheck(k)->angehoben();
+		set_water_hgt(k, (sint8)(groundwater - 4));
+	}
+
+	set_grid_hgt(k, (sint8)neu[3]);
+	if(x == cached_size.x) {
+		set_grid_hgt(k + koord(1, 0), (sint8)neu[2]);
+		set_grid_hgt(k + koord(1, 1), (sint8)neu[1]);
+	}
+	if(y == cached_size.y) {
+		set_grid_hgt(k + koord(0, 1), (sint8)neu[0]);
+		set_grid_hgt(k + koord(1, 1), (sint8)neu[1]);
+	}
+
+	calc_climate(k, true);
+
+	access_nocheck(k)->get_kartenboden()->calc_image();
+	if(x + 1 < cached_size.x) {
+		if(grund_t *e = access_nocheck(koord((sint16)(x + 1), y))->get_kartenboden()) {
+			e->calc_image();
+		}
+	}
+	if(y + 1 < cached_size.y) {
+		if(grund_t *s = access_nocheck(koord(x, (sint16)(y + 1)))->get_kartenboden()) {
+			s->calc_image();
+		}
+	}
+
+	int sum = 0;
+	for(int c = 0; c < 4; c++) {
+		sum += neu[c] - current[c];
+	}
+	return sum;
+}
+
+
+namespace {
+
+// The tile whose corner lies on a grid point, and which corner: the tile to
+// the south-east of the point, on the east and south edges the ones west
+// and north of it.
+bool grid_corner(const karte_t &welt, koord p, koord &tile, int &corner)
+{
+	const koord size = welt.get_size();
+	if(p.x < 0 || p.y < 0 || p.x > size.x || p.y > size.y) {
+		return false;
+	}
+	tile = p;
+	corner = 3;
+	if(p.x == size.x && p.y == size.y) {
+		tile = koord((sint16)(p.x - 1), (sint16)(p.y - 1));
+		corner = 1;
+	}
+	else if(p.x == size.x) {
+		tile = koord((sint16)(p.x - 1), p.y);
+		corner = 2;
+	}
+	else if(p.y == size.y) {
+		tile = koord(p.x, (sint16)(p.y - 1));
+		corner = 0;
+	}
+	return welt.is_within_limits(tile) && welt.access(tile)->get_kartenboden();
+}
+
+} // namespace
+
+
+int karte_t::grid_raise(const player_t *player, koord pos, const char *&err)
+{
+	koord tile;
+	int corner;
+	if(!grid_corner(*this, pos, tile, corner)) {
+		return 0;
+	}
+	const grund_t *gr = access_nocheck(tile)->get_kartenboden();
+	const sint16 t = height_step();
+	const sint16 l = (sint16)(gr->get_hoehe() + (gr->get_grund_hang() / corner_weight[corner]) % 3);
+	sint8 h[4];
+	for(int c = 0; c < 4; c++) {
+		h[c] = gr->is_water() ? clamp8(l) : clamp8(c == corner ? l + 1 : l + 1 - t);
+	}
+	terraformer_t digger(this);
+	digger.add_raise_node(tile.x, tile.y, h[0], h[1], h[2], h[3]);
+	digger.iterate(true);
+	err = digger.can_raise_all(player, false);
+	if(err) {
+		return 0;
+	}
+	const int sum = digger.raise_all();
+	set_dirty();
+	const sint8 top = access_nocheck(tile)->get_kartenboden()->get_hoehe();
+	if(top > max_height) {
+		max_height = top;
+	}
+	return (sum + 3) / 4;
+}
+
+
+int karte_t::grid_lower(const player_t *player, koord pos, const char *&err)
+{
+	koord tile;
+	int corner;
+	if(!grid_corner(*this, pos, tile, corner)) {
+		return 0;
+	}
+	const grund_t *gr = access_nocheck(tile)->get_kartenboden();
+	const sint16 t = height_step();
+	const sint16 l = (sint16)(gr->get_hoehe() + (gr->get_grund_hang() / corner_weight[corner]) % 3);
+	sint8 h[4];
+	for(int c = 0; c < 4; c++) {
+		h[c] = clamp8(c == corner ? l - 1 : l - 1 + t);
+	}
+	terraformer_t digger(this);
+	digger.add_lower_node(tile.x, tile.y, h[0], h[1], h[2], h[3]);
+	digger.iterate(false);
+	err = digger.can_lower_all(player);
+	if(err) {
+		return 0;
+	}
+	const int sum = digger.lower_all();
+	err = nullptr;
+	set_dirty();
+	const sint8 bottom = min_hgt(tile);
+	if(bottom < min_height) {
+		min_height = bottom;
+	}
+	return (sum + 3) / 4;
+}
+
+
+bool karte_t::flatten_tile(player_t *player, koord k, sint8 h, bool keep_water, bool water_by_bottom, bool just_check)
+{
+	const planquadrat_t *plan = access(k);
+	const grund_t *gr = plan ? plan->get_kartenboden() : nullptr;
+	if(!gr) {
+		return false;
+	}
+	const slope_t::type slope = gr->get_grund_hang();
+	const sint16 current = water_by_bottom && gr->is_water() ? min_hgt(k) : gr->get_hoehe();
+	sint16 top = current;
+	if(slope != slope_t::flat) {
+		top++;
+	}
+	if(slope < 81 && (slope_t::flags[slope] & slope_t::doubles)) {
+		top++;
+	}
+
+	bool ok = true;
+	int sum = 0;
+	if(h < top) {
+		terraformer_t digger(this);
+		digger.add_lower_node(k.x, k.y, h, h, h, h);
+		digger.iterate(false);
+		if(digger.can_lower_all(player)) {
+			ok = false;
+		}
+		else if(!just_check) {
+			sum += digger.lower_all();
+		}
+	}
+	if(ok && current < h) {
+		terraformer_t digger(this);
+		digger.add_raise_node(k.x, k.y, h, h, h, h);
+		digger.iterate(true);
+		if(digger.can_raise_all(player, keep_water)) {
+			ok = false;
+		}
+		else if(!just_check) {
+			sum += digger.raise_all();
+		}
+	}
+	if(sum > 0) {
+		player_t::book_construction_costs(player, (sint64)((sum + 3) / 4) * settings.get_cost_alter_land(), k);
+	}
+	return ok;
+}
+
+
+bool karte_t::can_flatten_tile(player_t *player, koord k, sint8 h, bool keep_water, bool water_by_bottom)
+{
+	return flatten_tile(player, k, h, keep_water, water_by_bottom, true);
+}
 
 
 void karte_t::raise_grid_to(sint16 x, sint16 y, sint8 h)
