@@ -84,6 +84,18 @@ struct event_t
 		new_width(0), new_height(0), button_state(0), ev_key_mod(0) {}
 };
 
+// A copy of the event with its mouse and press positions moved by
+// (-dx, -dy): how a component hands an event on to a child at an offset.
+inline event_t shifted_event(const event_t *ev, sint32 dx, sint32 dy)
+{
+	event_t e = *ev;
+	e.mx -= dx;
+	e.my -= dy;
+	e.cx -= dx;
+	e.cy -= dy;
+	return e;
+}
+
 // The next event without waiting: the first queued event, else a pending
 // double or triple click, else the next system event (class EV_NONE when
 // there is none).

@@ -14,6 +14,23 @@
 
 namespace {
 
+// A changed tile and its east and south neighbours, whose walls and slopes
+// show against it, choose their images again; `limit` bounds the neighbours.
+void recalc_images_after_height_change(karte_t &w, koord k, koord limit)
+{
+	w.access_nocheck(k)->get_kartenboden()->calc_image();
+	if(k.x + 1 < limit.x) {
+		if(grund_t *e = w.access_nocheck(koord((sint16)(k.x + 1), k.y))->get_kartenboden()) {
+			e->calc_image();
+		}
+	}
+	if(k.y + 1 < limit.y) {
+		if(grund_t *s = w.access_nocheck(koord(k.x, (sint16)(k.y + 1)))->get_kartenboden()) {
+			s->calc_image();
+		}
+	}
+}
+
 const koord corner_offset[4] = { koord(0, 1), koord(1, 1), koord(1, 0), koord(0, 0) };
 const uint8 corner_weight[4] = { 1, 3, 9, 27 };
 
@@ -497,17 +514,7 @@ int karte_t::raise_to(sint16 x, sint16 y, sint8 hsw, sint8 hse, sint8 hne, sint8
 
 	calc_climate(k, true);
 
-	access_nocheck(k)->get_kartenboden()->calc_image();
-	if(x + 1 < cached_size.x) {
-		if(grund_t *e = access_nocheck(koord((sint16)(x + 1), y))->get_kartenboden()) {
-			e->calc_image();
-		}
-	}
-	if(y + 1 < cached_size.y) {
-		if(grund_t *s = access_nocheck(koord(x, (sint16)(y + 1)))->get_kartenboden()) {
-			s->calc_image();
-		}
-	}
+	recalc_images_after_height_change(*this, k, cached_size);
 
 	int sum = 0;
 	for(int c = 0; c < 4; c++) {
@@ -850,17 +857,7 @@ int karte_t::lower_to(sint16 x, sint16 y, sint8 hsw, sint8 hse, sint8 hne, sint8
 		}
 	}
 
-	access_nocheck(k)->get_kartenboden()->calc_image();
-	if(x + 1 < cached_size.x) {
-		if(grund_t *e = access_nocheck(koord((sint16)(x + 1), y))->get_kartenboden()) {
-			e->calc_image();
-		}
-	}
-	if(y + 1 < cached_size.y) {
-		if(grund_t *s = access_nocheck(koord(x, (sint16)(y + 1)))->get_kartenboden()) {
-			s->calc_image();
-		}
-	}
+	recalc_images_after_height_change(*this, k, cached_size);
 
 	int sum = 0;
 	for(int c = 0; c < 4; c++) {

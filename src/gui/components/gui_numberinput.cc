@@ -26,16 +26,6 @@ sint32 number_of(const char *text)
 	return (sint32)std::clamp<long long>(v, INT32_MIN, INT32_MAX);
 }
 
-event_t shifted(const event_t *ev, sint32 dx, sint32 dy)
-{
-	event_t e = *ev;
-	e.mx -= dx;
-	e.my -= dy;
-	e.cx -= dx;
-	e.cy -= dy;
-	return e;
-}
-
 } // namespace
 
 
@@ -267,7 +257,7 @@ bool gui_numberinput_t::infowin_event(const event_t *ev)
 	if(mouse && ev->ev_code == MOUSE_LEFTBUTTON) {
 		for(button_t *arrow : { &arrow_less, &arrow_more }) {
 			if(arrow->getroffen(ev->cx, ev->cy)) {
-				const event_t e = shifted(ev, arrow->get_pos().x, arrow->get_pos().y);
+				const event_t e = shifted_event(ev, arrow->get_pos().x, arrow->get_pos().y);
 				return arrow->infowin_event(&e);
 			}
 		}
@@ -304,7 +294,7 @@ bool gui_numberinput_t::infowin_event(const event_t *ev)
 		}
 	}
 
-	const event_t e = shifted(ev, text_field.get_pos().x, text_field.get_pos().y);
+	const event_t e = shifted_event(ev, text_field.get_pos().x, text_field.get_pos().y);
 	const bool answer = text_field.infowin_event(&e);
 	const sint32 typed = number_of(number_text);
 	if(typed != value) {

@@ -22,16 +22,6 @@ bool is_wheel(const event_t *ev)
 	return ev->ev_class == EV_CLICK && (ev->ev_code == MOUSE_WHEELDOWN || ev->ev_code == MOUSE_WHEELUP);
 }
 
-event_t shifted(const event_t *ev, sint32 dx, sint32 dy)
-{
-	event_t e = *ev;
-	e.mx -= dx;
-	e.my -= dy;
-	e.cx -= dx;
-	e.cy -= dy;
-	return e;
-}
-
 } // namespace
 
 
@@ -239,7 +229,7 @@ bool gui_scrolled_list_t::infowin_event(const event_t *ev)
 	const bool over_bar = ev->mx >= bp.x && ev->mx < bp.x + bs.w && ev->my >= bp.y && ev->my < bp.y + bs.h;
 	bool bar_had_it = false;
 	if(scrollbar.is_visible() && over_bar) {
-		const event_t e = shifted(ev, bp.x, bp.y);
+		const event_t e = shifted_event(ev, bp.x, bp.y);
 		scrollbar.infowin_event(&e);
 		bar_had_it = true;
 	}
@@ -255,7 +245,7 @@ bool gui_scrolled_list_t::infowin_event(const event_t *ev)
 				const sint32 h = items[i]->get_height();
 				if(before + h > content_y) {
 					hit = (sint32)i;
-					const event_t e = shifted(ev, h2, h2 - offset + before);
+					const event_t e = shifted_event(ev, h2, h2 - offset + before);
 					item_took_it = items[i]->infowin_event(&e);
 					break;
 				}
@@ -289,7 +279,7 @@ bool gui_scrolled_list_t::infowin_event(const event_t *ev)
 	}
 
 	if(!bar_had_it && scrollbar.is_visible() && (over_bar || is_wheel(ev))) {
-		const event_t e = shifted(ev, bp.x, bp.y);
+		const event_t e = shifted_event(ev, bp.x, bp.y);
 		scrollbar.infowin_event(&e);
 	}
 	return false;

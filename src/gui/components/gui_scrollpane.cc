@@ -109,17 +109,6 @@ bool lies_in(const scrollbar_t &bar, sint32 x, sint32 y)
 	return x >= p.x && x < p.x + s.w && y >= p.y && y < p.y + s.h;
 }
 
-// The event moved by (-dx, -dy).
-event_t shifted(const event_t *ev, sint32 dx, sint32 dy)
-{
-	event_t e = *ev;
-	e.mx -= dx;
-	e.my -= dy;
-	e.cx -= dx;
-	e.cy -= dy;
-	return e;
-}
-
 } // namespace
 
 
@@ -134,7 +123,7 @@ bool gui_scrollpane_t::infowin_event(const event_t *ev)
 		for(int i = 0; i < 2; i++) {
 			scrollbar_t &bar = *bars[i];
 			if(bar_shown(bar, shown[i]) && (lies_in(bar, ev->mx, ev->my) || lies_in(bar, ev->cx, ev->cy))) {
-				const event_t e = shifted(ev, bar.get_pos().x, bar.get_pos().y);
+				const event_t e = shifted_event(ev, bar.get_pos().x, bar.get_pos().y);
 				return bar.infowin_event(&e);
 			}
 		}
@@ -155,7 +144,7 @@ bool gui_scrollpane_t::infowin_event(const event_t *ev)
 	bool swallowed = false;
 	if(client && (ev->ev_class < EV_CLICK || (ev->ev_class <= EV_REPEAT && mouse_inside))) {
 		const scr_coord cp = client->get_pos();
-		const event_t e = shifted(ev, cp.x - get_scroll_x(), cp.y - get_scroll_y());
+		const event_t e = shifted_event(ev, cp.x - get_scroll_x(), cp.y - get_scroll_y());
 		swallowed = client->infowin_event(&e);
 	}
 

@@ -21,16 +21,6 @@ const uint16 TEXT_FLAGS = 0x4004;
 // The renderer's blend argument of an inactive header's image.
 const uint32 INACTIVE_IMAGE_BLEND = 0x400000;
 
-event_t shifted(const event_t *ev, sint32 dx, sint32 dy)
-{
-	event_t e = *ev;
-	e.mx -= dx;
-	e.my -= dy;
-	e.cx -= dx;
-	e.cy -= dy;
-	return e;
-}
-
 void hline(sint32 x, sint32 y, sint32 w, system_color_t c)
 {
 	display_fillbox_wh_clip_rgb((sint16)x, (sint16)y, (sint16)w, 1, c, true);
@@ -168,7 +158,7 @@ bool gui_tab_panel_t::infowin_event(const event_t *ev)
 	if(overflows() && mouse && ev->ev_code == MOUSE_LEFTBUTTON) {
 		for(button_t *arrow : { &scroll_left, &scroll_right }) {
 			if(arrow->getroffen(ev->cx, ev->cy)) {
-				const event_t e = shifted(ev, arrow->get_pos().x, arrow->get_pos().y);
+				const event_t e = shifted_event(ev, arrow->get_pos().x, arrow->get_pos().y);
 				return arrow->infowin_event(&e);
 			}
 		}
@@ -214,7 +204,7 @@ bool gui_tab_panel_t::infowin_event(const event_t *ev)
 		return false;
 	}
 	if(no_hit_test || active->getroffen(ev->mx, ev->my) || active->getroffen(ev->cx, ev->cy)) {
-		const event_t e = shifted(ev, active->get_pos().x, active->get_pos().y);
+		const event_t e = shifted_event(ev, active->get_pos().x, active->get_pos().y);
 		return active->infowin_event(&e);
 	}
 	return false;
