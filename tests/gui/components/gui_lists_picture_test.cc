@@ -26,7 +26,7 @@
 #include "kelskin.h"
 #include "kelsys.h"
 #include "kelsys_s2.h"
-#include "support/display_fixture.h"
+#include "gui/gui_picture_fixture.h"
 #include "support/frame_check.h"
 #include "support/rle_test_image.h"
 #include "utils/palette.h"
@@ -43,55 +43,10 @@ public:
 	explicit window_t(const char *title) : gui_frame_t(title) {}
 };
 
-class lists_picture_test_t : public display_test_t
+class lists_picture_test_t : public gui_picture_test_t
 {
 protected:
-	std::string saved_font;
-	system_color_t saved_title = 0, saved_front = 0, saved_bottom = 0;
-	uint32 saved_title_rgb = 0, saved_front_rgb = 0, saved_bottom_rgb = 0;
-	uint8 saved_darkness = 0;
-	image_id base_count = 0;
 	std::vector<std::vector<uint16>> image_data;
-
-	void SetUp() override
-	{
-		display_test_t::SetUp();
-		saved_title = env_t::default_window_title_color;
-		saved_front = env_t::front_window_text_color;
-		saved_bottom = env_t::bottom_window_text_color;
-		saved_title_rgb = env_t::default_window_title_color_rgb;
-		saved_front_rgb = env_t::front_window_text_color_rgb;
-		saved_bottom_rgb = env_t::bottom_window_text_color_rgb;
-		saved_darkness = env_t::bottom_window_darkness;
-		saved_font = env_t::fontname.c_str() ? env_t::fontname.c_str() : "";
-		display_install_text_font_hooks();
-		env_t::fontname = (std::string(KEL_BINARY_DIR) + "/font/prop.fnt").c_str();
-		ASSERT_TRUE(open_display(320, 200));
-		display_set_clip_wh(0, 0, 320, 200);
-		skinverwaltung_t::reset();
-		image_reader_t::forget_shared_images();
-		ASSERT_TRUE(gui_theme_t::themes_init((std::string(KEL_BINARY_DIR) + "/themes/themes.tab").c_str(), false));
-		base_count = get_image_count();
-		destroy_all_win(true);
-		dr_set_mouse_position(-100, -100);
-	}
-
-	void TearDown() override
-	{
-		destroy_all_win(true);
-		display_free_all_images_above(base_count);
-		skinverwaltung_t::reset();
-		gui_theme_t::init_gui_defaults();
-		display_test_t::TearDown();
-		env_t::fontname = saved_font.c_str();
-		env_t::default_window_title_color = saved_title;
-		env_t::front_window_text_color = saved_front;
-		env_t::bottom_window_text_color = saved_bottom;
-		env_t::default_window_title_color_rgb = saved_title_rgb;
-		env_t::front_window_text_color_rgb = saved_front_rgb;
-		env_t::bottom_window_text_color_rgb = saved_bottom_rgb;
-		env_t::bottom_window_darkness = saved_darkness;
-	}
 
 	// A small vehicle-like picture: a body of one colour on darker wheels.
 	image_id vehicle(uint16 body)
