@@ -1,6 +1,8 @@
-// Loads a whole savegame into a world. Every input must give a loaded game,
-// a refused or damaged file (load returns false and the world stays usable),
-// or the fatal error of a corrupt record; never a crash.
+// Loads a whole savegame into a world. Every input must give a loaded game
+// or a refused or damaged file (load returns false and the world stays
+// usable: the load catches the stream's and the records' fatal errors);
+// never a crash. A fatal error that still gets out (one raised on a worker
+// thread) starts the next input from a clean world.
 //
 // The first byte selects the compression (see format_fuzz_env.h). Seeds in
 // fuzz/corpus/savegame_fuzz/: a 3 x 2 world of flat land saved by

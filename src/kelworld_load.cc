@@ -87,7 +87,18 @@ bool karte_t::load(const char *filename)
 	}
 	dbg->message("karte_t::load", "Savegame version is %d", (int)file.get_version());
 
-	const char *error = load(&file);
+	// From here on the previous world is gone: a damaged file ends in an
+	// empty world and the error, never in the end of the program.
+	const char *error = nullptr;
+	std::string trapped;
+	try {
+		trap_fatal_errors_t trap;
+		error = load(&file);
+	}
+	catch(const trapped_fatal_error_t &e) {
+		trapped = e.what();
+		error = trapped.c_str();
+	}
 	const char *close_error = file.close();
 	if(error == nullptr && close_error != nullptr) {
 		error = close_error;

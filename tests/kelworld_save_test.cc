@@ -206,6 +206,56 @@ TEST_F(WorldSave, TheMessageOfTheDayIsCutAndShownAsPlainText)
 }
 
 
+TEST_F(WorldSave, ADamagedFileCostsTheWorldNotTheProgram)
+{
+	// Files cut or spoilt at many places in every compression: each load
+	// ends with false and a message (the stream's own fatal errors are
+	// caught for the load), and the next good file loads into a clean world.
+	const struct { int mode; const char *name; } modes[] = {
+		{ loadsave_t::binary, "bin" }, { loadsave_t::xml, "xml" },
+		{ loadsave_t::zipped, "gz" }, { loadsave_t::bzip2, "bz" },
+	};
+	for(const auto &m : modes) {
+		SCOPED_TRACE(m.name);
+		const std::string good = save(std::string("good.") + m.name, m.mode);
+		ASSERT_GT(good.size(), 100u);
+		for(int i = 1; i <= 24; i++) {
+			const size_t at = good.size() * (size_t)i / 25;
+			for(bool cut : { true, false }) {
+				SCOPED_TRACE(testing::Message() << (cut ? "cut at " : "spoilt at ") << at);
+				std::string bad = good;
+				if(cut) {
+					bad.resize(at);
+				}
+				else {
+					for(size_t k = at; k < at + 8 && k < bad.size(); k++) {
+						bad[k] = (char)(bad[k] ^ 0x5A);
+					}
+				}
+				ASSERT_TRUE(dir.write("bad.sve", bad));
+				shown.clear();
+				if(!world().load(dir.file("bad.sve").c_str())) {
+					EXPECT_FALSE(shown.empty());
+					EXPECT_FALSE(world().is_world_ready());
+				}
+			}
+		}
+		ASSERT_TRUE(dir.write("again.sve", good));
+		ASSERT_TRUE(world().load(dir.file("again.sve").c_str())) << (shown.empty() ? "" : shown.back());
+		EXPECT_EQ(world().get_size(), koord(12, 10));
+		EXPECT_EQ(w->surface(koord(8, 6))->get_typ(), grund_t::wasser);
+	}
+	// A cut file names its fault.
+	const std::string good = save("good.gz", loadsave_t::zipped);
+	ASSERT_TRUE(dir.write("cut.sve", good.substr(0, good.size() / 2)));
+	shown.clear();
+	EXPECT_FALSE(world().load(dir.file("cut.sve").c_str()));
+	ASSERT_FALSE(shown.empty());
+	EXPECT_TRUE(shown.back() == "Savegame file mangled (too short)!" || shown.back() == "savegame corrupt, not enough data")
+		<< shown.back();
+}
+
+
 TEST_F(WorldSave, MissingDescriptorsAreListedOnceEach)
 {
 	karte_t::clear_missing_paks();

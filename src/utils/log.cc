@@ -213,6 +213,15 @@ void log_t::doubled(const char *type, const char *name)
 }
 
 
+namespace {
+thread_local int fatal_traps = 0;
+}
+
+trap_fatal_errors_t::trap_fatal_errors_t() { fatal_traps++; }
+trap_fatal_errors_t::~trap_fatal_errors_t() { fatal_traps--; }
+bool trap_fatal_errors_t::active() { return fatal_traps > 0; }
+
+
 void log_t::fatal(const char *who, const char *format, ...)
 {
 	va_list args;
@@ -228,6 +237,10 @@ void log_t::vfatal(const char *who, const char *format, va_list args)
 	static char message_text[8192];
 	static char fatal_text[8192 + 1024];
 	vsnprintf(message_text, sizeof(message_text), format ? format : "", args);
+	if(trap_fatal_errors_t::active()) {
+		error(who ? who : "", "%s", message_text);
+		throw trapped_fatal_error_t(message_text);
+	}
 	snprintf(fatal_text, sizeof(fatal_text),
 		"FATAL ERROR: %s - %s\nAborting program execution ...\n\n"
 		"For help with this error or to file a bug report please see the Kelvadore forum at\n%s\n",

@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include "../keltypes.h"
@@ -74,6 +75,27 @@ private:
 	void write_line(const char *prefix, const char *who, const char *format, va_list args);
 	void write_text(const char *text);
 	void help_lines();
+};
+
+// A fatal error raised on a thread while a trap_fatal_errors_t is open on it.
+struct trapped_fatal_error_t : std::runtime_error
+{
+	explicit trapped_fatal_error_t(const std::string &text) : std::runtime_error(text) {}
+};
+
+// While an object of this kind lives, a fatal error raised on the same thread
+// is logged as an error and thrown as trapped_fatal_error_t instead of ending
+// the program. Reading a savegame uses it: a damaged file found halfway
+// through costs the half-read world, not the program (a hostile server must
+// not be able to stop every client). Worker threads are not covered.
+class trap_fatal_errors_t
+{
+public:
+	trap_fatal_errors_t();
+	~trap_fatal_errors_t();
+	trap_fatal_errors_t(const trap_fatal_errors_t &) = delete;
+	trap_fatal_errors_t &operator=(const trap_fatal_errors_t &) = delete;
+	static bool active();
 };
 
 // The program's main log; always valid (a console log before init_logging).

@@ -232,6 +232,42 @@ TEST_F(LogTest, FatalTextIsFramedAfterFormatting)
 }
 
 
+TEST_F(LogTest, ATrappedFatalErrorIsLoggedAsAnErrorAndThrown)
+{
+	static bool hook_called;
+	hook_called = false;
+	log_t::fatal_hook = [](const char *) { hook_called = true; throw std::runtime_error("hook"); };
+	const std::string name = tmp.file("trap.log");
+	env_t::verbose_debug = 3;
+	{
+		log_t log(name.c_str(), true, false, false, nullptr, nullptr);
+		{
+			trap_fatal_errors_t trap;
+			EXPECT_TRUE(trap_fatal_errors_t::active());
+			try {
+				log.fatal("reader", "bad record %d", 7);
+				ADD_FAILURE() << "fatal returned";
+			}
+			catch(const trapped_fatal_error_t &e) {
+				EXPECT_STREQ(e.what(), "bad record 7");
+			}
+		}
+		EXPECT_FALSE(trap_fatal_errors_t::active());
+		// The program goes on: the level stays, the test hook never saw it.
+		EXPECT_EQ(env_t::verbose_debug, 3);
+		EXPECT_FALSE(hook_called);
+		// Outside the trap a fatal error is fatal again.
+		EXPECT_THROW(log.fatal("reader", "later"), std::runtime_error);
+		EXPECT_TRUE(hook_called);
+		env_t::verbose_debug = 0;
+	}
+	const std::string text = temp_dir_t::read(name);
+	EXPECT_NE(text.find("ERROR: reader:"), std::string::npos) << text;
+	EXPECT_NE(text.find("bad record 7"), std::string::npos);
+	EXPECT_EQ(count_of(text, "FATAL ERROR"), 1u);
+}
+
+
 using LogDeathTest = LogTest;
 
 TEST_F(LogDeathTest, FatalWithoutDisplayWritesToStandardError)
