@@ -21,6 +21,7 @@
 #include "../kelworld.h"
 #include "../utils/palette.h"
 #include "gui_theme.h"
+#include "help_frame.h"
 #include "kelwin.h"
 #include "kelwin_display.h"
 
@@ -47,6 +48,33 @@ void select_query_tool()
 		select_tool(tool_t::general_tool[0]);
 	}
 }
+
+
+// The help's view of the menu: the hotkey tools and the toolbars, in menu
+// order.
+class menu_help_table_t : public help_tool_table_t
+{
+public:
+	uint32 get_hotkey_count() const override { return tool_t::char_to_tool.get_count(); }
+	uint16 get_hotkey(uint32 i) const override { return tool_t::char_to_tool[i]->hotkey; }
+	const char *get_hotkey_tooltip(uint32 i) const override
+	{
+		return tool_t::char_to_tool[i]->get_tooltip(active_player());
+	}
+	uint32 get_toolbar_count() const override { return tool_t::toolbar_tool.get_count(); }
+	const char *get_toolbar_title(uint32 i) const override
+	{
+		const char *title = tool_t::toolbar_tool[i]->get_title();
+		return *title ? title : nullptr;
+	}
+	const char *get_toolbar_help_file(uint32 i) const override
+	{
+		const char *help = tool_t::toolbar_tool[i]->get_help_file();
+		return *help ? help : nullptr;
+	}
+};
+
+menu_help_table_t menu_help_table;
 
 } // namespace
 
@@ -364,5 +392,6 @@ void init_toolbars(const char *objfilename)
 	win_game_services_t services = win_get_game_services();
 	services.main_menu_window = toolbar_menu_bar_window;
 	win_set_game_services(services);
+	help_frame_t::set_tool_table(&menu_help_table);
 	tool_t::update_toolbars();
 }

@@ -14,6 +14,7 @@
 #include "display/kelgraph.h"
 #include "display/kelgraph_prims.h"
 #include "gui/gui_theme.h"
+#include "gui/help_frame.h"
 #include "gui/kelwin.h"
 #include "gui/kelwin_display.h"
 #include "kelevent.h"
@@ -329,6 +330,7 @@ protected:
 		tool_t::exit_menu();
 		toolbar_window_t::create = saved_factory;
 		win_set_game_services(saved_services);
+		help_frame_t::set_tool_table(nullptr);
 		env_t::iconsize = saved_iconsize;
 		gui_picture_test_t::TearDown();
 	}
@@ -358,6 +360,8 @@ TEST_F(ToolbarPicture, TheDemoMenuBarAndARoadToolbar)
 	gui_frame_t *menu = toolbar_menu_bar_window();
 	ASSERT_NE(menu, nullptr);
 	EXPECT_EQ(win_get_game_services().main_menu_window(), menu);
+	// the keyboard help lists the menu's hotkeys
+	EXPECT_NE(help_frame_t::keys_page().find("<em>P</em>"), std::string::npos) << help_frame_t::keys_page();
 
 	// toolbar 2 holds the roads of the pakset, slowest first
 	ASSERT_GE(tool_t::toolbar_tool.get_count(), 3u);
