@@ -14,6 +14,7 @@
 #include "kelsound.h"
 #include "kelsys.h"
 #include "kelticker.h"
+#include "kelmenu.h"
 #include "keltool.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
@@ -117,6 +118,9 @@ void karte_t::local_set_tool(tool_t *tool, player_t *player)
 		selected_tool[nr] = tool;
 	}
 	tool->flags = 0;
+	if(toolbar_last_used_t::last_used_tools) {
+		toolbar_last_used_t::last_used_tools->append(tool, player);
+	}
 }
 
 
@@ -598,6 +602,8 @@ void karte_t::switch_active_player(uint8 nr, bool silent)
 		msg->add_message(buf.get_str(), koord::invalid, message_t::news_company | message_t::news_local_bit,
 			message_t::PLAYER_FLAG | target);
 	}
+	// the new company's toolbars show what it may use
+	tool_t::update_toolbars();
 	set_dirty();
 }
 
