@@ -7,14 +7,19 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "kelfab.h"
 #include "kelworld.h"
 #include "bauer/wegbauer.h"
+#include "boden/grund.h"
+#include "dataobj/environment.h"
+#include "dataobj/loadsave.h"
 #include "dataobj/powernet.h"
 #include "descriptor/way_desc.h"
+#include "obj/label.h"
 #include "pakwriter/way_nodes.h"
 #include "player/finance.h"
 #include "player/kelplay.h"
@@ -387,4 +392,76 @@ TEST_F(PowerLineImages, RemovingALineRefundsHalfItsPriceAndItsMaintenance)
 	EXPECT_EQ(owner->get_finance()->get_account_balance(), balance - way_builder_t::leitung_desc->get_price() / 2);
 	delete l;
 	EXPECT_EQ(owner->get_finance()->get_maintenance(TT_POWERLINES), maintenance);
+}
+
+TEST_F(PowerLineImages, NetsAndLabelsAreRebuiltWhenAGameIsLoaded)
+{
+	temp_dir_t saves;
+	// Saving names the pakset and may write the message of the day and the
+	// windows; the settings come back whatever the test finds.
+	struct env_guard_t
+	{
+		const char *user_dir = env_t::user_dir;
+		plainstring motd = env_t::server_motd_filename;
+		bool restore_ui = env_t::restore_UI;
+		plainstring pak = env_t::objfilename;
+		~env_guard_t()
+		{
+			env_t::user_dir = user_dir;
+			env_t::server_motd_filename = motd;
+			env_t::restore_UI = restore_ui;
+			env_t::objfilename = pak;
+		}
+	} guard;
+	env_t::objfilename = "pak.test/";
+	env_t::user_dir = nullptr;
+	env_t::server_motd_filename = "";
+	env_t::restore_UI = false;
+
+	load_power_line(4);
+	player_t *owner = world().get_player(0);
+	pumpe_t *plant = source(koord(3, 1), owner);
+	line(koord(3, 2), owner);
+	line(koord(3, 3), owner);
+	senke_t *lamp = consumer(koord(3, 4), owner);
+	plant->set_power_supply(1000);
+	lamp->set_power_demand(250);
+	line(koord(8, 8), owner);
+	w->surface(koord(6, 6))->obj_add(new label_t(koord3d(6, 6, 0), owner, "Mine"));
+	w->surface(koord(1, 6))->obj_add(new label_t(koord3d(1, 6, 0), owner, nullptr));
+
+	const std::string path = saves.file("power.sve");
+	ASSERT_TRUE(world().save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+	ASSERT_TRUE(world().load(path.c_str()));
+
+	pumpe_t *plant2 = static_cast<pumpe_t *>(at(koord(3, 1)));
+	senke_t *lamp2 = static_cast<senke_t *>(at(koord(3, 4)));
+	ASSERT_NE(plant2, nullptr);
+	ASSERT_NE(lamp2, nullptr);
+	ASSERT_EQ(plant2->get_typ(), obj_t::pumpe);
+	ASSERT_EQ(lamp2->get_typ(), obj_t::senke);
+	EXPECT_EQ(plant2->get_power_supply(), 1000u);
+	EXPECT_EQ(lamp2->get_power_demand(), 250u);
+	powernet_t *net = plant2->get_net();
+	ASSERT_NE(net, nullptr);
+	EXPECT_EQ(at(koord(3, 2))->get_net(), net);
+	EXPECT_EQ(at(koord(3, 3))->get_net(), net);
+	EXPECT_EQ(lamp2->get_net(), net);
+	EXPECT_NE(at(koord(8, 8))->get_net(), net);
+	EXPECT_EQ(at(koord(3, 2))->get_ribi(), ribi_t::northsouth);
+	EXPECT_EQ(at(koord(3, 2))->get_desc(), way_builder_t::leitung_desc);
+	EXPECT_EQ(net->get_supply(), 1000u);
+	EXPECT_EQ(net->get_demand(), 250u);
+	// The world stepped the nets once, so the ratios hold.
+	EXPECT_EQ(plant2->get_power_consumption(), 16384u);
+	EXPECT_TRUE(world().get_sync_list_main().is_contained(lamp2));
+	EXPECT_TRUE(pumpe_t::pumpe_list.is_contained(plant2));
+	EXPECT_TRUE(senke_t::senke_list.is_contained(lamp2));
+
+	ASSERT_EQ(world().get_label_list().get_count(), 2u);
+	EXPECT_EQ(world().get_label_list().at(0), koord(1, 6));
+	EXPECT_EQ(world().get_label_list().at(1), koord(6, 6));
+	EXPECT_STREQ(w->surface(koord(6, 6))->get_text(), "Mine");
+	EXPECT_STREQ(w->surface(koord(1, 6))->get_text(), "");
+	EXPECT_NE(w->surface(koord(1, 6))->suche_obj(obj_t::label), nullptr);
 }
