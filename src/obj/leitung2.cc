@@ -459,6 +459,25 @@ void leitung_t::finish_rd()
 }
 
 
+void leitung_t::finish_transformer(fabrik_t *&fab)
+{
+	if(const settings_t *s = world_settings()) {
+		book_maintenance(get_owner(), -s->get_cost_maintain_transformer());
+	}
+	KEL_ASSERT(net != nullptr, "a finished transformer is on a net");
+	// Factories are linked from the loading threads too.
+	std::lock_guard<std::mutex> lock(verbinde_mutex);
+	if(fab == nullptr) {
+		// An underground transformer serves the factory above it.
+		const grund_t *gr = ground_at(get_pos());
+		fab = gr && gr->ist_karten_boden() ? suche_fab_4(get_pos().get_2d()) : fabrik_t::get_fab(get_pos().get_2d());
+		if(fab) {
+			fab->add_transformer_connected(this);
+		}
+	}
+}
+
+
 // --- source transformers -----------------------------------------------------
 
 void pumpe_t::new_world()
@@ -566,21 +585,7 @@ void pumpe_t::rdwr(loadsave_t *file)
 void pumpe_t::finish_rd()
 {
 	leitung_t::finish_rd();
-	if(const settings_t *s = world_settings()) {
-		book_maintenance(get_owner(), -s->get_cost_maintain_transformer());
-	}
-	KEL_ASSERT(net != nullptr, "a finished transformer is on a net");
-	{
-		// Factories are linked from the loading threads too.
-		std::lock_guard<std::mutex> lock(verbinde_mutex);
-		if(fab == nullptr) {
-			const grund_t *gr = ground_at(get_pos());
-			fab = gr && gr->ist_karten_boden() ? suche_fab_4(get_pos().get_2d()) : fabrik_t::get_fab(get_pos().get_2d());
-			if(fab) {
-				fab->add_transformer_connected(this);
-			}
-		}
-	}
+	finish_transformer(fab);
 	{
 		std::lock_guard<std::mutex> lock(pumpe_list_mutex);
 		pumpe_list.insert(this);
@@ -789,20 +794,7 @@ void senke_t::rdwr(loadsave_t *file)
 void senke_t::finish_rd()
 {
 	leitung_t::finish_rd();
-	if(const settings_t *s = world_settings()) {
-		book_maintenance(get_owner(), -s->get_cost_maintain_transformer());
-	}
-	KEL_ASSERT(net != nullptr, "a finished transformer is on a net");
-	{
-		std::lock_guard<std::mutex> lock(verbinde_mutex);
-		if(fab == nullptr) {
-			const grund_t *gr = ground_at(get_pos());
-			fab = gr && gr->ist_karten_boden() ? suche_fab_4(get_pos().get_2d()) : fabrik_t::get_fab(get_pos().get_2d());
-			if(fab) {
-				fab->add_transformer_connected(this);
-			}
-		}
-	}
+	finish_transformer(fab);
 	{
 		std::lock_guard<std::mutex> lock(senke_list_mutex);
 		senke_list.insert(this);

@@ -89,6 +89,9 @@ protected:
 
 	// The image rule under calc_image_mutex (held by the caller).
 	virtual void calc_image_locked();
+	// The transformers' part of their completion: the transformer
+	// maintenance and the link to their factory.
+	void finish_transformer(fabrik_t *&fab);
 	// Whether the line's tile is snowy: at or above the snowline, or arctic.
 	bool is_snowy() const;
 
