@@ -15,6 +15,7 @@
 #include "kelworld.h"
 #include "bauer/wegbauer.h"
 #include "boden/grund.h"
+#include "boden/tunnelboden.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
 #include "dataobj/powernet.h"
@@ -380,18 +381,28 @@ TEST_F(PowerLineImages, StraightRunsShowTheAlternativeImageOnEveryOtherTile)
 	}
 }
 
-TEST_F(PowerLineImages, RemovingALineRefundsHalfItsPriceAndItsMaintenance)
+TEST_F(PowerLineImages, RemovingALineRefundsHalfItsPriceAndItsMaintenanceUnlessInATunnel)
 {
 	load_power_line(4);
 	player_t *owner = world().get_player(0);
+	const sint64 per_line = way_builder_t::leitung_desc->get_maintenance();
 	const sint64 maintenance = owner->get_finance()->get_maintenance(TT_POWERLINES);
 	leitung_t *l = line(koord(4, 4), owner);
-	EXPECT_EQ(owner->get_finance()->get_maintenance(TT_POWERLINES), maintenance + way_builder_t::leitung_desc->get_maintenance());
+	EXPECT_EQ(owner->get_finance()->get_maintenance(TT_POWERLINES), maintenance + per_line);
 	const sint64 balance = owner->get_finance()->get_account_balance();
 	l->cleanup(owner);
 	EXPECT_EQ(owner->get_finance()->get_account_balance(), balance - way_builder_t::leitung_desc->get_price() / 2);
 	delete l;
 	EXPECT_EQ(owner->get_finance()->get_maintenance(TT_POWERLINES), maintenance);
+
+	// The tunnel carries the costs of a line inside it.
+	grund_t *tunnel = w->add_ground(new tunnelboden_t(koord3d(6, 6, -3), slope_t::flat));
+	leitung_t *below = new leitung_t(tunnel->get_pos(), owner);
+	ASSERT_TRUE(tunnel->obj_add(below));
+	below->finish_rd();
+	EXPECT_EQ(owner->get_finance()->get_maintenance(TT_POWERLINES), maintenance + per_line);
+	delete below;
+	EXPECT_EQ(owner->get_finance()->get_maintenance(TT_POWERLINES), maintenance + per_line);
 }
 
 TEST_F(PowerLineImages, NetsAndLabelsAreRebuiltWhenAGameIsLoaded)
