@@ -8,6 +8,7 @@
 #include "descriptor/building_desc.h"
 #include "dataobj/translator.h"
 #include "descriptor/factory_desc.h"
+#include "obj/leitung2.h"
 #include "utils/log.h"
 
 fabrik_t::window_fn fabrik_t::info_window = nullptr;
@@ -23,6 +24,11 @@ fabrik_t::fabrik_t(koord3d pos_, player_t *owner_, const factory_desc_t *desc_) 
 
 fabrik_t::~fabrik_t()
 {
+	// Transformers outlive their factory: they must not keep pointing here.
+	for(leitung_t *t : transformers) {
+		t->factory_removed();
+	}
+	transformers.clear();
 	// The fields go with the factory; their land becomes plain ground. A
 	// world being destroyed has taken them with its squares already.
 	karte_t *world = karte_t::world;

@@ -10,6 +10,7 @@
 
 class factory_desc_t;
 class goods_desc_t;
+class leitung_t;
 class player_t;
 class stadt_t;
 
@@ -91,6 +92,12 @@ public:
 	// Forgets the field at pos (which must be one) and its production.
 	void remove_field_at(koord pos);
 
+	// The transformers that serve the factory; each links and unlinks
+	// itself.
+	void add_transformer_connected(leitung_t *t) { transformers.append_unique(t); }
+	void remove_transformer_connected(leitung_t *t) { transformers.remove(t); }
+	bool is_transformer_connected() const { return !transformers.empty(); }
+
 private:
 	koord3d pos;
 	const factory_desc_t *desc;
@@ -99,6 +106,7 @@ private:
 	vector_tpl<koord> suppliers;
 	vector_tpl<stadt_t *> target_cities;
 	vector_tpl<field_data_t> fields;
+	vector_tpl<leitung_t *> transformers;
 	plainstring name;
 	sint32 base_production = 0;
 	bool producing = false;

@@ -98,6 +98,26 @@ koord haltestelle_t::get_next_pos(koord start) const
 }
 
 
+koord3d haltestelle_t::get_basis_pos3d() const
+{
+	return tiles.empty() ? koord3d::invalid : tiles[0]->get_pos();
+}
+
+
+void haltestelle_t::mark_unmark_coverage(bool mark) const
+{
+	karte_t *welt = karte_t::world;
+	if(welt == nullptr) {
+		return;
+	}
+	const sint16 r = (sint16)welt->get_settings().get_station_coverage();
+	for(const grund_t *gr : tiles) {
+		const koord3d &k = gr->get_pos();
+		welt->mark_area(koord3d((sint16)(k.x - r), (sint16)(k.y - r), k.z), koord((sint16)(2 * r + 1), (sint16)(2 * r + 1)), mark);
+	}
+}
+
+
 void haltestelle_t::add_grund(grund_t *gr)
 {
 	tiles.append_unique(gr);

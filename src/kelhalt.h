@@ -56,6 +56,11 @@ public:
 	stationtyp get_station_type() const { return station_type; }
 	void set_station_type(stationtyp t) { station_type = t; }
 
+	// The position of the stop's first tile; invalid without tiles.
+	koord3d get_basis_pos3d() const;
+	// Marks (or unmarks) the catchment around every tile of the stop.
+	void mark_unmark_coverage(bool mark) const;
+
 	// Adds a ground to the stop's tiles (once).
 	void add_grund(grund_t *gr);
 	// Takes a ground out of the stop's tiles.

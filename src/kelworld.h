@@ -459,6 +459,11 @@ public:
 	// translated name; rebuilt after factories came or went.
 	const vector_tpl<const goods_desc_t *> &get_goods_list();
 
+	// The positions of the map labels, each at most once; the labels keep
+	// it.
+	slist_tpl<koord> &get_label_list() { return label_list; }
+	const slist_tpl<koord> &get_label_list() const { return label_list; }
+
 	// --- attractions and missing descriptors ---
 	// The tourist attractions, each weighted by its building's level.
 	const weighted_vector_tpl<gebaeude_t *> &get_attractions() const { return attraction_list; }

@@ -21,8 +21,10 @@
 #include "boden/grund.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
+#include "dataobj/powernet.h"
 #include "dataobj/scenario.h"
 #include "dataobj/translator.h"
+#include "obj/label.h"
 #include "obj/leitung2.h"
 #include "player/kelplay.h"
 #include "utils/kelrandom.h"
@@ -197,6 +199,8 @@ const char *karte_t::load(loadsave_t *file)
 		}
 	} state{ this, file, nullptr };
 
+	powernet_t::new_world();
+	pumpe_t::new_world();
 	senke_t::new_world();
 	file->set_buffered(true);
 	dbg->warning("karte_t::load(loadsave_t *file)", "Fileversion: %d", (int)file->get_version());
@@ -408,6 +412,12 @@ const char *karte_t::load(loadsave_t *file)
 	// 28: the finishing pass over all squares.
 	state.ls->set_progress((uint32)(3 * size.y / 2 + 256));
 	world_xy_loop(&karte_t::plans_finish_rd, XY_LOOP_CHAINED);
+	// The loading threads only noted the labels: their tile texts are
+	// written here, on the main thread.
+	label_t::finish_loaded_labels();
+	// The nets were rebuilt by the pass; their ratios hold before the first
+	// step.
+	powernet_t::step_all(1);
 	dbg->message("karte_t::load(loadsave_t *file)", "laden_abschliesen for tiles finished");
 
 	// 33: the companies finish.

@@ -19,11 +19,13 @@
 #include "boden/wege/weg.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
+#include "dataobj/powernet.h"
 #include "dataobj/records.h"
 #include "dataobj/translator.h"
 #include "descriptor/vehicle_desc.h"
 #include "display/kelgraph.h"
 #include "display/kelgraph_images.h"
+#include "obj/leitung2.h"
 #include "player/kelplay.h"
 #include "utils/cbuffer.h"
 #include "utils/kelassert.h"
@@ -503,6 +505,11 @@ void karte_t::step()
 	}
 	world_history_month[0][WORLD_FACTORIES] = factory_list.get_count();
 	world_history_year[0][WORLD_FACTORIES] = factory_list.get_count();
+
+	// The nets take the figures the factories just set.
+	powernet_t::step_all(delta_t);
+	pumpe_t::step_all(delta_t);
+	senke_t::step_all(delta_t);
 
 	for(player_t *player : company) {
 		if(player) {

@@ -13,6 +13,7 @@
 #include "../dataobj/loadsave.h"
 #include "../dataobj/translator.h"
 #include "../descriptor/ground_desc.h"
+#include "../obj/label.h"
 #include "../utils/cbuffer.h"
 #include "../utils/freelist.h"
 #include "../utils/kelassert.h"
@@ -433,10 +434,16 @@ void grund_t::rdwr(loadsave_t *file)
 	}
 
 	if(v < 99007) {
-		// Old files mark labels by a flag; the labels themselves come with
-		// the label list.
+		// Old files mark labels by a flag; the label shows this ground's
+		// text, which was read above. It belongs to the first company.
 		bool label = false;
 		file->rdwr_bool(label);
+		if(label && file->is_loading()) {
+			label_t *marker = new label_t(pos, nullptr, nullptr);
+			marker->set_owner_nr(0);
+			// The object list is read later: it is still empty here.
+			obj_add(marker);
+		}
 	}
 
 	sint8 way_owner = -1;

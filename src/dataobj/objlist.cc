@@ -9,6 +9,8 @@
 #include "../obj/roadsign.h"
 #include "../obj/signal.h"
 #include "../obj/gebaeude.h"
+#include "../obj/label.h"
+#include "../obj/leitung2.h"
 #include "../obj/wolke.h"
 #include "../obj/zeiger.h"
 #include "../tpl/vector_tpl.h"
@@ -440,6 +442,19 @@ obj_t *objlist_t::suche(obj_t::typ typ, uint8 start) const
 }
 
 
+leitung_t *objlist_t::get_leitung() const
+{
+	for(uint8 i = 0; i < top; i++) {
+		obj_t *o = bei(i);
+		const sint16 t = o->get_typ();
+		if(t == obj_t::leitung || t == obj_t::pumpe || t == obj_t::senke) {
+			return static_cast<leitung_t *>(o);
+		}
+	}
+	return nullptr;
+}
+
+
 obj_t *objlist_t::get_convoi_vehicle() const
 {
 	if(capacity == 1) {
@@ -628,6 +643,15 @@ obj_t *objlist_t::load_object(loadsave_t *file, sint16 typ, koord3d, sint16 &exp
 		case obj_t::zeiger:
 			return new zeiger_t(file);
 
+		case obj_t::leitung:
+			return new leitung_t(file);
+		case obj_t::pumpe:
+			return new pumpe_t(file);
+		case obj_t::senke:
+			return new senke_t(file);
+		case obj_t::label:
+			return new label_t(file);
+
 		case obj_t::crossing:
 			return new crossing_t(file);
 
@@ -690,9 +714,6 @@ obj_t *objlist_t::load_object(loadsave_t *file, sint16 typ, koord3d, sint16 &exp
 		case obj_t::bahndepot:
 		case obj_t::strassendepot:
 		case obj_t::schiffdepot:
-		case obj_t::leitung:
-		case obj_t::pumpe:
-		case obj_t::senke:
 		case obj_t::pillar:
 		case obj_t::old_pillar:
 		case obj_t::airdepot:
@@ -703,7 +724,6 @@ obj_t *objlist_t::load_object(loadsave_t *file, sint16 typ, koord3d, sint16 &exp
 		case obj_t::old_tramdepot:
 		case obj_t::maglevdepot:
 		case obj_t::wayobj:
-		case obj_t::label:
 		case obj_t::groundobj:
 		case obj_t::narrowgaugedepot:
 		case obj_t::road_user:

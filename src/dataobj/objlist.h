@@ -5,6 +5,7 @@
 #include "../kelobj.h"
 #include "koord3d.h"
 
+class leitung_t;
 class loadsave_t;
 class player_t;
 
@@ -60,6 +61,8 @@ public:
 	bool ist_da(const obj_t *o) const;
 	// The first object at index `start` or later of that type; null if none.
 	obj_t *suche(obj_t::typ typ, uint8 start) const;
+	// The first power line or transformer; null if none.
+	leitung_t *get_leitung() const;
 	// The first vehicle of a convoy; a list holding a single object returns
 	// it only when it is a ship or an aircraft.
 	obj_t *get_convoi_vehicle() const;

@@ -7,16 +7,22 @@
 class loadsave_t;
 class player_t;
 
-// The map cursor of a tool. A tile that is cleared only takes it out of its
+// The map cursor of a tool, and the markers tools place on the tiles of a
+// planned route or building. While a tile-marking cursor rests on the
+// ground it marks the rectangle of tiles the tool acts on and the catchment
+// of the stop under it. A tile that is cleared only takes it out of its
 // list; the cursor itself lives on.
 class zeiger_t : public obj_no_info_t
 {
 public:
+	// The y offset with which tools show a cursor that marks tiles.
+	static const sint8 TILE_MARKING_YOFF = 4;
+
 	explicit zeiger_t(loadsave_t *file);
 	zeiger_t(koord3d pos, player_t *player);
 
-	// Moves the cursor to another tile (off the map for koord3d::invalid)
-	// and marks it dirty.
+	// Moves the cursor (off the map for koord3d::invalid): the old marks go,
+	// and a tile-marking cursor marks around its new tile.
 	void change_pos(koord3d k);
 
 	const char *get_name() const override { return "Zeiger"; }
@@ -24,27 +30,25 @@ public:
 
 	image_id get_image() const override { return image; }
 	image_id get_front_image() const override { return front_image; }
-	void set_image(image_id i) { image = i; }
-	void set_after_image(image_id i) { front_image = i; }
+	// Both mark the old and the new image dirty.
+	void set_image(image_id i);
+	void set_foreground_image(image_id i);
 
-	// The area of tiles the cursor marks, centred on it or shifted by an
-	// offset.
-	void set_area(koord new_area, bool new_center, koord new_offset)
-	{
-		area = new_area;
-		center = new_center;
-		offset = new_offset;
-	}
+	// The marked rectangle: its size, and the cursor's tile inside it
+	// (the size's centre when centred, else the given offset). Marks the
+	// new rectangle whatever the y offset is.
+	void set_area(koord new_area, bool center, koord new_offset);
 	koord get_area() const { return area; }
-	bool get_area_centered() const { return center; }
-	koord get_area_offset() const { return offset; }
+	koord get_offset() const { return offset; }
 
 private:
+	// Marks or unmarks the rectangle and the catchment of a stop at pos.
+	void mark_around(bool mark, bool with_coverage) const;
+
+	koord area = koord(0, 0);
+	koord offset = koord(0, 0);
 	image_id image = NO_IMAGE;
 	image_id front_image = NO_IMAGE;
-	koord area = koord(1, 1);
-	bool center = false;
-	koord offset = koord(0, 0);
 };
 
 #endif

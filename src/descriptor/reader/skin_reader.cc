@@ -4,6 +4,7 @@
 
 #include "../../utils/log.h"
 #include "../skin_desc.h"
+#include "../../obj/wolke.h"
 
 menuskin_reader_t menuskin_reader_t::the_instance;
 cursorskin_reader_t cursorskin_reader_t::the_instance;
@@ -31,6 +32,9 @@ void skin_reader_t::register_obj(obj_desc_t *&desc)
 	}
 	else {
 		obj_for_xref(get_type(), skin->get_name(), desc);
+		if(get_type() == obj_smoke) {
+			wolke_t::register_desc(skin);
+		}
 	}
 }
 
