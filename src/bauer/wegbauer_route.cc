@@ -718,6 +718,9 @@ void way_builder_t::intern_calc_straight_route(koord3d start, koord3d ziel)
 				pos = to->get_pos() - up;
 			}
 		}
+		if(ok && elevated && !fits_elevated(pos.z)) {
+			ok = false;
+		}
 		dbg->message("way_builder_t::calc_straight_route()", "step %s = %i", zv.get_str(), (int)ok);
 		if(ok) {
 			route.append(pos);

@@ -368,3 +368,99 @@ TEST_F(WayBuilderRoute, ElevatedWaysStayWithinTheWorldsHeight)
 		EXPECT_TRUE(deck->hat_weg(monorail_wt));
 	}
 }
+
+
+TEST_F(WayBuilderRoute, LevellingASlopeAcrossTheRouteIsBookedAsEstimated)
+{
+	// A slope rising north across an east-west road, in the only gap of a
+	// canal across the map.
+	for(sint16 y = 0; y < 32; y++) {
+		if(y != 24) {
+			w->set_water(koord(8, y), 0, -2);
+		}
+	}
+	w->set_land(koord(8, 24), 0, slope_t::north);
+	way_builder_t b(company());
+	b.init_builder(way_builder_t::strasse | way_builder_t::terraform_flag, road);
+	b.calc_route(at(5, 24), at(11, 24));
+	ASSERT_EQ(b.get_count(), 7u);
+	for(uint32 i = 0; i < b.get_count(); i++) {
+		EXPECT_EQ(b.get_route()[i].y, 24) << i;
+	}
+	EXPECT_FALSE(b.terraform_steps.empty());
+
+	const sint64 estimate = b.calc_costs();
+	EXPECT_GT(estimate, 7 * (sint64)road->get_price()) << "the slope change is part of the estimate";
+	const sint64 before = company()->get_finance()->get_account_balance();
+	b.build();
+	EXPECT_EQ(before - company()->get_finance()->get_account_balance(), estimate);
+	const grund_t *levelled = ground(koord(8, 24));
+	EXPECT_TRUE(slope_t::flags[levelled->get_weg_hang()] & slope_t::way_ew) << (int)levelled->get_weg_hang();
+	EXPECT_TRUE(levelled->hat_weg(road_wt));
+}
+
+
+TEST_F(WayBuilderRoute, ExistingRoadsAreReplacedOrKeptByTheOptions)
+{
+	const way_desc_t *lane = add_type("route lane", road_wt, 30);
+	const way_desc_t *highway = add_type("route highway", road_wt, 120);
+	struct case_t
+	{
+		const char *what;
+		const way_desc_t *old;
+		bool sidewalk;
+		bool keep_faster, keep_city;
+		bool replaced;
+		sint64 estimate_tiles;  // tiles the estimate pays for
+	};
+	const case_t cases[] = {
+		{ "a slower road is replaced", lane, false, false, false, true, 5 },
+		{ "a faster road is replaced without the option", highway, false, false, false, true, 5 },
+		{ "a faster road is kept with the option", highway, false, true, false, false, 4 },
+		{ "a city road loses its sidewalk", lane, true, false, false, true, 5 },
+		{ "a city road is kept with the option", lane, true, false, true, false, 5 },
+	};
+	for(const case_t &c : cases) {
+		make_map();
+		strasse_t *old = build<strasse_t>(koord(6, 6), c.old, ribi_t::east | ribi_t::west);
+		old->set_gehweg(c.sidewalk);
+		way_builder_t b(company());
+		b.init_builder(way_builder_t::strasse, road);
+		b.set_keep_existing_faster_ways(c.keep_faster);
+		b.keep_city_roads = c.keep_city;
+		b.calc_route(at(4, 6), at(8, 6));
+		ASSERT_EQ(b.get_count(), 5u) << c.what;
+		EXPECT_EQ(b.calc_costs(), c.estimate_tiles * road->get_price()) << c.what;
+		const sint64 before = company()->get_finance()->get_account_balance();
+		b.build();
+		const sint64 booked = before - company()->get_finance()->get_account_balance();
+		EXPECT_EQ(booked, (c.replaced ? 5 : 4) * (sint64)road->get_price()) << c.what;
+
+		const strasse_t *now = static_cast<const strasse_t *>(ground(koord(6, 6))->get_weg(road_wt));
+		EXPECT_EQ(now, old) << c.what;
+		EXPECT_EQ(now->get_desc(), c.replaced ? road : c.old) << c.what;
+		EXPECT_EQ(now->get_owner(), c.replaced ? company() : nullptr) << c.what;
+		EXPECT_EQ(now->hat_gehweg(), c.sidewalk && !c.replaced) << c.what;
+		EXPECT_EQ(now->get_ribi_unmasked(), ribi_t::east | ribi_t::west) << c.what;
+	}
+}
+
+
+TEST_F(WayBuilderRoute, PowerLineIsLaidOnEveryTileAndBookedAsEstimated)
+{
+	const way_desc_t *power = add_type("route power", powerline_wt, 0);
+	way_builder_t b(company());
+	b.init_builder(way_builder_t::leitung, power);
+	b.calc_route(at(4, 2), at(9, 2));
+	ASSERT_EQ(b.get_count(), 6u);
+	const sint64 estimate = b.calc_costs();
+	EXPECT_EQ(estimate, 6 * (sint64)power->get_price());
+	const sint64 before = company()->get_finance()->get_account_balance();
+	b.build();
+	EXPECT_EQ(before - company()->get_finance()->get_account_balance(), estimate);
+	for(sint16 x = 4; x <= 9; x++) {
+		const obj_t *line = ground(koord(x, 2))->suche_obj(obj_t::leitung);
+		ASSERT_NE(line, nullptr) << x;
+		EXPECT_EQ(line->get_owner(), company());
+	}
+}
