@@ -108,6 +108,40 @@ binary_heap_tpl<route_t::ANode *> &elevated_queue()
 	return heap;
 }
 
+// What a candidate costs on top of its step, and its direction (over two
+// steps, from the node's parent): a curve, more for a second curve straight
+// after one or a turn about, a bend of a power line, and leaving a way of
+// the kind being built. node_ground is where the node stands for the way
+// test (the lower ground of an elevated node).
+uint32 turn_costs(const route_t::ANode *node, const grund_t *node_ground, const grund_t *cand, waytype_t wt, bool powerline,
+	ribi_t::ribi &course)
+{
+	const settings_t &s = welt()->get_settings();
+	if(node->prev == nullptr) {
+		course = ribi_type(cand->get_pos() - node_ground->get_pos());
+		return 0;
+	}
+	uint32 cost = 0;
+	const grund_t *parent = node->prev->ground;
+	course = ribi_type(cand->get_pos() - parent->get_pos());
+	if(course != node->course) {
+		cost += s.get_way_curve();
+		if(node->course != node->prev->course) {
+			cost += s.get_way_double_curve();
+		}
+		else if(ribi_t::is_perpendicular(node->course, course)) {
+			cost += s.get_way_90_curve();
+		}
+	}
+	else if(powerline && (ribi_t::flags[course] & ribi_t::bend)) {
+		cost += s.get_way_double_curve();
+	}
+	if(parent->hat_weg(wt) && !node_ground->hat_weg(wt) && cand->hat_weg(wt) && !ribi_t::is_straight(node->course)) {
+		cost += s.get_way_leaving_road();
+	}
+	return cost;
+}
+
 // Nodes a search may take: an expansion of the two-level search adds up to
 // eight after the limit was tested, more than the pool's spare room.
 bool pool_has_room(uint32 taken) { return taken < route_t::MAX_STEP + 4; }
@@ -310,31 +344,8 @@ sint32 way_builder_t::intern_calc_route(const vector_tpl<koord3d> &start, const 
 			if(c.gr == nullptr) {
 				continue;
 			}
-			uint32 new_g = tmp->cost + (uint32)c.cost;
 			ribi_t::ribi course;
-			if(tmp->prev) {
-				const grund_t *parent = tmp->prev->ground;
-				course = ribi_type(c.gr->get_pos() - parent->get_pos());
-				if(course != tmp->course) {
-					new_g += s.get_way_curve();
-					if(tmp->course != tmp->prev->course) {
-						new_g += s.get_way_double_curve();
-					}
-					else if(ribi_t::is_perpendicular(tmp->course, course)) {
-						new_g += s.get_way_90_curve();
-					}
-				}
-				else if(powerline && (ribi_t::flags[course] & ribi_t::bend)) {
-					new_g += s.get_way_double_curve();
-				}
-				if(parent->hat_weg(own_wt) && !gr->hat_weg(own_wt) && c.gr->hat_weg(own_wt)
-					&& !ribi_t::is_straight(tmp->course)) {
-					new_g += s.get_way_leaving_road();
-				}
-			}
-			else {
-				course = ribi_type(c.gr->get_pos() - gr->get_pos());
-			}
+			uint32 new_g = tmp->cost + (uint32)c.cost + turn_costs(tmp, gr, c.gr, own_wt, powerline, course);
 
 			const uint32 new_dist = calc_distance(c.gr->get_pos(), mini, maxi);
 			if(new_dist == 0) {
@@ -445,6 +456,7 @@ sint32 way_builder_t::intern_calc_route_elevated(koord3d start, koord3d ziel)
 	}
 	interrupt_check("way_builder_t::intern_calc_route_elevated()");
 
+	const bool powerline = (bautyp & bautyp_mask) == leitung;
 	const waytype_t own_wt = desc->get_waytype();
 	uint32 min_dist = 99999999;
 	route_t::ANode *tmp = nullptr;
@@ -497,28 +509,8 @@ sint32 way_builder_t::intern_calc_route_elevated(koord3d start, koord3d ziel)
 
 		const grund_t *own = lower_gr ? lower_gr : upper_gr;
 		for(const next_gr_t &c : candidates) {
-			uint32 new_g = tmp->cost + (uint32)c.cost;
 			ribi_t::ribi course;
-			if(tmp->prev) {
-				const grund_t *parent = tmp->prev->ground;
-				course = ribi_type(c.gr->get_pos() - parent->get_pos());
-				if(course != tmp->course) {
-					new_g += s.get_way_curve();
-					if(tmp->course != tmp->prev->course) {
-						new_g += s.get_way_double_curve();
-					}
-					else if(ribi_t::is_perpendicular(tmp->course, course)) {
-						new_g += s.get_way_90_curve();
-					}
-				}
-				if(parent->hat_weg(own_wt) && !own->hat_weg(own_wt) && c.gr->hat_weg(own_wt)
-					&& !ribi_t::is_straight(tmp->course)) {
-					new_g += s.get_way_leaving_road();
-				}
-			}
-			else {
-				course = ribi_type(c.gr->get_pos() - gr->get_pos());
-			}
+			uint32 new_g = tmp->cost + (uint32)c.cost + turn_costs(tmp, own, c.gr, own_wt, powerline, course);
 			const uint32 new_dist = distance(c.gr->get_pos());
 			if(new_dist == 0 && course != tmp->course) {
 				new_g += s.get_way_double_curve();
