@@ -298,9 +298,11 @@ TEST_F(WayBuilderRoute, RunwaysAreStraightFlatAndMeetOtherRunwaysProperly)
 		koord start, ziel;
 		std::function<void(WayBuilderRoute &)> setup;
 		uint32 tiles;  // 0: refused
+		uint8 company = 0;
 	};
 	const case_t cases[] = {
 		{ "straight east", koord(8, 24), koord(12, 24), nullptr, 5 },
+		{ "near the map edge for a company not playing here", koord(8, 28), koord(12, 28), nullptr, 5, 1 },
 		{ "one tile", koord(8, 24), koord(8, 24), nullptr, 1 },
 		{ "diagonal", koord(8, 20), koord(12, 24), nullptr, 0 },
 		{ "too near the map edge", koord(8, 28), koord(12, 28), nullptr, 0 },
@@ -319,7 +321,7 @@ TEST_F(WayBuilderRoute, RunwaysAreStraightFlatAndMeetOtherRunwaysProperly)
 		if(c.setup) {
 			c.setup(*this);
 		}
-		way_builder_t b(company());
+		way_builder_t b(world().get_player(c.company));
 		b.init_builder(way_builder_t::luft, runway);
 		b.calc_straight_route(at(c.start.x, c.start.y), at(c.ziel.x, c.ziel.y));
 		EXPECT_EQ(b.get_count(), c.tiles) << c.what;
