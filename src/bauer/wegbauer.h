@@ -10,6 +10,7 @@
 class bridge_desc_t;
 class grund_t;
 class player_t;
+class strasse_t;
 class tunnel_desc_t;
 class toolbar_window_t;
 class way_desc_t;
@@ -111,6 +112,37 @@ public:
 	bool check_terraforming(const grund_t *from, const grund_t *to, uint8 *new_from_slope = nullptr,
 		uint8 *new_to_slope = nullptr) const;
 
+	// Levels every pair of route tiles named by terraform_steps and books
+	// the slope changes.
+	void do_terraforming();
+
+	// --- route search ---
+
+	// Finds a route from one of the starts to one of the targets; the
+	// result is in `route`, element 0 where the search arrived. A failed
+	// search is tried once more the other way round.
+	void calc_route(const koord3d &start, const koord3d &ziel);
+	void calc_route(const vector_tpl<koord3d> &start, const vector_tpl<koord3d> &ziel);
+	// A straight route (alternating axes on a diagonal) from start forward,
+	// or a runway; empty when a tile in between refuses.
+	void calc_straight_route(koord3d start, koord3d ziel);
+
+	uint32 get_count() const { return route.get_count(); }
+	const koord3d_vector_t &get_route() const { return route; }
+
+	// The levels an elevated way runs above the ground: the world's way
+	// height clearance plus extra_height, which a command may set to any
+	// byte and which is therefore held to 0..max_extra_height.
+	static constexpr uint8 max_extra_height = 32;
+	sint32 get_elevation() const;
+
+	// --- construction ---
+
+	// What building the route will cost, a positive amount in 1/100 units.
+	sint64 calc_costs();
+	// Builds the route and books its costs on the company.
+	void build();
+
 	// Public options, set by the callers after construction.
 	vector_tpl<next_gr_t> candidates;
 	sint8 overtaking_mode = 1;
@@ -124,11 +156,29 @@ public:
 
 	// The result of the last search, and the indexes of route tiles that are
 	// levelled with the next one.
-	vector_tpl<koord3d> route;
+	koord3d_vector_t route;
 	vector_tpl<uint32> terraform_steps;
 	bool oneway_orientation = false;
 
 private:
+	// The searches; the A* ones return the route's cost or -1.
+	sint32 intern_calc_route(const vector_tpl<koord3d> &start, const vector_tpl<koord3d> &ziel);
+	sint32 intern_calc_route_elevated(koord3d start, koord3d ziel);
+	bool intern_calc_route_runways(koord3d start, koord3d ziel);
+	void intern_calc_straight_route(koord3d start, koord3d ziel);
+
+	// Whether a ground raised by the elevation stays within the world's
+	// height limit.
+	bool fits_elevated(sint32 z) const;
+
+	void build_elevated();
+	void build_road();
+	void build_track();
+	void build_powerline();
+	void build_river();
+	// Gives the road on route element i the job's one-way mask.
+	void update_ribi_mask_oneway(strasse_t *road, uint32 i);
+
 	player_t *player;
 	bautyp_t bautyp = strasse;
 	const way_desc_t *desc = nullptr;

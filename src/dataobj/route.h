@@ -41,6 +41,7 @@ public:
 		ribi_t::ribi course;   // the last step or'ed with prev's entry_dir
 		ribi_t::ribi entry_dir;
 		ribi_t::ribi open_dirs;  // where A* may expand this node
+		uint8 step_flags;        // the way builder's step kinds (straight, levelled, ...)
 
 		// The order of the open list: smaller estimate first, then smaller
 		// cost; among equals the heap gives the newest first.
