@@ -8,6 +8,9 @@
 
 #include "descriptor/reader/obj_reader.h"
 #include "kelcity.h"
+#include "keltool.h"
+#include "keltool_building.h"
+#include "keltool_station.h"
 #include "pakwriter/building_nodes.h"
 #include "support/log_capture.h"
 #include "support/pak_files.h"
@@ -34,6 +37,9 @@ struct entry_t
 	uint16 intro = 1900 * 12;
 	uint16 retire = 2999 * 12;
 	sint16 size_x = 1;
+	uint8 layouts = 1;
+	// With a cursor skin: 0 none, 1 cursor and icon, 2 the cursor only.
+	int cursor = 0;
 };
 
 pak_node_t node(const entry_t &s)
@@ -50,6 +56,15 @@ pak_node_t node(const entry_t &s)
 	b.intro_date = s.intro;
 	b.retire_date = s.retire;
 	b.size_x = s.size_x;
+	b.layouts = s.layouts;
+	if(s.cursor == 1) {
+		return pak_uniform_building_node(b, pixel(), pak_building_cursor_node(s.name, pixel(), pixel()));
+	}
+	if(s.cursor == 2) {
+		std::vector<pak_node_t> images;
+		images.push_back(pak_image_node(pixel(), false));
+		return pak_uniform_building_node(b, pixel(), pak_skin_node(obj_cursor, s.name, pak_imagelist_node(std::move(images))));
+	}
 	return pak_uniform_building_node(b, pixel());
 }
 
@@ -346,4 +361,83 @@ TEST_F(Hausbauer, RandomStationsMatchKindWaytypeGoodsAndPreferSmallOnes)
 	EXPECT_STREQ(hausbauer_t::get_random_station(building_desc_t::depot, road_wt, 0, 0)->get_name(), "RoadDepot");
 	EXPECT_EQ(hausbauer_t::get_random_station(building_desc_t::station, water_wt, 0, 0), nullptr);
 	EXPECT_EQ(hausbauer_t::get_random_station(building_desc_t::station, invalid_wt, 0, 0), nullptr);
+}
+
+
+TEST_F(Hausbauer, BuildingsWithACursorGetTheBuildToolOfTheirKind)
+{
+	const uint32 tools_before = tool_t::general_tool.get_count();
+	load({
+		{ "HQ", building_desc_t::headquarter, 1, 100, all_but_water_climate, 0, 0, 0, 1900 * 12, 2999 * 12, 1, 1, 1 },
+		{ "Garage", building_desc_t::depot, 1, 100, all_but_water_climate, road_wt, 0, 0, 1900 * 12, 2999 * 12, 1, 1, 1 },
+		{ "Halt", building_desc_t::station, 1, 100, all_but_water_climate, road_wt, 1, 0, 1900 * 12, 2999 * 12, 1, 1, 1 },
+		{ "Iconless", building_desc_t::station, 1, 100, all_but_water_climate, road_wt, 1, 0, 1900 * 12, 2999 * 12, 1, 1, 2 },
+		{ "Plain", building_desc_t::station, 1, 100, all_but_water_climate, road_wt, 1 },
+	});
+	const struct { const char *name; int id; } cases[] = {
+		{ "HQ", TOOL_HEADQUARTER | GENERAL_TOOL },
+		{ "Garage", TOOL_BUILD_DEPOT | GENERAL_TOOL },
+		{ "Halt", TOOL_BUILD_STATION | GENERAL_TOOL },
+		{ "Iconless", -1 },
+		{ "Plain", -1 },
+	};
+	for(const auto &c : cases) {
+		const building_desc_t *desc = hausbauer_t::get_desc(c.name);
+		ASSERT_NE(desc, nullptr) << c.name;
+		tool_t *tool = desc->get_builder();
+		if(c.id < 0) {
+			EXPECT_EQ(tool, nullptr) << c.name;
+			continue;
+		}
+		ASSERT_NE(tool, nullptr) << c.name;
+		EXPECT_EQ(tool->get_id(), c.id) << c.name;
+		EXPECT_STREQ(tool->get_default_param(nullptr), c.name);
+		EXPECT_EQ(tool->icon, desc->get_cursor()->get_image_id(1)) << c.name;
+		EXPECT_EQ(tool->cursor, desc->get_cursor()->get_image_id(0)) << c.name;
+		EXPECT_TRUE(tool_t::general_tool.is_contained(tool)) << c.name;
+	}
+	EXPECT_EQ(tool_t::general_tool.get_count(), tools_before + 3);
+
+	// A building read again under its name takes its tool along.
+	tool_t *old_tool = hausbauer_t::get_desc("Halt")->get_builder();
+	read({ { "Halt", building_desc_t::station, 2, 100, all_but_water_climate, road_wt, 1 } });
+	EXPECT_FALSE(tool_t::general_tool.is_contained(old_tool));
+	EXPECT_EQ(hausbauer_t::get_desc("Halt")->get_builder(), nullptr);
+	EXPECT_EQ(tool_t::general_tool.get_count(), tools_before + 2);
+
+	hausbauer_t::reset();
+	EXPECT_EQ(tool_t::general_tool.get_count(), tools_before);
+}
+
+// Values that a tool or the construction would index or divide by are
+// refused when the building registers, so no command can reach them.
+TEST_F(Hausbauer, BuildingsWithLayoutCountsOrDepotWaytypesThatCannotBeBuiltAreRefused)
+{
+	const struct { const char *name; uint8 type; uint32 extra; uint8 layouts; bool accepted; } cases[] = {
+		{ "One", building_desc_t::monument, 0, 1, true },
+		{ "Two", building_desc_t::monument, 0, 2, true },
+		{ "Four", building_desc_t::monument, 0, 4, true },
+		{ "Eight", building_desc_t::monument, 0, 8, true },
+		{ "Sixteen", building_desc_t::station, road_wt, 16, true },
+		{ "None", building_desc_t::monument, 0, 0, false },
+		{ "ThirtyTwo", building_desc_t::station, road_wt, 32, false },
+		{ "RoadDepot", building_desc_t::depot, road_wt, 1, true },
+		{ "AirDepot", building_desc_t::depot, air_wt, 1, true },
+		{ "NarrowDepot", building_desc_t::depot, narrowgauge_wt, 1, true },
+		{ "WireDepot", building_desc_t::depot, overheadlines_wt, 1, false },
+		{ "NoWayDepot", building_desc_t::depot, 0, 1, false },
+		{ "RiverDepot", building_desc_t::depot, 127, 1, false },
+	};
+	for(const auto &c : cases) {
+		log_capture_t log;
+		entry_t e{ c.name, c.type };
+		e.extra = c.extra;
+		e.layouts = c.layouts;
+		read({ e });
+		EXPECT_EQ(hausbauer_t::get_desc(c.name) != nullptr, c.accepted) << c.name;
+		EXPECT_EQ(log.contains(std::string(c.name) + " "), !c.accepted) << c.name;
+	}
+	hausbauer_t::successfully_loaded();
+	EXPECT_EQ(names(hausbauer_t::get_list(building_desc_t::depot)),
+		(std::vector<std::string>{ "AirDepot", "NarrowDepot", "RoadDepot", "Sixteen" }));
 }
