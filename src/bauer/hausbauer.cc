@@ -10,12 +10,14 @@
 #include "../boden/fundament.h"
 #include "../boden/grund.h"
 #include "../boden/wasser.h"
+#include "../dataobj/scenario.h"
 #include "../dataobj/environment.h"
 #include "../descriptor/desc_registry.h"
 #include "../kelcity.h"
 #include "../keldepot.h"
 #include "../kelfab.h"
 #include "../kelhalt.h"
+#include "../kelmenu.h"
 #include "../kelplan.h"
 #include "../keltool_building.h"
 #include "../keltool_station.h"
@@ -555,6 +557,45 @@ void hausbauer_t::reset()
 	city_commercial.clear();
 	city_industry.clear();
 	elevated_foundation_desc = nullptr;
+}
+
+
+void hausbauer_t::fill_menu(toolbar_window_t *tool_selector, building_desc_t::btype type, waytype_t wt, sint16 /*sound_ok*/)
+{
+	karte_t *world = welt();
+	if(tool_selector == nullptr) {
+		return;
+	}
+	if(world && world->get_scenario()) {
+		uint16 tool_id = 0;
+		switch(type) {
+			case building_desc_t::harbour:
+			case building_desc_t::station:
+			case building_desc_t::station_extension:
+			case building_desc_t::flat_harbour: tool_id = GENERAL_TOOL | TOOL_BUILD_STATION; break;
+			case building_desc_t::depot: tool_id = GENERAL_TOOL | TOOL_BUILD_DEPOT; break;
+			default: break;
+		}
+		if(tool_id && !world->get_scenario()->is_tool_allowed(world->get_active_player(), tool_id, (sint16)wt)) {
+			return;
+		}
+	}
+
+	const uint16 time = world && world->get_settings().get_use_timeline() ? (uint16)world->get_current_month() : 0;
+	dbg->message("hausbauer_t::fill_menu()", "maximum %i", (int)station_building.get_count());
+	if(type == building_desc_t::headquarter) {
+		for(const building_desc_t *desc : headquarters) {
+			if(desc->get_builder() && desc->is_available(time)) {
+				tool_selector->add_tool_selector(desc->get_builder());
+			}
+		}
+		return;
+	}
+	for(const building_desc_t *desc : station_building) {
+		if(desc->get_type() == type && desc->get_builder() && (uint16)desc->get_extra() == (uint16)wt && desc->is_available(time)) {
+			tool_selector->add_tool_selector(desc->get_builder());
+		}
+	}
 }
 
 

@@ -8,6 +8,7 @@
 
 class gebaeude_t;
 class player_t;
+class toolbar_window_t;
 
 // The registry of every building of the pakset, the lists of buildings by
 // kind that it sorts them into after loading, and the random choice of
@@ -83,6 +84,12 @@ public:
 
 	// The first headquarters of the level available at the time, or null.
 	static const building_desc_t *get_headquarters(int level, uint16 time);
+
+	// Gives a toolbar the build tools of the buildings of a kind available
+	// now: headquarters of any waytype, the other stop kinds and depots of
+	// waytype wt, in the order of their lists. Nothing when the scenario
+	// forbids the active company the station or depot tool on wt.
+	static void fill_menu(toolbar_window_t *tool_selector, building_desc_t::btype type, waytype_t wt, sint16 sound_ok);
 
 	// Puts every tile of a building with its north-west corner at pos on a
 	// foundation of its own (on water and for harbours on the ground as it

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "descriptor/reader/obj_reader.h"
+#include "dataobj/scenario.h"
 #include "kelcity.h"
+#include "kelmenu.h"
 #include "keltool.h"
 #include "keltool_building.h"
 #include "keltool_station.h"
@@ -15,6 +17,7 @@
 #include "support/log_capture.h"
 #include "support/pak_files.h"
 #include "support/tempdir.h"
+#include "support/test_world.h"
 #include "utils/kelrandom.h"
 
 namespace {
@@ -440,4 +443,80 @@ TEST_F(Hausbauer, BuildingsWithLayoutCountsOrDepotWaytypesThatCannotBeBuiltAreRe
 	hausbauer_t::successfully_loaded();
 	EXPECT_EQ(names(hausbauer_t::get_list(building_desc_t::depot)),
 		(std::vector<std::string>{ "AirDepot", "NarrowDepot", "RoadDepot", "Sixteen" }));
+}
+
+
+namespace {
+
+// Records what a toolbar is given, in order.
+class recording_window_t : public toolbar_window_t
+{
+public:
+	std::vector<std::string> added;
+	void reset_tools() override { added.clear(); }
+	void add_tool_selector(tool_t *tool) override { added.push_back(tool->default_param ? tool->default_param : "?"); }
+	bool empty(player_t *) const override { return added.empty(); }
+	void open_window() override {}
+	void close_window() override {}
+	bool is_window_open() const override { return false; }
+};
+
+// A scenario that forbids one tool on one waytype.
+class forbidding_scenario_t : public scenario_t
+{
+public:
+	forbidding_scenario_t(karte_t *welt, uint16 tool_id, sint16 wt) : scenario_t(welt), tool_id(tool_id), wt(wt)
+	{
+		what_scenario = SCRIPTED;
+	}
+	bool is_tool_allowed(const player_t *, uint16 id, sint16 w) override { return !(id == tool_id && w == wt); }
+
+private:
+	uint16 tool_id;
+	sint16 wt;
+};
+
+} // namespace
+
+
+TEST_F(Hausbauer, ToolbarsGetTheToolsOfTheKindAndWaytypeAvailableNowInListOrder)
+{
+	test_world_t w(4, 4);
+	w.world().get_settings().set_use_timeline(1);
+	w.world().get_settings().set_starting_year(1950);
+	w.world().reset_clock();
+	auto with_tool = [](entry_t e) {
+		e.cursor = 1;
+		return e;
+	};
+	load({
+		with_tool({ "BigGarage", building_desc_t::depot, 1, 100, all_but_water_climate, road_wt, 0, 50 }),
+		with_tool({ "Garage", building_desc_t::depot, 1, 100, all_but_water_climate, road_wt, 0, 10 }),
+		with_tool({ "OldGarage", building_desc_t::depot, 1, 100, all_but_water_climate, road_wt, 0, 5, 1900 * 12, 1950 * 12 }),
+		with_tool({ "NewGarage", building_desc_t::depot, 1, 100, all_but_water_climate, road_wt, 0, 5, 1950 * 12 + 1 }),
+		with_tool({ "Shed", building_desc_t::depot, 1, 100, all_but_water_climate, track_wt }),
+		{ "Toolless", building_desc_t::depot, 1, 100, all_but_water_climate, road_wt },
+		with_tool({ "Halt", building_desc_t::station, 1, 100, all_but_water_climate, road_wt, 1 }),
+		with_tool({ "HQ2", building_desc_t::headquarter, 1, 100, all_but_water_climate, 2 }),
+		with_tool({ "HQ1", building_desc_t::headquarter, 1, 100, all_but_water_climate, 1 }),
+	});
+	recording_window_t window;
+	auto fill = [&](building_desc_t::btype type, waytype_t wt) {
+		window.reset_tools();
+		hausbauer_t::fill_menu(&window, type, wt, -1);
+		return window.added;
+	};
+	typedef std::vector<std::string> names_t;
+	EXPECT_EQ(fill(building_desc_t::depot, road_wt), (names_t{ "Garage", "BigGarage" }));
+	EXPECT_EQ(fill(building_desc_t::depot, track_wt), (names_t{ "Shed" }));
+	EXPECT_EQ(fill(building_desc_t::station, road_wt), (names_t{ "Halt" }));
+	EXPECT_EQ(fill(building_desc_t::headquarter, invalid_wt), (names_t{ "HQ1", "HQ2" }));
+
+	w.world().get_settings().set_use_timeline(0);
+	EXPECT_EQ(fill(building_desc_t::depot, road_wt), (names_t{ "NewGarage", "OldGarage", "Garage", "BigGarage" }));
+
+	w.world().set_scenario(new forbidding_scenario_t(&w.world(), GENERAL_TOOL | TOOL_BUILD_DEPOT, road_wt));
+	EXPECT_EQ(fill(building_desc_t::depot, road_wt), names_t{});
+	EXPECT_EQ(fill(building_desc_t::depot, track_wt), (names_t{ "Shed" }));
+	EXPECT_EQ(fill(building_desc_t::station, road_wt), (names_t{ "Halt" }));
 }
