@@ -8,9 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "bauer/fabrikbauer.h"
+#include "bauer/wegbauer.h"
 #include "boden/fundament.h"
 #include "boden/grund.h"
+#include "boden/wege/weg.h"
+#include "descriptor/factory_desc.h"
 #include "kelcity.h"
+#include "kelfab.h"
 #include "keldepot.h"
 #include "kelhalt.h"
 #include "kelplan.h"
@@ -20,7 +25,9 @@
 #include "pakwriter/building_nodes.h"
 #include "player/kelplay.h"
 #include "support/factory_paks.h"
+#include "pakwriter/way_nodes.h"
 #include "support/log_capture.h"
+#include "support/pak_loading.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
 
@@ -57,6 +64,8 @@ protected:
 		nodes.push_back(building("BusStop", building_desc_t::station, 1, 1, 4, road_wt));
 		nodes.push_back(building("Garage", building_desc_t::depot, 1, 1, 1, road_wt));
 		nodes.push_back(building("Hangar", building_desc_t::depot, 1, 1, 1, air_wt));
+		pak_factory_t mill;
+		nodes.push_back(factory_pak_node("Mill", mill, {}, { pak_factory_product_node("Coal", 10) }, std::nullopt, 2, 1));
 		load_factory_pak(dir, std::move(nodes));
 		hausbauer_t::new_world();
 
@@ -70,6 +79,7 @@ protected:
 		haltestelle_t::destroy_all();
 		w.reset();
 		reset_factory_registries();
+		way_builder_t::reset();
 	}
 
 	karte_t &world() { return w->world(); }
@@ -337,4 +347,60 @@ TEST_F(HausbauerBuild, PlatformsJoinTheirNeighboursOfTheSameOrientation)
 	place(koord(2, 4), 1);
 	EXPECT_EQ(layout_at(koord(2, 4)), 1 | 4);
 	EXPECT_EQ(layout_at(koord(3, 4)), 2);
+}
+
+
+TEST_F(HausbauerBuild, AWayStaysUnderTheBuildingAndMovesOntoTheFoundation)
+{
+	pak_way_t road;
+	road.name = "Lane";
+	road.fields.waytype = road_wt;
+	road.fields.topspeed = 50;
+	read_pak_nodes(dir, { pak_way_node(road) }, "lane.pak");
+	const way_desc_t *lane = way_builder_t::get_desc("Lane");
+	ASSERT_NE(lane, nullptr);
+
+	grund_t *gr = w->surface(koord(4, 4));
+	weg_t *way = weg_t::alloc(road_wt);
+	way->set_desc(lane);
+	gr->neuen_weg_bauen(way, ribi_t::northsouth, nullptr);
+	leitung_t *line = new leitung_t(gr->get_pos(), nullptr, ribi_t::eastwest);
+	ASSERT_TRUE(gr->obj_add(line));
+
+	gebaeude_t *gb = hausbauer_t::build(company(), koord3d(4, 4, 0), 0, desc("BusStop"));
+	ASSERT_NE(gb, nullptr);
+	grund_t *fund = w->surface(koord(4, 4));
+	EXPECT_EQ(fund->get_typ(), grund_t::fundament);
+	EXPECT_EQ(fund->get_weg(road_wt), way);
+	EXPECT_TRUE(fund->obj_ist_da(line));
+	EXPECT_TRUE(fund->obj_ist_da(gb));
+}
+
+
+TEST_F(HausbauerBuild, RemovingAFactoryBuildingRemovesTheFactoryAndItsStopLinks)
+{
+	const factory_desc_t *mill_desc = factory_builder_t::get_desc("Mill");
+	ASSERT_NE(mill_desc, nullptr);
+	fabrik_t *mill = new fabrik_t(koord3d(2, 2, 0), company(), mill_desc);
+	world().add_fab(mill);
+	ASSERT_NE(hausbauer_t::build(company(), koord3d(2, 2, 0), 0, mill_desc->get_building(), mill), nullptr);
+	for(sint16 x = 2; x < 4; x++) {
+		ASSERT_NE(building_at(koord(x, 2)), nullptr);
+		EXPECT_EQ(building_at(koord(x, 2))->get_fabrik(), mill);
+	}
+
+	// A stop whose catchment reaches the factory.
+	halthandle_t halt = haltestelle_t::create(koord(2, 4), company());
+	ASSERT_NE(hausbauer_t::build_station_extension_depot(company(), koord3d(2, 4, 0), 0, desc("BusStop"), &halt), nullptr);
+	ASSERT_TRUE(halt->get_fab_list().is_contained(mill));
+
+	hausbauer_t::remove(company(), building_at(koord(3, 2)));
+	EXPECT_TRUE(world().get_fab_list().empty());
+	EXPECT_EQ(building_at(koord(2, 2)), nullptr);
+	EXPECT_EQ(building_at(koord(3, 2)), nullptr);
+	EXPECT_EQ(w->surface(koord(3, 2))->get_typ(), grund_t::boden);
+	ASSERT_TRUE(halt.is_bound());
+	EXPECT_TRUE(halt->get_fab_list().empty());
+	// The stop itself stays.
+	EXPECT_NE(building_at(koord(2, 4)), nullptr);
 }
