@@ -5,7 +5,8 @@
 #include "../utils/kelassert.h"
 
 pos_list_t::pos_list_t(sint16 max_radius) :
-	max_rows((sint16)((max_radius < 0 ? 0 : max_radius) + 1)),
+	// The row count must fit its field as well.
+	max_rows((sint16)((max_radius < 0 ? 0 : max_radius > 32766 ? 32766 : max_radius) + 1)),
 	columns(new sint16[(size_t)max_rows]),
 	rows(1),
 	row(0),
