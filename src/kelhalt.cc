@@ -4,8 +4,13 @@
 #include "kelhalt.h"
 
 #include "kelfab.h"
-#include "kelworld.h"
+#include "kelobj.h"
 #include "kelplan.h"
+#include "bauer/hausbauer.h"
+#include "obj/gebaeude.h"
+#include "utils/kelassert.h"
+#include "utils/log.h"
+#include "kelworld.h"
 #include "boden/grund.h"
 #include "player/kelplay.h"
 
@@ -118,15 +123,106 @@ void haltestelle_t::mark_unmark_coverage(bool mark) const
 }
 
 
-void haltestelle_t::add_grund(grund_t *gr)
+// The squares of the catchment of a tile, clipped to the map.
+template<class F> static void for_coverage(koord p, F &&f)
 {
-	tiles.append_unique(gr);
+	karte_t *welt = karte_t::world;
+	if(!welt) {
+		return;
+	}
+	const sint16 r = (sint16)welt->get_settings().get_station_coverage();
+	for(sint16 dy = (sint16)-r; dy <= r; dy++) {
+		for(sint16 dx = (sint16)-r; dx <= r; dx++) {
+			if(planquadrat_t *plan = welt->access(p + koord(dx, dy))) {
+				f(plan);
+			}
+		}
+	}
 }
 
 
-void haltestelle_t::rem_grund(grund_t *gr)
+bool haltestelle_t::add_grund(grund_t *gr, bool relink_factories)
 {
+	KEL_ASSERT(gr != nullptr, "a stop tile needs a ground");
+	if(tiles.is_contained(gr)) {
+		return false;
+	}
+	gr->set_halt(self);
+	tiles.append(gr);
+	for_coverage(gr->get_pos().get_2d(), [&](planquadrat_t *plan) { plan->add_to_haltlist(self, !relink_factories); });
+	if(relink_factories) {
+		verbinde_fabriken();
+	}
+	if(gr->get_halt() != self) {
+		dbg->error("haltestelle_t::add_grund()", "no ground added to (%s)", gr->get_pos().get_str());
+	}
+	init_pos = tiles[0]->get_pos().get_2d();
+	return true;
+}
+
+
+bool haltestelle_t::rem_grund(grund_t *gr)
+{
+	if(gr == nullptr) {
+		return false;
+	}
+	if(!tiles.is_contained(gr)) {
+		dbg->error("haltestelle_t::rem_grund()", "removed illegal ground from halt");
+		return false;
+	}
 	tiles.remove(gr);
+	init_pos = tiles.empty() ? koord::invalid : tiles[0]->get_pos().get_2d();
+	gr->set_halt(halthandle_t());
+
+	const koord p = gr->get_pos().get_2d();
+	for(const grund_t *other : tiles) {
+		if(other->get_pos().get_2d() == p) {
+			return true;
+		}
+	}
+	for_coverage(p, [&](planquadrat_t *plan) { plan->remove_from_haltlist(self); });
+	verbinde_fabriken();
+	return true;
+}
+
+
+bool haltestelle_t::remove(player_t *player, koord3d pos)
+{
+	karte_t *welt = karte_t::world;
+	const planquadrat_t *plan = welt ? welt->access(pos.get_2d()) : nullptr;
+	grund_t *gr = plan ? plan->get_boden_in_hoehe(pos.z) : nullptr;
+	if(gr == nullptr) {
+		dbg->error("haltestelle_t::remove()", "illegal ground at %d,%d,%d", pos.x, pos.y, pos.z);
+		return false;
+	}
+	halthandle_t halt = gr->get_halt();
+	if(!halt.is_bound()) {
+		dbg->error("haltestelle_t::remove()", "no halt at %d,%d,%d", pos.x, pos.y, pos.z);
+		return false;
+	}
+	dbg->message("haltestelle_t::remove()", "removing segment from %d,%d,%d", pos.x, pos.y, pos.z);
+
+	if(halt->rem_grund(gr)) {
+		if(gebaeude_t *gb = static_cast<gebaeude_t *>(gr->suche_obj(obj_t::gebaeude))) {
+			dbg->message("haltestelle_t::remove()", "removing building");
+			// This may come back here for the building's other tiles.
+			hausbauer_t::remove(player, gb);
+			if(!halt.is_bound()) {
+				return true;
+			}
+			// The ground may be gone with the building's foundation.
+			gr = nullptr;
+		}
+	}
+	if(halt.is_bound() && halt->tiles.empty()) {
+		dbg->message("haltestelle_t::remove()", "remove last");
+		dbg->message("haltestelle_t::remove()", "destroy");
+		destroy(halt);
+	}
+	if(gr) {
+		gr->calc_image();
+	}
+	return true;
 }
 
 

@@ -61,10 +61,21 @@ public:
 	// Marks (or unmarks) the catchment around every tile of the stop.
 	void mark_unmark_coverage(bool mark) const;
 
-	// Adds a ground to the stop's tiles (once).
-	void add_grund(grund_t *gr);
-	// Takes a ground out of the stop's tiles.
-	void rem_grund(grund_t *gr);
+	// Adds a ground to the stop's tiles: the ground is linked to the stop
+	// and the squares of the catchment list it; with relink_factories the
+	// served factories are found again. False when it is a tile already.
+	bool add_grund(grund_t *gr, bool relink_factories = true);
+	// Takes a ground out of the stop's tiles and unlinks it; false when it
+	// is none of them.
+	bool rem_grund(grund_t *gr);
+	// Removes the stop's part at a position for a company: the ground leaves
+	// the stop, a building on it is removed whole, and a stop without tiles
+	// is deleted. False when no stop ground is there.
+	static bool remove(player_t *player, koord3d pos);
+	// Forgets a factory that goes away, without unlinking it.
+	void remove_fabriken(fabrik_t *fab) { fab_list.remove(fab); }
+	// The number of tiles.
+	uint32 get_tile_count() const { return tiles.get_count(); }
 
 	// Recomputes the factories in the catchment of the stop's tiles.
 	void verbinde_fabriken();

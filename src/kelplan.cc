@@ -268,6 +268,14 @@ void planquadrat_t::boden_ersetzen(grund_t *alt, grund_t *neu)
 		neu->set_flag(grund_t::has_text);
 		alt->clear_flag(grund_t::has_text);
 	}
+	// The ways move with the objects: without their flags the new ground
+	// would hold them as ordinary objects and know no way.
+	for(grund_t::flag_values f : { grund_t::has_way1, grund_t::has_way2 }) {
+		if(alt->get_flag(f)) {
+			neu->set_flag(f);
+			alt->clear_flag(f);
+		}
+	}
 	while(obj_t *obj = alt->obj_liste().remove_last()) {
 		if(!neu->obj_add(obj)) {
 			dbg->error("planquadrat_t::boden_ersetzen()", "too many objects at (%s); one is lost", neu->get_pos().get_str());

@@ -71,8 +71,31 @@ bool tree_can_rotate(const factory_desc_t *desc, vector_tpl<const factory_desc_t
 } // namespace
 
 
-void factory_builder_t::register_desc(factory_desc_t *desc)
+bool factory_builder_t::register_desc(factory_desc_t *desc)
 {
+	const building_desc_t *building = desc->get_building();
+	const char *name = building && building->get_name() ? building->get_name() : "";
+	const char *zero = nullptr;
+	if((desc->productivity & 0x7FFF) == 0) {
+		zero = "productivity";
+	}
+	for(uint16 i = 0; i < desc->get_supplier_count() && !zero; i++) {
+		const factory_supplier_desc_t *supplier = desc->get_supplier(i);
+		if(supplier && supplier->get_consumption() == 0) {
+			zero = "consumption factor";
+		}
+	}
+	for(uint16 i = 0; i < desc->get_product_count() && !zero; i++) {
+		const factory_product_desc_t *product = desc->get_product(i);
+		if(product && product->get_factor() == 0) {
+			zero = "production factor";
+		}
+	}
+	if(zero) {
+		dbg->warning("factory_builder_t::register_desc()", "factory %s with a %s of 0 ignored", name, zero);
+		return false;
+	}
+
 	if(desc->productivity & 0x8000) {
 		const building_desc_t *building = desc->get_building();
 		const uint32 per_tile = desc->productivity & 0x7FFF;
@@ -85,6 +108,7 @@ void factory_builder_t::register_desc(factory_desc_t *desc)
 	}
 
 	desc_table.enter(desc);
+	return true;
 }
 
 

@@ -23,8 +23,10 @@ public:
 	static desc_registry_t<factory_desc_t> desc_table;
 
 	// Enters a factory read from the paks, replacing one of the same name;
-	// old per-tile productivities are multiplied out first.
-	static void register_desc(factory_desc_t *desc);
+	// old per-tile productivities are multiplied out first. A factory whose
+	// productivity or a slot factor is 0, which production divides by, is
+	// refused with a warning: false, and the caller keeps the descriptor.
+	static bool register_desc(factory_desc_t *desc);
 
 	// The factory of that name, or null.
 	static const factory_desc_t *get_desc(const char *name);

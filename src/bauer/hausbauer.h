@@ -1,9 +1,14 @@
 #ifndef BAUER_HAUSBAUER_H
 #define BAUER_HAUSBAUER_H
 
+#include "../dataobj/koord3d.h"
 #include "../descriptor/building_desc.h"
 #include "../keltypes.h"
 #include "../tpl/vector_tpl.h"
+
+class gebaeude_t;
+class player_t;
+class toolbar_window_t;
 
 // The registry of every building of the pakset, the lists of buildings by
 // kind that it sorts them into after loading, and the random choice of
@@ -32,9 +37,11 @@ public:
 	static const building_desc_t *elevated_foundation_desc;
 
 	// Enters a building read from the paks under its name, replacing a
-	// building registered before under that name, and links its tiles to it.
-	// A building that would replace a factory's building without being one
-	// itself is refused: it is deleted and false returned.
+	// building registered before under that name, links its tiles to it and
+	// gives a building with a cursor its build tool. Refused (deleted, false
+	// returned): a building that would replace a factory's building without
+	// being one itself, one whose layout count is not 1, 2, 4, 8 or 16, and
+	// a depot of a waytype that has no depots.
 	static bool register_desc(building_desc_t *desc);
 
 	// Sorts the registered buildings into the lists of their kinds. True.
@@ -78,8 +85,34 @@ public:
 	// The first headquarters of the level available at the time, or null.
 	static const building_desc_t *get_headquarters(int level, uint16 time);
 
-	// Forgets every building and empties the lists (tests; the descriptors
-	// are not freed).
+	// Gives a toolbar the build tools of the buildings of a kind available
+	// now: headquarters of any waytype, the other stop kinds and depots of
+	// waytype wt, in the order of their lists. Nothing when the scenario
+	// forbids the active company the station or depot tool on wt.
+	static void fill_menu(toolbar_window_t *tool_selector, building_desc_t::btype type, waytype_t wt, sint16 sound_ok);
+
+	// Puts every tile of a building with its north-west corner at pos on a
+	// foundation of its own (on water and for harbours on the ground as it
+	// is). param: the factory of a factory building, the halthandle_t* of
+	// the stop that receives a stop building's tiles. The first tile built,
+	// or null when none was (also for a layout the building cannot take).
+	// The caller has checked the site and books the price.
+	static gebaeude_t *build(player_t *player, koord3d pos, int layout, const building_desc_t *desc, void *param = nullptr);
+
+	// Puts the one tile of a stop building, station extension or depot on
+	// the ground at pos as it is, and joins the end pieces of neighbouring
+	// platforms. param: the halthandle_t* of the stop (not for depots).
+	// Null for a layout the building cannot take.
+	static gebaeude_t *build_station_extension_depot(player_t *player, koord3d pos, int layout, const building_desc_t *desc,
+		void *param = nullptr);
+
+	// Takes the whole building of the tile off the map, the demolition of
+	// every tile booked on the company, and gives the squares their natural
+	// ground back.
+	static void remove(player_t *player, const gebaeude_t *gb);
+
+	// Forgets every building, empties the lists and deletes the build tools
+	// made at registration (tests; the descriptors are not freed).
 	static void reset();
 };
 

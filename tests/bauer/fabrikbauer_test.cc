@@ -144,3 +144,34 @@ TEST_F(FactoryBuilder, LaterFactoryOfTheSameNameReplacesTheEarlier)
 	EXPECT_EQ(factory_builder_t::desc_table.get_count(), 1u);
 	EXPECT_NE(std::string(dbg->get_doubled_text()).find("Object factory::Pit is overlaid!"), std::string::npos);
 }
+
+// Production divides by the productivity and by every slot's factor; a
+// factory with one of them 0 is refused when it registers.
+TEST_F(FactoryBuilder, FactoriesWithAZeroProductivityOrSlotFactorAreRefused)
+{
+	pak_factory_t idle;
+	idle.productivity = 0;
+	pak_factory_t idle_per_tile;
+	idle_per_tile.productivity = 0x8000;
+	log_capture_t log;
+	load_factory_pak(dir, {
+		factory_pak_node("Works", pak_factory_t(), { pak_factory_supplier_node("Ore", 10, 0, 1) }, { pak_factory_product_node("Steel", 10, 1) }),
+		factory_pak_node("Idle", idle, {}, { pak_factory_product_node("Coal", 10) }),
+		factory_pak_node("IdlePerTile", idle_per_tile, {}, { pak_factory_product_node("Coal", 10) }),
+		factory_pak_node("NoUse", pak_factory_t(), { pak_factory_supplier_node("Ore", 10, 0, 0) }, { pak_factory_product_node("Steel", 10) }),
+		factory_pak_node("NoYield", pak_factory_t(), {}, { pak_factory_product_node("Coal", 10, 0) }),
+	});
+	const struct { const char *name; const char *reason; } cases[] = {
+		{ "Works", nullptr },
+		{ "Idle", "productivity" },
+		{ "IdlePerTile", "productivity" },
+		{ "NoUse", "consumption factor" },
+		{ "NoYield", "production factor" },
+	};
+	for(const auto &c : cases) {
+		EXPECT_EQ(factory_builder_t::get_desc(c.name) != nullptr, c.reason == nullptr) << c.name;
+		if(c.reason) {
+			EXPECT_TRUE(log.contains(std::string("factory ") + c.name + " with a " + c.reason + " of 0 ignored")) << c.name;
+		}
+	}
+}

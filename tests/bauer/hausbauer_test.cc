@@ -7,11 +7,17 @@
 #include <gtest/gtest.h>
 
 #include "descriptor/reader/obj_reader.h"
+#include "dataobj/scenario.h"
 #include "kelcity.h"
+#include "kelmenu.h"
+#include "keltool.h"
+#include "keltool_building.h"
+#include "keltool_station.h"
 #include "pakwriter/building_nodes.h"
 #include "support/log_capture.h"
 #include "support/pak_files.h"
 #include "support/tempdir.h"
+#include "support/test_world.h"
 #include "utils/kelrandom.h"
 
 namespace {
@@ -34,6 +40,9 @@ struct entry_t
 	uint16 intro = 1900 * 12;
 	uint16 retire = 2999 * 12;
 	sint16 size_x = 1;
+	uint8 layouts = 1;
+	// With a cursor skin: 0 none, 1 cursor and icon, 2 the cursor only.
+	int cursor = 0;
 };
 
 pak_node_t node(const entry_t &s)
@@ -50,6 +59,15 @@ pak_node_t node(const entry_t &s)
 	b.intro_date = s.intro;
 	b.retire_date = s.retire;
 	b.size_x = s.size_x;
+	b.layouts = s.layouts;
+	if(s.cursor == 1) {
+		return pak_uniform_building_node(b, pixel(), pak_building_cursor_node(s.name, pixel(), pixel()));
+	}
+	if(s.cursor == 2) {
+		std::vector<pak_node_t> images;
+		images.push_back(pak_image_node(pixel(), false));
+		return pak_uniform_building_node(b, pixel(), pak_skin_node(obj_cursor, s.name, pak_imagelist_node(std::move(images))));
+	}
 	return pak_uniform_building_node(b, pixel());
 }
 
@@ -346,4 +364,159 @@ TEST_F(Hausbauer, RandomStationsMatchKindWaytypeGoodsAndPreferSmallOnes)
 	EXPECT_STREQ(hausbauer_t::get_random_station(building_desc_t::depot, road_wt, 0, 0)->get_name(), "RoadDepot");
 	EXPECT_EQ(hausbauer_t::get_random_station(building_desc_t::station, water_wt, 0, 0), nullptr);
 	EXPECT_EQ(hausbauer_t::get_random_station(building_desc_t::station, invalid_wt, 0, 0), nullptr);
+}
+
+
+TEST_F(Hausbauer, BuildingsWithACursorGetTheBuildToolOfTheirKind)
+{
+	const uint32 tools_before = tool_t::general_tool.get_count();
+	load({
+		{ "HQ", building_desc_t::headquarter, 1, 100, all_but_water_climate, 0, 0, 0, 1900 * 12, 2999 * 12, 1, 1, 1 },
+		{ "Garage", building_desc_t::depot, 1, 100, all_but_water_climate, road_wt, 0, 0, 1900 * 12, 2999 * 12, 1, 1, 1 },
+		{ "Halt", building_desc_t::station, 1, 100, all_but_water_climate, road_wt, 1, 0, 1900 * 12, 2999 * 12, 1, 1, 1 },
+		{ "Iconless", building_desc_t::station, 1, 100, all_but_water_climate, road_wt, 1, 0, 1900 * 12, 2999 * 12, 1, 1, 2 },
+		{ "Plain", building_desc_t::station, 1, 100, all_but_water_climate, road_wt, 1 },
+	});
+	const struct { const char *name; int id; } cases[] = {
+		{ "HQ", TOOL_HEADQUARTER | GENERAL_TOOL },
+		{ "Garage", TOOL_BUILD_DEPOT | GENERAL_TOOL },
+		{ "Halt", TOOL_BUILD_STATION | GENERAL_TOOL },
+		{ "Iconless", -1 },
+		{ "Plain", -1 },
+	};
+	for(const auto &c : cases) {
+		const building_desc_t *desc = hausbauer_t::get_desc(c.name);
+		ASSERT_NE(desc, nullptr) << c.name;
+		tool_t *tool = desc->get_builder();
+		if(c.id < 0) {
+			EXPECT_EQ(tool, nullptr) << c.name;
+			continue;
+		}
+		ASSERT_NE(tool, nullptr) << c.name;
+		EXPECT_EQ(tool->get_id(), c.id) << c.name;
+		EXPECT_STREQ(tool->get_default_param(nullptr), c.name);
+		EXPECT_EQ(tool->icon, desc->get_cursor()->get_image_id(1)) << c.name;
+		EXPECT_EQ(tool->cursor, desc->get_cursor()->get_image_id(0)) << c.name;
+		EXPECT_TRUE(tool_t::general_tool.is_contained(tool)) << c.name;
+	}
+	EXPECT_EQ(tool_t::general_tool.get_count(), tools_before + 3);
+
+	// A building read again under its name takes its tool along.
+	tool_t *old_tool = hausbauer_t::get_desc("Halt")->get_builder();
+	read({ { "Halt", building_desc_t::station, 2, 100, all_but_water_climate, road_wt, 1 } });
+	EXPECT_FALSE(tool_t::general_tool.is_contained(old_tool));
+	EXPECT_EQ(hausbauer_t::get_desc("Halt")->get_builder(), nullptr);
+	EXPECT_EQ(tool_t::general_tool.get_count(), tools_before + 2);
+
+	hausbauer_t::reset();
+	EXPECT_EQ(tool_t::general_tool.get_count(), tools_before);
+}
+
+// Values that a tool or the construction would index or divide by are
+// refused when the building registers, so no command can reach them.
+TEST_F(Hausbauer, BuildingsWithLayoutCountsOrDepotWaytypesThatCannotBeBuiltAreRefused)
+{
+	const struct { const char *name; uint8 type; uint32 extra; uint8 layouts; bool accepted; } cases[] = {
+		{ "One", building_desc_t::monument, 0, 1, true },
+		{ "Two", building_desc_t::monument, 0, 2, true },
+		{ "Four", building_desc_t::monument, 0, 4, true },
+		{ "Eight", building_desc_t::monument, 0, 8, true },
+		{ "Sixteen", building_desc_t::station, road_wt, 16, true },
+		{ "None", building_desc_t::monument, 0, 0, false },
+		{ "ThirtyTwo", building_desc_t::station, road_wt, 32, false },
+		{ "RoadDepot", building_desc_t::depot, road_wt, 1, true },
+		{ "AirDepot", building_desc_t::depot, air_wt, 1, true },
+		{ "NarrowDepot", building_desc_t::depot, narrowgauge_wt, 1, true },
+		{ "WireDepot", building_desc_t::depot, overheadlines_wt, 1, false },
+		{ "NoWayDepot", building_desc_t::depot, 0, 1, false },
+		{ "RiverDepot", building_desc_t::depot, 127, 1, false },
+	};
+	for(const auto &c : cases) {
+		log_capture_t log;
+		entry_t e{ c.name, c.type };
+		e.extra = c.extra;
+		e.layouts = c.layouts;
+		read({ e });
+		EXPECT_EQ(hausbauer_t::get_desc(c.name) != nullptr, c.accepted) << c.name;
+		EXPECT_EQ(log.contains(std::string(c.name) + " "), !c.accepted) << c.name;
+	}
+	hausbauer_t::successfully_loaded();
+	EXPECT_EQ(names(hausbauer_t::get_list(building_desc_t::depot)),
+		(std::vector<std::string>{ "AirDepot", "NarrowDepot", "RoadDepot", "Sixteen" }));
+}
+
+
+namespace {
+
+// Records what a toolbar is given, in order.
+class recording_window_t : public toolbar_window_t
+{
+public:
+	std::vector<std::string> added;
+	void reset_tools() override { added.clear(); }
+	void add_tool_selector(tool_t *tool) override { added.push_back(tool->default_param ? tool->default_param : "?"); }
+	bool empty(player_t *) const override { return added.empty(); }
+	void open_window() override {}
+	void close_window() override {}
+	bool is_window_open() const override { return false; }
+};
+
+// A scenario that forbids one tool on one waytype.
+class forbidding_scenario_t : public scenario_t
+{
+public:
+	forbidding_scenario_t(karte_t *welt, uint16 tool_id, sint16 wt) : scenario_t(welt), tool_id(tool_id), wt(wt)
+	{
+		what_scenario = SCRIPTED;
+	}
+	bool is_tool_allowed(const player_t *, uint16 id, sint16 w) override { return !(id == tool_id && w == wt); }
+
+private:
+	uint16 tool_id;
+	sint16 wt;
+};
+
+} // namespace
+
+
+TEST_F(Hausbauer, ToolbarsGetTheToolsOfTheKindAndWaytypeAvailableNowInListOrder)
+{
+	test_world_t w(4, 4);
+	w.world().get_settings().set_use_timeline(1);
+	w.world().get_settings().set_starting_year(1950);
+	w.world().reset_clock();
+	auto with_tool = [](entry_t e) {
+		e.cursor = 1;
+		return e;
+	};
+	load({
+		with_tool({ "BigGarage", building_desc_t::depot, 1, 100, all_but_water_climate, road_wt, 0, 50 }),
+		with_tool({ "Garage", building_desc_t::depot, 1, 100, all_but_water_climate, road_wt, 0, 10 }),
+		with_tool({ "OldGarage", building_desc_t::depot, 1, 100, all_but_water_climate, road_wt, 0, 5, 1900 * 12, 1950 * 12 }),
+		with_tool({ "NewGarage", building_desc_t::depot, 1, 100, all_but_water_climate, road_wt, 0, 5, 1950 * 12 + 1 }),
+		with_tool({ "Shed", building_desc_t::depot, 1, 100, all_but_water_climate, track_wt }),
+		{ "Toolless", building_desc_t::depot, 1, 100, all_but_water_climate, road_wt },
+		with_tool({ "Halt", building_desc_t::station, 1, 100, all_but_water_climate, road_wt, 1 }),
+		with_tool({ "HQ2", building_desc_t::headquarter, 1, 100, all_but_water_climate, 2 }),
+		with_tool({ "HQ1", building_desc_t::headquarter, 1, 100, all_but_water_climate, 1 }),
+	});
+	recording_window_t window;
+	auto fill = [&](building_desc_t::btype type, waytype_t wt) {
+		window.reset_tools();
+		hausbauer_t::fill_menu(&window, type, wt, -1);
+		return window.added;
+	};
+	typedef std::vector<std::string> names_t;
+	EXPECT_EQ(fill(building_desc_t::depot, road_wt), (names_t{ "Garage", "BigGarage" }));
+	EXPECT_EQ(fill(building_desc_t::depot, track_wt), (names_t{ "Shed" }));
+	EXPECT_EQ(fill(building_desc_t::station, road_wt), (names_t{ "Halt" }));
+	EXPECT_EQ(fill(building_desc_t::headquarter, invalid_wt), (names_t{ "HQ1", "HQ2" }));
+
+	w.world().get_settings().set_use_timeline(0);
+	EXPECT_EQ(fill(building_desc_t::depot, road_wt), (names_t{ "NewGarage", "OldGarage", "Garage", "BigGarage" }));
+
+	w.world().set_scenario(new forbidding_scenario_t(&w.world(), GENERAL_TOOL | TOOL_BUILD_DEPOT, road_wt));
+	EXPECT_EQ(fill(building_desc_t::depot, road_wt), names_t{});
+	EXPECT_EQ(fill(building_desc_t::depot, track_wt), (names_t{ "Shed" }));
+	EXPECT_EQ(fill(building_desc_t::station, road_wt), (names_t{ "Halt" }));
 }

@@ -203,7 +203,6 @@ TEST_F(BuildingDesc, OpenPricesComeFromTheCostSettings)
 		{ building_desc_t::depot, tram_wt, 3, 100000 },
 		{ building_desc_t::depot, water_wt, 3, 250000 },
 		{ building_desc_t::depot, air_wt, 3, 500000 },
-		{ building_desc_t::depot, powerline_wt, 3, 0 },
 		{ building_desc_t::station, road_wt, 1, 40000 },
 		{ building_desc_t::station, road_wt, 3, 120000 },  // by level
 		{ building_desc_t::station, ignore_wt, 2, 60000 },

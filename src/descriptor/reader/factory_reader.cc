@@ -163,7 +163,13 @@ void factory_reader_t::register_obj(obj_desc_t *&data)
 
 	const char *name = building->get_name();
 	desc->electricity_producer = strlen(name) >= 12 && (ends_with(name, "kraftwerk") || ends_with(name, "Power Plant"));
-	factory_builder_t::register_desc(desc);
+	if(!factory_builder_t::register_desc(desc)) {
+		// Its building stays registered as a factory building and keeps its
+		// node; only the factory goes.
+		delete_child_array(desc);
+		delete desc;
+		data = nullptr;
+	}
 }
 
 

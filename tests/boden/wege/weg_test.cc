@@ -78,6 +78,8 @@ TEST_F(WayImages, SlopesUseTheirListAndDoubleSlopesFallBackOnlyOnShortLists)
 		{ full, slope_t::northeast, -1, -1 }  // no image for a corner
 	};
 	for(const auto &c : cases) {
+		// A new ground takes over the ways of the old one: each case starts bare.
+		w->surface(koord(3, 3))->weg_entfernen(road_wt, false);
 		boden_t *gr = w->set_land(koord(3, 3), 0, c.slope);
 		weg_t *way = build(gr, c.desc, ribi_t::northsouth);
 		EXPECT_EQ(back(way), c.back) << c.desc->get_name() << " slope " << (int)c.slope;
@@ -126,6 +128,8 @@ TEST_F(WayImages, ATrackSwitchShowsTheWayOfTheReservationOnlyWithSwitchImages)
 		{ without, ribi_t::northeast, 207, 907 }
 	};
 	for(const auto &c : cases) {
+		// A new ground takes over the ways of the old one: each case starts bare.
+		w->surface(koord(4, 4))->weg_entfernen(track_wt, false);
 		boden_t *gr = w->set_land(koord(4, 4), 0);
 		schiene_t *track = build<schiene_t>(gr, c.desc, ribi_t::northsoutheast);
 		ASSERT_NE(track, nullptr);

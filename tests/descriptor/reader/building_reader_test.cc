@@ -195,7 +195,11 @@ TEST_F(BuildingReader, OldStationLevelsAreRaised)
 		SCOPED_TRACE(testing::Message() << "version " << c.version << " type " << (int)c.type << " level " << c.level);
 		hausbauer_t::reset();
 		log_capture_t log;
-		const building_desc_t *desc = read_one(building("Old", c.version, c.type, c.level));
+		pak_building_t b = building("Old", c.version, c.type, c.level);
+		if(c.type == building_desc_t::depot) {
+			b.extra_data = road_wt;  // a depot needs a waytype that has depots
+		}
+		const building_desc_t *desc = read_one(b);
 		ASSERT_NE(desc, nullptr);
 		EXPECT_EQ(desc->get_level(), c.expected);
 		EXPECT_EQ(log.contains("old station building"), c.logged);
@@ -289,7 +293,6 @@ TEST_F(BuildingReader, IllegalLayoutCountsAreCorrectedWithAnError)
 		{ building_desc_t::monument, 7, 4 },
 		{ building_desc_t::monument, 12, 4 },
 		{ building_desc_t::monument, 8, 8 },
-		{ building_desc_t::monument, 0, 0 },
 		{ building_desc_t::monument, 4, 4 },
 		{ building_desc_t::station, 8, 8 },
 		{ building_desc_t::station, 16, 16 },

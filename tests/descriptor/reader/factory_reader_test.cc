@@ -172,16 +172,27 @@ TEST_F(FactoryReader, PowerPlantsAreKnownByTheEndOfALongEnoughName)
 TEST_F(FactoryReader, SlotsAndSmokeReadTheirFields)
 {
 	pak_node_t fact = factory_pak_node("Works", pak_factory_t(),
-		{ pak_factory_supplier_node("Ore", 50, 2, 3), pak_factory_supplier_node("Coal", 0, 0, 0) },
+		{ pak_factory_supplier_node("Ore", 50, 2, 3), pak_factory_supplier_node("Coal", 0, 0, 1) },
 		{ pak_factory_product_node("Steel", 40, 128), pak_factory_product_node("Steel", 70, 999, 0) });
-	// An old supplier slot with a version word carries no values.
+	pak_node_t smoke = pak_factory_smoke_node(1, 0, -4, 12, "");
+	fact.get_children()[1] = std::move(smoke);
+	// An old supplier slot with a version word carries no values, so no
+	// consumption factor either, which production divides by: its factory
+	// is refused.
+	pak_node_t old = factory_pak_node("OldWorks", pak_factory_t(), { pak_factory_supplier_node("Coal", 1, 1, 1) }, {});
 	pak_node_t versioned(obj_fsupplier);
 	versioned.put_version(1).put_u16(5).put_u16(6);
 	versioned.add_child(pak_xref_node(obj_good, "Coal", true));
-	fact.get_children()[3] = std::move(versioned);
-	pak_node_t smoke = pak_factory_smoke_node(1, 0, -4, 12, "");
-	fact.get_children()[1] = std::move(smoke);
-	load({ std::move(fact) });
+	old.get_children()[2] = std::move(versioned);
+	log_capture_t log;
+	std::vector<pak_node_t> nodes;
+	nodes.push_back(std::move(fact));
+	nodes.push_back(std::move(old));
+	load(std::move(nodes));
+	EXPECT_EQ(factory_builder_t::get_desc("OldWorks"), nullptr);
+	EXPECT_TRUE(log.contains("factory OldWorks with a consumption factor of 0 ignored"));
+	// Its building stays a known factory building.
+	EXPECT_NE(hausbauer_t::get_desc("OldWorks"), nullptr);
 
 	const factory_desc_t *desc = factory_builder_t::get_desc("Works");
 	ASSERT_NE(desc, nullptr);
@@ -199,7 +210,7 @@ TEST_F(FactoryReader, SlotsAndSmokeReadTheirFields)
 	ASSERT_NE(coal, nullptr);
 	EXPECT_EQ(coal->get_capacity(), 0);
 	EXPECT_EQ(coal->get_supplier_count(), 0);
-	EXPECT_EQ(coal->get_consumption(), 0);
+	EXPECT_EQ(coal->get_consumption(), 1);
 	EXPECT_EQ(coal->get_input_type(), goods_manager_t::get_info("Coal"));
 
 	ASSERT_NE(desc->get_product(0), nullptr);
