@@ -16,6 +16,7 @@
 #include "dataobj/schedule.h"
 #include "dataobj/settings.h"
 #include "dataobj/translator.h"
+#include "display/viewport.h"
 #include "descriptor/goods_desc.h"
 #include "descriptor/vehicle_desc.h"
 #include "obj/crossing.h"
@@ -59,6 +60,30 @@ grund_t *lookup(const koord3d &k)
 	}
 	const planquadrat_t *plan = karte_t::world->access(k.get_2d());
 	return plan ? plan->get_boden_in_hoehe(k.z) : nullptr;
+}
+
+obj_t *find_depot(const grund_t *gr)
+{
+	if(gr == nullptr) {
+		return nullptr;
+	}
+	for(uint8 i = 0; i < gr->obj_count(); i++) {
+		obj_t *obj = gr->obj_bei(i);
+		switch(obj ? obj->get_typ() : obj_t::undefined) {
+			case obj_t::bahndepot:
+			case obj_t::strassendepot:
+			case obj_t::schiffdepot:
+			case obj_t::airdepot:
+			case obj_t::monoraildepot:
+			case obj_t::tramdepot:
+			case obj_t::maglevdepot:
+			case obj_t::narrowgaugedepot:
+				return obj;
+			default:
+				break;
+		}
+	}
+	return nullptr;
 }
 
 bool timeline_on()
@@ -161,6 +186,10 @@ convoi_t::~convoi_t()
 	}
 	dbg->message("convoi_t::~convoi_t()", "destroying %d, %p", (int)self.get_id(), (void *)this);
 	if(karte_t::world) {
+		viewport_t *view = karte_t::world->get_viewport();
+		if(view && view->get_follow_convoi() == self) {
+			view->set_follow_convoi(convoihandle_t());
+		}
 		karte_t::world->get_sync_list_main().remove(this);
 		karte_t::world->rem_convoi(self);
 	}
@@ -649,9 +678,11 @@ void convoi_t::open_info_window()
 			show_convoi_window(this);
 		}
 	}
-	else if(karte_t::world && owner == karte_t::world->get_active_player() && show_convoi_window) {
+	else if(karte_t::world && owner == karte_t::world->get_active_player()) {
 		// In a depot the depot's window shows the convoy.
-		show_convoi_window(this);
+		if(obj_t *depot = find_depot(lookup(home_depot))) {
+			depot->show_info();
+		}
 	}
 }
 

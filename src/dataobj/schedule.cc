@@ -91,6 +91,13 @@ sint64 read_number(const char *p)
 
 const char *const SSCANF = "schedule_t::sscanf_schedule()";
 
+// The waiting shift is a shift count on a month's ticks: only 0..16 mean
+// something, anything else would shift by a negative amount.
+sint8 clamp_shift(sint32 shift)
+{
+	return (sint8)std::clamp<sint32>(shift, 0, schedule_entry_t::MAX_WAITING_TIME_SHIFT);
+}
+
 }
 
 
@@ -167,8 +174,10 @@ bool schedule_t::insert(const grund_t *gr, uint8 minimum_loading, uint8 waiting_
 		}
 		return false;
 	}
-	entries.insert_at(current_stop, schedule_entry_t(gr->get_pos(), minimum_loading, (sint8)waiting_time_shift));
-	current_stop++;
+	// A stale current stop (read from a text) inserts at the end.
+	const uint8 at = std::min<uint8>(current_stop, entries.get_count());
+	entries.insert_at(at, schedule_entry_t(gr->get_pos(), minimum_loading, clamp_shift(waiting_time_shift)));
+	current_stop = (uint8)(at + 1);
 	make_current_stop_valid();
 	return true;
 }
@@ -191,7 +200,7 @@ bool schedule_t::append(const grund_t *gr, uint8 minimum_loading, uint8 waiting_
 	if(entries.get_count() == entries.get_size()) {
 		entries.resize(std::min<uint32>((uint32)entries.get_size() + 4, minivec_tpl<schedule_entry_t>::MAX_ELEMENTS));
 	}
-	entries.append(schedule_entry_t(gr->get_pos(), minimum_loading, (sint8)waiting_time_shift));
+	entries.append(schedule_entry_t(gr->get_pos(), minimum_loading, clamp_shift(waiting_time_shift)));
 	return true;
 }
 
@@ -530,8 +539,7 @@ void schedule_t::rdwr(loadsave_t *file)
 			}
 			if(version >= 99018) {
 				file->rdwr_byte(e.waiting_time_shift);
-				// The shift is a shift count on the month's ticks.
-				e.waiting_time_shift = std::clamp<sint8>(e.waiting_time_shift, 0, schedule_entry_t::MAX_WAITING_TIME_SHIFT);
+				e.waiting_time_shift = clamp_shift(e.waiting_time_shift);
 			}
 			entries.append(e);
 		}

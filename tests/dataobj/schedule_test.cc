@@ -186,6 +186,11 @@ TEST_F(Schedules, InsertAppendAndRemoveKeepTheCurrentEntry)
 	EXPECT_TRUE(s.append(surface(2, 1), 50, 3));
 	EXPECT_TRUE(s.append(surface(3, 1)));
 	EXPECT_EQ(s.entries[1], schedule_entry_t(at(2, 1), 50, 3));
+	// Shifts beyond 16 would shift a month's ticks by a negative count.
+	EXPECT_TRUE(s.insert(surface(4, 1), 0, 200));
+	EXPECT_EQ(s.entries[0], schedule_entry_t(at(4, 1), 0, 16));
+	s.set_current_stop(0);
+	EXPECT_TRUE(s.remove());
 
 	// Before the current entry, which stays current.
 	s.set_current_stop(2);
@@ -372,8 +377,10 @@ TEST_F(Schedules, TextFormRoundTrip)
 	ASSERT_TRUE(back.sscanf_schedule("5|1|1,1,0,0,0|"));
 	EXPECT_EQ(back.get_current_stop(), 5);
 	EXPECT_EQ(back.get_current_entry().pos, koord3d::invalid);
-	back.make_current_stop_valid();
-	EXPECT_EQ(back.get_current_entry().pos, at(1, 1));
+	// Inserting before such an entry appends.
+	EXPECT_TRUE(back.insert(surface(3, 1)));
+	EXPECT_EQ(positions(back), (std::vector<koord3d>{ at(1, 1), at(3, 1) }));
+	EXPECT_EQ(back.get_current_stop(), 1);
 
 	ASSERT_TRUE(back.sscanf_schedule("0|1|"));
 	EXPECT_TRUE(back.empty());
