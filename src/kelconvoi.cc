@@ -297,6 +297,32 @@ void convoi_t::set_name(const char *text, bool translate)
 }
 
 
+convoihandle_t convoi_t::handle_from_text(const char *text, const char **stop)
+{
+	const char *p = text ? text : "";
+	while(*p == ' ' || *p == '\t') {
+		p++;
+	}
+	uint32 id = 0;
+	bool digits = false;
+	while(*p >= '0' && *p <= '9') {
+		digits = true;
+		if(id <= 65535) {
+			id = id * 10 + (uint32)(*p - '0');
+		}
+		p++;
+	}
+	if(stop) {
+		*stop = p;
+	}
+	convoihandle_t cnv;
+	if(digits && id >= 1 && id <= 65535 && id < convoihandle_t::get_size()) {
+		cnv.set_id((uint16)id);
+	}
+	return cnv.is_bound() ? cnv : convoihandle_t();
+}
+
+
 // --- vehicles ---------------------------------------------------------------
 
 bool convoi_t::add_vehikel(vehicle_t *v, bool at_front)

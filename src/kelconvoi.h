@@ -89,6 +89,12 @@ public:
 	void refresh(sint8, sint8) override {}
 
 	convoihandle_t self_handle() const { return self; }
+	// The convoy named by the handle number at the start of a command text
+	// (blanks, then decimal digits): unbound unless it is a number 1..65535
+	// of a live convoy. Numbers are written unsigned and read so, never
+	// wrapping into another convoy's number. `stop` receives where reading
+	// ended.
+	static convoihandle_t handle_from_text(const char *text, const char **stop = nullptr);
 	player_t *get_owner() const { return owner; }
 
 	// The name, normally "(id) " followed by the name text. With translate

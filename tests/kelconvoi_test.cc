@@ -369,3 +369,36 @@ TEST_F(Convoys, InfoTextShowsSpeedPowerWeightAndProfit)
 	empty->destroy();
 	c->destroy();
 }
+
+
+TEST_F(Convoys, HandleNumbersInCommandTextsAreUnsignedAndChecked)
+{
+	convoi_t *c = make({});
+	const uint16 id = c->self_handle().get_id();
+	const std::string own = std::to_string(id);
+	const struct { std::string text; bool found; size_t read; } cases[] = {
+		{ own, true, own.size() },
+		{ "  " + own + ",x", true, own.size() + 2 },
+		{ "0", false, 1 },
+		{ "-" + own, false, 0 },
+		{ "+" + own, false, 0 },
+		// 65536 + id would name the convoy when wrapped to 16 bits.
+		{ std::to_string(65536 + id), false, std::to_string(65536 + id).size() },
+		{ "99999999999999999999", false, 20 },
+		{ "65535", false, 5 },
+		{ "", false, 0 },
+		{ "x", false, 0 },
+	};
+	for(const auto &cs : cases) {
+		const char *stop = nullptr;
+		const convoihandle_t h = convoi_t::handle_from_text(cs.text.c_str(), &stop);
+		EXPECT_EQ(h.is_bound(), cs.found) << cs.text;
+		if(cs.found) {
+			EXPECT_EQ(h.get_rep(), c) << cs.text;
+		}
+		EXPECT_EQ((size_t)(stop - cs.text.c_str()), cs.read) << cs.text;
+	}
+	EXPECT_FALSE(convoi_t::handle_from_text(nullptr).is_bound());
+	c->destroy();
+	EXPECT_FALSE(convoi_t::handle_from_text(own.c_str()).is_bound());
+}
