@@ -654,18 +654,42 @@ sint64 convoi_t::get_stat_converted(int month, int column) const
 
 // --- schedule and windows ---------------------------------------------------
 
-void convoi_t::set_schedule(schedule_t *s)
+bool convoi_t::set_schedule(schedule_t *s)
 {
-	if(s == schedule) {
-		return;
+	if(state == SELF_DESTRUCT) {
+		return false;
 	}
-	if(schedule) {
-		if(!schedule->is_editing_finished() && close_schedule_window) {
-			close_schedule_window(schedule);
+	dbg->message("convoi_t::set_schedule()", "new=%p, old=%p", (void *)s, (void *)schedule);
+	if(s == nullptr) {
+		dbg->fatal("convoi_t::set_schedule()", "assertion \"f != NULL\" failed");
+	}
+	if(anz_vehikel == 0) {
+		// Nothing could drive it; the cargo check below needs vehicles.
+		dbg->warning("convoi_t::set_schedule()", "convoy %d has no vehicles", (int)self.get_id());
+		return false;
+	}
+	if(s != schedule) {
+		const bool stops_changed = schedule == nullptr || !s->matches(karte_t::world, schedule);
+		if(schedule) {
+			// The convoy owns its schedule: the old one goes, and its
+			// editor with it.
+			if(!schedule->is_editing_finished() && close_schedule_window) {
+				close_schedule_window(schedule);
+			}
+			delete schedule;
 		}
-		delete schedule;
+		schedule = s;
+		if(stops_changed && karte_t::world) {
+			karte_t::world->set_schedule_counter();
+		}
 	}
-	schedule = s;
+	check_freight();
+	if(state != INITIAL) {
+		state = EDIT_SCHEDULE;
+	}
+	alte_richtung = vehicle[0]->get_direction();
+	wait_lock = 0;
+	return true;
 }
 
 

@@ -155,8 +155,10 @@ public:
 	// --- schedule ---
 	schedule_t *get_schedule() const { return schedule; }
 	// Takes over a schedule (the convoy owns it from now on); the schedule
-	// it replaces is deleted after any editor of it is closed.
-	void set_schedule(schedule_t *s);
+	// it replaces is deleted after any editor of it is closed. Refused
+	// (false, the schedule stays the caller's) while the convoy destroys
+	// itself or has no vehicles to drive it.
+	bool set_schedule(schedule_t *s);
 	// Starts editing the schedule (refused while editing or waiting for a
 	// line); with show the schedule window opens.
 	void open_schedule_window(bool show);

@@ -320,9 +320,24 @@ TEST_F(Convoys, TheConvoyOwnsItsSchedule)
 	EXPECT_EQ(closed_editors, std::vector<const schedule_t *>{ edited });
 	EXPECT_EQ(counted_schedule_t::alive, 1);
 
+	// Refusals leave the schedule with the caller.
+	counted_schedule_t spare;
+	convoi_t *empty = make({});
+	EXPECT_FALSE(empty->set_schedule(&spare));
+	EXPECT_EQ(empty->get_schedule(), nullptr);
+	empty->destroy();
+
+	// A driving convoy waits for its new schedule.
+	c->set_state(convoi_t::DRIVING);
+	EXPECT_TRUE(c->set_schedule(c->get_schedule()));
+	EXPECT_EQ(c->get_state(), convoi_t::EDIT_SCHEDULE);
+	c->set_state(convoi_t::SELF_DESTRUCT);
+	EXPECT_FALSE(c->set_schedule(&spare));
+	EXPECT_EQ(counted_schedule_t::alive, 2);
+
 	const convoihandle_t handle = c->self_handle();
 	c->destroy();
-	EXPECT_EQ(counted_schedule_t::alive, 0);
+	EXPECT_EQ(counted_schedule_t::alive, 1);
 	EXPECT_FALSE(handle.is_bound());
 	EXPECT_TRUE(w->world().convoys().empty());
 	convoi_t::close_schedule_window = saved;
