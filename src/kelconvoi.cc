@@ -4,6 +4,7 @@
 #include "kelconvoi.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "kelplan.h"
