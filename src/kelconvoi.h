@@ -3,19 +3,41 @@
 
 #include "keltypes.h"
 #include "kelsync.h"
+#include "dataobj/koord.h"
 #include "dataobj/koord3d.h"
+#include "dataobj/ribi.h"
 #include "dataobj/route.h"
+#include "tpl/minivec_tpl.h"
 #include "tpl/quickstone_tpl.h"
-#include "utils/plainstring.h"
+#include "vehicle/vehicle_base.h"
 
+class cbuffer_t;
 class convoi_t;
 class player_t;
+class schedule_t;
+class vehicle_t;
 class weg_t;
 
 typedef quickstone_tpl<convoi_t> convoihandle_t;
 
-// A convoy: vehicles that move as one, with their schedule and load.
-class convoi_t : public sync_steppable
+// Statistics columns of a convoy; 2, 3, 4 and 7 are money.
+enum convoi_cost_t {
+	CONVOI_FREE_CAPACITY = 0,
+	CONVOI_TRANSPORTED,
+	CONVOI_REVENUE,
+	CONVOI_OPERATIONS,
+	CONVOI_PROFIT,
+	CONVOI_DISTANCE,
+	CONVOI_MAXSPEED,
+	CONVOI_WAYTOLL,
+	MAX_CONVOI_COST
+};
+
+// A convoy: the vehicles of a company that drive as one, with their route,
+// their own schedule, their state and twelve months of statistics. Others
+// refer to it only through its handle; it owns its vehicles, its route and
+// its schedule.
+class convoi_t : public sync_steppable, public overtaker_t
 {
 public:
 	enum states {
@@ -39,18 +61,21 @@ public:
 		MAX_STATES
 	};
 
-	// A new empty convoy of a company; it enters the world's convoy list.
+	static constexpr int MAX_MONTHS = 12;
+	static constexpr size_t NAME_SIZE = 128;
+
+	// A new empty convoy of a company, in a depot; it enters the world's
+	// convoy list.
 	explicit convoi_t(player_t *owner);
 	~convoi_t() override;
 
 	convoi_t(const convoi_t &) = delete;
 	convoi_t &operator=(const convoi_t &) = delete;
 
-	convoihandle_t self_handle() const { return self; }
-	player_t *get_owner() const { return owner; }
-
-	// Removes the convoy with its vehicles from the world and deletes it.
+	// Sells the vehicles, takes them off the map and deletes the convoy.
 	void destroy();
+	// Removes the convoy now in a depot, else at its next step.
+	void self_destruct();
 
 	sync_result sync_step(uint32 delta_t) override;
 	// The simulation step and the calendar's calls.
@@ -58,17 +83,97 @@ public:
 	void new_month() {}
 	void new_year() {}
 
-	const char *get_name() const { return name.c_str() ? name.c_str() : ""; }
-	void set_name(const char *n) { name = n; }
-	// The number of vehicles and the waytype of the first one (invalid_wt
-	// without vehicles); until vehicles are coupled to convoys the maker of
-	// the convoy states them.
-	uint8 get_vehicle_count() const { return vehicle_count; }
-	waytype_t get_waytype() const { return front_waytype; }
-	void set_vehicles(uint8 count, waytype_t wt) { vehicle_count = count; front_waytype = wt; }
+	// Passing other road users comes with the lanes; until then a convoy
+	// never passes.
+	bool can_overtake(overtaker_t *, sint32, sint16) override { return false; }
+	void refresh(sint8, sint8) override {}
+
+	convoihandle_t self_handle() const { return self; }
+	// The convoy named by the handle number at the start of a command text
+	// (blanks, then decimal digits): unbound unless it is a number 1..65535
+	// of a live convoy. Numbers are written unsigned and read so, never
+	// wrapping into another convoy's number. `stop` receives where reading
+	// ended.
+	static convoihandle_t handle_from_text(const char *text, const char **stop = nullptr);
+	player_t *get_owner() const { return owner; }
+
+	// The name, normally "(id) " followed by the name text. With translate
+	// the text is translated into the world's name language and gets the
+	// prefix; without, it is stored as given, and counts as prefixed only
+	// when it begins with this convoy's own prefix.
+	void set_name(const char *text, bool translate);
+	const char *get_name() const { return name; }
+	// The name without its prefix.
+	const char *get_internal_name() const { return name + name_offset; }
+
+	// --- vehicles ---
+	// Appends a vehicle, or puts it in front; the sums follow.
+	bool add_vehikel(vehicle_t *v, bool at_front = false);
+	// Takes the vehicle at an index out (null beyond the last); the sums
+	// follow.
+	vehicle_t *remove_vehikel_bei(uint16 i);
+	vehicle_t *get_vehikel(uint16 i) const { return i < anz_vehikel ? vehicle[i] : nullptr; }
+	vehicle_t *front() const { return anz_vehikel ? vehicle[0] : nullptr; }
+	uint8 get_vehicle_count() const { return anz_vehikel; }
+	// Slots of the vehicle array.
+	uint32 get_vehicle_slots() const { return vehicle_slots; }
+	// The front vehicle's waytype; invalid_wt without vehicles.
+	waytype_t get_waytype() const;
+	// Gives the front vehicle the leading flag and the last one the last.
+	void set_erstes_letztes();
+	void recalc_catg_index();
+	const minivec_tpl<uint8> &get_goods_catg_index() const { return goods_catg_index; }
+	// Drops stale cargo and computes the loading level again.
+	void check_freight();
+
+	// Lengths in 1/16 tile; the length in whole tiles (at least one vehicle).
+	uint32 get_length() const;
+	uint32 get_tile_length() const;
+	// The index of the vehicle at a distance from the front, or the count.
+	uint8 get_vehicle_at_length(uint16 length) const;
+
+	koord3d get_pos() const;
+	void rotate90(sint16 y_size);
+
+	// Money in 1/100 currency unit.
+	sint64 calc_restwert() const;
+	sint64 get_purchase_cost() const;
+	sint32 get_fix_cost() const;
+	sint32 get_running_cost() const;
+
+	sint32 get_sum_power() const { return sum_power; }
+	sint32 get_sum_gear_and_power() const { return sum_gear_and_power; }
+	sint64 get_sum_weight() const { return sum_weight; }
+	sint64 get_sum_total_weight() const { return sum_total_weight; }
+	sint32 get_sum_running_costs() const { return sum_running_costs; }
+	sint32 get_min_top_speed() const { return min_top_speed; }
+	sint32 get_loading_level() const { return loading_level; }
+	sint32 get_loading_limit() const { return loading_limit; }
+	bool has_obsolete_vehicles() const { return has_obsolete; }
+	bool needs_electrification() const { return is_electric; }
+
+	// --- schedule ---
+	schedule_t *get_schedule() const { return schedule; }
+	// Takes over a schedule (the convoy owns it from now on); the schedule
+	// it replaces is deleted after any editor of it is closed. Refused
+	// (false, the schedule stays the caller's) while the convoy destroys
+	// itself or has no vehicles to drive it.
+	bool set_schedule(schedule_t *s);
+	// Starts editing the schedule (refused while editing or waiting for a
+	// line); with show the schedule window opens.
+	void open_schedule_window(bool show);
+	// Services of the window layer (while null nothing opens or closes):
+	// closing the editor of a schedule, opening the schedule window and
+	// the convoy's window.
+	static void (*close_schedule_window)(const schedule_t *s);
+	static void (*show_schedule_window)(convoi_t *cnv);
+	static void (*show_convoi_window)(convoi_t *cnv);
+	// The convoy's window, or the depot's while it stands in one.
+	void open_info_window();
 
 	states get_state() const { return state; }
 	void set_state(states s) { state = s; }
+	bool in_depot() const { return state == INITIAL; }
 
 	// The route the vehicles walk, from the front vehicle's tile.
 	route_t *get_route() { return &route; }
@@ -94,27 +199,100 @@ public:
 	void set_yield_until_index(sint32 i) { yield_until_index = i; }
 	const koord3d &get_schedule_target() const { return schedule_target; }
 	void set_schedule_target(const koord3d &k) { schedule_target = k; }
+	const koord3d &get_home_depot() const { return home_depot; }
+	void set_home_depot(const koord3d &k) { home_depot = k; }
+	bool get_withdraw() const { return withdraw; }
+	sint64 get_total_distance_traveled() const { return total_distance_traveled; }
+	sint64 get_jahresgewinn() const { return jahresgewinn; }
+
+	// --- statistics ---
+	void init_financial_history();
+	// A value for display: money columns in whole currency units, rounded.
+	sint64 get_stat_converted(int month, int column) const;
+	sint64 get_financial_history(int month, int column) const { return financial_history[month][column]; }
+	// Books into a column of this month.
+	void book(sint64 amount, int column) { financial_history[0][column] += amount; }
+
+	// The short text of the front vehicle's info.
+	void info(cbuffer_t &buf) const;
+	void set_sortby(uint8 order)
+	{
+		freight_info_order = order;
+		freight_info_resort = true;
+	}
+	// The main fields to the debug log.
+	void dump() const;
 
 	// The speed limit or the braking distance must be recomputed before the
 	// convoy moves on.
-	bool recalc_speed_limit = false;
-	bool recalc_brake_speed = false;
+	bool recalc_speed_limit;
+	bool recalc_brake_speed;
+	bool recalc_weights;
 
 private:
-	states state = INITIAL;
-	route_t route;
-	sint32 akt_speed = 0;
-	sint32 speed_limit = 0x7FFFFFFF;
-	sint32 wait_lock = 0;
-	sint64 sum_friction_weight = 0;
-	sint32 yield_until_index = -1;
-	koord3d schedule_target = koord3d::invalid;
+	void init(player_t *owner);
+	// Loaded share of the capacity in percent; 100 without capacity.
+	void calc_loading();
+	// has_obsolete and is_electric over the vehicles.
+	void recalc_obsolete();
+	void recalc_electric();
 
-	convoihandle_t self;
+	route_t route;
+	uint8 name_offset;
+	char name[NAME_SIZE];
+	schedule_t *schedule;
+	koord3d schedule_target;
+	sint32 loading_level;
+	sint32 loading_limit;
+	// Front first; the array holds vehicle_slots slots, at least anz_vehikel.
+	vehicle_t **vehicle;
+	uint32 vehicle_slots;
+	minivec_tpl<uint8> goods_catg_index;
 	player_t *owner;
-	plainstring name;
-	uint8 vehicle_count = 0;
-	waytype_t front_waytype = invalid_wt;
+	bool withdraw;
+	bool no_load;
+	bool freight_info_resort;
+	bool has_obsolete;
+	bool is_electric;
+	uint8 freight_info_order;
+	uint8 anz_vehikel;
+	sint16 steps_driven;
+	sint32 sum_running_costs;
+	sint32 sum_power;
+	sint32 sum_gear_and_power;
+	sint64 sum_weight;
+	sint64 sum_total_weight;
+	sint64 sum_friction_weight;
+	sint32 speed_limit;
+	sint32 min_top_speed;
+	uint16 next_stop_index;
+	uint16 next_reservation_index;
+	sint32 wait_lock;
+	uint32 arrival_time;
+	bool lane_change_requested;
+	sint64 jahresgewinn;
+	sint64 total_distance_traveled;
+	uint32 speed_sample_count;
+	uint32 speed_sample_sum;
+	sint32 speedbonus_kmh;
+	sint32 maxspeed_average_count;
+	sint32 max_record_speed;
+	koord max_record_pos;
+	sint32 brake_speed_soll;
+	sint32 akt_speed_soll;
+	sint32 akt_speed;
+	sint32 sp_soll;
+	sint32 speed_fraction;
+	sint32 smoke_timer;
+	states state;
+	ribi_t::ribi alte_richtung;
+	sint64 financial_history[MAX_MONTHS][MAX_CONVOI_COST];
+	koord3d home_depot;
+	sint32 yield_until_index;
+	sint8 lane_affinity;
+	uint32 lane_affinity_end_index;
+	bool waiting_for_other_lane;
+	convoihandle_t self;
 };
 
 #endif

@@ -100,6 +100,8 @@ public:
 	const koord3d &get_revenue_from() const { return revenue_from; }
 	void set_revenue_from(const koord3d &k) { revenue_from = k; }
 	halthandle_t get_target_halt() const { return target_stop; }
+	// Units of goods loaded.
+	uint16 get_total_cargo() const { return cargo_amount; }
 
 protected:
 	sint32 bought_month;

@@ -10,6 +10,7 @@
 #include "kelworld.h"
 #include "dataobj/environment.h"
 #include "player/kelplay.h"
+#include "support/vehicle_kinds.h"
 
 namespace {
 
@@ -23,11 +24,23 @@ protected:
 		world = std::make_unique<karte_t>();
 		world->init_tiles();
 		a = new convoi_t(world->get_player(0));
-		a->set_name("Arrow");
-		a->set_vehicles(2, road_wt);
+		a->set_name("Arrow", false);
+		a->add_vehikel(new kind_vehicle_t(kinds.get("Car")));
+		a->add_vehikel(new kind_vehicle_t(kinds.get("Car")));
 		b = new convoi_t(world->get_public_player());
-		b->set_name("Bolt");
-		b->set_vehicles(1, road_wt);
+		b->set_name("Bolt", false);
+		b->add_vehikel(new kind_vehicle_t(kinds.get("Car")));
+	}
+
+	// Takes every vehicle out of a, then couples one of a kind if given.
+	void recouple_a(const char *kind)
+	{
+		while(a->get_vehicle_count() > 0) {
+			delete a->remove_vehikel_bei(0);
+		}
+		if(kind) {
+			a->add_vehikel(new kind_vehicle_t(kinds.get(kind)));
+		}
 	}
 	void TearDown() override
 	{
@@ -37,6 +50,7 @@ protected:
 
 	uint32 news() const { return news_list.get_list().get_count(); }
 
+	vehicle_kinds_t kinds{ { plain_vehicle_kind("Car"), plain_vehicle_kind("Tram", tram_wt) } };
 	std::unique_ptr<karte_t> world;
 	settings_t saved_settings;
 	message_t news_list;
@@ -101,7 +115,7 @@ TEST_F(RecordsTest, CandidatesReplacedByFasterOrElsewhere)
 TEST_F(RecordsTest, WaytypesShareAndClear)
 {
 	records_t records(&news_list);
-	a->set_vehicles(1, tram_wt);
+	recouple_a("Tram");
 	records.notify_record(a->self_handle(), 500, koord(1, 1), 1);
 	// Trams hold the railway record.
 	EXPECT_EQ(records.get_record_speed(track_wt), 499);
@@ -118,7 +132,7 @@ TEST_F(RecordsTest, WaytypesShareAndClear)
 TEST_F(RecordsTest, ConvoyWithoutVehiclesIsFatal)
 {
 	records_t records(&news_list);
-	a->set_vehicles(0, invalid_wt);
+	recouple_a(nullptr);
 	EXPECT_DEATH(records.notify_record(a->self_handle(), 500, koord(1, 1), 1), "without vehicles");
 }
 
