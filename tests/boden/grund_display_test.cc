@@ -332,3 +332,4 @@ TEST_F(GroundDrawing, TheSlicedViewDrawsNothingAboveTheSlice)
 	gr->display_if_visible(64, 64, 64, 0, false);
 	EXPECT_FALSE(drawn.empty());
 }
+
