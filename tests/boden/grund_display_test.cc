@@ -215,6 +215,18 @@ void record_image(image_id n, sint16 x, sint16 y, sint8, int, int, sint8)
 	drawn.push_back({ n, x, y });
 }
 
+struct blended_t
+{
+	image_id img, mask;
+	uint32 channels;
+};
+std::vector<blended_t> masked;
+
+void record_alpha(image_id n, image_id mask, uint32 alpha_flags, sint16, sint16, sint8, uint32, int, int, sint8)
+{
+	masked.push_back({ n, mask, alpha_flags });
+}
+
 
 // Ground drawing on the textured test world, with the plain image drawer
 // replaced by a recorder.
@@ -231,12 +243,17 @@ protected:
 		env_t::draw_earth_border = true;
 		w.reset(new test_world_t(8, 8));
 		saved_normal = display_normal;
+		saved_alpha = display_alpha;
 		display_normal = record_image;
+		display_alpha = record_alpha;
 		drawn.clear();
+		masked.clear();
+		wasser_t::stage = 0;
 	}
 	void TearDown() override
 	{
 		display_normal = saved_normal;
+		display_alpha = saved_alpha;
 		w.reset();
 		env_t::pak_tile_height_step = saved_step;
 		env_t::draw_earth_border = saved_border;
@@ -260,6 +277,7 @@ protected:
 
 	std::unique_ptr<test_world_t> w;
 	display_image_proc saved_normal = nullptr;
+	display_alpha_proc saved_alpha = nullptr;
 	uint8 saved_step = 16;
 	bool saved_border = true;
 };
@@ -333,3 +351,43 @@ TEST_F(GroundDrawing, TheSlicedViewDrawsNothingAboveTheSlice)
 	EXPECT_FALSE(drawn.empty());
 }
 
+
+
+TEST_F(GroundDrawing, LandBesideWaterAtItsHeightGetsABeach)
+{
+	w->set_water(koord(4, 3), 0, -1);
+	grund_t *gr = w->surface(koord(3, 3));
+	w->world().recalc_transitions(koord(3, 3));
+	masked.clear();
+	gr->display_boden(100, 100, 64, 0, false);
+	// the water touches the south-east and north-east corners
+	const uint8 east_corners = 2 | 4;
+	ASSERT_EQ(masked.size(), 1u);
+	EXPECT_EQ(masked[0].img, ground_desc_t::sea->get_image_id(0, 0));
+	EXPECT_EQ(masked[0].mask, ground_desc_t::get_beach_tile(0, east_corners));
+	EXPECT_EQ(masked[0].channels, 1u);
+}
+
+
+TEST_F(GroundDrawing, TheSnowlineRunsOverASlopeJustBelowIt)
+{
+	const sint16 snowline = w->world().get_snowline();
+	struct { sint16 below; slope_t::type slope; uint32 channels; } cases[] = {
+		{ 1, slope_t::north, 6 },
+		{ 2, slope_t::north, 0 },   // one level high: the snow does not reach it
+		{ 1, slope_t::flat, 0 },
+	};
+	for(const auto &c : cases) {
+		grund_t *gr = w->set_land(koord(3, 3), (sint8)(snowline - c.below), c.slope);
+		masked.clear();
+		gr->display_boden(100, 100, 64, 0, false);
+		if(c.channels == 0) {
+			EXPECT_TRUE(masked.empty()) << c.below << " " << (int)c.slope;
+			continue;
+		}
+		ASSERT_EQ(masked.size(), 1u) << c.below << " " << (int)c.slope;
+		EXPECT_EQ(masked[0].img, ground_desc_t::get_snow_tile(c.slope));
+		EXPECT_EQ(masked[0].mask, ground_desc_t::get_alpha_tile(c.slope));
+		EXPECT_EQ(masked[0].channels, c.channels);
+	}
+}
