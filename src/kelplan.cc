@@ -4,6 +4,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+
 #include "kelworld.h"
 #include "boden/boden.h"
 #include "boden/brueckenboden.h"
@@ -12,7 +14,10 @@
 #include "boden/monorailboden.h"
 #include "boden/tunnelboden.h"
 #include "boden/wasser.h"
+#include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
+#include "display/clip.h"
+#include "display/kelgraph_images.h"
 #include "utils/log.h"
 
 
@@ -458,8 +463,14 @@ void planquadrat_t::update_underground() const
 	if(t == grund_t::tunnelboden || t == grund_t::brueckenboden || t == grund_t::wasser) {
 		surface->calc_image();
 	}
-	// Other surfaces keep their image; only their back walls depend on the
-	// view, and those are computed with the walls.
+	else if(grund_t::underground_mode == grund_t::ugm_level && grund_t::underground_level < surface->get_hoehe()) {
+		// Other surfaces keep their image; only their back walls depend
+		// on the view.
+		surface->calc_back_image(grund_t::underground_level, slope_t::flat);
+	}
+	else {
+		surface->calc_back_image(surface->get_hoehe(), surface->get_grund_hang());
+	}
 	for(uint8 i = 1; i < ground_size; i++) {
 		grund_t *gr = get_boden_bei(i);
 		if(gr->get_typ() == grund_t::tunnelboden) {
@@ -606,5 +617,126 @@ void planquadrat_t::angehoben()
 	else if(s == slope_t::flat && gr->is_water() && gr->get_hoehe() == w) {
 		kartenboden_setzen(new boden_t(gr->get_pos(), slope_t::flat));
 		recalc_water_neighbours(k);
+	}
+}
+
+
+namespace {
+
+// The screen offset of a height difference at tile width r, rounded down.
+sint32 height_offset(sint32 r, sint32 d)
+{
+	const sint32 v = r * (sint32)env_t::pak_tile_height_step * d;
+	return v >= 0 ? v / 64 : -((-v + 63) / 64);
+}
+
+
+// A ground's height plus the highest corner of its slope.
+sint32 highest_corner(const grund_t *gr)
+{
+	const uint8 s = gr->get_grund_hang();
+	const sint32 c = std::max(std::max(s % 3, (s / 3) % 3), std::max((s / 9) % 3, s / 27));
+	return gr->get_hoehe() + c;
+}
+
+
+sint8 shown_height(const grund_t *gr)
+{
+	if(grund_t::underground_mode == grund_t::ugm_level && gr->get_hoehe() > grund_t::underground_level) {
+		return grund_t::underground_level;
+	}
+	return gr->get_hoehe();
+}
+
+} // namespace
+
+
+void planquadrat_t::display_obj(sint16 xpos, sint16 ypos, sint16 raster_tile_width, bool is_global, sint8 hmin, sint8 hmax, sint8 clip_num) const
+{
+	grund_t *gr0 = get_kartenboden();
+	if(!gr0) {
+		return;
+	}
+	const sint32 r = raster_tile_width;
+	// A dirty surface does not flag its objects dirty here: tiles at the
+	// border of two drawing stripes are drawn by both threads at once, and
+	// the whole area of a changed ground is redrawn anyway.
+	const sint32 h0 = shown_height(gr0);
+	auto draw = [&](grund_t *gr) {
+		const sint16 y = (sint16)(ypos - height_offset(r, gr->get_hoehe() - h0));
+		gr->display_boden(xpos, y, raster_tile_width, clip_num, false);
+		gr->display_obj_all(xpos, y, raster_tile_width, is_global, clip_num);
+	};
+
+	uint8 next = 1;
+	if(hmin < h0) {
+		for(; next < ground_size; next++) {
+			grund_t *gr = get_boden_bei(next);
+			if(gr->get_hoehe() > h0) {
+				break;
+			}
+			if(highest_corner(gr) >= hmin) {
+				draw(gr);
+			}
+		}
+	}
+
+	const uint8 mode = grund_t::underground_mode;
+	if(gr0->get_flag(grund_t::draw_as_obj) || (mode == grund_t::ugm_all && !gr0->ist_tunnel()) ||
+		(mode == grund_t::ugm_level && gr0->get_hoehe() > grund_t::underground_level) ||
+		(mode != grund_t::ugm_none && mode != grund_t::ugm_all && mode != grund_t::ugm_level)) {
+		gr0->display_boden(xpos, ypos, raster_tile_width, clip_num, false);
+	}
+
+	if(env_t::simple_drawing) {
+		gr0->display_obj_all_quick_and_dirty(xpos, ypos, raster_tile_width, is_global, clip_num);
+	}
+	else {
+		// Objects of the surface must not cover a ground above it: they are
+		// cut at the front corner of the next ground drawn.
+		bool pushed = false;
+		for(uint8 i = next; i < ground_size; i++) {
+			const grund_t *gr = get_boden_bei(i);
+			const uint8 s = gr->get_grund_hang();
+			const sint32 top = gr->get_hoehe() + (s != slope_t::flat ? 1 : 0) + ((slope_t::flags[s] & slope_t::doubles) ? 1 : 0);
+			if(gr->get_hoehe() <= hmax && top >= hmin) {
+				const clip_rect_t cr = display_get_clip_wh(clip_num);
+				const sint32 e = ypos + 3 * r / 4 - height_offset(r, gr->get_hoehe() - h0);
+				if(e >= cr.y) {
+					display_push_clip_wh(cr.x, (sint16)e, cr.w, (sint16)std::max<sint32>(0, cr.yy - e), clip_num);
+					pushed = true;
+				}
+				break;
+			}
+		}
+		gr0->display_obj_all(xpos, ypos, raster_tile_width, is_global, clip_num);
+		if(pushed) {
+			display_pop_clip_wh(clip_num);
+		}
+	}
+
+	for(uint8 i = next; i < ground_size; i++) {
+		grund_t *gr = get_boden_bei(i);
+		if(gr->get_hoehe() > hmax) {
+			break;
+		}
+		if(highest_corner(gr) >= hmin) {
+			draw(gr);
+		}
+	}
+}
+
+
+void planquadrat_t::display_overlay(sint16 xpos, sint16 ypos) const
+{
+	grund_t *gr0 = get_kartenboden();
+	if(!gr0) {
+		return;
+	}
+	gr0->display_overlay(xpos, ypos);
+	const sint32 h0 = shown_height(gr0);
+	for(uint8 i = 1; i < ground_size; i++) {
+		grund_t *gr = get_boden_bei(i);
+		gr->display_overlay(xpos, (sint16)(ypos - tile_raster_width * (shown_height(gr) - h0) / 2));
 	}
 }

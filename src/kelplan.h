@@ -59,6 +59,13 @@ public:
 	// Refreshes the images that depend on the underground view.
 	void update_underground() const;
 
+	// Draws the grounds of the square with heights hmin .. hmax among the
+	// objects, the surface at the screen position (xpos, ypos) of tile
+	// width raster_tile_width.
+	void display_obj(sint16 xpos, sint16 ypos, sint16 raster_tile_width, bool is_global, sint8 hmin, sint8 hmax, sint8 clip_num) const;
+	// The overlays of every ground, the surface at (xpos, ypos).
+	void display_overlay(sint16 xpos, sint16 ypos) const;
+
 	// The surface becomes water or land as the water height demands.
 	void correct_water();
 	// After the land was lowered or raised: objects other than ways go, and

@@ -109,12 +109,15 @@ image_id boden_t::sidewalk_image(slope_t::type s, sint16 h, climate cl)
 }
 
 
-void boden_t::calc_boden_image(bool /*only_snowline*/)
+void boden_t::calc_boden_image(bool only_snowline)
 {
 	// A road with a sidewalk takes its image from the sidewalk skin
 	// (sidewalk_image) once roads stand on grounds; every other ground
 	// shows the climate or sea tile of its height and slope.
 	set_image(ground_desc_t::get_ground_tile(this));
+	if(!only_snowline) {
+		calc_back_image(get_disp_height(), get_disp_slope());
+	}
 }
 
 

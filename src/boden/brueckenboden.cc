@@ -106,6 +106,7 @@ void brueckenboden_t::calc_image_internal(bool only_snowline)
 	if(only_snowline) {
 		return;
 	}
+	calc_back_image(get_hoehe(), slope);
 	set_flag(draw_as_obj);
 	const sint32 code = back_image < 0 ? -(sint32)back_image : back_image;
 	if((slope == slope_t::south && get_back_image(false) != NO_IMAGE) || (slope == slope_t::east && code >= 12)) {

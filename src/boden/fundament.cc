@@ -22,7 +22,10 @@ fundament_t::fundament_t(loadsave_t *file, koord k) : grund_t(koord3d(k, 0))
 }
 
 
-void fundament_t::calc_image_internal(bool)
+void fundament_t::calc_image_internal(bool only_snowline)
 {
 	set_image(ground_desc_t::get_ground_tile(this));
+	if(!only_snowline) {
+		calc_back_image(get_disp_height(), slope_t::flat);
+	}
 }

@@ -142,6 +142,45 @@ public:
 	// The back wall image of the code's left (leftback) or right part; no
 	// image without a wall.
 	image_id get_back_image(bool leftback) const;
+	// The walls and fences at the back edges from the display height and
+	// slope, and whether they may hide grounds behind (draw_as_obj).
+	void calc_back_image(sint8 hgt, slope_t::type slope_this);
+
+	// --- drawing ---
+	// Sets the underground view: 1 everything underground, 2 sliced at
+	// the level, anything else the normal view. The caller recalculates
+	// the images.
+	static void set_underground_mode(uint8 mode, sint8 level);
+	// Shown by the underground view: grounds below the surface always, the
+	// surface only where the view keeps it.
+	bool is_shown() const;
+	// Visible to walls, way slopes and tunnel checks of the underground
+	// view.
+	bool is_visible() const;
+	// The slope the ways are drawn with.
+	slope_t::type get_disp_way_slope() const;
+	// Marks the screen area of the ground image dirty.
+	void mark_image_dirty();
+
+	// The ground pass of a surface ground.
+	void display_if_visible(sint16 xpos, sint16 ypos, sint16 raster_tile_width, sint8 clip_num, bool force_grid);
+	// Walls, fences, the ground image, transitions, grid and the ways.
+	void display_boden(sint16 xpos, sint16 ypos, sint16 raster_tile_width, sint8 clip_num, bool force_grid);
+	// The earth walls along the south and east edges of the map.
+	void display_border(sint16 xpos, sint16 ypos, sint16 raster_tile_width, sint8 clip_num);
+	// The object pass of this ground; is_global in the main world view.
+	void display_obj_all(sint16 xpos, sint16 ypos, sint16 raster_tile_width, bool is_global, sint8 clip_num) const;
+	void display_obj_all_quick_and_dirty(sint16 xpos, sint16 ypos, sint16 raster_tile_width, bool is_global, sint8 clip_num) const;
+	// Background objects (with the ways when draw_ways); returns where the
+	// vehicles start, 255 when the ground is hidden.
+	uint8 display_obj_bg(sint16 xpos, sint16 ypos, bool is_global, bool draw_ways, bool visible, sint8 clip_num) const;
+	uint8 display_obj_vh(sint16 xpos, sint16 ypos, uint8 start_offset, ribi_t::ribi ribi, bool ontile, sint8 clip_num) const
+	{
+		return objlist.display_obj_vh(xpos, ypos, start_offset, ribi, ontile, clip_num);
+	}
+	void display_obj_fg(sint16 xpos, sint16 ypos, bool is_global, uint8 start_offset, sint8 clip_num) const;
+	// The object overlays; the ground counts as drawn afterwards.
+	void display_overlay(sint16 xpos, sint16 ypos);
 
 	// The connected ground on the neighbouring square in a single direction;
 	// with waytype -1 any ground whose facing edge meets this one's.

@@ -77,6 +77,7 @@ void wasser_t::calc_image_internal(bool only_snowline)
 			}
 		}
 	}
+	calc_back_image(h, slope_t::flat);
 }
 
 

@@ -118,43 +118,6 @@ sint32 cursor_distance(koord a, koord cursor)
 	return std::abs(dx - dy) + ((std::min(dx, dy) * 181 + 64) >> 7);
 }
 
-// The ground as it is drawn today: its image (for water the sea image of
-// its depth at the wave stage), or only its area marked when it is not
-// visible in the current underground view.
-void display_ground(const grund_t *gr, sint16 x, sint16 y, sint16 w, sint8 clip_num, bool force_dirty)
-{
-	const int dirty = force_dirty || gr->get_flag(grund_t::dirty);
-	if(!viewport_t::is_visible(gr)) {
-		if(dirty) {
-			mark_rect_dirty_clip(x, y, (sint16)(x + w - 1), (sint16)(y + w - 1), clip_num);
-		}
-		return;
-	}
-	image_id img = gr->get_image();
-	if(gr->is_water()) {
-		img = ground_desc_t::sea ? ground_desc_t::sea->get_image_id((uint16)img, (uint16)wasser_t::stage) : NO_IMAGE;
-	}
-	if(img != NO_IMAGE) {
-		display_normal(img, x, y, 0, true, dirty, clip_num);
-	}
-}
-
-// The objects of the square's grounds whose heights lie in hmin .. hmax,
-// lowest ground first; y is the screen row of height 0.
-void display_square_objects(const planquadrat_t *plan, sint16 x, sint32 y0, sint16 w, sint32 hmin, sint32 hmax, sint8 clip_num)
-{
-	const sint32 s = env_t::pak_tile_height_step;
-	for(uint8 i = 0; i < plan->get_boden_count(); i++) {
-		const grund_t *gr = plan->get_boden_bei(i);
-		const sint32 h = gr->get_hoehe();
-		if(h < hmin || h > hmax || !viewport_t::is_visible(gr)) {
-			continue;
-		}
-		const sint32 y = y0 - ((w * s * h) >> 6);
-		gr->obj_liste().display_obj_quick_and_dirty(x, (sint16)y, 0, clip_num);
-	}
-}
-
 sint32 slice_top()
 {
 	return grund_t::underground_mode == grund_t::ugm_level ? grund_t::underground_level : 127;
@@ -401,9 +364,7 @@ void main_view_t::display(bool force_dirty)
 				plan->get_boden_bei(i)->clear_flag(grund_t::dirty);
 			}
 			if(y - w < disp_height && y + w >= view_top) {
-				for(uint8 i = 0; i < plan->get_boden_count(); i++) {
-					plan->get_boden_bei(i)->obj_liste().display_obj_overlay((sint16)x, (sint16)y);
-				}
+				plan->display_overlay((sint16)x, (sint16)y);
 				drew_overlay = true;
 			}
 		}
@@ -468,6 +429,9 @@ void main_view_t::display_region(koord lt, koord wh, sint16 y_min_in, sint16 y_m
 	const koord cursor_pos = cursor ? cursor->get_pos().get_2d() : koord(-1000, -1000);
 	const bool hide = env_t::hide_under_cursor;
 	sint32 y_min = y_min_in, y_max = y_max_in;
+	// A forced frame marked the whole screen dirty already; the grounds
+	// draw by their own dirty flags.
+	(void)force_dirty;
 
 	// Grounds.
 	for(sint32 r = y_min; r < y_max; r++) {
@@ -482,7 +446,7 @@ void main_view_t::display_region(koord lt, koord wh, sint16 y_min_in, sint16 y_m
 			}
 			const koord pos((sint16)(o.x + ((r + c) >> 1)), (sint16)(o.y + ((r - c) >> 1)));
 			const planquadrat_t *plan = world->access(pos);
-			const grund_t *gr = plan ? plan->get_kartenboden() : nullptr;
+			grund_t *gr = plan ? plan->get_kartenboden() : nullptr;
 			if(gr) {
 				const sint32 y = yo + r * qw - ((w * s * std::min<sint32>(gr->get_hoehe(), top_limit)) >> 6);
 				if(y - w < bottom && y + w > top) {
@@ -494,9 +458,11 @@ void main_view_t::display_region(koord lt, koord wh, sint16 y_min_in, sint16 y_m
 						}
 						hidden = d <= env_t::cursor_hide_range;
 					}
-					(void)hidden;
-					display_ground(gr, (sint16)x, (sint16)y, (sint16)w, clip_num, force_dirty);
+					gr->display_if_visible((sint16)x, (sint16)y, (sint16)w, clip_num, hidden);
 					drew = true;
+				}
+				else if(env_t::draw_earth_border && (pos.x == size.x - 1 || pos.y == size.y - 1)) {
+					gr->display_border((sint16)x, (sint16)y, (sint16)w, clip_num);
 				}
 			}
 			else {
@@ -514,7 +480,6 @@ void main_view_t::display_region(koord lt, koord wh, sint16 y_min_in, sint16 y_m
 			y_min++;
 		}
 	}
-	(void)size;
 
 	// Objects, back to front.
 	for(sint32 r = y_min; r < y_max; r++) {
@@ -542,7 +507,6 @@ void main_view_t::display_region(koord lt, koord wh, sint16 y_min_in, sint16 y_m
 			if(!(y - 3 * w < bottom && y + w > top)) {
 				continue;
 			}
-			const sint32 y0 = yo + r * qw;
 			if(hide && !already_hidden
 			   && cursor_distance(pos, cursor_pos) <= env_t::cursor_hide_range) {
 				if(threaded) {
@@ -563,7 +527,7 @@ void main_view_t::display_region(koord lt, koord wh, sint16 y_min_in, sint16 y_m
 				const uint8 saved_buildings = env_t::hide_buildings;
 				env_t::hide_trees = true;
 				env_t::hide_buildings = 2;
-				display_square_objects(plan, (sint16)x, y0, (sint16)w, hmin, hmax, clip_num);
+				plan->display_obj((sint16)x, (sint16)y, (sint16)w, true, (sint8)hmin, (sint8)hmax, clip_num);
 				env_t::hide_trees = saved_trees;
 				env_t::hide_buildings = saved_buildings;
 				if(threaded) {
@@ -576,7 +540,7 @@ void main_view_t::display_region(koord lt, koord wh, sint16 y_min_in, sint16 y_m
 				if(threaded && hide) {
 					pause_while_hiding();
 				}
-				display_square_objects(plan, (sint16)x, y0, (sint16)w, hmin, hmax, clip_num);
+				plan->display_obj((sint16)x, (sint16)y, (sint16)w, true, (sint8)hmin, (sint8)hmax, clip_num);
 			}
 		}
 	}

@@ -211,16 +211,18 @@ TEST_F(GroundKinds, TunnelFloorsAndMouths)
 	EXPECT_EQ(mouth->get_weg_hang(), slope_t::flat);
 	EXPECT_STREQ(mouth->get_name(), "Tunnelboden");
 
-	// A mouth rising east with a high back wall code makes its eastern
+	// A mouth rising east with a wall on its north edge makes its eastern
 	// neighbour draw among the objects.
 	grund_t *east = w.surface(koord(3, 2));
+	w.set_land(koord(2, 1), 2);
 	east->clear_flag(grund_t::draw_as_obj);
-	mouth->set_back_image_code(12);
 	mouth->calc_image();
+	EXPECT_GT(mouth->get_back_image_code(), 11);
 	EXPECT_TRUE(east->get_flag(grund_t::draw_as_obj));
+	w.set_land(koord(2, 1), 0);
 	east->clear_flag(grund_t::draw_as_obj);
-	mouth->set_back_image_code(11);
 	mouth->calc_image();
+	EXPECT_EQ(mouth->get_back_image_code(), 0);
 	EXPECT_FALSE(east->get_flag(grund_t::draw_as_obj));
 
 	// Seen all underground the mouth shows the first texture image.
@@ -248,31 +250,27 @@ TEST_F(GroundKinds, BridgeRampsAndDecks)
 	EXPECT_EQ(deck->get_image(), NO_IMAGE);
 	EXPECT_EQ(deck->get_weg_yoff(), 0);
 
-	// A left back wall exists where the slope ground list has an image.
-	sint8 wall_code = 0;
-	for(sint8 code = 1; code < 11 && !wall_code; code++) {
-		if(ground_desc_t::slopes && ground_desc_t::slopes->get_image_id((uint16)code, 0) != NO_IMAGE) {
-			wall_code = code;
-		}
-	}
-	ASSERT_NE(wall_code, 0);
-
-	struct { uint8 slope; sint8 code; bool passes; } cases[] = {
-		{ slope_t::south, wall_code, true },
-		{ slope_t::south, 0, false },
-		{ 8, wall_code, false },
-		{ slope_t::east, 12, true },
-		{ slope_t::east, 11, false },
+	// The walls come from the neighbours: the west one for the left back
+	// wall, the north one for the walls coded 11 and up.
+	const slope_t::type sw_up = 1;
+	struct { uint8 slope; sint8 west_z; sint8 north_z; slope_t::type north_slope; sint8 code; bool passes; } cases[] = {
+		{ slope_t::south, 2, 0, slope_t::flat, 8, true },
+		{ slope_t::south, 0, 0, slope_t::flat, 0, false },
+		{ 8, 3, 0, slope_t::flat, 4, false },
+		{ slope_t::east, 0, 2, slope_t::flat, 88, true },
+		{ slope_t::east, 0, 0, sw_up, 11, false },
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE((int)c.slope);
+		w.set_land(koord(0, 1), c.west_z);
+		w.set_land(koord(1, 0), c.north_z, c.north_slope);
 		brueckenboden_t *ramp = new brueckenboden_t(koord3d(1, 1, 0), c.slope, slope_t::flat);
 		w.square(koord(1, 1))->kartenboden_setzen(ramp);
 		const koord front = koord(1, 1) + koord::from_hang[c.slope];
 		grund_t *neighbour = w.surface(front);
 		neighbour->clear_flag(grund_t::draw_as_obj);
-		ramp->set_back_image_code(c.code);
 		ramp->calc_image();
+		EXPECT_EQ(ramp->get_back_image_code(), c.code);
 		EXPECT_TRUE(ramp->get_flag(grund_t::draw_as_obj));
 		EXPECT_EQ(neighbour->get_flag(grund_t::draw_as_obj), c.passes);
 		EXPECT_EQ(ramp->get_weg_yoff(), (sint8)(env_t::pak_tile_height_step * (c.slope == 8 ? 2 : 1)));
@@ -284,9 +282,10 @@ TEST_F(GroundKinds, BridgeRampsAndDecks)
 	tunnelboden_t *mouth = new tunnelboden_t(koord3d(2, 1, 0), 8);
 	w.square(koord(2, 1))->kartenboden_setzen(mouth);
 	grund_t *south = w.surface(koord(2, 2));
+	w.set_land(koord(1, 1), 3);
 	south->clear_flag(grund_t::draw_as_obj);
-	mouth->set_back_image_code(wall_code);
 	mouth->calc_image();
+	EXPECT_NE(mouth->get_back_image(false), NO_IMAGE);
 	EXPECT_TRUE(south->get_flag(grund_t::draw_as_obj));
 }
 

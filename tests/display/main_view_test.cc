@@ -19,6 +19,8 @@
 #include "support/display_fixture.h"
 #include "support/frame_check.h"
 #include "support/test_world.h"
+#include "support/view_look.h"
+#include "kelticker.h"
 
 namespace {
 
@@ -41,6 +43,17 @@ protected:
 		env_t::night_shift = false;
 		env_t::hide_under_cursor = false;
 		grund_t::underground_mode = grund_t::ugm_none;
+		// what other tests may have left: ticker messages shorten the view,
+		// and the look of the border, background, grid and light
+		ticker::clear_ticker();
+		saved_look = look_t::save();
+		env_t::draw_earth_border = true;
+		env_t::draw_outside_tile = false;
+		env_t::background_color = 0;
+		env_t::daynight_level = 0;
+		env_t::simple_drawing = false;
+		grund_t::show_grid = false;
+		large_font_total_height = 13;
 		grund_t::underground_level = 127;
 		world.reset(new test_world_t(32, 32));
 		// the tiles as wide as the test grounds' images
@@ -63,6 +76,7 @@ protected:
 	}
 	void TearDown() override
 	{
+		saved_look.restore();
 		main_view_t::stop_threads();
 		view.reset();
 		world.reset();
@@ -85,6 +99,7 @@ protected:
 
 	std::unique_ptr<test_world_t> world;
 	std::unique_ptr<main_view_t> view;
+	look_t saved_look;
 	viewport_t *vp = nullptr;
 	uint8 saved_threads = 1;
 	uint8 saved_step = 16;
@@ -109,11 +124,28 @@ std::vector<uint32> screen_rgb()
 }
 
 
+// FNV-1a over the pixels of a picture.
+uint32 picture_checksum(const std::vector<uint32> &rgb)
+{
+	uint32 h = 2166136261u;
+	for(uint32 p : rgb) {
+		for(int i = 0; i < 3; i++) {
+			h = (h ^ ((p >> (8 * i)) & 0xFF)) * 16777619u;
+		}
+	}
+	return h;
+}
+
+
 TEST_F(main_view_test_t, TheFrameIsTheSameWithOneFourAndTwelveThreads)
 {
 	const uint32 one = frame(1);
 	const std::string path = std::string(KEL_BINARY_DIR) + "/test-output/world_view.bmp";
-	EXPECT_TRUE(write_bmp(path, W, H, screen_rgb())) << path;
+	const std::vector<uint32> picture = screen_rgb();
+	EXPECT_TRUE(write_bmp(path, W, H, picture)) << path;
+	// the picture as a person looked at it: steps with their walls and
+	// fences, a slope and the lake
+	EXPECT_EQ(picture_checksum(picture), 0x6654AAE9u);
 	// the map was drawn: the middle of the view is no longer the cleared
 	// frame
 	EXPECT_NE(fb_pixel(W / 2, H / 2), 0);

@@ -204,6 +204,22 @@ std::vector<pak_node_t> misc_skins(const iso_t &iso)
 		}
 		out.push_back(skin(obj_miscimages, "Sidewalk", walk, true));
 	}
+	{
+		// the floor of tunnels seen from below the surface: rock with a
+		// lighter rim, by the same slope index as the pavement
+		std::vector<rle_image_t> floor;
+		const uint16 rock = rgb(96, 84, 72);
+		for(int i = 0; i < 27; i++) {
+			const int slope = i < 15 ? single_slopes[i] : 2 * single_slopes[i - 12];
+			canvas_t c = iso.tile_canvas(2 * iso.get_step() + 2);
+			paint_ground(iso, c, slope, rock);
+			const point_t n = iso.on_slope(slope, 0.0, 0.0), e = iso.on_slope(slope, 1.0, 0.0),
+				s = iso.on_slope(slope, 1.0, 1.0), w = iso.on_slope(slope, 0.0, 1.0);
+			c.outline({ n, e, s, w }, shade(rock, 140));
+			floor.push_back(c.encode());
+		}
+		out.push_back(skin(obj_miscimages, "TunnelTexture", floor, true));
+	}
 	return out;
 }
 

@@ -1,0 +1,42 @@
+#ifndef TESTS_SUPPORT_VIEW_LOOK_H
+#define TESTS_SUPPORT_VIEW_LOOK_H
+
+// The settings that change how the world view looks, saved by a picture
+// test before it sets its own and put back afterwards.
+
+#include "boden/grund.h"
+#include "dataobj/environment.h"
+#include "display/kelgraph_text.h"
+
+struct look_t
+{
+	bool earth_border = true, outside_tile = false, grid = false, simple = false;
+	system_color_t background = 0;
+	sint8 daynight = 0;
+	sint16 font_height = 0;   // sets the height of the status bar
+
+	static look_t save()
+	{
+		look_t l;
+		l.earth_border = env_t::draw_earth_border;
+		l.outside_tile = env_t::draw_outside_tile;
+		l.grid = grund_t::show_grid;
+		l.simple = env_t::simple_drawing;
+		l.background = env_t::background_color;
+		l.daynight = env_t::daynight_level;
+		l.font_height = large_font_total_height;
+		return l;
+	}
+	void restore() const
+	{
+		env_t::draw_earth_border = earth_border;
+		env_t::draw_outside_tile = outside_tile;
+		grund_t::show_grid = grid;
+		env_t::simple_drawing = simple;
+		env_t::background_color = background;
+		env_t::daynight_level = daynight;
+		large_font_total_height = font_height;
+	}
+};
+
+#endif
