@@ -46,10 +46,12 @@
 #include "gui/kelwin.h"
 #include "gui/kelwin_display.h"
 #include "gui/messagebox.h"
+#include "gui/tool_selector.h"
 #include "kelevent.h"
 #include "kelhalt.h"
 #include "kelinteraction.h"
 #include "kelintr.h"
+#include "kelmenu.h"
 #include "kelmem.h"
 #include "kelmesg.h"
 #include "kelobj.h"
@@ -542,7 +544,8 @@ struct game_t
 	bool pause_after_load = false;
 	bool restore_windows = false;
 	uint32 quit_month = 2147483647u;
-	// "-until": nobody answers the start dialogues.
+	// "-until" or a display nobody sees: nobody answers the start
+	// dialogues.
 	bool unattended = false;
 };
 
@@ -629,16 +632,20 @@ int arguments_after(int argc, char **argv, const char *option)
 }
 
 
-// The menu bar's configuration of the pakset, once the toolbars can read it.
-void read_menu_configuration(const char *)
+// The pakset's menu configuration: tools, hotkeys and toolbars, the first
+// of them the menu bar.
+void read_menu_configuration(const char *objfilename)
 {
+	init_toolbars(objfilename);
 }
 
 
-// The first toolbar opens the main menu for the active company, once the
-// toolbars exist.
-void open_main_menu(karte_t *)
+// The first toolbar is the main menu, opened for the active company.
+void open_main_menu(karte_t *world)
 {
+	if(!tool_t::toolbar_tool.empty() && tool_t::toolbar_tool[0]) {
+		tool_t::toolbar_tool[0]->init(world->get_active_player());
+	}
 }
 
 
@@ -891,6 +898,10 @@ bool start_display_and_pakset(const kel_args_t &args, startup_state_t &state, in
 	dbg->message("kelmain", ".. results in disp_width=%d, disp_height=%d", display_get_width(), display_get_height());
 	env_t_rgb_to_system_colors();
 	install_window_hooks();
+	if(dr_is_headless()) {
+		// The fatal box would wait for a key nobody can press.
+		log_t::fatal_display = nullptr;
+	}
 
 	// 24. colours
 	if(state.program_config_found) {
@@ -1061,7 +1072,10 @@ bool start_display_and_pakset(const kel_args_t &args, startup_state_t &state, in
 	obj_reader_t::finish_loading();
 	pakset_info_t::calculate_checksum();
 	pakset_info_t::debug();
-	if(!error_text.empty()) {
+	if(!error_text.empty() && dr_is_headless()) {
+		dbg->warning("kelmain()", "%s", error_text.c_str());
+	}
+	else if(!error_text.empty()) {
 		error_text += "<p>Continue by ESC, SPACE, or BACKSPACE.<br>";
 		help_frame_t *frame = new help_frame_t();
 		frame->set_text(error_text.c_str(), true);
@@ -1179,6 +1193,7 @@ void start_first_game(const kel_args_t &args, game_t &game)
 {
 	// 44.
 	game.pause_after_load = args.has("-pause");
+	game.unattended = dr_is_headless();
 
 	// 45. to 47. a savegame of the command line, then a server's own save
 	const char *load = args.value("-load");
