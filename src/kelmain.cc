@@ -1443,6 +1443,11 @@ void run_games(game_t &game)
 		if(!env_t::networkmode && env_t::server == 0) {
 			world->set_pause(game.pause_after_load);
 			game.pause_after_load = false;
+			// A game run to a date runs in fast forward; a new world was
+			// still paused when "-until" asked for it.
+			if(game.quit_month != 2147483647u) {
+				world->set_fast_forward(true);
+			}
 		}
 		// 68. the new-world window is not built yet: the running world is
 		// the game.

@@ -283,6 +283,37 @@ TEST_F(interaction_test_t, AServerQuitWritesThePasswordHashesOnceForTheUserAlone
 	env_t::quit_kelvadore = false;
 }
 
+// The autosave of a quit request lands in the user directory under the name
+// the next start looks for, whatever folder the pakset was named by.
+TEST_F(interaction_test_t, AQuitAutosavesUnderThePaksetFolderName)
+{
+	temp_dir_t dir;
+	ASSERT_FALSE(dir.path().empty());
+	const std::string user_dir = dir.path() + "/";
+	char cwd[4096];
+	ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+	const char *saved_user_dir = env_t::user_dir;
+	const bool saved_reload = env_t::reload_and_save_on_quit;
+	const std::string saved_pak = env_t::objfilename.c_str() ? env_t::objfilename.c_str() : "";
+	env_t::objfilename = "paks/testpak/";
+	env_t::user_dir = user_dir.c_str();
+	env_t::reload_and_save_on_quit = true;
+
+	event_t quit = make_event(EV_SYSTEM, SYSTEM_QUIT, 0, 0, 0, 0, 0);
+	EXPECT_TRUE(handler->process_event(quit));
+	EXPECT_TRUE(env_t::quit_kelvadore);
+	struct stat st;
+	EXPECT_EQ(stat(dir.file("autosave-testpak.sve").c_str(), &st), 0);
+	EXPECT_GT(st.st_size, 0);
+
+	ASSERT_EQ(chdir(cwd), 0);
+	env_t::user_dir = saved_user_dir;
+	env_t::objfilename = saved_pak.c_str();
+	env_t::reload_and_save_on_quit = saved_reload;
+	env_t::quit_kelvadore = false;
+}
+
+
 // A plain window with a help page.
 class helped_frame_t : public gui_frame_t
 {

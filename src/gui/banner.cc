@@ -186,7 +186,7 @@ void banner_t::draw(scr_coord pos, scr_size size)
 		{ 0, VERSION_TEXT, false, (sint16)(L + 7) },
 		{ 0, "The version is developed by", true, (sint16)(L + 5) },
 		{ 24, "the kelvadore team", false, (sint16)(L + 2) },
-		{ 24, "as free software under an open licence", false, (sint16)(L + 2) },
+		{ 24, "free and open software", false, (sint16)(L + 2) },
 		{ 24, "based on Kelvadore 0.1.0", false, (sint16)(L + 7) },
 		{ 0, "For questions and support please visit:", true, (sint16)(L + 2) },
 		{ 24, "https://www.kelvadore.example/", false, (sint16)(L + 2) },
