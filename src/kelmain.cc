@@ -47,6 +47,7 @@
 #include "gui/kelwin_display.h"
 #include "gui/messagebox.h"
 #include "gui/tool_selector.h"
+#include "gui/welt.h"
 #include "kelevent.h"
 #include "kelhalt.h"
 #include "kelinteraction.h"
@@ -1449,8 +1450,13 @@ void run_games(game_t &game)
 				world->set_fast_forward(true);
 			}
 		}
-		// 68. the new-world window is not built yet: the running world is
-		// the game.
+		// 68.
+		if(game.new_world && !game.unattended) {
+			modal_dialogue(new welt_gui_t(&env_t::default_settings), wmagic_new_world, world, never_quit);
+			if(env_t::quit_kelvadore) {
+				break;
+			}
+		}
 
 		// 69., 70.
 		dbg->message("kelmain()", "Running world, pause=%i, fast forward=%i ... ", world->is_paused() ? 1 : 0,
