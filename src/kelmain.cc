@@ -1032,7 +1032,7 @@ bool start_display_and_pakset(const kel_args_t &args, startup_state_t &state, in
 		if(translator::get_language() == -1) {
 			dbg->fatal("kelmain", "Illegal language definition \"%s\"", code ? code : "");
 		}
-		env_t::language_iso = translator::get_lang()->iso_base.c_str();
+		// set_language made its code the user's language.
 	}
 	else if(state.settings_restored) {
 		translator::set_language(env_t::language_iso);
@@ -1488,15 +1488,16 @@ void shut_down(game_t &game)
 	destroy_all_win(true);
 	tool_t::exit_menu();
 	win_set_world(nullptr);
+	intr_set(nullptr, nullptr);
+	intr_disable();
+	// The drawing threads draw nothing of a world that is gone.
+	main_view_t::stop_threads();
 	delete game.world;
 	game.world = nullptr;
 	delete game.view;
 	game.view = nullptr;
 	delete game.interaction;
 	game.interaction = nullptr;
-	intr_set(nullptr, nullptr);
-	intr_disable();
-	main_view_t::stop_threads();
 	remove_port_forwarding(env_t::server);
 	network_core_shutdown();
 	kelgraph_exit();
