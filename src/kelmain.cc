@@ -1026,10 +1026,13 @@ bool start_display_and_pakset(const kel_args_t &args, startup_state_t &state, in
 	}
 	if(args.has("-lang")) {
 		const char *code = args.value("-lang");
-		if(code && strlen(code) >= 2) {
+		// A code that matches no language leaves the one active before, so
+		// the match itself is what tells.
+		const bool matched = code && strlen(code) >= 2 && translator::get_language(code) != -1;
+		if(matched) {
 			translator::set_language(code);
 		}
-		if(translator::get_language() == -1) {
+		if(translator::get_language() == -1 || (code && strlen(code) >= 2 && !matched)) {
 			dbg->fatal("kelmain", "Illegal language definition \"%s\"", code ? code : "");
 		}
 		// set_language made its code the user's language.

@@ -649,6 +649,17 @@ TEST_F(GameRunTest, UntilEndsTheGameAndTheSettingsSurvive)
 }
 
 
+// A fatal error of a run without a screen is told and ends the program; it
+// does not wait for a key nobody can press.
+TEST_F(GameRunTest, AnUnknownLanguageEndsTheStart)
+{
+	const program_run_t r = run(short_game({ "-lang", "zz" }));
+	EXPECT_NE(r.status, 0);
+	EXPECT_NE(r.err.find("Illegal language definition \"zz\""), std::string::npos) << r.err;
+	EXPECT_FALSE(fs::exists(user_dir() + "settings.xml"));
+}
+
+
 TEST_F(GameRunTest, ScreenSizeMustReadAsWidthAndHeight)
 {
 	for(const char *value : { "foo", "800", "x600" }) {
