@@ -713,6 +713,11 @@ void toolbar_last_used_t::append(tool_t *tool, player_t *player)
 	if(!player || !tool || tool->get_icon(player) == NO_IMAGE) {
 		return;
 	}
+	// A toolbar in this list could hold this toolbar: asking either for its
+	// icon would then ask the other without end.
+	if(dynamic_cast<toolbar_t *>(tool)) {
+		return;
+	}
 	switch(tool->get_id()) {
 		case SIMPLE_TOOL | TOOL_CHANGE_CONVOI:
 		case SIMPLE_TOOL | TOOL_CHANGE_LINE:

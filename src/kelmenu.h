@@ -112,7 +112,7 @@ public:
 	static toolbar_last_used_t *last_used_tools;
 
 	// Records a tool the company chose here: newest first, no duplicates,
-	// command and schedule tools and tools without icon left out.
+	// command and schedule tools, toolbars and tools without icon left out.
 	void append(tool_t *tool, player_t *player);
 	// Forgets every company's tools (a game was loaded).
 	void clear();

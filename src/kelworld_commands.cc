@@ -602,6 +602,8 @@ void karte_t::switch_active_player(uint8 nr, bool silent)
 		msg->add_message(buf.get_str(), koord::invalid, message_t::news_company | message_t::news_local_bit,
 			message_t::PLAYER_FLAG | target);
 	}
+	// the new company's toolbars show what it may use
+	tool_t::update_toolbars();
 	set_dirty();
 }
 

@@ -14,6 +14,7 @@
 #include "kelskin.h"
 #include "kelsound.h"
 #include "kelsys.h"
+#include "keltool.h"
 #include "bauer/vehikelbauer.h"
 #include "bauer/wegbauer.h"
 #include "boden/wege/weg.h"
@@ -662,6 +663,8 @@ void karte_t::new_month()
 	interrupt_check("karte_t::new_month()");
 	recalc_average_speed();
 	interrupt_check("karte_t::new_month()");
+	// ways and buildings of the new month appear in the toolbars
+	tool_t::update_toolbars();
 
 	if(!env_t::networkmode && env_t::autosave > 0 && month % env_t::autosave == 0) {
 		save(autosave_name(month).c_str(), loadsave_t::autosave_mode, env_t::savegame_version_str, true);

@@ -459,7 +459,8 @@ TEST_F(Menu, TheEditToolbarShowsOnlyForThePublicService)
 
 TEST_F(Menu, EachCompanyKeepsItsTenLastUsedToolsNewestFirst)
 {
-	read("toolbar[0][0]=toolbar[LAST_USED]\n");
+	load_skins();
+	read("toolbar[0][0]=toolbar[LAST_USED],1\n");
 	toolbar_last_used_t *last = toolbar_last_used_t::last_used_tools;
 	ASSERT_NE(last, nullptr);
 	player_t first(0), second(3);
@@ -484,6 +485,20 @@ TEST_F(Menu, EachCompanyKeepsItsTenLastUsedToolsNewestFirst)
 	}
 	EXPECT_EQ(kept, (std::vector<uint16>{ 5, 11, 10, 9, 8, 7, 6, 4, 3, 2 }));
 	ASSERT_EQ(last->get_list(3).get_count(), 1u);
+
+	// a toolbar is not kept: the last-used toolbar holding itself behind a
+	// tool that loses its icon would ask itself for its icon without end
+	last->update(&first);
+	ASSERT_NE(last->get_icon(&first), NO_IMAGE);
+	last->append(last, &first);
+	last->append(tool_t::general_tool[4], &first);
+	last->update(&first);
+	for(int n = 0; n <= TOOL_SCHEDULE_ADD; n++) {
+		tool_t::general_tool[(uint32)n]->icon = NO_IMAGE;
+	}
+	EXPECT_EQ(last->get_icon(&first), NO_IMAGE);
+	EXPECT_FALSE(last->get_list(0).is_contained(last));
+	tool_t::general_tool[0]->icon = 100;
 
 	last->update(&second);
 	EXPECT_EQ(ids(window_of(last)->tools), (std::vector<uint16>{ 0x1000 }));
