@@ -3,6 +3,8 @@
 
 #include "kelinteraction.h"
 
+#include "kelmain.h"
+
 #include <cstdio>
 
 #include "kelevent.h"
@@ -279,15 +281,16 @@ void interaction_t::save_on_quit()
 		env_t::restore_UI = old_restore;
 	}
 	else if(env_t::reload_and_save_on_quit && !env_t::networkmode) {
-		std::string pak = env_t::objfilename.c_str() ? env_t::objfilename.c_str() : "";
-		if(!pak.empty()) {
-			pak.pop_back();
+		// The file the next start loads where it lies; the stream replaces
+		// the old one only with a complete new one.
+		const std::string name = autosave_file_name(env_t::objfilename.c_str());
+		if(!name.empty()) {
+			dr_chdir(env_t::user_dir);
+			const bool old_restore = env_t::restore_UI;
+			env_t::restore_UI = true;
+			world->save(name.c_str(), loadsave_t::autosave_mode, SAVEGAME_VERSION, false);
+			env_t::restore_UI = old_restore;
 		}
-		const std::string name = "autosave-" + pak + ".sve";
-		const bool old_restore = env_t::restore_UI;
-		env_t::restore_UI = true;
-		world->save(name.c_str(), loadsave_t::autosave_mode, SAVEGAME_VERSION, false);
-		env_t::restore_UI = old_restore;
 	}
 }
 

@@ -5,6 +5,10 @@
 #include "kelsys.h"
 #include "kelsys_s2.h"
 #include "kelworld.h"
+#include "boden/wasser.h"
+#include "display/main_view.h"
+#include "player/finance.h"
+#include "player/kelplay.h"
 #include "dataobj/environment.h"
 #include "dataobj/translator.h"
 
@@ -17,6 +21,7 @@ main_view_t *welt_ansicht = nullptr;
 bool enabled = false;
 uint32 last_time = 0;
 uint32 last_ms = 0;
+intr_window_flush_fn window_flush = nullptr;
 
 }
 
@@ -113,12 +118,31 @@ void interrupt_check(const char *)
 }
 
 
-void intr_refresh_display(bool /*dirty*/)
+void intr_set_window_flush(intr_window_flush_fn flush)
 {
-	// The world view and the windows draw themselves in between once they
-	// exist; the frame buffer goes to the screen in any case.
-	(void)welt_ansicht;
+	window_flush = flush;
+}
+
+
+void intr_refresh_display(bool dirty)
+{
+	wasser_t::prepare_for_refresh();
 	dr_prepare_flush();
+	if(welt_ansicht) {
+		welt_ansicht->display(dirty);
+	}
+	if(window_flush) {
+		double cash = 0;
+		if(welt_modell) {
+			if(const player_t *player = welt_modell->get_active_player()) {
+				const finance_t *finance = player->get_finance();
+				const sint64 money = env_t::player_finance_display_account ? finance->get_account_balance()
+					: finance->get_history_com_month(0, COMMON_NET_WEALTH);
+				cash = (double)money / 100.0;
+			}
+		}
+		window_flush(cash);
+	}
 	dr_flush();
 }
 

@@ -34,6 +34,10 @@ void interrupt_check(const char *label = nullptr);
 
 // Draws one frame of the world and the windows.
 void intr_refresh_display(bool dirty);
+// The window layer's drawing over the world view, with the active company's
+// cash in currency units; installed by the start-up, null draws no windows.
+typedef void (*intr_window_flush_fn)(double cash);
+void intr_set_window_flush(intr_window_flush_fn flush);
 
 // The clock text of a tick count for schedules, in the layout of the date
 // setting; valid until the next call.

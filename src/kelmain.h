@@ -6,6 +6,9 @@
 
 #include "keltypes.h"
 
+class gui_frame_t;
+class karte_t;
+
 // The program from start to exit; returns the process exit code.
 int kelv_main(int argc, char **argv);
 
@@ -86,5 +89,25 @@ std::string pakset_folder_from_header(const char *pak_name);
 // file only once it is complete (the savegame stream writes a temporary file
 // first), so the previous one survives an abnormal end of the session.
 std::string autosave_file_name(const char *objfilename);
+
+
+
+// Modal dialogues ----------------------------------------------------------
+
+// Runs one window on its own until it closes, `end_test` returns true or
+// the program is to quit. With a world the world keeps running behind it
+// (a frame every 1000 / env_t::fps ms, at least 25 ms; a step every sixth
+// frame); without one only the window is drawn, on a cleared screen. The
+// window manager owns the window. Without a display nothing is shown and
+// the program is asked to quit.
+void modal_dialogue(gui_frame_t *window, ptrdiff_t magic, karte_t *world, bool (*end_test)());
+
+// End tests of modal dialogues: never; once a pakset was chosen; once a
+// language is active; once Backspace, Escape or Space is pressed (any other
+// event goes back to the queue for the dialogue).
+bool never_quit();
+bool empty_objfilename();
+bool no_language();
+bool wait_for_key();
 
 #endif

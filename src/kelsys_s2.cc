@@ -485,6 +485,13 @@ bool dr_os_init(const int flags[2])
 }
 
 
+bool dr_is_headless()
+{
+	const char *driver = SDL_GetCurrentVideoDriver();
+	return driver != nullptr && strcmp(driver, "dummy") == 0;
+}
+
+
 scr_size dr_query_screen_resolution()
 {
 	SDL_DisplayMode mode;

@@ -90,6 +90,10 @@ bool dr_os_init(const int flags[2]);
 // The current mode of the first display in frame-buffer pixels.
 scr_size dr_query_screen_resolution();
 
+// True when the video driver shows nothing and takes no input (SDL's dummy
+// driver): nobody can answer a window.
+bool dr_is_headless();
+
 // Opens the window; the width of the frame buffer (a multiple of 16), 0 on
 // failure.
 int dr_os_open(int width, int height, bool fullscreen);

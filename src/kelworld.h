@@ -19,7 +19,9 @@
 class fabrik_t;
 class gebaeude_t;
 class goods_desc_t;
+class interaction_t;
 class loadsave_t;
+class main_view_t;
 class network_world_command_t;
 class message_t;
 class player_t;
@@ -540,6 +542,8 @@ public:
 	void step();
 	// Restarts the frame and step timing for the current step mode.
 	void reset_timer();
+	// The user just acted: the frame time stops growing from idleness.
+	void reset_interaction();
 	// Adapts the frame time after a drawn frame.
 	void update_frame_sleep_time();
 	// Changes the speed of game time; leaves pause and fast forward.
@@ -659,6 +663,13 @@ public:
 	// The world view's position and its conversion of map positions to
 	// screen pixels; the world owns it.
 	viewport_t *get_viewport() const { return viewport; }
+	// The world view every drawn frame shows and the handler of the input
+	// of a running game; the start-up creates them for the world and owns
+	// them (null in worlds without a screen).
+	main_view_t *get_view() const { return view; }
+	void set_view(main_view_t *v) { view = v; }
+	interaction_t *get_eventmanager() const { return eventmanager; }
+	void set_eventmanager(interaction_t *e) { eventmanager = e; }
 	// The view changed: the next frame redraws the whole view.
 	void clear_view_dirty() { view_dirty = false; }
 	// The world view's background must be cleared.
@@ -777,6 +788,8 @@ private:
 	koord3d two_click_start;
 
 	viewport_t *viewport = nullptr;
+	main_view_t *view = nullptr;
+	interaction_t *eventmanager = nullptr;
 	bool background_dirty = true;
 
 	uint32 ticks_per_month_bits;

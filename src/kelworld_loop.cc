@@ -9,6 +9,7 @@
 #include "kelfab.h"
 #include "kelhalt.h"
 #include "kelintr.h"
+#include "kelinteraction.h"
 #include "kelmesg.h"
 #include "kelskin.h"
 #include "kelsound.h"
@@ -107,7 +108,9 @@ bool karte_t::interactive(uint32 quit_month)
 		if(step_mode == STEP_MODE_NORMAL) {
 			last_interaction = dr_time();
 		}
-		// Input is handled here once the interaction handler exists.
+		if(eventmanager) {
+			eventmanager->check_events();
+		}
 		if(env_t::quit_kelvadore) {
 			break;
 		}
@@ -274,6 +277,12 @@ void karte_t::reset_timer()
 		intr_enable();
 	}
 	dbg->message("karte_t::reset_timer()", "called, mode=$%X", step_mode);
+}
+
+
+void karte_t::reset_interaction()
+{
+	last_interaction = dr_time();
 }
 
 

@@ -19,6 +19,9 @@
 #include "display/kelgraph_images.h"
 #include "display/kelgraph_text.h"
 #include "display/viewport.h"
+#include "gui/kelwin.h"
+#include "gui/help_frame.h"
+#include "gui/gui_frame.h"
 #include "obj/zeiger.h"
 #include "player/kelplay.h"
 #include "support/display_fixture.h"
@@ -278,6 +281,72 @@ TEST_F(interaction_test_t, AServerQuitWritesThePasswordHashesOnceForTheUserAlone
 	env_t::server = saved_server;
 	env_t::server_save_game_on_quit = saved_save;
 	env_t::quit_kelvadore = false;
+}
+
+// The autosave of a quit request lands in the user directory under the name
+// the next start looks for, whatever folder the pakset was named by.
+TEST_F(interaction_test_t, AQuitAutosavesUnderThePaksetFolderName)
+{
+	temp_dir_t dir;
+	ASSERT_FALSE(dir.path().empty());
+	const std::string user_dir = dir.path() + "/";
+	char cwd[4096];
+	ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+	const char *saved_user_dir = env_t::user_dir;
+	const bool saved_reload = env_t::reload_and_save_on_quit;
+	const std::string saved_pak = env_t::objfilename.c_str() ? env_t::objfilename.c_str() : "";
+	env_t::objfilename = "paks/testpak/";
+	env_t::user_dir = user_dir.c_str();
+	env_t::reload_and_save_on_quit = true;
+
+	event_t quit = make_event(EV_SYSTEM, SYSTEM_QUIT, 0, 0, 0, 0, 0);
+	EXPECT_TRUE(handler->process_event(quit));
+	EXPECT_TRUE(env_t::quit_kelvadore);
+	struct stat st;
+	EXPECT_EQ(stat(dir.file("autosave-testpak.sve").c_str(), &st), 0);
+	EXPECT_GT(st.st_size, 0);
+
+	ASSERT_EQ(chdir(cwd), 0);
+	env_t::user_dir = saved_user_dir;
+	env_t::objfilename = saved_pak.c_str();
+	env_t::reload_and_save_on_quit = saved_reload;
+	env_t::quit_kelvadore = false;
+}
+
+
+// A plain window with a help page.
+class helped_frame_t : public gui_frame_t
+{
+public:
+	helped_frame_t() : gui_frame_t("helped") { set_windowsize(scr_size(100, 60)); }
+	const char *get_help_filename() const override { return "general.txt"; }
+};
+
+
+// The window keys no window took: Escape closes the top window, Backspace
+// all that are not sticky, F1 the top window's help page.
+TEST_F(interaction_test_t, WindowKeys)
+{
+	destroy_all_win(true);
+	create_win(10, 40, new helped_frame_t(), wt_info, 1000);
+	create_win(20, 50, new helped_frame_t(), wt_info, 1001);
+	ASSERT_EQ(win_get_open_count(), 2);
+
+	event_t escape = make_event(EV_KEYBOARD, KEL_KEY_ESCAPE, 0, 0, 0, 0, 0);
+	handler->interactive_event(escape);
+	EXPECT_EQ(win_get_open_count(), 1);
+	EXPECT_EQ(win_get_magic(1001), nullptr);
+	EXPECT_NE(win_get_magic(1000), nullptr);
+
+	event_t f1 = make_event(EV_KEYBOARD, KEL_KEY_F1, 0, 0, 0, 0, 0);
+	handler->interactive_event(f1);
+	EXPECT_NE(dynamic_cast<help_frame_t *>(win_get_magic(wmagic_help)), nullptr);
+	EXPECT_EQ(win_get_open_count(), 2);
+
+	event_t backspace = make_event(EV_KEYBOARD, KEL_KEY_BACKSPACE, 0, 0, 0, 0, 0);
+	handler->interactive_event(backspace);
+	EXPECT_EQ(win_get_open_count(), 0);
+	destroy_all_win(true);
 }
 
 } // namespace

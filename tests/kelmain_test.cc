@@ -467,7 +467,7 @@ TEST_F(ProgramTest, UserDirectory)
 		if(c.config) {
 			ASSERT_TRUE(program.write("config/kelvconf.tab", c.config));
 		}
-		std::vector<std::string> args = { "-use_workdir", "-log" };
+		std::vector<std::string> args = { "-use_workdir", "-log", "-res", "0" };
 		if(c.single_user_switch) {
 			args.push_back("-singleuser");
 		}
@@ -492,7 +492,7 @@ TEST_F(ProgramTest, ProgramDirectoryIsTheExecutablesFolder)
 	fs::create_directories(bin);
 	fs::copy_file(kelvadore_path(), bin + "/kelvadore");
 	fs::create_symlink(bin + "/kelvadore", program.file("link"));
-	const program_run_t r = run_program(program.file("link"), { "-singleuser" }, home.path(), home.path());
+	const program_run_t r = run_program(program.file("link"), { "-singleuser", "-res", "0" }, home.path(), home.path());
 	EXPECT_EQ(r.status, 0) << r.err;
 	EXPECT_NE(r.out.find("Use work dir " + bin + "/\n"), std::string::npos) << r.out;
 	EXPECT_TRUE(has_user_folders(bin + "/"));
@@ -526,11 +526,11 @@ TEST_F(ProgramTest, LogLevelAndLogFile)
 		SCOPED_TRACE(what);
 		fs::remove_all(program.path());
 		fs::create_directories(program.path());
-		std::vector<std::string> args = { "-use_workdir", "-singleuser" };
+		std::vector<std::string> args = { "-use_workdir", "-singleuser", "-res", "0" };
 		args.insert(args.end(), c.args.begin(), c.args.end());
 		const program_run_t r = run(args);
 		EXPECT_EQ(r.status, 0);
-		EXPECT_NE(r.out.find("The rest of the start-up"), std::string::npos) << r.out;
+		EXPECT_NE(r.err.find("invalid resolution"), std::string::npos) << r.err;
 
 		std::string logged = r.err;
 		if(c.log_file) {
@@ -553,7 +553,7 @@ TEST_F(ProgramTest, PasswordOnTheCommandLineIsWarnedAboutButNeverShown)
 {
 	const char *password = "Secret-Pw-1234";
 	for(const std::vector<std::string> &extra : { std::vector<std::string>{}, std::vector<std::string>{ "-debug", "-log" } }) {
-		std::vector<std::string> args = { "-use_workdir", "-singleuser", "-server_admin_pw", password };
+		std::vector<std::string> args = { "-use_workdir", "-singleuser", "-res", "0", "-server_admin_pw", password };
 		args.insert(args.end(), extra.begin(), extra.end());
 		fs::remove(program.file("kelv.log"));
 		const program_run_t r = run(args);
@@ -579,18 +579,128 @@ TEST_F(ProgramTest, SettingsOfTheLastRun)
 	ASSERT_EQ(chdir(old_cwd), 0);
 	const std::string good = temp_dir_t::read(program.file("settings.xml"));
 
-	program_run_t r = run({ "-use_workdir", "-singleuser", "-debug", "3" });
+	program_run_t r = run({ "-use_workdir", "-singleuser", "-res", "0", "-debug", "3" });
 	EXPECT_EQ(r.status, 0);
 	EXPECT_NE(r.err.find("settings.xml restored"), std::string::npos) << r.err;
 	EXPECT_EQ(temp_dir_t::read(program.file("settings.xml")), good);
 
 	ASSERT_TRUE(program.write("settings.xml", good.substr(0, good.size() / 2)));
-	r = run({ "-use_workdir", "-singleuser" });
+	r = run({ "-use_workdir", "-singleuser", "-res", "0" });
 	EXPECT_EQ(r.status, 0) << r.err;
 	EXPECT_NE(r.err.find("settings.xml is damaged"), std::string::npos) << r.err;
 	EXPECT_EQ(r.err.find("FATAL"), std::string::npos) << r.err;
 	EXPECT_FALSE(fs::exists(program.file("settings.xml")));
 	EXPECT_EQ(temp_dir_t::read(program.file("settings.xml.bad")), good.substr(0, good.size() / 2));
+}
+
+// --- whole runs on the demo pakset ------------------------------------------
+
+// The game as it is built: its folder holds the fonts, the theme, the
+// language files and the demo pakset. Runs headless, with the user's files
+// in a temporary home.
+class GameRunTest : public testing::Test
+{
+protected:
+	temp_dir_t home;
+
+	void SetUp() override
+	{
+		setenv("SDL_VIDEODRIVER", "dummy", 1);
+		setenv("SDL_AUDIODRIVER", "dummy", 1);
+	}
+
+	std::string user_dir() const { return home.path() + "/.local/share/kelvadore/"; }
+
+	program_run_t run(std::vector<std::string> args)
+	{
+		return run_program(kelvadore_path(), args, home.path(), home.path());
+	}
+
+	// A demo game that is over as soon as it starts: its first month lies
+	// beyond the one to stop at.
+	static std::vector<std::string> short_game(std::vector<std::string> more = {})
+	{
+		std::vector<std::string> args = { "-objects", "pak.demo/", "-startyear", "1930", "-until", "1930.2",
+			"-debug", "3" };
+		args.insert(args.end(), more.begin(), more.end());
+		return args;
+	}
+};
+
+
+// A game asked to stop at a date ends by itself, writes the settings on its
+// way out, and the next start reads them.
+TEST_F(GameRunTest, UntilEndsTheGameAndTheSettingsSurvive)
+{
+	program_run_t r = run(short_game({ "-lang", "de" }));
+	ASSERT_EQ(r.status, 0) << r.err;
+	EXPECT_NE(r.err.find("World finished ..."), std::string::npos) << r.err;
+	EXPECT_EQ(r.err.find("FATAL"), std::string::npos) << r.err;
+	ASSERT_TRUE(fs::exists(user_dir() + "settings.xml"));
+	struct stat info;
+	ASSERT_EQ(stat(user_dir().c_str(), &info), 0);
+	EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+	// The language chosen last time is the one of the next start.
+	r = run(short_game());
+	ASSERT_EQ(r.status, 0) << r.err;
+	EXPECT_NE(r.err.find("settings.xml restored"), std::string::npos) << r.err;
+	EXPECT_NE(r.err.find("translator::set_language():\tDeutsch"), std::string::npos) << r.err;
+}
+
+
+// A fatal error of a run without a screen is told and ends the program; it
+// does not wait for a key nobody can press.
+TEST_F(GameRunTest, AnUnknownLanguageEndsTheStart)
+{
+	const program_run_t r = run(short_game({ "-lang", "zz" }));
+	EXPECT_NE(r.status, 0);
+	EXPECT_NE(r.err.find("Illegal language definition \"zz\""), std::string::npos) << r.err;
+	EXPECT_FALSE(fs::exists(user_dir() + "settings.xml"));
+}
+
+
+TEST_F(GameRunTest, ScreenSizeMustReadAsWidthAndHeight)
+{
+	for(const char *value : { "foo", "800", "x600" }) {
+		SCOPED_TRACE(value);
+		const program_run_t r = run({ "-objects", "pak.demo/", "-screensize", value });
+		EXPECT_EQ(r.status, 1);
+		EXPECT_NE(r.err.find("invalid argument for -screensize option\nargument must be of format like 800x600\n"),
+			std::string::npos) << r.err;
+		// It stopped before the display and the pakset.
+		EXPECT_FALSE(fs::exists(user_dir() + "settings.xml"));
+	}
+	// Given last, it has no value at all.
+	const program_run_t r = run({ "-objects", "pak.demo/", "-screensize" });
+	EXPECT_EQ(r.status, 1);
+	EXPECT_NE(r.err.find("invalid argument for -screensize option"), std::string::npos) << r.err;
+}
+
+
+TEST_F(GameRunTest, TimesLogsEveryMeasurement)
+{
+	const program_run_t r = run(short_game({ "-times", "-screensize", "160x120" }));
+	ASSERT_EQ(r.status, 0) << r.err;
+	const char *const lines[] = {
+		"show_times():\tsimple profiling of drawing routines",
+		"display_img():\t6000000 iterations took ",
+		"display_color_img() with recolor:\t1000000 iterations took ",
+		"display_color_img():\t3x 1000000 iterations took ",
+		"display_flush_buffer():\t600000 iterations took ",
+		"display_text_proportional_len_clip_rgb():\t300000 iterations took ",
+		"display_fillbox_wh_rgb():\t300000 iterations took ",
+		"view->display(true):\t2000 iterations took ",
+		"view->display(true) and flush:\t2000 iterations took ",
+		"grund_t::get_neighbour():\t",
+		"welt->sync_step/step(200,1,1):\t2000 iterations took ",
+	};
+	size_t at = 0;
+	for(const char *line : lines) {
+		const size_t found = r.err.find(line, at);
+		ASSERT_NE(found, std::string::npos) << line << "\n" << r.err;
+		at = found;
+	}
 }
 
 } // namespace

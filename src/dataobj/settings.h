@@ -264,7 +264,9 @@ public:
 	uint8 get_max_ship_convoi_length() const { return max_ship_convoi_length; }
 	uint8 get_max_air_convoi_length() const { return max_air_convoi_length; }
 	uint16 get_diagonal_multiplier() const { return diagonal_multiplier; }
+	void set_diagonal_multiplier(uint16 m) { diagonal_multiplier = m; }
 	sint8 get_way_height_clearance() const { return way_height_clearance; }
+	void set_way_height_clearance(sint8 c) { way_height_clearance = c; }
 	bool get_allow_buying_obsolete_vehicles() const { return allow_buying_obsolete_vehicles; }
 	void set_allow_buying_obsolete_vehicles(bool b) { allow_buying_obsolete_vehicles = b; }
 	sint16 get_used_vehicle_reduction() const { return used_vehicle_reduction; }
@@ -357,6 +359,7 @@ public:
 	uint16 get_remove_dummy_player_months() const { return remove_dummy_player_months; }
 	uint16 get_unprotect_abandoned_player_months() const { return unprotect_abandoned_player_months; }
 	bool get_with_private_paks() const { return with_private_paks; }
+	void set_with_private_paks(bool b) { with_private_paks = b; }
 
 	// the game and its pacing
 	const char *get_filename() const { return filename.c_str(); }

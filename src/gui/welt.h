@@ -1,0 +1,64 @@
+#ifndef GUI_WELT_H
+#define GUI_WELT_H
+
+// The new-world window: the map number and size, the numbers of towns,
+// factories and tourist attractions, the town size, the intercity road
+// length, the start year with the timeline and the beginner mode; it
+// creates the world or quits the program.
+
+#include "gui_frame.h"
+#include "components/action_listener.h"
+#include "components/gui_button.h"
+#include "components/gui_divider.h"
+#include "components/gui_label.h"
+#include "components/gui_numberinput.h"
+#include "../utils/cbuffer.h"
+
+class settings_t;
+
+class welt_gui_t : public gui_frame_t, public action_listener_t
+{
+public:
+	// Edits the settings (not owned) until the world is created from them.
+	explicit welt_gui_t(settings_t *settings);
+
+	const char *get_help_filename() const override { return "new_world.txt"; }
+	bool has_sticky() const override { return false; }
+	bool infowin_event(const event_t *ev) override;
+	void draw(scr_coord pos, scr_size size) override;
+	bool action_triggered(gui_action_creator_t *comp, value_t value) override;
+
+	// Rescales towns, factories, attractions and rivers to the map size.
+	void update_densities();
+
+	// The memory a map of these settings needs, in megabytes.
+	static uint32 memory_estimate(const settings_t &settings);
+	// The step of a size input for a size.
+	static sint32 size_step(sint32 size);
+
+	// The controls, for the tests.
+	gui_numberinput_t &get_width_input() { return x_size; }
+	gui_numberinput_t &get_height_input() { return y_size; }
+	gui_numberinput_t &get_town_input() { return inp_number_of_towns; }
+	button_t &get_timeline_checkbox() { return use_beginner_year; }
+	gui_numberinput_t &get_start_year_input() { return inp_intro_date; }
+
+private:
+	// The map's geometric edge: the square root of width times height.
+	double edge() const;
+	void set_count_densities();
+	void start_game();
+
+	settings_t *sets;
+	double city_density, industry_density, attraction_density, river_density;
+
+	gui_label_t title_label, map_number_label, size_label, towns_label, citizens_label, road_label,
+		factories_label, attractions_label;
+	cbuffer_t size_text;
+	gui_divider_t divider1, divider2;
+	gui_numberinput_t inp_map_number, x_size, y_size, inp_number_of_towns, inp_town_size, inp_intercity_road_len,
+		inp_other_industries, inp_tourist_attractions, inp_intro_date;
+	button_t random_map, use_beginner_year, use_beginner, start_game_button, quit_button;
+};
+
+#endif
