@@ -5,7 +5,10 @@
 #include "boden/brueckenboden.h"
 #include "obj/pillar.h"
 #include "obj/way_structures_fixture.h"
+#include "dataobj/loadsave.h"
+#include "obj/tunnel.h"
 #include "support/log_capture.h"
+#include "support/savegame_file.h"
 
 namespace {
 
@@ -154,4 +157,153 @@ TEST_F(Bridge, AnAsymmetricPillarWhoseFootRisesAboveTheGroundHasNoImage)
 		EXPECT_EQ(image_mark(p->get_image()), c.back);
 		EXPECT_EQ(image_mark(p->get_front_image()), c.front);
 	}
+}
+
+
+namespace {
+
+// One record of an object list as a file of the current version holds it.
+void write_record(loadsave_t &f, obj_t::typ id, const char *tag, const char *name, sint32 img)
+{
+	uint8 count = 1;
+	f.rdwr_byte(count);
+	f.wr_obj_id(id);
+	f.start_tag(tag);
+	f.start_tag("obj_t");
+	sint8 off = 0;
+	f.rdwr_byte(off);
+	f.rdwr_byte(off);
+	uint8 owner = PLAYER_UNOWNED;
+	f.rdwr_byte(owner);
+	f.end_tag("obj_t");
+	const char *n = name;
+	f.rdwr_str(n);
+	if(id == obj_t::bruecke) {
+		f.rdwr_long(img);
+	}
+	else if(id != obj_t::tunnel) {
+		uint8 kind = (uint8)img;
+		f.rdwr_byte(kind);
+	}
+	f.end_tag(tag);
+}
+
+} // namespace
+
+
+TEST_F(Bridge, LoadedNamesAreFoundReplacedOrLeftToTheCompletion)
+{
+	pak_bridge_t b;
+	b.name = "ClassicRail";
+	b.fields.waytype = track_wt;
+	b.fields.pillars_every = 2;
+	b.back = marked_images(marks(100, 24));
+	b.cursor_images = cursor_images();
+	add_bridge(b);
+	b.name = "ClassicRoad";
+	b.fields.waytype = road_wt;
+	b.fields.pillars_every = 0;
+	add_bridge(b);
+	add_tunnel("Tunnel", road_wt, 50);
+
+	const struct {
+		const char *what;
+		obj_t::typ id;
+		const char *tag, *saved;
+		sint32 img;
+		bool kept;
+		const char *loaded;  // null: kept without type, for the completion to choose
+		const char *log;
+	} cases[] = {
+		{ "bridge", obj_t::bruecke, "bruecke_t", "ClassicRail", 12, true, "ClassicRail", nullptr },
+		{ "unknown bridge", obj_t::bruecke, "bruecke_t", "Gone Bridge", 0, true, nullptr,
+			"unknown bridge \"Gone Bridge\"" },
+		{ "damaged kind", obj_t::bruecke, "bruecke_t", "ClassicRail", 99, true, "ClassicRail", "invalid bridge image kind 99" },
+		{ "pillar", obj_t::pillar, "pillar_t", "ClassicRail", 10, true, "ClassicRail", nullptr },
+		{ "old pillar id", obj_t::old_pillar, "pillar_t", "Rusty Rail", 11, true, "ClassicRail",
+			"Unknown bridge Rusty Rail replaced by ClassicRail" },
+		{ "pillar of a bridge without pillars", obj_t::pillar, "pillar_t", "Old Road", 10, false, nullptr,
+			"replaced by ClassicRoad" },
+		{ "pillar of no bridge", obj_t::pillar, "pillar_t", "Aqueduct", 10, false, nullptr, nullptr },
+		{ "tunnel", obj_t::tunnel, "tunnel_t", "Tunnel", 0, true, "Tunnel", nullptr },
+		{ "unknown tunnel", obj_t::tunnel, "tunnel_t", "Gone Tunnel", 0, true, nullptr, nullptr },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		log_capture_t log;
+		objlist_t list;
+		ASSERT_TRUE(write_then_read(dir.path() + "/piece.sve", loadsave_t::binary, "0.120.7",
+			[&](loadsave_t &f) { write_record(f, c.id, c.tag, c.saved, c.img); },
+			[&](loadsave_t &f) { list.rdwr(&f, koord3d(3, 3, 0)); }));
+		ASSERT_EQ(list.get_top(), c.kept ? 1 : 0);
+		if(c.kept) {
+			const obj_t *o = list.bei(0);
+			const obj_desc_t *desc = nullptr;
+			if(const bruecke_t *piece = dynamic_cast<const bruecke_t *>(o)) {
+				desc = piece->get_desc();
+				EXPECT_EQ(piece->get_img(), c.img == 99 ? 0 : c.img);
+			}
+			else if(const pillar_t *p = dynamic_cast<const pillar_t *>(o)) {
+				desc = p->get_desc();
+				EXPECT_EQ(p->get_img(), c.img);
+			}
+			else if(const tunnel_t *t = dynamic_cast<const tunnel_t *>(o)) {
+				desc = t->get_desc();
+			}
+			else {
+				ADD_FAILURE() << "another kind";
+			}
+			if(c.loaded) {
+				ASSERT_NE(desc, nullptr);
+				EXPECT_STREQ(static_cast<const obj_named_desc_t *>(desc)->get_name(), c.loaded);
+			}
+			else {
+				EXPECT_EQ(desc, nullptr);
+			}
+		}
+		if(c.log) {
+			EXPECT_TRUE(log.contains(c.log)) << log.text();
+		}
+		while(obj_t *o = list.remove_last()) {
+			o->set_flag(obj_t::not_on_map);
+			delete o;
+		}
+	}
+	EXPECT_EQ(karte_t::get_missing_level("Gone Bridge"), karte_t::MISSING_BRIDGE);
+	EXPECT_EQ(karte_t::get_missing_level("Gone Tunnel"), karte_t::MISSING_WAY);
+}
+
+
+TEST_F(Bridge, CompletionChoosesAMissingTypeAndRepairsAMissingWay)
+{
+	const way_desc_t *rail = add_type("rail", track_wt, 120);
+	const bridge_desc_t *slow = add_bridge("slow rail bridge", track_wt, 60, 300);
+	add_bridge("fast rail bridge", track_wt, 150, 900);
+	player_t *p = company(0);
+
+	// A piece whose type the pakset lacks takes a bridge for its way.
+	grund_t *gr = w->add_ground(new brueckenboden_t(koord3d(2, 2, 2), slope_t::flat, slope_t::flat));
+	weg_t *way = build(gr, rail, ribi_t::northsouth, p);
+	bruecke_t *piece = new bruecke_t(gr->get_pos(), p, nullptr, bridge_desc_t::NS_Segment);
+	gr->obj_add(piece);
+	piece->finish_rd();
+	ASSERT_NE(piece->get_desc(), nullptr);
+	EXPECT_EQ(piece->get_desc()->get_waytype(), track_wt);
+	EXPECT_EQ(way->get_max_speed(), piece->get_desc()->get_topspeed());
+
+	// A piece without its way gets a public one, taken over at once.
+	log_capture_t log;
+	const std::vector<sint64> before = maintenance();
+	grund_t *bare = w->add_ground(new brueckenboden_t(koord3d(5, 5, 2), slope_t::flat, slope_t::flat));
+	bruecke_t *lone = new bruecke_t(bare->get_pos(), p, slow, bridge_desc_t::NS_Segment);
+	bare->obj_add(lone);
+	lone->finish_rd();
+	EXPECT_TRUE(log.contains("Bridge without way at")) << log.text();
+	weg_t *repaired = bare->get_weg(track_wt);
+	ASSERT_NE(repaired, nullptr);
+	EXPECT_EQ(bare->obj_bei(0), repaired);
+	EXPECT_EQ(repaired->get_owner(), p);
+	EXPECT_EQ(repaired->get_max_speed(), 60);
+	EXPECT_EQ(company(1)->get_finance()->get_maintenance(TT_ALL), before[1 * TT_MAX + TT_ALL]);
+	EXPECT_EQ(p->get_finance()->get_maintenance(TT_TRAIN), before[TT_TRAIN] + 300);
 }
