@@ -386,6 +386,28 @@ TEST_F(WayObj, ANewLineJoinsTheLinesOnConnectedNeighbours)
 }
 
 
+TEST_F(WayObj, ExtendingAnElectrifiedWayCarriesTheLineToALineNextDoor)
+{
+	const way_obj_desc_t *line = add_line("catenary", track_wt, 200);
+	build(koord(3, 3), rail, ribi_t::northsouth);
+	build(koord(4, 3), rail, ribi_t::eastwest);
+	build(koord(3, 4), rail, ribi_t::northsouth);
+	wayobj_t *here = place_line(ground(koord(3, 3)), ribi_t::northsouth, line);
+	wayobj_t *east = place_line(ground(koord(4, 3)), ribi_t::eastwest, line);
+	ASSERT_TRUE(ground(koord(3, 3))->weg_erweitern(track_wt, ribi_t::east));
+	EXPECT_EQ(here->get_dir(), ribi_t::northsouth | ribi_t::east);
+	EXPECT_EQ(east->get_dir(), ribi_t::eastwest);
+
+	// A way without a line gets none from its neighbour.
+	build(koord(1, 1), rail, ribi_t::north);
+	build(koord(2, 1), rail, ribi_t::eastwest);
+	wayobj_t *far_east = place_line(ground(koord(2, 1)), ribi_t::eastwest, line);
+	ASSERT_TRUE(ground(koord(1, 1))->weg_erweitern(track_wt, ribi_t::east));
+	EXPECT_EQ(far_east->get_dir(), ribi_t::eastwest);
+	EXPECT_EQ(ground(koord(1, 1))->get_wayobj(track_wt), nullptr);
+}
+
+
 // Image passes run on worker threads and inside object-list loops: a line
 // without a way is only marked there and taken away afterwards.
 TEST_F(WayObj, ALineWithoutAWayIsRemovedAfterTheImagePass)
