@@ -230,7 +230,7 @@ const skin_desc_t *skinverwaltung_t::get_extra(const char *name, int len)
 {
 	for(extra_t *e = extra_obj; e; e = e->next) {
 		const char *own = e->desc->get_name();
-		if(own && len > 0 && strncmp(name, own, (size_t)len) == 0) {
+		if(own && len >= 0 && strncmp(name, own, (size_t)len) == 0) {
 			return e->desc;
 		}
 	}

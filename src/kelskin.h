@@ -23,7 +23,7 @@ public:
 	static bool successfully_loaded(skintyp_t type);
 
 	// The newest extra menu skin whose name agrees with `name` in the first
-	// `len` characters, or null.
+	// `len` characters (any for 0), or null.
 	static const skin_desc_t *get_extra(const char *name, int len);
 
 	// Empties every slot and the extra objects (tests).

@@ -242,6 +242,14 @@ public:
 	// Deletes every registry instance (also the appended ones) and the
 	// dummy; toolbars and the hotkey list stay.
 	static void exit_menu();
+	// After all paks are loaded: reads objfilename + "config/menuconf.tab"
+	// (objfilename the pakset folder ending in "/") into the registries'
+	// icons, cursors, sounds and keys, the hotkey list and the toolbars. A
+	// file that cannot be read is fatal.
+	static void read_menu(const char *objfilename);
+	// Refills every toolbar for the active company after the available
+	// tools changed.
+	static void update_toolbars();
 
 	// Services of the window layer (installed by it; while null nothing is
 	// shown): the static tooltip of previews (null clears it).

@@ -14,6 +14,7 @@
 #include "kelsound.h"
 #include "kelsys.h"
 #include "kelticker.h"
+#include "kelmenu.h"
 #include "keltool.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
@@ -117,6 +118,9 @@ void karte_t::local_set_tool(tool_t *tool, player_t *player)
 		selected_tool[nr] = tool;
 	}
 	tool->flags = 0;
+	if(toolbar_last_used_t::last_used_tools) {
+		toolbar_last_used_t::last_used_tools->append(tool, player);
+	}
 }
 
 

@@ -16,6 +16,7 @@
 #include "kelloadingscreen.h"
 #include "kelmesg.h"
 #include "kelsys.h"
+#include "kelmenu.h"
 #include "keltool.h"
 #include "boden/grund.h"
 #include "dataobj/environment.h"
@@ -114,6 +115,7 @@ bool karte_t::load(const char *filename)
 	reset_timer();
 	recalc_average_speed();
 	world_ready = true;
+	tool_t::update_toolbars();
 	return true;
 }
 
@@ -175,6 +177,9 @@ const char *karte_t::load(loadsave_t *file)
 	clear_random_mode(0xFF);
 	set_random_mode(LOADING_RANDOM);
 	destroy();
+	if(toolbar_last_used_t::last_used_tools) {
+		toolbar_last_used_t::last_used_tools->clear();
+	}
 
 	// Whatever ends the load ends the loading state with it.
 	struct loading_state_t

@@ -3,6 +3,8 @@
 
 #include "wegbauer.h"
 
+#include <cstring>
+
 #include "../boden/wege/kanal.h"
 #include "../boden/wege/maglev.h"
 #include "../boden/wege/monorail.h"
@@ -28,6 +30,7 @@
 #include "../utils/cbuffer.h"
 #include "../utils/palette.h"
 #include "../keltool.h"
+#include "../kelmenu.h"
 #include "../kelworld.h"
 #include "../obj/crossing.h"
 #include "../obj/gebaeude.h"
@@ -99,6 +102,43 @@ const vector_tpl<const way_desc_t *> &way_builder_t::get_way_list(waytype_t wtyp
 		}
 	}
 	return dummy;
+}
+
+
+void way_builder_t::fill_menu(toolbar_window_t *tool_selector, waytype_t wtyp, systemtype_t styp, sint16 /*sound_ok*/)
+{
+	const karte_t *w = welt();
+	if(tool_selector == nullptr) {
+		return;
+	}
+	if(w != nullptr && w->get_scenario() != nullptr) {
+		const sint16 rule_wt = (sint16)(wtyp == track_wt && styp == type_tram ? tram_wt : wtyp);
+		if(!w->get_scenario()->is_tool_allowed(w->get_active_player(), GENERAL_TOOL | TOOL_BUILD_WAY, rule_wt)) {
+			return;
+		}
+	}
+	// slowest first, then the older one; names are unique
+	auto compare_ways = [](const way_desc_t *a, const way_desc_t *b) {
+		if(a->get_topspeed() != b->get_topspeed()) {
+			return a->get_topspeed() < b->get_topspeed();
+		}
+		if(a->get_intro_date() != b->get_intro_date()) {
+			return a->get_intro_date() < b->get_intro_date();
+		}
+		return strcmp(a->get_name(), b->get_name()) < 0;
+	};
+	vector_tpl<const way_desc_t *> ways;
+	const uint16 time = timeline_month();
+	for(const auto &entry : desc_table) {
+		const way_desc_t *desc = entry.value;
+		if(desc->get_waytype() == wtyp && desc->get_styp() == styp && desc->get_builder()
+			&& (time == 0 || desc->is_available(time))) {
+			ways.insert_ordered(desc, compare_ways);
+		}
+	}
+	for(const way_desc_t *desc : ways) {
+		tool_selector->add_tool_selector(desc->get_builder());
+	}
 }
 
 

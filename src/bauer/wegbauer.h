@@ -11,6 +11,7 @@ class bridge_desc_t;
 class grund_t;
 class player_t;
 class tunnel_desc_t;
+class toolbar_window_t;
 class way_desc_t;
 
 // Builds ways along searched routes, and keeps the registry of way types by
@@ -180,6 +181,12 @@ public:
 	// The types of that waytype and system type that have a build tool and
 	// are available now. One list, refilled by every call.
 	static const vector_tpl<const way_desc_t *> &get_way_list(waytype_t wtyp, systemtype_t styp);
+
+	// Adds the build tools of the types of that waytype and system type that
+	// are available now to a toolbar, slowest first (then by introduction
+	// and name); nothing when the scenario forbids building such ways.
+	// sound_ok is not used.
+	static void fill_menu(toolbar_window_t *tool_selector, waytype_t wtyp, systemtype_t styp, sint16 sound_ok);
 
 	// News of the ways introduced and retired this month (timeline only).
 	static void new_month();

@@ -13,6 +13,7 @@
 #include "../descriptor/skin_desc.h"
 #include "../display/kelgraph_colors.h"
 #include "../display/kelgraph_text.h"
+#include "../kelmenu.h"
 #include "../kelskin.h"
 #include "../kelsys.h"
 #include "../utils/log.h"
@@ -528,8 +529,10 @@ bool gui_theme_t::themes_init(const char *file_name, bool init_font)
 	env_t::toolbar_max_width = (uint8)contents.get_int("toolbar_max_width", env_t::toolbar_max_width);
 	env_t::toolbar_max_height = (uint8)contents.get_int("toolbar_max_height", env_t::toolbar_max_height);
 
-	// The toolbars' icon sizes follow the theme once toolbars exist; they
-	// are built after the theme for now.
+	// the toolbars' icon sizes follow the theme
+	if(toolbar_last_used_t::last_used_tools) {
+		tool_t::update_toolbars();
+	}
 
 	env_t::default_theme = file_name;
 	return true;

@@ -1,0 +1,178 @@
+// The way toolbars: which build tools of the way registry a toolbar gets,
+// and in which order.
+
+#include "bauer/wegbauer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dataobj/scenario.h"
+#include "descriptor/way_desc.h"
+#include "kelmenu.h"
+#include "keltool.h"
+#include "kelworld.h"
+#include "pakwriter/way_nodes.h"
+#include "support/tempdir.h"
+#include "support/test_world.h"
+#include "support/way_paks.h"
+
+namespace {
+
+// Records what a toolbar is given, in order.
+class recording_window_t : public toolbar_window_t
+{
+public:
+	std::vector<tool_t *> added;
+	void reset_tools() override { added.clear(); }
+	void add_tool_selector(tool_t *tool) override { added.push_back(tool); }
+	bool empty(player_t *) const override { return added.empty(); }
+	void open_window() override {}
+	void close_window() override {}
+	bool is_window_open() const override { return false; }
+};
+
+
+// A scenario whose rules forbid the way tool on one waytype.
+class no_ways_scenario_t : public scenario_t
+{
+public:
+	no_ways_scenario_t(karte_t *welt, sint16 forbidden) : scenario_t(welt), forbidden(forbidden)
+	{
+		what_scenario = SCRIPTED;
+	}
+	bool is_tool_allowed(const player_t *, uint16 tool_id, sint16 wt) override
+	{
+		asked.push_back(wt);
+		return !(tool_id == (GENERAL_TOOL | TOOL_BUILD_WAY) && wt == forbidden);
+	}
+	std::vector<sint16> asked;
+
+private:
+	sint16 forbidden;
+};
+
+
+class WayMenu : public ::testing::Test
+{
+protected:
+	temp_dir_t dir;
+	recording_window_t window;
+
+	void SetUp() override { way_builder_t::reset(); }
+	void TearDown() override { way_builder_t::reset(); }
+
+	struct way_t
+	{
+		const char *name;
+		uint8 waytype;
+		uint8 styp;
+		uint32 speed;
+		uint16 intro = 1900 * 12;
+		uint16 retire = 2999 * 12;
+		bool icon = true;
+	};
+
+	void read(std::vector<way_t> ways)
+	{
+		std::vector<pak_node_t> nodes;
+		for(const way_t &w : ways) {
+			pak_way_t way;
+			way.name = w.name;
+			way.fields.waytype = w.waytype;
+			way.fields.styp = w.styp;
+			way.fields.topspeed = w.speed;
+			way.fields.intro_date = w.intro;
+			way.fields.retire_date = w.retire;
+			way.cursor_images = cursor_images(w.icon);
+			nodes.push_back(pak_way_node(way));
+		}
+		read_nodes(dir, std::move(nodes));
+	}
+
+	// The names of the ways whose tools the toolbar got, in order.
+	std::string added_names() const
+	{
+		std::string out;
+		for(tool_t *tool : window.added) {
+			out += std::string(out.empty() ? "" : ", ") + (tool->default_param ? tool->default_param : "?");
+		}
+		return out;
+	}
+
+	void fill(waytype_t wt, systemtype_t styp)
+	{
+		window.reset_tools();
+		way_builder_t::fill_menu(&window, wt, styp, -1);
+	}
+};
+
+} // namespace
+
+
+TEST_F(WayMenu, BuildToolsOfTheKindComeSlowestFirstThenOlderThenByName)
+{
+	read({
+		{ "road b", road_wt, type_flat, 50, 1920 * 12 },
+		{ "road fast", road_wt, type_flat, 120 },
+		{ "road a", road_wt, type_flat, 50, 1920 * 12 },
+		{ "road old", road_wt, type_flat, 50, 1910 * 12 },
+		{ "road slow", road_wt, type_flat, 30, 1950 * 12 },
+		{ "road without icon", road_wt, type_flat, 10, 1900 * 12, 2999 * 12, false },
+		{ "elevated road", road_wt, type_elevated, 40 },
+		{ "track", track_wt, type_flat, 100 },
+	});
+	fill(road_wt, type_flat);
+	EXPECT_EQ(added_names(), "road slow, road old, road a, road b, road fast");
+	for(tool_t *tool : window.added) {
+		EXPECT_EQ(tool, way_builder_t::get_desc(tool->default_param)->get_builder());
+	}
+
+	fill(road_wt, type_elevated);
+	EXPECT_EQ(added_names(), "elevated road");
+	fill(maglev_wt, type_flat);
+	EXPECT_EQ(added_names(), "");
+}
+
+
+TEST_F(WayMenu, WithTheTimelineOnlyWaysOfTheCurrentMonthAreOffered)
+{
+	test_world_t w(4, 4);
+	w.world().get_settings().set_use_timeline(1);
+	w.world().get_settings().set_starting_year(1950);
+	w.world().reset_clock();
+	read({
+		{ "retired road", road_wt, type_flat, 30, 1900 * 12, 1950 * 12 },
+		{ "current road", road_wt, type_flat, 50, 1950 * 12, 1960 * 12 },
+		{ "future road", road_wt, type_flat, 80, 1950 * 12 + 1, 2999 * 12 },
+	});
+	fill(road_wt, type_flat);
+	EXPECT_EQ(added_names(), "current road");
+
+	w.world().get_settings().set_use_timeline(0);
+	fill(road_wt, type_flat);
+	EXPECT_EQ(added_names(), "retired road, current road, future road");
+}
+
+
+TEST_F(WayMenu, AScenarioThatForbidsTheWayToolEmptiesTheToolbarOfThatWaytype)
+{
+	test_world_t w(4, 4);
+	read({
+		{ "road", road_wt, type_flat, 50 },
+		{ "tram track", track_wt, type_tram, 50 },
+		{ "track", track_wt, type_flat, 80 },
+	});
+	no_ways_scenario_t *rules = new no_ways_scenario_t(&w.world(), tram_wt);
+	w.world().set_scenario(rules);
+
+	fill(road_wt, type_flat);
+	EXPECT_EQ(added_names(), "road");
+	// tram tracks are asked for as trams, other tracks as tracks
+	fill(track_wt, type_tram);
+	EXPECT_EQ(added_names(), "");
+	fill(track_wt, type_flat);
+	EXPECT_EQ(added_names(), "track");
+	EXPECT_EQ(rules->asked, (std::vector<sint16>{ road_wt, tram_wt, track_wt }));
+}

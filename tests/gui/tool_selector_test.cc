@@ -1,0 +1,388 @@
+// The toolbar window: its grid, pages, hit test, clicks and closing, and a
+// picture of the demo pakset's menu bar with a toolbar window.
+
+#include "gui/tool_selector.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dataobj/environment.h"
+#include "descriptor/reader/obj_reader.h"
+#include "display/kelgraph.h"
+#include "display/kelgraph_prims.h"
+#include "gui/gui_theme.h"
+#include "gui/help_frame.h"
+#include "gui/kelwin.h"
+#include "gui/kelwin_display.h"
+#include "kelevent.h"
+#include "kelmenu.h"
+#include "kelskin.h"
+#include "kelsys_s2.h"
+#include "keltool.h"
+#include "kelworld.h"
+#include "support/display_fixture.h"
+#include "support/frame_check.h"
+#include "support/log_capture.h"
+#include "support/required_objects.h"
+#include "support/test_world.h"
+#include "gui/gui_picture_fixture.h"
+
+namespace {
+
+// A tool of any id that can be selected and says whether it may be put
+// away.
+class test_tool_t : public tool_t
+{
+public:
+	explicit test_tool_t(uint16 id) : tool_t(id) { icon = 1; }
+	bool init(player_t *) override { return true; }
+	bool exit(player_t *) override { exits++; return exit_result; }
+	bool is_init_network_save() const override { return true; }
+	bool exit_result = true;
+	int exits = 0;
+};
+
+
+class ToolSelector : public display_test_t
+{
+protected:
+	scr_size saved_iconsize;
+	uint8 saved_max_width = 0, saved_max_height = 0;
+	std::vector<std::unique_ptr<test_tool_t>> owned;
+
+	void SetUp() override
+	{
+		display_test_t::SetUp();
+		saved_iconsize = env_t::iconsize;
+		saved_max_width = env_t::toolbar_max_width;
+		saved_max_height = env_t::toolbar_max_height;
+		env_t::iconsize = scr_size(32, 32);
+		destroy_all_win(true);
+	}
+
+	void TearDown() override
+	{
+		destroy_all_win(true);
+		env_t::iconsize = saved_iconsize;
+		env_t::toolbar_max_width = saved_max_width;
+		env_t::toolbar_max_height = saved_max_height;
+		display_test_t::TearDown();
+	}
+
+	test_tool_t *tool(uint16 id = 0x1001)
+	{
+		owned.push_back(std::make_unique<test_tool_t>(id));
+		return owned.back().get();
+	}
+
+	void fill(tool_selector_t &sel, int n)
+	{
+		for(int i = 0; i < n; i++) {
+			sel.add_tool_selector(tool());
+		}
+	}
+
+	static event_t release(uint32 button, int x, int y)
+	{
+		event_t ev;
+		ev.ev_class = EV_RELEASE;
+		ev.ev_code = button;
+		ev.mx = ev.cx = x;
+		ev.my = ev.cy = y;
+		return ev;
+	}
+
+	static event_t window_event(uint32 ev_class, uint32 code)
+	{
+		event_t ev;
+		ev.ev_class = ev_class;
+		ev.ev_code = code;
+		return ev;
+	}
+
+	// Window coordinates of the middle of a cell.
+	static int cell_x(int col) { return col * 32 + 16; }
+	static int cell_y(int row) { return gui_theme_t::gui_titlebar_height + row * 32 + 16; }
+};
+
+} // namespace
+
+
+TEST_F(ToolSelector, ToolsWrapIntoRowsThatFitTheScreenAndTheLimits)
+{
+	const struct {
+		int screen_w, screen_h, tools, max_width, max_height;
+		bool allow_break;
+		int per_row, visible_rows;
+	} cases[] = {
+		// 10 icons wide: at most 8 per row, so 20 tools give rows of 7, 7, 6
+		{ 320, 480, 20, 0, 0, true, 7, 12 },
+		{ 320, 480, 5, 0, 0, true, 5, 12 },
+		// a width limit below 3 counts as 3
+		{ 1280, 480, 10, 2, 0, true, 3, 12 },
+		{ 1280, 480, 10, 4, 0, true, 4, 12 },
+		{ 1280, 480, 10, 0, 2, true, 10, 2 },
+		// the menu bar keeps one row
+		{ 320, 480, 20, 0, 0, false, 20, 12 },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.screen_w << " wide, " << c.tools << " tools, limits " << c.max_width
+		             << "/" << c.max_height);
+		ASSERT_TRUE(open_display(c.screen_w, c.screen_h));
+		env_t::toolbar_max_width = (uint8)c.max_width;
+		env_t::toolbar_max_height = (uint8)c.max_height;
+		tool_selector_t sel("Tools", "tools.txt", c.allow_break ? 3 : 0, c.allow_break);
+		fill(sel, c.tools);
+		EXPECT_EQ(sel.get_tools_per_row(), c.per_row);
+		EXPECT_EQ(sel.get_visible_rows(), c.visible_rows);
+		const int rows = std::min(c.visible_rows, (c.tools - 1) / c.per_row + 1);
+		EXPECT_EQ(sel.get_windowsize().w, c.per_row * 32);
+		EXPECT_EQ(sel.get_windowsize().h, rows * 32 + gui_theme_t::gui_titlebar_height);
+		EXPECT_EQ(sel.get_end(), std::min(c.tools, c.per_row * c.visible_rows));
+		close_display();
+	}
+}
+
+
+TEST_F(ToolSelector, AToolWithoutIconIsNotAddedTheSeparatorIs)
+{
+	ASSERT_TRUE(open_display(640, 480));
+	tool_selector_t sel("Tools", "", 1, true);
+	EXPECT_TRUE(sel.empty(nullptr));
+	test_tool_t *hidden = tool();
+	hidden->icon = NO_IMAGE;
+	sel.add_tool_selector(hidden);
+	EXPECT_EQ(sel.get_tools().get_count(), 0u);
+	tool_dummy_t separator;
+	tool_t *saved_dummy = tool_t::dummy;
+	tool_t::dummy = &separator;
+	sel.add_tool_selector(&separator);
+	tool_t::dummy = saved_dummy;
+	EXPECT_EQ(sel.get_tools().get_count(), 1u);
+	EXPECT_TRUE(sel.empty(nullptr));
+	sel.add_tool_selector(tool());
+	EXPECT_FALSE(sel.empty(nullptr));
+
+	sel.reset_tools();
+	EXPECT_EQ(sel.get_tools().get_count(), 0u);
+	EXPECT_EQ(sel.get_windowsize(), scr_size(80, gui_theme_t::gui_titlebar_height));
+}
+
+
+TEST_F(ToolSelector, PagesStepForwardAndBackAndStopAtBothEnds)
+{
+	// three visible rows of 7 on a screen of 10 x 6 icons
+	ASSERT_TRUE(open_display(320, 192));
+	tool_selector_t sel("Tools", "", 1, true);
+	fill(sel, 20);
+	EXPECT_EQ(sel.get_visible_rows(), 3);
+	EXPECT_FALSE(sel.has_next());
+
+	fill(sel, 30);   // 50 tools: rows of 8 (50 / 8 = 6, (50 + 6) / 7 = 8), 24 a page
+	ASSERT_EQ(sel.get_tools_per_row(), 8);
+	EXPECT_TRUE(sel.has_next());
+	EXPECT_TRUE(sel.has_prev());
+	const struct { uint32 code; int first, end; } steps[] = {
+		{ WIN_NEXT, 24, 48 },
+		{ WIN_NEXT, 48, 50 },
+		{ WIN_NEXT, 48, 50 },   // past the last page: stays
+		{ WIN_PREV, 24, 48 },
+		{ WIN_PREV, 0, 24 },
+		{ WIN_PREV, 0, 24 },    // before the first page: stays
+	};
+	for(const auto &s : steps) {
+		const event_t ev = window_event(EV_WINDOW_NEXT, s.code);
+		EXPECT_FALSE(sel.infowin_event(&ev));
+		EXPECT_EQ(sel.get_first(), s.first);
+		EXPECT_EQ(sel.get_end(), s.end);
+	}
+}
+
+
+TEST_F(ToolSelector, EmptyCellsOfTheLastRowLetClicksThrough)
+{
+	ASSERT_TRUE(open_display(320, 480));
+	tool_selector_t sel("Tools", "", 1, true);
+	fill(sel, 20);   // rows of 7, 7 and 6
+	const struct { int x, y; bool hit; } cases[] = {
+		{ 5, 2, true },                       // the title bar
+		{ cell_x(6), cell_y(0), true },
+		{ cell_x(5), cell_y(2), true },       // the last tool
+		{ cell_x(6), cell_y(2), false },      // the empty cell behind it
+		{ cell_x(7), cell_y(0), false },      // right of the grid
+		{ cell_x(0), cell_y(3), false },      // below it
+		{ -1, cell_y(0), false },
+		{ cell_x(0), -1, false },
+	};
+	for(const auto &c : cases) {
+		EXPECT_EQ(sel.is_hit(c.x, c.y), c.hit) << c.x << "," << c.y;
+	}
+}
+
+
+TEST_F(ToolSelector, ClicksChooseAndPutAwayToolsClosingFallsBackToTheQueryTool)
+{
+	ASSERT_TRUE(open_display(320, 480));
+	test_world_t w(4, 4);
+	log_capture_t log;
+	tool_t::init_menu();
+	tool_t *query = tool_t::general_tool[0];
+	karte_t &welt = w.world();
+	auto selected = [&]() { return welt.get_tool(welt.get_active_player_nr()); };
+
+	tool_selector_t sel("Tools", "", 1, true);
+	test_tool_t *first = tool(0x1002), *general = tool(0x1003), *simple = tool(0x2003);
+	sel.add_tool_selector(first);
+	sel.add_tool_selector(general);
+	sel.add_tool_selector(simple);
+
+	// a left release on cell (1,0) chooses its tool; a release on an empty
+	// cell of the columns is taken but chooses nothing
+	event_t ev = release(MOUSE_LEFTBUTTON, cell_x(1), cell_y(0));
+	EXPECT_TRUE(sel.infowin_event(&ev));
+	EXPECT_EQ(selected(), general);
+	ev = release(MOUSE_LEFTBUTTON, cell_x(1), cell_y(1));
+	EXPECT_TRUE(sel.infowin_event(&ev));
+	EXPECT_EQ(selected(), general);
+
+	// a right release puts a selected tool away when its exit agrees
+	ev = release(MOUSE_RIGHTBUTTON, cell_x(0), cell_y(0));
+	sel.infowin_event(&ev);
+	EXPECT_EQ(first->exits, 0);
+	EXPECT_EQ(selected(), general);
+	general->exit_result = false;
+	ev = release(MOUSE_RIGHTBUTTON, cell_x(1), cell_y(0));
+	sel.infowin_event(&ev);
+	EXPECT_EQ(selected(), general);
+	general->exit_result = true;
+	sel.infowin_event(&ev);
+	EXPECT_EQ(selected(), query);
+
+	// closing the window: a selected general tool gives way to the query
+	// tool, another tool stays
+	ev = release(MOUSE_LEFTBUTTON, cell_x(2), cell_y(0));
+	sel.infowin_event(&ev);
+	ASSERT_EQ(selected(), simple);
+	ev = window_event(EV_WINDOW, WIN_CLOSE);
+	sel.infowin_event(&ev);
+	EXPECT_EQ(selected(), simple);
+	welt.set_tool(first, welt.get_active_player());
+	ASSERT_EQ(selected(), first);
+	sel.infowin_event(&ev);
+	EXPECT_EQ(selected(), query);
+
+	// the world keeps its selected tool to the end: one of this test's
+	welt.set_tool(first, welt.get_active_player());
+	tool_t::exit_menu();
+}
+
+
+TEST_F(ToolSelector, TheWindowOpensUnderItsMagicAndSurvivesClosing)
+{
+	ASSERT_TRUE(open_display(640, 480));
+	tool_selector_t sel("Tools", "tools.txt", 3, true);
+	fill(sel, 2);
+	EXPECT_EQ(sel.get_rdwr_id(), 0x400C1u + 3);
+	EXPECT_STREQ(sel.get_help_filename(), "tools.txt");
+	EXPECT_FALSE(sel.is_window_open());
+	sel.open_window();
+	EXPECT_TRUE(sel.is_window_open());
+	EXPECT_EQ(win_get_magic(0x400C1 + 3), &sel);
+	sel.close_window();
+	EXPECT_FALSE(sel.is_window_open());
+	EXPECT_EQ(sel.get_tools().get_count(), 2u);
+	sel.open_window();
+	EXPECT_TRUE(sel.is_window_open());
+}
+
+
+#ifdef KEL_HAVE_GAME_FONT
+
+namespace {
+
+class ToolbarPicture : public gui_picture_test_t
+{
+protected:
+	toolbar_window_t::factory_fn saved_factory = nullptr;
+	win_game_services_t saved_services;
+	scr_size saved_iconsize;
+
+	void SetUp() override
+	{
+		screen_w = 800;
+		screen_h = 300;
+		gui_picture_test_t::SetUp();
+		saved_factory = toolbar_window_t::create;
+		saved_services = win_get_game_services();
+		saved_iconsize = env_t::iconsize;
+		env_t::iconsize = scr_size(32, 32);
+	}
+
+	void TearDown() override
+	{
+		destroy_all_win(true);
+		exit_toolbars();
+		// the registries take their builder tools back before the rest go
+		reset_descriptor_registries();
+		tool_t::exit_menu();
+		toolbar_window_t::create = saved_factory;
+		win_set_game_services(saved_services);
+		help_frame_t::set_tool_table(nullptr);
+		env_t::iconsize = saved_iconsize;
+		gui_picture_test_t::TearDown();
+	}
+};
+
+} // namespace
+
+
+// The demo pakset's menu bar, and its road toolbar opened below it, as the
+// start-up makes them.
+TEST_F(ToolbarPicture, TheDemoMenuBarAndARoadToolbar)
+{
+	const std::string demo_folder = std::string(KEL_BINARY_DIR) + "/pak.demo/";
+	{
+		log_capture_t log;
+		// as the start-up does: the tools, then the paks whose registries
+		// add builder tools, then the menu
+		tool_t::init_menu();
+		ASSERT_TRUE(obj_reader_t::load(demo_folder.c_str(), "Loading paks ..."));
+		ASSERT_TRUE(obj_reader_t::finish_loading());
+		init_toolbars(demo_folder.c_str());
+		// the demo menu configuration names nothing that is not there
+		EXPECT_FALSE(log.contains("wrong icon")) << log.text();
+		EXPECT_FALSE(log.contains("wrong cursor")) << log.text();
+		EXPECT_FALSE(log.contains("When parsing menuconf.tab")) << log.text();
+	}
+	gui_frame_t *menu = toolbar_menu_bar_window();
+	ASSERT_NE(menu, nullptr);
+	EXPECT_EQ(win_get_game_services().main_menu_window(), menu);
+	// the keyboard help lists the menu's hotkeys
+	EXPECT_NE(help_frame_t::keys_page().find("<em>P</em>"), std::string::npos) << help_frame_t::keys_page();
+
+	// toolbar 2 holds the roads of the pakset, slowest first
+	ASSERT_GE(tool_t::toolbar_tool.get_count(), 3u);
+	toolbar_t *roads = tool_t::toolbar_tool[2];
+	EXPECT_STREQ(roads->get_title(), "Road tools");
+	roads->init(nullptr);
+	ASSERT_TRUE(roads->is_selected());
+	const tool_selector_t *road_window = dynamic_cast<tool_selector_t *>(roads->get_tool_selector());
+	ASSERT_NE(road_window, nullptr);
+	EXPECT_FALSE(road_window->get_tools().empty());
+
+	// the menu bar shows its entries in one row
+	const tool_selector_t *bar = static_cast<tool_selector_t *>(menu);
+	EXPECT_EQ(bar->get_tools_per_row(), (int)bar->get_tools().get_count());
+
+	display_fillbox_wh_rgb(0, 0, (sint16)screen_w, (sint16)screen_h, 0x4208, true);
+	win_display_flush(0.0);
+	const std::string picture = picture_path("toolbars.bmp");
+	EXPECT_EQ(dr_screenshot(picture.c_str(), 0, 0, screen_w, screen_h), 1);
+	// pinned after looking at the picture
+	EXPECT_EQ(fb_checksum(), 156913880u);
+}
+
+#endif
