@@ -12,8 +12,10 @@
 #include "../boden/wege/weg.h"
 #include "../kelplan.h"
 #include "../kelworld.h"
+#include "../kelmenu.h"
 #include "../keltool_wayobj.h"
 #include "../dataobj/loadsave.h"
+#include "../dataobj/scenario.h"
 #include "../dataobj/translator.h"
 #include "../descriptor/bridge_desc.h"
 #include "../descriptor/desc_registry.h"
@@ -560,6 +562,43 @@ bool wayobj_t::successfully_loaded()
 	}
 	default_oberleitung = best;
 	return true;
+}
+
+
+void wayobj_t::fill_menu(toolbar_window_t *tool_selector, waytype_t wtyp, sint16 /*sound_ok*/)
+{
+	karte_t *welt = karte_t::world;
+	if(tool_selector == nullptr) {
+		return;
+	}
+	if(welt && welt->get_scenario()
+		&& !welt->get_scenario()->is_tool_allowed(welt->get_active_player(), GENERAL_TOOL | TOOL_BUILD_WAYOBJ, wtyp)) {
+		return;
+	}
+	const uint16 time = welt && welt->get_settings().get_use_timeline() ? (uint16)welt->get_current_month() : 0;
+	auto before = [](const way_obj_desc_t *a, const way_obj_desc_t *b) {
+		if(a->get_waytype() != b->get_waytype()) {
+			return a->get_waytype() < b->get_waytype();
+		}
+		if(a->get_topspeed() != b->get_topspeed()) {
+			return a->get_topspeed() < b->get_topspeed();
+		}
+		return strcmp(a->get_name(), b->get_name()) < 0;
+	};
+	vector_tpl<const way_obj_desc_t *> kept;
+	for(const auto &entry : table) {
+		const way_obj_desc_t *desc = entry.value;
+		if(time != 0 && !desc->is_available(time)) {
+			continue;
+		}
+		dbg->message("wayobj_t::fill_menu()", "try to add %s(%p)", desc->get_name(), (const void *)desc);
+		if(desc->get_builder() && desc->get_waytype() == wtyp) {
+			kept.insert_ordered(desc, before);
+		}
+	}
+	for(const way_obj_desc_t *desc : kept) {
+		tool_selector->add_tool_selector(desc->get_builder());
+	}
 }
 
 

@@ -9,6 +9,7 @@
 
 class grund_t;
 class loadsave_t;
+class toolbar_window_t;
 class player_t;
 class way_obj_desc_t;
 class weg_t;
@@ -90,6 +91,11 @@ public:
 
 	// After all paks: chooses the default overhead line. Always true.
 	static bool successfully_loaded();
+
+	// Adds the build tools of the way-object types along a waytype that are
+	// available now, slowest first, to a toolbar; nothing where the
+	// scenario forbids the tool there. The last argument is not used.
+	static void fill_menu(toolbar_window_t *tool_selector, waytype_t wtyp, sint16 sound_ok);
 
 	// The first overhead line along the waytype available in the month (0:
 	// any), or null.

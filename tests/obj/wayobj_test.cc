@@ -8,6 +8,9 @@
 #include "boden/brueckenboden.h"
 #include "boden/tunnelboden.h"
 #include "boden/wege/strasse.h"
+#include "dataobj/scenario.h"
+#include "kelmenu.h"
+#include "keltool.h"
 #include "descriptor/way_obj_desc.h"
 #include "obj/bruecke.h"
 #include "obj/tunnel.h"
@@ -549,4 +552,86 @@ TEST_F(WayObj, SavedNamesAreFoundReplacedOrDropped)
 			delete o;
 		}
 	}
+}
+
+
+namespace {
+
+// Records what a toolbar is given, in order.
+class recording_window_t : public toolbar_window_t
+{
+public:
+	std::vector<tool_t *> added;
+	void reset_tools() override { added.clear(); }
+	void add_tool_selector(tool_t *tool) override { added.push_back(tool); }
+	bool empty(player_t *) const override { return added.empty(); }
+	void open_window() override {}
+	void close_window() override {}
+	bool is_window_open() const override { return false; }
+};
+
+// A scenario whose rules forbid the way-object tool on one waytype.
+class no_lines_scenario_t : public scenario_t
+{
+public:
+	no_lines_scenario_t(karte_t *welt, sint16 forbidden) : scenario_t(welt), forbidden(forbidden)
+	{
+		what_scenario = SCRIPTED;
+	}
+	bool is_tool_allowed(const player_t *, uint16 tool_id, sint16 wt) override
+	{
+		return !(tool_id == (GENERAL_TOOL | TOOL_BUILD_WAYOBJ) && wt == forbidden);
+	}
+
+private:
+	sint16 forbidden;
+};
+
+std::vector<std::string> names(const std::vector<tool_t *> &tools)
+{
+	std::vector<std::string> n;
+	for(const tool_t *t : tools) {
+		n.push_back(t->get_default_param(nullptr) ? t->get_default_param(nullptr) : "?");
+	}
+	return n;
+}
+
+} // namespace
+
+
+TEST_F(WayObj, TheToolbarGetsTheAvailableLinesOfItsWaytypeSlowestFirst)
+{
+	add_line("b fast", track_wt, 200);
+	add_line("a fast", track_wt, 200);
+	add_line("slow", track_wt, 80);
+	add_line("tram wires", tram_wt, 50);
+	pak_way_obj_t old;
+	old.name = "retired";
+	old.fields.topspeed = 10;
+	old.fields.retire_date = 1950 * 12;
+	old.cursor_images = cursor_images();
+	pak_way_obj_t no_icon;
+	no_icon.name = "without icon";
+	no_icon.cursor_images = cursor_images(false);
+	read_pak_nodes(dir, { pak_way_obj_node(old), pak_way_obj_node(no_icon) }, "more.pak");
+	EXPECT_EQ(wayobj_t::find_desc("without icon")->get_builder(), nullptr);
+
+	recording_window_t window;
+	wayobj_t::fill_menu(&window, track_wt, -1);
+	EXPECT_EQ(names(window.added), (std::vector<std::string>{ "retired", "slow", "a fast", "b fast" }));
+
+	world().get_settings().set_use_timeline(1);
+	world().get_settings().set_starting_year(2000);
+	world().reset_clock();
+	window.reset_tools();
+	wayobj_t::fill_menu(&window, track_wt, -1);
+	EXPECT_EQ(names(window.added), (std::vector<std::string>{ "slow", "a fast", "b fast" }));
+
+	window.reset_tools();
+	world().set_scenario(new no_lines_scenario_t(&world(), track_wt));
+	wayobj_t::fill_menu(&window, track_wt, -1);
+	EXPECT_TRUE(window.added.empty());
+	wayobj_t::fill_menu(&window, tram_wt, -1);
+	EXPECT_EQ(names(window.added), (std::vector<std::string>{ "tram wires" }));
+	world().get_settings().set_use_timeline(0);
 }
