@@ -307,3 +307,26 @@ TEST_F(Bridge, CompletionChoosesAMissingTypeAndRepairsAMissingWay)
 	EXPECT_EQ(company(1)->get_finance()->get_maintenance(TT_ALL), before[1 * TT_MAX + TT_ALL]);
 	EXPECT_EQ(p->get_finance()->get_maintenance(TT_TRAIN), before[TT_TRAIN] + 300);
 }
+
+
+TEST_F(Bridge, ADeckSavedWithoutItsPieceGetsOneOfThePublicService)
+{
+	const bridge_desc_t *desc = add_bridge("road bridge", road_wt, 100);
+	grund_t *gr = w->add_ground(new brueckenboden_t(koord3d(2, 2, 2), slope_t::flat, slope_t::flat));
+	build(gr, road, ribi_t::northsouth, company(0));
+	log_capture_t log;
+	brueckenboden_t *back = nullptr;
+	ASSERT_TRUE(write_then_read(dir.path() + "/deck.sve", loadsave_t::binary, "0.120.7",
+		[&](loadsave_t &f) { gr->rdwr(&f); },
+		[&](loadsave_t &f) {
+			back = new brueckenboden_t(&f, koord(5, 5));
+			w->square(koord(5, 5))->boden_hinzufuegen(back);
+		}));
+	EXPECT_TRUE(log.contains("no bridge on bridge ground at (5,5,2)")) << log.text();
+	const bruecke_t *piece = dynamic_cast<const bruecke_t *>(back->suche_obj(obj_t::bruecke));
+	ASSERT_NE(piece, nullptr);
+	EXPECT_EQ(piece->get_desc(), desc);
+	EXPECT_EQ(piece->get_owner_nr(), 1);
+	// Two levels above the surface: the high deck.
+	EXPECT_EQ(piece->get_img(), bridge_desc_t::NS_Segment2);
+}

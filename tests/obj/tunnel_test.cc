@@ -5,6 +5,7 @@
 #include "boden/tunnelboden.h"
 #include "obj/way_structures_fixture.h"
 #include "support/log_capture.h"
+#include "support/savegame_file.h"
 
 namespace {
 
@@ -110,4 +111,39 @@ TEST_F(TunnelPortal, InsideTheHillThereIsNoPortal)
 	portal->calc_image();
 	EXPECT_EQ(portal->get_image(), NO_IMAGE);
 	EXPECT_EQ(portal->get_front_image(), NO_IMAGE);
+}
+
+
+TEST_F(TunnelPortal, AMouthSavedWithoutItsPortalGetsOneForItsWay)
+{
+	const way_desc_t *rail = add_type("rail", track_wt, 120);
+	const tunnel_desc_t *rail_tunnel = add_tunnel("rail tunnel", track_wt, 500);
+	player_t *p = company(0);
+	const struct { const char *what; bool with_way; const tunnel_desc_t *desc; uint8 owner; const char *log; koord from, to; } cases[] = {
+		{ "with a way", true, rail_tunnel, 0, "added tunnel to pos (4,4,0)", koord(1, 1), koord(4, 4) },
+		{ "without a way", false, nullptr, PLAYER_UNOWNED, "Loading without a way at", koord(1, 6), koord(6, 6) },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		w->set_land(c.from, 0, slope_t::north);
+		tunnelboden_t *gr = new tunnelboden_t(koord3d(c.from, 0), slope_t::north);
+		w->square(c.from)->kartenboden_setzen(gr);
+		if(c.with_way) {
+			build(gr, rail, ribi_t::northsouth, p);
+		}
+		log_capture_t log;
+		tunnelboden_t *back = nullptr;
+		ASSERT_TRUE(write_then_read(dir.path() + "/mouth.sve", loadsave_t::binary, "0.120.7",
+			[&](loadsave_t &f) { gr->rdwr(&f); },
+			[&](loadsave_t &f) {
+				back = new tunnelboden_t(&f, c.to);
+				w->square(c.to)->kartenboden_setzen(back);
+			}));
+		const tunnel_t *portal = dynamic_cast<const tunnel_t *>(back->suche_obj(obj_t::tunnel));
+		ASSERT_NE(portal, nullptr);
+		// Without a way the road tunnel that suits best is taken.
+		EXPECT_EQ(portal->get_desc(), c.desc ? c.desc : tunnel_builder_t::get_tunnel_desc(road_wt, 450, 0));
+		EXPECT_EQ(portal->get_owner_nr(), c.owner);
+		EXPECT_TRUE(log.contains(c.log)) << log.text();
+	}
 }
