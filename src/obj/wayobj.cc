@@ -6,6 +6,7 @@
 #include "bruecke.h"
 #include "tunnel.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "../boden/grund.h"
@@ -345,6 +346,21 @@ void wayobj_t::remove_unfit()
 		marked = unfit;
 		unfit.clear();
 	}
+	// Worker threads marked them in no fixed order; every client removes
+	// them in the same one.
+	std::sort(marked.begin(), marked.end(), [](const wayobj_t *a, const wayobj_t *b) {
+		const koord3d &p = a->get_pos(), &q = b->get_pos();
+		if(p.y != q.y) {
+			return p.y < q.y;
+		}
+		if(p.x != q.x) {
+			return p.x < q.x;
+		}
+		if(p.z != q.z) {
+			return p.z < q.z;
+		}
+		return a->get_waytype() < b->get_waytype();
+	});
 	// Only this loop deletes objects now: a deleted object recalculates its
 	// neighbours, which may mark one of them again, but never deletes one.
 	for(wayobj_t *obj : marked) {
