@@ -18,6 +18,7 @@
 #include "dataobj/translator.h"
 #include "descriptor/skin_desc.h"
 #include "descriptor/sound_desc.h"
+#include "obj/wayobj.h"
 #include "player/kelplay.h"
 #include "utils/log.h"
 
@@ -634,11 +635,14 @@ void toolbar_t::update(player_t *player)
 				const systemtype_t styp = (systemtype_t)(uint8)metatool_second_number(param + 5);
 				way_builder_t::fill_menu(tool_selector, wt, styp, sound);
 			}
+			else if(strncmp(param, "wayobjs(", 8) == 0) {
+				wayobj_t::fill_menu(tool_selector, (waytype_t)(uint8)read_int(param + 8), sound);
+			}
 			else if(param[0] == '-' && (param[1] == 0 || param[1] == ',')) {
 				tool_selector->add_tool_selector(tool_t::dummy);
 			}
-			// Bridges, tunnels, signs, way objects and buildings have no
-			// menu fillers yet: their entries add nothing.
+			// Bridges, tunnels, signs and buildings have no menu fillers
+			// yet: their entries add nothing.
 			continue;
 		}
 		if(tool->get_icon(player) == NO_IMAGE) {

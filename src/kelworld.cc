@@ -26,6 +26,7 @@
 #include "dataobj/scenario.h"
 #include "dataobj/translator.h"
 #include "obj/gebaeude.h"
+#include "obj/wayobj.h"
 #include "player/kelplay.h"
 #include "tpl/hashtable_tpl.h"
 #include "utils/kelrandom.h"
@@ -869,6 +870,8 @@ void karte_t::world_xy_loop(xy_loop_func function, uint8 flags)
 		sem_destroy(&s);
 	}
 	clear_random_mode(INTERACTIVE_RANDOM);
+	// Way objects that the pass found without a way go now, on this thread.
+	wayobj_t::remove_unfit();
 }
 
 

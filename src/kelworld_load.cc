@@ -149,6 +149,16 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 				for(uint8 n = 0; n < gr->obj_count(); n++) {
 					if(obj_t *obj = gr->obj_bei(n)) {
 						obj->finish_rd();
+						// A bridge piece may have put a missing way in front of
+						// itself: go on after the object, wherever it is now.
+						if(gr->obj_bei(n) != obj) {
+							for(uint8 m = 0; m < gr->obj_count(); m++) {
+								if(gr->obj_bei(m) == obj) {
+									n = m;
+									break;
+								}
+							}
+						}
 					}
 				}
 				if(load_version <= 111000 && gr->ist_natur()) {

@@ -29,6 +29,7 @@
 #include "obj/leitung2.h"
 #include "player/kelplay.h"
 #include "utils/cbuffer.h"
+#include "obj/wayobj.h"
 #include "utils/kelassert.h"
 #include "utils/kelrandom.h"
 #include "utils/log.h"
@@ -431,6 +432,9 @@ void karte_t::set_fast_forward(bool ff)
 
 void karte_t::step()
 {
+	// Way objects that an image calculation found without a way go here, on
+	// the main thread at the same step on every client.
+	wayobj_t::remove_unfit();
 	const uint32 now = dr_time();
 	const uint32 delta_t = ticks - ticks_at_last_step;
 

@@ -2,7 +2,11 @@
 
 #include "brueckenboden.h"
 
+#include "../kelplan.h"
 #include "../kelworld.h"
+#include "../bauer/brueckenbauer.h"
+#include "wege/weg.h"
+#include "../obj/bruecke.h"
 #include "../dataobj/environment.h"
 #include "../dataobj/loadsave.h"
 #include "../dataobj/translator.h"
@@ -70,11 +74,42 @@ void brueckenboden_t::rdwr(loadsave_t *file)
 	}
 	weg_hang = w;
 	if(!suche_obj(obj_t::bruecke)) {
-		// A deck without its bridge piece is rebuilt once bridge pieces
-		// stand on grounds.
 		dbg->error("brueckenboden_t::rdwr()", "no bridge on bridge ground at (%s); try replacement", pos.get_str());
+		repair_bridge_piece();
 	}
 	file->end_tag("brueckenboden_t");
+}
+
+
+void brueckenboden_t::repair_bridge_piece()
+{
+	const weg_t *way = get_weg(any_wt);
+	karte_t *welt = karte_t::world;
+	if(!way || !welt) {
+		return;
+	}
+	const bridge_desc_t *desc = bridge_builder_t::find_bridge(way->get_waytype(), way->get_max_speed(), 0);
+	if(!desc) {
+		return;
+	}
+	sint32 kind;
+	if(ist_karten_boden()) {
+		kind = desc->get_end(slope, slope, get_weg_hang());
+	}
+	else {
+		const planquadrat_t *square = welt->access(pos.get_2d());
+		const grund_t *surface = square ? square->get_kartenboden() : nullptr;
+		const sint8 height = surface && pos.z - surface->get_hoehe() >= 2 ? 2 : 1;
+		kind = desc->get_straight(way->get_ribi_unmasked(), height);
+	}
+	if(kind < 0) {
+		kind = bridge_desc_t::NS_Segment;
+	}
+	bruecke_t *piece = new bruecke_t(pos, welt->get_public_player(), desc, (bridge_desc_t::img_t)kind);
+	if(!obj_add(piece)) {
+		piece->set_flag(obj_t::not_on_map);
+		delete piece;
+	}
 }
 
 

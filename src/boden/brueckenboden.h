@@ -22,6 +22,10 @@ public:
 	sint8 get_weg_yoff() const override;
 
 private:
+	// A deck that a file left without its bridge piece gets one of the
+	// public service, of a bridge type fit for its way.
+	void repair_bridge_piece();
+
 	slope_t::type weg_hang;
 };
 

@@ -14,6 +14,7 @@ class cbuffer_t;
 class karte_t;
 class loadsave_t;
 class player_t;
+class wayobj_t;
 class weg_t;
 
 // A ground: one level of one map square (the surface, a bridge deck, a
@@ -191,6 +192,9 @@ public:
 	// ways stand first in the list in ascending waytype order.
 	weg_t *get_weg(waytype_t wt) const;
 	bool hat_weg(waytype_t wt) const { return get_weg(wt) != nullptr; }
+	// The first way object along the waytype, a tram line counting as one
+	// along track; null without one.
+	wayobj_t *get_wayobj(waytype_t wt) const;
 	// The lower speed limit of the ways; 0 without way.
 	uint16 get_max_speed() const;
 

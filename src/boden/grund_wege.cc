@@ -22,6 +22,7 @@
 #include "../descriptor/crossing_desc.h"
 #include "../descriptor/way_desc.h"
 #include "../obj/crossing.h"
+#include "../obj/wayobj.h"
 #include "../player/kelplay.h"
 #include "../utils/kelassert.h"
 #include "../utils/log.h"
@@ -60,6 +61,24 @@ weg_t *grund_t::get_weg(waytype_t wt) const
 		obj_t *w1 = obj_bei(1);
 		if(w1 && w1->get_waytype() == wt) {
 			return as_way(w1);
+		}
+	}
+	return nullptr;
+}
+
+
+wayobj_t *grund_t::get_wayobj(waytype_t wt) const
+{
+	const waytype_t want = wt == tram_wt ? track_wt : wt;
+	for(uint8 i = 0; i < obj_count(); i++) {
+		obj_t *obj = obj_bei(i);
+		if(obj && obj->get_typ() == obj_t::wayobj) {
+			const waytype_t own = obj->get_waytype();
+			if((own == tram_wt ? track_wt : own) == want) {
+				if(wayobj_t *wo = dynamic_cast<wayobj_t *>(obj)) {
+					return wo;
+				}
+			}
 		}
 	}
 	return nullptr;
@@ -187,6 +206,23 @@ bool grund_t::weg_erweitern(waytype_t wt, ribi_t::ribi dirs)
 	}
 	w->set_ribi((ribi_t::ribi)(w->get_ribi_unmasked() | dirs));
 	w->count_sign();
+	// An overhead line follows its way onto neighbours that carry one too.
+	if(w->is_electrified()) {
+		wayobj_t *wo = get_wayobj(wt);
+		if(wo && (wo->get_dir() & dirs) == 0) {
+			for(ribi_t::ribi d : ribi_t::nsew) {
+				grund_t *to = nullptr;
+				if((dirs & d) && get_neighbour(to, wt, d)) {
+					if(wayobj_t *next = to->get_wayobj(wt)) {
+						wo->set_dir((ribi_t::ribi)(wo->get_dir() | d));
+						next->set_dir((ribi_t::ribi)(next->get_dir() | ribi_t::backwards[d]));
+						wo->calc_image();
+						next->calc_image();
+					}
+				}
+			}
+		}
+	}
 	calc_image();
 	set_flag(dirty);
 	return true;

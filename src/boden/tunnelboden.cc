@@ -4,6 +4,11 @@
 
 #include "../kelskin.h"
 #include "../kelworld.h"
+#include "../bauer/tunnelbauer.h"
+#include "wege/weg.h"
+#include "../descriptor/tunnel_desc.h"
+#include "../descriptor/way_desc.h"
+#include "../obj/tunnel.h"
 #include "../dataobj/environment.h"
 #include "../dataobj/loadsave.h"
 #include "../dataobj/translator.h"
@@ -21,10 +26,38 @@ tunnelboden_t::tunnelboden_t(loadsave_t *file, koord k) : boden_t(k, no_record_t
 {
 	tunnelboden_t::rdwr(file);
 	if(!suche_obj(obj_t::tunnel)) {
-		// A tunnel ground without its portal object is repaired once tunnel
-		// portals stand on grounds; the file cannot tell more than this.
-		dbg->error("tunnelboden_t::tunnelboden_t()", "tunnel ground without tunnel at (%s)", pos.get_str());
+		// Files that kept no portal object: the way on the ground tells the
+		// tunnel's waytype.
+		const tunnel_desc_t *desc = nullptr;
+		player_t *owner = nullptr;
+		if(const obj_t *first = obj_bei(0)) {
+			owner = first->get_owner();
+			const weg_t *way = dynamic_cast<const weg_t *>(first);
+			const waytype_t wt = way && way->get_desc() ? way->get_desc()->get_waytype() : first->get_waytype();
+			desc = tunnel_builder_t::get_tunnel_desc(wt, 450, 0);
+		}
+		else {
+			dbg->error("tunnelboden_t::tunnelboden_t()", "Loading without a way at (%s)! Assuming road tunnel!", pos.get_str());
+			desc = tunnel_builder_t::get_tunnel_desc(road_wt, 450, 0);
+		}
+		add_portal(desc, owner);
 	}
+}
+
+
+void tunnelboden_t::add_portal(const tunnel_desc_t *desc, player_t *owner)
+{
+	if(!desc) {
+		dbg->error("tunnelboden_t::tunnelboden_t()", "no tunnel type for the tunnel ground at (%s)", pos.get_str());
+		return;
+	}
+	tunnel_t *portal = new tunnel_t(pos, owner, desc);
+	if(!obj_add(portal)) {
+		portal->set_flag(obj_t::not_on_map);
+		delete portal;
+		return;
+	}
+	dbg->message("tunnelboden_t::tunnelboden_t()", "added tunnel to pos (%i,%i,%i)", pos.x, pos.y, pos.z);
 }
 
 
@@ -42,7 +75,19 @@ void tunnelboden_t::rdwr(loadsave_t *file)
 	}
 	if(file->get_version() == 99003) {
 		char name[256];
-		file->rdwr_str(name, sizeof(name));
+		name[0] = 0;
+		if(file->is_saving()) {
+			const tunnel_t *portal = dynamic_cast<const tunnel_t *>(suche_obj(obj_t::tunnel));
+			const char *n = portal && portal->get_desc() ? portal->get_desc()->get_name() : "";
+			file->rdwr_str(n);
+		}
+		else {
+			file->rdwr_str(name, sizeof(name));
+			const tunnel_desc_t *desc = tunnel_builder_t::get_desc(name);
+			if(desc && !suche_obj(obj_t::tunnel)) {
+				add_portal(desc, obj_bei(0) ? obj_bei(0)->get_owner() : nullptr);
+			}
+		}
 	}
 	file->end_tag("tunnelboden_t");
 }

@@ -3,6 +3,9 @@
 
 #include "boden.h"
 
+class player_t;
+class tunnel_desc_t;
+
 // The floor of a tunnel: inside the hill, or its mouth on the surface.
 class tunnelboden_t : public boden_t
 {
@@ -18,6 +21,11 @@ public:
 	void rdwr(loadsave_t *file) override;
 	// The way enters a tunnel mouth level.
 	slope_t::type get_weg_hang() const override { return ist_karten_boden() ? (slope_t::type)slope_t::flat : slope; }
+
+private:
+	// Puts the portal object of a type that a file did not store on the
+	// ground; nothing without a type.
+	void add_portal(const tunnel_desc_t *desc, player_t *owner);
 };
 
 #endif

@@ -7,7 +7,11 @@
 #include "../display/clip.h"
 #include "../obj/crossing.h"
 #include "../obj/roadsign.h"
+#include "../obj/bruecke.h"
+#include "../obj/pillar.h"
 #include "../obj/signal.h"
+#include "../obj/tunnel.h"
+#include "../obj/wayobj.h"
 #include "../obj/gebaeude.h"
 #include "../obj/label.h"
 #include "../obj/leitung2.h"
@@ -708,14 +712,38 @@ obj_t *objlist_t::load_object(loadsave_t *file, sint16 typ, koord3d, sint16 &exp
 		// Kinds whose map objects this program cannot read yet. Their records
 		// cannot be skipped without reading them, so the rest of the file
 		// could not be trusted.
-		case obj_t::baum:
 		case obj_t::bruecke:
+			return new bruecke_t(file);
+
 		case obj_t::tunnel:
+			return new tunnel_t(file);
+
+		case obj_t::pillar:
+		case obj_t::old_pillar: {
+			expected = obj_t::pillar;
+			pillar_t *p = new pillar_t(file);
+			if(p->get_desc() == nullptr || p->get_desc()->get_pillar_every() == 0) {
+				// Its bridge is gone from the pakset, or has no pillars now.
+				delete_unlisted(p);
+				return nullptr;
+			}
+			return p;
+		}
+
+		case obj_t::wayobj: {
+			wayobj_t *wo = new wayobj_t(file);
+			if(wo->get_desc() == nullptr) {
+				// Its kind is gone from the pakset (logged by the object).
+				delete_unlisted(wo);
+				return nullptr;
+			}
+			return wo;
+		}
+
+		case obj_t::baum:
 		case obj_t::bahndepot:
 		case obj_t::strassendepot:
 		case obj_t::schiffdepot:
-		case obj_t::pillar:
-		case obj_t::old_pillar:
 		case obj_t::airdepot:
 		case obj_t::old_airdepot:
 		case obj_t::monoraildepot:
@@ -723,7 +751,6 @@ obj_t *objlist_t::load_object(loadsave_t *file, sint16 typ, koord3d, sint16 &exp
 		case obj_t::tramdepot:
 		case obj_t::old_tramdepot:
 		case obj_t::maglevdepot:
-		case obj_t::wayobj:
 		case obj_t::groundobj:
 		case obj_t::narrowgaugedepot:
 		case obj_t::road_user:

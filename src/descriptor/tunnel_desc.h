@@ -21,6 +21,10 @@ class tunnel_desc_t : public obj_desc_transport_related_t
 public:
 	static bool is_node_type(obj_type t) { return t == obj_tunnel; }
 
+	// The portal image column of a ground slope (0..80): north 0, south 1,
+	// east 2, west 3 for single and double slopes; -1 for every other slope.
+	static const sint8 slope_indices[81];
+
 	tunnel_desc_t() : builder(nullptr), number_of_seasons(0), with_way(0), broad_portals(0) {}
 
 	// The back (or front) portal list, the snow one when `snow` is asked and

@@ -119,6 +119,13 @@ public:
 	image_id get_image() const override { return image; }
 	image_id get_front_image() const override { return front_image; }
 	void calc_image() override;
+	// The bridge piece of the tile draws the way it carries: its back image
+	// becomes the way's, with nothing in front.
+	void set_bridge_image(image_id back)
+	{
+		image = back;
+		front_image = NO_IMAGE;
+	}
 	// After a change of season or snowline; true always.
 	bool check_season(bool calendar_changed) override;
 	// Whether a bend is drawn as a diagonal: a neighbour continues it with
