@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "keldepot.h"
 #include "kelplan.h"
 #include "kelworld.h"
 #include "bauer/goods_manager.h"
@@ -56,35 +57,12 @@ bool carries_goods(const vehicle_desc_t *d)
 
 grund_t *lookup(const koord3d &k)
 {
-	if(karte_t::world == nullptr) {
-		return nullptr;
-	}
-	const planquadrat_t *plan = karte_t::world->access(k.get_2d());
-	return plan ? plan->get_boden_in_hoehe(k.z) : nullptr;
+	return karte_t::world ? karte_t::world->lookup(k) : nullptr;
 }
 
-obj_t *find_depot(const grund_t *gr)
+depot_t *find_depot(const grund_t *gr)
 {
-	if(gr == nullptr) {
-		return nullptr;
-	}
-	for(uint8 i = 0; i < gr->obj_count(); i++) {
-		obj_t *obj = gr->obj_bei(i);
-		switch(obj ? obj->get_typ() : obj_t::undefined) {
-			case obj_t::bahndepot:
-			case obj_t::strassendepot:
-			case obj_t::schiffdepot:
-			case obj_t::airdepot:
-			case obj_t::monoraildepot:
-			case obj_t::tramdepot:
-			case obj_t::maglevdepot:
-			case obj_t::narrowgaugedepot:
-				return obj;
-			default:
-				break;
-		}
-	}
-	return nullptr;
+	return gr ? gr->get_depot() : nullptr;
 }
 
 bool timeline_on()
@@ -731,7 +709,7 @@ void convoi_t::open_info_window()
 	}
 	else if(karte_t::world && owner == karte_t::world->get_active_player()) {
 		// In a depot the depot's window shows the convoy.
-		if(obj_t *depot = find_depot(lookup(home_depot))) {
+		if(depot_t *depot = find_depot(lookup(home_depot))) {
 			depot->show_info();
 		}
 	}

@@ -128,6 +128,13 @@ public:
 	// The square of a tile, or null off the map.
 	planquadrat_t *access(koord k) const { return is_within_limits(k) ? access_nocheck(k) : nullptr; }
 	planquadrat_t *access_nocheck(koord k) const { return &plan[k.x + (sint32)k.y * cached_grid_size.x]; }
+	// The ground at a 3-D position, or null off the map or where the
+	// square has no ground of that height.
+	grund_t *lookup(const koord3d &k) const
+	{
+		const planquadrat_t *square = access(k.get_2d());
+		return square ? square->get_boden_in_hoehe(k.z) : nullptr;
+	}
 
 	// The height of the sea, which positions off the map read as.
 	sint8 get_groundwater() const { return groundwater; }

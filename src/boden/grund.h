@@ -11,6 +11,7 @@
 #include "../tpl/hashtable_tpl.h"
 
 class cbuffer_t;
+class depot_t;
 class karte_t;
 class loadsave_t;
 class player_t;
@@ -244,6 +245,9 @@ public:
 	const objlist_t &obj_liste() const { return objlist; }
 	uint8 obj_count() const { return objlist.get_top(); }
 	obj_t *obj_bei(uint8 n) const { return objlist.bei(n); }
+	// The depot on this ground: the first object after the ways, when it is
+	// one; else null.
+	depot_t *get_depot() const;
 	bool obj_ist_da(const obj_t *obj) const { return objlist.ist_da(obj); }
 	obj_t *suche_obj(obj_t::typ typ) const { return objlist.suche(typ, 0); }
 	// Adds an object in drawing order; false when the list is full.

@@ -14,6 +14,7 @@
 #include "wege/schiene.h"
 #include "wege/strasse.h"
 #include "wege/weg.h"
+#include "../keldepot.h"
 #include "../kelplan.h"
 #include "../kelworld.h"
 #include "../bauer/wegbauer.h"
@@ -492,4 +493,10 @@ void grund_t::add_loaded_crossing()
 		cr->set_flag(obj_t::not_on_map);
 		delete cr;
 	}
+}
+
+
+depot_t *grund_t::get_depot() const
+{
+	return dynamic_cast<depot_t *>(obj_bei(offsets[flags / has_way1]));
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "../keldepot.h"
 #include "../kelhalt.h"
 #include "../kelobj.h"
 #include "../kelplan.h"
@@ -23,43 +24,12 @@ namespace {
 
 grund_t *lookup(const karte_t *welt, const koord3d &k)
 {
-	if(welt == nullptr) {
-		return nullptr;
-	}
-	const planquadrat_t *plan = welt->access(k.get_2d());
-	return plan ? plan->get_boden_in_hoehe(k.z) : nullptr;
+	return welt ? welt->lookup(k) : nullptr;
 }
 
-bool is_depot_type(obj_t::typ t)
+const depot_t *find_depot(const grund_t *gr)
 {
-	switch(t) {
-		case obj_t::bahndepot:
-		case obj_t::strassendepot:
-		case obj_t::schiffdepot:
-		case obj_t::airdepot:
-		case obj_t::monoraildepot:
-		case obj_t::tramdepot:
-		case obj_t::maglevdepot:
-		case obj_t::narrowgaugedepot:
-			return true;
-		default:
-			return false;
-	}
-}
-
-// The depot standing on a ground, or null.
-const obj_t *find_depot(const grund_t *gr)
-{
-	if(gr == nullptr) {
-		return nullptr;
-	}
-	for(uint8 i = 0; i < gr->obj_count(); i++) {
-		const obj_t *obj = gr->obj_bei(i);
-		if(obj && is_depot_type(obj->get_typ())) {
-			return obj;
-		}
-	}
-	return nullptr;
+	return gr ? gr->get_depot() : nullptr;
 }
 
 template<class T> schedule_t *copy_of(const schedule_t *s)

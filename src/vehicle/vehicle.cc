@@ -21,11 +21,7 @@ namespace {
 
 grund_t *lookup(const koord3d &k)
 {
-	if(karte_t::world == nullptr) {
-		return nullptr;
-	}
-	planquadrat_t *plan = karte_t::world->access(k.get_2d());
-	return plan ? plan->get_boden_in_hoehe(k.z) : nullptr;
+	return karte_t::world ? karte_t::world->lookup(k) : nullptr;
 }
 
 // The largest value meaning "no limit".

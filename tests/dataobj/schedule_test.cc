@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "keldepot.h"
 #include "kelversion.h"
 #include "boden/grund.h"
 #include "boden/wege/schiene.h"
@@ -38,6 +39,14 @@ std::string text_of(const schedule_t &s)
 	return buf.get_str();
 }
 
+// A depot of a given waytype without a building of its own.
+template<class D> struct bare_depot_t : D
+{
+	waytype_t wt;
+	bare_depot_t(koord3d pos, waytype_t w) : D(pos, nullptr, nullptr), wt(w) {}
+	waytype_t get_waytype() const override { return wt; }
+};
+
 // Entries put in directly, as a loaded schedule holds them.
 void fill(schedule_t &s, const std::vector<koord3d> &tiles)
 {
@@ -63,8 +72,8 @@ protected:
 			surface(x, 3)->neuen_weg_bauen(new schiene_t(), ribi_t::eastwest, nullptr);
 		}
 		w->set_water(koord(10, 10), 0, -2);
-		surface(5, 1)->obj_add(new test_obj_t(obj_t::strassendepot, "road depot", road_wt));
-		surface(5, 3)->obj_add(new test_obj_t(obj_t::bahndepot, "rail depot", track_wt));
+		surface(5, 1)->obj_add(new bare_depot_t<strassendepot_t>(surface(5, 1)->get_pos(), road_wt));
+		surface(5, 3)->obj_add(new bare_depot_t<bahndepot_t>(surface(5, 3)->get_pos(), track_wt));
 		saved_box = karte_t::show_info_window;
 		karte_t::show_info_window = [](const char *text, bool) { boxes().push_back(text); };
 		boxes().clear();
