@@ -28,11 +28,7 @@ namespace {
 
 karte_t *welt() { return karte_t::world; }
 
-grund_t *ground_at(const koord3d &pos)
-{
-	const planquadrat_t *plan = welt()->access(pos.get_2d());
-	return plan ? plan->get_boden_in_hoehe(pos.z) : nullptr;
-}
+grund_t *ground_at(const koord3d &pos) { return welt()->lookup(pos); }
 
 grund_t *surface_at(koord k)
 {

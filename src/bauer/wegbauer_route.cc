@@ -22,11 +22,7 @@ namespace {
 
 karte_t *welt() { return karte_t::world; }
 
-grund_t *ground_at(const koord3d &pos)
-{
-	const planquadrat_t *plan = welt()->access(pos.get_2d());
-	return plan ? plan->get_boden_in_hoehe(pos.z) : nullptr;
-}
+grund_t *ground_at(const koord3d &pos) { return welt()->lookup(pos); }
 
 grund_t *surface_at(koord k)
 {
@@ -145,6 +141,47 @@ uint32 turn_costs(const route_t::ANode *node, const grund_t *node_ground, const 
 // Nodes a search may take: an expansion of the two-level search adds up to
 // eight after the limit was tested, more than the pool's spare room.
 bool pool_has_room(uint32 taken) { return taken < route_t::MAX_STEP + 4; }
+
+// Files a reached ground in the open list of a search, unless it strays more
+// than 50 past the best distance to the target yet or the pool is full.
+void open_node(binary_heap_tpl<route_t::ANode *> &queue, uint32 &step, uint32 &min_dist, route_t::ANode *prev,
+	const grund_t *gr, uint32 cost, uint32 dist, ribi_t::ribi course, uint8 step_flags, const char *who)
+{
+	if(dist < min_dist) {
+		min_dist = dist;
+	}
+	else if(dist > min_dist + 50) {
+		return;
+	}
+	if(!pool_has_room(step)) {
+		return;
+	}
+	if((step & 3) == 0) {
+		interrupt_check(who);
+	}
+	route_t::ANode *n = &route_t::nodes[step++];
+	n->prev = prev;
+	n->ground = gr;
+	n->cost = cost;
+	n->estimate = cost + dist;
+	n->course = course;
+	n->step_flags = step_flags;
+	queue.insert(n);
+}
+
+// Gives the node pool back after a search; true when the search reached a
+// target other than its start within the cost limit and the steps.
+bool close_search(uint32 step, bool found, const route_t::ANode *end, uint32 cost_limit, const char *who)
+{
+	interrupt_check(who);
+	route_t::RELEASE_NODE();
+	if(step >= route_t::MAX_STEP) {
+		dbg->warning("way_builder_t::intern_calc_route()", "Too many steps (%i>=max %i) in route (too long/complex)", (int)step,
+			(int)route_t::MAX_STEP);
+		return false;
+	}
+	return found && end->prev != nullptr && end->cost <= cost_limit;
+}
 
 } // namespace
 
@@ -357,38 +394,11 @@ sint32 way_builder_t::intern_calc_route(const vector_tpl<koord3d> &start, const 
 					continue;
 				}
 			}
-			if(new_dist < min_dist) {
-				min_dist = new_dist;
-			}
-			else if(new_dist > min_dist + 50) {
-				continue;
-			}
-			if(!pool_has_room(step)) {
-				continue;
-			}
-			if((step & 3) == 0) {
-				interrupt_check("way_builder_t::intern_calc_route()");
-			}
-			route_t::ANode *n = &nodes[step++];
-			n->prev = tmp;
-			n->ground = c.gr;
-			n->cost = new_g;
-			n->estimate = new_g + new_dist;
-			n->course = course;
-			n->step_flags = c.flag;
-			queue.insert(n);
+			open_node(queue, step, min_dist, tmp, c.gr, new_g, new_dist, course, c.flag, "way_builder_t::intern_calc_route()");
 		}
 	}
 
-	interrupt_check("way_builder_t::intern_calc_route()");
-	route_t::RELEASE_NODE();
-
-	if(step >= route_t::MAX_STEP) {
-		dbg->warning("way_builder_t::intern_calc_route()", "Too many steps (%i>=max %i) in route (too long/complex)", (int)step,
-			(int)route_t::MAX_STEP);
-		return -1;
-	}
-	if(!found || tmp->prev == nullptr || tmp->cost > cost_limit) {
+	if(!close_search(step, found, tmp, cost_limit, "way_builder_t::intern_calc_route()")) {
 		return -1;
 	}
 	for(const route_t::ANode *n = tmp; n; n = n->prev) {
@@ -515,38 +525,11 @@ sint32 way_builder_t::intern_calc_route_elevated(koord3d start, koord3d ziel)
 			if(new_dist == 0 && course != tmp->course) {
 				new_g += s.get_way_double_curve();
 			}
-			if(new_dist < min_dist) {
-				min_dist = new_dist;
-			}
-			else if(new_dist > min_dist + 50) {
-				continue;
-			}
-			if(!pool_has_room(step)) {
-				continue;
-			}
-			if((step & 3) == 0) {
-				interrupt_check("way_builder_t::intern_calc_route_elevated()");
-			}
-			route_t::ANode *n = &nodes[step++];
-			n->prev = tmp;
-			n->ground = c.gr;
-			n->cost = new_g;
-			n->estimate = new_g + new_dist;
-			n->course = course;
-			n->step_flags = c.flag;
-			queue.insert(n);
+			open_node(queue, step, min_dist, tmp, c.gr, new_g, new_dist, course, c.flag, "way_builder_t::intern_calc_route_elevated()");
 		}
 	}
 
-	interrupt_check("way_builder_t::intern_calc_route_elevated()");
-	route_t::RELEASE_NODE();
-
-	if(step >= route_t::MAX_STEP) {
-		dbg->warning("way_builder_t::intern_calc_route()", "Too many steps (%i>=max %i) in route (too long/complex)", (int)step,
-			(int)route_t::MAX_STEP);
-		return -1;
-	}
-	if(!found || tmp->prev == nullptr || tmp->cost > cost_limit) {
+	if(!close_search(step, found, tmp, cost_limit, "way_builder_t::intern_calc_route_elevated()")) {
 		return -1;
 	}
 	for(const route_t::ANode *n = tmp; n; n = n->prev) {

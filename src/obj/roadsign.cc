@@ -33,9 +33,7 @@ constexpr uint16 MASKING_FLAGS = roadsign_desc_t::ONE_WAY | roadsign_desc_t::SIG
 
 grund_t *ground_at(koord3d pos)
 {
-	karte_t *welt = karte_t::world;
-	const planquadrat_t *square = welt ? welt->access(pos.get_2d()) : nullptr;
-	return square ? square->get_boden_in_hoehe(pos.z) : nullptr;
+	return karte_t::world ? karte_t::world->lookup(pos) : nullptr;
 }
 
 // Tram signs stand on track.

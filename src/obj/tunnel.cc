@@ -22,9 +22,7 @@ namespace {
 
 grund_t *ground_at(koord3d pos)
 {
-	karte_t *welt = karte_t::world;
-	const planquadrat_t *square = welt ? welt->access(pos.get_2d()) : nullptr;
-	return square ? square->get_boden_in_hoehe(pos.z) : nullptr;
+	return karte_t::world ? karte_t::world->lookup(pos) : nullptr;
 }
 
 // The way a tunnel of the waytype carries; a tram tunnel carries track.
