@@ -63,33 +63,8 @@ protected:
 	void SetUp() override { way_builder_t::reset(); }
 	void TearDown() override { way_builder_t::reset(); }
 
-	struct way_t
-	{
-		const char *name;
-		uint8 waytype;
-		uint8 styp;
-		uint32 speed;
-		uint16 intro = 1900 * 12;
-		uint16 retire = 2999 * 12;
-		bool icon = true;
-	};
-
-	void read(std::vector<way_t> ways)
-	{
-		std::vector<pak_node_t> nodes;
-		for(const way_t &w : ways) {
-			pak_way_t way;
-			way.name = w.name;
-			way.fields.waytype = w.waytype;
-			way.fields.styp = w.styp;
-			way.fields.topspeed = w.speed;
-			way.fields.intro_date = w.intro;
-			way.fields.retire_date = w.retire;
-			way.cursor_images = cursor_images(w.icon);
-			nodes.push_back(pak_way_node(way));
-		}
-		read_nodes(dir, std::move(nodes));
-	}
+	using way_t = test_way_t;
+	void read(const std::vector<way_t> &ways) { read_ways(dir, ways); }
 
 	// The names of the ways whose tools the toolbar got, in order.
 	std::string added_names() const

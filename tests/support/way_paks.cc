@@ -76,3 +76,21 @@ void load_required_road()
 	temp_dir_t dir;
 	read_nodes(dir, { pak_way_node(road) });
 }
+
+
+void read_ways(const temp_dir_t &dir, const std::vector<test_way_t> &ways)
+{
+	std::vector<pak_node_t> nodes;
+	for(const test_way_t &w : ways) {
+		pak_way_t way;
+		way.name = w.name;
+		way.fields.waytype = w.waytype;
+		way.fields.styp = w.styp;
+		way.fields.topspeed = w.speed;
+		way.fields.intro_date = w.intro;
+		way.fields.retire_date = w.retire;
+		way.cursor_images = cursor_images(w.icon);
+		nodes.push_back(pak_way_node(way));
+	}
+	read_nodes(dir, std::move(nodes));
+}

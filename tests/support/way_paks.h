@@ -24,6 +24,22 @@ pak_node_t cursor_images(bool with_icon = true);
 // reads it.
 void read_nodes(const temp_dir_t &dir, std::vector<pak_node_t> nodes);
 
+// A way type as a test names it.
+struct test_way_t
+{
+	const char *name;
+	uint8 waytype;
+	uint8 styp;
+	uint32 speed;
+	uint16 intro = 1900 * 12;
+	uint16 retire = 2999 * 12;
+	bool icon = true;
+};
+
+// Writes these way types (with cursor skins, and icons where asked) into a
+// pak in the folder and reads it.
+void read_ways(const temp_dir_t &dir, const std::vector<test_way_t> &ways);
+
 // Makes sure the way registry holds a road with a build icon, as loading
 // requires one: reads a pak with such a road when none is registered.
 void load_required_road();
