@@ -17,6 +17,7 @@
 #include "support/log_capture.h"
 #include "support/pak_files.h"
 #include "support/tempdir.h"
+#include "support/toolbar_doubles.h"
 #include "support/test_world.h"
 #include "utils/kelrandom.h"
 
@@ -446,38 +447,6 @@ TEST_F(Hausbauer, BuildingsWithLayoutCountsOrDepotWaytypesThatCannotBeBuiltAreRe
 }
 
 
-namespace {
-
-// Records what a toolbar is given, in order.
-class recording_window_t : public toolbar_window_t
-{
-public:
-	std::vector<std::string> added;
-	void reset_tools() override { added.clear(); }
-	void add_tool_selector(tool_t *tool) override { added.push_back(tool->default_param ? tool->default_param : "?"); }
-	bool empty(player_t *) const override { return added.empty(); }
-	void open_window() override {}
-	void close_window() override {}
-	bool is_window_open() const override { return false; }
-};
-
-// A scenario that forbids one tool on one waytype.
-class forbidding_scenario_t : public scenario_t
-{
-public:
-	forbidding_scenario_t(karte_t *welt, uint16 tool_id, sint16 wt) : scenario_t(welt), tool_id(tool_id), wt(wt)
-	{
-		what_scenario = SCRIPTED;
-	}
-	bool is_tool_allowed(const player_t *, uint16 id, sint16 w) override { return !(id == tool_id && w == wt); }
-
-private:
-	uint16 tool_id;
-	sint16 wt;
-};
-
-} // namespace
-
 
 TEST_F(Hausbauer, ToolbarsGetTheToolsOfTheKindAndWaytypeAvailableNowInListOrder)
 {
@@ -504,7 +473,7 @@ TEST_F(Hausbauer, ToolbarsGetTheToolsOfTheKindAndWaytypeAvailableNowInListOrder)
 	auto fill = [&](building_desc_t::btype type, waytype_t wt) {
 		window.reset_tools();
 		hausbauer_t::fill_menu(&window, type, wt, -1);
-		return window.added;
+		return window.params();
 	};
 	typedef std::vector<std::string> names_t;
 	EXPECT_EQ(fill(building_desc_t::depot, road_wt), (names_t{ "Garage", "BigGarage" }));

@@ -15,43 +15,14 @@
 #include "kelworld.h"
 #include "pakwriter/way_nodes.h"
 #include "support/tempdir.h"
+#include "support/toolbar_doubles.h"
 #include "support/test_world.h"
 #include "support/way_paks.h"
 
 namespace {
 
-// Records what a toolbar is given, in order.
-class recording_window_t : public toolbar_window_t
-{
-public:
-	std::vector<tool_t *> added;
-	void reset_tools() override { added.clear(); }
-	void add_tool_selector(tool_t *tool) override { added.push_back(tool); }
-	bool empty(player_t *) const override { return added.empty(); }
-	void open_window() override {}
-	void close_window() override {}
-	bool is_window_open() const override { return false; }
-};
 
 
-// A scenario whose rules forbid the way tool on one waytype.
-class no_ways_scenario_t : public scenario_t
-{
-public:
-	no_ways_scenario_t(karte_t *welt, sint16 forbidden) : scenario_t(welt), forbidden(forbidden)
-	{
-		what_scenario = SCRIPTED;
-	}
-	bool is_tool_allowed(const player_t *, uint16 tool_id, sint16 wt) override
-	{
-		asked.push_back(wt);
-		return !(tool_id == (GENERAL_TOOL | TOOL_BUILD_WAY) && wt == forbidden);
-	}
-	std::vector<sint16> asked;
-
-private:
-	sint16 forbidden;
-};
 
 
 class WayMenu : public ::testing::Test
@@ -139,7 +110,7 @@ TEST_F(WayMenu, AScenarioThatForbidsTheWayToolEmptiesTheToolbarOfThatWaytype)
 		{ "tram track", track_wt, type_tram, 50 },
 		{ "track", track_wt, type_flat, 80 },
 	});
-	no_ways_scenario_t *rules = new no_ways_scenario_t(&w.world(), tram_wt);
+	forbidding_scenario_t *rules = new forbidding_scenario_t(&w.world(), GENERAL_TOOL | TOOL_BUILD_WAY, tram_wt);
 	w.world().set_scenario(rules);
 
 	fill(road_wt, type_flat);

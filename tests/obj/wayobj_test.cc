@@ -20,6 +20,7 @@
 #include "support/map_objects.h"
 #include "support/savegame_file.h"
 #include "support/tempdir.h"
+#include "support/toolbar_doubles.h"
 #include "support/way_paks.h"
 #include "utils/log.h"
 
@@ -557,35 +558,7 @@ TEST_F(WayObj, SavedNamesAreFoundReplacedOrDropped)
 
 namespace {
 
-// Records what a toolbar is given, in order.
-class recording_window_t : public toolbar_window_t
-{
-public:
-	std::vector<tool_t *> added;
-	void reset_tools() override { added.clear(); }
-	void add_tool_selector(tool_t *tool) override { added.push_back(tool); }
-	bool empty(player_t *) const override { return added.empty(); }
-	void open_window() override {}
-	void close_window() override {}
-	bool is_window_open() const override { return false; }
-};
 
-// A scenario whose rules forbid the way-object tool on one waytype.
-class no_lines_scenario_t : public scenario_t
-{
-public:
-	no_lines_scenario_t(karte_t *welt, sint16 forbidden) : scenario_t(welt), forbidden(forbidden)
-	{
-		what_scenario = SCRIPTED;
-	}
-	bool is_tool_allowed(const player_t *, uint16 tool_id, sint16 wt) override
-	{
-		return !(tool_id == (GENERAL_TOOL | TOOL_BUILD_WAYOBJ) && wt == forbidden);
-	}
-
-private:
-	sint16 forbidden;
-};
 
 std::vector<std::string> names(const std::vector<tool_t *> &tools)
 {
@@ -628,7 +601,7 @@ TEST_F(WayObj, TheToolbarGetsTheAvailableLinesOfItsWaytypeSlowestFirst)
 	EXPECT_EQ(names(window.added), (std::vector<std::string>{ "slow", "a fast", "b fast" }));
 
 	window.reset_tools();
-	world().set_scenario(new no_lines_scenario_t(&world(), track_wt));
+	world().set_scenario(new forbidding_scenario_t(&world(), GENERAL_TOOL | TOOL_BUILD_WAYOBJ, track_wt));
 	wayobj_t::fill_menu(&window, track_wt, -1);
 	EXPECT_TRUE(window.added.empty());
 	wayobj_t::fill_menu(&window, tram_wt, -1);
