@@ -910,3 +910,12 @@ const char *two_click_kartenboden_tool_t::check_pos(player_t *, koord3d pos)
 	}
 	return is_visible_in_underground_view(gr) ? nullptr : "";
 }
+
+
+void tool_t::add_descriptor_tool(tool_t *tool, const skin_desc_t *cursor, const char *name)
+{
+	tool->icon = cursor->get_image_id(1);
+	tool->cursor = cursor->get_image_id(0);
+	tool->default_param = name;
+	general_tool.append(tool);
+}

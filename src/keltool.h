@@ -13,6 +13,7 @@ class karte_t;
 class memory_rw_t;
 class obj_desc_timelined_t;
 class player_t;
+class skin_desc_t;
 class toolbar_t;
 class zeiger_t;
 
@@ -222,6 +223,10 @@ public:
 	// Index n holds the instance of number n (null for simple 27); instances
 	// that toolbar entries create are appended behind them.
 	static vector_tpl<tool_t *> general_tool;
+	// Files the build tool a registry made for one of its descriptors among
+	// the general tools: image 1 of the cursor skin is its icon, image 0 its
+	// cursor, the descriptor's name its parameter.
+	static void add_descriptor_tool(tool_t *tool, const skin_desc_t *cursor, const char *name);
 	static vector_tpl<tool_t *> simple_tool;
 	static vector_tpl<tool_t *> dialog_tool;
 	// Index: toolbar number.

@@ -317,10 +317,7 @@ bool hausbauer_t::register_desc(building_desc_t *desc)
 			case building_desc_t::depot: tool = new tool_build_depot_t(); break;
 			default: tool = new tool_build_station_t(); break;
 		}
-		tool->icon = cursor->get_image_id(1);
-		tool->cursor = cursor->get_image_id(0);
-		tool->default_param = name;
-		tool_t::general_tool.append(tool);
+		tool_t::add_descriptor_tool(tool, cursor, name);
 		registered_tools.append(tool);
 		desc->builder = tool;
 	}

@@ -74,11 +74,7 @@ bool way_builder_t::register_desc(way_desc_t *desc)
 	}
 	if(has_build_icon(desc)) {
 		tool_build_way_t *tool = new tool_build_way_t();
-		const skin_desc_t *cursor = desc->get_cursor();
-		tool->icon = cursor->get_image_id(1);
-		tool->cursor = cursor->get_image_id(0);
-		tool->default_param = desc->get_name();
-		tool_t::general_tool.append(tool);
+		tool_t::add_descriptor_tool(tool, desc->get_cursor(), desc->get_name());
 		registered_tools.append(tool);
 		desc->set_builder(tool);
 	}

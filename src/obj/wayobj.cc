@@ -545,10 +545,7 @@ bool wayobj_t::register_desc(way_obj_desc_t *desc)
 	const skin_desc_t *cursor = desc->get_cursor();
 	if(cursor && cursor->get_count() >= 2 && cursor->get_image_id(1) != NO_IMAGE) {
 		tool_build_wayobj_t *tool = new tool_build_wayobj_t();
-		tool->icon = cursor->get_image_id(1);
-		tool->cursor = cursor->get_image_id(0);
-		tool->default_param = desc->get_name();
-		tool_t::general_tool.append(tool);
+		tool_t::add_descriptor_tool(tool, cursor, desc->get_name());
 		registered_tools.append(tool);
 		desc->set_builder(tool);
 	}
