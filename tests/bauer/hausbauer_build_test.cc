@@ -33,18 +33,6 @@
 
 namespace {
 
-pak_node_t building(const char *name, uint8 type, sint16 sx = 1, sint16 sy = 1, uint8 layouts = 1, uint32 extra = 0)
-{
-	pak_building_t b;
-	b.name = name;
-	b.type = type;
-	b.size_x = sx;
-	b.size_y = sy;
-	b.layouts = layouts;
-	b.extra_data = extra;
-	return pak_uniform_building_node(b, one_pixel_image());
-}
-
 class HausbauerBuild : public ::testing::Test
 {
 protected:
@@ -55,15 +43,15 @@ protected:
 	{
 		reset_factory_registries();
 		std::vector<pak_node_t> nodes;
-		nodes.push_back(building("Wide", building_desc_t::attraction_land, 2, 3, 2));
-		nodes.push_back(building("Long", building_desc_t::monument, 2, 1, 1));
-		nodes.push_back(building("Shack", building_desc_t::others));
-		nodes.push_back(building("Statue", building_desc_t::monument));
-		nodes.push_back(building("HQ", building_desc_t::headquarter));
-		nodes.push_back(building("Platform", building_desc_t::station, 1, 1, 16, road_wt));
-		nodes.push_back(building("BusStop", building_desc_t::station, 1, 1, 4, road_wt));
-		nodes.push_back(building("Garage", building_desc_t::depot, 1, 1, 1, road_wt));
-		nodes.push_back(building("Hangar", building_desc_t::depot, 1, 1, 1, air_wt));
+		nodes.push_back(uniform_building_node("Wide", building_desc_t::attraction_land, 2, 3, 2));
+		nodes.push_back(uniform_building_node("Long", building_desc_t::monument, 2, 1, 1));
+		nodes.push_back(uniform_building_node("Shack", building_desc_t::others));
+		nodes.push_back(uniform_building_node("Statue", building_desc_t::monument));
+		nodes.push_back(uniform_building_node("HQ", building_desc_t::headquarter));
+		nodes.push_back(uniform_building_node("Platform", building_desc_t::station, 1, 1, 16, road_wt));
+		nodes.push_back(uniform_building_node("BusStop", building_desc_t::station, 1, 1, 4, road_wt));
+		nodes.push_back(uniform_building_node("Garage", building_desc_t::depot, 1, 1, 1, road_wt));
+		nodes.push_back(uniform_building_node("Hangar", building_desc_t::depot, 1, 1, 1, air_wt));
 		pak_factory_t mill;
 		nodes.push_back(factory_pak_node("Mill", mill, {}, { pak_factory_product_node("Coal", 10) }, std::nullopt, 2, 1));
 		load_factory_pak(dir, std::move(nodes));

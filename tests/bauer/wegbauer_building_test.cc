@@ -21,12 +21,7 @@ namespace {
 
 pak_node_t building(const char *name, uint8 type, uint8 layouts, uint32 extra = 0)
 {
-	pak_building_t b;
-	b.name = name;
-	b.type = type;
-	b.layouts = layouts;
-	b.extra_data = extra;
-	return pak_uniform_building_node(b, one_pixel_image());
+	return uniform_building_node(name, type, 1, 1, layouts, extra);
 }
 
 class WayBuilderBuilding : public ::testing::Test

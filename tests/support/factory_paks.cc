@@ -21,6 +21,19 @@ rle_image_t one_pixel_image()
 }
 
 
+pak_node_t uniform_building_node(const char *name, uint8 type, sint16 size_x, sint16 size_y, uint8 layouts, uint32 extra)
+{
+	pak_building_t b;
+	b.name = name;
+	b.type = type;
+	b.size_x = size_x;
+	b.size_y = size_y;
+	b.layouts = layouts;
+	b.extra_data = extra;
+	return pak_uniform_building_node(b, one_pixel_image());
+}
+
+
 pak_node_t factory_pak_node(const char *name, const pak_factory_t &f, std::vector<pak_node_t> suppliers,
 	std::vector<pak_node_t> products, std::optional<pak_node_t> field_group, sint16 size_x, sint16 size_y, uint8 layouts)
 {

@@ -11,6 +11,11 @@
 // A one-pixel image that the renderer takes.
 rle_image_t one_pixel_image();
 
+// A building node of the kind, size and layout count (every tile of every
+// layout showing one_pixel_image); extra is its waytype or the like.
+pak_node_t uniform_building_node(const char *name, uint8 type, sint16 size_x = 1, sint16 size_y = 1, uint8 layouts = 1,
+	uint32 extra = 0);
+
 // A FACT node whose building (kind 4, size_x x size_y, one layout, every
 // tile showing an image) carries the name, with smoke that names no skin.
 pak_node_t factory_pak_node(const char *name, const pak_factory_t &f, std::vector<pak_node_t> suppliers,
