@@ -209,18 +209,7 @@ protected:
 		}
 	}
 
-	std::vector<uint32> frame_rgb()
-	{
-		std::vector<uint32> out;
-		for(int y = 0; y < H; y++) {
-			for(int x = 0; x < W; x++) {
-				const system_color_t p = fb_pixel(x, y);
-				const uint32 r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
-				out.push_back(((r * 255 / 31) << 16) | ((g * 255 / 63) << 8) | (b * 255 / 31));
-			}
-		}
-		return out;
-	}
+	std::vector<uint32> frame_rgb() { return fb_rgb(W, H); }
 
 	uint32 panel(uint8 mode, sint8 level, std::vector<uint32> &picture)
 	{

@@ -110,18 +110,7 @@ protected:
 };
 
 
-std::vector<uint32> screen_rgb()
-{
-	std::vector<uint32> out;
-	for(int y = 0; y < H; y++) {
-		for(int x = 0; x < W; x++) {
-			const system_color_t p = fb_pixel(x, y);
-			const uint32 r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
-			out.push_back(((r * 255 / 31) << 16) | ((g * 255 / 63) << 8) | (b * 255 / 31));
-		}
-	}
-	return out;
-}
+std::vector<uint32> screen_rgb() { return fb_rgb(W, H); }
 
 
 // FNV-1a over the pixels of a picture.

@@ -10,6 +10,21 @@ system_color_t fb_pixel(int x, int y)
 }
 
 
+std::vector<uint32> fb_rgb(int w, int h)
+{
+	std::vector<uint32> out;
+	out.reserve((size_t)w * (size_t)h);
+	for(int y = 0; y < h; y++) {
+		for(int x = 0; x < w; x++) {
+			const system_color_t p = fb_pixel(x, y);
+			const uint32 r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+			out.push_back(((r * 255 / 31) << 16) | ((g * 255 / 63) << 8) | (b * 255 / 31));
+		}
+	}
+	return out;
+}
+
+
 void fb_clear(system_color_t colour)
 {
 	std::fill(textur, textur + (size_t)disp_width * disp_height, colour);

@@ -10,6 +10,9 @@
 
 // One pixel of the frame buffer.
 system_color_t fb_pixel(int x, int y);
+// The w x h pixels from the top left corner of the frame buffer as
+// 0xRRGGBB, row by row (for pictures written to files).
+std::vector<uint32> fb_rgb(int w, int h);
 // Fills the whole frame buffer with one colour.
 void fb_clear(system_color_t colour);
 // FNV-1a over the visible frame buffer, row by row.
