@@ -207,7 +207,7 @@ bool rdwr_all_win(loadsave_t *file)
 			}
 		}
 		dbg->error("rdwr_all_win()", "the open windows could not be restored: %s", why.c_str());
-		create_win(new news_window("The open windows of the savegame could not be restored.", 0), wt_info,
+		create_win(new news_window("The open windows of the savegame could not be restored.", env_t::default_window_title_color), wt_info,
 		           wmagic_none);
 	}
 	return ok;

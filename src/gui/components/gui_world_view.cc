@@ -160,11 +160,14 @@ void world_view_t::internal_draw(scr_coord offset, const obj_t *obj)
 	display_set_clip_wh((sint16)cx, (sint16)cy, (sint16)(cxx - cx), (sint16)(cyy - cy));
 	mark_rect_dirty_wc((sint16)x0, (sint16)y0, (sint16)(x0 + w - 1), (sint16)(y0 + h - 1));
 
+	// the background fills only the part of the view inside the clip: the
+	// main view's filler does not clip
 	if(grund_t::underground_mode == grund_t::ugm_none) {
-		main_view_t(world).display_background((sint16)x0, (sint16)y0, (sint16)w, (sint16)h, true);
+		main_view_t(world).display_background((sint16)cx, (sint16)cy, (sint16)(cxx - cx), (sint16)(cyy - cy), true);
 	}
 	else {
-		display_fillbox_wh_rgb((sint16)x0, (sint16)y0, (sint16)w, (sint16)h, specialcolormap_all_day[240], true);
+		display_fillbox_wh_rgb((sint16)cx, (sint16)cy, (sint16)(cxx - cx), (sint16)(cyy - cy),
+		                       specialcolormap_all_day[240], true);
 	}
 
 	const sint32 xc = (w - r) / 2 + fine_x;

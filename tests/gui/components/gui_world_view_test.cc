@@ -199,6 +199,28 @@ TEST_F(world_view_test_t, a_drawn_view_prepares_its_area_once_and_again_after_in
 }
 
 
+TEST_F(world_view_test_t, a_view_partly_outside_the_clip_paints_only_inside_it)
+{
+	for(uint8 mode : {(uint8)grund_t::ugm_none, (uint8)grund_t::ugm_level}) {
+		SCOPED_TRACE((int)mode);
+		grund_t::underground_mode = mode;
+		grund_t::underground_level = 0;
+		fb_clear(0x1234);
+		display_set_clip_wh(0, 0, 50, H);
+		location_view_t view(koord3d(6, 7, 0), scr_size(96, 64));
+		view.set_pos(scr_coord(10, 10));
+		view.draw(scr_coord(0, 0));
+		display_set_clip_wh(0, 0, W, H);
+		EXPECT_NE(fb_pixel(30, 40), 0x1234);
+		for(int x = 50; x < 110; x++) {
+			ASSERT_EQ(fb_pixel(x, 40), 0x1234) << x;
+		}
+	}
+	grund_t::underground_mode = grund_t::ugm_none;
+	grund_t::underground_level = 127;
+}
+
+
 TEST_F(world_view_test_t, an_object_more_than_half_a_tile_off_moves_the_prepared_area_by_whole_rows)
 {
 	auto still = object_at(obj_t::baum, koord3d(6, 6, 0), 0, 0);
