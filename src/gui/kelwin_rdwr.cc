@@ -1,6 +1,7 @@
 // The open windows as the last section of a savegame, and the rebuilding of
 // all windows through "dlgpos.xml".
 
+#include <memory>
 #include <string>
 
 #include "../dataobj/environment.h"
@@ -137,15 +138,15 @@ bool read_windows(loadsave_t *file)
 		file->rdwr_bool(sticky);
 		file->rdwr_bool(rolled_up);
 
-		const int before = win_get_open_count();
-		gui->rdwr(file);
 		if(opened <= 0) {
-			// refused: nothing of it is shown, and no other window gets its flags
-			if(!keep) {
-				delete gui;
-			}
+			// refused: its data is read past, nothing of it is shown and no
+			// other window gets its flags
+			std::unique_ptr<gui_frame_t> refused(keep ? nullptr : gui);
+			gui->rdwr(file);
 			continue;
 		}
+		const int before = win_get_open_count();
+		gui->rdwr(file);
 		if(win_get_open_count() >= before) {
 			if(kelwin_t *top = win_get_record_rw(win_get_open_count() - 1)) {
 				top->sticky = sticky;

@@ -16,6 +16,7 @@
 #include "gui/gui_frame.h"
 #include "gui/kelwin.h"
 #include "gui/messagebox.h"
+#include "kelmenu.h"
 #include "kelworld.h"
 #include "support/display_fixture.h"
 #include "support/log_capture.h"
@@ -227,6 +228,39 @@ TEST_F(SavedWindows, AnUnknownIdStopsTheSectionAndKeepsWhatCameBefore)
 	EXPECT_TRUE(log.contains("No idea how to restore magic 0x7799"));
 	ASSERT_EQ(shown_windows().size(), 1u);
 	EXPECT_EQ(shown_windows()[0].number, 1);
+}
+
+
+TEST_F(SavedWindows, AToolbarPastThePaksetsToolbarsStopsTheSection)
+{
+	ASSERT_LT(tool_t::toolbar_tool.get_count(), 5u);
+	const std::string path = dir.file("toolbar.sve");
+	{
+		loadsave_t out;
+		ASSERT_TRUE(out.wr_open(path.c_str(), loadsave_t::binary, "test/", "0.120.7"));
+		uint32 id = PROBE_ID + 1;
+		sint16 x = 40, y = 50;
+		uint8 wt = wt_info;
+		bool flag = false;
+		sint32 number = 8;
+		out.rdwr_long(id);
+		out.rdwr_short(x);
+		out.rdwr_short(y);
+		out.rdwr_byte(wt);
+		out.rdwr_bool(flag);
+		out.rdwr_bool(flag);
+		out.rdwr_long(number);
+		uint32 toolbar = (uint32)wmagic_toolbar + 5;
+		out.rdwr_long(toolbar);
+		ASSERT_EQ(out.close(), nullptr);
+	}
+	log_capture_t log;
+	loadsave_t in;
+	ASSERT_TRUE(in.rd_open(path.c_str()));
+	EXPECT_FALSE(rdwr_all_win(&in));
+	EXPECT_TRUE(log.contains("No idea how to restore magic 0x400C6"));
+	const std::vector<shown_window_t> expect = {{PROBE_ID + 1, 8, scr_coord(40, 50), false, false}};
+	EXPECT_EQ(shown_windows(), expect);
 }
 
 
