@@ -18,6 +18,7 @@
 #include "gui/components/gui_map_preview.h"
 #include "gui/components/gui_speedbar.h"
 #include "gui/components/gui_world_view.h"
+#include "gui/messagebox.h"
 #include "kelevent.h"
 #include "kelsys.h"
 #include "kelsys_s2.h"
@@ -252,6 +253,27 @@ TEST_F(world_view_test_t, a_left_release_centres_the_main_view_unless_the_tile_i
 	EXPECT_EQ(vp->get_world_position(), koord(1, 1));
 	EXPECT_TRUE(on.infowin_event(&ev));
 	EXPECT_EQ(vp->get_world_position(), koord(9, 8));
+}
+
+
+TEST_F(world_view_test_t, a_message_box_about_a_tile_shows_it_at_its_ground_sized_by_the_raster)
+{
+	const struct { sint16 raster; scr_size size; } cases[] = {
+		{32, scr_size(64, 56)}, {64, scr_size(64, 56)}, {128, scr_size(128, 112)}, {100, scr_size(100, 87)},
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.raster);
+		display_set_base_raster_width(c.raster);
+		news_loc box("On the hill", koord(9, 7), 0);
+		EXPECT_EQ(box.get_view().get_size(), c.size);
+		// the surface ground's height comes with the place
+		EXPECT_EQ(box.get_weltpos(false), koord3d(9, 7, 2));
+		EXPECT_EQ(box.get_embedded(), &box.get_view());
+		box.map_rotate90(15);
+		koord3d turned(9, 7, 2);
+		turned.rotate90(15);
+		EXPECT_EQ(box.get_weltpos(true), turned);
+	}
 }
 
 
