@@ -39,6 +39,8 @@ const uint32 MOUSE_WHEELDOWN   = 16;
 // Codes of EV_SYSTEM.
 const uint32 SYSTEM_QUIT = 1;
 const uint32 SYSTEM_RESIZE = 2;
+// All windows are closed and opened again where they were.
+const uint32 SYSTEM_RELOAD_WINDOWS = 3;
 
 // Modifier bits.
 const uint32 KEY_MOD_SHIFT = 1;

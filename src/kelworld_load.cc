@@ -68,6 +68,12 @@ std::string plain_text(const char *text)
 }
 
 
+namespace {
+// The last load reached the window section, which reports its own damage.
+bool window_section_read = false;
+}
+
+
 bool karte_t::load(const char *filename)
 {
 	world_ready = false;
@@ -94,6 +100,7 @@ bool karte_t::load(const char *filename)
 	// empty world and the error, never in the end of the program.
 	const char *error = nullptr;
 	std::string trapped;
+	window_section_read = false;
 	try {
 		trap_fatal_errors_t trap;
 		error = load(&file);
@@ -102,8 +109,9 @@ bool karte_t::load(const char *filename)
 		trapped = e.what();
 		error = trapped.c_str();
 	}
+	// a short read in the window section has been dealt with there
 	const char *close_error = file.close();
-	if(error == nullptr && close_error != nullptr) {
+	if(error == nullptr && close_error != nullptr && !window_section_read) {
 		error = close_error;
 	}
 	settings.set_filename(filename);
@@ -480,12 +488,15 @@ const char *karte_t::load(loadsave_t *file)
 			active_company_nr = nr;
 			active_company = company[nr];
 		}
-		if(rdwr_windows) {
-			rdwr_windows(file);
-		}
 	}
 	if(file->had_short_read()) {
 		return "Savegame file mangled (too short)!";
+	}
+	if(file->get_version() >= 102004 && env_t::restore_UI && rdwr_windows) {
+		// The windows come last and look after damage in their own section:
+		// it costs the windows, not the world.
+		rdwr_windows(file);
+		window_section_read = true;
 	}
 
 	load_version = (uint32)loadsave_t::int_version(env_t::savegame_version_str, nullptr, nullptr);

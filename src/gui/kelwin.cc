@@ -851,6 +851,10 @@ void win_poll_event(event_t *ev)
 		}
 		ev->ev_class = EV_NONE;
 	}
+	else if(ev->ev_class == EV_SYSTEM && ev->ev_code == SYSTEM_RELOAD_WINDOWS) {
+		win_rebuild_all();
+		ev->ev_class = EV_NONE;
+	}
 }
 
 

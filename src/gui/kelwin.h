@@ -15,6 +15,7 @@
 class gui_component_t;
 class gui_frame_t;
 class karte_t;
+class loadsave_t;
 struct event_t;
 
 // Title-bar gadget codes: what is drawn, hit and pressed.
@@ -244,8 +245,30 @@ int decode_gadget_boxes(kelwin_gadget_flags_t flags, int x, int p);
 // The component with the keyboard focus: the top window's, or null.
 gui_component_t *win_get_focus();
 
-// The next event; a resize of the program's window is handled here (the
-// event then becomes EV_NONE).
+// Makes a window of a savegame record for its id (the id tells a company
+// window its company); null when it cannot be made now.
+typedef gui_frame_t *(*win_restorer_t)(uint32 rdwr_id);
+// Installs the maker of the windows saved under the ids first..last; null
+// removes it. The mailbox and its options are known from the start; the
+// toolbars are always the program's own toolbar windows.
+void win_set_restorer(uint32 first, uint32 last, win_restorer_t make);
+
+// Writes or reads the open windows (from the bottom up) as the last section
+// of a savegame stream, depending on its direction; nothing in files older
+// than version 102004. Reading opens every restored window on top. False
+// when reading stopped early: at an id that names no window (logged), or at
+// damage in the section, after which the windows it restored are closed
+// again and a message says so.
+bool rdwr_all_win(loadsave_t *file);
+// Makes the world's savegames carry the open windows.
+void win_install_savegame_hook();
+// Closes all windows and opens them again where they were, through the file
+// "dlgpos.xml" in the user folder (replaced as a whole, never half
+// written); the windows stay when the file cannot be written.
+void win_rebuild_all();
+
+// The next event; a resize of the program's window and the request to
+// rebuild all windows are handled here (the event then becomes EV_NONE).
 void win_poll_event(event_t *ev);
 
 // The steps of moving and resizing the window at a stack index by a drag.

@@ -16,6 +16,7 @@
 #include "../display/kelgraph_images.h"
 #include "../display/kelgraph_text.h"
 #include "../kelevent.h"
+#include "../kelplan.h"
 #include "../kelworld.h"
 #include "../utils/palette.h"
 #include "gui_theme.h"
@@ -237,9 +238,12 @@ bool message_stats_t::infowin_event(const event_t *ev)
 		if(!has_position) {
 			create_win(-1, -1, new news_img(n.msg, n.image, colour), wt_info, wmagic_none);
 		}
+		else if(karte_t::world && karte_t::world->access(n.pos) && karte_t::world->access(n.pos)->get_kartenboden()) {
+			create_win(-1, -1, new news_loc(n.msg, n.pos, colour), wt_info, wmagic_none);
+		}
 		else {
-			// the box of a positioned message shows the text; its view of
-			// the place comes with the world view components
+			// a place no longer on the map (a message from before the map
+			// changed) has nothing to show
 			create_win(-1, -1, new news_window(n.msg, colour), wt_info, wmagic_none);
 		}
 	}

@@ -1,12 +1,19 @@
-// Message boxes: the news window, the fatal box and the box with an image.
+// Message boxes: the news window, the fatal box, the box with an image and
+// the box with a view of a tile.
 
 #include "messagebox.h"
+
+#include <algorithm>
 
 #include "../dataobj/environment.h"
 #include "../dataobj/translator.h"
 #include "../descriptor/skin_desc.h"
 #include "../display/kelgraph.h"
+#include "../kelplan.h"
 #include "../kelskin.h"
+#include "../kelworld.h"
+#include "../boden/grund.h"
+#include "../utils/log.h"
 
 
 news_window::news_window(const char *text, uint32 titlecolor_par) :
@@ -52,4 +59,43 @@ void news_img::show_image(image_id id)
 	display_get_base_image_offset(id, &x, &y, &w, &h);
 	image.set_size(scr_size(w, h));
 	set_embedded(&image);
+}
+
+
+namespace {
+
+// The surface ground's position of a tile, height included.
+koord3d surface_of(koord pos)
+{
+	const planquadrat_t *square = karte_t::world ? karte_t::world->access(pos) : nullptr;
+	const grund_t *gr = square ? square->get_kartenboden() : nullptr;
+	if(gr == nullptr) {
+		dbg->fatal("news_loc::news_loc()", "assertion \"welt && pos on the map\" failed (%d,%d)", pos.x, pos.y);
+	}
+	return gr->get_pos();
+}
+
+// At least 64 x 56, else one tile wide and seven eighths of it high.
+scr_size view_size()
+{
+	const sint16 r = base_tile_raster_width;
+	return scr_size(std::max<sint16>(64, r), std::max<sint16>(56, (sint16)(r * 7 / 8)));
+}
+
+} // namespace
+
+
+news_loc::news_loc(const char *text, koord pos, uint32 titlecolor_par) :
+	news_window(text, titlecolor_par),
+	view(surface_of(pos), view_size())
+{
+	set_embedded(&view);
+}
+
+
+void news_loc::map_rotate90(sint16 new_ysize)
+{
+	koord3d k = view.get_location();
+	k.rotate90(new_ysize);
+	view.set_location(k);
 }

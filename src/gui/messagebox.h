@@ -10,6 +10,7 @@
 #include "../keltypes.h"
 #include "base_info.h"
 #include "components/gui_image.h"
+#include "components/gui_world_view.h"
 
 
 class news_window : public base_infowin_t
@@ -52,6 +53,24 @@ private:
 	void show_image(image_id id);
 
 	gui_image_t image;
+};
+
+
+// A message box with a live view of the tile it is about; its title bar
+// shows the position and the goto gadget. Needs a world, and the tile must
+// lie on the map.
+class news_loc : public news_window
+{
+public:
+	news_loc(const char *text, koord pos, uint32 titlecolor);
+
+	koord3d get_weltpos(bool) override { return view.get_location(); }
+	void map_rotate90(sint16 new_ysize) override;
+
+	const location_view_t &get_view() const { return view; }
+
+private:
+	location_view_t view;
 };
 
 #endif

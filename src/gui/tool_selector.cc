@@ -393,5 +393,6 @@ void init_toolbars(const char *objfilename)
 	services.main_menu_window = toolbar_menu_bar_window;
 	win_set_game_services(services);
 	help_frame_t::set_tool_table(&menu_help_table);
+	win_install_savegame_hook();
 	tool_t::update_toolbars();
 }

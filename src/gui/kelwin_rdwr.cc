@@ -1,0 +1,251 @@
+// The open windows as the last section of a savegame, and the rebuilding of
+// all windows through "dlgpos.xml".
+
+#include <memory>
+#include <string>
+
+#include "../dataobj/environment.h"
+#include "../dataobj/loadsave.h"
+#include "../kelmenu.h"
+#include "../kelsys.h"
+#include "../kelworld.h"
+#include "../utils/log.h"
+#include "gui_frame.h"
+#include "kelwin.h"
+#include "kelwin_internal.h"
+#include "message_frame.h"
+#include "message_option.h"
+#include "messagebox.h"
+
+namespace {
+
+// Savegames older than this have no window section.
+const uint32 WINDOWS_VERSION = 102004;
+const uint32 END_OF_WINDOWS = 0xFFFFFFFFu;
+const uint32 TOOLBAR_ID_SPAN = 0x100;
+
+gui_frame_t *make_mailbox(uint32) { return new message_frame_t(); }
+gui_frame_t *make_mailbox_options(uint32) { return new message_option_t(); }
+
+struct restorer_entry_t
+{
+	uint32 first, last;
+	win_restorer_t make;
+};
+
+// The window kinds that can come back; the kinds built elsewhere install
+// their makers with win_set_restorer.
+vector_tpl<restorer_entry_t> &restorers()
+{
+	static vector_tpl<restorer_entry_t> list = [] {
+		vector_tpl<restorer_entry_t> l;
+		l.append({(uint32)wmagic_mailbox, (uint32)wmagic_mailbox, make_mailbox});
+		l.append({(uint32)wmagic_mailbox_options, (uint32)wmagic_mailbox_options, make_mailbox_options});
+		return l;
+	}();
+	return list;
+}
+
+win_restorer_t find_restorer(uint32 id)
+{
+	for(const restorer_entry_t &e : restorers()) {
+		if(id >= e.first && id <= e.last) {
+			return e.make;
+		}
+	}
+	return nullptr;
+}
+
+bool is_toolbar_id(uint32 id) { return id >= (uint32)wmagic_toolbar && id < (uint32)wmagic_toolbar + TOOLBAR_ID_SPAN; }
+
+void write_windows(loadsave_t *file)
+{
+	for(int i = 0; const kelwin_t *win = win_get_record(i); i++) {
+		uint32 id = win->gui->get_rdwr_id();
+		if(id == 0) {
+			continue;
+		}
+		file->rdwr_long(id);
+		sint16 x = (sint16)win->pos.x, y = (sint16)win->pos.y;
+		file->start_tag("koord");
+		file->rdwr_short(x);
+		file->rdwr_short(y);
+		file->end_tag("koord");
+		uint8 wt = win->wt;
+		file->rdwr_byte(wt);
+		bool sticky = win->sticky, rolled_up = win->rolled_up;
+		file->rdwr_bool(sticky);
+		file->rdwr_bool(rolled_up);
+		win->gui->rdwr(file);
+	}
+	uint32 end = END_OF_WINDOWS;
+	file->rdwr_long(end);
+}
+
+// The toolbar window of an id, brought up to date for the active company;
+// null for an index past the pakset's toolbars.
+gui_frame_t *toolbar_window(uint32 id)
+{
+	const uint32 t = id - (uint32)wmagic_toolbar;
+	if(t >= tool_t::toolbar_tool.get_count() || !tool_t::toolbar_tool[t]) {
+		return nullptr;
+	}
+	toolbar_t *bar = tool_t::toolbar_tool[t];
+	bar->update(karte_t::world ? karte_t::world->get_active_player() : nullptr);
+	return dynamic_cast<gui_frame_t *>(bar->get_tool_selector());
+}
+
+// Reads the records up to the end mark; false when the section stops early
+// (an id that names no window); the stream reports damage itself.
+bool read_windows(loadsave_t *file)
+{
+	for(;;) {
+		uint32 id = 0;
+		file->rdwr_long(id);
+		if(id == END_OF_WINDOWS || file->had_short_read()) {
+			return true;
+		}
+		const bool toolbar = is_toolbar_id(id);
+		gui_frame_t *gui = nullptr;
+		if(toolbar) {
+			gui = toolbar_window(id);
+		}
+		else if(win_restorer_t make = find_restorer(id)) {
+			gui = make(id);
+		}
+		if(gui == nullptr) {
+			dbg->error("rdwr_all_win()", "No idea how to restore magic 0x%X", (unsigned)id);
+			return false;
+		}
+
+		sint16 x = 0, y = 0;
+		file->start_tag("koord");
+		file->rdwr_short(x);
+		file->rdwr_short(y);
+		file->end_tag("koord");
+		uint8 wt = 0;
+		file->rdwr_byte(wt);
+		// The object stays ours while create_win may refuse it, so that its
+		// data can still be read past; the bit is dropped again once it is open.
+		const bool keep = (wt & wt_keep_gui) != 0 || toolbar;
+		const int opened = create_win(x, y, gui, (wintype)(wt | wt_keep_gui), (ptrdiff_t)id);
+		if(opened > 0 && !keep) {
+			if(kelwin_t *top = win_get_record_rw(opened - 1); top && top->gui == gui) {
+				top->wt = (uint8)(top->wt & ~wt_keep_gui);
+			}
+		}
+		bool sticky = false, rolled_up = false;
+		file->rdwr_bool(sticky);
+		file->rdwr_bool(rolled_up);
+
+		if(opened <= 0) {
+			// refused: its data is read past, nothing of it is shown and no
+			// other window gets its flags
+			std::unique_ptr<gui_frame_t> refused(keep ? nullptr : gui);
+			gui->rdwr(file);
+			continue;
+		}
+		const int before = win_get_open_count();
+		gui->rdwr(file);
+		if(win_get_open_count() >= before) {
+			if(kelwin_t *top = win_get_record_rw(win_get_open_count() - 1)) {
+				top->sticky = sticky;
+				top->rolled_up = rolled_up;
+				top->dirty = true;
+			}
+		}
+	}
+}
+
+} // namespace
+
+
+void win_set_restorer(uint32 first, uint32 last, win_restorer_t make)
+{
+	vector_tpl<restorer_entry_t> &list = restorers();
+	for(uint32 i = 0; i < list.get_count(); i++) {
+		if(list[i].first == first && list[i].last == last) {
+			list.remove_at(i);
+			break;
+		}
+	}
+	if(make) {
+		list.append({first, last, make});
+	}
+}
+
+
+bool rdwr_all_win(loadsave_t *file)
+{
+	if(file->get_version() < WINDOWS_VERSION) {
+		return true;
+	}
+	if(file->is_saving()) {
+		write_windows(file);
+		return true;
+	}
+	// The windows are the last thing in the file: damage found here costs
+	// the windows of the section, never the world read before them.
+	const int before = win_get_open_count();
+	std::string why;
+	bool ok;
+	try {
+		ok = read_windows(file);
+	}
+	catch(const trapped_fatal_error_t &e) {
+		ok = false;
+		why = e.what();
+	}
+	if(file->had_short_read()) {
+		ok = false;
+		why = "the window section ends early";
+	}
+	if(!ok && !why.empty()) {
+		for(int n = win_get_open_count(); n > before; n--) {
+			const kelwin_t *top = win_get_record(n - 1);
+			if(top == nullptr || !destroy_win(top->gui)) {
+				break;
+			}
+		}
+		dbg->error("rdwr_all_win()", "the open windows could not be restored: %s", why.c_str());
+		create_win(new news_window("The open windows of the savegame could not be restored.", env_t::default_window_title_color), wt_info,
+		           wmagic_none);
+	}
+	return ok;
+}
+
+
+void win_install_savegame_hook()
+{
+	karte_t::rdwr_windows = [](loadsave_t *file) { rdwr_all_win(file); };
+}
+
+
+void win_rebuild_all()
+{
+	if(env_t::user_dir) {
+		dr_chdir(env_t::user_dir);
+	}
+	loadsave_t file;
+	if(file.wr_open("dlgpos.xml", loadsave_t::xml_zipped, "temp", "0.120.7.18")) {
+		rdwr_all_win(&file);
+		const char *err = file.close();
+		if(err == nullptr) {
+			destroy_all_win(true);
+			if(file.rd_open("dlgpos.xml")) {
+				// a damaged file costs the windows, not the program
+				trap_fatal_errors_t trap;
+				rdwr_all_win(&file);
+				file.close();
+			}
+		}
+		else {
+			// the windows stay as they are when their record cannot be kept
+			dbg->error("win_rebuild_all()", "cannot write \"dlgpos.xml\": %s", err);
+		}
+	}
+	const win_game_services_t &game = win_get_game_services();
+	if(game.redraw_ticker) {
+		game.redraw_ticker();
+	}
+}
