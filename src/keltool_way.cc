@@ -96,35 +96,37 @@ const way_desc_t *tool_build_way_t::get_desc(uint16 time, bool remember) const
 	}
 	const way_desc_t *found = way_builder_t::get_desc(default_param, 0);
 	if(!found) {
-		const int n = atoi(default_param);
-		const int entry = (n & 0x3F) <= 16 && n >= 0 ? (n & 0x3F) : -1;
-		const way_desc_t *remembered = entry >= 0 ? defaults[entry] : nullptr;
-		if(remembered && (time == 0 || remembered->is_available(time))) {
+		// Read like atoi, but a number out of range is no waytype rather than
+		// undefined.
+		const long parsed = strtol(default_param, nullptr, 10);
+		const int n = parsed >= 0 && parsed <= 255 ? (int)parsed : -1;
+		// Only the waytypes a way exists for: the number comes from menus and
+		// network commands alike, and an unknown waytype has no way object.
+		bool known = false;
+		switch(n) {
+			case road_wt: case track_wt: case water_wt: case monorail_wt: case maglev_wt:
+			case tram_wt: case narrowgauge_wt: case air_wt: case powerline_wt:
+				known = true;
+				break;
+			default:
+				break;
+		}
+		const way_desc_t *remembered = known ? defaults[n & 0x3F] : nullptr;
+		if(!known) {
+			found = nullptr;
+		}
+		else if(remembered && (time == 0 || remembered->is_available(time))) {
 			found = remembered;
 		}
+		else if(n == powerline_wt || n == tram_wt) {
+			found = way_builder_t::weg_search((waytype_t)n, -1, time, type_flat);
+		}
 		else {
-			switch(n) {
-				case powerline_wt:
-				case tram_wt:
-					found = way_builder_t::weg_search((waytype_t)n, -1, time, type_flat);
-					break;
-				// Only the waytypes a way object exists for: the number comes
-				// from menus and network commands alike.
-				case road_wt:
-				case track_wt:
-				case water_wt:
-				case monorail_wt:
-				case maglev_wt:
-				case narrowgauge_wt:
-				case air_wt: {
-					weg_t *way = weg_t::alloc((waytype_t)n);
-					found = way->get_desc();
-					delete way;
-					break;
-				}
-				default:
-					found = nullptr;
-			}
+			weg_t *way = weg_t::alloc((waytype_t)n);
+			found = way->get_desc();
+			// It never stood on a ground.
+			way->set_flag(obj_t::not_on_map);
+			delete way;
 		}
 	}
 	if(found && remember) {
