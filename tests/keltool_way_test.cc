@@ -47,6 +47,7 @@ protected:
 	const way_desc_t *fast_road = nullptr;
 	const way_desc_t *rail = nullptr;
 	const way_desc_t *monorail = nullptr;
+	const way_desc_t *tram = nullptr;
 	tool_t::static_tooltip_fn saved_tooltip = nullptr;
 
 	void SetUp() override
@@ -56,6 +57,7 @@ protected:
 		fast_road = add_type("fast road", road_wt, 120);
 		rail = add_type("plain rail", track_wt, 100);
 		monorail = add_type("high monorail", monorail_wt, 150, type_elevated);
+		tram = add_type("tram rails", track_wt, 60, type_tram);
 		way_builder_t::successfully_loaded();
 		saved_tooltip = tool_t::show_static_tooltip;
 		tool_t::show_static_tooltip = record_tooltip;
@@ -206,6 +208,8 @@ TEST_F(WayTool, WhereAWayMayStartOrEnd)
 	build(koord(3, 2), rail, ribi_t::northsouth, other);
 	build(koord(4, 2), rail, ribi_t::northsouth, me);
 	w->set_water(koord(5, 5), 0, -2);
+	// Shallow water whose bed corner reaches the water's height.
+	w->set_water(koord(6, 5), 0, 0);
 	// An inner tunnel tile under (6, 6) carrying a road.
 	tunnelboden_t *tunnel = w->add_ground(new tunnelboden_t(koord3d(6, 6, -2), slope_t::flat));
 	build(tunnel, road, ribi_t::northsouth, me);
@@ -235,6 +239,9 @@ TEST_F(WayTool, WhereAWayMayStartOrEnd)
 		{ "water", road, me, at(5, 5), 0, false },
 		{ "no ground at that height", road, me, koord3d(1, 1, 3), 0, false },
 		{ "a rail inside a tunnel", rail, me, koord3d(6, 6, -2), 0, false },
+		{ "a tram on a road inside a tunnel", tram, me, koord3d(6, 6, -2), POS_VALID_ENDPOINT, false },
+		{ "elevated over deep water", monorail, me, at(5, 5), 0, false },
+		{ "elevated over shallow water", monorail, me, at(6, 5), POS_VALID_ENDPOINT, false },
 		{ "elevated over free land", monorail, me, at(1, 1), POS_VALID_ENDPOINT, false },
 		{ "elevated under another deck", monorail, me, at(1, 6), 0, false },
 	};
@@ -371,4 +378,51 @@ TEST_F(WayTool, CityRoadToolFollowsTheWorldAndLaysSidewalks)
 		EXPECT_EQ(way->get_desc(), city_road);
 		EXPECT_TRUE(way->hat_gehweg()) << x;
 	}
+}
+
+
+TEST_F(WayTool, ShiftClickOnAnElevatedWayStartsAtItsLevel)
+{
+	probe_way_tool_t tool;
+	tool.flags = TOOL_FLAG_LOCAL;
+	tool.default_param = "high monorail";
+	ASSERT_TRUE(tool.init(company()));
+	const sint8 level = world().get_settings().get_way_height_clearance();
+	ASSERT_EQ(click(tool, company(), at(1, 4)), nullptr);
+	ASSERT_EQ(click(tool, company(), at(4, 4)), nullptr);
+	const koord3d on_way(2, 4, level);
+	const grund_t *deck = w->square(koord(2, 4))->get_boden_in_hoehe(level);
+	ASSERT_NE(deck, nullptr);
+	ASSERT_NE(deck->get_weg(monorail_wt), nullptr);
+
+	// Without shift the click on the way starts one level above it.
+	EXPECT_EQ(click(tool, company(), on_way), nullptr);
+	EXPECT_EQ(tool.get_start(), on_way);
+	tool.init(company());
+
+	EXPECT_EQ(click(tool, company(), on_way, TOOL_FLAG_SHIFT), nullptr);
+	EXPECT_EQ(tool.get_start(), koord3d(2, 4, 0));
+	EXPECT_EQ(click(tool, company(), at(2, 6)), nullptr);
+	const grund_t *branch = w->square(koord(2, 6))->get_boden_in_hoehe(level);
+	ASSERT_NE(branch, nullptr);
+	EXPECT_NE(branch->get_weg(monorail_wt), nullptr);
+	EXPECT_EQ(w->square(koord(2, 6))->get_boden_in_hoehe((sint16)(2 * level)), nullptr);
+}
+
+
+TEST_F(WayTool, OnlyTramToolsShowInTheFullUndergroundView)
+{
+	const uint8 saved_mode = grund_t::underground_mode;
+	tool_build_way_t rail_tool, tram_tool;
+	rail_tool.default_param = "plain rail";
+	tram_tool.default_param = "tram rails";
+	EXPECT_NE(rail_tool.get_icon(company()), NO_IMAGE) << "the cursor skin's icon stands in";
+	EXPECT_NE(tram_tool.get_icon(company()), NO_IMAGE);
+	EXPECT_EQ(tram_tool.get_waytype(), tram_wt);
+
+	grund_t::underground_mode = 1;
+	EXPECT_EQ(rail_tool.get_icon(company()), NO_IMAGE);
+	EXPECT_NE(tram_tool.get_icon(company()), NO_IMAGE);
+	EXPECT_EQ(tram_tool.get_waytype(), tram_wt);
+	grund_t::underground_mode = saved_mode;
 }
