@@ -408,7 +408,7 @@ uint8 tool_build_way_t::is_valid_pos(player_t *player, const koord3d &pos, const
 	}
 
 	if(weg_t *way = way_of_desc(gr, desc)) {
-		const waytype_t wt = way->get_waytype();
+		const waytype_t wt = desc->get_waytype();
 		if(wt == road_wt || wt == water_wt) {
 			// Roads and canals may be joined whoever owns them.
 			return POS_VALID_ENDPOINT;

@@ -14,6 +14,7 @@
 #include "boden/wege/strasse.h"
 #include "boden/wege/way_fixture.h"
 #include "boden/tunnelboden.h"
+#include "dataobj/environment.h"
 #include "kelplan.h"
 #include "kelworld.h"
 #include "network/memory_rw.h"
@@ -425,4 +426,53 @@ TEST_F(WayTool, OnlyTramToolsShowInTheFullUndergroundView)
 	EXPECT_NE(tram_tool.get_icon(company()), NO_IMAGE);
 	EXPECT_EQ(tram_tool.get_waytype(), tram_wt);
 	grund_t::underground_mode = saved_mode;
+}
+
+
+TEST_F(WayTool, WhenTheRouteIsStraight)
+{
+	const koord3d from = at(1, 1), to = at(5, 4);
+	way_builder_t straight(company());
+	straight.init_builder(way_builder_t::strasse, road);
+	straight.calc_straight_route(from, to);
+	way_builder_t searched(company());
+	searched.init_builder(way_builder_t::strasse, road);
+	searched.calc_route(from, to);
+	const std::vector<koord3d> straight_route(straight.get_route().begin(), straight.get_route().end());
+	ASSERT_GT(straight_route.size(), 1u);
+	ASSERT_NE(straight_route, std::vector<koord3d>(searched.get_route().begin(), searched.get_route().end()));
+
+	const bool saved_setting = env_t::straight_way_without_control;
+	const bool saved_network = env_t::networkmode;
+	struct case_t
+	{
+		const char *what;
+		uint8 flags;
+		bool setting, network, straight;
+	};
+	const case_t cases[] = {
+		{ "plain click", 0, false, false, false },
+		{ "ctrl", TOOL_FLAG_CTRL, false, false, true },
+		{ "ctrl in a network game", TOOL_FLAG_CTRL, false, true, true },
+		{ "the user setting", 0, true, false, true },
+		{ "the user setting in a network game", 0, true, true, false },
+		{ "the user setting for a script", TOOL_FLAG_SCRIPT, true, false, false },
+	};
+	for(const case_t &c : cases) {
+		env_t::straight_way_without_control = c.setting;
+		env_t::networkmode = c.network;
+		tool_build_way_t tool;
+		tool.desc = road;
+		tool.flags = c.flags;
+		way_builder_t b(company());
+		tool.calc_route(b, from, to);
+		const std::vector<koord3d> route(b.get_route().begin(), b.get_route().end());
+		EXPECT_EQ(route == straight_route, c.straight) << c.what;
+		// Ctrl replaces what lies on the way; otherwise faster ways stay.
+		const bool ctrl = (c.flags & TOOL_FLAG_CTRL) != 0;
+		EXPECT_FALSE(b.keep_existing_ways) << c.what;
+		EXPECT_EQ(b.keep_existing_faster_ways, !ctrl) << c.what;
+	}
+	env_t::straight_way_without_control = saved_setting;
+	env_t::networkmode = saved_network;
 }
