@@ -2,49 +2,106 @@
 #define KELTOOL_WAY_H
 
 #include "keltool.h"
+#include "boden/wege/strasse.h"
 
+class way_builder_t;
 class way_desc_t;
 
-// Builds one kind of way along a route between two clicks.
+// Builds one kind of way along the route the way builder searches between
+// two clicks. The parameter names the way type, or is a waytype number
+// for the last type the user chose for that waytype.
 class tool_build_way_t : public two_click_tool_t
 {
 public:
 	explicit tool_build_way_t(uint16 id = TOOL_BUILD_WAY | GENERAL_TOOL) : two_click_tool_t(id) {}
+
+	image_id get_icon(player_t *player) const override;
+	const char *get_default_param(player_t *player) const override;
+	void rdwr_custom_data(memory_rw_t *packet) override;
+	bool is_selected() const override;
 	bool is_init_network_save() const override { return true; }
 	bool is_move_network_save(player_t *) const override { return true; }
+	bool is_work_network_save() const override { return false; }
+	void draw_after(scr_coord pos, bool dirty) const override;
+	const char *get_tooltip(const player_t *player) const override;
+	bool init(player_t *player) override { return init(player, false); }
+	bool exit(player_t *player) override;
+	waytype_t get_waytype() const override;
+	bool remove_preview_necessary() const override;
 
-	using two_click_tool_t::init;
-	// Re-initialisation when a drag comes back onto its start.
-	bool init(player_t *player, bool /*called_from_move*/) { return two_click_tool_t::init(player); }
+	// The way type this tool stands for in that month (0: any), or null;
+	// with remember the result becomes the default of its waytype.
+	virtual const way_desc_t *get_desc(uint16 time, bool remember) const;
+
+	// Chooses the descriptor; no_window: never open the option window (a
+	// drag that came back onto its start).
+	bool init(player_t *player, bool no_window);
+
+	// Sets up the builder for the route between the two points and searches.
+	void calc_route(way_builder_t &builder, const koord3d &start, const koord3d &end);
+
+	// The one-letter code of a mode ("X" for an unknown one) and its end.
+	static void set_mode_str(char *buffer, overtaking_mode_t mode);
+	// The colour in which the code of these street flags is written.
+	static uint8 get_flag_color(uint8 street_flags);
 
 	// The last descriptor chosen per waytype entry (0..16).
 	static inline const way_desc_t *defaults[17] = {};
 
+	// Services of the window layer, installed by it (while null no window
+	// opens): the road option window (with_cityroad_flag: the road may be
+	// kept from becoming a city road), the height window of elevated ways,
+	// and closing the window a tool opened.
+	typedef void (*road_options_fn)(player_t *player, tool_build_way_t *tool, bool with_cityroad_flag);
+	typedef void (*height_options_fn)(player_t *player, tool_build_way_t *tool);
+	typedef void (*close_options_fn)(const tool_build_way_t *tool);
+	static inline road_options_fn open_road_options = nullptr;
+	static inline height_options_fn open_height_options = nullptr;
+	static inline close_options_fn close_options = nullptr;
+
 	// The descriptor chosen by the last init.
 	const way_desc_t *desc = nullptr;
-	// overtaking_mode_t: -1 halt mode, 0 one-way, 1 two-way, 2 only loading
-	// convoys, 3 prohibited, 4 inverted.
-	sint32 overtaking_mode = 1;
+	// An overtaking_mode_t value.
+	sint32 overtaking_mode = twoway_mode;
 	// The options come from the descriptor's own registry tool.
 	bool use_toolbar_settings = false;
 	// 1 avoid becoming a city road, 2 city cars do not enter.
 	uint8 street_flags = 0;
-	// Levels above the way height clearance for elevated ways.
+	// Levels above the way height clearance for elevated ways (0..32).
 	uint8 extra_height = 0;
 
 protected:
-	void mark_tiles(player_t *, const koord3d &, const koord3d &) override {}
-	const char *do_work(player_t *, const koord3d &, const koord3d &) override { return ""; }
-	uint8 is_valid_pos(player_t *, const koord3d &, const char *&, const koord3d &) override { return 0; }
+	void mark_tiles(player_t *player, const koord3d &start, const koord3d &end) override;
+	const char *do_work(player_t *player, const koord3d &start, const koord3d &end) override;
+	uint8 is_valid_pos(player_t *player, const koord3d &pos, const char *&error, const koord3d &start) override;
+	void start_at(koord3d &new_start) override;
+
+	// Whether desc is an elevated way other than an air way.
+	bool is_elevated() const;
+	// The tool whose options count: the registry tool when this one takes
+	// the toolbar's settings and there is one, else this one.
+	const tool_build_way_t *option_source() const;
+	// With shift on an elevated way of desc's waytype: lowered to its level.
+	void lower_onto_elevated_way(koord3d &pos) const;
 };
 
 
-// Builds the world's current city road.
+// Builds the world's current city road, with sidewalks.
 class tool_build_cityroad : public tool_build_way_t
 {
 public:
 	tool_build_cityroad() : tool_build_way_t(TOOL_BUILD_CITYROAD | GENERAL_TOOL) {}
+	image_id get_icon(player_t *) const override { return icon; }
+	bool is_selected() const override { return tool_t::is_selected(); }
 	waytype_t get_waytype() const override { return road_wt; }
+	const way_desc_t *get_desc(uint16 time, bool remember) const override;
+
+protected:
+	const char *do_work(player_t *player, const koord3d &start, const koord3d &end) override;
 };
+
+// The registry tool of a way type when the type is one the menus offer,
+// else null.
+tool_build_way_t *get_build_way_tool_from_toolbar(const way_desc_t *desc);
 
 #endif

@@ -294,8 +294,13 @@ public:
 	bool flatten_tile(player_t *player, koord k, sint8 h, bool keep_water = false, bool water_by_bottom = false, bool just_check = false);
 	bool can_flatten_tile(player_t *player, koord k, sint8 h, bool keep_water = false, bool water_by_bottom = false);
 	// Plays a sound with a volume that falls with the distance from the
-	// cursor; true when the position lies within 25 tiles of it.
+	// cursor (nothing while the sound switch is off); true when the
+	// position lies within 25 tiles of it.
 	bool play_sound_area_clipped(koord k, uint16 sound) const;
+	// The sound switch: long constructions turn it off so that each of
+	// their pieces does not sound on its own.
+	void set_sound(bool on) { sound_switch = on; }
+	bool is_sound() const { return sound_switch; }
 
 	// The map cursor (not owned); null while there is none.
 	zeiger_t *get_zeiger() const { return cursor; }
@@ -703,6 +708,7 @@ private:
 
 	uint32 mouse_rest_since;
 	uint32 ambient_sound_wait;
+	bool sound_switch = true;
 
 	// The map cannot be stored in this rotation; or only with broken
 	// buildings.

@@ -478,7 +478,7 @@ bool karte_t::play_sound_area_clipped(koord k, uint16 sound) const
 		const uint32 e = (uint32)((2 * display_get_width()) / raster + (4 * display_get_height()) / raster);
 		const uint32 denominator = 64 * d + e;
 		const uint32 volume = denominator ? (255 * e) / denominator : 255;
-		if(volume >= 9) {
+		if(volume >= 9 && sound_switch) {
 			sound_play(sound, (uint8)(volume > 255 ? 255 : volume));
 		}
 	}

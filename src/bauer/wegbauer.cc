@@ -299,6 +299,10 @@ void way_builder_t::reset()
 	kanal_t::default_kanal = nullptr;
 	runway_t::default_runway = nullptr;
 	leitung_desc = nullptr;
+	// The way tools' remembered choices point into the table.
+	for(const way_desc_t *&d : tool_build_way_t::defaults) {
+		d = nullptr;
+	}
 }
 
 
