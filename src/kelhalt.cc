@@ -123,6 +123,8 @@ void haltestelle_t::destroy_all()
 	}
 	delete all_koords;
 	all_koords = nullptr;
+	// Handles of a world torn down must not be re-checked in the next one.
+	stale_convois.clear();
 }
 
 

@@ -11,6 +11,7 @@
 #include "boden/grund.h"
 #include "boden/wege/strasse.h"
 #include "boden/wege/way_fixture.h"
+#include "dataobj/schedule.h"
 #include "dataobj/tabfile.h"
 #include "descriptor/building_desc.h"
 #include "kelconvoi.h"
@@ -341,10 +342,10 @@ protected:
 		way_test_t::TearDown();
 	}
 
-	convoihandle_t bus(const char *kind = "Bus")
+	convoihandle_t bus(const char *kind = "Bus", player_t *owner = nullptr)
 	{
-		convoi_t *cnv = new convoi_t(nullptr);
-		cnv->add_vehikel(new kind_vehicle_t(kinds.get(kind)));
+		convoi_t *cnv = new convoi_t(owner);
+		cnv->add_vehikel(new kind_vehicle_t(kinds.get(kind), owner));
 		return cnv->self_handle();
 	}
 };
@@ -445,4 +446,51 @@ TEST_F(StopLanes, TheNearestTileIsTheFirstOfEqualOnes)
 	EXPECT_EQ(halt->get_next_pos(koord(3, 0)), koord(3, 1));
 	halt->rem_grund(gr);
 	EXPECT_EQ(halt->get_next_pos(koord(2, 2)), koord(3, 1));
+}
+
+
+// A new tile registers the line-less convoys whose schedules reach it: a
+// company's stop only the company's own, a public stop everybody's.
+TEST_F(StopLanes, ATileRegistersTheConvoysThatStopThere)
+{
+	const way_desc_t *type = way_builder_t::get_desc("road");
+	build<strasse_t>(koord(5, 5), type, ribi_t::northsouth);
+	grund_t *stop_ground = ground(koord(5, 5));
+	player_t *company = world().get_player(0);
+	player_t *pub = world().get_public_player();
+	ASSERT_NE(company, nullptr);
+	ASSERT_NE(pub, nullptr);
+
+	const convoihandle_t mine = bus("Bus", company), public_bus = bus("Bus", pub), elsewhere = bus("Bus", company);
+	for(convoihandle_t c : { mine, public_bus }) {
+		schedule_t *s = new truck_schedule_t();
+		ASSERT_TRUE(s->append(stop_ground));
+		ASSERT_TRUE(c->set_schedule(s));
+	}
+	schedule_t *s = new truck_schedule_t();
+	ASSERT_TRUE(s->append(gr));
+	ASSERT_TRUE(elsewhere->set_schedule(s));
+
+	const struct { player_t *owner; std::vector<convoihandle_t> registered; } cases[] = {
+		{ company, { mine } },
+		{ pub, { mine, public_bus } },
+	};
+	for(const auto &c : cases) {
+		halthandle_t stop = haltestelle_t::create(koord(5, 5), c.owner);
+		ASSERT_TRUE(stop->add_grund(stop_ground));
+		std::vector<convoihandle_t> got;
+		for(convoihandle_t h : stop->get_registered_convoys()) {
+			got.push_back(h);
+		}
+		EXPECT_EQ(got, c.registered);
+
+		// Without the tile nothing stops there any more.
+		ASSERT_TRUE(stop->rem_grund(stop_ground));
+		EXPECT_TRUE(stop->get_registered_convoys().empty());
+		EXPECT_TRUE(haltestelle_t::get_stale_convois().is_contained(mine));
+		haltestelle_t::destroy(stop);
+	}
+	for(convoihandle_t c : { mine, public_bus, elsewhere }) {
+		c->destroy();
+	}
 }
