@@ -239,3 +239,30 @@ TEST_F(Packets, TheRevenueFactorFollowsTheSpeedBonus)
 		EXPECT_EQ(ware_t::calc_revenue(g, road_wt, c.speed), c.per_value * g->get_value()) << c.goods << " " << c.speed;
 	}
 }
+
+
+// Files before stop handles were stored name stops by their first tile;
+// while loading, that position leads back to the stop.
+TEST_F(Packets, OldRecordsFindTheirStopsByPosition)
+{
+	haltestelle_t::all_koords = new inthashtable_tpl<int, halthandle_t>();
+	const halthandle_t stop = haltestelle_t::create(koord(3, 2), nullptr);
+	stop->add_grund(w->surface(koord(3, 2)));
+	ware_t out(goods("Post"));
+	out.set_menge(9);
+	out.set_ziel(stop);
+	out.set_zielpos(koord(4, 4));
+
+	const ware_t in = read_back("0.110.5", [&](loadsave_t &f) { out.rdwr(&f); });
+	EXPECT_EQ(in.get_ziel(), stop);
+	EXPECT_FALSE(in.get_zwischenziel().is_bound());
+	EXPECT_EQ(in.get_menge(), 9u);
+
+	// A position without a stop gets a new stop without owner there.
+	const halthandle_t made = haltestelle_t::get_halt_koord_index(koord(6, 6));
+	ASSERT_TRUE(made.is_bound());
+	EXPECT_EQ(made->get_owner(), nullptr);
+	EXPECT_EQ(haltestelle_t::get_halt_koord_index(koord(6, 6)), made);
+	EXPECT_FALSE(haltestelle_t::get_halt_koord_index(koord(8, 1)).is_bound());
+	// destroy_all drops the loading table.
+}
