@@ -690,13 +690,15 @@ void haltestelle_t::set_name(const char *name)
 	}
 	gr->set_text(name);
 	if(name) {
-		// The table keys on the ground's own copy, which lives as long as
-		// the text does.
+		// The table keys on the ground's own copy of the text, which lives
+		// as long as the text does; an entry of another stop under the same
+		// name is keyed on that stop's text, so it is replaced whole rather
+		// than left pointing at a text that may go first.
 		const char *text = gr->get_text();
-		if(all_names.get(text).is_bound()) {
+		if(all_names.remove(text)) {
 			dbg->message("haltestelle_t::set_name()", "name %s already used!", text);
 		}
-		all_names.set(text, self);
+		all_names.put(text, self);
 	}
 }
 

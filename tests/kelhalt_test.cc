@@ -193,6 +193,24 @@ TEST_F(Stops, TheNameMovesOnAndTheLastTileLeavesNoPosition)
 	EXPECT_EQ(covered(named), 0u);
 }
 
+// A name given twice names the newer stop; the older one going away must
+// not take the entry, nor leave it behind on a text that is gone.
+TEST_F(Stops, ADuplicateNameStaysWithTheNewerStop)
+{
+	halthandle_t older = haltestelle_t::create(koord(2, 2), company());
+	halthandle_t newer = haltestelle_t::create(koord(6, 6), company());
+	ASSERT_NE(build(older, koord(2, 2), "BusStop"), nullptr);
+	ASSERT_NE(build(newer, koord(6, 6), "BusStop"), nullptr);
+	older->set_name("Central");
+	newer->set_name("Central");
+	EXPECT_EQ(haltestelle_t::get_halt_by_name("Central"), newer);
+	haltestelle_t::destroy(older);
+	EXPECT_EQ(haltestelle_t::get_halt_by_name("Central"), newer);
+	newer->set_name("Harbour");
+	EXPECT_FALSE(haltestelle_t::get_halt_by_name("Central").is_bound());
+	EXPECT_EQ(haltestelle_t::get_halt_by_name("Harbour"), newer);
+}
+
 
 // What each station building adds to the kinds of its stop.
 TEST_F(Stops, EachBuildingAddsItsStationKind)
