@@ -1,51 +1,104 @@
-// Creating and destroying stops, and linking a stop to the factories of its
-// catchment.
+// Stops: creating and destroying them, their tiles and catchment, their
+// kinds and capacities, their names, and the stop tiles vehicles reserve.
 
 #include "kelhalt.h"
 
+#include <cstring>
+#include <string>
+
+#include "kelconvoi.h"
 #include "kelfab.h"
 #include "kelobj.h"
 #include "kelplan.h"
 #include "bauer/hausbauer.h"
+#include "boden/grund.h"
+#include "boden/wege/strasse.h"
+#include "dataobj/schedule.h"
+#include "descriptor/building_desc.h"
+#include "descriptor/goods_desc.h"
 #include "obj/gebaeude.h"
+#include "player/kelplay.h"
 #include "utils/kelassert.h"
 #include "utils/log.h"
+#include "vehicle/vehicle.h"
 #include "kelworld.h"
-#include "boden/grund.h"
-#include "player/kelplay.h"
 
 vector_tpl<halthandle_t> haltestelle_t::alle_haltestellen;
+vector_tpl<convoihandle_t> haltestelle_t::stale_convois;
+stringhashtable_tpl<halthandle_t> haltestelle_t::all_names;
+inthashtable_tpl<int, halthandle_t> *haltestelle_t::all_koords = nullptr;
 
 
-halthandle_t haltestelle_t::get_halt(const koord3d &pos, const player_t *player)
+static grund_t *ground_at(const koord3d &pos)
 {
 	const karte_t *welt = karte_t::world;
 	const planquadrat_t *square = welt ? welt->access(pos.get_2d()) : nullptr;
-	const grund_t *gr = square ? square->get_boden_in_hoehe(pos.z) : nullptr;
-	if(!gr) {
-		return halthandle_t();
-	}
-	const halthandle_t own = gr->get_halt();
-	if(own.is_bound() && player_t::check_owner(player, own->get_owner())) {
-		return own;
-	}
-	if(gr->is_water()) {
-		const halthandle_t *list = square->get_haltlist();
-		for(uint8 i = 0; i < square->get_haltlist_count(); i++) {
-			if(list[i]->get_owner() == player && (list[i]->get_station_type() & dock)) {
-				return list[i];
-			}
-		}
-		for(uint8 i = 0; i < square->get_haltlist_count(); i++) {
-			if(list[i]->get_owner() && list[i]->get_owner()->is_public_service() &&
-				(list[i]->get_station_type() & dock)) {
-				return list[i];
-			}
-		}
-	}
-	return halthandle_t();
+	return square ? square->get_boden_in_hoehe(pos.z) : nullptr;
 }
 
+
+static sint16 coverage_radius()
+{
+	return karte_t::world ? (sint16)karte_t::world->get_settings().get_station_coverage() : 0;
+}
+
+
+// The squares of the catchment of a tile, clipped to the map.
+template<class F> static void for_coverage(koord p, F &&f)
+{
+	karte_t *welt = karte_t::world;
+	if(!welt) {
+		return;
+	}
+	const sint16 r = coverage_radius();
+	for(sint16 dy = (sint16)-r; dy <= r; dy++) {
+		for(sint16 dx = (sint16)-r; dx <= r; dx++) {
+			if(planquadrat_t *plan = welt->access(p + koord(dx, dy))) {
+				f(plan);
+			}
+		}
+	}
+}
+
+
+static void mark_surface_dirty(planquadrat_t *plan)
+{
+	if(grund_t *gr = plan->get_kartenboden()) {
+		gr->set_flag(grund_t::dirty);
+	}
+}
+
+
+// A ground carries a way of waytype w: its first way, or a second way when
+// the first one sorts before w; any_wt asks for any way at all.
+static bool carries_way(const grund_t *gr, waytype_t w)
+{
+	if(!gr->hat_wege()) {
+		return false;
+	}
+	const obj_t *first = gr->obj_bei(0);
+	const waytype_t w0 = first ? first->get_waytype() : invalid_wt;
+	if(w == any_wt) {
+		return w0 >= 1 && w0 <= 255;
+	}
+	if(w0 == w) {
+		return true;
+	}
+	if(w0 < w && gr->has_two_ways()) {
+		const obj_t *second = gr->obj_bei(1);
+		return second && second->get_waytype() == w;
+	}
+	return false;
+}
+
+
+static bool is_live(convoihandle_t cnv)
+{
+	return cnv.is_bound();
+}
+
+
+// --- creation and deletion -----------------------------------------------------
 
 halthandle_t haltestelle_t::create(koord pos, player_t *player)
 {
@@ -68,44 +121,160 @@ void haltestelle_t::destroy_all()
 	while(!alle_haltestellen.empty()) {
 		destroy(alle_haltestellen.back());
 	}
+	delete all_koords;
+	all_koords = nullptr;
+	// Handles of a world torn down must not be re-checked in the next one.
+	stale_convois.clear();
 }
 
 
 haltestelle_t::haltestelle_t(koord pos, player_t *player) :
+	capacity{ 0, 0, 0 },
+	overcrowded{},
+	last_loading_step(karte_t::world ? karte_t::world->get_steps() : 0),
+	init_pos(pos),
 	self(this),
 	owner(player),
-	init_pos(pos)
+	station_type(invalid),
+	last_catg_index(255),
+	enables(noenable),
+	freight_sort_mode(0),
+	freight_info_dirty(true)
 {
+	KEL_ASSERT(!alle_haltestellen.is_contained(self), "a new stop has a handle of its own");
 	alle_haltestellen.append(self);
+	init_financial_history();
 }
 
 
 haltestelle_t::~haltestelle_t()
 {
-	alle_haltestellen.remove(self);
+	KEL_ASSERT(self.is_bound(), "a stop is deleted once");
+	uint32 found = 0;
+	while(alle_haltestellen.remove(self)) {
+		found++;
+	}
+	if(found != 1) {
+		dbg->error("haltestelle_t::~haltestelle_t()", "handle %i found %i times in haltlist!", self.get_id(), found);
+	}
+	set_name(nullptr);
+
+	// Unlink the grounds and note the rectangle they span.
+	koord lo(0x7FFF, 0x7FFF), hi(-1, -1);
+	while(!tiles.empty()) {
+		grund_t *gr = tiles.remove_first().grund;
+		const koord p = gr->get_pos().get_2d();
+		lo = koord(p.x < lo.x ? p.x : lo.x, p.y < lo.y ? p.y : lo.y);
+		hi = koord(p.x > hi.x ? p.x : hi.x, p.y > hi.y ? p.y : hi.y);
+		gr->set_halt(halthandle_t());
+	}
+	if(karte_t *welt = karte_t::world; welt && hi.x >= 0) {
+		const sint16 r = coverage_radius();
+		for(sint16 y = (sint16)(lo.y - r); y <= hi.y + r; y++) {
+			for(sint16 x = (sint16)(lo.x - r); x <= hi.x + r; x++) {
+				planquadrat_t *plan = welt->access(koord(x, y));
+				if(plan && plan->get_haltlist_count() > 0) {
+					plan->remove_from_haltlist(self);
+				}
+			}
+		}
+	}
+
 	self.detach();
+
+	for(vector_tpl<ware_t> *list : waiting_goods) {
+		if(list) {
+			delete list;
+		}
+	}
+	waiting_goods.clear();
+	verbinde_fabriken();
 }
 
 
-koord haltestelle_t::get_next_pos(koord start) const
+// --- lookup ----------------------------------------------------------------------
+
+halthandle_t haltestelle_t::get_halt(const koord3d &pos, const player_t *player)
 {
-	koord best = init_pos;
-	sint32 best_dist = -1;
-	for(const grund_t *gr : tiles) {
-		const koord p(gr->get_pos().x, gr->get_pos().y);
-		const sint32 d = abs(p.x - start.x) + abs(p.y - start.y);
-		if(best_dist < 0 || d < best_dist) {
-			best_dist = d;
-			best = p;
+	const grund_t *gr = ground_at(pos);
+	if(!gr) {
+		return halthandle_t();
+	}
+	const halthandle_t own = gr->get_halt();
+	if(own.is_bound() && player_t::check_owner(player, own->get_owner())) {
+		return own;
+	}
+	if(gr->is_water()) {
+		const planquadrat_t *square = karte_t::world->access(pos.get_2d());
+		const halthandle_t *list = square->get_haltlist();
+		for(uint8 i = 0; i < square->get_haltlist_count(); i++) {
+			if(list[i]->get_owner() == player && (list[i]->get_station_type() & dock)) {
+				return list[i];
+			}
+		}
+		for(uint8 i = 0; i < square->get_haltlist_count(); i++) {
+			if(list[i]->get_owner() && list[i]->get_owner()->is_public_service() &&
+				(list[i]->get_station_type() & dock)) {
+				return list[i];
+			}
 		}
 	}
-	return best;
+	return halthandle_t();
+}
+
+
+halthandle_t haltestelle_t::get_halt_koord_index(koord k)
+{
+	karte_t *welt = karte_t::world;
+	if(!welt || !welt->is_within_limits(k)) {
+		return halthandle_t();
+	}
+	KEL_ASSERT(all_koords != nullptr, "all_koords");
+	if(!all_koords) {
+		return halthandle_t();
+	}
+	const int key = k.x * welt->get_size().y + k.y;
+	halthandle_t h = all_koords->get(key);
+	if(!h.is_bound()) {
+		h = create(k, nullptr);
+		all_koords->put(key, h);
+	}
+	return h;
+}
+
+
+koord haltestelle_t::get_basis_pos() const
+{
+	if(tiles.empty()) {
+		return koord::invalid;
+	}
+	const koord p = tiles.front().grund->get_pos().get_2d();
+	KEL_ASSERT(p == init_pos, "the first tile is where the stop stands");
+	return p;
 }
 
 
 koord3d haltestelle_t::get_basis_pos3d() const
 {
-	return tiles.empty() ? koord3d::invalid : tiles[0]->get_pos();
+	if(tiles.empty()) {
+		return koord3d::invalid;
+	}
+	const koord3d &p = tiles.front().grund->get_pos();
+	KEL_ASSERT(p.get_2d() == init_pos, "the first tile is where the stop stands");
+	return p;
+}
+
+
+bool haltestelle_t::is_enabled(const goods_desc_t *desc) const
+{
+	if(!desc) {
+		return false;
+	}
+	switch(desc->get_catg_index()) {
+		case 0:  return (enables & PAX) != 0;
+		case 1:  return (enables & POST) != 0;
+		default: return (enables & WARE) != 0;
+	}
 }
 
 
@@ -115,48 +284,69 @@ void haltestelle_t::mark_unmark_coverage(bool mark) const
 	if(welt == nullptr) {
 		return;
 	}
-	const sint16 r = (sint16)welt->get_settings().get_station_coverage();
-	for(const grund_t *gr : tiles) {
-		const koord3d &k = gr->get_pos();
+	const sint16 r = coverage_radius();
+	for(const tile_t &t : tiles) {
+		const koord3d &k = t.grund->get_pos();
 		welt->mark_area(koord3d((sint16)(k.x - r), (sint16)(k.y - r), k.z), koord((sint16)(2 * r + 1), (sint16)(2 * r + 1)), mark);
 	}
 }
 
 
-// The squares of the catchment of a tile, clipped to the map.
-template<class F> static void for_coverage(koord p, F &&f)
+haltestelle_t::tile_t *haltestelle_t::find_tile(const grund_t *gr)
 {
-	karte_t *welt = karte_t::world;
-	if(!welt) {
-		return;
-	}
-	const sint16 r = (sint16)welt->get_settings().get_station_coverage();
-	for(sint16 dy = (sint16)-r; dy <= r; dy++) {
-		for(sint16 dx = (sint16)-r; dx <= r; dx++) {
-			if(planquadrat_t *plan = welt->access(p + koord(dx, dy))) {
-				f(plan);
-			}
+	for(tile_t &t : tiles) {
+		if(t.grund == gr) {
+			return &t;
 		}
 	}
+	return nullptr;
 }
 
 
+const haltestelle_t::tile_t *haltestelle_t::find_tile(const grund_t *gr) const
+{
+	return const_cast<haltestelle_t *>(this)->find_tile(gr);
+}
+
+
+// --- tiles -------------------------------------------------------------------------
+
 bool haltestelle_t::add_grund(grund_t *gr, bool relink_factories)
 {
-	KEL_ASSERT(gr != nullptr, "a stop tile needs a ground");
-	if(tiles.is_contained(gr)) {
+	KEL_ASSERT(gr != nullptr, "gr!=NULL");
+	if(find_tile(gr)) {
 		return false;
 	}
+	add_to_station_type(gr);
 	gr->set_halt(self);
-	tiles.append(gr);
-	for_coverage(gr->get_pos().get_2d(), [&](planquadrat_t *plan) { plan->add_to_haltlist(self, !relink_factories); });
+	tiles.append(tile_t(gr));
+
+	karte_t *welt = karte_t::world;
+	const koord p = gr->get_pos().get_2d();
+	if(all_koords && welt) {
+		all_koords->set(p.x * welt->get_size().y + p.y, self);
+	}
+	for_coverage(p, [&](planquadrat_t *plan) {
+		plan->add_to_haltlist(self, !relink_factories);
+		mark_surface_dirty(plan);
+	});
 	if(relink_factories) {
 		verbinde_fabriken();
 	}
-	if(gr->get_halt() != self) {
+	register_convoys();
+
+	const planquadrat_t *plan = welt ? welt->access(p) : nullptr;
+	bool on_square = false;
+	for(uint8 i = 0; plan && i < plan->get_boden_count(); i++) {
+		on_square |= plan->get_boden_bei(i) == gr;
+	}
+	if(!on_square || gr->get_halt() != self || !gr->is_halt()) {
 		dbg->error("haltestelle_t::add_grund()", "no ground added to (%s)", gr->get_pos().get_str());
 	}
-	init_pos = tiles[0]->get_pos().get_2d();
+	init_pos = tiles.front().grund->get_pos().get_2d();
+	if(welt) {
+		welt->set_schedule_counter();
+	}
 	return true;
 }
 
@@ -166,31 +356,65 @@ bool haltestelle_t::rem_grund(grund_t *gr)
 	if(gr == nullptr) {
 		return false;
 	}
-	if(!tiles.is_contained(gr)) {
+	if(!find_tile(gr)) {
 		dbg->error("haltestelle_t::rem_grund()", "removed illegal ground from halt");
 		return false;
 	}
-	tiles.remove(gr);
-	init_pos = tiles.empty() ? koord::invalid : tiles[0]->get_pos().get_2d();
-	gr->set_halt(halthandle_t());
 
-	const koord p = gr->get_pos().get_2d();
-	for(const grund_t *other : tiles) {
-		if(other->get_pos().get_2d() == p) {
-			return true;
+	// The name is the label of the first ground; it moves to the next one.
+	std::string name;
+	const bool was_first = tiles.front().grund == gr;
+	if(was_first) {
+		name = std::string(get_name()).substr(0, 255);
+		set_name(nullptr);
+	}
+
+	tiles.remove(tile_t(gr));
+	karte_t *welt = karte_t::world;
+	if(welt) {
+		welt->set_schedule_counter();
+	}
+	if(!tiles.empty()) {
+		grund_t *first = tiles.front().grund;
+		init_pos = first->get_pos().get_2d();
+		if(was_first) {
+			if(obj_t *label = first->suche_obj(obj_t::label)) {
+				first->obj_remove(label);
+				delete label;
+			}
+			set_name(name.c_str());
 		}
 	}
-	for_coverage(p, [&](planquadrat_t *plan) { plan->remove_from_haltlist(self); });
-	verbinde_fabriken();
+	else {
+		init_pos = koord::invalid;
+	}
+
+	gr->set_halt(halthandle_t());
+	const koord p = gr->get_pos().get_2d();
+	bool square_still_covered = false;
+	for(const tile_t &t : tiles) {
+		square_still_covered |= t.grund->get_pos().get_2d() == p;
+	}
+	if(!square_still_covered && welt) {
+		if(planquadrat_t *plan = welt->access(p)) {
+			mark_surface_dirty(plan);
+		}
+		for_coverage(p, [&](planquadrat_t *plan) {
+			plan->remove_from_haltlist(self);
+			mark_surface_dirty(plan);
+		});
+		verbinde_fabriken();
+	}
+
+	recalc_station_type();
+	drop_stale_convoys();
 	return true;
 }
 
 
 bool haltestelle_t::remove(player_t *player, koord3d pos)
 {
-	karte_t *welt = karte_t::world;
-	const planquadrat_t *plan = welt ? welt->access(pos.get_2d()) : nullptr;
-	grund_t *gr = plan ? plan->get_boden_in_hoehe(pos.z) : nullptr;
+	grund_t *gr = ground_at(pos);
 	if(gr == nullptr) {
 		dbg->error("haltestelle_t::remove()", "illegal ground at %d,%d,%d", pos.x, pos.y, pos.z);
 		return false;
@@ -201,6 +425,7 @@ bool haltestelle_t::remove(player_t *player, koord3d pos)
 		return false;
 	}
 	dbg->message("haltestelle_t::remove()", "removing segment from %d,%d,%d", pos.x, pos.y, pos.z);
+	halt->mark_unmark_coverage(false);
 
 	if(halt->rem_grund(gr)) {
 		if(gebaeude_t *gb = static_cast<gebaeude_t *>(gr->suche_obj(obj_t::gebaeude))) {
@@ -226,6 +451,188 @@ bool haltestelle_t::remove(player_t *player, koord3d pos)
 }
 
 
+// --- what stops here -------------------------------------------------------------
+
+bool haltestelle_t::stops_here(const schedule_t *schedule, const player_t *player) const
+{
+	if(!schedule) {
+		return false;
+	}
+	for(const schedule_entry_t &e : schedule->entries) {
+		if(get_halt(e.pos, player) == self) {
+			return true;
+		}
+	}
+	return false;
+}
+
+
+void haltestelle_t::register_convoys()
+{
+	const karte_t *welt = karte_t::world;
+	if(!welt) {
+		return;
+	}
+	const bool is_public = owner && owner->is_public_service();
+	for(const convoihandle_t &cnv : welt->convoys()) {
+		if(!cnv.is_bound() || registered_convoys.is_contained(cnv)) {
+			continue;
+		}
+		if(!is_public && cnv->get_owner() != owner) {
+			continue;
+		}
+		if(stops_here(cnv->get_schedule(), cnv->get_owner())) {
+			registered_convoys.append(cnv);
+		}
+	}
+}
+
+
+void haltestelle_t::drop_stale_convoys()
+{
+	for(uint32 i = registered_convoys.get_count(); i-- > 0;) {
+		const convoihandle_t cnv = registered_convoys[i];
+		if(!cnv.is_bound() || !stops_here(cnv->get_schedule(), cnv->get_owner())) {
+			if(cnv.is_bound()) {
+				stale_convois.append_unique(cnv);
+			}
+			registered_convoys.remove_at(i);
+		}
+	}
+}
+
+
+// --- kinds and capacities -------------------------------------------------------
+
+void haltestelle_t::reset_station_type()
+{
+	capacity[0] = capacity[1] = capacity[2] = 0;
+	enables &= CROWDED;
+	station_type = invalid;
+}
+
+
+void haltestelle_t::add_to_station_type(grund_t *gr)
+{
+	if(tiles.empty()) {
+		reset_station_type();
+	}
+	const gebaeude_t *gb = static_cast<const gebaeude_t *>(gr->suche_obj(obj_t::gebaeude));
+	const building_desc_t *desc = gb && gb->get_tile() ? gb->get_tile()->get_desc() : nullptr;
+
+	if(gr->is_water() && gb) {
+		station_type |= dock;
+		if(!desc) {
+			return;
+		}
+	}
+	else if(!desc) {
+		dbg->error("haltestelle_t::get_station_type()", "ground belongs to halt but no desc?");
+		return;
+	}
+	else {
+		const uint32 road_kind = (desc->get_enabled() & (building_desc_t::ENABLES_PAX | building_desc_t::ENABLES_MAIL)) ? busstop : loadingbay;
+		switch(desc->get_type()) {
+			case building_desc_t::harbour:
+			case building_desc_t::flat_harbour:
+				station_type |= dock;
+				break;
+			case building_desc_t::station:
+				switch(desc->get_extra()) {
+					case road_wt:
+						station_type |= road_kind | (gr->has_two_ways() ? tramstop : 0);
+						break;
+					case track_wt:       station_type |= railstation; break;
+					case water_wt:       station_type |= dock; break;
+					case monorail_wt:    station_type |= monorailstop; break;
+					case maglev_wt:      station_type |= maglevstop; break;
+					case tram_wt:
+						station_type |= tramstop | (gr->has_two_ways() ? road_kind : 0);
+						break;
+					case narrowgauge_wt: station_type |= narrowgaugestop; break;
+					case air_wt:         station_type |= airstop; break;
+					default: break;
+				}
+				break;
+			default:
+				break;
+		}
+	}
+
+	enables |= desc->get_enabled() & (PAX | POST | WARE);
+	const uint32 cap = desc->get_capacity();
+	if(karte_t::world && karte_t::world->get_settings().is_separate_halt_capacities()) {
+		if(desc->enables_pax()) {
+			capacity[0] += cap;
+		}
+		if(desc->enables_mail()) {
+			capacity[1] += cap;
+		}
+		if(desc->enables_freight()) {
+			capacity[2] += cap;
+		}
+	}
+	else {
+		capacity[0] += cap;
+		capacity[2] = capacity[1] = capacity[0];
+	}
+}
+
+
+void haltestelle_t::recalc_station_type()
+{
+	reset_station_type();
+	for(tile_t &t : tiles) {
+		add_to_station_type(t.grund);
+	}
+	for(tile_t &t : tiles) {
+		t.grund->set_halt(self);
+	}
+}
+
+
+sint64 haltestelle_t::calc_maintenance() const
+{
+	const sint64 per_level = karte_t::world ? karte_t::world->get_settings().get_maintenance_building() : 0;
+	sint64 sum = 0;
+	for(const tile_t &t : tiles) {
+		const gebaeude_t *gb = static_cast<const gebaeude_t *>(t.grund->suche_obj(obj_t::gebaeude));
+		if(gb && gb->get_tile()) {
+			sum += per_level * gb->get_tile()->get_desc()->get_level();
+		}
+	}
+	return sum;
+}
+
+
+void haltestelle_t::rotate90(sint16 y_size)
+{
+	if(init_pos != koord::invalid) {
+		init_pos = koord((sint16)(y_size - init_pos.y), init_pos.x);
+	}
+	for(vector_tpl<ware_t> *list : waiting_goods) {
+		if(!list) {
+			continue;
+		}
+		for(uint32 i = list->get_count(); i-- > 0;) {
+			if((*list)[i].get_menge() == 0) {
+				list->remove_at(i);
+			}
+			else {
+				(*list)[i].rotate90(y_size);
+			}
+		}
+	}
+	verbinde_fabriken();
+}
+
+
+void haltestelle_t::init_financial_history()
+{
+	memset(financial_history, 0, sizeof(financial_history));
+}
+
+
 void haltestelle_t::verbinde_fabriken()
 {
 	fab_list.clear();
@@ -233,9 +640,9 @@ void haltestelle_t::verbinde_fabriken()
 	if(!welt) {
 		return;
 	}
-	const sint16 r = (sint16)welt->get_settings().get_station_coverage();
-	for(const grund_t *gr : tiles) {
-		const koord p(gr->get_pos().x, gr->get_pos().y);
+	const sint16 r = coverage_radius();
+	for(const tile_t &t : tiles) {
+		const koord p = t.grund->get_pos().get_2d();
 		for(sint16 y = (sint16)(p.y - r); y <= p.y + r; y++) {
 			for(sint16 x = (sint16)(p.x - r); x <= p.x + r; x++) {
 				fabrik_t *fab = fabrik_t::get_fab(koord(x, y));
@@ -245,4 +652,237 @@ void haltestelle_t::verbinde_fabriken()
 			}
 		}
 	}
+}
+
+
+// --- names -------------------------------------------------------------------------
+
+const char *haltestelle_t::get_name() const
+{
+	if(tiles.empty()) {
+		return "Unnamed";
+	}
+	const grund_t *gr = ground_at(tiles.front().grund->get_pos());
+	const char *text = gr ? gr->get_text() : nullptr;
+	return text ? text : "Unknown";
+}
+
+
+void haltestelle_t::set_name(const char *name)
+{
+	if(tiles.empty()) {
+		return;
+	}
+	grund_t *gr = ground_at(tiles.front().grund->get_pos());
+	if(!gr) {
+		return;
+	}
+	if(const char *old = gr->get_text()) {
+		if(all_names.get(old) != self) {
+			dbg->message("haltestelle_t::set_name()", "removing name %s already used!", old);
+		}
+		else {
+			all_names.remove(old);
+		}
+	}
+	if(gr->suche_obj(obj_t::label)) {
+		return;
+	}
+	gr->set_text(name);
+	if(name) {
+		// The table keys on the ground's own copy of the text, which lives
+		// as long as the text does; an entry of another stop under the same
+		// name is keyed on that stop's text, so it is replaced whole rather
+		// than left pointing at a text that may go first.
+		const char *text = gr->get_text();
+		if(all_names.remove(text)) {
+			dbg->message("haltestelle_t::set_name()", "name %s already used!", text);
+		}
+		all_names.put(text, self);
+	}
+}
+
+
+// --- positions for vehicles ------------------------------------------------------
+
+koord haltestelle_t::get_next_pos(koord start) const
+{
+	koord best = init_pos;
+	sint32 best_dist = -1;
+	for(const tile_t &t : tiles) {
+		const koord p = t.grund->get_pos().get_2d();
+		const sint32 d = abs(p.x - start.x) + abs(p.y - start.y);
+		if(best_dist < 0 || d < best_dist) {
+			best_dist = d;
+			best = p;
+		}
+	}
+	return best;
+}
+
+
+grund_t *haltestelle_t::find_matching_position(waytype_t w) const
+{
+	for(const tile_t &t : tiles) {
+		if(carries_way(t.grund, w)) {
+			return t.grund;
+		}
+	}
+	return nullptr;
+}
+
+
+// The lane a road user on a ground stands in: 1 while it passes, else 0.
+static bool lane_taken(const grund_t *gr, uint8 lane)
+{
+	for(uint8 i = 0; i < gr->obj_count(); i++) {
+		obj_t *obj = gr->obj_bei(i);
+		if(!obj || (obj->get_typ() != obj_t::road_vehicle && obj->get_typ() != obj_t::road_user)) {
+			continue;
+		}
+		const overtaker_t *ot = static_cast<vehicle_base_t *>(obj)->get_overtaker();
+		const uint8 in = ot && ot->is_overtaking() ? 1 : 0;
+		if(in == lane) {
+			return true;
+		}
+	}
+	return false;
+}
+
+
+uint8 haltestelle_t::get_empty_lane(const grund_t *gr, convoihandle_t cnv) const
+{
+	const tile_t *t = find_tile(gr);
+	if(!t) {
+		return 0;
+	}
+	if(cnv.is_bound() && t->reservation[0] == cnv) {
+		return 1;
+	}
+	if(cnv.is_bound() && t->reservation[1] == cnv) {
+		return 2;
+	}
+	const strasse_t *road = dynamic_cast<const strasse_t *>(gr->get_weg(road_wt));
+	if(!road) {
+		return 0;
+	}
+	const bool side_by_side = road->get_overtaking_mode() == halt_mode;
+	uint8 lanes = 0;
+	if(is_live(t->reservation[0])) {
+		if(!side_by_side) {
+			return 0;
+		}
+	}
+	else {
+		lanes = 1;
+		if(lane_taken(gr, 0)) {
+			lanes = 0;
+		}
+	}
+	if(!side_by_side || is_live(t->reservation[1])) {
+		return lanes;
+	}
+	lanes |= 2;
+	if(lane_taken(gr, 1)) {
+		lanes &= (uint8)~2;
+	}
+	return lanes;
+}
+
+
+bool haltestelle_t::reserve_position(grund_t *gr, convoihandle_t cnv)
+{
+	tile_t *t = find_tile(gr);
+	if(!t || !cnv.is_bound()) {
+		return false;
+	}
+	if(t->reservation[0] == cnv || t->reservation[1] == cnv) {
+		return true;
+	}
+	// A convoy without vehicles has nothing to park.
+	const vehicle_t *v = cnv->front();
+	if(!v) {
+		return false;
+	}
+	if(v->get_waytype() == road_wt) {
+		const uint8 lanes = get_empty_lane(gr, cnv);
+		if(lanes & 1) {
+			t->reservation[0] = cnv;
+			return true;
+		}
+		if(lanes & 2) {
+			t->reservation[1] = cnv;
+			return true;
+		}
+		return false;
+	}
+	if(is_live(t->reservation[0]) || !carries_way(gr, v->get_waytype()) || gr->suche_obj(v->get_typ())) {
+		return false;
+	}
+	t->reservation[0] = cnv;
+	return true;
+}
+
+
+bool haltestelle_t::unreserve_position(grund_t *gr, convoihandle_t cnv)
+{
+	if(tile_t *t = find_tile(gr); t && cnv.is_bound()) {
+		if(t->reservation[0] == cnv) {
+			t->reservation[0] = convoihandle_t();
+			return true;
+		}
+		if(t->reservation[1] == cnv) {
+			t->reservation[1] = convoihandle_t();
+			return true;
+		}
+	}
+	dbg->message("haltestelle_t::unreserve_position()", "failed for gr=%p", (const void *)gr);
+	return false;
+}
+
+
+bool haltestelle_t::is_reservable(const grund_t *gr, convoihandle_t cnv) const
+{
+	const tile_t *t = find_tile(gr);
+	if(!t) {
+		dbg->message("haltestelle_t::reserve_position()", "failed for gr=%i,%i, cnv=%d", gr ? gr->get_pos().x : -1,
+			gr ? gr->get_pos().y : -1, cnv.get_id());
+		return false;
+	}
+	if(cnv.is_bound() && t->reservation[0] == cnv) {
+		dbg->message("haltestelle_t::is_reservable()", "gr=%d,%d already reserved by cnv=%d", gr->get_pos().x, gr->get_pos().y,
+			cnv.get_id());
+		return true;
+	}
+	if(is_live(t->reservation[0])) {
+		return false;
+	}
+	const vehicle_t *v = cnv.is_bound() ? cnv->front() : nullptr;
+	if(!v) {
+		return false;
+	}
+	return carries_way(gr, v->get_waytype()) && !gr->suche_obj(v->get_typ());
+}
+
+
+bool haltestelle_t::find_free_position(waytype_t w, convoihandle_t cnv, obj_t::typ vehicle_type) const
+{
+	for(const tile_t &t : tiles) {
+		KEL_ASSERT(t.grund != nullptr, "gr");
+		if(w == road_wt) {
+			if(is_live(t.reservation[0]) && is_live(t.reservation[1])) {
+				continue;
+			}
+			if(get_empty_lane(t.grund, cnv) != 0) {
+				return true;
+			}
+		}
+		else {
+			const bool slot_free = !is_live(t.reservation[0]) || (cnv.is_bound() && t.reservation[0] == cnv);
+			if(slot_free && carries_way(t.grund, w) && !t.grund->suche_obj(vehicle_type)) {
+				return true;
+			}
+		}
+	}
+	return false;
 }
