@@ -1548,10 +1548,17 @@ void convoi_t::ziel_erreicht()
 	if(obj_t *dep_obj = find_depot(gr)) {
 		akt_speed = 0;
 		if(karte_t::world && karte_t::world->get_message()) {
-			char buf[256];
-			snprintf(buf, sizeof(buf), translator::translate("%s has entered a depot."), name);
+			// A translation is used as a format only when it takes the same
+			// arguments as its key.
+			static const char key[] = "%s has entered a depot.";
+			const char *format = translator::translate(key);
+			if(!cbuffer_t::check_format_strings(key, format)) {
+				format = key;
+			}
+			cbuffer_t buf;
+			buf.printf(format, name);
 			const uint32 colour = owner ? ((uint32)owner->get_player_color1() | 0x800000u) : 0u;
-			karte_t::world->get_message()->add_message(buf, v->get_pos().get_2d(), 8, colour, NO_IMAGE);
+			karte_t::world->get_message()->add_message(buf.get_str(), v->get_pos().get_2d(), 8, colour, NO_IMAGE);
 		}
 		depot_t *dep = dynamic_cast<depot_t *>(dep_obj);
 		betrete_depot(dep);
@@ -1647,7 +1654,7 @@ void convoi_t::calc_acceleration(uint32 delta_t)
 		akt_speed_soll = std::min(brake_speed_soll, speed_limit);
 	}
 	else if(!recalc_brake_speed) {
-		if(sum_friction_weight == sum_total_weight && akt_speed_soll <= akt_speed && akt_speed <= akt_speed_soll + 24) {
+		if(sum_friction_weight == sum_total_weight && akt_speed_soll <= akt_speed && (sint64)akt_speed <= (sint64)akt_speed_soll + 24) {
 			akt_speed = akt_speed_soll;
 			return;
 		}
@@ -1697,9 +1704,12 @@ void convoi_t::calc_acceleration(uint32 delta_t)
 
 sint32 convoi_t::calc_max_speed(uint64 total_power, uint64 total_weight, sint32 speed_limit_)
 {
-	const sint64 roll = (sint64)(total_weight * 64 / 1000);
-	auto resistance = [&](sint64 s) -> sint32 {
-		return (sint32)(roll + (((sint64)total_weight * s) / 3125 + 1) * s / 2048);
+	// Unsigned arithmetic: huge weights wrap instead of overflowing, and
+	// the comparison takes 32 bits of the result.
+	const uint64 roll = total_weight * 64 / 1000;
+	auto resistance = [&](sint32 s) -> sint32 {
+		const uint64 speed = s > 0 ? (uint64)s : 0;
+		return (sint32)(uint32)(roll + ((total_weight * speed) / 3125 + 1) * speed / 2048);
 	};
 	const sint32 power = (sint32)total_power;
 	if(power >= resistance(speed_limit_)) {
@@ -1712,14 +1722,15 @@ sint32 convoi_t::calc_max_speed(uint64 total_power, uint64 total_weight, sint32 
 		return 1;
 	}
 	sint32 lo = 1, hi = speed_limit_;
-	sint32 m_lo = power - resistance(1);
+	// The margins in 64 bits: the same signs, without overflow.
+	sint64 m_lo = (sint64)power - resistance(1);
 	while(hi - lo > 6) {
-		const sint32 mid = (lo + hi) / 2;
+		const sint32 mid = lo + (hi - lo) / 2;
 		if(mid == lo) {
 			break;
 		}
-		const sint32 m = power - resistance(mid);
-		if((sint64)m_lo * m > 0) {
+		const sint64 m = (sint64)power - resistance(mid);
+		if((m_lo > 0 && m > 0) || (m_lo < 0 && m < 0)) {
 			lo = mid;
 			m_lo = m;
 		}
@@ -1791,7 +1802,10 @@ void convoi_t::add_running_cost(const weg_t *way)
 
 	if(way && way->get_owner() && way->get_owner() != owner && karte_t::world) {
 		const settings_t &s = karte_t::world->get_settings();
-		sint64 toll = (sint64)(sint32)(s.get_toll_runningcost_percentage() * sum_running_costs) / -100;
+		// The product is a 32-bit value; settings from a file must not make
+		// it overflow, so it wraps explicitly.
+		const sint32 product = (sint32)((sint64)s.get_toll_runningcost_percentage() * sum_running_costs);
+		sint64 toll = (sint64)product / -100;
 		if(s.get_toll_waycost_percentage() != 0) {
 			// An overhead line charges its maintenance too, once its objects
 			// stand on the ways.

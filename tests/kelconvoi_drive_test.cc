@@ -336,7 +336,7 @@ TEST_F(ConvoyDriving, BlockedConvoyWaitsAndRetries)
 }
 
 
-TEST_F(ConvoyDriving, StartOutsideTheDepotStatesIsRefused)
+TEST_F(ConvoyDriving, StartInAnotherStateIsRefused)
 {
 	assemble({ "Loco" }, { 10 });
 	cnv->set_state(convoi_t::DRIVING);
@@ -567,14 +567,15 @@ TEST_F(ConvoyTolls, ForeignWayCostsToll)
 {
 	player_t *other = w->world().get_player(1);
 	ASSERT_NE(other, nullptr);
-	const struct { const char *what; int running, way; player_t *way_owner; bool electric; sint64 toll; } cases[] = {
+	enum way_owner_t { FOREIGN, OWN, NOBODY };
+	const struct { const char *what; int running, way; way_owner_t way_owner; sint64 toll; } cases[] = {
 		// Running costs -150 a tile: 50 % of them, plus 25 % of the way's
 		// maintenance of 400.
-		{ "foreign electrified", 50, 25, other, true, 75 + 100 },
-		{ "foreign, way part off", 50, 0, other, true, 75 },
-		{ "foreign plain track", 50, 25, other, false, 75 + 100 },
-		{ "own track", 50, 25, nullptr, true, 0 },
-		{ "track of nobody", 50, 25, (player_t *)1, true, 0 },
+		{ "foreign", 50, 25, FOREIGN, 75 + 100 },
+		{ "foreign, way part off", 50, 0, FOREIGN, 75 },
+		{ "foreign, running part off", 0, 25, FOREIGN, 100 },
+		{ "own track", 50, 25, OWN, 0 },
+		{ "track of nobody", 50, 25, NOBODY, 0 },
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -582,12 +583,12 @@ TEST_F(ConvoyTolls, ForeignWayCostsToll)
 		make({ "Loco", "Car" });
 		schiene_t *track = new schiene_t();
 		track->set_desc(&track_desc);
-		track->set_electrify(c.electric);
-		player_t *way_owner = c.way_owner == nullptr ? owner : c.way_owner == (player_t *)1 ? nullptr : c.way_owner;
+		track->set_electrify(true);
+		player_t *way_owner = c.way_owner == FOREIGN ? other : c.way_owner == OWN ? owner : nullptr;
 		track->set_owner(way_owner);
 
 		const sint64 paid_before = account(owner, ACCT_TOLL_PAID);
-		const sint64 received_before = other->get_finance() ? account(other, ACCT_TOLL_RECEIVED) : 0;
+		const sint64 received_before = account(other, ACCT_TOLL_RECEIVED);
 		const sint64 running_before = account(owner, ACCT_RUNNING_COST);
 		cnv->add_running_cost(track);
 
