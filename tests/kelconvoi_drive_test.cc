@@ -219,6 +219,42 @@ TEST_F(ConvoyDriving, StartsFromTheDepotAndArrives)
 }
 
 
+TEST_F(ConvoyDriving, FinishedScheduleEditResumesOrRoutes)
+{
+	const struct { const char *what; uint8 current; convoi_t::states after; } cases[] = {
+		// Still heading for the stop it stands at, at its route's end.
+		{ "same stop", 0, convoi_t::LOADING },
+		// The current entry is now another tile: route there.
+		{ "other entry", 1, convoi_t::ROUTING_1 },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		stop_at(10);
+		assemble({ "Loco" }, { 10, 5 });
+		cnv->start();
+		for(int i = 0; i < 2000 && cnv->get_state() != convoi_t::LOADING; i++) {
+			frame();
+		}
+		ASSERT_EQ(cnv->get_state(), convoi_t::LOADING);
+
+		cnv->open_schedule_window(false);
+		EXPECT_EQ(cnv->get_state(), convoi_t::EDIT_SCHEDULE);
+		cnv->get_schedule()->set_current_stop(c.current);
+		// While the editor is open nothing happens.
+		cnv->sync_step(30000);
+		cnv->step();
+		EXPECT_EQ(cnv->get_state(), convoi_t::EDIT_SCHEDULE);
+		cnv->get_schedule()->finish_editing();
+		cnv->sync_step(30000);
+		cnv->step();
+		EXPECT_EQ(cnv->get_state(), c.after);
+		cnv->destroy();
+		cnv = nullptr;
+		haltestelle_t::destroy_all();
+	}
+}
+
+
 TEST_F(ConvoyDriving, LeavingTheDepotMovesOnlyTheVehiclesOutside)
 {
 	assemble({ "Loco", "Car", "Car" }, { 11 });
