@@ -1486,7 +1486,8 @@ bool convoi_t::can_go_alte_richtung()
 		}
 	}
 
-	KEL_ASSERT(vehicle[0]->get_pos() == route.front(), "pos == route.front()");
+	// A route that begins ahead of the front vehicle (at the far end of a
+	// platform) cannot be joined in place: the convoy is placed anew.
 	if(vehicle[0]->get_pos() != route.front() || find_depot(lookup(route.front()))) {
 		return false;
 	}
