@@ -13,6 +13,7 @@
 
 class cbuffer_t;
 class convoi_t;
+class depot_t;
 class player_t;
 class schedule_t;
 class vehicle_t;
@@ -77,9 +78,15 @@ public:
 	// Removes the convoy now in a depot, else at its next step.
 	void self_destruct();
 
+	// The state names for logs and windows; entries 3 and 4 are empty.
+	static const char *const state_names[MAX_STATES];
+
+	// Moves the vehicles while driving or leaving a depot.
 	sync_result sync_step(uint32 delta_t) override;
-	// The simulation step and the calendar's calls.
-	void step() {}
+	// Once per simulation step: routing, retrying blocked tiles, loading
+	// and destruction, throttled by wait_lock.
+	void step();
+	// The calendar's calls.
 	void new_month() {}
 	void new_year() {}
 
@@ -179,6 +186,23 @@ public:
 	route_t *get_route() { return &route; }
 	const route_t *get_route() const { return &route; }
 
+	// Starts the convoy from its depot (or again from ROUTING_1).
+	void start();
+	// Routes to the current schedule entry, through the waypoints after it,
+	// and starts on the route; false when there is no route.
+	bool drive_to();
+	// Places the vehicles at the start of the new route.
+	void vorfahren();
+	// Puts every vehicle onto one route index; the length of all but the
+	// last vehicle.
+	uint32 move_to(uint16 index);
+	// Whether the convoy can keep its place and heading on the new route.
+	bool can_go_alte_richtung();
+	// The convoy drives into a depot and leaves the map.
+	void betrete_depot(depot_t *dep);
+	// A schedule position without a stop of the owner.
+	bool is_waypoint(koord3d pos) const;
+
 	// Calls of the front vehicle: the route's end is reached, the next tile
 	// is blocked (restart_speed >= 0 becomes the current speed), or the
 	// route is broken and must be searched again.
@@ -187,6 +211,26 @@ public:
 	void suche_neue_route();
 	// Books the running cost of one tile driven over the way (or none).
 	void add_running_cost(const weg_t *way);
+
+	// --- motion ---
+	// The speed change of one frame from power, weight, friction and limits.
+	void calc_acceleration(uint32 delta_t);
+	// The top speed that a power reaches under a weight, at most the limit.
+	static sint32 calc_max_speed(uint64 total_power, uint64 total_weight, sint32 speed_limit);
+	// The speed that the revenue's speed bonus is measured against.
+	void calc_speedbonus_kmh();
+	sint32 get_speedbonus_kmh() const;
+	sint32 get_average_kmh() const;
+	sint32 get_akt_speed_soll() const { return akt_speed_soll; }
+	sint32 get_speed_fraction() const { return speed_fraction; }
+	sint32 get_sp_soll() const { return sp_soll; }
+	sint16 get_steps_driven() const { return steps_driven; }
+	sint32 get_max_record_speed() const { return max_record_speed; }
+	uint16 get_next_stop_index() const { return next_stop_index; }
+	void set_next_stop_index(uint16 i) { next_stop_index = i; }
+	uint32 get_arrival_time() const { return arrival_time; }
+	ribi_t::ribi get_alte_richtung() const { return alte_richtung; }
+	uint32 get_speed_sample_count() const { return speed_sample_count; }
 
 	sint32 get_akt_speed() const { return akt_speed; }
 	void set_akt_speed(sint32 s) { akt_speed = s; }
@@ -211,7 +255,7 @@ public:
 	sint64 get_stat_converted(int month, int column) const;
 	sint64 get_financial_history(int month, int column) const { return financial_history[month][column]; }
 	// Books into a column of this month.
-	void book(sint64 amount, int column) { financial_history[0][column] += amount; }
+	void book(sint64 amount, int column);
 
 	// The short text of the front vehicle's info.
 	void info(cbuffer_t &buf) const;
@@ -236,6 +280,16 @@ private:
 	// has_obsolete and is_electric over the vehicles.
 	void recalc_obsolete();
 	void recalc_electric();
+	// Ends a passing manoeuvre.
+	void reset_passing();
+	// The overtaking rules of a convoy standing at a stop or waiting.
+	void passing_rule(bool loading);
+	// The rail way of a vehicle's waytype on its tile gives up its
+	// reservation, whoever holds it.
+	static void release_rail_tile(const vehicle_t *v);
+	// Steps a waiting or can-start state.
+	void step_waiting(bool can_start);
+	void smoke_rule(uint32 delta_t);
 
 	route_t route;
 	uint8 name_offset;

@@ -1,0 +1,646 @@
+// A convoy's state machine, its motion and what it books while driving, on a
+// straight track of a small headless world.
+
+#include "kelconvoi.h"
+
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kelhalt.h"
+#include "boden/grund.h"
+#include "boden/wege/schiene.h"
+#include "dataobj/schedule.h"
+#include "dataobj/settings.h"
+#include "dataobj/tabfile.h"
+#include "descriptor/vehicle_desc.h"
+#include "player/finance.h"
+#include "player/kelplay.h"
+#include "support/map_objects.h"
+#include "support/tempdir.h"
+#include "support/test_world.h"
+#include "support/vehicle_kinds.h"
+#include "support/way_desc_double.h"
+
+namespace {
+
+// A rail vehicle that follows the built tracks; the fixture decides whether
+// the next tile is free.
+class track_vehicle_t : public vehicle_t
+{
+public:
+	track_vehicle_t(koord3d pos, const vehicle_desc_t *desc, player_t *owner, const bool *open_) :
+		vehicle_t(pos, desc, owner), open(open_)
+	{
+	}
+
+	typ get_typ() const override { return obj_t::rail_vehicle; }
+	waytype_t get_waytype() const override { return track_wt; }
+	bool check_next_tile(const grund_t *gr) const override { return gr->hat_weg(track_wt); }
+	uint32 get_cost(const grund_t *, const weg_t *, sint32, ribi_t::ribi) const override { return 1; }
+	bool is_target(const grund_t *, const grund_t *) const override { return false; }
+	bool can_enter_tile(const grund_t *, sint32 &, uint8) override { return *open; }
+
+	// Steps from the start of the route: whole tiles passed and the steps
+	// into the current one.
+	uint32 progress() const { return (uint32)(get_route_index() - 1) * 256u + get_steps(); }
+
+private:
+	const bool *open;
+};
+
+pak_vehicle_t rail_kind(const char *name, uint32 power, uint32 weight, uint16 running, uint16 top, uint8 len)
+{
+	pak_vehicle_t v = plain_vehicle_kind(name, track_wt);
+	v.power = power;
+	v.gear = 64;
+	v.weight = weight;
+	v.running_cost = running;
+	v.topspeed = top;
+	v.len = len;
+	v.engine_type = vehicle_desc_t::electric;
+	v.price = 10000;
+	return v;
+}
+
+// A track type with a maintenance, for the tolls.
+class paid_track_desc_t : public way_desc_double_t
+{
+public:
+	explicit paid_track_desc_t(sint32 cost) : way_desc_double_t("PaidTrack", 0, 0xFFFF)
+	{
+		maintenance = cost;
+		wtyp = track_wt;
+	}
+};
+
+class ConvoyDriving : public ::testing::Test
+{
+protected:
+	static constexpr sint16 ROW = 2;
+	static constexpr sint16 LAST = 12;
+
+	void SetUp() override
+	{
+		vehicle_base_t::set_diagonal_multiplier(724, 724);
+		test_world_t::options_t o;
+		o.textures = false;
+		w = std::make_unique<test_world_t>(16, 5, o);
+		owner = w->world().get_player(0);
+		// A straight track from the depot at x = 1 to x = LAST.
+		for(sint16 x = 1; x <= LAST; x++) {
+			const ribi_t::ribi r = x == 1 ? ribi_t::east : x == LAST ? ribi_t::west : ribi_t::eastwest;
+			ground(x)->neuen_weg_bauen(new schiene_t(), r, owner);
+		}
+		ground(1)->obj_add(new test_obj_t(obj_t::bahndepot, "depot", track_wt));
+	}
+	void TearDown() override
+	{
+		if(cnv) {
+			cnv->destroy();
+			cnv = nullptr;
+		}
+		haltestelle_t::destroy_all();
+		w.reset();
+	}
+
+	grund_t *ground(sint16 x) const { return w->surface(koord(x, ROW)); }
+
+	// A convoy standing in the depot, in state INITIAL, with a schedule of
+	// the given tiles.
+	void assemble(std::initializer_list<const char *> vehicles, std::initializer_list<sint16> entries)
+	{
+		cnv = new convoi_t(owner);
+		for(const char *k : vehicles) {
+			auto *v = new track_vehicle_t(ground(1)->get_pos(), kinds.get(k), owner, &open);
+			v->set_flag(obj_t::not_on_map);
+			cnv->add_vehikel(v);
+		}
+		schedule_t *s = new train_schedule_t();
+		for(sint16 x : entries) {
+			EXPECT_TRUE(s->append(ground(x))) << x;
+		}
+		s->finish_editing();
+		ASSERT_TRUE(cnv->set_schedule(s));
+	}
+	track_vehicle_t *vehicle(uint8 i) const { return static_cast<track_vehicle_t *>(cnv->get_vehikel(i)); }
+
+	// A stop of the owner on a track tile.
+	void stop_at(sint16 x)
+	{
+		halthandle_t h = haltestelle_t::create(koord(x, ROW), owner);
+		ASSERT_TRUE(h->add_grund(ground(x), false));
+	}
+
+	// The world's simulation step and frames, as the loop calls them.
+	void frame(uint32 delta_t = 50)
+	{
+		cnv->sync_step(delta_t);
+		cnv->step();
+	}
+
+	vehicle_kinds_t kinds{ {
+		rail_kind("Loco", 800, 40, 120, 100, 8),
+		rail_kind("Car", 0, 20, 30, 100, 8),
+	} };
+	std::unique_ptr<test_world_t> w;
+	player_t *owner = nullptr;
+	convoi_t *cnv = nullptr;
+	bool open = true;
+};
+
+}
+
+
+TEST_F(ConvoyDriving, StartsFromTheDepotAndArrives)
+{
+	const struct { const char *what; bool stop; convoi_t::states end; } cases[] = {
+		{ "at a stop", true, convoi_t::LOADING },
+		{ "at a tile without stop", false, convoi_t::ROUTING_1 },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		if(c.stop) {
+			stop_at(10);
+		}
+		assemble({ "Loco", "Car" }, { 10 });
+		cnv->start();
+		EXPECT_EQ(cnv->get_state(), convoi_t::ROUTING_1);
+		EXPECT_EQ(cnv->get_home_depot(), ground(1)->get_pos());
+		EXPECT_TRUE(w->world().get_sync_list_main().is_contained(cnv));
+
+		// Routing puts the convoy half a tile out of the depot, where it
+		// waits to enter the track.
+		cnv->step();
+		EXPECT_EQ(cnv->get_state(), convoi_t::CAN_START);
+		EXPECT_EQ(cnv->get_steps_driven(), 0);
+		EXPECT_EQ(cnv->get_route()->front(), ground(1)->get_pos());
+		EXPECT_EQ(cnv->get_route()->back(), ground(10)->get_pos());
+		// The track under the convoy is reserved for it.
+		EXPECT_EQ(static_cast<schiene_t *>(ground(1)->get_weg(track_wt))->get_reserved_convoi(), cnv->self_handle());
+
+		// The states after every frame and every step, each change once.
+		std::vector<convoi_t::states> seen = { cnv->get_state() };
+		auto note = [&] {
+			if(seen.back() != cnv->get_state()) {
+				seen.push_back(cnv->get_state());
+			}
+			return cnv->get_state() == c.end;
+		};
+		for(int i = 0; i < 2000; i++) {
+			cnv->sync_step(50);
+			if(note()) {
+				break;
+			}
+			cnv->step();
+			if(note()) {
+				break;
+			}
+		}
+		const std::vector<convoi_t::states> expected = { convoi_t::CAN_START, convoi_t::LEAVING_DEPOT, convoi_t::DRIVING, c.end };
+		EXPECT_EQ(seen, expected);
+		if(c.stop) {
+			EXPECT_EQ(vehicle(0)->get_pos(), ground(10)->get_pos());
+			EXPECT_EQ(cnv->get_akt_speed(), 0);
+			// Nine tiles entered, each booked with the running costs.
+			EXPECT_EQ(cnv->get_total_distance_traveled(), 9);
+			EXPECT_EQ(cnv->get_financial_history(0, CONVOI_OPERATIONS), 9 * -150);
+		}
+		else {
+			// Without a stop the schedule moves on and the convoy routes again.
+			EXPECT_EQ(cnv->get_schedule()->get_current_stop(), 0);
+		}
+		cnv->destroy();
+		cnv = nullptr;
+		haltestelle_t::destroy_all();
+	}
+}
+
+
+TEST_F(ConvoyDriving, FinishedScheduleEditResumesOrRoutes)
+{
+	const struct { const char *what; uint8 current; convoi_t::states after; } cases[] = {
+		// Still heading for the stop it stands at, at its route's end.
+		{ "same stop", 0, convoi_t::LOADING },
+		// The current entry is now another tile: route there.
+		{ "other entry", 1, convoi_t::ROUTING_1 },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		stop_at(10);
+		assemble({ "Loco" }, { 10, 5 });
+		cnv->start();
+		for(int i = 0; i < 2000 && cnv->get_state() != convoi_t::LOADING; i++) {
+			frame();
+		}
+		ASSERT_EQ(cnv->get_state(), convoi_t::LOADING);
+
+		cnv->open_schedule_window(false);
+		EXPECT_EQ(cnv->get_state(), convoi_t::EDIT_SCHEDULE);
+		cnv->get_schedule()->set_current_stop(c.current);
+		// While the editor is open nothing happens.
+		cnv->sync_step(30000);
+		cnv->step();
+		EXPECT_EQ(cnv->get_state(), convoi_t::EDIT_SCHEDULE);
+		cnv->get_schedule()->finish_editing();
+		cnv->sync_step(30000);
+		cnv->step();
+		EXPECT_EQ(cnv->get_state(), c.after);
+		cnv->destroy();
+		cnv = nullptr;
+		haltestelle_t::destroy_all();
+	}
+}
+
+
+TEST_F(ConvoyDriving, LeavingTheDepotMovesOnlyTheVehiclesOutside)
+{
+	assemble({ "Loco", "Car", "Car" }, { 11 });
+	cnv->start();
+	cnv->step();
+	ASSERT_EQ(cnv->get_state(), convoi_t::CAN_START);
+	// Every vehicle has driven half a tile into the depot's tile.
+	for(uint8 i = 0; i < 3; i++) {
+		EXPECT_EQ(vehicle(i)->progress(), 128u) << (int)i;
+	}
+	frame();
+	while(cnv->get_state() == convoi_t::CAN_START) {
+		frame();
+	}
+	ASSERT_EQ(cnv->get_state(), convoi_t::LEAVING_DEPOT);
+
+	// The front vehicle is steps_driven ahead of the others' start; vehicle
+	// i follows once the vehicles ahead of it are out (8 length units, 128
+	// steps each).
+	std::vector<sint16> driven;
+	while(cnv->get_state() == convoi_t::LEAVING_DEPOT) {
+		const sint16 before = cnv->get_steps_driven();
+		cnv->sync_step(50);
+		if(cnv->get_state() != convoi_t::LEAVING_DEPOT) {
+			break;
+		}
+		const sint16 s = cnv->get_steps_driven();
+		EXPECT_GE(s, before);
+		driven.push_back(s);
+		EXPECT_EQ(vehicle(0)->progress(), 128u + (uint32)s) << s;
+		for(uint8 i = 1; i < 3; i++) {
+			const uint32 behind = 128u * i;
+			const uint32 expected = s >= (sint16)behind ? 128u + (uint32)s - behind + 1 : 128u;
+			EXPECT_EQ(vehicle(i)->progress(), expected) << "vehicle " << (int)i << " at " << s;
+		}
+	}
+	ASSERT_FALSE(driven.empty());
+	EXPECT_EQ(driven.front() >= 0, true);
+	EXPECT_LT(driven.back(), 384);
+	// Once the last vehicle is out the convoy drives.
+	EXPECT_EQ(cnv->get_state(), convoi_t::DRIVING);
+	EXPECT_EQ(cnv->get_steps_driven(), -1);
+	// A leaving convoy never aims below 30 km/h.
+	EXPECT_GE(cnv->get_akt_speed_soll(), 384);
+}
+
+
+TEST_F(ConvoyDriving, WaypointScheduleIsFollowedAroundOnce)
+{
+	assemble({ "Loco" }, { 4, 7, 11 });
+	cnv->get_schedule()->set_current_stop(0);
+	cnv->start();
+	cnv->step();
+	const route_t *r = cnv->get_route();
+	// Depot to 4, then on to 7 and 11; the leg back to 4 is not planned
+	// because the index came back to the first entry.
+	ASSERT_EQ(r->get_count(), 11u);
+	EXPECT_EQ(r->front(), ground(1)->get_pos());
+	EXPECT_EQ(r->back(), ground(11)->get_pos());
+	for(uint32 i = 0; i < r->get_count(); i++) {
+		EXPECT_EQ(r->at(i), ground((sint16)(1 + i))->get_pos()) << i;
+	}
+	EXPECT_EQ(cnv->get_schedule()->get_current_stop(), 0);
+	EXPECT_EQ(cnv->get_schedule_target(), ground(4)->get_pos());
+}
+
+
+TEST_F(ConvoyDriving, RouteBackOverThePlannedRouteIsCut)
+{
+	// 4 and 8 are waypoints; the leg from 8 back to 6 would run over the
+	// route already planned, so the route ends at 8.
+	assemble({ "Loco" }, { 4, 8, 6 });
+	cnv->start();
+	cnv->step();
+	EXPECT_EQ(cnv->get_route()->back(), ground(8)->get_pos());
+	EXPECT_EQ(cnv->get_schedule()->get_current_stop(), 0);
+}
+
+
+TEST_F(ConvoyDriving, NoRouteIsReportedAndRetried)
+{
+	// Tile 14 has a track that no track leads to.
+	ground(14)->neuen_weg_bauen(new schiene_t(), ribi_t::none, owner);
+	assemble({ "Loco" }, { 14 });
+	cnv->start();
+	cnv->step();
+	EXPECT_EQ(cnv->get_state(), convoi_t::NO_ROUTE);
+	EXPECT_GE(cnv->get_wait_lock(), 25000);
+	// Nothing happens while the lock runs.
+	cnv->step();
+	EXPECT_EQ(cnv->get_state(), convoi_t::NO_ROUTE);
+}
+
+
+TEST_F(ConvoyDriving, BlockedConvoyWaitsAndRetries)
+{
+	assemble({ "Loco" }, { 10 });
+	cnv->start();
+	cnv->step();
+	open = false;
+	// The next tile stays closed: the convoy keeps waiting to start.
+	for(int i = 0; i < 40; i++) {
+		frame();
+	}
+	EXPECT_EQ(cnv->get_state(), convoi_t::CAN_START);
+	EXPECT_GE(cnv->get_wait_lock(), 0);
+	// Blocked while it waits keeps the waiting state (its month counters).
+	cnv->warten_bis_weg_frei(-1);
+	EXPECT_EQ(cnv->get_state(), convoi_t::CAN_START);
+	open = true;
+	for(int i = 0; i < 40 && cnv->get_state() == convoi_t::CAN_START; i++) {
+		frame();
+	}
+	EXPECT_EQ(cnv->get_state(), convoi_t::LEAVING_DEPOT);
+}
+
+
+TEST_F(ConvoyDriving, StartInAnotherStateIsRefused)
+{
+	assemble({ "Loco" }, { 10 });
+	cnv->set_state(convoi_t::DRIVING);
+	cnv->start();
+	EXPECT_EQ(cnv->get_state(), convoi_t::DRIVING);
+	EXPECT_FALSE(w->world().get_sync_list_main().is_contained(cnv));
+	cnv->set_state(convoi_t::INITIAL);
+}
+
+
+// A convoy without vehicles can stand in a depot; nothing gives it a
+// schedule and none of its steps may end the program.
+TEST_F(ConvoyDriving, ConvoyWithoutVehiclesNeverDrives)
+{
+	cnv = new convoi_t(owner);
+	schedule_t *s = new train_schedule_t();
+	s->append(ground(10));
+	EXPECT_FALSE(cnv->set_schedule(s));
+	EXPECT_EQ(cnv->get_schedule(), nullptr);
+	delete s;
+
+	cnv->start();
+	EXPECT_EQ(cnv->get_state(), convoi_t::INITIAL);
+	EXPECT_FALSE(cnv->drive_to());
+	for(convoi_t::states st : { convoi_t::INITIAL, convoi_t::EDIT_SCHEDULE, convoi_t::ROUTING_1, convoi_t::NO_ROUTE,
+		     convoi_t::DRIVING, convoi_t::LOADING, convoi_t::WAITING_FOR_CLEARANCE, convoi_t::CAN_START,
+		     convoi_t::CAN_START_TWO_MONTHS, convoi_t::LEAVING_DEPOT, convoi_t::ENTERING_DEPOT }) {
+		cnv->set_state(st);
+		cnv->step();
+		cnv->sync_step(30000);
+		cnv->step();
+		cnv->ziel_erreicht();
+		cnv->calc_acceleration(50);
+		cnv->calc_speedbonus_kmh();
+	}
+	cnv->set_state(convoi_t::INITIAL);
+}
+
+
+// --- motion ---------------------------------------------------------------
+
+namespace {
+
+class ConvoyMotion : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		test_world_t::options_t o;
+		o.textures = false;
+		w = std::make_unique<test_world_t>(4, 4, o);
+		owner = w->world().get_player(0);
+	}
+	void TearDown() override
+	{
+		if(cnv) {
+			cnv->destroy();
+		}
+		w.reset();
+	}
+
+	// A convoy off the map: the motion reads only its vehicles' weights,
+	// frictions and limits.
+	convoi_t *make(std::initializer_list<const char *> vehicles)
+	{
+		cnv = new convoi_t(owner);
+		for(const char *k : vehicles) {
+			auto *v = new kind_vehicle_t(kinds.get(k), owner);
+			v->set_flag(obj_t::not_on_map);
+			cnv->add_vehikel(v);
+		}
+		return cnv;
+	}
+	std::vector<sint32> trajectory(int frames, uint32 delta_t)
+	{
+		std::vector<sint32> v;
+		for(int i = 0; i < frames; i++) {
+			cnv->calc_acceleration(delta_t);
+			v.push_back(cnv->get_akt_speed());
+		}
+		return v;
+	}
+
+	vehicle_kinds_t kinds{ {
+		rail_kind("Loco", 800, 40, 120, 100, 8),
+		rail_kind("Car", 0, 20, 30, 100, 8),
+		rail_kind("Feather", 800, 0, 0, 100, 8),
+		rail_kind("Heavy", 800, 400000, 0, 100, 8),
+		rail_kind("Wagon", 0, 200000, 0, 100, 8),
+	} };
+	std::unique_ptr<test_world_t> w;
+	player_t *owner = nullptr;
+	convoi_t *cnv = nullptr;
+};
+
+}
+
+
+TEST_F(ConvoyMotion, AccelerationTrajectory)
+{
+	// Power 800 at gear 1.0 is 51200; 600000 weight units with the friction
+	// factor 4 of vehicles that have not driven yet; target 1280.
+	make({ "Heavy", "Wagon" });
+	const std::vector<sint32> speeds = trajectory(12, 1000);
+	// By hand: from 0 the force is 51200 - 38400 rolling = 12800, so dv =
+	// 12800 * 1000 * 1000 / 600000 = 21333: 5 units, but never below a
+	// sixteenth of the target, 80. From 80 the air adds (2400000 * 80 /
+	// 3125 + 1) * 80 / 2048 = 2400: dv = 10400 * 1000000 / 600000 + 853
+	// (the fraction kept) = 18186, 4 units.
+	ASSERT_GE(speeds.size(), 2u);
+	EXPECT_EQ(speeds[0], 80);
+	EXPECT_EQ(speeds[1], 84);
+	const std::vector<sint32> golden = { 80, 84, 88, 92, 96, 100, 103, 107, 111, 114, 117, 120 };
+	EXPECT_EQ(speeds, golden);
+	EXPECT_EQ(cnv->get_akt_speed_soll(), 1280);
+	EXPECT_EQ(cnv->get_max_record_speed(), speeds.back());
+}
+
+
+TEST_F(ConvoyMotion, SpeedChangePerFrame)
+{
+	const struct {
+		const char *what;
+		std::initializer_list<const char *> vehicles;
+		sint32 start;
+		uint32 delta_t;
+		std::vector<sint32> speeds;
+	} cases[] = {
+		// Without weight: 16 units a frame up to the target.
+		{ "weightless", { "Feather" }, 1240, 10, { 1256, 1272, 1280, 1280 } },
+		// 1000 above the target: capped at target + 256, then 24 less per
+		// frame, and the target once within 24 of it.
+		{ "far too fast", { "Heavy", "Wagon" }, 2280, 10, { 1536, 1509, 1481, 1454 } },
+		{ "just too fast", { "Loco" }, 1290, 10, { 1280, 1280 } },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		make(c.vehicles);
+		cnv->set_akt_speed(c.start);
+		EXPECT_EQ(trajectory((int)c.speeds.size(), c.delta_t), c.speeds);
+		cnv->destroy();
+		cnv = nullptr;
+	}
+}
+
+
+TEST_F(ConvoyMotion, SlowingDownLosesAtLeast24PerFrame)
+{
+	make({ "Heavy", "Wagon" });
+	cnv->set_akt_speed(2280);
+	std::vector<sint32> v = trajectory(20, 10);
+	EXPECT_EQ(v[0], 1536);
+	for(size_t i = 1; i < v.size(); i++) {
+		EXPECT_TRUE(v[i] == 1280 || v[i] <= v[i - 1] - 24) << i << ": " << v[i];
+	}
+	EXPECT_EQ(v.back(), 1280);
+}
+
+
+TEST_F(ConvoyMotion, MaxSpeedBalancesPowerAndResistance)
+{
+	const struct { uint64 power, weight; sint32 limit, speed; } cases[] = {
+		// Enough power for the limit.
+		{ 100000, 100000, 2000, 2000 },
+		// Between: the bisection ends on 929 (the resistance at 933 is
+		// 20001).
+		{ 20000, 100000, 2000, 929 },
+		// Not even enough for speed 1.
+		{ 640001, 10000000, 5, 0 },
+		{ 100, 100000, 2000, 0 },
+		// Enough for 1 but not for a limit below 8.
+		{ 640010, 10000000, 5, 1 },
+		{ 640039, 10000000, 5, 5 },
+	};
+	for(const auto &c : cases) {
+		EXPECT_EQ(convoi_t::calc_max_speed(c.power, c.weight, c.limit), c.speed) << c.power << " " << c.weight << " " << c.limit;
+	}
+}
+
+
+TEST_F(ConvoyMotion, SpeedBonusWithoutSamplesIsTheTopSpeed)
+{
+	make({ "Loco" });
+	cnv->calc_speedbonus_kmh();
+	EXPECT_EQ(cnv->get_speedbonus_kmh(), 100);
+	EXPECT_EQ(cnv->get_average_kmh(), 100);
+	// A tile driven at a lower limit lowers the average.
+	cnv->set_speed_limit(640);
+	cnv->add_running_cost(nullptr);
+	EXPECT_EQ(cnv->get_average_kmh(), 50);
+	EXPECT_EQ(cnv->get_speedbonus_kmh(), 50);
+}
+
+
+// --- tolls ----------------------------------------------------------------
+
+namespace {
+
+class ConvoyTolls : public ConvoyMotion
+{
+protected:
+	// The toll settings as a configuration file gives them.
+	void set_tolls(int running_percent, int way_percent)
+	{
+		const std::string path = dir.file("tolls.tab");
+		{
+			std::ofstream f(path);
+			f << "toll_runningcost_percentage=" << running_percent << "\n";
+			f << "toll_waycost_percentage=" << way_percent << "\n";
+		}
+		tabfile_t file;
+		ASSERT_TRUE(file.open(path.c_str()));
+		sint16 wd = 0, ht = 0, fs = 0;
+		plainstring pak;
+		w->world().get_settings().parse_kelvconf(file, wd, ht, fs, pak);
+		ASSERT_EQ(w->world().get_settings().get_toll_runningcost_percentage(), running_percent);
+	}
+	sint64 account(player_t *p, int column) const { return p->get_finance()->get_history_veh_month(TT_TRAIN, 0, column); }
+
+	temp_dir_t dir;
+	paid_track_desc_t track_desc{ 400 };
+};
+
+}
+
+
+TEST_F(ConvoyTolls, ForeignWayCostsToll)
+{
+	player_t *other = w->world().get_player(1);
+	ASSERT_NE(other, nullptr);
+	enum way_owner_t { FOREIGN, OWN, NOBODY };
+	const struct { const char *what; int running, way; way_owner_t way_owner; sint64 toll; } cases[] = {
+		// Running costs -150 a tile: 50 % of them, plus 25 % of the way's
+		// maintenance of 400.
+		{ "foreign", 50, 25, FOREIGN, 75 + 100 },
+		{ "foreign, way part off", 50, 0, FOREIGN, 75 },
+		{ "foreign, running part off", 0, 25, FOREIGN, 100 },
+		{ "own track", 50, 25, OWN, 0 },
+		{ "track of nobody", 50, 25, NOBODY, 0 },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		set_tolls(c.running, c.way);
+		make({ "Loco", "Car" });
+		schiene_t *track = new schiene_t();
+		track->set_desc(&track_desc);
+		track->set_electrify(true);
+		player_t *way_owner = c.way_owner == FOREIGN ? other : c.way_owner == OWN ? owner : nullptr;
+		track->set_owner(way_owner);
+
+		const sint64 paid_before = account(owner, ACCT_TOLL_PAID);
+		const sint64 received_before = account(other, ACCT_TOLL_RECEIVED);
+		const sint64 running_before = account(owner, ACCT_RUNNING_COST);
+		cnv->add_running_cost(track);
+
+		EXPECT_EQ(account(owner, ACCT_TOLL_PAID) - paid_before, -c.toll);
+		EXPECT_EQ(account(other, ACCT_TOLL_RECEIVED) - received_before, way_owner == other ? c.toll : 0);
+		EXPECT_EQ(account(owner, ACCT_RUNNING_COST) - running_before, -150);
+		EXPECT_EQ(cnv->get_financial_history(0, CONVOI_WAYTOLL), -c.toll);
+		EXPECT_EQ(cnv->get_financial_history(0, CONVOI_PROFIT), -150 - c.toll);
+		EXPECT_EQ(cnv->get_financial_history(0, CONVOI_OPERATIONS), -150);
+		// The toll stays out of the yearly profit.
+		EXPECT_EQ(cnv->get_jahresgewinn(), -150);
+		EXPECT_EQ(cnv->get_total_distance_traveled(), 1);
+
+		track->set_flag(obj_t::not_on_map);
+		delete track;
+		cnv->destroy();
+		cnv = nullptr;
+	}
+}
