@@ -72,13 +72,6 @@ depot_t *find_depot(const grund_t *gr)
 	return gr ? gr->get_depot() : nullptr;
 }
 
-// Depots are told apart by their object type; the cast only succeeds for
-// the real depot class.
-depot_t *depot_at(const grund_t *gr)
-{
-	return dynamic_cast<depot_t *>(find_depot(gr));
-}
-
 // The tiles a convoy has to pass one after the other at the smallest steps:
 // 16 per length unit on a straight, fewer on a diagonal.
 uint32 length_step(const grund_t *gr, waytype_t wt)
@@ -1003,7 +996,7 @@ void convoi_t::step()
 				}
 			}
 			if(!resumed) {
-				depot_t *dep = pos == schedule->get_current_entry().pos ? depot_at(lookup(pos)) : nullptr;
+				depot_t *dep = pos == schedule->get_current_entry().pos ? find_depot(lookup(pos)) : nullptr;
 				if(dep) {
 					betrete_depot(dep);
 				}
@@ -1524,7 +1517,7 @@ void convoi_t::ziel_erreicht()
 	vehicle_t *v = vehicle[0];
 	alte_richtung = v->get_direction();
 	const grund_t *gr = lookup(v->get_pos());
-	if(obj_t *dep_obj = find_depot(gr)) {
+	if(depot_t *dep = find_depot(gr)) {
 		akt_speed = 0;
 		if(karte_t::world && karte_t::world->get_message()) {
 			// A translation is used as a format only when it takes the same
@@ -1539,7 +1532,6 @@ void convoi_t::ziel_erreicht()
 			const uint32 colour = owner ? ((uint32)owner->get_player_color1() | 0x800000u) : 0u;
 			karte_t::world->get_message()->add_message(buf.get_str(), v->get_pos().get_2d(), 8, colour, NO_IMAGE);
 		}
-		depot_t *dep = dynamic_cast<depot_t *>(dep_obj);
 		betrete_depot(dep);
 	}
 	else if(schedule && haltestelle_t::get_halt(schedule->get_current_entry().pos, owner).is_bound() && gr

@@ -94,7 +94,7 @@ protected:
 			const ribi_t::ribi r = x == 1 ? ribi_t::east : x == LAST ? ribi_t::west : ribi_t::eastwest;
 			ground(x)->neuen_weg_bauen(new schiene_t(), r, owner);
 		}
-		ground(1)->obj_add(new test_obj_t(obj_t::bahndepot, "depot", track_wt));
+		ground(1)->obj_add(new bare_depot_t<bahndepot_t>(ground(1)->get_pos(), track_wt));
 	}
 	void TearDown() override
 	{

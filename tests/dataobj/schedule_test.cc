@@ -39,14 +39,6 @@ std::string text_of(const schedule_t &s)
 	return buf.get_str();
 }
 
-// A depot of a given waytype without a building of its own.
-template<class D> struct bare_depot_t : D
-{
-	waytype_t wt;
-	bare_depot_t(koord3d pos, waytype_t w) : D(pos, nullptr, nullptr), wt(w) {}
-	waytype_t get_waytype() const override { return wt; }
-};
-
 // Entries put in directly, as a loaded schedule holds them.
 void fill(schedule_t &s, const std::vector<koord3d> &tiles)
 {

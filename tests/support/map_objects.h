@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "keldepot.h"
 #include "kelobj.h"
 #include "display/kelgraph_draw.h"
 #include "vehicle/vehicle_base.h"
@@ -45,6 +46,15 @@ public:
 	bool cleaned_up = false;
 };
 
+
+// A depot (of the class D, such as bahndepot_t) of a given waytype without
+// a building of its own.
+template<class D> struct bare_depot_t : D
+{
+	waytype_t wt;
+	bare_depot_t(koord3d pos, waytype_t w) : D(pos, nullptr, nullptr), wt(w) {}
+	waytype_t get_waytype() const override { return wt; }
+};
 
 class test_vehicle_t : public vehicle_base_t
 {
