@@ -22,7 +22,9 @@
 #include "descriptor/goods_desc.h"
 #include "descriptor/vehicle_desc.h"
 #include "descriptor/way_desc.h"
+#include "descriptor/way_obj_desc.h"
 #include "obj/crossing.h"
+#include "obj/wayobj.h"
 #include "player/kelplay.h"
 #include "utils/cbuffer.h"
 #include "utils/kelassert.h"
@@ -1778,8 +1780,15 @@ void convoi_t::add_running_cost(const weg_t *way)
 		const sint32 product = (sint32)((sint64)s.get_toll_runningcost_percentage() * sum_running_costs);
 		sint64 toll = (sint64)product / -100;
 		if(s.get_toll_waycost_percentage() != 0) {
-			// An overhead line charges its maintenance too, once its objects
-			// stand on the ways.
+			// An electric convoy on an electrified way pays for the overhead
+			// line as well.
+			if(way->is_electrified() && is_electric) {
+				const grund_t *gr = lookup(way->get_pos());
+				const wayobj_t *line = gr ? gr->get_wayobj(way->get_waytype()) : nullptr;
+				if(line && line->get_desc()) {
+					toll += (sint64)s.get_toll_waycost_percentage() * line->get_desc()->get_maintenance() / 100;
+				}
+			}
 			if(way->get_desc()) {
 				toll += (sint64)s.get_toll_waycost_percentage() * way->get_desc()->get_maintenance() / 100;
 			}

@@ -16,6 +16,9 @@
 #include "dataobj/settings.h"
 #include "dataobj/tabfile.h"
 #include "descriptor/vehicle_desc.h"
+#include "descriptor/way_obj_desc.h"
+#include "obj/wayobj.h"
+#include "pakwriter/way_nodes.h"
 #include "player/finance.h"
 #include "player/kelplay.h"
 #include "support/map_objects.h"
@@ -23,6 +26,7 @@
 #include "support/test_world.h"
 #include "support/vehicle_kinds.h"
 #include "support/way_desc_double.h"
+#include "support/way_paks.h"
 
 namespace {
 
@@ -462,6 +466,11 @@ protected:
 		rail_kind("Feather", 800, 0, 0, 100, 8),
 		rail_kind("Heavy", 800, 400000, 0, 100, 8),
 		rail_kind("Wagon", 0, 200000, 0, 100, 8),
+		[] {
+			pak_vehicle_t v = rail_kind("Steamer", 800, 40, 150, 100, 8);
+			v.engine_type = vehicle_desc_t::steam;
+			return v;
+		}(),
 	} };
 	std::unique_ptr<test_world_t> w;
 	player_t *owner = nullptr;
@@ -643,4 +652,58 @@ TEST_F(ConvoyTolls, ForeignWayCostsToll)
 		cnv->destroy();
 		cnv = nullptr;
 	}
+}
+
+
+TEST_F(ConvoyTolls, AnOverheadLineAddsItsMaintenanceForElectricConvoys)
+{
+	player_t *other = w->world().get_player(1);
+	ASSERT_NE(other, nullptr);
+	wayobj_t::reset();
+	pak_way_obj_t wire;
+	wire.name = "TollWire";
+	wire.fields.waytype = (uint8)track_wt;
+	wire.fields.own_wtype = overheadlines_wt;
+	wire.fields.topspeed = 200;
+	wire.fields.maintenance = 200;
+	wire.front.flat = marked_images(200, 16);
+	wire.back.flat = marked_images(300, 16);
+	wire.cursor_images = cursor_images();
+	read_nodes(dir, { pak_way_obj_node(wire) });
+	const way_obj_desc_t *wire_desc = wayobj_t::find_desc("TollWire");
+	ASSERT_NE(wire_desc, nullptr);
+
+	// A foreign electrified track under a foreign line: 50 % of the running
+	// costs of 150, 25 % of the track's 400 and 25 % of the line's 200.
+	set_tolls(50, 25);
+	grund_t *gr = w->surface(koord(1, 1));
+	schiene_t *track = new schiene_t();
+	track->set_desc(&track_desc);
+	gr->neuen_weg_bauen(track, ribi_t::eastwest, other);
+	wayobj_t *line = new wayobj_t(gr->get_pos(), other, ribi_t::eastwest, wire_desc);
+	ASSERT_TRUE(gr->obj_add(line));
+	line->finish_rd();
+	ASSERT_TRUE(track->is_electrified());
+
+	const struct { const char *what; bool electric; sint64 toll; } cases[] = {
+		{ "electric convoy", true, 75 + 100 + 50 },
+		{ "steam convoy", false, 75 + 100 },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		if(c.electric) {
+			make({ "Loco", "Car" });
+		}
+		else {
+			make({ "Steamer" });
+		}
+		ASSERT_EQ(cnv->needs_electrification(), c.electric);
+		const sint64 paid_before = account(owner, ACCT_TOLL_PAID);
+		cnv->add_running_cost(track);
+		EXPECT_EQ(account(owner, ACCT_TOLL_PAID) - paid_before, -c.toll);
+		EXPECT_EQ(cnv->get_financial_history(0, CONVOI_WAYTOLL), -c.toll);
+		cnv->destroy();
+		cnv = nullptr;
+	}
+	wayobj_t::reset();
 }
