@@ -69,6 +69,50 @@ sint8 clamp8(sint16 v)
 	return (sint8)(v < -128 ? -128 : v > 127 ? 127 : v);
 }
 
+// Files the neighbours of a tile whose corners change (changed[] in the
+// order sw, se, ne, nw towards a, b, c, d): each neighbour touching a
+// changed corner gets the heights that keep it at most one step t from the
+// tile, lower when raising, higher when lowering.
+void spread_to_neighbours(karte_t::terraformer_t &digger, bool raise, sint16 x, sint16 y, const bool changed[4],
+	sint16 a, sint16 b, sint16 c, sint16 d, sint16 t)
+{
+	// The corner height one step away from the change.
+	const sint16 s = raise ? (sint16)-t : t;
+	// Of two corners, the one further in the direction of the change.
+	auto pick = [raise](sint16 p, sint16 q) { return raise ? (p > q ? p : q) : (p < q ? p : q); };
+	auto add = [&](sint16 nx, sint16 ny, sint16 hsw, sint16 hse, sint16 hne, sint16 hnw) {
+		digger.add_node(raise, nx, ny, clamp8(hsw), clamp8(hse), clamp8(hne), clamp8(hnw));
+	};
+	if(changed[0]) {
+		add(x - 1, y + 1, a + s, a + s, a, a + s);
+	}
+	if(changed[0] || changed[1]) {
+		const sint16 j = pick(a, b) + s;
+		add(x, y + 1, j, j, b, a);
+	}
+	if(changed[1]) {
+		add(x + 1, y + 1, b + s, b + s, b + s, b);
+	}
+	if(changed[1] || changed[2]) {
+		const sint16 i = pick(b, c) + s;
+		add(x + 1, y, b, i, i, c);
+	}
+	if(changed[2]) {
+		add(x + 1, y - 1, c, c + s, c + s, c + s);
+	}
+	if(changed[2] || changed[3]) {
+		const sint16 k = pick(c, d) + s;
+		add(x, y - 1, d, c, k, k);
+	}
+	if(changed[3]) {
+		add(x - 1, y - 1, d + s, d, d + s, d + s);
+	}
+	if(changed[3] || changed[0]) {
+		const sint16 l = pick(a, d) + s;
+		add(x - 1, y, l, a, d, l);
+	}
+}
+
 } // namespace
 
 
@@ -218,35 +262,7 @@ void karte_t::prepare_raise(terraformer_t &digger, sint16 x, sint16 y, sint8 hsw
 	if(!gr->is_water() && hi - lo > t) {
 		dbg->fatal("karte_t::prepare_raise()", "assertion \"false\" failed");
 	}
-	const sint16 a = hsw, b = hse, c = hne, d = hnw;
-	if(up[0]) {
-		digger.add_raise_node(x - 1, y + 1, clamp8(a - t), clamp8(a - t), clamp8(a), clamp8(a - t));
-	}
-	if(up[0] || up[1]) {
-		const sint16 j = (a > b ? a : b) - t;
-		digger.add_raise_node(x, y + 1, clamp8(j), clamp8(j), clamp8(b), clamp8(a));
-	}
-	if(up[1]) {
-		digger.add_raise_node(x + 1, y + 1, clamp8(b - t), clamp8(b - t), clamp8(b - t), clamp8(b));
-	}
-	if(up[1] || up[2]) {
-		const sint16 i = (b > c ? b : c) - t;
-		digger.add_raise_node(x + 1, y, clamp8(b), clamp8(i), clamp8(i), clamp8(c));
-	}
-	if(up[2]) {
-		digger.add_raise_node(x + 1, y - 1, clamp8(c), clamp8(c - t), clamp8(c - t), clamp8(c - t));
-	}
-	if(up[2] || up[3]) {
-		const sint16 kk = (c > d ? c : d) - t;
-		digger.add_raise_node(x, y - 1, clamp8(d), clamp8(c), clamp8(kk), clamp8(kk));
-	}
-	if(up[3]) {
-		digger.add_raise_node(x - 1, y - 1, clamp8(d - t), clamp8(d), clamp8(d - t), clamp8(d - t));
-	}
-	if(up[3] || up[0]) {
-		const sint16 l = (a > d ? a : d) - t;
-		digger.add_raise_node(x - 1, y, clamp8(l), clamp8(a), clamp8(d), clamp8(l));
-	}
+	spread_to_neighbours(digger, true, x, y, up, hsw, hse, hne, hnw, t);
 }
 
 
@@ -267,36 +283,7 @@ void karte_t::prepare_lower(terraformer_t &digger, sint16 x, sint16 y, sint8 hsw
 	for(int c = 0; c < 4; c++) {
 		down[c] = wanted[c] < current[c];
 	}
-	const sint16 t = height_step();
-	const sint16 a = hsw, b = hse, c = hne, d = hnw;
-	if(down[0]) {
-		digger.add_lower_node(x - 1, y + 1, clamp8(a + t), clamp8(a + t), clamp8(a), clamp8(a + t));
-	}
-	if(down[0] || down[1]) {
-		const sint16 j = (a < b ? a : b) + t;
-		digger.add_lower_node(x, y + 1, clamp8(j), clamp8(j), clamp8(b), clamp8(a));
-	}
-	if(down[1]) {
-		digger.add_lower_node(x + 1, y + 1, clamp8(b + t), clamp8(b + t), clamp8(b + t), clamp8(b));
-	}
-	if(down[1] || down[2]) {
-		const sint16 i = (b < c ? b : c) + t;
-		digger.add_lower_node(x + 1, y, clamp8(b), clamp8(i), clamp8(i), clamp8(c));
-	}
-	if(down[2]) {
-		digger.add_lower_node(x + 1, y - 1, clamp8(c), clamp8(c + t), clamp8(c + t), clamp8(c + t));
-	}
-	if(down[2] || down[3]) {
-		const sint16 kk = (c < d ? c : d) + t;
-		digger.add_lower_node(x, y - 1, clamp8(d), clamp8(c), clamp8(kk), clamp8(kk));
-	}
-	if(down[3]) {
-		digger.add_lower_node(x - 1, y - 1, clamp8(d + t), clamp8(d), clamp8(d + t), clamp8(d + t));
-	}
-	if(down[3] || down[0]) {
-		const sint16 l = (a < d ? a : d) + t;
-		digger.add_lower_node(x - 1, y, clamp8(l), clamp8(a), clamp8(d), clamp8(l));
-	}
+	spread_to_neighbours(digger, false, x, y, down, hsw, hse, hne, hnw, height_step());
 }
 
 

@@ -13,20 +13,13 @@
 #include "gui/kelwin.h"
 #include "kelevent.h"
 #include "support/display_fixture.h"
+#include "support/value_log.h"
 
 namespace {
 
 typedef gui_scrolled_list_t::const_text_scrollitem_t text_item_t;
 
-struct selections_t : action_listener_t
-{
-	std::vector<sint64> seen;
-	bool action_triggered(gui_action_creator_t *, value_t v) override
-	{
-		seen.push_back(v.i);
-		return true;
-	}
-};
+using selections_t = value_log_t;
 
 // An entry whose name the user may change.
 class name_item_t : public text_item_t

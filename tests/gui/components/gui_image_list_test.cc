@@ -10,6 +10,7 @@
 #include "kelevent.h"
 #include "kelsys.h"
 #include "support/display_fixture.h"
+#include "support/value_log.h"
 #include "support/frame_check.h"
 #include "support/rle_test_image.h"
 #include "utils/palette.h"
@@ -18,15 +19,7 @@ namespace {
 
 typedef gui_image_list_t::image_data_t entry_t;
 
-struct clicks_t : action_listener_t
-{
-	std::vector<sint64> seen;
-	bool action_triggered(gui_action_creator_t *, value_t v) override
-	{
-		seen.push_back(v.i);
-		return true;
-	}
-};
+using clicks_t = value_log_t;
 
 // Owns the entries as a window would.
 struct entries_t

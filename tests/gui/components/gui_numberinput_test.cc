@@ -12,19 +12,12 @@
 #include "gui/kelwin.h"
 #include "kelevent.h"
 #include "support/display_fixture.h"
+#include "support/value_log.h"
 #include "utils/palette.h"
 
 namespace {
 
-struct values_t : action_listener_t
-{
-	std::vector<sint64> seen;
-	bool action_triggered(gui_action_creator_t *, value_t v) override
-	{
-		seen.push_back(v.i);
-		return true;
-	}
-};
+using values_t = value_log_t;
 
 event_t key(uint32 code)
 {

@@ -7,18 +7,11 @@
 #include "gui/components/gui_scrollpane.h"
 #include "gui/gui_theme.h"
 #include "kelevent.h"
+#include "support/value_log.h"
 
 namespace {
 
-struct positions_t : action_listener_t
-{
-	std::vector<sint64> seen;
-	bool action_triggered(gui_action_creator_t *, value_t v) override
-	{
-		seen.push_back(v.i);
-		return true;
-	}
-};
+using positions_t = value_log_t;
 
 event_t at(uint32 cls, uint32 code, int cx, int cy, int mx, int my, sint32 state = 1, uint32 mod = 0)
 {

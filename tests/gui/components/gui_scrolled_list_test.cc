@@ -11,20 +11,13 @@
 #include "gui/gui_theme.h"
 #include "kelevent.h"
 #include "support/display_fixture.h"
+#include "support/value_log.h"
 
 namespace {
 
 typedef gui_scrolled_list_t::const_text_scrollitem_t text_item_t;
 
-struct selections_t : action_listener_t
-{
-	std::vector<sint64> seen;
-	bool action_triggered(gui_action_creator_t *, value_t v) override
-	{
-		seen.push_back(v.i);
-		return true;
-	}
-};
+using selections_t = value_log_t;
 
 // An item that records the events it gets, may swallow them and may turn
 // invalid.

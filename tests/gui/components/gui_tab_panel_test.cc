@@ -12,18 +12,11 @@
 #include "gui/gui_theme.h"
 #include "kelevent.h"
 #include "support/display_fixture.h"
+#include "support/value_log.h"
 
 namespace {
 
-struct tabs_heard_t : action_listener_t
-{
-	std::vector<sint64> seen;
-	bool action_triggered(gui_action_creator_t *, value_t v) override
-	{
-		seen.push_back(v.i);
-		return true;
-	}
-};
+using tabs_heard_t = value_log_t;
 
 // A page that records its events.
 class page_t : public gui_component_t

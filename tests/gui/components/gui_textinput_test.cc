@@ -14,19 +14,12 @@
 #include "kelevent.h"
 #include "kelsys.h"
 #include "support/display_fixture.h"
+#include "support/value_log.h"
 #include "support/frame_check.h"
 
 namespace {
 
-struct notes_t : action_listener_t
-{
-	std::vector<sint64> seen;
-	bool action_triggered(gui_action_creator_t *, value_t v) override
-	{
-		seen.push_back(v.i);
-		return true;
-	}
-};
+using notes_t = value_log_t;
 
 event_t key(uint32 code, uint32 mod = 0)
 {
