@@ -61,3 +61,47 @@ TEST(Banner, ClaimsEveryClickButReportsNoneAsTaken)
 }
 
 } // namespace
+
+
+#ifdef KEL_HAVE_GAME_FONT
+
+#include "gui/gui_picture_fixture.h"
+#include "support/frame_check.h"
+
+namespace {
+
+class banner_picture_test_t : public gui_picture_test_t
+{
+protected:
+	banner_picture_test_t() { screen_w = 360; screen_h = 360; }
+};
+
+
+TEST_F(banner_picture_test_t, the_banner_drawn_for_a_person_to_look_at)
+{
+	use_english("Neue Karte\nNew map\nBeenden\nQuit\n");
+	fb_clear(specialcolormap_all_day[166]);
+	banner_t win;
+	// The list comes in from below: scrolled far enough to show rows.
+	uint32 now = win.get_last_scroll_time();
+	for(int i = 0; i < 120; i++) {
+		now += 71;
+		win.scroll(now, 11);
+	}
+	const scr_coord pos(10, 10);
+	const scr_size size = win.get_windowsize();
+	ASSERT_LE(size.w + 10, screen_w);
+	ASSERT_LE(size.h + 10, screen_h);
+	kelwin_gadget_flags_t flags;
+	win_draw_window_title(pos, size, (system_color_t)win.get_titlecolor(), win.get_name(),
+	                      env_t::front_window_text_color, koord3d::invalid, 0, false, false, flags);
+	win.draw(pos, size);
+
+	EXPECT_EQ(dr_screenshot(picture_path("gui_banner.bmp").c_str(), 0, 0, screen_w, screen_h), 1);
+	// pinned after looking at the picture
+	EXPECT_EQ(fb_checksum(), 1432671208u);
+}
+
+} // namespace
+
+#endif
