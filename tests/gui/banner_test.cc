@@ -98,8 +98,13 @@ TEST_F(banner_picture_test_t, the_banner_drawn_for_a_person_to_look_at)
 	win.draw(pos, size);
 
 	EXPECT_EQ(dr_screenshot(picture_path("gui_banner.bmp").c_str(), 0, 0, screen_w, screen_h), 1);
-	// pinned after looking at the picture
-	EXPECT_EQ(fb_checksum(), 1432671208u);
+	// pinned after looking at the picture; the version line names the
+	// kind of build
+#ifdef NDEBUG
+	EXPECT_EQ(fb_checksum(), 1432671208u);  // "(release)"
+#else
+	EXPECT_EQ(fb_checksum(), 721262292u);  // "(debug)"
+#endif
 }
 
 } // namespace
