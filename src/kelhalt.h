@@ -17,9 +17,11 @@ class goods_desc_t;
 class grund_t;
 class player_t;
 class haltestelle_t;
+class kelline_t;
 
 typedef quickstone_tpl<haltestelle_t> halthandle_t;
 typedef quickstone_tpl<convoi_t> convoihandle_t;
+typedef quickstone_tpl<kelline_t> linehandle_t;
 
 // The columns of a stop's monthly statistics.
 #define MAX_HALT_COST 8
@@ -133,6 +135,9 @@ public:
 	// Forgets the served factories.
 	void release_factory_links() { fab_list.clear(); }
 
+	// Lines with convoys whose schedule stops here; the lines keep it.
+	vector_tpl<linehandle_t> &get_registered_lines() { return registered_lines; }
+	const vector_tpl<linehandle_t> &get_registered_lines() const { return registered_lines; }
 	// Convoys without line whose schedule stops here.
 	const vector_tpl<convoihandle_t> &get_registered_convoys() const { return registered_convoys; }
 	static const vector_tpl<convoihandle_t> &get_stale_convois() { return stale_convois; }
@@ -161,6 +166,10 @@ public:
 	bool unreserve_position(grund_t *gr, convoihandle_t cnv);
 	bool is_reservable(const grund_t *gr, convoihandle_t cnv) const;
 
+	// --- goods routing ---
+
+	// --- waiting goods ---
+
 	// Every name in use, for uniqueness checks.
 	static stringhashtable_tpl<halthandle_t> all_names;
 	// Only while a savegame is loaded: key x * map height + y of each tile.
@@ -185,6 +194,10 @@ private:
 	void register_convoys();
 	void drop_stale_convoys();
 
+	// --- goods routing (private) ---
+
+	// --- waiting goods (private) ---
+
 	static vector_tpl<halthandle_t> alle_haltestellen;
 	static vector_tpl<convoihandle_t> stale_convois;
 
@@ -206,6 +219,7 @@ private:
 	uint8 enables;
 	uint8 freight_sort_mode;
 	bool freight_info_dirty;
+	vector_tpl<linehandle_t> registered_lines;
 	vector_tpl<convoihandle_t> registered_convoys;
 };
 

@@ -13,6 +13,7 @@
 #include "kelcity.h"
 #include "kelfab.h"
 #include "kelhalt.h"
+#include "kelline.h"
 #include "kelloadingscreen.h"
 #include "kelmesg.h"
 #include "kelsys_s2.h"
@@ -281,6 +282,7 @@ void karte_t::init_tiles()
 	// Handles count from 1 again in a new world.
 	convoihandle_t::init(1024);
 	halthandle_t::init(1024);
+	linehandle_t::init(1024);
 
 	set_scenario(new scenario_t(this));
 	nosave = false;
