@@ -209,6 +209,10 @@ public:
 	void ziel_erreicht();
 	void warten_bis_weg_frei(sint32 restart_speed);
 	void suche_neue_route();
+	// Routes the convoy to the nearest reachable depot of its company and
+	// waytype by putting that depot into its schedule before the current
+	// entry; returns the message to show.
+	const char *send_to_depot(bool local);
 	// Books the running cost of one tile driven over the way (or none).
 	void add_running_cost(const weg_t *way);
 
