@@ -25,7 +25,10 @@
 #include "player/finance.h"
 #include "player/kelplay.h"
 #include "pakwriter/building_nodes.h"
+#include "descriptor/imagelist_desc.h"
 #include "pakwriter/crossing_sign_vehicle_nodes.h"
+#include "pakwriter/pak_writer.h"
+#include "pakwriter/rle_image.h"
 #include "support/factory_paks.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
@@ -59,6 +62,16 @@ public:
 	}
 };
 
+// Eight images, each with a pixel of its own colour from `first` on.
+pak_node_t eight_images(uint32 first)
+{
+	std::vector<pak_node_t> list;
+	for(uint32 c = first; c < first + 8; c++) {
+		list.push_back(pak_image_node(rle_encode({ c }, 1, 1), false));
+	}
+	return pak_imagelist_node(std::move(list));
+}
+
 pak_node_t stop_building(const char *name, uint8 enables)
 {
 	pak_building_t b;
@@ -88,6 +101,8 @@ protected:
 		car.freight = "Passagiere";
 		car.capacity = 60;
 		car.weight = CAR_WEIGHT;
+		car.empty_images = eight_images(0x100);
+		car.loaded_images = eight_images(0x200);
 		load_factory_pak(dir, { stop_building("Platform", haltestelle_t::PAX),
 			stop_building("Yard", haltestelle_t::WARE), pak_vehicle_node(car) });
 		hausbauer_t::new_world();
@@ -372,4 +387,25 @@ TEST_F(VehicleCargo, RevenueByDistanceMode)
 	}
 	v->discard_cargo();
 	EXPECT_EQ(v->calc_revenue(start, end), 0);
+}
+
+
+TEST_F(VehicleCargo, LoadedVehicleShowsItsLoadedImages)
+{
+	const vehicle_desc_t *d = v->get_desc();
+	const imagelist_desc_t *empty = d->get_child<imagelist_desc_t>(4);
+	const imagelist_desc_t *loaded = d->get_child<imagelist_desc_t>(5);
+	ASSERT_NE(empty, nullptr);
+	ASSERT_NE(loaded, nullptr);
+	v->set_direction(ribi_t::east);
+	v->calc_image();
+	EXPECT_EQ(v->get_image(), empty->get_image_id(ribi_t::dirs[ribi_t::east]));
+	EXPECT_EQ(v->get_loaded_image(), empty->get_image_id(0));
+
+	halthandle_t a = stop(koord(2, 2), "Platform");
+	v->take({ packet(0, 5, a, a) });
+	v->calc_image();
+	EXPECT_EQ(v->get_image(), loaded->get_image_id(ribi_t::dirs[ribi_t::east]));
+	EXPECT_EQ(v->get_loaded_image(), loaded->get_image_id(0));
+	EXPECT_NE(loaded->get_image_id(0), empty->get_image_id(0));
 }
