@@ -51,19 +51,27 @@ void stop_book(H &halt, sint64 amount, int column)
 }
 
 // The packet's target factory no longer counts it as on its way.
-template<class F>
-void forget_in_transit(F *fab, const ware_t &p)
+template<class F = fabrik_t>
+void leaves_transit(const ware_t &p)
 {
-	if constexpr(requires { fab->update_transit(p, false); }) {
-		fab->update_transit(p, false);
+	if constexpr(requires { F::update_transit(&p, false); }) {
+		F::update_transit(&p, false);
+	}
+	else if constexpr(requires(F *fab) { fab->update_transit(p, false); }) {
+		if(F *fab = F::get_fab(p.get_zielpos())) {
+			fab->update_transit(p, false);
+		}
 	}
 }
 
-void leaves_transit(const ware_t &p)
+// The unit a goods is counted in; none while goods name no unit.
+template<class G = goods_desc_t>
+const char *mass_of(const G *goods)
 {
-	if(fabrik_t *fab = fabrik_t::get_fab(p.get_zielpos())) {
-		forget_in_transit(fab, p);
+	if constexpr(requires { goods->get_mass(); }) {
+		return goods ? goods->get_mass() : "";
 	}
+	return "";
 }
 
 sint32 distance(koord a, koord b)
@@ -289,8 +297,7 @@ uint32 vehicle_t::get_cargo_weight() const
 
 const char *vehicle_t::get_cargo_mass() const
 {
-	// Goods carry no mass unit of their own: amounts are plain units.
-	return "";
+	return mass_of(desc ? desc->get_freight_type() : nullptr);
 }
 
 
@@ -304,7 +311,7 @@ void vehicle_t::get_cargo_info(cbuffer_t &buf) const
 	}
 	for(const ware_t &p : cargo) {
 		const halthandle_t ziel = p.get_ziel();
-		buf.printf("   %u%s %s > %s\n", (unsigned)p.get_menge(), translator::translate(get_cargo_mass()),
+		buf.printf("   %u%s %s > %s\n", (unsigned)p.get_menge(), translator::translate(mass_of(p.get_desc())),
 			translator::translate(p.get_name()), ziel.is_bound() ? ziel->get_name() : translator::translate("Error in Routing"));
 	}
 }
