@@ -254,6 +254,25 @@ TEST_F(WaitingGoods, UnloadingDeliversStoresForTheNextLegOrDrops)
 }
 
 
+TEST_F(WaitingGoods, AJourneyEndingAtItsFirstStopIsDeliveredAtOnce)
+{
+	const halthandle_t a = stop_at(koord(4, 4)), b = stop_at(koord(14, 4));
+	fabrik_t *mill = factory_at(koord(5, 5));
+	EXPECT_EQ(a->starte_mit_route(packet(goods("Coal"), 6, a, halthandle_t(), koord(5, 5), true)), 6u);
+	EXPECT_EQ(a->starte_mit_route(packet(goods_manager_t::passengers, 3, a, halthandle_t(), koord(5, 5))), 3u);
+	EXPECT_EQ(received(mill), 6);
+	EXPECT_EQ(a->get_warray(goods("Coal")->get_catg_index()), nullptr);
+	EXPECT_EQ(a->get_warray(0), nullptr);
+
+	// Any other journey waits here for its first vehicle, merged with
+	// packets of the same goods and final stop.
+	a->starte_mit_route(packet(goods("Coal"), 6, b, b, koord(15, 5)));
+	a->starte_mit_route(packet(goods("Coal"), 4, b, b, koord(16, 5)));
+	EXPECT_EQ(amounts(a, goods("Coal")), (std::vector<uint32>{ 10 }));
+	EXPECT_EQ(a->get_ware_fuer_zwischenziel(goods("Coal"), b), 10u);
+}
+
+
 TEST_F(WaitingGoods, MergingIgnoresTheNextStopButKeepsFactoryTargetsApart)
 {
 	enum via_t { VIA_OTHER, VIA_HERE, VIA_NONE };
