@@ -19,59 +19,10 @@
 
 namespace {
 
-// The stop's and factory's goods services, reached through these so that a
-// vehicle builds against either side of them alone.
-template<class H>
-void stop_fetch_goods(H &halt, slist_tpl<ware_t> &load, const goods_desc_t *freight, uint32 amount,
-	const vector_tpl<halthandle_t> &destinations)
-{
-	if constexpr(requires { halt.fetch_goods(load, freight, amount, destinations); }) {
-		halt.fetch_goods(load, freight, amount, destinations);
-	}
-}
-
-// The amount the stop took; without a stop side nothing is handed over.
-template<class H>
-uint32 stop_take(H &halt, const ware_t &p, bool &taken)
-{
-	if constexpr(requires { halt.liefere_an(p); }) {
-		taken = true;
-		return halt.liefere_an(p);
-	}
-	taken = false;
-	return 0;
-}
-
-template<class H>
-void stop_book(H &halt, sint64 amount, int column)
-{
-	if constexpr(requires { halt.book(amount, column); }) {
-		halt.book(amount, column);
-	}
-}
-
 // The packet's target factory no longer counts it as on its way.
-template<class F = fabrik_t>
 void leaves_transit(const ware_t &p)
 {
-	if constexpr(requires { F::update_transit(&p, false); }) {
-		F::update_transit(&p, false);
-	}
-	else if constexpr(requires(F *fab) { fab->update_transit(p, false); }) {
-		if(F *fab = F::get_fab(p.get_zielpos())) {
-			fab->update_transit(p, false);
-		}
-	}
-}
-
-// The unit a goods is counted in; none while goods name no unit.
-template<class G = goods_desc_t>
-const char *mass_of(const G *goods)
-{
-	if constexpr(requires { goods->get_mass(); }) {
-		return goods ? goods->get_mass() : "";
-	}
-	return "";
+	fabrik_t::update_transit(&p, false);
 }
 
 sint32 distance(koord a, koord b)
@@ -119,7 +70,7 @@ uint16 vehicle_t::load_cargo(halthandle_t halt, const vector_tpl<halthandle_t> &
 	const uint16 before = cargo_amount;
 
 	slist_tpl<ware_t> load;
-	stop_fetch_goods(*halt.get_rep(), load, desc->get_freight_type(), (uint32)(capacity - cargo_amount), destination_halts);
+	halt->fetch_goods(load, desc->get_freight_type(), (uint32)(capacity - cargo_amount), destination_halts);
 
 	merge_loaded(load);
 	return (uint16)(cargo_amount - before);
@@ -176,12 +127,7 @@ uint16 vehicle_t::unload_cargo(halthandle_t halt, bool unload_all)
 			continue;
 		}
 		if(p.get_ziel() == halt || p.get_zwischenziel() == halt || unload_all) {
-			bool taken = false;
-			const uint32 menge = stop_take(*halt.get_rep(), p, taken);
-			if(!taken) {
-				++it;
-				continue;
-			}
+			const uint32 menge = halt->liefere_an(p);
 			cargo_amount = (uint16)(cargo_amount - menge);
 			gross_weight -= (sint32)weight_of(p);
 			sum_menge += menge;
@@ -208,7 +154,7 @@ uint16 vehicle_t::unload_cargo(halthandle_t halt, bool unload_all)
 	if(convoy) {
 		convoy->book(total, CONVOI_TRANSPORTED);
 	}
-	stop_book(*halt.get_rep(), (sint64)total, 0);
+	halt->book((sint64)total, haltestelle_t::HALT_ARRIVED);
 	return total;
 }
 
@@ -297,7 +243,8 @@ uint32 vehicle_t::get_cargo_weight() const
 
 const char *vehicle_t::get_cargo_mass() const
 {
-	return mass_of(desc ? desc->get_freight_type() : nullptr);
+	const goods_desc_t *freight = desc ? desc->get_freight_type() : nullptr;
+	return freight ? freight->get_mass() : "";
 }
 
 
@@ -311,7 +258,7 @@ void vehicle_t::get_cargo_info(cbuffer_t &buf) const
 	}
 	for(const ware_t &p : cargo) {
 		const halthandle_t ziel = p.get_ziel();
-		buf.printf("   %u%s %s > %s\n", (unsigned)p.get_menge(), translator::translate(mass_of(p.get_desc())),
+		buf.printf("   %u%s %s > %s\n", (unsigned)p.get_menge(), translator::translate(p.get_desc() ? p.get_desc()->get_mass() : ""),
 			translator::translate(p.get_name()), ziel.is_bound() ? ziel->get_name() : translator::translate("Error in Routing"));
 	}
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bauer/fabrikbauer.h"
 #include "bauer/goods_manager.h"
 #include "bauer/hausbauer.h"
 #include "bauer/vehikelbauer.h"
@@ -20,6 +21,7 @@
 #include "descriptor/goods_desc.h"
 #include "descriptor/vehicle_desc.h"
 #include "kelconvoi.h"
+#include "kelfab.h"
 #include "kelhalt.h"
 #include "kelworld.h"
 #include "player/finance.h"
@@ -104,11 +106,13 @@ protected:
 		car.empty_images = eight_images(0x100);
 		car.loaded_images = eight_images(0x200);
 		load_factory_pak(dir, { stop_building("Platform", haltestelle_t::PAX),
-			stop_building("Yard", haltestelle_t::WARE), pak_vehicle_node(car) });
+			stop_building("Yard", haltestelle_t::WARE), pak_vehicle_node(car),
+			factory_pak_node("Mill", pak_factory_t(), { pak_factory_supplier_node("Coal", 50, 1, 256) }, {}) });
 		hausbauer_t::new_world();
 		test_world_t::options_t o;
 		o.textures = false;
 		w = std::make_unique<test_world_t>(12, 12, o);
+		set_config("station_coverage=2\n");
 		owner = w->world().get_player(0);
 		v = std::make_unique<cargo_vehicle_t>(vehicle_builder_t::get_info("Coach"), owner);
 	}
@@ -280,9 +284,11 @@ TEST_F(VehicleCargo, UnloadingDropsPacketsWhoseStopsVanished)
 	haltestelle_t::destroy(gone);
 	// Nothing is handed over, so nothing is booked; the two packets that
 	// lost a stop are gone, the weight with them.
-	const sint64 transported = owner->get_finance()->get_history_com_month(0, ACCT_TRANSPORTED_PAX);
+	const transport_type rail = finance_t::translate_waytype_to_tt(track_wt);
+	const sint64 transported = owner->get_finance()->get_history_veh_month(rail, 0, ACCT_TRANSPORTED_PAX);
 	EXPECT_EQ(v->unload_cargo(here, false), 0);
-	EXPECT_EQ(owner->get_finance()->get_history_com_month(0, ACCT_TRANSPORTED_PAX), transported);
+	EXPECT_EQ(owner->get_finance()->get_history_veh_month(rail, 0, ACCT_TRANSPORTED_PAX), transported);
+	EXPECT_EQ(here->get_finance_history(0, haltestelle_t::HALT_ARRIVED), 0);
 	const std::vector<ware_t> all = carried();
 	ASSERT_EQ(all.size(), 1u);
 	EXPECT_EQ(all[0].get_menge(), 7u);
@@ -408,4 +414,115 @@ TEST_F(VehicleCargo, LoadedVehicleShowsItsLoadedImages)
 	EXPECT_EQ(v->get_image(), loaded->get_image_id(ribi_t::dirs[ribi_t::east]));
 	EXPECT_EQ(v->get_loaded_image(), loaded->get_image_id(0));
 	EXPECT_NE(loaded->get_image_id(0), empty->get_image_id(0));
+}
+
+
+TEST_F(VehicleCargo, LoadingTakesWhatWaitsForTheComingStops)
+{
+	halthandle_t here = stop(koord(2, 2), "Platform");
+	halthandle_t next = stop(koord(6, 2), "Platform");
+	halthandle_t other = stop(koord(9, 2), "Platform");
+	here->add_ware_to_halt(packet(0, 20, next, next));
+	here->add_ware_to_halt(packet(0, 25, next, next));
+	here->add_ware_to_halt(packet(0, 30, other, other));
+	vector_tpl<halthandle_t> coming;
+	coming.append(next);
+
+	// Passengers for the coming stop only, up to the capacity of 60.
+	EXPECT_EQ(v->load_cargo(here, coming), 45);
+	EXPECT_EQ(v->get_total_cargo(), 45);
+	EXPECT_EQ(v->get_total_weight(), (sint32)(CAR_WEIGHT + 45 * weight_per_unit(0)));
+	// Packets taken together stay apart; a later one for the same final
+	// stop joins the first of them.
+	ASSERT_EQ(v->get_cargo().get_count(), 2u);
+	EXPECT_EQ(v->load_cargo(here, coming), 0);
+	const uint32 first = v->get_cargo().front().get_menge();
+	here->add_ware_to_halt(packet(0, 5, next, next));
+	EXPECT_EQ(v->load_cargo(here, coming), 5);
+	ASSERT_EQ(v->get_cargo().get_count(), 2u);
+	EXPECT_EQ(v->get_cargo().front().get_menge(), first + 5);
+
+	coming.append(other);
+	EXPECT_EQ(v->load_cargo(here, coming), 10);
+	EXPECT_EQ(v->get_total_cargo(), 60);
+	EXPECT_EQ(here->get_ware_summe(goods_manager_t::get_info((uint8)0)), 20u);
+
+	// Emptied, the vehicle takes its whole capacity again.
+	here->add_ware_to_halt(packet(0, 100, next, next));
+	v->discard_cargo();
+	EXPECT_EQ(v->load_cargo(here, coming), 60);
+	EXPECT_EQ(v->get_total_cargo(), 60);
+}
+
+
+TEST_F(VehicleCargo, UnloadingHandsOverAndBooks)
+{
+	halthandle_t here = stop(koord(2, 2), "Platform");
+	halthandle_t later = stop(koord(9, 2), "Platform");
+	in_convoy_calling_at({ koord(2, 2), koord(9, 2) }, 0);
+	cargo_vehicle_t *car = static_cast<cargo_vehicle_t *>(vehicle());
+	// The bookings go by the goods of the last packet handed over.
+	car->take({ packet(1, 4, later, here), packet(0, 10, here, here), packet(0, 7, later, later) });
+	const finance_t *f = owner->get_finance();
+	const transport_type rail = finance_t::translate_waytype_to_tt(track_wt);
+	const sint64 transported = f->get_history_veh_month(rail, 0, ACCT_TRANSPORTED_PAX);
+	const sint64 delivered = f->get_history_veh_month(rail, 0, ACCT_DELIVERED_PAX);
+
+	// Those for this stop and those changing here leave; the rest stays.
+	EXPECT_EQ(car->unload_cargo(here, false), 14);
+	ASSERT_EQ(car->get_cargo().get_count(), 1u);
+	EXPECT_EQ(car->get_cargo().front().get_menge(), 7u);
+	EXPECT_EQ(car->get_total_cargo(), 7);
+	EXPECT_EQ(car->get_total_weight(), (sint32)(CAR_WEIGHT + 7 * weight_per_unit(0)));
+	EXPECT_EQ(here->get_finance_history(0, 0), 14);
+	EXPECT_EQ(cnv->get_financial_history(0, CONVOI_TRANSPORTED), 14);
+	EXPECT_EQ(f->get_history_veh_month(rail, 0, ACCT_TRANSPORTED_PAX) - transported, 14);
+	EXPECT_EQ(f->get_history_veh_month(rail, 0, ACCT_DELIVERED_PAX) - delivered, 10);
+
+	// Unloading all hands over the packets for other stops too.
+	EXPECT_EQ(car->unload_cargo(here, true), 7);
+	EXPECT_TRUE(car->get_cargo().empty());
+	EXPECT_EQ(car->get_total_weight(), (sint32)CAR_WEIGHT);
+}
+
+
+TEST_F(VehicleCargo, DroppedFactoryGoodsLeaveTheFactorysTransit)
+{
+	fabrik_t *mill = new fabrik_t(koord3d(9, 9, 0), nullptr, factory_builder_t::get_desc("Mill"));
+	w->world().add_fab(mill);
+	auto in_transit = [mill] { return mill->get_input()[0].get_stat(0, ware_production_t::IN_TRANSIT); };
+	enum path_t { STOP_VANISHED, NOT_IN_SCHEDULE, THROWN_AWAY };
+	const struct { const char *what; path_t path; } cases[] = {
+		{ "its next stop vanished", STOP_VANISHED },
+		{ "no stop of the schedule takes it", NOT_IN_SCHEDULE },
+		{ "thrown away", THROWN_AWAY },
+	};
+	halthandle_t here = stop(koord(2, 2), "Platform");
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		ASSERT_EQ(in_transit(), 0);
+		halthandle_t via = stop(koord(6, 2), "Platform");
+		ware_t coal = packet(goods_manager_t::get_info("Coal")->get_index(), 25, here, via, koord(9, 9));
+		coal.set_to_factory(true);
+		fabrik_t::update_transit(&coal, true);
+		static_cast<cargo_vehicle_t *>(vehicle())->take({ coal });
+		ASSERT_EQ(in_transit(), 25);
+		switch(c.path) {
+			case STOP_VANISHED:
+				haltestelle_t::destroy(via);
+				EXPECT_EQ(vehicle()->unload_cargo(here, false), 0);
+				break;
+			case NOT_IN_SCHEDULE:
+				in_convoy_calling_at({ koord(2, 2) }, 0);
+				break;
+			case THROWN_AWAY:
+				vehicle()->discard_cargo();
+				break;
+		}
+		EXPECT_TRUE(vehicle()->get_cargo().empty());
+		EXPECT_EQ(in_transit(), 0);
+		if(via.is_bound()) {
+			haltestelle_t::destroy(via);
+		}
+	}
 }
