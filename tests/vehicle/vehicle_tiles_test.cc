@@ -243,6 +243,18 @@ TEST_F(VehicleOnFullGround, RefusedVehicleStaysOffTheMapAndItsConvoyHeadsForTheD
 	ASSERT_EQ(cnv->get_schedule()->get_count(), 2u);
 	EXPECT_EQ(cnv->get_schedule()->get_current_entry().pos, ground(1)->get_pos());
 	EXPECT_EQ(cnv->get_schedule()->entries[1].pos, ground(10)->get_pos());
+
+	// It drives there, off the map until it has left the full ground.
+	bool back_on_map = false;
+	for(int i = 0; i < 4000 && !cnv->in_depot(); i++) {
+		cnv->sync_step(50);
+		cnv->step();
+		back_on_map |= loco->get_pos() != full->get_pos() && !loco->get_flag(obj_t::not_on_map);
+	}
+	EXPECT_TRUE(back_on_map);
+	EXPECT_TRUE(cnv->in_depot());
+	EXPECT_EQ(cnv->get_home_depot(), ground(1)->get_pos());
+	EXPECT_FALSE(full->obj_ist_da(loco));
 }
 
 
