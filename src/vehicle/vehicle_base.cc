@@ -9,10 +9,10 @@
 #include "../boden/grund.h"
 #include "../dataobj/crossing_logic.h"
 #include "../dataobj/environment.h"
-#include "../obj/crossing.h"
-#include "vehicle.h"
 #include "../dataobj/settings.h"
+#include "../obj/crossing.h"
 #include "../utils/log.h"
+#include "vehicle.h"
 
 uint16 vehicle_base_t::diagonal_multiplier = 724;
 uint8 vehicle_base_t::diagonal_vehicle_steps_per_tile = 181;
