@@ -855,11 +855,11 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 #define SQ_LABEL(op) label_##op:
 #define SQ_NEXT() \
 	{ \
-		if(ops_rem > 0) { \
-			ops_rem--; \
+		if(--ops_rem >= 0) [[likely]] { \
 			ip++; \
 			goto *dispatch[INS.op]; \
 		} \
+		ops_rem++; \
 		continue; \
 	}
 #define SQ_D4 &&label_OP_DEFAULT, &&label_OP_DEFAULT, &&label_OP_DEFAULT, &&label_OP_DEFAULT
@@ -1742,10 +1742,10 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					// fails the loop's top takes the part as a plain instruction,
 					// to suspend before it, raise or run it on the grace.
 #define SQ_NEXT_PART() \
-	if(ops_rem <= 0) { \
+	if(--ops_rem < 0) [[unlikely]] { \
+		ops_rem++; \
 		continue; \
 	} \
-	ops_rem--; \
 	ip++
 				case OP_FUSED_INC_LOOP: SQ_LABEL(OP_FUSED_INC_LOOP) {
 					SQObjectPtr &o = STK(INS._arg1);
