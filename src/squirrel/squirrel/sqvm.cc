@@ -247,6 +247,12 @@ void SQVM::GrowCallStack()
 {
 	SQInteger current = _current_frame ? SQInteger(_current_frame - _frames) : -1;
 	SQInteger newcap = _frame_capacity > 0 ? _frame_capacity * 2 : 4;
+	// Frames are added only below the deepest nesting, one at a time, so
+	// the capacity (a power of two) never passes it: the calls in place
+	// test the capacity alone.
+	static_assert((SQ_MAX_CALL_DEPTH & (SQ_MAX_CALL_DEPTH - 1)) == 0 && SQ_MAX_CALL_DEPTH >= 4,
+	              "the deepest nesting is a power of two");
+	assert(newcap <= SQ_MAX_CALL_DEPTH);
 	_frame_storage.resize(SQUnsignedInteger(newcap));
 	_frame_capacity = newcap;
 	_frames = &_frame_storage[0];
@@ -501,8 +507,7 @@ bool SQVM::CallNative(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newb
 	}
 	const SQInteger nouters = SQInteger(nclosure->_noutervalues);
 	const SQInteger newtop = newbase + nargs + nouters;
-	if(_frame_count < _frame_capacity && _frame_count < SQ_MAX_CALL_DEPTH
-	   && newtop + SQ_STACK_HEADROOM <= SQInteger(_stack.size())) {
+	if(_frame_count < _frame_capacity && newtop + SQ_STACK_HEADROOM <= SQInteger(_stack.size())) {
 		// The frame EnterFrame would open, without its growth.
 		CallInfo *ci = &_frames[_frame_count++];
 		ci->_prev_stack_base = SQInt32(newbase - _stack_base);
@@ -1033,8 +1038,10 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						SQClosure *c = _closure(STK(INS._arg1));
 						SQFunctionProto *f = c->_function;
 						const SQInteger newtop = argbase + f->_stacksize;
+						// The frame stack never holds more than the deepest
+						// nesting allowed, so room in it is room enough.
 						if(f->_nparameters == nargs_call && !f->_varparams && !f->_bgenerator && !c->_env
-						   && !_debug_hook_on && _frame_count < SQ_MAX_CALL_DEPTH && _frame_count < _frame_capacity
+						   && !_debug_hook_on && _frame_count < _frame_capacity
 						   && newtop + SQ_STACK_HEADROOM <= SQInteger(_stack.size())) {
 							SAVE_IP();
 							CallInfo *ci = &_frames[_frame_count++];
