@@ -717,20 +717,26 @@ SQInteger SQVM::Suspend()
 // are kept whole: split into its fields it would take too many registers).
 namespace {
 
-__attribute__((noipa)) bool compound_arith_slow(SQVM *v, SQObjectPtr *stk, const SQInstruction &ins, SQObjectPtr &res)
+#if defined(__GNUC__) && !defined(__clang__)
+#define SQ_SLOW_PATH __attribute__((noipa))
+#else
+#define SQ_SLOW_PATH __attribute__((noinline))
+#endif
+
+SQ_SLOW_PATH bool compound_arith_slow(SQVM *v, SQObjectPtr *stk, const SQInstruction &ins, SQObjectPtr &res)
 {
 	const SQInteger selfidx = (ins._arg1 >> 16) & 0xFFFF;
 	const SQInteger validx = ins._arg1 & 0xFFFF;
 	return v->DerefInc(ins._arg3, res, stk[selfidx], stk[ins._arg2], stk[validx], false, selfidx);
 }
 
-__attribute__((noipa)) bool inc_slow(SQVM *v, SQObjectPtr *stk, const SQInstruction &ins, SQObjectPtr &res)
+SQ_SLOW_PATH bool inc_slow(SQVM *v, SQObjectPtr *stk, const SQInstruction &ins, SQObjectPtr &res)
 {
 	SQObjectPtr step(SQInteger(sint8(ins._arg3)));
 	return v->DerefInc('+', res, stk[ins._arg1], stk[ins._arg2], step, ins.op == OP_POST_INC, ins._arg1);
 }
 
-__attribute__((noipa)) bool new_slot_attrs_slow(SQVM *v, SQObjectPtr *stk, const SQInstruction &ins)
+SQ_SLOW_PATH bool new_slot_attrs_slow(SQVM *v, SQObjectPtr *stk, const SQInstruction &ins)
 {
 	SQObjectPtr attrs;
 	if(ins._arg0 & SLOT_HAS_ATTRIBUTES) {
@@ -739,12 +745,14 @@ __attribute__((noipa)) bool new_slot_attrs_slow(SQVM *v, SQObjectPtr *stk, const
 	return v->NewSlotA(stk[ins._arg1], stk[ins._arg2], stk[ins._arg3], attrs, (ins._arg0 & SLOT_IS_STATIC) != 0, false);
 }
 
+#undef SQ_SLOW_PATH
+
 } // namespace
 
 // GCC merges the identical dispatch tails of the operations back into one
 // jump unless told not to, which would undo the dispatch per operation.
 #if defined(__GNUC__) && !defined(__clang__)
-__attribute__((optimize("no-crossjumping", "no-gcse", "omit-frame-pointer")))
+__attribute__((optimize("no-crossjumping", "no-gcse")))
 #endif
 bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres,
                    SQBool raiseerror, ExecutionType et, SQBool may_suspend)
