@@ -247,6 +247,12 @@ void SQVM::GrowCallStack()
 {
 	SQInteger current = _current_frame ? SQInteger(_current_frame - _frames) : -1;
 	SQInteger newcap = _frame_capacity > 0 ? _frame_capacity * 2 : 4;
+	// Frames are added only below the deepest nesting, one at a time, so
+	// the capacity (a power of two) never passes it: the calls in place
+	// test the capacity alone.
+	static_assert((SQ_MAX_CALL_DEPTH & (SQ_MAX_CALL_DEPTH - 1)) == 0 && SQ_MAX_CALL_DEPTH >= 4,
+	              "the deepest nesting is a power of two");
+	assert(newcap <= SQ_MAX_CALL_DEPTH);
 	_frame_storage.resize(SQUnsignedInteger(newcap));
 	_frame_capacity = newcap;
 	_frames = &_frame_storage[0];
@@ -501,8 +507,7 @@ bool SQVM::CallNative(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newb
 	}
 	const SQInteger nouters = SQInteger(nclosure->_noutervalues);
 	const SQInteger newtop = newbase + nargs + nouters;
-	if(_frame_count < _frame_capacity && _frame_count < SQ_MAX_CALL_DEPTH
-	   && newtop + SQ_STACK_HEADROOM <= SQInteger(_stack.size())) {
+	if(_frame_count < _frame_capacity && newtop + SQ_STACK_HEADROOM <= SQInteger(_stack.size())) {
 		// The frame EnterFrame would open, without its growth.
 		CallInfo *ci = &_frames[_frame_count++];
 		ci->_prev_stack_base = SQInt32(newbase - _stack_base);
@@ -704,6 +709,46 @@ SQInteger SQVM::Suspend()
 
 // --- the instruction loop -------------------------------------------------------
 
+// The slow paths of the loop whose calls take more arguments than there are
+// argument registers. A call passing arguments on the machine stack makes
+// the compiler keep a frame pointer for the whole loop (the stack pointer
+// moves where the computed jumps cannot follow it), which takes the register
+// the budget count needs; these take the running instruction instead (and
+// are kept whole: split into its fields it would take too many registers).
+namespace {
+
+#if defined(__GNUC__) && !defined(__clang__)
+#define SQ_SLOW_PATH __attribute__((noipa))
+#else
+#define SQ_SLOW_PATH __attribute__((noinline))
+#endif
+
+SQ_SLOW_PATH bool compound_arith_slow(SQVM *v, SQObjectPtr *stk, const SQInstruction &ins, SQObjectPtr &res)
+{
+	const SQInteger selfidx = (ins._arg1 >> 16) & 0xFFFF;
+	const SQInteger validx = ins._arg1 & 0xFFFF;
+	return v->DerefInc(ins._arg3, res, stk[selfidx], stk[ins._arg2], stk[validx], false, selfidx);
+}
+
+SQ_SLOW_PATH bool inc_slow(SQVM *v, SQObjectPtr *stk, const SQInstruction &ins, SQObjectPtr &res)
+{
+	SQObjectPtr step(SQInteger(sint8(ins._arg3)));
+	return v->DerefInc('+', res, stk[ins._arg1], stk[ins._arg2], step, ins.op == OP_POST_INC, ins._arg1);
+}
+
+SQ_SLOW_PATH bool new_slot_attrs_slow(SQVM *v, SQObjectPtr *stk, const SQInstruction &ins)
+{
+	SQObjectPtr attrs;
+	if(ins._arg0 & SLOT_HAS_ATTRIBUTES) {
+		attrs = stk[ins._arg2 - 1];
+	}
+	return v->NewSlotA(stk[ins._arg1], stk[ins._arg2], stk[ins._arg3], attrs, (ins._arg0 & SLOT_IS_STATIC) != 0, false);
+}
+
+#undef SQ_SLOW_PATH
+
+} // namespace
+
 // GCC merges the identical dispatch tails of the operations back into one
 // jump unless told not to, which would undo the dispatch per operation.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -770,13 +815,16 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 	// before anything can look at them or spend from them: every operation
 	// that may run other code, the suspension and every way out of the run.
 	// Only the remaining count is kept: every instruction spends one and
-	// counts one, so the total follows from the sum of both, which stays
-	// fixed (unsigned: it may wrap, the difference comes out right).
+	// counts one, so what was spent since the members were last written
+	// (ops_remaining still holds the count of then) goes to the total when
+	// they are written again (unsigned: it may wrap, the difference comes
+	// out right). No second local lives across the calls of the loop, which
+	// leaves a register for the count itself.
 	SQInteger ops_rem = ops_remaining;
-	SQUnsignedInteger ops_sum = SQUnsignedInteger(ops_total) + SQUnsignedInteger(ops_remaining);
-#define BUDGET_OUT() (ops_remaining = ops_rem, ops_total = SQInteger(ops_sum - SQUnsignedInteger(ops_rem)))
-#define BUDGET_IN() \
-	(ops_rem = ops_remaining, ops_sum = SQUnsignedInteger(ops_total) + SQUnsignedInteger(ops_remaining))
+#define BUDGET_OUT() \
+	(ops_total = SQInteger(SQUnsignedInteger(ops_total) + SQUnsignedInteger(ops_remaining) - SQUnsignedInteger(ops_rem)), \
+	 ops_remaining = ops_rem)
+#define BUDGET_IN() (ops_rem = ops_remaining)
 	// The running frame's instruction pointer and stack base live in locals
 	// too. The pointer goes back to the frame before anything can read it
 	// (a call, a hook, an error, a yield or suspension); both are taken anew
@@ -820,11 +868,11 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 #define SQ_LABEL(op) label_##op:
 #define SQ_NEXT() \
 	{ \
-		if(ops_rem > 0) { \
-			ops_rem--; \
+		if(--ops_rem >= 0) [[likely]] { \
 			ip++; \
 			goto *dispatch[INS.op]; \
 		} \
+		ops_rem++; \
 		continue; \
 	}
 #define SQ_D4 &&label_OP_DEFAULT, &&label_OP_DEFAULT, &&label_OP_DEFAULT, &&label_OP_DEFAULT
@@ -998,8 +1046,10 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						SQClosure *c = _closure(STK(INS._arg1));
 						SQFunctionProto *f = c->_function;
 						const SQInteger newtop = argbase + f->_stacksize;
+						// The frame stack never holds more than the deepest
+						// nesting allowed, so room in it is room enough.
 						if(f->_nparameters == nargs_call && !f->_varparams && !f->_bgenerator && !c->_env
-						   && !_debug_hook_on && _frame_count < SQ_MAX_CALL_DEPTH && _frame_count < _frame_capacity
+						   && !_debug_hook_on && _frame_count < _frame_capacity
 						   && newtop + SQ_STACK_HEADROOM <= SQInteger(_stack.size())) {
 							SAVE_IP();
 							CallInfo *ci = &_frames[_frame_count++];
@@ -1449,7 +1499,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 							SQ_NEXT();
 						}
 					}
-					GUARD(DerefInc(INS._arg3, tmp, STK(selfidx), STK(INS._arg2), STK(validx), false, selfidx));
+					GUARD(compound_arith_slow(this, stk, INS, tmp));
 					TARGET = tmp;
 					tmp.Null();
 					SQ_NEXT();
@@ -1463,8 +1513,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						TARGET.SetInteger(INS.op == OP_POST_INC ? old : _integer(*slot));
 						SQ_NEXT();
 					}
-					SQObjectPtr step(SQInteger(sint8(INS._arg3)));
-					GUARD(DerefInc('+', tmp, STK(INS._arg1), STK(INS._arg2), step, INS.op == OP_POST_INC, INS._arg1));
+					GUARD(inc_slow(this, stk, INS, tmp));
 					TARGET = tmp;
 					tmp.Null();
 					continue;
@@ -1684,15 +1733,9 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 				case OP_THROW: SQ_LABEL(OP_THROW)
 					_last_error = STK(INS._arg0);
 					THROW();
-				case OP_NEW_SLOT_ATTRS: SQ_LABEL(OP_NEW_SLOT_ATTRS) {
-					SQObjectPtr attrs;
-					if(INS._arg0 & SLOT_HAS_ATTRIBUTES) {
-						attrs = STK(INS._arg2 - 1);
-					}
-					GUARD(NewSlotA(STK(INS._arg1), STK(INS._arg2), STK(INS._arg3), attrs,
-					               (INS._arg0 & SLOT_IS_STATIC) != 0, false));
+				case OP_NEW_SLOT_ATTRS: SQ_LABEL(OP_NEW_SLOT_ATTRS)
+					GUARD(new_slot_attrs_slow(this, stk, INS));
 					continue;
-				}
 				case OP_GET_BASE: SQ_LABEL(OP_GET_BASE) {
 					SQClass *base = _closure(_current_frame->_closure)->_base;
 					if(base) {
@@ -1714,10 +1757,10 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					// fails the loop's top takes the part as a plain instruction,
 					// to suspend before it, raise or run it on the grace.
 #define SQ_NEXT_PART() \
-	if(ops_rem <= 0) { \
+	if(--ops_rem < 0) [[unlikely]] { \
+		ops_rem++; \
 		continue; \
 	} \
-	ops_rem--; \
 	ip++
 				case OP_FUSED_INC_LOOP: SQ_LABEL(OP_FUSED_INC_LOOP) {
 					SQObjectPtr &o = STK(INS._arg1);

@@ -127,6 +127,30 @@ TEST_F(SqBudgetTest, NestedRunUsesExactlyTheGrace)
 	EXPECT_EQ(vm->_frame_count, 0);
 }
 
+// What a nested run spends (a "_get" metamethod that returns) is spent and
+// counted once, and the outer run goes on from what it left.
+TEST_F(SqBudgetTest, NestedRunSpendsFromTheOuterBudget)
+{
+	sq_asm_t g = assembler();
+	g.params(2).op(OP_LOAD_INT, 2, 40).op(OP_LOAD_INT, 2, 41).op(OP_RETURN, 1, 2);
+	SQObjectPtr getter = closure_of(g);
+	SQObjectPtr delegate = table(), obj = table();
+	_table(delegate)->NewSlot(str("_get"), getter);
+	_table(obj)->SetDelegate(_table(delegate));
+
+	sq_asm_t a = assembler();
+	int key = a.lit("missing");
+	a.op(OP_LOAD, 1, key).op(OP_GET, 2, 0, 1).op(OP_LOAD_INT, 3, 1).op(OP_ADD, 2, 3, 2).op(OP_RETURN, 1, 2);
+	SQObjectPtr f = closure_of(a), res;
+	vm->ops_remaining = 100;
+	vm->ops_total = 1000;
+	ASSERT_TRUE(call(f, { obj }, res));
+	EXPECT_EQ(_integer(res), 42);
+	// 5 outer instructions and the getter's 3.
+	EXPECT_EQ(vm->ops_total, 1000 + 5 + 3);
+	EXPECT_EQ(vm->ops_remaining, 100 - 5 - 3);
+}
+
 TEST_F(SqBudgetTest, CatchBodyOfTheBudgetErrorFailsAtItsFirstInstruction)
 {
 	sq_asm_t a = assembler();
