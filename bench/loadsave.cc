@@ -165,14 +165,29 @@ void BM_StreamRead(benchmark::State &state)
 	state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)(n * SQUARE_BYTES));
 }
 
+// zlib in the gzip format the stream writes (header and CRC-32 included),
+// at the stream's level, all in memory.
+std::vector<Bytef> gzip_pack(const std::vector<char> &body)
+{
+	z_stream z{};
+	deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+	std::vector<Bytef> out(deflateBound(&z, (uLong)body.size()));
+	z.next_in = (Bytef *)body.data();
+	z.avail_in = (uInt)body.size();
+	z.next_out = out.data();
+	z.avail_out = (uInt)out.size();
+	deflate(&z, Z_FINISH);
+	out.resize(z.total_out);
+	deflateEnd(&z);
+	return out;
+}
+
 void BM_ZlibCompress(benchmark::State &state)
 {
 	const std::vector<char> &body = binary_body(state.range(0));
-	std::vector<Bytef> out(compressBound((uLong)body.size()));
 	for(auto _ : state) {
-		uLongf len = (uLongf)out.size();
-		compress2(out.data(), &len, (const Bytef *)body.data(), (uLong)body.size(), Z_DEFAULT_COMPRESSION);
-		benchmark::DoNotOptimize(len);
+		std::vector<Bytef> packed = gzip_pack(body);
+		benchmark::DoNotOptimize(packed.data());
 	}
 	state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)body.size());
 }
@@ -180,14 +195,18 @@ void BM_ZlibCompress(benchmark::State &state)
 void BM_ZlibDecompress(benchmark::State &state)
 {
 	const std::vector<char> &body = binary_body(state.range(0));
-	std::vector<Bytef> packed(compressBound((uLong)body.size()));
-	uLongf packed_len = (uLongf)packed.size();
-	compress2(packed.data(), &packed_len, (const Bytef *)body.data(), (uLong)body.size(), Z_DEFAULT_COMPRESSION);
+	const std::vector<Bytef> packed = gzip_pack(body);
 	std::vector<Bytef> out(body.size());
 	for(auto _ : state) {
-		uLongf len = (uLongf)out.size();
-		uncompress(out.data(), &len, packed.data(), packed_len);
-		benchmark::DoNotOptimize(len);
+		z_stream z{};
+		inflateInit2(&z, 15 + 16);
+		z.next_in = const_cast<Bytef *>(packed.data());
+		z.avail_in = (uInt)packed.size();
+		z.next_out = out.data();
+		z.avail_out = (uInt)out.size();
+		inflate(&z, Z_FINISH);
+		inflateEnd(&z);
+		benchmark::DoNotOptimize(out.data());
 	}
 	state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)body.size());
 }
