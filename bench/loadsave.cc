@@ -1,7 +1,9 @@
 // Throughput of the savegame stream: a stream of mixed primitives (as the
 // squares of a large map write them) saved and loaded in every mode, with and
 // without the background buffering, next to plain zlib and libbz2 working on
-// the same bytes in memory. The difference is the stream's own cost.
+// the same bytes in memory. The difference is the stream's own cost. The
+// stream's CPU column counts both of its threads, so on a busy machine it
+// shows the stream's work where the wall time shows the waiting as well.
 //
 //   bench_loadsave --benchmark_filter=/100/     the main case, 100 MB
 //   bench_loadsave --benchmark_filter=/8/       a quick run
@@ -254,8 +256,8 @@ void stream_args(benchmark::internal::Benchmark *b)
 
 } // namespace
 
-BENCHMARK(BM_StreamWrite)->Apply(stream_args)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_StreamRead)->Apply(stream_args)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_StreamWrite)->Apply(stream_args)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_StreamRead)->Apply(stream_args)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_ZlibCompress)->Arg(8)->Arg(100)->ArgName("MB")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ZlibDecompress)->Arg(8)->Arg(100)->ArgName("MB")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Bzip2Compress)->Arg(8)->Arg(100)->ArgName("MB")->Unit(benchmark::kMillisecond)->Iterations(1);

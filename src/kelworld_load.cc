@@ -53,7 +53,8 @@ void show(const char *text)
 	}
 }
 
-// A server's message shown as it stands: no markup and no links.
+// A server's message shown as it stands: no markup and no links. Only the
+// entities the help text decodes are used ("&amp;" would show as "&amp;").
 std::string plain_text(const char *text)
 {
 	std::string out;
@@ -61,7 +62,7 @@ std::string plain_text(const char *text)
 		switch(*p) {
 			case '<': out += "&lt;"; break;
 			case '>': out += "&gt;"; break;
-			case '&': out += "&amp;"; break;
+			case '&': out += "&#38;"; break;
 			default: out += *p;
 		}
 	}
