@@ -212,8 +212,16 @@ void label(benchmark::State &state, double seconds, double binary, double refere
 	}
 	else {
 		const double over = seconds - binary;
-		snprintf(text, sizeof(text), "%.1f MB/s; beyond binary %.1f ms, %s alone %.1f ms (%.2fx)", raw.size() / seconds / 1e6,
-			over * 1e3, compressor_name(mode), reference * 1e3, over / reference);
+		if(over > 0) {
+			snprintf(text, sizeof(text), "%.1f MB/s; beyond binary %.1f ms, %s alone %.1f ms (%.2fx)", raw.size() / seconds / 1e6,
+				over * 1e3, compressor_name(mode), reference * 1e3, over / reference);
+		}
+		else {
+			// The compression hid entirely behind the world's own work (or
+			// the machine's noise is larger than it).
+			snprintf(text, sizeof(text), "%.1f MB/s; no time beyond binary, %s alone %.1f ms", raw.size() / seconds / 1e6,
+				compressor_name(mode), reference * 1e3);
+		}
 	}
 	state.SetLabel(text);
 }
