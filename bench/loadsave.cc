@@ -1,7 +1,9 @@
 // Throughput of the savegame stream: a stream of mixed primitives (as the
 // squares of a large map write them) saved and loaded in every mode, with and
 // without the background buffering, next to plain zlib and libbz2 working on
-// the same bytes in memory. The difference is the stream's own cost.
+// the same bytes in memory. The difference is the stream's own cost. The
+// stream's CPU column counts both of its threads, so on a busy machine it
+// shows the stream's work where the wall time shows the waiting as well.
 //
 //   bench_loadsave --benchmark_filter=/100/     the main case, 100 MB
 //   bench_loadsave --benchmark_filter=/8/       a quick run
@@ -165,14 +167,29 @@ void BM_StreamRead(benchmark::State &state)
 	state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)(n * SQUARE_BYTES));
 }
 
+// zlib in the gzip format the stream writes (header and CRC-32 included),
+// at the stream's level, all in memory.
+std::vector<Bytef> gzip_pack(const std::vector<char> &body)
+{
+	z_stream z{};
+	deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+	std::vector<Bytef> out(deflateBound(&z, (uLong)body.size()));
+	z.next_in = (Bytef *)body.data();
+	z.avail_in = (uInt)body.size();
+	z.next_out = out.data();
+	z.avail_out = (uInt)out.size();
+	deflate(&z, Z_FINISH);
+	out.resize(z.total_out);
+	deflateEnd(&z);
+	return out;
+}
+
 void BM_ZlibCompress(benchmark::State &state)
 {
 	const std::vector<char> &body = binary_body(state.range(0));
-	std::vector<Bytef> out(compressBound((uLong)body.size()));
 	for(auto _ : state) {
-		uLongf len = (uLongf)out.size();
-		compress2(out.data(), &len, (const Bytef *)body.data(), (uLong)body.size(), Z_DEFAULT_COMPRESSION);
-		benchmark::DoNotOptimize(len);
+		std::vector<Bytef> packed = gzip_pack(body);
+		benchmark::DoNotOptimize(packed.data());
 	}
 	state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)body.size());
 }
@@ -180,14 +197,18 @@ void BM_ZlibCompress(benchmark::State &state)
 void BM_ZlibDecompress(benchmark::State &state)
 {
 	const std::vector<char> &body = binary_body(state.range(0));
-	std::vector<Bytef> packed(compressBound((uLong)body.size()));
-	uLongf packed_len = (uLongf)packed.size();
-	compress2(packed.data(), &packed_len, (const Bytef *)body.data(), (uLong)body.size(), Z_DEFAULT_COMPRESSION);
+	const std::vector<Bytef> packed = gzip_pack(body);
 	std::vector<Bytef> out(body.size());
 	for(auto _ : state) {
-		uLongf len = (uLongf)out.size();
-		uncompress(out.data(), &len, packed.data(), packed_len);
-		benchmark::DoNotOptimize(len);
+		z_stream z{};
+		inflateInit2(&z, 15 + 16);
+		z.next_in = const_cast<Bytef *>(packed.data());
+		z.avail_in = (uInt)packed.size();
+		z.next_out = out.data();
+		z.avail_out = (uInt)out.size();
+		inflate(&z, Z_FINISH);
+		inflateEnd(&z);
+		benchmark::DoNotOptimize(out.data());
 	}
 	state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)body.size());
 }
@@ -235,8 +256,8 @@ void stream_args(benchmark::internal::Benchmark *b)
 
 } // namespace
 
-BENCHMARK(BM_StreamWrite)->Apply(stream_args)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_StreamRead)->Apply(stream_args)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_StreamWrite)->Apply(stream_args)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_StreamRead)->Apply(stream_args)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_ZlibCompress)->Arg(8)->Arg(100)->ArgName("MB")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ZlibDecompress)->Arg(8)->Arg(100)->ArgName("MB")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Bzip2Compress)->Arg(8)->Arg(100)->ArgName("MB")->Unit(benchmark::kMillisecond)->Iterations(1);

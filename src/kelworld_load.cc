@@ -24,6 +24,9 @@
 #include "dataobj/powernet.h"
 #include "dataobj/scenario.h"
 #include "dataobj/translator.h"
+#include "display/viewport.h"
+#include "network/network.h"
+#include "network/network_cmd_ingame.h"
 #include "obj/label.h"
 #include "obj/leitung2.h"
 #include "player/kelplay.h"
@@ -50,7 +53,8 @@ void show(const char *text)
 	}
 }
 
-// A server's message shown as it stands: no markup and no links.
+// A server's message shown as it stands: no markup and no links. Only the
+// entities the help text decodes are used ("&amp;" would show as "&amp;").
 std::string plain_text(const char *text)
 {
 	std::string out;
@@ -58,7 +62,7 @@ std::string plain_text(const char *text)
 		switch(*p) {
 			case '<': out += "&lt;"; break;
 			case '>': out += "&gt;"; break;
-			case '&': out += "&amp;"; break;
+			case '&': out += "&#38;"; break;
 			default: out += *p;
 		}
 	}
@@ -80,6 +84,49 @@ bool karte_t::load(const char *filename)
 	clear_missing_paks();
 	dbg->message("karte_t::load", "loading game from '%s'", filename);
 
+	// Reloading the same game (a client after a sync) keeps the view.
+	koord keep_view = koord::invalid;
+	const char *old_name = settings.get_filename();
+	if(old_name && *old_name && strncmp(filename, old_name, strlen(old_name)) == 0 && viewport) {
+		keep_view = viewport->get_world_position();
+	}
+
+	const std::string given_name = filename;
+	char network_name[64];
+	bool restore_player_pwd = false;
+	if(strncmp(filename, "net:", 4) == 0) {
+		if(env_t::networkmode) {
+			network_core_shutdown();
+		}
+		dr_chdir(env_t::user_dir);
+		if(const char *err = network_connect(filename + 4, this)) {
+			show(err);
+			step_mode = STEP_MODE_NORMAL;
+			return false;
+		}
+		env_t::networkmode = true;
+		snprintf(network_name, sizeof(network_name), "client%i-network.sve", (int)network_get_client_id());
+		filename = network_name;
+	}
+	else if(env_t::networkmode) {
+		if(env_t::server) {
+			snprintf(network_name, sizeof(network_name), "server%d-network.sve", (int)env_t::server);
+			restore_player_pwd = strcmp(filename, network_name) == 0;
+			if(!restore_player_pwd) {
+				dbg->warning("karte_t::load", "disconnecting all clients");
+			}
+		}
+		else {
+			snprintf(network_name, sizeof(network_name), "client%i-network.sve", (int)network_get_client_id());
+			if(strcmp(filename, network_name) != 0) {
+				dbg->warning("karte_t::load", "finished network mode");
+				network_disconnect();
+				// play goes on with the file loaded here
+				finish_loop = false;
+			}
+		}
+	}
+
 	loadsave_t file;
 	const uint32 own_version = (uint32)loadsave_t::int_version(env_t::savegame_version_str, nullptr, nullptr);
 	if(!file.rd_open(filename)) {
@@ -87,11 +134,13 @@ bool karte_t::load(const char *filename)
 		const char *text = unknown ? "WRONGSAVE" : "Kann Spielstand\nnicht laden.\n";
 		dbg->warning("karte_t::load", "%s", translator::translate(text));
 		show(text);
+		settings.set_filename(given_name.c_str());
 		return false;
 	}
 	if(file.get_version() < OLDEST_VERSION || file.get_version() > own_version) {
 		dbg->warning("karte_t::load", "%s", translator::translate("WRONGSAVE"));
 		show("WRONGSAVE");
+		settings.set_filename(given_name.c_str());
 		return false;
 	}
 	dbg->message("karte_t::load", "Savegame version is %d", (int)file.get_version());
@@ -114,7 +163,7 @@ bool karte_t::load(const char *filename)
 	if(error == nullptr && close_error != nullptr && !window_section_read) {
 		error = close_error;
 	}
-	settings.set_filename(filename);
+	settings.set_filename(given_name.c_str());
 	if(error) {
 		// The previous world is gone; an empty one of the file's size stays,
 		// and the program goes on (the start banner shows the error).
@@ -123,14 +172,45 @@ bool karte_t::load(const char *filename)
 		show(error);
 		return false;
 	}
-	if(!env_t::networkmode) {
+	if(env_t::networkmode) {
+		// Commands meant for the world before this one are void.
+		clear_command_queue();
+	}
+	if(env_t::server) {
+		step_mode = STEP_MODE_FIXED_RATE;
+		settings.set_allow_player_change(true);
+		if(const translator::lang_info *lang = translator::get_lang()) {
+			settings.set_name_language_iso(lang->iso.c_str() ? lang->iso.c_str() : "");
+		}
+		if(restore_player_pwd) {
+			// The hashes stay on the server; the game file it sends holds none.
+			char pwd_name[64];
+			snprintf(pwd_name, sizeof(pwd_name), "server%d-pwdhash.sve", (int)env_t::server);
+			loadsave_t pwd_file;
+			if(pwd_file.rd_open(pwd_name)) {
+				rdwr_player_password_hashes(&pwd_file);
+				nwc_auth_player_t::init_player_lock_server(this);
+				pwd_file.close();
+			}
+		}
+	}
+	else if(env_t::networkmode) {
+		step_mode = STEP_MODE_PAUSED | STEP_MODE_FIXED_RATE;
+		switch_active_player(last_active_player_nr, true);
+		if(viewport && is_within_limits(keep_view)) {
+			viewport->change_world_position(koord3d(keep_view, min_height));
+		}
+	}
+	else {
 		step_mode = STEP_MODE_NORMAL;
 	}
-	if(get_missing_paks_count() > 0 && show_help_text) {
-		show_help_text(missing_paks_text().c_str(), MAGIC_MISSING_PAKS);
-	}
-	if(show_info_window) {
-		show_info_window("Spielstand wurde\ngeladen!\n", true);
+	if(!(env_t::networkmode && env_t::restore_UI)) {
+		if(get_missing_paks_count() > 0 && show_help_text) {
+			show_help_text(missing_paks_text().c_str(), MAGIC_MISSING_PAKS);
+		}
+		if(show_info_window) {
+			show_info_window("Spielstand wurde\ngeladen!\n", true);
+		}
 	}
 	view_dirty = true;
 	reset_timer();

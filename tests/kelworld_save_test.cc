@@ -12,6 +12,7 @@
 #include "kelworld.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
+#include "gui/components/gui_flowtext.h"
 #include "player/finance.h"
 #include "player/kelplay.h"
 #include "support/log_capture.h"
@@ -189,20 +190,32 @@ TEST_F(WorldSave, TheMessageOfTheDayIsCutAndShownAsPlainText)
 	env_t::user_dir = nullptr;
 	const std::string motd_path = dir.file("motd.txt");
 	env_t::server_motd_filename = motd_path.c_str();
+	const std::string markup = "<title>t</title><a href=\"x\">Rules</a> &amp; A&B <h1>x</h1>";
 	std::string big(40000, 'a');
-	big.replace(0, 9, "<a href>x");
+	big.replace(0, markup.size(), markup);
 	ASSERT_TRUE(dir.write("motd.txt", big));
 	const std::string path = dir.file("motd.sve");
 	ASSERT_TRUE(world().save(path.c_str(), loadsave_t::xml, env_t::savegame_version_str, true));
 	const std::string xml = temp_dir_t::read(path);
-	EXPECT_NE(xml.find(std::string(32759 - 9, 'a')), std::string::npos);
-	EXPECT_EQ(xml.find(std::string(32760 - 9, 'a')), std::string::npos);
+	EXPECT_NE(xml.find(std::string(32759 - markup.size(), 'a')), std::string::npos);
+	EXPECT_EQ(xml.find(std::string(32760 - markup.size(), 'a')), std::string::npos);
 
 	shown.clear();
 	ASSERT_TRUE(world().load(path.c_str()));
 	ASSERT_GE(shown.size(), 1u);
-	EXPECT_EQ(shown[0].rfind("&lt;a href&gt;x", 0), 0u);
-	EXPECT_EQ(shown[0].find('<'), std::string::npos);
+	// The help window reads the text as plain words: every character as
+	// the server wrote it, no title, no link, no style.
+	gui_flowtext_t help;
+	help.set_text(shown[0].c_str());
+	EXPECT_STREQ(help.get_title(), "");
+	EXPECT_TRUE(help.get_links().empty());
+	std::string words;
+	for(const auto &node : help.get_nodes()) {
+		ASSERT_TRUE(node.kind == gui_flowtext_t::node_t::word || node.kind == gui_flowtext_t::node_t::glued_word);
+		words += node.text.c_str();
+		words += node.kind == gui_flowtext_t::node_t::word ? " " : "";
+	}
+	EXPECT_EQ(words.rfind("<title>t</title><a href=\"x\">Rules</a> &amp; A&B <h1>x</h1>aaa", 0), 0u) << words.substr(0, 80);
 }
 
 

@@ -112,11 +112,15 @@ void loadsave_t::set_buffered(bool on)
 		sync = new buffer_sync_t;
 		if(kelthread_barrier_init(&sync->barrier, nullptr, 2) != 0
 			|| pthread_mutex_init(&sync->mutex, nullptr) != 0
-			|| pthread_mutex_init(&sync->readdata_mutex, nullptr) != 0
-			|| pthread_cond_init(&sync->readdata_cond, nullptr) != 0) {
+			|| pthread_cond_init(&sync->filled, nullptr) != 0
+			|| pthread_cond_init(&sync->released, nullptr) != 0) {
 			dbg->fatal("loadsave_t::set_buffered()", "cannot set up the thread synchronisation");
 		}
-		sync->readdata_flag = 0;
+		// The reader starts holding the empty buffer 0: the thread fills
+		// buffer 1 first and buffer 0 only once the reader gives it back.
+		sync->full[0] = true;
+		sync->full[1] = false;
+		sync->stop = false;
 		loader_stopped = false;
 		fd->at_end = false;
 		buffered = true;
@@ -132,8 +136,8 @@ void loadsave_t::set_buffered(bool on)
 			loading_finalize();
 		}
 		pthread_join(sync->thread, nullptr);
-		pthread_cond_destroy(&sync->readdata_cond);
-		pthread_mutex_destroy(&sync->readdata_mutex);
+		pthread_cond_destroy(&sync->released);
+		pthread_cond_destroy(&sync->filled);
 		pthread_mutex_destroy(&sync->mutex);
 		kelthread_barrier_destroy(&sync->barrier);
 		delete sync;
@@ -169,29 +173,28 @@ void *loadsave_t::load_thread(void *p)
 {
 	loadsave_t *ls = static_cast<loadsave_t *>(p);
 	buffer_sync_t *s = ls->sync;
-	int i = 1;   // the caller starts with the empty buffer 0
+	int i = 1;   // the reader starts with the empty buffer 0
 	while(true) {
-		const int r = ls->fill_buffer(i);
-		// Holding the mutex across the meeting means the caller can give
-		// its instruction only once we wait for it.
-		pthread_mutex_lock(&s->readdata_mutex);
-		kelthread_barrier_wait(&s->barrier);
-		while(s->readdata_flag == 0) {
-			pthread_cond_wait(&s->readdata_cond, &s->readdata_mutex);
+		pthread_mutex_lock(&s->mutex);
+		while(s->full[i] && !s->stop) {
+			pthread_cond_wait(&s->released, &s->mutex);
 		}
-		if(s->readdata_flag < 0) {
-			pthread_mutex_unlock(&s->readdata_mutex);
+		const bool stop = s->stop;
+		pthread_mutex_unlock(&s->mutex);
+		if(stop) {
 			return nullptr;
 		}
-		if(r > 0) {
-			s->readdata_flag = 0;
-			pthread_mutex_unlock(&s->readdata_mutex);
-			i = 1 - i;
-			continue;
+		// No more data (or an error) leaves an empty buffer: the reader
+		// finds it at its next switch and knows the thread has ended.
+		const int r = ls->fill_buffer(i);
+		pthread_mutex_lock(&s->mutex);
+		s->full[i] = true;
+		pthread_cond_signal(&s->filled);
+		pthread_mutex_unlock(&s->mutex);
+		if(r <= 0) {
+			return nullptr;
 		}
-		s->readdata_flag = -1;
-		pthread_mutex_unlock(&s->readdata_mutex);
-		return nullptr;
+		i = 1 - i;
 	}
 }
 
@@ -253,29 +256,25 @@ void loadsave_t::loading_trigger_fill_buffer()
 	if(loader_stopped) {
 		dbg->fatal("loadsave_t::read", "savegame corrupt, not enough data");
 	}
-	kelthread_barrier_wait(&sync->barrier);
-	pthread_mutex_lock(&sync->readdata_mutex);
-	if(sync->readdata_flag < 0) {
-		pthread_mutex_unlock(&sync->readdata_mutex);
-		loader_stopped = true;
-		dbg->fatal("loadsave_t::read", "savegame corrupt, not enough data");
+	// The current buffer goes back to the thread; the caller goes on with
+	// the other one once it is filled.
+	pthread_mutex_lock(&sync->mutex);
+	sync->full[curr_buff] = false;
+	pthread_cond_signal(&sync->released);
+	while(!sync->full[1 - curr_buff]) {
+		pthread_cond_wait(&sync->filled, &sync->mutex);
 	}
-	sync->readdata_flag = 1;
-	pthread_cond_broadcast(&sync->readdata_cond);
-	pthread_mutex_unlock(&sync->readdata_mutex);
+	pthread_mutex_unlock(&sync->mutex);
 }
 
 
 void loadsave_t::loading_finalize()
 {
-	if(loader_stopped) {
-		return;
-	}
-	kelthread_barrier_wait(&sync->barrier);
-	pthread_mutex_lock(&sync->readdata_mutex);
-	sync->readdata_flag = -1;
-	pthread_cond_broadcast(&sync->readdata_cond);
-	pthread_mutex_unlock(&sync->readdata_mutex);
+	// Data left unread in the buffers is dropped.
+	pthread_mutex_lock(&sync->mutex);
+	sync->stop = true;
+	pthread_cond_signal(&sync->released);
+	pthread_mutex_unlock(&sync->mutex);
 }
 
 

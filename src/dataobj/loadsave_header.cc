@@ -144,6 +144,7 @@ bool loadsave_t::rd_open(const char *filename_)
 		error_code = 1;
 		return false;
 	}
+	setvbuf(fp, nullptr, _IOFBF, FILE_BUFFER_SIZE);
 	char line[MAX_HEADER_LINE + 1];
 	// A bzip2 file starts with "BZ", however short the file is.
 	char probe[2];
@@ -186,6 +187,7 @@ bool loadsave_t::rd_open(const char *filename_)
 		if(fd->gzfp == nullptr) {
 			return false;
 		}
+		gzbuffer(fd->gzfp, FILE_BUFFER_SIZE);
 		if(gzgets(fd->gzfp, line, sizeof(line)) == nullptr) {
 			line[0] = 0;
 		}
@@ -277,6 +279,7 @@ bool loadsave_t::wr_open(const char *filename_, int mode_, const char *pak_path,
 			fd->out.abandon();
 			return false;
 		}
+		gzbuffer(fd->gzfp, FILE_BUFFER_SIZE);
 	}
 	else {
 		fd->fp = fdopen(desc, "wb");
@@ -285,6 +288,7 @@ bool loadsave_t::wr_open(const char *filename_, int mode_, const char *pak_path,
 			fd->out.abandon();
 			return false;
 		}
+		setvbuf(fd->fp, nullptr, _IOFBF, FILE_BUFFER_SIZE);
 		if(mode & bzip2) {
 			fd->bzfp = BZ2_bzWriteOpen(&fd->bse, fd->fp, 9, 0, 30);
 			if(fd->bzfp == nullptr || fd->bse != BZ_OK) {

@@ -31,13 +31,20 @@ struct loadsave_t::file_handles_t
 };
 
 
+// Saving meets the background writer at a barrier for every full buffer.
+// Reading hands buffers over instead: each buffer is either the reader's
+// (filled, not yet given back) or the background thread's, so the thread
+// fills the next buffer the moment one is given back and sleeps only when
+// both are full. A meeting per buffer would put two thread wake-ups on the
+// decompressor's path at every switch.
 struct loadsave_t::buffer_sync_t
 {
 	kelthread_barrier_t barrier;
-	pthread_mutex_t mutex;            // positions, lengths, libbz2 status, end flag
-	pthread_mutex_t readdata_mutex;
-	pthread_cond_t readdata_cond;
-	int readdata_flag;                // 0 not given, 1 fill the next buffer, -1 stop
+	pthread_mutex_t mutex;            // everything below, positions, lengths, libbz2 status, end flag
+	pthread_cond_t filled;            // a buffer became the reader's
+	pthread_cond_t released;          // a buffer went back, or stop
+	bool full[2];                     // buffer i is filled and belongs to the reader
+	bool stop;                        // the reader is done: the thread ends
 	pthread_t thread;
 };
 
@@ -49,6 +56,10 @@ const char HEADER_PREFIX[] = KEL_NAME " ";
 const size_t HEADER_PREFIX_LEN = sizeof(HEADER_PREFIX) - 1;
 // The longest line a reader takes as header, newline included.
 const size_t MAX_HEADER_LINE = 79;
+// Buffer of zlib and of the C file under libbz2. Their defaults of a few KiB
+// cost a system call per few KiB and hand the (de)compressor small pieces;
+// the size changes nothing in the bytes written.
+const unsigned FILE_BUFFER_SIZE = 256 * 1024;
 // XML lines are indented by at most this many blanks.
 const int MAX_TEXT_INDENT = 64;
 

@@ -7,12 +7,20 @@
 
 #include "network.h"
 
+#include <cerrno>
+#include <cstring>
+#include <sys/select.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "network_cmd.h"
 #include "network_cmd_ingame.h"
 #include "network_packet.h"
 #include "network_socket_list.h"
+#include "../kelloadingscreen.h"
 #include "../kelsys.h"
 #include "../dataobj/environment.h"
+#include "../dataobj/translator.h"
 #include "../tpl/slist_tpl.h"
 #include "../utils/log.h"
 
@@ -109,6 +117,76 @@ void network_send_server(network_command_t *command)
 		dbg->warning("network_send_server", "no connection to a server: command %d dropped", command->get_id());
 		delete command;
 	}
+}
+
+
+const char *network_connect(const char *address, karte_t *)
+{
+	// No connection can be opened yet, so joining ends where opening the
+	// connection fails.
+	static char error[256];
+	snprintf(error, sizeof(error), "Could not connect to %s", address ? address : "");
+	dbg->warning("network_connect", "%s", error);
+	return error;
+}
+
+
+const char *network_receive_file(int socket, const char *file_name, sint32 size, sint32 timeout_ms)
+{
+	static const char *const not_enough = "Not enough bytes transferred";
+	dr_remove(file_name);
+	dbg->message("network_receive_file", "File size %li", (long)size);
+	if(size <= 0) {
+		return nullptr;
+	}
+	loadingscreen_t ls(translator::translate("Transferring game ..."), (uint32)size, false, false);
+	dr_file_replacer_t out;
+	const int desc = out.open(file_name);
+	FILE *fp = desc >= 0 ? fdopen(desc, "wb") : nullptr;
+	if(fp == nullptr) {
+		if(desc >= 0) {
+			close(desc);
+		}
+		out.abandon();
+		return not_enough;
+	}
+	sint32 received = 0;
+	char buffer[4096];
+	while(received < size) {
+		if(timeout_ms > 0) {
+			if(socket < 0 || socket >= FD_SETSIZE) {
+				break;
+			}
+			fd_set fds;
+			FD_ZERO(&fds);
+			FD_SET(socket, &fds);
+			timeval tv = { 10, 0 };
+			if(select(socket + 1, &fds, nullptr, nullptr, &tv) <= 0 || !FD_ISSET(socket, &fds)) {
+				dbg->warning("network_receive_file", "Timeout during transfer: %s", strerror(errno));
+				break;
+			}
+		}
+		const size_t want = (size_t)(size - received) < sizeof(buffer) ? (size_t)(size - received) : sizeof(buffer);
+		const ssize_t got = recv(socket, buffer, want, 0);
+		if(got == 0) {
+			break;
+		}
+		if(got < 0) {
+			dbg->warning("network_receive_file", "recv failed with %i", (int)got);
+			break;
+		}
+		if(fwrite(buffer, 1, (size_t)got, fp) != (size_t)got) {
+			break;
+		}
+		received += (sint32)got;
+		ls.set_progress((uint32)received);
+	}
+	const bool written = fclose(fp) == 0;
+	if(received < size || !written || out.commit() != 0) {
+		out.abandon();
+		return not_enough;
+	}
+	return nullptr;
 }
 
 

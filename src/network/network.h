@@ -37,6 +37,16 @@ void network_send_all(network_command_t *command, bool exclude_self, uint8 playe
 // the server's own player. Consumes the command.
 void network_send_server(network_command_t *command);
 
+// Joins the server at `address` and receives its game into
+// "client%i-network.sve" (own client id). Null on success, else the error
+// text to show.
+const char *network_connect(const char *address, karte_t *world);
+// Receives `size` raw bytes from a socket into a file. The old file is
+// removed first; the bytes go to a temporary file that replaces it only when
+// all of them arrived, so a broken transfer never leaves a partial game under
+// the name. Null, or "Not enough bytes transferred".
+const char *network_receive_file(int socket, const char *file_name, sint32 size, sint32 timeout_ms);
+
 // Closes a socket; nothing for -1.
 void network_close_socket(int socket);
 

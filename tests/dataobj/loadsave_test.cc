@@ -13,6 +13,9 @@
 #include <vector>
 #include <zlib.h>
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "dataobj/environment.h"
@@ -1249,6 +1252,37 @@ TEST_P(LoadsaveBuffered, DataAcrossBufferEndsSurvivesInBothDirections)
 			EXPECT_FALSE(f.had_short_read());
 		}
 	}
+}
+
+TEST_P(LoadsaveBuffered, AReaderThatStartsLateGetsTheDataInOrder)
+{
+	// The background thread may fill everything it can before the first
+	// read; the buffer the reader starts with must not be among them.
+	const int mode = GetParam();
+	const size_t B = loadsave_t::BUFFER_SIZE;
+	temp_dir_t dir;
+	const std::string file = dir.path("late.sve");
+	const std::string data = pattern(3 * B + 5, 11);
+	{
+		loadsave_t f;
+		ASSERT_TRUE(f.wr_open(file.c_str(), mode, "pak/", KEL_SAVEGAME_VER_STR));
+		f.set_buffered(true);
+		ASSERT_EQ(f.write(data.data(), B), B);
+		ASSERT_EQ(f.write(data.data() + B, data.size() - B), data.size() - B);
+		f.set_buffered(false);
+		ASSERT_EQ(f.close(), nullptr);
+	}
+	loadsave_t f;
+	ASSERT_TRUE(f.rd_open(file.c_str()));
+	f.set_buffered(true);
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	std::string got(data.size(), '\0');
+	for(size_t done = 0; done < got.size(); done += 4096) {
+		const size_t n = std::min<size_t>(4096, got.size() - done);
+		ASSERT_EQ(f.read(got.data() + done, n), n);
+	}
+	EXPECT_TRUE(got == data);
+	f.set_buffered(false);
 }
 
 TEST_P(LoadsaveBuffered, SwitchingOnAndOffWithoutDataEndsTheThread)

@@ -1,0 +1,165 @@
+// Loading a game in a network game: the server's and the client's own
+// network files, other files ending network play, and joining a server.
+
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kelworld.h"
+#include "dataobj/environment.h"
+#include "dataobj/loadsave.h"
+#include "network/network.h"
+#include "player/kelplay.h"
+#include "support/log_capture.h"
+#include "support/tempdir.h"
+#include "support/test_world.h"
+
+namespace {
+
+class NetworkLoad : public ::testing::Test
+{
+protected:
+	temp_dir_t dir;
+	std::unique_ptr<test_world_t> w;
+	std::vector<std::string> shown;
+	std::string old_cwd;
+	const char *saved_user_dir = nullptr;
+	plainstring saved_pak;
+	plainstring saved_motd;
+	bool saved_restore_ui = false;
+
+	static NetworkLoad *current;
+
+	void SetUp() override
+	{
+		current = this;
+		char cwd[PATH_MAX];
+		ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+		old_cwd = cwd;
+		// The network files are named relative to the user directory.
+		ASSERT_EQ(chdir(dir.file("").c_str()), 0);
+		saved_user_dir = env_t::user_dir;
+		saved_pak = env_t::objfilename;
+		saved_motd = env_t::server_motd_filename;
+		saved_restore_ui = env_t::restore_UI;
+		env_t::user_dir = nullptr;
+		env_t::objfilename = "pak.test/";
+		env_t::server_motd_filename = "";
+		env_t::restore_UI = false;
+		karte_t::show_info_window = [](const char *text, bool) { current->shown.push_back(text); };
+		karte_t::show_help_text = [](const char *text, uint32) { current->shown.push_back(text); };
+		w = std::make_unique<test_world_t>(8, 6);
+		ASSERT_EQ(world().init_new_player(5, 1), nullptr);
+	}
+
+	void TearDown() override
+	{
+		w.reset();
+		network_core_shutdown();
+		network_set_client_id(0);
+		karte_t::show_info_window = nullptr;
+		karte_t::show_help_text = nullptr;
+		env_t::user_dir = saved_user_dir;
+		env_t::objfilename = saved_pak;
+		env_t::server_motd_filename = saved_motd;
+		env_t::restore_UI = saved_restore_ui;
+		EXPECT_EQ(chdir(old_cwd.c_str()), 0);
+		current = nullptr;
+	}
+
+	karte_t &world() { return w->world(); }
+
+	void save(const char *name)
+	{
+		ASSERT_TRUE(world().save(name, loadsave_t::zipped, env_t::savegame_version_str, true)) << name;
+	}
+};
+
+NetworkLoad *NetworkLoad::current = nullptr;
+
+} // namespace
+
+
+TEST_F(NetworkLoad, AClientStaysInTheGameOnlyWithItsOwnNetworkFile)
+{
+	save("client3-network.sve");
+	save("other.sve");
+	network_set_client_id(3);
+	env_t::networkmode = true;
+
+	// The file a sync wrote: the client goes on, paused, at fixed rate.
+	{
+		log_capture_t log;
+		ASSERT_TRUE(world().load("client3-network.sve"));
+		EXPECT_FALSE(log.contains("finished network mode"));
+	}
+	EXPECT_TRUE(env_t::networkmode);
+	EXPECT_EQ(world().get_step_mode(), STEP_MODE_PAUSED | STEP_MODE_FIXED_RATE);
+	EXPECT_FALSE(world().is_loop_finished());
+
+	// Any other file ends network play; the loaded game runs on its own.
+	{
+		log_capture_t log;
+		ASSERT_TRUE(world().load("other.sve"));
+		EXPECT_TRUE(log.contains("finished network mode"));
+	}
+	EXPECT_FALSE(env_t::networkmode);
+	EXPECT_EQ(world().get_step_mode(), STEP_MODE_NORMAL);
+	EXPECT_FALSE(world().is_loop_finished());
+	EXPECT_STREQ(world().get_settings().get_filename(), "other.sve");
+}
+
+
+TEST_F(NetworkLoad, AServerRestoresCompanyPasswordsOnlyFromItsOwnNetworkFile)
+{
+	// The hashes live in the server's own file; the game file holds none.
+	const player_t::pwd_hash_t secret = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 };
+	const player_t::pwd_hash_t none = {};
+	world().get_player(5)->set_password_hash(secret);
+	{
+		loadsave_t file;
+		ASSERT_TRUE(file.wr_open("server13353-pwdhash.sve", loadsave_t::zipped, "hashes", env_t::savegame_version_str));
+		world().rdwr_player_password_hashes(&file);
+		ASSERT_EQ(file.close(), nullptr);
+	}
+	world().get_player(5)->set_password_hash(none);
+	save("server13353-network.sve");
+	save("other.sve");
+	env_t::networkmode = true;
+	env_t::server = 13353;
+
+	{
+		log_capture_t log;
+		ASSERT_TRUE(world().load("other.sve"));
+		EXPECT_TRUE(log.contains("disconnecting all clients"));
+	}
+	EXPECT_EQ(memcmp(world().get_player(5)->get_password_hash(), none, sizeof(none)), 0);
+
+	{
+		log_capture_t log;
+		ASSERT_TRUE(world().load("server13353-network.sve"));
+		EXPECT_FALSE(log.contains("disconnecting all clients"));
+	}
+	EXPECT_EQ(memcmp(world().get_player(5)->get_password_hash(), secret, sizeof(secret)), 0);
+	EXPECT_EQ(world().get_step_mode(), STEP_MODE_FIXED_RATE);
+	EXPECT_TRUE(world().get_settings().get_allow_player_change());
+	EXPECT_TRUE(env_t::networkmode);
+}
+
+
+TEST_F(NetworkLoad, AServerThatCannotBeReachedLeavesTheWorldAsItWas)
+{
+	world().get_settings().set_filename("before.sve");
+	EXPECT_FALSE(world().load("net:nowhere.invalid:13353"));
+	ASSERT_FALSE(shown.empty());
+	EXPECT_EQ(shown.back(), "Could not connect to nowhere.invalid:13353");
+	EXPECT_FALSE(env_t::networkmode);
+	EXPECT_EQ(world().get_step_mode(), STEP_MODE_NORMAL);
+	EXPECT_EQ(world().get_size(), koord(8, 6));
+	EXPECT_NE(world().get_player(5), nullptr);
+	EXPECT_STREQ(world().get_settings().get_filename(), "before.sve");
+}
