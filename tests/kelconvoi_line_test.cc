@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "support/lines_fixture.h"
+#include "boden/wege/schiene.h"
+#include "keldepot.h"
 #include "support/log_capture.h"
+#include "support/map_objects.h"
 
 namespace {
 
@@ -85,6 +88,8 @@ TEST_F(ConvoyLines, TakingOverALineScheduleKeepsTheNextStop)
 		{ "same index", { 1, 2, 3, 4, 5 }, 1, { 1, 2, 3, 4, 6 }, 4, convoi_t::DRIVING, 1, convoi_t::DRIVING, false },
 		{ "same index while loading", { 1, 2, 3 }, 1, { 1, 2, 4 }, 0, convoi_t::LOADING, 1, convoi_t::LOADING, true },
 		{ "shifted by two", { 1, 2, 3, 4, 5 }, 1, { 4, 5, 1, 2, 3 }, 0, convoi_t::DRIVING, 3, convoi_t::DRIVING, false },
+		{ "next stops outweigh the current one", { 5, 1, 2, 3 }, 1, { 1, 4, 2, 3 }, 0, convoi_t::DRIVING, 2,
+			convoi_t::EDIT_SCHEDULE, false },
 		{ "next stop gone", { 1, 2, 3, 4, 5 }, 1, { 4, 5, 1, 3 }, 0, convoi_t::DRIVING, 3, convoi_t::EDIT_SCHEDULE, false },
 		{ "nothing in common", { 1, 2 }, 1, { 6, 7, 0 }, 2, convoi_t::DRIVING, 2, convoi_t::EDIT_SCHEDULE, false },
 		{ "empty own schedule", {}, 0, { 1, 2 }, 1, convoi_t::DRIVING, 0, convoi_t::EDIT_SCHEDULE, false },
@@ -236,4 +241,112 @@ TEST_F(ConvoyLines, WaypointsAndMatchingStops)
 	EXPECT_TRUE(cnv->matches_halt(pos(4), pos(4)));
 	EXPECT_FALSE(cnv->matches_halt(pos(4), pos(6)));
 	EXPECT_FALSE(cnv->matches_halt(pos(2), pos(5)));
+}
+
+
+// A convoy heading for a depot that the line's schedule does not hold
+// goes on to the depot, which stays in front of the entry chosen.
+TEST_F(ConvoyLines, ADepotBeingHeadedForStaysCurrent)
+{
+	for(sint16 x : { 1, 3, 5 }) {
+		stop(x, company);
+	}
+	road(7)->obj_add(new bare_depot_t<strassendepot_t>(pos(7), road_wt));
+	const convoihandle_t cnv = convoy({ "Bus" });
+	ASSERT_TRUE(cnv->set_schedule(road_schedule({ 1, 7, 3 }, 1)));
+	cnv->set_state(convoi_t::DRIVING);
+	const linehandle_t line = line_with({ 1, 3, 5 });
+	cnv->set_line(line);
+	EXPECT_EQ(schedule_xs(cnv), (std::vector<sint16>{ 7, 1, 3, 5 }));
+	EXPECT_EQ(cnv->get_schedule()->get_current_stop(), 0);
+	EXPECT_EQ(cnv->get_state(), convoi_t::DRIVING);
+	EXPECT_EQ(cnv->get_line(), line);
+}
+
+
+// After loading, the track from the convoy's tail up to its reservation
+// end is reserved again; entering a depot releases every tile it holds
+// ahead, and only those.
+TEST_F(ConvoyLines, ReservingTheRouteAgain)
+{
+	const way_desc_t *track = add_type("track", track_wt, 100);
+	std::vector<schiene_t *> rails;
+	for(sint16 x = 0; x < 8; x++) {
+		rails.push_back(build<schiene_t>(koord(x, 3), track, ribi_t::eastwest));
+	}
+	const convoihandle_t cnv = convoy({ "Train" }), other = convoy({ "Train" });
+	route_t *r = cnv->get_route();
+	for(sint16 x = 0; x < 8; x++) {
+		r->append(ground(koord(x, 3))->get_pos());
+	}
+	cnv->set_next_reservation_index(5);
+	rails[6]->reserve(other, ribi_t::eastwest);
+
+	cnv->set_state(convoi_t::LOADING);
+	cnv->reserve_route();
+	EXPECT_FALSE(rails[2]->is_reserved()) << "a loading convoy reserves nothing";
+
+	cnv->set_state(convoi_t::DRIVING);
+	cnv->reserve_route();
+	// The tail stands before route index 1.
+	for(sint16 x = 0; x < 8; x++) {
+		const convoihandle_t expected = x >= 1 && x < 5 ? cnv : x == 6 ? other : convoihandle_t();
+		EXPECT_EQ(rails[x]->get_reserved_convoi(), expected) << x;
+	}
+
+	rails[7]->reserve(cnv, ribi_t::eastwest);
+	cnv->unreserve_route();
+	for(sint16 x = 0; x < 8; x++) {
+		EXPECT_EQ(rails[x]->get_reserved_convoi(), x == 6 ? other : convoihandle_t()) << x;
+	}
+}
+
+
+namespace {
+
+pak_vehicle_t coupled(const char *name, std::vector<const char *> leaders, std::vector<const char *> trailers)
+{
+	pak_vehicle_t v = plain_vehicle_kind(name, track_wt);
+	v.leaders = std::move(leaders);
+	v.trailers = std::move(trailers);
+	return v;
+}
+
+} // namespace
+
+
+// Which chains of vehicles may be coupled: every vehicle's lists of
+// leaders and trailers must admit its neighbours, a null entry the end of
+// the chain, an empty list anything.
+TEST(ConvoyCoupling, LeadersAndTrailersMustAdmitTheNeighbours)
+{
+	test_world_t::options_t o;
+	o.textures = false;
+	test_world_t w(4, 4, o);
+	vehicle_kinds_t kinds{ {
+		coupled("Engine", { nullptr }, { "Coach" }),
+		coupled("Coach", { "Engine", "Coach" }, { "Coach", nullptr }),
+		coupled("Loose", {}, {}),
+	} };
+	const struct { std::vector<const char *> chain; bool valid; } cases[] = {
+		{ { "Engine", "Coach" }, true },
+		{ { "Engine", "Coach", "Coach" }, true },
+		{ { "Loose" }, true },
+		{ { "Loose", "Loose" }, true },
+		{ { "Engine" }, false },
+		{ { "Coach" }, false },
+		{ { "Engine", "Loose" }, false },
+		{ { "Loose", "Coach" }, false },
+		{ { "Coach", "Engine" }, false },
+	};
+	for(const auto &c : cases) {
+		convoi_t *cnv = new convoi_t(w.world().get_player(0));
+		std::string text;
+		for(const char *k : c.chain) {
+			cnv->add_vehikel(new kind_vehicle_t(kinds.get(k), w.world().get_player(0)));
+			text += std::string(k) + " ";
+		}
+		EXPECT_EQ(cnv->pruefe_alle(), c.valid) << text;
+		cnv->destroy();
+	}
 }
