@@ -303,6 +303,7 @@ void convoi_t::destroy()
 
 void convoi_t::self_destruct()
 {
+	line_update_pending = linehandle_t();
 	if(state == INITIAL) {
 		destroy();
 		return;
@@ -932,6 +933,9 @@ void convoi_t::step()
 {
 	if(wait_lock > 0) {
 		return;
+	}
+	if(line_update_pending.is_bound()) {
+		check_pending_updates();
 	}
 
 	// Every state that moves, routes or waits asks the front vehicle; a

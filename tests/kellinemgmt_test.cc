@@ -134,8 +134,9 @@ TEST_F(LineLists, UpdateLine)
 	EXPECT_FALSE(in_depot->get_update_line().is_bound());
 	EXPECT_EQ(driving->get_schedule()->get_count(), 2);
 	EXPECT_EQ(driving->get_update_line(), line);
-	driving->check_pending_updates();
+	driving->step();
 	EXPECT_EQ(driving->get_schedule()->get_count(), 3);
+	EXPECT_FALSE(driving->get_update_line().is_bound());
 }
 
 
