@@ -36,7 +36,7 @@ TEST_F(Lines, RegisteredAtItsStopsWhileItHasConvoys)
 {
 	const halthandle_t p = stop(1, company), q = stop(4, company);
 	const linehandle_t line = new_line();
-	line->get_schedule()->copy_from(road_schedule({ 1, 2, 4, 1 }));
+	set_stops(line, { 1, 2, 4, 1 });
 	line->renew_stops();
 	EXPECT_TRUE(lines_of(p).empty());
 
@@ -70,7 +70,7 @@ TEST_F(Lines, ANewStopTileRegistersTheLinesThatCallThere)
 	const linehandle_t own = new_line(), foreign = pub->get_line_list().create_line(kelline_t::truckline, pub),
 		idle = new_line();
 	for(const linehandle_t &l : { own, foreign, idle }) {
-		l->get_schedule()->copy_from(road_schedule({ 3, 6 }));
+		set_stops(l, { 3, 6 });
 	}
 	convoy({ "Bus" })->set_line(own);
 	convoy({ "Bus" }, pub)->set_line(foreign);
@@ -300,7 +300,7 @@ TEST_F(LineRecord, RoundTripInEveryLayout)
 		SCOPED_TRACE(l.version);
 		kelline_t *out = new kelline_t(company, kelline_t::truckline);
 		out->set_name("(7) Ring");
-		out->get_schedule()->copy_from(road_schedule({ 2, 5 }, 1));
+		set_stops(out->get_handle(), { 2, 5 }, 1);
 		for(int m = 0; m < kelline_t::MAX_MONTHS; m++) {
 			if(m > 0) {
 				out->new_month();

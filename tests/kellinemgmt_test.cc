@@ -114,7 +114,7 @@ TEST_F(LineLists, UpdateLine)
 {
 	const halthandle_t p = stop(2, company);
 	const linehandle_t line = list().create_line(kelline_t::truckline, company);
-	line->get_schedule()->copy_from(road_schedule({ 2, 5 }));
+	set_stops(line, { 2, 5 });
 	uint8 counter = world().get_schedule_counter();
 	list().update_line(line);
 	EXPECT_EQ(world().get_schedule_counter(), counter);
@@ -126,7 +126,7 @@ TEST_F(LineLists, UpdateLine)
 	driving->set_state(convoi_t::DRIVING);
 	EXPECT_EQ(lines_of(p), std::vector<linehandle_t>{ line });
 
-	line->get_schedule()->copy_from(road_schedule({ 2, 5, 7 }));
+	set_stops(line, { 2, 5, 7 });
 	counter = world().get_schedule_counter();
 	list().update_line(line);
 	EXPECT_NE(world().get_schedule_counter(), counter);

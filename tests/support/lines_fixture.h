@@ -75,6 +75,14 @@ protected:
 		return s;
 	}
 
+	// The line's schedule takes entries on those road squares.
+	void set_stops(const linehandle_t &line, std::initializer_list<sint16> xs, uint8 current = 0)
+	{
+		schedule_t *s = road_schedule(xs, current);
+		line->get_schedule()->copy_from(s);
+		delete s;
+	}
+
 	convoihandle_t convoy(std::initializer_list<const char *> kinds_of_vehicles, player_t *owner)
 	{
 		convoi_t *cnv = new convoi_t(owner);
