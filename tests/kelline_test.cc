@@ -1,11 +1,17 @@
 #include "kelline.h"
 
+#include <climits>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
+#include "dataobj/translator.h"
 #include "kelversion.h"
 #include "support/fatal_pattern.h"
 #include "support/lines_fixture.h"
@@ -264,6 +270,41 @@ TEST_F(Lines, DefaultNameCarriesTheHandle)
 	const linehandle_t fifth = new_line();
 	ASSERT_EQ(fifth.get_id(), 5);
 	EXPECT_STREQ(fifth->get_name(), "(5) Line");
+}
+
+
+// A translation of "Line" too long for the name is cut before the
+// character that no longer fits.
+TEST_F(Lines, ALongTranslationIsCutAtAWholeCharacter)
+{
+	char old_cwd[PATH_MAX];
+	ASSERT_NE(getcwd(old_cwd, sizeof(old_cwd)), nullptr);
+	char old_program_dir[sizeof(env_t::program_dir)];
+	memcpy(old_program_dir, env_t::program_dir, sizeof(old_program_dir));
+	temp_dir_t program;
+	snprintf(env_t::program_dir, sizeof(env_t::program_dir), "%s/", program.path().c_str());
+	std::filesystem::create_directories(program.file("text"));
+	std::string long_word;
+	for(int i = 0; i < 100; i++) {
+		long_word += "\xC3\xA9";
+	}
+	ASSERT_TRUE(program.write("text/en.tab", "\xC2\xA7" "English\nLine\n" + long_word + "\n"));
+	ASSERT_TRUE(translator::load("pak/"));
+	translator::set_language("en");
+
+	const linehandle_t line = new_line();
+	const std::string prefix = "(" + std::to_string(line.get_id()) + ") ";
+	std::string expected = prefix;
+	while(expected.size() + 2 <= 127) {
+		expected += "\xC3\xA9";
+	}
+	EXPECT_EQ(std::string(line->get_name()), expected);
+
+	// No languages again for the tests after this one.
+	std::filesystem::remove(program.file("text/en.tab"));
+	translator::load("pak/");
+	memcpy(env_t::program_dir, old_program_dir, sizeof(old_program_dir));
+	EXPECT_EQ(chdir(old_cwd), 0);
 }
 
 
