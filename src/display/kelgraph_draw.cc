@@ -229,6 +229,9 @@ void copy_pixels(system_color_t *dst, const uint16 *src, int n)
 }
 
 
+const int FETCH_AHEAD = 2;
+const int FETCH_STEP = 32;  // pixels per cache line
+
 // A prepared copy drawn through its mixing form: the same pixels as its
 // runs, span by span.
 template<bool RGB555>
@@ -240,10 +243,20 @@ void draw_form(const translucent_form_t &form, const uint16 *copy, int left, int
 		return;
 	}
 	const translucent_span_t *spans = form.spans.data();
+	// Mixing reads the screen, rows far apart in memory: the rows two ahead
+	// are fetched while this one is mixed.
+	const int fetch_from = std::max(left, win.cl), fetch_to = std::min(left + w, win.cr);
 	for(int row = win.row; row < win.bottom; row++) {
 		sint64 xmin, xmax;
 		next_row_range(win, clip_num, xmin, xmax);
 		system_color_t *line = textur + (size_t)row * disp_width;
+		if(row + FETCH_AHEAD < win.bottom && fetch_from < fetch_to) {
+			const system_color_t *ahead = line + (size_t)FETCH_AHEAD * disp_width;
+			for(int x = fetch_from; x < fetch_to; x += FETCH_STEP) {
+				__builtin_prefetch(ahead + x, 1);
+			}
+			__builtin_prefetch(ahead + fetch_to - 1, 1);
+		}
 		const translucent_span_t *s = spans + form.row_start[row - top];
 		const translucent_span_t *const end = spans + form.row_start[row - top + 1];
 		for(; s < end; s++) {

@@ -4,6 +4,13 @@
 
 #include "kelgraph.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KEL_MIX_AVX2 1
+#include <immintrin.h>
+#endif
+
+bool translucent_mix_wide = false;
+
 namespace {
 
 // Opaque runs this long are copied as blocks even inside a mixed span; the
@@ -167,3 +174,88 @@ void build_translucent_form(translucent_form_t &form, const uint16 *copy, int h)
 		clear();
 	}
 }
+
+
+#ifdef KEL_MIX_AVX2
+
+namespace {
+
+// Sixteen pixels of a span from pixel i on; see translucent_mix_span.
+template<bool RGB555>
+__attribute__((target("avx2"))) inline __m256i mix16(const system_color_t *dst, const uint16 *kr, const uint16 *kg,
+                                                     const uint16 *kb, const uint16 *weight, int i)
+{
+	typedef channel_layout_t<RGB555> ch;
+	const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(dst + i));
+	const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(weight + i));
+	const __m256i dropped = _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_and_si256(w, _mm256_set1_epi16(7)),
+	                                                            _mm256_setzero_si256()),
+	                                         _mm256_set1_epi16(3));
+	const __m256i five_bits = _mm256_set1_epi16(31);
+	__m256i r = _mm256_andnot_si256(dropped, _mm256_and_si256(_mm256_srli_epi16(d, ch::RED_SHIFT), five_bits));
+	__m256i g = _mm256_andnot_si256(dropped, _mm256_and_si256(_mm256_srli_epi16(d, 5), _mm256_set1_epi16(ch::GREEN_MASK)));
+	__m256i b = _mm256_andnot_si256(dropped, _mm256_and_si256(d, five_bits));
+	r = _mm256_mullo_epi16(r, w);
+	g = _mm256_mullo_epi16(g, w);
+	b = _mm256_mullo_epi16(b, w);
+	r = _mm256_add_epi16(r, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(kr + i)));
+	g = _mm256_add_epi16(g, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(kg + i)));
+	b = _mm256_add_epi16(b, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(kb + i)));
+	// r >> 5 << RED_SHIFT and g >> 5 << 5 without the bits shifted out
+	r = _mm256_slli_epi16(_mm256_srli_epi16(r, 5), ch::RED_SHIFT);
+	g = _mm256_and_si256(g, _mm256_set1_epi16((short)(ch::GREEN_MASK << 5)));
+	b = _mm256_srli_epi16(b, 5);
+	return _mm256_or_si256(_mm256_or_si256(r, g), b);
+}
+
+
+template<bool RGB555>
+__attribute__((target("avx2"))) void mix_wide(system_color_t *dst, const translucent_form_t &form, size_t at, int n)
+{
+	const uint16 *kr = form.k_red.data() + at;
+	const uint16 *kg = form.k_green.data() + at;
+	const uint16 *kb = form.k_blue.data() + at;
+	const uint16 *weight = form.weight.data() + at;
+	// The last sixteen pixels are mixed first, from the screen as it was,
+	// and stored last: where they overlap the others they agree.
+	const __m256i last = mix16<RGB555>(dst, kr, kg, kb, weight, n - 16);
+	for(int i = 0; i + 16 <= n; i += 16) {
+		_mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), mix16<RGB555>(dst, kr, kg, kb, weight, i));
+	}
+	_mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + n - 16), last);
+}
+
+} // namespace
+
+
+bool translucent_mix_wide_supported()
+{
+	__builtin_cpu_init();
+	return __builtin_cpu_supports("avx2");
+}
+
+
+void translucent_mix_span_wide_15(system_color_t *dst, const translucent_form_t &form, size_t at, int n)
+{
+	mix_wide<true>(dst, form, at, n);
+}
+
+
+void translucent_mix_span_wide_16(system_color_t *dst, const translucent_form_t &form, size_t at, int n)
+{
+	mix_wide<false>(dst, form, at, n);
+}
+
+#else
+
+bool translucent_mix_wide_supported()
+{
+	return false;
+}
+
+
+// Never selected where the processor has no wide routines.
+void translucent_mix_span_wide_15(system_color_t *, const translucent_form_t &, size_t, int) {}
+void translucent_mix_span_wide_16(system_color_t *, const translucent_form_t &, size_t, int) {}
+
+#endif

@@ -90,10 +90,26 @@ template<bool RGB555> struct channel_layout_t
 	static constexpr int GREEN_MASK = RGB555 ? 31 : 63;
 };
 
+// Set by the renderer's start-up when the processor mixes sixteen pixels at
+// a time (AVX2); the wide routines take spans of 16 pixels or more.
+extern bool translucent_mix_wide;
+bool translucent_mix_wide_supported();
+void translucent_mix_span_wide_15(system_color_t *dst, const translucent_form_t &form, size_t at, int n);
+void translucent_mix_span_wide_16(system_color_t *dst, const translucent_form_t &form, size_t at, int n);
+
 // Mixes n pixels of a span over the screen: per pixel and channel
 // ((screen & kept bits) * weight + k) >> 5.
 template<bool RGB555> inline void translucent_mix_span(system_color_t *dst, const translucent_form_t &form, size_t at, int n)
 {
+	if(n >= 16 && translucent_mix_wide) {
+		if(RGB555) {
+			translucent_mix_span_wide_15(dst, form, at, n);
+		}
+		else {
+			translucent_mix_span_wide_16(dst, form, at, n);
+		}
+		return;
+	}
 	typedef channel_layout_t<RGB555> ch;
 	const uint16 *kr = form.k_red.data() + at;
 	const uint16 *kg = form.k_green.data() + at;

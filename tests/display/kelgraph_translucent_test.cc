@@ -337,13 +337,17 @@ TEST_F(TranslucentForm, AStaleCopyIsMixedWithTheCurrentTables)
 }
 
 
-// The mixing loop in both screen formats: a copy of screen pixels and
+// The mixing loops in both screen formats, eight and (where the processor
+// has them) sixteen pixels at a time: a copy of screen pixels and
 // translucent words of every level over random screen pixels.
 TEST_F(TranslucentForm, MixingMatchesThePerChannelRuleInBothFormats)
 {
 	std::mt19937 rng(7);
 	const uint8 old_bitdepth = bitdepth;
-	for(const bool rgb555 : { false, true }) {
+	const bool old_wide = translucent_mix_wide;
+	for(const int variant : { 0, 1, 2, 3 }) {
+		const bool rgb555 = variant & 1;
+		translucent_mix_wide = (variant & 2) && old_wide;
 		bitdepth = rgb555 ? 1 : 0;
 		calc_base_pal_from_night_shift(1);
 		// one row: 31 translucent levels, an opaque pixel, a 20-pixel opaque
@@ -399,10 +403,11 @@ TEST_F(TranslucentForm, MixingMatchesThePerChannelRuleInBothFormats)
 				memcpy(screen.data() + s.x, copy.data() + s.at, (size_t)count * 2);
 			}
 		}
-		EXPECT_EQ(screen, want) << (rgb555 ? "RGB555" : "RGB565");
+		EXPECT_EQ(screen, want) << (rgb555 ? "RGB555" : "RGB565") << (translucent_mix_wide ? ", wide" : "");
 		EXPECT_EQ(form.spans.size(), 3u) << "the block stays a copy between two mixed spans";
 	}
 	bitdepth = old_bitdepth;
+	translucent_mix_wide = old_wide;
 	display_init_colors();
 }
 
