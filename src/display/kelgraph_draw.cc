@@ -235,7 +235,7 @@ const int FETCH_STEP = 32;  // pixels per cache line
 // A prepared copy drawn through its mixing form: the same pixels as its
 // runs, span by span.
 template<bool RGB555>
-void draw_form(const translucent_form_t &form, const uint16 *copy, int left, int top, int w, int h, int dirty,
+void draw_form(const translucent_form_t &form, sint8 slot, const uint16 *copy, int left, int top, int w, int h, int dirty,
                sint8 clip_num, bool honour_lines)
 {
 	draw_window_t win;
@@ -243,6 +243,9 @@ void draw_form(const translucent_form_t &form, const uint16 *copy, int left, int
 		return;
 	}
 	const translucent_span_t *spans = form.spans.data();
+	const translucent_form_t::colours_t &colours = form.slot[slot];
+	const uint16 *red = colours.red.data(), *green = colours.green.data(), *blue = colours.blue.data();
+	const uint16 *weight = form.weight.data();
 	// Mixing reads the screen, rows far apart in memory: the rows two ahead
 	// are fetched while this one is mixed.
 	const int fetch_from = std::max(left, win.cl), fetch_to = std::min(left + w, win.cr);
@@ -274,7 +277,8 @@ void draw_form(const translucent_form_t &form, const uint16 *copy, int left, int
 			}
 			const size_t at = s->at + (size_t)(from - x);
 			if(s->n & MIXED_SPAN) {
-				translucent_mix_span<RGB555>(line + from, form, at, count);
+				const translucent_mix_t px = { red + at, green + at, blue + at, weight + at };
+				translucent_mix_span<RGB555>(line + from, px, count);
 			}
 			else {
 				copy_pixels(line + from, copy + at, count);
@@ -407,10 +411,10 @@ void draw_copy(const display_image_t &img, sint8 slot, const uint16 *data, int l
 {
 	if(const translucent_form_t *form = translucent_form(img, slot)) {
 		if(bitdepth) {
-			draw_form<true>(*form, data, left, top, img.w, img.h, dirty, clip_num, honour_lines);
+			draw_form<true>(*form, slot, data, left, top, img.w, img.h, dirty, clip_num, honour_lines);
 		}
 		else {
-			draw_form<false>(*form, data, left, top, img.w, img.h, dirty, clip_num, honour_lines);
+			draw_form<false>(*form, slot, data, left, top, img.w, img.h, dirty, clip_num, honour_lines);
 		}
 		return;
 	}

@@ -110,7 +110,7 @@ void free_derived_data(display_image_t &img)
 		guarded_free(copy);
 		copy = nullptr;
 	}
-	delete[] img.translucent;
+	delete img.translucent;
 	img.translucent = nullptr;
 }
 
@@ -513,9 +513,13 @@ void recode_img(image_id image, sint8 player)
 		if(img.translucent == nullptr) {
 			// published by the release of the recode bit, as the copy is
 			std::atomic_ref<translucent_form_t *>(img.translucent)
-			    .store(new translucent_form_t[MAX_PLAYER_COUNT], std::memory_order_release);
+			    .store(new translucent_form_t, std::memory_order_release);
 		}
-		build_translucent_form(img.translucent[slot], img.player_data[slot], img.h);
+		translucent_form_t &form = *img.translucent;
+		if(!form.laid_out) {
+			lay_out_translucent_form(form, source, img.h);
+		}
+		colour_translucent_form(form, slot, img.player_data[slot]);
 	}
 	clear_recode_bit(img, bit);
 }
@@ -524,12 +528,12 @@ void recode_img(image_id image, sint8 player)
 const translucent_form_t *translucent_form(const display_image_t &img, sint8 slot)
 {
 	translucent_form_t *&field = const_cast<translucent_form_t *&>(img.translucent);
-	translucent_form_t *forms = std::atomic_ref<translucent_form_t *>(field).load(std::memory_order_acquire);
-	if(forms == nullptr || slot < 0 || slot >= MAX_PLAYER_COUNT) {
+	const translucent_form_t *form = std::atomic_ref<translucent_form_t *>(field).load(std::memory_order_acquire);
+	if(form == nullptr || slot < 0 || slot >= MAX_PLAYER_COUNT) {
 		return nullptr;
 	}
-	const translucent_form_t &f = forms[slot];
-	return f.generation != 0 && f.generation == transparent_map_generation ? &f : nullptr;
+	const uint32 generation = form->slot[slot].generation;
+	return generation != 0 && generation == transparent_map_generation ? form : nullptr;
 }
 
 

@@ -45,9 +45,9 @@ struct display_image_t
 	// The data at the current zoom step when it differs from the base data;
 	// null at 1:1 and for images that do not follow the zoom.
 	uint16 *zoom_data;
-	// For images with alpha runs: the mixing forms of the copies, one per
-	// slot, made with each recolouring (kelgraph_translucent.h); null
-	// before the first.
+	// For images with alpha runs: the mixing form of the copies
+	// (kelgraph_translucent.h), made with the first recolouring after a
+	// rescaling, its colours with each; null before the first.
 	translucent_form_t *translucent;
 	// The unscaled data; it belongs to the registering image.
 	const uint16 *base_data;
@@ -117,9 +117,10 @@ void rezoom_img(image_id image);
 // stale, with its mixing form. Safe from several drawing threads at once.
 void recode_img(image_id image, sint8 player);
 
-// The mixing form of a slot's copy (0-15), or null when the copy is drawn
-// by runs: the image has no translucent pixels, or the translucent tables
-// changed since the copy was made.
+// The mixing form of an image when it holds current colours of a slot's
+// copy (0-15); null when the copy is drawn by runs: the image has no
+// translucent pixels, or the translucent tables changed since the copy was
+// made.
 const translucent_form_t *translucent_form(const display_image_t &img, sint8 slot);
 
 // The recolouring loop for `rows` rows of the source into the target, one

@@ -1,4 +1,4 @@
-// The mixing form of prepared image copies with translucent pixels.
+// The mixing forms of images with translucent pixels.
 
 #include "kelgraph_translucent.h"
 
@@ -21,7 +21,7 @@ const uint16 FIRST_TRANSLUCENT = 0x8020;
 
 // The first colour number a prepared copy may use: the company shades 0-15
 // are recoded to colour codes in every copy, and their table entries follow
-// the company last activated, which the form could not follow.
+// the company last activated, which the colours could not follow.
 const int FIRST_COPY_COLOUR = 16;
 
 struct run_info_t
@@ -32,15 +32,16 @@ struct run_info_t
 	uint32 at;
 };
 
-template<bool RGB555> class form_builder_t
+
+class layout_builder_t
 {
 public:
-	explicit form_builder_t(translucent_form_t &form) : f(form) {}
+	explicit layout_builder_t(translucent_form_t &form) : f(form) {}
 
-	bool build(const uint16 *copy, int h)
+	bool build(const uint16 *data, int h)
 	{
 		bool any_translucent = false;
-		const uint16 *p = copy;
+		const uint16 *p = data;
 		for(int row = 0; row < h; row++) {
 			f.row_start.push_back((uint32)f.spans.size());
 			runs.clear();
@@ -52,11 +53,11 @@ public:
 					const bool alpha = (head & 0x8000) != 0;
 					const bool translucent = alpha && p[0] >= FIRST_TRANSLUCENT;
 					if(alpha && !translucent) {
-						// pak words that are mapped while drawing, not screen pixels
+						// pak words that are mapped while drawing
 						return false;
 					}
 					any_translucent |= translucent;
-					runs.push_back({ x, n, translucent, (uint32)(p - copy) });
+					runs.push_back({ x, n, translucent, (uint32)(p - data) });
 				}
 				p += n;
 				x += n;
@@ -66,16 +67,14 @@ public:
 				}
 				x += clear & 0x7FFF;
 			}
-			if(!add_row(copy)) {
-				return false;
-			}
+			add_row(data);
 		}
 		f.row_start.push_back((uint32)f.spans.size());
 		return any_translucent;
 	}
 
 private:
-	bool add_row(const uint16 *copy)
+	void add_row(const uint16 *data)
 	{
 		int open_end = -1;  // end of the open mixed span, -1 for none
 		for(size_t i = 0; i < runs.size(); i++) {
@@ -92,86 +91,95 @@ private:
 				continue;
 			}
 			if(open_end != r.x) {
-				f.spans.push_back({ (uint16)r.x, MIXED_SPAN, (uint32)f.weight.size() });
+				f.spans.push_back({ (uint16)r.x, MIXED_SPAN, (uint32)f.source.size() });
 			}
 			f.spans.back().n = (uint16)(f.spans.back().n + r.n);
 			open_end = r.x + r.n;
 			for(int j = 0; j < r.n; j++) {
-				if(!add_pixel(copy[r.at + j], r.translucent)) {
-					return false;
-				}
+				f.source.push_back(r.at + (uint32)j);
+				f.weight.push_back(r.translucent ? (uint16)(31 - (data[r.at + j] - FIRST_TRANSLUCENT) % 31) : 0);
 			}
 		}
-		return true;
-	}
-
-	bool add_pixel(uint16 v, bool translucent)
-	{
-		if(!translucent) {
-			// A screen pixel outside the format's channels would lose its
-			// extra bits on the way through the channels.
-			if(RGB555 && (v & 0x8000)) {
-				return false;
-			}
-			push(v, 32, 0);
-			return true;
-		}
-		const int t = v - FIRST_TRANSLUCENT;
-		const int colour = t / 31;
-		const int a = t - colour * 31 + 1;
-		if(colour < FIRST_COPY_COLOUR) {
-			return false;
-		}
-		// The quarter levels mix quarters of both: the colour's quarter
-		// moved back up to the channels' tops, weighted like any level.
-		if((a & 7) == 0) {
-			push((uint16)(transparent_map_day_night[colour] << 2), a, 32 - a);
-		}
-		else {
-			const uint8 *rgb = transparent_map_day_night_rgb + 4 * colour;
-			f.k_red.push_back((uint16)(rgb[0] * a));
-			f.k_green.push_back((uint16)(rgb[1] * a));
-			f.k_blue.push_back((uint16)(rgb[2] * a));
-			f.weight.push_back((uint16)(32 - a));
-		}
-		return true;
-	}
-
-	// A screen colour c at opacity a.
-	void push(uint16 c, int a, int weight)
-	{
-		typedef channel_layout_t<RGB555> ch;
-		f.k_red.push_back((uint16)(((c >> ch::RED_SHIFT) & 31) * a));
-		f.k_green.push_back((uint16)(((c >> 5) & ch::GREEN_MASK) * a));
-		f.k_blue.push_back((uint16)((c & 31) * a));
-		f.weight.push_back((uint16)weight);
 	}
 
 	translucent_form_t &f;
 	std::vector<run_info_t> runs;
 };
 
+
+template<bool RGB555> bool colour_pixels(translucent_form_t &f, translucent_form_t::colours_t &c, const uint16 *copy)
+{
+	typedef channel_layout_t<RGB555> ch;
+	const size_t n = f.source.size();
+	c.red.resize(n);
+	c.green.resize(n);
+	c.blue.resize(n);
+	for(size_t i = 0; i < n; i++) {
+		const uint16 v = copy[f.source[i]];
+		uint32 colour;
+		int a;
+		if(f.weight[i] == 0) {
+			// A screen pixel outside the format's channels would lose its
+			// extra bits on the way through the channels.
+			if(RGB555 && (v & 0x8000)) {
+				return false;
+			}
+			colour = v;
+			a = 32;
+		}
+		else {
+			const int t = v - FIRST_TRANSLUCENT;
+			const int number = t / 31;
+			a = 32 - f.weight[i];
+			if(number < FIRST_COPY_COLOUR) {
+				return false;
+			}
+			if((a & 7) == 0) {
+				// The quarter levels mix quarters of both: the colour's
+				// quarter moved back up to the channels' tops.
+				colour = (uint32)transparent_map_day_night[number] << 2;
+			}
+			else {
+				const uint8 *rgb = transparent_map_day_night_rgb + 4 * number;
+				c.red[i] = (uint16)(rgb[0] * a);
+				c.green[i] = (uint16)(rgb[1] * a);
+				c.blue[i] = (uint16)(rgb[2] * a);
+				continue;
+			}
+		}
+		c.red[i] = (uint16)(((colour >> ch::RED_SHIFT) & 31) * a);
+		c.green[i] = (uint16)(((colour >> 5) & ch::GREEN_MASK) * a);
+		c.blue[i] = (uint16)((colour & 31) * a);
+	}
+	return true;
+}
+
 } // namespace
 
 
-void build_translucent_form(translucent_form_t &form, const uint16 *copy, int h)
+void lay_out_translucent_form(translucent_form_t &form, const uint16 *data, int h)
 {
-	auto clear = [&form] {
-		form.generation = 0;
-		form.row_start.clear();
-		form.spans.clear();
-		form.k_red.clear();
-		form.k_green.clear();
-		form.k_blue.clear();
-		form.weight.clear();
-	};
-	clear();
-	const bool built = bitdepth ? form_builder_t<true>(form).build(copy, h) : form_builder_t<false>(form).build(copy, h);
-	if(built) {
-		form.generation = transparent_map_generation;
+	form.row_start.clear();
+	form.spans.clear();
+	form.source.clear();
+	form.weight.clear();
+	for(translucent_form_t::colours_t &c : form.slot) {
+		c.generation = 0;
 	}
-	else {
-		clear();
+	form.mixable = layout_builder_t(form).build(data, h);
+	form.laid_out = true;
+}
+
+
+void colour_translucent_form(translucent_form_t &form, int slot, const uint16 *copy)
+{
+	translucent_form_t::colours_t &c = form.slot[slot];
+	c.generation = 0;
+	if(!form.mixable) {
+		return;
+	}
+	if(bitdepth ? colour_pixels<true>(form, c, copy) : colour_pixels<false>(form, c, copy)) {
+		c.generation = transparent_map_generation;
 	}
 }
 
@@ -210,12 +218,12 @@ __attribute__((target("avx2"))) inline __m256i mix16(const system_color_t *dst, 
 
 
 template<bool RGB555>
-__attribute__((target("avx2"))) void mix_wide(system_color_t *dst, const translucent_form_t &form, size_t at, int n)
+__attribute__((target("avx2"))) void mix_wide(system_color_t *dst, const translucent_mix_t &px, int n)
 {
-	const uint16 *kr = form.k_red.data() + at;
-	const uint16 *kg = form.k_green.data() + at;
-	const uint16 *kb = form.k_blue.data() + at;
-	const uint16 *weight = form.weight.data() + at;
+	const uint16 *kr = px.red;
+	const uint16 *kg = px.green;
+	const uint16 *kb = px.blue;
+	const uint16 *weight = px.weight;
 	// The last sixteen pixels are mixed first, from the screen as it was,
 	// and stored last: where they overlap the others they agree.
 	const __m256i last = mix16<RGB555>(dst, kr, kg, kb, weight, n - 16);
@@ -235,15 +243,15 @@ bool translucent_mix_wide_supported()
 }
 
 
-void translucent_mix_span_wide_15(system_color_t *dst, const translucent_form_t &form, size_t at, int n)
+void translucent_mix_span_wide_15(system_color_t *dst, const translucent_mix_t &px, int n)
 {
-	mix_wide<true>(dst, form, at, n);
+	mix_wide<true>(dst, px, n);
 }
 
 
-void translucent_mix_span_wide_16(system_color_t *dst, const translucent_form_t &form, size_t at, int n)
+void translucent_mix_span_wide_16(system_color_t *dst, const translucent_mix_t &px, int n)
 {
-	mix_wide<false>(dst, form, at, n);
+	mix_wide<false>(dst, px, n);
 }
 
 #else
@@ -255,7 +263,7 @@ bool translucent_mix_wide_supported()
 
 
 // Never selected where the processor has no wide routines.
-void translucent_mix_span_wide_15(system_color_t *, const translucent_form_t &, size_t, int) {}
-void translucent_mix_span_wide_16(system_color_t *, const translucent_form_t &, size_t, int) {}
+void translucent_mix_span_wide_15(system_color_t *, const translucent_mix_t &, int) {}
+void translucent_mix_span_wide_16(system_color_t *, const translucent_mix_t &, int) {}
 
 #endif

@@ -5,10 +5,10 @@
 // loops of the image drawers: water, glass and smoke are drawn this way on
 // every frame, so the format is chosen once per image, not per pixel.
 //
-// Images with translucent pixels also get a mixing form of each prepared
-// copy, made when the copy is recoloured: runs that touch are joined into
-// spans, and every pixel of a span carries its colour already scaled by its
-// opacity, so that a span is one branch-free loop of a multiplication and an
+// Images with translucent pixels also get a mixing form, made when a copy
+// is first recoloured after a rescaling: runs that touch are joined into
+// spans, and every pixel of a span carries its colour (per company slot,
+// made with each recolouring) already scaled by its opacity, so that a span is one branch-free loop of a multiplication and an
 // addition per pixel, whatever mixes of opaque and translucent pixels it
 // holds, mixed channel by channel in 16-bit lanes. Long opaque runs stay
 // block copies.
@@ -57,31 +57,53 @@ struct translucent_span_t
 {
 	uint16 x;   // first pixel, counted from the image's left edge
 	uint16 n;   // pixels, plus MIXED_SPAN for spans mixed from the tables
-	uint32 at;  // first word in the copy, or first entry of the tables
+	uint32 at;  // first word in the copy, or first mixed pixel
 };
 const uint16 MIXED_SPAN = 0x8000;
 
-// The mixing form of one prepared copy.
+// The mixing form of an image at the current zoom. Its spans are those of
+// every copy (recolouring keeps the runs); the colours are per slot.
 struct translucent_form_t
 {
-	// The translucent tables' generation the form was made with; 0 while
-	// there is no form (the copy has no translucent pixel, or holds words
-	// the form cannot reproduce: the run drawer is used then).
-	uint32 generation = 0;
+	// Whether the spans were made (after the last rescaling), and whether
+	// the image can be mixed at all: it has translucent pixels, and no
+	// alpha runs of pak words, which are mapped while drawing.
+	bool laid_out = false;
+	bool mixable = false;
 	std::vector<uint32> row_start;         // h + 1 indices into spans
 	std::vector<translucent_span_t> spans;
-	// Per pixel of the mixed spans: the colour's channels multiplied by
-	// the opacity a (32 for opaque pixels), and the weight 32 - a of the
-	// screen pixel. Of the quarter levels (a = 8, 16, 24) the channels' two
-	// low bits are dropped, from the colour here and from the screen pixel
-	// while mixing.
-	std::vector<uint16> k_red, k_green, k_blue;
+	// Per mixed pixel: its word in the copies, and the weight 32 - a of the
+	// screen pixel under it (0 for opaque pixels, a = 32).
+	std::vector<uint32> source;
 	std::vector<uint16> weight;
+
+	// The colours of one slot's copy: per mixed pixel and channel the
+	// colour multiplied by its opacity a. Of the quarter levels (a = 8, 16,
+	// 24) the channels' two low bits are dropped, from the colour here and
+	// from the screen pixel while mixing.
+	struct colours_t
+	{
+		// The translucent tables' generation they were made with; 0 while
+		// there are none (the copy holds words they cannot reproduce: its
+		// runs are drawn then).
+		uint32 generation = 0;
+		std::vector<uint16> red, green, blue;
+	};
+	colours_t slot[MAX_PLAYER_COUNT];
 };
 
-// Makes the mixing form of h rows of a prepared copy (normal runs hold
-// screen pixels of the current format) with the current translucent tables.
-void build_translucent_form(translucent_form_t &form, const uint16 *copy, int h);
+// Makes the spans of h rows of image data (an image's current data or any
+// of its copies).
+void lay_out_translucent_form(translucent_form_t &form, const uint16 *data, int h);
+// Makes a slot's colours from its prepared copy (normal runs hold screen
+// pixels of the current format) with the current translucent tables.
+void colour_translucent_form(translucent_form_t &form, int slot, const uint16 *copy);
+
+// The tables of the pixels of one mixed span.
+struct translucent_mix_t
+{
+	const uint16 *red, *green, *blue, *weight;
+};
 
 // The channels of the screen format, at bit 0.
 template<bool RGB555> struct channel_layout_t
@@ -94,27 +116,27 @@ template<bool RGB555> struct channel_layout_t
 // a time (AVX2); the wide routines take spans of 16 pixels or more.
 extern bool translucent_mix_wide;
 bool translucent_mix_wide_supported();
-void translucent_mix_span_wide_15(system_color_t *dst, const translucent_form_t &form, size_t at, int n);
-void translucent_mix_span_wide_16(system_color_t *dst, const translucent_form_t &form, size_t at, int n);
+void translucent_mix_span_wide_15(system_color_t *dst, const translucent_mix_t &px, int n);
+void translucent_mix_span_wide_16(system_color_t *dst, const translucent_mix_t &px, int n);
 
 // Mixes n pixels of a span over the screen: per pixel and channel
 // ((screen & kept bits) * weight + k) >> 5.
-template<bool RGB555> inline void translucent_mix_span(system_color_t *dst, const translucent_form_t &form, size_t at, int n)
+template<bool RGB555> inline void translucent_mix_span(system_color_t *dst, const translucent_mix_t &px, int n)
 {
 	if(n >= 16 && translucent_mix_wide) {
 		if(RGB555) {
-			translucent_mix_span_wide_15(dst, form, at, n);
+			translucent_mix_span_wide_15(dst, px, n);
 		}
 		else {
-			translucent_mix_span_wide_16(dst, form, at, n);
+			translucent_mix_span_wide_16(dst, px, n);
 		}
 		return;
 	}
 	typedef channel_layout_t<RGB555> ch;
-	const uint16 *kr = form.k_red.data() + at;
-	const uint16 *kg = form.k_green.data() + at;
-	const uint16 *kb = form.k_blue.data() + at;
-	const uint16 *weight = form.weight.data() + at;
+	const uint16 *kr = px.red;
+	const uint16 *kg = px.green;
+	const uint16 *kb = px.blue;
+	const uint16 *weight = px.weight;
 	auto one = [&](int i) {
 		const uint32 d = dst[i];
 		const uint32 w = weight[i];

@@ -376,8 +376,9 @@ TEST_F(TranslucentForm, MixingMatchesThePerChannelRuleInBothFormats)
 		copy.back() = 0;
 
 		translucent_form_t form;
-		build_translucent_form(form, copy.data(), 1);
-		ASSERT_NE(form.generation, 0u) << rgb555;
+		lay_out_translucent_form(form, copy.data(), 1);
+		colour_translucent_form(form, 0, copy.data());
+		ASSERT_NE(form.slot[0].generation, 0u) << rgb555;
 		ASSERT_EQ(form.row_start.size(), 2u);
 
 		std::vector<system_color_t> screen(83), want(83);
@@ -392,11 +393,13 @@ TEST_F(TranslucentForm, MixingMatchesThePerChannelRuleInBothFormats)
 		for(const translucent_span_t &s : form.spans) {
 			const int count = s.n & ~MIXED_SPAN;
 			if(s.n & MIXED_SPAN) {
+				const translucent_form_t::colours_t &c = form.slot[0];
+				const translucent_mix_t px = { &c.red[s.at], &c.green[s.at], &c.blue[s.at], &form.weight[s.at] };
 				if(rgb555) {
-					translucent_mix_span<true>(screen.data() + s.x, form, s.at, count);
+					translucent_mix_span<true>(screen.data() + s.x, px, count);
 				}
 				else {
-					translucent_mix_span<false>(screen.data() + s.x, form, s.at, count);
+					translucent_mix_span<false>(screen.data() + s.x, px, count);
 				}
 			}
 			else {
