@@ -115,7 +115,7 @@ bool open_window(int left, int top, int w, int h, int dirty, sint8 clip_num, boo
 
 
 // The columns of the next row that may be drawn.
-void next_row_range(const draw_window_t &win, sint8 clip_num, sint64 &xmin, sint64 &xmax)
+[[gnu::always_inline]] inline void next_row_range(const draw_window_t &win, sint8 clip_num, sint64 &xmin, sint64 &xmax)
 {
 	xmin = win.cl;
 	xmax = win.cr;
