@@ -227,7 +227,7 @@ __attribute__((target("avx2"))) void mix_wide(system_color_t *dst, const translu
 	// The last sixteen pixels are mixed first, from the screen as it was,
 	// and stored last: where they overlap the others they agree.
 	const __m256i last = mix16<RGB555>(dst, kr, kg, kb, weight, n - 16);
-	for(int i = 0; i + 16 <= n; i += 16) {
+	for(int i = 0; i + 16 < n; i += 16) {
 		_mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), mix16<RGB555>(dst, kr, kg, kb, weight, i));
 	}
 	_mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + n - 16), last);

@@ -171,7 +171,7 @@ template<bool RGB555> inline void translucent_mix_span(system_color_t *dst, cons
 		// The last eight pixels are mixed first, from the screen as it was,
 		// and stored last: where they overlap the others they agree.
 		const __m128i last = eight(n - 8);
-		for(int i = 0; i + 8 <= n; i += 8) {
+		for(int i = 0; i + 8 < n; i += 8) {
 			_mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), eight(i));
 		}
 		_mm_storeu_si128(reinterpret_cast<__m128i *>(dst + n - 8), last);
