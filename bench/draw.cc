@@ -12,6 +12,7 @@
 #include "display/kelgraph.h"
 #include "display/kelgraph_draw.h"
 #include "display/kelgraph_images.h"
+#include "display/kelgraph_translucent.h"
 #include "kelsys_s2.h"
 #include "pakwriter/rle_image.h"
 
@@ -116,6 +117,16 @@ void BM_DrawTranslucentRuns(benchmark::State &state)
 	draw_screen(state, [](sint16 x, sint16 y) { display_img_aux(screen().translucent, x, y, 0, 0, 0); });
 }
 BENCHMARK(BM_DrawTranslucentRuns);
+
+void BM_DrawTranslucentRunsEightWide(benchmark::State &state)
+{
+	// as on processors without AVX2
+	const bool wide = translucent_mix_wide;
+	translucent_mix_wide = false;
+	draw_screen(state, [](sint16 x, sint16 y) { display_img_aux(screen().translucent, x, y, 0, 0, 0); });
+	translucent_mix_wide = wide;
+}
+BENCHMARK(BM_DrawTranslucentRunsEightWide);
 
 void BM_DrawRecoloured(benchmark::State &state)
 {

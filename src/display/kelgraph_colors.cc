@@ -119,6 +119,7 @@ system_color_t specialcolormap_day_night[256];
 system_color_t transparent_map_day_night[TRANSPARENT_MAP_SIZE];
 uint8 transparent_map_day_night_rgb[TRANSPARENT_MAP_SIZE * 4];
 uint32 transparent_map_day_night_spread[TRANSPARENT_MAP_SIZE];
+uint32 transparent_map_generation = 0;
 uint8 player_offsets[MAX_PLAYER_COUNT][2];
 
 namespace {
@@ -175,6 +176,9 @@ void calc_base_pal_from_night_shift(int night)
 		const system_color_t color = get_system_color(ch[0], ch[1], ch[2]);
 		rgbmap_day_night[0x8010 + i] = color;
 		set_transparent(16 + i, color);
+	}
+	if(++transparent_map_generation == 0) {
+		transparent_map_generation = 1;
 	}
 
 	display_invalidate_recoded_images();

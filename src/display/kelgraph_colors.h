@@ -43,6 +43,11 @@ extern uint8 transparent_map_day_night_rgb[TRANSPARENT_MAP_SIZE * 4];
 // scales all three channels (SPREAD_MASK by bitdepth selects them).
 extern uint32 transparent_map_day_night_spread[TRANSPARENT_MAP_SIZE];
 const uint32 SPREAD_MASK[2] = { 0x07E0F81F, 0x03E07C1F };
+// Counts the computations of the translucent tables' entries from 16 on
+// (lights and colour codes) for a night level and screen format; 0 before
+// the first. Forms made from the tables remember it to know they are
+// current.
+extern uint32 transparent_map_generation;
 
 // For every company slot the start indices into the special palette of its
 // first and second colour range, 8 shades each.

@@ -60,6 +60,74 @@ struct run_t
 };
 
 
+// The part of an image's rows that is drawn: rows `row` to `bottom` - 1,
+// cut to cl..cr, or to each row's clip lines when `lines`; `whole` when no
+// run needs cutting.
+struct draw_window_t
+{
+	int cl, cr;
+	int row, bottom;
+	bool lines, whole;
+};
+
+
+// Cuts h rows placed with their left edge at `left` and their first row at
+// `top` to the clip rectangle (and prepares the clip lines when asked and
+// present), and marks the drawn box dirty when asked. False when nothing
+// is drawn.
+bool open_window(int left, int top, int w, int h, int dirty, sint8 clip_num, bool honour_lines, draw_window_t &win)
+{
+	if(textur == nullptr || h <= 0) {
+		return false;
+	}
+	clip_state_t &cs = get_clip_state(clip_num);
+	// the rectangle, and never beyond the frame buffer
+	win.cl = std::max<int>(cs.rect.x, 0);
+	win.cr = std::min<int>(cs.rect.xx, disp_width);
+	const int ct = std::max<int>(cs.rect.y, 0);
+	const int cb = std::min<int>(cs.rect.yy, disp_height);
+	if(win.cl >= win.cr || ct >= cb) {
+		return false;
+	}
+	win.bottom = std::min(top + h, cb);
+	if(top >= cb || win.bottom <= ct) {
+		return false;
+	}
+	win.lines = honour_lines && cs.number_of_lines > 0;
+	const int right = left + w;
+	if(!win.lines && (left >= win.cr || right <= win.cl)) {
+		return false;
+	}
+	win.whole = !win.lines && left >= win.cl && right <= win.cr;
+	win.row = std::max(top, ct);
+
+	if(dirty) {
+		const int x1 = std::max(left, win.cl), x2 = std::min(right, win.cr) - 1;
+		if(x1 <= x2) {
+			mark_rect_dirty_wc((sint16)x1, (sint16)win.row, (sint16)x2, (sint16)(win.bottom - 1));
+		}
+	}
+	if(win.lines) {
+		init_ranges(win.row, clip_num);
+	}
+	return true;
+}
+
+
+// The columns of the next row that may be drawn.
+[[gnu::always_inline]] inline void next_row_range(const draw_window_t &win, sint8 clip_num, sint64 &xmin, sint64 &xmax)
+{
+	xmin = win.cl;
+	xmax = win.cr;
+	if(win.lines) {
+		sint32 a = 0, b = 0;
+		clip_next_row(a, b, clip_num);
+		xmin = std::max<sint64>(a, win.cl);
+		xmax = std::min<sint64>(b, win.cr);
+	}
+}
+
+
 // The loop shared by all drawers: walks h rows of run-length data placed
 // with its left edge at `left` and its first row at `top`, cuts them to the
 // clip rectangle (and to the clip lines when asked and present) and hands
@@ -67,33 +135,15 @@ struct run_t
 template<class DRAW>
 void draw_rle(const uint16 *data, int left, int top, int w, int h, int dirty, sint8 clip_num, bool honour_lines, DRAW draw)
 {
-	if(textur == nullptr || data == nullptr || h <= 0) {
+	draw_window_t win;
+	if(data == nullptr || !open_window(left, top, w, h, dirty, clip_num, honour_lines, win)) {
 		return;
 	}
-	clip_state_t &cs = get_clip_state(clip_num);
-	// the rectangle, and never beyond the frame buffer
-	const int cl = std::max<int>(cs.rect.x, 0);
-	const int cr = std::min<int>(cs.rect.xx, disp_width);
-	const int ct = std::max<int>(cs.rect.y, 0);
-	const int cb = std::min<int>(cs.rect.yy, disp_height);
-	if(cl >= cr || ct >= cb) {
-		return;
-	}
-	const int bottom = std::min(top + h, cb);
-	if(top >= cb || bottom <= ct) {
-		return;
-	}
-	const bool lines = honour_lines && cs.number_of_lines > 0;
-	const int right = left + w;
-	if(!lines && (left >= cr || right <= cl)) {
-		return;
-	}
-	const bool whole = !lines && left >= cl && right <= cr;
+	const bool whole = win.whole;
 
 	const uint16 *p = data;
-	int row = top;
 	// rows above the rectangle: walk their runs only
-	for(; row < ct; row++) {
+	for(int row = top; row < win.row; row++) {
 		p++;
 		for(;;) {
 			p += (*p++ & 0x7FFF);
@@ -103,24 +153,9 @@ void draw_rle(const uint16 *data, int left, int top, int w, int h, int dirty, si
 		}
 	}
 
-	if(dirty) {
-		const int x1 = std::max(left, cl), x2 = std::min(right, cr) - 1;
-		if(x1 <= x2) {
-			mark_rect_dirty_wc((sint16)x1, (sint16)row, (sint16)x2, (sint16)(bottom - 1));
-		}
-	}
-	if(lines) {
-		init_ranges(row, clip_num);
-	}
-
-	for(; row < bottom; row++) {
-		sint64 xmin = cl, xmax = cr;
-		if(lines) {
-			sint32 a = 0, b = 0;
-			clip_next_row(a, b, clip_num);
-			xmin = std::max<sint64>(a, cl);
-			xmax = std::min<sint64>(b, cr);
-		}
+	for(int row = win.row; row < win.bottom; row++) {
+		sint64 xmin, xmax;
+		next_row_range(win, clip_num, xmin, xmax);
 		system_color_t *line = textur + (size_t)row * disp_width;
 		sint64 x = left + (sint64)(*p++ & 0x7FFF);
 		for(;;) {
@@ -181,6 +216,78 @@ void draw_rle(const uint16 *data, int left, int top, int w, int h, int dirty, si
 }
 
 
+void copy_pixels(system_color_t *dst, const uint16 *src, int n)
+{
+	if(n <= 8) {
+		for(int i = 0; i < n; i++) {
+			dst[i] = src[i];
+		}
+	}
+	else {
+		memcpy(dst, src, (size_t)n * sizeof(system_color_t));
+	}
+}
+
+
+const int FETCH_AHEAD = 2;
+const int FETCH_STEP = 32;  // pixels per cache line
+
+// A prepared copy drawn through its mixing form: the same pixels as its
+// runs, span by span.
+template<bool RGB555>
+void draw_form(const translucent_form_t &form, sint8 slot, const uint16 *copy, int left, int top, int w, int h, int dirty,
+               sint8 clip_num, bool honour_lines)
+{
+	draw_window_t win;
+	if(!open_window(left, top, w, h, dirty, clip_num, honour_lines, win)) {
+		return;
+	}
+	const translucent_span_t *spans = form.spans.data();
+	const translucent_form_t::colours_t &colours = form.slot[slot];
+	const uint16 *red = colours.red.data(), *green = colours.green.data(), *blue = colours.blue.data();
+	const uint16 *weight = form.weight.data();
+	// Mixing reads the screen, rows far apart in memory: the rows two ahead
+	// are fetched while this one is mixed.
+	const int fetch_from = std::max(left, win.cl), fetch_to = std::min(left + w, win.cr);
+	for(int row = win.row; row < win.bottom; row++) {
+		sint64 xmin, xmax;
+		next_row_range(win, clip_num, xmin, xmax);
+		system_color_t *line = textur + (size_t)row * disp_width;
+		if(row + FETCH_AHEAD < win.bottom && fetch_from < fetch_to) {
+			const system_color_t *ahead = line + (size_t)FETCH_AHEAD * disp_width;
+			for(int x = fetch_from; x < fetch_to; x += FETCH_STEP) {
+				__builtin_prefetch(ahead + x, 1);
+			}
+			__builtin_prefetch(ahead + fetch_to - 1, 1);
+		}
+		const translucent_span_t *s = spans + form.row_start[row - top];
+		const translucent_span_t *const end = spans + form.row_start[row - top + 1];
+		for(; s < end; s++) {
+			const sint64 x = left + (sint64)s->x;
+			const int n = s->n & ~MIXED_SPAN;
+			sint64 from = x;
+			int count = n;
+			if(!win.whole) {
+				from = std::max(x, xmin);
+				const sint64 to = std::min(x + n, xmax);
+				if(from >= to) {
+					continue;
+				}
+				count = (int)(to - from);
+			}
+			const size_t at = s->at + (size_t)(from - x);
+			if(s->n & MIXED_SPAN) {
+				const translucent_mix_t px = { red + at, green + at, blue + at, weight + at };
+				translucent_mix_span<RGB555>(line + from, px, count);
+			}
+			else {
+				copy_pixels(line + from, copy + at, count);
+			}
+		}
+	}
+}
+
+
 // The run policies of plain drawing, one instance per screen format so that
 // the run loop inlines them. Translucent runs lay their words over the
 // screen; mapped runs look pak words up in the current colour map.
@@ -207,13 +314,8 @@ template<bool RGB555> struct copy_run_t
 		if(r.alpha_run) {
 			mapped_run_t<RGB555>()(r);
 		}
-		else if(r.count <= 8) {
-			for(int i = 0; i < r.count; i++) {
-				r.dst[i] = r.src[i];
-			}
-		}
 		else {
-			memcpy(r.dst, r.src, (size_t)r.count * sizeof(system_color_t));
+			copy_pixels(r.dst, r.src, r.count);
 		}
 	}
 };
@@ -302,6 +404,24 @@ void draw_alpha(const uint16 *data, const uint16 *mask, uint32 alpha_flags, alph
 }
 
 
+// A prepared copy of a slot at the current zoom: through its mixing form
+// when it has one, else by its runs.
+void draw_copy(const display_image_t &img, sint8 slot, const uint16 *data, int left, int top, int dirty, sint8 clip_num,
+               bool honour_lines)
+{
+	if(const translucent_form_t *form = translucent_form(img, slot)) {
+		if(bitdepth) {
+			draw_form<true>(*form, slot, data, left, top, img.w, img.h, dirty, clip_num, honour_lines);
+		}
+		else {
+			draw_form<false>(*form, slot, data, left, top, img.w, img.h, dirty, clip_num, honour_lines);
+		}
+		return;
+	}
+	draw_rle_plain<copy_run_t>(data, left, top, img.w, img.h, dirty, clip_num, honour_lines);
+}
+
+
 bool unscaled()
 {
 	return base_tile_raster_width == tile_raster_width;
@@ -328,7 +448,7 @@ void display_img_aux(image_id n, sint16 x, sint16 y, sint8 player, int, int dirt
 		}
 	}
 	if(data != nullptr) {
-		draw_rle_plain<copy_run_t>(data, x + img.x, y + img.y, img.w, img.h, dirty, clip_num, true);
+		draw_copy(img, slot, data, x + img.x, y + img.y, dirty, clip_num, true);
 	}
 }
 
@@ -420,7 +540,7 @@ void display_rezoomed_img_alpha(image_id n, image_id mask, uint32 alpha_flags, s
 	const uint16 *mask_data = current_data(m);
 	if(m.w != img.w || m.h != img.h || !same_runs(current_data(img), mask_data, img.h)) {
 		// A mask that does not fit cannot be read alongside: no alpha.
-		draw_rle_plain<copy_run_t>(data, x + img.x, y + img.y, img.w, img.h, dirty, clip_num, false);
+		draw_copy(img, 0, data, x + img.x, y + img.y, dirty, clip_num, false);
 		return;
 	}
 	draw_alpha(data, mask_data, alpha_flags, alpha, x + img.x, y + img.y, img.w, img.h, dirty, clip_num);

@@ -11,6 +11,7 @@
 
 #include "kelgraph.h"
 #include "kelgraph_rezoom.h"
+#include "kelgraph_translucent.h"
 #include "../dataobj/environment.h"
 #include "../kelmem.h"
 #include "../utils/log.h"
@@ -109,6 +110,8 @@ void free_derived_data(display_image_t &img)
 		guarded_free(copy);
 		copy = nullptr;
 	}
+	delete img.translucent;
+	img.translucent = nullptr;
 }
 
 
@@ -330,6 +333,7 @@ image_id register_image_data(const uint16 *data, uint32 len, sint16 x, sint16 y,
 		copy = nullptr;
 	}
 	img.zoom_data = nullptr;
+	img.translucent = nullptr;
 	img.len = len;
 	img.base_data = data;
 	return n;
@@ -505,7 +509,31 @@ void recode_img(image_id image, sint8 player)
 	}
 	activate_player_color(slot, true);
 	recode_img_src_target(img.h, source, img.player_data[slot]);
+	if(load_flags(img) & IMG_FLAG_ALPHA) {
+		if(img.translucent == nullptr) {
+			// published by the release of the recode bit, as the copy is
+			std::atomic_ref<translucent_form_t *>(img.translucent)
+			    .store(new translucent_form_t, std::memory_order_release);
+		}
+		translucent_form_t &form = *img.translucent;
+		if(!form.laid_out) {
+			lay_out_translucent_form(form, source, img.h);
+		}
+		colour_translucent_form(form, slot, img.player_data[slot]);
+	}
 	clear_recode_bit(img, bit);
+}
+
+
+const translucent_form_t *translucent_form(const display_image_t &img, sint8 slot)
+{
+	translucent_form_t *&field = const_cast<translucent_form_t *&>(img.translucent);
+	const translucent_form_t *form = std::atomic_ref<translucent_form_t *>(field).load(std::memory_order_acquire);
+	if(form == nullptr || slot < 0 || slot >= MAX_PLAYER_COUNT) {
+		return nullptr;
+	}
+	const uint32 generation = form->slot[slot].generation;
+	return generation != 0 && generation == transparent_map_generation ? form : nullptr;
 }
 
 

@@ -25,6 +25,8 @@
 
 #include "../keltypes.h"
 
+struct translucent_form_t;
+
 // Bits of display_image_t::flags.
 enum : uint8 {
 	IMG_FLAG_COMPANY_COLORS = 1,  // holds pixels 0x8000-0x800F
@@ -43,6 +45,10 @@ struct display_image_t
 	// The data at the current zoom step when it differs from the base data;
 	// null at 1:1 and for images that do not follow the zoom.
 	uint16 *zoom_data;
+	// For images with alpha runs: the mixing form of the copies
+	// (kelgraph_translucent.h), made with the first recolouring after a
+	// rescaling, its colours with each; null before the first.
+	translucent_form_t *translucent;
 	// The unscaled data; it belongs to the registering image.
 	const uint16 *base_data;
 	// Words of the current data (zoomed or base); the size of each copy.
@@ -108,8 +114,14 @@ void display_fit_img_to_width(image_id image, sint16 width);
 void rezoom_img(image_id image);
 
 // Recolours the copy of a company slot (outside 0-15: slot 0) when it is
-// stale. Safe from several drawing threads at once.
+// stale, with its mixing form. Safe from several drawing threads at once.
 void recode_img(image_id image, sint8 player);
+
+// The mixing form of an image when it holds current colours of a slot's
+// copy (0-15); null when the copy is drawn by runs: the image has no
+// translucent pixels, or the translucent tables changed since the copy was
+// made.
+const translucent_form_t *translucent_form(const display_image_t &img, sint8 slot);
 
 // The recolouring loop for `rows` rows of the source into the target, one
 // per screen format: normal runs become screen colours of the night map,

@@ -153,6 +153,7 @@ KEL_PIX_FORMAT(16, RGB565)
 
 void display_select_pixel_routines()
 {
+	translucent_mix_wide = translucent_mix_wide_supported();
 	if(bitdepth) {
 		blend[0] = pix_blend25_15; blend[1] = pix_blend50_15; blend[2] = pix_blend75_15;
 		blend_recode[0] = pix_blend_recode25_15; blend_recode[1] = pix_blend_recode50_15; blend_recode[2] = pix_blend_recode75_15;
