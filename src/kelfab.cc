@@ -172,3 +172,14 @@ void fabrik_t::remove_field_at(koord k)
 	}
 	dbg->fatal("fabrik_t::remove_field_at()", "assertion \"fields.is_contained( field )\" failed");
 }
+
+
+sint32 fabrik_t::liefere_an(const goods_desc_t *, sint32 amount)
+{
+	return amount;
+}
+
+
+void fabrik_t::update_transit(const ware_t *, bool)
+{
+}

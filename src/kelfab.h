@@ -98,6 +98,13 @@ public:
 	void remove_transformer_connected(leitung_t *t) { transformers.remove(t); }
 	bool is_transformer_connected() const { return !transformers.empty(); }
 
+	// Goods arriving for the factory; returns the amount taken. Stand-in
+	// until the factory keeps its input stores.
+	sint32 liefere_an(const goods_desc_t *goods, sint32 amount);
+	// Adds or removes a packet's amount in the goods in transit of the
+	// factory at its target; stand-in until the factory counts them.
+	static void update_transit(const class ware_t *ware, bool add);
+
 private:
 	koord3d pos;
 	const factory_desc_t *desc;
