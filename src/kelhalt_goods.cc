@@ -83,6 +83,11 @@ void haltestelle_t::fetch_goods(slist_tpl<ware_t> &load, const goods_desc_t *goo
 	const bool avoid_overcrowding = karte_t::world && karte_t::world->get_settings().is_avoid_overcrowding();
 
 	for(const halthandle_t &next : destination_halts) {
+		if(!next.is_bound()) {
+			// Packets that walk from here have no next stop; they must not
+			// match a schedule stop that went away.
+			continue;
+		}
 		const uint32 count = warray->get_count();
 		const uint32 offset = kelrand(count);
 		for(uint32 i = 0; i < count; i++) {

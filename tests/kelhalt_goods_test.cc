@@ -320,16 +320,22 @@ TEST_F(WaitingGoods, LoadingFindsANewWayForGoodsWhoseNextStopWentAway)
 	ware_t stranded = packet(goods("Coal"), 7, a, d, koord(2, 4), true);
 	fabrik_t::update_transit(&stranded, true);
 	b->add_ware_to_halt(stranded);
+	// Goods for b's own catchment walk from here: no next stop, not even a
+	// schedule stop that went away.
+	b->add_ware_to_halt(packet(goods("Coal"), 3, c, d, koord(11, 3)));
 	haltestelle_t::destroy(d);
 
 	slist_tpl<ware_t> load;
-	b->fetch_goods(load, goods("Coal"), 50, towards(c));
+	vector_tpl<halthandle_t> next;
+	next.append(halthandle_t());
+	next.append(c);
+	b->fetch_goods(load, goods("Coal"), 50, next);
 	const std::vector<ware_t> loaded = listed(load);
 	ASSERT_EQ(loaded.size(), 1u);
 	EXPECT_EQ(loaded[0].get_menge(), 5u);
 	EXPECT_EQ(loaded[0].get_ziel(), c);
 	// The goods with no way left are gone, also for the mill.
-	EXPECT_EQ(b->get_ware_summe(goods("Coal")), 0u);
+	EXPECT_EQ(b->get_ware_summe(goods("Coal")), 3u);
 	EXPECT_EQ(in_transit(mill), 0);
 }
 
