@@ -14,12 +14,14 @@
 class cbuffer_t;
 class convoi_t;
 class depot_t;
+class haltestelle_t;
 class player_t;
 class schedule_t;
 class vehicle_t;
 class weg_t;
 
 typedef quickstone_tpl<convoi_t> convoihandle_t;
+typedef quickstone_tpl<haltestelle_t> halthandle_t;
 
 // Statistics columns of a convoy; 2, 3, 4 and 7 are money.
 enum convoi_cost_t {
@@ -181,6 +183,9 @@ public:
 	states get_state() const { return state; }
 	void set_state(states s) { state = s; }
 	bool in_depot() const { return state == INITIAL; }
+	// One loading pass at a stop, which calls it once per step while the
+	// convoy loads there; unloading and loading come with the cargo.
+	void hat_gehalten(halthandle_t /*halt*/) {}
 
 	// The route the vehicles walk, from the front vehicle's tile.
 	route_t *get_route() { return &route; }
