@@ -374,7 +374,6 @@ private:
 		uint16 overcrowded : 1;
 	};
 
-	bool is_overcrowded_idx(uint8 goods_index) const { return (overcrowded[goods_index / 8] & (1 << (goods_index % 8))) != 0; }
 	// The connections of one category, created on first use.
 	catg_link_t &catg_link(uint8 catg);
 	// Takes the next marker; clears all markers when it wraps.

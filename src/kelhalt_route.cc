@@ -445,7 +445,11 @@ bool haltestelle_t::step(uint8 what, sint16 &units_remaining)
 {
 	switch(what) {
 		case REROUTING:
-			return reroute_goods(units_remaining);
+			if(!reroute_goods(units_remaining)) {
+				return false;
+			}
+			recalc_status();
+			return true;
 		case RESCHEDULING: {
 			const sint32 units = 2 + rebuild_connections() / 256;
 			units_remaining = (sint16)(units_remaining - units);
@@ -632,7 +636,7 @@ haltestelle_t::route_result_t haltestelle_t::search_route(const halthandle_t *st
 				td.transfer = here;
 				td.depth = (uint16)(hd.depth + 1);
 				td.overcrowded = no_routing_over_overcrowding &&
-					(hd.overcrowded || (!td.destination && conn.halt->is_overcrowded_idx(goods_index)));
+					(hd.overcrowded || (!td.destination && conn.halt->is_overcrowded(goods_index)));
 				uint16 key = w;
 				if(td.destination) {
 					best_destination_weight = w;

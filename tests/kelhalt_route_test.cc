@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bauer/fabrikbauer.h"
 #include "bauer/goods_manager.h"
 #include "bauer/hausbauer.h"
 #include "bauer/vehikelbauer.h"
@@ -17,6 +18,7 @@
 #include "dataobj/tabfile.h"
 #include "descriptor/building_desc.h"
 #include "kelconvoi.h"
+#include "kelfab.h"
 #include "kelplan.h"
 #include "kelworld.h"
 #include "pakwriter/building_nodes.h"
@@ -76,6 +78,7 @@ protected:
 		nodes.push_back(vehicle_node("Bus", goods_manager_t::PASSENGERS_NAME));
 		nodes.push_back(vehicle_node("Van", goods_manager_t::MAIL_NAME));
 		nodes.push_back(vehicle_node("Truck", "Coal"));
+		nodes.push_back(factory_pak_node("Mill", pak_factory_t(), { pak_factory_supplier_node("Coal", 50, 1, 256) }, {}));
 		load_factory_pak(dir, std::move(nodes));
 		hausbauer_t::new_world();
 		test_world_t::options_t o;
@@ -455,6 +458,199 @@ TEST_F(Routing, AContinuedSearchKeepsALighterStopItKnows)
 	ware_t full = second;
 	EXPECT_EQ(haltestelle_t::search_route(&stops[0], 1, false, full, nullptr), haltestelle_t::HALT_ROUTE_FOUND);
 	EXPECT_EQ(full.get_ziel(), stops[5]);
+}
+
+
+// With no routing over overcrowded stops, a best route through one is
+// reported as crowded; when every open route passes one the packet keeps
+// its stops. A crowded destination does not count.
+TEST_F(Routing, CrowdedStopsOnTheWay)
+{
+	// 0 - 1 - 2 through the transfer stop 1; 3 - 4 - 5 through 4, and a
+	// longer way 3 - 8 - 6 - 7 - 5 through 6.
+	service("Bus", { 0, 1 });
+	service("Bus", { 1, 2 });
+	service("Bus", { 3, 4 });
+	service("Bus", { 4, 5 });
+	service("Bus", { 3, 8, 6 });
+	service("Bus", { 6, 7, 5 });
+	build_stops(9);
+	rebuild_all();
+
+	const struct
+	{
+		const char *what;
+		bool avoid;
+		int crowded;
+		int from, to;
+		haltestelle_t::route_result_t result;
+		int ziel, zwischenziel;
+	} cases[] = {
+		{ "crowding not avoided", false, 1, 0, 2, haltestelle_t::HALT_ROUTE_FOUND, 2, 1 },
+		{ "the only way is crowded", true, 1, 0, 2, haltestelle_t::HALT_ROUTE_CROWDED, 8, 8 },
+		{ "the best way is crowded", true, 4, 3, 5, haltestelle_t::HALT_ROUTE_CROWDED, 5, 4 },
+		{ "a crowded destination", true, 2, 0, 2, haltestelle_t::HALT_ROUTE_FOUND, 2, 1 },
+		{ "a crowded start", true, 0, 0, 2, haltestelle_t::HALT_ROUTE_FOUND, 2, 1 },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		halthandle_t crowded = stops[c.crowded];
+		ware_t crowd = packet_to(8);
+		crowd.set_menge(500);
+		crowded->add_ware_to_halt(crowd);
+		crowded->recalc_status();
+		ASSERT_TRUE(crowded->is_overcrowded(0));
+
+		ware_t p = packet_to(c.to);
+		p.set_ziel(stops[8]);
+		p.set_zwischenziel(stops[8]);
+		EXPECT_EQ(haltestelle_t::search_route(&stops[c.from], 1, c.avoid, p, nullptr), c.result);
+		EXPECT_EQ(p.get_ziel(), stops[c.ziel]);
+		EXPECT_EQ(p.get_zwischenziel(), stops[c.zwischenziel]);
+
+		ASSERT_TRUE(crowded->recall_ware(crowd, 500));
+		crowded->recalc_status();
+	}
+}
+
+
+// Rerouting drops empty packets and those that arrived, delivering goods
+// to the factory there, routes the others anew (the list turns round) and
+// drops the unreachable ones, taking them off their factory's transit.
+TEST_F(Routing, ReroutingWaitingPackets)
+{
+	service("Bus", { 0, 1 });
+	service("Truck", { 0, 1 });
+	build_stops(3);
+	rebuild_all();
+	fabrik_t *lost_mill = new fabrik_t(koord3d(spot(7), 0), nullptr, factory_builder_t::get_desc("Mill"));
+	world().add_fab(lost_mill);
+	fabrik_t *near_mill = new fabrik_t(koord3d(spot(0) + koord(1, 1), 0), nullptr, factory_builder_t::get_desc("Mill"));
+	world().add_fab(near_mill);
+	auto coal = [&](fabrik_t *fab, uint32 amount) {
+		ware_t p(goods_manager_t::get_info("Coal"));
+		p.set_menge(amount);
+		p.set_zielpos(fab->get_pos().get_2d());
+		p.set_to_factory(true);
+		fabrik_t::update_transit(&p, true);
+		return p;
+	};
+	auto stat = [](fabrik_t *fab, int col) { return fab->get_input()[0].get_stat(0, col); };
+
+	// Three targets no route reaches: no stop there, outside the map, a
+	// stop of no network.
+	ware_t a = packet_to(5), b = packet_to(0), c = packet_to(2);
+	b.set_zielpos(koord(-3, 80));
+	const ware_t there = packet_to(1);
+	ware_t empty = packet_to(1);
+	empty.set_menge(0);
+	ware_t kept = there;
+	kept.set_menge(7);
+	for(const ware_t &p : { a, b, c }) {
+		stops[0]->add_ware_to_halt(p);
+	}
+	for(const ware_t &p : { a, b, packet_to(0) }) {
+		stops[2]->add_ware_to_halt(p);
+	}
+	const uint8 coal_catg = catg_of("Coal");
+	stops[0]->add_ware_to_halt(coal(lost_mill, 20));
+	stops[0]->add_ware_to_halt(coal(near_mill, 30));
+
+	sint16 budget = 100;
+	EXPECT_TRUE(stops[2]->reroute_goods(budget));
+	EXPECT_EQ(budget, 97);
+	ASSERT_NE(stops[2]->get_warray(pax()), nullptr);
+	EXPECT_EQ(stops[2]->get_warray(pax())->get_count(), 0u);
+	// An empty list of a stop without connections goes.
+	EXPECT_TRUE(stops[2]->reroute_goods(budget));
+	EXPECT_EQ(stops[2]->get_warray(pax()), nullptr);
+
+	EXPECT_TRUE(stops[0]->reroute_goods(budget));
+	ASSERT_NE(stops[0]->get_warray(pax()), nullptr);
+	EXPECT_EQ(stops[0]->get_warray(pax())->get_count(), 0u);
+	ASSERT_NE(stops[0]->get_warray(coal_catg), nullptr);
+	EXPECT_EQ(stops[0]->get_warray(coal_catg)->get_count(), 0u);
+	EXPECT_EQ(stat(lost_mill, ware_production_t::IN_TRANSIT), 0);
+	EXPECT_EQ(stat(near_mill, ware_production_t::RECEIVED), 30);
+
+	// Kept packets are routed and come out in turned order.
+	stops[0]->add_ware_to_halt(there);
+	stops[0]->add_ware_to_halt(empty);
+	stops[0]->add_ware_to_halt(kept);
+	budget = 100;
+	EXPECT_TRUE(stops[0]->reroute_goods(budget));
+	const vector_tpl<ware_t> *list = stops[0]->get_warray(pax());
+	ASSERT_NE(list, nullptr);
+	ASSERT_EQ(list->get_count(), 2u);
+	EXPECT_EQ((*list)[0].get_menge(), 7u);
+	EXPECT_EQ((*list)[1].get_menge(), there.get_menge());
+	for(const ware_t &p : *list) {
+		EXPECT_EQ(p.get_ziel(), stops[1]);
+		EXPECT_EQ(p.get_zwischenziel(), stops[1]);
+	}
+}
+
+
+// Rerouting stops between categories when the budget is spent and goes on
+// from there.
+TEST_F(Routing, ReroutingKeepsItsPlaceWhenTheBudgetRunsOut)
+{
+	service("Bus", { 0, 1 });
+	service("Van", { 0, 1 });
+	build_stops(2);
+	rebuild_all();
+	stops[0]->add_ware_to_halt(packet_to(1));
+	stops[0]->add_ware_to_halt(packet_to(1));
+	stops[0]->add_ware_to_halt(packet_to(1, goods_manager_t::MAIL_NAME));
+
+	sint16 budget = 1;
+	EXPECT_FALSE(stops[0]->reroute_goods(budget));
+	EXPECT_EQ(budget, -1);
+	// Passengers were routed, mail not yet.
+	EXPECT_EQ((*stops[0]->get_warray(pax()))[0].get_ziel(), stops[1]);
+	const uint8 mail = catg_of(goods_manager_t::MAIL_NAME);
+	EXPECT_FALSE((*stops[0]->get_warray(mail))[0].get_ziel().is_bound());
+	budget = 5;
+	EXPECT_TRUE(stops[0]->reroute_goods(budget));
+	EXPECT_EQ(budget, 4);
+	EXPECT_EQ((*stops[0]->get_warray(mail))[0].get_ziel(), stops[1]);
+}
+
+
+// The world's steps rebuild every stop within the budget, fill the
+// components, reroute, and start again whenever the schedule counter moves.
+TEST_F(Routing, BackgroundWorkRunsInBudgetedSlices)
+{
+	// 100 stops cost 2 units each: 64 fit in a slice of 128.
+	service("Bus", { 0, 99 });
+	build_stops(100);
+	stops[99]->add_ware_to_halt(packet_to(0));
+	auto slice = [] {
+		haltestelle_t::step_all();
+		return haltestelle_t::get_status_step();
+	};
+	auto waiting = [&] { return (*stops[99]->get_warray(pax()))[0]; };
+
+	haltestelle_t::reset_routing();
+	EXPECT_EQ(slice(), haltestelle_t::RESCHEDULING);
+	EXPECT_FALSE(stops[0]->get_connections(pax()).empty());
+	EXPECT_TRUE(stops[99]->get_connections(pax()).empty());
+	EXPECT_EQ(slice(), haltestelle_t::REROUTING);
+	EXPECT_FALSE(stops[99]->get_connections(pax()).empty());
+	EXPECT_EQ(stops[99]->is_connected(stops[0], pax()), 1);
+	EXPECT_FALSE(waiting().get_ziel().is_bound());
+	EXPECT_EQ(slice(), 0);
+	EXPECT_EQ(waiting().get_ziel(), stops[0]);
+	EXPECT_EQ(slice(), 0);
+
+	// A change in the middle of a rebuild starts it again from the first
+	// stop: three slices instead of two.
+	world().set_schedule_counter();
+	EXPECT_EQ(slice(), haltestelle_t::RESCHEDULING);
+	world().set_schedule_counter();
+	EXPECT_EQ(slice(), haltestelle_t::RESCHEDULING);
+	EXPECT_EQ(slice(), haltestelle_t::REROUTING);
+	EXPECT_EQ(slice(), 0);
 }
 
 
