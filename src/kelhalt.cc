@@ -129,6 +129,7 @@ void haltestelle_t::destroy_all()
 	// Handles of a world torn down must not be re-checked in the next one.
 	stale_convois.clear();
 	stale_lines.clear();
+	reset_routing_state();
 }
 
 
@@ -163,6 +164,8 @@ haltestelle_t::~haltestelle_t()
 		dbg->error("haltestelle_t::~haltestelle_t()", "handle %i found %i times in haltlist!", self.get_id(), found);
 	}
 	set_name(nullptr);
+	// The search records may name this stop, and its handle can be reused.
+	last_search_origin = halthandle_t();
 
 	// Unlink the grounds and note the rectangle they span.
 	koord lo(0x7FFF, 0x7FFF), hi(-1, -1);

@@ -60,8 +60,8 @@ public:
 	static void destroy(halthandle_t halt);
 	// Deletes every stop.
 	static void destroy_all();
-	// Steps the stops.
-	static void step_all() {}
+	// Steps the stops: one budgeted slice of the background rebuilding of
+	// connections and rerouting of waiting goods (see goods routing).
 
 	// Every stop, in creation order.
 	static const vector_tpl<halthandle_t> &get_alle_haltestellen() { return alle_haltestellen; }
@@ -163,6 +163,85 @@ public:
 	bool is_reservable(const grund_t *gr, convoihandle_t cnv) const;
 
 	// --- goods routing ---
+
+	// The background work of all stops: idle, rebuilding connections, or
+	// rerouting waiting packets over the rebuilt ones.
+	enum routing_step { RESCHEDULING = 1, REROUTING = 2 };
+
+	enum route_result_t {
+		HALT_ROUTE_NONE = 0, HALT_ROUTE_FOUND = 1, HALT_ROUTE_WALK = 2, HALT_ROUTE_CROWDED = 8
+	};
+
+	// A stop reached directly by one service, with the weight of the ride.
+	struct connection_t
+	{
+		halthandle_t halt;
+		uint16 weight : 15;
+		// Copy of the reached stop's transfer flag for the category.
+		uint16 is_transfer : 1;
+
+		connection_t() : weight(0), is_transfer(0) {}
+		connection_t(halthandle_t h, uint16 w) : halt(h), weight(w & 0x7FFF), is_transfer(0) {}
+	};
+
+	// An open node of the route searches, keyed by its weight; the full
+	// search notes whether it was counted as lying on an overcrowded path.
+	struct route_node_t
+	{
+		uint16 halt;
+		uint16 aggregate_weight;
+		bool overcrowded;
+
+		route_node_t() : halt(0), aggregate_weight(0), overcrowded(false) {}
+		route_node_t(uint16 h, uint16 w, bool crowded = false) : halt(h), aggregate_weight(w), overcrowded(crowded) {}
+		bool operator<=(const route_node_t &o) const { return aggregate_weight <= o.aggregate_weight; }
+	};
+
+	// The component id that no flood has set yet.
+	static const uint16 UNDECIDED_CONNECTED_COMPONENT = 65535;
+
+	static void step_all();
+	// This stop's share of a slice; false when rerouting ran out of budget
+	// before the stop was done.
+	bool step(uint8 what, sint16 &units_remaining);
+	// The next step_all starts a full rebuild.
+	static void reset_routing();
+	static uint8 get_status_step() { return status_step; }
+
+	// Rebuilds the connections and transfer flags of every category from
+	// the lines and convoys registered here; the components become
+	// undecided. Returns the entries of the schedules walked.
+	sint32 rebuild_connections();
+	// Rebuilds every stop this one connects to (after stops were merged).
+	void rebuild_linked_connections();
+	// Floods an undecided component of a category from this stop.
+	void fill_connected_component(uint8 catg, uint16 comp);
+	static void rebuild_connected_components();
+	// 1 same component, 0 not connected, -1 not known yet.
+	sint8 is_connected(halthandle_t halt, uint8 catg) const;
+
+	const vector_tpl<connection_t> &get_connections(uint8 catg) const;
+	bool is_transfer(uint8 catg) const { return catg < catg_links.get_count() && catg_links[catg].is_transfer; }
+	uint16 get_catg_connected_component(uint8 catg) const
+	{
+		return catg < catg_links.get_count() ? catg_links[catg].catg_connected_component : UNDECIDED_CONNECTED_COMPONENT;
+	}
+	// Whether the stop's acceptance lets it serve a goods category.
+	bool serves_catg(uint8 catg) const;
+
+	// The best route for a packet from any of the start stops to a stop
+	// covering its target; sets its final and next transfer stop, and those
+	// of the way back in return_ware.
+	static route_result_t search_route(const halthandle_t *start_halts, uint16 start_halt_count,
+		bool no_routing_over_overcrowding, ware_t &ware, ware_t *return_ware = nullptr);
+	// Routes a packet from this stop, continuing the previous search while
+	// origin and category stay; the packet's ziel is unbound without route.
+	void search_route_resumable(ware_t &ware);
+	// Reroutes the waiting packets; false when the budget ran out first.
+	bool reroute_goods(sint16 &units_remaining);
+
+	// Lines whose convoys must check their freight again.
+	static vector_tpl<linehandle_t> &get_stale_lines() { return stale_lines; }
 
 	// --- waiting goods ---
 	// The columns of the monthly statistics.
@@ -276,6 +355,47 @@ private:
 	void drop_stale_convoys();
 
 	// --- goods routing (private) ---
+
+	struct catg_link_t
+	{
+		vector_tpl<connection_t> connections;
+		bool is_transfer = false;
+		uint16 catg_connected_component = UNDECIDED_CONNECTED_COMPONENT;
+	};
+
+	// The search record of a stop, valid while its marker is current.
+	struct halt_data_t
+	{
+		// Resumable search: the first stop after the origin on the best
+		// path; full search: the predecessor on it.
+		halthandle_t transfer;
+		uint16 best_weight;
+		uint16 depth : 14;
+		uint16 destination : 1;
+		// The best path passes an overcrowded stop.
+		uint16 overcrowded : 1;
+	};
+
+	// The connections of one category, created on first use.
+	catg_link_t &catg_link(uint8 catg);
+	// Takes the next marker; clears all markers when it wraps.
+	static void advance_marker();
+	// Back to idle with no search to continue, for a world torn down.
+	static void reset_routing_state();
+
+	static uint8 status_step;
+	static uint8 reconnect_counter;
+	static uint32 step_position;
+	static vector_tpl<linehandle_t> stale_lines;
+	static uint8 markers[65536];
+	static uint8 current_marker;
+	static halt_data_t halt_data[65536];
+	static halthandle_t last_search_origin;
+	static uint8 last_search_ware_catg_idx;
+	static uint16 allocation_pointer;
+
+	// Per goods category, never shrinking once a category was seen.
+	vector_tpl<catg_link_t> catg_links;
 
 	// --- waiting goods (private) ---
 	vector_tpl<ware_t> *get_warray_for(uint8 catg_index);

@@ -83,12 +83,27 @@ void haltestelle_t::fetch_goods(slist_tpl<ware_t> &load, const goods_desc_t *goo
 	const bool avoid_overcrowding = karte_t::world && karte_t::world->get_settings().is_avoid_overcrowding();
 
 	for(const halthandle_t &next : destination_halts) {
+		if(!next.is_bound()) {
+			// Packets that walk from here have no next stop; they must not
+			// match a schedule stop that went away.
+			continue;
+		}
 		const uint32 count = warray->get_count();
 		const uint32 offset = kelrand(count);
 		for(uint32 i = 0; i < count; i++) {
 			ware_t &tmp = (*warray)[(offset + i) % count];
 			if(tmp.get_menge() == 0) {
 				continue;
+			}
+			if(!tmp.get_zwischenziel().is_bound()) {
+				// Its next stop went away: find a new way from here.
+				search_route_resumable(tmp);
+				if(!tmp.get_ziel().is_bound()) {
+					// No way left; its factory no longer waits for it.
+					fabrik_t::update_transit(&tmp, false);
+					tmp.set_menge(0);
+					continue;
+				}
 			}
 			if(tmp.get_zwischenziel() != next) {
 				continue;
@@ -138,7 +153,15 @@ uint32 haltestelle_t::liefere_an(ware_t ware)
 	if(vereinige_waren(ware)) {
 		return menge;
 	}
-	add_ware_to_halt(ware);
+	const halthandle_t old_ziel = ware.get_ziel();
+	search_route_resumable(ware);
+	if(!ware.get_ziel().is_bound()) {
+		fabrik_t::update_transit(&ware, false);
+		return menge;
+	}
+	if(ware.get_ziel() == old_ziel || !vereinige_waren(ware)) {
+		add_ware_to_halt(ware);
+	}
 	return menge;
 }
 
@@ -159,6 +182,13 @@ uint32 haltestelle_t::starte_mit_route(ware_t ware)
 			liefere_an_fabrik(ware);
 		}
 		return menge;
+	}
+	if(ware.get_zwischenziel() == self) {
+		dbg->error("haltestelle_t::starte_mit_route()", "route cannot contain us as first transfer stop => recalc route!");
+		if(search_route(&self, 1, false, ware) == HALT_ROUTE_NONE) {
+			dbg->error("haltestelle_t::starte_mit_route()", "no route found!");
+			return menge;
+		}
 	}
 	if(!vereinige_waren(ware)) {
 		add_ware_to_halt(ware);

@@ -11,6 +11,8 @@
 #include "bauer/fabrikbauer.h"
 #include "bauer/goods_manager.h"
 #include "bauer/hausbauer.h"
+#include "bauer/vehikelbauer.h"
+#include "dataobj/schedule.h"
 #include "dataobj/tabfile.h"
 #include "descriptor/building_desc.h"
 #include "descriptor/factory_desc.h"
@@ -25,6 +27,7 @@
 #include "support/factory_paks.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
+#include "support/vehicle_kinds.h"
 #include "utils/cbuffer.h"
 #include "utils/kelrandom.h"
 #include "utils/palette.h"
@@ -53,12 +56,18 @@ class WaitingGoods : public ::testing::Test
 protected:
 	temp_dir_t dir;
 	std::unique_ptr<test_world_t> w;
+	std::vector<convoihandle_t> convoys;
 
 	void SetUp() override
 	{
 		haltestelle_t::destroy_all();
+		vehicle_builder_t::reset();
 		reset_factory_registries();
 		std::vector<pak_node_t> nodes;
+		pak_vehicle_t truck = plain_vehicle_kind("Truck", road_wt);
+		truck.freight = "Coal";
+		truck.capacity = 10;
+		nodes.push_back(pak_vehicle_node(truck));
 		nodes.push_back(stop_building("Station", road_wt, 7, 32));
 		nodes.push_back(stop_building("Quay", water_wt, 4, 32));
 		nodes.push_back(factory_pak_node("Mill", pak_factory_t(), { pak_factory_supplier_node("Coal", 50, 1, 256) }, {}));
@@ -78,12 +87,41 @@ protected:
 
 	void TearDown() override
 	{
+		for(convoihandle_t c : convoys) {
+			if(c.is_bound()) {
+				c->destroy();
+			}
+		}
 		haltestelle_t::destroy_all();
 		w.reset();
+		vehicle_builder_t::reset();
 		reset_factory_registries();
 	}
 
 	karte_t &world() { return w->world(); }
+
+	// A truck whose schedule calls at the positions; the stations built
+	// there afterwards register it.
+	void truck_service(const std::vector<koord> &calls)
+	{
+		convoi_t *cnv = new convoi_t(company());
+		cnv->add_vehikel(new kind_vehicle_t(vehicle_builder_t::get_info("Truck"), company()));
+		schedule_t *s = new truck_schedule_t();
+		for(koord k : calls) {
+			s->entries.append(schedule_entry_t(koord3d(k, 0), 0, 0));
+		}
+		ASSERT_TRUE(cnv->set_schedule(s));
+		convoys.push_back(cnv->self_handle());
+	}
+
+	// What the background work does in full.
+	static void rebuild_routes()
+	{
+		for(halthandle_t h : haltestelle_t::get_alle_haltestellen()) {
+			h->rebuild_connections();
+		}
+		haltestelle_t::rebuild_connected_components();
+	}
 	player_t *company() { return world().get_player(0); }
 
 	void set_config(const char *text)
@@ -237,10 +275,6 @@ TEST_F(WaitingGoods, UnloadingDeliversStoresForTheNextLegOrDrops)
 	EXPECT_EQ(a->get_ware_summe(goods_manager_t::passengers), 0u);
 	EXPECT_EQ(a->get_finance_history(0, haltestelle_t::HALT_ARRIVED), 0);
 
-	// Passengers travelling on wait here for their next leg.
-	EXPECT_EQ(b->liefere_an(packet(goods_manager_t::passengers, 9, a, b, koord(3, 3))), 9u);
-	EXPECT_EQ(b->get_ware_summe(goods_manager_t::passengers), 9u);
-
 	// Goods whose stops are gone are dropped, and their factory stops
 	// waiting for them.
 	const halthandle_t gone = stop_at(koord(20, 20));
@@ -251,6 +285,72 @@ TEST_F(WaitingGoods, UnloadingDeliversStoresForTheNextLegOrDrops)
 	EXPECT_EQ(b->get_ware_summe(goods("Coal")), 0u);
 	EXPECT_EQ(in_transit(mill), 0);
 	EXPECT_EQ(received(mill), 12);
+}
+
+
+TEST_F(WaitingGoods, UnloadedGoodsTravelOnOrAreDroppedWithoutAWay)
+{
+	truck_service({ koord(10, 2), koord(18, 2) });
+	const halthandle_t a = stop_at(koord(2, 2)), b = stop_at(koord(10, 2)), c = stop_at(koord(18, 2));
+	rebuild_routes();
+	fabrik_t *mill = factory_at(koord(2, 4));
+
+	// Goods for c change vehicles at b.
+	EXPECT_EQ(b->liefere_an(packet(goods("Coal"), 9, c, b, koord(19, 3))), 9u);
+	EXPECT_EQ(b->get_ware_fuer_zwischenziel(goods("Coal"), c), 9u);
+
+	// Nothing goes from b to a: the goods are dropped and the mill stops
+	// waiting for them.
+	ware_t lost = packet(goods("Coal"), 8, a, b, koord(2, 4), true);
+	fabrik_t::update_transit(&lost, true);
+	EXPECT_EQ(b->liefere_an(lost), 8u);
+	EXPECT_EQ(b->get_ware_fuer_zielpos(goods("Coal"), koord(2, 4)), 0u);
+	EXPECT_EQ(in_transit(mill), 0);
+}
+
+
+TEST_F(WaitingGoods, LoadingFindsANewWayForGoodsWhoseNextStopWentAway)
+{
+	truck_service({ koord(10, 2), koord(18, 2) });
+	const halthandle_t a = stop_at(koord(2, 2)), b = stop_at(koord(10, 2)), c = stop_at(koord(18, 2));
+	const halthandle_t d = stop_at(koord(10, 12));
+	rebuild_routes();
+	fabrik_t *mill = factory_at(koord(2, 4));
+	b->add_ware_to_halt(packet(goods("Coal"), 5, c, d, koord(19, 3)));
+	ware_t stranded = packet(goods("Coal"), 7, a, d, koord(2, 4), true);
+	fabrik_t::update_transit(&stranded, true);
+	b->add_ware_to_halt(stranded);
+	// Goods for b's own catchment walk from here: no next stop, not even a
+	// schedule stop that went away.
+	b->add_ware_to_halt(packet(goods("Coal"), 3, c, d, koord(11, 3)));
+	haltestelle_t::destroy(d);
+
+	slist_tpl<ware_t> load;
+	vector_tpl<halthandle_t> next;
+	next.append(halthandle_t());
+	next.append(c);
+	b->fetch_goods(load, goods("Coal"), 50, next);
+	const std::vector<ware_t> loaded = listed(load);
+	ASSERT_EQ(loaded.size(), 1u);
+	EXPECT_EQ(loaded[0].get_menge(), 5u);
+	EXPECT_EQ(loaded[0].get_ziel(), c);
+	// The goods with no way left are gone, also for the mill.
+	EXPECT_EQ(b->get_ware_summe(goods("Coal")), 3u);
+	EXPECT_EQ(in_transit(mill), 0);
+}
+
+
+TEST_F(WaitingGoods, AJourneyMustNotStartWithItsOwnStopAsNextStop)
+{
+	truck_service({ koord(10, 2), koord(18, 2) });
+	const halthandle_t b = stop_at(koord(10, 2)), c = stop_at(koord(18, 2));
+	rebuild_routes();
+	b->starte_mit_route(packet(goods("Coal"), 4, c, b, koord(19, 3)));
+	EXPECT_EQ(b->get_ware_fuer_zwischenziel(goods("Coal"), c), 4u);
+	// Without any way the journey does not start.
+	const halthandle_t lone = stop_at(koord(2, 14));
+	lone->starte_mit_route(packet(goods("Coal"), 4, c, lone, koord(19, 3)));
+	EXPECT_EQ(lone->get_ware_summe(goods("Coal")), 0u);
 }
 
 
