@@ -136,7 +136,6 @@ public:
 	vector_tpl<convoihandle_t> &get_registered_convoys() { return registered_convoys; }
 	const vector_tpl<convoihandle_t> &get_registered_convoys() const { return registered_convoys; }
 	static const vector_tpl<convoihandle_t> &get_stale_convois() { return stale_convois; }
-	static const vector_tpl<linehandle_t> &get_stale_lines() { return stale_lines; }
 
 	// --- names ---
 	// "Unnamed" without tiles; the label text of the first tile's ground,
@@ -406,7 +405,6 @@ private:
 
 	static vector_tpl<halthandle_t> alle_haltestellen;
 	static vector_tpl<convoihandle_t> stale_convois;
-	static vector_tpl<linehandle_t> stale_lines;
 
 	sint64 financial_history[12][MAX_HALT_COST];
 	uint32 capacity[3];
