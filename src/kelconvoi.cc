@@ -529,18 +529,6 @@ void convoi_t::recalc_catg_index()
 }
 
 
-void convoi_t::calc_loading()
-{
-	uint32 capacity = 0;
-	uint32 loaded = 0;
-	for(uint8 i = 0; i < anz_vehikel; i++) {
-		capacity += vehicle[i]->get_desc()->get_capacity();
-		loaded += vehicle[i]->get_total_cargo();
-	}
-	loading_level = capacity > 0 ? (sint32)(loaded * 100 / capacity) : 100;
-}
-
-
 void convoi_t::check_freight()
 {
 	for(uint8 i = 0; i < anz_vehikel; i++) {
@@ -706,6 +694,10 @@ void convoi_t::open_schedule_window(bool show)
 			karte_t::show_info_window("Not allowed!\nThe convoi's schedule can\nnot be changed currently.\nTry again later!", false);
 		}
 		return;
+	}
+	if(state == DRIVING) {
+		// The trip is cut here: the goods are paid for what they have come.
+		calc_gewinn();
 	}
 	akt_speed = 0;
 	if(state != INITIAL) {
@@ -1020,9 +1012,8 @@ void convoi_t::step()
 			break;
 
 		case LOADING:
-			// Loading and unloading come with the stops' goods; the convoy
-			// stands until its departure is decided.
 			if(has_vehicles) {
+				laden();
 				passing_rule(true);
 			}
 			break;
@@ -1119,7 +1110,12 @@ void convoi_t::start()
 	recalc_weights = true;
 	calc_speedbonus_kmh();
 	maxspeed_average_count = 0;
-	if(karte_t::world) {
+	if(line.is_bound()) {
+		// A convoy joins its line's goods only once out of the depot; the
+		// line tells the routing when its goods change.
+		line->recalc_catg_index();
+	}
+	else if(karte_t::world) {
 		karte_t::world->set_schedule_counter();
 	}
 	wait_lock = 0;
@@ -1502,6 +1498,7 @@ void convoi_t::ziel_erreicht()
 	alte_richtung = v->get_direction();
 	const grund_t *gr = lookup(v->get_pos());
 	if(depot_t *dep = find_depot(gr)) {
+		calc_gewinn();
 		akt_speed = 0;
 		if(karte_t::world && karte_t::world->get_message()) {
 			// A translation is used as a format only when it takes the same

@@ -186,9 +186,15 @@ public:
 	states get_state() const { return state; }
 	void set_state(states s) { state = s; }
 	bool in_depot() const { return state == INITIAL; }
+	// Asks the stop of the current entry to serve the convoy.
+	void laden();
 	// One loading pass at a stop, which calls it once per step while the
-	// convoy loads there; unloading and loading come with the cargo.
-	void hat_gehalten(halthandle_t /*halt*/) {}
+	// convoy loads there: pays the leg since the last stop, unloads and
+	// loads the vehicles at the platform, and stays or leaves.
+	void hat_gehalten(halthandle_t halt);
+	// Pays the goods on board for the leg since their last stop (entering
+	// a depot, or a trip interrupted by a schedule edit).
+	void calc_gewinn();
 
 	// The route the vehicles walk, from the front vehicle's tile.
 	route_t *get_route() { return &route; }
@@ -327,8 +333,15 @@ public:
 
 private:
 	void init(player_t *owner);
-	// Loaded share of the capacity in percent; 100 without capacity.
-	void calc_loading();
+	// Loaded share of the capacity in percent; 100 without capacity. Resets
+	// the loading limit and asks for the weights again.
+	sint32 calc_loading();
+	// The vehicles from the front that stand wholly on tiles of the stop.
+	uint8 count_vehicles_at_platform(halthandle_t halt) const;
+	// Folds the trip's speed samples into this month's average speed.
+	void book_trip_speed();
+	// Books a revenue into the year's and the month's (and line's) profit.
+	void book_gewinn(sint64 gewinn);
 	// has_obsolete and is_electric over the vehicles.
 	void recalc_obsolete();
 	void recalc_electric();
