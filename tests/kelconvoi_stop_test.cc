@@ -180,19 +180,21 @@ TEST_F(ConvoyAtStop, OnlyTheVehiclesAtThePlatformLoad)
 	const struct {
 		const char *what;
 		std::initializer_list<sint16> platform;
+		bool other_stop_behind;
 		std::initializer_list<const char *> kinds;
 		std::vector<uint16> loaded;
 	} cases[] = {
-		{ "a one-tile platform takes two short trucks", { 8 }, { "Coal truck", "Coal truck", "Coal truck" }, { 10, 10, 0 } },
-		{ "two tiles take all three", { 8, 7 }, { "Coal truck", "Coal truck", "Coal truck" }, { 10, 10, 10 } },
-		{ "a long truck fills the front tile", { 8 }, { "Long truck", "Coal truck" }, { 10, 0 } },
-		{ "a tile of another stop ends the platform", { 8 }, { "Coal truck", "Coal truck", "Coal truck", "Coal truck" },
-			{ 10, 10, 0, 0 } },
+		{ "a one-tile platform takes two short trucks", { 8 }, false, { "Coal truck", "Coal truck", "Coal truck" },
+			{ 10, 10, 0 } },
+		{ "two tiles take all three", { 8, 7 }, false, { "Coal truck", "Coal truck", "Coal truck" }, { 10, 10, 10 } },
+		{ "a long truck fills the front tile", { 8 }, false, { "Long truck", "Coal truck" }, { 10, 0 } },
+		{ "a tile of another stop ends the platform", { 8 }, true, { "Coal truck", "Coal truck", "Coal truck" },
+			{ 10, 10, 0 } },
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.what);
 		halthandle_t a = stop(c.platform);
-		if(c.platform.size() == 1) {
+		if(c.other_stop_behind) {
 			stop({ 7 });
 		}
 		halthandle_t b = stop({ 11 });
