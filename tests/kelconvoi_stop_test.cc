@@ -64,7 +64,7 @@ pak_vehicle_t truck_kind(const char *name, const char *freight)
 }
 
 // A road of tiles x = 1 .. LAST on one row with a depot at x = 1; trucks
-// for Coal and for Ore (goods of one category) and a road station.
+// for Coal and for Ore, a bus, and a road station.
 class ConvoyAtStop : public ::testing::Test
 {
 protected:
@@ -80,7 +80,8 @@ protected:
 		long_truck.len = 16;
 		long_truck.loading_time = 4000;
 		load_factory_pak(dir, { pak_vehicle_node(truck_kind("Coal truck", "Coal")),
-			pak_vehicle_node(truck_kind("Ore truck", "Ore")), pak_vehicle_node(long_truck), road_stop_building("Station") });
+			pak_vehicle_node(truck_kind("Ore truck", "Ore")), pak_vehicle_node(long_truck),
+			pak_vehicle_node(truck_kind("Bus", "Passagiere")), road_stop_building("Station") });
 		hausbauer_t::new_world();
 		test_world_t::options_t o;
 		o.textures = false;
@@ -356,6 +357,44 @@ TEST_F(ConvoyAtStop, WithdrawnEmptyConvoyEndsAtTheStop)
 	}
 }
 
+
+
+// Each leg is paid once: the part up to an interrupted trip by calc_gewinn,
+// the rest where the passengers leave, at the convoy and the company alike.
+TEST_F(ConvoyAtStop, EachLegIsPaidOnce)
+{
+	halthandle_t a = stop({ 3 });
+	halthandle_t b = stop({ 11 });
+	wait_at(a, "Passagiere", 10, b);
+	arrive({ "Bus" }, 3, { { 3, 0, 0 }, { 11, 0, 0 } });
+	cnv->hat_gehalten(a);
+	vehicle_t *v = cnv->get_vehikel(0);
+	ASSERT_EQ(v->get_total_cargo(), 10);
+	ASSERT_EQ(cnv->get_state(), convoi_t::ROUTING_1);
+	EXPECT_EQ(cnv->get_financial_history(0, CONVOI_REVENUE), 0);
+
+	// Halfway the trip is interrupted.
+	v->set_pos(ground(7)->get_pos());
+	const sint64 first = v->calc_revenue(ground(3)->get_pos(), ground(7)->get_pos());
+	ASSERT_GT(first, 0);
+	cnv->calc_gewinn();
+	cnv->calc_gewinn();
+	EXPECT_EQ(v->get_revenue_from(), ground(7)->get_pos());
+	EXPECT_EQ(cnv->get_financial_history(0, CONVOI_REVENUE), first);
+
+	// On to b, where they leave.
+	v->set_pos(ground(11)->get_pos());
+	const sint64 second = v->calc_revenue(ground(7)->get_pos(), ground(11)->get_pos());
+	cnv->ziel_erreicht();
+	ASSERT_EQ(cnv->get_state(), convoi_t::LOADING);
+	cnv->hat_gehalten(b);
+	cnv->hat_gehalten(b);
+	EXPECT_EQ(v->get_total_cargo(), 0);
+	EXPECT_EQ(cnv->get_financial_history(0, CONVOI_REVENUE), first + second);
+	EXPECT_EQ(cnv->get_financial_history(0, CONVOI_PROFIT), first + second);
+	EXPECT_EQ(cnv->get_jahresgewinn(), first + second);
+	EXPECT_EQ(owner->get_finance()->get_history_veh_month(TT_TRUCK, 0, ACCT_REVENUE_PAX), first + second);
+}
 
 namespace {
 
