@@ -281,6 +281,7 @@ void convoi_t::destroy()
 		if(owner && v->get_desc()) {
 			owner->add_maintenance(-(sint64)v->get_desc()->get_fixed_cost(), v->get_desc()->get_waytype());
 		}
+		v->discard_cargo();
 		v->cleanup(owner);
 		vehicle[i] = nullptr;
 		delete v;
@@ -530,7 +531,9 @@ void convoi_t::calc_loading()
 
 void convoi_t::check_freight()
 {
-	// Stale cargo goes with the cargo of the vehicles; here the level.
+	for(uint8 i = 0; i < anz_vehikel; i++) {
+		vehicle[i]->remove_stale_cargo();
+	}
 	calc_loading();
 	loading_limit = 0;
 	recalc_weights = true;
@@ -604,6 +607,9 @@ void convoi_t::rotate90(sint16 y_size)
 	}
 	if(schedule) {
 		schedule->rotate90(y_size);
+	}
+	for(uint8 i = 0; i < anz_vehikel; i++) {
+		vehicle[i]->rotate90_freight_destinations(y_size);
 	}
 	check_freight();
 }
@@ -1595,6 +1601,47 @@ void convoi_t::suche_neue_route()
 {
 	state = ROUTING_1;
 	wait_lock = 0;
+}
+
+
+const char *convoi_t::send_to_depot(bool /*local*/)
+{
+	if(anz_vehikel == 0 || vehicle[0] == nullptr || vehicle[0]->get_desc() == nullptr || schedule == nullptr) {
+		return "Home depot not found!\nYou need to send the\nconvoi to the depot\nmanually.";
+	}
+	const koord3d start = get_pos();
+	const waytype_t wt = vehicle[0]->get_desc()->get_waytype();
+	route_t best;
+	const depot_t *best_depot = nullptr;
+	for(depot_t *dep : depot_t::get_depot_list()) {
+		if(dep->get_waytype() != wt || dep->get_owner() != owner) {
+			continue;
+		}
+		const koord3d d = dep->get_pos();
+		if(best_depot && (sint64)(std::abs(d.x - start.x) + std::abs(d.y - start.y)) >= (sint64)best.get_count() - 1) {
+			continue;
+		}
+		route_t found;
+		if(vehicle[0]->calc_route(start, d, 50, &found)
+			&& (best.get_count() < 2 || found.get_count() < best.get_count())) {
+			best.clear();
+			best.append(&found);
+			best_depot = dep;
+		}
+	}
+	dbg->message("shortest route has ", "%i hops", (int)best.get_count() - 1);
+	if(best_depot && best.get_count() > 1) {
+		schedule_t *s = schedule->copy();
+		if(s->insert(lookup(best_depot->get_pos()))) {
+			const uint8 n = s->get_count();
+			s->set_current_stop((uint8)((s->get_current_stop() + n - 1) % n));
+			if(set_schedule(s)) {
+				return "Convoi has been sent\nto the nearest depot\nof appropriate type.\n";
+			}
+		}
+		delete s;
+	}
+	return "Home depot not found!\nYou need to send the\nconvoi to the depot\nmanually.";
 }
 
 

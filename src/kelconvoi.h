@@ -16,6 +16,7 @@
 class cbuffer_t;
 class convoi_t;
 class depot_t;
+class haltestelle_t;
 class loadsave_t;
 class player_t;
 class schedule_t;
@@ -23,6 +24,7 @@ class vehicle_t;
 class weg_t;
 
 typedef quickstone_tpl<convoi_t> convoihandle_t;
+typedef quickstone_tpl<haltestelle_t> halthandle_t;
 
 // Statistics columns of a convoy; 2, 3, 4 and 7 are money.
 enum convoi_cost_t {
@@ -197,6 +199,9 @@ public:
 	states get_state() const { return state; }
 	void set_state(states s) { state = s; }
 	bool in_depot() const { return state == INITIAL; }
+	// One loading pass at a stop, which calls it once per step while the
+	// convoy loads there; unloading and loading come with the cargo.
+	void hat_gehalten(halthandle_t /*halt*/) {}
 
 	// The route the vehicles walk, from the front vehicle's tile.
 	route_t *get_route() { return &route; }
@@ -225,6 +230,10 @@ public:
 	void ziel_erreicht();
 	void warten_bis_weg_frei(sint32 restart_speed);
 	void suche_neue_route();
+	// Routes the convoy to the nearest reachable depot of its company and
+	// waytype by putting that depot into its schedule before the current
+	// entry; returns the message to show.
+	const char *send_to_depot(bool local);
 	// Books the running cost of one tile driven over the way (or none).
 	void add_running_cost(const weg_t *way);
 

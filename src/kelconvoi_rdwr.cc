@@ -143,6 +143,7 @@ void convoi_t::discard_loaded_vehicles()
 				v->leave_tile();
 				v->set_flag(obj_t::not_on_map);
 			}
+			v->discard_cargo();
 			delete v;
 			vehicle[i] = nullptr;
 		}
@@ -371,6 +372,7 @@ void convoi_t::rdwr(loadsave_t *file)
 			}
 			if(v->get_desc() == nullptr) {
 				dbg->error("convoi_t::convoi_t()", "Can't load vehicle and no replacement found!");
+				v->discard_cargo();
 				v->set_flag(obj_t::not_on_map);
 				delete v;
 				continue;

@@ -3,7 +3,11 @@
 
 #include "kelfab.h"
 
+#include "kelhalt.h"
+#include "kelplan.h"
+#include "kelware.h"
 #include "kelworld.h"
+#include "bauer/goods_manager.h"
 #include "boden/boden.h"
 #include "descriptor/building_desc.h"
 #include "dataobj/translator.h"
@@ -19,6 +23,12 @@ fabrik_t::fabrik_t(koord3d pos_, player_t *owner_, const factory_desc_t *desc_) 
 	desc(desc_),
 	owner(owner_)
 {
+	for(uint16 i = 0; desc && i < desc->get_supplier_count(); i++) {
+		const factory_supplier_desc_t *supplier = desc->get_supplier(i);
+		ware_production_t slot;
+		slot.type = supplier ? supplier->get_input_type() : nullptr;
+		input.append(slot);
+	}
 }
 
 
@@ -171,4 +181,85 @@ void fabrik_t::remove_field_at(koord k)
 		}
 	}
 	dbg->fatal("fabrik_t::remove_field_at()", "assertion \"fields.is_contained( field )\" failed");
+}
+
+
+sint32 fabrik_t::liefere_an(const goods_desc_t *goods, sint32 amount)
+{
+	if(goods == goods_manager_t::passengers || goods == goods_manager_t::mail) {
+		return amount;
+	}
+	for(ware_production_t &slot : input) {
+		if(slot.type == goods) {
+			slot.statistics[0][ware_production_t::IN_TRANSIT] -= amount;
+			slot.statistics[0][ware_production_t::RECEIVED] += amount;
+			return amount;
+		}
+	}
+	return -1;
+}
+
+
+void fabrik_t::update_transit(const ware_t *ware, bool add)
+{
+	if(ware && ware->get_index() > 2) {
+		if(fabrik_t *fab = get_fab(ware->get_zielpos())) {
+			fab->update_transit_intern(ware, add);
+		}
+	}
+}
+
+
+void fabrik_t::update_transit_intern(const ware_t *ware, bool add)
+{
+	for(ware_production_t &slot : input) {
+		if(slot.type && slot.type->get_index() == ware->get_index()) {
+			const sint64 amount = ware->get_menge();
+			slot.statistics[0][ware_production_t::IN_TRANSIT] += add ? amount : -amount;
+			return;
+		}
+	}
+}
+
+
+void fabrik_t::link_halt(halthandle_t halt)
+{
+	if(karte_t *welt = karte_t::world) {
+		if(planquadrat_t *plan = welt->access(pos.get_2d())) {
+			plan->add_to_haltlist(halt);
+		}
+	}
+}
+
+
+void fabrik_t::unlink_halt(halthandle_t halt)
+{
+	if(karte_t *welt = karte_t::world) {
+		if(planquadrat_t *plan = welt->access(pos.get_2d())) {
+			plan->remove_from_haltlist(halt);
+		}
+	}
+}
+
+
+const vector_tpl<fabrik_t *> &fabrik_t::sind_da_welche(koord min, koord max)
+{
+	static vector_tpl<fabrik_t *> found(16);
+	found.clear();
+	const karte_t *welt = karte_t::world;
+	if(!welt) {
+		return found;
+	}
+	const koord size = welt->get_size();
+	const sint16 x0 = min.x < 0 ? 0 : min.x, y0 = min.y < 0 ? 0 : min.y;
+	const sint16 x1 = max.x >= size.x ? (sint16)(size.x - 1) : max.x;
+	const sint16 y1 = max.y >= size.y ? (sint16)(size.y - 1) : max.y;
+	for(sint16 y = y0; y <= y1; y++) {
+		for(sint16 x = x0; x <= x1; x++) {
+			if(fabrik_t *fab = get_fab(koord(x, y))) {
+				found.append_unique(fab);
+			}
+		}
+	}
+	return found;
 }

@@ -4,15 +4,35 @@
 #include "keltypes.h"
 #include "dataobj/koord.h"
 #include "dataobj/koord3d.h"
+#include "tpl/quickstone_tpl.h"
 #include "tpl/slist_tpl.h"
 #include "tpl/vector_tpl.h"
 #include "utils/plainstring.h"
 
 class factory_desc_t;
 class goods_desc_t;
+class haltestelle_t;
+class ware_t;
 class leitung_t;
 class player_t;
 class stadt_t;
+
+typedef quickstone_tpl<haltestelle_t> halthandle_t;
+
+// One input or output slot of a factory: its goods and twelve months of
+// figures, month 0 the current one.
+class ware_production_t
+{
+public:
+	enum { STORAGE = 0, RECEIVED = 1, CONSUMED = 2, IN_TRANSIT = 3, MAX_FAB_GOODS_STAT = 4 };
+
+	const goods_desc_t *type = nullptr;
+	sint64 statistics[12][MAX_FAB_GOODS_STAT] = {};
+
+	const goods_desc_t *get_typ() const { return type; }
+	sint64 get_stat(int month, int col) const { return statistics[month][col]; }
+};
+
 
 // A factory: its building on the map, what it takes from its suppliers and
 // delivers to its consumers, and the cities whose workers it employs.
@@ -70,6 +90,28 @@ public:
 	void remove_target_city(stadt_t *city);
 	void clear_target_cities();
 
+	// The input slots, in the order of the descriptor's suppliers.
+	const vector_tpl<ware_production_t> &get_input() const { return input; }
+
+	// Goods, passengers or mail arrive. Returns the amount taken: all of it
+	// for passengers and mail, -1 for goods that are none of the inputs.
+	sint32 liefere_an(const goods_desc_t *goods, sint32 amount);
+	// The factory at the packet's target counts the packet as on its way
+	// to it (add) or no longer so; passengers, mail and "None" are not
+	// counted.
+	static void update_transit(const ware_t *ware, bool add);
+	void update_transit_intern(const ware_t *ware, bool add);
+
+	// A stop serving the factory enters (leaves) the stop list of the
+	// factory's square.
+	void link_halt(halthandle_t halt);
+	void unlink_halt(halthandle_t halt);
+
+	// Every factory with a building tile in the rectangle (both corners
+	// included, clipped to the map), each once, in the order found scanning
+	// rows from min. The list is overwritten by the next call.
+	static const vector_tpl<fabrik_t *> &sind_da_welche(koord min, koord max);
+
 	// The simulation step and the month change.
 	void step(uint32 /*delta_t*/) {}
 	void new_month() {}
@@ -102,6 +144,7 @@ private:
 	koord3d pos;
 	const factory_desc_t *desc;
 	player_t *owner;
+	vector_tpl<ware_production_t> input;
 	vector_tpl<koord> lieferziele;
 	vector_tpl<koord> suppliers;
 	vector_tpl<stadt_t *> target_cities;

@@ -20,6 +20,7 @@
 #include "player/kelplay.h"
 #include "utils/kelassert.h"
 #include "utils/log.h"
+#include "utils/palette.h"
 #include "vehicle/vehicle.h"
 #include "kelworld.h"
 
@@ -141,6 +142,7 @@ haltestelle_t::haltestelle_t(koord pos, player_t *player) :
 	freight_sort_mode(0),
 	freight_info_dirty(true)
 {
+	status_color = specialcolormap_all_day[171];
 	KEL_ASSERT(!alle_haltestellen.is_contained(self), "a new stop has a handle of its own");
 	alle_haltestellen.append(self);
 	init_financial_history();
@@ -180,15 +182,21 @@ haltestelle_t::~haltestelle_t()
 		}
 	}
 
-	self.detach();
-
+	// The goods waiting here vanish with the stop: their factories no
+	// longer wait for them. Unlinking the factories needs the handle, so it
+	// comes before the handle is cleared.
 	for(vector_tpl<ware_t> *list : waiting_goods) {
 		if(list) {
+			for(const ware_t &w : *list) {
+				fabrik_t::update_transit(&w, false);
+			}
 			delete list;
 		}
 	}
 	waiting_goods.clear();
-	verbinde_fabriken();
+	release_factory_links();
+
+	self.detach();
 }
 
 
@@ -630,28 +638,6 @@ void haltestelle_t::rotate90(sint16 y_size)
 void haltestelle_t::init_financial_history()
 {
 	memset(financial_history, 0, sizeof(financial_history));
-}
-
-
-void haltestelle_t::verbinde_fabriken()
-{
-	fab_list.clear();
-	karte_t *welt = karte_t::world;
-	if(!welt) {
-		return;
-	}
-	const sint16 r = coverage_radius();
-	for(const tile_t &t : tiles) {
-		const koord p = t.grund->get_pos().get_2d();
-		for(sint16 y = (sint16)(p.y - r); y <= p.y + r; y++) {
-			for(sint16 x = (sint16)(p.x - r); x <= p.x + r; x++) {
-				fabrik_t *fab = fabrik_t::get_fab(koord(x, y));
-				if(fab) {
-					fab_list.append_unique(fab);
-				}
-			}
-		}
-	}
 }
 
 

@@ -11,6 +11,7 @@
 #include "tpl/slist_tpl.h"
 #include "tpl/vector_tpl.h"
 
+class cbuffer_t;
 class convoi_t;
 class fabrik_t;
 class goods_desc_t;
@@ -62,7 +63,6 @@ public:
 	static void destroy_all();
 	// Steps the stops.
 	static void step_all() {}
-	void new_month() {}
 
 	// Every stop, in creation order.
 	static const vector_tpl<halthandle_t> &get_alle_haltestellen() { return alle_haltestellen; }
@@ -128,13 +128,7 @@ public:
 	void init_financial_history();
 	sint64 get_finance_history(uint8 month, uint8 type) const { return financial_history[month][type]; }
 
-	// Forgets a factory that goes away, without unlinking it.
-	void remove_fabriken(fabrik_t *fab) { fab_list.remove(fab); }
-	// Recomputes the factories in the catchment of the stop's tiles.
-	void verbinde_fabriken();
 	const slist_tpl<fabrik_t *> &get_fab_list() const { return fab_list; }
-	// Forgets the served factories.
-	void release_factory_links() { fab_list.clear(); }
 
 	// Lines with convoys whose schedule stops here; the lines keep it.
 	vector_tpl<linehandle_t> &get_registered_lines() { return registered_lines; }
@@ -170,6 +164,91 @@ public:
 	// --- goods routing ---
 
 	// --- waiting goods ---
+	// The columns of the monthly statistics.
+	enum halt_cost_t {
+		HALT_ARRIVED = 0, HALT_DEPARTED, HALT_WAITING, HALT_HAPPY, HALT_UNHAPPY, HALT_NOROUTE, HALT_CONVOIS_ARRIVED,
+		HALT_WALKED
+	};
+
+	// The window layer opens a stop's window through this; while no window
+	// layer is attached it is null and nothing happens.
+	typedef void (*window_fn)(halthandle_t halt);
+	static window_fn info_window;
+
+	// A loading convoy asks to be served. The queue is served once per world
+	// step, in the order the convoys first asked.
+	void request_loading(convoihandle_t cnv);
+	const slist_tpl<convoihandle_t> &get_loading_queue() const { return loading_queue; }
+
+	// Up to requested_amount units of the goods' category travelling to one
+	// of destination_halts are put at the front of load.
+	void fetch_goods(slist_tpl<ware_t> &load, const goods_desc_t *good_category, uint32 requested_amount,
+		const vector_tpl<halthandle_t> &destination_halts);
+	// A vehicle unloads a packet here: delivered, stored for its next leg or
+	// dropped. Returns its amount.
+	uint32 liefere_an(ware_t ware);
+	// Hands the packet to the factory at its target; 0 without a factory.
+	sint32 liefere_an_fabrik(const ware_t &ware) const;
+	// A freshly routed packet starts its journey here. Returns its amount.
+	uint32 starte_mit_route(ware_t ware);
+	// Merges the packet into a waiting one of the same goods and target.
+	// What does not fit into that packet's amount waits as a packet of its
+	// own. False when no packet matches.
+	bool vereinige_waren(const ware_t &ware);
+	// Stores a packet, reusing the slot of an empty one.
+	void add_ware_to_halt(ware_t ware);
+	// A factory takes back up to menge units of ware's goods and target;
+	// ware receives them. False when none wait.
+	bool recall_ware(ware_t &ware, uint32 menge);
+
+	// The amount waiting of exactly that goods.
+	uint32 get_ware_summe(const goods_desc_t *desc) const;
+	// The amount of the first packet of that goods for a target position.
+	uint32 get_ware_fuer_zielpos(const goods_desc_t *desc, koord zielpos) const;
+	// The amount of that goods whose next stop is halt.
+	uint32 get_ware_fuer_zwischenziel(const goods_desc_t *desc, halthandle_t halt) const;
+	// The waiting packets of a goods category; null while none came.
+	const vector_tpl<ware_t> *get_warray(uint8 catg_index) const
+	{
+		return catg_index < waiting_goods.get_count() ? waiting_goods[catg_index] : nullptr;
+	}
+	// Moves every waiting packet to another stop, as stops are joined.
+	void transfer_goods(halthandle_t halt);
+
+	// Adds to a column of this month's statistics.
+	void book(sint64 amount, int cost_type);
+	void add_pax_happy(int n);
+	void add_pax_unhappy(int n);
+	void add_pax_no_route(int n);
+	void add_pax_walked(int n);
+
+	// The month ends: the crowded message, then the statistics move back.
+	void new_month();
+	// The status colour from the waiting amounts and this month's
+	// passengers; it also sets which goods are overcrowded.
+	system_color_t recalc_status();
+	system_color_t get_status_farbe() const { return status_color; }
+	// Whether that goods index waits above the capacity.
+	bool is_overcrowded(uint8 idx) const { return (overcrowded[idx / 8] & (1 << (idx % 8))) != 0; }
+
+	// Finds the factories in the catchment again and links them both ways.
+	void verbinde_fabriken();
+	// Forgets a factory that goes away, without unlinking it.
+	void remove_fabriken(fabrik_t *fab) { fab_list.remove(fab); }
+	// Unlinks and forgets every served factory.
+	void release_factory_links();
+
+	// Walking passengers at pos and its four neighbours; returns how many
+	// found no place.
+	static int generate_pedestrians(koord3d pos, int anzahl);
+
+	void info(cbuffer_t &buf) const;
+	// Rebuilds the waiting-goods text when the goods changed since.
+	void get_freight_info(cbuffer_t &buf);
+	void get_short_freight_info(cbuffer_t &buf) const;
+	uint8 get_freight_sort_mode() const { return freight_sort_mode; }
+	void set_freight_sort_mode(uint8 m) { freight_sort_mode = m; freight_info_dirty = true; }
+	void open_info_window();
 
 	// --- savegame ---
 	// A stop read from its record "haltestelle_t", in the stop list.
@@ -213,6 +292,11 @@ private:
 	// --- goods routing (private) ---
 
 	// --- waiting goods (private) ---
+	vector_tpl<ware_t> *get_warray_for(uint8 catg_index);
+	// Passengers arrived here walk away from the stop's tiles.
+	void walk_away(uint32 passengers) const;
+	slist_tpl<convoihandle_t> loading_queue;
+	system_color_t status_color = 0;
 
 	static vector_tpl<halthandle_t> alle_haltestellen;
 	static vector_tpl<convoihandle_t> stale_convois;

@@ -18,6 +18,7 @@
 #include "obj/gebaeude.h"
 #include "player/kelplay.h"
 #include "utils/log.h"
+#include "utils/palette.h"
 
 
 namespace {
@@ -66,6 +67,7 @@ haltestelle_t::haltestelle_t(loadsave_t *) :
 	freight_sort_mode(0),
 	freight_info_dirty(true)
 {
+	status_color = specialcolormap_all_day[171];
 	init_financial_history();
 }
 
@@ -205,14 +207,8 @@ void haltestelle_t::rdwr(loadsave_t *file)
 				const goods_desc_t *desc = ware.get_desc();
 				const bool on_map = welt && welt->is_within_limits(ware.get_zielpos());
 				if(desc && ware.get_menge() > 0 && on_map) {
-					const uint8 catg = ware.get_catg_index();
-					while(waiting_goods.get_count() <= catg) {
-						waiting_goods.append(nullptr);
-					}
-					if(waiting_goods[catg] == nullptr) {
-						waiting_goods[catg] = new vector_tpl<ware_t>();
-					}
-					waiting_goods[catg]->append(ware);
+					add_ware_to_halt(ware);
+					fabrik_t::update_transit(&ware, true);
 				}
 				else if(ware.get_menge() > 0) {
 					if(desc) {
@@ -314,11 +310,13 @@ void haltestelle_t::finish_rd()
 	}
 
 	recalc_station_type();
+	recalc_status();
 
 	// The name lives on the first tile's ground; a name another stop has
 	// taken meanwhile is replaced.
 	grund_t *gr = tiles.empty() ? nullptr : ground_at(tiles.front().grund->get_pos());
 	if(gr == nullptr) {
+		recalc_status();
 		return;
 	}
 	if(gr->get_text() == nullptr) {
@@ -332,6 +330,7 @@ void haltestelle_t::finish_rd()
 		else {
 			set_name("Unknown");
 		}
+		recalc_status();
 		return;
 	}
 	const std::string text = gr->get_text();
@@ -346,4 +345,5 @@ void haltestelle_t::finish_rd()
 	else if(other != self) {
 		set_name(text.c_str());
 	}
+	recalc_status();
 }

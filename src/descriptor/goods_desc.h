@@ -2,6 +2,7 @@
 #define DESCRIPTOR_GOODS_DESC_H
 
 #include "obj_desc.h"
+#include "text_desc.h"
 
 class checksum_t;
 
@@ -37,6 +38,13 @@ public:
 	uint8 get_color() const { return color; }
 	uint16 get_speed_bonus() const { return speed_bonus; }
 	uint16 get_weight_per_unit() const { return weight_per_unit; }
+
+	// The text of the unit its amounts are counted in; empty without one.
+	const char *get_mass() const
+	{
+		const text_desc_t *text = get_child<text_desc_t>(1);
+		return text && text->get_text() ? text->get_text() : "";
+	}
 
 	// The translation key of the category: "special freight" or
 	// "CATEGORY_01" to "CATEGORY_31".

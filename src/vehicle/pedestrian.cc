@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "../dataobj/koord3d.h"
 #include "../descriptor/pedestrian_desc.h"
 #include "../tpl/vector_tpl.h"
 #include "../utils/log.h"
@@ -46,4 +47,9 @@ void pedestrian_t::reset()
 {
 	table.reset();
 	list.clear();
+}
+
+
+void pedestrian_t::generate_pedestrians_at(koord3d /*pos*/, int & /*count*/)
+{
 }

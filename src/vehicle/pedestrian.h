@@ -6,6 +6,7 @@
 #include "../tpl/weighted_vector_tpl.h"
 
 class pedestrian_desc_t;
+class koord3d;
 
 // The decorative pedestrians that walk along roads, and the registry of
 // their kinds. Main thread only.
@@ -25,6 +26,11 @@ public:
 	// Builds `list` from the table. Always true: without kinds no
 	// pedestrians are created.
 	static bool successfully_loaded();
+
+	// Places walking pedestrians on the road at pos, counting count down by
+	// those placed. Walkers on the map come with the pedestrians' moving
+	// objects; until then none is placed and count stays.
+	static void generate_pedestrians_at(koord3d pos, int &count);
 
 	// Forgets every kind and the list.
 	static void reset();

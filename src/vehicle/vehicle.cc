@@ -9,8 +9,10 @@
 #include "../kelworld.h"
 #include "../boden/grund.h"
 #include "../boden/wege/weg.h"
+#include "../dataobj/crossing_logic.h"
 #include "../dataobj/loadsave.h"
 #include "../dataobj/route.h"
+#include "../dataobj/schedule.h"
 #include "../dataobj/settings.h"
 #include "../descriptor/vehicle_desc.h"
 #include "../utils/kelassert.h"
@@ -101,6 +103,9 @@ void vehicle_t::set_convoi(convoi_t *c)
 		if(gr == nullptr || (!gr->hat_weg(get_waytype()) && !water)) {
 			next_pos = r->at(next_route_index + 1u);
 		}
+	}
+	for(ware_t &p : cargo) {
+		p.finish_rd(karte_t::world);
 	}
 }
 
@@ -290,6 +295,9 @@ void vehicle_t::hop(grund_t *gr)
 	const sint32 old_limit = way_speed_limit;
 	if(const weg_t *w = gr->get_weg(get_waytype())) {
 		way_speed_limit = kmh_to_speed(w->get_max_speed());
+		if(crossing_logic_t *logic = crossing_logic_on(gr)) {
+			logic->add_to_crossing(this);
+		}
 	}
 	else {
 		way_speed_limit = UNLIMITED;
@@ -354,7 +362,9 @@ void vehicle_t::rotate90()
 void vehicle_t::calc_image()
 {
 	const image_id old = image;
-	image = desc ? desc->get_image_id(ribi_t::dirs[heading & ribi_t::all], nullptr) : NO_IMAGE;
+	// Loaded, the goods of the first packet choose the image set.
+	const goods_desc_t *goods = cargo.empty() ? nullptr : cargo.front().get_desc();
+	image = desc ? desc->get_image_id(ribi_t::dirs[heading & ribi_t::all], goods) : NO_IMAGE;
 	if(image != old) {
 		set_flag(obj_t::dirty);
 	}
@@ -364,6 +374,22 @@ void vehicle_t::calc_image()
 void vehicle_t::enter_tile(grund_t *gr)
 {
 	vehicle_base_t::enter_tile(gr);
+	if(get_flag(not_on_map) && convoy && !heads_for_depot()) {
+		// A full ground refused the vehicle: it drives on off the map until
+		// a ground takes it again, and the convoy leaves service.
+		convoy->send_to_depot(false);
+	}
+}
+
+
+bool vehicle_t::heads_for_depot() const
+{
+	const schedule_t *s = convoy ? convoy->get_schedule() : nullptr;
+	if(s == nullptr || s->empty()) {
+		return false;
+	}
+	const grund_t *gr = lookup(s->get_current_entry().pos);
+	return gr && gr->get_depot();
 }
 
 

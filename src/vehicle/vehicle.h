@@ -4,8 +4,11 @@
 #include "../keltypes.h"
 #include "../kelhalt.h"
 #include "../ifc/test_driver.h"
+#include "../tpl/slist_tpl.h"
+#include "../tpl/vector_tpl.h"
 #include "vehicle_base.h"
 
+class cbuffer_t;
 class convoi_t;
 class player_t;
 class route_t;
@@ -111,6 +114,41 @@ public:
 	// Units of goods loaded.
 	uint16 get_total_cargo() const { return cargo_amount; }
 
+	// --- cargo ---
+	// The packets carried, in loading order.
+	const slist_tpl<ware_t> &get_cargo() const { return cargo; }
+
+	// Takes up to the free capacity of the freight type's goods bound for
+	// destination_halts from the stop; returns the units loaded.
+	uint16 load_cargo(halthandle_t halt, const vector_tpl<halthandle_t> &destination_halts);
+	// Hands the packets for this stop (all that it accepts with unload_all)
+	// over to it and books them; returns the units handed over.
+	uint16 unload_cargo(halthandle_t halt, bool unload_all);
+	// After a schedule change: packets whose next stop the schedule no
+	// longer calls at get a new one, or are thrown away.
+	void remove_stale_cargo();
+	// Throws every packet away.
+	void discard_cargo();
+	void rotate90_freight_destinations(sint16 y_size);
+	// The weight of the packets, in kg.
+	uint32 get_cargo_weight() const;
+	// The mass unit text of the freight type.
+	const char *get_cargo_mass() const;
+	// One line per packet for the vehicle window.
+	void get_cargo_info(cbuffer_t &buf) const;
+	// The revenue, in 1/100 currency units, of carrying the cargo from
+	// start to end.
+	sint64 calc_revenue(const koord3d &start, const koord3d &end) const;
+	// A sum of rate x distance x units turned into 1/100 currency units,
+	// rounded half away from the lower unit, towards zero below it.
+	static sint64 revenue_from_sum(sint64 sum) { return (sum + 1500) / 3000; }
+	// The image that lists show for the vehicle with its current load.
+	image_id get_loaded_image() const;
+
+	// Whether a stop takes a goods of that category index: 0 needs the
+	// passenger flag, 1 the mail flag, any other the goods flag.
+	static bool stop_accepts(const haltestelle_t &halt, uint8 catg_index);
+
 protected:
 	sint32 bought_month;
 	sint32 gross_weight;
@@ -128,8 +166,18 @@ protected:
 	bool at_route_end;
 	bool has_run;
 	koord3d revenue_from;
+	slist_tpl<ware_t> cargo;
+
+	// Books packets just taken from a stop and merges each into the first
+	// carried packet of the same goods, final stop and (for factory goods)
+	// target; the others are appended in order.
+	void merge_loaded(slist_tpl<ware_t> &load);
 
 private:
+	// The convoy's current schedule entry is a depot.
+	bool heads_for_depot() const;
+	// The weight of a packet's units, in kg.
+	static uint32 weight_of(const ware_t &p);
 	void init_vehicle();
 };
 

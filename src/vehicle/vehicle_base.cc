@@ -3,10 +3,14 @@
 
 #include "vehicle_base.h"
 
+#include "../kelconvoi.h"
 #include "../kelplan.h"
 #include "../kelworld.h"
 #include "../boden/grund.h"
+#include "../dataobj/crossing_logic.h"
 #include "../dataobj/environment.h"
+#include "../obj/crossing.h"
+#include "vehicle.h"
 #include "../dataobj/settings.h"
 #include "../utils/log.h"
 
@@ -377,14 +381,39 @@ void vehicle_base_t::enter_tile(grund_t *gr)
 }
 
 
+crossing_logic_t *vehicle_base_t::crossing_logic_on(const grund_t *gr)
+{
+	if(gr == nullptr || !gr->has_two_ways()) {
+		return nullptr;
+	}
+	const obj_t *second = gr->obj_bei(1);
+	if(second == nullptr || second->get_waytype() == tram_wt) {
+		return nullptr;
+	}
+	const crossing_t *cr = static_cast<const crossing_t *>(gr->obj_liste().suche(obj_t::crossing, 2));
+	return cr ? cr->get_logic() : nullptr;
+}
+
+
 void vehicle_base_t::leave_tile()
 {
-	if(get_flag(not_on_map) || karte_t::world == nullptr) {
+	if(karte_t::world == nullptr) {
 		return;
 	}
 	karte_t *world = karte_t::world;
 	planquadrat_t *plan = world->access(pos.get_2d());
 	grund_t *gr = plan ? plan->get_boden_in_hoehe(pos.z) : nullptr;
+	// A crossing stays closed for the object while it drives on to another
+	// tile of the same run.
+	if(crossing_logic_t *logic = crossing_logic_on(gr)) {
+		const grund_t *next = ground_at(next_pos);
+		if(next == nullptr || next == gr || crossing_logic_on(next) != logic) {
+			logic->release_crossing(this);
+		}
+	}
+	if(get_flag(not_on_map)) {
+		return;
+	}
 	if(gr && gr->obj_remove(this)) {
 		return;
 	}
@@ -414,4 +443,93 @@ void vehicle_base_t::leave_tile()
 	if(!found) {
 		dbg->error("vehicle_base_t::leave_tile()", "'%s' %p was not found on any map square!", get_name(), (void *)this);
 	}
+}
+
+
+vehicle_base_t *vehicle_base_t::no_cars_blocking(const grund_t *gr, const convoi_t *cnv, uint8 current_direction,
+	uint8 next_direction, uint8 next_90direction, const private_car_t * /*pcar*/, sint8 lane_affinity)
+{
+	// City cars do not stand on the map as moving objects yet, so the asker
+	// is a convoy's vehicle and its lane is the convoy's.
+	bool mine = cnv && cnv->is_overtaking();
+	if(lane_affinity == -1) {
+		mine = false;
+	}
+	else if(lane_affinity == 1) {
+		mine = true;
+	}
+	const bool left = karte_t::world && karte_t::world->get_settings().get_drive_left();
+	auto turn = [left](ribi_t::ribi r) {
+		return left ? (ribi_t::ribi)(((r >> 1) | (r << 3)) & ribi_t::all) : ribi_t::rotate90(r);
+	};
+	auto lane_of = [&turn](ribi_t::ribi d) {
+		return ribi_t::is_single(d) ? (ribi_t::ribi)(d | turn(d)) : (ribi_t::ribi)(d & turn(d));
+	};
+	auto bits = [](ribi_t::ribi r) { return (r & 1) + ((r >> 1) & 1) + ((r >> 2) & 1) + ((r >> 3) & 1); };
+	const ribi_t::ribi my_lane_dir = lane_of(next_90direction);
+	const ribi_t::ribi reverse_current = ribi_t::backwards[current_direction & ribi_t::all];
+	const bool junction = bits(gr->get_weg_ribi(road_wt)) >= 3;
+	// The directions by which crossing traffic would meet this one.
+	const ribi_t::ribi gate = next_direction == next_90direction
+		? reverse_current
+		: (ribi_t::ribi)(ribi_t::all & ~(reverse_current | next_direction));
+
+	for(uint8 i = 1; i < gr->obj_count(); i++) {
+		obj_t *o = gr->obj_bei(i);
+		if(o == nullptr || !o->is_moving() || o->get_typ() == obj_t::pedestrian) {
+			continue;
+		}
+		vehicle_base_t *v = static_cast<vehicle_base_t *>(o);
+		bool lane = false;
+		bool moving = false;
+		const vehicle_t *rv = o->get_typ() == obj_t::road_vehicle ? dynamic_cast<const vehicle_t *>(v) : nullptr;
+		if(rv) {
+			if(rv->get_convoi() == cnv) {
+				continue;
+			}
+			const convoi_t *other = rv->get_convoi();
+			lane = other && other->is_overtaking();
+			moving = other && other->get_akt_speed() > 12;
+		}
+		else if(o->get_waytype() != road_wt) {
+			continue;
+		}
+		const ribi_t::ribi od = v->get_direction();
+		if(od == 255) {
+			continue;
+		}
+		const bool same = mine == lane;
+		if(od == next_direction && same && !junction) {
+			return v;
+		}
+		ribi_t::ribi o90 = od;
+		const koord here = gr->get_pos().get_2d();
+		const koord there = v->get_next_pos().get_2d();
+		if(there.x != here.x || there.y != here.y) {
+			o90 = ribi_typ_intern((sint16)(there.x - here.x), (sint16)(there.y - here.y));
+		}
+		if(same && o90 == next_90direction) {
+			return v;
+		}
+		const ribi_t::ribi olane = lane_of(o90);
+		if(same && my_lane_dir != next_direction && od != olane && od == next_direction) {
+			return v;
+		}
+		if(my_lane_dir == next_direction) {
+			if((o90 == ribi_t::backwards[gate & ribi_t::all] && od == olane) || (ribi_t::is_perpendicular(gate, od) && moving)
+				|| (moving && gate == o90 && (od == o90 || od == olane))) {
+				return v;
+			}
+		}
+		if(next_direction == next_90direction) {
+			if(ribi_t::is_perpendicular(gate, od)
+				|| (moving && od == olane && (turn(next_90direction) == o90 || (od != reverse_current && gate == o90)))) {
+				return v;
+			}
+		}
+		if(same && od == current_direction && gate == 0) {
+			return v;
+		}
+	}
+	return nullptr;
 }

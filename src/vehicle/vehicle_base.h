@@ -6,7 +6,9 @@
 #include "../dataobj/ribi.h"
 
 class convoi_t;
+class crossing_logic_t;
 class grund_t;
+class private_car_t;
 
 
 // Something that may overtake on roads: convoys and city cars. It keeps the
@@ -125,6 +127,14 @@ public:
 	bool judge_lane_crossing(uint8 current_direction, uint8 next_direction, uint8 other_next_direction,
 		bool is_overtaking, bool forced_to_change_lane) const;
 
+	// The first other road user on gr that blocks a road vehicle of cnv (or
+	// the city car pcar) that came in current_direction and leaves in
+	// next_direction, whose next straight direction is next_90direction;
+	// null when none does. lane_affinity -1 and 1 force the asker's lane to
+	// the normal and the passing one.
+	static vehicle_base_t *no_cars_blocking(const grund_t *gr, const convoi_t *cnv, uint8 current_direction,
+		uint8 next_direction, uint8 next_90direction, const private_car_t *pcar, sint8 lane_affinity);
+
 	const koord3d &get_next_pos() const { return next_pos; }
 	uint8 get_steps() const { return step_in_tile; }
 	uint8 get_last_step() const { return last_step; }
@@ -140,8 +150,13 @@ public:
 	// Enters the ground's object list (the surface of the square without a
 	// ground).
 	virtual void enter_tile(grund_t *gr);
-	// Leaves the object list of the ground at the object's position.
+	// Leaves the object list of the ground at the object's position, and
+	// the level crossing there unless the next tile belongs to the same one.
 	virtual void leave_tile();
+
+	// The logic of the level crossing on gr: two ways, the second no tram
+	// track on a road. Null for none.
+	static crossing_logic_t *crossing_logic_on(const grund_t *gr);
 
 protected:
 	void set_heights(uint8 start, uint8 end) { heights = (uint8)(((start & 15) << 4) | (end & 15)); }

@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include "../kelfab.h"
 #include "../kelplan.h"
 #include "../kelworld.h"
 #include "../kelware.h"
@@ -99,8 +100,8 @@ void vehicle_t::rdwr_from_convoi(loadsave_t *file)
 	// An empty vehicle that could carry something stores one empty packet of
 	// its freight, so that the freight survives in the file.
 	const goods_desc_t *freight = desc ? desc->get_freight_type() : nullptr;
-	const bool empty_packet = !loading && freight && freight != goods_manager_t::none && desc->get_capacity() > 0;
-	sint32 packets = empty_packet ? 1 : 0;
+	const bool empty_packet = !loading && cargo.empty() && freight && freight != goods_manager_t::none && desc->get_capacity() > 0;
+	sint32 packets = empty_packet ? 1 : (sint32)cargo.get_count();
 
 	sint32 old_height = 0;
 	sint32 old_bought = 0;
@@ -198,7 +199,7 @@ void vehicle_t::rdwr_from_convoi(loadsave_t *file)
 		file->rdwr_str(name);
 	}
 
-	// The goods packets.
+	// The goods packets; read back they stand in reverse order.
 	if(loading) {
 		if(packets < 0 || packets > MAX_PACKETS) {
 			dbg->fatal("vehicle_t::rdwr_from_convoi()", "savegame corrupt: %d goods packets in a vehicle", (int)packets);
@@ -209,9 +210,8 @@ void vehicle_t::rdwr_from_convoi(loadsave_t *file)
 			const bool known = ware.get_desc() != nullptr;
 			const bool on_map = welt && welt->is_within_limits(ware.get_zielpos());
 			if((desc == nullptr || ware.get_menge() > 0) && on_map && known) {
-				// The vehicle keeps no cargo list yet.
-				dbg->warning("vehicle_t::rdwr_from_convoi()", "%i of %s to %s not kept: vehicles carry no cargo yet",
-					(int)ware.get_menge(), ware.get_name(), ware.get_zielpos().get_str());
+				cargo.insert(ware);
+				fabrik_t::update_transit(&ware, true);
 			}
 			else if(ware.get_menge() > 0) {
 				if(known) {
@@ -230,6 +230,11 @@ void vehicle_t::rdwr_from_convoi(loadsave_t *file)
 		ware.set_menge(0);
 		ware.set_zielpos(get_pos().get_2d());
 		ware.rdwr(file);
+	}
+	else {
+		for(ware_t &ware : cargo) {
+			ware.rdwr(file);
+		}
 	}
 
 	if(version <= 88006) {
@@ -307,9 +312,15 @@ void vehicle_t::rdwr_from_convoi(loadsave_t *file)
 
 	leading = false;
 	last = false;
-	cargo_amount = 0;
+	uint32 amount = 0;
+	sint64 weight = desc ? desc->get_weight() : 0;
+	for(const ware_t &ware : cargo) {
+		amount += ware.get_menge();
+		weight += (sint64)ware.get_menge() * ware.get_desc()->get_weight_per_unit();
+	}
+	cargo_amount = (uint16)amount;
 	if(desc) {
 		calc_image();
-		gross_weight = (sint32)desc->get_weight();
+		gross_weight = (sint32)weight;
 	}
 }

@@ -4,14 +4,17 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "kelhalt.h"
 #include "kelworld.h"
+#include "bauer/goods_manager.h"
 #include "boden/grund.h"
 #include "dataobj/loadsave.h"
 #include "descriptor/vehicle_desc.h"
+#include "support/log_capture.h"
 #include "support/savegame_file.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
@@ -41,6 +44,13 @@ public:
 		next_route_index = route_index;
 		next_pos = next;
 		target_stop = target;
+	}
+	void carry(uint32 amount, koord target)
+	{
+		ware_t w(goods_manager_t::get_info("Passagiere"));
+		w.set_menge(amount);
+		w.set_zielpos(target);
+		cargo.append(w);
 	}
 };
 
@@ -294,4 +304,27 @@ TEST_F(VehicleRecord, ADamagedPacketCountFailsTheRecord)
 		}
 		EXPECT_NE(error.find("goods packets"), std::string::npos) << error;
 	}
+}
+
+
+TEST_F(VehicleRecord, CargoComesBackInReverseOrderWithItsWeight)
+{
+	record_vehicle_t bus(kinds.get("Bus"));
+	bus.set_state(koord3d(3, 4, 0), ribi_t::south, ribi_t::south, 0, 255);
+	bus.carry(1, koord(1, 1));
+	bus.carry(2, koord(2, 2));
+	bus.carry(3, koord(3, 3));
+	// Off the map and empty packets do not come back.
+	bus.carry(4, koord(60, 60));
+	bus.carry(0, koord(4, 4));
+	log_capture_t log;
+	auto back = round_trip(bus, "0.120.7.18");
+	std::vector<uint32> amounts;
+	for(const ware_t &w : back->get_cargo()) {
+		amounts.push_back(w.get_menge());
+	}
+	EXPECT_EQ(amounts, (std::vector<uint32>{ 3, 2, 1 }));
+	EXPECT_EQ(back->get_total_cargo(), 6);
+	EXPECT_EQ(back->get_total_weight(), (sint32)(3000 + 6 * goods_manager_t::get_info("Passagiere")->get_weight_per_unit()));
+	EXPECT_TRUE(log.contains("4 of Passagiere to 60,60 ignored!")) << log.text();
 }
