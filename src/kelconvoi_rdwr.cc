@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "kelline.h"
+#include "kellinemgmt.h"
 #include "kelplan.h"
 #include "kelworld.h"
 #include "bauer/goods_manager.h"
@@ -252,16 +254,12 @@ void convoi_t::rdwr(loadsave_t *file)
 	}
 	file->start_tag("convoi_t");
 
-	// 1: the line. Convoys are not bound to lines yet: the unbound form is
-	// written, and a stored line is not taken up.
-	if(version <= 88002) {
-		sint32 line_id = -1;
-		file->rdwr_long(line_id);
+	// 1: the line; a pending change of the line's schedule is taken over
+	// first, as pending changes are never stored.
+	if(!loading) {
+		check_pending_updates();
 	}
-	else {
-		uint16 line_id = version < 110000 ? 0xFFFF : 0;
-		file->rdwr_short(line_id);
-	}
+	kelline_t::rdwr_linehandle_t(file, line);
 
 	// 2: the handle.
 	if(version >= 112003) {
@@ -450,6 +448,9 @@ void convoi_t::rdwr(loadsave_t *file)
 		sint32 ignored = 0;
 		file->rdwr_long(ignored);
 	}
+	if(loading) {
+		line_update_pending = linehandle_t();
+	}
 	if(version >= 84010) {
 		home_depot.rdwr(file);
 	}
@@ -537,6 +538,7 @@ void convoi_t::rdwr(loadsave_t *file)
 	file->end_tag("convoi_t");
 
 	if(loading) {
+		reserve_route();
 		recalc_catg_index();
 	}
 }
@@ -690,6 +692,35 @@ void convoi_t::finish_rd()
 	const bool realign_train = steps_driven == -1 && needs_realignment();
 	dbg->message("convoi_t::finish_rd()", "next_stop_index=%d", (int)next_stop_index);
 
+	// The line: the stored one, or the owner's line that was stored without
+	// a number; one whose schedule no longer fits gives way to the first of
+	// the owner's lines that fits, or to none.
+	linehandle_t candidate = line;
+	if(!candidate.is_bound() && owner) {
+		candidate = owner->get_line_list().get_line_loaded_without_id();
+	}
+	if(candidate.is_bound() && !schedule->matches(karte_t::world, candidate->get_schedule())) {
+		candidate = linehandle_t();
+		if(owner) {
+			vector_tpl<linehandle_t> lines;
+			owner->get_line_list().get_lines(schedule->get_type(), &lines);
+			for(linehandle_t l : lines) {
+				if(schedule->matches(karte_t::world, l->get_schedule())) {
+					candidate = l;
+					break;
+				}
+			}
+		}
+	}
+	if(candidate.is_bound()) {
+		line = candidate;
+		line->add_convoy(self);
+		dbg->message("convoi_t::finish_rd()", "%s registers for %d", get_name(), (int)line.get_id());
+	}
+	else {
+		line = linehandle_t();
+	}
+
 	if(realign_train && anz_vehikel >= 2) {
 		realign();
 	}
@@ -707,6 +738,9 @@ void convoi_t::finish_rd()
 	check_freight();
 	if(state == INITIAL || state == EDIT_SCHEDULE || state == ROUTING_1 || state == NO_ROUTE || state == LOADING) {
 		alte_richtung = vehicle[0]->get_direction();
+	}
+	if(!line.is_bound()) {
+		register_stops();
 	}
 	calc_speedbonus_kmh();
 }

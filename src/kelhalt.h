@@ -133,9 +133,11 @@ public:
 	// Lines with convoys whose schedule stops here; the lines keep it.
 	vector_tpl<linehandle_t> &get_registered_lines() { return registered_lines; }
 	const vector_tpl<linehandle_t> &get_registered_lines() const { return registered_lines; }
-	// Convoys without line whose schedule stops here.
+	// Convoys without line whose schedule stops here; the convoys keep it.
+	vector_tpl<convoihandle_t> &get_registered_convoys() { return registered_convoys; }
 	const vector_tpl<convoihandle_t> &get_registered_convoys() const { return registered_convoys; }
 	static const vector_tpl<convoihandle_t> &get_stale_convois() { return stale_convois; }
+	static const vector_tpl<linehandle_t> &get_stale_lines() { return stale_lines; }
 
 	// --- names ---
 	// "Unnamed" without tiles; the label text of the first tile's ground,
@@ -300,6 +302,7 @@ private:
 
 	static vector_tpl<halthandle_t> alle_haltestellen;
 	static vector_tpl<convoihandle_t> stale_convois;
+	static vector_tpl<linehandle_t> stale_lines;
 
 	sint64 financial_history[12][MAX_HALT_COST];
 	uint32 capacity[3];

@@ -52,6 +52,8 @@
 #include "kelhalt.h"
 #include "kelinteraction.h"
 #include "kelintr.h"
+#include "kelline.h"
+#include "kellinemgmt.h"
 #include "kelmenu.h"
 #include "kelmem.h"
 #include "kelmesg.h"
@@ -711,6 +713,10 @@ void install_window_hooks()
 		create_win(new news_img(text), wt_timed, wmagic_none);
 	};
 	obj_t::close_windows = [](obj_t *obj) { destroy_win((ptrdiff_t)obj); };
+	kelline_t::theme_text_color = [](bool highlight) {
+		return highlight ? gui_theme_t::gui_color_text_highlight : gui_theme_t::gui_color_text;
+	};
+	kellinemgmt_t::close_window_of = [](const void *magic) { destroy_win((ptrdiff_t)magic); };
 	script_vm_t::show_error_window = [](ptrdiff_t magic, const char *text, const char *title) {
 		help_frame_t *frame = dynamic_cast<help_frame_t *>(win_get_magic(magic));
 		if(frame == nullptr) {

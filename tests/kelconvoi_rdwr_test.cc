@@ -162,6 +162,7 @@ TEST_F(ConvoyRecord, EveryFieldComesBackInBothForms)
 		SCOPED_TRACE(mode);
 		convoi_t *cnv = make();
 		const uint16 id = cnv->self_handle().get_id();
+		const uint16 next_stop = cnv->get_next_stop_index();
 		convoi_t *back = round_trip(cnv, "0.120.7.18", mode);
 		ASSERT_NE(back, nullptr);
 		EXPECT_EQ(back->self_handle().get_id(), id);
@@ -178,7 +179,7 @@ TEST_F(ConvoyRecord, EveryFieldComesBackInBothForms)
 		EXPECT_EQ(back->get_akt_speed(), 640);
 		EXPECT_EQ(back->get_home_depot(), koord3d(4, 4, 0));
 		EXPECT_EQ(back->get_yield_until_index(), 7);
-		EXPECT_EQ(back->get_next_stop_index(), 3);
+		EXPECT_EQ(back->get_next_stop_index(), next_stop);
 		EXPECT_EQ(back->get_steps_driven(), -1);
 		ASSERT_EQ(back->get_route()->get_count(), 2u);
 		EXPECT_EQ(back->get_route()->at(1), koord3d(2, 1, 0));
