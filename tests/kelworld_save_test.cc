@@ -10,6 +10,8 @@
 
 #include "kelconvoi.h"
 #include "kelhalt.h"
+#include "kelline.h"
+#include "kellinemgmt.h"
 #include "kelmesg.h"
 #include "kelworld.h"
 #include "dataobj/environment.h"
@@ -397,6 +399,9 @@ protected:
 		s->entries.append(schedule_entry_t(koord3d(9, 4, 0), 0, 0));
 		s->set_current_stop(1);
 		ASSERT_TRUE(cnv->set_schedule(s));
+		const linehandle_t line = owner->get_line_list().create_line(kelline_t::truckline, owner, cnv->get_schedule());
+		cnv->set_line(line);
+		ASSERT_EQ(cnv->get_line(), line);
 		cnv->set_name("Shuttle", false);
 		cnv->set_state(convoi_t::DRIVING);
 		cnv->set_akt_speed(500);
@@ -459,6 +464,10 @@ TEST_F(WorldSaveTransport, StopsAndConvoysComeBackInEveryMode)
 		ASSERT_NE(cnv->get_schedule(), nullptr);
 		EXPECT_EQ(cnv->get_schedule()->get_count(), 2);
 		EXPECT_EQ(cnv->get_route()->get_count(), 5u);
+		// Back on its line, which knows it again.
+		ASSERT_TRUE(cnv->get_line().is_bound());
+		EXPECT_EQ(cnv->get_line()->count_convoys(), 1u);
+		EXPECT_EQ(cnv->get_line()->get_owner(), world().get_player(0));
 		EXPECT_TRUE(world().get_sync_list_main().is_contained(world().convoys()[0].get_rep()));
 	}
 }
