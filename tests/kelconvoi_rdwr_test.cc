@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kelline.h"
+#include "kellinemgmt.h"
 #include "kelworld.h"
 #include "boden/grund.h"
 #include "dataobj/loadsave.h"
@@ -325,4 +327,34 @@ TEST_F(ConvoyRecord, FinishingRemovesConvoysThatCannotDrive)
 	EXPECT_TRUE(log.contains("Convoi will be destroyed!")) << log.text();
 	EXPECT_TRUE(world().convoys().empty());
 	EXPECT_EQ(w->surface(koord(2, 1))->obj_count(), 0);
+}
+
+
+TEST_F(ConvoyRecord, ALineWhoseScheduleNoLongerFitsGivesWayToOneThatFits)
+{
+	for(bool second_fits : { true, false }) {
+		SCOPED_TRACE(second_fits);
+		convoi_t *cnv = make();
+		kellinemgmt_t &lines = owner->get_line_list();
+		const linehandle_t first = lines.create_line(kelline_t::truckline, owner, cnv->get_schedule());
+		const linehandle_t second = lines.create_line(kelline_t::truckline, owner, cnv->get_schedule());
+		cnv->set_line(first);
+		ASSERT_EQ(cnv->get_line(), first);
+		convoi_t *back = round_trip(cnv, "0.120.7.18");
+		ASSERT_NE(back, nullptr);
+		EXPECT_EQ(back->get_line(), first);
+		// The line's schedule changed after the game was saved.
+		first->get_schedule()->entries[0].pos = koord3d(2, 2, 0);
+		if(!second_fits) {
+			second->get_schedule()->entries[0].pos = koord3d(3, 3, 0);
+		}
+		world().add_convoi(back->self_handle());
+		back->finish_rd();
+		EXPECT_EQ(back->get_line(), second_fits ? second : linehandle_t());
+		EXPECT_EQ(second->count_convoys(), second_fits ? 1u : 0u);
+		EXPECT_EQ(first->count_convoys(), 0u);
+		back->destroy();
+		lines.delete_line(first);
+		lines.delete_line(second);
+	}
 }
