@@ -436,7 +436,8 @@ void convoi_t::rdwr(loadsave_t *file)
 		jahresgewinn = 0;
 		const sint32 month_of_year = welt ? (sint32)(welt->get_current_month() % 12) : 0;
 		for(sint32 m = 0; m <= month_of_year && m < MAX_MONTHS; m++) {
-			jahresgewinn += financial_history[m][CONVOI_PROFIT];
+			// Values from the file may be anything: the sum wraps, never traps.
+			jahresgewinn = (sint64)((uint64)jahresgewinn + (uint64)financial_history[m][CONVOI_PROFIT]);
 		}
 	}
 

@@ -5,6 +5,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include "../kelfab.h"
 #include "../kelplan.h"
 #include "../kelworld.h"
@@ -287,9 +289,11 @@ void vehicle_t::rdwr_from_convoi(loadsave_t *file)
 	}
 	else {
 		// Old files hold pixel offsets: find how far into the tile they are.
-		const sint32 h = old_height * (sint32)env_t::pak_tile_height_step / 16;
+		// A damaged height must not overflow: it only ever moves the offset
+		// out of the tile.
+		const sint64 h = (sint64)old_height * env_t::pak_tile_height_step / 16;
 		const sint32 x = xoff;
-		const sint32 y = yoff - h;
+		const sint32 y = (sint32)std::clamp<sint64>(yoff - h, -1024, 1024);
 		sint32 i = 1;
 		while(i < 16 && in_diamond(x + i * step_dx, y + i * step_dy)) {
 			i++;
