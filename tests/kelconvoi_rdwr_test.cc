@@ -358,3 +358,27 @@ TEST_F(ConvoyRecord, ALineWhoseScheduleNoLongerFitsGivesWayToOneThatFits)
 		lines.delete_line(second);
 	}
 }
+
+
+TEST_F(ConvoyRecord, ABrokenTrainWithoutRouteWaitsForOne)
+{
+	convoi_t *cnv = make();
+	cnv->get_route()->clear();
+	// Both vehicles at the start of one tile: the trailer should stand
+	// half a tile behind the tractor.
+	for(uint8 i = 0; i < 2; i++) {
+		vehicle_t *v = cnv->get_vehikel(i);
+		v->set_pos(koord3d(2, 1, 0));
+		v->set_direction(v->calc_set_direction(koord3d(1, 1, 0), koord3d(2, 1, 0)));
+	}
+	cnv->set_state(convoi_t::DRIVING);
+	convoi_t *back = round_trip(cnv, "0.120.7.18");
+	ASSERT_NE(back, nullptr);
+	world().add_convoi(back->self_handle());
+	log_capture_t log;
+	back->finish_rd();
+	EXPECT_TRUE(log.contains("is broken => realign")) << log.text();
+	EXPECT_TRUE(log.contains("No valid route, but needs realignment at (2,1,0)!")) << log.text();
+	EXPECT_EQ(back->get_state(), convoi_t::NO_ROUTE);
+	back->destroy();
+}
