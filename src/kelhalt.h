@@ -19,6 +19,7 @@ class grund_t;
 class player_t;
 class haltestelle_t;
 class kelline_t;
+class loadsave_t;
 
 typedef quickstone_tpl<haltestelle_t> halthandle_t;
 typedef quickstone_tpl<convoi_t> convoihandle_t;
@@ -329,6 +330,19 @@ public:
 	void set_freight_sort_mode(uint8 m) { freight_sort_mode = m; freight_info_dirty = true; }
 	void open_info_window();
 
+	// --- savegame ---
+	// A stop read from its record "haltestelle_t", in the stop list.
+	static halthandle_t create(loadsave_t *file);
+	// The record, both ways.
+	void rdwr(loadsave_t *file);
+	// Completes a loaded stop once the whole game is read: factories,
+	// merged packets, kinds and a unique name.
+	void finish_rd();
+	// The table of stops by tile that older savegames need lives from the
+	// start to the end of a load.
+	static void start_load_game();
+	static void end_load_game();
+
 	// Every name in use, for uniqueness checks.
 	static stringhashtable_tpl<halthandle_t> all_names;
 	// Only while a savegame is loaded: key x * map height + y of each tile.
@@ -336,6 +350,8 @@ public:
 
 private:
 	haltestelle_t(koord pos, player_t *player);
+	// Before the record is read: no handle and not in the stop list yet.
+	explicit haltestelle_t(loadsave_t *file);
 	~haltestelle_t();
 
 	haltestelle_t(const haltestelle_t &) = delete;
