@@ -33,6 +33,7 @@
 #include "tpl/vector_tpl.h"
 #include "vehicle/vehicle.h"
 #include "kelhalt.h"
+#include "kelline.h"
 #include "kelintr.h"
 #include "kelmesg.h"
 #include "keldepot.h"
@@ -225,16 +226,21 @@ convoi_t::~convoi_t()
 		karte_t::world->get_sync_list_main().remove(this);
 		karte_t::world->rem_convoi(self);
 	}
+	const bool on_line = line.is_bound();
 	if(schedule) {
+		if(!on_line) {
+			unregister_stops();
+		}
 		if(!schedule->is_editing_finished() && close_schedule_window) {
 			close_schedule_window(schedule);
 		}
-		if(!schedule->empty() && karte_t::world) {
+		if(!schedule->empty() && !on_line && karte_t::world) {
 			karte_t::world->set_schedule_counter();
 		}
-		delete schedule;
-		schedule = nullptr;
 	}
+	unset_line();
+	delete schedule;
+	schedule = nullptr;
 	delete[] vehicle;
 	self.detach();
 }
@@ -254,6 +260,11 @@ void convoi_t::destroy()
 
 	if(schedule && !schedule->is_editing_finished() && close_schedule_window) {
 		close_schedule_window(schedule);
+	}
+	if(line.is_bound()) {
+		unset_line();
+		delete schedule;
+		schedule = nullptr;
 	}
 
 	// The company gets the vehicles' value back.
@@ -678,45 +689,6 @@ sint64 convoi_t::get_stat_converted(int month, int column) const
 
 
 // --- schedule and windows ---------------------------------------------------
-
-bool convoi_t::set_schedule(schedule_t *s)
-{
-	if(state == SELF_DESTRUCT) {
-		return false;
-	}
-	dbg->message("convoi_t::set_schedule()", "new=%p, old=%p", (void *)s, (void *)schedule);
-	if(s == nullptr) {
-		dbg->fatal("convoi_t::set_schedule()", "assertion \"f != NULL\" failed");
-	}
-	if(anz_vehikel == 0) {
-		// Nothing could drive it; the cargo check below needs vehicles.
-		dbg->warning("convoi_t::set_schedule()", "convoy %d has no vehicles", (int)self.get_id());
-		return false;
-	}
-	if(s != schedule) {
-		const bool stops_changed = schedule == nullptr || !s->matches(karte_t::world, schedule);
-		if(schedule) {
-			// The convoy owns its schedule: the old one goes, and its
-			// editor with it.
-			if(!schedule->is_editing_finished() && close_schedule_window) {
-				close_schedule_window(schedule);
-			}
-			delete schedule;
-		}
-		schedule = s;
-		if(stops_changed && karte_t::world) {
-			karte_t::world->set_schedule_counter();
-		}
-	}
-	check_freight();
-	if(state != INITIAL) {
-		state = EDIT_SCHEDULE;
-	}
-	alte_richtung = vehicle[0]->get_direction();
-	wait_lock = 0;
-	return true;
-}
-
 
 void convoi_t::open_schedule_window(bool show)
 {
@@ -1820,4 +1792,7 @@ void convoi_t::book(sint64 amount, int column)
 		dbg->fatal("convoi_t::book()", "assertion \"cost_type<MAX_CONVOI_COST\" failed");
 	}
 	financial_history[0][column] += amount;
+	if(line.is_bound()) {
+		line->book(amount, kelline_t::convoi_to_line_catgory((uint8)column));
+	}
 }

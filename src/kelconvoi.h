@@ -9,12 +9,14 @@
 #include "dataobj/route.h"
 #include "tpl/minivec_tpl.h"
 #include "tpl/quickstone_tpl.h"
+#include "tpl/vector_tpl.h"
 #include "vehicle/vehicle_base.h"
 
 class cbuffer_t;
 class convoi_t;
 class depot_t;
 class haltestelle_t;
+class kelline_t;
 class player_t;
 class schedule_t;
 class vehicle_t;
@@ -22,6 +24,7 @@ class weg_t;
 
 typedef quickstone_tpl<convoi_t> convoihandle_t;
 typedef quickstone_tpl<haltestelle_t> halthandle_t;
+typedef quickstone_tpl<kelline_t> linehandle_t;
 
 // Statistics columns of a convoy; 2, 3, 4 and 7 are money.
 enum convoi_cost_t {
@@ -208,6 +211,36 @@ public:
 	// A schedule position without a stop of the owner.
 	bool is_waypoint(koord3d pos) const;
 
+	// --- line and stops ---
+	// The schedule, made empty for the front vehicle's kind when there is
+	// none yet; null without vehicles.
+	schedule_t *create_schedule();
+	linehandle_t get_line() const { return line; }
+	// Joins a line of the owner and takes over its schedule; refused with
+	// a warning for another company's line or a convoy without vehicles.
+	void set_line(linehandle_t l);
+	// Leaves the line, keeping the schedule.
+	void unset_line();
+	// The line whose schedule the convoy still has to take over.
+	linehandle_t get_update_line() const { return line_update_pending; }
+	void set_update_line(linehandle_t l) { line_update_pending = l; }
+	// Takes over the pending line's schedule, keeping the place in it.
+	void check_pending_updates();
+	// Registration of a convoy without line at the owner's stops of its
+	// schedule.
+	void register_stops();
+	void unregister_stops();
+	// The same position, or the same stop of the owner at both.
+	bool matches_halt(const koord3d &a, const koord3d &b) const;
+	// The stops the convoy goes on to from a stop, in schedule order, up to
+	// the next call at that stop or a depot: what it may load there.
+	void get_destination_halts(halthandle_t halt, vector_tpl<halthandle_t> &out) const;
+	// Whether the vehicles may be coupled in their present order.
+	bool pruefe_alle() const;
+	bool get_no_load() const { return no_load; }
+	void set_no_load(bool n) { no_load = n; }
+	void set_withdraw(bool w) { withdraw = w; }
+
 	// Calls of the front vehicle: the route's end is reached, the next tile
 	// is blocked (restart_speed >= 0 becomes the current speed), or the
 	// route is broken and must be searched again.
@@ -232,7 +265,17 @@ public:
 	sint16 get_steps_driven() const { return steps_driven; }
 	sint32 get_max_record_speed() const { return max_record_speed; }
 	uint16 get_next_stop_index() const { return next_stop_index; }
-	void set_next_stop_index(uint16 i) { next_stop_index = i; }
+	// The route index one past the braking tile; INVALID_INDEX means the
+	// route's end (its last tile when that is a stop tile).
+	void set_next_stop_index(uint16 n);
+	uint16 get_next_reservation_index() const { return next_reservation_index; }
+	// The reservation end; INVALID_INDEX means the route's last tile.
+	void set_next_reservation_index(uint16 n);
+	// Reserves the track again from the tail up to the reservation end
+	// (after loading); releases every reservation ahead of the tail.
+	void reserve_route();
+	void unreserve_route();
+	static constexpr uint16 INVALID_INDEX = 65530;
 	uint32 get_arrival_time() const { return arrival_time; }
 	ribi_t::ribi get_alte_richtung() const { return alte_richtung; }
 	uint32 get_speed_sample_count() const { return speed_sample_count; }
@@ -352,6 +395,8 @@ private:
 	uint32 lane_affinity_end_index;
 	bool waiting_for_other_lane;
 	convoihandle_t self;
+	linehandle_t line;
+	linehandle_t line_update_pending;
 };
 
 #endif

@@ -8,6 +8,7 @@
 
 #include "kelconvoi.h"
 #include "kelfab.h"
+#include "kelline.h"
 #include "kelobj.h"
 #include "kelplan.h"
 #include "bauer/hausbauer.h"
@@ -26,6 +27,7 @@
 
 vector_tpl<halthandle_t> haltestelle_t::alle_haltestellen;
 vector_tpl<convoihandle_t> haltestelle_t::stale_convois;
+vector_tpl<linehandle_t> haltestelle_t::stale_lines;
 stringhashtable_tpl<halthandle_t> haltestelle_t::all_names;
 inthashtable_tpl<int, halthandle_t> *haltestelle_t::all_koords = nullptr;
 
@@ -126,6 +128,7 @@ void haltestelle_t::destroy_all()
 	all_koords = nullptr;
 	// Handles of a world torn down must not be re-checked in the next one.
 	stale_convois.clear();
+	stale_lines.clear();
 	reset_routing_state();
 }
 
@@ -485,8 +488,20 @@ void haltestelle_t::register_convoys()
 		return;
 	}
 	const bool is_public = owner && owner->is_public_service();
+	// A public stop serves the lines of every company.
+	for(uint8 nr = 0; nr < MAX_PLAYER_COUNT; nr++) {
+		player_t *company = welt->get_player(nr);
+		if(!company || (!is_public && company != owner)) {
+			continue;
+		}
+		for(const linehandle_t &line : company->get_line_list().get_line_list()) {
+			if(line->count_convoys() > 0 && !registered_lines.is_contained(line) && stops_here(line->get_schedule(), company)) {
+				registered_lines.append(line);
+			}
+		}
+	}
 	for(const convoihandle_t &cnv : welt->convoys()) {
-		if(!cnv.is_bound() || registered_convoys.is_contained(cnv)) {
+		if(!cnv.is_bound() || cnv->get_line().is_bound() || registered_convoys.is_contained(cnv)) {
 			continue;
 		}
 		if(!is_public && cnv->get_owner() != owner) {
@@ -501,6 +516,15 @@ void haltestelle_t::register_convoys()
 
 void haltestelle_t::drop_stale_convoys()
 {
+	for(uint32 i = registered_lines.get_count(); i-- > 0;) {
+		const linehandle_t line = registered_lines[i];
+		if(!line.is_bound() || !stops_here(line->get_schedule(), line->get_owner())) {
+			if(line.is_bound()) {
+				stale_lines.append_unique(line);
+			}
+			registered_lines.remove_at(i);
+		}
+	}
 	for(uint32 i = registered_convoys.get_count(); i-- > 0;) {
 		const convoihandle_t cnv = registered_convoys[i];
 		if(!cnv.is_bound() || !stops_here(cnv->get_schedule(), cnv->get_owner())) {

@@ -132,9 +132,11 @@ public:
 	// Lines with convoys whose schedule stops here; the lines keep it.
 	vector_tpl<linehandle_t> &get_registered_lines() { return registered_lines; }
 	const vector_tpl<linehandle_t> &get_registered_lines() const { return registered_lines; }
-	// Convoys without line whose schedule stops here.
+	// Convoys without line whose schedule stops here; the convoys keep it.
+	vector_tpl<convoihandle_t> &get_registered_convoys() { return registered_convoys; }
 	const vector_tpl<convoihandle_t> &get_registered_convoys() const { return registered_convoys; }
 	static const vector_tpl<convoihandle_t> &get_stale_convois() { return stale_convois; }
+	static const vector_tpl<linehandle_t> &get_stale_lines() { return stale_lines; }
 
 	// --- names ---
 	// "Unnamed" without tiles; the label text of the first tile's ground,
@@ -237,9 +239,6 @@ public:
 	void search_route_resumable(ware_t &ware);
 	// Reroutes the waiting packets; false when the budget ran out first.
 	bool reroute_goods(sint16 &units_remaining);
-
-	// Lines whose convoys must check their freight again.
-	static vector_tpl<linehandle_t> &get_stale_lines() { return stale_lines; }
 
 	// --- waiting goods ---
 	// The columns of the monthly statistics.
@@ -384,7 +383,6 @@ private:
 	static uint8 status_step;
 	static uint8 reconnect_counter;
 	static uint32 step_position;
-	static vector_tpl<linehandle_t> stale_lines;
 	static uint8 markers[65536];
 	static uint8 current_marker;
 	static halt_data_t halt_data[65536];
@@ -404,6 +402,7 @@ private:
 
 	static vector_tpl<halthandle_t> alle_haltestellen;
 	static vector_tpl<convoihandle_t> stale_convois;
+	static vector_tpl<linehandle_t> stale_lines;
 
 	sint64 financial_history[12][MAX_HALT_COST];
 	uint32 capacity[3];
