@@ -334,6 +334,16 @@ TEST_F(Routing, ComponentsSeparateUnconnectedNetworks)
 	// One stop rebuilt is undecided again, and says so.
 	stops[1]->rebuild_connections();
 	EXPECT_EQ(stops[0]->is_connected(stops[1], pax()), -1);
+
+	// After a merge the stops a stop connects to are rebuilt, not itself
+	// and not the others.
+	haltestelle_t::rebuild_connected_components();
+	stops[1]->rebuild_linked_connections();
+	const uint16 undecided = haltestelle_t::UNDECIDED_CONNECTED_COMPONENT;
+	EXPECT_EQ(stops[0]->get_catg_connected_component(pax()), undecided);
+	EXPECT_EQ(stops[2]->get_catg_connected_component(pax()), undecided);
+	EXPECT_NE(stops[1]->get_catg_connected_component(pax()), undecided);
+	EXPECT_NE(stops[3]->get_catg_connected_component(pax()), undecided);
 }
 
 
