@@ -60,6 +60,8 @@ public:
 	static void destroy(halthandle_t halt);
 	// Deletes every stop.
 	static void destroy_all();
+	// Steps the stops: one budgeted slice of the background rebuilding of
+	// connections and rerouting of waiting goods (see goods routing).
 
 	// Every stop, in creation order.
 	static const vector_tpl<halthandle_t> &get_alle_haltestellen() { return alle_haltestellen; }
@@ -198,7 +200,6 @@ public:
 	// The component id that no flood has set yet.
 	static const uint16 UNDECIDED_CONNECTED_COMPONENT = 65535;
 
-	// Once per world step: one budgeted slice of the background work.
 	static void step_all();
 	// This stop's share of a slice; false when rerouting ran out of budget
 	// before the stop was done.
