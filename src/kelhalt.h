@@ -240,9 +240,6 @@ public:
 	// Reroutes the waiting packets; false when the budget ran out first.
 	bool reroute_goods(sint16 &units_remaining);
 
-	// Lines whose convoys must check their freight again.
-	static vector_tpl<linehandle_t> &get_stale_lines() { return stale_lines; }
-
 	// --- waiting goods ---
 	// The columns of the monthly statistics.
 	enum halt_cost_t {
@@ -401,7 +398,6 @@ private:
 	static uint8 status_step;
 	static uint8 reconnect_counter;
 	static uint32 step_position;
-	static vector_tpl<linehandle_t> stale_lines;
 	static uint8 markers[65536];
 	static uint8 current_marker;
 	static halt_data_t halt_data[65536];

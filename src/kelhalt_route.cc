@@ -21,7 +21,6 @@
 uint8 haltestelle_t::status_step = 0;
 uint8 haltestelle_t::reconnect_counter = 0;
 uint32 haltestelle_t::step_position = 0;
-vector_tpl<linehandle_t> haltestelle_t::stale_lines;
 uint8 haltestelle_t::markers[65536];
 uint8 haltestelle_t::current_marker = 0;
 haltestelle_t::halt_data_t haltestelle_t::halt_data[65536];
@@ -400,8 +399,11 @@ void haltestelle_t::step_all()
 		}
 	}
 	if(!stale_lines.empty()) {
-		// The lines check their freight once they carry it themselves.
+		const linehandle_t line = stale_lines.back();
 		stale_lines.remove_at(stale_lines.get_count() - 1);
+		if(line.is_bound()) {
+			line->check_freight();
+		}
 	}
 	if(alle_haltestellen.empty() || karte_t::world == nullptr) {
 		return;

@@ -595,6 +595,19 @@ const char *karte_t::load(loadsave_t *file)
 		}
 	}
 
+	// 34: the stops' connections are rebuilt to the end at once, so that
+	// the first packets routed find them.
+	{
+		const uint32 start = dr_time();
+		haltestelle_t::reset_routing();
+		// Without stops a slice does nothing, and the state would stay.
+		do {
+			haltestelle_t::step_all();
+		} while(haltestelle_t::get_status_step() == haltestelle_t::RESCHEDULING &&
+			!haltestelle_t::get_alle_haltestellen().empty());
+		dbg->message("rebuild_destinations()", "for all haltstellen_t took %ld ms", (long)(dr_time() - start));
+	}
+
 	// 35: the statistics.
 	if(file->get_version() >= 99018) {
 		for(auto &row : world_history_year) {

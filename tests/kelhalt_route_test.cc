@@ -19,6 +19,7 @@
 #include "descriptor/building_desc.h"
 #include "kelconvoi.h"
 #include "kelfab.h"
+#include "kelline.h"
 #include "kelplan.h"
 #include "kelworld.h"
 #include "pakwriter/building_nodes.h"
@@ -215,6 +216,38 @@ TEST_F(Routing, ConnectionWeightsCountTheStopsPassed)
 }
 
 
+// A line's convoys give its stops connections as a convoy without line
+// does, and a stop where a line meets a convoy is a transfer stop.
+TEST_F(Routing, LinesConnectTheirStops)
+{
+	service("Bus", { 3, 4 });
+	build_stops(5);
+	kelline_t *line = new kelline_t(company(), kelline_t::truckline);
+	line->get_schedule()->entries.resize(255);
+	for(int i : { 0, 1, 2, 3 }) {
+		line->get_schedule()->entries.append(schedule_entry_t(koord3d(spot(i), 0), 0, 0));
+	}
+	convoi_t *bus = new convoi_t(company());
+	bus->add_vehikel(new kind_vehicle_t(vehicle_builder_t::get_info("Bus"), company()));
+	convoys.push_back(bus->self_handle());
+	line->add_convoy(bus->self_handle());
+	line->recalc_catg_index();
+	ASSERT_TRUE(stops[0]->get_registered_lines().is_contained(line->get_handle()));
+	rebuild_all();
+
+	EXPECT_EQ(links(0), (links_t{ { 1, 9 }, { 2, 10 }, { 3, 11 } }));
+	EXPECT_EQ(links(3), (links_t{ { 0, 9 }, { 1, 10 }, { 2, 11 }, { 4, 9 } }));
+	EXPECT_FALSE(stops[0]->is_transfer(pax()));
+	EXPECT_TRUE(stops[3]->is_transfer(pax()));
+	ware_t p = packet_to(4);
+	EXPECT_EQ(haltestelle_t::search_route(&stops[0], 1, false, p, nullptr), haltestelle_t::HALT_ROUTE_FOUND);
+	EXPECT_EQ(p.get_zwischenziel(), stops[3]);
+
+	line->remove_convoy(bus->self_handle());
+	delete line;
+}
+
+
 // Two services reaching one stop keep the lighter connection; a stop whose
 // catchment is not served for the goods is passed over but still counts.
 TEST_F(Routing, ConnectionsPerCategoryAndAcceptance)
@@ -301,6 +334,16 @@ TEST_F(Routing, ComponentsSeparateUnconnectedNetworks)
 	// One stop rebuilt is undecided again, and says so.
 	stops[1]->rebuild_connections();
 	EXPECT_EQ(stops[0]->is_connected(stops[1], pax()), -1);
+
+	// After a merge the stops a stop connects to are rebuilt, not itself
+	// and not the others.
+	haltestelle_t::rebuild_connected_components();
+	stops[1]->rebuild_linked_connections();
+	const uint16 undecided = haltestelle_t::UNDECIDED_CONNECTED_COMPONENT;
+	EXPECT_EQ(stops[0]->get_catg_connected_component(pax()), undecided);
+	EXPECT_EQ(stops[2]->get_catg_connected_component(pax()), undecided);
+	EXPECT_NE(stops[1]->get_catg_connected_component(pax()), undecided);
+	EXPECT_NE(stops[3]->get_catg_connected_component(pax()), undecided);
 }
 
 
