@@ -27,6 +27,7 @@
 
 vector_tpl<halthandle_t> haltestelle_t::alle_haltestellen;
 vector_tpl<convoihandle_t> haltestelle_t::stale_convois;
+vector_tpl<linehandle_t> haltestelle_t::stale_lines;
 stringhashtable_tpl<halthandle_t> haltestelle_t::all_names;
 inthashtable_tpl<int, halthandle_t> *haltestelle_t::all_koords = nullptr;
 

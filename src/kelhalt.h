@@ -61,9 +61,6 @@ public:
 	static void destroy(halthandle_t halt);
 	// Deletes every stop.
 	static void destroy_all();
-	// Steps the stops: one budgeted slice of the background rebuilding of
-	// connections and rerouting of waiting goods (see goods routing).
-
 	// Every stop, in creation order.
 	static const vector_tpl<halthandle_t> &get_alle_haltestellen() { return alle_haltestellen; }
 
@@ -137,6 +134,7 @@ public:
 	vector_tpl<convoihandle_t> &get_registered_convoys() { return registered_convoys; }
 	const vector_tpl<convoihandle_t> &get_registered_convoys() const { return registered_convoys; }
 	static const vector_tpl<convoihandle_t> &get_stale_convois() { return stale_convois; }
+	static const vector_tpl<linehandle_t> &get_stale_lines() { return stale_lines; }
 
 	// --- names ---
 	// "Unnamed" without tiles; the label text of the first tile's ground,
@@ -417,6 +415,7 @@ private:
 
 	static vector_tpl<halthandle_t> alle_haltestellen;
 	static vector_tpl<convoihandle_t> stale_convois;
+	static vector_tpl<linehandle_t> stale_lines;
 
 	sint64 financial_history[12][MAX_HALT_COST];
 	uint32 capacity[3];
