@@ -32,18 +32,6 @@
 
 namespace {
 
-pak_node_t station_node(const char *name, uint8 enables)
-{
-	pak_building_t b;
-	b.name = name;
-	b.type = building_desc_t::station;
-	b.extra_data = road_wt;
-	b.enables = enables;
-	b.capacity = 100;
-	b.level = 1;
-	b.layouts = 4;
-	return pak_uniform_building_node(b, one_pixel_image());
-}
 
 
 pak_node_t vehicle_node(const char *name, const char *freight)
@@ -74,8 +62,8 @@ protected:
 		vehicle_builder_t::reset();
 		reset_factory_registries();
 		std::vector<pak_node_t> nodes;
-		nodes.push_back(station_node("Station", haltestelle_t::PAX | haltestelle_t::POST | haltestelle_t::WARE));
-		nodes.push_back(station_node("BusStop", haltestelle_t::PAX));
+		nodes.push_back(station_building_node("Station", road_wt, haltestelle_t::PAX | haltestelle_t::POST | haltestelle_t::WARE, 100));
+		nodes.push_back(station_building_node("BusStop", road_wt, haltestelle_t::PAX, 100));
 		nodes.push_back(vehicle_node("Bus", goods_manager_t::PASSENGERS_NAME));
 		nodes.push_back(vehicle_node("Van", goods_manager_t::MAIL_NAME));
 		nodes.push_back(vehicle_node("Truck", "Coal"));
@@ -153,16 +141,6 @@ protected:
 		haltestelle_t::rebuild_connected_components();
 	}
 
-	void set_config(const char *text)
-	{
-		const std::string path = dir.file("config.tab");
-		std::ofstream(path) << text;
-		tabfile_t file;
-		ASSERT_TRUE(file.open(path.c_str()));
-		sint16 width = 0, height = 0, full = 0;
-		plainstring objects;
-		world().get_settings().parse_kelvconf(file, width, height, full, objects);
-	}
 
 	ware_t packet_to(int stop, const char *goods = goods_manager_t::PASSENGERS_NAME)
 	{
@@ -424,7 +402,7 @@ TEST_F(Routing, SearchLimits)
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(std::string(c.config) + " to " + std::to_string(c.target));
-		set_config(c.config);
+		w->configure(dir, c.config);
 		ware_t p = packet_to(c.target);
 		EXPECT_EQ(haltestelle_t::search_route(&stops[0], 1, false, p, nullptr), c.full);
 		ware_t q = packet_to(c.target);
@@ -742,7 +720,7 @@ TEST_F(Routing, SearchesAgreeOnRandomNetworks)
 {
 	for(uint32 seed : { 1u, 7u, 42u, 1234u, 99u }) {
 		SCOPED_TRACE(seed);
-		set_config("max_transfers = 100\nmax_hops = 60000\n");
+		w->configure(dir, "max_transfers = 100\nmax_hops = 60000\n");
 		spacing = 3;
 		std::mt19937 rng(seed);
 		const int n = 40;
