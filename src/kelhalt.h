@@ -390,6 +390,9 @@ private:
 	catg_link_t &catg_link(uint8 catg);
 	// Takes the next marker; clears all markers when it wraps.
 	static void advance_marker();
+	// Marks a start stop of a search as reached with no predecessor and
+	// puts it into the open list with key 0.
+	static void open_start(halthandle_t halt, uint16 weight);
 	// Back to idle with no search to continue, for a world torn down.
 	static void reset_routing_state();
 
@@ -418,9 +421,9 @@ private:
 	static vector_tpl<linehandle_t> stale_lines;
 
 	sint64 financial_history[12][MAX_HALT_COST];
-	uint32 capacity[3];
+	uint32 capacity[3] = { 0, 0, 0 };
 	// One bit per goods index, set while that goods overflows.
-	uint8 overcrowded[32];
+	uint8 overcrowded[32] = {};
 	uint32 last_loading_step;
 	koord init_pos;
 	halthandle_t self;
@@ -428,13 +431,13 @@ private:
 	// Goods waiting, one list per goods category; made when needed.
 	vector_tpl<vector_tpl<ware_t> *> waiting_goods;
 	slist_tpl<fabrik_t *> fab_list;
-	player_t *owner;
-	uint32 station_type;
+	player_t *owner = nullptr;
+	uint32 station_type = invalid;
 	// The category at which an interrupted rerouting goes on; 255 none.
-	uint8 last_catg_index;
-	uint8 enables;
-	uint8 freight_sort_mode;
-	bool freight_info_dirty;
+	uint8 last_catg_index = 255;
+	uint8 enables = noenable;
+	uint8 freight_sort_mode = 0;
+	bool freight_info_dirty = true;
 	vector_tpl<linehandle_t> registered_lines;
 	vector_tpl<convoihandle_t> registered_convoys;
 };

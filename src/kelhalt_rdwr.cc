@@ -56,16 +56,8 @@ bool has_building(const grund_t *gr)
 
 
 haltestelle_t::haltestelle_t(loadsave_t *) :
-	capacity{ 0, 0, 0 },
-	overcrowded{},
 	last_loading_step(karte_t::world ? karte_t::world->get_steps() : 0),
-	init_pos(koord::invalid),
-	owner(nullptr),
-	station_type(invalid),
-	last_catg_index(255),
-	enables(noenable),
-	freight_sort_mode(0),
-	freight_info_dirty(true)
+	init_pos(koord::invalid)
 {
 	status_color = specialcolormap_all_day[171];
 	init_financial_history();

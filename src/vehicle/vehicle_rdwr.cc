@@ -54,6 +54,15 @@ void deltas_of(ribi_t::ribi heading, sint8 &dx, sint8 &dy)
 	dy = vehicle_base_t::dxdy[2 * d + 1];
 }
 
+// A direction stored as a 32-bit number; what is read is held to the four
+// direction bits.
+void rdwr_direction(loadsave_t *file, ribi_t::ribi &dir)
+{
+	sint32 l = dir;
+	file->rdwr_long(l);
+	dir = (ribi_t::ribi)(l & ribi_t::all);
+}
+
 // Whether a pixel offset lies inside a tile's diamond.
 bool in_diamond(sint32 x, sint32 y)
 {
@@ -117,12 +126,8 @@ void vehicle_t::rdwr_from_convoi(loadsave_t *file)
 		file->rdwr_long(l);
 		file->rdwr_long(old_height);
 		file->rdwr_long(way_speed_limit);
-		l = heading;
-		file->rdwr_long(l);
-		heading = (ribi_t::ribi)(l & ribi_t::all);
-		l = prev_heading;
-		file->rdwr_long(l);
-		prev_heading = (ribi_t::ribi)(l & ribi_t::all);
+		rdwr_direction(file, heading);
+		rdwr_direction(file, prev_heading);
 		file->rdwr_long(packets);
 		l = next_route_index;
 		file->rdwr_long(l);
@@ -151,12 +156,8 @@ void vehicle_t::rdwr_from_convoi(loadsave_t *file)
 		file->rdwr_short(h16);
 		old_height = h16;
 		file->rdwr_long(way_speed_limit);
-		sint32 l = heading;
-		file->rdwr_long(l);
-		heading = (ribi_t::ribi)(l & ribi_t::all);
-		l = prev_heading;
-		file->rdwr_long(l);
-		prev_heading = (ribi_t::ribi)(l & ribi_t::all);
+		rdwr_direction(file, heading);
+		rdwr_direction(file, prev_heading);
 		file->rdwr_long(packets);
 		file->rdwr_short(next_route_index);
 	}
