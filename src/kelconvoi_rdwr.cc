@@ -455,10 +455,19 @@ void convoi_t::rdwr(loadsave_t *file)
 	if(version >= 84010) {
 		home_depot.rdwr(file);
 	}
-	// Vehicles keep no last stop yet: the place where one was written.
-	koord3d last_stop(0, 0, 0);
+	// The front vehicle's last stop, where its revenue is counted from.
+	// Files before 0.99.15 hold it only here, for every vehicle.
+	koord3d last_stop = anz_vehikel > 0 ? vehicle[0]->get_revenue_from() : koord3d(0, 0, 0);
 	if(version >= 87001) {
 		last_stop.rdwr(file);
+	}
+	else if(loading) {
+		last_stop = route.get_count() >= 2 ? route.at(0) : anz_vehikel > 0 ? vehicle[0]->get_pos() : koord3d(0, 0, 0);
+	}
+	if(loading && version <= 99014) {
+		for(uint8 i = 0; i < anz_vehikel; i++) {
+			vehicle[i]->set_revenue_from(last_stop);
+		}
 	}
 	if(version >= 99014) {
 		file->rdwr_short(steps_driven);

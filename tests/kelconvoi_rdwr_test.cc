@@ -382,3 +382,25 @@ TEST_F(ConvoyRecord, ABrokenTrainWithoutRouteWaitsForOne)
 	EXPECT_EQ(back->get_state(), convoi_t::NO_ROUTE);
 	back->destroy();
 }
+
+TEST_F(ConvoyRecord, TheLastStopOfTheFrontVehicleServesEveryVehicleInOldFiles)
+{
+	// From 0.99.15 each vehicle keeps its own last stop; before, the
+	// convoy's copy (the front vehicle's) is given to all of them.
+	const struct {
+		const char *version;
+		bool own; // each vehicle keeps its own
+	} cases[] = { { "0.120.7", true }, { "0.99.16", true }, { "0.99.14", false }, { "0.88.4", false } };
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.version);
+		convoi_t *cnv = make();
+		cnv->get_vehikel(0)->set_revenue_from(koord3d(3, 2, 0));
+		cnv->get_vehikel(1)->set_revenue_from(koord3d(5, 5, 0));
+		convoi_t *back = round_trip(cnv, c.version);
+		ASSERT_NE(back, nullptr);
+		ASSERT_EQ(back->get_vehicle_count(), 2);
+		EXPECT_EQ(back->get_vehikel(0)->get_revenue_from(), koord3d(3, 2, 0));
+		EXPECT_EQ(back->get_vehikel(1)->get_revenue_from(), c.own ? koord3d(5, 5, 0) : koord3d(3, 2, 0));
+		back->destroy();
+	}
+}
