@@ -1515,9 +1515,10 @@ void convoi_t::ziel_erreicht()
 		}
 		betrete_depot(dep);
 	}
-	else if(schedule && haltestelle_t::get_halt(schedule->get_current_entry().pos, owner).is_bound() && gr
-		&& gr->get_weg_ribi(v->get_waytype()) != ribi_t::none) {
+	else if(const halthandle_t halt = schedule ? haltestelle_t::get_halt(schedule->get_current_entry().pos, owner) : halthandle_t();
+		halt.is_bound() && gr && gr->get_weg_ribi(v->get_waytype()) != ribi_t::none) {
 		akt_speed = 0;
+		halt->book(1, haltestelle_t::HALT_CONVOIS_ARRIVED);
 		state = LOADING;
 		arrival_time = karte_t::world ? karte_t::world->get_ticks() : 0;
 	}

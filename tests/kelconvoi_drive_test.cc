@@ -211,6 +211,9 @@ TEST_F(ConvoyDriving, StartsFromTheDepotAndArrives)
 			// Nine tiles entered, each booked with the running costs.
 			EXPECT_EQ(cnv->get_total_distance_traveled(), 9);
 			EXPECT_EQ(cnv->get_financial_history(0, CONVOI_OPERATIONS), 9 * -150);
+			// The stop counts the arrival once, in its "Convoys" column.
+			const halthandle_t stop = haltestelle_t::get_halt(ground(10)->get_pos(), owner);
+			EXPECT_EQ(stop->get_finance_history(0, haltestelle_t::HALT_CONVOIS_ARRIVED), 1);
 		}
 		else {
 			// Without a stop the schedule moves on and the convoy routes again.
