@@ -1,6 +1,8 @@
 #ifndef KELCONVOI_H
 #define KELCONVOI_H
 
+#include <cstddef>
+
 #include "keltypes.h"
 #include "kelsync.h"
 #include "dataobj/koord.h"
@@ -17,6 +19,7 @@ class convoi_t;
 class depot_t;
 class haltestelle_t;
 class kelline_t;
+class loadsave_t;
 class player_t;
 class schedule_t;
 class vehicle_t;
@@ -73,10 +76,23 @@ public:
 	// A new empty convoy of a company, in a depot; it enters the world's
 	// convoy list.
 	explicit convoi_t(player_t *owner);
+	// A convoy read from its savegame record; it is not in the world's list
+	// yet, and finish_rd completes it once the whole game is read.
+	explicit convoi_t(loadsave_t *file);
+	// A literal null still means a convoy without company.
+	explicit convoi_t(std::nullptr_t) : convoi_t((player_t *)nullptr) {}
 	~convoi_t() override;
 
 	convoi_t(const convoi_t &) = delete;
 	convoi_t &operator=(const convoi_t &) = delete;
+
+	// The record "convoi_t", both ways.
+	void rdwr(loadsave_t *file);
+	// Settles what the record alone cannot: stray vehicles, broken trains,
+	// the loading wait. It may delete the convoy.
+	void finish_rd();
+	// A convoy handle in records of windows: its number, 0 for none.
+	static void rdwr_convoihandle_t(loadsave_t *file, convoihandle_t &cnv);
 
 	// Sells the vehicles, takes them off the map and deletes the convoy.
 	void destroy();
@@ -336,6 +352,15 @@ public:
 
 private:
 	void init(player_t *owner);
+	// Reading the record: a vehicle read is added to the sums and put on
+	// the map; after a damaged record the vehicles read so far go again.
+	void add_loaded_vehicle(vehicle_t *v);
+	void place_loaded_vehicle(vehicle_t *v);
+	void discard_loaded_vehicles();
+	// A train whose vehicles no longer stand where their lengths put them
+	// is driven into order along its route.
+	bool needs_realignment() const;
+	void realign();
 	// Loaded share of the capacity in percent; 100 without capacity.
 	void calc_loading();
 	// has_obsolete and is_electric over the vehicles.

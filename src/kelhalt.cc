@@ -27,6 +27,7 @@
 
 vector_tpl<halthandle_t> haltestelle_t::alle_haltestellen;
 vector_tpl<convoihandle_t> haltestelle_t::stale_convois;
+vector_tpl<linehandle_t> haltestelle_t::stale_lines;
 stringhashtable_tpl<halthandle_t> haltestelle_t::all_names;
 inthashtable_tpl<int, halthandle_t> *haltestelle_t::all_koords = nullptr;
 
@@ -133,17 +134,10 @@ void haltestelle_t::destroy_all()
 
 
 haltestelle_t::haltestelle_t(koord pos, player_t *player) :
-	capacity{ 0, 0, 0 },
-	overcrowded{},
 	last_loading_step(karte_t::world ? karte_t::world->get_steps() : 0),
 	init_pos(pos),
 	self(this),
-	owner(player),
-	station_type(invalid),
-	last_catg_index(255),
-	enables(noenable),
-	freight_sort_mode(0),
-	freight_info_dirty(true)
+	owner(player)
 {
 	status_color = specialcolormap_all_day[171];
 	KEL_ASSERT(!alle_haltestellen.is_contained(self), "a new stop has a handle of its own");

@@ -19,6 +19,7 @@ class grund_t;
 class player_t;
 class haltestelle_t;
 class kelline_t;
+class loadsave_t;
 
 typedef quickstone_tpl<haltestelle_t> halthandle_t;
 typedef quickstone_tpl<convoi_t> convoihandle_t;
@@ -60,9 +61,6 @@ public:
 	static void destroy(halthandle_t halt);
 	// Deletes every stop.
 	static void destroy_all();
-	// Steps the stops: one budgeted slice of the background rebuilding of
-	// connections and rerouting of waiting goods (see goods routing).
-
 	// Every stop, in creation order.
 	static const vector_tpl<halthandle_t> &get_alle_haltestellen() { return alle_haltestellen; }
 
@@ -136,6 +134,7 @@ public:
 	vector_tpl<convoihandle_t> &get_registered_convoys() { return registered_convoys; }
 	const vector_tpl<convoihandle_t> &get_registered_convoys() const { return registered_convoys; }
 	static const vector_tpl<convoihandle_t> &get_stale_convois() { return stale_convois; }
+	static const vector_tpl<linehandle_t> &get_stale_lines() { return stale_lines; }
 
 	// --- names ---
 	// "Unnamed" without tiles; the label text of the first tile's ground,
@@ -239,9 +238,6 @@ public:
 	// Reroutes the waiting packets; false when the budget ran out first.
 	bool reroute_goods(sint16 &units_remaining);
 
-	// Lines whose convoys must check their freight again.
-	static vector_tpl<linehandle_t> &get_stale_lines() { return stale_lines; }
-
 	// --- waiting goods ---
 	// The columns of the monthly statistics.
 	enum halt_cost_t {
@@ -329,6 +325,19 @@ public:
 	void set_freight_sort_mode(uint8 m) { freight_sort_mode = m; freight_info_dirty = true; }
 	void open_info_window();
 
+	// --- savegame ---
+	// A stop read from its record "haltestelle_t", in the stop list.
+	static halthandle_t create(loadsave_t *file);
+	// The record, both ways.
+	void rdwr(loadsave_t *file);
+	// Completes a loaded stop once the whole game is read: factories,
+	// merged packets, kinds and a unique name.
+	void finish_rd();
+	// The table of stops by tile that older savegames need lives from the
+	// start to the end of a load.
+	static void start_load_game();
+	static void end_load_game();
+
 	// Every name in use, for uniqueness checks.
 	static stringhashtable_tpl<halthandle_t> all_names;
 	// Only while a savegame is loaded: key x * map height + y of each tile.
@@ -336,6 +345,8 @@ public:
 
 private:
 	haltestelle_t(koord pos, player_t *player);
+	// Before the record is read: no handle and not in the stop list yet.
+	explicit haltestelle_t(loadsave_t *file);
 	~haltestelle_t();
 
 	haltestelle_t(const haltestelle_t &) = delete;
@@ -379,13 +390,15 @@ private:
 	catg_link_t &catg_link(uint8 catg);
 	// Takes the next marker; clears all markers when it wraps.
 	static void advance_marker();
+	// Marks a start stop of a search as reached with no predecessor and
+	// puts it into the open list with key 0.
+	static void open_start(halthandle_t halt, uint16 weight);
 	// Back to idle with no search to continue, for a world torn down.
 	static void reset_routing_state();
 
 	static uint8 status_step;
 	static uint8 reconnect_counter;
 	static uint32 step_position;
-	static vector_tpl<linehandle_t> stale_lines;
 	static uint8 markers[65536];
 	static uint8 current_marker;
 	static halt_data_t halt_data[65536];
@@ -405,11 +418,12 @@ private:
 
 	static vector_tpl<halthandle_t> alle_haltestellen;
 	static vector_tpl<convoihandle_t> stale_convois;
+	static vector_tpl<linehandle_t> stale_lines;
 
 	sint64 financial_history[12][MAX_HALT_COST];
-	uint32 capacity[3];
+	uint32 capacity[3] = { 0, 0, 0 };
 	// One bit per goods index, set while that goods overflows.
-	uint8 overcrowded[32];
+	uint8 overcrowded[32] = {};
 	uint32 last_loading_step;
 	koord init_pos;
 	halthandle_t self;
@@ -417,13 +431,13 @@ private:
 	// Goods waiting, one list per goods category; made when needed.
 	vector_tpl<vector_tpl<ware_t> *> waiting_goods;
 	slist_tpl<fabrik_t *> fab_list;
-	player_t *owner;
-	uint32 station_type;
+	player_t *owner = nullptr;
+	uint32 station_type = invalid;
 	// The category at which an interrupted rerouting goes on; 255 none.
-	uint8 last_catg_index;
-	uint8 enables;
-	uint8 freight_sort_mode;
-	bool freight_info_dirty;
+	uint8 last_catg_index = 255;
+	uint8 enables = noenable;
+	uint8 freight_sort_mode = 0;
+	bool freight_info_dirty = true;
 	vector_tpl<linehandle_t> registered_lines;
 	vector_tpl<convoihandle_t> registered_convoys;
 };

@@ -21,7 +21,6 @@
 uint8 haltestelle_t::status_step = 0;
 uint8 haltestelle_t::reconnect_counter = 0;
 uint32 haltestelle_t::step_position = 0;
-vector_tpl<linehandle_t> haltestelle_t::stale_lines;
 uint8 haltestelle_t::markers[65536];
 uint8 haltestelle_t::current_marker = 0;
 haltestelle_t::halt_data_t haltestelle_t::halt_data[65536];
@@ -400,8 +399,11 @@ void haltestelle_t::step_all()
 		}
 	}
 	if(!stale_lines.empty()) {
-		// The lines check their freight once they carry it themselves.
+		const linehandle_t line = stale_lines.back();
 		stale_lines.remove_at(stale_lines.get_count() - 1);
+		if(line.is_bound()) {
+			line->check_freight();
+		}
 	}
 	if(alle_haltestellen.empty() || karte_t::world == nullptr) {
 		return;
@@ -470,6 +472,19 @@ void haltestelle_t::advance_marker()
 		memset(markers, 0, sizeof(markers));
 		current_marker = 1;
 	}
+}
+
+
+void haltestelle_t::open_start(halthandle_t halt, uint16 weight)
+{
+	halt_data_t &d = halt_data[halt.get_id()];
+	markers[halt.get_id()] = current_marker;
+	d.best_weight = weight;
+	d.depth = 0;
+	d.destination = 0;
+	d.overcrowded = 0;
+	d.transfer = halthandle_t();
+	open_list().insert(route_node_t(halt.get_id(), 0));
 }
 
 
@@ -546,15 +561,8 @@ haltestelle_t::route_result_t haltestelle_t::search_route(const halthandle_t *st
 		if(!undecided_end && comp != UNDECIDED_CONNECTED_COMPONENT && !end_comps.is_contained(comp)) {
 			continue;
 		}
-		halt_data_t &d = halt_data[h.get_id()];
-		markers[h.get_id()] = current_marker;
 		// 65535, not 0: a weight of 0 marks a closed stop.
-		d.best_weight = 65535;
-		d.depth = 0;
-		d.destination = 0;
-		d.overcrowded = 0;
-		d.transfer = halthandle_t();
-		open.insert(route_node_t(h.get_id(), 0));
+		open_start(h, 65535);
 	}
 
 	uint16 hops = start_halt_count;
@@ -678,14 +686,7 @@ void haltestelle_t::search_route_resumable(ware_t &ware)
 		// The origin goes in at once: a packet that ends early (it walks,
 		// or its target has no stop) must not leave the search it started
 		// empty for the packets that continue it.
-		halt_data_t &d = halt_data[self.get_id()];
-		markers[self.get_id()] = current_marker;
-		d.best_weight = 0;
-		d.depth = 0;
-		d.destination = 0;
-		d.overcrowded = 0;
-		d.transfer = halthandle_t();
-		open.insert(route_node_t(self.get_id(), 0));
+		open_start(self, 0);
 		allocation_pointer = 1;
 	}
 	vector_tpl<uint16> &dests = dest_indices();

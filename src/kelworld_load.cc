@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kelcity.h"
+#include "keldepot.h"
 #include "kelfab.h"
 #include "kelhalt.h"
 #include "kelintr.h"
@@ -443,34 +444,77 @@ const char *karte_t::load(loadsave_t *file)
 		return "Factories in this savegame cannot be read yet.";
 	}
 	dbg->message("karte_t::load(loadsave_t *file)", "load stops");
+	haltestelle_t::start_load_game();
 	if(file->get_version() >= 99008) {
 		sint32 halts = 0;
 		file->rdwr_long(halts);
 		if(halts < 0 || halts > squares) {
 			return "Savegame file mangled (bad stop count)!";
 		}
-		if(halts != 0) {
-			return "Stops in this savegame cannot be read yet.";
-		}
 		dbg->message("karte_t::load(loadsave_t *file)", "%d halts loaded", (int)halts);
+		for(sint32 i = 0; i < halts && !file->had_short_read(); i++) {
+			halthandle_t halt = haltestelle_t::create(file);
+			if(!halt->existiert_in_welt()) {
+				dbg->warning("karte_t::load(loadsave_t *file)", "could not restore stop near %i,%i", (int)halt->get_init_pos().x,
+					(int)halt->get_init_pos().y);
+			}
+			state.ls->set_progress((uint32)(size.y / 2 + 128 + (halts ? (sint64)i * (size.y / 2) / halts : 0)));
+		}
 	}
+	if(file->had_short_read()) {
+		return "Savegame file mangled (too short)!";
+	}
+
 	dbg->message("karte_t::load(loadsave_t *file)", "load convois");
+	uint32 convoys_to_read = 0xFFFFFFFFu;
 	if(file->get_version() >= 101000) {
-		uint16 convoys = 0;
-		file->rdwr_short(convoys);
-		if(convoys != 0) {
-			return "Convoys in this savegame cannot be read yet.";
+		uint16 count = 0;
+		file->rdwr_short(count);
+		convoys_to_read = count;
+	}
+	for(uint32 i = 0; i < convoys_to_read; i++) {
+		if(file->get_version() < 101000) {
+			char name[80];
+			file->rd_obj_id(name, 79);
+			name[79] = 0;
+			if(strcmp(name, "Ende Convois") == 0) {
+				break;
+			}
+			// Old files end the list only with the mark: a file without it
+			// would otherwise be read to its end, convoy by convoy.
+			if(i >= 0xFFFFu || strcmp(name, "Convoi") != 0) {
+				return "Savegame file mangled (bad convoy list)!";
+			}
+		}
+		if(file->had_short_read()) {
+			return "Savegame file mangled (too short)!";
+		}
+		convoi_t *cnv = new convoi_t(file);
+		add_convoi(cnv->self_handle());
+		if(cnv->get_owner() == nullptr) {
+			// Nobody could pay for or steer it.
+			dbg->error("karte_t::load(loadsave_t *file)", "convoi %d has no company: removed", (int)cnv->self_handle().get_id());
+			cnv->destroy();
+		}
+		else if(cnv->in_depot()) {
+			grund_t *gr = lookup(cnv->get_pos());
+			depot_t *dep = gr ? gr->get_depot() : nullptr;
+			if(dep) {
+				cnv->betrete_depot(dep);
+			}
+			else {
+				dbg->error("karte_t::load(loadsave_t *file)", "no depot for convoi, blocks may now be wrongly reserved!");
+				cnv->destroy();
+			}
+		}
+		else {
+			sync_list_main.add(cnv);
+		}
+		if((i & 7) == 0 && convoys_to_read != 0xFFFFFFFFu) {
+			state.ls->set_progress((uint32)(size.y + 128 + (sint64)i * (size.y / 2) / convoys_to_read));
 		}
 	}
-	else {
-		char name[80];
-		file->rd_obj_id(name, 79);
-		name[79] = 0;
-		if(strcmp(name, "Ende Convois") != 0) {
-			return "Convoys in this savegame cannot be read yet.";
-		}
-	}
-	dbg->message("karte_t::load(loadsave_t *file)", "%d convois/trains loaded", 0);
+	dbg->message("karte_t::load(loadsave_t *file)", "%d convois/trains loaded", (int)convoy_list.get_count());
 	if(file->had_short_read()) {
 		return "Savegame file mangled (too short)!";
 	}
@@ -518,11 +562,50 @@ const char *karte_t::load(loadsave_t *file)
 	powernet_t::step_all(1);
 	dbg->message("karte_t::load(loadsave_t *file)", "laden_abschliesen for tiles finished");
 
+	// 31: the stops finish; stops without company or tile go.
+	{
+		const vector_tpl<halthandle_t> all = haltestelle_t::get_alle_haltestellen();
+		for(halthandle_t halt : all) {
+			if(halt->get_owner() && halt->existiert_in_welt()) {
+				halt->finish_rd();
+			}
+		}
+		for(halthandle_t halt : all) {
+			if(!halt->get_owner() || !halt->existiert_in_welt()) {
+				haltestelle_t::destroy(halt);
+			}
+		}
+	}
+
+	// 32: the convoys finish; one that removes itself leaves its place to
+	// the next.
+	for(uint32 i = 0; i < convoy_list.get_count();) {
+		const convoihandle_t cnv = convoy_list[i];
+		cnv->finish_rd();
+		if(i < convoy_list.get_count() && convoy_list[i] == cnv) {
+			i++;
+		}
+	}
+	haltestelle_t::end_load_game();
+
 	// 33: the companies finish.
 	for(player_t *player : company) {
 		if(player) {
 			player->finish_rd();
 		}
+	}
+
+	// 34: the stops' connections are rebuilt to the end at once, so that
+	// the first packets routed find them.
+	{
+		const uint32 start = dr_time();
+		haltestelle_t::reset_routing();
+		// Without stops a slice does nothing, and the state would stay.
+		do {
+			haltestelle_t::step_all();
+		} while(haltestelle_t::get_status_step() == haltestelle_t::RESCHEDULING &&
+			!haltestelle_t::get_alle_haltestellen().empty());
+		dbg->message("rebuild_destinations()", "for all haltstellen_t took %ld ms", (long)(dr_time() - start));
 	}
 
 	// 35: the statistics.

@@ -75,12 +75,11 @@ std::string read_motd()
 bool karte_t::save(const char *filename, int savemode, const char *version, bool silent)
 {
 	dbg->message("karte_t::save()", "saving game to '%s'", filename);
-	// Cities, factories, stops, convoys and running scenarios do not have
-	// their savegame records yet; rather than writing a file that cannot be
-	// read back, such a game is refused.
-	if(!city_list.empty() || !factory_list.empty() || !haltestelle_t::get_alle_haltestellen().empty() || !convoy_list.empty()) {
+	// Cities and factories do not have their savegame records yet; rather
+	// than writing a file that cannot be read back, such a game is refused.
+	if(!city_list.empty() || !factory_list.empty()) {
 		show("Kann Spielstand\nnicht speichern.\n", false);
-		dbg->error("karte_t::save()", "cities, factories, stops and convoys cannot be stored yet");
+		dbg->error("karte_t::save()", "cities and factories cannot be stored yet");
 		return false;
 	}
 
@@ -206,23 +205,29 @@ void karte_t::save(loadsave_t *file, bool silent)
 		dbg->message("karte_t::save(loadsave_t *file)", "saved hgt");
 	}
 
-	// 8, 9: factories and stops (none, see above).
+	// 8, 9: factories (none, see above) and stops.
 	sint32 fabs = 0;
 	file->rdwr_long(fabs);
 	dbg->message("karte_t::save(loadsave_t *file)", "saved fabs");
-	sint32 halts = 0;
+	sint32 halts = (sint32)haltestelle_t::get_alle_haltestellen().get_count();
 	file->rdwr_long(halts);
+	for(halthandle_t halt : haltestelle_t::get_alle_haltestellen()) {
+		halt->rdwr(file);
+	}
 	dbg->message("karte_t::save(loadsave_t *file)", "saved stops");
 
-	// 10-12: convoys (none).
+	// 10-12: convoys.
 	if(file->get_version() > 100999) {
-		uint16 convoys = 0;
+		uint16 convoys = (uint16)convoy_list.get_count();
 		file->rdwr_short(convoys);
 	}
-	else {
+	for(convoihandle_t cnv : convoy_list) {
+		cnv->rdwr(file);
+	}
+	if(file->get_version() <= 100999) {
 		file->wr_obj_id("Ende Convois");
 	}
-	dbg->message("karte_t::save(loadsave_t *file)", "saved %i convois", 0);
+	dbg->message("karte_t::save(loadsave_t *file)", "saved %i convois", (int)convoy_list.get_count());
 	if(silent) {
 		interrupt_check("karte_t::save(loadsave_t *file)");
 	}

@@ -32,16 +32,7 @@ protected:
 	{
 		haltestelle_t::destroy_all();
 		reset_factory_registries();
-		pak_building_t b;
-		b.name = "Station";
-		b.type = building_desc_t::station;
-		b.extra_data = road_wt;
-		b.enables = 7;
-		b.capacity = 32;
-		b.layouts = 4;
-		std::vector<pak_node_t> nodes;
-		nodes.push_back(pak_uniform_building_node(b, one_pixel_image()));
-		load_factory_pak(dir, std::move(nodes));
+		load_factory_pak(dir, { station_building_node("Station", road_wt, 7, 32) });
 		hausbauer_t::new_world();
 		test_world_t::options_t o;
 		o.textures = false;

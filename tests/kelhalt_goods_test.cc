@@ -35,18 +35,6 @@
 
 namespace {
 
-pak_node_t stop_building(const char *name, uint32 waytype, uint8 enables, uint16 capacity)
-{
-	pak_building_t b;
-	b.name = name;
-	b.type = building_desc_t::station;
-	b.extra_data = waytype;
-	b.enables = enables;
-	b.capacity = capacity;
-	b.level = 1;
-	b.layouts = 4;
-	return pak_uniform_building_node(b, one_pixel_image());
-}
 
 
 // A 24 x 24 world with coverage 2, stations for everything (capacity 32),
@@ -68,8 +56,8 @@ protected:
 		truck.freight = "Coal";
 		truck.capacity = 10;
 		nodes.push_back(pak_vehicle_node(truck));
-		nodes.push_back(stop_building("Station", road_wt, 7, 32));
-		nodes.push_back(stop_building("Quay", water_wt, 4, 32));
+		nodes.push_back(station_building_node("Station", road_wt, 7, 32));
+		nodes.push_back(station_building_node("Quay", water_wt, 4, 32));
 		nodes.push_back(factory_pak_node("Mill", pak_factory_t(), { pak_factory_supplier_node("Coal", 50, 1, 256) }, {}));
 		pak_factory_t wet;
 		wet.placement = 1;
@@ -81,7 +69,7 @@ protected:
 		test_world_t::options_t o;
 		o.textures = false;
 		w = std::make_unique<test_world_t>(24, 24, o);
-		set_config("station_coverage=2\n");
+		w->configure(dir, "station_coverage=2\n");
 		setkelrand(7, 7);
 	}
 
@@ -124,16 +112,6 @@ protected:
 	}
 	player_t *company() { return world().get_player(0); }
 
-	void set_config(const char *text)
-	{
-		const std::string path = dir.file("config.tab");
-		std::ofstream(path) << text;
-		tabfile_t file;
-		ASSERT_TRUE(file.open(path.c_str()));
-		sint16 width = 0, height = 0, full = 0;
-		plainstring objects;
-		world().get_settings().parse_kelvconf(file, width, height, full, objects);
-	}
 
 	halthandle_t stop_at(koord k, const char *building = "Station")
 	{
@@ -235,7 +213,7 @@ TEST_F(WaitingGoods, LoadingTakesOnlyGoodsForTheNextStopsAndSparesOvercrowdedOne
 	};
 	for(const auto &c : cases) {
 		haltestelle_t::destroy_all();
-		set_config(c.avoid ? "avoid_overcrowding=1\n" : "avoid_overcrowding=0\n");
+		w->configure(dir, c.avoid ? "avoid_overcrowding=1\n" : "avoid_overcrowding=0\n");
 		const halthandle_t a = stop_at(koord(2, 2)), n = stop_at(koord(10, 2)), z = stop_at(koord(18, 2));
 		if(c.crowded) {
 			n->add_ware_to_halt(packet(goods("Coal"), 100, z, z, koord(18, 2)));

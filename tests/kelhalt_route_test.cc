@@ -19,6 +19,7 @@
 #include "descriptor/building_desc.h"
 #include "kelconvoi.h"
 #include "kelfab.h"
+#include "kelline.h"
 #include "kelplan.h"
 #include "kelworld.h"
 #include "pakwriter/building_nodes.h"
@@ -31,18 +32,6 @@
 
 namespace {
 
-pak_node_t station_node(const char *name, uint8 enables)
-{
-	pak_building_t b;
-	b.name = name;
-	b.type = building_desc_t::station;
-	b.extra_data = road_wt;
-	b.enables = enables;
-	b.capacity = 100;
-	b.level = 1;
-	b.layouts = 4;
-	return pak_uniform_building_node(b, one_pixel_image());
-}
 
 
 pak_node_t vehicle_node(const char *name, const char *freight)
@@ -73,8 +62,8 @@ protected:
 		vehicle_builder_t::reset();
 		reset_factory_registries();
 		std::vector<pak_node_t> nodes;
-		nodes.push_back(station_node("Station", haltestelle_t::PAX | haltestelle_t::POST | haltestelle_t::WARE));
-		nodes.push_back(station_node("BusStop", haltestelle_t::PAX));
+		nodes.push_back(station_building_node("Station", road_wt, haltestelle_t::PAX | haltestelle_t::POST | haltestelle_t::WARE, 100));
+		nodes.push_back(station_building_node("BusStop", road_wt, haltestelle_t::PAX, 100));
 		nodes.push_back(vehicle_node("Bus", goods_manager_t::PASSENGERS_NAME));
 		nodes.push_back(vehicle_node("Van", goods_manager_t::MAIL_NAME));
 		nodes.push_back(vehicle_node("Truck", "Coal"));
@@ -152,16 +141,6 @@ protected:
 		haltestelle_t::rebuild_connected_components();
 	}
 
-	void set_config(const char *text)
-	{
-		const std::string path = dir.file("config.tab");
-		std::ofstream(path) << text;
-		tabfile_t file;
-		ASSERT_TRUE(file.open(path.c_str()));
-		sint16 width = 0, height = 0, full = 0;
-		plainstring objects;
-		world().get_settings().parse_kelvconf(file, width, height, full, objects);
-	}
 
 	ware_t packet_to(int stop, const char *goods = goods_manager_t::PASSENGERS_NAME)
 	{
@@ -212,6 +191,38 @@ TEST_F(Routing, ConnectionWeightsCountTheStopsPassed)
 	EXPECT_FALSE(stops[3]->is_transfer(pax()));
 	// From 6 the walk passes 3 twice; the lower weight stays.
 	EXPECT_EQ(links(6), (links_t{ { 3, 9 }, { 4, 10 }, { 5, 11 } }));
+}
+
+
+// A line's convoys give its stops connections as a convoy without line
+// does, and a stop where a line meets a convoy is a transfer stop.
+TEST_F(Routing, LinesConnectTheirStops)
+{
+	service("Bus", { 3, 4 });
+	build_stops(5);
+	kelline_t *line = new kelline_t(company(), kelline_t::truckline);
+	line->get_schedule()->entries.resize(255);
+	for(int i : { 0, 1, 2, 3 }) {
+		line->get_schedule()->entries.append(schedule_entry_t(koord3d(spot(i), 0), 0, 0));
+	}
+	convoi_t *bus = new convoi_t(company());
+	bus->add_vehikel(new kind_vehicle_t(vehicle_builder_t::get_info("Bus"), company()));
+	convoys.push_back(bus->self_handle());
+	line->add_convoy(bus->self_handle());
+	line->recalc_catg_index();
+	ASSERT_TRUE(stops[0]->get_registered_lines().is_contained(line->get_handle()));
+	rebuild_all();
+
+	EXPECT_EQ(links(0), (links_t{ { 1, 9 }, { 2, 10 }, { 3, 11 } }));
+	EXPECT_EQ(links(3), (links_t{ { 0, 9 }, { 1, 10 }, { 2, 11 }, { 4, 9 } }));
+	EXPECT_FALSE(stops[0]->is_transfer(pax()));
+	EXPECT_TRUE(stops[3]->is_transfer(pax()));
+	ware_t p = packet_to(4);
+	EXPECT_EQ(haltestelle_t::search_route(&stops[0], 1, false, p, nullptr), haltestelle_t::HALT_ROUTE_FOUND);
+	EXPECT_EQ(p.get_zwischenziel(), stops[3]);
+
+	line->remove_convoy(bus->self_handle());
+	delete line;
 }
 
 
@@ -301,6 +312,16 @@ TEST_F(Routing, ComponentsSeparateUnconnectedNetworks)
 	// One stop rebuilt is undecided again, and says so.
 	stops[1]->rebuild_connections();
 	EXPECT_EQ(stops[0]->is_connected(stops[1], pax()), -1);
+
+	// After a merge the stops a stop connects to are rebuilt, not itself
+	// and not the others.
+	haltestelle_t::rebuild_connected_components();
+	stops[1]->rebuild_linked_connections();
+	const uint16 undecided = haltestelle_t::UNDECIDED_CONNECTED_COMPONENT;
+	EXPECT_EQ(stops[0]->get_catg_connected_component(pax()), undecided);
+	EXPECT_EQ(stops[2]->get_catg_connected_component(pax()), undecided);
+	EXPECT_NE(stops[1]->get_catg_connected_component(pax()), undecided);
+	EXPECT_NE(stops[3]->get_catg_connected_component(pax()), undecided);
 }
 
 
@@ -381,7 +402,7 @@ TEST_F(Routing, SearchLimits)
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(std::string(c.config) + " to " + std::to_string(c.target));
-		set_config(c.config);
+		w->configure(dir, c.config);
 		ware_t p = packet_to(c.target);
 		EXPECT_EQ(haltestelle_t::search_route(&stops[0], 1, false, p, nullptr), c.full);
 		ware_t q = packet_to(c.target);
@@ -699,7 +720,7 @@ TEST_F(Routing, SearchesAgreeOnRandomNetworks)
 {
 	for(uint32 seed : { 1u, 7u, 42u, 1234u, 99u }) {
 		SCOPED_TRACE(seed);
-		set_config("max_transfers = 100\nmax_hops = 60000\n");
+		w->configure(dir, "max_transfers = 100\nmax_hops = 60000\n");
 		spacing = 3;
 		std::mt19937 rng(seed);
 		const int n = 40;

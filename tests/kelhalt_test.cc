@@ -29,18 +29,6 @@
 
 namespace {
 
-pak_node_t stop_building(const char *name, uint8 type, uint32 waytype, uint8 enables, uint16 capacity, uint16 level = 1)
-{
-	pak_building_t b;
-	b.name = name;
-	b.type = type;
-	b.extra_data = waytype;
-	b.enables = enables;
-	b.capacity = capacity;
-	b.level = level;
-	b.layouts = 4;
-	return pak_uniform_building_node(b, one_pixel_image());
-}
 
 
 // A 10 x 10 world and the station buildings of every kind.
@@ -54,19 +42,18 @@ protected:
 	{
 		haltestelle_t::destroy_all();
 		reset_factory_registries();
-		const uint8 station = building_desc_t::station;
 		std::vector<pak_node_t> nodes;
-		nodes.push_back(stop_building("BusStop", station, road_wt, 1, 32, 2));
-		nodes.push_back(stop_building("PostOffice", station, road_wt, 2, 8));
-		nodes.push_back(stop_building("FreightYard", station, road_wt, 4, 16, 3));
-		nodes.push_back(stop_building("Platform", station, track_wt, 5, 40));
-		nodes.push_back(stop_building("Quay", station, water_wt, 4, 10));
-		nodes.push_back(stop_building("Monorail", station, monorail_wt, 1, 10));
-		nodes.push_back(stop_building("Maglev", station, maglev_wt, 1, 10));
-		nodes.push_back(stop_building("TramStop", station, tram_wt, 1, 10));
-		nodes.push_back(stop_building("Narrow", station, narrowgauge_wt, 1, 10));
-		nodes.push_back(stop_building("Airport", station, air_wt, 3, 10));
-		nodes.push_back(stop_building("Canal", station, 9, 1, 10));
+		nodes.push_back(station_building_node("BusStop", road_wt, 1, 32, 2));
+		nodes.push_back(station_building_node("PostOffice", road_wt, 2, 8));
+		nodes.push_back(station_building_node("FreightYard", road_wt, 4, 16, 3));
+		nodes.push_back(station_building_node("Platform", track_wt, 5, 40));
+		nodes.push_back(station_building_node("Quay", water_wt, 4, 10));
+		nodes.push_back(station_building_node("Monorail", monorail_wt, 1, 10));
+		nodes.push_back(station_building_node("Maglev", maglev_wt, 1, 10));
+		nodes.push_back(station_building_node("TramStop", tram_wt, 1, 10));
+		nodes.push_back(station_building_node("Narrow", narrowgauge_wt, 1, 10));
+		nodes.push_back(station_building_node("Airport", air_wt, 3, 10));
+		nodes.push_back(station_building_node("Canal", 9, 1, 10));
 		load_factory_pak(dir, std::move(nodes));
 		hausbauer_t::new_world();
 		test_world_t::options_t o;
@@ -108,16 +95,6 @@ protected:
 		return n;
 	}
 
-	void set_config(const char *text)
-	{
-		const std::string path = dir.file("config.tab");
-		std::ofstream(path) << text;
-		tabfile_t file;
-		ASSERT_TRUE(file.open(path.c_str()));
-		sint16 width = 0, height = 0, full = 0;
-		plainstring objects;
-		world().get_settings().parse_kelvconf(file, width, height, full, objects);
-	}
 };
 
 } // namespace
@@ -247,7 +224,7 @@ TEST_F(Stops, CapacitiesAreSharedUnlessKeptApart)
 		{ "seperate_halt_capacities = 1\n", 32, 0, 16 },
 	};
 	for(const auto &c : cases) {
-		set_config(c.config);
+		w->configure(dir, c.config);
 		halthandle_t halt = haltestelle_t::create(koord(4, 4), company());
 		gebaeude_t *bus = build(halt, koord(4, 4), "BusStop");
 		gebaeude_t *yard = build(halt, koord(5, 4), "FreightYard");

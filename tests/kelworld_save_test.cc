@@ -8,16 +8,29 @@
 
 #include <gtest/gtest.h>
 
+#include "kelconvoi.h"
+#include "kelhalt.h"
+#include "kelline.h"
+#include "kellinemgmt.h"
 #include "kelmesg.h"
 #include "kelworld.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
 #include "gui/components/gui_flowtext.h"
+#include "dataobj/schedule.h"
+#include "bauer/hausbauer.h"
+#include "bauer/vehikelbauer.h"
+#include "boden/grund.h"
+#include "descriptor/building_desc.h"
+#include "pakwriter/building_nodes.h"
+#include "pakwriter/crossing_sign_vehicle_nodes.h"
 #include "player/finance.h"
 #include "player/kelplay.h"
+#include "support/factory_paks.h"
 #include "support/log_capture.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
+#include "support/vehicle_kinds.h"
 
 namespace {
 
@@ -305,4 +318,169 @@ TEST(LoadsaveShortBzip2, AFileShorterThanEightyBytesReadsBack)
 	in.rdwr_long(back);
 	EXPECT_EQ(back, 4711);
 	EXPECT_EQ(in.close(), nullptr);
+}
+
+
+namespace {
+
+// A world with two named stops and a convoy of two vehicles driving
+// between them, outside any depot.
+class WorldSaveTransport : public ::testing::Test
+{
+protected:
+	temp_dir_t dir;
+	std::unique_ptr<test_world_t> w;
+	kind_vehicle_loaders_t loaders;
+	halthandle_t north, south;
+	plainstring saved_pak;
+
+	void SetUp() override
+	{
+		saved_pak = env_t::objfilename;
+		env_t::objfilename = "pak.test/";
+		haltestelle_t::destroy_all();
+		vehicle_builder_t::reset();
+		reset_factory_registries();
+		pak_building_t b;
+		b.name = "BusStop";
+		b.type = building_desc_t::station;
+		b.extra_data = road_wt;
+		b.enables = 1;
+		b.capacity = 32;
+		b.level = 1;
+		b.layouts = 4;
+		std::vector<pak_node_t> nodes;
+		nodes.push_back(pak_uniform_building_node(b, one_pixel_image()));
+		for(const auto &[name, power] : { std::pair<const char *, uint32>{ "Tractor", 300 }, { "Trailer", 0 } }) {
+			pak_vehicle_t v = plain_vehicle_kind(name);
+			v.topspeed = 80;
+			v.power = power;
+			v.weight = 9000;
+			// A whole tile each: two vehicles on neighbouring tiles stand
+			// as a train in order.
+			v.len = 16;
+			nodes.push_back(pak_vehicle_node(v));
+		}
+		load_factory_pak(dir, std::move(nodes));
+		hausbauer_t::new_world();
+		test_world_t::options_t o;
+		o.textures = false;
+		w = std::make_unique<test_world_t>(12, 10, o);
+		build();
+	}
+
+	void TearDown() override
+	{
+		w.reset();
+		haltestelle_t::destroy_all();
+		reset_factory_registries();
+		vehicle_builder_t::reset();
+		env_t::objfilename = saved_pak;
+	}
+
+	karte_t &world() { return w->world(); }
+
+	void build()
+	{
+		player_t *owner = world().get_player(0);
+		const building_desc_t *stop = hausbauer_t::get_desc("BusStop");
+		north = haltestelle_t::create(koord(2, 4), owner);
+		south = haltestelle_t::create(koord(9, 4), owner);
+		hausbauer_t::build_station_extension_depot(owner, koord3d(2, 4, 0), 0, stop, &north);
+		hausbauer_t::build_station_extension_depot(owner, koord3d(3, 4, 0), 0, stop, &north);
+		hausbauer_t::build_station_extension_depot(owner, koord3d(9, 4, 0), 0, stop, &south);
+		ASSERT_TRUE(north.is_bound() && south.is_bound());
+		north->set_name("North");
+		south->set_name("South");
+
+		convoi_t *cnv = new convoi_t(owner);
+		const char *kinds[] = { "Tractor", "Trailer" };
+		for(int i = 0; i < 2; i++) {
+			kind_vehicle_t *v = new kind_vehicle_t(vehicle_builder_t::get_info(kinds[i]), owner);
+			const koord3d at(6 - i, 4, 0);
+			v->set_pos(at);
+			v->set_direction(v->calc_set_direction(at - koord3d(1, 0, 0), at));
+			ASSERT_TRUE(w->surface(at.get_2d())->obj_add(v));
+			v->clear_flag(obj_t::not_on_map);
+			ASSERT_TRUE(cnv->add_vehikel(v));
+		}
+		for(sint16 x = 5; x <= 9; x++) {
+			cnv->get_route()->append(koord3d(x, 4, 0));
+		}
+		auto *s = new truck_schedule_t();
+		s->entries.append(schedule_entry_t(koord3d(3, 4, 0), 0, 0));
+		s->entries.append(schedule_entry_t(koord3d(9, 4, 0), 0, 0));
+		s->set_current_stop(1);
+		ASSERT_TRUE(cnv->set_schedule(s));
+		const linehandle_t line = owner->get_line_list().create_line(kelline_t::truckline, owner, cnv->get_schedule());
+		cnv->set_line(line);
+		ASSERT_EQ(cnv->get_line(), line);
+		cnv->set_name("Shuttle", false);
+		cnv->set_state(convoi_t::DRIVING);
+		cnv->set_akt_speed(500);
+		world().get_sync_list_main().add(cnv);
+	}
+};
+
+} // namespace
+
+
+TEST_F(WorldSaveTransport, StopsAndConvoysComeBackInEveryMode)
+{
+	const struct { int mode; const char *name; } modes[] = {
+		{ loadsave_t::binary, "bin" }, { loadsave_t::xml, "xml" }, { loadsave_t::zipped, "gz" },
+		{ loadsave_t::xml_zipped, "xgz" }, { loadsave_t::bzip2, "bz" }, { loadsave_t::xml_bzip2, "xbz" },
+	};
+	for(const auto &m : modes) {
+		SCOPED_TRACE(m.name);
+		std::string files[3];
+		for(int i = 0; i < 3; i++) {
+			const std::string path = dir.file(std::string(m.name) + std::to_string(i) + ".sve");
+			ASSERT_TRUE(world().save(path.c_str(), m.mode, env_t::savegame_version_str, true));
+			// The file compared is the stream's content, whatever the packing.
+			loadsave_t in;
+			ASSERT_TRUE(in.rd_open(path.c_str()));
+			std::string content;
+			char buf[4096];
+			size_t got;
+			while((got = in.read(buf, sizeof(buf))) > 0) {
+				content.append(buf, got);
+			}
+			files[i] = content;
+			ASSERT_TRUE(world().load(path.c_str()));
+		}
+		EXPECT_FALSE(files[1].empty());
+		EXPECT_TRUE(files[1] == files[2]);
+
+		const auto &stops = haltestelle_t::get_alle_haltestellen();
+		ASSERT_EQ(stops.get_count(), 2u);
+		const halthandle_t n = haltestelle_t::get_halt_by_name("North");
+		const halthandle_t s = haltestelle_t::get_halt_by_name("South");
+		ASSERT_TRUE(n.is_bound() && s.is_bound());
+		EXPECT_EQ(n->get_tile_count(), 2u);
+		EXPECT_EQ(s->get_basis_pos(), koord(9, 4));
+		EXPECT_EQ(n->get_owner(), world().get_player(0));
+		EXPECT_NE(n->get_station_type() & haltestelle_t::busstop, 0u);
+
+		ASSERT_EQ(world().convoys().get_count(), 1u);
+		const convoi_t *cnv = world().convoys()[0].get_rep();
+		EXPECT_STREQ(cnv->get_internal_name(), "Shuttle");
+		EXPECT_EQ(cnv->get_state(), convoi_t::DRIVING);
+		EXPECT_EQ(cnv->get_akt_speed(), 500);
+		ASSERT_EQ(cnv->get_vehicle_count(), 2);
+		EXPECT_EQ(cnv->get_vehikel(0)->get_desc(), vehicle_builder_t::get_info("Tractor"));
+		EXPECT_TRUE(w->surface(koord(6, 4))->obj_ist_da(cnv->get_vehikel(0)));
+		EXPECT_TRUE(w->surface(koord(5, 4))->obj_ist_da(cnv->get_vehikel(1)));
+		EXPECT_EQ(cnv->get_vehikel(0)->get_convoi(), cnv);
+		EXPECT_TRUE(cnv->get_vehikel(0)->is_leading());
+		EXPECT_TRUE(cnv->get_vehikel(1)->is_last());
+		ASSERT_NE(cnv->get_schedule(), nullptr);
+		EXPECT_EQ(cnv->get_schedule()->get_count(), 2);
+		EXPECT_EQ(cnv->get_route()->get_count(), 5u);
+		// Back on its line, which knows it again.
+		ASSERT_TRUE(cnv->get_line().is_bound());
+		EXPECT_EQ(cnv->get_line()->count_convoys(), 1u);
+		EXPECT_EQ(cnv->get_line()->get_owner(), world().get_player(0));
+		EXPECT_TRUE(world().get_sync_list_main().is_contained(world().convoys()[0].get_rep()));
+	}
 }

@@ -71,6 +71,14 @@ public:
 	void enter_tile(grund_t *gr) override;
 	void leave_tile() override;
 	void rdwr(loadsave_t *file) override;
+	// The vehicle's record "vehikel_t" inside its convoy's or depot's record.
+	void rdwr_from_convoi(loadsave_t *file);
+	// Makes the vehicle of an object type id from its record; the classes of
+	// the waytypes enter their loading constructors here. A type without a
+	// class gives null.
+	typedef vehicle_t *(*record_loader_t)(loadsave_t *file, bool is_first, bool is_last);
+	static void set_record_loader(obj_t::typ type, record_loader_t loader);
+	static vehicle_t *load_from_record(obj_t::typ type, loadsave_t *file, bool is_first, bool is_last);
 	void info(cbuffer_t &buf) const override;
 	void show_info() override;
 	const char *is_deletable(const player_t *player) override;

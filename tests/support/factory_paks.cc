@@ -72,3 +72,17 @@ void load_factory_pak(const temp_dir_t &dir, std::vector<pak_node_t> nodes)
 	obj_reader_t::read_file(write_pak(dir, "factories.pak", root).c_str());
 	EXPECT_TRUE(obj_reader_t::finish_loading());
 }
+
+
+pak_node_t station_building_node(const char *name, uint32 waytype, uint8 enables, uint16 capacity, uint16 level, uint8 type)
+{
+	pak_building_t b;
+	b.name = name;
+	b.type = type;
+	b.extra_data = waytype;
+	b.enables = enables;
+	b.capacity = capacity;
+	b.level = level;
+	b.layouts = 4;
+	return pak_uniform_building_node(b, one_pixel_image());
+}

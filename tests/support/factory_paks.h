@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "descriptor/building_desc.h"
 #include "pakwriter/building_nodes.h"
 #include "support/tempdir.h"
 
@@ -15,6 +16,12 @@ rle_image_t one_pixel_image();
 // layout showing one_pixel_image); extra is its waytype or the like.
 pak_node_t uniform_building_node(const char *name, uint8 type, sint16 size_x = 1, sint16 size_y = 1, uint8 layouts = 1,
 	uint32 extra = 0);
+
+// A one-tile station building with four layouts (each showing
+// one_pixel_image) for stops of that waytype: what it lets the stop accept
+// (haltestelle_t::PAX/POST/WARE bits), its capacity and level.
+pak_node_t station_building_node(const char *name, uint32 waytype, uint8 enables, uint16 capacity, uint16 level = 1,
+	uint8 type = building_desc_t::station);
 
 // A FACT node whose building (kind 4, size_x x size_y, one layout, every
 // tile showing an image) carries the name, with smoke that names no skin.

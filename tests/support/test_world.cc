@@ -3,9 +3,15 @@
 
 #include "support/test_world.h"
 
+#include <fstream>
+
+#include <gtest/gtest.h>
+
 #include "dataobj/environment.h"
+#include "dataobj/tabfile.h"
 #include "descriptor/ground_desc.h"
 #include "support/grounds_fixture.h"
+#include "utils/plainstring.h"
 
 
 test_world_t::test_world_t(sint16 size_x, sint16 size_y, const options_t &options) :
@@ -76,4 +82,16 @@ wasser_t *test_world_t::set_water(koord k, sint8 water_height, sint8 bed)
 	wasser_t *gr = new wasser_t(koord3d(k, water_height));
 	square(k)->kartenboden_setzen(gr);
 	return gr;
+}
+
+
+void test_world_t::configure(const temp_dir_t &dir, const char *text)
+{
+	const std::string path = dir.file("config.tab");
+	std::ofstream(path) << text;
+	tabfile_t file;
+	ASSERT_TRUE(file.open(path.c_str()));
+	sint16 width = 0, height = 0, full = 0;
+	plainstring objects;
+	welt->get_settings().parse_kelvconf(file, width, height, full, objects);
 }

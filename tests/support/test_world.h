@@ -6,6 +6,7 @@
 #include "kelworld.h"
 #include "boden/boden.h"
 #include "boden/wasser.h"
+#include "support/tempdir.h"
 
 // A small headless world for tests of everything that stands on the map.
 //
@@ -59,6 +60,10 @@ public:
 		square(gr->get_pos().get_2d())->boden_hinzufuegen(gr);
 		return gr;
 	}
+
+	// Reads settings from configuration-file text (e.g. "max_hops = 60\n")
+	// into the world's settings, through a file in dir.
+	void configure(const temp_dir_t &dir, const char *text);
 
 private:
 	// The defaults in force before, put back afterwards.

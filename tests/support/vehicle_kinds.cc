@@ -79,3 +79,33 @@ waytype_t kind_vehicle_t::get_waytype() const
 {
 	return desc ? desc->get_waytype() : invalid_wt;
 }
+
+
+namespace {
+
+const obj_t::typ kind_types[] = { obj_t::road_vehicle, obj_t::rail_vehicle, obj_t::water_vehicle, obj_t::air_vehicle };
+
+vehicle_t *load_kind_vehicle(loadsave_t *file, bool, bool)
+{
+	kind_vehicle_t *v = new kind_vehicle_t(nullptr);
+	v->rdwr_from_convoi(file);
+	return v;
+}
+
+}
+
+
+kind_vehicle_loaders_t::kind_vehicle_loaders_t()
+{
+	for(obj_t::typ t : kind_types) {
+		vehicle_t::set_record_loader(t, &load_kind_vehicle);
+	}
+}
+
+
+kind_vehicle_loaders_t::~kind_vehicle_loaders_t()
+{
+	for(obj_t::typ t : kind_types) {
+		vehicle_t::set_record_loader(t, nullptr);
+	}
+}

@@ -45,4 +45,15 @@ public:
 	bool is_target(const grund_t *, const grund_t *) const override { return false; }
 };
 
+// While it lives, convoy records read their road, rail, ship and aircraft
+// vehicles as kind_vehicle_t.
+class kind_vehicle_loaders_t
+{
+public:
+	kind_vehicle_loaders_t();
+	~kind_vehicle_loaders_t();
+	kind_vehicle_loaders_t(const kind_vehicle_loaders_t &) = delete;
+	kind_vehicle_loaders_t &operator=(const kind_vehicle_loaders_t &) = delete;
+};
+
 #endif

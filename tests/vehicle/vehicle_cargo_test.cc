@@ -74,18 +74,6 @@ pak_node_t eight_images(uint32 first)
 	return pak_imagelist_node(std::move(list));
 }
 
-pak_node_t stop_building(const char *name, uint8 enables)
-{
-	pak_building_t b;
-	b.name = name;
-	b.type = building_desc_t::station;
-	b.extra_data = track_wt;
-	b.enables = enables;
-	b.capacity = 32;
-	b.level = 1;
-	b.layouts = 4;
-	return pak_uniform_building_node(b, one_pixel_image());
-}
 
 class VehicleCargo : public ::testing::Test
 {
@@ -105,14 +93,14 @@ protected:
 		car.weight = CAR_WEIGHT;
 		car.empty_images = eight_images(0x100);
 		car.loaded_images = eight_images(0x200);
-		load_factory_pak(dir, { stop_building("Platform", haltestelle_t::PAX),
-			stop_building("Yard", haltestelle_t::WARE), pak_vehicle_node(car),
+		load_factory_pak(dir, { station_building_node("Platform", track_wt, haltestelle_t::PAX, 32),
+			station_building_node("Yard", track_wt, haltestelle_t::WARE, 32), pak_vehicle_node(car),
 			factory_pak_node("Mill", pak_factory_t(), { pak_factory_supplier_node("Coal", 50, 1, 256) }, {}) });
 		hausbauer_t::new_world();
 		test_world_t::options_t o;
 		o.textures = false;
 		w = std::make_unique<test_world_t>(12, 12, o);
-		set_config("station_coverage=2\n");
+		w->configure(dir, "station_coverage=2\n");
 		owner = w->world().get_player(0);
 		v = std::make_unique<cargo_vehicle_t>(vehicle_builder_t::get_info("Coach"), owner);
 	}
@@ -163,16 +151,6 @@ protected:
 		return all;
 	}
 
-	void set_config(const char *text)
-	{
-		const std::string path = dir.file("config.tab");
-		std::ofstream(path) << text;
-		tabfile_t file;
-		ASSERT_TRUE(file.open(path.c_str()));
-		sint16 width = 0, height = 0, full = 0;
-		plainstring objects;
-		w->world().get_settings().parse_kelvconf(file, width, height, full, objects);
-	}
 
 	// The vehicle in a convoy of the owner whose schedule calls at the
 	// given stops' tiles, the one at `current` next.
@@ -384,7 +362,7 @@ TEST_F(VehicleCargo, RevenueByDistanceMode)
 		{ "not moved", 0, true, koord(1, 1), start, start, 0 },
 	};
 	for(const auto &c : cases) {
-		set_config(("pay_for_total_distance = " + std::to_string(c.mode) + "\n").c_str());
+		w->configure(dir, ("pay_for_total_distance = " + std::to_string(c.mode) + "\n").c_str());
 		v->discard_cargo();
 		v->take({ packet(0, 20, transfer, c.via ? transfer : halthandle_t(), c.zielpos) });
 		const sint64 revenue = v->calc_revenue(c.from, c.to);
