@@ -30,6 +30,7 @@
 #include "utils/kelassert.h"
 #include "utils/kelstring.h"
 #include "utils/log.h"
+#include "utils/palette.h"
 #include "tpl/vector_tpl.h"
 #include "vehicle/vehicle.h"
 #include "kelhalt.h"
@@ -43,6 +44,7 @@
 void (*convoi_t::close_schedule_window)(const schedule_t *) = nullptr;
 void (*convoi_t::show_schedule_window)(convoi_t *) = nullptr;
 void (*convoi_t::show_convoi_window)(convoi_t *) = nullptr;
+system_color_t (*convoi_t::theme_text_color)(theme_text_t) = nullptr;
 
 namespace {
 
@@ -730,6 +732,28 @@ void convoi_t::open_info_window()
 			depot->show_info();
 		}
 	}
+}
+
+
+system_color_t convoi_t::get_status_color() const
+{
+	// 240: the palette's default text colour, which the default theme uses too
+	auto theme = [](theme_text_t which) {
+		return theme_text_color ? theme_text_color(which) : specialcolormap_all_day[240];
+	};
+	if(state == INITIAL) {
+		return theme(THEME_HIGHLIGHT);
+	}
+	if(state == NO_ROUTE || state == WAITING_FOR_CLEARANCE_ONE_MONTH || state == CAN_START_ONE_MONTH) {
+		return specialcolormap_all_day[155];
+	}
+	if(financial_history[0][CONVOI_PROFIT] + financial_history[1][CONVOI_PROFIT] < 0) {
+		return theme(THEME_MINUS);
+	}
+	if(financial_history[0][CONVOI_OPERATIONS] == 0 && financial_history[1][CONVOI_OPERATIONS] == 0) {
+		return theme(THEME_UNUSED);
+	}
+	return has_obsolete ? specialcolormap_all_day[147] : theme(THEME_TEXT);
 }
 
 

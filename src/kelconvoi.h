@@ -199,6 +199,15 @@ public:
 	// The convoy's window, or the depot's while it stands in one.
 	void open_info_window();
 
+	// The colour its name is shown in: standing in a depot, stuck, losing
+	// money, idle, with outdated vehicles, or fine.
+	system_color_t get_status_color() const;
+	// The theme's text colours the status colour draws on.
+	enum theme_text_t { THEME_TEXT, THEME_HIGHLIGHT, THEME_MINUS, THEME_UNUSED };
+	// Service of the window layer giving those colours; while null the
+	// default text colour of the palette stands for all of them.
+	static system_color_t (*theme_text_color)(theme_text_t which);
+
 	states get_state() const { return state; }
 	void set_state(states s) { state = s; }
 	bool in_depot() const { return state == INITIAL; }

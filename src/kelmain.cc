@@ -48,6 +48,7 @@
 #include "gui/messagebox.h"
 #include "gui/tool_selector.h"
 #include "gui/welt.h"
+#include "kelconvoi.h"
 #include "kelevent.h"
 #include "kelhalt.h"
 #include "kelinteraction.h"
@@ -715,6 +716,15 @@ void install_window_hooks()
 	obj_t::close_windows = [](obj_t *obj) { destroy_win((ptrdiff_t)obj); };
 	kelline_t::theme_text_color = [](bool highlight) {
 		return highlight ? gui_theme_t::gui_color_text_highlight : gui_theme_t::gui_color_text;
+	};
+	convoi_t::theme_text_color = [](convoi_t::theme_text_t which) {
+		switch(which) {
+			case convoi_t::THEME_HIGHLIGHT: return gui_theme_t::gui_color_text_highlight;
+			case convoi_t::THEME_MINUS: return gui_theme_t::gui_color_text_minus;
+			case convoi_t::THEME_UNUSED: return gui_theme_t::gui_color_text_unused;
+			case convoi_t::THEME_TEXT: break;
+		}
+		return gui_theme_t::gui_color_text;
 	};
 	kellinemgmt_t::close_window_of = [](const void *magic) { destroy_win((ptrdiff_t)magic); };
 	script_vm_t::show_error_window = [](ptrdiff_t magic, const char *text, const char *title) {
