@@ -245,13 +245,7 @@ void convoi_t::hat_gehalten(halthandle_t halt)
 	}
 
 	// A withdrawn convoy that has delivered everything is done.
-	line_update_pending = linehandle_t();
-	if(state == INITIAL) {
-		destroy();
-		return;
-	}
-	state = SELF_DESTRUCT;
-	wait_lock = 0;
+	self_destruct();
 }
 
 

@@ -31,6 +31,18 @@ uint16 haltestelle_t::allocation_pointer = 0;
 
 namespace {
 
+// A packet (and its return packet) without a route: both stops unbound.
+haltestelle_t::route_result_t no_route(ware_t &ware, ware_t *return_ware)
+{
+	ware.set_ziel(halthandle_t());
+	ware.set_zwischenziel(halthandle_t());
+	if(return_ware) {
+		return_ware->set_ziel(halthandle_t());
+		return_ware->set_zwischenziel(halthandle_t());
+	}
+	return haltestelle_t::HALT_ROUTE_NONE;
+}
+
 // The open list both searches share. Built on first use: the heap logs when
 // it is made, and the log does not exist while statics are constructed.
 binary_heap_tpl<haltestelle_t::route_node_t> &open_list()
@@ -530,13 +542,7 @@ haltestelle_t::route_result_t haltestelle_t::search_route(const halthandle_t *st
 	}
 
 	if(ends.empty()) {
-		ware.set_ziel(halthandle_t());
-		ware.set_zwischenziel(halthandle_t());
-		if(return_ware) {
-			return_ware->set_ziel(halthandle_t());
-			return_ware->set_zwischenziel(halthandle_t());
-		}
-		return HALT_ROUTE_NONE;
+		return no_route(ware, return_ware);
 	}
 
 	last_search_origin = halthandle_t();
@@ -662,13 +668,7 @@ haltestelle_t::route_result_t haltestelle_t::search_route(const halthandle_t *st
 		hd.best_weight = 0;
 	}
 
-	ware.set_ziel(halthandle_t());
-	ware.set_zwischenziel(halthandle_t());
-	if(return_ware) {
-		return_ware->set_ziel(halthandle_t());
-		return_ware->set_zwischenziel(halthandle_t());
-	}
-	return HALT_ROUTE_NONE;
+	return no_route(ware, return_ware);
 }
 
 

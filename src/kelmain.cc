@@ -40,6 +40,7 @@
 #include "display/main_view.h"
 #include "display/viewport.h"
 #include "gui/banner.h"
+#include "gui/components/gui_convoiinfo.h"
 #include "gui/components/gui_textinput.h"
 #include "gui/gui_theme.h"
 #include "gui/help_frame.h"
@@ -717,15 +718,7 @@ void install_window_hooks()
 	kelline_t::theme_text_color = [](bool highlight) {
 		return highlight ? gui_theme_t::gui_color_text_highlight : gui_theme_t::gui_color_text;
 	};
-	convoi_t::theme_text_color = [](convoi_t::theme_text_t which) {
-		switch(which) {
-			case convoi_t::THEME_HIGHLIGHT: return gui_theme_t::gui_color_text_highlight;
-			case convoi_t::THEME_MINUS: return gui_theme_t::gui_color_text_minus;
-			case convoi_t::THEME_UNUSED: return gui_theme_t::gui_color_text_unused;
-			case convoi_t::THEME_TEXT: break;
-		}
-		return gui_theme_t::gui_color_text;
-	};
+	convoi_t::theme_text_color = convoi_theme_text_color;
 	kellinemgmt_t::close_window_of = [](const void *magic) { destroy_win((ptrdiff_t)magic); };
 	script_vm_t::show_error_window = [](ptrdiff_t magic, const char *text, const char *title) {
 		help_frame_t *frame = dynamic_cast<help_frame_t *>(win_get_magic(magic));

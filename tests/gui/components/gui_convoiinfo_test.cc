@@ -100,15 +100,7 @@ protected:
 		convoi_t::show_convoi_window = [](convoi_t *cnv) { opened = cnv; };
 		// the theme's colours, as the program gives them
 		saved_theme_hook = convoi_t::theme_text_color;
-		convoi_t::theme_text_color = [](convoi_t::theme_text_t which) {
-			switch(which) {
-				case convoi_t::THEME_HIGHLIGHT: return gui_theme_t::gui_color_text_highlight;
-				case convoi_t::THEME_MINUS: return gui_theme_t::gui_color_text_minus;
-				case convoi_t::THEME_UNUSED: return gui_theme_t::gui_color_text_unused;
-				case convoi_t::THEME_TEXT: break;
-			}
-			return gui_theme_t::gui_color_text;
-		};
+		convoi_t::theme_text_color = convoi_theme_text_color;
 		fb_clear(BACK);
 	}
 
