@@ -8,6 +8,7 @@
 #include "dataobj/loadsave.h"
 #include "obj/tunnel.h"
 #include "support/log_capture.h"
+#include "support/map_objects.h"
 #include "support/savegame_file.h"
 
 namespace {
@@ -264,10 +265,7 @@ TEST_F(Bridge, LoadedNamesAreFoundReplacedOrLeftToTheCompletion)
 		if(c.log) {
 			EXPECT_TRUE(log.contains(c.log)) << log.text();
 		}
-		while(obj_t *o = list.remove_last()) {
-			o->set_flag(obj_t::not_on_map);
-			delete o;
-		}
+		delete_unplaced(list);
 	}
 	EXPECT_EQ(karte_t::get_missing_level("Gone Bridge"), karte_t::MISSING_BRIDGE);
 	EXPECT_EQ(karte_t::get_missing_level("Gone Tunnel"), karte_t::MISSING_WAY);

@@ -26,6 +26,7 @@
 #include "player/kelplay.h"
 #include "support/factory_paks.h"
 #include "support/log_capture.h"
+#include "support/map_objects.h"
 #include "support/savegame_file.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
@@ -489,10 +490,7 @@ TEST_F(BuildingTile, UnknownNamesAreReplacedOrDropped)
 			EXPECT_TRUE(log.contains(c.log)) << log.text();
 		}
 		// Taken off the list again before the list goes.
-		while(obj_t *o = list.remove_last()) {
-			o->set_flag(obj_t::not_on_map);
-			delete o;
-		}
+		delete_unplaced(list);
 	}
 	EXPECT_EQ(karte_t::get_missing_level("Nothing like it"), karte_t::MISSING_BUILDING);
 	EXPECT_EQ(karte_t::get_missing_level("Station"), karte_t::NOT_MISSING);

@@ -548,10 +548,7 @@ TEST_F(WayObj, SavedNamesAreFoundReplacedOrDropped)
 		if(c.log) {
 			EXPECT_TRUE(log.contains(c.log)) << log.text();
 		}
-		while(obj_t *o = list.remove_last()) {
-			o->set_flag(obj_t::not_on_map);
-			delete o;
-		}
+		delete_unplaced(list);
 	}
 }
 

@@ -95,3 +95,12 @@ std::vector<image_id> draw_recorder_t::images()
 	}
 	return ids;
 }
+
+
+void delete_unplaced(objlist_t &list)
+{
+	while(obj_t *o = list.remove_last()) {
+		o->set_flag(obj_t::not_on_map);
+		delete o;
+	}
+}

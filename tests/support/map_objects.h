@@ -7,6 +7,7 @@
 
 #include "keldepot.h"
 #include "kelobj.h"
+#include "dataobj/objlist.h"
 #include "display/kelgraph_draw.h"
 #include "vehicle/vehicle_base.h"
 
@@ -153,5 +154,9 @@ private:
 	display_blend_proc saved_blend;
 	sint16 saved_width;
 };
+
+// Deletes the objects a test read into a list of its own (they were never
+// placed on the map), last first, and leaves the list empty.
+void delete_unplaced(objlist_t &list);
 
 #endif
