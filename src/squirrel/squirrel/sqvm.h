@@ -278,6 +278,8 @@ struct SQVM : public SQCollectable {
 
 private:
 	void LeavePlainFrame();
+	bool CallNativeInPlace(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newbase, SQObjectPtr &result,
+	                       bool &suspend);
 	bool CallGetSetMetaMethod(const SQObjectPtr &closure, SQMetaMethod mm, SQInteger nparams, SQObjectPtr &dest,
 	                          SQInteger &fallback);
 };
