@@ -301,20 +301,24 @@ bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall)
 }
 
 // LeaveFrame for a frame without a generator, while no outer is open:
-// what returns from plain calls need.
-__attribute__((always_inline)) inline void SQVM::LeavePlainFrame()
+// what returns from plain calls need. A script frame returning to a script
+// caller (`to_script`) has a frame below it, and its top lies below the
+// stack's end: the frame was entered with room above it, a tail call keeps
+// the higher of two such tops, and whatever pushes onto it pops again.
+__attribute__((always_inline)) inline void SQVM::LeavePlainFrame(bool to_script)
 {
 	CallInfo *ci = _current_frame;
 	SQObjectPtr *const vals = _stack._vals;
 	const SQInteger size = SQInteger(_stack.size());
-	const SQInteger last = _top < size ? _top : size - 1;
+	assert(!to_script || (_top < size && _frame_count > 1));
+	const SQInteger last = to_script || _top < size ? _top : size - 1;
 	_frame_count--;
 	_stack_base -= ci->_prev_stack_base;
 	_top = _stack_base + ci->_prev_top;
 	const SQObject oldclosure = ci->_closure;
 	ci->_closure._type = OT_NULL;
 	ci->_closure._unVal.raw = 0;
-	_current_frame = _frame_count > 0 ? ci - 1 : nullptr;
+	_current_frame = to_script || _frame_count > 0 ? ci - 1 : nullptr;
 	for(SQObjectPtr *slot = vals + last, *const bottom = vals + _top; slot >= bottom; slot--) {
 		const SQObjectType t = sq_type(*slot);
 		if(t != OT_NULL) {
@@ -574,7 +578,7 @@ __attribute__((always_inline)) inline bool SQVM::CallNativeInPlace(SQNativeClosu
 		LeaveFrame();
 	}
 	else {
-		LeavePlainFrame();
+		LeavePlainFrame(false);
 	}
 	return true;
 }
@@ -1063,7 +1067,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						const SQInteger newtop = argbase + f->_stacksize;
 						// The frame stack never holds more than the deepest
 						// nesting allowed, so room in it is room enough.
-						if(f->_nparameters == nargs_call && !f->_varparams && !f->_bgenerator && !c->_env
+						if(f->_inplace_nargs == nargs_call && !c->_env
 						   && !_debug_hook_on && _frame_count < _frame_capacity
 						   && newtop + SQ_STACK_HEADROOM <= SQInteger(_stack.size())) {
 							SAVE_IP();
@@ -1365,7 +1369,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 							LOAD_FRAME();
 							SQ_NEXT();
 						}
-						LeavePlainFrame();
+						LeavePlainFrame(true);
 						ip = _current_frame->_ip;
 						stk = callerstk;
 						SQ_NEXT();
