@@ -469,10 +469,14 @@ int print_route_digests()
 		};
 		route_t route;
 		size_t found = 0;
+		double expanded = 0, carried = 0, pops = 0;
 		for(const auto &p : pairs) {
 			const route_t::route_result_t res = route.calc_route(m.world.get(), pos3d(m, p.first), pos3d(m, p.second), &m.driver, 1000, 1);
 			const route_t::search_stats_t &st = route_t::get_last_stats();
 			found += res != route_t::ROUTE_NONE;
+			expanded += st.expanded;
+			carried += st.carry_hits;
+			pops += st.heap_pops;
 			fold((uint64)res);
 			fold(st.expanded);
 			fold(st.nodes_used);
@@ -485,7 +489,9 @@ int print_route_digests()
 				fold((uint64)(uint16)k.x | (uint64)(uint16)k.y << 16 | (uint64)(uint8)k.z << 32);
 			}
 		}
-		printf("%-26s pairs %5zu found %5zu digest %016llx\n", c.name.c_str(), pairs.size(), found, (unsigned long long)h);
+		const double n = (double)pairs.size();
+		printf("%-26s pairs %5zu found %5zu digest %016llx  per search: expanded %.0f carried %.0f popped %.0f\n",
+			c.name.c_str(), pairs.size(), found, (unsigned long long)h, expanded / n, carried / n, pops / n);
 	}
 	return 0;
 }
