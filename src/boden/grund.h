@@ -317,7 +317,9 @@ protected:
 	// Rotates the trees back into drawing order, for every kind.
 	void sort_trees_always();
 
-	objlist_t objlist;
+	// The fields after the object list fill the list's tail padding: a
+	// ground takes 32 bytes instead of 40, and a map holds one per tile.
+	[[no_unique_address]] objlist_t objlist;
 	halthandle_t this_halt;
 	image_id image;
 	koord3d pos;

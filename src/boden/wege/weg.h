@@ -163,8 +163,11 @@ protected:
 	// Marks an image's screen area for redrawing.
 	void mark_image_dirty(image_id img, sint16 yoff);
 
-	// What the route search reads lies together right behind the object's
-	// own fields; the images and statistics follow.
+	image_id image;
+	image_id front_image;
+	// What the route search reads lies together in one stretch; the
+	// statistics end the way, so that the fields of the track classes fill
+	// its tail padding.
 	const way_desc_t *desc;
 	uint8 ribi : 4;
 	uint8 ribi_mask : 4;
@@ -173,8 +176,6 @@ protected:
 	uint8 wtyp;
 	uint8 flags;
 	uint16 max_speed;
-	image_id image;
-	image_id front_image;
 	sint16 statistics[MAX_WAY_STAT_MONTHS][MAX_WAY_STATISTICS];
 
 private:
