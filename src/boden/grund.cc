@@ -326,6 +326,20 @@ sint16 edge_height(const grund_t *gr, ribi_t::ribi towards)
 	return h;
 }
 
+// A way search goes on from the neighbour it found, along the way's other
+// directions: asking the cache for those squares now lets their loads run
+// while the search is busy with this step, instead of one after another.
+void prefetch_squares_beyond(const karte_t *welt, koord k, ribi_t::ribi dirs)
+{
+	for(const ribi_t::ribi d : { ribi_t::north, ribi_t::east, ribi_t::south, ribi_t::west }) {
+		if(dirs & d) {
+			if(const planquadrat_t *sq = welt->access(k + koord::from_ribi[d])) {
+				__builtin_prefetch(sq);
+			}
+		}
+	}
+}
+
 } // namespace
 
 
@@ -335,17 +349,26 @@ bool grund_t::get_neighbour(grund_t *&to, waytype_t wt, ribi_t::ribi dir) const
 	if(wt != invalid_wt && !(get_weg_ribi_unmasked(wt) & dir)) {
 		return false;
 	}
-	const planquadrat_t *square = karte_t::world ? karte_t::world->access(pos.get_2d() + koord::from_ribi[dir]) : nullptr;
+	const karte_t *welt = karte_t::world;
+	const koord k = pos.get_2d() + koord::from_ribi[dir];
+	const planquadrat_t *square = welt ? welt->access(k) : nullptr;
 	if(!square) {
 		return false;
 	}
 	const ribi_t::ribi back = ribi_t::backwards[dir];
 	if(slope == slope_t::flat && get_weg_hang() == slope_t::flat) {
 		grund_t *gr = square->get_boden_in_hoehe(pos.z);
-		if(gr && gr->get_grund_hang() == slope_t::flat && gr->get_weg_hang() == slope_t::flat &&
-			(wt == invalid_wt || (gr->get_weg_ribi_unmasked(wt) & back))) {
-			to = gr;
-			return true;
+		if(gr && gr->get_grund_hang() == slope_t::flat && gr->get_weg_hang() == slope_t::flat) {
+			if(wt == invalid_wt) {
+				to = gr;
+				return true;
+			}
+			const ribi_t::ribi there = gr->get_weg_ribi_unmasked(wt);
+			if(there & back) {
+				prefetch_squares_beyond(welt, k, (ribi_t::ribi)(there & ~back));
+				to = gr;
+				return true;
+			}
 		}
 	}
 	const sint16 h = edge_height(this, dir);
