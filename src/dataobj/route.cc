@@ -404,9 +404,14 @@ bool route_t::intern_calc_route(karte_t *welt, const koord3d target, const koord
 		if(ribi_t::is_single(tmp->entry_dir)) {
 			const koord ahead = koord::from_ribi[tmp->entry_dir];
 			const koord p2 = here.get_2d() + ahead + ahead;
-			prefetch(welt->access(p2 + ahead));
-			if(const planquadrat_t *square = welt->access(p2)) {
+			prefetch(welt->access(p2 + ahead + ahead));
+			if(const planquadrat_t *square = welt->access(p2 + ahead)) {
 				prefetch_ground(square->get_kartenboden());
+			}
+			if(const planquadrat_t *square = welt->access(p2)) {
+				if(const grund_t *g = square->get_kartenboden()) {
+					prefetch(g->obj_bei(0));
+				}
 			}
 		}
 		const planquadrat_t *squares[4];
