@@ -2,6 +2,7 @@
 #define DATAOBJ_MARKER_H
 
 #include "../keltypes.h"
+#include "koord.h"
 #include "../tpl/hashtable_tpl.h"
 
 class grund_t;
@@ -35,6 +36,17 @@ public:
 	void mark(const grund_t *gr);
 	void unmark(const grund_t *gr);
 	bool is_marked(const grund_t *gr) const;
+	// Whether the surface ground of square k is marked (false off the
+	// bits); answers without touching the ground, for searches that skip a
+	// marked square before they look at its grounds.
+	bool is_surface_marked(koord k) const
+	{
+		if(k.x < 0 || k.y < 0 || k.x >= cached_size_x) {
+			return false;
+		}
+		const sint64 n = (sint64)k.y * cached_size_x + k.x;
+		return n < (sint64)bits_length * 8 && (bits[n / 8] & (1u << (n % 8))) != 0;
+	}
 	// Whether the ground was marked; marks it.
 	bool test_and_mark(const grund_t *gr);
 
