@@ -326,15 +326,40 @@ sint16 edge_height(const grund_t *gr, ribi_t::ribi towards)
 	return h;
 }
 
-// A way search goes on from the neighbour it found, along the way's other
-// directions: asking the cache for those squares now lets their loads run
-// while the search is busy with this step, instead of one after another.
-void prefetch_squares_beyond(const karte_t *welt, koord k, ribi_t::ribi dirs)
+// A way search goes on from the neighbour it found (at k, reached in
+// direction dir) along the way's other directions. Square, ground and way of
+// the next tile are each found through the one before, so a search would
+// wait for three loads one after another on every step. Asking the cache
+// early overlaps them with the work of the steps between: the squares next
+// to k, and straight on (where a search mostly goes) a pipeline over the
+// next three squares: the way of the first, the ground of the second (whose
+// square was asked for a step before) and the third square.
+// Inlined always: as a call of its own the compiler takes it for one
+// without effect and drops it.
+[[gnu::always_inline]] inline void prefetch_beyond(const karte_t *welt, koord k, ribi_t::ribi dirs, ribi_t::ribi dir)
 {
 	for(const ribi_t::ribi d : { ribi_t::north, ribi_t::east, ribi_t::south, ribi_t::west }) {
-		if(dirs & d) {
-			if(const planquadrat_t *sq = welt->access(k + koord::from_ribi[d])) {
-				__builtin_prefetch(sq);
+		if(!(dirs & d)) {
+			continue;
+		}
+		const koord step = koord::from_ribi[d];
+		const planquadrat_t *n1 = welt->access(k + step);
+		if(!n1) {
+			continue;
+		}
+		if(d != dir) {
+			__builtin_prefetch(n1);
+			continue;
+		}
+		if(const grund_t *g1 = n1->get_kartenboden()) {
+			if(const obj_t *w1 = g1->obj_bei(0)) {
+				__builtin_prefetch(reinterpret_cast<const char *>(w1) + 24);
+			}
+		}
+		if(const planquadrat_t *n2 = welt->access(k + step + step)) {
+			__builtin_prefetch(n2->get_kartenboden());
+			if(const planquadrat_t *n3 = welt->access(k + step + step + step)) {
+				__builtin_prefetch(n3);
 			}
 		}
 	}
@@ -365,7 +390,7 @@ bool grund_t::get_neighbour(grund_t *&to, waytype_t wt, ribi_t::ribi dir) const
 			}
 			const ribi_t::ribi there = gr->get_weg_ribi_unmasked(wt);
 			if(there & back) {
-				prefetch_squares_beyond(welt, k, (ribi_t::ribi)(there & ~back));
+				prefetch_beyond(welt, k, (ribi_t::ribi)(there & ~back), dir);
 				to = gr;
 				return true;
 			}
