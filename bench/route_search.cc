@@ -18,6 +18,7 @@
 // expanded per second (thread CPU time, so that other programs on the
 // machine do not count); a table at the end gives our node rate over Boost's.
 // Run pinned for stable figures:  taskset -c 2 bench_route_search
+// With --route_digest it only prints a digest of every case's routes.
 
 #include <benchmark/benchmark.h>
 
@@ -444,6 +445,57 @@ void BM_boost(benchmark::State &state, const case_t *c)
 
 std::vector<case_t> cases;
 
+// Every case's pairs searched once, folded into one digest of the results,
+// routes (tiles), expanded nodes, pool use, pushes and carry hits: equal
+// digests before and after a change to the search mean it still finds the
+// same routes by the same expansions, which lockstep games rely on.
+int print_route_digests()
+{
+	for(const case_t &c : cases) {
+		bench_map_t &m = get_map(c.kind, c.side);
+		m.world->get_settings().set_max_route_steps(c.max_steps);
+		std::vector<std::pair<koord, koord>> pairs;
+		if(c.length > 0) {
+			pairs = make_pairs(m, c.length, c.pairs);
+		}
+		else {
+			pairs.push_back({ koord(0, 0), koord((sint16)(m.side - 2), (sint16)(m.side - 2)) });
+		}
+		uint64 h = 14695981039346656037ull;
+		auto fold = [&h](uint64 v) {
+			for(int b = 0; b < 8; b++) {
+				h = (h ^ ((v >> (8 * b)) & 0xff)) * 1099511628211ull;
+			}
+		};
+		route_t route;
+		size_t found = 0;
+		double expanded = 0, carried = 0, pops = 0;
+		for(const auto &p : pairs) {
+			const route_t::route_result_t res = route.calc_route(m.world.get(), pos3d(m, p.first), pos3d(m, p.second), &m.driver, 1000, 1);
+			const route_t::search_stats_t &st = route_t::get_last_stats();
+			found += res != route_t::ROUTE_NONE;
+			expanded += st.expanded;
+			carried += st.carry_hits;
+			pops += st.heap_pops;
+			fold((uint64)res);
+			fold(st.expanded);
+			fold(st.nodes_used);
+			fold(st.heap_pushes);
+			fold(st.carry_hits);
+			fold(st.route_cost);
+			fold(route.get_count());
+			for(uint32 i = 0; i < route.get_count(); i++) {
+				const koord3d &k = route[i];
+				fold((uint64)(uint16)k.x | (uint64)(uint16)k.y << 16 | (uint64)(uint8)k.z << 32);
+			}
+		}
+		const double n = (double)pairs.size();
+		printf("%-26s pairs %5zu found %5zu digest %016llx  per search: expanded %.0f carried %.0f popped %.0f\n",
+			c.name.c_str(), pairs.size(), found, (unsigned long long)h, expanded / n, carried / n, pops / n);
+	}
+	return 0;
+}
+
 } // namespace
 
 
@@ -465,6 +517,14 @@ int main(int argc, char **argv)
 		benchmark::RegisterBenchmark(("ours/" + c.name).c_str(), BM_ours, &c)->Unit(benchmark::kMicrosecond);
 		if(c.max_steps != 100000) {
 			benchmark::RegisterBenchmark(("boost/" + c.name).c_str(), BM_boost, &c)->Unit(benchmark::kMicrosecond);
+		}
+	}
+	for(int i = 1; i < argc; i++) {
+		if(std::string(argv[i]) == "--route_digest") {
+			const int rc = print_route_digests();
+			delete current;
+			current = nullptr;
+			return rc;
 		}
 	}
 	benchmark::Initialize(&argc, argv);

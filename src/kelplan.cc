@@ -200,18 +200,6 @@ halthandle_t planquadrat_t::get_halt(player_t *player) const
 }
 
 
-grund_t *planquadrat_t::get_boden_in_hoehe(sint16 z) const
-{
-	for(uint8 i = 0; i < ground_size; i++) {
-		grund_t *gr = get_boden_bei(i);
-		if(gr->get_hoehe() == z) {
-			return gr;
-		}
-	}
-	return nullptr;
-}
-
-
 grund_t *planquadrat_t::get_boden_von_obj(const obj_t *obj) const
 {
 	for(uint8 i = 0; i < ground_size; i++) {

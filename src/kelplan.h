@@ -3,8 +3,8 @@
 
 #include "keltypes.h"
 #include "kelhalt.h"
+#include "boden/grund.h"
 
-class grund_t;
 class loadsave_t;
 class obj_t;
 class player_t;
@@ -32,8 +32,20 @@ public:
 		}
 		return ground_size == 1 ? data.one : data.some[i];
 	}
-	// The ground at this height, or null.
-	grund_t *get_boden_in_hoehe(sint16 z) const;
+	// The ground at this height, or null. Inline with the square of one
+	// ground first: the route search asks this for every neighbour.
+	grund_t *get_boden_in_hoehe(sint16 z) const
+	{
+		if(ground_size == 1) {
+			return data.one->get_hoehe() == z ? data.one : nullptr;
+		}
+		for(uint8 i = 0; i < ground_size; i++) {
+			if(data.some[i]->get_hoehe() == z) {
+				return data.some[i];
+			}
+		}
+		return nullptr;
+	}
 	// The ground whose object list holds the object, or null.
 	grund_t *get_boden_von_obj(const obj_t *obj) const;
 

@@ -326,6 +326,45 @@ sint16 edge_height(const grund_t *gr, ribi_t::ribi towards)
 	return h;
 }
 
+// A way search goes on from the neighbour it found (at k, reached in
+// direction dir) along the way's other directions. Square, ground and way of
+// the next tile are each found through the one before, so a search would
+// wait for three loads one after another on every step. Asking the cache
+// early overlaps them with the work of the steps between: the squares next
+// to k, and straight on (where a search mostly goes) a pipeline over the
+// next three squares: the way of the first, the ground of the second (whose
+// square was asked for a step before) and the third square.
+// Inlined always: as a call of its own the compiler takes it for one
+// without effect and drops it.
+[[gnu::always_inline]] inline void prefetch_beyond(const karte_t *welt, koord k, ribi_t::ribi dirs, ribi_t::ribi dir)
+{
+	for(const ribi_t::ribi d : { ribi_t::north, ribi_t::east, ribi_t::south, ribi_t::west }) {
+		if(!(dirs & d)) {
+			continue;
+		}
+		const koord step = koord::from_ribi[d];
+		const planquadrat_t *n1 = welt->access(k + step);
+		if(!n1) {
+			continue;
+		}
+		if(d != dir) {
+			__builtin_prefetch(n1);
+			continue;
+		}
+		if(const grund_t *g1 = n1->get_kartenboden()) {
+			if(const obj_t *w1 = g1->obj_bei(0)) {
+				__builtin_prefetch(reinterpret_cast<const char *>(w1) + 24);
+			}
+		}
+		if(const planquadrat_t *n2 = welt->access(k + step + step)) {
+			__builtin_prefetch(n2->get_kartenboden());
+			if(const planquadrat_t *n3 = welt->access(k + step + step + step)) {
+				__builtin_prefetch(n3);
+			}
+		}
+	}
+}
+
 } // namespace
 
 
@@ -335,17 +374,26 @@ bool grund_t::get_neighbour(grund_t *&to, waytype_t wt, ribi_t::ribi dir) const
 	if(wt != invalid_wt && !(get_weg_ribi_unmasked(wt) & dir)) {
 		return false;
 	}
-	const planquadrat_t *square = karte_t::world ? karte_t::world->access(pos.get_2d() + koord::from_ribi[dir]) : nullptr;
+	const karte_t *welt = karte_t::world;
+	const koord k = pos.get_2d() + koord::from_ribi[dir];
+	const planquadrat_t *square = welt ? welt->access(k) : nullptr;
 	if(!square) {
 		return false;
 	}
 	const ribi_t::ribi back = ribi_t::backwards[dir];
 	if(slope == slope_t::flat && get_weg_hang() == slope_t::flat) {
 		grund_t *gr = square->get_boden_in_hoehe(pos.z);
-		if(gr && gr->get_grund_hang() == slope_t::flat && gr->get_weg_hang() == slope_t::flat &&
-			(wt == invalid_wt || (gr->get_weg_ribi_unmasked(wt) & back))) {
-			to = gr;
-			return true;
+		if(gr && gr->get_grund_hang() == slope_t::flat && gr->get_weg_hang() == slope_t::flat) {
+			if(wt == invalid_wt) {
+				to = gr;
+				return true;
+			}
+			const ribi_t::ribi there = gr->get_weg_ribi_unmasked(wt);
+			if(there & back) {
+				prefetch_beyond(welt, k, (ribi_t::ribi)(there & ~back), dir);
+				to = gr;
+				return true;
+			}
 		}
 	}
 	const sint16 h = edge_height(this, dir);

@@ -9,6 +9,8 @@
 #include "../dataobj/objlist.h"
 #include "../dataobj/ribi.h"
 #include "../tpl/hashtable_tpl.h"
+#include "../utils/kelassert.h"
+#include "wege/weg.h"
 
 class cbuffer_t;
 class depot_t;
@@ -16,7 +18,6 @@ class karte_t;
 class loadsave_t;
 class player_t;
 class wayobj_t;
-class weg_t;
 
 // A ground: one level of one map square (the surface, a bridge deck, a
 // tunnel floor, an elevated-way deck, a foundation or water). A square owns
@@ -94,8 +95,16 @@ public:
 	virtual void rotate90();
 	// The directions of the way of that waytype on this ground (those its
 	// signs leave open, or all it is built in); none without such a way.
-	virtual ribi_t::ribi get_weg_ribi(waytype_t wt) const;
-	virtual ribi_t::ribi get_weg_ribi_unmasked(waytype_t wt) const;
+	virtual ribi_t::ribi get_weg_ribi(waytype_t wt) const
+	{
+		const weg_t *w = get_weg(wt);
+		return w ? w->get_ribi() : (ribi_t::ribi)ribi_t::none;
+	}
+	virtual ribi_t::ribi get_weg_ribi_unmasked(waytype_t wt) const
+	{
+		const weg_t *w = get_weg(wt);
+		return w ? w->get_ribi_unmasked() : (ribi_t::ribi)ribi_t::none;
+	}
 	// Vertical pixel offset of the ways.
 	virtual sint8 get_weg_yoff() const { return 0; }
 	// The slope the ways on this ground follow.
@@ -190,8 +199,27 @@ public:
 
 	// --- ways ---
 	// The way of a waytype (any_wt: the first way); null without one. The
-	// ways stand first in the list in ascending waytype order.
-	weg_t *get_weg(waytype_t wt) const;
+	// ways stand first in the list in ascending waytype order. Inline and
+	// without a virtual call: every step of every route search asks.
+	weg_t *get_weg(waytype_t wt) const
+	{
+		if(!(flags & has_way1)) {
+			return nullptr;
+		}
+		weg_t *w0 = as_way(objlist.bei(0));
+		if(!w0) {
+			return nullptr;
+		}
+		const waytype_t wt0 = w0->get_way_waytype();
+		if(wt0 == wt || (wt == any_wt && wt0 > 0)) {
+			return w0;
+		}
+		if(wt0 > wt || !(flags & has_way2)) {
+			return nullptr;
+		}
+		weg_t *w1 = as_way(objlist.bei(1));
+		return w1 && w1->get_way_waytype() == wt ? w1 : nullptr;
+	}
 	bool hat_weg(waytype_t wt) const { return get_weg(wt) != nullptr; }
 	// The first way object along the waytype, a tram line counting as one
 	// along track; null without one.
@@ -268,6 +296,15 @@ public:
 protected:
 	static text_table_t ground_texts;
 
+	// With a way flag set, the objects at the head of the list are ways; no
+	// run-time type check outside debug builds.
+	static weg_t *as_way(obj_t *obj)
+	{
+		KEL_ASSERT(dynamic_cast<weg_t *>(obj) == obj, "the first objects of a ground with way flags are ways");
+		KEL_ASSERT(!obj || static_cast<weg_t *>(obj)->get_way_waytype() == obj->get_waytype(), "a way's waytype field matches its class");
+		return static_cast<weg_t *>(obj);
+	}
+
 	// Reads the record of a way of a waytype id; null for a record that
 	// holds no way. An unknown waytype is a corrupt file.
 	weg_t *load_way(loadsave_t *file, sint16 id);
@@ -280,7 +317,9 @@ protected:
 	// Rotates the trees back into drawing order, for every kind.
 	void sort_trees_always();
 
-	objlist_t objlist;
+	// The fields after the object list fill the list's tail padding: a
+	// ground takes 32 bytes instead of 40, and a map holds one per tile.
+	[[no_unique_address]] objlist_t objlist;
 	halthandle_t this_halt;
 	image_id image;
 	koord3d pos;

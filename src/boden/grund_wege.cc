@@ -29,45 +29,6 @@
 #include "../utils/log.h"
 
 
-namespace {
-
-// With a way flag set, the objects at the head of the list are ways; this
-// runs on every step of every route search, so no run-time type check.
-weg_t *as_way(obj_t *obj)
-{
-	KEL_ASSERT(dynamic_cast<weg_t *>(obj) == obj, "the first objects of a ground with way flags are ways");
-	return static_cast<weg_t *>(obj);
-}
-
-} // namespace
-
-
-weg_t *grund_t::get_weg(waytype_t wt) const
-{
-	if(!(flags & has_way1)) {
-		return nullptr;
-	}
-	obj_t *w0 = obj_bei(0);
-	if(!w0) {
-		return nullptr;
-	}
-	const waytype_t wt0 = w0->get_waytype();
-	if(wt0 > wt) {
-		return nullptr;
-	}
-	if(wt0 == wt || (wt == any_wt && wt0 > 0)) {
-		return as_way(w0);
-	}
-	if(flags & has_way2) {
-		obj_t *w1 = obj_bei(1);
-		if(w1 && w1->get_waytype() == wt) {
-			return as_way(w1);
-		}
-	}
-	return nullptr;
-}
-
-
 wayobj_t *grund_t::get_wayobj(waytype_t wt) const
 {
 	const waytype_t want = wt == tram_wt ? track_wt : wt;
@@ -83,20 +44,6 @@ wayobj_t *grund_t::get_wayobj(waytype_t wt) const
 		}
 	}
 	return nullptr;
-}
-
-
-ribi_t::ribi grund_t::get_weg_ribi(waytype_t wt) const
-{
-	const weg_t *w = get_weg(wt);
-	return w ? w->get_ribi() : (ribi_t::ribi)ribi_t::none;
-}
-
-
-ribi_t::ribi grund_t::get_weg_ribi_unmasked(waytype_t wt) const
-{
-	const weg_t *w = get_weg(wt);
-	return w ? w->get_ribi_unmasked() : (ribi_t::ribi)ribi_t::none;
 }
 
 

@@ -67,6 +67,24 @@ inline bool one_way_closes(const weg_t *w, ribi_t::ribi d)
 	return w && (closed_dirs(w) & d) != 0;
 }
 
+// Hints only: a load that is started early, for memory the search will read
+// soon; null is fine.
+inline void prefetch(const void *p)
+{
+	if(p) {
+		__builtin_prefetch(p);
+	}
+}
+
+// A ground may straddle two cache lines.
+inline void prefetch_ground(const grund_t *gr)
+{
+	if(gr) {
+		__builtin_prefetch(gr);
+		__builtin_prefetch(reinterpret_cast<const char *>(gr) + sizeof(grund_t) - 1);
+	}
+}
+
 inline uint32 manhattan(sint32 dx, sint32 dy)
 {
 	return (uint32)(std::abs(dx) + std::abs(dy));
@@ -332,6 +350,9 @@ bool route_t::intern_calc_route(karte_t *welt, const koord3d target, const koord
 
 	const bool is_air = wt == air_wt;
 	const bool is_water = wt == water_wt;
+	// The neighbour is the ground get_neighbour finds on the world's square;
+	// only there does a marked single-ground square say it is taken.
+	const bool skip_marked = !is_air && welt == karte_t::world;
 	ANode *carry = nullptr;
 	bool found = false;
 	uint32 beat = 1;
@@ -362,15 +383,58 @@ bool route_t::intern_calc_route(karte_t *welt, const koord3d target, const koord
 		}
 
 		uint32 best = open.empty() ? max_cost : open.front()->estimate;
+		// Unless this expansion carries a node on, the open list's front is
+		// expanded next; its node and ground have long left the cache.
+		const ANode *next_front = open.empty() ? nullptr : open.front();
+		prefetch(next_front);
 		const ribi_t::ribi driver_ribi = tdriver->get_ribi(gr);
 		const ribi_t::ribi ribi = driver_ribi & tmp->open_dirs & (ribi_t::ribi)~ribi_t::reverse_single(tmp->entry_dir);
 		if(ribi == ribi_t::none) {
 			continue;
 		}
 		const ribi_t::ribi *next_dirs = get_next_dirs(here, target);
+		// The neighbours' squares, grounds and ways lie scattered over the
+		// map's memory, and each is reached only through the one before.
+		// Start the loads of all neighbours at once, one level after the
+		// other, so that their misses overlap instead of queueing up.
+		ribi_t::ribi todo = ribi;
+		const planquadrat_t *squares[4];
+		for(int r = 0; r < 4; r++) {
+			squares[r] = nullptr;
+			const ribi_t::ribi d = next_dirs[r];
+			if(ribi & d) {
+				squares[r] = welt->access(here.get_2d() + koord::from_ribi[d]);
+				prefetch(squares[r]);
+			}
+		}
+		for(int r = 0; r < 4; r++) {
+			const planquadrat_t *square = squares[r];
+			if(!square) {
+				continue;
+			}
+			// A square with one ground whose bit is marked: the neighbour
+			// can only be that ground, already expanded.
+			if(skip_marked && square->get_boden_count() <= 1 &&
+				marker.is_surface_marked(here.get_2d() + koord::from_ribi[next_dirs[r]])) {
+				todo &= (ribi_t::ribi)~next_dirs[r];
+				squares[r] = nullptr;
+				continue;
+			}
+			prefetch_ground(square->get_kartenboden());
+		}
+		if(next_front) {
+			prefetch_ground(next_front->ground);
+		}
+		for(int r = 0; r < 4; r++) {
+			if(squares[r]) {
+				if(const grund_t *g = squares[r]->get_kartenboden()) {
+					prefetch(g->obj_bei(0));
+				}
+			}
+		}
 		for(int r = 0; r < 4; r++) {
 			const ribi_t::ribi d = next_dirs[r];
-			if(!(ribi & d)) {
+			if(!(todo & d)) {
 				continue;
 			}
 			grund_t *to = nullptr;

@@ -58,21 +58,21 @@ const way_desc_t *rdwr_desc_name(loadsave_t *file, const way_desc_t *desc, const
 } // namespace
 
 
-schiene_t::schiene_t() : weg_t()
+schiene_t::schiene_t() : weg_t(track_wt)
 {
 	reserving_convoy = convoihandle_t();
 	set_desc(default_schiene);
 }
 
 
-schiene_t::schiene_t(loadsave_t *file) : weg_t()
+schiene_t::schiene_t(loadsave_t *file) : weg_t(track_wt)
 {
 	reserving_convoy = convoihandle_t();
 	rdwr(file);
 }
 
 
-schiene_t::schiene_t(no_desc_t) : weg_t()
+schiene_t::schiene_t(no_desc_t, waytype_t wt) : weg_t(wt)
 {
 	reserving_convoy = convoihandle_t();
 }
@@ -202,13 +202,13 @@ void replace_foreign_desc(schiene_t *way, waytype_t wt, uint16 old_speed, const 
 } // namespace
 
 
-monorail_t::monorail_t() : schiene_t(no_desc_t())
+monorail_t::monorail_t() : schiene_t(no_desc_t(), monorail_wt)
 {
 	set_desc(default_monorail);
 }
 
 
-monorail_t::monorail_t(loadsave_t *file) : schiene_t(no_desc_t())
+monorail_t::monorail_t(loadsave_t *file) : schiene_t(no_desc_t(), monorail_wt)
 {
 	rdwr(file);
 }
@@ -224,13 +224,13 @@ void monorail_t::rdwr(loadsave_t *file)
 }
 
 
-maglev_t::maglev_t() : schiene_t(no_desc_t())
+maglev_t::maglev_t() : schiene_t(no_desc_t(), maglev_wt)
 {
 	set_desc(default_maglev);
 }
 
 
-maglev_t::maglev_t(loadsave_t *file) : schiene_t(no_desc_t())
+maglev_t::maglev_t(loadsave_t *file) : schiene_t(no_desc_t(), maglev_wt)
 {
 	rdwr(file);
 }
@@ -246,13 +246,13 @@ void maglev_t::rdwr(loadsave_t *file)
 }
 
 
-narrowgauge_t::narrowgauge_t() : schiene_t(no_desc_t())
+narrowgauge_t::narrowgauge_t() : schiene_t(no_desc_t(), narrowgauge_wt)
 {
 	set_desc(default_narrowgauge);
 }
 
 
-narrowgauge_t::narrowgauge_t(loadsave_t *file) : schiene_t(no_desc_t())
+narrowgauge_t::narrowgauge_t(loadsave_t *file) : schiene_t(no_desc_t(), narrowgauge_wt)
 {
 	rdwr(file);
 }
@@ -268,13 +268,13 @@ void narrowgauge_t::rdwr(loadsave_t *file)
 }
 
 
-runway_t::runway_t() : schiene_t(no_desc_t())
+runway_t::runway_t() : schiene_t(no_desc_t(), air_wt)
 {
 	set_desc(default_runway);
 }
 
 
-runway_t::runway_t(loadsave_t *file) : schiene_t(no_desc_t())
+runway_t::runway_t(loadsave_t *file) : schiene_t(no_desc_t(), air_wt)
 {
 	rdwr(file);
 }
@@ -333,13 +333,13 @@ void runway_t::rdwr(loadsave_t *file)
 }
 
 
-kanal_t::kanal_t() : weg_t()
+kanal_t::kanal_t() : weg_t(water_wt)
 {
 	set_desc(default_kanal);
 }
 
 
-kanal_t::kanal_t(loadsave_t *file) : weg_t()
+kanal_t::kanal_t(loadsave_t *file) : weg_t(water_wt)
 {
 	rdwr(file);
 }

@@ -37,10 +37,10 @@ public:
 	void info(cbuffer_t &buf) const override;
 
 protected:
-	// For the loading constructors of the other tracks: no type yet, nothing
-	// read.
+	// For the constructors of the other tracks: their waytype, no type yet,
+	// nothing read.
 	struct no_desc_t {};
-	explicit schiene_t(no_desc_t);
+	schiene_t(no_desc_t, waytype_t wt);
 
 	// The track record; returns the speed limit the record held.
 	uint16 rdwr_track(loadsave_t *file);

@@ -64,7 +64,7 @@ uint8 calc_reservation_flag(ribi_t::ribi from, ribi_t::ribi to)
 }
 
 
-strasse_t::strasse_t() : weg_t()
+strasse_t::strasse_t() : weg_t(road_wt)
 {
 	clear_flag_bits(HAS_SIDEWALK);
 	set_desc(default_strasse);
@@ -79,7 +79,7 @@ strasse_t::strasse_t() : weg_t()
 }
 
 
-strasse_t::strasse_t(loadsave_t *file) : weg_t()
+strasse_t::strasse_t(loadsave_t *file) : weg_t(road_wt)
 {
 	ribi_mask_oneway = ribi_t::none;
 	overtaking_mode = twoway_mode;
@@ -107,16 +107,6 @@ void strasse_t::set_gehweg(bool on)
 }
 
 
-ribi_t::ribi strasse_t::get_ribi() const
-{
-	ribi_t::ribi r = weg_t::get_ribi();
-	if(get_waytype() == road_wt && overtaking_mode <= oneway_mode) {
-		r &= (ribi_t::ribi)~ribi_mask_oneway;
-	}
-	return r;
-}
-
-
 void strasse_t::update_ribi_mask_oneway(ribi_t::ribi mask, ribi_t::ribi allow)
 {
 	if(mask != ribi_t::none && !ribi_t::is_single(mask)) {
@@ -134,11 +124,13 @@ void strasse_t::update_ribi_mask_oneway(ribi_t::ribi mask, ribi_t::ribi allow)
 	}
 	if(allow == ribi_t::none) {
 		if(!has_two_directions(r)) {
+			update_closed_oneway();
 			return;
 		}
 		allow = (ribi_t::ribi)((r - mask) & ribi_t::all);
 	}
 	ribi_mask_oneway = (uint8)(ribi_mask_oneway & ~allow);
+	update_closed_oneway();
 }
 
 
@@ -264,6 +256,7 @@ void strasse_t::rotate90()
 {
 	weg_t::rotate90();
 	ribi_mask_oneway = ribi_t::rotate90(ribi_mask_oneway);
+	update_closed_oneway();
 }
 
 
@@ -351,6 +344,7 @@ void strasse_t::rdwr(loadsave_t *file)
 		ribi_mask_oneway = ribi_t::none;
 		overtaking_mode = twoway_mode;
 	}
+	update_closed_oneway();
 
 	if(v <= 88999) {
 		bool gehweg = hat_gehweg();

@@ -53,10 +53,18 @@ public:
 	void set_gehweg(bool on);
 
 	overtaking_mode_t get_overtaking_mode() const { return overtaking_mode; }
-	void set_overtaking_mode(overtaking_mode_t m) { overtaking_mode = m; }
+	void set_overtaking_mode(overtaking_mode_t m)
+	{
+		overtaking_mode = m;
+		update_closed_oneway();
+	}
 
 	ribi_t::ribi get_ribi_mask_oneway() const { return ribi_mask_oneway; }
-	void set_ribi_mask_oneway(ribi_t::ribi r) { ribi_mask_oneway = (uint8)(r & ribi_t::all); }
+	void set_ribi_mask_oneway(ribi_t::ribi r)
+	{
+		ribi_mask_oneway = (uint8)(r & ribi_t::all);
+		update_closed_oneway();
+	}
 	// Closes the single direction `mask` and opens the single direction
 	// `allow` (each may be 0) on a one-way road.
 	void update_ribi_mask_oneway(ribi_t::ribi mask, ribi_t::ribi allow);
@@ -66,9 +74,6 @@ public:
 	bool get_avoid_cityroad() const { return (road_options & AVOID_CITYROAD) != 0; }
 	bool get_citycar_no_entry() const { return (road_options & CITYCARS_NO_ENTRY) != 0; }
 	uint8 get_spare_byte() const { return spare_byte; }
-
-	// A one-way road also closes its one-way mask.
-	ribi_t::ribi get_ribi() const override;
 
 	// --- statistics by axis (0 north-south, 1 east-west) ---
 	void init_statistics() override;
@@ -102,6 +107,11 @@ public:
 	void rdwr(loadsave_t *file) override;
 
 private:
+	// A one-way road also closes its one-way mask: the way's get_ribi reads
+	// the closed directions from the way's own fields, kept up to date here
+	// whenever the mode or the mask changes.
+	void update_closed_oneway() { ribi_closed_oneway = overtaking_mode <= oneway_mode ? ribi_mask_oneway : 0; }
+
 	// The quarters the move needs, mirrored for the driving side.
 	uint8 quarter_mask(bool lane, koord3d prev, koord3d next) const;
 

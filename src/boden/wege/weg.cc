@@ -87,7 +87,7 @@ void weg_t::unlock_mutex()
 }
 
 
-weg_t::weg_t() : obj_no_info_t()
+weg_t::weg_t(waytype_t wt) : obj_no_info_t(), wtyp((uint8)wt)
 {
 	init();
 }
@@ -97,6 +97,7 @@ void weg_t::init()
 {
 	ribi = ribi_t::none;
 	ribi_mask = ribi_t::none;
+	ribi_closed_oneway = ribi_t::none;
 	max_speed = 450;
 	desc = nullptr;
 	init_statistics();

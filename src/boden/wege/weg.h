@@ -74,6 +74,10 @@ public:
 	const char *get_name() const override;
 	typ get_typ() const override { return obj_t::way; }
 	waytype_t get_waytype() const override = 0;
+	// The same waytype as a plain field, set once by the way classes: the
+	// route search asks every ground for its way, and a virtual call would
+	// read the way's vtable on top of its data.
+	waytype_t get_way_waytype() const { return (waytype_t)wtyp; }
 
 	// --- directions ---
 	// The built directions.
@@ -82,8 +86,9 @@ public:
 	// The directions signs and signals close.
 	ribi_t::ribi get_ribi_maske() const { return ribi_mask; }
 	void set_ribi_maske(ribi_t::ribi r) { ribi_mask = (uint8)(r & ribi_t::all); }
-	// The directions vehicles may leave the tile in.
-	virtual ribi_t::ribi get_ribi() const { return (ribi_t::ribi)(ribi & ~ribi_mask); }
+	// The directions vehicles may leave the tile in: neither a sign or
+	// signal nor the one-way rule of a road closes them.
+	ribi_t::ribi get_ribi() const { return (ribi_t::ribi)(ribi & ~(ribi_mask | ribi_closed_oneway)); }
 
 	// --- speed ---
 	uint16 get_max_speed() const { return max_speed; }
@@ -150,7 +155,7 @@ public:
 	grund_t *get_own_ground() const;
 
 protected:
-	weg_t();
+	explicit weg_t(waytype_t wt);
 
 	// The state of a new way; every constructor runs it first.
 	void init();
@@ -158,14 +163,20 @@ protected:
 	// Marks an image's screen area for redrawing.
 	void mark_image_dirty(image_id img, sint16 yoff);
 
-	sint16 statistics[MAX_WAY_STAT_MONTHS][MAX_WAY_STATISTICS];
+	image_id image;
+	image_id front_image;
+	// What the route search reads lies together in one stretch; the
+	// statistics end the way, so that the fields of the track classes fill
+	// its tail padding.
 	const way_desc_t *desc;
 	uint8 ribi : 4;
 	uint8 ribi_mask : 4;
+	// The directions a one-way road closes at the moment (only roads set it).
+	uint8 ribi_closed_oneway : 4;
+	uint8 wtyp;
 	uint8 flags;
 	uint16 max_speed;
-	image_id image;
-	image_id front_image;
+	sint16 statistics[MAX_WAY_STAT_MONTHS][MAX_WAY_STATISTICS];
 
 private:
 	static slist_tpl<weg_t *> alle_wege;

@@ -127,6 +127,38 @@ TEST_F(Road, OneWayRoadsCloseTheirMaskOnlyInOneWayAndHaltModes)
 }
 
 
+// The open directions of a one-way road are kept with the way's own fields;
+// every change of the mask, the mode or the map's orientation must reach
+// them.
+TEST_F(Road, TheOpenDirectionsFollowEveryChangeOfTheOneWayMask)
+{
+	road->set_ribi_maske(ribi_t::none);
+	road->set_overtaking_mode(oneway_mode);
+	const auto expect_open = [&](const char *step) {
+		EXPECT_EQ(road->get_ribi(), road->get_ribi_unmasked() & ~road->get_ribi_mask_oneway()) << step;
+	};
+	road->set_ribi(ribi_t::northsouth);
+	road->set_ribi_mask_oneway(ribi_t::north);
+	EXPECT_EQ(road->get_ribi(), ribi_t::south);
+	road->update_ribi_mask_oneway(ribi_t::none, ribi_t::north);
+	EXPECT_EQ(road->get_ribi(), ribi_t::north);
+	// A junction keeps the closed direction and opens nothing.
+	road->set_ribi(ribi_t::northsouthwest);
+	road->set_ribi_mask_oneway(ribi_t::none);
+	road->update_ribi_mask_oneway(ribi_t::west, ribi_t::none);
+	EXPECT_EQ(road->get_ribi(), ribi_t::northsouth);
+	for(int quarter = 1; quarter <= 4; quarter++) {
+		road->rotate90();
+		expect_open("after a quarter turn");
+		EXPECT_NE(road->get_ribi(), road->get_ribi_unmasked());
+	}
+	road->set_overtaking_mode(twoway_mode);
+	EXPECT_EQ(road->get_ribi(), ribi_t::northsouthwest);
+	road->set_overtaking_mode(halt_mode);
+	EXPECT_EQ(road->get_ribi(), ribi_t::northsouth);
+}
+
+
 TEST_F(Road, TheOneWayMaskClosesOneDirectionAndOpensTheOther)
 {
 	const struct {
@@ -265,6 +297,7 @@ TEST_F(RoadRecord, BranchVersionsDecideWhichRoadFieldsAreRead)
 		EXPECT_EQ(road.get_axis_statistics(1, WAY_STAT_CONVOYS, 1), 8);
 		EXPECT_EQ(road.get_ribi_mask_oneway(), ribi_t::south);
 		EXPECT_EQ(road.get_overtaking_mode(), oneway_mode);
+		EXPECT_EQ(road.get_ribi(), ribi_t::north);  // the record holds north-south
 		EXPECT_STREQ(road.get_desc()->get_name(), "road");
 		// The sidewalk alone of the flags survives, and holds the speed.
 		EXPECT_EQ(road.get_flags(), weg_t::HAS_SIDEWALK);
