@@ -597,6 +597,10 @@ void SQFunctionProto::Fuse()
 		        && _instructions[i + 2]._arg1 == a._arg1 && _instructions[i + 2]._arg2 == a._arg0) {
 			a.op = OP_FUSED_OUTER_ARITH;
 		}
+		else if(a.op == OP_LOAD_PAIR && b.op == OP_GET && b._arg2 == a._arg2 && b._arg0 == a._arg2
+		        && a._arg0 != a._arg2 && b._arg1 != a._arg2) {
+			a.op = OP_FUSED_LOAD_PAIR_GET;
+		}
 		else if(a.op == OP_LOAD_INT) {
 			switch(b.op) {
 				case OP_JUMP_CMP: a.op = OP_FUSED_LOAD_INT_JUMP_CMP; break;

@@ -943,7 +943,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 		&&label_OP_FUSED_INC_LOOP, &&label_OP_FUSED_INC_LOOP_K, &&label_OP_FUSED_LOAD_INT_JUMP_CMP,
 		&&label_OP_FUSED_INC_LOOP_LT, &&label_OP_FUSED_LOAD_INT_ADD, &&label_OP_FUSED_LOAD_INT_SUB,
 		&&label_OP_FUSED_LOAD_INT_MUL, &&label_OP_FUSED_LOAD_INT_MOD, &&label_OP_FUSED_OUTER_ARITH,
-		&&label_OP_DEFAULT, &&label_OP_DEFAULT, SQ_D4, SQ_D4,
+		&&label_OP_FUSED_LOAD_PAIR_GET, &&label_OP_DEFAULT, SQ_D4, SQ_D4,
 		SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16
 	};
 	static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == 256, "one entry per operation code");
@@ -1010,8 +1010,8 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					TARGET.SetFloat(std::bit_cast<SQFloat>(INS._arg1));
 					SQ_NEXT();
 				case OP_LOAD_PAIR: SQ_LABEL(OP_LOAD_PAIR)
-					TARGET = _current_frame->_literals[INS._arg1];
-					STK(INS._arg2) = _current_frame->_literals[INS._arg3];
+					TARGET.Set(_current_frame->_literals[INS._arg1]);
+					STK(INS._arg2).Set(_current_frame->_literals[INS._arg3]);
 					SQ_NEXT();
 				case OP_TAIL_CALL: SQ_LABEL(OP_TAIL_CALL) {
 					const SQObjectPtr &t = STK(INS._arg1);
@@ -1188,7 +1188,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 				case OP_GET_K: SQ_LABEL(OP_GET_K) {
 					const SQObjectPtr &key = _current_frame->_literals[INS._arg1];
 					if(const SQObject *v = quick_get(STK(INS._arg2), key)) {
-						TARGET = *v;
+						TARGET.Set(*v);
 						SQ_NEXT();
 					}
 					GUARD(Get(STK(INS._arg2), key, tmp, 0, INS._arg2));
@@ -1224,7 +1224,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						}
 					}
 					if(SQObjectPtr *slot = quick_set_slot(STK(INS._arg1), STK(INS._arg2))) {
-						*slot = STK(INS._arg3);
+						slot->Set(STK(INS._arg3));
 					}
 					else {
 						GUARD(Set(STK(INS._arg1), STK(INS._arg2), STK(INS._arg3), INS._arg1));
@@ -1243,7 +1243,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						}
 					}
 					if(const SQObject *v = quick_get(STK(INS._arg1), STK(INS._arg2))) {
-						TARGET = *v;
+						TARGET.Set(*v);
 						SQ_NEXT();
 					}
 					GUARD(Get(STK(INS._arg1), STK(INS._arg2), tmp, 0, INS._arg1));
@@ -1783,16 +1783,16 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					const SQInteger old = _integer(o);
 					TARGET.SetInteger(old);
 					_integer(STK(INS._arg1)) = wrap_add(old, sint8(INS._arg3));
-					if(ops_rem < 2) {
-						// Not both further parts: one at a time.
+					if(ops_rem < 3) {
+						// Not both further parts and the next dispatch: one
+						// at a time.
 						SQ_NEXT_PART();
 						ip += INS._arg1;  // the JUMP
 						SQ_NEXT_PART();
+						goto label_OP_JUMP_CMP;
 					}
-					else {
-						ops_rem -= 2;
-						ip += 2 + ip->_arg1;  // the JUMP, then past the JUMP_CMP it leads to
-					}
+					ops_rem -= 2;
+					ip += 2 + ip->_arg1;  // the JUMP, then past the JUMP_CMP it leads to
 					{
 						// The JUMP_CMP, known to be a "<".
 						const SQObjectPtr &l = STK(INS._arg2);
@@ -1804,7 +1804,11 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 							ip += INS._arg1;
 						}
 					}
-					SQ_NEXT();
+					// The budget of the next dispatch was part of the test
+					// above: it cannot run out here.
+					ops_rem--;
+					ip++;
+					goto *dispatch[INS.op];
 				}
 				case OP_FUSED_INC_LOOP_K: SQ_LABEL(OP_FUSED_INC_LOOP_K) {
 					SQObjectPtr &o = STK(INS._arg1);
@@ -1863,6 +1867,34 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						}
 					}
 					SQ_NEXT();
+				}
+				case OP_FUSED_LOAD_PAIR_GET: SQ_LABEL(OP_FUSED_LOAD_PAIR_GET) {
+					{
+						// The key of the write that follows, mostly there from
+						// the round before.
+						const SQObjectPtr &k1 = _current_frame->_literals[INS._arg1];
+						SQObjectPtr &d1 = TARGET;
+						if(d1._type != k1._type || d1._unVal.raw != k1._unVal.raw) {
+							d1.Set(k1);
+						}
+					}
+					const SQObjectPtr &key = _current_frame->_literals[INS._arg3];
+					// The plain pair releases the slot's old value before the
+					// look-up, which a weak reference found there can see: a
+					// counted old value takes the plain way.
+					if(ops_rem < 1 || ISREFCOUNTED(sq_type(STK(INS._arg2)))) {
+						STK(INS._arg2).Set(key);
+						SQ_NEXT();
+					}
+					ops_rem--;
+					ip++;
+					// The GET, its key the pair's second literal.
+					if(const SQObject *v = quick_get(STK(INS._arg1), key)) {
+						TARGET.Set(*v);
+						SQ_NEXT();
+					}
+					STK(INS._arg2).Set(key);
+					goto label_OP_GET;
 				}
 #undef SQ_NEXT_PART
 #endif
