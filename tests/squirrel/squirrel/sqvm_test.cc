@@ -1136,6 +1136,9 @@ TEST_F(SqBudgetTest, FusedCodeStepsAsItsPlainInstructions)
 		"local s = 1.5; for(local i = 0; i < 3; i++) s = s * 2 - 1; return s",
 		"local s = 0, n = \"x\"; for(local i = 0; i < 2; i++) s += 1; return s",
 		"local a = [1, 2, 3], s = 0; foreach(v in a) s += v - 1; return s",
+		"local t = { x = 0, y = 2 }; for(local i = 0; i < 3; i++) t.x = t.x + t.y; return t.x",
+		"local t = {}.setdelegate({ x = 5 }); for(local i = 0; i < 3; i++) t.x <- t.x + 1; return t.x",
+		"local t = { x = \"\" }; for(local i = 0; i < 3; i++) t.x = t.x + \"ab\"; return t.x.len()",
 	};
 	for(const char *src : scripts) {
 		SCOPED_TRACE(src);
@@ -1184,6 +1187,42 @@ TEST_F(SqBudgetTest, FusedCodeStepsAsItsPlainInstructions)
 	}
 }
 
+// A member update reads through its key load fused with the read; the
+// value must be the plain read's whether the member is the table's own, an
+// instance's field, found through a delegate, a counted value, or the
+// slot's old value is one.
+TEST_F(SqBudgetTest, FusedMemberReadGivesThePlainValue)
+{
+	struct member_case_t {
+		const char *src;
+		SQInteger result;
+		bool fused;
+	};
+	const member_case_t cases[] = {
+		{ "local t = { x = 0, y = 2 }; for(local i = 0; i < 3; i++) t.x = t.x + t.y; return t.x", 6, true },
+		{ "local C = class { x = 1 }; local c = C(); for(local i = 0; i < 3; i++) c.x = c.x * 2; return c.x", 8, true },
+		{ "local t = {}.setdelegate({ x = 5 }); for(local i = 0; i < 3; i++) t.x <- t.x + 1; return t.x", 8, true },
+		{ "local t = { x = \"\" }; for(local i = 0; i < 3; i++) t.x = t.x + \"ab\"; return t.x.len()", 6, true },
+		{ "local t = { x = 1 }.setdelegate({ _get = @(k) 40 }); t.y <- 0; t.y = t.z + t.x; return t.y", 41, true },
+		{ "local t = { x = 1 }; local k = \"x\"; t[k] = t[k] + 1; return t.x", 2, false },
+	};
+	for(const member_case_t &c : cases) {
+		SCOPED_TRACE(c.src);
+		SQObjectPtr proto;
+		ASSERT_TRUE(CompileBuffer(vm, c.src, SQInteger(strlen(c.src)), "member.nut", proto, false, false));
+		SQFunctionProto *fp = _funcproto(proto);
+		SQObjectPtr f = closure_of(proto), res;
+		bool has_fused = false;
+		for(SQInteger k = 0; k < fp->_ninstructions; k++) {
+			has_fused = has_fused || fp->_instructions[k].op == OP_FUSED_LOAD_PAIR_GET;
+		}
+		EXPECT_EQ(has_fused, c.fused);
+		vm->ops_remaining = 100000;
+		ASSERT_TRUE(call(f, {}, res, false, true));
+		ASSERT_EQ(sq_type(res), OT_INTEGER);
+		EXPECT_EQ(_integer(res), c.result);
+	}
+}
 
 // A compound update of an outer variable runs fused in the inner function;
 // stepped one instruction at a time or stopped by any budget it must move
