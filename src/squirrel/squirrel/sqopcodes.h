@@ -141,6 +141,8 @@ enum SQFusedOpcode {
 	// into that same slot: the read of a member whose key is kept for the
 	// write that follows (t.x = t.x + ...).
 	OP_FUSED_LOAD_PAIR_GET,
+	// GET_K of a string literal, its hash made beforehand: a member read.
+	OP_FUSED_GET_K_STRING,
 	OP_FUSED_END,
 	// Never fused: what any code beyond the table becomes, skipped as they are.
 	OP_SKIPPED = 255
@@ -160,6 +162,7 @@ inline uint8 sq_plain_op(uint8 op)
 		case OP_FUSED_LOAD_INT_MOD: return OP_LOAD_INT;
 		case OP_FUSED_OUTER_ARITH: return OP_GET_OUTER;
 		case OP_FUSED_LOAD_PAIR_GET: return OP_LOAD_PAIR;
+		case OP_FUSED_GET_K_STRING: return OP_GET_K;
 		default: return op;
 	}
 }

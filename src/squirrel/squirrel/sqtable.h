@@ -48,6 +48,18 @@ struct SQTable : public SQDelegable {
 		} while(n);
 		return nullptr;
 	}
+	// FindString for a key whose hash is already made.
+	__attribute__((always_inline)) SQObjectPtr *FindHashedString(const SQString *key) const
+	{
+		_HashNode *n = &_nodes[key->_hash & SQHash(_numofnodes - 1)];
+		do {
+			if(n->key._unVal.pRefCounted == key && sq_type(n->key) == OT_STRING) {
+				return &n->val;
+			}
+			n = n->next;
+		} while(n);
+		return nullptr;
+	}
 	bool Get(const SQObjectPtr &key, SQObjectPtr &val)
 	{
 		SQObjectPtr *v = FindValue(key);

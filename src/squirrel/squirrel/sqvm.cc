@@ -60,6 +60,13 @@ __attribute__((always_inline)) inline const SQObject *quick_get(const SQObject &
 	}
 }
 
+// quick_get of a table and a string key whose hash is made.
+__attribute__((always_inline)) inline const SQObject *table_hashed_get(const SQObject &self, const SQObject &key)
+{
+	const SQObjectPtr *v = _table(self)->FindHashedString(_string(key));
+	return v ? &_realval(*v) : nullptr;
+}
+
 // A method of an array or a string named by a string: nothing of their
 // own answers to that, so reads go straight to the type's default
 // delegate, as Get would after finding no fallback.
@@ -943,7 +950,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 		&&label_OP_FUSED_INC_LOOP, &&label_OP_FUSED_INC_LOOP_K, &&label_OP_FUSED_LOAD_INT_JUMP_CMP,
 		&&label_OP_FUSED_INC_LOOP_LT, &&label_OP_FUSED_LOAD_INT_ADD, &&label_OP_FUSED_LOAD_INT_SUB,
 		&&label_OP_FUSED_LOAD_INT_MUL, &&label_OP_FUSED_LOAD_INT_MOD, &&label_OP_FUSED_OUTER_ARITH,
-		&&label_OP_FUSED_LOAD_PAIR_GET, &&label_OP_DEFAULT, SQ_D4, SQ_D4,
+		&&label_OP_FUSED_LOAD_PAIR_GET, &&label_OP_FUSED_GET_K_STRING, SQ_D4, SQ_D4,
 		SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16
 	};
 	static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == 256, "one entry per operation code");
@@ -1888,13 +1895,26 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					}
 					ops_rem--;
 					ip++;
-					// The GET, its key the pair's second literal.
-					if(const SQObject *v = quick_get(STK(INS._arg1), key)) {
+					// The GET, its key the pair's second literal, a string
+					// with its hash made.
+					const SQObjectPtr &self = STK(INS._arg1);
+					const SQObject *v = sq_type(self) == OT_TABLE ? table_hashed_get(self, key) : quick_get(self, key);
+					if(v) {
 						TARGET.Set(*v);
 						SQ_NEXT();
 					}
 					STK(INS._arg2).Set(key);
 					goto label_OP_GET;
+				}
+				case OP_FUSED_GET_K_STRING: SQ_LABEL(OP_FUSED_GET_K_STRING) {
+					const SQObjectPtr &self = STK(INS._arg2);
+					if(sq_type(self) == OT_TABLE) {
+						if(const SQObject *v = table_hashed_get(self, _current_frame->_literals[INS._arg1])) {
+							TARGET.Set(*v);
+							SQ_NEXT();
+						}
+					}
+					goto label_OP_GET_K;
 				}
 #undef SQ_NEXT_PART
 #endif
