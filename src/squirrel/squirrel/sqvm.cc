@@ -1218,7 +1218,17 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					tmp.Null();
 					SQ_NEXT();
 				case OP_SET: SQ_LABEL(OP_SET)
-					if(sq_type(STK(INS._arg1)) == OT_ARRAY && sq_type(STK(INS._arg2)) == OT_INTEGER) {
+					if(sq_type(STK(INS._arg1)) == OT_TABLE && sq_type(STK(INS._arg2)) == OT_STRING) {
+						// A member of a table by name, mostly its own.
+						if(SQObjectPtr *slot = _table(STK(INS._arg1))->FindString(_string(STK(INS._arg2)))) {
+							slot->Set(STK(INS._arg3));
+							if(INS._arg0 != NO_TARGET) {
+								TARGET = STK(INS._arg3);
+							}
+							SQ_NEXT();
+						}
+					}
+					else if(sq_type(STK(INS._arg1)) == OT_ARRAY && sq_type(STK(INS._arg2)) == OT_INTEGER) {
 						// An element of an array, in place.
 						SQObjectPtrVec &vals = _array(STK(INS._arg1))->_values;
 						const SQUnsignedInteger i = SQUnsignedInteger(_integer(STK(INS._arg2)));
@@ -1790,30 +1800,29 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					const SQInteger old = _integer(o);
 					TARGET.SetInteger(old);
 					_integer(STK(INS._arg1)) = wrap_add(old, sint8(INS._arg3));
-					if(ops_rem < 3) {
-						// Not both further parts and the next dispatch: one
-						// at a time.
+					// The two further parts and the next dispatch at once.
+					if((ops_rem -= 3) < 0) [[unlikely]] {
+						// Not all of them: one at a time.
+						ops_rem += 3;
 						SQ_NEXT_PART();
 						ip += INS._arg1;  // the JUMP
 						SQ_NEXT_PART();
 						goto label_OP_JUMP_CMP;
 					}
-					ops_rem -= 2;
 					ip += 2 + ip->_arg1;  // the JUMP, then past the JUMP_CMP it leads to
 					{
 						// The JUMP_CMP, known to be a "<".
 						const SQObjectPtr &l = STK(INS._arg2);
 						const SQObjectPtr &r = STK(INS._arg0);
 						if(sq_type(l) != OT_INTEGER || sq_type(r) != OT_INTEGER) {
+							ops_rem++;  // the plain compare's dispatch takes its own
 							goto label_OP_JUMP_CMP;
 						}
 						if(!(_integer(l) < _integer(r))) {
 							ip += INS._arg1;
 						}
 					}
-					// The budget of the next dispatch was part of the test
-					// above: it cannot run out here.
-					ops_rem--;
+					// The budget of the next dispatch was taken above.
 					ip++;
 					goto *dispatch[INS.op];
 				}
@@ -1876,21 +1885,14 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					SQ_NEXT();
 				}
 				case OP_FUSED_LOAD_PAIR_GET: SQ_LABEL(OP_FUSED_LOAD_PAIR_GET) {
-					{
-						// The key of the write that follows, mostly there from
-						// the round before.
-						const SQObjectPtr &k1 = _current_frame->_literals[INS._arg1];
-						SQObjectPtr &d1 = TARGET;
-						if(d1._type != k1._type || d1._unVal.raw != k1._unVal.raw) {
-							d1.Set(k1);
-						}
-					}
+					TARGET.Set(_current_frame->_literals[INS._arg1]);  // the key of the write that follows
 					const SQObjectPtr &key = _current_frame->_literals[INS._arg3];
 					// The plain pair releases the slot's old value before the
 					// look-up, which a weak reference found there can see: a
 					// counted old value takes the plain way.
-					if(ops_rem < 1 || ISREFCOUNTED(sq_type(STK(INS._arg2)))) {
-						STK(INS._arg2).Set(key);
+					SQObjectPtr &dst = STK(INS._arg2);  // the GET's key and target
+					if(ops_rem < 1 || ISREFCOUNTED(sq_type(dst))) {
+						dst.Set(key);
 						SQ_NEXT();
 					}
 					ops_rem--;
@@ -1900,10 +1902,10 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					const SQObjectPtr &self = STK(INS._arg1);
 					const SQObject *v = sq_type(self) == OT_TABLE ? table_hashed_get(self, key) : quick_get(self, key);
 					if(v) {
-						TARGET.Set(*v);
+						dst.Set(*v);
 						SQ_NEXT();
 					}
-					STK(INS._arg2).Set(key);
+					dst.Set(key);
 					goto label_OP_GET;
 				}
 				case OP_FUSED_GET_K_STRING: SQ_LABEL(OP_FUSED_GET_K_STRING) {
