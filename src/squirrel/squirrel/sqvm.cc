@@ -1809,7 +1809,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						SQ_NEXT_PART();
 						goto label_OP_JUMP_CMP;
 					}
-					ip += 2 + ip->_arg1;  // the JUMP, then past the JUMP_CMP it leads to
+					ip += SQInteger(ip->_arg1) + 2;  // the JUMP, then past the JUMP_CMP it leads to
 					{
 						// The JUMP_CMP, known to be a "<".
 						const SQObjectPtr &l = STK(INS._arg2);
