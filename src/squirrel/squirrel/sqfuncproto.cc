@@ -604,9 +604,10 @@ void SQFunctionProto::Fuse()
 			_string(_literals[a._arg3])->Hash();
 			a.op = OP_FUSED_LOAD_PAIR_GET;
 		}
-		else if(a.op == OP_GET_K && a._arg1 >= 0 && a._arg1 < _nliterals && sq_type(_literals[a._arg1]) == OT_STRING) {
+		else if((a.op == OP_GET_K || a.op == OP_PREP_CALL_K) && a._arg1 >= 0 && a._arg1 < _nliterals
+		        && sq_type(_literals[a._arg1]) == OT_STRING) {
 			_string(_literals[a._arg1])->Hash();
-			a.op = OP_FUSED_GET_K_STRING;
+			a.op = a.op == OP_GET_K ? OP_FUSED_GET_K_STRING : OP_FUSED_PREP_CALL_K_STRING;
 		}
 		else if(a.op == OP_LOAD_INT) {
 			switch(b.op) {

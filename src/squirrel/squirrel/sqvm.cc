@@ -969,7 +969,8 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 		&&label_OP_FUSED_INC_LOOP, &&label_OP_FUSED_INC_LOOP_K, &&label_OP_FUSED_LOAD_INT_JUMP_CMP,
 		&&label_OP_FUSED_INC_LOOP_LT, &&label_OP_FUSED_LOAD_INT_ADD, &&label_OP_FUSED_LOAD_INT_SUB,
 		&&label_OP_FUSED_LOAD_INT_MUL, &&label_OP_FUSED_LOAD_INT_MOD, &&label_OP_FUSED_OUTER_ARITH,
-		&&label_OP_FUSED_LOAD_PAIR_GET, &&label_OP_FUSED_GET_K_STRING, SQ_D4, SQ_D4,
+		&&label_OP_FUSED_LOAD_PAIR_GET, &&label_OP_FUSED_GET_K_STRING, &&label_OP_FUSED_PREP_CALL_K_STRING,
+		&&label_OP_DEFAULT, &&label_OP_DEFAULT, &&label_OP_DEFAULT, SQ_D4,
 		SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16
 	};
 	static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == 256, "one entry per operation code");
@@ -1940,6 +1941,19 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						}
 					}
 					goto label_OP_GET_K;
+				}
+				case OP_FUSED_PREP_CALL_K_STRING: SQ_LABEL(OP_FUSED_PREP_CALL_K_STRING) {
+					const SQObjectPtr &self = STK(INS._arg2);
+					if(sq_type(self) == OT_TABLE) {
+						if(const SQObject *v = table_hashed_get(self, _current_frame->_literals[INS._arg1])) {
+							// Uncounted: the object in the self slot keeps it.
+							const SQObject found = *v;
+							STK(INS._arg3).Set(self);
+							TARGET.Set(found);
+							SQ_NEXT();
+						}
+					}
+					goto label_OP_PREP_CALL_K;
 				}
 #undef SQ_NEXT_PART
 #endif
