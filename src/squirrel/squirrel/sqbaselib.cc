@@ -389,7 +389,9 @@ SQInteger array_append(HSQUIRRELVM v)
 	if(!check_array_size(v, a->Size() + 1)) {
 		return SQ_ERROR;
 	}
-	return SQ_FAILED(sq_arrayappend(v, 1)) ? SQ_ERROR : 0;
+	// The value is the one argument after the array: appended from its slot.
+	a->Append(arg(v, 2));
+	return 0;
 }
 
 SQInteger array_extend(HSQUIRRELVM v)

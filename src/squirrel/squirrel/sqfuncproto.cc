@@ -598,6 +598,17 @@ void SQFunctionProto::Fuse()
 		        && _instructions[i + 2]._arg1 == a._arg1 && _instructions[i + 2]._arg2 == a._arg0) {
 			a.op = OP_FUSED_OUTER_ARITH;
 		}
+		else if(a.op == OP_LOAD_PAIR && b.op == OP_GET && b._arg2 == a._arg2 && b._arg0 == a._arg2
+		        && a._arg0 != a._arg2 && b._arg1 != a._arg2 && a._arg3 < _nliterals
+		        && sq_type(_literals[a._arg3]) == OT_STRING) {
+			_string(_literals[a._arg3])->Hash();
+			a.op = OP_FUSED_LOAD_PAIR_GET;
+		}
+		else if((a.op == OP_GET_K || a.op == OP_PREP_CALL_K) && a._arg1 >= 0 && a._arg1 < _nliterals
+		        && sq_type(_literals[a._arg1]) == OT_STRING) {
+			_string(_literals[a._arg1])->Hash();
+			a.op = a.op == OP_GET_K ? OP_FUSED_GET_K_STRING : OP_FUSED_PREP_CALL_K_STRING;
+		}
 		else if(a.op == OP_LOAD_INT) {
 			switch(b.op) {
 				case OP_JUMP_CMP: a.op = OP_FUSED_LOAD_INT_JUMP_CMP; break;

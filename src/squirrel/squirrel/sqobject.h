@@ -211,6 +211,12 @@ struct SQObjectPtr : public SQObject {
 	}
 	__attribute__((always_inline)) void SetInteger(SQInteger i)
 	{
+		// Loops keep writing integers over integers: then only the value
+		// changes and nothing needs releasing.
+		if(_type == OT_INTEGER) [[likely]] {
+			_unVal.nInteger = i;
+			return;
+		}
 		SQObjectValue v;
 		v.nInteger = i;
 		SetPlain(OT_INTEGER, v);

@@ -137,6 +137,15 @@ enum SQFusedOpcode {
 	// GET_OUTER, an ADD or SUB of the value read, then a SET_OUTER of the
 	// result to the same outer variable: a compound update of an outer.
 	OP_FUSED_OUTER_ARITH,
+	// LOAD_PAIR, then a GET that reads its key from the pair's second slot
+	// into that same slot: the read of a member whose key is kept for the
+	// write that follows (t.x = t.x + ...).
+	OP_FUSED_LOAD_PAIR_GET,
+	// GET_K of a string literal, its hash made beforehand: a member read.
+	OP_FUSED_GET_K_STRING,
+	// PREP_CALL_K of a string literal, its hash made beforehand: the look-up
+	// of a function by name, a global one in the root table among them.
+	OP_FUSED_PREP_CALL_K_STRING,
 	OP_FUSED_END,
 	// Never fused: what any code beyond the table becomes, skipped as they are.
 	OP_SKIPPED = 255
@@ -155,6 +164,9 @@ inline uint8 sq_plain_op(uint8 op)
 		case OP_FUSED_LOAD_INT_MUL:
 		case OP_FUSED_LOAD_INT_MOD: return OP_LOAD_INT;
 		case OP_FUSED_OUTER_ARITH: return OP_GET_OUTER;
+		case OP_FUSED_LOAD_PAIR_GET: return OP_LOAD_PAIR;
+		case OP_FUSED_GET_K_STRING: return OP_GET_K;
+		case OP_FUSED_PREP_CALL_K_STRING: return OP_PREP_CALL_K;
 		default: return op;
 	}
 }

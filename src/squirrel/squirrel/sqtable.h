@@ -38,11 +38,26 @@ struct SQTable : public SQDelegable {
 	// FindValue for a string key: interned, it is found by its address.
 	__attribute__((always_inline)) SQObjectPtr *FindString(SQString *key) const
 	{
-		for(_HashNode *n = &_nodes[key->Hash() & SQHash(_numofnodes - 1)]; n; n = n->next) {
+		// The main position always exists: the first test needs no null check.
+		_HashNode *n = &_nodes[key->Hash() & SQHash(_numofnodes - 1)];
+		do {
 			if(n->key._unVal.pRefCounted == key && sq_type(n->key) == OT_STRING) {
 				return &n->val;
 			}
-		}
+			n = n->next;
+		} while(n);
+		return nullptr;
+	}
+	// FindString for a key whose hash is already made.
+	__attribute__((always_inline)) SQObjectPtr *FindHashedString(const SQString *key) const
+	{
+		_HashNode *n = &_nodes[key->_hash & SQHash(_numofnodes - 1)];
+		do {
+			if(n->key._unVal.pRefCounted == key && sq_type(n->key) == OT_STRING) {
+				return &n->val;
+			}
+			n = n->next;
+		} while(n);
 		return nullptr;
 	}
 	bool Get(const SQObjectPtr &key, SQObjectPtr &val)

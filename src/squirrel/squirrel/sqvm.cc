@@ -60,6 +60,13 @@ __attribute__((always_inline)) inline const SQObject *quick_get(const SQObject &
 	}
 }
 
+// quick_get of a table and a string key whose hash is made.
+__attribute__((always_inline)) inline const SQObject *table_hashed_get(const SQObject &self, const SQObject &key)
+{
+	const SQObjectPtr *v = _table(self)->FindHashedString(_string(key));
+	return v ? &_realval(*v) : nullptr;
+}
+
 // A method of an array or a string named by a string: nothing of their
 // own answers to that, so reads go straight to the type's default
 // delegate, as Get would after finding no fallback.
@@ -962,7 +969,8 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 		&&label_OP_FUSED_INC_LOOP, &&label_OP_FUSED_INC_LOOP_K, &&label_OP_FUSED_LOAD_INT_JUMP_CMP,
 		&&label_OP_FUSED_INC_LOOP_LT, &&label_OP_FUSED_LOAD_INT_ADD, &&label_OP_FUSED_LOAD_INT_SUB,
 		&&label_OP_FUSED_LOAD_INT_MUL, &&label_OP_FUSED_LOAD_INT_MOD, &&label_OP_FUSED_OUTER_ARITH,
-		&&label_OP_DEFAULT, &&label_OP_DEFAULT, SQ_D4, SQ_D4,
+		&&label_OP_FUSED_LOAD_PAIR_GET, &&label_OP_FUSED_GET_K_STRING, &&label_OP_FUSED_PREP_CALL_K_STRING,
+		&&label_OP_DEFAULT, &&label_OP_DEFAULT, &&label_OP_DEFAULT, SQ_D4,
 		SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16
 	};
 	static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == 256, "one entry per operation code");
@@ -1029,8 +1037,8 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					TARGET.SetFloat(std::bit_cast<SQFloat>(INS._arg1));
 					SQ_NEXT();
 				case OP_LOAD_PAIR: SQ_LABEL(OP_LOAD_PAIR)
-					TARGET = _current_frame->_literals[INS._arg1];
-					STK(INS._arg2) = _current_frame->_literals[INS._arg3];
+					TARGET.Set(_current_frame->_literals[INS._arg1]);
+					STK(INS._arg2).Set(_current_frame->_literals[INS._arg3]);
 					SQ_NEXT();
 				case OP_TAIL_CALL: SQ_LABEL(OP_TAIL_CALL) {
 					const SQObjectPtr &t = STK(INS._arg1);
@@ -1211,7 +1219,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 				case OP_GET_K: SQ_LABEL(OP_GET_K) {
 					const SQObjectPtr &key = _current_frame->_literals[INS._arg1];
 					if(const SQObject *v = quick_get(STK(INS._arg2), key)) {
-						TARGET = *v;
+						TARGET.Set(*v);
 						SQ_NEXT();
 					}
 					GUARD(Get(STK(INS._arg2), key, tmp, 0, INS._arg2));
@@ -1234,7 +1242,17 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					tmp.Null();
 					SQ_NEXT();
 				case OP_SET: SQ_LABEL(OP_SET)
-					if(sq_type(STK(INS._arg1)) == OT_ARRAY && sq_type(STK(INS._arg2)) == OT_INTEGER) {
+					if(sq_type(STK(INS._arg1)) == OT_TABLE && sq_type(STK(INS._arg2)) == OT_STRING) {
+						// A member of a table by name, mostly its own.
+						if(SQObjectPtr *slot = _table(STK(INS._arg1))->FindString(_string(STK(INS._arg2)))) {
+							slot->Set(STK(INS._arg3));
+							if(INS._arg0 != NO_TARGET) {
+								TARGET = STK(INS._arg3);
+							}
+							SQ_NEXT();
+						}
+					}
+					else if(sq_type(STK(INS._arg1)) == OT_ARRAY && sq_type(STK(INS._arg2)) == OT_INTEGER) {
 						// An element of an array, in place.
 						SQObjectPtrVec &vals = _array(STK(INS._arg1))->_values;
 						const SQUnsignedInteger i = SQUnsignedInteger(_integer(STK(INS._arg2)));
@@ -1247,7 +1265,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						}
 					}
 					if(SQObjectPtr *slot = quick_set_slot(STK(INS._arg1), STK(INS._arg2))) {
-						*slot = STK(INS._arg3);
+						slot->Set(STK(INS._arg3));
 					}
 					else {
 						GUARD(Set(STK(INS._arg1), STK(INS._arg2), STK(INS._arg3), INS._arg1));
@@ -1266,7 +1284,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						}
 					}
 					if(const SQObject *v = quick_get(STK(INS._arg1), STK(INS._arg2))) {
-						TARGET = *v;
+						TARGET.Set(*v);
 						SQ_NEXT();
 					}
 					GUARD(Get(STK(INS._arg1), STK(INS._arg2), tmp, 0, INS._arg1));
@@ -1806,28 +1824,31 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					const SQInteger old = _integer(o);
 					TARGET.SetInteger(old);
 					_integer(STK(INS._arg1)) = wrap_add(old, sint8(INS._arg3));
-					if(ops_rem < 2) {
-						// Not both further parts: one at a time.
+					// The two further parts and the next dispatch at once.
+					if((ops_rem -= 3) < 0) [[unlikely]] {
+						// Not all of them: one at a time.
+						ops_rem += 3;
 						SQ_NEXT_PART();
 						ip += INS._arg1;  // the JUMP
 						SQ_NEXT_PART();
+						goto label_OP_JUMP_CMP;
 					}
-					else {
-						ops_rem -= 2;
-						ip += 2 + ip->_arg1;  // the JUMP, then past the JUMP_CMP it leads to
-					}
+					ip += SQInteger(ip->_arg1) + 2;  // the JUMP, then past the JUMP_CMP it leads to
 					{
 						// The JUMP_CMP, known to be a "<".
 						const SQObjectPtr &l = STK(INS._arg2);
 						const SQObjectPtr &r = STK(INS._arg0);
 						if(sq_type(l) != OT_INTEGER || sq_type(r) != OT_INTEGER) {
+							ops_rem++;  // the plain compare's dispatch takes its own
 							goto label_OP_JUMP_CMP;
 						}
 						if(!(_integer(l) < _integer(r))) {
 							ip += INS._arg1;
 						}
 					}
-					SQ_NEXT();
+					// The budget of the next dispatch was taken above.
+					ip++;
+					goto *dispatch[INS.op];
 				}
 				case OP_FUSED_INC_LOOP_K: SQ_LABEL(OP_FUSED_INC_LOOP_K) {
 					SQObjectPtr &o = STK(INS._arg1);
@@ -1886,6 +1907,53 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						}
 					}
 					SQ_NEXT();
+				}
+				case OP_FUSED_LOAD_PAIR_GET: SQ_LABEL(OP_FUSED_LOAD_PAIR_GET) {
+					TARGET.Set(_current_frame->_literals[INS._arg1]);  // the key of the write that follows
+					const SQObjectPtr &key = _current_frame->_literals[INS._arg3];
+					// The plain pair releases the slot's old value before the
+					// look-up, which a weak reference found there can see: a
+					// counted old value takes the plain way.
+					SQObjectPtr &dst = STK(INS._arg2);  // the GET's key and target
+					if(ops_rem < 1 || ISREFCOUNTED(sq_type(dst))) {
+						dst.Set(key);
+						SQ_NEXT();
+					}
+					ops_rem--;
+					ip++;
+					// The GET, its key the pair's second literal, a string
+					// with its hash made.
+					const SQObjectPtr &self = STK(INS._arg1);
+					const SQObject *v = sq_type(self) == OT_TABLE ? table_hashed_get(self, key) : quick_get(self, key);
+					if(v) {
+						dst.Set(*v);
+						SQ_NEXT();
+					}
+					dst.Set(key);
+					goto label_OP_GET;
+				}
+				case OP_FUSED_GET_K_STRING: SQ_LABEL(OP_FUSED_GET_K_STRING) {
+					const SQObjectPtr &self = STK(INS._arg2);
+					if(sq_type(self) == OT_TABLE) {
+						if(const SQObject *v = table_hashed_get(self, _current_frame->_literals[INS._arg1])) {
+							TARGET.Set(*v);
+							SQ_NEXT();
+						}
+					}
+					goto label_OP_GET_K;
+				}
+				case OP_FUSED_PREP_CALL_K_STRING: SQ_LABEL(OP_FUSED_PREP_CALL_K_STRING) {
+					const SQObjectPtr &self = STK(INS._arg2);
+					if(sq_type(self) == OT_TABLE) {
+						if(const SQObject *v = table_hashed_get(self, _current_frame->_literals[INS._arg1])) {
+							// Uncounted: the object in the self slot keeps it.
+							const SQObject found = *v;
+							STK(INS._arg3).Set(self);
+							TARGET.Set(found);
+							SQ_NEXT();
+						}
+					}
+					goto label_OP_PREP_CALL_K;
 				}
 #undef SQ_NEXT_PART
 #endif

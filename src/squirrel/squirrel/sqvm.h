@@ -167,6 +167,8 @@ struct SQVM : public SQCollectable {
 	// --- operators, comparison and conversion ------------------------------
 	bool ARITH_OP(SQUnsignedInteger op, SQObjectPtr &trg, const SQObjectPtr &o1, const SQObjectPtr &o2);
 	bool StringCat(const SQObjectPtr &str, const SQObjectPtr &obj, SQObjectPtr &dest);
+	// dest = the two texts joined, within the memory account.
+	bool JoinTexts(const SQChar *a, SQInteger la, const SQChar *b, SQInteger lb, SQObjectPtr &dest);
 	bool ArithMetaMethod(SQInteger op, const SQObjectPtr &o1, const SQObjectPtr &o2, SQObjectPtr &dest);
 	bool BW_OP(SQUnsignedInteger op, SQObjectPtr &trg, const SQObjectPtr &o1, const SQObjectPtr &o2);
 	bool NEG_OP(SQObjectPtr &trg, const SQObjectPtr &o);

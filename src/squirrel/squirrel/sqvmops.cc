@@ -98,23 +98,36 @@ bool SQVM::ARITH_OP(SQUnsignedInteger op, SQObjectPtr &trg, const SQObjectPtr &o
 
 namespace {
 
-// The text of an integer as "%lld" writes it; returns its length.
+// The text of an integer as "%lld" writes it; returns its length. Two
+// digits a step, from the end: a million number texts are made this way.
 SQInteger format_integer(SQChar *buf, SQInteger value)
 {
+	static const char pairs[] =
+		"00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+		"40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+		"8081828384858687888990919293949596979899";
 	SQChar digits[24];
+	SQChar *const end = digits + sizeof(digits);
+	SQChar *p = end;
 	SQUnsignedInteger u = value < 0 ? SQUnsignedInteger(0) - SQUnsignedInteger(value) : SQUnsignedInteger(value);
-	SQInteger n = 0;
-	do {
-		digits[n++] = SQChar('0' + u % 10);
-		u /= 10;
-	} while(u);
-	SQInteger len = 0;
+	while(u >= 100) {
+		const SQUnsignedInteger r = u % 100;
+		u /= 100;
+		p -= 2;
+		memcpy(p, pairs + 2 * r, 2);
+	}
+	if(u >= 10) {
+		p -= 2;
+		memcpy(p, pairs + 2 * u, 2);
+	}
+	else {
+		*--p = SQChar('0' + u);
+	}
 	if(value < 0) {
-		buf[len++] = '-';
+		*--p = '-';
 	}
-	while(n) {
-		buf[len++] = digits[--n];
-	}
+	const SQInteger len = end - p;
+	memcpy(buf, p, size_t(len));
 	buf[len] = '\0';
 	return len;
 }
@@ -130,14 +143,31 @@ struct cat_text_t {
 
 bool SQVM::StringCat(const SQObjectPtr &str, const SQObjectPtr &obj, SQObjectPtr &dest)
 {
-	SQObjectPtr left(str), right(obj);  // a "_tostring" may move the stack
-	SQObjectPtr a, b;
 	SQChar abuf[24], bbuf[24];
 	cat_text_t ta, tb;
-	auto text_of = [this](const SQObjectPtr &o, SQObjectPtr &holder, SQChar *buf, cat_text_t &t) {
+	const auto plain = [](const SQObjectPtr &o) { return sq_type(o) == OT_STRING || sq_type(o) == OT_INTEGER; };
+	const auto plain_text = [](const SQObjectPtr &o, SQChar *buf, cat_text_t &t) {
 		if(sq_type(o) == OT_INTEGER) {
 			t.len = format_integer(buf, _integer(o));
 			t.text = buf;
+		}
+		else {
+			t.text = _stringval(o);
+			t.len = _string(o)->_len;
+		}
+	};
+	if(plain(str) && plain(obj)) {
+		// Strings and integers run no code on their way to text: their
+		// slots stay where they are and keep the texts alive.
+		plain_text(str, abuf, ta);
+		plain_text(obj, bbuf, tb);
+		return JoinTexts(ta.text, ta.len, tb.text, tb.len, dest);
+	}
+	SQObjectPtr left(str), right(obj);  // a "_tostring" may move the stack
+	SQObjectPtr a, b;
+	auto text_of = [this, &plain_text](const SQObjectPtr &o, SQObjectPtr &holder, SQChar *buf, cat_text_t &t) {
+		if(sq_type(o) == OT_INTEGER) {
+			plain_text(o, buf, t);
 			return true;
 		}
 		if(!ToString(o, holder)) {
@@ -150,7 +180,11 @@ bool SQVM::StringCat(const SQObjectPtr &str, const SQObjectPtr &obj, SQObjectPtr
 	if(!text_of(left, a, abuf, ta) || !text_of(right, b, bbuf, tb)) {
 		return false;
 	}
-	SQInteger l = ta.len, r = tb.len;
+	return JoinTexts(ta.text, ta.len, tb.text, tb.len, dest);
+}
+
+bool SQVM::JoinTexts(const SQChar *atext, SQInteger l, const SQChar *btext, SQInteger r, SQObjectPtr &dest)
+{
 	SQUnsignedInteger total = SQUnsignedInteger(l) + SQUnsignedInteger(r);
 	// The new string and the growth of the scratch copy together: a script
 	// doubling a string gets an error before its account runs out.
@@ -166,8 +200,10 @@ bool SQVM::StringCat(const SQObjectPtr &str, const SQObjectPtr &obj, SQObjectPtr
 	// The scratch pad still grows as the check above counts it, so the
 	// account moves exactly as it always has; the text itself is built in
 	// the new string's block.
-	_ss(this)->GetScratchPad(SQInteger(total) + 1);
-	dest = _ss(this)->_stringtable->Concat(ta.text, l, tb.text, r);
+	if(pad < total + 1) {
+		_ss(this)->GetScratchPad(SQInteger(total) + 1);
+	}
+	dest = _ss(this)->_stringtable->Concat(atext, l, btext, r);
 	return true;
 }
 

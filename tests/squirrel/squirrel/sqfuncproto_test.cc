@@ -470,26 +470,33 @@ TEST_F(SqFuncProtoTest, LocalLookupByLiveRange)
 // Running fuses instructions in memory; the stored form stays the plain one.
 TEST_F(SqFuncProtoTest, FusedCodeIsWrittenAsPlainCode)
 {
-	const char *src = "local s = 0; for(local i = 0; i < 3; i++) s += i; return s";
-	SQObjectPtr proto;
-	ASSERT_TRUE(CompileBuffer(vm, src, SQInteger(strlen(src)), "f.nut", proto, false, false));
-	SQFunctionProto *f = _funcproto(proto);
-	std::vector<SQInstruction> plain(f->_instructions, f->_instructions + f->_ninstructions);
-	bytes_t bytes = save(proto);  // makes a closure, which fuses
-	bool fused = false;
-	for(SQInteger i = 0; i < f->_ninstructions; i++) {
-		fused = fused || f->_instructions[i].op != plain[size_t(i)].op;
-	}
-	EXPECT_TRUE(fused);
-	EXPECT_TRUE(f->Verify());
-	// Reading refuses codes beyond the table, so the stream holds plain
-	// ones; they must be the compiled ones.
-	SQObjectPtr loaded;
-	ASSERT_TRUE(load(bytes, loaded)) << last_error();
-	const SQFunctionProto *g = _closure(loaded)->_function;
-	ASSERT_EQ(g->_ninstructions, f->_ninstructions);
-	for(SQInteger i = 0; i < g->_ninstructions; i++) {
-		EXPECT_EQ(g->PlainOp(i), plain[size_t(i)].op) << i;
+	const char *const sources[] = {
+		"local s = 0; for(local i = 0; i < 3; i++) s += i; return s",
+		// member reads and a method look-up by string literals
+		"local t = { x = 0, y = 1 }; t.x = t.x + t.y; return t.len()",
+	};
+	for(const char *src : sources) {
+		SCOPED_TRACE(src);
+		SQObjectPtr proto;
+		ASSERT_TRUE(CompileBuffer(vm, src, SQInteger(strlen(src)), "f.nut", proto, false, false));
+		SQFunctionProto *f = _funcproto(proto);
+		std::vector<SQInstruction> plain(f->_instructions, f->_instructions + f->_ninstructions);
+		bytes_t bytes = save(proto);  // makes a closure, which fuses
+		bool fused = false;
+		for(SQInteger i = 0; i < f->_ninstructions; i++) {
+			fused = fused || f->_instructions[i].op != plain[size_t(i)].op;
+		}
+		EXPECT_TRUE(fused);
+		EXPECT_TRUE(f->Verify());
+		// Reading refuses codes beyond the table, so the stream holds plain
+		// ones; they must be the compiled ones.
+		SQObjectPtr loaded;
+		ASSERT_TRUE(load(bytes, loaded)) << last_error();
+		const SQFunctionProto *g = _closure(loaded)->_function;
+		ASSERT_EQ(g->_ninstructions, f->_ninstructions);
+		for(SQInteger i = 0; i < g->_ninstructions; i++) {
+			EXPECT_EQ(g->PlainOp(i), plain[size_t(i)].op) << i;
+		}
 	}
 }
 

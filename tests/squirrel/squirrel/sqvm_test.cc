@@ -1136,6 +1136,9 @@ TEST_F(SqBudgetTest, FusedCodeStepsAsItsPlainInstructions)
 		"local s = 1.5; for(local i = 0; i < 3; i++) s = s * 2 - 1; return s",
 		"local s = 0, n = \"x\"; for(local i = 0; i < 2; i++) s += 1; return s",
 		"local a = [1, 2, 3], s = 0; foreach(v in a) s += v - 1; return s",
+		"local t = { x = 0, y = 2 }; for(local i = 0; i < 3; i++) t.x = t.x + t.y; return t.x",
+		"local t = {}.setdelegate({ x = 5 }); for(local i = 0; i < 3; i++) t.x <- t.x + 1; return t.x",
+		"local t = { x = \"\" }; for(local i = 0; i < 3; i++) t.x = t.x + \"ab\"; return t.x.len()",
 	};
 	for(const char *src : scripts) {
 		SCOPED_TRACE(src);
@@ -1184,6 +1187,63 @@ TEST_F(SqBudgetTest, FusedCodeStepsAsItsPlainInstructions)
 	}
 }
 
+// Member reads by a string literal run as machine-only codes (a key load
+// fused with the read that follows it, a literal read with its hash made
+// beforehand, the same for the look-up of a method to call); the value must be the plain read's whether the member is a
+// table's own, an instance's field, found through a delegate or a "_get",
+// a counted value, or the slot's old value is one.
+TEST_F(SqBudgetTest, MemberReadCodesGiveThePlainValue)
+{
+	struct member_case_t {
+		const char *src;
+		SQInteger result;
+		std::vector<uint8> codes;  // the machine-only codes the main function holds
+	};
+	const member_case_t cases[] = {
+		{ "local t = { x = 0, y = 2 }; for(local i = 0; i < 3; i++) t.x = t.x + t.y; return t.x", 6,
+		  { OP_FUSED_LOAD_PAIR_GET, OP_FUSED_GET_K_STRING } },
+		{ "local C = class { x = 1 }; local c = C(); for(local i = 0; i < 3; i++) c.x = c.x * 2; return c.x", 8,
+		  { OP_FUSED_LOAD_PAIR_GET, OP_FUSED_GET_K_STRING } },
+		{ "local t = {}.setdelegate({ x = 5 }); for(local i = 0; i < 3; i++) t.x <- t.x + 1; return t.x", 8,
+		  { OP_FUSED_LOAD_PAIR_GET, OP_FUSED_GET_K_STRING, OP_FUSED_PREP_CALL_K_STRING } },
+		{ "local t = { x = \"\" }; for(local i = 0; i < 3; i++) t.x = t.x + \"ab\"; return t.x.len()", 6,
+		  { OP_FUSED_LOAD_PAIR_GET, OP_FUSED_GET_K_STRING, OP_FUSED_PREP_CALL_K_STRING } },
+		{ "local t = { x = 1 }.setdelegate({ _get = @(k) 40 }); t.y <- 0; t.y = t.z + t.x; return t.y", 41,
+		  { OP_FUSED_LOAD_PAIR_GET, OP_FUSED_GET_K_STRING, OP_FUSED_PREP_CALL_K_STRING } },
+		{ "local t = {}.setdelegate({ y = 3 }), C = class { y = 4 }; return t.y * 10 + C().y", 34,
+		  { OP_FUSED_GET_K_STRING, OP_FUSED_PREP_CALL_K_STRING } },
+		{ "local o = {}; local t = { y = o.weakref() }; return t.y == o ? 1 : 0", 1, { OP_FUSED_GET_K_STRING } },
+		{ "local t = { x = 1 }; local k = \"x\"; t[k] = t[k] + 1; return t.x", 2, { OP_FUSED_GET_K_STRING } },
+		{ "local t = { [1] = 5 }; local k = 1; t[k] = t[k] + 1; return t[1]", 6, {} },
+		{ "local t = { f = @(x) x + 1 }, a = [1, 2]; return t.f(1) * 10 + a.len()", 22,
+		  { OP_FUSED_PREP_CALL_K_STRING } },
+		{ "local t = {}.setdelegate({ f = @() this.len() }); t.x <- 1; return t.f()", 1,
+		  { OP_FUSED_PREP_CALL_K_STRING } },
+	};
+	const std::vector<uint8> member_codes = { OP_FUSED_LOAD_PAIR_GET, OP_FUSED_GET_K_STRING,
+	                                          OP_FUSED_PREP_CALL_K_STRING };
+	for(const member_case_t &c : cases) {
+		SCOPED_TRACE(c.src);
+		SQObjectPtr proto;
+		ASSERT_TRUE(CompileBuffer(vm, c.src, SQInteger(strlen(c.src)), "member.nut", proto, false, false));
+		SQFunctionProto *fp = _funcproto(proto);
+		SQObjectPtr f = closure_of(proto), res;
+		std::vector<uint8> codes;
+		for(uint8 code : member_codes) {
+			for(SQInteger k = 0; k < fp->_ninstructions; k++) {
+				if(fp->_instructions[k].op == code) {
+					codes.push_back(code);
+					break;
+				}
+			}
+		}
+		EXPECT_EQ(codes, c.codes);
+		vm->ops_remaining = 100000;
+		ASSERT_TRUE(call(f, {}, res, false, true));
+		ASSERT_EQ(sq_type(res), OT_INTEGER);
+		EXPECT_EQ(_integer(res), c.result);
+	}
+}
 
 // A compound update of an outer variable runs fused in the inner function;
 // stepped one instruction at a time or stopped by any budget it must move
