@@ -71,35 +71,6 @@ void marker_t::unmark_all()
 }
 
 
-sint64 marker_t::bit_of(const grund_t *gr) const
-{
-	if(!gr->ist_karten_boden()) {
-		return -1;
-	}
-	const koord3d &pos = gr->get_pos();
-	if(pos.x < 0 || pos.y < 0 || pos.x >= cached_size_x) {
-		return -1;
-	}
-	const sint64 n = (sint64)pos.y * cached_size_x + pos.x;
-	return n < (sint64)bits_length * 8 ? n : -1;
-}
-
-
-void marker_t::mark(const grund_t *gr)
-{
-	if(!gr) {
-		return;
-	}
-	const sint64 n = bit_of(gr);
-	if(n >= 0) {
-		bits[n / 8] |= (uint8)(1u << (n % 8));
-	}
-	else {
-		more.set(gr, true);
-	}
-}
-
-
 void marker_t::unmark(const grund_t *gr)
 {
 	if(!gr) {
@@ -112,30 +83,4 @@ void marker_t::unmark(const grund_t *gr)
 	else {
 		more.remove(gr);
 	}
-}
-
-
-bool marker_t::is_marked(const grund_t *gr) const
-{
-	if(!gr) {
-		return false;
-	}
-	const sint64 n = bit_of(gr);
-	if(n >= 0) {
-		return (bits[n / 8] & (1u << (n % 8))) != 0;
-	}
-	return more.get(gr);
-}
-
-
-bool marker_t::test_and_mark(const grund_t *gr)
-{
-	if(!gr) {
-		return false;
-	}
-	const bool was_marked = is_marked(gr);
-	if(!was_marked) {
-		mark(gr);
-	}
-	return was_marked;
 }

@@ -3,9 +3,8 @@
 
 #include "../keltypes.h"
 #include "koord.h"
+#include "../boden/grund.h"
 #include "../tpl/hashtable_tpl.h"
-
-class grund_t;
 
 // The visited set of searches over grounds (route search, way building, ...):
 // one bit per map square for surface grounds, and a table for every other
@@ -61,7 +60,68 @@ private:
 
 	// The bit number of the ground's square, or -1 when the ground is kept in
 	// `more`.
-	sint64 bit_of(const grund_t *gr) const;
+	sint64 bit_of(const grund_t *gr) const
+	{
+		if(!gr->ist_karten_boden()) {
+			return -1;
+		}
+		const koord3d &pos = gr->get_pos();
+		if(pos.x < 0 || pos.y < 0 || pos.x >= cached_size_x) {
+			return -1;
+		}
+		const sint64 n = (sint64)pos.y * cached_size_x + pos.x;
+		return n < (sint64)bits_length * 8 ? n : -1;
+	}
 };
+
+// Inline: a route search asks these for every node and neighbour.
+
+inline void marker_t::mark(const grund_t *gr)
+{
+	if(!gr) {
+		return;
+	}
+	const sint64 n = bit_of(gr);
+	if(n >= 0) {
+		bits[n / 8] |= (uint8)(1u << (n % 8));
+	}
+	else {
+		more.set(gr, true);
+	}
+}
+
+
+inline bool marker_t::is_marked(const grund_t *gr) const
+{
+	if(!gr) {
+		return false;
+	}
+	const sint64 n = bit_of(gr);
+	if(n >= 0) {
+		return (bits[n / 8] & (1u << (n % 8))) != 0;
+	}
+	return more.get(gr);
+}
+
+
+inline bool marker_t::test_and_mark(const grund_t *gr)
+{
+	if(!gr) {
+		return false;
+	}
+	const sint64 n = bit_of(gr);
+	if(n >= 0) {
+		uint8 &byte = bits[n / 8];
+		const uint8 bit = (uint8)(1u << (n % 8));
+		const bool was_marked = (byte & bit) != 0;
+		byte |= bit;
+		return was_marked;
+	}
+	if(more.get(gr)) {
+		return true;
+	}
+	more.set(gr, true);
+	return false;
+}
 
 #endif

@@ -398,17 +398,6 @@ bool route_t::intern_calc_route(karte_t *welt, const koord3d target, const koord
 		// Start the loads of all neighbours at once, one level after the
 		// other, so that their misses overlap instead of queueing up.
 		ribi_t::ribi todo = ribi;
-		// Ways run on straight mostly: the squares and grounds a few tiles
-		// ahead along the course are likely the next expansions'. Each step
-		// reads only what the one before it asked for.
-		if(ribi_t::is_single(tmp->entry_dir)) {
-			const koord ahead = koord::from_ribi[tmp->entry_dir];
-			const koord p2 = here.get_2d() + ahead + ahead;
-			prefetch(welt->access(p2 + ahead));
-			if(const planquadrat_t *square = welt->access(p2)) {
-				prefetch_ground(square->get_kartenboden());
-			}
-		}
 		const planquadrat_t *squares[4];
 		for(int r = 0; r < 4; r++) {
 			squares[r] = nullptr;

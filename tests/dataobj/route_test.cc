@@ -13,6 +13,7 @@
 #include "kelhalt.h"
 #include "kelversion.h"
 #include "kelworld.h"
+#include "boden/boden.h"
 #include "boden/grund.h"
 #include "boden/wasser.h"
 #include "boden/wege/strasse.h"
@@ -696,4 +697,32 @@ TEST_F(RouteSearch, UpslopeEstimateOverARamp)
 	EXPECT_EQ(r.get_count(), 10u);
 	EXPECT_EQ(route_t::get_last_stats().heuristic_warnings, 3u);
 	EXPECT_EQ(log.count("Problem with heuristic:  from 0,1,0 to 9,1,1 at 2,1,0, best = 9, cost = 2, heur = 34, dist = 7, turns = 25"), 1);
+}
+
+
+// A route may cross a square twice, once on each of its grounds: along the
+// surface first, then back over a deck above it that a ramp leads up to.
+// The surface's mark must not close the deck.
+TEST_F(RouteSearch, SquareCrossedOnTwoGrounds)
+{
+	test_world_t w(7, 5, bare());
+	w.set_land(koord(4, 3), 0, slope_t::west);
+	for(sint16 y = 0; y <= 3; y++) {
+		w.add_ground(new boden_t(koord3d(3, y, 1)));
+	}
+	path_driver_t drv;
+	drv.draw({ { 0, 2 }, { 1, 2 }, { 2, 2 }, { 3, 2 }, { 4, 2 }, { 5, 2 }, { 5, 3 }, { 4, 3 }, { 3, 3 } });
+	// North over the decks; the driver's exits hold for both grounds of a
+	// square, so the surfaces below may go north too.
+	for(sint16 y = 0; y <= 3; y++) {
+		drv.exits[{ 3, y }] |= ribi_t::north;
+	}
+	route_t r;
+	ASSERT_EQ(r.calc_route(&w.world(), at(0, 2), koord3d(3, 0, 1), &drv, 100, 1), route_t::ROUTE_FOUND);
+	std::vector<std::string> got;
+	for(uint32 i = 0; i < r.get_count(); i++) {
+		got.push_back(r[i].get_str());
+	}
+	EXPECT_EQ(got, (std::vector<std::string>{ "0,2,0", "1,2,0", "2,2,0", "3,2,0", "4,2,0", "5,2,0", "5,3,0", "4,3,0",
+		"3,3,1", "3,2,1", "3,1,1", "3,0,1" }));
 }

@@ -424,9 +424,33 @@ void sq_pushstring(HSQUIRRELVM v, const SQChar *s, SQInteger len)
 	v->Push(SQObjectPtr(SQString::Create(_ss(v), s, len)));
 }
 
-void sq_pushinteger(HSQUIRRELVM v, SQInteger n) { v->Push(SQObjectPtr(n)); }
-void sq_pushbool(HSQUIRRELVM v, SQBool b) { v->Push(SQObjectPtr(b != 0)); }
-void sq_pushfloat(HSQUIRRELVM v, SQFloat f) { v->Push(SQObjectPtr(f)); }
+void sq_pushinteger(HSQUIRRELVM v, SQInteger n)
+{
+	// The common result of a native: stored in place, without a temporary
+	// value to count and release.
+	if(v->_top < SQInteger(v->_stack.size())) {
+		v->_stack._vals[v->_top++].SetInteger(n);
+		return;
+	}
+	v->Push(SQObjectPtr(n));
+}
+void sq_pushbool(HSQUIRRELVM v, SQBool b)
+{
+	if(v->_top < SQInteger(v->_stack.size())) {
+		v->_stack._vals[v->_top++].SetBool(b != 0);
+		return;
+	}
+	v->Push(SQObjectPtr(b != 0));
+}
+
+void sq_pushfloat(HSQUIRRELVM v, SQFloat f)
+{
+	if(v->_top < SQInteger(v->_stack.size())) {
+		v->_stack._vals[v->_top++].SetFloat(f);
+		return;
+	}
+	v->Push(SQObjectPtr(f));
+}
 void sq_pushuserpointer(HSQUIRRELVM v, SQUserPointer p) { v->Push(SQObjectPtr(p)); }
 
 void sq_pushthread(HSQUIRRELVM v, HSQUIRRELVM thread)
@@ -510,7 +534,7 @@ void sq_tobool(HSQUIRRELVM v, SQInteger idx, SQBool *b)
 
 SQRESULT sq_getinteger(HSQUIRRELVM v, SQInteger idx, SQInteger *i)
 {
-	if(idx > 0 && idx <= frame_size(v)) {
+	if(SQUnsignedInteger(idx) - 1 < SQUnsignedInteger(frame_size(v))) {
 		// An argument that is an integer: the common case of a host call.
 		const SQObjectPtr &o = v->_stack._vals[v->_stack_base + idx - 1];
 		if(sq_type(o) == OT_INTEGER) {

@@ -197,7 +197,7 @@ bool IsStringOrNull(const SQObjectPtr &o)
 // --- prototypes ---------------------------------------------------------------
 
 SQFunctionProto::SQFunctionProto(SQSharedState *ss) :
-	SQCollectable(ss), _stacksize(0), _bgenerator(false), _varparams(0), _nlocalvarinfos(0), _localvarinfos(nullptr),
+	SQCollectable(ss), _stacksize(0), _bgenerator(false), _inplace_nargs(-1), _varparams(0), _nlocalvarinfos(0), _localvarinfos(nullptr),
 	_nlineinfos(0), _lineinfos(nullptr), _nliterals(0), _literals(nullptr), _nparameters(0), _parameters(nullptr),
 	_nfunctions(0), _functions(nullptr), _noutervalues(0), _outervalues(nullptr), _ndefaultparams(0),
 	_defaultparams(nullptr), _ninstructions(0), _fused(false), _plain_ops(nullptr)
@@ -564,6 +564,7 @@ void SQFunctionProto::Fuse()
 		return;
 	}
 	_fused = true;
+	_inplace_nargs = !_varparams && !_bgenerator && _nparameters <= INT32_MAX ? SQInt32(_nparameters) : -1;
 #if defined(__GNUC__)
 	const SQInteger n = _ninstructions;
 	for(SQInteger i = 0; i < n; i++) {

@@ -74,6 +74,10 @@ struct SQFunctionProto : public SQCollectable {
 	SQObjectPtr _name;
 	SQInteger _stacksize;
 	bool _bgenerator;
+	// The argument count a call needs to open the frame in the instruction
+	// loop itself (no variable arguments, no generator), -1 when it never
+	// can; set by Fuse. It fills what would be padding.
+	SQInt32 _inplace_nargs;
 	SQInteger _varparams;
 
 	SQInteger _nlocalvarinfos;

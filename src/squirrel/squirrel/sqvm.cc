@@ -301,20 +301,24 @@ bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall)
 }
 
 // LeaveFrame for a frame without a generator, while no outer is open:
-// what returns from plain calls need.
-__attribute__((always_inline)) inline void SQVM::LeavePlainFrame()
+// what returns from plain calls need. A script frame returning to a script
+// caller (`to_script`) has a frame below it, and its top lies below the
+// stack's end: the frame was entered with room above it, a tail call keeps
+// the higher of two such tops, and whatever pushes onto it pops again.
+__attribute__((always_inline)) inline void SQVM::LeavePlainFrame(bool to_script)
 {
 	CallInfo *ci = _current_frame;
 	SQObjectPtr *const vals = _stack._vals;
 	const SQInteger size = SQInteger(_stack.size());
-	const SQInteger last = _top < size ? _top : size - 1;
+	assert(!to_script || (_top < size && _frame_count > 1));
+	const SQInteger last = to_script || _top < size ? _top : size - 1;
 	_frame_count--;
 	_stack_base -= ci->_prev_stack_base;
 	_top = _stack_base + ci->_prev_top;
 	const SQObject oldclosure = ci->_closure;
 	ci->_closure._type = OT_NULL;
 	ci->_closure._unVal.raw = 0;
-	_current_frame = _frame_count > 0 ? ci - 1 : nullptr;
+	_current_frame = to_script || _frame_count > 0 ? ci - 1 : nullptr;
 	for(SQObjectPtr *slot = vals + last, *const bottom = vals + _top; slot >= bottom; slot--) {
 		const SQObjectType t = sq_type(*slot);
 		if(t != OT_NULL) {
@@ -480,6 +484,13 @@ bool SQVM::StartCall(SQClosure *closure, SQInteger target, SQInteger nargs, SQIn
 
 bool SQVM::CallNative(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newbase, SQObjectPtr &retval, bool &suspend)
 {
+	return CallNativeInPlace(nclosure, nargs, newbase, retval, suspend);
+}
+
+// The body of CallNative, inlined where scripts call natives.
+__attribute__((always_inline)) inline bool SQVM::CallNativeInPlace(SQNativeClosure *nclosure, SQInteger nargs,
+                                                                  SQInteger newbase, SQObjectPtr &retval, bool &suspend)
+{
 	suspend = false;
 	if(_native_calls >= SQ_MAX_NATIVE_CALLS) {
 		Raise_Error("Native stack overflow");
@@ -496,11 +507,12 @@ bool SQVM::CallNative(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newb
 	const SQInteger *masks = nclosure->_typecheck._vals;
 	const SQObjectPtr *args = _stack._vals + newbase;
 	for(SQInteger i = 0; i < nchecked; i++) {
-		// Every raw type is one bit, so the mask of any type (-1) passes
-		// without a test of its own.
+		// Every type holds its one raw type bit and masks hold nothing but
+		// raw type bits, so the flag bits above need no masking off; the
+		// mask of any type (-1) passes every type, none of which is zero.
 		const SQInteger mask = masks[i];
 		const SQObjectType t = sq_type(args[i]);
-		if(!(SQInteger(_RAW_TYPE(t)) & mask)) [[unlikely]] {
+		if(!(SQInteger(t) & mask)) [[unlikely]] {
 			Raise_ParamTypeError(i, mask, SQInteger(t));
 			return false;
 		}
@@ -549,17 +561,24 @@ bool SQVM::CallNative(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newb
 		Raise_Error(_last_error);
 		return false;
 	}
-	if(ret != 0 && _top > 0) {
+	if(ret != 0 && _top > _stack_base) {
+		// The value on top is the native's own: it moves out, the frame's
+		// clear below would only release it.
+		move_into(retval, _stack._vals[_top - 1]);
+	}
+	else if(ret != 0 && _top > 0) {
 		retval = _stack[SQUnsignedInteger(_top - 1)];
 	}
 	else {
 		retval.Null();
 	}
-	if(_open_outers || _current_frame->_generator) {
+	// A native's frame holds no generator, and no outer can be open on its
+	// slots: they lie above every local of the script frames below it.
+	if(_open_outers) {
 		LeaveFrame();
 	}
 	else {
-		LeavePlainFrame();
+		LeavePlainFrame(false);
 	}
 	return true;
 }
@@ -1048,7 +1067,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						const SQInteger newtop = argbase + f->_stacksize;
 						// The frame stack never holds more than the deepest
 						// nesting allowed, so room in it is room enough.
-						if(f->_nparameters == nargs_call && !f->_varparams && !f->_bgenerator && !c->_env
+						if(f->_inplace_nargs == nargs_call && !c->_env
 						   && !_debug_hook_on && _frame_count < _frame_capacity
 						   && newtop + SQ_STACK_HEADROOM <= SQInteger(_stack.size())) {
 							SAVE_IP();
@@ -1081,7 +1100,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						// stop, and only when its caller allows it; a native
 						// that did not ask Suspend() gets no way around that.
 						bool suspend = false;
-						GUARD(CallNative(_nativeclosure(STK(INS._arg1)), nargs_call, argbase, tmp, suspend));
+						GUARD(CallNativeInPlace(_nativeclosure(STK(INS._arg1)), nargs_call, argbase, tmp, suspend));
 						if(!suspend) [[likely]] {
 							if(INS._arg0 != NO_TARGET) {
 								move_into(TARGET, tmp);
@@ -1164,27 +1183,31 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 							THROW();
 					}
 				}
-				case OP_PREP_CALL: SQ_LABEL(OP_PREP_CALL)
-				case OP_PREP_CALL_K: SQ_LABEL(OP_PREP_CALL_K) {
-					const SQObjectPtr &key =
-						INS.op == OP_PREP_CALL_K ? _current_frame->_literals[INS._arg1] : STK(INS._arg1);
-					const SQObject *v = quick_get(STK(INS._arg2), key);
-					if(!v) {
-						v = quick_get_method(_ss(this), STK(INS._arg2), key);
-					}
-					if(v) {
-						// Uncounted: the object in the self slot keeps it.
-						const SQObject found = *v;
-						STK(INS._arg3).Set(STK(INS._arg2));
-						TARGET.Set(found);
-						SQ_NEXT();
-					}
-					GUARD(Get(STK(INS._arg2), key, tmp, 0, INS._arg2));
-					STK(INS._arg3) = STK(INS._arg2);
-					TARGET = tmp;
-					tmp.Null();
-					SQ_NEXT();
+				// The key is a literal or a slot: one handler each, so that
+				// neither tests which it is.
+#define SQ_PREP_CALL(opc, keyexpr) \
+				case opc: SQ_LABEL(opc) { \
+					const SQObjectPtr &key = keyexpr; \
+					const SQObject *v = quick_get(STK(INS._arg2), key); \
+					if(!v) { \
+						v = quick_get_method(_ss(this), STK(INS._arg2), key); \
+					} \
+					if(v) { \
+						/* Uncounted: the object in the self slot keeps it. */ \
+						const SQObject found = *v; \
+						STK(INS._arg3).Set(STK(INS._arg2)); \
+						TARGET.Set(found); \
+						SQ_NEXT(); \
+					} \
+					GUARD(Get(STK(INS._arg2), key, tmp, 0, INS._arg2)); \
+					STK(INS._arg3) = STK(INS._arg2); \
+					TARGET = tmp; \
+					tmp.Null(); \
+					SQ_NEXT(); \
 				}
+				SQ_PREP_CALL(OP_PREP_CALL, STK(INS._arg1))
+				SQ_PREP_CALL(OP_PREP_CALL_K, _current_frame->_literals[INS._arg1])
+#undef SQ_PREP_CALL
 				case OP_GET_K: SQ_LABEL(OP_GET_K) {
 					const SQObjectPtr &key = _current_frame->_literals[INS._arg1];
 					if(const SQObject *v = quick_get(STK(INS._arg2), key)) {
@@ -1346,7 +1369,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 							LOAD_FRAME();
 							SQ_NEXT();
 						}
-						LeavePlainFrame();
+						LeavePlainFrame(true);
 						ip = _current_frame->_ip;
 						stk = callerstk;
 						SQ_NEXT();

@@ -277,7 +277,9 @@ struct SQVM : public SQCollectable {
 	bool error_when_out_of_budget;
 
 private:
-	void LeavePlainFrame();
+	void LeavePlainFrame(bool to_script);
+	bool CallNativeInPlace(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newbase, SQObjectPtr &result,
+	                       bool &suspend);
 	bool CallGetSetMetaMethod(const SQObjectPtr &closure, SQMetaMethod mm, SQInteger nparams, SQObjectPtr &dest,
 	                          SQInteger &fallback);
 };

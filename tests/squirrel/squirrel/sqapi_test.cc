@@ -117,6 +117,66 @@ TEST_F(SqApiTest, RegisteredChecksApplyWhenScriptsCall)
 	}
 }
 
+int freed_results = 0;
+
+SQInteger count_freed_result(SQUserPointer, SQInteger)
+{
+	freed_results++;
+	return 0;
+}
+
+// A fresh user data value whose release is counted.
+SQInteger make_counted(HSQUIRRELVM v)
+{
+	sq_newuserdata(v, 8);
+	sq_setreleasehook(v, -1, count_freed_result);
+	return 1;
+}
+
+SQInteger freed_so_far(HSQUIRRELVM v)
+{
+	sq_pushinteger(v, freed_results);
+	return 1;
+}
+
+// Returns with its frame emptied: the result is the value just below it.
+SQInteger return_below_frame(HSQUIRRELVM v)
+{
+	sq_settop(v, 0);
+	return 1;
+}
+
+TEST_F(SqApiTest, ScriptCallsOfNativesHandTheirResultOverOnce)
+{
+	register_native("make", make_counted);
+	register_native("freed", freed_so_far);
+	register_native("below", return_below_frame);
+	struct result_case_t {
+		const char *src;
+		SQInteger result;
+		int freed_after;  // releases of the counted values once the run is over
+	};
+	const result_case_t cases[] = {
+		// The result lives exactly as long as what holds it: a variable, an
+		// array, or nothing at all.
+		{ "local u = make(); local n = freed(); u = null; return n * 10 + freed()", 1, 1 },
+		{ "make(); return freed()", 1, 1 },
+		{ "local a = [make(), make()]; local n = freed(); a = null; return n * 10 + freed()", 2, 2 },
+		// Handing back what lies below the frame leaves it in place.
+		{ "local g = below; local r = g(); return (r == g ? 1 : 0) + (typeof g == \"function\" ? 10 : 0)", 11, 0 },
+	};
+	for(const result_case_t &c : cases) {
+		SCOPED_TRACE(c.src);
+		freed_results = 0;
+		compile(c.src);
+		sq_pushroottable(v);
+		ASSERT_EQ(sq_call(v, 1, SQTrue, SQFalse), 0) << last_error();
+		EXPECT_EQ(top_int(), c.result);
+		sq_settop(v, 0);
+		EXPECT_EQ(freed_results, c.freed_after);
+	}
+}
+
 TEST_F(SqApiTest, NewClosureTakesFreeVariablesFromTheTop)
 {
 	sq_pushstring(v, "A", -1);
