@@ -307,6 +307,26 @@ bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall)
 	return true;
 }
 
+// Releases the value that died in `slot`, then clears the slots below it
+// down to `bottom` (inclusive) in the order of the plain clear: from the top
+// down, each value released as its slot goes null.
+__attribute__((noinline)) static void release_dead_and_clear_below(SQObjectType t, SQRefCounted *r, SQObjectPtr *slot,
+                                                                    SQObjectPtr *bottom)
+{
+	sq_release_dead(t, r);
+	for(slot--; slot >= bottom; slot--) {
+		const SQObjectType st = sq_type(*slot);
+		if(st != OT_NULL) {
+			SQRefCounted *sr = slot->_unVal.pRefCounted;
+			slot->_type = OT_NULL;
+			slot->_unVal.raw = 0;
+			if(ISREFCOUNTED(st) && --sr->_uiRef == 0) {
+				sq_release_dead(st, sr);
+			}
+		}
+	}
+}
+
 // LeaveFrame for a frame without a generator, while no outer is open:
 // what returns from plain calls need. A script frame returning to a script
 // caller (`to_script`) has a frame below it, and its top lies below the
@@ -333,7 +353,10 @@ __attribute__((always_inline)) inline void SQVM::LeavePlainFrame(bool to_script)
 			slot->_type = OT_NULL;
 			slot->_unVal.raw = 0;
 			if(ISREFCOUNTED(t) && --r->_uiRef == 0) {
-				sq_release_dead(t, r);
+				// The rest of the clear runs out of line, so that the loop
+				// holds no call and keeps its bounds in registers.
+				release_dead_and_clear_below(t, r, slot, bottom);
+				break;
 			}
 		}
 	}
