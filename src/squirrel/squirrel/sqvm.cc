@@ -993,7 +993,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 		&&label_OP_FUSED_INC_LOOP_LT, &&label_OP_FUSED_LOAD_INT_ADD, &&label_OP_FUSED_LOAD_INT_SUB,
 		&&label_OP_FUSED_LOAD_INT_MUL, &&label_OP_FUSED_LOAD_INT_MOD, &&label_OP_FUSED_OUTER_ARITH,
 		&&label_OP_FUSED_LOAD_PAIR_GET, &&label_OP_FUSED_GET_K_STRING, &&label_OP_FUSED_PREP_CALL_K_STRING,
-		&&label_OP_DEFAULT, &&label_OP_DEFAULT, &&label_OP_DEFAULT, SQ_D4,
+		&&label_OP_FUSED_OUTER_RETURN, &&label_OP_DEFAULT, &&label_OP_DEFAULT, SQ_D4,
 		SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16
 	};
 	static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == 256, "one entry per operation code");
@@ -1930,6 +1930,18 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						}
 					}
 					SQ_NEXT();
+				}
+				case OP_FUSED_OUTER_RETURN: SQ_LABEL(OP_FUSED_OUTER_RETURN) {
+					const SQObjectPtr &ov = _closure(_current_frame->_closure)->_outervalues[INS._arg1];
+					if(sq_type(ov) == OT_OUTER) {
+						TARGET.Set(*(_outer(ov)->_valptr));
+					}
+					else {
+						TARGET.Null();
+					}
+					SQ_NEXT_PART();
+					// The RETURN, without a dispatch of its own.
+					goto label_OP_RETURN;
 				}
 				case OP_FUSED_LOAD_PAIR_GET: SQ_LABEL(OP_FUSED_LOAD_PAIR_GET) {
 					TARGET.Set(_current_frame->_literals[INS._arg1]);  // the key of the write that follows

@@ -1187,6 +1187,85 @@ TEST_F(SqBudgetTest, FusedCodeStepsAsItsPlainInstructions)
 	}
 }
 
+// A function handing back an outer variable reads it and returns in one
+// fused operation; the budget must still see the read and the return, and
+// a budget spent between them stops in the callee, before its RETURN.
+TEST_F(SqBudgetTest, OuterReadAndReturnCountAndStopAsTheirParts)
+{
+	struct outer_case_t {
+		const char *src;
+		SQInteger result;
+	};
+	const outer_case_t cases[] = {
+		// the outer still open, in the caller's frame
+		{ "local c = 7; local f = function() { return c }; local s = 0; for(local i = 0; i < 3; i++) s += f(); return s",
+		  21 },
+		// closed when its function returned, holding a counted value
+		{ "local mk = function() { local c = \"ab\"; return function() { return c } }; local f = mk();"
+		  "local s = 0; for(local i = 0; i < 3; i++) s += f().len(); return s",
+		  6 },
+	};
+	struct at_t {
+		const SQFunctionProto *fp;
+		SQInteger pc;
+		bool operator==(const at_t &o) const { return fp == o.fp && pc == o.pc; }
+	};
+	auto where = [this]() { return at_t { _closure(vm->_current_frame->_closure)->_function,
+		                                  vm->_current_frame->_ip - _closure(vm->_current_frame->_closure)->_function->_instructions }; };
+	for(const outer_case_t &c : cases) {
+		SCOPED_TRACE(c.src);
+		SQObjectPtr proto;
+		ASSERT_TRUE(CompileBuffer(vm, c.src, SQInteger(strlen(c.src)), "fused.nut", proto, false, false));
+		SQObjectPtr f = closure_of(proto), res;
+		vm->error_when_out_of_budget = false;
+		vm->ops_remaining = 100000;
+		SQInteger total = vm->ops_total;
+		ASSERT_TRUE(call(f, {}, res, false, true));
+		ASSERT_EQ(sq_type(res), OT_INTEGER);
+		EXPECT_EQ(_integer(res), c.result);
+		const SQInteger whole = vm->ops_total - total;
+
+		// The function that returns the outer holds the fused code.
+		const SQFunctionProto *main = _funcproto(proto);
+		const SQFunctionProto *getter = _funcproto(main->_functions[0]);
+		if(getter->_nfunctions > 0) {
+			getter = _funcproto(getter->_functions[0]);
+		}
+		ASSERT_EQ(getter->_instructions[0].op, OP_FUSED_OUTER_RETURN);
+		EXPECT_EQ(getter->PlainOp(0), OP_GET_OUTER);
+		EXPECT_EQ(getter->PlainOp(1), OP_RETURN);
+
+		// Single steps run the plain instructions: as many as the whole run.
+		std::vector<at_t> trace;
+		vm->ops_remaining = 0;
+		ASSERT_TRUE(call(f, {}, res, false, true));
+		while(vm->_suspended) {
+			trace.push_back(where());
+			vm->ops_remaining = 1;
+			ASSERT_TRUE(resume(res));
+		}
+		vm->Pop(1);
+		EXPECT_EQ(_integer(res), c.result);
+		EXPECT_EQ(SQInteger(trace.size()), whole);
+		bool stops_before_return = false;
+		for(size_t budget = 1; budget < trace.size(); budget++) {
+			SCOPED_TRACE(budget);
+			vm->ops_remaining = SQInteger(budget);
+			ASSERT_TRUE(call(f, {}, res, false, true));
+			ASSERT_EQ(vm->_suspended, 1);
+			EXPECT_TRUE(where() == trace[budget]);
+			stops_before_return = stops_before_return || (trace[budget].fp == getter && trace[budget].pc == 1);
+			while(vm->_suspended) {
+				vm->ops_remaining = 1000;
+				ASSERT_TRUE(resume(res));
+			}
+			EXPECT_EQ(_integer(res), c.result);
+			vm->Pop(1);
+		}
+		EXPECT_TRUE(stops_before_return);
+	}
+}
+
 // Member reads by a string literal run as machine-only codes (a key load
 // fused with the read that follows it, a literal read with its hash made
 // beforehand, the same for the look-up of a method to call); the value must be the plain read's whether the member is a
