@@ -993,7 +993,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 		&&label_OP_FUSED_INC_LOOP_LT, &&label_OP_FUSED_LOAD_INT_ADD, &&label_OP_FUSED_LOAD_INT_SUB,
 		&&label_OP_FUSED_LOAD_INT_MUL, &&label_OP_FUSED_LOAD_INT_MOD, &&label_OP_FUSED_OUTER_ARITH,
 		&&label_OP_FUSED_LOAD_PAIR_GET, &&label_OP_FUSED_GET_K_STRING, &&label_OP_FUSED_PREP_CALL_K_STRING,
-		&&label_OP_FUSED_OUTER_RETURN, &&label_OP_DEFAULT, &&label_OP_DEFAULT, SQ_D4,
+		&&label_OP_FUSED_OUTER_RETURN, &&label_OP_FUSED_ADD_RETURN, &&label_OP_FUSED_JUMP_RETURN, SQ_D4,
 		SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16
 	};
 	static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == 256, "one entry per operation code");
@@ -1943,6 +1943,20 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					// The RETURN, without a dispatch of its own.
 					goto label_OP_RETURN;
 				}
+				case OP_FUSED_ADD_RETURN: SQ_LABEL(OP_FUSED_ADD_RETURN) {
+					const SQObjectPtr &l = STK(INS._arg2);
+					const SQObjectPtr &r = STK(INS._arg1);
+					if(sq_type(l) != OT_INTEGER || sq_type(r) != OT_INTEGER) {
+						goto label_OP_ADD;
+					}
+					TARGET.SetInteger(wrap_add(_integer(l), _integer(r)));
+					SQ_NEXT_PART();
+					goto label_OP_RETURN;
+				}
+				case OP_FUSED_JUMP_RETURN: SQ_LABEL(OP_FUSED_JUMP_RETURN)
+					ip += INS._arg1;
+					SQ_NEXT_PART();
+					goto label_OP_RETURN;
 				case OP_FUSED_LOAD_PAIR_GET: SQ_LABEL(OP_FUSED_LOAD_PAIR_GET) {
 					TARGET.Set(_current_frame->_literals[INS._arg1]);  // the key of the write that follows
 					const SQObjectPtr &key = _current_frame->_literals[INS._arg3];
