@@ -1946,12 +1946,21 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 				case OP_FUSED_ADD_RETURN: SQ_LABEL(OP_FUSED_ADD_RETURN) {
 					const SQObjectPtr &l = STK(INS._arg2);
 					const SQObjectPtr &r = STK(INS._arg1);
-					if(sq_type(l) != OT_INTEGER || sq_type(r) != OT_INTEGER) {
-						goto label_OP_ADD;
+					if(sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER) {
+						TARGET.SetInteger(wrap_add(_integer(l), _integer(r)));
+						SQ_NEXT_PART();
+						goto label_OP_RETURN;
 					}
-					TARGET.SetInteger(wrap_add(_integer(l), _integer(r)));
-					SQ_NEXT_PART();
-					goto label_OP_RETURN;
+					// The plain ADD, here rather than through its label,
+					// which the loops' additions would pay for.
+					if(sq_isnumeric(l) && sq_isnumeric(r)) {
+						TARGET.SetFloat(tofloat(l) + tofloat(r));
+						SQ_NEXT();
+					}
+					GUARD(ARITH_OP('+', tmp, l, r));
+					TARGET = tmp;
+					tmp.Null();
+					SQ_NEXT();
 				}
 				case OP_FUSED_JUMP_RETURN: SQ_LABEL(OP_FUSED_JUMP_RETURN)
 					ip += INS._arg1;

@@ -1207,11 +1207,13 @@ TEST_F(SqBudgetTest, ReturnsFusedWithTheirOperationCountAndStopAsTheirParts)
 		{ "local mk = function() { local c = \"ab\"; return function() { return c } }; local f = mk();"
 		  "local s = 0; for(local i = 0; i < 3; i++) s += f().len(); return s",
 		  6, { 0, 0 }, OP_FUSED_OUTER_RETURN },
-		// a sum of integers, and of a float, which takes the plain ADD
+		// a sum of integers, and of a float or a text, which take the plain ADD
 		{ "local f = function(a, b) { return a + b }; local s = 0; for(local i = 0; i < 3; i++) s += f(i, 2); return s",
 		  9, { 0 }, OP_FUSED_ADD_RETURN },
 		{ "local f = function(a, b) { return a + b }; local s = 0; for(local i = 0; i < 3; i++) s += f(i, 0.5); return s",
 		  4.5, { 0 }, OP_FUSED_ADD_RETURN },
+		{ "local f = function(a, b) { return a + b }; local s = 0; for(local i = 0; i < 3; i++) s += f(\"ab\", i).len(); return s",
+		  9, { 0 }, OP_FUSED_ADD_RETURN },
 		// a branch of a choice jumping to the return
 		{ "local f = function(x) { return x < 2 ? x : 5 }; local s = 0; for(local i = 0; i < 4; i++) s += f(i); return s",
 		  11, { 0 }, OP_FUSED_JUMP_RETURN },
