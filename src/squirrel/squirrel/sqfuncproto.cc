@@ -598,6 +598,18 @@ void SQFunctionProto::Fuse()
 		        && _instructions[i + 2]._arg1 == a._arg1 && _instructions[i + 2]._arg2 == a._arg0) {
 			a.op = OP_FUSED_OUTER_ARITH;
 		}
+		else if(a.op == OP_GET_OUTER && b.op == OP_RETURN) {
+			a.op = OP_FUSED_OUTER_RETURN;
+		}
+		else if(a.op == OP_ADD && b.op == OP_RETURN) {
+			a.op = OP_FUSED_ADD_RETURN;
+		}
+		else if(a.op == OP_JUMP) {
+			const SQInteger to = i + 1 + SQInteger(a._arg1);
+			if(to >= 0 && to < n && plain(to) == OP_RETURN) {
+				a.op = OP_FUSED_JUMP_RETURN;
+			}
+		}
 		else if(a.op == OP_LOAD_PAIR && b.op == OP_GET && b._arg2 == a._arg2 && b._arg0 == a._arg2
 		        && a._arg0 != a._arg2 && b._arg1 != a._arg2 && a._arg3 < _nliterals
 		        && sq_type(_literals[a._arg3]) == OT_STRING) {

@@ -69,14 +69,14 @@ struct SQRefCounted {
 // Called when the count of an object reached zero.
 void sq_release_dead(SQObjectType type, SQRefCounted *obj);
 
-inline void __AddRef(SQObjectType type, const SQObjectValue &unval)
+__attribute__((always_inline)) inline void __AddRef(SQObjectType type, const SQObjectValue &unval)
 {
 	if(ISREFCOUNTED(type)) {
 		unval.pRefCounted->_uiRef++;
 	}
 }
 
-inline void __Release(SQObjectType type, const SQObjectValue &unval)
+__attribute__((always_inline)) inline void __Release(SQObjectType type, const SQObjectValue &unval)
 {
 	if(ISREFCOUNTED(type)) {
 		SQRefCounted *p = unval.pRefCounted;

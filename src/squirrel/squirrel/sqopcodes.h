@@ -146,6 +146,12 @@ enum SQFusedOpcode {
 	// PREP_CALL_K of a string literal, its hash made beforehand: the look-up
 	// of a function by name, a global one in the root table among them.
 	OP_FUSED_PREP_CALL_K_STRING,
+	// GET_OUTER, then a RETURN: a function handing back an outer variable.
+	OP_FUSED_OUTER_RETURN,
+	// An ADD, then a RETURN: a function handing back a sum.
+	OP_FUSED_ADD_RETURN,
+	// A JUMP to a RETURN: the end of a branch that leaves the function.
+	OP_FUSED_JUMP_RETURN,
 	OP_FUSED_END,
 	// Never fused: what any code beyond the table becomes, skipped as they are.
 	OP_SKIPPED = 255
@@ -163,10 +169,13 @@ inline uint8 sq_plain_op(uint8 op)
 		case OP_FUSED_LOAD_INT_SUB:
 		case OP_FUSED_LOAD_INT_MUL:
 		case OP_FUSED_LOAD_INT_MOD: return OP_LOAD_INT;
-		case OP_FUSED_OUTER_ARITH: return OP_GET_OUTER;
+		case OP_FUSED_OUTER_ARITH:
+		case OP_FUSED_OUTER_RETURN: return OP_GET_OUTER;
 		case OP_FUSED_LOAD_PAIR_GET: return OP_LOAD_PAIR;
 		case OP_FUSED_GET_K_STRING: return OP_GET_K;
 		case OP_FUSED_PREP_CALL_K_STRING: return OP_PREP_CALL_K;
+		case OP_FUSED_ADD_RETURN: return OP_ADD;
+		case OP_FUSED_JUMP_RETURN: return OP_JUMP;
 		default: return op;
 	}
 }

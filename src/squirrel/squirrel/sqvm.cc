@@ -307,6 +307,26 @@ bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall)
 	return true;
 }
 
+// Releases the value that died in `slot`, then clears the slots below it
+// down to `bottom` (inclusive) in the order of the plain clear: from the top
+// down, each value released as its slot goes null.
+__attribute__((noinline)) static void release_dead_and_clear_below(SQObjectType t, SQRefCounted *r, SQObjectPtr *slot,
+                                                                    SQObjectPtr *bottom)
+{
+	sq_release_dead(t, r);
+	for(slot--; slot >= bottom; slot--) {
+		const SQObjectType st = sq_type(*slot);
+		if(st != OT_NULL) {
+			SQRefCounted *sr = slot->_unVal.pRefCounted;
+			slot->_type = OT_NULL;
+			slot->_unVal.raw = 0;
+			if(ISREFCOUNTED(st) && --sr->_uiRef == 0) {
+				sq_release_dead(st, sr);
+			}
+		}
+	}
+}
+
 // LeaveFrame for a frame without a generator, while no outer is open:
 // what returns from plain calls need. A script frame returning to a script
 // caller (`to_script`) has a frame below it, and its top lies below the
@@ -333,7 +353,10 @@ __attribute__((always_inline)) inline void SQVM::LeavePlainFrame(bool to_script)
 			slot->_type = OT_NULL;
 			slot->_unVal.raw = 0;
 			if(ISREFCOUNTED(t) && --r->_uiRef == 0) {
-				sq_release_dead(t, r);
+				// The rest of the clear runs out of line, so that the loop
+				// holds no call and keeps its bounds in registers.
+				release_dead_and_clear_below(t, r, slot, bottom);
+				break;
 			}
 		}
 	}
@@ -970,7 +993,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 		&&label_OP_FUSED_INC_LOOP_LT, &&label_OP_FUSED_LOAD_INT_ADD, &&label_OP_FUSED_LOAD_INT_SUB,
 		&&label_OP_FUSED_LOAD_INT_MUL, &&label_OP_FUSED_LOAD_INT_MOD, &&label_OP_FUSED_OUTER_ARITH,
 		&&label_OP_FUSED_LOAD_PAIR_GET, &&label_OP_FUSED_GET_K_STRING, &&label_OP_FUSED_PREP_CALL_K_STRING,
-		&&label_OP_DEFAULT, &&label_OP_DEFAULT, &&label_OP_DEFAULT, SQ_D4,
+		&&label_OP_FUSED_OUTER_RETURN, &&label_OP_FUSED_ADD_RETURN, &&label_OP_FUSED_JUMP_RETURN, SQ_D4,
 		SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16
 	};
 	static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == 256, "one entry per operation code");
@@ -1908,6 +1931,41 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					}
 					SQ_NEXT();
 				}
+				case OP_FUSED_OUTER_RETURN: SQ_LABEL(OP_FUSED_OUTER_RETURN) {
+					const SQObjectPtr &ov = _closure(_current_frame->_closure)->_outervalues[INS._arg1];
+					if(sq_type(ov) == OT_OUTER) {
+						TARGET.Set(*(_outer(ov)->_valptr));
+					}
+					else {
+						TARGET.Null();
+					}
+					SQ_NEXT_PART();
+					// The RETURN, without a dispatch of its own.
+					goto label_OP_RETURN;
+				}
+				case OP_FUSED_ADD_RETURN: SQ_LABEL(OP_FUSED_ADD_RETURN) {
+					const SQObjectPtr &l = STK(INS._arg2);
+					const SQObjectPtr &r = STK(INS._arg1);
+					if(sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER) {
+						TARGET.SetInteger(wrap_add(_integer(l), _integer(r)));
+						SQ_NEXT_PART();
+						goto label_OP_RETURN;
+					}
+					// The plain ADD, here rather than through its label,
+					// which the loops' additions would pay for.
+					if(sq_isnumeric(l) && sq_isnumeric(r)) {
+						TARGET.SetFloat(tofloat(l) + tofloat(r));
+						SQ_NEXT();
+					}
+					GUARD(ARITH_OP('+', tmp, l, r));
+					TARGET = tmp;
+					tmp.Null();
+					SQ_NEXT();
+				}
+				case OP_FUSED_JUMP_RETURN: SQ_LABEL(OP_FUSED_JUMP_RETURN)
+					ip += INS._arg1;
+					SQ_NEXT_PART();
+					goto label_OP_RETURN;
 				case OP_FUSED_LOAD_PAIR_GET: SQ_LABEL(OP_FUSED_LOAD_PAIR_GET) {
 					TARGET.Set(_current_frame->_literals[INS._arg1]);  // the key of the write that follows
 					const SQObjectPtr &key = _current_frame->_literals[INS._arg3];

@@ -1187,6 +1187,111 @@ TEST_F(SqBudgetTest, FusedCodeStepsAsItsPlainInstructions)
 	}
 }
 
+// A RETURN runs fused with the operation before it (an outer read, an
+// integer sum) or with the JUMP that leads to it; the budget must still see
+// both parts, and a budget spent between them stops in the callee, before
+// its RETURN.
+TEST_F(SqBudgetTest, ReturnsFusedWithTheirOperationCountAndStopAsTheirParts)
+{
+	struct return_case_t {
+		const char *src;
+		double result;
+		std::vector<int> path;  // nested-function indices to the function that returns
+		uint8 code;             // the fused code it holds
+	};
+	const return_case_t cases[] = {
+		// an outer still open, in the caller's frame
+		{ "local c = 7; local f = function() { return c }; local s = 0; for(local i = 0; i < 3; i++) s += f(); return s",
+		  21, { 0 }, OP_FUSED_OUTER_RETURN },
+		// an outer closed when its function returned, holding a counted value
+		{ "local mk = function() { local c = \"ab\"; return function() { return c } }; local f = mk();"
+		  "local s = 0; for(local i = 0; i < 3; i++) s += f().len(); return s",
+		  6, { 0, 0 }, OP_FUSED_OUTER_RETURN },
+		// a sum of integers, and of a float or a text, which take the plain ADD
+		{ "local f = function(a, b) { return a + b }; local s = 0; for(local i = 0; i < 3; i++) s += f(i, 2); return s",
+		  9, { 0 }, OP_FUSED_ADD_RETURN },
+		{ "local f = function(a, b) { return a + b }; local s = 0; for(local i = 0; i < 3; i++) s += f(i, 0.5); return s",
+		  4.5, { 0 }, OP_FUSED_ADD_RETURN },
+		{ "local f = function(a, b) { return a + b }; local s = 0; for(local i = 0; i < 3; i++) s += f(\"ab\", i).len(); return s",
+		  9, { 0 }, OP_FUSED_ADD_RETURN },
+		// a branch of a choice jumping to the return
+		{ "local f = function(x) { return x < 2 ? x : 5 }; local s = 0; for(local i = 0; i < 4; i++) s += f(i); return s",
+		  11, { 0 }, OP_FUSED_JUMP_RETURN },
+	};
+	struct at_t {
+		const SQFunctionProto *fp;
+		SQInteger pc;
+		bool operator==(const at_t &o) const { return fp == o.fp && pc == o.pc; }
+	};
+	auto where = [this]() {
+		const SQFunctionProto *fp = _closure(vm->_current_frame->_closure)->_function;
+		return at_t { fp, vm->_current_frame->_ip - fp->_instructions };
+	};
+	auto as_double = [](const SQObjectPtr &o) { return sq_type(o) == OT_FLOAT ? double(_float(o)) : double(_integer(o)); };
+	for(const return_case_t &c : cases) {
+		SCOPED_TRACE(c.src);
+		SQObjectPtr proto;
+		ASSERT_TRUE(CompileBuffer(vm, c.src, SQInteger(strlen(c.src)), "fused.nut", proto, false, false));
+		SQObjectPtr f = closure_of(proto), res;
+		vm->error_when_out_of_budget = false;
+		vm->ops_remaining = 100000;
+		SQInteger total = vm->ops_total;
+		ASSERT_TRUE(call(f, {}, res, false, true));
+		EXPECT_EQ(as_double(res), c.result);
+		const SQInteger whole = vm->ops_total - total;
+
+		// The function that returns holds the fused code, which stands for
+		// its plain instruction, and the RETURN after it stays plain.
+		const SQFunctionProto *callee = _funcproto(proto);
+		for(int k : c.path) {
+			callee = _funcproto(callee->_functions[k]);
+		}
+		SQInteger at = 0;
+		while(at < callee->_ninstructions && callee->_instructions[at].op != c.code) {
+			at++;
+		}
+		ASSERT_LT(at, callee->_ninstructions);
+		EXPECT_EQ(callee->PlainOp(at), sq_plain_op(c.code));
+		const SQInteger ret = callee->PlainOp(at) == OP_JUMP ? at + 1 + callee->_instructions[at]._arg1 : at + 1;
+		EXPECT_EQ(callee->_instructions[ret].op, OP_RETURN);
+
+		// Single steps run the plain instructions: as many as the whole run.
+		std::vector<at_t> trace;
+		vm->ops_remaining = 0;
+		ASSERT_TRUE(call(f, {}, res, false, true));
+		while(vm->_suspended) {
+			trace.push_back(where());
+			vm->ops_remaining = 1;
+			ASSERT_TRUE(resume(res));
+		}
+		vm->Pop(1);
+		EXPECT_EQ(as_double(res), c.result);
+		EXPECT_EQ(SQInteger(trace.size()), whole);
+		// A single step from the fused instruction ends before the RETURN.
+		size_t reached = 0;
+		for(size_t k = 0; k + 1 < trace.size(); k++) {
+			if(trace[k] == at_t { callee, at }) {
+				reached++;
+				EXPECT_TRUE(trace[k + 1] == (at_t { callee, ret })) << "step " << k;
+			}
+		}
+		EXPECT_GT(reached, 0u);
+		for(size_t budget = 1; budget < trace.size(); budget++) {
+			SCOPED_TRACE(budget);
+			vm->ops_remaining = SQInteger(budget);
+			ASSERT_TRUE(call(f, {}, res, false, true));
+			ASSERT_EQ(vm->_suspended, 1);
+			EXPECT_TRUE(where() == trace[budget]);
+			while(vm->_suspended) {
+				vm->ops_remaining = 1000;
+				ASSERT_TRUE(resume(res));
+			}
+			EXPECT_EQ(as_double(res), c.result);
+			vm->Pop(1);
+		}
+	}
+}
+
 // Member reads by a string literal run as machine-only codes (a key load
 // fused with the read that follows it, a literal read with its hash made
 // beforehand, the same for the look-up of a method to call); the value must be the plain read's whether the member is a
