@@ -156,16 +156,16 @@ inline sint32 climb_height(const grund_t *gr, ribi_t::ribi d)
 } // namespace
 
 
-binary_heap_tpl<route_t::ANode *> &route_t::astar_open()
+binary_heap_tpl<route_t::open_entry_t> &route_t::astar_open()
 {
-	static binary_heap_tpl<ANode *> heap;
+	static binary_heap_tpl<open_entry_t> heap;
 	return heap;
 }
 
 
-binary_heap_tpl<route_t::ANode *> &route_t::dijkstra_open()
+binary_heap_tpl<route_t::open_entry_t> &route_t::dijkstra_open()
 {
-	static binary_heap_tpl<ANode *> heap;
+	static binary_heap_tpl<open_entry_t> heap;
 	return heap;
 }
 
@@ -329,7 +329,7 @@ bool route_t::intern_calc_route(karte_t *welt, const koord3d target, const koord
 	init_nodes();
 	interrupt_check("route_t::intern_calc_route()");
 	GET_NODE();
-	binary_heap_tpl<ANode *> &open = astar_open();
+	binary_heap_tpl<open_entry_t> &open = astar_open();
 	open.clear();
 	const koord size = welt->get_size();
 	marker_t &marker = marker_t::instance(size.x, size.y);
@@ -345,7 +345,7 @@ bool route_t::intern_calc_route(karte_t *welt, const koord3d target, const koord
 	tmp->depth = 0;
 	tmp->open_dirs = ribi_t::all;
 	tmp->estimate = manhattan((sint32)start.x - target.x, (sint32)start.y - target.y);
-	open.insert(tmp);
+	open.insert(open_entry_t::of(tmp));
 	last_stats.heap_pushes++;
 
 	const bool is_air = wt == air_wt;
@@ -367,7 +367,7 @@ bool route_t::intern_calc_route(karte_t *welt, const koord3d target, const koord
 			last_stats.carry_hits++;
 		}
 		else {
-			tmp = open.pop();
+			tmp = open.pop().node;
 			last_stats.heap_pops++;
 			if(marker.test_and_mark(tmp->ground)) {
 				continue;
@@ -382,10 +382,10 @@ bool route_t::intern_calc_route(karte_t *welt, const koord3d target, const koord
 			break;
 		}
 
-		uint32 best = open.empty() ? max_cost : open.front()->estimate;
+		uint32 best = open.empty() ? max_cost : open.front().estimate();
 		// Unless this expansion carries a node on, the open list's front is
 		// expanded next; its node and ground have long left the cache.
-		const ANode *next_front = open.empty() ? nullptr : open.front();
+		const ANode *next_front = open.empty() ? nullptr : open.front().node;
 		prefetch(next_front);
 		const ribi_t::ribi driver_ribi = tdriver->get_ribi(gr);
 		const ribi_t::ribi ribi = driver_ribi & tmp->open_dirs & (ribi_t::ribi)~ribi_t::reverse_single(tmp->entry_dir);
@@ -498,12 +498,12 @@ bool route_t::intern_calc_route(karte_t *welt, const koord3d target, const koord
 			}
 
 			if(k->estimate > best) {
-				open.insert(k);
+				open.insert(open_entry_t::of(k));
 				last_stats.heap_pushes++;
 			}
 			else {
 				if(carry) {
-					open.insert(carry);
+					open.insert(open_entry_t::of(carry));
 					last_stats.heap_pushes++;
 				}
 				carry = k;
@@ -555,7 +555,7 @@ bool route_t::find_route(karte_t *welt, const koord3d start, test_driver_t *tdri
 	}
 
 	GET_NODE();
-	binary_heap_tpl<ANode *> &open = dijkstra_open();
+	binary_heap_tpl<open_entry_t> &open = dijkstra_open();
 	open.clear();
 	const koord size = welt->get_size();
 	marker_t &marker = marker_t::instance(size.x, size.y);
@@ -573,7 +573,7 @@ bool route_t::find_route(karte_t *welt, const koord3d start, test_driver_t *tdri
 	// Only start_dir is open to the first expansion.
 	tmp->entry_dir = start_dir == ribi_t::all ? (ribi_t::ribi)ribi_t::none
 	                                          : (ribi_t::ribi)(ribi_t::all & ~ribi_t::reverse_single(start_dir));
-	open.insert(tmp);
+	open.insert(open_entry_t::of(tmp));
 	last_stats.heap_pushes++;
 
 	const koord start_2d = start.get_2d();
@@ -582,7 +582,7 @@ bool route_t::find_route(karte_t *welt, const koord3d start, test_driver_t *tdri
 		if(step % 4096 == 0) {
 			interrupt_check("route_t::find_route()");
 		}
-		tmp = open.pop();
+		tmp = open.pop().node;
 		last_stats.heap_pops++;
 		if(marker.test_and_mark(tmp->ground)) {
 			continue;
@@ -618,7 +618,7 @@ bool route_t::find_route(karte_t *welt, const koord3d start, test_driver_t *tdri
 			k->entry_dir = d;
 			k->depth = tmp->depth + 1;
 			k->open_dirs = ribi_t::all;
-			open.insert(k);
+			open.insert(open_entry_t::of(k));
 			last_stats.heap_pushes++;
 		}
 	} while(open.get_count() < max_depth && !open.empty() && step < MAX_STEP);

@@ -51,6 +51,20 @@ public:
 		}
 	};
 
+	// An entry of the route searches' open lists. It carries its node's
+	// order as one number, estimate above cost, so that comparing two
+	// entries is one compare of values at hand instead of two loads from
+	// the pool; key <= key orders exactly as ANode's <=.
+	struct open_entry_t
+	{
+		uint64 key;
+		ANode *node;
+
+		static open_entry_t of(ANode *n) { return { (uint64)n->estimate << 32 | n->cost, n }; }
+		uint32 estimate() const { return (uint32)(key >> 32); }
+		bool operator<=(const open_entry_t &other) const { return key <= other.key; }
+	};
+
 	// The node pool, shared by these searches and the way builder's. It
 	// holds MAX_STEP + 6 nodes, since an expansion adds up to four after the
 	// limit was last tested. MAX_STEP is the running game's
@@ -135,8 +149,8 @@ private:
 	static search_stats_t last_stats;
 
 	// The open lists of the two searches, made on first use.
-	static binary_heap_tpl<ANode *> &astar_open();
-	static binary_heap_tpl<ANode *> &dijkstra_open();
+	static binary_heap_tpl<open_entry_t> &astar_open();
+	static binary_heap_tpl<open_entry_t> &dijkstra_open();
 
 	// Writes the chain ending in target into the route (index 0 its start).
 	void fill_from_chain(const ANode *target, bool check_heuristic, koord3d start, koord3d goal);

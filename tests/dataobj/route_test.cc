@@ -726,3 +726,31 @@ TEST_F(RouteSearch, SquareCrossedOnTwoGrounds)
 	EXPECT_EQ(got, (std::vector<std::string>{ "0,2,0", "1,2,0", "2,2,0", "3,2,0", "4,2,0", "5,2,0", "5,3,0", "4,3,0",
 		"3,3,1", "3,2,1", "3,1,1", "3,0,1" }));
 }
+
+
+// The open lists compare entries by one number made of estimate and cost;
+// it must order every pair exactly as the nodes do, ties included, or the
+// heap would pop in another order and two machines of one game could
+// expand differently.
+TEST(RouteOpenEntry, KeyOrdersAsTheNodes)
+{
+	const uint32 values[] = { 0, 1, 2, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu };
+	std::vector<route_t::ANode> nodes;
+	for(uint32 e : values) {
+		for(uint32 c : values) {
+			route_t::ANode n{};
+			n.estimate = e;
+			n.cost = c;
+			nodes.push_back(n);
+		}
+	}
+	for(route_t::ANode &a : nodes) {
+		const route_t::open_entry_t ea = route_t::open_entry_t::of(&a);
+		EXPECT_EQ(ea.node, &a);
+		EXPECT_EQ(ea.estimate(), a.estimate);
+		for(route_t::ANode &b : nodes) {
+			EXPECT_EQ(ea <= route_t::open_entry_t::of(&b), a <= b)
+				<< "estimate " << a.estimate << " cost " << a.cost << " against estimate " << b.estimate << " cost " << b.cost;
+		}
+	}
+}
