@@ -18,6 +18,57 @@ protected:
 		a.label("loop").jump(OP_JUMP, 0, "loop");
 		return closure_of(a);
 	}
+
+	static double as_double(const SQObjectPtr &o)
+	{
+		return sq_type(o) == OT_FLOAT ? double(_float(o)) : double(_integer(o));
+	}
+
+	// Runs f from its start one instruction at a time; `position` says where
+	// each step stopped. res receives the result.
+	template<class F>
+	auto single_steps(const SQObjectPtr &f, SQObjectPtr &res, F position)
+	{
+		std::vector<decltype(position())> trace;
+		vm->ops_remaining = 0;
+		if(!call(f, {}, res, false, true)) {
+			ADD_FAILURE() << "the first call failed";
+			return trace;
+		}
+		while(vm->_suspended) {
+			trace.push_back(position());
+			vm->ops_remaining = 1;
+			if(!resume(res)) {
+				ADD_FAILURE() << "a resume failed";
+				break;
+			}
+		}
+		vm->Pop(1);
+		return trace;
+	}
+
+	// Runs f with each budget from `first` below `last`: every run must
+	// suspend, `at_stop(budget)` checks where, and resumed `resume_ops` at a
+	// time it must end with `result`.
+	template<class F>
+	void run_with_each_budget(const SQObjectPtr &f, size_t first, size_t last, SQInteger resume_ops, double result,
+	                          F at_stop)
+	{
+		SQObjectPtr res;
+		for(size_t budget = first; budget < last; budget++) {
+			SCOPED_TRACE(budget);
+			vm->ops_remaining = SQInteger(budget);
+			ASSERT_TRUE(call(f, {}, res, false, true));
+			ASSERT_EQ(vm->_suspended, 1);
+			at_stop(budget);
+			while(vm->_suspended) {
+				vm->ops_remaining = resume_ops;
+				ASSERT_TRUE(resume(res));
+			}
+			EXPECT_EQ(as_double(res), result);
+			vm->Pop(1);
+		}
+	}
 };
 
 struct budget_case_t {
@@ -1084,7 +1135,6 @@ TEST_F(SqBudgetTest, FusedLoopStepsCountAndStopAsTheirParts)
 		{ "local n = 2, s = 0; for(local i = 0; i <= n; i++) s += i; return s", 3, v_start, v_round, v_end,
 		  { { 5, OP_FUSED_INC_LOOP } } },
 	};
-	auto as_double = [](const SQObjectPtr &o) { return sq_type(o) == OT_FLOAT ? double(_float(o)) : double(_integer(o)); };
 	for(const fused_case_t &c : cases) {
 		SCOPED_TRACE(c.src);
 		SQObjectPtr proto;
@@ -1108,20 +1158,10 @@ TEST_F(SqBudgetTest, FusedLoopStepsCountAndStopAsTheirParts)
 		ASSERT_TRUE(call(f, {}, res, false, true));
 		EXPECT_EQ(as_double(res), c.result);
 		EXPECT_EQ(vm->ops_total - total, SQInteger(pcs.size()));
-		for(size_t budget = 0; budget < pcs.size(); budget++) {
-			SCOPED_TRACE(budget);
-			vm->ops_remaining = SQInteger(budget);
-			ASSERT_TRUE(call(f, {}, res, false, true));
-			ASSERT_EQ(vm->_suspended, 1);
+		// Resumed step by step, each run still ends with the same sum.
+		run_with_each_budget(f, 0, pcs.size(), 1, c.result, [&](size_t budget) {
 			EXPECT_EQ(vm->_current_frame->_ip - fp->_instructions, pcs[budget]);
-			// Resumed step by step, it still ends with the same sum.
-			while(vm->_suspended) {
-				vm->ops_remaining = 1;
-				ASSERT_TRUE(resume(res));
-			}
-			EXPECT_EQ(as_double(res), c.result);
-			vm->Pop(1);
-		}
+		});
 	}
 }
 
@@ -1151,15 +1191,8 @@ TEST_F(SqBudgetTest, FusedCodeStepsAsItsPlainInstructions)
 		ASSERT_TRUE(call(f, {}, expected, false, true));
 
 		// The trace of single steps.
-		std::vector<SQInteger> trace;
-		vm->ops_remaining = 0;
-		ASSERT_TRUE(call(f, {}, res, false, true));
-		while(vm->_suspended) {
-			trace.push_back(vm->_current_frame->_ip - fp->_instructions);
-			vm->ops_remaining = 1;
-			ASSERT_TRUE(resume(res));
-		}
-		vm->Pop(1);
+		const std::vector<SQInteger> trace =
+			single_steps(f, res, [&] { return SQInteger(vm->_current_frame->_ip - fp->_instructions); });
 		EXPECT_TRUE(sq_isidentical(res, expected) || (sq_type(res) == OT_FLOAT && _float(res) == _float(expected)));
 		ASSERT_FALSE(trace.empty());
 		EXPECT_EQ(trace[0], 0);
@@ -1227,7 +1260,6 @@ TEST_F(SqBudgetTest, ReturnsFusedWithTheirOperationCountAndStopAsTheirParts)
 		const SQFunctionProto *fp = _closure(vm->_current_frame->_closure)->_function;
 		return at_t { fp, vm->_current_frame->_ip - fp->_instructions };
 	};
-	auto as_double = [](const SQObjectPtr &o) { return sq_type(o) == OT_FLOAT ? double(_float(o)) : double(_integer(o)); };
 	for(const return_case_t &c : cases) {
 		SCOPED_TRACE(c.src);
 		SQObjectPtr proto;
@@ -1256,15 +1288,7 @@ TEST_F(SqBudgetTest, ReturnsFusedWithTheirOperationCountAndStopAsTheirParts)
 		EXPECT_EQ(callee->_instructions[ret].op, OP_RETURN);
 
 		// Single steps run the plain instructions: as many as the whole run.
-		std::vector<at_t> trace;
-		vm->ops_remaining = 0;
-		ASSERT_TRUE(call(f, {}, res, false, true));
-		while(vm->_suspended) {
-			trace.push_back(where());
-			vm->ops_remaining = 1;
-			ASSERT_TRUE(resume(res));
-		}
-		vm->Pop(1);
+		const std::vector<at_t> trace = single_steps(f, res, where);
 		EXPECT_EQ(as_double(res), c.result);
 		EXPECT_EQ(SQInteger(trace.size()), whole);
 		// A single step from the fused instruction ends before the RETURN.
@@ -1276,19 +1300,9 @@ TEST_F(SqBudgetTest, ReturnsFusedWithTheirOperationCountAndStopAsTheirParts)
 			}
 		}
 		EXPECT_GT(reached, 0u);
-		for(size_t budget = 1; budget < trace.size(); budget++) {
-			SCOPED_TRACE(budget);
-			vm->ops_remaining = SQInteger(budget);
-			ASSERT_TRUE(call(f, {}, res, false, true));
-			ASSERT_EQ(vm->_suspended, 1);
+		run_with_each_budget(f, 1, trace.size(), 1000, c.result, [&](size_t budget) {
 			EXPECT_TRUE(where() == trace[budget]);
-			while(vm->_suspended) {
-				vm->ops_remaining = 1000;
-				ASSERT_TRUE(resume(res));
-			}
-			EXPECT_EQ(as_double(res), c.result);
-			vm->Pop(1);
-		}
+		});
 	}
 }
 
@@ -1396,15 +1410,7 @@ TEST_F(SqBudgetTest, FusedOuterUpdateStepsAsItsPlainInstructions)
 		}
 		EXPECT_EQ(has_fused, c.fused);
 
-		std::vector<where_t> trace;
-		vm->ops_remaining = 0;
-		ASSERT_TRUE(call(f, {}, res, false, true));
-		while(vm->_suspended) {
-			trace.push_back(where());
-			vm->ops_remaining = 1;
-			ASSERT_TRUE(resume(res));
-		}
-		vm->Pop(1);
+		const std::vector<where_t> trace = single_steps(f, res, where);
 		EXPECT_TRUE(sq_isidentical(res, expected) || (sq_type(res) == OT_FLOAT && _float(res) == _float(expected)));
 		for(size_t k = 1; k < trace.size(); k++) {
 			const where_t &from = trace[k - 1], &to = trace[k];
