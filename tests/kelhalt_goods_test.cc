@@ -25,6 +25,7 @@
 #include "pakwriter/building_nodes.h"
 #include "player/kelplay.h"
 #include "support/factory_paks.h"
+#include "support/stop_world.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
 #include "support/vehicle_kinds.h"
@@ -39,18 +40,11 @@ namespace {
 
 // A 24 x 24 world with coverage 2, stations for everything (capacity 32),
 // the goods Coal, Ore and Steel (one category) and a mill that takes Coal.
-class WaitingGoods : public ::testing::Test
+class WaitingGoods : public stop_world_test_t
 {
 protected:
-	temp_dir_t dir;
-	std::unique_ptr<test_world_t> w;
-	std::vector<convoihandle_t> convoys;
-
 	void SetUp() override
 	{
-		haltestelle_t::destroy_all();
-		vehicle_builder_t::reset();
-		reset_factory_registries();
 		std::vector<pak_node_t> nodes;
 		pak_vehicle_t truck = plain_vehicle_kind("Truck", road_wt);
 		truck.freight = "Coal";
@@ -64,29 +58,10 @@ protected:
 		nodes.push_back(factory_pak_node("BigMill", pak_factory_t(), { pak_factory_supplier_node("Coal", 50, 1, 256) }, {},
 			std::nullopt, 2, 2));
 		nodes.push_back(factory_pak_node("Rig", wet, { pak_factory_supplier_node("Ore", 50, 1, 256) }, {}));
-		load_factory_pak(dir, std::move(nodes));
-		hausbauer_t::new_world();
-		test_world_t::options_t o;
-		o.textures = false;
-		w = std::make_unique<test_world_t>(24, 24, o);
+		make_world(std::move(nodes), 24, 24);
 		w->configure(dir, "station_coverage=2\n");
 		setkelrand(7, 7);
 	}
-
-	void TearDown() override
-	{
-		for(convoihandle_t c : convoys) {
-			if(c.is_bound()) {
-				c->destroy();
-			}
-		}
-		haltestelle_t::destroy_all();
-		w.reset();
-		vehicle_builder_t::reset();
-		reset_factory_registries();
-	}
-
-	karte_t &world() { return w->world(); }
 
 	// A truck whose schedule calls at the positions; the stations built
 	// there afterwards register it.

@@ -25,6 +25,7 @@
 #include "pakwriter/building_nodes.h"
 #include "player/kelplay.h"
 #include "support/factory_paks.h"
+#include "support/stop_world.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
 #include "support/vehicle_kinds.h"
@@ -48,19 +49,13 @@ pak_node_t vehicle_node(const char *name, const char *freight)
 // convoys without line whose schedules call at them. A network is built
 // services first: the stations register the convoys calling at them when
 // their tiles are added.
-class Routing : public ::testing::Test
+class Routing : public stop_world_test_t
 {
 protected:
-	temp_dir_t dir;
-	std::unique_ptr<test_world_t> w;
-	std::vector<convoihandle_t> convoys;
 	std::vector<halthandle_t> stops;
 
 	void SetUp() override
 	{
-		haltestelle_t::destroy_all();
-		vehicle_builder_t::reset();
-		reset_factory_registries();
 		std::vector<pak_node_t> nodes;
 		nodes.push_back(station_building_node("Station", road_wt, haltestelle_t::PAX | haltestelle_t::POST | haltestelle_t::WARE, 100));
 		nodes.push_back(station_building_node("BusStop", road_wt, haltestelle_t::PAX, 100));
@@ -68,27 +63,9 @@ protected:
 		nodes.push_back(vehicle_node("Van", goods_manager_t::MAIL_NAME));
 		nodes.push_back(vehicle_node("Truck", "Coal"));
 		nodes.push_back(factory_pak_node("Mill", pak_factory_t(), { pak_factory_supplier_node("Coal", 50, 1, 256) }, {}));
-		load_factory_pak(dir, std::move(nodes));
-		hausbauer_t::new_world();
-		test_world_t::options_t o;
-		o.textures = false;
-		w = std::make_unique<test_world_t>(64, 64, o);
+		make_world(std::move(nodes), 64, 64);
 	}
 
-	void TearDown() override
-	{
-		for(convoihandle_t c : convoys) {
-			if(c.is_bound()) {
-				c->destroy();
-			}
-		}
-		haltestelle_t::destroy_all();
-		w.reset();
-		vehicle_builder_t::reset();
-		reset_factory_registries();
-	}
-
-	karte_t &world() { return w->world(); }
 	player_t *company() { return world().get_player(0); }
 
 	// Stops 6 apart cover no square twice; closer ones share squares.
