@@ -40,11 +40,8 @@ public:
 	// marked square before they look at its grounds.
 	bool is_surface_marked(koord k) const
 	{
-		if(k.x < 0 || k.y < 0 || k.x >= cached_size_x) {
-			return false;
-		}
-		const sint64 n = (sint64)k.y * cached_size_x + k.x;
-		return n < (sint64)bits_length * 8 && (bits[n / 8] & (1u << (n % 8))) != 0;
+		const sint64 n = bit_of_square(k.x, k.y);
+		return n >= 0 && bit_set(n);
 	}
 	// Whether the ground was marked; marks it.
 	bool test_and_mark(const grund_t *gr);
@@ -66,12 +63,18 @@ private:
 			return -1;
 		}
 		const koord3d &pos = gr->get_pos();
-		if(pos.x < 0 || pos.y < 0 || pos.x >= cached_size_x) {
+		return bit_of_square(pos.x, pos.y);
+	}
+	// The bit number of square (x, y), or -1 off the bits.
+	sint64 bit_of_square(sint16 x, sint16 y) const
+	{
+		if(x < 0 || y < 0 || x >= cached_size_x) {
 			return -1;
 		}
-		const sint64 n = (sint64)pos.y * cached_size_x + pos.x;
+		const sint64 n = (sint64)y * cached_size_x + x;
 		return n < (sint64)bits_length * 8 ? n : -1;
 	}
+	bool bit_set(sint64 n) const { return (bits[n / 8] & (1u << (n % 8))) != 0; }
 };
 
 // Inline: a route search asks these for every node and neighbour.
@@ -98,7 +101,7 @@ inline bool marker_t::is_marked(const grund_t *gr) const
 	}
 	const sint64 n = bit_of(gr);
 	if(n >= 0) {
-		return (bits[n / 8] & (1u << (n % 8))) != 0;
+		return bit_set(n);
 	}
 	return more.get(gr);
 }
