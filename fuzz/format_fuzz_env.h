@@ -20,7 +20,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 #include "utils/log.h"
@@ -34,11 +36,23 @@ inline void throw_on_fatal(const char *)
 	throw fatal_exit_t();
 }
 
-// The folder of this process's files, made on the first call; the log and
-// the fatal hook are set up with it.
-inline const std::string &folder()
+inline std::string &folder_name()
 {
 	static std::string dir;
+	return dir;
+}
+
+inline void remove_folder()
+{
+	std::error_code ec;
+	std::filesystem::remove_all(folder_name(), ec);
+}
+
+// The folder of this process's files, made on the first call and removed
+// when the process exits; the log and the fatal hook are set up with it.
+inline const std::string &folder()
+{
+	std::string &dir = folder_name();
 	if(dir.empty()) {
 		const char *base = getenv("TMPDIR");
 		std::string d = std::string(base && *base ? base : "/tmp") + "/kel-format-fuzz-XXXXXX";
@@ -46,6 +60,7 @@ inline const std::string &folder()
 			abort();
 		}
 		dir = d + "/";
+		atexit(remove_folder);
 		dbg = new log_t("/dev/null", false, true, false, nullptr, nullptr);
 		log_t::fatal_hook = throw_on_fatal;
 	}
