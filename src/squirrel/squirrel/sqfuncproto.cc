@@ -625,7 +625,10 @@ void SQFunctionProto::Fuse()
 			switch(b.op) {
 				case OP_JUMP_CMP: a.op = OP_FUSED_LOAD_INT_JUMP_CMP; break;
 				case OP_ADD: a.op = OP_FUSED_LOAD_INT_ADD; break;
-				case OP_SUB: a.op = OP_FUSED_LOAD_INT_SUB; break;
+				case OP_SUB:
+					a.op = i + 2 < n && _instructions[i + 2].op == OP_CALL ? OP_FUSED_LOAD_INT_SUB_CALL
+					                                                       : OP_FUSED_LOAD_INT_SUB;
+					break;
 				case OP_MUL: a.op = OP_FUSED_LOAD_INT_MUL; break;
 				case OP_MOD: a.op = OP_FUSED_LOAD_INT_MOD; break;
 				default: break;

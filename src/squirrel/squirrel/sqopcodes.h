@@ -152,6 +152,9 @@ enum SQFusedOpcode {
 	OP_FUSED_ADD_RETURN,
 	// A JUMP to a RETURN: the end of a branch that leaves the function.
 	OP_FUSED_JUMP_RETURN,
+	// LOAD_INT, a SUB, then a CALL: a call whose last argument is a local
+	// less a constant, as a recursion steps down (f(n - 1)).
+	OP_FUSED_LOAD_INT_SUB_CALL,
 	OP_FUSED_END,
 	// Never fused: what any code beyond the table becomes, skipped as they are.
 	OP_SKIPPED = 255
@@ -168,7 +171,8 @@ inline uint8 sq_plain_op(uint8 op)
 		case OP_FUSED_LOAD_INT_ADD:
 		case OP_FUSED_LOAD_INT_SUB:
 		case OP_FUSED_LOAD_INT_MUL:
-		case OP_FUSED_LOAD_INT_MOD: return OP_LOAD_INT;
+		case OP_FUSED_LOAD_INT_MOD:
+		case OP_FUSED_LOAD_INT_SUB_CALL: return OP_LOAD_INT;
 		case OP_FUSED_OUTER_ARITH:
 		case OP_FUSED_OUTER_RETURN: return OP_GET_OUTER;
 		case OP_FUSED_LOAD_PAIR_GET: return OP_LOAD_PAIR;

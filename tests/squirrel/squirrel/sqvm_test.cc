@@ -1306,6 +1306,82 @@ TEST_F(SqBudgetTest, ReturnsFusedWithTheirOperationCountAndStopAsTheirParts)
 	}
 }
 
+// A call whose last argument is a local less a constant runs LOAD_INT, SUB
+// and CALL as one fused operation; the budget must see all three parts, a
+// budget spent between them stops before the next part in the caller, and
+// operands other than two integers take the plain SUB.
+TEST_F(SqBudgetTest, CallsFusedWithTheirArgumentCountAndStopAsTheirParts)
+{
+	struct call_case_t {
+		const char *src;
+		double result;
+		std::vector<int> path;  // nested-function indices to the function that calls
+		bool sub_throws;        // the SUB raises, so the CALL never runs
+	};
+	const call_case_t cases[] = {
+		// a global function calling itself, as a recursion steps down
+		{ "function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2) } return fib(6)", 8, { 0 }, false },
+		// a float and a text less an integer take the plain SUB
+		{ "local f = function(x) { return x * 2 }; local s = 0.5; for(local i = 0; i < 3; i++) s += f(s - 1); return s",
+		  -12.5, {}, false },
+		{ "local f = function(x) { return 1 }; local s = 0; try { s = f(\"a\" - 1) } catch(e) { s = 7 } return s", 7, {}, true },
+	};
+	struct at_t {
+		const SQFunctionProto *fp;
+		SQInteger pc;
+		bool operator==(const at_t &o) const { return fp == o.fp && pc == o.pc; }
+	};
+	auto where = [this]() {
+		const SQFunctionProto *fp = _closure(vm->_current_frame->_closure)->_function;
+		return at_t { fp, vm->_current_frame->_ip - fp->_instructions };
+	};
+	for(const call_case_t &c : cases) {
+		SCOPED_TRACE(c.src);
+		SQObjectPtr proto;
+		ASSERT_TRUE(CompileBuffer(vm, c.src, SQInteger(strlen(c.src)), "fused.nut", proto, false, false));
+		SQObjectPtr f = closure_of(proto), res;
+		vm->error_when_out_of_budget = false;
+		vm->ops_remaining = 100000;
+		SQInteger total = vm->ops_total;
+		ASSERT_TRUE(call(f, {}, res, false, true));
+		EXPECT_EQ(as_double(res), c.result);
+		const SQInteger whole = vm->ops_total - total;
+
+		// The caller holds the fused code on the LOAD_INT, and the SUB and
+		// CALL after it stay plain.
+		const SQFunctionProto *caller = _funcproto(proto);
+		for(int k : c.path) {
+			caller = _funcproto(caller->_functions[k]);
+		}
+		SQInteger at = 0;
+		while(at < caller->_ninstructions && caller->_instructions[at].op != OP_FUSED_LOAD_INT_SUB_CALL) {
+			at++;
+		}
+		ASSERT_LT(at + 2, caller->_ninstructions);
+		EXPECT_EQ(caller->PlainOp(at), OP_LOAD_INT);
+		EXPECT_EQ(caller->_instructions[at + 1].op, OP_SUB);
+		EXPECT_EQ(caller->_instructions[at + 2].op, OP_CALL);
+
+		// Single steps run the plain instructions: as many as the whole run,
+		// and each part of the fused one ends before the next.
+		const std::vector<at_t> trace = single_steps(f, res, where);
+		EXPECT_EQ(as_double(res), c.result);
+		EXPECT_EQ(SQInteger(trace.size()), whole);
+		size_t reached = 0;
+		for(size_t k = 0; k + 2 < trace.size(); k++) {
+			if(trace[k] == at_t { caller, at }) {
+				reached++;
+				EXPECT_TRUE(trace[k + 1] == (at_t { caller, at + 1 })) << "step " << k;
+				EXPECT_TRUE(c.sub_throws || trace[k + 2] == (at_t { caller, at + 2 })) << "step " << k;
+			}
+		}
+		EXPECT_GT(reached, 0u);
+		run_with_each_budget(f, 1, trace.size(), 1000, c.result, [&](size_t budget) {
+			EXPECT_TRUE(where() == trace[budget]);
+		});
+	}
+}
+
 // Member reads by a string literal run as machine-only codes (a key load
 // fused with the read that follows it, a literal read with its hash made
 // beforehand, the same for the look-up of a method to call); the value must be the plain read's whether the member is a
