@@ -619,7 +619,18 @@ void SQFunctionProto::Fuse()
 		else if((a.op == OP_GET_K || a.op == OP_PREP_CALL_K) && a._arg1 >= 0 && a._arg1 < _nliterals
 		        && sq_type(_literals[a._arg1]) == OT_STRING) {
 			_string(_literals[a._arg1])->Hash();
-			a.op = a.op == OP_GET_K ? OP_FUSED_GET_K_STRING : OP_FUSED_PREP_CALL_K_STRING;
+			if(a.op == OP_GET_K) {
+				a.op = OP_FUSED_GET_K_STRING;
+			}
+			else if(b.op == OP_LOAD_INT && i + 3 < n && _instructions[i + 2].op == OP_SUB
+			        && _instructions[i + 3].op == OP_CALL) {
+				// The LOAD_INT after it becomes OP_FUSED_LOAD_INT_SUB_CALL
+				// in its own turn.
+				a.op = OP_FUSED_PREP_CALL_K_SUB_CALL;
+			}
+			else {
+				a.op = OP_FUSED_PREP_CALL_K_STRING;
+			}
 		}
 		else if(a.op == OP_LOAD_INT) {
 			switch(b.op) {

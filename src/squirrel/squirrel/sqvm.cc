@@ -999,7 +999,8 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 		&&label_OP_FUSED_LOAD_INT_MUL, &&label_OP_FUSED_LOAD_INT_MOD, &&label_OP_FUSED_OUTER_ARITH,
 		&&label_OP_FUSED_LOAD_PAIR_GET, &&label_OP_FUSED_GET_K_STRING, &&label_OP_FUSED_PREP_CALL_K_STRING,
 		&&label_OP_FUSED_OUTER_RETURN, &&label_OP_FUSED_ADD_RETURN, &&label_OP_FUSED_JUMP_RETURN,
-		&&label_OP_FUSED_LOAD_INT_SUB_CALL, &&label_OP_DEFAULT, &&label_OP_DEFAULT, &&label_OP_DEFAULT,
+		&&label_OP_FUSED_LOAD_INT_SUB_CALL, &&label_OP_FUSED_PREP_CALL_K_SUB_CALL, &&label_OP_DEFAULT,
+		&&label_OP_DEFAULT,
 		SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16
 	};
 	static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == 256, "one entry per operation code");
@@ -1892,10 +1893,21 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					SQ_NEXT_PART();
 					goto label_OP_JUMP_CMP;
 				}
-				case OP_FUSED_LOAD_INT_JUMP_CMP: SQ_LABEL(OP_FUSED_LOAD_INT_JUMP_CMP)
+				case OP_FUSED_LOAD_INT_JUMP_CMP: SQ_LABEL(OP_FUSED_LOAD_INT_JUMP_CMP) {
 					TARGET.SetInteger(INS._arg1);
 					SQ_NEXT_PART();
-					goto label_OP_JUMP_CMP;
+					// A "<" of two integers here, the commonest compare with
+					// a literal, without the plain compare's choice of kind.
+					const SQObjectPtr &l = STK(INS._arg2);
+					const SQObjectPtr &r = STK(INS._arg0);
+					if(INS._arg3 != CMP_LESS || sq_type(l) != OT_INTEGER || sq_type(r) != OT_INTEGER) {
+						goto label_OP_JUMP_CMP;
+					}
+					if(!(_integer(l) < _integer(r))) {
+						ip += INS._arg1;
+					}
+					SQ_NEXT();
+				}
 #define SQ_FUSED_LOAD_INT(fused, plain) \
 				case fused: SQ_LABEL(fused) \
 					TARGET.SetInteger(INS._arg1); \
@@ -2028,6 +2040,21 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 							STK(INS._arg3).Set(self);
 							TARGET.Set(found);
 							SQ_NEXT();
+						}
+					}
+					goto label_OP_PREP_CALL_K;
+				}
+				case OP_FUSED_PREP_CALL_K_SUB_CALL: SQ_LABEL(OP_FUSED_PREP_CALL_K_SUB_CALL) {
+					const SQObjectPtr &self = STK(INS._arg2);
+					if(sq_type(self) == OT_TABLE) {
+						if(const SQObject *v = table_hashed_get(self, _current_frame->_literals[INS._arg1])) {
+							// Uncounted: the object in the self slot keeps it.
+							const SQObject found = *v;
+							STK(INS._arg3).Set(self);
+							TARGET.Set(found);
+							SQ_NEXT_PART();
+							// The argument and the call, without a dispatch.
+							goto label_OP_FUSED_LOAD_INT_SUB_CALL;
 						}
 					}
 					goto label_OP_PREP_CALL_K;

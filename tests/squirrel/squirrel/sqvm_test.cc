@@ -1307,24 +1307,40 @@ TEST_F(SqBudgetTest, ReturnsFusedWithTheirOperationCountAndStopAsTheirParts)
 }
 
 // A call whose last argument is a local less a constant runs LOAD_INT, SUB
-// and CALL as one fused operation; the budget must see all three parts, a
+// and CALL as one fused operation, and with the PREP_CALL_K of a function
+// found by name before them as another; the budget must see every part, a
 // budget spent between them stops before the next part in the caller, and
-// operands other than two integers take the plain SUB.
+// anything but a table's own member or two integers takes the plain part.
 TEST_F(SqBudgetTest, CallsFusedWithTheirArgumentCountAndStopAsTheirParts)
 {
+	struct fused_at_t {
+		uint8 code;
+		SQInteger parts;
+	};
 	struct call_case_t {
 		const char *src;
 		double result;
-		std::vector<int> path;  // nested-function indices to the function that calls
-		bool sub_throws;        // the SUB raises, so the CALL never runs
+		std::vector<int> path;           // nested-function indices to the function that calls
+		std::vector<fused_at_t> fused;   // consecutive fused codes from the first one found
+		bool sub_throws;                 // the SUB raises, so the CALL never runs
 	};
+	const fused_at_t prep = { OP_FUSED_PREP_CALL_K_SUB_CALL, 4 }, arg = { OP_FUSED_LOAD_INT_SUB_CALL, 3 };
 	const call_case_t cases[] = {
 		// a global function calling itself, as a recursion steps down
-		{ "function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2) } return fib(6)", 8, { 0 }, false },
+		{ "function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2) } return fib(6)", 8, { 0 }, { prep, arg },
+		  false },
+		// a method of a class instance and one through a delegate take the
+		// plain look-up
+		{ "local C = class { function m(x) { return x * 2 + 1 } }; local c = C(), s = 0;"
+		  "for(local i = 0; i < 3; i++) s += c.m(i - 1); return s",
+		  3, {}, { prep, arg }, false },
+		{ "local t = {}.setdelegate({ m = @(x) x * 3 + 2 }), s = 0; for(local i = 0; i < 3; i++) s += t.m(i - 1); return s",
+		  6, {}, { prep, arg }, false },
 		// a float and a text less an integer take the plain SUB
 		{ "local f = function(x) { return x * 2 }; local s = 0.5; for(local i = 0; i < 3; i++) s += f(s - 1); return s",
-		  -12.5, {}, false },
-		{ "local f = function(x) { return 1 }; local s = 0; try { s = f(\"a\" - 1) } catch(e) { s = 7 } return s", 7, {}, true },
+		  -12.5, {}, { arg }, false },
+		{ "local f = function(x) { return 1 }; local s = 0; try { s = f(\"a\" - 1) } catch(e) { s = 7 } return s", 7,
+		  {}, { arg }, true },
 	};
 	struct at_t {
 		const SQFunctionProto *fp;
@@ -1347,35 +1363,44 @@ TEST_F(SqBudgetTest, CallsFusedWithTheirArgumentCountAndStopAsTheirParts)
 		EXPECT_EQ(as_double(res), c.result);
 		const SQInteger whole = vm->ops_total - total;
 
-		// The caller holds the fused code on the LOAD_INT, and the SUB and
-		// CALL after it stay plain.
+		// The caller holds the fused codes on their first parts; the SUB and
+		// CALL after them stay plain.
 		const SQFunctionProto *caller = _funcproto(proto);
 		for(int k : c.path) {
 			caller = _funcproto(caller->_functions[k]);
 		}
-		SQInteger at = 0;
-		while(at < caller->_ninstructions && caller->_instructions[at].op != OP_FUSED_LOAD_INT_SUB_CALL) {
-			at++;
+		SQInteger first = 0;
+		while(first < caller->_ninstructions && caller->_instructions[first].op != c.fused[0].code) {
+			first++;
 		}
-		ASSERT_LT(at + 2, caller->_ninstructions);
-		EXPECT_EQ(caller->PlainOp(at), OP_LOAD_INT);
-		EXPECT_EQ(caller->_instructions[at + 1].op, OP_SUB);
-		EXPECT_EQ(caller->_instructions[at + 2].op, OP_CALL);
+		const SQInteger call_at = first + SQInteger(c.fused.size()) + 1;
+		ASSERT_LT(call_at, caller->_ninstructions);
+		for(size_t k = 0; k < c.fused.size(); k++) {
+			EXPECT_EQ(caller->_instructions[first + SQInteger(k)].op, c.fused[k].code) << k;
+			EXPECT_EQ(caller->PlainOp(first + SQInteger(k)), sq_plain_op(c.fused[k].code)) << k;
+		}
+		EXPECT_EQ(caller->_instructions[call_at - 1].op, OP_SUB);
+		EXPECT_EQ(caller->_instructions[call_at].op, OP_CALL);
 
 		// Single steps run the plain instructions: as many as the whole run,
-		// and each part of the fused one ends before the next.
+		// and each part of a fused one ends before the next.
 		const std::vector<at_t> trace = single_steps(f, res, where);
 		EXPECT_EQ(as_double(res), c.result);
 		EXPECT_EQ(SQInteger(trace.size()), whole);
-		size_t reached = 0;
-		for(size_t k = 0; k + 2 < trace.size(); k++) {
-			if(trace[k] == at_t { caller, at }) {
-				reached++;
-				EXPECT_TRUE(trace[k + 1] == (at_t { caller, at + 1 })) << "step " << k;
-				EXPECT_TRUE(c.sub_throws || trace[k + 2] == (at_t { caller, at + 2 })) << "step " << k;
+		for(size_t n = 0; n < c.fused.size(); n++) {
+			const SQInteger at = first + SQInteger(n);
+			const SQInteger parts = c.sub_throws ? c.fused[n].parts - 1 : c.fused[n].parts;
+			size_t reached = 0;
+			for(size_t k = 0; k + size_t(parts) <= trace.size(); k++) {
+				if(trace[k] == at_t { caller, at }) {
+					reached++;
+					for(SQInteger p = 1; p < parts; p++) {
+						EXPECT_TRUE(trace[k + size_t(p)] == (at_t { caller, at + p })) << "step " << k << " part " << p;
+					}
+				}
 			}
+			EXPECT_GT(reached, 0u) << n;
 		}
-		EXPECT_GT(reached, 0u);
 		run_with_each_budget(f, 1, trace.size(), 1000, c.result, [&](size_t budget) {
 			EXPECT_TRUE(where() == trace[budget]);
 		});
