@@ -158,6 +158,9 @@ enum SQFusedOpcode {
 	// OP_FUSED_PREP_CALL_K_STRING, then the three of
 	// OP_FUSED_LOAD_INT_SUB_CALL: f(n - 1) of a function found by name.
 	OP_FUSED_PREP_CALL_K_SUB_CALL,
+	// A MOVE, then a JUMP to a RETURN: a choice's first branch handing back
+	// a local (return n < 2 ? n : ...).
+	OP_FUSED_MOVE_JUMP_RETURN,
 	OP_FUSED_END,
 	// Never fused: what any code beyond the table becomes, skipped as they are.
 	OP_SKIPPED = 255
@@ -184,6 +187,7 @@ inline uint8 sq_plain_op(uint8 op)
 		case OP_FUSED_PREP_CALL_K_SUB_CALL: return OP_PREP_CALL_K;
 		case OP_FUSED_ADD_RETURN: return OP_ADD;
 		case OP_FUSED_JUMP_RETURN: return OP_JUMP;
+		case OP_FUSED_MOVE_JUMP_RETURN: return OP_MOVE;
 		default: return op;
 	}
 }

@@ -999,8 +999,8 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 		&&label_OP_FUSED_LOAD_INT_MUL, &&label_OP_FUSED_LOAD_INT_MOD, &&label_OP_FUSED_OUTER_ARITH,
 		&&label_OP_FUSED_LOAD_PAIR_GET, &&label_OP_FUSED_GET_K_STRING, &&label_OP_FUSED_PREP_CALL_K_STRING,
 		&&label_OP_FUSED_OUTER_RETURN, &&label_OP_FUSED_ADD_RETURN, &&label_OP_FUSED_JUMP_RETURN,
-		&&label_OP_FUSED_LOAD_INT_SUB_CALL, &&label_OP_FUSED_PREP_CALL_K_SUB_CALL, &&label_OP_DEFAULT,
-		&&label_OP_DEFAULT,
+		&&label_OP_FUSED_LOAD_INT_SUB_CALL, &&label_OP_FUSED_PREP_CALL_K_SUB_CALL,
+		&&label_OP_FUSED_MOVE_JUMP_RETURN, &&label_OP_DEFAULT,
 		SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16
 	};
 	static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == 256, "one entry per operation code");
@@ -1993,6 +1993,12 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					tmp.Null();
 					SQ_NEXT();
 				}
+				case OP_FUSED_MOVE_JUMP_RETURN: SQ_LABEL(OP_FUSED_MOVE_JUMP_RETURN)
+					TARGET.Set(STK(INS._arg1));
+					SQ_NEXT_PART();
+					ip += INS._arg1;  // the JUMP
+					SQ_NEXT_PART();
+					goto label_OP_RETURN;
 				case OP_FUSED_JUMP_RETURN: SQ_LABEL(OP_FUSED_JUMP_RETURN)
 					ip += INS._arg1;
 					SQ_NEXT_PART();
