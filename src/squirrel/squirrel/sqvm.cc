@@ -338,8 +338,10 @@ __attribute__((always_inline)) inline void SQVM::LeavePlainFrame(bool to_script)
 	SQObjectPtr *const vals = _stack._vals;
 	const SQInteger size = SQInteger(_stack.size());
 	assert(!to_script || (_top < size && _frame_count > 1));
+	assert(!ci->_root && !ci->_trap_count && !ci->_generator);
 	const SQInteger last = to_script || _top < size ? _top : size - 1;
 	_frame_count--;
+	ci->_tail_calls = 1;
 	_stack_base -= ci->_prev_stack_base;
 	_top = _stack_base + ci->_prev_top;
 	const SQObject oldclosure = ci->_closure;
@@ -372,6 +374,9 @@ void SQVM::LeaveFrame()
 	CallInfo *ci = _current_frame;
 	SQGenerator *gen = ci->_generator;
 	ci->_generator = nullptr;
+	ci->_trap_count = 0;
+	ci->_tail_calls = 1;
+	ci->_root = SQFalse;
 	_frame_count--;
 	_stack_base -= ci->_prev_stack_base;
 	_top = _stack_base + ci->_prev_top;
@@ -993,7 +998,9 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 		&&label_OP_FUSED_INC_LOOP_LT, &&label_OP_FUSED_LOAD_INT_ADD, &&label_OP_FUSED_LOAD_INT_SUB,
 		&&label_OP_FUSED_LOAD_INT_MUL, &&label_OP_FUSED_LOAD_INT_MOD, &&label_OP_FUSED_OUTER_ARITH,
 		&&label_OP_FUSED_LOAD_PAIR_GET, &&label_OP_FUSED_GET_K_STRING, &&label_OP_FUSED_PREP_CALL_K_STRING,
-		&&label_OP_FUSED_OUTER_RETURN, &&label_OP_FUSED_ADD_RETURN, &&label_OP_FUSED_JUMP_RETURN, SQ_D4,
+		&&label_OP_FUSED_OUTER_RETURN, &&label_OP_FUSED_ADD_RETURN, &&label_OP_FUSED_JUMP_RETURN,
+		&&label_OP_FUSED_LOAD_INT_SUB_CALL, &&label_OP_FUSED_PREP_CALL_K_SUB_CALL,
+		&&label_OP_FUSED_MOVE_JUMP_RETURN, &&label_OP_DEFAULT,
 		SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16
 	};
 	static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == 256, "one entry per operation code");
@@ -1105,11 +1112,9 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 							CallInfo *ci = &_frames[_frame_count++];
 							ci->_prev_stack_base = SQInt32(argbase - _stack_base);
 							ci->_prev_top = SQInt32(_top - _stack_base);
-							ci->_trap_count = 0;
-							ci->_tail_calls = 1;
-							ci->_generator = nullptr;
-							ci->_root = SQFalse;
-							// A frame beyond the count holds no closure.
+							// A frame beyond the count is left as a fresh one
+							// starts: no traps, generator, root mark or closure.
+							assert(!ci->_trap_count && ci->_tail_calls == 1 && !ci->_generator && !ci->_root);
 							assert(sq_type(ci->_closure) == OT_NULL);
 							c->_uiRef++;
 							ci->_closure._type = OT_CLOSURE;
@@ -1888,10 +1893,21 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					SQ_NEXT_PART();
 					goto label_OP_JUMP_CMP;
 				}
-				case OP_FUSED_LOAD_INT_JUMP_CMP: SQ_LABEL(OP_FUSED_LOAD_INT_JUMP_CMP)
+				case OP_FUSED_LOAD_INT_JUMP_CMP: SQ_LABEL(OP_FUSED_LOAD_INT_JUMP_CMP) {
 					TARGET.SetInteger(INS._arg1);
 					SQ_NEXT_PART();
-					goto label_OP_JUMP_CMP;
+					// A "<" of two integers here, the commonest compare with
+					// a literal, without the plain compare's choice of kind.
+					const SQObjectPtr &l = STK(INS._arg2);
+					const SQObjectPtr &r = STK(INS._arg0);
+					if(INS._arg3 != CMP_LESS || sq_type(l) != OT_INTEGER || sq_type(r) != OT_INTEGER) {
+						goto label_OP_JUMP_CMP;
+					}
+					if(!(_integer(l) < _integer(r))) {
+						ip += INS._arg1;
+					}
+					SQ_NEXT();
+				}
 #define SQ_FUSED_LOAD_INT(fused, plain) \
 				case fused: SQ_LABEL(fused) \
 					TARGET.SetInteger(INS._arg1); \
@@ -1902,6 +1918,21 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 				SQ_FUSED_LOAD_INT(OP_FUSED_LOAD_INT_MUL, OP_MUL)
 				SQ_FUSED_LOAD_INT(OP_FUSED_LOAD_INT_MOD, OP_MOD)
 #undef SQ_FUSED_LOAD_INT
+				case OP_FUSED_LOAD_INT_SUB_CALL: SQ_LABEL(OP_FUSED_LOAD_INT_SUB_CALL) {
+					TARGET.SetInteger(INS._arg1);
+					SQ_NEXT_PART();
+					// The SUB: anything but two integers takes the plain
+					// one, whose own dispatch then runs the CALL.
+					const SQObjectPtr &l = STK(INS._arg2);
+					const SQObjectPtr &r = STK(INS._arg1);
+					if(sq_type(l) != OT_INTEGER || sq_type(r) != OT_INTEGER) {
+						goto label_OP_SUB;
+					}
+					TARGET.SetInteger(wrap_sub(_integer(l), _integer(r)));
+					SQ_NEXT_PART();
+					// The CALL, without a dispatch of its own.
+					goto label_OP_CALL;
+				}
 				case OP_FUSED_OUTER_ARITH: SQ_LABEL(OP_FUSED_OUTER_ARITH) {
 					const SQObjectPtr &ov = _closure(_current_frame->_closure)->InlineOuters()[INS._arg1];
 					if(sq_type(ov) != OT_OUTER || sq_type(*_outer(ov)->_valptr) != OT_INTEGER) {
@@ -1971,6 +2002,12 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					tmp.Null();
 					SQ_NEXT();
 				}
+				case OP_FUSED_MOVE_JUMP_RETURN: SQ_LABEL(OP_FUSED_MOVE_JUMP_RETURN)
+					TARGET.Set(STK(INS._arg1));
+					SQ_NEXT_PART();
+					ip += INS._arg1;  // the JUMP
+					SQ_NEXT_PART();
+					goto label_OP_RETURN;
 				case OP_FUSED_JUMP_RETURN: SQ_LABEL(OP_FUSED_JUMP_RETURN)
 					ip += INS._arg1;
 					SQ_NEXT_PART();
@@ -2018,6 +2055,21 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 							STK(INS._arg3).Set(self);
 							TARGET.Set(found);
 							SQ_NEXT();
+						}
+					}
+					goto label_OP_PREP_CALL_K;
+				}
+				case OP_FUSED_PREP_CALL_K_SUB_CALL: SQ_LABEL(OP_FUSED_PREP_CALL_K_SUB_CALL) {
+					const SQObjectPtr &self = STK(INS._arg2);
+					if(sq_type(self) == OT_TABLE) {
+						if(const SQObject *v = table_hashed_get(self, _current_frame->_literals[INS._arg1])) {
+							// Uncounted: the object in the self slot keeps it.
+							const SQObject found = *v;
+							STK(INS._arg3).Set(self);
+							TARGET.Set(found);
+							SQ_NEXT_PART();
+							// The argument and the call, without a dispatch.
+							goto label_OP_FUSED_LOAD_INT_SUB_CALL;
 						}
 					}
 					goto label_OP_PREP_CALL_K;

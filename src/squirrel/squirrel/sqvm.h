@@ -100,6 +100,9 @@ struct SQVM : public SQCollectable {
 		EXEC_RESUME_THROW_VM = 3
 	};
 
+	// Records beyond the frame count are left with no traps, generator,
+	// root mark or closure and one call, as a fresh frame starts: the calls
+	// in place write only what differs.
 	struct CallInfo {
 		SQInstruction *_ip = nullptr;
 		SQObjectPtr *_literals = nullptr;
@@ -109,7 +112,7 @@ struct SQVM : public SQCollectable {
 		SQInt32 _prev_stack_base = 0;
 		SQInt32 _prev_top = 0;
 		SQInt32 _target = 0;
-		SQInt32 _tail_calls = 0;
+		SQInt32 _tail_calls = 1;
 		SQBool _root = SQFalse;
 	};
 	typedef sqvector<CallInfo> CallInfoVec;
