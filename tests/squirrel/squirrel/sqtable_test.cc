@@ -163,7 +163,7 @@ TEST_F(SqTableTest, IterationVisitsEveryKeyOnceInNodeOrder)
 	while((next = tb->Next(false, pos, key, val)) != -1) {
 		EXPECT_GT(next, last);
 		EXPECT_EQ(_integer(key), _integer(val) * 7);
-		EXPECT_TRUE(sq_isidentical(tb->_nodes[next - 1].key, key));
+		EXPECT_TRUE(sq_isidentical(tb->_nodes[next - 1].Key(), key));
 		EXPECT_TRUE(seen.insert(_integer(key)).second);
 		last = next;
 		pos = next;
