@@ -14,7 +14,7 @@ SQTable *SQTable::Create(SQSharedState *ss, SQInteger ninitialsize)
 }
 
 SQTable::SQTable(SQSharedState *ss, SQInteger ninitialsize) :
-	SQDelegable(ss), _firstfree(nullptr), _nodes(nullptr), _numofnodes(0), _usednodes(0), _nodesblock(nullptr)
+	SQDelegable(ss), _firstfree(nullptr), _nodes(nullptr), _mask(0), _numofnodes(0), _usednodes(0), _nodesblock(nullptr)
 {
 	SQInteger pow2size = 4;
 	while(ninitialsize > pow2size) {
@@ -26,7 +26,13 @@ SQTable::SQTable(SQSharedState *ss, SQInteger ninitialsize) :
 SQTable::~SQTable()
 {
 	SetDelegate(nullptr);
-	ReleaseNodes();
+	// As the nodes' destructors would: per node the key, then the value,
+	// with nothing stored into memory that is about to go.
+	for(SQInteger i = 0; i < _numofnodes; i++) {
+		_HashNode &n = _nodes[i];
+		__Release(n.keytype, n.keyval);
+		__Release(n.val._type, n.val._unVal);
+	}
 	FreeNodes(_nodesblock, _numofnodes);
 	_nodes = nullptr;
 	_nodesblock = nullptr;
@@ -77,15 +83,6 @@ inline void move_node(SQTable::_HashNode *dst, SQTable::_HashNode *src)
 
 } // namespace
 
-// The nodes' own destruction order: per node the key, then the value.
-void SQTable::ReleaseNodes()
-{
-	for(SQInteger i = 0; i < _numofnodes; i++) {
-		null_key(_nodes[i]);
-		_nodes[i].val.Null();
-	}
-}
-
 void SQTable::FreeNodes(void *block, SQInteger n)
 {
 	sq_vm_free(block, node_block_size(n));
@@ -105,6 +102,7 @@ void SQTable::AllocNodes(SQInteger nsize)
 		new (&nodes[i]) _HashNode();
 	}
 	_numofnodes = nsize;
+	_mask = SQHash(nsize - 1);
 	_nodes = nodes;
 	_nodesblock = block;
 	_firstfree = &_nodes[_numofnodes - 1];

@@ -47,6 +47,20 @@ struct SQTable : public SQDelegable {
 	// null when the key is absent.
 	SQObjectPtr *FindValue(const SQObject &key) const
 	{
+		if(sq_type(key) == OT_INTEGER) {
+			// An integer is its own hash.
+			const SQInteger k = _integer(key);
+			_HashNode *n = &_nodes[SQHash(k) & _mask];
+			for(;;) {
+				if(n->keyval.nInteger == k && n->keytype == OT_INTEGER) {
+					return &n->val;
+				}
+				if(!n->next) {
+					return nullptr;
+				}
+				n += n->next;
+			}
+		}
 		if(sq_type(key) == OT_NULL) {
 			return nullptr;
 		}
@@ -57,7 +71,7 @@ struct SQTable : public SQDelegable {
 	__attribute__((always_inline)) SQObjectPtr *FindString(SQString *key) const
 	{
 		// The main position always exists: the first test needs no null check.
-		_HashNode *n = &_nodes[key->Hash() & SQHash(_numofnodes - 1)];
+		_HashNode *n = &_nodes[key->Hash() & _mask];
 		for(;;) {
 			if(n->keyval.pRefCounted == key && n->keytype == OT_STRING) {
 				return &n->val;
@@ -71,7 +85,7 @@ struct SQTable : public SQDelegable {
 	// FindString for a key whose hash is already made.
 	__attribute__((always_inline)) SQObjectPtr *FindHashedString(const SQString *key) const
 	{
-		_HashNode *n = &_nodes[key->_hash & SQHash(_numofnodes - 1)];
+		_HashNode *n = &_nodes[key->_hash & _mask];
 		for(;;) {
 			if(n->keyval.pRefCounted == key && n->keytype == OT_STRING) {
 				return &n->val;
@@ -102,6 +116,7 @@ struct SQTable : public SQDelegable {
 
 	_HashNode *_firstfree;
 	_HashNode *_nodes;  // aligned to 32 bytes inside the block _nodesblock
+	SQHash _mask;       // _numofnodes - 1
 	SQInteger _numofnodes;
 	SQInteger _usednodes;
 	void *_nodesblock;
@@ -123,13 +138,12 @@ private:
 			n += n->next;
 		}
 	}
-	SQHash MainPos(const SQObject &key) const { return HashObj(key) & SQHash(_numofnodes - 1); }
+	SQHash MainPos(const SQObject &key) const { return HashObj(key) & _mask; }
 	void AllocNodes(SQInteger nsize);
 	void Rehash(bool force);
 	_HashNode *Place(SQHash h);
 	bool TakeFree();
 	void MoveIn(_HashNode *old);
-	void ReleaseNodes();
 	void FreeNodes(void *block, SQInteger n);
 };
 
