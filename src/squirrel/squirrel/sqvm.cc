@@ -1940,20 +1940,33 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					}
 					SQObjectPtr *const valptr = _outer(ov)->_valptr;
 					const SQInteger a = _integer(*valptr);
-					TARGET.SetInteger(a);
-					SQ_NEXT_PART();
-					// The ADD or SUB, its left side the value just read.
-					const SQObjectPtr &r = STK(INS._arg1);
-					if(sq_type(r) != OT_INTEGER) {
-						if(INS.op == OP_ADD) {
-							goto label_OP_ADD;
-						}
-						goto label_OP_SUB;
-					}
 					{
-						const SQInteger res = INS.op == OP_ADD ? wrap_add(a, _integer(r)) : wrap_sub(a, _integer(r));
-						TARGET.SetInteger(res);
-						SQ_NEXT_PART();
+						SQInteger res;
+						// The ADD or SUB, its left side the value just read, its
+						// right side another slot.
+						const SQObjectPtr &r = STK(ip->_arg1);
+						if(ops_rem >= 2 && sq_type(r) == OT_INTEGER) [[likely]] {
+							// Budget for both further parts: the sum goes into
+							// the slot the read would have filled, once.
+							res = ip->op == OP_ADD ? wrap_add(a, _integer(r)) : wrap_sub(a, _integer(r));
+							TARGET.SetInteger(res);
+							ops_rem -= 2;
+							ip += 2;
+						}
+						else {
+							TARGET.SetInteger(a);
+							SQ_NEXT_PART();
+							if(sq_type(STK(INS._arg1)) != OT_INTEGER) {
+								if(INS.op == OP_ADD) {
+									goto label_OP_ADD;
+								}
+								goto label_OP_SUB;
+							}
+							const SQInteger b = _integer(STK(INS._arg1));
+							res = INS.op == OP_ADD ? wrap_add(a, b) : wrap_sub(a, b);
+							TARGET.SetInteger(res);
+							SQ_NEXT_PART();
+						}
 						// The SET_OUTER of the result, to the same outer.
 						_integer(*valptr) = res;
 						if(INS._arg0 != NO_TARGET) {
