@@ -1511,7 +1511,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					}
 					SQ_NEXT();
 				case OP_SET_OUTER: SQ_LABEL(OP_SET_OUTER) {
-					const SQObjectPtr &ov = _closure(_current_frame->_closure)->_outervalues[INS._arg1];
+					const SQObjectPtr &ov = _closure(_current_frame->_closure)->InlineOuters()[INS._arg1];
 					if(sq_type(ov) == OT_OUTER) {
 						*(_outer(ov)->_valptr) = STK(INS._arg2);
 					}
@@ -1521,7 +1521,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					SQ_NEXT();
 				}
 				case OP_GET_OUTER: SQ_LABEL(OP_GET_OUTER) {
-					const SQObjectPtr &ov = _closure(_current_frame->_closure)->_outervalues[INS._arg1];
+					const SQObjectPtr &ov = _closure(_current_frame->_closure)->InlineOuters()[INS._arg1];
 					if(sq_type(ov) == OT_OUTER) {
 						TARGET = *(_outer(ov)->_valptr);
 					}
@@ -1947,7 +1947,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					goto label_OP_CALL;
 				}
 				case OP_FUSED_OUTER_ARITH: SQ_LABEL(OP_FUSED_OUTER_ARITH) {
-					const SQObjectPtr &ov = _closure(_current_frame->_closure)->_outervalues[INS._arg1];
+					const SQObjectPtr &ov = _closure(_current_frame->_closure)->InlineOuters()[INS._arg1];
 					if(sq_type(ov) != OT_OUTER || sq_type(*_outer(ov)->_valptr) != OT_INTEGER) {
 						goto label_OP_GET_OUTER;
 					}
@@ -1972,11 +1972,20 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						if(INS._arg0 != NO_TARGET) {
 							TARGET.SetInteger(res);
 						}
+						if(ip->op == OP_FUSED_OUTER_RETURN && ip->_arg1 == INS._arg1) {
+							// `c += d; return c`: the return reads the value just
+							// stored, so it follows without a dispatch or a second
+							// walk to the outer, counted as the instructions it is.
+							SQ_NEXT_PART();
+							TARGET.SetInteger(res);
+							SQ_NEXT_PART();
+							goto label_OP_RETURN;
+						}
 					}
 					SQ_NEXT();
 				}
 				case OP_FUSED_OUTER_RETURN: SQ_LABEL(OP_FUSED_OUTER_RETURN) {
-					const SQObjectPtr &ov = _closure(_current_frame->_closure)->_outervalues[INS._arg1];
+					const SQObjectPtr &ov = _closure(_current_frame->_closure)->InlineOuters()[INS._arg1];
 					if(sq_type(ov) == OT_OUTER) {
 						TARGET.Set(*(_outer(ov)->_valptr));
 					}

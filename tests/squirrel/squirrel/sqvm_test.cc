@@ -1487,6 +1487,10 @@ TEST_F(SqBudgetTest, FusedOuterUpdateStepsAsItsPlainInstructions)
 		{ "local c = 0; local f = function(d) { c += d; c -= 1; return c };"
 		  " local s = 0; for(local i = 0; i < 3; i++) s += f(i); return s",
 		  true },
+		// the return of another outer after the update, read on its own
+		{ "local c = 0, e = 4; local f = function(d) { c += d; return e };"
+		  " local s = 0; for(local i = 0; i < 3; i++) s += f(i); return s * 10 + c",
+		  true },
 		{ "local c = 0.5; local f = function(d) { c += d; return c }; return f(1) + f(2)", true },
 		{ "local c = 1; local f = function(d) { c -= d; return c }; return f(1.5) + f(2)", true },
 		{ "local c = \"a\"; local f = function(d) { c += d; return c }; return f(\"b\") + f(1)", true },
