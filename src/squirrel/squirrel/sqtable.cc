@@ -14,7 +14,8 @@ SQTable *SQTable::Create(SQSharedState *ss, SQInteger ninitialsize)
 }
 
 SQTable::SQTable(SQSharedState *ss, SQInteger ninitialsize) :
-	SQDelegable(ss), _firstfree(nullptr), _nodes(nullptr), _mask(0), _numofnodes(0), _usednodes(0), _nodesblock(nullptr)
+	SQDelegable(ss), _firstfree(nullptr), _nodes(nullptr), _mask(0), _numofnodes(0), _usednodes(0), _nodesblock(nullptr),
+	_freebelow(0)
 {
 	SQInteger pow2size = 4;
 	while(ninitialsize > pow2size) {
@@ -106,6 +107,7 @@ void SQTable::AllocNodes(SQInteger nsize)
 	_nodes = nodes;
 	_nodesblock = block;
 	_firstfree = &_nodes[_numofnodes - 1];
+	_freebelow = nsize;
 }
 
 void SQTable::Rehash(bool force)
@@ -147,45 +149,55 @@ void SQTable::Rehash(bool force)
 	FreeNodes(oldblock, nold_count);
 }
 
-SQTable::_HashNode *SQTable::Place(SQHash h)
+// The free pointer walks down from the top of the array to the highest free
+// node, and keys that collide take the node it points at. It is moved only
+// when that node is needed (and before a node at or below it is freed, so
+// that nodes freed above the walk stay unseen, as they would had it moved
+// at every insertion); _freebelow counts the free nodes at or below it, so
+// that the array is rebuilt when the last one is taken.
+void SQTable::SettleFree()
 {
-	_HashNode *mp = &_nodes[h];
-	_HashNode *n = _firstfree;
-	if(mp->HasKey()) {
-		_HashNode *othern = &_nodes[MainPos(mp->Key())];
-		if(mp > n && othern != mp) {
-			// The occupant is not in its own main position: move it to the
-			// free node and give its place to the new key.
-			while(othern + othern->next != mp) {
-				assert(othern->next && "internal error: broken collision chain");
-				othern += othern->next;
-			}
-			othern->next = SQInt32(n - othern);
-			move_node(n, mp);
-		}
-		else {
-			n->next = mp->next ? SQInt32(mp + mp->next - n) : 0;
-			mp->next = SQInt32(n - mp);
-			mp = n;
-		}
-	}
-	return mp;
-}
-
-bool SQTable::TakeFree()
-{
-	for(;;) {
-		if(!_firstfree->HasKey() && _firstfree->next == 0) {
-			return true;
-		}
-		if(_firstfree == _nodes) {
-			return false;
-		}
+	assert(_freebelow > 0);
+	while(!_firstfree->IsFree()) {
 		_firstfree--;
 	}
 }
 
-void SQTable::MoveIn(_HashNode *old)
+SQTable::_HashNode *SQTable::PlaceColliding(_HashNode *mp)
+{
+	SettleFree();
+	_HashNode *n = _firstfree;
+	_freebelow--;
+	_HashNode *othern = &_nodes[MainPos(mp->Key())];
+	if(mp > n && othern != mp) {
+		// The occupant is not in its own main position: move it to the free
+		// node and give its place to the new key.
+		while(othern + othern->next != mp) {
+			assert(othern->next && "internal error: broken collision chain");
+			othern += othern->next;
+		}
+		othern->next = SQInt32(n - othern);
+		move_node(n, mp);
+		return mp;
+	}
+	n->next = mp->next ? SQInt32(mp + mp->next - n) : 0;
+	mp->next = SQInt32(n - mp);
+	return n;
+}
+
+inline SQTable::_HashNode *SQTable::Place(SQHash h)
+{
+	_HashNode *mp = &_nodes[h];
+	if(mp->HasKey()) {
+		return PlaceColliding(mp);
+	}
+	if(mp->next == 0 && mp <= _firstfree) {
+		_freebelow--;
+	}
+	return mp;
+}
+
+inline void SQTable::MoveIn(_HashNode *old)
 {
 	_HashNode *mp = Place(MainPos(old->Key()));
 	mp->keytype = old->keytype;
@@ -194,9 +206,7 @@ void SQTable::MoveIn(_HashNode *old)
 	mp->val._unVal = old->val._unVal;
 	// A rebuilt array always keeps free nodes (it is at most three quarters
 	// full), so the free pointer never runs out here.
-	bool spare = TakeFree();
-	assert(spare);
-	(void)spare;
+	assert(_freebelow > 0);
 	_usednodes++;
 }
 
@@ -214,7 +224,7 @@ void SQTable::NewSlot(const SQObjectPtr &key, const SQObjectPtr &val)
 		mp->keytype = key._type;
 		mp->keyval = key._unVal;
 		__AddRef(key._type, key._unVal);
-		if(TakeFree()) {
+		if(_freebelow > 0) {
 			mp->val = val;
 			_usednodes++;
 			return;
@@ -245,6 +255,14 @@ void SQTable::Remove(const SQObjectPtr &key)
 	}
 	_HashNode *n = _Get(key, MainPos(key));
 	if(n) {
+		if(n->next == 0 && n <= _firstfree) {
+			// The node is about to be free: the walk must have passed every
+			// node above it that it would have passed by now.
+			SettleFree();
+			if(n < _firstfree) {
+				_freebelow++;
+			}
+		}
 		n->val.Null();
 		null_key(*n);
 		_usednodes--;
@@ -297,9 +315,14 @@ void SQTable::Clear()
 
 void SQTable::Finalize()
 {
+	SettleFree();
 	for(SQInteger i = 0; i < _numofnodes; i++) {
 		null_key(_nodes[i]);
 		_nodes[i].val.Null();
+	}
+	_freebelow = 0;
+	for(_HashNode *n = _nodes; n <= _firstfree; n++) {
+		_freebelow += n->IsFree() ? 1 : 0;
 	}
 	SetDelegate(nullptr);
 }

@@ -31,6 +31,7 @@ struct SQTable : public SQDelegable {
 			return k;
 		}
 		bool HasKey() const { return keytype != OT_NULL; }
+		bool IsFree() const { return keytype == OT_NULL && next == 0; }
 		bool IsKey(const SQObject &k) const { return keytype == k._type && keyval.raw == k._unVal.raw; }
 		_HashNode *Next() { return next ? this + next : nullptr; }
 		const _HashNode *Next() const { return next ? this + next : nullptr; }
@@ -120,6 +121,7 @@ struct SQTable : public SQDelegable {
 	SQInteger _numofnodes;
 	SQInteger _usednodes;
 	void *_nodesblock;
+	SQInteger _freebelow;  // free nodes at or below _firstfree
 
 	SQTable(SQSharedState *ss, SQInteger ninitialsize);
 	~SQTable() override;
@@ -142,7 +144,8 @@ private:
 	void AllocNodes(SQInteger nsize);
 	void Rehash(bool force);
 	_HashNode *Place(SQHash h);
-	bool TakeFree();
+	_HashNode *PlaceColliding(_HashNode *mp);
+	void SettleFree();
 	void MoveIn(_HashNode *old);
 	void FreeNodes(void *block, SQInteger n);
 };

@@ -60,6 +60,17 @@ __attribute__((always_inline)) inline const SQObject *quick_get(const SQObject &
 	}
 }
 
+// A new slot of a table without a delegate (so without a _newslot to ask)
+// and a key other than null: it goes in without running code or failing.
+__attribute__((noinline)) bool table_new_slot(const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val)
+{
+	if(sq_type(self) != OT_TABLE || _table(self)->_delegate || sq_type(key) == OT_NULL) {
+		return false;
+	}
+	_table(self)->NewSlot(key, val);
+	return true;
+}
+
 // quick_get of a table and a string key whose hash is made.
 __attribute__((always_inline)) inline const SQObject *table_hashed_get(const SQObject &self, const SQObject &key)
 {
@@ -1259,7 +1270,9 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					TARGET.Set(STK(INS._arg1));
 					SQ_NEXT();
 				case OP_NEW_SLOT: SQ_LABEL(OP_NEW_SLOT)
-					GUARD(NewSlot(STK(INS._arg1), STK(INS._arg2), STK(INS._arg3), false));
+					if(!table_new_slot(STK(INS._arg1), STK(INS._arg2), STK(INS._arg3))) {
+						GUARD(NewSlot(STK(INS._arg1), STK(INS._arg2), STK(INS._arg3), false));
+					}
 					if(INS._arg0 != NO_TARGET) {
 						TARGET = STK(INS._arg3);
 					}
@@ -1397,7 +1410,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					SQ_NEXT();
 				case OP_RETURN: SQ_LABEL(OP_RETURN) {
 					CallInfo *ci = _current_frame;
-					if(!ci->_root && !ci->_trap_count && !ci->_generator && !_debug_hook_on) {
+					if(!(ci->_root | ci->_trap_count) && !ci->_generator && !_debug_hook_on) {
 						// Back to a script caller with nothing to unwind: what
 						// Return does, without the hooks it has no need of.
 						SQObjectPtr *callerstk = stk - ci->_prev_stack_base;

@@ -109,12 +109,13 @@ struct SQVM : public SQCollectable {
 		SQObjectPtr _closure;
 		SQGenerator *_generator = nullptr;  // counted while the frame is active
 		SQInt32 _trap_count = 0;
+		SQInt32 _root = SQFalse;  // beside the trap count: a return tests both at once
 		SQInt32 _prev_stack_base = 0;
 		SQInt32 _prev_top = 0;
 		SQInt32 _target = 0;
 		SQInt32 _tail_calls = 1;
-		SQBool _root = SQFalse;
 	};
+	static_assert(sizeof(CallInfo) == 64, "a frame record fills one cache line");
 	typedef sqvector<CallInfo> CallInfoVec;
 
 	explicit SQVM(SQSharedState *ss);

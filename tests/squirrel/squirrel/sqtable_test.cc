@@ -312,6 +312,25 @@ TEST_F(SqTableTest, IterationOrderFollowsPlacementAcrossRemovalsAndRebuilds)
 	EXPECT_EQ(iteration_order(tb), (std::vector<SQInteger>{1, 290, 3, 295, 25, 10, 33, 17}));
 }
 
+// A node freed above the free pointer's walk stays unused by collisions:
+// 9 collides with 1 and takes the top node, 6 fills the node below it, and
+// once 6 is gone the next colliding key (17) takes the node below 6, from
+// which 5, arriving in its own main position, pushes it out again. (2 and 3
+// keep the table from shrinking at the removal.)
+TEST_F(SqTableTest, ANodeFreedAboveTheFreeWalkIsNotReusedByCollisions)
+{
+	SQObjectPtr t = table(8);
+	SQTable *tb = _table(t);
+	for(SQInteger k : {2, 3, 1, 9, 6}) {
+		tb->NewSlot(I(k), I(k));
+	}
+	tb->Remove(I(6));
+	tb->NewSlot(I(17), I(17));
+	tb->NewSlot(I(5), I(5));
+	EXPECT_EQ(tb->NumNodes(), 8);
+	EXPECT_EQ(iteration_order(tb), (std::vector<SQInteger>{1, 2, 3, 17, 5, 9}));
+}
+
 // A long run of insertions and removals ends in exactly one layout: the
 // order of the keys is pinned by a fingerprint.
 TEST_F(SqTableTest, ALongRunOfChangesEndsInOneIterationOrder)
