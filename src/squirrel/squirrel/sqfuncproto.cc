@@ -604,6 +604,9 @@ void SQFunctionProto::Fuse()
 		else if(a.op == OP_ADD && b.op == OP_RETURN) {
 			a.op = OP_FUSED_ADD_RETURN;
 		}
+		else if(a.op == OP_MOVE && b.op == OP_LOAD_INT && i + 2 < n && _instructions[i + 2].op == OP_CALL) {
+			a.op = OP_FUSED_MOVE_LOAD_INT_CALL;
+		}
 		else if(a.op == OP_MOVE && b.op == OP_JUMP) {
 			const SQInteger to = i + 2 + SQInteger(b._arg1);
 			if(to >= 0 && to < n && plain(to) == OP_RETURN) {

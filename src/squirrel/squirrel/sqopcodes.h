@@ -161,6 +161,9 @@ enum SQFusedOpcode {
 	// A MOVE, then a JUMP to a RETURN: a choice's first branch handing back
 	// a local (return n < 2 ? n : ...).
 	OP_FUSED_MOVE_JUMP_RETURN,
+	// A MOVE, a LOAD_INT, then a CALL: a call of a local function with a
+	// constant argument (f(1)), its self moved into place first.
+	OP_FUSED_MOVE_LOAD_INT_CALL,
 	OP_FUSED_END,
 	// Never fused: what any code beyond the table becomes, skipped as they are.
 	OP_SKIPPED = 255
@@ -187,7 +190,8 @@ inline uint8 sq_plain_op(uint8 op)
 		case OP_FUSED_PREP_CALL_K_SUB_CALL: return OP_PREP_CALL_K;
 		case OP_FUSED_ADD_RETURN: return OP_ADD;
 		case OP_FUSED_JUMP_RETURN: return OP_JUMP;
-		case OP_FUSED_MOVE_JUMP_RETURN: return OP_MOVE;
+		case OP_FUSED_MOVE_JUMP_RETURN:
+		case OP_FUSED_MOVE_LOAD_INT_CALL: return OP_MOVE;
 		default: return op;
 	}
 }

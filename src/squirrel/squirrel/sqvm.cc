@@ -1011,7 +1011,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 		&&label_OP_FUSED_LOAD_PAIR_GET, &&label_OP_FUSED_GET_K_STRING, &&label_OP_FUSED_PREP_CALL_K_STRING,
 		&&label_OP_FUSED_OUTER_RETURN, &&label_OP_FUSED_ADD_RETURN, &&label_OP_FUSED_JUMP_RETURN,
 		&&label_OP_FUSED_LOAD_INT_SUB_CALL, &&label_OP_FUSED_PREP_CALL_K_SUB_CALL,
-		&&label_OP_FUSED_MOVE_JUMP_RETURN, &&label_OP_DEFAULT,
+		&&label_OP_FUSED_MOVE_JUMP_RETURN, &&label_OP_FUSED_MOVE_LOAD_INT_CALL,
 		SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16
 	};
 	static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == 256, "one entry per operation code");
@@ -2015,6 +2015,13 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					tmp.Null();
 					SQ_NEXT();
 				}
+				case OP_FUSED_MOVE_LOAD_INT_CALL: SQ_LABEL(OP_FUSED_MOVE_LOAD_INT_CALL)
+					TARGET.Set(STK(INS._arg1));
+					SQ_NEXT_PART();
+					TARGET.SetInteger(INS._arg1);  // the LOAD_INT
+					SQ_NEXT_PART();
+					// The CALL, without a dispatch of its own.
+					goto label_OP_CALL;
 				case OP_FUSED_MOVE_JUMP_RETURN: SQ_LABEL(OP_FUSED_MOVE_JUMP_RETURN)
 					TARGET.Set(STK(INS._arg1));
 					SQ_NEXT_PART();

@@ -1309,7 +1309,8 @@ TEST_F(SqBudgetTest, ReturnsFusedWithTheirOperationCountAndStopAsTheirParts)
 // A call whose last argument is a local less a constant runs LOAD_INT, SUB
 // and CALL as one fused operation, and with the PREP_CALL_K of a function
 // found by name before them as another; a choice's first branch handing back
-// a local runs its MOVE, JUMP and RETURN as one. The budget must see every
+// a local runs its MOVE, JUMP and RETURN as one, a local function's call
+// with a constant its MOVE, LOAD_INT and CALL. The budget must see every
 // part, a budget spent between them stops before the next part, and
 // anything but a table's own member or two integers takes the plain part.
 TEST_F(SqBudgetTest, FusedCallsAndBranchReturnsCountAndStopAsTheirParts)
@@ -1328,6 +1329,7 @@ TEST_F(SqBudgetTest, FusedCallsAndBranchReturnsCountAndStopAsTheirParts)
 	const fused_at_t prep = { OP_FUSED_PREP_CALL_K_SUB_CALL, { OP_PREP_CALL_K, OP_LOAD_INT, OP_SUB, OP_CALL } };
 	const fused_at_t arg = { OP_FUSED_LOAD_INT_SUB_CALL, { OP_LOAD_INT, OP_SUB, OP_CALL } };
 	const fused_at_t move = { OP_FUSED_MOVE_JUMP_RETURN, { OP_MOVE, OP_JUMP, OP_RETURN } };
+	const fused_at_t local_call = { OP_FUSED_MOVE_LOAD_INT_CALL, { OP_MOVE, OP_LOAD_INT, OP_CALL } };
 	const call_case_t cases[] = {
 		// a global function calling itself, as a recursion steps down
 		{ "function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2) } return fib(6)", 8, { 0 },
@@ -1349,6 +1351,14 @@ TEST_F(SqBudgetTest, FusedCallsAndBranchReturnsCountAndStopAsTheirParts)
 		{ "local f = function(t) { return t != null ? t : {} }; local s = 0;"
 		  "for(local i = 0; i < 3; i++) s += f([i, 1]).len(); return s",
 		  6, { 0 }, { move }, false },
+		// a local closure called with a constant, and a class called so,
+		// which takes the plain call's other ways
+		{ "local c = 0; local f = function(d) { c += d; return c }; local r = 0;"
+		  "for(local i = 0; i < 3; i++) r = f(2); return r",
+		  6, {}, { local_call }, false },
+		{ "local C = class { x = 0; constructor(v) { x = v } }; local s = 0;"
+		  "for(local i = 0; i < 3; i++) s += C(4).x; return s",
+		  12, {}, { local_call }, false },
 	};
 	struct at_t {
 		const SQFunctionProto *fp;
