@@ -33,7 +33,7 @@ SQClosure *SQClosure::Create(SQSharedState *ss, SQFunctionProto *func, SQWeakRef
 	SQInteger nouters = func->_noutervalues, ndefaults = func->_ndefaultparams;
 	void *mem = sq_vm_malloc(BlockSize(nouters, ndefaults));
 	SQClosure *nc = new (mem) SQClosure(ss, func);
-	nc->_outervalues = reinterpret_cast<SQObjectPtr *>(nc + 1);
+	nc->_outervalues = nc->InlineOuters();
 	nc->_defaultparams = nc->_outervalues + nouters;
 	for(SQInteger i = 0; i < nouters + ndefaults; i++) {
 		new (&nc->_outervalues[i]) SQObjectPtr();

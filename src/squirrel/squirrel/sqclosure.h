@@ -37,6 +37,11 @@ struct SQClosure : public SQCollectable {
 	SQObjectPtr *_outervalues;
 	SQObjectPtr *_defaultparams;
 
+	// The outer values lie right behind the closure in its block: the VM
+	// finds them from the closure's address, one load fewer on the way from
+	// a running frame to an outer variable.
+	SQObjectPtr *InlineOuters() { return reinterpret_cast<SQObjectPtr *>(this + 1); }
+
 	SQClosure(SQSharedState *ss, SQFunctionProto *func);
 	~SQClosure() override;
 

@@ -604,6 +604,15 @@ void SQFunctionProto::Fuse()
 		else if(a.op == OP_ADD && b.op == OP_RETURN) {
 			a.op = OP_FUSED_ADD_RETURN;
 		}
+		else if(a.op == OP_MOVE && b.op == OP_LOAD_INT && i + 2 < n && _instructions[i + 2].op == OP_CALL) {
+			a.op = OP_FUSED_MOVE_LOAD_INT_CALL;
+		}
+		else if(a.op == OP_MOVE && b.op == OP_JUMP) {
+			const SQInteger to = i + 2 + SQInteger(b._arg1);
+			if(to >= 0 && to < n && plain(to) == OP_RETURN) {
+				a.op = OP_FUSED_MOVE_JUMP_RETURN;
+			}
+		}
 		else if(a.op == OP_JUMP) {
 			const SQInteger to = i + 1 + SQInteger(a._arg1);
 			if(to >= 0 && to < n && plain(to) == OP_RETURN) {
@@ -619,13 +628,27 @@ void SQFunctionProto::Fuse()
 		else if((a.op == OP_GET_K || a.op == OP_PREP_CALL_K) && a._arg1 >= 0 && a._arg1 < _nliterals
 		        && sq_type(_literals[a._arg1]) == OT_STRING) {
 			_string(_literals[a._arg1])->Hash();
-			a.op = a.op == OP_GET_K ? OP_FUSED_GET_K_STRING : OP_FUSED_PREP_CALL_K_STRING;
+			if(a.op == OP_GET_K) {
+				a.op = OP_FUSED_GET_K_STRING;
+			}
+			else if(b.op == OP_LOAD_INT && i + 3 < n && _instructions[i + 2].op == OP_SUB
+			        && _instructions[i + 3].op == OP_CALL) {
+				// The LOAD_INT after it becomes OP_FUSED_LOAD_INT_SUB_CALL
+				// in its own turn.
+				a.op = OP_FUSED_PREP_CALL_K_SUB_CALL;
+			}
+			else {
+				a.op = OP_FUSED_PREP_CALL_K_STRING;
+			}
 		}
 		else if(a.op == OP_LOAD_INT) {
 			switch(b.op) {
 				case OP_JUMP_CMP: a.op = OP_FUSED_LOAD_INT_JUMP_CMP; break;
 				case OP_ADD: a.op = OP_FUSED_LOAD_INT_ADD; break;
-				case OP_SUB: a.op = OP_FUSED_LOAD_INT_SUB; break;
+				case OP_SUB:
+					a.op = i + 2 < n && _instructions[i + 2].op == OP_CALL ? OP_FUSED_LOAD_INT_SUB_CALL
+					                                                       : OP_FUSED_LOAD_INT_SUB;
+					break;
 				case OP_MUL: a.op = OP_FUSED_LOAD_INT_MUL; break;
 				case OP_MOD: a.op = OP_FUSED_LOAD_INT_MOD; break;
 				default: break;

@@ -152,6 +152,18 @@ enum SQFusedOpcode {
 	OP_FUSED_ADD_RETURN,
 	// A JUMP to a RETURN: the end of a branch that leaves the function.
 	OP_FUSED_JUMP_RETURN,
+	// LOAD_INT, a SUB, then a CALL: a call whose last argument is a local
+	// less a constant, as a recursion steps down (f(n - 1)).
+	OP_FUSED_LOAD_INT_SUB_CALL,
+	// OP_FUSED_PREP_CALL_K_STRING, then the three of
+	// OP_FUSED_LOAD_INT_SUB_CALL: f(n - 1) of a function found by name.
+	OP_FUSED_PREP_CALL_K_SUB_CALL,
+	// A MOVE, then a JUMP to a RETURN: a choice's first branch handing back
+	// a local (return n < 2 ? n : ...).
+	OP_FUSED_MOVE_JUMP_RETURN,
+	// A MOVE, a LOAD_INT, then a CALL: a call of a local function with a
+	// constant argument (f(1)), its self moved into place first.
+	OP_FUSED_MOVE_LOAD_INT_CALL,
 	OP_FUSED_END,
 	// Never fused: what any code beyond the table becomes, skipped as they are.
 	OP_SKIPPED = 255
@@ -168,14 +180,18 @@ inline uint8 sq_plain_op(uint8 op)
 		case OP_FUSED_LOAD_INT_ADD:
 		case OP_FUSED_LOAD_INT_SUB:
 		case OP_FUSED_LOAD_INT_MUL:
-		case OP_FUSED_LOAD_INT_MOD: return OP_LOAD_INT;
+		case OP_FUSED_LOAD_INT_MOD:
+		case OP_FUSED_LOAD_INT_SUB_CALL: return OP_LOAD_INT;
 		case OP_FUSED_OUTER_ARITH:
 		case OP_FUSED_OUTER_RETURN: return OP_GET_OUTER;
 		case OP_FUSED_LOAD_PAIR_GET: return OP_LOAD_PAIR;
 		case OP_FUSED_GET_K_STRING: return OP_GET_K;
-		case OP_FUSED_PREP_CALL_K_STRING: return OP_PREP_CALL_K;
+		case OP_FUSED_PREP_CALL_K_STRING:
+		case OP_FUSED_PREP_CALL_K_SUB_CALL: return OP_PREP_CALL_K;
 		case OP_FUSED_ADD_RETURN: return OP_ADD;
 		case OP_FUSED_JUMP_RETURN: return OP_JUMP;
+		case OP_FUSED_MOVE_JUMP_RETURN:
+		case OP_FUSED_MOVE_LOAD_INT_CALL: return OP_MOVE;
 		default: return op;
 	}
 }

@@ -5,6 +5,7 @@
 
 #include "sqstate.h"
 
+#include <cstdint>
 #include <new>
 
 SQTable *SQTable::Create(SQSharedState *ss, SQInteger ninitialsize)
@@ -13,7 +14,8 @@ SQTable *SQTable::Create(SQSharedState *ss, SQInteger ninitialsize)
 }
 
 SQTable::SQTable(SQSharedState *ss, SQInteger ninitialsize) :
-	SQDelegable(ss), _firstfree(nullptr), _nodes(nullptr), _numofnodes(0), _usednodes(0)
+	SQDelegable(ss), _firstfree(nullptr), _nodes(nullptr), _mask(0), _numofnodes(0), _usednodes(0), _nodesblock(nullptr),
+	_freebelow(0)
 {
 	SQInteger pow2size = 4;
 	while(ninitialsize > pow2size) {
@@ -25,8 +27,16 @@ SQTable::SQTable(SQSharedState *ss, SQInteger ninitialsize) :
 SQTable::~SQTable()
 {
 	SetDelegate(nullptr);
-	FreeNodes(_nodes, _numofnodes);
+	// As the nodes' destructors would: per node the key, then the value,
+	// with nothing stored into memory that is about to go.
+	for(SQInteger i = 0; i < _numofnodes; i++) {
+		_HashNode &n = _nodes[i];
+		__Release(n.keytype, n.keyval);
+		__Release(n.val._type, n.val._unVal);
+	}
+	FreeNodes(_nodesblock, _numofnodes);
 	_nodes = nullptr;
+	_nodesblock = nullptr;
 }
 
 void SQTable::Release()
@@ -34,24 +44,70 @@ void SQTable::Release()
 	sq_delete_object(this);
 }
 
-void SQTable::FreeNodes(_HashNode *nodes, SQInteger n)
+namespace {
+
+// The node array's block: the nodes, and room to align them to 32 bytes in a
+// block that the allocator aligns to 16.
+constexpr SQUnsignedInteger node_align = 32;
+constexpr SQUnsignedInteger node_slack = 16;
+
+SQUnsignedInteger node_block_size(SQInteger n)
 {
-	for(SQInteger i = 0; i < n; i++) {
-		nodes[i].~_HashNode();
-	}
-	sq_vm_free(nodes, SQUnsignedInteger(n) * sizeof(_HashNode));
+	return sq_checked_size(SQUnsignedInteger(n), sizeof(SQTable::_HashNode), node_slack);
+}
+
+// Drops a key's reference after the node has let go of it.
+inline void null_key(SQTable::_HashNode &n)
+{
+	SQObjectType t = n.keytype;
+	SQObjectValue v = n.keyval;
+	n.keytype = OT_NULL;
+	n.keyval.raw = 0;
+	__Release(t, v);
+}
+
+// Moves key, value and the chain after src into the free node dst; src is
+// left free. No count changes: the references only change places.
+inline void move_node(SQTable::_HashNode *dst, SQTable::_HashNode *src)
+{
+	dst->keytype = src->keytype;
+	dst->keyval = src->keyval;
+	dst->val._type = src->val._type;
+	dst->val._unVal = src->val._unVal;
+	dst->next = src->next ? SQInt32(src + src->next - dst) : 0;
+	src->keytype = OT_NULL;
+	src->keyval.raw = 0;
+	src->val._type = OT_NULL;
+	src->val._unVal.raw = 0;
+	src->next = 0;
+}
+
+} // namespace
+
+void SQTable::FreeNodes(void *block, SQInteger n)
+{
+	sq_vm_free(block, node_block_size(n));
 }
 
 void SQTable::AllocNodes(SQInteger nsize)
 {
-	void *mem = sq_vm_malloc(sq_checked_size(SQUnsignedInteger(nsize), sizeof(_HashNode)));
-	_HashNode *nodes = static_cast<_HashNode *>(mem);
+	// Chain links are 32-bit offsets between nodes.
+	if(SQUnsignedInteger(nsize) > (SQUnsignedInteger(1) << 31)) {
+		sq_vm_out_of_memory(~SQUnsignedInteger(0));
+	}
+	void *block = sq_vm_malloc(node_block_size(nsize));
+	uintptr_t aligned = (uintptr_t(block) + (node_align - 1)) & ~uintptr_t(node_align - 1);
+	assert(aligned - uintptr_t(block) <= node_slack);
+	_HashNode *nodes = reinterpret_cast<_HashNode *>(aligned);
 	for(SQInteger i = 0; i < nsize; i++) {
 		new (&nodes[i]) _HashNode();
 	}
 	_numofnodes = nsize;
+	_mask = SQHash(nsize - 1);
 	_nodes = nodes;
+	_nodesblock = block;
 	_firstfree = &_nodes[_numofnodes - 1];
+	_freebelow = nsize;
 }
 
 void SQTable::Rehash(bool force)
@@ -75,16 +131,83 @@ void SQTable::Rehash(bool force)
 		return;
 	}
 	_HashNode *nold = _nodes;
+	void *oldblock = _nodesblock;
 	SQInteger nold_count = _numofnodes;
 	AllocNodes(newsize);
 	_usednodes = 0;
+	// The keys are distinct, so each goes in without a look-up, and key and
+	// value move over uncounted: the old nodes are freed without releasing.
 	for(SQInteger i = 0; i < nold_count; i++) {
 		_HashNode *old = nold + i;
-		if(sq_type(old->key) != OT_NULL) {
-			NewSlot(old->key, old->val);
+		if(old->HasKey()) {
+			MoveIn(old);
+		}
+		else {
+			assert(sq_type(old->val) == OT_NULL);
 		}
 	}
-	FreeNodes(nold, nold_count);
+	FreeNodes(oldblock, nold_count);
+}
+
+// The free pointer walks down from the top of the array to the highest free
+// node, and keys that collide take the node it points at. It is moved only
+// when that node is needed (and before a node at or below it is freed, so
+// that nodes freed above the walk stay unseen, as they would had it moved
+// at every insertion); _freebelow counts the free nodes at or below it, so
+// that the array is rebuilt when the last one is taken.
+void SQTable::SettleFree()
+{
+	assert(_freebelow > 0);
+	while(!_firstfree->IsFree()) {
+		_firstfree--;
+	}
+}
+
+SQTable::_HashNode *SQTable::PlaceColliding(_HashNode *mp)
+{
+	SettleFree();
+	_HashNode *n = _firstfree;
+	_freebelow--;
+	_HashNode *othern = &_nodes[MainPos(mp->Key())];
+	if(mp > n && othern != mp) {
+		// The occupant is not in its own main position: move it to the free
+		// node and give its place to the new key.
+		while(othern + othern->next != mp) {
+			assert(othern->next && "internal error: broken collision chain");
+			othern += othern->next;
+		}
+		othern->next = SQInt32(n - othern);
+		move_node(n, mp);
+		return mp;
+	}
+	n->next = mp->next ? SQInt32(mp + mp->next - n) : 0;
+	mp->next = SQInt32(n - mp);
+	return n;
+}
+
+inline SQTable::_HashNode *SQTable::Place(SQHash h)
+{
+	_HashNode *mp = &_nodes[h];
+	if(mp->HasKey()) {
+		return PlaceColliding(mp);
+	}
+	if(mp->next == 0 && mp <= _firstfree) {
+		_freebelow--;
+	}
+	return mp;
+}
+
+inline void SQTable::MoveIn(_HashNode *old)
+{
+	_HashNode *mp = Place(MainPos(old->Key()));
+	mp->keytype = old->keytype;
+	mp->keyval = old->keyval;
+	mp->val._type = old->val._type;
+	mp->val._unVal = old->val._unVal;
+	// A rebuilt array always keeps free nodes (it is at most three quarters
+	// full), so the free pointer never runs out here.
+	assert(_freebelow > 0);
+	_usednodes++;
 }
 
 void SQTable::NewSlot(const SQObjectPtr &key, const SQObjectPtr &val)
@@ -97,42 +220,14 @@ void SQTable::NewSlot(const SQObjectPtr &key, const SQObjectPtr &val)
 			n->val = val;
 			return;
 		}
-		_HashNode *mp = &_nodes[h];
-		n = _firstfree;
-		if(sq_type(mp->key) != OT_NULL) {
-			_HashNode *othern = &_nodes[MainPos(mp->key)];
-			if(mp > n && othern != mp) {
-				// The occupant is not in its own main position: move it to
-				// the free node and give its place to the new key.
-				while(othern->next != mp) {
-					assert(othern->next && "internal error: broken collision chain");
-					othern = othern->next;
-				}
-				othern->next = n;
-				n->key = mp->key;
-				n->val = mp->val;
-				n->next = mp->next;
-				mp->key.Null();
-				mp->val.Null();
-				mp->next = nullptr;
-			}
-			else {
-				n->next = mp->next;
-				mp->next = n;
-				mp = n;
-			}
-		}
-		mp->key = key;
-		for(;;) {
-			if(sq_type(_firstfree->key) == OT_NULL && _firstfree->next == nullptr) {
-				mp->val = val;
-				_usednodes++;
-				return;
-			}
-			if(_firstfree == _nodes) {
-				break;
-			}
-			_firstfree--;
+		_HashNode *mp = Place(h);
+		mp->keytype = key._type;
+		mp->keyval = key._unVal;
+		__AddRef(key._type, key._unVal);
+		if(_freebelow > 0) {
+			mp->val = val;
+			_usednodes++;
+			return;
 		}
 		// No free node left: the rebuild carries the key over (with a null
 		// value) and the next round only assigns the value.
@@ -160,8 +255,16 @@ void SQTable::Remove(const SQObjectPtr &key)
 	}
 	_HashNode *n = _Get(key, MainPos(key));
 	if(n) {
+		if(n->next == 0 && n <= _firstfree) {
+			// The node is about to be free: the walk must have passed every
+			// node above it that it would have passed by now.
+			SettleFree();
+			if(n < _firstfree) {
+				_freebelow++;
+			}
+		}
 		n->val.Null();
-		n->key.Null();
+		null_key(*n);
 		_usednodes--;
 		Rehash(false);
 	}
@@ -171,9 +274,9 @@ SQInteger SQTable::Next(bool getweakrefs, const SQObjectPtr &refpos, SQObjectPtr
 {
 	SQUnsignedInteger idx = TranslateIndex(refpos);
 	while(idx < SQUnsignedInteger(_numofnodes)) {
-		if(sq_type(_nodes[idx].key) != OT_NULL) {
+		if(_nodes[idx].HasKey()) {
 			_HashNode &n = _nodes[idx];
-			outkey = n.key;
+			outkey = n.Key();
 			if(getweakrefs) {
 				outval = n.val;
 			}
@@ -203,7 +306,7 @@ void SQTable::Clear()
 {
 	for(SQInteger i = 0; i < _numofnodes; i++) {
 		_HashNode &n = _nodes[i];
-		n.key.Null();
+		null_key(n);
 		n.val.Null();
 	}
 	_usednodes = 0;
@@ -212,9 +315,14 @@ void SQTable::Clear()
 
 void SQTable::Finalize()
 {
+	SettleFree();
 	for(SQInteger i = 0; i < _numofnodes; i++) {
-		_nodes[i].key.Null();
+		null_key(_nodes[i]);
 		_nodes[i].val.Null();
+	}
+	_freebelow = 0;
+	for(_HashNode *n = _nodes; n <= _firstfree; n++) {
+		_freebelow += n->IsFree() ? 1 : 0;
 	}
 	SetDelegate(nullptr);
 }
@@ -225,7 +333,7 @@ void SQTable::Mark(SQCollectable **chain)
 		SQSharedState::MarkObject(_delegate, chain);
 	}
 	for(SQInteger i = 0; i < _numofnodes; i++) {
-		SQSharedState::MarkObject(_nodes[i].key, chain);
+		SQSharedState::MarkObject(_nodes[i].Key(), chain);
 		SQSharedState::MarkObject(_nodes[i].val, chain);
 	}
 }

@@ -12,12 +12,31 @@
 struct SQTable : public SQDelegable {
 	static constexpr SQObjectType ObjType = OT_TABLE;
 
+	// 32 bytes, so that a node never straddles a cache line: the key is kept
+	// as its type and value with the chain link (an offset in nodes, 0 at the
+	// chain's end) in the 4 bytes between them that a value leaves as padding.
+	// The key's reference is counted by the table itself.
 	struct _HashNode {
-		_HashNode() : next(nullptr) {}
+		_HashNode() : keytype(OT_NULL), next(0) { keyval.raw = 0; }
 		SQObjectPtr val;
-		SQObjectPtr key;
-		_HashNode *next;
+		SQObjectType keytype;
+		SQInt32 next;
+		SQObjectValue keyval;
+
+		SQObject Key() const
+		{
+			SQObject k;
+			k._type = keytype;
+			k._unVal = keyval;
+			return k;
+		}
+		bool HasKey() const { return keytype != OT_NULL; }
+		bool IsFree() const { return keytype == OT_NULL && next == 0; }
+		bool IsKey(const SQObject &k) const { return keytype == k._type && keyval.raw == k._unVal.raw; }
+		_HashNode *Next() { return next ? this + next : nullptr; }
+		const _HashNode *Next() const { return next ? this + next : nullptr; }
 	};
+	static_assert(sizeof(_HashNode) == 32, "a node fills half a cache line");
 
 	static SQTable *Create(SQSharedState *ss, SQInteger ninitialsize);
 	void Release() override;
@@ -29,6 +48,20 @@ struct SQTable : public SQDelegable {
 	// null when the key is absent.
 	SQObjectPtr *FindValue(const SQObject &key) const
 	{
+		if(sq_type(key) == OT_INTEGER) {
+			// An integer is its own hash.
+			const SQInteger k = _integer(key);
+			_HashNode *n = &_nodes[SQHash(k) & _mask];
+			for(;;) {
+				if(n->keyval.nInteger == k && n->keytype == OT_INTEGER) {
+					return &n->val;
+				}
+				if(!n->next) {
+					return nullptr;
+				}
+				n += n->next;
+			}
+		}
 		if(sq_type(key) == OT_NULL) {
 			return nullptr;
 		}
@@ -39,26 +72,30 @@ struct SQTable : public SQDelegable {
 	__attribute__((always_inline)) SQObjectPtr *FindString(SQString *key) const
 	{
 		// The main position always exists: the first test needs no null check.
-		_HashNode *n = &_nodes[key->Hash() & SQHash(_numofnodes - 1)];
-		do {
-			if(n->key._unVal.pRefCounted == key && sq_type(n->key) == OT_STRING) {
+		_HashNode *n = &_nodes[key->Hash() & _mask];
+		for(;;) {
+			if(n->keyval.pRefCounted == key && n->keytype == OT_STRING) {
 				return &n->val;
 			}
-			n = n->next;
-		} while(n);
-		return nullptr;
+			if(!n->next) {
+				return nullptr;
+			}
+			n += n->next;
+		}
 	}
 	// FindString for a key whose hash is already made.
 	__attribute__((always_inline)) SQObjectPtr *FindHashedString(const SQString *key) const
 	{
-		_HashNode *n = &_nodes[key->_hash & SQHash(_numofnodes - 1)];
-		do {
-			if(n->key._unVal.pRefCounted == key && sq_type(n->key) == OT_STRING) {
+		_HashNode *n = &_nodes[key->_hash & _mask];
+		for(;;) {
+			if(n->keyval.pRefCounted == key && n->keytype == OT_STRING) {
 				return &n->val;
 			}
-			n = n->next;
-		} while(n);
-		return nullptr;
+			if(!n->next) {
+				return nullptr;
+			}
+			n += n->next;
+		}
 	}
 	bool Get(const SQObjectPtr &key, SQObjectPtr &val)
 	{
@@ -79,9 +116,12 @@ struct SQTable : public SQDelegable {
 	SQInteger NumNodes() const { return _numofnodes; }
 
 	_HashNode *_firstfree;
-	_HashNode *_nodes;
+	_HashNode *_nodes;  // aligned to 32 bytes inside the block _nodesblock
+	SQHash _mask;       // _numofnodes - 1
 	SQInteger _numofnodes;
 	SQInteger _usednodes;
+	void *_nodesblock;
+	SQInteger _freebelow;  // free nodes at or below _firstfree
 
 	SQTable(SQSharedState *ss, SQInteger ninitialsize);
 	~SQTable() override;
@@ -89,17 +129,25 @@ struct SQTable : public SQDelegable {
 private:
 	_HashNode *_Get(const SQObject &key, SQHash hash) const
 	{
-		for(_HashNode *n = &_nodes[hash]; n; n = n->next) {
-			if(sq_isidentical(n->key, key)) {
+		_HashNode *n = &_nodes[hash];
+		for(;;) {
+			if(n->IsKey(key)) {
 				return n;
 			}
+			if(!n->next) {
+				return nullptr;
+			}
+			n += n->next;
 		}
-		return nullptr;
 	}
-	SQHash MainPos(const SQObject &key) const { return HashObj(key) & SQHash(_numofnodes - 1); }
+	SQHash MainPos(const SQObject &key) const { return HashObj(key) & _mask; }
 	void AllocNodes(SQInteger nsize);
 	void Rehash(bool force);
-	void FreeNodes(_HashNode *nodes, SQInteger n);
+	_HashNode *Place(SQHash h);
+	_HashNode *PlaceColliding(_HashNode *mp);
+	void SettleFree();
+	void MoveIn(_HashNode *old);
+	void FreeNodes(void *block, SQInteger n);
 };
 
 #endif

@@ -60,6 +60,17 @@ __attribute__((always_inline)) inline const SQObject *quick_get(const SQObject &
 	}
 }
 
+// A new slot of a table without a delegate (so without a _newslot to ask)
+// and a key other than null: it goes in without running code or failing.
+__attribute__((noinline)) bool table_new_slot(const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val)
+{
+	if(sq_type(self) != OT_TABLE || _table(self)->_delegate || sq_type(key) == OT_NULL) {
+		return false;
+	}
+	_table(self)->NewSlot(key, val);
+	return true;
+}
+
 // quick_get of a table and a string key whose hash is made.
 __attribute__((always_inline)) inline const SQObject *table_hashed_get(const SQObject &self, const SQObject &key)
 {
@@ -338,8 +349,10 @@ __attribute__((always_inline)) inline void SQVM::LeavePlainFrame(bool to_script)
 	SQObjectPtr *const vals = _stack._vals;
 	const SQInteger size = SQInteger(_stack.size());
 	assert(!to_script || (_top < size && _frame_count > 1));
+	assert(!ci->_root && !ci->_trap_count && !ci->_generator);
 	const SQInteger last = to_script || _top < size ? _top : size - 1;
 	_frame_count--;
+	ci->_tail_calls = 1;
 	_stack_base -= ci->_prev_stack_base;
 	_top = _stack_base + ci->_prev_top;
 	const SQObject oldclosure = ci->_closure;
@@ -372,6 +385,9 @@ void SQVM::LeaveFrame()
 	CallInfo *ci = _current_frame;
 	SQGenerator *gen = ci->_generator;
 	ci->_generator = nullptr;
+	ci->_trap_count = 0;
+	ci->_tail_calls = 1;
+	ci->_root = SQFalse;
 	_frame_count--;
 	_stack_base -= ci->_prev_stack_base;
 	_top = _stack_base + ci->_prev_top;
@@ -993,7 +1009,9 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 		&&label_OP_FUSED_INC_LOOP_LT, &&label_OP_FUSED_LOAD_INT_ADD, &&label_OP_FUSED_LOAD_INT_SUB,
 		&&label_OP_FUSED_LOAD_INT_MUL, &&label_OP_FUSED_LOAD_INT_MOD, &&label_OP_FUSED_OUTER_ARITH,
 		&&label_OP_FUSED_LOAD_PAIR_GET, &&label_OP_FUSED_GET_K_STRING, &&label_OP_FUSED_PREP_CALL_K_STRING,
-		&&label_OP_FUSED_OUTER_RETURN, &&label_OP_FUSED_ADD_RETURN, &&label_OP_FUSED_JUMP_RETURN, SQ_D4,
+		&&label_OP_FUSED_OUTER_RETURN, &&label_OP_FUSED_ADD_RETURN, &&label_OP_FUSED_JUMP_RETURN,
+		&&label_OP_FUSED_LOAD_INT_SUB_CALL, &&label_OP_FUSED_PREP_CALL_K_SUB_CALL,
+		&&label_OP_FUSED_MOVE_JUMP_RETURN, &&label_OP_FUSED_MOVE_LOAD_INT_CALL,
 		SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16
 	};
 	static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == 256, "one entry per operation code");
@@ -1105,11 +1123,9 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 							CallInfo *ci = &_frames[_frame_count++];
 							ci->_prev_stack_base = SQInt32(argbase - _stack_base);
 							ci->_prev_top = SQInt32(_top - _stack_base);
-							ci->_trap_count = 0;
-							ci->_tail_calls = 1;
-							ci->_generator = nullptr;
-							ci->_root = SQFalse;
-							// A frame beyond the count holds no closure.
+							// A frame beyond the count is left as a fresh one
+							// starts: no traps, generator, root mark or closure.
+							assert(!ci->_trap_count && ci->_tail_calls == 1 && !ci->_generator && !ci->_root);
 							assert(sq_type(ci->_closure) == OT_NULL);
 							c->_uiRef++;
 							ci->_closure._type = OT_CLOSURE;
@@ -1254,7 +1270,9 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					TARGET.Set(STK(INS._arg1));
 					SQ_NEXT();
 				case OP_NEW_SLOT: SQ_LABEL(OP_NEW_SLOT)
-					GUARD(NewSlot(STK(INS._arg1), STK(INS._arg2), STK(INS._arg3), false));
+					if(!table_new_slot(STK(INS._arg1), STK(INS._arg2), STK(INS._arg3))) {
+						GUARD(NewSlot(STK(INS._arg1), STK(INS._arg2), STK(INS._arg3), false));
+					}
 					if(INS._arg0 != NO_TARGET) {
 						TARGET = STK(INS._arg3);
 					}
@@ -1392,7 +1410,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					SQ_NEXT();
 				case OP_RETURN: SQ_LABEL(OP_RETURN) {
 					CallInfo *ci = _current_frame;
-					if(!ci->_root && !ci->_trap_count && !ci->_generator && !_debug_hook_on) {
+					if(!(ci->_root | ci->_trap_count) && !ci->_generator && !_debug_hook_on) {
 						// Back to a script caller with nothing to unwind: what
 						// Return does, without the hooks it has no need of.
 						SQObjectPtr *callerstk = stk - ci->_prev_stack_base;
@@ -1493,7 +1511,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					}
 					SQ_NEXT();
 				case OP_SET_OUTER: SQ_LABEL(OP_SET_OUTER) {
-					const SQObjectPtr &ov = _closure(_current_frame->_closure)->_outervalues[INS._arg1];
+					const SQObjectPtr &ov = _closure(_current_frame->_closure)->InlineOuters()[INS._arg1];
 					if(sq_type(ov) == OT_OUTER) {
 						*(_outer(ov)->_valptr) = STK(INS._arg2);
 					}
@@ -1503,7 +1521,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					SQ_NEXT();
 				}
 				case OP_GET_OUTER: SQ_LABEL(OP_GET_OUTER) {
-					const SQObjectPtr &ov = _closure(_current_frame->_closure)->_outervalues[INS._arg1];
+					const SQObjectPtr &ov = _closure(_current_frame->_closure)->InlineOuters()[INS._arg1];
 					if(sq_type(ov) == OT_OUTER) {
 						TARGET = *(_outer(ov)->_valptr);
 					}
@@ -1888,10 +1906,21 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					SQ_NEXT_PART();
 					goto label_OP_JUMP_CMP;
 				}
-				case OP_FUSED_LOAD_INT_JUMP_CMP: SQ_LABEL(OP_FUSED_LOAD_INT_JUMP_CMP)
+				case OP_FUSED_LOAD_INT_JUMP_CMP: SQ_LABEL(OP_FUSED_LOAD_INT_JUMP_CMP) {
 					TARGET.SetInteger(INS._arg1);
 					SQ_NEXT_PART();
-					goto label_OP_JUMP_CMP;
+					// A "<" of two integers here, the commonest compare with
+					// a literal, without the plain compare's choice of kind.
+					const SQObjectPtr &l = STK(INS._arg2);
+					const SQObjectPtr &r = STK(INS._arg0);
+					if(INS._arg3 != CMP_LESS || sq_type(l) != OT_INTEGER || sq_type(r) != OT_INTEGER) {
+						goto label_OP_JUMP_CMP;
+					}
+					if(!(_integer(l) < _integer(r))) {
+						ip += INS._arg1;
+					}
+					SQ_NEXT();
+				}
 #define SQ_FUSED_LOAD_INT(fused, plain) \
 				case fused: SQ_LABEL(fused) \
 					TARGET.SetInteger(INS._arg1); \
@@ -1902,37 +1931,74 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 				SQ_FUSED_LOAD_INT(OP_FUSED_LOAD_INT_MUL, OP_MUL)
 				SQ_FUSED_LOAD_INT(OP_FUSED_LOAD_INT_MOD, OP_MOD)
 #undef SQ_FUSED_LOAD_INT
+				case OP_FUSED_LOAD_INT_SUB_CALL: SQ_LABEL(OP_FUSED_LOAD_INT_SUB_CALL) {
+					TARGET.SetInteger(INS._arg1);
+					SQ_NEXT_PART();
+					// The SUB: anything but two integers takes the plain
+					// one, whose own dispatch then runs the CALL.
+					const SQObjectPtr &l = STK(INS._arg2);
+					const SQObjectPtr &r = STK(INS._arg1);
+					if(sq_type(l) != OT_INTEGER || sq_type(r) != OT_INTEGER) {
+						goto label_OP_SUB;
+					}
+					TARGET.SetInteger(wrap_sub(_integer(l), _integer(r)));
+					SQ_NEXT_PART();
+					// The CALL, without a dispatch of its own.
+					goto label_OP_CALL;
+				}
 				case OP_FUSED_OUTER_ARITH: SQ_LABEL(OP_FUSED_OUTER_ARITH) {
-					const SQObjectPtr &ov = _closure(_current_frame->_closure)->_outervalues[INS._arg1];
+					const SQObjectPtr &ov = _closure(_current_frame->_closure)->InlineOuters()[INS._arg1];
 					if(sq_type(ov) != OT_OUTER || sq_type(*_outer(ov)->_valptr) != OT_INTEGER) {
 						goto label_OP_GET_OUTER;
 					}
 					SQObjectPtr *const valptr = _outer(ov)->_valptr;
 					const SQInteger a = _integer(*valptr);
-					TARGET.SetInteger(a);
-					SQ_NEXT_PART();
-					// The ADD or SUB, its left side the value just read.
-					const SQObjectPtr &r = STK(INS._arg1);
-					if(sq_type(r) != OT_INTEGER) {
-						if(INS.op == OP_ADD) {
-							goto label_OP_ADD;
-						}
-						goto label_OP_SUB;
-					}
 					{
-						const SQInteger res = INS.op == OP_ADD ? wrap_add(a, _integer(r)) : wrap_sub(a, _integer(r));
-						TARGET.SetInteger(res);
-						SQ_NEXT_PART();
+						SQInteger res;
+						// The ADD or SUB, its left side the value just read, its
+						// right side another slot.
+						const SQObjectPtr &r = STK(ip->_arg1);
+						if(ops_rem >= 2 && sq_type(r) == OT_INTEGER) [[likely]] {
+							// Budget for both further parts: the sum goes into
+							// the slot the read would have filled, once.
+							res = ip->op == OP_ADD ? wrap_add(a, _integer(r)) : wrap_sub(a, _integer(r));
+							TARGET.SetInteger(res);
+							ops_rem -= 2;
+							ip += 2;
+						}
+						else {
+							TARGET.SetInteger(a);
+							SQ_NEXT_PART();
+							if(sq_type(STK(INS._arg1)) != OT_INTEGER) {
+								if(INS.op == OP_ADD) {
+									goto label_OP_ADD;
+								}
+								goto label_OP_SUB;
+							}
+							const SQInteger b = _integer(STK(INS._arg1));
+							res = INS.op == OP_ADD ? wrap_add(a, b) : wrap_sub(a, b);
+							TARGET.SetInteger(res);
+							SQ_NEXT_PART();
+						}
 						// The SET_OUTER of the result, to the same outer.
 						_integer(*valptr) = res;
 						if(INS._arg0 != NO_TARGET) {
 							TARGET.SetInteger(res);
 						}
+						if(ip->op == OP_FUSED_OUTER_RETURN && ip->_arg1 == INS._arg1) {
+							// `c += d; return c`: the return reads the value just
+							// stored, so it follows without a dispatch or a second
+							// walk to the outer, counted as the instructions it is.
+							SQ_NEXT_PART();
+							TARGET.SetInteger(res);
+							SQ_NEXT_PART();
+							goto label_OP_RETURN;
+						}
 					}
 					SQ_NEXT();
 				}
 				case OP_FUSED_OUTER_RETURN: SQ_LABEL(OP_FUSED_OUTER_RETURN) {
-					const SQObjectPtr &ov = _closure(_current_frame->_closure)->_outervalues[INS._arg1];
+					const SQObjectPtr &ov = _closure(_current_frame->_closure)->InlineOuters()[INS._arg1];
 					if(sq_type(ov) == OT_OUTER) {
 						TARGET.Set(*(_outer(ov)->_valptr));
 					}
@@ -1962,6 +2028,19 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					tmp.Null();
 					SQ_NEXT();
 				}
+				case OP_FUSED_MOVE_LOAD_INT_CALL: SQ_LABEL(OP_FUSED_MOVE_LOAD_INT_CALL)
+					TARGET.Set(STK(INS._arg1));
+					SQ_NEXT_PART();
+					TARGET.SetInteger(INS._arg1);  // the LOAD_INT
+					SQ_NEXT_PART();
+					// The CALL, without a dispatch of its own.
+					goto label_OP_CALL;
+				case OP_FUSED_MOVE_JUMP_RETURN: SQ_LABEL(OP_FUSED_MOVE_JUMP_RETURN)
+					TARGET.Set(STK(INS._arg1));
+					SQ_NEXT_PART();
+					ip += INS._arg1;  // the JUMP
+					SQ_NEXT_PART();
+					goto label_OP_RETURN;
 				case OP_FUSED_JUMP_RETURN: SQ_LABEL(OP_FUSED_JUMP_RETURN)
 					ip += INS._arg1;
 					SQ_NEXT_PART();
@@ -2009,6 +2088,21 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 							STK(INS._arg3).Set(self);
 							TARGET.Set(found);
 							SQ_NEXT();
+						}
+					}
+					goto label_OP_PREP_CALL_K;
+				}
+				case OP_FUSED_PREP_CALL_K_SUB_CALL: SQ_LABEL(OP_FUSED_PREP_CALL_K_SUB_CALL) {
+					const SQObjectPtr &self = STK(INS._arg2);
+					if(sq_type(self) == OT_TABLE) {
+						if(const SQObject *v = table_hashed_get(self, _current_frame->_literals[INS._arg1])) {
+							// Uncounted: the object in the self slot keeps it.
+							const SQObject found = *v;
+							STK(INS._arg3).Set(self);
+							TARGET.Set(found);
+							SQ_NEXT_PART();
+							// The argument and the call, without a dispatch.
+							goto label_OP_FUSED_LOAD_INT_SUB_CALL;
 						}
 					}
 					goto label_OP_PREP_CALL_K;

@@ -100,18 +100,22 @@ struct SQVM : public SQCollectable {
 		EXEC_RESUME_THROW_VM = 3
 	};
 
+	// Records beyond the frame count are left with no traps, generator,
+	// root mark or closure and one call, as a fresh frame starts: the calls
+	// in place write only what differs.
 	struct CallInfo {
 		SQInstruction *_ip = nullptr;
 		SQObjectPtr *_literals = nullptr;
 		SQObjectPtr _closure;
 		SQGenerator *_generator = nullptr;  // counted while the frame is active
 		SQInt32 _trap_count = 0;
+		SQInt32 _root = SQFalse;  // beside the trap count: a return tests both at once
 		SQInt32 _prev_stack_base = 0;
 		SQInt32 _prev_top = 0;
 		SQInt32 _target = 0;
-		SQInt32 _tail_calls = 0;
-		SQBool _root = SQFalse;
+		SQInt32 _tail_calls = 1;
 	};
+	static_assert(sizeof(CallInfo) == 64, "a frame record fills one cache line");
 	typedef sqvector<CallInfo> CallInfoVec;
 
 	explicit SQVM(SQSharedState *ss);

@@ -3,6 +3,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -163,7 +164,7 @@ TEST_F(SqTableTest, IterationVisitsEveryKeyOnceInNodeOrder)
 	while((next = tb->Next(false, pos, key, val)) != -1) {
 		EXPECT_GT(next, last);
 		EXPECT_EQ(_integer(key), _integer(val) * 7);
-		EXPECT_TRUE(sq_isidentical(tb->_nodes[next - 1].key, key));
+		EXPECT_TRUE(sq_isidentical(tb->_nodes[next - 1].Key(), key));
 		EXPECT_TRUE(seen.insert(_integer(key)).second);
 		last = next;
 		pos = next;
@@ -261,6 +262,100 @@ TEST_F(SqTableTest, AgreesWithAReferenceMapUnderCollidingKeys)
 		pos = next;
 	}
 	EXPECT_EQ(visited, SQInteger(ref.size()));
+}
+
+// The keys in the order iteration visits them.
+std::vector<SQInteger> iteration_order(SQTable *tb)
+{
+	std::vector<SQInteger> keys;
+	SQObjectPtr pos, key, val;
+	SQInteger next;
+	while((next = tb->Next(false, pos, key, val)) != -1) {
+		keys.push_back(_integer(key));
+		pos = next;
+	}
+	return keys;
+}
+
+// Where a key lands (and so the order foreach sees) follows from the main
+// positions, the free pointer walking down from the top, occupants moved out
+// of foreign main positions, and the sizes chosen at each rebuild; stored
+// layouts and scripts' iteration order depend on all of it.
+TEST_F(SqTableTest, IterationOrderFollowsPlacementAcrossRemovalsAndRebuilds)
+{
+	SQObjectPtr t = table();
+	SQTable *tb = _table(t);
+	// Four nodes growing to eight: 1, 9 and 17 share a main position, 10 is
+	// chained behind 2, and the colliding keys take free nodes from the top.
+	for(SQInteger k : {1, 9, 17, 2, 10}) {
+		tb->NewSlot(I(k), I(k));
+	}
+	EXPECT_EQ(tb->NumNodes(), 8);
+	EXPECT_EQ(iteration_order(tb), (std::vector<SQInteger>{17, 2, 10, 9, 1}));
+	// Removing frees nodes above and below the free pointer; new colliding
+	// keys then reuse the free ones from the top down.
+	tb->Remove(I(9));
+	tb->Remove(I(2));
+	for(SQInteger k : {25, 3, 33}) {
+		tb->NewSlot(I(k), I(k));
+	}
+	EXPECT_EQ(iteration_order(tb), (std::vector<SQInteger>{33, 10, 3, 1, 25, 17}));
+	// Growth to 16 and 32 nodes, then removals that shrink it.
+	for(SQInteger k = 40; k < 60; k++) {
+		tb->NewSlot(I(k * 5), I(k));
+	}
+	EXPECT_EQ(tb->NumNodes(), 32);
+	for(SQInteger k = 40; k < 58; k++) {
+		tb->Remove(I(k * 5));
+	}
+	EXPECT_EQ(tb->NumNodes(), 16);
+	EXPECT_EQ(iteration_order(tb), (std::vector<SQInteger>{1, 290, 3, 295, 25, 10, 33, 17}));
+}
+
+// A node freed above the free pointer's walk stays unused by collisions:
+// 9 collides with 1 and takes the top node, 6 fills the node below it, and
+// once 6 is gone the next colliding key (17) takes the node below 6, from
+// which 5, arriving in its own main position, pushes it out again. (2 and 3
+// keep the table from shrinking at the removal.)
+TEST_F(SqTableTest, ANodeFreedAboveTheFreeWalkIsNotReusedByCollisions)
+{
+	SQObjectPtr t = table(8);
+	SQTable *tb = _table(t);
+	for(SQInteger k : {2, 3, 1, 9, 6}) {
+		tb->NewSlot(I(k), I(k));
+	}
+	tb->Remove(I(6));
+	tb->NewSlot(I(17), I(17));
+	tb->NewSlot(I(5), I(5));
+	EXPECT_EQ(tb->NumNodes(), 8);
+	EXPECT_EQ(iteration_order(tb), (std::vector<SQInteger>{1, 2, 3, 17, 5, 9}));
+}
+
+// A long run of insertions and removals ends in exactly one layout: the
+// order of the keys is pinned by a fingerprint.
+TEST_F(SqTableTest, ALongRunOfChangesEndsInOneIterationOrder)
+{
+	SQObjectPtr t = table();
+	SQTable *tb = _table(t);
+	std::mt19937 rng(777);
+	std::vector<SQUnsignedInteger> fingerprints;
+	for(int step = 1; step <= 30000; step++) {
+		SQInteger key = SQInteger(rng() % 4000) * 16 + SQInteger(rng() % 5);
+		if(rng() % 5 < 3) {
+			tb->NewSlot(I(key), I(step));
+		}
+		else {
+			tb->Remove(I(key));
+		}
+		if(step % 10000 == 0) {
+			SQUnsignedInteger h = 14695981039346656037ull;
+			for(SQInteger k : iteration_order(tb)) {
+				h = (h ^ SQUnsignedInteger(k)) * 1099511628211ull;
+			}
+			fingerprints.push_back(h ^ SQUnsignedInteger(tb->NumNodes()));
+		}
+	}
+	EXPECT_EQ(fingerprints, (std::vector<SQUnsignedInteger>{11894612251631251851ull, 11116959409245274597ull, 2120102259747303042ull}));
 }
 
 } // namespace

@@ -1306,6 +1306,126 @@ TEST_F(SqBudgetTest, ReturnsFusedWithTheirOperationCountAndStopAsTheirParts)
 	}
 }
 
+// A call whose last argument is a local less a constant runs LOAD_INT, SUB
+// and CALL as one fused operation, and with the PREP_CALL_K of a function
+// found by name before them as another; a choice's first branch handing back
+// a local runs its MOVE, JUMP and RETURN as one, a local function's call
+// with a constant its MOVE, LOAD_INT and CALL. The budget must see every
+// part, a budget spent between them stops before the next part, and
+// anything but a table's own member or two integers takes the plain part.
+TEST_F(SqBudgetTest, FusedCallsAndBranchReturnsCountAndStopAsTheirParts)
+{
+	struct fused_at_t {
+		uint8 code;
+		std::vector<uint8> parts;  // the plain operations it stands for, in the order they run
+	};
+	struct call_case_t {
+		const char *src;
+		double result;
+		std::vector<int> path;          // nested-function indices to the function that holds the codes
+		std::vector<fused_at_t> fused;  // each at the first instruction holding it
+		bool sub_throws;                // the SUB raises, so the CALL never runs
+	};
+	const fused_at_t prep = { OP_FUSED_PREP_CALL_K_SUB_CALL, { OP_PREP_CALL_K, OP_LOAD_INT, OP_SUB, OP_CALL } };
+	const fused_at_t arg = { OP_FUSED_LOAD_INT_SUB_CALL, { OP_LOAD_INT, OP_SUB, OP_CALL } };
+	const fused_at_t move = { OP_FUSED_MOVE_JUMP_RETURN, { OP_MOVE, OP_JUMP, OP_RETURN } };
+	const fused_at_t local_call = { OP_FUSED_MOVE_LOAD_INT_CALL, { OP_MOVE, OP_LOAD_INT, OP_CALL } };
+	const call_case_t cases[] = {
+		// a global function calling itself, as a recursion steps down
+		{ "function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2) } return fib(6)", 8, { 0 },
+		  { prep, arg, move }, false },
+		// a method of a class instance and one through a delegate take the
+		// plain look-up
+		{ "local C = class { function m(x) { return x * 2 + 1 } }; local c = C(), s = 0;"
+		  "for(local i = 0; i < 3; i++) s += c.m(i - 1); return s",
+		  3, {}, { prep, arg }, false },
+		{ "local t = {}.setdelegate({ m = @(x) x * 3 + 2 }), s = 0; for(local i = 0; i < 3; i++) s += t.m(i - 1); return s",
+		  6, {}, { prep, arg }, false },
+		// a float and a text less an integer take the plain SUB
+		{ "local f = function(x) { return x * 2 }; local s = 0.5; for(local i = 0; i < 3; i++) s += f(s - 1); return s",
+		  -12.5, {}, { arg }, false },
+		{ "local f = function(x) { return 1 }; local s = 0; try { s = f(\"a\" - 1) } catch(e) { s = 7 } return s", 7,
+		  {}, { arg }, true },
+		// handed back from the outermost frame, and a counted value
+		{ "local s = 0; for(local i = 0; i < 3; i++) s += i; return s > 2 ? s : 0", 3, {}, { move }, false },
+		{ "local f = function(t) { return t != null ? t : {} }; local s = 0;"
+		  "for(local i = 0; i < 3; i++) s += f([i, 1]).len(); return s",
+		  6, { 0 }, { move }, false },
+		// a local closure called with a constant, and a class called so,
+		// which takes the plain call's other ways
+		{ "local c = 0; local f = function(d) { c += d; return c }; local r = 0;"
+		  "for(local i = 0; i < 3; i++) r = f(2); return r",
+		  6, {}, { local_call }, false },
+		{ "local C = class { x = 0; constructor(v) { x = v } }; local s = 0;"
+		  "for(local i = 0; i < 3; i++) s += C(4).x; return s",
+		  12, {}, { local_call }, false },
+	};
+	struct at_t {
+		const SQFunctionProto *fp;
+		SQInteger pc;
+		bool operator==(const at_t &o) const { return fp == o.fp && pc == o.pc; }
+	};
+	auto where = [this]() {
+		const SQFunctionProto *fp = _closure(vm->_current_frame->_closure)->_function;
+		return at_t { fp, vm->_current_frame->_ip - fp->_instructions };
+	};
+	for(const call_case_t &c : cases) {
+		SCOPED_TRACE(c.src);
+		SQObjectPtr proto;
+		ASSERT_TRUE(CompileBuffer(vm, c.src, SQInteger(strlen(c.src)), "fused.nut", proto, false, false));
+		SQObjectPtr f = closure_of(proto), res;
+		vm->error_when_out_of_budget = false;
+		vm->ops_remaining = 100000;
+		SQInteger total = vm->ops_total;
+		ASSERT_TRUE(call(f, {}, res, false, true));
+		EXPECT_EQ(as_double(res), c.result);
+		const SQInteger whole = vm->ops_total - total;
+		const SQFunctionProto *holder = _funcproto(proto);
+		for(int k : c.path) {
+			holder = _funcproto(holder->_functions[k]);
+		}
+
+		// Single steps run the plain instructions: as many as the whole run.
+		const std::vector<at_t> trace = single_steps(f, res, where);
+		EXPECT_EQ(as_double(res), c.result);
+		EXPECT_EQ(SQInteger(trace.size()), whole);
+		for(const fused_at_t &fa : c.fused) {
+			SCOPED_TRACE(int(fa.code));
+			// The fused code stands on its first part; the other parts are
+			// where the plain code has them (each may head a run of its own).
+			SQInteger first = 0;
+			while(first < holder->_ninstructions && holder->_instructions[first].op != fa.code) {
+				first++;
+			}
+			ASSERT_LT(first, holder->_ninstructions);
+			std::vector<SQInteger> pos = { first };
+			for(size_t k = 1; k < fa.parts.size(); k++) {
+				const SQInteger p = pos.back();
+				pos.push_back(holder->PlainOp(p) == OP_JUMP ? p + 1 + holder->_instructions[p]._arg1 : p + 1);
+			}
+			for(size_t k = 0; k < fa.parts.size(); k++) {
+				ASSERT_LT(pos[k], holder->_ninstructions);
+				EXPECT_EQ(holder->PlainOp(pos[k]), fa.parts[k]) << k;
+			}
+			// Each part of a single step's run ends before the next.
+			const size_t parts = c.sub_throws ? fa.parts.size() - 1 : fa.parts.size();
+			size_t reached = 0;
+			for(size_t k = 0; k + parts <= trace.size(); k++) {
+				if(trace[k] == at_t { holder, first }) {
+					reached++;
+					for(size_t p = 1; p < parts; p++) {
+						EXPECT_TRUE(trace[k + p] == (at_t { holder, pos[p] })) << "step " << k << " part " << p;
+					}
+				}
+			}
+			EXPECT_GT(reached, 0u);
+		}
+		run_with_each_budget(f, 1, trace.size(), 1000, c.result, [&](size_t budget) {
+			EXPECT_TRUE(where() == trace[budget]);
+		});
+	}
+}
+
 // Member reads by a string literal run as machine-only codes (a key load
 // fused with the read that follows it, a literal read with its hash made
 // beforehand, the same for the look-up of a method to call); the value must be the plain read's whether the member is a
@@ -1376,6 +1496,10 @@ TEST_F(SqBudgetTest, FusedOuterUpdateStepsAsItsPlainInstructions)
 	const outer_case_t cases[] = {
 		{ "local c = 0; local f = function(d) { c += d; c -= 1; return c };"
 		  " local s = 0; for(local i = 0; i < 3; i++) s += f(i); return s",
+		  true },
+		// the return of another outer after the update, read on its own
+		{ "local c = 0, e = 4; local f = function(d) { c += d; return e };"
+		  " local s = 0; for(local i = 0; i < 3; i++) s += f(i); return s * 10 + c",
 		  true },
 		{ "local c = 0.5; local f = function(d) { c += d; return c }; return f(1) + f(2)", true },
 		{ "local c = 1; local f = function(d) { c -= d; return c }; return f(1.5) + f(2)", true },
