@@ -41,7 +41,14 @@ public:
 		ribi_t::ribi course;   // the last step or'ed with prev's entry_dir
 		ribi_t::ribi entry_dir;
 		ribi_t::ribi open_dirs;  // where A* may expand this node
-		uint8 step_flags;        // the way builder's step kinds (straight, levelled, ...)
+		union {
+			uint8 step_flags;    // the way builder's step kinds (straight, levelled, ...)
+			// The tile search's directions of the ground, read when the
+			// node is made (the ground's way is in the cache then, and has
+			// left it by the time the node is expanded): the driver's in the
+			// low four bits, the way's built ones in the high four.
+			uint8 ground_dirs;
+		};
 
 		// The order of the open list: smaller estimate first, then smaller
 		// cost; among equals the heap gives the newest first.
@@ -50,6 +57,8 @@ public:
 			return estimate < other.estimate || (estimate == other.estimate && cost <= other.cost);
 		}
 	};
+	// Two nodes to a cache line: a long search writes a million of them.
+	static_assert(sizeof(ANode) == 32, "a search node stays 32 bytes");
 
 	// An entry of the route searches' open lists. It carries its node's
 	// order as one number, estimate above cost, so that comparing two
