@@ -85,12 +85,6 @@ inline void prefetch_ground(const grund_t *gr)
 	}
 }
 
-// A node's ground_dirs: the driver's directions low, the way's built ones high.
-inline uint8 pack_dirs(ribi_t::ribi driver, ribi_t::ribi built)
-{
-	return (uint8)((driver & ribi_t::all) | (built & ribi_t::all) << 4);
-}
-
 inline uint32 manhattan(sint32 dx, sint32 dy)
 {
 	return (uint32)(std::abs(dx) + std::abs(dy));
@@ -366,7 +360,7 @@ bool route_t::intern_calc_route(karte_t *welt, const koord3d target, const koord
 	tmp->depth = 0;
 	tmp->open_dirs = ribi_t::all;
 	tmp->estimate = manhattan((sint32)start.x - target.x, (sint32)start.y - target.y);
-	tmp->ground_dirs = pack_dirs(tdriver->get_ribi(gr_start), gr_start->get_weg_ribi_unmasked(wt));
+	tmp->way_dirs = gr_start->get_weg_ribi_unmasked(wt);
 	open.insert(open_entry_t::of(tmp));
 	last_stats.heap_pushes++;
 
@@ -409,8 +403,7 @@ bool route_t::intern_calc_route(karte_t *welt, const koord3d target, const koord
 		// expanded next; its node and ground have long left the cache.
 		const ANode *next_front = open.empty() ? nullptr : open.front().node;
 		prefetch(next_front);
-		const ribi_t::ribi driver_ribi = (ribi_t::ribi)(tmp->ground_dirs & ribi_t::all);
-		const ribi_t::ribi built_dirs = (ribi_t::ribi)(tmp->ground_dirs >> 4);
+		const ribi_t::ribi driver_ribi = tdriver->get_ribi(gr);
 		const ribi_t::ribi ribi = driver_ribi & tmp->open_dirs & (ribi_t::ribi)~ribi_t::reverse_single(tmp->entry_dir);
 		if(ribi == ribi_t::none) {
 			continue;
@@ -470,7 +463,7 @@ bool route_t::intern_calc_route(karte_t *welt, const koord3d target, const koord
 					continue;
 				}
 			}
-			else if((!(built_dirs & d) && wt != invalid_wt) || !gr->find_neighbour(to, wt, d, to_dirs)) {
+			else if((!(tmp->way_dirs & d) && wt != invalid_wt) || !gr->find_neighbour(to, wt, d, to_dirs)) {
 				continue;
 			}
 			if(marker.is_marked(to) || !tdriver->check_next_tile(to)) {
@@ -511,7 +504,7 @@ bool route_t::intern_calc_route(karte_t *welt, const koord3d target, const koord
 			k->entry_dir = d;
 			k->depth = tmp->depth + 1;
 			k->open_dirs = ribi_t::all;
-			k->ground_dirs = pack_dirs(tdriver->get_ribi(to), to_dirs);
+			k->way_dirs = to_dirs;
 			if(is_water && to->is_water() && tmp->prev) {
 				// Open water: go on along the course, and turn only where an
 				// obstacle or a canal mouth is near.

@@ -43,11 +43,10 @@ public:
 		ribi_t::ribi open_dirs;  // where A* may expand this node
 		union {
 			uint8 step_flags;    // the way builder's step kinds (straight, levelled, ...)
-			// The tile search's directions of the ground, read when the
-			// node is made (the ground's way is in the cache then, and has
-			// left it by the time the node is expanded): the driver's in the
-			// low four bits, the way's built ones in the high four.
-			uint8 ground_dirs;
+			// The tile search's: the built directions of the ground's way,
+			// as the neighbour search found them with the ground, so that
+			// looking for the neighbours of this node reads no way again.
+			uint8 way_dirs;
 		};
 
 		// The order of the open list: smaller estimate first, then smaller
