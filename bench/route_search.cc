@@ -18,7 +18,9 @@
 // expanded per second (thread CPU time, so that other programs on the
 // machine do not count); a table at the end gives our node rate over Boost's.
 // Run pinned for stable figures:  taskset -c 2 bench_route_search
-// With --route_digest it only prints a digest of every case's routes.
+// With --route_digest it only prints a digest of every case's routes; with
+// --route_profile=ours:road/1000:20 it only searches the first 20 pairs of
+// that case (for cachegrind: the same work on every build).
 
 #include <benchmark/benchmark.h>
 
@@ -496,6 +498,53 @@ int print_route_digests()
 	return 0;
 }
 
+// The first `count` pairs of one case searched once each by ours or
+// Boost's, for a profiler (cachegrind) to count the same work on every
+// build: the figures divide by the nodes printed.
+int run_profile_searches(const std::string &who, const std::string &name, int count)
+{
+	for(const case_t &c : cases) {
+		if(c.name != name) {
+			continue;
+		}
+		bench_map_t &m = get_map(c.kind, c.side);
+		m.world->get_settings().set_max_route_steps(c.max_steps);
+		std::vector<std::pair<koord, koord>> pairs;
+		if(c.length > 0) {
+			pairs = make_pairs(m, c.length, c.pairs);
+		}
+		else {
+			pairs.push_back({ koord(0, 0), koord((sint16)(m.side - 2), (sint16)(m.side - 2)) });
+		}
+		double nodes = 0;
+		route_t route;
+		const size_t V = boost::num_vertices(m.graph);
+		std::vector<size_t> pred(V);
+		std::vector<uint32> dist(V);
+		for(int i = 0; i < count && !pairs.empty(); i++) {
+			const auto &p = pairs[(size_t)i % pairs.size()];
+			if(who == "ours") {
+				route.calc_route(m.world.get(), pos3d(m, p.first), pos3d(m, p.second), &m.driver, 1000, 1);
+				nodes += route_t::get_last_stats().expanded;
+				continue;
+			}
+			const size_t s = (size_t)m.vertex_of[(size_t)p.first.y * m.side + p.first.x];
+			const sint32 goal_v = m.vertex_of[(size_t)p.second.y * m.side + p.second.x];
+			try {
+				boost::astar_search(m.graph, s, manhattan_t(m, p.second),
+					boost::predecessor_map(&pred[0]).distance_map(&dist[0]).visitor(
+						count_visitor_t(goal_v >= 0 ? (size_t)goal_v : V, &nodes)));
+			}
+			catch(const found_goal_t &) {
+			}
+		}
+		printf("%s/%s searches %d nodes %.0f\n", who.c_str(), name.c_str(), count, nodes);
+		return 0;
+	}
+	fprintf(stderr, "no case %s\n", name.c_str());
+	return 1;
+}
+
 } // namespace
 
 
@@ -520,7 +569,23 @@ int main(int argc, char **argv)
 		}
 	}
 	for(int i = 1; i < argc; i++) {
-		if(std::string(argv[i]) == "--route_digest") {
+		// --route_profile=ours|boost:<case>:<searches>
+		const std::string arg = argv[i];
+		if(arg.rfind("--route_profile=", 0) == 0) {
+			const std::string spec = arg.substr(16);
+			const size_t a = spec.find(':'), b = spec.rfind(':');
+			int rc = 1;
+			if(a != std::string::npos && b > a) {
+				rc = run_profile_searches(spec.substr(0, a), spec.substr(a + 1, b - a - 1), atoi(spec.c_str() + b + 1));
+			}
+			else {
+				fprintf(stderr, "usage: --route_profile=ours|boost:<case>:<searches>\n");
+			}
+			delete current;
+			current = nullptr;
+			return rc;
+		}
+		if(arg == "--route_digest") {
 			const int rc = print_route_digests();
 			delete current;
 			current = nullptr;

@@ -5,7 +5,15 @@
 
 #include <cstdlib>
 
+#include <sys/mman.h>
+
 #include "utils/log.h"
+
+namespace {
+
+constexpr size_t HUGE_PAGE_BYTES = (size_t)2 << 20;
+
+}
 
 void *xmalloc(size_t size)
 {
@@ -24,6 +32,27 @@ void *xrealloc(void *p, size_t size)
 		dbg->fatal("realloc()", "Could not alloc %zu bytes.", size);
 	}
 	return q;
+}
+
+
+void *xmalloc_huge(size_t size)
+{
+	if(size < HUGE_PAGE_BYTES / 2) {
+		return xmalloc(size);
+	}
+	if(size > (size_t)-1 - HUGE_PAGE_BYTES) {
+		dbg->fatal("xmalloc_huge()", "Could not alloc %zu bytes.", size);
+	}
+	const size_t rounded = (size + HUGE_PAGE_BYTES - 1) & ~(HUGE_PAGE_BYTES - 1);
+	void *p = aligned_alloc(HUGE_PAGE_BYTES, rounded);
+	if(p == nullptr) {
+		dbg->fatal("xmalloc_huge()", "Could not alloc %zu bytes.", size);
+	}
+#ifdef MADV_HUGEPAGE
+	// Only advice: without huge pages the memory works as any other.
+	madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+	return p;
 }
 
 

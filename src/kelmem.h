@@ -18,6 +18,14 @@ template<class T> inline T *xmalloc_array(size_t n)
 	return static_cast<T *>(xmalloc(n * sizeof(T)));
 }
 
+// Memory for large blocks that are read all over, a few scattered bytes at a
+// time (the map's squares, the node pool's chunks, the route search's
+// nodes): from 1 MB on aligned to 2 MB and advised for huge pages where the
+// system offers them, so that such reads do not also miss the address
+// translation cache on nearly every access. Fatal when exhausted, like
+// xmalloc; freed with guarded_free.
+void *xmalloc_huge(size_t size);
+
 // Creates the program's main log `dbg` with a console copy; called once at
 // start-up before anything else is logged.
 void init_logging(const char *log_name, bool force_flush, bool log_debug, const char *greeting, const char *tag);

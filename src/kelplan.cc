@@ -18,7 +18,20 @@
 #include "dataobj/loadsave.h"
 #include "display/clip.h"
 #include "display/kelgraph_images.h"
+#include "kelmem.h"
 #include "utils/log.h"
+
+
+void *planquadrat_t::operator new[](size_t size)
+{
+	return xmalloc_huge(size);
+}
+
+
+void planquadrat_t::operator delete[](void *p)
+{
+	guarded_free(p);
+}
 
 
 planquadrat_t::~planquadrat_t()

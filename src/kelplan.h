@@ -21,6 +21,11 @@ public:
 	planquadrat_t(const planquadrat_t &) = delete;
 	planquadrat_t &operator=(const planquadrat_t &) = delete;
 
+	// A map's squares are one array, read all over by the route searches:
+	// it lies on huge pages where the system has them.
+	static void *operator new[](size_t size);
+	static void operator delete[](void *p);
+
 	// The surface ground, or null on an empty square.
 	grund_t *get_kartenboden() const { return ground_size <= 1 ? data.one : data.some[0]; }
 	uint8 get_boden_count() const { return ground_size; }

@@ -374,6 +374,14 @@ bool grund_t::get_neighbour(grund_t *&to, waytype_t wt, ribi_t::ribi dir) const
 	if(wt != invalid_wt && !(get_weg_ribi_unmasked(wt) & dir)) {
 		return false;
 	}
+	ribi_t::ribi there;
+	return find_neighbour(to, wt, dir, there);
+}
+
+
+bool grund_t::find_neighbour(grund_t *&to, waytype_t wt, ribi_t::ribi dir, ribi_t::ribi &to_dirs) const
+{
+	KEL_ASSERT(ribi_t::is_single(dir), "ribi_t::is_single(ribi)");
 	const karte_t *welt = karte_t::world;
 	const koord k = pos.get_2d() + koord::from_ribi[dir];
 	const planquadrat_t *square = welt ? welt->access(k) : nullptr;
@@ -386,12 +394,14 @@ bool grund_t::get_neighbour(grund_t *&to, waytype_t wt, ribi_t::ribi dir) const
 		if(gr && gr->get_grund_hang() == slope_t::flat && gr->get_weg_hang() == slope_t::flat) {
 			if(wt == invalid_wt) {
 				to = gr;
+				to_dirs = ribi_t::none;
 				return true;
 			}
 			const ribi_t::ribi there = gr->get_weg_ribi_unmasked(wt);
 			if(there & back) {
 				prefetch_beyond(welt, k, (ribi_t::ribi)(there & ~back), dir);
 				to = gr;
+				to_dirs = there;
 				return true;
 			}
 		}
@@ -399,8 +409,13 @@ bool grund_t::get_neighbour(grund_t *&to, waytype_t wt, ribi_t::ribi dir) const
 	const sint16 h = edge_height(this, dir);
 	for(uint8 i = 0; i < square->get_boden_count(); i++) {
 		grund_t *gr = square->get_boden_bei(i);
-		if(edge_height(gr, back) == h && (wt == invalid_wt || (gr->get_weg_ribi_unmasked(wt) & back))) {
+		if(edge_height(gr, back) != h) {
+			continue;
+		}
+		const ribi_t::ribi there = wt == invalid_wt ? (ribi_t::ribi)ribi_t::none : gr->get_weg_ribi_unmasked(wt);
+		if(wt == invalid_wt || (there & back)) {
 			to = gr;
+			to_dirs = there;
 			return true;
 		}
 	}

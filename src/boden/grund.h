@@ -196,6 +196,11 @@ public:
 	// The connected ground on the neighbouring square in a single direction;
 	// with waytype -1 any ground whose facing edge meets this one's.
 	bool get_neighbour(grund_t *&to, waytype_t wt, ribi_t::ribi dir) const;
+	// The same for a caller that knows this ground's way leads in dir
+	// (built directions, signs ignored); also gives the built directions of
+	// the neighbour's way (none with waytype -1), so that a search need not
+	// read either way again.
+	bool find_neighbour(grund_t *&to, waytype_t wt, ribi_t::ribi dir, ribi_t::ribi &to_dirs) const;
 
 	// --- ways ---
 	// The way of a waytype (any_wt: the first way); null without one. The

@@ -186,7 +186,9 @@ void route_t::init_nodes()
 	guarded_free(nodes);
 	MAX_STEP = (uint32)steps;
 	pool_size = MAX_STEP + POOL_SLACK;
-	nodes = xmalloc_array<ANode>(pool_size);
+	// Many nodes of a long search are read again long after they were
+	// written: huge pages keep the address translation of the pool at hand.
+	nodes = static_cast<ANode *>(xmalloc_huge((size_t)pool_size * sizeof(ANode)));
 }
 
 
@@ -208,9 +210,13 @@ void route_t::RELEASE_NODE()
 }
 
 
-const ribi_t::ribi *route_t::get_next_dirs(const koord3d &from, const koord3d &to)
+namespace {
+
+// The order of get_next_dirs into the caller's array: the search keeps it
+// in registers instead of storing it to a static array and reading it back
+// on every expansion.
+inline void next_dirs_into(ribi_t::ribi dirs[4], const koord3d &from, const koord3d &to)
 {
-	static ribi_t::ribi dirs[4];
 	const sint32 dx = (sint32)to.x - from.x;
 	const sint32 dy = (sint32)to.y - from.y;
 	const ribi_t::ribi ew = from.x < to.x ? ribi_t::east : ribi_t::west;
@@ -225,6 +231,15 @@ const ribi_t::ribi *route_t::get_next_dirs(const koord3d &from, const koord3d &t
 	}
 	dirs[2] = ribi_t::reverse_single(dirs[1]);
 	dirs[3] = ribi_t::reverse_single(dirs[0]);
+}
+
+} // namespace
+
+
+const ribi_t::ribi *route_t::get_next_dirs(const koord3d &from, const koord3d &to)
+{
+	static ribi_t::ribi dirs[4];
+	next_dirs_into(dirs, from, to);
 	return dirs;
 }
 
@@ -345,6 +360,7 @@ bool route_t::intern_calc_route(karte_t *welt, const koord3d target, const koord
 	tmp->depth = 0;
 	tmp->open_dirs = ribi_t::all;
 	tmp->estimate = manhattan((sint32)start.x - target.x, (sint32)start.y - target.y);
+	tmp->way_dirs = gr_start->get_weg_ribi_unmasked(wt);
 	open.insert(open_entry_t::of(tmp));
 	last_stats.heap_pushes++;
 
@@ -392,7 +408,8 @@ bool route_t::intern_calc_route(karte_t *welt, const koord3d target, const koord
 		if(ribi == ribi_t::none) {
 			continue;
 		}
-		const ribi_t::ribi *next_dirs = get_next_dirs(here, target);
+		ribi_t::ribi next_dirs[4];
+		next_dirs_into(next_dirs, here, target);
 		// The neighbours' squares, grounds and ways lie scattered over the
 		// map's memory, and each is reached only through the one before.
 		// Start the loads of all neighbours at once, one level after the
@@ -438,6 +455,7 @@ bool route_t::intern_calc_route(karte_t *welt, const koord3d target, const koord
 				continue;
 			}
 			grund_t *to = nullptr;
+			ribi_t::ribi to_dirs = ribi_t::none;
 			if(is_air) {
 				const planquadrat_t *square = welt->access(here.get_2d() + koord::from_ribi[d]);
 				to = square ? square->get_kartenboden() : nullptr;
@@ -445,7 +463,7 @@ bool route_t::intern_calc_route(karte_t *welt, const koord3d target, const koord
 					continue;
 				}
 			}
-			else if(!gr->get_neighbour(to, wt, d)) {
+			else if((!(tmp->way_dirs & d) && wt != invalid_wt) || !gr->find_neighbour(to, wt, d, to_dirs)) {
 				continue;
 			}
 			if(marker.is_marked(to) || !tdriver->check_next_tile(to)) {
@@ -486,6 +504,7 @@ bool route_t::intern_calc_route(karte_t *welt, const koord3d target, const koord
 			k->entry_dir = d;
 			k->depth = tmp->depth + 1;
 			k->open_dirs = ribi_t::all;
+			k->way_dirs = to_dirs;
 			if(is_water && to->is_water() && tmp->prev) {
 				// Open water: go on along the course, and turn only where an
 				// obstacle or a canal mouth is near.

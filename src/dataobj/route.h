@@ -41,7 +41,13 @@ public:
 		ribi_t::ribi course;   // the last step or'ed with prev's entry_dir
 		ribi_t::ribi entry_dir;
 		ribi_t::ribi open_dirs;  // where A* may expand this node
-		uint8 step_flags;        // the way builder's step kinds (straight, levelled, ...)
+		union {
+			uint8 step_flags;    // the way builder's step kinds (straight, levelled, ...)
+			// The tile search's: the built directions of the ground's way,
+			// as the neighbour search found them with the ground, so that
+			// looking for the neighbours of this node reads no way again.
+			uint8 way_dirs;
+		};
 
 		// The order of the open list: smaller estimate first, then smaller
 		// cost; among equals the heap gives the newest first.
@@ -50,6 +56,8 @@ public:
 			return estimate < other.estimate || (estimate == other.estimate && cost <= other.cost);
 		}
 	};
+	// Two nodes to a cache line: a long search writes a million of them.
+	static_assert(sizeof(ANode) == 32, "a search node stays 32 bytes");
 
 	// An entry of the route searches' open lists. It carries its node's
 	// order as one number, estimate above cost, so that comparing two

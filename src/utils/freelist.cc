@@ -40,6 +40,34 @@ std::mutex freelist_mutex;
 
 constexpr size_t CHUNK_NODE_BYTES = 32764;
 
+// Chunks are cut one after another from slabs of 2 MB taken on huge pages
+// where the system has them: a map holds a ground and a way for many of its
+// tiles, and a route search reads them all over the map, so with small
+// pages nearly every read of one would also miss the address translation.
+constexpr size_t SLAB_BYTES = (size_t)2 << 20;
+// Every slab starts with a link to the slab taken before it.
+struct slab_t { slab_t *prev; };
+slab_t *slab_list = nullptr;
+char *slab_free = nullptr;
+char *slab_end = nullptr;
+
+// Memory for a chunk of `bytes`, 16-byte aligned.
+char *take_chunk_memory(size_t bytes)
+{
+	bytes = (bytes + 15) & ~(size_t)15;
+	if(slab_free == nullptr || (size_t)(slab_end - slab_free) < bytes) {
+		char *mem = static_cast<char *>(xmalloc_huge(SLAB_BYTES));
+		slab_t *slab = reinterpret_cast<slab_t *>(mem);
+		slab->prev = slab_list;
+		slab_list = slab;
+		slab_free = mem + 16;
+		slab_end = mem + SLAB_BYTES;
+	}
+	char *chunk = slab_free;
+	slab_free += bytes;
+	return chunk;
+}
+
 // The pooled class of `size`, or 0 for a size served by the heap. The large
 // case is decided before rounding, so that no size can wrap around.
 size_t pooled_class(size_t size)
@@ -82,7 +110,7 @@ void *freelist_t::gimme_node(size_t size)
 	void *&list = free_lists[s / 4];
 	if(list == nullptr) {
 		const size_t n = CHUNK_NODE_BYTES / s;
-		char *mem = static_cast<char *>(xmalloc(sizeof(chunk_t) + n * s));
+		char *mem = take_chunk_memory(sizeof(chunk_t) + n * s);
 		chunk_t *chunk = reinterpret_cast<chunk_t *>(mem);
 		chunk->prev = chunk_list;
 		chunk_list = chunk;
@@ -122,9 +150,15 @@ void freelist_t::free_all_nodes()
 	while(chunk_list) {
 		chunk_t *prev = chunk_list->prev;
 		printf("freelist_t::free_all_nodes(): free node %p (next %p)\n", (void *)chunk_list, (void *)prev);
-		guarded_free(chunk_list);
 		chunk_list = prev;
 	}
+	while(slab_list) {
+		slab_t *prev = slab_list->prev;
+		guarded_free(slab_list);
+		slab_list = prev;
+	}
+	slab_free = nullptr;
+	slab_end = nullptr;
 	chunks = 0;
 	printf("freelist_t::free_all_nodes(): zeroing\n");
 	for(void *&list : free_lists) {

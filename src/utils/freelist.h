@@ -4,9 +4,10 @@
 #include <cstddef>
 
 // The node pool: memory for the many small objects of a few sizes (list and
-// hash nodes, grounds, trees, ...). Sizes up to 128 bytes are served from one
-// free list per size class, refilled in chunks of about 32 KB, so creating and
-// deleting them never touches the heap per object. Larger sizes go to the heap.
+// hash nodes, grounds, ways, trees, ...). Sizes up to 128 bytes are served
+// from one free list per size class, refilled in chunks of about 32 KB (cut
+// from slabs of 2 MB on huge pages), so creating and deleting them never
+// touches the heap per object. Larger sizes go to the heap.
 // Safe from any thread under one mutex.
 class freelist_t
 {

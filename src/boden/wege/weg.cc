@@ -25,6 +25,7 @@
 #include "../../obj/crossing.h"
 #include "../../player/kelplay.h"
 #include "../../utils/cbuffer.h"
+#include "../../utils/freelist.h"
 #include "../../utils/log.h"
 
 slist_tpl<weg_t *> weg_t::alle_wege;
@@ -84,6 +85,18 @@ void weg_t::lock_mutex()
 void weg_t::unlock_mutex()
 {
 	weg_calc_image_mutex.unlock();
+}
+
+
+void *weg_t::operator new(size_t size)
+{
+	return freelist_t::gimme_node(size);
+}
+
+
+void weg_t::operator delete(void *p, size_t size)
+{
+	freelist_t::putback_node(size, p);
 }
 
 

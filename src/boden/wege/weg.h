@@ -64,6 +64,11 @@ public:
 	static void lock_mutex();
 	static void unlock_mutex();
 
+	// Ways live in the node pool: the ways of a line built tile after tile
+	// lie one after another in memory, without the heap's headers between.
+	static void *operator new(size_t size);
+	static void operator delete(void *p, size_t size);
+
 	~weg_t() override;
 
 	const way_desc_t *get_desc() const { return desc; }

@@ -7,6 +7,10 @@
 #include "boden/brueckenboden.h"
 #include "boden/tunnelboden.h"
 #include "boden/wege/kanal.h"
+#include "boden/wege/maglev.h"
+#include "boden/wege/monorail.h"
+#include "boden/wege/narrowgauge.h"
+#include "boden/wege/runway.h"
 #include "boden/wege/schiene.h"
 #include "boden/wege/strasse.h"
 #include "kelversion.h"
@@ -14,6 +18,7 @@
 #include "player/finance.h"
 #include "player/kelplay.h"
 #include "support/savegame_file.h"
+#include "utils/freelist.h"
 #include "boden/wege/way_fixture.h"
 #include "support/map_objects.h"
 
@@ -266,6 +271,31 @@ TEST_F(WayBase, EveryWaytypeGetsItsClassAndDefaultType)
 		delete way;
 	}
 	EXPECT_EQ(weg_t::get_alle_wege().get_count(), before);
+}
+
+
+// Ways live in the node pool: a deleted way must go back to the free list
+// of its own class's size, or the pool would hand out too small nodes.
+TEST_F(WayBase, EveryWayClassGoesBackToItsOwnSizeInTheNodePool)
+{
+	const struct {
+		waytype_t wt;
+		size_t size;
+	} cases[] = { { road_wt, sizeof(strasse_t) }, { track_wt, sizeof(schiene_t) }, { water_wt, sizeof(kanal_t) },
+		{ monorail_wt, sizeof(monorail_t) }, { maglev_wt, sizeof(maglev_t) },
+		{ narrowgauge_wt, sizeof(narrowgauge_t) }, { air_wt, sizeof(runway_t) } };
+	for(const auto &c : cases) {
+		weg_t *way = weg_t::alloc(c.wt);
+		void *const at = way;
+		way->set_flag(obj_t::not_on_map);
+		delete way;
+		if(freelist_t::size_class(c.size) == 0) {
+			continue;
+		}
+		void *again = freelist_t::gimme_node(c.size);
+		EXPECT_EQ(again, at) << c.wt;
+		freelist_t::putback_node(c.size, again);
+	}
 }
 
 
