@@ -33,8 +33,6 @@ struct SQTable : public SQDelegable {
 		bool HasKey() const { return keytype != OT_NULL; }
 		bool IsFree() const { return keytype == OT_NULL && next == 0; }
 		bool IsKey(const SQObject &k) const { return keytype == k._type && keyval.raw == k._unVal.raw; }
-		_HashNode *Next() { return next ? this + next : nullptr; }
-		const _HashNode *Next() const { return next ? this + next : nullptr; }
 	};
 	static_assert(sizeof(_HashNode) == 32, "a node fills half a cache line");
 
