@@ -387,16 +387,62 @@ uint8 slope_of_corners(uint8 corners)
 }
 
 
+// Earlier generations whose numbers stay registered because images were
+// registered after them: their data must stay in place while the registry
+// points at it.
+vector_tpl<image_t *> retired_image_list;
+
+void destroy_all(vector_tpl<image_t *> &list)
+{
+	for(image_t *image : list) {
+		image_t::destroy(image);
+	}
+	list.clear();
+}
+
 void free_generated()
 {
-	for(image_t *image : ground_image_list) {
-		image_t::destroy(image);
+	destroy_all(ground_image_list);
+	destroy_all(mask_image_list);
+}
+
+// Whether the registry still holds `image` under its number.
+bool still_registered(const image_t *image)
+{
+	return image->imageid < anz_images && images[image->imageid].base_data == image->get_data();
+}
+
+// Makes way for a new generation. The last one's numbers are given back
+// only when they are the registry's last ones: numbers registered after it
+// (a pak read since) would otherwise be freed with them and handed out
+// again for textures. A registry freed or cut below the generation in the
+// meantime holds none of its data any more.
+void release_generation(image_id first)
+{
+	const image_t *first_image = ground_image_list.empty() ? nullptr : ground_image_list[0];
+	const image_t *last_image = !mask_image_list.empty() ? mask_image_list.back() :
+		!ground_image_list.empty() ? ground_image_list.back() : nullptr;
+	if(first_image == nullptr || !still_registered(first_image) || !still_registered(last_image)) {
+		free_generated();
 	}
-	ground_image_list.clear();
-	for(image_t *image : mask_image_list) {
-		image_t::destroy(image);
+	else if(last_image->imageid + 1 == anz_images) {
+		display_free_all_images_above(first);
+		free_generated();
 	}
-	mask_image_list.clear();
+	else {
+		for(image_t *image : ground_image_list) {
+			retired_image_list.append(image);
+		}
+		for(image_t *image : mask_image_list) {
+			retired_image_list.append(image);
+		}
+		ground_image_list.clear();
+		mask_image_list.clear();
+	}
+	// Retired generations go once the registry no longer holds them.
+	if(!retired_image_list.empty() && !still_registered(retired_image_list[0])) {
+		destroy_all(retired_image_list);
+	}
 }
 
 } // namespace
@@ -501,8 +547,7 @@ void ground_desc_t::init_ground_textures(karte_t *w)
 	fflush(stdout);
 
 	if(image_offset != NO_IMAGE) {
-		display_free_all_images_above(image_offset);
-		free_generated();
+		release_generation(image_offset);
 	}
 
 	for(const ground_slot_t &g : grounds) {

@@ -204,6 +204,34 @@ TEST_F(GroundTextures, ASecondWorldFreesTheFirstGenerationAndGetsTheSameNumbers)
 	EXPECT_EQ(ground_desc_t::get_beach_tile(13, 7), beach);
 }
 
+// Numbers registered after a generation belong to their images: a new
+// generation neither frees nor reuses them, whether they came after the
+// textures or into a registry emptied and filled again since.
+TEST_F(GroundTextures, ANewGenerationLeavesImagesRegisteredSinceTheLastOne)
+{
+	load();
+	const rle_image_t pixels = pak_square_image(3, pak_rgb555(31, 0, 0));
+	karte_t world;
+	for(const bool registry_emptied : { false, true }) {
+		SCOPED_TRACE(registry_emptied ? "registry emptied in between" : "registered after the textures");
+		ground_desc_t::init_ground_textures(&world);
+		if(registry_emptied) {
+			display_free_all_images_above(0);
+		}
+		image_t *later = image_of(pixels);
+		register_image(later);
+		ASSERT_NE(later->imageid, NO_IMAGE);
+
+		ground_desc_t::init_ground_textures(&world);
+		ASSERT_LT(later->imageid, get_image_count());
+		EXPECT_EQ(images[later->imageid].base_data, later->get_data());
+		EXPECT_GT(ground_desc_t::image_offset, later->imageid);
+		EXPECT_EQ(images[ground_desc_t::get_beach_tile(13, 7)].w, base_tile_raster_width);
+		image_t::destroy(later);
+	}
+}
+
+
 TEST_F(GroundTextures, TexturedTilesMultiplyLightAndTextureChannelByChannel)
 {
 	// Texture pixel (r, c): red r, green c, blue 20.
