@@ -766,6 +766,7 @@ SQRESULT sq_setparamscheck(HSQUIRRELVM v, SQInteger nparamscheck, const SQChar *
 	else {
 		nc->_typecheck.resize(0);
 	}
+	nc->TypecheckChanged();
 	if(nparamscheck == SQ_MATCHTYPEMASKSTRING) {
 		nc->_nparamscheck = SQInteger(nc->_typecheck.size());
 	}

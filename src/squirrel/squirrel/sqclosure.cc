@@ -277,8 +277,17 @@ SQUnsignedInteger SQNativeClosure::BlockSize(SQUnsignedInteger nouters)
 	return sq_checked_size(nouters, sizeof(SQObjectPtr), sizeof(SQNativeClosure));
 }
 
+void SQNativeClosure::TypecheckChanged()
+{
+	SQInteger i = 0;
+	while(i < SQInteger(_typecheck.size()) && _typecheck[SQUnsignedInteger(i)] == -1) {
+		i++;
+	}
+	_typecheck_from = i;
+}
+
 SQNativeClosure::SQNativeClosure(SQSharedState *ss, SQFUNCTION func, SQUnsignedInteger nouters) :
-	SQCollectable(ss), _nparamscheck(0), _outervalues(nullptr), _noutervalues(nouters), _env(nullptr), _function(func)
+	SQCollectable(ss), _nparamscheck(0), _typecheck_from(0), _outervalues(nullptr), _noutervalues(nouters), _env(nullptr), _function(func)
 {
 }
 
@@ -321,6 +330,7 @@ SQNativeClosure *SQNativeClosure::Clone()
 		ret->_outervalues[i] = _outervalues[i];
 	}
 	ret->_typecheck.copy(_typecheck);
+	ret->_typecheck_from = _typecheck_from;
 	ret->_nparamscheck = _nparamscheck;
 	return ret;
 }

@@ -113,6 +113,11 @@ struct SQNativeClosure : public SQCollectable {
 
 	SQInteger _nparamscheck;
 	SQIntVec _typecheck;
+	// The first mask of `_typecheck` that can refuse a type: most natives
+	// take `this` as any type, and a call need not test it.
+	SQInteger _typecheck_from;
+	// Call after every change of `_typecheck`.
+	void TypecheckChanged();
 	SQObjectPtr *_outervalues;
 	SQUnsignedInteger _noutervalues;
 	SQWeakRef *_env;

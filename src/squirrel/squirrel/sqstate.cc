@@ -331,6 +331,7 @@ SQObjectPtr CreateDefaultDelegate(SQSharedState *ss, const SQRegFunction *funcz)
 		if(funcz[i].typemask && !CompileTypemask(nc->_typecheck, funcz[i].typemask)) {
 			return SQObjectPtr();
 		}
+		nc->TypecheckChanged();
 		t->NewSlot(SQSTR_FROM(ss, funcz[i].name), ncholder);
 	}
 	return holder;

@@ -543,7 +543,9 @@ __attribute__((always_inline)) inline bool SQVM::CallNativeInPlace(SQNativeClosu
 		return false;
 	}
 	SQInteger nparamscheck = nclosure->_nparamscheck;
-	if(nparamscheck && ((nparamscheck > 0 && nparamscheck != nargs) || (nparamscheck < 0 && nargs < -nparamscheck))) {
+	// The common exact count passes on its first compare; a negative check
+	// (at least so many) never equals a count.
+	if(nparamscheck != nargs && nparamscheck && (nparamscheck > 0 || nargs < -nparamscheck)) {
 		Raise_Error("wrong number of parameters: %d provided (instead %d) in call to %s", int(nargs), int(nparamscheck),
 		            string_or_null(nclosure->_name));
 		return false;
@@ -552,7 +554,7 @@ __attribute__((always_inline)) inline bool SQVM::CallNativeInPlace(SQNativeClosu
 	const SQInteger nchecked = nargs < tcs ? nargs : tcs;
 	const SQInteger *masks = nclosure->_typecheck._vals;
 	const SQObjectPtr *args = _stack._vals + newbase;
-	for(SQInteger i = 0; i < nchecked; i++) {
+	for(SQInteger i = nclosure->_typecheck_from; i < nchecked; i++) {
 		// Every type holds its one raw type bit and masks hold nothing but
 		// raw type bits, so the flag bits above need no masking off; the
 		// mask of any type (-1) passes every type, none of which is zero.
@@ -570,10 +572,8 @@ __attribute__((always_inline)) inline bool SQVM::CallNativeInPlace(SQNativeClosu
 		CallInfo *ci = &_frames[_frame_count++];
 		ci->_prev_stack_base = SQInt32(newbase - _stack_base);
 		ci->_prev_top = SQInt32(_top - _stack_base);
-		ci->_trap_count = 0;
-		ci->_tail_calls = 1;
-		ci->_generator = nullptr;
-		ci->_root = SQFalse;
+		// A frame beyond the count is left as a fresh one starts.
+		assert(!ci->_trap_count && ci->_tail_calls == 1 && !ci->_generator && !ci->_root);
 		ci->_target = -1;
 		_current_frame = ci;
 		_stack_base = newbase;

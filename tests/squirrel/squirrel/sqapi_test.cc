@@ -117,6 +117,27 @@ TEST_F(SqApiTest, RegisteredChecksApplyWhenScriptsCall)
 	}
 }
 
+TEST_F(SqApiTest, ANewMaskReplacesTheOldOnesUncheckedLead)
+{
+	// The first mask leaves both parameters unchecked; the second checks
+	// the first parameter too, and calls (also of a copy) must see that.
+	register_native("f", return_this_type, 3, "...");
+	sq_pushroottable(v);
+	sq_pushstring(v, "f", -1);
+	ASSERT_EQ(sq_get(v, -2), 0);
+	ASSERT_EQ(sq_setparamscheck(v, 3, ".ii"), 0);
+	sq_settop(v, 0);
+	const char *const srcs[] = { "return f(\"x\", 1)", "local g = f.bindenv({}); return g(\"x\", 1)" };
+	for(const char *src : srcs) {
+		SCOPED_TRACE(src);
+		compile(src);
+		sq_pushroottable(v);
+		ASSERT_EQ(sq_call(v, 1, SQTrue, SQFalse), -1);
+		EXPECT_EQ(last_error(), "parameter 1 has an invalid type 'string' ; expected: 'integer'");
+		sq_settop(v, 0);
+	}
+}
+
 int freed_results = 0;
 
 SQInteger count_freed_result(SQUserPointer, SQInteger)
