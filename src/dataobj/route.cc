@@ -362,7 +362,10 @@ bool route_t::intern_calc_route(karte_t *welt, const koord3d target, const koord
 	tmp->estimate = manhattan((sint32)start.x - target.x, (sint32)start.y - target.y);
 	tmp->way_dirs = gr_start->get_weg_ribi_unmasked(wt);
 	open.insert(open_entry_t::of(tmp));
-	last_stats.heap_pushes++;
+	// Counted in a local: the driver's virtual calls would otherwise make
+	// every count a load and store of the static.
+	search_stats_t stats;
+	stats.heap_pushes++;
 
 	const bool is_air = wt == air_wt;
 	const bool is_water = wt == water_wt;
@@ -380,16 +383,16 @@ bool route_t::intern_calc_route(karte_t *welt, const koord3d target, const koord
 			tmp = carry;
 			carry = nullptr;
 			marker.mark(tmp->ground);
-			last_stats.carry_hits++;
+			stats.carry_hits++;
 		}
 		else {
 			tmp = open.pop().node;
-			last_stats.heap_pops++;
+			stats.heap_pops++;
 			if(marker.test_and_mark(tmp->ground)) {
 				continue;
 			}
 		}
-		last_stats.expanded++;
+		stats.expanded++;
 
 		const grund_t *gr = tmp->ground;
 		const koord3d &here = gr->get_pos();
@@ -518,12 +521,12 @@ bool route_t::intern_calc_route(karte_t *welt, const koord3d target, const koord
 
 			if(k->estimate > best) {
 				open.insert(open_entry_t::of(k));
-				last_stats.heap_pushes++;
+				stats.heap_pushes++;
 			}
 			else {
 				if(carry) {
 					open.insert(open_entry_t::of(carry));
-					last_stats.heap_pushes++;
+					stats.heap_pushes++;
 				}
 				carry = k;
 				best = k->estimate;
@@ -532,7 +535,8 @@ bool route_t::intern_calc_route(karte_t *welt, const koord3d target, const koord
 	} while((!open.empty() || carry) && step < MAX_STEP && tmp->cost < max_cost);
 
 	interrupt_check("route_t::intern_calc_route()");
-	last_stats.nodes_used = step;
+	stats.nodes_used = step;
+	last_stats = stats;
 
 	bool ok = found && step < MAX_STEP && tmp->cost < max_cost && tmp->prev != nullptr;
 	if(ok && tmp->depth >= MAX_ROUTE_TILES) {
