@@ -338,10 +338,10 @@ sint16 edge_height(const grund_t *gr, ribi_t::ribi towards)
 // without effect and drops it.
 [[gnu::always_inline]] inline void prefetch_beyond(const karte_t *welt, koord k, ribi_t::ribi dirs, ribi_t::ribi dir)
 {
-	for(const ribi_t::ribi d : { ribi_t::north, ribi_t::east, ribi_t::south, ribi_t::west }) {
-		if(!(dirs & d)) {
-			continue;
-		}
+	// Only the set directions, lowest bit first (north, east, south, west
+	// as before): a loop over all four cost more than the prefetches.
+	for(ribi_t::ribi rest = dirs; rest != ribi_t::none; rest &= (ribi_t::ribi)(rest - 1)) {
+		const ribi_t::ribi d = (ribi_t::ribi)(rest & -rest);
 		const koord step = koord::from_ribi[d];
 		const planquadrat_t *n1 = welt->access(k + step);
 		if(!n1) {

@@ -74,7 +74,11 @@ private:
 		const sint64 n = (sint64)y * cached_size_x + x;
 		return n < (sint64)bits_length * 8 ? n : -1;
 	}
-	bool bit_set(sint64 n) const { return (bits[n / 8] & (1u << (n % 8))) != 0; }
+	// n is never negative here: unsigned shifts and masks spare the sign
+	// fix-ups of a signed division, on every look-up of the route search.
+	static uint64 byte_of(sint64 n) { return (uint64)n >> 3; }
+	static uint8 mask_of(sint64 n) { return (uint8)(1u << ((uint64)n & 7)); }
+	bool bit_set(sint64 n) const { return (bits[byte_of(n)] & mask_of(n)) != 0; }
 };
 
 // Inline: a route search asks these for every node and neighbour.
@@ -86,7 +90,7 @@ inline void marker_t::mark(const grund_t *gr)
 	}
 	const sint64 n = bit_of(gr);
 	if(n >= 0) {
-		bits[n / 8] |= (uint8)(1u << (n % 8));
+		bits[byte_of(n)] |= mask_of(n);
 	}
 	else {
 		more.set(gr, true);
@@ -114,8 +118,8 @@ inline bool marker_t::test_and_mark(const grund_t *gr)
 	}
 	const sint64 n = bit_of(gr);
 	if(n >= 0) {
-		uint8 &byte = bits[n / 8];
-		const uint8 bit = (uint8)(1u << (n % 8));
+		uint8 &byte = bits[byte_of(n)];
+		const uint8 bit = mask_of(n);
 		const bool was_marked = (byte & bit) != 0;
 		byte |= bit;
 		return was_marked;

@@ -124,6 +124,31 @@ inline uint32 turns_towards(ribi_t::ribi R, ribi_t::ribi course)
 	return t > 4 ? 8 - t : t;
 }
 
+// turns_towards for every pair of 4-bit direction sets, made once: the
+// estimate asks it for nearly every new node, and a look-up is a fraction
+// of the loop's instructions.
+struct turn_table_t
+{
+	uint8 turns[16][16];
+	turn_table_t()
+	{
+		for(int r = 0; r < 16; r++) {
+			for(int c = 0; c < 16; c++) {
+				turns[r][c] = (uint8)turns_towards((ribi_t::ribi)r, (ribi_t::ribi)c);
+			}
+		}
+	}
+};
+const turn_table_t turn_table;
+
+// The direction set from a tile towards one dx, dy away, as ribi_typ_intern
+// gives it, without the call.
+inline ribi_t::ribi towards(sint32 dx, sint32 dy)
+{
+	return (ribi_t::ribi)((dx < 0 ? ribi_t::west : dx > 0 ? ribi_t::east : ribi_t::none) |
+		(dy < 0 ? ribi_t::north : dy > 0 ? ribi_t::south : ribi_t::none));
+}
+
 // The turn penalty of a step from node n with the new course.
 inline uint32 turn_penalty(const route_t::ANode *n, ribi_t::ribi new_course)
 {
@@ -362,7 +387,10 @@ bool route_t::intern_calc_route(karte_t *welt, const koord3d target, const koord
 	tmp->estimate = manhattan((sint32)start.x - target.x, (sint32)start.y - target.y);
 	tmp->way_dirs = gr_start->get_weg_ribi_unmasked(wt);
 	open.insert(open_entry_t::of(tmp));
-	last_stats.heap_pushes++;
+	// Counted in a local: the driver's virtual calls would otherwise make
+	// every count a load and store of the static.
+	search_stats_t stats;
+	stats.heap_pushes++;
 
 	const bool is_air = wt == air_wt;
 	const bool is_water = wt == water_wt;
@@ -380,16 +408,16 @@ bool route_t::intern_calc_route(karte_t *welt, const koord3d target, const koord
 			tmp = carry;
 			carry = nullptr;
 			marker.mark(tmp->ground);
-			last_stats.carry_hits++;
+			stats.carry_hits++;
 		}
 		else {
 			tmp = open.pop().node;
-			last_stats.heap_pops++;
+			stats.heap_pops++;
 			if(marker.test_and_mark(tmp->ground)) {
 				continue;
 			}
 		}
-		last_stats.expanded++;
+		stats.expanded++;
 
 		const grund_t *gr = tmp->ground;
 		const koord3d &here = gr->get_pos();
@@ -487,7 +515,7 @@ bool route_t::intern_calc_route(karte_t *welt, const koord3d target, const koord
 			const uint32 dist = manhattan(ddx, ddy);
 			uint32 turns = 0;
 			if(dist >= 2) {
-				turns = turns_towards(ribi_typ_intern((sint16)ddx, (sint16)ddy), course);
+				turns = turn_table.turns[towards((sint16)ddx, (sint16)ddy)][course & ribi_t::all];
 			}
 			uint32 upslope = 0;
 			if(cost_upslope != 0) {
@@ -518,12 +546,12 @@ bool route_t::intern_calc_route(karte_t *welt, const koord3d target, const koord
 
 			if(k->estimate > best) {
 				open.insert(open_entry_t::of(k));
-				last_stats.heap_pushes++;
+				stats.heap_pushes++;
 			}
 			else {
 				if(carry) {
 					open.insert(open_entry_t::of(carry));
-					last_stats.heap_pushes++;
+					stats.heap_pushes++;
 				}
 				carry = k;
 				best = k->estimate;
@@ -532,7 +560,8 @@ bool route_t::intern_calc_route(karte_t *welt, const koord3d target, const koord
 	} while((!open.empty() || carry) && step < MAX_STEP && tmp->cost < max_cost);
 
 	interrupt_check("route_t::intern_calc_route()");
-	last_stats.nodes_used = step;
+	stats.nodes_used = step;
+	last_stats = stats;
 
 	bool ok = found && step < MAX_STEP && tmp->cost < max_cost && tmp->prev != nullptr;
 	if(ok && tmp->depth >= MAX_ROUTE_TILES) {

@@ -63,24 +63,35 @@ public:
 		if(count == 0) {
 			return result;
 		}
-		// The former last element sinks from the top.
+		// The former last element sinks from the top. The hole first goes
+		// all the way down the path of the smaller children (the right one
+		// on a tie), then back up to where the element belongs. Along that
+		// path the elements never decrease, so the place is the one a
+		// descent comparing each child with the element would stop at: the
+		// same heap, with one comparison per level instead of two (the
+		// element is the last one and seldom climbs far).
 		T sinking(std::move(nodes[count + 1]));
 		destroy(count + 1);
 		uint32 hole = 1;
-		for(;;) {
-			uint32 child = hole * 2;
-			if(child > count) {
-				break;
-			}
-			if(child + 1 <= count && less_equal(nodes[child + 1], nodes[child])) {
+		uint32 child = 2;
+		while(child < count) {
+			if(less_equal(nodes[child + 1], nodes[child])) {
 				child++;
-			}
-			if(!less_equal(nodes[child], sinking)) {
-				break;
 			}
 			construct(hole, std::move(nodes[child]));
 			destroy(child);
 			hole = child;
+			child = hole * 2;
+		}
+		if(child == count) {
+			construct(hole, std::move(nodes[child]));
+			destroy(child);
+			hole = child;
+		}
+		while(hole > 1 && !less_equal(nodes[hole / 2], sinking)) {
+			construct(hole, std::move(nodes[hole / 2]));
+			destroy(hole / 2);
+			hole /= 2;
 		}
 		construct(hole, std::move(sinking));
 		return result;

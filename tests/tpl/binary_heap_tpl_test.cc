@@ -72,6 +72,82 @@ TEST(BinaryHeapTpl, OrderOfEqualElements)
 }
 
 
+// The route searches must pop equal keys in one fixed order on every
+// machine of a network game. Over deep heaps with many ties the pops must
+// follow the plain sift rules stated above, here kept as a model: a new
+// element rises past every parent that is not smaller; the last element
+// sinks from the top past every smaller-or-equal child, taking the right
+// one when both are equal.
+TEST(BinaryHeapTpl, TiesInDeepHeapsFollowThePlainSift)
+{
+	struct model_t
+	{
+		std::vector<keyed_t> a{ keyed_t{ 0, 0 } };
+		void insert(keyed_t e)
+		{
+			size_t hole = a.size();
+			a.push_back(e);
+			while(hole > 1 && e <= a[hole / 2]) {
+				a[hole] = a[hole / 2];
+				hole /= 2;
+			}
+			a[hole] = e;
+		}
+		keyed_t pop()
+		{
+			const keyed_t top = a[1];
+			const keyed_t sinking = a.back();
+			a.pop_back();
+			const size_t count = a.size() - 1;
+			if(count == 0) {
+				return top;
+			}
+			size_t hole = 1;
+			for(;;) {
+				size_t child = hole * 2;
+				if(child > count) {
+					break;
+				}
+				if(child + 1 <= count && a[child + 1] <= a[child]) {
+					child++;
+				}
+				if(!(a[child] <= sinking)) {
+					break;
+				}
+				a[hole] = a[child];
+				hole = child;
+			}
+			a[hole] = sinking;
+			return top;
+		}
+	};
+	// Few distinct keys: ties everywhere; many: nearly none.
+	for(const int keys : { 2, 7, 1000 }) {
+		std::mt19937 gen((unsigned)keys);
+		binary_heap_tpl<keyed_t> h;
+		model_t m;
+		int tag = 0;
+		for(int i = 0; i < 40000; i++) {
+			// Two inserts to a pop, then pops: the heap grows past 12
+			// levels and shrinks to nothing.
+			if(i < 30000 && gen() % 3 != 0) {
+				const keyed_t e{ (int)(gen() % (unsigned)keys), tag++ };
+				h.insert(e);
+				m.insert(e);
+			}
+			else if(!h.empty()) {
+				const keyed_t got = h.pop();
+				const keyed_t want = m.pop();
+				ASSERT_EQ(got.tag, want.tag) << "keys " << keys << ", operation " << i;
+			}
+		}
+		while(!h.empty()) {
+			ASSERT_EQ(h.pop().tag, m.pop().tag) << "keys " << keys;
+		}
+	}
+}
+
+
 TEST(BinaryHeapTpl, PopsInAscendingOrder)
 {
 	std::mt19937 gen(3);
