@@ -339,17 +339,21 @@ struct case_t
 	std::string name;
 };
 
+// The start and target pairs of a case: fixed pairs of its length, or for
+// an unreachable target one search from corner to corner.
+std::vector<std::pair<koord, koord>> case_pairs(const bench_map_t &m, const case_t &c)
+{
+	if(c.length > 0) {
+		return make_pairs(m, c.length, c.pairs);
+	}
+	return { { koord(0, 0), koord((sint16)(m.side - 2), (sint16)(m.side - 2)) } };
+}
+
 void BM_ours(benchmark::State &state, const case_t *c)
 {
 	bench_map_t &m = get_map(c->kind, c->side);
 	m.world->get_settings().set_max_route_steps(c->max_steps);
-	std::vector<std::pair<koord, koord>> pairs;
-	if(c->length > 0) {
-		pairs = make_pairs(m, c->length, c->pairs);
-	}
-	else {
-		pairs.push_back({ koord(0, 0), koord((sint16)(m.side - 2), (sint16)(m.side - 2)) });
-	}
+	const std::vector<std::pair<koord, koord>> pairs = case_pairs(m, *c);
 	if(pairs.empty()) {
 		state.SkipWithError("no pairs");
 		return;
@@ -409,13 +413,7 @@ public:
 void BM_boost(benchmark::State &state, const case_t *c)
 {
 	bench_map_t &m = get_map(c->kind, c->side);
-	std::vector<std::pair<koord, koord>> pairs;
-	if(c->length > 0) {
-		pairs = make_pairs(m, c->length, c->pairs);
-	}
-	else {
-		pairs.push_back({ koord(0, 0), koord((sint16)(m.side - 2), (sint16)(m.side - 2)) });
-	}
+	const std::vector<std::pair<koord, koord>> pairs = case_pairs(m, *c);
 	if(pairs.empty()) {
 		state.SkipWithError("no pairs");
 		return;
@@ -456,13 +454,7 @@ int print_route_digests()
 	for(const case_t &c : cases) {
 		bench_map_t &m = get_map(c.kind, c.side);
 		m.world->get_settings().set_max_route_steps(c.max_steps);
-		std::vector<std::pair<koord, koord>> pairs;
-		if(c.length > 0) {
-			pairs = make_pairs(m, c.length, c.pairs);
-		}
-		else {
-			pairs.push_back({ koord(0, 0), koord((sint16)(m.side - 2), (sint16)(m.side - 2)) });
-		}
+		const std::vector<std::pair<koord, koord>> pairs = case_pairs(m, c);
 		uint64 h = 14695981039346656037ull;
 		auto fold = [&h](uint64 v) {
 			for(int b = 0; b < 8; b++) {
@@ -509,13 +501,7 @@ int run_profile_searches(const std::string &who, const std::string &name, int co
 		}
 		bench_map_t &m = get_map(c.kind, c.side);
 		m.world->get_settings().set_max_route_steps(c.max_steps);
-		std::vector<std::pair<koord, koord>> pairs;
-		if(c.length > 0) {
-			pairs = make_pairs(m, c.length, c.pairs);
-		}
-		else {
-			pairs.push_back({ koord(0, 0), koord((sint16)(m.side - 2), (sint16)(m.side - 2)) });
-		}
+		const std::vector<std::pair<koord, koord>> pairs = case_pairs(m, c);
 		double nodes = 0;
 		route_t route;
 		const size_t V = boost::num_vertices(m.graph);

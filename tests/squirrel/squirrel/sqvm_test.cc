@@ -24,6 +24,18 @@ protected:
 		return sq_type(o) == OT_FLOAT ? double(_float(o)) : double(_integer(o));
 	}
 
+	// Where a run stands: the running function and its instruction.
+	struct at_t {
+		const SQFunctionProto *fp;
+		SQInteger pc;
+		bool operator==(const at_t &o) const { return fp == o.fp && pc == o.pc; }
+	};
+	at_t current_at() const
+	{
+		const SQFunctionProto *fp = _closure(vm->_current_frame->_closure)->_function;
+		return at_t { fp, vm->_current_frame->_ip - fp->_instructions };
+	}
+
 	// Runs f from its start one instruction at a time; `position` says where
 	// each step stopped. res receives the result.
 	template<class F>
@@ -1251,15 +1263,7 @@ TEST_F(SqBudgetTest, ReturnsFusedWithTheirOperationCountAndStopAsTheirParts)
 		{ "local f = function(x) { return x < 2 ? x : 5 }; local s = 0; for(local i = 0; i < 4; i++) s += f(i); return s",
 		  11, { 0 }, OP_FUSED_JUMP_RETURN },
 	};
-	struct at_t {
-		const SQFunctionProto *fp;
-		SQInteger pc;
-		bool operator==(const at_t &o) const { return fp == o.fp && pc == o.pc; }
-	};
-	auto where = [this]() {
-		const SQFunctionProto *fp = _closure(vm->_current_frame->_closure)->_function;
-		return at_t { fp, vm->_current_frame->_ip - fp->_instructions };
-	};
+	auto where = [this]() { return current_at(); };
 	for(const return_case_t &c : cases) {
 		SCOPED_TRACE(c.src);
 		SQObjectPtr proto;
@@ -1360,15 +1364,7 @@ TEST_F(SqBudgetTest, FusedCallsAndBranchReturnsCountAndStopAsTheirParts)
 		  "for(local i = 0; i < 3; i++) s += C(4).x; return s",
 		  12, {}, { local_call }, false },
 	};
-	struct at_t {
-		const SQFunctionProto *fp;
-		SQInteger pc;
-		bool operator==(const at_t &o) const { return fp == o.fp && pc == o.pc; }
-	};
-	auto where = [this]() {
-		const SQFunctionProto *fp = _closure(vm->_current_frame->_closure)->_function;
-		return at_t { fp, vm->_current_frame->_ip - fp->_instructions };
-	};
+	auto where = [this]() { return current_at(); };
 	for(const call_case_t &c : cases) {
 		SCOPED_TRACE(c.src);
 		SQObjectPtr proto;
