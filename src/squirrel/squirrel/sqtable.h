@@ -49,16 +49,10 @@ struct SQTable : public SQDelegable {
 		if(sq_type(key) == OT_INTEGER) {
 			// An integer is its own hash.
 			const SQInteger k = _integer(key);
-			_HashNode *n = &_nodes[SQHash(k) & _mask];
-			for(;;) {
-				if(n->keyval.nInteger == k && n->keytype == OT_INTEGER) {
-					return &n->val;
-				}
-				if(!n->next) {
-					return nullptr;
-				}
-				n += n->next;
-			}
+			_HashNode *n = _Walk(SQHash(k) & _mask, [k](const _HashNode &h) {
+				return h.keyval.nInteger == k && h.keytype == OT_INTEGER;
+			});
+			return n ? &n->val : nullptr;
 		}
 		if(sq_type(key) == OT_NULL) {
 			return nullptr;
@@ -69,31 +63,18 @@ struct SQTable : public SQDelegable {
 	// FindValue for a string key: interned, it is found by its address.
 	__attribute__((always_inline)) SQObjectPtr *FindString(SQString *key) const
 	{
-		// The main position always exists: the first test needs no null check.
-		_HashNode *n = &_nodes[key->Hash() & _mask];
-		for(;;) {
-			if(n->keyval.pRefCounted == key && n->keytype == OT_STRING) {
-				return &n->val;
-			}
-			if(!n->next) {
-				return nullptr;
-			}
-			n += n->next;
-		}
+		_HashNode *n = _Walk(key->Hash() & _mask, [key](const _HashNode &h) {
+			return h.keyval.pRefCounted == key && h.keytype == OT_STRING;
+		});
+		return n ? &n->val : nullptr;
 	}
 	// FindString for a key whose hash is already made.
 	__attribute__((always_inline)) SQObjectPtr *FindHashedString(const SQString *key) const
 	{
-		_HashNode *n = &_nodes[key->_hash & _mask];
-		for(;;) {
-			if(n->keyval.pRefCounted == key && n->keytype == OT_STRING) {
-				return &n->val;
-			}
-			if(!n->next) {
-				return nullptr;
-			}
-			n += n->next;
-		}
+		_HashNode *n = _Walk(key->_hash & _mask, [key](const _HashNode &h) {
+			return h.keyval.pRefCounted == key && h.keytype == OT_STRING;
+		});
+		return n ? &n->val : nullptr;
 	}
 	bool Get(const SQObjectPtr &key, SQObjectPtr &val)
 	{
@@ -125,11 +106,15 @@ struct SQTable : public SQDelegable {
 	~SQTable() override;
 
 private:
-	_HashNode *_Get(const SQObject &key, SQHash hash) const
+	// The node of the chain from main position `mp` that `is_key` accepts,
+	// or null. The main position always exists: the first test needs no
+	// null check.
+	template<class F>
+	__attribute__((always_inline)) _HashNode *_Walk(SQHash mp, F is_key) const
 	{
-		_HashNode *n = &_nodes[hash];
+		_HashNode *n = &_nodes[mp];
 		for(;;) {
-			if(n->IsKey(key)) {
+			if(is_key(*n)) {
 				return n;
 			}
 			if(!n->next) {
@@ -137,6 +122,10 @@ private:
 			}
 			n += n->next;
 		}
+	}
+	_HashNode *_Get(const SQObject &key, SQHash hash) const
+	{
+		return _Walk(hash, [&key](const _HashNode &h) { return h.IsKey(key); });
 	}
 	SQHash MainPos(const SQObject &key) const { return HashObj(key) & _mask; }
 	void AllocNodes(SQInteger nsize);

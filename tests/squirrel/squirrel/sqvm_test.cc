@@ -36,6 +36,33 @@ protected:
 		return at_t { fp, vm->_current_frame->_ip - fp->_instructions };
 	}
 
+	// Compiles src and runs it with budget to spare; it must give `result`.
+	// f is its closure, fp the function nested along `path`; returns the
+	// instructions the whole run took, -1 when it did not compile or run.
+	SQInteger run_whole(const char *src, const std::vector<int> &path, double result, SQObjectPtr &f,
+	                    const SQFunctionProto *&fp)
+	{
+		SQObjectPtr proto, res;
+		if(!CompileBuffer(vm, src, SQInteger(strlen(src)), "fused.nut", proto, false, false)) {
+			ADD_FAILURE() << "does not compile";
+			return -1;
+		}
+		f = closure_of(proto);
+		vm->error_when_out_of_budget = false;
+		vm->ops_remaining = 100000;
+		const SQInteger total = vm->ops_total;
+		if(!call(f, {}, res, false, true)) {
+			ADD_FAILURE() << "the run failed";
+			return -1;
+		}
+		EXPECT_EQ(as_double(res), result);
+		fp = _funcproto(proto);
+		for(int k : path) {
+			fp = _funcproto(fp->_functions[k]);
+		}
+		return vm->ops_total - total;
+	}
+
 	// Runs f from its start one instruction at a time; `position` says where
 	// each step stopped. res receives the result.
 	template<class F>
@@ -1266,22 +1293,13 @@ TEST_F(SqBudgetTest, ReturnsFusedWithTheirOperationCountAndStopAsTheirParts)
 	auto where = [this]() { return current_at(); };
 	for(const return_case_t &c : cases) {
 		SCOPED_TRACE(c.src);
-		SQObjectPtr proto;
-		ASSERT_TRUE(CompileBuffer(vm, c.src, SQInteger(strlen(c.src)), "fused.nut", proto, false, false));
-		SQObjectPtr f = closure_of(proto), res;
-		vm->error_when_out_of_budget = false;
-		vm->ops_remaining = 100000;
-		SQInteger total = vm->ops_total;
-		ASSERT_TRUE(call(f, {}, res, false, true));
-		EXPECT_EQ(as_double(res), c.result);
-		const SQInteger whole = vm->ops_total - total;
+		SQObjectPtr f, res;
+		const SQFunctionProto *callee = nullptr;
+		const SQInteger whole = run_whole(c.src, c.path, c.result, f, callee);
+		ASSERT_GE(whole, 0);
 
 		// The function that returns holds the fused code, which stands for
 		// its plain instruction, and the RETURN after it stays plain.
-		const SQFunctionProto *callee = _funcproto(proto);
-		for(int k : c.path) {
-			callee = _funcproto(callee->_functions[k]);
-		}
 		SQInteger at = 0;
 		while(at < callee->_ninstructions && callee->_instructions[at].op != c.code) {
 			at++;
@@ -1367,19 +1385,10 @@ TEST_F(SqBudgetTest, FusedCallsAndBranchReturnsCountAndStopAsTheirParts)
 	auto where = [this]() { return current_at(); };
 	for(const call_case_t &c : cases) {
 		SCOPED_TRACE(c.src);
-		SQObjectPtr proto;
-		ASSERT_TRUE(CompileBuffer(vm, c.src, SQInteger(strlen(c.src)), "fused.nut", proto, false, false));
-		SQObjectPtr f = closure_of(proto), res;
-		vm->error_when_out_of_budget = false;
-		vm->ops_remaining = 100000;
-		SQInteger total = vm->ops_total;
-		ASSERT_TRUE(call(f, {}, res, false, true));
-		EXPECT_EQ(as_double(res), c.result);
-		const SQInteger whole = vm->ops_total - total;
-		const SQFunctionProto *holder = _funcproto(proto);
-		for(int k : c.path) {
-			holder = _funcproto(holder->_functions[k]);
-		}
+		SQObjectPtr f, res;
+		const SQFunctionProto *holder = nullptr;
+		const SQInteger whole = run_whole(c.src, c.path, c.result, f, holder);
+		ASSERT_GE(whole, 0);
 
 		// Single steps run the plain instructions: as many as the whole run.
 		const std::vector<at_t> trace = single_steps(f, res, where);
