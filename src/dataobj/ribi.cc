@@ -95,24 +95,6 @@ const slope_t::type slope_t::from_ribi[16] = {
 };
 
 
-ribi_t::ribi ribi_typ_intern(sint16 dx, sint16 dy)
-{
-	ribi_t::ribi r = ribi_t::none;
-	if(dx < 0) {
-		r |= ribi_t::west;
-	}
-	else if(dx > 0) {
-		r |= ribi_t::east;
-	}
-	if(dy < 0) {
-		r |= ribi_t::north;
-	}
-	else if(dy > 0) {
-		r |= ribi_t::south;
-	}
-	return r;
-}
-
 
 ribi_t::ribi ribi_type(const koord &d)
 {

@@ -133,7 +133,12 @@ public:
 
 // The direction of a difference: west or east by the sign of x, plus north or
 // south by the sign of y; (0, 0) gives none, a diagonal a bend.
-ribi_t::ribi ribi_typ_intern(sint16 dx, sint16 dy);
+// Inline: the route search's estimate asks it for nearly every new node.
+inline ribi_t::ribi ribi_typ_intern(sint16 dx, sint16 dy)
+{
+	return (ribi_t::ribi)((dx < 0 ? ribi_t::west : dx > 0 ? ribi_t::east : ribi_t::none) |
+		(dy < 0 ? ribi_t::north : dy > 0 ? ribi_t::south : ribi_t::none));
+}
 ribi_t::ribi ribi_type(const koord &d);
 ribi_t::ribi ribi_type(const koord3d &d);
 // The direction towards which a straight slope rises; 0 for other slopes and

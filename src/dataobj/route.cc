@@ -141,14 +141,6 @@ struct turn_table_t
 };
 const turn_table_t turn_table;
 
-// The direction set from a tile towards one dx, dy away, as ribi_typ_intern
-// gives it, without the call.
-inline ribi_t::ribi towards(sint32 dx, sint32 dy)
-{
-	return (ribi_t::ribi)((dx < 0 ? ribi_t::west : dx > 0 ? ribi_t::east : ribi_t::none) |
-		(dy < 0 ? ribi_t::north : dy > 0 ? ribi_t::south : ribi_t::none));
-}
-
 // The turn penalty of a step from node n with the new course.
 inline uint32 turn_penalty(const route_t::ANode *n, ribi_t::ribi new_course)
 {
@@ -515,7 +507,7 @@ bool route_t::intern_calc_route(karte_t *welt, const koord3d target, const koord
 			const uint32 dist = manhattan(ddx, ddy);
 			uint32 turns = 0;
 			if(dist >= 2) {
-				turns = turn_table.turns[towards((sint16)ddx, (sint16)ddy)][course & ribi_t::all];
+				turns = turn_table.turns[ribi_typ_intern((sint16)ddx, (sint16)ddy)][course & ribi_t::all];
 			}
 			uint32 upslope = 0;
 			if(cost_upslope != 0) {
