@@ -1933,6 +1933,18 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 #undef SQ_FUSED_LOAD_INT
 				case OP_FUSED_LOAD_INT_SUB_CALL: SQ_LABEL(OP_FUSED_LOAD_INT_SUB_CALL) {
 					TARGET.SetInteger(INS._arg1);
+					if(ops_rem >= 2) [[likely]] {
+						// Budget for the SUB and the CALL: both taken at once.
+						const SQInstruction &sub = *ip;
+						const SQObjectPtr &l = STK(sub._arg2);
+						const SQObjectPtr &r = STK(sub._arg1);
+						if(sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER) [[likely]] {
+							STK(sub._arg0).SetInteger(wrap_sub(_integer(l), _integer(r)));
+							ops_rem -= 2;
+							ip += 2;
+							goto label_OP_CALL;
+						}
+					}
 					SQ_NEXT_PART();
 					// The SUB: anything but two integers takes the plain
 					// one, whose own dispatch then runs the CALL.
@@ -2037,6 +2049,12 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					goto label_OP_CALL;
 				case OP_FUSED_MOVE_JUMP_RETURN: SQ_LABEL(OP_FUSED_MOVE_JUMP_RETURN)
 					TARGET.Set(STK(INS._arg1));
+					if(ops_rem >= 2) [[likely]] {
+						// Budget for the JUMP and the RETURN: both taken at once.
+						ops_rem -= 2;
+						ip += ip->_arg1 + 2;
+						goto label_OP_RETURN;
+					}
 					SQ_NEXT_PART();
 					ip += INS._arg1;  // the JUMP
 					SQ_NEXT_PART();
@@ -2100,6 +2118,26 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 							const SQObject found = *v;
 							STK(INS._arg3).Set(self);
 							TARGET.Set(found);
+							if(ops_rem >= 3) [[likely]] {
+								// Budget for the LOAD_INT, the SUB and the CALL:
+								// taken at once.
+								const SQInstruction &li = ip[0];
+								const SQInstruction &sub = ip[1];
+								STK(li._arg0).SetInteger(li._arg1);
+								const SQObjectPtr &l = STK(sub._arg2);
+								const SQObjectPtr &r = STK(sub._arg1);
+								if(sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER) [[likely]] {
+									STK(sub._arg0).SetInteger(wrap_sub(_integer(l), _integer(r)));
+									ops_rem -= 3;
+									ip += 3;
+									goto label_OP_CALL;
+								}
+								// Other operands: the plain SUB, whose own dispatch
+								// then runs the CALL.
+								ops_rem -= 2;
+								ip += 2;
+								goto label_OP_SUB;
+							}
 							SQ_NEXT_PART();
 							// The argument and the call, without a dispatch.
 							goto label_OP_FUSED_LOAD_INT_SUB_CALL;
