@@ -917,6 +917,42 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 		} \
 		LOAD_FRAME(); \
 	}
+	// The common script call, in place, of script closure `clo` by the
+	// CALL in INS whose arguments start at frame slot `base`: exact
+	// arguments, no environment, no generator, no hook, and room in the
+	// frame and value stacks. Anything else goes on past it (to StartCall).
+	// The frame stack never holds more than the deepest nesting allowed, so
+	// room in it is room enough.
+#define SQ_CALL_IN_PLACE(clo, base, nargs) \
+	{ \
+		SQClosure *const c_ = (clo); \
+		SQFunctionProto *const f_ = c_->_function; \
+		const SQInteger argbase_ = _stack_base + (base); \
+		const SQInteger newtop_ = argbase_ + f_->_stacksize; \
+		if(f_->_inplace_nargs == (nargs) && !c_->_env && !_debug_hook_on && _frame_count < _frame_capacity \
+		   && newtop_ + SQ_STACK_HEADROOM <= SQInteger(_stack.size())) { \
+			SAVE_IP(); \
+			CallInfo *ci = &_frames[_frame_count++]; \
+			ci->_prev_stack_base = SQInt32(base); \
+			ci->_prev_top = SQInt32(_top - _stack_base); \
+			/* A frame beyond the count is left as a fresh one starts: no \
+			   traps, generator, root mark or closure. */ \
+			assert(!ci->_trap_count && ci->_tail_calls == 1 && !ci->_generator && !ci->_root); \
+			assert(sq_type(ci->_closure) == OT_NULL); \
+			c_->_uiRef++; \
+			ci->_closure._type = OT_CLOSURE; \
+			ci->_closure._unVal.pRefCounted = c_; \
+			ci->_literals = f_->_literals; \
+			ci->_target = INS._arg0 == NO_TARGET ? -1 : SQInt32(INS._arg0); \
+			_current_frame = ci; \
+			_stack_base = argbase_; \
+			_top = newtop_; \
+			ip = f_->_instructions; \
+			ci->_ip = ip; \
+			LOAD_STACK(); \
+			SQ_NEXT(); \
+		} \
+	}
 #define STK(a) (stk[a])
 	// The instruction being run: the one before the pointer. A jump moves
 	// the pointer, so it comes last in its operation.
@@ -1107,39 +1143,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					const SQInteger argbase = _stack_base + INS._arg2;
 					const SQInteger nargs_call = INS._arg3;
 					if(sq_type(STK(INS._arg1)) == OT_CLOSURE) {
-						// The common script call, in place: exact arguments, no
-						// environment, no generator, no hook, and room in the
-						// frame and value stacks. Anything else goes through
-						// StartCall.
-						SQClosure *c = _closure(STK(INS._arg1));
-						SQFunctionProto *f = c->_function;
-						const SQInteger newtop = argbase + f->_stacksize;
-						// The frame stack never holds more than the deepest
-						// nesting allowed, so room in it is room enough.
-						if(f->_inplace_nargs == nargs_call && !c->_env
-						   && !_debug_hook_on && _frame_count < _frame_capacity
-						   && newtop + SQ_STACK_HEADROOM <= SQInteger(_stack.size())) {
-							SAVE_IP();
-							CallInfo *ci = &_frames[_frame_count++];
-							ci->_prev_stack_base = SQInt32(argbase - _stack_base);
-							ci->_prev_top = SQInt32(_top - _stack_base);
-							// A frame beyond the count is left as a fresh one
-							// starts: no traps, generator, root mark or closure.
-							assert(!ci->_trap_count && ci->_tail_calls == 1 && !ci->_generator && !ci->_root);
-							assert(sq_type(ci->_closure) == OT_NULL);
-							c->_uiRef++;
-							ci->_closure._type = OT_CLOSURE;
-							ci->_closure._unVal.pRefCounted = c;
-							ci->_literals = f->_literals;
-							ci->_target = INS._arg0 == NO_TARGET ? -1 : SQInt32(INS._arg0);
-							_current_frame = ci;
-							_stack_base = argbase;
-							_top = newtop;
-							ip = f->_instructions;
-							ci->_ip = ip;
-							LOAD_STACK();
-							SQ_NEXT();
-						}
+						SQ_CALL_IN_PLACE(_closure(STK(INS._arg1)), INS._arg2, INS._arg3);
 					}
 					if(sq_type(STK(INS._arg1)) == OT_NATIVECLOSURE) {
 						// The native's frame counts the closure while it runs:
@@ -2130,6 +2134,11 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 									STK(sub._arg0).SetInteger(wrap_sub(_integer(l), _integer(r)));
 									ops_rem -= 3;
 									ip += 3;
+									// The CALL: its function is the one just found,
+									// still in its slot (Fuse made sure).
+									if(found._type == OT_CLOSURE) {
+										SQ_CALL_IN_PLACE(_closure(found), INS._arg2, INS._arg3);
+									}
 									goto label_OP_CALL;
 								}
 								// Other operands: the plain SUB, whose own dispatch
@@ -2210,6 +2219,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 #undef LOAD_FRAME
 #undef THROW
 #undef GUARD
+#undef SQ_CALL_IN_PLACE
 #undef STK
 #undef INS
 #undef TARGET
