@@ -359,20 +359,38 @@ __attribute__((always_inline)) inline void SQVM::LeavePlainFrame(bool to_script)
 	ci->_closure._type = OT_NULL;
 	ci->_closure._unVal.raw = 0;
 	_current_frame = to_script || _frame_count > 0 ? ci - 1 : nullptr;
-	for(SQObjectPtr *slot = vals + last, *const bottom = vals + _top; slot >= bottom; slot--) {
-		const SQObjectType t = sq_type(*slot);
+	// The slots go null from the top down, two a round (an odd one first):
+	// half the loop's own steps.
+	SQObjectPtr *slot = vals + last;
+	SQObjectPtr *const bottom = vals + _top;
+	// Clears one slot; true when its value died, and then the rest of the
+	// clear has run out of line, so that the loop holds no call and keeps
+	// its bounds in registers.
+	auto clear = [bottom](SQObjectPtr *s) __attribute__((always_inline)) {
+		const SQObjectType t = sq_type(*s);
 		if(t != OT_NULL) {
-			SQRefCounted *r = slot->_unVal.pRefCounted;
-			slot->_type = OT_NULL;
-			slot->_unVal.raw = 0;
+			SQRefCounted *r = s->_unVal.pRefCounted;
+			s->_type = OT_NULL;
+			s->_unVal.raw = 0;
 			if(ISREFCOUNTED(t) && --r->_uiRef == 0) {
-				// The rest of the clear runs out of line, so that the loop
-				// holds no call and keeps its bounds in registers.
-				release_dead_and_clear_below(t, r, slot, bottom);
-				break;
+				release_dead_and_clear_below(t, r, s, bottom);
+				return true;
 			}
 		}
+		return false;
+	};
+	if(slot >= bottom && ((slot - bottom) & 1) == 0) {
+		if(clear(slot)) {
+			goto cleared;
+		}
+		slot--;
 	}
+	for(; slot > bottom; slot -= 2) {
+		if(clear(slot) || clear(slot - 1)) {
+			break;
+		}
+	}
+cleared:
 	if(ISREFCOUNTED(oldclosure._type) && --oldclosure._unVal.pRefCounted->_uiRef == 0) {
 		sq_release_dead(oldclosure._type, oldclosure._unVal.pRefCounted);
 	}
@@ -931,8 +949,11 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 		const SQInteger newtop_ = argbase_ + f_->_stacksize; \
 		if(f_->_inplace_nargs == (nargs) && !c_->_env && !_debug_hook_on && _frame_count < _frame_capacity \
 		   && newtop_ + SQ_STACK_HEADROOM <= SQInteger(_stack.size())) { \
-			SAVE_IP(); \
-			CallInfo *ci = &_frames[_frame_count++]; \
+			/* The running frame is the last one counted. */ \
+			assert(_current_frame == &_frames[_frame_count - 1]); \
+			CallInfo *const ci = _current_frame + 1; \
+			_current_frame->_ip = ip; \
+			_frame_count++; \
 			ci->_prev_stack_base = SQInt32(base); \
 			ci->_prev_top = SQInt32(_top - _stack_base); \
 			/* A frame beyond the count is left as a fresh one starts: no \
