@@ -359,8 +359,9 @@ __attribute__((always_inline)) inline void SQVM::LeavePlainFrame(bool to_script)
 	ci->_closure._type = OT_NULL;
 	ci->_closure._unVal.raw = 0;
 	_current_frame = to_script || _frame_count > 0 ? ci - 1 : nullptr;
-	// The slots go null from the top down, two a round (an odd one first):
-	// half the loop's own steps.
+	// The slots go null from the top down; a script frame's, five or more,
+	// two a round (an odd one first): half the loop's own steps. A native's
+	// few go one by one.
 	SQObjectPtr *slot = vals + last;
 	SQObjectPtr *const bottom = vals + _top;
 	// Clears one slot; true when its value died, and then the rest of the
@@ -379,6 +380,14 @@ __attribute__((always_inline)) inline void SQVM::LeavePlainFrame(bool to_script)
 		}
 		return false;
 	};
+	if(!to_script) {
+		for(; slot >= bottom; slot--) {
+			if(clear(slot)) {
+				break;
+			}
+		}
+		goto cleared;
+	}
 	if(slot >= bottom && ((slot - bottom) & 1) == 0) {
 		if(clear(slot)) {
 			goto cleared;
@@ -941,11 +950,13 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 	// frame and value stacks. Anything else goes on past it (to StartCall).
 	// The frame stack never holds more than the deepest nesting allowed, so
 	// room in it is room enough.
-#define SQ_CALL_IN_PLACE(clo, base, nargs) \
+#define SQ_CALL_IN_PLACE(clo, base, nargs) SQ_CALL_IN_PLACE_AT(clo, base, _stack_base + (base), nargs)
+	// The same with the arguments' absolute index `absbase` at hand.
+#define SQ_CALL_IN_PLACE_AT(clo, base, absbase, nargs) \
 	{ \
 		SQClosure *const c_ = (clo); \
 		SQFunctionProto *const f_ = c_->_function; \
-		const SQInteger argbase_ = _stack_base + (base); \
+		const SQInteger argbase_ = (absbase); \
 		const SQInteger newtop_ = argbase_ + f_->_stacksize; \
 		if(f_->_inplace_nargs == (nargs) && !c_->_env && !_debug_hook_on && _frame_count < _frame_capacity \
 		   && newtop_ + SQ_STACK_HEADROOM <= SQInteger(_stack.size())) { \
@@ -1164,7 +1175,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					const SQInteger argbase = _stack_base + INS._arg2;
 					const SQInteger nargs_call = INS._arg3;
 					if(sq_type(STK(INS._arg1)) == OT_CLOSURE) {
-						SQ_CALL_IN_PLACE(_closure(STK(INS._arg1)), INS._arg2, INS._arg3);
+						SQ_CALL_IN_PLACE_AT(_closure(STK(INS._arg1)), INS._arg2, argbase, nargs_call);
 					}
 					if(sq_type(STK(INS._arg1)) == OT_NATIVECLOSURE) {
 						// The native's frame counts the closure while it runs:
@@ -2241,6 +2252,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 #undef THROW
 #undef GUARD
 #undef SQ_CALL_IN_PLACE
+#undef SQ_CALL_IN_PLACE_AT
 #undef STK
 #undef INS
 #undef TARGET
