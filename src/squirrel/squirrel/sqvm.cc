@@ -1446,7 +1446,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					SQ_NEXT();
 				case OP_RETURN: SQ_LABEL(OP_RETURN) {
 					CallInfo *ci = _current_frame;
-					if(!(ci->_root | ci->_trap_count) && !ci->_generator && !_debug_hook_on) {
+					if(ci->NothingToUnwind() && !_debug_hook_on) {
 						// Back to a script caller with nothing to unwind: what
 						// Return does, without the hooks it has no need of.
 						SQObjectPtr *callerstk = stk - ci->_prev_stack_base;
