@@ -632,9 +632,12 @@ void SQFunctionProto::Fuse()
 				a.op = OP_FUSED_GET_K_STRING;
 			}
 			else if(b.op == OP_LOAD_INT && i + 3 < n && _instructions[i + 2].op == OP_SUB
-			        && _instructions[i + 3].op == OP_CALL) {
+			        && _instructions[i + 3].op == OP_CALL && _instructions[i + 3]._arg1 == a._arg0
+			        && b._arg0 != a._arg0 && _instructions[i + 2]._arg0 != a._arg0) {
 				// The LOAD_INT after it becomes OP_FUSED_LOAD_INT_SUB_CALL
-				// in its own turn.
+				// in its own turn. The CALL calls what the look-up found,
+				// from the slot it went into, which the two between leave
+				// alone: the fused code calls it without reading it back.
 				a.op = OP_FUSED_PREP_CALL_K_SUB_CALL;
 			}
 			else {

@@ -359,20 +359,47 @@ __attribute__((always_inline)) inline void SQVM::LeavePlainFrame(bool to_script)
 	ci->_closure._type = OT_NULL;
 	ci->_closure._unVal.raw = 0;
 	_current_frame = to_script || _frame_count > 0 ? ci - 1 : nullptr;
-	for(SQObjectPtr *slot = vals + last, *const bottom = vals + _top; slot >= bottom; slot--) {
-		const SQObjectType t = sq_type(*slot);
+	// The slots go null from the top down; a script frame's, five or more,
+	// two a round (an odd one first): half the loop's own steps. A native's
+	// few go one by one.
+	SQObjectPtr *slot = vals + last;
+	SQObjectPtr *const bottom = vals + _top;
+	// Clears one slot; true when its value died, and then the rest of the
+	// clear has run out of line, so that the loop holds no call and keeps
+	// its bounds in registers.
+	auto clear = [bottom](SQObjectPtr *s) __attribute__((always_inline)) {
+		const SQObjectType t = sq_type(*s);
 		if(t != OT_NULL) {
-			SQRefCounted *r = slot->_unVal.pRefCounted;
-			slot->_type = OT_NULL;
-			slot->_unVal.raw = 0;
+			SQRefCounted *r = s->_unVal.pRefCounted;
+			s->_type = OT_NULL;
+			s->_unVal.raw = 0;
 			if(ISREFCOUNTED(t) && --r->_uiRef == 0) {
-				// The rest of the clear runs out of line, so that the loop
-				// holds no call and keeps its bounds in registers.
-				release_dead_and_clear_below(t, r, slot, bottom);
+				release_dead_and_clear_below(t, r, s, bottom);
+				return true;
+			}
+		}
+		return false;
+	};
+	if(!to_script) {
+		for(; slot >= bottom; slot--) {
+			if(clear(slot)) {
 				break;
 			}
 		}
+		goto cleared;
 	}
+	if(slot >= bottom && ((slot - bottom) & 1) == 0) {
+		if(clear(slot)) {
+			goto cleared;
+		}
+		slot--;
+	}
+	for(; slot > bottom; slot -= 2) {
+		if(clear(slot) || clear(slot - 1)) {
+			break;
+		}
+	}
+cleared:
 	if(ISREFCOUNTED(oldclosure._type) && --oldclosure._unVal.pRefCounted->_uiRef == 0) {
 		sq_release_dead(oldclosure._type, oldclosure._unVal.pRefCounted);
 	}
@@ -917,6 +944,47 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 		} \
 		LOAD_FRAME(); \
 	}
+	// The common script call, in place, of script closure `clo` by the
+	// CALL in INS whose arguments start at frame slot `base`: exact
+	// arguments, no environment, no generator, no hook, and room in the
+	// frame and value stacks. Anything else goes on past it (to StartCall).
+	// The frame stack never holds more than the deepest nesting allowed, so
+	// room in it is room enough.
+#define SQ_CALL_IN_PLACE(clo, base, nargs) SQ_CALL_IN_PLACE_AT(clo, base, _stack_base + (base), nargs)
+	// The same with the arguments' absolute index `absbase` at hand.
+#define SQ_CALL_IN_PLACE_AT(clo, base, absbase, nargs) \
+	{ \
+		SQClosure *const c_ = (clo); \
+		SQFunctionProto *const f_ = c_->_function; \
+		const SQInteger argbase_ = (absbase); \
+		const SQInteger newtop_ = argbase_ + f_->_stacksize; \
+		if(f_->_inplace_nargs == (nargs) && !c_->_env && !_debug_hook_on && _frame_count < _frame_capacity \
+		   && newtop_ + SQ_STACK_HEADROOM <= SQInteger(_stack.size())) { \
+			/* The running frame is the last one counted. */ \
+			assert(_current_frame == &_frames[_frame_count - 1]); \
+			CallInfo *const ci = _current_frame + 1; \
+			_current_frame->_ip = ip; \
+			_frame_count++; \
+			ci->_prev_stack_base = SQInt32(base); \
+			ci->_prev_top = SQInt32(_top - _stack_base); \
+			/* A frame beyond the count is left as a fresh one starts: no \
+			   traps, generator, root mark or closure. */ \
+			assert(!ci->_trap_count && ci->_tail_calls == 1 && !ci->_generator && !ci->_root); \
+			assert(sq_type(ci->_closure) == OT_NULL); \
+			c_->_uiRef++; \
+			ci->_closure._type = OT_CLOSURE; \
+			ci->_closure._unVal.pRefCounted = c_; \
+			ci->_literals = f_->_literals; \
+			ci->_target = INS._arg0 == NO_TARGET ? -1 : SQInt32(INS._arg0); \
+			_current_frame = ci; \
+			_stack_base = argbase_; \
+			_top = newtop_; \
+			ip = f_->_instructions; \
+			ci->_ip = ip; \
+			LOAD_STACK(); \
+			SQ_NEXT(); \
+		} \
+	}
 #define STK(a) (stk[a])
 	// The instruction being run: the one before the pointer. A jump moves
 	// the pointer, so it comes last in its operation.
@@ -1107,39 +1175,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					const SQInteger argbase = _stack_base + INS._arg2;
 					const SQInteger nargs_call = INS._arg3;
 					if(sq_type(STK(INS._arg1)) == OT_CLOSURE) {
-						// The common script call, in place: exact arguments, no
-						// environment, no generator, no hook, and room in the
-						// frame and value stacks. Anything else goes through
-						// StartCall.
-						SQClosure *c = _closure(STK(INS._arg1));
-						SQFunctionProto *f = c->_function;
-						const SQInteger newtop = argbase + f->_stacksize;
-						// The frame stack never holds more than the deepest
-						// nesting allowed, so room in it is room enough.
-						if(f->_inplace_nargs == nargs_call && !c->_env
-						   && !_debug_hook_on && _frame_count < _frame_capacity
-						   && newtop + SQ_STACK_HEADROOM <= SQInteger(_stack.size())) {
-							SAVE_IP();
-							CallInfo *ci = &_frames[_frame_count++];
-							ci->_prev_stack_base = SQInt32(argbase - _stack_base);
-							ci->_prev_top = SQInt32(_top - _stack_base);
-							// A frame beyond the count is left as a fresh one
-							// starts: no traps, generator, root mark or closure.
-							assert(!ci->_trap_count && ci->_tail_calls == 1 && !ci->_generator && !ci->_root);
-							assert(sq_type(ci->_closure) == OT_NULL);
-							c->_uiRef++;
-							ci->_closure._type = OT_CLOSURE;
-							ci->_closure._unVal.pRefCounted = c;
-							ci->_literals = f->_literals;
-							ci->_target = INS._arg0 == NO_TARGET ? -1 : SQInt32(INS._arg0);
-							_current_frame = ci;
-							_stack_base = argbase;
-							_top = newtop;
-							ip = f->_instructions;
-							ci->_ip = ip;
-							LOAD_STACK();
-							SQ_NEXT();
-						}
+						SQ_CALL_IN_PLACE_AT(_closure(STK(INS._arg1)), INS._arg2, argbase, nargs_call);
 					}
 					if(sq_type(STK(INS._arg1)) == OT_NATIVECLOSURE) {
 						// The native's frame counts the closure while it runs:
@@ -1410,7 +1446,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					SQ_NEXT();
 				case OP_RETURN: SQ_LABEL(OP_RETURN) {
 					CallInfo *ci = _current_frame;
-					if(!(ci->_root | ci->_trap_count) && !ci->_generator && !_debug_hook_on) {
+					if(ci->NothingToUnwind() && !_debug_hook_on) {
 						// Back to a script caller with nothing to unwind: what
 						// Return does, without the hooks it has no need of.
 						SQObjectPtr *callerstk = stk - ci->_prev_stack_base;
@@ -1933,6 +1969,18 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 #undef SQ_FUSED_LOAD_INT
 				case OP_FUSED_LOAD_INT_SUB_CALL: SQ_LABEL(OP_FUSED_LOAD_INT_SUB_CALL) {
 					TARGET.SetInteger(INS._arg1);
+					if(ops_rem >= 2) [[likely]] {
+						// Budget for the SUB and the CALL: both taken at once.
+						const SQInstruction &sub = *ip;
+						const SQObjectPtr &l = STK(sub._arg2);
+						const SQObjectPtr &r = STK(sub._arg1);
+						if(sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER) [[likely]] {
+							STK(sub._arg0).SetInteger(wrap_sub(_integer(l), _integer(r)));
+							ops_rem -= 2;
+							ip += 2;
+							goto label_OP_CALL;
+						}
+					}
 					SQ_NEXT_PART();
 					// The SUB: anything but two integers takes the plain
 					// one, whose own dispatch then runs the CALL.
@@ -2037,6 +2085,12 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					goto label_OP_CALL;
 				case OP_FUSED_MOVE_JUMP_RETURN: SQ_LABEL(OP_FUSED_MOVE_JUMP_RETURN)
 					TARGET.Set(STK(INS._arg1));
+					if(ops_rem >= 2) [[likely]] {
+						// Budget for the JUMP and the RETURN: both taken at once.
+						ops_rem -= 2;
+						ip += ip->_arg1 + 2;
+						goto label_OP_RETURN;
+					}
 					SQ_NEXT_PART();
 					ip += INS._arg1;  // the JUMP
 					SQ_NEXT_PART();
@@ -2100,6 +2154,31 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 							const SQObject found = *v;
 							STK(INS._arg3).Set(self);
 							TARGET.Set(found);
+							if(ops_rem >= 3) [[likely]] {
+								// Budget for the LOAD_INT, the SUB and the CALL:
+								// taken at once.
+								const SQInstruction &li = ip[0];
+								const SQInstruction &sub = ip[1];
+								STK(li._arg0).SetInteger(li._arg1);
+								const SQObjectPtr &l = STK(sub._arg2);
+								const SQObjectPtr &r = STK(sub._arg1);
+								if(sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER) [[likely]] {
+									STK(sub._arg0).SetInteger(wrap_sub(_integer(l), _integer(r)));
+									ops_rem -= 3;
+									ip += 3;
+									// The CALL: its function is the one just found,
+									// still in its slot (Fuse made sure).
+									if(found._type == OT_CLOSURE) {
+										SQ_CALL_IN_PLACE(_closure(found), INS._arg2, INS._arg3);
+									}
+									goto label_OP_CALL;
+								}
+								// Other operands: the plain SUB, whose own dispatch
+								// then runs the CALL.
+								ops_rem -= 2;
+								ip += 2;
+								goto label_OP_SUB;
+							}
 							SQ_NEXT_PART();
 							// The argument and the call, without a dispatch.
 							goto label_OP_FUSED_LOAD_INT_SUB_CALL;
@@ -2172,6 +2251,8 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 #undef LOAD_FRAME
 #undef THROW
 #undef GUARD
+#undef SQ_CALL_IN_PLACE
+#undef SQ_CALL_IN_PLACE_AT
 #undef STK
 #undef INS
 #undef TARGET

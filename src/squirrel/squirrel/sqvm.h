@@ -17,6 +17,9 @@
 #include "sqopcodes.h"
 
 #include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 struct SQExceptionTrap {
 	SQExceptionTrap() : _stack_base(0), _top(0), _ip(nullptr), _error_target(0) {}
@@ -114,8 +117,20 @@ struct SQVM : public SQCollectable {
 		SQInt32 _prev_top = 0;
 		SQInt32 _target = 0;
 		SQInt32 _tail_calls = 1;
+
+		// No traps, root mark or generator: what a return to a script
+		// caller needs to unwind nothing. One test of the three fields,
+		// which lie side by side.
+		bool NothingToUnwind() const
+		{
+			uint64 marks;
+			std::memcpy(&marks, &_trap_count, sizeof(marks));
+			return (marks | reinterpret_cast<uintptr_t>(_generator)) == 0;
+		}
 	};
 	static_assert(sizeof(CallInfo) == 64, "a frame record fills one cache line");
+	static_assert(offsetof(CallInfo, _root) == offsetof(CallInfo, _trap_count) + sizeof(SQInt32),
+	              "the root mark lies beside the trap count");
 	typedef sqvector<CallInfo> CallInfoVec;
 
 	explicit SQVM(SQSharedState *ss);
