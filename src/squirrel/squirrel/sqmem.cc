@@ -6,6 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -100,6 +105,21 @@ void sq_vm_free(void *p, SQUnsignedInteger /*size*/)
 	block_header_t *h = static_cast<block_header_t *>(p) - 1;
 	credit(h->account, h->size);
 	free(h);
+}
+
+void sq_vm_advise_huge(void *p, SQUnsignedInteger size)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+	constexpr uintptr_t huge = uintptr_t(2) << 20;
+	const uintptr_t begin = (uintptr_t(p) + huge - 1) & ~(huge - 1);
+	const uintptr_t end = (uintptr_t(p) + size) & ~(huge - 1);
+	if(begin < end) {
+		madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+	}
+#else
+	(void)p;
+	(void)size;
+#endif
 }
 
 void sq_vm_set_account(SQAllocAccount *account)

@@ -25,6 +25,13 @@ void *sq_vm_malloc(SQUnsignedInteger size);
 void *sq_vm_realloc(void *p, SQUnsignedInteger oldsize, SQUnsignedInteger size);
 void sq_vm_free(void *p, SQUnsignedInteger size);
 
+// Advises the system to back the whole 2 MB pages inside a block of
+// sq_vm_malloc with huge pages (where it offers them): a large array read
+// all over then misses the address translation cache far less often and is
+// faulted in 2 MB at a time. Only advice; the block and its account stay as
+// they are.
+void sq_vm_advise_huge(void *p, SQUnsignedInteger size);
+
 // The account new blocks are charged to; null selects the process account.
 void sq_vm_set_account(SQAllocAccount *account);
 SQAllocAccount *sq_vm_get_account();

@@ -50,6 +50,8 @@ namespace {
 // block that the allocator aligns to 16.
 constexpr SQUnsignedInteger node_align = 32;
 constexpr SQUnsignedInteger node_slack = 16;
+// From this size on (two huge pages) a node array asks for huge pages.
+constexpr SQUnsignedInteger huge_nodes_from = SQUnsignedInteger(4) << 20;
 
 SQUnsignedInteger node_block_size(SQInteger n)
 {
@@ -95,7 +97,14 @@ void SQTable::AllocNodes(SQInteger nsize)
 	if(SQUnsignedInteger(nsize) > (SQUnsignedInteger(1) << 31)) {
 		sq_vm_out_of_memory(~SQUnsignedInteger(0));
 	}
-	void *block = sq_vm_malloc(node_block_size(nsize));
+	const SQUnsignedInteger bytes = node_block_size(nsize);
+	void *block = sq_vm_malloc(bytes);
+	if(bytes >= huge_nodes_from) {
+		// Large arrays are read at random: keep their address translation
+		// in few entries (and fault them in a few large pages), before the
+		// nodes are first written below.
+		sq_vm_advise_huge(block, bytes);
+	}
 	uintptr_t aligned = (uintptr_t(block) + (node_align - 1)) & ~uintptr_t(node_align - 1);
 	assert(aligned - uintptr_t(block) <= node_slack);
 	_HashNode *nodes = reinterpret_cast<_HashNode *>(aligned);
