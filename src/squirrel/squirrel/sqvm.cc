@@ -1322,7 +1322,16 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					if(sq_type(STK(INS._arg1)) == OT_TABLE && sq_type(STK(INS._arg2)) == OT_STRING) {
 						// A member of a table by name, mostly its own.
 						if(SQObjectPtr *slot = _table(STK(INS._arg1))->FindString(_string(STK(INS._arg2)))) {
-							slot->Set(STK(INS._arg3));
+							const SQObjectPtr &v = STK(INS._arg3);
+							if(!ISREFCOUNTED(sq_type(*slot) | sq_type(v))) {
+								// Neither value counted (a number over a number):
+								// one test instead of the two of Set.
+								slot->_type = v._type;
+								slot->_unVal = v._unVal;
+							}
+							else {
+								slot->Set(v);
+							}
 							if(INS._arg0 != NO_TARGET) {
 								TARGET = STK(INS._arg3);
 							}
