@@ -2107,6 +2107,13 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 				}
 				case OP_FUSED_MOVE_LOAD_INT_CALL: SQ_LABEL(OP_FUSED_MOVE_LOAD_INT_CALL)
 					TARGET.Set(STK(INS._arg1));
+					if(ops_rem >= 2) [[likely]] {
+						// Budget for the LOAD_INT and the CALL: both taken at once.
+						STK(ip->_arg0).SetInteger(ip->_arg1);
+						ops_rem -= 2;
+						ip += 2;
+						goto label_OP_CALL;
+					}
 					SQ_NEXT_PART();
 					TARGET.SetInteger(INS._arg1);  // the LOAD_INT
 					SQ_NEXT_PART();
