@@ -78,6 +78,26 @@ __attribute__((always_inline)) inline const SQObject *table_hashed_get(const SQO
 	return v ? &_realval(*v) : nullptr;
 }
 
+// table_hashed_get into dst: true when the key was found. Between values
+// that are not counted (numbers over numbers, and so never a weak
+// reference) the copy takes one test instead of the weak reference's and
+// the two counts' tests.
+__attribute__((always_inline)) inline bool table_hashed_read(SQObjectPtr &dst, const SQObject &self, const SQObject &key)
+{
+	const SQObjectPtr *v = _table(self)->FindHashedString(_string(key));
+	if(!v) {
+		return false;
+	}
+	if(!ISREFCOUNTED(sq_type(dst) | sq_type(*v))) {
+		dst._type = v->_type;
+		dst._unVal = v->_unVal;
+	}
+	else {
+		dst.Set(_realval(*v));
+	}
+	return true;
+}
+
 // A method of an array or a string named by a string: nothing of their
 // own answers to that, so reads go straight to the type's default
 // delegate, as Get would after finding no fallback.
@@ -1322,7 +1342,16 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					if(sq_type(STK(INS._arg1)) == OT_TABLE && sq_type(STK(INS._arg2)) == OT_STRING) {
 						// A member of a table by name, mostly its own.
 						if(SQObjectPtr *slot = _table(STK(INS._arg1))->FindString(_string(STK(INS._arg2)))) {
-							slot->Set(STK(INS._arg3));
+							const SQObjectPtr &v = STK(INS._arg3);
+							if(!ISREFCOUNTED(sq_type(*slot) | sq_type(v))) {
+								// Neither value counted (a number over a number):
+								// one test instead of the two of Set.
+								slot->_type = v._type;
+								slot->_unVal = v._unVal;
+							}
+							else {
+								slot->Set(v);
+							}
 							if(INS._arg0 != NO_TARGET) {
 								TARGET = STK(INS._arg3);
 							}
@@ -2122,8 +2151,12 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					// The GET, its key the pair's second literal, a string
 					// with its hash made.
 					const SQObjectPtr &self = STK(INS._arg1);
-					const SQObject *v = sq_type(self) == OT_TABLE ? table_hashed_get(self, key) : quick_get(self, key);
-					if(v) {
+					if(sq_type(self) == OT_TABLE) {
+						if(table_hashed_read(dst, self, key)) {
+							SQ_NEXT();
+						}
+					}
+					else if(const SQObject *v = quick_get(self, key)) {
 						dst.Set(*v);
 						SQ_NEXT();
 					}
@@ -2133,8 +2166,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 				case OP_FUSED_GET_K_STRING: SQ_LABEL(OP_FUSED_GET_K_STRING) {
 					const SQObjectPtr &self = STK(INS._arg2);
 					if(sq_type(self) == OT_TABLE) {
-						if(const SQObject *v = table_hashed_get(self, _current_frame->_literals[INS._arg1])) {
-							TARGET.Set(*v);
+						if(table_hashed_read(TARGET, self, _current_frame->_literals[INS._arg1])) {
 							SQ_NEXT();
 						}
 					}
