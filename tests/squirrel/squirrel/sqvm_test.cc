@@ -1363,9 +1363,12 @@ TEST_F(SqBudgetTest, FusedCallsAndBranchReturnsCountAndStopAsTheirParts)
 		  3, {}, { prep, arg }, false },
 		{ "local t = {}.setdelegate({ m = @(x) x * 3 + 2 }), s = 0; for(local i = 0; i < 3; i++) s += t.m(i - 1); return s",
 		  6, {}, { prep, arg }, false },
-		// a float and a text less an integer take the plain SUB
+		// a float and a text less an integer take the plain SUB, also after
+		// the look-up of a global function
 		{ "local f = function(x) { return x * 2 }; local s = 0.5; for(local i = 0; i < 3; i++) s += f(s - 1); return s",
 		  -12.5, {}, { arg }, false },
+		{ "function g(x) { return x * 2 } local s = 0.5; for(local i = 0; i < 3; i++) s += g(s - 1); return s", -12.5,
+		  {}, { prep, arg }, false },
 		{ "local f = function(x) { return 1 }; local s = 0; try { s = f(\"a\" - 1) } catch(e) { s = 7 } return s", 7,
 		  {}, { arg }, true },
 		// handed back from the outermost frame, and a counted value
