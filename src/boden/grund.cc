@@ -3,6 +3,7 @@
 
 #include "grund.h"
 
+#include <cstdint>
 #include <string.h>
 
 #include "wege/weg.h"
@@ -338,43 +339,51 @@ inline const planquadrat_t *square_at(const karte_t *welt, koord k)
 	return welt->access_nocheck(k);
 }
 
-// A way search goes on from the neighbour it found (at k, reached in
-// direction dir) along the way's other directions. Square, ground and way of
-// the next tile are each found through the one before, so a search would
-// wait for three loads one after another on every step. Asking the cache
-// early overlaps them with the work of the steps between: the squares next
-// to k, and straight on (where a search mostly goes) a pipeline over the
-// next three squares: the way of the first, the ground of the second (whose
-// square was asked for a step before) and the third square.
+// The address of the square `offset` squares after `square` in the array,
+// as a number: only for asking the cache, where an address off the map
+// costs nothing (a prefetch never faults) and no pointer leaves the array.
+inline const void *square_address(const planquadrat_t *square, sint32 offset)
+{
+	return reinterpret_cast<const void *>(reinterpret_cast<uintptr_t>(square) + (uintptr_t)(intptr_t)offset * sizeof(planquadrat_t));
+}
+
+// A way search goes on from the neighbour it found (at k, on `square`,
+// reached in direction dir) along the way's other directions (`ahead`).
+// Square, ground and way of the next tile are each found through the one
+// before, so a search would wait for three loads one after another on every
+// step. Asking the cache early overlaps them with the work of the steps
+// between: the squares beside, and straight on (where a search mostly goes)
+// a pipeline over the next three squares: the way of the first, the ground
+// of the second (whose square was asked for a step before) and the third
+// square. Straight-line code over precomputed offsets into the square array:
+// its instructions are paid on every step, whether the cache helps or not.
 // Inlined always: as a call of its own the compiler takes it for one
 // without effect and drops it.
-[[gnu::always_inline]] inline void prefetch_beyond(const karte_t *welt, koord k, ribi_t::ribi dirs, ribi_t::ribi dir)
+[[gnu::always_inline]] inline void prefetch_beyond(const karte_t *welt, const planquadrat_t *square, koord k,
+	ribi_t::ribi ahead, ribi_t::ribi dir)
 {
-	// Only the set directions, lowest bit first (north, east, south, west
-	// as before): a loop over all four cost more than the prefetches.
-	for(ribi_t::ribi rest = dirs; rest != ribi_t::none; rest &= (ribi_t::ribi)(rest - 1)) {
-		const ribi_t::ribi d = (ribi_t::ribi)(rest & -rest);
-		const koord step = koord::from_ribi[d];
-		if(d != dir) {
-			if(const planquadrat_t *n1 = square_at(welt, k + step)) {
-				__builtin_prefetch(n1);
-			}
-			continue;
-		}
-		// Three squares straight on lie on the map when the third does (k
-		// is on it); nearer the edge the search gets no look-ahead.
-		if(!square_at(welt, k + step + step + step)) {
-			continue;
-		}
-		const planquadrat_t *n1 = welt->access_nocheck(k + step);
-		if(const grund_t *g1 = n1->get_kartenboden()) {
-			if(const obj_t *w1 = g1->obj_bei(0)) {
-				__builtin_prefetch(reinterpret_cast<const char *>(w1) + 24);
-			}
-		}
-		__builtin_prefetch(welt->access_nocheck(k + step + step)->get_kartenboden());
-		__builtin_prefetch(welt->access_nocheck(k + step + step + step));
+	const koord size = welt->get_size();
+	for(ribi_t::ribi rest = (ribi_t::ribi)(ahead & ~dir); rest != ribi_t::none; rest &= (ribi_t::ribi)(rest - 1)) {
+		const koord step = koord::from_ribi[rest & -rest];
+		__builtin_prefetch(square_address(square, step.x + step.y * (sint32)size.x));
 	}
+	if(!(ahead & dir)) {
+		return;
+	}
+	// Two squares straight on lie on the map when the second does (k is on
+	// it); nearer the edge the search gets no look-ahead.
+	const koord step = koord::from_ribi[dir];
+	if((uint16)(k.x + 2 * step.x) >= (uint16)size.x || (uint16)(k.y + 2 * step.y) >= (uint16)size.y) {
+		return;
+	}
+	const sint32 stride = step.x + step.y * (sint32)size.x;
+	if(const grund_t *g1 = square[stride].get_kartenboden()) {
+		if(const obj_t *w1 = g1->obj_bei(0)) {
+			__builtin_prefetch(reinterpret_cast<const char *>(w1) + 24);
+		}
+	}
+	__builtin_prefetch(square[2 * stride].get_kartenboden());
+	__builtin_prefetch(square_address(square, 3 * stride));
 }
 
 // The neighbour by the heights of the facing edges, for every ground kind:
@@ -440,7 +449,7 @@ bool grund_t::find_neighbour(grund_t *&to, waytype_t wt, ribi_t::ribi dir, ribi_
 			const ribi_t::ribi there = gr->get_weg_ribi_unmasked(wt);
 			const ribi_t::ribi back = ribi_t::backwards[dir];
 			if(there & back) {
-				prefetch_beyond(welt, k, (ribi_t::ribi)(there & ~back), dir);
+				prefetch_beyond(welt, square, k, (ribi_t::ribi)(there & ~back), dir);
 				to = gr;
 				to_dirs = there;
 				return true;
