@@ -357,7 +357,8 @@ struct dir_order_table_t
 	{
 		const sint32 dx = (sint32)to.x - from.x;
 		const sint32 dy = (sint32)to.y - from.y;
-		return (std::abs(dy) < std::abs(dx) ? 4u : 0u) | (from.x < to.x ? 2u : 0u) | (from.y < to.y ? 1u : 0u);
+		// |dy| < |dx| as squares: two multiplies instead of two absolute values.
+		return (unsigned)((sint64)dy * dy < (sint64)dx * dx) << 2 | (unsigned)(dx > 0) << 1 | (unsigned)(dy > 0);
 	}
 
 	dir_order_table_t()
@@ -415,7 +416,7 @@ struct astar_end_t
 // switches, so that the common road and rail loop carries none of their
 // tests. Every instance takes the same steps as the one general loop would.
 template<bool AIR, bool WATER, bool UPSLOPE, bool SAME_WORLD>
-astar_end_t astar_loop(const karte_t *welt, const koord3d target, test_driver_t *tdriver, const waytype_t wt,
+[[gnu::flatten]] astar_end_t astar_loop(const karte_t *welt, const koord3d target, test_driver_t *tdriver, const waytype_t wt,
                        const sint32 max_speed, const uint32 max_cost, const uint32 cost_upslope,
                        binary_heap_tpl<route_t::open_entry_t> &open, marker_t &marker,
                        route_t::ANode *const pool, uint32 step, route_t::search_stats_t &stats)
@@ -505,14 +506,20 @@ astar_end_t astar_loop(const karte_t *welt, const koord3d target, test_driver_t 
 			n++;
 		}
 		unsigned m = 0;
+		// Bit i: neighbour i is known to be unmarked.
+		unsigned unmarked = 0;
 		for(unsigned i = 0; i < n; i++) {
 			const planquadrat_t *square = squares[i];
 			if(square) {
-				// A square with one ground whose bit is marked: the neighbour
-				// can only be that ground, already expanded.
-				if(SKIP_MARKED && square->get_boden_count() <= 1 &&
-					marker.is_surface_marked(here_2d + koord::from_ribi[dirs[i]])) {
-					continue;
+				// A square with one ground: the neighbour can only be that
+				// ground, the square's surface, whose bit answers whether it
+				// was expanded (marks come only when a node is taken, not
+				// while its neighbours are made).
+				if(SKIP_MARKED && square->get_boden_count() <= 1) {
+					if(marker.is_surface_marked(here_2d + koord::from_ribi[dirs[i]])) {
+						continue;
+					}
+					unmarked |= 1u << m;
 				}
 				prefetch_ground(square->get_kartenboden());
 			}
@@ -548,7 +555,7 @@ astar_end_t astar_loop(const karte_t *welt, const koord3d target, test_driver_t 
 			else if(!gr->find_neighbour(to, wt, d, to_dirs)) {
 				continue;
 			}
-			if(marker.is_marked(to) || !tdriver->check_next_tile(to)) {
+			if((!(unmarked & 1u << i) && marker.is_marked(to)) || !tdriver->check_next_tile(to)) {
 				continue;
 			}
 
