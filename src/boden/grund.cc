@@ -326,6 +326,18 @@ sint16 edge_height(const grund_t *gr, ribi_t::ribi towards)
 	return h;
 }
 
+// The square at k, or null off the map: karte_t::access with one unsigned
+// compare per axis instead of two signed ones (a negative coordinate wraps
+// above the size), on every step of every way search.
+inline const planquadrat_t *square_at(const karte_t *welt, koord k)
+{
+	const koord size = welt->get_size();
+	if((uint16)k.x >= (uint16)size.x || (uint16)k.y >= (uint16)size.y) {
+		return nullptr;
+	}
+	return welt->access_nocheck(k);
+}
+
 // A way search goes on from the neighbour it found (at k, reached in
 // direction dir) along the way's other directions. Square, ground and way of
 // the next tile are each found through the one before, so a search would
@@ -343,26 +355,50 @@ sint16 edge_height(const grund_t *gr, ribi_t::ribi towards)
 	for(ribi_t::ribi rest = dirs; rest != ribi_t::none; rest &= (ribi_t::ribi)(rest - 1)) {
 		const ribi_t::ribi d = (ribi_t::ribi)(rest & -rest);
 		const koord step = koord::from_ribi[d];
-		const planquadrat_t *n1 = welt->access(k + step);
-		if(!n1) {
-			continue;
-		}
 		if(d != dir) {
-			__builtin_prefetch(n1);
+			if(const planquadrat_t *n1 = square_at(welt, k + step)) {
+				__builtin_prefetch(n1);
+			}
 			continue;
 		}
+		// Three squares straight on lie on the map when the third does (k
+		// is on it); nearer the edge the search gets no look-ahead.
+		if(!square_at(welt, k + step + step + step)) {
+			continue;
+		}
+		const planquadrat_t *n1 = welt->access_nocheck(k + step);
 		if(const grund_t *g1 = n1->get_kartenboden()) {
 			if(const obj_t *w1 = g1->obj_bei(0)) {
 				__builtin_prefetch(reinterpret_cast<const char *>(w1) + 24);
 			}
 		}
-		if(const planquadrat_t *n2 = welt->access(k + step + step)) {
-			__builtin_prefetch(n2->get_kartenboden());
-			if(const planquadrat_t *n3 = welt->access(k + step + step + step)) {
-				__builtin_prefetch(n3);
-			}
+		__builtin_prefetch(welt->access_nocheck(k + step + step)->get_kartenboden());
+		__builtin_prefetch(welt->access_nocheck(k + step + step + step));
+	}
+}
+
+// The neighbour by the heights of the facing edges, for every ground kind:
+// the first ground of the square whose edge towards `from` meets from's
+// edge towards it, with a way of wt leading back (any ground with wt -1).
+// Out of line: the common flat case in find_neighbour keeps few registers.
+[[gnu::noinline]] bool find_by_edges(const grund_t *from, const planquadrat_t *square, grund_t *&to, waytype_t wt,
+	ribi_t::ribi dir, ribi_t::ribi &to_dirs)
+{
+	const ribi_t::ribi back = ribi_t::backwards[dir];
+	const sint16 h = edge_height(from, dir);
+	for(uint8 i = 0; i < square->get_boden_count(); i++) {
+		grund_t *gr = square->get_boden_bei(i);
+		if(edge_height(gr, back) != h) {
+			continue;
+		}
+		const ribi_t::ribi there = wt == invalid_wt ? (ribi_t::ribi)ribi_t::none : gr->get_weg_ribi_unmasked(wt);
+		if(wt == invalid_wt || (there & back)) {
+			to = gr;
+			to_dirs = there;
+			return true;
 		}
 	}
+	return false;
 }
 
 } // namespace
@@ -383,12 +419,16 @@ bool grund_t::find_neighbour(grund_t *&to, waytype_t wt, ribi_t::ribi dir, ribi_
 {
 	KEL_ASSERT(ribi_t::is_single(dir), "ribi_t::is_single(ribi)");
 	const karte_t *welt = karte_t::world;
+	if(!welt) {
+		return false;
+	}
 	const koord k = pos.get_2d() + koord::from_ribi[dir];
-	const planquadrat_t *square = welt ? welt->access(k) : nullptr;
+	const planquadrat_t *square = square_at(welt, k);
 	if(!square) {
 		return false;
 	}
-	const ribi_t::ribi back = ribi_t::backwards[dir];
+	// Flat to flat at the same height: the ground of that height, with no
+	// edge heights to compare.
 	if(slope == slope_t::flat && get_weg_hang() == slope_t::flat) {
 		grund_t *gr = square->get_boden_in_hoehe(pos.z);
 		if(gr && gr->get_grund_hang() == slope_t::flat && gr->get_weg_hang() == slope_t::flat) {
@@ -398,6 +438,7 @@ bool grund_t::find_neighbour(grund_t *&to, waytype_t wt, ribi_t::ribi dir, ribi_
 				return true;
 			}
 			const ribi_t::ribi there = gr->get_weg_ribi_unmasked(wt);
+			const ribi_t::ribi back = ribi_t::backwards[dir];
 			if(there & back) {
 				prefetch_beyond(welt, k, (ribi_t::ribi)(there & ~back), dir);
 				to = gr;
@@ -406,20 +447,7 @@ bool grund_t::find_neighbour(grund_t *&to, waytype_t wt, ribi_t::ribi dir, ribi_
 			}
 		}
 	}
-	const sint16 h = edge_height(this, dir);
-	for(uint8 i = 0; i < square->get_boden_count(); i++) {
-		grund_t *gr = square->get_boden_bei(i);
-		if(edge_height(gr, back) != h) {
-			continue;
-		}
-		const ribi_t::ribi there = wt == invalid_wt ? (ribi_t::ribi)ribi_t::none : gr->get_weg_ribi_unmasked(wt);
-		if(wt == invalid_wt || (there & back)) {
-			to = gr;
-			to_dirs = there;
-			return true;
-		}
-	}
-	return false;
+	return find_by_edges(this, square, to, wt, dir, to_dirs);
 }
 
 

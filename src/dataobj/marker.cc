@@ -53,6 +53,7 @@ void marker_t::init(int width, int height)
 		guarded_free(bits);
 		bits = nullptr;
 		bits_length = (int)needed;
+		bits_count = (uint64)bits_length * 8;
 		if(bits_length > 0) {
 			bits = static_cast<uint8 *>(xmalloc((size_t)bits_length));
 			memset(bits, 0, (size_t)bits_length);

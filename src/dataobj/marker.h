@@ -13,7 +13,7 @@
 class marker_t
 {
 public:
-	marker_t() : bits(nullptr), bits_length(0), cached_size_x(0) {}
+	marker_t() : bits(nullptr), bits_count(0), bits_length(0), cached_size_x(0) {}
 	~marker_t();
 
 	marker_t(const marker_t &) = delete;
@@ -48,6 +48,7 @@ public:
 
 private:
 	uint8 *bits;
+	uint64 bits_count;  // bits_length * 8
 	int bits_length;
 	int cached_size_x;
 	ptrhashtable_tpl<const grund_t *, bool> more;
@@ -65,14 +66,17 @@ private:
 		const koord3d &pos = gr->get_pos();
 		return bit_of_square(pos.x, pos.y);
 	}
-	// The bit number of square (x, y), or -1 off the bits.
+	// The bit number of square (x, y), or -1 off the bits. Two unsigned
+	// compares instead of four signed ones (a route search asks for every
+	// node and neighbour): a negative x wraps above the width, and with x
+	// inside it a negative y gives a negative n, which wraps above the count.
 	sint64 bit_of_square(sint16 x, sint16 y) const
 	{
-		if(x < 0 || y < 0 || x >= cached_size_x) {
+		if((uint32)(sint32)x >= (uint32)cached_size_x) {
 			return -1;
 		}
 		const sint64 n = (sint64)y * cached_size_x + x;
-		return n < (sint64)bits_length * 8 ? n : -1;
+		return (uint64)n < bits_count ? n : -1;
 	}
 	// n is never negative here: unsigned shifts and masks spare the sign
 	// fix-ups of a signed division, on every look-up of the route search.
