@@ -75,9 +75,9 @@ public:
 		uint32 hole = 1;
 		uint32 child = 2;
 		while(child < count) {
-			if(less_equal(nodes[child + 1], nodes[child])) {
-				child++;
-			}
+			// Which child is smaller is a coin toss to the branch predictor:
+			// taken as a number, not a jump.
+			child += (uint32)less_equal(nodes[child + 1], nodes[child]);
 			construct(hole, std::move(nodes[child]));
 			destroy(child);
 			hole = child;
