@@ -2,6 +2,7 @@
 // search and the ground record shared by all kinds.
 
 #include "grund.h"
+#include "grund_neighbour.h"
 
 #include <cstdint>
 #include <string.h>
@@ -339,77 +340,6 @@ inline const planquadrat_t *square_at(const karte_t *welt, koord k)
 	return welt->access_nocheck(k);
 }
 
-// The address of the square `offset` squares after `square` in the array,
-// as a number: only for asking the cache, where an address off the map
-// costs nothing (a prefetch never faults) and no pointer leaves the array.
-inline const void *square_address(const planquadrat_t *square, sint32 offset)
-{
-	return reinterpret_cast<const void *>(reinterpret_cast<uintptr_t>(square) + (uintptr_t)(intptr_t)offset * sizeof(planquadrat_t));
-}
-
-// A way search goes on from the neighbour it found (at k, on `square`,
-// reached in direction dir) along the way's other directions (`ahead`).
-// Square, ground and way of the next tile are each found through the one
-// before, so a search would wait for three loads one after another on every
-// step. Asking the cache early overlaps them with the work of the steps
-// between: the squares beside, and straight on (where a search mostly goes)
-// a pipeline over the next three squares: the way of the first, the ground
-// of the second (whose square was asked for a step before) and the third
-// square. Straight-line code over precomputed offsets into the square array:
-// its instructions are paid on every step, whether the cache helps or not.
-// Inlined always: as a call of its own the compiler takes it for one
-// without effect and drops it.
-[[gnu::always_inline]] inline void prefetch_beyond(const karte_t *welt, const planquadrat_t *square, koord k,
-	ribi_t::ribi ahead, ribi_t::ribi dir)
-{
-	const koord size = welt->get_size();
-	for(ribi_t::ribi rest = (ribi_t::ribi)(ahead & ~dir); rest != ribi_t::none; rest &= (ribi_t::ribi)(rest - 1)) {
-		const koord step = koord::from_ribi[rest & -rest];
-		__builtin_prefetch(square_address(square, step.x + step.y * (sint32)size.x));
-	}
-	if(!(ahead & dir)) {
-		return;
-	}
-	// Two squares straight on lie on the map when the second does (k is on
-	// it); nearer the edge the search gets no look-ahead.
-	const koord step = koord::from_ribi[dir];
-	if((uint16)(k.x + 2 * step.x) >= (uint16)size.x || (uint16)(k.y + 2 * step.y) >= (uint16)size.y) {
-		return;
-	}
-	const sint32 stride = step.x + step.y * (sint32)size.x;
-	if(const grund_t *g1 = square[stride].get_kartenboden()) {
-		if(const obj_t *w1 = g1->obj_bei(0)) {
-			__builtin_prefetch(reinterpret_cast<const char *>(w1) + 24);
-		}
-	}
-	__builtin_prefetch(square[2 * stride].get_kartenboden());
-	__builtin_prefetch(square_address(square, 3 * stride));
-}
-
-// The neighbour by the heights of the facing edges, for every ground kind:
-// the first ground of the square whose edge towards `from` meets from's
-// edge towards it, with a way of wt leading back (any ground with wt -1).
-// Out of line: the common flat case in find_neighbour keeps few registers.
-[[gnu::noinline]] bool find_by_edges(const grund_t *from, const planquadrat_t *square, grund_t *&to, waytype_t wt,
-	ribi_t::ribi dir, ribi_t::ribi &to_dirs)
-{
-	const ribi_t::ribi back = ribi_t::backwards[dir];
-	const sint16 h = edge_height(from, dir);
-	for(uint8 i = 0; i < square->get_boden_count(); i++) {
-		grund_t *gr = square->get_boden_bei(i);
-		if(edge_height(gr, back) != h) {
-			continue;
-		}
-		const ribi_t::ribi there = wt == invalid_wt ? (ribi_t::ribi)ribi_t::none : gr->get_weg_ribi_unmasked(wt);
-		if(wt == invalid_wt || (there & back)) {
-			to = gr;
-			to_dirs = there;
-			return true;
-		}
-	}
-	return false;
-}
-
 } // namespace
 
 
@@ -431,32 +361,31 @@ bool grund_t::find_neighbour(grund_t *&to, waytype_t wt, ribi_t::ribi dir, ribi_
 	if(!welt) {
 		return false;
 	}
-	const koord k = pos.get_2d() + koord::from_ribi[dir];
-	const planquadrat_t *square = square_at(welt, k);
-	if(!square) {
-		return false;
-	}
-	// Flat to flat at the same height: the ground of that height, with no
-	// edge heights to compare.
-	if(slope == slope_t::flat && get_weg_hang() == slope_t::flat) {
-		grund_t *gr = square->get_boden_in_hoehe(pos.z);
-		if(gr && gr->get_grund_hang() == slope_t::flat && gr->get_weg_hang() == slope_t::flat) {
-			if(wt == invalid_wt) {
-				to = gr;
-				to_dirs = ribi_t::none;
-				return true;
-			}
-			const ribi_t::ribi there = gr->get_weg_ribi_unmasked(wt);
-			const ribi_t::ribi back = ribi_t::backwards[dir];
-			if(there & back) {
-				prefetch_beyond(welt, square, k, (ribi_t::ribi)(there & ~back), dir);
-				to = gr;
-				to_dirs = there;
-				return true;
-			}
+	const planquadrat_t *square = square_at(welt, pos.get_2d() + koord::from_ribi[dir]);
+	return square && find_neighbour_on(square, to, wt, dir, to_dirs);
+}
+
+
+// Out of line: the common flat case in find_neighbour_on keeps few
+// registers.
+[[gnu::noinline]] bool grund_t::find_by_edges(const planquadrat_t *square, grund_t *&to, waytype_t wt, ribi_t::ribi dir,
+	ribi_t::ribi &to_dirs) const
+{
+	const ribi_t::ribi back = ribi_t::backwards[dir];
+	const sint16 h = edge_height(this, dir);
+	for(uint8 i = 0; i < square->get_boden_count(); i++) {
+		grund_t *gr = square->get_boden_bei(i);
+		if(edge_height(gr, back) != h) {
+			continue;
+		}
+		const ribi_t::ribi there = wt == invalid_wt ? (ribi_t::ribi)ribi_t::none : gr->get_weg_ribi_unmasked(wt);
+		if(wt == invalid_wt || (there & back)) {
+			to = gr;
+			to_dirs = there;
+			return true;
 		}
 	}
-	return find_by_edges(this, square, to, wt, dir, to_dirs);
+	return false;
 }
 
 
