@@ -1,6 +1,7 @@
 #ifndef TPL_BINARY_HEAP_TPL_H
 #define TPL_BINARY_HEAP_TPL_H
 
+#include <cstddef>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -72,18 +73,26 @@ public:
 		// element is the last one and seldom climbs far).
 		T sinking(std::move(nodes[count + 1]));
 		destroy(count + 1);
-		uint32 hole = 1;
-		uint32 child = 2;
-		while(child < count) {
+		// The walk down counts in bytes, not slots: a slot's address is then
+		// one add, and the child of a hole is at twice its offset.
+		char *const base = reinterpret_cast<char *>(nodes);
+		const size_t end = (size_t)count * sizeof(T);
+		size_t hole_at = sizeof(T);
+		size_t child_at = 2 * sizeof(T);
+		while(child_at < end) {
+			T *const left = reinterpret_cast<T *>(base + child_at);
 			// Which child is smaller is a coin toss to the branch predictor:
 			// taken as a number, not a jump.
-			child += (uint32)less_equal(nodes[child + 1], nodes[child]);
-			construct(hole, std::move(nodes[child]));
-			destroy(child);
-			hole = child;
-			child = hole * 2;
+			child_at += less_equal(left[1], left[0]) ? sizeof(T) : 0;
+			T *const from = reinterpret_cast<T *>(base + child_at);
+			new(base + hole_at) T(std::move(*from));
+			from->~T();
+			hole_at = child_at;
+			child_at = 2 * hole_at;
 		}
-		if(child == count) {
+		uint32 hole = (uint32)(hole_at / sizeof(T));
+		if(child_at == end) {
+			const uint32 child = count;
 			construct(hole, std::move(nodes[child]));
 			destroy(child);
 			hole = child;
