@@ -80,10 +80,11 @@ public:
 		size_t hole_at = sizeof(T);
 		size_t child_at = 2 * sizeof(T);
 		while(child_at < end) {
-			T *const left = reinterpret_cast<T *>(base + child_at);
+			const T *const left = reinterpret_cast<const T *>(base + child_at);
 			// Which child is smaller is a coin toss to the branch predictor:
-			// taken as a number, not a jump.
-			child_at += less_equal(left[1], left[0]) ? sizeof(T) : 0;
+			// a choice of values, not a jump.
+			const size_t right_at = child_at + sizeof(T);
+			child_at = less_equal(left[1], left[0]) ? right_at : child_at;
 			T *const from = reinterpret_cast<T *>(base + child_at);
 			new(base + hole_at) T(std::move(*from));
 			from->~T();
