@@ -2,7 +2,9 @@
 // search and the ground record shared by all kinds.
 
 #include "grund.h"
+#include "grund_neighbour.h"
 
+#include <cstdint>
 #include <string.h>
 
 #include "wege/weg.h"
@@ -338,69 +340,6 @@ inline const planquadrat_t *square_at(const karte_t *welt, koord k)
 	return welt->access_nocheck(k);
 }
 
-// A way search goes on from the neighbour it found (at k, reached in
-// direction dir) along the way's other directions. Square, ground and way of
-// the next tile are each found through the one before, so a search would
-// wait for three loads one after another on every step. Asking the cache
-// early overlaps them with the work of the steps between: the squares next
-// to k, and straight on (where a search mostly goes) a pipeline over the
-// next three squares: the way of the first, the ground of the second (whose
-// square was asked for a step before) and the third square.
-// Inlined always: as a call of its own the compiler takes it for one
-// without effect and drops it.
-[[gnu::always_inline]] inline void prefetch_beyond(const karte_t *welt, koord k, ribi_t::ribi dirs, ribi_t::ribi dir)
-{
-	// Only the set directions, lowest bit first (north, east, south, west
-	// as before): a loop over all four cost more than the prefetches.
-	for(ribi_t::ribi rest = dirs; rest != ribi_t::none; rest &= (ribi_t::ribi)(rest - 1)) {
-		const ribi_t::ribi d = (ribi_t::ribi)(rest & -rest);
-		const koord step = koord::from_ribi[d];
-		if(d != dir) {
-			if(const planquadrat_t *n1 = square_at(welt, k + step)) {
-				__builtin_prefetch(n1);
-			}
-			continue;
-		}
-		// Three squares straight on lie on the map when the third does (k
-		// is on it); nearer the edge the search gets no look-ahead.
-		if(!square_at(welt, k + step + step + step)) {
-			continue;
-		}
-		const planquadrat_t *n1 = welt->access_nocheck(k + step);
-		if(const grund_t *g1 = n1->get_kartenboden()) {
-			if(const obj_t *w1 = g1->obj_bei(0)) {
-				__builtin_prefetch(reinterpret_cast<const char *>(w1) + 24);
-			}
-		}
-		__builtin_prefetch(welt->access_nocheck(k + step + step)->get_kartenboden());
-		__builtin_prefetch(welt->access_nocheck(k + step + step + step));
-	}
-}
-
-// The neighbour by the heights of the facing edges, for every ground kind:
-// the first ground of the square whose edge towards `from` meets from's
-// edge towards it, with a way of wt leading back (any ground with wt -1).
-// Out of line: the common flat case in find_neighbour keeps few registers.
-[[gnu::noinline]] bool find_by_edges(const grund_t *from, const planquadrat_t *square, grund_t *&to, waytype_t wt,
-	ribi_t::ribi dir, ribi_t::ribi &to_dirs)
-{
-	const ribi_t::ribi back = ribi_t::backwards[dir];
-	const sint16 h = edge_height(from, dir);
-	for(uint8 i = 0; i < square->get_boden_count(); i++) {
-		grund_t *gr = square->get_boden_bei(i);
-		if(edge_height(gr, back) != h) {
-			continue;
-		}
-		const ribi_t::ribi there = wt == invalid_wt ? (ribi_t::ribi)ribi_t::none : gr->get_weg_ribi_unmasked(wt);
-		if(wt == invalid_wt || (there & back)) {
-			to = gr;
-			to_dirs = there;
-			return true;
-		}
-	}
-	return false;
-}
-
 } // namespace
 
 
@@ -422,32 +361,31 @@ bool grund_t::find_neighbour(grund_t *&to, waytype_t wt, ribi_t::ribi dir, ribi_
 	if(!welt) {
 		return false;
 	}
-	const koord k = pos.get_2d() + koord::from_ribi[dir];
-	const planquadrat_t *square = square_at(welt, k);
-	if(!square) {
-		return false;
-	}
-	// Flat to flat at the same height: the ground of that height, with no
-	// edge heights to compare.
-	if(slope == slope_t::flat && get_weg_hang() == slope_t::flat) {
-		grund_t *gr = square->get_boden_in_hoehe(pos.z);
-		if(gr && gr->get_grund_hang() == slope_t::flat && gr->get_weg_hang() == slope_t::flat) {
-			if(wt == invalid_wt) {
-				to = gr;
-				to_dirs = ribi_t::none;
-				return true;
-			}
-			const ribi_t::ribi there = gr->get_weg_ribi_unmasked(wt);
-			const ribi_t::ribi back = ribi_t::backwards[dir];
-			if(there & back) {
-				prefetch_beyond(welt, k, (ribi_t::ribi)(there & ~back), dir);
-				to = gr;
-				to_dirs = there;
-				return true;
-			}
+	const planquadrat_t *square = square_at(welt, pos.get_2d() + koord::from_ribi[dir]);
+	return square && find_neighbour_on(square, to, wt, dir, to_dirs);
+}
+
+
+// Out of line: the common flat case in find_neighbour_on keeps few
+// registers.
+[[gnu::noinline]] bool grund_t::find_by_edges(const planquadrat_t *square, grund_t *&to, waytype_t wt, ribi_t::ribi dir,
+	ribi_t::ribi &to_dirs) const
+{
+	const ribi_t::ribi back = ribi_t::backwards[dir];
+	const sint16 h = edge_height(this, dir);
+	for(uint8 i = 0; i < square->get_boden_count(); i++) {
+		grund_t *gr = square->get_boden_bei(i);
+		if(edge_height(gr, back) != h) {
+			continue;
+		}
+		const ribi_t::ribi there = wt == invalid_wt ? (ribi_t::ribi)ribi_t::none : gr->get_weg_ribi_unmasked(wt);
+		if(wt == invalid_wt || (there & back)) {
+			to = gr;
+			to_dirs = there;
+			return true;
 		}
 	}
-	return find_by_edges(this, square, to, wt, dir, to_dirs);
+	return false;
 }
 
 

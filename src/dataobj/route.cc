@@ -14,6 +14,7 @@
 #include "../kelplan.h"
 #include "../kelworld.h"
 #include "../boden/grund.h"
+#include "../boden/grund_neighbour.h"
 #include "../boden/wasser.h"
 #include "../boden/wege/weg.h"
 #include "../ifc/test_driver.h"
@@ -552,7 +553,8 @@ template<bool AIR, bool WATER, bool UPSLOPE, bool SAME_WORLD>
 					continue;
 				}
 			}
-			else if(!gr->find_neighbour(to, wt, d, to_dirs)) {
+			else if(SAME_WORLD ? !gr->find_neighbour_on(squares[i], to, wt, d, to_dirs) :
+				!gr->find_neighbour(to, wt, d, to_dirs)) {
 				continue;
 			}
 			if((!(unmarked & 1u << i) && marker.is_marked(to)) || !tdriver->check_next_tile(to)) {
