@@ -571,8 +571,8 @@ template<bool AIR, bool WATER, bool UPSLOPE, bool SAME_WORLD>
 
 			const ribi_t::ribi course = (ribi_t::ribi)(d | entry_dir);
 			uint32 penalty = 0;
-			if(parent && course != tmp_course) {
-				penalty = bent ? 13 : perpendicular_table.perpendicular[tmp_course & ribi_t::all][course & ribi_t::all] ? 28 : 3;
+			if(course != tmp_course && parent) {
+				penalty = bent ? 13u : 3u + 25u * perpendicular_table.perpendicular[tmp_course & ribi_t::all][course & ribi_t::all];
 			}
 			const uint32 new_cost = tmp_cost + step_cost + penalty;
 
