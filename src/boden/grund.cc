@@ -2,7 +2,9 @@
 // search and the ground record shared by all kinds.
 
 #include "grund.h"
+#include "grund_neighbour.h"
 
+#include <cstdint>
 #include <string.h>
 
 #include "wege/weg.h"
@@ -326,43 +328,16 @@ sint16 edge_height(const grund_t *gr, ribi_t::ribi towards)
 	return h;
 }
 
-// A way search goes on from the neighbour it found (at k, reached in
-// direction dir) along the way's other directions. Square, ground and way of
-// the next tile are each found through the one before, so a search would
-// wait for three loads one after another on every step. Asking the cache
-// early overlaps them with the work of the steps between: the squares next
-// to k, and straight on (where a search mostly goes) a pipeline over the
-// next three squares: the way of the first, the ground of the second (whose
-// square was asked for a step before) and the third square.
-// Inlined always: as a call of its own the compiler takes it for one
-// without effect and drops it.
-[[gnu::always_inline]] inline void prefetch_beyond(const karte_t *welt, koord k, ribi_t::ribi dirs, ribi_t::ribi dir)
+// The square at k, or null off the map: karte_t::access with one unsigned
+// compare per axis instead of two signed ones (a negative coordinate wraps
+// above the size), on every step of every way search.
+inline const planquadrat_t *square_at(const karte_t *welt, koord k)
 {
-	// Only the set directions, lowest bit first (north, east, south, west
-	// as before): a loop over all four cost more than the prefetches.
-	for(ribi_t::ribi rest = dirs; rest != ribi_t::none; rest &= (ribi_t::ribi)(rest - 1)) {
-		const ribi_t::ribi d = (ribi_t::ribi)(rest & -rest);
-		const koord step = koord::from_ribi[d];
-		const planquadrat_t *n1 = welt->access(k + step);
-		if(!n1) {
-			continue;
-		}
-		if(d != dir) {
-			__builtin_prefetch(n1);
-			continue;
-		}
-		if(const grund_t *g1 = n1->get_kartenboden()) {
-			if(const obj_t *w1 = g1->obj_bei(0)) {
-				__builtin_prefetch(reinterpret_cast<const char *>(w1) + 24);
-			}
-		}
-		if(const planquadrat_t *n2 = welt->access(k + step + step)) {
-			__builtin_prefetch(n2->get_kartenboden());
-			if(const planquadrat_t *n3 = welt->access(k + step + step + step)) {
-				__builtin_prefetch(n3);
-			}
-		}
+	const koord size = welt->get_size();
+	if((uint16)k.x >= (uint16)size.x || (uint16)k.y >= (uint16)size.y) {
+		return nullptr;
 	}
+	return welt->access_nocheck(k);
 }
 
 } // namespace
@@ -383,29 +358,20 @@ bool grund_t::find_neighbour(grund_t *&to, waytype_t wt, ribi_t::ribi dir, ribi_
 {
 	KEL_ASSERT(ribi_t::is_single(dir), "ribi_t::is_single(ribi)");
 	const karte_t *welt = karte_t::world;
-	const koord k = pos.get_2d() + koord::from_ribi[dir];
-	const planquadrat_t *square = welt ? welt->access(k) : nullptr;
-	if(!square) {
+	if(!welt) {
 		return false;
 	}
+	const planquadrat_t *square = square_at(welt, pos.get_2d() + koord::from_ribi[dir]);
+	return square && find_neighbour_on(square, to, wt, dir, to_dirs);
+}
+
+
+// Out of line: the common flat case in find_neighbour_on keeps few
+// registers.
+[[gnu::noinline]] bool grund_t::find_by_edges(const planquadrat_t *square, grund_t *&to, waytype_t wt, ribi_t::ribi dir,
+	ribi_t::ribi &to_dirs) const
+{
 	const ribi_t::ribi back = ribi_t::backwards[dir];
-	if(slope == slope_t::flat && get_weg_hang() == slope_t::flat) {
-		grund_t *gr = square->get_boden_in_hoehe(pos.z);
-		if(gr && gr->get_grund_hang() == slope_t::flat && gr->get_weg_hang() == slope_t::flat) {
-			if(wt == invalid_wt) {
-				to = gr;
-				to_dirs = ribi_t::none;
-				return true;
-			}
-			const ribi_t::ribi there = gr->get_weg_ribi_unmasked(wt);
-			if(there & back) {
-				prefetch_beyond(welt, k, (ribi_t::ribi)(there & ~back), dir);
-				to = gr;
-				to_dirs = there;
-				return true;
-			}
-		}
-	}
 	const sint16 h = edge_height(this, dir);
 	for(uint8 i = 0; i < square->get_boden_count(); i++) {
 		grund_t *gr = square->get_boden_bei(i);

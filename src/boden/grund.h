@@ -16,6 +16,7 @@ class cbuffer_t;
 class depot_t;
 class karte_t;
 class loadsave_t;
+class planquadrat_t;
 class player_t;
 class wayobj_t;
 
@@ -201,6 +202,11 @@ public:
 	// the neighbour's way (none with waytype -1), so that a search need not
 	// read either way again.
 	bool find_neighbour(grund_t *&to, waytype_t wt, ribi_t::ribi dir, ribi_t::ribi &to_dirs) const;
+	// The same on `square`, the current world's square next to this ground
+	// in dir, which the caller has looked up already (it must not be null).
+	// Inline (grund_neighbour.h) for the route search's loop.
+	inline bool find_neighbour_on(const planquadrat_t *square, grund_t *&to, waytype_t wt, ribi_t::ribi dir,
+		ribi_t::ribi &to_dirs) const;
 
 	// --- ways ---
 	// The way of a waytype (any_wt: the first way); null without one. The
@@ -318,6 +324,11 @@ protected:
 	static void discard_way(weg_t *weg);
 	// A loaded ground of two crossing ways without a crossing gets one.
 	void add_loaded_crossing();
+
+	// The neighbour on the square by the heights of the facing edges, for
+	// every ground kind (find_neighbour_on's general case).
+	bool find_by_edges(const planquadrat_t *square, grund_t *&to, waytype_t wt, ribi_t::ribi dir,
+		ribi_t::ribi &to_dirs) const;
 
 	// Rotates the trees back into drawing order, for every kind.
 	void sort_trees_always();

@@ -53,6 +53,7 @@ void marker_t::init(int width, int height)
 		guarded_free(bits);
 		bits = nullptr;
 		bits_length = (int)needed;
+		bits_count = (uint64)bits_length * 8;
 		if(bits_length > 0) {
 			bits = static_cast<uint8 *>(xmalloc((size_t)bits_length));
 			memset(bits, 0, (size_t)bits_length);
@@ -73,14 +74,38 @@ void marker_t::unmark_all()
 
 void marker_t::unmark(const grund_t *gr)
 {
-	if(!gr) {
-		return;
+	uint64 n;
+	if(gr && bit_of(gr, n)) {
+		bits[byte_of(n)] &= (uint8)~mask_of(n);
 	}
-	const sint64 n = bit_of(gr);
-	if(n >= 0) {
-		bits[n / 8] &= (uint8)~(1u << (n % 8));
-	}
-	else {
+	else if(gr) {
 		more.remove(gr);
 	}
+}
+
+
+void marker_t::mark_more(const grund_t *gr)
+{
+	if(gr) {
+		more.set(gr, true);
+	}
+}
+
+
+bool marker_t::is_marked_more(const grund_t *gr) const
+{
+	return gr && more.get(gr);
+}
+
+
+bool marker_t::test_and_mark_more(const grund_t *gr)
+{
+	if(!gr) {
+		return false;
+	}
+	if(more.get(gr)) {
+		return true;
+	}
+	more.set(gr, true);
+	return false;
 }

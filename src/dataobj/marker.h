@@ -13,7 +13,7 @@
 class marker_t
 {
 public:
-	marker_t() : bits(nullptr), bits_length(0), cached_size_x(0) {}
+	marker_t() : bits(nullptr), bits_count(0), bits_length(0), cached_size_x(0) {}
 	~marker_t();
 
 	marker_t(const marker_t &) = delete;
@@ -40,14 +40,15 @@ public:
 	// marked square before they look at its grounds.
 	bool is_surface_marked(koord k) const
 	{
-		const sint64 n = bit_of_square(k.x, k.y);
-		return n >= 0 && bit_set(n);
+		uint64 n;
+		return bit_of_square(k.x, k.y, n) && bit_set(n);
 	}
 	// Whether the ground was marked; marks it.
 	bool test_and_mark(const grund_t *gr);
 
 private:
 	uint8 *bits;
+	uint64 bits_count;  // bits_length * 8
 	int bits_length;
 	int cached_size_x;
 	ptrhashtable_tpl<const grund_t *, bool> more;
@@ -55,80 +56,78 @@ private:
 	static marker_t the_instance;
 	static marker_t second_instance;
 
-	// The bit number of the ground's square, or -1 when the ground is kept in
-	// `more`.
-	sint64 bit_of(const grund_t *gr) const
+	// The bit number n of the ground's square; false when the ground is
+	// kept in `more`.
+	bool bit_of(const grund_t *gr, uint64 &n) const
 	{
 		if(!gr->ist_karten_boden()) {
-			return -1;
+			return false;
 		}
 		const koord3d &pos = gr->get_pos();
-		return bit_of_square(pos.x, pos.y);
+		return bit_of_square(pos.x, pos.y, n);
 	}
-	// The bit number of square (x, y), or -1 off the bits.
-	sint64 bit_of_square(sint16 x, sint16 y) const
+	// The bit number n of square (x, y); false off the bits. Two unsigned
+	// compares instead of four signed ones (a route search asks for every
+	// node and neighbour): a negative x wraps above the width, and with x
+	// inside it a negative y gives a negative number, which wraps above the
+	// count.
+	bool bit_of_square(sint16 x, sint16 y, uint64 &n) const
 	{
-		if(x < 0 || y < 0 || x >= cached_size_x) {
-			return -1;
+		if((uint32)(sint32)x >= (uint32)cached_size_x) {
+			return false;
 		}
-		const sint64 n = (sint64)y * cached_size_x + x;
-		return n < (sint64)bits_length * 8 ? n : -1;
+		n = (uint64)((sint64)y * cached_size_x + x);
+		return n < bits_count;
 	}
-	// n is never negative here: unsigned shifts and masks spare the sign
-	// fix-ups of a signed division, on every look-up of the route search.
-	static uint64 byte_of(sint64 n) { return (uint64)n >> 3; }
-	static uint8 mask_of(sint64 n) { return (uint8)(1u << ((uint64)n & 7)); }
-	bool bit_set(sint64 n) const { return (bits[byte_of(n)] & mask_of(n)) != 0; }
+	// The grounds in `more` (and null, which is never marked), out of line
+	// so that the bit path of the search's calls stays small enough to be
+	// inlined.
+	void mark_more(const grund_t *gr);
+	bool is_marked_more(const grund_t *gr) const;
+	bool test_and_mark_more(const grund_t *gr);
+
+	// Unsigned shifts and masks spare the sign fix-ups of a signed
+	// division, on every look-up of the route search.
+	static uint64 byte_of(uint64 n) { return n >> 3; }
+	static uint8 mask_of(uint64 n) { return (uint8)(1u << (n & 7)); }
+	bool bit_set(uint64 n) const { return (bits[byte_of(n)] & mask_of(n)) != 0; }
 };
 
 // Inline: a route search asks these for every node and neighbour.
 
 inline void marker_t::mark(const grund_t *gr)
 {
-	if(!gr) {
-		return;
-	}
-	const sint64 n = bit_of(gr);
-	if(n >= 0) {
+	uint64 n;
+	if(gr && bit_of(gr, n)) {
 		bits[byte_of(n)] |= mask_of(n);
 	}
 	else {
-		more.set(gr, true);
+		mark_more(gr);
 	}
 }
 
 
 inline bool marker_t::is_marked(const grund_t *gr) const
 {
-	if(!gr) {
-		return false;
-	}
-	const sint64 n = bit_of(gr);
-	if(n >= 0) {
+	uint64 n;
+	if(gr && bit_of(gr, n)) {
 		return bit_set(n);
 	}
-	return more.get(gr);
+	return is_marked_more(gr);
 }
 
 
 inline bool marker_t::test_and_mark(const grund_t *gr)
 {
-	if(!gr) {
-		return false;
-	}
-	const sint64 n = bit_of(gr);
-	if(n >= 0) {
+	uint64 n;
+	if(gr && bit_of(gr, n)) {
 		uint8 &byte = bits[byte_of(n)];
 		const uint8 bit = mask_of(n);
 		const bool was_marked = (byte & bit) != 0;
 		byte |= bit;
 		return was_marked;
 	}
-	if(more.get(gr)) {
-		return true;
-	}
-	more.set(gr, true);
-	return false;
+	return test_and_mark_more(gr);
 }
 
 #endif

@@ -14,6 +14,7 @@
 #include "../kelplan.h"
 #include "../kelworld.h"
 #include "../boden/grund.h"
+#include "../boden/grund_neighbour.h"
 #include "../boden/wasser.h"
 #include "../boden/wege/weg.h"
 #include "../ifc/test_driver.h"
@@ -341,6 +342,304 @@ void route_t::fill_from_chain(const ANode *target, bool check_heuristic, koord3d
 }
 
 
+namespace {
+
+// The directions to try from a node, in get_next_dirs' order, packed four
+// bits each (the first in the lowest), for each of the eight orders and
+// each set of directions: an expansion walks only the directions it may
+// take instead of testing all four in each of its passes.
+struct dir_order_table_t
+{
+	uint16 packed[8][16];
+
+	// The order towards the target: the major axis first, then the minor,
+	// then both reversed.
+	static unsigned order_of(const koord3d &from, const koord3d &to)
+	{
+		const sint32 dx = (sint32)to.x - from.x;
+		const sint32 dy = (sint32)to.y - from.y;
+		// |dy| < |dx| as squares: two multiplies instead of two absolute values.
+		return (unsigned)((sint64)dy * dy < (sint64)dx * dx) << 2 | (unsigned)(dx > 0) << 1 | (unsigned)(dy > 0);
+	}
+
+	dir_order_table_t()
+	{
+		for(unsigned o = 0; o < 8; o++) {
+			const ribi_t::ribi ew = (o & 2) ? ribi_t::east : ribi_t::west;
+			const ribi_t::ribi ns = (o & 1) ? ribi_t::south : ribi_t::north;
+			ribi_t::ribi dirs[4];
+			dirs[0] = (o & 4) ? ew : ns;
+			dirs[1] = (o & 4) ? ns : ew;
+			dirs[2] = ribi_t::reverse_single(dirs[1]);
+			dirs[3] = ribi_t::reverse_single(dirs[0]);
+			for(unsigned mask = 0; mask < 16; mask++) {
+				uint16 p = 0;
+				unsigned shift = 0;
+				for(int r = 0; r < 4; r++) {
+					if(mask & dirs[r]) {
+						p = (uint16)(p | dirs[r] << shift);
+						shift += 4;
+					}
+				}
+				packed[o][mask] = p;
+			}
+		}
+	}
+};
+const dir_order_table_t dir_order;
+
+// ribi_t::is_perpendicular for every pair of 4-bit courses, made once: the
+// turn penalty asks it for every turning step.
+struct perpendicular_table_t
+{
+	bool perpendicular[16][16];
+	perpendicular_table_t()
+	{
+		for(int a = 0; a < 16; a++) {
+			for(int b = 0; b < 16; b++) {
+				perpendicular[a][b] = ribi_t::is_perpendicular((ribi_t::ribi)a, (ribi_t::ribi)b);
+			}
+		}
+	}
+};
+const perpendicular_table_t perpendicular_table;
+
+// What the search loop hands back.
+struct astar_end_t
+{
+	route_t::ANode *last;   // the node expanded last
+	uint32 step;            // pool nodes used
+	bool found;
+};
+
+// The A* loop of intern_calc_route, one instance per kind of search: the
+// air, water and upslope rules and the marked-square shortcut are template
+// switches, so that the common road and rail loop carries none of their
+// tests. Every instance takes the same steps as the one general loop would.
+template<bool AIR, bool WATER, bool UPSLOPE, bool SAME_WORLD>
+[[gnu::flatten]] astar_end_t astar_loop(const karte_t *welt, const koord3d target, test_driver_t *tdriver, const waytype_t wt,
+                       const sint32 max_speed, const uint32 max_cost, const uint32 cost_upslope,
+                       binary_heap_tpl<route_t::open_entry_t> &open, marker_t &marker,
+                       route_t::ANode *const pool, uint32 step, route_t::search_stats_t &stats)
+{
+	using ANode = route_t::ANode;
+	using open_entry_t = route_t::open_entry_t;
+	// Off the map for welt is off the map for the neighbour search only when
+	// that searches the same world; only there does a marked single-ground
+	// square say it is taken.
+	constexpr bool SKIP_MARKED = SAME_WORLD && !AIR;
+	// Every way-following search tests the way's built directions, except
+	// the one that follows no way.
+	const ribi_t::ribi no_way_test = AIR || wt == invalid_wt ? (ribi_t::ribi)ribi_t::all : (ribi_t::ribi)ribi_t::none;
+	const uint32 max_step = route_t::MAX_STEP;
+	ANode *tmp = nullptr;
+	ANode *carry = nullptr;
+	bool found = false;
+	uint32 beat = 1;
+	uint32 carry_hits = 0;
+	uint32 skipped = 0;
+	uint32 tmp_cost = 0;
+	do {
+		if((beat++ & 4095) == 0) {
+			interrupt_check("route_t::intern_calc_route()");
+		}
+		if(carry) {
+			tmp = carry;
+			carry = nullptr;
+			marker.mark(tmp->ground);
+			carry_hits++;
+		}
+		else {
+			tmp = open.pop().node;
+			if(marker.test_and_mark(tmp->ground)) {
+				skipped++;
+				tmp_cost = tmp->cost;
+				continue;
+			}
+		}
+
+		// The fields of the expanded node the loop needs, read once.
+		const grund_t *const gr = tmp->ground;
+		tmp_cost = tmp->cost;
+		const ribi_t::ribi entry_dir = tmp->entry_dir;
+		const ribi_t::ribi tmp_course = tmp->course;
+		const ribi_t::ribi way_dirs = tmp->way_dirs;
+		const ribi_t::ribi tmp_open = tmp->open_dirs;
+		const ANode *const parent = tmp->prev;
+		const uint32 child_depth = tmp->depth + 1;
+
+		const koord3d here = gr->get_pos();
+		if(here == target) {
+			found = true;
+			break;
+		}
+
+		const bool open_empty = open.empty();
+		uint32 best = open_empty ? max_cost : open.front().estimate();
+		// Unless this expansion carries a node on, the open list's front is
+		// expanded next; its node and ground have long left the cache.
+		const ANode *next_front = open_empty ? nullptr : open.front().node;
+		prefetch(next_front);
+		const ribi_t::ribi driver_ribi = tdriver->get_ribi(gr);
+		const ribi_t::ribi ribi = driver_ribi & tmp_open & (ribi_t::ribi)~ribi_t::reverse_single(entry_dir) &
+			(way_dirs | no_way_test);
+		if(ribi == ribi_t::none) {
+			continue;
+		}
+		// The neighbours' squares, grounds and ways lie scattered over the
+		// map's memory, and each is reached only through the one before.
+		// Start the loads of all neighbours at once, one level after the
+		// other, so that their misses overlap instead of queueing up.
+		const koord here_2d = here.get_2d();
+		ribi_t::ribi dirs[4];
+		const planquadrat_t *squares[4];
+		unsigned n = 0;
+		for(uint32 packed = dir_order.packed[dir_order_table_t::order_of(here, target)][ribi & ribi_t::all]; packed; packed >>= 4) {
+			const ribi_t::ribi d = (ribi_t::ribi)(packed & 15);
+			const planquadrat_t *square = welt->access(here_2d + koord::from_ribi[d]);
+			if(!square && (AIR || SAME_WORLD)) {
+				// Nothing there: neither search would find a neighbour.
+				continue;
+			}
+			prefetch(square);
+			dirs[n] = d;
+			squares[n] = square;
+			n++;
+		}
+		unsigned m = 0;
+		// Bit i: neighbour i is known to be unmarked.
+		unsigned unmarked = 0;
+		for(unsigned i = 0; i < n; i++) {
+			const planquadrat_t *square = squares[i];
+			if(square) {
+				// A square with one ground: the neighbour can only be that
+				// ground, the square's surface, whose bit answers whether it
+				// was expanded (marks come only when a node is taken, not
+				// while its neighbours are made).
+				if(SKIP_MARKED && square->get_boden_count() <= 1) {
+					if(marker.is_surface_marked(here_2d + koord::from_ribi[dirs[i]])) {
+						continue;
+					}
+					unmarked |= 1u << m;
+				}
+				prefetch_ground(square->get_kartenboden());
+			}
+			dirs[m] = dirs[i];
+			squares[m] = square;
+			m++;
+		}
+		if(next_front) {
+			prefetch_ground(next_front->ground);
+		}
+		for(unsigned i = 0; i < m; i++) {
+			if(squares[i]) {
+				if(const grund_t *g = squares[i]->get_kartenboden()) {
+					prefetch(g->obj_bei(0));
+				}
+			}
+		}
+
+		// The turn penalty's test of the parent's course, once per node.
+		const bool bent = parent && tmp_course != parent->course && parent->prev;
+		const sint32 to_target_x = (sint32)target.x;
+		const sint32 to_target_y = (sint32)target.y;
+		for(unsigned i = 0; i < m; i++) {
+			const ribi_t::ribi d = dirs[i];
+			grund_t *to = nullptr;
+			ribi_t::ribi to_dirs = ribi_t::none;
+			if(AIR) {
+				to = squares[i]->get_kartenboden();
+				if(!to) {
+					continue;
+				}
+			}
+			else if(SAME_WORLD ? !gr->find_neighbour_on(squares[i], to, wt, d, to_dirs) :
+				!gr->find_neighbour(to, wt, d, to_dirs)) {
+				continue;
+			}
+			if((!(unmarked & 1u << i) && marker.is_marked(to)) || !tdriver->check_next_tile(to)) {
+				continue;
+			}
+
+			uint32 step_cost = 1;
+			if(const weg_t *w = way_of(to, wt)) {
+				if(against_one_way(w, d)) {
+					continue;
+				}
+				step_cost = tdriver->get_cost(to, w, max_speed, d);
+			}
+
+			const ribi_t::ribi course = (ribi_t::ribi)(d | entry_dir);
+			uint32 penalty = 0;
+			if(course != tmp_course && parent) {
+				penalty = bent ? 13u : 3u + 25u * perpendicular_table.perpendicular[tmp_course & ribi_t::all][course & ribi_t::all];
+			}
+			const uint32 new_cost = tmp_cost + step_cost + penalty;
+
+			const koord3d &np = to->get_pos();
+			const sint32 ddx = to_target_x - np.x;
+			const sint32 ddy = to_target_y - np.y;
+			const uint32 dist = manhattan(ddx, ddy);
+			uint32 turns = 0;
+			if(dist >= 2) {
+				turns = turn_table.turns[ribi_typ_intern((sint16)ddx, (sint16)ddy)][course & ribi_t::all];
+			}
+			uint32 upslope = 0;
+			if(UPSLOPE) {
+				const sint32 climb = (sint32)target.z - climb_height(to, d);
+				upslope = climb > 0 ? (uint32)climb * cost_upslope : 0;
+			}
+			const uint32 estimate = new_cost + dist + 3 * turns + upslope;
+
+			ribi_t::ribi open_dirs = ribi_t::all;
+			if(WATER && to->is_water() && parent) {
+				// Open water: go on along the course, and turn only where an
+				// obstacle or a canal mouth is near.
+				open_dirs = (ribi_t::ribi)(course | (~driver_ribi & ribi_t::all) |
+					static_cast<const wasser_t *>(to)->get_canal_ribi());
+				if(gr->is_water()) {
+					open_dirs |= static_cast<const wasser_t *>(gr)->get_canal_ribi();
+				}
+			}
+
+			ANode *k = &pool[step++];
+			k->prev = tmp;
+			k->ground = to;
+			k->cost = new_cost;
+			k->estimate = estimate;
+			k->depth = child_depth;
+			k->course = course;
+			k->entry_dir = d;
+			k->open_dirs = open_dirs;
+			k->way_dirs = to_dirs;
+
+			if(estimate > best) {
+				open.insert({ (uint64)estimate << 32 | new_cost, k });
+			}
+			else {
+				if(carry) {
+					open.insert(open_entry_t::of(carry));
+				}
+				carry = k;
+				best = estimate;
+			}
+		}
+	} while((!open.empty() || carry) && step < max_step && tmp_cost < max_cost);
+
+	// The counts follow from the loop's few: every iteration took a carried
+	// node or popped one, and every node made was pushed unless it was
+	// carried (expanded from the carry, or left in it at the end).
+	const uint32 iterations = beat - 1;
+	stats.carry_hits = carry_hits;
+	stats.heap_pops = iterations - carry_hits;
+	stats.expanded = iterations - skipped;
+	stats.heap_pushes = step - carry_hits - (carry ? 1 : 0);
+	return { tmp, step, found };
+}
+
+} // namespace
+
+
 bool route_t::intern_calc_route(karte_t *welt, const koord3d target, const koord3d start, test_driver_t *tdriver,
                                 const sint32 max_speed, const uint32 max_cost)
 {
@@ -379,177 +678,29 @@ bool route_t::intern_calc_route(karte_t *welt, const koord3d target, const koord
 	tmp->estimate = manhattan((sint32)start.x - target.x, (sint32)start.y - target.y);
 	tmp->way_dirs = gr_start->get_weg_ribi_unmasked(wt);
 	open.insert(open_entry_t::of(tmp));
-	// Counted in a local: the driver's virtual calls would otherwise make
-	// every count a load and store of the static.
-	search_stats_t stats;
-	stats.heap_pushes++;
 
 	const bool is_air = wt == air_wt;
 	const bool is_water = wt == water_wt;
-	// The neighbour is the ground get_neighbour finds on the world's square;
-	// only there does a marked single-ground square say it is taken.
-	const bool skip_marked = !is_air && welt == karte_t::world;
-	ANode *carry = nullptr;
-	bool found = false;
-	uint32 beat = 1;
-	do {
-		if((beat++ & 4095) == 0) {
-			interrupt_check("route_t::intern_calc_route()");
-		}
-		if(carry) {
-			tmp = carry;
-			carry = nullptr;
-			marker.mark(tmp->ground);
-			stats.carry_hits++;
-		}
-		else {
-			tmp = open.pop().node;
-			stats.heap_pops++;
-			if(marker.test_and_mark(tmp->ground)) {
-				continue;
-			}
-		}
-		stats.expanded++;
-
-		const grund_t *gr = tmp->ground;
-		const koord3d &here = gr->get_pos();
-		if(here == target) {
-			found = true;
-			break;
-		}
-
-		uint32 best = open.empty() ? max_cost : open.front().estimate();
-		// Unless this expansion carries a node on, the open list's front is
-		// expanded next; its node and ground have long left the cache.
-		const ANode *next_front = open.empty() ? nullptr : open.front().node;
-		prefetch(next_front);
-		const ribi_t::ribi driver_ribi = tdriver->get_ribi(gr);
-		const ribi_t::ribi ribi = driver_ribi & tmp->open_dirs & (ribi_t::ribi)~ribi_t::reverse_single(tmp->entry_dir);
-		if(ribi == ribi_t::none) {
-			continue;
-		}
-		ribi_t::ribi next_dirs[4];
-		next_dirs_into(next_dirs, here, target);
-		// The neighbours' squares, grounds and ways lie scattered over the
-		// map's memory, and each is reached only through the one before.
-		// Start the loads of all neighbours at once, one level after the
-		// other, so that their misses overlap instead of queueing up.
-		ribi_t::ribi todo = ribi;
-		const planquadrat_t *squares[4];
-		for(int r = 0; r < 4; r++) {
-			squares[r] = nullptr;
-			const ribi_t::ribi d = next_dirs[r];
-			if(ribi & d) {
-				squares[r] = welt->access(here.get_2d() + koord::from_ribi[d]);
-				prefetch(squares[r]);
-			}
-		}
-		for(int r = 0; r < 4; r++) {
-			const planquadrat_t *square = squares[r];
-			if(!square) {
-				continue;
-			}
-			// A square with one ground whose bit is marked: the neighbour
-			// can only be that ground, already expanded.
-			if(skip_marked && square->get_boden_count() <= 1 &&
-				marker.is_surface_marked(here.get_2d() + koord::from_ribi[next_dirs[r]])) {
-				todo &= (ribi_t::ribi)~next_dirs[r];
-				squares[r] = nullptr;
-				continue;
-			}
-			prefetch_ground(square->get_kartenboden());
-		}
-		if(next_front) {
-			prefetch_ground(next_front->ground);
-		}
-		for(int r = 0; r < 4; r++) {
-			if(squares[r]) {
-				if(const grund_t *g = squares[r]->get_kartenboden()) {
-					prefetch(g->obj_bei(0));
-				}
-			}
-		}
-		for(int r = 0; r < 4; r++) {
-			const ribi_t::ribi d = next_dirs[r];
-			if(!(todo & d)) {
-				continue;
-			}
-			grund_t *to = nullptr;
-			ribi_t::ribi to_dirs = ribi_t::none;
-			if(is_air) {
-				const planquadrat_t *square = welt->access(here.get_2d() + koord::from_ribi[d]);
-				to = square ? square->get_kartenboden() : nullptr;
-				if(!to) {
-					continue;
-				}
-			}
-			else if((!(tmp->way_dirs & d) && wt != invalid_wt) || !gr->find_neighbour(to, wt, d, to_dirs)) {
-				continue;
-			}
-			if(marker.is_marked(to) || !tdriver->check_next_tile(to)) {
-				continue;
-			}
-
-			uint32 step_cost = 1;
-			if(const weg_t *w = way_of(to, wt)) {
-				if(against_one_way(w, d)) {
-					continue;
-				}
-				step_cost = tdriver->get_cost(to, w, max_speed, d);
-			}
-
-			const ribi_t::ribi course = (ribi_t::ribi)(d | tmp->entry_dir);
-			const uint32 new_cost = tmp->cost + step_cost + turn_penalty(tmp, course);
-
-			const koord3d &np = to->get_pos();
-			const sint32 ddx = (sint32)target.x - np.x;
-			const sint32 ddy = (sint32)target.y - np.y;
-			const uint32 dist = manhattan(ddx, ddy);
-			uint32 turns = 0;
-			if(dist >= 2) {
-				turns = turn_table.turns[ribi_typ_intern((sint16)ddx, (sint16)ddy)][course & ribi_t::all];
-			}
-			uint32 upslope = 0;
-			if(cost_upslope != 0) {
-				const sint32 climb = (sint32)target.z - climb_height(to, d);
-				upslope = climb > 0 ? (uint32)climb * cost_upslope : 0;
-			}
-
-			ANode *k = &pool[step++];
-			k->prev = tmp;
-			k->ground = to;
-			k->cost = new_cost;
-			k->estimate = new_cost + dist + 3 * turns + upslope;
-			k->course = course;
-			k->entry_dir = d;
-			k->depth = tmp->depth + 1;
-			k->open_dirs = ribi_t::all;
-			k->way_dirs = to_dirs;
-			if(is_water && to->is_water() && tmp->prev) {
-				// Open water: go on along the course, and turn only where an
-				// obstacle or a canal mouth is near.
-				ribi_t::ribi open_dirs = (ribi_t::ribi)(course | (~driver_ribi & ribi_t::all) |
-					static_cast<const wasser_t *>(to)->get_canal_ribi());
-				if(gr->is_water()) {
-					open_dirs |= static_cast<const wasser_t *>(gr)->get_canal_ribi();
-				}
-				k->open_dirs = open_dirs;
-			}
-
-			if(k->estimate > best) {
-				open.insert(open_entry_t::of(k));
-				stats.heap_pushes++;
-			}
-			else {
-				if(carry) {
-					open.insert(open_entry_t::of(carry));
-					stats.heap_pushes++;
-				}
-				carry = k;
-				best = k->estimate;
-			}
-		}
-	} while((!open.empty() || carry) && step < MAX_STEP && tmp->cost < max_cost);
+	const bool same_world = welt == karte_t::world;
+	const bool upslope = cost_upslope != 0;
+	search_stats_t stats;
+	astar_end_t end;
+#define KEL_ASTAR(A, W, U, S) astar_loop<A, W, U, S>(welt, target, tdriver, wt, max_speed, max_cost, cost_upslope, open, marker, pool, step, stats)
+	if(is_air) {
+		end = upslope ? KEL_ASTAR(true, false, true, false) : KEL_ASTAR(true, false, false, false);
+	}
+	else if(is_water) {
+		end = same_world ? (upslope ? KEL_ASTAR(false, true, true, true) : KEL_ASTAR(false, true, false, true))
+		                 : (upslope ? KEL_ASTAR(false, true, true, false) : KEL_ASTAR(false, true, false, false));
+	}
+	else {
+		end = same_world ? (upslope ? KEL_ASTAR(false, false, true, true) : KEL_ASTAR(false, false, false, true))
+		                 : (upslope ? KEL_ASTAR(false, false, true, false) : KEL_ASTAR(false, false, false, false));
+	}
+#undef KEL_ASTAR
+	tmp = end.last;
+	step = end.step;
+	const bool found = end.found;
 
 	interrupt_check("route_t::intern_calc_route()");
 	stats.nodes_used = step;

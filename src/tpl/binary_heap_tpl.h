@@ -1,6 +1,7 @@
 #ifndef TPL_BINARY_HEAP_TPL_H
 #define TPL_BINARY_HEAP_TPL_H
 
+#include <cstddef>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -41,13 +42,7 @@ public:
 		}
 		count++;
 		// Sift the hole up past every parent that is not smaller than e.
-		uint32 hole = count;
-		while(hole > 1 && less_equal(e, nodes[hole / 2])) {
-			construct(hole, std::move(nodes[hole / 2]));
-			destroy(hole / 2);
-			hole /= 2;
-		}
-		construct(hole, std::move(e));
+		construct_at(sift_up(e, (size_t)count * sizeof(T)), std::move(e));
 	}
 
 	// Removes and returns the smallest element. Asking an empty heap is a
@@ -72,28 +67,42 @@ public:
 		// element is the last one and seldom climbs far).
 		T sinking(std::move(nodes[count + 1]));
 		destroy(count + 1);
-		uint32 hole = 1;
-		uint32 child = 2;
-		while(child < count) {
-			if(less_equal(nodes[child + 1], nodes[child])) {
-				child++;
+		// The walk down counts in bytes, not slots: a slot's address is then
+		// one add, and the child of a hole is at twice its offset.
+		char *const base = reinterpret_cast<char *>(nodes);
+		const size_t end = (size_t)count * sizeof(T);
+		size_t hole_at = sizeof(T);
+		size_t child_at = 2 * sizeof(T);
+		while(child_at < end) {
+			const T *const left = reinterpret_cast<const T *>(base + child_at);
+			// Which child is smaller is a coin toss to the branch predictor:
+			// a choice of values, not a jump.
+			const size_t right_at = child_at + sizeof(T);
+			child_at = less_equal(left[1], left[0]) ? right_at : child_at;
+			T *const from = reinterpret_cast<T *>(base + child_at);
+			new(base + hole_at) T(std::move(*from));
+			from->~T();
+			hole_at = child_at;
+			child_at = 2 * hole_at;
+		}
+		if(child_at == end) {
+			T *const from = reinterpret_cast<T *>(base + child_at);
+			new(base + hole_at) T(std::move(*from));
+			from->~T();
+			hole_at = child_at;
+		}
+		// Then back up past every parent that is not <= the element.
+		while(hole_at > sizeof(T)) {
+			const size_t parent_at = hole_at / (2 * sizeof(T)) * sizeof(T);
+			T *const parent = reinterpret_cast<T *>(base + parent_at);
+			if(less_equal(*parent, sinking)) {
+				break;
 			}
-			construct(hole, std::move(nodes[child]));
-			destroy(child);
-			hole = child;
-			child = hole * 2;
+			new(base + hole_at) T(std::move(*parent));
+			parent->~T();
+			hole_at = parent_at;
 		}
-		if(child == count) {
-			construct(hole, std::move(nodes[child]));
-			destroy(child);
-			hole = child;
-		}
-		while(hole > 1 && !less_equal(nodes[hole / 2], sinking)) {
-			construct(hole, std::move(nodes[hole / 2]));
-			destroy(hole / 2);
-			hole /= 2;
-		}
-		construct(hole, std::move(sinking));
+		construct_at(hole_at, std::move(sinking));
 		return result;
 	}
 
@@ -132,6 +141,28 @@ private:
 	// Slots 1 .. count hold live objects; the others are raw memory.
 	void construct(uint32 i, T &&e) { new(&nodes[i]) T(std::move(e)); }
 	void destroy(uint32 i) { nodes[i].~T(); }
+	// The same by byte offset (slot i at i * sizeof(T)): the sifts count in
+	// bytes, so that a slot's address is one add and a parent's offset a
+	// shift and a mask.
+	void construct_at(size_t at, T &&e) { new(reinterpret_cast<char *>(nodes) + at) T(std::move(e)); }
+
+	// Moves the hole at byte offset hole_at up past every parent that is
+	// not smaller than e; returns where the hole stopped.
+	size_t sift_up(const T &e, size_t hole_at)
+	{
+		char *const base = reinterpret_cast<char *>(nodes);
+		while(hole_at > sizeof(T)) {
+			const size_t parent_at = hole_at / (2 * sizeof(T)) * sizeof(T);
+			T *const parent = reinterpret_cast<T *>(base + parent_at);
+			if(!less_equal(e, *parent)) {
+				break;
+			}
+			new(base + hole_at) T(std::move(*parent));
+			parent->~T();
+			hole_at = parent_at;
+		}
+		return hole_at;
+	}
 
 	void grow()
 	{

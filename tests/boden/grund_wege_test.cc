@@ -1,6 +1,7 @@
 #include "boden/grund.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -232,6 +233,66 @@ TEST_F(GroundWays, NeighboursMeetAtTheHeightOfTheirFacingEdges)
 	build(bridge, road, ribi_t::east);
 	EXPECT_TRUE(bridge->get_neighbour(to, road_wt, ribi_t::east));
 	EXPECT_EQ(to, flat_high);
+}
+
+
+// On a map wider than high, ways that run to (and point beyond) every edge:
+// the search never leaves the map, mixes up neither axis, and reports the
+// neighbour's built directions whatever its signs close.
+TEST_F(GroundWays, NeighbourSearchKeepsToTheMapAndGivesTheBuiltDirections)
+{
+	w.reset();
+	test_world_t::options_t o;
+	o.textures = false;
+	w = std::make_unique<test_world_t>(7, 5, o);
+	for(sint16 x = 0; x < 7; x++) {
+		build(koord(x, 2), road, x == 3 ? ribi_t::all : ribi_t::eastwest);
+	}
+	for(sint16 y = 0; y < 5; y++) {
+		if(y != 2) {
+			build(koord(3, y), road, ribi_t::northsouth);
+		}
+	}
+	ground(koord(5, 2))->get_weg(road_wt)->set_ribi_maske(ribi_t::west);
+
+	const koord none(-1, -1);
+	const struct { koord from; ribi_t::ribi dir; koord to; ribi_t::ribi to_dirs; } cases[] = {
+		{ koord(0, 2), ribi_t::west, none, 0 },
+		{ koord(6, 2), ribi_t::east, none, 0 },
+		{ koord(3, 0), ribi_t::north, none, 0 },
+		{ koord(3, 4), ribi_t::south, none, 0 },
+		{ koord(5, 2), ribi_t::east, koord(6, 2), ribi_t::eastwest },
+		{ koord(4, 2), ribi_t::east, koord(5, 2), ribi_t::eastwest },
+		{ koord(2, 2), ribi_t::east, koord(3, 2), ribi_t::all },
+		{ koord(1, 2), ribi_t::west, koord(0, 2), ribi_t::eastwest },
+		{ koord(3, 2), ribi_t::south, koord(3, 3), ribi_t::northsouth },
+		{ koord(3, 3), ribi_t::south, koord(3, 4), ribi_t::northsouth },
+		{ koord(3, 1), ribi_t::north, koord(3, 0), ribi_t::northsouth },
+		{ koord(3, 2), ribi_t::north, koord(3, 1), ribi_t::northsouth },
+		// No way leads back from the square beside.
+		{ koord(2, 2), ribi_t::south, none, 0 },
+	};
+	for(const auto &c : cases) {
+		grund_t *to = nullptr;
+		ribi_t::ribi to_dirs = ribi_t::none;
+		const bool found = ground(c.from)->find_neighbour(to, road_wt, c.dir, to_dirs);
+		EXPECT_EQ(found, c.to != none) << c.from.get_str() << " dir " << (int)c.dir;
+		if(found) {
+			EXPECT_EQ(to, ground(c.to)) << c.from.get_str() << " dir " << (int)c.dir;
+			EXPECT_EQ(to_dirs, c.to_dirs) << c.from.get_str() << " dir " << (int)c.dir;
+		}
+	}
+	// Any ground: nothing beyond the corners, the next square inside.
+	const struct { koord from; ribi_t::ribi dir; bool found; } corners[] = {
+		{ koord(0, 0), ribi_t::north, false }, { koord(0, 0), ribi_t::west, false },
+		{ koord(6, 0), ribi_t::east, false }, { koord(6, 0), ribi_t::north, false },
+		{ koord(0, 4), ribi_t::south, false }, { koord(6, 4), ribi_t::east, false },
+		{ koord(6, 4), ribi_t::west, true }, { koord(0, 4), ribi_t::north, true },
+	};
+	for(const auto &c : corners) {
+		grund_t *to = nullptr;
+		EXPECT_EQ(ground(c.from)->get_neighbour(to, invalid_wt, c.dir), c.found) << c.from.get_str() << " dir " << (int)c.dir;
+	}
 }
 
 
