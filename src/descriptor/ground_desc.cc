@@ -416,8 +416,10 @@ bool still_registered(const image_t *image)
 // only when they are the registry's last ones: numbers registered after it
 // (a pak read since) would otherwise be freed with them and handed out
 // again for textures. A registry freed or cut below the generation in the
-// meantime holds none of its data any more.
-void release_generation(image_id first)
+// meantime holds none of its data any more. The generation is known by its
+// own images, not by the image offset, which a caller that emptied the
+// registry may have cleared.
+void release_generation()
 {
 	const image_t *first_image = ground_image_list.empty() ? nullptr : ground_image_list[0];
 	const image_t *last_image = !mask_image_list.empty() ? mask_image_list.back() :
@@ -426,7 +428,8 @@ void release_generation(image_id first)
 		free_generated();
 	}
 	else if(last_image->imageid + 1 == anz_images) {
-		display_free_all_images_above(first);
+		// The ground tiles are registered first.
+		display_free_all_images_above(first_image->imageid);
 		free_generated();
 	}
 	else {
@@ -546,8 +549,8 @@ void ground_desc_t::init_ground_textures(karte_t *w)
 	printf("Calculating textures ...");
 	fflush(stdout);
 
-	if(image_offset != NO_IMAGE) {
-		release_generation(image_offset);
+	if(!ground_image_list.empty() || !mask_image_list.empty()) {
+		release_generation();
 	}
 
 	for(const ground_slot_t &g : grounds) {

@@ -186,22 +186,35 @@ TEST_F(GroundTextures, ClimateTextureAndOutsideMustBeOfOneWidth)
 		"assertion \"boden_texture->get_image_ptr(0)->get_pic()->w == ground_desc_t::outside->get_image_ptr(0)->get_pic()->w\" failed"));
 }
 
+// Also after an earlier generation whose numbers were freed with the image
+// offset cleared, as a caller handing on an emptied registry does: that
+// generation's images are no longer registered and must not be taken for
+// the first world's.
 TEST_F(GroundTextures, ASecondWorldFreesTheFirstGenerationAndGetsTheSameNumbers)
 {
 	load();
-	{
-		karte_t first;
-		ground_desc_t::init_ground_textures(&first);
-	}
-	const image_id offset = ground_desc_t::image_offset;
-	const image_id count = get_image_count();
-	const image_id beach = ground_desc_t::get_beach_tile(13, 7);
+	for(const bool earlier_freed : { false, true }) {
+		SCOPED_TRACE(earlier_freed ? "after a freed generation" : "first generation");
+		if(earlier_freed) {
+			karte_t earlier;
+			ground_desc_t::init_ground_textures(&earlier);
+			display_free_all_images_above(ground_desc_t::image_offset);
+			ground_desc_t::image_offset = NO_IMAGE;
+		}
+		{
+			karte_t first;
+			ground_desc_t::init_ground_textures(&first);
+		}
+		const image_id offset = ground_desc_t::image_offset;
+		const image_id count = get_image_count();
+		const image_id beach = ground_desc_t::get_beach_tile(13, 7);
 
-	karte_t second;
-	ground_desc_t::init_ground_textures(&second);
-	EXPECT_EQ(ground_desc_t::image_offset, offset);
-	EXPECT_EQ(get_image_count(), count);
-	EXPECT_EQ(ground_desc_t::get_beach_tile(13, 7), beach);
+		karte_t second;
+		ground_desc_t::init_ground_textures(&second);
+		EXPECT_EQ(ground_desc_t::image_offset, offset);
+		EXPECT_EQ(get_image_count(), count);
+		EXPECT_EQ(ground_desc_t::get_beach_tile(13, 7), beach);
+	}
 }
 
 // Numbers registered after a generation belong to their images: a new
