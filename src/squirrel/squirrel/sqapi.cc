@@ -532,16 +532,8 @@ void sq_tobool(HSQUIRRELVM v, SQInteger idx, SQBool *b)
 	*b = (p && !IsFalse(*p)) ? 1 : 0;
 }
 
-SQRESULT sq_getinteger(HSQUIRRELVM v, SQInteger idx, SQInteger *i)
+SQRESULT sq_getinteger_general(HSQUIRRELVM v, SQInteger idx, SQInteger *i)
 {
-	if(SQUnsignedInteger(idx) - 1 < SQUnsignedInteger(frame_size(v))) {
-		// An argument that is an integer: the common case of a host call.
-		const SQObjectPtr &o = v->_stack._vals[v->_stack_base + idx - 1];
-		if(sq_type(o) == OT_INTEGER) {
-			*i = _integer(o);
-			return SQ_OK;
-		}
-	}
 	SQObjectPtr *p = slot(v, idx);
 	if(!p) {
 		return SQ_ERROR;

@@ -251,7 +251,32 @@ SQObjectType sq_gettype(HSQUIRRELVM v, SQInteger idx);
 SQRESULT sq_typeof(HSQUIRRELVM v, SQInteger idx);
 SQRESULT sq_tostring(HSQUIRRELVM v, SQInteger idx);
 void sq_tobool(HSQUIRRELVM v, SQInteger idx, SQBool *b);
-SQRESULT sq_getinteger(HSQUIRRELVM v, SQInteger idx, SQInteger *i);
+// An integer argument of a native is read inline (a host call reads most of
+// its arguments this way); every other case goes out of line. The inline
+// read sees the VM's value stack through this view of its fixed place in
+// the VM, which sqvm.h checks against the VM's own members.
+struct __attribute__((may_alias)) SQVMStackView {
+	const SQObject *_vals;
+	SQUnsignedInteger _size;
+	SQUnsignedInteger _allocated;
+	SQInteger _top;
+	SQInteger _stack_base;
+};
+inline constexpr SQUnsignedInteger SQ_VM_STACK_VIEW_OFFSET = 56;
+SQRESULT sq_getinteger_general(HSQUIRRELVM v, SQInteger idx, SQInteger *i);
+inline SQRESULT sq_getinteger(HSQUIRRELVM v, SQInteger idx, SQInteger *i)
+{
+	const SQVMStackView *s =
+	    reinterpret_cast<const SQVMStackView *>(reinterpret_cast<const char *>(v) + SQ_VM_STACK_VIEW_OFFSET);
+	if(SQUnsignedInteger(idx) - 1 < SQUnsignedInteger(s->_top - s->_stack_base)) {
+		const SQObject &o = s->_vals[s->_stack_base + idx - 1];
+		if(o._type == OT_INTEGER) {
+			*i = o._unVal.nInteger;
+			return SQ_OK;
+		}
+	}
+	return sq_getinteger_general(v, idx, i);
+}
 SQRESULT sq_getfloat(HSQUIRRELVM v, SQInteger idx, SQFloat *f);
 SQRESULT sq_getbool(HSQUIRRELVM v, SQInteger idx, SQBool *b);
 SQRESULT sq_getstring(HSQUIRRELVM v, SQInteger idx, const SQChar **c);

@@ -305,4 +305,15 @@ private:
 	                          SQInteger &fallback);
 };
 
+// The inline argument read in squirrel.h sees the value stack through
+// SQVMStackView at a fixed place; these keep that view true to the VM.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(SQVM, _stack) == SQ_VM_STACK_VIEW_OFFSET);
+static_assert(offsetof(SQVM, _top) == SQ_VM_STACK_VIEW_OFFSET + offsetof(SQVMStackView, _top));
+static_assert(offsetof(SQVM, _stack_base) == SQ_VM_STACK_VIEW_OFFSET + offsetof(SQVMStackView, _stack_base));
+static_assert(offsetof(sqvector<SQObjectPtr>, _vals) == offsetof(SQVMStackView, _vals));
+static_assert(sizeof(SQObjectPtr) == sizeof(SQObject));
+#pragma GCC diagnostic pop
+
 #endif
