@@ -424,10 +424,10 @@ void sq_pushstring(HSQUIRRELVM v, const SQChar *s, SQInteger len)
 	v->Push(SQObjectPtr(SQString::Create(_ss(v), s, len)));
 }
 
-void sq_pushinteger(HSQUIRRELVM v, SQInteger n)
+void sq_pushinteger_general(HSQUIRRELVM v, SQInteger n)
 {
-	// The common result of a native: stored in place, without a temporary
-	// value to count and release.
+	// Stored in place where there is room, without a temporary value to
+	// count and release.
 	if(v->_top < SQInteger(v->_stack.size())) {
 		v->_stack._vals[v->_top++].SetInteger(n);
 		return;

@@ -234,7 +234,6 @@ SQInteger sq_cmp(HSQUIRRELVM v);
 // Pushing values.
 void sq_pushnull(HSQUIRRELVM v);
 void sq_pushstring(HSQUIRRELVM v, const SQChar *s, SQInteger len);
-void sq_pushinteger(HSQUIRRELVM v, SQInteger n);
 void sq_pushbool(HSQUIRRELVM v, SQBool b);
 void sq_pushfloat(HSQUIRRELVM v, SQFloat f);
 void sq_pushuserpointer(HSQUIRRELVM v, SQUserPointer p);
@@ -256,7 +255,7 @@ void sq_tobool(HSQUIRRELVM v, SQInteger idx, SQBool *b);
 // read sees the VM's value stack through this view of its fixed place in
 // the VM, which sqvm.h checks against the VM's own members.
 struct __attribute__((may_alias)) SQVMStackView {
-	const SQObject *_vals;
+	SQObject *_vals;
 	SQUnsignedInteger _size;
 	SQUnsignedInteger _allocated;
 	SQInteger _top;
@@ -264,6 +263,23 @@ struct __attribute__((may_alias)) SQVMStackView {
 };
 inline constexpr SQUnsignedInteger SQ_VM_STACK_VIEW_OFFSET = 56;
 SQRESULT sq_getinteger_general(HSQUIRRELVM v, SQInteger idx, SQInteger *i);
+// The common result of a native is pushed inline, over a slot that holds
+// nothing to release; the rest (growth, a counted value) goes out of line.
+void sq_pushinteger_general(HSQUIRRELVM v, SQInteger n);
+inline void sq_pushinteger(HSQUIRRELVM v, SQInteger n)
+{
+	SQVMStackView *s = reinterpret_cast<SQVMStackView *>(reinterpret_cast<char *>(v) + SQ_VM_STACK_VIEW_OFFSET);
+	if(SQUnsignedInteger(s->_top) < s->_size) {
+		SQObject &o = s->_vals[s->_top];
+		if(!(o._type & SQOBJECT_REF_COUNTED)) {
+			o._type = OT_INTEGER;
+			o._unVal.nInteger = n;
+			s->_top++;
+			return;
+		}
+	}
+	sq_pushinteger_general(v, n);
+}
 inline SQRESULT sq_getinteger(HSQUIRRELVM v, SQInteger idx, SQInteger *i)
 {
 	const SQVMStackView *s =

@@ -8,6 +8,7 @@
 #include "sqmem.h"
 
 #include <cassert>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -111,6 +112,13 @@ public:
 	T &operator[](SQUnsignedInteger pos) const { assert(pos < _size); return _vals[pos]; }
 
 	T *_vals;
+
+	// Where the count lies, for the inline stack view of the embedding
+	// interface.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+	static constexpr SQUnsignedInteger size_offset() { return offsetof(sqvector, _size); }
+#pragma GCC diagnostic pop
 
 private:
 	void _realloc(SQUnsignedInteger newsize)

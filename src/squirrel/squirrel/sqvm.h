@@ -313,6 +313,7 @@ static_assert(offsetof(SQVM, _stack) == SQ_VM_STACK_VIEW_OFFSET);
 static_assert(offsetof(SQVM, _top) == SQ_VM_STACK_VIEW_OFFSET + offsetof(SQVMStackView, _top));
 static_assert(offsetof(SQVM, _stack_base) == SQ_VM_STACK_VIEW_OFFSET + offsetof(SQVMStackView, _stack_base));
 static_assert(offsetof(sqvector<SQObjectPtr>, _vals) == offsetof(SQVMStackView, _vals));
+static_assert(sqvector<SQObjectPtr>::size_offset() == offsetof(SQVMStackView, _size));
 static_assert(sizeof(SQObjectPtr) == sizeof(SQObject));
 #pragma GCC diagnostic pop
 
