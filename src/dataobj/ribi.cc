@@ -96,27 +96,9 @@ const slope_t::type slope_t::from_ribi[16] = {
 
 
 
-ribi_t::ribi ribi_type(const koord &d)
-{
-	return ribi_typ_intern(d.x, d.y);
-}
-
-
 ribi_t::ribi ribi_type(const koord3d &d)
 {
 	return ribi_typ_intern(d.x, d.y);
-}
-
-
-ribi_t::ribi ribi_type(slope_t::type slope)
-{
-	return slope <= slope_t::max_number ? ribi_t::from_hang[slope] : (ribi_t::ribi)ribi_t::none;
-}
-
-
-slope_t::type slope_type(ribi_t::ribi r)
-{
-	return slope_t::from_ribi[r & ribi_t::all];
 }
 
 

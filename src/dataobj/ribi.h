@@ -2,8 +2,8 @@
 #define DATAOBJ_RIBI_H
 
 #include "../keltypes.h"
+#include "koord.h"
 
-class koord;
 class koord3d;
 
 // Direction bits of ways and tiles: a way's set of directions is the or of
@@ -139,14 +139,25 @@ inline ribi_t::ribi ribi_typ_intern(sint16 dx, sint16 dy)
 	return (ribi_t::ribi)((dx < 0 ? ribi_t::west : dx > 0 ? ribi_t::east : ribi_t::none) |
 		(dy < 0 ? ribi_t::north : dy > 0 ? ribi_t::south : ribi_t::none));
 }
-ribi_t::ribi ribi_type(const koord &d);
+// The one-line helpers below are inline too: the route search's drivers
+// ask them for every step they cost.
+inline ribi_t::ribi ribi_type(const koord &d)
+{
+	return ribi_typ_intern(d.x, d.y);
+}
 ribi_t::ribi ribi_type(const koord3d &d);
 // The direction towards which a straight slope rises; 0 for other slopes and
 // for values above 80.
-ribi_t::ribi ribi_type(slope_t::type slope);
+inline ribi_t::ribi ribi_type(slope_t::type slope)
+{
+	return slope <= slope_t::max_number ? ribi_t::from_hang[slope] : (ribi_t::ribi)ribi_t::none;
+}
 
 // The single slope rising towards a single direction.
-slope_t::type slope_type(ribi_t::ribi r);
+inline slope_t::type slope_type(ribi_t::ribi r)
+{
+	return slope_t::from_ribi[r & ribi_t::all];
+}
 // The straight single slope rising towards a unit difference; flat for (0, 0)
 // and for diagonals.
 slope_t::type slope_type(const koord &d);
