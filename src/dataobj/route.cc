@@ -174,6 +174,29 @@ inline sint32 climb_height(const grund_t *gr, ribi_t::ribi d)
 } // namespace
 
 
+namespace {
+
+// A search's first node, in the pool's first place, put on the open list.
+route_t::ANode *open_first_node(binary_heap_tpl<route_t::open_entry_t> &open, route_t::ANode *pool, const grund_t *ground,
+                                uint32 estimate, ribi_t::ribi entry_dir, ribi_t::ribi way_dirs)
+{
+	route_t::ANode *n = &pool[0];
+	n->prev = nullptr;
+	n->ground = ground;
+	n->cost = 0;
+	n->course = ribi_t::none;
+	n->entry_dir = entry_dir;
+	n->depth = 0;
+	n->open_dirs = ribi_t::all;
+	n->estimate = estimate;
+	n->way_dirs = way_dirs;
+	open.insert(route_t::open_entry_t::of(n));
+	return n;
+}
+
+} // namespace
+
+
 binary_heap_tpl<route_t::open_entry_t> &route_t::astar_open()
 {
 	static binary_heap_tpl<open_entry_t> heap;
@@ -666,18 +689,9 @@ bool route_t::intern_calc_route(karte_t *welt, const koord3d target, const koord
 	marker_t &marker = marker_t::instance(size.x, size.y);
 
 	ANode *const pool = nodes;
-	uint32 step = 0;
-	ANode *tmp = &pool[step++];
-	tmp->prev = nullptr;
-	tmp->ground = gr_start;
-	tmp->cost = 0;
-	tmp->course = ribi_t::none;
-	tmp->entry_dir = ribi_t::none;
-	tmp->depth = 0;
-	tmp->open_dirs = ribi_t::all;
-	tmp->estimate = manhattan((sint32)start.x - target.x, (sint32)start.y - target.y);
-	tmp->way_dirs = gr_start->get_weg_ribi_unmasked(wt);
-	open.insert(open_entry_t::of(tmp));
+	uint32 step = 1;
+	ANode *tmp = open_first_node(open, pool, gr_start, manhattan((sint32)start.x - target.x, (sint32)start.y - target.y),
+		ribi_t::none, gr_start->get_weg_ribi_unmasked(wt));
 
 	const bool is_air = wt == air_wt;
 	const bool is_water = wt == water_wt;
@@ -752,19 +766,12 @@ bool route_t::find_route(karte_t *welt, const koord3d start, test_driver_t *tdri
 	marker_t &marker = marker_t::instance(size.x, size.y);
 
 	ANode *const pool = nodes;
-	uint32 step = 0;
-	ANode *tmp = &pool[step++];
-	tmp->prev = nullptr;
-	tmp->ground = g;
-	tmp->estimate = 0;
-	tmp->cost = 0;
-	tmp->course = ribi_t::none;
-	tmp->depth = 0;
-	tmp->open_dirs = ribi_t::all;
+	uint32 step = 1;
 	// Only start_dir is open to the first expansion.
-	tmp->entry_dir = start_dir == ribi_t::all ? (ribi_t::ribi)ribi_t::none
-	                                          : (ribi_t::ribi)(ribi_t::all & ~ribi_t::reverse_single(start_dir));
-	open.insert(open_entry_t::of(tmp));
+	ANode *tmp = open_first_node(open, pool, g, 0,
+		start_dir == ribi_t::all ? (ribi_t::ribi)ribi_t::none
+		                         : (ribi_t::ribi)(ribi_t::all & ~ribi_t::reverse_single(start_dir)),
+		ribi_t::none);
 	last_stats.heap_pushes++;
 
 	const koord start_2d = start.get_2d();
