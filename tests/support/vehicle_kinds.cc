@@ -17,6 +17,9 @@ vehicle_kinds_t::vehicle_kinds_t(const std::vector<pak_vehicle_t> &kinds)
 {
 	vehicle_builder_t::reset();
 	clear_pakset_info();
+	// The grounds first: reading them gives up an earlier test's texture
+	// numbers, which the vehicles' pictures read before could lie among.
+	load_required_grounds();
 	load_required_goods();
 	std::vector<pak_node_t> nodes;
 	for(const pak_vehicle_t &v : kinds) {
@@ -24,7 +27,6 @@ vehicle_kinds_t::vehicle_kinds_t(const std::vector<pak_vehicle_t> &kinds)
 	}
 	read_pak_nodes(dir, std::move(nodes), "vehicles.pak");
 	load_required_skins();
-	load_required_grounds();
 	load_required_road();
 	obj_reader_t::finish_loading();
 }
