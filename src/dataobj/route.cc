@@ -142,16 +142,47 @@ struct turn_table_t
 };
 const turn_table_t turn_table;
 
+// ribi_t::is_perpendicular for every pair of 4-bit courses, made once: the
+// turn penalty asks it for every turning step.
+struct perpendicular_table_t
+{
+	bool perpendicular[16][16];
+	perpendicular_table_t()
+	{
+		for(int a = 0; a < 16; a++) {
+			for(int b = 0; b < 16; b++) {
+				perpendicular[a][b] = ribi_t::is_perpendicular((ribi_t::ribi)a, (ribi_t::ribi)b);
+			}
+		}
+	}
+};
+const perpendicular_table_t perpendicular_table;
+
+// Whether node n was reached by a turn that followed a straight step: the
+// next turn then costs the bend's penalty.
+inline bool is_bent(const route_t::ANode *n)
+{
+	return n->prev && n->course != n->prev->course && n->prev->prev;
+}
+
+// The turn penalty of a step with the new course from a node with that
+// course: none from the start or straight on, 13 after a bend, else 28 for
+// a right angle and 3 for a 45° turn.
+inline uint32 turn_penalty_of(bool has_parent, bool bent, ribi_t::ribi course, ribi_t::ribi new_course)
+{
+	if(!has_parent || new_course == course) {
+		return 0;
+	}
+	if(bent) {
+		return 13;
+	}
+	return 3u + 25u * perpendicular_table.perpendicular[course & ribi_t::all][new_course & ribi_t::all];
+}
+
 // The turn penalty of a step from node n with the new course.
 inline uint32 turn_penalty(const route_t::ANode *n, ribi_t::ribi new_course)
 {
-	if(!n->prev || new_course == n->course) {
-		return 0;
-	}
-	if(n->course != n->prev->course && n->prev->prev) {
-		return 13;
-	}
-	return ribi_t::is_perpendicular(n->course, new_course) ? 28 : 3;
+	return turn_penalty_of(n->prev != nullptr, is_bent(n), n->course, new_course);
 }
 
 // The height the way on gr reaches at its far edge in direction d: the
@@ -388,13 +419,14 @@ struct dir_order_table_t
 	dir_order_table_t()
 	{
 		for(unsigned o = 0; o < 8; o++) {
-			const ribi_t::ribi ew = (o & 2) ? ribi_t::east : ribi_t::west;
-			const ribi_t::ribi ns = (o & 1) ? ribi_t::south : ribi_t::north;
+			// A target in the order's quarter, farther along the major axis.
+			const sint16 major = (o & 4) ? 2 : 1;
+			const sint16 minor = (o & 4) ? 1 : 2;
+			const koord3d from(10, 10, 0);
+			const koord3d to((sint16)(10 + ((o & 2) ? major : -major)), (sint16)(10 + ((o & 1) ? minor : -minor)), 0);
+			KEL_ASSERT(order_of(from, to) == o, "order_of(from, to) == o");
 			ribi_t::ribi dirs[4];
-			dirs[0] = (o & 4) ? ew : ns;
-			dirs[1] = (o & 4) ? ns : ew;
-			dirs[2] = ribi_t::reverse_single(dirs[1]);
-			dirs[3] = ribi_t::reverse_single(dirs[0]);
+			next_dirs_into(dirs, from, to);
 			for(unsigned mask = 0; mask < 16; mask++) {
 				uint16 p = 0;
 				unsigned shift = 0;
@@ -410,22 +442,6 @@ struct dir_order_table_t
 	}
 };
 const dir_order_table_t dir_order;
-
-// ribi_t::is_perpendicular for every pair of 4-bit courses, made once: the
-// turn penalty asks it for every turning step.
-struct perpendicular_table_t
-{
-	bool perpendicular[16][16];
-	perpendicular_table_t()
-	{
-		for(int a = 0; a < 16; a++) {
-			for(int b = 0; b < 16; b++) {
-				perpendicular[a][b] = ribi_t::is_perpendicular((ribi_t::ribi)a, (ribi_t::ribi)b);
-			}
-		}
-	}
-};
-const perpendicular_table_t perpendicular_table;
 
 // What the search loop hands back.
 struct astar_end_t
@@ -563,7 +579,7 @@ template<bool AIR, bool WATER, bool UPSLOPE, bool SAME_WORLD>
 		}
 
 		// The turn penalty's test of the parent's course, once per node.
-		const bool bent = parent && tmp_course != parent->course && parent->prev;
+		const bool bent = is_bent(tmp);
 		const sint32 to_target_x = (sint32)target.x;
 		const sint32 to_target_y = (sint32)target.y;
 		for(unsigned i = 0; i < m; i++) {
@@ -593,11 +609,7 @@ template<bool AIR, bool WATER, bool UPSLOPE, bool SAME_WORLD>
 			}
 
 			const ribi_t::ribi course = (ribi_t::ribi)(d | entry_dir);
-			uint32 penalty = 0;
-			if(course != tmp_course && parent) {
-				penalty = bent ? 13u : 3u + 25u * perpendicular_table.perpendicular[tmp_course & ribi_t::all][course & ribi_t::all];
-			}
-			const uint32 new_cost = tmp_cost + step_cost + penalty;
+			const uint32 new_cost = tmp_cost + step_cost + turn_penalty_of(parent != nullptr, bent, tmp_course, course);
 
 			const koord3d &np = to->get_pos();
 			const sint32 ddx = to_target_x - np.x;
