@@ -116,7 +116,13 @@ public:
 	// The larger side.
 	sint32 get_size_max() const { return cached_size_max; }
 
-	bool is_within_limits(sint16 x, sint16 y) const { return x >= 0 && y >= 0 && x <= cached_size.x && y <= cached_size.y; }
+	// One unsigned compare per axis (a negative coordinate wraps above any
+	// size): every way search asks this on every step. A map not made yet
+	// has no tile.
+	bool is_within_limits(sint16 x, sint16 y) const
+	{
+		return (uint16)x < (uint16)cached_grid_size.x && (uint16)y < (uint16)cached_grid_size.y;
+	}
 	bool is_within_limits(koord k) const { return is_within_limits(k.x, k.y); }
 	// Whether a corner lies on the height grid.
 	bool is_within_grid_limits(sint16 x, sint16 y) const { return x >= 0 && y >= 0 && x <= cached_grid_size.x && y <= cached_grid_size.y; }

@@ -104,6 +104,9 @@ TEST_F(WorldTest, ANewWorldHasNoMapAndStandsPausedInJanuary1930)
 	karte_t world;
 	EXPECT_EQ(world.get_size(), koord(0, 0));
 	EXPECT_EQ(world.access(koord(0, 0)), nullptr);
+	// No tile at all, so nothing reads the map arrays that are not there.
+	EXPECT_FALSE(world.is_within_limits(koord(0, 0)));
+	EXPECT_EQ(world.get_water_hgt(koord(0, 0)), world.get_groundwater());
 	EXPECT_EQ(world.get_player(0), nullptr);
 	EXPECT_EQ(world.get_current_month(), 1930u * 12);
 	EXPECT_EQ(world.get_last_year(), 1930);
@@ -135,6 +138,15 @@ TEST_F(WorldTest, InitTilesMakesTheMapStorageAndTheFirstTwoCompanies)
 	EXPECT_EQ(world.get_scenario()->get_world(), &world);
 	EXPECT_EQ(convoihandle_t::get_size(), 1024);
 	EXPECT_EQ(halthandle_t::get_next(), 1);
+
+	const struct { koord k; bool on_map; } edges[] = {
+		{ koord(0, 0), true }, { koord(4, 2), true }, { koord(5, 2), false }, { koord(4, 3), false },
+		{ koord(-1, 0), false }, { koord(0, -1), false }, { koord(-32768, 1), false }, { koord(1, 32767), false },
+	};
+	for(const auto &e : edges) {
+		EXPECT_EQ(world.is_within_limits(e.k), e.on_map) << e.k.x << "," << e.k.y;
+		EXPECT_EQ(world.access(e.k) != nullptr, e.on_map) << e.k.x << "," << e.k.y;
+	}
 
 	// Tiles and grid corners read 0 on the map and the groundwater level
 	// beyond it; every corner of the grid is its own.

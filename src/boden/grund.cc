@@ -328,18 +328,6 @@ sint16 edge_height(const grund_t *gr, ribi_t::ribi towards)
 	return h;
 }
 
-// The square at k, or null off the map: karte_t::access with one unsigned
-// compare per axis instead of two signed ones (a negative coordinate wraps
-// above the size), on every step of every way search.
-inline const planquadrat_t *square_at(const karte_t *welt, koord k)
-{
-	const koord size = welt->get_size();
-	if((uint16)k.x >= (uint16)size.x || (uint16)k.y >= (uint16)size.y) {
-		return nullptr;
-	}
-	return welt->access_nocheck(k);
-}
-
 } // namespace
 
 
@@ -361,7 +349,7 @@ bool grund_t::find_neighbour(grund_t *&to, waytype_t wt, ribi_t::ribi dir, ribi_
 	if(!welt) {
 		return false;
 	}
-	const planquadrat_t *square = square_at(welt, pos.get_2d() + koord::from_ribi[dir]);
+	const planquadrat_t *square = welt->access(pos.get_2d() + koord::from_ribi[dir]);
 	return square && find_neighbour_on(square, to, wt, dir, to_dirs);
 }
 
