@@ -659,6 +659,23 @@ template<bool AIR, bool WATER, bool UPSLOPE, bool SAME_WORLD>
 				best = estimate;
 			}
 		}
+		if(SAME_WORLD && !carry && next_front) {
+			// Nothing was carried on, so the open list's front (unchanged:
+			// every node pushed since lies behind it) is expanded next. Its
+			// ground was asked for above; ask now for its way, which the
+			// driver reads first, and for the squares its way leads to, so
+			// that the expansion need not wait for them before it can ask
+			// for their grounds. Rail and sea searches carry nearly every
+			// node on; street searches pop about every second one.
+			const grund_t *front_ground = next_front->ground;
+			prefetch(front_ground->obj_bei(0));
+			const planquadrat_t *front_square = welt->access_nocheck(front_ground->get_pos().get_2d());
+			const sint32 row = welt->get_size().x;
+			for(uint32 rest = next_front->way_dirs & ribi_t::all; rest; rest &= rest - 1) {
+				const koord d = koord::from_ribi[rest & -rest];
+				__builtin_prefetch(grund_neighbour_detail::square_address(front_square, d.x + d.y * row));
+			}
+		}
 	} while((!open.empty() || carry) && step < max_step && tmp_cost < max_cost);
 
 	// The counts follow from the loop's few: every iteration took a carried
