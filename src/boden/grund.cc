@@ -4,7 +4,6 @@
 #include "grund.h"
 #include "grund_neighbour.h"
 
-#include <cstdint>
 #include <string.h>
 
 #include "wege/weg.h"

@@ -649,7 +649,7 @@ template<bool AIR, bool WATER, bool UPSLOPE, bool SAME_WORLD>
 			k->way_dirs = to_dirs;
 
 			if(estimate > best) {
-				open.insert({ (uint64)estimate << 32 | new_cost, k });
+				open.insert(open_entry_t::of(estimate, new_cost, k));
 			}
 			else {
 				if(carry) {

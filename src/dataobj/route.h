@@ -68,7 +68,9 @@ public:
 		uint64 key;
 		ANode *node;
 
-		static open_entry_t of(ANode *n) { return { (uint64)n->estimate << 32 | n->cost, n }; }
+		static open_entry_t of(ANode *n) { return of(n->estimate, n->cost, n); }
+		// The same from the node's estimate and cost at hand.
+		static open_entry_t of(uint32 estimate, uint32 cost, ANode *n) { return { (uint64)estimate << 32 | cost, n }; }
 		uint32 estimate() const { return (uint32)(key >> 32); }
 		bool operator<=(const open_entry_t &other) const { return key <= other.key; }
 	};

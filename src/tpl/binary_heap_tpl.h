@@ -42,7 +42,7 @@ public:
 		}
 		count++;
 		// Sift the hole up past every parent that is not smaller than e.
-		construct_at(sift_up(e, (size_t)count * sizeof(T)), std::move(e));
+		construct_at(sift_up<true>(e, (size_t)count * sizeof(T)), std::move(e));
 	}
 
 	// Removes and returns the smallest element. Asking an empty heap is a
@@ -79,30 +79,16 @@ public:
 			// a choice of values, not a jump.
 			const size_t right_at = child_at + sizeof(T);
 			child_at = less_equal(left[1], left[0]) ? right_at : child_at;
-			T *const from = reinterpret_cast<T *>(base + child_at);
-			new(base + hole_at) T(std::move(*from));
-			from->~T();
+			move_slot(hole_at, child_at);
 			hole_at = child_at;
 			child_at = 2 * hole_at;
 		}
 		if(child_at == end) {
-			T *const from = reinterpret_cast<T *>(base + child_at);
-			new(base + hole_at) T(std::move(*from));
-			from->~T();
+			move_slot(hole_at, child_at);
 			hole_at = child_at;
 		}
 		// Then back up past every parent that is not <= the element.
-		while(hole_at > sizeof(T)) {
-			const size_t parent_at = hole_at / (2 * sizeof(T)) * sizeof(T);
-			T *const parent = reinterpret_cast<T *>(base + parent_at);
-			if(less_equal(*parent, sinking)) {
-				break;
-			}
-			new(base + hole_at) T(std::move(*parent));
-			parent->~T();
-			hole_at = parent_at;
-		}
-		construct_at(hole_at, std::move(sinking));
+		construct_at(sift_up<false>(sinking, hole_at), std::move(sinking));
 		return result;
 	}
 
@@ -139,26 +125,35 @@ private:
 	}
 
 	// Slots 1 .. count hold live objects; the others are raw memory.
-	void construct(uint32 i, T &&e) { new(&nodes[i]) T(std::move(e)); }
 	void destroy(uint32 i) { nodes[i].~T(); }
 	// The same by byte offset (slot i at i * sizeof(T)): the sifts count in
 	// bytes, so that a slot's address is one add and a parent's offset a
 	// shift and a mask.
 	void construct_at(size_t at, T &&e) { new(reinterpret_cast<char *>(nodes) + at) T(std::move(e)); }
-
-	// Moves the hole at byte offset hole_at up past every parent that is
-	// not smaller than e; returns where the hole stopped.
-	size_t sift_up(const T &e, size_t hole_at)
+	// Moves the live element at byte offset from_at into the hole at to_at.
+	void move_slot(size_t to_at, size_t from_at)
 	{
 		char *const base = reinterpret_cast<char *>(nodes);
+		T *const from = reinterpret_cast<T *>(base + from_at);
+		new(base + to_at) T(std::move(*from));
+		from->~T();
+	}
+
+	// Moves the hole at byte offset hole_at up past every parent that e
+	// belongs above, and returns where the hole stopped: with PAST_EQUAL
+	// (an insert) every parent not smaller than e, so that the newest of
+	// equal elements comes first; without (the pop's sinking element) only
+	// the parents larger than e, so that it stays below its equals.
+	template<bool PAST_EQUAL>
+	size_t sift_up(const T &e, size_t hole_at)
+	{
 		while(hole_at > sizeof(T)) {
 			const size_t parent_at = hole_at / (2 * sizeof(T)) * sizeof(T);
-			T *const parent = reinterpret_cast<T *>(base + parent_at);
-			if(!less_equal(e, *parent)) {
+			const T &parent = *reinterpret_cast<const T *>(reinterpret_cast<const char *>(nodes) + parent_at);
+			if(PAST_EQUAL ? !less_equal(e, parent) : less_equal(parent, e)) {
 				break;
 			}
-			new(base + hole_at) T(std::move(*parent));
-			parent->~T();
+			move_slot(hole_at, parent_at);
 			hole_at = parent_at;
 		}
 		return hole_at;
