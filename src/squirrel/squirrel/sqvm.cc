@@ -21,6 +21,20 @@ inline SQInteger wrap_add(SQInteger a, SQInteger b) { return SQInteger(SQUnsigne
 inline SQInteger wrap_sub(SQInteger a, SQInteger b) { return SQInteger(SQUnsignedInteger(a) - SQUnsignedInteger(b)); }
 inline SQInteger wrap_mul(SQInteger a, SQInteger b) { return SQInteger(SQUnsignedInteger(a) * SQUnsignedInteger(b)); }
 
+// The SUB part of a fused call code: the wrapping difference of two
+// integers into its target, true; false, with nothing done, for any other
+// operands, which the plain SUB takes.
+__attribute__((always_inline)) inline bool fused_integer_sub(SQObjectPtr *stk, const SQInstruction &sub)
+{
+	const SQObjectPtr &l = stk[sub._arg2];
+	const SQObjectPtr &r = stk[sub._arg1];
+	if(sq_type(l) != OT_INTEGER || sq_type(r) != OT_INTEGER) {
+		return false;
+	}
+	stk[sub._arg0].SetInteger(wrap_sub(_integer(l), _integer(r)));
+	return true;
+}
+
 inline SQInt32 saturating_inc(SQInt32 n) { return n < INT32_MAX ? n + 1 : n; }
 
 // Decrements a nesting counter on every way out of a scope.
@@ -2000,11 +2014,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					TARGET.SetInteger(INS._arg1);
 					if(ops_rem >= 2) [[likely]] {
 						// Budget for the SUB and the CALL: both taken at once.
-						const SQInstruction &sub = *ip;
-						const SQObjectPtr &l = STK(sub._arg2);
-						const SQObjectPtr &r = STK(sub._arg1);
-						if(sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER) [[likely]] {
-							STK(sub._arg0).SetInteger(wrap_sub(_integer(l), _integer(r)));
+						if(fused_integer_sub(stk, *ip)) [[likely]] {
 							ops_rem -= 2;
 							ip += 2;
 							goto label_OP_CALL;
@@ -2013,12 +2023,9 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					SQ_NEXT_PART();
 					// The SUB: anything but two integers takes the plain
 					// one, whose own dispatch then runs the CALL.
-					const SQObjectPtr &l = STK(INS._arg2);
-					const SQObjectPtr &r = STK(INS._arg1);
-					if(sq_type(l) != OT_INTEGER || sq_type(r) != OT_INTEGER) {
+					if(!fused_integer_sub(stk, INS)) {
 						goto label_OP_SUB;
 					}
-					TARGET.SetInteger(wrap_sub(_integer(l), _integer(r)));
 					SQ_NEXT_PART();
 					// The CALL, without a dispatch of its own.
 					goto label_OP_CALL;
@@ -2197,12 +2204,8 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 								// Budget for the LOAD_INT, the SUB and the CALL:
 								// taken at once.
 								const SQInstruction &li = ip[0];
-								const SQInstruction &sub = ip[1];
 								STK(li._arg0).SetInteger(li._arg1);
-								const SQObjectPtr &l = STK(sub._arg2);
-								const SQObjectPtr &r = STK(sub._arg1);
-								if(sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER) [[likely]] {
-									STK(sub._arg0).SetInteger(wrap_sub(_integer(l), _integer(r)));
+								if(fused_integer_sub(stk, ip[1])) [[likely]] {
 									ops_rem -= 3;
 									ip += 3;
 									// The CALL: its function is the one just found,
