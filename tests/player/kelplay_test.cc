@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL_mixer.h>
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,7 +19,11 @@
 #include "display/kelgraph.h"
 #include "display/kelgraph_images.h"
 #include "display/viewport.h"
+#include "descriptor/sound_desc.h"
 #include "obj/label.h"
+#include "obj/zeiger.h"
+#include "sound/sound.h"
+#include "support/audio_files.h"
 #include "utils/plainstring.h"
 #include "support/savegame_file.h"
 #include "support/tempdir.h"
@@ -642,4 +648,61 @@ TEST_F(LiquidationTest, RoadsPassToThePublicServiceAndTheRestGoes)
 	ASSERT_EQ(nullptr, world().init_new_player(3, 1));
 	EXPECT_TRUE(owned_by(3).empty());
 	EXPECT_EQ(0, world().get_player(3)->get_finance()->get_maintenance(TT_ALL));
+}
+
+
+TEST_F(LiquidationTest, LargePaymentsRingOutsideFastForward)
+{
+	// Sounds play only in a world that is ready, from a saved game.
+	const plainstring saved_pak = env_t::objfilename;
+	const char *saved_user_dir = env_t::user_dir;
+	const plainstring saved_motd = env_t::server_motd_filename;
+	const bool saved_restore_ui = env_t::restore_UI;
+	env_t::objfilename = "pak.test/";
+	env_t::user_dir = nullptr;
+	env_t::server_motd_filename = "";
+	env_t::restore_UI = false;
+	const std::string path = dir.file("ring.sve");
+	const bool saved = world().save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true);
+	const bool loaded = saved && world().load(path.c_str());
+	env_t::objfilename = saved_pak;
+	env_t::user_dir = saved_user_dir;
+	env_t::server_motd_filename = saved_motd;
+	env_t::restore_UI = saved_restore_ui;
+	ASSERT_TRUE(loaded);
+	ASSERT_TRUE(world().is_world_ready());
+	zeiger_t *cursor = new zeiger_t(ground(koord(4, 4))->get_pos(), nullptr);
+	ground(koord(4, 4))->obj_add(cursor);
+	world().set_zeiger(cursor);
+
+	use_silent_audio_driver();
+	const bool saved_mute = env_t::mute_sound;
+	const sint16 saved_money_sound = sound_desc_t::compatible_sound_id[15];
+	ASSERT_TRUE(dr_init_sound());
+	ASSERT_TRUE(dir.write("money.wav", make_wav(44100 * 20, 8000)));
+	const int sample = dr_load_sample(dir.file("money.wav").c_str());
+	ASSERT_GE(sample, 0);
+	sound_desc_t::compatible_sound_id[15] = (sint16)sample;
+	env_t::mute_sound = false;
+	world().set_sound(true);
+
+	player_t *p = world().get_player(0);
+	ASSERT_NE(p, nullptr);
+	const struct { sint64 amount; bool fast; bool rings; } cases[] = {
+		{ 9999, false, false },
+		{ 10000, false, true },
+		{ 10000, true, false },
+	};
+	for(const auto &c : cases) {
+		Mix_HaltChannel(-1);
+		world().set_fast_forward(c.fast);
+		p->add_money_message(c.amount, koord(4, 4));
+		EXPECT_EQ(Mix_Playing(-1) > 0, c.rings) << c.amount << " " << c.fast;
+	}
+	world().set_fast_forward(false);
+	Mix_HaltChannel(-1);
+	sound_desc_t::compatible_sound_id[15] = saved_money_sound;
+	env_t::mute_sound = saved_mute;
+	world().set_zeiger(nullptr);
+	delete cursor;
 }
