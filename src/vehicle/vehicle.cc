@@ -511,64 +511,46 @@ bool vehicle_t::get_overlay_text(cbuffer_t &buf, uint8 &colour) const
 		const zeiger_t *cursor = karte_t::world ? karte_t::world->get_zeiger() : nullptr;
 		level = cursor && cursor->get_pos() == get_pos() ? 2 : 0;
 	}
-	const char *text = nullptr;
-	switch(convoy->get_state()) {
-		case convoi_t::EDIT_SCHEDULE:
-			if(level >= 2) {
-				text = "Schedule changing!";
-				colour = 171;
-			}
-			break;
-		case convoi_t::NO_ROUTE:
-			text = "clf_chk_noroute";
-			colour = 131;
-			break;
-		case convoi_t::DRIVING:
-			if(level >= 1) {
-				const route_t *r = convoy->get_route();
-				const grund_t *end = r && !r->empty() && karte_t::world ? karte_t::world->lookup(r->back()) : nullptr;
-				if(end && end->get_depot()) {
-					text = "go home";
-				}
-				else if(convoy->get_no_load()) {
-					text = "no load";
-				}
-				colour = 140;
-			}
-			break;
-		case convoi_t::LOADING:
-			if(level >= 1) {
-				buf.printf(translator::translate("Loading (%i->%i%%)!"), (int)convoy->get_loading_level(), (int)convoy->get_loading_limit());
-				colour = 171;
-				return true;
-			}
-			break;
-		case convoi_t::LEAVING_DEPOT:
-			if(level >= 2) {
-				text = "Leaving depot!";
-				colour = 140;
-			}
-			break;
-		case convoi_t::WAITING_FOR_CLEARANCE:
-		case convoi_t::WAITING_FOR_CLEARANCE_ONE_MONTH:
-		case convoi_t::CAN_START:
-		case convoi_t::CAN_START_ONE_MONTH:
-			if(level >= 2) {
-				text = "Waiting for clearance!";
-				colour = 171;
-			}
-			break;
-		case convoi_t::WAITING_FOR_CLEARANCE_TWO_MONTHS:
-		case convoi_t::CAN_START_TWO_MONTHS:
-			text = "clf_chk_stucked";
-			colour = 155;
-			break;
-		default:
-			break;
+	// The states with a text of their own, the level from which each shows,
+	// and the box colour.
+	struct state_text_t { convoi_t::states state; int level; const char *text; uint8 colour; };
+	static const state_text_t texts[] = {
+		{ convoi_t::EDIT_SCHEDULE, 2, "Schedule changing!", 171 },
+		{ convoi_t::NO_ROUTE, 0, "clf_chk_noroute", 131 },
+		{ convoi_t::DRIVING, 1, nullptr, 140 },
+		{ convoi_t::LOADING, 1, nullptr, 171 },
+		{ convoi_t::LEAVING_DEPOT, 2, "Leaving depot!", 140 },
+		{ convoi_t::WAITING_FOR_CLEARANCE, 2, "Waiting for clearance!", 171 },
+		{ convoi_t::WAITING_FOR_CLEARANCE_ONE_MONTH, 2, "Waiting for clearance!", 171 },
+		{ convoi_t::CAN_START, 2, "Waiting for clearance!", 171 },
+		{ convoi_t::CAN_START_ONE_MONTH, 2, "Waiting for clearance!", 171 },
+		{ convoi_t::WAITING_FOR_CLEARANCE_TWO_MONTHS, 0, "clf_chk_stucked", 155 },
+		{ convoi_t::CAN_START_TWO_MONTHS, 0, "clf_chk_stucked", 155 },
+	};
+	const state_text_t *shown = nullptr;
+	for(const state_text_t &t : texts) {
+		if(t.state == convoy->get_state() && level >= t.level) {
+			shown = &t;
+		}
+	}
+	if(shown == nullptr) {
+		return false;
+	}
+	const char *text = shown->text;
+	if(shown->state == convoi_t::LOADING) {
+		buf.printf(translator::translate("Loading (%i->%i%%)!"), (int)convoy->get_loading_level(), (int)convoy->get_loading_limit());
+		colour = shown->colour;
+		return true;
+	}
+	if(shown->state == convoi_t::DRIVING) {
+		const route_t *r = convoy->get_route();
+		const grund_t *end = r && !r->empty() && karte_t::world ? karte_t::world->lookup(r->back()) : nullptr;
+		text = end && end->get_depot() ? "go home" : convoy->get_no_load() ? "no load" : nullptr;
 	}
 	if(text == nullptr) {
 		return false;
 	}
+	colour = shown->colour;
 	buf.append(translator::translate(text));
 	return true;
 }
