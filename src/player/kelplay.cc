@@ -534,8 +534,10 @@ void player_t::ai_bankrupt()
 			}
 		}
 
+		// Every instance liquidates alike, so the tool is set here, never
+		// sent, and a password lock does not ask for the password.
 		if(!tool_t::general_tool.empty() && tool_t::general_tool[0]) {
-			world->set_tool(tool_t::general_tool[0], this);
+			world->local_set_tool(tool_t::general_tool[0], this);
 		}
 
 		liquidate_map();

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "keldepot.h"
 #include "kelhalt.h"
 #include "kelmesg.h"
 #include "kelticker.h"
@@ -24,6 +25,7 @@
 #include "obj/zeiger.h"
 #include "sound/sound.h"
 #include "support/audio_files.h"
+#include "support/map_objects.h"
 #include "utils/plainstring.h"
 #include "support/savegame_file.h"
 #include "support/tempdir.h"
@@ -623,6 +625,9 @@ TEST_F(LiquidationTest, RoadsPassToThePublicServiceAndTheRestGoes)
 	const halthandle_t stop = haltestelle_t::create(koord(1, 5), pub);
 	ASSERT_TRUE(stop->add_grund(ground(koord(1, 5))));
 	ground(koord(6, 6))->obj_add(new label_t(koord3d(6, 6, 0), p, "Depot site"));
+	depot_t *depot = new bare_depot_t<strassendepot_t>(ground(koord(3, 1))->get_pos(), road_wt);
+	depot->set_owner(p);
+	ground(koord(3, 1))->obj_add(depot);
 	const sint64 public_before = pub->get_finance()->get_maintenance(TT_ALL);
 	ASSERT_EQ(3 * (sint64)road->get_maintenance() + 5 * (sint64)rail->get_maintenance(), p->get_finance()->get_maintenance(TT_ALL));
 
@@ -640,6 +645,7 @@ TEST_F(LiquidationTest, RoadsPassToThePublicServiceAndTheRestGoes)
 	// The rail left at the stop no longer leads to the removed square.
 	EXPECT_EQ(ribi_t::west, ground(koord(1, 5))->get_weg(track_wt)->get_ribi_unmasked());
 	EXPECT_EQ(nullptr, ground(koord(6, 6))->suche_obj(obj_t::label));
+	EXPECT_EQ(nullptr, ground(koord(3, 1))->get_depot());
 	EXPECT_EQ(public_before + 3 * (sint64)road->get_maintenance() + rail->get_maintenance(),
 		pub->get_finance()->get_maintenance(TT_ALL));
 	EXPECT_EQ(3 * (sint64)road->get_maintenance(), pub->get_finance()->get_maintenance(TT_TRUCK));
