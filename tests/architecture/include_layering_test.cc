@@ -553,6 +553,23 @@ TEST(IncludeLayering, SourceTreeKeepsTheArchitectureTable)
 }
 
 
+// `files` with `#include "<include>"` as the last line of `file` (created
+// if absent); returns the line number of the planted include.
+int plant_include(std::vector<source_file_t> &files, const std::string &file, const std::string &include)
+{
+	auto it = std::find_if(files.begin(), files.end(), [&](const source_file_t &f) { return f.path == file; });
+	if(it == files.end()) {
+		files.push_back({ file, std::string() });
+		it = files.end() - 1;
+	}
+	if(!it->text.empty() && it->text.back() != '\n') {
+		it->text += '\n';
+	}
+	it->text += "#include \"" + include + "\"\n";
+	return (int)std::count(it->text.begin(), it->text.end(), '\n');
+}
+
+
 // Wrong edges planted into the real tree, each caught and named by file and
 // line; where the edge closes a loop of units, the loop is named as well,
 // with the planted include as one of its edges.
@@ -588,16 +605,7 @@ TEST(IncludeLayering, PlantedWrongEdgesAreNamedByFileAndLine)
 	};
 	for(const auto &c : cases) {
 		std::vector<source_file_t> files = tree;
-		auto it = std::find_if(files.begin(), files.end(), [&](const source_file_t &f) { return f.path == c.file; });
-		if(it == files.end()) {
-			files.push_back({ c.file, std::string() });
-			it = files.end() - 1;
-		}
-		if(!it->text.empty() && it->text.back() != '\n') {
-			it->text += '\n';
-		}
-		it->text += std::string("#include \"") + c.include + "\"\n";
-		const int line = (int)std::count(it->text.begin(), it->text.end(), '\n');
+		const int line = plant_include(files, c.file, c.include);
 		// the window header the world tries to include
 		files.push_back({ "src/gui/gui_frame.h", "#include \"../keltypes.h\"\n" });
 
@@ -718,12 +726,7 @@ TEST(IncludeLayering, LoopsAndUnmarkedUpwardEdgesAreNamed)
 	};
 	for(const auto &c : cases) {
 		std::vector<source_file_t> files = base;
-		auto it = std::find_if(files.begin(), files.end(), [&](const source_file_t &f) { return f.path == c.file; });
-		if(it == files.end()) {
-			files.push_back({ c.file, std::string() });
-			it = files.end() - 1;
-		}
-		it->text += std::string("#include \"") + c.include + "\"\n";
+		plant_include(files, c.file, c.include);
 		EXPECT_EQ(lines_of(check_layering(head + c.rows, files).faults), c.expected) << c.what;
 	}
 }
