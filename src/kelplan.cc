@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "kelhalt.h"
 #include "kelworld.h"
 #include "boden/boden.h"
 #include "boden/brueckenboden.h"

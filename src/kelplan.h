@@ -2,12 +2,15 @@
 #define KELPLAN_H
 
 #include "keltypes.h"
-#include "kelhalt.h"
 #include "boden/grund.h"
+#include "tpl/quickstone_tpl.h"
 
+class haltestelle_t;
 class loadsave_t;
 class obj_t;
 class player_t;
+
+typedef quickstone_tpl<haltestelle_t> halthandle_t;
 
 // One map square: the grounds of its tile (the surface first, then the
 // others by rising height), its climate byte and the stops whose catchment

@@ -19,7 +19,6 @@
 
 #include <SDL.h>
 
-#include "kelmain.h"
 #include "utils/log.h"
 
 extern char **environ;
@@ -120,7 +119,7 @@ std::string user_data_base()
 }
 
 
-int sysmain(int argc, char **argv)
+int sysmain(int argc, char **argv, int (*program)(int argc, char **argv))
 {
 	static char exe_path[1024];
 	static char real_path[PATH_MAX];
@@ -148,7 +147,7 @@ int sysmain(int argc, char **argv)
 	}
 	const int count = (int)args.size();
 	args.push_back(nullptr);
-	return kelv_main(count, args.data());
+	return program(count, args.data());
 }
 
 

@@ -20,9 +20,10 @@
 
 // The process entry of the system layer: replaces the program path (the
 // first argument) by the real path of the running executable, resolved
-// through "/proc/self/exe" and realpath, and runs kelv_main. The path stays
-// as given when it cannot be resolved.
-int sysmain(int argc, char **argv);
+// through "/proc/self/exe" and realpath, and runs the program's main function
+// `program` (the start-up's kelv_main) with it. The path stays as given when
+// it cannot be resolved.
+int sysmain(int argc, char **argv, int (*program)(int argc, char **argv));
 
 // Creates a folder (mode 0777 reduced by the process mask); -1 when it cannot
 // be created, also when it exists already.

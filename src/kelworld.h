@@ -4,7 +4,6 @@
 #include <string>
 
 #include "keltypes.h"
-#include "kelconvoi.h"
 #include "kelplan.h"
 #include "kelsync.h"
 #include "dataobj/koord.h"
@@ -12,10 +11,12 @@
 #include "dataobj/ribi.h"
 #include "dataobj/settings.h"
 #include "network/checklist.h"
+#include "tpl/quickstone_tpl.h"
 #include "tpl/slist_tpl.h"
 #include "tpl/vector_tpl.h"
 #include "tpl/weighted_vector_tpl.h"
 
+class convoi_t;
 class fabrik_t;
 class gebaeude_t;
 class goods_desc_t;
@@ -33,6 +34,8 @@ class tool_t;
 class viewport_t;
 class way_desc_t;
 class zeiger_t;
+
+typedef quickstone_tpl<convoi_t> convoihandle_t;
 
 // Bits of karte_t's step mode.
 enum step_mode_t {

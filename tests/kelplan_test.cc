@@ -11,6 +11,7 @@
 #include "boden/grund.h"
 #include "boden/monorailboden.h"
 #include "boden/tunnelboden.h"
+#include "kelhalt.h"
 #include "kelversion.h"
 #include "kelworld.h"
 #include "dataobj/loadsave.h"

@@ -8,6 +8,7 @@
 
 #include "wege/weg.h"
 #include "../kelmem.h"
+#include "../kelhalt.h"
 #include "../kelplan.h"
 #include "../kelworld.h"
 #include "../dataobj/environment.h"

@@ -4,21 +4,24 @@
 #include <cstddef>
 
 #include "../keltypes.h"
-#include "../kelhalt.h"
 #include "../dataobj/koord3d.h"
 #include "../dataobj/objlist.h"
 #include "../dataobj/ribi.h"
 #include "../tpl/hashtable_tpl.h"
+#include "../tpl/quickstone_tpl.h"
 #include "../utils/kelassert.h"
 #include "wege/weg.h"
 
 class cbuffer_t;
 class depot_t;
+class haltestelle_t;
 class karte_t;
 class loadsave_t;
 class planquadrat_t;
 class player_t;
 class wayobj_t;
+
+typedef quickstone_tpl<haltestelle_t> halthandle_t;
 
 // A ground: one level of one map square (the surface, a bridge deck, a
 // tunnel floor, an elevated-way deck, a foundation or water). A square owns

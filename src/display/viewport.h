@@ -2,14 +2,17 @@
 #define DISPLAY_VIEWPORT_H
 
 #include "../keltypes.h"
-#include "../kelconvoi.h"
 #include "../dataobj/koord.h"
 #include "../dataobj/koord3d.h"
 #include "../dataobj/rect.h"
 #include "scr_coord.h"
+#include "../tpl/quickstone_tpl.h"
 
+class convoi_t;
 class grund_t;
 class karte_t;
+
+typedef quickstone_tpl<convoi_t> convoihandle_t;
 
 // The conversion between map positions and screen pixels of the one world
 // view, and the view's position on the map. A tile is a diamond tile_size

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -114,6 +115,87 @@ bool is_engine_unit(const unit_t &u)
 }
 
 
+// The edges between units: for each pair (from, to), the places that make
+// the edge ("src/a.cc:3 includes src/b.h", or a row of the table).
+typedef std::map<std::pair<std::string, std::string>, std::vector<std::string>> unit_edges_t;
+
+// The loops of a graph of units: each strongly connected set of more than
+// one unit, its units sorted by name (Tarjan's algorithm; the graph is small,
+// so the recursion stays shallow).
+std::vector<std::vector<std::string>> loops_of(const unit_edges_t &edges)
+{
+	std::map<std::string, std::vector<std::string>> next;
+	for(const auto &e : edges) {
+		next[e.first.first].push_back(e.first.second);
+		next[e.first.second];
+	}
+	std::map<std::string, int> index;
+	std::map<std::string, int> low;
+	std::vector<std::string> stack;
+	std::set<std::string> on_stack;
+	std::vector<std::vector<std::string>> loops;
+	int counter = 0;
+	std::function<void(const std::string &)> visit = [&](const std::string &v) {
+		index[v] = low[v] = counter++;
+		stack.push_back(v);
+		on_stack.insert(v);
+		for(const std::string &w : next[v]) {
+			if(!index.count(w)) {
+				visit(w);
+				low[v] = std::min(low[v], low[w]);
+			}
+			else if(on_stack.count(w)) {
+				low[v] = std::min(low[v], index[w]);
+			}
+		}
+		if(low[v] == index[v]) {
+			std::vector<std::string> set;
+			std::string w;
+			do {
+				w = stack.back();
+				stack.pop_back();
+				on_stack.erase(w);
+				set.push_back(w);
+			} while(w != v);
+			if(set.size() > 1) {
+				std::sort(set.begin(), set.end());
+				loops.push_back(set);
+			}
+		}
+	};
+	for(const auto &n : next) {
+		if(!index.count(n.first)) {
+			visit(n.first);
+		}
+	}
+	std::sort(loops.begin(), loops.end());
+	return loops;
+}
+
+
+// One fault per loop: "<what> between units a, b: a -> b (place); b -> a
+// (place)", with the first place of every edge inside the loop.
+void report_loops(const unit_edges_t &edges, const std::string &what, std::vector<std::string> &faults)
+{
+	for(const std::vector<std::string> &loop : loops_of(edges)) {
+		std::string fault = what + " between units ";
+		for(size_t i = 0; i < loop.size(); i++) {
+			fault += (i ? ", " : "") + loop[i];
+		}
+		fault += ":";
+		const char *sep = " ";
+		for(const auto &e : edges) {
+			if(std::binary_search(loop.begin(), loop.end(), e.first.first) &&
+				std::binary_search(loop.begin(), loop.end(), e.first.second)) {
+				fault += sep + e.first.first + " -> " + e.first.second + " (" + e.second.front() + ")";
+				sep = "; ";
+			}
+		}
+		faults.push_back(fault);
+	}
+}
+
+
 // Checks the table on its own: names, floors, the arrows and the two rules
 // the table states (windows on top, the script engine apart).
 void check_table(layering_t &t)
@@ -181,6 +263,19 @@ void check_table(layering_t &t)
 			}
 		}
 	}
+
+	// Rows that permit each other in a loop would let the includes close it.
+	unit_edges_t permitted;
+	for(const unit_t &u : t.units) {
+		std::set<std::string> all = u.may;
+		all.insert(u.upward.begin(), u.upward.end());
+		for(const std::string &m : all) {
+			if(m != u.name && t.find(m) != nullptr) {
+				permitted[{ u.name, m }].push_back("layering table line " + std::to_string(u.line));
+			}
+		}
+	}
+	report_loops(permitted, "layering table: a loop of permitted edges", t.faults);
 }
 
 
@@ -369,6 +464,7 @@ layering_report_t check_layering(const std::string &document, const std::vector<
 	const layering_t t = parse_layering(document);
 	layering_report_t report;
 	report.faults = t.faults;
+	unit_edges_t included;
 	std::set<std::string> present;
 	for(const source_file_t &f : files) {
 		present.insert(f.path);
@@ -398,12 +494,16 @@ layering_report_t check_layering(const std::string &document, const std::vector<
 				continue;
 			}
 			report.edges_checked++;
+			if(to != from) {
+				included[{ from->name, to->name }].push_back(f.path + ":" + std::to_string(inc.line) + " includes " + target);
+			}
 			if(to != from && !from->may.count(to->name) && !from->upward.count(to->name)) {
 				report.faults.push_back(where + "includes " + target + " (unit " + to->name + "), which unit " +
 					from->name + " may not include");
 			}
 		}
 	}
+	report_loops(included, "a loop of includes", report.faults);
 	return report;
 }
 
@@ -453,8 +553,26 @@ TEST(IncludeLayering, SourceTreeKeepsTheArchitectureTable)
 }
 
 
-// Wrong edges planted into the real tree, each caught alone and named by
-// file and line.
+// `files` with `#include "<include>"` as the last line of `file` (created
+// if absent); returns the line number of the planted include.
+int plant_include(std::vector<source_file_t> &files, const std::string &file, const std::string &include)
+{
+	auto it = std::find_if(files.begin(), files.end(), [&](const source_file_t &f) { return f.path == file; });
+	if(it == files.end()) {
+		files.push_back({ file, std::string() });
+		it = files.end() - 1;
+	}
+	if(!it->text.empty() && it->text.back() != '\n') {
+		it->text += '\n';
+	}
+	it->text += "#include \"" + include + "\"\n";
+	return (int)std::count(it->text.begin(), it->text.end(), '\n');
+}
+
+
+// Wrong edges planted into the real tree, each caught and named by file and
+// line; where the edge closes a loop of units, the loop is named as well,
+// with the planted include as one of its edges.
 TEST(IncludeLayering, PlantedWrongEdgesAreNamedByFileAndLine)
 {
 	const std::string document = read_file(source_dir / "docs" / "architecture.md");
@@ -469,7 +587,11 @@ TEST(IncludeLayering, PlantedWrongEdgesAreNamedByFileAndLine)
 		// the script engine reaching into the game
 		{ "src/squirrel/squirrel/sqvm.cc", "../../utils/log.h", "which unit src/squirrel/squirrel may not include" },
 		// the settings record reaching the world
-		{ "src/dataobj/settings.cc", "../kelworld.h", "(unit world), which unit src/dataobj may not include" },
+		{ "src/dataobj/settings.cc", "../kelworld.h", "(unit map), which unit src/dataobj may not include" },
+		// the map reaching up to the companies
+		{ "src/kelworld.h", "player/kelplay.h", "(unit economy), which unit map may not include" },
+		// a container reaching the system layer's implementation
+		{ "src/tpl/vector_tpl.h", "../utils/searchfolder.h", "(unit system), which unit src/tpl may not include" },
 		// the renderer reaching the descriptors
 		{ "src/display/kelgraph_images.cc", "../descriptor/image.h", "which unit src/display may not include" },
 		// the world reaching a window
@@ -483,25 +605,21 @@ TEST(IncludeLayering, PlantedWrongEdgesAreNamedByFileAndLine)
 	};
 	for(const auto &c : cases) {
 		std::vector<source_file_t> files = tree;
-		auto it = std::find_if(files.begin(), files.end(), [&](const source_file_t &f) { return f.path == c.file; });
-		if(it == files.end()) {
-			files.push_back({ c.file, std::string() });
-			it = files.end() - 1;
-		}
-		if(!it->text.empty() && it->text.back() != '\n') {
-			it->text += '\n';
-		}
-		it->text += std::string("#include \"") + c.include + "\"\n";
-		const int line = (int)std::count(it->text.begin(), it->text.end(), '\n');
+		const int line = plant_include(files, c.file, c.include);
 		// the window header the world tries to include
 		files.push_back({ "src/gui/gui_frame.h", "#include \"../keltypes.h\"\n" });
 
 		const layering_report_t report = check_layering(document, files);
-		ASSERT_EQ(report.faults.size(), 1u) << c.file << "\n" << lines_of(report.faults);
+		ASSERT_GE(report.faults.size(), 1u) << c.file;
 		const std::string &fault = report.faults[0];
 		const std::string where = std::string(c.file) + (strstr(c.expected, "holds this file") ? ": " : ":" + std::to_string(line) + ": ");
 		EXPECT_EQ(fault.rfind(where, 0), 0u) << fault;
 		EXPECT_NE(fault.find(c.expected), std::string::npos) << fault;
+		for(size_t i = 1; i < report.faults.size(); i++) {
+			EXPECT_EQ(report.faults[i].rfind("a loop of includes between units ", 0), 0u) << c.file << "\n" << lines_of(report.faults);
+			EXPECT_NE(report.faults[i].find("(" + std::string(c.file) + ":" + std::to_string(line) + " includes "), std::string::npos)
+				<< report.faults[i];
+		}
 	}
 }
 
@@ -517,7 +635,7 @@ TEST(IncludeLayering, EdgesFollowTheMostSpecificHold)
 		"| 0 | `low` | `src/a/value.*` `src/a/tag.h` | `types` |\n"
 		"| 1 | `src/b` | `src/b/` | `types` `low` ↑`src/a` |\n"
 		"| 1 | `src/c` | `src/c/` | `types` `low` |\n"
-		"| 2 | `src/a` | `src/a/` | `types` `low` `src/b` |\n"
+		"| 2 | `src/a` | `src/a/` | `types` `low` |\n"
 		"| 3 | `src/gui` | `src/gui/` | `types` |\n"
 		"| 1 | `src/squirrel/squirrel` | `src/squirrel/squirrel/` | `types` |\n"
 		"\n";
@@ -526,15 +644,91 @@ TEST(IncludeLayering, EdgesFollowTheMostSpecificHold)
 		{ "src/a/value.h", "#include \"../keltypes.h\"\n" },
 		{ "src/a/value.cc", "#include \"value.h\"\n#include \"other.h\"\n" },  // value.cc is low: may not include src/a
 		{ "src/a/tag.h", "" },
-		{ "src/a/other.h", "#include \"value.h\"\n#include \"../b/user.h\"\n" },
+		{ "src/a/other.h", "#include \"value.h\"\n" },
 		{ "src/b/user.h", "#include \"../a/value.h\"\n#include \"../a/other.h\"\n" },  // the upward edge
 		{ "src/c/client.cc", "#include \"a/tag.h\"\n#include \"keltypes.h\"\n#include \"../a/other.h\"\n" },
 	};
 	const layering_report_t report = check_layering(table, base);
 	EXPECT_EQ(lines_of(report.faults),
 		"src/a/value.cc:2: includes src/a/other.h (unit src/a), which unit low may not include\n"
-		"src/c/client.cc:3: includes src/a/other.h (unit src/a), which unit src/c may not include\n");
-	EXPECT_EQ(report.edges_checked, 10);
+		"src/c/client.cc:3: includes src/a/other.h (unit src/a), which unit src/c may not include\n"
+		"a loop of includes between units low, src/a: low -> src/a (src/a/value.cc:2 includes src/a/other.h); "
+		"src/a -> low (src/a/other.h:1 includes src/a/value.h)\n");
+	EXPECT_EQ(report.edges_checked, 9);
+}
+
+
+// Loops between units, planted into a small sound tree: each is named with
+// its units and one include (or table row) per edge; an upward edge that
+// the table does not mark is named by file and line.
+TEST(IncludeLayering, LoopsAndUnmarkedUpwardEdgesAreNamed)
+{
+	const std::string head =
+		"| Floor | Unit | Holds | May include |\n"
+		"|---|---|---|---|\n"
+		"| 0 | `types` | `src/keltypes.*` | — |\n";
+	const std::string sound_rows =
+		"| 1 | `src/a` | `src/a/` | `types` |\n"
+		"| 1 | `src/b` | `src/b/` | `types` `src/a` |\n"
+		"| 2 | `src/c` | `src/c/` | `types` `src/a` `src/b` |\n"
+		"| 3 | `src/gui` | `src/gui/` | `types` |\n";
+	const std::vector<source_file_t> base = {
+		{ "src/keltypes.h", "" },
+		{ "src/a/x.h", "#include \"../keltypes.h\"\n" },
+		{ "src/a/x.cc", "#include \"x.h\"\n" },
+		{ "src/b/y.h", "#include \"../a/x.h\"\n" },
+		{ "src/c/z.h", "#include \"../b/y.h\"\n" },
+		{ "src/gui/w.h", "" },
+	};
+	EXPECT_EQ(lines_of(check_layering(head + sound_rows, base).faults), "");
+
+	const struct {
+		const char *what;
+		const char *rows;         // the table's rows after `types`
+		const char *file;         // gets the include as its last line
+		const char *include;
+		const char *expected;     // every fault, one a line
+	} cases[] = {
+		{ "a two-unit loop that the table refuses one way", sound_rows.c_str(), "src/a/x.cc", "../b/y.h",
+			"src/a/x.cc:2: includes src/b/y.h (unit src/b), which unit src/a may not include\n"
+			"a loop of includes between units src/a, src/b: src/a -> src/b (src/a/x.cc:2 includes src/b/y.h); "
+			"src/b -> src/a (src/b/y.h:1 includes src/a/x.h)\n" },
+		{ "a three-unit loop through an upward edge", sound_rows.c_str(), "src/a/x.h", "../c/z.h",
+			"src/a/x.h:2: includes src/c/z.h (unit src/c), which unit src/a may not include\n"
+			"a loop of includes between units src/a, src/b, src/c: src/a -> src/c (src/a/x.h:2 includes src/c/z.h); "
+			"src/b -> src/a (src/b/y.h:1 includes src/a/x.h); src/c -> src/b (src/c/z.h:1 includes src/b/y.h)\n" },
+		{ "the bottom unit reaching up into a loop", sound_rows.c_str(), "src/keltypes.h", "b/y.h",
+			"src/keltypes.h:1: includes src/b/y.h (unit src/b), which unit types may not include\n"
+			"a loop of includes between units src/a, src/b, types: src/a -> types (src/a/x.h:1 includes src/keltypes.h); "
+			"src/b -> src/a (src/b/y.h:1 includes src/a/x.h); types -> src/b (src/keltypes.h:1 includes src/b/y.h)\n" },
+		{ "an upward edge to a unit that does not reach back", sound_rows.c_str(), "src/b/y.cc", "../gui/w.h",
+			"src/b/y.cc:1: includes src/gui/w.h (unit src/gui), which unit src/b may not include\n" },
+		{ "rows that permit each other, and the includes that use it",
+			"| 1 | `src/a` | `src/a/` | `types` `src/b` |\n"
+			"| 1 | `src/b` | `src/b/` | `types` `src/a` |\n"
+			"| 2 | `src/c` | `src/c/` | `types` `src/a` `src/b` |\n"
+			"| 3 | `src/gui` | `src/gui/` | `types` |\n",
+			"src/a/x.cc", "../b/y.h",
+			"layering table: a loop of permitted edges between units src/a, src/b: src/a -> src/b (layering table line 4); "
+			"src/b -> src/a (layering table line 5)\n"
+			"a loop of includes between units src/a, src/b: src/a -> src/b (src/a/x.cc:2 includes src/b/y.h); "
+			"src/b -> src/a (src/b/y.h:1 includes src/a/x.h)\n" },
+		{ "an upward edge marked with the arrow that closes a loop",
+			"| 1 | `src/a` | `src/a/` | `types` \xE2\x86\x91`src/c` |\n"
+			"| 1 | `src/b` | `src/b/` | `types` `src/a` |\n"
+			"| 2 | `src/c` | `src/c/` | `types` `src/a` `src/b` |\n"
+			"| 3 | `src/gui` | `src/gui/` | `types` |\n",
+			"src/a/x.cc", "../c/z.h",
+			"layering table: a loop of permitted edges between units src/a, src/b, src/c: src/a -> src/c (layering table line 4); "
+			"src/b -> src/a (layering table line 5); src/c -> src/a (layering table line 6); src/c -> src/b (layering table line 6)\n"
+			"a loop of includes between units src/a, src/b, src/c: src/a -> src/c (src/a/x.cc:2 includes src/c/z.h); "
+			"src/b -> src/a (src/b/y.h:1 includes src/a/x.h); src/c -> src/b (src/c/z.h:1 includes src/b/y.h)\n" },
+	};
+	for(const auto &c : cases) {
+		std::vector<source_file_t> files = base;
+		plant_include(files, c.file, c.include);
+		EXPECT_EQ(lines_of(check_layering(head + c.rows, files).faults), c.expected) << c.what;
+	}
 }
 
 

@@ -9,6 +9,7 @@
 #include "monorail.h"
 #include "narrowgauge.h"
 #include "runway.h"
+#include "../../kelconvoi.h"
 #include "../../kelworld.h"
 #include "../../bauer/wegbauer.h"
 #include "../../dataobj/loadsave.h"

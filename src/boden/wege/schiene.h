@@ -2,7 +2,11 @@
 #define BODEN_WEGE_SCHIENE_H
 
 #include "weg.h"
-#include "../../kelconvoi.h"
+#include "../../tpl/quickstone_tpl.h"
+
+class convoi_t;
+
+typedef quickstone_tpl<convoi_t> convoihandle_t;
 
 // A railway track on a tile (tram tracks too). Each tile is held by at most
 // one convoy at a time: the rail vehicles reserve it up to the next signal

@@ -11,6 +11,7 @@
 #include "boden/wege/narrowgauge.h"
 #include "boden/wege/runway.h"
 #include "boden/wege/way_fixture.h"
+#include "kelconvoi.h"
 #include "kelversion.h"
 #include "dataobj/loadsave.h"
 #include "support/fatal_pattern.h"
