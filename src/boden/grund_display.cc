@@ -9,6 +9,7 @@
 
 #include "wasser.h"
 #include "wege/weg.h"
+#include "../kelhalt.h"
 #include "../kelplan.h"
 #include "../kelworld.h"
 #include "../dataobj/environment.h"
