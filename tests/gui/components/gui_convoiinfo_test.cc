@@ -108,6 +108,8 @@ protected:
 		convoi_t::theme_text_color = saved_theme_hook;
 		w.reset();
 		kinds.reset();
+		way_builder_t::reset();
+		crossing_logic_t::reset();
 		gui_picture_test_t::TearDown();
 	}
 
