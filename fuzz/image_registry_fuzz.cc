@@ -10,6 +10,7 @@
 // colours, special and translucent pixels.
 //
 // The zoom messages go to standard error: run with -close_fd_mask=2.
+// Seeds: fuzz/corpus/image_registry_fuzz/, written by tools/mkformatseeds.
 
 #include <cstdint>
 #include <cstdlib>

@@ -5,7 +5,8 @@
 // input that ends the program does not end the run.
 //
 // Descriptors live until the program ends by design, so run with
-// -detect_leaks=0.
+// -detect_leaks=0. Seeds: fuzz/corpus/pak_loader_fuzz/, written by
+// tools/mkpakseeds.
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,6 +3,7 @@
 #include "kellinemgmt.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,6 +12,7 @@
 #include "kelconvoi.h"
 #include "kelworld.h"
 #include "utils/log.h"
+#include "utils/numparse.h"
 
 void (*kellinemgmt_t::show_lineinfo_window)(player_t *, linehandle_t) = nullptr;
 void (*kellinemgmt_t::close_window_of)(const void *) = nullptr;
@@ -125,8 +127,8 @@ bool kellinemgmt_t::compare_lines(linehandle_t a, linehandle_t b)
 	const char *name_a = a->get_name();
 	const char *name_b = b->get_name();
 	if(name_a[0] == '(' && name_b[0] == '(') {
-		const int num_a = atoi(name_a + 1);
-		const int num_b = atoi(name_b + 1);
+		const sint64 num_a = parse_saturating(name_a + 1, INT_MIN, INT_MAX);
+		const sint64 num_b = parse_saturating(name_b + 1, INT_MIN, INT_MAX);
 		if(num_a != num_b) {
 			return num_a < num_b;
 		}

@@ -21,6 +21,7 @@
 #include "obj/wayobj.h"
 #include "player/kelplay.h"
 #include "utils/log.h"
+#include "utils/numparse.h"
 
 #include "keltool_way.h"
 #include "keltool_wayobj.h"
@@ -62,12 +63,11 @@ uint16 menu_month()
 }
 
 
-// The decimal number at p as strtol reads it, held to the range of int, so
-// that overlong digit strings cannot overflow.
+// The decimal number at p, held to the range of int, so that overlong digit
+// strings cannot overflow.
 int read_int(const char *p)
 {
-	const long v = strtol(p, nullptr, 10);
-	return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
+	return (int)parse_saturating(p, INT_MIN, INT_MAX);
 }
 
 
@@ -262,7 +262,7 @@ entry_t parse_entry(const char *text)
 // The number behind a prefix such as "general_tool[", taken modulo 256.
 int family_number(const std::string &tool, size_t prefix_len)
 {
-	return (int)((unsigned long)strtol(tool.c_str() + prefix_len, nullptr, 10) & 255u);
+	return (int)((uint64)parse_saturating(tool.c_str() + prefix_len, INT64_MIN, INT64_MAX) & 255u);
 }
 
 

@@ -541,7 +541,7 @@ void general_tool_get_desc_builder(uint16 id, const char *param, const obj_desc_
 			}
 			break;
 		case TOOL_BUILD_ROADSIGN:
-			if(const roadsign_desc_t *d = roadsign_t::table.get(param)) {
+			if(const roadsign_desc_t *d = roadsign_t::desc_table.get(param)) {
 				found = d;
 				found_builder = d->get_builder();
 			}

@@ -25,6 +25,7 @@
 #include "player/kelplay.h"
 #include "utils/cbuffer.h"
 #include "utils/log.h"
+#include "utils/numparse.h"
 #include "utils/palette.h"
 
 namespace {
@@ -98,7 +99,7 @@ const way_desc_t *tool_build_way_t::get_desc(uint16 time, bool remember) const
 	if(!found) {
 		// Read like atoi, but a number out of range is no waytype rather than
 		// undefined.
-		const long parsed = strtol(default_param, nullptr, 10);
+		const sint64 parsed = parse_saturating(default_param, -1, 256);
 		const int n = parsed >= 0 && parsed <= 255 ? (int)parsed : -1;
 		// Only the waytypes a way exists for: the number comes from menus and
 		// network commands alike, and an unknown waytype has no way object.

@@ -702,6 +702,11 @@ public:
 	void reset_mouse_rest();
 
 private:
+	// The stretches of the world record that saving and loading share field
+	// for field: the clock (ticks, month, year) and the world statistics.
+	void rdwr_clock(loadsave_t *file);
+	void rdwr_statistics(loadsave_t *file);
+
 	settings_t settings;
 
 	// Tiles in x and y, the largest coordinates, the larger side.

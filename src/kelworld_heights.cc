@@ -82,47 +82,45 @@ void ground_corners(const grund_t *gr, sint16 out[4])
 
 // --- corner heights ------------------------------------------------------------
 
-sint8 karte_t::min_hgt(koord k) const
+namespace {
+
+// The lowest or the highest of the four corner heights around k, as
+// `lookup` reads the height grid.
+template<class LOOKUP>
+sint8 extreme_corner(koord k, bool highest, LOOKUP lookup)
 {
-	sint8 h = lookup_hgt(k);
+	sint8 h = lookup(k);
 	for(int i = 0; i < 3; i++) {
-		const sint8 c = lookup_hgt(k + corner_offset[i]);
-		h = c < h ? c : h;
+		const sint8 c = lookup(k + corner_offset[i]);
+		h = (highest ? c > h : c < h) ? c : h;
 	}
 	return h;
+}
+
+} // namespace
+
+
+sint8 karte_t::min_hgt(koord k) const
+{
+	return extreme_corner(k, false, [this](koord c) { return lookup_hgt(c); });
 }
 
 
 sint8 karte_t::max_hgt(koord k) const
 {
-	sint8 h = lookup_hgt(k);
-	for(int i = 0; i < 3; i++) {
-		const sint8 c = lookup_hgt(k + corner_offset[i]);
-		h = c > h ? c : h;
-	}
-	return h;
+	return extreme_corner(k, true, [this](koord c) { return lookup_hgt(c); });
 }
 
 
 sint8 karte_t::min_hgt_nocheck(koord k) const
 {
-	sint8 h = lookup_hgt_nocheck(k);
-	for(int i = 0; i < 3; i++) {
-		const sint8 c = lookup_hgt_nocheck(k + corner_offset[i]);
-		h = c < h ? c : h;
-	}
-	return h;
+	return extreme_corner(k, false, [this](koord c) { return lookup_hgt_nocheck(c); });
 }
 
 
 sint8 karte_t::max_hgt_nocheck(koord k) const
 {
-	sint8 h = lookup_hgt_nocheck(k);
-	for(int i = 0; i < 3; i++) {
-		const sint8 c = lookup_hgt_nocheck(k + corner_offset[i]);
-		h = c > h ? c : h;
-	}
-	return h;
+	return extreme_corner(k, true, [this](koord c) { return lookup_hgt_nocheck(c); });
 }
 
 

@@ -334,9 +334,7 @@ const char *karte_t::load(loadsave_t *file)
 	dbg->message("karte_t::load(loadsave_t *file)", "init felder ok");
 
 	// 8: the time.
-	file->rdwr_long(ticks);
-	file->rdwr_long(month);
-	file->rdwr_long(year);
+	rdwr_clock(file);
 	if(file->get_version() < 86006) {
 		year += env_t::default_settings.get_starting_year();
 	}
@@ -609,17 +607,8 @@ const char *karte_t::load(loadsave_t *file)
 	}
 
 	// 35: the statistics.
+	rdwr_statistics(file);
 	if(file->get_version() >= 99018) {
-		for(auto &row : world_history_year) {
-			for(sint64 &v : row) {
-				file->rdwr_longlong(v);
-			}
-		}
-		for(auto &row : world_history_month) {
-			for(sint64 &v : row) {
-				file->rdwr_longlong(v);
-			}
-		}
 		last_month_citizens = world_history_month[1][WORLD_CITIZENS];
 	}
 

@@ -1,5 +1,6 @@
 // Writing the whole game into a savegame: the file around it, the storable
-// rotation and the records in their order.
+// rotation and the records in their order, with the stretches that loading
+// reads field for field as they are written here.
 
 #include "kelworld.h"
 
@@ -165,9 +166,7 @@ void karte_t::save(loadsave_t *file, bool silent)
 	}
 
 	// 2, 3: time and the power payment timer.
-	file->rdwr_long(ticks);
-	file->rdwr_long(month);
-	file->rdwr_long(year);
+	rdwr_clock(file);
 	senke_t::static_rdwr(file);
 
 	// 4: rules of a network game.
@@ -264,18 +263,7 @@ void karte_t::save(loadsave_t *file, bool silent)
 	sint32 view_y = saved_view.y;
 	file->rdwr_long(view_x);
 	file->rdwr_long(view_y);
-	if(file->get_version() >= 99018) {
-		for(auto &row : world_history_year) {
-			for(sint64 &v : row) {
-				file->rdwr_longlong(v);
-			}
-		}
-		for(auto &row : world_history_month) {
-			for(sint64 &v : row) {
-				file->rdwr_longlong(v);
-			}
-		}
-	}
+	rdwr_statistics(file);
 
 	// 17, 18: the scenario and the message of the day.
 	(void)scenario->rdwr(file);
@@ -304,4 +292,32 @@ void karte_t::save(loadsave_t *file, bool silent)
 		view_dirty = true;
 	}
 	delete ls;
+}
+
+
+// --- the stretches loading reads as saving writes them -------------------------
+
+void karte_t::rdwr_clock(loadsave_t *file)
+{
+	file->rdwr_long(ticks);
+	file->rdwr_long(month);
+	file->rdwr_long(year);
+}
+
+
+void karte_t::rdwr_statistics(loadsave_t *file)
+{
+	if(file->get_version() < 99018) {
+		return;
+	}
+	for(auto &row : world_history_year) {
+		for(sint64 &v : row) {
+			file->rdwr_longlong(v);
+		}
+	}
+	for(auto &row : world_history_month) {
+		for(sint64 &v : row) {
+			file->rdwr_longlong(v);
+		}
+	}
 }

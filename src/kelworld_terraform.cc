@@ -234,56 +234,59 @@ int karte_t::terraformer_t::lower_all()
 }
 
 
-void karte_t::prepare_raise(terraformer_t &digger, sint16 x, sint16 y, sint8 hsw, sint8 hse, sint8 hne, sint8 hnw)
+namespace {
+
+// One step of preparing a raise or a lower: the corners of the tile at (x, y)
+// that move towards the wanted heights, spread to the neighbours. A raise
+// that moves no corner ends here unless the tile is water, and a raised land
+// tile may not end up steeper than one height step.
+void prepare_change(karte_t &welt, karte_t::terraformer_t &digger, bool raise, sint16 x, sint16 y, sint8 hsw, sint8 hse,
+                    sint8 hne, sint8 hnw)
 {
-	if(!is_within_limits(x, y)) {
-		dbg->fatal("karte_t::prepare_raise()", "assertion \"is_within_limits(x,y)\" failed");
+	const char *who = raise ? "karte_t::prepare_raise()" : "karte_t::prepare_lower()";
+	if(!welt.is_within_limits(x, y)) {
+		dbg->fatal(who, "assertion \"is_within_limits(x,y)\" failed");
 	}
 	const koord k(x, y);
-	const grund_t *gr = access_nocheck(k)->get_kartenboden();
+	const grund_t *gr = welt.access_nocheck(k)->get_kartenboden();
 	if(!gr) {
 		return;
 	}
 	sint16 current[4];
-	current_corners(*this, k, gr, current);
+	current_corners(welt, k, gr, current);
 	const sint16 wanted[4] = { hsw, hse, hne, hnw };
-	bool up[4];
+	bool moved[4];
 	sint16 lo = 127, hi = -128;
 	for(int c = 0; c < 4; c++) {
-		up[c] = wanted[c] > current[c];
-		const sint16 neu = up[c] ? wanted[c] : current[c];
+		moved[c] = raise ? wanted[c] > current[c] : wanted[c] < current[c];
+		const sint16 neu = moved[c] ? wanted[c] : current[c];
 		lo = neu < lo ? neu : lo;
 		hi = neu > hi ? neu : hi;
 	}
-	if(!(up[0] || up[1] || up[2] || up[3]) && !gr->is_water()) {
-		return;
-	}
 	const sint16 t = height_step();
-	if(!gr->is_water() && hi - lo > t) {
-		dbg->fatal("karte_t::prepare_raise()", "assertion \"false\" failed");
+	if(raise) {
+		if(!(moved[0] || moved[1] || moved[2] || moved[3]) && !gr->is_water()) {
+			return;
+		}
+		if(!gr->is_water() && hi - lo > t) {
+			dbg->fatal(who, "assertion \"false\" failed");
+		}
 	}
-	spread_to_neighbours(digger, true, x, y, up, hsw, hse, hne, hnw, t);
+	spread_to_neighbours(digger, raise, x, y, moved, hsw, hse, hne, hnw, t);
+}
+
+} // namespace
+
+
+void karte_t::prepare_raise(terraformer_t &digger, sint16 x, sint16 y, sint8 hsw, sint8 hse, sint8 hne, sint8 hnw)
+{
+	prepare_change(*this, digger, true, x, y, hsw, hse, hne, hnw);
 }
 
 
 void karte_t::prepare_lower(terraformer_t &digger, sint16 x, sint16 y, sint8 hsw, sint8 hse, sint8 hne, sint8 hnw)
 {
-	if(!is_within_limits(x, y)) {
-		dbg->fatal("karte_t::prepare_lower()", "assertion \"is_within_limits(x,y)\" failed");
-	}
-	const koord k(x, y);
-	const grund_t *gr = access_nocheck(k)->get_kartenboden();
-	if(!gr) {
-		return;
-	}
-	sint16 current[4];
-	current_corners(*this, k, gr, current);
-	const sint16 wanted[4] = { hsw, hse, hne, hnw };
-	bool down[4];
-	for(int c = 0; c < 4; c++) {
-		down[c] = wanted[c] < current[c];
-	}
-	spread_to_neighbours(digger, false, x, y, down, hsw, hse, hne, hnw, height_step());
+	prepare_change(*this, digger, false, x, y, hsw, hse, hne, hnw);
 }
 
 

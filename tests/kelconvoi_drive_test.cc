@@ -23,6 +23,7 @@
 #include "pakwriter/way_nodes.h"
 #include "player/finance.h"
 #include "player/kelplay.h"
+#include "support/depot_line.h"
 #include "support/map_objects.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
@@ -96,11 +97,7 @@ protected:
 		w = std::make_unique<test_world_t>(16, 5, o);
 		owner = w->world().get_player(0);
 		// A straight track from the depot at x = 1 to x = LAST.
-		for(sint16 x = 1; x <= LAST; x++) {
-			const ribi_t::ribi r = x == 1 ? ribi_t::east : x == LAST ? ribi_t::west : ribi_t::eastwest;
-			ground(x)->neuen_weg_bauen(new schiene_t(), r, owner);
-		}
-		ground(1)->obj_add(new bare_depot_t<bahndepot_t>(ground(1)->get_pos(), track_wt));
+		lay_line_from_depot<schiene_t, bahndepot_t>(*w, ROW, LAST, owner, track_wt);
 	}
 	void TearDown() override
 	{

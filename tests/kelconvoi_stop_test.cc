@@ -28,6 +28,7 @@
 #include "pakwriter/building_nodes.h"
 #include "player/finance.h"
 #include "player/kelplay.h"
+#include "support/depot_line.h"
 #include "support/factory_paks.h"
 #include "support/log_capture.h"
 #include "support/map_objects.h"
@@ -87,11 +88,7 @@ protected:
 		o.textures = false;
 		w = std::make_unique<test_world_t>(16, 5, o);
 		owner = w->world().get_player(0);
-		for(sint16 x = 1; x <= LAST; x++) {
-			const ribi_t::ribi r = x == 1 ? ribi_t::east : x == LAST ? ribi_t::west : ribi_t::eastwest;
-			ground(x)->neuen_weg_bauen(new strasse_t(), r, owner);
-		}
-		ground(1)->obj_add(new bare_depot_t<strassendepot_t>(ground(1)->get_pos(), road_wt));
+		lay_line_from_depot<strasse_t, strassendepot_t>(*w, ROW, LAST, owner, road_wt);
 	}
 	void TearDown() override
 	{
@@ -100,7 +97,6 @@ protected:
 		}
 		haltestelle_t::destroy_all();
 		w.reset();
-		vehicle_builder_t::reset();
 		reset_factory_registries();
 	}
 

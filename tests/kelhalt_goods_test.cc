@@ -91,7 +91,6 @@ protected:
 		}
 		haltestelle_t::rebuild_connected_components();
 	}
-	player_t *company() { return world().get_player(0); }
 
 
 	halthandle_t stop_at(koord k, const char *building = "Station")

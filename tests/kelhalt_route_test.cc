@@ -66,8 +66,6 @@ protected:
 		make_world(std::move(nodes), 64, 64);
 	}
 
-	player_t *company() { return world().get_player(0); }
-
 	// Stops 6 apart cover no square twice; closer ones share squares.
 	int spacing = 6;
 	koord spot(int i) const

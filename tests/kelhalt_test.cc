@@ -22,6 +22,7 @@
 #include "player/kelplay.h"
 #include "support/factory_paks.h"
 #include "support/map_objects.h"
+#include "support/stop_world.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
 #include "support/vehicle_kinds.h"
@@ -32,16 +33,11 @@ namespace {
 
 
 // A 10 x 10 world and the station buildings of every kind.
-class Stops : public ::testing::Test
+class Stops : public stop_world_test_t
 {
 protected:
-	temp_dir_t dir;
-	std::unique_ptr<test_world_t> w;
-
 	void SetUp() override
 	{
-		haltestelle_t::destroy_all();
-		reset_factory_registries();
 		std::vector<pak_node_t> nodes;
 		nodes.push_back(station_building_node("BusStop", road_wt, 1, 32, 2));
 		nodes.push_back(station_building_node("PostOffice", road_wt, 2, 8));
@@ -54,28 +50,7 @@ protected:
 		nodes.push_back(station_building_node("Narrow", narrowgauge_wt, 1, 10));
 		nodes.push_back(station_building_node("Airport", air_wt, 3, 10));
 		nodes.push_back(station_building_node("Canal", 9, 1, 10));
-		load_factory_pak(dir, std::move(nodes));
-		hausbauer_t::new_world();
-		test_world_t::options_t o;
-		o.textures = false;
-		w = std::make_unique<test_world_t>(10, 10, o);
-	}
-
-	void TearDown() override
-	{
-		haltestelle_t::destroy_all();
-		w.reset();
-		reset_factory_registries();
-	}
-
-	karte_t &world() { return w->world(); }
-	player_t *company() { return world().get_player(0); }
-
-	static const building_desc_t *desc(const char *name)
-	{
-		const building_desc_t *d = hausbauer_t::get_desc(name);
-		EXPECT_NE(d, nullptr) << name;
-		return d;
+		make_world(std::move(nodes), 10, 10);
 	}
 
 	gebaeude_t *build(halthandle_t &halt, koord k, const char *name)

@@ -27,6 +27,7 @@
 #include "support/display_fixture.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
+#include "support/ui_events.h"
 
 namespace {
 
@@ -46,15 +47,7 @@ public:
 
 event_t make_event(uint32 cls, uint32 code, int mx, int my, int cx, int cy, sint32 buttons)
 {
-	event_t ev;
-	ev.ev_class = cls;
-	ev.ev_code = code;
-	ev.mx = mx;
-	ev.my = my;
-	ev.cx = cx;
-	ev.cy = cy;
-	ev.button_state = buttons;
-	return ev;
+	return test_events::mouse(cls, code, cx, cy, mx, my, buttons);
 }
 
 class interaction_test_t : public display_test_t

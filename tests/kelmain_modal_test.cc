@@ -9,8 +9,11 @@
 #include "gui/gui_frame.h"
 #include "gui/kelwin.h"
 #include "support/display_fixture.h"
+#include "support/ui_events.h"
 
 namespace {
+
+using test_events::key;
 
 constexpr int W = 320;
 constexpr int H = 240;
@@ -20,14 +23,6 @@ class plain_frame_t : public gui_frame_t
 public:
 	plain_frame_t() : gui_frame_t("dialogue") { set_windowsize(scr_size(101, 51)); }
 };
-
-event_t key(uint32 code)
-{
-	event_t ev;
-	ev.ev_class = EV_KEYBOARD;
-	ev.ev_code = code;
-	return ev;
-}
 
 class modal_test_t : public display_test_t
 {

@@ -68,7 +68,6 @@ protected:
 
 	void SetUp() override
 	{
-		skinverwaltung_t::reset();
 		saved_factory = toolbar_window_t::create;
 		toolbar_window_t::create = [](const char *title, const char *help, uint32 index,
 		                              bool allow_break) -> toolbar_window_t * {
@@ -82,7 +81,6 @@ protected:
 		exit_toolbars();
 		tool_t::exit_menu();
 		toolbar_window_t::create = saved_factory;
-		skinverwaltung_t::reset();
 	}
 
 	// A skin of n images of one pixel each, so that every image has an id.

@@ -33,7 +33,6 @@ protected:
 
 	void SetUp() override
 	{
-		goods_manager_t::reset();
 		pak_node_t root = pak_root_node();
 		for(pak_node_t &n : required_goods_nodes()) {
 			root.add_child(std::move(n));
@@ -57,7 +56,6 @@ protected:
 	{
 		haltestelle_t::destroy_all();
 		w.reset();
-		goods_manager_t::reset();
 	}
 
 	static const goods_desc_t *goods(const char *name) { return goods_manager_t::get_info(name); }

@@ -374,7 +374,6 @@ protected:
 		w.reset();
 		haltestelle_t::destroy_all();
 		reset_factory_registries();
-		vehicle_builder_t::reset();
 		env_t::objfilename = saved_pak;
 	}
 

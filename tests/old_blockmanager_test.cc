@@ -41,7 +41,6 @@ protected:
 	void TearDown() override
 	{
 		way_test_t::TearDown();
-		roadsign_t::reset();
 	}
 
 	void signal_kind(const char *name, uint16 flags)

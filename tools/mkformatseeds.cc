@@ -4,6 +4,8 @@
 // formats, and comma-separated lists. Every seed is written by the
 // program's own writers (or, for the text formats, by the demo pakset's
 // generator), so that the fuzzers start from inputs the readers accept.
+// The image registry's seeds are pictures in the target's own two-byte
+// pixel form and images run-length encoded by the pak writer's encoder.
 //
 //     mkformatseeds fuzz/corpus
 //
@@ -23,6 +25,7 @@
 #include "dataobj/loadsave.h"
 #include "dataobj/settings.h"
 #include "demopak/demopak.h"
+#include "pakwriter/rle_image.h"
 #include "kelmem.h"
 #include "kelversion.h"
 #include "utils/csv.h"
@@ -365,6 +368,71 @@ void csv_seeds(const std::string &dir)
 	write_seed(dir + "/crlf.csv", "a,\"b\"\r\n,c,\r\n\"x\"\"y\",\"\"\n");
 }
 
+// The seven header bytes of an image registry input: mode, x and y offsets
+// (times 130), width and height bytes, the width to fit to, the company.
+std::string image_header(uint8 mode, sint8 x, sint8 y, uint8 w, uint8 h, uint8 fit, uint8 player)
+{
+	const char bytes[7] = { (char)mode, (char)x, (char)y, (char)w, (char)h, (char)fit, (char)player };
+	return std::string(bytes, 7);
+}
+
+// A picture for the target's picture mode: two bytes a pixel, the top two
+// bits of the first choosing clear, colour, company or light colour, or
+// translucent. `kind_of` gives the kind of each pixel.
+std::string image_picture(int w, int h, int (*kind_of)(int x, int y))
+{
+	std::string px;
+	for(int y = 0; y < h; y++) {
+		for(int x = 0; x < w; x++) {
+			const int kind = kind_of(x, y);
+			px += (char)((kind << 6) | ((x * 7 + y * 3) & 0x3F));
+			px += (char)(x * 16 + y);
+		}
+	}
+	return px;
+}
+
+// The run-length words of an encoded picture, low byte first.
+std::string image_words(const rle_image_t &img)
+{
+	std::string bytes;
+	for(uint16 word : img.data) {
+		bytes += (char)(word & 0xFF);
+		bytes += (char)(word >> 8);
+	}
+	return bytes;
+}
+
+void image_registry_seeds(const std::string &dir)
+{
+	// Pictures: an opaque square, a ring of every pixel kind around a clear
+	// middle, and stripes of colour and translucent pixels (zoomable, at
+	// night, fitted narrower).
+	write_seed(dir + "/picture_square", image_header(1, 0, 0, 15, 15, 16, 0) + image_picture(16, 16, [](int, int) { return 1; }));
+	write_seed(dir + "/picture_ring", image_header(3, -1, 1, 23, 11, 8, 5) + image_picture(24, 12, [](int x, int y) {
+		const bool edge = x < 3 || y < 3 || x >= 21 || y >= 9;
+		return edge ? 1 + (x + y) % 3 : 0;
+	}));
+	write_seed(dir + "/picture_stripes_night", image_header(0x10 | 0x40 | 3, 0, 0, 31, 7, 5, 15)
+		+ image_picture(32, 8, [](int x, int) { return x % 4 == 0 ? 0 : x % 4 == 3 ? 3 : 1; }));
+	// Run-length data as a pak image holds it: a whole 12 x 8 picture with a
+	// clear hole and a translucent run beside an opaque one, and the same
+	// picture trimmed to its visible box at an offset.
+	std::vector<uint32> pixels(12 * 8);
+	for(int y = 0; y < 8; y++) {
+		for(int x = 0; x < 12; x++) {
+			const bool hole = x >= 4 && x < 7 && y >= 2 && y < 5;
+			pixels[(size_t)y * 12 + x] = hole || y == 7 ? RLE_TRANSPARENT : x >= 9 ? RLE_FIRST_TRANSLUCENT + (uint32)(x * 40 + y)
+				: (uint32)(x * 2048 + y * 64 + 31) & 0x7FFF;
+		}
+	}
+	const rle_image_t whole = rle_encode(pixels, 12, 8, false);
+	write_seed(dir + "/words_whole", image_header(0, 0, 0, 4, 8, 12, 1) + image_words(whole));
+	const rle_image_t trimmed = rle_encode(pixels, 12, 8, true);
+	write_seed(dir + "/words_trimmed_zoomable", image_header(2, (sint8)trimmed.x, (sint8)trimmed.y, (uint8)(trimmed.w / 3),
+		(uint8)trimmed.h, 6, 2) + image_words(trimmed));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -383,6 +451,7 @@ int main(int argc, char **argv)
 		{ "translator_fuzz", translator_seeds },
 		{ "font_fuzz", font_seeds },
 		{ "csv_fuzz", csv_seeds },
+		{ "image_registry_fuzz", image_registry_seeds },
 	};
 	if(!make_dir(root)) {
 		return 1;

@@ -13,9 +13,10 @@ desc_registry_t<const bridge_desc_t> desc_table("bridge");
 } // namespace
 
 
-void bridge_builder_t::register_desc(bridge_desc_t *desc)
+bool bridge_builder_t::register_desc(bridge_desc_t *desc)
 {
 	desc_table.enter(desc);
+	return true;
 }
 
 

@@ -14,8 +14,8 @@ public:
 	bridge_builder_t() = delete;
 
 	// Enters a bridge type under its name; one of the same name registered
-	// before is replaced and reported as overlaid.
-	static void register_desc(bridge_desc_t *desc);
+	// before is replaced and reported as overlaid. Always taken: true.
+	static bool register_desc(bridge_desc_t *desc);
 
 	// The bridge type of that name; null for an unknown or null name.
 	static const bridge_desc_t *get_desc(const char *name);

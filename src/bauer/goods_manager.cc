@@ -27,7 +27,7 @@ goods_desc_t *goods_manager_t::load_none = nullptr;
 uint8 goods_manager_t::max_catg_index = 0;
 
 
-void goods_manager_t::register_desc(goods_desc_t *desc)
+bool goods_manager_t::register_desc(goods_desc_t *desc)
 {
 	const char *name = desc->get_name();
 	desc->value = desc->base_value;
@@ -63,6 +63,7 @@ void goods_manager_t::register_desc(goods_desc_t *desc)
 			return strcmp(a->get_name(), b->get_name()) < 0;
 		});
 	}
+	return true;
 }
 
 

@@ -39,7 +39,8 @@ public:
 
 	// Enters a goods read from a pak; a later goods of the same name replaces
 	// the earlier one (reported as overlaid) in the table and the list.
-	static void register_desc(goods_desc_t *desc);
+	// Always taken: true.
+	static bool register_desc(goods_desc_t *desc);
 
 	// Completes the list after all paks: the special goods in front, the
 	// indices, category indices and default colours, and the packets' goods

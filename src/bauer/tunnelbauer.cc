@@ -8,31 +8,31 @@
 
 namespace {
 
-desc_registry_t<tunnel_desc_t> tunnel_by_name("tunnel");
+desc_registry_t<tunnel_desc_t> desc_table("tunnel");
 
 } // namespace
 
 
 bool tunnel_builder_t::register_desc(tunnel_desc_t *desc)
 {
-	tunnel_by_name.enter(desc);
+	desc_table.enter(desc);
 	return true;
 }
 
 
 const tunnel_desc_t *tunnel_builder_t::get_desc(const char *name)
 {
-	return tunnel_by_name.get(name);
+	return desc_table.get(name);
 }
 
 
 const tunnel_desc_t *tunnel_builder_t::get_tunnel_desc(waytype_t wtyp, sint32 min_speed, uint16 time)
 {
-	return choose_desc_for_speed<tunnel_desc_t>(tunnel_by_name, wtyp, min_speed, time);
+	return choose_desc_for_speed<tunnel_desc_t>(desc_table, wtyp, min_speed, time);
 }
 
 
 void tunnel_builder_t::reset()
 {
-	tunnel_by_name.reset();
+	desc_table.reset();
 }

@@ -14,7 +14,7 @@
 #include "../descriptor/vehicle_desc.h"
 #include "../utils/log.h"
 
-desc_registry_t<const vehicle_desc_t> vehicle_builder_t::name_fahrzeuge("vehicle");
+desc_registry_t<const vehicle_desc_t> vehicle_builder_t::desc_table("vehicle");
 slist_tpl<const vehicle_desc_t *> vehicle_builder_t::typ_fahrzeuge[SORT_COUNT][WAYTYPE_INDEX_COUNT];
 vector_tpl<bonus_record_t> vehicle_builder_t::speedbonus[SPEEDBONUS_CLASSES];
 const sint32 vehicle_builder_t::default_speedbonus[SPEEDBONUS_CLASSES] = { 60, 80, 35, 350, 80, 200, 60, 60 };
@@ -48,11 +48,11 @@ template<class T> int order(T a, T b)
 } // namespace
 
 
-bool vehicle_builder_t::register_desc(const vehicle_desc_t *desc)
+bool vehicle_builder_t::register_desc(vehicle_desc_t *desc)
 {
 	const uint8 index = get_waytype_index(desc->get_waytype());
 
-	if(const vehicle_desc_t *old = name_fahrzeuge.enter(desc)) {
+	if(const vehicle_desc_t *old = desc_table.enter(desc)) {
 		// The old kind leaves the lists it is in, also when the new one has
 		// another waytype.
 		const uint8 old_index = get_waytype_index(old->get_waytype());
@@ -188,7 +188,7 @@ bool vehicle_builder_t::successfully_loaded()
 
 const vehicle_desc_t *vehicle_builder_t::get_info(const char *name)
 {
-	return name_fahrzeuge.get(name);
+	return desc_table.get(name);
 }
 
 
@@ -301,7 +301,7 @@ void vehicle_builder_t::rdwr_speedbonus(loadsave_t *file)
 
 void vehicle_builder_t::reset()
 {
-	name_fahrzeuge.reset();
+	desc_table.reset();
 	for(auto &orders : typ_fahrzeuge) {
 		for(auto &list : orders) {
 			list.clear();

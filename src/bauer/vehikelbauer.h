@@ -40,7 +40,7 @@ public:
 	// Enters a kind read from the paks; a kind of the same name entered
 	// before is replaced in the table and in every list (and reported as
 	// overlaid). Always true.
-	static bool register_desc(const vehicle_desc_t *desc);
+	static bool register_desc(vehicle_desc_t *desc);
 
 	// Sorts every list after the last pak file. Always true.
 	static bool successfully_loaded();
@@ -70,7 +70,7 @@ public:
 	static void reset();
 
 private:
-	static desc_registry_t<const vehicle_desc_t> name_fahrzeuge;
+	static desc_registry_t<const vehicle_desc_t> desc_table;
 	static slist_tpl<const vehicle_desc_t *> typ_fahrzeuge[SORT_COUNT][WAYTYPE_INDEX_COUNT];
 	static vector_tpl<bonus_record_t> speedbonus[SPEEDBONUS_CLASSES];
 	static const sint32 default_speedbonus[SPEEDBONUS_CLASSES];

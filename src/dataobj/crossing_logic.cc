@@ -17,7 +17,7 @@
 #include "../vehicle/vehicle_base.h"
 #include "translator.h"
 
-desc_registry_t<const crossing_desc_t> crossing_logic_t::by_name("crossing");
+desc_registry_t<const crossing_desc_t> crossing_logic_t::desc_table("crossing");
 minivec_tpl<const crossing_desc_t *> crossing_logic_t::can_cross_array[crossing_logic_t::PAIR_COUNT];
 std::recursive_mutex crossing_logic_t::crossing_logic_mutex;
 
@@ -326,13 +326,13 @@ int crossing_logic_t::get_pair_index(sint32 a, sint32 b)
 }
 
 
-void crossing_logic_t::register_desc(const crossing_desc_t *desc)
+bool crossing_logic_t::register_desc(crossing_desc_t *desc)
 {
 	const int index = get_pair_index(desc->get_waytype(0), desc->get_waytype(1));
 	if(index < 0) {
-		return;
+		return false;
 	}
-	if(const crossing_desc_t *old = by_name.enter(desc)) {
+	if(const crossing_desc_t *old = desc_table.enter(desc)) {
 		minivec_tpl<const crossing_desc_t *> &old_list = can_cross_array[get_pair_index(old->get_waytype(0), old->get_waytype(1))];
 		for(uint32 i = 0; i < old_list.get_count(); i++) {
 			if(old_list[i] == old) {
@@ -350,6 +350,7 @@ void crossing_logic_t::register_desc(const crossing_desc_t *desc)
 		at++;
 	}
 	list.insert_at(at, desc);
+	return true;
 }
 
 
@@ -391,7 +392,7 @@ const crossing_desc_t *crossing_logic_t::get_crossing(waytype_t wt_a, waytype_t 
 
 void crossing_logic_t::reset()
 {
-	by_name.reset();
+	desc_table.reset();
 	for(minivec_tpl<const crossing_desc_t *> &list : can_cross_array) {
 		list.clear();
 	}

@@ -82,8 +82,8 @@ public:
 	// Files a crossing kind under its name and the pair of its waytypes;
 	// kinds of equal waytypes or of waytypes beyond 8 are not filed. A kind
 	// of the same name filed before is replaced (in its own pair's list too)
-	// and reported as overlaid.
-	static void register_desc(const crossing_desc_t *desc);
+	// and reported as overlaid. True when the kind was filed.
+	static bool register_desc(crossing_desc_t *desc);
 
 	// The crossing for ways of waytypes `wt_a` and `wt_b` that need the speed
 	// limits `speed_a` and `speed_b` (km/h), available in month `date` (0:
@@ -113,7 +113,7 @@ private:
 	minivec_tpl<const vehicle_base_t *> way1_vehicles;
 	minivec_tpl<const vehicle_base_t *> way2_vehicles;
 
-	static desc_registry_t<const crossing_desc_t> by_name;
+	static desc_registry_t<const crossing_desc_t> desc_table;
 	static minivec_tpl<const crossing_desc_t *> can_cross_array[PAIR_COUNT];
 };
 

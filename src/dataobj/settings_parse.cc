@@ -3,6 +3,7 @@
 
 #include "settings.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "../utils/palette.h"
 #include "../utils/kelstring.h"
 #include "../utils/log.h"
+#include "../utils/numparse.h"
 
 namespace {
 
@@ -251,8 +253,8 @@ void read_save_format(tabfileobj_t &contents, const char *key, int &mode)
 // A number as the conversion "%i" reads it; false when there is none.
 bool read_c_int(const char *&p, long &value)
 {
-	char *end;
-	value = strtol(p, &end, 0);
+	const char *end;
+	value = (long)parse_saturating(p, LONG_MIN, LONG_MAX, &end, 0);
 	if(end == p) {
 		return false;
 	}
@@ -264,7 +266,7 @@ bool read_c_int(const char *&p, long &value)
 // Months since year 0 of a year given in a road entry, limited to 16 bits.
 uint16 months_of_year(const char *text)
 {
-	const long year = strtol(text, nullptr, 10);
+	const sint64 year = parse_saturating(text, INT64_MIN, INT64_MAX);
 	if(year <= 0) {
 		return 0;
 	}

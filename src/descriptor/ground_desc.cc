@@ -460,11 +460,11 @@ const char *ground_desc_t::get_climate_name_from_bit(climate cl)
 }
 
 
-void ground_desc_t::register_desc(const ground_desc_t *desc)
+bool ground_desc_t::register_desc(ground_desc_t *desc)
 {
 	const char *name = desc->get_name();
 	if(name == nullptr) {
-		return;
+		return false;
 	}
 
 	if(strcmp(name, "Outside") == 0) {
@@ -472,7 +472,7 @@ void ground_desc_t::register_desc(const ground_desc_t *desc)
 		if(image == nullptr || image->w <= 0) {
 			// Without its image the pakset's tile size is unknown.
 			dbg->error("ground_desc_t::register_desc()", "Outside ground without an image ignored");
-			return;
+			return false;
 		}
 		dbg->message("ground_desc_t::register_desc()", "setting raster width to %i", image->w);
 		display_set_base_raster_width(image->w);
@@ -500,9 +500,10 @@ void ground_desc_t::register_desc(const ground_desc_t *desc)
 				dbg->message("register_desc()", "Notice: obj %s already defined", name);
 			}
 			*g.slot = desc;
-			return;
+			return true;
 		}
 	}
+	return false;
 }
 
 

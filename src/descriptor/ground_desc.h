@@ -59,8 +59,9 @@ public:
 	// slopes that have none.
 	static const uint8 slopetable[80];
 
-	// Called for each GRND node read; unknown names are ignored.
-	static void register_desc(const ground_desc_t *desc);
+	// Called for each GRND node read; unknown names are ignored. True when
+	// the ground took a slot.
+	static bool register_desc(ground_desc_t *desc);
 
 	// Every required ground present and its textures usable, else a fatal
 	// error naming what is missing.

@@ -37,7 +37,7 @@ uint8 season_column(uint32 s, uint8 j)
 }
 
 
-bool baum_t::register_desc(const tree_desc_t *desc)
+bool baum_t::register_desc(tree_desc_t *desc)
 {
 	desc_table.enter(desc);
 	return true;

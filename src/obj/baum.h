@@ -36,7 +36,7 @@ public:
 
 	// Stores a kind under its name; a kind of the same name registered
 	// before is replaced and reported as overlaid. Always true.
-	static bool register_desc(const tree_desc_t *desc);
+	static bool register_desc(tree_desc_t *desc);
 
 	// Builds the kind list, the climate lists and the image table from the
 	// registry. Always true: without kinds nothing is planted.

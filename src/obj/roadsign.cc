@@ -21,7 +21,7 @@
 #include "../utils/kelassert.h"
 #include "../utils/log.h"
 
-desc_registry_t<const roadsign_desc_t> roadsign_t::table("roadsign");
+desc_registry_t<const roadsign_desc_t> roadsign_t::desc_table("roadsign");
 const roadsign_desc_t *roadsign_t::default_signal = nullptr;
 
 
@@ -646,9 +646,9 @@ void roadsign_t::rdwr(loadsave_t *file)
 		char buf[128];
 		buf[0] = 0;
 		file->rdwr_str(buf, sizeof(buf));
-		desc = table.get(buf);
+		desc = desc_table.get(buf);
 		if(!desc) {
-			desc = table.get(translator::compatibility_name(buf));
+			desc = desc_table.get(translator::compatibility_name(buf));
 			if(desc) {
 				dbg->warning("roadsign_t::rwdr", "roadsign/signal %s at %d,%d replaced by %s", buf, pos.x, pos.y, desc->get_name());
 			}
@@ -689,7 +689,7 @@ void roadsign_t::finish_rd()
 
 bool roadsign_t::register_desc(roadsign_desc_t *desc)
 {
-	const roadsign_desc_t *old = table.enter(desc);
+	const roadsign_desc_t *old = desc_table.enter(desc);
 	// Saved signals fall back to a kind of the pakset, not to a replaced one.
 	if(old && default_signal == old) {
 		default_signal = nullptr;
@@ -704,7 +704,7 @@ bool roadsign_t::register_desc(roadsign_desc_t *desc)
 
 bool roadsign_t::successfully_loaded()
 {
-	if(table.empty()) {
+	if(desc_table.empty()) {
 		dbg->message("roadsign_t", "No signs found - feature disabled");
 	}
 	return true;
@@ -713,7 +713,7 @@ bool roadsign_t::successfully_loaded()
 
 const roadsign_desc_t *roadsign_t::roadsign_search(roadsign_desc_t::types flags, waytype_t wt, uint16 date)
 {
-	for(const auto &entry : table) {
+	for(const auto &entry : desc_table) {
 		const roadsign_desc_t *desc = entry.value;
 		if(desc->get_waytype() == wt && desc->get_flags() == (uint16)flags && (date == 0 || desc->is_available(date))) {
 			return desc;
@@ -729,7 +729,7 @@ const vector_tpl<const roadsign_desc_t *> &roadsign_t::get_available_signs(wayty
 	list.clear();
 	karte_t *welt = karte_t::world;
 	const uint16 date = welt && welt->get_settings().get_use_timeline() ? (uint16)welt->get_current_month() : 0;
-	for(const auto &entry : table) {
+	for(const auto &entry : desc_table) {
 		const roadsign_desc_t *desc = entry.value;
 		if(desc->get_waytype() == wt && (date == 0 || desc->is_available(date))) {
 			list.append(desc);
@@ -741,6 +741,6 @@ const vector_tpl<const roadsign_desc_t *> &roadsign_t::get_available_signs(wayty
 
 void roadsign_t::reset()
 {
-	table.reset();
+	desc_table.reset();
 	default_signal = nullptr;
 }

@@ -29,7 +29,7 @@ class roadsign_t : public obj_t, public sync_steppable
 {
 public:
 	// Every sign and signal kind by name.
-	static desc_registry_t<const roadsign_desc_t> table;
+	static desc_registry_t<const roadsign_desc_t> desc_table;
 	// The kind given to saved signals whose own kind the pakset lacks: the
 	// last plain track signal registered.
 	static const roadsign_desc_t *default_signal;

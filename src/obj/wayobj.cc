@@ -32,7 +32,7 @@ std::recursive_mutex wayobj_t::wayobj_calc_image_mutex;
 
 namespace {
 
-desc_registry_t<way_obj_desc_t> table("wayobj");
+desc_registry_t<way_obj_desc_t> desc_table("wayobj");
 
 // The build tools made at registration, for reset to take back.
 vector_tpl<tool_t *> registered_tools;
@@ -497,10 +497,10 @@ void wayobj_t::rdwr(loadsave_t *file)
 			char name[128];
 			name[0] = 0;
 			file->rdwr_str(name, sizeof(name));
-			desc = table.get(name);
+			desc = desc_table.get(name);
 			if(!desc) {
 				const char *replacement = nullptr;
-				desc = table.get(translator::compatibility_name(name));
+				desc = desc_table.get(translator::compatibility_name(name));
 				if(desc) {
 					replacement = desc->get_name();
 				}
@@ -531,7 +531,7 @@ bool wayobj_t::register_desc(way_obj_desc_t *desc)
 {
 	// A type read again under the same name takes the place of the old one,
 	// its tool included.
-	if(way_obj_desc_t *old = table.enter(desc)) {
+	if(way_obj_desc_t *old = desc_table.enter(desc)) {
 		if(tool_t *tool = old->get_builder()) {
 			tool_t::general_tool.remove(tool);
 			registered_tools.remove(tool);
@@ -560,11 +560,11 @@ bool wayobj_t::register_desc(way_obj_desc_t *desc)
 
 bool wayobj_t::successfully_loaded()
 {
-	if(table.empty()) {
+	if(desc_table.empty()) {
 		dbg->warning("wayobj_t::successfully_loaded()", "No obj found - may crash when loading catenary.");
 	}
 	const way_obj_desc_t *best = nullptr;
-	for(const auto &entry : table) {
+	for(const auto &entry : desc_table) {
 		const way_obj_desc_t *desc = entry.value;
 		if(desc->get_own_wtype() == overheadlines_wt && desc->get_waytype() == track_wt
 			&& (best == nullptr || desc->get_topspeed() > best->get_topspeed())) {
@@ -597,7 +597,7 @@ void wayobj_t::fill_menu(toolbar_window_t *tool_selector, waytype_t wtyp, sint16
 		return strcmp(a->get_name(), b->get_name()) < 0;
 	};
 	vector_tpl<const way_obj_desc_t *> kept;
-	for(const auto &entry : table) {
+	for(const auto &entry : desc_table) {
 		const way_obj_desc_t *desc = entry.value;
 		if(time != 0 && !desc->is_available(time)) {
 			continue;
@@ -615,7 +615,7 @@ void wayobj_t::fill_menu(toolbar_window_t *tool_selector, waytype_t wtyp, sint16
 
 const way_obj_desc_t *wayobj_t::get_overhead_line(waytype_t wtyp, uint16 time)
 {
-	for(const auto &entry : table) {
+	for(const auto &entry : desc_table) {
 		const way_obj_desc_t *desc = entry.value;
 		if(desc->get_waytype() == wtyp && desc->get_own_wtype() == overheadlines_wt && (time == 0 || desc->is_available(time))) {
 			return desc;
@@ -627,7 +627,7 @@ const way_obj_desc_t *wayobj_t::get_overhead_line(waytype_t wtyp, uint16 time)
 
 const way_obj_desc_t *wayobj_t::find_desc(const char *name)
 {
-	return table.get(name);
+	return desc_table.get(name);
 }
 
 
@@ -638,6 +638,6 @@ void wayobj_t::reset()
 		delete tool;
 	}
 	registered_tools.clear();
-	table.reset();
+	desc_table.reset();
 	default_oberleitung = nullptr;
 }

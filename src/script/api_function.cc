@@ -77,9 +77,7 @@ void register_function(HSQUIRRELVM vm, SQFUNCTION fn, const char *name, SQIntege
                        bool is_static)
 {
 	sq_pushstring(vm, name, -1);
-	sq_newclosure(vm, fn, 0);
-	sq_setnativeclosurename(vm, -1, name);
-	sq_setparamscheck(vm, nparams, typemask);
+	sq_pushnativeclosure(vm, fn, name, nparams, typemask);
 	new_slot_checked(vm, name, is_static);
 }
 

@@ -9,13 +9,13 @@
 #include "../tpl/vector_tpl.h"
 #include "../utils/log.h"
 
-desc_registry_t<const pedestrian_desc_t> pedestrian_t::table("pedestrian");
+desc_registry_t<const pedestrian_desc_t> pedestrian_t::desc_table("pedestrian");
 weighted_vector_tpl<const pedestrian_desc_t *> pedestrian_t::list;
 
 
-bool pedestrian_t::register_desc(const pedestrian_desc_t *desc)
+bool pedestrian_t::register_desc(pedestrian_desc_t *desc)
 {
-	table.enter(desc);
+	desc_table.enter(desc);
 	return true;
 }
 
@@ -24,14 +24,14 @@ bool pedestrian_t::successfully_loaded()
 {
 	// Built from scratch, so that loading again does not list kinds twice.
 	list.clear();
-	list.resize(table.get_count());
-	if(table.empty()) {
+	list.resize(desc_table.get_count());
+	if(desc_table.empty()) {
 		dbg->message("pedestrian_t", "No pedestrians found - feature disabled");
 		return true;
 	}
 
-	vector_tpl<const pedestrian_desc_t *> sorted(table.get_count());
-	for(const auto &entry : table) {
+	vector_tpl<const pedestrian_desc_t *> sorted(desc_table.get_count());
+	for(const auto &entry : desc_table) {
 		sorted.insert_ordered(entry.value, [](const pedestrian_desc_t *a, const pedestrian_desc_t *b) {
 			return strcmp(a->get_name(), b->get_name()) < 0;
 		});
@@ -45,7 +45,7 @@ bool pedestrian_t::successfully_loaded()
 
 void pedestrian_t::reset()
 {
-	table.reset();
+	desc_table.reset();
 	list.clear();
 }
 

@@ -14,14 +14,14 @@ class pedestrian_t
 {
 public:
 	// Every loaded kind by name.
-	static desc_registry_t<const pedestrian_desc_t> table;
+	static desc_registry_t<const pedestrian_desc_t> desc_table;
 	// Every kind weighted by its chance, in the byte order of the names;
 	// built once all paks are read.
 	static weighted_vector_tpl<const pedestrian_desc_t *> list;
 
 	// Stores a kind under its name; a kind of the same name registered
 	// before is replaced and reported as overlaid. Always true.
-	static bool register_desc(const pedestrian_desc_t *desc);
+	static bool register_desc(pedestrian_desc_t *desc);
 
 	// Builds `list` from the table. Always true: without kinds no
 	// pedestrians are created.

@@ -10,20 +10,20 @@
 #include "../tpl/vector_tpl.h"
 #include "../utils/log.h"
 
-desc_registry_t<const citycar_desc_t> private_car_t::table("citycar");
+desc_registry_t<const citycar_desc_t> private_car_t::desc_table("citycar");
 weighted_vector_tpl<const citycar_desc_t *> private_car_t::liste_timeline;
 
 
-bool private_car_t::register_desc(const citycar_desc_t *desc)
+bool private_car_t::register_desc(citycar_desc_t *desc)
 {
-	table.enter(desc);
+	desc_table.enter(desc);
 	return true;
 }
 
 
 bool private_car_t::successfully_loaded()
 {
-	if(table.empty()) {
+	if(desc_table.empty()) {
 		dbg->message("private_car_t", "No citycars found - feature disabled");
 	}
 	return true;
@@ -37,8 +37,8 @@ void private_car_t::build_timeline_list(karte_t *welt)
 	const uint32 month_now = welt->get_current_month();
 	const bool use_timeline = welt->get_settings().get_use_timeline() != 0;
 
-	vector_tpl<const citycar_desc_t *> selected(table.get_count());
-	for(const auto &entry : table) {
+	vector_tpl<const citycar_desc_t *> selected(desc_table.get_count());
+	for(const auto &entry : desc_table) {
 		const citycar_desc_t *info = entry.value;
 		if(!use_timeline || (info->get_intro_date() <= month_now && month_now < info->get_retire_date())) {
 			selected.insert_ordered(info, [](const citycar_desc_t *a, const citycar_desc_t *b) {
@@ -62,6 +62,6 @@ void private_car_t::build_timeline_list(karte_t *welt)
 
 void private_car_t::reset()
 {
-	table.reset();
+	desc_table.reset();
 	liste_timeline.clear();
 }

@@ -14,14 +14,14 @@ class private_car_t
 {
 public:
 	// Every loaded kind by name.
-	static desc_registry_t<const citycar_desc_t> table;
+	static desc_registry_t<const citycar_desc_t> desc_table;
 	// The kinds available now, each weighted by its chance, ordered by
 	// introduction month, top speed and name.
 	static weighted_vector_tpl<const citycar_desc_t *> liste_timeline;
 
 	// Stores a kind under its name; a kind of the same name registered
 	// before is replaced and reported as overlaid. Always true.
-	static bool register_desc(const citycar_desc_t *desc);
+	static bool register_desc(citycar_desc_t *desc);
 
 	// After all paks: reports when there are no kinds. Always true: cities
 	// then simply create no cars.

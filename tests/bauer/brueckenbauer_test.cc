@@ -19,9 +19,6 @@ class BridgeRegistry : public ::testing::Test
 protected:
 	temp_dir_t dir;
 
-	void SetUp() override { bridge_builder_t::reset(); }
-	void TearDown() override { bridge_builder_t::reset(); }
-
 	struct bridge_t
 	{
 		const char *name;

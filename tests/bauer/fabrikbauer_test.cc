@@ -24,11 +24,6 @@ protected:
 		reset_factory_registries();
 		setkelrand(7, 0xFFFFFFFF);
 	}
-	void TearDown() override
-	{
-		hausbauer_t::reset();
-		factory_builder_t::reset();
-	}
 };
 
 pak_factory_t with_chance(uint16 chance)

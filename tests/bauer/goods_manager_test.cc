@@ -34,9 +34,6 @@ protected:
 	temp_dir_t dir;
 	int files = 0;
 
-	void SetUp() override { goods_manager_t::reset(); }
-	void TearDown() override { goods_manager_t::reset(); }
-
 	// Reads the nodes as one pak file of their own.
 	void read(std::vector<pak_node_t> nodes)
 	{

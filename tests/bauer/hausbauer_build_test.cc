@@ -28,20 +28,17 @@
 #include "pakwriter/way_nodes.h"
 #include "support/log_capture.h"
 #include "support/pak_loading.h"
+#include "support/stop_world.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
 
 namespace {
 
-class HausbauerBuild : public ::testing::Test
+class HausbauerBuild : public stop_world_test_t
 {
 protected:
-	temp_dir_t dir;
-	std::unique_ptr<test_world_t> w;
-
 	void SetUp() override
 	{
-		reset_factory_registries();
 		std::vector<pak_node_t> nodes;
 		nodes.push_back(uniform_building_node("Wide", building_desc_t::attraction_land, 2, 3, 2));
 		nodes.push_back(uniform_building_node("Long", building_desc_t::monument, 2, 1, 1));
@@ -54,29 +51,7 @@ protected:
 		nodes.push_back(uniform_building_node("Hangar", building_desc_t::depot, 1, 1, 1, air_wt));
 		pak_factory_t mill;
 		nodes.push_back(factory_pak_node("Mill", mill, {}, { pak_factory_product_node("Coal", 10) }, std::nullopt, 2, 1));
-		load_factory_pak(dir, std::move(nodes));
-		hausbauer_t::new_world();
-
-		test_world_t::options_t o;
-		o.textures = false;
-		w = std::make_unique<test_world_t>(8, 8, o);
-	}
-
-	void TearDown() override
-	{
-		haltestelle_t::destroy_all();
-		w.reset();
-		reset_factory_registries();
-		way_builder_t::reset();
-	}
-
-	karte_t &world() { return w->world(); }
-	player_t *company() { return world().get_player(0); }
-	static const building_desc_t *desc(const char *name)
-	{
-		const building_desc_t *d = hausbauer_t::get_desc(name);
-		EXPECT_NE(d, nullptr) << name;
-		return d;
+		make_world(std::move(nodes), 8, 8);
 	}
 
 	// The building tile on the surface of k, or null.

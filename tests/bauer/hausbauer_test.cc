@@ -92,13 +92,11 @@ protected:
 
 	void SetUp() override
 	{
-		hausbauer_t::reset();
 		stadt_t::cluster_factor = 10;
 		setkelrand(42, 0xFFFFFFFF);
 	}
 	void TearDown() override
 	{
-		hausbauer_t::reset();
 		stadt_t::cluster_factor = 10;
 	}
 

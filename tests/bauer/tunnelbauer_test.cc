@@ -18,9 +18,6 @@ class TunnelRegistry : public ::testing::Test
 protected:
 	temp_dir_t dir;
 
-	void SetUp() override { tunnel_builder_t::reset(); }
-	void TearDown() override { tunnel_builder_t::reset(); }
-
 	struct tunnel_t
 	{
 		const char *name;

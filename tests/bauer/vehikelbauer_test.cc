@@ -33,14 +33,11 @@ protected:
 
 	void SetUp() override
 	{
-		vehicle_builder_t::reset();
 		clear_pakset_info();
 	}
 	void TearDown() override
 	{
 		finish();
-		vehicle_builder_t::reset();
-		goods_manager_t::reset();
 		clear_pakset_info();
 	}
 

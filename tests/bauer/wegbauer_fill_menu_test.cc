@@ -31,9 +31,6 @@ protected:
 	temp_dir_t dir;
 	recording_window_t window;
 
-	void SetUp() override { way_builder_t::reset(); }
-	void TearDown() override { way_builder_t::reset(); }
-
 	using way_t = test_way_t;
 	void read(const std::vector<way_t> &ways) { read_ways(dir, ways); }
 

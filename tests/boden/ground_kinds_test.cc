@@ -64,7 +64,6 @@ class GroundKinds : public ::testing::Test
 protected:
 	void TearDown() override
 	{
-		skinverwaltung_t::reset();
 		grund_t::underground_mode = grund_t::ugm_none;
 		grund_t::underground_level = 127;
 	}

@@ -29,12 +29,10 @@ protected:
 
 	void SetUp() override
 	{
-		crossing_logic_t::reset();
 		clear_pakset_info();
 	}
 	void TearDown() override
 	{
-		crossing_logic_t::reset();
 		clear_pakset_info();
 	}
 

@@ -20,10 +20,8 @@ protected:
 
 	bool saved_double_grounds = ground_desc_t::double_grounds;
 
-	void SetUp() override { bridge_builder_t::reset(); }
 	void TearDown() override
 	{
-		bridge_builder_t::reset();
 		ground_desc_t::double_grounds = saved_double_grounds;
 	}
 

@@ -27,9 +27,6 @@ class BuildingDesc : public ::testing::Test
 protected:
 	temp_dir_t dir;
 
-	void SetUp() override { hausbauer_t::reset(); }
-	void TearDown() override { hausbauer_t::reset(); }
-
 	const building_desc_t *load(pak_node_t node, const char *name)
 	{
 		pak_node_t root = pak_root_node();

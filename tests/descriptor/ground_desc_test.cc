@@ -37,7 +37,6 @@ protected:
 
 	void SetUp() override
 	{
-		ground_desc_t::reset();
 		// As in a fresh program: the first generation decides.
 		ground_desc_t::double_grounds = true;
 		raster = base_tile_raster_width;
@@ -46,7 +45,6 @@ protected:
 	}
 	void TearDown() override
 	{
-		ground_desc_t::reset();
 		display_set_base_raster_width(raster);
 		env_t::pak_tile_height_step = height_step;
 	}

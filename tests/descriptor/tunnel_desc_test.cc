@@ -25,17 +25,8 @@ protected:
 
 	void SetUp() override
 	{
-		tunnel_builder_t::reset();
-		way_builder_t::reset();
 		// Resolving the tunnels' ways completes the loading.
 		load_required_objects();
-	}
-
-	void TearDown() override
-	{
-		tunnel_builder_t::reset();
-		way_builder_t::reset();
-		skinverwaltung_t::reset();
 	}
 
 	static pak_tunnel_t marked_tunnel(const char *name, bool snow, const char *way)

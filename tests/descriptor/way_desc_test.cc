@@ -27,9 +27,6 @@ class WayDesc : public ::testing::Test
 protected:
 	temp_dir_t dir;
 
-	void SetUp() override { way_builder_t::reset(); }
-	void TearDown() override { way_builder_t::reset(); }
-
 	const way_desc_t *read(const pak_way_t &way, uint16 version = 6)
 	{
 		read_nodes(dir, { pak_way_node(way, version) });

@@ -15,9 +15,6 @@ class WayObjDesc : public ::testing::Test
 protected:
 	temp_dir_t dir;
 
-	void SetUp() override { wayobj_t::reset(); }
-	void TearDown() override { wayobj_t::reset(); }
-
 	const way_obj_desc_t *read(pak_way_obj_t obj)
 	{
 		read_nodes(dir, { pak_way_obj_node(obj) });

@@ -37,7 +37,7 @@ std::vector<std::string> fuzz_targets()
 
 
 // The files of a target's corpus folder in byte order of their names;
-// none when the target has no committed corpus.
+// none when the target has no committed corpus (which fails the replay).
 std::vector<std::string> corpus_of(const std::string &target)
 {
 	std::vector<std::string> files;
@@ -87,10 +87,8 @@ TEST_P(FuzzCorpusReplay, EveryCorpusInputRunsThroughTheTarget)
 {
 	const std::string target = GetParam();
 	const std::vector<std::string> inputs = corpus_of(target);
-	if(inputs.empty()) {
-		// Nothing committed to replay; the target is still built.
-		return;
-	}
+	// A target without inputs would pass here while checking nothing.
+	ASSERT_FALSE(inputs.empty()) << "fuzz/corpus/" << target << "/ holds no inputs";
 	const std::string program = replay_program(target);
 	ASSERT_TRUE(fs::exists(program)) << program << " was not built";
 	temp_dir_t work;

@@ -333,7 +333,6 @@ protected:
 	void TearDown() override
 	{
 		PowerNet::TearDown();
-		way_builder_t::reset();
 	}
 
 	// A power line: flat images marked 100 + direction bits, slopes from

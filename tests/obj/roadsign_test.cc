@@ -28,12 +28,10 @@ protected:
 
 	void SetUp() override
 	{
-		roadsign_t::reset();
 		clear_pakset_info();
 	}
 	void TearDown() override
 	{
-		roadsign_t::reset();
 		clear_pakset_info();
 	}
 
@@ -70,7 +68,7 @@ TEST_F(RoadsignRegistry, SearchWantsTheExactFlagsWaytypeAndDate)
 		{ "Signal", roadsign_desc_t::SIGN_SIGNAL, track_wt, 1950 * 12, 2000 * 12 },
 		{ "TramSignal", roadsign_desc_t::SIGN_SIGNAL, tram_wt },
 	});
-	EXPECT_EQ(roadsign_t::table.get_count(), 4u);
+	EXPECT_EQ(roadsign_t::desc_table.get_count(), 4u);
 	EXPECT_EQ(search(roadsign_desc_t::ONE_WAY, road_wt), "OneWay");
 	EXPECT_EQ(search(roadsign_desc_t::ONE_WAY, track_wt), "none");
 	EXPECT_EQ(search(roadsign_desc_t::SIGN_SIGNAL, track_wt), "Signal");
@@ -99,7 +97,7 @@ TEST_F(RoadsignRegistry, ReRegisteredNameReplacesTheOldKindAndTheDefaultSignalNe
 {
 	load({ { "Signal", roadsign_desc_t::SIGN_SIGNAL, track_wt } });
 	ASSERT_NE(roadsign_t::default_signal, nullptr);
-	const roadsign_desc_t *old = roadsign_t::table.get("Signal");
+	const roadsign_desc_t *old = roadsign_t::desc_table.get("Signal");
 
 	log_capture_t log;
 	// The same name now as a pre-signal: the old plain signal is replaced,
@@ -107,12 +105,12 @@ TEST_F(RoadsignRegistry, ReRegisteredNameReplacesTheOldKindAndTheDefaultSignalNe
 	load({ { "Signal", roadsign_desc_t::SIGN_SIGNAL | roadsign_desc_t::SIGN_PRE_SIGNAL, track_wt } });
 	EXPECT_EQ(old->get_flags(), roadsign_desc_t::SIGN_SIGNAL);
 	EXPECT_TRUE(log.contains("object roadsign::Signal is overlaid"));
-	EXPECT_EQ(roadsign_t::table.get_count(), 1u);
-	EXPECT_EQ(roadsign_t::table.get("Signal")->get_flags(), roadsign_desc_t::SIGN_SIGNAL | roadsign_desc_t::SIGN_PRE_SIGNAL);
+	EXPECT_EQ(roadsign_t::desc_table.get_count(), 1u);
+	EXPECT_EQ(roadsign_t::desc_table.get("Signal")->get_flags(), roadsign_desc_t::SIGN_SIGNAL | roadsign_desc_t::SIGN_PRE_SIGNAL);
 	EXPECT_EQ(roadsign_t::default_signal, nullptr);
 
 	load({ { "Signal", roadsign_desc_t::SIGN_SIGNAL, track_wt } });
-	EXPECT_EQ(roadsign_t::default_signal, roadsign_t::table.get("Signal"));
+	EXPECT_EQ(roadsign_t::default_signal, roadsign_t::desc_table.get("Signal"));
 }
 
 
@@ -157,7 +155,6 @@ protected:
 	{
 		world().get_settings().set_drive_left(false);
 		way_test_t::TearDown();
-		roadsign_t::reset();
 	}
 
 	// A kind with n images marked mark, mark + 1, ...
@@ -170,7 +167,7 @@ protected:
 		s.offset_left = offset_left;
 		s.images = marked_images(mark, n);
 		read_pak_nodes(dir, { pak_roadsign_node(s) }, "sign" + std::to_string(files++) + ".pak");
-		return roadsign_t::table.get(name);
+		return roadsign_t::desc_table.get(name);
 	}
 
 	template<class T = roadsign_t> T *place(koord k, ribi_t::ribi d, const roadsign_desc_t *desc, uint8 owner = PLAYER_UNOWNED)

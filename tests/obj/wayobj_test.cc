@@ -31,9 +31,6 @@ class WayObjRegistry : public ::testing::Test
 protected:
 	temp_dir_t dir;
 
-	void SetUp() override { wayobj_t::reset(); }
-	void TearDown() override { wayobj_t::reset(); }
-
 	static pak_node_t line(const char *name, uint8 waytype, uint8 own, uint32 speed, uint16 intro = 1900 * 12, uint16 retire = 2999 * 12)
 	{
 		pak_way_obj_t obj;

@@ -11,6 +11,7 @@
 #include "kelconvoi.h"
 #include "kelhalt.h"
 #include "kelworld.h"
+#include "player/kelplay.h"
 #include "support/factory_paks.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
@@ -52,6 +53,15 @@ protected:
 	}
 
 	karte_t &world() { return w->world(); }
+	player_t *company() { return world().get_player(0); }
+
+	// The building kind of that name; a missing one fails the test.
+	static const building_desc_t *desc(const char *name)
+	{
+		const building_desc_t *d = hausbauer_t::get_desc(name);
+		EXPECT_NE(d, nullptr) << name;
+		return d;
+	}
 };
 
 #endif

@@ -136,6 +136,36 @@ TEST(ParseSaturating, AgreesWithTheCLibrary)
 }
 
 
+// The ranges the program reads numbers into (menu fields and tool numbers
+// into int, number fields into 32 bits, waytype numbers into one byte with
+// the neighbours marking "out of range", years and settings into the full
+// width) read as the C library's strtoll held to the range did before.
+TEST(ParseSaturating, TheCallersRangesReadAsTheCLibraryHeldToThem)
+{
+	const struct {
+		sint64 lo, hi;
+	} ranges[] = {
+		{ INT32_MIN, INT32_MAX }, { -1, 256 }, { INT64_MIN, INT64_MAX }, { 0, 5462 },
+	};
+	const char *texts[] = {
+		"", " ", "x", "+", "-", "0", "-0", "7", "+7", "-7", " \t12 ", "12abc", "255", "256", "-1", "-2",
+		"2147483647", "2147483648", "-2147483648", "-2147483649", "4294967296", "5461", "5462",
+		"99999999999999999999", "-99999999999999999999", "1.5", "1e3", "0x10", "(3)",
+	};
+	for(const auto &r : ranges) {
+		for(const char *t : texts) {
+			SCOPED_TRACE(testing::Message() << '"' << t << "\" into [" << r.lo << ", " << r.hi << "]");
+			char *c_end = nullptr;
+			const long long c = strtoll(t, &c_end, 10);
+			const sint64 expected = c < r.lo ? r.lo : c > r.hi ? r.hi : c;
+			const char *stop = nullptr;
+			EXPECT_EQ(parse_saturating(t, r.lo, r.hi, &stop), expected);
+			EXPECT_EQ(stop, c_end);
+		}
+	}
+}
+
+
 TEST(ParseSaturating, StopsAtTheEndOfTheSpan)
 {
 	const char text[] = "0x12345";

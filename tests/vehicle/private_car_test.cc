@@ -48,8 +48,8 @@ TEST_F(PrivateCar, KindOfTheSameNameReplacesTheEarlierOneAndIsReportedOverlaid)
 	read_nodes({ car("Car", 10, 50, pak_month(1900, 1), pak_month(2100, 1)) });
 	read_nodes({ car("Car", 20, 60, pak_month(1900, 1), pak_month(2100, 1)) });
 
-	ASSERT_EQ(private_car_t::table.get_count(), 1u);
-	EXPECT_EQ(private_car_t::table.get("Car")->get_chance(), 20);
+	ASSERT_EQ(private_car_t::desc_table.get_count(), 1u);
+	EXPECT_EQ(private_car_t::desc_table.get("Car")->get_chance(), 20);
 	EXPECT_NE(std::string(dbg->get_doubled_text()).find("Object citycar::Car is overlaid!"), std::string::npos);
 }
 
@@ -76,7 +76,7 @@ TEST_F(PrivateCar, TimelineListHoldsTheKindsOfTheMonthOrderedByDateSpeedAndName)
 		car("Gone", 32, 50, pak_month(1899, 1), pak_month(1930, 1)),
 		car("Early", 64, 120, pak_month(1890, 1), pak_month(1930, 2)),
 	});
-	ASSERT_EQ(private_car_t::table.get_count(), 7u);
+	ASSERT_EQ(private_car_t::desc_table.get_count(), 7u);
 
 	karte_t world;
 	ASSERT_EQ(world.get_current_month(), 1930u * 12);

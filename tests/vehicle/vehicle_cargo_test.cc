@@ -119,7 +119,6 @@ protected:
 		v.reset();
 		haltestelle_t::destroy_all();
 		w.reset();
-		vehicle_builder_t::reset();
 		reset_factory_registries();
 	}
 

@@ -15,6 +15,7 @@
 #include "kelconvoi.h"
 #include "kelhalt.h"
 #include "obj/crossing.h"
+#include "support/depot_line.h"
 #include "support/map_objects.h"
 #include "support/vehicle_kinds.h"
 
@@ -183,13 +184,7 @@ protected:
 		o.textures = false;
 		w = std::make_unique<test_world_t>(16, 5, o);
 		owner = w->world().get_player(0);
-		for(sint16 x = 1; x <= 12; x++) {
-			const ribi_t::ribi r = x == 1 ? ribi_t::east : x == 12 ? ribi_t::west : ribi_t::eastwest;
-			ground(x)->neuen_weg_bauen(new schiene_t(), r, owner);
-		}
-		auto *depot = new bare_depot_t<bahndepot_t>(ground(1)->get_pos(), track_wt);
-		depot->set_owner(owner);
-		ground(1)->obj_add(depot);
+		lay_line_from_depot<schiene_t, bahndepot_t>(*w, ROW, 12, owner, track_wt)->set_owner(owner);
 	}
 	void TearDown() override
 	{

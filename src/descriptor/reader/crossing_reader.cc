@@ -80,7 +80,7 @@ obj_desc_t *crossing_reader_t::read_node(node_payload_t &p, obj_node_info_t &)
 
 void crossing_reader_t::register_obj(obj_desc_t *&slot)
 {
-	enter_named_desc<crossing_desc_t>(slot, "crossing", [](const crossing_desc_t *desc) {
+	enter_named_desc<crossing_desc_t>(slot, "crossing", [](crossing_desc_t *desc) {
 		// Old nodes have no speed limits: they are never offered.
 		if(desc->get_maxspeed(0) != 0) {
 			crossing_logic_t::register_desc(desc);

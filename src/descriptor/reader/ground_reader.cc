@@ -20,7 +20,7 @@ obj_desc_t *ground_reader_t::read_node(node_payload_t &, obj_node_info_t &node)
 
 void ground_reader_t::register_obj(obj_desc_t *&desc)
 {
-	ground_desc_t::register_desc(static_cast<const ground_desc_t *>(desc));
+	ground_desc_t::register_desc(static_cast<ground_desc_t *>(desc));
 }
 
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "../../dataobj/translator.h"
+#include "../../utils/numparse.h"
 #include "../../utils/palette.h"
 #include "../../kelevent.h"
 #include "../../kelsys.h"
@@ -22,8 +23,7 @@ const size_t NUMBER_SIZE = 20;
 // 32-bit range instead of overflowing on a long row of digits.
 sint32 number_of(const char *text)
 {
-	const long long v = std::strtoll(text, nullptr, 10);
-	return (sint32)std::clamp<long long>(v, INT32_MIN, INT32_MAX);
+	return (sint32)parse_saturating(text, INT32_MIN, INT32_MAX);
 }
 
 } // namespace

@@ -67,7 +67,7 @@ const obj_named_desc_t *lookup_bridge(const char *name)
 
 const obj_named_desc_t *lookup_sign(const char *name)
 {
-	return name ? roadsign_t::table.get(name) : nullptr;
+	return name ? roadsign_t::desc_table.get(name) : nullptr;
 }
 
 namespace {

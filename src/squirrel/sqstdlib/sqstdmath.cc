@@ -2,7 +2,6 @@
 
 #include "sqstdmath.h"
 
-#include "sqstdreg.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -95,7 +94,7 @@ const SQRegFunction mathlib_funcs[] = {
 
 SQRESULT sqstd_register_mathlib(HSQUIRRELVM v)
 {
-	sqstd_register_functions(v, mathlib_funcs);
+	sq_registerfunctions(v, mathlib_funcs);
 	sq_pushstring(v, "RAND_MAX", -1);
 	sq_pushinteger(v, RAND_MAX);
 	sq_newslot(v, -3, SQFalse);

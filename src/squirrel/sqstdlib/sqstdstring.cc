@@ -3,7 +3,6 @@
 
 #include "sqstdstring.h"
 
-#include "sqstdreg.h"
 #include "sqstdrex.h"
 
 #include <cstdio>
@@ -500,8 +499,8 @@ SQInteger sqstd_register_stringlib(HSQUIRRELVM v)
 	sq_pushstring(v, "regexp", -1);
 	sq_newclass(v, SQFalse);
 	sq_settypetag(v, -1, &rex_typetag);
-	sqstd_register_functions(v, rexobj_funcs);
+	sq_registerfunctions(v, rexobj_funcs);
 	sq_newslot(v, -3, SQFalse);
-	sqstd_register_functions(v, stringlib_funcs);
+	sq_registerfunctions(v, stringlib_funcs);
 	return 1;
 }

@@ -2,7 +2,6 @@
 
 #include "sqstdsystem.h"
 
-#include "sqstdreg.h"
 
 #include <ctime>
 
@@ -67,6 +66,6 @@ const SQRegFunction systemlib_funcs[] = {
 
 SQRESULT sqstd_register_systemlib(HSQUIRRELVM v)
 {
-	sqstd_register_functions(v, systemlib_funcs);
+	sq_registerfunctions(v, systemlib_funcs);
 	return 1;
 }

@@ -745,13 +745,20 @@ SQRESULT sq_setparamscheck(HSQUIRRELVM v, SQInteger nparamscheck, const SQChar *
 		v->Raise_Error("native closure expected");
 		return SQ_ERROR;
 	}
-	SQNativeClosure *nc = _nativeclosure(o);
+	if(!SetNativeParamsCheck(_nativeclosure(o), nparamscheck, typemask)) {
+		v->Raise_Error("invalid typemask");
+		return SQ_ERROR;
+	}
+	return SQ_OK;
+}
+
+bool SetNativeParamsCheck(SQNativeClosure *nc, SQInteger nparamscheck, const SQChar *typemask)
+{
 	nc->_nparamscheck = nparamscheck;
 	if(typemask) {
 		SQIntVec res;
 		if(!CompileTypemask(res, typemask)) {
-			v->Raise_Error("invalid typemask");
-			return SQ_ERROR;
+			return false;
 		}
 		nc->_typecheck.copy(res);
 	}
@@ -762,7 +769,24 @@ SQRESULT sq_setparamscheck(HSQUIRRELVM v, SQInteger nparamscheck, const SQChar *
 	if(nparamscheck == SQ_MATCHTYPEMASKSTRING) {
 		nc->_nparamscheck = SQInteger(nc->_typecheck.size());
 	}
-	return SQ_OK;
+	return true;
+}
+
+SQRESULT sq_pushnativeclosure(HSQUIRRELVM v, SQFUNCTION func, const SQChar *name, SQInteger nparamscheck,
+                              const SQChar *typemask)
+{
+	sq_newclosure(v, func, 0);
+	sq_setnativeclosurename(v, -1, name);
+	return sq_setparamscheck(v, nparamscheck, typemask);
+}
+
+void sq_registerfunctions(HSQUIRRELVM v, const SQRegFunction *funcs)
+{
+	for(const SQRegFunction *f = funcs; f->name; f++) {
+		sq_pushstring(v, f->name, -1);
+		sq_pushnativeclosure(v, f->f, f->name, f->nparamscheck, f->typemask);
+		sq_newslot(v, -3, SQFalse);
+	}
 }
 
 SQRESULT sq_setnativeclosurename(HSQUIRRELVM v, SQInteger idx, const SQChar *name)

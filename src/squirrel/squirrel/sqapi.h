@@ -10,4 +10,9 @@
 // parameter; false for an invalid text.
 bool CompileTypemask(SQIntVec &res, const SQChar *typemask);
 
+// Sets a native closure's parameter check: the count (SQ_MATCHTYPEMASKSTRING:
+// as many as the mask has entries) and the types the mask allows (none: any);
+// false for an invalid mask.
+bool SetNativeParamsCheck(SQNativeClosure *nc, SQInteger nparamscheck, const SQChar *typemask);
+
 #endif

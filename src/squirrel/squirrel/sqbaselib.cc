@@ -1367,13 +1367,7 @@ const SQRegFunction SQSharedState::_weakref_default_delegate_funcz[] = {
 SQRESULT sq_base_register(HSQUIRRELVM v)
 {
 	sq_pushroottable(v);
-	for(const SQRegFunction *f = base_funcs; f->name; f++) {
-		sq_pushstring(v, f->name, -1);
-		sq_newclosure(v, f->f, 0);
-		sq_setnativeclosurename(v, -1, f->name);
-		sq_setparamscheck(v, f->nparamscheck, f->typemask);
-		sq_newslot(v, -3, SQFalse);
-	}
+	sq_registerfunctions(v, base_funcs);
 	sq_pushstring(v, "_versionnumber_", -1);
 	sq_pushinteger(v, sq_getversion());
 	sq_newslot(v, -3, SQFalse);

@@ -326,12 +326,10 @@ SQObjectPtr CreateDefaultDelegate(SQSharedState *ss, const SQRegFunction *funcz)
 	for(SQInteger i = 0; funcz[i].name; i++) {
 		SQNativeClosure *nc = SQNativeClosure::Create(ss, funcz[i].f, 0);
 		SQObjectPtr ncholder(nc);
-		nc->_nparamscheck = funcz[i].nparamscheck;
 		nc->_name = SQSTR_FROM(ss, funcz[i].name);
-		if(funcz[i].typemask && !CompileTypemask(nc->_typecheck, funcz[i].typemask)) {
+		if(!SetNativeParamsCheck(nc, funcz[i].nparamscheck, funcz[i].typemask)) {
 			return SQObjectPtr();
 		}
-		nc->TypecheckChanged();
 		t->NewSlot(SQSTR_FROM(ss, funcz[i].name), ncholder);
 	}
 	return holder;

@@ -321,6 +321,13 @@ SQUnsignedInteger sq_getvmrefcount(HSQUIRRELVM v, const HSQOBJECT *po);
 void sq_newclosure(HSQUIRRELVM v, SQFUNCTION func, SQUnsignedInteger nfreevars);
 SQRESULT sq_setparamscheck(HSQUIRRELVM v, SQInteger nparamscheck, const SQChar *typemask);
 SQRESULT sq_setnativeclosurename(HSQUIRRELVM v, SQInteger idx, const SQChar *name);
+// Pushes a native closure without free variables, named for call stacks and
+// with its parameter check; the result is that of the check.
+SQRESULT sq_pushnativeclosure(HSQUIRRELVM v, SQFUNCTION func, const SQChar *name, SQInteger nparamscheck,
+                              const SQChar *typemask);
+// Adds each function of the list (ended by an entry without a name) as a new
+// slot of its name to the table or class on top of the stack.
+void sq_registerfunctions(HSQUIRRELVM v, const SQRegFunction *funcs);
 SQRESULT sq_getclosureinfo(HSQUIRRELVM v, SQInteger idx, SQInteger *nparams, SQInteger *nfreevars);
 SQRESULT sq_getclosurename(HSQUIRRELVM v, SQInteger idx);
 SQRESULT sq_bindenv(HSQUIRRELVM v, SQInteger idx);

@@ -20,9 +20,6 @@ class BridgeReader : public ::testing::Test
 protected:
 	temp_dir_t dir;
 
-	void SetUp() override { bridge_builder_t::reset(); }
-	void TearDown() override { bridge_builder_t::reset(); }
-
 	const bridge_desc_t *read(const pak_bridge_t &bridge, uint16 version)
 	{
 		read_nodes(dir, { pak_bridge_node(bridge, version) });

@@ -29,10 +29,8 @@ protected:
 
 	void SetUp() override
 	{
-		hausbauer_t::reset();
 		pakset_info_t::info.clear();
 	}
-	void TearDown() override { hausbauer_t::reset(); }
 
 	void read(std::vector<pak_node_t> nodes)
 	{

@@ -21,7 +21,7 @@ protected:
 	void SetUp() override { clear_nature_registries(); }
 	void TearDown() override { clear_nature_registries(); }
 
-	static const citycar_desc_t *car(const char *name) { return private_car_t::table.get(name); }
+	static const citycar_desc_t *car(const char *name) { return private_car_t::desc_table.get(name); }
 };
 
 } // namespace
@@ -163,7 +163,7 @@ TEST_F(CitycarReader, ShortOrNamelessNodesAreRefused)
 	good.name = "Good";
 	read_nodes({ std::move(short_node), std::move(nameless), pak_citycar_node(good) });
 
-	EXPECT_EQ(private_car_t::table.get_count(), 1u);
+	EXPECT_EQ(private_car_t::desc_table.get_count(), 1u);
 	EXPECT_NE(car("Good"), nullptr);
 	EXPECT_TRUE(log.contains("citycar_reader_t::read_node() node of version 2 has 6 bytes, but needs 10"));
 	EXPECT_TRUE(log.contains("citycar without a name ignored"));

@@ -27,13 +27,11 @@ protected:
 
 	void SetUp() override
 	{
-		crossing_logic_t::reset();
 		clear_pakset_info();
 		sound_desc_t::reset();
 	}
 	void TearDown() override
 	{
-		crossing_logic_t::reset();
 		clear_pakset_info();
 		sound_desc_t::reset();
 	}

@@ -23,10 +23,8 @@ namespace {
 class DescRegistries : public ::testing::Test
 {
 protected:
-	void SetUp() override { reset_all_desc_registries(); }
 	void TearDown() override
 	{
-		reset_all_desc_registries();
 		dbg->clear_doubled_text();
 	}
 
@@ -55,7 +53,7 @@ TEST_F(DescRegistries, ResetLeavesEveryRegistryAsInAFreshProgram)
 {
 	load_a_pakset();
 	ASSERT_FALSE(goods_manager_t::desc_table.empty());
-	ASSERT_NE(private_car_t::table.get("Car"), nullptr);
+	ASSERT_NE(private_car_t::desc_table.get("Car"), nullptr);
 	ASSERT_NE(movingobj_t::desc_table.get("Deer"), nullptr);
 	ASSERT_FALSE(pakset_info_t::info.empty());
 
@@ -65,8 +63,8 @@ TEST_F(DescRegistries, ResetLeavesEveryRegistryAsInAFreshProgram)
 	EXPECT_EQ(way_builder_t::weg_search(road_wt, 1000, 0, type_all), nullptr);
 	EXPECT_EQ(ground_desc_t::outside, nullptr);
 	EXPECT_EQ(skinverwaltung_t::biglogosymbol, nullptr);
-	EXPECT_TRUE(private_car_t::table.empty());
-	EXPECT_TRUE(pedestrian_t::table.empty());
+	EXPECT_TRUE(private_car_t::desc_table.empty());
+	EXPECT_TRUE(pedestrian_t::desc_table.empty());
 	EXPECT_TRUE(baum_t::desc_table.empty());
 	EXPECT_TRUE(groundobj_t::desc_table.empty());
 	EXPECT_TRUE(movingobj_t::desc_table.empty());
@@ -77,7 +75,7 @@ TEST_F(DescRegistries, ResetLeavesEveryRegistryAsInAFreshProgram)
 	dbg->clear_doubled_text();
 	load_a_pakset();
 	EXPECT_EQ(std::string(dbg->get_doubled_text()), "");
-	EXPECT_NE(private_car_t::table.get("Car"), nullptr);
+	EXPECT_NE(private_car_t::desc_table.get("Car"), nullptr);
 }
 
 } // namespace

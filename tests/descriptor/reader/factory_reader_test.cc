@@ -25,11 +25,6 @@ protected:
 	temp_dir_t dir;
 
 	void SetUp() override { reset_factory_registries(); }
-	void TearDown() override
-	{
-		hausbauer_t::reset();
-		factory_builder_t::reset();
-	}
 
 	void load(std::vector<pak_node_t> nodes) { load_factory_pak(dir, std::move(nodes)); }
 

@@ -980,7 +980,7 @@ TEST_F(GoldenPayload, CityCar)
 	pak_citycar_t model;
 	model.name = "Sedan";
 	read(with_payload(pak_citycar_node(model), bytes_of(std::begin(citycar_golden), std::end(citycar_golden))));
-	const citycar_desc_t *const d_desc = private_car_t::table.get("Sedan");
+	const citycar_desc_t *const d_desc = private_car_t::desc_table.get("Sedan");
 	const citycar_desc_t *const *d = d_desc ? &d_desc : nullptr;
 	ASSERT_NE(d, nullptr);
 	EXPECT_EQ((*d)->get_chance(), 7);
@@ -995,7 +995,7 @@ TEST_F(GoldenPayload, Pedestrian)
 	pak_pedestrian_t model;
 	model.name = "Walker";
 	read(with_payload(pak_pedestrian_node(model), bytes_of(std::begin(pedestrian_golden), std::end(pedestrian_golden))));
-	const pedestrian_desc_t *const d_desc = pedestrian_t::table.get("Walker");
+	const pedestrian_desc_t *const d_desc = pedestrian_t::desc_table.get("Walker");
 	const pedestrian_desc_t *const *d = d_desc ? &d_desc : nullptr;
 	ASSERT_NE(d, nullptr);
 	EXPECT_EQ((*d)->get_chance(), 33);
@@ -1193,7 +1193,7 @@ TEST_F(GoldenPayload, RoadSignsOfEveryLayout)
 		model.name = "One way";
 		model.version = g.version;
 		read(with_payload(pak_roadsign_node(model), g.payload));
-		const roadsign_desc_t *const found_desc = roadsign_t::table.get("One way");
+		const roadsign_desc_t *const found_desc = roadsign_t::desc_table.get("One way");
 		const roadsign_desc_t *const *found = found_desc ? &found_desc : nullptr;
 		ASSERT_NE(found, nullptr);
 		const roadsign_desc_t *d = *found;

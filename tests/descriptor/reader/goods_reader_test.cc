@@ -57,13 +57,11 @@ protected:
 
 	void SetUp() override
 	{
-		goods_manager_t::reset();
 		clear_pakset_info();
 		goods_user_reader_t::held.clear();
 	}
 	void TearDown() override
 	{
-		goods_manager_t::reset();
 		clear_pakset_info();
 	}
 

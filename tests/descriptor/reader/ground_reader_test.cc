@@ -27,13 +27,11 @@ protected:
 
 	void SetUp() override
 	{
-		ground_desc_t::reset();
 		raster = base_tile_raster_width;
 		water_animation = env_t::water_animation;
 	}
 	void TearDown() override
 	{
-		ground_desc_t::reset();
 		display_set_base_raster_width(raster);
 		env_t::water_animation = water_animation;
 	}

@@ -17,7 +17,7 @@ protected:
 	void SetUp() override { clear_nature_registries(); }
 	void TearDown() override { clear_nature_registries(); }
 
-	static const pedestrian_desc_t *kind(const char *name) { return pedestrian_t::table.get(name); }
+	static const pedestrian_desc_t *kind(const char *name) { return pedestrian_t::desc_table.get(name); }
 };
 
 } // namespace

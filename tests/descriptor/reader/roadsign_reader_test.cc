@@ -22,19 +22,17 @@ protected:
 
 	void SetUp() override
 	{
-		roadsign_t::reset();
 		clear_pakset_info();
 	}
 	void TearDown() override
 	{
-		roadsign_t::reset();
 		clear_pakset_info();
 	}
 
 	const roadsign_desc_t *read(const pak_roadsign_t &s)
 	{
 		read_pak_nodes(dir, { pak_roadsign_node(s) });
-		return roadsign_t::table.get(s.name);
+		return roadsign_t::desc_table.get(s.name);
 	}
 };
 
@@ -165,7 +163,7 @@ TEST_F(RoadsignReader, UnknownVersionsAreFatalAndShortNodesRefused)
 	cut.put_bytes(full.get_payload().data(), full.get_payload().size() - 1);
 	cut.add_child(pak_text_node("Sign"));
 	read_pak_nodes(dir, { std::move(cut) });
-	EXPECT_EQ(roadsign_t::table.get("Sign"), nullptr);
+	EXPECT_EQ(roadsign_t::desc_table.get("Sign"), nullptr);
 	EXPECT_EQ(stored_checksum(obj_roadsign, "Sign"), nullptr);
 }
 

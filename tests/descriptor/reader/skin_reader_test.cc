@@ -37,12 +37,10 @@ protected:
 
 	void SetUp() override
 	{
-		skinverwaltung_t::reset();
 		load_required_goods();
 		load_required_grounds();
 		load_required_road();
 	}
-	void TearDown() override { skinverwaltung_t::reset(); }
 
 	void read(std::vector<pak_node_t> nodes)
 	{

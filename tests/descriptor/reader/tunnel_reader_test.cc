@@ -21,9 +21,6 @@ class TunnelReader : public ::testing::Test
 protected:
 	temp_dir_t dir;
 
-	void SetUp() override { tunnel_builder_t::reset(); }
-	void TearDown() override { tunnel_builder_t::reset(); }
-
 	// A tunnel node with only its name and credit children.
 	const tunnel_desc_t *read(const char *name, const pak_tunnel_fields_t &fields, uint16 version)
 	{

@@ -32,7 +32,6 @@ protected:
 
 	void SetUp() override
 	{
-		vehicle_builder_t::reset();
 		clear_pakset_info();
 		sound_desc_t::reset();
 	}
@@ -41,8 +40,6 @@ protected:
 		// Leave no references waiting for the next test.
 		load_required_goods();
 		resolve();
-		vehicle_builder_t::reset();
-		goods_manager_t::reset();
 		clear_pakset_info();
 		sound_desc_t::reset();
 	}

@@ -19,8 +19,6 @@ class WayObjReader : public ::testing::Test
 protected:
 	temp_dir_t dir;
 
-	void SetUp() override { wayobj_t::reset(); }
-	void TearDown() override { wayobj_t::reset(); }
 };
 
 pak_way_obj_fields_t distinct_fields()

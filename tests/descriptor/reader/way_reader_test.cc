@@ -21,9 +21,6 @@ class WayReader : public ::testing::Test
 protected:
 	temp_dir_t dir;
 
-	void SetUp() override { way_builder_t::reset(); }
-	void TearDown() override { way_builder_t::reset(); }
-
 	// A way node of this version named `name` with only the name and credit
 	// children.
 	const way_desc_t *read_way(const char *name, const pak_way_fields_t &fields, uint16 version)

@@ -7,8 +7,12 @@
 #include "display/kelgraph_text.h"
 #include "gui/gui_theme.h"
 #include "kelevent.h"
+#include "support/ui_events.h"
 
 namespace {
+
+using test_events::mouse;
+using test_events::key;
 
 // Records what a button reports.
 struct recorder_t : action_listener_t
@@ -26,27 +30,6 @@ struct recorder_t : action_listener_t
 		return true;
 	}
 };
-
-event_t mouse(uint32 cls, uint32 code, int cx, int cy, int mx, int my, sint32 state)
-{
-	event_t ev;
-	ev.ev_class = cls;
-	ev.ev_code = code;
-	ev.cx = cx;
-	ev.cy = cy;
-	ev.mx = mx;
-	ev.my = my;
-	ev.button_state = state;
-	return ev;
-}
-
-event_t key(uint32 code)
-{
-	event_t ev;
-	ev.ev_class = EV_KEYBOARD;
-	ev.ev_code = code;
-	return ev;
-}
 
 class button_test_t : public ::testing::Test
 {

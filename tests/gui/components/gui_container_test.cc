@@ -8,8 +8,12 @@
 
 #include "kelevent.h"
 #include "support/log_capture.h"
+#include "support/ui_events.h"
 
 namespace {
+
+using test_events::mouse;
+using test_events::key;
 
 // Which component saw what, in the order it happened.
 std::vector<std::string> journal;
@@ -68,25 +72,6 @@ public:
 		return false;
 	}
 };
-
-event_t mouse(uint32 ev_class, uint32 code, int x, int y)
-{
-	event_t ev;
-	ev.ev_class = ev_class;
-	ev.ev_code = code;
-	ev.mx = ev.cx = x;
-	ev.my = ev.cy = y;
-	return ev;
-}
-
-event_t key(uint32 code, uint32 mod = 0)
-{
-	event_t ev;
-	ev.ev_class = EV_KEYBOARD;
-	ev.ev_code = code;
-	ev.ev_key_mod = mod;
-	return ev;
-}
 
 class gui_container_test_t : public ::testing::Test
 {

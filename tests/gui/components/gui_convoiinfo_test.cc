@@ -25,6 +25,7 @@
 #include "support/pak_loading.h"
 #include "support/test_world.h"
 #include "support/vehicle_kinds.h"
+#include "support/ui_events.h"
 #include "utils/kelstring.h"
 #include "utils/palette.h"
 
@@ -65,10 +66,7 @@ pak_vehicle_t kind(const char *name, uint32 body, uint16 capacity)
 
 event_t release(uint32 button)
 {
-	event_t ev;
-	ev.ev_class = EV_RELEASE;
-	ev.ev_code = button;
-	return ev;
+	return test_events::mouse(EV_RELEASE, button, 0, 0);
 }
 
 class convoiinfo_test_t : public gui_picture_test_t

@@ -13,9 +13,12 @@
 #include "support/value_log.h"
 #include "support/frame_check.h"
 #include "support/rle_test_image.h"
+#include "support/ui_events.h"
 #include "utils/palette.h"
 
 namespace {
+
+using test_events::mouse;
 
 typedef gui_image_list_t::image_data_t entry_t;
 
@@ -33,16 +36,6 @@ struct entries_t
 		}
 	}
 };
-
-event_t mouse(uint32 cls, uint32 code, int x, int y)
-{
-	event_t ev;
-	ev.ev_class = cls;
-	ev.ev_code = code;
-	ev.mx = ev.cx = x;
-	ev.my = ev.cy = y;
-	return ev;
-}
 
 
 TEST(image_list_test, the_height_follows_the_lines_the_entries_fill)

@@ -13,30 +13,15 @@
 #include "kelevent.h"
 #include "support/display_fixture.h"
 #include "support/value_log.h"
+#include "support/ui_events.h"
 #include "utils/palette.h"
 
 namespace {
 
+using test_events::key;
+using test_events::mouse;
+
 using values_t = value_log_t;
-
-event_t key(uint32 code)
-{
-	event_t ev;
-	ev.ev_class = EV_KEYBOARD;
-	ev.ev_code = code;
-	return ev;
-}
-
-event_t mouse(uint32 cls, uint32 code, int x, int y, sint32 state = 0)
-{
-	event_t ev;
-	ev.ev_class = cls;
-	ev.ev_code = code;
-	ev.mx = ev.cx = x;
-	ev.my = ev.cy = y;
-	ev.button_state = state;
-	return ev;
-}
 
 class numberinput_test_t : public ::testing::Test
 {

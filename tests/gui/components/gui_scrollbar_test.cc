@@ -8,6 +8,7 @@
 #include "gui/gui_theme.h"
 #include "kelevent.h"
 #include "support/value_log.h"
+#include "support/ui_events.h"
 
 namespace {
 
@@ -15,16 +16,7 @@ using positions_t = value_log_t;
 
 event_t at(uint32 cls, uint32 code, int cx, int cy, int mx, int my, sint32 state = 1, uint32 mod = 0)
 {
-	event_t ev;
-	ev.ev_class = cls;
-	ev.ev_code = code;
-	ev.cx = cx;
-	ev.cy = cy;
-	ev.mx = mx;
-	ev.my = my;
-	ev.button_state = state;
-	ev.ev_key_mod = mod;
-	return ev;
+	return test_events::mouse(cls, code, cx, cy, mx, my, state, mod);
 }
 
 // A client that remembers the last event it got.

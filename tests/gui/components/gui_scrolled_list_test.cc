@@ -12,8 +12,12 @@
 #include "kelevent.h"
 #include "support/display_fixture.h"
 #include "support/value_log.h"
+#include "support/ui_events.h"
 
 namespace {
+
+using test_events::mouse;
+using test_events::key;
 
 typedef gui_scrolled_list_t::const_text_scrollitem_t text_item_t;
 
@@ -35,25 +39,6 @@ public:
 	}
 	bool is_valid() const override { return valid; }
 };
-
-event_t mouse(uint32 cls, uint32 code, int x, int y, sint32 state = 0)
-{
-	event_t ev;
-	ev.ev_class = cls;
-	ev.ev_code = code;
-	ev.mx = ev.cx = x;
-	ev.my = ev.cy = y;
-	ev.button_state = state;
-	return ev;
-}
-
-event_t key(uint32 code)
-{
-	event_t ev;
-	ev.ev_class = EV_KEYBOARD;
-	ev.ev_code = code;
-	return ev;
-}
 
 const sint16 F = 12; // the line height the tests set
 

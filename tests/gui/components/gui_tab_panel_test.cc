@@ -13,8 +13,12 @@
 #include "kelevent.h"
 #include "support/display_fixture.h"
 #include "support/value_log.h"
+#include "support/ui_events.h"
 
 namespace {
+
+using test_events::mouse;
+using test_events::key;
 
 using tabs_heard_t = value_log_t;
 
@@ -32,26 +36,6 @@ public:
 	bool is_focusable() override { return focusable_page; }
 	void draw(scr_coord) override {}
 };
-
-event_t mouse(uint32 cls, uint32 code, int x, int y, sint32 state = 0)
-{
-	event_t ev;
-	ev.ev_class = cls;
-	ev.ev_code = code;
-	ev.mx = ev.cx = x;
-	ev.my = ev.cy = y;
-	ev.button_state = state;
-	return ev;
-}
-
-event_t key(uint32 code, uint32 mod = 0)
-{
-	event_t ev;
-	ev.ev_class = EV_KEYBOARD;
-	ev.ev_code = code;
-	ev.ev_key_mod = mod;
-	return ev;
-}
 
 // Tabs without a title or skin have headers of 20 + 8 pixels.
 const sint16 W = 28;

@@ -16,19 +16,13 @@
 #include "support/display_fixture.h"
 #include "support/value_log.h"
 #include "support/frame_check.h"
+#include "support/ui_events.h"
 
 namespace {
 
-using notes_t = value_log_t;
+using test_events::key;
 
-event_t key(uint32 code, uint32 mod = 0)
-{
-	event_t ev;
-	ev.ev_class = EV_KEYBOARD;
-	ev.ev_code = code;
-	ev.ev_key_mod = mod;
-	return ev;
-}
+using notes_t = value_log_t;
 
 event_t typed(const char *s)
 {
