@@ -188,8 +188,35 @@ void convoi_t::add_loaded_vehicle(vehicle_t *v)
 
 void convoi_t::place_loaded_vehicle(vehicle_t *v)
 {
-	if(v->get_pos() == koord3d::invalid) {
+	// A convoy that turns out to stand in a depot has no vehicle on the
+	// map: those placed before this one leave their tiles again (a convoy
+	// in a depot is deleted or entered without looking at the map).
+	auto stand_in_depot = [this, v]() {
 		state = INITIAL;
+		for(uint8 i = 0; i < anz_vehikel; i++) {
+			vehicle_t *placed = vehicle[i];
+			if(placed == v || placed->get_flag(obj_t::not_on_map)) {
+				continue;
+			}
+			if(grund_t *gr = ground_at(placed->get_pos())) {
+				const waytype_t wt = placed->get_desc()->get_waytype();
+				if(is_rail(wt)) {
+					if(weg_t *w = gr->get_weg(wt)) {
+						static_cast<schiene_t *>(w)->unreserve(self);
+					}
+				}
+				if(crossing_t *cr = static_cast<crossing_t *>(gr->suche_obj(obj_t::crossing))) {
+					if(cr->get_logic()) {
+						cr->get_logic()->release_crossing(placed);
+					}
+				}
+			}
+			placed->leave_tile();
+			placed->set_flag(obj_t::not_on_map);
+		}
+	};
+	if(v->get_pos() == koord3d::invalid) {
+		stand_in_depot();
 		v->set_flag(obj_t::not_on_map);
 		return;
 	}
@@ -211,9 +238,11 @@ void convoi_t::place_loaded_vehicle(vehicle_t *v)
 		dbg->error("convoi_t::convoi_t()", "invalid position %s for vehicle %s in state %d (setting to %i,%i,%i)",
 			v->get_pos().get_str(), name, (int)state, (int)to.x, (int)to.y, (int)to.z);
 		v->set_pos(to);
-		// The vehicles behind are not put on the map either.
-		state = INITIAL;
-		gr = surface;
+		// The convoy is taken for one in a depot there: neither this
+		// vehicle nor those behind are put on the map.
+		stand_in_depot();
+		v->set_flag(obj_t::not_on_map);
+		return;
 	}
 	const waytype_t wt = v->get_desc()->get_waytype();
 	if(is_rail(wt)) {
@@ -238,7 +267,7 @@ void convoi_t::place_loaded_vehicle(vehicle_t *v)
 		// A full ground cannot hold it: the convoy is treated as standing
 		// in a depot instead of believing the vehicle is on the tile.
 		v->set_flag(obj_t::not_on_map);
-		state = INITIAL;
+		stand_in_depot();
 	}
 }
 

@@ -30,6 +30,15 @@ constexpr uint32 MAX_BLOCK_PACKETS = 1u << 22;
 // Texts of the obsolete blocks are at most this long.
 constexpr size_t OLD_TEXT_SIZE = 256;
 
+// The stop that took each ground while a game is being loaded: a ground
+// belongs to one stop, and the ground's own link to its stop is no witness
+// of that (a ground on water keeps no link to a stop that is no dock).
+ptrhashtable_tpl<const grund_t *, halthandle_t> &loaded_grounds()
+{
+	static ptrhashtable_tpl<const grund_t *, halthandle_t> grounds;
+	return grounds;
+}
+
 grund_t *ground_at(const koord3d &pos)
 {
 	const karte_t *welt = karte_t::world;
@@ -88,6 +97,7 @@ void haltestelle_t::start_load_game()
 {
 	delete all_koords;
 	all_koords = new inthashtable_tpl<int, halthandle_t>();
+	loaded_grounds().clear();
 }
 
 
@@ -95,6 +105,7 @@ void haltestelle_t::end_load_game()
 {
 	delete all_koords;
 	all_koords = nullptr;
+	loaded_grounds().clear();
 }
 
 
@@ -156,9 +167,14 @@ void haltestelle_t::rdwr(loadsave_t *file)
 				}
 				dbg->error("haltestelle_t::rdwr()", "setting to %s", gr->get_pos().get_str());
 			}
-			if(gr->get_halt().is_bound()) {
+			const halthandle_t holder = loaded_grounds().get(gr);
+			if((holder.is_bound() && holder != self) || (gr->get_halt().is_bound() && gr->get_halt() != self)) {
+				// A ground belongs to one stop: the stop read first keeps it
+				// (and the name on it, which is its key among the names).
 				dbg->warning("haltestelle_t::rdwr()", "bound to ground twice at (%i,%i)!", (int)gr->get_pos().x, (int)gr->get_pos().y);
+				continue;
 			}
+			loaded_grounds().set(gr, self);
 			if(has_building(gr)) {
 				add_grund(gr, false);
 			}
@@ -314,7 +330,8 @@ void haltestelle_t::finish_rd()
 	if(gr->get_text() == nullptr) {
 		planquadrat_t *square = welt ? welt->access(get_basis_pos()) : nullptr;
 		grund_t *surface = square ? square->get_kartenboden() : nullptr;
-		if(surface && surface->get_text()) {
+		const halthandle_t holder = surface && surface->get_text() ? all_names.get(surface->get_text()) : halthandle_t();
+		if(surface && surface->get_text() && !(holder.is_bound() && holder != self)) {
 			const std::string text = surface->get_text();
 			surface->set_text(nullptr);
 			set_name(text.c_str());

@@ -452,9 +452,6 @@ void kelline_t::rdwr(loadsave_t *file)
 
 	uint16 id = file->is_saving() && self.is_bound() ? self.get_id() : 0;
 	rdwr_handle_number(file, id);
-	if(file->is_loading() && id != 0) {
-		self = linehandle_t(this, id);
-	}
 
 	if(schedule == nullptr) {
 		dbg->fatal("kelline_t::rdwr()", "assertion \"schedule\" failed");
@@ -479,6 +476,13 @@ void kelline_t::rdwr(loadsave_t *file)
 	financial_history[0][LINE_CONVOIS] = count_convoys();
 
 	file->end_tag("kelline_t");
+
+	// The handle is bound once the whole record has been read: a record
+	// that ends in a fatal error on the way leaves no handle to a line that
+	// never came to be.
+	if(file->is_loading() && id != 0) {
+		self = linehandle_t(this, id);
+	}
 }
 
 

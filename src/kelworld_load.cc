@@ -335,9 +335,16 @@ const char *karte_t::load(loadsave_t *file)
 
 	// 8: the time.
 	rdwr_clock(file);
+	// The month counter holds month + 12 x year: a year it cannot hold
+	// refuses the file before it is combined with anything.
+	sint64 full_year = year;
 	if(file->get_version() < 86006) {
-		year += env_t::default_settings.get_starting_year();
+		full_year += env_t::default_settings.get_starting_year();
 	}
+	if(full_year < 0 || full_year > (sint64)(0x7FFFFFFF / 12) - 1) {
+		return "Savegame file mangled (bad date)!";
+	}
+	year = (sint32)full_year;
 	month = ((month % 12) + 12) % 12;
 	ticks_per_month_bits = (uint32)settings.get_bits_per_month();
 	ticks_per_month = 1u << ticks_per_month_bits;

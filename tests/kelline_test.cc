@@ -17,6 +17,7 @@
 #include "support/lines_fixture.h"
 #include "support/savegame_file.h"
 #include "support/tempdir.h"
+#include "utils/log.h"
 #include "utils/palette.h"
 
 namespace {
@@ -385,6 +386,42 @@ TEST_F(LineRecord, RoundTripInEveryLayout)
 		cnv->destroy();
 		delete in;
 	}
+}
+
+
+// A record that ends in a fatal error while its schedule is read leaves
+// its handle number free: nothing can reach the line that never came to
+// be.
+TEST_F(LineRecord, ARecordRefusedWhileReadingTakesNoHandle)
+{
+	const uint16 id = 4321;
+	kelline_t *in = nullptr;
+	std::string fatal;
+	round_trip(KEL_SAVEGAME_VER_STR,
+		[&](loadsave_t &f) {
+			const char *name = "(4321) Broken";
+			uint16 number = id;
+			uint8 current = 0;
+			uint8 entries = 255;
+			f.rdwr_str(name);
+			f.rdwr_short(number);
+			f.rdwr_byte(current);
+			f.rdwr_byte(entries);
+		},
+		[&](loadsave_t &f) {
+			try {
+				trap_fatal_errors_t trap;
+				in = new kelline_t(company, kelline_t::truckline, &f);
+			}
+			catch(const trapped_fatal_error_t &e) {
+				fatal = e.what();
+			}
+		});
+	EXPECT_EQ(in, nullptr);
+	EXPECT_NE(fatal.find("schedule with 255 entries"), std::string::npos) << fatal;
+	linehandle_t slot;
+	slot.set_id(id);
+	EXPECT_FALSE(slot.is_bound());
 }
 
 

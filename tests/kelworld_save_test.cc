@@ -21,6 +21,8 @@
 #include "bauer/hausbauer.h"
 #include "bauer/vehikelbauer.h"
 #include "boden/grund.h"
+#include "boden/wege/strasse.h"
+#include "bauer/wegbauer.h"
 #include "descriptor/building_desc.h"
 #include "pakwriter/building_nodes.h"
 #include "pakwriter/crossing_sign_vehicle_nodes.h"
@@ -31,6 +33,8 @@
 #include "support/tempdir.h"
 #include "support/test_world.h"
 #include "support/vehicle_kinds.h"
+#include "support/way_paks.h"
+#include "vehicle/vehicle.h"
 
 namespace {
 
@@ -482,4 +486,258 @@ TEST_F(WorldSaveTransport, StopsAndConvoysComeBackInEveryMode)
 		EXPECT_EQ(cnv->get_line()->get_owner(), world().get_player(0));
 		EXPECT_TRUE(world().get_sync_list_main().is_contained(world().convoys()[0].get_rep()));
 	}
+}
+
+
+namespace {
+
+// The transport world saved as a plain binary file, in which a test changes
+// one stored value before loading it again: each case is a value a damaged
+// or hostile file may hold, and the load must refuse it or repair it, never
+// leave memory or arithmetic undefined.
+class DamagedSavegame : public WorldSaveTransport
+{
+protected:
+	strasse_t *road = nullptr;
+
+	void SetUp() override
+	{
+		WorldSaveTransport::SetUp();
+		read_ways(dir, { { "Test road", road_wt, 0, 80 } });
+		const way_desc_t *desc = way_builder_t::get_desc("Test road");
+		ASSERT_NE(desc, nullptr);
+		road = new strasse_t();
+		road->set_desc(desc);
+		w->surface(koord(4, 7))->neuen_weg_bauen(road, ribi_t::eastwest, world().get_player(0));
+		owner_line()->set_name("Line under test");
+	}
+
+	void TearDown() override
+	{
+		WorldSaveTransport::TearDown();
+		way_builder_t::reset();
+	}
+
+	linehandle_t owner_line() { return world().convoys()[0]->get_line(); }
+	convoi_t *convoy() { return world().convoys()[0].get_rep(); }
+
+	// The whole file of a plain binary save.
+	std::string save_plain(const std::string &name)
+	{
+		const std::string path = dir.file(name);
+		EXPECT_TRUE(world().save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+		return temp_dir_t::read(path);
+	}
+
+	// A save in which the second vehicle stands elsewhere than on its tile.
+	std::string save_with_second_vehicle_at(koord3d at, const std::string &name)
+	{
+		vehicle_t *second = convoy()->get_vehikel(1);
+		const koord3d was = second->get_pos();
+		second->set_pos(at);
+		const std::string bytes = save_plain(name);
+		second->set_pos(was);
+		return bytes;
+	}
+
+	bool load_bytes(const std::string &name, const std::string &bytes)
+	{
+		const std::string path = dir.file(name);
+		FILE *fp = fopen(path.c_str(), "wb");
+		EXPECT_NE(fp, nullptr);
+		if(fp == nullptr) {
+			return false;
+		}
+		EXPECT_EQ(fwrite(bytes.data(), 1, bytes.size(), fp), bytes.size());
+		fclose(fp);
+		return world().load(path.c_str());
+	}
+
+	// The offsets at which two saves of the same size differ.
+	static std::vector<size_t> differences(const std::string &a, const std::string &b)
+	{
+		std::vector<size_t> at;
+		EXPECT_EQ(a.size(), b.size());
+		for(size_t i = 0; i < a.size() && i < b.size(); i++) {
+			if(a[i] != b[i]) {
+				at.push_back(i);
+			}
+		}
+		return at;
+	}
+
+	// A little-endian number as the binary stream writes it.
+	template<class T> static std::string stored(T v)
+	{
+		std::string bytes;
+		for(unsigned i = 0; i < sizeof(T); i++) {
+			bytes += (char)(uint8)((uint64)v >> (8 * i));
+		}
+		return bytes;
+	}
+
+	// Replaces every occurrence of a byte pattern; returns how many.
+	static int replace_all(std::string &bytes, const std::string &from, const std::string &to)
+	{
+		int n = 0;
+		for(size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size())) {
+			bytes.replace(at, from.size(), to);
+			n++;
+		}
+		return n;
+	}
+};
+
+} // namespace
+
+
+// Stored amounts are summed into the derived columns and the margin
+// multiplies a sum by 10000: an amount no game reaches is limited on
+// reading, so that none of that can overflow.
+TEST_F(DamagedSavegame, HugeFinanceAmountsAreLimitedBeforeTheDerivedColumnsAreComputed)
+{
+	const sint64 marker = 0x00000ABCDE123457ll;
+	world().get_player(0)->get_finance()->veh_year(TT_TRUCK, ACCT_REVENUE_GOODS) = marker;
+	std::string bytes = save_plain("finance.sve");
+	ASSERT_GT(replace_all(bytes, stored(marker), stored((sint64)0x4000000000000000ll)), 0);
+	log_capture_t log;
+	ASSERT_TRUE(load_bytes("finance.sve", bytes));
+	EXPECT_TRUE(log.contains("out of range, limited"));
+	const finance_t *finance = world().get_player(0)->get_finance();
+	const sint64 revenue = finance->get_history_veh_year(TT_TRUCK, 0, ACCT_REVENUE_GOODS);
+	EXPECT_GT(revenue, 0);
+	EXPECT_LT(revenue, marker);
+	// All revenue and no cost: a margin of 100 %.
+	EXPECT_EQ(finance->get_history_veh_year(TT_TRUCK, 0, ACCT_MARGIN), 10000);
+}
+
+
+// Only the overtaking modes there are are read; any other byte is the
+// default two-way mode.
+TEST_F(DamagedSavegame, AnUnknownOvertakingModeReadsAsTwoWay)
+{
+	const std::string twoway = save_plain("twoway.sve");
+	road->set_overtaking_mode(prohibited_mode);
+	std::string bytes = save_plain("prohibited.sve");
+	const std::vector<size_t> at = differences(twoway, bytes);
+	ASSERT_EQ(at.size(), 1u);
+	for(const sint8 mode : { (sint8)5, (sint8)100, (sint8)-2, (sint8)-128 }) {
+		SCOPED_TRACE(mode);
+		bytes[at[0]] = (char)mode;
+		ASSERT_TRUE(load_bytes("mode.sve", bytes));
+		const strasse_t *loaded = static_cast<const strasse_t *>(w->surface(koord(4, 7))->get_weg(road_wt));
+		ASSERT_NE(loaded, nullptr);
+		EXPECT_EQ(loaded->get_overtaking_mode(), twoway_mode);
+		road = const_cast<strasse_t *>(loaded);
+	}
+}
+
+
+// The month counter is month + 12 x year: a year it cannot hold refuses
+// the file.
+TEST_F(DamagedSavegame, AYearTheMonthCounterCannotHoldRefusesTheFile)
+{
+	std::string bytes = save_plain("date.sve");
+	const std::string date = stored((uint32)world().get_ticks()) + stored((sint32)world().get_last_month()) +
+		stored((sint32)world().get_last_year());
+	ASSERT_EQ(replace_all(bytes, date,
+		stored((uint32)world().get_ticks()) + stored((sint32)world().get_last_month()) + stored((sint32)0x7FFFFFF0)), 1);
+	log_capture_t log;
+	EXPECT_FALSE(load_bytes("date.sve", bytes));
+	EXPECT_TRUE(log.contains("Savegame file mangled (bad date)!"));
+}
+
+
+// A line whose schedule ends the load in a fatal error never takes its
+// handle: the convoy that names the line finds none, and clearing the
+// world afterwards touches no freed line.
+TEST_F(DamagedSavegame, ALineRefusedOnReadingLeavesNoHandleBehind)
+{
+	std::string bytes = save_plain("line.sve");
+	const std::string name = "Line under test";
+	const size_t at = bytes.find(stored((sint16)name.size()) + name);
+	ASSERT_NE(at, std::string::npos);
+	// The name, the handle number, the current stop, then the entry count.
+	const size_t count_at = at + 2 + name.size() + 2 + 1;
+	ASSERT_EQ((uint8)bytes[count_at], 2);
+	bytes[count_at] = (char)255;
+	EXPECT_FALSE(load_bytes("line.sve", bytes));
+	EXPECT_EQ(world().convoys().get_count(), 0u);
+}
+
+
+// Two stops that name one ground: the stop read first keeps it, and the
+// name on it stays that stop's key among the names. On a square of water
+// climate the ground keeps no link to a stop that is no dock, so that link
+// is no witness of who holds the ground.
+TEST_F(DamagedSavegame, AGroundClaimedByTwoStopsStaysWithTheFirst)
+{
+	for(const bool water : { false, true }) {
+		SCOPED_TRACE(water ? "water climate" : "land");
+		if(water) {
+			// A fresh world: the first case replaced it by the loaded one.
+			TearDown();
+			SetUp();
+			world().set_climate(koord(2, 4), water_climate);
+		}
+		std::string bytes = save_plain("stops.sve");
+		const std::string south_tile = stored((sint16)9) + stored((sint16)4) + stored((sint8)0) + stored((sint16)-1) +
+			stored((sint16)-1) + stored((sint8)-1);
+		const std::string north_tile = stored((sint16)2) + stored((sint16)4) + stored((sint8)0) + stored((sint16)-1) +
+			stored((sint16)-1) + stored((sint8)-1);
+		ASSERT_EQ(replace_all(bytes, south_tile, north_tile), 1);
+		log_capture_t log;
+		ASSERT_TRUE(load_bytes("stops.sve", bytes));
+		EXPECT_TRUE(log.contains("bound to ground twice at (2,4)!"));
+		const halthandle_t north = haltestelle_t::get_halt_by_name("North");
+		ASSERT_TRUE(north.is_bound());
+		EXPECT_EQ(north->get_tile_count(), 2u);
+		EXPECT_EQ(haltestelle_t::get_alle_haltestellen().get_count(), 1u);
+		EXPECT_EQ(w->surface(koord(2, 4))->get_halt(), water ? halthandle_t() : north);
+	}
+}
+
+
+// A vehicle behind the front one without a ground at its position makes
+// the convoy one standing in a depot: the front vehicle, already put on
+// its tile, leaves it again before the convoy (without a depot there) is
+// deleted.
+TEST_F(DamagedSavegame, AConvoyTakenForOneInADepotLeavesNoVehicleOnTheMap)
+{
+	const koord3d was = convoy()->get_vehikel(1)->get_pos();
+	const std::string bytes = save_with_second_vehicle_at(koord3d(was.x, was.y, 3), "vehicle.sve");
+	log_capture_t log;
+	ASSERT_TRUE(load_bytes("vehicle.sve", bytes));
+	EXPECT_TRUE(log.contains("no depot for convoi"));
+	EXPECT_EQ(world().convoys().get_count(), 0u);
+	for(const koord k : { koord(5, 4), koord(6, 4) }) {
+		EXPECT_EQ(w->surface(k)->suche_obj(obj_t::road_vehicle), nullptr) << k.get_str();
+	}
+}
+
+
+// A route that leaves the map is dropped on reading: the broken train is
+// not moved along it, and the game's next save loads again.
+TEST_F(DamagedSavegame, ARouteOffTheMapIsDroppedSoTheNextSaveLoadsAgain)
+{
+	convoi_t *cnv = convoy();
+	cnv->get_route()->clear();
+	for(sint16 x = 20; x < 24; x++) {
+		cnv->get_route()->append(koord3d(x, 4, 0));
+	}
+	// Two tiles behind the front: the train is broken and realigned on
+	// loading.
+	const std::string bytes = save_with_second_vehicle_at(koord3d(4, 4, 0), "route.sve");
+	log_capture_t log;
+	ASSERT_TRUE(load_bytes("route.sve", bytes));
+	EXPECT_TRUE(log.contains("leaves the map: dropped"));
+	ASSERT_EQ(world().convoys().get_count(), 1u);
+	for(int i = 0; i < 2; i++) {
+		EXPECT_TRUE(world().is_within_limits(convoy()->get_vehikel(i)->get_pos().get_2d()));
+	}
+	for(int i = 0; i < 4; i++) {
+		world().step();
+	}
+	const std::string again = save_plain("again.sve");
+	EXPECT_TRUE(load_bytes("again.sve", again));
 }

@@ -1043,10 +1043,18 @@ void route_t::rdwr(loadsave_t *file)
 		}
 		route.clear();
 		route.resize((uint32)(last + 2));
+		bool off_map = false;
 		for(sint32 i = 0; i <= last; i++) {
 			koord3d k;
 			k.rdwr(file);
+			off_map |= karte_t::world && !karte_t::world->is_within_limits(k.get_2d());
 			route.append(k);
+		}
+		if(off_map) {
+			// Vehicles are moved along the route after loading; one that left
+			// the map could never be saved again. The convoy plans anew.
+			dbg->error("route_t::rdwr()", "route of %d tiles leaves the map: dropped", (int)(last + 1));
+			route.clear();
 		}
 	}
 	else {

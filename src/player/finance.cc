@@ -17,6 +17,27 @@ const uint32 FIRST_SIZED_RECORD = 112005;
 // The month length the stored maintenance sums refer to.
 const int MAINTENANCE_BITS = 18;
 
+// The largest amount a stored cell may hold. The derived columns add up
+// to eighty stored cells and the margin multiplies such a sum by 10000:
+// with every cell within this bound none of that can overflow.
+const sint64 MAX_STORED_AMOUNT = 1000000000000ll;
+
+// Limits amounts read from a file to what the derived columns can combine;
+// logs the first cell out of range.
+void limit_stored_amounts(sint64 *cells, size_t count)
+{
+	bool logged = false;
+	for(size_t i = 0; i < count; i++) {
+		if(cells[i] > MAX_STORED_AMOUNT || cells[i] < -MAX_STORED_AMOUNT) {
+			if(!logged) {
+				dbg->warning("finance_t::rdwr()", "stored amount %lld out of range, limited", (long long)cells[i]);
+				logged = true;
+			}
+			cells[i] = cells[i] > 0 ? MAX_STORED_AMOUNT : -MAX_STORED_AMOUNT;
+		}
+	}
+}
+
 } // namespace
 
 
@@ -305,6 +326,14 @@ void finance_t::rdwr(loadsave_t *file)
 			}
 		}
 	}
+	if(file->is_loading()) {
+		limit_stored_amounts(&account_balance, 1);
+		limit_stored_amounts(&starting_money, 1);
+		limit_stored_amounts(&com_year_history[0][0], sizeof(com_year_history) / sizeof(sint64));
+		limit_stored_amounts(&com_month_history[0][0], sizeof(com_month_history) / sizeof(sint64));
+		limit_stored_amounts(&veh_year_history[0][0][0], sizeof(veh_year_history) / sizeof(sint64));
+		limit_stored_amounts(&veh_month_history[0][0][0], sizeof(veh_month_history) / sizeof(sint64));
+	}
 }
 
 
@@ -403,6 +432,11 @@ void finance_t::rdwr_compatibility(loadsave_t *file)
 	if(version > 102002) {
 		file->rdwr_longlong(starting_money);
 	}
+	// The balance of these files comes from the company record before.
+	limit_stored_amounts(&account_balance, 1);
+	limit_stored_amounts(&starting_money, 1);
+	limit_stored_amounts(&years[0][0], sizeof(years) / sizeof(sint64));
+	limit_stored_amounts(&months[0][0], sizeof(months) / sizeof(sint64));
 
 	if(version < 99018) {
 		// These files entered last month's maintenance into this month too.

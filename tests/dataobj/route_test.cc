@@ -565,6 +565,33 @@ TEST_F(RouteSearch, RecordRoundTrip)
 }
 
 
+// Vehicles are moved along a loaded route: one that leaves the map is
+// dropped whole, so that no vehicle is ever put off the map.
+TEST_F(RouteSearch, ARecordLeavingTheMapReadsAsNoRoute)
+{
+	test_world_t w(8, 8, bare());
+	temp_dir_t tmp;
+	const std::vector<std::vector<koord3d>> cases = {
+		{ koord3d(1, 1, 0), koord3d(8, 1, 0) },
+		{ koord3d(-1, 2, 0), koord3d(0, 2, 0) },
+		{ koord3d(3, 3, 0), koord3d(3, 300, 0), koord3d(3, 4, 0) },
+	};
+	int n = 0;
+	for(const auto &c : cases) {
+		route_t out;
+		for(const koord3d &k : c) {
+			out.append(k);
+		}
+		route_t in;
+		log_capture_t log;
+		write_then_read(tmp.file("off" + std::to_string(n++) + ".sve"), loadsave_t::binary, KEL_SAVEGAME_VER_STR,
+			[&](loadsave_t &f) { out.rdwr(&f); }, [&](loadsave_t &f) { in.rdwr(&f); });
+		EXPECT_TRUE(in.empty()) << c[0].get_str();
+		EXPECT_TRUE(log.contains("leaves the map: dropped"));
+	}
+}
+
+
 TEST_F(RouteSearch, CorruptRecordIsFatal)
 {
 	temp_dir_t tmp;

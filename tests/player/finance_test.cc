@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "kelworld.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
+#include "support/log_capture.h"
 #include "support/savegame_file.h"
 #include "support/tempdir.h"
 
@@ -554,5 +556,54 @@ TEST_F(FinanceRecordTest, VersionBoundaryOfTheTwoFormats)
 		EXPECT_EQ(5, g->get_history_com_month(0, COMMON_CONVOYS));
 		// Only the sized record keeps the transport type.
 		EXPECT_EQ(std::string(version) == "0.112.5" ? -70 : 0, g->get_history_veh_year(TT_TRUCK, 0, ACCT_CONSTRUCTION));
+	}
+}
+
+
+// The derived columns add stored cells and multiply their sums by 10000:
+// cells at the ends of the 64-bit range are limited on reading so that
+// none of that overflows, in the sized record and in the old one.
+TEST_F(FinanceRecordTest, AmountsAtTheEndsOfTheRangeAreLimitedOnReading)
+{
+	for(const sint64 extreme : {INT64_MAX, INT64_MIN}) {
+		SCOPED_TRACE(extreme);
+		auto g = fresh_accounts(0);
+		log_capture_t log;
+		ASSERT_TRUE(round("0.120.7.18", loadsave_t::binary,
+			[&](loadsave_t &file) {
+				sint64 v = extreme;
+				sint32 overdrawn = 0;
+				file.rdwr_longlong(v);
+				file.rdwr_long(overdrawn);
+				file.rdwr_longlong(v);
+				uint8 sizes[5] = {1, 1, TT_MAX, COMMON_MAX, ACCT_MAX};
+				for(uint8 &s : sizes) {
+					file.rdwr_byte(s);
+				}
+				for(int n = 0; n < 2 * COMMON_MAX + 2 * TT_MAX * ACCT_MAX; n++) {
+					file.rdwr_longlong(v);
+				}
+			},
+			[&](loadsave_t &file) { g->rdwr(&file); }));
+		g->calc_finance_history();
+		EXPECT_TRUE(log.contains("out of range, limited"));
+		EXPECT_NE(extreme, g->get_account_balance());
+		EXPECT_EQ(extreme > 0, g->get_account_balance() > 0);
+		EXPECT_NE(extreme, g->get_history_veh_year(TT_TRAIN, 0, ACCT_REVENUE_PAX));
+
+		// The old record: twelve rows of years and of months, then the
+		// starting money.
+		auto h = fresh_accounts(0);
+		const old_layout_t &old = old_layouts[sizeof(old_layouts) / sizeof(old_layouts[0]) - 1];
+		ASSERT_TRUE(round(old.version, loadsave_t::binary,
+			[&](loadsave_t &file) {
+				sint64 v = extreme;
+				for(int n = 0; n < 2 * OLD_MAX_PLAYER_HISTORY_YEARS * (int)old.columns.size() + 1; n++) {
+					file.rdwr_longlong(v);
+				}
+			},
+			[&](loadsave_t &file) { h->rdwr(&file); }));
+		h->calc_finance_history();
+		EXPECT_NE(extreme, h->get_history_veh_year(TT_ALL, 0, ACCT_CONSTRUCTION));
 	}
 }

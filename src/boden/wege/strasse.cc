@@ -337,6 +337,12 @@ void strasse_t::rdwr(loadsave_t *file)
 		file->rdwr_byte(mode);
 		if(file->is_loading()) {
 			ribi_mask_oneway = mask & ribi_t::all;
+			// Only the modes there are become one: any other byte reads as
+			// the default.
+			if(mode < halt_mode || mode > inverted_mode) {
+				dbg->warning("strasse_t::rdwr()", "unknown overtaking mode %i read as twoway", (int)mode);
+				mode = twoway_mode;
+			}
 			overtaking_mode = (overtaking_mode_t)mode;
 		}
 	}

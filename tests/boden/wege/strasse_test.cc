@@ -335,6 +335,24 @@ TEST_F(RoadRecord, BranchVersionsDecideWhichRoadFieldsAreRead)
 }
 
 
+// The mode byte becomes one of the modes there are: the extremes are kept,
+// anything else reads as two-way.
+TEST_F(RoadRecord, AnOvertakingModeOutsideTheKnownOnesReadsAsTwoWay)
+{
+	const struct { sint8 stored; overtaking_mode_t read; } cases[] = {
+		{ -1, halt_mode }, { 4, inverted_mode }, { 5, twoway_mode }, { 100, twoway_mode }, { -2, twoway_mode },
+		{ -128, twoway_mode },
+	};
+	for(const auto &c : cases) {
+		road_record_t r;
+		r.mode = c.stored;
+		load("0.120.7.15", true, true, true, r, [&](strasse_t &road) {
+			EXPECT_EQ(road.get_overtaking_mode(), c.read) << (int)c.stored;
+		});
+	}
+}
+
+
 TEST_F(RoadRecord, AnUnknownRoadBecomesTheDefaultAndIsRecordedAsMissing)
 {
 	karte_t::clear_missing_paks();

@@ -1,0 +1,230 @@
+// The furnished world of the whole-game savegame fuzzer and its seeds.
+
+#include "gameseeds/furnished_world.h"
+
+#include "bauer/hausbauer.h"
+#include "bauer/vehikelbauer.h"
+#include "bauer/wegbauer.h"
+#include "boden/boden.h"
+#include "boden/grund.h"
+#include "boden/wasser.h"
+#include "boden/wege/schiene.h"
+#include "boden/wege/strasse.h"
+#include "dataobj/environment.h"
+#include "dataobj/schedule.h"
+#include "demopak/demopak.h"
+#include "descriptor/ground_desc.h"
+#include "descriptor/reader/obj_reader.h"
+#include "descriptor/roadsign_desc.h"
+#include "descriptor/vehicle_desc.h"
+#include "kelconvoi.h"
+#include "kelhalt.h"
+#include "kelline.h"
+#include "kellinemgmt.h"
+#include "kelmesg.h"
+#include "kelworld.h"
+#include "obj/label.h"
+#include "obj/leitung2.h"
+#include "obj/roadsign.h"
+#include "obj/signal.h"
+#include "pakwriter/pak_writer.h"
+#include "pakwriter/way_nodes.h"
+#include "player/kelplay.h"
+#include "vehicle/vehicle.h"
+
+namespace {
+
+// A vehicle of the demo kinds that keeps to the ways of its kind and finds
+// every tile free; the program has no driving rules of its own for them
+// yet.
+class seed_vehicle_t : public vehicle_t
+{
+public:
+	seed_vehicle_t(koord3d pos, const vehicle_desc_t *desc, player_t *owner) : vehicle_t(pos, desc, owner) {}
+
+	typ get_typ() const override { return get_waytype() == road_wt ? obj_t::road_vehicle : obj_t::rail_vehicle; }
+	waytype_t get_waytype() const override { return desc ? desc->get_waytype() : invalid_wt; }
+	bool check_next_tile(const grund_t *gr) const override { return gr->hat_weg(get_waytype()); }
+	uint32 get_cost(const grund_t *, const weg_t *, sint32, ribi_t::ribi) const override { return 1; }
+	bool is_target(const grund_t *, const grund_t *) const override { return false; }
+	bool can_enter_tile(const grund_t *, sint32 &, uint8) override { return true; }
+};
+
+vehicle_t *load_seed_vehicle(loadsave_t *file, bool, bool)
+{
+	seed_vehicle_t *v = new seed_vehicle_t(koord3d(0, 0, 0), nullptr, nullptr);
+	v->set_flag(obj_t::not_on_map);
+	v->rdwr_from_convoi(file);
+	return v;
+}
+
+const sint16 SIZE_X = 16;
+const sint16 SIZE_Y = 8;
+const sint16 ROAD_ROW = 2;
+const sint16 RAIL_ROW = 5;
+
+} // namespace
+
+
+bool load_seed_paks(const std::string &folder, std::string &error)
+{
+	if(!write_demo_pakset(folder, error)) {
+		return false;
+	}
+	// The demo pakset has no power line.
+	pak_way_t power;
+	power.name = "Power";
+	power.fields.waytype = (uint8)powerline_wt;
+	power.fields.topspeed = 1;
+	pak_node_t root = pak_root_node();
+	root.add_child(pak_way_node(power));
+	std::string why;
+	if(!pak_writer_t::write_file(folder + "/power.pak", root, pak_writer_t::NEWEST_VERSION, &why)) {
+		error = "cannot write the power line: " + why;
+		return false;
+	}
+	if(!obj_reader_t::load((folder + "/").c_str(), "Loading paks ...") || !obj_reader_t::finish_loading()) {
+		error = "cannot read the paks in " + folder;
+		return false;
+	}
+	// The name savegames give the pakset in their header.
+	env_t::objfilename = "pak.demo/";
+	hausbauer_t::new_world();
+	way_builder_t::leitung_desc = way_builder_t::get_desc("Power");
+	for(obj_t::typ t : { obj_t::road_vehicle, obj_t::rail_vehicle }) {
+		vehicle_t::set_record_loader(t, &load_seed_vehicle);
+	}
+	return true;
+}
+
+
+karte_t *make_furnished_world(std::string &error)
+{
+	// No cities or factories: their records cannot be read yet.
+	env_t::default_settings.set_size(SIZE_X, SIZE_Y);
+	env_t::default_settings.set_city_count(0);
+	env_t::default_settings.set_factory_count(0);
+	karte_t *welt = new karte_t();
+	welt->get_settings().set_size(SIZE_X, SIZE_Y);
+	welt->get_settings().set_city_count(0);
+	welt->get_settings().set_factory_count(0);
+	welt->init_tiles();
+	ground_desc_t::init_ground_textures(welt);
+	const sint8 groundwater = (sint8)welt->get_settings().get_groundwater();
+	for(sint16 y = 0; y <= SIZE_Y; y++) {
+		for(sint16 x = 0; x <= SIZE_X; x++) {
+			welt->set_grid_hgt(koord(x, y), 0);
+		}
+	}
+	for(sint16 y = 0; y < SIZE_Y; y++) {
+		for(sint16 x = 0; x < SIZE_X; x++) {
+			const koord k(x, y);
+			welt->set_water_hgt(k, groundwater);
+			welt->set_climate(k, temperate_climate);
+			welt->access(k)->kartenboden_setzen(new boden_t(koord3d(k, 0)));
+		}
+	}
+	// A lake in a corner.
+	for(const koord k : { koord(14, 0), koord(15, 0), koord(15, 1) }) {
+		for(const koord c : { koord(0, 0), koord(1, 0), koord(0, 1), koord(1, 1) }) {
+			welt->set_grid_hgt(k + c, -1);
+		}
+		welt->set_water_hgt(k, 0);
+		welt->set_climate(k, water_climate);
+		welt->access(k)->kartenboden_setzen(new wasser_t(koord3d(k, 0)));
+	}
+	auto fail = [&](const char *why) {
+		error = why;
+		return welt;
+	};
+
+	player_t *company = welt->get_player(0);
+	if(welt->init_new_player(5, 1) != nullptr) {
+		return fail("no second company");
+	}
+	auto ground = [&](sint16 x, sint16 y) { return welt->access(koord(x, y))->get_kartenboden(); };
+
+	// A road along one row and a road across it that the railway crosses.
+	const way_desc_t *road = way_builder_t::get_desc("country_road");
+	const way_desc_t *track = way_builder_t::get_desc("track");
+	if(!road || !track) {
+		return fail("no road or track");
+	}
+	auto lay_road = [&](sint16 x, sint16 y, ribi_t::ribi dirs, player_t *owner) {
+		strasse_t *s = new strasse_t();
+		s->set_desc(road);
+		ground(x, y)->neuen_weg_bauen(s, dirs, owner);
+	};
+	for(sint16 x = 1; x <= 14; x++) {
+		lay_road(x, ROAD_ROW, x == 1 ? ribi_t::east : x == 14 ? ribi_t::west : ribi_t::eastwest, company);
+	}
+	for(sint16 y = 3; y <= 6; y++) {
+		lay_road(8, y, y == 6 ? ribi_t::north : ribi_t::northsouth, welt->get_player(5));
+	}
+	static_cast<strasse_t *>(ground(8, 4)->get_weg(road_wt))->set_overtaking_mode(oneway_mode);
+	for(sint16 x = 2; x <= 13; x++) {
+		schiene_t *s = new schiene_t();
+		s->set_desc(track);
+		ground(x, RAIL_ROW)->neuen_weg_bauen(s, x == 2 ? ribi_t::east : x == 13 ? ribi_t::west : ribi_t::eastwest, company);
+	}
+	if(const roadsign_desc_t *sig = roadsign_t::roadsign_search(roadsign_desc_t::SIGN_SIGNAL, track_wt, 0)) {
+		grund_t *gr = ground(5, RAIL_ROW);
+		signal_t *s = new signal_t(company, gr->get_pos(), ribi_t::east, sig, false);
+		if(gr->obj_add(s)) {
+			s->finish_rd();
+		}
+		else {
+			s->set_flag(obj_t::not_on_map);
+			delete s;
+		}
+	}
+
+	// A power line beside the railway, and labels.
+	for(sint16 x = 3; x <= 6; x++) {
+		grund_t *gr = ground(x, 7);
+		leitung_t *l = new leitung_t(gr->get_pos(), company);
+		gr->obj_add(l);
+		l->finish_rd();
+	}
+	ground(1, 6)->obj_add(new label_t(ground(1, 6)->get_pos(), company, "Harbour"));
+	ground(11, 7)->obj_add(new label_t(ground(11, 7)->get_pos(), welt->get_player(5), nullptr));
+
+	// Two named stops on the road (depots cannot be read yet).
+	auto bus_stop = [&](sint16 x, const char *name) {
+		halthandle_t h = haltestelle_t::create(koord(x, ROAD_ROW), company);
+		hausbauer_t::build_station_extension_depot(company, ground(x, ROAD_ROW)->get_pos(), 0, hausbauer_t::get_desc("BusStop"), &h);
+		h->set_name(name);
+		return h;
+	};
+	const halthandle_t west = bus_stop(4, "West End");
+	const halthandle_t east = bus_stop(12, "East \xc3\x84rea");
+	if(!west->existiert_in_welt() || !east->existiert_in_welt()) {
+		return fail("no stops");
+	}
+
+	// A bus on a line between them, started at the end of the road.
+	schedule_t *plan = new truck_schedule_t();
+	plan->append(ground(4, ROAD_ROW));
+	plan->append(ground(12, ROAD_ROW));
+	plan->finish_editing();
+	linehandle_t line = company->get_line_list().create_line(kelline_t::truckline, company, plan);
+	delete plan;
+	const vehicle_desc_t *bus = vehicle_builder_t::get_info("Bus");
+	if(!line.is_bound() || !bus) {
+		return fail("no line or bus");
+	}
+	convoi_t *cnv = new convoi_t(company);
+	seed_vehicle_t *v = new seed_vehicle_t(ground(1, ROAD_ROW)->get_pos(), bus, company);
+	v->set_flag(obj_t::not_on_map);
+	cnv->add_vehikel(v);
+	cnv->set_line(line);
+	cnv->set_name("Shuttle", false);
+	cnv->start();
+
+	// Money booked, and news.
+	player_t::book_construction_costs(company, -12345, koord(1, 1));
+	player_t::book_construction_costs(welt->get_player(5), -777, koord(8, 3));
+	welt->get_message()->add_message("A saved message", koord(3, 3), message_t::news_general, 0x800005);
+	welt->get_message()->add_message("Second <news>", koord(8, 5), message_t::news_problems, 0x800005);
+	return welt;
+}

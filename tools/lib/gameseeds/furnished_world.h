@@ -1,0 +1,23 @@
+#ifndef TOOLS_GAMESEEDS_FURNISHED_WORLD_H
+#define TOOLS_GAMESEEDS_FURNISHED_WORLD_H
+
+// A small world with one object of every kind a savegame holds records
+// for, on the demo pakset: the start of the whole-game savegame fuzzer and
+// of the seeds it is given.
+
+#include <string>
+
+class karte_t;
+
+// Writes the demo pakset and a power line type into `folder` and reads
+// them into the registries. False with `error` set when that fails.
+bool load_seed_paks(const std::string &folder, std::string &error);
+
+// A 16 x 8 world of flat land with a lake, made the world of the program:
+// roads with two named bus stops, a railway crossing a road with a
+// signal, a power line, labels, a second company, news and a bus on a
+// line, started at the end of its road. The paks must have been loaded. Null
+// with `error` set when an object cannot be built.
+karte_t *make_furnished_world(std::string &error);
+
+#endif

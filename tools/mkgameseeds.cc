@@ -1,0 +1,78 @@
+// Writes the seeds of the whole-game savegame fuzzer into OUTDIR: the
+// furnished world of tools/lib/gameseeds saved as plain binary files (the
+// stream as the fuzzer reads it) before its bus starts, while it
+// drives and later, in the current version and in versions that take the
+// older forms of the company and line records.
+//
+//     mkgameseeds fuzz/corpus/game_savegame_fuzz
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "dataobj/environment.h"
+#include "dataobj/loadsave.h"
+#include "gameseeds/furnished_world.h"
+#include "kelworld.h"
+#include "utils/log.h"
+
+int main(int argc, char **argv)
+{
+	if(argc != 2) {
+		fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
+		return 2;
+	}
+	const std::string out = std::string(argv[1]) + "/";
+	mkdir(out.c_str(), 0755);
+	dbg = new log_t("/dev/null", false, true, false, nullptr, nullptr);
+	char paks[] = "/tmp/kel-game-seeds-XXXXXX";
+	if(mkdtemp(paks) == nullptr) {
+		perror("mkdtemp");
+		return 1;
+	}
+	std::string error;
+	if(!load_seed_paks(paks, error)) {
+		fprintf(stderr, "%s\n", error.c_str());
+		return 1;
+	}
+	karte_t *welt = make_furnished_world(error);
+	if(!error.empty()) {
+		fprintf(stderr, "%s\n", error.c_str());
+		return 1;
+	}
+	int status = 0;
+	auto save = [&](const char *name, const char *version) {
+		const std::string path = out + name;
+		if(!welt->save(path.c_str(), loadsave_t::binary, version, true)) {
+			fprintf(stderr, "%s: cannot save\n", path.c_str());
+			status = 1;
+		}
+	};
+	save("world_at_start", env_t::savegame_version_str);
+	save("world_at_start_112004", "0.112.4");
+	uint32 steps = 0;
+	for(const uint32 until : { 60u, 400u }) {
+		for(; steps < until; steps++) {
+			welt->sync_step(50, true, false);
+			if(steps % 4 == 3) {
+				welt->step();
+			}
+		}
+		const std::string name = "world_after_" + std::to_string(until);
+		save(name.c_str(), env_t::savegame_version_str);
+	}
+	save("world_after_400_112004", "0.112.4");
+
+	// Every seed must load: one the game refuses would only test the
+	// refusal.
+	karte_t::show_info_window = [](const char *text, bool) { fprintf(stderr, "%s\n", text); };
+	for(const char *name : { "world_at_start", "world_at_start_112004", "world_after_60", "world_after_400",
+		"world_after_400_112004" }) {
+		if(!welt->load((out + name).c_str())) {
+			fprintf(stderr, "%s%s: does not load\n", out.c_str(), name);
+			status = 1;
+		}
+	}
+	return status;
+}
