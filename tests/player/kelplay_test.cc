@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
 #include "dataobj/tabfile.h"
+#include "dataobj/translator.h"
 #include "utils/plainstring.h"
 #include "support/savegame_file.h"
 #include "support/tempdir.h"
@@ -353,6 +356,38 @@ TEST_F(CompanyTest, NamesAreCutBetweenCharacters)
 	p->set_name(name.c_str());
 	EXPECT_EQ(std::string(254, 'n'), std::string(p->get_name()));
 	EXPECT_STREQ("player 2", company(3)->get_name());
+}
+
+
+// The program's own language files turn every creation name into a name a
+// player can read, in each language: the status bar and the lists show it.
+TEST_F(CompanyTest, CreationNamesAreReadableInTheBaseLanguages)
+{
+	char old_cwd[PATH_MAX];
+	ASSERT_NE(getcwd(old_cwd, sizeof(old_cwd)), nullptr);
+	ASSERT_EQ(chdir(KEL_BINARY_DIR), 0);
+	testing::internal::CaptureStderr();
+	const bool loaded = translator::load("pak.demo/");
+	testing::internal::GetCapturedStderr();
+	ASSERT_EQ(chdir(old_cwd), 0);
+	ASSERT_TRUE(loaded);
+	for(const char *lang : { "en", "de" }) {
+		SCOPED_TRACE(lang);
+		translator::set_language(lang);
+		std::vector<std::string> names;
+		for(uint8 nr = 0; nr < 15; nr++) {
+			const std::string name = company(nr)->get_name();
+			EXPECT_EQ(name.find("player "), std::string::npos) << (int)nr;
+			for(const std::string &other : names) {
+				EXPECT_NE(name, other) << (int)nr;
+			}
+			names.push_back(name);
+		}
+	}
+	translator::set_language("en");
+	EXPECT_STREQ(company(0)->get_name(), "Player");
+	EXPECT_STREQ(company(1)->get_name(), "Public service");
+	EXPECT_STREQ(company(2)->get_name(), "Company 1");
 }
 
 
