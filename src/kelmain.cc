@@ -1035,7 +1035,13 @@ bool start_display_and_pakset(const kel_args_t &args, startup_state_t &state, in
 
 	// 25. the theme
 	const char *theme_arg = args.value("-theme");
-	if(!theme_in_folders(theme_arg) && !theme_in_folders(env_t::default_theme.c_str())) {
+	// The theme in use is remembered as the path it was read from; the
+	// folders are searched for its file name.
+	const char *last_theme = env_t::default_theme.c_str();
+	if(last_theme && strrchr(last_theme, '/')) {
+		last_theme = strrchr(last_theme, '/') + 1;
+	}
+	if(!theme_in_folders(theme_arg) && !theme_in_folders(last_theme)) {
 		const std::string themes = std::string(env_t::program_dir) + "themes/themes.tab";
 		if(!gui_theme_t::themes_init(themes.c_str(), true)) {
 			dbg->fatal("kelmain()", "No GUI themes found! Please re-install!");

@@ -719,6 +719,23 @@ TEST_F(GameRunTest, ScreenSizeMustReadAsWidthAndHeight)
 }
 
 
+// A sound start logs no errors: the demo pakset has every file the loader
+// asks for, a new world's steps are plain messages, the withdrawn tool is
+// not asked for, and the theme of the last run is found by its file name.
+TEST_F(GameRunTest, StartLogsNoErrors)
+{
+	for(int run_nr = 0; run_nr < 2; run_nr++) {
+		SCOPED_TRACE(run_nr);
+		const program_run_t r = run(short_game());
+		ASSERT_EQ(r.status, 0) << r.err;
+		EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
+		EXPECT_EQ(r.err.find("deprecated tool"), std::string::npos) << r.err;
+		EXPECT_EQ(r.err.find("themes//"), std::string::npos) << r.err;
+		EXPECT_NE(r.err.find("Creating factories ..."), std::string::npos) << r.err;
+	}
+}
+
+
 // An option that cannot be used ends the start with a message and a failure,
 // before the user's folders, the display or the pakset are touched.
 TEST_F(GameRunTest, OptionErrorsEndTheStart)

@@ -13,6 +13,7 @@
 #include "descriptor/reader/obj_reader.h"
 #include "display/kelgraph.h"
 #include "display/kelgraph_prims.h"
+#include "display/kelgraph_text.h"
 #include "gui/gui_theme.h"
 #include "gui/help_frame.h"
 #include "gui/kelwin.h"
@@ -339,8 +340,8 @@ protected:
 } // namespace
 
 
-// The demo pakset's menu bar, and its road toolbar opened below it, as the
-// start-up makes them.
+// The demo pakset's menu bar, and its road and rail toolbars opened below it,
+// as the start-up makes them.
 TEST_F(ToolbarPicture, TheDemoMenuBarAndARoadToolbar)
 {
 	const std::string demo_folder = std::string(KEL_BINARY_DIR) + "/pak.demo/";
@@ -373,6 +374,20 @@ TEST_F(ToolbarPicture, TheDemoMenuBarAndARoadToolbar)
 	ASSERT_NE(road_window, nullptr);
 	EXPECT_FALSE(road_window->get_tools().empty());
 
+	// the rail toolbar has fewer tools than its title needs room: it is as
+	// wide as its title bar, the title is not cut
+	toolbar_t *rails = tool_t::toolbar_tool[3];
+	EXPECT_STREQ(rails->get_title(), "Rail tools");
+	rails->init(nullptr);
+	tool_selector_t *rail_window = dynamic_cast<tool_selector_t *>(rails->get_tool_selector());
+	ASSERT_NE(rail_window, nullptr);
+	// beside the road toolbar, which opened at the same place
+	win_set_pos(rail_window, 200, win_get_pos(rail_window).y);
+	const int icons_width = rail_window->get_tools_per_row() * env_t::iconsize.w;
+	const int title_width = 3 * gui_theme_t::gui_gadget_size.w + 8 + (int)proportional_string_width("Rail tools");
+	ASSERT_LT(icons_width, title_width);
+	EXPECT_EQ(rail_window->get_windowsize().w, title_width);
+
 	// the menu bar shows its entries in one row
 	const tool_selector_t *bar = static_cast<tool_selector_t *>(menu);
 	EXPECT_EQ(bar->get_tools_per_row(), (int)bar->get_tools().get_count());
@@ -382,7 +397,7 @@ TEST_F(ToolbarPicture, TheDemoMenuBarAndARoadToolbar)
 	const std::string picture = picture_path("toolbars.bmp");
 	EXPECT_EQ(dr_screenshot(picture.c_str(), 0, 0, screen_w, screen_h), 1);
 	// pinned after looking at the picture
-	EXPECT_EQ(fb_checksum(), 156913880u);
+	EXPECT_EQ(fb_checksum(), 3557394772u);
 }
 
 #endif
