@@ -89,7 +89,7 @@
 
 namespace {
 
-const char *const GREETING = "Kelvadore version 1.0.0 Nightly from Dec 21 2026 r1\n";
+const char *const GREETING = "Kelvadore version " KEL_VERSION " from " KEL_VERSION_DATE " " KEL_REVISION "\n";
 
 // The port a server uses when none is given.
 const int DEFAULT_SERVER_PORT = 13353;
@@ -444,10 +444,10 @@ const char *kel_help_text()
 	if(text.empty()) {
 		const std::string dashes(39, '-');
 		text = "\n" + dashes + "\n"
-			"  Kelvadore 1.0.0 Nightly, released Dec 21 2026\n"
+			"  Kelvadore " KEL_VERSION ", released " KEL_VERSION_DATE "\n"
 			"  developed by the Kelvadore team\n"
-			"  send feedback to " + std::string(log_t::help_url) + "\n"
-			"  based on Kelvadore 0.120.7\n"
+			"  send feedback to " KEL_FORUM_URL "\n"
+			"  " KEL_BASED_ON "\n"
 			+ dashes + "\n"
 			"command line parameters available: \n";
 		for(const help_line_t &line : help_lines) {
@@ -930,7 +930,7 @@ bool start_display_and_pakset(const kel_args_t &args, startup_state_t &state, in
 	}
 
 	// 18. what the log should show of this run
-	dbg->message("kelmain::main()", "Version: 1.0.0 Nightly  Date: Dec 21 2026");
+	dbg->message("kelmain::main()", "Version: " KEL_VERSION "  Date: " KEL_VERSION_DATE);
 	dbg->message("Debuglevel", "%i", (int)env_t::verbose_debug);
 	dbg->message("program_dir", "%s", env_t::program_dir);
 	dbg->message("home_dir", "%s", env_t::user_dir);
