@@ -12,6 +12,7 @@
 
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
+#include "kelversion.h"
 #include "support/run_program.h"
 #include "support/tempdir.h"
 
@@ -474,6 +475,9 @@ TEST_F(ProgramTest, HelpPrintsTheOptionsAndStops)
 		EXPECT_NE(r.out.find("Kelvadore"), std::string::npos);
 		EXPECT_NE(r.out.find("1.0.0 Nightly"), std::string::npos);
 		EXPECT_NE(r.out.find("released Dec 21 2026"), std::string::npos);
+		// the same earlier version and forum as the banner and the log
+		EXPECT_NE(r.out.find("  " KEL_BASED_ON "\n"), std::string::npos);
+		EXPECT_NE(r.out.find(KEL_FORUM_URL), std::string::npos);
 		EXPECT_EQ(r.out.find("-server_altdns"), std::string::npos);
 		EXPECT_EQ(r.err, "");
 		// nothing else happened: no folders, no log

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "gui/kelwin.h"
 #include "gui/kelwin_display.h"
 #include "kelevent.h"
+#include "dataobj/translator.h"
 #include "kelmenu.h"
 #include "kelskin.h"
 #include "kelsys_s2.h"
@@ -335,17 +339,11 @@ protected:
 		env_t::iconsize = saved_iconsize;
 		gui_picture_test_t::TearDown();
 	}
-};
 
-} // namespace
-
-
-// The demo pakset's menu bar, and its road and rail toolbars opened below it,
-// as the start-up makes them.
-TEST_F(ToolbarPicture, TheDemoMenuBarAndARoadToolbar)
-{
-	const std::string demo_folder = std::string(KEL_BINARY_DIR) + "/pak.demo/";
+	// The tools, the demo pakset and its menus, as the start-up makes them.
+	void load_demo_menus()
 	{
+		const std::string demo_folder = std::string(KEL_BINARY_DIR) + "/pak.demo/";
 		log_capture_t log;
 		// as the start-up does: the tools, then the paks whose registries
 		// add builder tools, then the menu
@@ -358,6 +356,51 @@ TEST_F(ToolbarPicture, TheDemoMenuBarAndARoadToolbar)
 		EXPECT_FALSE(log.contains("wrong cursor")) << log.text();
 		EXPECT_FALSE(log.contains("When parsing menuconf.tab")) << log.text();
 	}
+};
+
+} // namespace
+
+
+// Every key of the demo pakset's menus has a text in the keyboard help, in
+// the program's own English: none is empty, none is a German key.
+TEST_F(ToolbarPicture, TheKeyboardHelpNamesEveryKeyInEnglish)
+{
+	load_demo_menus();
+	char old_cwd[PATH_MAX];
+	ASSERT_NE(getcwd(old_cwd, sizeof(old_cwd)), nullptr);
+	ASSERT_EQ(chdir(KEL_BINARY_DIR), 0);
+	testing::internal::CaptureStderr();
+	const bool loaded = translator::load("pak.demo/");
+	testing::internal::GetCapturedStderr();
+	ASSERT_EQ(chdir(old_cwd), 0);
+	ASSERT_TRUE(loaded);
+	translator::set_language("en");
+
+	const std::string page = help_frame_t::keys_page();
+	int keys = 0;
+	for(size_t at = page.find("<em>"); at != std::string::npos; at = page.find("<em>", at + 1)) {
+		const size_t end = page.find("<br>", at);
+		ASSERT_NE(end, std::string::npos);
+		const std::string line = page.substr(at, end - at);
+		const size_t dash = line.find("</em> - ");
+		ASSERT_NE(dash, std::string::npos) << line;
+		EXPECT_GT(line.size(), dash + 8) << line;
+		for(const char *german : { "Abfrage", "Abriss", "Anheben", "Absenken", "Beenden", "[CTRL]" }) {
+			EXPECT_EQ(line.find(german), std::string::npos) << line;
+		}
+		keys++;
+	}
+	EXPECT_EQ(keys, 16) << page;
+	EXPECT_NE(page.find("<em>P</em> - Pause<br>"), std::string::npos) << page;
+	EXPECT_NE(page.find("<em>Ctrl + X</em> - Quit<br>"), std::string::npos) << page;
+}
+
+
+// The demo pakset's menu bar, and its road and rail toolbars opened below it,
+// as the start-up makes them.
+TEST_F(ToolbarPicture, TheDemoMenuBarAndARoadToolbar)
+{
+	load_demo_menus();
 	gui_frame_t *menu = toolbar_menu_bar_window();
 	ASSERT_NE(menu, nullptr);
 	EXPECT_EQ(win_get_game_services().main_menu_window(), menu);
