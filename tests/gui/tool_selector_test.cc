@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
-#include <unistd.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +28,7 @@
 #include "support/display_fixture.h"
 #include "support/frame_check.h"
 #include "support/log_capture.h"
+#include "support/program_languages.h"
 #include "support/required_objects.h"
 #include "support/test_world.h"
 #include "gui/gui_picture_fixture.h"
@@ -366,14 +364,7 @@ protected:
 TEST_F(ToolbarPicture, TheKeyboardHelpNamesEveryKeyInEnglish)
 {
 	load_demo_menus();
-	char old_cwd[PATH_MAX];
-	ASSERT_NE(getcwd(old_cwd, sizeof(old_cwd)), nullptr);
-	ASSERT_EQ(chdir(KEL_BINARY_DIR), 0);
-	testing::internal::CaptureStderr();
-	const bool loaded = translator::load("pak.demo/");
-	testing::internal::GetCapturedStderr();
-	ASSERT_EQ(chdir(old_cwd), 0);
-	ASSERT_TRUE(loaded);
+	ASSERT_TRUE(load_program_languages());
 	translator::set_language("en");
 
 	const std::string page = help_frame_t::keys_page();

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <string>
-#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "dataobj/tabfile.h"
 #include "dataobj/translator.h"
 #include "utils/plainstring.h"
+#include "support/program_languages.h"
 #include "support/savegame_file.h"
 #include "support/tempdir.h"
 
@@ -363,14 +362,7 @@ TEST_F(CompanyTest, NamesAreCutBetweenCharacters)
 // player can read, in each language: the status bar and the lists show it.
 TEST_F(CompanyTest, CreationNamesAreReadableInTheBaseLanguages)
 {
-	char old_cwd[PATH_MAX];
-	ASSERT_NE(getcwd(old_cwd, sizeof(old_cwd)), nullptr);
-	ASSERT_EQ(chdir(KEL_BINARY_DIR), 0);
-	testing::internal::CaptureStderr();
-	const bool loaded = translator::load("pak.demo/");
-	testing::internal::GetCapturedStderr();
-	ASSERT_EQ(chdir(old_cwd), 0);
-	ASSERT_TRUE(loaded);
+	ASSERT_TRUE(load_program_languages());
 	for(const char *lang : { "en", "de" }) {
 		SCOPED_TRACE(lang);
 		translator::set_language(lang);
