@@ -404,7 +404,7 @@ TEST_F(ToolbarPicture, TheDemoMenuBarAndARoadToolbar)
 	EXPECT_STREQ(roads->get_title(), "Road tools");
 	roads->init(nullptr);
 	ASSERT_TRUE(roads->is_selected());
-	const tool_selector_t *road_window = dynamic_cast<tool_selector_t *>(roads->get_tool_selector());
+	tool_selector_t *road_window = dynamic_cast<tool_selector_t *>(roads->get_tool_selector());
 	ASSERT_NE(road_window, nullptr);
 	EXPECT_FALSE(road_window->get_tools().empty());
 
@@ -415,8 +415,10 @@ TEST_F(ToolbarPicture, TheDemoMenuBarAndARoadToolbar)
 	rails->init(nullptr);
 	tool_selector_t *rail_window = dynamic_cast<tool_selector_t *>(rails->get_tool_selector());
 	ASSERT_NE(rail_window, nullptr);
-	// beside the road toolbar, which opened at the same place
-	win_set_pos(rail_window, 200, win_get_pos(rail_window).y);
+	// where toolbars open depends on what opened before: both are put below
+	// the menu bar, side by side
+	win_set_pos(road_window, 0, env_t::iconsize.h);
+	win_set_pos(rail_window, 200, env_t::iconsize.h);
 	const int icons_width = rail_window->get_tools_per_row() * env_t::iconsize.w;
 	const int title_width = 3 * gui_theme_t::gui_gadget_size.w + 8 + (int)proportional_string_width("Rail tools");
 	ASSERT_LT(icons_width, title_width);
@@ -431,7 +433,7 @@ TEST_F(ToolbarPicture, TheDemoMenuBarAndARoadToolbar)
 	const std::string picture = picture_path("toolbars.bmp");
 	EXPECT_EQ(dr_screenshot(picture.c_str(), 0, 0, screen_w, screen_h), 1);
 	// pinned after looking at the picture
-	EXPECT_EQ(fb_checksum(), 3557394772u);
+	EXPECT_EQ(fb_checksum(), 1523052848u);
 }
 
 #endif
