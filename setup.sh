@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Set-up, build, run and test Kelvadore on Debian.
-#   bash setup.sh run    install what is missing, build, start the game
+#   bash setup.sh run    install what is missing, build the game, start it
 #   bash setup.sh test   install what is missing, build the normal and the
 #                        sanitizer configuration and run every test in both
 set -euo pipefail
@@ -37,10 +37,14 @@ ensure_test_locale() {
 
 jobs() { nproc 2>/dev/null || echo 4; }
 
-build() { # dir, extra cmake args...
+configure() { # dir, extra cmake args...
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$(jobs)"
+}
+
+build() { # dir, extra cmake args...
+  configure "$@"
+  cmake --build "$1" -j "$(jobs)"
 }
 
 run_tests() { # dir
@@ -51,7 +55,10 @@ run_tests() { # dir
 case "${1:-}" in
   run)
     install_missing
-    build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # only the program and the files it reads: the tests, fuzz replays and
+    # benchmarks are built by "bash setup.sh test"
+    configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build build/release -j "$(jobs)" --target kel_game
     shift
     # the demo pakset the build writes beside the program
     exec build/release/kelvadore -objects pak.demo/ "$@"

@@ -89,7 +89,7 @@
 
 namespace {
 
-const char *const GREETING = "Kelvadore version 1.0.0 Nightly from Dec 21 2026 r1\n";
+const char *const GREETING = "Kelvadore version " KEL_VERSION " from " KEL_VERSION_DATE " " KEL_REVISION "\n";
 
 // The port a server uses when none is given.
 const int DEFAULT_SERVER_PORT = 13353;
@@ -327,16 +327,127 @@ const char *kel_args_t::value(const char *option) const
 }
 
 
+namespace {
+
+enum option_kind_t
+{
+	OPT_SWITCH,    // stands alone
+	OPT_OPTIONAL,  // may be followed by a value that does not begin with "-"
+	OPT_VALUE,     // takes the next argument, whatever it is
+	OPT_NUMBER,    // takes the next argument, a whole number
+	OPT_MONTH,     // takes the next argument, YEAR.MONTH or a month count
+	OPT_OWN        // takes the next argument; its step answers a missing or wrong one
+};
+
+struct option_t
+{
+	const char *name;
+	option_kind_t kind;
+	const char *format;  // of the value, for the message
+};
+
+const option_t options[] = {
+	{ "-h", OPT_SWITCH, nullptr }, { "-?", OPT_SWITCH, nullptr }, { "-help", OPT_SWITCH, nullptr },
+	{ "--help", OPT_SWITCH, nullptr }, { "-use_workdir", OPT_SWITCH, nullptr }, { "-singleuser", OPT_SWITCH, nullptr },
+	{ "-debug", OPT_OPTIONAL, nullptr }, { "-log", OPT_SWITCH, nullptr }, { "-freeplay", OPT_SWITCH, nullptr },
+	{ "-objects", OPT_VALUE, "pak.demo/" }, { "-load", OPT_VALUE, "mygame.sve" },
+	{ "-easyserver", OPT_OPTIONAL, nullptr }, { "-server", OPT_OPTIONAL, nullptr }, { "-sizes", OPT_SWITCH, nullptr },
+	{ "-res", OPT_OWN, nullptr }, { "-fullscreen", OPT_SWITCH, nullptr }, { "-screensize", OPT_OWN, nullptr },
+	{ "-autodpi", OPT_SWITCH, nullptr }, { "-async", OPT_SWITCH, nullptr }, { "-use_hw", OPT_SWITCH, nullptr },
+	{ "-theme", OPT_VALUE, "themes.tab" }, { "-addons", OPT_SWITCH, nullptr }, { "-noaddons", OPT_SWITCH, nullptr },
+	{ "-threads", OPT_NUMBER, "4" }, { "-nosound", OPT_SWITCH, nullptr }, { "-lang", OPT_VALUE, "en" },
+	{ "-pause", OPT_SWITCH, nullptr }, { "-timeline", OPT_NUMBER, "1" }, { "-startyear", OPT_NUMBER, "1950" },
+	{ "-nomidi", OPT_SWITCH, nullptr }, { "-mute", OPT_SWITCH, nullptr }, { "-fps", OPT_NUMBER, "25" },
+	{ "-announce", OPT_SWITCH, nullptr }, { "-server_dns", OPT_VALUE, "example.org" },
+	{ "-server_altdns", OPT_VALUE, "192.0.2.1" }, { "-server_name", OPT_VALUE, "MyServer" },
+	{ "-server_admin_pw", OPT_VALUE, "secret" }, { "-times", OPT_SWITCH, nullptr },
+	{ "-until", OPT_MONTH, "1950.3" },
+};
+
+// Digits, optionally after one sign.
+bool is_whole_number(const char *text)
+{
+	if(*text == '-' || *text == '+') {
+		text++;
+	}
+	if(*text == 0) {
+		return false;
+	}
+	for(; *text; text++) {
+		if(*text < '0' || *text > '9') {
+			return false;
+		}
+	}
+	return true;
+}
+
+bool is_month(const char *text)
+{
+	const char *dot = strchr(text, '.');
+	if(dot == nullptr) {
+		return is_whole_number(text);
+	}
+	const std::string year(text, dot);
+	return is_whole_number(year.c_str()) && dot[1] >= '0' && dot[1] <= '9' && is_whole_number(dot + 1);
+}
+
+} // namespace
+
+
+std::string command_line_error(const kel_args_t &args)
+{
+	for(int i = 1; i < args.count(); i++) {
+		const char *arg = args.at(i);
+		if(arg == nullptr || arg[0] != '-') {
+			continue;
+		}
+		const option_t *option = nullptr;
+		for(const option_t &o : options) {
+			if(strcmp(o.name, arg) == 0) {
+				option = &o;
+				break;
+			}
+		}
+		if(option == nullptr) {
+			return std::string("unknown option ") + arg + "\n'-help' lists the options\n";
+		}
+		if(option->kind == OPT_SWITCH) {
+			continue;
+		}
+		const char *value = args.at(i + 1);
+		if(option->kind == OPT_OWN) {
+			i++;
+			continue;
+		}
+		if(option->kind == OPT_OPTIONAL) {
+			if(value && value[0] != '-') {
+				i++;
+			}
+			continue;
+		}
+		const std::string wanted = std::string("argument must be of format like ") + option->format + "\n";
+		if(value == nullptr) {
+			return std::string("missing argument for ") + arg + " option\n" + wanted;
+		}
+		i++;
+		if((option->kind == OPT_NUMBER && !is_whole_number(value)) || (option->kind == OPT_MONTH && !is_month(value))) {
+			return std::string("invalid argument for ") + arg + " option\n" + wanted;
+		}
+	}
+	return "";
+}
+
+
 const char *kel_help_text()
 {
 	static std::string text;
 	if(text.empty()) {
 		const std::string dashes(39, '-');
 		text = "\n" + dashes + "\n"
-			"  Kelvadore 1.0.0 Nightly, released Dec 21 2026\n"
+			"  Kelvadore " KEL_VERSION ", released " KEL_VERSION_DATE "\n"
 			"  developed by the Kelvadore team\n"
-			"  send feedback to " + std::string(log_t::help_url) + "\n"
-			"  based on Kelvadore 0.120.7\n"
+			"  send feedback to " KEL_FORUM_URL "\n"
+			"  " KEL_BASED_ON "\n"
 			+ dashes + "\n"
 			"command line parameters available: \n";
 		for(const help_line_t &line : help_lines) {
@@ -819,7 +930,7 @@ bool start_display_and_pakset(const kel_args_t &args, startup_state_t &state, in
 	}
 
 	// 18. what the log should show of this run
-	dbg->message("kelmain::main()", "Version: 1.0.0 Nightly  Date: Dec 21 2026");
+	dbg->message("kelmain::main()", "Version: " KEL_VERSION "  Date: " KEL_VERSION_DATE);
 	dbg->message("Debuglevel", "%i", (int)env_t::verbose_debug);
 	dbg->message("program_dir", "%s", env_t::program_dir);
 	dbg->message("home_dir", "%s", env_t::user_dir);
@@ -924,7 +1035,13 @@ bool start_display_and_pakset(const kel_args_t &args, startup_state_t &state, in
 
 	// 25. the theme
 	const char *theme_arg = args.value("-theme");
-	if(!theme_in_folders(theme_arg) && !theme_in_folders(env_t::default_theme.c_str())) {
+	// The theme in use is remembered as the path it was read from; the
+	// folders are searched for its file name.
+	const char *last_theme = env_t::default_theme.c_str();
+	if(last_theme && strrchr(last_theme, '/')) {
+		last_theme = strrchr(last_theme, '/') + 1;
+	}
+	if(!theme_in_folders(theme_arg) && !theme_in_folders(last_theme)) {
 		const std::string themes = std::string(env_t::program_dir) + "themes/themes.tab";
 		if(!gui_theme_t::themes_init(themes.c_str(), true)) {
 			dbg->fatal("kelmain()", "No GUI themes found! Please re-install!");
@@ -933,7 +1050,8 @@ bool start_display_and_pakset(const kel_args_t &args, startup_state_t &state, in
 	dr_chdir(env_t::program_dir);
 	show_pointer(1);
 
-	// 26., 27. a pakset must be there
+	// 26., 27. a pakset must be there; a start without one failed, and
+	// says where it looked
 	const char *const no_pakset = "*** No pak set found ***\n\nMost likely, you have no pak set installed.\n"
 		"Please download and install a pak set (graphics).\n";
 	if(env_t::objfilename.c_str() == nullptr || env_t::objfilename.c_str()[0] == 0) {
@@ -946,7 +1064,11 @@ bool start_display_and_pakset(const kel_args_t &args, startup_state_t &state, in
 		}
 		if(env_t::objfilename.c_str() == nullptr || env_t::objfilename.c_str()[0] == 0) {
 			dr_fatal_notify(no_pakset);
+			const std::string where = std::string("No pakset was chosen (-objects DIR/ names a pakset folder of ")
+				+ env_t::program_dir + ").\n";
+			dr_fatal_notify(where.c_str());
 			kelgraph_exit();
+			result = 1;
 			return false;
 		}
 	}
@@ -955,7 +1077,11 @@ bool start_display_and_pakset(const kel_args_t &args, startup_state_t &state, in
 		FILE *f = dr_fopen(outside.c_str(), "r");
 		if(f == nullptr) {
 			dr_fatal_notify(no_pakset);
+			const std::string where = "No pakset in " + std::string(env_t::program_dir) + env_t::objfilename.c_str()
+				+ " (it has no ground.Outside.pak).\n";
+			dr_fatal_notify(where.c_str());
 			kelgraph_exit();
+			result = 1;
 			return false;
 		}
 		fclose(f);
@@ -1679,6 +1805,12 @@ int kelv_main(int argc, char **argv)
 	if(args.has("-h") || args.has("-?") || args.has("-help") || args.has("--help")) {
 		puts(kel_help_text());
 		return 0;
+	}
+	// A mistyped option must not start a game the user did not ask for.
+	const std::string wrong = command_line_error(args);
+	if(!wrong.empty()) {
+		fputs(wrong.c_str(), stderr);
+		return 1;
 	}
 
 	// 3., 4. program directory

@@ -18,9 +18,10 @@ void kel_new_handler();
 
 // The command line as every start-up step reads it. Options are compared
 // with the arguments as whole, case-sensitive texts; the program path (index
-// 0) never counts, order does not matter, unknown arguments are ignored, and
-// an option never consumes its value (a value that equals a switch also
-// counts as that switch).
+// 0) never counts, order does not matter, unknown arguments are ignored here
+// (the start refuses them, see command_line_error), and an option never
+// consumes its value (a value that equals a switch also counts as that
+// switch).
 class kel_args_t
 {
 public:
@@ -32,6 +33,9 @@ public:
 	// indexes 1 to argc - 2, taken as it stands; null when there is none (an
 	// option given last has no value).
 	const char *value(const char *option) const;
+	// The arguments as given, the program path at index 0.
+	int count() const { return argc; }
+	const char *at(int i) const { return i >= 0 && i < argc && argv ? argv[i] : nullptr; }
 
 private:
 	int argc;
@@ -40,6 +44,13 @@ private:
 
 // The help text of the command line, without a final line end.
 const char *kel_help_text();
+
+// What is wrong with the command line, as the message for the standard error
+// stream (ending in a line end): an option the program does not know, an
+// option that needs a value given last, or a number option ("-until",
+// "-startyear", "-fps", "-threads", "-timeline") whose value is no number.
+// Empty when every option can be used.
+std::string command_line_error(const kel_args_t &args);
 
 // The program directory of the program at `path`: the path cut after its
 // last "/"; of a program inside an application bundle ("F/X.app/Contents/

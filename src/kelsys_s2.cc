@@ -20,13 +20,14 @@
 #include "unicode.h"
 #include "dataobj/environment.h"
 #include "display/kelgraph.h"
+#include "kelversion.h"
 #include "utils/log.h"
 
 sys_event_t sys_event;
 
 namespace {
 
-const char WINDOW_TITLE[] = "Kelvadore 1.0.0 Nightly - r1  VUNK v18";
+const char WINDOW_TITLE[] = "Kelvadore " KEL_VERSION " - " KEL_REVISION "  VUNK v18";
 
 // Scale factors in thirty-seconds; 32 is 1:1.
 int x_scale = 32;

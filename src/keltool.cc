@@ -477,7 +477,8 @@ void tool_t::init_menu()
 		general_tool.append(create_general_tool(i));
 	}
 	for(int i = 0; i < SIMPLE_TOOL_COUNT; i++) {
-		simple_tool.append(create_simple_tool(i));
+		// the withdrawn number keeps its empty slot without being asked for
+		simple_tool.append(i == TOOL_WITHDRAWN_27 ? nullptr : create_simple_tool(i));
 	}
 	for(int i = 0; i < DIALOG_TOOL_COUNT; i++) {
 		dialog_tool.append(create_dialog_tool(i));

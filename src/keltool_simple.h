@@ -2,17 +2,29 @@
 #define KELTOOL_SIMPLE_H
 
 #include "keltool.h"
+#include "dataobj/environment.h"
+#include "dataobj/translator.h"
 
 // The simple tools: they act once when chosen (switches of the display
 // and the game, speed, zoom, screenshots, the underground view).
 // They act in init, which returns false: they never become a company's
 // selected tool.
 
+// The tooltip of a tool that does nothing in a network game.
+inline const char *offline_tooltip(const char *key)
+{
+	return translator::translate(env_t::networkmode ? "deactivated in online mode" : key);
+}
+
 class tool_pause_t : public tool_t
 {
 public:
 	tool_pause_t() : tool_t(TOOL_PAUSE | SIMPLE_TOOL) {}
 	bool init(player_t *) override { return false; }
+	const char *get_tooltip(const player_t *) const override
+	{
+		return offline_tooltip("Pause");
+	}
 };
 
 
@@ -21,6 +33,10 @@ class tool_fastforward_t : public tool_t
 public:
 	tool_fastforward_t() : tool_t(TOOL_FASTFORWARD | SIMPLE_TOOL) {}
 	bool init(player_t *) override { return false; }
+	const char *get_tooltip(const player_t *) const override
+	{
+		return offline_tooltip("Fast forward");
+	}
 };
 
 
@@ -29,6 +45,10 @@ class tool_screenshot_t : public tool_t
 public:
 	tool_screenshot_t() : tool_t(TOOL_SCREENSHOT | SIMPLE_TOOL) {}
 	bool init(player_t *) override { return false; }
+	const char *get_tooltip(const player_t *) const override
+	{
+		return translator::translate("Screenshot");
+	}
 };
 
 
@@ -37,6 +57,10 @@ class tool_increase_industry_t : public tool_t
 public:
 	tool_increase_industry_t() : tool_t(TOOL_INCREASE_INDUSTRY | SIMPLE_TOOL) {}
 	bool init(player_t *) override { return false; }
+	const char *get_tooltip(const player_t *) const override
+	{
+		return translator::translate("Increase Industry density");
+	}
 };
 
 
@@ -45,6 +69,10 @@ class tool_undo_t : public tool_t
 public:
 	tool_undo_t() : tool_t(TOOL_UNDO | SIMPLE_TOOL) {}
 	bool init(player_t *) override { return false; }
+	const char *get_tooltip(const player_t *) const override
+	{
+		return translator::translate("Undo last ways construction");
+	}
 };
 
 
@@ -53,6 +81,10 @@ class tool_switch_player_t : public tool_t
 public:
 	tool_switch_player_t() : tool_t(TOOL_SWITCH_PLAYER | SIMPLE_TOOL) {}
 	bool init(player_t *) override { return false; }
+	const char *get_tooltip(const player_t *) const override
+	{
+		return translator::translate("Change player");
+	}
 };
 
 
@@ -61,6 +93,10 @@ class tool_step_year_t : public tool_t
 public:
 	tool_step_year_t() : tool_t(TOOL_STEP_YEAR | SIMPLE_TOOL) {}
 	bool init(player_t *) override { return false; }
+	const char *get_tooltip(const player_t *) const override
+	{
+		return translator::translate("Step timeline one year");
+	}
 };
 
 
@@ -77,6 +113,10 @@ class tool_zoom_in_t : public tool_t
 public:
 	tool_zoom_in_t() : tool_t(TOOL_ZOOM_IN | SIMPLE_TOOL) {}
 	bool init(player_t *) override { return false; }
+	const char *get_tooltip(const player_t *) const override
+	{
+		return translator::translate("zooming in");
+	}
 };
 
 
@@ -85,6 +125,10 @@ class tool_zoom_out_t : public tool_t
 public:
 	tool_zoom_out_t() : tool_t(TOOL_ZOOM_OUT | SIMPLE_TOOL) {}
 	bool init(player_t *) override { return false; }
+	const char *get_tooltip(const player_t *) const override
+	{
+		return translator::translate("zooming out");
+	}
 };
 
 
@@ -93,6 +137,10 @@ class tool_show_coverage_t : public tool_t
 public:
 	tool_show_coverage_t() : tool_t(TOOL_SHOW_COVERAGE | SIMPLE_TOOL) {}
 	bool init(player_t *) override { return false; }
+	const char *get_tooltip(const player_t *) const override
+	{
+		return translator::translate("show station coverage");
+	}
 };
 
 
@@ -101,6 +149,11 @@ class tool_show_name_t : public tool_t
 public:
 	tool_show_name_t() : tool_t(TOOL_SHOW_NAME | SIMPLE_TOOL) {}
 	bool init(player_t *) override { return false; }
+	const char *get_tooltip(const player_t *) const override
+	{
+		return translator::translate(env_t::show_names >= 8 && env_t::show_names <= 11 ? "hide station names"
+		                             : (env_t::show_names & 1) ? "show waiting bars" : "show station names");
+	}
 };
 
 
@@ -109,6 +162,10 @@ class tool_show_grid_t : public tool_t
 public:
 	tool_show_grid_t() : tool_t(TOOL_SHOW_GRID | SIMPLE_TOOL) {}
 	bool init(player_t *) override { return false; }
+	const char *get_tooltip(const player_t *) const override
+	{
+		return translator::translate("show grid");
+	}
 };
 
 
@@ -117,6 +174,10 @@ class tool_show_trees_t : public tool_t
 public:
 	tool_show_trees_t() : tool_t(TOOL_SHOW_TREES | SIMPLE_TOOL) {}
 	bool init(player_t *) override { return false; }
+	const char *get_tooltip(const player_t *) const override
+	{
+		return translator::translate("hide trees");
+	}
 };
 
 
@@ -125,6 +186,11 @@ class tool_show_houses_t : public tool_t
 public:
 	tool_show_houses_t() : tool_t(TOOL_SHOW_HOUSES | SIMPLE_TOOL) {}
 	bool init(player_t *) override { return false; }
+	const char *get_tooltip(const player_t *) const override
+	{
+		return translator::translate(env_t::hide_buildings == 0 ? "hide city building"
+		                             : env_t::hide_buildings == 1 ? "hide all building" : "show all building");
+	}
 };
 
 
@@ -134,6 +200,13 @@ public:
 	// General tool 34 yields this tool too; its id stays the simple one.
 	tool_show_underground_t() : tool_t(TOOL_SHOW_UNDERGROUND | SIMPLE_TOOL) {}
 	bool init(player_t *) override { return false; }
+	const char *get_tooltip(const player_t *) const override
+	{
+		const char letter = default_param && default_param[0] ? default_param[0] : 'U';
+		return translator::translate(letter == 'K' || letter == 'C' ? "sliced underground mode"
+		                             : letter == 'I' ? "increase underground view level"
+		                             : letter == 'D' ? "decrease underground view level" : "underground mode");
+	}
 	// The slice level in force before this tool's last change.
 	static inline sint8 save_underground_level = -128;
 };
@@ -144,6 +217,10 @@ class tool_rotate90_t : public tool_t
 public:
 	tool_rotate90_t() : tool_t(TOOL_ROTATE90 | SIMPLE_TOOL) {}
 	bool init(player_t *) override { return false; }
+	const char *get_tooltip(const player_t *) const override
+	{
+		return offline_tooltip("Rotate map");
+	}
 };
 
 
@@ -152,6 +229,10 @@ class tool_quit_t : public tool_t
 public:
 	tool_quit_t() : tool_t(TOOL_QUIT | SIMPLE_TOOL) {}
 	bool init(player_t *) override { return false; }
+	const char *get_tooltip(const player_t *) const override
+	{
+		return translator::translate("Beenden");
+	}
 };
 
 
@@ -160,6 +241,10 @@ class tool_fill_trees_t : public tool_t
 public:
 	tool_fill_trees_t() : tool_t(TOOL_FILL_TREES | SIMPLE_TOOL) {}
 	bool init(player_t *) override { return false; }
+	const char *get_tooltip(const player_t *) const override
+	{
+		return translator::translate("Fill trees");
+	}
 };
 
 
@@ -176,6 +261,10 @@ class tool_vehicle_tooltips_t : public tool_t
 public:
 	tool_vehicle_tooltips_t() : tool_t(TOOL_VEHICLE_TOOLTIPS | SIMPLE_TOOL) {}
 	bool init(player_t *) override { return false; }
+	const char *get_tooltip(const player_t *) const override
+	{
+		return translator::translate("Toggle vehicle tooltips");
+	}
 };
 
 
@@ -208,6 +297,10 @@ class tool_toggle_reservation_t : public tool_t
 public:
 	tool_toggle_reservation_t() : tool_t(TOOL_TOGGLE_RESERVATION | SIMPLE_TOOL) {}
 	bool init(player_t *) override { return false; }
+	const char *get_tooltip(const player_t *) const override
+	{
+		return translator::translate("show/hide block reservations");
+	}
 };
 
 
@@ -216,6 +309,10 @@ class tool_view_owner_t : public tool_t
 public:
 	tool_view_owner_t() : tool_t(TOOL_VIEW_OWNER | SIMPLE_TOOL) {}
 	bool init(player_t *) override { return false; }
+	const char *get_tooltip(const player_t *) const override
+	{
+		return translator::translate("show/hide object owner");
+	}
 };
 
 
@@ -224,6 +321,10 @@ class tool_hide_under_cursor_t : public tool_t
 public:
 	tool_hide_under_cursor_t() : tool_t(TOOL_HIDE_UNDER_CURSOR | SIMPLE_TOOL) {}
 	bool init(player_t *) override { return false; }
+	const char *get_tooltip(const player_t *) const override
+	{
+		return translator::translate("hide objects under cursor");
+	}
 };
 
 
@@ -232,6 +333,10 @@ class tool_show_ribi_t : public tool_t
 public:
 	tool_show_ribi_t() : tool_t(TOOL_SHOW_RIBI | SIMPLE_TOOL) {}
 	bool init(player_t *) override { return false; }
+	const char *get_tooltip(const player_t *) const override
+	{
+		return translator::translate("view masked ribi");
+	}
 };
 
 
@@ -240,6 +345,10 @@ class tool_money_messages_t : public tool_t
 public:
 	tool_money_messages_t() : tool_t(TOOL_MONEY_MESSAGES | SIMPLE_TOOL) {}
 	bool init(player_t *) override { return false; }
+	const char *get_tooltip(const player_t *) const override
+	{
+		return translator::translate("Toggle vehicle tooltips");
+	}
 };
 
 #endif

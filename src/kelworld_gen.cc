@@ -790,7 +790,8 @@ void karte_t::init(settings_t *sets, const sint8 *h_field)
 	nosave_warning = false;
 	nosave = false;
 
-	dbg->error("karte_t::init()", "Creating factories ...");
+	// A step of every new world, not a fault: no bug-report lines below it.
+	dbg->message("karte_t::init()", "Creating factories ...");
 	{
 		const sint32 cities = (sint32)city_list.get_count();
 		loadingscreen_t ls(translator::translate("distributing factories"),

@@ -12,6 +12,7 @@
 
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
+#include "kelversion.h"
 #include "support/run_program.h"
 #include "support/tempdir.h"
 
@@ -69,6 +70,47 @@ TEST(CommandLine, SwitchesAndValues)
 	// no arguments at all
 	EXPECT_FALSE(kel_args_t(0, nullptr).has("-log"));
 	EXPECT_EQ(kel_args_t(0, nullptr).value("-log"), nullptr);
+}
+
+
+// A mistyped option is told before anything starts; what the options accept
+// passes.
+TEST(CommandLine, ErrorsAreFoundBeforeTheStart)
+{
+	struct {
+		argv_t argv;
+		const char *error;  // the start of the message; empty: none
+	} cases[] = {
+		{ argv_t({ "-objects", "pak.demo/", "-until", "1950.3", "-startyear", "1950", "-fps", "25" }), "" },
+		{ argv_t({ "-until", "600", "-threads", "-2", "-timeline", "+1" }), "" },
+		{ argv_t({ "-load", "-pause" }), "" },                 // a value may begin with "-"
+		{ argv_t({ "-debug", "3", "-server", "-log" }), "" },  // optional values
+		{ argv_t({ "-screensize" }), "" },                     // its own step answers
+		{ argv_t({ "-res", "9" }), "" },
+		{ argv_t({ "stray" }), "" },                           // no option at all
+		{ argv_t({ "-until", "foo" }), "invalid argument for -until option\nargument must be of format like 1950.3\n" },
+		{ argv_t({ "-until", "1950." }), "invalid argument for -until option" },
+		{ argv_t({ "-until", "1950.x" }), "invalid argument for -until option" },
+		{ argv_t({ "-startyear", "abc" }), "invalid argument for -startyear option\nargument must be of format like 1950\n" },
+		{ argv_t({ "-fps", "12fps" }), "invalid argument for -fps option" },
+		{ argv_t({ "-threads", "" }), "invalid argument for -threads option" },
+		{ argv_t({ "-objects", "pak.demo/", "-until" }), "missing argument for -until option" },
+		{ argv_t({ "-load" }), "missing argument for -load option" },
+		{ argv_t({ "-objekts", "pak.demo/" }), "unknown option -objekts\n'-help' lists the options\n" },
+		{ argv_t({ "-LOG" }), "unknown option -LOG" },
+		{ argv_t({ "-debug", "-x" }), "unknown option -x" },
+	};
+	for(auto &c : cases) {
+		const std::string error = command_line_error(c.argv.args());
+		SCOPED_TRACE(c.argv.texts.size() > 1 ? c.argv.texts[1] : "");
+		if(c.error[0] == 0) {
+			EXPECT_EQ(error, "");
+		}
+		else {
+			EXPECT_EQ(error.substr(0, strlen(c.error)), c.error);
+			EXPECT_EQ(error.back(), '\n');
+		}
+	}
 }
 
 
@@ -433,6 +475,9 @@ TEST_F(ProgramTest, HelpPrintsTheOptionsAndStops)
 		EXPECT_NE(r.out.find("Kelvadore"), std::string::npos);
 		EXPECT_NE(r.out.find("1.0.0 Nightly"), std::string::npos);
 		EXPECT_NE(r.out.find("released Dec 21 2026"), std::string::npos);
+		// the same earlier version and forum as the banner and the log
+		EXPECT_NE(r.out.find("  " KEL_BASED_ON "\n"), std::string::npos);
+		EXPECT_NE(r.out.find(KEL_FORUM_URL), std::string::npos);
 		EXPECT_EQ(r.out.find("-server_altdns"), std::string::npos);
 		EXPECT_EQ(r.err, "");
 		// nothing else happened: no folders, no log
@@ -675,6 +720,66 @@ TEST_F(GameRunTest, ScreenSizeMustReadAsWidthAndHeight)
 	const program_run_t r = run({ "-objects", "pak.demo/", "-screensize" });
 	EXPECT_EQ(r.status, 1);
 	EXPECT_NE(r.err.find("invalid argument for -screensize option"), std::string::npos) << r.err;
+}
+
+
+// A sound start logs no errors: the demo pakset has every file the loader
+// asks for, a new world's steps are plain messages, the withdrawn tool is
+// not asked for, and the theme of the last run is found by its file name.
+TEST_F(GameRunTest, StartLogsNoErrors)
+{
+	for(int run_nr = 0; run_nr < 2; run_nr++) {
+		SCOPED_TRACE(run_nr);
+		const program_run_t r = run(short_game());
+		ASSERT_EQ(r.status, 0) << r.err;
+		EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
+		EXPECT_EQ(r.err.find("deprecated tool"), std::string::npos) << r.err;
+		EXPECT_EQ(r.err.find("themes//"), std::string::npos) << r.err;
+		EXPECT_NE(r.err.find("Creating factories ..."), std::string::npos) << r.err;
+	}
+}
+
+
+// An option that cannot be used ends the start with a message and a failure,
+// before the user's folders, the display or the pakset are touched.
+TEST_F(GameRunTest, OptionErrorsEndTheStart)
+{
+	const struct {
+		std::vector<std::string> args;
+		const char *message;
+	} cases[] = {
+		{ { "-objects", "pak.demo/", "-until", "foo" }, "invalid argument for -until option\n" },
+		{ { "-objects", "pak.demo/", "-startyear", "abc" }, "invalid argument for -startyear option\n" },
+		{ { "-objects", "pak.demo/", "-nosuchoption" }, "unknown option -nosuchoption\n" },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.message);
+		const program_run_t r = run(c.args);
+		EXPECT_EQ(r.status, 1);
+		EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+		EXPECT_FALSE(fs::exists(user_dir()));
+	}
+}
+
+
+// Without a pakset the start fails and says where it looked; without
+// "-objects" the shipped get_pak.sh tells how to get the demo pakset first.
+TEST_F(GameRunTest, NoPaksetIsAFailure)
+{
+	const std::string program_dir = fs::path(kelvadore_path()).parent_path().string() + "/";
+	program_run_t r = run({ "-objects", "nonexistent/" });
+	EXPECT_NE(r.status, 0);
+	EXPECT_NE(r.err.find("*** No pak set found ***"), std::string::npos) << r.err;
+	EXPECT_NE(r.err.find("No pakset in " + program_dir + "nonexistent/"), std::string::npos) << r.err;
+	EXPECT_FALSE(fs::exists(user_dir() + "settings.xml"));
+
+	r = run({});
+	EXPECT_NE(r.status, 0);
+	EXPECT_NE(r.out.find("The demo pakset of this build is " + program_dir + "pak.demo/"), std::string::npos)
+		<< r.out << r.err;
+	EXPECT_EQ(r.err.find("get_pak.sh"), std::string::npos) << r.err;  // it was there and ran
+	EXPECT_NE(r.err.find("No pakset was chosen (-objects DIR/ names a pakset folder of " + program_dir + ")"),
+		std::string::npos) << r.err;
 }
 
 

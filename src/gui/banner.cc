@@ -13,13 +13,14 @@
 #include "../kelevent.h"
 #include "../kelskin.h"
 #include "../kelsys.h"
+#include "../kelversion.h"
 #include "../utils/palette.h"
 #include "gui_theme.h"
 #include "kelwin.h"
 
 namespace {
 
-const char VERSION_TEXT[] = "Version 1.0.0 Nightly Dec 21 2026 r1"
+const char VERSION_TEXT[] = "Version " KEL_VERSION " " KEL_VERSION_DATE " " KEL_REVISION
 #ifdef NDEBUG
 	" (release)";
 #else
@@ -187,11 +188,11 @@ void banner_t::draw(scr_coord pos, scr_size size)
 		{ 0, "The version is developed by", true, (sint16)(L + 5) },
 		{ 24, "the kelvadore team", false, (sint16)(L + 2) },
 		{ 24, "free and open software", false, (sint16)(L + 2) },
-		{ 24, "based on Kelvadore 0.1.0", false, (sint16)(L + 7) },
+		{ 24, KEL_BASED_ON, false, (sint16)(L + 7) },
 		{ 0, "For questions and support please visit:", true, (sint16)(L + 2) },
-		{ 24, "https://www.kelvadore.example/", false, (sint16)(L + 2) },
-		{ 24, "https://forum.kelvadore.example/", false, (sint16)(L + 2) },
-		{ 24, "https://wiki.kelvadore.example/", false, 0 },
+		{ 24, KEL_SITE_URL, false, (sint16)(L + 2) },
+		{ 24, KEL_FORUM_URL, false, (sint16)(L + 2) },
+		{ 24, KEL_WIKI_URL, false, 0 },
 	};
 	for(const line_t &line : lines) {
 		display_shadow_proportional_rgb((sint16)(x0 + line.indent), y, line.is_title ? title : highlight, shadow,

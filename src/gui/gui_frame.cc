@@ -130,7 +130,10 @@ void gui_frame_t::draw(scr_coord pos, scr_size size)
 
 	if(gui_theme_t::gui_drop_shadows) {
 		const system_color_t shadow = specialcolormap_all_day[240];
-		display_blend_wh_rgb((sint16)(pos.x + size.w), (sint16)(pos.y + 1), 2, size.h, shadow, 50);
+		// a window without title bar leaves that band empty: its shadow
+		// starts where the window does
+		const sint16 top = has_title() ? 0 : H;
+		display_blend_wh_rgb((sint16)(pos.x + size.w), (sint16)(pos.y + top + 1), 2, (sint16)(size.h - top), shadow, 50);
 		display_blend_wh_rgb((sint16)(pos.x + 1), (sint16)(pos.y + size.h), size.w, 2, shadow, 50);
 	}
 }

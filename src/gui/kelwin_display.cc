@@ -14,6 +14,7 @@
 #include "../kelloadingscreen.h"
 #include "../kelskin.h"
 #include "../kelsys.h"
+#include "../kelticker.h"
 #include "../kelsys_s2.h"
 #include "../kelevent.h"
 #include "../kelworld.h"
@@ -325,9 +326,16 @@ void win_display_flush(double cash)
 		menu->draw(scr_coord(0, (sint16)-gui_theme_t::gui_titlebar_height), scr_size((sint16)W, (sint16)M));
 	}
 
-	// the ticker: drawn by its owner; here only the room it takes
+	// the ticker, between the windows' area and the status bar
 	display_set_clip_wh(0, (sint16)M, (sint16)W, (sint16)(Hs - M + 1));
 	show_ticker = ticker_shown();
+	if(show_ticker) {
+		// the band's place and colour follow the theme; it ends on the
+		// status bar's divider line
+		ticker::status_bar_height = (sint16)(win_get_statusbar_height() + 1);
+		ticker::background_color = gui_theme_t::gui_color_ticker_background;
+		ticker::draw();
+	}
 	if(show_ticker) {
 		tooltip_ypos = std::min<sint32>(tooltip_ypos, Hs - 41);
 	}

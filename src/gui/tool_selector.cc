@@ -14,6 +14,7 @@
 #include "../display/kelgraph_draw.h"
 #include "../display/kelgraph_images.h"
 #include "../display/kelgraph_prims.h"
+#include "../display/kelgraph_text.h"
 #include "../kelevent.h"
 #include "../kelskin.h"
 #include "../kelsys.h"
@@ -168,8 +169,21 @@ void tool_selector_t::set_page_size()
 	const uint32 per_row = std::max<uint32>(1, tool_icon_width);
 	const uint32 rows = n == 0 ? 0 : std::min<uint32>(tool_icon_height, (n - 1) / per_row + 1);
 	dirty = true;
-	set_windowsize(scr_size((sint16)std::min<uint32>(per_row * c.w, 0x7FFF),
+	set_windowsize(scr_size((sint16)std::max<uint32>(std::min<uint32>(per_row * c.w, 0x7FFF), (uint32)title_bar_width()),
 	                        (sint16)std::min<uint32>(rows * c.h + gui_theme_t::gui_titlebar_height, 0x7FFF)));
+}
+
+
+sint16 tool_selector_t::title_bar_width() const
+{
+	if(toolbar_index == 0 || !has_title()) {
+		return 0;
+	}
+	int gadgets = 1 + (has_sticky() ? 1 : 0) + (get_help_filename() != nullptr ? 1 : 0) + (has_next() ? 2 : 0);
+	const char *name = get_name();
+	const int text = name ? (int)proportional_string_width(name) : 0;
+	// the text starts 4 pixels after the gadgets; as much room after it
+	return (sint16)std::min(gadgets * gui_theme_t::gui_gadget_size.w + 4 + text + 4, 0x7FFF);
 }
 
 

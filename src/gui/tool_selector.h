@@ -83,6 +83,9 @@ private:
 	int rows_top() const;
 	// The window size for the current page.
 	void set_page_size();
+	// What the title bar needs: its gadgets and the whole title. A toolbar of
+	// few tools is widened to it, so that its title is not cut.
+	sint16 title_bar_width() const;
 	// The index of the tool in the cell at window position (x, y), or -1.
 	int tool_at(int x, int y) const;
 };

@@ -7,8 +7,9 @@
 #include <cstring>
 
 #include "../kelsys.h"
+#include "../kelversion.h"
 
-const char *log_t::help_url = "https://forum.kelvadore.org/";
+const char *log_t::help_url = KEL_FORUM_URL;
 log_t::fatal_display_fn log_t::fatal_display = nullptr;
 log_t::fatal_hook_fn log_t::fatal_hook = nullptr;
 uint8 log_t::verbosity = 0;

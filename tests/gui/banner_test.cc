@@ -101,9 +101,9 @@ TEST_F(banner_picture_test_t, the_banner_drawn_for_a_person_to_look_at)
 	// pinned after looking at the picture; the version line names the
 	// kind of build
 #ifdef NDEBUG
-	EXPECT_EQ(fb_checksum(), 1432671208u);  // "(release)"
+	EXPECT_EQ(fb_checksum(), 1180846623u);  // "(release)"
 #else
-	EXPECT_EQ(fb_checksum(), 721262292u);  // "(debug)"
+	EXPECT_EQ(fb_checksum(), 4095700047u);  // "(debug)"
 #endif
 }
 

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -589,6 +590,46 @@ TEST(help_pages_test, the_installed_pages_are_complete_and_their_links_lead_some
 }
 
 
+// Every page a window's or a toolbar's "?" opens, and every page the index
+// lists for the windows and toolbars that exist, is there in English and in
+// German: the windows name theirs in the source, the demo pakset's menu
+// configuration names the toolbars'.
+TEST(help_pages_test, every_page_the_windows_and_toolbars_open_exists_in_both_languages)
+{
+	namespace fs = std::filesystem;
+	std::vector<std::string> wanted = { "kelvadore.txt", "window.txt", "mouse.txt", "mainmenu.txt",
+		"inspection_tool.txt", "removal_tool.txt", "map.txt" };
+
+	const std::regex named(R"re(get_help_filename\(\) const override \{ return "([a-z_0-9]+\.txt)"; \})re");
+	int windows = 0;
+	for(const auto &file : fs::recursive_directory_iterator(fs::path(KEL_SOURCE_DIR) / "src" / "gui")) {
+		const std::string text = temp_dir_t::read(file.path().string());
+		for(std::sregex_iterator m(text.begin(), text.end(), named), end; m != end; ++m) {
+			wanted.push_back((*m)[1]);
+			windows++;
+		}
+	}
+	EXPECT_GE(windows, 2);  // the new-world and the message windows at least
+
+	// "toolbar[0][n]=toolbar[m],icon,,title,help.txt"
+	const std::string menuconf = temp_dir_t::read(std::string(KEL_BINARY_DIR) + "/pak.demo/config/menuconf.tab");
+	const std::regex toolbar(R"(=toolbar\[\d+\],[^,\n]*,[^,\n]*,[^,\n]*,([a-z_0-9]+\.txt))");
+	int toolbars = 0;
+	for(std::sregex_iterator m(menuconf.begin(), menuconf.end(), toolbar), end; m != end; ++m) {
+		wanted.push_back((*m)[1]);
+		toolbars++;
+	}
+	EXPECT_EQ(toolbars, 5);
+
+	const fs::path text = fs::path(KEL_BINARY_DIR) / "text";
+	for(const std::string &page : wanted) {
+		for(const char *lang : { "en", "de" }) {
+			EXPECT_TRUE(fs::exists(text / lang / page)) << lang << "/" << page;
+		}
+	}
+}
+
+
 // The help browser on the program's own general page, in the default
 // theme, for a person to look at.
 class help_frame_picture_test_t : public help_frame_test_t
@@ -632,7 +673,7 @@ TEST_F(help_frame_picture_test_t, the_general_page_in_the_browser)
 	std::filesystem::remove(picture);
 	EXPECT_EQ(dr_screenshot(picture.c_str(), 0, 0, 640, 400), 1);
 	// pinned after looking at the picture
-	EXPECT_EQ(fb_checksum(), 4207234657u);
+	EXPECT_EQ(fb_checksum(), 849058658u);
 }
 
 
@@ -648,7 +689,7 @@ TEST_F(help_frame_picture_test_t, the_general_page_in_german)
 	fb_clear(specialcolormap_all_day[166]);
 	help_frame_t help("general.txt");
 	EXPECT_STREQ(help.get_name(), "Hilfe - Kelvadore");
-	EXPECT_NE(words(help.get_index_text()).find("Tastaturhilfe Fenster"), std::string::npos);
+	EXPECT_NE(words(help.get_index_text()).find("Tastaturhilfe Maus Fenster"), std::string::npos);
 	const scr_coord pos(8, 8);
 	const scr_size size = help.get_windowsize();
 	kelwin_gadget_flags_t flags;
@@ -663,7 +704,7 @@ TEST_F(help_frame_picture_test_t, the_general_page_in_german)
 	std::filesystem::remove(picture);
 	EXPECT_EQ(dr_screenshot(picture.c_str(), 0, 0, 640, 400), 1);
 	// pinned after looking at the picture
-	EXPECT_EQ(fb_checksum(), 2632573658u);
+	EXPECT_EQ(fb_checksum(), 3482117508u);
 }
 
 #endif

@@ -20,6 +20,7 @@
 #include "gui/kelwin.h"
 #include "gui/messagebox.h"
 #include "kelevent.h"
+#include "kelticker.h"
 #include "kelskin.h"
 #include "kelsys.h"
 #include "kelsys_s2.h"
@@ -369,6 +370,36 @@ TEST_F(kelwin_display_test_t, the_status_bar_shows_cash_in_the_colour_of_its_sig
 	EXPECT_EQ(count_colour(gui_theme_t::gui_color_text_minus), 0);
 	// the divider above the bar
 	EXPECT_EQ(fb_pixel(W / 2, bar_top - 1), gui_theme_t::gui_color_statusbar_divider);
+	win_set_world(nullptr);
+}
+
+
+// The news scroll in their band right above the status bar, on the theme's
+// ticker background, not in a black gap.
+TEST_F(kelwin_display_test_t, the_ticker_band_lies_on_the_status_bar_in_the_theme_colour)
+{
+	karte_t world;
+	world.get_settings().set_size(4, 4);
+	world.init_tiles();
+	win_set_world(&world);
+	const system_color_t saved_background = gui_theme_t::gui_color_ticker_background;
+	gui_theme_t::gui_color_ticker_background = 0x7BE0;
+	ticker::clear_ticker();
+	ticker::add_msg("Welcome", koord::invalid, 0xF800);
+	ticker_on = true;
+
+	frame();
+	const int L = large_font_total_height;
+	const int bar_top = SH - win_get_statusbar_height();
+	const int band_top = bar_top - 1 - (L + 2);
+	// the text enters at the right edge
+	EXPECT_EQ(count_colour(0x7BE0, 0, band_top, W / 2, L + 2), W / 2 * (L + 2));
+	EXPECT_GT(count_colour(0xF800, W / 2, band_top, W / 2, L + 2), 0);
+	EXPECT_EQ(count_colour(0x0841, 0, band_top, W, L + 2), 0);
+	EXPECT_EQ(count_colour(0x7BE0, 0, bar_top - 1, W, win_get_statusbar_height() + 1), 0);
+
+	ticker::clear_ticker();
+	gui_theme_t::gui_color_ticker_background = saved_background;
 	win_set_world(nullptr);
 }
 

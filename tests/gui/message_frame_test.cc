@@ -438,7 +438,7 @@ TEST_F(mailbox_test_t, the_mailbox_drawn_for_a_person_to_look_at)
 
 	EXPECT_EQ(dr_screenshot(picture_path("gui_mailbox.bmp").c_str(), 0, 0, 320, 200), 1);
 	// pinned after looking at the picture
-	EXPECT_EQ(fb_checksum(), 61319628u);
+	EXPECT_EQ(fb_checksum(), 3699887470u);
 }
 
 } // namespace

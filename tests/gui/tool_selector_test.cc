@@ -13,11 +13,13 @@
 #include "descriptor/reader/obj_reader.h"
 #include "display/kelgraph.h"
 #include "display/kelgraph_prims.h"
+#include "display/kelgraph_text.h"
 #include "gui/gui_theme.h"
 #include "gui/help_frame.h"
 #include "gui/kelwin.h"
 #include "gui/kelwin_display.h"
 #include "kelevent.h"
+#include "dataobj/translator.h"
 #include "kelmenu.h"
 #include "kelskin.h"
 #include "kelsys_s2.h"
@@ -26,6 +28,7 @@
 #include "support/display_fixture.h"
 #include "support/frame_check.h"
 #include "support/log_capture.h"
+#include "support/program_languages.h"
 #include "support/required_objects.h"
 #include "support/test_world.h"
 #include "gui/gui_picture_fixture.h"
@@ -334,17 +337,11 @@ protected:
 		env_t::iconsize = saved_iconsize;
 		gui_picture_test_t::TearDown();
 	}
-};
 
-} // namespace
-
-
-// The demo pakset's menu bar, and its road toolbar opened below it, as the
-// start-up makes them.
-TEST_F(ToolbarPicture, TheDemoMenuBarAndARoadToolbar)
-{
-	const std::string demo_folder = std::string(KEL_BINARY_DIR) + "/pak.demo/";
+	// The tools, the demo pakset and its menus, as the start-up makes them.
+	void load_demo_menus()
 	{
+		const std::string demo_folder = std::string(KEL_BINARY_DIR) + "/pak.demo/";
 		log_capture_t log;
 		// as the start-up does: the tools, then the paks whose registries
 		// add builder tools, then the menu
@@ -357,6 +354,44 @@ TEST_F(ToolbarPicture, TheDemoMenuBarAndARoadToolbar)
 		EXPECT_FALSE(log.contains("wrong cursor")) << log.text();
 		EXPECT_FALSE(log.contains("When parsing menuconf.tab")) << log.text();
 	}
+};
+
+} // namespace
+
+
+// Every key of the demo pakset's menus has a text in the keyboard help, in
+// the program's own English: none is empty, none is a German key.
+TEST_F(ToolbarPicture, TheKeyboardHelpNamesEveryKeyInEnglish)
+{
+	load_demo_menus();
+	ASSERT_TRUE(load_program_languages());
+	translator::set_language("en");
+
+	const std::string page = help_frame_t::keys_page();
+	int keys = 0;
+	for(size_t at = page.find("<em>"); at != std::string::npos; at = page.find("<em>", at + 1)) {
+		const size_t end = page.find("<br>", at);
+		ASSERT_NE(end, std::string::npos);
+		const std::string line = page.substr(at, end - at);
+		const size_t dash = line.find("</em> - ");
+		ASSERT_NE(dash, std::string::npos) << line;
+		EXPECT_GT(line.size(), dash + 8) << line;
+		for(const char *german : { "Abfrage", "Abriss", "Anheben", "Absenken", "Beenden", "[CTRL]" }) {
+			EXPECT_EQ(line.find(german), std::string::npos) << line;
+		}
+		keys++;
+	}
+	EXPECT_EQ(keys, 16) << page;
+	EXPECT_NE(page.find("<em>P</em> - Pause<br>"), std::string::npos) << page;
+	EXPECT_NE(page.find("<em>Ctrl + X</em> - Quit<br>"), std::string::npos) << page;
+}
+
+
+// The demo pakset's menu bar, and its road and rail toolbars opened below it,
+// as the start-up makes them.
+TEST_F(ToolbarPicture, TheDemoMenuBarAndARoadToolbar)
+{
+	load_demo_menus();
 	gui_frame_t *menu = toolbar_menu_bar_window();
 	ASSERT_NE(menu, nullptr);
 	EXPECT_EQ(win_get_game_services().main_menu_window(), menu);
@@ -369,9 +404,25 @@ TEST_F(ToolbarPicture, TheDemoMenuBarAndARoadToolbar)
 	EXPECT_STREQ(roads->get_title(), "Road tools");
 	roads->init(nullptr);
 	ASSERT_TRUE(roads->is_selected());
-	const tool_selector_t *road_window = dynamic_cast<tool_selector_t *>(roads->get_tool_selector());
+	tool_selector_t *road_window = dynamic_cast<tool_selector_t *>(roads->get_tool_selector());
 	ASSERT_NE(road_window, nullptr);
 	EXPECT_FALSE(road_window->get_tools().empty());
+
+	// the rail toolbar has fewer tools than its title needs room: it is as
+	// wide as its title bar, the title is not cut
+	toolbar_t *rails = tool_t::toolbar_tool[3];
+	EXPECT_STREQ(rails->get_title(), "Rail tools");
+	rails->init(nullptr);
+	tool_selector_t *rail_window = dynamic_cast<tool_selector_t *>(rails->get_tool_selector());
+	ASSERT_NE(rail_window, nullptr);
+	// where toolbars open depends on what opened before: both are put below
+	// the menu bar, side by side
+	win_set_pos(road_window, 0, env_t::iconsize.h);
+	win_set_pos(rail_window, 200, env_t::iconsize.h);
+	const int icons_width = rail_window->get_tools_per_row() * env_t::iconsize.w;
+	const int title_width = 3 * gui_theme_t::gui_gadget_size.w + 8 + (int)proportional_string_width("Rail tools");
+	ASSERT_LT(icons_width, title_width);
+	EXPECT_EQ(rail_window->get_windowsize().w, title_width);
 
 	// the menu bar shows its entries in one row
 	const tool_selector_t *bar = static_cast<tool_selector_t *>(menu);
@@ -382,7 +433,7 @@ TEST_F(ToolbarPicture, TheDemoMenuBarAndARoadToolbar)
 	const std::string picture = picture_path("toolbars.bmp");
 	EXPECT_EQ(dr_screenshot(picture.c_str(), 0, 0, screen_w, screen_h), 1);
 	// pinned after looking at the picture
-	EXPECT_EQ(fb_checksum(), 156913880u);
+	EXPECT_EQ(fb_checksum(), 1523052848u);
 }
 
 #endif

@@ -26,7 +26,9 @@
 #include "sound/sound.h"
 #include "support/audio_files.h"
 #include "support/map_objects.h"
+#include "dataobj/translator.h"
 #include "utils/plainstring.h"
+#include "support/program_languages.h"
 #include "support/savegame_file.h"
 #include "support/tempdir.h"
 
@@ -383,6 +385,31 @@ TEST_F(CompanyTest, NamesAreCutBetweenCharacters)
 	p->set_name(name.c_str());
 	EXPECT_EQ(std::string(254, 'n'), std::string(p->get_name()));
 	EXPECT_STREQ("player 2", company(3)->get_name());
+}
+
+
+// The program's own language files turn every creation name into a name a
+// player can read, in each language: the status bar and the lists show it.
+TEST_F(CompanyTest, CreationNamesAreReadableInTheBaseLanguages)
+{
+	ASSERT_TRUE(load_program_languages());
+	for(const char *lang : { "en", "de" }) {
+		SCOPED_TRACE(lang);
+		translator::set_language(lang);
+		std::vector<std::string> names;
+		for(uint8 nr = 0; nr < 15; nr++) {
+			const std::string name = company(nr)->get_name();
+			EXPECT_EQ(name.find("player "), std::string::npos) << (int)nr;
+			for(const std::string &other : names) {
+				EXPECT_NE(name, other) << (int)nr;
+			}
+			names.push_back(name);
+		}
+	}
+	translator::set_language("en");
+	EXPECT_STREQ(company(0)->get_name(), "Player");
+	EXPECT_STREQ(company(1)->get_name(), "Public service");
+	EXPECT_STREQ(company(2)->get_name(), "Company 1");
 }
 
 

@@ -346,7 +346,7 @@ TEST_F(chart_drawing_test_t, finances_like_chart_drawn_for_a_person_to_look_at)
 
 	EXPECT_EQ(dr_screenshot(picture_path("gui_chart.bmp").c_str(), 0, 0, 320, 200), 1);
 	// pinned after looking at the picture
-	EXPECT_EQ(fb_checksum(), 1627701979u);
+	EXPECT_EQ(fb_checksum(), 1002478109u);
 }
 
 #endif

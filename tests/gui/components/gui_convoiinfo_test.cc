@@ -341,7 +341,7 @@ TEST_F(convoiinfo_test_t, a_list_of_convoy_rows)
 
 	EXPECT_EQ(dr_screenshot(picture_path("gui_convoiinfo.bmp").c_str(), 0, 0, 320, 200), 1);
 	// pinned after looking at the picture
-	EXPECT_EQ(fb_checksum(), 2962452842u);
+	EXPECT_EQ(fb_checksum(), 1636151012u);
 
 	bus->unset_line();
 	for(convoihandle_t c : { train, bus, pair }) {

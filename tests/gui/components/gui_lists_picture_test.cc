@@ -152,7 +152,7 @@ TEST_F(lists_picture_test_t, a_window_of_lists_a_combo_box_a_number_input_tabs_a
 	std::filesystem::remove(picture);
 	EXPECT_EQ(dr_screenshot(picture.c_str(), 0, 0, 320, 200), 1);
 	// pinned after looking at the picture
-	EXPECT_EQ(fb_checksum(), 3556121779u);
+	EXPECT_EQ(fb_checksum(), 595810571u);
 }
 
 } // namespace

@@ -763,6 +763,10 @@ std::vector<demo_pak_file_t> demo_pak_files()
 	pak_node_t outside = pak_root_node();
 	outside.add_child(outside_node(iso));
 	files.push_back({ "ground.Outside.pak", std::move(outside) });
+	// the loading screen's logo, which the loader also reads first
+	pak_node_t big_logo = pak_root_node();
+	big_logo.add_child(skin(obj_symbol, "BigLogo", big_logo_quarters(120, 60)));
+	files.push_back({ "symbol.BigLogo.pak", std::move(big_logo) });
 	pak_node_t grounds = pak_root_node();
 	for(pak_node_t &node : ground_nodes(iso)) {
 		grounds.add_child(std::move(node));

@@ -608,6 +608,32 @@ rle_image_t caption_picture(pictogram_t pic, const std::string &caption, int w, 
 }
 
 
+std::vector<rle_image_t> big_logo_quarters(int w, int h)
+{
+	const uint16 red = rgb(150, 40, 40);
+	canvas_t whole(0, 0, 2 * w, 2 * h);
+	whole.fill_rect(0, 0, 2 * w, 2 * h, rgb(250, 248, 236));
+	whole.frame_rect(0, 0, 2 * w, 2 * h, black());
+	whole.frame_rect(3, 3, 2 * w - 6, 2 * h - 6, red);
+	const int pic_size = 2 * h - 40;
+	draw_pictogram(whole, PIC_RAIL, w - pic_size / 2, 10, pic_size, red);
+	const std::string name = "KELVADORE";
+	draw_text(whole, w - text_width(name, 2) / 2, 2 * h - 26, name, black(), 2);
+	std::vector<rle_image_t> quarters;
+	for(int q = 0; q < 4; q++) {
+		const int x0 = (q & 1) * w, y0 = (q >> 1) * h;
+		canvas_t part(0, 0, w, h);
+		for(int y = 0; y < h; y++) {
+			for(int x = 0; x < w; x++) {
+				part.set(x, y, whole.get(x0 + x, y0 + y));
+			}
+		}
+		quarters.push_back(part.encode(false));
+	}
+	return quarters;
+}
+
+
 rle_image_t season_symbol(int season, int size)
 {
 	canvas_t c(0, 0, size, size);

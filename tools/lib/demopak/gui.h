@@ -58,6 +58,9 @@ rle_image_t tool_icon(pictogram_t pic, const std::string &label, uint16 accent, 
 rle_image_t symbol_image(pictogram_t pic, uint16 colour, int size, bool framed);
 // A bigger picture with a caption (the logo, the new-world box...).
 rle_image_t caption_picture(pictogram_t pic, const std::string &caption, int w, int h, uint16 colour);
+// The loading screen's big logo, a picture of 2 w x 2 h pixels, as its four
+// quarters of w x h: top left, top right, bottom left, bottom right.
+std::vector<rle_image_t> big_logo_quarters(int w, int h);
 // The season symbols 0..4 (summer, autumn, winter, spring, snow).
 rle_image_t season_symbol(int season, int size);
 // A picture in the company colours: the colour choice window shows it.

@@ -122,6 +122,11 @@ std::string demo_theme_text()
 	t += "front_window_text_color=#FFFFFF\n";
 	t += "bottom_window_text_color=#D0D0D0\n";
 	t += "bottom_window_darkness=25\n";
+	// Emphasised text (the keys of the keyboard help, the banner's lines)
+	// stands on the light grey window background: dark blue, not white.
+	t += "gui_color_text_highlight=#1E3C78\n";
+	// Links and headings alike: dark green.
+	t += "gui_color_text_title=#1E5A14\n";
 	// The skin's edit fields are white: their text and beam are dark.
 	t += "gui_color_edit_text=#000000\n";
 	t += "gui_color_edit_beam=#000000\n";

@@ -102,6 +102,9 @@ TEST(demo_pakset, loads_completely_and_has_a_checksum)
 	EXPECT_EQ(skinverwaltung_t::tool_icons_dialoge->get_count(), 32);
 	EXPECT_EQ(skinverwaltung_t::cursor_general->get_count(), 41);
 	EXPECT_EQ(skinverwaltung_t::fussweg->get_count(), 27);
+	// the loading screen's logo, in four quarters
+	ASSERT_NE(skinverwaltung_t::biglogosymbol, nullptr);
+	EXPECT_EQ(skinverwaltung_t::biglogosymbol->get_count(), 4);
 
 	// the special goods in front, then the freight of the goods chain
 	ASSERT_EQ(goods_manager_t::get_count(), 4u);
