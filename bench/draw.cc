@@ -4,6 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <ctime>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -94,6 +97,42 @@ template<class F> void draw_screen(benchmark::State &state, F draw)
 	state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
 
+double thread_seconds()
+{
+	timespec t;
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+	return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
+// One frame of a drawer, in seconds of CPU time.
+template<class F> double frame_seconds(F draw)
+{
+	const double start = thread_seconds();
+	for(int y = -TILE / 2; y < SCREEN_H; y += TILE / 4) {
+		for(int x = (y / (TILE / 4)) & 1 ? -TILE / 2 : 0; x < SCREEN_W; x += TILE) {
+			draw((sint16)x, (sint16)y);
+		}
+	}
+	benchmark::DoNotOptimize(textur);
+	return thread_seconds() - start;
+}
+
+// The label of a drawer's ratio to the opaque drawing: the fastest of 30
+// frames each (CPU time), drawn in turn so that both see the same load.
+template<class F> void label_ratio_to_opaque(benchmark::State &state, F draw)
+{
+	auto opaque = [](sint16 x, sint16 y) { display_img_aux(screen().opaque, x, y, 0, 0, 0); };
+	double best_drawer = 1e9, best_opaque = 1e9;
+	for(int i = 0; i < 30; i++) {
+		best_opaque = std::min(best_opaque, frame_seconds(opaque));
+		best_drawer = std::min(best_drawer, frame_seconds(draw));
+	}
+	char label[96];
+	snprintf(label, sizeof(label), "%.2fx the opaque drawing (%.3f / %.3f ms)", best_drawer / best_opaque,
+		best_drawer * 1e3, best_opaque * 1e3);
+	state.SetLabel(label);
+}
+
 void BM_FrameCopy(benchmark::State &state)
 {
 	screen();
@@ -114,7 +153,9 @@ BENCHMARK(BM_DrawNormal);
 
 void BM_DrawTranslucentRuns(benchmark::State &state)
 {
-	draw_screen(state, [](sint16 x, sint16 y) { display_img_aux(screen().translucent, x, y, 0, 0, 0); });
+	auto draw = [](sint16 x, sint16 y) { display_img_aux(screen().translucent, x, y, 0, 0, 0); };
+	draw_screen(state, draw);
+	label_ratio_to_opaque(state, draw);
 }
 BENCHMARK(BM_DrawTranslucentRuns);
 
@@ -145,9 +186,13 @@ BENCHMARK(BM_DrawBlended);
 
 void BM_DrawAlpha(benchmark::State &state)
 {
-	draw_screen(state, [](sint16 x, sint16 y) {
+	// The tile is its own mask: its red channel gives opacities from clear
+	// to opaque across each row.
+	auto draw = [](sint16 x, sint16 y) {
 		display_rezoomed_img_alpha(screen().opaque, screen().opaque, 1, x, y, 0, 0, 0, 0);
-	});
+	};
+	draw_screen(state, draw);
+	label_ratio_to_opaque(state, draw);
 }
 BENCHMARK(BM_DrawAlpha);
 

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <bzlib.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -142,13 +143,48 @@ void BM_StreamWrite(benchmark::State &state)
 	state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)(n * SQUARE_BYTES));
 }
 
+// Seconds of reading a whole file with the bare library, in pieces of
+// 1 MiB: gzread with the stream's zlib buffer, or BZ2_bzRead.
+double raw_read_seconds(const std::string &file, int mode)
+{
+	std::vector<char> buf(1 << 20);
+	const auto start = std::chrono::steady_clock::now();
+	if(mode & loadsave_t::bzip2) {
+		FILE *fp = fopen(file.c_str(), "rb");
+		if(fp == nullptr) {
+			return 0;
+		}
+		int err = BZ_OK;
+		BZFILE *bz = BZ2_bzReadOpen(&err, fp, 0, 0, nullptr, 0);
+		while(err == BZ_OK) {
+			benchmark::DoNotOptimize(BZ2_bzRead(&err, bz, buf.data(), (int)buf.size()));
+		}
+		BZ2_bzReadClose(&err, bz);
+		fclose(fp);
+	}
+	else {
+		gzFile gz = gzopen(file.c_str(), "rb");
+		if(gz == nullptr) {
+			return 0;
+		}
+		gzbuffer(gz, 256 * 1024);
+		while(gzread(gz, buf.data(), (unsigned)buf.size()) > 0) {
+			benchmark::DoNotOptimize(buf.data());
+		}
+		gzclose(gz);
+	}
+	return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_StreamRead(benchmark::State &state)
 {
 	const int mode = (int)state.range(0);
 	const bool buffered = state.range(1) != 0;
 	const uint64 n = squares_for(state.range(2));
 	const std::string &file = prepared_file(mode, state.range(2));
+	double stream = 0, raw = 0;
 	for(auto _ : state) {
+		const auto start = std::chrono::steady_clock::now();
 		loadsave_t f;
 		if(!f.rd_open(file.c_str())) {
 			state.SkipWithError("cannot read the stream");
@@ -163,8 +199,17 @@ void BM_StreamRead(benchmark::State &state)
 		}
 		benchmark::DoNotOptimize(sum);
 		f.set_buffered(false);
+		stream += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		// The same file through the bare library, in turn with the stream.
+		state.PauseTiming();
+		raw += raw_read_seconds(file, mode);
+		state.ResumeTiming();
 	}
 	state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)(n * SQUARE_BYTES));
+	char label[96];
+	snprintf(label, sizeof(label), "%.2fx the speed of bare %s (goal 0.95)", stream > 0 ? raw / stream : 0.0,
+		(mode & loadsave_t::bzip2) ? "BZ2_bzRead" : "gzread");
+	state.SetLabel(label);
 }
 
 // zlib in the gzip format the stream writes (header and CRC-32 included),

@@ -1,26 +1,40 @@
-// One game year of an empty world in fast forward, headless, on maps of
-// 512 x 512 and 1024 x 1024 tiles: the cost of the main loop, the frames of
-// 100 ticks, the steps and the seasonal image pass over all squares when the
-// snowline and the season move. The reference is the same year at normal
-// speed (multiplier 16: 12 months of 2^20 ms); the label gives how many
-// times faster fast forward ran it. Time is wall time: fast forward paces
-// itself by idling between steps even at the highest setting, since its
-// five-step rate cannot exceed 1000 while steps take less than a
-// millisecond; the CPU column is the work itself.
+// One game year of an empty world at the highest fast-forward setting,
+// headless, through the real main loop: the event polling of the SDL dummy
+// driver, the interrupt checks, the frames of 100 ticks, the steps and the
+// seasonal image pass over all squares when the snowline and the season
+// move. The figure is the CPU time per game year against the goal (64 x 64:
+// 0.04 s, 512 x 512: 0.5 s; another game of the genre runs the year on an
+// empty 64 x 64 map in 0.04 to 0.08 s on the machine the goal was set on).
+// Fast forward paces itself by idling between steps even at the highest
+// setting (its five-step rate cannot exceed 1000 while steps take less
+// than a millisecond), so the wall time is longer than the CPU time; the
+// label gives both, and the world's default month length.
 //
-//   bench_world_year
+//   bench_world_year --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 #include "dataobj/environment.h"
+#include "display/kelgraph.h"
+#include "kelinteraction.h"
 #include "kelintr.h"
+#include "kelsys_s2.h"
 #include "kelworld.h"
 #include "utils/log.h"
 
 namespace {
+
+double cpu_seconds()
+{
+	timespec t;
+	clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+	return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
 
 void world_year(benchmark::State &state)
 {
@@ -28,48 +42,64 @@ void world_year(benchmark::State &state)
 		dbg = new log_t("/dev/null", false, true, false, nullptr, nullptr);
 	}
 	const sint32 side = (sint32)state.range(0);
+	const double goal = side <= 64 ? 0.04 : 0.5;
+	const settings_t saved = env_t::default_settings;
 	env_t::default_settings.set_size(side, side);
 	env_t::default_settings.set_city_count(0);
-	env_t::default_settings.set_bits_per_month(20);
-	// Never idle between steps: run as fast as the machine can.
+	// The highest setting: never idle for the sake of the rate.
 	env_t::max_acceleration = 32767;
 	env_t::autosave = 0;
 	karte_t *world = new karte_t();
 	world->init_tiles();
 	world->reset_clock();
+	interaction_t *events = new interaction_t();
+	world->set_eventmanager(events);
 	intr_set(world, nullptr);
 	world->set_pause(false);
 	world->set_fast_forward(true);
 
 	uint32 steps = 0;
-	double ms = 0;
+	double cpu = 0, wall = 0;
 	for(auto _ : state) {
 		// The loop ends the program when it reaches its month; here only the
 		// loop ends.
 		env_t::quit_kelvadore = false;
 		const uint32 before = world->get_steps();
+		const double cpu_start = cpu_seconds();
 		const auto start = std::chrono::steady_clock::now();
 		world->interactive(world->get_current_month() + 12);
-		ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+		wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		cpu += cpu_seconds() - cpu_start;
 		steps += world->get_steps() - before;
 	}
 	const double years = (double)state.iterations();
-	const double normal_ms = 12.0 * (double)(1u << 20);
 	state.counters["steps_per_year"] = (double)steps / years;
-	char label[96];
-	snprintf(label, sizeof(label), "%.1f ms per game year, %.0fx normal speed", ms / years, normal_ms / (ms / years));
+	state.counters["cpu_s_per_year"] = cpu / years;
+	char label[128];
+	snprintf(label, sizeof(label), "%.4f s CPU per game year, %.2fx the goal of %.2f s; wall %.3f s; 2^%d ticks a month",
+		cpu / years, cpu / years / goal, goal, wall / years, (int)world->ticks_per_world_month_bits());
 	state.SetLabel(label);
 	env_t::quit_kelvadore = false;
+	world->set_eventmanager(nullptr);
 	intr_set(nullptr, nullptr);
+	delete events;
 	delete world;
+	env_t::default_settings = saved;
 }
 
-BENCHMARK(world_year)->Arg(512)->Arg(1024)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(world_year)->Arg(64)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+	setenv("SDL_VIDEODRIVER", "dummy", 1);
+	setenv("SDL_AUDIODRIVER", "dummy", 1);
+	const int flags[2] = { 0, 0 };
+	if(!dr_os_init(flags)) {
+		fprintf(stderr, "cannot start SDL video\n");
+		return 1;
+	}
 	benchmark::Initialize(&argc, argv);
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();

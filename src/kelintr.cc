@@ -22,6 +22,13 @@ bool enabled = false;
 uint32 last_time = 0;
 uint32 last_ms = 0;
 intr_window_flush_fn window_flush = nullptr;
+// Fast forward: the main loop's latest clock reading and how many checks
+// may still take it instead of reading the clock. A pass of fast forward
+// takes microseconds and calls the check a few times; a long step calls it
+// often, and reads the clock every CHECKS_PER_READING calls.
+const uint32 CHECKS_PER_READING = 16;
+uint32 pass_time = 0;
+uint32 pass_checks_left = 0;
 
 }
 
@@ -64,7 +71,7 @@ void intr_set(karte_t *world, main_view_t *view)
 {
 	welt_modell = world;
 	welt_ansicht = view;
-	last_time = dr_time();
+	intr_set_last_time(dr_time());
 	enabled = true;
 }
 
@@ -72,6 +79,15 @@ void intr_set(karte_t *world, main_view_t *view)
 void intr_set_last_time(uint32 time)
 {
 	last_time = time;
+	// A reading from before the new time must not count.
+	pass_checks_left = 0;
+}
+
+
+void intr_set_pass_time(uint32 now)
+{
+	pass_time = now;
+	pass_checks_left = CHECKS_PER_READING;
 }
 
 
@@ -102,7 +118,15 @@ void interrupt_check(const char *)
 	const bool fast_forward = world->get_step_mode() == STEP_MODE_FAST_FORWARD;
 	// In fast forward the frames only draw, and only after game time moved.
 	if(!fast_forward || world->get_ticks() != last_ms) {
-		const uint32 now = dr_time();
+		uint32 now;
+		if(fast_forward && pass_checks_left > 0) {
+			pass_checks_left--;
+			now = pass_time;
+		}
+		else {
+			now = dr_time();
+			intr_set_pass_time(now);
+		}
 		if((now - last_time) * 16 < frame_time) {
 			return;
 		}

@@ -25,6 +25,9 @@ bool increase_frame_time();
 // interrupt handling on.
 void intr_set(karte_t *world, main_view_t *view);
 void intr_set_last_time(uint32 time);
+// The main loop's clock reading of its current pass, which the checks of
+// fast forward use for a while instead of reading the clock themselves.
+void intr_set_pass_time(uint32 now);
 void intr_enable();
 void intr_disable();
 bool intr_is_enabled();

@@ -104,12 +104,18 @@ bool karte_t::interactive(uint32 quit_month)
 	}
 	// The client's lag behind the server's schedule, in ms.
 	sint32 ms_difference = 0;
+	// When input was last handled; a pass of fast forward takes
+	// microseconds, so there input is handled once a millisecond at most,
+	// still far more often than anyone types or clicks.
+	uint32 now = dr_time();
+	uint32 polled_at = now - 1;
 
 	do {
 		if(step_mode == STEP_MODE_NORMAL) {
 			last_interaction = dr_time();
 		}
-		if(eventmanager) {
+		if(eventmanager && (step_mode != STEP_MODE_FAST_FORWARD || now != polled_at)) {
+			polled_at = now;
 			eventmanager->check_events();
 		}
 		if(env_t::quit_kelvadore) {
@@ -118,18 +124,22 @@ bool karte_t::interactive(uint32 quit_month)
 
 		if(env_t::networkmode) {
 			process_network_commands(&ms_difference);
+			now = dr_time();
 		}
 		else {
 			interrupt_check("karte_t::interactive()");
-			const uint32 t = dr_time();
-			if(!step_due(t)) {
-				const uint32 remaining = next_step_time - t;
+			// One reading serves the pass unless it sleeps; the checks of
+			// fast forward take it too.
+			now = dr_time();
+			if(!step_due(now)) {
+				const uint32 remaining = next_step_time - now;
 				dr_sleep(remaining < 3 ? remaining : 3);
 				interrupt_check("karte_t::interactive()");
+				now = dr_time();
 			}
+			intr_set_pass_time(now);
 		}
 
-		uint32 now = dr_time();
 		if(!step_due(now)) {
 			continue;
 		}
@@ -438,7 +448,8 @@ void karte_t::step()
 	const uint32 now = dr_time();
 	const uint32 delta_t = ticks - ticks_at_last_step;
 
-	if(ticks > ticks_at_next_month) {
+	const bool month_changed = ticks > ticks_at_next_month;
+	if(month_changed) {
 		const uint32 next = ticks_at_next_month + ticks_per_month;
 		if(next < ticks_at_next_month) {
 			dbg->warning("karte_t::step()", "Ticks were overflowing => reset");
@@ -463,7 +474,9 @@ void karte_t::step()
 		next_step_time = now + 3200 / (uint32)time_multiplier;
 	}
 	else if(step_mode == STEP_MODE_FAST_FORWARD) {
-		const uint32 t = dr_time();
+		// The step's clock reading unless a new month took time since.
+		const uint32 t = month_changed ? dr_time() : now;
+		intr_set_pass_time(t);
 		step_marks[steps % 32] = t;
 		uint32 r5 = measured_step_rate;
 		const uint32 mark5 = step_marks[(steps + 27) % 32];

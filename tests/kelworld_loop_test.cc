@@ -332,6 +332,36 @@ TEST_F(LoopTest, FastForwardStepsAHundredTicksAndPacesTheStepRate)
 }
 
 
+namespace frames {
+uint32 drawn = 0;
+void count(double) { drawn++; }
+}
+
+TEST_F(LoopTest, FastForwardDrawsAFrameEachFrameTime)
+{
+	// The checks of fast forward take the loop's clock reading instead of
+	// their own: frames still come every frame time (100 ms there), the
+	// same number whether a reading costs time or not.
+	for(uint32 cost : { 0u, 1u }) {
+		SCOPED_TRACE(cost);
+		karte_t &w = make_world(8, 8);
+		env_t::max_acceleration = 20;
+		w.set_pause(false);
+		w.set_fast_forward(true);
+		frames::drawn = 0;
+		intr_set_window_flush(&frames::count);
+		run_steps(400, cost);
+		intr_set_window_flush(nullptr);
+		const std::vector<uint32> &t = fake_clock_t::step_times;
+		ASSERT_EQ(t.size(), 400u);
+		const uint32 elapsed = t.back() - t.front();
+		ASSERT_GT(elapsed, 1000u);
+		EXPECT_GE(frames::drawn, elapsed / 110);
+		EXPECT_LE(frames::drawn, elapsed / 90 + 2);
+	}
+}
+
+
 TEST_F(LoopTest, DecemberRunsTheYearAfterTheMonthAndBeforeTheReferenceSpeeds)
 {
 	karte_t &w = make_world(8, 8);
@@ -373,13 +403,23 @@ TEST_F(LoopTest, StepsChangeTheMonthWhenTicksPassTheBoundary)
 	w.set_pause(false);
 	w.set_fast_forward(true);
 	const uint32 month = w.get_current_month();
+	// The passes of fast forward, counted exactly: the loop itself notices
+	// a stop only between its passes.
+	auto passes = [&w](uint32 n) {
+		for(uint32 i = 0; i < n; i++) {
+			w.sync_step(100, true, false);
+			set_random_mode(STEPPING_RANDOM);
+			w.step();
+			clear_random_mode(STEPPING_RANDOM);
+		}
+	};
 	// 2^16 ticks are 655.36 frames of 100 ticks: the step after the 656th
 	// frame changes the month, once.
-	run_steps(655);
+	passes(655);
 	EXPECT_EQ(w.get_current_month(), month);
-	run_steps(1);
+	passes(1);
 	EXPECT_EQ(w.get_current_month(), month + 1);
-	run_steps(1);
+	passes(1);
 	EXPECT_EQ(w.get_current_month(), month + 1);
 }
 

@@ -84,6 +84,11 @@ public:
 			buf_pos[curr_buff] += (uint32)len;
 			return len;
 		}
+		if(pushback_len == 0 && len <= (size_t)(ahead_end - ahead_at)) {
+			memcpy(buf, ahead_at, len);
+			ahead_at += len;
+			return len;
+		}
 		return read_slow(buf, len);
 	}
 
@@ -182,6 +187,10 @@ private:
 	uint8 pushback[16];
 	uint8 pushback_len;
 	buffer_sync_t *sync;
+	// Unbuffered reading through zlib: the bytes fetched ahead and not yet
+	// delivered (both null when there are none).
+	const uint8 *ahead_at = nullptr;
+	const uint8 *ahead_end = nullptr;
 	// The background reader has found the end of the data and ended.
 	bool loader_stopped;
 
@@ -190,6 +199,7 @@ private:
 	size_t read_direct(void *buf, size_t len);
 	size_t write_direct(const void *buf, size_t len);
 	size_t read_buffered(uint8 *buf, size_t len);
+	void drop_read_ahead();
 
 	// Background thread steps and the meetings of the caller's thread.
 	static void *save_thread(void *ls);

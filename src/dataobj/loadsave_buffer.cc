@@ -109,6 +109,13 @@ void loadsave_t::set_buffered(bool on)
 			buf_len[i] = 0;
 			ls_buf[i] = static_cast<uint8 *>(xmalloc(BUFFER_SIZE));
 		}
+		if(!saving && ahead_at < ahead_end) {
+			// What the unbuffered reads had fetched ahead comes first: the
+			// reader starts on it in buffer 0.
+			buf_len[0] = (uint32)(ahead_end - ahead_at);
+			memcpy(ls_buf[0], ahead_at, buf_len[0]);
+		}
+		drop_read_ahead();
 		sync = new buffer_sync_t;
 		if(kelthread_barrier_init(&sync->barrier, nullptr, 2) != 0
 			|| pthread_mutex_init(&sync->mutex, nullptr) != 0

@@ -40,6 +40,7 @@ const char *loadsave_t::close()
 		}
 		const int r = gzclose(fd->gzfp);
 		fd->gzfp = nullptr;
+		drop_read_ahead();
 		// The last compressed block is written by gzclose; a full disk shows
 		// only here.
 		if(saving && r != Z_OK) {
@@ -118,7 +119,10 @@ bool loadsave_t::is_eof()
 		return fd->bse != BZ_OK;
 	}
 	if(fd->gzfp) {
-		return gzeof(fd->gzfp) != 0;
+		if(ahead_at < ahead_end) {
+			return false;
+		}
+		return fd->ahead_used ? fd->past_end : gzeof(fd->gzfp) != 0;
 	}
 	return true;
 }
@@ -126,6 +130,13 @@ bool loadsave_t::is_eof()
 
 // ---------------------------------------------------------------------------
 // the byte channel
+
+void loadsave_t::drop_read_ahead()
+{
+	ahead_at = ahead_end = nullptr;
+	fd->ahead_used = fd->past_end = false;
+}
+
 
 size_t loadsave_t::read_direct(void *buf, size_t len)
 {
@@ -140,14 +151,39 @@ size_t loadsave_t::read_direct(void *buf, size_t len)
 		return fd->bse == BZ_OK ? len : 0;
 	}
 	if(fd->gzfp) {
+		uint8 *out = static_cast<uint8 *>(buf);
 		size_t done = 0;
 		while(done < len) {
-			const size_t chunk = len - done < (1u << 30) ? len - done : (1u << 30);
-			const int got = gzread(fd->gzfp, static_cast<uint8 *>(buf) + done, (unsigned)chunk);
+			const size_t have = (size_t)(ahead_end - ahead_at);
+			if(have > 0) {
+				const size_t n = len - done < have ? len - done : have;
+				memcpy(out + done, ahead_at, n);
+				ahead_at += n;
+				done += n;
+				continue;
+			}
+			fd->ahead_used = true;
+			const size_t want = len - done;
+			if(want >= file_handles_t::READ_AHEAD) {
+				// Large requests go straight into the caller's memory.
+				const size_t chunk = want < (1u << 30) ? want : (1u << 30);
+				const int got = gzread(fd->gzfp, out + done, (unsigned)chunk);
+				if(got <= 0) {
+					break;
+				}
+				done += (size_t)got;
+				continue;
+			}
+			const int got = gzread(fd->gzfp, fd->ahead, file_handles_t::READ_AHEAD);
 			if(got <= 0) {
+				ahead_at = ahead_end = nullptr;
 				break;
 			}
-			done += (size_t)got;
+			ahead_at = fd->ahead;
+			ahead_end = fd->ahead + got;
+		}
+		if(done < len) {
+			fd->past_end = true;
 		}
 		return done;
 	}

@@ -25,6 +25,16 @@ struct loadsave_t::file_handles_t
 	BZFILE *bzfp = nullptr;
 	int bse = BZ_RUN_OK;   // last libbz2 status
 	bool at_end = false;   // zlib end of data, as seen by the background reader
+	// Unbuffered reading through zlib goes through this small buffer
+	// (loadsave_t::ahead_at and ahead_end mark what is left of it), so a
+	// primitive costs a copy rather than a call into zlib. While it is in
+	// use zlib has read ahead, so its end flag comes too early: `past_end`
+	// stands in for it, set when a read asked for more than was left, as
+	// zlib's own flag is.
+	static constexpr uint32 READ_AHEAD = 16 * 1024;
+	uint8 ahead[READ_AHEAD];
+	bool ahead_used = false;
+	bool past_end = false;
 	// Saving: the file actually written, renamed over the target by a clean
 	// close.
 	dr_file_replacer_t out;

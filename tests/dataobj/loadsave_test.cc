@@ -1339,6 +1339,58 @@ TEST_P(LoadsaveBuffered, NotAtEndWhileBufferedBytesRemain)
 	f.set_buffered(false);
 }
 
+TEST_P(LoadsaveBuffered, DirectReadsKeepTheirOrderAndEndAcrossSwitches)
+{
+	// Direct reads fetch ahead of what they deliver: those bytes come next
+	// when buffering is switched on, and the end shows only once a read
+	// asked for more than was left.
+	const int mode = GetParam();
+	temp_dir_t dir;
+	const std::string file = dir.path("direct.sve");
+	const std::string data = pattern(200000, 5);
+	{
+		loadsave_t f;
+		ASSERT_TRUE(f.wr_open(file.c_str(), mode, "pak/", KEL_SAVEGAME_VER_STR));
+		ASSERT_EQ(f.write(data.data(), data.size()), data.size());
+		ASSERT_EQ(f.close(), nullptr);
+	}
+	// Each case: bytes read directly, then buffered, then directly to the end.
+	const size_t cases[][2] = { { 1, 0 }, { 17, 30000 }, { 16384, 16384 }, { 70001, 5 }, { 199999, 0 } };
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c[0]);
+		loadsave_t f;
+		ASSERT_TRUE(f.rd_open(file.c_str()));
+		std::string got(data.size(), '\0');
+		size_t done = 0;
+		for(size_t k = 0; done < c[0]; k++) {
+			const size_t n = std::min(CHUNKS[k % std::size(CHUNKS)], c[0] - done);
+			ASSERT_EQ(f.read(got.data() + done, n), n);
+			done += n;
+		}
+		EXPECT_FALSE(f.is_eof());
+		if(c[1] > 0) {
+			f.set_buffered(true);
+			ASSERT_EQ(f.read(got.data() + done, c[1]), c[1]);
+			done += c[1];
+			f.set_buffered(false);
+			// What the background thread had fetched is dropped.
+			got.resize(done);
+			EXPECT_TRUE(got == data.substr(0, done));
+			continue;
+		}
+		ASSERT_EQ(f.read(got.data() + done, data.size() - done), data.size() - done);
+		EXPECT_TRUE(got == data);
+		if(!(mode & loadsave_t::bzip2)) {
+			// bzip2 files carry one more byte, which readers never ask for.
+			EXPECT_FALSE(f.is_eof());
+			char more;
+			EXPECT_EQ(f.read(&more, 1), 0u);
+			EXPECT_TRUE(f.is_eof());
+			EXPECT_TRUE(f.had_short_read());
+		}
+	}
+}
+
 INSTANTIATE_TEST_SUITE_P(Compressions, LoadsaveBuffered,
 	testing::Values(loadsave_t::binary, loadsave_t::zipped, loadsave_t::bzip2),
 	[](const testing::TestParamInfo<int> &info) { return std::string(mode_name(info.param)); });
