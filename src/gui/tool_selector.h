@@ -87,8 +87,9 @@ private:
 
 // After the paks are loaded: reads the pakset's menu configuration
 // (objfilename: the pakset folder ending in "/"), gives the toolbars their
-// windows (through the installed window services), lets the window manager show toolbar 0 as its menu bar and fills
-// every toolbar for the active company. A world created later fills them
+// windows (through the installed window services), lets the window manager
+// show toolbar 0 as its menu bar and fills every toolbar for the active
+// company. A world created later fills them
 // again through tool_t::update_toolbars.
 void init_toolbars(const char *objfilename);
 
