@@ -807,11 +807,13 @@ const char *const convoi_t::state_names[MAX_STATES] = {
 
 void convoi_t::smoke_rule(uint32 delta_t)
 {
-	// Vehicles give off their smoke through their own drawing; the convoy
-	// only keeps the rhythm.
+	// Every half second each vehicle may give off a puff.
 	smoke_timer += (sint32)delta_t;
 	if(smoke_timer > 500) {
 		smoke_timer = 0;
+		for(uint8 i = 0; i < anz_vehikel; i++) {
+			vehicle[i]->make_smoke();
+		}
 	}
 }
 

@@ -3,6 +3,7 @@
 
 #include "kelhalt.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -11,12 +12,16 @@
 #include "kelline.h"
 #include "kelobj.h"
 #include "kelplan.h"
+#include "bauer/goods_manager.h"
 #include "bauer/hausbauer.h"
 #include "boden/grund.h"
 #include "boden/wege/strasse.h"
 #include "dataobj/schedule.h"
 #include "descriptor/building_desc.h"
 #include "descriptor/goods_desc.h"
+#include "display/kelgraph.h"
+#include "display/kelgraph_images.h"
+#include "display/kelgraph_prims.h"
 #include "obj/gebaeude.h"
 #include "player/kelplay.h"
 #include "utils/kelassert.h"
@@ -891,4 +896,68 @@ bool haltestelle_t::find_free_position(waytype_t w, convoihandle_t cnv, obj_t::t
 		}
 	}
 	return false;
+}
+
+
+void haltestelle_t::display_status(sint16 xpos, sint16 ypos)
+{
+	if(!status_drawn) {
+		last_status_color = specialcolormap_all_day[76];
+		status_drawn = true;
+	}
+	// One bar per goods waiting here, mail and passengers alike; goods 2
+	// (nothing) never waits.
+	vector_tpl<const goods_desc_t *> bars;
+	for(uint32 i = 0; i < goods_manager_t::get_count(); i++) {
+		const goods_desc_t *desc = goods_manager_t::get_info((uint16)i);
+		if(i != 2 && desc && get_warray(desc->get_catg_index())) {
+			bars.append(desc);
+		}
+	}
+	const sint16 count = (sint16)bars.get_count();
+
+	if(count != last_bar_count) {
+		sint16 highest = 0;
+		for(sint16 h : last_bar_height) {
+			highest = std::max(highest, h);
+		}
+		const sint16 x0 = (sint16)(xpos - (4 * last_bar_count - tile_raster_width) / 2);
+		mark_rect_dirty_wc((sint16)(x0 - 5), (sint16)(ypos - highest - 17), (sint16)(x0 + 4 * last_bar_count + 10), (sint16)(ypos - 11));
+		last_bar_height.clear();
+		for(sint16 i = 0; i < count; i++) {
+			last_bar_height.append(0);
+		}
+		last_bar_count = count;
+	}
+
+	const sint16 start = (sint16)(xpos - (4 * count - tile_raster_width) / 2);
+	sint16 x = start;
+	for(sint16 i = 0; i < count; i++) {
+		const goods_desc_t *desc = bars[(uint32)i];
+		const uint32 cap = capacity[desc->get_index() < 2 ? desc->get_index() : 2];
+		const uint32 sum = get_ware_summe(desc);
+		const uint32 v = std::min(cap, sum);
+		const sint16 h = (sint16)(cap <= 512 ? v / 4 : (uint32)((uint64)v * 128 / cap));
+		const sint16 top = (sint16)(ypos - h - 14);
+		display_fillbox_wh_clip_rgb(x, top, 1, (sint16)(h + 2), specialcolormap_all_day[11], false);
+		display_fillbox_wh_clip_rgb((sint16)(x + 1), top, 2, (sint16)(h + 2), specialcolormap_all_day[desc->get_color()], false);
+		display_fillbox_wh_clip_rgb((sint16)(x + 3), top, 1, (sint16)(h + 2), specialcolormap_all_day[208], false);
+		sint16 drawn = (sint16)(h + 2);
+		if(sum > cap) {
+			// Too much waiting: a cap on the bar.
+			display_fillbox_wh_clip_rgb((sint16)(x + 1), (sint16)(ypos - h - 19), 2, 4, specialcolormap_all_day[215], false);
+			display_fillbox_wh_clip_rgb(x, (sint16)(ypos - h - 18), 4, 1, specialcolormap_all_day[215], false);
+			drawn = (sint16)(h + 7);
+		}
+		sint16 &before = last_bar_height[(uint32)i];
+		if(before != drawn) {
+			mark_rect_dirty_wc(x, (sint16)(ypos - std::max(before, drawn) - 12), (sint16)(x + 3), (sint16)(ypos - 12));
+			before = drawn;
+		}
+		x = (sint16)(x + 4);
+	}
+
+	const bool changed = status_color != last_status_color;
+	display_fillbox_wh_clip_rgb((sint16)(start - 5), (sint16)(ypos - 11), (sint16)(4 * count + 10), 4, status_color, changed);
+	last_status_color = status_color;
 }

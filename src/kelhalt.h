@@ -298,6 +298,9 @@ public:
 	// passengers; it also sets which goods are overcrowded.
 	system_color_t recalc_status();
 	system_color_t get_status_farbe() const { return status_color; }
+	// Draws the waiting-goods bars and the status bar over the stop, whose
+	// base tile is drawn at (xpos, ypos), and marks what changed.
+	void display_status(sint16 xpos, sint16 ypos);
 	// Whether that goods index waits above the capacity.
 	bool is_overcrowded(uint8 idx) const { return (overcrowded[idx / 8] & (1 << (idx % 8))) != 0; }
 
@@ -410,6 +413,11 @@ private:
 	void walk_away(uint32 passengers) const;
 	slist_tpl<convoihandle_t> loading_queue;
 	system_color_t status_color = 0;
+	// What display_status drew last, to mark only what changed.
+	system_color_t last_status_color = 0;
+	bool status_drawn = false;
+	sint16 last_bar_count = 0;
+	vector_tpl<sint16> last_bar_height;
 
 	static vector_tpl<halthandle_t> alle_haltestellen;
 	static vector_tpl<convoihandle_t> stale_convois;

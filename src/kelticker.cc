@@ -38,7 +38,8 @@ sint16 band_top(sint16 ypos_bottom)
 	return (sint16)(display_get_height() - ypos_bottom + 1);
 }
 
-// Folds blanks and line breaks: none at the start, one blank for each run.
+// Folds blanks and line breaks: none at the start, one blank for each run
+// after a character, the last run included.
 void fold_text(char *dst, const char *src)
 {
 	size_t n = 0;
@@ -64,6 +65,9 @@ void fold_text(char *dst, const char *src)
 		memcpy(dst + n, p, next);
 		n += next;
 		p += next;
+	}
+	if(*p == 0 && pending_blank && n < ticker::MAX_TEXT) {
+		dst[n++] = ' ';
 	}
 	dst[n] = 0;
 }

@@ -650,11 +650,14 @@ void karte_t::new_month()
 	}
 	interrupt_check("karte_t::new_month()");
 
-	for(player_t *player : company) {
-		// Bankrupt companies leave here once companies keep finances; the
-		// companies' own month tells nothing else yet.
-		if(player) {
-			player->new_month();
+	for(uint8 nr = 0; nr < MAX_PLAYER_COUNT; nr++) {
+		// A bankrupt company leaves at the turn of the year; any company
+		// whose month finds it unable to go on leaves at once.
+		if(nr >= 2 && month == 0 && !settings.is_freeplay() && company[nr] && company[nr]->get_finance()->is_bancrupted()) {
+			remove_player(nr);
+		}
+		if(company[nr] && !company[nr]->new_month()) {
+			remove_player(nr);
 		}
 	}
 	interrupt_check("karte_t::new_month()");

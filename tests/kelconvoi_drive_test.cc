@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "keldepot.h"
 #include "kelhalt.h"
 #include "boden/grund.h"
 #include "boden/wege/schiene.h"
+#include "boden/wege/strasse.h"
 #include "dataobj/schedule.h"
 #include "dataobj/settings.h"
 #include "dataobj/tabfile.h"
@@ -709,4 +711,106 @@ TEST_F(ConvoyTolls, AnOverheadLineAddsItsMaintenanceForElectricConvoys)
 		cnv = nullptr;
 	}
 	wayobj_t::reset();
+}
+
+
+namespace {
+
+// A vehicle of either kind of way that follows the built ways and may
+// always enter the next tile.
+class way_follower_t : public vehicle_t
+{
+public:
+	way_follower_t(koord3d pos, const vehicle_desc_t *desc, player_t *owner, waytype_t wt_) :
+		vehicle_t(pos, desc, owner), wt(wt_)
+	{
+	}
+
+	typ get_typ() const override { return wt == road_wt ? obj_t::road_vehicle : obj_t::rail_vehicle; }
+	waytype_t get_waytype() const override { return wt; }
+	bool check_next_tile(const grund_t *gr) const override { return gr->hat_weg(wt); }
+	uint32 get_cost(const grund_t *, const weg_t *, sint32, ribi_t::ribi) const override { return 1; }
+	bool is_target(const grund_t *, const grund_t *) const override { return false; }
+	bool can_enter_tile(const grund_t *, sint32 &, uint8) override { return true; }
+
+private:
+	waytype_t wt;
+};
+
+} // namespace
+
+
+// Stops at 4 and 11 with a waypoint at 7 between them: the convoy passes the
+// waypoint, loads at the stop behind it, and goes on serving both stops.
+TEST(ConvoyWaypoints, TheStopBehindAWaypointIsServed)
+{
+	vehicle_base_t::set_diagonal_multiplier(724, 724);
+	pak_vehicle_t bus = rail_kind("Bus", 800, 40, 120, 100, 8);
+	bus.waytype = road_wt;
+	vehicle_kinds_t kinds{ { rail_kind("Loco", 800, 40, 120, 100, 8), bus } };
+	const struct { const char *what; waytype_t wt; const char *kind; } cases[] = {
+		{ "rail", track_wt, "Loco" },
+		{ "road", road_wt, "Bus" },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		test_world_t::options_t o;
+		o.textures = false;
+		test_world_t tw(16, 5, o);
+		player_t *owner = tw.world().get_player(0);
+		auto ground = [&](sint16 x) { return tw.surface(koord(x, 2)); };
+		for(sint16 x = 1; x <= 12; x++) {
+			const ribi_t::ribi r = x == 1 ? ribi_t::east : x == 12 ? ribi_t::west : ribi_t::eastwest;
+			weg_t *way = c.wt == road_wt ? (weg_t *)new strasse_t() : (weg_t *)new schiene_t();
+			ground(x)->neuen_weg_bauen(way, r, owner);
+		}
+		if(c.wt == road_wt) {
+			ground(1)->obj_add(new bare_depot_t<strassendepot_t>(ground(1)->get_pos(), road_wt));
+		}
+		else {
+			ground(1)->obj_add(new bare_depot_t<bahndepot_t>(ground(1)->get_pos(), track_wt));
+		}
+		std::vector<halthandle_t> stops;
+		for(sint16 x : { 4, 11 }) {
+			stops.push_back(haltestelle_t::create(koord(x, 2), owner));
+			ASSERT_TRUE(stops.back()->add_grund(ground(x), false));
+		}
+
+		convoi_t *cnv = new convoi_t(owner);
+		auto *v = new way_follower_t(ground(1)->get_pos(), kinds.get(c.kind), owner, c.wt);
+		v->set_flag(obj_t::not_on_map);
+		cnv->add_vehikel(v);
+		schedule_t *s = c.wt == road_wt ? (schedule_t *)new truck_schedule_t() : (schedule_t *)new train_schedule_t();
+		for(sint16 x : { 4, 7, 11 }) {
+			EXPECT_TRUE(s->append(ground(x))) << x;
+		}
+		s->finish_editing();
+		ASSERT_TRUE(cnv->set_schedule(s));
+		ASSERT_TRUE(cnv->get_schedule()->get_current_stop() == 0);
+		cnv->start();
+
+		// Where the convoy arrives to load, in order, over two rounds: a stop
+		// counts an arrival when the convoy starts loading there.
+		std::vector<sint16> loaded_at;
+		sint64 seen[2] = { 0, 0 };
+		for(int i = 0; i < 20000 && loaded_at.size() < 4; i++) {
+			// The world's frames and steps drive the convoy and the stops'
+			// loading.
+			tw.world().sync_step(50, true, false);
+			tw.world().step();
+			for(int k = 0; k < 2; k++) {
+				const sint64 arrived = stops[k]->get_finance_history(0, haltestelle_t::HALT_CONVOIS_ARRIVED);
+				if(arrived != seen[k]) {
+					seen[k] = arrived;
+					loaded_at.push_back(stops[k]->get_basis_pos().x);
+					EXPECT_EQ(v->get_pos(), ground(stops[k]->get_basis_pos().x)->get_pos());
+				}
+			}
+		}
+		EXPECT_EQ(loaded_at, (std::vector<sint16>{ 4, 11, 4, 11 }));
+		// The convoy has loaded at each and left again.
+		EXPECT_NE(cnv->get_state(), convoi_t::LOADING);
+		cnv->destroy();
+		haltestelle_t::destroy_all();
+	}
 }

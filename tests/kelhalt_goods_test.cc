@@ -1,6 +1,7 @@
 #include "kelhalt.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -24,7 +25,12 @@
 #include "kelworld.h"
 #include "pakwriter/building_nodes.h"
 #include "player/kelplay.h"
+#include "display/kelgraph.h"
+#include "display/kelgraph_images.h"
+#include "kelsys_s2.h"
+#include "support/display_fixture.h"
 #include "support/factory_paks.h"
+#include "support/frame_check.h"
 #include "support/stop_world.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
@@ -591,4 +597,58 @@ TEST_F(WaitingGoods, TheShortFreightTextListsWhatWaits)
 	buf.clear();
 	a->get_short_freight_info(buf);
 	EXPECT_STREQ(buf.get_str(), "12 Coal, 3 Ore waiting\n");
+}
+
+
+TEST_F(WaitingGoods, StatusShowsABarPerWaitingGoodsAndCapsTheOverfullOnes)
+{
+	// A headless window, so that the bars land in the frame buffer.
+	setenv("SDL_VIDEODRIVER", "dummy", 1);
+	const int flags[2] = { 0, 0 };
+	ASSERT_TRUE(dr_os_init(flags));
+	install_test_font();
+	kelgraph_init(256, 256, 0);
+
+	halthandle_t a = stop_at(koord(4, 4));
+	halthandle_t b = stop_at(koord(8, 4));
+	ASSERT_EQ(a->get_capacity(0), 32u);
+	a->add_ware_to_halt(packet(goods_manager_t::passengers, 40, b, b, koord(8, 4)));
+	a->add_ware_to_halt(packet(goods("Coal"), 20, b, b, koord(8, 4)));
+	a->recalc_status();
+
+	// Passengers and the three goods of the coal category: four bars.
+	std::vector<const goods_desc_t *> bars;
+	for(uint32 i = 0; i < goods_manager_t::get_count(); i++) {
+		const goods_desc_t *g = goods_manager_t::get_info((uint16)i);
+		if(i != 2 && a->get_warray(g->get_catg_index())) {
+			bars.push_back(g);
+		}
+	}
+	ASSERT_EQ(bars.size(), 4u);
+	ASSERT_EQ(bars[0], goods_manager_t::passengers);
+
+	const system_color_t background = specialcolormap_all_day[1];
+	fb_clear(background);
+	const sint16 x = 100, y = 100;
+	a->display_status(x, y);
+	const int start = x - (4 * 4 - tile_raster_width) / 2;
+	// The status bar under the columns.
+	EXPECT_EQ(fb_pixel(start - 5, y - 11), a->get_status_farbe());
+	EXPECT_EQ(fb_pixel(start + 4 * 4 + 4, y - 8), a->get_status_farbe());
+	EXPECT_EQ(fb_pixel(start + 4 * 4 + 5, y - 11), background);
+	// Passengers fill their bar (32 / 4 = 8 high) and overflow: a cap above.
+	const int pax_top = y - 8 - 14;
+	EXPECT_EQ(fb_pixel(start, pax_top), specialcolormap_all_day[11]);
+	EXPECT_EQ(fb_pixel(start + 1, pax_top), specialcolormap_all_day[goods_manager_t::passengers->get_color()]);
+	EXPECT_EQ(fb_pixel(start + 3, pax_top + 9), specialcolormap_all_day[208]);
+	EXPECT_EQ(fb_pixel(start + 1, y - 8 - 19), specialcolormap_all_day[215]);
+	EXPECT_EQ(fb_pixel(start, y - 8 - 18), specialcolormap_all_day[215]);
+	// Coal: 20 / 4 = 5 high, no cap.
+	const int coal_x = start + 4 * (int)(std::find(bars.begin(), bars.end(), goods("Coal")) - bars.begin());
+	EXPECT_EQ(fb_pixel(coal_x, y - 5 - 14), specialcolormap_all_day[11]);
+	EXPECT_EQ(fb_pixel(coal_x, y - 5 - 15), background);
+	EXPECT_EQ(fb_pixel(coal_x + 1, y - 5 - 19), background);
+
+	kelgraph_exit();
+	remove_test_font();
 }

@@ -20,7 +20,8 @@ protected:
 TEST_F(TickerTest, FoldsBlanksAndLineBreaks)
 {
 	const struct { const char *text; const char *folded; } cases[] = {
-		{"  \n Train\n\narrived  at  \n station ", "Train arrived at station"},
+		{"  \n Train\n\narrived  at  \n station ", "Train arrived at station "},
+		{"lead and inner \n \n", "lead and inner "},
 		{"plain", "plain"},
 		{" \n \n ", ""},
 	};

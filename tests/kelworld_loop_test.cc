@@ -12,7 +12,10 @@
 #include "dataobj/environment.h"
 #include "network/network.h"
 #include "network/network_socket_list.h"
+#include "player/finance.h"
+#include "player/kelplay.h"
 #include "support/log_capture.h"
+#include "support/test_world.h"
 #include "utils/kelrandom.h"
 
 namespace {
@@ -609,3 +612,49 @@ TEST_F(LoopTest, FramesAndStepsOutOfBounds)
 }
 
 } // namespace
+
+
+TEST(MonthChangeCompanies, BankruptCompaniesLeaveInJanuaryAndFailingOnesAtOnce)
+{
+	const bool saved_network = env_t::networkmode;
+	const sint32 saved_autosave = env_t::autosave;
+	env_t::networkmode = false;
+	env_t::autosave = 0;
+	{
+		test_world_t::options_t o;
+		o.textures = false;
+		test_world_t tw(8, 8, o);
+		karte_t &w = tw.world();
+		w.step_month((sint16)((10 - w.get_last_month() + 12) % 12));
+		ASSERT_EQ(10, w.get_last_month());
+		for(uint8 nr : { 3, 4, 5, 6 }) {
+			ASSERT_EQ(nullptr, w.init_new_player(nr, 1));
+		}
+		// Bankrupt: no money, no property, nothing running.
+		w.get_player(0)->get_finance()->set_account_balance(0);
+		w.get_player(3)->get_finance()->set_account_balance(0);
+		// In debt with convoys this year: its own month gives up.
+		w.get_player(4)->get_finance()->set_account_balance(-10);
+		w.get_player(4)->book_convoi_number(1);
+
+		w.step_month(1);
+		EXPECT_NE(nullptr, w.get_player(3));
+		EXPECT_EQ(nullptr, w.get_player(4));
+
+		w.step_month(1);
+		ASSERT_EQ(0, w.get_last_month());
+		EXPECT_EQ(nullptr, w.get_player(3));
+		EXPECT_NE(nullptr, w.get_player(5));
+		// The first slots never go for bankruptcy.
+		EXPECT_NE(nullptr, w.get_player(0));
+		EXPECT_NE(nullptr, w.get_player(1));
+
+		// In free play nobody goes.
+		w.get_settings().set_freeplay(true);
+		w.get_player(6)->get_finance()->set_account_balance(0);
+		w.step_month(12);
+		EXPECT_NE(nullptr, w.get_player(6));
+	}
+	env_t::networkmode = saved_network;
+	env_t::autosave = saved_autosave;
+}

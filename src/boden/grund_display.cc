@@ -901,5 +901,12 @@ void grund_t::display_obj_all(sint16 xpos, sint16 ypos, sint16 raster_tile_width
 void grund_t::display_overlay(sint16 xpos, sint16 ypos)
 {
 	objlist.display_obj_overlay(xpos, ypos);
+	if(get_flag(has_text) && (env_t::show_names & 2)) {
+		// A stop shows its waiting goods over its first tile.
+		const halthandle_t halt = get_halt();
+		if(halt.is_bound() && halt->get_basis_pos3d() == pos) {
+			halt->display_status(xpos, ypos);
+		}
+	}
 	clear_flag(dirty);
 }

@@ -4,6 +4,7 @@
 #include "schedule.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "../keldepot.h"
 #include "../kelhalt.h"
@@ -18,6 +19,7 @@
 #include "../utils/numparse.h"
 #include "../tpl/vector_tpl.h"
 #include "loadsave.h"
+#include "translator.h"
 
 schedule_entry_t schedule_t::dummy_entry(koord3d::invalid, 0, 0);
 
@@ -423,7 +425,8 @@ bool schedule_t::sscanf_schedule(const char *text)
 			dbg->error(SSCANF, "minimum load %lld out of range!", (long long)v[3]);
 			return false;
 		}
-		if(v[4] < 0 || v[4] > schedule_entry_t::MAX_WAITING_TIME_SHIFT) {
+		// A negative shift is kept as written; at the stop it waits like 0.
+		if(v[4] < -128 || v[4] > schedule_entry_t::MAX_WAITING_TIME_SHIFT) {
 			dbg->error(SSCANF, "waiting time shift %lld out of range!", (long long)v[4]);
 			return false;
 		}
@@ -535,4 +538,47 @@ void schedule_t::rdwr(loadsave_t *file)
 		}
 	}
 	file->end_tag("fahrplan_t");
+}
+
+
+void schedule_t::gimme_stop_name(cbuffer_t &buf, karte_t *welt, const player_t *player, const schedule_entry_t &entry,
+	int max_chars)
+{
+	const char *name;
+	cbuffer_t stop_name;
+	const halthandle_t halt = haltestelle_t::get_halt(entry.pos, player);
+	if(halt.is_bound()) {
+		if(max_chars <= 0 && entry.minimum_loading != 0) {
+			stop_name.printf("%d%% ", (int)entry.minimum_loading);
+		}
+		stop_name.append(halt->get_name());
+		name = stop_name.get_str();
+	}
+	else {
+		const grund_t *gr = lookup(welt, entry.pos);
+		if(gr == nullptr) {
+			name = translator::translate("Invalid coordinate");
+		}
+		else if(gr->get_depot()) {
+			name = translator::translate("Depot");
+		}
+		else {
+			name = translator::translate("Wegpunkt");
+		}
+	}
+
+	if(max_chars <= 0) {
+		buf.printf("%s (%s)", name, entry.pos.get_str());
+	}
+	else if(strlen(name) > (size_t)max_chars) {
+		// Cut between characters, never inside one.
+		int keep = max_chars > 3 ? max_chars - 3 : 0;
+		while(keep > 0 && ((uint8)name[keep] & 0xC0) == 0x80) {
+			keep--;
+		}
+		buf.printf("%.*s...", keep, name);
+	}
+	else {
+		buf.append(name);
+	}
 }

@@ -108,6 +108,13 @@ public:
 	// The "fahrplan_t" record.
 	void rdwr(loadsave_t *file);
 
+	// The label of one entry for windows: the stop's name, else "Depot",
+	// "Wegpunkt" or "Invalid coordinate". With max_chars 0 or less the
+	// minimum load leads and the position follows; otherwise a name longer
+	// than max_chars bytes is cut and ends in "...".
+	static void gimme_stop_name(cbuffer_t &buf, karte_t *welt, const player_t *player, const schedule_entry_t &entry,
+		int max_chars);
+
 	// Keeps the current stop below the count (0 when empty).
 	void make_current_stop_valid()
 	{

@@ -4,19 +4,36 @@
 #include "kelplay.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
 #include "../kelhalt.h"
+#include "../kelplan.h"
 #include "../kelmesg.h"
 #include "../kelticker.h"
 #include "../kelworld.h"
+#include "../keltool.h"
 #include "../unicode.h"
+#include "../bauer/hausbauer.h"
+#include "../boden/grund.h"
+#include "../boden/wege/weg.h"
 #include "../dataobj/environment.h"
 #include "../dataobj/loadsave.h"
 #include "../dataobj/translator.h"
+#include "../descriptor/bridge_desc.h"
+#include "../descriptor/sound_desc.h"
+#include "../descriptor/tunnel_desc.h"
+#include "../descriptor/way_desc.h"
+#include "../display/kelgraph.h"
 #include "../display/kelgraph_colors.h"
+#include "../display/kelgraph_images.h"
+#include "../display/viewport.h"
 #include "../ifc/window_services.h"
+#include "../obj/bruecke.h"
+#include "../obj/gebaeude.h"
+#include "../obj/leitung2.h"
+#include "../obj/tunnel.h"
 #include "../utils/cbuffer.h"
 #include "../utils/kelstring.h"
 #include "../utils/log.h"
@@ -48,6 +65,8 @@ enum : sint16 {
 // A money text starts at this age and disappears when it falls to the end.
 const sint8 MONEY_TEXT_NEW = 127;
 const sint8 MONEY_TEXT_END = -81;
+// The system sound of money booked.
+const int MONEY_SOUND = 15;
 
 // The savegame version limits of the company record.
 bool before(const loadsave_t *file, uint32 v) { return file->get_version() < v; }
@@ -275,7 +294,21 @@ void player_t::add_money_message(sint64 amount, koord k)
 	if(amount == 0 || is_public_service()) {
 		return;
 	}
+	karte_t *world = karte_t::world;
+	if(world && world->get_viewport()) {
+		// Texts far outside the view would never be seen.
+		const koord view = world->get_viewport()->get_world_position();
+		const sint32 raster = tile_raster_width > 0 ? tile_raster_width : 1;
+		const sint32 distance = abs(k.x - view.x) + abs(k.y - view.y);
+		if(distance >= 2 * (display_get_width() / raster) + 3) {
+			return;
+		}
+	}
 	add_message(amount, k);
+	// Large amounts ring, unless the game runs too fast to hear them apart.
+	if(world && amount >= 10000 && !world->is_fast_forward() && sound_desc_t::compatible_sound_id[MONEY_SOUND] >= 0) {
+		world->play_sound_area_clipped(k, (uint16)sound_desc_t::compatible_sound_id[MONEY_SOUND]);
+	}
 }
 
 
@@ -355,6 +388,8 @@ bool player_t::new_month()
 					const char *text = translator::translate("Bankrott:\n\nDu bist bankrott.\n");
 					window_services().show_bankruptcy(text);
 					ticker::add_msg(text, koord::invalid, message_t::PLAYER_FLAG + player_color_1 + 1);
+					// the game played here is over
+					world->stop(false);
 				}
 				else if(netwealth * 10 < starting) {
 					buf.append(translator::translate("Net wealth less than 10% of starting capital!"));
@@ -471,6 +506,39 @@ void player_t::ai_bankrupt()
 	for(uint32 i = 0; i < own_stops.get_count(); i++) {
 		haltestelle_t::destroy(own_stops[i]);
 	}
+	player_t *const pub = world ? world->get_public_player() : nullptr;
+	if(world && pub && pub != this) {
+		// The company's ways through public stops stay for the stops' sake.
+		for(const halthandle_t &halt : haltestelle_t::get_alle_haltestellen()) {
+			if(!halt.is_bound() || halt->get_owner() != pub) {
+				continue;
+			}
+			for(const haltestelle_t::tile_t &tile : halt->get_tiles()) {
+				grund_t *gr = tile.grund;
+				for(uint8 n = 0; n < 2 && n < gr->obj_count(); n++) {
+					obj_t *obj = gr->obj_bei(n);
+					if(obj->get_typ() != obj_t::way || obj->get_owner() != this) {
+						continue;
+					}
+					weg_t *way = static_cast<weg_t *>(obj);
+					if(gr->ist_bruecke() || gr->ist_tunnel() || !way->get_desc()) {
+						way->set_owner(pub);
+					}
+					else {
+						hand_over(way, way->get_desc()->get_maintenance(), way->get_desc()->get_finance_waytype());
+					}
+				}
+			}
+		}
+
+		// Every instance liquidates alike, so the tool is set here, never
+		// sent, and a password lock does not ask for the password.
+		if(!tool_t::general_tool.empty() && tool_t::general_tool[0]) {
+			world->local_set_tool(tool_t::general_tool[0], this);
+		}
+
+		liquidate_map();
+	}
 
 	active = false;
 	if(finance->get_account_balance() > 0) {
@@ -486,6 +554,126 @@ void player_t::ai_bankrupt()
 		cbuffer_t buf;
 		buf.printf(translator::translate("%s\nwas liquidated."), get_name());
 		world->get_message()->add_message(buf.get_str(), koord::invalid, message_t::news_company, news_color(), NO_IMAGE);
+	}
+}
+
+
+void player_t::hand_over(obj_t *obj, sint64 maintenance, waytype_t wt)
+{
+	player_t *pub = karte_t::world->get_public_player();
+	add_maintenance(-maintenance, wt);
+	pub->add_maintenance(maintenance, wt);
+	obj->set_owner(pub);
+}
+
+
+void player_t::liquidate_map()
+{
+	karte_t *world = karte_t::world;
+	player_t *pub = world->get_public_player();
+	const koord size = world->get_size();
+	for(sint16 y = 0; y < size.y; y++) {
+		for(sint16 x = 0; x < size.x; x++) {
+			planquadrat_t *plan = world->access_nocheck(koord(x, y));
+			for(sint32 g = (sint32)plan->get_boden_count() - 1; g >= 0; g--) {
+				grund_t *gr = plan->get_boden_bei((uint8)g);
+				if(!gr) {
+					continue;
+				}
+				// Bridges and tunnels stay standing: the public service
+				// takes their pieces and ways over below.
+				const bool carried = gr->ist_bruecke() || gr->ist_tunnel();
+				for(sint32 i = (sint32)gr->obj_count() - 1; i >= 0; i--) {
+					if(i >= gr->obj_count()) {
+						continue;
+					}
+					obj_t *obj = gr->obj_bei((uint8)i);
+					if(obj->get_owner() != this) {
+						continue;
+					}
+					const sint16 typ = obj->get_typ();
+					switch(typ) {
+						case obj_t::gebaeude: {
+							// The whole building goes, and the square may get
+							// a new surface.
+							hausbauer_t::remove(this, static_cast<gebaeude_t *>(obj));
+							gr = plan->get_boden_bei((uint8)g);
+							if(!gr) {
+								i = 0;
+							}
+							break;
+						}
+						case obj_t::bruecke: {
+							const bridge_desc_t *desc = static_cast<bruecke_t *>(obj)->get_desc();
+							hand_over(obj, desc ? desc->get_maintenance() : 0, desc ? desc->get_waytype() : ignore_wt);
+							break;
+						}
+						case obj_t::tunnel: {
+							const tunnel_desc_t *desc = static_cast<tunnel_t *>(obj)->get_desc();
+							hand_over(obj, desc ? desc->get_maintenance() : 0, desc ? desc->get_finance_waytype() : ignore_wt);
+							break;
+						}
+						case obj_t::leitung:
+							if(gr->ist_bruecke()) {
+								const way_desc_t *desc = static_cast<leitung_t *>(obj)->get_desc();
+								hand_over(obj, desc ? desc->get_maintenance() : 0, powerline_wt);
+							}
+							else {
+								obj->cleanup(this);
+								delete obj;
+							}
+							break;
+						case obj_t::way: {
+							weg_t *way = static_cast<weg_t *>(obj);
+							const waytype_t wt = way->get_waytype();
+							if(carried) {
+								obj->set_owner(pub);
+							}
+							else if(wt == road_wt || wt == water_wt) {
+								const way_desc_t *desc = way->get_desc();
+								hand_over(obj, desc ? desc->get_maintenance() : 0, desc ? desc->get_finance_waytype() : wt);
+							}
+							else {
+								gr->weg_entfernen(wt, true);
+							}
+							break;
+						}
+						case obj_t::old_dummy:
+						case obj_t::raucher:
+						case obj_t::pillar:
+						case obj_t::maglevdepot:
+							obj->set_owner(pub);
+							break;
+						case obj_t::signal:
+						case obj_t::bahndepot:
+						case obj_t::strassendepot:
+						case obj_t::schiffdepot:
+						case obj_t::pumpe:
+						case obj_t::senke:
+						case obj_t::roadsign:
+						case obj_t::airdepot:
+						case obj_t::monoraildepot:
+						case obj_t::tramdepot:
+						case obj_t::wayobj:
+						case obj_t::label:
+							obj->cleanup(this);
+							delete obj;
+							break;
+						default:
+							// Everything else simply changes hands.
+							obj->set_owner(pub);
+							break;
+					}
+					if(!gr) {
+						break;
+					}
+				}
+				if(gr && !gr->ist_karten_boden() && gr->obj_count() == 0) {
+					plan->boden_entfernen(gr);
+					delete gr;
+				}
+			}
+		}
 	}
 }
 

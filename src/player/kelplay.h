@@ -13,6 +13,7 @@
 
 class fabrik_t;
 class loadsave_t;
+class obj_t;
 class tool_t;
 
 // A company in one of the world's slots: its accounts, lines, name, colours,
@@ -164,6 +165,12 @@ protected:
 	koord headquarter_pos;
 
 	void add_message(sint64 amount, koord k);
+	// Liquidation: the object passes to the public service with its
+	// monthly maintenance.
+	void hand_over(obj_t *obj, sint64 maintenance, waytype_t wt);
+	// Liquidation: the company's property on the map is removed or passes
+	// to the public service, square by square.
+	void liquidate_map();
 	// The company's colour as a news colour.
 	uint32 news_color() const;
 };

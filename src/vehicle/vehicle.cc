@@ -10,11 +10,20 @@
 #include "../boden/grund.h"
 #include "../boden/wege/weg.h"
 #include "../dataobj/crossing_logic.h"
+#include "../dataobj/environment.h"
 #include "../dataobj/loadsave.h"
 #include "../dataobj/route.h"
 #include "../dataobj/schedule.h"
 #include "../dataobj/settings.h"
+#include "../dataobj/translator.h"
 #include "../descriptor/vehicle_desc.h"
+#include "../display/clip.h"
+#include "../display/kelgraph_images.h"
+#include "../display/kelgraph_text.h"
+#include "../obj/wolke.h"
+#include "../obj/zeiger.h"
+#include "../utils/cbuffer.h"
+#include "../utils/palette.h"
 #include "../utils/kelassert.h"
 #include "../tpl/vector_tpl.h"
 #include "../utils/log.h"
@@ -266,9 +275,16 @@ void vehicle_t::hop(grund_t *gr)
 	}
 	prev_heading = heading;
 
-	// Waypoints of the schedule move on with the convoy.
+	// Passing a waypoint: the schedule moves on to the entry after it, so
+	// that the stop behind it is the one the convoy arrives at.
 	if(convoy && get_pos() == convoy->get_schedule_target()) {
-		convoy->set_schedule_target(koord3d::invalid);
+		koord3d next = koord3d::invalid;
+		if(schedule_t *s = convoy->get_schedule(); s && !s->empty()) {
+			s->set_current_stop((uint8)((s->get_current_stop() + 1) % s->get_count()));
+			next = s->get_current_entry().pos;
+		}
+		const bool route_goes_on = r && (sint32)next_route_index <= r->get_last_index();
+		convoy->set_schedule_target(route_goes_on && next != koord3d::invalid && convoy->is_waypoint(next) ? next : koord3d::invalid);
 	}
 
 	if(!at_route_end && next_pos == old_pos) {
@@ -409,7 +425,10 @@ void vehicle_t::rdwr(loadsave_t *file)
 
 void vehicle_t::info(cbuffer_t &buf) const
 {
-	obj_t::info(buf);
+	// A vehicle tells about its whole convoy.
+	if(convoy) {
+		convoy->info(buf);
+	}
 }
 
 
@@ -478,6 +497,108 @@ sint64 vehicle_t::calc_sale_value() const
 	const sint32 now = karte_t::world ? (sint32)karte_t::world->get_current_month() : bought_month;
 	const sint32 reduction = karte_t::world ? karte_t::world->get_settings().get_used_vehicle_reduction() : 0;
 	return sale_value(price, has_run, now - bought_month, reduction);
+}
+
+
+bool vehicle_t::get_overlay_text(cbuffer_t &buf, uint8 &colour) const
+{
+	if(!leading || !convoy) {
+		return false;
+	}
+	int level = env_t::show_vehicle_states;
+	if(level == 1) {
+		// Only for the convoy under the map cursor.
+		const zeiger_t *cursor = karte_t::world ? karte_t::world->get_zeiger() : nullptr;
+		level = cursor && cursor->get_pos() == get_pos() ? 2 : 0;
+	}
+	// The states with a text of their own, the level from which each shows,
+	// and the box colour.
+	struct state_text_t { convoi_t::states state; int level; const char *text; uint8 colour; };
+	static const state_text_t texts[] = {
+		{ convoi_t::EDIT_SCHEDULE, 2, "Schedule changing!", 171 },
+		{ convoi_t::NO_ROUTE, 0, "clf_chk_noroute", 131 },
+		{ convoi_t::DRIVING, 1, nullptr, 140 },
+		{ convoi_t::LOADING, 1, nullptr, 171 },
+		{ convoi_t::LEAVING_DEPOT, 2, "Leaving depot!", 140 },
+		{ convoi_t::WAITING_FOR_CLEARANCE, 2, "Waiting for clearance!", 171 },
+		{ convoi_t::WAITING_FOR_CLEARANCE_ONE_MONTH, 2, "Waiting for clearance!", 171 },
+		{ convoi_t::CAN_START, 2, "Waiting for clearance!", 171 },
+		{ convoi_t::CAN_START_ONE_MONTH, 2, "Waiting for clearance!", 171 },
+		{ convoi_t::WAITING_FOR_CLEARANCE_TWO_MONTHS, 0, "clf_chk_stucked", 155 },
+		{ convoi_t::CAN_START_TWO_MONTHS, 0, "clf_chk_stucked", 155 },
+	};
+	const state_text_t *shown = nullptr;
+	for(const state_text_t &t : texts) {
+		if(t.state == convoy->get_state() && level >= t.level) {
+			shown = &t;
+		}
+	}
+	if(shown == nullptr) {
+		return false;
+	}
+	const char *text = shown->text;
+	if(shown->state == convoi_t::LOADING) {
+		buf.printf(translator::translate("Loading (%i->%i%%)!"), (int)convoy->get_loading_level(), (int)convoy->get_loading_limit());
+		colour = shown->colour;
+		return true;
+	}
+	if(shown->state == convoi_t::DRIVING) {
+		const route_t *r = convoy->get_route();
+		const grund_t *end = r && !r->empty() && karte_t::world ? karte_t::world->lookup(r->back()) : nullptr;
+		text = end && end->get_depot() ? "go home" : convoy->get_no_load() ? "no load" : nullptr;
+	}
+	if(text == nullptr) {
+		return false;
+	}
+	colour = shown->colour;
+	buf.append(translator::translate(text));
+	return true;
+}
+
+
+void vehicle_t::display_overlay(int xpos, int ypos) const
+{
+	cbuffer_t text;
+	uint8 colour = 0;
+	if(!get_overlay_text(text, colour)) {
+		return;
+	}
+	const sint16 raster = tile_raster_width;
+	get_screen_offset(xpos, ypos, raster);
+	xpos += get_xoff() * raster / 64;
+	ypos += get_yoff() * raster / 64 + 14;
+	const int width = (int)proportional_string_width(text.get_str()) + 7;
+	// Not over the menu bar, and not below the view.
+	if(ypos > large_font_total_height + 32 && ypos + large_font_total_height < display_get_clip_wh().yy) {
+		display_ddd_proportional_clip((sint16)xpos, (sint16)ypos, (sint16)width, 0, specialcolormap_all_day[colour],
+			specialcolormap_all_day[240], text.get_str(), true);
+	}
+}
+
+
+void vehicle_t::make_smoke() const
+{
+	if(!smoke || !desc || !desc->get_smoke() || !convoy) {
+		return;
+	}
+	// Engines other than steam smoke only while they labour.
+	if(desc->get_engine_type() != vehicle_desc_t::steam && convoy->get_akt_speed() >= convoy->get_speed_limit() * 7 / 8) {
+		return;
+	}
+	grund_t *gr = karte_t::world ? karte_t::world->lookup(get_pos()) : nullptr;
+	if(gr == nullptr) {
+		return;
+	}
+	const sint32 lift = env_t::pak_tile_height_step * (get_height_end() * step_in_tile + (256 - step_in_tile) * get_height_start()) / 512;
+	const sint8 x = (sint8)(get_xoff() + step_in_tile * step_dx / 16);
+	const sint8 y = (sint8)(get_yoff() + step_in_tile * step_dy / 16 - lift);
+	wolke_t *cloud = new wolke_t(get_pos(), x, y, desc->get_smoke());
+	if(!gr->obj_add(cloud)) {
+		cloud->set_flag(obj_t::not_on_map);
+		delete cloud;
+		return;
+	}
+	karte_t::world->get_sync_list_clouds().add(cloud);
 }
 
 

@@ -90,6 +90,14 @@ public:
 	// a network game agrees.
 	static sint64 sale_value(sint64 price, bool has_run, sint32 age_months, sint32 used_vehicle_reduction);
 
+	// The text over the leading vehicle telling the convoy's state, as
+	// the user setting shows it, and its box colour (an index of the
+	// system colours); false when nothing shows.
+	bool get_overlay_text(cbuffer_t &buf, uint8 &colour) const;
+	void display_overlay(int xpos, int ypos) const override;
+	// A puff of the descriptor's smoke at the vehicle, while its convoy
+	// drives: steam engines always, others only below 7/8 of the limit.
+	void make_smoke() const;
 	void play_sound() const;
 
 	bool is_leading() const { return leading; }

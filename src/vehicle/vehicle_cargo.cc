@@ -307,5 +307,11 @@ image_id vehicle_t::get_loaded_image() const
 	if(desc == nullptr) {
 		return NO_IMAGE;
 	}
-	return desc->get_image_id(0, cargo.empty() ? nullptr : cargo.front().get_desc());
+	// The loaded picture of the goods carried; where the loaded pictures
+	// have none, the empty one.
+	image_id image = cargo.empty() ? NO_IMAGE : desc->get_image_id(0, cargo.front().get_desc());
+	if(image == NO_IMAGE) {
+		image = desc->get_image_id(0, nullptr);
+	}
+	return image;
 }

@@ -369,6 +369,11 @@ TEST_F(Schedules, TextFormRoundTrip)
 	ASSERT_TRUE(back.sscanf_schedule(text.c_str()));
 	EXPECT_EQ(text_of(back), text);
 
+	// Negative shifts, as the writer puts them, read back as they stand.
+	const std::string negative = "1|1|1,1,0,50,0|3,1,0,0,-3|5,1,0,0,-128|";
+	ASSERT_TRUE(back.sscanf_schedule(negative.c_str()));
+	EXPECT_EQ(text_of(back), negative);
+
 	// Blanks, signs and a field without digits read as the writer meant.
 	ASSERT_TRUE(back.sscanf_schedule(" 0| 1| +1, 1,,  5, |"));
 	EXPECT_EQ(back.entries[0], schedule_entry_t(at(1, 1), 5, 0));
@@ -408,7 +413,7 @@ TEST_F(Schedules, TextFormRefusalsLeaveTheScheduleUnchanged)
 		{ "0|1|1,1,0,0,0,|", "incomplete entry termination!" },
 		{ "0|1|1,1,0,101,0|", "minimum load 101 out of range!" },
 		{ "0|1|1,1,0,0,17|", "waiting time shift 17 out of range!" },
-		{ "0|1|1,1,0,0,-1|", "waiting time shift -1 out of range!" },
+		{ "0|1|1,1,0,0,-129|", "waiting time shift -129 out of range!" },
 		{ "0|1|99,1,0,0,0|", "is not on the map!" },
 		{ "0|1|65537,1,0,0,0|", "is not on the map!" },
 		{ "0|1|1,1,256,0,0|", "is not on the map!" },
@@ -554,4 +559,31 @@ TEST_F(ScheduleRecord, CountBeyondTheLimitIsFatal)
 			f.rdwr_byte(n);
 		}, s);
 	}, fatal_pattern("schedule_t::rdwr()", "savegame corrupt: schedule with 255 entries"));
+}
+
+
+TEST_F(Schedules, EntryLabelsForWindows)
+{
+	player_t *owner = w->world().get_player(0);
+	halthandle_t halt = haltestelle_t::create(koord(2, 1), owner);
+	ASSERT_TRUE(halt->add_grund(surface(2, 1), false));
+	halt->set_name("M\xC3\xBChlgasse");   // 10 bytes, one character of two
+	const struct { koord3d pos; uint8 load; int max_chars; const char *label; } cases[] = {
+		{ at(2, 1), 40, 0, "40% M\xC3\xBChlgasse (2,1,0)" },
+		{ at(2, 1), 0, -1, "M\xC3\xBChlgasse (2,1,0)" },
+		{ at(2, 1), 40, 10, "M\xC3\xBChlgasse" },
+		{ at(2, 1), 40, 8, "M\xC3\xBChl..." },
+		// The cut would fall inside the two-byte character.
+		{ at(2, 1), 40, 5, "M..." },
+		{ at(5, 1), 0, 0, "Depot (5,1,0)" },
+		{ at(3, 1), 0, 0, "Wegpunkt (3,1,0)" },
+		{ at(3, 1), 0, 6, "Weg..." },
+		{ koord3d(3, 1, 5), 0, 0, "Invalid coordinate (3,1,5)" },
+	};
+	for(const auto &c : cases) {
+		cbuffer_t buf;
+		schedule_t::gimme_stop_name(buf, &w->world(), owner, schedule_entry_t(c.pos, c.load, 0), c.max_chars);
+		EXPECT_STREQ(buf.get_str(), c.label) << c.max_chars;
+	}
+	haltestelle_t::destroy_all();
 }

@@ -2,17 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL_mixer.h>
+
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "keldepot.h"
 #include "kelhalt.h"
 #include "kelmesg.h"
 #include "kelticker.h"
 #include "kelworld.h"
+#include "boden/wege/way_fixture.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
 #include "dataobj/tabfile.h"
+#include "display/kelgraph.h"
+#include "display/kelgraph_images.h"
+#include "display/viewport.h"
+#include "descriptor/sound_desc.h"
+#include "obj/label.h"
+#include "obj/zeiger.h"
+#include "sound/sound.h"
+#include "support/audio_files.h"
+#include "support/map_objects.h"
 #include "utils/plainstring.h"
 #include "support/fake_window_services.h"
 #include "support/savegame_file.h"
@@ -154,6 +167,20 @@ TEST_F(CompanyTest, MoneyTextsMergeWithinAFrameAndAge)
 }
 
 
+TEST_F(CompanyTest, MoneyTextsOnlyNearTheView)
+{
+	player_t *p = company(3);
+	const koord view = world->get_viewport()->get_world_position();
+	// Two screen widths in tiles and three more, in steps across and down.
+	const sint16 reach = (sint16)(2 * (display_get_width() / tile_raster_width) + 3);
+	p->add_money_message(100, view + koord((sint16)(reach - 2), 1));
+	ASSERT_EQ(1u, p->get_money_messages().get_count());
+	p->add_money_message(100, view + koord((sint16)(reach - 1), 1));
+	p->add_money_message(100, view - koord(1, (sint16)(reach - 1)));
+	EXPECT_EQ(1u, p->get_money_messages().get_count());
+}
+
+
 TEST_F(CompanyTest, MaintenanceFromManyThreadsAddsUp)
 {
 	player_t *p = company(0);
@@ -204,7 +231,10 @@ TEST_F(CompanyTest, BankruptcyOfTheCompanyPlayedHere)
 	ASSERT_EQ(1u, bankruptcy_notices.size());
 	EXPECT_EQ("Bankrott:\n\nDu bist bankrott.\n", bankruptcy_notices[0]);
 	ASSERT_EQ(1, ticker::get_count());
-	EXPECT_STREQ("Bankrott: Du bist bankrott.", ticker::get_text(0));
+	EXPECT_STREQ("Bankrott: Du bist bankrott. ", ticker::get_text(0));
+	// The game stops, and the program goes on.
+	EXPECT_TRUE(world->is_loop_finished());
+	EXPECT_FALSE(env_t::quit_kelvadore);
 
 	// In a network game the same company is removed like any other.
 	env_t::networkmode = true;
@@ -533,4 +563,153 @@ TEST_F(CompanyTest, AbandonedNetworkCompaniesLoseTheirPassword)
 	EXPECT_FALSE(idle->is_locked());
 	EXPECT_EQ(0, idle->get_password_hash()[0]);
 	EXPECT_TRUE(building->is_locked());
+}
+
+
+namespace {
+
+// A flat 8 x 8 world with road and rail types, for what a company leaves
+// on the map.
+class LiquidationTest : public way_test_t
+{
+protected:
+	void SetUp() override
+	{
+		way_test_t::SetUp();
+		haltestelle_t::destroy_all();
+		road = add_type("road", road_wt, 50);
+		rail = add_type("rail", track_wt, 80);
+	}
+
+	void TearDown() override
+	{
+		haltestelle_t::destroy_all();
+		way_test_t::TearDown();
+	}
+
+	// Every object on the map in a company slot.
+	std::vector<const obj_t *> owned_by(uint8 nr)
+	{
+		std::vector<const obj_t *> found;
+		for(sint16 y = 0; y < 8; y++) {
+			for(sint16 x = 0; x < 8; x++) {
+				const grund_t *gr = ground(koord(x, y));
+				for(uint8 i = 0; i < gr->obj_count(); i++) {
+					if(gr->obj_bei(i)->get_owner_nr() == nr) {
+						found.push_back(gr->obj_bei(i));
+					}
+				}
+			}
+		}
+		return found;
+	}
+
+	const way_desc_t *road = nullptr;
+	const way_desc_t *rail = nullptr;
+};
+
+} // namespace
+
+
+TEST_F(LiquidationTest, RoadsPassToThePublicServiceAndTheRestGoes)
+{
+	ASSERT_EQ(nullptr, world().init_new_player(3, 1));
+	player_t *p = world().get_player(3);
+	player_t *pub = world().get_public_player();
+	for(sint16 x = 1; x <= 3; x++) {
+		build(koord(x, 1), road, ribi_t::eastwest, p);
+		build(koord(x, 3), rail, ribi_t::eastwest, p);
+	}
+	// The company's rails through a public stop.
+	build(koord(1, 5), rail, ribi_t::eastwest, p);
+	build(koord(2, 5), rail, ribi_t::eastwest, p);
+	const halthandle_t stop = haltestelle_t::create(koord(1, 5), pub);
+	ASSERT_TRUE(stop->add_grund(ground(koord(1, 5))));
+	ground(koord(6, 6))->obj_add(new label_t(koord3d(6, 6, 0), p, "Depot site"));
+	depot_t *depot = new bare_depot_t<strassendepot_t>(ground(koord(3, 1))->get_pos(), road_wt);
+	depot->set_owner(p);
+	ground(koord(3, 1))->obj_add(depot);
+	const sint64 public_before = pub->get_finance()->get_maintenance(TT_ALL);
+	ASSERT_EQ(3 * (sint64)road->get_maintenance() + 5 * (sint64)rail->get_maintenance(), p->get_finance()->get_maintenance(TT_ALL));
+
+	world().remove_player(3);
+	ASSERT_EQ(nullptr, world().get_player(3));
+
+	for(sint16 x = 1; x <= 3; x++) {
+		ASSERT_NE(nullptr, ground(koord(x, 1))->get_weg(road_wt)) << x;
+		EXPECT_EQ(1, ground(koord(x, 1))->get_weg(road_wt)->get_owner_nr()) << x;
+		EXPECT_EQ(nullptr, ground(koord(x, 3))->get_weg(track_wt)) << x;
+	}
+	ASSERT_NE(nullptr, ground(koord(1, 5))->get_weg(track_wt));
+	EXPECT_EQ(1, ground(koord(1, 5))->get_weg(track_wt)->get_owner_nr());
+	EXPECT_EQ(nullptr, ground(koord(2, 5))->get_weg(track_wt));
+	// The rail left at the stop no longer leads to the removed square.
+	EXPECT_EQ(ribi_t::west, ground(koord(1, 5))->get_weg(track_wt)->get_ribi_unmasked());
+	EXPECT_EQ(nullptr, ground(koord(6, 6))->suche_obj(obj_t::label));
+	EXPECT_EQ(nullptr, ground(koord(3, 1))->get_depot());
+	EXPECT_EQ(public_before + 3 * (sint64)road->get_maintenance() + rail->get_maintenance(),
+		pub->get_finance()->get_maintenance(TT_ALL));
+	EXPECT_EQ(3 * (sint64)road->get_maintenance(), pub->get_finance()->get_maintenance(TT_TRUCK));
+
+	// A company founded later in the slot starts with nothing.
+	ASSERT_EQ(nullptr, world().init_new_player(3, 1));
+	EXPECT_TRUE(owned_by(3).empty());
+	EXPECT_EQ(0, world().get_player(3)->get_finance()->get_maintenance(TT_ALL));
+}
+
+
+TEST_F(LiquidationTest, LargePaymentsRingOutsideFastForward)
+{
+	// Sounds play only in a world that is ready, from a saved game.
+	const plainstring saved_pak = env_t::objfilename;
+	const char *saved_user_dir = env_t::user_dir;
+	const plainstring saved_motd = env_t::server_motd_filename;
+	const bool saved_restore_ui = env_t::restore_UI;
+	env_t::objfilename = "pak.test/";
+	env_t::user_dir = nullptr;
+	env_t::server_motd_filename = "";
+	env_t::restore_UI = false;
+	const std::string path = dir.file("ring.sve");
+	const bool saved = world().save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true);
+	const bool loaded = saved && world().load(path.c_str());
+	env_t::objfilename = saved_pak;
+	env_t::user_dir = saved_user_dir;
+	env_t::server_motd_filename = saved_motd;
+	env_t::restore_UI = saved_restore_ui;
+	ASSERT_TRUE(loaded);
+	ASSERT_TRUE(world().is_world_ready());
+	zeiger_t *cursor = new zeiger_t(ground(koord(4, 4))->get_pos(), nullptr);
+	ground(koord(4, 4))->obj_add(cursor);
+	world().set_zeiger(cursor);
+
+	use_silent_audio_driver();
+	const bool saved_mute = env_t::mute_sound;
+	const sint16 saved_money_sound = sound_desc_t::compatible_sound_id[15];
+	ASSERT_TRUE(dr_init_sound());
+	ASSERT_TRUE(dir.write("money.wav", make_wav(44100 * 20, 8000)));
+	const int sample = dr_load_sample(dir.file("money.wav").c_str());
+	ASSERT_GE(sample, 0);
+	sound_desc_t::compatible_sound_id[15] = (sint16)sample;
+	env_t::mute_sound = false;
+	world().set_sound(true);
+
+	player_t *p = world().get_player(0);
+	ASSERT_NE(p, nullptr);
+	const struct { sint64 amount; bool fast; bool rings; } cases[] = {
+		{ 9999, false, false },
+		{ 10000, false, true },
+		{ 10000, true, false },
+	};
+	for(const auto &c : cases) {
+		Mix_HaltChannel(-1);
+		world().set_fast_forward(c.fast);
+		p->add_money_message(c.amount, koord(4, 4));
+		EXPECT_EQ(Mix_Playing(-1) > 0, c.rings) << c.amount << " " << c.fast;
+	}
+	world().set_fast_forward(false);
+	Mix_HaltChannel(-1);
+	sound_desc_t::compatible_sound_id[15] = saved_money_sound;
+	env_t::mute_sound = saved_mute;
+	world().set_zeiger(nullptr);
+	delete cursor;
 }

@@ -93,8 +93,13 @@ protected:
 		car.weight = CAR_WEIGHT;
 		car.empty_images = eight_images(0x100);
 		car.loaded_images = eight_images(0x200);
+		// A car whose loaded list holds no image.
+		pak_vehicle_t hollow = car;
+		hollow.name = "Hollow";
+		hollow.empty_images = eight_images(0x300);
+		hollow.loaded_images = pak_imagelist_node({});
 		load_factory_pak(dir, { station_building_node("Platform", track_wt, haltestelle_t::PAX, 32),
-			station_building_node("Yard", track_wt, haltestelle_t::WARE, 32), pak_vehicle_node(car),
+			station_building_node("Yard", track_wt, haltestelle_t::WARE, 32), pak_vehicle_node(car), pak_vehicle_node(hollow),
 			factory_pak_node("Mill", pak_factory_t(), { pak_factory_supplier_node("Coal", 50, 1, 256) }, {}) });
 		hausbauer_t::new_world();
 		test_world_t::options_t o;
@@ -392,6 +397,21 @@ TEST_F(VehicleCargo, LoadedVehicleShowsItsLoadedImages)
 	EXPECT_EQ(v->get_image(), loaded->get_image_id(ribi_t::dirs[ribi_t::east]));
 	EXPECT_EQ(v->get_loaded_image(), loaded->get_image_id(0));
 	EXPECT_NE(loaded->get_image_id(0), empty->get_image_id(0));
+}
+
+
+TEST_F(VehicleCargo, ListsShowTheEmptyImageWhenTheLoadedListHasNone)
+{
+	const vehicle_desc_t *d = vehicle_builder_t::get_info("Hollow");
+	ASSERT_NE(d, nullptr);
+	ASSERT_NE(d->get_child<imagelist_desc_t>(5), nullptr);
+	cargo_vehicle_t hollow(d, owner);
+	halthandle_t a = stop(koord(2, 2), "Platform");
+	hollow.take({ packet(0, 5, a, a) });
+	const image_id empty = d->get_child<imagelist_desc_t>(4)->get_image_id(0);
+	EXPECT_NE(empty, NO_IMAGE);
+	EXPECT_EQ(hollow.get_loaded_image(), empty);
+	hollow.discard_cargo();
 }
 
 

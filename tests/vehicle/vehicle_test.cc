@@ -2,12 +2,21 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "kelconvoi.h"
 #include "boden/grund.h"
+#include "dataobj/environment.h"
+#include "descriptor/vehicle_desc.h"
+#include "obj/wolke.h"
+#include "pakwriter/pak_writer.h"
 #include "support/test_world.h"
+#include "support/tempdir.h"
+#include "support/vehicle_kinds.h"
+#include "support/way_paks.h"
+#include "utils/cbuffer.h"
 
 namespace {
 
@@ -238,3 +247,133 @@ TEST_F(VehicleDriving, StuckInTheWaitingStates)
 	c->destroy();
 }
 
+
+
+TEST_F(VehicleDriving, InfoTellsAboutTheConvoy)
+{
+	vehicle_kinds_t kinds{ { plain_vehicle_kind("Loco", track_wt) } };
+	convoi_t *c = new convoi_t(w->world().get_player(0));
+	auto *v = new kind_vehicle_t(kinds.get("Loco"), w->world().get_player(0));
+	v->set_flag(obj_t::not_on_map);
+	c->add_vehikel(v);
+	cbuffer_t of_vehicle, of_convoy;
+	v->info(of_vehicle);
+	c->info(of_convoy);
+	EXPECT_NE(std::string(of_convoy.get_str()), "");
+	EXPECT_STREQ(of_vehicle.get_str(), of_convoy.get_str());
+	c->destroy();
+}
+
+
+TEST(VehicleSmoke, PuffsOnlyWhileTheEngineLabours)
+{
+	wolke_t::all_clouds.clear();
+	{
+		test_world_t::options_t o;
+		o.textures = false;
+		test_world_t w(6, 6, o);
+		temp_dir_t dir;
+		read_nodes(dir, { pak_skin_node(obj_smoke, "Steam", marked_images(1, 4)) });
+		ASSERT_EQ(wolke_t::all_clouds.get_count(), 1u);
+		pak_vehicle_t steam = plain_vehicle_kind("Steamer", track_wt);
+		steam.engine_type = vehicle_desc_t::steam;
+		steam.smoke = "Steam";
+		pak_vehicle_t diesel = steam;
+		diesel.name = "Diesel";
+		diesel.engine_type = vehicle_desc_t::diesel;
+		pak_vehicle_t clean = diesel;
+		clean.name = "Clean";
+		clean.smoke = nullptr;
+		vehicle_kinds_t kinds{ { steam, diesel, clean } };
+
+		const struct { const char *kind; sint32 speed; bool smoke_flag; bool puffs; } cases[] = {
+			{ "Steamer", 1000, true, true },
+			{ "Diesel", 874, true, true },
+			// 7/8 of the limit of 1000 and more.
+			{ "Diesel", 875, true, false },
+			{ "Steamer", 0, false, false },
+			{ "Clean", 0, true, false },
+		};
+		grund_t *gr = w.surface(koord(2, 2));
+		for(const auto &c : cases) {
+			convoi_t *cnv = new convoi_t(w.world().get_player(0));
+			auto *v = new kind_vehicle_t(kinds.get(c.kind), w.world().get_player(0));
+			v->set_pos(gr->get_pos());
+			cnv->add_vehikel(v);
+			v->enter_tile(gr);
+			cnv->set_speed_limit(1000);
+			cnv->set_akt_speed(c.speed);
+			v->set_smoke(c.smoke_flag);
+			const uint8 objects = gr->obj_count();
+			v->make_smoke();
+			EXPECT_EQ(gr->obj_count() > objects, c.puffs) << c.kind << " " << c.speed;
+			EXPECT_EQ(w.world().get_sync_list_clouds().get_count() == 1, c.puffs) << c.kind << " " << c.speed;
+			if(c.puffs) {
+				EXPECT_EQ(gr->suche_obj(obj_t::sync_wolke)->get_pos(), gr->get_pos());
+			}
+			while(obj_t *cloud = gr->suche_obj(obj_t::sync_wolke)) {
+				delete cloud;
+			}
+			v->leave_tile();
+			v->set_flag(obj_t::not_on_map);
+			cnv->destroy();
+		}
+	}
+	wolke_t::all_clouds.clear();
+}
+
+
+TEST_F(VehicleDriving, OverlayTellsTheConvoyStateAsTheSettingAsks)
+{
+	const uint8 saved_states = env_t::show_vehicle_states;
+	auto v = start_on({ koord(3, 5), koord(4, 5), koord(5, 5) });
+	struct case_t { convoi_t::states state; uint8 setting; const char *text; uint8 colour; };
+	const case_t cases[] = {
+		{ convoi_t::NO_ROUTE, 0, "clf_chk_noroute", 131 },
+		{ convoi_t::CAN_START_TWO_MONTHS, 0, "clf_chk_stucked", 155 },
+		{ convoi_t::WAITING_FOR_CLEARANCE_TWO_MONTHS, 0, "clf_chk_stucked", 155 },
+		{ convoi_t::LOADING, 0, nullptr, 0 },
+		{ convoi_t::LOADING, 2, "Loading (0->0%)!", 171 },
+		{ convoi_t::EDIT_SCHEDULE, 2, "Schedule changing!", 171 },
+		{ convoi_t::LEAVING_DEPOT, 2, "Leaving depot!", 140 },
+		{ convoi_t::CAN_START, 2, "Waiting for clearance!", 171 },
+		{ convoi_t::WAITING_FOR_CLEARANCE_ONE_MONTH, 3, "Waiting for clearance!", 171 },
+		{ convoi_t::DRIVING, 2, nullptr, 0 },
+		{ convoi_t::ROUTING_1, 2, nullptr, 0 },
+	};
+	for(const case_t &c : cases) {
+		env_t::show_vehicle_states = c.setting;
+		cnv->set_state(c.state);
+		cbuffer_t buf;
+		uint8 colour = 0;
+		EXPECT_EQ(v->get_overlay_text(buf, colour), c.text != nullptr) << c.state << " " << (int)c.setting;
+		if(c.text) {
+			EXPECT_STREQ(buf.get_str(), c.text) << c.state;
+			EXPECT_EQ(colour, c.colour) << c.state;
+		}
+	}
+	env_t::show_vehicle_states = 2;
+	cnv->set_state(convoi_t::DRIVING);
+	cnv->set_no_load(true);
+	{
+		cbuffer_t buf;
+		uint8 colour = 0;
+		EXPECT_TRUE(v->get_overlay_text(buf, colour));
+		EXPECT_STREQ(buf.get_str(), "no load");
+		EXPECT_EQ(colour, 140);
+	}
+	cnv->set_no_load(false);
+	// Without the cursor on the convoy, setting 1 shows only what always shows.
+	env_t::show_vehicle_states = 1;
+	cnv->set_state(convoi_t::LOADING);
+	cbuffer_t buf;
+	uint8 colour = 0;
+	EXPECT_FALSE(v->get_overlay_text(buf, colour));
+	cnv->set_state(convoi_t::NO_ROUTE);
+	EXPECT_TRUE(v->get_overlay_text(buf, colour));
+	// A vehicle that does not lead shows nothing.
+	v->set_leading(false);
+	EXPECT_FALSE(v->get_overlay_text(buf, colour));
+	env_t::show_vehicle_states = saved_states;
+	finish(v);
+}
