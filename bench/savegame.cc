@@ -23,6 +23,7 @@
 #include "boden/boden.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
+#include "ifc/window_services.h"
 #include "kelworld.h"
 #include "utils/log.h"
 
@@ -47,7 +48,12 @@ void ensure_world()
 	std::atexit([] { std::error_code ec; std::filesystem::remove_all(folder, ec); });
 	env_t::objfilename = "pak.bench/";
 	// A load that fails says why.
-	karte_t::show_info_window = [](const char *text, bool) { fprintf(stderr, "%s\n", text); };
+	struct say_why_t : window_services_t
+	{
+		void show_info_window(const char *text, bool) override { fprintf(stderr, "%s\n", text); }
+	};
+	static say_why_t say_why;
+	set_window_services(&say_why);
 	env_t::default_settings.set_size(map_side, map_side);
 	world = new karte_t();
 	world->init_tiles();

@@ -7,13 +7,13 @@
 #include "kelworld.h"
 #include "boden/grund.h"
 #include "dataobj/translator.h"
+#include "ifc/window_services.h"
 #include "obj/gebaeude.h"
 #include "utils/log.h"
 #include "utils/kelrandom.h"
 
 sint32 stadt_t::cluster_factor = 10;
 sint32 stadt_t::minimum_building_density = 25;
-stadt_t::window_fn stadt_t::info_window = nullptr;
 
 namespace {
 
@@ -307,9 +307,7 @@ void stadt_t::remove_gebaeude_from_stadt(gebaeude_t *gb)
 
 void stadt_t::open_info_window()
 {
-	if(info_window) {
-		info_window(this);
-	}
+	window_services().open_city_window(this);
 }
 
 

@@ -21,11 +21,6 @@ public:
 	// margin; from the city rules.
 	static sint32 minimum_building_density;
 
-	// The window layer opens a city's window through this; while no window
-	// layer is attached it is null and nothing happens.
-	typedef void (*window_fn)(stadt_t *city);
-	static window_fn info_window;
-
 	// Founds a city of a company at its townhall position pos (inside the
 	// map) that shall grow to `citizens`. It is not yet entered in the world
 	// (karte_t::add_city).

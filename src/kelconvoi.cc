@@ -40,11 +40,8 @@
 #include "keldepot.h"
 #include "boden/wege/schiene.h"
 #include "boden/wege/strasse.h"
+#include "ifc/window_services.h"
 
-void (*convoi_t::close_schedule_window)(const schedule_t *) = nullptr;
-void (*convoi_t::show_schedule_window)(convoi_t *) = nullptr;
-void (*convoi_t::show_convoi_window)(convoi_t *) = nullptr;
-system_color_t (*convoi_t::theme_text_color)(theme_text_t) = nullptr;
 
 namespace {
 
@@ -189,8 +186,8 @@ convoi_t::~convoi_t()
 		if(!on_line) {
 			unregister_stops();
 		}
-		if(!schedule->is_editing_finished() && close_schedule_window) {
-			close_schedule_window(schedule);
+		if(!schedule->is_editing_finished()) {
+			window_services().close_schedule_window(schedule);
 		}
 		if(!schedule->empty() && !on_line && karte_t::world) {
 			karte_t::world->set_schedule_counter();
@@ -216,8 +213,8 @@ void convoi_t::destroy()
 	}
 	state = SELF_DESTRUCT;
 
-	if(schedule && !schedule->is_editing_finished() && close_schedule_window) {
-		close_schedule_window(schedule);
+	if(schedule && !schedule->is_editing_finished()) {
+		window_services().close_schedule_window(schedule);
 	}
 	if(line.is_bound()) {
 		unset_line();
@@ -648,8 +645,8 @@ void convoi_t::open_schedule_window(bool show)
 	dbg->message("convoi_t::open_schedule_window()", "Id = %ld, State = %d, Lock = %d", (long)self.get_id(), (int)state, (int)wait_lock);
 	const bool active = karte_t::world && owner == karte_t::world->get_active_player();
 	if(state == EDIT_SCHEDULE && active) {
-		if(show && karte_t::show_info_window) {
-			karte_t::show_info_window("Not allowed!\nThe convoi's schedule can\nnot be changed currently.\nTry again later!", false);
+		if(show) {
+			window_services().show_info_window("Not allowed!\nThe convoi's schedule can\nnot be changed currently.\nTry again later!", false);
 		}
 		return;
 	}
@@ -663,8 +660,8 @@ void convoi_t::open_schedule_window(bool show)
 	}
 	wait_lock = 25000;
 	alte_richtung = front() ? front()->get_direction() : (ribi_t::ribi)ribi_t::none;
-	if(show && show_schedule_window) {
-		show_schedule_window(this);
+	if(show) {
+		window_services().open_schedule_window(this);
 	}
 	if(schedule) {
 		schedule->start_editing();
@@ -678,9 +675,7 @@ void convoi_t::open_info_window()
 		if(env_t::verbose_debug) {
 			dump();
 		}
-		if(show_convoi_window) {
-			show_convoi_window(this);
-		}
+		window_services().open_convoi_window(this);
 	}
 	else if(karte_t::world && owner == karte_t::world->get_active_player()) {
 		// In a depot the depot's window shows the convoy.
@@ -694,22 +689,24 @@ void convoi_t::open_info_window()
 system_color_t convoi_t::get_status_color() const
 {
 	// 240: the palette's default text colour, which the default theme uses too
-	auto theme = [](theme_text_t which) {
-		return theme_text_color ? theme_text_color(which) : specialcolormap_all_day[240];
+	auto theme = [](window_services_t::theme_text_t which) {
+		system_color_t colour = specialcolormap_all_day[240];
+		window_services().theme_text_color(which, colour);
+		return colour;
 	};
 	if(state == INITIAL) {
-		return theme(THEME_HIGHLIGHT);
+		return theme(window_services_t::THEME_HIGHLIGHT);
 	}
 	if(state == NO_ROUTE || state == WAITING_FOR_CLEARANCE_ONE_MONTH || state == CAN_START_ONE_MONTH) {
 		return specialcolormap_all_day[155];
 	}
 	if(financial_history[0][CONVOI_PROFIT] + financial_history[1][CONVOI_PROFIT] < 0) {
-		return theme(THEME_MINUS);
+		return theme(window_services_t::THEME_MINUS);
 	}
 	if(financial_history[0][CONVOI_OPERATIONS] == 0 && financial_history[1][CONVOI_OPERATIONS] == 0) {
-		return theme(THEME_UNUSED);
+		return theme(window_services_t::THEME_UNUSED);
 	}
-	return has_obsolete ? specialcolormap_all_day[147] : theme(THEME_TEXT);
+	return has_obsolete ? specialcolormap_all_day[147] : theme(window_services_t::THEME_TEXT);
 }
 
 

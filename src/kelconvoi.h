@@ -190,23 +190,12 @@ public:
 	// Starts editing the schedule (refused while editing or waiting for a
 	// line); with show the schedule window opens.
 	void open_schedule_window(bool show);
-	// Services of the window layer (while null nothing opens or closes):
-	// closing the editor of a schedule, opening the schedule window and
-	// the convoy's window.
-	static void (*close_schedule_window)(const schedule_t *s);
-	static void (*show_schedule_window)(convoi_t *cnv);
-	static void (*show_convoi_window)(convoi_t *cnv);
 	// The convoy's window, or the depot's while it stands in one.
 	void open_info_window();
 
 	// The colour its name is shown in: standing in a depot, stuck, losing
 	// money, idle, with outdated vehicles, or fine.
 	system_color_t get_status_color() const;
-	// The theme's text colours the status colour draws on.
-	enum theme_text_t { THEME_TEXT, THEME_HIGHLIGHT, THEME_MINUS, THEME_UNUSED };
-	// Service of the window layer giving those colours; while null the
-	// default text colour of the palette stands for all of them.
-	static system_color_t (*theme_text_color)(theme_text_t which);
 
 	states get_state() const { return state; }
 	void set_state(states s) { state = s; }

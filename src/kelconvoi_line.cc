@@ -9,6 +9,7 @@
 #include "boden/wege/schiene.h"
 #include "dataobj/schedule.h"
 #include "descriptor/vehicle_desc.h"
+#include "ifc/window_services.h"
 #include "keldepot.h"
 #include "kelhalt.h"
 #include "kelline.h"
@@ -81,8 +82,8 @@ bool convoi_t::set_schedule(schedule_t *f)
 		if(schedule) {
 			// The convoy owns its schedule: the old one goes, and its
 			// editor with it.
-			if(!schedule->is_editing_finished() && close_schedule_window) {
-				close_schedule_window(schedule);
+			if(!schedule->is_editing_finished()) {
+				window_services().close_schedule_window(schedule);
 			}
 			delete schedule;
 		}

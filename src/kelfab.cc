@@ -12,10 +12,10 @@
 #include "descriptor/building_desc.h"
 #include "dataobj/translator.h"
 #include "descriptor/factory_desc.h"
+#include "ifc/window_services.h"
 #include "obj/leitung2.h"
 #include "utils/log.h"
 
-fabrik_t::window_fn fabrik_t::info_window = nullptr;
 
 
 fabrik_t::fabrik_t(koord3d pos_, player_t *owner_, const factory_desc_t *desc_) :
@@ -160,9 +160,7 @@ void fabrik_t::set_name(const char *new_name)
 
 void fabrik_t::open_info_window()
 {
-	if(info_window) {
-		info_window(this);
-	}
+	window_services().open_factory_window(this);
 }
 
 

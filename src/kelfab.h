@@ -49,11 +49,6 @@ public:
 		bool operator==(const field_data_t &other) const { return location == other.location; }
 	};
 
-	// The window layer opens a factory's window through this; while no
-	// window layer is attached it is null and nothing happens.
-	typedef void (*window_fn)(fabrik_t *fab);
-	static window_fn info_window;
-
 	// A factory of a kind whose building stands with its north-west corner
 	// at pos; it is not yet entered in the world (karte_t::add_fab).
 	fabrik_t(koord3d pos, player_t *owner, const factory_desc_t *desc);

@@ -245,11 +245,6 @@ public:
 		HALT_WALKED
 	};
 
-	// The window layer opens a stop's window through this; while no window
-	// layer is attached it is null and nothing happens.
-	typedef void (*window_fn)(halthandle_t halt);
-	static window_fn info_window;
-
 	// A loading convoy asks to be served. The queue is served once per world
 	// step, in the order the convoys first asked.
 	void request_loading(convoihandle_t cnv);

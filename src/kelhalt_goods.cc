@@ -19,6 +19,7 @@
 #include "descriptor/factory_desc.h"
 #include "descriptor/goods_desc.h"
 #include "display/kelgraph_text.h"
+#include "ifc/window_services.h"
 #include "player/kelplay.h"
 #include "utils/cbuffer.h"
 #include "utils/kelrandom.h"
@@ -26,7 +27,6 @@
 #include "utils/palette.h"
 #include "vehicle/pedestrian.h"
 
-haltestelle_t::window_fn haltestelle_t::info_window = nullptr;
 
 namespace {
 
@@ -604,7 +604,5 @@ void haltestelle_t::get_short_freight_info(cbuffer_t &buf) const
 
 void haltestelle_t::open_info_window()
 {
-	if(info_window) {
-		info_window(self);
-	}
+	window_services().open_stop_window(self);
 }

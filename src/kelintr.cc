@@ -7,6 +7,7 @@
 #include "kelworld.h"
 #include "boden/wasser.h"
 #include "display/main_view.h"
+#include "ifc/window_services.h"
 #include "player/finance.h"
 #include "player/kelplay.h"
 #include "dataobj/environment.h"
@@ -21,7 +22,6 @@ main_view_t *welt_ansicht = nullptr;
 bool enabled = false;
 uint32 last_time = 0;
 uint32 last_ms = 0;
-intr_window_flush_fn window_flush = nullptr;
 // Fast forward: the main loop's latest clock reading and how many checks
 // may still take it instead of reading the clock. A pass of fast forward
 // takes microseconds and calls the check a few times; a long step calls it
@@ -142,12 +142,6 @@ void interrupt_check(const char *)
 }
 
 
-void intr_set_window_flush(intr_window_flush_fn flush)
-{
-	window_flush = flush;
-}
-
-
 void intr_refresh_display(bool dirty)
 {
 	wasser_t::prepare_for_refresh();
@@ -155,18 +149,16 @@ void intr_refresh_display(bool dirty)
 	if(welt_ansicht) {
 		welt_ansicht->display(dirty);
 	}
-	if(window_flush) {
-		double cash = 0;
-		if(welt_modell) {
-			if(const player_t *player = welt_modell->get_active_player()) {
-				const finance_t *finance = player->get_finance();
-				const sint64 money = env_t::player_finance_display_account ? finance->get_account_balance()
-					: finance->get_history_com_month(0, COMMON_NET_WEALTH);
-				cash = (double)money / 100.0;
-			}
+	double cash = 0;
+	if(welt_modell) {
+		if(const player_t *player = welt_modell->get_active_player()) {
+			const finance_t *finance = player->get_finance();
+			const sint64 money = env_t::player_finance_display_account ? finance->get_account_balance()
+				: finance->get_history_com_month(0, COMMON_NET_WEALTH);
+			cash = (double)money / 100.0;
 		}
-		window_flush(cash);
 	}
+	window_services().flush_windows(cash);
 	dr_flush();
 }
 

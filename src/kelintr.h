@@ -35,12 +35,9 @@ bool intr_is_enabled();
 // Runs a frame when one is due; the label names the calling place.
 void interrupt_check(const char *label = nullptr);
 
-// Draws one frame of the world and the windows.
+// Draws one frame of the world and the windows (`flush_windows` of the window
+// services, with the active company's cash).
 void intr_refresh_display(bool dirty);
-// The window layer's drawing over the world view, with the active company's
-// cash in currency units; installed by the start-up, null draws no windows.
-typedef void (*intr_window_flush_fn)(double cash);
-void intr_set_window_flush(intr_window_flush_fn flush);
 
 // The clock text of a tick count for schedules, in the layout of the date
 // setting; valid until the next call.

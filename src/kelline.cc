@@ -7,6 +7,7 @@
 #include "dataobj/schedule.h"
 #include "dataobj/settings.h"
 #include "dataobj/translator.h"
+#include "ifc/window_services.h"
 #include "kelconvoi.h"
 #include "kellinemgmt.h"
 #include "kelworld.h"
@@ -16,7 +17,6 @@
 #include "utils/plainstring.h"
 #include "vehicle/vehicle.h"
 
-system_color_t (*kelline_t::theme_text_color)(bool highlight) = nullptr;
 
 namespace {
 
@@ -68,7 +68,10 @@ void trim_partial_utf8(char *buf)
 
 system_color_t kelline_t::text_color(bool highlight)
 {
-	return theme_text_color ? theme_text_color(highlight) : specialcolormap_all_day[COL_DEFAULT_TEXT];
+	system_color_t colour = specialcolormap_all_day[COL_DEFAULT_TEXT];
+	window_services().theme_text_color(highlight ? window_services_t::THEME_HIGHLIGHT : window_services_t::THEME_TEXT,
+		colour);
+	return colour;
 }
 
 

@@ -113,10 +113,6 @@ public:
 	// without schedules.
 	static schedule_t *new_schedule(linetype lt);
 
-	// Service of the window layer: the theme's text colour (highlighted or
-	// not). While null the default text colour of the palette is used.
-	static system_color_t (*theme_text_color)(bool highlight);
-
 private:
 	// An empty line of the type: statistics zeroed, a new schedule, no
 	// handle yet.

@@ -9,13 +9,12 @@
 
 #include "dataobj/loadsave.h"
 #include "dataobj/schedule.h"
+#include "ifc/window_services.h"
 #include "kelconvoi.h"
 #include "kelworld.h"
 #include "utils/log.h"
 #include "utils/numparse.h"
 
-void (*kellinemgmt_t::show_lineinfo_window)(player_t *, linehandle_t) = nullptr;
-void (*kellinemgmt_t::close_window_of)(const void *) = nullptr;
 
 namespace {
 
@@ -39,9 +38,7 @@ void destroy_line(linehandle_t line)
 
 kellinemgmt_t::~kellinemgmt_t()
 {
-	if(close_window_of) {
-		close_window_of(this);
-	}
+	window_services().close_windows_of(this);
 	while(!all_managed_lines.empty()) {
 		const linehandle_t line = all_managed_lines.back();
 		all_managed_lines.remove_at(all_managed_lines.get_count() - 1);
@@ -176,9 +173,7 @@ void kellinemgmt_t::new_month()
 
 void kellinemgmt_t::show_lineinfo(player_t *owner, linehandle_t line)
 {
-	if(show_lineinfo_window) {
-		show_lineinfo_window(owner, line);
-	}
+	window_services().open_line_window(owner, line);
 }
 
 

@@ -56,12 +56,6 @@ public:
 	// The record "kellinemgmt_t".
 	void rdwr(loadsave_t *file, player_t *owner);
 
-	// Services of the window layer (while null nothing opens or closes):
-	// the line window of a company showing a line, and closing the window
-	// registered under an object's address.
-	static void (*show_lineinfo_window)(player_t *owner, linehandle_t line);
-	static void (*close_window_of)(const void *magic);
-
 private:
 	vector_tpl<linehandle_t> all_managed_lines;
 	linehandle_t line_loaded_without_id;

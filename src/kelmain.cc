@@ -40,22 +40,19 @@
 #include "display/main_view.h"
 #include "display/viewport.h"
 #include "gui/banner.h"
-#include "gui/components/gui_convoiinfo.h"
 #include "gui/components/gui_textinput.h"
 #include "gui/gui_theme.h"
 #include "gui/help_frame.h"
 #include "gui/kelwin.h"
 #include "gui/kelwin_display.h"
-#include "gui/messagebox.h"
 #include "gui/tool_selector.h"
 #include "gui/welt.h"
+#include "gui/window_services_gui.h"
 #include "kelconvoi.h"
 #include "kelevent.h"
 #include "kelhalt.h"
 #include "kelinteraction.h"
 #include "kelintr.h"
-#include "kelline.h"
-#include "kellinemgmt.h"
 #include "kelmenu.h"
 #include "kelmem.h"
 #include "kelmesg.h"
@@ -76,7 +73,6 @@
 #include "obj/baum.h"
 #include "obj/gebaeude.h"
 #include "player/kelplay.h"
-#include "script/script.h"
 #include "sound/sound.h"
 #include "utils/kelrandom.h"
 #include "utils/log.h"
@@ -765,8 +761,8 @@ void open_main_menu(karte_t *world)
 }
 
 
-// The services the windows ask of the game and the world's, players' and
-// objects' windows, as far as the windows exist.
+// The services the windows ask of the game, and the window services the
+// game asks of the windows.
 void install_window_hooks()
 {
 	win_install_display_hooks();
@@ -799,50 +795,9 @@ void install_window_hooks()
 	services.min_hgt = [](koord pos) -> sint8 { return karte_t::world ? karte_t::world->min_hgt(pos) : 0; };
 	win_set_game_services(services);
 
-	intr_set_window_flush(win_display_flush);
-	tool_t::show_static_tooltip = win_set_static_tooltip;
-	karte_t::rotate90_windows = win_rotate90;
-	karte_t::destroy_all_windows = []() { destroy_all_win(true); };
-	karte_t::show_info_window = [](const char *text, bool timed) {
-		create_win(display_get_width() / 2 - 128, 40, new news_img(translator::translate(text)),
-			timed ? wt_timed : wt_info, wmagic_none);
-	};
-	karte_t::show_help_text = [](const char *text, uint32 magic) {
-		help_frame_t *frame = new help_frame_t();
-		frame->set_text(text, true);
-		create_win(frame, wt_info, (ptrdiff_t)magic);
-	};
-	message_t::show_news_window = [](const message_t::node &n, uint32 color, bool timed) {
-		// The news window may not take the keyboard focus from the text
-		// the user is typing into.
-		news_img *news = n.image != NO_IMAGE ? new news_img(n.msg, n.image, color) : new news_img(n.msg);
-		create_win(news, timed ? wt_timed : wt_info, wmagic_none);
-	};
-	player_t::show_bankruptcy = [](const char *text) {
-		destroy_all_win(true);
-		create_win(display_get_width() / 2 - 128, 40, new news_img(text), wt_info, wmagic_none);
-	};
-	player_t::show_tool_error = [](const char *text) {
-		create_win(new news_img(text), wt_timed, wmagic_none);
-	};
-	obj_t::close_windows = [](obj_t *obj) { destroy_win((ptrdiff_t)obj); };
-	kelline_t::theme_text_color = [](bool highlight) {
-		return highlight ? gui_theme_t::gui_color_text_highlight : gui_theme_t::gui_color_text;
-	};
-	convoi_t::theme_text_color = convoi_theme_text_color;
-	kellinemgmt_t::close_window_of = [](const void *magic) { destroy_win((ptrdiff_t)magic); };
-	script_vm_t::show_error_window = [](ptrdiff_t magic, const char *text, const char *title) {
-		help_frame_t *frame = dynamic_cast<help_frame_t *>(win_get_magic(magic));
-		if(frame == nullptr) {
-			frame = new help_frame_t();
-			frame->set_text(text, true);
-			frame->set_name(title);
-			create_win(frame, wt_info, magic);
-			return;
-		}
-		frame->set_text(text, true);
-		frame->set_name(title);
-	};
+	// What the game asks of the windows, all through one interface.
+	static window_services_gui_t window_services_of_the_windows;
+	set_window_services(&window_services_of_the_windows);
 	dr_set_focused_text_input_query([]() -> dr_text_input_client_t * {
 		return dynamic_cast<gui_textinput_t *>(win_get_focus());
 	});

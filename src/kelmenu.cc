@@ -18,6 +18,7 @@
 #include "dataobj/translator.h"
 #include "descriptor/skin_desc.h"
 #include "descriptor/sound_desc.h"
+#include "ifc/window_services.h"
 #include "obj/wayobj.h"
 #include "player/kelplay.h"
 #include "utils/log.h"
@@ -26,7 +27,6 @@
 #include "keltool_way.h"
 #include "keltool_wayobj.h"
 
-toolbar_window_t::factory_fn toolbar_window_t::create = nullptr;
 toolbar_last_used_t *toolbar_last_used_t::last_used_tools = nullptr;
 
 namespace {
@@ -602,15 +602,13 @@ void toolbar_t::update(player_t *player)
 {
 	const bool first = tool_selector == nullptr;
 	if(first) {
-		if(!toolbar_window_t::create) {
-			return;
-		}
-		dbg->message("toolbar_t::update()", "create toolbar %s", title.c_str());
 		const int index = get_index();
-		tool_selector = toolbar_window_t::create(title.c_str(), help_file.c_str(), (uint32)std::max(index, 0), index != 0);
+		tool_selector = window_services().create_toolbar_window(title.c_str(), help_file.c_str(),
+			(uint32)std::max(index, 0), index != 0);
 		if(!tool_selector) {
 			return;
 		}
+		dbg->message("toolbar_t::update()", "create toolbar %s", title.c_str());
 	}
 	else {
 		dbg->message("toolbar_t::update()", "update toolbar %s", title.c_str());

@@ -16,8 +16,9 @@ class player_t;
 
 
 // A toolbar's window as the toolbars and the registries' menu fillers use
-// it. The window layer implements it and installs `create`; while there is
-// no factory a toolbar has no window and shows nothing.
+// it. The window layer implements it and makes one per toolbar
+// (`window_services_t::create_toolbar_window`); while it makes none a toolbar
+// has no window and shows nothing.
 class toolbar_window_t
 {
 public:
@@ -36,10 +37,6 @@ public:
 	virtual void open_window() = 0;
 	virtual void close_window() = 0;
 	virtual bool is_window_open() const = 0;
-
-	typedef toolbar_window_t *(*factory_fn)(const char *title, const char *help_file, uint32 toolbar_index,
-	                                        bool allow_break);
-	static factory_fn create;
 };
 
 

@@ -10,11 +10,11 @@
 #include "unicode.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
+#include "ifc/window_services.h"
 #include "player/kelplay.h"
 #include "utils/log.h"
 #include "utils/palette.h"
 
-message_t::news_window_fn message_t::show_news_window = nullptr;
 
 namespace {
 
@@ -213,8 +213,8 @@ void message_t::add_message(const char *text, koord pos, uint16 type, uint32 col
 		}
 	}
 
-	if(((win_flags | auto_win_flags) & type_bit(t)) && show_news_window) {
-		show_news_window(*n, display_color, (win_flags & type_bit(t)) == 0);
+	if((win_flags | auto_win_flags) & type_bit(t)) {
+		window_services().show_news_window(n->msg, n->pos, n->image, display_color, (win_flags & type_bit(t)) == 0);
 	}
 }
 

@@ -56,12 +56,6 @@ public:
 		msg_typ get_type_shifted() const { return (msg_typ)(type & ~news_local_bit); }
 	};
 
-	// Opens a news window for a message the masks ask for (installed by the
-	// window layer; without it no window opens). `timed`: it closes by
-	// itself. It must leave the keyboard focus where it was.
-	typedef void (*news_window_fn)(const node &n, uint32 display_color, bool timed);
-	static news_window_fn show_news_window;
-
 	message_t();
 	~message_t();
 

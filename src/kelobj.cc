@@ -9,14 +9,13 @@
 #include "dataobj/translator.h"
 #include "display/kelgraph_colors.h"
 #include "display/kelgraph_draw.h"
+#include "ifc/window_services.h"
 #include "player/kelplay.h"
 #include "utils/cbuffer.h"
 #include "utils/log.h"
 #include "vehicle/vehicle_base.h"
 
 bool obj_t::show_owner = false;
-obj_t::window_fn obj_t::close_windows = nullptr;
-obj_t::window_fn obj_t::open_info_window = nullptr;
 
 namespace {
 
@@ -63,9 +62,7 @@ void obj_t::init()
 
 obj_t::~obj_t()
 {
-	if(close_windows) {
-		close_windows(this);
-	}
+	window_services().close_object_windows(this);
 	if(get_flag(not_on_map)) {
 		return;
 	}
@@ -196,9 +193,7 @@ void obj_t::info(cbuffer_t &buf) const
 
 void obj_t::show_info()
 {
-	if(open_info_window) {
-		open_info_window(this);
-	}
+	window_services().open_info_window(this);
 }
 
 

@@ -86,13 +86,6 @@ public:
 	// While set, every owned object is drawn blended in its owner's colour.
 	static bool show_owner;
 
-	// The window layer closes an object's windows through this when the
-	// object is deleted, and opens its info window through the other; while
-	// no window layer is attached they are null and nothing happens.
-	typedef void (*window_fn)(obj_t *obj);
-	static window_fn close_windows;
-	static window_fn open_info_window;
-
 	obj_t();
 	explicit obj_t(koord3d pos);
 	virtual ~obj_t();

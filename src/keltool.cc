@@ -25,6 +25,7 @@
 #include "descriptor/way_desc.h"
 #include "descriptor/way_obj_desc.h"
 #include "display/kelgraph_draw.h"
+#include "ifc/window_services.h"
 #include "network/memory_rw.h"
 #include "obj/roadsign.h"
 #include "obj/wayobj.h"
@@ -58,7 +59,6 @@ vector_tpl<toolbar_t *> tool_t::toolbar_tool;
 vector_tpl<tool_t *> tool_t::char_to_tool;
 tool_t *tool_t::dummy = nullptr;
 char tool_t::toolstr[tool_t::TOOLSTR_SIZE];
-tool_t::static_tooltip_fn tool_t::show_static_tooltip = nullptr;
 
 const tool_script_name_t tool_t::script_names[] = {
 	{ GENERAL_TOOL | TOOL_REMOVER, "tool_remover" },
@@ -643,7 +643,7 @@ const char *tooltip_with_price_maintenance(karte_t *welt, const char *key, sint6
 
 void open_error_msg_win(const char *text)
 {
-	if(!text || !message_t::show_news_window) {
+	if(!text) {
 		return;
 	}
 	message_t::node n;
@@ -654,7 +654,7 @@ void open_error_msg_win(const char *text)
 	n.type = message_t::news_problems | message_t::news_local_bit;
 	n.pos = message_t::get_coord_from_text(text);
 	// A timed window without identity, in the default title colour.
-	message_t::show_news_window(n, 0, true);
+	window_services().show_news_window(n.msg, n.pos, n.image, 0, true);
 }
 
 
@@ -781,9 +781,7 @@ void two_click_tool_t::cleanup(bool delete_start_marker)
 			KEL_ASSERT(!lookup_ground(pos), "temporary preview ground removed");
 		}
 	}
-	if(tool_t::show_static_tooltip) {
-		tool_t::show_static_tooltip(nullptr);
-	}
+	window_services().show_static_tooltip(nullptr);
 }
 
 

@@ -256,11 +256,6 @@ public:
 	// tools changed.
 	static void update_toolbars();
 
-	// Services of the window layer (installed by it; while null nothing is
-	// shown): the static tooltip of previews (null clears it).
-	typedef void (*static_tooltip_fn)(const char *text);
-	static static_tooltip_fn show_static_tooltip;
-
 	// --- virtual operations ---
 	virtual image_id get_icon(player_t *) const { return icon; }
 	virtual const char *get_default_param(player_t *) const { return default_param; }

@@ -20,6 +20,7 @@
 #include "descriptor/way_desc.h"
 #include "display/kelgraph_draw.h"
 #include "display/kelgraph_text.h"
+#include "ifc/window_services.h"
 #include "network/memory_rw.h"
 #include "obj/zeiger.h"
 #include "player/kelplay.h"
@@ -273,14 +274,10 @@ bool tool_build_way_t::init(player_t *player, bool no_window)
 	}
 	if(!no_window && local_user && (flags & TOOL_FLAG_CTRL) && desc) {
 		if(desc->get_waytype() == road_wt) {
-			if(open_road_options) {
-				open_road_options(player, this, desc->get_styp() == type_flat);
-			}
+			window_services().open_road_options(player, this, desc->get_styp() == type_flat);
 		}
 		else if(desc->get_styp() == type_elevated) {
-			if(open_height_options) {
-				open_height_options(player, this);
-			}
+			window_services().open_height_options(player, this);
 		}
 	}
 	return desc != nullptr;
@@ -289,9 +286,7 @@ bool tool_build_way_t::init(player_t *player, bool no_window)
 
 bool tool_build_way_t::exit(player_t *player)
 {
-	if(close_options) {
-		close_options(this);
-	}
+	window_services().close_tool_options(this);
 	return init(player);
 }
 
@@ -505,9 +500,7 @@ void tool_build_way_t::mark_tiles(player_t *player, const koord3d &start, const 
 	}
 	const sint64 estimate = builder.calc_costs();
 	const char *text = tooltip_with_price_length("Building costs estimates", estimate, builder.get_count());
-	if(tool_t::show_static_tooltip) {
-		tool_t::show_static_tooltip(text);
-	}
+	window_services().show_static_tooltip(text);
 
 	karte_t *w = welt();
 	const koord3d_vector_t &route = builder.get_route();

@@ -48,17 +48,6 @@ public:
 	// The last descriptor chosen per waytype entry (0..16).
 	static inline const way_desc_t *defaults[17] = {};
 
-	// Services of the window layer, installed by it (while null no window
-	// opens): the road option window (with_cityroad_flag: the road may be
-	// kept from becoming a city road), the height window of elevated ways,
-	// and closing the window a tool opened.
-	typedef void (*road_options_fn)(player_t *player, tool_build_way_t *tool, bool with_cityroad_flag);
-	typedef void (*height_options_fn)(player_t *player, tool_build_way_t *tool);
-	typedef void (*close_options_fn)(const tool_build_way_t *tool);
-	static inline road_options_fn open_road_options = nullptr;
-	static inline height_options_fn open_height_options = nullptr;
-	static inline close_options_fn close_options = nullptr;
-
 	// The descriptor chosen by the last init.
 	const way_desc_t *desc = nullptr;
 	// An overtaking_mode_t value.

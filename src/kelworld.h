@@ -359,9 +359,6 @@ public:
 	// Marks (or unmarks) the grounds at pos.z (else the surface) of a
 	// rectangle.
 	void mark_area(koord3d pos, koord size, bool mark) const;
-	// After a turn every open window turns what it shows; the window layer
-	// installs this.
-	static void (*rotate90_windows)(sint16 new_ysize);
 
 	// --- companies ---
 	// The company in slot n, or null for an empty slot or a slot beyond 15.
@@ -400,16 +397,6 @@ public:
 	void clear_player_password_hashes();
 	// The companies' own hashes of slots 0..14, 20 bytes each.
 	void rdwr_player_password_hashes(loadsave_t *file);
-
-	// Services of the window layer (installed by it; while null nothing
-	// opens): the password window of a company; an information window of a
-	// text still to translate, at x = screen width / 2 - 128, y = 40 (timed:
-	// it closes by itself); closing every window; refreshing the company
-	// list.
-	static void (*open_password_window)(player_t *player);
-	static void (*show_info_window)(const char *text, bool timed);
-	static void (*destroy_all_windows)();
-	static void (*update_company_list)();
 
 	// --- tools and the command queue ---
 	// Selects a tool for a company: here, or through the server when its
@@ -621,12 +608,6 @@ public:
 	// The map position of the main view that a savegame stores.
 	koord get_saved_view() const { return saved_view; }
 	void set_saved_view(koord k) { saved_view = k; }
-	// The window layer writes and reads the open windows of a savegame
-	// through this; while null an empty window section is written.
-	static void (*rdwr_windows)(loadsave_t *file);
-	// The help window for the message of the day and the missing-pakfiles
-	// list (plain text); while null nothing is shown.
-	static void (*show_help_text)(const char *text, uint32 magic);
 	// Names of descriptors the last load missed, one per line, severe ones
 	// first.
 	static std::string missing_paks_text();

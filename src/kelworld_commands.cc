@@ -20,6 +20,7 @@
 #include "dataobj/loadsave.h"
 #include "dataobj/scenario.h"
 #include "dataobj/translator.h"
+#include "ifc/window_services.h"
 #include "descriptor/sound_desc.h"
 #include "network/network.h"
 #include "network/network_cmd_ingame.h"
@@ -33,10 +34,6 @@
 
 slist_tpl<network_world_command_t *> karte_t::command_queue;
 
-void (*karte_t::open_password_window)(player_t *) = nullptr;
-void (*karte_t::show_info_window)(const char *, bool) = nullptr;
-void (*karte_t::destroy_all_windows)() = nullptr;
-void (*karte_t::update_company_list)() = nullptr;
 
 namespace {
 
@@ -81,9 +78,7 @@ void karte_t::set_tool(tool_t *tool, player_t *player)
 	if(!no_check && !(tool->is_init_network_save() && tool->is_work_network_save()) && player
 		&& tool->get_id() != CHANGE_PLAYER_TOOL_ID && tool->get_id() != ADD_MESSAGE_TOOL_ID && player->is_locked()) {
 		// A company with a password that was not entered here.
-		if(open_password_window) {
-			open_password_window(player);
-		}
+		window_services().open_password_window(player);
 		return;
 	}
 	tool->flags |= (uint8)(event_get_last_control_shift() & (TOOL_FLAG_SHIFT | TOOL_FLAG_CTRL));
@@ -406,16 +401,12 @@ void karte_t::network_disconnect()
 {
 	dbg->warning("karte_t::network_disconnect()", "Lost synchronisation with server.");
 	network_core_shutdown();
-	if(destroy_all_windows) {
-		destroy_all_windows();
-	}
+	window_services().destroy_all_windows();
 	clear_random_mode(INTERACTIVE_RANDOM);
 	step_mode = STEP_MODE_NORMAL;
 	reset_timer();
 	clear_command_queue();
-	if(show_info_window) {
-		show_info_window(LOST_SYNC_TEXT, false);
-	}
+	window_services().show_info_window(LOST_SYNC_TEXT, false);
 	ticker::add_msg(translator::translate(LOST_SYNC_TEXT), koord::invalid, specialcolormap_all_day[240]);
 	last_active_player_nr = active_company_nr;
 	finish_loop = true;
@@ -503,8 +494,8 @@ void karte_t::remove_player(uint8 nr)
 	if(nr == active_company_nr) {
 		active_company_nr = 0;
 		active_company = company[0];
-		if(!env_t::server && show_info_window) {
-			show_info_window("Bankrott:\n\nDu bist bankrott.\n", false);
+		if(!env_t::server) {
+			window_services().show_info_window("Bankrott:\n\nDu bist bankrott.\n", false);
 		}
 	}
 }
@@ -562,9 +553,7 @@ void karte_t::call_change_player_tool(uint8 cmd, uint8 nr, uint16 param, bool sc
 	const player_t *public_player = get_public_player();
 	const bool public_unlocked = scripted_call || (public_player && !public_player->is_locked());
 	change_player_tool(cmd, nr, param, public_unlocked, true);
-	if(update_company_list) {
-		update_company_list();
-	}
+	window_services().update_company_list();
 }
 
 
@@ -586,8 +575,8 @@ void karte_t::switch_active_player(uint8 nr, bool silent)
 	if(!settings.get_allow_player_change() && public_player && public_player->is_locked()) {
 		active_company_nr = 0;
 		active_company = company[0];
-		if(target != 0 && show_info_window) {
-			show_info_window("On this map, you are not\nallowed to change player!\n", true);
+		if(target != 0) {
+			window_services().show_info_window("On this map, you are not\nallowed to change player!\n", true);
 		}
 		return;
 	}

@@ -26,6 +26,7 @@
 #include "dataobj/scenario.h"
 #include "dataobj/translator.h"
 #include "display/viewport.h"
+#include "ifc/window_services.h"
 #include "network/network.h"
 #include "network/network_cmd_ingame.h"
 #include "obj/label.h"
@@ -49,9 +50,7 @@ pthread_mutex_t height_mutex = PTHREAD_MUTEX_INITIALIZER;
 
 void show(const char *text)
 {
-	if(karte_t::show_info_window) {
-		karte_t::show_info_window(text, false);
-	}
+	window_services().show_info_window(text, false);
 }
 
 // A server's message shown as it stands: no markup and no links. Only the
@@ -206,12 +205,10 @@ bool karte_t::load(const char *filename)
 		step_mode = STEP_MODE_NORMAL;
 	}
 	if(!(env_t::networkmode && env_t::restore_UI)) {
-		if(get_missing_paks_count() > 0 && show_help_text) {
-			show_help_text(missing_paks_text().c_str(), MAGIC_MISSING_PAKS);
+		if(get_missing_paks_count() > 0) {
+			window_services().show_help_text(missing_paks_text().c_str(), MAGIC_MISSING_PAKS);
 		}
-		if(show_info_window) {
-			show_info_window("Spielstand wurde\ngeladen!\n", true);
-		}
+		window_services().show_info_window("Spielstand wurde\ngeladen!\n", true);
 	}
 	view_dirty = true;
 	reset_timer();
@@ -273,9 +270,7 @@ const char *karte_t::load(loadsave_t *file)
 			two->cleanup(true);
 		}
 	}
-	if(destroy_all_windows) {
-		destroy_all_windows();
-	}
+	window_services().destroy_all_windows();
 	clear_random_mode(0xFF);
 	set_random_mode(LOADING_RANDOM);
 	destroy();
@@ -634,8 +629,8 @@ const char *karte_t::load(loadsave_t *file)
 		file->start_tag("motd_t");
 		file->rdwr_str(motd, sizeof(motd));
 		file->end_tag("motd_t");
-		if(motd[0] != 0 && env_t::server == 0 && show_help_text) {
-			show_help_text(plain_text(motd).c_str(), MAGIC_MOTD);
+		if(motd[0] != 0 && env_t::server == 0) {
+			window_services().show_help_text(plain_text(motd).c_str(), MAGIC_MOTD);
 		}
 	}
 
@@ -651,11 +646,11 @@ const char *karte_t::load(loadsave_t *file)
 	if(file->had_short_read()) {
 		return "Savegame file mangled (too short)!";
 	}
-	if(file->get_version() >= 102004 && env_t::restore_UI && rdwr_windows) {
+	if(file->get_version() >= 102004 && env_t::restore_UI) {
 		// The windows come last and look after damage in their own section:
-		// it costs the windows, not the world.
-		rdwr_windows(file);
-		window_section_read = true;
+		// it costs the windows, not the world. Without a window layer the
+		// section stays unread.
+		window_section_read = window_services().rdwr_windows(file);
 	}
 
 	load_version = (uint32)loadsave_t::int_version(env_t::savegame_version_str, nullptr, nullptr);

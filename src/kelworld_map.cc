@@ -9,13 +9,12 @@
 #include "kelmesg.h"
 #include "boden/grund.h"
 #include "dataobj/rect.h"
+#include "ifc/window_services.h"
 #include "obj/zeiger.h"
 #include "player/kelplay.h"
 #include "utils/kelrandom.h"
 #include "utils/log.h"
 
-
-void (*karte_t::rotate90_windows)(sint16 new_ysize) = nullptr;
 
 namespace {
 
@@ -180,9 +179,7 @@ void karte_t::rotate90()
 		}
 	}
 	msg->rotate90(y_size);
-	if(rotate90_windows) {
-		rotate90_windows(y_size);
-	}
+	window_services().rotate_windows(y_size);
 
 	set_schedule_counter();
 	view_dirty = true;

@@ -22,13 +22,11 @@
 #include "dataobj/loadsave.h"
 #include "dataobj/scenario.h"
 #include "dataobj/translator.h"
+#include "ifc/window_services.h"
 #include "obj/leitung2.h"
 #include "player/kelplay.h"
 #include "utils/log.h"
 
-
-void (*karte_t::rdwr_windows)(loadsave_t *file) = nullptr;
-void (*karte_t::show_help_text)(const char *text, uint32 magic) = nullptr;
 
 namespace {
 
@@ -37,9 +35,7 @@ const size_t MOTD_MAX = 32759;
 
 void show(const char *text, bool timed)
 {
-	if(karte_t::show_info_window) {
-		karte_t::show_info_window(text, timed);
-	}
+	window_services().show_info_window(text, timed);
 }
 
 // The text of the server's message-of-the-day file, read by its path in the
@@ -276,10 +272,7 @@ void karte_t::save(loadsave_t *file, bool silent)
 
 	// 19, 20: the active company and the windows.
 	file->rdwr_byte(active_company_nr);
-	if(rdwr_windows) {
-		rdwr_windows(file);
-	}
-	else {
+	if(!window_services().rdwr_windows(file)) {
 		uint32 end_mark = 0xFFFFFFFFu;
 		file->rdwr_long(end_mark);
 	}

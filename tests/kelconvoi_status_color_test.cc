@@ -6,6 +6,7 @@
 #include "boden/wege/way_fixture.h"
 #include "kelworld.h"
 #include "player/kelplay.h"
+#include "support/fake_window_services.h"
 #include "support/vehicle_kinds.h"
 #include "utils/palette.h"
 
@@ -19,7 +20,7 @@ class status_color_test_t : public way_test_t
 protected:
 	vehicle_kinds_t kinds{ { plain_vehicle_kind("Bus", road_wt), retired_kind() } };
 	player_t *company = nullptr;
-	system_color_t (*saved_hook)(convoi_t::theme_text_t) = nullptr;
+	fake_window_services_t windows;
 
 	static pak_vehicle_t retired_kind()
 	{
@@ -41,22 +42,15 @@ protected:
 		way_test_t::SetUp();
 		company = world().get_player(0);
 		ASSERT_NE(company, nullptr);
-		saved_hook = convoi_t::theme_text_color;
-		convoi_t::theme_text_color = [](convoi_t::theme_text_t which) {
+		windows.on_theme_text_color = [](window_services_t::theme_text_t which) {
 			switch(which) {
-				case convoi_t::THEME_HIGHLIGHT: return HIGHLIGHT;
-				case convoi_t::THEME_MINUS: return MINUS;
-				case convoi_t::THEME_UNUSED: return UNUSED;
-				case convoi_t::THEME_TEXT: break;
+				case window_services_t::THEME_HIGHLIGHT: return HIGHLIGHT;
+				case window_services_t::THEME_MINUS: return MINUS;
+				case window_services_t::THEME_UNUSED: return UNUSED;
+				case window_services_t::THEME_TEXT: break;
 			}
 			return TEXT;
 		};
-	}
-
-	void TearDown() override
-	{
-		convoi_t::theme_text_color = saved_hook;
-		way_test_t::TearDown();
 	}
 };
 
@@ -100,7 +94,7 @@ TEST_F(status_color_test_t, the_status_colour_follows_state_then_profit_then_use
 
 TEST_F(status_color_test_t, without_a_theme_the_default_text_colour_stands_in)
 {
-	convoi_t::theme_text_color = nullptr;
+	windows.on_theme_text_color = nullptr;
 	convoi_t *cnv = convoy("Bus");
 	EXPECT_EQ(cnv->get_status_color(), specialcolormap_all_day[240]);
 	cnv->destroy();

@@ -12,6 +12,7 @@
 #include "descriptor/vehicle_desc.h"
 #include "player/finance.h"
 #include "player/kelplay.h"
+#include "support/fake_window_services.h"
 #include "support/test_world.h"
 #include "support/vehicle_kinds.h"
 #include "utils/cbuffer.h"
@@ -293,8 +294,8 @@ std::vector<const schedule_t *> closed_editors;
 TEST_F(Convoys, TheConvoyOwnsItsSchedule)
 {
 	closed_editors.clear();
-	auto saved = convoi_t::close_schedule_window;
-	convoi_t::close_schedule_window = [](const schedule_t *s) { closed_editors.push_back(s); };
+	fake_window_services_t windows;
+	windows.on_close_schedule_window = [](const schedule_t *s) { closed_editors.push_back(s); };
 
 	convoi_t *c = make({ "Coach" });
 	auto *first = new counted_schedule_t();
@@ -340,7 +341,6 @@ TEST_F(Convoys, TheConvoyOwnsItsSchedule)
 	EXPECT_EQ(counted_schedule_t::alive, 1);
 	EXPECT_FALSE(handle.is_bound());
 	EXPECT_TRUE(w->world().convoys().empty());
-	convoi_t::close_schedule_window = saved;
 }
 
 

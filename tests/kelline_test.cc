@@ -13,6 +13,7 @@
 #include "dataobj/loadsave.h"
 #include "dataobj/translator.h"
 #include "kelversion.h"
+#include "support/fake_window_services.h"
 #include "support/fatal_pattern.h"
 #include "support/lines_fixture.h"
 #include "support/savegame_file.h"
@@ -177,8 +178,10 @@ TEST_F(Lines, WithdrawNeedsConvoys)
 
 TEST_F(Lines, StatusColour)
 {
-	auto saved = kelline_t::theme_text_color;
-	kelline_t::theme_text_color = [](bool highlight) { return (system_color_t)(highlight ? 1 : 2); };
+	fake_window_services_t windows;
+	windows.on_theme_text_color = [](window_services_t::theme_text_t which) {
+		return (system_color_t)(which == window_services_t::THEME_HIGHLIGHT ? 1 : 2);
+	};
 	const linehandle_t line = new_line();
 	line->recalc_status();
 	EXPECT_EQ(line->get_state_color(), 1);
@@ -191,7 +194,6 @@ TEST_F(Lines, StatusColour)
 	line->book(-5, kelline_t::LINE_PROFIT);
 	line->recalc_status();
 	EXPECT_EQ(line->get_state_color(), specialcolormap_all_day[131]);
-	kelline_t::theme_text_color = saved;
 }
 
 

@@ -694,6 +694,18 @@ TEST_F(GameRunTest, UntilEndsTheGameAndTheSettingsSurvive)
 }
 
 
+// The start-up installs the window layer's services before the menu is
+// read: the menu's toolbars get their windows through them (without a
+// window layer a toolbar has none and is never filled).
+TEST_F(GameRunTest, TheStartUpGivesTheGameItsWindows)
+{
+	const program_run_t r = run(short_game());
+	ASSERT_EQ(r.status, 0) << r.err;
+	EXPECT_NE(r.err.find("toolbar_t::update():\tcreate toolbar"), std::string::npos) << r.err;
+	EXPECT_NE(r.err.find("toolbar_t::update():\tadd tool"), std::string::npos) << r.err;
+}
+
+
 // A fatal error of a run without a screen is told and ends the program; it
 // does not wait for a key nobody can press.
 TEST_F(GameRunTest, AnUnknownLanguageEndsTheStart)

@@ -17,6 +17,7 @@
 #include "pakwriter/pak_writer.h"
 #include "pakwriter/rle_image.h"
 #include "player/kelplay.h"
+#include "support/fake_window_services.h"
 #include "support/fatal_pattern.h"
 #include "support/log_capture.h"
 #include "support/pak_files.h"
@@ -64,12 +65,11 @@ class Menu : public ::testing::Test
 {
 protected:
 	temp_dir_t pakset;
-	toolbar_window_t::factory_fn saved_factory = nullptr;
+	fake_window_services_t windows;
 
 	void SetUp() override
 	{
-		saved_factory = toolbar_window_t::create;
-		toolbar_window_t::create = [](const char *title, const char *help, uint32 index,
+		windows.on_create_toolbar_window = [](const char *title, const char *help, uint32 index,
 		                              bool allow_break) -> toolbar_window_t * {
 			return new fake_window_t(title, help, index, allow_break);
 		};
@@ -80,7 +80,6 @@ protected:
 	{
 		exit_toolbars();
 		tool_t::exit_menu();
-		toolbar_window_t::create = saved_factory;
 	}
 
 	// A skin of n images of one pixel each, so that every image has an id.

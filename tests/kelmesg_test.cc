@@ -11,6 +11,7 @@
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
 #include "player/kelplay.h"
+#include "support/fake_window_services.h"
 #include "support/savegame_file.h"
 #include "support/tempdir.h"
 #include "utils/palette.h"
@@ -26,9 +27,9 @@ struct shown_window_t
 
 std::vector<shown_window_t> shown;
 
-void record_window(const message_t::node &n, uint32 color, bool timed)
+void record_window(const char *text, koord, image_id, uint32 color, bool timed)
 {
-	shown.push_back({n.msg, color, timed});
+	shown.push_back({text, color, timed});
 }
 
 // A 64 x 64 world with its companies 0 and 1; company 0 is active here.
@@ -46,13 +47,12 @@ protected:
 		world = new karte_t();
 		world->init_tiles();
 		shown.clear();
-		message_t::show_news_window = record_window;
+		windows.on_show_news_window = record_window;
 		ticker::clear_ticker();
 	}
 
 	void TearDown() override
 	{
-		message_t::show_news_window = nullptr;
 		delete world;
 		ticker::clear_ticker();
 		env_t::default_settings.set_size(saved_x, saved_y);
@@ -71,6 +71,7 @@ protected:
 		return v;
 	}
 
+	fake_window_services_t windows;
 	karte_t *world = nullptr;
 	sint32 saved_x = 0, saved_y = 0, saved_cities = 0;
 	uint16 saved_server = 0;

@@ -14,6 +14,7 @@
 #include "boden/tunnelboden.h"
 #include "dataobj/environment.h"
 #include "dataobj/translator.h"
+#include "support/fake_window_services.h"
 #include "support/log_capture.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
@@ -405,13 +406,15 @@ TEST_F(ToolTooltipsTranslated, TranslatedFormatsAreUsedWithTheirArguments)
 
 TEST(ToolErrors, ErrorWindowsAreTimedAndFindTheirPosition)
 {
-	static message_t::node shown;
+	static std::string shown;
+	static koord where;
 	static bool timed;
 	static int calls;
 	calls = 0;
-	message_t::news_window_fn saved = message_t::show_news_window;
-	message_t::show_news_window = [](const message_t::node &n, uint32, bool t) {
-		shown = n;
+	fake_window_services_t windows;
+	windows.on_show_news_window = [](const char *text, koord pos, image_id, uint32, bool t) {
+		shown = text;
+		where = pos;
 		timed = t;
 		calls++;
 	};
@@ -420,19 +423,18 @@ TEST(ToolErrors, ErrorWindowsAreTimedAndFindTheirPosition)
 	open_error_msg_win("Blocked at (3,4)");
 	EXPECT_EQ(calls, 1);
 	EXPECT_TRUE(timed);
-	EXPECT_STREQ(shown.msg, "Blocked at (3,4)");
-	EXPECT_EQ(shown.pos, koord(3, 4));
+	EXPECT_EQ(shown, "Blocked at (3,4)");
+	EXPECT_EQ(where, koord(3, 4));
 
 	open_error_msg_win("Out of funds");
-	EXPECT_EQ(shown.pos, koord::invalid);
+	EXPECT_EQ(where, koord::invalid);
 
 	// A text longer than a message is cut, never overrun.
 	const std::string longer(1000, 'x');
 	open_error_msg_win(longer.c_str());
-	EXPECT_EQ(strlen(shown.msg), sizeof(shown.msg) - 1);
+	EXPECT_EQ(shown.size(), sizeof(message_t::node().msg) - 1);
 	EXPECT_EQ(calls, 3);
 
-	message_t::show_news_window = saved;
 }
 
 

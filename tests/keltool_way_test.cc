@@ -21,6 +21,7 @@
 #include "obj/zeiger.h"
 #include "player/finance.h"
 #include "player/kelplay.h"
+#include "support/fake_window_services.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ protected:
 	const way_desc_t *rail = nullptr;
 	const way_desc_t *monorail = nullptr;
 	const way_desc_t *tram = nullptr;
-	tool_t::static_tooltip_fn saved_tooltip = nullptr;
+	fake_window_services_t windows;
 
 	void SetUp() override
 	{
@@ -60,16 +61,9 @@ protected:
 		monorail = add_type("high monorail", monorail_wt, 150, type_elevated);
 		tram = add_type("tram rails", track_wt, 60, type_tram);
 		way_builder_t::successfully_loaded();
-		saved_tooltip = tool_t::show_static_tooltip;
-		tool_t::show_static_tooltip = record_tooltip;
+		windows.on_show_static_tooltip = record_tooltip;
 		last_tooltip.clear();
 		tooltip_shown = false;
-	}
-
-	void TearDown() override
-	{
-		tool_t::show_static_tooltip = saved_tooltip;
-		way_test_t::TearDown();
 	}
 
 	player_t *company() { return world().get_player(0); }

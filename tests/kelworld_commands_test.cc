@@ -16,6 +16,7 @@
 #include "network/network_packet.h"
 #include "network/network_socket_list.h"
 #include "player/kelplay.h"
+#include "support/fake_window_services.h"
 #include "support/fatal_pattern.h"
 #include "support/log_capture.h"
 #include "support/savegame_file.h"
@@ -67,7 +68,7 @@ public:
 	const char *refusal = nullptr;
 };
 
-// Every test starts in single play with no connections and no hooks, on a
+// Every test starts in single play with no connections and no windows, on a
 // small world, and leaves things so.
 class WorldCommandsTest : public ::testing::Test
 {
@@ -91,10 +92,6 @@ protected:
 		network_set_client_id(0);
 		env_t::networkmode = false;
 		env_t::server = 0;
-		karte_t::open_password_window = nullptr;
-		karte_t::show_info_window = nullptr;
-		karte_t::destroy_all_windows = nullptr;
-		karte_t::update_company_list = nullptr;
 		info_texts.clear();
 		password_windows.clear();
 	}
@@ -133,6 +130,7 @@ protected:
 
 	static std::vector<std::string> info_texts;
 	static std::vector<int> password_windows;
+	fake_window_services_t windows;
 	std::unique_ptr<karte_t> world;
 };
 
@@ -197,7 +195,7 @@ TEST_F(WorldCommandsTest, DueCommandsAreCheckedForStepAndWorld)
 	EXPECT_EQ(ran, std::vector<int>{ 3 });
 
 	// Too late otherwise: this instance leaves the game.
-	karte_t::show_info_window = record_info;
+	windows.on_show_info_window = record_info;
 	probe_cmd_t late(19, mc, 4, &ran);
 	world->do_network_world_command(&late);
 	EXPECT_EQ(ran, std::vector<int>{ 3 });
@@ -417,7 +415,7 @@ TEST_F(WorldCommandsTest, ScenarioRefusesWithoutOrWithAText)
 
 TEST_F(WorldCommandsTest, SelectingToolsForACompany)
 {
-	karte_t::open_password_window = record_password;
+	windows.on_open_password_window = record_password;
 	player_t *player = world->get_player(0);
 	probe_tool_t first(GENERAL_TOOL | 1), second(GENERAL_TOOL | 2);
 
@@ -535,7 +533,7 @@ TEST_F(WorldCommandsTest, SinglePlayRequestsNeedTheUnlockedPublicCompany)
 	int refreshed = 0;
 	static int *refresh_count;
 	refresh_count = &refreshed;
-	karte_t::update_company_list = [] { (*refresh_count)++; };
+	windows.on_update_company_list = [] { (*refresh_count)++; };
 
 	const uint8 hash[20] = { 9 };
 	world->get_public_player()->set_password_hash(hash);
@@ -561,7 +559,7 @@ TEST_F(WorldCommandsTest, SinglePlayRequestsNeedTheUnlockedPublicCompany)
 
 TEST_F(WorldCommandsTest, RemovingCompanies)
 {
-	karte_t::show_info_window = record_info;
+	windows.on_show_info_window = record_info;
 	world->get_player(0)->set_name("Old company");
 
 	world->remove_player(1);
@@ -588,7 +586,7 @@ TEST_F(WorldCommandsTest, RemovingCompanies)
 
 TEST_F(WorldCommandsTest, SwitchingTheActiveCompany)
 {
-	karte_t::show_info_window = record_info;
+	windows.on_show_info_window = record_info;
 	ASSERT_EQ(world->init_new_player(3, 1), nullptr);
 	probe_tool_t tool;
 	world->set_tool(&tool, world->get_player(0));

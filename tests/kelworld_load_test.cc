@@ -14,6 +14,7 @@
 #include "dataobj/loadsave.h"
 #include "network/network.h"
 #include "player/kelplay.h"
+#include "support/fake_window_services.h"
 #include "support/log_capture.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
@@ -26,6 +27,7 @@ protected:
 	temp_dir_t dir;
 	std::unique_ptr<test_world_t> w;
 	std::vector<std::string> shown;
+	fake_window_services_t windows;
 	std::string old_cwd;
 	const char *saved_user_dir = nullptr;
 	plainstring saved_pak;
@@ -50,8 +52,8 @@ protected:
 		env_t::objfilename = "pak.test/";
 		env_t::server_motd_filename = "";
 		env_t::restore_UI = false;
-		karte_t::show_info_window = [](const char *text, bool) { current->shown.push_back(text); };
-		karte_t::show_help_text = [](const char *text, uint32) { current->shown.push_back(text); };
+		windows.on_show_info_window = [](const char *text, bool) { current->shown.push_back(text); };
+		windows.on_show_help_text = [](const char *text, uint32) { current->shown.push_back(text); };
 		w = std::make_unique<test_world_t>(8, 6);
 		ASSERT_EQ(world().init_new_player(5, 1), nullptr);
 	}
@@ -61,8 +63,6 @@ protected:
 		w.reset();
 		network_core_shutdown();
 		network_set_client_id(0);
-		karte_t::show_info_window = nullptr;
-		karte_t::show_help_text = nullptr;
 		env_t::user_dir = saved_user_dir;
 		env_t::objfilename = saved_pak;
 		env_t::server_motd_filename = saved_motd;

@@ -14,6 +14,7 @@
 #include "network/network_socket_list.h"
 #include "player/finance.h"
 #include "player/kelplay.h"
+#include "support/fake_window_services.h"
 #include "support/log_capture.h"
 #include "support/test_world.h"
 #include "utils/kelrandom.h"
@@ -334,7 +335,6 @@ TEST_F(LoopTest, FastForwardStepsAHundredTicksAndPacesTheStepRate)
 
 namespace frames {
 uint32 drawn = 0;
-void count(double) { drawn++; }
 }
 
 TEST_F(LoopTest, FastForwardDrawsAFrameEachFrameTime)
@@ -349,9 +349,11 @@ TEST_F(LoopTest, FastForwardDrawsAFrameEachFrameTime)
 		w.set_pause(false);
 		w.set_fast_forward(true);
 		frames::drawn = 0;
-		intr_set_window_flush(&frames::count);
-		run_steps(400, cost);
-		intr_set_window_flush(nullptr);
+		{
+			fake_window_services_t windows;
+			windows.on_flush_windows = [](double) { frames::drawn++; };
+			run_steps(400, cost);
+		}
 		const std::vector<uint32> &t = fake_clock_t::step_times;
 		ASSERT_EQ(t.size(), 400u);
 		const uint32 elapsed = t.back() - t.front();

@@ -14,6 +14,7 @@
 #include "dataobj/environment.h"
 #include "dataobj/rect.h"
 #include "obj/zeiger.h"
+#include "support/fake_window_services.h"
 #include "support/fatal_pattern.h"
 #include "support/test_world.h"
 #include "utils/kelrandom.h"
@@ -351,7 +352,8 @@ TEST(WorldRotationDeathTest, AMapThatCannotBeStoredInAnyRotationIsFatalToDestroy
 			w.world().set_nosave();
 			// A building that never turns into a storable rotation: it
 			// reports again after every turn.
-			karte_t::rotate90_windows = [](sint16) { karte_t::world->set_nosave(); };
+			fake_window_services_t windows;
+			windows.on_rotate_windows = [](sint16) { karte_t::world->set_nosave(); };
 			w.world().destroy();
 		},
 		fatal_pattern("karte_t::destroy()", "Map cannot be cleanly destroyed in any rotation!"));

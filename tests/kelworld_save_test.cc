@@ -29,6 +29,7 @@
 #include "player/finance.h"
 #include "player/kelplay.h"
 #include "support/factory_paks.h"
+#include "support/fake_window_services.h"
 #include "support/log_capture.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
@@ -44,6 +45,7 @@ protected:
 	temp_dir_t dir;
 	std::unique_ptr<test_world_t> w;
 	std::vector<std::string> shown;
+	fake_window_services_t windows;
 	const char *saved_user_dir = nullptr;
 	plainstring saved_motd;
 	bool saved_restore_ui = false;
@@ -62,8 +64,8 @@ protected:
 		env_t::user_dir = nullptr;
 		env_t::server_motd_filename = "";
 		env_t::restore_UI = false;
-		karte_t::show_info_window = [](const char *text, bool) { current->shown.push_back(text); };
-		karte_t::show_help_text = [](const char *text, uint32) { current->shown.push_back(text); };
+		windows.on_show_info_window = [](const char *text, bool) { current->shown.push_back(text); };
+		windows.on_show_help_text = [](const char *text, uint32) { current->shown.push_back(text); };
 		w = std::make_unique<test_world_t>(12, 10);
 		build();
 	}
@@ -71,8 +73,6 @@ protected:
 	void TearDown() override
 	{
 		w.reset();
-		karte_t::show_info_window = nullptr;
-		karte_t::show_help_text = nullptr;
 		env_t::user_dir = saved_user_dir;
 		env_t::server_motd_filename = saved_motd;
 		env_t::restore_UI = saved_restore_ui;

@@ -14,6 +14,7 @@
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
 #include "gameseeds/furnished_world.h"
+#include "ifc/window_services.h"
 #include "kelworld.h"
 #include "utils/log.h"
 
@@ -66,7 +67,11 @@ int main(int argc, char **argv)
 
 	// Every seed must load: one the game refuses would only test the
 	// refusal.
-	karte_t::show_info_window = [](const char *text, bool) { fprintf(stderr, "%s\n", text); };
+	struct print_info_t : window_services_t {
+		void show_info_window(const char *text, bool) override { fprintf(stderr, "%s\n", text); }
+	};
+	static print_info_t print_info;
+	set_window_services(&print_info);
 	for(const char *name : { "world_at_start", "world_at_start_112004", "world_after_60", "world_after_400",
 		"world_after_400_112004" }) {
 		if(!welt->load((out + name).c_str())) {

@@ -11,6 +11,7 @@
 #include "../dataobj/settings.h"
 #include "../dataobj/translator.h"
 #include "../descriptor/way_desc.h"
+#include "../ifc/window_services.h"
 #include "../kelintr.h"
 #include "../kelplan.h"
 #include "../kelworld.h"
@@ -556,9 +557,7 @@ bool way_builder_t::intern_calc_route_runways(koord3d start, koord3d ziel)
 	if(!w->is_within_limits(start.get_2d() - margin) || !w->is_within_limits(start.get_2d() + margin)
 		|| !w->is_within_limits(ziel.get_2d() - margin) || !w->is_within_limits(ziel.get_2d() + margin)) {
 		if(player && player == w->get_active_player()) {
-			if(player_t::show_tool_error) {
-				player_t::show_tool_error(translator::translate("Zu nah am Kartenrand"));
-			}
+			window_services().show_tool_error(translator::translate("Zu nah am Kartenrand"));
 			return false;
 		}
 	}

@@ -13,6 +13,7 @@
 #include "../kelworld.h"
 #include "../boden/grund.h"
 #include "../boden/wege/weg.h"
+#include "../ifc/window_services.h"
 #include "../utils/cbuffer.h"
 #include "../utils/log.h"
 #include "../utils/numparse.h"
@@ -128,9 +129,7 @@ bool schedule_t::refuse_full() const
 	if(entries.get_count() < MAX_ENTRIES) {
 		return false;
 	}
-	if(karte_t::show_info_window) {
-		karte_t::show_info_window("Maximum 254 stops\nin a schedule!\n", true);
-	}
+	window_services().show_info_window("Maximum 254 stops\nin a schedule!\n", true);
 	return true;
 }
 
@@ -141,9 +140,7 @@ bool schedule_t::insert(const grund_t *gr, uint8 minimum_loading, uint8 waiting_
 		return false;
 	}
 	if(!is_stop_allowed(gr)) {
-		if(karte_t::show_info_window) {
-			karte_t::show_info_window(get_error_msg(), true);
-		}
+		window_services().show_info_window(get_error_msg(), true);
 		return false;
 	}
 	// A stale current stop (read from a text) inserts at the end.
@@ -164,9 +161,7 @@ bool schedule_t::append(const grund_t *gr, uint8 minimum_loading, uint8 waiting_
 		if(gr) {
 			dbg->warning("schedule_t::append()", "forbidden stop at %i,%i,%i", gr->get_pos().x, gr->get_pos().y, gr->get_pos().z);
 		}
-		if(karte_t::show_info_window) {
-			karte_t::show_info_window(get_error_msg(), true);
-		}
+		window_services().show_info_window(get_error_msg(), true);
 		return false;
 	}
 	if(entries.get_count() == entries.get_size()) {

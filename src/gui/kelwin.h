@@ -260,8 +260,6 @@ void win_set_restorer(uint32 first, uint32 last, win_restorer_t make);
 // damage in the section, after which the windows it restored are closed
 // again and a message says so.
 bool rdwr_all_win(loadsave_t *file);
-// Makes the world's savegames carry the open windows.
-void win_install_savegame_hook();
 // Closes all windows and opens them again where they were, through the file
 // "dlgpos.xml" in the user folder (replaced as a whole, never half
 // written); the windows stay when the file cannot be written.

@@ -215,12 +215,6 @@ bool rdwr_all_win(loadsave_t *file)
 }
 
 
-void win_install_savegame_hook()
-{
-	karte_t::rdwr_windows = [](loadsave_t *file) { rdwr_all_win(file); };
-}
-
-
 void win_rebuild_all()
 {
 	if(env_t::user_dir) {

@@ -381,15 +381,6 @@ void tool_selector_t::draw(scr_coord pos, scr_size)
 }
 
 
-void tool_selector_t::install()
-{
-	toolbar_window_t::create = [](const char *title, const char *help_file, uint32 index,
-	                               bool allow_break) -> toolbar_window_t * {
-		return new tool_selector_t(title, help_file, index, allow_break);
-	};
-}
-
-
 gui_frame_t *toolbar_menu_bar_window()
 {
 	if(tool_t::toolbar_tool.empty() || !tool_t::toolbar_tool[0]) {
@@ -401,12 +392,10 @@ gui_frame_t *toolbar_menu_bar_window()
 
 void init_toolbars(const char *objfilename)
 {
-	tool_selector_t::install();
 	tool_t::read_menu(objfilename);
 	win_game_services_t services = win_get_game_services();
 	services.main_menu_window = toolbar_menu_bar_window;
 	win_set_game_services(services);
 	help_frame_t::set_tool_table(&menu_help_table);
-	win_install_savegame_hook();
 	tool_t::update_toolbars();
 }

@@ -57,9 +57,6 @@ public:
 	uint16 get_first() const { return tool_icon_disp_start; }
 	uint16 get_end() const { return tool_icon_disp_end; }
 
-	// The window of toolbars: installs the factory of toolbar windows.
-	static void install();
-
 private:
 	vector_tpl<tool_data_t> tools;
 	uint32 toolbar_index;
@@ -93,8 +90,9 @@ private:
 
 // After the paks are loaded: reads the pakset's menu configuration
 // (objfilename: the pakset folder ending in "/"), gives the toolbars their
-// windows, lets the window manager show toolbar 0 as its menu bar and fills
-// every toolbar for the active company. A world created later fills them
+// windows (through the installed window services), lets the window manager
+// show toolbar 0 as its menu bar and fills every toolbar for the active
+// company. A world created later fills them
 // again through tool_t::update_toolbars.
 void init_toolbars(const char *objfilename);
 

@@ -12,6 +12,7 @@
 #include "../keltool.h"
 #include "../dataobj/environment.h"
 #include "../dataobj/scenario.h"
+#include "../ifc/window_services.h"
 #include "../player/kelplay.h"
 #include "../utils/log.h"
 
@@ -345,9 +346,7 @@ void nwc_chg_player_t::do_command(karte_t *world)
 		// The new company has no password, and a freed slot none either.
 		socket_list_t::unlock_player_all(player_nr, true, socket_list_t::get_count());
 	}
-	if(karte_t::update_company_list) {
-		karte_t::update_company_list();
-	}
+	window_services().update_company_list();
 }
 
 

@@ -20,6 +20,7 @@
 #include "../descriptor/factory_desc.h"
 #include "../descriptor/text_desc.h"
 #include "../display/kelgraph_draw.h"
+#include "../ifc/window_services.h"
 #include "../player/kelplay.h"
 #include "../utils/cbuffer.h"
 #include "../utils/kelassert.h"
@@ -29,8 +30,6 @@
 
 std::mutex gebaeude_t::sync_mutex;
 std::mutex gebaeude_t::add_to_city_mutex;
-gebaeude_t::finance_window_fn gebaeude_t::open_finance_window = nullptr;
-gebaeude_t::window_count_fn gebaeude_t::count_windows = nullptr;
 
 namespace {
 
@@ -738,7 +737,7 @@ void gebaeude_t::show_info()
 	if(tile == nullptr) {
 		return;
 	}
-	const uint32 old_count = count_windows ? count_windows() : 0;
+	const uint32 old_count = window_services().count_windows();
 	bool special = false;
 	if(is_townhall()) {
 		if(stadt_t *city = get_stadt()) {
@@ -748,16 +747,14 @@ void gebaeude_t::show_info()
 	}
 	if(is_headquarter()) {
 		if(player_t *owner = get_owner()) {
-			if(open_finance_window) {
-				open_finance_window(owner);
-			}
+			window_services().open_finance_window(owner);
 		}
 		special = true;
 	}
 	if(tile->get_desc()->get_flags() & building_desc_t::FLAG_NO_INFO) {
 		return;
 	}
-	if(special && (!env_t::townhall_info || (count_windows ? count_windows() : 0) != old_count)) {
+	if(special && (!env_t::townhall_info || window_services().count_windows() != old_count)) {
 		return;
 	}
 	get_first_tile()->obj_t::show_info();

@@ -28,14 +28,6 @@ public:
 	// Guards adding buildings to cities in finish_rd.
 	static std::mutex add_to_city_mutex;
 
-	// The window layer opens a company's finance window through this and
-	// tells how many windows are open through the other; while no window
-	// layer is attached they are null.
-	typedef void (*finance_window_fn)(player_t *player);
-	static finance_window_fn open_finance_window;
-	typedef uint32 (*window_count_fn)();
-	static window_count_fn count_windows;
-
 	// Reads a tile from a savegame. A tile whose building is unknown (and
 	// has no replacement) stays without tile descriptor.
 	explicit gebaeude_t(loadsave_t *file);

@@ -10,10 +10,10 @@
 #include "../kelworld.h"
 #include "../boden/grund.h"
 #include "../descriptor/skin_desc.h"
+#include "../ifc/window_services.h"
 #include "../player/kelplay.h"
 
 std::mutex label_t::add_label_mutex;
-label_t::window_fn label_t::info_window = nullptr;
 vector_tpl<koord> label_t::loaded;
 
 namespace {
@@ -120,7 +120,5 @@ void label_t::finish_loaded_labels()
 
 void label_t::show_info()
 {
-	if(info_window) {
-		info_window(this);
-	}
+	window_services().open_label_window(this);
 }

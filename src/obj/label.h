@@ -19,11 +19,6 @@ public:
 	// threads.
 	static std::mutex add_label_mutex;
 
-	// The window layer opens the label's window through this; while none is
-	// attached it is null and nothing happens.
-	typedef void (*window_fn)(label_t *label);
-	static window_fn info_window;
-
 	explicit label_t(loadsave_t *file);
 	// A label for a company with a text (may be null); books the price of
 	// a label.

@@ -29,6 +29,7 @@
 #include "../display/kelgraph_colors.h"
 #include "../display/kelgraph_images.h"
 #include "../display/viewport.h"
+#include "../ifc/window_services.h"
 #include "../obj/bruecke.h"
 #include "../obj/gebaeude.h"
 #include "../obj/leitung2.h"
@@ -37,8 +38,6 @@
 #include "../utils/kelstring.h"
 #include "../utils/log.h"
 
-player_t::notice_fn player_t::show_bankruptcy = nullptr;
-player_t::notice_fn player_t::show_tool_error = nullptr;
 
 namespace {
 
@@ -387,9 +386,7 @@ bool player_t::new_month()
 			if(active_here && !env_t::networkmode) {
 				if(netwealth < 0) {
 					const char *text = translator::translate("Bankrott:\n\nDu bist bankrott.\n");
-					if(show_bankruptcy) {
-						show_bankruptcy(text);
-					}
+					window_services().show_bankruptcy(text);
 					ticker::add_msg(text, koord::invalid, message_t::PLAYER_FLAG + player_color_1 + 1);
 					// the game played here is over
 					world->stop(false);
@@ -744,8 +741,8 @@ void player_t::tell_tool_result(tool_t *, koord3d, const char *error)
 	if(!karte_t::world || karte_t::world->get_active_player() != this) {
 		return;
 	}
-	if(error && *error && show_tool_error) {
-		show_tool_error(error);
+	if(error && *error) {
+		window_services().show_tool_error(error);
 	}
 }
 

@@ -39,13 +39,6 @@ public:
 		sint8 alter;   // age: 127 when created, falls by 5 per aging
 	};
 
-	// Services of the window layer and the main loop (installed by them;
-	// while null nothing happens): closing every window and showing the
-	// bankruptcy notice before the game stops; an error text of a tool.
-	typedef void (*notice_fn)(const char *text);
-	static notice_fn show_bankruptcy;
-	static notice_fn show_tool_error;
-
 	// A new company for slot `nr`, with the default colours of the world's
 	// settings.
 	explicit player_t(uint8 nr);

@@ -12,6 +12,7 @@
 #include "../squirrel/sqstdlib/sqstdstring.h"
 #include "../squirrel/sqstdlib/sqstdsystem.h"
 #include "../dataobj/environment.h"
+#include "../ifc/window_services.h"
 #include "../utils/log.h"
 
 #include <cstdarg>
@@ -19,7 +20,6 @@
 #include <cstring>
 #include <string>
 
-script_vm_t::error_window_fn script_vm_t::show_error_window = nullptr;
 
 namespace {
 
@@ -387,9 +387,7 @@ void script_vm_t::errorfunc(HSQUIRRELVM v, const char *s_, ...)
 		report = "<st>An error occured within a script!</st><br>\n";
 	}
 	else if(line == "</error>") {
-		if(show_error_window) {
-			show_error_window((ptrdiff_t)script, report.c_str(), "Script error occurred");
-		}
+		window_services().show_script_error((ptrdiff_t)script, report.c_str(), "Script error occurred");
 		if(script) {
 			script->error = report.c_str();
 		}

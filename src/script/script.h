@@ -68,14 +68,6 @@ public:
 	static void printfunc(HSQUIRRELVM vm, const char *s, ...) __attribute__((format(printf, 2, 3)));
 	static void errorfunc(HSQUIRRELVM vm, const char *s, ...) __attribute__((format(printf, 2, 3)));
 
-	// Shows an instance's error report in its window: the window registered
-	// under `magic` when it is a help window, else a new help window opened
-	// under that magic as an information window; `text` is its markup,
-	// `title` its title. Installed by the window layer; while none is
-	// installed reports go only to the logs.
-	typedef void (*error_window_fn)(ptrdiff_t magic, const char *text, const char *title);
-	static error_window_fn show_error_window;
-
 	// The instance a VM belongs to, or null.
 	static script_vm_t *get_instance(HSQUIRRELVM vm);
 

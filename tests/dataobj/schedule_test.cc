@@ -13,6 +13,7 @@
 #include "boden/wege/schiene.h"
 #include "boden/wege/strasse.h"
 #include "dataobj/loadsave.h"
+#include "support/fake_window_services.h"
 #include "support/fatal_pattern.h"
 #include "support/log_capture.h"
 #include "support/map_objects.h"
@@ -66,13 +67,11 @@ protected:
 		w->set_water(koord(10, 10), 0, -2);
 		surface(5, 1)->obj_add(new bare_depot_t<strassendepot_t>(surface(5, 1)->get_pos(), road_wt));
 		surface(5, 3)->obj_add(new bare_depot_t<bahndepot_t>(surface(5, 3)->get_pos(), track_wt));
-		saved_box = karte_t::show_info_window;
-		karte_t::show_info_window = [](const char *text, bool) { boxes().push_back(text); };
+		windows.on_show_info_window = [](const char *text, bool) { boxes().push_back(text); };
 		boxes().clear();
 	}
 	void TearDown() override
 	{
-		karte_t::show_info_window = saved_box;
 		boxes().clear();
 		w.reset();
 	}
@@ -87,7 +86,7 @@ protected:
 	static koord3d at(sint16 x, sint16 y) { return koord3d(x, y, 0); }
 
 	std::unique_ptr<test_world_t> w;
-	void (*saved_box)(const char *, bool) = nullptr;
+	fake_window_services_t windows;
 };
 
 }

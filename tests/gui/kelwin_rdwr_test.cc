@@ -16,9 +16,11 @@
 #include "gui/gui_frame.h"
 #include "gui/kelwin.h"
 #include "gui/messagebox.h"
+#include "gui/window_services_gui.h"
 #include "kelmenu.h"
 #include "kelworld.h"
 #include "support/display_fixture.h"
+#include "support/fake_window_services.h"
 #include "support/log_capture.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
@@ -368,23 +370,22 @@ protected:
 	std::unique_ptr<test_world_t> w;
 	bool saved_restore_ui = false;
 	plainstring saved_pak;
-	void (*saved_hook)(loadsave_t *) = nullptr;
+	// Only the windows' savegame section: no other window opens.
+	fake_window_services_t windows;
 
 	void SetUp() override
 	{
 		SavedWindows::SetUp();
 		saved_restore_ui = env_t::restore_UI;
 		saved_pak = env_t::objfilename;
-		saved_hook = karte_t::rdwr_windows;
 		env_t::objfilename = "pak.test/";
 		env_t::restore_UI = true;
-		win_install_savegame_hook();
+		windows.on_rdwr_windows = [](loadsave_t *file) { window_services_gui_t().rdwr_windows(file); };
 		w = std::make_unique<test_world_t>(8, 8);
 	}
 	void TearDown() override
 	{
 		w.reset();
-		karte_t::rdwr_windows = saved_hook;
 		env_t::restore_UI = saved_restore_ui;
 		env_t::objfilename = saved_pak;
 		SavedWindows::TearDown();

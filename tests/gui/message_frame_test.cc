@@ -64,7 +64,6 @@ protected:
 		env_t::show_month = 0;
 		world = new karte_t();
 		world->init_tiles();
-		message_t::show_news_window = nullptr;
 		ticker::clear_ticker();
 		centred.clear();
 		win_game_services_t s;

@@ -38,7 +38,6 @@ protected:
 		env_t::default_settings.set_city_count(0);
 		world = new karte_t();
 		world->init_tiles();
-		message_t::show_news_window = nullptr;
 		ticker::clear_ticker();
 	}
 

@@ -18,6 +18,7 @@
 #include "gui/help_frame.h"
 #include "gui/kelwin.h"
 #include "gui/kelwin_display.h"
+#include "gui/window_services_gui.h"
 #include "kelevent.h"
 #include "dataobj/translator.h"
 #include "kelmenu.h"
@@ -309,7 +310,7 @@ namespace {
 class ToolbarPicture : public gui_picture_test_t
 {
 protected:
-	toolbar_window_t::factory_fn saved_factory = nullptr;
+	window_services_gui_t windows;
 	win_game_services_t saved_services;
 	scr_size saved_iconsize;
 
@@ -318,7 +319,7 @@ protected:
 		screen_w = 800;
 		screen_h = 300;
 		gui_picture_test_t::SetUp();
-		saved_factory = toolbar_window_t::create;
+		set_window_services(&windows);
 		saved_services = win_get_game_services();
 		saved_iconsize = env_t::iconsize;
 		env_t::iconsize = scr_size(32, 32);
@@ -331,7 +332,7 @@ protected:
 		// the registries take their builder tools back before the rest go
 		reset_descriptor_registries();
 		tool_t::exit_menu();
-		toolbar_window_t::create = saved_factory;
+		set_window_services(nullptr);
 		win_set_game_services(saved_services);
 		help_frame_t::set_tool_table(nullptr);
 		env_t::iconsize = saved_iconsize;

@@ -15,6 +15,7 @@
 #include "player/finance.h"
 #include "player/kelplay.h"
 #include "support/factory_paks.h"
+#include "support/fake_window_services.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
 
@@ -64,8 +65,6 @@ protected:
 
 	void TearDown() override
 	{
-		obj_t::open_info_window = nullptr;
-		fabrik_t::info_window = nullptr;
 		farm.reset();
 		meadow.reset();
 		w.reset();
@@ -205,8 +204,9 @@ TEST_F(Field, ClickingAFieldOpensItsFactorysWindow)
 	static int own_windows = 0;
 	opened = nullptr;
 	own_windows = 0;
-	fabrik_t::info_window = [](fabrik_t *fab) { opened = fab; };
-	obj_t::open_info_window = [](obj_t *) { own_windows++; };
+	fake_window_services_t windows;
+	windows.on_open_factory_window = [](fabrik_t *fab) { opened = fab; };
+	windows.on_open_info_window = [](obj_t *) { own_windows++; };
 	lay_out(*farm, koord(3, 1))->show_info();
 	EXPECT_EQ(opened, farm.get());
 	EXPECT_EQ(own_windows, 0);

@@ -25,6 +25,7 @@
 #include "player/finance.h"
 #include "player/kelplay.h"
 #include "support/factory_paks.h"
+#include "support/fake_window_services.h"
 #include "support/log_capture.h"
 #include "support/map_objects.h"
 #include "support/savegame_file.h"
@@ -138,9 +139,6 @@ protected:
 		env_t::hide_buildings = saved_hide;
 		env_t::hide_with_transparency = saved_transparency;
 		env_t::townhall_info = saved_townhall_info;
-		gebaeude_t::open_finance_window = nullptr;
-		gebaeude_t::count_windows = nullptr;
-		obj_t::open_info_window = nullptr;
 		w.reset();
 		reset_factory_registries();
 	}
@@ -392,9 +390,10 @@ TEST_F(BuildingTile, AHeadquartersOpensOnlyTheFinanceWindowWithoutTownhallInfo)
 	static int info = 0;
 	finance = 0;
 	info = 0;
-	gebaeude_t::open_finance_window = [](player_t *) { finance++; };
-	gebaeude_t::count_windows = []() -> uint32 { return 0; };
-	obj_t::open_info_window = [](obj_t *) { info++; };
+	fake_window_services_t windows;
+	windows.on_open_finance_window = [](player_t *) { finance++; };
+	windows.on_count_windows = []() -> uint32 { return 0; };
+	windows.on_open_info_window = [](obj_t *) { info++; };
 	gebaeude_t *hq = place(koord(2, 2), tile_of("HQ"), world().get_player(0));
 
 	env_t::townhall_info = false;

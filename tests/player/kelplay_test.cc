@@ -29,6 +29,7 @@
 #include "dataobj/translator.h"
 #include "utils/plainstring.h"
 #include "support/program_languages.h"
+#include "support/fake_window_services.h"
 #include "support/savegame_file.h"
 #include "support/tempdir.h"
 
@@ -57,13 +58,12 @@ protected:
 		world = new karte_t();
 		world->init_tiles();
 		bankruptcy_notices.clear();
-		player_t::show_bankruptcy = record_bankruptcy;
+		windows.on_show_bankruptcy = record_bankruptcy;
 		ticker::clear_ticker();
 	}
 
 	void TearDown() override
 	{
-		player_t::show_bankruptcy = nullptr;
 		delete world;
 		ticker::clear_ticker();
 		env_t::default_settings.set_size(saved_x, saved_y);
@@ -88,6 +88,7 @@ protected:
 		return v;
 	}
 
+	fake_window_services_t windows;
 	karte_t *world = nullptr;
 	sint32 saved_x = 0, saved_y = 0, saved_cities = 0;
 	bool saved_network = false;

@@ -3,6 +3,7 @@
 #include "dataobj/environment.h"
 #include "script/api/api.h"
 #include "script/api_param.h"
+#include "support/fake_window_services.h"
 #include "support/log_capture.h"
 #include "support/tempdir.h"
 
@@ -83,8 +84,7 @@ protected:
 	{
 		shown.clear();
 		callback_calls.clear();
-		saved_hook = script_vm_t::show_error_window;
-		script_vm_t::show_error_window = &capture_window;
+		windows.on_show_script_error = &capture_window;
 		saved_rotation = script_api::coordinate_transform_t::get_rotation();
 		std::filesystem::create_directories(dir.file("scen/sub"));
 		ASSERT_TRUE(dir.write("scen/main.nut", FIXTURE));
@@ -98,7 +98,6 @@ protected:
 	void TearDown() override
 	{
 		script.reset();
-		script_vm_t::show_error_window = saved_hook;
 		script_api::coordinate_transform_t::set_rotation(saved_rotation);
 	}
 
@@ -152,7 +151,7 @@ protected:
 
 	temp_dir_t dir;
 	std::unique_ptr<script_vm_t> script;
-	script_vm_t::error_window_fn saved_hook = nullptr;
+	fake_window_services_t windows;
 	uint8 saved_rotation = 4;
 };
 

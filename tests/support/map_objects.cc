@@ -3,28 +3,9 @@
 #include <algorithm>
 
 
-deletion_log_t *deletion_log_t::current = nullptr;
-
-
 deletion_log_t::deletion_log_t()
 {
-	current = this;
-	obj_t::close_windows = &deletion_log_t::note;
-}
-
-
-deletion_log_t::~deletion_log_t()
-{
-	obj_t::close_windows = nullptr;
-	current = nullptr;
-}
-
-
-void deletion_log_t::note(obj_t *o)
-{
-	if(current) {
-		current->addresses.push_back(o);
-	}
+	windows.on_close_object_windows = [this](obj_t *obj) { addresses.push_back(obj); };
 }
 
 

@@ -9,6 +9,7 @@
 #include "kelobj.h"
 #include "dataobj/objlist.h"
 #include "display/kelgraph_draw.h"
+#include "support/fake_window_services.h"
 #include "vehicle/vehicle_base.h"
 
 // Map objects for tests of grounds and object lists: any type id, waytype,
@@ -96,12 +97,13 @@ public:
 };
 
 
-// Records the address of every map object deleted during its lifetime.
+// Records the address of every map object deleted during its lifetime: a
+// deleted object asks the window layer to close the windows registered under
+// its address.
 class deletion_log_t
 {
 public:
 	deletion_log_t();
-	~deletion_log_t();
 	deletion_log_t(const deletion_log_t &) = delete;
 	deletion_log_t &operator=(const deletion_log_t &) = delete;
 
@@ -109,9 +111,8 @@ public:
 	size_t count() const { return addresses.size(); }
 
 private:
-	static deletion_log_t *current;
-	static void note(obj_t *o);
 	std::vector<const void *> addresses;
+	fake_window_services_t windows;
 };
 
 

@@ -19,6 +19,7 @@
 #include "descriptor/ground_desc.h"
 #include "descriptor/reader/image_reader.h"
 #include "display/kelgraph_images.h"
+#include "ifc/window_services.h"
 #include "kelintr.h"
 #include "kelsys.h"
 #include "kelworld.h"
@@ -119,4 +120,7 @@ void reset_test_state()
 	grund_t::clear_ground_texts();
 	grund_t::underground_mode = grund_t::ugm_none;
 	grund_t::underground_level = 127;
+
+	// No window layer: every window service does nothing.
+	set_window_services(nullptr);
 }

@@ -18,18 +18,6 @@
 #include "../gui_theme.h"
 
 
-system_color_t convoi_theme_text_color(convoi_t::theme_text_t which)
-{
-	switch(which) {
-		case convoi_t::THEME_HIGHLIGHT: return gui_theme_t::gui_color_text_highlight;
-		case convoi_t::THEME_MINUS: return gui_theme_t::gui_color_text_minus;
-		case convoi_t::THEME_UNUSED: return gui_theme_t::gui_color_text_unused;
-		case convoi_t::THEME_TEXT: break;
-	}
-	return gui_theme_t::gui_color_text;
-}
-
-
 gui_convoiinfo_t::gui_convoiinfo_t(convoihandle_t cnv_) :
 	cnv(cnv_), loading_level(0), loading_limit(0)
 {

@@ -10,10 +10,6 @@
 #include "gui_component.h"
 #include "gui_speedbar.h"
 
-// The theme's text colours that a convoy's status colour is made of; the
-// program installs it as convoi_t::theme_text_color.
-system_color_t convoi_theme_text_color(convoi_t::theme_text_t which);
-
 class gui_convoiinfo_t : public gui_component_t
 {
 public:

@@ -15,6 +15,7 @@
 #include "display/viewport.h"
 #include "gui/components/gui_convoiinfo.h"
 #include "gui/gui_picture_fixture.h"
+#include "gui/window_services_gui.h"
 #include "kelevent.h"
 #include "kelline.h"
 #include "kellinemgmt.h"
@@ -69,15 +70,22 @@ event_t release(uint32 button)
 	return test_events::mouse(EV_RELEASE, button, 0, 0);
 }
 
+// The program's window services (the theme's colours as it gives them),
+// with the convoy window that opens recorded.
+class convoi_windows_t : public window_services_gui_t
+{
+public:
+	convoi_t *opened = nullptr;
+	void open_convoi_window(convoi_t *cnv) override { opened = cnv; }
+};
+
 class convoiinfo_test_t : public gui_picture_test_t
 {
 protected:
 	std::unique_ptr<vehicle_kinds_t> kinds;
 	std::unique_ptr<test_world_t> w;
 	player_t *company = nullptr;
-	void (*saved_window_hook)(convoi_t *) = nullptr;
-	system_color_t (*saved_theme_hook)(convoi_t::theme_text_t) = nullptr;
-	static convoi_t *opened;
+	convoi_windows_t windows;
 
 	void SetUp() override
 	{
@@ -93,19 +101,13 @@ protected:
 		w->world().get_viewport()->metrics_updated();
 		company = w->world().get_player(0);
 		ASSERT_NE(company, nullptr);
-		saved_window_hook = convoi_t::show_convoi_window;
-		opened = nullptr;
-		convoi_t::show_convoi_window = [](convoi_t *cnv) { opened = cnv; };
-		// the theme's colours, as the program gives them
-		saved_theme_hook = convoi_t::theme_text_color;
-		convoi_t::theme_text_color = convoi_theme_text_color;
+		set_window_services(&windows);
 		fb_clear(BACK);
 	}
 
 	void TearDown() override
 	{
-		convoi_t::show_convoi_window = saved_window_hook;
-		convoi_t::theme_text_color = saved_theme_hook;
+		set_window_services(nullptr);
 		w.reset();
 		kinds.reset();
 		way_builder_t::reset();
@@ -140,7 +142,6 @@ protected:
 	}
 };
 
-convoi_t *convoiinfo_test_t::opened = nullptr;
 
 
 TEST_F(convoiinfo_test_t, the_third_line_and_the_profit_show_as_the_convoy_stands)
@@ -288,26 +289,26 @@ TEST_F(convoiinfo_test_t, clicks_open_the_window_or_move_the_view_and_a_deleted_
 	EXPECT_FALSE(row.infowin_event(&press));
 	const event_t middle = release(MOUSE_MIDBUTTON);
 	EXPECT_FALSE(row.infowin_event(&middle));
-	EXPECT_EQ(opened, nullptr);
+	EXPECT_EQ(windows.opened, nullptr);
 	EXPECT_EQ(vp->get_world_position(), koord(1, 1));
 
 	const event_t right = release(MOUSE_RIGHTBUTTON);
 	EXPECT_TRUE(row.infowin_event(&right));
 	EXPECT_EQ(vp->get_world_position(), koord(5, 3));
-	EXPECT_EQ(opened, nullptr);
+	EXPECT_EQ(windows.opened, nullptr);
 
 	const event_t left = release(MOUSE_LEFTBUTTON);
 	EXPECT_TRUE(row.infowin_event(&left));
-	EXPECT_EQ(opened, cnv.get_rep());
+	EXPECT_EQ(windows.opened, cnv.get_rep());
 
 	// the row outlives its convoy
-	opened = nullptr;
+	windows.opened = nullptr;
 	vp->change_world_position(koord(1, 1), 0, 0);
 	cnv->set_state(convoi_t::INITIAL);
 	cnv->destroy();
 	EXPECT_FALSE(row.infowin_event(&left));
 	EXPECT_FALSE(row.infowin_event(&right));
-	EXPECT_EQ(opened, nullptr);
+	EXPECT_EQ(windows.opened, nullptr);
 	EXPECT_EQ(vp->get_world_position(), koord(1, 1));
 	fb_clear(BACK);
 	const uint32 before = fb_checksum();

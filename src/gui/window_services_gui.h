@@ -1,0 +1,35 @@
+#ifndef GUI_WINDOW_SERVICES_GUI_H
+#define GUI_WINDOW_SERVICES_GUI_H
+
+// The window manager's answer to the game's window services: the start-up
+// installs one instance of it. A service whose window does not exist yet
+// keeps the default, which does nothing.
+
+#include "../ifc/window_services.h"
+
+class window_services_gui_t : public window_services_t
+{
+public:
+	toolbar_window_t *create_toolbar_window(const char *title, const char *help_file, uint32 toolbar_index,
+		bool allow_break) override;
+
+	void close_object_windows(obj_t *obj) override;
+	void close_windows_of(const void *magic) override;
+	void destroy_all_windows() override;
+
+	void show_info_window(const char *text, bool timed) override;
+	void show_help_text(const char *text, uint32 magic) override;
+	void show_news_window(const char *text, koord pos, image_id image, uint32 display_color, bool timed) override;
+	void show_bankruptcy(const char *text) override;
+	void show_tool_error(const char *text) override;
+	void show_script_error(ptrdiff_t magic, const char *text, const char *title) override;
+	void show_static_tooltip(const char *text) override;
+
+	void rotate_windows(sint16 new_ysize) override;
+	bool rdwr_windows(loadsave_t *file) override;
+	void flush_windows(double cash) override;
+
+	bool theme_text_color(theme_text_t which, system_color_t &colour) const override;
+};
+
+#endif

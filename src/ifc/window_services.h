@@ -1,0 +1,135 @@
+#ifndef IFC_WINDOW_SERVICES_H
+#define IFC_WINDOW_SERVICES_H
+
+#include <cstddef>
+
+#include "../keltypes.h"
+#include "../dataobj/koord.h"
+
+class convoi_t;
+class fabrik_t;
+class haltestelle_t;
+class kelline_t;
+class label_t;
+class loadsave_t;
+class obj_t;
+class player_t;
+class schedule_t;
+class stadt_t;
+class tool_build_way_t;
+class toolbar_window_t;
+template<class T> class quickstone_tpl;
+typedef quickstone_tpl<haltestelle_t> halthandle_t;
+typedef quickstone_tpl<kelline_t> linehandle_t;
+
+// What the game asks of the windows: open a window for an object, close the
+// windows of one, show a text, update, turn, count and save the open
+// windows, and the theme's colours. The game knows the windows only through
+// this one interface; the start-up installs the window layer's
+// implementation once. This class itself is the instance in force while none
+// is installed (headless runs, tests): every service does nothing, a count
+// is 0 and a question is answered "no".
+//
+// A window still to come adds its service here, in the group it belongs to,
+// with a body that does nothing.
+class window_services_t
+{
+public:
+	virtual ~window_services_t() {}
+
+	// --- the window of an object ---
+	// The info window of a map object.
+	virtual void open_info_window(obj_t *) {}
+	// The windows of a stop, a factory, a city and a label.
+	virtual void open_stop_window(const halthandle_t &) {}
+	virtual void open_factory_window(fabrik_t *) {}
+	virtual void open_city_window(stadt_t *) {}
+	virtual void open_label_window(label_t *) {}
+	// A convoy's window and the window editing its schedule.
+	virtual void open_convoi_window(convoi_t *) {}
+	virtual void open_schedule_window(convoi_t *) {}
+	// The line window of a company showing one of its lines.
+	virtual void open_line_window(player_t * /*owner*/, const linehandle_t &) {}
+	// A company's finance window and its password window.
+	virtual void open_finance_window(player_t *) {}
+	virtual void open_password_window(player_t *) {}
+	// The option windows of the way tool: the road options (with_cityroad_flag:
+	// the road may be kept from becoming a city road) and the height of
+	// elevated ways.
+	virtual void open_road_options(player_t *, tool_build_way_t *, bool /*with_cityroad_flag*/) {}
+	virtual void open_height_options(player_t *, tool_build_way_t *) {}
+	// The window of a menu toolbar, which the toolbar owns and opens and
+	// closes itself; null: the toolbar has no window and shows nothing.
+	virtual toolbar_window_t *create_toolbar_window(const char * /*title*/, const char * /*help_file*/,
+		uint32 /*toolbar_index*/, bool /*allow_break*/)
+	{
+		return nullptr;
+	}
+
+	// --- closing windows ---
+	// A map object goes: the windows registered under its address close.
+	virtual void close_object_windows(obj_t *) {}
+	// The windows registered under another object's address (its magic), when
+	// that object goes.
+	virtual void close_windows_of(const void * /*magic*/) {}
+	// The editor of a schedule, and the option window a way tool opened.
+	virtual void close_schedule_window(const schedule_t *) {}
+	virtual void close_tool_options(const tool_build_way_t *) {}
+	// Every window, the sticky ones too.
+	virtual void destroy_all_windows() {}
+
+	// --- texts ---
+	// An information window of a text still to translate, at x = screen
+	// width / 2 - 128, y = 40; timed: it closes by itself.
+	virtual void show_info_window(const char * /*text*/, bool /*timed*/) {}
+	// A help window of plain text under a magic (the message of the day, the
+	// missing pak files).
+	virtual void show_help_text(const char * /*text*/, uint32 /*magic*/) {}
+	// A news window of a message (its text, map position and picture, or
+	// NO_IMAGE), in a display colour; timed: it closes by itself. It leaves
+	// the keyboard focus where it was.
+	virtual void show_news_window(const char * /*text*/, koord /*pos*/, image_id /*image*/,
+		uint32 /*display_color*/, bool /*timed*/)
+	{
+	}
+	// Closes every window and shows the bankruptcy notice before the game
+	// stops.
+	virtual void show_bankruptcy(const char * /*text*/) {}
+	// The error text of a tool.
+	virtual void show_tool_error(const char * /*text*/) {}
+	// A script's error report: the help window open under `magic` gets the
+	// text and title, else a new one opens under that magic.
+	virtual void show_script_error(ptrdiff_t /*magic*/, const char * /*text*/, const char * /*title*/) {}
+	// The static tooltip of a tool's preview; null clears it.
+	virtual void show_static_tooltip(const char * /*text*/) {}
+
+	// --- the open windows ---
+	// The company list shows the companies as they are now.
+	virtual void update_company_list() {}
+	// After the map was turned every window turns what it shows.
+	virtual void rotate_windows(sint16 /*new_ysize*/) {}
+	// How many windows are open.
+	virtual uint32 count_windows() const { return 0; }
+	// Writes or reads the open windows as the last section of a savegame,
+	// depending on the file's direction. False when there is no window layer
+	// to keep them: the caller then writes an empty section and reads none.
+	virtual bool rdwr_windows(loadsave_t *) { return false; }
+	// Draws the windows over the world view, with the active company's cash
+	// in currency units.
+	virtual void flush_windows(double /*cash*/) {}
+
+	// --- the theme ---
+	// The theme's text colours.
+	enum theme_text_t { THEME_TEXT, THEME_HIGHLIGHT, THEME_MINUS, THEME_UNUSED };
+	// False when there is no theme: the caller keeps its palette colour.
+	virtual bool theme_text_color(theme_text_t, system_color_t & /*colour*/) const { return false; }
+};
+
+// The services in force: the installed ones, else the default that does
+// nothing.
+window_services_t &window_services();
+// Installs the window layer's services (not owned); null puts the default
+// back.
+void set_window_services(window_services_t *services);
+
+#endif

@@ -1,0 +1,89 @@
+// The window manager's window services: what the game asks becomes windows
+// opened, closed and coloured.
+
+#include "gui/window_services_gui.h"
+
+#include <gtest/gtest.h>
+
+#include "dataobj/environment.h"
+#include "display/kelgraph.h"
+#include "gui/gui_theme.h"
+#include "gui/help_frame.h"
+#include "gui/kelwin.h"
+#include "gui/messagebox.h"
+#include "support/display_fixture.h"
+
+namespace {
+
+class WindowServicesGui : public display_test_t
+{
+protected:
+	window_services_gui_t services;
+
+	void SetUp() override
+	{
+		display_test_t::SetUp();
+		ASSERT_TRUE(open_display(640, 480));
+		destroy_all_win(true);
+	}
+
+	void TearDown() override
+	{
+		destroy_all_win(true);
+		display_test_t::TearDown();
+	}
+
+	static const kelwin_t *top() { return win_get_record(win_get_open_count() - 1); }
+};
+
+
+TEST_F(WindowServicesGui, TextsOpenTheirWindowsAndAnObjectsWindowsCloseByItsAddress)
+{
+	services.show_info_window("Spielstand wurde\ngeladen!\n", true);
+	ASSERT_EQ(win_get_open_count(), 1);
+	EXPECT_GT(top()->frames_left, 0) << "a timed window";
+	EXPECT_EQ(win_get_pos(top()->gui), scr_coord(display_get_width() / 2 - 128, 40));
+
+	services.show_tool_error("Blocked");
+	ASSERT_EQ(win_get_open_count(), 2);
+	EXPECT_GT(top()->frames_left, 0) << "a timed window";
+
+	const int owner = 0;
+	create_win(new news_window("owned", 0), wt_info, (ptrdiff_t)&owner);
+	ASSERT_NE(win_get_magic((ptrdiff_t)&owner), nullptr);
+	services.close_windows_of(&owner);
+	EXPECT_EQ(win_get_magic((ptrdiff_t)&owner), nullptr);
+	EXPECT_EQ(win_get_open_count(), 2);
+
+	// A script's second report goes into the window of its first.
+	const ptrdiff_t script = 4711;
+	services.show_script_error(script, "<st>first</st>", "Script error occurred");
+	services.show_script_error(script, "<st>second</st>", "Script error occurred");
+	EXPECT_EQ(win_get_open_count(), 3);
+	EXPECT_NE(dynamic_cast<help_frame_t *>(win_get_magic(script)), nullptr);
+
+	services.destroy_all_windows();
+	EXPECT_EQ(win_get_open_count(), 0);
+}
+
+
+TEST_F(WindowServicesGui, TheThemesTextColoursAreTheThemesOwn)
+{
+	const struct
+	{
+		window_services_t::theme_text_t which;
+		system_color_t expected;
+	} cases[] = {
+		{ window_services_t::THEME_TEXT, gui_theme_t::gui_color_text },
+		{ window_services_t::THEME_HIGHLIGHT, gui_theme_t::gui_color_text_highlight },
+		{ window_services_t::THEME_MINUS, gui_theme_t::gui_color_text_minus },
+		{ window_services_t::THEME_UNUSED, gui_theme_t::gui_color_text_unused },
+	};
+	for(const auto &c : cases) {
+		system_color_t colour = 0;
+		EXPECT_TRUE(services.theme_text_color(c.which, colour));
+		EXPECT_EQ(colour, c.expected) << (int)c.which;
+	}
+}
+
+} // namespace
