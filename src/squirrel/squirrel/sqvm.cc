@@ -1113,8 +1113,9 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 		&&label_OP_FUSED_LOAD_PAIR_GET, &&label_OP_FUSED_GET_K_STRING, &&label_OP_FUSED_PREP_CALL_K_STRING,
 		&&label_OP_FUSED_OUTER_RETURN, &&label_OP_FUSED_ADD_RETURN, &&label_OP_FUSED_JUMP_RETURN,
 		&&label_OP_FUSED_LOAD_INT_SUB_CALL, &&label_OP_FUSED_PREP_CALL_K_SUB_CALL,
-		&&label_OP_FUSED_MOVE_JUMP_RETURN, &&label_OP_FUSED_MOVE_LOAD_INT_CALL,
-		SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16
+		&&label_OP_FUSED_MOVE_JUMP_RETURN, &&label_OP_FUSED_MOVE_LOAD_INT_CALL, &&label_OP_FUSED_INC_LOOP_K_LT,
+		SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16,
+		SQ_D4, SQ_D4, SQ_D4, &&label_OP_DEFAULT, &&label_OP_DEFAULT, &&label_OP_DEFAULT
 	};
 	static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == 256, "one entry per operation code");
 #undef SQ_D16
@@ -1434,6 +1435,14 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						const SQFloat a = tofloat(l), b = tofloat(r); \
 						TARGET.SetFloat(fltexpr); \
 						SQ_NEXT(); \
+					} \
+					if(ch == '+' && INS._arg0 == INS._arg2 && sq_type(l) == OT_STRING) { \
+						/* s += x: the text grows in s's own block when s dies by it */ \
+						int appended_; \
+						GUARD((appended_ = AppendInPlace(TARGET, r)) >= 0); \
+						if(appended_) { \
+							SQ_NEXT(); \
+						} \
 					} \
 					GUARD(ARITH_OP(ch, tmp, l, r)); \
 					TARGET = tmp; \
@@ -1984,6 +1993,41 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					TARGET.SetInteger(INS._arg1);  // the LOAD_INT
 					SQ_NEXT_PART();
 					goto label_OP_JUMP_CMP;
+				}
+				case OP_FUSED_INC_LOOP_K_LT: SQ_LABEL(OP_FUSED_INC_LOOP_K_LT) {
+					SQObjectPtr &o = STK(INS._arg1);
+					if(sq_type(o) != OT_INTEGER) {
+						goto label_OP_POST_INC_LOCAL;
+					}
+					const SQInteger old = _integer(o);
+					const SQInteger now = wrap_add(old, sint8(INS._arg3));
+					TARGET.SetInteger(old);
+					_integer(STK(INS._arg1)) = now;
+					// The three further parts and the next dispatch at once.
+					if((ops_rem -= 4) < 0) [[unlikely]] {
+						// Not all of them: one at a time.
+						ops_rem += 4;
+						SQ_NEXT_PART();
+						ip += INS._arg1;  // the JUMP
+						SQ_NEXT_PART();
+						TARGET.SetInteger(INS._arg1);  // the LOAD_INT
+						SQ_NEXT_PART();
+						goto label_OP_JUMP_CMP;
+					}
+					ip += SQInteger(ip->_arg1) + 3;  // the JUMP, then past the LOAD_INT and the JUMP_CMP
+					{
+						// The LOAD_INT of the limit, then the JUMP_CMP: a "<" of
+						// the local just counted, an integer, against that limit
+						// (Fuse made sure of the slots).
+						const SQInteger limit = ip[-2]._arg1;
+						STK(ip[-2]._arg0).SetInteger(limit);
+						if(!(now < limit)) {
+							ip += INS._arg1;
+						}
+					}
+					// The budget of the next dispatch was taken above.
+					ip++;
+					goto *dispatch[INS.op];
 				}
 				case OP_FUSED_LOAD_INT_JUMP_CMP: SQ_LABEL(OP_FUSED_LOAD_INT_JUMP_CMP) {
 					TARGET.SetInteger(INS._arg1);
