@@ -146,6 +146,35 @@ SQString *SQStringTable::Add(const SQChar *news, SQInteger len)
 	return t;
 }
 
+__attribute__((always_inline)) inline SQString *SQStringTable::Link(SQString *t, SQInteger len, SQUnsignedInteger dying, bool *found)
+{
+	const SQChar *text = t->_val;
+	const SQHash newhash = intern_hash(text, SQUnsignedInteger(len));
+	const SQHash h = newhash & (_numofslots - 1);
+	for(SQString *s = _strings[h]; s; s = s->_next) {
+		if(s->_len == len && (len == 0 || memcmp(text, s->_val, size_t(len)) == 0)) {
+			t->~SQString();
+			sq_vm_free(t, sizeof(SQString) + SQUnsignedInteger(len));
+			if(found) {
+				*found = true;
+			}
+			return s;
+		}
+	}
+	t->_sharedstate = _sharedstate;
+	t->_len = len;
+	t->_intern_hash = newhash;
+	t->_hash = 0;
+	t->_hashed = false;
+	t->_next = _strings[h];
+	_strings[h] = t;
+	_slotused++;
+	if(_slotused + dying > _numofslots) {
+		Resize(_numofslots * 2);
+	}
+	return t;
+}
+
 SQString *SQStringTable::Concat(const SQChar *a, SQInteger la, const SQChar *b, SQInteger lb)
 {
 	// Built where it will live, then looked up: a string met before gives
@@ -184,35 +213,6 @@ SQString *SQStringTable::Append(SQString *s, const SQChar *b, SQInteger lb)
 		r->_uiRef++;  // what s's reference held, the equal string holds
 	}
 	return r;
-}
-
-SQString *SQStringTable::Link(SQString *t, SQInteger len, SQUnsignedInteger dying, bool *found)
-{
-	const SQChar *text = t->_val;
-	const SQHash newhash = intern_hash(text, SQUnsignedInteger(len));
-	const SQHash h = newhash & (_numofslots - 1);
-	for(SQString *s = _strings[h]; s; s = s->_next) {
-		if(s->_len == len && (len == 0 || memcmp(text, s->_val, size_t(len)) == 0)) {
-			t->~SQString();
-			sq_vm_free(t, sizeof(SQString) + SQUnsignedInteger(len));
-			if(found) {
-				*found = true;
-			}
-			return s;
-		}
-	}
-	t->_sharedstate = _sharedstate;
-	t->_len = len;
-	t->_intern_hash = newhash;
-	t->_hash = 0;
-	t->_hashed = false;
-	t->_next = _strings[h];
-	_strings[h] = t;
-	_slotused++;
-	if(_slotused + dying > _numofslots) {
-		Resize(_numofslots * 2);
-	}
-	return t;
 }
 
 void SQStringTable::Resize(SQUnsignedInteger size)

@@ -12,6 +12,11 @@
 // allocation account allows.
 #define SQ_MAX_STRING_SIZE (SQUnsignedInteger(1) << 30)
 
+// Strings this long and longer, added to in their own slot, grow in their
+// own block (SQStringTable::Append): below it a new block and a free cost
+// less than growing one, whose text the allocator would mostly copy anyway.
+#define SQ_APPEND_IN_PLACE_MIN 1024
+
 // Hash of a byte string: strings of up to 63 bytes are hashed whole, longer
 // ones only by a prefix.
 SQHash _hashstr(const SQChar *s, SQUnsignedInteger l);

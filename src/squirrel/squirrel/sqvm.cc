@@ -1436,15 +1436,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						TARGET.SetFloat(fltexpr); \
 						SQ_NEXT(); \
 					} \
-					if(ch == '+' && INS._arg0 == INS._arg2 && sq_type(l) == OT_STRING) { \
-						/* s += x: the text grows in s's own block when s dies by it */ \
-						int appended_; \
-						GUARD((appended_ = AppendInPlace(TARGET, r)) >= 0); \
-						if(appended_) { \
-							SQ_NEXT(); \
-						} \
-					} \
-					GUARD(ARITH_OP(ch, tmp, l, r)); \
+					GUARD(ch == '+' ? ArithAdd(tmp, TARGET, l, r) : ARITH_OP(ch, tmp, l, r)); \
 					TARGET = tmp; \
 					tmp.Null(); \
 					SQ_NEXT(); \

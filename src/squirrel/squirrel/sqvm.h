@@ -186,6 +186,10 @@ struct SQVM : public SQCollectable {
 	// --- operators, comparison and conversion ------------------------------
 	bool ARITH_OP(SQUnsignedInteger op, SQObjectPtr &trg, const SQObjectPtr &o1, const SQObjectPtr &o2);
 	bool StringCat(const SQObjectPtr &str, const SQObjectPtr &obj, SQObjectPtr &dest);
+	// ARITH_OP's "+" of the ADD into `slot`: trg = o1 + o2, except that a
+	// long string in `slot` itself (o1) may grow in place (AppendInPlace),
+	// trg then holding the result that is already in `slot`.
+	bool ArithAdd(SQObjectPtr &trg, SQObjectPtr &slot, const SQObjectPtr &o1, const SQObjectPtr &o2);
 	// dest = the two texts joined, within the memory account.
 	bool JoinTexts(const SQChar *a, SQInteger la, const SQChar *b, SQInteger lb, SQObjectPtr &dest);
 	// Checks the account for a new text of `total` bytes (raising the

@@ -183,7 +183,7 @@ bool SQVM::StringCat(const SQObjectPtr &str, const SQObjectPtr &obj, SQObjectPtr
 	return JoinTexts(ta.text, ta.len, tb.text, tb.len, dest);
 }
 
-bool SQVM::RoomForText(SQUnsignedInteger total)
+__attribute__((always_inline)) inline bool SQVM::RoomForText(SQUnsignedInteger total)
 {
 	// The new string and the growth of the scratch copy together: a script
 	// doubling a string gets an error before its account runs out.
@@ -212,6 +212,29 @@ bool SQVM::JoinTexts(const SQChar *atext, SQInteger l, const SQChar *btext, SQIn
 	}
 	dest = _ss(this)->_stringtable->Concat(atext, l, btext, r);
 	return true;
+}
+
+bool SQVM::ArithAdd(SQObjectPtr &trg, SQObjectPtr &slot, const SQObjectPtr &o1, const SQObjectPtr &o2)
+{
+	// A string on either side is what ARITH_OP concatenates (after its
+	// number cases, which no string meets).
+	if(sq_type(o1) == OT_STRING) {
+		if(&slot == &o1 && _string(o1)->_len >= SQ_APPEND_IN_PLACE_MIN) {
+			const int done = AppendInPlace(slot, o2);
+			if(done > 0) {
+				trg = slot;
+				return true;
+			}
+			if(done < 0) {
+				return false;
+			}
+		}
+		return StringCat(o1, o2, trg);
+	}
+	if(sq_type(o2) == OT_STRING) {
+		return StringCat(o1, o2, trg);
+	}
+	return ARITH_OP('+', trg, o1, o2);
 }
 
 int SQVM::AppendInPlace(SQObjectPtr &target, const SQObjectPtr &obj)

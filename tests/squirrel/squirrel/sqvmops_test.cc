@@ -307,11 +307,22 @@ TEST_F(SqOpsTest, StringGrowthStopsAtTheAllocationLimit)
 	s.Null();
 }
 
-// A string added to in its own slot (s += x) whose string dies by it grows in
-// that string's block; every other case makes the result beside it. Either
-// way the result is the one interned string of its text, and what else held
-// the old string (a copy, a weak reference, the right operand) sees nothing
-// change.
+// A long string added to in its own slot (s += x) whose string dies by it
+// grows in that string's block; every other case makes the result beside
+// it. Either way the result is the one interned string of its text, and
+// what else held the old string (a copy, a weak reference, the right
+// operand) sees nothing change. "P" in the cases stands for a text long
+// enough to grow in place.
+std::string with_long_text(const std::string &s)
+{
+	const std::string pad(SQ_APPEND_IN_PLACE_MIN + 10, 'x');
+	std::string out;
+	for(char c : s) {
+		out += c == 'P' ? pad : std::string(1, c);
+	}
+	return out;
+}
+
 TEST_F(SqOpsTest, AddingToAStringInItsOwnSlot)
 {
 	const struct {
@@ -319,26 +330,29 @@ TEST_F(SqOpsTest, AddingToAStringInItsOwnSlot)
 		const char *src;
 		const char *result;
 	} cases[] = {
-		{ "a built string grows", "local s = \"ab\" + 1; s += \"cd\"; s += 23; return s", "ab1cd23" },
-		{ "a literal stays what it is", "local f = function() { local s = \"ab\"; s += \"c\"; return s }\n"
-		                                "f(); return f() + \"|\" + \"ab\"", "abc|ab" },
-		{ "a copy keeps the old text", "local s = \"a\" + 1; local t = s; s += \"b\"; return t + \"|\" + s",
-		  "a1|a1b" },
+		{ "a built string grows", "local s = \"Pab\" + 1; s += \"cd\"; s += 23; return s", "Pab1cd23" },
+		{ "a literal stays what it is", "local f = function() { local s = \"Pab\"; s += \"c\"; return s }\n"
+		                                "f(); return f() + \"|\" + \"Pab\"", "Pabc|Pab" },
+		{ "a copy keeps the old text", "local s = \"Pa\" + 1; local t = s; s += \"b\"; return t + \"|\" + s",
+		  "Pa1|Pa1b" },
 		{ "a weak reference is not carried over",
-		  "local s = \"a\" + 1; local w = s.weakref(); s += \"b\"; return typeof w.ref() + \"|\" + s",
-		  "null|a1b" },
-		{ "a string added to itself", "local s = \"x\" + 1; s += s; s += s; return s", "x1x1x1x1" },
-		{ "an empty right side", "local s = \"q\" + 1; s += \"\"; return s", "q1" },
-		{ "a number that is no integer goes the plain way", "local s = \"f\" + 1; s += 0.5; return s", "f10.5" },
+		  "local s = \"Pa\" + 1; local w = s.weakref(); s += \"b\"; return typeof w.ref() + \"|\" + s",
+		  "null|Pa1b" },
+		{ "a string added to itself", "local s = \"Px\" + 1; s += s; s += s; return s", "Px1Px1Px1Px1" },
+		{ "an empty right side", "local s = \"Pq\" + 1; s += \"\"; return s", "Pq1" },
+		{ "a number that is no integer goes the plain way", "local s = \"Pf\" + 1; s += 0.5; return s", "Pf10.5" },
+		{ "a short string", "local s = \"ab\" + 1; s += \"cd\"; return s", "ab1cd" },
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.what);
+		const std::string src = with_long_text(c.src), want = with_long_text(c.result);
 		SQObjectPtr proto, res;
-		ASSERT_TRUE(CompileBuffer(vm, c.src, SQInteger(strlen(c.src)), "add.nut", proto, false, false)) << last_error();
+		ASSERT_TRUE(CompileBuffer(vm, src.data(), SQInteger(src.size()), "add.nut", proto, false, false))
+			<< last_error();
 		ASSERT_TRUE(call(closure_of(proto), res)) << last_error();
-		EXPECT_EQ(text(res), c.result);
+		EXPECT_EQ(text(res), want);
 		// Interned: the text asked for anew is the very same object.
-		EXPECT_EQ(_string(res), _string(str(c.result)));
+		EXPECT_EQ(_string(res), _string(str(want)));
 	}
 }
 
@@ -347,15 +361,15 @@ TEST_F(SqOpsTest, AStringGrownInPlaceMeetsItsEqualString)
 	// The grown text already exists: the result is that string, counted as
 	// when the result is made beside the old string, and the grown block
 	// goes (the table holds no string more than before).
-	SQObjectPtr held = str("key:42");
-	const char *srcs[] = {
-		"local s = \"key:\" + 4; s += 2; return s",
-		"local s = \"key:\" + 4; local t = s + 2; return t",
+	SQObjectPtr held = str(with_long_text("Pkey:42"));
+	const std::string srcs[] = {
+		with_long_text("local s = \"Pkey:\" + 4; s += 2; return s"),
+		with_long_text("local s = \"Pkey:\" + 4; local t = s + 2; return t"),
 	};
 	SQUnsignedInteger refs[2], strings[2];
 	for(int k = 0; k < 2; k++) {
 		SQObjectPtr proto, res;
-		ASSERT_TRUE(CompileBuffer(vm, srcs[k], SQInteger(strlen(srcs[k])), "add.nut", proto, false, false))
+		ASSERT_TRUE(CompileBuffer(vm, srcs[k].data(), SQInteger(srcs[k].size()), "add.nut", proto, false, false))
 			<< last_error();
 		SQObjectPtr clo = closure_of(proto);
 		const SQUnsignedInteger with_code = ss->_stringtable->NumStrings();
