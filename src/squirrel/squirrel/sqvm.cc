@@ -1924,27 +1924,27 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 		continue; \
 	} \
 	ip++
+					// Each loop step starts with the POST_INC_LOCAL: the old
+					// value to the target, the local counted on (`now`); a
+					// local that is no integer takes the plain instruction.
+#define SQ_LOOP_STEP_INC() \
+	SQObjectPtr &o = STK(INS._arg1); \
+	if(sq_type(o) != OT_INTEGER) { \
+		goto label_OP_POST_INC_LOCAL; \
+	} \
+	const SQInteger old = _integer(o); \
+	const SQInteger now = wrap_add(old, sint8(INS._arg3)); \
+	TARGET.SetInteger(old); \
+	_integer(STK(INS._arg1)) = now
 				case OP_FUSED_INC_LOOP: SQ_LABEL(OP_FUSED_INC_LOOP) {
-					SQObjectPtr &o = STK(INS._arg1);
-					if(sq_type(o) != OT_INTEGER) {
-						goto label_OP_POST_INC_LOCAL;
-					}
-					const SQInteger old = _integer(o);
-					TARGET.SetInteger(old);
-					_integer(STK(INS._arg1)) = wrap_add(old, sint8(INS._arg3));
+					SQ_LOOP_STEP_INC();
 					SQ_NEXT_PART();
 					ip += INS._arg1;  // the JUMP
 					SQ_NEXT_PART();
 					goto label_OP_JUMP_CMP;
 				}
 				case OP_FUSED_INC_LOOP_LT: SQ_LABEL(OP_FUSED_INC_LOOP_LT) {
-					SQObjectPtr &o = STK(INS._arg1);
-					if(sq_type(o) != OT_INTEGER) {
-						goto label_OP_POST_INC_LOCAL;
-					}
-					const SQInteger old = _integer(o);
-					TARGET.SetInteger(old);
-					_integer(STK(INS._arg1)) = wrap_add(old, sint8(INS._arg3));
+					SQ_LOOP_STEP_INC();
 					// The two further parts and the next dispatch at once.
 					if((ops_rem -= 3) < 0) [[unlikely]] {
 						// Not all of them: one at a time.
@@ -1972,13 +1972,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					goto *dispatch[INS.op];
 				}
 				case OP_FUSED_INC_LOOP_K: SQ_LABEL(OP_FUSED_INC_LOOP_K) {
-					SQObjectPtr &o = STK(INS._arg1);
-					if(sq_type(o) != OT_INTEGER) {
-						goto label_OP_POST_INC_LOCAL;
-					}
-					const SQInteger old = _integer(o);
-					TARGET.SetInteger(old);
-					_integer(STK(INS._arg1)) = wrap_add(old, sint8(INS._arg3));
+					SQ_LOOP_STEP_INC();
 					SQ_NEXT_PART();
 					ip += INS._arg1;  // the JUMP
 					SQ_NEXT_PART();
@@ -1987,14 +1981,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					goto label_OP_JUMP_CMP;
 				}
 				case OP_FUSED_INC_LOOP_K_LT: SQ_LABEL(OP_FUSED_INC_LOOP_K_LT) {
-					SQObjectPtr &o = STK(INS._arg1);
-					if(sq_type(o) != OT_INTEGER) {
-						goto label_OP_POST_INC_LOCAL;
-					}
-					const SQInteger old = _integer(o);
-					const SQInteger now = wrap_add(old, sint8(INS._arg3));
-					TARGET.SetInteger(old);
-					_integer(STK(INS._arg1)) = now;
+					SQ_LOOP_STEP_INC();
 					// The three further parts and the next dispatch at once.
 					if((ops_rem -= 4) < 0) [[unlikely]] {
 						// Not all of them: one at a time.
@@ -2021,6 +2008,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					ip++;
 					goto *dispatch[INS.op];
 				}
+#undef SQ_LOOP_STEP_INC
 				case OP_FUSED_LOAD_INT_JUMP_CMP: SQ_LABEL(OP_FUSED_LOAD_INT_JUMP_CMP) {
 					TARGET.SetInteger(INS._arg1);
 					SQ_NEXT_PART();
