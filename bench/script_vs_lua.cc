@@ -1,8 +1,10 @@
 // The script engine against Lua 5.4 on the same small programs: recursive
 // calls, loops, string-keyed and integer-keyed table access, arrays, string
 // building, class method calls, closures, generators (coroutines in Lua),
-// joining a million number texts chunk by chunk with a fold and appends, and
-// calls of a host function. Each program defines run(n) and returns a
+// joining a million number texts chunk by chunk with a fold and appends,
+// calls of a host function, a long text built piece by piece with pieces
+// joined after it, and a counting loop at a script's top level. Each program
+// defines run(n), or is a whole script run from its top, and returns a
 // number that both engines must agree on. Our engine runs on the budget, as
 // the game runs its scripts (a budget the program never spends, with the
 // error on exhaustion); Lua runs plain.
@@ -32,6 +34,9 @@ struct program_t {
 	SQInteger n;
 	const char *ours;
 	const char *lua;
+	// The text is a whole script whose top level is the program, its
+	// bounds written in; each run runs it from the start (n is not used).
+	bool top_level = false;
 };
 
 const program_t programs[] = {
@@ -110,6 +115,33 @@ const program_t programs[] = {
 	{ "host_calls", 3000000,
 	  "function run(n) { local s = 0; for(local i = 0; i < n; i++) s = add(s, 1); return s }\n",
 	  "function run(n) local s = 0; for i = 1, n do s = add(s, 1) end return s end\n" },
+	// A long text built a piece at a time, then pieces kept in an array and
+	// joined a hundred at a time.
+	{ "strings", 10000,
+	  "function run(n) {\n"
+	  "  local s = \"\"; for(local i = 0; i < n; i++) s += \"item \" + i + \"; \";\n"
+	  "  local parts = []; for(local i = 0; i < n; i++) parts.append(\"a piece of some forty-odd bytes, number \" + i);\n"
+	  "  local total = s.len();\n"
+	  "  for(local i = 0; i < n; i += 100) {\n"
+	  "    local j = parts[i]; for(local k = i + 1; k < i + 100; k++) j += \", \" + parts[k]; total += j.len() }\n"
+	  "  return total }\n",
+	  "function run(n)\n"
+	  "  local s = \"\"; for i = 0, n - 1 do s = s .. \"item \" .. i .. \"; \" end\n"
+	  "  local parts = {}; for i = 0, n - 1 do parts[#parts + 1] = \"a piece of some forty-odd bytes, number \" .. i end\n"
+	  "  local total = #s\n"
+	  "  for i = 1, n, 100 do\n"
+	  "    local j = parts[i]; for k = i + 1, i + 99 do j = j .. \", \" .. parts[k] end total = total + #j end\n"
+	  "  return total end\n" },
+	// The counting loop of a script's top level: its bound and operands are
+	// literals, not a function's parameters.
+	{ "loop_top_level", 0,
+	  "local s = 0;\n"
+	  "for(local i = 0; i < 10000000; i++) s += i % 7;\n"
+	  "return s;\n",
+	  "local s = 0\n"
+	  "for i = 0, 9999999 do s = s + i % 7 end\n"
+	  "return s\n",
+	  true },
 };
 
 // --- our engine ------------------------------------------------------------------------------
@@ -127,8 +159,9 @@ void print_nothing(HSQUIRRELVM, const SQChar *, ...) {}
 
 class ours_t {
 public:
-	explicit ours_t(const char *text)
+	ours_t(const char *text, bool top_level)
 	{
+		sq_resetobject(&script);
 		v = sq_open(1024);
 		sq_setprintfunc(v, print_nothing, print_nothing);
 		sq_pushroottable(v);
@@ -140,19 +173,36 @@ public:
 		sq_newslot(v, -3, SQFalse);
 		sq_pop(v, 1);
 		ok = SQ_SUCCEEDED(sq_compilebuffer(v, text, SQInteger(strlen(text)), "bench.nut", SQTrue));
-		if(ok) {
+		if(ok && top_level) {
+			sq_getstackobj(v, -1, &script);
+			sq_addref(v, &script);
+			sq_pop(v, 1);
+		}
+		else if(ok) {
 			sq_pushroottable(v);
 			ok = SQ_SUCCEEDED(sq_call_restricted(v, 1, SQFalse, SQTrue, BUDGET));
 			sq_pop(v, 1);
 		}
 	}
-	~ours_t() { sq_close(v); }
+	~ours_t()
+	{
+		sq_release(v, &script);
+		sq_close(v);
+	}
 	ours_t(const ours_t &) = delete;
 	ours_t &operator=(const ours_t &) = delete;
 
 	bool run(SQInteger n, SQInteger &result)
 	{
 		const SQInteger top = sq_gettop(v);
+		if(sq_type(script) != OT_NULL) {
+			sq_pushobject(v, script);
+			sq_pushroottable(v);
+			bool good = SQ_SUCCEEDED(sq_call_restricted(v, 1, SQTrue, SQTrue, BUDGET))
+			            && SQ_SUCCEEDED(sq_getinteger(v, -1, &result));
+			sq_settop(v, top);
+			return good;
+		}
 		sq_pushroottable(v);
 		sq_pushstring(v, "run", -1);
 		bool good = SQ_SUCCEEDED(sq_get(v, -2));
@@ -170,6 +220,7 @@ public:
 	static constexpr SQInteger BUDGET = SQInteger(1) << 40;
 
 	HSQUIRRELVM v;
+	HSQOBJECT script;  // the compiled top level of a top-level program
 	bool ok;
 };
 
@@ -185,13 +236,21 @@ int lua_add(lua_State *L)
 
 class lua_t {
 public:
-	explicit lua_t(const char *text)
+	lua_t(const char *text, bool top_level)
 	{
 		L = luaL_newstate();
 		luaL_openlibs(L);
 		lua_pushcfunction(L, lua_add);
 		lua_setglobal(L, "add");
-		ok = luaL_dostring(L, text) == LUA_OK;
+		if(top_level) {
+			ok = luaL_loadstring(L, text) == LUA_OK;
+			if(ok) {
+				script = luaL_ref(L, LUA_REGISTRYINDEX);
+			}
+		}
+		else {
+			ok = luaL_dostring(L, text) == LUA_OK;
+		}
 	}
 	~lua_t() { lua_close(L); }
 	lua_t(const lua_t &) = delete;
@@ -199,9 +258,16 @@ public:
 
 	bool run(SQInteger n, SQInteger &result)
 	{
-		lua_getglobal(L, "run");
-		lua_pushinteger(L, lua_Integer(n));
-		if(lua_pcall(L, 1, 1, 0) != LUA_OK) {
+		int nargs = 0;
+		if(script != LUA_NOREF) {
+			lua_rawgeti(L, LUA_REGISTRYINDEX, script);
+		}
+		else {
+			lua_getglobal(L, "run");
+			lua_pushinteger(L, lua_Integer(n));
+			nargs = 1;
+		}
+		if(lua_pcall(L, nargs, 1, 0) != LUA_OK) {
 			lua_pop(L, 1);
 			return false;
 		}
@@ -212,6 +278,7 @@ public:
 	}
 
 	lua_State *L;
+	int script = LUA_NOREF;  // the compiled chunk of a top-level program
 	bool ok;
 };
 
@@ -231,7 +298,7 @@ void check_result(benchmark::State &state, const program_t &p, SQInteger got)
 
 void BM_ours(benchmark::State &state, const program_t *p)
 {
-	ours_t e(p->ours);
+	ours_t e(p->ours, p->top_level);
 	if(!e.ok) {
 		state.SkipWithError("the program does not compile or run");
 		return;
@@ -251,7 +318,7 @@ void BM_ours(benchmark::State &state, const program_t *p)
 
 void BM_lua(benchmark::State &state, const program_t *p)
 {
-	lua_t e(p->lua);
+	lua_t e(p->lua, p->top_level);
 	if(!e.ok) {
 		state.SkipWithError("the program does not compile or run");
 		return;

@@ -590,7 +590,12 @@ void SQFunctionProto::Fuse()
 				a.op = _instructions[to]._arg3 == CMP_LESS ? OP_FUSED_INC_LOOP_LT : OP_FUSED_INC_LOOP;
 			}
 			else if(to >= 0 && to + 1 < n && plain(to) == OP_LOAD_INT && plain(to + 1) == OP_JUMP_CMP) {
-				a.op = OP_FUSED_INC_LOOP_K;
+				// The "<" of the counted local against the limit just loaded
+				// into a slot of its own is decided without reading either.
+				const SQInstruction &load = _instructions[to], &cmp = _instructions[to + 1];
+				const bool lt = cmp._arg3 == CMP_LESS && cmp._arg0 == load._arg0 && cmp._arg2 == a._arg1
+				                && load._arg0 != a._arg1;
+				a.op = lt ? OP_FUSED_INC_LOOP_K_LT : OP_FUSED_INC_LOOP_K;
 			}
 		}
 		else if(a.op == OP_GET_OUTER && i + 2 < n && (b.op == OP_ADD || b.op == OP_SUB) && b._arg0 == a._arg0

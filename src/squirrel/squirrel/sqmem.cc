@@ -97,6 +97,23 @@ void *sq_vm_realloc(void *p, SQUnsignedInteger /*oldsize*/, SQUnsignedInteger si
 	return h + 1;
 }
 
+void *sq_vm_regrow(void *p, SQUnsignedInteger size)
+{
+	block_header_t *h = static_cast<block_header_t *>(p) - 1;
+	SQAllocAccount *const old_account = h->account;
+	const SQUnsignedInteger old = h->size;
+	void *raw = realloc(h, total_size(size));
+	if(!raw) {
+		sq_vm_out_of_memory(size);
+	}
+	h = static_cast<block_header_t *>(raw);
+	h->account = current();
+	h->size = size;
+	charge(h->account, size);
+	credit(old_account, old);
+	return h + 1;
+}
+
 void sq_vm_free(void *p, SQUnsignedInteger /*size*/)
 {
 	if(!p) {

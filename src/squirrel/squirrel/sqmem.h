@@ -24,6 +24,11 @@ struct SQAllocAccount {
 void *sq_vm_malloc(SQUnsignedInteger size);
 void *sq_vm_realloc(void *p, SQUnsignedInteger oldsize, SQUnsignedInteger size);
 void sq_vm_free(void *p, SQUnsignedInteger size);
+// The block grown or shrunk to `size` bytes, its contents kept, and the
+// accounts moved as a new block of that size made before the old one is
+// freed would move them: the new size charged to the current account (and
+// its peak), then the old size credited to the block's own.
+void *sq_vm_regrow(void *p, SQUnsignedInteger size);
 
 // Advises the system to back the whole 2 MB pages inside a block of
 // sq_vm_malloc with huge pages (where it offers them): a large array read

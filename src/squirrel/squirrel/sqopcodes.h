@@ -164,6 +164,9 @@ enum SQFusedOpcode {
 	// A MOVE, a LOAD_INT, then a CALL: a call of a local function with a
 	// constant argument (f(1)), its self moved into place first.
 	OP_FUSED_MOVE_LOAD_INT_CALL,
+	// OP_FUSED_INC_LOOP_K whose JUMP_CMP is a "<": the counting loop up to
+	// a constant, as at a script's top level.
+	OP_FUSED_INC_LOOP_K_LT,
 	OP_FUSED_END,
 	// Never fused: what any code beyond the table becomes, skipped as they are.
 	OP_SKIPPED = 255
@@ -175,7 +178,8 @@ inline uint8 sq_plain_op(uint8 op)
 	switch(op) {
 		case OP_FUSED_INC_LOOP:
 		case OP_FUSED_INC_LOOP_K:
-		case OP_FUSED_INC_LOOP_LT: return OP_POST_INC_LOCAL;
+		case OP_FUSED_INC_LOOP_LT:
+		case OP_FUSED_INC_LOOP_K_LT: return OP_POST_INC_LOCAL;
 		case OP_FUSED_LOAD_INT_JUMP_CMP:
 		case OP_FUSED_LOAD_INT_ADD:
 		case OP_FUSED_LOAD_INT_SUB:

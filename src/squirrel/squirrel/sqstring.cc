@@ -146,28 +146,18 @@ SQString *SQStringTable::Add(const SQChar *news, SQInteger len)
 	return t;
 }
 
-SQString *SQStringTable::Concat(const SQChar *a, SQInteger la, const SQChar *b, SQInteger lb)
+__attribute__((always_inline)) inline SQString *SQStringTable::Link(SQString *t, SQInteger len, SQUnsignedInteger dying, bool *found)
 {
-	// Built where it will live, then looked up: a string met before gives
-	// its block back, the common new one is linked in as it stands.
-	const SQInteger len = la + lb;
-	const SQUnsignedInteger size = sq_checked_size(SQUnsignedInteger(len), 1, sizeof(SQString));
-	void *mem = sq_vm_malloc(size);
-	SQString *t = new (mem) SQString();
-	SQChar *dst = t->_val;
-	if(la > 0) {
-		memcpy(dst, a, size_t(la));
-	}
-	if(lb > 0) {
-		memcpy(dst + la, b, size_t(lb));
-	}
-	dst[len] = '\0';
-	const SQHash newhash = intern_hash(dst, SQUnsignedInteger(len));
+	const SQChar *text = t->_val;
+	const SQHash newhash = intern_hash(text, SQUnsignedInteger(len));
 	const SQHash h = newhash & (_numofslots - 1);
 	for(SQString *s = _strings[h]; s; s = s->_next) {
-		if(s->_len == len && (len == 0 || memcmp(dst, s->_val, size_t(len)) == 0)) {
+		if(s->_len == len && (len == 0 || memcmp(text, s->_val, size_t(len)) == 0)) {
 			t->~SQString();
-			sq_vm_free(t, size);
+			sq_vm_free(t, sizeof(SQString) + SQUnsignedInteger(len));
+			if(found) {
+				*found = true;
+			}
 			return s;
 		}
 	}
@@ -179,10 +169,50 @@ SQString *SQStringTable::Concat(const SQChar *a, SQInteger la, const SQChar *b, 
 	t->_next = _strings[h];
 	_strings[h] = t;
 	_slotused++;
-	if(_slotused > _numofslots) {
+	if(_slotused + dying > _numofslots) {
 		Resize(_numofslots * 2);
 	}
 	return t;
+}
+
+SQString *SQStringTable::Concat(const SQChar *a, SQInteger la, const SQChar *b, SQInteger lb)
+{
+	// Built where it will live, then looked up: a string met before gives
+	// its block back, the common new one is linked in as it stands.
+	const SQInteger len = la + lb;
+	void *mem = sq_vm_malloc(sq_checked_size(SQUnsignedInteger(len), 1, sizeof(SQString)));
+	SQString *t = new (mem) SQString();
+	SQChar *dst = t->_val;
+	if(la > 0) {
+		memcpy(dst, a, size_t(la));
+	}
+	if(lb > 0) {
+		memcpy(dst + la, b, size_t(lb));
+	}
+	dst[len] = '\0';
+	return Link(t, len, 0, nullptr);
+}
+
+SQString *SQStringTable::Append(SQString *s, const SQChar *b, SQInteger lb)
+{
+	Unlink(s);
+	const SQInteger la = s->_len;
+	const SQInteger len = la + lb;
+	// The block keeps its bytes: where the allocator can extend it, or
+	// remap its pages, the text already there is not copied again.
+	SQString *t = static_cast<SQString *>(sq_vm_regrow(s, sq_checked_size(SQUnsignedInteger(len), 1, sizeof(SQString))));
+	if(lb > 0) {
+		memcpy(t->_val + la, b, size_t(lb));
+	}
+	t->_val[len] = '\0';
+	// s counts as still there: the table grows at the same string as when
+	// the result was made beside it and s freed after.
+	bool found = false;
+	SQString *r = Link(t, len, 1, &found);
+	if(found) {
+		r->_uiRef++;  // what s's reference held, the equal string holds
+	}
+	return r;
 }
 
 void SQStringTable::Resize(SQUnsignedInteger size)
@@ -205,6 +235,14 @@ void SQStringTable::Resize(SQUnsignedInteger size)
 
 void SQStringTable::Remove(SQString *bs)
 {
+	Unlink(bs);
+	const SQUnsignedInteger slen = SQUnsignedInteger(bs->_len);
+	bs->~SQString();
+	sq_vm_free(bs, sizeof(SQString) + slen);
+}
+
+void SQStringTable::Unlink(SQString *bs)
+{
 	SQHash h = bs->_intern_hash & (_numofslots - 1);
 	SQString *prev = nullptr;
 	for(SQString *s = _strings[h]; s; prev = s, s = s->_next) {
@@ -216,9 +254,6 @@ void SQStringTable::Remove(SQString *bs)
 				_strings[h] = s->_next;
 			}
 			_slotused--;
-			SQUnsignedInteger slen = SQUnsignedInteger(s->_len);
-			s->~SQString();
-			sq_vm_free(s, sizeof(SQString) + slen);
 			return;
 		}
 	}

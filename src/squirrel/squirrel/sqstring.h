@@ -12,6 +12,11 @@
 // allocation account allows.
 #define SQ_MAX_STRING_SIZE (SQUnsignedInteger(1) << 30)
 
+// Strings this long and longer, added to in their own slot, grow in their
+// own block (SQStringTable::Append): below it a new block and a free cost
+// less than growing one, whose text the allocator would mostly copy anyway.
+#define SQ_APPEND_IN_PLACE_MIN 1024
+
 // Hash of a byte string: strings of up to 63 bytes are hashed whole, longer
 // ones only by a prefix.
 SQHash _hashstr(const SQChar *s, SQUnsignedInteger l);
@@ -53,6 +58,12 @@ struct SQStringTable {
 	SQString *Add(const SQChar *s, SQInteger len);
 	// The string a followed by b, built in its own block with one copy.
 	SQString *Concat(const SQChar *a, SQInteger la, const SQChar *b, SQInteger lb);
+	// The string s followed by b, made in s's own block, which moves or
+	// goes: for a string that dies as it is replaced by the result (held
+	// by one reference, none weak), with b outside it. The result, that
+	// block or an equal string met before (s then freed), carries the
+	// reference s had.
+	SQString *Append(SQString *s, const SQChar *b, SQInteger lb);
 	void Remove(SQString *s);
 
 	SQUnsignedInteger NumBuckets() const { return _numofslots; }
@@ -61,6 +72,12 @@ struct SQStringTable {
 private:
 	void Resize(SQUnsignedInteger size);
 	void AllocNodes(SQUnsignedInteger size);
+	// t, its text of len bytes written, interned: linked in, or freed for
+	// the equal string already there (*found set, where given). `dying`
+	// strings out of the table still count toward its growth.
+	SQString *Link(SQString *t, SQInteger len, SQUnsignedInteger dying, bool *found);
+	// Takes s out of its chain; its block stays.
+	void Unlink(SQString *s);
 
 	SQString **_strings;
 	SQUnsignedInteger _numofslots;

@@ -1113,8 +1113,9 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 		&&label_OP_FUSED_LOAD_PAIR_GET, &&label_OP_FUSED_GET_K_STRING, &&label_OP_FUSED_PREP_CALL_K_STRING,
 		&&label_OP_FUSED_OUTER_RETURN, &&label_OP_FUSED_ADD_RETURN, &&label_OP_FUSED_JUMP_RETURN,
 		&&label_OP_FUSED_LOAD_INT_SUB_CALL, &&label_OP_FUSED_PREP_CALL_K_SUB_CALL,
-		&&label_OP_FUSED_MOVE_JUMP_RETURN, &&label_OP_FUSED_MOVE_LOAD_INT_CALL,
-		SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16
+		&&label_OP_FUSED_MOVE_JUMP_RETURN, &&label_OP_FUSED_MOVE_LOAD_INT_CALL, &&label_OP_FUSED_INC_LOOP_K_LT,
+		SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16,
+		SQ_D4, SQ_D4, SQ_D4, &&label_OP_DEFAULT, &&label_OP_DEFAULT, &&label_OP_DEFAULT
 	};
 	static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == 256, "one entry per operation code");
 #undef SQ_D16
@@ -1435,7 +1436,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 						TARGET.SetFloat(fltexpr); \
 						SQ_NEXT(); \
 					} \
-					GUARD(ARITH_OP(ch, tmp, l, r)); \
+					GUARD(ch == '+' ? ArithAdd(tmp, TARGET, l, r) : ARITH_OP(ch, tmp, l, r)); \
 					TARGET = tmp; \
 					tmp.Null(); \
 					SQ_NEXT(); \
@@ -1923,27 +1924,27 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 		continue; \
 	} \
 	ip++
+					// Each loop step starts with the POST_INC_LOCAL: the old
+					// value to the target, the local counted on (`now`); a
+					// local that is no integer takes the plain instruction.
+#define SQ_LOOP_STEP_INC() \
+	SQObjectPtr &o = STK(INS._arg1); \
+	if(sq_type(o) != OT_INTEGER) { \
+		goto label_OP_POST_INC_LOCAL; \
+	} \
+	const SQInteger old = _integer(o); \
+	const SQInteger now = wrap_add(old, sint8(INS._arg3)); \
+	TARGET.SetInteger(old); \
+	_integer(STK(INS._arg1)) = now
 				case OP_FUSED_INC_LOOP: SQ_LABEL(OP_FUSED_INC_LOOP) {
-					SQObjectPtr &o = STK(INS._arg1);
-					if(sq_type(o) != OT_INTEGER) {
-						goto label_OP_POST_INC_LOCAL;
-					}
-					const SQInteger old = _integer(o);
-					TARGET.SetInteger(old);
-					_integer(STK(INS._arg1)) = wrap_add(old, sint8(INS._arg3));
+					SQ_LOOP_STEP_INC();
 					SQ_NEXT_PART();
 					ip += INS._arg1;  // the JUMP
 					SQ_NEXT_PART();
 					goto label_OP_JUMP_CMP;
 				}
 				case OP_FUSED_INC_LOOP_LT: SQ_LABEL(OP_FUSED_INC_LOOP_LT) {
-					SQObjectPtr &o = STK(INS._arg1);
-					if(sq_type(o) != OT_INTEGER) {
-						goto label_OP_POST_INC_LOCAL;
-					}
-					const SQInteger old = _integer(o);
-					TARGET.SetInteger(old);
-					_integer(STK(INS._arg1)) = wrap_add(old, sint8(INS._arg3));
+					SQ_LOOP_STEP_INC();
 					// The two further parts and the next dispatch at once.
 					if((ops_rem -= 3) < 0) [[unlikely]] {
 						// Not all of them: one at a time.
@@ -1971,13 +1972,7 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					goto *dispatch[INS.op];
 				}
 				case OP_FUSED_INC_LOOP_K: SQ_LABEL(OP_FUSED_INC_LOOP_K) {
-					SQObjectPtr &o = STK(INS._arg1);
-					if(sq_type(o) != OT_INTEGER) {
-						goto label_OP_POST_INC_LOCAL;
-					}
-					const SQInteger old = _integer(o);
-					TARGET.SetInteger(old);
-					_integer(STK(INS._arg1)) = wrap_add(old, sint8(INS._arg3));
+					SQ_LOOP_STEP_INC();
 					SQ_NEXT_PART();
 					ip += INS._arg1;  // the JUMP
 					SQ_NEXT_PART();
@@ -1985,6 +1980,35 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 					SQ_NEXT_PART();
 					goto label_OP_JUMP_CMP;
 				}
+				case OP_FUSED_INC_LOOP_K_LT: SQ_LABEL(OP_FUSED_INC_LOOP_K_LT) {
+					SQ_LOOP_STEP_INC();
+					// The three further parts and the next dispatch at once.
+					if((ops_rem -= 4) < 0) [[unlikely]] {
+						// Not all of them: one at a time.
+						ops_rem += 4;
+						SQ_NEXT_PART();
+						ip += INS._arg1;  // the JUMP
+						SQ_NEXT_PART();
+						TARGET.SetInteger(INS._arg1);  // the LOAD_INT
+						SQ_NEXT_PART();
+						goto label_OP_JUMP_CMP;
+					}
+					ip += SQInteger(ip->_arg1) + 3;  // the JUMP, then past the LOAD_INT and the JUMP_CMP
+					{
+						// The LOAD_INT of the limit, then the JUMP_CMP: a "<" of
+						// the local just counted, an integer, against that limit
+						// (Fuse made sure of the slots).
+						const SQInteger limit = ip[-2]._arg1;
+						STK(ip[-2]._arg0).SetInteger(limit);
+						if(!(now < limit)) {
+							ip += INS._arg1;
+						}
+					}
+					// The budget of the next dispatch was taken above.
+					ip++;
+					goto *dispatch[INS.op];
+				}
+#undef SQ_LOOP_STEP_INC
 				case OP_FUSED_LOAD_INT_JUMP_CMP: SQ_LABEL(OP_FUSED_LOAD_INT_JUMP_CMP) {
 					TARGET.SetInteger(INS._arg1);
 					SQ_NEXT_PART();

@@ -186,8 +186,19 @@ struct SQVM : public SQCollectable {
 	// --- operators, comparison and conversion ------------------------------
 	bool ARITH_OP(SQUnsignedInteger op, SQObjectPtr &trg, const SQObjectPtr &o1, const SQObjectPtr &o2);
 	bool StringCat(const SQObjectPtr &str, const SQObjectPtr &obj, SQObjectPtr &dest);
+	// ARITH_OP's "+" of the ADD into `slot`: trg = o1 + o2, except that a
+	// long string in `slot` itself (o1) may grow in place (AppendInPlace),
+	// trg then holding the result that is already in `slot`.
+	bool ArithAdd(SQObjectPtr &trg, SQObjectPtr &slot, const SQObjectPtr &o1, const SQObjectPtr &o2);
 	// dest = the two texts joined, within the memory account.
 	bool JoinTexts(const SQChar *a, SQInteger la, const SQChar *b, SQInteger lb, SQObjectPtr &dest);
+	// Checks the account for a new text of `total` bytes (raising the
+	// error when it cannot have it) and grows the scratch pad as it counts.
+	bool RoomForText(SQUnsignedInteger total);
+	// target += obj for a string target whose string dies by it, made in
+	// that string's block: 1 when done, 0 when this case does not apply
+	// (nothing changed), -1 on an error raised.
+	int AppendInPlace(SQObjectPtr &target, const SQObjectPtr &obj);
 	bool ArithMetaMethod(SQInteger op, const SQObjectPtr &o1, const SQObjectPtr &o2, SQObjectPtr &dest);
 	bool BW_OP(SQUnsignedInteger op, SQObjectPtr &trg, const SQObjectPtr &o1, const SQObjectPtr &o2);
 	bool NEG_OP(SQObjectPtr &trg, const SQObjectPtr &o);

@@ -183,9 +183,8 @@ bool SQVM::StringCat(const SQObjectPtr &str, const SQObjectPtr &obj, SQObjectPtr
 	return JoinTexts(ta.text, ta.len, tb.text, tb.len, dest);
 }
 
-bool SQVM::JoinTexts(const SQChar *atext, SQInteger l, const SQChar *btext, SQInteger r, SQObjectPtr &dest)
+__attribute__((always_inline)) inline bool SQVM::RoomForText(SQUnsignedInteger total)
 {
-	SQUnsignedInteger total = SQUnsignedInteger(l) + SQUnsignedInteger(r);
 	// The new string and the growth of the scratch copy together: a script
 	// doubling a string gets an error before its account runs out.
 	SQUnsignedInteger need = total + sizeof(SQString);
@@ -203,8 +202,70 @@ bool SQVM::JoinTexts(const SQChar *atext, SQInteger l, const SQChar *btext, SQIn
 	if(pad < total + 1) {
 		_ss(this)->GetScratchPad(SQInteger(total) + 1);
 	}
+	return true;
+}
+
+bool SQVM::JoinTexts(const SQChar *atext, SQInteger l, const SQChar *btext, SQInteger r, SQObjectPtr &dest)
+{
+	if(!RoomForText(SQUnsignedInteger(l) + SQUnsignedInteger(r))) {
+		return false;
+	}
 	dest = _ss(this)->_stringtable->Concat(atext, l, btext, r);
 	return true;
+}
+
+bool SQVM::ArithAdd(SQObjectPtr &trg, SQObjectPtr &slot, const SQObjectPtr &o1, const SQObjectPtr &o2)
+{
+	// A string on either side is what ARITH_OP concatenates (after its
+	// number cases, which no string meets).
+	if(sq_type(o1) == OT_STRING) {
+		if(&slot == &o1 && _string(o1)->_len >= SQ_APPEND_IN_PLACE_MIN) {
+			const int done = AppendInPlace(slot, o2);
+			if(done > 0) {
+				trg = slot;
+				return true;
+			}
+			if(done < 0) {
+				return false;
+			}
+		}
+		return StringCat(o1, o2, trg);
+	}
+	if(sq_type(o2) == OT_STRING) {
+		return StringCat(o1, o2, trg);
+	}
+	return ARITH_OP('+', trg, o1, o2);
+}
+
+int SQVM::AppendInPlace(SQObjectPtr &target, const SQObjectPtr &obj)
+{
+	// The string in the target dies as the result replaces it: nothing else
+	// holds it, not even weakly, so no one can tell that the result is made
+	// in its block. A string added to itself is left to the plain way.
+	SQString *s = _string(target);
+	if(s->_uiRef != 1 || s->_weakref || (sq_type(obj) == OT_STRING && _string(obj) == s)) {
+		return 0;
+	}
+	SQChar buf[24];
+	const SQChar *text;
+	SQInteger len;
+	if(sq_type(obj) == OT_INTEGER) {
+		len = format_integer(buf, _integer(obj));
+		text = buf;
+	}
+	else if(sq_type(obj) == OT_STRING) {
+		text = _stringval(obj);
+		len = _string(obj)->_len;
+	}
+	else {
+		return 0;
+	}
+	if(!RoomForText(SQUnsignedInteger(s->_len) + SQUnsignedInteger(len))) {
+		return -1;
+	}
+	// The result carries the reference the target held.
+	target._unVal.pRefCounted = _ss(this)->_stringtable->Append(s, text, len);
+	return 1;
 }
 
 bool SQVM::ArithMetaMethod(SQInteger op, const SQObjectPtr &o1, const SQObjectPtr &o2, SQObjectPtr &dest)

@@ -31,6 +31,35 @@ TEST(SqMem, BlocksAreChargedToTheAccountThatMadeThem)
 	EXPECT_EQ(a.peak, 300u);
 }
 
+TEST(SqMem, RegrownBlocksMoveAsANewBlockAndAFreeWould)
+{
+	// Made under a, regrown under b: b is charged the new size (its peak
+	// with it) before a gets the old size back; the bytes stay.
+	SQAllocAccount a, b;
+	void *p;
+	{
+		SQAllocScope scope(&a);
+		p = sq_vm_malloc(100);
+		memset(p, 7, 100);
+	}
+	{
+		SQAllocScope scope(&b);
+		void *q = sq_vm_malloc(50);
+		p = sq_vm_regrow(p, 5000);
+		EXPECT_EQ(a.used, 0u);
+		EXPECT_EQ(a.peak, 100u);
+		EXPECT_EQ(b.used, 5050u);
+		EXPECT_EQ(b.peak, 5050u);
+		const unsigned char *bytes = static_cast<const unsigned char *>(p);
+		EXPECT_EQ(bytes[0], 7);
+		EXPECT_EQ(bytes[99], 7);
+		sq_vm_free(q, 50);
+	}
+	sq_vm_free(p, 5000);  // credited to b, whose block it now is
+	EXPECT_EQ(b.used, 0u);
+	EXPECT_EQ(a.used, 0u);
+}
+
 TEST(SqMem, QuotaAnswersWhetherARequestFits)
 {
 	SQAllocAccount a;

@@ -1159,7 +1159,7 @@ TEST_F(SqBudgetTest, FusedLoopStepsCountAndStopAsTheirParts)
 	// JUMP_CMP, then ADD POST_INC_LOCAL JUMP back to the limit, and RETURN.
 	const std::vector<SQInteger> k_start = { 0, 1, 2, 3 }, k_round = { 4, 5, 6, 2, 3 }, k_end = { 7 };
 	const std::vector<std::pair<SQInteger, uint8>> k_fused = { { 2, OP_FUSED_LOAD_INT_JUMP_CMP },
-	                                                           { 5, OP_FUSED_INC_LOOP_K } };
+	                                                           { 5, OP_FUSED_INC_LOOP_K_LT } };
 	// A limit in a local: n, s, i, JUMP_CMP, then ADD POST_INC_LOCAL JUMP
 	// back to the compare, and RETURN.
 	const std::vector<SQInteger> v_start = { 0, 1, 2, 3 }, v_round = { 4, 5, 6, 3 }, v_end = { 7 };
@@ -1167,6 +1167,9 @@ TEST_F(SqBudgetTest, FusedLoopStepsCountAndStopAsTheirParts)
 		{ "local s = 0; for(local i = 0; i < 3; i++) s += i; return s", 3, k_start, k_round, k_end, k_fused },
 		{ "local s = 0; for(local i = 0.5; i < 3; i++) s += i; return s", 4.5, k_start, k_round, k_end, k_fused },
 		{ "local s = 0, i = 0; while(i < 3) { s += i; i++ } return s", 3, k_start, k_round, k_end, k_fused },
+		{ "local s = 0; for(local i = 0; i <= 2; i++) s += i; return s", 3, k_start, k_round, k_end,
+		  { { 2, OP_FUSED_LOAD_INT_JUMP_CMP }, { 5, OP_FUSED_INC_LOOP_K } } },
+		{ "local s = 0; for(local i = 0; i < 3.0; i++) s += i; return s", 3, k_start, k_round, k_end, {} },
 		{ "local n = 3, s = 0; for(local i = 0; i < n; i++) s += i; return s", 3, v_start, v_round, v_end,
 		  { { 2, OP_FUSED_LOAD_INT_JUMP_CMP }, { 5, OP_FUSED_INC_LOOP_LT } } },
 		{ "local n = 2.5, s = 0; for(local i = 0; i < n; i++) s += i; return s", 3, v_start, v_round, v_end,

@@ -1,5 +1,7 @@
 #include "squirrel/sqasm.h"
 
+#include "squirrel/squirrel/sqcompiler.h"
+
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -303,6 +305,126 @@ TEST_F(SqOpsTest, StringGrowthStopsAtTheAllocationLimit)
 	EXPECT_EQ(last_error().rfind("not enough memory for a string of ", 0), 0u) << last_error();
 	res.Null();
 	s.Null();
+}
+
+// A long string added to in its own slot (s += x) whose string dies by it
+// grows in that string's block; every other case makes the result beside
+// it. Either way the result is the one interned string of its text, and
+// what else held the old string (a copy, a weak reference, the right
+// operand) sees nothing change. "P" in the cases stands for a text long
+// enough to grow in place.
+std::string with_long_text(const std::string &s)
+{
+	const std::string pad(SQ_APPEND_IN_PLACE_MIN + 10, 'x');
+	std::string out;
+	for(char c : s) {
+		out += c == 'P' ? pad : std::string(1, c);
+	}
+	return out;
+}
+
+TEST_F(SqOpsTest, AddingToAStringInItsOwnSlot)
+{
+	const struct {
+		const char *what;
+		const char *src;
+		const char *result;
+	} cases[] = {
+		{ "a built string grows", "local s = \"Pab\" + 1; s += \"cd\"; s += 23; return s", "Pab1cd23" },
+		{ "a literal stays what it is", "local f = function() { local s = \"Pab\"; s += \"c\"; return s }\n"
+		                                "f(); return f() + \"|\" + \"Pab\"", "Pabc|Pab" },
+		{ "a copy keeps the old text", "local s = \"Pa\" + 1; local t = s; s += \"b\"; return t + \"|\" + s",
+		  "Pa1|Pa1b" },
+		{ "a weak reference is not carried over",
+		  "local s = \"Pa\" + 1; local w = s.weakref(); s += \"b\"; return typeof w.ref() + \"|\" + s",
+		  "null|Pa1b" },
+		{ "a string added to itself", "local s = \"Px\" + 1; s += s; s += s; return s", "Px1Px1Px1Px1" },
+		{ "an empty right side", "local s = \"Pq\" + 1; s += \"\"; return s", "Pq1" },
+		{ "a number that is no integer goes the plain way", "local s = \"Pf\" + 1; s += 0.5; return s", "Pf10.5" },
+		{ "a short string", "local s = \"ab\" + 1; s += \"cd\"; return s", "ab1cd" },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		const std::string src = with_long_text(c.src), want = with_long_text(c.result);
+		SQObjectPtr proto, res;
+		ASSERT_TRUE(CompileBuffer(vm, src.data(), SQInteger(src.size()), "add.nut", proto, false, false))
+			<< last_error();
+		ASSERT_TRUE(call(closure_of(proto), res)) << last_error();
+		EXPECT_EQ(text(res), want);
+		// Interned: the text asked for anew is the very same object.
+		EXPECT_EQ(_string(res), _string(str(want)));
+	}
+}
+
+TEST_F(SqOpsTest, AStringGrownInPlaceMeetsItsEqualString)
+{
+	// The grown text already exists: the result is that string, counted as
+	// when the result is made beside the old string, and the grown block
+	// goes (the table holds no string more than before).
+	SQObjectPtr held = str(with_long_text("Pkey:42"));
+	const std::string srcs[] = {
+		with_long_text("local s = \"Pkey:\" + 4; s += 2; return s"),
+		with_long_text("local s = \"Pkey:\" + 4; local t = s + 2; return t"),
+	};
+	SQUnsignedInteger refs[2], strings[2];
+	for(int k = 0; k < 2; k++) {
+		SQObjectPtr proto, res;
+		ASSERT_TRUE(CompileBuffer(vm, srcs[k].data(), SQInteger(srcs[k].size()), "add.nut", proto, false, false))
+			<< last_error();
+		SQObjectPtr clo = closure_of(proto);
+		const SQUnsignedInteger with_code = ss->_stringtable->NumStrings();
+		ASSERT_TRUE(call(clo, res)) << last_error();
+		EXPECT_EQ(_string(res), _string(held));
+		refs[k] = _string(held)->_uiRef;
+		strings[k] = ss->_stringtable->NumStrings() - with_code;
+	}
+	EXPECT_EQ(refs[0], refs[1]);
+	EXPECT_EQ(strings[0], strings[1]);
+}
+
+TEST(SqOpsAccount, GrowingAStringInPlaceKeepsTheAccountAndItsLimit)
+{
+	// The same growth once in the string's own slot and once through a
+	// second local (the result made beside the old string), each in a VM
+	// of its own: the same number of steps fits, the same error ends it
+	// and the account holds the same bytes afterwards.
+	const char *srcs[] = {
+		"local s = \"\" + 1, n = 0\n"
+		"try { while(true) { s += \"0123456789abcdef\"; n++ } } catch(e) { return n + \" \" + e }",
+		"local s = \"\" + 1, n = 0\n"
+		"try { while(true) { local t = s + \"0123456789abcdef\"; s = t; n++ } } catch(e) { return n + \" \" + e }",
+	};
+	std::string results[2];
+	SQUnsignedInteger used[2] = {};
+	// Blocks remember their account until they are freed.
+	static SQAllocAccount accounts[2];
+	for(int k = 0; k < 2; k++) {
+		SQAllocAccount &account = accounts[k];
+		SQAllocScope scope(&account);
+		HSQUIRRELVM v = sq_open(1024);
+		ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, srcs[k], SQInteger(strlen(srcs[k])), "grow.nut", SQTrue)));
+		account.limit = account.used + 50000;
+		const SQUnsignedInteger before = account.used;
+		sq_pushroottable(v);
+		if(SQ_FAILED(sq_call_restricted(v, 1, SQTrue, SQFalse, SQInteger(1) << 30))) {
+			const SQChar *err = "?";
+			sq_getlasterror(v);
+			sq_getstring(v, -1, &err);
+			ADD_FAILURE() << err;
+			sq_close(v);
+			continue;
+		}
+		const SQChar *res = nullptr;
+		ASSERT_TRUE(SQ_SUCCEEDED(sq_getstring(v, -1, &res)));
+		results[k] = res;
+		used[k] = account.used - before;
+		EXPECT_LE(account.peak, account.limit);
+		sq_close(v);
+		EXPECT_EQ(account.used, 0u);
+	}
+	EXPECT_EQ(results[0], results[1]);
+	EXPECT_EQ(results[0].find(" not enough memory for a string of "), results[0].find(' ')) << results[0];
+	EXPECT_EQ(used[0], used[1]);
 }
 
 // --- increments -------------------------------------------------------------------
