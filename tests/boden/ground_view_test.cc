@@ -42,6 +42,9 @@ constexpr sint16 N = 20;
 
 const std::string demo_folder = std::string(KEL_BINARY_DIR) + "/pak.demo/";
 
+// The renderer's zoom step that draws the images at their own size.
+constexpr int unzoomed_step = 3;
+
 class ground_view_test_t : public display_test_t
 {
 protected:
@@ -62,6 +65,7 @@ protected:
 		}
 		wasser_t::stage = 0;
 		wasser_t::change_stage = false;
+		set_zoom_factor(unzoomed_step);
 		saved_step = env_t::pak_tile_height_step;
 		saved_threads = env_t::num_threads;
 		saved_night = env_t::night_shift;
@@ -108,6 +112,7 @@ protected:
 		view.reset();
 		world.reset();
 		reset_descriptor_registries();
+		set_zoom_factor(unzoomed_step);
 		display_set_base_raster_width(saved_raster);
 		grund_t::set_underground_mode(grund_t::ugm_none, 0);
 		env_t::pak_tile_height_step = saved_step;
@@ -250,7 +255,30 @@ TEST_F(ground_view_test_t, TheFixedMapInEachUndergroundMode)
 	ASSERT_TRUE(write_bmp(path, W, 3 * H, picture)) << path;
 	printf("ground view checksums 0x%08X 0x%08X 0x%08X: %s\n", normal, all, sliced, path.c_str());
 	// the frames as a person looked at them
-	EXPECT_EQ(normal, 0x89E18698u);
+	EXPECT_EQ(normal, 0x21A6C88Eu);
 	EXPECT_EQ(all, 0x6845C03Fu);
-	EXPECT_EQ(sliced, 0xC538FED7u);
+	EXPECT_EQ(sliced, 0x1D9A6A40u);
+}
+
+
+// The normal view zoomed in and out: the slopes keep their light and
+// shade, the walls their earth and rock, at the largest and the smallest
+// tile the renderer scales to as at the ones between.
+TEST_F(ground_view_test_t, TheFixedMapAtSeveralZooms)
+{
+	std::vector<uint32> picture;
+	std::vector<uint32> sums;
+	for(int step : { 0, 5, 8 }) {
+		set_zoom_factor(step);
+		viewport_t *vp = world->world().get_viewport();
+		vp->metrics_updated();
+		vp->change_world_position(koord(10, 10), 0, 0);
+		sums.push_back(panel(grund_t::ugm_none, 0, picture));
+	}
+	const std::string path = std::string(KEL_BINARY_DIR) + "/test-output/ground_view_zoom.bmp";
+	ASSERT_TRUE(write_bmp(path, W, 3 * H, picture)) << path;
+	printf("zoomed ground view checksums 0x%08X 0x%08X 0x%08X: %s\n", sums[0], sums[1], sums[2], path.c_str());
+	EXPECT_EQ(sums[0], 0xD6051D85u);
+	EXPECT_EQ(sums[1], 0x5E8395E9u);
+	EXPECT_EQ(sums[2], 0xBC0532E6u);
 }

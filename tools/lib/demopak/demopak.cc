@@ -317,12 +317,17 @@ std::vector<pak_node_t> ground_nodes(const iso_t &iso)
 	// masks of the transitions: two adjacent corners, three corners, one
 	// corner, two opposite corners (mask corners: 1 south-west, 2 north-west,
 	// 4 north-east, 8 south-east)
-	std::vector<rle_image_t> masks;
+	std::vector<rle_image_t> masks, shore_masks;
 	for(int corners : { 6, 14, 4, 10 }) {
 		masks.push_back(transition_mask(iso, corners));
+		// A shore mask is looked up by the corners that stay dry and must
+		// let the water through at the others: the same transition seen
+		// from the water's side. Sharing the climate masks put the water
+		// on the high side of every sloped coast tile.
+		shore_masks.push_back(transition_mask(iso, 15 & ~corners));
 	}
 	out.push_back(ground("SlopeTrans", one_per_list(masks)));
-	out.push_back(ground("ShoreTrans", one_per_list(masks)));
+	out.push_back(ground("ShoreTrans", one_per_list(shore_masks)));
 
 	out.push_back(ground("Basement", one_per_list(walls(iso, rgb(160, 150, 136), true))));
 	out.push_back(ground("Slopes", one_per_list(walls(iso, rgb(134, 100, 64), false))));

@@ -66,6 +66,7 @@ struct face_t
 {
 	point_t a, b, c;   // on screen
 	double brightness; // 16 = as lit as a flat tile
+	double ua, va, ub, vb; // the tile positions of a and b (c is the centre)
 };
 
 // The four triangles of a sloped tile with their brightness under a sun
@@ -100,7 +101,7 @@ std::vector<face_t> tile_faces(const iso_t &iso, int slope)
 		const double value = 16.0 * (1.0 + 0.9 * (lit - flat));
 		const int d = iso.get_step();
 		faces.push_back({ iso.at(a.u, a.v, a.h * d), iso.at(b.u, b.v, b.h * d), iso.at(C.u, C.v, C.h * d),
-			std::clamp(value, 9.0, 24.0) });
+			std::clamp(value, 9.0, 24.0), a.u, a.v, b.u, b.v });
 	}
 	return faces;
 }
@@ -151,11 +152,64 @@ void paint_ground(const iso_t &iso, canvas_t &c, int slope, uint16 colour, bool 
 }
 
 
+namespace {
+
+// The brightness (16 = flat) of the ground at a tile position, from the
+// normal of the smooth surface through the four corners (each corner's
+// height blended bilinearly), under a sun low in the west and a little in
+// the south. The smooth surface has no creases inside the tile, so a hill
+// top, a valley and a ramp each show one shade rising or falling across
+// the tile instead of faces with seams that read as upright walls.
+double ground_light(int slope, double u, double v)
+{
+	int sw, se, ne, nw;
+	iso_t::corners(slope, sw, se, ne, nw);
+	// the height gradient in steps per tile
+	const double du = (ne - nw) * (1 - v) + (se - sw) * v;
+	const double dv = (sw - nw) * (1 - u) + (se - ne) * u;
+	// the steps are exaggerated so that a one-step ramp stands out clearly
+	const double zscale = 0.45;
+	const double n[3] = { -du * zscale, -dv * zscale, 1.0 };
+	const double lx = -0.8, ly = 0.5, lz = 1.0;
+	const double ll = std::sqrt(lx * lx + ly * ly + lz * lz);
+	const double nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+	const double lit = (n[0] * lx + n[1] * ly + n[2] * lz) / (nl * ll);
+	const double flat = lz / ll;
+	return std::clamp(16.0 * (1.0 + 2.0 * (lit - flat)), 6.0, 26.0);
+}
+
+} // namespace
+
+
 rle_image_t light_map(const iso_t &iso, int slope)
 {
 	canvas_t c = iso.tile_canvas(2 * iso.get_step() + 2);
-	for(const face_t &f : tile_faces(iso, slope)) {
-		c.fill_convex({ f.a, f.b, f.c }, grey_light((int)std::lround(f.brightness)));
+	// the tile's shape: the four faces, marked by their number
+	const std::vector<face_t> faces = tile_faces(iso, slope);
+	for(size_t i = 0; i < faces.size(); i++) {
+		c.fill_convex({ faces[i].a, faces[i].b, faces[i].c }, (uint32)(i + 1));
+	}
+	// each pixel of a face back to its tile position (the face is flat, so
+	// the screen maps onto it linearly) and lit by the surface there
+	for(int y = c.get_top(); y < c.get_top() + c.get_height(); y++) {
+		for(int x = c.get_left(); x < c.get_left() + c.get_width(); x++) {
+			const uint32 k = c.get(x, y);
+			if(k == RLE_TRANSPARENT || k == 0 || k > faces.size()) {
+				continue;
+			}
+			const face_t &f = faces[k - 1];
+			const double px = x + 0.5, py = y + 0.5;
+			const double det = (f.b.y - f.c.y) * (f.a.x - f.c.x) + (f.c.x - f.b.x) * (f.a.y - f.c.y);
+			double la = 1.0 / 3, lb = 1.0 / 3;
+			if(std::abs(det) > 1e-9) {
+				la = ((f.b.y - f.c.y) * (px - f.c.x) + (f.c.x - f.b.x) * (py - f.c.y)) / det;
+				lb = ((f.c.y - f.a.y) * (px - f.c.x) + (f.a.x - f.c.x) * (py - f.c.y)) / det;
+			}
+			const double lc = 1 - la - lb;
+			const double u = std::clamp(la * f.ua + lb * f.ub + lc * 0.5, 0.0, 1.0);
+			const double v = std::clamp(la * f.va + lb * f.vb + lc * 0.5, 0.0, 1.0);
+			c.set(x, y, grey_light((int)std::lround(ground_light(slope, u, v))));
+		}
 	}
 	return c.encode();
 }
@@ -255,6 +309,35 @@ rle_image_t wall_image(const iso_t &iso, bool north_edge, int a, int b, uint16 c
 	// the west wall faces east, away from the sun: a little darker
 	const uint16 face = shade(colour, north_edge ? 100 : 82);
 	c.fill_convex({ { f.x, f.y }, { k.x, k.y }, { k.x, k.y - zb }, { f.x, f.y - za } }, face);
+	if(!masonry) {
+		// a cut through the ground: a band of earth under the grass, rock
+		// in layers below it, both grained so that the face reads as solid
+		// ground at every zoom and never as the sky or the water behind
+		const uint16 earth = rgb(118, 84, 52), rock = rgb(132, 124, 112);
+		for(int y = c.get_top(); y < c.get_top() + c.get_height(); y++) {
+			for(int x = c.get_left(); x < c.get_left() + c.get_width(); x++) {
+				if(c.get(x, y) != face || k.x == f.x) {
+					continue;
+				}
+				const double t = std::clamp((x + 0.5 - f.x) / (k.x - f.x), 0.0, 1.0);
+				const double z = f.y + (k.y - f.y) * t - (y + 0.5);
+				const double below_top = za + (zb - za) * t - z;
+				const uint32 h = hash3((uint32)x / 2, (uint32)(z + 64) / 2, north_edge ? 31u : 37u);
+				int percent = 90 + (int)(h % 21);
+				uint16 base = earth;
+				if(below_top > 4) {
+					base = rock;
+					// the layers dip a little along the edge
+					if(((int)std::floor(z + 3 * t) % 5) == 0) {
+						percent -= 18;
+					}
+				}
+				c.set(x, y, shade(shade(base, north_edge ? 100 : 80), percent));
+			}
+		}
+		c.line(f.x, f.y - za, k.x, k.y - zb, rgb(80, 140, 60));
+		return c.encode();
+	}
 	const uint16 joint = shade(face, 75);
 	const double top = std::max(za, zb);
 	for(double z = 3; z < top; z += 4) {

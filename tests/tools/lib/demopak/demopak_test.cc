@@ -253,3 +253,40 @@ TEST_F(demo_contact_sheet, shows_every_registered_image)
 }
 
 } // namespace
+
+
+namespace {
+
+class demo_shore : public display_test_t
+{
+};
+
+} // namespace
+
+// A beach is water drawn through the shore mask of its wet corners: the
+// water must show at those corners and not at the dry ones, on a flat
+// tile and on a slope running down to the water alike.
+TEST_F(demo_shore, beach_water_lies_at_the_wet_corners)
+{
+	ASSERT_TRUE(open_display(64, 64));
+	karte_t world;
+	std::vector<std::string> warnings;
+	load_demo_pakset(world, warnings);
+	display_set_clip_wh(0, 0, 64, 64);
+	struct case_t { int slope, wet_corners; int wet_x, wet_y, dry_x, dry_y; };
+	// flat with the south-west corner wet; a ramp rising east whose west
+	// corners (south-west and north-west) touch the water
+	const case_t cases[] = { { 0, 1, 4, 48, 59, 48 }, { 3 + 9, 1 + 8, 4, 48, 59, 40 } };
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.slope);
+		display_fillbox_wh_rgb(0, 0, 64, 64, 0, false);
+		const image_id mask = ground_desc_t::get_beach_tile((slope_t::type)c.slope, (uint8)c.wet_corners);
+		ASSERT_NE(mask, NO_IMAGE);
+		display_base_img(mask, 0, 0, 0, false, false);
+		const std::vector<uint32> rgb = screen_rgb(64, 64);
+		const uint32 wet = rgb[(size_t)c.wet_y * 64 + (size_t)c.wet_x] & 0xFF;
+		const uint32 dry = rgb[(size_t)c.dry_y * 64 + (size_t)c.dry_x] & 0xFF;
+		EXPECT_GT(wet, 200u);
+		EXPECT_LT(dry, 50u);
+	}
+}

@@ -1,5 +1,6 @@
 #include "demopak/iso.h"
 
+#include <cstdlib>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -102,6 +103,62 @@ TEST(demo_iso, transition_masks_are_strong_at_their_corners)
 		for(const corner_t &c : corners) {
 			const uint32 expect = (bits & c.bit) ? 0x7FFFu : 0u;
 			EXPECT_EQ(rows[(size_t)c.y][(size_t)c.x], expect) << "corner " << c.bit;
+		}
+	}
+}
+
+// The light of a slope: a ramp is one plane, so one shade without seams,
+// and the four ramps of one step differ by their facing under the sun from
+// the west (a little from the south): towards the sun lighter than flat
+// ground, away from it darker, so that a hill shows its sides.
+TEST(demo_iso, ramps_are_lit_by_their_facing)
+{
+	const iso_t iso(64, 8);
+	// the ramps rising to the east, the south, the north and the west:
+	// facing west, north, south and east
+	struct ramp_t { int slope; int light; };
+	ramp_t ramps[4] = { { 3 + 9, 0 }, { 1 + 3, 0 }, { 27 + 9, 0 }, { 27 + 1, 0 } };
+	for(ramp_t &r : ramps) {
+		SCOPED_TRACE(r.slope);
+		int seen = -1;
+		for(const auto &row : decode(light_map(iso, r.slope))) {
+			for(uint32 p : row) {
+				if(p == RLE_TRANSPARENT) {
+					continue;
+				}
+				const int value = (int)(p & 31);
+				if(seen < 0) {
+					seen = value;
+				}
+				EXPECT_EQ(value, seen);
+				EXPECT_EQ(p, (uint32)(value << 10 | value << 5 | value));
+			}
+		}
+		r.light = seen;
+	}
+	const int flat = 16;
+	const int west = ramps[0].light, north = ramps[1].light, south = ramps[2].light, east = ramps[3].light;
+	EXPECT_GE(west, flat + 4);
+	EXPECT_GT(west, south);
+	EXPECT_GT(south, flat);
+	EXPECT_LE(north, flat - 4);
+	EXPECT_GT(north, east);
+}
+
+// A raised corner or a valley: the shade changes gradually across the
+// tile, with no step between neighbouring pixels that would draw an edge
+// inside it.
+TEST(demo_iso, slope_light_has_no_seams)
+{
+	const iso_t iso(64, 8);
+	for(int slope : single_slopes) {
+		SCOPED_TRACE(slope);
+		for(const auto &row : decode(light_map(iso, slope))) {
+			for(size_t x = 1; x < row.size(); x++) {
+				if(row[x] != RLE_TRANSPARENT && row[x - 1] != RLE_TRANSPARENT) {
+					EXPECT_LE(std::abs((int)(row[x] & 31) - (int)(row[x - 1] & 31)), 1) << "x " << x;
+				}
+			}
 		}
 	}
 }
