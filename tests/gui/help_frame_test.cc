@@ -1,9 +1,9 @@
 #include "gui/help_frame.h"
 
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -590,6 +590,21 @@ TEST(help_pages_test, the_installed_pages_are_complete_and_their_links_lead_some
 }
 
 
+// The help page name ("name.txt", lower case, digits and '_') that starts
+// at `at` in `text`, or "" when none does.
+static std::string help_page_at(const std::string &text, size_t at)
+{
+	size_t end = at;
+	while(end < text.size() && (islower((unsigned char)text[end]) || isdigit((unsigned char)text[end]) || text[end] == '_')) {
+		end++;
+	}
+	if(end == at || text.compare(end, 4, ".txt") != 0) {
+		return "";
+	}
+	return text.substr(at, end + 4 - at);
+}
+
+
 // Every page a window's or a toolbar's "?" opens, and every page the index
 // lists for the windows and toolbars that exist, is there in English and in
 // German: the windows name theirs in the source, the demo pakset's menu
@@ -600,24 +615,37 @@ TEST(help_pages_test, every_page_the_windows_and_toolbars_open_exists_in_both_la
 	std::vector<std::string> wanted = { "kelvadore.txt", "window.txt", "mouse.txt", "mainmenu.txt",
 		"inspection_tool.txt", "removal_tool.txt", "map.txt" };
 
-	const std::regex named(R"re(get_help_filename\(\) const override \{ return "([a-z_0-9]+\.txt)"; \})re");
+	const std::string named = "get_help_filename() const override { return \"";
 	int windows = 0;
 	for(const auto &file : fs::recursive_directory_iterator(fs::path(KEL_SOURCE_DIR) / "src" / "gui")) {
 		const std::string text = temp_dir_t::read(file.path().string());
-		for(std::sregex_iterator m(text.begin(), text.end(), named), end; m != end; ++m) {
-			wanted.push_back((*m)[1]);
-			windows++;
+		for(size_t at = text.find(named); at != std::string::npos; at = text.find(named, at + 1)) {
+			const std::string page = help_page_at(text, at + named.size());
+			if(!page.empty() && text.compare(at + named.size() + page.size(), 2, "\";") == 0) {
+				wanted.push_back(page);
+				windows++;
+			}
 		}
 	}
 	EXPECT_GE(windows, 2);  // the new-world and the message windows at least
 
 	// "toolbar[0][n]=toolbar[m],icon,,title,help.txt"
 	const std::string menuconf = temp_dir_t::read(std::string(KEL_BINARY_DIR) + "/pak.demo/config/menuconf.tab");
-	const std::regex toolbar(R"(=toolbar\[\d+\],[^,\n]*,[^,\n]*,[^,\n]*,([a-z_0-9]+\.txt))");
 	int toolbars = 0;
-	for(std::sregex_iterator m(menuconf.begin(), menuconf.end(), toolbar), end; m != end; ++m) {
-		wanted.push_back((*m)[1]);
-		toolbars++;
+	for(size_t at = menuconf.find("=toolbar["); at != std::string::npos; at = menuconf.find("=toolbar[", at + 1)) {
+		// the help page is the fourth field after the toolbar's own
+		size_t field = at;
+		for(int commas = 0; commas < 4 && field != std::string::npos; commas++) {
+			const size_t comma = menuconf.find_first_of(",\n", field + 1);
+			field = comma != std::string::npos && menuconf[comma] == ',' ? comma : std::string::npos;
+		}
+		if(field != std::string::npos) {
+			const std::string page = help_page_at(menuconf, field + 1);
+			if(!page.empty()) {
+				wanted.push_back(page);
+				toolbars++;
+			}
+		}
 	}
 	EXPECT_EQ(toolbars, 5);
 
