@@ -413,6 +413,12 @@ public:
 	// init changes the shared game.
 	void set_tool(tool_t *tool, player_t *player);
 	void local_set_tool(tool_t *tool, player_t *player);
+	// The active company's new tool shapes the cursor; the cursor keeps its
+	// tile when the tool accepts it, else it leaves the map.
+	void shape_cursor(const tool_t *tool);
+	// The active company's selected tool shapes the cursor, which then goes
+	// to `pos`.
+	void reshape_cursor_at(koord3d pos);
 	// Runs a tool at a position: null on success (or when sent to the
 	// server, then suspended is true), "" for a refusal without message,
 	// else the error key.
@@ -610,6 +616,9 @@ public:
 	// window and a log line) when it could not be read. A file damaged after
 	// reading began leaves an empty world.
 	bool load(const char *filename);
+	// The text (a translation key) of the last load that failed; empty after
+	// a load that succeeded.
+	const std::string &get_load_error() const { return load_error; }
 	// Reads the whole game from an open stream into this world, which it
 	// clears first. Null on success, else the error text.
 	const char *load(loadsave_t *file);
@@ -814,6 +823,7 @@ private:
 	uint32 ticks_per_month_bits;
 	uint32 ticks_per_month;
 	uint32 load_version;
+	std::string load_error;
 
 	const way_desc_t *city_road;
 	koord saved_view;
