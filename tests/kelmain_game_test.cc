@@ -64,19 +64,26 @@ protected:
 	}
 
 	// Chooses a tool as a player does: the menu bar's entry opens the
-	// palette, a click on the icon selects it.
-	void choose(const char *palette_title, waytype_t wt, tool_t *&tool)
+	// palette, a click on the icon selects it. Null when that failed.
+	tool_t *choose(const char *palette_title, waytype_t wt)
 	{
 		toolbar_t *bar = palette(palette_title);
-		ASSERT_NE(bar, nullptr) << palette_title;
+		EXPECT_NE(bar, nullptr) << palette_title;
+		if(!bar) {
+			return nullptr;
+		}
 		open_palette(bar);
-		tool = way_tool(bar, wt);
-		ASSERT_NE(tool, nullptr);
-		const scr_coord icon = tool_icon_pos(bar, tool);
-		ASSERT_GE(icon.x, 0) << "the palette " << palette_title << " is not open";
+		tool_t *tool = way_tool(bar, wt);
+		EXPECT_NE(tool, nullptr);
+		const scr_coord icon = tool ? tool_icon_pos(bar, tool) : scr_coord(-1, -1);
+		EXPECT_GE(icon.x, 0) << "the palette " << palette_title << " is not open";
+		if(icon.x < 0) {
+			return nullptr;
+		}
 		click_at(icon);
 		step_frames(2);
-		ASSERT_EQ(world()->get_tool(world()->get_active_player_nr()), tool);
+		EXPECT_EQ(world()->get_tool(world()->get_active_player_nr()), tool);
+		return world()->get_tool(world()->get_active_player_nr()) == tool ? tool : nullptr;
 	}
 
 	// A straight run of `length` squares eastwards of flat, empty grass, in
@@ -125,52 +132,51 @@ protected:
 // marker followed the pointer.
 TEST_F(GameTest, AWayToolBuildsWithTwoClicks)
 {
-	struct way_case_t
-	{
-		const char *palette;
-		waytype_t wt;
-		const char *picture;
-	};
-	for(const way_case_t &c : { way_case_t{ "Road tools", road_wt, "game_road_by_clicks.bmp" },
-	                            way_case_t{ "Rail tools", track_wt, "game_track_by_clicks.bmp" } }) {
-		SCOPED_TRACE(c.palette);
-		ASSERT_TRUE(start());
-		ASSERT_NE(world()->get_zeiger(), nullptr) << "the world has no tile marker";
-		const koord from = grass_run(5);
-		ASSERT_NE(from, koord::invalid);
-		const koord to = from + koord(4, 0);
-		look_at(from + koord(2, 0));
+	in_own_process([&] {
+		struct way_case_t
+		{
+			const char *palette;
+			waytype_t wt;
+			const char *picture;
+		};
+		for(const way_case_t &c : { way_case_t{ "Road tools", road_wt, "game_road_by_clicks.bmp" },
+		                            way_case_t{ "Rail tools", track_wt, "game_track_by_clicks.bmp" } }) {
+			SCOPED_TRACE(c.palette);
+			ASSERT_TRUE(start());
+			ASSERT_NE(world()->get_zeiger(), nullptr) << "the world has no tile marker";
+			const koord from = grass_run(5);
+			ASSERT_NE(from, koord::invalid);
+			const koord to = from + koord(4, 0);
+			look_at(from + koord(2, 0));
 
-		tool_t *tool = nullptr;
-		choose(c.palette, c.wt, tool);
-		if(HasFatalFailure()) {
-			return;
+			tool_t *tool = choose(c.palette, c.wt);
+			ASSERT_NE(tool, nullptr);
+			zeiger_t *cursor = world()->get_zeiger();
+			EXPECT_EQ(cursor->get_image(), tool->cursor) << "the marker shows the tool's cursor";
+
+			const sint64 before = money();
+			move_to(surface(from));
+			step_frames(1);
+			EXPECT_EQ(cursor->get_pos(), surface(from)) << "the marker follows the pointer";
+			click_at(surface(from));
+			step_frames(2);
+			move_to(surface(to));
+			step_frames(1);
+			EXPECT_EQ(cursor->get_pos(), surface(to));
+			click_at(surface(to));
+			step_frames(3);
+
+			for(sint16 i = 0; i <= 4; i++) {
+				const grund_t *gr = world()->lookup(surface(from + koord(i, 0)));
+				ASSERT_NE(gr, nullptr);
+				EXPECT_NE(gr->get_weg(c.wt), nullptr) << "no way on square " << i;
+			}
+			EXPECT_LT(money(), before) << "the way was not paid for";
+			EXPECT_TRUE(message_texts().empty()) << message_texts().front();
+			EXPECT_FALSE(screenshot(c.picture).empty());
+			stop();
 		}
-		zeiger_t *cursor = world()->get_zeiger();
-		EXPECT_EQ(cursor->get_image(), tool->cursor) << "the marker shows the tool's cursor";
-
-		const sint64 before = money();
-		move_to(surface(from));
-		step_frames(1);
-		EXPECT_EQ(cursor->get_pos(), surface(from)) << "the marker follows the pointer";
-		click_at(surface(from));
-		step_frames(2);
-		move_to(surface(to));
-		step_frames(1);
-		EXPECT_EQ(cursor->get_pos(), surface(to));
-		click_at(surface(to));
-		step_frames(3);
-
-		for(sint16 i = 0; i <= 4; i++) {
-			const grund_t *gr = world()->lookup(surface(from + koord(i, 0)));
-			ASSERT_NE(gr, nullptr);
-			EXPECT_NE(gr->get_weg(c.wt), nullptr) << "no way on square " << i;
-		}
-		EXPECT_LT(money(), before) << "the way was not paid for";
-		EXPECT_TRUE(message_texts().empty()) << message_texts().front();
-		EXPECT_FALSE(screenshot(c.picture).empty());
-		stop();
-	}
+	});
 }
 
 
@@ -195,50 +201,49 @@ template<class T> koord find_square(const karte_t *world, T test)
 // water is refused without a word.
 TEST_F(GameTest, ARefusedClickShowsItsText)
 {
-	ASSERT_TRUE(start());
-	const koord from = grass_run(4);
-	const koord water = find_square(world(), [](const grund_t *gr) { return gr->is_water(); });
-	ASSERT_NE(from, koord::invalid);
-	ASSERT_NE(water, koord::invalid) << "the map has no water";
+	in_own_process([&] {
+		ASSERT_TRUE(start());
+		const koord from = grass_run(4);
+		const koord water = find_square(world(), [](const grund_t *gr) { return gr->is_water(); });
+		ASSERT_NE(from, koord::invalid);
+		ASSERT_NE(water, koord::invalid) << "the map has no water";
 
-	look_at(from);
-	tool_t *tool = nullptr;
-	choose("Rail tools", track_wt, tool);
-	if(HasFatalFailure()) {
-		return;
-	}
-	// another company's track, built as its own player would
-	ASSERT_EQ(world()->init_new_player(2, 1 /* a human company */), nullptr);
-	player_t *other = world()->get_player(2);
-	ASSERT_NE(other, nullptr);
-	ASSERT_EQ(tool->work(other, surface(from)), nullptr);
-	ASSERT_EQ(tool->work(other, surface(from + koord(3, 0))), nullptr);
-	const weg_t *track = world()->lookup(surface(from))->get_weg(track_wt);
-	ASSERT_NE(track, nullptr);
-	ASSERT_EQ(track->get_owner_nr(), other->get_player_nr());
+		look_at(from);
+		tool_t *tool = choose("Rail tools", track_wt);
+		ASSERT_NE(tool, nullptr);
+		// another company's track, built as its own player would
+		ASSERT_EQ(world()->init_new_player(2, 1 /* a human company */), nullptr);
+		player_t *other = world()->get_player(2);
+		ASSERT_NE(other, nullptr);
+		ASSERT_EQ(tool->work(other, surface(from)), nullptr);
+		ASSERT_EQ(tool->work(other, surface(from + koord(3, 0))), nullptr);
+		const weg_t *track = world()->lookup(surface(from))->get_weg(track_wt);
+		ASSERT_NE(track, nullptr);
+		ASSERT_EQ(track->get_owner_nr(), other->get_player_nr());
 
-	const sint64 before = money();
-	const scr_coord pointer = screen_pos(surface(from + koord(1, 0)));
-	click_at(pointer);
-	step_frames(2);
-	const std::vector<std::string> texts = message_texts();
-	ASSERT_EQ(texts.size(), 1u);
-	EXPECT_EQ(texts[0], translator::translate("Der Besitzer erlaubt das Entfernen nicht"));
-	const gui_frame_t *news = win_get_top();
-	const scr_coord at = win_get_pos(news);
-	EXPECT_LE(at.x, pointer.x);
-	EXPECT_GE(at.x + news->get_windowsize().w, pointer.x) << "the text is not at the pointer";
-	EXPECT_LT(at.y, pointer.y);
-	EXPECT_EQ(money(), before);
-	destroy_win(news);
-	step_frames(1);
+		const sint64 before = money();
+		const scr_coord pointer = screen_pos(surface(from + koord(1, 0)));
+		click_at(pointer);
+		step_frames(2);
+		const std::vector<std::string> texts = message_texts();
+		ASSERT_EQ(texts.size(), 1u);
+		EXPECT_EQ(texts[0], translator::translate("Der Besitzer erlaubt das Entfernen nicht"));
+		const gui_frame_t *news = win_get_top();
+		const scr_coord at = win_get_pos(news);
+		EXPECT_LE(at.x, pointer.x);
+		EXPECT_GE(at.x + news->get_windowsize().w, pointer.x) << "the text is not at the pointer";
+		EXPECT_LT(at.y, pointer.y);
+		EXPECT_EQ(money(), before);
+		destroy_win(news);
+		step_frames(1);
 
-	look_at(water);
-	click_at(surface(water));
-	step_frames(2);
-	EXPECT_TRUE(message_texts().empty());
-	EXPECT_EQ(world()->lookup(surface(water))->get_weg(track_wt), nullptr);
-	EXPECT_EQ(money(), before);
+		look_at(water);
+		click_at(surface(water));
+		step_frames(2);
+		EXPECT_TRUE(message_texts().empty());
+		EXPECT_EQ(world()->lookup(surface(water))->get_weg(track_wt), nullptr);
+		EXPECT_EQ(money(), before);
+	});
 }
 
 
@@ -270,36 +275,38 @@ std::vector<uint32> view_pixels(const std::string &bmp, int &width)
 // A world saved and loaded again with -load looks as it did.
 TEST_F(GameTest, ASavedWorldReloadsAsItWas)
 {
-	ASSERT_TRUE(start());
-	const koord centre(32, 32);
-	quiet_view();
-	look_at(centre);
-	const std::string before = screenshot("game_before_save.bmp");
-	ASSERT_FALSE(before.empty());
-	ASSERT_EQ(chdir(user_dir().c_str()), 0);
-	ASSERT_TRUE(world()->save("save/kept.sve", loadsave_t::save_mode, KEL_SAVEGAME_VER_STR, true));
-	stop();
+	in_own_process([&] {
+		ASSERT_TRUE(start());
+		const koord centre(32, 32);
+		quiet_view();
+		look_at(centre);
+		const std::string before = screenshot("game_before_save.bmp");
+		ASSERT_FALSE(before.empty());
+		ASSERT_EQ(chdir(user_dir().c_str()), 0);
+		ASSERT_TRUE(world()->save("save/kept.sve", loadsave_t::save_mode, KEL_SAVEGAME_VER_STR, true));
+		stop();
 
-	options_t reload;
-	reload.args = { "-load", "kept.sve" };
-	ASSERT_TRUE(start(reload));
-	EXPECT_TRUE(world()->get_load_error().empty()) << world()->get_load_error();
-	ASSERT_NE(world()->get_zeiger(), nullptr) << "the loaded world has no tile marker";
-	quiet_view();
-	look_at(centre);
-	const std::string after = screenshot("game_after_load.bmp");
-	ASSERT_FALSE(after.empty());
+		options_t reload;
+		reload.args = { "-load", "kept.sve" };
+		ASSERT_TRUE(start(reload));
+		EXPECT_TRUE(world()->get_load_error().empty()) << world()->get_load_error();
+		ASSERT_NE(world()->get_zeiger(), nullptr) << "the loaded world has no tile marker";
+		quiet_view();
+		look_at(centre);
+		const std::string after = screenshot("game_after_load.bmp");
+		ASSERT_FALSE(after.empty());
 
-	int wa = 0, wb = 0;
-	const std::vector<uint32> pa = view_pixels(before, wa), pb = view_pixels(after, wb);
-	ASSERT_EQ(wa, wb);
-	ASSERT_EQ(pa.size(), pb.size());
-	ASSERT_FALSE(pa.empty());
-	size_t differ = 0;
-	for(size_t i = 0; i < pa.size(); i++) {
-		differ += pa[i] != pb[i];
-	}
-	EXPECT_EQ(differ, 0u) << "of " << pa.size() << " pixels";
+		int wa = 0, wb = 0;
+		const std::vector<uint32> pa = view_pixels(before, wa), pb = view_pixels(after, wb);
+		ASSERT_EQ(wa, wb);
+		ASSERT_EQ(pa.size(), pb.size());
+		ASSERT_FALSE(pa.empty());
+		size_t differ = 0;
+		for(size_t i = 0; i < pa.size(); i++) {
+			differ += pa[i] != pb[i];
+		}
+		EXPECT_EQ(differ, 0u) << "of " << pa.size() << " pixels";
+	});
 }
 
 
@@ -307,34 +314,45 @@ TEST_F(GameTest, ASavedWorldReloadsAsItWas)
 // in the game, which goes on with the default world.
 TEST_F(GameTest, AGameThatCannotBeLoadedIsTold)
 {
-	struct load_case_t
-	{
-		const char *name;
-		const char *content;  // null: no file
-	};
-	for(const load_case_t &c : { load_case_t{ "missing.sve", nullptr },
-	                             load_case_t{ "notes.sve", "these are notes, not a game\n" } }) {
-		SCOPED_TRACE(c.name);
-		if(c.content) {
-			ASSERT_TRUE(std::filesystem::create_directories(user_dir() + "save") || std::filesystem::exists(user_dir() + "save"));
-			std::ofstream(user_dir() + "save/" + c.name) << c.content;
-		}
-		options_t options;
-		options.args = { "-load", c.name };
-		options.new_map = false;
-		testing::internal::CaptureStderr();
-		const bool started = start(options);
-		const std::string err = testing::internal::GetCapturedStderr();
-		ASSERT_TRUE(started);
-		EXPECT_NE(err.find(std::string("Could not load save/") + c.name + ": "), std::string::npos) << err;
-		EXPECT_FALSE(world()->get_load_error().empty());
-		const std::vector<std::string> texts = message_texts();
-		ASSERT_EQ(texts.size(), 1u);
-		EXPECT_FALSE(texts[0].empty());
-		// the default world runs
-		EXPECT_NE(world()->get_size().x, 0);
+	in_own_process([&] {
+		struct load_case_t
+		{
+			const char *name;
+			bool exists;
+			std::string content;
+		};
+		// a game of this program, cut short
+		ASSERT_TRUE(start());
+		ASSERT_EQ(chdir(user_dir().c_str()), 0);
+		ASSERT_TRUE(world()->save("save/whole.sve", loadsave_t::binary, KEL_SAVEGAME_VER_STR, true));
 		stop();
-	}
+		const std::string whole = temp_dir_t::read(user_dir() + "save/whole.sve");
+		ASSERT_GT(whole.size(), 1000u);
+		const std::string cut = whole.substr(0, whole.size() / 2);
+		for(const load_case_t &c : { load_case_t{ "missing.sve", false, "" },
+		                             load_case_t{ "notes.sve", true, "these are notes, not a game\n" },
+		                             load_case_t{ "cut.sve", true, cut } }) {
+			SCOPED_TRACE(c.name);
+			if(c.exists) {
+				std::ofstream(user_dir() + "save/" + c.name, std::ios::binary) << c.content;
+			}
+			options_t options;
+			options.args = { "-load", c.name };
+			options.new_map = false;
+			testing::internal::CaptureStderr();
+			const bool started = start(options);
+			const std::string err = testing::internal::GetCapturedStderr();
+			ASSERT_TRUE(started);
+			EXPECT_NE(err.find(std::string("Could not load save/") + c.name + ": "), std::string::npos) << err;
+			EXPECT_FALSE(world()->get_load_error().empty());
+			const std::vector<std::string> texts = message_texts();
+			ASSERT_EQ(texts.size(), 1u);
+			EXPECT_FALSE(texts[0].empty());
+			// the default world runs
+			EXPECT_NE(world()->get_size().x, 0);
+			stop();
+		}
+	});
 }
 
 } // namespace

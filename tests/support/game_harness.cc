@@ -1,11 +1,13 @@
 #include "support/game_harness.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits.h>
 #include <unistd.h>
 
 #include <SDL.h>
+#include <gtest/gtest-spi.h>
 
 #include "boden/grund.h"
 #include "dataobj/environment.h"
@@ -51,6 +53,37 @@ class dialogue_answer_t
 public:
 	static bool end_test();
 };
+
+
+void game_harness_t::in_own_process(const std::function<void()> &body)
+{
+	// The child runs the test program again up to this test, without the
+	// threads of this process.
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(
+		{
+			// The child reports to nobody: its failures are gathered and
+			// printed on the standard error, which the parent shows.
+			::testing::TestPartResultArray results;
+			{
+				::testing::ScopedFakeTestPartResultReporter gather(
+					::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
+				body();
+				stop();
+			}
+			bool failed = false;
+			for(int i = 0; i < results.size(); i++) {
+				const ::testing::TestPartResult &r = results.GetTestPartResult(i);
+				if(r.failed()) {
+					failed = true;
+					fprintf(stderr, "%s:%d: Failure\n%s\n", r.file_name() ? r.file_name() : "?", r.line_number(), r.message());
+				}
+			}
+			fflush(stderr);
+			std::_Exit(failed ? 1 : 0);
+		},
+		::testing::ExitedWithCode(0), "");
+}
 
 
 void game_harness_t::SetUp()

@@ -8,9 +8,13 @@
 // bar and the palettes lie, steps frames the way the world's main loop does,
 // and looks at the world afterwards.
 //
-// A fixture: each test starts the game itself (start()), and TearDown shuts
-// it down and puts back what the start-up changed of the process.
+// A fixture: each test runs its game in a process of its own
+// (in_own_process), since the start-up sets up the whole program (hooks,
+// menus, paks, the display) for good; the test program goes on as it was.
+// Inside, the test starts the game (start()) and may stop and start it
+// again.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +50,13 @@ public:
 	};
 
 protected:
+	// Runs `body` in a child process and expects it to end without a failed
+	// assertion; the child's failures are printed when it ends. Inside, a
+	// helper's failed ASSERT returns from the helper only, and
+	// HasFatalFailure() does not see it: helpers return what the caller
+	// checks.
+	void in_own_process(const std::function<void()> &body);
+
 	void SetUp() override;
 	void TearDown() override;
 
