@@ -320,6 +320,7 @@ TEST_F(GameTest, AGameThatCannotBeLoadedIsTold)
 			const char *name;
 			bool exists;
 			std::string content;
+			const char *shown;  // the English text the player reads; null: any
 		};
 		// a game of this program, cut short
 		ASSERT_TRUE(start());
@@ -329,9 +330,12 @@ TEST_F(GameTest, AGameThatCannotBeLoadedIsTold)
 		const std::string whole = temp_dir_t::read(user_dir() + "save/whole.sve");
 		ASSERT_GT(whole.size(), 1000u);
 		const std::string cut = whole.substr(0, whole.size() / 2);
-		for(const load_case_t &c : { load_case_t{ "missing.sve", false, "" },
-		                             load_case_t{ "notes.sve", true, "these are notes, not a game\n" },
-		                             load_case_t{ "cut.sve", true, cut } }) {
+		const load_case_t cases[] = {
+			{ "missing.sve", false, "", "Could not load\nthe saved game.\n" },
+			{ "notes.sve", true, "these are notes, not a game\n", "This file is not a saved game\nof this program or version.\n" },
+			{ "cut.sve", true, cut, nullptr },
+		};
+		for(const load_case_t &c : cases) {
 			SCOPED_TRACE(c.name);
 			if(c.exists) {
 				std::ofstream(user_dir() + "save/" + c.name, std::ios::binary) << c.content;
@@ -348,6 +352,9 @@ TEST_F(GameTest, AGameThatCannotBeLoadedIsTold)
 			const std::vector<std::string> texts = message_texts();
 			ASSERT_EQ(texts.size(), 1u);
 			EXPECT_FALSE(texts[0].empty());
+			if(c.shown) {
+				EXPECT_EQ(texts[0], c.shown);
+			}
 			// the default world runs
 			EXPECT_NE(world()->get_size().x, 0);
 			stop();
