@@ -308,7 +308,9 @@ public:
 	void set_sound(bool on) { sound_switch = on; }
 	bool is_sound() const { return sound_switch; }
 
-	// The map cursor (not owned); null while there is none.
+	// The map cursor, the tile marker under the pointer; null while there is
+	// none. init and load make the world's own at the invalid position and
+	// destroy frees whatever cursor the world holds then.
 	zeiger_t *get_zeiger() const { return cursor; }
 	void set_zeiger(zeiger_t *z) { cursor = z; }
 

@@ -234,8 +234,10 @@ TEST_F(GameTest, ARefusedClickShowsItsText)
 		EXPECT_GE(at.x + news->get_windowsize().w, pointer.x) << "the text is not at the pointer";
 		EXPECT_LT(at.y, pointer.y);
 		EXPECT_EQ(money(), before);
-		destroy_win(news);
+		// Escape closes it.
+		key(SDLK_ESCAPE);
 		step_frames(1);
+		EXPECT_TRUE(message_texts().empty());
 
 		look_at(water);
 		click_at(surface(water));
