@@ -487,7 +487,7 @@ TEST_F(WorldCommandsTest, TheChosenToolShapesTheTileMarker)
 
 	world->set_tool(&road, world->get_player(0));
 	EXPECT_EQ(cursor->get_image(), 77u);
-	EXPECT_EQ(cursor->get_yoff(), zeiger_t::TILE_MARKING_YOFF);
+	EXPECT_EQ(cursor->get_yoff(), sint8(zeiger_t::TILE_MARKING_YOFF));
 	EXPECT_EQ(cursor->get_area(), koord(3, 2));
 	EXPECT_EQ(cursor->get_pos(), koord3d(2, 3, 0));
 
