@@ -30,6 +30,7 @@
 #include "dataobj/tabfile.h"
 #include "dataobj/translator.h"
 #include "descriptor/ground_desc.h"
+#include "descriptor/reader/desc_registries.h"
 #include "descriptor/reader/obj_reader.h"
 #include "descriptor/skin_desc.h"
 #include "descriptor/sound_desc.h"
@@ -39,6 +40,7 @@
 #include "display/kelgraph_text.h"
 #include "display/main_view.h"
 #include "display/viewport.h"
+#include "ifc/window_services.h"
 #include "gui/banner.h"
 #include "gui/components/gui_textinput.h"
 #include "gui/gui_theme.h"
@@ -646,20 +648,7 @@ std::string autosave_file_name(const char *objfilename)
 namespace {
 
 // What the first game's start hands to the outer loop and the exit.
-struct game_t
-{
-	karte_t *world = nullptr;
-	main_view_t *view = nullptr;
-	interaction_t *interaction = nullptr;
-	std::string game_to_load;
-	bool new_world = true;
-	bool pause_after_load = false;
-	bool restore_windows = false;
-	uint32 quit_month = 2147483647u;
-	// "-until" or a display nobody sees: nobody answers the start
-	// dialogues.
-	bool unattended = false;
-};
+using game_t = kel_game_t;
 
 
 enum kelvconf_way_t { KELVCONF_FULL, KELVCONF_PAKSET_SAFE, KELVCONF_COLOURS };
@@ -1425,6 +1414,9 @@ void start_first_game(const kel_args_t &args, game_t &game)
 
 	// 56. the first world
 	karte_t *world = game.world;
+	// A game that could not be loaded is told on the console and, once the
+	// windows are set up, in a window; the default world runs instead.
+	std::string load_error;
 	if(!game.game_to_load.empty() && world->load(game.game_to_load.c_str())) {
 		if(args.has("-freeplay")) {
 			world->get_settings().set_freeplay(true);
@@ -1434,6 +1426,15 @@ void start_first_game(const kel_args_t &args, game_t &game)
 		open_main_menu(world);
 	}
 	else {
+		if(!game.game_to_load.empty()) {
+			load_error = world->get_load_error();
+			std::string line = translator::translate(load_error.c_str());
+			std::replace(line.begin(), line.end(), '\n', ' ');
+			while(!line.empty() && line.back() == ' ') {
+				line.pop_back();
+			}
+			fprintf(stderr, "Could not load %s: %s\n", game.game_to_load.c_str(), line.c_str());
+		}
 		dbg->message("init with default map", "(failing will be a pak error!)");
 		game.game_to_load.clear();
 		const sint32 autosave = env_t::autosave;
@@ -1508,6 +1509,9 @@ void start_first_game(const kel_args_t &args, game_t &game)
 	if(!env_t::networkmode && game.new_world && env_t::server == 0) {
 		world->get_message()->clear();
 	}
+	if(!load_error.empty()) {
+		window_services().show_info_window(load_error.c_str(), false);
+	}
 }
 
 
@@ -1579,7 +1583,8 @@ void shut_down(game_t &game)
 	dr_chdir(env_t::user_dir);
 	write_settings_file("settings.xml");
 	destroy_all_win(true);
-	tool_t::exit_menu();
+	// The toolbars hold the tools the menu frees.
+	exit_toolbars();
 	win_set_world(nullptr);
 	intr_set(nullptr, nullptr);
 	intr_disable();
@@ -1591,6 +1596,10 @@ void shut_down(game_t &game)
 	game.view = nullptr;
 	delete game.interaction;
 	game.interaction = nullptr;
+	// The registries take their builder tools back before the rest of the
+	// tools go.
+	reset_all_desc_registries();
+	tool_t::exit_menu();
 	remove_port_forwarding(env_t::server);
 	network_core_shutdown();
 	kelgraph_exit();
@@ -1745,7 +1754,7 @@ void modal_dialogue(gui_frame_t *window, ptrdiff_t magic, karte_t *world, bool (
 }
 
 
-int kelv_main(int argc, char **argv)
+bool kelv_start(int argc, char **argv, kel_game_t &game, int &result)
 {
 	const kel_args_t args(argc, argv);
 	startup_state_t state;
@@ -1759,13 +1768,15 @@ int kelv_main(int argc, char **argv)
 	// 2. help
 	if(args.has("-h") || args.has("-?") || args.has("-help") || args.has("--help")) {
 		puts(kel_help_text());
-		return 0;
+		result = 0;
+		return false;
 	}
 	// A mistyped option must not start a game the user did not ask for.
 	const std::string wrong = command_line_error(args);
 	if(!wrong.empty()) {
 		fputs(wrong.c_str(), stderr);
-		return 1;
+		result = 1;
+		return false;
 	}
 
 	// 3., 4. program directory
@@ -1801,12 +1812,28 @@ int kelv_main(int argc, char **argv)
 	state.settings_restored = restore_settings_file("settings.xml");
 	dbg->message("kelv_main()", "%s", state.settings_restored ? "settings.xml restored" : "default settings used");
 
-	int result = 0;
+	result = 0;
 	if(!start_display_and_pakset(args, state, result)) {
+		return false;
+	}
+	start_first_game(args, game);
+	return true;
+}
+
+
+void kelv_shut_down(kel_game_t &game)
+{
+	shut_down(game);
+}
+
+
+int kelv_main(int argc, char **argv)
+{
+	kel_game_t game;
+	int result = 0;
+	if(!kelv_start(argc, argv, game, result)) {
 		return result;
 	}
-	game_t game;
-	start_first_game(args, game);
 	if(!env_t::quit_kelvadore) {
 		run_games(game);
 	}

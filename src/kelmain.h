@@ -9,8 +9,36 @@
 class gui_frame_t;
 class karte_t;
 
+class interaction_t;
+class main_view_t;
+
+// The game the start-up makes: the world with its view and interaction
+// handler, and what the start-up decided about the first game.
+struct kel_game_t
+{
+	karte_t *world = nullptr;
+	main_view_t *view = nullptr;
+	interaction_t *interaction = nullptr;
+	std::string game_to_load;
+	bool new_world = true;
+	bool pause_after_load = false;
+	bool restore_windows = false;
+	uint32 quit_month = 2147483647u;
+	// "-until" or a display nobody sees: nobody answers the start
+	// dialogues.
+	bool unattended = false;
+};
+
 // The program from start to exit; returns the process exit code.
 int kelv_main(int argc, char **argv);
+
+// The program's start-up alone: everything kelv_main does before the
+// banner, up to and with the first world. False when the program is to end
+// at once with the exit code `result` (help, a bad option, no pakset);
+// nothing is to be shut down then. A caller that runs the frames itself
+// ends the game with kelv_shut_down.
+bool kelv_start(int argc, char **argv, kel_game_t &game, int &result);
+void kelv_shut_down(kel_game_t &game);
 
 // The handler of failed memory allocations: a fatal error.
 void kel_new_handler();

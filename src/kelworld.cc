@@ -18,6 +18,8 @@
 #include "kelmesg.h"
 #include "kelsys_s2.h"
 #include "keltool.h"
+#include "descriptor/ground_desc.h"
+#include "obj/zeiger.h"
 #include "bauer/goods_manager.h"
 #include "descriptor/goods_desc.h"
 #include "display/viewport.h"
@@ -196,6 +198,10 @@ karte_t::karte_t() :
 	clear_checklists();
 	goods_manager_t::set_multiplier(1000);
 	viewport = new viewport_t(this);
+	// A world loaded without init draws its grounds with these textures.
+	if(ground_desc_t::outside) {
+		ground_desc_t::init_ground_textures(this);
+	}
 	world = this;
 }
 
@@ -315,6 +321,11 @@ void karte_t::destroy()
 	produced_goods_cache.clear();
 	dbg->message("karte_t::destroy()", "label clear");
 	label_list.clear();
+	if(cursor) {
+		cursor->change_pos(koord3d::invalid);
+		delete cursor;
+		cursor = nullptr;
+	}
 
 	sync_list_main.clear();
 	sync_list_buildings.clear();

@@ -311,7 +311,9 @@ public:
 	void set_sound(bool on) { sound_switch = on; }
 	bool is_sound() const { return sound_switch; }
 
-	// The map cursor (not owned); null while there is none.
+	// The map cursor, the tile marker under the pointer; null while there is
+	// none. init and load make the world's own at the invalid position and
+	// destroy frees whatever cursor the world holds then.
 	zeiger_t *get_zeiger() const { return cursor; }
 	void set_zeiger(zeiger_t *z) { cursor = z; }
 
@@ -403,6 +405,12 @@ public:
 	// init changes the shared game.
 	void set_tool(tool_t *tool, player_t *player);
 	void local_set_tool(tool_t *tool, player_t *player);
+	// The active company's new tool shapes the cursor; the cursor keeps its
+	// tile when the tool accepts it, else it leaves the map.
+	void shape_cursor(const tool_t *tool);
+	// The active company's selected tool shapes the cursor, which then goes
+	// to `pos`.
+	void reshape_cursor_at(koord3d pos);
 	// Runs a tool at a position: null on success (or when sent to the
 	// server, then suspended is true), "" for a refusal without message,
 	// else the error key.
@@ -600,6 +608,9 @@ public:
 	// window and a log line) when it could not be read. A file damaged after
 	// reading began leaves an empty world.
 	bool load(const char *filename);
+	// The text (a translation key) of the last load that failed; empty after
+	// a load that succeeded.
+	const std::string &get_load_error() const { return load_error; }
 	// Reads the whole game from an open stream into this world, which it
 	// clears first. Null on success, else the error text.
 	const char *load(loadsave_t *file);
@@ -803,6 +814,7 @@ private:
 	uint32 ticks_per_month_bits;
 	uint32 ticks_per_month;
 	uint32 load_version;
+	std::string load_error;
 
 	const way_desc_t *city_road;
 	koord saved_view;

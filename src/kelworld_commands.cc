@@ -16,6 +16,7 @@
 #include "kelticker.h"
 #include "kelmenu.h"
 #include "keltool.h"
+#include "obj/zeiger.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
 #include "dataobj/scenario.h"
@@ -86,8 +87,7 @@ void karte_t::set_tool(tool_t *tool, player_t *player)
 		local_set_tool(tool, player);
 	}
 	else {
-		// The cursor's position once the world has a cursor.
-		network_send_server(new nwc_tool_t(player, tool, koord3d::invalid, steps, map_counter, true));
+		network_send_server(new nwc_tool_t(player, tool, cursor ? cursor->get_pos() : koord3d::invalid, steps, map_counter, true));
 	}
 }
 
@@ -109,7 +109,9 @@ void karte_t::local_set_tool(tool_t *tool, player_t *player)
 			previous->exit(player);
 			previous->flags = 0;
 		}
-		// The cursor takes the tool's shape here once the world has one.
+		if(player == active_company) {
+			shape_cursor(tool);
+		}
 		selected_tool[nr] = tool;
 	}
 	tool->flags = 0;
@@ -570,7 +572,7 @@ void karte_t::switch_active_player(uint8 nr, bool silent)
 	if(target >= MAX_PLAYER_COUNT) {
 		return;
 	}
-	// The cursor is put aside and back here once the world has one.
+	const koord3d cursor_pos = cursor ? cursor->get_pos() : koord3d::invalid;
 	const player_t *public_player = get_public_player();
 	if(!settings.get_allow_player_change() && public_player && public_player->is_locked()) {
 		active_company_nr = 0;
@@ -578,7 +580,11 @@ void karte_t::switch_active_player(uint8 nr, bool silent)
 		if(target != 0) {
 			window_services().show_info_window("On this map, you are not\nallowed to change player!\n", true);
 		}
+		reshape_cursor_at(cursor_pos);
 		return;
+	}
+	if(cursor) {
+		cursor->change_pos(koord3d::invalid);
 	}
 	if(tool_t *old = selected_tool[active_company_nr]) {
 		old->exit(active_company);
@@ -594,6 +600,33 @@ void karte_t::switch_active_player(uint8 nr, bool silent)
 	// the new company's toolbars show what it may use
 	tool_t::update_toolbars();
 	set_dirty();
+	reshape_cursor_at(cursor_pos);
+}
+
+
+void karte_t::shape_cursor(const tool_t *tool)
+{
+	if(!cursor || !tool) {
+		return;
+	}
+	const koord3d pos = cursor->get_pos();
+	cursor->change_pos(koord3d::invalid);
+	tool->init_cursor(cursor);
+	if(pos != koord3d::invalid && tool->check_valid_pos(pos.get_2d())) {
+		cursor->change_pos(pos);
+	}
+}
+
+
+void karte_t::reshape_cursor_at(koord3d pos)
+{
+	if(!cursor) {
+		return;
+	}
+	if(tool_t *tool = selected_tool[active_company_nr]) {
+		tool->init_cursor(cursor);
+	}
+	cursor->change_pos(pos);
 }
 
 

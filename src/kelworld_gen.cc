@@ -12,6 +12,7 @@
 #include "kelintr.h"
 #include "kelloadingscreen.h"
 #include "keltool.h"
+#include "obj/zeiger.h"
 #include "bauer/goods_manager.h"
 #include "bauer/hausbauer.h"
 #include "boden/boden.h"
@@ -807,6 +808,9 @@ void karte_t::init(settings_t *sets, const sint8 *h_field)
 	}
 
 	dbg->message("karte_t::init()", "Preparing startup ...");
+	if(!cursor) {
+		cursor = new zeiger_t(koord3d::invalid, nullptr);
+	}
 	if(company[0]) {
 		company[0]->get_line_list().finish_rd();
 	}

@@ -19,6 +19,7 @@
 #include "kelsys.h"
 #include "kelmenu.h"
 #include "keltool.h"
+#include "obj/zeiger.h"
 #include "boden/grund.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
@@ -82,6 +83,7 @@ bool karte_t::load(const char *filename)
 {
 	world_ready = false;
 	clear_missing_paks();
+	load_error.clear();
 	dbg->message("karte_t::load", "loading game from '%s'", filename);
 
 	// Reloading the same game (a client after a sync) keeps the view.
@@ -100,6 +102,7 @@ bool karte_t::load(const char *filename)
 		}
 		dr_chdir(env_t::user_dir);
 		if(const char *err = network_connect(filename + 4, this)) {
+			load_error = err;
 			show(err);
 			step_mode = STEP_MODE_NORMAL;
 			return false;
@@ -133,12 +136,14 @@ bool karte_t::load(const char *filename)
 		const bool unknown = file.get_error() == 4 || file.get_error() == 5 || (file.get_version() > own_version);
 		const char *text = unknown ? "WRONGSAVE" : "Kann Spielstand\nnicht laden.\n";
 		dbg->warning("karte_t::load", "%s", translator::translate(text));
+		load_error = text;
 		show(text);
 		settings.set_filename(given_name.c_str());
 		return false;
 	}
 	if(file.get_version() < OLDEST_VERSION || file.get_version() > own_version) {
 		dbg->warning("karte_t::load", "%s", translator::translate("WRONGSAVE"));
+		load_error = "WRONGSAVE";
 		show("WRONGSAVE");
 		settings.set_filename(given_name.c_str());
 		return false;
@@ -168,6 +173,7 @@ bool karte_t::load(const char *filename)
 		// The previous world is gone; an empty one of the file's size stays,
 		// and the program goes on (the start banner shows the error).
 		dbg->error("karte_t::load", "%s", error);
+		load_error = error;
 		destroy();
 		show(error);
 		return false;
@@ -320,8 +326,10 @@ const char *karte_t::load(loadsave_t *file)
 	dbg->message("karte_t::load(loadsave_t *file)", "settings loaded (size %i,%i) timeline=%i beginner=%i",
 		(int)settings.get_size_x(), (int)settings.get_size_y(), (int)settings.get_use_timeline(), (int)settings.get_beginner_mode());
 
-	// 7: the map.
+	// 7: the map, and a cursor off it.
 	init_tiles();
+	delete cursor;
+	cursor = new zeiger_t(koord3d::invalid, nullptr);
 	max_height = groundwater;
 	min_height = groundwater;
 	const koord size = get_size();

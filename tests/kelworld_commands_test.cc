@@ -15,6 +15,7 @@
 #include "network/network_cmd_ingame.h"
 #include "network/network_packet.h"
 #include "network/network_socket_list.h"
+#include "obj/zeiger.h"
 #include "player/kelplay.h"
 #include "support/fake_window_services.h"
 #include "support/fatal_pattern.h"
@@ -463,6 +464,46 @@ TEST_F(WorldCommandsTest, SelectingToolsForACompany)
 	clear_random_mode(LOADING_RANDOM);
 	EXPECT_EQ(during_load.inits, 0);
 	EXPECT_TRUE(log.contains("Ignored tool 4103 during loading."));
+}
+
+// The tile marker shows the active company's tool: a newly chosen tool
+// shapes it and it stays on its tile while the tool accepts the tile;
+// another company's choice leaves it; a change of the active company shows
+// that company's tool.
+TEST_F(WorldCommandsTest, TheChosenToolShapesTheTileMarker)
+{
+	world->init_new_player(2, 1);
+	zeiger_t *cursor = new zeiger_t(koord3d(2, 3, 0), nullptr);
+	world->set_zeiger(cursor);  // the world's own, freed with it
+	probe_tool_t road(GENERAL_TOOL | 1), track(GENERAL_TOOL | 2), other(GENERAL_TOOL | 3);
+	road.cursor = 77;
+	road.cursor_z_offset = zeiger_t::TILE_MARKING_YOFF;
+	road.cursor_area = koord(3, 2);
+	track.cursor = 78;
+	track.cursor_z_offset = 0;
+	other.cursor = 79;
+
+	world->set_tool(&road, world->get_player(0));
+	EXPECT_EQ(cursor->get_image(), 77u);
+	EXPECT_EQ(cursor->get_yoff(), sint8(zeiger_t::TILE_MARKING_YOFF));
+	EXPECT_EQ(cursor->get_area(), koord(3, 2));
+	EXPECT_EQ(cursor->get_pos(), koord3d(2, 3, 0));
+
+	world->set_tool(&other, world->get_player(2));
+	EXPECT_EQ(cursor->get_image(), 77u);
+
+	// A grid tool accepts the corner beyond the last tile, the others not.
+	cursor->change_pos(koord3d(8, 8, 0));
+	world->set_tool(&track, world->get_player(0));
+	EXPECT_EQ(cursor->get_image(), 78u);
+	EXPECT_EQ(cursor->get_pos(), koord3d::invalid);
+
+	cursor->change_pos(koord3d(4, 4, 0));
+	world->switch_active_player(2, true);
+	EXPECT_EQ(cursor->get_image(), 79u);
+	EXPECT_EQ(cursor->get_pos(), koord3d(4, 4, 0));
+	world->switch_active_player(0, true);
+	EXPECT_EQ(cursor->get_image(), 78u);
 }
 
 TEST_F(WorldCommandsTest, SelectingAToolThatChangesTheSharedGameInANetworkGameTravels)

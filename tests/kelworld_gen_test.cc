@@ -12,6 +12,7 @@
 #include "dataobj/environment.h"
 #include "descriptor/ground_desc.h"
 #include "utils/sha1.h"
+#include "obj/zeiger.h"
 #include "support/grounds_fixture.h"
 #include "support/test_world.h"
 
@@ -158,6 +159,11 @@ TEST_F(WorldGenTest, GeneratedMapIsPinnedAndAlikeOnAnyThreadCount)
 TEST_F(WorldGenTest, EnlargingKeepsTheOldMap)
 {
 	karte_t &w = create(map_settings(256, 256), 2);
+	// A new world has its tile marker, off the map until the pointer moves;
+	// enlarging keeps it.
+	const zeiger_t *cursor = w.get_zeiger();
+	ASSERT_NE(cursor, nullptr);
+	EXPECT_EQ(cursor->get_pos(), koord3d::invalid);
 	std::vector<sint8> old_grid;
 	std::vector<const grund_t *> old_grounds;
 	for(sint16 y = 0; y <= 256; y++) {
@@ -174,6 +180,7 @@ TEST_F(WorldGenTest, EnlargingKeepsTheOldMap)
 	settings_t bigger = w.get_settings();
 	bigger.set_size(512, 256);
 	w.enlarge_map(&bigger, nullptr);
+	EXPECT_EQ(w.get_zeiger(), cursor);
 	ASSERT_EQ(w.get_size(), koord(512, 256));
 
 	// Away from the seams, where the new land is tied to the old and the

@@ -13,6 +13,7 @@
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
 #include "network/network.h"
+#include "obj/zeiger.h"
 #include "player/kelplay.h"
 #include "support/fake_window_services.h"
 #include "support/log_capture.h"
@@ -162,4 +163,46 @@ TEST_F(NetworkLoad, AServerThatCannotBeReachedLeavesTheWorldAsItWas)
 	EXPECT_EQ(world().get_size(), koord(8, 6));
 	EXPECT_NE(world().get_player(5), nullptr);
 	EXPECT_STREQ(world().get_settings().get_filename(), "before.sve");
+}
+
+
+namespace {
+
+// Loading outside network play: the same world and files.
+class WorldLoad : public NetworkLoad
+{
+};
+
+} // namespace
+
+
+// A loaded world has a tile marker of its own, off the map until the
+// pointer moves.
+TEST_F(WorldLoad, TheLoadedWorldHasATileMarker)
+{
+	save("kept.sve");
+	ASSERT_TRUE(world().load("kept.sve"));
+	EXPECT_TRUE(world().get_load_error().empty());
+	ASSERT_NE(world().get_zeiger(), nullptr);
+	EXPECT_EQ(world().get_zeiger()->get_pos(), koord3d::invalid);
+	EXPECT_EQ(world().get_zeiger()->get_owner_nr(), PLAYER_UNOWNED);
+}
+
+
+// A file that cannot be loaded keeps its error for the caller to tell, the
+// same text the window shows; the next good load forgets it.
+TEST_F(WorldLoad, AFailedLoadKeepsItsError)
+{
+	ASSERT_TRUE(dir.write("notes.sve", "these are notes, not a game\n"));
+	save("kept.sve");
+	for(const char *name : { "missing.sve", "notes.sve" }) {
+		SCOPED_TRACE(name);
+		shown.clear();
+		EXPECT_FALSE(world().load(name));
+		EXPECT_FALSE(world().get_load_error().empty());
+		ASSERT_EQ(shown.size(), 1u);
+		EXPECT_EQ(shown[0], world().get_load_error());
+	}
+	ASSERT_TRUE(world().load("kept.sve"));
+	EXPECT_TRUE(world().get_load_error().empty());
 }

@@ -21,9 +21,11 @@
 #include "bauer/hausbauer.h"
 #include "dataobj/environment.h"
 #include "dataobj/scenario.h"
+#include "descriptor/ground_desc.h"
 #include "player/kelplay.h"
 #include "support/factory_paks.h"
 #include "support/fatal_pattern.h"
+#include "support/grounds_fixture.h"
 #include "support/tempdir.h"
 #include "utils/kelrandom.h"
 
@@ -116,6 +118,20 @@ TEST_F(WorldTest, ANewWorldHasNoMapAndStandsPausedInJanuary1930)
 	EXPECT_EQ(world.get_scenario(), nullptr);
 	EXPECT_EQ(world.get_two_click_start(), koord3d::invalid);
 	EXPECT_FALSE(world.is_world_ready());
+}
+
+
+// A world made once the pakset's grounds are there builds the ground
+// textures itself: a world that is loaded, never initialised, draws its
+// grounds with them.
+TEST_F(WorldTest, AWorldMadeAfterThePaksetBuildsTheGroundTextures)
+{
+	load_required_grounds();
+	ground_desc_t::image_offset = NO_IMAGE;
+	karte_t world;
+	EXPECT_NE(ground_desc_t::image_offset, NO_IMAGE);
+	EXPECT_EQ(ground_desc_t::world, &world);
+	EXPECT_EQ(world.get_zeiger(), nullptr) << "a tile marker comes with a map";
 }
 
 

@@ -24,6 +24,9 @@ public:
 	bool is_hit(int, int) override { return true; }
 	bool infowin_event(const event_t *ev) override;
 	void draw(scr_coord pos, scr_size size) override;
+
+	// The button that leads on to the new-world window.
+	const button_t &get_new_map_button() const { return new_map; }
 	bool action_triggered(gui_action_creator_t *comp, value_t) override;
 
 	// The scroll area's state: the offset in pixels and the time of the

@@ -42,6 +42,7 @@ public:
 	gui_numberinput_t &get_town_input() { return inp_number_of_towns; }
 	button_t &get_timeline_checkbox() { return use_beginner_year; }
 	gui_numberinput_t &get_start_year_input() { return inp_intro_date; }
+	button_t &get_start_game_button() { return start_game_button; }
 
 private:
 	// The map's geometric edge: the square root of width times height.

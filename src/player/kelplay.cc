@@ -12,7 +12,10 @@
 #include "../kelplan.h"
 #include "../kelmesg.h"
 #include "../kelticker.h"
+#include "../kelsound.h"
+#include "../keltool.h"
 #include "../kelworld.h"
+#include "../descriptor/sound_desc.h"
 #include "../keltool.h"
 #include "../unicode.h"
 #include "../bauer/hausbauer.h"
@@ -736,14 +739,32 @@ sint64 player_t::undo()
 
 // --- other ---
 
-void player_t::tell_tool_result(tool_t *, koord3d, const char *error)
+namespace {
+
+// The compatible sound of a refused tool.
+const int TOOL_ERROR_SOUND = 10;
+
+} // namespace
+
+
+void player_t::tell_tool_result(tool_t *tool, koord3d, const char *error)
 {
 	if(!karte_t::world || karte_t::world->get_active_player() != this) {
 		return;
 	}
-	if(error && *error) {
-		window_services().show_tool_error(error);
+	if(error == nullptr) {
+		if(tool && tool->success_sound >= 0) {
+			sound_play((uint16)tool->success_sound, 255);
+		}
+		return;
 	}
+	if(*error == 0) {
+		return;
+	}
+	if(sound_desc_t::compatible_sound_id[TOOL_ERROR_SOUND] >= 0) {
+		sound_play((uint16)sound_desc_t::compatible_sound_id[TOOL_ERROR_SOUND], 255);
+	}
+	window_services().show_tool_error(error);
 }
 
 

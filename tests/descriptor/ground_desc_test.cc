@@ -165,8 +165,8 @@ TEST_F(GroundTextures, DoubleGroundLightMapsWithoutTheFullClimateMasksAreFatal)
 	pak_ground_set_t set;
 	set.double_grounds = true;
 	load(set);
-	karte_t world;
-	EXPECT_DEATH(ground_desc_t::init_ground_textures(&world),
+	// the world made after the pakset builds the textures
+	EXPECT_DEATH({ karte_t world; },
 		fatal_pattern("ground_desc_t::init_ground_textures()", "assertion \"!double_grounds || full_climate\" failed"));
 }
 
@@ -179,8 +179,7 @@ TEST_F(GroundTextures, ClimateTextureAndOutsideMustBeOfOneWidth)
 	root.add_child(pak_ground_node("Outside", std::vector<std::vector<rle_image_t>>{ { pak_tile_image(32, 0, 8, 9) } }));
 	obj_reader_t::read_file(write_pak(dir, "grounds.pak", root).c_str());
 	ASSERT_TRUE(ground_desc_t::successfully_loaded());
-	karte_t world;
-	EXPECT_DEATH(ground_desc_t::init_ground_textures(&world), fatal_pattern("ground_desc_t::init_ground_textures()",
+	EXPECT_DEATH({ karte_t world; }, fatal_pattern("ground_desc_t::init_ground_textures()",
 		"assertion \"boden_texture->get_image_ptr(0)->get_pic()->w == ground_desc_t::outside->get_image_ptr(0)->get_pic()->w\" failed"));
 }
 

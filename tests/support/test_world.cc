@@ -26,9 +26,6 @@ test_world_t::test_world_t(sint16 size_x, sint16 size_y, const options_t &option
 	welt.reset(new karte_t());
 	welt->get_settings().set_size(size_x, size_y);
 	welt->init_tiles();
-	if(options.textures) {
-		ground_desc_t::init_ground_textures(welt.get());
-	}
 	for(sint16 y = 0; y <= size_y; y++) {
 		for(sint16 x = 0; x <= size_x; x++) {
 			welt->set_grid_hgt(koord(x, y), options.height);
