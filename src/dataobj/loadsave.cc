@@ -69,18 +69,18 @@ loadsave_t::~loadsave_t()
 // ---------------------------------------------------------------------------
 // primitives
 
-void loadsave_t::rdwr_byte(sint8 &c)
+void loadsave_t::rdwr_byte_general(sint8 &c)
 {
 	// A variable being read may be uninitialised: only look at it when saving.
 	uint8 u = saving ? (uint8)c : 0;
-	rdwr_byte(u);
+	rdwr_byte_general(u);
 	if(!saving) {
 		c = (sint8)u;
 	}
 }
 
 
-void loadsave_t::rdwr_byte(uint8 &c)
+void loadsave_t::rdwr_byte_general(uint8 &c)
 {
 	if(mode & xml) {
 		rdwr_number(c, "i8");
@@ -94,7 +94,7 @@ void loadsave_t::rdwr_byte(uint8 &c)
 }
 
 
-void loadsave_t::rdwr_double(double &d)
+void loadsave_t::rdwr_double_general(double &d)
 {
 	if(mode & xml) {
 		sint64 x = 0;
@@ -130,17 +130,14 @@ void loadsave_t::rdwr_double(double &d)
 	else {
 		uint8 b[8];
 		if(read(b, 8) == 8) {
-			uint64 bits = 0;
-			for(int i = 0; i < 8; i++) {
-				bits |= (uint64)b[i] << (8 * i);
-			}
+			const uint64 bits = little_endian<uint64>(b);
 			memcpy(&d, &bits, sizeof(d));
 		}
 	}
 }
 
 
-void loadsave_t::rdwr_bool(bool &b)
+void loadsave_t::rdwr_bool_general(bool &b)
 {
 	if(mode & xml) {
 		if(saving) {

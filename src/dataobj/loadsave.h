@@ -1,6 +1,7 @@
 #ifndef DATAOBJ_LOADSAVE_H
 #define DATAOBJ_LOADSAVE_H
 
+#include <bit>
 #include <concepts>
 #include <cstring>
 #include <string>
@@ -102,15 +103,51 @@ public:
 		return write_slow(buf, len);
 	}
 
-	void rdwr_byte(sint8 &c);
-	void rdwr_byte(uint8 &c);
+	// The fixed-size primitives read a binary file straight from the
+	// current buffer; XML, the saving direction, a buffer that runs out and
+	// the end of the data take the general path.
+	void rdwr_byte(sint8 &c)
+	{
+		const uint8 *p = nullptr;
+		if(binary_bytes(1, p)) {
+			c = (sint8)*p;
+			return;
+		}
+		rdwr_byte_general(c);
+	}
+	void rdwr_byte(uint8 &c)
+	{
+		const uint8 *p = nullptr;
+		if(binary_bytes(1, p)) {
+			c = *p;
+			return;
+		}
+		rdwr_byte_general(c);
+	}
 	void rdwr_short(sint16 &i) { rdwr_number(i, "i16"); }
 	void rdwr_short(uint16 &i) { rdwr_number(i, "i16"); }
 	void rdwr_long(sint32 &i) { rdwr_number(i, "i32"); }
 	void rdwr_long(uint32 &i) { rdwr_number(i, "i32"); }
 	void rdwr_longlong(sint64 &i) { rdwr_number(i, "i64"); }
-	void rdwr_double(double &d);
-	void rdwr_bool(bool &b);
+	void rdwr_double(double &d)
+	{
+		const uint8 *p = nullptr;
+		if(binary_bytes(8, p)) {
+			const uint64 bits = little_endian<uint64>(p);
+			memcpy(&d, &bits, sizeof(d));
+			return;
+		}
+		rdwr_double_general(d);
+	}
+	void rdwr_bool(bool &b)
+	{
+		const uint8 *p = nullptr;
+		if(binary_bytes(1, p)) {
+			b = *p == '1';
+			return;
+		}
+		rdwr_bool_general(b);
+	}
 
 	// A text on the heap (xmalloc/guarded_free); null stands for no text and
 	// an empty text reads back as null. Reading frees the old text.
@@ -194,6 +231,51 @@ private:
 	// The background reader has found the end of the data and ended.
 	bool loader_stopped;
 
+	// Reading a binary file: true when the current buffer holds the next
+	// `len` bytes, which are then at `p` and count as read. Otherwise
+	// nothing is touched, so the general path sees the stream as it was.
+	bool binary_bytes(size_t len, const uint8 *&p)
+	{
+		// One test for both: this runs for every value of a large file.
+		if(((unsigned)mode & xml) | (unsigned)saving) {
+			return false;
+		}
+		if(buffered) {
+			const uint32 pos = buf_pos[curr_buff];
+			if(len <= buf_len[curr_buff] - pos) {
+				buf_pos[curr_buff] = pos + (uint32)len;
+				p = ls_buf[curr_buff] + pos;
+				return true;
+			}
+			return false;
+		}
+		if(len <= (size_t)(ahead_end - ahead_at)) {
+			p = ahead_at;
+			ahead_at += len;
+			return true;
+		}
+		return false;
+	}
+
+	// The unsigned number stored little-endian at b.
+	template<class U> static U little_endian(const uint8 *b)
+	{
+		U u = 0;
+		if constexpr(std::endian::native == std::endian::little) {
+			memcpy(&u, b, sizeof(U));
+		}
+		else {
+			for(unsigned i = 0; i < sizeof(U); i++) {
+				u |= (U)b[i] << (8 * i);
+			}
+		}
+		return u;
+	}
+
+	void rdwr_byte_general(sint8 &c);
+	void rdwr_byte_general(uint8 &c);
+	void rdwr_double_general(double &d);
+	void rdwr_bool_general(bool &b);
 	size_t read_slow(void *buf, size_t len);
 	size_t write_slow(const void *buf, size_t len);
 	size_t read_direct(void *buf, size_t len);
@@ -227,7 +309,11 @@ private:
 	template<class T> void rdwr_number(T &v, const char *xml_tag)
 	{
 		typedef std::make_unsigned_t<T> U;
-		if(mode & xml) {
+		const uint8 *p = nullptr;
+		if(binary_bytes(sizeof(T), p)) {
+			v = (T)little_endian<U>(p);
+		}
+		else if(mode & xml) {
 			sint64 x = 0;
 			if(saving) {
 				x = (std::make_signed_t<T>)v;
@@ -249,11 +335,7 @@ private:
 		else {
 			uint8 b[sizeof(T)];
 			if(read(b, sizeof(T)) == sizeof(T)) {
-				U u = 0;
-				for(unsigned i = 0; i < sizeof(T); i++) {
-					u |= (U)b[i] << (8 * i);
-				}
-				v = (T)u;
+				v = (T)little_endian<U>(b);
 			}
 		}
 	}

@@ -1391,6 +1391,91 @@ TEST_P(LoadsaveBuffered, DirectReadsKeepTheirOrderAndEndAcrossSwitches)
 	}
 }
 
+// A record of every fixed-size primitive: 25 bytes in a binary file.
+struct mixed_record_t
+{
+	uint8 u8 = 0;
+	sint16 s16 = 0;
+	uint32 u32 = 0;
+	sint8 s8 = 0;
+	sint64 s64 = 0;
+	double d = 0;
+	bool b = false;
+
+	static mixed_record_t of(uint32 i)
+	{
+		const uint32 v = i * 2654435761u;
+		return { (uint8)v, (sint16)v, v, (sint8)(v >> 8), -(sint64)v * 3, v / 7.0, (v & 1) != 0 };
+	}
+	void rdwr(loadsave_t &f)
+	{
+		f.rdwr_byte(u8);
+		f.rdwr_short(s16);
+		f.rdwr_long(u32);
+		f.rdwr_byte(s8);
+		f.rdwr_longlong(s64);
+		f.rdwr_double(d);
+		f.rdwr_bool(b);
+	}
+	bool operator==(const mixed_record_t &) const = default;
+};
+
+TEST_P(LoadsaveBuffered, PrimitivesAcrossBufferEndsAndAtTheEndOfData)
+{
+	// Records of 25 bytes put every width across the ends of the direct
+	// read-ahead (16 KiB) and of the buffers (1 MiB); past the last record
+	// each primitive of a direct read leaves what a failed read leaves.
+	const int mode = GetParam();
+	temp_dir_t dir;
+	const std::string file = dir.path("prim.sve");
+	const uint32 count = (uint32)(loadsave_t::BUFFER_SIZE / 25 + 2000);
+	{
+		loadsave_t f;
+		ASSERT_TRUE(f.wr_open(file.c_str(), mode, "pak/", KEL_SAVEGAME_VER_STR));
+		for(uint32 i = 0; i < count; i++) {
+			mixed_record_t r = mixed_record_t::of(i);
+			r.rdwr(f);
+		}
+		ASSERT_EQ(f.close(), nullptr);
+	}
+	for(bool buffered : {false, true}) {
+		SCOPED_TRACE(buffered ? "buffered read" : "direct read");
+		loadsave_t f;
+		ASSERT_TRUE(f.rd_open(file.c_str()));
+		f.set_buffered(buffered);
+		for(uint32 i = 0; i < count; i++) {
+			mixed_record_t r;
+			r.rdwr(f);
+			if(!(r == mixed_record_t::of(i))) {
+				FAIL() << "record " << i;
+			}
+		}
+		EXPECT_FALSE(f.had_short_read());
+		if(buffered) {
+			// Reading past the end is fatal there (see LoadsaveBufferedDeath).
+			f.set_buffered(false);
+			continue;
+		}
+		uint8 u8 = 7;
+		sint8 s8 = 7;
+		uint32 u32 = 7;
+		double d = 7;
+		bool b = true;
+		f.rdwr_byte(u8);
+		f.rdwr_byte(s8);
+		f.rdwr_long(u32);
+		f.rdwr_double(d);
+		f.rdwr_bool(b);
+		EXPECT_EQ(u8, 255);
+		EXPECT_EQ(s8, -1);
+		EXPECT_EQ(u32, 7u);
+		EXPECT_EQ(d, 7.0);
+		EXPECT_FALSE(b);
+		EXPECT_TRUE(f.had_short_read());
+		EXPECT_TRUE(f.is_eof());
+	}
+}
+
 INSTANTIATE_TEST_SUITE_P(Compressions, LoadsaveBuffered,
 	testing::Values(loadsave_t::binary, loadsave_t::zipped, loadsave_t::bzip2),
 	[](const testing::TestParamInfo<int> &info) { return std::string(mode_name(info.param)); });
