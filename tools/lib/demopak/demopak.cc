@@ -844,7 +844,7 @@ std::string menuconf_text()
 		"toolbar[1],1,,Landscaping tools,slopetools.txt",
 		"toolbar[2],2,,Road tools,roadtools.txt",
 		"toolbar[3],3,,Rail tools,railtools.txt",
-		"toolbar[4],4,,Special tools,special.txt",
+		"toolbar[4],4,,Special tools,edittools.txt",
 		"toolbar[5],5,,Lists,list.txt",
 		"toolbar[LAST_USED],6",
 		"-", "simple_tool[0]", "simple_tool[1]", "simple_tool[8]", "simple_tool[9]", "simple_tool[16]", "dialog_tool[0]",
