@@ -145,6 +145,13 @@ public:
 	void set_name(const char *name);
 	// The stop registered under a name; unbound for none.
 	static halthandle_t get_halt_by_name(const char *name) { return all_names.get(name); }
+	// A new name no stop uses yet for this stop at `pos`, made from the
+	// factories it serves, the sights beside it, the city's streets, the
+	// compass direction from the city or a number, in the name language.
+	// `kind` is the translation key of the stop's kind ("BF", "H", "Dock",
+	// "Airport"). The caller owns the copy (free it with free()). Draws from
+	// kelrand: call it at the same point of the game on every instance.
+	char *create_name(koord pos, const char *kind) const;
 
 	// --- positions for vehicles ---
 	// The stop's tile nearest to a position (Manhattan distance, the first

@@ -4,6 +4,7 @@
 #include "kelhalt.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -345,11 +346,13 @@ void haltestelle_t::finish_rd()
 	const std::string text = gr->get_text();
 	const halthandle_t other = all_names.get(text.c_str());
 	if(other.is_bound() && other != self && fabrik_t::get_fab(get_basis_pos()) == nullptr) {
-		// The stop's own number makes the name unique.
-		char fresh[300];
-		snprintf(fresh, sizeof(fresh), "%s (%u)", text.c_str(), (unsigned)self.get_id());
+		const uint32 t = get_station_type();
+		const char *kind = (t & airstop) ? "Airport" : (t & dock) ? "Dock" :
+			(t & (railstation | monorailstop | maglevstop | narrowgaugestop)) ? "BF" : "H";
+		char *fresh = create_name(get_basis_pos(), kind);
 		dbg->warning("haltestelle_t::set_name()", "name already used: '%s' -> '%s'", text.c_str(), fresh);
 		set_name(fresh);
+		free(fresh);
 	}
 	else if(other != self) {
 		set_name(text.c_str());

@@ -336,7 +336,8 @@ TEST_F(StopRecord, AStopFinishedSecondUnderATakenNameIsRenamed)
 	second->finish_rd();
 	unnamed->finish_rd();
 	EXPECT_STREQ(first->get_name(), "Central");
-	EXPECT_STRNE(second->get_name(), "Central");
+	// Without a city nearby the new name is a numbered land stop.
+	EXPECT_STREQ(second->get_name(), "land stop 1 H");
 	EXPECT_TRUE(log.contains(std::string("name already used: 'Central' -> '") + second->get_name() + "'")) << log.text();
 	EXPECT_EQ(haltestelle_t::get_halt_by_name("Central"), first);
 	EXPECT_EQ(haltestelle_t::get_halt_by_name(second->get_name()), second);

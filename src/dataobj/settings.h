@@ -247,6 +247,7 @@ public:
 	// stops, goods and routing
 	uint16 get_station_coverage() const { return station_coverage; }
 	bool get_numbered_stations() const { return numbered_stations; }
+	void set_numbered_stations(bool on) { numbered_stations = on; }
 	sint32 get_max_route_steps() const { return max_route_steps; }
 	void set_max_route_steps(sint32 n) { max_route_steps = n; }
 	sint32 get_max_choose_route_steps() const { return max_choose_route_steps; }

@@ -66,6 +66,26 @@ bool read_file_line(FILE *file, char *buffer, int size)
 // Reads key and translation lines until the end of the file. A pair whose
 // translation could be used as a format with other arguments than its key
 // is dropped.
+// The translation of a key without conversions is shown as text, or is a
+// pattern that its caller checks against its own arguments before using it
+// as a format (the stop names' direction keys "0center" and so on): it is
+// kept unless it is a broken format. Other keys need a translation that fits
+// their arguments.
+bool translation_fits_key(const char *key, const char *translated)
+{
+	char mask[cbuffer_t::MAX_PARAMS + 1] = {};
+	cbuffer_t error;
+	if(cbuffer_t::get_format_mask(key, mask, error) != 0) {
+		return cbuffer_t::check_format_strings(key, translated);
+	}
+	if(cbuffer_t::get_format_mask(translated, mask, error) < 0) {
+		dbg->warning("cbuffer_t::check_format_strings", "Broken translation string '%s': %s", translated, error.get_str());
+		return false;
+	}
+	return true;
+}
+
+
 void load_language_file_body(FILE *file, plainstringhashtable_tpl<plainstring> &table, bool is_language_file, bool file_is_utf8, bool latin2)
 {
 	static char key[MAX_LINE];
@@ -82,7 +102,7 @@ void load_language_file_body(FILE *file, plainstringhashtable_tpl<plainstring> &
 		}
 		const std::string k = recode(key, file_is_utf8, false, latin2);
 		const std::string t = recode(text, false, is_language_file && !file_is_utf8, latin2);
-		if(cbuffer_t::check_format_strings(k.c_str(), t.c_str())) {
+		if(translation_fits_key(k.c_str(), t.c_str())) {
 			table.set(k.c_str(), plainstring(t.c_str()));
 		}
 	}

@@ -161,6 +161,10 @@ TEST_F(TranslatorTest, PairsOfAFile)
 		"first\n"
 		"Later\n"
 		"second\n"
+		"0center\n"
+		"%s Mitte %s\n"
+		"1center\n"
+		"%s Mitte %\n"
 		"Unpaired\n"));
 	ASSERT_TRUE(load());
 	const int de = translator::get_language("de");
@@ -178,6 +182,10 @@ TEST_F(TranslatorTest, PairsOfAFile)
 		{ "%d trains", "%d Z\xC3\xBCge" },
 		{ "Z\xFCrich", "Zurigo" },                // keys are single-byte
 		{ "Later", "second" },
+		// A key without conversions may carry a pattern its caller checks;
+		// a broken format is still dropped.
+		{ "0center", "%s Mitte %s" },
+		{ "1center", "1center" },
 		{ "Unpaired", "Unpaired" },
 		{ "Unknown key", "Unknown key" },
 	};
