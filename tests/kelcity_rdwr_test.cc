@@ -19,7 +19,7 @@
 #include "descriptor/building_desc.h"
 #include "obj/gebaeude.h"
 #include "player/kelplay.h"
-#include "support/factory_paks.h"
+#include "support/city_world.h"
 #include "support/fatal_pattern.h"
 #include "support/log_capture.h"
 #include "support/savegame_file.h"
@@ -324,45 +324,8 @@ namespace {
 
 // A world with two cities, one with a townhall and houses, saved and loaded
 // again as a whole game.
-class CityInWorldSave : public ::testing::Test
+class CityInWorldSave : public city_world_test_t
 {
-protected:
-	temp_dir_t dir;
-	std::unique_ptr<test_world_t> w;
-	plainstring saved_pak;
-
-	void SetUp() override
-	{
-		saved_pak = env_t::objfilename;
-		env_t::objfilename = "pak.test/";
-		haltestelle_t::destroy_all();
-		reset_factory_registries();
-		std::vector<pak_node_t> nodes;
-		nodes.push_back(uniform_building_node("Townhall", building_desc_t::townhall, 2, 1));
-		nodes.push_back(uniform_building_node("House", building_desc_t::city_residential));
-		load_factory_pak(dir, std::move(nodes));
-		hausbauer_t::new_world();
-		test_world_t::options_t o;
-		o.textures = false;
-		w = std::make_unique<test_world_t>(24, 20, o);
-	}
-
-	void TearDown() override
-	{
-		w.reset();
-		haltestelle_t::destroy_all();
-		reset_factory_registries();
-		env_t::objfilename = saved_pak;
-	}
-
-	karte_t &world() { return w->world(); }
-
-	gebaeude_t *build(const char *desc, koord at)
-	{
-		gebaeude_t *gb = hausbauer_t::build(nullptr, w->surface(at)->get_pos(), 0, hausbauer_t::get_desc(desc));
-		EXPECT_NE(gb, nullptr) << desc;
-		return gb;
-	}
 };
 
 } // namespace

@@ -14,7 +14,7 @@
 #include "dataobj/translator.h"
 #include "descriptor/building_desc.h"
 #include "obj/gebaeude.h"
-#include "support/factory_paks.h"
+#include "support/city_world.h"
 #include "support/log_capture.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
@@ -34,43 +34,21 @@ uint16 at(const sparse_tpl<uint16> &map, koord k)
 	return v;
 }
 
-class City : public ::testing::Test
+class City : public city_world_test_t
 {
 protected:
-	temp_dir_t dir;
-	std::unique_ptr<test_world_t> w;
 	uint32 saved_density = 0;
 
 	void SetUp() override
 	{
+		city_world_test_t::SetUp();
 		saved_density = stadt_t::min_building_density;
-		haltestelle_t::destroy_all();
-		reset_factory_registries();
-		std::vector<pak_node_t> nodes;
-		nodes.push_back(uniform_building_node("House", building_desc_t::city_residential));
-		nodes.push_back(uniform_building_node("HQ", building_desc_t::headquarter));
-		load_factory_pak(dir, std::move(nodes));
-		hausbauer_t::new_world();
-		test_world_t::options_t o;
-		o.textures = false;
-		w = std::make_unique<test_world_t>(24, 20, o);
 	}
 
 	void TearDown() override
 	{
-		w.reset();
-		haltestelle_t::destroy_all();
-		reset_factory_registries();
 		stadt_t::min_building_density = saved_density;
-	}
-
-	karte_t &world() { return w->world(); }
-
-	gebaeude_t *build(const char *desc, koord at)
-	{
-		gebaeude_t *gb = hausbauer_t::build(nullptr, w->surface(at)->get_pos(), 0, hausbauer_t::get_desc(desc));
-		EXPECT_NE(gb, nullptr) << desc;
-		return gb;
+		city_world_test_t::TearDown();
 	}
 
 	stadt_t *found(koord at)
