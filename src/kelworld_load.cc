@@ -403,8 +403,8 @@ const char *karte_t::load(loadsave_t *file)
 	dbg->message("karte_t::load(loadsave_t *file)", "init %i cities", (int)settings.get_city_count());
 	city_list.clear();
 	{
-		// A city record takes at least 60 bytes, so a count beyond what the
-		// map could hold is a corrupt file, not a request for memory.
+		// More cities than squares is a corrupt file; the records are read
+		// one by one and stop at the end of the data.
 		const sint32 cities = settings.get_city_count();
 		if(cities < 0 || cities > (sint32)size.x * size.y) {
 			return "Savegame file mangled (bad city count)!";
@@ -582,6 +582,7 @@ const char *karte_t::load(loadsave_t *file)
 	// The nets were rebuilt by the pass; their ratios hold before the first
 	// step.
 	powernet_t::step_all(1);
+	dbg->message("karte_t::load(loadsave_t *file)", "laden_abschliesen for tiles finished");
 
 	// 29: the cities, now that their buildings have joined them.
 	{
@@ -601,7 +602,6 @@ const char *karte_t::load(loadsave_t *file)
 		}
 	}
 	dbg->message("karte_t::load(loadsave_t *file)", "cities initialized");
-	dbg->message("karte_t::load(loadsave_t *file)", "laden_abschliesen for tiles finished");
 
 	// 31: the stops finish; stops without company or tile go.
 	{

@@ -397,3 +397,19 @@ TEST_F(CityInWorldSave, CitiesAndTheirBuildingsComeBackFromAWorldSavegame)
 	EXPECT_FALSE(content[0].empty());
 	EXPECT_TRUE(content[0] == content[1]);
 }
+
+TEST_F(CityInWorldSave, AGameCutInsideACityRecordIsRefusedAndTheProgramGoesOn)
+{
+	stadt_t *city = new stadt_t(world().get_public_player(), koord(6, 6), 0);
+	world().add_city(city);
+	city->set_name("Cutworth");
+	const std::string path = dir.file("whole.sve");
+	ASSERT_TRUE(world().save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+	const std::string bytes = temp_dir_t::read(path);
+	const size_t at = bytes.find("Cutworth");
+	ASSERT_NE(at, std::string::npos);
+	ASSERT_TRUE(dir.write("cut.sve", bytes.substr(0, at + 20)));
+	EXPECT_FALSE(world().load(dir.file("cut.sve").c_str()));
+	EXPECT_FALSE(world().get_load_error().empty());
+	EXPECT_TRUE(world().get_cities().empty());
+}
