@@ -2,7 +2,12 @@
 
 #include "kelcity.h"
 
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +16,7 @@
 #include "kelworld.h"
 #include "bauer/hausbauer.h"
 #include "boden/grund.h"
+#include "dataobj/environment.h"
 #include "dataobj/translator.h"
 #include "descriptor/building_desc.h"
 #include "obj/gebaeude.h"
@@ -193,4 +199,41 @@ TEST_F(City, TheSizeCountsBuildingWeightsAndTheCounters)
 	// (2 x -7 - 3 - 4) >> 1 = -21 >> 1 = -11, shifted arithmetically.
 	EXPECT_EQ(city->get_inhabitants(), 6 * weight - 11);
 	EXPECT_EQ(city->get_zufallspunkt(), koord(5, 6));
+}
+
+// The name list is the program's own state; the walk through it runs in a
+// child process so that no other test sees the language it loads.
+TEST_F(City, NamesWalkTheListByAPrimeAndNeverRepeatWhileOneIsFree)
+{
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT({
+		temp_dir_t program;
+		std::filesystem::create_directories(program.file("text"));
+		const bool written = program.write("text/en.tab", "\xC2\xA7" "English\n")
+			&& program.write("text/citylist_en.txt", "Alder\nBirch\nCedar\n");
+		snprintf(env_t::program_dir, sizeof(env_t::program_dir), "%s/", program.path().c_str());
+		env_t::user_dir = nullptr;
+		translator::load("pak/");
+		translator::set_language("en");
+		const auto &names = translator::get_city_name_list();
+		bool ok = written && names.get_count() == 3;
+		std::vector<std::string> got;
+		for(int i = 0; ok && i < 4; i++) {
+			got.push_back(found(koord((sint16)(3 + 4 * i), 3))->get_name());
+		}
+		if(ok) {
+			// Three names step by 19, which is 1 modulo 3; the fourth city
+			// finds them all taken.
+			uint32 first = 0;
+			while(first < 3 && got[0] != names[first].c_str()) {
+				first++;
+			}
+			ok = first < 3;
+			for(uint32 k = 1; ok && k < 3; k++) {
+				ok = got[k] == names[(first + k * 19) % 3].c_str();
+			}
+			ok = ok && got[3] == "kelcity";
+		}
+		exit(ok ? 0 : 1);
+	}, ::testing::ExitedWithCode(0), "");
 }
