@@ -72,11 +72,11 @@ std::string read_motd()
 bool karte_t::save(const char *filename, int savemode, const char *version, bool silent)
 {
 	dbg->message("karte_t::save()", "saving game to '%s'", filename);
-	// Cities and factories do not have their savegame records yet; rather
-	// than writing a file that cannot be read back, such a game is refused.
-	if(!city_list.empty() || !factory_list.empty()) {
+	// Factories do not have their savegame record yet; rather than writing
+	// a file that cannot be read back, such a game is refused.
+	if(!factory_list.empty()) {
 		show("Kann Spielstand\nnicht speichern.\n", false);
-		dbg->error("karte_t::save()", "cities and factories cannot be stored yet");
+		dbg->error("karte_t::save()", "factories cannot be stored yet");
 		return false;
 	}
 
@@ -171,7 +171,10 @@ void karte_t::save(loadsave_t *file, bool silent)
 		file->rdwr_bool(network);
 	}
 
-	// 5: cities (none, see above).
+	// 5: the cities, in list order; the settings hold their count.
+	for(stadt_t *city : city_list) {
+		city->rdwr(file);
+	}
 	dbg->message("karte_t::save(loadsave_t *file)", "saved cities ok");
 
 	// 6: the squares, row by row.
