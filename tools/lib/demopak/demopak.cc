@@ -737,6 +737,38 @@ pak_node_t way_equipment_root(const iso_t &iso)
 		s.cursor = pak_skin_node(obj_cursor, "Block signal", image_list(cursor, true), CREDIT);
 		root.add_child(pak_roadsign_node(s));
 	}
+	{
+		// a road signal: its two aspects for the four directions make the
+		// eight images of a traffic light
+		pak_roadsign_t s;
+		s.name = "Traffic light";
+		s.credit = CREDIT;
+		s.price = 8000;
+		s.flags = 8; // a signal
+		s.waytype = road_wt;
+		s.intro_date = INTRO;
+		s.retire_date = RETIRE;
+		s.images = image_list(signal_pictures(iso), true);
+		const std::vector<rle_image_t> cursor = tool_cursor_pictures(iso, PIC_SIGNAL, "TL", rgb(60, 160, 60));
+		s.cursor = pak_skin_node(obj_cursor, "Traffic light", image_list(cursor, true), CREDIT);
+		root.add_child(pak_roadsign_node(s));
+	}
+	{
+		pak_roadsign_t s;
+		s.name = "One-way sign";
+		s.credit = CREDIT;
+		s.price = 2000;
+		s.flags = 1; // one-way
+		s.waytype = road_wt;
+		s.intro_date = INTRO;
+		s.retire_date = RETIRE;
+		std::vector<rle_image_t> looks = signal_pictures(iso);
+		looks.resize(4);
+		s.images = image_list(looks, true);
+		const std::vector<rle_image_t> cursor = tool_cursor_pictures(iso, PIC_SIGNAL, "ONE", rgb(60, 60, 200));
+		s.cursor = pak_skin_node(obj_cursor, "One-way sign", image_list(cursor, true), CREDIT);
+		root.add_child(pak_roadsign_node(s));
+	}
 	return root;
 }
 
