@@ -363,7 +363,12 @@ TEST_F(RoadVehicle, TheLastEnteredTileTravelsInNewerRecordsOnly)
 		write_then_read(dir.file("v.sve"), loadsave_t::binary, c.version, [&](loadsave_t &f) { v->rdwr_from_convoi(&f); },
 			[&](loadsave_t &f) {
 				EXPECT_EQ(f.get_branch_version() > 13, c.kept);
-				back.reset(new road_vehicle_t(&f, true, true));
+				// Convoy records read road vehicles as road vehicles.
+				vehicle_t *read = vehicle_t::load_from_record(obj_t::road_vehicle, &f, true, true);
+				back.reset(dynamic_cast<road_vehicle_t *>(read));
+				if(!back) {
+					delete read;
+				}
 			});
 		ASSERT_NE(back, nullptr);
 		back->set_flag(obj_t::not_on_map);
