@@ -200,6 +200,12 @@ public:
 	states get_state() const { return state; }
 	void set_state(states s) { state = s; }
 	bool in_depot() const { return state == INITIAL; }
+	// The states of a convoy that waits for the way ahead or to start.
+	static bool is_waiting(states s)
+	{
+		return s == WAITING_FOR_CLEARANCE || s == WAITING_FOR_CLEARANCE_ONE_MONTH || s == WAITING_FOR_CLEARANCE_TWO_MONTHS
+			|| s == CAN_START || s == CAN_START_ONE_MONTH || s == CAN_START_TWO_MONTHS;
+	}
 	// Asks the stop of the current entry to serve the convoy.
 	void laden();
 	// One loading pass at a stop, which calls it once per step while the

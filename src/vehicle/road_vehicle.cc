@@ -126,21 +126,6 @@ road_vehicle_t *as_road_vehicle(obj_t *o)
 	return o && o->get_typ() == obj_t::road_vehicle ? dynamic_cast<road_vehicle_t *>(o) : nullptr;
 }
 
-bool is_waiting_state(convoi_t::states s)
-{
-	switch(s) {
-		case convoi_t::WAITING_FOR_CLEARANCE:
-		case convoi_t::WAITING_FOR_CLEARANCE_ONE_MONTH:
-		case convoi_t::WAITING_FOR_CLEARANCE_TWO_MONTHS:
-		case convoi_t::CAN_START:
-		case convoi_t::CAN_START_ONE_MONTH:
-		case convoi_t::CAN_START_TWO_MONTHS:
-			return true;
-		default:
-			return false;
-	}
-}
-
 sint32 three_quarters(sint32 speed)
 {
 	return speed * 3 / 4;
@@ -271,7 +256,7 @@ bool road_vehicle_t::check_next_tile(const grund_t *gr) const
 			if(sd->is_private_way() && ((rs->get_ticks_ns() | (rs->get_ticks_ew() << 8)) & (1u << get_owner_nr())) == 0) {
 				return false;
 			}
-			if(target_stop.is_bound() && convoy && is_waiting_state(convoy->get_state()) && sd->is_end_choose_signal()) {
+			if(target_stop.is_bound() && convoy && convoi_t::is_waiting(convoy->get_state()) && sd->is_end_choose_signal()) {
 				return false;
 			}
 		}
@@ -379,6 +364,9 @@ bool road_vehicle_t::choose_route(sint32 &restart_speed, ribi_t::ribi start_dir,
 		return true;
 	}
 	route_t *r = convoy->get_route();
+	if(r->get_count() == 0 || start_index >= r->get_count()) {
+		return true;
+	}
 	const convoihandle_t cnv = convoy->self_handle();
 	target_stop = haltestelle_t::get_halt(r->at(r->get_count() - 1), get_owner());
 	if(!target_stop.is_bound()) {
@@ -402,7 +390,7 @@ bool road_vehicle_t::choose_route(sint32 &restart_speed, ribi_t::ribi start_dir,
 		}
 		return true;
 	}
-	if(!is_waiting_state(convoy->get_state())) {
+	if(!convoi_t::is_waiting(convoy->get_state())) {
 		target_stop = halthandle_t();
 		restart_speed = -1;
 		return false;
@@ -481,6 +469,24 @@ bool road_vehicle_t::is_junction_block(const grund_t *gr, ribi_t::ribi in_dir, r
 }
 
 
+bool road_vehicle_t::pass_signs(const grund_t *gr, ribi_t::ribi in_dir, ribi_t::ribi choose_dir, uint16 index,
+	sint32 &restart_speed, uint8 second_check_count)
+{
+	const roadsign_t *rs = sign_on(gr);
+	if(rs == nullptr) {
+		return true;
+	}
+	if(is_traffic_light(rs) && (rs->get_dir() & in_dir) == 0) {
+		restart_speed = TRAFFIC_LIGHT_RESTART;
+		return false;
+	}
+	if(rs->get_desc() && rs->get_desc()->is_choose_sign() && rs->get_dir() == choose_dir && !target_stop.is_bound()) {
+		return second_check_count == 0 && choose_route(restart_speed, choose_dir, index);
+	}
+	return true;
+}
+
+
 void road_vehicle_t::refuse_for(vehicle_base_t *obstacle, sint32 &restart_speed)
 {
 	if(obstacle && obstacle->is_stuck()) {
@@ -495,12 +501,12 @@ void road_vehicle_t::refuse_for(vehicle_base_t *obstacle, sint32 &restart_speed)
 
 bool road_vehicle_t::can_enter_tile(const grund_t *gr, sint32 &restart_speed, uint8 second_check_count)
 {
-	// 1. Only the front vehicle decides.
+	// Only the front vehicle decides.
 	if(!leading || convoy == nullptr) {
 		return true;
 	}
 	const grund_t *here = lookup(get_pos());
-	// 2. Leaving a level crossing never stops on it.
+	// Leaving a level crossing never stops on it.
 	if(second_check_count == 0 && crossing_logic_on(here)) {
 		return true;
 	}
@@ -518,22 +524,12 @@ bool road_vehicle_t::can_enter_tile(const grund_t *gr, sint32 &restart_speed, ui
 	const ribi_t::ribi d = dir_between(get_pos(), next_pos);
 	const ribi_t::ribi exit_dir = dir_between(next_pos, after);
 
-	// 4. Signs.
-	if(road->has_sign() && has_after) {
-		if(const roadsign_t *rs = sign_on(gr)) {
-			if(is_traffic_light(rs) && (rs->get_dir() & d) == 0) {
-				restart_speed = TRAFFIC_LIGHT_RESTART;
-				return false;
-			}
-			if(rs->get_desc() && rs->get_desc()->is_choose_sign() && rs->get_dir() == exit_dir && !target_stop.is_bound()) {
-				if(second_check_count != 0 || !choose_route(restart_speed, exit_dir, (uint16)idx)) {
-					return false;
-				}
-			}
-		}
+	// Signs.
+	if(road->has_sign() && has_after && !pass_signs(gr, d, exit_dir, (uint16)idx, restart_speed, second_check_count)) {
+		return false;
 	}
 
-	// 5. Turning into a one-way road to the far side takes the passing lane.
+	// Turning into a one-way road to the far side takes the passing lane.
 	next_lane = 0;
 	const strasse_t *before_road = idx > 0 ? road_of(lookup(r->at(idx - 1))) : nullptr;
 	if(is_oneway_junction(road) && before_road && mode_of(before_road) > 0) {
@@ -542,7 +538,7 @@ bool road_vehicle_t::can_enter_tile(const grund_t *gr, sint32 &restart_speed, ui
 			next_lane = 1;
 		}
 	}
-	// 6. Leaving a one-way or inverted road goes back to the traffic lane.
+	// Leaving a one-way or inverted road goes back to the traffic lane.
 	const strasse_t *here_road = road_of(here);
 	if(here_road) {
 		const sint8 hm = mode_of(here_road);
@@ -552,17 +548,17 @@ bool road_vehicle_t::can_enter_tile(const grund_t *gr, sint32 &restart_speed, ui
 		}
 	}
 
-	// 7. A vehicle in the way on gr.
+	// A vehicle in the way on gr.
 	vehicle_base_t *obstacle = no_cars_blocking(gr, convoy, heading, dir_between(get_pos(), after), exit_dir, nullptr, next_lane);
 	uint32 obstacle_index = obstacle ? idx : UINT32_MAX;
 
-	// 8. The quarters of a one-way junction.
+	// The quarters of a one-way junction.
 	if(is_oneway_junction(road) && !reserve_quarters(gr, next_lane, get_pos(), after)) {
 		refuse_for(obstacle, restart_speed);
 		return false;
 	}
 
-	// 9. Junction blocks and priority roads.
+	// Junction blocks and priority roads.
 	bool block = false;
 	if(is_junction(road)) {
 		block = is_junction_block(gr, d, exit_dir);
@@ -579,7 +575,7 @@ bool road_vehicle_t::can_enter_tile(const grund_t *gr, sint32 &restart_speed, ui
 		}
 	}
 
-	// 10. Oncoming traffic ends an overtaking manoeuvre.
+	// Oncoming traffic ends an overtaking manoeuvre.
 	if(convoy->is_overtaking() && (here_road == nullptr || mode_of(here_road) != inverted_mode)) {
 		for(uint32 i = idx; i <= idx + 1 && i < count; i++) {
 			const grund_t *g = lookup(r->at(i));
@@ -601,7 +597,7 @@ bool road_vehicle_t::can_enter_tile(const grund_t *gr, sint32 &restart_speed, ui
 		}
 	}
 
-	// 11. Look ahead over crossings and junction blocks.
+	// Look ahead over crossings and junction blocks.
 	const grund_t *checked = gr;
 	const strasse_t *checked_road = road;
 	uint32 checked_index = idx;
@@ -666,18 +662,8 @@ bool road_vehicle_t::can_enter_tile(const grund_t *gr, sint32 &restart_speed, ui
 			obstacle_block = is_junction_block(g, in_dir, out_dir) || g_road->is_crossing();
 			break;
 		}
-		if(g_road->has_sign()) {
-			if(const roadsign_t *rs = sign_on(g)) {
-				if(is_traffic_light(rs) && (rs->get_dir() & in_dir) == 0) {
-					restart_speed = TRAFFIC_LIGHT_RESTART;
-					return false;
-				}
-				if(rs->get_desc() && rs->get_desc()->is_choose_sign() && rs->get_dir() == in_dir && !target_stop.is_bound()) {
-					if(second_check_count != 0 || !choose_route(restart_speed, in_dir, (uint16)t)) {
-						return false;
-					}
-				}
-			}
+		if(g_road->has_sign() && !pass_signs(g, in_dir, in_dir, (uint16)t, restart_speed, second_check_count)) {
+			return false;
 		}
 		if(is_oneway_junction(g_road) && !reserve_quarters(g, lane, prev_k, last_tile ? r->at(t) : r->at(t + 1))) {
 			refuse_for(nullptr, restart_speed);
@@ -689,7 +675,7 @@ bool road_vehicle_t::can_enter_tile(const grund_t *gr, sint32 &restart_speed, ui
 
 	bool answer = obstacle == nullptr;
 	if(obstacle) {
-		// 12. A vehicle ahead behind the junction may be about to leave.
+		// A vehicle ahead behind the junction may be about to leave.
 		if(obstacle_index != idx && !obstacle_block) {
 			if(second_check_count > MAX_SECOND_CHECKS) {
 				return false;
@@ -707,7 +693,7 @@ bool road_vehicle_t::can_enter_tile(const grund_t *gr, sint32 &restart_speed, ui
 				}
 			}
 		}
-		// 13. The obstacle by the mode of the road where it stands.
+		// The obstacle by the mode of the road where it stands.
 		if(second_check_count == 0) {
 			const sint8 m = mode_of(checked_road);
 			road_vehicle_t *other = as_road_vehicle(obstacle);
@@ -770,7 +756,7 @@ bool road_vehicle_t::can_enter_tile(const grund_t *gr, sint32 &restart_speed, ui
 		answer = false;
 	}
 
-	// 14. The other lane.
+	// The other lane.
 	const sint8 k = (sint8)(checked_index - idx);
 	const sint8 ahead_mode = mode_of(checked_road);
 	const sint8 here_mode = here_road ? mode_of(here_road) : (sint8)twoway_mode;

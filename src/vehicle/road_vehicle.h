@@ -106,6 +106,11 @@ private:
 	bool reserve_quarters(const grund_t *gr, sint8 lane, const koord3d &prev, const koord3d &next);
 	// Whether a road tile with this turn is a junction block.
 	bool is_junction_block(const grund_t *gr, ribi_t::ribi in_dir, ribi_t::ribi out_dir) const;
+	// The signs on gr: a traffic light closed to in_dir refuses, a choose
+	// sign facing choose_dir picks the stop positions (from route index
+	// `index`) when no target stop is held; false when refused.
+	bool pass_signs(const grund_t *gr, ribi_t::ribi in_dir, ribi_t::ribi choose_dir, uint16 index, sint32 &restart_speed,
+		uint8 second_check_count);
 	// The refusal for an obstacle: wait for a stuck one, slow down for one
 	// that moves.
 	void refuse_for(vehicle_base_t *obstacle, sint32 &restart_speed);

@@ -366,17 +366,7 @@ bool vehicle_t::is_stuck()
 	if(convoy == nullptr) {
 		return true;
 	}
-	switch(convoy->get_state()) {
-		case convoi_t::WAITING_FOR_CLEARANCE:
-		case convoi_t::WAITING_FOR_CLEARANCE_ONE_MONTH:
-		case convoi_t::CAN_START:
-		case convoi_t::CAN_START_ONE_MONTH:
-		case convoi_t::WAITING_FOR_CLEARANCE_TWO_MONTHS:
-		case convoi_t::CAN_START_TWO_MONTHS:
-			return true;
-		default:
-			return false;
-	}
+	return convoi_t::is_waiting(convoy->get_state());
 }
 
 

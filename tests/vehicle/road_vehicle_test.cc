@@ -13,7 +13,10 @@
 #include "bauer/vehikelbauer.h"
 #include "bauer/wegbauer.h"
 #include "boden/grund.h"
+#include "boden/wege/schiene.h"
 #include "boden/wege/strasse.h"
+#include "dataobj/crossing_logic.h"
+#include "obj/crossing.h"
 #include "dataobj/loadsave.h"
 #include "dataobj/settings.h"
 #include "descriptor/reader/obj_reader.h"
@@ -346,6 +349,52 @@ TEST_F(RoadVehicle, ALongConvoyTargetsAStopTileWithFreeLanesBehindIt)
 	stop->unreserve_position(ground(koord(4, 5)), cnv->self_handle());
 	ASSERT_TRUE(stop->reserve_position(ground(koord(4, 5)), other->self_handle()));
 	EXPECT_FALSE(v->is_target(ground(koord(5, 5)), ground(koord(4, 5))));
+}
+
+
+TEST_F(RoadVehicle, AClosedLevelCrossingStopsTheConvoy)
+{
+	row(2, 8, 5);
+	schiene_t *track = new schiene_t();
+	track->set_desc(way_builder_t::get_desc("track"));
+	ground(koord(5, 5))->neuen_weg_bauen(track, ribi_t::northsouth, company());
+	const crossing_t *cr = static_cast<const crossing_t *>(ground(koord(5, 5))->suche_obj(obj_t::crossing));
+	ASSERT_NE(cr, nullptr);
+	crossing_logic_t *logic = cr->get_logic();
+	ASSERT_NE(logic, nullptr);
+	convoi_t *cnv = convoy_on({ koord(3, 5), koord(4, 5), koord(5, 5), koord(6, 5), koord(7, 5) }, 1, 100);
+
+	sint32 restart;
+	EXPECT_TRUE(ask(cnv, restart));
+	logic->set_state(crossing_logic_t::CROSSING_CLOSED);
+	EXPECT_FALSE(ask(cnv, restart));
+	EXPECT_EQ(restart, 0);
+}
+
+
+TEST_F(RoadVehicle, AFullStopLeavesADrivingConvoyOnItsRoute)
+{
+	row(1, 8, 5);
+	halthandle_t stop = haltestelle_t::create(koord(6, 5), company());
+	ASSERT_NE(hausbauer_t::build_station_extension_depot(company(), ground(koord(6, 5))->get_pos(), 0,
+		hausbauer_t::get_desc("BusStop"), &stop), nullptr);
+	const std::vector<koord> path = { koord(2, 5), koord(3, 5), koord(4, 5), koord(5, 5), koord(6, 5) };
+	convoi_t *other = convoy_on({ koord(7, 5), koord(8, 5) }, 0, 0);
+	ASSERT_TRUE(stop->reserve_position(ground(koord(6, 5)), other->self_handle()));
+	convoi_t *cnv = convoy_on(path, 1, 100);
+	road_vehicle_t *v = front(cnv);
+
+	sint32 restart = 5;
+	EXPECT_FALSE(v->choose_route(restart, ribi_t::east, 1));
+	EXPECT_EQ(restart, -1) << "a driving convoy keeps its speed";
+	EXPECT_FALSE(v->get_target_halt().is_bound());
+	EXPECT_EQ(cnv->get_route()->get_count(), path.size());
+	EXPECT_EQ(cnv->get_route()->at((uint32)path.size() - 1), ground(koord(6, 5))->get_pos());
+
+	// A waiting one finds no other free position: it waits.
+	cnv->set_state(convoi_t::WAITING_FOR_CLEARANCE);
+	EXPECT_FALSE(v->choose_route(restart, ribi_t::east, 1));
+	EXPECT_EQ(restart, 0);
 }
 
 
