@@ -271,7 +271,9 @@ void game_harness_t::step_frames(int n)
 		}
 		else {
 			w->sync_step(FRAME_MS, true, true);
-			if(i % 5 == 4) {
+			// Counted over the calls, so that frames stepped one at a time
+			// step the world too.
+			if(++frames_run % 5 == 0) {
 				w->step();
 			}
 		}

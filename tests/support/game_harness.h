@@ -122,6 +122,8 @@ private:
 	std::vector<std::string> arg_texts;
 	kel_game_t game;
 	bool started = false;
+	// Frames run since the start, for the world step of every fifth one.
+	uint32 frames_run = 0;
 	std::string saved_cwd;
 	class log_t *saved_log = nullptr;
 };
