@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "kelcity.h"
 #include "kelconvoi.h"
 #include "kelfab.h"
 #include "kelline.h"
@@ -17,6 +18,7 @@
 #include "boden/grund.h"
 #include "boden/wege/strasse.h"
 #include "dataobj/schedule.h"
+#include "dataobj/translator.h"
 #include "descriptor/building_desc.h"
 #include "descriptor/goods_desc.h"
 #include "display/kelgraph.h"
@@ -24,6 +26,7 @@
 #include "display/kelgraph_prims.h"
 #include "obj/gebaeude.h"
 #include "player/kelplay.h"
+#include "utils/cbuffer.h"
 #include "utils/kelassert.h"
 #include "utils/log.h"
 #include "utils/palette.h"
@@ -711,6 +714,33 @@ void haltestelle_t::set_name(const char *name)
 		}
 		all_names.put(text, self);
 	}
+}
+
+
+char *haltestelle_t::create_name(koord pos, const char *kind)
+{
+	const karte_t *world = karte_t::world;
+	const stadt_t *city = world ? world->find_nearest_city(pos) : nullptr;
+	const char *k = translator::translate(kind);
+	// A translated pattern is used only when its arguments are the key's.
+	auto pattern = [](const char *key) {
+		const char *t = translator::translate(key);
+		return cbuffer_t::check_format_strings(key, t) ? t : key;
+	};
+	cbuffer_t buf;
+	for(int i = 1; i <= 65535; i++) {
+		buf.clear();
+		if(city) {
+			buf.printf(pattern("%s city %d %s"), city->get_name(), i, k);
+		}
+		else {
+			buf.printf(pattern("land stop %i %s"), i, k);
+		}
+		if(!all_names.get(buf.get_str()).is_bound()) {
+			return strdup(buf.get_str());
+		}
+	}
+	return strdup("Unnamed");
 }
 
 

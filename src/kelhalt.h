@@ -143,6 +143,10 @@ public:
 	// Puts the name on the first tile's ground and registers it; null
 	// removes the name.
 	void set_name(const char *name);
+	// A new name no stop uses, for a stop of the kind (a translation key:
+	// "H", "BF", "Dock", "Airport") at pos; the caller frees it. For now the
+	// numbered names: "%s city %d %s" near a city, "land stop %i %s" without.
+	static char *create_name(koord pos, const char *kind);
 	// The stop registered under a name; unbound for none.
 	static halthandle_t get_halt_by_name(const char *name) { return all_names.get(name); }
 
