@@ -176,3 +176,46 @@ TEST_F(StationGameTest, TheStationToolBuildsAStopOnARoad)
 		EXPECT_FALSE(screenshot("game_bus_stop.bmp").empty());
 	});
 }
+
+
+// A player chooses the raise tool in the landscaping palette and clicks
+// on flat land: a corner of that tile rises, and the digging is paid for.
+TEST_F(StationGameTest, TheRaiseToolRaisesLandWhereThePlayerClicks)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start());
+		world()->set_pause(true);
+		destroy_all_win(false);
+		ticker::clear_ticker();
+		const koord at = flat_grass();
+		ASSERT_NE(at, koord::invalid);
+		world()->get_viewport()->change_world_position(surface(at));
+		world()->set_dirty();
+		step_frames(2);
+
+		toolbar_t *sub = palette("Landscaping tools");
+		ASSERT_NE(sub, nullptr);
+		open_palette(sub);
+		tool_t *raise = tool_t::general_tool[TOOL_RAISE_LAND];
+		const scr_coord icon = tool_icon_pos(sub, raise);
+		ASSERT_GE(icon.x, 0) << "the raise tool is not in the palette";
+		click_at(icon);
+		step_frames(2);
+		ASSERT_EQ(world()->get_tool(world()->get_active_player_nr()), raise);
+
+		auto corner_sum = [&] {
+			int sum = 0;
+			for(const koord c : { at, at + koord(1, 0), at + koord(0, 1), at + koord(1, 1) }) {
+				sum += world()->lookup_hgt(c);
+			}
+			return sum;
+		};
+		const int before_height = corner_sum();
+		const sint64 before = money();
+		click_at(surface(at));
+		step_frames(3);
+		EXPECT_EQ(corner_sum(), before_height + 1) << "one corner of the clicked tile rises";
+		EXPECT_LT(money(), before) << "the digging was not paid for";
+		EXPECT_FALSE(screenshot("game_raised_land.bmp").empty());
+	});
+}
