@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "kelplan.h"
 #include "kelworld.h"
 #include "boden/grund.h"
 #include "dataobj/environment.h"
 #include "dataobj/settings.h"
+#include "dataobj/translator.h"
 #include "obj/zeiger.h"
 #include "player/kelplay.h"
 #include "utils/numparse.h"
@@ -338,4 +340,186 @@ const char *tool_lower_t::check_pos(player_t *, koord3d pos)
 		return "";
 	}
 	return underground_refusal(get_drag_height(pos.get_2d()));
+}
+
+
+// --- the water height ---
+
+sint64 tool_change_water_height_t::direction() const
+{
+	return default_param ? parse_saturating(default_param, -1000, 1000) : 0;
+}
+
+
+image_id tool_change_water_height_t::get_icon(player_t *player) const
+{
+	if(env_t::networkmode) {
+		return player && player->is_public_service() ? icon : NO_IMAGE;
+	}
+	return icon;
+}
+
+
+const char *tool_change_water_height_t::get_tooltip(const player_t *) const
+{
+	return translator::translate(direction() < 0 ? "Decrease water height" : "Increase water height");
+}
+
+
+bool tool_change_water_height_t::init(player_t *player)
+{
+	const int nr = direction() > 0 ? TOOL_RAISE_LAND : TOOL_LOWER_LAND;
+	if((uint32)nr < general_tool.get_count() && general_tool[(uint32)nr]) {
+		cursor = general_tool[(uint32)nr]->cursor;
+	}
+	return env_t::networkmode ? player && player->is_public_service() : true;
+}
+
+
+const char *tool_change_water_height_t::work(player_t *, koord3d pos)
+{
+	const char *const refused = "Cannot alter water";
+	karte_t *world = welt();
+	if(!world || pos == koord3d::invalid || !world->is_within_limits(pos.get_2d())) {
+		return refused;
+	}
+	const koord start = pos.get_2d();
+	const grund_t *g = surface_at(start);
+	const bool raise = direction() > 0;
+	const bool ctrl = (flags & TOOL_FLAG_CTRL) != 0;
+	sint16 n;
+	if(g->is_water()) {
+		if(!raise && ctrl && world->min_hgt(start) != g->get_hoehe()) {
+			return refused;
+		}
+		n = (sint16)(g->get_hoehe() + (raise ? 1 : -1));
+	}
+	else {
+		if(!raise) {
+			return refused;
+		}
+		int top_digit = 0;
+		for(int c = 0, s = g->get_grund_hang(); c < 4; c++, s /= 3) {
+			top_digit = std::max(top_digit, s % 3);
+		}
+		n = (sint16)(g->get_hoehe() + top_digit);
+	}
+	if(n < world->get_groundwater() - 3 || n > 127) {
+		return refused;
+	}
+	const sint16 top = std::max<sint16>(n, g->get_hoehe());
+
+	// a depth-first search over the body of water, with the way each tile
+	// was reached and the next neighbour to try
+	const sint16 w = world->get_size().x, h = world->get_size().y;
+	const uint8 none = 255, finished = 8;
+	std::vector<uint8> from((size_t)w * (size_t)h, none), next((size_t)w * (size_t)h, none);
+	auto index = [w](koord k) { return (size_t)k.y * (size_t)w + (size_t)k.x; };
+	const sint8 clearance = world->get_settings().get_way_height_clearance();
+	koord cur = start;
+	next[index(cur)] = 0;
+	while(true) {
+		const size_t ci = index(cur);
+		if(next[ci] == 0) {
+			if(!world->is_plan_height_changeable(cur.x, cur.y) || cur.x <= 0 || cur.y <= 0 || cur.x >= w - 1 ||
+				cur.y >= h - 1) {
+				return refused;
+			}
+			const planquadrat_t *plan = world->access(cur);
+			const sint16 surface_h = plan->get_kartenboden()->get_hoehe();
+			for(uint8 i = 1; i < plan->get_boden_count(); i++) {
+				const sint16 z = plan->get_boden_bei(i)->get_hoehe();
+				if(z > surface_h && z <= n + clearance - 1) {
+					return refused;
+				}
+			}
+		}
+		sint8 heights[8][4];
+		world->get_neighbour_heights(cur, heights);
+		bool descended = false;
+		while(next[ci] < 8) {
+			const uint8 d = next[ci]++;
+			const koord nb = cur + koord::neighbours[d];
+			if(!world->is_within_limits(nb) || next[index(nb)] != none) {
+				continue;
+			}
+			const grund_t *ngr = surface_at(nb);
+			const sint8 wn = world->get_water_hgt(nb);
+			const sint8 c1 = heights[d][((d / 2) + 1) % 4];
+			const sint8 c2 = (d & 1) ? heights[d][((d / 2) + 2) % 4] : c1;
+			bool joins;
+			if(raise && !ctrl) {
+				joins = (c1 <= top || c2 <= top) && wn < n;
+			}
+			else if(raise) {
+				joins = ((ngr->get_grund_hang() != slope_t::flat && top >= world->max_hgt(nb)) || c1 < top || c2 < top) && wn < n;
+			}
+			else if(!ctrl) {
+				joins = ngr->get_hoehe() <= top && wn > n;
+			}
+			else {
+				joins = world->min_hgt(nb) == top && wn > n;
+			}
+			if(joins) {
+				from[index(nb)] = d;
+				next[index(nb)] = 0;
+				cur = nb;
+				descended = true;
+				break;
+			}
+		}
+		if(descended) {
+			continue;
+		}
+		next[ci] = finished;
+		if(from[ci] == none) {
+			break;
+		}
+		cur = cur - koord::neighbours[from[ci]];
+	}
+
+	// the change, on every tile reached
+	static const int weight[4] = { 1, 3, 9, 27 };
+	for(sint16 y = 1; y <= h - 2; y++) {
+		for(sint16 x = 1; x <= w - 2; x++) {
+			const koord k(x, y);
+			if(next[index(k)] == none) {
+				continue;
+			}
+			planquadrat_t *plan = world->access(k);
+			grund_t *gr = plan->get_kartenboden();
+			gr->obj_liste().loesche_alle(nullptr, (uint8)(gr->hat_wege() ? (gr->has_two_ways() ? 2 : 1) : 0));
+			const sint8 grid[4] = { world->lookup_hgt(k + koord(0, 1)), world->lookup_hgt(k + koord(1, 1)),
+				world->lookup_hgt(k + koord(1, 0)), world->lookup_hgt(k) };
+			const sint8 water = world->get_water_hgt(k);
+			const sint8 lowest_grid = std::min(std::min(grid[0], grid[1]), std::min(grid[2], grid[3]));
+			sint16 corners[4];
+			for(int c = 0; c < 4; c++) {
+				const sint16 own = (sint16)(gr->get_hoehe() + (gr->get_grund_hang() / weight[c]) % 3);
+				if(gr->is_water()) {
+					corners[c] = std::min<sint16>(gr->get_hoehe(), grid[c]);
+				}
+				else if(gr->get_hoehe() <= lowest_grid) {
+					corners[c] = own;
+				}
+				else {
+					corners[c] = grid[c] < water ? grid[c] : own;
+				}
+				corners[c] = std::max(corners[c], n);
+			}
+			const sint16 base = std::min(std::min(corners[0], corners[1]), std::min(corners[2], corners[3]));
+			int slope = 0;
+			for(int c = 0; c < 4; c++) {
+				slope += std::min(corners[c] - base, 2) * weight[c];
+			}
+			gr->set_hoehe((sint8)base);
+			gr->set_grund_hang((slope_t::type)slope);
+			world->set_water_hgt(k, (sint8)n);
+			plan->correct_water();
+			world->calc_climate(k, true);
+			plan->get_kartenboden()->calc_image();
+		}
+	}
+	world->set_dirty();
+	return nullptr;
 }

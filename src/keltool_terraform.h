@@ -84,7 +84,20 @@ class tool_change_water_height_t : public tool_t
 {
 public:
 	tool_change_water_height_t() : tool_t(TOOL_CHANGE_WATER_HEIGHT | GENERAL_TOOL) {}
+	// In a network game only the public service sees it.
+	image_id get_icon(player_t *player) const override;
+	const char *get_tooltip(const player_t *) const override;
+	bool init(player_t *player) override;
+	// Moves the surface of the whole connected body of water by one level;
+	// "Cannot alter water" for every refusal, with nothing changed.
+	const char *work(player_t *player, koord3d pos) override;
 	bool is_init_network_save() const override { return true; }
+	bool is_move_network_save(player_t *) const override { return true; }
+	bool is_work_network_save() const override { return false; }
+
+private:
+	// The direction of the parameter: above 0 raises.
+	sint64 direction() const;
 };
 
 #endif

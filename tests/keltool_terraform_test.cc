@@ -108,3 +108,55 @@ TEST_F(Terraform, ACtrlRectangleOverFlatLandMovesItByALevel)
 	}
 	EXPECT_EQ(height(koord(8, 8)), 0);
 }
+
+
+namespace {
+
+// Land at height 3 with lakes whose water stands at 1 over a bed at 0.
+class WaterHeight : public ::testing::Test
+{
+protected:
+	test_world_t w { 16, 16, [] { test_world_t::options_t o; o.height = 3; return o; }() };
+	tool_change_water_height_t tool;
+
+	player_t *company() { return w.world().get_player(0); }
+	void lake(koord nw, sint16 size)
+	{
+		for(sint16 y = 0; y < size; y++) {
+			for(sint16 x = 0; x < size; x++) {
+				w.set_water(nw + koord(x, y), 1, 0);
+			}
+		}
+	}
+	const char *change(const char *dir, koord k)
+	{
+		tool.default_param = dir;
+		tool.init(company());
+		return tool.work(company(), w.surface(k)->get_pos());
+	}
+};
+
+} // namespace
+
+
+// Raising a lake lifts its whole surface by a level; lowering land, and
+// any lake that reaches the map's outer rows, are refused with nothing
+// changed.
+TEST_F(WaterHeight, ALakeRisesAsAWholeAndTheBorderIsRefused)
+{
+	lake(koord(5, 5), 3);
+	lake(koord(0, 10), 2);
+	EXPECT_STREQ(change("-1", koord(2, 2)), "Cannot alter water");
+	EXPECT_STREQ(change("1", koord(1, 10)), "Cannot alter water");
+	EXPECT_EQ(w.world().get_water_hgt(koord(1, 11)), 1);
+
+	EXPECT_EQ(change("1", koord(6, 6)), nullptr);
+	for(sint16 y = 5; y < 8; y++) {
+		for(sint16 x = 5; x < 8; x++) {
+			EXPECT_EQ(w.world().get_water_hgt(koord(x, y)), 2) << x << "," << y;
+			EXPECT_TRUE(w.surface(koord(x, y))->is_water()) << x << "," << y;
+		}
+	}
+	EXPECT_FALSE(w.surface(koord(4, 4))->is_water()) << "the shore stays land";
+	EXPECT_EQ(w.world().get_water_hgt(koord(10, 10)), w.world().get_groundwater());
+}
