@@ -251,6 +251,29 @@ void name_new_stop(halthandle_t halt, koord3d pos, const char *name_key)
 	free(name);
 }
 
+
+// Puts a harbour running from pos along dir with its north-west tile at
+// corner into the stop, and books each of its tiles on the company.
+void build_harbour(player_t *player, halthandle_t halt, bool created, koord3d pos, koord corner, koord dir, uint8 layout,
+	const building_desc_t *desc)
+{
+	const grund_t *corner_gr = surface_at(corner);
+	hausbauer_t::build(halt->get_owner(), corner_gr ? corner_gr->get_pos() : koord3d(corner, pos.z), layout, desc, &halt);
+
+	sint64 cost = -(sint64)desc->get_price(welt());
+	if(halt->get_owner() != player && player && !player->is_public_service()) {
+		cost -= public_surcharge(desc, 1);
+	}
+	for(sint16 k = 0; k < desc->get_size().y; k++) {
+		player_t::book_construction_costs(player, cost, pos.get_2d() + times(dir, k), water_wt);
+	}
+	halt->recalc_station_type();
+	show_coverage(halt, pos);
+	if(created) {
+		name_new_stop(halt, pos, "Dock");
+	}
+}
+
 } // namespace
 
 
@@ -941,21 +964,7 @@ const char *tool_build_station_t::tool_station_dock_aux(player_t *player, koord3
 		halt = haltestelle_t::create(pos.get_2d(), player);
 		created = true;
 	}
-	const grund_t *corner_gr = surface_at(corner);
-	hausbauer_t::build(halt->get_owner(), corner_gr ? corner_gr->get_pos() : koord3d(corner, pos.z), layout, desc, &halt);
-
-	sint64 cost = -(sint64)desc->get_price(world);
-	if(halt->get_owner() != player && player && !player->is_public_service()) {
-		cost -= public_surcharge(desc, 1);
-	}
-	for(sint16 m = 0; m < len; m++) {
-		player_t::book_construction_costs(player, cost, pos.get_2d() + times(d, m), water_wt);
-	}
-	halt->recalc_station_type();
-	show_coverage(halt, pos);
-	if(created) {
-		name_new_stop(halt, pos, "Dock");
-	}
+	build_harbour(player, halt, created, pos, corner, d, layout, desc);
 	return nullptr;
 }
 
@@ -1075,20 +1084,6 @@ const char *tool_build_station_t::tool_station_flat_dock_aux(player_t *player, k
 		halt = haltestelle_t::create(pos.get_2d(), player);
 		created = true;
 	}
-	const grund_t *corner_gr = surface_at(corner);
-	hausbauer_t::build(halt->get_owner(), corner_gr ? corner_gr->get_pos() : koord3d(corner, pos.z), layout, desc, &halt);
-
-	sint64 cost = -(sint64)desc->get_price(world);
-	if(halt->get_owner() != player && player && !player->is_public_service()) {
-		cost -= public_surcharge(desc, 1);
-	}
-	for(sint16 k = 0; k < len; k++) {
-		player_t::book_construction_costs(player, cost, pos.get_2d() + times(dir, k), water_wt);
-	}
-	halt->recalc_station_type();
-	show_coverage(halt, pos);
-	if(created) {
-		name_new_stop(halt, pos, "Dock");
-	}
+	build_harbour(player, halt, created, pos, corner, dir, layout, desc);
 	return nullptr;
 }

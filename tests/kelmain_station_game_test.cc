@@ -29,16 +29,6 @@ namespace {
 class StationGameTest : public game_harness_t
 {
 protected:
-	static toolbar_t *palette(const char *title)
-	{
-		for(toolbar_t *bar : tool_t::toolbar_tool) {
-			if(bar && strcmp(bar->get_title(), title) == 0) {
-				return bar;
-			}
-		}
-		return nullptr;
-	}
-
 	// The station tool of an open palette for a building.
 	static tool_t *station_tool(const toolbar_t *bar, const char *building)
 	{
