@@ -40,6 +40,7 @@ protected:
 		nodes.push_back(uniform_building_node("Through", building_desc_t::station, 1, 1, 2, road_wt));
 		nodes.push_back(uniform_building_node("Hall", building_desc_t::station_extension, 1, 1, 4, road_wt));
 		nodes.push_back(uniform_building_node("Harbour", building_desc_t::harbour, 1, 1, 4, water_wt));
+		nodes.push_back(uniform_building_node("Pier", building_desc_t::flat_harbour, 1, 1, 4, water_wt));
 		make_world(std::move(nodes), 20, 12);
 
 		pak_way_t road;
@@ -250,4 +251,65 @@ TEST_F(StationTool, AHarbourStandsOnACoastSlope)
 	EXPECT_STREQ(build("Harbour", koord(2, 2)), "Dock must be built on single slope!");
 	w->set_land(koord(8, 8), 0, slope_t::north);
 	EXPECT_STREQ(build("Harbour", koord(8, 8)), "No suitable ground!");
+}
+
+
+// A flat harbour with water on two sides and no stop on either needs a
+// rotation; with one it faces that side.
+TEST_F(StationTool, AFlatHarbourWithTwoWaterSidesNeedsARotation)
+{
+	const koord land(5, 5);
+	w->set_water(koord(5, 4), 0, -2);
+	w->set_water(koord(6, 5), 0, -2);
+	w->set_land(land, 0);
+	EXPECT_STREQ(build("Pier", land), "More than one possibility to build this dock found.");
+	EXPECT_EQ(building_at(land), nullptr);
+	EXPECT_STREQ(build("Pier,3", land), "No suitable ground!") << "no water to the west";
+	EXPECT_EQ(build("Pier,2", land), nullptr);
+	EXPECT_EQ(building_name(land), "Pier");
+	EXPECT_EQ(layout_at(land), 2) << "facing north";
+	EXPECT_TRUE(w->surface(land)->is_halt());
+}
+
+
+// Building into the public service's stop costs sixty months of the new
+// building's maintenance on top of its price.
+TEST_F(StationTool, BuildingIntoAPublicStopCostsSixtyMonthsOfMaintenance)
+{
+	const koord k(4, 4);
+	road(k, ribi_t::west);
+	player_t *pub = world().get_public_player();
+	param = "BusStop";
+	tool.default_param = param.c_str();
+	tool.flags = 0;
+	ASSERT_TRUE(tool.init(pub));
+	ASSERT_EQ(tool.work(pub, w->surface(k)->get_pos()), nullptr);
+	ASSERT_EQ(w->surface(k)->get_halt()->get_owner(), pub);
+
+	const building_desc_t *big = hausbauer_t::get_desc("BigStop");
+	const building_desc_t *small = hausbauer_t::get_desc("BusStop");
+	const sint64 before = money();
+	ASSERT_EQ(build("BigStop", k), nullptr);
+	EXPECT_EQ(building_name(k), "BigStop");
+	EXPECT_EQ(w->surface(k)->get_halt()->get_owner(), pub) << "the tile stays in the public stop";
+	EXPECT_EQ(money(), before - big->get_price(&world()) + small->get_price(&world()) / 2 +
+		world().get_settings().get_cost_multiply_remove_haus() - (sint64)big->get_maintenance(&world()) * 60);
+}
+
+
+// A ctrl rectangle builds on every tile it can and passes over the rest.
+TEST_F(StationTool, ACtrlRectangleBuildsWhereItCanAndSkipsTheRest)
+{
+	road(koord(3, 8), ribi_t::eastwest);
+	road(koord(5, 8), ribi_t::eastwest);
+	param = "Through";
+	tool.default_param = param.c_str();
+	ASSERT_TRUE(tool.init(company()));
+	for(const koord k : { koord(3, 8), koord(5, 8) }) {
+		tool.flags = TOOL_FLAG_CTRL;
+		EXPECT_EQ(tool.work(company(), w->surface(k)->get_pos()), nullptr);
+	}
+	for(sint16 x = 3; x <= 5; x++) {
+		EXPECT_EQ(w->surface(koord(x, 8))->is_halt(), x != 4) << x;
+	}
 }

@@ -110,6 +110,23 @@ TEST_F(Terraform, ACtrlRectangleOverFlatLandMovesItByALevel)
 }
 
 
+// The corners on the map's east and south edge belong to no tile of the
+// rectangle: a rectangle reaching them leaves them alone.
+TEST_F(Terraform, ARectangleLeavesTheEastAndSouthEdgeCorners)
+{
+	ASSERT_TRUE(raise.init(company()));
+	for(const koord c : { koord(13, 13), koord(16, 16) }) {
+		raise.flags = TOOL_FLAG_CTRL;
+		EXPECT_EQ(raise.work(company(), at(c)), nullptr);
+	}
+	EXPECT_EQ(height(koord(15, 15)), 1);
+	EXPECT_EQ(height(koord(13, 15)), 1);
+	for(const koord c : { koord(16, 16), koord(16, 14), koord(14, 16) }) {
+		EXPECT_EQ(height(c), 0) << c.x << "," << c.y;
+	}
+}
+
+
 namespace {
 
 // Land at height 3 with lakes whose water stands at 1 over a bed at 0.
