@@ -8,6 +8,7 @@
 
 #include "kelplan.h"
 #include "kelworld.h"
+#include "boden/brueckenboden.h"
 #include "boden/grund.h"
 #include "boden/wege/weg.h"
 #include "dataobj/settings.h"
@@ -111,4 +112,22 @@ TEST_F(SlopeTool, ALoweredCoastTileBecomesWater)
 	EXPECT_EQ(tool_setslope_t::tool_set_slope_work(company(), at(koord(5, 5)), tool_setslope_t::LOWER), nullptr);
 	EXPECT_TRUE(w.surface(koord(5, 5))->is_water());
 	EXPECT_EQ(w.surface(koord(5, 5))->get_hoehe(), 0);
+}
+
+
+// The restore tool leaves bridge decks alone; a coast tile is not lowered
+// to the water's level while a neighbour lies lower still.
+TEST_F(SlopeTool, BridgesAndLowCoastsAreRefused)
+{
+	grund_t *deck = w.add_ground(new brueckenboden_t(koord3d(koord(6, 6), 2), slope_t::flat, slope_t::flat));
+	EXPECT_STREQ(tool_setslope_t::tool_set_slope_work(company(), deck->get_pos(), tool_setslope_t::RESTORE),
+		"No suitable ground!");
+
+	w.set_land(koord(9, 5), 1);
+	w.set_water(koord(9, 6), 0, -2);
+	w.set_land(koord(10, 5), -1);
+	EXPECT_STREQ(tool_setslope_t::tool_set_slope_work(company(), at(koord(9, 5)), tool_setslope_t::LOWER),
+		"Tile not empty.");
+	EXPECT_FALSE(w.surface(koord(9, 5))->is_water());
+	EXPECT_EQ(w.surface(koord(9, 5))->get_hoehe(), 1);
 }
