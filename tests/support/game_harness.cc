@@ -374,6 +374,17 @@ scr_coord game_harness_t::tool_icon_pos(const toolbar_t *bar, const tool_t *tool
 }
 
 
+toolbar_t *game_harness_t::palette(const char *title)
+{
+	for(toolbar_t *bar : tool_t::toolbar_tool) {
+		if(bar && strcmp(bar->get_title(), title) == 0) {
+			return bar;
+		}
+	}
+	return nullptr;
+}
+
+
 void game_harness_t::open_palette(const toolbar_t *palette)
 {
 	const scr_coord at = tool_icon_pos(tool_t::toolbar_tool[0], palette);
