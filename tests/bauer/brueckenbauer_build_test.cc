@@ -357,3 +357,27 @@ TEST_F(BridgeBuilder, RoadRouteOverTheValleyGetsABridge)
 		EXPECT_EQ(gr->get_weg(road_wt)->get_ribi_unmasked(), expected) << x;
 	}
 }
+
+
+TEST_F(BridgeBuilder, RoadRouteThroughAVShapedValleySpansIt)
+{
+	// Two opposite slopes side by side, nothing flat between them.
+	for(sint16 y = 0; y < 8; y++) {
+		w->set_land(koord(3, y), 1);
+		w->set_land(koord(4, y), 1);
+		w->set_land(koord(5, y), 0, slope_t::west);
+		w->set_land(koord(6, y), 0, slope_t::east);
+	}
+	way_builder_t b(player());
+	b.init_builder(way_builder_t::strasse, road, nullptr, high);
+	b.calc_route(at(1), at(10));
+	ASSERT_GT(b.get_count(), 2u);
+	b.build();
+	for(const sint16 x : { 5, 6 }) {
+		const grund_t *head = ground(koord(x, 4));
+		EXPECT_TRUE(head->ist_bruecke()) << x;
+		EXPECT_EQ(head->get_weg_hang(), slope_t::flat) << x;
+		ASSERT_NE(head->get_weg(road_wt), nullptr) << x;
+		EXPECT_EQ(head->get_weg(road_wt)->get_ribi_unmasked(), ribi_t::eastwest) << x;
+	}
+}
