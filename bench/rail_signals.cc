@@ -101,6 +101,8 @@ bench_world_t &bench()
 	b.world->init_tiles();
 	for(sint16 y = 0; y < SIDE; y++) {
 		for(sint16 x = 0; x < SIDE; x++) {
+			// Land: stops do not join grounds of the water climate.
+			b.world->set_climate(koord(x, y), temperate_climate);
 			b.world->access_nocheck(koord(x, y))->kartenboden_setzen(new boden_t(koord3d(koord(x, y), 0)));
 		}
 	}
@@ -185,8 +187,8 @@ convoi_t *waiting_train(const std::vector<koord> &tiles, const std::vector<koord
 }
 
 // One check of the signal at route index 3, as a waiting train repeats it;
-// the first case run (the plain signal) is the reference of the others.
-void run_check(benchmark::State &state, convoi_t *cnv)
+// the plain signal's last run is the reference of the others.
+void run_check(benchmark::State &state, convoi_t *cnv, bool reference = false)
 {
 	rail_vehicle_t *v = static_cast<rail_vehicle_t *>(cnv->front());
 	bool clear = false;
@@ -198,7 +200,7 @@ void run_check(benchmark::State &state, convoi_t *cnv)
 	}
 	const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count()
 		/ (double)std::max<benchmark::IterationCount>(1, state.iterations());
-	if(bench().plain_us == 0) {
+	if(reference) {
 		bench().plain_us = us;
 	}
 	state.counters["clear"] = clear ? 1 : 0;
@@ -217,7 +219,7 @@ void BM_PlainSignalOccupied(benchmark::State &state)
 		track(koord(12, 2))->reserve(bench().blocker->self_handle(), ribi_t::none);
 		cnv = waiting_train(row(2, 1, 40), { koord(40, 2) });
 	}
-	run_check(state, cnv);
+	run_check(state, cnv, true);
 }
 BENCHMARK(BM_PlainSignalOccupied)->Unit(benchmark::kMicrosecond);
 

@@ -638,41 +638,63 @@ bool rail_vehicle_t::is_signal_clear(uint16 next_block, sint32 &restart_speed)
 }
 
 
-bool rail_vehicle_t::is_plain_signal_clear(signal_t *sig, uint16 next_block, sint32 &restart_speed)
+bool rail_vehicle_t::reserve_signal_block(signal_t *sig, uint16 next_block, sint32 &restart_speed, uint16 &next_signal,
+	uint16 &next_crossing)
 {
-	convoi_t *cnv = real_convoy();
-	uint16 next_signal, next_crossing;
-	if(!block_reserver(cnv->get_route(), (uint16)(next_block + 1), next_signal, next_crossing, 0, true, false)) {
+	if(!block_reserver(real_convoy()->get_route(), (uint16)(next_block + 1), next_signal, next_crossing, 0, true, false)) {
 		sig->set_aspect(signal_t::danger);
 		restart_speed = 0;
 		return false;
 	}
+	return true;
+}
+
+
+void rail_vehicle_t::open_signal(signal_t *sig, uint16 next_signal, uint16 next_crossing)
+{
 	sig->set_aspect(signal_t::clear);
-	cnv->set_next_stop_index(std::min(next_signal, next_crossing));
+	real_convoy()->set_next_stop_index(std::min(next_signal, next_crossing));
+}
+
+
+rail_vehicle_t::onwards_t rail_vehicle_t::reserve_up_to_next_signal(signal_t *sig, uint16 next_block, sint32 &restart_speed,
+	uint16 &next_signal, uint16 &next_crossing)
+{
+	if(!reserve_signal_block(sig, next_block, restart_speed, next_signal, next_crossing)) {
+		return BLOCK_TAKEN;
+	}
+	const route_t *route = real_convoy()->get_route();
+	if(next_signal == INVALID_INDEX || (uint32)next_signal + 1 == route->get_count() || is_signal_clear(next_signal, restart_speed)) {
+		open_signal(sig, next_signal, next_crossing);
+		return NEXT_CLEAR;
+	}
+	return NEXT_CLOSED;
+}
+
+
+bool rail_vehicle_t::is_plain_signal_clear(signal_t *sig, uint16 next_block, sint32 &restart_speed)
+{
+	uint16 next_signal, next_crossing;
+	if(!reserve_signal_block(sig, next_block, restart_speed, next_signal, next_crossing)) {
+		return false;
+	}
+	open_signal(sig, next_signal, next_crossing);
 	return true;
 }
 
 
 bool rail_vehicle_t::is_pre_signal_clear(signal_t *sig, uint16 next_block, sint32 &restart_speed)
 {
-	convoi_t *cnv = real_convoy();
-	const route_t *route = cnv->get_route();
 	uint16 next_signal, next_crossing;
-	if(!block_reserver(route, (uint16)(next_block + 1), next_signal, next_crossing, 0, true, false)) {
-		sig->set_aspect(signal_t::danger);
-		restart_speed = 0;
-		return false;
-	}
-	if(next_signal == INVALID_INDEX || (uint32)next_signal + 1 == route->get_count() || is_signal_clear(next_signal, restart_speed)) {
-		sig->set_aspect(signal_t::clear);
-		cnv->set_next_stop_index(std::min(next_signal, next_crossing));
-		return true;
+	const onwards_t onwards = reserve_up_to_next_signal(sig, next_block, restart_speed, next_signal, next_crossing);
+	if(onwards != NEXT_CLOSED) {
+		return onwards == NEXT_CLEAR;
 	}
 	// The signal after it is closed: so is this one, and its block is free
 	// again.
 	sig->set_aspect(signal_t::caution);
 	uint16 s, c;
-	block_reserver(route, (uint16)(next_block + 1), s, c, 0, false, false);
+	block_reserver(real_convoy()->get_route(), (uint16)(next_block + 1), s, c, 0, false, false);
 	restart_speed = 0;
 	return false;
 }
@@ -680,21 +702,14 @@ bool rail_vehicle_t::is_pre_signal_clear(signal_t *sig, uint16 next_block, sint3
 
 bool rail_vehicle_t::is_priority_signal_clear(signal_t *sig, uint16 next_block, sint32 &restart_speed)
 {
-	convoi_t *cnv = real_convoy();
-	const route_t *route = cnv->get_route();
 	uint16 next_signal, next_crossing;
-	if(!block_reserver(route, (uint16)(next_block + 1), next_signal, next_crossing, 0, true, false)) {
-		sig->set_aspect(signal_t::danger);
-		restart_speed = 0;
-		return false;
-	}
-	if(next_signal == INVALID_INDEX || (uint32)next_signal + 1 == route->get_count() || is_signal_clear(next_signal, restart_speed)) {
-		sig->set_aspect(signal_t::clear);
-		cnv->set_next_stop_index(std::min(next_signal, next_crossing));
-		return true;
+	const onwards_t onwards = reserve_up_to_next_signal(sig, next_block, restart_speed, next_signal, next_crossing);
+	if(onwards != NEXT_CLOSED) {
+		return onwards == NEXT_CLEAR;
 	}
 	// The next block is the train's even though the one after it is not: it
 	// runs on up to the next signal.
+	convoi_t *cnv = real_convoy();
 	sig->set_aspect((uint32)next_signal + 1 >= cnv->get_next_stop_index() ? signal_t::caution : signal_t::clear);
 	cnv->set_next_stop_index(std::min(next_signal, next_crossing));
 	return false;
@@ -706,14 +721,11 @@ bool rail_vehicle_t::is_longblock_signal_clear(signal_t *sig, uint16 next_block,
 	convoi_t *cnv = real_convoy();
 	route_t *route = cnv->get_route();
 	uint16 next_signal, next_crossing;
-	if(!block_reserver(route, (uint16)(next_block + 1), next_signal, next_crossing, 0, true, false)) {
-		sig->set_aspect(signal_t::danger);
-		restart_speed = 0;
+	if(!reserve_signal_block(sig, next_block, restart_speed, next_signal, next_crossing)) {
 		return false;
 	}
 	if(next_signal != INVALID_INDEX) {
-		sig->set_aspect(signal_t::clear);
-		cnv->set_next_stop_index(std::min(next_signal, next_crossing));
+		open_signal(sig, next_signal, next_crossing);
 		return true;
 	}
 	const convoi_t::states st = cnv->get_state();
@@ -814,8 +826,7 @@ bool rail_vehicle_t::is_choose_signal_clear(signal_t *sig, uint16 next_block, si
 	target_stop = target;
 	uint16 next_signal, next_crossing;
 	if(block_reserver(route, (uint16)(next_block + 1), next_signal, next_crossing, 100000, true, false)) {
-		sig->set_aspect(signal_t::clear);
-		cnv->set_next_stop_index(std::min(next_signal, next_crossing));
+		open_signal(sig, next_signal, next_crossing);
 		return true;
 	}
 	if(!is_waiting(cnv->get_state())) {
@@ -838,8 +849,7 @@ bool rail_vehicle_t::is_choose_signal_clear(signal_t *sig, uint16 next_block, si
 	route->remove_koord_from(next_block);
 	route->append(&found);
 	if(block_reserver(route, (uint16)(next_block + 1), next_signal, next_crossing, 100000, true, false)) {
-		sig->set_aspect(signal_t::clear);
-		cnv->set_next_stop_index(std::min(next_signal, next_crossing));
+		open_signal(sig, next_signal, next_crossing);
 		return true;
 	}
 	dbg->error("rail_vehicle_t::is_choose_signal_clear()", "could not reserved route after find_route!");

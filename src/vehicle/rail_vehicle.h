@@ -81,6 +81,17 @@ private:
 		sint32 count, bool reserve, bool force_unreserve, waytype_t wt) const;
 	// The plain block rule: reserve the block behind the signal.
 	bool is_plain_signal_clear(signal_t *sig, uint16 next_block, sint32 &restart_speed);
+	// Reserves the block behind the signal; a refusal shows danger and
+	// stops the train.
+	bool reserve_signal_block(signal_t *sig, uint16 next_block, sint32 &restart_speed, uint16 &next_signal, uint16 &next_crossing);
+	// Shows clear and lets the train run on to the next signal or crossing.
+	void open_signal(signal_t *sig, uint16 next_signal, uint16 next_crossing);
+	// The block of a pre- or priority signal and the signal after it: the
+	// block refused; it and the next signal (or the route's end) clear,
+	// which opens this signal; or the block reserved and the next closed.
+	enum onwards_t { BLOCK_TAKEN, NEXT_CLEAR, NEXT_CLOSED };
+	onwards_t reserve_up_to_next_signal(signal_t *sig, uint16 next_block, sint32 &restart_speed, uint16 &next_signal,
+		uint16 &next_crossing);
 	// The track of the vehicle's waytype on gr, or null.
 	schiene_t *track_on(const grund_t *gr) const;
 	// The waytype of the tracks as the kind tells it: the virtual one is not
