@@ -111,3 +111,35 @@ TEST_F(RailLine, TwoTrainsPassEachOtherForAMonthAndLeaveNoReservation)
 	convoys.clear();
 	EXPECT_EQ(reserved_tiles(), 0u);
 }
+
+
+TEST_F(RailLine, TheSameLineRunsAlikeTwice)
+{
+	// What both trains did, frame by frame: positions, states, speeds and
+	// the tiles held.
+	auto run = [this]() {
+		std::vector<sint64> trace;
+		convoi_t *trains[] = { start_train(1, { koord(23, 2), koord(3, 2) }), start_train(25, { koord(3, 2), koord(23, 2) }) };
+		for(uint32 f = 0; f < 3000; f++) {
+			world().sync_step(50, true, false);
+			if(f % 4 == 3) {
+				world().step();
+			}
+			for(convoi_t *c : trains) {
+				const koord3d p = c->front()->get_pos();
+				trace.push_back(((sint64)p.x << 40) | ((sint64)p.y << 24) | ((sint64)c->get_state() << 16) | c->get_akt_speed());
+			}
+			trace.push_back(reserved_tiles());
+		}
+		return trace;
+	};
+	const std::vector<sint64> first = run();
+	TearDown();
+	SetUp();
+	const std::vector<sint64> second = run();
+	ASSERT_EQ(first.size(), second.size());
+	for(size_t i = 0; i < first.size(); i++) {
+		ASSERT_EQ(first[i], second[i]) << "frame " << i / 3;
+	}
+}
+
