@@ -20,7 +20,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -512,14 +511,8 @@ const char *network_receive_file(int socket, const char *file_name, sint32 size,
 	char buffer[4096];
 	while(received < size) {
 		if(timeout_ms > 0) {
-			if(socket < 0 || socket >= FD_SETSIZE) {
-				break;
-			}
-			fd_set fds;
-			FD_ZERO(&fds);
-			FD_SET(socket, &fds);
-			timeval tv = { 10, 0 };
-			if(select(socket + 1, &fds, nullptr, nullptr, &tv) <= 0 || !FD_ISSET(socket, &fds)) {
+			pollfd p = { socket, POLLIN, 0 };
+			if(socket < 0 || poll_retrying(&p, 1, 10000) <= 0 || (p.revents & (POLLIN | POLLHUP)) == 0) {
 				dbg->warning("network_receive_file", "Timeout during transfer: %s", strerror(errno));
 				break;
 			}

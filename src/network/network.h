@@ -23,8 +23,11 @@ network_command_t *network_get_received_command();
 // A connection delivered a complete packet: the command it holds joins the
 // received commands (a bad packet is logged and dropped). Takes the packet.
 void network_receive_packet(packet_t *packet);
-// Waits at most timeout_ms for activity on the connections, takes in what
-// arrived, then returns the oldest received command (or null).
+// Waits at most timeout_ms for activity on the connections, accepts new
+// clients (a banned address is closed at once), takes in what arrived, then
+// returns the oldest received command (or null). The world, when given,
+// tells the sync step against which the entries of clients that left are
+// released.
 network_command_t *network_check_activity(karte_t *world, sint32 timeout_ms);
 // Lets the connections send from their queues, waiting at most timeout_ms.
 void network_process_send_queues(sint32 timeout_ms);

@@ -146,8 +146,6 @@ public:
 	// Sync steps that the entry of a client that left stays reserved.
 	enum { LEFT_CLIENT_RESERVED_STEPS = 256 };
 
-	static vector_tpl<socket_info_t *> &get_list() { return list; }
-
 	static uint32 get_playing_clients() { return playing_clients; }
 	static uint32 get_connected_clients() { return connected_clients; }
 	static uint32 get_server_sockets() { return server_sockets; }
