@@ -83,6 +83,7 @@
 #include "utils/palette.h"
 #include "utils/searchfolder.h"
 #include "vehicle/private_car.h"
+#include "vehicle/rail_vehicle.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/vehicle_base.h"
 
@@ -1127,6 +1128,8 @@ bool start_display_and_pakset(const kel_args_t &args, startup_state_t &state, in
 	vehicle_builder_t::speedbonus_init(env_t::objfilename.c_str());
 	dbg->message("kelmain()", "Reading city configuration ...");
 	stadt_t::cityrules_init(env_t::objfilename.c_str());
+	// Convoy and depot records read their rail vehicles as the rail classes.
+	rail_vehicle_t::register_record_loaders();
 	dbg->message("kelmain()", "Reading menu configuration ...");
 	tool_t::init_menu();
 

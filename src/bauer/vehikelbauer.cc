@@ -14,6 +14,7 @@
 #include "../descriptor/vehicle_desc.h"
 #include "../utils/log.h"
 #include "../player/kelplay.h"
+#include "../vehicle/rail_vehicle.h"
 #include "../vehicle/road_vehicle.h"
 
 desc_registry_t<const vehicle_desc_t> vehicle_builder_t::desc_table("vehicle");
@@ -322,6 +323,13 @@ vehicle_t *vehicle_builder_t::build(koord3d k, player_t *player, convoi_t *cnv, 
 	switch(vb->get_waytype()) {
 		case road_wt:
 			v = new road_vehicle_t(k, vb, player, cnv);
+			break;
+		case track_wt:
+		case tram_wt:
+		case monorail_wt:
+		case maglev_wt:
+		case narrowgauge_wt:
+			v = rail_vehicle_t::build(k, vb, player, cnv);
 			break;
 		default:
 			dbg->fatal("vehicle_builder_t::build()", "cannot built a vehicle with waytype %i", (int)vb->get_waytype());
