@@ -149,8 +149,9 @@ TEST_F(ToolsGameTest, ZoomAndRotateChangeTheView)
 }
 
 
-// Ctrl+C saves the screen into the user's "screenshot" folder and says so.
-TEST_F(ToolsGameTest, CtrlCWritesAScreenshot)
+// Ctrl+C saves the screen into the user's "screenshot" folder and says so;
+// the keys of the display switches work like their buttons.
+TEST_F(ToolsGameTest, KeysTakeAScreenshotAndSwitchTheGrid)
 {
 	in_own_process([&] {
 		ASSERT_TRUE(start());
@@ -172,6 +173,15 @@ TEST_F(ToolsGameTest, CtrlCWritesAScreenshot)
 		const std::vector<std::string> texts = message_texts();
 		ASSERT_EQ(texts.size(), 1u);
 		EXPECT_EQ(texts[0], translator::translate("Screenshot\ngespeichert.\n"));
+
+		// "#" switches the grid on and off again.
+		const bool grid = grund_t::show_grid;
+		key('#');
+		step_frames(2);
+		EXPECT_NE(grund_t::show_grid, grid);
+		key('#');
+		step_frames(2);
+		EXPECT_EQ(grund_t::show_grid, grid);
 	});
 }
 
