@@ -5,10 +5,13 @@
 #include "kelworld.h"
 
 #include "kelcity.h"
+#include "kelconvoi.h"
 #include "kelhalt.h"
 #include "kelmesg.h"
 #include "boden/grund.h"
 #include "dataobj/rect.h"
+#include "display/main_view.h"
+#include "display/viewport.h"
 #include "ifc/window_services.h"
 #include "obj/zeiger.h"
 #include "player/kelplay.h"
@@ -178,6 +181,14 @@ void karte_t::rotate90()
 			pos = koord((sint16)(y_size - pos.y), pos.x);
 		}
 	}
+	for(convoihandle_t cnv : convoy_list) {
+		if(cnv.is_bound()) {
+			cnv->rotate90(y_size);
+		}
+	}
+	if(viewport) {
+		viewport->rotate90(y_size);
+	}
 	msg->rotate90(y_size);
 	window_services().rotate_windows(y_size);
 
@@ -224,6 +235,17 @@ void karte_t::update_map()
 	if(plan) {
 		world_xy_loop(&karte_t::update_map_intern, XY_LOOP_CHAINED);
 	}
+	view_dirty = true;
+}
+
+
+void karte_t::update_underground()
+{
+	dbg->message("karte_t::update_underground_map()", "%s", "");
+	if(view) {
+		view->clear_prepared();
+	}
+	window_services().invalidate_world_views();
 	view_dirty = true;
 }
 
