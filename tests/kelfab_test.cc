@@ -42,7 +42,7 @@ pak_node_t wheat_images()
 
 // "Mine" makes coal; "Works" turns coal and ore (at half the consumption
 // factor) into steel (at twice the production factor); "Plant" only takes
-// ore; "Farm" (2 x 1, four layouts) makes coal and lays out fields. With
+// ore; "Sun Power Plant" has no slots and makes power; "Farm" (2 x 1, four layouts) makes coal and lays out fields. With
 // swapped_works the works lists its inputs the other way round.
 std::vector<pak_node_t> factory_nodes(bool swapped_works = false)
 {
@@ -58,6 +58,7 @@ std::vector<pak_node_t> factory_nodes(bool swapped_works = false)
 	}
 	nodes.push_back(factory_pak_node("Works", f, std::move(works_in), { pak_factory_product_node("Steel", 80, 512) }));
 	nodes.push_back(factory_pak_node("Plant", f, { pak_factory_supplier_node("Ore", 40, 0, 256) }, {}));
+	nodes.push_back(factory_pak_node("Sun Power Plant", f, {}, {}));
 	nodes.push_back(factory_pak_node("Farm", f, {}, { pak_factory_product_node("Coal", 100) },
 		pak_field_group_node(2000, 6, 2, 4, { pak_field_class_node(false, 30, 5, 1, wheat_images()) }), 2, 1, 4));
 	return nodes;
@@ -216,6 +217,85 @@ TEST_F(Factory, ClassicProducerTurnsItsWorkIntoStock)
 	mine->step(1000);
 	EXPECT_GT(coal.stock, before);
 	EXPECT_FALSE(mine->is_currently_producing());
+}
+
+
+// One step of 1000 ms at a base production of 100 is 390 slot units of
+// work in every mode; what each mode does with it.
+TEST_F(Factory, EveryModeTurnsTheWorkOfAStepIntoGoods)
+{
+	struct case_t
+	{
+		const char *what;
+		const char *kind;
+		uint8 jit;
+		sint32 mode;
+		sint32 input_stock;  // -1: leave the slots as built
+		sint32 output_stock;
+		sint32 input_after, output_after;
+		sint32 demand_after;  // of input 0, -1: not looked at
+		bool producing;
+	};
+	const case_t cases[] = {
+		{ "classic producer", "Mine", 0, 1, -1, 0, 0, 390, -1, true },
+		{ "just-in-time producer", "Mine", 2, 2, -1, 0, 0, 390, -1, true },
+		{ "just-in-time producer, full", "Mine", 2, 2, -1, 100 * 1024, 0, 100 * 1024, -1, false },
+		{ "classic manufacturer", "Works", 0, 3, 20000, 0, 20000 - 390, 390, -1, true },
+		{ "just-in-time manufacturer", "Works", 2, 4, 20000, 0, 20000 - 390, 390, 390, true },
+		{ "classic consumer", "Plant", 0, 5, 1000, 0, 610, 0, -1, true },
+		{ "classic consumer running dry", "Plant", 0, 5, 100, 0, 0, 0, -1, false },
+		{ "just-in-time consumer", "Plant", 2, 6, 1000, 0, 610, 0, 390, true },
+		{ "just-in-time power plant", "Sun Power Plant", 2, 7, -1, 0, 0, 0, -1, true },
+		{ "classic power plant", "Sun Power Plant", 0, 8, -1, 0, 0, 0, -1, true },
+	};
+	sint16 x = 1;
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		world().get_settings().set_just_in_time(c.jit);
+		fabrik_t *fab = place(c.kind, koord(x, 2));
+		x = (sint16)(x + 2);
+		ASSERT_EQ(fab->get_production_mode(), c.mode);
+		for(ware_production_t &slot : fab->get_input()) {
+			if(c.input_stock >= 0) {
+				slot.stock = c.input_stock;
+				slot.demand_level() = 0;
+			}
+		}
+		for(ware_production_t &slot : fab->get_output()) {
+			slot.stock = c.output_stock;
+		}
+		fab->rebuild_inactive_cache();
+		fab->step(1000);
+		if(!fab->get_input().empty()) {
+			EXPECT_EQ(fab->get_input()[0].stock, c.input_after);
+			if(c.demand_after >= 0) {
+				EXPECT_EQ(fab->get_input()[0].demand_level(), c.demand_after);
+			}
+		}
+		if(!fab->get_output().empty()) {
+			EXPECT_EQ(fab->get_output()[0].stock, c.output_after);
+		}
+		EXPECT_EQ(fab->is_currently_producing(), c.producing);
+	}
+}
+
+
+// The rate ramps: full up to the minimum, falling to 0 at the maximum,
+// never below 5 % in between.
+TEST(FactoryRamp, WorkRateFallsBetweenMinimumAndMaximum)
+{
+	struct case_t
+	{
+		sint32 amount, minimum, maximum, rate;
+	};
+	const case_t cases[] = {
+		{ 0, 10, 20, 65536 }, { 10, 10, 20, 65536 }, { 15, 10, 20, 32768 }, { 20, 10, 20, 0 }, { 25, 10, 20, 0 },
+		{ 199, 100, 200, 3276 }, { 5, 10, 10, 65536 },
+	};
+	for(const case_t &c : cases) {
+		EXPECT_EQ(fabrik_t::calculate_work_rate_ramp(c.amount, c.minimum, c.maximum), c.rate)
+			<< c.amount << " in " << c.minimum << ".." << c.maximum;
+	}
 }
 
 
@@ -553,6 +633,53 @@ TEST_F(Factory, CorruptCountsAndOwnersFromSavegames)
 			EXPECT_EQ(fab->get_output()[0].stock, 2048);
 			world().add_fab(fab.release());
 		}
+	}
+}
+
+
+// The record read back from files of older versions: stocks stored as
+// goods at the slot factor up to 120000, capacities up to 110004, no
+// statistics before 110005.
+TEST_F(Factory, RecordOfOlderVersionsReadsBack)
+{
+	struct case_t
+	{
+		const char *version;
+		bool statistics;
+	};
+	const case_t cases[] = { { "0.110.0", false }, { "0.111.3", true }, { "0.112.0", true }, { "0.120.0", true },
+		{ env_t::savegame_version_str, true } };
+	sint16 x = 1;
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.version);
+		// Not built: the record builds it where it reads its origin.
+		fabrik_t works(koord3d(koord(x, 10), 0), world().get_player(0), factory_builder_t::get_desc("Works"), 100);
+		x = (sint16)(x + 3);
+		works.build(0, false, false);
+		works.get_input()[0].stock = 3000;
+		works.get_input()[1].stock = 1000;
+		works.get_output()[0].stock = 390;
+		for(int i = 0; i < 5; i++) {
+			works.step(1000);
+		}
+		works.new_month();
+		const sint32 in_stock = works.get_input()[1].stock, out_stock = works.get_output()[0].stock;
+		const sint64 produced = works.get_output()[0].get_stat(1, ware_production_t::PRODUCED);
+		ASSERT_GT(produced, 0);
+		std::unique_ptr<fabrik_t> read;
+		const std::string path = dir.file("old.sve");
+		ASSERT_TRUE(write_then_read(path, loadsave_t::binary, c.version, [&](loadsave_t &f) { works.rdwr(&f); },
+			[&](loadsave_t &f) {
+				// The original leaves the map before its record builds again.
+				read.reset();
+				read = std::make_unique<fabrik_t>(&f);
+			}));
+		ASSERT_FALSE(read->is_corrupt());
+		ASSERT_NE(read->get_desc(), nullptr);
+		EXPECT_EQ(read->get_input()[1].stock, in_stock);
+		EXPECT_EQ(read->get_output()[0].stock, out_stock);
+		EXPECT_EQ(read->get_output()[0].get_stat(1, ware_production_t::PRODUCED), c.statistics ? produced : 0);
+		EXPECT_EQ(read->get_base_production(), 100);
 	}
 }
 
