@@ -123,6 +123,14 @@ fabrik_t::~fabrik_t()
 	if(world == nullptr || world->is_destroying()) {
 		fields.clear();
 	}
+	else {
+		// Buildings left standing must not point to a factory that is gone.
+		vector_tpl<koord> tiles;
+		get_tile_list(tiles);
+		for(const koord &k : tiles) {
+			static_cast<gebaeude_t *>(surface_at(k)->suche_obj(obj_t::gebaeude))->set_fab(nullptr);
+		}
+	}
 	while(!fields.empty()) {
 		const koord k = fields.back().location;
 		planquadrat_t *plan = world->access(k);
@@ -561,7 +569,7 @@ sint32 fabrik_t::liefere_an(const goods_desc_t *goods, sint32 amount)
 		sint64 stock = (sint64)slot.stock + units;
 		sint64 accepted = amount;
 		if(just_in_time() < 2) {
-			const sint64 limit = ((sint64)15000 * (1 << 18) + factor - 1) / factor;
+			const sint64 limit = max_input_stock(factor);
 			if(stock >= limit && units > 0) {
 				accepted -= ((sint64)amount * (stock - limit) + units / 2) / units;
 				stock = limit - 1;

@@ -292,6 +292,9 @@ private:
 	// The slot factor of input i / output i (1/256).
 	uint32 input_factor(uint32 i) const;
 	uint32 output_factor(uint32 i) const;
+	// Below just-in-time 2 an input holds less than 15000 goods at its
+	// factor: the slot units of that limit.
+	static sint64 max_input_stock(uint32 factor);
 	// Scales a value per month of 2^18 ms to the world's month.
 	static sint64 month_scaled(sint64 v);
 	static uint32 month_scaled_u32(uint32 v);

@@ -168,6 +168,12 @@ uint32 fabrik_t::output_factor(uint32 i) const
 }
 
 
+sint64 fabrik_t::max_input_stock(uint32 factor)
+{
+	return ((sint64)15000 * (1 << 18) + factor - 1) / factor;
+}
+
+
 sint64 fabrik_t::month_scaled(sint64 v)
 {
 	const sint16 bits = karte_t::world ? karte_t::world->get_settings().get_bits_per_month() : 18;

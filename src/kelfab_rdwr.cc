@@ -292,7 +292,7 @@ void fabrik_t::rdwr(loadsave_t *file)
 			slot.rdwr(file);
 			if(file->is_loading()) {
 				if(inputs) {
-					const sint64 limit = ((sint64)15000 * (1 << 18) + factor - 1) / factor;
+					const sint64 limit = max_input_stock(factor);
 					slot.stock = slot.stock < 0 ? 0 : slot.stock > limit ? (sint32)limit : slot.stock;
 					if(jit < 2) {
 						slot.transit_limit() = 0;

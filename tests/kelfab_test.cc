@@ -21,6 +21,7 @@
 #include "descriptor/factory_desc.h"
 #include "kelworld.h"
 #include "obj/field.h"
+#include "obj/gebaeude.h"
 #include "pakwriter/building_nodes.h"
 #include "player/kelplay.h"
 #include "support/factory_paks.h"
@@ -428,6 +429,24 @@ TEST_F(Factory, FieldsSpreadAroundTheBuilding)
 	// A probability of 0 never adds one.
 	EXPECT_FALSE(farm->add_random_field(0));
 	EXPECT_EQ(farm->get_field_count(), 1u);
+}
+
+
+// A factory that goes leaves no building pointing to it.
+TEST_F(Factory, BuildingsForgetAFactoryThatGoes)
+{
+	fabrik_t *farm = place("Farm", koord(8, 8));
+	for(const koord k : { koord(8, 8), koord(9, 8) }) {
+		const gebaeude_t *gb = static_cast<const gebaeude_t *>(w->surface(k)->suche_obj(obj_t::gebaeude));
+		ASSERT_NE(gb, nullptr);
+		EXPECT_EQ(gb->get_fabrik(), farm);
+	}
+	ASSERT_TRUE(world().rem_fab(farm));
+	for(const koord k : { koord(8, 8), koord(9, 8) }) {
+		const gebaeude_t *gb = static_cast<const gebaeude_t *>(w->surface(k)->suche_obj(obj_t::gebaeude));
+		ASSERT_NE(gb, nullptr);
+		EXPECT_EQ(gb->get_fabrik(), nullptr);
+	}
 }
 
 
