@@ -22,6 +22,8 @@
 #include "kelworld.h"
 #include "obj/field.h"
 #include "obj/gebaeude.h"
+#include "obj/leitung2.h"
+#include "dataobj/powernet.h"
 #include "pakwriter/building_nodes.h"
 #include "player/kelplay.h"
 #include "support/factory_paks.h"
@@ -43,7 +45,8 @@ pak_node_t wheat_images()
 
 // "Mine" makes coal; "Works" turns coal and ore (at half the consumption
 // factor) into steel (at twice the production factor); "Plant" only takes
-// ore; "Sun Power Plant" has no slots and makes power; "Farm" (2 x 1, four layouts) makes coal and lays out fields. With
+// ore; "Sun Power Plant" has no slots and makes power, "Coal Power Plant"
+// makes it from coal; "Quarry" makes ore and grows once; "Farm" (2 x 1, four layouts) makes coal and lays out fields. With
 // swapped_works the works lists its inputs the other way round.
 std::vector<pak_node_t> factory_nodes(bool swapped_works = false)
 {
@@ -60,6 +63,12 @@ std::vector<pak_node_t> factory_nodes(bool swapped_works = false)
 	nodes.push_back(factory_pak_node("Works", f, std::move(works_in), { pak_factory_product_node("Steel", 80, 512) }));
 	nodes.push_back(factory_pak_node("Plant", f, { pak_factory_supplier_node("Ore", 40, 0, 256) }, {}));
 	nodes.push_back(factory_pak_node("Sun Power Plant", f, {}, {}));
+	nodes.push_back(factory_pak_node("Coal Power Plant", f, { pak_factory_supplier_node("Coal", 40, 0, 256) }, {}));
+	pak_factory_t growing = f;
+	growing.expand_probability = 10000;
+	growing.expand_minimum = 50;
+	growing.expand_times = 1;
+	nodes.push_back(factory_pak_node("Quarry", growing, {}, { pak_factory_product_node("Ore", 100) }));
 	nodes.push_back(factory_pak_node("Farm", f, {}, { pak_factory_product_node("Coal", 100) },
 		pak_field_group_node(2000, 6, 2, 4, { pak_field_class_node(false, 30, 5, 1, wheat_images()) }), 2, 1, 4));
 	return nodes;
@@ -297,6 +306,62 @@ TEST(FactoryRamp, WorkRateFallsBetweenMinimumAndMaximum)
 		EXPECT_EQ(fabrik_t::calculate_work_rate_ramp(c.amount, c.minimum, c.maximum), c.rate)
 			<< c.amount << " in " << c.minimum << ".." << c.maximum;
 	}
+}
+
+
+// A just-in-time power plant whose inputs ran dry keeps supplying what it
+// supplied last.
+TEST_F(Factory, PowerPlantWithEmptyInputsKeepsItsLastSupply)
+{
+	powernet_t::new_world();
+	pumpe_t::new_world();
+	senke_t::new_world();
+	world().get_settings().set_just_in_time(2);
+	fabrik_t *plant = place("Coal Power Plant", koord(5, 5));
+	pumpe_t *source = new pumpe_t(koord3d(5, 6, 0), nullptr);
+	ASSERT_TRUE(w->surface(koord(5, 6))->obj_add(source));
+	source->finish_rd();
+	ASSERT_EQ(source->get_factory(), plant);
+	ASSERT_EQ(plant->get_production_mode(), 6);
+
+	plant->get_input()[0].stock = 100;
+	plant->get_input()[0].demand_level() = 0;
+	plant->rebuild_inactive_cache();
+	plant->step(1000);
+	EXPECT_EQ(plant->get_input()[0].stock, 0);
+	EXPECT_EQ(plant->get_empty_inputs(), 1);
+	const uint32 supply = plant->get_power_supply();
+	EXPECT_GT(supply, 0u);
+	for(int i = 0; i < 3; i++) {
+		plant->step(1000);
+		EXPECT_EQ(plant->get_power_supply(), supply);
+	}
+	w.reset();
+	powernet_t::new_world();
+	pumpe_t::new_world();
+	senke_t::new_world();
+}
+
+
+// Every 256th smoke cycle tries one expansion.
+TEST_F(Factory, SmokeCyclesWrappingTryOneExpansion)
+{
+	fabrik_t *quarry = place("Quarry", koord(5, 5), 1000);
+	int changes = 0;
+	for(int i = 0; i < 300; i++) {
+		const sint32 before = quarry->get_base_production();
+		const uint8 cycles = quarry->get_smoke_cycles();
+		quarry->get_output()[0].stock = 0;
+		quarry->step(1100);
+		EXPECT_EQ((uint8)(cycles + 1), quarry->get_smoke_cycles());
+		if(quarry->get_base_production() != before) {
+			changes++;
+			EXPECT_EQ(quarry->get_smoke_cycles(), 0);
+			EXPECT_EQ(quarry->get_base_production(), 1050);
+		}
+	}
+	EXPECT_EQ(changes, 1);
+	EXPECT_EQ(quarry->get_expansions(), 1);
 }
 
 
