@@ -597,6 +597,31 @@ TEST_F(Factory, RecordRoundTripsThroughAWorldSavegame)
 }
 
 
+// A turned world turns its factories with it, and saves and loads them
+// where they stand.
+TEST_F(Factory, FactoriesTurnWithTheWorldAndKeepTheirPlaceInTheSavegame)
+{
+	fabrik_t *works = place("Works", koord(16, 5));
+	works->set_name("Turned");
+	world().rotate90();
+	// (x, y) becomes (23 - y, x).
+	ASSERT_EQ(fabrik_t::get_fab(koord(18, 16)), works);
+	vector_tpl<koord> tiles;
+	works->get_tile_list(tiles);
+	ASSERT_EQ(tiles.get_count(), 1u);
+	EXPECT_EQ(tiles[0], koord(18, 16));
+
+	save("turned.sve");
+	ASSERT_TRUE(world().load("turned.sve")) << world().get_load_error();
+	fabrik_t *loaded = fabrik_t::get_fab(koord(18, 16));
+	ASSERT_NE(loaded, nullptr);
+	EXPECT_STREQ(loaded->get_name(), "Turned");
+	loaded->get_tile_list(tiles);
+	ASSERT_EQ(tiles.get_count(), 1u);
+	EXPECT_EQ(tiles[0], koord(18, 16));
+}
+
+
 // A pakset whose works lists its inputs the other way round: each slot
 // finds its goods again, and the mismatch is logged.
 TEST_F(Factory, SlotsFollowTheirGoodsWhenThePaksetChanged)
