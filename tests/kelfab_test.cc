@@ -36,6 +36,14 @@
 
 namespace {
 
+// The power nets and the transformer lists, which outlive a world.
+void reset_power()
+{
+	powernet_t::new_world();
+	pumpe_t::new_world();
+	senke_t::new_world();
+}
+
 pak_node_t wheat_images()
 {
 	std::vector<pak_node_t> images;
@@ -313,9 +321,7 @@ TEST(FactoryRamp, WorkRateFallsBetweenMinimumAndMaximum)
 // supplied last.
 TEST_F(Factory, PowerPlantWithEmptyInputsKeepsItsLastSupply)
 {
-	powernet_t::new_world();
-	pumpe_t::new_world();
-	senke_t::new_world();
+	reset_power();
 	world().get_settings().set_just_in_time(2);
 	fabrik_t *plant = place("Coal Power Plant", koord(5, 5));
 	pumpe_t *source = new pumpe_t(koord3d(5, 6, 0), nullptr);
@@ -337,9 +343,7 @@ TEST_F(Factory, PowerPlantWithEmptyInputsKeepsItsLastSupply)
 		EXPECT_EQ(plant->get_power_supply(), supply);
 	}
 	w.reset();
-	powernet_t::new_world();
-	pumpe_t::new_world();
-	senke_t::new_world();
+	reset_power();
 }
 
 
