@@ -462,8 +462,22 @@ const char *karte_t::load(loadsave_t *file)
 	if(fabs < 0 || fabs > squares) {
 		return "Savegame file mangled (bad factory count)!";
 	}
-	if(fabs != 0) {
-		return "Factories in this savegame cannot be read yet.";
+	for(sint32 i = 0; i < fabs; i++) {
+		fabrik_t *fab = new fabrik_t(file);
+		if(fab->is_corrupt()) {
+			delete fab;
+			return "Savegame file mangled (bad factory record)!";
+		}
+		if(fab->get_desc()) {
+			factory_list.append(fab);
+		}
+		else {
+			dbg->error("karte_t::load(loadsave_t *file)", "Unknown factory skipped!");
+			delete fab;
+		}
+		if(i % 8 != 0) {
+			state.ls->set_progress((uint32)(size.y / 2 + 128 * (sint64)i / fabs));
+		}
 	}
 	dbg->message("karte_t::load(loadsave_t *file)", "load stops");
 	haltestelle_t::start_load_game();
@@ -602,6 +616,17 @@ const char *karte_t::load(loadsave_t *file)
 		}
 	}
 	dbg->message("karte_t::load(loadsave_t *file)", "cities initialized");
+
+	// 30: the factories finish, then their transit limits follow from the
+	// complete supplier lists.
+	dbg->message("karte_t::load(loadsave_t *file)", "clean up factories");
+	for(fabrik_t *fab : factory_list) {
+		fab->finish_rd();
+	}
+	for(fabrik_t *fab : factory_list) {
+		fab->rebuild_transit_limits();
+	}
+	dbg->message("karte_t::load(loadsave_t *file)", "%d factories loaded", (int)factory_list.get_count());
 
 	// 31: the stops finish; stops without company or tile go.
 	{

@@ -6,6 +6,7 @@
 
 #include "kelcity.h"
 #include "kelconvoi.h"
+#include "kelfab.h"
 #include "kelhalt.h"
 #include "kelmesg.h"
 #include "boden/grund.h"
@@ -165,6 +166,9 @@ void karte_t::rotate90()
 	const sint16 y_size = cached_size.x;
 	for(stadt_t *city : city_list) {
 		city->rotate90(y_size);
+	}
+	for(fabrik_t *fab : factory_list) {
+		fab->rotate90(y_size);
 	}
 	for(halthandle_t halt : haltestelle_t::get_alle_haltestellen()) {
 		if(halt.is_bound()) {
