@@ -3,17 +3,16 @@
 #include "kelcity.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 #include "kelworld.h"
+#include "bauer/hausbauer.h"
 #include "boden/grund.h"
 #include "dataobj/translator.h"
 #include "ifc/window_services.h"
 #include "obj/gebaeude.h"
 #include "utils/log.h"
 #include "utils/kelrandom.h"
-
-sint32 stadt_t::cluster_factor = 10;
-sint32 stadt_t::minimum_building_density = 25;
 
 namespace {
 
@@ -25,7 +24,49 @@ sint64 octagonal_distance(koord a, koord b)
 	return abs(dx - dy) + (((sint64)(dx < dy ? dx : dy) * 181 + 64) >> 7);
 }
 
+// The size of both passenger destination maps.
+const koord PAX_DESTINATIONS_SIZE(256, 256);
+
+// The surface ground of a square; null outside the map.
+grund_t *surface_at(koord k)
+{
+	const planquadrat_t *plan = karte_t::world ? karte_t::world->access(k) : nullptr;
+	return plan ? plan->get_kartenboden() : nullptr;
+}
+
+// A position counts as unset only when both parts are negative.
+bool is_set(koord k)
+{
+	return k.x >= 0 || k.y >= 0;
+}
+
 } // namespace
+
+
+void stadt_t::init_fields()
+{
+	pax_destinations_old = sparse_tpl<uint16>(PAX_DESTINATIONS_SIZE);
+	pax_destinations_new = sparse_tpl<uint16>(PAX_DESTINATIONS_SIZE);
+	pax_destinations_new_change = 0;
+	for(city_growth_factor_t &f : growth_factor_snapshot) {
+		f = city_growth_factor_t();
+	}
+	best_house = best_site_t();
+	best_road = best_site_t();
+	target_factories_pax = factory_set_t();
+	target_factories_mail = factory_set_t();
+	chart_options = 3;
+	bounds_with_margin = false;
+	has_townhall = false;
+	step_index = 0;
+	step_interval = 1;
+	next_step = 0;
+	next_growth_step = 0;
+	citizens = 0;
+	jobs = 0;
+	dwellings = 0;
+	last_center = koord::invalid;
+}
 
 
 stadt_t::stadt_t(player_t *player, koord pos_, sint32 /*citizens*/) :
@@ -33,54 +74,117 @@ stadt_t::stadt_t(player_t *player, koord pos_, sint32 /*citizens*/) :
 	buildings(16),
 	pos(pos_),
 	pos_nw(pos_),
-	pos_se(pos_),
-	last_center(koord::invalid),
-	bounds_with_margin(false),
-	citizens(0),
-	jobs(0),
-	dwellings(0)
+	pos_se(pos_)
+{
+	init_fields();
+	choose_name();
+	dbg->message("stadt_t::stadt_t()", "founding new city named '%s'", get_name());
+	// The townhall and the houses that bring the citizens are built by the
+	// growth of the city; until one stands the city has no citizens.
+	growth_accumulator = 0;
+	citygrowth_enabled = true;
+	for(int row = 0; row < MAX_CITY_HISTORY_ROWS; row++) {
+		for(int col = 0; col < MAX_CITY_HISTORY; col++) {
+			history_year[row][col] = history_month[row][col] = 0;
+		}
+		history_year[row][HIST_CITIZENS] = history_month[row][HIST_CITIZENS] = get_inhabitants();
+	}
+}
+
+
+stadt_t::stadt_t(loadsave_t *file) :
+	buildings(16),
+	pos(0, 0),
+	pos_nw(0, 0),
+	pos_se(0, 0)
+{
+	init_fields();
+	growth_accumulator = 0;
+	citygrowth_enabled = true;
+	rdwr(file);
+}
+
+
+void stadt_t::choose_name()
 {
 	// A name from the list that no city of the world bears yet: the walk
 	// through the list steps by a prime that does not divide its length, so
 	// it reaches every name.
 	const vector_tpl<plainstring> &names = translator::get_city_name_list();
 	const uint32 n = names.get_count();
-	if(n > 0) {
-		static const uint32 primes[] = { 19, 31, 109, 199, 409, 571, 631, 829, 1489, 1999, 2341, 2971, 3529, 4621, 4789, 7039, 7669, 8779, 9721 };
-		uint32 step = 1;
-		for(uint32 p : primes) {
-			if(n % p != 0) {
-				step = p;
-				break;
-			}
+	if(n == 0) {
+		// The draw keeps the random sequence the same with and without names.
+		(void)kelrand(5);
+		name = "kelcity";
+		return;
+	}
+	static const uint32 primes[] = { 19, 31, 109, 199, 409, 571, 631, 829, 1489, 1999, 2341, 2971, 3529, 4621, 4789, 7039, 7669, 8779, 9721 };
+	uint32 step = 1;
+	for(uint32 p : primes) {
+		if(n % p != 0) {
+			step = p;
+			break;
 		}
-		const uint32 start = kelrand(n);
-		uint32 i = start;
-		do {
-			const char *candidate = names[i].c_str();
-			bool taken = false;
-			if(karte_t::world) {
-				for(const stadt_t *c : karte_t::world->get_cities()) {
-					if(strcmp(c->get_name(), candidate) == 0) {
-						taken = true;
-						break;
-					}
+	}
+	uint32 i = kelrand(n);
+	for(uint32 tried = 0; tried < n; tried++) {
+		const char *candidate = names[i].c_str() ? names[i].c_str() : "";
+		bool taken = false;
+		if(karte_t::world) {
+			for(const stadt_t *c : karte_t::world->get_cities()) {
+				if(strcmp(c->get_name(), candidate) == 0) {
+					taken = true;
+					break;
 				}
 			}
-			if(!taken) {
-				name = candidate;
-				break;
-			}
-			i = (i + step) % n;
-		} while(i != start);
+		}
+		if(!taken) {
+			name = candidate;
+			return;
+		}
+		i = (i + step) % n;
 	}
-	// The townhall and the houses that make the citizens come with the
-	// buildings of the city; until one stands the city has no citizens.
+	name = "kelcity";
 }
 
 
 stadt_t::~stadt_t()
 {
+	window_services().close_windows_of(this);
+	karte_t *world = karte_t::world;
+	if(world && world->get_size().x > 1) {
+		if(grund_t *gr = surface_at(pos)) {
+			gr->set_text(nullptr);
+		}
+		if(!world->is_destroying()) {
+			// A headquarters goes to the nearest other city; every other
+			// building of the city is pulled down with it.
+			while(!buildings.empty()) {
+				gebaeude_t *gb = buildings[buildings.get_count() - 1];
+				if(gb == nullptr) {
+					dbg->fatal("stadt_t::~stadt_t()", "null building in the list of %s", get_name());
+				}
+				buildings.remove(gb);
+				if(buildings.is_contained(gb)) {
+					dbg->fatal("stadt_t::~stadt_t()", "building listed twice in %s", get_name());
+				}
+				if(gb->is_headquarter()) {
+					stadt_t *heir = world->find_nearest_city(gb->get_pos().get_2d());
+					if(heir == this) {
+						heir = nullptr;
+					}
+					gb->set_stadt(heir);
+					if(heir) {
+						heir->buildings.append(gb, (uint32)gb->get_passagier_level());
+					}
+				}
+				else {
+					gb->set_stadt(nullptr);
+					hausbauer_t::remove(world->get_public_player(), gb);
+				}
+			}
+		}
+	}
 	// Tiles that outlive their city must not keep a link to it.
 	for(gebaeude_t *gb : buildings) {
 		gb->set_stadt(nullptr);
@@ -90,8 +194,14 @@ stadt_t::~stadt_t()
 
 void stadt_t::set_name(const char *new_name)
 {
-	if(new_name) {
-		name = new_name;
+	if(new_name == nullptr) {
+		return;
+	}
+	name = new_name;
+	if(karte_t::world) {
+		if(grund_t *gr = surface_at(pos)) {
+			gr->set_text(get_name());
+		}
 	}
 }
 
@@ -110,7 +220,7 @@ sint32 stadt_t::get_inhabitants() const
 
 bool stadt_t::dense_enough(sint64 area) const
 {
-	return ((sint64)buildings.get_count() * 100) / (area + 1) > minimum_building_density;
+	return ((sint64)buildings.get_count() * 100) / (area + 1) > (sint64)min_building_density;
 }
 
 
@@ -128,10 +238,18 @@ void stadt_t::clamp_bounds()
 
 void stadt_t::recalc_city_size()
 {
-	// Building tiles widen the bounds once they stand on the map; a city
-	// without any keeps its townhall position.
 	pos_nw = pos;
 	pos_se = pos;
+	for(const gebaeude_t *gb : buildings) {
+		if(gb->is_headquarter()) {
+			continue;
+		}
+		const koord k = gb->get_pos().get_2d();
+		if(k.x < pos_nw.x) pos_nw.x = k.x;
+		if(k.y < pos_nw.y) pos_nw.y = k.y;
+		if(k.x > pos_se.x) pos_se.x = k.x;
+		if(k.y > pos_se.y) pos_se.y = k.y;
+	}
 	if(buildings.get_count() > 9) {
 		bounds_with_margin = dense_enough((sint64)(pos_se.x - pos_nw.x) * (pos_se.y - pos_nw.y));
 	}
@@ -305,6 +423,40 @@ void stadt_t::remove_gebaeude_from_stadt(gebaeude_t *gb)
 }
 
 
+void stadt_t::update_gebaeude_from_stadt(gebaeude_t *gb)
+{
+	if(gb == nullptr || gb->get_tile() == nullptr) {
+		return;
+	}
+	buildings.remove(gb);
+	buildings.append(gb, (uint32)gb->get_tile()->get_desc()->get_level() + 1);
+}
+
+
+koord stadt_t::get_zufallspunkt()
+{
+	if(buildings.empty()) {
+		return koord(0, 0);
+	}
+	gebaeude_t *gb = pick_any_weighted(buildings);
+	const koord k = gb->get_pos().get_2d();
+	if(karte_t::world == nullptr || !karte_t::world->is_within_limits(k)) {
+		dbg->error("stadt_t::get_zufallspunkt()", "illegal building in city list of %s: %p removing!", get_name(), (void *)gb);
+		buildings.remove(gb);
+		return koord(0, 0);
+	}
+	return k;
+}
+
+
+void stadt_t::init_pax_destinations()
+{
+	pax_destinations_old.clear();
+	pax_destinations_new.clear();
+	pax_destinations_new_change = 0;
+}
+
+
 void stadt_t::open_info_window()
 {
 	window_services().open_city_window(this);
@@ -313,12 +465,26 @@ void stadt_t::open_info_window()
 
 void stadt_t::rotate90(sint16 y_size)
 {
-	auto turn = [y_size](koord k) { return koord((sint16)(y_size - k.y), k.x); };
-	pos = turn(pos);
-	last_center = turn(last_center);
-	// The turned bounds: the old south-west corner becomes the north-west.
-	const koord nw = turn(koord(pos_nw.x, pos_se.y));
-	const koord se = turn(koord(pos_se.x, pos_nw.y));
-	pos_nw = nw;
-	pos_se = se;
+	auto turn = [y_size](koord &k) {
+		if(is_set(k)) {
+			k = koord((sint16)(y_size - k.y), k.x);
+		}
+	};
+	turn(pos);
+	turn(townhall_road);
+	turn(pos_nw);
+	turn(pos_se);
+	// The corners stay north-west and south-east.
+	const sint16 x = pos_nw.x;
+	pos_nw.x = pos_se.x;
+	pos_se.x = x;
+	reset_best_sites(pos);
+	for(sparse_tpl<uint16> *map : { &pax_destinations_old, &pax_destinations_new }) {
+		sparse_tpl<uint16> turned(PAX_DESTINATIONS_SIZE);
+		map->for_each([&turned](koord k, uint16 v) {
+			turned.set_unsafe(koord((sint16)(PAX_DESTINATIONS_SIZE.y - 1 - k.y), k.x), v);
+		});
+		*map = turned;
+	}
+	pax_destinations_new_change++;
 }

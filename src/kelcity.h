@@ -3,29 +3,155 @@
 
 #include "keltypes.h"
 #include "dataobj/koord.h"
+#include "tpl/sparse_tpl.h"
+#include "tpl/vector_tpl.h"
 #include "tpl/weighted_vector_tpl.h"
 #include "utils/plainstring.h"
 
+class fabrik_t;
 class gebaeude_t;
+class loadsave_t;
 class player_t;
+
+// One cell of a growth rule's 7 x 7 pattern; the square to build on is the
+// cell (3,3).
+struct rule_entry_t
+{
+	uint8 x = 0;
+	uint8 y = 0;
+	char flag = '.';
+};
+
+// A pattern that a square's surroundings must match for the city to build
+// a road or a house there. A larger chance makes the rule rarer: it is
+// tried one time in chance + 8.
+struct rule_t
+{
+	sint16 chance = 0;
+	vector_tpl<rule_entry_t> rule;
+
+	void rdwr(loadsave_t *file);
+};
 
 // A city: its buildings, roads, citizens and the rules by which it grows.
 class stadt_t
 {
 public:
+	// --- the growth rules, shared by all cities (read from "cityrules.tab") ---
+
 	// How much more a city prefers a building that shares cluster bits with
-	// its neighbours (and how much less one that does not); from the city
-	// rules.
+	// its neighbours (and how much less one that does not).
 	static sint32 cluster_factor;
+	// Chance in percent that a growth attempt renovates.
+	static uint32 renovation_percentage;
 	// Buildings per 100 squares of the bounds above which the bounds carry a
-	// margin; from the city rules.
-	static sint32 minimum_building_density;
+	// margin.
+	static uint32 min_building_density;
+	// Base scores of the three kinds of city building and their score per
+	// neighbouring residential, commercial and industrial building.
+	static sint16 ind_start_score;
+	static sint16 ind_neighbour_score[3];
+	static sint16 com_start_score;
+	static sint16 com_neighbour_score[3];
+	static sint16 res_start_score;
+	static sint16 res_neighbour_score[3];
+	static vector_tpl<rule_t *> house_rules;
+	static vector_tpl<rule_t *> road_rules;
+
+	// Reads "cityrules.tab" from the user directory or else from "config/"
+	// below the pakset directory (ending in a separator); fatal when neither
+	// opens or a rule is malformed. Replaces every rule and value.
+	static bool cityrules_init(const char *pak_dir);
+	// The rules and values as a savegame holds them.
+	static void cityrules_rdwr(loadsave_t *file);
+	// Frees both rule lists.
+	static void clear_rules();
+
+	// Whether every entry of the rule holds around pos with the pattern
+	// turned by rotation degrees (0, 90, 180 or 270).
+	static bool bewerte_loc(koord pos, const rule_t &regel, int rotation);
+	// 1 when the rule holds around pos in some rotation, else 0.
+	static sint32 bewerte_pos(koord pos, const rule_t &regel);
+	// Tests a road (house) rule one time in rd and keeps pos in best_road
+	// (best_house) when it scores higher than the best so far.
+	void bewerte_strasse(koord pos, sint32 rd, const rule_t &regel);
+	void bewerte_haus(koord pos, sint32 rd, const rule_t &regel);
+
+	// A site found by the rules during one building attempt.
+	struct best_site_t
+	{
+		sint32 score = 0;
+		koord pos = koord(0, 0);
+	};
+	const best_site_t &get_best_house() const { return best_house; }
+	const best_site_t &get_best_road() const { return best_road; }
+	// Starts a new search for the best sites.
+	void reset_best_sites(koord at) { best_house = best_site_t{ 0, at }; best_road = best_site_t{ 0, at }; }
+
+	// Passengers, mail or goods asked for and delivered at the last growth
+	// step.
+	struct city_growth_factor_t
+	{
+		sint64 demand = 0;
+		sint64 supply = 0;
+	};
+
+	// What one factory near the city asks for per month, and this month's
+	// quota for it.
+	struct factory_entry_t
+	{
+		// While a savegame is read, the entry knows only the factory's
+		// position; finish_rd turns it into the factory.
+		fabrik_t *factory = nullptr;
+		koord factory_pos = koord::invalid;
+		sint32 demand = 0;
+		sint32 supply = 0;
+		sint32 remaining = 0;
+
+		void rdwr(loadsave_t *file);
+		// Finds the factory at the stored position; false when it is gone.
+		bool resolve_factory();
+	};
+
+	// The factories that take this city's workers (or mail).
+	struct factory_set_t
+	{
+		// More factories than this cannot ask one city for anything: no map
+		// holds that many within a city's reach.
+		static constexpr uint32 MAX_ENTRIES = 65536;
+
+		vector_tpl<factory_entry_t> entries;
+		sint32 total_demand = 0;
+		sint32 total_remaining = 0;
+		sint32 total_supply = 0;
+		uint32 generation_ratio = 0;
+		bool ratio_stale = true;
+
+		const factory_entry_t *get_entry(const fabrik_t *factory) const;
+		void remove_factory(fabrik_t *factory);
+		void rdwr(loadsave_t *file);
+		// Turns the stored positions into factories; entries whose factory
+		// is gone are removed.
+		void resolve_factories();
+	};
+
+	const factory_set_t &get_target_factories_for_pax() const { return target_factories_pax; }
+	const factory_set_t &get_target_factories_for_mail() const { return target_factories_mail; }
+	factory_set_t &access_target_factories_for_pax() { return target_factories_pax; }
+	factory_set_t &access_target_factories_for_mail() { return target_factories_mail; }
 
 	// Founds a city of a company at its townhall position pos (inside the
 	// map) that shall grow to `citizens`. It is not yet entered in the world
 	// (karte_t::add_city).
 	stadt_t(player_t *player, koord pos, sint32 citizens);
+	// A city from its savegame record.
+	explicit stadt_t(loadsave_t *file);
 	~stadt_t();
+
+	// Reads or writes the savegame record.
+	void rdwr(loadsave_t *file);
+	// Completes a city once the whole savegame is read.
+	void finish_rd();
 
 	stadt_t(const stadt_t &) = delete;
 	stadt_t &operator=(const stadt_t &) = delete;
@@ -46,27 +172,65 @@ public:
 	// The size of the city, which the world and the windows show.
 	sint32 get_inhabitants() const;
 
-	// Columns of the city's current-month and current-year history.
+	// Columns of the city's monthly and yearly history.
 	enum city_history_t {
 		HIST_CITIZENS = 0,
 		HIST_GROWTH,
 		HIST_BUILDING,
 		HIST_CITYCARS,
 		HIST_PAS_TRANSPORTED,
+		HIST_PAS_WALKED,
 		HIST_PAS_GENERATED,
 		HIST_MAIL_TRANSPORTED,
+		HIST_MAIL_WALKED,
 		HIST_MAIL_GENERATED,
 		HIST_GOODS_RECEIVED,
 		HIST_GOODS_NEEDED,
 		HIST_POWER_RECEIVED,
-		HIST_POWER_NEEDED,
 		MAX_CITY_HISTORY
 	};
+	// Rows of the history: this month (year) and the eleven before.
+	static constexpr int MAX_CITY_HISTORY_ROWS = 12;
 	// The current month's (year's) figure of a column.
-	sint64 get_current_month_value(city_history_t col) const { return history_month[col]; }
-	sint64 get_current_year_value(city_history_t col) const { return history_year[col]; }
+	sint64 get_current_month_value(city_history_t col) const { return history_month[0][col]; }
+	sint64 get_current_year_value(city_history_t col) const { return history_year[0][col]; }
+	// A figure of the month (year) `age` rows back.
+	sint64 get_month_value(int age, city_history_t col) const { return history_month[age][col]; }
+	sint64 get_year_value(int age, city_history_t col) const { return history_year[age][col]; }
 	// Adds to the current month and year of a column.
-	void book(sint64 amount, city_history_t col) { history_month[col] += amount; history_year[col] += amount; }
+	void book(sint64 amount, city_history_t col) { history_month[0][col] += amount; history_year[0][col] += amount; }
+	void set_month_value(int age, city_history_t col, sint64 v) { history_month[age][col] = v; }
+	void set_year_value(int age, city_history_t col, sint64 v) { history_year[age][col] = v; }
+
+	sint32 get_citizens() const { return citizens; }
+	sint32 get_jobs() const { return jobs; }
+	sint32 get_dwellings() const { return dwellings; }
+	void set_counters(sint32 citizens_, sint32 jobs_, sint32 dwellings_) { citizens = citizens_; jobs = jobs_; dwellings = dwellings_; }
+	sint64 get_growth_accumulator() const { return growth_accumulator; }
+	void set_growth_accumulator(sint64 v) { growth_accumulator = v; }
+	const city_growth_factor_t &get_growth_factor_snapshot(int kind) const { return growth_factor_snapshot[kind]; }
+	void set_growth_factor_snapshot(int kind, city_growth_factor_t f) { growth_factor_snapshot[kind] = f; }
+	bool get_citygrowth() const { return citygrowth_enabled; }
+	void set_citygrowth_enabled(bool on) { citygrowth_enabled = on; }
+	koord get_townhall_road() const { return townhall_road; }
+	void set_townhall_road(koord k) { townhall_road = k; }
+	uint32 get_chart_options() const { return chart_options; }
+	void set_chart_options(uint32 o) { chart_options = o; }
+	bool get_bounds_with_margin() const { return bounds_with_margin; }
+	uint32 get_step_interval() const { return step_interval; }
+
+	// Where this city's passengers went last month and go this month; the
+	// change counter tells windows to redraw.
+	const sparse_tpl<uint16> &get_pax_destinations_old() const { return pax_destinations_old; }
+	const sparse_tpl<uint16> &get_pax_destinations_new() const { return pax_destinations_new; }
+	sparse_tpl<uint16> &access_pax_destinations_new() { return pax_destinations_new; }
+	uint32 get_pax_destinations_new_change() const { return pax_destinations_new_change; }
+	// Empties both destination maps.
+	void init_pax_destinations();
+
+	// The position of a random building tile, drawn by weight; (0,0) without
+	// any.
+	koord get_zufallspunkt();
 
 	// The simulation step and the month change.
 	void step(uint32 /*delta_t*/) {}
@@ -98,6 +262,10 @@ public:
 	void add_gebaeude_to_stadt(const gebaeude_t *gb, bool ordered = false);
 	// Takes one tile out, unlinks it and recomputes the bounds.
 	void remove_gebaeude_from_stadt(gebaeude_t *gb);
+	// Enters a changed tile again with its new weight.
+	void update_gebaeude_from_stadt(gebaeude_t *gb);
+	// Recomputes the bounds from all building tiles.
+	void recalc_city_size();
 	const weighted_vector_tpl<gebaeude_t *> &get_buildings() const { return buildings; }
 	bool get_has_townhall() const { return has_townhall; }
 
@@ -107,26 +275,46 @@ public:
 	void rotate90(sint16 y_size);
 
 private:
-	// Recomputes the bounds from all building tiles.
-	void recalc_city_size();
+	// The values every city starts from, founded or loaded.
+	void init_fields();
 	void clamp_bounds();
 	bool dense_enough(sint64 area) const;
+	// Chooses a name that no city of the world bears.
+	void choose_name();
+	// The history as the savegame's version holds it.
+	void rdwr_history(loadsave_t *file);
 
-	player_t *owner;
+	player_t *owner = nullptr;
 	plainstring name;
-	sint64 history_month[MAX_CITY_HISTORY] = {};
-	sint64 history_year[MAX_CITY_HISTORY] = {};
 	// Every building tile, weighted by its building's level + 1.
 	weighted_vector_tpl<gebaeude_t *> buildings;
+	sparse_tpl<uint16> pax_destinations_old;
+	sparse_tpl<uint16> pax_destinations_new;
+	uint32 pax_destinations_new_change = 0;
 	koord pos;
+	koord townhall_road = koord::invalid;
 	koord pos_nw;
 	koord pos_se;
-	koord last_center;
-	bool bounds_with_margin;
+	koord last_center = koord::invalid;
+	bool bounds_with_margin = false;
+	bool citygrowth_enabled = true;
 	bool has_townhall = false;
-	sint32 citizens;
-	sint32 jobs;
-	sint32 dwellings;
+	uint32 step_index = 0;
+	uint32 step_interval = 1;
+	uint32 next_step = 0;
+	uint32 next_growth_step = 0;
+	sint32 citizens = 0;
+	sint32 jobs = 0;
+	sint32 dwellings = 0;
+	sint64 growth_accumulator = 0;
+	sint64 history_year[MAX_CITY_HISTORY_ROWS][MAX_CITY_HISTORY] = {};
+	sint64 history_month[MAX_CITY_HISTORY_ROWS][MAX_CITY_HISTORY] = {};
+	city_growth_factor_t growth_factor_snapshot[3];
+	uint32 chart_options = 3;
+	best_site_t best_house;
+	best_site_t best_road;
+	factory_set_t target_factories_pax;
+	factory_set_t target_factories_mail;
 	weighted_vector_tpl<stadt_t *> target_cities;
 	weighted_vector_tpl<gebaeude_t *> target_attractions;
 };

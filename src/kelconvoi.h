@@ -200,6 +200,12 @@ public:
 	states get_state() const { return state; }
 	void set_state(states s) { state = s; }
 	bool in_depot() const { return state == INITIAL; }
+	// The states of a convoy that waits for the way ahead or to start.
+	static bool is_waiting(states s)
+	{
+		return s == WAITING_FOR_CLEARANCE || s == WAITING_FOR_CLEARANCE_ONE_MONTH || s == WAITING_FOR_CLEARANCE_TWO_MONTHS
+			|| s == CAN_START || s == CAN_START_ONE_MONTH || s == CAN_START_TWO_MONTHS;
+	}
 	// Asks the stop of the current entry to serve the convoy.
 	void laden();
 	// One loading pass at a stop, which calls it once per step while the
@@ -313,6 +319,17 @@ public:
 	void add_friction_weight(sint64 d) { sum_friction_weight += d; }
 	sint32 get_yield_until_index() const { return yield_until_index; }
 	void set_yield_until_index(sint32 i) { yield_until_index = i; }
+	// Lanes of road convoys: the lane a sign asks for (1 passing, -1
+	// traffic, 0 none) up to a route index, whether the convoy waits for
+	// the other lane, and whether another convoy asked it off the passing
+	// lane.
+	sint8 get_lane_affinity() const { return lane_affinity; }
+	uint32 get_lane_affinity_end_index() const { return lane_affinity_end_index; }
+	void reset_lane_affinity() { lane_affinity = 0; }
+	bool is_waiting_for_other_lane() const { return waiting_for_other_lane; }
+	void set_waiting_for_other_lane(bool b) { waiting_for_other_lane = b; }
+	bool get_lane_change_requested() const { return lane_change_requested; }
+	void set_lane_change_requested(bool b) { lane_change_requested = b; }
 	const koord3d &get_schedule_target() const { return schedule_target; }
 	void set_schedule_target(const koord3d &k) { schedule_target = k; }
 	const koord3d &get_home_depot() const { return home_depot; }

@@ -27,6 +27,7 @@
 #include "obj/crossing.h"
 #include "obj/wayobj.h"
 #include "player/kelplay.h"
+#include "vehicle/road_vehicle.h"
 #include "utils/cbuffer.h"
 #include "utils/kelassert.h"
 #include "utils/kelstring.h"
@@ -496,7 +497,11 @@ bool convoi_t::drive_to()
 	vehicle_t *front_v = vehicle[0];
 	const waytype_t wt = front_v->get_waytype();
 
-	// Tracks this convoy still holds behind its vehicles are let go.
+	// Tracks this convoy still holds behind its vehicles are let go, and
+	// the junction quarters of a road convoy.
+	if(road_vehicle_t *rv = wt == road_wt ? dynamic_cast<road_vehicle_t *>(front_v) : nullptr) {
+		rv->unreserve_all_tiles();
+	}
 	if(wt != road_wt && wt != water_wt && wt != air_wt && anz_vehikel >= 2) {
 		for(uint8 i = 1; i < anz_vehikel; i++) {
 			const sint32 before = (sint32)vehicle[i - 1]->get_route_index() - 1;

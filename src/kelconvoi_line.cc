@@ -16,6 +16,7 @@
 #include "kelworld.h"
 #include "player/kelplay.h"
 #include "utils/log.h"
+#include "vehicle/rail_vehicle.h"
 #include "vehicle/vehicle.h"
 
 namespace {
@@ -438,9 +439,16 @@ void convoi_t::unreserve_route()
 		return;
 	}
 	// A forced release to the end of the route: every tile there that
-	// this convoy holds, whatever lies between.
+	// this convoy holds, whatever lies between; the signals passed show
+	// danger again.
+	const uint16 tail = vehicle[anz_vehikel - 1]->get_route_index();
+	if(const rail_vehicle_t *rail = dynamic_cast<const rail_vehicle_t *>(front_v)) {
+		uint16 signal_index, crossing_index;
+		rail->block_reserver(&route, tail, signal_index, crossing_index, 100000, false, true);
+		return;
+	}
 	const waytype_t wt = front_v->get_waytype();
-	for(uint32 i = vehicle[anz_vehikel - 1]->get_route_index(); i < route.get_count(); i++) {
+	for(uint32 i = tail; i < route.get_count(); i++) {
 		const grund_t *gr = ground_at(route.at(i));
 		if(!gr) {
 			continue;

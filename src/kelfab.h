@@ -10,6 +10,10 @@
 #include "utils/plainstring.h"
 
 class factory_desc_t;
+class grund_t;
+class pumpe_t;
+class senke_t;
+class settings_t;
 class goods_desc_t;
 class haltestelle_t;
 class ware_t;
@@ -19,18 +23,53 @@ class stadt_t;
 
 typedef quickstone_tpl<haltestelle_t> halthandle_t;
 
-// One input or output slot of a factory: its goods and twelve months of
-// figures, month 0 the current one.
+class loadsave_t;
+
+// One input or output slot of a factory: its goods, its stock and twelve
+// months of figures, month 0 the current one.
+//
+// Amounts are in slot units: one whole good is 2^18 / slot factor units,
+// so the slot factors (1/256) set how much one unit of work takes from the
+// inputs and gives to the outputs.
 class ware_production_t
 {
 public:
-	enum { STORAGE = 0, RECEIVED = 1, CONSUMED = 2, IN_TRANSIT = 3, MAX_FAB_GOODS_STAT = 4 };
+	enum { STORAGE = 0, RECEIVED = 1, DELIVERED = 1, CONSUMED = 2, PRODUCED = 2, IN_TRANSIT = 3, MAX_FAB_GOODS_STAT = 4 };
+	enum { MAX_MONTH = 12 };
 
 	const goods_desc_t *type = nullptr;
-	sint64 statistics[12][MAX_FAB_GOODS_STAT] = {};
+	sint64 statistics[MAX_MONTH][MAX_FAB_GOODS_STAT] = {};
+	sint64 weighted_sum_storage = 0;
+	sint32 stock = 0;
+	sint32 capacity = 0;
+	// One number with three uses: for an output the amount shipped at once;
+	// for an input below just-in-time 2 the limit of goods in transit (whole
+	// goods, 0 none); for an input in just-in-time 2 the outstanding demand.
+	sint32 shipment_size = 0;
+	bool ordering = false;
+	sint32 round_robin_offset = 0;
+
+	sint32 &transit_limit() { return shipment_size; }
+	sint32 transit_limit() const { return shipment_size; }
+	sint32 &demand_level() { return shipment_size; }
+	sint32 demand_level() const { return shipment_size; }
 
 	const goods_desc_t *get_typ() const { return type; }
 	sint64 get_stat(int month, int col) const { return statistics[month][col]; }
+
+	void init_stats();
+	// Closes the month: the weighted storage becomes the month's storage,
+	// the months move back and the new month starts from the stock.
+	void roll_stats(uint32 factor, sint64 weighted_time);
+	void book_weighted_sum_storage(uint32 factor, sint64 delta_t);
+	// The statistics part of the slot's savegame record.
+	void rdwr(loadsave_t *file);
+
+	// 1/65536 of the full work the output may still take: full until the
+	// stock reaches twice the shipment size, then falling to 0 at capacity.
+	sint32 calculate_output_production_rate() const;
+	// The same for an input's demand level between half and full capacity.
+	sint32 calculate_demand_production_rate() const;
 };
 
 
@@ -39,6 +78,36 @@ public:
 class fabrik_t
 {
 public:
+	enum {
+		FAB_PRODUCTION = 0, FAB_POWER, FAB_BOOST_ELECTRIC, FAB_BOOST_PAX, FAB_BOOST_MAIL, FAB_PAX_GENERATED,
+		FAB_PAX_DEPARTED, FAB_PAX_ARRIVED, FAB_MAIL_GENERATED, FAB_MAIL_DEPARTED, FAB_MAIL_ARRIVED, MAX_FAB_STAT
+	};
+	enum { MAX_MONTH = 12 };
+	// Power is kept with 12 fractional bits per MW.
+	enum { POWER_TO_MW = 12 };
+	// Smallest work rate of the ramps, 5 % of 65536.
+	static const sint32 WORK_RATE_FLOOR = 3276;
+	// Colours of the status 0..4 in the special colour map.
+	static const uint8 status_to_color[5];
+
+	// A sliding window of arrivals (passengers or mail) over 64 slots.
+	struct arrival_statistics_t
+	{
+		enum { SLOT_COUNT = 64 };
+		enum { ARRIVALS_CHANGED = 1, ACTIVE_SLOTS_INCREASED = 2 };
+		uint16 slots[SLOT_COUNT] = {};
+		uint16 current = 0;
+		uint16 active_slot_count = 0;
+		uint32 total = 0;
+		uint32 monthly_demand = 0;
+
+		void init();
+		// Moves to the next slot; what happened as the flags above.
+		int advance_slot();
+		void book_arrival(uint16 amount);
+		void rdwr(loadsave_t *file);
+	};
+
 	// One field of the factory: where it lies and the index of its class in
 	// the factory's field group. Fields are told apart by position.
 	struct field_data_t
@@ -49,23 +118,47 @@ public:
 		bool operator==(const field_data_t &other) const { return location == other.location; }
 	};
 
-	// A factory of a kind whose building stands with its north-west corner
-	// at pos; it is not yet entered in the world (karte_t::add_fab).
-	fabrik_t(koord3d pos, player_t *owner, const factory_desc_t *desc);
+	// A factory of a kind whose building will stand with its north-west
+	// corner at pos (its height becomes the square's highest); nothing is
+	// placed before build(). A negative initial_prod_base draws the base
+	// production from the kind's productivity and range.
+	fabrik_t(koord3d pos, player_t *owner, const factory_desc_t *desc, sint32 initial_prod_base = -1);
+	// Reads a factory and rebuilds its building and fields. Without its kind
+	// in the pakset get_desc() is null and the world discards it.
+	explicit fabrik_t(loadsave_t *file);
 	~fabrik_t();
 
 	fabrik_t(const fabrik_t &) = delete;
 	fabrik_t &operator=(const fabrik_t &) = delete;
 
+	// Places the building and (for a new factory) the fields and sets the
+	// modes of production.
+	void build(sint32 rotation, bool build_fields, bool force_initial_prodbase);
+
+	void rdwr(loadsave_t *file);
+	// Whether the record just read was broken (a count out of range or the
+	// file ended); the world then refuses the savegame.
+	bool is_corrupt() const { return corrupt; }
+	// Completes a factory read from a savegame once every factory is read.
+	void finish_rd();
+	// Recomputes the transit limits of the inputs from the supplier list.
+	void rebuild_transit_limits();
+	void rotate90(sint16 y_size);
+
 	// The factory of the world whose building covers a tile, or null.
 	static fabrik_t *get_fab(koord pos);
 
 	const koord3d &get_pos() const { return pos; }
+	const koord3d &get_origin() const { return origin; }
+	uint8 get_rotation() const { return rotation; }
 	const factory_desc_t *get_desc() const { return desc; }
 	player_t *get_owner() const { return owner; }
 
-	// The tiles the building covers, from its north-west corner.
+	// The tiles the building covers, from its north-west corner, in its
+	// layout.
 	koord get_size() const;
+	// Every tile of the footprint whose building belongs to this factory.
+	void get_tile_list(vector_tpl<koord> &tiles) const;
 
 	// The positions of the factories this one delivers to, and of those
 	// that deliver to it.
@@ -85,8 +178,11 @@ public:
 	void remove_target_city(stadt_t *city);
 	void clear_target_cities();
 
-	// The input slots, in the order of the descriptor's suppliers.
+	// The slots, in the order of the descriptor's suppliers and products.
 	const vector_tpl<ware_production_t> &get_input() const { return input; }
+	const vector_tpl<ware_production_t> &get_output() const { return output; }
+	vector_tpl<ware_production_t> &get_input() { return input; }
+	vector_tpl<ware_production_t> &get_output() { return output; }
 
 	// Goods, passengers or mail arrive. Returns the amount taken: all of it
 	// for passengers and mail, -1 for goods that are none of the inputs.
@@ -107,9 +203,9 @@ public:
 	// rows from min. The list is overwritten by the next call.
 	static const vector_tpl<fabrik_t *> &sind_da_welche(koord min, koord max);
 
-	// The simulation step and the month change.
-	void step(uint32 /*delta_t*/) {}
-	void new_month() {}
+	// The simulation step (delta_t ms of game time) and the month change.
+	void step(uint32 delta_t);
+	void new_month();
 
 	// The own name when one was given, else the translated kind.
 	const char *get_name() const;
@@ -121,33 +217,154 @@ public:
 	bool is_currently_producing() const { return producing; }
 
 	sint32 get_base_production() const { return base_production; }
-	void set_base_production(sint32 p) { base_production = p; }
+	// Sets the production per month before boosts, and everything that
+	// follows from it: capacities, demands and boosts.
+	void set_base_production(sint32 p);
 
 	// The fields, in the order they were laid out.
 	vector_tpl<field_data_t> &get_fields() { return fields; }
 	uint32 get_field_count() const { return fields.get_count(); }
+	// Tries to lay out one more field; true when one was added.
+	bool add_random_field(uint16 probability);
 	// Forgets the field at pos (which must be one) and its production.
 	void remove_field_at(koord pos);
 
 	// The transformers that serve the factory; each links and unlinks
-	// itself.
+	// itself. The first one is the factory's transformer.
 	void add_transformer_connected(leitung_t *t) { transformers.append_unique(t); }
 	void remove_transformer_connected(leitung_t *t) { transformers.remove(t); }
 	bool is_transformer_connected() const { return !transformers.empty(); }
 
+	// Production, capacities and status (see the production step).
+	void recalc_storage_capacities();
+	void rebuild_inactive_cache();
+	void recalc_factory_status();
+	void book_weighted_sums(sint64 delta_t);
+	void init_stats();
+	void smoke() const;
+
+	// Power exchanged with the net: supplied (positive) or drawn.
+	sint64 get_power() const;
+	void set_power_supply(uint32 supply);
+	uint32 get_power_supply() const;
+	sint32 get_power_consumption() const;
+	void set_power_demand(uint32 demand);
+	uint32 get_power_demand() const;
+	sint32 get_power_satisfaction() const;
+	sint32 get_jit2_power_boost() const;
+
+	void update_scaled_electric_demand();
+	void update_scaled_pax_demand();
+	void update_scaled_mail_demand();
+	void update_prodfactor_pax();
+	void update_prodfactor_mail();
+
+	static sint32 calculate_work_rate_ramp(sint32 amount, sint32 minimum, sint32 maximum, uint32 precision = 16);
+	// The classic output limit of a product for an amount of work.
+	uint32 scale_output_production(uint32 product, uint32 amount) const;
+
+	sint64 get_stat(int month, int col) const { return statistics[month][col]; }
+	uint8 get_status() const { return status; }
+	sint32 get_production_mode() const { return production_mode; }
+	sint32 get_demand_mode() const { return demand_mode; }
+	sint32 get_boost_mode() const { return boost_mode; }
+	sint32 get_prodfactor_electric() const { return prodfactor_electric; }
+	sint32 get_prodfactor_pax() const { return prodfactor_pax; }
+	sint32 get_prodfactor_mail() const { return prodfactor_mail; }
+	uint32 get_scaled_electric_demand() const { return scaled_electric_demand; }
+	uint32 get_scaled_pax_demand() const { return scaled_pax_demand; }
+	uint32 get_scaled_mail_demand() const { return scaled_mail_demand; }
+	uint16 get_expansions() const { return expansions; }
+	uint8 get_smoke_cycles() const { return smoke_cycles; }
+	uint32 get_active_consumers_mask() const { return active_consumers_mask; }
+	uint32 get_input_total() const { return input_total; }
+	uint32 get_output_total() const { return output_total; }
+	uint32 get_transit_total() const { return transit_total; }
+	uint8 get_full_outputs() const { return full_outputs; }
+	uint8 get_empty_inputs() const { return empty_inputs; }
+	uint8 get_saturated_demands() const { return saturated_demands; }
+	const arrival_statistics_t &get_pax_arrivals() const { return pax_arrivals; }
+	const arrival_statistics_t &get_mail_arrivals() const { return mail_arrivals; }
+
 private:
-	koord3d pos;
-	const factory_desc_t *desc;
-	player_t *owner;
-	vector_tpl<ware_production_t> input;
+	// The surface ground of a square, null off the map or without a world.
+	static grund_t *surface_at(koord k);
+	// The slot factor of input i / output i (1/256).
+	uint32 input_factor(uint32 i) const;
+	uint32 output_factor(uint32 i) const;
+	// Below just-in-time 2 an input holds less than 15000 goods at its
+	// factor: the slot units of that limit.
+	static sint64 max_input_stock(uint32 factor);
+	// Scales a value per month of 2^18 ms to the world's month.
+	static sint64 month_scaled(sint64 v);
+	static uint32 month_scaled_u32(uint32 v);
+	const settings_t &settings() const;
+	uint8 just_in_time() const;
+	leitung_t *get_transformer() const { return transformers.empty() ? nullptr : transformers[0]; }
+	pumpe_t *get_pumpe() const;
+	senke_t *get_senke() const;
+	// The base production with all boosts, month-scaled.
+	sint64 boosted_production() const;
+	void produce(ware_production_t &slot, uint32 factor, sint64 n);
+	void take(ware_production_t &slot, uint32 factor, sint64 n);
+	void expand();
+	void advance_arrival_windows();
+	// A foundation with a field of class index on the surface at k.
+	void lay_field(grund_t *gr, uint16 class_index, leitung_t *line);
+	// Puts the slots read from a savegame into the descriptor's order.
+	void repair_slots(vector_tpl<ware_production_t> &slots, bool inputs, bool mismatch, sint32 saved_count);
+	// Adds the transit limits one supplier gives the inputs.
+	void add_transit_limits_of(koord supplier_pos);
+
+	sint64 statistics[MAX_MONTH][MAX_FAB_STAT] = {};
+	sint64 weighted_sum_production = 0;
+	sint64 weighted_sum_boost_electric = 0;
+	sint64 weighted_sum_boost_pax = 0;
+	sint64 weighted_sum_boost_mail = 0;
+	sint64 weighted_sum_power = 0;
+	sint64 weighted_time = 0;
+	sint32 production_mode = 0;
+	sint32 demand_mode = 0;
+	sint32 boost_mode = 0;
 	vector_tpl<koord> lieferziele;
+	uint32 active_consumers_mask = 0;
 	vector_tpl<koord> suppliers;
-	vector_tpl<stadt_t *> target_cities;
 	vector_tpl<field_data_t> fields;
-	vector_tpl<leitung_t *> transformers;
-	plainstring name;
+	vector_tpl<stadt_t *> target_cities;
+	player_t *owner = nullptr;
+	const factory_desc_t *desc = nullptr;
+	uint8 rotation = 0;
 	sint32 base_production = 0;
+	sint32 prodfactor_electric = 0;
+	sint32 prodfactor_pax = 0;
+	sint32 prodfactor_mail = 0;
+	vector_tpl<ware_production_t> input;
+	vector_tpl<ware_production_t> output;
+	sint32 distribution_timer = 0;
+	uint32 activity_units = 0;
+	uint32 production_remainder = 0;
+	uint8 smoke_cycles = 0;
+	vector_tpl<leitung_t *> transformers;
 	bool producing = false;
+	uint32 sound_base_ticks = 0;
+	uint32 input_total = 0;
+	uint32 transit_total = 0;
+	uint32 output_total = 0;
+	uint8 status = 4;
+	uint8 full_outputs = 0;
+	uint8 empty_inputs = 0;
+	uint8 saturated_demands = 0;
+	koord3d pos;
+	koord3d origin;
+	uint16 expansions = 0;
+	uint32 scaled_electric_demand = 0;
+	uint32 scaled_pax_demand = 0;
+	uint32 scaled_mail_demand = 0;
+	arrival_statistics_t pax_arrivals;
+	arrival_statistics_t mail_arrivals;
+	plainstring name;
+	sint32 arrival_slot_timer = 0;
+	bool corrupt = false;
 };
 
 #endif

@@ -50,6 +50,7 @@
 #include "gui/tool_selector.h"
 #include "gui/welt.h"
 #include "gui/window_services_gui.h"
+#include "kelcity.h"
 #include "kelconvoi.h"
 #include "kelevent.h"
 #include "kelhalt.h"
@@ -82,6 +83,7 @@
 #include "utils/palette.h"
 #include "utils/searchfolder.h"
 #include "vehicle/private_car.h"
+#include "vehicle/rail_vehicle.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/vehicle_base.h"
 
@@ -1124,6 +1126,10 @@ bool start_display_and_pakset(const kel_args_t &args, startup_state_t &state, in
 	dr_chdir(env_t::program_dir);
 	dbg->message("kelmain()", "Reading speedbonus configuration ...");
 	vehicle_builder_t::speedbonus_init(env_t::objfilename.c_str());
+	dbg->message("kelmain()", "Reading city configuration ...");
+	stadt_t::cityrules_init(env_t::objfilename.c_str());
+	// Convoy and depot records read their rail vehicles as the rail classes.
+	rail_vehicle_t::register_record_loaders();
 	dbg->message("kelmain()", "Reading menu configuration ...");
 	tool_t::init_menu();
 

@@ -11,6 +11,7 @@
 
 #include "kelskin.h"
 #include "kelworld.h"
+#include "bauer/hausbauer.h"
 #include "bauer/wegbauer.h"
 #include "dataobj/scenario.h"
 #include "dataobj/settings.h"
@@ -636,11 +637,16 @@ void toolbar_t::update(player_t *player)
 			else if(strncmp(param, "wayobjs(", 8) == 0) {
 				wayobj_t::fill_menu(tool_selector, (waytype_t)(uint8)read_int(param + 8), sound);
 			}
+			else if(strncmp(param, "buildings(", 10) == 0) {
+				const building_desc_t::btype type = (building_desc_t::btype)(uint32)read_int(param + 10);
+				const waytype_t wt = (waytype_t)(uint8)metatool_second_number(param + 10);
+				hausbauer_t::fill_menu(tool_selector, type, wt, sound);
+			}
 			else if(param[0] == '-' && (param[1] == 0 || param[1] == ',')) {
 				tool_selector->add_tool_selector(tool_t::dummy);
 			}
-			// Bridges, tunnels, signs and buildings have no menu fillers
-			// yet: their entries add nothing.
+			// Bridges, tunnels and signs have no menu fillers yet: their
+			// entries add nothing.
 			continue;
 		}
 		if(tool->get_icon(player) == NO_IMAGE) {
@@ -703,8 +709,9 @@ bool toolbar_t::exit(player_t *)
 
 tool_metatool_t::tool_metatool_t(const char *text) : entry(text)
 {
+	// Its class marks it, not a key value: a key of its own (even ^A, code
+	// 1) stays an ordinary hotkey.
 	default_param = entry.c_str();
-	hotkey = 1;
 }
 
 

@@ -3,6 +3,7 @@
 
 #include "keltool.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 
@@ -18,6 +19,7 @@
 #include "boden/grund.h"
 #include "dataobj/translator.h"
 #include "descriptor/bridge_desc.h"
+#include "descriptor/ground_desc.h"
 #include "descriptor/building_desc.h"
 #include "descriptor/roadsign_desc.h"
 #include "descriptor/skin_desc.h"
@@ -908,6 +910,25 @@ const char *two_click_kartenboden_tool_t::check_pos(player_t *, koord3d pos)
 		return nullptr;
 	}
 	return is_visible_in_underground_view(gr) ? nullptr : "";
+}
+
+
+zeiger_t *new_ground_marker(grund_t *gr, player_t *player)
+{
+	const slope_t::type s = gr->get_grund_hang();
+	const slope_t::type w = gr->get_weg_hang();
+	// the higher of both at each corner, as base-3 digits
+	int c[4];
+	for(int i = 0, f = 1; i < 4; i++, f *= 3) {
+		c[i] = std::max((s / f) % 3, (w / f) % 3);
+	}
+	const ground_desc_t *skin = ground_desc_t::marker;
+	zeiger_t *marker = new zeiger_t(gr->get_pos(), player);
+	marker->set_foreground_image(skin ? skin->get_image_id(s % 27, 0) : NO_IMAGE);
+	marker->set_image(skin ? skin->get_image_id((uint16)(27 + 9 * c[3] + 3 * c[2] + c[0]), 0) : NO_IMAGE);
+	gr->obj_add(marker);
+	marker->mark_image_dirty(marker->get_image(), 0);
+	return marker;
 }
 
 

@@ -208,7 +208,7 @@ public:
 	uint32 callback_id = 0;
 	// TOOL_FLAG_* bits.
 	uint8 flags = 0;
-	// Key code that selects the tool; 0 none, 1 a metatool entry of a toolbar.
+	// Key code that selects the tool; 0 none.
 	uint16 hotkey = 0;
 
 	explicit tool_t(uint16 id) : id(id) {}
@@ -430,6 +430,12 @@ protected:
 	const char *do_work(player_t *player, const koord3d &, const koord3d &end) override { return work(player, end); }
 	uint8 is_valid_pos(player_t *, const koord3d &, const char *&, const koord3d &) override { return POS_VALID_ENDPOINT; }
 };
+
+
+// A preview marker on a ground, drawn with the ground-marker images of the
+// ground's slope and its way slope, added to the ground's objects; the
+// caller keeps it in its preview markers.
+zeiger_t *new_ground_marker(grund_t *gr, player_t *player);
 
 
 // --- creating tools ---

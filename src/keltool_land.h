@@ -15,12 +15,20 @@ public:
 };
 
 
+// Releases the reservations of the convoy holding a clicked track, or of a
+// clicked road. A convoy's reservations are its owner's to release (or the
+// public service's); a road's, held by anyone's vehicles, the public
+// service's.
 class tool_clear_reservation_t : public tool_t
 {
 public:
 	tool_clear_reservation_t() : tool_t(TOOL_CLEAR_RESERVATION | GENERAL_TOOL) {}
 	bool is_init_network_save() const override { return true; }
 	const char *get_tooltip(const player_t *) const override { return translator::translate("Clear block reservation"); }
+	// While the tool is chosen the reservations are drawn.
+	bool init(player_t *) override;
+	bool exit(player_t *) override;
+	const char *work(player_t *player, koord3d pos) override;
 };
 
 

@@ -8,7 +8,7 @@
 // The simple tools: they act once when chosen (switches of the display
 // and the game, speed, zoom, screenshots, the underground view).
 // They act in init, which returns false: they never become a company's
-// selected tool.
+// selected tool (the underground view's "C" form is the one exception).
 
 // The tooltip of a tool that does nothing in a network game.
 inline const char *offline_tooltip(const char *key)
@@ -16,39 +16,61 @@ inline const char *offline_tooltip(const char *key)
 	return translator::translate(env_t::networkmode ? "deactivated in online mode" : key);
 }
 
-class tool_pause_t : public tool_t
+
+// A tool that changes only this instance: it runs where it was chosen,
+// also in a network game.
+class local_tool_t : public tool_t
 {
 public:
-	tool_pause_t() : tool_t(TOOL_PAUSE | SIMPLE_TOOL) {}
-	bool init(player_t *) override { return false; }
-	const char *get_tooltip(const player_t *) const override
-	{
-		return offline_tooltip("Pause");
-	}
+	explicit local_tool_t(uint16 id) : tool_t(id) {}
+	bool is_init_network_save() const override { return true; }
+	bool is_work_network_save() const override { return true; }
 };
 
 
-class tool_fastforward_t : public tool_t
+// A tool that runs only outside network games: it has no icon there (so
+// toolbars leave it out) and its init does nothing.
+class offline_tool_t : public tool_t
 {
 public:
-	tool_fastforward_t() : tool_t(TOOL_FASTFORWARD | SIMPLE_TOOL) {}
-	bool init(player_t *) override { return false; }
-	const char *get_tooltip(const player_t *) const override
-	{
-		return offline_tooltip("Fast forward");
-	}
+	explicit offline_tool_t(uint16 id) : tool_t(id) {}
+	bool is_init_network_save() const override { return !env_t::networkmode; }
+	bool is_work_network_save() const override { return !env_t::networkmode; }
+	image_id get_icon(player_t *) const override { return env_t::networkmode ? NO_IMAGE : icon; }
 };
 
 
-class tool_screenshot_t : public tool_t
+// Switches the pause of the world on or off; it ends fast forward.
+class tool_pause_t : public offline_tool_t
 {
 public:
-	tool_screenshot_t() : tool_t(TOOL_SCREENSHOT | SIMPLE_TOOL) {}
-	bool init(player_t *) override { return false; }
-	const char *get_tooltip(const player_t *) const override
-	{
-		return translator::translate("Screenshot");
-	}
+	tool_pause_t() : offline_tool_t(TOOL_PAUSE | SIMPLE_TOOL) {}
+	bool is_selected() const override;
+	bool init(player_t *) override;
+	bool exit(player_t *player) override { return init(player); }
+	const char *get_tooltip(const player_t *) const override { return offline_tooltip("Pause"); }
+};
+
+
+// Switches fast forward on or off; it ends the pause.
+class tool_fastforward_t : public offline_tool_t
+{
+public:
+	tool_fastforward_t() : offline_tool_t(TOOL_FASTFORWARD | SIMPLE_TOOL) {}
+	bool is_selected() const override;
+	bool init(player_t *) override;
+	bool exit(player_t *player) override { return init(player); }
+	const char *get_tooltip(const player_t *) const override { return offline_tooltip("Fast forward"); }
+};
+
+
+// Saves the screen (with ctrl: the topmost window) into "screenshot/".
+class tool_screenshot_t : public local_tool_t
+{
+public:
+	tool_screenshot_t() : local_tool_t(TOOL_SCREENSHOT | SIMPLE_TOOL) {}
+	bool init(player_t *) override;
+	const char *get_tooltip(const player_t *) const override { return translator::translate("Screenshot"); }
 };
 
 
@@ -56,7 +78,7 @@ class tool_increase_industry_t : public tool_t
 {
 public:
 	tool_increase_industry_t() : tool_t(TOOL_INCREASE_INDUSTRY | SIMPLE_TOOL) {}
-	bool init(player_t *) override { return false; }
+	bool init(player_t *) override;
 	const char *get_tooltip(const player_t *) const override
 	{
 		return translator::translate("Increase Industry density");
@@ -64,11 +86,12 @@ public:
 };
 
 
+// Takes back the company's last built way.
 class tool_undo_t : public tool_t
 {
 public:
 	tool_undo_t() : tool_t(TOOL_UNDO | SIMPLE_TOOL) {}
-	bool init(player_t *) override { return false; }
+	bool init(player_t *) override;
 	const char *get_tooltip(const player_t *) const override
 	{
 		return translator::translate("Undo last ways construction");
@@ -76,15 +99,13 @@ public:
 };
 
 
-class tool_switch_player_t : public tool_t
+// Makes the next existing company the active one.
+class tool_switch_player_t : public local_tool_t
 {
 public:
-	tool_switch_player_t() : tool_t(TOOL_SWITCH_PLAYER | SIMPLE_TOOL) {}
-	bool init(player_t *) override { return false; }
-	const char *get_tooltip(const player_t *) const override
-	{
-		return translator::translate("Change player");
-	}
+	tool_switch_player_t() : local_tool_t(TOOL_SWITCH_PLAYER | SIMPLE_TOOL) {}
+	bool init(player_t *) override;
+	const char *get_tooltip(const player_t *) const override { return translator::translate("Change player"); }
 };
 
 
@@ -92,7 +113,7 @@ class tool_step_year_t : public tool_t
 {
 public:
 	tool_step_year_t() : tool_t(TOOL_STEP_YEAR | SIMPLE_TOOL) {}
-	bool init(player_t *) override { return false; }
+	bool init(player_t *) override;
 	const char *get_tooltip(const player_t *) const override
 	{
 		return translator::translate("Step timeline one year");
@@ -100,43 +121,41 @@ public:
 };
 
 
+// Changes the time multiplier by the parameter's number.
 class tool_change_game_speed_t : public tool_t
 {
 public:
 	tool_change_game_speed_t() : tool_t(TOOL_CHANGE_GAME_SPEED | SIMPLE_TOOL) {}
-	bool init(player_t *) override { return false; }
+	bool init(player_t *) override;
+	const char *get_tooltip(const player_t *) const override;
 };
 
 
-class tool_zoom_in_t : public tool_t
+class tool_zoom_in_t : public local_tool_t
 {
 public:
-	tool_zoom_in_t() : tool_t(TOOL_ZOOM_IN | SIMPLE_TOOL) {}
-	bool init(player_t *) override { return false; }
-	const char *get_tooltip(const player_t *) const override
-	{
-		return translator::translate("zooming in");
-	}
+	tool_zoom_in_t() : local_tool_t(TOOL_ZOOM_IN | SIMPLE_TOOL) {}
+	bool init(player_t *) override;
+	const char *get_tooltip(const player_t *) const override { return translator::translate("zooming in"); }
 };
 
 
-class tool_zoom_out_t : public tool_t
+class tool_zoom_out_t : public local_tool_t
 {
 public:
-	tool_zoom_out_t() : tool_t(TOOL_ZOOM_OUT | SIMPLE_TOOL) {}
-	bool init(player_t *) override { return false; }
-	const char *get_tooltip(const player_t *) const override
-	{
-		return translator::translate("zooming out");
-	}
+	tool_zoom_out_t() : local_tool_t(TOOL_ZOOM_OUT | SIMPLE_TOOL) {}
+	bool init(player_t *) override;
+	const char *get_tooltip(const player_t *) const override { return translator::translate("zooming out"); }
 };
 
 
-class tool_show_coverage_t : public tool_t
+class tool_show_coverage_t : public local_tool_t
 {
 public:
-	tool_show_coverage_t() : tool_t(TOOL_SHOW_COVERAGE | SIMPLE_TOOL) {}
-	bool init(player_t *) override { return false; }
+	tool_show_coverage_t() : local_tool_t(TOOL_SHOW_COVERAGE | SIMPLE_TOOL) {}
+	bool is_selected() const override { return env_t::station_coverage_show != 0; }
+	bool init(player_t *) override;
+	bool exit(player_t *player) override { return init(player); }
 	const char *get_tooltip(const player_t *) const override
 	{
 		return translator::translate("show station coverage");
@@ -144,48 +163,50 @@ public:
 };
 
 
-class tool_show_name_t : public tool_t
+// Steps through the ways of showing stop names and waiting bars.
+class tool_show_name_t : public local_tool_t
 {
 public:
-	tool_show_name_t() : tool_t(TOOL_SHOW_NAME | SIMPLE_TOOL) {}
-	bool init(player_t *) override { return false; }
+	tool_show_name_t() : local_tool_t(TOOL_SHOW_NAME | SIMPLE_TOOL) {}
+	bool init(player_t *) override;
 	const char *get_tooltip(const player_t *) const override
 	{
 		return translator::translate(env_t::show_names >= 8 && env_t::show_names <= 11 ? "hide station names"
 		                             : (env_t::show_names & 1) ? "show waiting bars" : "show station names");
 	}
+	// The value after `show_names` in the cycle of the tool.
+	static sint32 next_show_names(sint32 show_names);
 };
 
 
-class tool_show_grid_t : public tool_t
+class tool_show_grid_t : public local_tool_t
 {
 public:
-	tool_show_grid_t() : tool_t(TOOL_SHOW_GRID | SIMPLE_TOOL) {}
-	bool init(player_t *) override { return false; }
-	const char *get_tooltip(const player_t *) const override
-	{
-		return translator::translate("show grid");
-	}
+	tool_show_grid_t() : local_tool_t(TOOL_SHOW_GRID | SIMPLE_TOOL) {}
+	bool is_selected() const override;
+	bool init(player_t *) override;
+	bool exit(player_t *player) override { return init(player); }
+	const char *get_tooltip(const player_t *) const override { return translator::translate("show grid"); }
 };
 
 
-class tool_show_trees_t : public tool_t
+class tool_show_trees_t : public local_tool_t
 {
 public:
-	tool_show_trees_t() : tool_t(TOOL_SHOW_TREES | SIMPLE_TOOL) {}
-	bool init(player_t *) override { return false; }
-	const char *get_tooltip(const player_t *) const override
-	{
-		return translator::translate("hide trees");
-	}
+	tool_show_trees_t() : local_tool_t(TOOL_SHOW_TREES | SIMPLE_TOOL) {}
+	bool is_selected() const override { return env_t::hide_trees; }
+	bool init(player_t *) override;
+	bool exit(player_t *player) override { return init(player); }
+	const char *get_tooltip(const player_t *) const override { return translator::translate("hide trees"); }
 };
 
 
-class tool_show_houses_t : public tool_t
+// Steps the hiding of buildings: none, city buildings, all.
+class tool_show_houses_t : public local_tool_t
 {
 public:
-	tool_show_houses_t() : tool_t(TOOL_SHOW_HOUSES | SIMPLE_TOOL) {}
-	bool init(player_t *) override { return false; }
+	tool_show_houses_t() : local_tool_t(TOOL_SHOW_HOUSES | SIMPLE_TOOL) {}
+	bool init(player_t *) override;
 	const char *get_tooltip(const player_t *) const override
 	{
 		return translator::translate(env_t::hide_buildings == 0 ? "hide city building"
@@ -194,12 +215,19 @@ public:
 };
 
 
-class tool_show_underground_t : public tool_t
+// The underground view; its parameter's first letter picks the action:
+// U all underground or back, K and C sliced (C lets a click pick the
+// level), I and D the slice level up or down.
+class tool_show_underground_t : public local_tool_t
 {
 public:
 	// General tool 34 yields this tool too; its id stays the simple one.
-	tool_show_underground_t() : tool_t(TOOL_SHOW_UNDERGROUND | SIMPLE_TOOL) {}
-	bool init(player_t *) override { return false; }
+	tool_show_underground_t() : local_tool_t(TOOL_SHOW_UNDERGROUND | SIMPLE_TOOL) {}
+	bool is_selected() const override;
+	bool init(player_t *) override;
+	bool exit(player_t *) override { return false; }
+	const char *work(player_t *player, koord3d pos) override;
+	void draw_after(scr_coord pos, bool dirty) const override;
 	const char *get_tooltip(const player_t *) const override
 	{
 		const char letter = default_param && default_param[0] ? default_param[0] : 'U';
@@ -207,32 +235,34 @@ public:
 		                             : letter == 'I' ? "increase underground view level"
 		                             : letter == 'D' ? "decrease underground view level" : "underground mode");
 	}
-	// The slice level in force before this tool's last change.
+	// The slice level in force before this tool's last change; 127 and -128
+	// mean none.
 	static inline sint8 save_underground_level = -128;
+
+private:
+	// The view after a change: toolbars and the world's prepared view.
+	static void refresh_view();
 };
 
 
-class tool_rotate90_t : public tool_t
+// Turns the map by a quarter; its button shows the compass.
+class tool_rotate90_t : public offline_tool_t
 {
 public:
-	tool_rotate90_t() : tool_t(TOOL_ROTATE90 | SIMPLE_TOOL) {}
-	bool init(player_t *) override { return false; }
-	const char *get_tooltip(const player_t *) const override
-	{
-		return offline_tooltip("Rotate map");
-	}
+	tool_rotate90_t() : offline_tool_t(TOOL_ROTATE90 | SIMPLE_TOOL) {}
+	bool init(player_t *) override;
+	void draw_after(scr_coord pos, bool dirty) const override;
+	const char *get_tooltip(const player_t *) const override { return offline_tooltip("Rotate map"); }
 };
 
 
-class tool_quit_t : public tool_t
+// Closes every window and leaves the program.
+class tool_quit_t : public local_tool_t
 {
 public:
-	tool_quit_t() : tool_t(TOOL_QUIT | SIMPLE_TOOL) {}
-	bool init(player_t *) override { return false; }
-	const char *get_tooltip(const player_t *) const override
-	{
-		return translator::translate("Beenden");
-	}
+	tool_quit_t() : local_tool_t(TOOL_QUIT | SIMPLE_TOOL) {}
+	bool init(player_t *) override;
+	const char *get_tooltip(const player_t *) const override { return translator::translate("Beenden"); }
 };
 
 
@@ -240,27 +270,29 @@ class tool_fill_trees_t : public tool_t
 {
 public:
 	tool_fill_trees_t() : tool_t(TOOL_FILL_TREES | SIMPLE_TOOL) {}
-	bool init(player_t *) override { return false; }
-	const char *get_tooltip(const player_t *) const override
-	{
-		return translator::translate("Fill trees");
-	}
+	image_id get_icon(player_t *) const override;
+	bool init(player_t *) override;
+	const char *get_tooltip(const player_t *) const override { return translator::translate("Fill trees"); }
 };
 
 
-class tool_daynight_level_t : public tool_t
+// Darkens ("-"), lightens ("+") or toggles (a number) the day and night
+// view.
+class tool_daynight_level_t : public local_tool_t
 {
 public:
-	tool_daynight_level_t() : tool_t(TOOL_DAYNIGHT_LEVEL | SIMPLE_TOOL) {}
-	bool init(player_t *) override { return false; }
+	tool_daynight_level_t() : local_tool_t(TOOL_DAYNIGHT_LEVEL | SIMPLE_TOOL) {}
+	bool init(player_t *) override;
+	const char *get_tooltip(const player_t *) const override;
 };
 
 
-class tool_vehicle_tooltips_t : public tool_t
+// Steps the convoy tooltips: with errors, on mouse-over, all.
+class tool_vehicle_tooltips_t : public local_tool_t
 {
 public:
-	tool_vehicle_tooltips_t() : tool_t(TOOL_VEHICLE_TOOLTIPS | SIMPLE_TOOL) {}
-	bool init(player_t *) override { return false; }
+	tool_vehicle_tooltips_t() : local_tool_t(TOOL_VEHICLE_TOOLTIPS | SIMPLE_TOOL) {}
+	bool init(player_t *) override;
 	const char *get_tooltip(const player_t *) const override
 	{
 		return translator::translate("Toggle vehicle tooltips");
@@ -272,7 +304,10 @@ class tool_toggle_pax_station_t : public tool_t
 {
 public:
 	tool_toggle_pax_station_t() : tool_t(TOOL_TOOGLE_PAX | SIMPLE_TOOL) {}
-	bool init(player_t *) override { return false; }
+	bool is_selected() const override;
+	bool init(player_t *) override;
+	bool exit(player_t *player) override { return init(player); }
+	const char *get_tooltip(const player_t *) const override { return translator::translate("5LIGHT_CHOOSE"); }
 };
 
 
@@ -280,23 +315,31 @@ class tool_toggle_pedestrians_t : public tool_t
 {
 public:
 	tool_toggle_pedestrians_t() : tool_t(TOOL_TOOGLE_PEDESTRIANS | SIMPLE_TOOL) {}
-	bool init(player_t *) override { return false; }
+	bool is_selected() const override;
+	bool init(player_t *) override;
+	bool exit(player_t *player) override { return init(player); }
+	const char *get_tooltip(const player_t *) const override { return translator::translate("6LIGHT_CHOOSE"); }
 };
 
 
+// Sets the traffic level of city cars (0..16) from the parameter; a
+// setting of the whole game, so only the public service may change it.
 class tool_traffic_level_t : public tool_t
 {
 public:
 	tool_traffic_level_t() : tool_t(TOOL_TRAFFIC_LEVEL | SIMPLE_TOOL) {}
-	bool init(player_t *) override { return false; }
+	bool is_selected() const override { return false; }
+	bool init(player_t *) override;
+	const char *get_tooltip(const player_t *) const override { return translator::translate("6WORLD_CHOOSE"); }
 };
 
 
-class tool_toggle_reservation_t : public tool_t
+class tool_toggle_reservation_t : public local_tool_t
 {
 public:
-	tool_toggle_reservation_t() : tool_t(TOOL_TOGGLE_RESERVATION | SIMPLE_TOOL) {}
-	bool init(player_t *) override { return false; }
+	tool_toggle_reservation_t() : local_tool_t(TOOL_TOGGLE_RESERVATION | SIMPLE_TOOL) {}
+	bool is_selected() const override;
+	bool init(player_t *) override;
 	const char *get_tooltip(const player_t *) const override
 	{
 		return translator::translate("show/hide block reservations");
@@ -304,11 +347,12 @@ public:
 };
 
 
-class tool_view_owner_t : public tool_t
+class tool_view_owner_t : public local_tool_t
 {
 public:
-	tool_view_owner_t() : tool_t(TOOL_VIEW_OWNER | SIMPLE_TOOL) {}
-	bool init(player_t *) override { return false; }
+	tool_view_owner_t() : local_tool_t(TOOL_VIEW_OWNER | SIMPLE_TOOL) {}
+	bool is_selected() const override;
+	bool init(player_t *) override;
 	const char *get_tooltip(const player_t *) const override
 	{
 		return translator::translate("show/hide object owner");
@@ -316,11 +360,13 @@ public:
 };
 
 
-class tool_hide_under_cursor_t : public tool_t
+class tool_hide_under_cursor_t : public local_tool_t
 {
 public:
-	tool_hide_under_cursor_t() : tool_t(TOOL_HIDE_UNDER_CURSOR | SIMPLE_TOOL) {}
-	bool init(player_t *) override { return false; }
+	tool_hide_under_cursor_t() : local_tool_t(TOOL_HIDE_UNDER_CURSOR | SIMPLE_TOOL) {}
+	bool is_selected() const override { return env_t::hide_under_cursor; }
+	bool init(player_t *) override;
+	bool exit(player_t *player) override { return init(player); }
 	const char *get_tooltip(const player_t *) const override
 	{
 		return translator::translate("hide objects under cursor");
@@ -328,23 +374,22 @@ public:
 };
 
 
-class tool_show_ribi_t : public tool_t
+class tool_show_ribi_t : public local_tool_t
 {
 public:
-	tool_show_ribi_t() : tool_t(TOOL_SHOW_RIBI | SIMPLE_TOOL) {}
-	bool init(player_t *) override { return false; }
-	const char *get_tooltip(const player_t *) const override
-	{
-		return translator::translate("view masked ribi");
-	}
+	tool_show_ribi_t() : local_tool_t(TOOL_SHOW_RIBI | SIMPLE_TOOL) {}
+	bool is_selected() const override;
+	bool init(player_t *) override;
+	const char *get_tooltip(const player_t *) const override { return translator::translate("view masked ribi"); }
 };
 
 
-class tool_money_messages_t : public tool_t
+// Steps the revenue messages: all, the company's own, none.
+class tool_money_messages_t : public local_tool_t
 {
 public:
-	tool_money_messages_t() : tool_t(TOOL_MONEY_MESSAGES | SIMPLE_TOOL) {}
-	bool init(player_t *) override { return false; }
+	tool_money_messages_t() : local_tool_t(TOOL_MONEY_MESSAGES | SIMPLE_TOOL) {}
+	bool init(player_t *) override;
 	const char *get_tooltip(const player_t *) const override
 	{
 		return translator::translate("Toggle vehicle tooltips");

@@ -360,6 +360,9 @@ public:
 	// Recomputes every ground image of the map.
 	void update_map();
 	void update_map_intern(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max);
+	// After the underground view changed: every view prepares its tiles
+	// again and the world view is redrawn.
+	void update_underground();
 	// Prepares the squares of new_area that old_area did not cover for the
 	// current underground view.
 	void prepare_tiles(const rect_t &new_area, const rect_t &old_area);

@@ -401,8 +401,22 @@ const char *karte_t::load(loadsave_t *file)
 
 	// 12: the cities.
 	dbg->message("karte_t::load(loadsave_t *file)", "init %i cities", (int)settings.get_city_count());
-	if(settings.get_city_count() != 0) {
-		return "Cities in this savegame cannot be read yet.";
+	city_list.clear();
+	{
+		// More cities than squares is a corrupt file; the records are read
+		// one by one and stop at the end of the data.
+		const sint32 cities = settings.get_city_count();
+		if(cities < 0 || cities > (sint32)size.x * size.y) {
+			return "Savegame file mangled (bad city count)!";
+		}
+		for(sint32 i = 0; i < cities; i++) {
+			stadt_t *city = new stadt_t(file);
+			const sint32 inhabitants = city->get_inhabitants();
+			city_list.append(city, inhabitants > 0 ? (uint32)inhabitants : 0);
+			if(file->had_short_read()) {
+				return "Savegame file mangled (too short)!";
+			}
+		}
 	}
 
 	// 14: the squares.
@@ -448,8 +462,22 @@ const char *karte_t::load(loadsave_t *file)
 	if(fabs < 0 || fabs > squares) {
 		return "Savegame file mangled (bad factory count)!";
 	}
-	if(fabs != 0) {
-		return "Factories in this savegame cannot be read yet.";
+	for(sint32 i = 0; i < fabs; i++) {
+		fabrik_t *fab = new fabrik_t(file);
+		if(fab->is_corrupt()) {
+			delete fab;
+			return "Savegame file mangled (bad factory record)!";
+		}
+		if(fab->get_desc()) {
+			factory_list.append(fab);
+		}
+		else {
+			dbg->error("karte_t::load(loadsave_t *file)", "Unknown factory skipped!");
+			delete fab;
+		}
+		if(i % 8 != 0) {
+			state.ls->set_progress((uint32)(size.y / 2 + 128 * (sint64)i / fabs));
+		}
 	}
 	dbg->message("karte_t::load(loadsave_t *file)", "load stops");
 	haltestelle_t::start_load_game();
@@ -569,6 +597,36 @@ const char *karte_t::load(loadsave_t *file)
 	// step.
 	powernet_t::step_all(1);
 	dbg->message("karte_t::load(loadsave_t *file)", "laden_abschliesen for tiles finished");
+
+	// 29: the cities, now that their buildings have joined them.
+	{
+		vector_tpl<stadt_t *> cities;
+		for(stadt_t *city : city_list) {
+			cities.append(city);
+		}
+		for(stadt_t *city : cities) {
+			city->finish_rd();
+			city->recalc_target_cities();
+			interrupt_check("karte_t::load()");
+		}
+		city_list.clear();
+		for(stadt_t *city : cities) {
+			const sint32 inhabitants = city->get_inhabitants();
+			city_list.append(city, inhabitants > 0 ? (uint32)inhabitants : 0);
+		}
+	}
+	dbg->message("karte_t::load(loadsave_t *file)", "cities initialized");
+
+	// 30: the factories finish, then their transit limits follow from the
+	// complete supplier lists.
+	dbg->message("karte_t::load(loadsave_t *file)", "clean up factories");
+	for(fabrik_t *fab : factory_list) {
+		fab->finish_rd();
+	}
+	for(fabrik_t *fab : factory_list) {
+		fab->rebuild_transit_limits();
+	}
+	dbg->message("karte_t::load(loadsave_t *file)", "%d factories loaded", (int)factory_list.get_count());
 
 	// 31: the stops finish; stops without company or tile go.
 	{

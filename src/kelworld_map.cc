@@ -5,10 +5,14 @@
 #include "kelworld.h"
 
 #include "kelcity.h"
+#include "kelconvoi.h"
+#include "kelfab.h"
 #include "kelhalt.h"
 #include "kelmesg.h"
 #include "boden/grund.h"
 #include "dataobj/rect.h"
+#include "display/main_view.h"
+#include "display/viewport.h"
 #include "ifc/window_services.h"
 #include "obj/zeiger.h"
 #include "player/kelplay.h"
@@ -163,6 +167,9 @@ void karte_t::rotate90()
 	for(stadt_t *city : city_list) {
 		city->rotate90(y_size);
 	}
+	for(fabrik_t *fab : factory_list) {
+		fab->rotate90(y_size);
+	}
 	for(halthandle_t halt : haltestelle_t::get_alle_haltestellen()) {
 		if(halt.is_bound()) {
 			halt->rotate90(y_size);
@@ -177,6 +184,14 @@ void karte_t::rotate90()
 		if(pos.x >= 0 || pos.y >= 0) {
 			pos = koord((sint16)(y_size - pos.y), pos.x);
 		}
+	}
+	for(convoihandle_t cnv : convoy_list) {
+		if(cnv.is_bound()) {
+			cnv->rotate90(y_size);
+		}
+	}
+	if(viewport) {
+		viewport->rotate90(y_size);
 	}
 	msg->rotate90(y_size);
 	window_services().rotate_windows(y_size);
@@ -224,6 +239,17 @@ void karte_t::update_map()
 	if(plan) {
 		world_xy_loop(&karte_t::update_map_intern, XY_LOOP_CHAINED);
 	}
+	view_dirty = true;
+}
+
+
+void karte_t::update_underground()
+{
+	dbg->message("karte_t::update_underground_map()", "%s", "");
+	if(view) {
+		view->clear_prepared();
+	}
+	window_services().invalidate_world_views();
 	view_dirty = true;
 }
 

@@ -72,14 +72,6 @@ std::string read_motd()
 bool karte_t::save(const char *filename, int savemode, const char *version, bool silent)
 {
 	dbg->message("karte_t::save()", "saving game to '%s'", filename);
-	// Cities and factories do not have their savegame records yet; rather
-	// than writing a file that cannot be read back, such a game is refused.
-	if(!city_list.empty() || !factory_list.empty()) {
-		show("Kann Spielstand\nnicht speichern.\n", false);
-		dbg->error("karte_t::save()", "cities and factories cannot be stored yet");
-		return false;
-	}
-
 	// The stream writes a temporary file beside the target and renames it
 	// over the target only when everything was written, for every file
 	// (under "save/", network and restore files alike).
@@ -171,7 +163,10 @@ void karte_t::save(loadsave_t *file, bool silent)
 		file->rdwr_bool(network);
 	}
 
-	// 5: cities (none, see above).
+	// 5: the cities, in list order; the settings hold their count.
+	for(stadt_t *city : city_list) {
+		city->rdwr(file);
+	}
 	dbg->message("karte_t::save(loadsave_t *file)", "saved cities ok");
 
 	// 6: the squares, row by row.
@@ -200,9 +195,12 @@ void karte_t::save(loadsave_t *file, bool silent)
 		dbg->message("karte_t::save(loadsave_t *file)", "saved hgt");
 	}
 
-	// 8, 9: factories (none, see above) and stops.
-	sint32 fabs = 0;
+	// 8, 9: factories and stops.
+	sint32 fabs = (sint32)factory_list.get_count();
 	file->rdwr_long(fabs);
+	for(fabrik_t *fab : factory_list) {
+		fab->rdwr(file);
+	}
 	dbg->message("karte_t::save(loadsave_t *file)", "saved fabs");
 	sint32 halts = (sint32)haltestelle_t::get_alle_haltestellen().get_count();
 	file->rdwr_long(halts);

@@ -37,17 +37,6 @@ namespace {
 class GameTest : public game_harness_t
 {
 protected:
-	// The palette of the menu bar with this title, or null.
-	static toolbar_t *palette(const char *title)
-	{
-		for(toolbar_t *bar : tool_t::toolbar_tool) {
-			if(bar && strcmp(bar->get_title(), title) == 0) {
-				return bar;
-			}
-		}
-		return nullptr;
-	}
-
 	// The first way-building tool of an open palette for this waytype.
 	static tool_t *way_tool(const toolbar_t *bar, waytype_t wt)
 	{

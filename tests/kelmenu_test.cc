@@ -503,3 +503,23 @@ TEST_F(Menu, EachCompanyKeepsItsTenLastUsedToolsNewestFirst)
 	EXPECT_TRUE(last->get_list(0).empty());
 	EXPECT_TRUE(last->get_tools().empty());
 }
+
+
+// An ordinary tool bound to ctrl-A (key code 1) stays an ordinary tool: it
+// is not taken for a metatool, and without an icon it is left out. A
+// negative icon number is outside the skin.
+TEST_F(Menu, AToolOnCtrlAIsNoMetatoolAndNegativeIconsAreOutside)
+{
+	load_skins();
+	log_capture_t log;
+	read("general_tool[1]=-1\n"
+	     "toolbar[0][0]=general_tool[1],,^A\n"
+	     "toolbar[0][1]=general_tool[0],0,^A\n");
+	EXPECT_TRUE(log.contains("wrong icon (")) << log.text();
+	const std::vector<tool_t *> entries = list_of(tool_t::toolbar_tool[0]->get_tools());
+	ASSERT_EQ(entries.size(), 2u);
+	EXPECT_EQ(entries[0]->hotkey, 1);
+	EXPECT_EQ(entries[0]->icon, NO_IMAGE);
+	tool_t::update_toolbars();
+	EXPECT_EQ(ids(window_of(tool_t::toolbar_tool[0])->tools), (std::vector<uint16>{ 0x1000 }));
+}

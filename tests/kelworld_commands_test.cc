@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "kelmesg.h"
@@ -86,7 +89,24 @@ protected:
 		world->clear_command_queue();
 		world.reset();
 		reset();
+		for(int fd : peers) {
+			close(fd);
+		}
+		peers.clear();
 	}
+
+	// Makes `fd` one end of a connected socket pair, so that the network
+	// layer's waits find a real socket there; the other end is closed when
+	// the test ends.
+	void real_socket_at(int fd)
+	{
+		int pair[2];
+		ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+		ASSERT_EQ(dup2(pair[0], fd), fd);
+		close(pair[0]);
+		peers.push_back(pair[1]);
+	}
+	std::vector<int> peers;
 	static void reset()
 	{
 		network_core_shutdown();
@@ -104,11 +124,14 @@ protected:
 		env_t::networkmode = true;
 		if(server) {
 			env_t::server = 13353;
+			real_socket_at(100);
+			real_socket_at(101);
 			socket_list_t::add_server(100);
 			socket_list_t::add_client(101);
 			socket_list_t::change_state(socket_list_t::get_client_id(101), socket_info_t::playing);
 		}
 		else {
+			real_socket_at(200);
 			socket_list_t::add_client(200);
 			socket_list_t::change_state(socket_list_t::get_client_id(200), socket_info_t::playing);
 			network_set_client_id(3);

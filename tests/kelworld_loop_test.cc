@@ -1,5 +1,8 @@
 #include "kelworld.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -276,8 +279,10 @@ TEST_F(LoopTest, NetworkFramesAtTheFixedRate)
 		env_t::networkmode = true;
 		env_t::server = 0;
 		// Connected to a server that sends nothing.
-		socket_list_t::add_client(7);
-		socket_list_t::change_state(socket_list_t::get_client_id(7), socket_info_t::playing);
+		int server_connection[2];
+		ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, server_connection), 0);
+		socket_list_t::add_client(server_connection[0]);
+		socket_list_t::change_state(socket_list_t::get_client_id(server_connection[0]), socket_info_t::playing);
 		w.set_pause(false);
 		struct stopper {
 			static uint32 read()
@@ -296,6 +301,7 @@ TEST_F(LoopTest, NetworkFramesAtTheFixedRate)
 		EXPECT_EQ(w.get_steps(), 0u);
 		EXPECT_TRUE(env_t::networkmode) << "still in the game";
 		network_core_shutdown();
+		close(server_connection[1]);
 	}
 }
 

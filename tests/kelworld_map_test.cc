@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "kelcity.h"
+#include "kelconvoi.h"
 #include "kelhalt.h"
 #include "boden/brueckenboden.h"
 #include "boden/tunnelboden.h"
 #include "dataobj/environment.h"
 #include "dataobj/rect.h"
+#include "display/viewport.h"
 #include "obj/zeiger.h"
 #include "support/fake_window_services.h"
 #include "support/fatal_pattern.h"
@@ -373,7 +375,7 @@ TEST(WorldRotationTest, DestroyTurnsUntilTheMapCanBeStored)
 }
 
 
-TEST(WorldRotationTest, CitiesStopsAndTheCursorTurnWithTheMap)
+TEST(WorldRotationTest, CitiesStopsConvoysTheViewAndTheCursorTurnWithTheMap)
 {
 	test_world_t w(20, 10, plain());
 	karte_t &welt = w.world();
@@ -386,9 +388,16 @@ TEST(WorldRotationTest, CitiesStopsAndTheCursorTurnWithTheMap)
 	zeiger_t *cursor = new zeiger_t(koord3d(koord(2, 2), 0), nullptr);
 	w.surface(koord(2, 2))->obj_add(cursor);
 	welt.set_zeiger(cursor);
+	convoi_t *cnv = new convoi_t(welt.get_player(0));
+	cnv->set_home_depot(koord3d(3, 8, 0));
+	welt.get_viewport()->change_world_position(koord3d(5, 1, 0));
+	const koord seen = welt.get_viewport()->get_world_position();
 
 	welt.rotate90();
 	// (x, y) became (9 - y, x); the bounds keep north-west before south-east.
+	EXPECT_EQ(cnv->get_home_depot(), koord3d(1, 3, 0));
+	EXPECT_EQ(welt.get_viewport()->get_world_position(), koord((sint16)(9 - seen.y), seen.x))
+		<< "the view stays on its square";
 	EXPECT_EQ(city->get_pos(), koord(6, 6));
 	EXPECT_EQ(city->get_pos_nw(), koord((sint16)(9 - se.y), nw.x));
 	EXPECT_EQ(city->get_pos_se(), koord((sint16)(9 - nw.y), se.x));
@@ -399,4 +408,5 @@ TEST(WorldRotationTest, CitiesStopsAndTheCursorTurnWithTheMap)
 	welt.set_zeiger(nullptr);
 	delete cursor;
 	haltestelle_t::destroy(halt);
+	cnv->destroy();
 }

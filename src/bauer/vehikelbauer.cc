@@ -13,6 +13,9 @@
 #include "../descriptor/goods_desc.h"
 #include "../descriptor/vehicle_desc.h"
 #include "../utils/log.h"
+#include "../player/kelplay.h"
+#include "../vehicle/rail_vehicle.h"
+#include "../vehicle/road_vehicle.h"
 
 desc_registry_t<const vehicle_desc_t> vehicle_builder_t::desc_table("vehicle");
 slist_tpl<const vehicle_desc_t *> vehicle_builder_t::typ_fahrzeuge[SORT_COUNT][WAYTYPE_INDEX_COUNT];
@@ -311,4 +314,28 @@ void vehicle_builder_t::reset()
 		records.clear();
 	}
 	tmp_sort_idx = 0;
+}
+
+
+vehicle_t *vehicle_builder_t::build(koord3d k, player_t *player, convoi_t *cnv, const vehicle_desc_t *vb)
+{
+	vehicle_t *v = nullptr;
+	switch(vb->get_waytype()) {
+		case road_wt:
+			v = new road_vehicle_t(k, vb, player, cnv);
+			break;
+		case track_wt:
+		case tram_wt:
+		case monorail_wt:
+		case maglev_wt:
+		case narrowgauge_wt:
+			v = rail_vehicle_t::build(k, vb, player, cnv);
+			break;
+		default:
+			dbg->fatal("vehicle_builder_t::build()", "cannot built a vehicle with waytype %i", (int)vb->get_waytype());
+	}
+	if(player) {
+		player->book_new_vehicle(-(sint64)vb->get_price(), k.get_2d(), vb->get_waytype());
+	}
+	return v;
 }

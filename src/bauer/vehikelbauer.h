@@ -4,12 +4,16 @@
 #include <string>
 
 #include "../keltypes.h"
+#include "../dataobj/koord3d.h"
 #include "../descriptor/desc_registry.h"
 #include "../tpl/slist_tpl.h"
 #include "../tpl/vector_tpl.h"
 
+class convoi_t;
 class loadsave_t;
+class player_t;
 class vehicle_desc_t;
+class vehicle_t;
 
 // A reference speed of the speed bonus from a date on.
 struct bonus_record_t
@@ -41,6 +45,11 @@ public:
 	// before is replaced in the table and in every list (and reported as
 	// overlaid). Always true.
 	static bool register_desc(vehicle_desc_t *desc);
+
+	// A new vehicle of the kind at k for the company, bound to cnv (may be
+	// null), of the class of the kind's waytype; the company books the
+	// purchase.
+	static vehicle_t *build(koord3d k, player_t *player, convoi_t *cnv, const vehicle_desc_t *vb);
 
 	// Sorts every list after the last pak file. Always true.
 	static bool successfully_loaded();

@@ -171,7 +171,15 @@ private:
 	// height limit.
 	bool fits_elevated(sint32 z) const;
 
+	// Offers the far ends of bridges (or of a tunnel) as candidates where
+	// the step straight on from `from` (reached from parent_from) was
+	// refused; no end on a target is offered.
+	void check_for_bridge(const grund_t *parent_from, const grund_t *from, const vector_tpl<koord3d> &ziel);
+
 	void build_elevated();
+	// Builds the bridges and tunnels over the gaps that the route search
+	// left, and across short valleys and ridges of two opposite slopes.
+	void build_tunnel_and_bridges();
 	void build_road();
 	void build_track();
 	void build_powerline();

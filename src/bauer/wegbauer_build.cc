@@ -4,6 +4,8 @@
 
 #include "wegbauer.h"
 
+#include "brueckenbauer.h"
+
 #include "../boden/grund.h"
 #include "../boden/monorailboden.h"
 #include "../boden/wege/strasse.h"
@@ -23,6 +25,7 @@
 #include "../utils/log.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -287,6 +290,70 @@ void way_builder_t::build()
 			break;
 	}
 	interrupt_check("way_builder_t::build()");
+	build_tunnel_and_bridges();
+}
+
+
+void way_builder_t::build_tunnel_and_bridges()
+{
+	if(bridge_desc == nullptr && tunnel_desc == nullptr) {
+		return;
+	}
+	const bool powerline = (bautyp & bautyp_mask) == leitung;
+	const waytype_t wt = desc->get_waytype();
+	for(uint32 i = 1; i + 2 < route.get_count(); i++) {
+		const koord3d p = route[i], q = route[i + 1];
+		grund_t *gr_p = ground_at(p);
+		grund_t *gr_q = ground_at(q);
+		if(!gr_p || !gr_q) {
+			continue;
+		}
+		const bool straight_ground = gr_p->get_weg_hang() == gr_p->get_grund_hang() && gr_q->get_weg_hang() == gr_q->get_grund_hang();
+		if(!adjacent(p, q)) {
+			// The position texts share one buffer.
+			const std::string from_text = p.get_str();
+			const std::string to_text = q.get_str();
+			if(p.x != q.x && p.y != q.y) {
+				dbg->error("way_builder_t::build_tunnel_and_bridges()", "cannot built a bridge between %s (n=%i, max_n=%i) and %s",
+					from_text.c_str(), (int)i, (int)route.get_count() - 1, to_text.c_str());
+				continue;
+			}
+			dbg->message("way_builder_t::build_tunnel_and_bridges", "built bridge %p between %s and %s", (const void *)bridge_desc,
+				from_text.c_str(), to_text.c_str());
+			if(!straight_ground) {
+				continue;
+			}
+			const slope_t::type s = gr_p->get_grund_hang();
+			if(s != slope_t::flat && ribi_type(s) != ribi_type(p - q)) {
+				// Into a hill: the tunnel builder's part.
+				continue;
+			}
+			if(bridge_desc) {
+				bridge_builder_t::build(player, q, bridge_desc, overtaking_mode, street_flags);
+			}
+		}
+		else if(!powerline && adjacent(q, route[i + 2]) && straight_ground) {
+			// Two opposite single slopes: a valley to span (or a ridge for
+			// the tunnel builder).
+			const slope_t::type s = gr_p->get_grund_hang();
+			if(!(slope_t::flags[s] & slope_t::single) || (slope_t::flags[s] & slope_t::doubles)
+				|| gr_q->get_grund_hang() != slope_t::all_up_one - s) {
+				continue;
+			}
+			weg_t *way_p = gr_p->get_weg(wt);
+			weg_t *way_q = gr_q->get_weg(wt);
+			if(!way_p || !way_q || way_p->get_owner() != player || way_q->get_owner() != player) {
+				continue;
+			}
+			const ribi_t::ribi towards_q = ribi_type(q - p);
+			if(ribi_type(s) == ribi_t::backwards[towards_q] && bridge_desc) {
+				way_p->set_ribi((ribi_t::ribi)(way_p->get_ribi_unmasked() & ~towards_q));
+				way_q->set_ribi((ribi_t::ribi)(way_q->get_ribi_unmasked() & ~ribi_t::backwards[towards_q]));
+				bridge_builder_t::build(player, p, bridge_desc, overtaking_mode, street_flags);
+			}
+		}
+		interrupt_check("way_builder_t::build_tunnel_and_bridges()");
+	}
 }
 
 

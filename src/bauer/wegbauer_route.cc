@@ -4,12 +4,15 @@
 
 #include "wegbauer.h"
 
+#include "brueckenbauer.h"
+
 #include "../boden/grund.h"
 #include "../boden/wege/weg.h"
 #include "../dataobj/marker.h"
 #include "../dataobj/route.h"
 #include "../dataobj/settings.h"
 #include "../dataobj/translator.h"
+#include "../descriptor/bridge_desc.h"
 #include "../descriptor/way_desc.h"
 #include "../ifc/window_services.h"
 #include "../kelintr.h"
@@ -374,8 +377,10 @@ sint32 way_builder_t::intern_calc_route(const vector_tpl<koord3d> &start, const 
 				next_gr_t c = { to, cost, flag };
 				candidates.append(c);
 			}
-			// A refused step straight on is where a bridge or tunnel end
-			// would join; those builders offer none yet.
+			else if(dir == d && tmp->prev && !(tmp->step_flags & step_bridge_tunnel_end)) {
+				// Straight on refused: perhaps a bridge or a tunnel.
+				check_for_bridge(tmp->prev->ground, gr, ziel);
+			}
 		}
 
 		for(const next_gr_t &c : candidates) {
@@ -706,4 +711,52 @@ void way_builder_t::intern_calc_straight_route(koord3d start, koord3d ziel)
 		return;
 	}
 	dbg->message("way_builder_t::intern_calc_straight_route()", "found straight route max_n=%i", (int)route.get_count() - 1);
+}
+
+
+void way_builder_t::check_for_bridge(const grund_t *parent_from, const grund_t *from, const vector_tpl<koord3d> &ziel)
+{
+	if(slope_dirs(from->get_grund_hang()) == ribi_t::none) {
+		return;
+	}
+	const waytype_t wt = desc->get_waytype();
+	const weg_t *way = from->get_weg(any_wt);
+	if(from->has_two_ways() || (way && way->get_waytype() != wt)) {
+		return;
+	}
+	const koord zv = from->get_pos().get_2d() - parent_from->get_pos().get_2d();
+	const ribi_t::ribi dir = ribi_type(zv);
+	if(way && (way->get_ribi_unmasked() & ~dir) != 0) {
+		return;
+	}
+	const ribi_t::ribi back = ribi_t::backwards[dir];
+	const slope_t::type from_slope = from->get_grund_hang();
+	if(bridge_desc && (from_slope == slope_t::flat || ribi_type(from_slope) == back)
+		&& bridge_builder_t::can_place_ramp(player, from, bridge_desc->get_waytype(), back)) {
+		const sint32 way_maintenance = desc->get_maintenance();
+		const sint32 factor = way_maintenance < 1 ? 16 : (4 * bridge_desc->get_maintenance() + 3) / way_maintenance;
+		const sint32 way_slope = welt()->get_settings().get_way_slope();
+		const uint32 max_len = welt()->get_settings().get_way_max_bridge_len();
+		int tries = 0;
+		for(uint32 m = 1; m <= max_len && tries < 8; m++, tries++) {
+			const char *error = nullptr;
+			sint8 height = 0;
+			const koord3d end = bridge_builder_t::find_end_pos(player, from->get_pos(), zv, bridge_desc, error, height, true, m, false);
+			grund_t *end_gr = end == koord3d::invalid ? nullptr : ground_at(end);
+			if(end_gr == nullptr) {
+				continue;
+			}
+			if(ziel.is_contained(end) || !bridge_builder_t::can_place_ramp(player, end_gr, bridge_desc->get_waytype(), dir)) {
+				return;
+			}
+			const sint32 dx = end.x - from->get_pos().x, dy = end.y - from->get_pos().y;
+			const sint32 slopes = 2 * (from_slope == slope_t::flat ? 1 : 0) + (end_gr->get_grund_hang() == slope_t::flat ? 1 : 0) - 1;
+			// A cost below 0 would wrap the search's unsigned sums.
+			const sint32 cost = factor * ((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy)) + slopes * way_slope;
+			next_gr_t c = { end_gr, cost < 0 ? 0 : cost, (uint8)(step_straight | step_bridge_tunnel_end) };
+			candidates.append(c);
+		}
+		return;
+	}
+	// Tunnels are offered once the tunnel builder can search their ends.
 }

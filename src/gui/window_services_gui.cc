@@ -3,13 +3,17 @@
 
 #include "window_services_gui.h"
 
+#include "../keltool.h"
 #include "../dataobj/translator.h"
 #include "../display/kelgraph.h"
 #include "gui_theme.h"
 #include "help_frame.h"
 #include "kelwin.h"
 #include "kelwin_display.h"
+#include "message_frame.h"
 #include "messagebox.h"
+#include "components/gui_world_view.h"
+#include "../utils/log.h"
 #include "tool_selector.h"
 
 
@@ -17,6 +21,84 @@ toolbar_window_t *window_services_gui_t::create_toolbar_window(const char *title
 	uint32 toolbar_index, bool allow_break)
 {
 	return new tool_selector_t(title, help_file, toolbar_index, allow_break);
+}
+
+
+namespace {
+
+// The window class of each dialog tool, for the log of a window that is not
+// there yet.
+const char *const dialog_window_class[DIALOG_TOOL_COUNT] = {
+	"help_frame_t", "optionen_gui_t", "map_frame_t", "schedule_list_gui_t", "message_frame_t", "money_frame_t",
+	"ki_kontroll_t", "color_gui_t", "sound_frame_t", "sprachengui_t", "farbengui_t", "jump_frame_t",
+	"loadsave_frame_t", "loadsave_frame_t", "halt_list_frame_t", "convoi_frame_t", "citylist_frame_t",
+	"goods_frame_t", "factorylist_frame_t", "curiositylist_frame_t", "factory_edit_frame_t",
+	"curiosity_edit_frame_t", "citybuilding_edit_frame_t", "baum_edit_frame_t", "enlarge_map_frame_t",
+	"labellist_frame_t", "climate_gui_t", "settings_frame_t", "server_frame_t", "themeselector_t",
+	"scenario_frame_t", "scenario_info_t"
+};
+
+}
+
+
+bool window_services_gui_t::open_dialog_window(uint16 dialog_nr, player_t *, ptrdiff_t magic, scr_coord pos)
+{
+	switch(dialog_nr) {
+		case DIALOG_HELP:
+			help_frame_t::open_help_on("general.txt");
+			return true;
+		case DIALOG_MESSAGES:
+			if(gui_frame_t *open = win_get_magic(magic)) {
+				top_win(open);
+			}
+			else {
+				create_win(pos.x, pos.y, new message_frame_t(), wt_info, magic);
+			}
+			return true;
+		default:
+			break;
+	}
+	dbg->warning("window_services_gui_t::open_dialog_window()", "the window %s of dialog tool %d is not there yet",
+		dialog_nr < DIALOG_TOOL_COUNT ? dialog_window_class[dialog_nr] : "?", (int)dialog_nr);
+	return false;
+}
+
+
+bool window_services_gui_t::is_window_open(ptrdiff_t magic) const
+{
+	return win_get_magic(magic) != nullptr;
+}
+
+
+void window_services_gui_t::close_window(ptrdiff_t magic)
+{
+	destroy_win(magic);
+}
+
+
+bool window_services_gui_t::top_window_area(scr_coord &pos, scr_size &size) const
+{
+	const gui_frame_t *top = win_get_top();
+	if(!top) {
+		return false;
+	}
+	pos = win_get_pos(top);
+	size = top->get_windowsize();
+	return true;
+}
+
+
+void window_services_gui_t::show_warning_beside(ptrdiff_t magic, const char *text)
+{
+	const gui_frame_t *beside = win_get_magic(magic);
+	const scr_coord at = beside ? win_get_pos(beside) + scr_coord(20, 20) : scr_coord(-1, -1);
+	create_win(at.x, at.y, new news_img(translator::translate(text)), wt_no_overlap, wmagic_none);
+}
+
+
+void window_services_gui_t::invalidate_world_views()
+{
+	world_view_t::invalidate_all();
 }
 
 

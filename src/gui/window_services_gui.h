@@ -13,6 +13,13 @@ public:
 	toolbar_window_t *create_toolbar_window(const char *title, const char *help_file, uint32 toolbar_index,
 		bool allow_break) override;
 
+	bool open_dialog_window(uint16 dialog_nr, player_t *company, ptrdiff_t magic, scr_coord pos) override;
+	bool is_window_open(ptrdiff_t magic) const override;
+	void close_window(ptrdiff_t magic) override;
+	bool top_window_area(scr_coord &pos, scr_size &size) const override;
+	void show_warning_beside(ptrdiff_t magic, const char *text) override;
+	void invalidate_world_views() override;
+
 	void close_object_windows(obj_t *obj) override;
 	void close_windows_of(const void *magic) override;
 	void destroy_all_windows() override;

@@ -5,6 +5,7 @@
 
 #include "../keltypes.h"
 #include "../dataobj/koord.h"
+#include "../display/scr_coord.h"
 
 class convoi_t;
 class fabrik_t;
@@ -65,6 +66,27 @@ public:
 	{
 		return nullptr;
 	}
+
+	// --- the windows of the dialog tools ---
+	// Opens the window of a dialog tool (its number) for a company under a
+	// magic, at a screen position ((-1,-1): where the window manager puts
+	// it). False when that window is not there (yet).
+	virtual bool open_dialog_window(uint16 /*dialog_nr*/, player_t *, ptrdiff_t /*magic*/, scr_coord /*pos*/)
+	{
+		return false;
+	}
+	// Whether a window is open under a magic.
+	virtual bool is_window_open(ptrdiff_t /*magic*/) const { return false; }
+	// Closes the window open under a magic.
+	virtual void close_window(ptrdiff_t /*magic*/) {}
+	// The screen area of the topmost window; false when none is open.
+	virtual bool top_window_area(scr_coord & /*pos*/, scr_size & /*size*/) const { return false; }
+	// A warning 20 pixels right of and below the corner of the window open
+	// under a magic, kept clear of the other windows of its kind.
+	virtual void show_warning_beside(ptrdiff_t /*magic*/, const char * /*text*/) {}
+	// Every small world view inside a window prepares its tiles again (the
+	// underground view changed).
+	virtual void invalidate_world_views() {}
 
 	// --- closing windows ---
 	// A map object goes: the windows registered under its address close.

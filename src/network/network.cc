@@ -1,17 +1,30 @@
-// The process-wide network layer: this instance's client id, the queue of
-// received commands, sending to the server and to all clients.
+// The process-wide network layer over TCP sockets, IPv4 and IPv6: this
+// instance's client id, outgoing connections, the server's listening
+// sockets and accept with the ban list, the queue of received commands, and
+// sending to the server and to all clients through the per-connection send
+// queues.
 //
-// The connections themselves (sockets, listening, accepting, the per-client
-// send queues) are not built yet: this instance can neither serve nor join,
-// so the only commands that arrive are those a server files for itself.
+// Sockets stay in blocking mode, but every transfer of the frame loop asks
+// the system not to wait (MSG_DONTWAIT) and keeps its progress in the
+// packet, so a peer that stops reading or sends slowly never holds up the
+// others. Every send says MSG_NOSIGNAL: a peer that has gone is an error of
+// that connection, never a signal that ends the program. The waits use
+// poll, which has no limit on socket numbers.
 
 #include "network.h"
 
 #include <cerrno>
 #include <cstring>
-#include <sys/select.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <string>
+#include <vector>
 
 #include "network_cmd.h"
 #include "network_cmd_ingame.h"
@@ -19,17 +32,155 @@
 #include "network_socket_list.h"
 #include "../kelloadingscreen.h"
 #include "../kelsys.h"
+#include "../kelworld.h"
 #include "../dataobj/environment.h"
 #include "../dataobj/translator.h"
 #include "../tpl/slist_tpl.h"
 #include "../utils/log.h"
 
 uint16 &network_server_port = env_t::server;
+address_list_t blacklist;
 
 namespace {
 
 uint32 client_id = 0;
+bool network_active = false;
 slist_tpl<network_command_t *> received_command_queue;
+
+// An outgoing connect that the peer neither takes nor refuses gives up
+// after this long.
+const int CONNECT_TIMEOUT_MS = 10000;
+// Complete packets taken from one readable connection in one activity
+// check; the rest waits for the next frame.
+const int MAX_PACKETS_PER_CHECK = 16;
+
+// poll, repeated when a signal interrupts it.
+int poll_retrying(pollfd *fds, nfds_t n, int timeout_ms)
+{
+	int rc;
+	do {
+		rc = poll(fds, n, timeout_ms);
+	} while(rc < 0 && errno == EINTR);
+	return rc;
+}
+
+void activate_network()
+{
+	if(!network_active) {
+		socket_list_t::reset();
+	}
+	network_active = true;
+}
+
+}
+
+
+void network_split_address(const char *address, std::string &host, std::string &port)
+{
+	const std::string text(address ? address : "");
+	const size_t colon = text.rfind(':');
+	const size_t close = text.rfind(']');
+	port = "13353";
+	size_t host_end = text.size();
+	if(colon != std::string::npos && (close == std::string::npos || colon > close)) {
+		port = text.substr(colon + 1);
+		host_end = colon;
+	}
+	const size_t open = text.find('[');
+	if(open != std::string::npos && close != std::string::npos && close > open) {
+		host = text.substr(open + 1, close - open - 1);
+	}
+	else {
+		host = text.substr(0, host_end);
+	}
+}
+
+
+namespace {
+
+bool numeric_text(const struct addrinfo *a, char *buf, size_t len, const char *who)
+{
+	const int rc = getnameinfo(a->ai_addr, a->ai_addrlen, buf, (socklen_t)len, nullptr, 0, NI_NUMERICHOST);
+	if(rc != 0) {
+		dbg->warning(who, "Call to getnameinfo() failed with error: \"%s\"", gai_strerror(rc));
+		return false;
+	}
+	return true;
+}
+
+// A connect that gives up after the time-out; the socket stays blocking.
+bool connect_with_timeout(int s, const struct sockaddr *sa, socklen_t len, int timeout_ms)
+{
+	const int flags = fcntl(s, F_GETFL, 0);
+	if(flags < 0 || fcntl(s, F_SETFL, flags | O_NONBLOCK) < 0) {
+		return connect(s, sa, len) == 0;
+	}
+	bool ok = connect(s, sa, len) == 0;
+	if(!ok && errno == EINPROGRESS) {
+		pollfd p = { s, POLLOUT, 0 };
+		const int rc = poll_retrying(&p, 1, timeout_ms);
+		if(rc == 1) {
+			int err = 0;
+			socklen_t err_len = sizeof(err);
+			ok = getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &err_len) == 0 && err == 0;
+			errno = err;
+		}
+		else if(rc == 0) {
+			errno = ETIMEDOUT;
+		}
+	}
+	const int saved = errno;
+	fcntl(s, F_SETFL, flags);
+	errno = saved;
+	return ok;
+}
+
+bool is_connection_entry(const socket_info_t &entry)
+{
+	return entry.socket >= 0 && entry.state != socket_info_t::inactive && entry.state != socket_info_t::has_left;
+}
+
+void accept_connection(int listener)
+{
+	sockaddr_storage peer;
+	socklen_t len = sizeof(peer);
+	const int s = accept(listener, reinterpret_cast<sockaddr *>(&peer), &len);
+	if(s < 0) {
+		// Out of descriptors or the peer gave up already: the connection
+		// waits in the backlog or is gone; the server goes on.
+		dbg->warning("network_check_activity", "accept failed: \"%s\"", strerror(errno));
+		return;
+	}
+	const net_address_t address = net_address_t::from_sockaddr(reinterpret_cast<sockaddr *>(&peer));
+	if(blacklist.is_banned(address)) {
+		dbg->message("network_check_activity", "Refused connection from banned address: %s.", address.get_str());
+		close(s);
+		return;
+	}
+	dbg->message("network_check_activity", "Accepted connection from: %s.", address.get_str());
+	socket_list_t::add_client(s, address);
+}
+
+// Polls the sockets of the active entries (server sockets too when
+// `listening`) for the events; the ready entries' sockets in `ready`.
+int poll_entries(short events, bool listening, sint32 timeout_ms, std::vector<pollfd> &fds)
+{
+	fds.clear();
+	for(uint32 i = listening ? 0 : socket_list_t::get_server_sockets(); i < socket_list_t::get_count(); i++) {
+		const socket_info_t &entry = socket_list_t::get_client(i);
+		if(is_connection_entry(entry)) {
+			fds.push_back(pollfd{ entry.socket, events, 0 });
+		}
+	}
+	const int timeout = timeout_ms < 0 ? 0 : (int)timeout_ms;
+	if(fds.empty()) {
+		if(timeout > 0) {
+			dr_sleep((uint32)timeout);
+		}
+		return 0;
+	}
+	return poll_retrying(fds.data(), (nfds_t)fds.size(), timeout);
+}
 
 }
 
@@ -62,19 +213,64 @@ void network_receive_packet(packet_t *packet)
 }
 
 
-network_command_t *network_check_activity(karte_t *, sint32 timeout_ms)
+network_command_t *network_check_activity(karte_t *world, sint32 timeout_ms)
 {
-	// Without connections nothing can arrive: the wait is the whole
-	// time-out, as a select on no sockets would be.
-	if(received_command_queue.empty() && timeout_ms > 0) {
-		dr_sleep((uint32)timeout_ms);
+	if(world) {
+		socket_list_t::set_sync_step(world->get_sync_steps());
+	}
+	static std::vector<pollfd> fds;
+	const int ready = poll_entries(POLLIN, true, timeout_ms, fds);
+	if(ready > 0) {
+		// Listening sockets first, so that the clients below are those that
+		// were readable when the wait ended.
+		for(const pollfd &p : fds) {
+			if((p.revents & POLLIN) == 0) {
+				continue;
+			}
+			const uint32 i = socket_list_t::get_client_id(p.fd);
+			if(i < socket_list_t::get_count() && socket_list_t::get_client(i).state == socket_info_t::server) {
+				accept_connection(p.fd);
+			}
+		}
+		for(const pollfd &p : fds) {
+			if((p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+				continue;
+			}
+			for(int n = 0; n < MAX_PACKETS_PER_CHECK; n++) {
+				const uint32 i = socket_list_t::get_client_id(p.fd);
+				if(i >= socket_list_t::get_count() || socket_list_t::get_client(i).state == socket_info_t::server) {
+					break;
+				}
+				network_command_t *nwc = socket_list_t::get_client(i).receive_nwc();
+				if(nwc == nullptr) {
+					break;
+				}
+				dbg->warning("network_check_activity", "received cmd id=%d %s from socket[%d]", (int)nwc->get_id(), nwc->get_name(), p.fd);
+				received_command_queue.append(nwc);
+			}
+		}
 	}
 	return network_get_received_command();
 }
 
 
-void network_process_send_queues(sint32)
+void network_process_send_queues(sint32 timeout_ms)
 {
+	static std::vector<pollfd> fds;
+	int n = poll_entries(POLLOUT, false, timeout_ms, fds);
+	for(const pollfd &p : fds) {
+		if(n <= 0) {
+			break;
+		}
+		if(p.revents == 0) {
+			continue;
+		}
+		n--;
+		const uint32 i = socket_list_t::get_client_id(p.fd);
+		if(i < socket_list_t::get_count()) {
+			socket_list_t::get_client(i).process_send_queue();
+		}
+	}
 }
 
 
@@ -83,16 +279,29 @@ bool network_check_server_connection()
 	if(env_t::server) {
 		return true;
 	}
-	return socket_list_t::get_count() > 0 && socket_list_t::get_client(0).state == socket_info_t::playing;
+	if(socket_list_t::get_playing_clients() == 0) {
+		return false;
+	}
+	std::vector<pollfd> fds;
+	if(poll_entries(0, true, 0, fds) < 0) {
+		return false;
+	}
+	for(const pollfd &p : fds) {
+		if(p.revents & (POLLERR | POLLNVAL)) {
+			return false;
+		}
+	}
+	return true;
 }
 
 
-void network_send_all(network_command_t *command, bool exclude_self, uint8)
+void network_send_all(network_command_t *command, bool exclude_self, uint8 player_nr)
 {
 	if(command == nullptr) {
 		return;
 	}
 	command->prepare_to_send();
+	socket_list_t::send_all(command, true, player_nr);
 	if(env_t::server && !exclude_self) {
 		command->get_packet()->sent_by_server();
 		received_command_queue.append(command);
@@ -114,9 +323,157 @@ void network_send_server(network_command_t *command)
 		received_command_queue.append(command);
 	}
 	else {
-		dbg->warning("network_send_server", "no connection to a server: command %d dropped", command->get_id());
+		socket_list_t::send_all(command, true, PLAYER_UNOWNED);
 		delete command;
 	}
+}
+
+
+bool network_send_data(int socket, const char *data, uint16 length, uint16 &sent, sint32 timeout_ms)
+{
+	sent = 0;
+	while(sent < length) {
+		const ssize_t r = ::send(socket, data + sent, (size_t)(length - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+		if(r > 0) {
+			sent = (uint16)(sent + r);
+			continue;
+		}
+		if(r == 0) {
+			dbg->warning("network_send_data", "connection [%d] already closed (sent %hu of %hu)", socket, sent, length);
+			return false;
+		}
+		if(errno == EINTR) {
+			continue;
+		}
+		if(errno != EAGAIN && errno != EWOULDBLOCK) {
+			dbg->warning("network_send_data", "error \"%s\" while sending to [%d]", strerror(errno), socket);
+			return false;
+		}
+		if(timeout_ms <= 0) {
+			return true;
+		}
+		pollfd p = { socket, POLLOUT, 0 };
+		const int rc = poll_retrying(&p, 1, (int)timeout_ms);
+		if(rc <= 0) {
+			dbg->warning("network_send_data", "could not write socket [%d]", socket);
+			return false;
+		}
+	}
+	return true;
+}
+
+
+bool network_receive_data(int socket, void *buffer, uint16 length, uint16 &received, sint32 timeout_ms)
+{
+	received = 0;
+	uint8 *bytes = static_cast<uint8 *>(buffer);
+	while(received < length) {
+		pollfd p = { socket, POLLIN, 0 };
+		const int rc = poll_retrying(&p, 1, timeout_ms < 0 ? 0 : (int)timeout_ms);
+		if(rc < 0) {
+			dbg->warning("network_receive_data", "error %d while receiving from [%d]", errno, socket);
+			return false;
+		}
+		if(rc == 0) {
+			return true;
+		}
+		const ssize_t r = ::recv(socket, bytes + received, (size_t)(length - received), MSG_DONTWAIT);
+		if(r == 0) {
+			dbg->warning("network_receive_data", "connection [%d] already closed", socket);
+			return false;
+		}
+		if(r < 0) {
+			if(errno == EAGAIN || errno == EWOULDBLOCK) {
+				return true;
+			}
+			if(errno == EINTR) {
+				continue;
+			}
+			dbg->warning("network_receive_data", "error %d while receiving from [%d]", errno, socket);
+			return false;
+		}
+		received = (uint16)(received + r);
+	}
+	return true;
+}
+
+
+int network_open_address(const char *address, const char *&error)
+{
+	static char error_text[256];
+	error = nullptr;
+	activate_network();
+	std::string host, port;
+	network_split_address(address, host, port);
+
+	int result = -1;
+	for(uint32 l = 0; l < env_t::listen.get_count() && result < 0; ) {
+		const char *local = env_t::listen[l].c_str() ? env_t::listen[l].c_str() : "";
+		addrinfo hints;
+		memset(&hints, 0, sizeof(hints));
+		hints.ai_family = AF_UNSPEC;
+		hints.ai_socktype = SOCK_STREAM;
+		addrinfo *remote = nullptr;
+		if(getaddrinfo(host.c_str(), port.c_str(), &hints, &remote) != 0) {
+			snprintf(error_text, sizeof(error_text), "Bad address %s", address ? address : "");
+			error = error_text;
+			if(l + 1 >= env_t::listen.get_count()) {
+				return -1;
+			}
+			l++;
+			continue;
+		}
+		dbg->message("network_open_address", "Preparing to bind address: %s", local);
+		addrinfo *locals = nullptr;
+		const int rc = getaddrinfo(local, nullptr, &hints, &locals);
+		if(rc != 0) {
+			dbg->warning("network_open_address", "Failed to getaddrinfo for %s, error was: %s", local, gai_strerror(rc));
+			freeaddrinfo(remote);
+			env_t::listen.remove_at(l);
+			continue;
+		}
+		for(addrinfo *a = locals; a && result < 0; a = a->ai_next) {
+			char text[NI_MAXHOST];
+			if(!numeric_text(a, text, sizeof(text), "network_open_address")) {
+				continue;
+			}
+			dbg->message("network_open_address", "Potential local address: %s", text);
+			const int s = socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+			if(s < 0) {
+				dbg->message("network_open_address", "Could not create socket! Error: \"%s\"", strerror(errno));
+				continue;
+			}
+			if(bind(s, a->ai_addr, a->ai_addrlen) != 0) {
+				dbg->message("network_open_address", "Unable to bind socket to local IP address! Error: \"%s\"", strerror(errno));
+				close(s);
+				continue;
+			}
+			for(addrinfo *r = remote; r; r = r->ai_next) {
+				if(r->ai_family != a->ai_family || !numeric_text(r, text, sizeof(text), "network_open_address")) {
+					continue;
+				}
+				dbg->message("network_open_address", "Potential remote address: %s", text);
+				if(connect_with_timeout(s, r->ai_addr, r->ai_addrlen, CONNECT_TIMEOUT_MS)) {
+					result = s;
+					break;
+				}
+				dbg->message("network_open_address", "Could not connect using this socket. Error: \"%s\"", strerror(errno));
+			}
+			if(result < 0) {
+				close(s);
+			}
+		}
+		freeaddrinfo(locals);
+		freeaddrinfo(remote);
+		l++;
+	}
+	if(result < 0) {
+		snprintf(error_text, sizeof(error_text), "Could not connect to %s", address ? address : "");
+		error = error_text;
+		return -1;
+	}
+	error = nullptr;
+	return result;
 }
 
 
@@ -154,14 +511,8 @@ const char *network_receive_file(int socket, const char *file_name, sint32 size,
 	char buffer[4096];
 	while(received < size) {
 		if(timeout_ms > 0) {
-			if(socket < 0 || socket >= FD_SETSIZE) {
-				break;
-			}
-			fd_set fds;
-			FD_ZERO(&fds);
-			FD_SET(socket, &fds);
-			timeval tv = { 10, 0 };
-			if(select(socket + 1, &fds, nullptr, nullptr, &tv) <= 0 || !FD_ISSET(socket, &fds)) {
+			pollfd p = { socket, POLLIN, 0 };
+			if(socket < 0 || poll_retrying(&p, 1, 10000) <= 0 || (p.revents & (POLLIN | POLLHUP)) == 0) {
 				dbg->warning("network_receive_file", "Timeout during transfer: %s", strerror(errno));
 				break;
 			}
@@ -190,8 +541,18 @@ const char *network_receive_file(int socket, const char *file_name, sint32 size,
 }
 
 
-void network_close_socket(int)
+void network_close_socket(int socket)
 {
+	if(socket != -1) {
+		close(socket);
+	}
+}
+
+
+void network_set_socket_nodelay(int socket)
+{
+	const int one = 1;
+	setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
 }
 
 
@@ -200,8 +561,71 @@ bool network_init_server(int port)
 	if(port == 0) {
 		dbg->fatal("network_init_server()", "Cannot host on port 0!");
 	}
-	dbg->error("network_init_server()", "serving network games is not available in this build");
-	return false;
+	activate_network();
+	socket_list_t::reset();
+	char port_text[16];
+	snprintf(port_text, sizeof(port_text), "%d", port);
+	for(uint32 l = 0; l < env_t::listen.get_count(); l++) {
+		const char *local = env_t::listen[l].c_str() ? env_t::listen[l].c_str() : "";
+		dbg->message("network_init_server()", "Preparing to bind address: \"%s\"", local);
+		addrinfo hints;
+		memset(&hints, 0, sizeof(hints));
+		hints.ai_family = AF_UNSPEC;
+		hints.ai_socktype = SOCK_STREAM;
+		hints.ai_flags = AI_PASSIVE;
+		addrinfo *found = nullptr;
+		const int rc = getaddrinfo(local, port_text, &hints, &found);
+		if(rc != 0) {
+			dbg->fatal("network_init_server()", "Call to getaddrinfo() failed for: \"%s\", error was: \"%s\" - check listen directive in kelvconf.tab!",
+				local, gai_strerror(rc));
+		}
+		dbg->message("network_init_server()", "Attempting to bind listening sockets for: \"%s\"\n", local);
+		for(addrinfo *a = found; a; a = a->ai_next) {
+			char text[NI_MAXHOST];
+			if(!numeric_text(a, text, sizeof(text), "network_init_server()")) {
+				continue;
+			}
+			dbg->message("network_init_server()", "Potential bind address: %s", text);
+			const int s = socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+			if(s < 0) {
+				dbg->warning("network_init_server()", "Could not create socket! Error: \"%s\"", strerror(errno));
+				continue;
+			}
+			const int one = 1;
+			if(a->ai_family == AF_INET6 && setsockopt(s, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof(one)) != 0) {
+				dbg->warning("network_init_server()", "Call to setsockopt(IPV6_V6ONLY) failed for: \"%s\", error was: \"%s\"", text, strerror(errno));
+				close(s);
+				continue;
+			}
+			if(setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one)) != 0) {
+				dbg->warning("network_init_server()", "Call to setsockopt(SO_REUSEADDR) failed for: \"%s\", error was: \"%s\"", text, strerror(errno));
+			}
+			if(bind(s, a->ai_addr, a->ai_addrlen) != 0) {
+				const int err = errno;
+				close(s);
+				freeaddrinfo(found);
+				dbg->fatal("network_init_server()", "Unable to bind socket to IP address: \"%s\", error was: \"%s\"", text, strerror(err));
+			}
+			if(listen(s, 32) != 0) {
+				close(s);
+				freeaddrinfo(found);
+				dbg->fatal("network_init_server()", "Unable to set socket to listen for incoming connections on: \"%s\"", text);
+			}
+			dbg->message("network_init_server()", "Added valid listen socket for address: \"%s\"\n", text);
+			socket_list_t::add_server(s);
+		}
+		freeaddrinfo(found);
+	}
+	if(socket_list_t::get_server_sockets() == 0) {
+		dbg->fatal("network_init_server()", "Unable to add any server sockets!");
+	}
+	printf("Server started, added %d server sockets\n", (int)socket_list_t::get_server_sockets());
+	env_t::server = (uint16)port;
+	network_set_client_id(0);
+	network_clear_received_commands();
+	socket_list_t::reset_clients();
+	nwc_ready_t::clear_map_counters();
+	return true;
 }
 
 
@@ -228,6 +652,7 @@ void network_core_shutdown()
 {
 	network_clear_received_commands();
 	socket_list_t::reset();
+	network_active = false;
 	env_t::networkmode = false;
 	env_t::server = 0;
 }
@@ -238,4 +663,10 @@ void network_clear_received_commands()
 	while(!received_command_queue.empty()) {
 		delete received_command_queue.remove_first();
 	}
+}
+
+
+void clear_command_queue()
+{
+	network_clear_received_commands();
 }

@@ -1,7 +1,10 @@
 #ifndef NETWORK_NETWORK_H
 #define NETWORK_NETWORK_H
 
+#include <string>
+
 #include "../keltypes.h"
+#include "network_address.h"
 
 class karte_t;
 class network_command_t;
@@ -20,8 +23,11 @@ network_command_t *network_get_received_command();
 // A connection delivered a complete packet: the command it holds joins the
 // received commands (a bad packet is logged and dropped). Takes the packet.
 void network_receive_packet(packet_t *packet);
-// Waits at most timeout_ms for activity on the connections, takes in what
-// arrived, then returns the oldest received command (or null).
+// Waits at most timeout_ms for activity on the connections, accepts new
+// clients (a banned address is closed at once), takes in what arrived, then
+// returns the oldest received command (or null). The world, when given,
+// tells the sync step against which the entries of clients that left are
+// released.
 network_command_t *network_check_activity(karte_t *world, sint32 timeout_ms);
 // Lets the connections send from their queues, waiting at most timeout_ms.
 void network_process_send_queues(sint32 timeout_ms);
@@ -49,8 +55,34 @@ const char *network_receive_file(int socket, const char *file_name, sint32 size,
 
 // Closes a socket; nothing for -1.
 void network_close_socket(int socket);
+// Sets TCP_NODELAY: commands are small and must arrive in the same frame.
+void network_set_socket_nodelay(int socket);
 
-// Starts serving on a port; false when this instance cannot serve.
+// Opens a TCP connection to "host", "host:port", "[v6]" or "[v6]:port"
+// (port 13353 when none is named), from each "listen" address in turn. The
+// socket, or -1 with `error` pointing to the reason. The connect gives up
+// after a time-out.
+int network_open_address(const char *address, const char *&error);
+// The host and port of such an address text.
+void network_split_address(const char *address, std::string &host, std::string &port);
+
+// Moves bytes over a socket. A time-out of 0 or less never waits for the
+// socket: what it takes now is sent and the call ends successfully with
+// `sent` telling how much. A positive time-out waits up to that long each
+// time the socket is full and returns only when everything went out or on
+// failure. A peer that has gone is a failure, never a signal.
+bool network_send_data(int socket, const char *data, uint16 length, uint16 &sent, sint32 timeout_ms);
+// Receives up to `length` bytes, waiting at most timeout_ms each time for
+// more; ends successfully with what has arrived. A closed peer or a socket
+// error is a failure.
+bool network_receive_data(int socket, void *buffer, uint16 length, uint16 &received, sint32 timeout_ms);
+
+// The server's ban list: a connection from a matching address is closed
+// right after it is accepted.
+extern address_list_t blacklist;
+
+// Starts serving on a port on every "listen" address (failures are fatal);
+// true.
 bool network_init_server(int port);
 // Drops every client and every received command of a running server.
 void network_reset_server();
@@ -65,5 +97,6 @@ void remove_port_forwarding(int port);
 void network_core_shutdown();
 // Deletes every received command not yet taken.
 void network_clear_received_commands();
+void clear_command_queue();
 
 #endif

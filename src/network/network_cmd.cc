@@ -6,6 +6,7 @@
 #include "network.h"
 #include "network_cmd_ingame.h"
 #include "network_packet.h"
+#include "network_socket_list.h"
 #include "../kelworld.h"
 #include "../dataobj/environment.h"
 #include "../utils/log.h"
@@ -53,6 +54,29 @@ void network_command_t::prepare_to_send()
 		rdwr();
 		packet->finish_header();
 	}
+}
+
+
+bool network_command_t::send(int socket)
+{
+	prepare_to_send();
+	if(packet == nullptr) {
+		return false;
+	}
+	const uint32 i = socket_list_t::get_client_id(socket);
+	if(i < socket_list_t::get_count() && !socket_list_t::get_client(i).flush_send_queue()) {
+		dbg->warning("network_command_t::send", "send packet_id=%d to [%d] failed", (int)id, socket);
+		return false;
+	}
+	// A copy, so that the command can be sent to several sockets and its
+	// own packet keeps its content.
+	packet_t out(*packet);
+	out.send(socket, true);
+	if(!out.is_ready()) {
+		dbg->warning("network_command_t::send", "send packet_id=%d to [%d] failed", (int)id, socket);
+		return false;
+	}
+	return true;
 }
 
 
@@ -111,6 +135,66 @@ network_command_t *network_command_t::read_from_packet(packet_t *p)
 		return nullptr;
 	}
 	return nwc;
+}
+
+
+namespace {
+
+// Who may send which command. A server serves requests of clients by their
+// state and refuses what only a server sends: those ids from a client are a
+// forged world state or timing, and the sender is disconnected.
+struct sender_rule_t
+{
+	uint8 server_accepts;   // bit per state of the peer's entry
+	bool client_only_from_server;
+	bool server_disconnects; // a client sending it is removed
+};
+
+constexpr uint8 S(uint8 state) { return (uint8)(1u << state); }
+constexpr uint8 CONNECTED = S(socket_info_t::connected);
+constexpr uint8 PLAYING = S(socket_info_t::playing);
+constexpr uint8 ADMIN = S(socket_info_t::admin);
+
+const sender_rule_t sender_rules[NWC_COUNT] = {
+	/* 0 invalid           */ { 0, true, false },
+	/* 1 NWC_GAMEINFO      */ { CONNECTED | PLAYING | ADMIN, true, false },
+	/* 2 NWC_NICK          */ { CONNECTED | PLAYING, true, false },
+	/* 3 NWC_CHAT          */ { PLAYING, true, false },
+	/* 4 NWC_JOIN          */ { CONNECTED, true, false },
+	/* 5 NWC_SYNC          */ { 0, true, true },
+	/* 6 NWC_GAME          */ { 0, true, true },
+	/* 7 NWC_READY         */ { CONNECTED, true, false },
+	/* 8 NWC_TOOL          */ { PLAYING, true, false },
+	/* 9 NWC_CHECK         */ { 0, true, true },
+	/* 10 NWC_PAKSETINFO   */ { CONNECTED, true, false },
+	/* 11 NWC_SERVICE      */ { CONNECTED | ADMIN, true, false },
+	/* 12 NWC_AUTH_PLAYER  */ { PLAYING, true, false },
+	/* 13 NWC_CHG_PLAYER   */ { PLAYING, true, false },
+	/* 14 NWC_SCENARIO     */ { PLAYING, true, false },
+	/* 15 NWC_SCENARIO_RULES */ { 0, true, false },
+	/* 16 NWC_STEP         */ { 0, true, true },
+};
+
+}
+
+
+network_command_t::sender_verdict_t network_command_t::check_sender(uint16 id, uint8 peer_state, bool at_server, bool from_server_entry)
+{
+	if(id == NWC_INVALID || id >= NWC_COUNT) {
+		return SENDER_ACCEPTED;
+	}
+	const sender_rule_t &rule = sender_rules[id];
+	if(at_server) {
+		if(rule.server_disconnects) {
+			return SENDER_DISCONNECTED;
+		}
+		return peer_state < 8 && (rule.server_accepts & S(peer_state)) ? SENDER_ACCEPTED : SENDER_DROPPED;
+	}
+	// A client hears only its server.
+	if(rule.client_only_from_server && !from_server_entry) {
+		return SENDER_DISCONNECTED;
+	}
+	return SENDER_ACCEPTED;
 }
 
 

@@ -51,6 +51,12 @@ public:
 
 	// Encodes the command unless that happened already.
 	void prepare_to_send();
+	// Encodes unless ready and sends the packet to a socket, waiting for
+	// the socket as long as it takes in pieces of at most 250 ms. Whatever
+	// the connection has queued goes out first, so that the bytes of two
+	// packets never mix. True when the packet went out completely; the
+	// command keeps its packet.
+	bool send(int socket);
 	// Takes the packet (deleting one held before) and decodes it; false when
 	// the packet failed or ran short.
 	bool receive(packet_t *p);
@@ -66,6 +72,17 @@ public:
 	// The command of the class a complete received packet names, or null
 	// for a bad packet or an unknown id (the packet is then deleted).
 	static network_command_t *read_from_packet(packet_t *p);
+
+	enum sender_verdict_t {
+		SENDER_ACCEPTED,      // built and executed
+		SENDER_DROPPED,       // logged and dropped; the peer stays
+		SENDER_DISCONNECTED   // the peer must never send it: it is removed
+	};
+	// Whether this side (at_server) takes a command id from a peer in a
+	// socket-list state; on a client, from_server_entry tells that the peer
+	// is the server connection. Ids outside 1..16 are accepted here and
+	// refused by the factory, which leaves the peer connected.
+	static sender_verdict_t check_sender(uint16 id, uint8 peer_state, bool at_server, bool from_server_entry);
 
 protected:
 	packet_t *packet;

@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include "network.h"
 #include "network_socket_list.h"
 #include "../utils/log.h"
 
@@ -15,7 +16,8 @@ packet_t::packet_t() :
 	id(0),
 	socket(-1),
 	error(false),
-	ready(false)
+	ready(false),
+	count(0)
 {
 	set_index(HEADER_SIZE);
 }
@@ -28,7 +30,8 @@ packet_t::packet_t(int s) :
 	id(0),
 	socket(s),
 	error(s == -1),
-	ready(false)
+	ready(false),
+	count(0)
 {
 	set_max_size(0);
 }
@@ -41,7 +44,8 @@ packet_t::packet_t(const packet_t &other) :
 	id(other.id),
 	socket(-1),
 	error(other.error),
-	ready(other.ready)
+	ready(false),
+	count(0)
 {
 	// The header space and the payload the source has written; a finished
 	// source has its header in front, which this copy writes anew.
@@ -104,4 +108,78 @@ void packet_t::set_received(const void *bytes, uint32 length)
 void packet_t::sent_by_server()
 {
 	socket = socket_list_t::get_server_socket();
+}
+
+
+void packet_t::send(int s, bool block)
+{
+	if(error || is_overflow() || !is_saving()) {
+		return;
+	}
+	if(size == 0) {
+		finish_header();
+		if(size == 0) {
+			return;
+		}
+	}
+	if(ready) {
+		return;
+	}
+	uint16 sent = 0;
+	if(!network_send_data(s, reinterpret_cast<const char *>(data) + count, (uint16)(size - count), sent, block ? 250 : 0)) {
+		dbg->warning("packet_t::send", "error while sending to [%d]", s);
+		error = true;
+		return;
+	}
+	count = (uint16)(count + sent);
+	if(count == size) {
+		ready = true;
+		dbg->message("packet_t::send", "sent %d bytes to socket[%d]; id=%d, size=%d", (int)count, s, (int)id, (int)size);
+	}
+	else {
+		dbg->message("packet_t::send", "sent %d bytes to socket[%d]; id=%d, size=%d, left=%d",
+			(int)count, s, (int)id, (int)size, (int)(size - count));
+	}
+}
+
+
+void packet_t::recv()
+{
+	if(error || ready || is_saving()) {
+		return;
+	}
+	uint16 received = 0;
+	if(count < HEADER_SIZE) {
+		if(!network_receive_data(socket, data + count, (uint16)(HEADER_SIZE - count), received, 0)) {
+			error = true;
+			return;
+		}
+		count = (uint16)(count + received);
+		if(count < HEADER_SIZE) {
+			return;
+		}
+		set_index(0);
+		set_max_size(HEADER_SIZE);
+		rdwr_header();
+		if(size < HEADER_SIZE || size > MAX_SIZE) {
+			dbg->warning("packet_t::recv", "packet from [%d] has wrong size (%d)", socket, (int)size);
+			error = true;
+			return;
+		}
+		if(error) {
+			return;
+		}
+	}
+	if(count < size) {
+		if(!network_receive_data(socket, data + count, (uint16)(size - count), received, 0)) {
+			error = true;
+			return;
+		}
+		count = (uint16)(count + received);
+	}
+	if(count == size) {
+		set_max_size(size);
+		set_index(HEADER_SIZE);
+		ready = true;
+	}
 }

@@ -15,8 +15,9 @@ public:
 	packet_t();
 	// An incoming packet for a socket; it fails at once without one.
 	explicit packet_t(int socket);
-	// A new outgoing packet with the same header fields and the written
-	// bytes of `other`; it finishes its own header when it is first sent.
+	// A new outgoing packet with the same header fields and the content of
+	// `other` (the written bytes, or all of a finished or received one). It
+	// starts unsent and finishes its own header when it is first sent.
 	packet_t(const packet_t &other);
 	packet_t &operator=(const packet_t &) = delete;
 
@@ -35,6 +36,17 @@ public:
 	// cursor then stands at the first payload byte.
 	void set_received(const void *bytes, uint32 length);
 
+	// Reads from the packet's socket whatever part of the packet has
+	// arrived, without waiting; a later call goes on where this one ended.
+	// A header outside 6..8192 bytes, a version of 2 or more or a socket
+	// error marks the packet failed.
+	void recv();
+	// Sends the rest of the packet (finishing the header at the first
+	// call). With block, it waits up to 250 ms each time the socket is
+	// full; without, it sends what the socket takes now and keeps the
+	// progress for the next call. Nothing for a failed or overflowed packet.
+	void send(int socket, bool block);
+
 	// The packet counts as coming from the server's own player: the socket
 	// of the socket list's first entry when that is in use, else -1.
 	void sent_by_server();
@@ -50,6 +62,8 @@ public:
 	bool has_failed() const { return error; }
 	void set_failed() { error = true; }
 	bool is_ready() const { return ready; }
+	// Bytes sent or received so far.
+	uint16 get_count() const { return count; }
 
 private:
 	uint8 data[MAX_SIZE];
@@ -59,6 +73,7 @@ private:
 	int socket;
 	bool error;
 	bool ready;
+	uint16 count;
 };
 
 #endif

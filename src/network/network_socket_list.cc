@@ -2,7 +2,11 @@
 
 #include "network_socket_list.h"
 
+#include <cstring>
+
 #include "network.h"
+#include "network_cmd.h"
+#include "network_packet.h"
 #include "../dataobj/environment.h"
 #include "../utils/log.h"
 
@@ -10,10 +14,25 @@ vector_tpl<socket_info_t *> socket_list_t::list;
 uint32 socket_list_t::server_sockets = 0;
 uint32 socket_list_t::connected_clients = 0;
 uint32 socket_list_t::playing_clients = 0;
+uint32 socket_list_t::current_sync_step = 0;
+
+
+socket_info_t::~socket_info_t()
+{
+	delete packet;
+	while(!send_queue.empty()) {
+		delete send_queue.remove_first();
+	}
+}
 
 
 void socket_info_t::reset()
 {
+	delete packet;
+	packet = nullptr;
+	while(!send_queue.empty()) {
+		delete send_queue.remove_first();
+	}
 	network_close_socket(socket);
 	socket = -1;
 	if(state != has_left) {
@@ -66,6 +85,7 @@ void socket_list_t::add_server(int socket)
 	entry.socket = socket;
 	entry.state = socket_info_t::server;
 	entry.player_unlocked = 0;
+	network_set_socket_nodelay(socket);
 	if(i == 0) {
 		if(!env_t::nickname || !*env_t::nickname.c_str()) {
 			env_t::nickname = "Server#0";
@@ -75,26 +95,43 @@ void socket_list_t::add_server(int socket)
 }
 
 
-void socket_list_t::add_client(int socket)
+void socket_list_t::add_client(int socket, const net_address_t &address)
 {
-	dbg->message("socket_list_t::add_client", "add client socket[%d]", socket);
+	dbg->message("socket_list_t::add_client", "add client socket[%d] at address %s", socket, address.get_str());
 	uint32 free = list.get_count();
+	uint32 left = list.get_count();
 	for(uint32 i = server_sockets; i < list.get_count(); i++) {
-		if(list[i]->is_active() && list[i]->socket == socket) {
+		const socket_info_t &entry = *list[i];
+		if(entry.is_active() && entry.socket == socket) {
 			return;
 		}
-		if(free == list.get_count() && list[i]->state == socket_info_t::inactive) {
+		if(free == list.get_count() && entry.state == socket_info_t::inactive) {
 			free = i;
 		}
+		// A client that left keeps its id while commands and results naming
+		// it may still be on their way.
+		if(left == list.get_count() && entry.state == socket_info_t::has_left
+			&& current_sync_step > entry.left_at_sync_step + (uint32)LEFT_CLIENT_RESERVED_STEPS) {
+			left = i;
+		}
+	}
+	if(free == list.get_count()) {
+		free = left;
 	}
 	if(free == list.get_count()) {
 		list.append(new socket_info_t());
 	}
 	socket_info_t &entry = *list[free];
 	entry.socket = socket;
+	entry.address = address;
+	if(!address.is_ipv6()) {
+		entry.address.set(address.get_ip(), 0);
+	}
+	entry.nickname = nullptr;
 	entry.state = socket_info_t::connected;
 	entry.player_unlocked = 0;
 	book_state_change(socket_info_t::connected, 1);
+	network_set_socket_nodelay(socket);
 }
 
 
@@ -106,7 +143,9 @@ bool socket_list_t::remove_client(int socket)
 			continue;
 		}
 		book_state_change(entry->state, -1);
-		entry->state = (env_t::server != 0 && entry->state == socket_info_t::playing) ? (uint8)socket_info_t::has_left : (uint8)socket_info_t::inactive;
+		const bool left = env_t::server != 0 && entry->state == socket_info_t::playing;
+		entry->state = left ? (uint8)socket_info_t::has_left : (uint8)socket_info_t::inactive;
+		entry->left_at_sync_step = current_sync_step;
 		entry->reset();
 		return true;
 	}
@@ -128,11 +167,15 @@ void socket_list_t::reset()
 {
 	for(socket_info_t *entry : list) {
 		entry->reset();
+		delete entry;
 	}
+	// A new session starts with an empty table: the listening sockets of
+	// the next server start go in front again, and the records of clients
+	// that left an old session do not pile up across restarts.
+	list.clear();
 	server_sockets = 0;
 	connected_clients = 0;
 	playing_clients = 0;
-	// With no listening entries left, the old entries count as clients.
 }
 
 
@@ -191,5 +234,151 @@ void socket_list_t::unlock_player_all(uint8 player_nr, bool unlock, uint32 excep
 			dbg->warning("socket_list_t::unlock_player_all", "old = %d  new = %d  id = %d",
 				(int)old_mask, (int)entry.player_unlocked, (int)i);
 		}
+	}
+}
+
+
+network_command_t *socket_info_t::receive_nwc()
+{
+	if(state == inactive || state == has_left || socket < 0) {
+		return nullptr;
+	}
+	if(packet == nullptr) {
+		packet = new packet_t(socket);
+	}
+	packet->recv();
+	if(packet->has_failed() || packet->is_overflow()) {
+		socket_list_t::remove_client(socket);
+		return nullptr;
+	}
+	if(!packet->is_ready()) {
+		return nullptr;
+	}
+	packet_t *p = packet;
+	packet = nullptr;
+	const uint32 index = socket_list_t::get_client_id(socket);
+	const network_command_t::sender_verdict_t verdict = network_command_t::check_sender(p->get_id(), state, env_t::server != 0, index == 0);
+	if(verdict != network_command_t::SENDER_ACCEPTED) {
+		dbg->warning("socket_info_t::receive_nwc", "command id=%d not accepted from socket[%d] in state %d%s",
+			(int)p->get_id(), socket, (int)state, verdict == network_command_t::SENDER_DISCONNECTED ? ": disconnecting" : "");
+		delete p;
+		if(verdict == network_command_t::SENDER_DISCONNECTED) {
+			socket_list_t::remove_client(socket);
+		}
+		return nullptr;
+	}
+	return network_command_t::read_from_packet(p);
+}
+
+
+void socket_info_t::send_queue_append(packet_t *p)
+{
+	if(p == nullptr) {
+		return;
+	}
+	if(p->has_failed() || p->is_overflow()) {
+		delete p;
+		return;
+	}
+	send_queue.append(p);
+}
+
+
+void socket_info_t::process_send_queue()
+{
+	while(!send_queue.empty() && socket >= 0) {
+		packet_t *p = send_queue.front();
+		p->send(socket, false);
+		if(p->has_failed() || p->is_overflow()) {
+			socket_list_t::remove_client(socket);
+			return;
+		}
+		if(!p->is_ready()) {
+			return;
+		}
+		delete send_queue.remove_first();
+	}
+}
+
+
+bool socket_info_t::flush_send_queue()
+{
+	while(!send_queue.empty() && socket >= 0) {
+		packet_t *p = send_queue.front();
+		p->send(socket, true);
+		if(!p->is_ready()) {
+			socket_list_t::remove_client(socket);
+			return false;
+		}
+		delete send_queue.remove_first();
+	}
+	return true;
+}
+
+
+void socket_info_t::rdwr(packet_t *p)
+{
+	address.rdwr(p);
+}
+
+
+bool connection_info_t::operator==(const connection_info_t &o) const
+{
+	const char *a = nickname.c_str();
+	const char *b = o.nickname.c_str();
+	const bool same_nick = (a == nullptr || b == nullptr) ? a == b : strcmp(a, b) == 0;
+	return address.get_ip() == o.address.get_ip() && address.is_ipv6() == o.address.is_ipv6() && same_nick;
+}
+
+
+void socket_list_t::send_all(network_command_t *command, bool only_clients, uint8 player_nr)
+{
+	if(command == nullptr) {
+		return;
+	}
+	command->prepare_to_send();
+	for(uint32 i = server_sockets; i < list.get_count(); i++) {
+		socket_info_t &entry = *list[i];
+		if(!entry.is_active() || entry.socket < 0) {
+			continue;
+		}
+		if(only_clients && entry.state != socket_info_t::connected && entry.state != socket_info_t::playing) {
+			continue;
+		}
+		if(player_nr < PLAYER_UNOWNED && !entry.is_player_unlocked(player_nr)) {
+			continue;
+		}
+		entry.send_queue_append(command->copy_packet());
+	}
+}
+
+
+void socket_list_t::rdwr(packet_t *p, vector_tpl<socket_info_t *> *target)
+{
+	if(!p->is_saving() && target == &list) {
+		dbg->fatal("socket_list_t::rdwr", "assertion \"p->is_saving() || list!=&socket_list_t::list\" failed");
+	}
+	uint32 count = target->get_count();
+	p->rdwr_long(count);
+	if(p->is_saving()) {
+		for(socket_info_t *entry : *target) {
+			p->rdwr_byte(entry->state);
+			if(entry->state == socket_info_t::playing) {
+				entry->rdwr(p);
+			}
+		}
+		return;
+	}
+	for(uint32 i = 0; i < count && !p->is_overflow(); i++) {
+		socket_info_t *entry = new socket_info_t();
+		p->rdwr_byte(entry->state);
+		if(entry->state == socket_info_t::playing) {
+			entry->rdwr(p);
+		}
+		if(p->is_overflow()) {
+			delete entry;
+			break;
+		}
+		target->append(entry);
 	}
 }

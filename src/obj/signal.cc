@@ -26,6 +26,17 @@ signal_t::signal_t(loadsave_t *file) :
 }
 
 
+void signal_t::set_aspect(uint8 aspect)
+{
+	if(get_state() != aspect) {
+		set_state(aspect);
+		if(desc) {
+			calc_image();
+		}
+	}
+}
+
+
 void signal_t::info(cbuffer_t &buf) const
 {
 	obj_t::info(buf);

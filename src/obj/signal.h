@@ -17,6 +17,12 @@ public:
 	const char *get_name() const override { return "Signal"; }
 	typ get_typ() const override { return obj_t::signal; }
 
+	// The aspects a signal shows.
+	enum signal_aspect_t { danger = 0, clear = 1, caution = 2 };
+
+	// Shows an aspect; the image follows a change.
+	void set_aspect(uint8 aspect);
+
 	void info(cbuffer_t &buf) const override;
 	void calc_image() override;
 };

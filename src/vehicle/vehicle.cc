@@ -3,6 +3,7 @@
 // and the sale value.
 
 #include "vehicle.h"
+#include "road_vehicle.h"
 
 #include "../kelconvoi.h"
 #include "../kelplan.h"
@@ -41,6 +42,15 @@ constexpr sint32 UNLIMITED = 0x7FFFFFFF;
 sint32 kmh_to_speed(sint32 kmh)
 {
 	return (sint32)(((sint64)kmh * 64) / 5);
+}
+
+// A road vehicle refused its next tile gives up the junction quarters it
+// took for the way ahead.
+void release_road_quarters(vehicle_t *v)
+{
+	if(road_vehicle_t *rv = v->get_typ() == obj_t::road_vehicle ? dynamic_cast<road_vehicle_t *>(v) : nullptr) {
+		rv->unreserve_all_tiles();
+	}
 }
 
 }
@@ -164,7 +174,11 @@ bool vehicle_t::can_enter_tile(sint32 &restart_speed, uint8 second_check)
 {
 	grund_t *gr = lookup(next_pos);
 	if(gr) {
-		return can_enter_tile(gr, restart_speed, second_check);
+		const bool may = can_enter_tile(gr, restart_speed, second_check);
+		if(!may) {
+			release_road_quarters(this);
+		}
+		return may;
 	}
 	if(second_check == 0 && convoy) {
 		convoy->suche_neue_route();
@@ -254,6 +268,7 @@ grund_t *vehicle_t::hop_check()
 		return bd;
 	}
 	convoy->warten_bis_weg_frei(restart_speed);
+	release_road_quarters(this);
 	return nullptr;
 }
 
@@ -351,17 +366,7 @@ bool vehicle_t::is_stuck()
 	if(convoy == nullptr) {
 		return true;
 	}
-	switch(convoy->get_state()) {
-		case convoi_t::WAITING_FOR_CLEARANCE:
-		case convoi_t::WAITING_FOR_CLEARANCE_ONE_MONTH:
-		case convoi_t::CAN_START:
-		case convoi_t::CAN_START_ONE_MONTH:
-		case convoi_t::WAITING_FOR_CLEARANCE_TWO_MONTHS:
-		case convoi_t::CAN_START_TWO_MONTHS:
-			return true;
-		default:
-			return false;
-	}
+	return convoi_t::is_waiting(convoy->get_state());
 }
 
 

@@ -72,7 +72,7 @@ public:
 	void leave_tile() override;
 	void rdwr(loadsave_t *file) override;
 	// The vehicle's record "vehikel_t" inside its convoy's or depot's record.
-	void rdwr_from_convoi(loadsave_t *file);
+	virtual void rdwr_from_convoi(loadsave_t *file);
 	// Makes the vehicle of an object type id from its record; the classes of
 	// the waytypes enter their loading constructors here. A type without a
 	// class gives null.

@@ -28,6 +28,33 @@ public:
 	// Negative while the object is on the passing lane.
 	bool is_overtaking() const { return passing_change < 0; }
 
+	// Tiles still to drive on the passing lane, now and before the last
+	// change, and the change per tile.
+	sint8 get_tiles_overtaking() const { return passing_tiles; }
+	sint8 get_tiles_overtaking_before() const { return passing_tiles_before; }
+	sint8 get_passing_change() const { return passing_change; }
+	// The highest speed the object can reach by its power.
+	sint32 get_overtaker_speed() const { return overtaker_speed; }
+
+	// Drives v more tiles on the passing lane (0: back on the traffic lane).
+	void set_tiles_overtaking(sint8 v)
+	{
+		passing_tiles_before = passing_tiles;
+		passing_tiles = v;
+		passing_change = v > 0 ? -1 : 0;
+		refresh(passing_tiles_before, v);
+	}
+	// One tile further.
+	void update_tiles_overtaking()
+	{
+		passing_tiles_before = passing_tiles;
+		passing_tiles = (sint8)(passing_tiles + passing_change);
+		if(passing_tiles == 0) {
+			passing_change = 0;
+		}
+		refresh(passing_tiles_before, passing_tiles);
+	}
+
 protected:
 	sint8 passing_tiles;
 	sint8 passing_tiles_before;

@@ -2,6 +2,7 @@
 // one function, with the conversions older files need.
 
 #include "vehicle.h"
+#include "road_vehicle.h"
 
 #include <string.h>
 
@@ -27,7 +28,14 @@ namespace {
 
 // Object type ids go up to 127; the table is indexed by them.
 constexpr int LOADER_SLOTS = 128;
-vehicle_t::record_loader_t loaders[LOADER_SLOTS] = {};
+// Road vehicles are read as such unless a test puts another class in.
+struct loader_table_t
+{
+	vehicle_t::record_loader_t slot[LOADER_SLOTS];
+	loader_table_t() : slot() { slot[obj_t::road_vehicle] = &road_vehicle_t::load_record; }
+	vehicle_t::record_loader_t &operator[](int i) { return slot[i]; }
+};
+loader_table_t loaders;
 
 // More packets than any vehicle can carry: a count above this is a damaged
 // file, not cargo.

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "descriptor/bridge_desc.h"
+#include "keltool.h"
+#include "support/toolbar_doubles.h"
 #include "pakwriter/way_nodes.h"
 #include "support/log_capture.h"
 #include "support/tempdir.h"
@@ -18,6 +20,9 @@ class BridgeRegistry : public ::testing::Test
 {
 protected:
 	temp_dir_t dir;
+
+	void SetUp() override { bridge_builder_t::reset(); }
+	void TearDown() override { bridge_builder_t::reset(); }
 
 	struct bridge_t
 	{
@@ -93,4 +98,52 @@ TEST_F(BridgeRegistry, ALaterBridgeOfTheSameNameReplacesTheEarlier)
 	dbg->clear_doubled_text();
 	EXPECT_EQ(bridge_builder_t::get_desc("no bridge"), nullptr);
 	EXPECT_EQ(bridge_builder_t::get_desc(nullptr), nullptr);
+}
+
+TEST_F(BridgeRegistry, EveryBridgeGetsABuildToolAndAReplacedOneLosesIt)
+{
+	read({ { "tool bridge", road_wt, 50, 100 } });
+	const bridge_desc_t *first = bridge_builder_t::get_desc("tool bridge");
+	ASSERT_NE(first, nullptr);
+	tool_t *old_tool = first->get_builder();
+	ASSERT_NE(old_tool, nullptr);
+	EXPECT_EQ(old_tool->get_id(), GENERAL_TOOL | TOOL_BUILD_BRIDGE);
+	EXPECT_STREQ(old_tool->default_param, "tool bridge");
+	EXPECT_NE(old_tool->icon, NO_IMAGE);
+	EXPECT_TRUE(tool_t::general_tool.is_contained(old_tool));
+
+	read({ { "tool bridge", road_wt, 80, 100 } });
+	tool_t *new_tool = bridge_builder_t::get_desc("tool bridge")->get_builder();
+	ASSERT_NE(new_tool, nullptr);
+	EXPECT_TRUE(tool_t::general_tool.is_contained(new_tool));
+	uint32 count = 0;
+	for(const tool_t *tool : tool_t::general_tool) {
+		count += tool->get_id() == (GENERAL_TOOL | TOOL_BUILD_BRIDGE) && tool->default_param
+			&& std::string(tool->default_param) == "tool bridge";
+	}
+	EXPECT_EQ(count, 1u);
+	dbg->clear_doubled_text();
+}
+
+TEST_F(BridgeRegistry, AvailableBridgesAndTheMenuOfAWaytype)
+{
+	read({
+		{ "menu fast", road_wt, 200, 100 },
+		{ "menu slow", road_wt, 40, 100 },
+		{ "menu middle", road_wt, 90, 100 },
+		{ "menu rail", track_wt, 100, 100 },
+	});
+	// No world: the timeline is off, every date counts.
+	std::vector<std::string> available;
+	for(const bridge_desc_t *desc : *bridge_builder_t::get_available_bridges(road_wt)) {
+		available.push_back(desc->get_name());
+	}
+	EXPECT_EQ(available.size(), 3u);
+
+	recording_window_t bar;
+	bridge_builder_t::fill_menu(&bar, road_wt, 0);
+	EXPECT_EQ(bar.params(), (std::vector<std::string>{ "menu slow", "menu middle", "menu fast" }));
+	bar.reset_tools();
+	bridge_builder_t::fill_menu(&bar, water_wt, 0);
+	EXPECT_TRUE(bar.added.empty());
 }

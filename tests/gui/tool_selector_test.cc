@@ -409,8 +409,8 @@ TEST_F(ToolbarPicture, TheDemoMenuBarAndARoadToolbar)
 	ASSERT_NE(road_window, nullptr);
 	EXPECT_FALSE(road_window->get_tools().empty());
 
-	// the rail toolbar has fewer tools than its title needs room: it is as
-	// wide as its title bar, the title is not cut
+	// a toolbar is as wide as the wider of its icons and its title bar, so
+	// that the title is not cut
 	toolbar_t *rails = tool_t::toolbar_tool[3];
 	EXPECT_STREQ(rails->get_title(), "Rail tools");
 	rails->init(nullptr);
@@ -419,11 +419,10 @@ TEST_F(ToolbarPicture, TheDemoMenuBarAndARoadToolbar)
 	// where toolbars open depends on what opened before: both are put below
 	// the menu bar, side by side
 	win_set_pos(road_window, 0, env_t::iconsize.h);
-	win_set_pos(rail_window, 200, env_t::iconsize.h);
+	win_set_pos(rail_window, 240, env_t::iconsize.h);
 	const int icons_width = rail_window->get_tools_per_row() * env_t::iconsize.w;
 	const int title_width = 3 * gui_theme_t::gui_gadget_size.w + 8 + (int)proportional_string_width("Rail tools");
-	ASSERT_LT(icons_width, title_width);
-	EXPECT_EQ(rail_window->get_windowsize().w, title_width);
+	EXPECT_EQ(rail_window->get_windowsize().w, std::max(icons_width, title_width));
 
 	// the menu bar shows its entries in one row
 	const tool_selector_t *bar = static_cast<tool_selector_t *>(menu);
@@ -434,7 +433,7 @@ TEST_F(ToolbarPicture, TheDemoMenuBarAndARoadToolbar)
 	const std::string picture = picture_path("toolbars.bmp");
 	EXPECT_EQ(dr_screenshot(picture.c_str(), 0, 0, screen_w, screen_h), 1);
 	// pinned after looking at the picture
-	EXPECT_EQ(fb_checksum(), 1523052848u);
+	EXPECT_EQ(fb_checksum(), 493175352u);
 }
 
 #endif

@@ -13,6 +13,7 @@
 #include "network/network_socket_list.h"
 #include "player/kelplay.h"
 #include "support/log_capture.h"
+#include "support/loopback_server.h"
 
 namespace {
 
@@ -317,10 +318,19 @@ TEST_F(NetworkCmdTest, ServerSwitchAndMapCounters)
 	world.get_settings().set_size(8, 8);
 	world.init_tiles();
 
-	// This build cannot serve: the game stays single play.
+	// Starting a server listens on the configured addresses.
+	const vector_tpl<plainstring> saved_listen = env_t::listen;
+	const sint32 saved_port = env_t::server_port;
+	env_t::listen.clear();
+	env_t::listen.append("127.0.0.1");
+	env_t::server_port = loopback_free_port("127.0.0.1");
+	ASSERT_NE(env_t::server_port, 0);
 	world.switch_server(true, false);
-	EXPECT_FALSE(env_t::networkmode);
-	EXPECT_TRUE(log.contains("serving network games is not available"));
+	EXPECT_TRUE(env_t::networkmode);
+	EXPECT_EQ(env_t::server, env_t::server_port);
+	EXPECT_EQ(socket_list_t::get_server_sockets(), 1u);
+	env_t::listen = saved_listen;
+	env_t::server_port = saved_port;
 
 	// Stopping a server: single play, no queued commands, normal speed.
 	env_t::networkmode = true;
@@ -338,4 +348,41 @@ TEST_F(NetworkCmdTest, ServerSwitchAndMapCounters)
 	EXPECT_EQ(env_t::fps, 25u);
 	env_t::fps = fps;
 	nwc_ready_t::clear_map_counters();
+}
+
+
+TEST(NetworkCommandSenders, EachSideTakesOnlyWhatItsPeerMaySend)
+{
+	typedef network_command_t nc;
+	const struct {
+		uint16 id;
+		uint8 state;
+		bool at_server, from_server_entry;
+		nc::sender_verdict_t verdict;
+	} cases[] = {
+		// Only a server sends sync, game, check and step: a client that
+		// does is disconnected, whatever its state.
+		{ NWC_SYNC, socket_info_t::playing, true, false, nc::SENDER_DISCONNECTED },
+		{ NWC_GAME, socket_info_t::connected, true, false, nc::SENDER_DISCONNECTED },
+		{ NWC_CHECK, socket_info_t::playing, true, false, nc::SENDER_DISCONNECTED },
+		{ NWC_STEP, socket_info_t::admin, true, false, nc::SENDER_DISCONNECTED },
+		// Requests by the state of the peer.
+		{ NWC_TOOL, socket_info_t::playing, true, false, nc::SENDER_ACCEPTED },
+		{ NWC_TOOL, socket_info_t::connected, true, false, nc::SENDER_DROPPED },
+		{ NWC_JOIN, socket_info_t::connected, true, false, nc::SENDER_ACCEPTED },
+		{ NWC_JOIN, socket_info_t::playing, true, false, nc::SENDER_DROPPED },
+		{ NWC_SERVICE, socket_info_t::admin, true, false, nc::SENDER_ACCEPTED },
+		{ NWC_SCENARIO_RULES, socket_info_t::playing, true, false, nc::SENDER_DROPPED },
+		// Unknown ids go to the factory, which drops them.
+		{ 0, socket_info_t::playing, true, false, nc::SENDER_ACCEPTED },
+		{ 17, socket_info_t::playing, true, false, nc::SENDER_ACCEPTED },
+		// A client hears world commands only from its server connection.
+		{ NWC_STEP, socket_info_t::playing, false, true, nc::SENDER_ACCEPTED },
+		{ NWC_TOOL, socket_info_t::connected, false, true, nc::SENDER_ACCEPTED },
+		{ NWC_TOOL, socket_info_t::playing, false, false, nc::SENDER_DISCONNECTED },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(::testing::Message() << "id " << c.id << " state " << (int)c.state << (c.at_server ? " at server" : " at client"));
+		EXPECT_EQ(nc::check_sender(c.id, c.state, c.at_server, c.from_server_entry), c.verdict);
+	}
 }

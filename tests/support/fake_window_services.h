@@ -32,6 +32,14 @@ public:
 	std::function<void(player_t *, tool_build_way_t *)> on_open_height_options;
 	std::function<toolbar_window_t *(const char *, const char *, uint32, bool)> on_create_toolbar_window;
 
+	std::function<bool(uint16, player_t *, ptrdiff_t, scr_coord)> on_open_dialog_window;
+	std::function<bool(ptrdiff_t)> on_is_window_open;
+	std::function<void(ptrdiff_t)> on_close_window;
+	// With a handler the fake has a top window.
+	std::function<void(scr_coord &, scr_size &)> on_top_window_area;
+	std::function<void(ptrdiff_t, const char *)> on_show_warning_beside;
+	std::function<void()> on_invalidate_world_views;
+
 	std::function<void(obj_t *)> on_close_object_windows;
 	std::function<void(const void *)> on_close_windows_of;
 	std::function<void(const schedule_t *)> on_close_schedule_window;
@@ -82,6 +90,22 @@ public:
 		return on_create_toolbar_window ? on_create_toolbar_window(title, help_file, toolbar_index, allow_break)
 		                                : nullptr;
 	}
+
+	bool open_dialog_window(uint16 nr, player_t *player, ptrdiff_t magic, scr_coord pos) override
+	{
+		return on_open_dialog_window ? on_open_dialog_window(nr, player, magic, pos) : false;
+	}
+	bool is_window_open(ptrdiff_t magic) const override { return on_is_window_open ? on_is_window_open(magic) : false; }
+	void close_window(ptrdiff_t magic) override { call(on_close_window, magic); }
+	bool top_window_area(scr_coord &pos, scr_size &size) const override
+	{
+		if(on_top_window_area) {
+			on_top_window_area(pos, size);
+		}
+		return (bool)on_top_window_area;
+	}
+	void show_warning_beside(ptrdiff_t magic, const char *text) override { call(on_show_warning_beside, magic, text); }
+	void invalidate_world_views() override { call(on_invalidate_world_views); }
 
 	void close_object_windows(obj_t *obj) override { call(on_close_object_windows, obj); }
 	void close_windows_of(const void *magic) override { call(on_close_windows_of, magic); }

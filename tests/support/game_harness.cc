@@ -271,7 +271,9 @@ void game_harness_t::step_frames(int n)
 		}
 		else {
 			w->sync_step(FRAME_MS, true, true);
-			if(i % 5 == 4) {
+			// Counted over the calls, so that frames stepped one at a time
+			// step the world too.
+			if(++frames_run % 5 == 0) {
 				w->step();
 			}
 		}
@@ -369,6 +371,17 @@ scr_coord game_harness_t::tool_icon_pos(const toolbar_t *bar, const tool_t *tool
 		}
 	}
 	return scr_coord(-1, -1);
+}
+
+
+toolbar_t *game_harness_t::palette(const char *title)
+{
+	for(toolbar_t *bar : tool_t::toolbar_tool) {
+		if(bar && strcmp(bar->get_title(), title) == 0) {
+			return bar;
+		}
+	}
+	return nullptr;
 }
 
 

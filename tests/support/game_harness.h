@@ -105,6 +105,8 @@ protected:
 	scr_coord tool_icon_pos(const toolbar_t *bar, const tool_t *tool) const;
 	// The menu bar's entry for a palette, clicked: the palette opens.
 	void open_palette(const toolbar_t *palette);
+	// The palette of the menu bar with this title, or null.
+	static toolbar_t *palette(const char *title);
 
 	// The whole screen as the last frame showed it, as a BMP under the
 	// build's test output folder; the path, empty on failure.
@@ -122,6 +124,8 @@ private:
 	std::vector<std::string> arg_texts;
 	kel_game_t game;
 	bool started = false;
+	// Frames run since the start, for the world step of every fifth one.
+	uint32 frames_run = 0;
 	std::string saved_cwd;
 	class log_t *saved_log = nullptr;
 };

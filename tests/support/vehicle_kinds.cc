@@ -1,5 +1,7 @@
 #include "support/vehicle_kinds.h"
 
+#include "vehicle/road_vehicle.h"
+
 #include <gtest/gtest.h>
 
 #include "bauer/goods_manager.h"
@@ -107,7 +109,8 @@ kind_vehicle_loaders_t::kind_vehicle_loaders_t()
 
 kind_vehicle_loaders_t::~kind_vehicle_loaders_t()
 {
+	// Back to the program's own classes (those built so far).
 	for(obj_t::typ t : kind_types) {
-		vehicle_t::set_record_loader(t, nullptr);
+		vehicle_t::set_record_loader(t, t == obj_t::road_vehicle ? &road_vehicle_t::load_record : nullptr);
 	}
 }

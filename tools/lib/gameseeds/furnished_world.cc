@@ -30,33 +30,10 @@
 #include "pakwriter/pak_writer.h"
 #include "pakwriter/way_nodes.h"
 #include "player/kelplay.h"
+#include "vehicle/rail_vehicle.h"
 #include "vehicle/vehicle.h"
 
 namespace {
-
-// A vehicle of the demo kinds that keeps to the ways of its kind and finds
-// every tile free; the program has no driving rules of its own for them
-// yet.
-class seed_vehicle_t : public vehicle_t
-{
-public:
-	seed_vehicle_t(koord3d pos, const vehicle_desc_t *desc, player_t *owner) : vehicle_t(pos, desc, owner) {}
-
-	typ get_typ() const override { return get_waytype() == road_wt ? obj_t::road_vehicle : obj_t::rail_vehicle; }
-	waytype_t get_waytype() const override { return desc ? desc->get_waytype() : invalid_wt; }
-	bool check_next_tile(const grund_t *gr) const override { return gr->hat_weg(get_waytype()); }
-	uint32 get_cost(const grund_t *, const weg_t *, sint32, ribi_t::ribi) const override { return 1; }
-	bool is_target(const grund_t *, const grund_t *) const override { return false; }
-	bool can_enter_tile(const grund_t *, sint32 &, uint8) override { return true; }
-};
-
-vehicle_t *load_seed_vehicle(loadsave_t *file, bool, bool)
-{
-	seed_vehicle_t *v = new seed_vehicle_t(koord3d(0, 0, 0), nullptr, nullptr);
-	v->set_flag(obj_t::not_on_map);
-	v->rdwr_from_convoi(file);
-	return v;
-}
 
 const sint16 SIZE_X = 16;
 const sint16 SIZE_Y = 8;
@@ -91,9 +68,7 @@ bool load_seed_paks(const std::string &folder, std::string &error)
 	env_t::objfilename = "pak.demo/";
 	hausbauer_t::new_world();
 	way_builder_t::leitung_desc = way_builder_t::get_desc("Power");
-	for(obj_t::typ t : { obj_t::road_vehicle, obj_t::rail_vehicle }) {
-		vehicle_t::set_record_loader(t, &load_seed_vehicle);
-	}
+	rail_vehicle_t::register_record_loaders();
 	return true;
 }
 
@@ -214,7 +189,7 @@ karte_t *make_furnished_world(std::string &error)
 		return fail("no line or bus");
 	}
 	convoi_t *cnv = new convoi_t(company);
-	seed_vehicle_t *v = new seed_vehicle_t(ground(1, ROAD_ROW)->get_pos(), bus, company);
+	vehicle_t *v = vehicle_builder_t::build(ground(1, ROAD_ROW)->get_pos(), company, cnv, bus);
 	v->set_flag(obj_t::not_on_map);
 	cnv->add_vehikel(v);
 	cnv->set_line(line);

@@ -1,0 +1,1099 @@
+// The factory production step: boosts, work, the slots' stocks and demands,
+// power, the status and the monthly statistics. All in integer fixed point
+// (16-bit work fraction, 18-bit goods, 8-bit boosts), so that every client
+// of a network game computes the same.
+
+#include "kelfab.h"
+
+#include "kelintr.h"
+#include "kelplan.h"
+#include "kelworld.h"
+#include "boden/grund.h"
+#include "dataobj/settings.h"
+#include "descriptor/factory_desc.h"
+#include "obj/leitung2.h"
+#include "obj/wolke.h"
+#include "utils/kelrandom.h"
+
+namespace {
+
+// ceil(n * 65536 / w), 0 for no work.
+sint64 work_fraction(sint64 n, sint64 w)
+{
+	return w > 0 ? (n * 65536 + w - 1) / w : 0;
+}
+
+// (w * rate + 0xFFFF) >> 16: the work at a rate in 1/65536.
+sint64 work_at_rate(sint64 w, sint64 rate)
+{
+	return (w * rate + 0xFFFF) >> 16;
+}
+
+template<class T> T min_of(T a, T b) { return a < b ? a : b; }
+template<class T> T max_of(T a, T b) { return a > b ? a : b; }
+
+sint32 clamp_to_sint32(sint64 v)
+{
+	return v > 0x7FFFFFFF ? 0x7FFFFFFF : v < -0x7FFFFFFF ? -0x7FFFFFFF : (sint32)v;
+}
+
+} // namespace
+
+
+// --- the slot ---
+
+void ware_production_t::init_stats()
+{
+	for(auto &month : statistics) {
+		for(sint64 &v : month) {
+			v = 0;
+		}
+	}
+	weighted_sum_storage = 0;
+}
+
+
+void ware_production_t::roll_stats(uint32 factor, sint64 weighted_time)
+{
+	if(weighted_time > 0) {
+		statistics[0][STORAGE] = weighted_sum_storage / weighted_time;
+	}
+	for(int m = MAX_MONTH - 1; m > 0; m--) {
+		for(int c = 0; c < MAX_FAB_GOODS_STAT; c++) {
+			statistics[m][c] = statistics[m - 1][c];
+		}
+	}
+	// Goods on their way stay on their way.
+	statistics[0][STORAGE] = 0;
+	statistics[0][RECEIVED] = 0;
+	statistics[0][CONSUMED] = 0;
+	weighted_sum_storage = 0;
+	statistics[0][STORAGE] = (sint64)factor * stock;
+}
+
+
+void ware_production_t::book_weighted_sum_storage(uint32 factor, sint64 delta_t)
+{
+	const sint64 amount = (sint64)factor * stock;
+	weighted_sum_storage += amount * delta_t;
+	statistics[0][STORAGE] = amount;
+}
+
+
+sint32 ware_production_t::calculate_output_production_rate() const
+{
+	return fabrik_t::calculate_work_rate_ramp(stock, 2 * shipment_size, capacity);
+}
+
+
+sint32 ware_production_t::calculate_demand_production_rate() const
+{
+	return fabrik_t::calculate_work_rate_ramp(demand_level(), capacity / 2, capacity);
+}
+
+
+// --- the arrival windows ---
+
+void fabrik_t::arrival_statistics_t::init()
+{
+	for(uint16 &s : slots) {
+		s = 0;
+	}
+	current = 0;
+	active_slot_count = 0;
+	total = 0;
+	monthly_demand = 0;
+}
+
+
+int fabrik_t::arrival_statistics_t::advance_slot()
+{
+	int result = 0;
+	current = (uint16)((current + 1) % SLOT_COUNT);
+	if(slots[current] != 0) {
+		total -= slots[current];
+		slots[current] = 0;
+		result |= ARRIVALS_CHANGED;
+		if(total == 0) {
+			active_slot_count = 0;
+		}
+	}
+	if(active_slot_count > 0 && active_slot_count < SLOT_COUNT) {
+		active_slot_count++;
+		result |= ACTIVE_SLOTS_INCREASED;
+	}
+	return result;
+}
+
+
+void fabrik_t::arrival_statistics_t::book_arrival(uint16 amount)
+{
+	if(total == 0) {
+		active_slot_count = 1;
+	}
+	slots[current] = (uint16)(slots[current] + amount);
+	total += amount;
+}
+
+
+// --- helpers ---
+
+const settings_t &fabrik_t::settings() const
+{
+	static const settings_t defaults;
+	return karte_t::world ? karte_t::world->get_settings() : defaults;
+}
+
+
+uint8 fabrik_t::just_in_time() const
+{
+	const uint8 jit = settings().get_just_in_time();
+	return jit > 2 ? 2 : jit;
+}
+
+
+uint32 fabrik_t::input_factor(uint32 i) const
+{
+	const factory_supplier_desc_t *supplier = desc ? desc->get_supplier((uint16)i) : nullptr;
+	// The registry refuses factors of 0; a slot without its descriptor slot
+	// counts at 100 %.
+	return supplier && supplier->get_consumption() ? supplier->get_consumption() : 256;
+}
+
+
+uint32 fabrik_t::output_factor(uint32 i) const
+{
+	const factory_product_desc_t *product = desc ? desc->get_product((uint16)i) : nullptr;
+	return product && product->get_factor() ? product->get_factor() : 256;
+}
+
+
+sint64 fabrik_t::max_input_stock(uint32 factor)
+{
+	return ((sint64)15000 * (1 << 18) + factor - 1) / factor;
+}
+
+
+sint64 fabrik_t::month_scaled(sint64 v)
+{
+	const sint16 bits = karte_t::world ? karte_t::world->get_settings().get_bits_per_month() : 18;
+	return bits >= 18 ? v * ((sint64)1 << (bits - 18)) : v >> (18 - bits);
+}
+
+
+uint32 fabrik_t::month_scaled_u32(uint32 v)
+{
+	const sint16 bits = karte_t::world ? karte_t::world->get_settings().get_bits_per_month() : 18;
+	return bits >= 18 ? v << (bits - 18) : v >> (18 - bits);
+}
+
+
+sint64 fabrik_t::boosted_production() const
+{
+	const sint64 boost = 256 + prodfactor_pax + prodfactor_mail + prodfactor_electric;
+	return month_scaled(((sint64)base_production * boost) >> 8);
+}
+
+
+void fabrik_t::produce(ware_production_t &slot, uint32 factor, sint64 n)
+{
+	activity_units += (uint32)n;
+	slot.stock = clamp_to_sint32(slot.stock + n);
+	slot.statistics[0][ware_production_t::PRODUCED] += n * factor;
+}
+
+
+void fabrik_t::take(ware_production_t &slot, uint32 factor, sint64 n)
+{
+	slot.stock = clamp_to_sint32(slot.stock - n);
+	slot.statistics[0][ware_production_t::CONSUMED] += n * factor;
+}
+
+
+sint32 fabrik_t::calculate_work_rate_ramp(sint32 amount, sint32 minimum, sint32 maximum, uint32 precision)
+{
+	if(minimum >= amount || minimum >= maximum) {
+		return (sint32)1 << precision;
+	}
+	if(amount >= maximum) {
+		return 0;
+	}
+	const sint32 rate = (sint32)((((sint64)maximum - amount) << precision) / ((sint64)maximum - minimum));
+	return rate <= WORK_RATE_FLOOR - 1 ? WORK_RATE_FLOOR : rate;
+}
+
+
+uint32 fabrik_t::scale_output_production(uint32 product, uint32 amount) const
+{
+	const ware_production_t &slot = output[product];
+	const uint32 stock = (uint32)slot.stock;
+	const uint32 capacity = (uint32)slot.capacity;
+	if(stock >= capacity) {
+		return 0;
+	}
+	if(stock < 2 * (uint32)slot.shipment_size) {
+		return amount;
+	}
+	if(0x7FFFFFFFu / capacity < amount) {
+		// The short form keeps the product in 32 bits; a capacity below 1024
+		// would leave nothing to divide by.
+		return ((capacity - stock) >> 5) * (amount / 32) / max_of(capacity >> 10, 1u);
+	}
+	return amount * (capacity - stock) / capacity;
+}
+
+
+// --- power ---
+
+pumpe_t *fabrik_t::get_pumpe() const
+{
+	leitung_t *t = get_transformer();
+	return t && t->get_typ() == obj_t::pumpe ? static_cast<pumpe_t *>(t) : nullptr;
+}
+
+
+senke_t *fabrik_t::get_senke() const
+{
+	leitung_t *t = get_transformer();
+	return t && t->get_typ() == obj_t::senke ? static_cast<senke_t *>(t) : nullptr;
+}
+
+
+void fabrik_t::set_power_supply(uint32 supply)
+{
+	if(pumpe_t *p = get_pumpe()) {
+		p->set_power_supply(supply);
+	}
+}
+
+
+uint32 fabrik_t::get_power_supply() const
+{
+	const pumpe_t *p = get_pumpe();
+	return p ? p->get_power_supply() : 0;
+}
+
+
+sint32 fabrik_t::get_power_consumption() const
+{
+	const pumpe_t *p = get_pumpe();
+	return p ? (sint32)p->get_power_consumption() : 0;
+}
+
+
+void fabrik_t::set_power_demand(uint32 demand)
+{
+	if(senke_t *s = get_senke()) {
+		s->set_power_demand(demand);
+	}
+}
+
+
+uint32 fabrik_t::get_power_demand() const
+{
+	const senke_t *s = get_senke();
+	return s ? s->get_power_demand() : 0;
+}
+
+
+sint32 fabrik_t::get_power_satisfaction() const
+{
+	const senke_t *s = get_senke();
+	return s ? (sint32)s->get_power_satisfaction() : 0;
+}
+
+
+sint32 fabrik_t::get_jit2_power_boost() const
+{
+	if(get_transformer() == nullptr || desc == nullptr) {
+		return 0;
+	}
+	const sint64 satisfaction = get_power_satisfaction();
+	const sint64 boost = desc->get_electric_boost();
+	return satisfaction < 65536 ? (sint32)((boost * satisfaction) >> 16) : (sint32)boost;
+}
+
+
+sint64 fabrik_t::get_power() const
+{
+	if(desc && desc->is_electricity_producer()) {
+		const pumpe_t *p = get_pumpe();
+		return p ? ((sint64)p->get_power_supply() * (sint64)p->get_power_consumption()) >> 16 : 0;
+	}
+	const senke_t *s = get_senke();
+	return s ? -(((sint64)s->get_power_demand() * (sint64)s->get_power_satisfaction() + 65535) >> 16) : 0;
+}
+
+
+// --- demands and boosts ---
+
+void fabrik_t::update_scaled_electric_demand()
+{
+	if(desc == nullptr) {
+		scaled_electric_demand = 0;
+		return;
+	}
+	if(desc->get_electric_demand() == factory_desc_t::DEFAULT_DEMAND) {
+		scaled_electric_demand = (uint32)base_production << (desc->is_electricity_producer() ? 12 : 10);
+		return;
+	}
+	const sint64 productivity = desc->get_productivity();
+	const sint64 d = ((sint64)desc->get_electric_demand() * base_production + productivity / 2) / productivity;
+	scaled_electric_demand = (uint32)d << 12;
+	if(scaled_electric_demand == 0) {
+		prodfactor_electric = 0;
+	}
+}
+
+
+namespace {
+
+// The monthly demand of the descriptor's rate d for a base production.
+uint32 monthly_demand(const factory_desc_t *desc, uint32 d, sint32 base_production)
+{
+	const sint64 productivity = desc->get_productivity();
+	return (uint32)(((sint64)d * base_production + productivity / 2) / productivity);
+}
+
+} // namespace
+
+
+void fabrik_t::update_scaled_pax_demand()
+{
+	if(desc == nullptr) {
+		return;
+	}
+	const uint32 d = desc->get_pax_demand() == factory_desc_t::DEFAULT_DEMAND ? desc->get_level() : desc->get_pax_demand();
+	const uint32 D = monthly_demand(desc, d, base_production);
+	scaled_pax_demand = month_scaled_u32(D);
+	if(scaled_pax_demand == 0 && d != 0) {
+		scaled_pax_demand = 1;
+	}
+	pax_arrivals.monthly_demand = D;
+}
+
+
+void fabrik_t::update_scaled_mail_demand()
+{
+	if(desc == nullptr) {
+		return;
+	}
+	const uint32 d = desc->get_mail_demand() == factory_desc_t::DEFAULT_DEMAND ? (uint32)(desc->get_level() >> 2)
+	                                                                           : desc->get_mail_demand();
+	const uint32 D = monthly_demand(desc, d, base_production);
+	scaled_mail_demand = month_scaled_u32(D);
+	if(scaled_mail_demand == 0 && d != 0) {
+		scaled_mail_demand = 1;
+	}
+	mail_arrivals.monthly_demand = D;
+}
+
+
+namespace {
+
+// The boost the arrivals of a window earn towards its demand.
+sint32 arrival_boost(const fabrik_t::arrival_statistics_t &a, uint32 periods, uint32 max_boost)
+{
+	const uint32 A = a.active_slot_count, D = a.monthly_demand;
+	uint32 target;
+	if(periods == 1 || periods * A <= 64) {
+		target = D;
+	}
+	else if(A == 64) {
+		target = periods * D;
+	}
+	else {
+		target = (uint32)(((uint64)periods * A * D) >> 6);
+	}
+	if(target == 0 || a.total == 0 || max_boost == 0) {
+		return 0;
+	}
+	if(a.total >= target) {
+		return (sint32)max_boost;
+	}
+	return (sint32)(((uint64)a.total * max_boost + target / 2) / target);
+}
+
+} // namespace
+
+
+void fabrik_t::update_prodfactor_pax()
+{
+	const uint32 periods = settings().get_factory_arrival_periods();
+	prodfactor_pax = desc ? arrival_boost(pax_arrivals, periods ? periods : 1, desc->get_pax_boost()) : 0;
+	statistics[0][FAB_BOOST_PAX] = prodfactor_pax;
+}
+
+
+void fabrik_t::update_prodfactor_mail()
+{
+	const uint32 periods = settings().get_factory_arrival_periods();
+	prodfactor_mail = desc ? arrival_boost(mail_arrivals, periods ? periods : 1, desc->get_mail_boost()) : 0;
+	statistics[0][FAB_BOOST_MAIL] = prodfactor_mail;
+}
+
+
+void fabrik_t::set_base_production(sint32 p)
+{
+	base_production = p;
+	recalc_storage_capacities();
+	update_scaled_electric_demand();
+	update_scaled_pax_demand();
+	update_scaled_mail_demand();
+	update_prodfactor_pax();
+	update_prodfactor_mail();
+}
+
+
+// --- capacities, counters and status ---
+
+void fabrik_t::recalc_storage_capacities()
+{
+	const field_group_desc_t *group = desc ? desc->get_field_group() : nullptr;
+	if(group) {
+		sint64 storage = 0;
+		for(const field_data_t &f : fields) {
+			if(const field_class_desc_t *fc = group->get_field_class(f.class_index)) {
+				storage += fc->get_storage_capacity();
+			}
+		}
+		const sint64 slots = (sint64)input.get_count() + output.get_count();
+		const sint64 share = slots ? (storage << 10) / slots : 0;
+		for(uint32 i = 0; i < input.get_count(); i++) {
+			const factory_supplier_desc_t *supplier = desc->get_supplier((uint16)i);
+			const sint64 factor = input_factor(i);
+			const sint64 cap = supplier ? supplier->get_capacity() : 0;
+			input[i].capacity = clamp_to_sint32(((cap * 1024 + share) * 256 + factor - 1) / factor);
+		}
+		for(uint32 i = 0; i < output.get_count(); i++) {
+			const factory_product_desc_t *product = desc->get_product((uint16)i);
+			const sint64 factor = output_factor(i);
+			const sint64 cap = product ? product->get_capacity() : 0;
+			output[i].capacity = clamp_to_sint32(((cap * 1024 + share) * 256 + factor - 1) / factor);
+		}
+	}
+	else if(desc) {
+		const sint64 productivity = desc->get_productivity() ? desc->get_productivity() : 1;
+		for(uint32 i = 0; i < input.get_count(); i++) {
+			const factory_supplier_desc_t *supplier = desc->get_supplier((uint16)i);
+			const sint64 divisor = productivity * input_factor(i);
+			const sint64 cap = supplier ? supplier->get_capacity() : 0;
+			input[i].capacity = clamp_to_sint32((cap * base_production * (1 << 18) + divisor - 1) / divisor);
+		}
+		for(uint32 i = 0; i < output.get_count(); i++) {
+			const factory_product_desc_t *product = desc->get_product((uint16)i);
+			const sint64 divisor = productivity * output_factor(i);
+			const sint64 cap = product ? product->get_capacity() : 0;
+			output[i].capacity = clamp_to_sint32((cap * base_production * (1 << 18) + divisor - 1) / divisor);
+		}
+	}
+
+	for(uint32 i = 0; i < output.get_count(); i++) {
+		const sint64 factor = output_factor(i);
+		const sint64 goods = (factor * output[i].capacity) >> 18;
+		const sint64 s = goods > 39 ? 10 : goods < 5 ? 1 : goods / 4;
+		output[i].shipment_size = (sint32)((s * (1 << 18) + factor - 1) / factor);
+	}
+
+	if(just_in_time() >= 2) {
+		rebuild_inactive_cache();
+	}
+}
+
+
+void fabrik_t::rebuild_inactive_cache()
+{
+	empty_inputs = saturated_demands = full_outputs = 0;
+	for(const ware_production_t &slot : input) {
+		empty_inputs += slot.stock < 1;
+		saturated_demands += slot.demand_level() >= slot.capacity;
+	}
+	for(const ware_production_t &slot : output) {
+		full_outputs += slot.stock >= slot.capacity;
+	}
+}
+
+
+void fabrik_t::recalc_factory_status()
+{
+	const planquadrat_t *plan = karte_t::world ? karte_t::world->access(pos.get_2d()) : nullptr;
+	const uint32 stops = plan ? plan->get_haltlist_count() : 0;
+
+	sint64 in_transit = 0, in_stock = 0;
+	bool all_in_full = !input.empty(), some_in_full = false, some_nearly_empty = false;
+	for(uint32 i = 0; i < input.get_count(); i++) {
+		const ware_production_t &slot = input[i];
+		in_transit += slot.statistics[0][ware_production_t::IN_TRANSIT];
+		in_stock += (sint64)slot.stock * input_factor(i);
+		const bool full = slot.stock >= slot.capacity;
+		all_in_full &= full;
+		some_in_full |= full;
+		some_nearly_empty |= slot.stock < 1024;
+	}
+	transit_total = (uint32)in_transit;
+	input_total = (uint32)(in_stock >> 18);
+
+	if(some_nearly_empty && !output.empty() && stops > 0) {
+		status = 0;
+		return;
+	}
+
+	sint64 out_stock = 0;
+	bool all_out_high = !output.empty(), some_out_high = false, some_out_stock = false;
+	for(uint32 i = 0; i < output.get_count(); i++) {
+		const ware_production_t &slot = output[i];
+		out_stock += (sint64)slot.stock * output_factor(i);
+		const bool high = slot.stock > 0 && (double)slot.stock >= 0.75 * (double)slot.capacity;
+		all_out_high &= high;
+		some_out_high |= high;
+		some_out_stock |= slot.stock > 0;
+	}
+	output_total = (uint32)(out_stock >> 18);
+
+	if(input.empty()) {
+		if(output.empty()) {
+			status = 4;
+		}
+		else if(!some_out_high) {
+			status = 2;
+		}
+		else if(stops == 0) {
+			status = 3;
+		}
+		else {
+			status = all_out_high ? 0 : 1;
+		}
+	}
+	else if(output.empty()) {
+		if(all_in_full) {
+			status = 0;
+		}
+		else if(some_in_full) {
+			status = 1;
+		}
+		else if(input_total == 0) {
+			status = stops > 0 ? 0 : 3;
+		}
+		else {
+			status = 2;
+		}
+	}
+	else if(all_out_high && all_in_full) {
+		status = 0;
+	}
+	else if(all_out_high || all_in_full) {
+		status = 1;
+	}
+	else if(input_total == 0 && !some_out_stock) {
+		status = 3;
+	}
+	else if(stops == 0) {
+		status = 2;
+	}
+	else if(input_total == 0 || !some_out_stock) {
+		status = 1;
+	}
+	else {
+		status = 2;
+	}
+}
+
+
+void fabrik_t::init_stats()
+{
+	for(auto &month : statistics) {
+		for(sint64 &v : month) {
+			v = 0;
+		}
+	}
+	weighted_sum_production = 0;
+	weighted_sum_boost_electric = 0;
+	weighted_sum_boost_pax = 0;
+	weighted_sum_boost_mail = 0;
+	weighted_sum_power = 0;
+	weighted_time = 0;
+}
+
+
+void fabrik_t::book_weighted_sums(sint64 delta_t)
+{
+	weighted_time += delta_t;
+	for(uint32 i = 0; i < input.get_count(); i++) {
+		input[i].book_weighted_sum_storage(input_factor(i), delta_t);
+	}
+	for(uint32 i = 0; i < output.get_count(); i++) {
+		output[i].book_weighted_sum_storage(output_factor(i), delta_t);
+	}
+	const sint64 production = boosted_production();
+	weighted_sum_production += delta_t * production;
+	statistics[0][FAB_PRODUCTION] = production;
+	weighted_sum_boost_electric += delta_t * prodfactor_electric;
+	statistics[0][FAB_BOOST_ELECTRIC] = prodfactor_electric;
+	weighted_sum_boost_pax += delta_t * prodfactor_pax;
+	weighted_sum_boost_mail += delta_t * prodfactor_mail;
+	const sint64 power = get_power();
+	weighted_sum_power += delta_t * power;
+	statistics[0][FAB_POWER] = power;
+}
+
+
+// --- the step ---
+
+void fabrik_t::step(uint32 delta_t)
+{
+	if(delta_t == 0) {
+		return;
+	}
+	const bool electric = desc && desc->is_electricity_producer();
+
+	// 1. The electric boost.
+	if(boost_mode == 2) {
+		const sint32 target = get_jit2_power_boost();
+		const sint32 step_size = max_of<sint32>(1, (sint32)(((uint64)delta_t * 12) >> 10));
+		if(target - prodfactor_electric > step_size) {
+			prodfactor_electric += step_size;
+		}
+		else {
+			prodfactor_electric = target;
+		}
+	}
+	else if(boost_mode == 3 && !electric && scaled_electric_demand != 0 && desc) {
+		prodfactor_electric = (sint32)(((sint64)desc->get_electric_boost() * get_power_satisfaction() + 32768) >> 16);
+	}
+
+	// 2. The work of this step, in slot units.
+	const sint64 G = 256 + prodfactor_pax + prodfactor_mail;
+	const sint64 B = G + prodfactor_electric;
+	const uint64 I = (uint64)(B * ((sint64)delta_t * base_production)) + production_remainder;
+	production_remainder = (uint32)(I & 0xFFFF);
+	const sint64 w = (sint64)(I >> 16);
+
+	sint64 f = 65536;
+	sint64 d = 0;
+	const uint32 n_in = input.get_count();
+	const uint32 n_out = output.get_count();
+
+	// The classic output limit for this step's work.
+	auto classic_limit = [&](const ware_production_t &slot) -> sint64 {
+		const uint32 stock = (uint32)slot.stock, capacity = (uint32)slot.capacity;
+		if(stock < 2 * (uint32)slot.shipment_size) {
+			return w;
+		}
+		if(0x7FFFFFFFu / capacity < (uint32)w) {
+			return ((capacity - stock) >> 5) * (uint32)(I >> 21) / max_of(capacity >> 10, 1u);
+		}
+		return (uint32)w * (capacity - stock) / capacity;
+	};
+	// Produce into an output as the classic modes do, keeping below capacity.
+	auto classic_produce = [&](uint32 j, sint64 n) {
+		ware_production_t &slot = output[j];
+		if(slot.stock < slot.capacity) {
+			produce(slot, output_factor(j), n);
+			producing |= (sint64)slot.stock * 4 < (sint64)slot.capacity * 3;
+		}
+		else {
+			slot.statistics[0][ware_production_t::PRODUCED] += (sint64)output_factor(j) * (slot.capacity - slot.stock - 1);
+			slot.stock = slot.capacity - 1;
+		}
+	};
+
+	// 3. Production by mode.
+	switch(production_mode) {
+		case 1: {
+			producing = false;
+			f = 0;
+			for(uint32 j = 0; j < n_out; j++) {
+				const ware_production_t &slot = output[j];
+				if((uint32)slot.stock >= (uint32)slot.capacity) {
+					continue;
+				}
+				const sint64 n = classic_limit(slot);
+				if(n > 0) {
+					f = max_of(f, work_fraction(n, w));
+					classic_produce(j, n);
+				}
+			}
+			break;
+		}
+		case 2: {
+			if(full_outputs == n_out) {
+				f = 0;
+				break;
+			}
+			producing = true;
+			f = 0;
+			for(uint32 j = 0; j < n_out; j++) {
+				ware_production_t &slot = output[j];
+				const sint64 space = (sint64)slot.capacity - slot.stock;
+				if(space <= 0) {
+					continue;
+				}
+				const sint64 r = slot.calculate_output_production_rate();
+				sint64 n = work_at_rate(w, r);
+				if(n >= space) {
+					n = space;
+					full_outputs++;
+					if(full_outputs == n_out) {
+						producing = false;
+					}
+				}
+				produce(slot, output_factor(j), n);
+				f += r;
+			}
+			f /= n_out;
+			break;
+		}
+		case 3: {
+			producing = false;
+			sint64 h = 0x7FFFFFFF;
+			for(const ware_production_t &slot : input) {
+				h = min_of<sint64>(h, slot.stock);
+			}
+			sint64 nmax = 0, vmax = 0;
+			for(uint32 j = 0; j < n_out; j++) {
+				const ware_production_t &slot = output[j];
+				const sint64 v = (uint32)slot.stock >= (uint32)slot.capacity ? 0 : classic_limit(slot);
+				const sint64 n = min_of(h, v);
+				if(n > 0) {
+					classic_produce(j, n);
+				}
+				nmax = max_of(nmax, n);
+				vmax = max_of(vmax, v);
+			}
+			for(uint32 i = 0; i < n_in; i++) {
+				ware_production_t &slot = input[i];
+				if((uint32)(nmax + 1) < (uint32)slot.stock) {
+					take(slot, input_factor(i), nmax);
+				}
+				else {
+					take(slot, input_factor(i), slot.stock);
+				}
+			}
+			f = work_fraction(nmax, w);
+			d = vmax;
+			break;
+		}
+		case 4: {
+			if(full_outputs == n_out) {
+				f = 0;
+				break;
+			}
+			sint64 h = 0x7FFFFFFF, r_in = 65536;
+			for(const ware_production_t &slot : input) {
+				h = min_of<sint64>(h, slot.stock);
+				r_in = min_of<sint64>(r_in, slot.calculate_demand_production_rate());
+			}
+			producing = empty_inputs == 0;
+			const bool some_empty = empty_inputs > 0;
+			sint64 t = 0;
+			if(some_empty) {
+				f = 0;
+				for(const ware_production_t &slot : output) {
+					const sint64 space = (sint64)slot.capacity - slot.stock;
+					if(space > 0) {
+						d += min_of(work_at_rate(w, min_of<sint64>(r_in, slot.calculate_output_production_rate())), space);
+					}
+				}
+			}
+			else {
+				sint64 available = h * n_out;
+				for(uint32 j = 0; j < n_out; j++) {
+					ware_production_t &slot = output[j];
+					const sint64 space = (sint64)slot.capacity - slot.stock;
+					if(space <= 0) {
+						continue;
+					}
+					const sint64 m = min_of(work_at_rate(w, min_of<sint64>(r_in, slot.calculate_output_production_rate())), space);
+					const sint64 n = min_of(m, available);
+					if(n == space) {
+						full_outputs++;
+						if(full_outputs == n_out) {
+							producing = false;
+						}
+					}
+					produce(slot, output_factor(j), n);
+					available = available < m ? 0 : available - m;
+					d += m;
+					t += n;
+				}
+			}
+			d /= n_out;
+			if(!some_empty) {
+				t /= n_out;
+				f = work_fraction(t, w);
+				empty_inputs = 0;
+				for(uint32 i = 0; i < n_in; i++) {
+					ware_production_t &slot = input[i];
+					take(slot, input_factor(i), t);
+					if(slot.stock <= 0) {
+						slot.stock = 0;
+						empty_inputs++;
+						producing = false;
+					}
+				}
+			}
+			break;
+		}
+		case 5: {
+			producing = false;
+			sint64 f_sum = 0, power = 0;
+			const sint64 full_power = ((sint64)scaled_electric_demand * G) >> 8;
+			for(uint32 i = 0; i < n_in; i++) {
+				ware_production_t &slot = input[i];
+				if((uint32)slot.stock > (uint32)(w + 1)) {
+					take(slot, input_factor(i), w);
+					producing = true;
+					activity_units += (uint32)w;
+					f_sum += 65536;
+					if(electric) {
+						power += full_power;
+					}
+				}
+				else {
+					activity_units += (uint32)slot.stock;
+					f_sum += work_fraction(slot.stock, w);
+					if(electric) {
+						power += full_power * slot.stock / (w + 1);
+					}
+					take(slot, input_factor(i), slot.stock);
+				}
+			}
+			f = n_in ? f_sum / n_in : 0;
+			if(get_pumpe()) {
+				set_power_supply(electric ? (uint32)power : 0);
+			}
+			break;
+		}
+		case 6: {
+			f = 0;
+			d = w;
+			if(empty_inputs == n_in) {
+				break;
+			}
+			producing = true;
+			sint64 sum = 0;
+			for(uint32 i = 0; i < n_in; i++) {
+				ware_production_t &slot = input[i];
+				if(slot.stock <= 0) {
+					continue;
+				}
+				const sint64 n = min_of<sint64>(work_at_rate(w, slot.calculate_demand_production_rate()), slot.stock);
+				activity_units += (uint32)n;
+				const bool all_of_it = n == slot.stock;
+				take(slot, input_factor(i), n);
+				sum += n;
+				if(all_of_it) {
+					empty_inputs++;
+					if(empty_inputs == n_in) {
+						producing = false;
+					}
+				}
+			}
+			f = work_fraction(sum / n_in, w);
+			if(electric && get_pumpe()) {
+				set_power_supply((uint32)((B * f * (sint64)scaled_electric_demand) >> 24));
+			}
+			break;
+		}
+		case 7:
+			producing = true;
+			activity_units += (uint32)w;
+			if(get_pumpe()) {
+				set_power_supply((uint32)(((sint64)scaled_electric_demand * B) >> 8));
+			}
+			break;
+		case 8:
+			producing = false;
+			if(electric) {
+				producing = true;
+				if(get_pumpe()) {
+					set_power_supply((uint32)(((sint64)scaled_electric_demand * G) >> 8));
+				}
+			}
+			break;
+		default:
+			break;
+	}
+
+	// 4. The demand of the inputs.
+	if(d != 0) {
+		if(demand_mode == 1 && saturated_demands == 0) {
+			for(ware_production_t &slot : input) {
+				slot.demand_level() = clamp_to_sint32(slot.demand_level() + d);
+				saturated_demands += slot.demand_level() >= slot.capacity;
+			}
+		}
+		else if(demand_mode == 2 && saturated_demands < n_in) {
+			for(ware_production_t &slot : input) {
+				if(slot.demand_level() < slot.capacity) {
+					const sint64 add = max_of<sint64>(1, work_at_rate(d, slot.calculate_demand_production_rate()));
+					slot.demand_level() = clamp_to_sint32(slot.demand_level() + add);
+					saturated_demands += slot.demand_level() >= slot.capacity;
+				}
+			}
+		}
+	}
+
+	// 5.
+	book_weighted_sums(delta_t);
+
+	// 6. The power the factory draws.
+	if(boost_mode == 2) {
+		set_power_demand((uint32)((f * B * (sint64)scaled_electric_demand) >> 24));
+	}
+	else if(boost_mode == 3 && !electric) {
+		set_power_demand(producing ? scaled_electric_demand : 0);
+	}
+
+	// 7. The distribution cycle.
+	distribution_timer += (sint32)delta_t;
+	if(distribution_timer > 1024) {
+		distribution_timer &= 1023;
+		for(ware_production_t &slot : input) {
+			if(demand_mode == 1 || demand_mode == 2) {
+				slot.ordering = slot.demand_level() > 0;
+			}
+			else if(demand_mode == 3) {
+				slot.ordering = slot.stock < slot.capacity
+					&& (slot.transit_limit() == 0 || slot.statistics[0][ware_production_t::IN_TRANSIT] < slot.transit_limit());
+			}
+		}
+		recalc_factory_status();
+		const uint32 slots = n_out ? n_out : n_in;
+		if((activity_units >> 10) > slots) {
+			smoke();
+			smoke_cycles++;
+			if(smoke_cycles == 0) {
+				expand();
+			}
+			interrupt_check("fabrik_t::step()");
+			activity_units = 0;
+		}
+	}
+
+	// 8. The arrival windows.
+	arrival_slot_timer += (sint32)delta_t;
+	uint32 periods = settings().get_factory_arrival_periods();
+	periods = periods < 1 ? 1 : periods > 16 ? 16 : periods;
+	while(arrival_slot_timer > (sint32)(periods * 4096)) {
+		advance_arrival_windows();
+		arrival_slot_timer -= (sint32)(periods * 4096);
+	}
+}
+
+
+void fabrik_t::advance_arrival_windows()
+{
+	uint32 periods = settings().get_factory_arrival_periods();
+	periods = periods < 1 ? 1 : periods > 16 ? 16 : periods;
+	auto needs_update = [periods](const arrival_statistics_t &a, int flags) {
+		return (flags & arrival_statistics_t::ARRIVALS_CHANGED)
+			|| (periods > 1 && (flags & arrival_statistics_t::ACTIVE_SLOTS_INCREASED) && a.active_slot_count * periods > 64);
+	};
+	if(needs_update(pax_arrivals, pax_arrivals.advance_slot())) {
+		update_prodfactor_pax();
+	}
+	if(needs_update(mail_arrivals, mail_arrivals.advance_slot())) {
+		update_prodfactor_mail();
+	}
+}
+
+
+void fabrik_t::expand()
+{
+	if(desc == nullptr) {
+		return;
+	}
+	if(const field_group_desc_t *group = desc->get_field_group()) {
+		if(fields.get_count() < group->get_max_fields()) {
+			add_random_field(group->get_probability());
+		}
+	}
+	else if(expansions < desc->get_expand_times() && kelrand(10000) < desc->get_expand_probability()) {
+		set_base_production(base_production + desc->get_expand_minimum() + (sint32)kelrand(desc->get_expand_range()));
+		expansions++;
+	}
+}
+
+
+void fabrik_t::smoke() const
+{
+	karte_t *world = karte_t::world;
+	const factory_smoke_desc_t *rada = desc ? desc->get_smoke() : nullptr;
+	const building_desc_t *building = desc ? desc->get_building() : nullptr;
+	if(world == nullptr || rada == nullptr || building == nullptr) {
+		return;
+	}
+	if(rada->get_images() && !wolke_t::all_clouds.empty()) {
+		const uint8 layouts = building->get_all_layouts() ? building->get_all_layouts() : 1;
+		const uint8 q = (uint8)(((4 - rotation) % layouts) & 3);
+		const koord size = building->get_size();
+		const koord t = rada->get_pos_off();
+		const koord o = rada->get_xy_off();
+		koord tile;
+		sint16 ox, oy;
+		switch(q) {
+			case 0: tile = koord(t.x, t.y); ox = o.x; oy = o.y; break;
+			case 1: tile = koord((sint16)(size.y - t.y - 1), t.x); ox = 0; oy = (sint16)(o.x / 2 + o.y); break;
+			case 2: tile = koord((sint16)(size.x - t.x - 1), (sint16)(size.y - t.y - 1)); ox = (sint16)-o.x; oy = o.y; break;
+			default: tile = koord(t.y, (sint16)(size.x - t.x - 1)); ox = 0; oy = (sint16)(o.y - o.x / 2); break;
+		}
+		if(grund_t *gr = surface_at(origin.get_2d() + tile)) {
+			const sint8 xoff = (sint8)(ox + (sint32)kel_async_rand(7) - 3);
+			const sint8 yoff = (sint8)(oy + (sint32)kel_async_rand(7) - 3);
+			wolke_t *cloud = new wolke_t(gr->get_pos(), xoff, yoff, rada->get_images());
+			if(gr->obj_add(cloud)) {
+				world->get_sync_list_clouds().add(cloud);
+			}
+			else {
+				cloud->set_flag(obj_t::not_on_map);
+				delete cloud;
+			}
+		}
+	}
+	// Summed in 64 bits: a factory without a sound interval never plays.
+	if(desc->get_sound() != -1 && (uint64)desc->get_sound_interval_ms() + sound_base_ticks < world->get_ticks()) {
+		world->play_sound_area_clipped(pos.get_2d(), (uint16)desc->get_sound());
+	}
+}
+
+
+// --- the month ---
+
+void fabrik_t::new_month()
+{
+	if(weighted_time > 0) {
+		statistics[0][FAB_PRODUCTION] = weighted_sum_production / weighted_time;
+		statistics[0][FAB_BOOST_ELECTRIC] = weighted_sum_boost_electric / weighted_time;
+		statistics[0][FAB_BOOST_PAX] = weighted_sum_boost_pax / weighted_time;
+		statistics[0][FAB_BOOST_MAIL] = weighted_sum_boost_mail / weighted_time;
+		statistics[0][FAB_POWER] = weighted_sum_power / weighted_time;
+	}
+	for(uint32 i = 0; i < input.get_count(); i++) {
+		input[i].roll_stats(input_factor(i), weighted_time);
+	}
+	for(uint32 i = 0; i < output.get_count(); i++) {
+		output[i].roll_stats(output_factor(i), weighted_time);
+	}
+	active_consumers_mask = 0;
+	for(int m = MAX_MONTH - 1; m > 0; m--) {
+		for(int c = 0; c < MAX_FAB_STAT; c++) {
+			statistics[m][c] = statistics[m - 1][c];
+		}
+	}
+	for(sint64 &v : statistics[0]) {
+		v = 0;
+	}
+	weighted_sum_production = 0;
+	weighted_sum_boost_electric = 0;
+	weighted_sum_boost_pax = 0;
+	weighted_sum_boost_mail = 0;
+	weighted_sum_power = 0;
+	weighted_time = 0;
+
+	statistics[0][FAB_PRODUCTION] = boosted_production();
+	statistics[0][FAB_BOOST_ELECTRIC] = prodfactor_electric;
+	statistics[0][FAB_BOOST_PAX] = prodfactor_pax;
+	statistics[0][FAB_BOOST_MAIL] = prodfactor_mail;
+	statistics[0][FAB_POWER] = get_power();
+}

@@ -1,0 +1,835 @@
+// Factories: construction and modes, the production step, fields,
+// rotation, and the factory record in a world savegame.
+
+#include "kelfab.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bauer/fabrikbauer.h"
+#include "bauer/goods_manager.h"
+#include "bauer/hausbauer.h"
+#include "dataobj/environment.h"
+#include "dataobj/loadsave.h"
+#include "dataobj/settings.h"
+#include "descriptor/factory_desc.h"
+#include "kelworld.h"
+#include "obj/field.h"
+#include "obj/gebaeude.h"
+#include "obj/leitung2.h"
+#include "dataobj/powernet.h"
+#include "pakwriter/building_nodes.h"
+#include "player/kelplay.h"
+#include "support/factory_paks.h"
+#include "support/fake_window_services.h"
+#include "support/log_capture.h"
+#include "support/savegame_file.h"
+#include "support/tempdir.h"
+#include "support/test_world.h"
+#include "utils/kelrandom.h"
+
+namespace {
+
+// The power nets and the transformer lists, which outlive a world.
+void reset_power()
+{
+	powernet_t::new_world();
+	pumpe_t::new_world();
+	senke_t::new_world();
+}
+
+pak_node_t wheat_images()
+{
+	std::vector<pak_node_t> images;
+	images.push_back(pak_image_node(rle_encode({ 0x8000u | 500u }, 1, 1), false));
+	return pak_skin_node(obj_field, "Wheat", pak_imagelist_node(std::move(images)));
+}
+
+// "Mine" makes coal; "Works" turns coal and ore (at half the consumption
+// factor) into steel (at twice the production factor); "Plant" only takes
+// ore; "Sun Power Plant" has no slots and makes power, "Coal Power Plant"
+// makes it from coal; "Quarry" makes ore and grows once; "Farm" (2 x 1, four layouts) makes coal and lays out fields. With
+// swapped_works the works lists its inputs the other way round.
+std::vector<pak_node_t> factory_nodes(bool swapped_works = false)
+{
+	pak_factory_t f;
+	f.productivity = 100;
+	std::vector<pak_node_t> nodes;
+	nodes.push_back(factory_pak_node("Mine", f, {}, { pak_factory_product_node("Coal", 100) }));
+	std::vector<pak_node_t> works_in;
+	works_in.push_back(pak_factory_supplier_node("Coal", 50, 0, 256));
+	works_in.push_back(pak_factory_supplier_node("Ore", 50, 0, 128));
+	if(swapped_works) {
+		std::swap(works_in[0], works_in[1]);
+	}
+	nodes.push_back(factory_pak_node("Works", f, std::move(works_in), { pak_factory_product_node("Steel", 80, 512) }));
+	nodes.push_back(factory_pak_node("Plant", f, { pak_factory_supplier_node("Ore", 40, 0, 256) }, {}));
+	nodes.push_back(factory_pak_node("Sun Power Plant", f, {}, {}));
+	nodes.push_back(factory_pak_node("Coal Power Plant", f, { pak_factory_supplier_node("Coal", 40, 0, 256) }, {}));
+	pak_factory_t growing = f;
+	growing.expand_probability = 10000;
+	growing.expand_minimum = 50;
+	growing.expand_times = 1;
+	nodes.push_back(factory_pak_node("Quarry", growing, {}, { pak_factory_product_node("Ore", 100) }));
+	nodes.push_back(factory_pak_node("Farm", f, {}, { pak_factory_product_node("Coal", 100) },
+		pak_field_group_node(2000, 6, 2, 4, { pak_field_class_node(false, 30, 5, 1, wheat_images()) }), 2, 1, 4));
+	return nodes;
+}
+
+class Factory : public ::testing::Test
+{
+protected:
+	temp_dir_t dir;
+	fake_window_services_t windows;
+	std::unique_ptr<test_world_t> w;
+	std::string old_cwd;
+	plainstring saved_pak;
+
+	void SetUp() override
+	{
+		char cwd[PATH_MAX];
+		ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+		old_cwd = cwd;
+		ASSERT_EQ(chdir(dir.file("").c_str()), 0);
+		saved_pak = env_t::objfilename;
+		env_t::objfilename = "pak.test/";
+		load_paks(false);
+		make_world();
+	}
+
+	void TearDown() override
+	{
+		w.reset();
+		reset_factory_registries();
+		env_t::objfilename = saved_pak;
+		EXPECT_EQ(chdir(old_cwd.c_str()), 0);
+	}
+
+	void load_paks(bool swapped_works)
+	{
+		reset_factory_registries();
+		load_factory_pak(dir, factory_nodes(swapped_works));
+		hausbauer_t::new_world();
+	}
+
+	void make_world(const char *config = nullptr)
+	{
+		w.reset();
+		test_world_t::options_t o;
+		o.textures = false;
+		w = std::make_unique<test_world_t>(24, 24, o);
+		if(config) {
+			w->configure(dir, config);
+		}
+	}
+
+	karte_t &world() { return w->world(); }
+
+	// A factory of the kind built at k with that base production.
+	fabrik_t *place(const char *kind, koord k, sint32 production = 100, bool fields = false)
+	{
+		const factory_desc_t *desc = factory_builder_t::get_desc(kind);
+		EXPECT_NE(desc, nullptr) << kind;
+		fabrik_t *fab = new fabrik_t(koord3d(k, 0), world().get_player(0), desc, production);
+		fab->build(0, fields, false);
+		world().add_fab(fab);
+		return fab;
+	}
+
+	void save(const char *name)
+	{
+		ASSERT_TRUE(world().save(name, loadsave_t::zipped, env_t::savegame_version_str, true)) << name;
+	}
+
+	static fabrik_t *factory(koord k)
+	{
+		fabrik_t *fab = fabrik_t::get_fab(k);
+		EXPECT_NE(fab, nullptr) << k.get_str();
+		return fab;
+	}
+};
+
+} // namespace
+
+
+// The modes follow the slots and the just-in-time setting.
+TEST_F(Factory, ModesFollowTheSlotsAndJustInTime)
+{
+	struct case_t
+	{
+		const char *kind;
+		uint8 jit;
+		sint32 production, demand, boost;
+	};
+	const case_t cases[] = {
+		{ "Mine", 0, 1, 0, 3 }, { "Works", 1, 3, 3, 3 }, { "Plant", 0, 5, 3, 3 },
+		// Electric demand 65535 (default) counts as a demand.
+		{ "Mine", 2, 2, 0, 2 }, { "Works", 2, 4, 1, 2 }, { "Plant", 2, 6, 2, 2 },
+	};
+	sint16 x = 1;
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(std::string(c.kind) + " jit " + std::to_string(c.jit));
+		world().get_settings().set_just_in_time(c.jit);
+		fabrik_t *fab = place(c.kind, koord(x, 1));
+		x = (sint16)(x + 3);
+		EXPECT_EQ(fab->get_production_mode(), c.production);
+		EXPECT_EQ(fab->get_demand_mode(), c.demand);
+		EXPECT_EQ(fab->get_boost_mode(), c.boost);
+		EXPECT_EQ(fabrik_t::get_fab(koord(fab->get_pos().x, fab->get_pos().y)), fab);
+	}
+}
+
+
+// A new producer starts just below capacity; a consumer in just-in-time 2
+// starts empty with its demand at capacity.
+TEST_F(Factory, NewFactoriesStartStocked)
+{
+	const fabrik_t *mine = place("Mine", koord(2, 2));
+	const ware_production_t &coal = mine->get_output()[0];
+	// 100 goods per 100 production: 100 x 2^18 / 256 slot units.
+	EXPECT_EQ(coal.capacity, 100 * 1024);
+	EXPECT_EQ(coal.stock, coal.capacity - 1);
+	// 100 goods ship 10 at a time.
+	EXPECT_EQ(coal.shipment_size, 10 * 1024);
+
+	world().get_settings().set_just_in_time(2);
+	const fabrik_t *plant = place("Plant", koord(6, 2));
+	EXPECT_EQ(plant->get_input()[0].stock, 0);
+	EXPECT_EQ(plant->get_input()[0].demand_level(), plant->get_input()[0].capacity);
+	EXPECT_EQ(plant->get_empty_inputs(), 1);
+	EXPECT_EQ(plant->get_saturated_demands(), 1);
+}
+
+
+// The work of a step carries its fraction to the next; below twice the
+// shipment size the whole work goes into the output; a step of 0 ms
+// changes nothing.
+TEST_F(Factory, ClassicProducerTurnsItsWorkIntoStock)
+{
+	fabrik_t *mine = place("Mine", koord(2, 2));
+	ware_production_t &coal = mine->get_output()[0];
+	coal.stock = 0;
+
+	mine->step(0);
+	EXPECT_EQ(coal.stock, 0);
+	EXPECT_FALSE(mine->is_currently_producing());
+
+	// 256 x 1000 ms x 100 = 25,600,000 / 65536 = 390 and 40,000 left over.
+	mine->step(1000);
+	EXPECT_EQ(coal.stock, 390);
+	EXPECT_EQ(coal.get_stat(0, ware_production_t::PRODUCED), 390 * 256);
+	EXPECT_TRUE(mine->is_currently_producing());
+	mine->step(1000);
+	EXPECT_EQ(coal.stock, 390 + 391);
+
+	// At three quarters of its capacity it reports idle while it still
+	// fills up.
+	coal.stock = coal.capacity * 3 / 4;
+	const sint32 before = coal.stock;
+	mine->step(1000);
+	EXPECT_GT(coal.stock, before);
+	EXPECT_FALSE(mine->is_currently_producing());
+}
+
+
+// One step of 1000 ms at a base production of 100 is 390 slot units of
+// work in every mode; what each mode does with it.
+TEST_F(Factory, EveryModeTurnsTheWorkOfAStepIntoGoods)
+{
+	struct case_t
+	{
+		const char *what;
+		const char *kind;
+		uint8 jit;
+		sint32 mode;
+		sint32 input_stock;  // -1: leave the slots as built
+		sint32 output_stock;
+		sint32 input_after, output_after;
+		sint32 demand_after;  // of input 0, -1: not looked at
+		bool producing;
+	};
+	const case_t cases[] = {
+		{ "classic producer", "Mine", 0, 1, -1, 0, 0, 390, -1, true },
+		{ "just-in-time producer", "Mine", 2, 2, -1, 0, 0, 390, -1, true },
+		{ "just-in-time producer, full", "Mine", 2, 2, -1, 100 * 1024, 0, 100 * 1024, -1, false },
+		{ "classic manufacturer", "Works", 0, 3, 20000, 0, 20000 - 390, 390, -1, true },
+		{ "just-in-time manufacturer", "Works", 2, 4, 20000, 0, 20000 - 390, 390, 390, true },
+		{ "classic consumer", "Plant", 0, 5, 1000, 0, 610, 0, -1, true },
+		{ "classic consumer running dry", "Plant", 0, 5, 100, 0, 0, 0, -1, false },
+		{ "just-in-time consumer", "Plant", 2, 6, 1000, 0, 610, 0, 390, true },
+		{ "just-in-time power plant", "Sun Power Plant", 2, 7, -1, 0, 0, 0, -1, true },
+		{ "classic power plant", "Sun Power Plant", 0, 8, -1, 0, 0, 0, -1, true },
+	};
+	sint16 x = 1;
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		world().get_settings().set_just_in_time(c.jit);
+		fabrik_t *fab = place(c.kind, koord(x, 2));
+		x = (sint16)(x + 2);
+		ASSERT_EQ(fab->get_production_mode(), c.mode);
+		for(ware_production_t &slot : fab->get_input()) {
+			if(c.input_stock >= 0) {
+				slot.stock = c.input_stock;
+				slot.demand_level() = 0;
+			}
+		}
+		for(ware_production_t &slot : fab->get_output()) {
+			slot.stock = c.output_stock;
+		}
+		fab->rebuild_inactive_cache();
+		fab->step(1000);
+		if(!fab->get_input().empty()) {
+			EXPECT_EQ(fab->get_input()[0].stock, c.input_after);
+			if(c.demand_after >= 0) {
+				EXPECT_EQ(fab->get_input()[0].demand_level(), c.demand_after);
+			}
+		}
+		if(!fab->get_output().empty()) {
+			EXPECT_EQ(fab->get_output()[0].stock, c.output_after);
+		}
+		EXPECT_EQ(fab->is_currently_producing(), c.producing);
+	}
+}
+
+
+// The rate ramps: full up to the minimum, falling to 0 at the maximum,
+// never below 5 % in between.
+TEST(FactoryRamp, WorkRateFallsBetweenMinimumAndMaximum)
+{
+	struct case_t
+	{
+		sint32 amount, minimum, maximum, rate;
+	};
+	const case_t cases[] = {
+		{ 0, 10, 20, 65536 }, { 10, 10, 20, 65536 }, { 15, 10, 20, 32768 }, { 20, 10, 20, 0 }, { 25, 10, 20, 0 },
+		{ 199, 100, 200, 3276 }, { 5, 10, 10, 65536 },
+	};
+	for(const case_t &c : cases) {
+		EXPECT_EQ(fabrik_t::calculate_work_rate_ramp(c.amount, c.minimum, c.maximum), c.rate)
+			<< c.amount << " in " << c.minimum << ".." << c.maximum;
+	}
+}
+
+
+// A just-in-time power plant whose inputs ran dry keeps supplying what it
+// supplied last.
+TEST_F(Factory, PowerPlantWithEmptyInputsKeepsItsLastSupply)
+{
+	reset_power();
+	world().get_settings().set_just_in_time(2);
+	fabrik_t *plant = place("Coal Power Plant", koord(5, 5));
+	pumpe_t *source = new pumpe_t(koord3d(5, 6, 0), nullptr);
+	ASSERT_TRUE(w->surface(koord(5, 6))->obj_add(source));
+	source->finish_rd();
+	ASSERT_EQ(source->get_factory(), plant);
+	ASSERT_EQ(plant->get_production_mode(), 6);
+
+	plant->get_input()[0].stock = 100;
+	plant->get_input()[0].demand_level() = 0;
+	plant->rebuild_inactive_cache();
+	plant->step(1000);
+	EXPECT_EQ(plant->get_input()[0].stock, 0);
+	EXPECT_EQ(plant->get_empty_inputs(), 1);
+	const uint32 supply = plant->get_power_supply();
+	EXPECT_GT(supply, 0u);
+	for(int i = 0; i < 3; i++) {
+		plant->step(1000);
+		EXPECT_EQ(plant->get_power_supply(), supply);
+	}
+	w.reset();
+	reset_power();
+}
+
+
+// Every 256th smoke cycle tries one expansion.
+TEST_F(Factory, SmokeCyclesWrappingTryOneExpansion)
+{
+	fabrik_t *quarry = place("Quarry", koord(5, 5), 1000);
+	int changes = 0;
+	for(int i = 0; i < 300; i++) {
+		const sint32 before = quarry->get_base_production();
+		const uint8 cycles = quarry->get_smoke_cycles();
+		quarry->get_output()[0].stock = 0;
+		quarry->step(1100);
+		EXPECT_EQ((uint8)(cycles + 1), quarry->get_smoke_cycles());
+		if(quarry->get_base_production() != before) {
+			changes++;
+			EXPECT_EQ(quarry->get_smoke_cycles(), 0);
+			EXPECT_EQ(quarry->get_base_production(), 1050);
+		}
+	}
+	EXPECT_EQ(changes, 1);
+	EXPECT_EQ(quarry->get_expansions(), 1);
+}
+
+
+// A manufacturer takes from every input what it put into its output.
+TEST_F(Factory, ManufacturerConsumesWhatItProduces)
+{
+	fabrik_t *works = place("Works", koord(2, 2));
+	for(ware_production_t &slot : works->get_input()) {
+		slot.stock = 20000;
+	}
+	works->step(1000);
+	const sint32 made = works->get_output()[0].stock;
+	EXPECT_EQ(made, 390);
+	EXPECT_EQ(works->get_input()[0].stock, 20000 - made);
+	EXPECT_EQ(works->get_input()[1].stock, 20000 - made);
+	EXPECT_EQ(works->get_input()[1].get_stat(0, ware_production_t::CONSUMED), (sint64)made * 128);
+	EXPECT_EQ(works->get_output()[0].get_stat(0, ware_production_t::PRODUCED), (sint64)made * 512);
+}
+
+
+// In just-in-time 2 a manufacturer with one empty input makes nothing but
+// keeps asking for more.
+TEST_F(Factory, JustInTimeManufacturerWithAnEmptyInputOnlyRaisesDemand)
+{
+	world().get_settings().set_just_in_time(2);
+	fabrik_t *works = place("Works", koord(2, 2));
+	works->get_input()[0].stock = 0;
+	works->get_input()[1].stock = 5000;
+	for(ware_production_t &slot : works->get_input()) {
+		slot.demand_level() = 0;
+	}
+	works->rebuild_inactive_cache();
+	ASSERT_EQ(works->get_empty_inputs(), 1);
+
+	for(int i = 0; i < 3; i++) {
+		const sint32 demand = works->get_input()[0].demand_level();
+		works->step(1000);
+		EXPECT_GT(works->get_input()[0].demand_level(), demand);
+	}
+	EXPECT_EQ(works->get_output()[0].stock, 0);
+	EXPECT_EQ(works->get_input()[1].stock, 5000);
+	EXPECT_FALSE(works->is_currently_producing());
+}
+
+
+// Status of a consumer with empty inputs: 0 with a stop, 3 without.
+TEST_F(Factory, ConsumerStatusDependsOnItsStop)
+{
+	fabrik_t *plant = place("Plant", koord(2, 2));
+	plant->recalc_factory_status();
+	EXPECT_EQ(plant->get_status(), 3);
+	halthandle_t halt = haltestelle_t::create(koord(3, 2), world().get_player(0));
+	plant->link_halt(halt);
+	plant->recalc_factory_status();
+	EXPECT_EQ(plant->get_status(), 0);
+	plant->unlink_halt(halt);
+	haltestelle_t::destroy(halt);
+}
+
+
+// A capacity below 1024 slot units with a large work must not divide by
+// zero in the classic output limit.
+TEST_F(Factory, ClassicOutputLimitOfATinyStore)
+{
+	fabrik_t *mine = place("Mine", koord(2, 2));
+	ware_production_t &coal = mine->get_output()[0];
+	coal.capacity = 1000;
+	coal.shipment_size = 1;
+	coal.stock = 500;
+	const uint32 n = mine->scale_output_production(0, 0x7FFFFFFF);
+	EXPECT_GT(n, 0u);
+	EXPECT_LT(n, 0x7FFFFFFFu);
+	EXPECT_EQ(mine->scale_output_production(0, 1000), 500u);
+}
+
+
+// The farm lays out fields around itself by the synchronised generator;
+// the same seed gives the same fields and the same figures, step by step.
+TEST_F(Factory, TwoWorldsSteppedAlikeAgree)
+{
+	auto run = [this]() {
+		make_world();
+		setkelrand(4711, 4711);
+		fabrik_t *farm = place("Farm", koord(8, 8), 100, true);
+		fabrik_t *mine = place("Mine", koord(3, 3));
+		fabrik_t *works = place("Works", koord(16, 16));
+		works->get_input()[0].stock = 30000;
+		works->get_input()[1].stock = 30000;
+		std::vector<sint64> trace;
+		for(int i = 0; i < 600; i++) {
+			for(fabrik_t *fab : { farm, mine, works }) {
+				fab->step(250 + (uint32)(i % 7) * 100);
+				trace.push_back(fab->get_output()[0].stock);
+				trace.push_back(fab->get_base_production());
+			}
+			if(i % 100 == 99) {
+				for(fabrik_t *fab : { farm, mine, works }) {
+					fab->new_month();
+					trace.push_back(fab->get_stat(1, fabrik_t::FAB_PRODUCTION));
+				}
+			}
+		}
+		for(const fabrik_t::field_data_t &f : farm->get_fields()) {
+			trace.push_back(f.location.x * 100 + f.location.y);
+		}
+		trace.push_back(farm->get_smoke_cycles());
+		trace.push_back(kelrand_plain());
+		return std::make_pair(trace, farm->get_field_count());
+	};
+	const auto first = run();
+	const auto second = run();
+	EXPECT_GE(first.second, 2u);
+	EXPECT_EQ(first.first, second.first);
+}
+
+
+// Fields are laid on foundations around the building; the factory gains
+// each field's production.
+TEST_F(Factory, FieldsSpreadAroundTheBuilding)
+{
+	setkelrand(1, 1);
+	fabrik_t *farm = place("Farm", koord(8, 8), 100);
+	ASSERT_TRUE(farm->add_random_field(10000));
+	ASSERT_EQ(farm->get_field_count(), 1u);
+	const koord k = farm->get_fields()[0].location;
+	EXPECT_LE(abs(k.x - 8), 2);
+	EXPECT_LE(abs(k.y - 8), 1);
+	EXPECT_NE(w->surface(k)->suche_obj(obj_t::field), nullptr);
+	EXPECT_EQ(farm->get_base_production(), 130);
+	// A probability of 0 never adds one.
+	EXPECT_FALSE(farm->add_random_field(0));
+	EXPECT_EQ(farm->get_field_count(), 1u);
+}
+
+
+// A factory that goes leaves no building pointing to it.
+TEST_F(Factory, BuildingsForgetAFactoryThatGoes)
+{
+	fabrik_t *farm = place("Farm", koord(8, 8));
+	for(const koord k : { koord(8, 8), koord(9, 8) }) {
+		const gebaeude_t *gb = static_cast<const gebaeude_t *>(w->surface(k)->suche_obj(obj_t::gebaeude));
+		ASSERT_NE(gb, nullptr);
+		EXPECT_EQ(gb->get_fabrik(), farm);
+	}
+	ASSERT_TRUE(world().rem_fab(farm));
+	for(const koord k : { koord(8, 8), koord(9, 8) }) {
+		const gebaeude_t *gb = static_cast<const gebaeude_t *>(w->surface(k)->suche_obj(obj_t::gebaeude));
+		ASSERT_NE(gb, nullptr);
+		EXPECT_EQ(gb->get_fabrik(), nullptr);
+	}
+}
+
+
+// Four quarter turns give back every position.
+TEST_F(Factory, FourQuarterTurnsRestoreEveryPosition)
+{
+	fabrik_t *farm = place("Farm", koord(8, 8), 100);
+	ASSERT_TRUE(farm->add_random_field(10000));
+	farm->add_lieferziel(koord(3, 4));
+	farm->add_supplier(koord(20, 1));
+	const koord3d pos = farm->get_pos(), origin = farm->get_origin();
+	const koord field = farm->get_fields()[0].location;
+	for(int i = 0; i < 4; i++) {
+		farm->rotate90(23);
+		if(i == 0) {
+			EXPECT_EQ(farm->get_rotation(), 3);
+			EXPECT_NE(farm->get_pos(), pos);
+		}
+	}
+	EXPECT_EQ(farm->get_rotation(), 0);
+	EXPECT_EQ(farm->get_pos(), pos);
+	EXPECT_EQ(farm->get_origin(), origin);
+	EXPECT_EQ(farm->get_fields()[0].location, field);
+	EXPECT_EQ(farm->get_lieferziele()[0], koord(3, 4));
+	EXPECT_EQ(farm->get_suppliers()[0], koord(20, 1));
+}
+
+
+// A factory record goes through a world savegame and comes back as it was:
+// slots, figures, fields, name, links and the transit limits the links
+// give.
+TEST_F(Factory, RecordRoundTripsThroughAWorldSavegame)
+{
+	make_world("maximum_intransit_percentage = 50\n");
+	setkelrand(7, 7);
+	fabrik_t *farm = place("Farm", koord(8, 8), 100, true);
+	fabrik_t *mine = place("Mine", koord(2, 2));
+	fabrik_t *works = place("Works", koord(16, 16));
+	mine->add_lieferziel(works->get_pos().get_2d());
+	works->set_name("Steelworks");
+	works->get_input()[1].stock = 12345;
+	for(int i = 0; i < 50; i++) {
+		works->step(700);
+		farm->step(700);
+	}
+	works->new_month();
+	const sint32 limit = works->get_input()[0].transit_limit();
+	ASSERT_GT(limit, 0);
+	const uint32 field_count = farm->get_field_count();
+	ASSERT_GT(field_count, 0u);
+	std::vector<fabrik_t::field_data_t> fields;
+	for(const fabrik_t::field_data_t &f : farm->get_fields()) {
+		fields.push_back(f);
+	}
+	const sint32 farm_production = farm->get_base_production();
+	const sint64 produced = works->get_output()[0].get_stat(1, ware_production_t::PRODUCED);
+	const sint32 steel = works->get_output()[0].stock;
+	save("factories.sve");
+
+	ASSERT_TRUE(world().load("factories.sve")) << world().get_load_error();
+	ASSERT_EQ(world().get_fab_list().get_count(), 3u);
+	fabrik_t *works2 = factory(koord(16, 16));
+	fabrik_t *mine2 = factory(koord(2, 2));
+	fabrik_t *farm2 = factory(koord(8, 8));
+	ASSERT_TRUE(works2 && mine2 && farm2);
+	EXPECT_STREQ(works2->get_name(), "Steelworks");
+	EXPECT_EQ(works2->get_input()[1].stock, 12345);
+	EXPECT_EQ(works2->get_output()[0].stock, steel);
+	EXPECT_EQ(works2->get_output()[0].get_stat(1, ware_production_t::PRODUCED), produced);
+	EXPECT_EQ(works2->get_owner(), world().get_player(0));
+	ASSERT_EQ(mine2->get_lieferziele().get_count(), 1u);
+	EXPECT_EQ(mine2->get_lieferziele()[0], koord(16, 16));
+	ASSERT_EQ(works2->get_suppliers().get_count(), 1u);
+	// The limits are built again from the suppliers, not lost.
+	EXPECT_EQ(works2->get_input()[0].transit_limit(), limit);
+	ASSERT_EQ(farm2->get_field_count(), field_count);
+	for(uint32 i = 0; i < field_count; i++) {
+		EXPECT_EQ(farm2->get_fields()[i].location, fields[i].location);
+		EXPECT_NE(w->surface(fields[i].location)->suche_obj(obj_t::field), nullptr);
+	}
+	EXPECT_EQ(farm2->get_base_production(), farm_production);
+	EXPECT_EQ(fabrik_t::get_fab(koord(9, 8)), farm2);
+}
+
+
+// A turned world turns its factories with it, and saves and loads them
+// where they stand.
+TEST_F(Factory, FactoriesTurnWithTheWorldAndKeepTheirPlaceInTheSavegame)
+{
+	fabrik_t *works = place("Works", koord(16, 5));
+	works->set_name("Turned");
+	world().rotate90();
+	// (x, y) becomes (23 - y, x).
+	ASSERT_EQ(fabrik_t::get_fab(koord(18, 16)), works);
+	vector_tpl<koord> tiles;
+	works->get_tile_list(tiles);
+	ASSERT_EQ(tiles.get_count(), 1u);
+	EXPECT_EQ(tiles[0], koord(18, 16));
+
+	save("turned.sve");
+	ASSERT_TRUE(world().load("turned.sve")) << world().get_load_error();
+	fabrik_t *loaded = fabrik_t::get_fab(koord(18, 16));
+	ASSERT_NE(loaded, nullptr);
+	EXPECT_STREQ(loaded->get_name(), "Turned");
+	loaded->get_tile_list(tiles);
+	ASSERT_EQ(tiles.get_count(), 1u);
+	EXPECT_EQ(tiles[0], koord(18, 16));
+}
+
+
+// A pakset whose works lists its inputs the other way round: each slot
+// finds its goods again, and the mismatch is logged.
+TEST_F(Factory, SlotsFollowTheirGoodsWhenThePaksetChanged)
+{
+	fabrik_t *works = place("Works", koord(5, 5));
+	works->get_input()[0].stock = 1111;
+	works->get_input()[1].stock = 2222;
+	save("works.sve");
+	w.reset();
+	load_paks(true);
+	make_world();
+
+	log_capture_t log;
+	ASSERT_TRUE(world().load("works.sve")) << world().get_load_error();
+	fabrik_t *loaded = factory(koord(5, 5));
+	ASSERT_NE(loaded, nullptr);
+	ASSERT_EQ(loaded->get_input().get_count(), 2u);
+	EXPECT_EQ(loaded->get_input()[0].get_typ(), goods_manager_t::get_info("Ore"));
+	EXPECT_EQ(loaded->get_input()[0].stock, 2222);
+	EXPECT_EQ(loaded->get_input()[1].get_typ(), goods_manager_t::get_info("Coal"));
+	EXPECT_EQ(loaded->get_input()[1].stock, 1111);
+	EXPECT_TRUE(log.contains("producer[0] mismatch in savegame=Coal"));
+}
+
+
+namespace {
+
+// The record of a one-output factory at the current version, with counts
+// and owner as given; stops after the first count out of range.
+void write_record(loadsave_t &f, sint16 x, sint32 inputs, sint32 owner, sint32 consumers)
+{
+	f.start_tag("fabrik_t");
+	const char *kind = "Mine";
+	f.rdwr_str(kind);
+	koord3d origin(x, 4, 0);
+	origin.rdwr(&f);
+	uint8 rotation = 0;
+	f.rdwr_byte(rotation);
+	f.rdwr_long(inputs);
+	if(inputs != 0) {
+		return;
+	}
+	sint32 outputs = 1;
+	f.rdwr_long(outputs);
+	const char *goods = "Coal";
+	f.rdwr_str(goods);
+	sint32 stock = 2048;
+	f.rdwr_long(stock);
+	ware_production_t slot;
+	slot.rdwr(&f);
+	f.rdwr_long(owner);
+	sint32 base = 100;
+	f.rdwr_long(base);
+	f.rdwr_long(consumers);
+	if(consumers != 0) {
+		return;
+	}
+	uint32 mask = 0;
+	f.rdwr_long(mask);
+	uint16 fields = 0;
+	f.rdwr_short(fields);
+	sint32 cities = 0;
+	f.rdwr_long(cities);
+	uint16 expansions = 0;
+	f.rdwr_short(expansions);
+	for(int i = 0; i < (int)fabrik_t::MAX_FAB_STAT * (int)fabrik_t::MAX_MONTH + 6; i++) {
+		sint64 zero = 0;
+		f.rdwr_longlong(zero);
+	}
+	sint32 timer = 0;
+	f.rdwr_long(timer);
+	fabrik_t::arrival_statistics_t arrivals;
+	arrivals.rdwr(&f);
+	arrivals.rdwr(&f);
+	uint8 smoke = 0;
+	f.rdwr_byte(smoke);
+	const char *name = "Mine";
+	f.rdwr_str(name);
+	f.end_tag("fabrik_t");
+}
+
+} // namespace
+
+
+// Counts out of range mark the record broken; an owner that is no company
+// becomes the public service.
+TEST_F(Factory, CorruptCountsAndOwnersFromSavegames)
+{
+	struct case_t
+	{
+		const char *what;
+		sint32 inputs, owner, consumers;
+		bool corrupt;
+		uint8 owner_nr;
+	};
+	const case_t cases[] = {
+		{ "sound", 0, 0, 0, false, 0 },
+		{ "huge input count", 100000, 0, 0, true, 0 },
+		{ "negative input count", -3, 0, 0, true, 0 },
+		{ "consumers beyond the map", 0, 0, 24 * 24 + 1, true, 0 },
+		{ "owner beyond the companies", 0, 99, 0, false, 1 },
+		{ "owner -1 is the public service", 0, -1, 0, false, 1 },
+		{ "owner of an empty slot", 0, 9, 0, false, 1 },
+	};
+	sint16 x = 1;
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		x = (sint16)(x + 3);
+		std::unique_ptr<fabrik_t> fab;
+		ASSERT_TRUE(write_then_read(dir.file("record.sve"), loadsave_t::binary, env_t::savegame_version_str,
+			[&](loadsave_t &f) { write_record(f, x, c.inputs, c.owner, c.consumers); },
+			[&](loadsave_t &f) { fab = std::make_unique<fabrik_t>(&f); }));
+		EXPECT_EQ(fab->is_corrupt(), c.corrupt);
+		if(!c.corrupt) {
+			ASSERT_NE(fab->get_desc(), nullptr);
+			ASSERT_NE(fab->get_owner(), nullptr);
+			EXPECT_EQ(fab->get_owner()->get_player_nr(), c.owner_nr);
+			EXPECT_EQ(fab->get_output()[0].stock, 2048);
+			world().add_fab(fab.release());
+		}
+	}
+}
+
+
+// The record read back from files of older versions: stocks stored as
+// goods at the slot factor up to 120000, capacities up to 110004, no
+// statistics before 110005.
+TEST_F(Factory, RecordOfOlderVersionsReadsBack)
+{
+	struct case_t
+	{
+		const char *version;
+		bool statistics;
+	};
+	const case_t cases[] = { { "0.110.0", false }, { "0.111.3", true }, { "0.112.0", true }, { "0.120.0", true },
+		{ env_t::savegame_version_str, true } };
+	sint16 x = 1;
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.version);
+		// Not built: the record builds it where it reads its origin.
+		fabrik_t works(koord3d(koord(x, 10), 0), world().get_player(0), factory_builder_t::get_desc("Works"), 100);
+		x = (sint16)(x + 3);
+		works.build(0, false, false);
+		works.get_input()[0].stock = 3000;
+		works.get_input()[1].stock = 1000;
+		works.get_output()[0].stock = 390;
+		for(int i = 0; i < 5; i++) {
+			works.step(1000);
+		}
+		works.new_month();
+		const sint32 in_stock = works.get_input()[1].stock, out_stock = works.get_output()[0].stock;
+		const sint64 produced = works.get_output()[0].get_stat(1, ware_production_t::PRODUCED);
+		ASSERT_GT(produced, 0);
+		std::unique_ptr<fabrik_t> read;
+		const std::string path = dir.file("old.sve");
+		ASSERT_TRUE(write_then_read(path, loadsave_t::binary, c.version, [&](loadsave_t &f) { works.rdwr(&f); },
+			[&](loadsave_t &f) {
+				// The original leaves the map before its record builds again.
+				read.reset();
+				read = std::make_unique<fabrik_t>(&f);
+			}));
+		ASSERT_FALSE(read->is_corrupt());
+		ASSERT_NE(read->get_desc(), nullptr);
+		EXPECT_EQ(read->get_input()[1].stock, in_stock);
+		EXPECT_EQ(read->get_output()[0].stock, out_stock);
+		EXPECT_EQ(read->get_output()[0].get_stat(1, ware_production_t::PRODUCED), c.statistics ? produced : 0);
+		EXPECT_EQ(read->get_base_production(), 100);
+	}
+}
+
+
+// Files up to version 120000 hold storage and consumption shifted by 8
+// bits; reading multiplies them back.
+TEST(WareProduction, OldFilesHoldShiftedStatistics)
+{
+	temp_dir_t dir;
+	ware_production_t slot;
+	slot.statistics[0][ware_production_t::STORAGE] = 5 * 256;
+	slot.statistics[3][ware_production_t::CONSUMED] = 7 * 256;
+	slot.statistics[2][ware_production_t::RECEIVED] = 9;
+	slot.statistics[0][ware_production_t::IN_TRANSIT] = 11;
+	ware_production_t read;
+	ASSERT_TRUE(write_then_read(dir.file("slot.sve"), loadsave_t::binary, "0.120.0",
+		[&](loadsave_t &f) { slot.rdwr(&f); }, [&](loadsave_t &f) { read.rdwr(&f); }));
+	EXPECT_EQ(read.statistics[0][ware_production_t::STORAGE], 5 * 256);
+	EXPECT_EQ(read.statistics[3][ware_production_t::CONSUMED], 7 * 256);
+	EXPECT_EQ(read.statistics[2][ware_production_t::RECEIVED], 9);
+	// Goods in transit are counted again by the stops and vehicles.
+	EXPECT_EQ(read.statistics[0][ware_production_t::IN_TRANSIT], 0);
+}
+
+
+// The arrival window drops what falls out of it and grows up to 64 slots.
+TEST(ArrivalStatistics, WindowDropsAndGrows)
+{
+	fabrik_t::arrival_statistics_t a;
+	a.init();
+	a.book_arrival(10);
+	EXPECT_EQ(a.active_slot_count, 1);
+	for(int i = 1; i < 64; i++) {
+		EXPECT_EQ(a.advance_slot(), fabrik_t::arrival_statistics_t::ACTIVE_SLOTS_INCREASED);
+	}
+	EXPECT_EQ(a.active_slot_count, 64);
+	EXPECT_EQ(a.advance_slot(), fabrik_t::arrival_statistics_t::ARRIVALS_CHANGED);
+	EXPECT_EQ(a.total, 0u);
+	EXPECT_EQ(a.active_slot_count, 0);
+}
