@@ -322,6 +322,11 @@ public:
 	// settings (copied whole); h_field (size x * size y heights, row by
 	// row) is read only when the settings name a height-map file.
 	void init(settings_t *settings, const sint8 *h_field);
+	// Creates a new world of the size of the settings' height-map image, its
+	// terrain taken from the image (the user environment's height
+	// conversion, the settings' groundwater level). A file that cannot be
+	// read leaves the old world untouched and tells the player; false then.
+	bool load_heightfield(settings_t *settings);
 	// Grows the map to the settings' size: the whole terrain on a world of
 	// size 0 x 0, else new land to the east and south of the old map.
 	void enlarge_map(const settings_t *settings, const sint8 *h_field);

@@ -19,9 +19,11 @@
 #include "boden/grund.h"
 #include "boden/wasser.h"
 #include "dataobj/environment.h"
+#include "dataobj/height_map.h"
 #include "dataobj/translator.h"
 #include "descriptor/ground_desc.h"
 #include "display/kelgraph.h"
+#include "ifc/window_services.h"
 #include "player/kelplay.h"
 #include "utils/kelrandom.h"
 #include "utils/log.h"
@@ -830,4 +832,21 @@ void karte_t::init(settings_t *sets, const sint8 *h_field)
 	if(is_display_init()) {
 		display_show_pointer(true);
 	}
+}
+
+
+bool karte_t::load_heightfield(settings_t *sets)
+{
+	height_map_loader_t loader(env_t::new_height_map_conversion);
+	sint8 *h_field = nullptr;
+	sint16 w = 0, h = 0;
+	if(!loader.get_height_data_from_file(sets->get_heightfield(), (sint8)sets->get_groundwater(), h_field, w, h, false)) {
+		dbg->error("karte_t::load_heightfield()", "Cant open file '%s'", sets->get_heightfield());
+		window_services().show_info_window("\nCan't open heightfield file.\n", false);
+		return false;
+	}
+	sets->set_size(w, h);
+	init(sets, h_field);
+	delete[] h_field;
+	return true;
 }

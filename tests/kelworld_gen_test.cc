@@ -12,8 +12,11 @@
 #include "dataobj/environment.h"
 #include "descriptor/ground_desc.h"
 #include "utils/sha1.h"
+#include "heightmapimg/height_map_image.h"
 #include "obj/zeiger.h"
+#include "support/fake_window_services.h"
 #include "support/grounds_fixture.h"
+#include "support/tempdir.h"
 #include "support/test_world.h"
 
 
@@ -275,6 +278,52 @@ TEST_F(WorldGenTest, HeightFieldValuesAreRaisedByOneAndSmoothed)
 			EXPECT_EQ(welt->lookup_hgt_nocheck(koord(x, y)), expected) << x << "," << y;
 		}
 	}
+}
+
+
+TEST_F(WorldGenTest, HeightFieldFileGivesTheWorldItsSizeAndHeights)
+{
+	// An 8 x 6 image of grey 150 (height 0 with the old conversion) with one
+	// pixel of grey 160 (height 1), read as an RLE8 bitmap; the grid holds
+	// the heights raised by one.
+	temp_dir_t dir;
+	std::vector<uint8> indices(48, 0);
+	indices[2 * 8 + 5] = 1;
+	ASSERT_TRUE(dir.write("map.bmp", height_map_image::bmp_rle8(8, 6, { 0x969696, 0xA0A0A0 },
+		height_map_image::rle8_encode(8, 6, indices))));
+	const bool saved_conversion = env_t::new_height_map_conversion;
+	env_t::new_height_map_conversion = false;
+	settings_t s = map_settings(64, 64);
+	s.set_heightfield(dir.file("map.bmp").c_str());
+	s.set_lakes(false);
+	welt.reset(new karte_t());
+	env_t::num_threads = 1;
+	EXPECT_TRUE(welt->load_heightfield(&s));
+	env_t::new_height_map_conversion = saved_conversion;
+	EXPECT_EQ(welt->get_size(), koord(8, 6));
+	for(sint16 y = 0; y <= 6; y++) {
+		for(sint16 x = 0; x <= 8; x++) {
+			EXPECT_EQ(welt->lookup_hgt_nocheck(koord(x, y)), x == 5 && y == 2 ? 2 : 1) << x << "," << y;
+		}
+	}
+}
+
+
+TEST_F(WorldGenTest, UnreadableHeightFieldLeavesTheWorldAndTellsThePlayer)
+{
+	temp_dir_t dir;
+	ASSERT_TRUE(dir.write("map.ppm", "P6\n99999 2\n255\n"));
+	karte_t &w = create(map_settings(8, 8), 1);
+	const std::string before = digests(w).grid;
+	std::vector<std::string> shown;
+	fake_window_services_t services;
+	services.on_show_info_window = [&](const char *text, bool) { shown.push_back(text); };
+	settings_t s = map_settings(16, 16);
+	s.set_heightfield(dir.file("map.ppm").c_str());
+	EXPECT_FALSE(w.load_heightfield(&s));
+	EXPECT_EQ(w.get_size(), koord(8, 8));
+	EXPECT_EQ(digests(w).grid, before);
+	EXPECT_EQ(shown, std::vector<std::string>{ "\nCan't open heightfield file.\n" });
 }
 
 

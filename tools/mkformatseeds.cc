@@ -5,7 +5,8 @@
 // program's own writers (or, for the text formats, by the demo pakset's
 // generator), so that the fuzzers start from inputs the readers accept.
 // The image registry's seeds are pictures in the target's own two-byte
-// pixel form and images run-length encoded by the pak writer's encoder.
+// pixel form and images run-length encoded by the pak writer's encoder;
+// the height-map loader's are small images in each of its formats.
 //
 //     mkformatseeds fuzz/corpus
 //
@@ -25,6 +26,7 @@
 #include "dataobj/loadsave.h"
 #include "dataobj/settings.h"
 #include "demopak/demopak.h"
+#include "heightmapimg/height_map_image.h"
 #include "pakwriter/rle_image.h"
 #include "kelmem.h"
 #include "kelversion.h"
@@ -433,6 +435,34 @@ void image_registry_seeds(const std::string &dir)
 		(uint8)trimmed.h, 6, 2) + image_words(trimmed));
 }
 
+void height_map_seeds(const std::string &dir)
+{
+	// One small gradient image in every format the height-map loader reads:
+	// P6 with a comment, 8-bit bitmaps bottom-up and top-down, RLE8 with
+	// runs, a literal, a move and an early end, and 24-bit bitmaps.
+	namespace hmi = height_map_image;
+	const int w = 5, h = 3;
+	std::vector<uint32> rgb;
+	std::vector<uint8> indices;
+	std::vector<uint32> palette;
+	for(int i = 0; i < 16; i++) {
+		palette.push_back((uint32)(i * 17) * 0x010101u);
+	}
+	for(int y = 0; y < h; y++) {
+		for(int x = 0; x < w; x++) {
+			indices.push_back((uint8)((x + 4 * y) & 15));
+			rgb.push_back((uint32)(x * 60) << 16 | (uint32)(y * 120) << 8 | (uint32)((x + y) * 30));
+		}
+	}
+	write_seed(dir + "/ppm", hmi::ppm(w, h, rgb, "\n# height map\n5 3\n255\n"));
+	write_seed(dir + "/bmp8", hmi::bmp8(w, h, palette, indices));
+	write_seed(dir + "/bmp8_top_down", hmi::bmp8(w, h, palette, indices, true));
+	write_seed(dir + "/bmp_rle8", hmi::bmp_rle8(w, h, palette, hmi::rle8_encode(w, h, indices)));
+	write_seed(dir + "/bmp_rle8_escapes", hmi::bmp_rle8(w, h, palette, std::string("\2\7\0\3\1\2\3\0\0\2\1\1\3\11\0\1", 16)));
+	write_seed(dir + "/bmp24", hmi::bmp24(w, h, rgb));
+	write_seed(dir + "/bmp24_top_down", hmi::bmp24(w, h, rgb, true));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -452,6 +482,7 @@ int main(int argc, char **argv)
 		{ "font_fuzz", font_seeds },
 		{ "csv_fuzz", csv_seeds },
 		{ "image_registry_fuzz", image_registry_seeds },
+		{ "height_map_fuzz", height_map_seeds },
 	};
 	if(!make_dir(root)) {
 		return 1;

@@ -1,220 +1,235 @@
-// Height maps from images of every format the loader reads, the colour
-// conversions, and files whose numbers do not fit them.
-
 #include "dataobj/height_map.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "dataobj/environment.h"
+#include "heightmapimg/height_map_image.h"
 #include "support/fatal_pattern.h"
-#include "support/height_map_files.h"
+#include "support/log_capture.h"
 #include "support/tempdir.h"
+
+namespace hmi = height_map_image;
 
 namespace {
 
-class HeightMap : public ::testing::Test
+const uint32 WHITE = 0xFFFFFF, BLACK = 0x000000, RED = 0xFF0000, GREEN = 0x00FF00, BLUE = 0x0000FF,
+	YELLOW = 0xFFFF00;
+
+// 3 x 2 pixels, so that every row of an 8-bit and a 24-bit bitmap is padded.
+const int W = 3, H = 2;
+const std::vector<uint32> PIXELS = { WHITE, RED, GREEN, BLUE, YELLOW, BLACK };
+// Their heights with the new conversion and factor 1.
+const std::vector<sint8> HEIGHTS = { 13, -8, -3, -13, 8, -18 };
+// The same image as palette indices (palette in another order than the pixels).
+const std::vector<uint32> PALETTE = { BLACK, BLUE, GREEN, RED, YELLOW, WHITE };
+const std::vector<uint8> INDICES = { 5, 3, 2, 1, 4, 0 };
+
+const sint8 GROUNDWATER = -2;
+
+class HeightMapTest : public ::testing::Test
 {
 protected:
-	uint8 saved_factor = 1;
-	void SetUp() override
-	{
-		saved_factor = env_t::pak_height_conversion_factor;
-		env_t::pak_height_conversion_factor = 1;
-	}
-	void TearDown() override { env_t::pak_height_conversion_factor = saved_factor; }
+	void SetUp() override { env_t::pak_height_conversion_factor = 1; }
+	void TearDown() override { env_t::pak_height_conversion_factor = 1; }
 
 	struct result_t
 	{
 		bool ok = false;
-		sint16 w = 0, h = 0;
+		sint16 w = -1, h = -1;
 		std::vector<sint8> heights;
+		bool allocated = false;
 	};
 
-	static result_t load(const std::vector<uint8> &file, bool only_sizes = false, sint8 groundwater = -2)
+	result_t load(const std::string &bytes, bool only_sizes = false, bool new_conversion = true)
 	{
-		height_map_loader_t loader(true);
-		result_t r;
+		EXPECT_TRUE(dir.write("map", bytes));
+		result_t res;
 		sint8 *heights = nullptr;
-		r.ok = loader.get_height_data(file.data(), file.size(), groundwater, heights, r.w, r.h, only_sizes);
-		if(heights) {
-			r.heights.assign(heights, heights + (size_t)r.w * (size_t)r.h);
-			delete[] heights;
+		height_map_loader_t loader(new_conversion);
+		res.ok = loader.get_height_data_from_file(dir.file("map").c_str(), GROUNDWATER, heights, res.w, res.h, only_sizes);
+		res.allocated = heights != nullptr;
+		if(heights && res.ok) {
+			res.heights.assign(heights, heights + (size_t)res.w * res.h);
 		}
-		return r;
+		delete[] heights;
+		return res;
 	}
 
-	// A 3 x 2 image of grey levels, top row first.
-	static std::vector<rgb_t> picture()
-	{
-		std::vector<rgb_t> p;
-		for(const uint8 v : { 0, 48, 96, 144, 192, 255 }) {
-			p.push_back({ v, v, v });
-		}
-		return p;
-	}
-	static std::vector<sint8> picture_heights()
-	{
-		height_map_loader_t loader(true);
-		std::vector<sint8> h;
-		for(const rgb_t &c : picture()) {
-			h.push_back(loader.rgb_to_height(c.r, c.g, c.b));
-		}
-		return h;
-	}
+	temp_dir_t dir;
 };
 
-} // namespace
 
-
-TEST_F(HeightMap, ColourConversions)
+TEST_F(HeightMapTest, ColoursBecomeHeightsByConversionAndFactor)
 {
-	const height_map_loader_t now(true), before(false);
-	EXPECT_EQ(now.rgb_to_height(255, 255, 255), 13);
-	EXPECT_EQ(now.rgb_to_height(0, 0, 0), -18);
-	EXPECT_EQ(before.rgb_to_height(255, 255, 255), 9);
-	EXPECT_EQ(before.rgb_to_height(0, 0, 0), -14);
-	env_t::pak_height_conversion_factor = 2;
-	EXPECT_EQ(now.rgb_to_height(255, 255, 255), 29);
-	EXPECT_EQ(now.rgb_to_height(0, 0, 0), -34);
-	EXPECT_EQ(before.rgb_to_height(255, 255, 255), 19);
-	EXPECT_EQ(before.rgb_to_height(0, 0, 0), -28);
-	// s = 2R + 3G + B: green weighs most.
-	env_t::pak_height_conversion_factor = 1;
-	EXPECT_EQ(now.rgb_to_height(0, 96, 0), -18 + 288 / 48);
-}
-
-
-TEST_F(HeightMap, EveryFormatGivesTheSameHeights)
-{
-	std::vector<rgb_t> palette;
-	std::vector<uint8> indices;
-	for(const rgb_t &c : picture()) {
-		indices.push_back((uint8)palette.size());
-		palette.push_back(c);
-	}
-	// RLE8 from the bottom row up: a run of index 3, then literals 4 and 5,
-	// end of line; then the top row as three literals.
-	const std::vector<uint8> codes = { 1, 3, 0, 3, 4, 5, 6, 0, 0, 0, 0, 3, 0, 1, 2, 0, 0, 1 };
-	const struct { const char *what; std::vector<uint8> file; } cases[] = {
-		{ "ppm", ppm_file(3, 2, picture()) },
-		{ "24-bit bitmap", bmp24_file(3, 2, picture()) },
-		{ "24-bit bitmap top-down", bmp24_file(3, 2, picture(), true) },
-		{ "8-bit bitmap", bmp8_file(3, 2, indices, palette) },
-		{ "8-bit bitmap top-down", bmp8_file(3, 2, indices, palette, true) },
-		{ "8-bit run-length bitmap", bmp8_rle_file(3, 2, codes, palette) },
+	struct { bool new_conversion; uint8 factor; uint32 colour; int expected; } cases[] = {
+		{ true, 1, WHITE, 13 }, { true, 1, BLACK, -18 }, { true, 1, GREEN, -3 },
+		{ true, 2, WHITE, 29 }, { true, 2, BLACK, -34 }, { true, 2, GREEN, -3 },
+		{ false, 1, WHITE, 9 }, { false, 1, BLACK, -14 }, { false, 1, YELLOW, 5 },
+		{ false, 2, WHITE, 19 }, { false, 2, BLACK, -28 }, { false, 2, YELLOW, 11 },
 	};
 	for(const auto &c : cases) {
-		SCOPED_TRACE(c.what);
-		const result_t sizes = load(c.file, true);
-		EXPECT_TRUE(sizes.ok);
-		EXPECT_EQ(sizes.w, 3);
-		EXPECT_EQ(sizes.h, 2);
-		EXPECT_TRUE(sizes.heights.empty());
-		const result_t r = load(c.file);
-		ASSERT_TRUE(r.ok);
-		EXPECT_EQ(r.heights, picture_heights());
+		env_t::pak_height_conversion_factor = c.factor;
+		const height_map_loader_t loader(c.new_conversion);
+		EXPECT_EQ(loader.rgb_to_height((int)(c.colour >> 16), (int)(c.colour >> 8 & 0xFF), (int)(c.colour & 0xFF)),
+			c.expected) << c.new_conversion << " " << (int)c.factor << " " << std::hex << c.colour;
+		// The file goes through the same conversion.
+		const result_t res = load(hmi::ppm(1, 1, { c.colour }), false, c.new_conversion);
+		ASSERT_TRUE(res.ok);
+		EXPECT_EQ(res.heights, std::vector<sint8>{ (sint8)c.expected });
 	}
 }
 
 
-TEST_F(HeightMap, FileOnDiskAndRowPadding)
+TEST_F(HeightMapTest, EveryFormatGivesTheSameHeightsTopRowFirst)
 {
-	temp_dir_t dir;
-	// 2 x 2 at 8 bits: two padding bytes after each row.
-	const std::vector<uint8> file = bmp8_file(2, 2, { 0, 1, 1, 0 }, { { 0, 0, 0 }, { 255, 255, 255 } });
-	EXPECT_EQ(file.size(), 54u + 8u + 2u * 4u);
-	write_file(dir.file("map.bmp"), file);
-	height_map_loader_t loader(true);
+	std::string bmp24_rle_flag = hmi::bmp24(W, H, PIXELS);
+	hmi::put_le32(bmp24_rle_flag, hmi::BMP_COMPRESSION, 1); // read uncompressed all the same
+	std::string palette_256 = hmi::bmp8(W, H, PALETTE, INDICES);
+	hmi::put_le32(palette_256, hmi::BMP_COLOURS, 0); // 0 stands for 256; the data offset keeps the pixels found
+
+	const struct { const char *name; std::string bytes; } cases[] = {
+		{ "ppm", hmi::ppm(W, H, PIXELS) },
+		{ "ppm with comments", hmi::ppm(W, H, PIXELS, "\n# made by hand\n3\n# the height\n  2 \n255\n") },
+		{ "ppm header on one line", hmi::ppm(W, H, PIXELS, " 3 2 255\n") },
+		{ "bmp 8-bit", hmi::bmp8(W, H, PALETTE, INDICES) },
+		{ "bmp 8-bit top-down", hmi::bmp8(W, H, PALETTE, INDICES, true) },
+		{ "bmp 8-bit, 0 colours", palette_256 + std::string(4 * 250, '\0') },
+		{ "bmp rle8", hmi::bmp_rle8(W, H, PALETTE, hmi::rle8_encode(W, H, INDICES)) },
+		{ "bmp rle8 literals", hmi::bmp_rle8(W, H, PALETTE, std::string("\0\3\1\4\0\0\0\0\0\3\5\3\2\0\0\1", 16)) },
+		{ "bmp 24-bit", hmi::bmp24(W, H, PIXELS) },
+		{ "bmp 24-bit top-down", hmi::bmp24(W, H, PIXELS, true) },
+		{ "bmp 24-bit, compression 1", bmp24_rle_flag },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		const result_t sizes = load(c.bytes, true);
+		EXPECT_TRUE(sizes.ok);
+		EXPECT_FALSE(sizes.allocated);
+		EXPECT_EQ(sizes.w, W);
+		EXPECT_EQ(sizes.h, H);
+		const result_t res = load(c.bytes);
+		ASSERT_TRUE(res.ok);
+		EXPECT_EQ(res.w, W);
+		EXPECT_EQ(res.h, H);
+		EXPECT_EQ(res.heights, HEIGHTS);
+	}
+}
+
+
+TEST_F(HeightMapTest, RleKeepsGroundwaterWhereItDescribesNothingAndStaysInsideTheImage)
+{
+	const sint8 G = GROUNDWATER;
+	const struct { const char *name; std::string rle; std::vector<sint8> heights; } cases[] = {
+		// Bottom row written, then the end of the bitmap.
+		{ "ends early", std::string("\3\5\0\1", 4), { G, G, G, 13, 13, 13 } },
+		// The file ends in the middle of a literal run.
+		{ "file ends", std::string("\0\5\5\4", 4), { G, G, G, 13, 8, G } },
+		// A move right by one and up by one, then a pixel.
+		{ "move", std::string("\1\3\0\2\1\1\1\4\0\1", 10), { G, G, 8, -8, G, G } },
+		// Runs and literals longer than a row are cut at the row's end.
+		{ "long run", std::string("\377\5\0\0\0\7\1\2\3\4\5\0\1\0\0\1", 16), { -13, -3, -8, 13, 13, 13 } },
+		// Moves beyond the image end the decoding; the next run has no row.
+		{ "move off the image", std::string("\1\5\0\2\377\377\3\5", 8), { G, G, G, 13, G, G } },
+		// An index beyond the declared palette keeps the groundwater level.
+		{ "index beyond palette", std::string("\1\6\1\377\0\1", 6), { G, G, G, G, G, G } },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		const result_t res = load(hmi::bmp_rle8(W, H, PALETTE, c.rle));
+		ASSERT_TRUE(res.ok);
+		EXPECT_EQ(res.heights, c.heights);
+	}
+}
+
+
+TEST_F(HeightMapTest, DamagedHeadersAreRefusedWithAClearError)
+{
+	const std::string bmp8 = hmi::bmp8(W, H, PALETTE, INDICES);
+	const std::string bmp24 = hmi::bmp24(W, H, PIXELS);
+	auto patched = [](std::string bytes, size_t pos, uint32 value) {
+		hmi::put_le32(bytes, pos, value);
+		return bytes;
+	};
+	const std::string bad_size = "has an image size of";
+	const std::string too_few = "holds fewer pixels than its";
+	const struct { const char *name; std::string bytes; std::string error; } cases[] = {
+		{ "empty file", "", "Heightfield has wrong image type ?? instead P6/BM" },
+		{ "other image", "GIF89a", "Heightfield has wrong image type GI instead P6/BM" },
+		{ "ppm width 0", hmi::ppm(0, 2, {}), bad_size },
+		{ "ppm height beyond 16 bits", hmi::ppm(1, 40000, {}), bad_size },
+		{ "ppm width beyond 32 bits", hmi::ppm(1, 1, { 0 }, "\n4294967297 1\n255\n"), bad_size },
+		{ "ppm pixels missing", hmi::ppm(W, H, PIXELS).substr(0, 20), too_few },
+		{ "ppm huge image in a small file", hmi::ppm(1, 1, { 0 }, "\n30000 30000\n255\n"), too_few },
+		{ "ppm header ends", "P6\n3 2\n", "ends inside its header" },
+		{ "ppm header in one line without end", "P6 3 2", "ends inside its header" },
+		{ "ppm word in header", "P6\n3 two\n255\n", "no number" },
+		{ "ppm sign in header", "P6\n3 -2\n255\n", "no number" },
+		{ "ppm long header line", "P6\n3 " + std::string(300, ' ') + "2\n255\n", "longer than 256 characters" },
+		{ "bmp shorter than its header", bmp8.substr(0, 40), "too short for a bitmap header" },
+		{ "bmp width 0", patched(bmp8, hmi::BMP_WIDTH, 0), bad_size },
+		{ "bmp width negative", patched(bmp8, hmi::BMP_WIDTH, (uint32)-3), bad_size },
+		{ "bmp width beyond 16 bits", patched(bmp24, hmi::BMP_WIDTH, 70000), bad_size },
+		{ "bmp height 0", patched(bmp8, hmi::BMP_HEIGHT, 0), bad_size },
+		{ "bmp height with no absolute value", patched(bmp8, hmi::BMP_HEIGHT, 0x80000000u), bad_size },
+		{ "bmp data offset in the header", patched(bmp8, hmi::BMP_DATA_OFFSET, 20), "has its pixel data at byte 20" },
+		{ "bmp data offset beyond the file", patched(bmp24, hmi::BMP_DATA_OFFSET, 0xFFFFFFF0u), "has its pixel data at byte" },
+		{ "bmp more than 256 colours", patched(bmp8, hmi::BMP_COLOURS, 257), "declares 257 palette colours" },
+		{ "bmp colour count wraps", patched(bmp8, hmi::BMP_COLOURS, 0x40000001u), "palette colours, more than 256" },
+		{ "bmp palette past the file", patched(bmp8, hmi::BMP_COLOURS, 200), "ends inside its palette" },
+		{ "bmp 8-bit pixels missing", bmp8.substr(0, bmp8.size() - 4), too_few },
+		{ "bmp 24-bit pixels missing", bmp24.substr(0, bmp24.size() - 4), too_few },
+		{ "bmp 24-bit huge image", patched(patched(bmp24, hmi::BMP_WIDTH, 32766), hmi::BMP_HEIGHT, 32766), too_few },
+	};
+	for(const auto &c : cases) {
+		for(bool only_sizes : { true, false }) {
+			SCOPED_TRACE(std::string(c.name) + (only_sizes ? ", sizes only" : ""));
+			log_capture_t log;
+			const result_t res = load(c.bytes, only_sizes);
+			EXPECT_FALSE(res.ok);
+			EXPECT_FALSE(res.allocated);
+			EXPECT_TRUE(log.contains(c.error)) << log.text();
+		}
+	}
+}
+
+
+TEST_F(HeightMapTest, MissingFileIsRefusedQuietly)
+{
+	log_capture_t log;
 	sint8 *heights = nullptr;
 	sint16 w = 0, h = 0;
-	ASSERT_TRUE(loader.get_height_data_from_file(dir.file("map.bmp").c_str(), 0, heights, w, h, false));
-	std::unique_ptr<sint8[]> owned(heights);
-	EXPECT_EQ(std::vector<sint8>(heights, heights + 4), (std::vector<sint8>{ -18, 13, 13, -18 }));
-	EXPECT_FALSE(loader.get_height_data_from_file(dir.file("missing.bmp").c_str(), 0, heights, w, h, false));
+	height_map_loader_t loader(true);
+	EXPECT_FALSE(loader.get_height_data_from_file(dir.file("none.ppm").c_str(), 0, heights, w, h, false));
+	EXPECT_EQ(heights, nullptr);
+	EXPECT_EQ(log.text().find("Heightfield"), std::string::npos);
 }
 
 
-TEST_F(HeightMap, RunLengthCodesThatEndEarlyOrLeaveTheImage)
+TEST_F(HeightMapTest, UnreadableDepthsAreFatalUnlessOnlySizesAreAsked)
 {
-	const std::vector<rgb_t> palette = { { 255, 255, 255 } };
-	struct case_t
-	{
-		const char *what;
-		std::vector<uint8> codes;
-		std::vector<sint8> heights;  // 3 x 2, top row first
-	};
-	const sint8 g = -2, t = 13;
-	const case_t cases[] = {
-		{ "end of bitmap after the bottom row", { 3, 0, 0, 1 }, { g, g, g, t, t, t } },
-		{ "the file ends without an escape", { 2, 0 }, { g, g, g, t, t, g } },
-		{ "a run longer than the row is cut", { 200, 0, 0, 0, 1, 0 }, { t, g, g, t, t, t } },
-		{ "a move beyond the image writes nothing", { 0, 2, 250, 250, 5, 0, 0, 1 }, { g, g, g, g, g, g } },
-		{ "literals beyond the row are dropped", { 0, 5, 0, 0, 0, 0, 0, 0, 0, 1 }, { g, g, g, t, t, t } },
-		{ "an index without a palette entry keeps the groundwater", { 3, 7, 0, 1 }, { g, g, g, g, g, g } },
-	};
-	for(const case_t &c : cases) {
-		SCOPED_TRACE(c.what);
-		const result_t r = load(bmp8_rle_file(3, 2, c.codes, palette), false, g);
-		ASSERT_TRUE(r.ok);
-		EXPECT_EQ(r.heights, c.heights);
-	}
-}
-
-
-TEST_F(HeightMap, FilesWhoseNumbersDoNotFitAreRefused)
-{
-	auto with32 = [](std::vector<uint8> file, size_t at, uint32 value) {
-		for(int i = 0; i < 4; i++) {
-			file[at + i] = (uint8)(value >> (8 * i));
-		}
-		return file;
-	};
-	const std::vector<uint8> bmp24 = bmp24_file(3, 2, picture());
-	const std::vector<uint8> bmp8 = bmp8_file(2, 2, { 0, 0, 0, 0 }, { { 0, 0, 0 } });
-	std::vector<uint8> short_ppm = ppm_file(3, 2, picture());
-	short_ppm.pop_back();
-	std::vector<uint8> short_bmp = bmp24;
-	short_bmp.resize(short_bmp.size() - 4);
-	const struct { const char *what; std::vector<uint8> file; } cases[] = {
-		{ "neither magic", { 'G', 'I', 'F', '8' } },
-		{ "empty", {} },
-		{ "ppm header cut short", { 'P', '6', '\n', '3', ' ' } },
-		{ "ppm pixels cut short", short_ppm },
-		{ "ppm of width 0", ppm_file(0, 2, {}) },
-		{ "ppm wider than a map", ppm_file(40000, 1, {}) },
-		{ "ppm with an overflowing size", ppm_file(2000000000, 2000000000, {}) },
-		{ "bitmap header cut short", std::vector<uint8>(bmp24.begin(), bmp24.begin() + 40) },
-		{ "bitmap pixels cut short", short_bmp },
-		{ "bitmap data offset beyond the file", with32(bmp24, 10, 0xFFFFFF00u) },
-		{ "bitmap width negative", with32(bmp24, 18, 0xFFFFFFFDu) },
-		{ "bitmap height of the most negative number", with32(bmp24, 22, 0x80000000u) },
-		{ "bitmap wider than the file holds", with32(bmp24, 18, 30000) },
-		{ "palette of more than 256 colours", with32(bmp8, 46, 300) },
-		{ "palette beyond the file", with32(bmp8, 46, 200) },
+	std::string bits16 = hmi::bmp24(W, H, PIXELS);
+	hmi::put_le16(bits16, hmi::BMP_BITS, 16);
+	std::string compression2 = hmi::bmp8(W, H, PALETTE, INDICES);
+	hmi::put_le32(compression2, hmi::BMP_COMPRESSION, 2);
+	const std::string bitmap_error =
+		fatal_pattern("height_map_loader_t::get_height_data_from_file()", "Can only use 8Bit (RLE or normal) or 24 bit bitmaps!");
+	const struct { const char *name; std::string bytes; std::string pattern; } cases[] = {
+		{ "ppm 16-bit", hmi::ppm(1, 1, { 0, 0 }, "\n1 1\n65535\n"),
+			fatal_pattern("height_map_loader_t::load_heightfield()", "Heightfield has wrong color depth 65535") },
+		{ "bmp 16 bits", bits16, bitmap_error },
+		{ "bmp compression 2", compression2, bitmap_error },
 	};
 	for(const auto &c : cases) {
-		SCOPED_TRACE(c.what);
-		EXPECT_FALSE(load(c.file, true).ok);
-		const result_t r = load(c.file);
-		EXPECT_FALSE(r.ok);
-		EXPECT_TRUE(r.heights.empty());
+		SCOPED_TRACE(c.name);
+		const result_t sizes = load(c.bytes, true);
+		EXPECT_FALSE(sizes.ok);
+		EXPECT_FALSE(sizes.allocated);
+		EXPECT_DEATH(load(c.bytes, false), c.pattern);
 	}
 }
 
-
-TEST_F(HeightMap, UnsupportedDepthsAreRefusedWhenCheckedAndFatalWhenLoaded)
-{
-	EXPECT_FALSE(load(ppm_file(1, 1, { { 0, 0, 0 } }, 65535), true).ok);
-	EXPECT_DEATH(load(ppm_file(1, 1, { { 0, 0, 0 } }, 65535)),
-		fatal_pattern("height_map_loader_t::load_heightfield()", "Heightfield has wrong color depth 65535"));
-
-	std::vector<uint8> sixteen = bmp24_file(1, 1, { { 0, 0, 0 } });
-	sixteen[28] = 16;
-	EXPECT_FALSE(load(sixteen, true).ok);
-	EXPECT_DEATH(load(sixteen), fatal_pattern("height_map_loader_t::get_height_data_from_file()",
-		"Can only use 8Bit (RLE or normal) or 24 bit bitmaps!"));
-}
+} // namespace
