@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "kelcity.h"
+#include "kelfab.h"
 #include "kelworld.h"
+#include "bauer/fabrikbauer.h"
 #include "bauer/hausbauer.h"
 #include "boden/grund.h"
 #include "dataobj/environment.h"
@@ -50,7 +52,9 @@ protected:
 		nodes.push_back(uniform_building_node("Obelisk", building_desc_t::monument));
 		nodes.push_back(uniform_building_node("Museum", building_desc_t::attraction_city));
 		nodes.push_back(uniform_building_node("Cottage", building_desc_t::city_residential));
+		nodes.push_back(factory_pak_node("Mill", pak_factory_t(), { pak_factory_supplier_node("Coal", 50, 1, 256) }, {}));
 		make_world(std::move(nodes), 40, 40);
+		w->configure(dir, "station_coverage=2\n");
 		add_city(koord(20, 20));
 	}
 
@@ -287,4 +291,38 @@ TEST_F(StopNames, WithoutAFreeNumberTheHandleNamesTheStop)
 	const std::string name = name_at(koord(20, 21), &second);
 	EXPECT_EQ(name, "Town H #" + std::to_string(second.get_id()));
 	EXPECT_EQ(haltestelle_t::get_halt_by_name(name.c_str()), second);
+}
+
+
+// The factories the stop serves come first, the nearest of them before the
+// others, and before any sight beside the stop.
+TEST_F(StopNames, TheNearestServedFactoryNamesTheStop)
+{
+	language({ { "%s factory %s %s", "%s at %s %s" }, { "%s building %s %s", "%s by %s %s" } });
+	ASSERT_NE(hausbauer_t::build(company(), koord3d(19, 20, 0), 0, desc("Obelisk")), nullptr);
+	for(const auto &[pos, name] : { std::pair{ koord(22, 22), "Far Mill" }, std::pair{ koord(21, 20), "Near Mill" } }) {
+		fabrik_t *fab = new fabrik_t(koord3d(pos, 0), nullptr, factory_builder_t::get_desc("Mill"));
+		fab->set_name(name);
+		world().add_fab(fab);
+	}
+	halthandle_t halt = stop_at(koord(20, 20));
+	ASSERT_EQ(halt->get_fab_list().get_count(), 2u);
+	struct {
+		const char *taken;  // a name another stop already has; null: none
+		const char *expected;
+	} cases[] = {
+		{ nullptr, "Town at Near Mill H" },
+		{ "Town at Near Mill H", "Town at Far Mill H" },
+		{ "Town at Far Mill H", "Town by Denkmal H" },
+	};
+	sint16 holder_x = 30;
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.expected);
+		if(c.taken) {
+			stop_at(koord(holder_x++, 30))->set_name(c.taken);
+		}
+		char *name = halt->create_name(koord(20, 20), "H");
+		EXPECT_STREQ(name, c.expected);
+		free(name);
+	}
 }
