@@ -30,6 +30,7 @@
 #include "obj/zeiger.h"
 #include "player/finance.h"
 #include "player/kelplay.h"
+#include "support/bmp_file.h"
 #include "support/game_harness.h"
 
 namespace {
@@ -242,23 +243,12 @@ TEST_F(GameTest, ARefusedClickShowsItsText)
 // the status line below show the time, which goes on.
 std::vector<uint32> view_pixels(const std::string &bmp, int &width)
 {
+	int h = 0;
+	const std::vector<uint32> all = read_bmp(bmp, width, h);
 	std::vector<uint32> px;
-	SDL_Surface *file = SDL_LoadBMP(bmp.c_str());
-	EXPECT_NE(file, nullptr) << SDL_GetError();
-	if(!file) {
-		return px;
+	for(int y = env_t::iconsize.h; y < h - 32; y++) {
+		px.insert(px.end(), all.begin() + y * width, all.begin() + (y + 1) * width);
 	}
-	SDL_Surface *rgb = SDL_ConvertSurfaceFormat(file, SDL_PIXELFORMAT_RGB888, 0);
-	SDL_FreeSurface(file);
-	if(!rgb) {
-		return px;
-	}
-	width = rgb->w;
-	for(int y = env_t::iconsize.h; y < rgb->h - 32; y++) {
-		const uint32 *row = reinterpret_cast<const uint32 *>(static_cast<const uint8 *>(rgb->pixels) + y * rgb->pitch);
-		px.insert(px.end(), row, row + rgb->w);
-	}
-	SDL_FreeSurface(rgb);
 	return px;
 }
 

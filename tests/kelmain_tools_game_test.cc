@@ -21,6 +21,7 @@
 #include "kelticker.h"
 #include "keltool.h"
 #include "kelworld.h"
+#include "support/bmp_file.h"
 #include "support/game_harness.h"
 
 namespace {
@@ -53,22 +54,12 @@ protected:
 	// state icons and the speed stand.
 	static std::vector<uint32> status_bar_right(const std::string &bmp)
 	{
+		int w = 0, h = 0;
+		const std::vector<uint32> all = read_bmp(bmp, w, h);
 		std::vector<uint32> px;
-		SDL_Surface *file = SDL_LoadBMP(bmp.c_str());
-		EXPECT_NE(file, nullptr) << SDL_GetError();
-		if(!file) {
-			return px;
+		for(int y = h - 16; y >= 0 && y < h; y++) {
+			px.insert(px.end(), all.begin() + y * w + w / 2, all.begin() + (y + 1) * w);
 		}
-		SDL_Surface *rgb = SDL_ConvertSurfaceFormat(file, SDL_PIXELFORMAT_RGB888, 0);
-		SDL_FreeSurface(file);
-		if(!rgb) {
-			return px;
-		}
-		for(int y = rgb->h - 16; y < rgb->h; y++) {
-			const uint32 *row = reinterpret_cast<const uint32 *>(static_cast<const uint8 *>(rgb->pixels) + y * rgb->pitch);
-			px.insert(px.end(), row + rgb->w / 2, row + rgb->w);
-		}
-		SDL_FreeSurface(rgb);
 		return px;
 	}
 };

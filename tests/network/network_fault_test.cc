@@ -89,24 +89,8 @@ public:
 	pid_t pid = -1;
 };
 
-class NetworkFaultTest : public LoopbackServerTest
+class NetworkFaultTest : public Ipv4LoopbackTest
 {
-protected:
-	void SetUp() override
-	{
-		LoopbackServerTest::SetUp();
-		if(!loopback_bindable(AF_INET)) {
-			GTEST_SKIP() << "127.0.0.1 cannot be bound here";
-		}
-		start_server("127.0.0.1");
-	}
-
-	raw_client_t *playing_client()
-	{
-		raw_client_t *c = connect_client();
-		socket_list_t::change_state(entry_of(*c), socket_info_t::playing);
-		return c;
-	}
 };
 
 } // namespace

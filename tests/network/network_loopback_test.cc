@@ -107,24 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Loopback, LoopbackFamilyTest, ::testing::Values("127.0.
 	[](const ::testing::TestParamInfo<const char *> &info) { return strchr(info.param, ':') ? std::string("IPv6") : std::string("IPv4"); });
 
 
-class LoopbackTest : public LoopbackServerTest
+class LoopbackTest : public Ipv4LoopbackTest
 {
-protected:
-	void SetUp() override
-	{
-		LoopbackServerTest::SetUp();
-		if(!loopback_bindable(AF_INET)) {
-			GTEST_SKIP() << "127.0.0.1 cannot be bound here";
-		}
-		start_server("127.0.0.1");
-	}
-
-	raw_client_t *playing_client()
-	{
-		raw_client_t *c = connect_client();
-		socket_list_t::change_state(entry_of(*c), socket_info_t::playing);
-		return c;
-	}
 };
 
 

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <SDL.h>
+#include <gtest/gtest.h>
+
 #include "display/kelgraph_images.h"
 #include "support/rle_test_image.h"
 
@@ -91,4 +94,33 @@ bool write_image_sheet(const std::string &path, const std::vector<image_id> &ids
 		}
 	}
 	return write_bmp(path, w, h, rgb);
+}
+
+
+std::vector<uint32> read_bmp(const std::string &path, int &width, int &height)
+{
+	std::vector<uint32> px;
+	width = height = 0;
+	SDL_Surface *file = SDL_LoadBMP(path.c_str());
+	EXPECT_NE(file, nullptr) << SDL_GetError();
+	if(!file) {
+		return px;
+	}
+	SDL_Surface *rgb = SDL_ConvertSurfaceFormat(file, SDL_PIXELFORMAT_RGB888, 0);
+	SDL_FreeSurface(file);
+	EXPECT_NE(rgb, nullptr) << SDL_GetError();
+	if(!rgb) {
+		return px;
+	}
+	width = rgb->w;
+	height = rgb->h;
+	for(int y = 0; y < rgb->h; y++) {
+		const uint32 *row = reinterpret_cast<const uint32 *>(static_cast<const uint8 *>(rgb->pixels) + y * rgb->pitch);
+		// The fourth byte of each word is unused and need not be clear.
+		for(int x = 0; x < rgb->w; x++) {
+			px.push_back(row[x] & 0xFFFFFF);
+		}
+	}
+	SDL_FreeSurface(rgb);
+	return px;
 }

@@ -16,4 +16,8 @@ bool write_bmp(const std::string &path, int w, int h, const std::vector<uint32> 
 // grey), and writes the sheet as a BMP file.
 bool write_image_sheet(const std::string &path, const std::vector<image_id> &images, int cell, int columns);
 
+// Every pixel of a BMP file as 0xRRGGBB, row after row from the top, with
+// its size; empty (with a test failure) when the file cannot be read.
+std::vector<uint32> read_bmp(const std::string &path, int &width, int &height);
+
 #endif

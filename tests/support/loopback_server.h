@@ -5,6 +5,8 @@
 // loopback address at a free port, and raw client sockets that speak the
 // wire format byte by byte.
 
+#include <sys/socket.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "tpl/vector_tpl.h"
 #include "utils/plainstring.h"
 #include "network/network_cmd.h"
+#include "network/network_socket_list.h"
 
 // A client socket of the test: what it sends are raw bytes, what it
 // receives is collected and cut into packets by their header size.
@@ -90,6 +93,28 @@ protected:
 private:
 	vector_tpl<plainstring> saved_listen;
 	plainstring saved_nickname;
+};
+
+// A server started on 127.0.0.1 (skipped where that cannot be bound).
+class Ipv4LoopbackTest : public LoopbackServerTest
+{
+protected:
+	void SetUp() override
+	{
+		LoopbackServerTest::SetUp();
+		if(!loopback_bindable(AF_INET)) {
+			GTEST_SKIP() << "127.0.0.1 cannot be bound here";
+		}
+		start_server("127.0.0.1");
+	}
+
+	// A connected client that the server counts as playing.
+	raw_client_t *playing_client()
+	{
+		raw_client_t *c = connect_client();
+		socket_list_t::change_state(entry_of(*c), socket_info_t::playing);
+		return c;
+	}
 };
 
 uint64 loopback_now_ms();
