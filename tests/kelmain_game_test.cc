@@ -97,13 +97,6 @@ protected:
 		return koord::invalid;
 	}
 
-	void look_at(koord k)
-	{
-		world()->get_viewport()->change_world_position(surface(k));
-		world()->set_dirty();
-		step_frames(2);
-	}
-
 	// Nothing over the map and nothing moving: the world paused, no windows
 	// but the menu bar, no ticker.
 	void quiet_view()

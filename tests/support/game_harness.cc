@@ -394,6 +394,14 @@ void game_harness_t::open_palette(const toolbar_t *palette)
 }
 
 
+void game_harness_t::look_at(koord k)
+{
+	world()->get_viewport()->change_world_position(surface(k));
+	world()->set_dirty();
+	step_frames(2);
+}
+
+
 std::string game_harness_t::screenshot(const char *name) const
 {
 	const std::filesystem::path out = std::filesystem::path(KEL_BINARY_DIR) / "test-output";

@@ -108,6 +108,9 @@ protected:
 	// The palette of the menu bar with this title, or null.
 	static toolbar_t *palette(const char *title);
 
+	// Centres the view on the square and draws two frames.
+	void look_at(koord k);
+
 	// The whole screen as the last frame showed it, as a BMP under the
 	// build's test output folder; the path, empty on failure.
 	std::string screenshot(const char *name) const;

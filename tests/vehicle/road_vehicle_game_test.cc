@@ -156,6 +156,8 @@ TEST_F(RoadVehicleGame, ABusServesTwoStopsOverAOneWayJunctionAndWaitsAtARedLight
 			waiting_at = pos;
 		}
 		ASSERT_TRUE(waited) << "the bus stands at the red light";
+		look_at(at(10));
+		EXPECT_FALSE(screenshot("game_bus_at_red_light.bmp").empty());
 		// It stays there while the light is red, and drives on at green.
 		step_frames(500);
 		EXPECT_EQ(cnv->front()->get_pos().get_2d(), waiting_at);
