@@ -156,6 +156,9 @@ TEST_F(RoadVehicleGame, ABusServesTwoStopsOverAOneWayJunctionAndWaitsAtARedLight
 			waiting_at = pos;
 		}
 		ASSERT_TRUE(waited) << "the bus stands at the red light";
+		// The light shows in either phase: the pakset's light has images
+		// for both halves.
+		EXPECT_TRUE(light->get_image() != NO_IMAGE || light->get_front_image() != NO_IMAGE);
 		look_at(at(10));
 		EXPECT_FALSE(screenshot("game_bus_at_red_light.bmp").empty());
 		// It stays there while the light is red, and drives on at green.

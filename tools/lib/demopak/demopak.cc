@@ -737,8 +737,8 @@ pak_node_t way_equipment_root(const iso_t &iso)
 		s.cursor = pak_skin_node(obj_cursor, "Block signal", image_list(cursor, true), CREDIT);
 		root.add_child(pak_roadsign_node(s));
 	}
-	// road signs: a road signal, whose two aspects for the four directions
-	// make the eight images of a traffic light, and a one-way sign
+	// road signs: a traffic light (a plain sign of sixteen images, which
+	// makes it a light that changes phases) and a one-way sign
 	auto road_sign = [&](const char *name, uint16 flags, uint32 price, std::vector<rle_image_t> looks, const char *mark,
 		uint16 colour) {
 		pak_roadsign_t s;
@@ -754,7 +754,7 @@ pak_node_t way_equipment_root(const iso_t &iso)
 		s.cursor = pak_skin_node(obj_cursor, name, image_list(cursor, true), CREDIT);
 		root.add_child(pak_roadsign_node(s));
 	};
-	road_sign("Traffic light", 8, 8000, signal_pictures(iso), "TL", rgb(60, 160, 60));
+	road_sign("Traffic light", 0, 8000, traffic_light_pictures(iso), "TL", rgb(60, 160, 60));
 	std::vector<rle_image_t> one_way = signal_pictures(iso);
 	one_way.resize(4);
 	road_sign("One-way sign", 1, 2000, one_way, "ONE", rgb(60, 60, 200));

@@ -488,20 +488,56 @@ std::vector<rle_image_t> crossing_pictures(const iso_t &iso)
 }
 
 
+namespace {
+
+// where a signal stands beside the way for a vehicle heading north, south,
+// west and east: on the vehicle's right
+const double signal_spots[4][2] = { { 0.82, 0.5 }, { 0.18, 0.5 }, { 0.5, 0.18 }, { 0.5, 0.82 } };
+
+void signal_post(canvas_t &c, const iso_t &iso, int spot, bool green)
+{
+	const point_t foot = iso.at(signal_spots[spot][0], signal_spots[spot][1]);
+	c.fill_rect((int)foot.x, (int)foot.y - 18, 1, 18, rgb(70, 70, 70));
+	c.fill_rect((int)foot.x - 2, (int)foot.y - 22, 5, 8, rgb(20, 20, 20));
+	c.fill_rect((int)foot.x - 1, (int)foot.y - 21, 3, 2, !green ? rgb(240, 40, 30) : rgb(60, 20, 20));
+	c.fill_rect((int)foot.x - 1, (int)foot.y - 17, 3, 2, green ? rgb(40, 230, 60) : rgb(20, 60, 20));
+}
+
+} // namespace
+
+
 std::vector<rle_image_t> signal_pictures(const iso_t &iso)
 {
 	std::vector<rle_image_t> out;
-	// where the signal stands beside the track for a train heading north,
-	// south, west and east: on the train's right
-	const double spots[4][2] = { { 0.82, 0.5 }, { 0.18, 0.5 }, { 0.5, 0.18 }, { 0.5, 0.82 } };
 	for(int aspect = 0; aspect < 2; aspect++) {
-		for(const auto &sp : spots) {
+		for(int spot = 0; spot < 4; spot++) {
 			canvas_t c = iso.tile_canvas(24);
-			const point_t foot = iso.at(sp[0], sp[1]);
-			c.fill_rect((int)foot.x, (int)foot.y - 18, 1, 18, rgb(70, 70, 70));
-			c.fill_rect((int)foot.x - 2, (int)foot.y - 22, 5, 8, rgb(20, 20, 20));
-			c.fill_rect((int)foot.x - 1, (int)foot.y - 21, 3, 2, aspect == 0 ? rgb(240, 40, 30) : rgb(60, 20, 20));
-			c.fill_rect((int)foot.x - 1, (int)foot.y - 17, 3, 2, aspect == 1 ? rgb(40, 230, 60) : rgb(20, 60, 20));
+			signal_post(c, iso, spot, aspect == 1);
+			out.push_back(c.encode());
+		}
+	}
+	return out;
+}
+
+
+std::vector<rle_image_t> traffic_light_pictures(const iso_t &iso)
+{
+	// A light's sixteen images: the first eight while east-west traffic has
+	// green, the second eight while north-south traffic has. Within each, the
+	// posts for the south, north, east and west arms, then the pairs that
+	// share a corner: south and east, west and north, north and east, west
+	// and south. An arm's post stands where signal_spots puts it for
+	// traffic heading along that arm.
+	enum { N = 0, S = 1, W = 2, E = 3 };
+	const std::vector<std::vector<int>> arms = { { S }, { N }, { E }, { W }, { S, E }, { W, N }, { N, E }, { W, S } };
+	std::vector<rle_image_t> out;
+	for(int north_south_green = 0; north_south_green < 2; north_south_green++) {
+		for(const std::vector<int> &posts : arms) {
+			canvas_t c = iso.tile_canvas(24);
+			for(int spot : posts) {
+				const bool along_north_south = spot == N || spot == S;
+				signal_post(c, iso, spot, along_north_south == (north_south_green == 1));
+			}
 			out.push_back(c.encode());
 		}
 	}

@@ -64,6 +64,10 @@ std::vector<rle_image_t> crossing_pictures(const iso_t &iso);
 // A rail signal: for each aspect (0 stop, 1 clear) the directions north,
 // south, west and east it faces.
 std::vector<rle_image_t> signal_pictures(const iso_t &iso);
+// A road traffic light: eight images while east-west traffic has green, then
+// eight while north-south traffic has (the arms south, north, east, west, then
+// the corner pairs south+east, west+north, north+east, west+south).
+std::vector<rle_image_t> traffic_light_pictures(const iso_t &iso);
 
 // A tree's pictures [age 0..4][season 0..4].
 std::vector<std::vector<rle_image_t>> tree_pictures(const iso_t &iso, int shape);
