@@ -16,6 +16,7 @@
 #include "gui/welt.h"
 #include "keltool.h"
 #include "kelworld.h"
+#include "network/network_socket_list.h"
 #include "support/game_harness.h"
 
 namespace {
@@ -186,6 +187,40 @@ TEST_F(SettingsGameTest, ARunningWorldKeepsTheFieldsOfItsMap)
 		EXPECT_EQ(s.get_climate_border(arctic_climate), before.get_climate_border(arctic_climate));
 		// the other rows are written back within their limits
 		EXPECT_EQ(s.get_used_vehicle_reduction(), 1000);
+	});
+}
+
+
+// On a server with a client playing, nothing would send changed game
+// settings to the client: their rows are shown but cannot be edited, and
+// closing leaves them as they were; the user's own rows still apply.
+TEST_F(SettingsGameTest, AServerWithPlayingClientsShowsTheGameSettingsOnly)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start());
+		destroy_all_win(false);
+		settings_t &s = world()->get_settings();
+		s.set_used_vehicle_reduction(5000);
+		env_t::autosave = 13;
+		env_t::server = 13353;
+		socket_list_t::add_server(100);
+		socket_list_t::add_client(101);
+		socket_list_t::change_state(1, socket_info_t::playing);
+		ASSERT_GT(socket_list_t::get_playing_clients(), 0u);
+		ASSERT_TRUE(press_settings_tool());
+		settings_frame_t *w = settings_window();
+		ASSERT_NE(w, nullptr);
+		gui_numberinput_t *reduction = input(w->get_economy(), "used_vehicle_reduction");
+		ASSERT_NE(reduction, nullptr);
+		EXPECT_FALSE(reduction->is_enabled());
+		gui_numberinput_t *autosave = input(w->get_general(), "autosave");
+		ASSERT_NE(autosave, nullptr);
+		EXPECT_TRUE(autosave->is_enabled());
+		destroy_win(wmagic_settings);
+		EXPECT_EQ(s.get_used_vehicle_reduction(), 5000);
+		EXPECT_EQ(env_t::autosave, 12);
+		socket_list_t::reset();
+		env_t::server = 0;
 	});
 }
 

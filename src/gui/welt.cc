@@ -154,7 +154,7 @@ welt_gui_t::welt_gui_t(settings_t *settings) :
 	// The choosers of savegames, scenarios and height maps and the climate
 	// window are not there yet.
 	const sint16 half = (sint16)((right - left - gui_theme_t::gui_vspace) / 2);
-	open_setting_gui.init(button_t::roundbox, "Setting", scr_coord(left, y),
+	open_setting_gui.init(button_t::roundbox_state, "Setting", scr_coord(left, y),
 		scr_size(half, gui_theme_t::gui_button_size.h));
 	open_setting_gui.attach_listener(this);
 	add_component(&open_setting_gui);
