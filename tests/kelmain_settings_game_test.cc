@@ -18,8 +18,18 @@
 #include "kelworld.h"
 #include "network/network_socket_list.h"
 #include "support/game_harness.h"
+#include "support/settings_rows.h"
 
 namespace {
+
+using settings_rows::has_label;
+using settings_rows::input;
+
+bool has_checkbox(settings_stats_t &tab, const char *key)
+{
+	return settings_rows::checkbox(tab, key) != nullptr;
+}
+
 
 class SettingsGameTest : public game_harness_t
 {
@@ -39,40 +49,6 @@ protected:
 	}
 
 	settings_frame_t *settings_window() const { return dynamic_cast<settings_frame_t *>(window(wmagic_settings)); }
-
-	static bool has_label(settings_stats_t &tab, const char *key)
-	{
-		for(gui_label_t *l : tab.labels) {
-			if(l->get_text_pointer() && strcmp(l->get_text_pointer(), key) == 0) {
-				return true;
-			}
-		}
-		return false;
-	}
-	static bool has_checkbox(settings_stats_t &tab, const char *key)
-	{
-		for(button_t *b : tab.checkboxes) {
-			if(strcmp(b->get_text(), key) == 0) {
-				return true;
-			}
-		}
-		return false;
-	}
-	// The number input of the row labelled `key`.
-	static gui_numberinput_t *input(settings_stats_t &tab, const char *key)
-	{
-		for(gui_label_t *label : tab.labels) {
-			if(!label->get_text_pointer() || strcmp(label->get_text_pointer(), key) != 0) {
-				continue;
-			}
-			for(gui_numberinput_t *n : tab.number_inputs) {
-				if(n->get_pos().y <= label->get_pos().y && label->get_pos().y < n->get_pos().y + n->get_size().h) {
-					return n;
-				}
-			}
-		}
-		return nullptr;
-	}
 };
 
 

@@ -17,12 +17,15 @@
 #include "kelversion.h"
 #include "gui_picture_fixture.h"
 #include "support/frame_check.h"
+#include "support/settings_rows.h"
 #include "support/tempdir.h"
 #include "support/ui_events.h"
 
 namespace {
 
 using test_events::mouse;
+using settings_rows::checkbox;
+using settings_rows::input;
 
 // The user environment the rows edit, put back after each test.
 struct env_rows_t
@@ -122,32 +125,6 @@ protected:
 	}
 
 	static void close() { destroy_win(wmagic_settings); }
-
-	// The number input of the row labelled `key`; null when the tab has none.
-	static gui_numberinput_t *input(settings_stats_t &tab, const char *key)
-	{
-		for(gui_label_t *label : tab.labels) {
-			if(!label->get_text_pointer() || strcmp(label->get_text_pointer(), key) != 0) {
-				continue;
-			}
-			for(gui_numberinput_t *n : tab.number_inputs) {
-				if(n->get_pos().y <= label->get_pos().y && label->get_pos().y < n->get_pos().y + n->get_size().h) {
-					return n;
-				}
-			}
-		}
-		return nullptr;
-	}
-
-	static button_t *checkbox(settings_stats_t &tab, const char *key)
-	{
-		for(button_t *b : tab.checkboxes) {
-			if(strcmp(b->get_text(), key) == 0) {
-				return b;
-			}
-		}
-		return nullptr;
-	}
 
 	// One click on an arrow of a number input.
 	static void click(gui_numberinput_t &n, const button_t &arrow)
