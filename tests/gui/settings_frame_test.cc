@@ -12,6 +12,7 @@
 #include "gui/settings_frame.h"
 #include "gui/welt.h"
 #include "dataobj/environment.h"
+#include "dataobj/loadsave.h"
 #include "dataobj/settings.h"
 #include "dataobj/tabfile.h"
 #include "kelversion.h"
@@ -403,6 +404,46 @@ TEST_F(SettingsFrameTest, UntouchedClimateRowsKeepValuesBeyondTheirLimits)
 	EXPECT_EQ(s.get_winter_snowline(), 40);
 	EXPECT_EQ(s.get_max_no_of_trees_on_square(), 2);
 	destroy_win(wmagic_new_world);
+}
+
+
+// "Default.sve" takes the settings of the file; a record the game could not
+// run with leaves the settings as they are.
+TEST_F(SettingsFrameTest, DefaultSveRefillsOnlyFromAPlayableRecord)
+{
+	temp_dir_t user;
+	char old_cwd[PATH_MAX];
+	ASSERT_NE(getcwd(old_cwd, sizeof(old_cwd)), nullptr);
+	const char *old_user_dir = env_t::user_dir;
+	const std::string folder = user.path() + "/";
+	env_t::user_dir = folder.c_str();
+	auto write_default = [&](const settings_t &record) {
+		loadsave_t file;
+		ASSERT_TRUE(file.wr_open((folder + "default.sve").c_str(), loadsave_t::binary, "settings only",
+			KEL_SAVEGAME_VER_STR));
+		settings_t copy = record;
+		EXPECT_EQ(copy.rdwr(&file), nullptr);
+		EXPECT_EQ(file.close(), nullptr);
+	};
+	const struct { sint32 size; bool taken; } cases[] = { { 96, true }, { 0, false } };
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.size);
+		settings_t record;
+		record.set_max_route_steps(4242);
+		record.set_size(c.size, c.size);
+		write_default(record);
+		settings_t s;
+		s.set_max_route_steps(1000);
+		settings_frame_t *w = open(s, false);
+		testing::internal::CaptureStderr();
+		w->action_triggered(&w->get_load_default_button(), value_t(0));
+		testing::internal::GetCapturedStderr();
+		EXPECT_EQ(s.get_max_route_steps(), c.taken ? 4242 : 1000);
+		EXPECT_EQ(input(w->get_routing(), "max_route_steps")->get_value(), c.taken ? 4242 : 1000);
+		close();
+	}
+	env_t::user_dir = old_user_dir;
+	ASSERT_EQ(chdir(old_cwd), 0);
 }
 
 
