@@ -334,6 +334,7 @@ public:
 	sint64 get_cost_depot_ship() const { return cost_depot_ship; }
 	sint64 get_cost_depot_air() const { return cost_depot_air; }
 	sint64 get_cost_buy_land() const { return cost_buy_land; }
+	void set_cost_buy_land(sint64 cost) { cost_buy_land = cost; }
 	sint64 get_cost_alter_land() const { return cost_alter_land; }
 	sint64 get_cost_alter_climate() const { return cost_alter_climate; }
 	sint64 get_cost_set_slope() const { return cost_set_slope; }
@@ -374,6 +375,13 @@ public:
 	uint32 get_server_frames_ahead() const { return server_frames_ahead; }
 
 private:
+	// The tabs of the settings window edit the fields in place.
+	friend class settings_general_stats_t;
+	friend class settings_economy_stats_t;
+	friend class settings_routing_stats_t;
+	friend class settings_costs_stats_t;
+	friend class settings_climates_stats_t;
+
 	sint32 size_x;
 	sint32 size_y;
 	sint32 map_number;

@@ -23,6 +23,7 @@
 #include "gui_theme.h"
 #include "kelwin.h"
 #include "messagebox.h"
+#include "settings_frame.h"
 
 namespace {
 
@@ -150,9 +151,18 @@ welt_gui_t::welt_gui_t(settings_t *settings) :
 	add_component(&divider2);
 	y = (sint16)(y + gui_theme_t::gui_divider_size.h + gui_theme_t::gui_vspace);
 
-	// The choosers of savegames, scenarios, height maps and the settings
-	// and climate windows are not there yet.
+	// The choosers of savegames, scenarios and height maps and the climate
+	// window are not there yet.
 	const sint16 half = (sint16)((right - left - gui_theme_t::gui_vspace) / 2);
+	open_setting_gui.init(button_t::roundbox_state, "Setting", scr_coord(left, y),
+		scr_size(half, gui_theme_t::gui_button_size.h));
+	open_setting_gui.attach_listener(this);
+	add_component(&open_setting_gui);
+	y = (sint16)(y + gui_theme_t::gui_button_size.h + gui_theme_t::gui_vspace);
+	divider3.set_pos(scr_coord(left, y));
+	divider3.set_size(scr_size((sint16)(right - left), gui_theme_t::gui_divider_size.h));
+	add_component(&divider3);
+	y = (sint16)(y + gui_theme_t::gui_divider_size.h + gui_theme_t::gui_vspace);
 	start_game_button.init(button_t::roundbox, "Starte Spiel", scr_coord(left, y),
 		scr_size(half, gui_theme_t::gui_button_size.h));
 	start_game_button.attach_listener(this);
@@ -282,6 +292,17 @@ bool welt_gui_t::action_triggered(gui_action_creator_t *comp, value_t value)
 		sets->set_beginner_mode(!sets->get_beginner_mode());
 		use_beginner.pressed = sets->get_beginner_mode();
 	}
+	else if(comp == &open_setting_gui) {
+		if(win_get_magic(wmagic_settings)) {
+			destroy_win(wmagic_settings);
+			open_setting_gui.pressed = false;
+		}
+		else {
+			create_win(10, 40, new settings_frame_t(sets), wt_info, wmagic_settings);
+			open_setting_gui.pressed = true;
+		}
+		return true;
+	}
 	else if(comp == &start_game_button) {
 		start_game();
 		return true;
@@ -327,9 +348,16 @@ void welt_gui_t::start_game()
 }
 
 
+void welt_gui_t::update_preview(bool)
+{
+	preview_updates++;
+}
+
+
 void welt_gui_t::draw(scr_coord pos, scr_size size)
 {
 	start_game_button.pressed = false;
+	open_setting_gui.pressed = win_get_magic(wmagic_settings) != nullptr;
 	use_beginner_year.pressed = (sets->get_use_timeline() & 1) != 0;
 	use_beginner.pressed = sets->get_beginner_mode();
 	size_text.clear();

@@ -31,6 +31,12 @@ public:
 	// Rescales towns, factories, attractions and rivers to the map size.
 	void update_densities();
 
+	// Redraws the terrain preview after a change of the terrain settings
+	// (from the height map when `from_heightfield`). The preview picture is
+	// not drawn yet; the requests are counted.
+	void update_preview(bool from_heightfield);
+	uint32 get_preview_updates() const { return preview_updates; }
+
 	// The memory a map of these settings needs, in megabytes.
 	static uint32 memory_estimate(const settings_t &settings);
 	// The step of a size input for a size.
@@ -43,6 +49,7 @@ public:
 	button_t &get_timeline_checkbox() { return use_beginner_year; }
 	gui_numberinput_t &get_start_year_input() { return inp_intro_date; }
 	button_t &get_start_game_button() { return start_game_button; }
+	button_t &get_settings_button() { return open_setting_gui; }
 
 private:
 	// The map's geometric edge: the square root of width times height.
@@ -56,10 +63,11 @@ private:
 	gui_label_t title_label, map_number_label, size_label, towns_label, citizens_label, road_label,
 		factories_label, attractions_label;
 	cbuffer_t size_text;
-	gui_divider_t divider1, divider2;
+	gui_divider_t divider1, divider2, divider3;
 	gui_numberinput_t inp_map_number, x_size, y_size, inp_number_of_towns, inp_town_size, inp_intercity_road_len,
 		inp_other_industries, inp_tourist_attractions, inp_intro_date;
-	button_t random_map, use_beginner_year, use_beginner, start_game_button, quit_button;
+	button_t random_map, use_beginner_year, use_beginner, open_setting_gui, start_game_button, quit_button;
+	uint32 preview_updates = 0;
 };
 
 #endif

@@ -12,6 +12,8 @@
 #include "kelwin_display.h"
 #include "message_frame.h"
 #include "messagebox.h"
+#include "settings_frame.h"
+#include "../kelworld.h"
 #include "components/gui_world_view.h"
 #include "../utils/log.h"
 #include "tool_selector.h"
@@ -55,6 +57,16 @@ bool window_services_gui_t::open_dialog_window(uint16 dialog_nr, player_t *, ptr
 				create_win(pos.x, pos.y, new message_frame_t(), wt_info, magic);
 			}
 			return true;
+		case DIALOG_SETTINGS:
+			if(gui_frame_t *open = win_get_magic(magic)) {
+				top_win(open);
+				return true;
+			}
+			if(karte_t *welt = karte_t::world) {
+				create_win(pos.x, pos.y, new settings_frame_t(&welt->get_settings()), wt_info, magic);
+				return true;
+			}
+			break;
 		default:
 			break;
 	}

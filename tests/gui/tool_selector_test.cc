@@ -433,7 +433,7 @@ TEST_F(ToolbarPicture, TheDemoMenuBarAndARoadToolbar)
 	const std::string picture = picture_path("toolbars.bmp");
 	EXPECT_EQ(dr_screenshot(picture.c_str(), 0, 0, screen_w, screen_h), 1);
 	// pinned after looking at the picture
-	EXPECT_EQ(fb_checksum(), 493175352u);
+	EXPECT_EQ(fb_checksum(), 1608143284u);
 }
 
 #endif
