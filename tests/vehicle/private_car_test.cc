@@ -10,6 +10,7 @@
 #include "bauer/wegbauer.h"
 #include "boden/grund.h"
 #include "boden/wege/strasse.h"
+#include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
 #include "dataobj/objlist.h"
 #include "dataobj/settings.h"
@@ -502,4 +503,42 @@ TEST_F(CityCar, CarOfAKindThePaksetLacksIsRemovedRightAfterLoading)
 	EXPECT_TRUE(log.contains("loading game with private cars, but no private car objects found in PAK files."));
 	EXPECT_EQ(counted_cars(), counted);
 	EXPECT_EQ(world().get_sync_list_main().get_count(), 1u);   // the car on the map only
+}
+
+TEST_F(CityCar, CarsComeBackWithASavedWorld)
+{
+	line(koord(2, 5), koord(9, 5));
+	private_car_t *car = car_at(koord(5, 5));
+	for(int i = 0; i < 30; i++) {
+		world().get_sync_list_main().sync_step(64);
+	}
+	const koord3d pos = car->get_pos();
+	const koord3d next = car->get_next_pos();
+	const std::string name = car->get_desc()->get_name();
+	const uint16 speed = car->get_current_speed();
+
+	const plainstring saved_pak = env_t::objfilename;
+	env_t::objfilename = "pak.demo/";
+	const std::string path = dir.file("cars.sve");
+	ASSERT_TRUE(world().save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+	const bool loaded = world().load(path.c_str());
+	env_t::objfilename = saved_pak;
+	ASSERT_TRUE(loaded);
+
+	const private_car_t *back = nullptr;
+	for(uint32 i = 0; i < world().get_sync_list_main().get_count(); i++) {
+		if(auto *c = dynamic_cast<private_car_t *>(world().get_sync_list_main().get(i))) {
+			EXPECT_EQ(back, nullptr);
+			back = c;
+		}
+	}
+	ASSERT_NE(back, nullptr);
+	EXPECT_EQ(back->get_pos(), pos);
+	EXPECT_TRUE(ground(pos.get_2d())->obj_ist_da(back));
+	EXPECT_EQ(back->get_next_pos(), next);
+	EXPECT_EQ(back->get_desc()->get_name(), name);
+	// The file holds the speed before saving stepped it; reading steps it alike.
+	EXPECT_EQ(back->get_current_speed(), speed + 1);
+	EXPECT_NE(back->get_image(), NO_IMAGE);
+	EXPECT_EQ(counted_cars(), 1);
 }
