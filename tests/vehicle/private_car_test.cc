@@ -542,3 +542,88 @@ TEST_F(CityCar, CarsComeBackWithASavedWorld)
 	EXPECT_NE(back->get_image(), NO_IMAGE);
 	EXPECT_EQ(counted_cars(), 1);
 }
+
+TEST_F(CityCar, OlderRecordsReadBackWithWhatTheirVersionHolds)
+{
+	line(koord(2, 5), koord(9, 5));
+	probe_car_t *car = car_at<probe_car_t>(koord(5, 5));
+	for(int i = 0; i < 30; i++) {
+		world().get_sync_list_main().sync_step(64);
+	}
+	car->set_jam_time(300);
+	car->set_previous_pos(at(4, 5));
+	const struct { const char *version; bool whole_ring; bool jam_and_previous; bool steps_exact; } cases[] = {
+		{ "0.120.7.17", true, true, true },
+		{ "0.120.7.16", true, false, true },
+		{ "0.120.7.15", false, false, true },
+		{ "0.102.1", false, false, true },
+		{ "0.99.17", false, false, false },   // pixel offsets instead of steps
+	};
+	for(const auto &c : cases) {
+		const koord3d slot1 = car->get_ring_slot(private_car_t::idx_in_scope(car->get_ring_index(), 1));
+		std::unique_ptr<private_car_t> back;
+		write_then_read(dir.file("old.sve"), loadsave_t::binary, c.version, [&](loadsave_t &f) { car->rdwr(&f); },
+			[&](loadsave_t &f) { back = std::make_unique<private_car_t>(&f); });
+		ASSERT_TRUE(back) << c.version;
+		back->set_flag(obj_t::not_on_map);
+		EXPECT_EQ(back->get_desc(), car->get_desc()) << c.version;
+		EXPECT_EQ(back->get_next_pos(), car->get_next_pos()) << c.version;
+		EXPECT_EQ(back->get_direction(), car->get_direction()) << c.version;
+		EXPECT_EQ(back->get_current_speed(), car->get_current_speed()) << c.version;
+		EXPECT_EQ(back->get_time_to_live(), car->get_time_to_live()) << c.version;
+		if(c.steps_exact) {
+			EXPECT_EQ(back->get_steps(), car->get_steps()) << c.version;
+			EXPECT_EQ(back->get_xoff(), car->get_xoff()) << c.version;
+			EXPECT_EQ(back->get_yoff(), car->get_yoff()) << c.version;
+		}
+		else {
+			// Offsets hold the progress in 16-step moves only.
+			EXPECT_LE(std::abs((int)back->get_steps() - (int)car->get_steps()), 16) << c.version;
+			EXPECT_EQ(back->get_last_step(), 255) << c.version;
+		}
+		if(c.whole_ring) {
+			EXPECT_EQ(back->get_ring_index(), car->get_ring_index()) << c.version;
+		}
+		else {
+			// Only the tile after next_pos is kept, with the ring starting anew.
+			EXPECT_EQ(back->get_ring_index(), 0) << c.version;
+			EXPECT_EQ(back->get_ring_slot(0), car->get_next_pos()) << c.version;
+			EXPECT_EQ(back->get_ring_slot(1), slot1) << c.version;
+			EXPECT_EQ(back->get_ring_slot(2), koord3d::invalid) << c.version;
+		}
+		EXPECT_EQ(back->get_jam_time(), c.jam_and_previous ? 300u : 0u) << c.version;
+		EXPECT_EQ(back->get_previous_pos(), c.jam_and_previous ? at(4, 5) : koord3d::invalid) << c.version;
+	}
+}
+
+TEST_F(CityCar, RotatingTheMapTurnsThePlannedTiles)
+{
+	line(koord(2, 5), koord(9, 5));
+	private_car_t *car = car_at(koord(5, 5));
+	ASSERT_NE(car->hop_check(), nullptr);
+	car->set_previous_pos(at(6, 5));
+	std::vector<koord3d> ring;
+	for(uint32 i = 0; i < private_car_t::ring_size(); i++) {
+		ring.push_back(car->get_ring_slot(i));
+	}
+	const ribi_t::ribi heading = car->get_direction();
+	const sint16 y_size = (sint16)(world().get_size().y - 1);
+	car->rotate90();
+	for(uint32 i = 0; i < ring.size(); i++) {
+		koord3d turned = ring[i];
+		turned.rotate90(y_size);
+		EXPECT_EQ(car->get_ring_slot(i), turned) << i;
+	}
+	koord3d prev = at(6, 5);
+	prev.rotate90(y_size);
+	EXPECT_EQ(car->get_previous_pos(), prev);
+	EXPECT_EQ(car->get_direction(), ribi_t::rotate90(heading));
+	// The drawing lane follows the new heading.
+	const ribi_t::ribi right_lane = ribi_t::south | ribi_t::west;
+	EXPECT_EQ(car->get_disp_lane(), (car->get_direction() & right_lane) ? 1 : 3);
+	// Back as it was, so that the world can remove it from its square.
+	for(int i = 0; i < 3; i++) {
+		car->rotate90();
+	}
+	EXPECT_EQ(car->get_pos(), at(5, 5));
+}
