@@ -374,26 +374,21 @@ void private_car_t::book_private_car(sint64 amount)
 }
 
 
-private_car_t::private_car_t(grund_t *gr, koord /*target*/) :
-	road_user_t(gr, kelrand(65535)),
-	desc(nullptr),
-	route_ring(RING_SLOTS),
-	ring_index(0),
-	current_speed(START_SPEED),
-	jam_time(0),
-	lane_affinity(0),
-	lane_affinity_end(255),
-	lane_change_waiting(false),
-	yield_end(-1),
-	yield_requested(false),
-	previous_pos(koord3d::invalid)
+void private_car_t::clear_ring()
+{
+	route_ring.clear();
+	for(uint32 i = 0; i < RING_SLOTS; i++) {
+		route_ring.append(koord3d::invalid);
+	}
+}
+
+
+private_car_t::private_car_t(grund_t *gr, koord /*target*/) : road_user_t(gr, kelrand(65535))
 {
 	if(!liste_timeline.empty()) {
 		desc = pick_any_weighted(liste_timeline);
 	}
-	for(uint32 i = 0; i < RING_SLOTS; i++) {
-		route_ring.append(koord3d::invalid);
-	}
+	clear_ring();
 	route_ring[0] = next_pos;
 
 	const sint64 life = karte_t::world ? (sint64)karte_t::world->get_settings().get_default_citycar_life() * MONTH_MS : 36 * MONTH_MS;
@@ -406,23 +401,9 @@ private_car_t::private_car_t(grund_t *gr, koord /*target*/) :
 }
 
 
-private_car_t::private_car_t(loadsave_t *file) :
-	road_user_t(),
-	desc(nullptr),
-	route_ring(RING_SLOTS),
-	ring_index(0),
-	current_speed(START_SPEED),
-	jam_time(0),
-	lane_affinity(0),
-	lane_affinity_end(255),
-	lane_change_waiting(false),
-	yield_end(-1),
-	yield_requested(false),
-	previous_pos(koord3d::invalid)
+private_car_t::private_car_t(loadsave_t *file) : road_user_t()
 {
-	for(uint32 i = 0; i < RING_SLOTS; i++) {
-		route_ring.append(koord3d::invalid);
-	}
+	clear_ring();
 	rdwr(file);
 	overtaker_speed = 0;
 	calc_disp_lane();

@@ -184,19 +184,22 @@ private:
 	static void book_private_car(sint64 amount);
 
 	koord3d &ring_slot(uint32 slot);
+	// Fills every slot of the ring with the unplanned mark.
+	void clear_ring();
 
-	const citycar_desc_t *desc;
-	vector_tpl<koord3d> route_ring;
-	uint8 ring_index;
-	uint16 current_speed;
-	uint32 jam_time;
-	sint8 lane_affinity;
-	uint8 lane_affinity_end;
-	bool lane_change_waiting;
-	sint8 yield_end;
-	bool yield_requested;
+	// The values of a new car.
+	const citycar_desc_t *desc = nullptr;
+	vector_tpl<koord3d> route_ring{ RING_SLOTS };
+	uint8 ring_index = 0;
+	uint16 current_speed = START_SPEED;
+	uint32 jam_time = 0;
+	sint8 lane_affinity = 0;
+	uint8 lane_affinity_end = 255;
+	bool lane_change_waiting = false;
+	sint8 yield_end = -1;
+	bool yield_requested = false;
 	vector_tpl<koord3d> reserved_tiles;
-	koord3d previous_pos;
+	koord3d previous_pos = koord3d::invalid;
 
 	// The candidates of one choice, shared by every car.
 	static weighted_vector_tpl<koord3d> poslist;

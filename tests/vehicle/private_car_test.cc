@@ -230,6 +230,18 @@ protected:
 		return c;
 	}
 
+	// A car that has driven `frames` frames of 64 ms on the road from (2,5)
+	// to (9,5), where it started on (5,5).
+	template<class T = private_car_t> T *driven_car(int frames)
+	{
+		line(koord(2, 5), koord(9, 5));
+		T *car = car_at<T>(koord(5, 5));
+		for(int i = 0; i < frames; i++) {
+			world().get_sync_list_main().sync_step(64);
+		}
+		return car;
+	}
+
 	sint64 counted_cars() { return world().get_finance_history_month(0, karte_t::WORLD_CITYCARS); }
 
 	int jam_messages()
@@ -450,11 +462,7 @@ TEST_F(CityCar, CarStuckAtAJunctionReplansInAlternateWindows)
 
 TEST_F(CityCar, RecordRoundTripStepsSpeedAndCutsPendingDistanceAlike)
 {
-	line(koord(2, 5), koord(9, 5));
-	probe_car_t *car = car_at<probe_car_t>(koord(5, 5));
-	for(int i = 0; i < 40; i++) {
-		world().get_sync_list_main().sync_step(64);
-	}
+	probe_car_t *car = driven_car<probe_car_t>(40);
 	car->set_jam_time(777);
 	for(int mode : { (int)loadsave_t::binary, (int)loadsave_t::xml }) {
 		car->set_current_speed(400);
@@ -507,11 +515,7 @@ TEST_F(CityCar, CarOfAKindThePaksetLacksIsRemovedRightAfterLoading)
 
 TEST_F(CityCar, CarsComeBackWithASavedWorld)
 {
-	line(koord(2, 5), koord(9, 5));
-	private_car_t *car = car_at(koord(5, 5));
-	for(int i = 0; i < 30; i++) {
-		world().get_sync_list_main().sync_step(64);
-	}
+	private_car_t *car = driven_car(30);
 	const koord3d pos = car->get_pos();
 	const koord3d next = car->get_next_pos();
 	const std::string name = car->get_desc()->get_name();
@@ -545,11 +549,7 @@ TEST_F(CityCar, CarsComeBackWithASavedWorld)
 
 TEST_F(CityCar, OlderRecordsReadBackWithWhatTheirVersionHolds)
 {
-	line(koord(2, 5), koord(9, 5));
-	probe_car_t *car = car_at<probe_car_t>(koord(5, 5));
-	for(int i = 0; i < 30; i++) {
-		world().get_sync_list_main().sync_step(64);
-	}
+	probe_car_t *car = driven_car<probe_car_t>(30);
 	car->set_jam_time(300);
 	car->set_previous_pos(at(4, 5));
 	const struct { const char *version; bool whole_ring; bool jam_and_previous; bool steps_exact; } cases[] = {
