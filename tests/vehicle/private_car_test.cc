@@ -25,6 +25,7 @@
 #include "support/savegame_file.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
+#include "utils/cbuffer.h"
 #include "utils/kelrandom.h"
 
 namespace {
@@ -280,6 +281,10 @@ TEST_F(CityCar, NewCarHeadsAlongItsRoadAndCountsInTheStatistic)
 	ASSERT_NE(car->get_desc(), nullptr);
 	EXPECT_NE(car->get_image(), NO_IMAGE);
 	EXPECT_TRUE(car->is_deletable(world().get_player(0)) == nullptr);
+	cbuffer_t info;
+	car->info(info);
+	const std::string top = std::to_string((car->get_desc()->get_speed() * 5 + 31) / 64);
+	EXPECT_EQ(std::string(info.get_str()), std::string(car->get_desc()->get_name()) + "\nspeed 4\nmax_speed " + top + "\ndx:-2 dy:-1");
 	EXPECT_EQ(counted_cars(), before + 1);
 
 	delete car;
