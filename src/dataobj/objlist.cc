@@ -20,6 +20,7 @@
 #include "../tpl/vector_tpl.h"
 #include "../utils/freelist.h"
 #include "../utils/log.h"
+#include "../vehicle/private_car.h"
 #include "../vehicle/vehicle_base.h"
 
 namespace {
@@ -692,6 +693,19 @@ obj_t *objlist_t::load_object(loadsave_t *file, sint16 typ, koord3d, sint16 &exp
 			delete_unlisted(new raucher_t(file));
 			return nullptr;
 
+		case obj_t::road_user:
+		case obj_t::old_road_user: {
+			expected = obj_t::road_user;
+			private_car_t *car = new private_car_t(file);
+			if(car->get_desc() == nullptr) {
+				// Without its kind the car has no image and could not be
+				// saved again (the record names the kind).
+				delete_unlisted(car);
+				return nullptr;
+			}
+			return car;
+		}
+
 		case obj_t::gebaeude: {
 			gebaeude_t *gb = new gebaeude_t(file);
 			if(gb->get_tile() == nullptr) {
@@ -753,8 +767,6 @@ obj_t *objlist_t::load_object(loadsave_t *file, sint16 typ, koord3d, sint16 &exp
 		case obj_t::maglevdepot:
 		case obj_t::groundobj:
 		case obj_t::narrowgaugedepot:
-		case obj_t::road_user:
-		case obj_t::old_road_user:
 		case obj_t::pedestrian:
 		case obj_t::old_pedestrian:
 		case obj_t::movingobj:

@@ -626,9 +626,11 @@ void settings_t::parse_kelvconf(tabfile_t &file, sint16 &disp_width, sint16 &dis
 	read_int(contents, "max_ship_convoi_length", max_ship_convoi_length);
 	read_int(contents, "max_air_convoi_length", max_air_convoi_length);
 	read_flag(contents, "stop_at_intersection_without_traffic_light", stop_at_intersection_without_traffic_light);
-	read_int(contents, "citycar_max_look_forward", citycar_max_look_forward);
-	read_int(contents, "citycar_route_weight_crowded", citycar_route_weight_crowded);
-	read_int(contents, "citycar_route_weight_vacant", citycar_route_weight_vacant);
+	// The look-ahead ring of a city car has 255 slots; route weights are
+	// unsigned, so a negative one counts as 0.
+	read_int_limited(contents, "citycar_max_look_forward", citycar_max_look_forward, 1, 255);
+	read_int_limited(contents, "citycar_route_weight_crowded", citycar_route_weight_crowded, 0, UINT16_MAX);
+	read_int_limited(contents, "citycar_route_weight_vacant", citycar_route_weight_vacant, 0, UINT16_MAX);
 	read_int(contents, "citycar_route_weight_speed", citycar_route_weight_speed);
 	read_int(contents, "world_maximum_height", world_maximum_height);
 	read_int(contents, "world_minimum_height", world_minimum_height);

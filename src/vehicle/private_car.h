@@ -2,15 +2,64 @@
 #define VEHICLE_PRIVATE_CAR_H
 
 #include "../keltypes.h"
+#include "../kelsync.h"
+#include "../dataobj/koord.h"
+#include "../dataobj/koord3d.h"
 #include "../descriptor/desc_registry.h"
+#include "../tpl/vector_tpl.h"
 #include "../tpl/weighted_vector_tpl.h"
+#include "vehicle_base.h"
 
+class cbuffer_t;
 class citycar_desc_t;
+class grund_t;
 class karte_t;
+class loadsave_t;
 
-// The private cars that cities put on public roads, and the registry of
-// their kinds. Main thread only.
-class private_car_t
+
+// Something the cities put on their roads that is not a company's vehicle:
+// city cars and pedestrians. It belongs to the public company, drives the
+// distance it has collected each frame and is deleted when its life is over.
+class road_user_t : public vehicle_base_t, public sync_steppable
+{
+public:
+	// Marks the image area dirty.
+	~road_user_t() override;
+
+	waytype_t get_waytype() const override { return road_wt; }
+	bool check_season(bool) override { return true; }
+	const char *is_deletable(const player_t *) override { return nullptr; }
+
+	// Opens the info window only when the user shows road users' infos.
+	void show_info() override;
+
+	// The "verkehrsteilnehmer_t" record.
+	void rdwr(loadsave_t *file) override;
+	// Recomputes the drawing heights and the image.
+	void finish_rd() override;
+
+	sint32 get_time_to_live() const { return time_to_live; }
+	uint32 get_pending_distance() const { return pending_distance; }
+
+protected:
+	// For loading: an empty road user off the map.
+	road_user_t();
+	// On road ground gr, with the random number r (distance offset and the
+	// first direction tried).
+	road_user_t(grund_t *gr, uint32 r);
+
+	// Distance collected but not driven yet, in 1/4096 steps.
+	uint32 pending_distance;
+	// Remaining life in milliseconds of game time.
+	sint32 time_to_live;
+};
+
+
+// A private car that a city put on its roads. It has no destination: at
+// every tile it plans a few tiles ahead in a ring, choosing among the exits
+// of each tile at random, weighted by how crowded and how fast the roads
+// are. Main thread only.
+class private_car_t : public road_user_t, public overtaker_t
 {
 public:
 	// Every loaded kind by name.
@@ -36,6 +85,124 @@ public:
 
 	// Forgets every kind and the timeline list.
 	static void reset();
+
+	// The slots the planning ring holds; the look-ahead setting uses at
+	// most this many.
+	static constexpr uint32 RING_SLOTS = 255;
+	// The speed at which a car starts and drives on after waiting, in
+	// internal units.
+	static constexpr uint16 START_SPEED = 48;
+
+	// A new car on road ground gr, of a kind drawn from the timeline list
+	// (none when it is empty). The target is not used: city cars roam. The
+	// caller adds the car to the ground and to the world's main frame list.
+	private_car_t(grund_t *gr, koord target);
+	// Reads a car; it joins the main frame list only when its kind is known.
+	explicit private_car_t(loadsave_t *file);
+	// Leaves the level crossing, its reservations and the frame list, and
+	// counts off the world's statistic of private cars.
+	~private_car_t() override;
+
+	const char *get_name() const override { return "Verkehrsteilnehmer"; }
+	typ get_typ() const override { return obj_t::road_user; }
+
+	const citycar_desc_t *get_desc() const { return desc; }
+
+	// One frame of delta_t ms: drive, or wait and retry now and then.
+	sync_result sync_step(uint32 delta_t) override;
+
+	grund_t *hop_check() override;
+	void hop(grund_t *gr) override;
+
+	// Accelerates towards the kind's top speed within the road's limit.
+	void calc_current_speed(grund_t *gr, uint32 delta_t);
+
+	// The road's speed limit for this car in internal units; the kind's top
+	// speed without a road.
+	sint32 get_speed_limit(const grund_t *gr) const;
+
+	bool is_stuck() override { return current_speed == 0; }
+	overtaker_t *get_overtaker() override { return this; }
+
+	// Passing other cars comes with the rules of the passing lane; until
+	// then a city car keeps to its lane.
+	bool can_overtake(overtaker_t *other, sint32 other_speed, sint16 steps_other) override;
+	// The passing state changed: the image is drawn anew.
+	void refresh(sint8 prev_tiles, sint8 current_tiles) override;
+
+	// --- route planning ---
+	// Whether the planned tiles must be chosen anew.
+	bool is_rerouting_needed() const;
+	// The tile for ring slot `slot`, chosen after the tiles of the slots
+	// before it; koord3d::invalid when there is none.
+	koord3d find_destination(uint8 slot);
+
+	// Releases every road quarter the car holds.
+	void unreserve_all_tiles();
+
+	void info(cbuffer_t &buf) const override;
+	void calc_image() override;
+	void rotate90() override;
+	// The "stadtauto_t" record.
+	void rdwr(loadsave_t *file) override;
+
+	// The number of ring slots in use: the look-ahead setting, held to
+	// 1..RING_SLOTS.
+	static uint8 ring_size();
+	// The ring slot `offset` slots after (before, when negative) `index`.
+	static uint8 idx_in_scope(uint8 index, sint32 offset);
+
+	const koord3d &get_ring_slot(uint32 slot) const;
+	uint8 get_ring_index() const { return ring_index; }
+	uint16 get_current_speed() const { return current_speed; }
+	uint32 get_jam_time() const { return jam_time; }
+	const koord3d &get_previous_pos() const { return previous_pos; }
+	sint8 get_lane_affinity() const { return lane_affinity; }
+	sint8 get_yield_end() const { return yield_end; }
+
+	// The candidate tiles of the last choice with their weights.
+	static const weighted_vector_tpl<koord3d> &get_candidates() { return poslist; }
+
+	// For tests and tools that place a car in a given state.
+	void set_current_speed(uint16 s) { current_speed = s; }
+	void set_jam_time(uint32 t) { jam_time = t; }
+	void set_ring_slot(uint32 slot, const koord3d &k) { ring_slot(slot) = k; }
+	void set_previous_pos(const koord3d &k) { previous_pos = k; }
+
+protected:
+	// The decision whether the car may move onto gr now; refusing stops it
+	// (and a life time set to 0 ends its drive).
+	virtual bool ist_weg_frei(grund_t *gr);
+
+private:
+	// Fills the ring after next_pos: every slot anew with reroute, else only
+	// the unplanned ones; stops at the first slot that finds no tile.
+	void plan_ring(bool reroute);
+	// The drawing lane from the heading and the driving side.
+	void calc_disp_lane();
+	// Counts the car in or off the world's statistic of private cars.
+	static void book_private_car(sint64 amount);
+
+	koord3d &ring_slot(uint32 slot);
+	// Fills every slot of the ring with the unplanned mark.
+	void clear_ring();
+
+	// The values of a new car.
+	const citycar_desc_t *desc = nullptr;
+	vector_tpl<koord3d> route_ring{ RING_SLOTS };
+	uint8 ring_index = 0;
+	uint16 current_speed = START_SPEED;
+	uint32 jam_time = 0;
+	sint8 lane_affinity = 0;
+	uint8 lane_affinity_end = 255;
+	bool lane_change_waiting = false;
+	sint8 yield_end = -1;
+	bool yield_requested = false;
+	vector_tpl<koord3d> reserved_tiles;
+	koord3d previous_pos = koord3d::invalid;
+
+	// The candidates of one choice, shared by every car.
+	static weighted_vector_tpl<koord3d> poslist;
 };
 
 #endif

@@ -343,6 +343,16 @@ TEST_F(KelvconfTest, GameSettingsKeys)
 			EXPECT_EQ(t.settings.get_bits_per_month(), 21);
 			EXPECT_EQ(t.settings.get_electric_promille(), 100);
 		} },
+		// The look-ahead ring has 255 slots; the unsigned route weights do
+		// not wrap round from a negative value.
+		{ "citycar_max_look_forward=0\ncitycar_route_weight_crowded=-4\ncitycar_route_weight_vacant=70000\n", [](const KelvconfTest &t) {
+			EXPECT_EQ(t.settings.get_citycar_max_look_forward(), 1);
+			EXPECT_EQ(t.settings.get_citycar_routing_param().weight_crowded, 0);
+			EXPECT_EQ(t.settings.get_citycar_routing_param().weight_vacant, 65535);
+		} },
+		{ "citycar_max_look_forward=256\n", [](const KelvconfTest &t) {
+			EXPECT_EQ(t.settings.get_citycar_max_look_forward(), 255);
+		} },
 		{ "citycar_route_weight_speed=-3\nmax_air_convoi_length=2\nwith_private_paks=0\n", [](const KelvconfTest &t) {
 			EXPECT_EQ(t.settings.get_citycar_routing_param().weight_speed, -3);
 			EXPECT_EQ(t.settings.get_max_air_convoi_length(), 2);
