@@ -77,6 +77,10 @@ public:
 			if(out.size() + (size_t)(close - at) > limit) {
 				return false;
 			}
+			// The stream writes texts without NUL bytes.
+			if(memchr(at, 0, (size_t)(close - at)) != nullptr) {
+				return false;
+			}
 			out.append(at, (size_t)(close - at));
 			at = close + 3;
 			if(!literal("<![CDATA[")) {

@@ -95,6 +95,8 @@ TEST(SavegameCacheParse, AnyDamageGivesNothing)
 		{ "a huge path", huge_path },
 		{ "a huge pakset text", cache_text({ { "save/a.sve", std::string(70000, 'p'), 1, 1 } }) },
 		{ "a negative size", cache_text({ { "save/a.sve", "p", 1, -1 } }) },
+		// the stream never writes one; read, it would cut the path short
+		{ "a NUL byte in a path", cache_text({ { std::string("\0save/a.sve", 11), "p", 1, 1 } }) },
 		{ "a size beyond 32 bits", cache_text({ { "save/a.sve", "p", 1, 5000000000LL } }) },
 		{ "a number too long", with_time("99999999999999999999") },
 		{ "letters in a number", with_time("12x") },
