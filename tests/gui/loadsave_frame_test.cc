@@ -128,7 +128,7 @@ TEST(SavegameCacheParse, AnyDamageGivesNothing)
 #include <memory>
 
 #include "dataobj/environment.h"
-#include "gui/gui_picture_fixture.h"
+#include "gui/chooser_fixture.h"
 #include "gui/gui_theme.h"
 #include "gui/kelwin.h"
 #include "kelevent.h"
@@ -141,31 +141,16 @@ TEST(SavegameCacheParse, AnyDamageGivesNothing)
 
 namespace {
 
-// A user folder in a temporary folder, the working folder of the test, with
-// an empty cache; the pakset is "pak.demo/".
-class LoadsaveFrameTest : public gui_picture_test_t
+// The choosers' setting with an empty cache, delete buttons shown.
+class LoadsaveFrameTest : public chooser_test_t
 {
 protected:
-	temp_dir_t home;
-	std::string saved_cwd;
-	const char *saved_user_dir = nullptr;
-	plainstring saved_pak;
 	bool saved_delete = false;
 	const char *saved_version = nullptr;
 
 	void SetUp() override
 	{
-		screen_w = 640;
-		screen_h = 480;
-		gui_picture_test_t::SetUp();
-		char cwd[4096];
-		ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-		saved_cwd = cwd;
-		ASSERT_EQ(chdir(home.path().c_str()), 0);
-		saved_user_dir = env_t::user_dir;
-		env_t::user_dir = "/home/player/";
-		saved_pak = env_t::objfilename;
-		env_t::objfilename = "pak.demo/";
+		chooser_test_t::SetUp();
 		saved_delete = env_t::show_delete_buttons;
 		env_t::show_delete_buttons = true;
 		saved_version = env_t::savegame_version_str;
@@ -177,10 +162,7 @@ protected:
 		loadsave_frame_t::forget_cache();
 		env_t::savegame_version_str = saved_version;
 		env_t::show_delete_buttons = saved_delete;
-		env_t::objfilename = saved_pak;
-		env_t::user_dir = saved_user_dir;
-		EXPECT_EQ(chdir(saved_cwd.c_str()), 0);
-		gui_picture_test_t::TearDown();
+		chooser_test_t::TearDown();
 	}
 
 	// A savegame's header of a pakset, with the file's time set.

@@ -62,7 +62,7 @@ TEST(SavegameFramePaths, BasenameFilenameAndShortening)
 #include <unistd.h>
 
 #include "dataobj/environment.h"
-#include "gui/gui_picture_fixture.h"
+#include "gui/chooser_fixture.h"
 #include "gui/gui_theme.h"
 #include "kelevent.h"
 #include "support/ui_events.h"
@@ -153,39 +153,15 @@ private:
 };
 
 
-// Two temporary folders, the first as the working folder's "save/", on a
-// display with the game's font.
-class SavegameFrameTest : public gui_picture_test_t
+// The choosers' setting with the folders "save/" and "other/".
+class SavegameFrameTest : public chooser_test_t
 {
 protected:
-	temp_dir_t home;
-	std::string saved_cwd;
-	const char *saved_user_dir = nullptr;
-	plainstring saved_pak;
-
 	void SetUp() override
 	{
-		screen_w = 640;
-		screen_h = 480;
-		gui_picture_test_t::SetUp();
-		char cwd[4096];
-		ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-		saved_cwd = cwd;
-		ASSERT_EQ(chdir(home.path().c_str()), 0);
-		saved_user_dir = env_t::user_dir;
-		env_t::user_dir = "/user/";
-		saved_pak = env_t::objfilename;
-		env_t::objfilename = "pak.demo/";
+		chooser_test_t::SetUp();
 		mkdir("save", 0777);
 		mkdir("other", 0777);
-	}
-
-	void TearDown() override
-	{
-		env_t::objfilename = saved_pak;
-		env_t::user_dir = saved_user_dir;
-		EXPECT_EQ(chdir(saved_cwd.c_str()), 0);
-		gui_picture_test_t::TearDown();
 	}
 
 	void touch(const std::string &name) { ASSERT_TRUE(home.write(name, "x")); }
