@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -131,6 +132,10 @@ TEST_F(FilesGameTest, SaveUnderATypedNameAndLoadItBack)
 		loadsave_frame_t *load = chooser(wmagic_load);
 		ASSERT_NE(load, nullptr);
 		EXPECT_FALSE(screenshot("game_load_chooser.bmp").empty());
+		const button_t &old_data = load->get_old_data_checkbox();
+		EXPECT_LE(gui_theme_t::gui_titlebar_height + old_data.get_pos().y + old_data.get_size().h,
+		          load->get_windowsize().h)
+			<< "the second check box stands inside the window";
 		const auto &rows = load->get_rows();
 		ASSERT_EQ(rows.size(), 3u) << "the section of the one folder and two files";
 		ASSERT_EQ(rows[0].kind, savegame_frame_t::dir_entry_t::ROW_SECTION);
@@ -149,6 +154,8 @@ TEST_F(FilesGameTest, SaveUnderATypedNameAndLoadItBack)
 		EXPECT_TRUE(world()->get_load_error().empty()) << world()->get_load_error();
 		EXPECT_STREQ(world()->get_settings().get_filename(), "save/mine.sve");
 		EXPECT_TRUE(std::filesystem::exists(user_dir() + "save/_cached.xml"));
+		EXPECT_FALSE(std::filesystem::exists(user_dir() + "save/_load_cached.xml"))
+			<< "the choosers read the cache they wrote";
 	});
 }
 
