@@ -26,6 +26,16 @@ uint32 loadsave_frame_t::header_reads = 0;
 
 namespace {
 
+// Frees the cache's records at the program's end (before the table goes).
+struct cache_release_t
+{
+	~cache_release_t() { loadsave_frame_t::forget_cache(); }
+} cache_release;
+
+} // namespace
+
+namespace {
+
 const char CACHE_COMMENT[] =
 	"Automatically generated file. Do not edit. An invalid file may crash the game. Deleting is allowed though.";
 const char RECORD_TAG[] = "save_game_info";
