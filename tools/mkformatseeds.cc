@@ -6,7 +6,8 @@
 // generator), so that the fuzzers start from inputs the readers accept.
 // The image registry's seeds are pictures in the target's own two-byte
 // pixel form and images run-length encoded by the pak writer's encoder;
-// the height-map loader's are small images in each of its formats.
+// the height-map loader's are small images in each of its formats; the
+// savegame chooser's cache files are written by the chooser's own writer.
 //
 //     mkformatseeds fuzz/corpus
 //
@@ -25,6 +26,7 @@
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
 #include "dataobj/settings.h"
+#include "gui/loadsave_frame.h"
 #include "demopak/demopak.h"
 #include "heightmapimg/height_map_image.h"
 #include "pakwriter/rle_image.h"
@@ -463,6 +465,38 @@ void height_map_seeds(const std::string &dir)
 	write_seed(dir + "/bmp24_top_down", hmi::bmp24(w, h, rgb, true));
 }
 
+// The savegame chooser's cache as the chooser writes it: no record, a few
+// records (one with a text the stream splits), and the selector byte 0.
+void savegame_cache_seeds(const std::string &dir)
+{
+	const std::string file = dir + "/.cache_scratch.xml";
+	struct
+	{
+		const char *name;
+		std::vector<std::pair<const char *, sve_info_t>> records;
+	} seeds[] = {
+		{ "empty", {} },
+		{ "three_games",
+		  { { "save/Northport 1950.sve", sve_info_t("pak.demo", 1780000000, 412345) },
+		    { "save/autosave.sve", sve_info_t("pak.demo", 1780003600, 98304) },
+		    { "save/other.sve", sve_info_t("pak.other", 1, 0) } } },
+		{ "split_texts", { { "save/a]]>b.sve", sve_info_t("p]]>q", -1, 2147483647) } } },
+	};
+	for(auto &seed : seeds) {
+		loadsave_frame_t::cache_t table;
+		for(auto &r : seed.records) {
+			table.put(r.first, new sve_info_t(r.second));
+		}
+		if(!loadsave_frame_t::write_cache_file(file.c_str(), table, false)) {
+			fprintf(stderr, "%s: cannot write\n", file.c_str());
+			status = 1;
+		}
+		loadsave_frame_t::free_records(table);
+		write_seed(dir + "/" + seed.name, std::string(1, '\0') + read_whole(file));
+		remove(file.c_str());
+	}
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -483,6 +517,7 @@ int main(int argc, char **argv)
 		{ "csv_fuzz", csv_seeds },
 		{ "image_registry_fuzz", image_registry_seeds },
 		{ "height_map_fuzz", height_map_seeds },
+		{ "savegame_cache_fuzz", savegame_cache_seeds },
 	};
 	if(!make_dir(root)) {
 		return 1;

@@ -10,6 +10,7 @@
 #include "help_frame.h"
 #include "kelwin.h"
 #include "kelwin_display.h"
+#include "loadsave_frame.h"
 #include "message_frame.h"
 #include "messagebox.h"
 #include "settings_frame.h"
@@ -48,6 +49,15 @@ bool window_services_gui_t::open_dialog_window(uint16 dialog_nr, player_t *, ptr
 	switch(dialog_nr) {
 		case DIALOG_HELP:
 			help_frame_t::open_help_on("general.txt");
+			return true;
+		case DIALOG_LOAD:
+		case DIALOG_SAVE:
+			if(gui_frame_t *open = win_get_magic(magic)) {
+				top_win(open);
+			}
+			else {
+				create_win(pos.x, pos.y, new loadsave_frame_t(dialog_nr == DIALOG_LOAD), wt_info, magic);
+			}
 			return true;
 		case DIALOG_MESSAGES:
 			if(gui_frame_t *open = win_get_magic(magic)) {

@@ -52,6 +52,8 @@ public:
 	const char *get_text() const { return text; }
 
 	void set_tooltip(const char *t);
+	// Texts set from now on are shown as they stand (file names).
+	void set_no_translate(bool yes) { no_translate = yes; }
 
 	void set_targetpos(koord k) { target_pos = k; }
 	koord get_targetpos() const { return target_pos; }
