@@ -13,6 +13,7 @@
 #include "kelcity.h"
 #include "kelhalt.h"
 #include "kelworld.h"
+#include "bauer/brueckenbauer.h"
 #include "bauer/hausbauer.h"
 #include "bauer/wegbauer.h"
 #include "boden/grund.h"
@@ -26,6 +27,7 @@
 #include "support/tempdir.h"
 #include "support/test_world.h"
 #include "support/way_paks.h"
+#include "pakwriter/way_nodes.h"
 
 namespace {
 
@@ -65,6 +67,7 @@ class CityGrowth : public ::testing::Test
 protected:
 	temp_dir_t dir;
 	temp_dir_t way_dir;
+	temp_dir_t bridge_dir;
 	std::unique_ptr<test_world_t> w;
 	plainstring saved_pak;
 	plainstring saved_user;
@@ -77,10 +80,18 @@ protected:
 		haltestelle_t::destroy_all();
 		reset_factory_registries();
 		way_builder_t::reset();
+		bridge_builder_t::reset();
 		read_ways(way_dir, { { "City road", road_wt, 0, 50 } });
+		pak_bridge_t bridge;
+		bridge.name = "City bridge";
+		bridge.fields.waytype = road_wt;
+		bridge.fields.topspeed = 50;
+		bridge.cursor_images = cursor_images();
+		read_nodes(bridge_dir, { pak_bridge_node(bridge) });
 		std::vector<pak_node_t> nodes;
 		nodes.push_back(city_building("Townhall", building_desc_t::townhall, 2, 4, 0, 2, 1));
 		nodes.push_back(city_building("Big townhall", building_desc_t::townhall, 4, 4, 60, 2, 1));
+		nodes.push_back(city_building("Grand townhall", building_desc_t::townhall, 6, 4, 120, 3, 2));
 		nodes.push_back(city_building("Cottage", building_desc_t::city_residential, 1, 4));
 		nodes.push_back(city_building("Terrace", building_desc_t::city_residential, 3, 4));
 		nodes.push_back(city_building("Shop", building_desc_t::city_commercial, 1, 4));
@@ -105,6 +116,7 @@ protected:
 		haltestelle_t::destroy_all();
 		reset_factory_registries();
 		way_builder_t::reset();
+		bridge_builder_t::reset();
 		stadt_t::clear_rules();
 		env_t::objfilename = saved_pak;
 		env_t::user_dir = saved_user;
@@ -220,7 +232,7 @@ TEST_F(CityGrowth, ASeededCityGrowsToTheSameMapEveryTime)
 	stadt_t *again = found(koord(32, 32));
 	again->change_size(400);
 	EXPECT_EQ(digest(again), first);
-	EXPECT_EQ(first, 0x6A812B4Du) << std::hex << first;
+	EXPECT_EQ(first, 0x438216E0u) << std::hex << first;
 }
 
 
@@ -407,4 +419,54 @@ TEST_F(CityGrowth, ATieBetweenTheKindsBuildsNothing)
 	city->set_counters(0, 0, 0);
 	city->build_city_building(koord(40, 40));
 	EXPECT_EQ(building_at(koord(40, 40)), nullptr);
+}
+
+
+TEST_F(CityGrowth, AGrowingCityMovesToALargerTownhallThatDoesNotFitTheOldSite)
+{
+	stadt_t *city = found(koord(32, 32));
+	city->change_size(119);
+	ASSERT_STREQ(building_at(city->get_pos())->get_tile()->get_desc()->get_name(), "Big townhall");
+	const koord old_site = city->get_pos();
+	city->change_size(1);
+	const gebaeude_t *hall = building_at(city->get_pos());
+	ASSERT_NE(hall, nullptr);
+	EXPECT_STREQ(hall->get_tile()->get_desc()->get_name(), "Grand townhall");
+	EXPECT_EQ(count_kind(city, building_desc_t::townhall), 6) << "only the new townhall's six tiles";
+	const gebaeude_t *left = building_at(old_site);
+	EXPECT_TRUE(left == nullptr || !left->is_townhall() || left->get_tile()->get_desc() == hall->get_tile()->get_desc());
+	// Its front road is on the map and carries a road.
+	ASSERT_TRUE(world().is_within_limits(city->get_townhall_road()));
+	EXPECT_TRUE(w->surface(city->get_townhall_road())->hat_weg(road_wt));
+}
+
+
+TEST_F(CityGrowth, ADeadEndFacingNarrowWaterBridgesIt)
+{
+	// The far bank two or three squares of water away.
+	for(sint16 gap : { 2, 3 }) {
+		TearDown();
+		SetUp();
+		hausbauer_t::townhalls.clear();
+		stadt_t *city = found(koord(10, 10));
+		for(sint16 y = 38; y <= 42; y++) {
+			for(sint16 x = 31; x < 31 + gap; x++) {
+				w->set_water(koord(x, y), 0, -1);
+			}
+		}
+		world().widen_height_range(-1);
+		lay_road(koord(29, 40), ribi_t::none);
+		city->set_counters(100, 0, 0);
+		EXPECT_TRUE(city->build_road(koord(30, 40), nullptr, false));
+		const koord far(31 + gap, 40);
+		if(gap == 2) {
+			EXPECT_TRUE(w->surface(koord(30, 40))->ist_bruecke()) << gap;
+			EXPECT_TRUE(w->surface(far)->ist_bruecke()) << gap;
+			EXPECT_TRUE(w->surface(far + koord(1, 0))->hat_weg(road_wt)) << "the road goes on beyond the bridge";
+		}
+		else {
+			EXPECT_FALSE(w->surface(far)->ist_bruecke()) << gap;
+			EXPECT_EQ(w->surface(koord(30, 40))->get_weg(road_wt)->get_ribi_unmasked(), ribi_t::west);
+		}
+	}
 }
