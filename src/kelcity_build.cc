@@ -592,6 +592,9 @@ void stadt_t::check_bau_townhall(bool new_town)
 	koord site = koord::invalid;
 	int layout = 0;
 	const koord old_road = townhall_road;
+	koord old_site = koord::invalid;
+	koord old_site_size = koord(0, 0);
+	sint8 old_height = 0;
 	gebaeude_t *old_gb = building_on(surface(pos));
 	if(old_gb && old_gb->is_townhall() && old_gb->get_stadt() == this) {
 		const building_tile_desc_t *old_tile = old_gb->get_tile();
@@ -616,31 +619,14 @@ void stadt_t::check_bau_townhall(bool new_town)
 		in_place = desc->get_all_layouts() > old_layout && new_size.x <= old_size.x && new_size.y <= old_size.y && intact;
 		if(in_place) {
 			layout = old_layout % desc->get_all_layouts();
-		}
-		dbg->message("stadt_t::check_bau_townhall", "delete townhall at (%s)", old_gb->get_pos().get_str());
-		hausbauer_t::remove(nullptr, old_gb);
-		for(sint16 y = 0; y < old_size.y; y++) {
-			for(sint16 x = 0; x < old_size.x; x++) {
-				const koord k = origin + koord(x, y);
-				if(in_place) {
-					welt->flatten_tile(nullptr, k, old_z);
-					continue;
-				}
-				grund_t *gr = surface(k);
-				if(gr && gr->ist_natur() && gr->kann_alle_obj_entfernen(nullptr) == nullptr
-					&& !(gr->get_grund_hang() != slope_t::flat && welt->access(k)->get_boden_in_hoehe(welt->max_hgt(k)))) {
-					dbg->message("stadt_t::check_bau_townhall", "fill empty spot at (%s)", gr->get_pos().get_str());
-					build_city_building(k);
-				}
-			}
-		}
-		if(in_place) {
 			site = origin;
 		}
+		old_site = origin;
+		old_site_size = old_size;
+		old_height = old_z;
 	}
 
-	const koord size = in_place ? desc->get_size((uint8)layout) : koord(0, 0);
-	koord built_size = size;
+	koord built_size = in_place ? desc->get_size((uint8)layout) : koord(0, 0);
 	uint8 dir = ribi_t::south;
 	if(!in_place) {
 		layout = (int)kelrand(desc->get_all_layouts());
@@ -656,6 +642,8 @@ void stadt_t::check_bau_townhall(bool new_town)
 		townhall_placefinder_t finder(welt, -1, dir);
 		const koord best = finder.find_place(pos, area.x, area.y, (climate_bits)desc->get_allowed_climate_bits());
 		if(best == koord::invalid) {
+			// The old townhall stays: it goes only once its successor has
+			// a site.
 			dbg->error("stadt_t::check_bau_townhall", "no better position found!");
 			return;
 		}
@@ -665,6 +653,27 @@ void stadt_t::check_bau_townhall(bool new_town)
 		}
 		else if(dir == ribi_t::west) {
 			site.x++;
+		}
+	}
+
+	if(had_townhall) {
+		dbg->message("stadt_t::check_bau_townhall", "delete townhall at (%s)", old_gb->get_pos().get_str());
+		hausbauer_t::remove(nullptr, old_gb);
+		for(sint16 y = 0; y < old_site_size.y; y++) {
+			for(sint16 x = 0; x < old_site_size.x; x++) {
+				const koord k = old_site + koord(x, y);
+				if(in_place) {
+					welt->flatten_tile(nullptr, k, old_height);
+					continue;
+				}
+				const bool in_new_site = k.x >= site.x && k.y >= site.y && k.x < site.x + built_size.x && k.y < site.y + built_size.y;
+				grund_t *gr = surface(k);
+				if(!in_new_site && gr && gr->ist_natur() && gr->kann_alle_obj_entfernen(nullptr) == nullptr
+					&& !(gr->get_grund_hang() != slope_t::flat && welt->access(k)->get_boden_in_hoehe(welt->max_hgt(k)))) {
+					dbg->message("stadt_t::check_bau_townhall", "fill empty spot at (%s)", gr->get_pos().get_str());
+					build_city_building(k);
+				}
+			}
 		}
 	}
 

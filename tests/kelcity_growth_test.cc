@@ -232,7 +232,7 @@ TEST_F(CityGrowth, ASeededCityGrowsToTheSameMapEveryTime)
 	stadt_t *again = found(koord(32, 32));
 	again->change_size(400);
 	EXPECT_EQ(digest(again), first);
-	EXPECT_EQ(first, 0x438216E0u) << std::hex << first;
+	EXPECT_EQ(first, 0xFA227681u) << std::hex << first;
 }
 
 
