@@ -391,32 +391,28 @@ void stadt_t::renovate_city_building(gebaeude_t *gb)
 	const uint32 clusters = neighbour_clusters(k);
 	const uint16 month = registry_month();
 	const climate cl = welt->get_climate(k);
-	auto min_level = [&](building_desc_t::btype t) { return t == old_type ? level + 1 : level; };
 	const building_desc_t *h = nullptr;
 	int value = 0;
-	if(com > ind && com > res) {
-		const int want = min_level(building_desc_t::city_commercial);
-		const building_desc_t *c = hausbauer_t::get_commercial(want, month, cl, clusters);
+	// A kind's type is taken only at the level the old house asks for: one
+	// up for the same kind.
+	auto consider = [&](building_desc_t::btype t, int kind_value) {
+		const int want = t == old_type ? level + 1 : level;
+		const building_desc_t *c = t == building_desc_t::city_commercial ? hausbauer_t::get_commercial(want, month, cl, clusters)
+			: t == building_desc_t::city_industrial ? hausbauer_t::get_industrial(want, month, cl, clusters)
+			: hausbauer_t::get_residential(want, month, cl, clusters);
 		if(c && c->get_level() >= want) {
 			h = c;
-			value = com;
+			value = kind_value;
 		}
+	};
+	if(com > ind && com > res) {
+		consider(building_desc_t::city_commercial, com);
 	}
 	if(h == nullptr && ((ind > com && ind > res) || com > res)) {
-		const int want = min_level(building_desc_t::city_industrial);
-		const building_desc_t *c = hausbauer_t::get_industrial(want, month, cl, clusters);
-		if(c && c->get_level() >= want) {
-			h = c;
-			value = ind;
-		}
+		consider(building_desc_t::city_industrial, ind);
 	}
 	if(h == nullptr) {
-		const int want = min_level(building_desc_t::city_residential);
-		const building_desc_t *c = hausbauer_t::get_residential(want, month, cl, clusters);
-		if(c && c->get_level() >= want) {
-			h = c;
-			value = res;
-		}
+		consider(building_desc_t::city_residential, res);
 	}
 	if(h == nullptr) {
 		return;

@@ -215,36 +215,25 @@ void stadt_t::build()
 	}
 	const grund_t *gr = welt->access(c)->get_kartenboden();
 	if(gr && gr->ist_natur()) {
-		best_road = best_site_t{ 0, c };
-		const uint32 roads = road_rules.get_count();
-		if(roads > 0) {
-			const uint32 start = kelrand(roads);
-			for(uint32 i = 0; i < roads; i++) {
-				const rule_t &rule = *road_rules[(start + i) % roads];
-				bewerte_strasse(c, rule.chance + 8, rule);
-				if(best_road.score == 1) {
-					break;
+		// The rules of a kind from a random one on, until one matches.
+		auto search = [&](const vector_tpl<rule_t *> &rules, best_site_t &best, void (stadt_t::*rate)(koord, sint32, const rule_t &)) {
+			best = best_site_t{ 0, c };
+			const uint32 n = rules.get_count();
+			if(n > 0) {
+				const uint32 start = kelrand(n);
+				for(uint32 i = 0; i < n && best.score != 1; i++) {
+					const rule_t &rule = *rules[(start + i) % n];
+					(this->*rate)(c, rule.chance + 8, rule);
 				}
 			}
-		}
-		if(best_road.score > 0) {
+			return best.score > 0;
+		};
+		if(search(road_rules, best_road, &stadt_t::bewerte_strasse)) {
 			build_road(best_road.pos, nullptr, false);
 			interrupt_check("stadt_t::build");
 			return;
 		}
-		best_house = best_site_t{ 0, c };
-		const uint32 houses = house_rules.get_count();
-		if(houses > 0) {
-			const uint32 start = kelrand(houses);
-			for(uint32 i = 0; i < houses; i++) {
-				const rule_t &rule = *house_rules[(start + i) % houses];
-				bewerte_haus(c, rule.chance + 8, rule);
-				if(best_house.score == 1) {
-					break;
-				}
-			}
-		}
-		if(best_house.score > 0) {
+		if(search(house_rules, best_house, &stadt_t::bewerte_haus)) {
 			build_city_building(best_house.pos);
 			interrupt_check("stadt_t::build");
 			return;

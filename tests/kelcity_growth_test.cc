@@ -50,15 +50,7 @@ const char *const RULES =
 pak_node_t city_building(const char *name, uint8 type, uint16 level, uint8 layouts = 1, uint32 extra = 0,
 	sint16 sx = 1, sint16 sy = 1)
 {
-	pak_building_t b;
-	b.name = name;
-	b.type = type;
-	b.level = level;
-	b.layouts = layouts;
-	b.extra_data = extra;
-	b.size_x = sx;
-	b.size_y = sy;
-	return pak_uniform_building_node(b, one_pixel_image());
+	return uniform_building_node(name, type, sx, sy, layouts, extra, level);
 }
 
 
