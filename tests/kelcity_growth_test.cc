@@ -62,7 +62,9 @@ protected:
 	temp_dir_t bridge_dir;
 	std::unique_ptr<test_world_t> w;
 	plainstring saved_pak;
-	plainstring saved_user;
+	const char *saved_user = nullptr;
+	// A user folder without rules of its own; env_t keeps only the pointer.
+	std::string user_path;
 
 	void SetUp() override
 	{
@@ -93,7 +95,8 @@ protected:
 		hausbauer_t::new_world();
 		std::filesystem::create_directories(dir.path() + "/rules/config");
 		ASSERT_TRUE(dir.write("rules/config/cityrules.tab", RULES));
-		env_t::user_dir = (dir.path() + "/nouser/").c_str();
+		user_path = dir.path() + "/nouser/";
+		env_t::user_dir = user_path.c_str();
 		ASSERT_TRUE(stadt_t::cityrules_init((dir.path() + "/rules/").c_str()));
 		test_world_t::options_t o;
 		o.textures = false;
