@@ -79,8 +79,8 @@ stadt_t::stadt_t(player_t *player, koord pos_, sint32 /*citizens*/) :
 	init_fields();
 	choose_name();
 	dbg->message("stadt_t::stadt_t()", "founding new city named '%s'", get_name());
-	// The townhall and the houses that bring the citizens are built by the
-	// growth of the city; until one stands the city has no citizens.
+	has_townhall = false;
+	check_bau_townhall(true);
 	growth_accumulator = 0;
 	citygrowth_enabled = true;
 	for(int row = 0; row < MAX_CITY_HISTORY_ROWS; row++) {

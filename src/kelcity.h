@@ -12,6 +12,7 @@ class fabrik_t;
 class gebaeude_t;
 class loadsave_t;
 class player_t;
+class building_desc_t;
 
 // One cell of a growth rule's 7 x 7 pattern; the square to build on is the
 // cell (3,3).
@@ -232,9 +233,60 @@ public:
 	// any.
 	koord get_zufallspunkt();
 
-	// The simulation step and the month change.
-	void step(uint32 /*delta_t*/) {}
-	void new_month(bool /*recalc_destinations*/) {}
+	// --- growth and the monthly cycle ---
+
+	// The simulation step: every 21000 ms of game time a growth step, in
+	// between the passenger steps of the buildings.
+	void step(uint32 delta_t);
+	// The month change: statistics roll, destination lists are renewed and
+	// city cars put on the roads.
+	void new_month(bool recalc_destinations);
+	// Adds this growth step's growth to the accumulator.
+	void calc_growth();
+	// The weighted share of passengers, mail and goods that reached their
+	// destination since the last growth step, in rprec bits of precision.
+	sint32 city_growth_base(uint32 rprec = 6, uint32 cprec = 16);
+	// Takes the totals of a month row out of the growth snapshot.
+	void city_growth_monthly(uint32 month);
+	// Demand and supply of passengers, mail and goods of a month row.
+	void city_growth_get_factors(city_growth_factor_t (&factors)[3], uint32 month) const;
+	// Turns the whole pending citizens into buildings; new_town while a town
+	// is founded or enlarged by a tool.
+	void step_grow_city(bool new_town = false);
+	// Grows (delta > 0) or shrinks the city by citizens; shrinking removes
+	// no building.
+	void change_size(sint64 delta, bool new_town = false);
+	// Tries one new road or building, else one renovation.
+	void build();
+	// Shifts the month (and in January the year) statistics.
+	void roll_history();
+
+	// --- buildings ---
+
+	// The eight neighbours: south, east, north, west, then the diagonals.
+	static const koord neighbors[8];
+	// Builds one city building of the kind the square calls for.
+	void build_city_building(koord pos);
+	// The scores of the three kinds of city building at a square.
+	void bewerte_res_com_ind(koord pos, int &ind, int &com, int &res);
+	// The layout for a city building at pos by its roads and neighbours, or
+	// -1 when it cannot stand there.
+	static int orient_city_building(koord pos, const building_desc_t *desc);
+	// May replace an unowned house by a better one.
+	void renovate_city_building(gebaeude_t *gb);
+	// The attraction and the monument after a new citizen.
+	void check_bau_spezial(bool new_town);
+	// Builds or replaces the townhall as the city grows.
+	void check_bau_townhall(bool new_town);
+	// Asks for new industry at 1, 2, 4 ... 128 times "industry_increase_every".
+	void check_bau_factory(bool new_town);
+
+	// --- roads ---
+
+	// Builds or extends a road at pos for the company (null: the city) when
+	// it connects to a road, or always when forced; true when a road is
+	// there afterwards or the square needed none.
+	bool build_road(koord pos, player_t *player, bool forced);
 
 	// Widens the bounds to a position that now belongs to the city.
 	void pruefe_grenzen(koord p);
@@ -275,6 +327,12 @@ public:
 	void rotate90(sint16 y_size);
 
 private:
+	// The radius of the site searches for special buildings.
+	sint16 special_search_radius() const;
+	// Puts up to n city cars on the straight and curved roads round a
+	// random building; the number placed.
+	uint32 put_city_cars_on_roads(uint32 n);
+
 	// The values every city starts from, founded or loaded.
 	void init_fields();
 	void clamp_bounds();
@@ -318,5 +376,10 @@ private:
 	weighted_vector_tpl<stadt_t *> target_cities;
 	weighted_vector_tpl<gebaeude_t *> target_attractions;
 };
+
+// Gives the first adjacent road that is not of the city's road type with a
+// sidewalk that type and a sidewalk, taking it from its company; true when a
+// road changed.
+bool update_city_street(koord pos);
 
 #endif

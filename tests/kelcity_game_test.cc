@@ -11,7 +11,12 @@
 
 #include "kelversion.h"
 #include "kelworld.h"
+#include "boden/grund.h"
+#include "utils/kelrandom.h"
 #include "dataobj/loadsave.h"
+#include "kelticker.h"
+#include "gui/kelwin.h"
+#include "support/frame_check.h"
 #include "support/game_harness.h"
 
 namespace {
@@ -53,5 +58,58 @@ TEST_F(CityGame, ACityOfASavedGameIsThereAfterLoading)
 		EXPECT_EQ(back->get_inhabitants(), inhabitants);
 		EXPECT_EQ(back->get_current_month_value(stadt_t::HIST_PAS_TRANSPORTED), 44);
 		EXPECT_EQ(world()->get_settings().get_city_count(), 1);
+	});
+}
+
+
+// A town founded in the default world grows into streets and houses
+// around its townhall; the picture of it is pinned.
+TEST_F(CityGame, AFoundedTownGrowsRoundItsTownhall)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start());
+		setkelrand(11, 0xFFFFFFFFu);
+		// The dry, level square nearest the centre with land all round.
+		auto dry = [&](koord k) {
+			for(sint16 y = -2; y <= 2; y++) {
+				for(sint16 x = -2; x <= 2; x++) {
+					const planquadrat_t *plan = world()->access(k + koord(x, y));
+					const grund_t *gr = plan ? plan->get_kartenboden() : nullptr;
+					if(gr == nullptr || gr->is_water() || gr->get_grund_hang() != slope_t::flat) {
+						return false;
+					}
+				}
+			}
+			return true;
+		};
+		koord site = koord::invalid;
+		for(sint16 r = 0; r < 30 && site == koord::invalid; r++) {
+			for(sint16 y = (sint16)(32 - r); y <= 32 + r && site == koord::invalid; y++) {
+				for(sint16 x = (sint16)(32 - r); x <= 32 + r && site == koord::invalid; x++) {
+					if(dry(koord(x, y))) {
+						site = koord(x, y);
+					}
+				}
+			}
+		}
+		ASSERT_NE(site, koord::invalid);
+		stadt_t *city = new stadt_t(world()->get_public_player(), site, 0);
+		world()->add_city(city);
+		ASSERT_TRUE(city->get_has_townhall());
+		city->change_size(600, true);
+		EXPECT_EQ(city->get_citizens(), 600);
+		EXPECT_GT(city->get_buildings().get_count(), 10u);
+		// The construction pits give way to the houses.
+		const uint32 built = world()->get_ticks();
+		for(int i = 0; i < 400 && world()->get_ticks() - built < 6000; i++) {
+			step_frames(1);
+		}
+		world()->set_pause(true);
+		destroy_all_win(false);
+		ticker::clear_ticker();
+		look_at(city->get_pos());
+		const std::string picture = screenshot("game_grown_town.bmp");
+		ASSERT_FALSE(picture.empty());
+		EXPECT_EQ(fb_checksum(), 0xFF06C99Eu) << std::hex << fb_checksum();
 	});
 }

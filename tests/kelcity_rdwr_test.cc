@@ -333,7 +333,7 @@ class CityInWorldSave : public city_world_test_t
 
 TEST_F(CityInWorldSave, CitiesAndTheirBuildingsComeBackFromAWorldSavegame)
 {
-	stadt_t *big = new stadt_t(world().get_public_player(), koord(6, 6), 0);
+	stadt_t *big = found_without_townhall(koord(6, 6));
 	world().add_city(big);
 	big->set_name("Bigton");
 	big->add_gebaeude_to_stadt(build("Townhall", koord(6, 6)));
@@ -342,7 +342,7 @@ TEST_F(CityInWorldSave, CitiesAndTheirBuildingsComeBackFromAWorldSavegame)
 	}
 	big->set_counters(40, 10, 12);
 	big->book(77, stadt_t::HIST_PAS_GENERATED);
-	stadt_t *small = new stadt_t(world().get_public_player(), koord(18, 14), 0);
+	stadt_t *small = found_without_townhall(koord(18, 14));
 	world().add_city(small);
 	small->set_name("Smallby");
 	ASSERT_EQ(big->get_buildings().get_count(), 7u);
@@ -400,7 +400,7 @@ TEST_F(CityInWorldSave, CitiesAndTheirBuildingsComeBackFromAWorldSavegame)
 
 TEST_F(CityInWorldSave, AGameCutInsideACityRecordIsRefusedAndTheProgramGoesOn)
 {
-	stadt_t *city = new stadt_t(world().get_public_player(), koord(6, 6), 0);
+	stadt_t *city = found_without_townhall(koord(6, 6));
 	world().add_city(city);
 	city->set_name("Cutworth");
 	const std::string path = dir.file("whole.sve");

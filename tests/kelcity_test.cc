@@ -59,7 +59,7 @@ protected:
 
 	stadt_t *found(koord at)
 	{
-		stadt_t *city = new stadt_t(world().get_public_player(), at, 0);
+		stadt_t *city = found_without_townhall(at);
 		world().add_city(city);
 		return city;
 	}

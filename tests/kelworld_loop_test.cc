@@ -543,7 +543,8 @@ TEST_F(LoopTest, StatisticsRollAndCountTheWorld)
 	EXPECT_EQ(w.get_finance_history_month(1, karte_t::WORLD_CITYCARS), 4);
 	EXPECT_EQ(w.get_finance_history_month(0, karte_t::WORLD_CITYCARS), 4);
 	w.update_history();
-	EXPECT_EQ(w.get_finance_history_month(0, karte_t::WORLD_GROWTH), 0);
+	// The new month starts from the city's own size, not the booked one.
+	EXPECT_EQ(w.get_finance_history_month(0, karte_t::WORLD_GROWTH), city->get_inhabitants() - 300);
 }
 
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "kelcity.h"
 #include "kelhalt.h"
 #include "bauer/hausbauer.h"
 #include "boden/grund.h"
@@ -43,4 +44,14 @@ gebaeude_t *city_world_test_t::build(const char *desc, koord at)
 	gebaeude_t *gb = hausbauer_t::build(nullptr, w->surface(at)->get_pos(), 0, hausbauer_t::get_desc(desc));
 	EXPECT_NE(gb, nullptr) << desc;
 	return gb;
+}
+
+
+stadt_t *city_world_test_t::found_without_townhall(koord at)
+{
+	const hausbauer_t::building_list_t townhalls = hausbauer_t::townhalls;
+	hausbauer_t::townhalls.clear();
+	stadt_t *city = new stadt_t(world().get_public_player(), at, 0);
+	hausbauer_t::townhalls = townhalls;
+	return city;
 }

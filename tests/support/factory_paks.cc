@@ -21,9 +21,11 @@ rle_image_t one_pixel_image()
 }
 
 
-pak_node_t uniform_building_node(const char *name, uint8 type, sint16 size_x, sint16 size_y, uint8 layouts, uint32 extra)
+pak_node_t uniform_building_node(const char *name, uint8 type, sint16 size_x, sint16 size_y, uint8 layouts, uint32 extra,
+	uint16 level)
 {
 	pak_building_t b;
+	b.level = level;
 	b.name = name;
 	b.type = type;
 	b.size_x = size_x;

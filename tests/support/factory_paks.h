@@ -12,10 +12,10 @@
 // A one-pixel image that the renderer takes.
 rle_image_t one_pixel_image();
 
-// A building node of the kind, size and layout count (every tile of every
-// layout showing one_pixel_image); extra is its waytype or the like.
+// A building node of the kind, size, layout count and level (every tile of
+// every layout showing one_pixel_image); extra is its waytype or the like.
 pak_node_t uniform_building_node(const char *name, uint8 type, sint16 size_x = 1, sint16 size_y = 1, uint8 layouts = 1,
-	uint32 extra = 0);
+	uint32 extra = 0, uint16 level = 1);
 
 // A one-tile station building with four layouts (each showing
 // one_pixel_image) for stops of that waytype: what it lets the stop accept

@@ -1,0 +1,343 @@
+// How a city grows: the growth step turns the share of its passengers, mail
+// and goods that arrived into new citizens, each new citizen may bring a
+// road, a house or a renovation, and the month change rolls the statistics
+// and puts city cars on the roads.
+
+#include "kelcity.h"
+
+#include "kelfab.h"
+#include "kelintr.h"
+#include "kelworld.h"
+#include "boden/grund.h"
+#include "boden/wege/strasse.h"
+#include "dataobj/settings.h"
+#include "obj/gebaeude.h"
+#include "utils/kelrandom.h"
+#include "utils/log.h"
+#include "vehicle/private_car.h"
+
+namespace {
+
+// Game time between two growth steps.
+constexpr uint32 GROWTH_STEP_TICKS = 21000;
+
+// The history columns of demand and supply of the three growth kinds.
+struct growth_columns_t
+{
+	stadt_t::city_history_t demand;
+	stadt_t::city_history_t supply_a;
+	int supply_b; // -1: none
+};
+const growth_columns_t growth_columns[3] = {
+	{ stadt_t::HIST_PAS_GENERATED, stadt_t::HIST_PAS_TRANSPORTED, stadt_t::HIST_PAS_WALKED },
+	{ stadt_t::HIST_MAIL_GENERATED, stadt_t::HIST_MAIL_TRANSPORTED, stadt_t::HIST_MAIL_WALKED },
+	{ stadt_t::HIST_GOODS_NEEDED, stadt_t::HIST_GOODS_RECEIVED, -1 },
+};
+
+} // namespace
+
+
+void stadt_t::city_growth_get_factors(city_growth_factor_t (&factors)[3], uint32 month) const
+{
+	for(int k = 0; k < 3; k++) {
+		const growth_columns_t &c = growth_columns[k];
+		factors[k].demand = history_month[month][c.demand];
+		factors[k].supply = history_month[month][c.supply_a] + (c.supply_b >= 0 ? history_month[month][c.supply_b] : 0);
+	}
+}
+
+
+void stadt_t::city_growth_monthly(uint32 month)
+{
+	city_growth_factor_t f[3];
+	city_growth_get_factors(f, month);
+	for(int k = 0; k < 3; k++) {
+		growth_factor_snapshot[k].demand -= f[k].demand;
+		growth_factor_snapshot[k].supply -= f[k].supply;
+	}
+}
+
+
+sint32 stadt_t::city_growth_base(uint32 rprec, uint32 cprec)
+{
+	const settings_t &s = karte_t::world->get_settings();
+	const sint32 weight[3] = { s.get_passenger_multiplier(), s.get_mail_multiplier(), s.get_goods_multiplier() };
+	sint32 acc = 0;
+	sint32 wsum = 0;
+
+	city_growth_factor_t now[3];
+	city_growth_get_factors(now, 0);
+	for(int k = 0; k < 3; k++) {
+		const sint64 d = now[k].demand - growth_factor_snapshot[k].demand;
+		const sint64 sup = now[k].supply - growth_factor_snapshot[k].supply;
+		growth_factor_snapshot[k] = now[k];
+		if(d != 0) {
+			acc += weight[k] * (sint32)((sup << cprec) / d);
+			wsum += weight[k];
+		}
+	}
+	if(wsum == 0) {
+		// Nothing asked for since the last step: last month stands in.
+		city_growth_factor_t last[3];
+		city_growth_get_factors(last, 1);
+		for(int k = 0; k < 3; k++) {
+			if(last[k].demand != 0) {
+				acc += weight[k] * (sint32)((last[k].supply << cprec) / last[k].demand);
+				wsum += weight[k];
+			}
+		}
+	}
+	if(wsum == 0) {
+		return 0;
+	}
+	return ((acc / wsum) * (weight[0] + weight[1] + weight[2])) >> (cprec - rprec);
+}
+
+
+void stadt_t::calc_growth()
+{
+	karte_t *welt = karte_t::world;
+	// End consumers near the city count as goods asked for and delivered.
+	for(const factory_entry_t &e : target_factories_pax.entries) {
+		const fabrik_t *fab = e.factory;
+		if(fab == nullptr || !fab->get_lieferziele().empty() || fab->get_suppliers().empty()) {
+			continue;
+		}
+		for(const ware_production_t &slot : fab->get_input()) {
+			book(1, HIST_GOODS_NEEDED);
+			if(slot.stock > 0) {
+				book(1, HIST_GOODS_RECEIVED);
+			}
+		}
+	}
+
+	if(!citygrowth_enabled) {
+		growth_accumulator = 0;
+		return;
+	}
+	const sint32 base = city_growth_base(6, 16);
+	const settings_t &s = welt->get_settings();
+	const sint32 divisor = citizens <= 999 ? s.get_growthfactor_villages()
+		: citizens <= 9999 ? s.get_growthfactor_cities() : s.get_growthfactor_capitals();
+	sint64 growth = divisor > 0 ? (sint64)(base / divisor) << 28 : 0;
+	const sint16 bits = s.get_bits_per_month();
+	if(bits < 18) {
+		growth <<= (18 - bits);
+	}
+	else {
+		growth >>= (bits - 18);
+	}
+	growth_accumulator += growth;
+}
+
+
+void stadt_t::step(uint32 delta_t)
+{
+	const karte_t *welt = karte_t::world;
+	next_step += delta_t;
+	next_growth_step += delta_t;
+	const uint32 divisor = (uint32)welt->get_settings().get_passenger_factor() * buildings.get_count() + 1;
+	step_interval = divisor > (1u << 21) ? 1 : (1u << 21) / divisor;
+
+	while(next_growth_step > GROWTH_STEP_TICKS) {
+		calc_growth();
+		step_grow_city(false);
+		next_growth_step -= GROWTH_STEP_TICKS;
+	}
+	// The buildings' passenger steps: one tile per step.
+	while(next_step > step_interval) {
+		step_index++;
+		next_step -= step_interval;
+	}
+
+	const sint64 inhabitants = get_inhabitants();
+	const sint64 tiles = buildings.get_count();
+	history_month[0][HIST_CITIZENS] = inhabitants;
+	history_year[0][HIST_CITIZENS] = inhabitants;
+	history_month[0][HIST_GROWTH] = inhabitants - history_month[1][HIST_CITIZENS];
+	history_year[0][HIST_GROWTH] = inhabitants - history_year[1][HIST_CITIZENS];
+	history_month[0][HIST_BUILDING] = tiles;
+	history_year[0][HIST_BUILDING] = tiles;
+}
+
+
+void stadt_t::step_grow_city(bool new_town)
+{
+	if(growth_accumulator < ((sint64)1 << 32)) {
+		return;
+	}
+	const sint64 n = growth_accumulator >> 32;
+	growth_accumulator &= 0xFFFFFFFFll;
+	const int max_builds = new_town ? 1000 : 30;
+	for(sint64 i = 0; i < n; i++) {
+		citizens++;
+		if(2 * (sint64)citizens > (sint64)jobs + dwellings + 100) {
+			int tries = 0;
+			do {
+				build();
+				tries++;
+			} while(tries < max_builds && 2 * (sint64)citizens > (sint64)jobs + dwellings + 100);
+		}
+		check_bau_spezial(new_town);
+		check_bau_townhall(new_town);
+		check_bau_factory(new_town);
+		interrupt_check("stadt_t::step_grow_city");
+	}
+}
+
+
+void stadt_t::change_size(sint64 delta, bool new_town)
+{
+	dbg->message("stadt_t::change_size()", "%i + %i", citizens, (int)delta);
+	if(delta > 0) {
+		growth_accumulator += delta << 32;
+	}
+	else if(delta < 0) {
+		if(-delta < citizens) {
+			citizens -= (sint32)-delta;
+		}
+		else {
+			citizens = 1;
+		}
+	}
+	step_grow_city(new_town);
+	dbg->message("stadt_t::change_size()", "%i+%i", citizens, (int)delta);
+}
+
+
+void stadt_t::build()
+{
+	karte_t *welt = karte_t::world;
+	const koord c = pos_nw - koord(1, 1)
+		+ koord::koord_random((uint16)(pos_se.x - pos_nw.x + 2), (uint16)(pos_se.y - pos_nw.y + 2));
+	if(c.x <= 0 || c.y <= 0 || !welt->is_within_limits(c + koord(1, 1)) || !welt->is_within_limits(c)) {
+		return;
+	}
+	const grund_t *gr = welt->access(c)->get_kartenboden();
+	if(gr && gr->ist_natur()) {
+		// The rules of a kind from a random one on, until one matches.
+		auto search = [&](const vector_tpl<rule_t *> &rules, best_site_t &best, void (stadt_t::*rate)(koord, sint32, const rule_t &)) {
+			best = best_site_t{ 0, c };
+			const uint32 n = rules.get_count();
+			if(n > 0) {
+				const uint32 start = kelrand(n);
+				for(uint32 i = 0; i < n && best.score != 1; i++) {
+					const rule_t &rule = *rules[(start + i) % n];
+					(this->*rate)(c, rule.chance + 8, rule);
+				}
+			}
+			return best.score > 0;
+		};
+		if(search(road_rules, best_road, &stadt_t::bewerte_strasse)) {
+			build_road(best_road.pos, nullptr, false);
+			interrupt_check("stadt_t::build");
+			return;
+		}
+		if(search(house_rules, best_house, &stadt_t::bewerte_haus)) {
+			build_city_building(best_house.pos);
+			interrupt_check("stadt_t::build");
+			return;
+		}
+	}
+
+	// Renovation, of a house nobody bought.
+	const uint32 tiles = buildings.get_count();
+	if(tiles == 0) {
+		return;
+	}
+	if(kelrand(100) > renovation_percentage) {
+		return;
+	}
+	for(int i = 0; i < 4; i++) {
+		gebaeude_t *gb = buildings[kelrand(tiles)];
+		if(gb->get_owner() == nullptr) {
+			renovate_city_building(gb);
+			break;
+		}
+	}
+	interrupt_check("stadt_t::build");
+}
+
+
+void stadt_t::roll_history()
+{
+	auto roll = [this](sint64 (&table)[MAX_CITY_HISTORY_ROWS][MAX_CITY_HISTORY]) {
+		for(int row = MAX_CITY_HISTORY_ROWS - 1; row > 0; row--) {
+			for(int col = 0; col < MAX_CITY_HISTORY; col++) {
+				table[row][col] = table[row - 1][col];
+			}
+		}
+		for(int col = 0; col < MAX_CITY_HISTORY; col++) {
+			table[0][col] = 0;
+		}
+		table[0][HIST_CITIZENS] = get_inhabitants();
+		table[0][HIST_BUILDING] = buildings.get_count();
+	};
+	roll(history_month);
+	if(karte_t::world->get_last_month() == 0) {
+		roll(history_year);
+	}
+}
+
+
+void stadt_t::new_month(bool recalc_destinations)
+{
+	karte_t *welt = karte_t::world;
+	pax_destinations_old = pax_destinations_new;
+	pax_destinations_new.clear();
+	pax_destinations_new_change = 0;
+
+	city_growth_monthly(0);
+	roll_history();
+
+	for(factory_set_t *set : { &target_factories_pax, &target_factories_mail }) {
+		set->ratio_stale = true;
+	}
+
+	recalc_target_cities();
+	const koord centre = get_center();
+	if(recalc_destinations || centre != last_center) {
+		recalc_target_attractions();
+	}
+
+	const sint32 level = welt->get_settings().get_traffic_level();
+	if(private_car_t::list_empty() || level < 1) {
+		return;
+	}
+	// The least served kind decides how many take the car.
+	const sint64 pax_t = history_month[1][HIST_PAS_TRANSPORTED];
+	const sint64 pax_g = history_month[1][HIST_PAS_GENERATED] + 1;
+	const sint64 mail_t = history_month[1][HIST_MAIL_TRANSPORTED];
+	const sint64 mail_g = history_month[1][HIST_MAIL_GENERATED] + 1;
+	const sint64 goods_t = history_month[1][HIST_GOODS_RECEIVED];
+	const sint64 goods_g = history_month[1][HIST_GOODS_NEEDED] + 1;
+	sint64 num, den;
+	if(pax_t * mail_g <= mail_t * pax_g) {
+		num = mail_g - mail_t;
+		den = mail_g;
+	}
+	else if(goods_t * pax_g > pax_t * goods_g) {
+		num = goods_g - goods_t;
+		den = goods_g;
+	}
+	else {
+		num = pax_g - pax_t;
+		den = pax_g;
+	}
+	const uint32 v = (uint32)((num * history_month[1][HIST_CITIZENS]) / den);
+	const uint16 n = (uint16)(kelrand((uint32)(log10(v) * (uint32)level)) >> 4);
+	history_month[0][HIST_CITYCARS] = n;
+	history_year[0][HIST_CITYCARS] += n;
+	const uint32 placed = put_city_cars_on_roads(n);
+	history_month[0][HIST_CITYCARS] -= n - placed;
+	history_year[0][HIST_CITYCARS] -= n - placed;
+}
+
+
+uint32 stadt_t::put_city_cars_on_roads(uint32 /*n*/)
+{
+	// City cars cannot be put on a road yet: their kinds load, but the car
+	// objects that drive are still missing, so no car is placed and the
+	// month books none.
+	return 0;
+}
