@@ -7,6 +7,7 @@
 
 #include "kelfab.h"
 #include "kelintr.h"
+#include "kelplan.h"
 #include "kelworld.h"
 #include "boden/grund.h"
 #include "boden/wege/strasse.h"
@@ -334,10 +335,31 @@ void stadt_t::new_month(bool recalc_destinations)
 }
 
 
-uint32 stadt_t::put_city_cars_on_roads(uint32 /*n*/)
+uint32 stadt_t::put_city_cars_on_roads(uint32 n)
 {
-	// City cars cannot be put on a road yet: their kinds load, but the car
-	// objects that drive are still missing, so no car is placed and the
-	// month books none.
-	return 0;
+	// Around a random point of the city, on plain stretches of road (a
+	// straight or a bend, not a junction or dead end) where no city car
+	// stands yet.
+	karte_t *welt = karte_t::world;
+	const koord p = get_zufallspunkt();
+	uint32 placed = 0;
+	for(sint16 y = (sint16)(p.y - 3); y <= p.y + 2 && placed < n; y++) {
+		for(sint16 x = (sint16)(p.x - 3); x <= p.x + 2 && placed < n; x++) {
+			const planquadrat_t *plan = welt->access(koord(x, y));
+			grund_t *gr = plan ? plan->get_kartenboden() : nullptr;
+			const weg_t *road = gr ? gr->get_weg(road_wt) : nullptr;
+			if(road == nullptr || (ribi_t::flags[road->get_ribi_unmasked()] & ribi_t::twoway) == 0
+				|| gr->suche_obj(obj_t::road_user) != nullptr) {
+				continue;
+			}
+			private_car_t *car = new private_car_t(gr, koord::invalid);
+			if(!gr->obj_add(car)) {
+				delete car;
+				continue;
+			}
+			welt->get_sync_list_main().add(car);
+			placed++;
+		}
+	}
+	return placed;
 }

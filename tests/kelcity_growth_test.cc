@@ -23,7 +23,9 @@
 #include "obj/gebaeude.h"
 #include "player/kelplay.h"
 #include "utils/kelrandom.h"
+#include "vehicle/private_car.h"
 #include "support/factory_paks.h"
+#include "support/nature_fixture.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
 #include "support/way_paks.h"
@@ -108,6 +110,7 @@ protected:
 	void TearDown() override
 	{
 		w.reset();
+		private_car_t::reset();
 		haltestelle_t::destroy_all();
 		reset_factory_registries();
 		way_builder_t::reset();
@@ -464,4 +467,59 @@ TEST_F(CityGrowth, ADeadEndFacingNarrowWaterBridgesIt)
 			EXPECT_EQ(w->surface(koord(30, 40))->get_weg(road_wt)->get_ribi_unmasked(), ribi_t::west);
 		}
 	}
+}
+
+
+// Once the month rolls, a city whose people the transport leaves unserved
+// puts city cars on its plain roads: at most one car a tile, never on a
+// junction or a dead end, and the month books only the cars that found room.
+TEST_F(CityGrowth, AtTheMonthCityCarsTakeToThePlainRoadsOfTheCity)
+{
+	pak_citycar_t kind;
+	kind.name = "Saloon";
+	kind.chance = 10;
+	kind.speed_word = 50 * 16;
+	kind.intro_month = 0;
+	kind.retire_month = 0xFFFF;
+	read_nodes({ pak_citycar_node(kind) });
+	world().get_settings().set_use_timeline(0);
+	private_car_t::build_timeline_list(&world());
+	ASSERT_FALSE(private_car_t::list_empty());
+
+	stadt_t *city = found(koord(32, 32));
+	city->change_size(400);
+	auto cars_on_map = [&] {
+		int n = 0;
+		for(sint16 y = 0; y < 64; y++) {
+			for(sint16 x = 0; x < 64; x++) {
+				const grund_t *gr = w->surface(koord(x, y));
+				int here = 0;
+				for(uint8 i = 0; i < gr->obj_count(); i++) {
+					here += gr->obj_bei(i)->get_typ() == obj_t::road_user;
+				}
+				if(here) {
+					EXPECT_EQ(here, 1) << "one car a tile at " << x << "," << y;
+					const weg_t *road = gr->get_weg(road_wt);
+					EXPECT_TRUE(road && (ribi_t::flags[road->get_ribi_unmasked()] & ribi_t::twoway));
+				}
+				n += here;
+			}
+		}
+		return n;
+	};
+
+	// With the traffic level at 0 no car is made.
+	world().get_settings().set_traffic_level(0);
+	city->new_month(false);
+	EXPECT_EQ(cars_on_map(), 0);
+	EXPECT_EQ(city->get_current_month_value(stadt_t::HIST_CITYCARS), 0);
+
+	world().get_settings().set_traffic_level(200);
+	int booked = 0;
+	for(int month = 0; month < 6; month++) {
+		city->new_month(false);
+		booked += (int)city->get_current_month_value(stadt_t::HIST_CITYCARS);
+		EXPECT_EQ(cars_on_map(), booked) << "month " << month;
+	}
+	EXPECT_GT(booked, 0);
 }
