@@ -17,6 +17,17 @@
 
 namespace {
 
+std::string last_tooltip;
+
+void record_tooltip(const char *text) { last_tooltip = text ? text : ""; }
+
+// The preview markers made countable.
+template<class T> class probe_t : public T
+{
+public:
+	uint32 preview_count() const { return this->preview_markers.get_count(); }
+};
+
 // A 16 x 8 map at height 1: a valley at height 0 in the columns 3 to 6,
 // and a hill in the columns 10 to 14 (its west side in column 10 rises
 // east, its top 11 to 13 lies at 2, its east side in column 14 rises west).
@@ -50,7 +61,11 @@ protected:
 		way_builder_t::successfully_loaded();
 		bridge = add_bridge("valley bridge", road_wt, 100, 300);
 		tunnel = add_tunnel("hill tunnel", road_wt, 70);
+		windows.on_show_static_tooltip = record_tooltip;
+		last_tooltip.clear();
 	}
+
+	uint8 grounds(sint16 x, sint16 y = 4) { return world().access(koord(x, y))->get_boden_count(); }
 
 	player_t *player() { return company(0); }
 	koord3d at(sint16 x, sint16 y = 4) { return ground(koord(x, y))->get_pos(); }
@@ -214,4 +229,48 @@ TEST_F(BridgeTunnelTool, CustomDataCarriesDirectionsAndRoadOptions)
 	EXPECT_EQ(received_tunnel.street_flags, 2);
 	// The bridge adds one byte for its directions.
 	EXPECT_EQ(out.get_current_index(), out2.get_current_index() + 1);
+}
+
+
+TEST_F(BridgeTunnelTool, DragsPreviewTheBridgeAndTheTunnelWithTheirEstimate)
+{
+	build(koord(2, 4), road, ribi_t::west, player());
+	probe_t<tool_build_bridge_t> bridge_drag;
+	bridge_drag.default_param = "valley bridge";
+	ASSERT_TRUE(bridge_drag.init(player()));
+	ASSERT_EQ(click(bridge_drag, player(), at(2), TOOL_FLAG_CTRL), nullptr);
+	bridge_drag.flags = TOOL_FLAG_LOCAL;
+	bridge_drag.move(player(), 1, at(7));
+	// The start, four deck tiles on temporary decks; the far bank gets a way.
+	EXPECT_EQ(bridge_drag.preview_count(), 5u);
+	for(sint16 x = 3; x <= 6; x++) {
+		EXPECT_EQ(grounds(x), 2) << x;
+	}
+	EXPECT_NE(last_tooltip.find("5"), std::string::npos) << last_tooltip;
+	EXPECT_EQ(click(bridge_drag, player(), at(7)), nullptr);
+	EXPECT_EQ(bridge_drag.preview_count(), 0u);
+	for(sint16 x = 3; x <= 6; x++) {
+		const grund_t *deck = world().lookup(koord3d(x, 4, 1));
+		ASSERT_NE(deck, nullptr) << x;
+		EXPECT_TRUE(deck->ist_bruecke()) << x;
+		EXPECT_EQ(deck->suche_obj(obj_t::zeiger), nullptr) << x;
+	}
+
+	probe_t<tool_build_tunnel_t> tunnel_drag;
+	tunnel_drag.default_param = "hill tunnel";
+	ASSERT_TRUE(tunnel_drag.init(player()));
+	ASSERT_EQ(click(tunnel_drag, player(), at(10), TOOL_FLAG_CTRL), nullptr);
+	ASSERT_TRUE(tunnel_drag.init(player()));
+	ASSERT_EQ(click(tunnel_drag, player(), at(10)), nullptr);
+	tunnel_drag.flags = TOOL_FLAG_LOCAL;
+	tunnel_drag.move(player(), 1, koord3d(13, 4, 1));
+	EXPECT_EQ(tunnel_drag.preview_count(), 4u);
+	EXPECT_EQ(grounds(12), 2) << "a temporary tunnel ground for the marker";
+	EXPECT_NE(last_tooltip.find("4"), std::string::npos) << last_tooltip;
+	// Moving back to the start takes the preview away with its grounds.
+	tunnel_drag.move(player(), 1, at(10));
+	EXPECT_EQ(tunnel_drag.preview_count(), 0u);
+	for(sint16 x = 11; x <= 13; x++) {
+		EXPECT_EQ(grounds(x), 1) << x;
+	}
 }

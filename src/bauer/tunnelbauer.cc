@@ -321,7 +321,9 @@ const char *tunnel_builder_t::build(player_t *player, koord pos, const tunnel_de
 	}
 
 	const slope_t::type exit_slope = (slope_t::type)(slope_type(-zv) * height_factor());
-	if(full_tunnel && end != start && (!end_gr || end_gr->get_grund_hang() != exit_slope)) {
+	// A tunnel it joins keeps the land above it as it is.
+	const bool joins = end_gr && end_gr->ist_tunnel();
+	if(full_tunnel && end != start && !joins && (!end_gr || end_gr->get_grund_hang() != exit_slope)) {
 		sint8 c[4];
 		corners(exit_slope, c);
 		const sint8 z = end.z;

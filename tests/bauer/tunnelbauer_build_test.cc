@@ -207,6 +207,30 @@ TEST_F(TunnelBuilder, WhereATunnelComesOut)
 }
 
 
+TEST_F(TunnelBuilder, ATunnelFromTheNorthJoinsOneUnderTheHill)
+{
+	ASSERT_EQ(tunnel_builder_t::build(player(), koord(west_side, 4), tunnel, true), nullptr);
+	// A slope rising south into the hill, north of the tunnel's middle.
+	w->set_land(koord(6, 0), 0);
+	w->set_land(koord(6, 1), 0, slope_t::south);
+	EXPECT_EQ(tunnel_builder_t::find_end_pos(player(), at(6, 1), koord(0, 1), tunnel, true), koord3d(6, 4, 0));
+
+	const sint64 money = balance();
+	ASSERT_EQ(tunnel_builder_t::build(player(), koord(6, 1), tunnel, true), nullptr);
+	// The portal and two tiles to the junction, whose way gains the north.
+	EXPECT_EQ(money - balance(), 3 * (sint64)tunnel_price);
+	EXPECT_TRUE(ground(koord(6, 1))->ist_tunnel());
+	for(const sint16 y : { 2, 3 }) {
+		ASSERT_NE(inner(6, y), nullptr) << y;
+		EXPECT_EQ(inner(6, y)->get_weg(road_wt)->get_ribi_unmasked(), ribi_t::northsouth) << y;
+	}
+	EXPECT_EQ(inner(6)->get_weg(road_wt)->get_ribi_unmasked(), ribi_t::eastwest | ribi_t::north);
+	// The hill above the junction stays.
+	EXPECT_EQ(ground(koord(6, 4))->get_hoehe(), 1);
+	EXPECT_EQ(ground(koord(6, 4))->get_grund_hang(), slope_t::flat);
+}
+
+
 TEST_F(TunnelBuilder, ABranchingTunnelGoesOnlyWithCtrl)
 {
 	ASSERT_EQ(tunnel_builder_t::build(player(), koord(west_side, 4), tunnel, true), nullptr);
