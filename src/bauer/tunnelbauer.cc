@@ -143,6 +143,23 @@ void delete_tunnel_obj(grund_t *gr, player_t *player)
 	}
 }
 
+// A new tunnel tile below the surface with its way and tunnel object; the
+// tunnel's maintenance is booked and its price added to cost.
+void add_inner_tile(player_t *player, koord3d pos, const tunnel_desc_t *desc, const way_desc_t *way_desc, ribi_t::ribi dirs,
+	bool own_options, sint8 overtaking_mode, uint8 street_flags, ribi_t::ribi towards_start, int &cost)
+{
+	tunnelboden_t *tunnel = new tunnelboden_t(pos, slope_t::flat);
+	welt()->access(pos.get_2d())->boden_hinzufuegen(tunnel);
+	lay_inner_way(player, tunnel, desc, way_desc, dirs, own_options, overtaking_mode, street_flags, towards_start);
+	tunnel->obj_add(new tunnel_t(pos, player, desc));
+	tunnel->calc_image();
+	tunnel->set_flag(grund_t::dirty);
+	if(player) {
+		player->add_maintenance((sint64)desc->get_maintenance(), desc->get_finance_waytype());
+	}
+	cost += desc->get_price();
+}
+
 } // namespace
 
 
@@ -370,17 +387,8 @@ bool tunnel_builder_t::build_tunnel(player_t *player, koord3d start, koord3d end
 	if(end != start) {
 		koord k = start.get_2d() + zv;
 		for(; k != end.get_2d(); k += zv) {
-			const koord3d pos(k, start.z);
-			tunnelboden_t *tunnel = new tunnelboden_t(pos, slope_t::flat);
-			w->access(k)->boden_hinzufuegen(tunnel);
-			lay_inner_way(player, tunnel, desc, way_desc, ribi_t::doppelr[dir], true, overtaking_mode, street_flags, back);
-			tunnel->obj_add(new tunnel_t(pos, player, desc));
-			tunnel->calc_image();
-			tunnel->set_flag(grund_t::dirty);
-			if(player) {
-				player->add_maintenance((sint64)desc->get_maintenance(), desc->get_finance_waytype());
-			}
-			cost += desc->get_price();
+			add_inner_tile(player, koord3d(k, start.z), desc, way_desc, ribi_t::doppelr[dir], true, overtaking_mode, street_flags,
+				back, cost);
 		}
 
 		grund_t *end_gr = w->lookup(koord3d(end.get_2d(), start.z));
@@ -397,17 +405,9 @@ bool tunnel_builder_t::build_tunnel(player_t *player, koord3d start, koord3d end
 			}
 		}
 		else if(!end_gr) {
-			const koord3d pos(end.get_2d(), start.z);
-			tunnelboden_t *tunnel = new tunnelboden_t(pos, slope_t::flat);
-			w->access(end.get_2d())->boden_hinzufuegen(tunnel);
-			lay_inner_way(player, tunnel, desc, way_desc, back, false, 1, 0, ribi_t::none);
-			tunnel->obj_add(new tunnel_t(pos, player, desc));
-			tunnel->calc_image();
-			tunnel->set_flag(grund_t::dirty);
-			if(player) {
-				player->add_maintenance((sint64)desc->get_maintenance(), desc->get_finance_waytype());
-			}
-			cost += desc->get_price();
+			// It ends underground: its way leads back only, with the road's
+			// defaults.
+			add_inner_tile(player, koord3d(end.get_2d(), start.z), desc, way_desc, back, false, 1, 0, ribi_t::none, cost);
 		}
 	}
 	player_t::book_construction_costs(player, -(sint64)cost, start.get_2d(), wt);
