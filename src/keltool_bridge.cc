@@ -480,6 +480,9 @@ uint8 tool_build_tunnel_t::is_valid_pos(player_t *player, const koord3d &pos, co
 void tool_build_tunnel_t::calc_route(way_builder_t &builder, const koord3d &start, const koord3d &end)
 {
 	const tunnel_desc_t *d = desc();
+	if(!d) {
+		return;
+	}
 	const way_desc_t *way = d->has_way() && d->get_way_desc() ? d->get_way_desc()
 		: way_builder_t::weg_search(d->get_waytype(), d->get_topspeed(), 0, type_flat);
 	builder.init_builder((way_builder_t::bautyp_t)((int)d->get_waytype() | (int)way_builder_t::tunnel_flag), way, d);

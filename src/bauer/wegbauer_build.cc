@@ -188,6 +188,10 @@ sint64 way_builder_t::calc_costs()
 		else {
 			sint32 old_speed = -1;  // none: slower than every new way
 			sint64 replace_cost = 0;
+			if(tunnel && !gr->ist_tunnel()) {
+				// Not underground: the tunnel's route leaves such tiles alone.
+				continue;
+			}
 			if(tunnel) {
 				const tunnel_t *old = static_cast<const tunnel_t *>(gr->suche_obj(obj_t::tunnel));
 				if(old == nullptr) {
@@ -371,8 +375,13 @@ void way_builder_t::build_tunnel_tile()
 		gr->weg_erweitern(filed_wt, dirs);
 		tunnel_t *portal = static_cast<tunnel_t *>(gr->suche_obj(obj_t::tunnel));
 		weg_t *way = gr->get_weg(filed_wt);
-		if(portal == nullptr || way == nullptr) {
-			dbg->fatal("way_builder_t::build_tunnel_tile()", "tunnel tile at %s without tunnel object or way", pos.get_str());
+		if(portal == nullptr) {
+			dbg->fatal("way_builder_t::build_tunnel_tile()", "tunnel tile at %s without tunnel object", pos.get_str());
+		}
+		if(way == nullptr) {
+			// A tunnel of another kind of way: the route cannot use it.
+			dbg->error("way_builder_t::build_tunnel_tile()", "no way of waytype %d in the tunnel at %s", (int)filed_wt, pos.get_str());
+			continue;
 		}
 		strasse_t *road = dynamic_cast<strasse_t *>(way);
 		const tunnel_desc_t *old = portal->get_desc();
