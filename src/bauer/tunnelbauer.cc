@@ -626,7 +626,13 @@ const char *tunnel_builder_t::remove(player_t *player, koord3d start, waytype_t 
 			if(const weg_t *second = way_nr(gr, 1)) {
 				gr->remove_everything_from_way(player, second->get_way_waytype(), keep);
 			}
-			gr->remove_everything_from_way(player, search_wt, keep);
+			// A mouth left without a way becomes plain land by itself, which
+			// replaces the ground: look it up again each time.
+			gr = w->lookup(here);
+			if(gr && gr->ist_tunnel()) {
+				gr->remove_everything_from_way(player, search_wt, keep);
+				gr = w->lookup(here);
+			}
 			// Broad portals beside it draw their ends again.
 			const koord side = koord::from_ribi[ribi_t::rotate90(inward)];
 			for(uint8 bit = 1; bit <= 2; bit++) {
@@ -640,15 +646,20 @@ const char *tunnel_builder_t::remove(player_t *player, koord3d start, waytype_t 
 					}
 				}
 			}
-			if(weg_t *way = way_nr(gr, 0)) {
+			if(weg_t *way = gr && gr->ist_tunnel() ? way_nr(gr, 0) : nullptr) {
 				// Its own speed limit again.
 				way->set_desc(way->get_desc());
 			}
 		}
-		boden_t *plain = new boden_t(here, gr->get_grund_hang());
-		plain->take_obj_from(gr);
-		w->access(here.get_2d())->kartenboden_setzen(plain);
-		plain->calc_image();
+		if(gr && gr->ist_tunnel()) {
+			boden_t *plain = new boden_t(here, gr->get_grund_hang());
+			plain->take_obj_from(gr);
+			w->access(here.get_2d())->kartenboden_setzen(plain);
+			gr = plain;
+		}
+		if(gr) {
+			gr->calc_image();
+		}
 		if(line) {
 			line->finish_rd();
 		}
