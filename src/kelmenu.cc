@@ -11,7 +11,9 @@
 
 #include "kelskin.h"
 #include "kelworld.h"
+#include "bauer/brueckenbauer.h"
 #include "bauer/hausbauer.h"
+#include "bauer/tunnelbauer.h"
 #include "bauer/wegbauer.h"
 #include "dataobj/scenario.h"
 #include "dataobj/settings.h"
@@ -642,11 +644,16 @@ void toolbar_t::update(player_t *player)
 				const waytype_t wt = (waytype_t)(uint8)metatool_second_number(param + 10);
 				hausbauer_t::fill_menu(tool_selector, type, wt, sound);
 			}
+			else if(strncmp(param, "bridges(", 8) == 0) {
+				bridge_builder_t::fill_menu(tool_selector, (waytype_t)(uint8)read_int(param + 8), sound);
+			}
+			else if(strncmp(param, "tunnels(", 8) == 0) {
+				tunnel_builder_t::fill_menu(tool_selector, (waytype_t)(uint8)read_int(param + 8), sound);
+			}
 			else if(param[0] == '-' && (param[1] == 0 || param[1] == ',')) {
 				tool_selector->add_tool_selector(tool_t::dummy);
 			}
-			// Bridges, tunnels and signs have no menu fillers yet: their
-			// entries add nothing.
+			// Signs have no menu filler yet: their entries add nothing.
 			continue;
 		}
 		if(tool->get_icon(player) == NO_IMAGE) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "bauer/brueckenbauer.h"
+#include "bauer/tunnelbauer.h"
 #include "descriptor/reader/obj_reader.h"
 #include "descriptor/skin_desc.h"
 #include "descriptor/sound_desc.h"
@@ -15,6 +17,7 @@
 #include "keltool.h"
 #include "kelworld.h"
 #include "pakwriter/pak_writer.h"
+#include "pakwriter/way_nodes.h"
 #include "pakwriter/rle_image.h"
 #include "player/kelplay.h"
 #include "support/fake_window_services.h"
@@ -23,6 +26,7 @@
 #include "support/pak_files.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
+#include "support/way_paks.h"
 
 namespace {
 
@@ -522,4 +526,42 @@ TEST_F(Menu, AToolOnCtrlAIsNoMetatoolAndNegativeIconsAreOutside)
 	EXPECT_EQ(entries[0]->icon, NO_IMAGE);
 	tool_t::update_toolbars();
 	EXPECT_EQ(ids(window_of(tool_t::toolbar_tool[0])->tools), (std::vector<uint16>{ 0x1000 }));
+}
+
+
+TEST_F(Menu, BridgeAndTunnelEntriesExpandToTheToolsOfTheirWaytype)
+{
+	bridge_builder_t::reset();
+	tunnel_builder_t::reset();
+	std::vector<pak_node_t> nodes;
+	for(const uint8 wt : { (uint8)road_wt, (uint8)track_wt }) {
+		pak_bridge_t bridge;
+		bridge.name = wt == road_wt ? "menu road bridge" : "menu rail bridge";
+		bridge.fields.waytype = wt;
+		bridge.cursor_images = cursor_images();
+		nodes.push_back(pak_bridge_node(bridge));
+		pak_tunnel_t tunnel;
+		tunnel.name = wt == road_wt ? "menu road tunnel" : "menu rail tunnel";
+		tunnel.fields.waytype = wt;
+		tunnel.cursor_images = cursor_images();
+		nodes.push_back(pak_tunnel_node(tunnel));
+	}
+	read_nodes(pakset, std::move(nodes));
+	read("toolbar[0][0]=bridges(1)\n"
+	     "toolbar[0][1]=tunnels(2)\n"
+	     "toolbar[0][2]=tunnels(1)\n");
+	tool_t::update_toolbars();
+	const fake_window_t *bar = window_of(tool_t::toolbar_tool[0]);
+	std::vector<std::string> params;
+	for(const tool_t *tool : bar->tools) {
+		params.push_back(tool->default_param ? tool->default_param : "?");
+	}
+	EXPECT_EQ(params, (std::vector<std::string>{ "menu road bridge", "menu rail tunnel", "menu road tunnel" }));
+	EXPECT_EQ(ids(bar->tools), (std::vector<uint16>{ GENERAL_TOOL | TOOL_BUILD_BRIDGE, GENERAL_TOOL | TOOL_BUILD_TUNNEL,
+		GENERAL_TOOL | TOOL_BUILD_TUNNEL }));
+	// The registries take their tools back before the menu deletes the
+	// general tools.
+	exit_toolbars();
+	bridge_builder_t::reset();
+	tunnel_builder_t::reset();
 }

@@ -3,6 +3,7 @@
 // bridges.
 
 #include "brueckenbauer.h"
+#include "registry_tools.h"
 
 #include "../dataobj/scenario.h"
 #include "../dataobj/settings.h"
@@ -31,29 +32,7 @@ uint16 timeline_month()
 
 bool bridge_builder_t::register_desc(bridge_desc_t *desc)
 {
-	// A type read again under the same name takes the place of the old one,
-	// its tool included.
-	if(const bridge_desc_t *old = desc_table.enter(desc)) {
-		if(tool_t *tool = old->get_builder()) {
-			tool_t::general_tool.remove(tool);
-			registered_tools.remove(tool);
-			const_cast<bridge_desc_t *>(old)->set_builder(nullptr);
-			delete tool;
-		}
-	}
-	// Every bridge gets its tool; one whose cursor skin lacks the icon has
-	// none, and toolbars skip it.
-	tool_build_bridge_t *tool = new tool_build_bridge_t();
-	const skin_desc_t *cursor = desc->get_cursor();
-	if(cursor) {
-		tool_t::add_descriptor_tool(tool, cursor, desc->get_name());
-	}
-	else {
-		tool->default_param = desc->get_name();
-		tool_t::general_tool.append(tool);
-	}
-	registered_tools.append(tool);
-	desc->set_builder(tool);
+	register_with_tool<tool_build_bridge_t>(desc_table, desc, registered_tools);
 	return true;
 }
 
@@ -117,10 +96,5 @@ void bridge_builder_t::fill_menu(toolbar_window_t *tool_selector, waytype_t wtyp
 
 void bridge_builder_t::reset()
 {
-	for(tool_t *tool : registered_tools) {
-		tool_t::general_tool.remove(tool);
-		delete tool;
-	}
-	registered_tools.clear();
-	desc_table.reset();
+	reset_registry_tools(desc_table, registered_tools);
 }

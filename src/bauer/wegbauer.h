@@ -166,6 +166,9 @@ private:
 	sint32 intern_calc_route_elevated(koord3d start, koord3d ziel);
 	bool intern_calc_route_runways(koord3d start, koord3d ziel);
 	void intern_calc_straight_route(koord3d start, koord3d ziel);
+	// The straight route of an underground job: from a tunnel ground on
+	// at the height it has, through grounds to come.
+	void intern_calc_straight_route_tunnel(koord3d start, koord3d ziel);
 
 	// Whether a ground raised by the elevation stays within the world's
 	// height limit.
@@ -180,6 +183,9 @@ private:
 	// Builds the bridges and tunnels over the gaps that the route search
 	// left, and across short valleys and ridges of two opposite slopes.
 	void build_tunnel_and_bridges();
+	// Lays an underground route: new tunnel grounds where there are none,
+	// and the tunnel's way through the existing ones.
+	void build_tunnel_tile();
 	void build_road();
 	void build_track();
 	void build_powerline();

@@ -5,9 +5,11 @@
 #include "wegbauer.h"
 
 #include "brueckenbauer.h"
+#include "tunnelbauer.h"
 
 #include "../boden/grund.h"
 #include "../boden/monorailboden.h"
+#include "../boden/tunnelboden.h"
 #include "../boden/wege/strasse.h"
 #include "../boden/wege/weg.h"
 #include "../dataobj/environment.h"
@@ -15,12 +17,15 @@
 #include "../dataobj/settings.h"
 #include "../descriptor/bridge_desc.h"
 #include "../descriptor/tunnel_desc.h"
+#include "../descriptor/way_obj_desc.h"
 #include "../descriptor/way_desc.h"
 #include "../kelintr.h"
 #include "../kelplan.h"
 #include "../kelworld.h"
 #include "../obj/crossing.h"
 #include "../obj/leitung2.h"
+#include "../obj/tunnel.h"
+#include "../obj/wayobj.h"
 #include "../player/kelplay.h"
 #include "../utils/log.h"
 
@@ -183,8 +188,19 @@ sint64 way_builder_t::calc_costs()
 		else {
 			sint32 old_speed = -1;  // none: slower than every new way
 			sint64 replace_cost = 0;
+			if(tunnel && !gr->ist_tunnel()) {
+				// Not underground: the tunnel's route leaves such tiles alone.
+				continue;
+			}
 			if(tunnel) {
-				// Tunnels of their own are not built yet: every tile is new.
+				const tunnel_t *old = static_cast<const tunnel_t *>(gr->suche_obj(obj_t::tunnel));
+				if(old == nullptr) {
+					dbg->fatal("way_builder_t::calc_costs()", "tunnel tile at %s without tunnel object", gr->get_pos().get_str());
+				}
+				if(old->get_desc() == tunnel_desc) {
+					continue;
+				}
+				old_speed = old->get_desc() ? old->get_desc()->get_topspeed() : -1;
 			}
 			else if(powerline) {
 				if(gr->suche_obj(obj_t::leitung)) {
@@ -258,8 +274,7 @@ void way_builder_t::build()
 		do_terraforming();
 	}
 	if(bautyp & tunnel_flag) {
-		// Underground routes are laid by the tunnel builder.
-		dbg->warning("way_builder_t::build()", "no tunnel builder for an underground route");
+		build_tunnel_tile();
 		return;
 	}
 	if(bautyp & elevated_flag) {
@@ -294,6 +309,118 @@ void way_builder_t::build()
 }
 
 
+void way_builder_t::build_tunnel_tile()
+{
+	karte_t *w = welt();
+	const waytype_t wt = tunnel_desc->get_waytype();
+	const way_desc_t *way_desc = tunnel_desc->has_way() && tunnel_desc->get_way_desc() ? tunnel_desc->get_way_desc()
+		: weg_search(wt, tunnel_desc->get_topspeed(), 0, type_flat);
+	const waytype_t filed_wt = wt == tram_wt ? track_wt : wt;
+	sint64 cost = 0;
+	for(uint32 i = 0; i < route.get_count(); i++) {
+		const koord3d pos = route[i];
+		const ribi_t::ribi dirs = route.get_short_ribi(i);
+		grund_t *gr = ground_at(pos);
+		if(gr == nullptr) {
+			tunnelboden_t *tunnel = new tunnelboden_t(pos, slope_t::flat);
+			w->access(pos.get_2d())->boden_hinzufuegen(tunnel);
+			if(wt == powerline_wt) {
+				tunnel->obj_add(new tunnel_t(pos, player, tunnel_desc));
+				leitung_t *line = new leitung_t(pos, player);
+				tunnel->obj_add(line);
+				line->finish_rd();
+				if(player && line->get_desc()) {
+					player->add_maintenance(-(sint64)line->get_desc()->get_maintenance(), powerline_wt);
+				}
+			}
+			else {
+				weg_t *way = weg_t::alloc(way_desc && way_desc->get_styp() == type_tram ? tram_wt : filed_wt);
+				if(way_desc) {
+					way->set_desc(way_desc);
+				}
+				tunnel->neuen_weg_bauen(way, dirs, player);
+				tunnel->obj_add(new tunnel_t(pos, player, tunnel_desc));
+				way->set_max_speed((uint16)tunnel_desc->get_topspeed());
+				if(strasse_t *road = dynamic_cast<strasse_t *>(way)) {
+					road->set_overtaking_mode((overtaking_mode_t)overtaking_mode);
+					road->set_road_options(street_flags);
+					update_ribi_mask_oneway(road, i);
+				}
+				if(player && way->get_desc()) {
+					player->add_maintenance(-(sint64)way->get_desc()->get_maintenance(), way->get_desc()->get_finance_waytype());
+				}
+			}
+			tunnel->calc_image();
+			if(player) {
+				player->add_maintenance((sint64)tunnel_desc->get_maintenance(), tunnel_desc->get_finance_waytype());
+			}
+			cost += tunnel_desc->get_price();
+			continue;
+		}
+		if(!gr->ist_tunnel()) {
+			continue;
+		}
+		if(wt == powerline_wt) {
+			leitung_t *line = static_cast<leitung_t *>(gr->suche_obj(obj_t::leitung));
+			if(!line) {
+				line = new leitung_t(pos, player);
+				gr->obj_add(line);
+			}
+			line->finish_rd();
+			if(player && line->get_desc()) {
+				player->add_maintenance(-(sint64)line->get_desc()->get_maintenance(), powerline_wt);
+			}
+			continue;
+		}
+		gr->weg_erweitern(filed_wt, dirs);
+		tunnel_t *portal = static_cast<tunnel_t *>(gr->suche_obj(obj_t::tunnel));
+		weg_t *way = gr->get_weg(filed_wt);
+		if(portal == nullptr) {
+			dbg->fatal("way_builder_t::build_tunnel_tile()", "tunnel tile at %s without tunnel object", pos.get_str());
+		}
+		if(way == nullptr) {
+			// A tunnel of another kind of way: the route cannot use it.
+			dbg->error("way_builder_t::build_tunnel_tile()", "no way of waytype %d in the tunnel at %s", (int)filed_wt, pos.get_str());
+			continue;
+		}
+		strasse_t *road = dynamic_cast<strasse_t *>(way);
+		const tunnel_desc_t *old = portal->get_desc();
+		if(keep_existing_faster_ways && old && old->get_topspeed() >= tunnel_desc->get_topspeed()) {
+			if(road) {
+				update_ribi_mask_oneway(road, i);
+			}
+			continue;
+		}
+		if(player) {
+			if(old) {
+				player->add_maintenance(-(sint64)old->get_maintenance(), old->get_finance_waytype());
+			}
+			player->add_maintenance((sint64)tunnel_desc->get_maintenance(), tunnel_desc->get_finance_waytype());
+		}
+		portal->set_desc(tunnel_desc);
+		if(way_desc) {
+			way->set_desc(way_desc);
+		}
+		uint16 speed = (uint16)tunnel_desc->get_topspeed();
+		if(const wayobj_t *wire = gr->get_wayobj(filed_wt); wire && wire->get_desc() && wire->get_desc()->get_topspeed() < speed) {
+			speed = (uint16)wire->get_desc()->get_topspeed();
+		}
+		way->set_max_speed(speed);
+		if(road) {
+			road->set_overtaking_mode((overtaking_mode_t)overtaking_mode);
+			road->set_road_options(street_flags);
+		}
+		gr->calc_image();
+		way->count_sign();
+		cost += tunnel_desc->get_price();
+		if(road) {
+			update_ribi_mask_oneway(road, i);
+		}
+	}
+	player_t::book_construction_costs(player, -cost, route[0].get_2d(), wt);
+}
+
+
 void way_builder_t::build_tunnel_and_bridges()
 {
 	if(bridge_desc == nullptr && tunnel_desc == nullptr) {
@@ -325,10 +452,12 @@ void way_builder_t::build_tunnel_and_bridges()
 			}
 			const slope_t::type s = gr_p->get_grund_hang();
 			if(s != slope_t::flat && ribi_type(s) != ribi_type(p - q)) {
-				// Into a hill: the tunnel builder's part.
-				continue;
+				// Into a hill.
+				if(tunnel_desc) {
+					tunnel_builder_t::build(player, p.get_2d(), tunnel_desc, true, overtaking_mode, street_flags);
+				}
 			}
-			if(bridge_desc) {
+			else if(bridge_desc) {
 				bridge_builder_t::build(player, q, bridge_desc, overtaking_mode, street_flags);
 			}
 		}
@@ -346,10 +475,16 @@ void way_builder_t::build_tunnel_and_bridges()
 				continue;
 			}
 			const ribi_t::ribi towards_q = ribi_type(q - p);
-			if(ribi_type(s) == ribi_t::backwards[towards_q] && bridge_desc) {
+			const bool ridge = ribi_type(s) == towards_q;
+			if(ridge ? tunnel_desc != nullptr : bridge_desc != nullptr) {
 				way_p->set_ribi((ribi_t::ribi)(way_p->get_ribi_unmasked() & ~towards_q));
 				way_q->set_ribi((ribi_t::ribi)(way_q->get_ribi_unmasked() & ~ribi_t::backwards[towards_q]));
-				bridge_builder_t::build(player, p, bridge_desc, overtaking_mode, street_flags);
+				if(ridge) {
+					tunnel_builder_t::build(player, p.get_2d(), tunnel_desc, true, overtaking_mode, street_flags);
+				}
+				else {
+					bridge_builder_t::build(player, p, bridge_desc, overtaking_mode, street_flags);
+				}
 			}
 		}
 		interrupt_check("way_builder_t::build_tunnel_and_bridges()");

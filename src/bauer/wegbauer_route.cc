@@ -5,14 +5,17 @@
 #include "wegbauer.h"
 
 #include "brueckenbauer.h"
+#include "tunnelbauer.h"
 
 #include "../boden/grund.h"
+#include "../boden/tunnelboden.h"
 #include "../boden/wege/weg.h"
 #include "../dataobj/marker.h"
 #include "../dataobj/route.h"
 #include "../dataobj/settings.h"
 #include "../dataobj/translator.h"
 #include "../descriptor/bridge_desc.h"
+#include "../descriptor/tunnel_desc.h"
 #include "../descriptor/way_desc.h"
 #include "../ifc/window_services.h"
 #include "../kelintr.h"
@@ -636,7 +639,7 @@ void way_builder_t::intern_calc_straight_route(koord3d start, koord3d ziel)
 	const sint32 e = get_elevation();
 	const koord3d up(0, 0, (sint8)e);
 	if(bautyp & tunnel_flag) {
-		// Underground routes come with the tunnel builder.
+		intern_calc_straight_route_tunnel(start, ziel);
 		return;
 	}
 	if(elevated && (!fits_elevated(start.z) || !fits_elevated(ziel.z))) {
@@ -714,6 +717,71 @@ void way_builder_t::intern_calc_straight_route(koord3d start, koord3d ziel)
 }
 
 
+void way_builder_t::intern_calc_straight_route_tunnel(koord3d start, koord3d ziel)
+{
+	karte_t *w = welt();
+	grund_t *first = ground_at(start);
+	if(!first || !first->ist_tunnel()) {
+		return;
+	}
+	const grund_t *target = ground_at(ziel);
+	// A surface target counts once its square is reached; underground its
+	// height must be met too.
+	const bool height_counts = !target || !target->ist_karten_boden();
+	sint32 dummy;
+
+	// The ground the route stands on; a tunnel ground to come stands in
+	// where there is none yet.
+	koord3d pos = start;
+	route.append(pos);
+	while(pos.get_2d() != ziel.get_2d()) {
+		const sint32 dx = ziel.x - pos.x, dy = ziel.y - pos.y;
+		const bool along_x = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+		const koord zv = along_x ? koord(dx < 0 ? -1 : 1, 0) : koord(0, dy < 0 ? -1 : 1);
+		const ribi_t::ribi dir = ribi_type(zv);
+		const koord next_k = pos.get_2d() + zv;
+		const planquadrat_t *plan = w->access(next_k);
+		if(!plan) {
+			route.clear();
+			return;
+		}
+		tunnelboden_t here_standin(pos, slope_t::flat);
+		const grund_t *here = ground_at(pos);
+		if(!here) {
+			here = &here_standin;
+		}
+		const sint32 h = edge_height(here, dir);
+		grund_t *to = plan->get_boden_in_hoehe((sint16)h);
+		for(sint32 d = 1; !to && d <= 2; d++) {
+			grund_t *below = plan->get_boden_in_hoehe((sint16)(h - d));
+			if(below && below->get_weg_hang() != slope_t::flat) {
+				to = below;
+			}
+		}
+		tunnelboden_t to_standin(koord3d(next_k, (sint8)h), slope_t::flat);
+		const bool new_tile = to == nullptr;
+		if(new_tile) {
+			to = &to_standin;
+		}
+		const grund_t *surface = plan->get_kartenboden();
+		bool ok = to->ist_tunnel() && edge_height(to, ribi_t::backwards[dir]) == h && is_allowed_step(here, to, &dummy);
+		if(ok && new_tile) {
+			ok = surface->get_hoehe() > to->get_hoehe()
+				&& (!surface->is_water() || to->get_hoehe() < w->lookup_hgt(next_k));
+		}
+		if(!ok) {
+			route.clear();
+			return;
+		}
+		pos = to->get_pos();
+		route.append(pos);
+	}
+	if(height_counts && pos.z != ziel.z) {
+		route.clear();
+	}
+}
+
+
 void way_builder_t::check_for_bridge(const grund_t *parent_from, const grund_t *from, const vector_tpl<koord3d> &ziel)
 {
 	if(slope_dirs(from->get_grund_hang()) == ribi_t::none) {
@@ -758,5 +826,23 @@ void way_builder_t::check_for_bridge(const grund_t *parent_from, const grund_t *
 		}
 		return;
 	}
-	// Tunnels are offered once the tunnel builder can search their ends.
+	if(tunnel_desc && ribi_type(from_slope) == dir) {
+		// The way runs into the hill: a tunnel through it.
+		const koord3d end = tunnel_builder_t::find_end_pos(player, from->get_pos(), zv, tunnel_desc, true, nullptr);
+		if(end == koord3d::invalid || ziel.is_contained(end)) {
+			return;
+		}
+		// An end that the tunnel builder would first have to reshape has
+		// no ground yet for the search to go on from.
+		grund_t *end_gr = ground_at(end);
+		if(end_gr == nullptr) {
+			return;
+		}
+		const sint32 way_maintenance = desc->get_maintenance();
+		const sint32 factor = way_maintenance < 1 ? 16 : (4 * tunnel_desc->get_maintenance() + 3) / way_maintenance;
+		const sint32 dx = end.x - from->get_pos().x, dy = end.y - from->get_pos().y;
+		next_gr_t c = { end_gr, (sint32)(factor * ((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy))),
+			(uint8)(step_straight | step_bridge_tunnel_end) };
+		candidates.append(c);
+	}
 }

@@ -25,6 +25,8 @@ public:
 	tunnel_t(koord3d pos, player_t *owner, const tunnel_desc_t *desc);
 
 	const tunnel_desc_t *get_desc() const { return desc; }
+	// Another type for the same tunnel; the caller moves the maintenance.
+	void set_desc(const tunnel_desc_t *d) { desc = d; }
 	uint8 get_broad_type() const { return broad_type; }
 
 	void cleanup(player_t *player) override;

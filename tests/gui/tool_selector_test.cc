@@ -419,7 +419,7 @@ TEST_F(ToolbarPicture, TheDemoMenuBarAndARoadToolbar)
 	// where toolbars open depends on what opened before: both are put below
 	// the menu bar, side by side
 	win_set_pos(road_window, 0, env_t::iconsize.h);
-	win_set_pos(rail_window, 240, env_t::iconsize.h);
+	win_set_pos(rail_window, road_window->get_windowsize().w, env_t::iconsize.h);
 	const int icons_width = rail_window->get_tools_per_row() * env_t::iconsize.w;
 	const int title_width = 3 * gui_theme_t::gui_gadget_size.w + 8 + (int)proportional_string_width("Rail tools");
 	EXPECT_EQ(rail_window->get_windowsize().w, std::max(icons_width, title_width));
@@ -433,7 +433,7 @@ TEST_F(ToolbarPicture, TheDemoMenuBarAndARoadToolbar)
 	const std::string picture = picture_path("toolbars.bmp");
 	EXPECT_EQ(dr_screenshot(picture.c_str(), 0, 0, screen_w, screen_h), 1);
 	// pinned after looking at the picture
-	EXPECT_EQ(fb_checksum(), 1608143284u);
+	EXPECT_EQ(fb_checksum(), 4030274980u);
 }
 
 #endif
