@@ -327,7 +327,11 @@ void depot_t::add_chain(char command, convoihandle_t cnv, const vehicle_desc_t *
 
 void depot_t::remove_chain(convoihandle_t cnv, const char *extra, bool to_end)
 {
-	const sint64 index = extra ? parse_saturating(extra, 0, 255) : 0;
+	// A negative index names no vehicle; one past 255 lies behind every one.
+	const sint64 index = extra ? parse_saturating(extra, -1, 256) : 0;
+	if(index < 0) {
+		return;
+	}
 	const uint32 count = cnv->get_vehicle_count();
 	if(to_end) {
 		if(index == 0 || count == 0) {
@@ -342,7 +346,7 @@ void depot_t::remove_chain(convoihandle_t cnv, const char *extra, bool to_end)
 		disassemble_convoi(cnv, false);
 		return;
 	}
-	if(index >= count) {
+	if(index >= (sint64)count) {
 		return;
 	}
 	// The chain: the vehicle at the index and, while the kind just taken has

@@ -17,6 +17,7 @@
 #include "player/finance.h"
 #include "player/kelplay.h"
 #include "support/game_harness.h"
+#include "support/grass_band.h"
 #include "vehicle/vehicle.h"
 
 namespace {
@@ -25,26 +26,6 @@ class DepotGame : public game_harness_t
 {
 protected:
 	static constexpr int LENGTH = 10;
-
-	// The west end of a flat, empty grass row `length` squares long.
-	koord grass_row(int length) const
-	{
-		const koord size = world()->get_size();
-		for(sint16 y = 3; y < size.y - 3; y++) {
-			for(sint16 x = 2; x + length < size.x - 2; x++) {
-				bool fits = true;
-				for(int i = 0; i < length && fits; i++) {
-					const grund_t *gr = world()->lookup(surface(koord((sint16)(x + i), y)));
-					fits = gr && gr->get_typ() == grund_t::boden && gr->get_grund_hang() == 0 && gr->obj_count() == 0
-						&& !gr->get_halt().is_bound() && gr->get_pos().z == surface(koord(x, y)).z;
-				}
-				if(fits) {
-					return koord(x, y);
-				}
-			}
-		}
-		return koord::invalid;
-	}
 
 	grund_t *ground(koord k) const { return world()->lookup(surface(k)); }
 };
@@ -56,7 +37,7 @@ TEST_F(DepotGame, ABusBoughtInADepotAndStartedDrivesOff)
 {
 	in_own_process([&] {
 		ASSERT_TRUE(start());
-		const koord west = grass_row(LENGTH);
+		const koord west = find_grass_band(world(), LENGTH, 0);
 		ASSERT_NE(west, koord::invalid);
 		auto at = [&](int dx) { return koord((sint16)(west.x + dx), west.y); };
 		player_t *company = world()->get_player(0);

@@ -49,36 +49,6 @@ template<class T> int order(T a, T b)
 	return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-// Whether a kind may run first: no leader constraint, or "none" among its
-// allowed leaders.
-bool may_lead(const vehicle_desc_t *d)
-{
-	if(d->get_leader_count() == 0) {
-		return true;
-	}
-	for(uint8 i = 0; i < d->get_leader_count(); i++) {
-		if(d->get_leader(i) == nullptr) {
-			return true;
-		}
-	}
-	return false;
-}
-
-// Whether a kind may run alone behind: no trailer constraint, or "none"
-// among its allowed trailers.
-bool may_end(const vehicle_desc_t *d)
-{
-	if(d->get_trailer_count() == 0) {
-		return true;
-	}
-	for(uint8 i = 0; i < d->get_trailer_count(); i++) {
-		if(d->get_trailer(i) == nullptr) {
-			return true;
-		}
-	}
-	return false;
-}
-
 sint64 effective_power(const vehicle_desc_t *d)
 {
 	return (sint64)d->get_power() * d->get_gear() / 64;
@@ -135,18 +105,18 @@ const vehicle_desc_t *vehicle_builder_t::vehikel_search(waytype_t wt, uint16 mon
 	const vehicle_desc_t *choice = nullptr;
 	sint64 best = -100000;
 	for(const vehicle_desc_t *d : typ_fahrzeuge[0][get_waytype_index(wt)]) {
-		if(wt == road_wt ? !may_end(d) : (wt == track_wt && d->get_trailer_count() != 0)) {
+		if(wt == road_wt ? !d->can_lead(nullptr) : (wt == track_wt && d->get_trailer_count() != 0)) {
 			continue;
 		}
 		if(target_weight != 0
-			&& (d->get_power() == 0 || !may_lead(d) || (!include_electric && d->get_engine_type() == vehicle_desc_t::electric))) {
+			&& (d->get_power() == 0 || !d->can_follow(nullptr) || (!include_electric && d->get_engine_type() == vehicle_desc_t::electric))) {
 			continue;
 		}
 		if(d->get_waytype() != wt || d->is_future(month_now) || (not_obsolete && d->is_retired(month_now))) {
 			continue;
 		}
 		if(target_freight == nullptr) {
-			if(d->get_capacity() != 0 || !may_lead(d)) {
+			if(d->get_capacity() != 0 || !d->can_follow(nullptr)) {
 				continue;
 			}
 			const sint64 score = (sint64)kelrand(100) + engine_score(d, target_weight, target_speed);
@@ -184,14 +154,8 @@ const vehicle_desc_t *vehicle_builder_t::get_best_matching(waytype_t wt, uint16 
 		if(target_power != 0 && d->get_power() == 0) {
 			continue;
 		}
-		if(d->get_leader_count() != 0) {
-			bool follows = false;
-			for(uint8 i = 0; i < d->get_leader_count() && !follows; i++) {
-				follows = d->get_leader(i) == prev_veh;
-			}
-			if(!follows) {
-				continue;
-			}
+		if(!d->can_follow(prev_veh)) {
+			continue;
 		}
 		const bool must_be_last = d->get_trailer_count() == 1 && d->get_trailer(0) == nullptr;
 		if(is_last ? !(d->get_trailer_count() == 0 || d->get_trailer(0) == nullptr) : must_be_last) {
