@@ -75,6 +75,13 @@ sint64 engine_score(const vehicle_desc_t *d, uint32 target_weight, sint32 target
 	return score;
 }
 
+// Whether a kind has room for goods of the freight's category.
+bool carries(const vehicle_desc_t *d, const goods_desc_t *freight)
+{
+	const goods_desc_t *own = d->get_freight_type();
+	return d->get_capacity() != 0 && own != nullptr && own->get_catg_index() == freight->get_catg_index();
+}
+
 // How a car compares with the current choice: below 0 it is better.
 sint32 car_comparison(const vehicle_desc_t *d, const vehicle_desc_t *choice, uint32 target_weight, uint16 month_now)
 {
@@ -127,8 +134,7 @@ const vehicle_desc_t *vehicle_builder_t::vehikel_search(waytype_t wt, uint16 mon
 			}
 			continue;
 		}
-		const goods_desc_t *freight = d->get_freight_type();
-		if(d->get_capacity() == 0 || freight == nullptr || freight->get_catg_index() != target_freight->get_catg_index()) {
+		if(!carries(d, target_freight)) {
 			continue;
 		}
 		if(choice == nullptr || (sint32)kelrand(25) > car_comparison(d, choice, target_weight, month_now)) {
@@ -176,8 +182,7 @@ const vehicle_desc_t *vehicle_builder_t::get_best_matching(waytype_t wt, uint16 
 			}
 			continue;
 		}
-		const goods_desc_t *freight = d->get_freight_type();
-		if(d->get_capacity() == 0 || freight == nullptr || freight->get_catg_index() != target_freight->get_catg_index()) {
+		if(!carries(d, target_freight)) {
 			continue;
 		}
 		if(choice == nullptr || car_comparison(d, choice, target_weight, month_now) < 12) {
