@@ -233,7 +233,10 @@ TEST_F(DepotTest, StartingFailsWithTheMessageOfTheReasonAndLeavesTheConvoyWaitin
 	command(company(), 'a', convoihandle_t(), "Bus");
 	const convoihandle_t cnv = depot->get_convoi(0);
 
-	// Without a schedule.
+	// Without a schedule; the message shows only on the machine that sent
+	// the command.
+	EXPECT_FALSE(depot->start_convoi(cnv, false));
+	EXPECT_TRUE(news.empty());
 	EXPECT_FALSE(depot->start_convoi(cnv, true));
 	ASSERT_EQ(news.size(), 1u);
 	EXPECT_EQ(news.back(), "Noch kein Fahrzeug\nmit Fahrplan\nvorhanden\n");
