@@ -203,6 +203,12 @@ convoi_t::~convoi_t()
 
 void convoi_t::destroy()
 {
+	if(state == INITIAL) {
+		// Its handle number may be given out again: the depot must not keep it.
+		if(depot_t *dep = find_depot(lookup(home_depot))) {
+			dep->remove_convoi(self);
+		}
+	}
 	if(anz_vehikel > 0 && vehicle[0]) {
 		vehicle[0]->set_convoi(nullptr);
 	}

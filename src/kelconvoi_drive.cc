@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "keldepot.h"
+#include "ifc/window_services.h"
 #include "kelplan.h"
 #include "kelworld.h"
 #include "bauer/goods_manager.h"
@@ -56,6 +57,10 @@ grund_t *lookup(const koord3d &k)
 {
 	return karte_t::world ? karte_t::world->lookup(k) : nullptr;
 }
+
+// The magic numbers of a convoy's window and detail window, plus its id.
+constexpr ptrdiff_t CONVOI_WINDOW_MAGIC = 193;
+constexpr ptrdiff_t CONVOI_DETAIL_MAGIC = 65729;
 
 depot_t *find_depot(const grund_t *gr)
 {
@@ -888,6 +893,7 @@ void convoi_t::ziel_erreicht()
 
 void convoi_t::betrete_depot(depot_t *dep)
 {
+	unreserve_route();
 	for(uint8 i = 0; i < anz_vehikel; i++) {
 		vehicle_t *v = vehicle[i];
 		if(lookup(v->get_pos())) {
@@ -897,8 +903,12 @@ void convoi_t::betrete_depot(depot_t *dep)
 		}
 	}
 	if(dep) {
+		// The depot keeps the convoy in its list until it starts again.
+		dep->convoi_arrived(self, schedule != nullptr);
 		home_depot = dep->get_pos();
 	}
+	window_services().close_window(CONVOI_WINDOW_MAGIC + self.get_id());
+	window_services().close_window(CONVOI_DETAIL_MAGIC + self.get_id());
 	maxspeed_average_count = 0;
 	state = INITIAL;
 }

@@ -24,11 +24,13 @@ public:
 };
 
 
+// "letter,x,y,z,convoy[,extra]": a command for the depot at x, y, z. The
+// company must be allowed to act for the depot's owner, on every machine.
 class tool_change_depot_t : public tool_t
 {
 public:
 	tool_change_depot_t() : tool_t(TOOL_CHANGE_DEPOT | SIMPLE_TOOL) {}
-	bool init(player_t *) override { return false; }
+	bool init(player_t *player) override;
 };
 
 

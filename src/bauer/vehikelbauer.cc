@@ -12,6 +12,7 @@
 #include "../dataobj/translator.h"
 #include "../descriptor/goods_desc.h"
 #include "../descriptor/vehicle_desc.h"
+#include "../utils/kelrandom.h"
 #include "../utils/log.h"
 #include "../player/kelplay.h"
 #include "../vehicle/rail_vehicle.h"
@@ -48,7 +49,153 @@ template<class T> int order(T a, T b)
 	return a < b ? -1 : (a > b ? 1 : 0);
 }
 
+sint64 effective_power(const vehicle_desc_t *d)
+{
+	return (sint64)d->get_power() * d->get_gear() / 64;
+}
+
+// The score of an engine for a train of target_weight at target_speed,
+// without its random or fixed term.
+sint64 engine_score(const vehicle_desc_t *d, uint32 target_weight, sint32 target_speed)
+{
+	const sint64 power = effective_power(d);
+	const sint64 speed = d->get_topspeed();
+	sint64 score = power * 100 / ((sint64)d->get_running_cost() + 1);
+	score += speed;
+	score -= (sint64)d->get_weight() / 1000;
+	score -= (sint64)d->get_price() / 25000;
+	if(speed < target_speed) {
+		score -= 250;
+	}
+	const sint64 pull = power / (speed * speed / 2500 + 1);
+	const sint64 shortfall = pull - ((sint64)d->get_weight() / 1000 + target_weight);
+	if(shortfall < 0) {
+		score += shortfall;
+	}
+	return score;
+}
+
+// Whether a kind has room for goods of the freight's category.
+bool carries(const vehicle_desc_t *d, const goods_desc_t *freight)
+{
+	const goods_desc_t *own = d->get_freight_type();
+	return d->get_capacity() != 0 && own != nullptr && own->get_catg_index() == freight->get_catg_index();
+}
+
+// How a car compares with the current choice: below 0 it is better.
+sint32 car_comparison(const vehicle_desc_t *d, const vehicle_desc_t *choice, uint32 target_weight, uint16 month_now)
+{
+	sint32 s = 0;
+	const sint64 value = (sint64)d->get_capacity() * 1000 / ((sint64)d->get_running_cost() + 1);
+	const sint64 choice_value = (sint64)choice->get_capacity() * 1000 / ((sint64)choice->get_running_cost() + 1);
+	s += value > choice_value ? -20 : 20;
+	if(target_weight != 0) {
+		s += effective_power(d) > effective_power(choice) ? -10 : 10;
+	}
+	s += d->get_topspeed() > choice->get_topspeed() ? -10 : 10;
+	s += d->get_price() < choice->get_price() ? -5 : 5;
+	if(month_now != 0 && d->is_retired(month_now)) {
+		s += 5;
+	}
+	return s;
+}
+
 } // namespace
+
+
+const vehicle_desc_t *vehicle_builder_t::vehikel_search(waytype_t wt, uint16 month_now, uint32 target_weight,
+	sint32 target_speed, const goods_desc_t *target_freight, bool include_electric, bool not_obsolete)
+{
+	if(target_weight == 0 && target_freight == nullptr) {
+		return nullptr;
+	}
+	const vehicle_desc_t *choice = nullptr;
+	sint64 best = -100000;
+	for(const vehicle_desc_t *d : typ_fahrzeuge[0][get_waytype_index(wt)]) {
+		if(wt == road_wt ? !d->can_lead(nullptr) : (wt == track_wt && d->get_trailer_count() != 0)) {
+			continue;
+		}
+		if(target_weight != 0
+			&& (d->get_power() == 0 || !d->can_follow(nullptr) || (!include_electric && d->get_engine_type() == vehicle_desc_t::electric))) {
+			continue;
+		}
+		if(d->get_waytype() != wt || d->is_future(month_now) || (not_obsolete && d->is_retired(month_now))) {
+			continue;
+		}
+		if(target_freight == nullptr) {
+			if(d->get_capacity() != 0 || !d->can_follow(nullptr)) {
+				continue;
+			}
+			const sint64 score = (sint64)kelrand(100) + engine_score(d, target_weight, target_speed);
+			if(score > best) {
+				best = score;
+				choice = d;
+				dbg->message("vehicle_builder_t::vehikel_search()", "Found engine %s", d->get_name());
+			}
+			continue;
+		}
+		if(!carries(d, target_freight)) {
+			continue;
+		}
+		if(choice == nullptr || (sint32)kelrand(25) > car_comparison(d, choice, target_weight, month_now)) {
+			choice = d;
+			dbg->message("vehicle_builder_t::vehikel_search()", "Found car %s", d->get_name());
+		}
+	}
+	if(choice == nullptr) {
+		dbg->warning("vehicle_builder_t::vehikel_search()", "could not find a suitable vehicle! (speed %i, weight %i)",
+			(int)target_speed, (int)target_weight);
+	}
+	return choice;
+}
+
+
+const vehicle_desc_t *vehicle_builder_t::get_best_matching(waytype_t wt, uint16 month_now, uint32 target_weight,
+	uint32 target_power, sint32 target_speed, const goods_desc_t *target_freight, bool not_obsolete,
+	const vehicle_desc_t *prev_veh, bool is_last)
+{
+	const vehicle_desc_t *choice = nullptr;
+	sint64 best = -100000;
+	for(const vehicle_desc_t *d : typ_fahrzeuge[0][get_waytype_index(wt)]) {
+		if(target_power != 0 && d->get_power() == 0) {
+			continue;
+		}
+		if(!d->can_follow(prev_veh)) {
+			continue;
+		}
+		const bool must_be_last = d->get_trailer_count() == 1 && d->get_trailer(0) == nullptr;
+		if(is_last ? !(d->get_trailer_count() == 0 || d->get_trailer(0) == nullptr) : must_be_last) {
+			continue;
+		}
+		if(d->get_waytype() != wt || d->is_future(month_now)
+			|| (d->get_power() > 0 && d->get_engine_type() == vehicle_desc_t::electric)
+			|| (target_weight == 0 && target_freight == nullptr && d->get_capacity() != 0)
+			|| (not_obsolete && d->is_retired(month_now))) {
+			continue;
+		}
+		if(target_freight == nullptr) {
+			const sint64 score = 50 + engine_score(d, target_weight, target_speed);
+			if(score > best) {
+				best = score;
+				choice = d;
+				dbg->message("vehicle_builder_t::get_best_matching()", "Found engine %s", d->get_name());
+			}
+			continue;
+		}
+		if(!carries(d, target_freight)) {
+			continue;
+		}
+		if(choice == nullptr || car_comparison(d, choice, target_weight, month_now) < 12) {
+			choice = d;
+			dbg->message("vehicle_builder_t::get_best_matching()", "Found car %s", d->get_name());
+		}
+	}
+	if(choice == nullptr) {
+		dbg->warning("vehicle_builder_t::get_best_matching()", "could not find a suitable vehicle! (speed %i, weight %i)",
+			(int)target_speed, (int)target_weight);
+	}
+	return choice;
+}
 
 
 bool vehicle_builder_t::register_desc(vehicle_desc_t *desc)

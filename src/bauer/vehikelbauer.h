@@ -10,6 +10,7 @@
 #include "../tpl/vector_tpl.h"
 
 class convoi_t;
+class goods_desc_t;
 class loadsave_t;
 class player_t;
 class vehicle_desc_t;
@@ -70,6 +71,20 @@ public:
 
 	// The speed-bonus records of network games.
 	static void rdwr_speedbonus(loadsave_t *file);
+
+	// The built-in AI's choice of a kind of waytype wt on sale in month_now
+	// (0: any): with a freight, the car for it; else the engine that best
+	// pulls target_weight at target_speed (km/h). Draws from kelrand. Null
+	// when nothing fits, and always without a weight and a freight.
+	static const vehicle_desc_t *vehikel_search(waytype_t wt, uint16 month_now, uint32 target_weight, sint32 target_speed,
+		const goods_desc_t *target_freight, bool include_electric, bool not_obsolete);
+
+	// The stand-in for a kind missing from a loaded game, chosen alike on
+	// every machine: it may follow prev_veh (null: first) and, with is_last,
+	// end the convoy. Never an electric engine.
+	static const vehicle_desc_t *get_best_matching(waytype_t wt, uint16 month_now, uint32 target_weight,
+		uint32 target_power, sint32 target_speed, const goods_desc_t *target_freight, bool not_obsolete,
+		const vehicle_desc_t *prev_veh, bool is_last);
 
 	// The list index of a waytype, and its speed-bonus class.
 	static uint8 get_waytype_index(waytype_t wt) { return (wt >= 0 && wt < WAYTYPE_INDEX_COUNT) ? (uint8)wt : 0; }

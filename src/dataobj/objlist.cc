@@ -13,6 +13,7 @@
 #include "../obj/tunnel.h"
 #include "../obj/wayobj.h"
 #include "../obj/gebaeude.h"
+#include "../keldepot.h"
 #include "../obj/label.h"
 #include "../obj/leitung2.h"
 #include "../obj/wolke.h"
@@ -82,6 +83,40 @@ void delete_unlisted(obj_t *o)
 {
 	o->set_flag(obj_t::not_on_map);
 	delete o;
+}
+
+// A depot of the class of its record's type. Old rail depot records (type
+// 12) also stood for monorail and tram depots: the building's waytype tells.
+depot_t *load_depot(obj_t::typ typ, loadsave_t *file)
+{
+	switch(typ) {
+		case obj_t::strassendepot: return new strassendepot_t(file);
+		case obj_t::schiffdepot: return new schiffdepot_t(file);
+		case obj_t::airdepot:
+		case obj_t::old_airdepot: return new airdepot_t(file);
+		case obj_t::monoraildepot:
+		case obj_t::old_monoraildepot: return new monoraildepot_t(file);
+		case obj_t::tramdepot:
+		case obj_t::old_tramdepot: return new tramdepot_t(file);
+		case obj_t::maglevdepot: return new maglevdepot_t(file);
+		case obj_t::narrowgaugedepot: return new narrowgaugedepot_t(file);
+		default: break;
+	}
+	depot_t *rail = new bahndepot_t(file);
+	const building_tile_desc_t *tile = rail->get_tile();
+	const waytype_t wt = tile && tile->get_desc() ? (waytype_t)tile->get_desc()->get_extra() : invalid_wt;
+	if(wt != monorail_wt && wt != tram_wt) {
+		return rail;
+	}
+	depot_t *dep = wt == monorail_wt ? static_cast<depot_t *>(new monoraildepot_t(rail->get_pos(), nullptr, nullptr))
+		: static_cast<depot_t *>(new tramdepot_t(rail->get_pos(), nullptr, nullptr));
+	dep->set_owner(rail->get_owner());
+	dep->set_tile(tile, false);
+	rail->take_store_into(dep);
+	// The stand-in record books nothing when it goes.
+	rail->set_owner(nullptr);
+	delete_unlisted(rail);
+	return dep;
 }
 
 }
@@ -754,7 +789,6 @@ obj_t *objlist_t::load_object(loadsave_t *file, sint16 typ, koord3d, sint16 &exp
 			return wo;
 		}
 
-		case obj_t::baum:
 		case obj_t::bahndepot:
 		case obj_t::strassendepot:
 		case obj_t::schiffdepot:
@@ -765,8 +799,19 @@ obj_t *objlist_t::load_object(loadsave_t *file, sint16 typ, koord3d, sint16 &exp
 		case obj_t::tramdepot:
 		case obj_t::old_tramdepot:
 		case obj_t::maglevdepot:
+		case obj_t::narrowgaugedepot: {
+			depot_t *dep = load_depot((obj_t::typ)typ, file);
+			if(dep->get_tile() == nullptr) {
+				// Its building is gone and nothing stands in for it; its
+				// vehicles were dropped while it was read.
+				delete_unlisted(dep);
+				return nullptr;
+			}
+			return dep;
+		}
+
+		case obj_t::baum:
 		case obj_t::groundobj:
-		case obj_t::narrowgaugedepot:
 		case obj_t::pedestrian:
 		case obj_t::old_pedestrian:
 		case obj_t::movingobj:

@@ -324,3 +324,34 @@ TEST_F(VehicleBuilder, SpeedBonusRecordsSurviveASavegameAndShortFilesEndTheRecor
 	EXPECT_EQ(vehicle_builder_t::get_speedbonus(1960 * 12, road_wt), 70);
 	f.close();
 }
+
+
+TEST_F(VehicleBuilder, TheStandInForAMissingKindIsNeverAnElectricEngine)
+{
+	// The electric engine would score best by far.
+	pak_vehicle_t electric = vehicle("Volt", track_wt);
+	electric.power = 5000;
+	electric.topspeed = 200;
+	electric.engine_type = vehicle_desc_t::electric;
+	pak_vehicle_t diesel = vehicle("Diesel", track_wt);
+	diesel.power = 500;
+	diesel.topspeed = 80;
+	diesel.engine_type = vehicle_desc_t::diesel;
+	read({ electric, diesel });
+	finish();
+
+	const struct { uint32 weight, power; sint32 speed; bool last; } cases[] = {
+		{ 0, 1, 100, false }, { 100, 1, 100, true }, { 0, 0, 0, false },
+	};
+	for(const auto &c : cases) {
+		const vehicle_desc_t *d = vehicle_builder_t::get_best_matching(track_wt, 0, c.weight, c.power, c.speed, nullptr, false,
+			nullptr, c.last);
+		ASSERT_NE(d, nullptr);
+		EXPECT_STREQ(d->get_name(), "Diesel");
+	}
+	// The AI's choice takes the electric one when it may.
+	EXPECT_STREQ(vehicle_builder_t::vehikel_search(track_wt, 0, 100, 100, nullptr, true, false)->get_name(), "Volt");
+	EXPECT_STREQ(vehicle_builder_t::vehikel_search(track_wt, 0, 100, 100, nullptr, false, false)->get_name(), "Diesel");
+	// Neither weight nor freight: nothing is wanted.
+	EXPECT_EQ(vehicle_builder_t::vehikel_search(track_wt, 0, 0, 100, nullptr, true, false), nullptr);
+}

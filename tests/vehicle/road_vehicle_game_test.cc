@@ -18,6 +18,7 @@
 #include "obj/roadsign.h"
 #include "player/kelplay.h"
 #include "support/game_harness.h"
+#include "support/grass_band.h"
 #include "support/map_objects.h"
 #include "vehicle/road_vehicle.h"
 
@@ -27,29 +28,6 @@ class RoadVehicleGame : public game_harness_t
 {
 protected:
 	static constexpr sint16 LENGTH = 16;
-
-	// A flat grass band three squares high and `length` long; the square at
-	// the west end of its middle row.
-	koord grass_band(int length) const
-	{
-		const koord size = world()->get_size();
-		for(sint16 y = 3; y < size.y - 3; y++) {
-			for(sint16 x = 2; x + length < size.x - 2; x++) {
-				bool fits = true;
-				for(int i = 0; i < length && fits; i++) {
-					for(sint16 dy = -1; dy <= 1 && fits; dy++) {
-						const grund_t *gr = world()->lookup(surface(koord((sint16)(x + i), (sint16)(y + dy))));
-						fits = gr && gr->get_typ() == grund_t::boden && gr->get_grund_hang() == 0 && gr->obj_count() == 0
-							&& !gr->get_halt().is_bound() && gr->get_pos().z == surface(koord(x, y)).z;
-					}
-				}
-				if(fits) {
-					return koord(x, y);
-				}
-			}
-		}
-		return koord::invalid;
-	}
 
 	grund_t *ground(koord k) const { return world()->lookup(surface(k)); }
 
@@ -82,7 +60,7 @@ TEST_F(RoadVehicleGame, ABusServesTwoStopsOverAOneWayJunctionAndWaitsAtARedLight
 {
 	in_own_process([&] {
 		ASSERT_TRUE(start());
-		const koord west = grass_band(LENGTH);
+		const koord west = find_grass_band(world(), LENGTH, 1);
 		ASSERT_NE(west, koord::invalid);
 		auto at = [&](int dx, int dy = 0) { return koord((sint16)(west.x + dx), (sint16)(west.y + dy)); };
 		player_t *company = world()->get_player(0);
