@@ -28,6 +28,7 @@
 #include "pakwriter/building_nodes.h"
 #include "player/finance.h"
 #include "player/kelplay.h"
+#include "support/pak_loading.h"
 #include "support/depot_line.h"
 #include "support/factory_paks.h"
 #include "support/log_capture.h"
@@ -38,8 +39,6 @@
 #include "support/vehicle_kinds.h"
 
 namespace {
-
-const std::string demo_folder = std::string(KEL_BINARY_DIR) + "/pak.demo/";
 
 pak_node_t road_stop_building(const char *name)
 {
@@ -432,11 +431,7 @@ TEST(BusLineRun, CarriesPassengersFromStopToStop)
 	o.textures = false;
 	test_world_t w(16, 5, o);
 	karte_t &world = w.world();
-	{
-		log_capture_t quiet;
-		ASSERT_TRUE(obj_reader_t::load(demo_folder.c_str(), "Loading paks ..."));
-		ASSERT_TRUE(obj_reader_t::finish_loading());
-	}
+	ASSERT_TRUE(load_demo_paks());
 	hausbauer_t::new_world();
 	player_t *company = world.get_player(0);
 	auto ground = [&](sint16 x) { return w.surface(koord(x, ROW)); };

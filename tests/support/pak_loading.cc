@@ -2,6 +2,7 @@
 
 #include "descriptor/reader/obj_reader.h"
 #include "network/pakset_info.h"
+#include "support/log_capture.h"
 #include "support/pak_files.h"
 
 
@@ -39,4 +40,18 @@ pak_node_t empty_image_list(int n)
 		list.push_back(pak_image_node(rle_image_t(), false));
 	}
 	return pak_imagelist_node(std::move(list));
+}
+
+
+const std::string &demo_pak_folder()
+{
+	static const std::string folder = std::string(KEL_BINARY_DIR) + "/pak.demo/";
+	return folder;
+}
+
+
+bool load_demo_paks()
+{
+	log_capture_t quiet;
+	return obj_reader_t::load(demo_pak_folder().c_str(), "Loading paks ...") && obj_reader_t::finish_loading();
 }

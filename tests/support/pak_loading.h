@@ -14,6 +14,13 @@ class checksum_t;
 // until obj_reader_t::finish_loading()).
 void read_pak_nodes(const temp_dir_t &dir, std::vector<pak_node_t> nodes, const std::string &name = "test.pak");
 
+// The demo pakset the build writes (build folder's "pak.demo/").
+const std::string &demo_pak_folder();
+
+// Reads the whole demo pakset quietly and finishes loading it; false when
+// either step fails.
+bool load_demo_paks();
+
 // Empties the descriptors' checksum table.
 void clear_pakset_info();
 

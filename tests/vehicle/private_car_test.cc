@@ -19,6 +19,7 @@
 #include "kelmesg.h"
 #include "kelworld.h"
 #include "player/kelplay.h"
+#include "support/pak_loading.h"
 #include "support/log_capture.h"
 #include "support/nature_fixture.h"
 #include "support/required_objects.h"
@@ -124,8 +125,6 @@ TEST_F(PrivateCar, TimelineListHoldsTheKindsOfTheMonthOrderedByDateSpeedAndName)
 
 namespace {
 
-const std::string demo_folder = std::string(KEL_BINARY_DIR) + "/pak.demo/";
-
 int tiles_apart(koord a, koord b)
 {
 	return std::abs(a.x - b.x) + std::abs(a.y - b.y);
@@ -169,11 +168,7 @@ protected:
 	void SetUp() override
 	{
 		reset_descriptor_registries();
-		{
-			log_capture_t quiet;
-			ASSERT_TRUE(obj_reader_t::load(demo_folder.c_str(), "Loading paks ..."));
-			ASSERT_TRUE(obj_reader_t::finish_loading());
-		}
+		ASSERT_TRUE(load_demo_paks());
 		test_world_t::options_t o;
 		o.textures = false;
 		w = std::make_unique<test_world_t>(16, 12, o);

@@ -35,8 +35,6 @@
 
 namespace {
 
-const std::string demo_folder = std::string(KEL_BINARY_DIR) + "/pak.demo/";
-
 class RoadVehicle : public ::testing::Test
 {
 protected:
@@ -50,11 +48,7 @@ protected:
 	{
 		haltestelle_t::destroy_all();
 		reset_descriptor_registries();
-		{
-			log_capture_t quiet;
-			ASSERT_TRUE(obj_reader_t::load(demo_folder.c_str(), "Loading paks ..."));
-			ASSERT_TRUE(obj_reader_t::finish_loading());
-		}
+		ASSERT_TRUE(load_demo_paks());
 		hausbauer_t::new_world();
 		test_world_t::options_t o;
 		o.textures = false;
