@@ -460,6 +460,9 @@ TEST_F(SettingsFrameTest, NumberWidthHoldsTheLargestMaximum)
 
 TEST_F(SettingsFrameTest, EveryTabDrawnForAPersonToLookAt)
 {
+	// Loading a pakset whose water has a single image turns the water
+	// animation off for the process; the pictures show the default.
+	env_t::water_animation = 250;
 	settings_t s;
 	settings_frame_t *w = open(s, true);
 	const char *const names[] = { "settings_general.bmp", "settings_display.bmp", "settings_economy.bmp",
