@@ -118,52 +118,45 @@ const char *tool_query_t::work(player_t *player, koord3d pos)
 		auto opened = [&]() { return windows.count_windows() != before; };
 		const halthandle_t halt = gr->get_halt();
 		obj_t *label = gr->get_flag(grund_t::marked) ? gr->suche_obj(obj_t::label) : nullptr;
-		if(!(flags & TOOL_FLAG_CTRL)) {
+		// each returns true when a window opened, which ends the query
+		auto stop_window = [&]() {
 			if(halt.is_bound()) {
 				halt->open_info_window();
-				if(opened()) {
-					return nullptr;
-				}
 			}
+			return opened();
+		};
+		auto label_window = [&]() {
 			if(label) {
 				label->show_info();
-				if(opened()) {
-					return nullptr;
-				}
+			}
+			return opened();
+		};
+		auto object_window = [&](uint8 n) {
+			obj_t *obj = gr->obj_bei(n);
+			if(obj && !query_skips(obj, true)) {
+				dbg->message("tool_query_t()", "index %d", (int)n);
+				obj->show_info();
+			}
+			return opened();
+		};
+		if(!(flags & TOOL_FLAG_CTRL)) {
+			if(stop_window() || label_window()) {
+				return nullptr;
 			}
 			for(int n = gr->obj_count() - 1; n >= 0; n--) {
-				obj_t *obj = gr->obj_bei((uint8)n);
-				if(obj && !query_skips(obj, true)) {
-					dbg->message("tool_query_t()", "index %u", (unsigned)n);
-					obj->show_info();
-					if(opened()) {
-						return nullptr;
-					}
+				if(object_window((uint8)n)) {
+					return nullptr;
 				}
 			}
 		}
 		else {
 			for(uint8 n = 0; n < gr->obj_count(); n++) {
-				obj_t *obj = gr->obj_bei(n);
-				if(obj && !query_skips(obj, true)) {
-					dbg->message("tool_query_t()", "index %d", (int)n);
-					obj->show_info();
-					if(opened()) {
-						return nullptr;
-					}
-				}
-			}
-			if(label) {
-				label->show_info();
-				if(opened()) {
+				if(object_window(n)) {
 					return nullptr;
 				}
 			}
-			if(halt.is_bound()) {
-				halt->open_info_window();
-				if(opened()) {
-					return nullptr;
-				}
+			if(label_window() || stop_window()) {
+				return nullptr;
 			}
 		}
 		windows.open_ground_window(gr);
@@ -346,10 +339,8 @@ bool tool_remover_t::tool_remover_intern(player_t *player, koord3d pos, uint8 ty
 				if(!bridge) {
 					// the power line keeps standing on a plain ground
 					planquadrat_t *plan = welt->access(pos.get_2d());
-					boden_t *plain = new boden_t(pos, gr->get_grund_hang());
-					plain->take_obj_from(gr);
-					plan->boden_ersetzen(gr, plain);
-					gr = plain;
+					// the objects move over and the old ground goes
+					plan->boden_ersetzen(gr, new boden_t(pos, gr->get_grund_hang()));
 					cleanup_and_delete(lt, player);
 					return true;
 				}
