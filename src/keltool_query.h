@@ -1,8 +1,12 @@
 #ifndef KELTOOL_QUERY_H
 #define KELTOOL_QUERY_H
 
+#include <functional>
+
 #include "keltool.h"
 #include "dataobj/translator.h"
+
+class grund_t;
 
 // Opens the information windows of what stands at a position; acts only on
 // the local instance.
@@ -14,6 +18,10 @@ public:
 	bool is_move_network_save(player_t *) const override { return true; }
 	bool is_work_network_save() const override { return true; }
 	const char *get_tooltip(const player_t *) const override { return translator::translate("Abfrage"); }
+	// Opens the windows of the stop, the label and the objects of the
+	// ground at pos and the ground's own; with "one window per click" only
+	// the first that opens. Always null.
+	const char *work(player_t *player, koord3d pos) override;
 };
 
 
@@ -25,11 +33,28 @@ public:
 	bool is_init_network_save() const override { return true; }
 	bool is_move_network_save(player_t *) const override { return true; }
 	const char *get_tooltip(const player_t *) const override { return translator::translate("Abriss"); }
+	// Shown only while the pakset has trees, like the tree tools.
+	image_id get_icon(player_t *player) const override;
+	bool init(player_t *player) override;
+	bool exit(player_t *player) override;
+
+	// Removes the topmost removable thing at pos (or, by the parameter, one
+	// kind of object) and redraws the neighbours; the refusal, or null.
+	const char *process(player_t *player, koord3d pos);
 
 protected:
-	void mark_tiles(player_t *, const koord3d &, const koord3d &) override {}
-	const char *do_work(player_t *, const koord3d &, const koord3d &) override { return ""; }
-	uint8 is_valid_pos(player_t *, const koord3d &, const char *&, const koord3d &) override { return 0; }
+	void mark_tiles(player_t *player, const koord3d &start, const koord3d &end) override;
+	const char *do_work(player_t *player, const koord3d &start, const koord3d &end) override;
+	uint8 is_valid_pos(player_t *, const koord3d &, const char *&, const koord3d &) override { return POS_VALID_ENDPOINT; }
+
+private:
+	// One removal step; false with the reason in msg when nothing went.
+	bool tool_remover_intern(player_t *player, koord3d pos, uint8 type, const char *&msg);
+	// The ground of a rectangle tile: the surface when the start lies on
+	// the surface, else the ground at the start's height; null when none.
+	static grund_t *rectangle_ground(const koord3d &start, koord k);
+	// Every tile between both corners, x in the outer loop.
+	static void for_rectangle(const koord3d &start, const koord3d &end, const std::function<void(koord)> &visit);
 };
 
 #endif

@@ -367,14 +367,14 @@ TEST_F(Menu, UpdateFillsTheWindowWithUsableEntriesAndExpandsMetatools)
 {
 	load_skins();
 	read("general_tool[0]=0\n"
-	     "general_tool[1]=1\n"
+	     "general_tool[6]=1\n"
 	     "toolbar[0][0]=general_tool[0]\n"
 	     "toolbar[0][1]=general_tool[2]\n"     // no icon: left out
 	     "toolbar[0][2]=-\n"
-	     "toolbar[0][3]=general_tool[1]\n"
+	     "toolbar[0][3]=general_tool[6]\n"
 	     "toolbar[0][4]=toolbar[1],2,,Sub\n"
 	     "toolbar[0][5]=bridges(1)\n"
-	     "toolbar[1][0]=general_tool[1]\n");
+	     "toolbar[1][0]=general_tool[6]\n");
 	const toolbar_t *menu = tool_t::toolbar_tool[0];
 	toolbar_t *sub = tool_t::toolbar_tool[1];
 	EXPECT_EQ(menu->get_tool_selector(), nullptr);
@@ -390,13 +390,13 @@ TEST_F(Menu, UpdateFillsTheWindowWithUsableEntriesAndExpandsMetatools)
 	// the sub-toolbar got its window after the menu bar was filled: the
 	// second round shows it there
 	EXPECT_EQ(sub->get_icon(nullptr), skinverwaltung_t::tool_icons_toolbars->get_image_id(2));
-	EXPECT_EQ(ids(bar->tools), (std::vector<uint16>{ 0x1000, 0xFFFF, 0x1001, 0x8001 }));
+	EXPECT_EQ(ids(bar->tools), (std::vector<uint16>{ 0x1000, 0xFFFF, 0x1006, 0x8001 }));
 	EXPECT_EQ(bar->tools[1], tool_t::dummy);
 
 	// an update starts from an empty window
 	tool_t::general_tool[0]->icon = NO_IMAGE;
 	tool_t::update_toolbars();
-	EXPECT_EQ(ids(bar->tools), (std::vector<uint16>{ 0xFFFF, 0x1001, 0x8001 }));
+	EXPECT_EQ(ids(bar->tools), (std::vector<uint16>{ 0xFFFF, 0x1006, 0x8001 }));
 }
 
 
@@ -441,9 +441,9 @@ TEST_F(Menu, TheEditToolbarShowsOnlyForThePublicService)
 {
 	load_skins();
 	test_world_t w(4, 4);
-	read("general_tool[1]=1\n"
+	read("general_tool[6]=1\n"
 	     "toolbar[0][0]=toolbar[1],2,,EDITTOOLS\n"
-	     "toolbar[1][0]=general_tool[1]\n");
+	     "toolbar[1][0]=general_tool[6]\n");
 	toolbar_t *edit = tool_t::toolbar_tool[1];
 	player_t *company = w.world().get_player(0);
 	player_t *pub = w.world().get_public_player();

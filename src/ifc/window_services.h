@@ -9,6 +9,7 @@
 
 class convoi_t;
 class fabrik_t;
+class grund_t;
 class haltestelle_t;
 class kelline_t;
 class label_t;
@@ -41,6 +42,9 @@ public:
 	// --- the window of an object ---
 	// The info window of a map object.
 	virtual void open_info_window(obj_t *) {}
+	// The info window of a ground (what the square is, its height, its
+	// owner); under the ground's address.
+	virtual void open_ground_window(grund_t *) {}
 	// The windows of a stop, a factory, a city and a label.
 	virtual void open_stop_window(const halthandle_t &) {}
 	virtual void open_factory_window(fabrik_t *) {}

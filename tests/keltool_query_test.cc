@@ -1,0 +1,268 @@
+// The remover on a flat 8 x 8 map: what one click takes away, the kind the
+// parameter names, other companies' objects, and the rectangle of a
+// ctrl-click pair; and the query tool's order of windows.
+
+#include "keltool_query.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "boden/wege/way_fixture.h"
+#include "dataobj/environment.h"
+#include "kelworld.h"
+#include "obj/label.h"
+#include "player/finance.h"
+#include "player/kelplay.h"
+#include "kelcity.h"
+#include "kelplan.h"
+#include "support/city_world.h"
+#include "support/fake_window_services.h"
+
+namespace {
+
+class RemoverTool : public way_test_t
+{
+protected:
+	const way_desc_t *road = nullptr;
+	const way_desc_t *rail = nullptr;
+
+	void SetUp() override
+	{
+		way_test_t::SetUp();
+		road = add_type("town road", road_wt, 50);
+		rail = add_type("plain rail", track_wt, 100);
+		way_builder_t::successfully_loaded();
+	}
+
+	player_t *company() { return world().get_player(0); }
+	player_t *rival()
+	{
+		if(!world().get_player(2)) {
+			EXPECT_EQ(world().init_new_player(2, 1), nullptr);
+		}
+		return world().get_player(2);
+	}
+	koord3d at(sint16 x, sint16 y) { return ground(koord(x, y))->get_pos(); }
+
+	const char *click(tool_remover_t &tool, player_t *player, koord3d pos, uint8 keys = 0)
+	{
+		tool.flags = (uint8)(keys | TOOL_FLAG_LOCAL);
+		const char *result = tool.work(player, pos);
+		tool.flags = TOOL_FLAG_LOCAL;
+		return result;
+	}
+
+	std::string text(const char *s) { return s ? s : "(null)"; }
+};
+
+} // namespace
+
+
+// The parameter chooses the kind: a number names one, anything else is the
+// default order; a kind that is not there is reported.
+TEST_F(RemoverTool, TheParameterNamesTheKindToRemove)
+{
+	struct case_t { const char *param; const char *result; bool way_left; };
+	const case_t cases[] = {
+		{ nullptr, nullptr, false },
+		{ "", nullptr, false },
+		{ "0", nullptr, false },
+		{ "999", nullptr, false },
+		{ "abc", nullptr, false },
+		{ "7", "Requested object not found.", true },
+		{ "27", "Requested object not found.", true },
+	};
+	for(const case_t &c : cases) {
+		build(koord(3, 3), road, ribi_t::east | ribi_t::west, company());
+		tool_remover_t tool;
+		tool.default_param = c.param;
+		ASSERT_TRUE(tool.init(company()));
+		const char *result = click(tool, company(), at(3, 3));
+		EXPECT_EQ(text(result), text(c.result)) << (c.param ? c.param : "null");
+		EXPECT_EQ(ground(koord(3, 3))->get_weg(road_wt) != nullptr, c.way_left) << (c.param ? c.param : "null");
+		ground(koord(3, 3))->weg_entfernen(road_wt, true);
+	}
+}
+
+
+TEST_F(RemoverTool, ABareGroundGivesTheEmptyRefusal)
+{
+	tool_remover_t tool;
+	ASSERT_TRUE(tool.init(company()));
+	EXPECT_EQ(text(click(tool, company(), at(2, 2))), "");
+}
+
+
+// One click takes the road away and books the way's price as a cost.
+TEST_F(RemoverTool, AClickRemovesTheRoadAndBooksItsCost)
+{
+	build(koord(3, 3), road, ribi_t::east | ribi_t::west, company());
+	build(koord(4, 3), road, ribi_t::west, company());
+	tool_remover_t tool;
+	ASSERT_TRUE(tool.init(company()));
+	const sint64 before = company()->get_finance()->get_account_balance();
+	EXPECT_EQ(click(tool, company(), at(3, 3)), nullptr);
+	EXPECT_EQ(ground(koord(3, 3))->get_weg(road_wt), nullptr);
+	EXPECT_EQ(before - company()->get_finance()->get_account_balance(), road->get_price());
+	// the neighbour no longer leads onto the removed tile
+	ASSERT_NE(ground(koord(4, 3))->get_weg(road_wt), nullptr);
+	EXPECT_EQ(ground(koord(4, 3))->get_weg(road_wt)->get_ribi_unmasked(), ribi_t::none);
+}
+
+
+// Another company's road stays, with the road's refusal as the answer.
+TEST_F(RemoverTool, AnotherCompanysRoadIsRefused)
+{
+	build(koord(3, 3), road, ribi_t::east, rival());
+	tool_remover_t tool;
+	ASSERT_TRUE(tool.init(company()));
+	const char *result = click(tool, company(), at(3, 3));
+	ASSERT_NE(result, nullptr);
+	EXPECT_NE(text(result), "");
+	EXPECT_NE(ground(koord(3, 3))->get_weg(road_wt), nullptr);
+}
+
+
+// A label the company may not remove is passed over where there is a way,
+// and reported where it stands alone.
+TEST_F(RemoverTool, ARivalsLabelIsPassedOverOnAWayAndReportedAlone)
+{
+	build(koord(3, 3), road, ribi_t::east, company());
+	grund_t *with_way = ground(koord(3, 3));
+	with_way->obj_add(new label_t(with_way->get_pos(), rival(), "theirs"));
+	grund_t *alone = ground(koord(5, 5));
+	alone->obj_add(new label_t(alone->get_pos(), rival(), "theirs too"));
+
+	tool_remover_t tool;
+	ASSERT_TRUE(tool.init(company()));
+	EXPECT_EQ(click(tool, company(), at(3, 3)), nullptr);
+	EXPECT_EQ(with_way->get_weg(road_wt), nullptr);
+	EXPECT_NE(with_way->suche_obj(obj_t::label), nullptr);
+
+	const char *refusal = click(tool, company(), at(5, 5));
+	ASSERT_NE(refusal, nullptr);
+	EXPECT_NE(text(refusal), "");
+	EXPECT_NE(alone->suche_obj(obj_t::label), nullptr);
+
+	// the owner's own click takes the label
+	EXPECT_EQ(click(tool, rival(), at(5, 5)), nullptr);
+	EXPECT_EQ(alone->suche_obj(obj_t::label), nullptr);
+}
+
+
+// A ctrl-click starts a rectangle; the second click removes on every tile
+// between both corners and nowhere else.
+TEST_F(RemoverTool, ACtrlClickPairClearsARectangle)
+{
+	for(sint16 x = 1; x <= 6; x++) {
+		for(sint16 y = 2; y <= 4; y++) {
+			build(koord(x, y), rail, ribi_t::none, company());
+		}
+	}
+	tool_remover_t tool;
+	ASSERT_TRUE(tool.init(company()));
+	EXPECT_EQ(click(tool, company(), at(4, 4), TOOL_FLAG_CTRL), nullptr);
+	EXPECT_FALSE(tool.is_first_click());
+	EXPECT_EQ(click(tool, company(), at(2, 3)), nullptr);
+	EXPECT_TRUE(tool.is_first_click());
+	for(sint16 x = 1; x <= 6; x++) {
+		for(sint16 y = 2; y <= 4; y++) {
+			const bool inside = x >= 2 && x <= 4 && y >= 3;
+			EXPECT_EQ(ground(koord(x, y))->get_weg(track_wt) == nullptr, inside) << x << "," << y;
+		}
+	}
+	// the tool is back in its one-click mode
+	EXPECT_EQ(click(tool, company(), at(6, 2)), nullptr);
+	EXPECT_EQ(ground(koord(6, 2))->get_weg(track_wt), nullptr);
+}
+
+
+namespace {
+
+// Records the windows the query asks for; every window counts as open.
+class recording_windows_t : public fake_window_services_t
+{
+public:
+	std::vector<std::string> opened;
+	void open_label_window(label_t *) override { opened.push_back("label"); }
+	void open_ground_window(grund_t *) override { opened.push_back("ground"); }
+	uint32 count_windows() const override { return (uint32)opened.size(); }
+};
+
+} // namespace
+
+
+// With one window per click the query stops at the first window that
+// opens: a label only on a marked ground, else the ground's own; without
+// that setting the ground's window and then every object's.
+TEST_F(RemoverTool, TheQueryOpensWindowsInItsOrder)
+{
+	build(koord(3, 3), road, ribi_t::east, company());
+	grund_t *gr = ground(koord(3, 3));
+	gr->obj_add(new label_t(gr->get_pos(), company(), "here"));
+	const bool single = env_t::single_info;
+	recording_windows_t windows;
+	tool_query_t query;
+	struct case_t { bool single; bool marked; uint8 keys; std::vector<std::string> want; };
+	const case_t cases[] = {
+		{ true, false, 0, { "ground" } },
+		{ true, true, 0, { "label" } },
+		{ true, true, TOOL_FLAG_CTRL, { "label" } },
+		{ true, false, TOOL_FLAG_CTRL, { "ground" } },
+		{ false, false, 0, { "ground", "label" } },
+	};
+	for(const case_t &c : cases) {
+		windows.opened.clear();
+		env_t::single_info = c.single;
+		if(c.marked) {
+			gr->set_flag(grund_t::marked);
+		}
+		else {
+			gr->clear_flag(grund_t::marked);
+		}
+		query.flags = c.keys;
+		EXPECT_EQ(query.work(company(), gr->get_pos()), nullptr);
+		EXPECT_EQ(windows.opened, c.want) << c.single << c.marked << (int)c.keys;
+	}
+	gr->clear_flag(grund_t::marked);
+	env_t::single_info = single;
+	// a position without ground opens nothing
+	windows.opened.clear();
+	EXPECT_EQ(query.work(company(), koord3d(3, 3, 40)), nullptr);
+	EXPECT_TRUE(windows.opened.empty());
+}
+
+
+namespace {
+
+class RemoverCity : public city_world_test_t
+{
+};
+
+} // namespace
+
+
+// A townhall takes its city with it, but only by the public service's
+// hand: city buildings have no owner, so every company would pass the
+// building's own test.
+TEST_F(RemoverCity, OnlyThePublicServiceRemovesATownhallWithItsCity)
+{
+	stadt_t *city = found_without_townhall(koord(6, 6));
+	world().add_city(city);
+	ASSERT_NE(build("Townhall", koord(6, 6)), nullptr);
+	const koord3d pos = world().access(koord(6, 6))->get_kartenboden()->get_pos();
+	tool_remover_t tool;
+	tool.flags = TOOL_FLAG_LOCAL;
+	ASSERT_TRUE(tool.init(world().get_player(0)));
+
+	const char *refusal = tool.work(world().get_player(0), pos);
+	EXPECT_STREQ(refusal ? refusal : "(null)", "Das Feld gehoert\neinem anderen Spieler\n");
+	EXPECT_EQ(world().get_cities().get_count(), 1u);
+
+	player_t *public_service = world().get_player(1);
+	ASSERT_NE(public_service, nullptr);
+	EXPECT_EQ(tool.work(public_service, pos), nullptr);
+	EXPECT_TRUE(world().get_cities().empty());
+}
