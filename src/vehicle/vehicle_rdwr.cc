@@ -3,6 +3,7 @@
 
 #include "vehicle.h"
 #include "road_vehicle.h"
+#include "water_vehicle.h"
 
 #include <string.h>
 
@@ -28,11 +29,16 @@ namespace {
 
 // Object type ids go up to 127; the table is indexed by them.
 constexpr int LOADER_SLOTS = 128;
-// Road vehicles are read as such unless a test puts another class in.
+// Road vehicles and ships are read as such unless a test puts another
+// class in.
 struct loader_table_t
 {
 	vehicle_t::record_loader_t slot[LOADER_SLOTS];
-	loader_table_t() : slot() { slot[obj_t::road_vehicle] = &road_vehicle_t::load_record; }
+	loader_table_t() : slot()
+	{
+		slot[obj_t::road_vehicle] = &road_vehicle_t::load_record;
+		slot[obj_t::water_vehicle] = &water_vehicle_t::load_record;
+	}
 	vehicle_t::record_loader_t &operator[](int i) { return slot[i]; }
 };
 loader_table_t loaders;

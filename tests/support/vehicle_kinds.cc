@@ -1,6 +1,7 @@
 #include "support/vehicle_kinds.h"
 
 #include "vehicle/road_vehicle.h"
+#include "vehicle/water_vehicle.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,13 @@ kind_vehicle_loaders_t::~kind_vehicle_loaders_t()
 {
 	// Back to the program's own classes (those built so far).
 	for(obj_t::typ t : kind_types) {
-		vehicle_t::set_record_loader(t, t == obj_t::road_vehicle ? &road_vehicle_t::load_record : nullptr);
+		vehicle_t::record_loader_t own = nullptr;
+		if(t == obj_t::road_vehicle) {
+			own = &road_vehicle_t::load_record;
+		}
+		else if(t == obj_t::water_vehicle) {
+			own = &water_vehicle_t::load_record;
+		}
+		vehicle_t::set_record_loader(t, own);
 	}
 }
