@@ -271,3 +271,32 @@ TEST_F(FactoryDelivery, TargetCitiesHoldTheFactorysDemand)
 }
 
 } // namespace
+
+namespace {
+
+// With enforced demand one city still gets the whole demand; several cities
+// of no size share nothing, rather than divide by a weight sum of zero.
+TEST_F(FactoryDelivery, EnforcedDemandWithCitiesOfNoSize)
+{
+	w->configure(dir, "station_coverage=2\nfactory_enforce_demand=1\n");
+	ASSERT_TRUE(world().get_settings().get_factory_enforce_demand());
+	fabrik_t *plant = place("Plant", koord(5, 5));
+	stadt_t *near_city = new stadt_t(world().get_public_player(), koord(8, 8), 0);
+	stadt_t *far_city = new stadt_t(world().get_public_player(), koord(18, 18), 0);
+	plant->add_target_city(near_city);
+	EXPECT_EQ(near_city->get_target_factories_for_pax().get_entry(plant)->demand,
+		(sint32)(plant->get_scaled_pax_demand() << 4));
+	plant->add_target_city(far_city);
+	for(stadt_t *city : { near_city, far_city }) {
+		ASSERT_LT(city->get_inhabitants(), 1);
+		EXPECT_EQ(city->get_target_factories_for_pax().get_entry(plant)->demand, 0);
+		EXPECT_EQ(city->get_target_factories_for_mail().get_entry(plant)->demand, 0);
+	}
+	plant->clear_target_cities();
+	EXPECT_TRUE(near_city->get_target_factories_for_pax().entries.empty());
+	EXPECT_TRUE(far_city->get_target_factories_for_mail().entries.empty());
+	delete near_city;
+	delete far_city;
+}
+
+} // namespace
