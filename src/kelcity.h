@@ -129,6 +129,8 @@ public:
 		bool ratio_stale = true;
 
 		const factory_entry_t *get_entry(const fabrik_t *factory) const;
+		// Creates or updates the factory's entry with its monthly demand.
+		void update_factory(fabrik_t *factory, sint32 demand);
 		void remove_factory(fabrik_t *factory);
 		void rdwr(loadsave_t *file);
 		// Turns the stored positions into factories; entries whose factory

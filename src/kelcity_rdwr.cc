@@ -235,6 +235,25 @@ const stadt_t::factory_entry_t *stadt_t::factory_set_t::get_entry(const fabrik_t
 }
 
 
+void stadt_t::factory_set_t::update_factory(fabrik_t *factory, sint32 demand)
+{
+	ratio_stale = true;
+	for(factory_entry_t &e : entries) {
+		if(e.factory == factory) {
+			total_demand = add_wrapping(total_demand, demand - e.demand);
+			e.demand = demand;
+			return;
+		}
+	}
+	factory_entry_t e;
+	e.factory = factory;
+	e.factory_pos = factory ? factory->get_pos().get_2d() : koord::invalid;
+	e.demand = demand;
+	entries.append(e);
+	total_demand = add_wrapping(total_demand, demand);
+}
+
+
 void stadt_t::factory_set_t::remove_factory(fabrik_t *factory)
 {
 	for(uint32 i = 0; i < entries.get_count(); i++) {

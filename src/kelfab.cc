@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kelcity.h"
 #include "kelhalt.h"
 #include "kelplan.h"
 #include "kelware.h"
@@ -489,19 +490,74 @@ slist_tpl<const goods_desc_t *> *fabrik_t::get_produced_goods() const
 
 void fabrik_t::add_target_city(stadt_t *city)
 {
-	target_cities.append_unique(city);
+	if(city == nullptr || target_cities.is_contained(city)) {
+		return;
+	}
+	target_cities.append(city);
+	recalc_demands_at_target_cities();
 }
 
 
 void fabrik_t::remove_target_city(stadt_t *city)
 {
+	if(!target_cities.is_contained(city)) {
+		return;
+	}
 	target_cities.remove(city);
+	city->access_target_factories_for_pax().remove_factory(this);
+	city->access_target_factories_for_mail().remove_factory(this);
+	recalc_demands_at_target_cities();
 }
 
 
 void fabrik_t::clear_target_cities()
 {
+	for(stadt_t *city : target_cities) {
+		city->access_target_factories_for_pax().remove_factory(this);
+		city->access_target_factories_for_mail().remove_factory(this);
+	}
 	target_cities.clear();
+}
+
+
+void fabrik_t::recalc_demands_at_target_cities()
+{
+	static vector_tpl<uint32> weights(8);
+	const sint64 pax = (sint64)scaled_pax_demand << 4;
+	const sint64 mail = (sint64)scaled_mail_demand << 4;
+	if(!settings().get_factory_enforce_demand() || target_cities.get_count() <= 1) {
+		// Each city may send the whole demand.
+		for(stadt_t *city : target_cities) {
+			city->access_target_factories_for_pax().update_factory(this, (sint32)pax);
+			city->access_target_factories_for_mail().update_factory(this, (sint32)mail);
+		}
+		return;
+	}
+	// Shares by size and (octagonal) distance of the city centres.
+	weights.clear();
+	uint64 sum = 0;
+	const uint64 L = koord::locality_factor;
+	for(const stadt_t *city : target_cities) {
+		const sint64 size = city->get_inhabitants();
+		uint32 weight = 0;
+		if(size >= 1) {
+			const koord nw = city->get_pos_nw(), se = city->get_pos_se();
+			const sint32 dx = abs(pos.x - nw.x / 2 - se.x / 2);
+			const sint32 dy = abs(pos.y - nw.y / 2 - se.y / 2);
+			const sint32 dist = abs(dx - dy) + (((dx < dy ? dx : dy) * 181 + 64) >> 7);
+			const uint64 w = (uint64)size * L * 256 / (L + (uint64)(dist > 4 ? dist : 4)) + 1;
+			weight = w > 0xFFFFFFFFu ? 0xFFFFFFFFu : (uint32)w;
+		}
+		weights.append(weight);
+		sum += weight;
+	}
+	for(uint32 i = 0; i < target_cities.get_count(); i++) {
+		// Cities of no size at all share nothing rather than divide by zero.
+		const sint64 p = sum ? (sint64)((weights[i] * (uint64)pax + sum / 2) / sum) : 0;
+		const sint64 m = sum ? (sint64)((weights[i] * (uint64)mail + sum / 2) / sum) : 0;
+		target_cities[i]->access_target_factories_for_pax().update_factory(this, (sint32)p);
+		target_cities[i]->access_target_factories_for_mail().update_factory(this, (sint32)m);
+	}
 }
 
 
@@ -552,7 +608,16 @@ void fabrik_t::remove_field_at(koord k)
 
 sint32 fabrik_t::liefere_an(const goods_desc_t *goods, sint32 amount)
 {
-	if(goods == goods_manager_t::passengers || goods == goods_manager_t::mail) {
+	if(goods == goods_manager_t::passengers) {
+		statistics[0][FAB_PAX_ARRIVED] += amount;
+		pax_arrivals.book_arrival((uint16)amount);
+		update_prodfactor_pax();
+		return amount;
+	}
+	if(goods == goods_manager_t::mail) {
+		statistics[0][FAB_MAIL_ARRIVED] += amount;
+		mail_arrivals.book_arrival((uint16)amount);
+		update_prodfactor_mail();
 		return amount;
 	}
 	for(uint32 i = 0; i < input.get_count(); i++) {

@@ -8,6 +8,7 @@
 #include "tpl/slist_tpl.h"
 #include "tpl/vector_tpl.h"
 #include "utils/plainstring.h"
+#include "kelware.h"
 
 class factory_desc_t;
 class grund_t;
@@ -167,7 +168,31 @@ public:
 	void add_lieferziel(koord ziel);
 	void rem_lieferziel(koord pos);
 	void add_supplier(koord pos);
+	// Makes this factory a consumer of f for the first input goods that f
+	// produces; false when there is none (or f is this factory).
+	bool add_supplier(fabrik_t *f);
 	void rem_supplier(koord pos);
+	// Every other factory producing one of the inputs delivers here.
+	void add_all_suppliers();
+	// Whether a packet went to that consumer this month.
+	bool is_active_lieferziel(koord k) const;
+
+	// One candidate shipment of verteile_waren.
+	struct distribute_ware_t
+	{
+		ware_t ware;
+		halthandle_t halt;
+		sint32 space_left = 0;
+		// Goods of this kind already waiting at the stop for the consumer.
+		sint32 amount_waiting = 0;
+		// Free space in 1/1024 of the capacity.
+		sint32 ratio = 0;
+
+		static bool compare(const distribute_ware_t &a, const distribute_ware_t &b);
+	};
+	// Ships at most one packet of an output to the consumer with the most
+	// room, through a stop that finds a route there.
+	void verteile_waren(uint32 product);
 
 	// The goods this factory produces, as a new list that the caller frees.
 	slist_tpl<const goods_desc_t *> *get_produced_goods() const;
@@ -177,6 +202,9 @@ public:
 	void add_target_city(stadt_t *city);
 	void remove_target_city(stadt_t *city);
 	void clear_target_cities();
+	// Tells every target city how many workers and how much mail it may
+	// send here each month.
+	void recalc_demands_at_target_cities();
 
 	// The slots, in the order of the descriptor's suppliers and products.
 	const vector_tpl<ware_production_t> &get_input() const { return input; }
@@ -192,6 +220,15 @@ public:
 	// counted.
 	static void update_transit(const ware_t *ware, bool add);
 	void update_transit_intern(const ware_t *ware, bool add);
+	// A packet has been sent: the factory at its target counts it in transit
+	// (and, in just-in-time 2, as no longer demanded).
+	static void apply_transit(const ware_t *ware);
+
+	// Stock >> 10 of the input / output slot of that goods, -1 without one.
+	sint32 input_vorrat_an(const goods_desc_t *goods) const;
+	sint32 vorrat_an(const goods_desc_t *goods) const;
+	// Whether the input of that goods orders; -1 without such an input.
+	sint32 is_needed(const goods_desc_t *goods) const;
 
 	// A stop serving the factory enters (leaves) the stop list of the
 	// factory's square.

@@ -442,6 +442,7 @@ void fabrik_t::set_base_production(sint32 p)
 	update_scaled_mail_demand();
 	update_prodfactor_pax();
 	update_prodfactor_mail();
+	recalc_demands_at_target_cities();
 }
 
 
@@ -949,6 +950,12 @@ void fabrik_t::step(uint32 delta_t)
 	distribution_timer += (sint32)delta_t;
 	if(distribution_timer > 1024) {
 		distribution_timer &= 1023;
+		for(uint32 i = 0; i < output.get_count(); i++) {
+			if(output[i].stock >= output[i].shipment_size) {
+				verteile_waren(i);
+				interrupt_check("fabrik_t::step()");
+			}
+		}
 		for(ware_production_t &slot : input) {
 			if(demand_mode == 1 || demand_mode == 2) {
 				slot.ordering = slot.demand_level() > 0;
@@ -1096,4 +1103,5 @@ void fabrik_t::new_month()
 	statistics[0][FAB_BOOST_PAX] = prodfactor_pax;
 	statistics[0][FAB_BOOST_MAIL] = prodfactor_mail;
 	statistics[0][FAB_POWER] = get_power();
+	recalc_demands_at_target_cities();
 }

@@ -1,0 +1,302 @@
+// Factories shipping their products through stops, goods and passengers
+// arriving, the goods in transit and the supplier and consumer links.
+
+#include "kelfab.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bauer/fabrikbauer.h"
+#include "bauer/goods_manager.h"
+#include "bauer/hausbauer.h"
+#include "descriptor/factory_desc.h"
+#include "kelcity.h"
+#include "kelware.h"
+#include "support/stop_world.h"
+#include "utils/kelrandom.h"
+
+namespace {
+
+// A 24 x 24 world with coverage 2 and stations for everything: a "Mine"
+// makes coal, a "Mill" and a "Kiln" take it, a "Plant" takes ore.
+class FactoryDelivery : public stop_world_test_t
+{
+protected:
+	void SetUp() override
+	{
+		std::vector<pak_node_t> nodes;
+		nodes.push_back(station_building_node("Station", road_wt, 7, 32));
+		pak_factory_t f;
+		f.productivity = 100;
+		f.pax_boost = 100;
+		nodes.push_back(factory_pak_node("Mine", f, {}, { pak_factory_product_node("Coal", 100) }));
+		nodes.push_back(factory_pak_node("Mill", f, { pak_factory_supplier_node("Coal", 50, 0, 256) }, {}));
+		nodes.push_back(factory_pak_node("Kiln", f, { pak_factory_supplier_node("Coal", 50, 0, 256) }, {}));
+		nodes.push_back(factory_pak_node("Plant", f, { pak_factory_supplier_node("Ore", 50, 0, 256) }, {}));
+		make_world(std::move(nodes), 24, 24);
+		w->configure(dir, "station_coverage=2\n");
+		setkelrand(7, 7);
+	}
+
+	// A factory whose inputs order (as just-in-time consumers do while they
+	// want goods).
+	fabrik_t *place(const char *kind, koord k)
+	{
+		fabrik_t *fab = new fabrik_t(koord3d(k, 0), company(), factory_builder_t::get_desc(kind), 100);
+		fab->build(0, false, false);
+		world().add_fab(fab);
+		for(ware_production_t &in : fab->get_input()) {
+			in.ordering = true;
+		}
+		return fab;
+	}
+
+	halthandle_t stop_at(koord k)
+	{
+		halthandle_t halt = haltestelle_t::create(k, company());
+		EXPECT_NE(hausbauer_t::build_station_extension_depot(company(), koord3d(k, 0), 0, hausbauer_t::get_desc("Station"), &halt),
+			nullptr);
+		return halt;
+	}
+
+	static const goods_desc_t *goods(const char *name) { return goods_manager_t::get_info(name); }
+
+	// The mine's output filled to capacity, as after a long production.
+	static void fill(fabrik_t *fab)
+	{
+		ware_production_t &out = fab->get_output()[0];
+		out.stock = out.capacity;
+	}
+};
+
+
+// A consumer within walking distance of the mine's stop receives the
+// packet at once: its stock and received count rise, nothing stays in
+// transit, the mine books the delivery and marks the consumer active.
+TEST_F(FactoryDelivery, PacketToAConsumerInWalkingDistanceArrivesAtOnce)
+{
+	fabrik_t *mine = place("Mine", koord(5, 5));
+	fabrik_t *mill = place("Mill", koord(8, 5));
+	stop_at(koord(6, 6));
+	mine->add_lieferziel(mill->get_pos().get_2d());
+	ASSERT_EQ(mill->get_suppliers().get_count(), 1u);
+	EXPECT_FALSE(mine->is_active_lieferziel(mill->get_pos().get_2d()));
+
+	fill(mine);
+	const sint32 stock_before = mine->get_output()[0].stock;
+	mine->verteile_waren(0);
+
+	const sint64 shipped = mine->get_output()[0].get_stat(0, ware_production_t::DELIVERED);
+	EXPECT_GT(shipped, 0);
+	EXPECT_LT(mine->get_output()[0].stock, stock_before);
+	EXPECT_EQ(mill->get_input()[0].get_stat(0, ware_production_t::RECEIVED), shipped);
+	EXPECT_EQ(mill->get_input()[0].get_stat(0, ware_production_t::IN_TRANSIT), 0);
+	EXPECT_GT(mill->get_input()[0].stock, 0);
+	EXPECT_TRUE(mine->is_active_lieferziel(mill->get_pos().get_2d()));
+	mine->new_month();
+	EXPECT_FALSE(mine->is_active_lieferziel(mill->get_pos().get_2d()));
+}
+
+
+// Without a stop, without consumers, or with consumers only out of every
+// stop's reach, nothing leaves the store.
+TEST_F(FactoryDelivery, NoStopNoConsumerOrNoRouteShipsNothing)
+{
+	fabrik_t *mine = place("Mine", koord(5, 5));
+	fabrik_t *mill = place("Mill", koord(18, 18));
+	fill(mine);
+	const sint32 full = mine->get_output()[0].stock;
+
+	mine->verteile_waren(0);  // no consumer
+	mine->add_lieferziel(mill->get_pos().get_2d());
+	mine->verteile_waren(0);  // no stop
+	stop_at(koord(6, 6));
+	mine->verteile_waren(0);  // the mill is covered by no stop
+	EXPECT_EQ(mine->get_output()[0].stock, full);
+	EXPECT_EQ(mine->get_output()[0].get_stat(0, ware_production_t::DELIVERED), 0);
+	EXPECT_EQ(mill->get_input()[0].get_stat(0, ware_production_t::RECEIVED), 0);
+}
+
+
+// Without just-in-time the consumer with the most free room gets the
+// packet.
+TEST_F(FactoryDelivery, ConsumerWithMoreRoomIsChosen)
+{
+	w->configure(dir, "station_coverage=2\njust_in_time=0\n");
+	ASSERT_EQ(world().get_settings().get_just_in_time(), 0);
+	fabrik_t *mine = place("Mine", koord(5, 5));
+	fabrik_t *mill = place("Mill", koord(8, 5));
+	fabrik_t *kiln = place("Kiln", koord(5, 8));
+	stop_at(koord(6, 6));
+	mine->add_lieferziel(mill->get_pos().get_2d());
+	mine->add_lieferziel(kiln->get_pos().get_2d());
+	for(fabrik_t *nearly_full : { mill, kiln }) {
+		fabrik_t *other = nearly_full == mill ? kiln : mill;
+		nearly_full->get_input()[0].stock = nearly_full->get_input()[0].capacity - 1;
+		other->get_input()[0].stock = 0;
+		const sint64 before = other->get_input()[0].get_stat(0, ware_production_t::RECEIVED);
+		const sint64 full_before = nearly_full->get_input()[0].get_stat(0, ware_production_t::RECEIVED);
+		fill(mine);
+		mine->verteile_waren(0);
+		EXPECT_GT(other->get_input()[0].get_stat(0, ware_production_t::RECEIVED), before) << other->get_name();
+		EXPECT_EQ(nearly_full->get_input()[0].get_stat(0, ware_production_t::RECEIVED), full_before);
+	}
+}
+
+
+// The production step ships a full output by itself.
+TEST_F(FactoryDelivery, ProductionStepShipsFullOutputs)
+{
+	fabrik_t *mine = place("Mine", koord(5, 5));
+	fabrik_t *mill = place("Mill", koord(8, 5));
+	stop_at(koord(6, 6));
+	mine->add_lieferziel(mill->get_pos().get_2d());
+	fill(mine);
+	for(int i = 0; i < 8; i++) {
+		mine->step(256);
+	}
+	EXPECT_GT(mine->get_output()[0].get_stat(0, ware_production_t::DELIVERED), 0);
+	EXPECT_GT(mill->get_input()[0].get_stat(0, ware_production_t::RECEIVED), 0);
+}
+
+
+// Goods a factory does not take are refused untouched; passengers and mail
+// are all taken and counted, and arrivals earn the boost.
+TEST_F(FactoryDelivery, ArrivalsOfGoodsPassengersAndMail)
+{
+	fabrik_t *plant = place("Plant", koord(5, 5));
+	const sint32 stock = plant->get_input()[0].stock;
+	EXPECT_EQ(plant->liefere_an(goods("Coal"), 10), -1);
+	EXPECT_EQ(plant->get_input()[0].stock, stock);
+	EXPECT_EQ(plant->get_input()[0].get_stat(0, ware_production_t::RECEIVED), 0);
+	EXPECT_EQ(plant->input_vorrat_an(goods("Coal")), -1);
+	EXPECT_EQ(plant->vorrat_an(goods("Ore")), -1);
+	EXPECT_EQ(plant->is_needed(goods("Coal")), -1);
+	EXPECT_EQ(plant->input_vorrat_an(goods("Ore")), stock >> 10);
+
+	EXPECT_EQ(plant->liefere_an(goods_manager_t::passengers, 7), 7);
+	EXPECT_EQ(plant->liefere_an(goods_manager_t::mail, 3), 3);
+	EXPECT_EQ(plant->get_stat(0, fabrik_t::FAB_PAX_ARRIVED), 7);
+	EXPECT_EQ(plant->get_stat(0, fabrik_t::FAB_MAIL_ARRIVED), 3);
+	EXPECT_EQ(plant->get_pax_arrivals().total, 7u);
+	EXPECT_EQ(plant->get_mail_arrivals().total, 3u);
+	EXPECT_GT(plant->get_prodfactor_pax(), 0);
+	EXPECT_EQ(plant->get_stat(0, fabrik_t::FAB_BOOST_PAX), plant->get_prodfactor_pax());
+}
+
+
+// Packets on their way are counted at the consumer's input, and only there.
+TEST_F(FactoryDelivery, TransitIsBookedAtTheTarget)
+{
+	fabrik_t *mill = place("Mill", koord(8, 5));
+	ware_t coal(goods("Coal"));
+	coal.set_menge(12);
+	coal.set_zielpos(mill->get_pos().get_2d());
+	fabrik_t::apply_transit(&coal);
+	EXPECT_EQ(mill->get_input()[0].get_stat(0, ware_production_t::IN_TRANSIT), 12);
+	fabrik_t::update_transit(&coal, false);
+	EXPECT_EQ(mill->get_input()[0].get_stat(0, ware_production_t::IN_TRANSIT), 0);
+	ware_t pax(goods_manager_t::passengers);
+	pax.set_menge(5);
+	pax.set_zielpos(mill->get_pos().get_2d());
+	fabrik_t::apply_transit(&pax);
+	EXPECT_EQ(mill->get_input()[0].get_stat(0, ware_production_t::IN_TRANSIT), 0);
+}
+
+
+// Links: a position is a consumer once, suppliers are found by their
+// products, and a factory is never its own supplier.
+TEST_F(FactoryDelivery, SupplierAndConsumerLinks)
+{
+	fabrik_t *mine = place("Mine", koord(5, 5));
+	fabrik_t *far_mine = place("Mine", koord(15, 15));
+	fabrik_t *mill = place("Mill", koord(8, 5));
+	fabrik_t *plant = place("Plant", koord(5, 12));
+	const koord at = mill->get_pos().get_2d();
+
+	mine->add_lieferziel(at);
+	mine->add_lieferziel(at);
+	EXPECT_EQ(mine->get_lieferziele().get_count(), 1u);
+	EXPECT_EQ(mill->get_suppliers().get_count(), 1u);
+
+	EXPECT_FALSE(plant->add_supplier(mine));
+	EXPECT_FALSE(mine->add_supplier(mill));
+	EXPECT_FALSE(mill->add_supplier(mill));
+	EXPECT_TRUE(mill->add_supplier(far_mine));
+	EXPECT_EQ(far_mine->get_lieferziele().get_count(), 1u);
+
+	fabrik_t *kiln = place("Kiln", koord(12, 12));
+	kiln->add_all_suppliers();
+	ASSERT_EQ(kiln->get_suppliers().get_count(), 2u);
+	// Sorted by distance from the kiln.
+	EXPECT_EQ(kiln->get_suppliers()[0], far_mine->get_pos().get_2d());
+	EXPECT_EQ(mine->get_lieferziele().get_count(), 2u);
+	EXPECT_TRUE(plant->get_suppliers().empty());
+
+	mine->rem_lieferziel(at);
+	EXPECT_EQ(mine->get_lieferziele().get_count(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// Without enforced demand every target city may send the whole demand;
+// the city's sets follow base production changes and forget a factory
+// that drops the city.
+TEST_F(FactoryDelivery, TargetCitiesHoldTheFactorysDemand)
+{
+	fabrik_t *plant = place("Plant", koord(5, 5));
+	stadt_t *city = new stadt_t(world().get_public_player(), koord(15, 15), 0);
+	plant->add_target_city(city);
+	plant->add_target_city(city);
+	ASSERT_EQ(plant->get_target_cities().get_count(), 1u);
+	const stadt_t::factory_set_t &pax = city->get_target_factories_for_pax();
+	const stadt_t::factory_set_t &mail = city->get_target_factories_for_mail();
+	ASSERT_EQ(pax.entries.get_count(), 1u);
+	EXPECT_EQ(pax.get_entry(plant)->demand, (sint32)(plant->get_scaled_pax_demand() << 4));
+	EXPECT_EQ(mail.get_entry(plant)->demand, (sint32)(plant->get_scaled_mail_demand() << 4));
+
+	plant->set_base_production(400);
+	EXPECT_EQ(pax.get_entry(plant)->demand, (sint32)(plant->get_scaled_pax_demand() << 4));
+	EXPECT_EQ(pax.total_demand, pax.get_entry(plant)->demand);
+
+	plant->remove_target_city(city);
+	EXPECT_TRUE(plant->get_target_cities().empty());
+	EXPECT_TRUE(pax.entries.empty());
+	EXPECT_TRUE(mail.entries.empty());
+	EXPECT_EQ(pax.total_demand, 0);
+	delete city;
+}
+
+} // namespace
+
+namespace {
+
+// With enforced demand one city still gets the whole demand; several cities
+// of no size share nothing, rather than divide by a weight sum of zero.
+TEST_F(FactoryDelivery, EnforcedDemandWithCitiesOfNoSize)
+{
+	w->configure(dir, "station_coverage=2\nfactory_enforce_demand=1\n");
+	ASSERT_TRUE(world().get_settings().get_factory_enforce_demand());
+	fabrik_t *plant = place("Plant", koord(5, 5));
+	stadt_t *near_city = new stadt_t(world().get_public_player(), koord(8, 8), 0);
+	stadt_t *far_city = new stadt_t(world().get_public_player(), koord(18, 18), 0);
+	plant->add_target_city(near_city);
+	EXPECT_EQ(near_city->get_target_factories_for_pax().get_entry(plant)->demand,
+		(sint32)(plant->get_scaled_pax_demand() << 4));
+	plant->add_target_city(far_city);
+	for(stadt_t *city : { near_city, far_city }) {
+		ASSERT_LT(city->get_inhabitants(), 1);
+		EXPECT_EQ(city->get_target_factories_for_pax().get_entry(plant)->demand, 0);
+		EXPECT_EQ(city->get_target_factories_for_mail().get_entry(plant)->demand, 0);
+	}
+	plant->clear_target_cities();
+	EXPECT_TRUE(near_city->get_target_factories_for_pax().entries.empty());
+	EXPECT_TRUE(far_city->get_target_factories_for_mail().entries.empty());
+	delete near_city;
+	delete far_city;
+}
+
+} // namespace
