@@ -11,6 +11,8 @@
 
 #include "keldepot.h"
 #include "kelhalt.h"
+#include "kelline.h"
+#include "kellinemgmt.h"
 #include "keltool.h"
 #include "keltool_command.h"
 #include "kelworld.h"
@@ -370,4 +372,66 @@ TEST_F(ConvoyMonth, AConvoyInItsDepotIsNotPutIntoAnotherStateAndIsSoldByX)
 	command(owner, 'x', cnv);
 	EXPECT_FALSE(cnv.is_bound());
 	EXPECT_EQ(depot->convoi_count(), 0u);
+}
+
+
+TEST_F(ConvoyMonth, TheLineCommandJoinsOnlyAnOwnLineOfTheSameKindAtTheGivenIndex)
+{
+	convoi_t *cnv = driving({ LAST });
+	const convoihandle_t h = cnv->self_handle();
+	auto line_of = [this](player_t *p, int type) {
+		schedule_t *plan = new train_schedule_t();
+		for(sint16 x : { 4, 8, 12 }) {
+			EXPECT_TRUE(plan->append(ground(x)));
+		}
+		plan->finish_editing();
+		const linehandle_t l = p->get_line_list().create_line(type, p, plan);
+		delete plan;
+		return l;
+	};
+	const linehandle_t own = line_of(owner, kelline_t::trainline);
+	const linehandle_t foreign = line_of(other, kelline_t::trainline);
+	const linehandle_t roads = line_of(owner, kelline_t::truckline);
+	const std::string own_id = std::to_string(own.get_id());
+
+	for(const linehandle_t &refused : { foreign, roads }) {
+		command(owner, 'l', h, std::to_string(refused.get_id()).c_str());
+		EXPECT_FALSE(cnv->get_line().is_bound());
+		EXPECT_EQ(cnv->get_schedule()->get_count(), 1);
+	}
+	command(other, 'l', h, own_id.c_str());
+	EXPECT_FALSE(cnv->get_line().is_bound()) << "another company may not move the convoy to a line";
+
+	const struct { const char *index; uint8 current; } cases[] = {
+		{ ",1", 1 },
+		{ ",200", 2 },
+		{ "", 0 },
+	};
+	for(const auto &c : cases) {
+		command(owner, 'l', h, (own_id + c.index).c_str());
+		ASSERT_EQ(cnv->get_line(), own) << c.index;
+		EXPECT_EQ(cnv->get_schedule()->get_count(), 3) << c.index;
+		EXPECT_EQ(cnv->get_schedule()->get_current_stop(), c.current) << c.index;
+		EXPECT_TRUE(cnv->get_schedule()->is_editing_finished()) << c.index;
+	}
+	cnv->unset_line();
+}
+
+
+TEST_F(ConvoyMonth, TheWithdrawCommandTogglesWithdrawingAndLoading)
+{
+	depot_at(1, owner);
+	convoi_t *cnv = assemble({ 5 });
+	const convoihandle_t h = cnv->self_handle();
+	// In its depot it is not withdrawn.
+	command(owner, 'w', h);
+	ASSERT_TRUE(h.is_bound());
+	EXPECT_FALSE(cnv->get_withdraw());
+	EXPECT_FALSE(cnv->get_no_load());
+
+	convoi_t *away = driving({ LAST });
+	command(owner, 'w', away->self_handle());
+	EXPECT_TRUE(away->get_withdraw());
+	EXPECT_TRUE(away->get_no_load());
+	EXPECT_EQ(away->get_state(), convoi_t::SELF_DESTRUCT);
 }
