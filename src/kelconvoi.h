@@ -2,6 +2,7 @@
 #define KELCONVOI_H
 
 #include <cstddef>
+#include <string>
 
 #include "keltypes.h"
 #include "kelsync.h"
@@ -107,9 +108,11 @@ public:
 	// Once per simulation step: routing, retrying blocked tiles, loading
 	// and destruction, throttled by wait_lock.
 	void step();
-	// The calendar's calls.
-	void new_month() {}
-	void new_year() {}
+	// The calendar's calls: the month rolls the statistics, escalates the
+	// waiting states and looks for outdated vehicles (a convoy without
+	// vehicles removes itself); the year clears the year's profit.
+	void new_month();
+	void new_year();
 
 	// Passing other road users comes with the lanes; until then a convoy
 	// never passes.
@@ -265,7 +268,18 @@ public:
 	bool pruefe_alle() const;
 	bool get_no_load() const { return no_load; }
 	void set_no_load(bool n) { no_load = n; }
-	void set_withdraw(bool w) { withdraw = w; }
+	// Withdrawn, an empty convoy removes itself at once, a loaded one when
+	// it is empty; in its depot it stays and is not withdrawn.
+	void set_withdraw(bool w);
+
+	// Windows change a convoy only through the convoy command tool, so that
+	// the change runs alike on every machine: "letter,number[,extra]".
+	static std::string command_text(char command, convoihandle_t cnv, const char *extra);
+	void call_convoi_tool(char command, const char *extra = nullptr);
+	// Runs a command of the tool (the tool has checked that the company may
+	// act for the owner). `local`: issued on this machine, which alone
+	// shows windows and messages; `script`: issued by a script.
+	void execute_command(char command, const char *extra, bool local, bool script);
 
 	// Calls of the front vehicle: the route's end is reached, the next tile
 	// is blocked (restart_speed >= 0 becomes the current speed), or the

@@ -8,11 +8,13 @@
 // They act in init, which returns false: they never become a company's
 // selected tool.
 
+// "letter,convoy[,extra]": a command for a convoy. The company must be
+// allowed to act for the convoy's owner, on every machine.
 class tool_change_convoi_t : public tool_t
 {
 public:
 	tool_change_convoi_t() : tool_t(TOOL_CHANGE_CONVOI | SIMPLE_TOOL) {}
-	bool init(player_t *) override { return false; }
+	bool init(player_t *player) override;
 };
 
 

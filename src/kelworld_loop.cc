@@ -638,8 +638,11 @@ void karte_t::new_month()
 	}
 	interrupt_check("karte_t::new_month()");
 
-	for(convoihandle_t cnv : convoy_list) {
-		cnv->new_month();
+	// A convoy without vehicles removes itself here, and may leave the list.
+	for(uint32 i = convoy_list.get_count(); i-- > 0;) {
+		if(i < convoy_list.get_count()) {
+			convoy_list[i]->new_month();
+		}
 	}
 	interrupt_check("karte_t::new_month()");
 

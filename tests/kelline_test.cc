@@ -159,6 +159,10 @@ TEST_F(Lines, WithdrawNeedsConvoys)
 	const convoihandle_t a = convoy({ "Bus" }), b = convoy({ "Bus" });
 	a->set_line(line);
 	b->set_line(line);
+	// Withdrawn and empty, a convoy on the road ends itself only at its
+	// next step.
+	a->set_state(convoi_t::DRIVING);
+	b->set_state(convoi_t::DRIVING);
 	line->set_withdraw(true);
 	EXPECT_TRUE(line->get_withdraw());
 	EXPECT_TRUE(a->get_withdraw() && a->get_no_load() && b->get_withdraw() && b->get_no_load());
@@ -354,6 +358,8 @@ TEST_F(LineRecord, RoundTripInEveryLayout)
 			}
 		}
 		const convoihandle_t cnv = convoy({ "Bus" });
+		// On the road, so that withdrawing does not end it at once.
+		cnv->set_state(convoi_t::DRIVING);
 		out->add_convoy(cnv);
 		out->set_withdraw(true);
 		const uint16 id = out->get_handle().get_id();

@@ -29,6 +29,12 @@ const char *scenario_t::is_work_allowed_here(const player_t *, uint16, sint16, k
 }
 
 
+const char *scenario_t::is_schedule_allowed(const player_t *, const schedule_t *)
+{
+	return nullptr;
+}
+
+
 const char *scenario_t::rdwr(loadsave_t *file)
 {
 	if(file->is_saving() && is_scripted()) {

@@ -6,6 +6,7 @@
 
 class karte_t;
 class player_t;
+class schedule_t;
 
 // The scenario of a world: the script that sets its goals and rules. A new
 // world has an empty one that runs nothing.
@@ -37,6 +38,9 @@ public:
 	virtual bool is_tool_allowed(const player_t *player, uint16 tool_id, sint16 wt);
 	// Null when the company may use the tool there, else the refusal text.
 	virtual const char *is_work_allowed_here(const player_t *player, uint16 tool_id, sint16 wt, koord3d pos);
+	// Null when the company may give a convoy the schedule, else the
+	// refusal text.
+	virtual const char *is_schedule_allowed(const player_t *player, const schedule_t *schedule);
 
 protected:
 	karte_t *welt;
