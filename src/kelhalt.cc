@@ -1032,60 +1032,9 @@ void haltestelle_t::join_stops(const vector_tpl<halthandle_t> &joining, bool reb
 }
 
 
-void haltestelle_t::make_public_and_join(player_t *sponsor)
+void haltestelle_t::hand_over_buildings(player_t *new_owner, player_t *payer, vector_tpl<halthandle_t> &joining)
 {
-	karte_t *welt = karte_t::world;
-	player_t *public_owner = welt->get_public_player();
-	if(owner == public_owner) {
-		return;
-	}
-	const sint64 per_level = welt->get_settings().get_maintenance_building();
-	vector_tpl<halthandle_t> joining;
-	for(const tile_t &t : tiles) {
-		grund_t *gr = t.grund;
-		gebaeude_t *gb = static_cast<gebaeude_t *>(gr->suche_obj(obj_t::gebaeude));
-		if(gb && gb->get_tile()) {
-			const sint64 m = per_level * gb->get_tile()->get_desc()->get_level();
-			const waytype_t wt = gb->get_waytype();
-			if(player_t *before = gb->get_owner()) {
-				before->add_maintenance(-m, wt);
-			}
-			public_owner->add_maintenance(m, wt);
-			gb->set_owner(public_owner);
-			gb->set_flag(obj_t::dirty);
-			if(sponsor != public_owner) {
-				const sint64 price = transfer_price(m);
-				player_t::book_construction_costs(sponsor, -price, get_basis_pos(), wt);
-				player_t::book_construction_costs(public_owner, price, koord::invalid, wt);
-			}
-		}
-		collect_joinable(gr, public_owner, joining);
-	}
-	owner = public_owner;
-	join_stops(joining, true);
-	rebuild_connections();
-
-	if(sponsor != public_owner && env_t::networkmode && sponsor) {
-		cbuffer_t buf;
-		buf.printf(translator::translate("%s at (%i,%i) now public stop."), get_name(), get_basis_pos().x, get_basis_pos().y);
-		if(message_t *msg = welt->get_message()) {
-			msg->add_message(buf.get_str(), get_basis_pos(), message_t::news_company, message_t::PLAYER_FLAG | sponsor->get_player_nr(),
-				NO_IMAGE);
-		}
-	}
-	recalc_station_type();
-	recalc_status();
-}
-
-
-void haltestelle_t::make_private_and_join(player_t *new_owner, bool free_of_charge)
-{
-	karte_t *welt = karte_t::world;
-	if(owner == new_owner || new_owner == nullptr) {
-		return;
-	}
-	const sint64 per_level = welt->get_settings().get_maintenance_building();
-	vector_tpl<halthandle_t> joining;
+	const sint64 per_level = karte_t::world->get_settings().get_maintenance_building();
 	for(const tile_t &t : tiles) {
 		grund_t *gr = t.grund;
 		gebaeude_t *gb = static_cast<gebaeude_t *>(gr->suche_obj(obj_t::gebaeude));
@@ -1099,24 +1048,64 @@ void haltestelle_t::make_private_and_join(player_t *new_owner, bool free_of_char
 				before->add_maintenance(-m, wt);
 			}
 			new_owner->add_maintenance(m, wt);
-			if(!free_of_charge) {
+			if(payer) {
+				// The party other than the new owner sees the amount at the
+				// stop.
+				player_t *payee = payer == new_owner ? before : new_owner;
 				const sint64 price = transfer_price(m);
-				player_t::book_construction_costs(before, price, get_basis_pos(), wt);
-				player_t::book_construction_costs(new_owner, -price, koord::invalid, wt);
+				player_t::book_construction_costs(payer, -price, payer == new_owner ? koord::invalid : get_basis_pos(), wt);
+				player_t::book_construction_costs(payee, price, payee == new_owner ? koord::invalid : get_basis_pos(), wt);
 			}
 		}
 		collect_joinable(gr, new_owner, joining);
 	}
+}
+
+
+void haltestelle_t::post_owner_news(const char *text, const player_t *company) const
+{
+	if(!env_t::networkmode || company == nullptr) {
+		return;
+	}
+	cbuffer_t buf;
+	buf.printf(translator::translate(text), get_name(), get_basis_pos().x, get_basis_pos().y);
+	if(message_t *msg = karte_t::world->get_message()) {
+		msg->add_message(buf.get_str(), get_basis_pos(), message_t::news_company, message_t::PLAYER_FLAG | company->get_player_nr(),
+			NO_IMAGE);
+	}
+}
+
+
+void haltestelle_t::make_public_and_join(player_t *sponsor)
+{
+	player_t *public_owner = karte_t::world->get_public_player();
+	if(owner == public_owner) {
+		return;
+	}
+	vector_tpl<halthandle_t> joining;
+	hand_over_buildings(public_owner, sponsor != public_owner ? sponsor : nullptr, joining);
+	owner = public_owner;
+	join_stops(joining, true);
+	rebuild_connections();
+	if(sponsor != public_owner) {
+		post_owner_news("%s at (%i,%i) now public stop.", sponsor);
+	}
+	recalc_station_type();
+	recalc_status();
+}
+
+
+void haltestelle_t::make_private_and_join(player_t *new_owner, bool free_of_charge)
+{
+	if(owner == new_owner || new_owner == nullptr) {
+		return;
+	}
+	vector_tpl<halthandle_t> joining;
+	hand_over_buildings(new_owner, free_of_charge ? nullptr : new_owner, joining);
 	owner = new_owner;
 	join_stops(joining, false);
-
-	if(new_owner != welt->get_public_player() && env_t::networkmode) {
-		cbuffer_t buf;
-		buf.printf(translator::translate("%s at (%i,%i) now private stop."), get_name(), get_basis_pos().x, get_basis_pos().y);
-		if(message_t *msg = welt->get_message()) {
-			msg->add_message(buf.get_str(), get_basis_pos(), message_t::news_company, message_t::PLAYER_FLAG | new_owner->get_player_nr(),
-				NO_IMAGE);
-		}
+	if(new_owner != karte_t::world->get_public_player()) {
+		post_owner_news("%s at (%i,%i) now private stop.", new_owner);
 	}
 	recalc_station_type();
 	recalc_status();

@@ -381,6 +381,12 @@ private:
 	// Absorbs the stops of joining: their statistics, tiles and waiting
 	// goods; they are deleted.
 	void join_stops(const vector_tpl<halthandle_t> &joining, bool rebuild);
+	// Gives the buildings to new_owner with their maintenance and collects
+	// the stops to absorb; payer (none: free) pays the price to the other
+	// party.
+	void hand_over_buildings(player_t *new_owner, player_t *payer, vector_tpl<halthandle_t> &joining);
+	// The news of a change of hands in a network game, in company's colour.
+	void post_owner_news(const char *text, const player_t *company) const;
 	// Whether the schedule has an entry at a position where a company finds
 	// this stop.
 	bool stops_here(const class schedule_t *schedule, const player_t *player) const;
