@@ -19,6 +19,7 @@
 #include "dataobj/settings.h"
 #include "dataobj/translator.h"
 #include "display/viewport.h"
+#include "freight_list_sorter.h"
 #include "descriptor/goods_desc.h"
 #include "descriptor/vehicle_desc.h"
 #include "descriptor/way_desc.h"
@@ -730,6 +731,72 @@ void convoi_t::info(cbuffer_t &buf) const
 	money_to_string(money, (double)jahresgewinn / 100.0);
 	buf.append(money);
 	buf.append("\n");
+}
+
+
+void convoi_t::get_freight_info(cbuffer_t &buf)
+{
+	if(!freight_info_resort) {
+		return;
+	}
+	freight_info_resort = false;
+
+	const uint32 goods_count = goods_manager_t::get_count();
+	vector_tpl<uint32> max_loaded(goods_count);
+	for(uint32 i = 0; i < goods_count; i++) {
+		max_loaded.append(0);
+	}
+	vector_tpl<ware_t> total_fracht;
+	for(uint32 i = 0; i < anz_vehikel; i++) {
+		const vehicle_t *v = vehicle[i];
+		const vehicle_desc_t *d = v->get_desc();
+		if(carries_goods(d) && d->get_freight_type()->get_index() < goods_count) {
+			max_loaded[d->get_freight_type()->get_index()] += d->get_capacity();
+		}
+		for(const ware_t &ware : v->get_cargo()) {
+			ware_t rest(ware);
+			for(ware_t &sum : total_fracht) {
+				if(sum.get_index() == rest.get_index() && sum.get_to_factory() == rest.get_to_factory() &&
+					sum.get_ziel() == rest.get_ziel() && (!rest.get_to_factory() || sum.get_zielpos() == rest.get_zielpos())) {
+					// What does not fit into 23 bits stays a packet of its
+					// own rather than wrapping.
+					if(sum.merge_menge(rest)) {
+						break;
+					}
+				}
+			}
+			if(rest.get_menge() > 0) {
+				total_fracht.append(rest);
+			}
+		}
+		interrupt_check("convoi_t::get_freight_info()");
+	}
+
+	buf.clear();
+	// One packet per goods category index holding the capacity, in the order
+	// of the category indices.
+	slist_tpl<ware_t> capacity;
+	for(uint32 i = 0; i < goods_count; i++) {
+		if(i == 2 || max_loaded[i] == 0) {
+			continue;
+		}
+		ware_t ware(goods_manager_t::get_info((uint16)i));
+		ware.set_menge(max_loaded[i]);
+		const uint8 catg_index = ware.get_catg_index();
+		auto it = capacity.begin();
+		while(it != capacity.end() && (*it).get_catg_index() < catg_index) {
+			++it;
+		}
+		if(it != capacity.end() && (*it).get_catg_index() == catg_index) {
+			(*it).set_menge((*it).get_menge() + ware.get_menge());
+		}
+		else {
+			capacity.insert(it, ware);
+		}
+	}
+
+	freight_list_sorter_t::sort_freight(total_fracht, buf, (freight_list_sorter_t::sort_mode_t)freight_info_order, &capacity,
+		"loaded");
 }
 
 

@@ -362,6 +362,10 @@ public:
 
 	// The short text of the front vehicle's info.
 	void info(cbuffer_t &buf) const;
+	// The freight list text: what the vehicles carry against their capacity
+	// in the chosen order. The buffer is rebuilt only after the cargo, the
+	// vehicles or the order changed.
+	void get_freight_info(cbuffer_t &buf);
 	void set_sortby(uint8 order)
 	{
 		freight_info_order = order;

@@ -10,13 +10,17 @@
 #include "kelconvoi.h"
 #include "kelfab.h"
 #include "kelline.h"
+#include "kelmesg.h"
 #include "kelobj.h"
 #include "kelplan.h"
 #include "bauer/goods_manager.h"
 #include "bauer/hausbauer.h"
 #include "boden/grund.h"
 #include "boden/wege/strasse.h"
+#include "dataobj/environment.h"
 #include "dataobj/schedule.h"
+#include "dataobj/settings.h"
+#include "dataobj/translator.h"
 #include "descriptor/building_desc.h"
 #include "descriptor/goods_desc.h"
 #include "display/kelgraph.h"
@@ -24,6 +28,7 @@
 #include "display/kelgraph_prims.h"
 #include "obj/gebaeude.h"
 #include "player/kelplay.h"
+#include "utils/cbuffer.h"
 #include "utils/kelassert.h"
 #include "utils/log.h"
 #include "utils/palette.h"
@@ -960,4 +965,148 @@ void haltestelle_t::display_status(sint16 xpos, sint16 ypos)
 	const bool changed = status_color != last_status_color;
 	display_fillbox_wh_clip_rgb((sint16)(start - 5), (sint16)(ypos - 11), (sint16)(4 * count + 10), 4, status_color, changed);
 	last_status_color = status_color;
+}
+
+
+// --- changing hands ----------------------------------------------------------
+
+sint64 haltestelle_t::transfer_price(sint64 maintenance)
+{
+	const settings_t &s = karte_t::world->get_settings();
+	const sint64 price = maintenance * s.get_cost_make_public_months();
+	const sint16 bits = s.get_bits_per_month();
+	return bits >= 18 ? price * ((sint64)1 << (bits - 18)) : price >> (18 - bits);
+}
+
+
+void haltestelle_t::collect_joinable(const grund_t *gr, const player_t *new_owner, vector_tpl<halthandle_t> &joining) const
+{
+	static const koord around[9] = { koord(0, 0), koord(-1, -1), koord(-1, 0), koord(-1, 1), koord(0, 1), koord(1, 1),
+		koord(1, 0), koord(1, -1), koord(0, -1) };
+	for(const koord &d : around) {
+		const planquadrat_t *plan = karte_t::world->access(gr->get_pos().get_2d() + d);
+		if(plan == nullptr) {
+			continue;
+		}
+		for(uint8 i = 0; i < plan->get_boden_count(); i++) {
+			const halthandle_t h = plan->get_boden_bei(i)->get_halt();
+			if(h.is_bound() && h != self && h->get_owner() == new_owner) {
+				joining.append_unique(h);
+			}
+		}
+	}
+}
+
+
+void haltestelle_t::join_stops(const vector_tpl<halthandle_t> &joining, bool rebuild)
+{
+	if(joining.empty()) {
+		return;
+	}
+	// A copy: the name of the first stop goes with its tiles.
+	const std::string name = joining[0]->get_name();
+	set_name(name.c_str());
+	for(halthandle_t other : joining) {
+		if(rebuild && other.is_bound()) {
+			other->rebuild_connections();
+		}
+		while(other.is_bound() && other != self) {
+			for(int month = 0; month < 12; month++) {
+				for(int col = 0; col < MAX_HALT_COST; col++) {
+					financial_history[month][col] += other->financial_history[month][col];
+					other->financial_history[month][col] = 0;
+				}
+			}
+			if(!other->tiles.empty()) {
+				grund_t *gr = other->tiles.front().grund;
+				other->rem_grund(gr);
+				add_grund(gr, true);
+			}
+			if(other->tiles.empty()) {
+				other->transfer_goods(self);
+				other->rebuild_linked_connections();
+				destroy(other);
+			}
+		}
+	}
+}
+
+
+void haltestelle_t::hand_over_buildings(player_t *new_owner, player_t *payer, vector_tpl<halthandle_t> &joining)
+{
+	const sint64 per_level = karte_t::world->get_settings().get_maintenance_building();
+	for(const tile_t &t : tiles) {
+		grund_t *gr = t.grund;
+		gebaeude_t *gb = static_cast<gebaeude_t *>(gr->suche_obj(obj_t::gebaeude));
+		if(gb && gb->get_tile()) {
+			const sint64 m = per_level * gb->get_tile()->get_desc()->get_level();
+			const waytype_t wt = gb->get_waytype();
+			player_t *before = gb->get_owner();
+			gb->set_owner(new_owner);
+			gb->set_flag(obj_t::dirty);
+			if(before) {
+				before->add_maintenance(-m, wt);
+			}
+			new_owner->add_maintenance(m, wt);
+			if(payer) {
+				// The party other than the new owner sees the amount at the
+				// stop.
+				player_t *payee = payer == new_owner ? before : new_owner;
+				const sint64 price = transfer_price(m);
+				player_t::book_construction_costs(payer, -price, payer == new_owner ? koord::invalid : get_basis_pos(), wt);
+				player_t::book_construction_costs(payee, price, payee == new_owner ? koord::invalid : get_basis_pos(), wt);
+			}
+		}
+		collect_joinable(gr, new_owner, joining);
+	}
+}
+
+
+void haltestelle_t::post_owner_news(const char *text, const player_t *company) const
+{
+	if(!env_t::networkmode || company == nullptr) {
+		return;
+	}
+	cbuffer_t buf;
+	buf.printf(translator::translate(text), get_name(), get_basis_pos().x, get_basis_pos().y);
+	if(message_t *msg = karte_t::world->get_message()) {
+		msg->add_message(buf.get_str(), get_basis_pos(), message_t::news_company, message_t::PLAYER_FLAG | company->get_player_nr(),
+			NO_IMAGE);
+	}
+}
+
+
+void haltestelle_t::make_public_and_join(player_t *sponsor)
+{
+	player_t *public_owner = karte_t::world->get_public_player();
+	if(owner == public_owner) {
+		return;
+	}
+	vector_tpl<halthandle_t> joining;
+	hand_over_buildings(public_owner, sponsor != public_owner ? sponsor : nullptr, joining);
+	owner = public_owner;
+	join_stops(joining, true);
+	rebuild_connections();
+	if(sponsor != public_owner) {
+		post_owner_news("%s at (%i,%i) now public stop.", sponsor);
+	}
+	recalc_station_type();
+	recalc_status();
+}
+
+
+void haltestelle_t::make_private_and_join(player_t *new_owner, bool free_of_charge)
+{
+	if(owner == new_owner || new_owner == nullptr) {
+		return;
+	}
+	vector_tpl<halthandle_t> joining;
+	hand_over_buildings(new_owner, free_of_charge ? nullptr : new_owner, joining);
+	owner = new_owner;
+	join_stops(joining, false);
+	if(new_owner != karte_t::world->get_public_player()) {
+		post_owner_news("%s at (%i,%i) now private stop.", new_owner);
+	}
+	recalc_station_type();
+	recalc_status();
 }

@@ -118,6 +118,18 @@ public:
 
 	// The kinds, capacities and acceptance, from the buildings on the tiles.
 	void recalc_station_type();
+
+	// Hands the stop and its buildings to the public company, which then
+	// absorbs its public neighbour stops; sponsor pays for the buildings
+	// (nothing when it is the public company itself).
+	void make_public_and_join(player_t *sponsor);
+	// Hands the stop to new_owner, which then absorbs its own neighbour
+	// stops; without free_of_charge new_owner pays the old owner for the
+	// buildings.
+	void make_private_and_join(player_t *new_owner, bool free_of_charge);
+	// What changing hands costs for one building of the given monthly
+	// maintenance, scaled to the month length.
+	static sint64 transfer_price(sint64 maintenance);
 	// The monthly maintenance of the stop's buildings.
 	sint64 calc_maintenance() const;
 	// A quarter turn of the map; the grounds turn themselves.
@@ -363,6 +375,18 @@ private:
 	void add_to_station_type(grund_t *gr);
 	// Clears kinds, capacities and acceptance but the crowded mark.
 	void reset_station_type();
+	// Every other stop of new_owner on the square of gr and its eight
+	// neighbours, appended to joining unless listed.
+	void collect_joinable(const grund_t *gr, const player_t *new_owner, vector_tpl<halthandle_t> &joining) const;
+	// Absorbs the stops of joining: their statistics, tiles and waiting
+	// goods; they are deleted.
+	void join_stops(const vector_tpl<halthandle_t> &joining, bool rebuild);
+	// Gives the buildings to new_owner with their maintenance and collects
+	// the stops to absorb; payer (none: free) pays the price to the other
+	// party.
+	void hand_over_buildings(player_t *new_owner, player_t *payer, vector_tpl<halthandle_t> &joining);
+	// The news of a change of hands in a network game, in company's colour.
+	void post_owner_news(const char *text, const player_t *company) const;
 	// Whether the schedule has an entry at a position where a company finds
 	// this stop.
 	bool stops_here(const class schedule_t *schedule, const player_t *player) const;

@@ -7,17 +7,57 @@
 
 #include "bauer/goods_manager.h"
 #include "bauer/hausbauer.h"
+#include "bauer/vehikelbauer.h"
 #include "descriptor/building_desc.h"
+#include "kelconvoi.h"
 #include "kelhalt.h"
 #include "kelware.h"
 #include "kelworld.h"
 #include "pakwriter/building_nodes.h"
+#include "pakwriter/crossing_sign_vehicle_nodes.h"
 #include "support/factory_paks.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
 #include "utils/cbuffer.h"
+#include "vehicle/vehicle.h"
 
 namespace {
+
+// A wagon that is handed its packets directly, as a stop would load them.
+class loaded_wagon_t : public vehicle_t
+{
+public:
+	loaded_wagon_t(const vehicle_desc_t *desc, player_t *owner) : vehicle_t(koord3d(0, 0, 0), desc, owner)
+	{
+		set_flag(obj_t::not_on_map);
+	}
+
+	typ get_typ() const override { return obj_t::rail_vehicle; }
+	waytype_t get_waytype() const override { return track_wt; }
+	bool can_enter_tile(const grund_t *, sint32 &, uint8) override { return true; }
+	uint32 get_cost(const grund_t *, const weg_t *, sint32, ribi_t::ribi) const override { return 1; }
+	bool is_target(const grund_t *, const grund_t *) const override { return false; }
+
+	void take(std::initializer_list<ware_t> packets)
+	{
+		slist_tpl<ware_t> load;
+		for(const ware_t &p : packets) {
+			load.append(p);
+		}
+		merge_loaded(load);
+	}
+};
+
+
+pak_node_t wagon_node(const char *name, const char *freight, uint16 capacity)
+{
+	pak_vehicle_t v;
+	v.name = name;
+	v.waytype = track_wt;
+	v.freight = freight;
+	v.capacity = capacity;
+	return pak_vehicle_node(v);
+}
 
 // Three named stops and the goods Coal, Ore and Steel, which share one
 // category, besides passengers.
@@ -31,8 +71,10 @@ protected:
 	void SetUp() override
 	{
 		haltestelle_t::destroy_all();
+		vehicle_builder_t::reset();
 		reset_factory_registries();
-		load_factory_pak(dir, { station_building_node("Station", road_wt, 7, 32) });
+		load_factory_pak(dir, { station_building_node("Station", road_wt, 7, 32), wagon_node("Coach", "Passagiere", 40),
+			wagon_node("Mail van", "Post", 10), wagon_node("Hopper", "Coal", 30), wagon_node("Ore car", "Ore", 20) });
 		hausbauer_t::new_world();
 		test_world_t::options_t o;
 		o.textures = false;
@@ -46,6 +88,7 @@ protected:
 	{
 		haltestelle_t::destroy_all();
 		w.reset();
+		vehicle_builder_t::reset();
 		reset_factory_registries();
 	}
 
@@ -57,6 +100,13 @@ protected:
 			nullptr);
 		h->set_name(name);
 		return h;
+	}
+
+	static ware_t factory_packet(const char *goods, uint32 amount, halthandle_t ziel, halthandle_t via)
+	{
+		ware_t p = packet(goods, amount, ziel, via);
+		p.set_to_factory(true);
+		return p;
 	}
 
 	static ware_t packet(const char *goods, uint32 amount, halthandle_t ziel, halthandle_t via)
@@ -155,4 +205,81 @@ TEST_F(FreightList, TheStopRebuildsItsTextOnlyAfterItsGoodsChanged)
 	alpha->add_ware_to_halt(packet("Coal", 1, bravo, bravo));
 	alpha->get_freight_info(buf);
 	EXPECT_EQ(std::string(buf.get_str()), "5 CATEGORY_01 waiting\n  1 Coal > Bravo\n  4 Coal > Charlievia Bravo\n");
+}
+
+
+TEST_F(FreightList, EverySortModeHasItsOwnOrder)
+{
+	vector_tpl<ware_t> list;
+	list.append(packet("Coal", 4, charlie, bravo));
+	list.append(factory_packet("Coal", 2, bravo, alpha));
+	list.append(packet("Coal", 6, alpha, bravo));
+	list.append(packet("Coal", 5, bravo, bravo));
+	const struct
+	{
+		freight_list_sorter_t::sort_mode_t mode;
+		const char *lines;
+	} cases[] = {
+		{ freight_list_sorter_t::by_name,
+			"  6 Coal > Alphavia Bravo\n"
+			"  5 Coal > Bravo\n"
+			"  4 Coal > Charlievia Bravo\n"
+			"  2 Coal > Invalid Factory <1,1>via Alpha\n" },
+		{ freight_list_sorter_t::by_via,
+			"  2 Coal > Invalid Factory <1,1>via Alpha\n"
+			"  6 Coal > Alphavia Bravo\n"
+			"  5 Coal > Bravo\n"
+			"  4 Coal > Charlievia Bravo\n" },
+		{ freight_list_sorter_t::by_via_sum,
+			"  10 Coal > via Bravo\n"
+			"  5 Coal > Bravo\n"
+			"  2 Coal > via Alpha\n" },
+		{ freight_list_sorter_t::by_amount,
+			"  6 Coal > Alphavia Bravo\n"
+			"  5 Coal > Bravo\n"
+			"  4 Coal > Charlievia Bravo\n"
+			"  2 Coal > Invalid Factory <1,1>via Alpha\n" },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.mode);
+		EXPECT_EQ(text(list, c.mode), std::string("17 CATEGORY_01 waiting\n") + c.lines);
+	}
+}
+
+
+TEST_F(FreightList, AConvoyListsItsCargoAgainstTheCapacityOfEachKind)
+{
+	player_t *owner = w->world().get_player(0);
+	convoi_t *cnv = new convoi_t(owner);
+	loaded_wagon_t *wagons[5];
+	const char *kinds[5] = { "Coach", "Coach", "Mail van", "Hopper", "Ore car" };
+	for(int i = 0; i < 5; i++) {
+		wagons[i] = new loaded_wagon_t(vehicle_builder_t::get_info(kinds[i]), owner);
+		cnv->add_vehikel(wagons[i]);
+	}
+	// The same journey in two coaches is one line of the list.
+	wagons[0]->take({ packet("Passagiere", 5, bravo, bravo) });
+	wagons[1]->take({ packet("Passagiere", 3, bravo, alpha) });
+	wagons[3]->take({ packet("Coal", 4, charlie, bravo) });
+	wagons[4]->take({ packet("Ore", 3, charlie, bravo) });
+
+	cbuffer_t buf;
+	cnv->get_freight_info(buf);
+	const std::string by_name = "8/80 Passagiere loaded\n"
+		"  8 Passagiere > Bravo\n"
+		"\n0/10 Post loaded\n"
+		"\n7/50 CATEGORY_01 loaded\n"
+		"  4 Coal > Charlievia Bravo\n"
+		"  3 Ore > Charlievia Bravo\n";
+	EXPECT_EQ(std::string(buf.get_str()), by_name);
+
+	// Unchanged cargo keeps the text the window holds.
+	buf.append("kept");
+	cnv->get_freight_info(buf);
+	EXPECT_EQ(std::string(buf.get_str()), by_name + "kept");
+
+	cnv->set_sortby(freight_list_sorter_t::by_amount);
+	cnv->get_freight_info(buf);
+	EXPECT_EQ(std::string(buf.get_str()), by_name);
+	cnv->destroy();
 }

@@ -21,6 +21,7 @@
 #include "../tpl/vector_tpl.h"
 #include "../utils/freelist.h"
 #include "../utils/log.h"
+#include "../vehicle/pedestrian.h"
 #include "../vehicle/private_car.h"
 #include "../vehicle/vehicle_base.h"
 
@@ -810,10 +811,15 @@ obj_t *objlist_t::load_object(loadsave_t *file, sint16 typ, koord3d, sint16 &exp
 			return dep;
 		}
 
-		case obj_t::baum:
-		case obj_t::groundobj:
 		case obj_t::pedestrian:
 		case obj_t::old_pedestrian:
+			// Without its kind a pedestrian stays, not stepped and not
+			// drawn, and is saved again without a kind.
+			expected = obj_t::pedestrian;
+			return new pedestrian_t(file);
+
+		case obj_t::baum:
+		case obj_t::groundobj:
 		case obj_t::movingobj:
 			dbg->fatal("objlist_t::laden()", "During loading: object type '%d' cannot be read yet", (int)typ);
 

@@ -1,16 +1,23 @@
-// The registry of pedestrian kinds.
+// The pedestrians on the roads: the registry of their kinds, spawning, the
+// walk from tile to tile, their images and the savegame record.
 
 #include "pedestrian.h"
 
 #include <cstring>
 
+#include "../kelworld.h"
+#include "../boden/grund.h"
 #include "../dataobj/koord3d.h"
+#include "../dataobj/loadsave.h"
+#include "../dataobj/ribi.h"
 #include "../descriptor/pedestrian_desc.h"
 #include "../tpl/vector_tpl.h"
+#include "../utils/kelrandom.h"
 #include "../utils/log.h"
 
 desc_registry_t<const pedestrian_desc_t> pedestrian_t::desc_table("pedestrian");
 weighted_vector_tpl<const pedestrian_desc_t *> pedestrian_t::list;
+const sint32 pedestrian_t::strecke[8] = { 6000, 11000, 15000, 20000, 25000, 30000, 35000, 40000 };
 
 
 bool pedestrian_t::register_desc(pedestrian_desc_t *desc)
@@ -50,6 +57,269 @@ void pedestrian_t::reset()
 }
 
 
-void pedestrian_t::generate_pedestrians_at(koord3d /*pos*/, int & /*count*/)
+namespace {
+
+grund_t *ground_at(const koord3d &k)
 {
+	return karte_t::world ? karte_t::world->lookup(k) : nullptr;
+}
+
+// The turns of a single direction: a quarter to the left and to the right.
+ribi_t::ribi turned_left(ribi_t::ribi r)
+{
+	return (ribi_t::ribi)(((r >> 1) | (r << 3)) & ribi_t::all);
+}
+
+ribi_t::ribi turned_right(ribi_t::ribi r)
+{
+	return ribi_t::rotate90(r);
+}
+
+} // namespace
+
+
+void pedestrian_t::generate_pedestrians_at(koord3d pos, int &count)
+{
+	if(list.empty() || karte_t::world == nullptr) {
+		return;
+	}
+	grund_t *gr = ground_at(pos);
+	if(gr == nullptr || gr->get_weg(road_wt) == nullptr) {
+		return;
+	}
+	// Crossings and dead ends get none: only a straight piece or a bend.
+	if((ribi_t::flags[gr->get_weg_ribi_unmasked(road_wt) & ribi_t::all] & ribi_t::twoway) == 0) {
+		return;
+	}
+	for(uint32 i = 0; i < 4 && count > 0; i++) {
+		pedestrian_t *fg = new pedestrian_t(gr);
+		if(!gr->obj_add(fg)) {
+			// The ground's object list is full: this tile takes no more.
+			fg->set_flag(obj_t::not_on_map);
+			fg->time_to_live = 0;
+			delete fg;
+			return;
+		}
+		fg->calc_height(gr);
+		// Spread the group along the road.
+		fg->sync_step(SPAWN_STAGGER_MS * i);
+		karte_t::world->get_sync_list_main().add(fg);
+		count--;
+	}
+}
+
+
+pedestrian_t::pedestrian_t(grund_t *gr) : road_user_t(gr, kelrand(65535))
+{
+	if(!list.empty()) {
+		desc = pick_any_weighted(list);
+	}
+	on_left = kelrand(2) != 0;
+	time_to_live = strecke[kelrand(8)];
+	side_offset = desc ? desc->get_offset() : pedestrian_desc_t::DEFAULT_OFFSET;
+	calc_image();
+	calc_disp_lane();
+}
+
+
+pedestrian_t::pedestrian_t(loadsave_t *file) : road_user_t()
+{
+	rdwr(file);
+	if(desc) {
+		side_offset = desc->get_offset();
+		if(karte_t::world) {
+			karte_t::world->get_sync_list_main().add(this);
+		}
+	}
+	calc_disp_lane();
+}
+
+
+pedestrian_t::~pedestrian_t()
+{
+	// The frame list that is deleting the pedestrian takes it out itself;
+	// in every other case it must not stay in it, whatever its life.
+	if(karte_t::world) {
+		karte_t::world->get_sync_list_main().remove(this);
+	}
+}
+
+
+sync_result pedestrian_t::sync_step(uint32 delta_t)
+{
+	time_to_live -= (sint32)delta_t;
+	if(time_to_live < 1) {
+		return SYNC_DELETE;
+	}
+	pending_distance += 128 * delta_t;
+	const uint32 driven = do_drive(pending_distance);
+	pending_distance = driven < pending_distance ? pending_distance - driven : 0;
+	return time_to_live < 1 ? SYNC_DELETE : SYNC_OK;
+}
+
+
+grund_t *pedestrian_t::hop_check()
+{
+	grund_t *gr = ground_at(next_pos);
+	if(gr == nullptr || gr->get_weg(road_wt) == nullptr) {
+		// Walked off the road: gone at the next step.
+		time_to_live = 0;
+		return nullptr;
+	}
+	return gr;
+}
+
+
+void pedestrian_t::hop(grund_t *gr)
+{
+	const koord3d from = pos;
+	leave_tile();
+	if(gr->get_pos() != pos) {
+		mark_image_dirty(get_image(), 0);
+		set_flag(obj_t::dirty);
+	}
+	set_pos(gr->get_pos());
+	enter_tile(gr);
+
+	ribi_t::ribi d = heading;
+	if(!ribi_t::is_single(d)) {
+		d = ribi_typ_intern((sint16)(pos.x - from.x), (sint16)(pos.y - from.y));
+	}
+	const ribi_t::ribi allowed = (ribi_t::ribi)(gr->get_weg_ribi_unmasked(road_wt) & ~ribi_t::backwards[d & ribi_t::all] & ribi_t::all);
+	const uint32 first = ribi_t::is_single(allowed) ? 0 : kelrand(4);
+
+	grund_t *to = nullptr;
+	ribi_t::ribi g = ribi_t::none;
+	for(uint32 i = 0; i < 4; i++) {
+		const ribi_t::ribi r = ribi_t::nsew[(first + i) % 4];
+		if((allowed & r) && gr->get_neighbour(to, road_wt, r)) {
+			g = r;
+			break;
+		}
+	}
+
+	steps_offset = 0;
+	if(g != ribi_t::none) {
+		next_pos = to->get_pos();
+		if(g == d) {
+			heading = calc_set_direction(pos, next_pos);
+		}
+		else if(g == (on_left ? turned_left(d) : turned_right(d))) {
+			// A turn towards the own side cuts the corner.
+			heading = calc_set_direction(from, next_pos);
+			last_step = (uint8)(side_offset * 181 / 128);
+		}
+		else {
+			// Any other turn crosses the road.
+			on_left = !on_left;
+			heading = calc_set_direction(pos, next_pos);
+		}
+	}
+	else {
+		// A dead end: turn back on the other side of the road.
+		next_pos = from;
+		heading = calc_set_direction(pos, next_pos);
+		steps_offset = (uint16)(256 - side_offset);
+		last_step = (uint8)side_offset;
+		on_left = !on_left;
+	}
+	calc_disp_lane();
+
+	if(desc && desc->get_steps_per_frame() > 0) {
+		const uint32 frames = (uint32)desc->get_steps_per_frame() * desc->get_frames(ribi_t::dirs[heading & ribi_t::all]);
+		anim_phase = frames ? (uint16)((anim_phase + last_step + 1) % frames) : 0;
+	}
+	calc_image();
+}
+
+
+void pedestrian_t::calc_disp_lane()
+{
+	const ribi_t::ribi side = on_left ? (ribi_t::north | ribi_t::east) : (ribi_t::south | ribi_t::west);
+	draw_lane = (heading & side) ? 0 : 4;
+}
+
+
+void pedestrian_t::calc_image()
+{
+	// A pedestrian whose kind is gone from the pakset is not drawn.
+	image = desc ? desc->get_image_id(ribi_t::dirs[heading & ribi_t::all]) : NO_IMAGE;
+}
+
+
+image_id pedestrian_t::get_image() const
+{
+	if(desc == nullptr || desc->get_steps_per_frame() == 0) {
+		return image;
+	}
+	const uint8 dir = ribi_t::dirs[heading & ribi_t::all];
+	const uint16 frames = desc->get_frames(dir);
+	if(frames == 0) {
+		return NO_IMAGE;
+	}
+	const uint32 frame = ((uint32)step_in_tile + anim_phase) / desc->get_steps_per_frame() % frames;
+	return desc->get_image_id(dir, (uint16)frame);
+}
+
+
+void pedestrian_t::get_screen_offset(int &xoff, int &yoff, sint16 raster_width) const
+{
+	const bool diagonal = step_dx == 0 || step_dy == 0;
+	sint32 e = (sint32)raster_width * (step_in_tile + steps_offset);
+	if(diagonal) {
+		e = e * diagonal_multiplier / 1024;
+	}
+	else {
+		e &= 0xFFFC00;
+	}
+	xoff += (step_dx * e) >> 10;
+	yoff += ((step_dy * e) >> 10) + get_hoff(raster_width) / 64;
+
+	if(on_left) {
+		sint32 f = ((256 - 2 * (sint32)side_offset) * raster_width) & ~(sint32)1023;
+		if(diagonal) {
+			f /= 2;
+		}
+		xoff += (step_dy * f * 2) >> 10;
+		yoff -= (step_dx * f) >> 11;
+	}
+}
+
+
+void pedestrian_t::rotate90()
+{
+	vehicle_base_t::rotate90();
+	calc_disp_lane();
+}
+
+
+void pedestrian_t::rdwr(loadsave_t *file)
+{
+	file->start_tag("fussgaenger_t");
+	road_user_t::rdwr(file);
+
+	const uint32 version = file->get_version();
+	if(file->is_loading()) {
+		char name[256];
+		file->rdwr_str(name, sizeof(name));
+		desc = desc_table.get(name);
+		if(desc == nullptr && !list.empty()) {
+			desc = pick_any_weighted(list);
+		}
+		if(version <= 89003) {
+			time_to_live = strecke[kelrand(8)];
+		}
+	}
+	else {
+		const char *name = desc ? desc->get_name() : "";
+		file->rdwr_str(name);
+	}
+	if(version > 120005) {
+		file->rdwr_short(steps_offset);
+		file->rdwr_bool(on_left);
+	}
+	if(file->is_loading()) {
+		calc_disp_lane();
+	}
+	file->end_tag("fussgaenger_t");
 }

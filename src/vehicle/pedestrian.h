@@ -4,13 +4,17 @@
 #include "../keltypes.h"
 #include "../descriptor/desc_registry.h"
 #include "../tpl/weighted_vector_tpl.h"
+#include "private_car.h"
 
-class pedestrian_desc_t;
+class grund_t;
 class koord3d;
+class loadsave_t;
+class pedestrian_desc_t;
 
-// The decorative pedestrians that walk along roads, and the registry of
-// their kinds. Main thread only.
-class pedestrian_t
+// A decorative pedestrian that walks along roads on one side of the road
+// and disappears after a while, and the registry of their kinds. It carries
+// nothing, reserves nothing and blocks nobody. Main thread only.
+class pedestrian_t : public road_user_t
 {
 public:
 	// Every loaded kind by name.
@@ -18,6 +22,11 @@ public:
 	// Every kind weighted by its chance, in the byte order of the names;
 	// built once all paks are read.
 	static weighted_vector_tpl<const pedestrian_desc_t *> list;
+	// The lifetimes a new pedestrian draws from, in ms of game time.
+	static const sint32 strecke[8];
+	// Pedestrians placed together on a tile are spread along the road by
+	// this many ms of walking each.
+	static constexpr uint32 SPAWN_STAGGER_MS = 1536;
 
 	// Stores a kind under its name; a kind of the same name registered
 	// before is replaced and reported as overlaid. Always true.
@@ -27,13 +36,62 @@ public:
 	// pedestrians are created.
 	static bool successfully_loaded();
 
-	// Places walking pedestrians on the road at pos, counting count down by
-	// those placed. Walkers on the map come with the pedestrians' moving
-	// objects; until then none is placed and count stays.
+	// Places up to four walking pedestrians on the road at pos, counting
+	// count down by those placed. Only straight roads and bends get any.
 	static void generate_pedestrians_at(koord3d pos, int &count);
 
 	// Forgets every kind and the list.
 	static void reset();
+
+	// A new pedestrian of a random kind on road ground gr. The caller adds
+	// it to the ground and to the world's main frame list.
+	explicit pedestrian_t(grund_t *gr);
+	// Reads a pedestrian; it joins the main frame list only when its kind
+	// is known.
+	explicit pedestrian_t(loadsave_t *file);
+	// Leaves the main frame list.
+	~pedestrian_t() override;
+
+	const char *get_name() const override { return "Fussgaenger"; }
+	typ get_typ() const override { return obj_t::pedestrian; }
+
+	const pedestrian_desc_t *get_desc() const { return desc; }
+	bool is_on_left() const { return on_left; }
+	uint16 get_steps_offset() const { return steps_offset; }
+	uint16 get_anim_phase() const { return anim_phase; }
+
+	// One frame of delta_t ms: walk on, or end when the life is over.
+	sync_result sync_step(uint32 delta_t) override;
+
+	// The ground at next_pos when it carries a road; otherwise the
+	// pedestrian ends at its next step.
+	grund_t *hop_check() override;
+	// Enters gr and chooses where to walk next: on at random, never back
+	// unless the road ends.
+	void hop(grund_t *gr) override;
+
+	void get_screen_offset(int &xoff, int &yoff, sint16 raster_width) const override;
+	void calc_image() override;
+	image_id get_image() const override;
+	void rotate90() override;
+	// The "fussgaenger_t" record.
+	void rdwr(loadsave_t *file) override;
+
+	// For tests and tools that place a pedestrian in a given state.
+	void set_time_to_live(sint32 t) { time_to_live = t; }
+
+private:
+	// The drawing lane for the heading and the side walked on.
+	void calc_disp_lane();
+
+	const pedestrian_desc_t *desc = nullptr;
+	uint16 anim_phase = 0;
+	// Steps added to the position within the tile when drawing: after
+	// turning back at a dead end the walk starts on the far side.
+	uint16 steps_offset = 0;
+	// Distance of the walking line from the road's edge, 1/256 tile.
+	uint16 side_offset = 20;
+	bool on_left = false;
 };
 
 #endif

@@ -568,7 +568,7 @@ TEST_F(ObjlistRecordDeathTest, UnknownTypeIdIsFatal)
 // instead of reading their records as something else.
 TEST_F(ObjlistRecordDeathTest, KindsNotReadableYetAreFatal)
 {
-	for(sint16 id : { (sint16)obj_t::baum, (sint16)obj_t::movingobj, (sint16)obj_t::pedestrian }) {
+	for(sint16 id : { (sint16)obj_t::baum, (sint16)obj_t::movingobj }) {
 		const std::string file = path(("later" + std::to_string(id) + ".sve").c_str());
 		{
 			loadsave_t out;

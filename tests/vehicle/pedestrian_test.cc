@@ -1,13 +1,29 @@
 #include "vehicle/pedestrian.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "bauer/wegbauer.h"
+#include "boden/grund.h"
+#include "boden/wege/strasse.h"
+#include "dataobj/environment.h"
+#include "dataobj/loadsave.h"
+#include "dataobj/objlist.h"
 #include "descriptor/pedestrian_desc.h"
+#include "descriptor/reader/obj_reader.h"
+#include "kelworld.h"
 #include "support/log_capture.h"
 #include "support/nature_fixture.h"
+#include "support/required_objects.h"
+#include "support/savegame_file.h"
+#include "support/tempdir.h"
+#include "support/test_world.h"
+#include "utils/kelrandom.h"
+#include "utils/plainstring.h"
 
 namespace {
 
@@ -54,4 +70,296 @@ TEST_F(Pedestrian, WithoutKindsTheFeatureIsOff)
 	EXPECT_TRUE(pedestrian_t::successfully_loaded());
 	EXPECT_TRUE(log.contains("No pedestrians found - feature disabled"));
 	EXPECT_TRUE(pedestrian_t::list.empty());
+}
+
+
+// ---------------------------------------------------------------------------
+// Pedestrians on the roads of a small world of the demo pakset.
+
+namespace {
+
+const std::string demo_folder = std::string(KEL_BINARY_DIR) + "/pak.demo/";
+
+class Walker : public ::testing::Test
+{
+protected:
+	temp_dir_t dir;
+	std::unique_ptr<test_world_t> w;
+	const way_desc_t *road_desc = nullptr;
+
+	void SetUp() override
+	{
+		reset_descriptor_registries();
+		{
+			log_capture_t quiet;
+			ASSERT_TRUE(obj_reader_t::load(demo_folder.c_str(), "Loading paks ..."));
+			ASSERT_TRUE(obj_reader_t::finish_loading());
+		}
+		ASSERT_FALSE(pedestrian_t::list.empty());
+		test_world_t::options_t o;
+		o.textures = false;
+		w = std::make_unique<test_world_t>(16, 12, o);
+		road_desc = way_builder_t::get_desc("country_road");
+		ASSERT_NE(road_desc, nullptr);
+		setkelrand(4711, 0);
+	}
+
+	void TearDown() override
+	{
+		w.reset();
+		reset_descriptor_registries();
+	}
+
+	karte_t &world() { return w->world(); }
+	grund_t *ground(koord k) { return w->surface(k); }
+
+	void road(koord k, ribi_t::ribi dirs)
+	{
+		grund_t *gr = ground(k);
+		if(gr->get_weg(road_wt) == nullptr) {
+			strasse_t *s = new strasse_t();
+			s->set_desc(road_desc);
+			gr->neuen_weg_bauen(s, dirs, world().get_player(0));
+		}
+		else {
+			gr->weg_erweitern(road_wt, dirs);
+		}
+	}
+
+	// A straight road from a to b along one row.
+	void row(sint16 y, sint16 x0, sint16 x1)
+	{
+		for(sint16 x = x0; x < x1; x++) {
+			road(koord(x, y), ribi_t::east);
+			road(koord(x + 1, y), ribi_t::west);
+		}
+	}
+
+	std::vector<pedestrian_t *> walkers_on(koord k)
+	{
+		std::vector<pedestrian_t *> found;
+		const grund_t *gr = ground(k);
+		for(uint8 i = 0; i < gr->obj_count(); i++) {
+			if(gr->obj_bei(i)->get_typ() == obj_t::pedestrian) {
+				found.push_back(static_cast<pedestrian_t *>(gr->obj_bei(i)));
+			}
+		}
+		return found;
+	}
+};
+
+} // namespace
+
+
+TEST_F(Walker, AtMostFourAreSpawnedOnATileAndTheRestIsLeftToCount)
+{
+	row(5, 2, 9);
+	const struct
+	{
+		sint16 x;
+		int count, spawned, left;
+	} cases[] = { { 3, 2, 2, 0 }, { 5, 10, 4, 6 }, { 7, 0, 0, 0 } };
+	for(const auto &c : cases) {
+		int count = c.count;
+		pedestrian_t::generate_pedestrians_at(ground(koord(c.x, 5))->get_pos(), count);
+		const std::vector<pedestrian_t *> walkers = walkers_on(koord(c.x, 5));
+		EXPECT_EQ((int)walkers.size(), c.spawned) << c.count;
+		EXPECT_EQ(count, c.left) << c.count;
+		// Each has walked 1536 ms more than the one placed before it.
+		std::vector<bool> stagger_seen(walkers.size(), false);
+		for(pedestrian_t *p : walkers) {
+			EXPECT_TRUE(world().get_sync_list_main().is_contained(p));
+			for(size_t k = 0; k < walkers.size(); k++) {
+				const sint32 *end = pedestrian_t::strecke + 8;
+				if(!stagger_seen[k] && std::find(pedestrian_t::strecke, end, p->get_time_to_live() + (sint32)(1536 * k)) != end) {
+					stagger_seen[k] = true;
+					break;
+				}
+			}
+		}
+		EXPECT_EQ(std::count(stagger_seen.begin(), stagger_seen.end(), true), (long)walkers.size()) << c.count;
+	}
+}
+
+
+TEST_F(Walker, OnlyStraightRoadsAndBendsGetPedestrians)
+{
+	// A T junction at (5,5) with a bend at (5,3) and a dead end at (2,8).
+	row(5, 2, 9);
+	road(koord(5, 5), ribi_t::north);
+	road(koord(5, 4), ribi_t::south | ribi_t::north);
+	road(koord(5, 3), ribi_t::south | ribi_t::east);
+	road(koord(6, 3), ribi_t::west);
+	road(koord(2, 8), ribi_t::north);
+	const struct
+	{
+		koord at;
+		bool gets_some;
+	} cases[] = { { koord(5, 5), false }, { koord(2, 8), false }, { koord(9, 9), false }, { koord(5, 3), true },
+		{ koord(5, 4), true } };
+	for(const auto &c : cases) {
+		int count = 1;
+		pedestrian_t::generate_pedestrians_at(ground(c.at)->get_pos(), count);
+		EXPECT_EQ(walkers_on(c.at).size(), c.gets_some ? 1u : 0u) << c.at.x << "," << c.at.y;
+		EXPECT_EQ(count, c.gets_some ? 0 : 1);
+	}
+}
+
+
+TEST_F(Walker, AtADeadEndItTurnsBackOnTheOtherSide)
+{
+	row(5, 2, 6);
+	int count = 1;
+	pedestrian_t::generate_pedestrians_at(ground(koord(4, 5))->get_pos(), count);
+	ASSERT_EQ(walkers_on(koord(4, 5)).size(), 1u);
+	pedestrian_t *p = walkers_on(koord(4, 5))[0];
+	p->set_time_to_live(1000000);
+	int turns = 0;
+	for(int frame = 0; frame < 2000 && turns < 2; frame++) {
+		const koord3d before = p->get_pos();
+		const bool left = p->is_on_left();
+		world().get_sync_list_main().sync_step(64);
+		const koord3d now = p->get_pos();
+		if(now != before && (now.x == 2 || now.x == 6)) {
+			turns++;
+			EXPECT_EQ(p->get_next_pos(), before);
+			EXPECT_NE(p->is_on_left(), left);
+			EXPECT_EQ(p->get_steps_offset(), 256 - p->get_desc()->get_offset());
+		}
+		else if(now != before) {
+			// Straight on it keeps its side.
+			EXPECT_EQ(p->is_on_left(), left);
+			EXPECT_EQ(p->get_steps_offset(), 0);
+		}
+	}
+	EXPECT_EQ(turns, 2);
+}
+
+
+TEST_F(Walker, ItEndsWhenItsLifeIsOverOrTheRoadIsGone)
+{
+	row(5, 2, 9);
+	pedestrian_t *p = new pedestrian_t(ground(koord(5, 5)));
+	ASSERT_TRUE(ground(koord(5, 5))->obj_add(p));
+	p->set_time_to_live(6000);
+	EXPECT_EQ(p->sync_step(1536), SYNC_OK);
+	EXPECT_EQ(p->sync_step(4463), SYNC_OK);
+	EXPECT_EQ(p->sync_step(1), SYNC_DELETE);
+	delete p;
+
+	pedestrian_t *q = new pedestrian_t(ground(koord(9, 5)));
+	ASSERT_TRUE(ground(koord(9, 5))->obj_add(q));
+	q->set_time_to_live(1000000);
+	// Its next tile loses its road.
+	grund_t *next = world().lookup(q->get_next_pos());
+	ASSERT_NE(next, nullptr);
+	next->weg_entfernen(road_wt, false);
+	EXPECT_EQ(q->hop_check(), nullptr);
+	EXPECT_EQ(q->get_time_to_live(), 0);
+	EXPECT_EQ(q->sync_step(1), SYNC_DELETE);
+	delete q;
+}
+
+
+TEST_F(Walker, RecordKeepsKindSideAndOffsetAndTheTileListReadsIt)
+{
+	row(5, 2, 6);
+	int count = 1;
+	pedestrian_t::generate_pedestrians_at(ground(koord(5, 5))->get_pos(), count);
+	pedestrian_t *p = walkers_on(koord(5, 5)).at(0);
+	// It must live through the walk.
+	p->set_time_to_live(1000000);
+	for(int i = 0; i < 300; i++) {
+		world().get_sync_list_main().sync_step(64);
+	}
+	const struct
+	{
+		const char *version;
+		bool has_side;
+	} cases[] = { { "0.120.7", true }, { "0.120.5", false } };
+	for(const auto &c : cases) {
+		for(int mode : { (int)loadsave_t::binary, (int)loadsave_t::xml }) {
+			std::unique_ptr<pedestrian_t> back;
+			ASSERT_TRUE(write_then_read(dir.file("walker.sve"), mode, c.version, [&](loadsave_t &f) { p->rdwr(&f); },
+				[&](loadsave_t &f) { back = std::make_unique<pedestrian_t>(&f); }));
+			ASSERT_TRUE(back);
+			back->set_flag(obj_t::not_on_map);
+			EXPECT_EQ(back->get_desc(), p->get_desc());
+			EXPECT_EQ(back->get_next_pos(), p->get_next_pos());
+			EXPECT_EQ(back->get_direction(), p->get_direction());
+			EXPECT_EQ(back->get_time_to_live(), p->get_time_to_live());
+			EXPECT_EQ(back->is_on_left(), c.has_side ? p->is_on_left() : false) << c.version;
+			EXPECT_EQ(back->get_steps_offset(), c.has_side ? p->get_steps_offset() : 0) << c.version;
+			EXPECT_TRUE(world().get_sync_list_main().is_contained(back.get()));
+		}
+	}
+
+	// Through the tile's object list, as a saved map holds it.
+	grund_t *gr = ground(p->get_pos().get_2d());
+	const koord3d here = gr->get_pos();
+	objlist_t back;
+	ASSERT_TRUE(write_then_read(dir.file("list.sve"), loadsave_t::binary, "0.120.7",
+		[&](loadsave_t &f) { gr->obj_liste().rdwr(&f, here); }, [&](loadsave_t &f) { back.rdwr(&f, here); }));
+	ASSERT_EQ(back.get_top(), 1);
+	ASSERT_EQ(back.bei(0)->get_typ(), obj_t::pedestrian);
+	EXPECT_EQ(static_cast<pedestrian_t *>(back.bei(0))->get_desc(), p->get_desc());
+}
+
+
+TEST_F(Walker, APedestrianOfAKindThePaksetLacksStaysButIsNotStepped)
+{
+	row(5, 2, 6);
+	pedestrian_t p(ground(koord(4, 5)));
+	p.set_flag(obj_t::not_on_map);
+	std::unique_ptr<pedestrian_t> back;
+	ASSERT_TRUE(write_then_read(dir.file("walker.sve"), loadsave_t::binary, "0.120.7", [&](loadsave_t &f) { p.rdwr(&f); },
+		[&](loadsave_t &f) {
+			pedestrian_t::reset();
+			back = std::make_unique<pedestrian_t>(&f);
+		}));
+	ASSERT_TRUE(back);
+	back->set_flag(obj_t::not_on_map);
+	EXPECT_EQ(back->get_desc(), nullptr);
+	EXPECT_EQ(back->get_image(), NO_IMAGE);
+	EXPECT_FALSE(world().get_sync_list_main().is_contained(back.get()));
+}
+
+
+// A saved map with walkers on it used to end the load as an unreadable
+// object kind.
+TEST_F(Walker, PedestriansComeBackWithASavedWorld)
+{
+	row(5, 2, 9);
+	int count = 2;
+	pedestrian_t::generate_pedestrians_at(ground(koord(5, 5))->get_pos(), count);
+	for(int i = 0; i < 50; i++) {
+		world().get_sync_list_main().sync_step(64);
+	}
+	std::vector<koord3d> where;
+	for(uint32 i = 0; i < world().get_sync_list_main().get_count(); i++) {
+		if(auto *p = dynamic_cast<pedestrian_t *>(world().get_sync_list_main().get(i))) {
+			where.push_back(p->get_pos());
+		}
+	}
+	ASSERT_EQ(where.size(), 2u);
+
+	const plainstring saved_pak = env_t::objfilename;
+	env_t::objfilename = "pak.demo/";
+	const std::string path = dir.file("walkers.sve");
+	ASSERT_TRUE(world().save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+	const bool loaded = world().load(path.c_str());
+	env_t::objfilename = saved_pak;
+	ASSERT_TRUE(loaded);
+
+	std::vector<koord3d> back;
+	for(uint32 i = 0; i < world().get_sync_list_main().get_count(); i++) {
+		if(auto *p = dynamic_cast<pedestrian_t *>(world().get_sync_list_main().get(i))) {
+			back.push_back(p->get_pos());
+			EXPECT_TRUE(ground(p->get_pos().get_2d())->obj_ist_da(p));
+			EXPECT_NE(p->get_desc(), nullptr);
+		}
+	}
+	std::sort(where.begin(), where.end(), [](const koord3d &a, const koord3d &b) { return a.x < b.x; });
+	std::sort(back.begin(), back.end(), [](const koord3d &a, const koord3d &b) { return a.x < b.x; });
+	EXPECT_EQ(back, where);
 }
