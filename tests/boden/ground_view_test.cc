@@ -25,6 +25,7 @@
 #include "kelplan.h"
 #include "kelworld.h"
 #include "demopak/demopak.h"
+#include "support/pak_loading.h"
 #include "support/bmp_file.h"
 #include "support/display_fixture.h"
 #include "support/frame_check.h"
@@ -39,8 +40,6 @@ namespace {
 constexpr int W = 1280;
 constexpr int H = 720;
 constexpr sint16 N = 20;
-
-const std::string demo_folder = std::string(KEL_BINARY_DIR) + "/pak.demo/";
 
 // The renderer's zoom step that draws the images at their own size.
 constexpr int unzoomed_step = 3;
@@ -95,11 +94,7 @@ protected:
 		o.snowline = 5;
 		world.reset(new test_world_t(N, N, o));
 		reset_descriptor_registries();
-		{
-			log_capture_t quiet;
-			ASSERT_TRUE(obj_reader_t::load(demo_folder.c_str(), "Loading paks ..."));
-			ASSERT_TRUE(obj_reader_t::finish_loading());
-		}
+		ASSERT_TRUE(load_demo_paks());
 		ground_desc_t::init_ground_textures(&world->world());
 		display_set_base_raster_width(DEMO_RASTER);
 		build_map();

@@ -16,6 +16,7 @@
 #include "descriptor/pedestrian_desc.h"
 #include "descriptor/reader/obj_reader.h"
 #include "kelworld.h"
+#include "support/pak_loading.h"
 #include "support/log_capture.h"
 #include "support/nature_fixture.h"
 #include "support/required_objects.h"
@@ -78,8 +79,6 @@ TEST_F(Pedestrian, WithoutKindsTheFeatureIsOff)
 
 namespace {
 
-const std::string demo_folder = std::string(KEL_BINARY_DIR) + "/pak.demo/";
-
 class Walker : public ::testing::Test
 {
 protected:
@@ -90,11 +89,7 @@ protected:
 	void SetUp() override
 	{
 		reset_descriptor_registries();
-		{
-			log_capture_t quiet;
-			ASSERT_TRUE(obj_reader_t::load(demo_folder.c_str(), "Loading paks ..."));
-			ASSERT_TRUE(obj_reader_t::finish_loading());
-		}
+		ASSERT_TRUE(load_demo_paks());
 		ASSERT_FALSE(pedestrian_t::list.empty());
 		test_world_t::options_t o;
 		o.textures = false;
