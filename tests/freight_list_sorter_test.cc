@@ -15,6 +15,7 @@
 #include "kelworld.h"
 #include "pakwriter/building_nodes.h"
 #include "pakwriter/crossing_sign_vehicle_nodes.h"
+#include "support/cargo_vehicle.h"
 #include "support/factory_paks.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
@@ -22,32 +23,6 @@
 #include "vehicle/vehicle.h"
 
 namespace {
-
-// A wagon that is handed its packets directly, as a stop would load them.
-class loaded_wagon_t : public vehicle_t
-{
-public:
-	loaded_wagon_t(const vehicle_desc_t *desc, player_t *owner) : vehicle_t(koord3d(0, 0, 0), desc, owner)
-	{
-		set_flag(obj_t::not_on_map);
-	}
-
-	typ get_typ() const override { return obj_t::rail_vehicle; }
-	waytype_t get_waytype() const override { return track_wt; }
-	bool can_enter_tile(const grund_t *, sint32 &, uint8) override { return true; }
-	uint32 get_cost(const grund_t *, const weg_t *, sint32, ribi_t::ribi) const override { return 1; }
-	bool is_target(const grund_t *, const grund_t *) const override { return false; }
-
-	void take(std::initializer_list<ware_t> packets)
-	{
-		slist_tpl<ware_t> load;
-		for(const ware_t &p : packets) {
-			load.append(p);
-		}
-		merge_loaded(load);
-	}
-};
-
 
 pak_node_t wagon_node(const char *name, const char *freight, uint16 capacity)
 {
@@ -251,10 +226,10 @@ TEST_F(FreightList, AConvoyListsItsCargoAgainstTheCapacityOfEachKind)
 {
 	player_t *owner = w->world().get_player(0);
 	convoi_t *cnv = new convoi_t(owner);
-	loaded_wagon_t *wagons[5];
+	cargo_vehicle_t *wagons[5];
 	const char *kinds[5] = { "Coach", "Coach", "Mail van", "Hopper", "Ore car" };
 	for(int i = 0; i < 5; i++) {
-		wagons[i] = new loaded_wagon_t(vehicle_builder_t::get_info(kinds[i]), owner);
+		wagons[i] = new cargo_vehicle_t(vehicle_builder_t::get_info(kinds[i]), owner);
 		cnv->add_vehikel(wagons[i]);
 	}
 	// The same journey in two coaches is one line of the list.

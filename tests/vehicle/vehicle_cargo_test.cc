@@ -31,6 +31,7 @@
 #include "pakwriter/crossing_sign_vehicle_nodes.h"
 #include "pakwriter/pak_writer.h"
 #include "pakwriter/rle_image.h"
+#include "support/cargo_vehicle.h"
 #include "support/factory_paks.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
@@ -38,31 +39,6 @@
 #include "utils/plainstring.h"
 
 namespace {
-
-// A rail car whose packets the tests hand it directly, as a stop would.
-class cargo_vehicle_t : public vehicle_t
-{
-public:
-	cargo_vehicle_t(const vehicle_desc_t *desc, player_t *owner) : vehicle_t(koord3d(0, 0, 0), desc, owner)
-	{
-		set_flag(obj_t::not_on_map);
-	}
-
-	typ get_typ() const override { return obj_t::rail_vehicle; }
-	waytype_t get_waytype() const override { return track_wt; }
-	bool can_enter_tile(const grund_t *, sint32 &, uint8) override { return true; }
-	uint32 get_cost(const grund_t *, const weg_t *, sint32, ribi_t::ribi) const override { return 1; }
-	bool is_target(const grund_t *, const grund_t *) const override { return false; }
-
-	void take(std::initializer_list<ware_t> packets)
-	{
-		slist_tpl<ware_t> load;
-		for(const ware_t &p : packets) {
-			load.append(p);
-		}
-		merge_loaded(load);
-	}
-};
 
 // Eight images, each with a pixel of its own colour from `first` on.
 pak_node_t eight_images(uint32 first)
