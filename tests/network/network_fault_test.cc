@@ -1,6 +1,7 @@
 // Faults of peers on loopback: a client that stops reading, one killed in
 // the middle of a packet, and more connections than a select set holds.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/select.h>
@@ -46,11 +47,19 @@ class child_t
 {
 public:
 	~child_t() { kill_now(); }
+	// The test's sockets are non-blocking; the child must wait on its socket,
+	// or a read finding nothing yet would end it before the test can stop it.
+	static void make_blocking(int fd)
+	{
+		const int flags = fcntl(fd, F_GETFL, 0);
+		fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+	}
 	// The child reads and discards everything until the peer closes.
 	void start_reader(int fd)
 	{
 		pid = fork();
 		if(pid == 0) {
+			make_blocking(fd);
 			char buf[65536];
 			while(read(fd, buf, sizeof(buf)) > 0) {
 			}
@@ -63,6 +72,7 @@ public:
 	{
 		pid = fork();
 		if(pid == 0) {
+			make_blocking(fd);
 			if(write(fd, bytes.data(), bytes.size()) != (ssize_t)bytes.size()) {
 				_exit(1);
 			}
