@@ -284,11 +284,15 @@ TEST_F(LoopTest, NetworkFramesAtTheFixedRate)
 		socket_list_t::add_client(server_connection[0]);
 		socket_list_t::change_state(socket_list_t::get_client_id(server_connection[0]), socket_info_t::playing);
 		w.set_pause(false);
+		// Five game seconds would hold well over a hundred steps; each frame
+		// also waits on the idle connection in real time, so no longer.
+		static uint32 stop_at;
+		stop_at = fake_clock_t::now + 5000;
 		struct stopper {
 			static uint32 read()
 			{
 				fake_clock_t::now += 1;
-				if(fake_clock_t::now > 50000) {
+				if(fake_clock_t::now > stop_at) {
 					karte_t::world->stop(false);
 				}
 				return fake_clock_t::now;
