@@ -21,6 +21,7 @@
 #include "gui/tool_selector.h"
 #include "gui/welt.h"
 #include "kelinteraction.h"
+#include "kelintr.h"
 #include "kelmenu.h"
 #include "kelplan.h"
 #include "kelsys_s2.h"
@@ -262,6 +263,10 @@ void game_harness_t::key(int sdl_keycode)
 void game_harness_t::step_frames(int n)
 {
 	karte_t *w = game.world;
+	// The harness steps the world itself, a fixed time per frame. The check
+	// inside long operations would step it too, by the real time they take,
+	// and make what a test sees depend on the machine's load.
+	intr_disable();
 	for(int i = 0; i < n && w && !env_t::quit_kelvadore; i++) {
 		if(game.interaction) {
 			game.interaction->check_events();
