@@ -474,3 +474,35 @@ TEST_F(WayToolTest, ThePreviewEstimatesTheTilesThatChange)
 	EXPECT_EQ(tooltips.back(), expected);
 	tool.init(own());
 }
+
+
+// A bridge on the route goes whole from its end, and the ways before and
+// after it with it.
+TEST_F(WayToolTest, ABridgeOnTheRouteIsRemovedWhole)
+{
+	w.reset();
+	test_world_t::options_t o;
+	o.textures = false;
+	o.height = 1;
+	w = std::make_unique<test_world_t>(10, 8, o);
+	for(sint16 y = 0; y < 8; y++) {
+		for(sint16 x = 3; x <= 6; x++) {
+			w->set_land(koord(x, y), 0);
+		}
+	}
+	const bridge_desc_t *bridge = add_bridge("valley bridge", road_wt, 100);
+	build(koord(3, 4), road, ribi_t::west, own());
+	build(koord(6, 4), road, ribi_t::east, own());
+	ASSERT_EQ(bridge_builder_t::build(own(), at(3, 4), bridge), nullptr);
+	ASSERT_NE(world().lookup(koord3d(4, 4, 1)), nullptr);
+
+	tool_wayremover_t remover;
+	remover.default_param = "1";
+	EXPECT_EQ(drag(remover, at(3, 4), at(6, 4)), "(null)");
+	EXPECT_EQ(world().lookup(koord3d(4, 4, 1)), nullptr);
+	EXPECT_EQ(world().lookup(koord3d(5, 4, 1)), nullptr);
+	for(sint16 x : { 3, 6 }) {
+		EXPECT_FALSE(ground(koord(x, 4))->ist_bruecke()) << x;
+		EXPECT_EQ(ground(koord(x, 4))->get_weg(road_wt), nullptr) << x;
+	}
+}
