@@ -289,13 +289,6 @@ protected:
 		way_structure_test_t::TearDown();
 		reset_power();
 	}
-
-	static void reset_power()
-	{
-		powernet_t::new_world();
-		pumpe_t::new_world();
-		senke_t::new_world();
-	}
 };
 
 } // namespace

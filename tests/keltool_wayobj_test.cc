@@ -46,13 +46,6 @@ protected:
 		reset_power();
 	}
 
-	static void reset_power()
-	{
-		powernet_t::new_world();
-		pumpe_t::new_world();
-		senke_t::new_world();
-	}
-
 	player_t *own() { return company(0); }
 	koord3d at(sint16 x, sint16 y) { return ground(koord(x, y))->get_pos(); }
 

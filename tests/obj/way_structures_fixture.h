@@ -7,9 +7,11 @@
 #include "bauer/brueckenbauer.h"
 #include "bauer/tunnelbauer.h"
 #include "boden/wege/way_fixture.h"
+#include "dataobj/powernet.h"
 #include "descriptor/bridge_desc.h"
 #include "descriptor/tunnel_desc.h"
 #include "descriptor/way_obj_desc.h"
+#include "obj/leitung2.h"
 #include "obj/wayobj.h"
 #include "player/finance.h"
 #include "player/kelplay.h"
@@ -37,6 +39,15 @@ protected:
 		wayobj_t::reset();
 		bridge_builder_t::reset();
 		tunnel_builder_t::reset();
+	}
+
+	// Forgets every power net and transformer (the tests with power lines
+	// call it before and after).
+	static void reset_power()
+	{
+		powernet_t::new_world();
+		pumpe_t::new_world();
+		senke_t::new_world();
 	}
 
 	// A way object type; without slope images it never draws diagonals.
