@@ -15,6 +15,7 @@
 #include "boden/tunnelboden.h"
 #include "dataobj/powernet.h"
 #include "dataobj/route.h"
+#include "dataobj/scenario.h"
 #include "network/memory_rw.h"
 #include "obj/leitung2.h"
 #include "obj/roadsign.h"
@@ -22,6 +23,20 @@
 #include "support/fake_window_services.h"
 
 namespace {
+
+// A running scripted scenario that forbids the tools one square.
+class forbidding_scenario_t : public scenario_t
+{
+public:
+	forbidding_scenario_t(karte_t *w, koord forbidden) : scenario_t(w), forbidden(forbidden) { what_scenario = SCRIPTED; }
+	const char *is_work_allowed_here(const player_t *, uint16, sint16, koord3d pos) override
+	{
+		return pos.get_2d() == forbidden ? "Not in the park!" : nullptr;
+	}
+
+private:
+	koord forbidden;
+};
 
 class WayToolTest : public way_structure_test_t
 {
@@ -498,4 +513,33 @@ TEST_F(WayToolTest, ABridgeOnTheRouteIsRemovedWhole)
 		EXPECT_FALSE(ground(koord(x, 4))->ist_bruecke()) << x;
 		EXPECT_EQ(ground(koord(x, 4))->get_weg(road_wt), nullptr) << x;
 	}
+}
+
+
+// A scripted scenario forbids single squares: a drag may neither start there
+// nor pass over it, for the way remover and the way-object tool alike.
+TEST_F(WayToolTest, AScriptedScenarioForbidsSquaresOnTheRoute)
+{
+	add_line("wire", track_wt, 120);
+	run(road, koord(1, 2), koord(6, 2), own());
+	run(rail, koord(1, 5), koord(6, 5), own());
+	world().set_scenario(new forbidding_scenario_t(&world(), koord(3, 2)));
+	tool_wayremover_t remover;
+	remover.default_param = "1";
+	EXPECT_EQ(drag(remover, at(3, 2), at(5, 2)), "first: Not in the park!");
+	EXPECT_EQ(drag(remover, at(1, 2), at(5, 2)), "Ways not connected");
+	for(sint16 x = 1; x <= 6; x++) {
+		EXPECT_NE(ground(koord(x, 2))->get_weg(road_wt), nullptr) << x;
+	}
+	EXPECT_EQ(drag(remover, at(4, 2), at(6, 2)), "(null)") << "beside the forbidden square the remover works";
+	EXPECT_EQ(ground(koord(5, 2))->get_weg(road_wt), nullptr);
+
+	world().set_scenario(new forbidding_scenario_t(&world(), koord(4, 5)));
+	tool_build_wayobj_t builder;
+	builder.default_param = "wire";
+	EXPECT_EQ(drag(builder, at(1, 5), at(6, 5)), "Ways not connected");
+	for(sint16 x = 1; x <= 6; x++) {
+		EXPECT_EQ(ground(koord(x, 5))->get_wayobj(track_wt), nullptr) << x;
+	}
+	world().set_scenario(new scenario_t(&world()));
 }
