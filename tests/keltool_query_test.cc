@@ -339,3 +339,42 @@ TEST_F(RemoverStack, ClicksTakePowerLineThenWayObjectThenTheWay)
 		}
 	}
 }
+
+
+// A click on either end of a bridge takes the whole bridge away, the road
+// on its heads with it; a click on its deck is refused.
+TEST_F(RemoverStack, AClickOnABridgeEndRemovesTheWholeBridge)
+{
+	make_valley(10, 8, 3, 6);
+	const way_desc_t *road = add_type("town road", road_wt, 50);
+	way_builder_t::successfully_loaded();
+	const bridge_desc_t *bridge = add_bridge("valley bridge", road_wt, 100);
+	struct case_t { koord3d click; bool removed; };
+	const case_t cases[] = {
+		{ koord3d(3, 4, 0), true }, { koord3d(6, 4, 0), true }, { koord3d(4, 4, 1), false },
+	};
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.click.get_str());
+		build(koord(3, 4), road, ribi_t::west, company(0));
+		build(koord(6, 4), road, ribi_t::east, company(0));
+		ASSERT_EQ(bridge_builder_t::build(company(0), ground(koord(3, 4))->get_pos(), bridge), nullptr);
+		tool_remover_t tool;
+		tool.flags = TOOL_FLAG_LOCAL;
+		ASSERT_TRUE(tool.init(company(0)));
+		const char *result = tool.work(company(0), c.click);
+		EXPECT_EQ(result == nullptr, c.removed);
+		EXPECT_EQ(world().lookup(koord3d(5, 4, 1)) == nullptr, c.removed);
+		for(sint16 x : { 3, 6 }) {
+			EXPECT_EQ(ground(koord(x, 4))->ist_bruecke(), !c.removed) << x;
+		}
+		if(!c.removed) {
+			EXPECT_EQ(bridge_builder_t::remove(company(0), ground(koord(3, 4))->get_pos(), road_wt), nullptr);
+		}
+		while(ground(koord(3, 4))->get_weg(road_wt)) {
+			ground(koord(3, 4))->weg_entfernen(road_wt, true);
+		}
+		while(ground(koord(6, 4))->get_weg(road_wt)) {
+			ground(koord(6, 4))->weg_entfernen(road_wt, true);
+		}
+	}
+}

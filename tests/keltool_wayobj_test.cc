@@ -488,16 +488,7 @@ TEST_F(WayToolTest, ThePreviewEstimatesTheTilesThatChange)
 // after it with it.
 TEST_F(WayToolTest, ABridgeOnTheRouteIsRemovedWhole)
 {
-	w.reset();
-	test_world_t::options_t o;
-	o.textures = false;
-	o.height = 1;
-	w = std::make_unique<test_world_t>(10, 8, o);
-	for(sint16 y = 0; y < 8; y++) {
-		for(sint16 x = 3; x <= 6; x++) {
-			w->set_land(koord(x, y), 0);
-		}
-	}
+	make_valley(10, 8, 3, 6);
 	const bridge_desc_t *bridge = add_bridge("valley bridge", road_wt, 100);
 	build(koord(3, 4), road, ribi_t::west, own());
 	build(koord(6, 4), road, ribi_t::east, own());

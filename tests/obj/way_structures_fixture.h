@@ -41,6 +41,22 @@ protected:
 		tunnel_builder_t::reset();
 	}
 
+	// A new width x height map of land at height 1 with a valley at height 0
+	// in the columns from..to of every row, for bridges.
+	void make_valley(sint16 width, sint16 height, sint16 from, sint16 to)
+	{
+		w.reset();
+		test_world_t::options_t o;
+		o.textures = false;
+		o.height = 1;
+		w = std::make_unique<test_world_t>(width, height, o);
+		for(sint16 y = 0; y < height; y++) {
+			for(sint16 x = from; x <= to; x++) {
+				w->set_land(koord(x, y), 0);
+			}
+		}
+	}
+
 	// Forgets every power net and transformer (the tests with power lines
 	// call it before and after).
 	static void reset_power()
