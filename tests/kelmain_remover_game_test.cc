@@ -21,26 +21,6 @@ namespace {
 
 class RemoverGameTest : public game_harness_t
 {
-protected:
-	// A square of flat empty grass away from the map's edge with free
-	// neighbours east and west; invalid when the map has none.
-	koord free_row(sint16 len) const
-	{
-		const koord size = world()->get_size();
-		for(sint16 y = 4; y + 4 < size.y; y++) {
-			for(sint16 x = 4; x + len + 4 < size.x; x++) {
-				bool fits = true;
-				for(sint16 i = 0; i < len && fits; i++) {
-					const grund_t *gr = world()->access(koord((sint16)(x + i), y))->get_kartenboden();
-					fits = gr->get_typ() == grund_t::boden && gr->get_grund_hang() == slope_t::flat && gr->obj_count() == 0;
-				}
-				if(fits) {
-					return koord(x, y);
-				}
-			}
-		}
-		return koord::invalid;
-	}
 };
 
 } // namespace

@@ -12,7 +12,10 @@
 #include "boden/wege/way_fixture.h"
 #include "dataobj/environment.h"
 #include "kelworld.h"
+#include "dataobj/powernet.h"
 #include "obj/label.h"
+#include "obj/leitung2.h"
+#include "obj/way_structures_fixture.h"
 #include "player/finance.h"
 #include "player/kelplay.h"
 #include "kelcity.h"
@@ -265,4 +268,113 @@ TEST_F(RemoverCity, OnlyThePublicServiceRemovesATownhallWithItsCity)
 	ASSERT_NE(public_service, nullptr);
 	EXPECT_EQ(tool.work(public_service, pos), nullptr);
 	EXPECT_TRUE(world().get_cities().empty());
+}
+
+
+namespace {
+
+// The remover on a track that carries an overhead wire and a power line.
+class RemoverStack : public way_structure_test_t
+{
+protected:
+	void SetUp() override
+	{
+		way_structure_test_t::SetUp();
+		reset_power();
+	}
+
+	void TearDown() override
+	{
+		way_builder_t::leitung_desc = nullptr;
+		way_structure_test_t::TearDown();
+		reset_power();
+	}
+};
+
+} // namespace
+
+
+// One click after the other takes the power line, then the way object, then
+// the track; a power line of another company is passed over and refused
+// only when nothing else is left.
+TEST_F(RemoverStack, ClicksTakePowerLineThenWayObjectThenTheWay)
+{
+	add_type("town road", road_wt, 50);
+	const way_desc_t *rail = add_type("plain rail", track_wt, 100);
+	way_builder_t::leitung_desc = add_type("power", powerline_wt, 0);
+	way_builder_t::successfully_loaded();
+	const way_obj_desc_t *wire = add_line("wire", track_wt, 120);
+	struct case_t { const char *name; uint8 line_owner; std::vector<const char *> after_each; };
+	// p: power line left, o: way object left, t: track left
+	const case_t cases[] = {
+		{ "own power line", 0, { "ot", "t", "" } },
+		{ "rival's power line", 2, { "pt", "p", "p" } },
+	};
+	sint16 row = 1;
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.name);
+		const koord k(3, row);
+		row = (sint16)(row + 3);
+		build(k, rail, ribi_t::eastwest, company(0));
+		place_line(ground(k), ribi_t::eastwest, wire, company(0));
+		leitung_t *lt = new leitung_t(ground(k)->get_pos(), company(c.line_owner));
+		ASSERT_TRUE(ground(k)->obj_add(lt));
+		lt->finish_rd();
+		for(const char *expected : c.after_each) {
+			tool_remover_t tool;
+			tool.flags = TOOL_FLAG_LOCAL;
+			ASSERT_TRUE(tool.init(company(0)));
+			tool.work(company(0), ground(k)->get_pos());
+			std::string left;
+			if(ground(k)->obj_liste().get_leitung()) {
+				left += "p";
+			}
+			if(ground(k)->get_wayobj(track_wt)) {
+				left += "o";
+			}
+			if(ground(k)->get_weg(track_wt)) {
+				left += "t";
+			}
+			EXPECT_EQ(left, expected);
+		}
+	}
+}
+
+
+// A click on either end of a bridge takes the whole bridge away, the road
+// on its heads with it; a click on its deck is refused.
+TEST_F(RemoverStack, AClickOnABridgeEndRemovesTheWholeBridge)
+{
+	make_valley(10, 8, 3, 6);
+	const way_desc_t *road = add_type("town road", road_wt, 50);
+	way_builder_t::successfully_loaded();
+	const bridge_desc_t *bridge = add_bridge("valley bridge", road_wt, 100);
+	struct case_t { koord3d click; bool removed; };
+	const case_t cases[] = {
+		{ koord3d(3, 4, 0), true }, { koord3d(6, 4, 0), true }, { koord3d(4, 4, 1), false },
+	};
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.click.get_str());
+		build(koord(3, 4), road, ribi_t::west, company(0));
+		build(koord(6, 4), road, ribi_t::east, company(0));
+		ASSERT_EQ(bridge_builder_t::build(company(0), ground(koord(3, 4))->get_pos(), bridge), nullptr);
+		tool_remover_t tool;
+		tool.flags = TOOL_FLAG_LOCAL;
+		ASSERT_TRUE(tool.init(company(0)));
+		const char *result = tool.work(company(0), c.click);
+		EXPECT_EQ(result == nullptr, c.removed);
+		EXPECT_EQ(world().lookup(koord3d(5, 4, 1)) == nullptr, c.removed);
+		for(sint16 x : { 3, 6 }) {
+			EXPECT_EQ(ground(koord(x, 4))->ist_bruecke(), !c.removed) << x;
+		}
+		if(!c.removed) {
+			EXPECT_EQ(bridge_builder_t::remove(company(0), ground(koord(3, 4))->get_pos(), road_wt), nullptr);
+		}
+		while(ground(koord(3, 4))->get_weg(road_wt)) {
+			ground(koord(3, 4))->weg_entfernen(road_wt, true);
+		}
+		while(ground(koord(6, 4))->get_weg(road_wt)) {
+			ground(koord(6, 4))->weg_entfernen(road_wt, true);
+		}
+	}
 }

@@ -7,9 +7,11 @@
 #include "bauer/brueckenbauer.h"
 #include "bauer/tunnelbauer.h"
 #include "boden/wege/way_fixture.h"
+#include "dataobj/powernet.h"
 #include "descriptor/bridge_desc.h"
 #include "descriptor/tunnel_desc.h"
 #include "descriptor/way_obj_desc.h"
+#include "obj/leitung2.h"
 #include "obj/wayobj.h"
 #include "player/finance.h"
 #include "player/kelplay.h"
@@ -37,6 +39,31 @@ protected:
 		wayobj_t::reset();
 		bridge_builder_t::reset();
 		tunnel_builder_t::reset();
+	}
+
+	// A new width x height map of land at height 1 with a valley at height 0
+	// in the columns from..to of every row, for bridges.
+	void make_valley(sint16 width, sint16 height, sint16 from, sint16 to)
+	{
+		w.reset();
+		test_world_t::options_t o;
+		o.textures = false;
+		o.height = 1;
+		w = std::make_unique<test_world_t>(width, height, o);
+		for(sint16 y = 0; y < height; y++) {
+			for(sint16 x = from; x <= to; x++) {
+				w->set_land(koord(x, y), 0);
+			}
+		}
+	}
+
+	// Forgets every power net and transformer (the tests with power lines
+	// call it before and after).
+	static void reset_power()
+	{
+		powernet_t::new_world();
+		pumpe_t::new_world();
+		senke_t::new_world();
 	}
 
 	// A way object type; without slope images it never draws diagonals.

@@ -399,6 +399,26 @@ void game_harness_t::open_palette(const toolbar_t *palette)
 }
 
 
+koord game_harness_t::free_row(sint16 len) const
+{
+	const karte_t *w = game.world;
+	const koord size = w ? w->get_size() : koord(0, 0);
+	for(sint16 y = 4; y + 4 < size.y; y++) {
+		for(sint16 x = 4; x + len + 4 < size.x; x++) {
+			bool fits = true;
+			for(sint16 i = 0; i < len && fits; i++) {
+				const grund_t *gr = w->access(koord((sint16)(x + i), y))->get_kartenboden();
+				fits = gr->get_typ() == grund_t::boden && gr->get_grund_hang() == slope_t::flat && gr->obj_count() == 0;
+			}
+			if(fits) {
+				return koord(x, y);
+			}
+		}
+	}
+	return koord::invalid;
+}
+
+
 void game_harness_t::look_at(koord k)
 {
 	world()->get_viewport()->change_world_position(surface(k));

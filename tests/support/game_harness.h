@@ -111,6 +111,10 @@ protected:
 	// Centres the view on the square and draws two frames.
 	void look_at(koord k);
 
+	// The west end of a row of len squares of flat empty grass at least four
+	// squares from the map's edge; invalid when the map has none.
+	koord free_row(sint16 len) const;
+
 	// The whole screen as the last frame showed it, as a BMP under the
 	// build's test output folder; the path, empty on failure.
 	std::string screenshot(const char *name) const;
