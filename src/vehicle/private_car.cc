@@ -1738,20 +1738,5 @@ void private_car_t::leave_tile()
 void private_car_t::get_screen_offset(int &xoff, int &yoff, sint16 raster_width, bool prev) const
 {
 	vehicle_base_t::get_screen_offset(xoff, yoff, raster_width);
-	const uint8 dir = ribi_t::dirs[heading & ribi_t::all];
-	if(drive_left()) {
-		xoff += (road_vehicle_t::driveleft_base_offsets[dir][0] * raster_width) >> 6;
-		yoff += (road_vehicle_t::driveleft_base_offsets[dir][1] * raster_width) >> 6;
-	}
-	const sint8 tiles = prev ? passing_tiles_before : passing_tiles;
-	const int ox = (overtaking_base_offsets[dir][0] * raster_width) >> 6;
-	const int oy = (overtaking_base_offsets[dir][1] * raster_width) >> 6;
-	if(tiles > 0) {
-		xoff += ox;
-		yoff += oy;
-	}
-	else if(tiles < 0) {
-		xoff -= ox / 5;
-		yoff -= oy / 5;
-	}
+	road_vehicle_t::add_lane_offset(xoff, yoff, raster_width, heading, prev ? passing_tiles_before : passing_tiles);
 }

@@ -1088,23 +1088,30 @@ void road_vehicle_t::unreserve_all_tiles()
 void road_vehicle_t::get_screen_offset(int &xoff, int &yoff, sint16 raster_width, bool prev_based) const
 {
 	vehicle_base_t::get_screen_offset(xoff, yoff, raster_width);
+	sint8 tiles = 0;
+	if(convoy && convoy != (convoi_t *)1) {
+		tiles = prev_based ? convoy->get_tiles_overtaking_before() : convoy->get_tiles_overtaking();
+	}
+	add_lane_offset(xoff, yoff, raster_width, heading, tiles);
+}
+
+
+void road_vehicle_t::add_lane_offset(int &xoff, int &yoff, sint16 raster_width, ribi_t::ribi heading, sint8 tiles)
+{
 	const uint8 dir = ribi_t::dirs[heading & ribi_t::all];
 	if(drive_left()) {
 		xoff += (driveleft_base_offsets[dir][0] * raster_width) >> 6;
 		yoff += (driveleft_base_offsets[dir][1] * raster_width) >> 6;
 	}
-	if(convoy && convoy != (convoi_t *)1) {
-		const sint8 tiles = prev_based ? convoy->get_tiles_overtaking_before() : convoy->get_tiles_overtaking();
-		const int ox = (overtaking_base_offsets[dir][0] * raster_width) >> 6;
-		const int oy = (overtaking_base_offsets[dir][1] * raster_width) >> 6;
-		if(tiles > 0) {
-			xoff += ox;
-			yoff += oy;
-		}
-		else if(tiles < 0) {
-			xoff -= ox / 5;
-			yoff -= oy / 5;
-		}
+	const int ox = (overtaking_base_offsets[dir][0] * raster_width) >> 6;
+	const int oy = (overtaking_base_offsets[dir][1] * raster_width) >> 6;
+	if(tiles > 0) {
+		xoff += ox;
+		yoff += oy;
+	}
+	else if(tiles < 0) {
+		xoff -= ox / 5;
+		yoff -= oy / 5;
 	}
 }
 
