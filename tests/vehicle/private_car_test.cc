@@ -1002,3 +1002,92 @@ TEST_F(CityCarTraffic, MixedTrafficLeavesNoQuarterHeldOnceEveryVehicleIsGone)
 	}
 	EXPECT_EQ(held_quarters(), 0);
 }
+
+
+TEST_F(CityCarTraffic, TheOtherLaneHoldsWhatDrivesInTheOtherLaneOrTowardsTheCar)
+{
+	enum other_t { SAME_LANE, PASSING_LANE, ONCOMING, WALKER };
+	struct case_t { const char *what; overtaking_mode_t mode; bool we_pass; other_t other; bool found; };
+	const std::vector<case_t> cases = {
+		{ "one-way, ahead in our lane", oneway_mode, false, SAME_LANE, false },
+		{ "one-way, on the passing lane", oneway_mode, false, PASSING_LANE, true },
+		{ "one-way, oncoming", oneway_mode, false, ONCOMING, true },
+		{ "halt road, on the passing lane", halt_mode, false, PASSING_LANE, true },
+		{ "inverted, on the passing lane", inverted_mode, false, PASSING_LANE, true },
+		{ "two-way, oncoming", twoway_mode, false, ONCOMING, false },
+		{ "we pass, it keeps to its lane", oneway_mode, true, SAME_LANE, true },
+		{ "we pass, it passes too", oneway_mode, true, PASSING_LANE, false },
+		{ "a pedestrian", oneway_mode, false, WALKER, false },
+	};
+	sint16 y = 0;
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		y = (sint16)(y + 2);
+		fast_road(y, c.mode);
+		aimed_car_t *car = eastbound(y, 5, 300);
+		if(c.we_pass) {
+			car->set_tiles_overtaking(3);
+		}
+		vehicle_base_t *other = nullptr;
+		switch(c.other) {
+			case SAME_LANE:
+				other = eastbound(y, 6, 300);
+				break;
+			case PASSING_LANE:
+				other = eastbound(y, 6, 300);
+				static_cast<private_car_t *>(other)->set_tiles_overtaking(3);
+				break;
+			case ONCOMING:
+				other = westbound(y, 6, 300);
+				break;
+			case WALKER:
+				other = new standing_walker_t(at(6, y), ribi_t::west);
+				ground(koord(6, y))->obj_add(other);
+				break;
+		}
+		EXPECT_EQ(car->is_there_car(ground(koord(6, y))), c.found ? other : nullptr);
+		EXPECT_EQ(car->other_lane_blocked(true), c.found ? other : nullptr) << "the car's next tile";
+	}
+}
+
+
+TEST_F(CityCarTraffic, APassStaysOnThePassingLaneWhileTheTrafficLaneIsTaken)
+{
+	struct case_t { bool taken; sint8 left; };
+	sint16 y = 0;
+	for(const case_t &c : std::vector<case_t>{ { false, 1 }, { true, 3 } }) {
+		SCOPED_TRACE(c.taken);
+		y = (sint16)(y + 2);
+		fast_road(y, oneway_mode);
+		aimed_car_t *car = eastbound(y, 4, 300);
+		car->set_tiles_overtaking(2);
+		if(c.taken) {
+			eastbound(y, 5, 300);
+		}
+		car->hop(ground(koord(5, y)));
+		EXPECT_EQ(car->get_pos(), at(5, y));
+		EXPECT_EQ(car->get_tiles_overtaking(), c.left);
+		EXPECT_TRUE(car->is_overtaking());
+	}
+}
+
+
+TEST_F(CityCarTraffic, ALaneSignKeepsTheCarToTheLaneOfItsTurn)
+{
+	// A one-way crossroads at (6,5); the car comes from the west.
+	row(1, 10, 5, oneway_mode);
+	column(6, 2, 8, oneway_mode);
+	struct case_t { koord turn_to; uint8 flags; bool set; sint8 lane; };
+	for(const case_t &c : std::vector<case_t>{ { koord(6, 4), 0, false, 0 }, { koord(6, 4), 4, false, 0 },
+		{ koord(6, 4), 1, true, 1 }, { koord(6, 4), 2, false, 0 }, { koord(6, 6), 2, true, -1 }, { koord(7, 5), 3, false, 0 } }) {
+		SCOPED_TRACE(testing::Message() << "flags " << (int)c.flags << " to " << c.turn_to.x << "," << c.turn_to.y);
+		const koord beyond = c.turn_to + (c.turn_to - koord(6, 5));
+		aimed_car_t *car = car_at(koord(4, 5), koord(5, 5), { koord(6, 5), c.turn_to, beyond }, 300);
+		EXPECT_EQ(car->calc_lane_affinity(c.flags), c.set);
+		EXPECT_EQ(car->get_lane_affinity(), c.lane);
+		if(c.set) {
+			EXPECT_EQ(car->get_ring_slot(car->get_lane_affinity_end()), at(6, 5));
+		}
+		delete car;
+	}
+}
