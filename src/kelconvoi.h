@@ -114,10 +114,20 @@ public:
 	void new_month();
 	void new_year();
 
-	// Passing other road users comes with the lanes; until then a convoy
-	// never passes.
-	bool can_overtake(overtaker_t *, sint32, sint16) override { return false; }
-	void refresh(sint8, sint8) override {}
+	// Whether the road convoy starts passing `other` now (it moves at
+	// other_speed, 0 when it stands, and steps_other steps must be passed);
+	// on success the passing states are set, on a two-way road the other's
+	// too.
+	bool can_overtake(overtaker_t *other, sint32 other_speed, sint16 steps_other) override;
+	// The road vehicles are drawn anew when the convoy changes lanes.
+	void refresh(sint8 previous, sint8 current) override;
+	// Slows down for the next three route tiles so that a faster vehicle
+	// can change into this convoy's lane.
+	void yield_lane_space();
+	// A lane sign's flags (bit 0 its left lanes, bit 1 its right ones): the
+	// lane to keep to up to the next junction when the turn there fits;
+	// false when no preference was set.
+	bool calc_lane_affinity(uint8 flags);
 
 	convoihandle_t self_handle() const { return self; }
 	// The convoy named by the handle number at the start of a command text

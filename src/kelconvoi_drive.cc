@@ -26,6 +26,7 @@
 #include "descriptor/way_desc.h"
 #include "descriptor/way_obj_desc.h"
 #include "obj/crossing.h"
+#include "obj/roadsign.h"
 #include "obj/wayobj.h"
 #include "player/kelplay.h"
 #include "vehicle/road_vehicle.h"
@@ -1208,4 +1209,250 @@ void convoi_t::book(sint64 amount, int column)
 	if(line.is_bound()) {
 		line->book(amount, kelline_t::convoi_to_line_catgory((uint8)column));
 	}
+}
+
+
+// --- passing other road users ------------------------------------------------
+
+namespace {
+
+const strasse_t *road_at(const grund_t *gr)
+{
+	return gr ? static_cast<const strasse_t *>(gr->get_weg(road_wt)) : nullptr;
+}
+
+bool is_road_junction(const strasse_t *road)
+{
+	return (ribi_t::flags[road->get_ribi_unmasked()] & ribi_t::threeway) != 0;
+}
+
+// A road's limit in km/h as an internal speed.
+sint32 internal_limit(const strasse_t *road)
+{
+	return (sint32)road->get_max_speed() * 1024 / 80;
+}
+
+// The steps a vehicle drives over the tile: straight and dead-end roads
+// are crossed along one axis, every other road on a diagonal.
+uint32 steps_across(const strasse_t *road)
+{
+	return ribi_t::is_straight(road->get_ribi_unmasked()) ? 256u : (uint32)vehicle_base_t::diagonal_vehicle_steps_per_tile;
+}
+
+ribi_t::ribi travel_dir(const koord3d &from, const koord3d &to)
+{
+	return ribi_typ_intern((sint16)(to.x - from.x), (sint16)(to.y - from.y));
+}
+
+}
+
+
+bool convoi_t::can_overtake(overtaker_t *other, sint32 other_speed, sint16 steps_other)
+{
+	if(anz_vehikel == 0 || other == nullptr || vehicle[0]->get_waytype() != road_wt) {
+		return false;
+	}
+	road_vehicle_t *fv = static_cast<road_vehicle_t *>(vehicle[0]);
+	const grund_t *here_gr = lookup(get_pos());
+	const strasse_t *here = road_at(here_gr);
+	if(here == nullptr) {
+		return false;
+	}
+	const sint8 start_mode = (sint8)here->get_overtaking_mode();
+	if(start_mode == prohibited_mode || (start_mode > 0 && other->get_tiles_overtaking() != 0)) {
+		return false;
+	}
+	if(here->is_reserved_by_others(fv, true, fv->get_last_entered_tile(), fv->get_next_pos())) {
+		return false;
+	}
+	const uint32 idx = fv->get_route_index();
+	const uint32 count = route.get_count();
+
+	if(other_speed == 0) {
+		// A standing vehicle: the road must be free over its length and ours.
+		const sint32 n = (steps_other - 1) / 256 + (sint32)get_tile_length();
+		if(n + 1 > INT8_MAX) {
+			return false;
+		}
+		sint8 m = start_mode;
+		for(sint32 i = 0; i <= n; i++) {
+			const uint32 j = idx + (uint32)i;
+			const grund_t *gr = j < count ? lookup(route.at(j)) : nullptr;
+			const strasse_t *road = road_at(gr);
+			if(road == nullptr || road->is_crossing()) {
+				return false;
+			}
+			if(m > 0 && is_road_junction(road)) {
+				return false;
+			}
+			m = std::max<sint8>(m, (sint8)road->get_overtaking_mode());
+			if(m == prohibited_mode) {
+				return false;
+			}
+			if(i < n && j + 1 == count) {
+				// The route ends first: a halt road lets vehicles stand
+				// side by side, any other one does not.
+				if(m != halt_mode) {
+					return false;
+				}
+				break;
+			}
+			if(m > 0 && vehicle_base_t::blocks_passing(gr, this, other)) {
+				return false;
+			}
+		}
+		set_tiles_overtaking((sint8)(n + 1));
+		return true;
+	}
+
+	// A moving vehicle.
+	if(count < idx + 5 || (sint64)other->get_overtaker_speed() - overtaker_speed > 64) {
+		return false;
+	}
+	const sint32 diff = akt_speed - other_speed;
+	const bool slow = diff < 64;
+	if(slow) {
+		if(start_mode > 0 || diff < 0 || akt_speed >= std::min(internal_limit(here), overtaker_speed) / 2) {
+			return false;
+		}
+	}
+	const uint32 v = (uint32)(slow ? overtaker_speed : akt_speed);
+	const uint32 gain = (uint32)steps_other + fv->get_steps() + 16u * get_length() - 256u;
+	const uint32 divisor = v - (uint32)other_speed;
+	if(divisor == 0) {
+		return false;
+	}
+	sint64 distance = (sint64)(uint32)(v * gain / divisor);
+
+	// Phase 1: the tiles driven while passing.
+	koord3d prev = idx >= 2 ? route.at(idx - 2) : fv->get_pos();
+	koord3d tile = fv->get_pos();
+	uint32 next_index = idx;
+	uint64 sum = 0;
+	uint32 tiles = 0;
+	while(distance > 0) {
+		if(next_index >= count) {
+			return false;
+		}
+		const grund_t *gr = lookup(tile);
+		const strasse_t *road = road_at(gr);
+		if(road == nullptr) {
+			return false;
+		}
+		const sint8 m = (sint8)road->get_overtaking_mode();
+		if(m > 0 && (m != twoway_mode || gr->get_weg_hang() != slope_t::flat)) {
+			return false;
+		}
+		if(road->has_sign()) {
+			const roadsign_t *rs = static_cast<const roadsign_t *>(gr->suche_obj(obj_t::roadsign));
+			const roadsign_desc_t *sd = rs ? rs->get_desc() : nullptr;
+			if(sd && (sd->is_choose_sign() || (m > 0 && sd->get_count() > 4))) {
+				return false;
+			}
+		}
+		if(m > 0 && (road->is_crossing() || is_road_junction(road) || akt_speed > internal_limit(road))) {
+			return false;
+		}
+		const uint32 steps = steps_across(road);
+		const koord3d &next = route.at(next_index);
+		if(m > 0 ? vehicle_base_t::blocks_passing(gr, this, other) : vehicle_base_t::oncoming_on(gr, travel_dir(prev, next), this, other, true)) {
+			return false;
+		}
+		distance -= steps;
+		sum += steps;
+		tiles++;
+		prev = tile;
+		tile = route.at(idx + tiles);
+		next_index = idx + tiles + 1;
+		if(tiles + 1 > (uint32)INT8_MAX) {
+			return false;
+		}
+	}
+
+	// Phase 2: nobody may come towards us while we need the other lane.
+	if(akt_speed <= 0) {
+		return false;
+	}
+	sint64 budget = (sint64)((sum << 16) / (uint64)akt_speed);
+	while(budget > 0) {
+		if(next_index >= count) {
+			return false;
+		}
+		const grund_t *gr = lookup(tile);
+		const strasse_t *road = road_at(gr);
+		if(road == nullptr) {
+			break;
+		}
+		const sint32 limit = std::max<sint32>(internal_limit(road), 1);
+		budget -= ((sint64)steps_across(road) << 16) / limit;
+		if(vehicle_base_t::oncoming_on(gr, travel_dir(prev, route.at(next_index)), nullptr, nullptr, false)) {
+			return false;
+		}
+		prev = tile;
+		tile = route.at(next_index);
+		next_index++;
+	}
+
+	set_tiles_overtaking((sint8)(1 + tiles));
+	if(start_mode > 0) {
+		other->set_tiles_overtaking((sint8)-(1 + (sint64)other_speed * tiles / akt_speed));
+	}
+	return true;
+}
+
+
+void convoi_t::refresh(sint8 previous, sint8 current)
+{
+	if(anz_vehikel == 0 || vehicle[0]->get_waytype() != road_wt || (previous == 0) == (current == 0)) {
+		return;
+	}
+	for(uint8 i = 0; i < anz_vehikel; i++) {
+		if(vehicle[i]->get_waytype() == road_wt) {
+			static_cast<road_vehicle_t *>(vehicle[i])->refresh();
+		}
+	}
+}
+
+
+void convoi_t::yield_lane_space()
+{
+	if(anz_vehikel == 0) {
+		return;
+	}
+	const uint32 idx = vehicle[0]->get_route_index();
+	if(speed_limit >= 257 && idx + 4 < route.get_count()) {
+		yield_until_index = (sint32)idx + 3;
+		recalc_speed_limit = true;
+	}
+}
+
+
+bool convoi_t::calc_lane_affinity(uint8 flags)
+{
+	if(flags == 0 || flags > 3 || anz_vehikel == 0) {
+		return false;
+	}
+	const uint32 count = route.get_count();
+	for(uint32 i = vehicle[0]->get_route_index(); i < count; i++) {
+		const grund_t *gr = lookup(route.at(i));
+		const strasse_t *road = road_at(gr);
+		if(road == nullptr || road->get_overtaking_mode() > oneway_mode || gr->obj_count() > 250) {
+			return false;
+		}
+		if(!is_road_junction(road)) {
+			continue;
+		}
+		if(i == 0 || i + 1 >= count) {
+			return false;
+		}
+		const sint8 lane = vehicle_base_t::lane_for_turn(road->get_ribi_unmasked(), travel_dir(route.at(i - 1), route.at(i)),
+			travel_dir(route.at(i), route.at(i + 1)), flags);
+		if(lane == 0) {
+			return false;
+		}
+		lane_affinity = lane;
+		lane_affinity_end_index = i;
+		return true;
+	}
+	return false;
 }

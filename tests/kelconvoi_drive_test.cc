@@ -30,6 +30,7 @@
 #include "support/vehicle_kinds.h"
 #include "support/way_desc_double.h"
 #include "support/way_paks.h"
+#include "support/road_traffic.h"
 
 namespace {
 
@@ -809,5 +810,204 @@ TEST(ConvoyWaypoints, TheStopBehindAWaypointIsServed)
 		EXPECT_NE(cnv->get_state(), convoi_t::LOADING);
 		cnv->destroy();
 		haltestelle_t::destroy_all();
+	}
+}
+
+
+// ---------------------------------------------------------------------------
+// Passing other road users: buses on rows of road of the demo pakset, one row
+// per case.
+
+namespace {
+
+class ConvoyOvertaking : public road_traffic_t
+{
+protected:
+	// A road along row y from x = 1 to x = 15 in one mode, at `kmh` (20 km/h
+	// is an internal limit of 256).
+	void long_road(sint16 y, overtaking_mode_t mode, uint16 kmh = 20)
+	{
+		row(1, 15, y, mode);
+		for(sint16 x = 1; x <= 15; x++) {
+			road_on(koord(x, y))->set_max_speed(kmh);
+		}
+	}
+
+	// Ours on (2,y) heading east over the whole row, and a bus on (3,y).
+	convoi_t *ours(sint16 y, sint32 speed) { return convoy_on(row_path(1, 15, y), 1, speed); }
+	convoi_t *other_bus(sint16 y, sint32 speed) { return convoy_on(row_path(3, 15, y), 0, speed); }
+
+	// The steps to pass that make ours drive `beside` steps more than the
+	// other while the other drives half as fast: the length of ours and the
+	// steps into its tile count, less the tile it is on.
+	static sint16 steps_to_pass(convoi_t *cnv, sint32 beside)
+	{
+		return (sint16)(beside + 256 - cnv->front()->get_steps() - 16 * (sint32)cnv->get_length());
+	}
+};
+
+}
+
+
+TEST_F(ConvoyOvertaking, AStandingVehicleIsPassedOnEveryRoadButAProhibitedOne)
+{
+	struct case_t { overtaking_mode_t mode; bool passes; };
+	sint16 y = 1;
+	for(const case_t &c : std::vector<case_t>{ { halt_mode, true }, { oneway_mode, true }, { twoway_mode, true },
+		{ loading_only_mode, true }, { prohibited_mode, false }, { inverted_mode, true } }) {
+		SCOPED_TRACE(testing::Message() << "mode " << (int)c.mode);
+		long_road(++y, c.mode);
+		convoi_t *cnv = ours(y, 200);
+		convoi_t *other = other_bus(y, 0);
+		// 300 steps to pass reach one tile beyond the first, and ours is one
+		// tile long: three tiles on the passing lane.
+		EXPECT_EQ(cnv->can_overtake(other, 0, 300), c.passes);
+		EXPECT_EQ(cnv->get_tiles_overtaking(), c.passes ? 3 : 0);
+		EXPECT_EQ(cnv->is_overtaking(), c.passes);
+		EXPECT_EQ(other->get_tiles_overtaking(), 0) << "a standing vehicle is not told";
+	}
+}
+
+
+TEST_F(ConvoyOvertaking, AMovingVehicleIsPassedOnlyWhereTheOtherLaneIsFree)
+{
+	struct case_t { overtaking_mode_t mode; bool passes; };
+	sint16 y = 1;
+	for(const case_t &c : std::vector<case_t>{ { halt_mode, true }, { oneway_mode, true }, { twoway_mode, true },
+		{ loading_only_mode, false }, { prohibited_mode, false }, { inverted_mode, false } }) {
+		SCOPED_TRACE(testing::Message() << "mode " << (int)c.mode);
+		long_road(++y, c.mode);
+		convoi_t *cnv = ours(y, 200);
+		convoi_t *other = other_bus(y, 100);
+		EXPECT_EQ(cnv->can_overtake(other, 100, steps_to_pass(cnv, 128)), c.passes);
+		EXPECT_EQ(cnv->is_overtaking(), c.passes);
+	}
+}
+
+
+TEST_F(ConvoyOvertaking, ATwoWayPassNeedsAGainOfSixtyFourAndTellsTheOtherItIsPassed)
+{
+	struct case_t { sint32 other_speed; sint32 beside; sint8 ours; sint8 theirs; };
+	sint16 y = 1;
+	for(const case_t &c : std::vector<case_t>{
+			{ 137, 128, 0, 0 },    // 63 faster: no pass on a two-way road
+			{ 136, 128, 3, -2 },   // 64 faster: two tiles, while the other drives 136 * 2 / 200 of them
+			{ 100, 448, 5, -3 },   // twice as fast over four tiles: the other is passed for 1 + 2
+		}) {
+		SCOPED_TRACE(testing::Message() << "other at " << c.other_speed);
+		long_road(++y, twoway_mode);
+		convoi_t *cnv = ours(y, 200);
+		convoi_t *other = other_bus(y, c.other_speed);
+		EXPECT_EQ(cnv->can_overtake(other, c.other_speed, steps_to_pass(cnv, c.beside)), c.ours != 0);
+		EXPECT_EQ(cnv->get_tiles_overtaking(), c.ours);
+		EXPECT_EQ(other->get_tiles_overtaking(), c.theirs);
+		EXPECT_EQ(other->get_passing_change(), c.theirs < 0 ? 1 : 0);
+	}
+}
+
+
+TEST_F(ConvoyOvertaking, JunctionsAndLowerLimitsStopAPassOnlyOnATwoWayRoad)
+{
+	enum obstacle_t { JUNCTION, LOWER_LIMIT, ONCOMING_BUS };
+	struct case_t { obstacle_t obstacle; overtaking_mode_t mode; bool passes; };
+	sint16 y = -1;
+	for(const case_t &c : std::vector<case_t>{ { JUNCTION, twoway_mode, false }, { JUNCTION, oneway_mode, true },
+		{ LOWER_LIMIT, twoway_mode, false }, { LOWER_LIMIT, oneway_mode, true }, { ONCOMING_BUS, twoway_mode, false },
+		{ ONCOMING_BUS, oneway_mode, false } }) {
+		SCOPED_TRACE(testing::Message() << "obstacle " << (int)c.obstacle << " mode " << (int)c.mode);
+		y = (sint16)(y + 2);
+		long_road(y, c.mode);
+		// The pass goes over (2,y), (4,y), (5,y) and (6,y).
+		switch(c.obstacle) {
+			case JUNCTION:
+				road(koord(5, y), ribi_t::south, c.mode);
+				road(koord(5, (sint16)(y + 1)), ribi_t::north, c.mode);
+				break;
+			case LOWER_LIMIT:
+				road_on(koord(5, y))->set_max_speed(10);
+				break;
+			case ONCOMING_BUS:
+				convoy_on(row_path(12, 1, y), 6, 100);   // on (6,y), heading west
+				break;
+		}
+		convoi_t *cnv = ours(y, 200);
+		convoi_t *other = other_bus(y, 100);
+		EXPECT_EQ(cnv->can_overtake(other, 100, steps_to_pass(cnv, 448)), c.passes);
+	}
+}
+
+
+TEST_F(ConvoyOvertaking, HaltModeLetsAStandingVehicleBePassedWhereTheRouteEnds)
+{
+	struct case_t { overtaking_mode_t mode; bool passes; };
+	sint16 y = 1;
+	for(const case_t &c : std::vector<case_t>{ { halt_mode, true }, { oneway_mode, false } }) {
+		SCOPED_TRACE(testing::Message() << "mode " << (int)c.mode);
+		row(1, 8, ++y, c.mode);
+		// Ours needs its next tile and three more, but its route ends on the
+		// second.
+		convoi_t *cnv = convoy_on(row_path(1, 4, y), 1, 100);
+		convoi_t *other = convoy_on(row_path(3, 8, y), 0, 0);
+		EXPECT_EQ(cnv->can_overtake(other, 0, 600), c.passes);
+		EXPECT_EQ(cnv->get_tiles_overtaking(), c.passes ? 4 : 0);
+	}
+}
+
+
+TEST_F(ConvoyOvertaking, AMovingVehicleIsNotPassedWithFewerThanFiveRouteTilesLeft)
+{
+	struct case_t { sint16 last; bool passes; };
+	sint16 y = 1;
+	for(const case_t &c : std::vector<case_t>{ { 6, false }, { 7, true } }) {
+		SCOPED_TRACE(c.last);
+		// At 10 km/h the look out for oncoming traffic needs two tiles.
+		long_road(++y, oneway_mode, 10);
+		convoi_t *cnv = convoy_on(row_path(1, c.last, y), 1, 200);
+		convoi_t *other = other_bus(y, 100);
+		EXPECT_EQ(cnv->can_overtake(other, 100, 300), c.passes);
+		EXPECT_EQ(cnv->is_overtaking(), c.passes);
+	}
+}
+
+
+TEST_F(ConvoyOvertaking, ALaneSignKeepsToTheLaneOfTheTurnAtTheNextJunction)
+{
+	// A one-way crossroads at (6,5); ours comes from the west.
+	row(1, 10, 5, oneway_mode);
+	column(6, 2, 8, oneway_mode);
+	const std::vector<koord> left_turn = { koord(3, 5), koord(4, 5), koord(5, 5), koord(6, 5), koord(6, 4), koord(6, 3) };
+	const std::vector<koord> right_turn = { koord(3, 5), koord(4, 5), koord(5, 5), koord(6, 5), koord(6, 6), koord(6, 7) };
+	struct case_t { const std::vector<koord> *path; uint8 flags; bool set; sint8 lane; };
+	for(const case_t &c : std::vector<case_t>{ { &left_turn, 0, false, 0 }, { &left_turn, 4, false, 0 },
+		{ &left_turn, 1, true, 1 }, { &left_turn, 3, true, 1 }, { &left_turn, 2, false, 0 }, { &right_turn, 2, true, -1 },
+		{ &right_turn, 1, false, 0 } }) {
+		SCOPED_TRACE(testing::Message() << "flags " << (int)c.flags << (c.path == &left_turn ? " left" : " right"));
+		convoi_t *cnv = convoy_on(*c.path, 1, 100);
+		EXPECT_EQ(cnv->calc_lane_affinity(c.flags), c.set);
+		EXPECT_EQ(cnv->get_lane_affinity(), c.lane);
+		if(c.set) {
+			EXPECT_EQ(cnv->get_lane_affinity_end_index(), 3u);
+		}
+		cnv->destroy();
+		convoys.clear();
+	}
+}
+
+
+TEST_F(ConvoyOvertaking, YieldingSlowsTheConvoyForThreeTilesOnlyWhenItIsFastEnough)
+{
+	long_road(5, oneway_mode);
+	struct case_t { sint32 limit; uint16 at; sint32 until; };
+	// The route has 15 tiles; the front's route index is one past `at`.
+	for(const case_t &c : std::vector<case_t>{ { 256, 1, -1 }, { 257, 1, 5 }, { 257, 9, 13 }, { 257, 10, -1 } }) {
+		SCOPED_TRACE(testing::Message() << c.limit << " at " << c.at);
+		convoi_t *cnv = convoy_on(row_path(1, 15, 5), c.at, 300);
+		cnv->set_speed_limit(c.limit);
+		cnv->recalc_speed_limit = false;
+		cnv->yield_lane_space();
+		EXPECT_EQ(cnv->get_yield_until_index(), c.until);
+		EXPECT_EQ(cnv->recalc_speed_limit, c.until != -1);
+		cnv->destroy();
+		convoys.clear();
 	}
 }

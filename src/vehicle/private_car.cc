@@ -25,6 +25,8 @@
 #include "../utils/kelrandom.h"
 #include "../utils/log.h"
 #include "../utils/palette.h"
+#include "../kelconvoi.h"
+#include "road_vehicle.h"
 
 desc_registry_t<const citycar_desc_t> private_car_t::desc_table("citycar");
 weighted_vector_tpl<const citycar_desc_t *> private_car_t::liste_timeline;
@@ -454,19 +456,6 @@ void private_car_t::unreserve_all_tiles()
 }
 
 
-bool private_car_t::can_overtake(overtaker_t *, sint32, sint16)
-{
-	return false;
-}
-
-
-void private_car_t::refresh(sint8, sint8)
-{
-	mark_image_dirty(get_image(), 0);
-	set_flag(obj_t::dirty);
-}
-
-
 void private_car_t::info(cbuffer_t &buf) const
 {
 	const sint32 top = desc ? desc->get_speed() : 0;
@@ -558,20 +547,6 @@ void private_car_t::calc_current_speed(grund_t *gr, uint32 delta_t)
 		speed = std::max<sint64>(speed - 192, 1);
 	}
 	current_speed = (uint16)std::max<sint64>(speed, 0);
-}
-
-
-bool private_car_t::ist_weg_frei(grund_t *gr)
-{
-	// The rules of road traffic (lanes, quarters, signs, vehicles ahead)
-	// decide here. What is always true: a road closed to city cars, or a
-	// road that leads nowhere, ends the car's drive.
-	const strasse_t *road = road_of(gr);
-	if(road == nullptr || road->get_citycar_no_entry() || ring_slot(idx_in_scope(ring_index, 1)) == koord3d::invalid) {
-		time_to_live = 0;
-		return false;
-	}
-	return true;
 }
 
 
@@ -846,7 +821,12 @@ void private_car_t::rdwr(loadsave_t *file)
 		file->rdwr_byte(lane_affinity);
 		file->rdwr_byte(lane_affinity_end);
 		file->rdwr_bool(lane_change_waiting);
-		file->rdwr_byte(yield_end);
+		// Stored in one byte: slots run up to 254, and 255 means none.
+		uint8 yield_slot = yield_end < 0 ? 255 : (uint8)yield_end;
+		file->rdwr_byte(yield_slot);
+		if(loading) {
+			yield_end = yield_slot < n ? (sint16)yield_slot : (sint16)-1;
+		}
 		file->rdwr_bool(yield_requested);
 		if(loading && ring_index >= n) {
 			// A damaged file: the ring holds no slot there.
@@ -898,4 +878,865 @@ void private_car_t::rdwr(loadsave_t *file)
 
 	// Both the saving and the loading instance step on alike.
 	current_speed++;
+}
+
+
+// ---------------------------------------------------------------------------
+// Entering tiles: lanes, quarters and passing
+
+namespace {
+
+// More objects than this on a tile: a car does not enter it; a tile looked
+// at further ahead with this many more removes the car.
+constexpr uint8 MAX_OBJECTS_TO_ENTER = 200;
+constexpr uint8 MAX_OBJECTS_AHEAD = 250;
+// Above this speed a vehicle in the other lane counts as moving.
+constexpr sint32 MOVING_SPEED = 12;
+
+sint8 mode_of(const strasse_t *road)
+{
+	return (sint8)road->get_overtaking_mode();
+}
+
+bool is_junction(const strasse_t *road)
+{
+	return (ribi_t::flags[road->get_ribi_unmasked()] & ribi_t::threeway) != 0;
+}
+
+bool drive_left()
+{
+	return karte_t::world && karte_t::world->get_settings().get_drive_left();
+}
+
+// The side a car turns to when it crosses the other lane (left with
+// right-hand traffic), and the side of its own lane.
+ribi_t::ribi far_side(ribi_t::ribi d)
+{
+	return drive_left() ? ribi_t::rotate90(d) : counter_clockwise(d);
+}
+
+ribi_t::ribi near_side(ribi_t::ribi d)
+{
+	return drive_left() ? counter_clockwise(d) : ribi_t::rotate90(d);
+}
+
+const roadsign_t *sign_on(const grund_t *gr)
+{
+	return static_cast<const roadsign_t *>(gr->suche_obj(obj_t::roadsign));
+}
+
+bool is_traffic_light(const roadsign_t *rs)
+{
+	return rs && rs->get_desc() && rs->get_desc()->get_count() >= 5;
+}
+
+bool has_traffic_light(const grund_t *gr, const strasse_t *road)
+{
+	return road->has_sign() && is_traffic_light(sign_on(gr));
+}
+
+// A traffic light on gr that is red for traffic entering in direction d.
+bool red_light(const grund_t *gr, const strasse_t *road, ribi_t::ribi d)
+{
+	if(!road->has_sign()) {
+		return false;
+	}
+	const roadsign_t *rs = sign_on(gr);
+	return is_traffic_light(rs) && (rs->get_dir() & d) == 0;
+}
+
+// Whether the road ahead of a junction needs looking at: a turn, or a
+// straight run past an exit on the near side or under a traffic light.
+bool needs_look_ahead(const grund_t *gr, const strasse_t *road, ribi_t::ribi in, ribi_t::ribi out)
+{
+	if(!is_junction(road)) {
+		return false;
+	}
+	if(in != out) {
+		return true;
+	}
+	return (road->get_ribi_unmasked() & near_side(in)) != 0 || has_traffic_light(gr, road);
+}
+
+road_vehicle_t *as_road_vehicle(obj_t *o)
+{
+	return o && o->get_typ() == obj_t::road_vehicle ? dynamic_cast<road_vehicle_t *>(o) : nullptr;
+}
+
+private_car_t *as_city_car(obj_t *o)
+{
+	return o && o->get_typ() == obj_t::road_user ? dynamic_cast<private_car_t *>(o) : nullptr;
+}
+
+// The convoy of a road vehicle on the map; null for others.
+convoi_t *convoy_of(obj_t *o)
+{
+	road_vehicle_t *rv = as_road_vehicle(o);
+	convoi_t *c = rv ? rv->get_convoi() : nullptr;
+	return c == (convoi_t *)1 ? nullptr : c;
+}
+
+// Whether a road user in the other lane moves on.
+bool moves(obj_t *o, sint32 above)
+{
+	if(const convoi_t *c = convoy_of(o)) {
+		return c->get_akt_speed() > above;
+	}
+	const private_car_t *car = as_city_car(o);
+	return car && car->get_current_speed() > above;
+}
+
+uint32 steps_across(const strasse_t *road)
+{
+	return ribi_t::is_straight(road->get_ribi_unmasked()) ? 256u : (uint32)vehicle_base_t::diagonal_vehicle_steps_per_tile;
+}
+
+// The road tile a pass goes on to from gr, driving in direction dir and
+// having come from `from` (invalid on the first tile): straight on where
+// the road leads on, else the only side exit. ambiguous is set when two or
+// more side exits lead on.
+grund_t *next_on_pass(const grund_t *gr, const strasse_t *road, ribi_t::ribi dir, const koord3d &from, bool &ambiguous)
+{
+	ambiguous = false;
+	grund_t *to = nullptr;
+	if(!is_junction(road) && ribi_t::is_single(dir) && (road->get_ribi() & dir) && gr->get_neighbour(to, road_wt, dir)) {
+		return to;
+	}
+	const ribi_t::ribi back = from != koord3d::invalid ? dir_between(gr->get_pos(), from) : (ribi_t::ribi)ribi_t::none;
+	static const ribi_t::ribi order[4] = { ribi_t::north, ribi_t::south, ribi_t::east, ribi_t::west };
+	grund_t *found = nullptr;
+	for(ribi_t::ribi r : order) {
+		if(r == back || (road->get_ribi() & r) == 0) {
+			continue;
+		}
+		grund_t *n = nullptr;
+		if(gr->get_neighbour(n, road_wt, r)) {
+			if(found) {
+				ambiguous = true;
+				return nullptr;
+			}
+			found = n;
+		}
+	}
+	return found;
+}
+
+}
+
+
+sint32 private_car_t::lane_speed_limit(obj_t *o)
+{
+	if(const convoi_t *c = convoy_of(o)) {
+		return c->get_speed_limit();
+	}
+	if(const private_car_t *car = as_city_car(o)) {
+		return car->get_speed_limit();
+	}
+	return -1;
+}
+
+
+uint16 private_car_t::get_speed_limit() const
+{
+	const strasse_t *road = road_of(ground_at(pos));
+	if(road == nullptr) {
+		return 0;
+	}
+	const sint32 top = desc ? desc->get_speed() : START_SPEED;
+	return (uint16)std::clamp<sint32>(std::min(top, kmh_to_units(road->get_max_speed())), 0, UINT16_MAX);
+}
+
+
+void private_car_t::yield_lane_space()
+{
+	const uint8 slot = idx_in_scope(ring_index, 3);
+	if(get_speed_limit() >= 257 && ring_slot(slot) != koord3d::invalid) {
+		yield_end = slot;
+	}
+}
+
+
+bool private_car_t::calc_lane_affinity(uint8 flags)
+{
+	if(flags < 1 || flags > 3) {
+		return false;
+	}
+	const uint8 n = ring_size();
+	for(uint32 i = 1; i + 2 <= n; i++) {
+		const uint8 slot = idx_in_scope(ring_index, (sint32)i);
+		const koord3d &k = ring_slot(slot);
+		const grund_t *gr = k != koord3d::invalid ? ground_at(k) : nullptr;
+		const strasse_t *road = road_of(gr);
+		if(road == nullptr || mode_of(road) > oneway_mode || gr->obj_count() > MAX_OBJECTS_AHEAD) {
+			return false;
+		}
+		if(!is_junction(road)) {
+			continue;
+		}
+		const koord3d &after = ring_slot(idx_in_scope(slot, 1));
+		if(i + 1 >= n || after == koord3d::invalid) {
+			return false;
+		}
+		const koord3d &before = ring_slot(idx_in_scope(slot, -1));
+		const sint8 lane = lane_for_turn(road->get_ribi_unmasked(), dir_between(before, k), dir_between(k, after), flags);
+		if(lane == 0) {
+			return false;
+		}
+		lane_affinity = lane;
+		lane_affinity_end = slot;
+		return true;
+	}
+	return false;
+}
+
+
+vehicle_base_t *private_car_t::is_there_car(const grund_t *gr) const
+{
+	if(gr == nullptr) {
+		dbg->error("private_car_t::is_there_car", "grund is invalid!");
+		dbg->fatal("private_car_t::is_there_car", "grund is invalid!");
+	}
+	const strasse_t *road = road_of(gr);
+	if(road == nullptr) {
+		return nullptr;
+	}
+	const sint8 m = mode_of(road);
+	if(m != halt_mode && m != oneway_mode && m != inverted_mode) {
+		return nullptr;
+	}
+	for(uint8 n = 1; n < gr->obj_count(); n++) {
+		obj_t *o = gr->obj_bei(n);
+		if(o == nullptr || !o->is_moving() || o == this) {
+			continue;
+		}
+		bool lane;
+		if(const convoi_t *c = convoy_of(o)) {
+			lane = c->is_overtaking();
+		}
+		else if(const private_car_t *car = as_city_car(o)) {
+			lane = car->is_overtaking();
+		}
+		else {
+			continue;
+		}
+		vehicle_base_t *v = static_cast<vehicle_base_t *>(o);
+		if(is_overtaking()) {
+			if(!lane) {
+				return v;
+			}
+		}
+		else if(lane || v->get_direction() == ribi_t::backwards[heading & ribi_t::all]) {
+			return v;
+		}
+	}
+	return nullptr;
+}
+
+
+vehicle_base_t *private_car_t::other_lane_blocked(bool only_next_tile) const
+{
+	const grund_t *next = next_pos != koord3d::invalid ? ground_at(next_pos) : nullptr;
+	if(next) {
+		vehicle_base_t *v = is_there_car(next);
+		if(v || only_next_tile) {
+			return v;
+		}
+	}
+	else if(only_next_tile) {
+		return nullptr;
+	}
+	if(const grund_t *here = ground_at(pos)) {
+		if(vehicle_base_t *v = is_there_car(here)) {
+			return v;
+		}
+	}
+	if(const grund_t *behind = previous_pos != koord3d::invalid ? ground_at(previous_pos) : nullptr) {
+		// A vehicle catching up from behind.
+		vehicle_base_t *v = is_there_car(behind);
+		if(v && moves(v, 0)) {
+			return v;
+		}
+	}
+	return nullptr;
+}
+
+
+void private_car_t::refresh(sint8 prev_tiles, sint8 current_tiles)
+{
+	if((prev_tiles == 0) == (current_tiles == 0)) {
+		return;
+	}
+	mark_image_dirty(get_image(), 0);
+	set_flag(obj_t::dirty);
+}
+
+
+void private_car_t::end_overtaking()
+{
+	passing_tiles_before = passing_tiles;
+	passing_tiles = 0;
+	passing_change = 0;
+	refresh(passing_tiles_before, 0);
+}
+
+
+bool private_car_t::can_overtake(overtaker_t *other, sint32 other_speed, sint16 steps_other)
+{
+	const grund_t *here_gr = ground_at(pos);
+	const strasse_t *here = road_of(here_gr);
+	if(here == nullptr || other == nullptr || desc == nullptr) {
+		return false;
+	}
+	const sint8 mode = mode_of(here);
+	if((other->get_tiles_overtaking() != 0 && mode > 0) || mode == prohibited_mode) {
+		return false;
+	}
+	const ribi_t::ribi d = (ribi_t::ribi)(heading & here->get_ribi());
+	if(!ribi_t::is_single(d)) {
+		return false;
+	}
+	const sint32 top = desc->get_speed();
+
+	if(other_speed == 0) {
+		// A standing vehicle: a straight stretch beside it must be free.
+		const sint32 e = (steps_other - 1) / 256;
+		if(e + 3 > INT8_MAX) {
+			return false;
+		}
+		koord k = pos.get_2d();
+		for(sint32 i = 0; i < e + 2; i++) {
+			k = k + koord::from_ribi[d];
+			const grund_t *gr = ground_at(koord3d(k, pos.z));
+			const strasse_t *road = road_of(gr);
+			if(road == nullptr || road->is_crossing()) {
+				return false;
+			}
+			if(mode_of(road) > 0 && (is_junction(road) || blocks_passing(gr, this, other))) {
+				return false;
+			}
+		}
+		set_tiles_overtaking((sint8)(e + 3));
+		return true;
+	}
+
+	if(mode == loading_only_mode || (sint32)current_speed - other_speed < 64) {
+		return false;
+	}
+	const sint64 gain_speed = std::max<sint64>(top - other_speed, (sint64)current_speed - other_speed);
+	const sint64 n = ((sint64)steps_other + 160) * current_speed / gain_speed;
+
+	// The passing stretch.
+	const grund_t *gr = here_gr;
+	const strasse_t *road = here;
+	ribi_t::ribi dir = d;
+	koord3d from = koord3d::invalid;
+	sint64 walked = 0;
+	uint32 examined = 0;
+	while(walked < n) {
+		examined++;
+		if(examined + 1 > (uint32)INT8_MAX) {
+			return false;
+		}
+		if(road->has_sign() && road->get_ribi() == road->get_ribi_unmasked()) {
+			const roadsign_t *rs = sign_on(gr);
+			if(const roadsign_desc_t *sd = rs ? rs->get_desc() : nullptr) {
+				if(sd->get_min_speed() > top || sd->is_private_way() || (mode > 0 && sd->get_count() >= 5)) {
+					return false;
+				}
+			}
+		}
+		if(road->is_crossing() || (mode > 0 && kmh_to_units(road->get_max_speed()) < top)) {
+			return false;
+		}
+		const uint32 steps = steps_across(road);
+		bool ambiguous;
+		grund_t *next = next_on_pass(gr, road, dir, from, ambiguous);
+		const strasse_t *next_road = road_of(next);
+		if(next_road == nullptr || blocks_passing(gr, this, other)) {
+			return false;
+		}
+		walked += steps;
+		from = gr->get_pos();
+		dir = (ribi_t::ribi)(next_road->get_ribi() & ~dir_between(next->get_pos(), from));
+		gr = next;
+		road = next_road;
+	}
+
+	// Nobody may come towards the car within the time it needs the other
+	// lane.
+	sint64 budget = (walked << 16) / std::max<sint32>(current_speed, 1);
+	do {
+		const sint32 limit = std::max<sint32>(kmh_to_units(road->get_max_speed()), 1);
+		const sint64 t = ((sint64)steps_across(road) << 16) / limit;
+		bool ambiguous;
+		grund_t *next = next_on_pass(gr, road, dir, from, ambiguous);
+		if(ambiguous) {
+			return false;
+		}
+		const strasse_t *next_road = road_of(next);
+		if(next_road == nullptr) {
+			break;
+		}
+		budget -= t;
+		const koord3d before = from != koord3d::invalid ? from : pos;
+		if(oncoming_on(gr, dir_between(before, next->get_pos()), nullptr, nullptr, false)) {
+			return false;
+		}
+		from = gr->get_pos();
+		dir = (ribi_t::ribi)(next_road->get_ribi() & ~dir_between(next->get_pos(), from));
+		gr = next;
+		road = next_road;
+	} while(budget > 0);
+
+	set_tiles_overtaking((sint8)(1 + examined));
+	return true;
+}
+
+
+bool private_car_t::wait_and_refuse()
+{
+	current_speed = START_SPEED;
+	pending_distance = 0;
+	return false;
+}
+
+
+bool private_car_t::wait_for_lane_change()
+{
+	jam_time = 0;
+	current_speed = START_SPEED;
+	lane_change_waiting = true;
+	return false;
+}
+
+
+bool private_car_t::refuse_for(vehicle_base_t *blocker)
+{
+	if(blocker && blocker->is_stuck()) {
+		return wait_and_refuse();
+	}
+	current_speed = (uint16)(current_speed * 3 / 4);
+	return false;
+}
+
+
+bool private_car_t::reserve_quarters(grund_t *gr, sint8 lane, const koord3d &prev, const koord3d &next)
+{
+	strasse_t *road = road_of(gr);
+	const bool passing = lane == 1 || (lane == 0 && is_overtaking());
+	if(!road->reserve(this, passing, prev, next)) {
+		return false;
+	}
+	reserved_tiles.append_unique(gr->get_pos());
+	return true;
+}
+
+
+bool private_car_t::ist_weg_frei(grund_t *gr)
+{
+	if(gr->obj_count() > MAX_OBJECTS_TO_ENTER) {
+		return false;
+	}
+	strasse_t *road = road_of(gr);
+	const strasse_t *here = road_of(ground_at(pos));
+	const ribi_t::ribi step = dir_between(pos, next_pos);
+	const koord3d after_slot = ring_slot(idx_in_scope(ring_index, 1));
+	// A road closed to city cars, or one that does not lead on, ends the
+	// car's drive; so does planning that found no tile after the next.
+	if(road == nullptr || road->get_citycar_no_entry() || here == nullptr || (here->get_ribi() & step) == 0
+		|| after_slot == koord3d::invalid) {
+		time_to_live = 0;
+		return false;
+	}
+	if(red_light(gr, road, step)) {
+		heading = step;
+		calc_image();
+		return wait_and_refuse();
+	}
+
+	const koord3d &after = after_slot;
+	const ribi_t::ribi next_step = dir_between(next_pos, after);
+	const sint8 gm = mode_of(road);
+	const sint8 hm = mode_of(here);
+	next_lane = 0;
+	if(gm <= oneway_mode && hm > oneway_mode && next_step == far_side(step)) {
+		next_lane = 1;
+	}
+	if((hm == inverted_mode && gm != inverted_mode) || (hm <= oneway_mode && gm > oneway_mode)) {
+		next_lane = -1;
+	}
+
+	vehicle_base_t *blocker;
+	if(after == pos) {
+		const ribi_t::ribi back = ribi_t::backwards[heading & ribi_t::all];
+		blocker = no_cars_blocking(gr, nullptr, back, back, back, this, 0);
+	}
+	else {
+		blocker = no_cars_blocking(gr, nullptr, heading, dir_between(pos, after), next_step, this, next_lane);
+	}
+
+	if(gm <= oneway_mode && is_junction(road) && !reserve_quarters(gr, next_lane, pos, after)) {
+		return refuse_for(blocker);
+	}
+	bool look = needs_look_ahead(gr, road, step, next_step);
+
+	// Oncoming traffic on the next two tiles ends a pass at once.
+	if(is_overtaking() && hm != inverted_mode) {
+		const koord3d tiles[2] = { next_pos, after };
+		const ribi_t::ribi dirs[2] = { step, next_step };
+		for(int i = 0; i < 2 && is_overtaking(); i++) {
+			const grund_t *g = ground_at(tiles[i]);
+			for(uint8 n = 1; g && n < g->obj_count() && is_overtaking(); n++) {
+				obj_t *o = g->obj_bei(n);
+				const convoi_t *c = convoy_of(o);
+				const private_car_t *car = as_city_car(o);
+				const bool in_traffic_lane = c ? !c->is_overtaking() : car && car != this && !car->is_overtaking();
+				if(in_traffic_lane && static_cast<vehicle_base_t *>(o)->get_direction() == ribi_t::backwards[dirs[i]]) {
+					end_overtaking();
+				}
+			}
+		}
+	}
+
+	const strasse_t *w = road;
+	const grund_t *w_ground = gr;
+	bool on_next_tile = blocker != nullptr;
+	if(blocker == nullptr) {
+		// Look over level crossings and through junctions.
+		const uint8 n = ring_size();
+		koord3d before = next_pos;
+		ribi_t::ribi pair = dir_between(pos, after);
+		bool turn_flag = false;
+		for(uint8 c = 0; c < 4 && blocker == nullptr; c++) {
+			if(!w->is_crossing() && !look) {
+				break;
+			}
+			const uint32 offset = 1u + c;
+			if(offset >= n) {
+				break;
+			}
+			const koord3d t = ring_slot(idx_in_scope(ring_index, (sint32)offset));
+			if(t == koord3d::invalid) {
+				break;
+			}
+			if(w->is_crossing()) {
+				crossing_logic_t *logic = crossing_logic_on(w_ground);
+				if(logic && !logic->request_crossing(this)) {
+					return wait_and_refuse();
+				}
+			}
+			grund_t *tg = ground_at(t);
+			strasse_t *tr = road_of(tg);
+			if(tr == nullptr || tg->obj_count() > MAX_OBJECTS_AHEAD) {
+				time_to_live = 0;
+				return false;
+			}
+			const koord3d t_after = offset + 1 < n ? ring_slot(idx_in_scope(ring_index, (sint32)offset + 1)) : koord3d::invalid;
+			const sint8 tm = mode_of(tr);
+			sint8 lane;
+			if(turn_flag && tm <= oneway_mode) {
+				lane = 1;
+			}
+			else {
+				lane = next_lane;
+				if(tm == inverted_mode && gm > oneway_mode) {
+					lane = 1;
+				}
+				else if(tm > oneway_mode && gm <= oneway_mode) {
+					lane = -1;
+				}
+			}
+			const ribi_t::ribi in_t = dir_between(before, t);
+			const ribi_t::ribi out_t = t_after != koord3d::invalid ? dir_between(t, t_after) : (ribi_t::ribi)ribi_t::none;
+			const strasse_t *before_road = road_of(ground_at(before));
+			if(tm <= oneway_mode && is_junction(tr) && before_road && mode_of(before_road) > oneway_mode && out_t != ribi_t::none
+				&& out_t == far_side(in_t)) {
+				turn_flag = true;
+				lane = 1;
+			}
+			if(t_after != koord3d::invalid) {
+				const ribi_t::ribi next_pair = dir_between(before, t_after);
+				blocker = no_cars_blocking(tg, nullptr, pair, next_pair, out_t, this, lane);
+				pair = next_pair;
+			}
+			else if(!(tg->is_halt() && in_t != pair)) {
+				blocker = no_cars_blocking(tg, nullptr, pair, in_t, 0, this, lane);
+			}
+			w = tr;
+			w_ground = tg;
+			if(blocker) {
+				break;
+			}
+			if(red_light(tg, tr, in_t)) {
+				return wait_and_refuse();
+			}
+			if(tm <= oneway_mode && is_junction(tr) && !reserve_quarters(tg, lane, before, t_after != koord3d::invalid ? t_after : t)) {
+				return refuse_for(nullptr);
+			}
+			look = needs_look_ahead(tg, tr, in_t, out_t);
+			before = t;
+		}
+	}
+
+	bool answer = true;
+	if(blocker) {
+		const blocked_t r = blocked_by(blocker, gr, on_next_tile, w);
+		if(r != BLOCKED_LANE_CHANGES) {
+			return r == BLOCKED_PASSES;
+		}
+		answer = false;
+	}
+	return lane_changes(answer, w, w_ground, after);
+}
+
+
+private_car_t::blocked_t private_car_t::blocked_by(vehicle_base_t *blocker, grund_t *gr, bool on_next_tile, const strasse_t *w)
+{
+	const sint8 wm = mode_of(w);
+	if(wm > oneway_mode) {
+		if(blocker->is_stuck()) {
+			wait_and_refuse();
+			return BLOCKED_REFUSES;
+		}
+		overtaker_t *ot = blocker->get_overtaker();
+		if(on_next_tile && ot && (wm == twoway_mode || wm == loading_only_mode)) {
+			if(ot->get_passing_change() < 0) {
+				return BLOCKED_PASSES;
+			}
+			if(ot->get_passing_change() == 0) {
+				sint32 speed = 0;
+				sint32 length = 256;
+				bool known = true;
+				if(const convoi_t *c = convoy_of(blocker)) {
+					speed = c->get_state() == convoi_t::LOADING ? 0 : c->get_overtaker_speed();
+					length = (sint32)c->get_length() * 16 + (c->front() ? c->front()->get_steps() : 0);
+				}
+				else if(const private_car_t *car = as_city_car(blocker)) {
+					speed = car->get_desc() ? car->get_desc()->get_speed() : 0;
+				}
+				else {
+					known = false;
+				}
+				if(known && can_overtake(ot, speed, (sint16)std::min<sint32>(length, INT16_MAX))) {
+					unreserve_all_tiles();
+					return BLOCKED_PASSES;
+				}
+			}
+		}
+		current_speed = (uint16)(current_speed * 3 / 4);
+		return BLOCKED_LANE_CHANGES;
+	}
+
+	if(on_next_tile) {
+		const sint32 my_limit = get_speed_limit();
+		convoi_t *c = convoy_of(blocker);
+		private_car_t *car = as_city_car(blocker);
+		if(c || car) {
+			const sint32 its_limit = c ? c->get_speed_limit() : car->get_speed_limit();
+			const bool yielding = c ? c->get_yield_until_index() != -1 : car->get_yield_end() != -1;
+			const bool faster = !yielding || my_limit - its_limit > 127;
+			if(lane_affinity != -1 && next_lane <= 0 && !is_overtaking() && other_lane_blocked(false) == nullptr && faster) {
+				bool passes;
+				if(c) {
+					const sint32 speed = c->get_state() == convoi_t::LOADING ? 0 : c->get_akt_speed();
+					const sint32 length = (sint32)c->get_length() * 16 + (c->front() ? c->front()->get_steps() : 0);
+					passes = can_overtake(c, speed, (sint16)std::min<sint32>(length, INT16_MAX));
+				}
+				else {
+					passes = can_overtake(car, car->get_current_speed(), 256);
+				}
+				if(passes) {
+					unreserve_all_tiles();
+					return BLOCKED_PASSES;
+				}
+			}
+			sint32 d;
+			if(c) {
+				const sint32 cap = (sint32)road_of(gr)->get_max_speed() * 12;
+				d = std::min(my_limit, cap) - std::min(cap, its_limit);
+			}
+			else {
+				d = my_limit - its_limit;
+			}
+			if(is_overtaking() && d >= 129) {
+				if(c) {
+					c->set_lane_change_requested(true);
+				}
+				else {
+					car->set_yield_requested(true);
+				}
+			}
+			if(lane_affinity != -1 && d >= 129 && !is_overtaking() && next_lane <= 0) {
+				// The slow one makes room when the one beside it drives alike.
+				vehicle_base_t *beside = c ? static_cast<road_vehicle_t *>(blocker)->other_lane_blocked(false, 0)
+					: car->other_lane_blocked(false);
+				const sint32 beside_limit = lane_speed_limit(beside);
+				if(beside && beside->get_direction() == blocker->get_direction() && beside_limit >= 0
+					&& std::abs(beside_limit - its_limit) <= 63) {
+					if(c) {
+						c->yield_lane_space();
+					}
+					else {
+						car->yield_lane_space();
+					}
+				}
+			}
+		}
+	}
+	if(blocker->is_stuck()) {
+		current_speed = START_SPEED;
+		pending_distance = 0;
+		if(is_overtaking() && other_lane_blocked(false) == nullptr) {
+			end_overtaking();
+		}
+		return BLOCKED_REFUSES;
+	}
+	current_speed = (uint16)(current_speed * 3 / 4);
+	return BLOCKED_LANE_CHANGES;
+}
+
+
+bool private_car_t::lane_changes(bool answer, const strasse_t *w, const grund_t *w_ground, const koord3d &after)
+{
+	const sint8 wm = mode_of(w);
+	const strasse_t *here = road_of(ground_at(pos));
+	const sint8 hm = here ? mode_of(here) : (sint8)twoway_mode;
+	if(is_overtaking() && (wm == prohibited_mode || ((wm == twoway_mode || wm == loading_only_mode) && hm <= oneway_mode))) {
+		if(other_lane_blocked(false)) {
+			return wait_for_lane_change();
+		}
+	}
+	else if(!is_overtaking() && wm == inverted_mode) {
+		if(other_lane_blocked(false)) {
+			return wait_for_lane_change();
+		}
+		next_lane = 1;
+		return true;
+	}
+	if(wm <= oneway_mode && is_junction(w) && w_ground) {
+		vehicle_base_t *beside = other_lane_blocked(true);
+		if(beside && moves(beside, MOVING_SPEED)
+			&& judge_lane_crossing(dir_between(pos, next_pos), dir_between(next_pos, after),
+				dir_between(beside->get_pos(), beside->get_next_pos()), is_overtaking(), false)) {
+			return wait_for_lane_change();
+		}
+	}
+	if(wm <= oneway_mode && lane_affinity == 1 && !is_overtaking()) {
+		if(vehicle_base_t *beside = other_lane_blocked(false)) {
+			const sint32 beside_limit = lane_speed_limit(beside);
+			if(beside_limit >= 0 && std::abs(beside_limit - (sint32)get_speed_limit()) <= 63) {
+				yield_lane_space();
+			}
+		}
+		else {
+			set_tiles_overtaking(3);
+		}
+	}
+	obj_t *beside = other_lane_blocked(true);
+	const road_vehicle_t *rv = as_road_vehicle(beside);
+	const convoi_t *c = convoy_of(beside);
+	const private_car_t *car = as_city_car(beside);
+	if((rv && c && rv->is_last() && c->is_waiting_for_other_lane()) || (car && car->is_lane_change_waiting())) {
+		// Let it in.
+		jam_time = 0;
+		current_speed = START_SPEED;
+		return false;
+	}
+	return answer;
+}
+
+
+void private_car_t::enter_tile(grund_t *gr)
+{
+	vehicle_base_t::enter_tile(gr);
+	calc_disp_lane();
+	strasse_t *road = road_of(gr);
+	if(road == nullptr) {
+		return;
+	}
+	const ribi_t::ribi entry = previous_pos != koord3d::invalid ? dir_between(previous_pos, gr->get_pos()) : heading;
+	road->book(1, WAY_STAT_CONVOYS, entry);
+
+	update_tiles_overtaking();
+	if(next_lane == 1) {
+		set_tiles_overtaking(3);
+		next_lane = 0;
+	}
+	const sint8 m = mode_of(road);
+	if(passing_tiles == 1 && m <= oneway_mode) {
+		// The end of a pass on a two-lane road: back into the traffic lane
+		// when it is free, else on for three more tiles.
+		vehicle_base_t *blocker = nullptr;
+		bool stays = true;
+		if(lane_affinity != 1) {
+			blocker = other_lane_blocked(false);
+			if(blocker == nullptr && !road->is_reserved_by_others(this, false, previous_pos, next_pos)) {
+				yield_requested = false;
+				stays = false;
+			}
+		}
+		if(stays) {
+			set_tiles_overtaking(3);
+			if(yield_requested || lane_affinity == -1) {
+				const sint32 my_limit = get_speed_limit();
+				if(convoi_t *c = convoy_of(blocker)) {
+					if(std::abs(c->get_speed_limit() - my_limit) <= 63) {
+						c->yield_lane_space();
+					}
+				}
+				else if(private_car_t *car = as_city_car(blocker)) {
+					if(std::abs((sint32)car->get_speed_limit() - my_limit) <= 63) {
+						car->yield_lane_space();
+					}
+				}
+				else if(blocker == nullptr) {
+					yield_requested = false;
+				}
+			}
+		}
+	}
+	if(m == inverted_mode) {
+		set_tiles_overtaking(1);
+	}
+	lane_change_waiting = false;
+	if(road->has_sign()) {
+		const roadsign_t *rs = sign_on(gr);
+		if(rs && rs->get_desc() && rs->get_desc()->is_single_way()) {
+			calc_lane_affinity(rs->get_lane_bits());
+		}
+	}
+	const uint8 entered = idx_in_scope(ring_index, -1);
+	if(entered == lane_affinity_end) {
+		lane_affinity = 0;
+	}
+	if(entered == yield_end) {
+		yield_end = -1;
+	}
+	const strasse_t *before = previous_pos != koord3d::invalid ? road_of(ground_at(previous_pos)) : nullptr;
+	if(m == prohibited_mode || ((m == twoway_mode || m == loading_only_mode) && before && mode_of(before) <= oneway_mode)) {
+		end_overtaking();
+	}
+}
+
+
+void private_car_t::leave_tile()
+{
+	const koord3d left = pos;
+	vehicle_base_t::leave_tile();
+	if(strasse_t *road = road_of(ground_at(left))) {
+		road->unreserve(this);
+	}
+	for(uint32 i = 0; i < reserved_tiles.get_count(); i++) {
+		if(reserved_tiles[i] == left) {
+			reserved_tiles.remove_at(i);
+			break;
+		}
+	}
+}
+
+
+void private_car_t::get_screen_offset(int &xoff, int &yoff, sint16 raster_width, bool prev) const
+{
+	vehicle_base_t::get_screen_offset(xoff, yoff, raster_width);
+	road_vehicle_t::add_lane_offset(xoff, yoff, raster_width, heading, prev ? passing_tiles_before : passing_tiles);
 }

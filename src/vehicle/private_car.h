@@ -14,6 +14,7 @@ class cbuffer_t;
 class citycar_desc_t;
 class grund_t;
 class karte_t;
+class strasse_t;
 class loadsave_t;
 
 
@@ -124,11 +125,47 @@ public:
 	bool is_stuck() override { return current_speed == 0; }
 	overtaker_t *get_overtaker() override { return this; }
 
-	// Passing other cars comes with the rules of the passing lane; until
-	// then a city car keeps to its lane.
+	// Whether the car starts passing `other` now (moving at other_speed, 0
+	// when it stands, steps_other steps long): the stretch ahead must be
+	// clear and no one may come towards it while it needs the other lane.
+	// Only the car's own passing state changes.
 	bool can_overtake(overtaker_t *other, sint32 other_speed, sint16 steps_other) override;
-	// The passing state changed: the image is drawn anew.
+	// Between the traffic lane and the passing lane the image moves: the
+	// old place and the new one are drawn anew.
 	void refresh(sint8 prev_tiles, sint8 current_tiles) override;
+
+	// --- lanes ---
+	// The first road user in the other lane on the next tile, this one or
+	// (catching up from behind) the one before; with only_next_tile just the
+	// next tile. Null when there is none.
+	vehicle_base_t *other_lane_blocked(bool only_next_tile) const;
+	// A road user on gr (a two-lane or inverted road) in the other lane
+	// than this car, or driving against it; null when there is none.
+	vehicle_base_t *is_there_car(const grund_t *gr) const;
+	// A one-way sign's lane flags (bit 0 its left lanes, bit 1 its right
+	// ones): the lane to keep to up to the next junction when the turn
+	// there fits; false when no preference was set.
+	bool calc_lane_affinity(uint8 flags);
+	// Slows down over the next three planned tiles so that a faster
+	// vehicle can change into the car's lane.
+	void yield_lane_space();
+	// The car's own limit as others see it: its kind's top speed within the
+	// limit of the road it is on; 0 off the road.
+	uint16 get_speed_limit() const;
+
+	// The speed limit by which a road user in another lane is compared:
+	// a company vehicle's convoy limit, a city car's own; -1 for others.
+	static sint32 lane_speed_limit(obj_t *o);
+
+	void enter_tile(grund_t *gr) override;
+	void leave_tile() override;
+
+	void get_screen_offset(int &xoff, int &yoff, sint16 raster_width) const override
+	{
+		get_screen_offset(xoff, yoff, raster_width, false);
+	}
+	// With prev the offset of the lane before the last change.
+	void get_screen_offset(int &xoff, int &yoff, sint16 raster_width, bool prev) const;
 
 	// --- route planning ---
 	// Whether the planned tiles must be chosen anew.
@@ -158,7 +195,14 @@ public:
 	uint32 get_jam_time() const { return jam_time; }
 	const koord3d &get_previous_pos() const { return previous_pos; }
 	sint8 get_lane_affinity() const { return lane_affinity; }
-	sint8 get_yield_end() const { return yield_end; }
+	uint8 get_lane_affinity_end() const { return lane_affinity_end; }
+	// The ring slot up to which the car yields, -1 when it does not.
+	sint16 get_yield_end() const { return yield_end; }
+	bool get_yield_requested() const { return yield_requested; }
+	// A faster vehicle behind asks the car to leave the passing lane.
+	void set_yield_requested(bool b) { yield_requested = b; }
+	bool is_lane_change_waiting() const { return lane_change_waiting; }
+	const vector_tpl<koord3d> &get_reserved_tiles() const { return reserved_tiles; }
 
 	// The candidate tiles of the last choice with their weights.
 	static const weighted_vector_tpl<koord3d> &get_candidates() { return poslist; }
@@ -168,6 +212,7 @@ public:
 	void set_jam_time(uint32 t) { jam_time = t; }
 	void set_ring_slot(uint32 slot, const koord3d &k) { ring_slot(slot) = k; }
 	void set_previous_pos(const koord3d &k) { previous_pos = k; }
+	void set_lane_affinity(sint8 a) { lane_affinity = a; }
 
 protected:
 	// The decision whether the car may move onto gr now; refusing stops it
@@ -180,6 +225,27 @@ private:
 	void plan_ring(bool reroute);
 	// The drawing lane from the heading and the driving side.
 	void calc_disp_lane();
+	// Leaves the passing lane at once.
+	void end_overtaking();
+	// Waits for the other lane to clear before changing into it.
+	bool wait_for_lane_change();
+	// Waits standing ready to start: a red light, a refused crossing or a
+	// stuck vehicle ahead.
+	bool wait_and_refuse();
+	// Refuses for a vehicle in the way: waits for a stuck one, slows down
+	// behind a moving one.
+	bool refuse_for(vehicle_base_t *blocker);
+	// Reserves the quarters of a two-lane junction gr for the move from
+	// prev to next; false when another vehicle holds one.
+	bool reserve_quarters(grund_t *gr, sint8 lane, const koord3d &prev, const koord3d &next);
+	// The lane decisions once the way ahead is known (free or blocked).
+	bool lane_changes(bool answer, const strasse_t *w, const grund_t *w_ground, const koord3d &after);
+	// What a vehicle in the way means: the car passes it, or refuses at
+	// once, or refuses unless a lane change decides otherwise.
+	enum blocked_t { BLOCKED_PASSES, BLOCKED_REFUSES, BLOCKED_LANE_CHANGES };
+	// on_next_tile: the blocker stands on gr, the next tile; w is the road
+	// where it stands.
+	blocked_t blocked_by(vehicle_base_t *blocker, grund_t *gr, bool on_next_tile, const strasse_t *w);
 	// Counts the car in or off the world's statistic of private cars.
 	static void book_private_car(sint64 amount);
 
@@ -196,7 +262,8 @@ private:
 	sint8 lane_affinity = 0;
 	uint8 lane_affinity_end = 255;
 	bool lane_change_waiting = false;
-	sint8 yield_end = -1;
+	// A slot number; slots run up to 254 with the largest ring.
+	sint16 yield_end = -1;
 	bool yield_requested = false;
 	vector_tpl<koord3d> reserved_tiles;
 	koord3d previous_pos = koord3d::invalid;

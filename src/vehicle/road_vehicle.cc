@@ -17,12 +17,14 @@
 #include "../dataobj/schedule.h"
 #include "../dataobj/settings.h"
 #include "../dataobj/translator.h"
+#include "../descriptor/citycar_desc.h"
 #include "../descriptor/goods_desc.h"
 #include "../descriptor/vehicle_desc.h"
 #include "../obj/roadsign.h"
 #include "../utils/cbuffer.h"
 #include "../utils/kelassert.h"
 #include "../utils/log.h"
+#include "private_car.h"
 
 namespace {
 
@@ -124,6 +126,18 @@ bool has_traffic_light(const grund_t *gr)
 road_vehicle_t *as_road_vehicle(obj_t *o)
 {
 	return o && o->get_typ() == obj_t::road_vehicle ? dynamic_cast<road_vehicle_t *>(o) : nullptr;
+}
+
+private_car_t *as_city_car(obj_t *o)
+{
+	return o && o->get_typ() == obj_t::road_user ? dynamic_cast<private_car_t *>(o) : nullptr;
+}
+
+// The convoy of a road vehicle that drives on the map, else null.
+convoi_t *convoy_of(const road_vehicle_t *rv)
+{
+	convoi_t *c = rv ? rv->get_convoi() : nullptr;
+	return c == (convoi_t *)1 ? nullptr : c;
 }
 
 sint32 three_quarters(sint32 speed)
@@ -585,12 +599,19 @@ bool road_vehicle_t::can_enter_tile(const grund_t *gr, sint32 &restart_speed, ui
 			}
 			const ribi_t::ribi own = i == idx ? d : exit_dir;
 			for(uint8 n = 1; n < g->obj_count(); n++) {
-				const road_vehicle_t *rv = as_road_vehicle(g->obj_bei(n));
-				if(rv == nullptr || rv->convoy == convoy || rv->convoy == nullptr || rv->convoy == (convoi_t *)1
-					|| rv->convoy->is_overtaking()) {
-					continue;
+				const vehicle_base_t *other = nullptr;
+				if(const road_vehicle_t *rv = as_road_vehicle(g->obj_bei(n))) {
+					const convoi_t *oc = convoy_of(rv);
+					if(oc && oc != convoy && !oc->is_overtaking()) {
+						other = rv;
+					}
 				}
-				if(dir_between(rv->get_pos(), rv->get_next_pos()) == ribi_t::backwards[own]) {
+				else if(const private_car_t *car = as_city_car(g->obj_bei(n))) {
+					if(!car->is_overtaking()) {
+						other = car;
+					}
+				}
+				if(other && dir_between(other->get_pos(), other->get_next_pos()) == ribi_t::backwards[own]) {
 					convoy->set_tiles_overtaking(0);
 				}
 			}
@@ -700,21 +721,51 @@ bool road_vehicle_t::can_enter_tile(const grund_t *gr, sint32 &restart_speed, ui
 			convoi_t *oc = other && other->convoy != (convoi_t *)1 ? other->convoy : nullptr;
 			const bool counting_down = convoy->is_overtaking();
 			if(m < 1 && (obstacle_index == idx || (m == halt_mode && obstacle_index == idx + 1)) && obstacle->get_overtaker()) {
-				if(oc) {
-					const bool gain = oc->get_yield_until_index() == -1 || way_speed_limit - oc->get_speed_limit() > 127;
+				private_car_t *car = as_city_car(obstacle);
+				if(oc || car) {
+					const sint32 other_limit = oc ? oc->get_speed_limit() : car->get_speed_limit();
+					const bool yielding = oc ? oc->get_yield_until_index() != -1 : car->get_yield_end() != -1;
+					const bool gain = !yielding || way_speed_limit - other_limit > 127;
 					if(convoy->get_lane_affinity() != -1 && next_lane < 1 && !counting_down && other_lane_blocked(false, 0) == nullptr
 						&& gain) {
-						const sint32 other_speed = oc->get_state() == convoi_t::LOADING ? 0 : oc->get_akt_speed();
-						const sint16 steps = (sint16)(oc->get_length() * 16 + (oc->front() ? oc->front()->get_steps() : 0));
-						if(convoy->can_overtake(oc, other_speed, steps)) {
+						bool passes;
+						if(oc) {
+							const sint32 other_speed = oc->get_state() == convoi_t::LOADING ? 0 : oc->get_akt_speed();
+							const sint16 steps = (sint16)(oc->get_length() * 16 + (oc->front() ? oc->front()->get_steps() : 0));
+							passes = convoy->can_overtake(oc, other_speed, steps);
+						}
+						else {
+							passes = convoy->can_overtake(car, car->get_current_speed(), 256);
+						}
+						if(passes) {
 							unreserve_all_tiles();
 							return true;
 						}
 					}
 					const sint32 cap = (sint32)checked_road->get_max_speed() * 12;
-					const sint32 gap = std::min(convoy->get_speed_limit(), cap) - std::min(oc->get_speed_limit(), cap);
+					const sint32 gap = std::min(convoy->get_speed_limit(), cap) - std::min(other_limit, cap);
 					if(counting_down && gap > 128) {
-						oc->set_lane_change_requested(true);
+						if(oc) {
+							oc->set_lane_change_requested(true);
+						}
+						else {
+							car->set_yield_requested(true);
+						}
+					}
+					else if(!counting_down && convoy->get_lane_affinity() != -1 && next_lane < 1 && gap > 128) {
+						// A vehicle beside the slow one keeps us behind it:
+						// the slow one makes room when both drive alike.
+						vehicle_base_t *beside = other_lane_blocked(false, 0);
+						const sint32 beside_limit = private_car_t::lane_speed_limit(beside);
+						if(beside && beside->get_direction() == obstacle->get_direction() && beside_limit >= 0
+							&& std::abs(other_limit - beside_limit) < 64) {
+							if(oc) {
+								oc->yield_lane_space();
+							}
+							else {
+								car->yield_lane_space();
+							}
+						}
 					}
 				}
 				if(obstacle->is_stuck()) {
@@ -735,13 +786,21 @@ bool road_vehicle_t::can_enter_tile(const grund_t *gr, sint32 &restart_speed, ui
 				}
 				else {
 					overtaker_t *ot = obstacle_index == idx ? obstacle->get_overtaker() : nullptr;
-					if(ot && ot->get_passing_change() <= 0 && oc) {
+					private_car_t *car = as_city_car(obstacle);
+					if(ot && ot->get_passing_change() <= 0 && (oc || car)) {
 						if(ot->is_overtaking()) {
 							return true;
 						}
-						const sint32 other_speed = oc->get_state() == convoi_t::LOADING ? 0 : oc->get_overtaker_speed();
-						const sint16 steps = (sint16)(oc->get_length() * 16 + (oc->front() ? oc->front()->get_steps() : 0));
-						if(convoy->can_overtake(oc, other_speed, steps)) {
+						bool passes;
+						if(oc) {
+							const sint32 other_speed = oc->get_state() == convoi_t::LOADING ? 0 : oc->get_overtaker_speed();
+							const sint16 steps = (sint16)(oc->get_length() * 16 + (oc->front() ? oc->front()->get_steps() : 0));
+							passes = convoy->can_overtake(oc, other_speed, steps);
+						}
+						else {
+							passes = convoy->can_overtake(car, car->get_desc() ? car->get_desc()->get_speed() : 0, 256);
+						}
+						if(passes) {
 							unreserve_all_tiles();
 							return true;
 						}
@@ -797,11 +856,25 @@ bool road_vehicle_t::can_enter_tile(const grund_t *gr, sint32 &restart_speed, ui
 			}
 		}
 	}
-	if(convoy->get_lane_affinity() == 1 && ahead_mode < 1 && !counting_down && other_lane_blocked(false, 0) == nullptr) {
-		convoy->set_tiles_overtaking(3);
+	if(convoy->get_lane_affinity() == 1 && ahead_mode < 1 && !counting_down) {
+		vehicle_base_t *beside = other_lane_blocked(false, 0);
+		if(beside == nullptr) {
+			convoy->set_tiles_overtaking(3);
+		}
+		else {
+			const sint32 beside_limit = private_car_t::lane_speed_limit(beside);
+			const sint32 own_limit = as_city_car(beside) ? way_speed_limit : convoy->get_speed_limit();
+			if(beside_limit >= 0 && std::abs(own_limit - beside_limit) < 64) {
+				convoy->yield_lane_space();
+			}
+		}
 	}
-	if(const road_vehicle_t *rv = as_road_vehicle(other_lane_blocked(true, 0))) {
-		if(rv->is_last() && rv->convoy && rv->convoy != (convoi_t *)1 && rv->convoy->is_waiting_for_other_lane()) {
+	{
+		vehicle_base_t *beside = other_lane_blocked(true, 0);
+		const road_vehicle_t *rv = as_road_vehicle(beside);
+		const private_car_t *car = as_city_car(beside);
+		if((rv && rv->is_last() && convoy_of(rv) && rv->convoy->is_waiting_for_other_lane())
+			|| (car && car->is_lane_change_waiting())) {
 			restart_speed = 0;
 			convoy->set_state(convoi_t::WAITING_FOR_CLEARANCE);
 			return false;
@@ -857,14 +930,30 @@ vehicle_base_t *road_vehicle_t::other_lane_blocked(bool only_search_top, sint8 o
 			continue;
 		}
 		for(uint8 n = 1; n < g->obj_count(); n++) {
-			road_vehicle_t *rv = as_road_vehicle(g->obj_bei(n));
-			if(rv == nullptr || rv->convoy == convoy || rv->convoy == nullptr || rv->convoy == (convoi_t *)1) {
+			vehicle_base_t *rv = nullptr;
+			bool other_counting_down = false;
+			bool stands = false;
+			if(road_vehicle_t *other = as_road_vehicle(g->obj_bei(n))) {
+				const convoi_t *oc = convoy_of(other);
+				if(oc == nullptr || oc == convoy) {
+					continue;
+				}
+				rv = other;
+				other_counting_down = oc->is_overtaking();
+				stands = oc->get_akt_speed() == 0;
+			}
+			else if(private_car_t *car = as_city_car(g->obj_bei(n))) {
+				rv = car;
+				other_counting_down = car->is_overtaking();
+				stands = car->get_current_speed() == 0;
+			}
+			else {
 				continue;
 			}
-			if(rv->convoy->is_overtaking() == own_counting_down) {
+			if(other_counting_down == own_counting_down) {
 				continue;
 			}
-			if(!only_search_top && i == bottom && rv->convoy->get_akt_speed() == 0) {
+			if(!only_search_top && i == bottom && stands) {
 				continue;
 			}
 			if(i != tail + offset && i != tail - 1 + offset) {
@@ -919,8 +1008,21 @@ void road_vehicle_t::enter_tile(grund_t *gr)
 			}
 			if(extend) {
 				convoy->set_tiles_overtaking(3);
-				if((convoy->get_lane_change_requested() || convoy->get_lane_affinity() == -1) && other == nullptr) {
-					convoy->set_lane_change_requested(false);
+				if(convoy->get_lane_change_requested() || convoy->get_lane_affinity() == -1) {
+					if(other == nullptr) {
+						convoy->set_lane_change_requested(false);
+					}
+					else if(road_vehicle_t *rv = as_road_vehicle(other)) {
+						convoi_t *oc = convoy_of(rv);
+						if(oc && std::abs(oc->get_speed_limit() - convoy->get_speed_limit()) < 64) {
+							oc->yield_lane_space();
+						}
+					}
+					else if(private_car_t *car = as_city_car(other)) {
+						if(std::abs(car->get_speed_limit() - way_speed_limit) < 64) {
+							car->yield_lane_space();
+						}
+					}
 				}
 			}
 		}
@@ -932,6 +1034,12 @@ void road_vehicle_t::enter_tile(grund_t *gr)
 			convoy->set_tiles_overtaking(1);
 		}
 		convoy->set_waiting_for_other_lane(false);
+		if(road->has_sign()) {
+			const roadsign_t *rs = sign_on(gr);
+			if(rs && rs->get_desc() && rs->get_desc()->is_single_way()) {
+				convoy->calc_lane_affinity(rs->get_lane_bits());
+			}
+		}
 		if(convoy->get_lane_affinity_end_index() == next_route_index) {
 			convoy->reset_lane_affinity();
 		}
@@ -980,23 +1088,30 @@ void road_vehicle_t::unreserve_all_tiles()
 void road_vehicle_t::get_screen_offset(int &xoff, int &yoff, sint16 raster_width, bool prev_based) const
 {
 	vehicle_base_t::get_screen_offset(xoff, yoff, raster_width);
+	sint8 tiles = 0;
+	if(convoy && convoy != (convoi_t *)1) {
+		tiles = prev_based ? convoy->get_tiles_overtaking_before() : convoy->get_tiles_overtaking();
+	}
+	add_lane_offset(xoff, yoff, raster_width, heading, tiles);
+}
+
+
+void road_vehicle_t::add_lane_offset(int &xoff, int &yoff, sint16 raster_width, ribi_t::ribi heading, sint8 tiles)
+{
 	const uint8 dir = ribi_t::dirs[heading & ribi_t::all];
 	if(drive_left()) {
 		xoff += (driveleft_base_offsets[dir][0] * raster_width) >> 6;
 		yoff += (driveleft_base_offsets[dir][1] * raster_width) >> 6;
 	}
-	if(convoy && convoy != (convoi_t *)1) {
-		const sint8 tiles = prev_based ? convoy->get_tiles_overtaking_before() : convoy->get_tiles_overtaking();
-		const int ox = (overtaking_base_offsets[dir][0] * raster_width) >> 6;
-		const int oy = (overtaking_base_offsets[dir][1] * raster_width) >> 6;
-		if(tiles > 0) {
-			xoff += ox;
-			yoff += oy;
-		}
-		else if(tiles < 0) {
-			xoff -= ox / 5;
-			yoff -= oy / 5;
-		}
+	const int ox = (overtaking_base_offsets[dir][0] * raster_width) >> 6;
+	const int oy = (overtaking_base_offsets[dir][1] * raster_width) >> 6;
+	if(tiles > 0) {
+		xoff += ox;
+		yoff += oy;
+	}
+	else if(tiles < 0) {
+		xoff -= ox / 5;
+		yoff -= oy / 5;
 	}
 }
 

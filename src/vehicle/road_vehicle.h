@@ -95,6 +95,10 @@ public:
 	// Pixel shift of the left-hand lane by direction (index ribi_t::dirs),
 	// in 1/64 of the raster width.
 	static const sint8 driveleft_base_offsets[8][2];
+	// Adds the shift of a road user's lane to its offset within the tile:
+	// the driving side, and the passing lane while passing_tiles is above 0
+	// (a fifth of it the other way while it is being passed).
+	static void add_lane_offset(int &xoff, int &yoff, sint16 raster_width, ribi_t::ribi heading, sint8 passing_tiles);
 
 private:
 	// The road vehicle's part of the convoy record.

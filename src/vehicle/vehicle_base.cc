@@ -12,6 +12,7 @@
 #include "../dataobj/settings.h"
 #include "../obj/crossing.h"
 #include "../utils/log.h"
+#include "private_car.h"
 #include "vehicle.h"
 
 uint16 vehicle_base_t::diagonal_multiplier = 724;
@@ -447,11 +448,9 @@ void vehicle_base_t::leave_tile()
 
 
 vehicle_base_t *vehicle_base_t::no_cars_blocking(const grund_t *gr, const convoi_t *cnv, uint8 current_direction,
-	uint8 next_direction, uint8 next_90direction, const private_car_t * /*pcar*/, sint8 lane_affinity)
+	uint8 next_direction, uint8 next_90direction, const private_car_t *pcar, sint8 lane_affinity)
 {
-	// City cars do not stand on the map as moving objects yet, so the asker
-	// is a convoy's vehicle and its lane is the convoy's.
-	bool mine = cnv && cnv->is_overtaking();
+	bool mine = pcar ? pcar->is_overtaking() : cnv && cnv->is_overtaking();
 	if(lane_affinity == -1) {
 		mine = false;
 	}
@@ -494,6 +493,16 @@ vehicle_base_t *vehicle_base_t::no_cars_blocking(const grund_t *gr, const convoi
 		else if(o->get_waytype() != road_wt) {
 			continue;
 		}
+		else if(o->get_typ() == obj_t::road_user) {
+			const private_car_t *car = dynamic_cast<const private_car_t *>(v);
+			if(car == pcar) {
+				continue;
+			}
+			if(car) {
+				lane = car->is_overtaking();
+				moving = car->get_current_speed() > 1;
+			}
+		}
 		const ribi_t::ribi od = v->get_direction();
 		if(od == 255) {
 			continue;
@@ -532,4 +541,64 @@ vehicle_base_t *vehicle_base_t::no_cars_blocking(const grund_t *gr, const convoi
 		}
 	}
 	return nullptr;
+}
+
+
+bool vehicle_base_t::blocks_passing(const grund_t *gr, const overtaker_t *self, const overtaker_t *other)
+{
+	for(uint8 n = 1; n < gr->obj_count(); n++) {
+		obj_t *o = gr->obj_bei(n);
+		if(o == nullptr || !o->is_moving()) {
+			continue;
+		}
+		if(const overtaker_t *ot = static_cast<vehicle_base_t *>(o)->get_overtaker()) {
+			if(ot != self && ot != other) {
+				return true;
+			}
+		}
+		else if(o->get_waytype() == road_wt && o->get_typ() != obj_t::pedestrian) {
+			return true;
+		}
+	}
+	return false;
+}
+
+
+bool vehicle_base_t::oncoming_on(const grund_t *gr, ribi_t::ribi travel, const overtaker_t *self, const overtaker_t *other,
+	bool road_users)
+{
+	const ribi_t::ribi against = ribi_t::backwards[travel & ribi_t::all];
+	for(uint8 n = 1; n < gr->obj_count(); n++) {
+		obj_t *o = gr->obj_bei(n);
+		if(o == nullptr || !o->is_moving()) {
+			continue;
+		}
+		vehicle_base_t *v = static_cast<vehicle_base_t *>(o);
+		if(const overtaker_t *ot = v->get_overtaker()) {
+			if(ot != self && ot != other && v->get_direction() == against) {
+				return true;
+			}
+		}
+		else if(road_users && o->get_waytype() == road_wt && o->get_typ() != obj_t::pedestrian) {
+			return true;
+		}
+	}
+	return false;
+}
+
+
+sint8 vehicle_base_t::lane_for_turn(ribi_t::ribi exits, ribi_t::ribi in, ribi_t::ribi out, uint8 flags)
+{
+	const ribi_t::ribi ccw = ribi_t::rotate90(ribi_t::rotate90(ribi_t::rotate90(in)));
+	const ribi_t::ribi cw = ribi_t::rotate90(in);
+	const ribi_t::ribi left = (exits & ccw) ? ccw : in;
+	const ribi_t::ribi right = (exits & cw) ? cw : in;
+	const bool drive_left = karte_t::world && karte_t::world->get_settings().get_drive_left();
+	if((flags & 1) && out == left) {
+		return drive_left ? -1 : 1;
+	}
+	if((flags & 2) && out == right) {
+		return drive_left ? 1 : -1;
+	}
+	return 0;
 }

@@ -36,12 +36,13 @@ public:
 	// The highest speed the object can reach by its power.
 	sint32 get_overtaker_speed() const { return overtaker_speed; }
 
-	// Drives v more tiles on the passing lane (0: back on the traffic lane).
+	// Drives v more tiles on the passing lane (0: back on the traffic lane);
+	// a negative v: another passes this one for -v tiles.
 	void set_tiles_overtaking(sint8 v)
 	{
 		passing_tiles_before = passing_tiles;
 		passing_tiles = v;
-		passing_change = v > 0 ? -1 : 0;
+		passing_change = v > 0 ? -1 : (v < 0 ? 1 : 0);
 		refresh(passing_tiles_before, v);
 	}
 	// One tile further.
@@ -161,6 +162,21 @@ public:
 	// the normal and the passing one.
 	static vehicle_base_t *no_cars_blocking(const grund_t *gr, const convoi_t *cnv, uint8 current_direction,
 		uint8 next_direction, uint8 next_90direction, const private_car_t *pcar, sint8 lane_affinity);
+
+	// Whether a road user on gr other than self and other is in the way of
+	// a pass on a road with oncoming traffic: another overtaker, or a road
+	// vehicle that has no passing lane to make way (pedestrians never).
+	static bool blocks_passing(const grund_t *gr, const overtaker_t *self, const overtaker_t *other);
+	// Whether an overtaker other than self and other drives against travel
+	// on gr; with road_users also any road vehicle without passing state.
+	static bool oncoming_on(const grund_t *gr, ribi_t::ribi travel, const overtaker_t *self, const overtaker_t *other,
+		bool road_users);
+	// The lane a one-way sign's flags ask for before a junction with the
+	// exits `exits`, entered in direction in and left in direction out:
+	// bit 0 asks to keep left for a left turn, bit 1 right for a right
+	// turn. 1 passing lane, -1 traffic lane (swapped with left-hand
+	// traffic), 0 when the turn does not fit.
+	static sint8 lane_for_turn(ribi_t::ribi exits, ribi_t::ribi in, ribi_t::ribi out, uint8 flags);
 
 	const koord3d &get_next_pos() const { return next_pos; }
 	uint8 get_steps() const { return step_in_tile; }

@@ -23,6 +23,7 @@
 #include "support/log_capture.h"
 #include "support/nature_fixture.h"
 #include "support/required_objects.h"
+#include "support/road_traffic.h"
 #include "support/savegame_file.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
@@ -626,4 +627,467 @@ TEST_F(CityCar, RotatingTheMapTurnsThePlannedTiles)
 		car->rotate90();
 	}
 	EXPECT_EQ(car->get_pos(), at(5, 5));
+}
+
+
+// ---------------------------------------------------------------------------
+// City cars among other traffic: lights, lanes, quarters and passing.
+
+namespace {
+
+class CityCarTraffic : public road_traffic_t
+{
+protected:
+	koord world_size() const override { return koord(16, 24); }
+
+	// A road along row y from x = 1 to x = 15, fast enough for every car.
+	void fast_road(sint16 y, overtaking_mode_t mode)
+	{
+		row(1, 15, y, mode);
+		for(sint16 x = 1; x <= 15; x++) {
+			road_on(koord(x, y))->set_max_speed(250);
+		}
+	}
+
+	// A car on (3,y) driving east along row y.
+	aimed_car_t *eastbound(sint16 y, sint16 x, uint16 speed)
+	{
+		std::vector<koord> ahead;
+		for(sint16 a = (sint16)(x + 2); a <= 15 && a <= x + 8; a++) {
+			ahead.push_back(koord(a, y));
+		}
+		return car_at(koord(x, y), koord((sint16)(x + 1), y), ahead, speed);
+	}
+
+	aimed_car_t *westbound(sint16 y, sint16 x, uint16 speed)
+	{
+		std::vector<koord> ahead;
+		for(sint16 a = (sint16)(x - 2); a >= 1 && a >= x - 8; a--) {
+			ahead.push_back(koord(a, y));
+		}
+		return car_at(koord(x, y), koord((sint16)(x - 1), y), ahead, speed);
+	}
+
+	static sint32 top(const private_car_t *car) { return car->get_desc()->get_speed(); }
+
+	// Every quarter of every road on the map, held by anyone.
+	int held_quarters()
+	{
+		int n = 0;
+		for(sint16 y = 0; y < world_size().y; y++) {
+			for(sint16 x = 0; x < world_size().x; x++) {
+				if(const strasse_t *s = road_on(koord(x, y))) {
+					for(int i = 0; i < 4; i++) {
+						n += s->get_quarter_holder(i) != nullptr;
+					}
+				}
+			}
+		}
+		return n;
+	}
+};
+
+// A pedestrian standing in the way.
+class standing_walker_t : public vehicle_base_t
+{
+public:
+	explicit standing_walker_t(koord3d pos, ribi_t::ribi dir) : vehicle_base_t(pos) { heading = dir; }
+	typ get_typ() const override { return obj_t::pedestrian; }
+	waytype_t get_waytype() const override { return road_wt; }
+	grund_t *hop_check() override { return nullptr; }
+	void hop(grund_t *) override {}
+};
+
+}
+
+
+TEST_F(CityCarTraffic, ARedLightTurnsTheWaitingCarReadyToStart)
+{
+	row(2, 10, 5);
+	road(koord(6, 5), ribi_t::all);
+	road(koord(6, 4), ribi_t::south);
+	road(koord(6, 6), ribi_t::north);
+	roadsign_t *light = sign(koord(6, 5), "Traffic light", ribi_t::northsouth);
+	aimed_car_t *car = car_at(koord(5, 5), koord(6, 5), { koord(7, 5), koord(8, 5) }, 300);
+	car->set_direction(ribi_t::southeast);
+
+	EXPECT_FALSE(car->ist_weg_frei(ground(koord(6, 5))));
+	EXPECT_EQ(car->get_direction(), ribi_t::east);
+	EXPECT_EQ(car->get_current_speed(), private_car_t::START_SPEED);
+	EXPECT_EQ(car->get_pending_distance(), 0u);
+	EXPECT_GT(car->get_time_to_live(), 0);
+
+	light->set_dir(ribi_t::eastwest);
+	EXPECT_TRUE(car->ist_weg_frei(ground(koord(6, 5))));
+}
+
+
+TEST_F(CityCarTraffic, OnAnInvertedRoadABlockedCarMovesToThePassingLane)
+{
+	row(1, 12, 5);
+	for(sint16 x = 6; x <= 12; x++) {
+		road_on(koord(x, 5))->set_overtaking_mode(inverted_mode);
+	}
+	aimed_car_t *car = eastbound(5, 5, 300);
+	aimed_car_t *slow = eastbound(5, 6, 100);
+	ASSERT_FALSE(slow->is_stuck());
+
+	ASSERT_TRUE(car->ist_weg_frei(ground(koord(6, 5))));
+	EXPECT_EQ(car->get_next_lane_now(), 1);
+	car->hop(ground(koord(6, 5)));
+	EXPECT_EQ(car->get_pos(), at(6, 5));
+	EXPECT_TRUE(car->is_overtaking());
+	EXPECT_EQ(car->get_tiles_overtaking(), 1);
+	EXPECT_FALSE(slow->is_overtaking());
+}
+
+
+TEST_F(CityCarTraffic, ACarPassesOnlyWhenItIsFastEnoughAndTheWayAheadIsClear)
+{
+	enum setup_t { PLAIN, JUNCTION, LOWER_LIMIT, ONCOMING_CAR, ONCOMING_BUS, PEDESTRIAN };
+	struct case_t { const char *what; overtaking_mode_t mode; setup_t setup; sint32 slower_by; sint16 steps; bool passes; };
+	const std::vector<case_t> cases = {
+		{ "63 faster", twoway_mode, PLAIN, 63, 256, false },
+		{ "64 faster", twoway_mode, PLAIN, 64, 256, true },
+		{ "moving on a loading-only road", loading_only_mode, PLAIN, 200, 256, false },
+		{ "prohibited", prohibited_mode, PLAIN, 200, 256, false },
+		{ "junction with two exits ahead", twoway_mode, JUNCTION, 200, 1500, false },
+		{ "lower limit on a two-way road", twoway_mode, LOWER_LIMIT, 200, 1500, false },
+		{ "lower limit on a one-way road", oneway_mode, LOWER_LIMIT, 200, 1500, true },
+		{ "oncoming car", twoway_mode, ONCOMING_CAR, 200, 256, false },
+		{ "oncoming bus", twoway_mode, ONCOMING_BUS, 200, 256, false },
+		{ "pedestrian ahead", twoway_mode, PEDESTRIAN, 200, 256, true },
+	};
+	sint16 y = 0;
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		y = (sint16)(y + 2);
+		fast_road(y, c.mode);
+		aimed_car_t *car = eastbound(y, 3, 0);
+		// Half its top speed: the car gains fast enough to pass within a
+		// few tiles.
+		const uint16 speed = (uint16)(top(car) / 2);
+		ASSERT_GT(speed, 200);
+		car->set_current_speed(speed);
+		aimed_car_t *slow = eastbound(y, 4, (uint16)(speed - c.slower_by));
+		switch(c.setup) {
+			case PLAIN:
+				break;
+			case JUNCTION:
+				// (6,y) has exits north and south besides the way on.
+				road(koord(6, y), ribi_t::northsouth, c.mode);
+				road(koord(6, (sint16)(y - 1)), ribi_t::south, c.mode);
+				road(koord(6, (sint16)(y + 1)), ribi_t::north, c.mode);
+				break;
+			case LOWER_LIMIT:
+				road_on(koord(6, y))->set_max_speed(10);
+				break;
+			case ONCOMING_CAR:
+				westbound(y, 7, 300);
+				break;
+			case ONCOMING_BUS:
+				convoy_on(row_path(12, 1, y), 5, 300);   // on (7,y), heading west
+				break;
+			case PEDESTRIAN: {
+				auto *p = new standing_walker_t(at(7, y), ribi_t::west);
+				ground(koord(7, y))->obj_add(p);
+				break;
+			}
+		}
+		EXPECT_EQ(car->can_overtake(slow, slow->get_current_speed(), c.steps), c.passes);
+		EXPECT_EQ(car->is_overtaking(), c.passes);
+		EXPECT_EQ(slow->get_tiles_overtaking(), 0) << "a car changes only its own state";
+	}
+}
+
+
+TEST_F(CityCarTraffic, AStandingVehicleIsPassedEvenWhereOnlyLoadingConvoysMayBe)
+{
+	struct case_t { overtaking_mode_t mode; bool passes; };
+	sint16 y = 1;
+	for(const case_t &c : std::vector<case_t>{ { loading_only_mode, true }, { twoway_mode, true }, { prohibited_mode, false } }) {
+		SCOPED_TRACE((int)c.mode);
+		fast_road(++y, c.mode);
+		aimed_car_t *car = eastbound(y, 3, 300);
+		convoi_t *bus_ahead = convoy_on(row_path(4, 15, y), 0, 0);
+		// A bus of one tile: the car passes it and two tiles more.
+		EXPECT_EQ(car->can_overtake(bus_ahead, 0, 256), c.passes);
+		EXPECT_EQ(car->get_tiles_overtaking(), c.passes ? 3 : 0);
+	}
+}
+
+
+TEST_F(CityCarTraffic, OnlyChangingBetweenTheLanesRedrawsTheCar)
+{
+	fast_road(5, oneway_mode);
+	aimed_car_t *car = eastbound(5, 3, 300);
+	struct case_t { sint8 from; bool redraws; };
+	for(const case_t &c : std::vector<case_t>{ { 3, false }, { 2, false }, { 1, true } }) {
+		SCOPED_TRACE((int)c.from);
+		car->set_tiles_overtaking(c.from);
+		car->clear_flag(obj_t::dirty);
+		car->update_tiles_overtaking();
+		EXPECT_EQ(car->get_tiles_overtaking(), c.from - 1);
+		EXPECT_EQ(car->get_flag(obj_t::dirty), c.redraws);
+	}
+	EXPECT_FALSE(car->is_overtaking());
+}
+
+
+TEST_F(CityCarTraffic, ACarThatGivesUpAtAJunctionKeepsItsQuartersUntilTheTileCheck)
+{
+	// A one-way crossroads at (6,5); the car turns north there, where a
+	// stuck car stands.
+	row(2, 10, 5, oneway_mode);
+	column(6, 2, 8, oneway_mode);
+	aimed_car_t *car = car_at(koord(5, 5), koord(6, 5), { koord(6, 4), koord(6, 3) }, 300);
+	car_at(koord(6, 4), koord(6, 3), { koord(6, 2) }, 0);
+
+	EXPECT_FALSE(car->ist_weg_frei(ground(koord(6, 5))));
+	ASSERT_EQ(car->get_reserved_tiles().get_count(), 1u);
+	EXPECT_EQ(car->get_reserved_tiles()[0], at(6, 5));
+	EXPECT_GT(held_quarters(), 0);
+
+	EXPECT_EQ(car->hop_check(), nullptr);
+	EXPECT_TRUE(car->get_reserved_tiles().empty());
+	EXPECT_EQ(held_quarters(), 0);
+}
+
+
+TEST_F(CityCarTraffic, ClearingARoadsQuartersMakesTheirHoldersForgetThem)
+{
+	row(2, 10, 5, oneway_mode);
+	column(6, 2, 8, oneway_mode);
+	column(7, 2, 8, oneway_mode);
+	// The car holds both junctions it will drive straight through.
+	aimed_car_t *car = car_at(koord(5, 5), koord(6, 5), { koord(7, 5), koord(8, 5), koord(9, 5) }, 300);
+	ASSERT_TRUE(car->ist_weg_frei(ground(koord(6, 5))));
+	ASSERT_EQ(car->get_reserved_tiles().get_count(), 2u);
+
+	road_on(koord(6, 5))->unreserve_all();
+	EXPECT_TRUE(car->get_reserved_tiles().empty());
+	EXPECT_EQ(held_quarters(), 0);
+}
+
+
+TEST_F(CityCarTraffic, AYieldToASlotBeyondOneHundredAndTwentySevenEnds)
+{
+	w->configure(dir, "citycar_max_look_forward = 200\n");
+	ASSERT_EQ(private_car_t::ring_size(), 200);
+	// A ring road around the map.
+	row(1, 14, 1);
+	row(1, 14, 10);
+	column(1, 1, 10);
+	column(14, 1, 10);
+	private_car_t *car = new private_car_t(ground(koord(5, 1)), koord::invalid);
+	ASSERT_TRUE(ground(koord(5, 1))->obj_add(car));
+	world().get_sync_list_main().add(car);
+	bool yielded = false;
+	bool ended = false;
+	for(int frame = 0; frame < 40000 && !ended; frame++) {
+		world().get_sync_list_main().sync_step(64);
+		ASSERT_TRUE(world().get_sync_list_main().is_contained(car));
+		if(!yielded && car->get_ring_index() >= 140 && car->get_ring_index() < 150) {
+			car->yield_lane_space();
+			ASSERT_GE(car->get_yield_end(), 143);
+			yielded = true;
+		}
+		ended = yielded && car->get_yield_end() == -1;
+	}
+	EXPECT_TRUE(yielded);
+	EXPECT_TRUE(ended) << "the yield lasts until the car passes its slot";
+}
+
+
+TEST_F(CityCarTraffic, MixedTrafficLeavesNoQuarterHeldOnceEveryVehicleIsGone)
+{
+	// A ring road with two cross roads; the crossings and the ring's west
+	// and east sides are two-lane roads, so the vehicles take quarters at
+	// the junctions.
+	row(1, 14, 1);
+	row(1, 14, 10);
+	row(1, 14, 5);
+	column(1, 1, 10, oneway_mode);
+	column(14, 1, 10, oneway_mode);
+	column(7, 1, 10, oneway_mode);
+	for(koord k : { koord(1, 5), koord(14, 5), koord(7, 1), koord(7, 10), koord(7, 5), koord(1, 1), koord(1, 10), koord(14, 1),
+			koord(14, 10) }) {
+		road_on(k)->set_overtaking_mode(oneway_mode);
+	}
+	// Buses drive laps of the ring, some one way round, some the other.
+	std::vector<koord> lap;
+	for(sint16 x = 1; x < 14; x++) lap.push_back(koord(x, 1));
+	for(sint16 y = 1; y < 10; y++) lap.push_back(koord(14, y));
+	for(sint16 x = 14; x > 1; x--) lap.push_back(koord(x, 10));
+	for(sint16 y = 10; y > 1; y--) lap.push_back(koord(1, y));
+	std::vector<koord> clockwise, anticlockwise;
+	for(int i = 0; i < 60; i++) {
+		clockwise.insert(clockwise.end(), lap.begin(), lap.end());
+	}
+	anticlockwise.assign(clockwise.rbegin(), clockwise.rend());
+	for(uint16 start : { 2, 12, 22, 33 }) {
+		convoy_on(clockwise, start, 200);
+		convoy_on(anticlockwise, (uint16)(start + 5), 150);
+	}
+	for(convoi_t *c : convoys) {
+		c->set_speed_limit(400);
+	}
+	// City cars roam everywhere.
+	std::vector<koord> car_tiles;
+	for(sint16 y : { 1, 5, 10 }) {
+		for(sint16 x = 2; x < 14; x += 3) car_tiles.push_back(koord(x, y));
+	}
+	for(sint16 x : { 1, 7, 14 }) {
+		for(sint16 y = 3; y < 10; y += 3) car_tiles.push_back(koord(x, y));
+	}
+	for(koord k : car_tiles) {
+		private_car_t *car = new private_car_t(ground(k), koord::invalid);
+		ASSERT_TRUE(ground(k)->obj_add(car));
+		world().get_sync_list_main().add(car);
+	}
+
+	int max_held = 0;
+	for(int frame = 0; frame < 6000; frame++) {
+		for(convoi_t *c : convoys) {
+			c->sync_step(64);
+			if(frame % 4 == 0) {
+				c->step();
+			}
+		}
+		world().get_sync_list_main().sync_step(64);
+		const int held = held_quarters();
+		max_held = std::max(max_held, held);
+		// Every held quarter belongs to a vehicle that knows it holds that
+		// tile.
+		for(sint16 y = 0; y < world_size().y; y++) {
+			for(sint16 x = 0; x < world_size().x; x++) {
+				const strasse_t *s = road_on(koord(x, y));
+				for(int i = 0; s && i < 4; i++) {
+					const vehicle_base_t *v = s->get_quarter_holder(i);
+					if(v == nullptr) {
+						continue;
+					}
+					const koord3d here = at(x, y);
+					bool listed = false;
+					if(const auto *car = dynamic_cast<const private_car_t *>(v)) {
+						listed = car->get_reserved_tiles().is_contained(here);
+					}
+					else if(const auto *rv = dynamic_cast<const road_vehicle_t *>(v)) {
+						listed = rv->get_reserved_tiles().is_contained(here);
+					}
+					ASSERT_TRUE(listed) << "a quarter of (" << x << "," << y << ") held by a vehicle that does not list it, frame "
+										<< frame;
+				}
+			}
+		}
+	}
+	EXPECT_GT(max_held, 0) << "the traffic used the junction quarters";
+	for(convoi_t *c : convoys) {
+		EXPECT_GT(c->front()->get_route_index(), 100u) << "the buses kept driving";
+	}
+
+	for(convoi_t *c : convoys) {
+		c->destroy();
+	}
+	convoys.clear();
+	for(sint16 y = 0; y < world_size().y; y++) {
+		for(sint16 x = 0; x < world_size().x; x++) {
+			grund_t *gr = ground(koord(x, y));
+			for(uint8 n = gr->obj_count(); n-- > 1;) {
+				if(private_car_t *car = dynamic_cast<private_car_t *>(gr->obj_bei(n))) {
+					delete car;
+				}
+			}
+		}
+	}
+	EXPECT_EQ(held_quarters(), 0);
+}
+
+
+TEST_F(CityCarTraffic, TheOtherLaneHoldsWhatDrivesInTheOtherLaneOrTowardsTheCar)
+{
+	enum other_t { SAME_LANE, PASSING_LANE, ONCOMING, WALKER };
+	struct case_t { const char *what; overtaking_mode_t mode; bool we_pass; other_t other; bool found; };
+	const std::vector<case_t> cases = {
+		{ "one-way, ahead in our lane", oneway_mode, false, SAME_LANE, false },
+		{ "one-way, on the passing lane", oneway_mode, false, PASSING_LANE, true },
+		{ "one-way, oncoming", oneway_mode, false, ONCOMING, true },
+		{ "halt road, on the passing lane", halt_mode, false, PASSING_LANE, true },
+		{ "inverted, on the passing lane", inverted_mode, false, PASSING_LANE, true },
+		{ "two-way, oncoming", twoway_mode, false, ONCOMING, false },
+		{ "we pass, it keeps to its lane", oneway_mode, true, SAME_LANE, true },
+		{ "we pass, it passes too", oneway_mode, true, PASSING_LANE, false },
+		{ "a pedestrian", oneway_mode, false, WALKER, false },
+	};
+	sint16 y = 0;
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		y = (sint16)(y + 2);
+		fast_road(y, c.mode);
+		aimed_car_t *car = eastbound(y, 5, 300);
+		if(c.we_pass) {
+			car->set_tiles_overtaking(3);
+		}
+		vehicle_base_t *other = nullptr;
+		switch(c.other) {
+			case SAME_LANE:
+				other = eastbound(y, 6, 300);
+				break;
+			case PASSING_LANE:
+				other = eastbound(y, 6, 300);
+				static_cast<private_car_t *>(other)->set_tiles_overtaking(3);
+				break;
+			case ONCOMING:
+				other = westbound(y, 6, 300);
+				break;
+			case WALKER:
+				other = new standing_walker_t(at(6, y), ribi_t::west);
+				ground(koord(6, y))->obj_add(other);
+				break;
+		}
+		EXPECT_EQ(car->is_there_car(ground(koord(6, y))), c.found ? other : nullptr);
+		EXPECT_EQ(car->other_lane_blocked(true), c.found ? other : nullptr) << "the car's next tile";
+	}
+}
+
+
+TEST_F(CityCarTraffic, APassStaysOnThePassingLaneWhileTheTrafficLaneIsTaken)
+{
+	struct case_t { bool taken; sint8 left; };
+	sint16 y = 0;
+	for(const case_t &c : std::vector<case_t>{ { false, 1 }, { true, 3 } }) {
+		SCOPED_TRACE(c.taken);
+		y = (sint16)(y + 2);
+		fast_road(y, oneway_mode);
+		aimed_car_t *car = eastbound(y, 4, 300);
+		car->set_tiles_overtaking(2);
+		if(c.taken) {
+			eastbound(y, 5, 300);
+		}
+		car->hop(ground(koord(5, y)));
+		EXPECT_EQ(car->get_pos(), at(5, y));
+		EXPECT_EQ(car->get_tiles_overtaking(), c.left);
+		EXPECT_TRUE(car->is_overtaking());
+	}
+}
+
+
+TEST_F(CityCarTraffic, ALaneSignKeepsTheCarToTheLaneOfItsTurn)
+{
+	// A one-way crossroads at (6,5); the car comes from the west.
+	row(1, 10, 5, oneway_mode);
+	column(6, 2, 8, oneway_mode);
+	struct case_t { koord turn_to; uint8 flags; bool set; sint8 lane; };
+	for(const case_t &c : std::vector<case_t>{ { koord(6, 4), 0, false, 0 }, { koord(6, 4), 4, false, 0 },
+		{ koord(6, 4), 1, true, 1 }, { koord(6, 4), 2, false, 0 }, { koord(6, 6), 2, true, -1 }, { koord(7, 5), 3, false, 0 } }) {
+		SCOPED_TRACE(testing::Message() << "flags " << (int)c.flags << " to " << c.turn_to.x << "," << c.turn_to.y);
+		const koord beyond = c.turn_to + (c.turn_to - koord(6, 5));
+		aimed_car_t *car = car_at(koord(4, 5), koord(5, 5), { koord(6, 5), c.turn_to, beyond }, 300);
+		EXPECT_EQ(car->calc_lane_affinity(c.flags), c.set);
+		EXPECT_EQ(car->get_lane_affinity(), c.lane);
+		if(c.set) {
+			EXPECT_EQ(car->get_ring_slot(car->get_lane_affinity_end()), at(6, 5));
+		}
+		delete car;
+	}
 }

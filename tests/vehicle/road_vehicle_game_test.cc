@@ -155,3 +155,65 @@ TEST_F(RoadVehicleGame, ABusServesTwoStopsOverAOneWayJunctionAndWaitsAtARedLight
 		cnv->destroy();
 	});
 }
+
+
+TEST_F(RoadVehicleGame, ABusPassesABusThatLoadsOnTheStreet)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start());
+		const koord west = find_grass_band(world(), LENGTH, 1);
+		ASSERT_NE(west, koord::invalid);
+		auto at = [&](int dx) { return koord((sint16)(west.x + dx), west.y); };
+		player_t *company = world()->get_player(0);
+
+		// A two-way street from a depot at its west end, with stops at 3, 8
+		// and 14.
+		for(int x = 0; x < LENGTH; x++) {
+			road(at(x), (ribi_t::ribi)((x > 0 ? ribi_t::west : 0) | (x + 1 < LENGTH ? ribi_t::east : 0)));
+		}
+		ground(at(0))->obj_add(new bare_depot_t<strassendepot_t>(ground(at(0))->get_pos(), road_wt));
+		bus_stop(at(3));
+		bus_stop(at(8));
+		bus_stop(at(14));
+		const vehicle_desc_t *bus = vehicle_builder_t::get_info("Bus");
+		ASSERT_NE(bus, nullptr);
+		auto start_bus = [&](std::initializer_list<std::pair<int, uint8>> stops) {
+			convoi_t *cnv = new convoi_t(company);
+			vehicle_t *v = vehicle_builder_t::build(ground(at(0))->get_pos(), company, nullptr, bus);
+			v->set_flag(obj_t::not_on_map);
+			EXPECT_TRUE(cnv->add_vehikel(v));
+			schedule_t *plan = new truck_schedule_t();
+			for(const auto &s : stops) {
+				EXPECT_TRUE(plan->append(ground(at(s.first)), s.second));
+			}
+			plan->finish_editing();
+			EXPECT_TRUE(cnv->set_schedule(plan));
+			cnv->start();
+			return cnv;
+		};
+
+		// The first bus waits at 8 for a full load that never comes.
+		convoi_t *loading = start_bus({ { 8, 100 }, { 14, 0 } });
+		bool loads = false;
+		for(int frame = 0; frame < 20000 && !loads; frame++) {
+			step_frames(1);
+			loads = loading->get_state() == convoi_t::LOADING && loading->front()->get_pos().get_2d() == at(8);
+		}
+		ASSERT_TRUE(loads);
+
+		// The second one serves 3 and 14 and passes it on the way.
+		convoi_t *passing = start_bus({ { 3, 0 }, { 14, 0 } });
+		bool overtook = false, beyond = false;
+		for(int frame = 0; frame < 20000 && !beyond; frame++) {
+			step_frames(1);
+			overtook |= passing->is_overtaking();
+			beyond = passing->front()->get_pos().get_2d().x > at(9).x;
+		}
+		EXPECT_TRUE(overtook) << "the bus drove on the passing lane";
+		EXPECT_TRUE(beyond) << "it got past the loading bus";
+		EXPECT_EQ(loading->get_state(), convoi_t::LOADING);
+		EXPECT_EQ(loading->front()->get_pos().get_2d(), at(8));
+		passing->destroy();
+		loading->destroy();
+	});
+}

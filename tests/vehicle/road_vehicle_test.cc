@@ -28,6 +28,7 @@
 #include "support/log_capture.h"
 #include "support/pak_loading.h"
 #include "support/required_objects.h"
+#include "support/road_traffic.h"
 #include "support/savegame_file.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
@@ -35,121 +36,9 @@
 
 namespace {
 
-class RoadVehicle : public ::testing::Test
+class RoadVehicle : public road_traffic_t
 {
 protected:
-	temp_dir_t dir;
-	std::unique_ptr<test_world_t> w;
-	std::vector<convoi_t *> convoys;
-	const way_desc_t *road_desc = nullptr;
-	const vehicle_desc_t *bus = nullptr;
-
-	void SetUp() override
-	{
-		haltestelle_t::destroy_all();
-		reset_descriptor_registries();
-		ASSERT_TRUE(load_demo_paks());
-		hausbauer_t::new_world();
-		test_world_t::options_t o;
-		o.textures = false;
-		w = std::make_unique<test_world_t>(16, 12, o);
-		world().get_settings().set_bits_per_month(20);
-		road_desc = way_builder_t::get_desc("country_road");
-		bus = vehicle_builder_t::get_info("Bus");
-		ASSERT_NE(road_desc, nullptr);
-		ASSERT_NE(bus, nullptr);
-	}
-
-	void TearDown() override
-	{
-		for(convoi_t *c : convoys) {
-			c->destroy();
-		}
-		haltestelle_t::destroy_all();
-		w.reset();
-		reset_descriptor_registries();
-	}
-
-	karte_t &world() { return w->world(); }
-	player_t *company() { return world().get_player(0); }
-	grund_t *ground(koord k) { return w->surface(k); }
-
-	// A road on k open to dirs (added to what is there).
-	strasse_t *road(koord k, ribi_t::ribi dirs, overtaking_mode_t mode = twoway_mode)
-	{
-		grund_t *gr = ground(k);
-		strasse_t *s = static_cast<strasse_t *>(gr->get_weg(road_wt));
-		if(s == nullptr) {
-			s = new strasse_t();
-			s->set_desc(road_desc);
-			gr->neuen_weg_bauen(s, dirs, company());
-		}
-		else {
-			gr->weg_erweitern(road_wt, dirs);
-		}
-		s->set_overtaking_mode(mode);
-		return s;
-	}
-
-	// A straight east-west road from x0 to x1 on row y.
-	void row(sint16 x0, sint16 x1, sint16 y, overtaking_mode_t mode = twoway_mode)
-	{
-		for(sint16 x = x0; x <= x1; x++) {
-			const ribi_t::ribi d = (ribi_t::ribi)((x > x0 ? ribi_t::west : 0) | (x < x1 ? ribi_t::east : 0));
-			road(koord(x, y), d, mode);
-		}
-	}
-
-	// A convoy of `count` buses on the tiles of `path`, its front at route
-	// index `at` heading for the next tile, driving at `speed`.
-	convoi_t *convoy_on(const std::vector<koord> &path, uint16 at, sint32 speed, int count = 1)
-	{
-		convoi_t *cnv = new convoi_t(company());
-		convoys.push_back(cnv);
-		for(int i = 0; i < count; i++) {
-			auto *v = new road_vehicle_t(ground(path[at])->get_pos(), bus, company(), nullptr);
-			v->set_flag(obj_t::not_on_map);
-			EXPECT_TRUE(cnv->add_vehikel(v));
-		}
-		route_t *r = cnv->get_route();
-		r->clear();
-		for(koord k : path) {
-			r->append(ground(k)->get_pos());
-		}
-		cnv->set_erstes_letztes();
-		for(int i = 0; i < count; i++) {
-			vehicle_t *v = cnv->get_vehikel((uint16)i);
-			const uint16 idx = (uint16)(at >= i ? at - i : 0);
-			v->initialise_journey(idx, true);
-			ground(path[idx])->obj_add(v);
-			v->clear_flag(obj_t::not_on_map);
-		}
-		cnv->set_state(convoi_t::DRIVING);
-		cnv->set_akt_speed(speed);
-		return cnv;
-	}
-
-	road_vehicle_t *front(convoi_t *cnv) { return static_cast<road_vehicle_t *>(cnv->front()); }
-
-	// The front vehicle's question for its next tile.
-	bool ask(convoi_t *cnv, sint32 &restart, uint8 second_check = 0)
-	{
-		restart = -1;
-		road_vehicle_t *v = front(cnv);
-		return v->can_enter_tile(ground(v->get_next_pos().get_2d()), restart, second_check);
-	}
-
-	roadsign_t *sign(koord k, const char *name, ribi_t::ribi dir)
-	{
-		const roadsign_desc_t *d = roadsign_t::desc_table.get(name);
-		EXPECT_NE(d, nullptr) << name;
-		grund_t *gr = ground(k);
-		auto *rs = new roadsign_t(company(), gr->get_pos(), dir, d);
-		gr->obj_add(rs);
-		gr->get_weg(road_wt)->count_sign();
-		return rs;
-	}
-
 	// A four-way crossing at c with an arm of one tile on each side.
 	void crossroads(koord c, overtaking_mode_t mode = twoway_mode)
 	{

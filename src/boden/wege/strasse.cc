@@ -14,6 +14,8 @@
 #include "../../descriptor/skin_desc.h"
 #include "../../descriptor/way_desc.h"
 #include "../../utils/log.h"
+#include "../../vehicle/private_car.h"
+#include "../../vehicle/road_vehicle.h"
 #include "../../vehicle/vehicle_base.h"
 
 namespace {
@@ -244,8 +246,24 @@ bool strasse_t::unreserve(const vehicle_base_t *v)
 
 void strasse_t::unreserve_all()
 {
-	// Road vehicles and city cars keep no reservations of their own yet;
-	// freeing the quarters is all there is to do.
+	// A holder also drops its quarters on other tiles: it keeps the list of
+	// the tiles it holds, which would otherwise go stale.
+	for(int i = 0; i < 4; i++) {
+		vehicle_base_t *v = quarter_holder[i];
+		if(v == nullptr) {
+			continue;
+		}
+		if(v->get_typ() == obj_t::road_vehicle) {
+			if(road_vehicle_t *rv = dynamic_cast<road_vehicle_t *>(v)) {
+				rv->unreserve_all_tiles();
+			}
+		}
+		else if(v->get_typ() == obj_t::road_user) {
+			if(private_car_t *car = dynamic_cast<private_car_t *>(v)) {
+				car->unreserve_all_tiles();
+			}
+		}
+	}
 	for(int i = 0; i < 4; i++) {
 		quarter_holder[i] = nullptr;
 	}
