@@ -12,6 +12,7 @@
 
 #include "dataobj/environment.h"
 #include "dataobj/settings.h"
+#include "boden/wege/schiene.h"
 #include "player/finance.h"
 #include "support/lines_fixture.h"
 #include "support/log_capture.h"
@@ -267,4 +268,40 @@ TEST_F(StopTools, AWayMadePublicMovesItsMaintenanceAndIsPaidFor)
 	EXPECT_EQ(ground(koord(4, 3))->get_weg(road_wt)->get_owner(), company);
 	EXPECT_EQ(tool.work(company, ground(koord(4, 3))->get_pos()), nullptr);
 	EXPECT_EQ(ground(koord(4, 3))->get_weg(road_wt)->get_owner(), pub);
+}
+
+
+// Moving a rail stop moves the entries at every tile of the clicked
+// platform; a road stop only those at the clicked tile.
+TEST_F(StopTools, TheStopMoverTakesTheWholeRailPlatformButOneRoadTile)
+{
+	const way_desc_t *rail = add_type("rail", track_wt, 100);
+	for(sint16 x = 0; x < 8; x++) {
+		build<schiene_t>(koord(x, 5), rail, x == 0 ? ribi_t::east : x == 7 ? ribi_t::west : ribi_t::eastwest);
+	}
+	auto track = [&](sint16 x) { return ground(koord(x, 5))->get_pos(); };
+	const halthandle_t platform = haltestelle_t::create(koord(2, 5), company);
+	for(sint16 x = 2; x <= 4; x++) {
+		platform->add_grund(ground(koord(x, 5)));
+	}
+	const halthandle_t target = haltestelle_t::create(koord(6, 5), company);
+	target->add_grund(ground(koord(6, 5)));
+
+	const convoihandle_t train = convoy({ "Train" });
+	schedule_t *s = new train_schedule_t();
+	for(sint16 x : { 2, 0, 4, 7 }) {
+		ASSERT_TRUE(s->append(ground(koord(x, 5))));
+	}
+	ASSERT_TRUE(train->set_schedule(s));
+	EXPECT_EQ(move_stop(company, track(3), track(6)), nullptr);
+	EXPECT_EQ(entries(train->get_schedule()), (std::vector<koord3d>{ track(6), track(0), track(6), track(7) }));
+
+	// A bus stop of two road tiles: only the clicked tile's entries move.
+	const halthandle_t bus_stop = stop(2, company);
+	bus_stop->add_grund(road(3));
+	stop(6, company);
+	const convoihandle_t bus = convoy({ "Bus" });
+	ASSERT_TRUE(bus->set_schedule(road_schedule({ 2, 5, 3, 7 })));
+	EXPECT_EQ(move_stop(company, pos(2), pos(6)), nullptr);
+	EXPECT_EQ(entries(bus->get_schedule()), (std::vector<koord3d>{ pos(6), pos(5), pos(3), pos(7) }));
 }
