@@ -13,9 +13,12 @@
 #include "dataobj/environment.h"
 #include "dataobj/settings.h"
 #include "kelmesg.h"
+#include "obj/roadsign.h"
+#include "pakwriter/crossing_sign_vehicle_nodes.h"
 #include "player/finance.h"
 #include "support/lines_fixture.h"
 #include "support/log_capture.h"
+#include "support/pak_loading.h"
 #include "utils/palette.h"
 
 namespace {
@@ -392,4 +395,57 @@ TEST_F(CommandTools, MessagesOfKnownKindsOnlyAreAdded)
 		EXPECT_EQ((uint32)m->type, c.type);
 		EXPECT_EQ(m->color, (c.type & 0x8000) ? (uint32)specialcolormap_all_day[240] : message_t::PLAYER_FLAG + company->get_player_nr());
 	}
+}
+
+
+// A private-way sign's company mask is set byte by byte through the
+// traffic-light command, only by a company that may act for its owner; a
+// malformed text or an unknown index changes nothing.
+TEST_F(CommandTools, SignParametersChangeOnlyForTheOwnersSign)
+{
+	roadsign_t::reset();
+	pak_roadsign_t kind;
+	kind.name = "Private";
+	kind.flags = roadsign_desc_t::PRIVATE_ROAD;
+	read_pak_nodes(dir, { pak_roadsign_node(kind) }, "sign.pak");
+	const roadsign_desc_t *d = roadsign_t::desc_table.get("Private");
+	ASSERT_NE(d, nullptr);
+	grund_t *gr = road(3);
+	roadsign_t *rs = new roadsign_t(company, gr->get_pos(), ribi_t::east, d);
+	gr->obj_add(rs);
+	const std::string at = "3,1," + std::to_string(gr->get_pos().z) + ",";
+	rs->set_ticks_ns(0);
+	rs->set_ticks_ew(0);
+	rs->set_ticks_offset(0);
+	rs->set_open_dirs(0);
+	auto state = [&] {
+		return std::to_string(rs->get_ticks_ns()) + "/" + std::to_string(rs->get_ticks_ew()) + "/" +
+			std::to_string(rs->get_ticks_offset()) + "/" + std::to_string(rs->get_open_dirs());
+	};
+	const struct
+	{
+		player_t *actor;
+		std::string text;
+		const char *after;
+	} cases[] = {
+		{ company, at + "1,5", "5/0/0/0" },
+		{ company, at + "0,258", "5/2/0/0" },
+		{ company, at + "2,7", "5/2/7/0" },
+		{ company, at + "3,12", "5/2/7/12" },
+		{ company, at + "4,99", "5/2/7/12" },
+		{ company, at + "-1,99", "5/2/7/12" },
+		{ other, at + "1,99", "5/2/7/12" },
+		{ company, at + "1", "5/2/7/12" },
+		{ company, "3,1,300,1,99", "5/2/7/12" },
+		{ company, "4,1," + std::to_string(gr->get_pos().z) + ",1,99", "5/2/7/12" },
+		{ pub, at + "1,9", "9/2/7/12" },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.text);
+		run<tool_change_traffic_light_t>(c.actor, c.text);
+		EXPECT_EQ(state(), c.after);
+	}
+	gr->obj_remove(rs);
+	delete rs;
+	roadsign_t::reset();
 }
