@@ -136,6 +136,17 @@ bool read_unsigned(const char *p, uint32 hi, uint32 &value, const char **stop)
 	return true;
 }
 
+// The object of a handle number from a text: none for 0 and for numbers
+// beyond the handle table.
+template<class T> quickstone_tpl<T> handle_of(uint32 id)
+{
+	quickstone_tpl<T> h;
+	if(id > 0 && id < quickstone_tpl<T>::get_size()) {
+		h.set_id((uint16)id);
+	}
+	return h.is_bound() ? h : quickstone_tpl<T>();
+}
+
 // Signed decimal numbers separated by commas, each taken into [lo, hi].
 // Returns how many were read before the text ended or held something else;
 // `rest` receives what follows the last number read.
@@ -313,13 +324,7 @@ bool tool_change_line_t::init(player_t *player)
 	}
 	const char *stop = comma + 1;
 	uint32 id = 0;
-	linehandle_t line;
-	if(read_unsigned(comma + 1, 65535, id, &stop) && id > 0) {
-		line.set_id((uint16)id);
-		if(!line.is_bound()) {
-			line = linehandle_t();
-		}
-	}
+	const linehandle_t line = read_unsigned(comma + 1, 65535, id, &stop) ? handle_of<kelline_t>(id) : linehandle_t();
 	const char *data = strchr(stop, ',');
 	data = data ? data + 1 : "";
 	if(line.is_bound() && !player_t::check_owner(line->get_owner(), player)) {
@@ -623,10 +628,7 @@ bool tool_rename_t::init(player_t *player)
 	if(name != nullptr) {
 		switch(what) {
 			case 'c': {
-				convoihandle_t cnv;
-				if(has_id && id > 0) {
-					cnv.set_id((uint16)id);
-				}
+				const convoihandle_t cnv = has_id ? handle_of<convoi_t>(id) : convoihandle_t();
 				if(cnv.is_bound() && player_t::check_owner(cnv->get_owner(), player)) {
 					cnv->set_name(name, false);
 					done = true;
@@ -634,10 +636,7 @@ bool tool_rename_t::init(player_t *player)
 				break;
 			}
 			case 'h': {
-				halthandle_t h;
-				if(has_id && id > 0) {
-					h.set_id((uint16)id);
-				}
+				const halthandle_t h = has_id ? handle_of<haltestelle_t>(id) : halthandle_t();
 				if(h.is_bound() && player_t::check_owner(h->get_owner(), player)) {
 					h->set_name(name);
 					done = true;
@@ -645,10 +644,7 @@ bool tool_rename_t::init(player_t *player)
 				break;
 			}
 			case 'l': {
-				linehandle_t l;
-				if(has_id && id > 0) {
-					l.set_id((uint16)id);
-				}
+				const linehandle_t l = has_id ? handle_of<kelline_t>(id) : linehandle_t();
 				if(l.is_bound() && player_t::check_owner(l->get_owner(), player)) {
 					l->set_name(name);
 					done = true;
