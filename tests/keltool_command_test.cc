@@ -12,10 +12,12 @@
 #include "utils/cbuffer.h"
 #include "dataobj/environment.h"
 #include "dataobj/settings.h"
+#include "kelcity.h"
 #include "kelmesg.h"
 #include "obj/roadsign.h"
 #include "pakwriter/crossing_sign_vehicle_nodes.h"
 #include "player/finance.h"
+#include "support/city_world.h"
 #include "support/lines_fixture.h"
 #include "support/log_capture.h"
 #include "support/pak_loading.h"
@@ -448,4 +450,65 @@ TEST_F(CommandTools, SignParametersChangeOnlyForTheOwnersSign)
 	gr->obj_remove(rs);
 	delete rs;
 	roadsign_t::reset();
+}
+
+
+namespace {
+
+class CityCommands : public city_world_test_t
+{
+protected:
+	template<class T> void run(player_t *player, const std::string &text)
+	{
+		T tool;
+		tool.default_param = text.c_str();
+		tool.flags = TOOL_FLAG_LOCAL;
+		EXPECT_FALSE(tool.init(player)) << text;
+	}
+};
+
+} // namespace
+
+
+// Only the public service stops or starts a city's growth and renames it,
+// through a building of the city and by a city index inside the list.
+TEST_F(CityCommands, GrowthAndNamesOfCitiesAreThePublicServicesOnly)
+{
+	stadt_t *city = found_without_townhall(koord(5, 5));
+	world().add_city(city);
+	city->add_gebaeude_to_stadt(build("House", koord(5, 6)));
+	build("House", koord(12, 12));
+	city->set_name("Old town");
+	player_t *pub = world().get_public_player();
+	player_t *company = world().get_player(0);
+	ASSERT_NE(company, nullptr);
+	ASSERT_TRUE(city->get_citygrowth());
+
+	const struct
+	{
+		player_t *actor;
+		const char *text;
+		bool growth;
+	} cases[] = {
+		{ company, "g5,6,0", true },
+		{ pub, "g5,5,0", true },      // no building of the city there
+		{ pub, "g12,12,0", true },    // a house of no city
+		{ pub, "g5,6", true },
+		{ pub, "x5,6,0", true },
+		{ pub, "g-5,6,0", true },
+		{ pub, "g5,6,0", false },
+		{ pub, "g5,6,7", true },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.text);
+		run<tool_change_city_t>(c.actor, c.text);
+		EXPECT_EQ(city->get_citygrowth(), c.growth);
+	}
+
+	for(const char *text : { "t0,Taken", "t-1,Negative", "t1,Beyond", "t4294967296,Wrapped" }) {
+		run<tool_rename_t>(text[1] == '0' ? company : pub, text);
+		EXPECT_STREQ(city->get_name(), "Old town") << text;
+	}
+	run<tool_rename_t>(pub, "t0,New town");
+	EXPECT_STREQ(city->get_name(), "New town");
 }
