@@ -68,6 +68,40 @@ protected:
 		return koord::invalid;
 	}
 
+	// A road of the active company on the two squares from `from` eastwards
+	// in view, and the bus stop tool chosen in the road palette; null when
+	// the palette has none.
+	tool_t *road_and_bus_stop_tool(koord from)
+	{
+		const way_desc_t *road = way_builder_t::weg_search(road_wt, 50, 0, type_flat);
+		EXPECT_NE(road, nullptr);
+		if(road == nullptr) {
+			return nullptr;
+		}
+		for(sint16 i = 0; i < 2; i++) {
+			weg_t *way = weg_t::alloc(road_wt);
+			way->set_desc(road);
+			world()->access(from + koord(i, 0))->get_kartenboden()->neuen_weg_bauen(way, i == 0 ? ribi_t::east : ribi_t::west,
+				world()->get_active_player());
+		}
+		world()->get_viewport()->change_world_position(surface(from + koord(1, 0)));
+		world()->set_dirty();
+		step_frames(2);
+
+		toolbar_t *sub = palette("Road tools");
+		EXPECT_NE(sub, nullptr);
+		if(sub == nullptr) {
+			return nullptr;
+		}
+		open_palette(sub);
+		tool_t *tool = station_tool(sub, "BusStop");
+		if(tool) {
+			click_at(tool_icon_pos(sub, tool));
+			step_frames(2);
+		}
+		return tool;
+	}
+
 	sint64 money() const { return world()->get_active_player()->get_finance()->get_account_balance(); }
 };
 
@@ -126,25 +160,8 @@ TEST_F(StationGameTest, TheStationToolBuildsAStopOnARoad)
 		ticker::clear_ticker();
 		const koord from = flat_grass();
 		ASSERT_NE(from, koord::invalid);
-		const way_desc_t *road = way_builder_t::weg_search(road_wt, 50, 0, type_flat);
-		ASSERT_NE(road, nullptr);
-		for(sint16 i = 0; i < 2; i++) {
-			weg_t *way = weg_t::alloc(road_wt);
-			way->set_desc(road);
-			world()->access(from + koord(i, 0))->get_kartenboden()->neuen_weg_bauen(way, i == 0 ? ribi_t::east : ribi_t::west,
-				world()->get_active_player());
-		}
-		world()->get_viewport()->change_world_position(surface(from + koord(1, 0)));
-		world()->set_dirty();
-		step_frames(2);
-
-		toolbar_t *sub = palette("Road tools");
-		ASSERT_NE(sub, nullptr);
-		open_palette(sub);
-		tool_t *tool = station_tool(sub, "BusStop");
+		tool_t *tool = road_and_bus_stop_tool(from);
 		ASSERT_NE(tool, nullptr);
-		click_at(tool_icon_pos(sub, tool));
-		step_frames(2);
 		ASSERT_EQ(world()->get_tool(world()->get_active_player_nr()), tool);
 
 		const sint64 before = money();
@@ -226,26 +243,8 @@ TEST_F(StationGameTest, ClicksWithTheScheduleToolAddStopsAndWaypoints)
 		ticker::clear_ticker();
 		const koord from = flat_grass();
 		ASSERT_NE(from, koord::invalid);
-		const way_desc_t *road = way_builder_t::weg_search(road_wt, 50, 0, type_flat);
-		ASSERT_NE(road, nullptr);
 		player_t *player = world()->get_active_player();
-		for(sint16 i = 0; i < 2; i++) {
-			weg_t *way = weg_t::alloc(road_wt);
-			way->set_desc(road);
-			world()->access(from + koord(i, 0))->get_kartenboden()->neuen_weg_bauen(way, i == 0 ? ribi_t::east : ribi_t::west,
-				player);
-		}
-		world()->get_viewport()->change_world_position(surface(from + koord(1, 0)));
-		world()->set_dirty();
-		step_frames(2);
-
-		toolbar_t *sub = palette("Road tools");
-		ASSERT_NE(sub, nullptr);
-		open_palette(sub);
-		tool_t *station = station_tool(sub, "BusStop");
-		ASSERT_NE(station, nullptr);
-		click_at(tool_icon_pos(sub, station));
-		step_frames(2);
+		ASSERT_NE(road_and_bus_stop_tool(from), nullptr);
 		click_at(surface(from));
 		step_frames(3);
 		ASSERT_TRUE(world()->lookup(surface(from))->is_halt()) << "no stop on the road";
