@@ -341,17 +341,19 @@ bool tool_change_line_t::init(player_t *player)
 			if(read_numbers(data, v, 2, -0x7FFFFFFF, 0x7FFFFFFF, &rest) < 2 || *rest != ',' || !is_line_type(v[0])) {
 				break;
 			}
-			const linehandle_t created = player->get_line_list().create_line((int)v[0], player);
-			schedule_t *s = created->get_schedule();
-			s->sscanf_schedule(rest + 1);
-			if(const char *refusal = scenario_refusal(player, s)) {
+			// A text that is no sound schedule makes no line.
+			schedule_t *s = kelline_t::new_schedule((kelline_t::linetype)v[0]);
+			const char *refusal = s->sscanf_schedule(rest + 1) ? scenario_refusal(player, s) : "";
+			if(refusal) {
 				if(local && *refusal) {
 					show_refusal(refusal);
 				}
-				player->get_line_list().delete_line(created);
+				delete s;
 				break;
 			}
-			s->finish_editing();
+			const linehandle_t created = player->get_line_list().create_line((int)v[0], player, s);
+			delete s;
+			created->get_schedule()->finish_editing();
 			if(local) {
 				player->get_line_list().show_lineinfo(player, created);
 			}

@@ -97,7 +97,7 @@ TEST_F(CommandTools, MalformedLineCommandsChangeNothing)
 		{ "x," + id(line), false }, { "d,9999", false }, { "d,-" + id(line), false }, { "d," + std::to_string(65536 + line.get_id()), false },
 		{ "g," + id(line) + ",broken", false }, { "g," + id(line) + ",0|2|1,1,0,0,0|", false },
 		{ "w," + id(line), false }, { "c,0,99,0,0|1|", false }, { "c,0,0,0,0|1|", false }, { "c,0,-1,0,0|1|", false },
-		{ "c,0,1", false }, { "t,99", false }, { "t,1,0", false }, { "t,1,-5", false },
+		{ "c,0,1", false }, { "c,0,1,0,broken", false }, { "c,0,1,0,0|2|", false }, { "t,99", false }, { "t,1,0", false }, { "t,1,-5", false },
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.text);
@@ -511,4 +511,49 @@ TEST_F(CityCommands, GrowthAndNamesOfCitiesAreThePublicServicesOnly)
 	}
 	run<tool_rename_t>(pub, "t0,New town");
 	EXPECT_STREQ(city->get_name(), "New town");
+}
+
+
+// Every command tool takes any text without harm: garbage, cut-off fields,
+// huge and negative numbers leave companies, lines, stops and news as they
+// were.
+TEST_F(CommandTools, GarbageTextsChangeNothingInAnyCommandTool)
+{
+	const halthandle_t h = stop(2, company);
+	h->set_name("Stop");
+	const linehandle_t line = company->get_line_list().create_line(kelline_t::truckline, company);
+	set_stops(line, { 2, 5 });
+	line->set_name("Line");
+	const std::string before = schedule_text(line->get_schedule());
+	const sint64 balance = company->get_finance()->get_account_balance();
+	const std::string name = company->get_name();
+	world().get_message()->clear();
+
+	const std::string huge = "99999999999999999999999999";
+	const std::vector<std::string> texts = {
+		"", ",", ",,,,,", "\x01\x02", "-", "--1", "+", "a", "$", "c,", "g,,", "l,,,", "t,,", "h,", "m,",
+		"0", "-1,-1,-1,-1,-1", huge, huge + "," + huge + "," + huge + "," + huge + "," + huge,
+		"12," + huge, "-" + huge + ",1", "g" + huge + ",1,1", "h" + huge + ",x", "m" + huge + ",1,1,x",
+		"f-99999,-99999,-99999,x", std::string(3000, '9'), std::string(3000, ','), "c,0,1,0," + std::string(500, '|'),
+		"g," + id(line) + "," + std::string(400, '|'), "g," + id(line) + ",0|1|" + huge + ",1,0,0,0|",
+	};
+	for(const std::string &t : texts) {
+		SCOPED_TRACE(t.substr(0, 40));
+		run<tool_change_convoi_t>(company, t);
+		run<tool_change_depot_t>(company, t);
+		run<tool_change_line_t>(company, t);
+		run<tool_change_player_t>(company, t);
+		run<tool_change_traffic_light_t>(company, t);
+		run<tool_change_roadsign_t>(company, t);
+		run<tool_change_city_t>(company, t);
+		run<tool_rename_t>(company, t);
+		run<tool_add_message_t>(company, t);
+	}
+	EXPECT_EQ(company->get_finance()->get_account_balance(), balance);
+	EXPECT_EQ(company->get_name(), name);
+	EXPECT_STREQ(h->get_name(), "Stop");
+	ASSERT_EQ(company->get_line_list().get_count(), 1u);
+	EXPECT_STREQ(line->get_name(), "Line");
+	EXPECT_EQ(schedule_text(line->get_schedule()), before);
+	EXPECT_TRUE(world().get_message()->get_list().empty());
 }
