@@ -4,7 +4,7 @@
 
 #include "keltool_stop.h"
 
-#include <cstdio>
+#include <string>
 
 #include "kelconvoi.h"
 #include "kelline.h"
@@ -396,9 +396,10 @@ const char *hand_over_to_public(player_t *player, obj_t *obj, obj_t *tunnel, sin
 		player_t::book_construction_costs(player, -h, gr->get_pos().get_2d(), finance_wt);
 		player_t::book_construction_costs(pub, h, koord::invalid, finance_wt);
 		if(news && env_t::networkmode) {
-			char buf[256];
-			snprintf(buf, sizeof(buf), translator::translate("(%s) now public way."), gr->get_pos().get_str());
-			welt->get_message()->add_message(buf, gr->get_pos().get_2d(), message_t::news_company,
+			// The translation is a format only when it asks for the same
+			// arguments as the key.
+			const std::string text = tool_t::tooltip_printf("(%s) now public way.", gr->get_pos().get_str());
+			welt->get_message()->add_message(text.c_str(), gr->get_pos().get_2d(), message_t::news_company,
 				message_t::PLAYER_FLAG + player->get_player_nr(), NO_IMAGE);
 		}
 	}

@@ -12,6 +12,7 @@
 
 #include "dataobj/environment.h"
 #include "dataobj/settings.h"
+#include "kelmesg.h"
 #include "boden/wege/schiene.h"
 #include "player/finance.h"
 #include "support/lines_fixture.h"
@@ -251,7 +252,13 @@ TEST_F(StopTools, AWayMadePublicMovesItsMaintenanceAndIsPaidFor)
 	const sint64 paid = balance(company), got = balance(pub);
 	const sint64 own_upkeep = upkeep(company), public_upkeep = upkeep(pub);
 	const koord3d at = ground(koord(3, 3))->get_pos();
+	// In a network game the other players are told.
+	world().get_message()->clear();
+	env_t::networkmode = true;
 	EXPECT_EQ(tool.work(company, at), nullptr);
+	env_t::networkmode = false;
+	ASSERT_EQ(world().get_message()->get_list().get_count(), 1u);
+	EXPECT_EQ(std::string(world().get_message()->get_list().front()->msg), "(" + std::string(at.get_str()) + ") now public way.");
 	EXPECT_EQ(ground(koord(3, 3))->get_weg(road_wt)->get_owner(), pub);
 	EXPECT_EQ(upkeep(company), own_upkeep - e);
 	EXPECT_EQ(upkeep(pub), public_upkeep + e);
