@@ -226,7 +226,8 @@ void trim_line(linehandle_t line, sint64 percent)
 	if(n < 3) {
 		return;
 	}
-	sint64 e = 0, f = 0;
+	// Wide enough that statistics from any savegame cannot overflow.
+	__int128 e = 0, f = 0;
 	for(int m = 0; m < 6 && m < kelline_t::MAX_MONTHS; m++) {
 		e += line->get_finance_history(m, kelline_t::LINE_CAPACITY);
 		f += line->get_finance_history(m, kelline_t::LINE_TRANSPORTED_GOODS);
@@ -238,7 +239,8 @@ void trim_line(linehandle_t line, sint64 percent)
 	for(const convoihandle_t &cnv : line->get_convoys()) {
 		v += convoy_capacity(cnv);
 	}
-	const sint64 target = f * v * 1000 / (e * percent * 10);
+	const __int128 wide = f * v * 1000 / (e * percent * 10);
+	const sint64 target = wide > INT64_MAX ? INT64_MAX : wide < INT64_MIN ? INT64_MIN : (sint64)wide;
 	const uint32 keep = (n + 2) / 2;
 	uint32 remaining = n;
 	// Convoys going away leave the line's list at once, so walk a copy.

@@ -557,3 +557,28 @@ TEST_F(CommandTools, GarbageTextsChangeNothingInAnyCommandTool)
 	EXPECT_EQ(schedule_text(line->get_schedule()), before);
 	EXPECT_TRUE(world().get_message()->get_list().empty());
 }
+
+
+// Statistics at the edge of their range thin a line as small ones of the
+// same proportion do, without overflowing.
+TEST_F(CommandTools, ThinningCopesWithHugeStatistics)
+{
+	const linehandle_t line = company->get_line_list().create_line(kelline_t::truckline, company);
+	set_stops(line, { 2, 5 });
+	for(int i = 0; i < 4; i++) {
+		convoy({ "Bus" })->set_line(line);
+	}
+	const sint64 big = INT64_MAX / 2;
+	// Three months of it: their sum is beyond 64 bits.
+	for(int m = 0; m < 3; m++) {
+		line->book(big, kelline_t::LINE_CAPACITY);
+		line->book(big / 100 * 9, kelline_t::LINE_TRANSPORTED_GOODS);
+		line->new_month();
+	}
+	run<tool_change_line_t>(company, "t,0,1,2147483647");
+	// Far below the percent: down to the three that must stay.
+	EXPECT_EQ(line->count_convoys(), 3u);
+	while(line->count_convoys() > 0) {
+		line->get_convoy(0)->destroy();
+	}
+}
