@@ -1,5 +1,6 @@
 // The toolbars of the demo pakset's menu configuration in the running game,
-// and stops built from them as a player builds them.
+// and stops built from them as a player builds them and then adds to a
+// schedule.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "bauer/wegbauer.h"
 #include "boden/grund.h"
 #include "boden/wege/weg.h"
+#include "dataobj/schedule.h"
 #include "descriptor/way_desc.h"
 #include "display/viewport.h"
 #include "gui/kelwin.h"
@@ -19,6 +21,7 @@
 #include "kelticker.h"
 #include "keltool.h"
 #include "keltool_station.h"
+#include "keltool_stop.h"
 #include "kelworld.h"
 #include "player/finance.h"
 #include "player/kelplay.h"
@@ -63,6 +66,40 @@ protected:
 			}
 		}
 		return koord::invalid;
+	}
+
+	// A road of the active company on the two squares from `from` eastwards
+	// in view, and the bus stop tool chosen in the road palette; null when
+	// the palette has none.
+	tool_t *road_and_bus_stop_tool(koord from)
+	{
+		const way_desc_t *road = way_builder_t::weg_search(road_wt, 50, 0, type_flat);
+		EXPECT_NE(road, nullptr);
+		if(road == nullptr) {
+			return nullptr;
+		}
+		for(sint16 i = 0; i < 2; i++) {
+			weg_t *way = weg_t::alloc(road_wt);
+			way->set_desc(road);
+			world()->access(from + koord(i, 0))->get_kartenboden()->neuen_weg_bauen(way, i == 0 ? ribi_t::east : ribi_t::west,
+				world()->get_active_player());
+		}
+		world()->get_viewport()->change_world_position(surface(from + koord(1, 0)));
+		world()->set_dirty();
+		step_frames(2);
+
+		toolbar_t *sub = palette("Road tools");
+		EXPECT_NE(sub, nullptr);
+		if(sub == nullptr) {
+			return nullptr;
+		}
+		open_palette(sub);
+		tool_t *tool = station_tool(sub, "BusStop");
+		if(tool) {
+			click_at(tool_icon_pos(sub, tool));
+			step_frames(2);
+		}
+		return tool;
 	}
 
 	sint64 money() const { return world()->get_active_player()->get_finance()->get_account_balance(); }
@@ -123,25 +160,8 @@ TEST_F(StationGameTest, TheStationToolBuildsAStopOnARoad)
 		ticker::clear_ticker();
 		const koord from = flat_grass();
 		ASSERT_NE(from, koord::invalid);
-		const way_desc_t *road = way_builder_t::weg_search(road_wt, 50, 0, type_flat);
-		ASSERT_NE(road, nullptr);
-		for(sint16 i = 0; i < 2; i++) {
-			weg_t *way = weg_t::alloc(road_wt);
-			way->set_desc(road);
-			world()->access(from + koord(i, 0))->get_kartenboden()->neuen_weg_bauen(way, i == 0 ? ribi_t::east : ribi_t::west,
-				world()->get_active_player());
-		}
-		world()->get_viewport()->change_world_position(surface(from + koord(1, 0)));
-		world()->set_dirty();
-		step_frames(2);
-
-		toolbar_t *sub = palette("Road tools");
-		ASSERT_NE(sub, nullptr);
-		open_palette(sub);
-		tool_t *tool = station_tool(sub, "BusStop");
+		tool_t *tool = road_and_bus_stop_tool(from);
 		ASSERT_NE(tool, nullptr);
-		click_at(tool_icon_pos(sub, tool));
-		step_frames(2);
 		ASSERT_EQ(world()->get_tool(world()->get_active_player_nr()), tool);
 
 		const sint64 before = money();
@@ -207,5 +227,55 @@ TEST_F(StationGameTest, TheRaiseToolRaisesLandWhereThePlayerClicks)
 		EXPECT_EQ(corner_sum(), before_height + 1) << "one corner of the clicked tile rises";
 		EXPECT_LT(money(), before) << "the digging was not paid for";
 		EXPECT_FALSE(screenshot("game_raised_land.bmp").empty());
+	});
+}
+
+
+// The player builds a bus stop on a road from the road palette; the
+// schedule tool then adds the stop and the road square clicked after it, and
+// a click on grass is refused with the schedule's reason.
+TEST_F(StationGameTest, ClicksWithTheScheduleToolAddStopsAndWaypoints)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start());
+		world()->set_pause(true);
+		destroy_all_win(false);
+		ticker::clear_ticker();
+		const koord from = flat_grass();
+		ASSERT_NE(from, koord::invalid);
+		player_t *player = world()->get_active_player();
+		ASSERT_NE(road_and_bus_stop_tool(from), nullptr);
+		click_at(surface(from));
+		step_frames(3);
+		ASSERT_TRUE(world()->lookup(surface(from))->is_halt()) << "no stop on the road";
+
+		// What a schedule window does when it starts editing.
+		truck_schedule_t schedule;
+		tool_schedule_add_t *add = dynamic_cast<tool_schedule_add_t *>(tool_t::general_tool[TOOL_SCHEDULE_ADD]);
+		ASSERT_NE(add, nullptr);
+		add->set_schedule(&schedule);
+		world()->set_tool(add, player);
+		step_frames(1);
+		ASSERT_EQ(world()->get_tool(world()->get_active_player_nr()), add);
+		const size_t messages = message_texts().size();
+
+		click_at(surface(from));
+		step_frames(2);
+		click_at(surface(from + koord(1, 0)));
+		step_frames(2);
+		ASSERT_EQ(schedule.get_count(), 2);
+		EXPECT_EQ(schedule.entries[0].pos, surface(from));
+		EXPECT_EQ(schedule.entries[1].pos, surface(from + koord(1, 0)));
+		EXPECT_EQ(message_texts().size(), messages);
+
+		click_at(surface(from + koord(2, 0)));
+		step_frames(2);
+		EXPECT_EQ(schedule.get_count(), 2);
+		ASSERT_GT(message_texts().size(), messages) << "the refusal was not shown";
+
+		// The window stops editing.
+		add->set_schedule(nullptr);
+		world()->set_tool(tool_t::general_tool[TOOL_QUERY], player);
+		step_frames(1);
 	});
 }
