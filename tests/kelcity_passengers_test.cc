@@ -112,6 +112,7 @@ protected:
 		std::vector<pak_node_t> nodes;
 		nodes.push_back(station_building_node("Station", road_wt, haltestelle_t::PAX | haltestelle_t::POST, 100));
 		nodes.push_back(uniform_building_node("Home", building_desc_t::city_residential, 1, 1, 1, 0, HOME_LEVEL));
+		nodes.push_back(uniform_building_node("Sight", building_desc_t::attraction_land, 1, 1, 1, 0, 4));
 		nodes.push_back(carrier_node("Bus", goods_manager_t::PASSENGERS_NAME));
 		nodes.push_back(carrier_node("Van", goods_manager_t::MAIL_NAME));
 		pak_factory_t f;
@@ -429,6 +430,32 @@ TEST_F(CityPassengers, FactoryReachedByRidingBooksTheTripBack)
 		EXPECT_EQ(stop_a->get_ware_summe(kind.goods()), (uint32)kind.amount);
 		EXPECT_EQ(stop_b->get_ware_summe(kind.goods()), (uint32)back);
 		EXPECT_EQ(month(town_b, kind.generated), 0);
+	}
+}
+
+
+// Tourists ride to an attraction beside stop B; mail to it comes back
+// three times over. An attraction of no city sends them back to the town
+// they came from.
+TEST_F(CityPassengers, TouristsRideToAnAttractionAndMailReturnsThreefold)
+{
+	w->configure(dir, "station_coverage=2\ntourist_percentage=100\n");
+	build_stops(true);
+	gebaeude_t *sight = hausbauer_t::build(nullptr, w->surface(koord(22, 25))->get_pos(), 0, desc("Sight"));
+	ASSERT_NE(sight, nullptr);
+	ASSERT_EQ(sight->get_stadt(), nullptr);
+	ASSERT_EQ(town_a->get_target_attractions().get_count(), 1u);
+	const sint32 factor[] = { 1, 3 };
+	int i = 0;
+	for(const traffic_t &kind : KINDS) {
+		SCOPED_TRACE(kind.name);
+		step_home(kind);
+		const sint64 back = (sint64)factor[i++] * kind.amount;
+		EXPECT_EQ(month(town_a, kind.generated), kind.amount + back);
+		EXPECT_EQ(month(town_a, kind.transported), kind.amount + back);
+		EXPECT_EQ(month(town_b, kind.generated), 0);
+		EXPECT_EQ(stop_b->get_ware_summe(kind.goods()), (uint32)back);
+		EXPECT_EQ(cell_of(koord(22, 25)), colour(171));
 	}
 }
 
