@@ -28,6 +28,7 @@
 #include "kelworld.h"
 #include "obj/gebaeude.h"
 #include "player/kelplay.h"
+#include "support/demo_bus_line.h"
 #include "support/factory_paks.h"
 #include "support/map_objects.h"
 #include "support/pak_loading.h"
@@ -661,25 +662,6 @@ TEST_F(FactoryQuotas, QuotaChangesKeepTheTotals)
 
 } // namespace
 
-namespace {
-
-// A road vehicle that keeps to the built road and finds every tile free.
-class bus_t : public vehicle_t
-{
-public:
-	bus_t(koord3d pos, const vehicle_desc_t *desc, player_t *owner) : vehicle_t(pos, desc, owner) {}
-
-	typ get_typ() const override { return obj_t::road_vehicle; }
-	waytype_t get_waytype() const override { return road_wt; }
-	bool check_next_tile(const grund_t *gr) const override { return gr->hat_weg(road_wt); }
-	uint32 get_cost(const grund_t *, const weg_t *, sint32, ribi_t::ribi) const override { return 1; }
-	bool is_target(const grund_t *, const grund_t *) const override { return false; }
-	bool can_enter_tile(const grund_t *, sint32 &, uint8) override { return true; }
-};
-
-} // namespace
-
-
 // Two towns of the demo pakset joined by a bus line: the towns' own
 // passengers find the line, the bus earns money within two months, and the
 // passengers the towns sent are the ones the stops took, which are the ones
@@ -690,38 +672,15 @@ TEST(TownBusLine, EarnsWithinTwoMonthsAndTheCountersAgree)
 	constexpr sint16 LAST = 38;
 	constexpr sint16 STOP_A = 5;
 	constexpr sint16 STOP_B = 34;
-	haltestelle_t::destroy_all();
-	struct registries_t
-	{
-		registries_t() { reset_descriptor_registries(); }
-		~registries_t() { reset_descriptor_registries(); }
-	} registries;
-	test_world_t::options_t o;
-	o.textures = false;
-	test_world_t w(40, 7, o);
+	demo_pak_world_t demo(40, 7);
+	ASSERT_TRUE(demo.loaded);
+	test_world_t &w = demo.w;
 	karte_t &world = w.world();
-	ASSERT_TRUE(load_demo_paks());
-	hausbauer_t::new_world();
 	setkelrand(5, 5);
 	player_t *company = world.get_player(0);
-	auto ground = [&](sint16 x) { return w.surface(koord(x, ROW)); };
-
-	const way_desc_t *road = way_builder_t::get_desc("country_road");
-	ASSERT_NE(road, nullptr);
-	for(sint16 x = 1; x <= LAST; x++) {
-		strasse_t *s = new strasse_t();
-		s->set_desc(road);
-		ground(x)->neuen_weg_bauen(s, x == 1 ? ribi_t::east : x == LAST ? ribi_t::west : ribi_t::eastwest, company);
-	}
-	ground(1)->obj_add(new bare_depot_t<strassendepot_t>(ground(1)->get_pos(), road_wt));
-	auto bus_stop = [&](sint16 x) {
-		halthandle_t h = haltestelle_t::create(koord(x, ROW), company);
-		EXPECT_NE(hausbauer_t::build_station_extension_depot(company, ground(x)->get_pos(), 0,
-			hausbauer_t::get_desc("BusStop"), &h), nullptr);
-		return h;
-	};
-	halthandle_t a = bus_stop(STOP_A);
-	halthandle_t b = bus_stop(STOP_B);
+	lay_demo_road(w, ROW, LAST, company);
+	halthandle_t a = demo_bus_stop(w, ROW, STOP_A, company);
+	halthandle_t b = demo_bus_stop(w, ROW, STOP_B, company);
 
 	// Each town: terraced houses on both sides of the road round its stop;
 	// no growth, so that the towns stay as built.
@@ -746,22 +705,10 @@ TEST(TownBusLine, EarnsWithinTwoMonthsAndTheCountersAgree)
 	stadt_t *town_a = town(STOP_A);
 	stadt_t *town_b = town(STOP_B);
 
-	schedule_t *plan = new truck_schedule_t();
-	ASSERT_TRUE(plan->append(ground(STOP_A)));
-	ASSERT_TRUE(plan->append(ground(STOP_B)));
-	plan->finish_editing();
-	linehandle_t line = company->get_line_list().create_line(kelline_t::truckline, company, plan);
-	delete plan;
-	ASSERT_TRUE(line.is_bound());
-	convoi_t *cnv = new convoi_t(company);
-	const vehicle_desc_t *bus = vehicle_builder_t::get_info("Bus");
-	ASSERT_NE(bus, nullptr);
-	auto *v = new bus_t(ground(1)->get_pos(), bus, company);
-	v->set_flag(obj_t::not_on_map);
-	ASSERT_TRUE(cnv->add_vehikel(v));
-	cnv->set_line(line);
+	const demo_bus_line_t bus_line = start_demo_bus_line(w, ROW, { STOP_A, STOP_B }, company);
+	ASSERT_NE(bus_line.cnv, nullptr);
+	convoi_t *cnv = bus_line.cnv;
 	const convoihandle_t handle = cnv->self_handle();
-	cnv->start();
 
 	// Sums over this month and the two before: the run ends within two
 	// month changes.
@@ -810,7 +757,7 @@ TEST(TownBusLine, EarnsWithinTwoMonthsAndTheCountersAgree)
 
 	// Every passenger a stop took is still waiting, on the bus or arrived.
 	sint64 riding = 0;
-	for(const ware_t &w : v->get_cargo()) {
+	for(const ware_t &w : bus_line.bus->get_cargo()) {
 		if(w.is_passenger()) {
 			riding += w.get_menge();
 		}
