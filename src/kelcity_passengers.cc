@@ -96,6 +96,22 @@ sint64 clamp_percent(sint32 percent)
 	return percent < 0 ? 0 : percent > 100 ? 100 : percent;
 }
 
+// Quotas and their sums come from savegames too: a corrupt value must wrap
+// as 32-bit counters do rather than make the sum undefined.
+sint32 add_wrapping(sint32 a, sint32 b)
+{
+	return (sint32)((uint32)a + (uint32)b);
+}
+
+// A month's generated amount as the share computation uses it: nothing
+// below 0, and no more than any game can generate, so that the products
+// below stay within 64 bits whatever a savegame holds.
+sint64 generated_amount(sint64 v)
+{
+	constexpr sint64 MOST = (sint64)1 << 40;
+	return v < 0 ? 0 : v > MOST ? MOST : v;
+}
+
 // The history columns and factory statistics of one kind of traffic.
 struct traffic_kind_t
 {
@@ -149,15 +165,12 @@ void stadt_t::factory_set_t::recalc_generation_ratio(sint32 default_percent, con
 
 	// Last month's generated amount, averaged with the two months before
 	// when those had traffic.
-	sint64 a = history[stride + column];
-	if(a <= 0) {
-		a = 0;
-	}
-	else {
-		const sint64 b = history[2 * stride + column];
+	sint64 a = generated_amount(history[stride + column]);
+	if(a > 0) {
+		const sint64 b = generated_amount(history[2 * stride + column]);
 		if(b > 0) {
-			const sint64 c = history[3 * stride + column];
-			a = (a + b + (c > 0 ? c : 0)) / (2 + (c > 0 ? 1 : 0));
+			const sint64 c = generated_amount(history[3 * stride + column]);
+			a = (a + b + c) / (2 + (c > 0 ? 1 : 0));
 		}
 	}
 	const sint64 t = (9 * (sint64)total_demand + 127) >> 7;
@@ -184,13 +197,13 @@ void stadt_t::factory_set_t::recalc_generation_ratio(sint32 default_percent, con
 	}
 	for(factory_entry_t &e : entries) {
 		const sint64 q = scaled ? ((sint64)e.demand * 9 * scale + 131071) >> 17 : (9 * (sint64)e.demand + 127) >> 7;
-		const sint32 diff = (sint32)(q - e.supply);
-		if(diff > 0 || e.remaining + diff >= 0) {
-			e.remaining += diff;
-			total_remaining += diff;
+		const sint64 diff = q - e.supply;
+		if(diff > 0 || (sint64)e.remaining + diff >= 0) {
+			e.remaining = add_wrapping(e.remaining, (sint32)diff);
+			total_remaining = add_wrapping(total_remaining, (sint32)diff);
 		}
 		else {
-			total_remaining -= e.remaining;
+			total_remaining = add_wrapping(total_remaining, -e.remaining);
 			e.remaining = 0;
 		}
 		e.supply = (sint32)q;
@@ -202,8 +215,10 @@ koord stadt_t::find_destination(factory_set_t &set, sint64 generated, pax_return
 	factory_entry_t *&factory_entry, stadt_t *&dest_city)
 {
 	factory_entry = nullptr;
+	// A savegame's negative month total must not divide by zero.
+	const sint64 divisor = generated + 1 > 0 ? generated + 1 : 1;
 	if(set.total_remaining > 0
-		&& ((sint64)set.total_supply * 100 * RATIO_ONE_PERCENT) / (generated + 1) < (sint64)set.generation_ratio) {
+		&& ((sint64)set.total_supply * 100 * RATIO_ONE_PERCENT) / divisor < (sint64)set.generation_ratio) {
 		factory_entry = set.get_random_entry();
 		if(factory_entry == nullptr || factory_entry->factory == nullptr) {
 			dbg->fatal("stadt_t::find_destination()", "no factory found even though it should exist");
@@ -328,9 +343,9 @@ void stadt_t::step_passagiere()
 				batch = entry->remaining;
 			}
 			entry->remaining -= batch;
-			set.total_remaining -= batch;
+			set.total_remaining = add_wrapping(set.total_remaining, -batch);
 		}
-		set.total_supply += batch;
+		set.total_supply = add_wrapping(set.total_supply, batch);
 		entry->factory->book_stat(batch, kind.fab_generated);
 	};
 

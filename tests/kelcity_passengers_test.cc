@@ -4,6 +4,8 @@
 
 #include "kelcity.h"
 
+#include <stdint.h>
+
 #include <string>
 #include <vector>
 
@@ -484,6 +486,20 @@ TEST_F(CityPassengers, EnforcedDemandCapsTheBatchAtTheQuota)
 }
 
 
+// A damaged month total (negative generated passengers) does not divide by
+// zero: the first batch, drawn at a month total of -1, goes to the factory;
+// after it the factory has had its share of the 6 generated since.
+TEST_F(CityPassengers, NegativeMonthTotalsFromASavegameAreHarmless)
+{
+	build_stops(true);
+	stadt_t::factory_set_t &set = ask_for(PAX, near_plant, 1000);
+	town_a->set_month_value(0, stadt_t::HIST_PAS_GENERATED, -HOME_PAX - 1);
+	step_home(PAX);
+	EXPECT_EQ(near_plant->get_stat(0, fabrik_t::FAB_PAX_ARRIVED), 7);
+	EXPECT_EQ(set.total_supply, 7);
+}
+
+
 // The city step runs the passenger steps, one tile after the other, and
 // recalculates a stale factory share first.
 TEST_F(CityPassengers, CityStepGeneratesAndRecalculatesTheShare)
@@ -620,7 +636,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, GenerationRatio, ::testing::Values(
 	ratio_case_t{ "enforced_two_months", true, 1000, { 3000, 6000, 0 }, ratio_for(4500), 71 },
 	ratio_case_t{ "enforced_three_months", true, 1000, { 3000, 6000, 9000 }, ratio_for(6000), 71 },
 	// The month before counts only when it had traffic.
-	ratio_case_t{ "enforced_gap", true, 1000, { 3000, 0, 9000 }, ratio_for(3000), 71 }),
+	ratio_case_t{ "enforced_gap", true, 1000, { 3000, 0, 9000 }, ratio_for(3000), 71 },
+	// Counters no game reaches, as a damaged savegame may hold them, count
+	// as the most a game can generate.
+	ratio_case_t{ "enforced_huge_history", true, 1000, { INT64_MAX, INT64_MAX, INT64_MAX }, ratio_for((sint64)1 << 40), 71 }),
 	[](const ::testing::TestParamInfo<ratio_case_t> &i) { return std::string(i.param.name); });
 
 
