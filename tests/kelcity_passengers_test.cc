@@ -219,14 +219,14 @@ protected:
 		}
 	}
 
-	// Lets factory `fab` ask town A for its workers or mail, with the whole
-	// default share of 100 % going to factories.
-	stadt_t::factory_set_t &ask_for(const traffic_t &kind, fabrik_t *fab, sint32 demand)
+	// Lets factory `fab` ask town A for its workers or mail, with a default
+	// share of `percent` (all of them unless said) going to factories.
+	stadt_t::factory_set_t &ask_for(const traffic_t &kind, fabrik_t *fab, sint32 demand, sint32 percent = 100)
 	{
 		stadt_t::factory_set_t &set = kind.mail ? town_a->access_target_factories_for_mail()
 			: town_a->access_target_factories_for_pax();
 		set.update_factory(fab, demand);
-		set.recalc_generation_ratio(100, history, stadt_t::MAX_CITY_HISTORY, kind.generated);
+		set.recalc_generation_ratio(percent, history, stadt_t::MAX_CITY_HISTORY, kind.generated);
 		return set;
 	}
 
@@ -460,6 +460,25 @@ TEST_F(CityPassengers, TouristsRideToAnAttractionAndMailReturnsThreefold)
 		EXPECT_EQ(stop_b->get_ware_summe(kind.goods()), (uint32)back);
 		EXPECT_EQ(cell_of(koord(22, 25)), colour(171));
 	}
+}
+
+
+// Each batch draws its destination anew: with a share of 33 % the factory
+// gets the batches while it has had less than a third of the month's
+// passengers, here the first two of 7, 7 and 6 (the trips back count as
+// generated too). Batches of any other size would give it another amount.
+TEST_F(CityPassengers, EachBatchOfSevenDrawsItsDestination)
+{
+	w->configure(dir, "station_coverage=2\nfactory_enforce_demand=0\n");
+	build_stops(true);
+	only_destination(town_a);
+	stadt_t::factory_set_t &set = ask_for(PAX, near_plant, 1000, 33);
+	ASSERT_EQ(set.generation_ratio, 33u << 25);
+	step_home(PAX);
+	EXPECT_EQ(near_plant->get_stat(0, fabrik_t::FAB_PAX_ARRIVED), 14);
+	EXPECT_EQ(set.total_supply, 14);
+	EXPECT_EQ(month(town_a, stadt_t::HIST_PAS_GENERATED), HOME_PAX + 14);
+	EXPECT_EQ(month(town_a, stadt_t::HIST_PAS_WALKED), HOME_PAX + 14);
 }
 
 
