@@ -136,6 +136,16 @@ public:
 		// Turns the stored positions into factories; entries whose factory
 		// is gone are removed.
 		void resolve_factories();
+
+		// An entry drawn by what is left of its quota this month; null when
+		// nothing is left.
+		factory_entry_t *get_random_entry();
+		// A new month: every quota starts from nothing.
+		void new_month();
+		// Recomputes the share of packets that goes to factories and the
+		// quotas, from the generated amounts of the last months (column of
+		// a history table with rows of stride values).
+		void recalc_generation_ratio(sint32 default_percent, const sint64 *month_history, sint32 stride, sint32 column);
 	};
 
 	const factory_set_t &get_target_factories_for_pax() const { return target_factories_pax; }
@@ -234,6 +244,23 @@ public:
 	// The position of a random building tile, drawn by weight; (0,0) without
 	// any.
 	koord get_zufallspunkt();
+
+	// --- passengers and mail ---
+
+	// The kind of destination a packet travels to.
+	enum pax_return_type { no_return = 0, factory_return = 1, tourist_return = 2, city_return = 3 };
+	// One building tile creates passengers (or, one time in four, mail),
+	// routes them from the stops that cover it and books the outcome.
+	void step_passagiere();
+	// The destination of a packet of the set's kind, with generated this
+	// month's generated amount of that kind; fills the kind of the trip, the
+	// factory entry drawn (or null) and the destination city.
+	koord find_destination(factory_set_t &set, sint64 generated, pax_return_type *will_return,
+		factory_entry_t *&factory_entry, stadt_t *&dest_city);
+	// Marks the cell of this month's destination map that holds target.
+	void merke_passagier_ziel(koord target, uint16 colour);
+	// Becomes a target city of the factories within the workers' reach.
+	void verbinde_fabriken();
 
 	// --- growth and the monthly cycle ---
 

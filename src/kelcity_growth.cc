@@ -135,6 +135,13 @@ void stadt_t::calc_growth()
 void stadt_t::step(uint32 delta_t)
 {
 	const karte_t *welt = karte_t::world;
+	const sint32 worker_percentage = welt->get_settings().get_factory_worker_percentage();
+	if(target_factories_pax.ratio_stale) {
+		target_factories_pax.recalc_generation_ratio(worker_percentage, &history_month[0][0], MAX_CITY_HISTORY, HIST_PAS_GENERATED);
+	}
+	if(target_factories_mail.ratio_stale) {
+		target_factories_mail.recalc_generation_ratio(worker_percentage, &history_month[0][0], MAX_CITY_HISTORY, HIST_MAIL_GENERATED);
+	}
 	next_step += delta_t;
 	next_growth_step += delta_t;
 	const uint32 divisor = (uint32)welt->get_settings().get_passenger_factor() * buildings.get_count() + 1;
@@ -147,6 +154,7 @@ void stadt_t::step(uint32 delta_t)
 	}
 	// The buildings' passenger steps: one tile per step.
 	while(next_step > step_interval) {
+		step_passagiere();
 		step_index++;
 		next_step -= step_interval;
 	}
@@ -291,9 +299,11 @@ void stadt_t::new_month(bool recalc_destinations)
 	city_growth_monthly(0);
 	roll_history();
 
-	for(factory_set_t *set : { &target_factories_pax, &target_factories_mail }) {
-		set->ratio_stale = true;
-	}
+	const sint32 worker_percentage = welt->get_settings().get_factory_worker_percentage();
+	target_factories_pax.new_month();
+	target_factories_pax.recalc_generation_ratio(worker_percentage, &history_month[0][0], MAX_CITY_HISTORY, HIST_PAS_GENERATED);
+	target_factories_mail.new_month();
+	target_factories_mail.recalc_generation_ratio(worker_percentage, &history_month[0][0], MAX_CITY_HISTORY, HIST_MAIL_GENERATED);
 
 	recalc_target_cities();
 	const koord centre = get_center();

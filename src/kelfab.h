@@ -301,6 +301,9 @@ public:
 	uint32 scale_output_production(uint32 product, uint32 amount) const;
 
 	sint64 get_stat(int month, int col) const { return statistics[month][col]; }
+	// Adds to this month's figure of a column (the cities book the
+	// passengers and mail they send here and back).
+	void book_stat(sint64 amount, int col) { statistics[0][col] += amount; }
 	uint8 get_status() const { return status; }
 	sint32 get_production_mode() const { return production_mode; }
 	sint32 get_demand_mode() const { return demand_mode; }

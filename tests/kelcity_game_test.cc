@@ -23,6 +23,34 @@ namespace {
 
 class CityGame : public game_harness_t
 {
+protected:
+	// The dry, level square nearest the map's centre with land all round;
+	// invalid without one.
+	koord dry_site_near_centre()
+	{
+		auto dry = [&](koord k) {
+			for(sint16 y = -2; y <= 2; y++) {
+				for(sint16 x = -2; x <= 2; x++) {
+					const planquadrat_t *plan = world()->access(k + koord(x, y));
+					const grund_t *gr = plan ? plan->get_kartenboden() : nullptr;
+					if(gr == nullptr || gr->is_water() || gr->get_grund_hang() != slope_t::flat) {
+						return false;
+					}
+				}
+			}
+			return true;
+		};
+		for(sint16 r = 0; r < 30; r++) {
+			for(sint16 y = (sint16)(32 - r); y <= 32 + r; y++) {
+				for(sint16 x = (sint16)(32 - r); x <= 32 + r; x++) {
+					if(dry(koord(x, y))) {
+						return koord(x, y);
+					}
+				}
+			}
+		}
+		return koord::invalid;
+	}
 };
 
 } // namespace
@@ -69,29 +97,7 @@ TEST_F(CityGame, AFoundedTownGrowsRoundItsTownhall)
 	in_own_process([&] {
 		ASSERT_TRUE(start());
 		setkelrand(11, 0xFFFFFFFFu);
-		// The dry, level square nearest the centre with land all round.
-		auto dry = [&](koord k) {
-			for(sint16 y = -2; y <= 2; y++) {
-				for(sint16 x = -2; x <= 2; x++) {
-					const planquadrat_t *plan = world()->access(k + koord(x, y));
-					const grund_t *gr = plan ? plan->get_kartenboden() : nullptr;
-					if(gr == nullptr || gr->is_water() || gr->get_grund_hang() != slope_t::flat) {
-						return false;
-					}
-				}
-			}
-			return true;
-		};
-		koord site = koord::invalid;
-		for(sint16 r = 0; r < 30 && site == koord::invalid; r++) {
-			for(sint16 y = (sint16)(32 - r); y <= 32 + r && site == koord::invalid; y++) {
-				for(sint16 x = (sint16)(32 - r); x <= 32 + r && site == koord::invalid; x++) {
-					if(dry(koord(x, y))) {
-						site = koord(x, y);
-					}
-				}
-			}
-		}
+		const koord site = dry_site_near_centre();
 		ASSERT_NE(site, koord::invalid);
 		stadt_t *city = new stadt_t(world()->get_public_player(), site, 0);
 		world()->add_city(city);
@@ -111,5 +117,40 @@ TEST_F(CityGame, AFoundedTownGrowsRoundItsTownhall)
 		const std::string picture = screenshot("game_grown_town.bmp");
 		ASSERT_FALSE(picture.empty());
 		EXPECT_EQ(fb_checksum(), 0xD905CD3Eu) << std::hex << fb_checksum();
+	});
+}
+
+
+// The people of a town founded in the running game set out: passengers and
+// mail are generated as the game runs, and where they wanted to go shows on
+// the town's destination map even without a stop to start from.
+TEST_F(CityGame, AFoundedTownSendsOutPassengersAndMail)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start());
+		setkelrand(3, 0xFFFFFFFFu);
+		const koord site = dry_site_near_centre();
+		ASSERT_NE(site, koord::invalid);
+		stadt_t *city = new stadt_t(world()->get_public_player(), site, 0);
+		world()->add_city(city);
+		city->change_size(300, true);
+		city->set_citygrowth_enabled(false);
+		ASSERT_GT(city->get_buildings().get_count(), 1u);
+		auto generated = [&] {
+			return city->get_current_month_value(stadt_t::HIST_PAS_GENERATED)
+				+ city->get_current_month_value(stadt_t::HIST_MAIL_GENERATED);
+		};
+		const uint32 month = world()->get_current_month();
+		const sint64 before = generated();
+		for(int i = 0; i < 3000 && generated() == before; i++) {
+			step_frames(1);
+		}
+		ASSERT_EQ(world()->get_current_month(), month);
+		EXPECT_GT(generated(), before);
+		// Nobody could travel: nothing counts as transported or walked.
+		EXPECT_EQ(city->get_current_month_value(stadt_t::HIST_PAS_TRANSPORTED), 0);
+		EXPECT_EQ(city->get_current_month_value(stadt_t::HIST_PAS_WALKED), 0);
+		EXPECT_GT(city->get_pax_destinations_new().get_data_count(), 0u);
+		EXPECT_GT(city->get_pax_destinations_new_change(), 0u);
 	});
 }

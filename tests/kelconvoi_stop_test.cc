@@ -29,6 +29,7 @@
 #include "player/finance.h"
 #include "player/kelplay.h"
 #include "support/pak_loading.h"
+#include "support/demo_bus_line.h"
 #include "support/depot_line.h"
 #include "support/factory_paks.h"
 #include "support/log_capture.h"
@@ -391,25 +392,6 @@ TEST_F(ConvoyAtStop, EachLegIsPaidOnce)
 	EXPECT_EQ(owner->get_finance()->get_history_veh_month(TT_TRUCK, 0, ACCT_REVENUE_PAX), first + second);
 }
 
-namespace {
-
-// A road vehicle that keeps to the built road and finds every tile free.
-class bus_t : public vehicle_t
-{
-public:
-	bus_t(koord3d pos, const vehicle_desc_t *desc, player_t *owner) : vehicle_t(pos, desc, owner) {}
-
-	typ get_typ() const override { return obj_t::road_vehicle; }
-	waytype_t get_waytype() const override { return road_wt; }
-	bool check_next_tile(const grund_t *gr) const override { return gr->hat_weg(road_wt); }
-	uint32 get_cost(const grund_t *, const weg_t *, sint32, ribi_t::ribi) const override { return 1; }
-	bool is_target(const grund_t *, const grund_t *) const override { return false; }
-	bool can_enter_tile(const grund_t *, sint32 &, uint8) override { return true; }
-};
-
-} // namespace
-
-
 // The whole way of a passenger: a bus of the demo pakset on a line of two
 // bus stops, started from its depot, carries the passengers handed to the
 // first stop to the second; the company is paid, and the convoy's and the
@@ -419,58 +401,21 @@ TEST(BusLineRun, CarriesPassengersFromStopToStop)
 	constexpr sint16 ROW = 2;
 	constexpr sint16 LAST = 14;
 	constexpr uint32 PASSENGERS = 20;
-	haltestelle_t::destroy_all();
-	// The demo pakset's objects go again after the world, for the tests
-	// that follow.
-	struct registries_t
-	{
-		registries_t() { reset_descriptor_registries(); }
-		~registries_t() { reset_descriptor_registries(); }
-	} registries;
-	test_world_t::options_t o;
-	o.textures = false;
-	test_world_t w(16, 5, o);
+	demo_pak_world_t demo(16, 5);
+	ASSERT_TRUE(demo.loaded);
+	test_world_t &w = demo.w;
 	karte_t &world = w.world();
-	ASSERT_TRUE(load_demo_paks());
-	hausbauer_t::new_world();
 	player_t *company = world.get_player(0);
-	auto ground = [&](sint16 x) { return w.surface(koord(x, ROW)); };
 
-	const way_desc_t *road = way_builder_t::get_desc("country_road");
-	ASSERT_NE(road, nullptr);
-	for(sint16 x = 1; x <= LAST; x++) {
-		strasse_t *s = new strasse_t();
-		s->set_desc(road);
-		ground(x)->neuen_weg_bauen(s, x == 1 ? ribi_t::east : x == LAST ? ribi_t::west : ribi_t::eastwest, company);
-	}
-	ground(1)->obj_add(new bare_depot_t<strassendepot_t>(ground(1)->get_pos(), road_wt));
-	auto bus_stop = [&](sint16 x) {
-		halthandle_t h = haltestelle_t::create(koord(x, ROW), company);
-		EXPECT_NE(hausbauer_t::build_station_extension_depot(company, ground(x)->get_pos(), 0,
-			hausbauer_t::get_desc("BusStop"), &h), nullptr);
-		return h;
-	};
-	halthandle_t a = bus_stop(4);
-	halthandle_t b = bus_stop(12);
-
-	schedule_t *plan = new truck_schedule_t();
-	ASSERT_TRUE(plan->append(ground(4)));
-	ASSERT_TRUE(plan->append(ground(12)));
-	plan->finish_editing();
-	linehandle_t line = company->get_line_list().create_line(kelline_t::truckline, company, plan);
-	delete plan;
-	ASSERT_TRUE(line.is_bound());
-
-	convoi_t *cnv = new convoi_t(company);
-	const vehicle_desc_t *bus = vehicle_builder_t::get_info("Bus");
-	ASSERT_NE(bus, nullptr);
-	auto *v = new bus_t(ground(1)->get_pos(), bus, company);
-	v->set_flag(obj_t::not_on_map);
-	ASSERT_TRUE(cnv->add_vehikel(v));
-	cnv->set_line(line);
+	lay_demo_road(w, ROW, LAST, company);
+	halthandle_t a = demo_bus_stop(w, ROW, 4, company);
+	halthandle_t b = demo_bus_stop(w, ROW, 12, company);
+	const demo_bus_line_t run_line = start_demo_bus_line(w, ROW, { 4, 12 }, company);
+	ASSERT_NE(run_line.cnv, nullptr);
+	convoi_t *cnv = run_line.cnv;
+	const linehandle_t line = run_line.line;
 	ASSERT_EQ(cnv->get_line(), line);
 	const convoihandle_t handle = cnv->self_handle();
-	cnv->start();
 
 	// The stops learn of each other through the line; then passengers for
 	// the second stop are routed and start at the first, as a city does.

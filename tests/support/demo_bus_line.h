@@ -1,0 +1,136 @@
+#ifndef TESTS_SUPPORT_DEMO_BUS_LINE_H
+#define TESTS_SUPPORT_DEMO_BUS_LINE_H
+
+// A bus line of the demo pakset along one row of a test world: the road
+// from a depot at x = 1 to a dead end, bus stops on it, and a line with one
+// bus started from the depot. The demo pakset must be loaded.
+
+#include <initializer_list>
+
+#include <gtest/gtest.h>
+
+#include "bauer/hausbauer.h"
+#include "bauer/vehikelbauer.h"
+#include "bauer/wegbauer.h"
+#include "boden/grund.h"
+#include "boden/wege/strasse.h"
+#include "dataobj/schedule.h"
+#include "kelconvoi.h"
+#include "keldepot.h"
+#include "kelhalt.h"
+#include "kelline.h"
+#include "kellinemgmt.h"
+#include "player/kelplay.h"
+#include "support/map_objects.h"
+#include "support/pak_loading.h"
+#include "support/required_objects.h"
+#include "support/test_world.h"
+#include "vehicle/vehicle.h"
+
+// A world without textures with the demo pakset loaded and no stops; the
+// demo pakset's objects go again after the world, for the tests that
+// follow.
+class demo_pak_world_t
+{
+	struct registries_t
+	{
+		registries_t()
+		{
+			haltestelle_t::destroy_all();
+			reset_descriptor_registries();
+		}
+		~registries_t() { reset_descriptor_registries(); }
+	} registries;
+
+	static test_world_t::options_t untextured()
+	{
+		test_world_t::options_t o;
+		o.textures = false;
+		return o;
+	}
+
+public:
+	test_world_t w;
+	// Whether the demo pakset loaded.
+	const bool loaded;
+
+	demo_pak_world_t(sint16 width, sint16 height) : w(width, height, untextured()), loaded(load_demo_paks())
+	{
+		hausbauer_t::new_world();
+	}
+};
+
+// A road vehicle that keeps to the built road and finds every tile free.
+class road_bus_t : public vehicle_t
+{
+public:
+	road_bus_t(koord3d pos, const vehicle_desc_t *desc, player_t *owner) : vehicle_t(pos, desc, owner) {}
+
+	typ get_typ() const override { return obj_t::road_vehicle; }
+	waytype_t get_waytype() const override { return road_wt; }
+	bool check_next_tile(const grund_t *gr) const override { return gr->hat_weg(road_wt); }
+	uint32 get_cost(const grund_t *, const weg_t *, sint32, ribi_t::ribi) const override { return 1; }
+	bool is_target(const grund_t *, const grund_t *) const override { return false; }
+	bool can_enter_tile(const grund_t *, sint32 &, uint8) override { return true; }
+};
+
+// Lays "country_road" of the company on the tiles 1 to `last` of the row,
+// with a depot without building on the first tile.
+inline void lay_demo_road(test_world_t &w, sint16 row, sint16 last, player_t *company)
+{
+	const way_desc_t *road = way_builder_t::get_desc("country_road");
+	ASSERT_NE(road, nullptr);
+	for(sint16 x = 1; x <= last; x++) {
+		strasse_t *s = new strasse_t();
+		s->set_desc(road);
+		w.surface(koord(x, row))->neuen_weg_bauen(s, x == 1 ? ribi_t::east : x == last ? ribi_t::west : ribi_t::eastwest,
+			company);
+	}
+	grund_t *first = w.surface(koord(1, row));
+	first->obj_add(new bare_depot_t<strassendepot_t>(first->get_pos(), road_wt));
+}
+
+// A "BusStop" of the company on the road at x.
+inline halthandle_t demo_bus_stop(test_world_t &w, sint16 row, sint16 x, player_t *company)
+{
+	halthandle_t h = haltestelle_t::create(koord(x, row), company);
+	EXPECT_NE(hausbauer_t::build_station_extension_depot(company, w.surface(koord(x, row))->get_pos(), 0,
+		hausbauer_t::get_desc("BusStop"), &h), nullptr);
+	return h;
+}
+
+// A line of the company calling at the road tiles xs of the row, and one
+// "Bus" on it, started from the depot.
+struct demo_bus_line_t
+{
+	linehandle_t line;
+	convoi_t *cnv = nullptr;
+	road_bus_t *bus = nullptr;
+};
+
+inline demo_bus_line_t start_demo_bus_line(test_world_t &w, sint16 row, std::initializer_list<sint16> xs,
+	player_t *company)
+{
+	demo_bus_line_t made;
+	schedule_t *plan = new truck_schedule_t();
+	for(sint16 x : xs) {
+		EXPECT_TRUE(plan->append(w.surface(koord(x, row))));
+	}
+	plan->finish_editing();
+	made.line = company->get_line_list().create_line(kelline_t::truckline, company, plan);
+	delete plan;
+	const vehicle_desc_t *bus = vehicle_builder_t::get_info("Bus");
+	if(!made.line.is_bound() || bus == nullptr) {
+		ADD_FAILURE() << "no line or no bus";
+		return made;
+	}
+	made.cnv = new convoi_t(company);
+	made.bus = new road_bus_t(w.surface(koord(1, row))->get_pos(), bus, company);
+	made.bus->set_flag(obj_t::not_on_map);
+	EXPECT_TRUE(made.cnv->add_vehikel(made.bus));
+	made.cnv->set_line(made.line);
+	made.cnv->start();
+	return made;
+}
+
+#endif
