@@ -1,0 +1,63 @@
+// A new game on the demo pakset: the world the new-world window makes has
+// towns and the demo pakset's factory chain.
+
+#include "kelworld.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "kelcity.h"
+#include "kelfab.h"
+#include "descriptor/factory_desc.h"
+#include "support/game_harness.h"
+
+namespace {
+
+class NewWorldGame : public game_harness_t
+{
+};
+
+} // namespace
+
+
+TEST_F(NewWorldGame, NewMapHasTownsAndFactoryChains)
+{
+	in_own_process([&] {
+		options_t o;
+		o.map_size = 128;
+		ASSERT_TRUE(start(o));
+		ASSERT_GT(world()->get_cities().get_count(), 0u);
+		for(const stadt_t *city : world()->get_cities()) {
+			EXPECT_GT(city->get_buildings().get_count(), 0u) << city->get_name();
+		}
+		// The sawmill takes the forests' wood: every forest built for it
+		// delivers there.
+		bool sawmill = false;
+		for(const fabrik_t *fab : world()->get_fab_list()) {
+			if(std::string(fab->get_desc()->get_name()) == "Timber forest") {
+				ASSERT_FALSE(fab->get_lieferziele().empty());
+				const fabrik_t *to = fabrik_t::get_fab(fab->get_lieferziele()[0]);
+				ASSERT_NE(to, nullptr);
+				EXPECT_STREQ(to->get_desc()->get_name(), "Sawmill");
+			}
+			sawmill |= std::string(fab->get_desc()->get_name()) == "Sawmill";
+		}
+		EXPECT_TRUE(sawmill);
+		EXPECT_EQ(world()->get_settings().get_factory_count(), (sint32)world()->get_fab_list().get_count());
+		// The towns grow while the game runs.
+		sint64 before = 0;
+		for(const stadt_t *city : world()->get_cities()) {
+			before += city->get_inhabitants();
+		}
+		step_frames(2000);
+		sint64 after = 0;
+		for(const stadt_t *city : world()->get_cities()) {
+			after += city->get_inhabitants();
+		}
+		EXPECT_GE(after, before);
+		if(getenv("KEL_KEEP_SCREENSHOT")) {
+			screenshot("new_world");
+		}
+	});
+}
