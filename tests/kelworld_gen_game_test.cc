@@ -26,6 +26,9 @@ TEST_F(NewWorldGame, NewMapHasTownsAndFactoryChains)
 	in_own_process([&] {
 		options_t o;
 		o.map_size = 128;
+		o.cities = -1;
+		o.factories = -1;
+		o.attractions = -1;
 		ASSERT_TRUE(start(o));
 		ASSERT_GT(world()->get_cities().get_count(), 0u);
 		for(const stadt_t *city : world()->get_cities()) {

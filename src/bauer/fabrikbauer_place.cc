@@ -162,9 +162,13 @@ void factory_builder_t::add_factory_to_fab_map(karte_t *world, const fabrik_t *f
 		init_fab_map(world);
 		return;
 	}
+	const building_desc_t *building = fab->get_desc() ? fab->get_desc()->get_building() : nullptr;
+	if(building == nullptr) {
+		return;
+	}
 	const sint32 s = world->get_settings().get_min_factory_spacing();
 	const koord pos = fab->get_pos().get_2d();
-	const koord fs = fab->get_desc()->get_building()->get_size(fab->get_rotation());
+	const koord fs = building->get_size(fab->get_rotation());
 	const sint32 x0 = std::max<sint32>(0, pos.x - s), x1 = std::min<sint32>(pos.x + fs.x + s, size.x - 1);
 	const sint32 y0 = std::max<sint32>(0, pos.y - s), y1 = std::min<sint32>(pos.y + fs.y + s, size.y - 1);
 	for(sint32 y = y0; y < y1; y++) {
