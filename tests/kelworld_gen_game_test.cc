@@ -3,6 +3,8 @@
 
 #include "kelworld.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -59,8 +61,9 @@ TEST_F(NewWorldGame, NewMapHasTownsAndFactoryChains)
 			after += city->get_inhabitants();
 		}
 		EXPECT_GE(after, before);
+		// For a look at the new map by hand.
 		if(getenv("KEL_KEEP_SCREENSHOT")) {
-			screenshot("new_world");
+			fprintf(stderr, "screenshot: %s\n", screenshot("new_world").c_str());
 		}
 	});
 }
