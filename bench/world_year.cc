@@ -41,6 +41,43 @@ double cpu_seconds()
 	return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
 }
 
+
+struct year_run_t
+{
+	double cpu = 0;
+	double wall = 0;
+	uint32 steps = 0;
+};
+
+// Runs the main loop of the world through one game year per iteration in
+// fast forward, with an input handler on the dummy driver.
+year_run_t run_years(benchmark::State &state, karte_t *world)
+{
+	interaction_t *events = new interaction_t();
+	world->set_eventmanager(events);
+	intr_set(world, nullptr);
+	world->set_pause(false);
+	world->set_fast_forward(true);
+	year_run_t run;
+	for(auto _ : state) {
+		// The loop ends the program when it reaches its month; here only the
+		// loop ends.
+		env_t::quit_kelvadore = false;
+		const uint32 before = world->get_steps();
+		const double cpu_start = cpu_seconds();
+		const auto start = std::chrono::steady_clock::now();
+		world->interactive(world->get_current_month() + 12);
+		run.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		run.cpu += cpu_seconds() - cpu_start;
+		run.steps += world->get_steps() - before;
+	}
+	env_t::quit_kelvadore = false;
+	world->set_eventmanager(nullptr);
+	intr_set(nullptr, nullptr);
+	delete events;
+	return run;
+}
+
 void world_year(benchmark::State &state)
 {
 	if(dbg == nullptr) {
@@ -57,37 +94,15 @@ void world_year(benchmark::State &state)
 	karte_t *world = new karte_t();
 	world->init_tiles();
 	world->reset_clock();
-	interaction_t *events = new interaction_t();
-	world->set_eventmanager(events);
-	intr_set(world, nullptr);
-	world->set_pause(false);
-	world->set_fast_forward(true);
-
-	uint32 steps = 0;
-	double cpu = 0, wall = 0;
-	for(auto _ : state) {
-		// The loop ends the program when it reaches its month; here only the
-		// loop ends.
-		env_t::quit_kelvadore = false;
-		const uint32 before = world->get_steps();
-		const double cpu_start = cpu_seconds();
-		const auto start = std::chrono::steady_clock::now();
-		world->interactive(world->get_current_month() + 12);
-		wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-		cpu += cpu_seconds() - cpu_start;
-		steps += world->get_steps() - before;
-	}
+	const year_run_t run = run_years(state, world);
+	const double cpu = run.cpu, wall = run.wall;
 	const double years = (double)state.iterations();
-	state.counters["steps_per_year"] = (double)steps / years;
+	state.counters["steps_per_year"] = (double)run.steps / years;
 	state.counters["cpu_s_per_year"] = cpu / years;
 	char label[128];
 	snprintf(label, sizeof(label), "%.4f s CPU per game year, %.2fx the goal of %.2f s; wall %.3f s; 2^%d ticks a month",
 		cpu / years, cpu / years / goal, goal, wall / years, (int)world->ticks_per_world_month_bits());
 	state.SetLabel(label);
-	env_t::quit_kelvadore = false;
-	world->set_eventmanager(nullptr);
-	intr_set(nullptr, nullptr);
-	delete events;
 	delete world;
 	env_t::default_settings = saved;
 }
@@ -155,31 +170,14 @@ void populated_world_year(benchmark::State &state)
 	for(const stadt_t *city : world->get_cities()) {
 		citizens += city->get_inhabitants();
 	}
-	interaction_t *events = new interaction_t();
-	world->set_eventmanager(events);
-	intr_set(world, nullptr);
-	world->set_pause(false);
-	world->set_fast_forward(true);
-
-	double cpu = 0, wall = 0;
-	for(auto _ : state) {
-		env_t::quit_kelvadore = false;
-		const double cpu_start = cpu_seconds();
-		const auto start = std::chrono::steady_clock::now();
-		world->interactive(world->get_current_month() + 12);
-		wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-		cpu += cpu_seconds() - cpu_start;
-	}
+	const year_run_t run = run_years(state, world);
+	const double cpu = run.cpu, wall = run.wall;
 	const double years = (double)state.iterations();
 	state.counters["cpu_s_per_year"] = cpu / years;
 	char label[160];
 	snprintf(label, sizeof(label), "%.1f ms CPU per game year; wall %.3f s; %u cities, %lld citizens, %u factories at the start",
 		cpu / years * 1000.0, wall / years, (unsigned)cities, (long long)citizens, (unsigned)factories);
 	state.SetLabel(label);
-	env_t::quit_kelvadore = false;
-	world->set_eventmanager(nullptr);
-	intr_set(nullptr, nullptr);
-	delete events;
 	delete world;
 	env_t::default_settings = saved;
 }

@@ -3,10 +3,9 @@
 
 #include "bauer/fabrikbauer.h"
 
-#include <unistd.h>
 
-#include <climits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,17 +56,11 @@ protected:
 	temp_dir_t dir;
 	fake_window_services_t windows;
 	std::unique_ptr<test_world_t> w;
-	std::string old_cwd;
-	plainstring saved_pak;
+	std::optional<pak_test_folder_t> folder;
 
 	void SetUp() override
 	{
-		char cwd[PATH_MAX];
-		ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-		old_cwd = cwd;
-		ASSERT_EQ(chdir(dir.file("").c_str()), 0);
-		saved_pak = env_t::objfilename;
-		env_t::objfilename = "pak.test/";
+		folder.emplace(dir);
 		setkelrand(11, 0xFFFFFFFF);
 	}
 
@@ -75,8 +68,7 @@ protected:
 	{
 		w.reset();
 		reset_factory_registries();
-		env_t::objfilename = saved_pak;
-		EXPECT_EQ(chdir(old_cwd.c_str()), 0);
+		folder.reset();
 	}
 
 	void load(std::vector<pak_node_t> nodes, sint16 size = 64, const char *config = nullptr)
