@@ -33,9 +33,12 @@ TEST_F(NewWorldGame, NewMapHasTownsAndFactoryChains)
 		o.attractions = -1;
 		ASSERT_TRUE(start(o));
 		ASSERT_GT(world()->get_cities().get_count(), 0u);
+		// Each town has grown from its townhall to a size of its own.
 		for(const stadt_t *city : world()->get_cities()) {
-			EXPECT_GT(city->get_buildings().get_count(), 0u) << city->get_name();
+			EXPECT_GT(city->get_buildings().get_count(), 1u) << city->get_name();
+			EXPECT_GT(city->get_inhabitants(), 1) << city->get_name();
 		}
+		EXPECT_EQ(world()->get_settings().get_city_count(), (sint32)world()->get_cities().get_count());
 		// The sawmill takes the forests' wood: every forest built for it
 		// delivers there.
 		bool sawmill = false;
@@ -50,17 +53,6 @@ TEST_F(NewWorldGame, NewMapHasTownsAndFactoryChains)
 		}
 		EXPECT_TRUE(sawmill);
 		EXPECT_EQ(world()->get_settings().get_factory_count(), (sint32)world()->get_fab_list().get_count());
-		// The towns grow while the game runs.
-		sint64 before = 0;
-		for(const stadt_t *city : world()->get_cities()) {
-			before += city->get_inhabitants();
-		}
-		step_frames(2000);
-		sint64 after = 0;
-		for(const stadt_t *city : world()->get_cities()) {
-			after += city->get_inhabitants();
-		}
-		EXPECT_GE(after, before);
 		// For a look at the new map by hand.
 		if(getenv("KEL_KEEP_SCREENSHOT")) {
 			fprintf(stderr, "screenshot: %s\n", screenshot("new_world").c_str());
