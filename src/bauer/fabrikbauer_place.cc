@@ -294,9 +294,8 @@ koord3d factory_builder_t::find_random_construction_site(koord pos, sint32 radiu
 {
 	karte_t *welt = karte_t::world;
 	const climate_bits cl = ignore_climates ? ALL_CLIMATES : desc->get_allowed_climate_bits();
-	if(radius < 0) {
-		radius = 0;
-	}
+	// The search square's area must fit the generator's range.
+	radius = std::clamp<sint32>(radius, 0, 32767);
 	const uint32 side = (uint32)(2 * radius + 1);
 	const uint32 area = side * side;
 	uint32 h = kelrand(area);
