@@ -18,8 +18,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
+#include "bauer/hausbauer.h"
 #include "dataobj/environment.h"
+#include "demopak/demopak.h"
+#include "descriptor/reader/obj_reader.h"
+#include "kelcity.h"
 #include "display/kelgraph.h"
 #include "kelinteraction.h"
 #include "kelintr.h"
@@ -34,6 +39,43 @@ double cpu_seconds()
 	timespec t;
 	clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
 	return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
+
+struct year_run_t
+{
+	double cpu = 0;
+	double wall = 0;
+	uint32 steps = 0;
+};
+
+// Runs the main loop of the world through one game year per iteration in
+// fast forward, with an input handler on the dummy driver.
+year_run_t run_years(benchmark::State &state, karte_t *world)
+{
+	interaction_t *events = new interaction_t();
+	world->set_eventmanager(events);
+	intr_set(world, nullptr);
+	world->set_pause(false);
+	world->set_fast_forward(true);
+	year_run_t run;
+	for(auto _ : state) {
+		// The loop ends the program when it reaches its month; here only the
+		// loop ends.
+		env_t::quit_kelvadore = false;
+		const uint32 before = world->get_steps();
+		const double cpu_start = cpu_seconds();
+		const auto start = std::chrono::steady_clock::now();
+		world->interactive(world->get_current_month() + 12);
+		run.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		run.cpu += cpu_seconds() - cpu_start;
+		run.steps += world->get_steps() - before;
+	}
+	env_t::quit_kelvadore = false;
+	world->set_eventmanager(nullptr);
+	intr_set(nullptr, nullptr);
+	delete events;
+	return run;
 }
 
 void world_year(benchmark::State &state)
@@ -52,42 +94,95 @@ void world_year(benchmark::State &state)
 	karte_t *world = new karte_t();
 	world->init_tiles();
 	world->reset_clock();
-	interaction_t *events = new interaction_t();
-	world->set_eventmanager(events);
-	intr_set(world, nullptr);
-	world->set_pause(false);
-	world->set_fast_forward(true);
-
-	uint32 steps = 0;
-	double cpu = 0, wall = 0;
-	for(auto _ : state) {
-		// The loop ends the program when it reaches its month; here only the
-		// loop ends.
-		env_t::quit_kelvadore = false;
-		const uint32 before = world->get_steps();
-		const double cpu_start = cpu_seconds();
-		const auto start = std::chrono::steady_clock::now();
-		world->interactive(world->get_current_month() + 12);
-		wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-		cpu += cpu_seconds() - cpu_start;
-		steps += world->get_steps() - before;
-	}
+	const year_run_t run = run_years(state, world);
+	const double cpu = run.cpu, wall = run.wall;
 	const double years = (double)state.iterations();
-	state.counters["steps_per_year"] = (double)steps / years;
+	state.counters["steps_per_year"] = (double)run.steps / years;
 	state.counters["cpu_s_per_year"] = cpu / years;
 	char label[128];
 	snprintf(label, sizeof(label), "%.4f s CPU per game year, %.2fx the goal of %.2f s; wall %.3f s; 2^%d ticks a month",
 		cpu / years, cpu / years / goal, goal, wall / years, (int)world->ticks_per_world_month_bits());
 	state.SetLabel(label);
-	env_t::quit_kelvadore = false;
-	world->set_eventmanager(nullptr);
-	intr_set(nullptr, nullptr);
-	delete events;
 	delete world;
 	env_t::default_settings = saved;
 }
 
 BENCHMARK(world_year)->Arg(64)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+
+// The demo pakset with its city rules, read once for all runs.
+bool demo_pakset(std::string &error)
+{
+	static int state = 0;
+	if(state == 0) {
+		char folder[] = "/tmp/kel_world_year_XXXXXX";
+		state = -1;
+		if(!mkdtemp(folder)) {
+			error = "no temporary folder";
+			return false;
+		}
+		if(!write_demo_pakset(folder, error)) {
+			return false;
+		}
+		const std::string dir = std::string(folder) + "/";
+		if(!obj_reader_t::load(dir.c_str(), "Loading paks ...") || !obj_reader_t::finish_loading()) {
+			error = "cannot read the demo pakset";
+			return false;
+		}
+		stadt_t::cityrules_init(dir.c_str());
+		state = 1;
+	}
+	if(state < 0 && error.empty()) {
+		error = "the demo pakset could not be read";
+	}
+	return state > 0;
+}
+
+// One game year of a 512 x 512 world as a new game makes it: karte_t::init
+// with 16 cities and the factory chains of the demo pakset, then the same
+// paced-off main loop as above. The label gives what the world holds when
+// the year starts.
+void populated_world_year(benchmark::State &state)
+{
+	if(dbg == nullptr) {
+		dbg = new log_t("/dev/null", false, true, false, nullptr, nullptr);
+	}
+	std::string error;
+	if(!demo_pakset(error)) {
+		state.SkipWithError(error.c_str());
+		return;
+	}
+	const sint32 side = (sint32)state.range(0);
+	const settings_t saved = env_t::default_settings;
+	env_t::max_acceleration = 32767;
+	env_t::autosave = 0;
+	hausbauer_t::new_world();
+	settings_t s = env_t::default_settings;
+	s.set_size(side, side);
+	s.set_map_number(33);
+	s.set_city_count(16);
+	s.set_factory_count(12);
+	karte_t *world = new karte_t();
+	world->init(&s, nullptr);
+	const uint32 cities = world->get_cities().get_count();
+	const uint32 factories = world->get_fab_list().get_count();
+	sint64 citizens = 0;
+	for(const stadt_t *city : world->get_cities()) {
+		citizens += city->get_inhabitants();
+	}
+	const year_run_t run = run_years(state, world);
+	const double cpu = run.cpu, wall = run.wall;
+	const double years = (double)state.iterations();
+	state.counters["cpu_s_per_year"] = cpu / years;
+	char label[160];
+	snprintf(label, sizeof(label), "%.1f ms CPU per game year; wall %.3f s; %u cities, %lld citizens, %u factories at the start",
+		cpu / years * 1000.0, wall / years, (unsigned)cities, (long long)citizens, (unsigned)factories);
+	state.SetLabel(label);
+	delete world;
+	env_t::default_settings = saved;
+}
+
+BENCHMARK(populated_world_year)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace
 

@@ -159,6 +159,11 @@ public:
 	stadt_t(player_t *player, koord pos, sint32 citizens);
 	// A city from its savegame record.
 	explicit stadt_t(loadsave_t *file);
+
+	// Up to count sites for new cities on the part of the map outside the
+	// old_x x old_y corner (0, 0 for a new map), drawn with the synchronised
+	// generator; the caller owns the list.
+	static vector_tpl<koord> *random_place(sint32 count, sint16 old_x, sint16 old_y);
 	~stadt_t();
 
 	// Reads or writes the savegame record.

@@ -9,6 +9,7 @@
 #include "kelmesg.h"
 #include "kelintr.h"
 #include "kelworld.h"
+#include "bauer/fabrikbauer.h"
 #include "bauer/hausbauer.h"
 #include "bauer/wegbauer.h"
 #include "boden/grund.h"
@@ -487,6 +488,7 @@ void stadt_t::check_bau_factory(bool new_town)
 	for(uint32 n = 1; n <= 128; n *= 2) {
 		if((uint32)citizens == n * every) {
 			dbg->message("stadt_t::check_bau_factory", "adding new industry at %i inhabitants.", get_inhabitants());
+			factory_builder_t::increase_industry_density(true);
 			return;
 		}
 	}

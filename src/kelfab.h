@@ -10,6 +10,7 @@
 #include "utils/plainstring.h"
 #include "kelware.h"
 
+class cbuffer_t;
 class factory_desc_t;
 class grund_t;
 class pumpe_t;
@@ -248,6 +249,13 @@ public:
 	const char *get_name() const;
 	void set_name(const char *new_name);
 	void open_info_window();
+
+	// The texts of the factory window: what it makes and takes with its
+	// stocks, and whom it is connected with. Each clears the buffer first.
+	void info_prod(cbuffer_t &buf) const;
+	void info_conn(cbuffer_t &buf) const;
+	// The boosted production in units per second.
+	double get_production_per_second() const;
 
 	// Whether the factory worked in its last step; its buildings animate
 	// only then.

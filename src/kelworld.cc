@@ -18,6 +18,7 @@
 #include "kelmesg.h"
 #include "kelsys_s2.h"
 #include "keltool.h"
+#include "bauer/fabrikbauer.h"
 #include "descriptor/ground_desc.h"
 #include "obj/zeiger.h"
 #include "bauer/goods_manager.h"
@@ -675,6 +676,8 @@ bool karte_t::rem_fab(fabrik_t *fab)
 	}
 	fab->clear_target_cities();
 	delete fab;
+	// The spacing margin of the factory is free again.
+	factory_builder_t::init_fab_map(this);
 	return true;
 }
 

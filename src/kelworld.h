@@ -349,6 +349,9 @@ public:
 	void flood_to_depth(sint8 h, const sint8 *stage);
 	// Tiny water patches become beach, lone desert tiles lose it again.
 	void create_beaches(int old_x, int old_y);
+	// Founds up to new_cities cities on the new part of the map and grows
+	// each to a random size around mean_citizens.
+	void distribute_cities(sint32 new_cities, sint32 mean_citizens, sint16 old_x, sint16 old_y);
 
 	// --- map rotation and map-wide passes ---
 	// Turns the whole world by a quarter: (x, y) becomes (Y - y, x) with Y

@@ -8,13 +8,18 @@
 #include <utility>
 #include <vector>
 
+#include "kelcity.h"
 #include "kelhalt.h"
 #include "kelintr.h"
 #include "kelloadingscreen.h"
+#include "kelmesg.h"
+#include "kelsys.h"
 #include "keltool.h"
 #include "obj/zeiger.h"
+#include "bauer/fabrikbauer.h"
 #include "bauer/goods_manager.h"
 #include "bauer/hausbauer.h"
+#include "bauer/wegbauer.h"
 #include "boden/boden.h"
 #include "boden/grund.h"
 #include "boden/wasser.h"
@@ -22,7 +27,9 @@
 #include "dataobj/height_map.h"
 #include "dataobj/translator.h"
 #include "descriptor/ground_desc.h"
+#include "descriptor/way_desc.h"
 #include "display/kelgraph.h"
+#include "display/viewport.h"
 #include "ifc/window_services.h"
 #include "player/kelplay.h"
 #include "utils/kelrandom.h"
@@ -673,8 +680,7 @@ void karte_t::enlarge_map(const settings_t *sets, const sint8 *h_field)
 	}
 	settings.set_origin(ox, oy);
 
-	// Cities with their roads, ground objects and animals are placed here
-	// by their builders; a map made without them has none.
+	distribute_cities(cities, sets->get_median_citizens(), old_x, old_y);
 
 	set_schedule_counter();
 
@@ -719,6 +725,93 @@ void karte_t::enlarge_map(const settings_t *sets, const sint8 *h_field)
 		reset_timer();
 	}
 	creation_settings = nullptr;
+}
+
+
+// --- cities ----------------------------------------------------------------------
+
+void karte_t::distribute_cities(sint32 new_cities, sint32 mean_citizens, sint16 old_x, sint16 old_y)
+{
+	dbg->message("karte_t::distribute_groundobjs_cities()", "prepare cities");
+	vector_tpl<koord> *sites = stadt_t::random_place(new_cities, old_x, old_y);
+	if(sites->empty()) {
+		settings.set_city_count((sint32)city_list.get_count());
+		delete sites;
+		return;
+	}
+	const uint32 old_count = city_list.get_count();
+	dbg->message("karte_t::distribute_groundobjs_cities()", "Creating cities: %d", (int)sites->get_count());
+	settings.set_city_count((sint32)old_count);
+	loadingscreen_t ls(translator::translate("distributing cities"),
+		(uint32)((old_x == 0 ? settings.get_factory_count() : 0) + 2 * (sint32)old_count + 4 * (sint32)sites->get_count() + 16),
+		true, true);
+	const uint32 start = dr_time();
+	for(uint32 i = 0; i < sites->get_count(); i++) {
+		stadt_t *city = new stadt_t(company[1], (*sites)[i], 1);
+		dbg->message("karte_t::distribute_groundobjs_cities()", "Erzeuge stadt %i with %ld inhabitants", (int)i,
+			(long)city->get_inhabitants());
+		if(city->get_buildings().get_count() > 0) {
+			add_city(city);
+		}
+		else {
+			delete city;
+		}
+	}
+	delete sites;
+	if(old_x + old_y == 0 && !city_list.empty() && viewport) {
+		viewport->change_world_position(city_list[0]->get_pos());
+	}
+	dbg->message("karte_t::distribute_groundobjs_cities()", "took %lu ms for all towns", (unsigned long)(dr_time() - start));
+
+	// The towns grow as if they had grown from the first month in which a
+	// road and a townhall existed; meanwhile they ask for no industry.
+	uint32 growth_start = 0;
+	if(const way_desc_t *road = way_builder_t::get_earliest_way(road_wt)) {
+		growth_start = road->get_intro_date();
+	}
+	uint32 earliest_townhall = current_month;
+	if(const hausbauer_t::building_list_t *halls = hausbauer_t::get_list(building_desc_t::townhall)) {
+		for(const building_desc_t *desc : *halls) {
+			earliest_townhall = desc->get_intro_date() < earliest_townhall ? desc->get_intro_date() : earliest_townhall;
+		}
+	}
+	growth_start = growth_start > earliest_townhall ? growth_start : earliest_townhall;
+	const uint32 saved_month = current_month;
+	const uint32 saved_industry = settings.get_industry_increase_every();
+	settings.set_industry_increase_every(0);
+	const sint32 month_step = ((sint32)current_month - (sint32)growth_start) >> 1;
+	for(uint32 i = old_count; i < city_list.get_count(); i++) {
+		stadt_t *city = city_list[i];
+		city->finish_rd();
+		const uint32 r = kelrand(20000);
+		const sint64 target = (sint64)mean_citizens * 2500 / (sint64)(r + 100);
+		current_month = growth_start;
+		if(target > 1) {
+			sint64 chunk = 32, done = 1;
+			sint32 step = month_step;
+			bool first = true;
+			do {
+				chunk = 2 * chunk < target - done ? 2 * chunk : target - done;
+				city->change_size(chunk, first);
+				current_month = (uint32)((sint32)current_month + step);
+				done += chunk;
+				step >>= 1;
+				first = false;
+			} while(done < target);
+		}
+		ls.set_progress(17 + i - old_count);
+	}
+	current_month = saved_month;
+	settings.set_industry_increase_every(saved_industry);
+	if(msg) {
+		msg->clear();
+	}
+	sint64 citizens = 0;
+	for(const stadt_t *city : city_list) {
+		citizens += city->get_inhabitants();
+	}
+	world_history_month[0][WORLD_TOWNS] = world_history_year[0][WORLD_TOWNS] = city_list.get_count();
+	world_history_month[0][WORLD_CITIZENS] = world_history_year[0][WORLD_CITIZENS] = citizens;
 }
 
 
@@ -795,19 +888,28 @@ void karte_t::init(settings_t *sets, const sint8 *h_field)
 
 	// A step of every new world, not a fault: no bug-report lines below it.
 	dbg->message("karte_t::init()", "Creating factories ...");
+	factory_builder_t::new_world();
 	{
 		const sint32 cities = (sint32)city_list.get_count();
-		loadingscreen_t ls(translator::translate("distributing factories"),
-			(uint32)(settings.get_factory_count() + 4 * cities + 16), true, true);
-		// Factories are placed by the factory builder once it can; until then
-		// the count records the factories that exist.
-		const sint32 built = (sint32)factory_list.get_count();
 		const sint32 requested = settings.get_factory_count();
-		ls.set_progress((uint32)((requested < built ? requested : built) + 4 * cities + 16));
+		loadingscreen_t ls(translator::translate("distributing factories"), (uint32)(requested + 4 * cities + 16), true, true);
+		int failures = 0;
+		while((sint32)factory_list.get_count() < requested && failures < 4) {
+			if(factory_builder_t::increase_industry_density(false) > 0) {
+				failures = 0;
+			}
+			else {
+				failures++;
+			}
+			const sint32 built = (sint32)factory_list.get_count();
+			ls.set_progress((uint32)((requested < built ? requested : built) + 4 * cities + 16));
+		}
+		const sint32 built = (sint32)factory_list.get_count();
 		settings.set_factory_count(built);
 		world_history_month[0][WORLD_FACTORIES] = built;
 		world_history_year[0][WORLD_FACTORIES] = built;
 	}
+	factory_builder_t::distribute_attractions(settings.get_tourist_attractions());
 
 	dbg->message("karte_t::init()", "Preparing startup ...");
 	if(!cursor) {

@@ -19,6 +19,7 @@
 #include "kelsys.h"
 #include "kelmenu.h"
 #include "keltool.h"
+#include "bauer/fabrikbauer.h"
 #include "obj/zeiger.h"
 #include "boden/grund.h"
 #include "dataobj/environment.h"
@@ -626,6 +627,7 @@ const char *karte_t::load(loadsave_t *file)
 	for(fabrik_t *fab : factory_list) {
 		fab->rebuild_transit_limits();
 	}
+	factory_builder_t::init_fab_map(this);
 	dbg->message("karte_t::load(loadsave_t *file)", "%d factories loaded", (int)factory_list.get_count());
 
 	// 31: the stops finish; stops without company or tile go.

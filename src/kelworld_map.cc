@@ -9,6 +9,7 @@
 #include "kelfab.h"
 #include "kelhalt.h"
 #include "kelmesg.h"
+#include "bauer/fabrikbauer.h"
 #include "boden/grund.h"
 #include "dataobj/rect.h"
 #include "display/main_view.h"
@@ -170,6 +171,7 @@ void karte_t::rotate90()
 	for(fabrik_t *fab : factory_list) {
 		fab->rotate90(y_size);
 	}
+	factory_builder_t::init_fab_map(this);
 	for(halthandle_t halt : haltestelle_t::get_alle_haltestellen()) {
 		if(halt.is_bound()) {
 			halt->rotate90(y_size);

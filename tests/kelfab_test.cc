@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "dataobj/loadsave.h"
 #include "dataobj/settings.h"
 #include "descriptor/factory_desc.h"
+#include "kelcity.h"
 #include "kelworld.h"
 #include "obj/field.h"
 #include "obj/gebaeude.h"
@@ -32,6 +34,7 @@
 #include "support/savegame_file.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
+#include "utils/cbuffer.h"
 #include "utils/kelrandom.h"
 
 namespace {
@@ -88,17 +91,11 @@ protected:
 	temp_dir_t dir;
 	fake_window_services_t windows;
 	std::unique_ptr<test_world_t> w;
-	std::string old_cwd;
-	plainstring saved_pak;
+	std::optional<pak_test_folder_t> folder;
 
 	void SetUp() override
 	{
-		char cwd[PATH_MAX];
-		ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-		old_cwd = cwd;
-		ASSERT_EQ(chdir(dir.file("").c_str()), 0);
-		saved_pak = env_t::objfilename;
-		env_t::objfilename = "pak.test/";
+		folder.emplace(dir);
 		load_paks(false);
 		make_world();
 	}
@@ -107,8 +104,7 @@ protected:
 	{
 		w.reset();
 		reset_factory_registries();
-		env_t::objfilename = saved_pak;
-		EXPECT_EQ(chdir(old_cwd.c_str()), 0);
+		folder.reset();
 	}
 
 	void load_paks(bool swapped_works)
@@ -832,4 +828,75 @@ TEST(ArrivalStatistics, WindowDropsAndGrows)
 	EXPECT_EQ(a.advance_slot(), fabrik_t::arrival_statistics_t::ARRIVALS_CHANGED);
 	EXPECT_EQ(a.total, 0u);
 	EXPECT_EQ(a.active_slot_count, 0);
+}
+
+
+// The production text of the window: throughput (per month of the world,
+// here four times the base month), then each output with its stock,
+// capacity and factor, then each input with the goods in transit.
+TEST_F(Factory, ProductionTextListsSlotsWithStocks)
+{
+	struct case_t
+	{
+		const char *kind;
+		const char *config;
+		const char *text;
+	};
+	const case_t cases[] = {
+		{ "Mine", "just_in_time = 1\n", "Durchsatz400units/day\nProduces: 23.4 units/minute\n\nProduktion\n - Coal 100/100, CATEGORY_01, 100%" },
+		{ "Works", "just_in_time = 1\nmaximum_intransit_percentage = 0\n", "Durchsatz400units/day\nProduces: 23.4 units/minute\n\nProduktion\n - Steel 0/80, CATEGORY_01, 200%"
+			"\n\nVerbrauch\n - Coal 0/0/50, 100%\n - Ore 0/0/50, 50%" },
+		{ "Works", "just_in_time = 1\nmaximum_intransit_percentage = 200\n", "Durchsatz400units/day\nProduces: 23.4 units/minute\n\nProduktion\n - Steel 0/80, CATEGORY_01, 200%"
+			"\n\nVerbrauch\n - Coal 0/0(0)/50, 100%\n - Ore 0/0(0)/50, 50%" },
+		{ "Works", "just_in_time = 2\n", "Durchsatz400units/day\nProduces: 23.4 units/minute\n\nProduktion\n - Steel 200% : 0/80 @ 100.0%"
+			"\n\nVerbrauch\n - Coal 100% : 0+0/50 @ 0.0%\n - Ore 50% : 0+0/50 @ 0.0%" },
+	};
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(std::string(c.kind) + " " + c.config);
+		make_world(c.config);
+		const fabrik_t *fab = place(c.kind, koord(5, 5));
+		cbuffer_t buf;
+		buf.append("left over");
+		fab->info_prod(buf);
+		EXPECT_STREQ(buf.get_str(), c.text);
+	}
+}
+
+
+// The connection text: consumers, suppliers, the cities (one line each,
+// headed by where the workers or the customers live) and the stops.
+TEST_F(Factory, ConnectionTextNamesThePartners)
+{
+	fabrik_t *mine = place("Mine", koord(2, 2));
+	fabrik_t *works = place("Works", koord(8, 2));
+	fabrik_t *plant = place("Plant", koord(14, 2));
+	fabrik_t *power = place("Sun Power Plant", koord(20, 2));
+	mine->add_lieferziel(works->get_pos().get_2d());
+	works->add_supplier(mine->get_pos().get_2d());
+	stadt_t *city = new stadt_t(world().get_public_player(), koord(12, 14), 0);
+	world().add_city(city);
+	plant->add_target_city(city);
+	power->add_target_city(city);
+	struct case_t
+	{
+		const fabrik_t *fab;
+		const char *text;
+	};
+	const case_t cases[] = {
+		{ mine, "Abnehmer\n   Works (8,2)" },
+		{ works, "Suppliers\n   Mine (2,2)" },
+		{ plant, "Customers live in:\n" },
+		{ power, "Arbeiter aus:\n" },
+	};
+	for(const case_t &c : cases) {
+		cbuffer_t buf;
+		c.fab->info_conn(buf);
+		EXPECT_STREQ(buf.get_str(), c.text) << c.fab->get_name();
+	}
+	// Nothing to tell: no text at all.
+	plant->clear_target_cities();
+	cbuffer_t buf;
+	buf.append("left over");
+	plant->info_conn(buf);
+	EXPECT_STREQ(buf.get_str(), "");
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kelworld.h"
+#include "bauer/fabrikbauer.h"
 #include "boden/grund.h"
 #include "dataobj/environment.h"
 #include "descriptor/ground_desc.h"
@@ -16,6 +17,7 @@
 #include "obj/zeiger.h"
 #include "support/fake_window_services.h"
 #include "support/grounds_fixture.h"
+#include "support/log_capture.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
 
@@ -156,6 +158,21 @@ TEST_F(WorldGenTest, GeneratedMapIsPinnedAndAlikeOnAnyThreadCount)
 	EXPECT_EQ(d4.grid, d1.grid);
 	EXPECT_EQ(d4.water, d1.water);
 	EXPECT_EQ(d4.climate, d1.climate);
+}
+
+
+// Without any factory kind every chain fails: after four failures in a row
+// the world stops trying and records that it has no factory.
+TEST_F(WorldGenTest, FactoryCountRecordsTheFactoriesBuilt)
+{
+	factory_builder_t::reset();
+	settings_t s = map_settings(32, 32);
+	s.set_factory_count(5);
+	log_capture_t log;
+	karte_t &w = create(s, 1);
+	EXPECT_EQ(w.get_fab_list().get_count(), 0u);
+	EXPECT_EQ(w.get_settings().get_factory_count(), 0);
+	EXPECT_EQ(log.count("No suitable city industry found"), 4);
 }
 
 

@@ -1,10 +1,15 @@
 #include "support/factory_paks.h"
 
+#include <unistd.h>
+
+#include <climits>
+
 #include <gtest/gtest.h>
 
 #include "bauer/fabrikbauer.h"
 #include "bauer/goods_manager.h"
 #include "bauer/hausbauer.h"
+#include "dataobj/environment.h"
 #include "descriptor/reader/obj_reader.h"
 #include "network/pakset_info.h"
 #include "pakwriter/goods_ground_nodes.h"
@@ -87,4 +92,22 @@ pak_node_t station_building_node(const char *name, uint32 waytype, uint8 enables
 	b.level = level;
 	b.layouts = 4;
 	return pak_uniform_building_node(b, one_pixel_image());
+}
+
+
+pak_test_folder_t::pak_test_folder_t(const temp_dir_t &dir)
+{
+	char cwd[PATH_MAX];
+	EXPECT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+	old_cwd = cwd;
+	EXPECT_EQ(chdir(dir.file("").c_str()), 0);
+	saved_pak = env_t::objfilename;
+	env_t::objfilename = "pak.test/";
+}
+
+
+pak_test_folder_t::~pak_test_folder_t()
+{
+	env_t::objfilename = saved_pak;
+	EXPECT_EQ(chdir(old_cwd.c_str()), 0);
 }

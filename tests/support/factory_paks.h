@@ -8,6 +8,7 @@
 #include "descriptor/building_desc.h"
 #include "pakwriter/building_nodes.h"
 #include "support/tempdir.h"
+#include "utils/plainstring.h"
 
 // A one-pixel image that the renderer takes.
 rle_image_t one_pixel_image();
@@ -36,5 +37,21 @@ void reset_factory_registries();
 // Reads one pak file holding the goods "Coal", "Ore" and "Steel" and the
 // nodes, then completes the loading (references, registries).
 void load_factory_pak(const temp_dir_t &dir, std::vector<pak_node_t> nodes);
+
+// While it lives, the working folder is the temporary folder and the
+// pakset label "pak.test/", as the tests that build factories on a world
+// need them; both are put back afterwards.
+class pak_test_folder_t
+{
+public:
+	explicit pak_test_folder_t(const temp_dir_t &dir);
+	~pak_test_folder_t();
+	pak_test_folder_t(const pak_test_folder_t &) = delete;
+	pak_test_folder_t &operator=(const pak_test_folder_t &) = delete;
+
+private:
+	std::string old_cwd;
+	plainstring saved_pak;
+};
 
 #endif

@@ -149,6 +149,15 @@ bool game_harness_t::start(const options_t &options)
 		banner_t *banner = new banner_t();
 		answer_dialogue(banner, wmagic_none, &banner->get_new_map_button());
 		env_t::default_settings.set_size(options.map_size, options.map_size);
+		if(options.cities >= 0) {
+			env_t::default_settings.set_city_count(options.cities);
+		}
+		if(options.factories >= 0) {
+			env_t::default_settings.set_factory_count(options.factories);
+		}
+		if(options.attractions >= 0) {
+			env_t::default_settings.set_tourist_attractions(options.attractions);
+		}
 		welt_gui_t *new_world = new welt_gui_t(&env_t::default_settings);
 		answer_dialogue(new_world, wmagic_new_world, &new_world->get_start_game_button());
 		if(win_get_magic(wmagic_new_world)) {

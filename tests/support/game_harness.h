@@ -47,6 +47,12 @@ public:
 		// then "Start game" in the new-world window, with a map of this size.
 		bool new_map = true;
 		sint16 map_size = 64;
+		// The towns, factories and tourist attractions of that map; most
+		// tests want an empty map to work on. -1 keeps what the window
+		// offers.
+		sint32 cities = 0;
+		sint32 factories = 0;
+		sint32 attractions = 0;
 	};
 
 protected:
