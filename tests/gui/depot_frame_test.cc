@@ -613,32 +613,51 @@ TEST_F(DepotFrameTest, ColourMarksOfListedAndConvoyVehicles)
 
 TEST_F(DepotFrameTest, HoveredVehicleText)
 {
-	world().get_settings().set_use_timeline(0);
 	store(rail, "Steam");
+	convoy(rail, { "Steam", "Tender" });
 	depot_frame_t *f = new depot_frame_t(rail);
 	create_win(10, 10, f, wt_info, (ptrdiff_t)rail);
 	const scr_coord pos = win_get_pos(f);
-	f->get_tabs().set_active_tab_index(1);  // engines ("Pas_tab" first)
+	const scr_coord client(pos.x, (sint16)(pos.y + gui_theme_t::gui_titlebar_height));
 	ASSERT_EQ(tab_titles(*f)[1], "Lokomotive_tab");
-	// the first cell of the engine list
-	const scr_coord at(pos.x + f->get_tabs().get_pos().x + 4 + 5,
-		pos.y + gui_theme_t::gui_titlebar_height + f->get_tabs().get_pos().y + gui_tab_panel_t::header_vsize + 4 + 5);
-	dr_set_mouse_position(at.x, at.y);
-	draw_window(f, pos);
-	const std::string first = f->get_loks_vec()[0]->text;
-	EXPECT_NE(std::string(f->get_info_text()).find(first), std::string::npos) << f->get_info_text();
-	const std::string right = f->get_info_text_right();
-	EXPECT_NE(right.find(" - *\n"), std::string::npos) << "never retires: " << right;
-	if(first == "Steam") {
-		EXPECT_NE(std::string(f->get_info_text()).find("(steam)"), std::string::npos);
-		EXPECT_NE(right.find("Restwert:"), std::string::npos) << "a stored type shows its value";
+	f->get_tabs().set_active_tab_index(1);
+
+	// the cell of "Steam" in the engine list
+	const gui_image_list_t &list = f->get_loks_list();
+	sint32 index = -1;
+	for(uint32 i = 0; i < f->get_loks_vec().get_count(); i++) {
+		if(std::string(f->get_loks_vec()[i]->text) == "Steam") {
+			index = (sint32)i;
+		}
 	}
+	ASSERT_GE(index, 0);
+	const sint32 columns = (list.get_size().w - 8) / list.grid.w;
+	dr_set_mouse_position(client.x + f->get_tabs().get_pos().x + 4 + (index % columns) * list.grid.w + list.grid.w / 2,
+		client.y + f->get_tabs().get_pos().y + gui_tab_panel_t::header_vsize + 4 + (index / columns) * list.grid.h
+			+ list.grid.h / 2);
+	draw_window(f, pos);
+	const std::string left = f->get_info_text(), right = f->get_info_text_right();
+	EXPECT_EQ(left.rfind("Steam (steam)\n", 0), 0u) << left;
+	EXPECT_NE(left.find("Max. speed: 100 km/h\n"), std::string::npos) << left;
+	EXPECT_NE(right.find(" - *\n"), std::string::npos) << "never retires: " << right;
+	EXPECT_NE(right.find("Restwert:"), std::string::npos) << "a stored type shows its value: " << right;
 	EXPECT_STREQ(f->get_number_text(), "");
+
+	// the second vehicle of the convoy
+	const gui_image_list_t &pics = f->get_convoi_list();
+	dr_set_mouse_position(client.x + gui_theme_t::gui_frame_left + 4 + pics.grid.w + pics.grid.w / 2,
+		client.y + gui_theme_t::gui_frame_top + gui_theme_t::gui_button_size.h + gui_theme_t::gui_hspace
+			+ large_font_total_height + 4 + pics.grid.h / 2);
+	draw_window(f, pos);
+	EXPECT_EQ(std::string(f->get_info_text()).rfind("Tender\n", 0), 0u) << f->get_info_text();
+	EXPECT_STREQ(f->get_number_text(), "2");
+	EXPECT_NE(std::string(f->get_info_text_right()).find("Restwert:"), std::string::npos);
 
 	// off any vehicle nothing is shown
 	dr_set_mouse_position(-100, -100);
 	draw_window(f, pos);
 	EXPECT_STREQ(f->get_info_text(), "");
+	EXPECT_STREQ(f->get_number_text(), "");
 	EXPECT_EQ(f->get_new_vehicle_length(), 0);
 }
 
