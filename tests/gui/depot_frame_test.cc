@@ -165,6 +165,8 @@ protected:
 		depot_frame_t::show_retired_vehicles = false;
 		depot_frame_t::name_filter_value[0] = 0;
 		schedule_list_gui_t::reset();
+		// texts as the keys stand, whatever language an earlier test chose
+		use_english("");
 		load_paks();
 		test_world_t::options_t o;
 		o.textures = false;
