@@ -797,14 +797,13 @@ const char *depot_t::is_deletable(const player_t *player)
 
 void depot_t::show_info()
 {
-	// The depot's own window comes later; until then the building's.
-	gebaeude_t::show_info();
+	window_services().open_depot_window(this);
 }
 
 
 void depot_t::update_win()
 {
-	// The depot window rebuilds its lists here once it exists.
+	window_services().update_depot_window(this);
 }
 
 

@@ -111,6 +111,9 @@ public:
 
 	uint32 get_vehicle_filter() const { return vehicle_filter; }
 	void set_vehicle_filter(uint32 f) { vehicle_filter = f; }
+	// The sort order of the depot window's vehicle lists.
+	uint32 get_sortby() const { return sortby; }
+	void set_sortby(uint32 s) { sortby = s; }
 	linehandle_t get_preselected_line() const { return preselected_line; }
 	void set_preselected_line(linehandle_t l) { preselected_line = l; }
 	bool is_command_pending() const { return command_sent; }
@@ -139,6 +142,7 @@ private:
 	slist_tpl<vehicle_t *> stored_vehicles;
 	slist_tpl<convoihandle_t> depot_convoys;
 	uint32 vehicle_filter = 1;
+	uint32 sortby = 0;
 	linehandle_t preselected_line;
 	bool command_sent = false;
 

@@ -552,3 +552,17 @@ TEST_F(DepotChains, SteppingThroughDepotsFollowsPositionsAndStopsAtTheEnds)
 			<< c.from->get_pos().get_str() << (c.forward ? " forward" : " backward");
 	}
 }
+
+
+TEST_F(DepotTest, TheDepotsWindowOpensAndRefreshesThroughTheWindowServices)
+{
+	std::vector<depot_t *> opened, refreshed;
+	windows->on_open_depot_window = [&](depot_t *d) { opened.push_back(d); };
+	windows->on_update_depot_window = [&](depot_t *d) { refreshed.push_back(d); };
+	windows->on_open_info_window = [&](obj_t *) { ADD_FAILURE() << "the building's info window instead"; };
+	depot->show_info();
+	EXPECT_EQ(opened, std::vector<depot_t *>{ depot });
+	depot->update_win();
+	depot_t::new_month();
+	EXPECT_EQ(refreshed, (std::vector<depot_t *>{ depot, depot }));
+}

@@ -13,6 +13,7 @@
 #include "loadsave_frame.h"
 #include "message_frame.h"
 #include "messagebox.h"
+#include "depot_frame.h"
 #include "settings_frame.h"
 #include "../kelworld.h"
 #include "components/gui_world_view.h"
@@ -177,6 +178,24 @@ void window_services_gui_t::show_bankruptcy(const char *text)
 void window_services_gui_t::show_tool_error(const char *text)
 {
 	create_win(new news_img(text), wt_timed, wmagic_none);
+}
+
+
+void window_services_gui_t::open_depot_window(depot_t *depot)
+{
+	if(gui_frame_t *open = win_get_magic((ptrdiff_t)depot)) {
+		top_win(open);
+		return;
+	}
+	create_win(new depot_frame_t(depot), wt_info, (ptrdiff_t)depot);
+}
+
+
+void window_services_gui_t::update_depot_window(depot_t *depot)
+{
+	if(depot_frame_t *frame = dynamic_cast<depot_frame_t *>(win_get_magic((ptrdiff_t)depot))) {
+		frame->build_vehicle_lists();
+	}
 }
 
 

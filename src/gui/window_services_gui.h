@@ -13,6 +13,9 @@ public:
 	toolbar_window_t *create_toolbar_window(const char *title, const char *help_file, uint32 toolbar_index,
 		bool allow_break) override;
 
+	void open_depot_window(depot_t *depot) override;
+	void update_depot_window(depot_t *depot) override;
+
 	bool open_dialog_window(uint16 dialog_nr, player_t *company, ptrdiff_t magic, scr_coord pos) override;
 	bool is_window_open(ptrdiff_t magic) const override;
 	void close_window(ptrdiff_t magic) override;

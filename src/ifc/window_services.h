@@ -8,6 +8,7 @@
 #include "../display/scr_coord.h"
 
 class convoi_t;
+class depot_t;
 class fabrik_t;
 class grund_t;
 class haltestelle_t;
@@ -53,6 +54,10 @@ public:
 	// A convoy's window and the window editing its schedule.
 	virtual void open_convoi_window(convoi_t *) {}
 	virtual void open_schedule_window(convoi_t *) {}
+	// The window of a depot, under the depot as its magic (one per depot),
+	// and the refresh of its vehicle lists when it is open.
+	virtual void open_depot_window(depot_t *) {}
+	virtual void update_depot_window(depot_t *) {}
 	// The line window of a company showing one of its lines.
 	virtual void open_line_window(player_t * /*owner*/, const linehandle_t &) {}
 	// A company's finance window and its password window.

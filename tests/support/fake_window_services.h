@@ -25,6 +25,8 @@ public:
 	std::function<void(label_t *)> on_open_label_window;
 	std::function<void(convoi_t *)> on_open_convoi_window;
 	std::function<void(convoi_t *)> on_open_schedule_window;
+	std::function<void(depot_t *)> on_open_depot_window;
+	std::function<void(depot_t *)> on_update_depot_window;
 	std::function<void(player_t *, const linehandle_t &)> on_open_line_window;
 	std::function<void(player_t *)> on_open_finance_window;
 	std::function<void(player_t *)> on_open_password_window;
@@ -69,6 +71,8 @@ public:
 	void open_city_window(stadt_t *city) override { call(on_open_city_window, city); }
 	void open_label_window(label_t *label) override { call(on_open_label_window, label); }
 	void open_convoi_window(convoi_t *cnv) override { call(on_open_convoi_window, cnv); }
+	void open_depot_window(depot_t *depot) override { call(on_open_depot_window, depot); }
+	void update_depot_window(depot_t *depot) override { call(on_update_depot_window, depot); }
 	void open_schedule_window(convoi_t *cnv) override { call(on_open_schedule_window, cnv); }
 	void open_line_window(player_t *owner, const linehandle_t &line) override
 	{
