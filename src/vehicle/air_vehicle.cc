@@ -655,10 +655,10 @@ bool air_vehicle_t::can_enter_tile(const grund_t *gr, sint32 &restart_speed, uin
 		}
 	}
 
-	// Lining up at the take-off point. Where the taxi route is too short
-	// for the check above to have reserved the runway, it is reserved here.
+	// Lining up at the take-off point. Coming straight from the start onto
+	// the runway, the check above has not reserved it yet.
 	if(ri == takeoff && state == taxiing) {
-		if(ri <= 2 && !block_reserver(takeoff_index, takeoff_index + 100, true)) {
+		if(ri == 2 && !block_reserver(takeoff_index, takeoff_index + 100, true)) {
 			restart_speed = 0;
 			return false;
 		}

@@ -846,3 +846,95 @@ TEST_F(Aircraft, RecordsKeepTheFlight)
 		}
 	}
 }
+
+
+// Taxiing on a route that never takes off, a stop tile with another
+// aircraft on it keeps the aircraft waiting; a taxiway tile does not.
+TEST_F(Aircraft, AnOccupiedStopTileBlocksTaxiing)
+{
+	build(home);
+	halthandle_t halt = haltestelle_t::create(home.stop(), owner);
+	ASSERT_TRUE(halt->add_grund(ground(home.stop()), false));
+	convoi_t *cnv = plane(home.start());
+	ASSERT_TRUE(plan(cnv, home.start(), home.stop()));
+	air_probe_t *v = front(cnv);
+	air_probe_t *parked = new_plane(home.stop());
+	std::unique_ptr<air_probe_t> owned(parked);
+	const struct { const char *name; koord k; bool enters; } cases[] = {
+		{ "stop tile", home.stop(), false },
+		{ "taxiway", koord((sint16)(home.x0 + 6), (sint16)(home.y + 1)), true },
+	};
+	for(const auto &c : cases) {
+		grund_t *gr = ground(c.k);
+		parked->clear_flag(obj_t::not_on_map);
+		ASSERT_TRUE(gr->obj_add(parked));
+		v->set_route_index((uint16)(cnv->get_route()->get_count() - 1));
+		sint32 restart = 5;
+		EXPECT_EQ(v->can_enter_tile(gr, restart, 0), c.enters) << c.name;
+		EXPECT_EQ(restart, c.enters ? -1 : 0) << c.name;
+		gr->obj_remove(parked);
+		parked->set_flag(obj_t::not_on_map);
+	}
+}
+
+
+// Leaving its convoy (as when the convoy is saved or broken up) the
+// aircraft on the departure runway frees it; joining again, as a loaded
+// aircraft does, it takes it again.
+TEST_F(Aircraft, LeavingAndJoiningTheConvoyKeepsTheRunwayRight)
+{
+	build(home);
+	build(east);
+	convoi_t *cnv = plane(home.start());
+	ASSERT_TRUE(plan(cnv, home.start(), east.stop(), 3));
+	air_probe_t *v = front(cnv);
+	ASSERT_TRUE(v->block_reserver(3, 103, true));
+	ASSERT_FALSE(held(cnv).empty());
+	v->set_convoi(nullptr);
+	EXPECT_EQ(v->get_convoi(), nullptr);
+	EXPECT_TRUE(held(cnv).empty());
+	EXPECT_TRUE(waiting_at(home, cnv).empty());
+	v->set_convoi(cnv);
+	EXPECT_EQ(held(cnv), departure_runway_indices());
+}
+
+
+// Indices of a damaged record may lie anywhere: the checks and moves of
+// every flight state stay inside the route.
+TEST_F(Aircraft, DamagedIndicesStayInsideTheRoute)
+{
+	build(home);
+	build(east);
+	convoi_t *cnv = plane(home.start(), convoi_t::WAITING_FOR_CLEARANCE);
+	ASSERT_TRUE(plan(cnv, home.start(), east.stop()));
+	air_probe_t *v = front(cnv);
+	const uint32 n = cnv->get_route()->get_count();
+	const struct { uint32 takeoff, touchdown, stop_search; } indices_cases[] = {
+		{ 0, 5, 7 },
+		{ 1, 2, 3 },
+		{ n + 5, n + 20, n + 40 },
+		{ 2, 19, 70000 },
+		{ 3, n - 1, n - 2 },
+		{ 3, air_vehicle_t::NO_INDEX, 4 },
+	};
+	for(const auto &c : indices_cases) {
+		for(sint32 s = -1; s <= 7; s++) {
+			v->set_indices(c.takeoff, c.touchdown, c.stop_search);
+			v->set_state((air_vehicle_t::flight_state)s);
+			v->initialise_journey(0, true);
+			for(uint32 i = 1; i < 2 * n && !v->is_at_route_end(); i++) {
+				grund_t *gr = world().lookup(cnv->get_route()->at(std::min<uint32>(v->get_route_index(), n - 1)));
+				sint32 restart = 0;
+				v->can_enter_tile(gr, restart, 0);
+				if(v->get_route_index() >= n) {
+					break;
+				}
+				v->hop(world().lookup(v->get_next_pos()));
+			}
+			v->leave_tile();
+			v->set_flag(obj_t::not_on_map);
+			v->block_reserver(0, n, false);
+		}
+	}
+	SUCCEED();
+}
