@@ -5,6 +5,7 @@
 
 #include "vehicle/air_vehicle.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "kelconvoi.h"
+#include "keldepot.h"
 #include "kelhalt.h"
 #include "kelworld.h"
 #include "bauer/vehikelbauer.h"
@@ -25,6 +27,7 @@
 #include "descriptor/vehicle_desc.h"
 #include "player/kelplay.h"
 #include "support/log_capture.h"
+#include "support/map_objects.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
 #include "support/vehicle_kinds.h"
@@ -937,4 +940,158 @@ TEST_F(Aircraft, DamagedIndicesStayInsideTheRoute)
 		}
 	}
 	SUCCEED();
+}
+
+
+namespace {
+
+// Two airports with a stop each and a hangar at the home airport's start
+// tile; aircraft fly between the stops by their convoys' own state
+// machines.
+class Airline : public Aircraft
+{
+protected:
+	halthandle_t home_stop, east_stop;
+
+	void SetUp() override
+	{
+		Aircraft::SetUp();
+		build(home);
+		build(east);
+		auto *hangar = new bare_depot_t<airdepot_t>(at(home.start()), air_wt);
+		hangar->set_owner(owner);
+		ground(home.start())->obj_add(hangar);
+		home_stop = haltestelle_t::create(home.stop(), owner);
+		EXPECT_TRUE(home_stop->add_grund(ground(home.stop()), false));
+		east_stop = haltestelle_t::create(east.stop(), owner);
+		EXPECT_TRUE(east_stop->add_grund(ground(east.stop()), false));
+	}
+
+	convoi_t *start_flight()
+	{
+		convoi_t *cnv = plane(home.start(), convoi_t::INITIAL);
+		schedule_t *s = new airplane_schedule_t();
+		EXPECT_TRUE(s->append(ground(east.stop())));
+		EXPECT_TRUE(s->append(ground(home.stop())));
+		s->finish_editing();
+		EXPECT_TRUE(cnv->set_schedule(s));
+		cnv->start();
+		return cnv;
+	}
+
+	// Air-way tiles held by any convoy, and waiting-list entries.
+	uint32 runway_bookings() const
+	{
+		uint32 n = 0;
+		for(sint16 y = 0; y < H_TILES; y++) {
+			for(sint16 x = 0; x < W; x++) {
+				if(const runway_t *rw = air_way(koord(x, y))) {
+					n += (rw->is_reserved() ? 1 : 0) + rw->get_waiting_convoys().get_count();
+				}
+			}
+		}
+		return n;
+	}
+};
+
+} // namespace
+
+
+// Two aircraft on one route for a game month: both take off, fly, land at
+// both stops again and again, one waiting or circling while the other
+// holds a runway; never two on one runway tile on the ground. Afterwards
+// no runway is held and no waiting list keeps a convoy.
+TEST_F(Airline, TwoAircraftFlyBetweenTwoAirportsForAMonth)
+{
+	convoi_t *first = start_flight();
+	convoi_t *planes[2] = { first, nullptr };
+	const uint32 frame = 50;
+	const uint32 month = 1u << world().get_settings().get_bits_per_month();
+	uint32 arrivals[2] = { 0, 0 };
+	bool took_off[2] = { false, false }, circled[2] = { false, false }, waited[2] = { false, false };
+	convoi_t::states before[2] = { convoi_t::INITIAL, convoi_t::INITIAL };
+	for(uint32 t = 0; t < month; t += frame) {
+		if(t == 20000) {
+			planes[1] = start_flight();
+		}
+		world().sync_step(frame, true, false);
+		if((t / frame) % 4 == 3) {
+			world().step();
+		}
+		for(int i = 0; i < 2; i++) {
+			if(!planes[i]) {
+				continue;
+			}
+			const convoi_t::states s = planes[i]->get_state();
+			if(s == convoi_t::LOADING && before[i] != convoi_t::LOADING) {
+				arrivals[i]++;
+			}
+			before[i] = s;
+			took_off[i] |= front(planes[i])->is_flying();
+			circled[i] |= front(planes[i])->get_flight_state() == air_vehicle_t::circling;
+			waited[i] |= s == convoi_t::WAITING_FOR_CLEARANCE && !front(planes[i])->is_flying();
+			ASSERT_NE(s, convoi_t::NO_ROUTE) << i << " at " << t;
+		}
+		if(planes[1] && !front(planes[0])->is_flying() && !front(planes[1])->is_flying()
+			&& planes[0]->get_state() != convoi_t::INITIAL && planes[1]->get_state() != convoi_t::INITIAL) {
+			const grund_t *gr = world().lookup(front(planes[0])->get_pos());
+			if(gr && gr->get_weg(air_wt) && !gr->get_depot()) {
+				ASSERT_NE(front(planes[0])->get_pos(), front(planes[1])->get_pos()) << t;
+			}
+		}
+	}
+	for(int i = 0; i < 2; i++) {
+		SCOPED_TRACE(i);
+		EXPECT_TRUE(took_off[i]);
+		EXPECT_GE(arrivals[i], 4u);
+	}
+	// The second aircraft started while the first was under way: at some
+	// point one waited on the ground and one circled for the other.
+	EXPECT_TRUE(circled[0] || circled[1]);
+	EXPECT_TRUE(waited[0] || waited[1]);
+	for(convoi_t *c : planes) {
+		c->destroy();
+	}
+	convoys.clear();
+	EXPECT_EQ(runway_bookings(), 0u);
+}
+
+
+// Two runs of the same two flights agree frame by frame: positions, flight
+// states, heights, speeds and the runway bookings.
+TEST_F(Airline, TheSameFlightsRunAlikeTwice)
+{
+	auto run = [this]() {
+		std::vector<sint64> trace;
+		convoi_t *planes[2] = { start_flight(), nullptr };
+		for(uint32 f = 0; f < 3000; f++) {
+			if(f == 300) {
+				planes[1] = start_flight();
+			}
+			world().sync_step(50, true, false);
+			if(f % 4 == 3) {
+				world().step();
+			}
+			for(convoi_t *c : planes) {
+				if(!c) {
+					continue;
+				}
+				const air_vehicle_t *v = front(c);
+				const koord3d p = v->get_pos();
+				trace.push_back(((sint64)p.x << 40) | ((sint64)p.y << 24) | ((sint64)c->get_state() << 16) | c->get_akt_speed());
+				trace.push_back(((sint64)v->get_flight_state() << 32) | ((sint64)(uint16)v->get_flight_height() << 16)
+					| (uint16)v->get_desired_height());
+			}
+			trace.push_back(runway_bookings());
+		}
+		return trace;
+	};
+	const std::vector<sint64> first = run();
+	TearDown();
+	SetUp();
+	const std::vector<sint64> second = run();
+	ASSERT_EQ(first.size(), second.size());
+	for(size_t i = 0; i < first.size(); i++) {
+		ASSERT_EQ(first[i], second[i]) << "entry " << i;
+	}
 }
