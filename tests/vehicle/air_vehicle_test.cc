@@ -31,6 +31,7 @@
 #include "support/tempdir.h"
 #include "support/test_world.h"
 #include "support/vehicle_kinds.h"
+#include "support/way_path.h"
 #include "support/way_paks.h"
 
 namespace {
@@ -139,16 +140,7 @@ protected:
 				ground(k)->neuen_weg_bauen(way, ribi_t::none, owner);
 			}
 		}
-		for(size_t i = 0; i < path.size(); i++) {
-			ribi_t::ribi r = ribi_t::none;
-			if(i > 0) {
-				r |= ribi_type(path[i - 1] - path[i]);
-			}
-			if(i + 1 < path.size()) {
-				r |= ribi_type(path[i + 1] - path[i]);
-			}
-			air_way(path[i])->set_ribi((ribi_t::ribi)(air_way(path[i])->get_ribi_unmasked() | r));
-		}
+		join_along(*w, path, air_wt);
 	}
 
 	void build(const airport_t &a)
@@ -1090,8 +1082,7 @@ TEST_F(Airline, TheSameFlightsRunAlikeTwice)
 	TearDown();
 	SetUp();
 	const std::vector<sint64> second = run();
-	ASSERT_EQ(first.size(), second.size());
-	for(size_t i = 0; i < first.size(); i++) {
-		ASSERT_EQ(first[i], second[i]) << "entry " << i;
-	}
+	const auto diff = std::mismatch(first.begin(), first.end(), second.begin(), second.end());
+	EXPECT_TRUE(diff.first == first.end() && diff.second == second.end())
+		<< "first difference at entry " << (diff.first - first.begin());
 }
