@@ -270,9 +270,6 @@ bool air_vehicle_t::is_target(const grund_t *gr, const grund_t *) const
 		const convoi_t *cnv = real_convoy();
 		return cnv && gr->get_halt() == target_stop && target_stop->is_reservable(gr, cnv->self_handle());
 	}
-	if(state == finding_stop_position) {
-		return false;
-	}
 	return is_runway_end(gr) && (gr->get_weg(air_wt)->get_ribi_unmasked() & runway_end_dir) != 0;
 }
 
