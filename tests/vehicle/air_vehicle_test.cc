@@ -638,6 +638,30 @@ TEST_F(Aircraft, CirclingWhileTheLandingRunwayIsRefused)
 }
 
 
+// Landed and taxiing, the aircraft frees the landing runway when it turns
+// onto the taxiway, not while it still rolls on the runway.
+TEST_F(Aircraft, TaxiingOffTheLandingRunwayFreesIt)
+{
+	build(home);
+	build(east);
+	convoi_t *cnv = plane(home.start());
+	ASSERT_TRUE(plan(cnv, home.start(), east.stop()));
+	air_probe_t *v = front(cnv);
+	const uint32 td = v->get_touchdown_index(), ss = v->get_stop_search_index();
+	const route_t *r = cnv->get_route();
+	ASSERT_TRUE(v->block_reserver(td, ss + 1, true));
+	v->set_state(air_vehicle_t::taxiing);
+	sint32 restart = 5;
+	v->set_route_index((uint16)(ss + 1));
+	EXPECT_TRUE(v->can_enter_tile(world().lookup(r->at(ss + 1)), restart, 0));
+	EXPECT_FALSE(held(cnv).empty());
+	v->set_route_index((uint16)(ss + 2));
+	EXPECT_TRUE(v->can_enter_tile(world().lookup(r->at(ss + 2)), restart, 0));
+	EXPECT_TRUE(held(cnv).empty());
+	EXPECT_TRUE(waiting_at(east, cnv).empty());
+}
+
+
 // At the end of the landing run a waiting convoy searches a free position
 // of its target stop, reserves it and takes the route there.
 TEST_F(Aircraft, FindingAStopPosition)
