@@ -17,6 +17,7 @@
 #include "../player/kelplay.h"
 #include "../vehicle/rail_vehicle.h"
 #include "../vehicle/road_vehicle.h"
+#include "../vehicle/air_vehicle.h"
 #include "../vehicle/water_vehicle.h"
 
 desc_registry_t<const vehicle_desc_t> vehicle_builder_t::desc_table("vehicle");
@@ -481,6 +482,9 @@ vehicle_t *vehicle_builder_t::build(koord3d k, player_t *player, convoi_t *cnv, 
 			break;
 		case water_wt:
 			v = new water_vehicle_t(k, vb, player, cnv);
+			break;
+		case air_wt:
+			v = new air_vehicle_t(k, vb, player, cnv);
 			break;
 		default:
 			dbg->fatal("vehicle_builder_t::build()", "cannot built a vehicle with waytype %i", (int)vb->get_waytype());

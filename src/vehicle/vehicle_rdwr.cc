@@ -2,6 +2,7 @@
 // one function, with the conversions older files need.
 
 #include "vehicle.h"
+#include "air_vehicle.h"
 #include "road_vehicle.h"
 #include "water_vehicle.h"
 
@@ -29,7 +30,7 @@ namespace {
 
 // Object type ids go up to 127; the table is indexed by them.
 constexpr int LOADER_SLOTS = 128;
-// Road vehicles and ships are read as such unless a test puts another
+// Road vehicles, ships and aircraft are read as such unless a test puts another
 // class in.
 struct loader_table_t
 {
@@ -38,6 +39,7 @@ struct loader_table_t
 	{
 		slot[obj_t::road_vehicle] = &road_vehicle_t::load_record;
 		slot[obj_t::water_vehicle] = &water_vehicle_t::load_record;
+		slot[obj_t::air_vehicle] = &air_vehicle_t::load_record;
 	}
 	vehicle_t::record_loader_t &operator[](int i) { return slot[i]; }
 };

@@ -1,5 +1,6 @@
 #include "support/vehicle_kinds.h"
 
+#include "vehicle/air_vehicle.h"
 #include "vehicle/road_vehicle.h"
 #include "vehicle/water_vehicle.h"
 
@@ -118,6 +119,9 @@ kind_vehicle_loaders_t::~kind_vehicle_loaders_t()
 		}
 		else if(t == obj_t::water_vehicle) {
 			own = &water_vehicle_t::load_record;
+		}
+		else if(t == obj_t::air_vehicle) {
+			own = &air_vehicle_t::load_record;
 		}
 		vehicle_t::set_record_loader(t, own);
 	}

@@ -30,6 +30,7 @@
 #include "support/tempdir.h"
 #include "support/test_world.h"
 #include "support/vehicle_kinds.h"
+#include "support/way_path.h"
 #include "support/way_desc_double.h"
 #include "vehicle/rail_vehicle.h"
 
@@ -141,16 +142,7 @@ protected:
 				ground(k)->neuen_weg_bauen(t, ribi_t::none, owner);
 			}
 		}
-		for(size_t i = 0; i < path.size(); i++) {
-			ribi_t::ribi r = ribi_t::none;
-			if(i > 0) {
-				r |= ribi_type(path[i - 1] - path[i]);
-			}
-			if(i + 1 < path.size()) {
-				r |= ribi_type(path[i + 1] - path[i]);
-			}
-			track(path[i])->set_ribi((ribi_t::ribi)(track(path[i])->get_ribi_unmasked() | r));
-		}
+		join_along(*w, path, track_wt);
 	}
 	// The tiles x0..x1 (either way) of a row.
 	static std::vector<koord> row(sint16 y, sint16 x0, sint16 x1)
