@@ -20,6 +20,7 @@
 #include "dataobj/loadsave.h"
 #include "dataobj/schedule.h"
 #include "descriptor/vehicle_desc.h"
+#include "player/finance.h"
 #include "player/kelplay.h"
 #include "support/log_capture.h"
 #include "support/savegame_file.h"
@@ -503,10 +504,11 @@ protected:
 	std::unique_ptr<vehicle_kinds_t> kinds;
 	plainstring saved_pak;
 
-	static pak_vehicle_t kind(const char *name, waytype_t wt, uint32 power)
+	static pak_vehicle_t kind(const char *name, waytype_t wt, uint32 power, uint32 price)
 	{
 		pak_vehicle_t v = plain_vehicle_kind(name, (uint8)wt);
 		v.power = power;
+		v.price = price;
 		v.topspeed = 60;
 		v.weight = 8000;
 		// A whole tile each: vehicles on neighbouring tiles stand as a
@@ -521,8 +523,8 @@ protected:
 		saved_pak = env_t::objfilename;
 		env_t::objfilename = "pak.test/";
 		haltestelle_t::destroy_all();
-		kinds = std::make_unique<vehicle_kinds_t>(std::vector<pak_vehicle_t>{ kind("Bus", road_wt, 100),
-			kind("Engine", track_wt, 500), kind("Coach", track_wt, 0), kind("Ferry", water_wt, 200) });
+		kinds = std::make_unique<vehicle_kinds_t>(std::vector<pak_vehicle_t>{ kind("Bus", road_wt, 100, 30000),
+			kind("Engine", track_wt, 500, 90000), kind("Coach", track_wt, 0, 20000), kind("Ferry", water_wt, 200, 50000) });
 		rail_vehicle_t::register_record_loaders();
 		const way_desc_t *road = add_type("road", road_wt, 50);
 		const way_desc_t *track = add_type("track", track_wt, 80);
@@ -654,6 +656,31 @@ TEST_F(ConvoyWorldRecord, ConvoysOfEveryWaytypeSaveLoadAndSaveToTheSameBytes)
 		const schiene_t *track = static_cast<const schiene_t *>(ground(koord(x, 3))->get_weg(track_wt));
 		ASSERT_NE(track, nullptr);
 		EXPECT_EQ(track->get_reserved_convoi().get_rep(), convoy("Train")) << x;
+	}
+}
+
+
+TEST_F(ConvoyWorldRecord, ALoadedCompanyOwnsItsConvoysAsAssetsByTransportType)
+{
+	const std::string path = dir.file("assets.sve");
+	ASSERT_TRUE(world().save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+	ASSERT_TRUE(world().load(path.c_str()));
+	const finance_t *f = world().get_player(0)->get_finance();
+	const struct {
+		transport_type tt;
+		sint64 value;
+	} cases[] = {
+		{ TT_TRUCK, convoy("Bus")->calc_restwert() },
+		{ TT_TRAIN, convoy("Train")->calc_restwert() },
+		{ TT_SHIP, convoy("Ferry")->calc_restwert() },
+		{ TT_ALL, convoy("Bus")->calc_restwert() + convoy("Train")->calc_restwert() + convoy("Ferry")->calc_restwert() },
+		{ TT_AIR, 0 },
+	};
+	ASSERT_GT(convoy("Train")->calc_restwert(), 0);
+	for(const auto &c : cases) {
+		SCOPED_TRACE((int)c.tt);
+		EXPECT_EQ(f->get_history_veh_month(c.tt, 0, ACCT_ASSETS), c.value);
+		EXPECT_EQ(f->get_history_veh_year(c.tt, 0, ACCT_ASSETS), c.value);
 	}
 }
 
