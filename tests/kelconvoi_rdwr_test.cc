@@ -121,6 +121,32 @@ protected:
 		return back;
 	}
 
+	// A driving train read back whose two vehicles stand both at the start
+	// of one tile, where the trailer should stand half a tile behind the
+	// tractor, on a route along row 1 of `route_tiles` tiles from x = 1.
+	convoi_t *read_broken_train(sint16 route_tiles, koord3d at)
+	{
+		convoi_t *cnv = make();
+		cnv->get_route()->clear();
+		for(sint16 x = 1; x <= route_tiles; x++) {
+			cnv->get_route()->append(koord3d(x, 1, 0));
+		}
+		for(uint8 i = 0; i < 2; i++) {
+			vehicle_t *v = cnv->get_vehikel(i);
+			v->set_pos(at);
+			v->set_direction(v->calc_set_direction(at - koord3d(1, 0, 0), at));
+			if(route_tiles > 0) {
+				v->initialise_journey((uint16)at.x, false);
+			}
+		}
+		cnv->set_state(convoi_t::DRIVING);
+		convoi_t *back = round_trip(cnv, "0.120.7.18");
+		if(back) {
+			world().add_convoi(back->self_handle());
+		}
+		return back;
+	}
+
 	// Reads a convoy from the bytes of a record, the field at `offset`
 	// after the record's start replaced by `value`.
 	std::string read_patched(convoi_t *cnv, size_t offset, sint32 value, convoi_t **back)
@@ -372,19 +398,8 @@ TEST_F(ConvoyRecord, ALineWhoseScheduleNoLongerFitsGivesWayToOneThatFits)
 
 TEST_F(ConvoyRecord, ABrokenTrainWithoutRouteWaitsForOne)
 {
-	convoi_t *cnv = make();
-	cnv->get_route()->clear();
-	// Both vehicles at the start of one tile: the trailer should stand
-	// half a tile behind the tractor.
-	for(uint8 i = 0; i < 2; i++) {
-		vehicle_t *v = cnv->get_vehikel(i);
-		v->set_pos(koord3d(2, 1, 0));
-		v->set_direction(v->calc_set_direction(koord3d(1, 1, 0), koord3d(2, 1, 0)));
-	}
-	cnv->set_state(convoi_t::DRIVING);
-	convoi_t *back = round_trip(cnv, "0.120.7.18");
+	convoi_t *back = read_broken_train(0, koord3d(2, 1, 0));
 	ASSERT_NE(back, nullptr);
-	world().add_convoi(back->self_handle());
 	log_capture_t log;
 	back->finish_rd();
 	EXPECT_TRUE(log.contains("is broken => realign")) << log.text();
@@ -766,23 +781,8 @@ TEST_F(ConvoyRecord, TheTimeLeftAtAStopWithAWaitingLimitIsStoredAndKept)
 
 TEST_F(ConvoyRecord, ABrokenTrainOnARouteIsDrivenIntoOrderAlongIt)
 {
-	convoi_t *cnv = make();
-	cnv->get_route()->clear();
-	for(sint16 x = 1; x <= 6; x++) {
-		cnv->get_route()->append(koord3d(x, 1, 0));
-	}
-	// Both vehicles at the start of the third tile of the route.
-	for(uint8 i = 0; i < 2; i++) {
-		vehicle_t *v = cnv->get_vehikel(i);
-		v->set_pos(koord3d(3, 1, 0));
-		v->set_direction(v->calc_set_direction(koord3d(2, 1, 0), koord3d(3, 1, 0)));
-	}
-	cnv->set_state(convoi_t::DRIVING);
-	cnv->get_vehikel(0)->initialise_journey(3, false);
-	cnv->get_vehikel(1)->initialise_journey(3, false);
-	convoi_t *back = round_trip(cnv, "0.120.7.18");
+	convoi_t *back = read_broken_train(6, koord3d(3, 1, 0));
 	ASSERT_NE(back, nullptr);
-	world().add_convoi(back->self_handle());
 	log_capture_t log;
 	back->finish_rd();
 	EXPECT_TRUE(log.contains("is broken => realign")) << log.text();
