@@ -136,7 +136,7 @@ protected:
 			v->set_pos(at);
 			v->set_direction(v->calc_set_direction(at - koord3d(1, 0, 0), at));
 			if(route_tiles > 0) {
-				v->initialise_journey((uint16)at.x, false);
+				v->initialise_journey((uint16)(at.x - 1), false);
 			}
 		}
 		cnv->set_state(convoi_t::DRIVING);
