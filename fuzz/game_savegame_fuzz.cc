@@ -7,10 +7,10 @@
 //
 // The input is the plain binary file, header and stream, as karte_t::save
 // writes it uncompressed. The paks are the demo pakset with a power line
-// and the vehicles of tools/lib/gameseeds; the seeds in
+// and the ferry of tools/lib/gameseeds; the seeds in
 // fuzz/corpus/game_savegame_fuzz/ are written by tools/mkgameseeds from
 // its furnished world (roads, a crossing, a signal, a power line, labels,
-// stops, a line with a bus, two companies, news). Run with
+// stops, a line with a bus, a train, a ferry, two companies, news). Run with
 // -detect_leaks=0: a fatal error leaves what the record being read had
 // made.
 

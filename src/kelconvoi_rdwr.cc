@@ -25,6 +25,7 @@
 #include "obj/crossing.h"
 #include "player/kelplay.h"
 #include "utils/log.h"
+#include "vehicle/rail_vehicle.h"
 #include "vehicle/vehicle.h"
 
 
@@ -405,8 +406,15 @@ void convoi_t::rdwr(loadsave_t *file)
 				continue;
 			}
 			if(i == 0 && v->get_typ() == obj_t::rail_vehicle && v->get_desc()->get_waytype() == monorail_wt) {
-				// Old files stored monorail trains as rail vehicles: the rest
-				// of the train is read as what it is.
+				// Old files stored monorail trains as rail vehicles: the front
+				// one becomes what it is, and the rest of the train is read
+				// as such.
+				vehicle_t *mono = new monorail_vehicle_t(v->get_pos(), v->get_desc(), v->get_owner(), nullptr);
+				mono->set_flag(obj_t::not_on_map);
+				v->discard_cargo();
+				v->set_flag(obj_t::not_on_map);
+				delete v;
+				v = mono;
 				monorail = true;
 			}
 			vehicle[slot++] = v;

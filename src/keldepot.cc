@@ -33,6 +33,10 @@ namespace {
 constexpr ptrdiff_t CONVOI_WINDOW_MAGIC = 193;
 constexpr ptrdiff_t CONVOI_DETAIL_MAGIC = 65729;
 
+// Far more vehicles than any depot is given in a game; a stored count above
+// it comes from a damaged file.
+constexpr sint32 MAX_STORED_VEHICLES = 1 << 16;
+
 // A message box on the machine that issued the command.
 void show_message(const char *text)
 {
@@ -739,6 +743,10 @@ void depot_t::rdwr_vehikel(slist_tpl<vehicle_t *> &list, loadsave_t *file)
 	if(count < 0) {
 		dbg->error("depot_t::vehikel_laden()", "invalid vehicle count %d", (int)count);
 		count = 0;
+	}
+	// More vehicles than a depot could ever be given is a damaged count.
+	if(count > MAX_STORED_VEHICLES) {
+		dbg->fatal("depot_t::vehikel_laden()", "savegame corrupt: %d vehicles in a depot", (int)count);
 	}
 	dbg->message("depot_t::vehikel_laden()", "loading %d vehicles", (int)count);
 	// The count comes from the file: vehicles are read one by one and only

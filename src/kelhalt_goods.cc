@@ -464,7 +464,9 @@ system_color_t haltestelle_t::recalc_status()
 	else if(status_bits == 1) {
 		colour = STATUS_ORANGE;
 	}
-	else if(financial_history[0][HALT_DEPARTED] + financial_history[0][HALT_WAITING] == 0) {
+	// Values read from a damaged file may be anything: the sum wraps, never
+	// traps.
+	else if((uint64)financial_history[0][HALT_DEPARTED] + (uint64)financial_history[0][HALT_WAITING] == 0) {
 		colour = STATUS_YELLOW;
 	}
 	else {

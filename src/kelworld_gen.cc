@@ -924,6 +924,10 @@ void karte_t::init(settings_t *sets, const sint8 *h_field)
 		if(company[i]) {
 			company[i]->set_active(settings.get_player_active(i));
 		}
+		else {
+			// A slot without a company is not active, as a loaded game has it.
+			settings.set_player_active(i, false);
+		}
 	}
 	active_company = company[0];
 	active_company_nr = 0;

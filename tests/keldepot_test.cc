@@ -37,6 +37,7 @@
 #include "support/tempdir.h"
 #include "support/test_world.h"
 #include "support/vehicle_kinds.h"
+#include "utils/log.h"
 #include "vehicle/road_vehicle.h"
 
 namespace {
@@ -325,6 +326,32 @@ TEST_F(DepotTest, TheStoreComesBackFromASavegameInReverseOrder)
 		delete v;
 	}
 	EXPECT_EQ(months, (std::vector<sint32>{ 30, 20, 10 }));
+}
+
+
+TEST_F(DepotTest, AStoreCountNoDepotHoldsFailsTheLoadBeforeAnyVehicleIsRead)
+{
+	for(const sint32 count : { 0x7FFFFFFF, (1 << 16) + 1 }) {
+		SCOPED_TRACE(count);
+		slist_tpl<vehicle_t *> back;
+		std::string error;
+		write_then_read(dir.file("count.sve"), loadsave_t::binary, "0.120.7.18",
+			[&](loadsave_t &f) {
+				sint32 n = count;
+				f.rdwr_long(n);
+			},
+			[&](loadsave_t &f) {
+				try {
+					trap_fatal_errors_t trap;
+					depot->rdwr_vehikel(back, &f);
+				}
+				catch(const trapped_fatal_error_t &e) {
+					error = e.what();
+				}
+			});
+		EXPECT_NE(error.find("savegame corrupt: " + std::to_string(count) + " vehicles in a depot"), std::string::npos) << error;
+		EXPECT_TRUE(back.empty());
+	}
 }
 
 

@@ -1,6 +1,7 @@
 #include "kelhalt.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -462,6 +463,15 @@ TEST_F(WaitingGoods, TheStatusColourFollowsWaitingGoodsAndUnhappyPassengers)
 		EXPECT_EQ(a->is_overcrowded(1), c.mail > 32);
 		EXPECT_EQ(a->is_overcrowded(goods("Coal")->get_index()), c.coal > 32);
 	}
+}
+
+
+TEST_F(WaitingGoods, HugeCountsFromADamagedFileGiveAColourWithoutOverflow)
+{
+	const halthandle_t a = stop_at(koord(2, 2));
+	a->book(INT64_MAX, haltestelle_t::HALT_DEPARTED);
+	a->book(INT64_MAX - 5, haltestelle_t::HALT_WAITING);
+	EXPECT_EQ(a->recalc_status(), specialcolormap_all_day[140]);
 }
 
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "../kelconvoi.h"
+#include "../keldepot.h"
 #include "../kelhalt.h"
 #include "../kelplan.h"
 #include "../kelmesg.h"
@@ -40,6 +42,7 @@
 #include "../utils/cbuffer.h"
 #include "../utils/kelstring.h"
 #include "../utils/log.h"
+#include "../vehicle/vehicle.h"
 
 
 namespace {
@@ -243,9 +246,27 @@ void player_t::update_assets(sint64 delta, waytype_t wt)
 
 void player_t::calc_assets()
 {
-	// Vehicles do not know their sale value yet: the company owns no
-	// vehicle assets until they do.
+	// The sale value of the company's convoys and of the vehicles stored
+	// in its depots, by transport type and in all.
 	sint64 assets[TT_MAX] = {};
+	auto add = [&assets](sint64 value, waytype_t wt) {
+		assets[finance_t::translate_waytype_to_tt(wt)] += value;
+		assets[TT_ALL] += value;
+	};
+	if(karte_t::world) {
+		for(const convoihandle_t &cnv : karte_t::world->convoys()) {
+			if(cnv.is_bound() && cnv->get_owner() == this && cnv->get_vehicle_count() > 0) {
+				add(cnv->calc_restwert(), cnv->get_vehikel(0)->get_waytype());
+			}
+		}
+	}
+	for(const depot_t *depot : depot_t::get_depot_list()) {
+		if(depot->get_owner() == this) {
+			for(const vehicle_t *v : depot->get_vehicle_list()) {
+				add(v->calc_sale_value(), v->get_waytype());
+			}
+		}
+	}
 	finance->set_assets(assets);
 }
 

@@ -30,8 +30,10 @@ namespace {
 
 // Object type ids go up to 127; the table is indexed by them.
 constexpr int LOADER_SLOTS = 128;
-// Road vehicles, ships and aircraft are read as such unless a test puts another
-// class in.
+// Road vehicles, ships and aircraft are read as such unless a test puts
+// another class in; rail vehicles register theirs (rail_vehicle_t::
+// register_record_loaders). A slot without a loader makes a convoy record
+// that holds such a vehicle fail with "Can't load vehicle type".
 struct loader_table_t
 {
 	vehicle_t::record_loader_t slot[LOADER_SLOTS];

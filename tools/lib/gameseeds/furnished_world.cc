@@ -2,6 +2,8 @@
 
 #include "gameseeds/furnished_world.h"
 
+#include <vector>
+
 #include "bauer/hausbauer.h"
 #include "bauer/vehikelbauer.h"
 #include "bauer/wegbauer.h"
@@ -27,6 +29,7 @@
 #include "obj/leitung2.h"
 #include "obj/roadsign.h"
 #include "obj/signal.h"
+#include "pakwriter/crossing_sign_vehicle_nodes.h"
 #include "pakwriter/pak_writer.h"
 #include "pakwriter/way_nodes.h"
 #include "player/kelplay.h"
@@ -48,16 +51,25 @@ bool load_seed_paks(const std::string &folder, std::string &error)
 	if(!write_demo_pakset(folder, error)) {
 		return false;
 	}
-	// The demo pakset has no power line.
+	// The demo pakset has no power line and no ship.
 	pak_way_t power;
 	power.name = "Power";
 	power.fields.waytype = (uint8)powerline_wt;
 	power.fields.topspeed = 1;
+	pak_vehicle_t boat;
+	boat.name = "Ferry";
+	boat.waytype = (uint8)water_wt;
+	boat.freight = "Passagiere";
+	boat.capacity = 20;
+	boat.topspeed = 30;
+	boat.power = 200;
+	boat.weight = 30000;
 	pak_node_t root = pak_root_node();
 	root.add_child(pak_way_node(power));
+	root.add_child(pak_vehicle_node(boat));
 	std::string why;
 	if(!pak_writer_t::write_file(folder + "/power.pak", root, pak_writer_t::NEWEST_VERSION, &why)) {
-		error = "cannot write the power line: " + why;
+		error = "cannot write the power line and the ferry: " + why;
 		return false;
 	}
 	if(!obj_reader_t::load((folder + "/").c_str(), "Loading paks ...") || !obj_reader_t::finish_loading()) {
@@ -195,6 +207,40 @@ karte_t *make_furnished_world(std::string &error)
 	cnv->set_line(line);
 	cnv->set_name("Shuttle", false);
 	cnv->start();
+
+	// A train of an engine and a coach along the railway, and a ferry
+	// across the lake, each shuttling between the ends of its way.
+	auto shuttle = [&](const std::vector<const char *> &kinds, koord from, koord to, schedule_t *route, const char *name) {
+		convoi_t *c = new convoi_t(company);
+		for(const char *kind : kinds) {
+			const vehicle_desc_t *d = vehicle_builder_t::get_info(kind);
+			vehicle_t *veh = d ? vehicle_builder_t::build(ground(from.x, from.y)->get_pos(), company, c, d) : nullptr;
+			if(veh == nullptr) {
+				delete route;
+				c->destroy();
+				return false;
+			}
+			veh->set_flag(obj_t::not_on_map);
+			c->add_vehikel(veh);
+		}
+		const bool planned = route->append(ground(from.x, from.y)) && route->append(ground(to.x, to.y));
+		route->finish_editing();
+		if(!planned || !c->set_schedule(route)) {
+			// A refused schedule stays with the caller.
+			delete route;
+			c->destroy();
+			return false;
+		}
+		c->set_name(name, false);
+		c->start();
+		return true;
+	};
+	if(!shuttle({ "Steam locomotive", "Coach" }, koord(2, RAIL_ROW), koord(13, RAIL_ROW), new train_schedule_t(), "Local train")) {
+		return fail("no train");
+	}
+	if(!shuttle({ "Ferry" }, koord(14, 0), koord(15, 1), new ship_schedule_t(), "Lake ferry")) {
+		return fail("no ferry");
+	}
 
 	// Money booked, and news.
 	player_t::book_construction_costs(company, -12345, koord(1, 1));

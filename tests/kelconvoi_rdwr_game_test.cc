@@ -1,0 +1,179 @@
+// Convoys in the running game on the demo pakset: a bus and a train driving
+// when the game is saved come back where they stood when it is loaded, the
+// game saves the same convoys again, and they drive on.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bauer/hausbauer.h"
+#include "bauer/wegbauer.h"
+#include "boden/grund.h"
+#include "boden/wege/schiene.h"
+#include "dataobj/loadsave.h"
+#include "dataobj/environment.h"
+#include "dataobj/schedule.h"
+#include "descriptor/way_desc.h"
+#include "kelconvoi.h"
+#include "keldepot.h"
+#include "kelworld.h"
+#include "player/kelplay.h"
+#include "support/game_harness.h"
+#include "support/grass_band.h"
+#include "vehicle/vehicle.h"
+
+namespace {
+
+class ConvoyRecordGame : public game_harness_t
+{
+protected:
+	static constexpr int LENGTH = 14;
+
+	grund_t *ground(koord k) const { return world()->lookup(surface(k)); }
+
+	// Where a convoy's vehicles stand and how it drives.
+	struct snapshot_t
+	{
+		convoi_t::states state;
+		std::vector<koord3d> tiles;
+		std::vector<int> steps;
+		bool operator==(const snapshot_t &o) const { return state == o.state && tiles == o.tiles && steps == o.steps; }
+	};
+	static snapshot_t snapshot(const convoi_t *cnv)
+	{
+		snapshot_t s{ cnv->get_state(), {}, {} };
+		for(uint8 i = 0; i < cnv->get_vehicle_count(); i++) {
+			s.tiles.push_back(cnv->get_vehikel(i)->get_pos());
+			s.steps.push_back(cnv->get_vehikel(i)->get_steps());
+		}
+		return s;
+	}
+
+	// A way of the type along row y from x0 eastwards, with a depot of
+	// the kind at its west end, and a convoy of the kinds bought there and
+	// sent to the way's east end.
+	convoihandle_t line_with_depot(koord west, const char *way, const char *depot_kind, const std::vector<const char *> &kinds,
+		schedule_t *plan)
+	{
+		player_t *company = world()->get_player(0);
+		const way_desc_t *desc = way_builder_t::get_desc(way);
+		EXPECT_NE(desc, nullptr) << way;
+		for(int x = 0; x < LENGTH; x++) {
+			const koord k((sint16)(west.x + x), west.y);
+			weg_t *w = weg_t::alloc(desc->get_waytype());
+			w->set_desc(desc);
+			ground(k)->neuen_weg_bauen(w, (ribi_t::ribi)((x > 0 ? ribi_t::west : 0) | (x + 1 < LENGTH ? ribi_t::east : 0)), company);
+		}
+		depot_t *depot = dynamic_cast<depot_t *>(
+			hausbauer_t::build_station_extension_depot(company, ground(west)->get_pos(), 1, hausbauer_t::get_desc(depot_kind), nullptr));
+		EXPECT_NE(depot, nullptr) << depot_kind;
+		if(depot == nullptr) {
+			delete plan;
+			return convoihandle_t();
+		}
+		depot->call_depot_tool('a', convoihandle_t(), kinds[0]);
+		EXPECT_EQ(depot->convoi_count(), 1u);
+		const convoihandle_t cnv = depot->get_convoi(0);
+		for(size_t i = 1; i < kinds.size(); i++) {
+			depot->call_depot_tool('a', cnv, kinds[i]);
+		}
+		EXPECT_EQ(cnv->get_vehicle_count(), kinds.size());
+		EXPECT_TRUE(plan->append(ground(koord((sint16)(west.x + LENGTH - 1), west.y))));
+		plan->finish_editing();
+		EXPECT_TRUE(cnv->set_schedule(plan));
+		depot->call_depot_tool('b', cnv, nullptr);
+		return cnv;
+	}
+
+	// The savegame stream of a file, whatever its packing.
+	static std::string stream_of(const std::string &path)
+	{
+		loadsave_t in;
+		std::string content;
+		if(!in.rd_open(path.c_str())) {
+			return content;
+		}
+		char buf[4096];
+		size_t got;
+		while((got = in.read(buf, sizeof(buf))) > 0) {
+			content.append(buf, got);
+		}
+		return content;
+	}
+};
+
+} // namespace
+
+
+TEST_F(ConvoyRecordGame, DrivingConvoysComeBackWhereTheyStoodAndDriveOn)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start());
+		const koord mid = find_grass_band(world(), LENGTH, 1);
+		ASSERT_NE(mid, koord::invalid);
+		const koord road_row(mid.x, (sint16)(mid.y - 1));
+		const koord rail_row(mid.x, (sint16)(mid.y + 1));
+		const convoihandle_t bus = line_with_depot(road_row, "country_road", "RoadDepot", { "Bus" }, new truck_schedule_t());
+		const convoihandle_t train
+			= line_with_depot(rail_row, "track", "RailDepot", { "Steam locomotive", "Coach" }, new train_schedule_t());
+		ASSERT_TRUE(bus.is_bound() && train.is_bound());
+		const uint16 ids[] = { bus.get_id(), train.get_id() };
+
+		// Both out of their depots and on their way.
+		auto under_way = [&](const convoihandle_t &cnv, koord west) {
+			return cnv->get_state() == convoi_t::DRIVING && cnv->get_vehikel(cnv->get_vehicle_count() - 1)->get_pos().get_2d().x > west.x + 1;
+		};
+		for(int frame = 0; frame < 8000 && !(under_way(bus, road_row) && under_way(train, rail_row)); frame++) {
+			step_frames(1);
+			ASSERT_TRUE(bus.is_bound() && train.is_bound());
+		}
+		ASSERT_TRUE(under_way(bus, road_row)) << convoi_t::state_names[bus->get_state()];
+		ASSERT_TRUE(under_way(train, rail_row)) << convoi_t::state_names[train->get_state()];
+		std::map<uint16, snapshot_t> before;
+		for(const convoihandle_t &cnv : { bus, train }) {
+			before[cnv.get_id()] = snapshot(cnv.get_rep());
+		}
+
+		const std::string first = user_dir() + "save/convoys.sve";
+		const std::string second = user_dir() + "save/convoys_again.sve";
+		ASSERT_TRUE(world()->save(first.c_str(), loadsave_t::save_mode, env_t::savegame_version_str, false));
+		ASSERT_TRUE(world()->load(first.c_str())) << world()->get_load_error();
+		ASSERT_TRUE(world()->save(second.c_str(), loadsave_t::save_mode, env_t::savegame_version_str, false));
+		const std::string saved = stream_of(first);
+		ASSERT_FALSE(saved.empty());
+		EXPECT_TRUE(saved == stream_of(second)) << "the loaded game saves the same file";
+
+		ASSERT_EQ(world()->convoys().get_count(), 2u);
+		for(const uint16 id : ids) {
+			SCOPED_TRACE(id);
+			convoihandle_t cnv;
+			cnv.set_id(id);
+			ASSERT_TRUE(cnv.is_bound());
+			EXPECT_TRUE(snapshot(cnv.get_rep()) == before[id]);
+			for(uint8 i = 0; i < cnv->get_vehicle_count(); i++) {
+				EXPECT_TRUE(world()->lookup(cnv->get_vehikel(i)->get_pos())->obj_ist_da(cnv->get_vehikel(i)));
+			}
+		}
+		convoihandle_t loaded_train;
+		loaded_train.set_id(train.get_id());
+		for(const koord3d &tile : before[train.get_id()].tiles) {
+			const schiene_t *track = static_cast<const schiene_t *>(world()->lookup(tile)->get_weg(track_wt));
+			ASSERT_NE(track, nullptr);
+			EXPECT_EQ(track->get_reserved_convoi(), loaded_train) << tile.get_str();
+		}
+
+		// They drive on towards the end of their ways.
+		for(int frame = 0; frame < 1500; frame++) {
+			step_frames(1);
+		}
+		for(const uint16 id : ids) {
+			SCOPED_TRACE(id);
+			convoihandle_t cnv;
+			cnv.set_id(id);
+			ASSERT_TRUE(cnv.is_bound());
+			EXPECT_GT(cnv->get_vehikel(0)->get_pos().x, before[id].tiles[0].x) << convoi_t::state_names[cnv->get_state()];
+		}
+	});
+}
