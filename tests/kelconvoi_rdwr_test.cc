@@ -510,9 +510,9 @@ TEST_F(ConvoyRecord, AConvoyOfAnEmptyCompanySlotIsReadWithoutOwner)
 
 namespace {
 
-// A small world with a road, a railway and a lake, and on each a convoy
-// of the program's own vehicle classes driving along its route: a bus, a
-// train of an engine and a coach, and a ferry.
+// A small world with a road, a railway, a lake and a taxiway, and on each
+// a convoy of the program's own vehicle classes driving along its route: a
+// bus, a train of an engine and a coach, a ferry and a taxiing aircraft.
 class ConvoyWorldRecord : public way_test_t
 {
 protected:
@@ -539,21 +539,25 @@ protected:
 		env_t::objfilename = "pak.test/";
 		haltestelle_t::destroy_all();
 		kinds = std::make_unique<vehicle_kinds_t>(std::vector<pak_vehicle_t>{ kind("Bus", road_wt, 100, 30000),
-			kind("Engine", track_wt, 500, 90000), kind("Coach", track_wt, 0, 20000), kind("Ferry", water_wt, 200, 50000) });
+			kind("Engine", track_wt, 500, 90000), kind("Coach", track_wt, 0, 20000), kind("Ferry", water_wt, 200, 50000),
+			kind("Plane", air_wt, 800, 150000) });
 		rail_vehicle_t::register_record_loaders();
 		const way_desc_t *road = add_type("road", road_wt, 50);
 		const way_desc_t *track = add_type("track", track_wt, 80);
+		const way_desc_t *taxiway = add_type("taxiway", air_wt, 60);
 		player_t *owner = world().get_player(0);
 		for(sint16 x = 0; x < 8; x++) {
 			const ribi_t::ribi dirs = x == 0 ? ribi_t::east : x == 7 ? ribi_t::west : ribi_t::eastwest;
 			build(koord(x, 1), road, dirs, owner);
 			build(koord(x, 3), track, dirs, owner);
+			build(koord(x, 4), taxiway, dirs, owner);
 			w->set_water(koord(x, 6), 0, -2);
 			w->set_water(koord(x, 7), 0, -2);
 		}
 		drive(owner, { "Bus" }, 1, new truck_schedule_t(), "Bus");
 		drive(owner, { "Engine", "Coach" }, 3, new train_schedule_t(), "Train");
 		drive(owner, { "Ferry" }, 6, new ship_schedule_t(), "Ferry");
+		drive(owner, { "Plane" }, 4, new airplane_schedule_t(), "Plane");
 	}
 
 	void TearDown() override
@@ -645,8 +649,9 @@ TEST_F(ConvoyWorldRecord, ConvoysOfEveryWaytypeSaveLoadAndSaveToTheSameBytes)
 		{ "Bus", 1, obj_t::road_vehicle, 1 },
 		{ "Train", 3, obj_t::rail_vehicle, 2 },
 		{ "Ferry", 6, obj_t::water_vehicle, 1 },
+		{ "Plane", 4, obj_t::air_vehicle, 1 },
 	};
-	ASSERT_EQ(world().convoys().get_count(), 3u);
+	ASSERT_EQ(world().convoys().get_count(), 4u);
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.name);
 		const convoi_t *cnv = convoy(c.name);
@@ -688,8 +693,9 @@ TEST_F(ConvoyWorldRecord, ALoadedCompanyOwnsItsConvoysAsAssetsByTransportType)
 		{ TT_TRUCK, convoy("Bus")->calc_restwert() },
 		{ TT_TRAIN, convoy("Train")->calc_restwert() },
 		{ TT_SHIP, convoy("Ferry")->calc_restwert() },
-		{ TT_ALL, convoy("Bus")->calc_restwert() + convoy("Train")->calc_restwert() + convoy("Ferry")->calc_restwert() },
-		{ TT_AIR, 0 },
+		{ TT_AIR, convoy("Plane")->calc_restwert() },
+		{ TT_ALL, convoy("Bus")->calc_restwert() + convoy("Train")->calc_restwert() + convoy("Ferry")->calc_restwert()
+				+ convoy("Plane")->calc_restwert() },
 	};
 	ASSERT_GT(convoy("Train")->calc_restwert(), 0);
 	for(const auto &c : cases) {
@@ -715,14 +721,14 @@ TEST_F(ConvoyWorldRecord, AConvoyOfAnEmptyCompanySlotIsDroppedOnLoadingAndLeaves
 	log_capture_t log;
 	ASSERT_TRUE(load_bytes("ownerless.sve", bytes));
 	EXPECT_TRUE(log.contains("has no company: removed")) << log.text();
-	EXPECT_EQ(world().convoys().get_count(), 2u);
+	EXPECT_EQ(world().convoys().get_count(), 3u);
 	EXPECT_EQ(convoy("Ferry"), nullptr);
 	EXPECT_NE(convoy("Bus"), nullptr);
 	EXPECT_EQ(ground(koord(4, 6))->obj_count(), 0);
 	// What is left saves and loads again.
 	save("again.sve");
 	ASSERT_TRUE(world().load(dir.file("again.sve").c_str()));
-	EXPECT_EQ(world().convoys().get_count(), 2u);
+	EXPECT_EQ(world().convoys().get_count(), 3u);
 }
 
 
@@ -739,7 +745,7 @@ TEST_F(ConvoyWorldRecord, LoadedConvoysDriveOnFromWhereTheyStood)
 	}
 	// The hand-built train holds no reservation ahead of it, which a
 	// train driving in a game does: the running game's test drives one on.
-	for(const char *name : { "Bus", "Ferry" }) {
+	for(const char *name : { "Bus", "Ferry", "Plane" }) {
 		SCOPED_TRACE(name);
 		const convoi_t *cnv = convoy(name);
 		ASSERT_NE(cnv, nullptr);
