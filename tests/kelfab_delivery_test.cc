@@ -13,6 +13,7 @@
 #include "descriptor/factory_desc.h"
 #include "kelcity.h"
 #include "kelware.h"
+#include "support/demo_bus_line.h"
 #include "support/stop_world.h"
 #include "utils/kelrandom.h"
 
@@ -300,3 +301,107 @@ TEST_F(FactoryDelivery, EnforcedDemandWithCitiesOfNoSize)
 }
 
 } // namespace
+
+
+// A forest and its sawmill of the demo pakset at the two ends of a road,
+// loading bays in front of them and a timber lorry between them: the
+// forest's wood rides the lorry, pays its owner within two months, and the
+// forest's, the stops' and the sawmill's counters agree with the lorry's.
+TEST(TimberLorryLine, EarnsWithinTwoMonthsAndTheCountersAgree)
+{
+	constexpr sint16 ROW = 3;
+	constexpr sint16 LAST = 38;
+	constexpr sint16 STOP_A = 5;
+	constexpr sint16 STOP_B = 34;
+	demo_pak_world_t demo(40, 7);
+	ASSERT_TRUE(demo.loaded);
+	test_world_t &w = demo.w;
+	karte_t &world = w.world();
+	setkelrand(5, 5);
+	player_t *company = world.get_player(0);
+	lay_demo_road(w, ROW, LAST, company);
+	auto bay = [&](sint16 x) {
+		halthandle_t h = haltestelle_t::create(koord(x, ROW), company);
+		EXPECT_NE(hausbauer_t::build_station_extension_depot(company, w.surface(koord(x, ROW))->get_pos(), 0,
+			hausbauer_t::get_desc("LorryStop"), &h), nullptr);
+		return h;
+	};
+	auto factory = [&](const char *kind, sint16 x) {
+		const factory_desc_t *desc = factory_builder_t::get_desc(kind);
+		EXPECT_NE(desc, nullptr) << kind;
+		fabrik_t *fab = new fabrik_t(w.surface(koord(x, ROW - 1))->get_pos(), company, desc, 100);
+		fab->build(0, false, false);
+		world.add_fab(fab);
+		return fab;
+	};
+	fabrik_t *forest = factory("Timber forest", STOP_A);
+	fabrik_t *sawmill = factory("Sawmill", STOP_B);
+	halthandle_t a = bay(STOP_A);
+	halthandle_t b = bay(STOP_B);
+	forest->add_lieferziel(sawmill->get_pos().get_2d());
+	ASSERT_EQ(sawmill->get_suppliers().get_count(), 1u);
+
+	const demo_bus_line_t lorry_line = start_demo_bus_line(w, ROW, { STOP_A, STOP_B }, company, "Timber lorry");
+	ASSERT_NE(lorry_line.cnv, nullptr);
+	convoi_t *cnv = lorry_line.cnv;
+	const convoihandle_t handle = cnv->self_handle();
+
+	constexpr int MONTHS = 3;
+	auto convoy_sum = [&](int col) {
+		sint64 s = 0;
+		for(int m = 0; m < MONTHS; m++) {
+			s += cnv->get_financial_history(m, col);
+		}
+		return s;
+	};
+	const uint32 month_start = world.get_current_month();
+	for(uint32 i = 0; i < 40000 && convoy_sum(CONVOI_REVENUE) <= 0 && world.get_current_month() - month_start < 2; i++) {
+		world.sync_step(50, true, false);
+		if(i % 4 == 3) {
+			world.step();
+		}
+	}
+	ASSERT_TRUE(handle.is_bound());
+	EXPECT_GT(convoy_sum(CONVOI_REVENUE), 0);
+	EXPECT_LE(world.get_current_month() - month_start, 2u);
+	// The owner books it as goods revenue of its lorries.
+	sint64 goods_revenue = 0;
+	for(int m = 0; m < MONTHS; m++) {
+		goods_revenue += company->get_finance()->get_history_veh_month(TT_TRUCK, m, ACCT_REVENUE_GOODS);
+	}
+	EXPECT_GT(goods_revenue, 0);
+
+	auto stat = [&](const ware_production_t &p, int col) {
+		sint64 s = 0;
+		for(int m = 0; m < MONTHS; m++) {
+			s += p.get_stat(m, col);
+		}
+		return s;
+	};
+	auto stop_sum = [&](halthandle_t h, int col) {
+		sint64 s = 0;
+		for(int m = 0; m < MONTHS; m++) {
+			s += h->get_finance_history((uint8)m, (uint8)col);
+		}
+		return s;
+	};
+	const sint64 shipped = stat(forest->get_output()[0], ware_production_t::DELIVERED);
+	const sint64 carried = convoy_sum(CONVOI_TRANSPORTED);
+	EXPECT_GT(carried, 0);
+	// Everything the forest shipped waits at its bay, rides the lorry or
+	// reached the sawmill's bay, where the lorry's load was booked.
+	sint64 riding = 0;
+	for(const ware_t &wood : lorry_line.bus->get_cargo()) {
+		riding += wood.get_menge();
+	}
+	const sint64 waiting = (sint64)a->get_ware_summe(forest->get_output()[0].get_typ());
+	EXPECT_EQ(waiting + riding + stop_sum(b, haltestelle_t::HALT_ARRIVED), shipped);
+	EXPECT_EQ(carried, stop_sum(b, haltestelle_t::HALT_ARRIVED));
+	// The sawmill counts what arrived, and nothing is left in transit.
+	const ware_production_t &in = sawmill->get_input()[0];
+	EXPECT_EQ(stat(in, ware_production_t::RECEIVED), carried);
+	EXPECT_EQ(in.get_stat(0, ware_production_t::IN_TRANSIT), waiting + riding);
+
+	cnv->destroy();
+	haltestelle_t::destroy_all();
+}

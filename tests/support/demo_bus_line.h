@@ -100,7 +100,7 @@ inline halthandle_t demo_bus_stop(test_world_t &w, sint16 row, sint16 x, player_
 }
 
 // A line of the company calling at the road tiles xs of the row, and one
-// "Bus" on it, started from the depot.
+// vehicle of the kind (a "Bus" unless named) on it, started from the depot.
 struct demo_bus_line_t
 {
 	linehandle_t line;
@@ -109,7 +109,7 @@ struct demo_bus_line_t
 };
 
 inline demo_bus_line_t start_demo_bus_line(test_world_t &w, sint16 row, std::initializer_list<sint16> xs,
-	player_t *company)
+	player_t *company, const char *kind = "Bus")
 {
 	demo_bus_line_t made;
 	schedule_t *plan = new truck_schedule_t();
@@ -119,9 +119,9 @@ inline demo_bus_line_t start_demo_bus_line(test_world_t &w, sint16 row, std::ini
 	plan->finish_editing();
 	made.line = company->get_line_list().create_line(kelline_t::truckline, company, plan);
 	delete plan;
-	const vehicle_desc_t *bus = vehicle_builder_t::get_info("Bus");
+	const vehicle_desc_t *bus = vehicle_builder_t::get_info(kind);
 	if(!made.line.is_bound() || bus == nullptr) {
-		ADD_FAILURE() << "no line or no bus";
+		ADD_FAILURE() << "no line or no " << kind;
 		return made;
 	}
 	made.cnv = new convoi_t(company);
