@@ -466,4 +466,8 @@ const char *tooltip_with_price_maintenance(karte_t *welt, const char *key, sint6
 // the window a view of that position.
 void open_error_msg_win(const char *text);
 
+// The ground at the position that carries a way of the waytype the company
+// may change (tram: a tram track, power line: a power line), or null.
+grund_t *tool_intern_koord_to_weg_grund(player_t *player, karte_t *world, koord3d pos, waytype_t wt);
+
 #endif

@@ -120,30 +120,6 @@ halthandle_t suche_nahe_haltestelle(player_t *player, karte_t *world, koord3d po
 	return halthandle_t();
 }
 
-// The ground at the position that carries a way of the waytype the company
-// may change, or null.
-grund_t *tool_intern_koord_to_weg_grund(player_t *player, karte_t *world, koord3d pos, waytype_t wt)
-{
-	grund_t *gr = world->lookup(pos);
-	if(!gr) {
-		return nullptr;
-	}
-	obj_t *obj = nullptr;
-	if(wt == tram_wt) {
-		weg_t *track = gr->get_weg(track_wt);
-		if(track && track->get_desc() && track->get_desc()->get_styp() == type_tram) {
-			obj = track;
-		}
-	}
-	else if(wt == powerline_wt) {
-		obj = gr->suche_obj(obj_t::leitung);
-	}
-	else {
-		obj = gr->get_weg(wt);
-	}
-	return obj && obj->is_deletable(player) == nullptr ? gr : nullptr;
-}
-
 bool is_slope_with_one_facing(slope_t::type s)
 {
 	switch(s) {

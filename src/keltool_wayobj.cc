@@ -55,30 +55,6 @@ grund_t *ground_at(const koord3d &pos)
 	return w ? w->lookup(pos) : nullptr;
 }
 
-// The ground at the position that carries a way of the waytype (tram: a
-// tram track, power line: a power line) the company may change, or null.
-grund_t *way_ground_of(player_t *player, karte_t *world, koord3d pos, waytype_t wt)
-{
-	grund_t *gr = world->lookup(pos);
-	if(!gr) {
-		return nullptr;
-	}
-	obj_t *obj = nullptr;
-	if(wt == tram_wt) {
-		weg_t *track = gr->get_weg(track_wt);
-		if(track && track->get_desc() && track->get_desc()->get_styp() == type_tram) {
-			obj = track;
-		}
-	}
-	else if(wt == powerline_wt) {
-		obj = gr->suche_obj(obj_t::leitung);
-	}
-	else {
-		obj = gr->get_weg(wt);
-	}
-	return obj && obj->is_deletable(player) == nullptr ? gr : nullptr;
-}
-
 bool scenario_is_scripted()
 {
 	const karte_t *w = welt();
@@ -345,7 +321,7 @@ uint8 tool_wayremover_t::is_valid_pos(player_t *player, const koord3d &pos, cons
 {
 	const waytype_t wt = get_waytype();
 	karte_t *w = welt();
-	grund_t *gr = wt == invalid_wt || !w ? nullptr : way_ground_of(player, w, pos, wt);
+	grund_t *gr = wt == invalid_wt || !w ? nullptr : tool_intern_koord_to_weg_grund(player, w, pos, wt);
 	if(!gr) {
 		dbg->message("tool_wayremover_t()", "no ground on %i,%i", (int)pos.x, (int)pos.y);
 		return 0;
@@ -707,7 +683,7 @@ bool tool_build_wayobj_t::exit(player_t *player)
 uint8 tool_build_wayobj_t::is_valid_pos(player_t *player, const koord3d &pos, const char *&, const koord3d &)
 {
 	karte_t *w = welt();
-	if(wt == invalid_wt || !w || !way_ground_of(player, w, pos, wt)) {
+	if(wt == invalid_wt || !w || !tool_intern_koord_to_weg_grund(player, w, pos, wt)) {
 		dbg->message("tool_build_wayobj_t::is_within_limits()", "no ground on %s", pos.get_str());
 		return 0;
 	}
