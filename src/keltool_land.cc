@@ -58,10 +58,16 @@ grund_t *surface(koord3d pos)
 	return plan ? plan->get_kartenboden() : nullptr;
 }
 
+// The number of ways on a ground: they come first in its objects.
+uint8 way_count(const grund_t *gr)
+{
+	return gr->has_two_ways() ? 2 : gr->hat_wege() ? 1 : 0;
+}
+
 // The first object after the ways of a ground, or null.
 obj_t *first_obj_after_ways(const grund_t *gr)
 {
-	const uint8 ways = gr->has_two_ways() ? 2 : gr->hat_wege() ? 1 : 0;
+	const uint8 ways = way_count(gr);
 	return gr->obj_count() > ways ? gr->obj_bei(ways) : nullptr;
 }
 
@@ -229,7 +235,7 @@ const char *tool_transformer_t::work(player_t *player, koord3d pos)
 		if(!s->ist_natur() || s->get_grund_hang() != slope_t::flat) {
 			return "Transformer only on flat bare land!";
 		}
-		const uint8 ways = s->has_two_ways() ? 2 : s->hat_wege() ? 1 : 0;
+		const uint8 ways = way_count(s);
 		if(const char *refusal = s->obj_liste().kann_alle_entfernen(player, ways)) {
 			return refusal;
 		}
@@ -547,7 +553,7 @@ const char *tool_set_climate_t::do_work(player_t *player, const koord3d &start, 
 		if(!gr) {
 			return;
 		}
-		const uint8 ways = gr->has_two_ways() ? 2 : gr->hat_wege() ? 1 : 0;
+		const uint8 ways = way_count(gr);
 		if(cl == water_climate) {
 			if(gr->is_water() || gr->get_grund_hang() != slope_t::flat || !welt->is_plan_height_changeable(k.x, k.y)) {
 				return;
