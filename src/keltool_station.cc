@@ -120,8 +120,8 @@ halthandle_t suche_nahe_haltestelle(player_t *player, karte_t *world, koord3d po
 	return halthandle_t();
 }
 
-// The ground at the position that carries a way of the waytype the company
-// may change, or null.
+} // namespace
+
 grund_t *tool_intern_koord_to_weg_grund(player_t *player, karte_t *world, koord3d pos, waytype_t wt)
 {
 	grund_t *gr = world->lookup(pos);
@@ -143,6 +143,8 @@ grund_t *tool_intern_koord_to_weg_grund(player_t *player, karte_t *world, koord3
 	}
 	return obj && obj->is_deletable(player) == nullptr ? gr : nullptr;
 }
+
+namespace {
 
 bool is_slope_with_one_facing(slope_t::type s)
 {

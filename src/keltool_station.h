@@ -44,4 +44,9 @@ private:
 	const char *tool_station_flat_dock_aux(player_t *player, koord3d pos, const building_desc_t *desc, sint8 rotation);
 };
 
+
+// The ground at the position that carries a way of the waytype the company
+// may change (tram: a tram track, power line: a power line), or null.
+grund_t *tool_intern_koord_to_weg_grund(player_t *player, karte_t *world, koord3d pos, waytype_t wt);
+
 #endif
