@@ -6,11 +6,25 @@
 
 // Tools that build houses, depots, headquarters and factories.
 
+class building_desc_t;
+
+// Builds the depot named by the parameter on the end of a way.
 class tool_build_depot_t : public tool_t
 {
 public:
 	tool_build_depot_t() : tool_t(TOOL_BUILD_DEPOT | GENERAL_TOOL) {}
 	bool is_init_network_save() const override { return true; }
+	bool is_move_network_save(player_t *) const override { return true; }
+	bool is_work_network_save() const override { return false; }
+	image_id get_icon(player_t *player) const override;
+	const char *get_tooltip(const player_t *) const override;
+	bool init(player_t *player) override;
+	const char *work(player_t *player, koord3d pos) override;
+	waytype_t get_waytype() const override;
+
+private:
+	const building_desc_t *get_desc() const;
+	const char *tool_depot_aux(player_t *player, koord3d pos, const building_desc_t *desc, waytype_t wt);
 };
 
 

@@ -433,7 +433,8 @@ TEST_F(ToolbarPicture, TheDemoMenuBarAndARoadToolbar)
 	const std::string picture = picture_path("toolbars.bmp");
 	EXPECT_EQ(dr_screenshot(picture.c_str(), 0, 0, screen_w, screen_h), 1);
 	// pinned after looking at the picture
-	EXPECT_EQ(fb_checksum(), 4030274980u);
+	// Without a company the depot tools show no icon.
+	EXPECT_EQ(fb_checksum(), 2406970416u);
 }
 
 #endif

@@ -1,0 +1,69 @@
+// The depot tool of the demo pakset in the running game: a click on the end
+// of a road builds the depot facing the road and hands the cursor back to
+// the query tool.
+
+#include <gtest/gtest.h>
+
+#include "bauer/hausbauer.h"
+#include "bauer/wegbauer.h"
+#include "boden/grund.h"
+#include "boden/wege/strasse.h"
+#include "descriptor/building_desc.h"
+#include "keldepot.h"
+#include "keltool.h"
+#include "kelworld.h"
+#include "obj/gebaeude.h"
+#include "player/finance.h"
+#include "player/kelplay.h"
+#include "support/game_harness.h"
+#include "support/grass_band.h"
+
+namespace {
+
+class DepotToolGame : public game_harness_t
+{
+protected:
+	grund_t *ground(koord k) const { return world()->lookup(surface(k)); }
+};
+
+} // namespace
+
+
+TEST_F(DepotToolGame, ClickingARoadEndBuildsADepotFacingTheRoad)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start());
+		const int length = 4;
+		const koord west = find_grass_band(world(), length, 0);
+		ASSERT_NE(west, koord::invalid);
+		player_t *company = world()->get_player(0);
+		for(int x = 0; x < length; x++) {
+			strasse_t *s = new strasse_t();
+			s->set_desc(way_builder_t::get_desc("country_road"));
+			ground(koord((sint16)(west.x + x), west.y))->neuen_weg_bauen(s,
+				(ribi_t::ribi)((x > 0 ? ribi_t::west : 0) | (x + 1 < length ? ribi_t::east : 0)), company);
+		}
+		const building_desc_t *desc = hausbauer_t::get_desc("RoadDepot");
+		ASSERT_NE(desc, nullptr);
+		ASSERT_NE(desc->get_builder(), nullptr) << "the registry made a tool for the depot";
+		world()->set_tool(desc->get_builder(), company);
+		step_frames(2);
+		const sint64 before = company->get_finance()->get_account_balance();
+
+		click_at(ground(west)->get_pos());
+		step_frames(2);
+		const depot_t *depot = ground(west)->get_depot();
+		ASSERT_NE(depot, nullptr);
+		EXPECT_EQ(depot->get_tile()->get_layout(), 1) << "the road leaves to the east";
+		EXPECT_EQ(depot->get_owner(), company);
+		EXPECT_LT(company->get_finance()->get_account_balance(), before);
+		EXPECT_EQ(world()->get_tool(0)->get_id(), (uint16)(TOOL_QUERY | GENERAL_TOOL));
+
+		// The middle of the road continues both ways: refused.
+		world()->set_tool(desc->get_builder(), company);
+		step_frames(2);
+		click_at(ground(koord((sint16)(west.x + 1), west.y))->get_pos());
+		step_frames(2);
+		EXPECT_EQ(ground(koord((sint16)(west.x + 1), west.y))->get_depot(), nullptr);
+	});
+}
