@@ -15,6 +15,9 @@
 #include "kelmesg.h"
 #include "kelsys.h"
 #include "keltool.h"
+#include "obj/baum.h"
+#include "descriptor/groundobj_desc.h"
+#include "obj/groundobj.h"
 #include "obj/zeiger.h"
 #include "bauer/fabrikbauer.h"
 #include "bauer/goods_manager.h"
@@ -34,6 +37,7 @@
 #include "player/kelplay.h"
 #include "utils/kelrandom.h"
 #include "utils/log.h"
+#include "vehicle/movingobj.h"
 #include "vehicle/private_car.h"
 
 
@@ -464,6 +468,103 @@ void karte_t::create_beaches(int old_x, int old_y)
 }
 
 
+// --- ground objects and animals of new land -------------------------------------
+
+namespace {
+
+// Scatters static ground objects over the land that is new since the map
+// measured old_x * old_y tiles. Tiles are visited row by row and every
+// attempt draws a new countdown, so that the same map number gives the same
+// objects everywhere.
+void distribute_groundobjs(karte_t &welt, sint16 old_x, sint16 old_y)
+{
+	const uint32 p = env_t::ground_object_probability;
+	if(p == 0) {
+		return;
+	}
+	dbg->message("karte_t::distribute_groundobjs_cities()", "distributing groundobjs");
+	const koord size = welt.get_size();
+	sint32 countdown = (sint32)kelrand(2 * p - 1);
+	for(sint16 y = 0; y < size.y; y++) {
+		for(sint16 x = y < old_y ? old_x : 0; x < size.x; x++) {
+			const koord k(x, y);
+			grund_t *gr = welt.access_nocheck(k)->get_kartenboden();
+			if(!gr || gr->get_typ() != grund_t::boden || gr->hat_wege()) {
+				continue;
+			}
+			if(countdown > 0) {
+				countdown--;
+				continue;
+			}
+			// Next to water only the kinds of the shore.
+			climate_bits cl = (climate_bits)(1u << welt.get_climate(k));
+			for(const koord &d : koord::neighbours) {
+				if(welt.is_within_limits(k + d) && welt.get_climate(k + d) == water_climate) {
+					cl = (climate_bits)(1u << water_climate);
+					break;
+				}
+			}
+			const groundobj_desc_t *desc = groundobj_t::random_groundobj_for_climate(cl, gr->get_grund_hang());
+			countdown = (sint32)kelrand(2 * p - 1);
+			if(desc) {
+				gr->obj_add(new groundobj_t(gr->get_pos(), desc));
+			}
+		}
+	}
+}
+
+
+// Sets wandering animals on the new land, never on the map's border ring
+// nor on a tile that holds anything. Unlike the ground objects, a new
+// countdown is drawn only when an animal was placed.
+void distribute_movingobjs(karte_t &welt, sint16 old_x, sint16 old_y)
+{
+	const uint32 q = env_t::moving_object_probability;
+	if(q == 0) {
+		return;
+	}
+	dbg->message("karte_t::distribute_groundobjs_cities()", "distributing movingobjs");
+	const bool water_animals = movingobj_t::random_movingobj_for_climate(water_climate) != nullptr;
+	const koord size = welt.get_size();
+	sint32 countdown = (sint32)kelrand(2 * q);
+	if(size.y <= 2) {
+		return;
+	}
+	for(sint16 y = 1; y < size.y - 1; y++) {
+		for(sint16 x = y < old_y ? old_x : 1; x < size.x - 1; x++) {
+			const koord k(x, y);
+			grund_t *gr = welt.access_nocheck(k)->get_kartenboden();
+			if(!gr || gr->obj_count() != 0) {
+				continue;
+			}
+			const bool land = gr->get_typ() == grund_t::boden && gr->get_grund_hang() == slope_t::flat;
+			if(!land && !(water_animals && gr->is_water())) {
+				continue;
+			}
+			if(countdown > 0) {
+				countdown--;
+				continue;
+			}
+			const groundobj_desc_t *desc = movingobj_t::random_movingobj_for_climate(welt.get_climate(k));
+			if(desc && (desc->get_waytype() != water_wt || gr->get_hoehe() <= welt.get_water_hgt(k))) {
+				if(desc->get_speed() != 0) {
+					countdown = (sint32)kelrand(2 * q);
+					gr->obj_add(new movingobj_t(gr->get_pos(), desc));
+				}
+				else {
+					countdown--;
+				}
+			}
+			else {
+				countdown--;
+			}
+		}
+	}
+}
+
+} // namespace
+
+
 // --- enlarging -----------------------------------------------------------------
 
 void karte_t::enlarge_map(const settings_t *sets, const sint8 *h_field)
@@ -681,6 +782,8 @@ void karte_t::enlarge_map(const settings_t *sets, const sint8 *h_field)
 	settings.set_origin(ox, oy);
 
 	distribute_cities(cities, sets->get_median_citizens(), old_x, old_y);
+	distribute_groundobjs(*this, old_x, old_y);
+	distribute_movingobjs(*this, old_x, old_y);
 
 	set_schedule_counter();
 
@@ -880,6 +983,9 @@ void karte_t::init(settings_t *sets, const sint8 *h_field)
 	enlarge_map(&settings, h_field);
 
 	dbg->message("karte_t::init()", "distributing trees");
+	if(!settings.get_no_trees()) {
+		baum_t::distribute_trees(3);
+	}
 	dbg->message("karte_t::init()", "built timeline");
 	private_car_t::build_timeline_list(this);
 

@@ -337,3 +337,32 @@ TEST_F(GameTest, AGameThatCannotBeLoadedIsTold)
 }
 
 } // namespace
+
+
+// The default world of the start-up is wooded and has boulders: both stand
+// on plain land, never on water or ways.
+TEST_F(GameTest, ANewWorldHasTreesAndGroundObjectsOnPlainLand)
+{
+	in_own_process([&] {
+		options_t wooded;
+		wooded.nature = true;
+		ASSERT_TRUE(start(wooded));
+		const koord size = world()->get_size();
+		uint32 trees = 0, boulders = 0;
+		for(sint16 y = 0; y < size.y; y++) {
+			for(sint16 x = 0; x < size.x; x++) {
+				const grund_t *gr = world()->access(koord(x, y))->get_kartenboden();
+				for(uint8 i = 0; i < gr->obj_count(); i++) {
+					const obj_t::typ t = gr->obj_bei(i)->get_typ();
+					if(t == obj_t::baum || t == obj_t::groundobj) {
+						(t == obj_t::baum ? trees : boulders)++;
+						EXPECT_EQ(gr->get_typ(), grund_t::boden) << koord(x, y).get_str();
+						EXPECT_FALSE(gr->hat_wege()) << koord(x, y).get_str();
+					}
+				}
+			}
+		}
+		EXPECT_GT(trees, 0u);
+		EXPECT_GT(boulders, 0u);
+	});
+}

@@ -38,8 +38,17 @@ void boden_t::rdwr(loadsave_t *file)
 	}
 	if(file->is_saving()) {
 		// Trees of plain grounds travel in a short form to network clients;
-		// tree objects come with the trees themselves, until then there are
-		// none to write.
+		// the object list leaves them out then.
+		if(env_t::server) {
+			for(uint8 i = 0; i < obj_count(); i++) {
+				if(const obj_t *o = obj_bei(i); o->get_typ() == obj_t::baum) {
+					const baum_t *tree = static_cast<const baum_t *>(o);
+					file->wr_obj_id((sint16)tree->get_tree_id());
+					sint32 age = (sint32)tree->get_age();
+					file->rdwr_long(age);
+				}
+			}
+		}
 		file->wr_obj_id(-1);
 		return;
 	}
@@ -54,7 +63,12 @@ void boden_t::rdwr(loadsave_t *file)
 			dbg->warning("boden_t::boden_t()", "Could not restore tree type %i at (%s)", (int)id, pos.get_2d().get_str());
 			continue;
 		}
-		dbg->fatal("boden_t::boden_t()", "Error while loading game: trees at (%s) cannot be read yet", pos.get_2d().get_str());
+		baum_t *tree = new baum_t(pos, (uint8)id, age, (uint8)get_grund_hang());
+		if(!obj_add(tree)) {
+			// A full list: the tree has no place on this ground.
+			tree->set_flag(obj_t::not_on_map);
+			delete tree;
+		}
 	}
 }
 

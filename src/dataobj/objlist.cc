@@ -7,13 +7,16 @@
 #include "../display/clip.h"
 #include "../obj/crossing.h"
 #include "../obj/roadsign.h"
+#include "../obj/baum.h"
 #include "../obj/bruecke.h"
 #include "../obj/pillar.h"
 #include "../obj/signal.h"
 #include "../obj/tunnel.h"
 #include "../obj/wayobj.h"
 #include "../obj/gebaeude.h"
+#include "../obj/groundobj.h"
 #include "../keldepot.h"
+#include "../kelworld.h"
 #include "../obj/label.h"
 #include "../obj/leitung2.h"
 #include "../obj/wolke.h"
@@ -21,6 +24,7 @@
 #include "../tpl/vector_tpl.h"
 #include "../utils/freelist.h"
 #include "../utils/log.h"
+#include "../vehicle/movingobj.h"
 #include "../vehicle/pedestrian.h"
 #include "../vehicle/private_car.h"
 #include "../vehicle/vehicle_base.h"
@@ -674,7 +678,7 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 }
 
 
-obj_t *objlist_t::load_object(loadsave_t *file, sint16 typ, koord3d, sint16 &expected)
+obj_t *objlist_t::load_object(loadsave_t *file, sint16 typ, koord3d pos, sint16 &expected)
 {
 	expected = typ;
 	switch(typ) {
@@ -818,10 +822,41 @@ obj_t *objlist_t::load_object(loadsave_t *file, sint16 typ, koord3d, sint16 &exp
 			expected = obj_t::pedestrian;
 			return new pedestrian_t(file);
 
-		case obj_t::baum:
-		case obj_t::groundobj:
-		case obj_t::movingobj:
-			dbg->fatal("objlist_t::laden()", "During loading: object type '%d' cannot be read yet", (int)typ);
+		case obj_t::baum: {
+			baum_t *tree = new baum_t(file);
+			if(tree->get_desc() == nullptr) {
+				// Its kind is not loaded: a kind that grows at its height
+				// takes its place, if there is one.
+				const climate cl = karte_t::world ? karte_t::world->get_climate_at_height(pos.z) : temperate_climate;
+				const uint16 kind = baum_t::random_tree_for_climate_intern(cl);
+				if(kind == 0xFFFF) {
+					delete_unlisted(tree);
+					return nullptr;
+				}
+				tree->set_tree_id((uint8)kind);
+			}
+			return tree;
+		}
+
+		case obj_t::groundobj: {
+			groundobj_t *g = new groundobj_t(file);
+			if(g->get_desc() == nullptr) {
+				// No kinds loaded at all.
+				delete_unlisted(g);
+				return nullptr;
+			}
+			return g;
+		}
+
+		case obj_t::movingobj: {
+			movingobj_t *animal = new movingobj_t(file);
+			if(animal->get_desc() == nullptr) {
+				// No moving kinds at all.
+				delete_unlisted(animal);
+				return nullptr;
+			}
+			return animal;
+		}
 
 		default:
 			dbg->fatal("objlist_t::laden()", "During loading: Unknown object type '%d'", (int)typ);

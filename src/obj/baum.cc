@@ -3,9 +3,20 @@
 
 #include "baum.h"
 
+#include <cstdint>
 #include <cstring>
 
+#include "../kelworld.h"
+#include "../boden/grund.h"
+#include "../dataobj/environment.h"
+#include "../utils/freelist.h"
+#include "../dataobj/loadsave.h"
+#include "../dataobj/translator.h"
+#include "../descriptor/groundobj_desc.h"
 #include "../descriptor/tree_desc.h"
+#include "groundobj.h"
+#include "../player/kelplay.h"
+#include "../utils/cbuffer.h"
 #include "../utils/kelrandom.h"
 #include "../utils/log.h"
 
@@ -14,6 +25,7 @@ vector_tpl<const tree_desc_t *> baum_t::tree_list;
 weighted_vector_tpl<uint8> baum_t::tree_list_per_climate[MAX_CLIMATES];
 image_id baum_t::tree_id_to_image[256][IMAGE_SEASONS * AGE_STAGES];
 const uint8 baum_t::tree_age_index[12] = { 0, 1, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4 };
+uint32 baum_t::outline_color = 0;
 
 
 namespace {
@@ -32,6 +44,81 @@ uint8 season_column(uint32 s, uint8 j)
 		return j == 4 ? 2 : j;
 	}
 	return j;
+}
+
+
+// Trees sow at this age (in months) and die at that one.
+const uint32 SOWING_AGE = 512;
+const uint32 DYING_AGE = 704;
+// Random ages of new trees are below this.
+const uint32 RANDOM_AGE_RANGE = 703;
+
+// The world's month counter as a tree stores it.
+uint16 current_month()
+{
+	return karte_t::world ? (uint16)karte_t::world->get_current_month() : 0;
+}
+
+
+// The kind index of a listed kind; the empty last entry for any other.
+uint8 index_of(const tree_desc_t *desc)
+{
+	const uint32 n = baum_t::tree_list.get_count();
+	if(n == 0) {
+		return 255;
+	}
+	for(uint32 i = 0; i + 1 < n; i++) {
+		if(baum_t::tree_list[i] == desc) {
+			return (uint8)i;
+		}
+	}
+	return (uint8)(n - 1);
+}
+
+
+// The ground of a square at a height: its only one, else the one at z.
+const grund_t *ground_of(koord3d pos)
+{
+	if(!karte_t::world) {
+		return nullptr;
+	}
+	const planquadrat_t *square = karte_t::world->access(pos.get_2d());
+	if(!square) {
+		return nullptr;
+	}
+	return square->get_boden_count() == 1 ? square->get_kartenboden() : square->get_boden_in_hoehe(pos.z);
+}
+
+
+uint8 slope_at(koord3d pos)
+{
+	const grund_t *gr = ground_of(pos);
+	return gr ? (uint8)gr->get_grund_hang() : 0;
+}
+
+
+// Whether the first object of a ground lets trees grow beside it.
+bool first_object_allows_trees(const grund_t *gr)
+{
+	if(gr->obj_count() == 0) {
+		return true;
+	}
+	const obj_t *first = gr->obj_bei(0);
+	switch(first->get_typ()) {
+		case obj_t::baum:
+		case obj_t::zeiger:
+		case obj_t::wolke:
+		case obj_t::leitung:
+		case obj_t::label:
+		case obj_t::air_vehicle:
+			return true;
+		case obj_t::groundobj: {
+			const groundobj_desc_t *desc = static_cast<const groundobj_t *>(first)->get_desc();
+			return desc && desc->get_trees_on_top();
+		}
+		default:
+			return false;
+	}
 }
 
 }
@@ -132,4 +219,435 @@ void baum_t::reset()
 	for(weighted_vector_tpl<uint8> &list : tree_list_per_climate) {
 		list.clear();
 	}
+}
+
+
+// --- the tree on the map ------------------------------------------------------
+
+void *baum_t::operator new(size_t size)
+{
+	return freelist_t::gimme_node(size);
+}
+
+
+void baum_t::operator delete(void *p, size_t size)
+{
+	freelist_t::putback_node(size, p);
+}
+
+
+baum_t::baum_t(loadsave_t *file) : obj_t(), birth_month(current_month()), tree_id(0), season(0), foot_height(0)
+{
+	rdwr(file);
+}
+
+
+baum_t::baum_t(koord3d pos_) : obj_t(pos_), birth_month(0), tree_id(0), season(0), foot_height(0)
+{
+	// The age is drawn before the kind.
+	birth_month = (uint16)(current_month() - (uint16)kelrand(RANDOM_AGE_RANGE));
+	const climate cl = karte_t::world ? karte_t::world->get_climate(pos_.get_2d()) : temperate_climate;
+	const uint16 kind = random_tree_for_climate_intern(cl);
+	tree_id = kind == 0xFFFF ? 0 : (uint8)kind;
+	calc_off(slope_at(pos_));
+	calc_image();
+}
+
+
+baum_t::baum_t(koord3d pos_, uint8 type, sint32 age, uint8 slope) :
+	obj_t(pos_), birth_month((uint16)(current_month() - (uint16)age)), tree_id(type), season(0), foot_height(0)
+{
+	calc_off(slope);
+	calc_image();
+}
+
+
+baum_t::baum_t(koord3d pos_, const tree_desc_t *desc) :
+	obj_t(pos_), birth_month(current_month()), tree_id(index_of(desc)), season(0), foot_height(0)
+{
+	calc_off(slope_at(pos_));
+	calc_image();
+}
+
+
+uint32 baum_t::get_age() const
+{
+	sint32 age = (sint32)current_month() - (sint32)birth_month;
+	if(age < 0) {
+		age += 65536;
+	}
+	return (uint32)age;
+}
+
+
+const tree_desc_t *baum_t::get_desc() const
+{
+	return tree_id < tree_list.get_count() ? tree_list[tree_id] : nullptr;
+}
+
+
+void baum_t::set_tree_id(uint8 id)
+{
+	tree_id = id;
+	calc_image();
+}
+
+
+const grund_t *baum_t::own_ground() const
+{
+	return ground_of(get_pos());
+}
+
+
+void baum_t::calc_off(uint8 slope, sint8 x_, sint8 y_)
+{
+	// Any value fixed for the tree's life: only the picture moves with it.
+	const uint32 scatter = (uint32)(uintptr_t)this;
+	const uint32 v = (uint32)(pos.x + pos.y + pos.z + slope) + scatter;
+	sint32 x = x_ == -128 ? (sint32)((tree_id + v) % 32) : x_;
+	sint32 y = y_ == -128 ? (sint32)((v + get_age()) % 32) : y_;
+	const sint32 f = (x & 1) ^ y;
+
+	const sint32 sw = slope % 3, se = (slope / 3) % 3, ne = (slope / 9) % 3, nw = slope / 27;
+	const sint32 step = env_t::pak_tile_height_step;
+	sint32 h = ((sw * (32 - x) + nw * x) * (32 - f) + (se * (32 - x) + ne * x) * f) * step / 1024;
+	// Offsets from a damaged file may lie outside the tile: the foot stays
+	// within its four bits.
+	const sint32 top = step - 1 < 15 ? step - 1 : 15;
+	h = h < 0 ? 0 : (h > top ? top : h);
+	foot_height = (uint8)h;
+
+	set_xoff((sint8)(x + f - 32));
+	set_yoff((sint8)((f - x) / 2 - foot_height));
+}
+
+
+void baum_t::recalc_off()
+{
+	const sint8 x = (sint8)(get_xoff() + 32);
+	const sint8 y = (sint8)(2 * (get_yoff() + foot_height));
+	const grund_t *gr = own_ground();
+	calc_off(gr ? (uint8)gr->get_grund_hang() : 0, (sint8)((x - y) / 2), (sint8)((x + y) / 2));
+}
+
+
+void baum_t::rotate90()
+{
+	const sint8 old_x = get_xoff();
+	const sint32 t = get_yoff() + foot_height;
+	obj_t::rotate90();
+	set_xoff((sint8)(-2 * t));
+	set_yoff((sint8)(old_x / 2 - foot_height));
+}
+
+
+void baum_t::calc_image()
+{
+	if(!karte_t::world) {
+		season = 0;
+		return;
+	}
+	const karte_t *welt = karte_t::world;
+	const uint8 world_season = welt->get_season();
+	season = world_season & 7;
+	const sint16 snowline = welt->get_snowline();
+	if(pos.z >= snowline || welt->get_climate(pos.get_2d()) == arctic_climate) {
+		season = 4;
+	}
+	else if(world_season == 0 && pos.z + 1 >= snowline) {
+		season = welt->get_last_month() < 6 ? 3 : 1;
+	}
+}
+
+
+image_id baum_t::image_at_stage(uint8 stage) const
+{
+	return tree_id_to_image[tree_id][(season % IMAGE_SEASONS) * AGE_STAGES + stage];
+}
+
+
+image_id baum_t::get_outline_image() const
+{
+	const uint32 by_age = get_age() / 64;
+	return image_at_stage(tree_age_index[by_age < 11 ? by_age : 11]);
+}
+
+
+image_id baum_t::get_image() const
+{
+	if(env_t::hide_trees) {
+		return env_t::hide_with_transparency ? NO_IMAGE : image_at_stage(0);
+	}
+	return get_outline_image();
+}
+
+
+bool baum_t::plant_tree_on_coordinate(koord pos, const tree_desc_t *desc, bool check_climate, bool random_age)
+{
+	if(desc_table.empty() || !karte_t::world || !desc) {
+		return false;
+	}
+	karte_t *welt = karte_t::world;
+	const planquadrat_t *square = welt->access(pos);
+	if(!square) {
+		return false;
+	}
+	grund_t *gr = square->get_kartenboden();
+	if(!gr || !gr->ist_natur()) {
+		return false;
+	}
+	if(gr->obj_count() >= welt->get_settings().get_max_no_of_trees_on_square()) {
+		return false;
+	}
+	if(check_climate && !desc->is_allowed_climate(square->get_climate())) {
+		return false;
+	}
+	if(!first_object_allows_trees(gr)) {
+		return false;
+	}
+	// A kind beyond the listed ones has no picture: it is never planted.
+	const uint8 index = index_of(desc);
+	if(index + 1u >= tree_list.get_count()) {
+		return false;
+	}
+	baum_t *tree = new baum_t(gr->get_pos(), desc);
+	if(random_age) {
+		tree->birth_month = (uint16)(current_month() - (uint16)kelrand(RANDOM_AGE_RANGE));
+		tree->calc_off((uint8)gr->get_grund_hang());
+		tree->calc_image();
+	}
+	gr->obj_add(tree);
+	return true;
+}
+
+
+uint8 baum_t::plant_tree_on_coordinate(koord pos, uint8 maximum_count, uint8 count)
+{
+	if(!karte_t::world) {
+		return 0;
+	}
+	const planquadrat_t *square = karte_t::world->access(pos);
+	if(!square) {
+		return 0;
+	}
+	grund_t *gr = square->get_kartenboden();
+	if(!gr || tree_list_per_climate[square->get_climate()].empty() || !gr->ist_natur()) {
+		return 0;
+	}
+	const uint8 present = gr->obj_count();
+	if(present >= maximum_count || !first_object_allows_trees(gr)) {
+		return 0;
+	}
+	const uint8 room = (uint8)(maximum_count - present);
+	const uint8 n = count < room ? count : room;
+	for(uint8 i = 0; i < n; i++) {
+		gr->obj_add(new baum_t(gr->get_pos()));
+	}
+	return n;
+}
+
+
+uint32 baum_t::create_forest(koord center, koord size)
+{
+	if(desc_table.empty() || size.x <= 0 || size.y <= 0 || !karte_t::world) {
+		return 0;
+	}
+	const uint8 m = karte_t::world->get_settings().get_max_no_of_trees_on_square();
+	const uint64 x_size = (uint64)size.x, y_size = (uint64)size.y;
+	const uint64 k = 8 * (x_size * x_size + y_size * y_size);
+	uint32 total = 0;
+	for(sint32 i = 0; i < size.x; i++) {
+		const sint64 dx = i - size.x / 2;
+		for(sint32 j = 0; j < size.y; j++) {
+			const sint64 dy = j - size.y / 2;
+			const uint64 r = sqrt_i64((uint64)(dx * dx) * y_size * y_size + (uint64)(dy * dy) * x_size * x_size);
+			const uint64 q = k / (r + 1);
+			if(q < 38) {
+				continue;
+			}
+			const uint64 wanted = (q - 37) / 2;
+			const uint32 n = wanted < m ? (uint32)wanted : m;
+			uint8 trees = 0;
+			for(uint32 t = 0; t < n; t++) {
+				const uint32 draw = kelrand(10);
+				if(draw + 2 * t + 38 < q) {
+					trees++;
+				}
+			}
+			total += plant_tree_on_coordinate(koord((sint16)(center.x + dx), (sint16)(center.y + dy)), m, trees);
+		}
+	}
+	return total;
+}
+
+
+void baum_t::fill_trees(int density)
+{
+	if(desc_table.empty() || !karte_t::world) {
+		return;
+	}
+	karte_t *welt = karte_t::world;
+	const settings_t &s = welt->get_settings();
+	dbg->message("verteile_baeume()", "distributing single trees");
+	const koord size = welt->get_size();
+	const uint32 range = (uint32)s.get_forest_inverse_spare_tree_density() * (uint32)(density < 0 ? 0 : density);
+	for(sint16 y = 0; y < size.y; y++) {
+		for(sint16 x = 0; x < size.x; x++) {
+			const koord k(x, y);
+			const planquadrat_t *square = welt->access_nocheck(k);
+			const grund_t *gr = square->get_kartenboden();
+			if(!gr || gr->obj_count() != 0 || gr->get_typ() != grund_t::boden) {
+				continue;
+			}
+			const uint16 bit = (uint16)(1u << square->get_climate());
+			if(s.get_no_tree_climates() & bit) {
+				continue;
+			}
+			if((s.get_tree_climates() & bit) || kelrand(range) < 100) {
+				plant_tree_on_coordinate(k, 1, 1);
+			}
+		}
+	}
+}
+
+
+void baum_t::distribute_trees(int density)
+{
+	if(!karte_t::world) {
+		return;
+	}
+	karte_t *welt = karte_t::world;
+	const settings_t &s = welt->get_settings();
+	const uint64 w = (uint64)welt->get_size().x, h = (uint64)welt->get_size().y;
+	const uint64 area = w * h;
+	const uint64 fourth_root = sqrt_i64(sqrt_i64(area));
+	// A divisor of 0 is no valid setting; it counts as 1.
+	const uint32 size_divisor = s.get_forest_map_size_divisor() ? s.get_forest_map_size_divisor() : 1;
+	const uint32 count_divisor = s.get_forest_count_divisor() ? s.get_forest_count_divisor() : 1;
+	const uint16 base = (uint16)(s.get_forest_base_size() * fourth_root / 11 + (w + h) / (2 * size_divisor));
+	const uint8 forests = (uint8)(sqrt_i64(area) / count_divisor);
+	dbg->message("verteile_baeume()", "creating %i forest", (int)forests);
+	for(uint8 i = 0; i < forests; i++) {
+		const koord center = koord::koord_random((uint16)w, (uint16)h);
+		const koord extra = koord::koord_random(base, base);
+		create_forest(center, koord((sint16)(base + extra.x), (sint16)(base + extra.y)));
+	}
+	fill_trees(density);
+}
+
+
+bool baum_t::saee_baum()
+{
+	// Column before row, as every instance of a network game draws them.
+	const sint16 dx = (sint16)((sint32)kelrand(5) - 2);
+	const sint16 dy = (sint16)((sint32)kelrand(5) - 2);
+	return plant_tree_on_coordinate(koord((sint16)(pos.x + dx), (sint16)(pos.y + dy)), get_desc(), true, false);
+}
+
+
+bool baum_t::check_season(bool)
+{
+	const uint32 age = get_age();
+	if(age >= SOWING_AGE && age < SOWING_AGE + 4 && karte_t::world) {
+		const uint32 wanted = kelrand(karte_t::world->get_settings().get_max_no_of_trees_on_square()) + 1;
+		uint32 planted = 0, failed = 0;
+		while(planted < wanted && failed < wanted) {
+			if(saee_baum()) {
+				planted++;
+			}
+			else {
+				failed++;
+			}
+		}
+		// Four months older: it sows only once.
+		birth_month = (uint16)(birth_month - 4);
+	}
+	if(age >= DYING_AGE) {
+		mark_image_dirty(get_image(), 0);
+		return false;
+	}
+	const uint8 old_season = season;
+	calc_image();
+	if(season != old_season) {
+		mark_image_dirty(get_image(), 0);
+	}
+	return true;
+}
+
+
+void baum_t::cleanup(player_t *player)
+{
+	if(karte_t::world) {
+		player_t::book_construction_costs(player, karte_t::world->get_settings().get_cost_remove_tree(), pos.get_2d(),
+			ignore_wt);
+	}
+	mark_image_dirty(get_image(), 0);
+}
+
+
+void baum_t::info(cbuffer_t &buf) const
+{
+	obj_t::info(buf);
+	const tree_desc_t *desc = get_desc();
+	buf.append(translator::translate(desc ? desc->get_name() : "Baum"));
+	buf.append("\n");
+	const uint32 age = get_age();
+	buf.printf(translator::translate("%i years %i months old."), (int)(age / 12), (int)(age % 12));
+}
+
+
+void baum_t::show_info()
+{
+	if(env_t::tree_info) {
+		obj_t::show_info();
+	}
+}
+
+
+void baum_t::rdwr(loadsave_t *file)
+{
+	obj_t::rdwr(file);
+
+	sint32 age = (sint32)(get_age() << 18);
+	file->rdwr_long(age);
+	if(file->is_loading()) {
+		birth_month = (uint16)(current_month() - (uint16)(age >> 18));
+	}
+
+	if(file->is_saving()) {
+		const tree_desc_t *desc = get_desc();
+		const char *name = desc ? desc->get_name() : "";
+		file->rdwr_str(name);
+	}
+	else {
+		char name[128];
+		name[0] = 0;
+		file->rdwr_str(name, sizeof(name));
+		const tree_desc_t *desc = desc_table.get(name);
+		tree_id = index_of(desc);
+		if(desc && tree_id + 1u >= tree_list.get_count()) {
+			// Registered, yet beyond the listed kinds: maybe under an older name.
+			tree_id = index_of(desc_table.get(translator::compatibility_name(name)));
+		}
+	}
+
+	if(file->get_version() >= 111001) {
+		uint8 foot = foot_height;
+		file->rdwr_byte(foot);
+		foot_height = (uint8)(foot & 15);
+	}
+	else if(file->is_loading()) {
+		// Placed anew when the whole game is read.
+		set_xoff(-128);
+	}
+}
+
+
+void baum_t::finish_rd()
+{
+	if(get_xoff() == -128) {
+		const grund_t *gr = own_ground();
+		calc_off(gr ? (uint8)gr->get_grund_hang() : 0);
+	}
+	calc_image();
 }

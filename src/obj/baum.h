@@ -1,16 +1,27 @@
 #ifndef OBJ_BAUM_H
 #define OBJ_BAUM_H
 
+#include <cstddef>
+
+#include "../kelobj.h"
 #include "../keltypes.h"
+#include "../dataobj/koord.h"
 #include "../descriptor/desc_registry.h"
 #include "../tpl/vector_tpl.h"
 #include "../tpl/weighted_vector_tpl.h"
 
+class grund_t;
 class tree_desc_t;
 
 // A tree on a tile, and the registry of tree kinds with the lists that the
 // planting routines draw from. Main thread only.
-class baum_t
+//
+// A tree has no timer: its age follows from its birth month, and growing,
+// sowing and dying happen when the world's seasonal pass reaches it. Every
+// random draw goes through kelrand in a fixed order, so that all instances
+// of a network game grow the same trees; only the place inside the tile
+// (calc_off) is visual and may differ.
+class baum_t : public obj_t
 {
 public:
 	// At most this many kinds get an index; the index is 8 bits and one
@@ -54,6 +65,78 @@ public:
 
 	// Forgets every kind and empties the lists.
 	static void reset();
+
+	// The colour of trees drawn as outlines.
+	static uint32 outline_color;
+
+	// The forests of a new map, then the single trees of fill_trees.
+	static void distribute_trees(int density);
+	// One forest of about size tiles around center, densest in the middle;
+	// the number of trees planted.
+	static uint32 create_forest(koord center, koord size);
+	// Single trees scattered over the whole map.
+	static void fill_trees(int density);
+	// Up to count trees of random kinds and ages on a tile, so that it holds
+	// at most maximum_count objects; the number planted.
+	static uint8 plant_tree_on_coordinate(koord pos, uint8 maximum_count, uint8 count);
+	// One tree of a kind (age 0, or a random age); true when planted.
+	static bool plant_tree_on_coordinate(koord pos, const tree_desc_t *desc, bool check_climate, bool random_age);
+
+	// An empty tree read from a savegame.
+	explicit baum_t(loadsave_t *file);
+	// A tree of a random kind of the square's climate and a random age.
+	explicit baum_t(koord3d pos);
+	// A tree of kind index type, age months old, on ground of that slope.
+	baum_t(koord3d pos, uint8 type, sint32 age, uint8 slope);
+	// A new tree of a listed kind.
+	baum_t(koord3d pos, const tree_desc_t *desc);
+
+	// Trees are many: they come from the shared node pool.
+	static void *operator new(size_t size);
+	static void operator delete(void *p, size_t size);
+
+	// Age in months.
+	uint32 get_age() const;
+	const tree_desc_t *get_desc() const;
+	uint8 get_tree_id() const { return tree_id; }
+	// Another kind for a tree whose own is not loaded; the picture follows.
+	void set_tree_id(uint8 id);
+	uint8 get_season() const { return season; }
+	uint8 get_foot_height() const { return foot_height; }
+	uint16 get_birth_month() const { return birth_month; }
+
+	// Places the tree inside its tile; -128 picks that coordinate at random.
+	void calc_off(uint8 slope, sint8 x = -128, sint8 y = -128);
+	// Places the tree again after its ground's slope changed.
+	void recalc_off();
+	// Sows one tree of the same kind within two tiles; true when planted.
+	bool saee_baum();
+
+	void cleanup(player_t *player) override;
+	const char *get_name() const override { return "Baum"; }
+	typ get_typ() const override { return baum; }
+	// Ages, sows once and dies of old age; false asks for deletion.
+	bool check_season(bool calendar_changed) override;
+	void rotate90() override;
+	image_id get_image() const override;
+	uint32 get_outline_colour() const override { return outline_color; }
+	image_id get_outline_image() const override;
+	void rdwr(loadsave_t *file) override;
+	void finish_rd() override;
+	void info(cbuffer_t &buf) const override;
+	void show_info() override;
+	void calc_image() override;
+
+private:
+	// The ground the tree stands on: the only one of its square, else the
+	// one at its height.
+	const grund_t *own_ground() const;
+	image_id image_at_stage(uint8 stage) const;
+
+	uint16 birth_month;
+	uint8 tree_id;
+	uint8 season : 3;
+	uint8 foot_height : 4;
 };
 
 #endif

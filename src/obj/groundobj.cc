@@ -5,8 +5,17 @@
 
 #include <cstring>
 
+#include "../kelworld.h"
+#include "../boden/grund.h"
+#include "../dataobj/environment.h"
+#include "../dataobj/loadsave.h"
+#include "../dataobj/translator.h"
 #include "../descriptor/groundobj_desc.h"
+#include "../player/kelplay.h"
+#include "../utils/cbuffer.h"
+#include "../utils/freelist.h"
 #include "../utils/kelrandom.h"
+#include "../utils/kelstring.h"
 #include "../utils/log.h"
 
 desc_registry_t<groundobj_desc_t> groundobj_t::desc_table("groundobj");
@@ -105,4 +114,153 @@ void groundobj_t::reset()
 {
 	desc_table.reset();
 	groundobj_typen.clear();
+}
+
+
+// --- the object on the map ------------------------------------------------------
+
+void *groundobj_t::operator new(size_t size)
+{
+	return freelist_t::gimme_node(size);
+}
+
+
+void groundobj_t::operator delete(void *p, size_t size)
+{
+	freelist_t::putback_node(size, p);
+}
+
+
+groundobj_t::groundobj_t(koord3d pos_, const groundobj_desc_t *desc) :
+	obj_t(pos_), groundobj_id(desc ? desc->get_index() : 0), image(NO_IMAGE)
+{
+	calc_image();
+}
+
+
+groundobj_t::groundobj_t(loadsave_t *file) : obj_t(), groundobj_id(0), image(NO_IMAGE)
+{
+	rdwr(file);
+}
+
+
+const groundobj_desc_t *groundobj_t::get_desc() const
+{
+	return groundobj_id < groundobj_typen.get_count() ? groundobj_typen[groundobj_id] : nullptr;
+}
+
+
+uint32 groundobj_season_column(const groundobj_desc_t *desc, koord3d pos)
+{
+	const karte_t *welt = karte_t::world;
+	if(!desc || !welt) {
+		return 0;
+	}
+	const planquadrat_t *square = welt->access(pos.get_2d());
+	const bool snowy = pos.z >= welt->get_snowline() || (square && square->get_climate() == arctic_climate);
+	const uint32 s = desc->get_seasons();
+	if(s == 2) {
+		return snowy ? 1 : 0;
+	}
+	if(s == 3) {
+		return snowy ? 2 : (welt->get_season() == 1 ? 1 : 0);
+	}
+	if(s >= 4) {
+		if(snowy) {
+			return s - 1;
+		}
+		// The snow-free pictures follow each other evenly through the year,
+		// in steps of an eighth of a month.
+		const uint32 m = (uint32)welt->get_last_month() % 12;
+		const uint32 bits = (uint32)welt->get_settings().get_bits_per_month();
+		const uint32 eighth = (welt->get_ticks() >> (bits > 3 ? bits - 3 : 0)) % 8;
+		return ((m * 8 + eighth + 1) * (s - 1) - 1) / 96;
+	}
+	return 0;
+}
+
+
+void groundobj_info(cbuffer_t &buf, const groundobj_desc_t *desc, const char *fallback_name)
+{
+	buf.append(translator::translate(desc ? desc->get_name() : fallback_name));
+	buf.append("\n");
+	buf.append(translator::translate("cost for removal"));
+	char money[NUMBER_TEXT_SIZE];
+	money_to_string(money, desc ? desc->get_cost() / 100.0 : 0.0);
+	buf.append(money);
+}
+
+
+void groundobj_t::calc_image()
+{
+	const groundobj_desc_t *desc = get_desc();
+	if(!desc || !karte_t::world) {
+		image = NO_IMAGE;
+		return;
+	}
+	const uint32 column = groundobj_season_column(desc, pos);
+	const planquadrat_t *square = karte_t::world->access(pos.get_2d());
+	uint32 row = 0;
+	if(desc->get_image_rows() >= 2 && square) {
+		const grund_t *gr = square->get_boden_count() == 1 ? square->get_kartenboden() : square->get_boden_in_hoehe(pos.z);
+		row = gr ? gr->get_grund_hang() : 0;
+	}
+	image = row < desc->get_image_rows() ? desc->get_image_id((uint16)row, (uint16)column) : NO_IMAGE;
+}
+
+
+bool groundobj_t::check_season(bool)
+{
+	const image_id old_image = image;
+	calc_image();
+	if(image != old_image) {
+		mark_image_dirty(image, 0);
+	}
+	return true;
+}
+
+
+void groundobj_t::cleanup(player_t *player)
+{
+	if(const groundobj_desc_t *desc = get_desc()) {
+		player_t::book_construction_costs(player, -(sint64)desc->get_cost(), pos.get_2d(), ignore_wt);
+	}
+	mark_image_dirty(image, 0);
+}
+
+
+void groundobj_t::info(cbuffer_t &buf) const
+{
+	obj_t::info(buf);
+	groundobj_info(buf, get_desc(), "Groundobj");
+}
+
+
+void groundobj_t::show_info()
+{
+	if(env_t::tree_info) {
+		obj_t::show_info();
+	}
+}
+
+
+void groundobj_t::rdwr(loadsave_t *file)
+{
+	obj_t::rdwr(file);
+	if(file->is_saving()) {
+		const groundobj_desc_t *desc = get_desc();
+		const char *name = desc ? desc->get_name() : "";
+		file->rdwr_str(name);
+		return;
+	}
+	char name[128];
+	name[0] = 0;
+	file->rdwr_str(name, sizeof(name));
+	const groundobj_desc_t *desc = desc_table.get(name);
+	if(!desc) {
+		desc = desc_table.get(translator::compatibility_name(name));
+	}
+	// An unknown kind becomes a random one; without kinds the empty entry,
+	// which the object list drops.
+	groundobj_id = desc ? desc->get_index() : (uint16)kelrand(groundobj_typen.get_count());
 }

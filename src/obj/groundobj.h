@@ -1,11 +1,15 @@
 #ifndef OBJ_GROUNDOBJ_H
 #define OBJ_GROUNDOBJ_H
 
+#include <cstddef>
+
+#include "../kelobj.h"
 #include "../dataobj/ribi.h"
 #include "../descriptor/desc_registry.h"
 #include "../keltypes.h"
 #include "../tpl/vector_tpl.h"
 
+class cbuffer_t;
 class groundobj_desc_t;
 
 // True when a's name sorts before b's (byte order): the order of the lists
@@ -24,9 +28,17 @@ void build_groundobj_list(const desc_registry_t<groundobj_desc_t> &table, vector
 const groundobj_desc_t *pick_groundobj(const vector_tpl<const groundobj_desc_t *> &list,
 	bool (*admits)(const groundobj_desc_t *desc, const void *context), const void *context);
 
+// The season column of a kind's pictures for an object at pos: snow at or
+// above the snow line and in the arctic, else by the season or, for four
+// seasons or more, spread evenly through the year.
+uint32 groundobj_season_column(const groundobj_desc_t *desc, koord3d pos);
+
+// The kind's part of the information text: name and removal cost.
+void groundobj_info(cbuffer_t &buf, const groundobj_desc_t *desc, const char *fallback_name);
+
 // A static ground object on a tile, and the registry of the static kinds.
 // Main thread only.
-class groundobj_t
+class groundobj_t : public obj_t
 {
 public:
 	// Every loaded static kind by name.
@@ -49,6 +61,32 @@ public:
 
 	// Forgets every kind and the list.
 	static void reset();
+
+	// An object of a listed kind; its picture follows.
+	groundobj_t(koord3d pos, const groundobj_desc_t *desc);
+	explicit groundobj_t(loadsave_t *file);
+
+	// Ground objects are many: they come from the shared node pool.
+	static void *operator new(size_t size);
+	static void operator delete(void *p, size_t size);
+
+	// Null for the empty entry.
+	const groundobj_desc_t *get_desc() const;
+
+	void cleanup(player_t *player) override;
+	const char *get_name() const override { return "Groundobj"; }
+	typ get_typ() const override { return groundobj; }
+	// Renews the picture; never asks for deletion.
+	bool check_season(bool calendar_changed) override;
+	image_id get_image() const override { return image; }
+	void rdwr(loadsave_t *file) override;
+	void info(cbuffer_t &buf) const override;
+	void show_info() override;
+	void calc_image() override;
+
+private:
+	uint16 groundobj_id;
+	image_id image;
 };
 
 #endif

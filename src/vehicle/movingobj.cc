@@ -3,8 +3,16 @@
 
 #include "movingobj.h"
 
+#include "../kelworld.h"
+#include "../boden/grund.h"
+#include "../boden/wege/weg.h"
+#include "../dataobj/environment.h"
+#include "../dataobj/loadsave.h"
 #include "../descriptor/groundobj_desc.h"
 #include "../obj/groundobj.h"
+#include "../player/kelplay.h"
+#include "../utils/freelist.h"
+#include "../utils/kelrandom.h"
 
 desc_registry_t<groundobj_desc_t> movingobj_t::desc_table("movingobj");
 vector_tpl<const groundobj_desc_t *> movingobj_t::movingobj_typen;
@@ -39,4 +47,304 @@ void movingobj_t::reset()
 {
 	desc_table.reset();
 	movingobj_typen.clear();
+}
+
+
+// --- the animal on the map ------------------------------------------------------
+
+namespace {
+
+// The surface ground of a square; null off the map.
+grund_t *surface_at(koord k)
+{
+	const planquadrat_t *square = karte_t::world ? karte_t::world->access(k) : nullptr;
+	return square ? square->get_kartenboden() : nullptr;
+}
+
+
+// Whether a straight way could be built on the slope.
+bool fits_straight_way(slope_t::type slope)
+{
+	return slope < 81 && (slope_t::flags[slope] & (slope_t::way_ns | slope_t::way_ew)) != 0;
+}
+
+
+// The way at position n of a ground's object list, if it is one.
+const weg_t *way_at(const grund_t *gr, uint8 n)
+{
+	const obj_t *o = n < gr->obj_count() ? gr->obj_bei(n) : nullptr;
+	return o && o->get_typ() == obj_t::way ? static_cast<const weg_t *>(o) : nullptr;
+}
+
+}
+
+
+void *movingobj_t::operator new(size_t size)
+{
+	return freelist_t::gimme_node(size);
+}
+
+
+void movingobj_t::operator delete(void *p, size_t size)
+{
+	freelist_t::putback_node(size, p);
+}
+
+
+movingobj_t::movingobj_t(koord3d pos_, const groundobj_desc_t *desc) :
+	vehicle_base_t(pos_), pending_distance(0), tiles_before_turn(0), movingobj_id(desc ? (uint8)desc->get_index() : 0),
+	pos_after_next(0, 0, 0)
+{
+	// A new animal faces west; its next tile is its own, so it turns at once.
+	heading = calc_set_direction(koord3d(0, 0, 0), koord3d(-1, 0, 0));
+	calc_image();
+	if(karte_t::world) {
+		karte_t::world->get_sync_list_main().add(this);
+	}
+}
+
+
+movingobj_t::movingobj_t(loadsave_t *file) :
+	vehicle_base_t(), pending_distance(0), tiles_before_turn(0), movingobj_id(0), pos_after_next(0, 0, 0)
+{
+	rdwr(file);
+	if(get_desc() && karte_t::world) {
+		karte_t::world->get_sync_list_main().add(this);
+	}
+}
+
+
+movingobj_t::~movingobj_t()
+{
+	if(karte_t::world) {
+		karte_t::world->get_sync_list_main().remove(this);
+	}
+}
+
+
+const groundobj_desc_t *movingobj_t::get_desc() const
+{
+	return movingobj_id < movingobj_typen.get_count() ? movingobj_typen[movingobj_id] : nullptr;
+}
+
+
+waytype_t movingobj_t::get_waytype() const
+{
+	const groundobj_desc_t *desc = get_desc();
+	return desc ? desc->get_waytype() : invalid_wt;
+}
+
+
+sync_result movingobj_t::sync_step(uint32 delta_t)
+{
+	const groundobj_desc_t *desc = get_desc();
+	const uint32 speed = desc && desc->get_speed() > 0 ? (uint32)desc->get_speed() : 0;
+	pending_distance += delta_t * speed;
+	const uint32 driven = do_drive(pending_distance);
+	pending_distance = driven < pending_distance ? pending_distance - driven : 0;
+	return SYNC_OK;
+}
+
+
+bool movingobj_t::check_next_tile(const grund_t *gr) const
+{
+	const groundobj_desc_t *desc = get_desc();
+	if(!gr || !desc || !karte_t::world) {
+		return false;
+	}
+	if(!desc->is_allowed_climate(karte_t::world->get_climate(gr->get_pos().get_2d()))) {
+		return false;
+	}
+	const bool trees_allowed = desc->get_trees_on_top() || gr->suche_obj(obj_t::baum) == nullptr;
+	switch(desc->get_waytype()) {
+		case ignore_wt:
+			// Land animals.
+			return gr->ist_natur() && fits_straight_way(gr->get_grund_hang()) && trees_allowed;
+		case road_wt: {
+			if(gr->get_typ() != grund_t::boden || !fits_straight_way(gr->get_grund_hang())) {
+				return false;
+			}
+			if(!gr->hat_wege()) {
+				return trees_allowed;
+			}
+			const weg_t *first = way_at(gr, 0);
+			if(!first || first->get_waytype() > road_wt) {
+				return false;
+			}
+			if(first->get_waytype() < road_wt) {
+				first = way_at(gr, 1);
+			}
+			return first && first->get_waytype() == road_wt && !first->hat_gehweg() && trees_allowed;
+		}
+		case water_wt: {
+			if(gr->is_water()) {
+				return true;
+			}
+			const weg_t *first = gr->hat_wege() ? way_at(gr, 0) : nullptr;
+			if(!first) {
+				return false;
+			}
+			if(first->get_waytype() == water_wt) {
+				return true;
+			}
+			const weg_t *second = first->get_waytype() < water_wt ? way_at(gr, 1) : nullptr;
+			return second && second->get_waytype() == water_wt;
+		}
+		case air_wt:
+			return gr->get_typ() == grund_t::boden || gr->get_typ() == grund_t::wasser;
+		default:
+			return true;
+	}
+}
+
+
+grund_t *movingobj_t::hop_check()
+{
+	bool chosen = false;
+	if(tiles_before_turn != 0) {
+		// After a turn the direction is diagonal: straight on is then
+		// counted from the current position.
+		const koord step = koord::from_ribi[heading & ribi_t::all];
+		const koord base = ribi_t::is_single(heading) ? next_pos.get_2d() : pos.get_2d();
+		const grund_t *ahead = surface_at(base + step);
+		if(check_next_tile(ahead)) {
+			pos_after_next = ahead->get_pos();
+			tiles_before_turn--;
+			chosen = true;
+		}
+		else {
+			tiles_before_turn = 0;
+		}
+	}
+	if(!chosen) {
+		const groundobj_desc_t *desc = get_desc();
+		const sint32 speed = desc ? desc->get_speed() : 0;
+		const uint32 kmh = speed > 0 ? (uint32)(speed * 5 + 31) / 64 : 0;
+		tiles_before_turn = (uint16)kelrand(kmh / 3);
+		const grund_t *candidates[4];
+		uint32 n = 0;
+		for(const koord &d : koord::nsew) {
+			const grund_t *gr = surface_at(next_pos.get_2d() + d);
+			if(check_next_tile(gr) && gr->get_pos() != pos) {
+				candidates[n++] = gr;
+			}
+		}
+		pos_after_next = n > 0 ? candidates[kelrand(n)]->get_pos() : pos;
+	}
+	const planquadrat_t *square = karte_t::world ? karte_t::world->access(next_pos.get_2d()) : nullptr;
+	return square ? square->get_boden_in_hoehe(next_pos.z) : nullptr;
+}
+
+
+void movingobj_t::hop(grund_t *gr)
+{
+	leave_tile();
+	if(next_pos.get_2d() != pos.get_2d()) {
+		const ribi_t::ribi old = heading;
+		heading = calc_set_direction(pos, pos_after_next);
+		if(heading != old) {
+			calc_image();
+		}
+	}
+	else {
+		// Turned back on the spot.
+		heading = ribi_t::backwards[heading & ribi_t::all];
+		step_dx = (sint8)-step_dx;
+		step_dy = (sint8)-step_dy;
+		calc_image();
+	}
+	if(next_pos != pos) {
+		set_flag(obj_t::dirty);
+		set_pos(next_pos);
+	}
+	enter_tile(gr);
+	next_pos = pos_after_next;
+}
+
+
+void movingobj_t::calc_image()
+{
+	const groundobj_desc_t *desc = get_desc();
+	if(!desc) {
+		image = NO_IMAGE;
+		return;
+	}
+	const uint32 row = ribi_t::dirs[heading & ribi_t::all];
+	const uint32 column = groundobj_season_column(desc, pos);
+	image = row < desc->get_image_rows() ? desc->get_image_id((uint16)row, (uint16)column) : NO_IMAGE;
+}
+
+
+bool movingobj_t::check_season(bool)
+{
+	const image_id old_image = image;
+	calc_image();
+	if(image != old_image) {
+		mark_image_dirty(image, 0);
+	}
+	return true;
+}
+
+
+void movingobj_t::cleanup(player_t *player)
+{
+	if(const groundobj_desc_t *desc = get_desc()) {
+		player_t::book_construction_costs(player, -(sint64)desc->get_cost(), pos.get_2d(), ignore_wt);
+	}
+	mark_image_dirty(image, 0);
+}
+
+
+void movingobj_t::info(cbuffer_t &buf) const
+{
+	obj_t::info(buf);
+	groundobj_info(buf, get_desc(), "Movingobj");
+}
+
+
+void movingobj_t::show_info()
+{
+	if(env_t::tree_info) {
+		obj_t::show_info();
+	}
+}
+
+
+void movingobj_t::rdwr(loadsave_t *file)
+{
+	obj_t::rdwr(file);
+
+	sint32 dir = (sint32)heading;
+	file->rdwr_long(dir);
+	if(file->is_loading()) {
+		heading = (ribi_t::ribi)(dir & 0xFF);
+		const uint8 d = ribi_t::dirs[heading & ribi_t::all];
+		step_dx = dxdy[2 * d];
+		step_dy = dxdy[2 * d + 1];
+	}
+	file->rdwr_byte(step_in_tile);
+	file->rdwr_byte(last_step);
+	next_pos.rdwr(file);
+	koord after = pos_after_next.get_2d();
+	after.rdwr(file);
+	if(file->is_loading()) {
+		pos_after_next = koord3d(after, 0);
+	}
+	file->rdwr_short(tiles_before_turn);
+
+	if(file->is_saving()) {
+		const groundobj_desc_t *desc = get_desc();
+		const char *name = desc ? desc->get_name() : "";
+		file->rdwr_str(name);
+	}
+	else {
+		char name[128];
+		name[0] = 0;
+		file->rdwr_str(name, sizeof(name));
+		const groundobj_desc_t *desc = desc_table.get(name);
+		movingobj_id = desc ? (uint8)desc->get_index() : (uint8)kelrand(movingobj_typen.get_count());
+		recalc_height = true;
+		calc_image();
+	}
+	pending_distance = 0;
 }

@@ -1,15 +1,25 @@
 #ifndef VEHICLE_MOVINGOBJ_H
 #define VEHICLE_MOVINGOBJ_H
 
+#include <cstddef>
+
 #include "../descriptor/desc_registry.h"
+#include "../kelsync.h"
 #include "../keltypes.h"
 #include "../tpl/vector_tpl.h"
+#include "vehicle_base.h"
 
 class groundobj_desc_t;
+class grund_t;
 
 // A wandering animal, and the registry of the moving ground-object kinds
 // (those with a speed). Main thread only.
-class movingobj_t
+//
+// An animal walks tile by tile through the world's main frame list. It
+// goes straight for a few tiles, then picks a random neighbour it may
+// enter; every choice draws from kelrand, so all instances of a network
+// game see the same animals.
+class movingobj_t : public vehicle_base_t, public sync_steppable
 {
 public:
 	// Every loaded moving kind by name.
@@ -32,6 +42,45 @@ public:
 
 	// Forgets every kind and the list.
 	static void reset();
+
+	// A new animal of a listed kind; it joins the world's main frame list.
+	movingobj_t(koord3d pos, const groundobj_desc_t *desc);
+	// Joins the frame list only when its kind is known.
+	explicit movingobj_t(loadsave_t *file);
+	// Leaves the main frame list.
+	~movingobj_t() override;
+
+	static void *operator new(size_t size);
+	static void operator delete(void *p, size_t size);
+
+	// Null for the empty entry.
+	const groundobj_desc_t *get_desc() const;
+	uint16 get_tiles_before_turn() const { return tiles_before_turn; }
+	const koord3d &get_pos_after_next() const { return pos_after_next; }
+
+	sync_result sync_step(uint32 delta_t) override;
+	// Whether the animal may walk onto gr.
+	bool check_next_tile(const grund_t *gr) const;
+	bool ist_weg_frei() const { return true; }
+
+	void cleanup(player_t *player) override;
+	const char *get_name() const override { return "Movingobj"; }
+	typ get_typ() const override { return movingobj; }
+	waytype_t get_waytype() const override;
+	bool is_flying() const override { return get_waytype() == air_wt; }
+	bool check_season(bool calendar_changed) override;
+	void rdwr(loadsave_t *file) override;
+	void info(cbuffer_t &buf) const override;
+	void show_info() override;
+	void calc_image() override;
+	grund_t *hop_check() override;
+	void hop(grund_t *gr) override;
+
+private:
+	uint32 pending_distance;
+	uint16 tiles_before_turn;
+	uint8 movingobj_id;
+	koord3d pos_after_next;
 };
 
 #endif

@@ -564,33 +564,6 @@ TEST_F(ObjlistRecordDeathTest, UnknownTypeIdIsFatal)
 }
 
 
-// Kinds whose map objects cannot be read yet end the load as clearly,
-// instead of reading their records as something else.
-TEST_F(ObjlistRecordDeathTest, KindsNotReadableYetAreFatal)
-{
-	for(sint16 id : { (sint16)obj_t::baum, (sint16)obj_t::movingobj }) {
-		const std::string file = path(("later" + std::to_string(id) + ".sve").c_str());
-		{
-			loadsave_t out;
-			ASSERT_TRUE(out.wr_open(file.c_str(), loadsave_t::binary, "pak/", NEW_VERSION));
-			uint8 n = 1;
-			out.rdwr_byte(n);
-			out.wr_obj_id(id);
-			ASSERT_EQ(out.close(), nullptr);
-		}
-		EXPECT_DEATH(
-			{
-				loadsave_t in;
-				in.rd_open(file.c_str());
-				objlist_t list;
-				list.rdwr(&in, koord3d(0, 0, 0));
-			},
-			fatal_pattern("objlist_t::laden()", "During loading: object type '" + std::to_string(id) + "' cannot be read yet"))
-			<< id;
-	}
-}
-
-
 namespace {
 
 test_obj_t *standing(obj_t::typ t, const char *label, image_id img, waytype_t wt = invalid_wt)

@@ -6,8 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "dataobj/objlist.h"
 #include "descriptor/groundobj_desc.h"
+#include "obj/baum.h"
 #include "support/log_capture.h"
+#include "support/savegame_file.h"
+#include "support/tempdir.h"
+#include "support/test_world.h"
+#include "utils/cbuffer.h"
 #include "support/nature_fixture.h"
 #include "utils/kelrandom.h"
 
@@ -129,4 +135,165 @@ TEST_F(Groundobj, DrawWalksTheRunningTotalSoThatZeroPicksTheFirstCandidate)
 		EXPECT_STREQ(desc->get_name(), w == 0 ? "A_never" : "B_often") << w;
 	}
 	ASSERT_NE(std::find(draws.begin(), draws.end(), 0u), draws.end()) << "no draw of 0 in the sample";
+}
+
+
+namespace {
+
+// A kind of `seasons` columns whose picture at row r, column c has the
+// colour 4000 + 10 * r + c.
+pak_node_t seasonal_kind(const char *name, uint8 seasons, int rows, sint32 cost = 0, bool trees_on_top = false)
+{
+	pak_groundobj_t spec;
+	spec.name = name;
+	spec.seasons = seasons;
+	spec.cost = cost;
+	spec.trees_on_top = trees_on_top;
+	for(int r = 0; r < rows; r++) {
+		std::vector<pak_node_t> row;
+		for(int c = 0; c < seasons; c++) {
+			row.push_back(pixel_image((uint16)(4000 + 10 * r + c)));
+		}
+		spec.images.push_back(std::move(row));
+	}
+	return pak_groundobj_node(spec);
+}
+
+// The column of row 0 a picture comes from; -1 for none.
+int column_of(const groundobj_desc_t *desc, image_id image, int rows = 1)
+{
+	for(int r = 0; r < rows; r++) {
+		for(int c = 0; c < desc->get_seasons(); c++) {
+			if(desc->get_image_id((uint16)r, (uint16)c) == image) {
+				return r * 100 + c;
+			}
+		}
+	}
+	return -1;
+}
+
+class GroundobjOnMap : public ::testing::Test
+{
+protected:
+	void SetUp() override { clear_nature_registries(); }
+	void TearDown() override { clear_nature_registries(); }
+};
+
+} // namespace
+
+
+TEST_F(GroundobjOnMap, PictureFollowsSnowSeasonAndSlope)
+{
+	read_nodes({ seasonal_kind("one", 1, 1), seasonal_kind("two", 2, 1), seasonal_kind("three", 3, 1),
+		seasonal_kind("five", 5, 1), seasonal_kind("sloped", 1, 81) });
+	groundobj_t::successfully_loaded();
+	test_world_t w(8, 8);
+	karte_t &welt = w.world();
+	w.set_land(koord(4, 4), 0, slope_t::north);
+
+	auto shown = [&](const char *name, koord3d at) {
+		const groundobj_desc_t *desc = groundobj_t::desc_table.get(name);
+		groundobj_t g(at, desc);
+		g.set_flag(obj_t::not_on_map);
+		return column_of(desc, g.get_image(), desc->get_image_rows());
+	};
+	const koord3d low(1, 1, 0);
+	const koord3d snowy(1, 1, (sint8)welt.get_snowline());
+	EXPECT_EQ(shown("one", snowy), 0);
+	EXPECT_EQ(shown("two", low), 0);
+	EXPECT_EQ(shown("two", snowy), 1);
+	EXPECT_EQ(shown("three", snowy), 2);
+	EXPECT_EQ(shown("five", snowy), 4);
+	// January: the first of the four snow-free pictures.
+	ASSERT_EQ(welt.get_last_month(), 0);
+	EXPECT_EQ(shown("five", low), 0);
+	EXPECT_EQ(shown("three", low), 0);
+	// Several rows: the ground's slope picks the row.
+	EXPECT_EQ(shown("sloped", low), 0);
+	EXPECT_EQ(shown("sloped", w.surface(koord(4, 4))->get_pos()), (int)slope_t::north * 100);
+
+	// Through the year the five-season kind steps on at April, July and October.
+	std::vector<int> by_month;
+	for(int m = 0; m < 12; m++) {
+		by_month.push_back(shown("five", low));
+		welt.step_month();
+	}
+	EXPECT_EQ(by_month, (std::vector<int>{ 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3 }));
+}
+
+
+TEST_F(GroundobjOnMap, InfoShowsTheRemovalCostAndTreesGrowBesideOnlyWhereTheKindAllows)
+{
+	read_nodes({ seasonal_kind("Rock", 1, 1, 250), seasonal_kind("Meadow", 1, 1, 0, true), pak_tree_node([] {
+		pak_tree_t t;
+		t.name = "Oak";
+		t.climates = temperate_climate_bit;
+		t.images = { { pixel_image(1) }, { pixel_image(2) }, { pixel_image(3) }, { pixel_image(4) }, { pixel_image(5) } };
+		return t;
+	}()) });
+	groundobj_t::successfully_loaded();
+	baum_t::successfully_loaded();
+	test_world_t w(8, 8);
+	grund_t *rock_ground = w.surface(koord(1, 1));
+	grund_t *meadow_ground = w.surface(koord(2, 2));
+	rock_ground->obj_add(new groundobj_t(rock_ground->get_pos(), groundobj_t::desc_table.get("Rock")));
+	meadow_ground->obj_add(new groundobj_t(meadow_ground->get_pos(), groundobj_t::desc_table.get("Meadow")));
+	EXPECT_EQ(baum_t::plant_tree_on_coordinate(koord(1, 1), 3, 1), 0);
+	EXPECT_EQ(baum_t::plant_tree_on_coordinate(koord(2, 2), 3, 1), 1);
+
+	cbuffer_t buf;
+	rock_ground->obj_bei(0)->info(buf);
+	EXPECT_NE(std::string(buf.get_str()).find("2.50"), std::string::npos) << buf.get_str();
+}
+
+
+TEST_F(GroundobjOnMap, RecordKeepsTheKindAndUnknownKindsBecomeRandomOrAreDropped)
+{
+	temp_dir_t dir;
+	struct row_t
+	{
+		const char *what;
+		std::vector<const char *> kinds_on_reading;
+		bool kept;
+		const char *kind;
+	};
+	const std::vector<row_t> rows = {
+		{ "same kinds", { "Rock" }, true, "Rock" },
+		{ "kind gone, another one", { "Bush" }, true, "Bush" },
+		{ "no kinds at all", {}, false, nullptr },
+	};
+	for(const row_t &r : rows) {
+		SCOPED_TRACE(r.what);
+		clear_nature_registries();
+		read_nodes({ seasonal_kind("Rock", 1, 1) });
+		groundobj_t::successfully_loaded();
+		test_world_t w(8, 8);
+		const koord3d at(3, 3, 0);
+		objlist_t saved;
+		groundobj_t *g = new groundobj_t(at, groundobj_t::desc_table.get("Rock"));
+		g->set_flag(obj_t::not_on_map);
+		saved.add(g);
+		objlist_t list;
+		ASSERT_TRUE(write_then_read(dir.path() + "/g.sve", loadsave_t::binary, "0.120.7",
+			[&](loadsave_t &f) { saved.rdwr(&f, at); },
+			[&](loadsave_t &f) {
+				clear_nature_registries();
+				std::vector<pak_node_t> nodes;
+				for(const char *k : r.kinds_on_reading) {
+					nodes.push_back(seasonal_kind(k, 1, 1));
+				}
+				if(!nodes.empty()) {
+					read_nodes(std::move(nodes));
+				}
+				groundobj_t::successfully_loaded();
+				list.rdwr(&f, at);
+			}));
+		ASSERT_EQ(list.get_top(), r.kept ? 1 : 0);
+		if(r.kept) {
+			const groundobj_t *loaded = dynamic_cast<const groundobj_t *>(list.bei(0));
+			ASSERT_NE(loaded, nullptr);
+			ASSERT_NE(loaded->get_desc(), nullptr);
+			EXPECT_STREQ(loaded->get_desc()->get_name(), r.kind);
+		}
+	}
 }

@@ -158,6 +158,11 @@ bool game_harness_t::start(const options_t &options)
 		if(options.attractions >= 0) {
 			env_t::default_settings.set_tourist_attractions(options.attractions);
 		}
+		if(!options.nature) {
+			env_t::default_settings.set_no_trees(true);
+			env_t::ground_object_probability = 0;
+			env_t::moving_object_probability = 0;
+		}
 		welt_gui_t *new_world = new welt_gui_t(&env_t::default_settings);
 		answer_dialogue(new_world, wmagic_new_world, &new_world->get_start_game_button());
 		if(win_get_magic(wmagic_new_world)) {

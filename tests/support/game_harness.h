@@ -53,6 +53,9 @@ public:
 		sint32 cities = 0;
 		sint32 factories = 0;
 		sint32 attractions = 0;
+		// Trees, ground objects and animals on that map; most tests want
+		// bare land.
+		bool nature = false;
 	};
 
 protected:

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "dataobj/objlist.h"
 #include "descriptor/groundobj_desc.h"
 #include "support/log_capture.h"
+#include "support/map_objects.h"
+#include "support/savegame_file.h"
+#include "support/tempdir.h"
+#include "support/test_world.h"
 #include "support/nature_fixture.h"
 #include "utils/kelrandom.h"
 
@@ -67,4 +72,141 @@ TEST_F(Movingobj, WithoutAnimalsOneEmptyEntry)
 	ASSERT_EQ(movingobj_t::movingobj_typen.get_count(), 1u);
 	EXPECT_EQ(movingobj_t::movingobj_typen[0], nullptr);
 	EXPECT_EQ(movingobj_t::random_movingobj_for_climate(temperate_climate), nullptr);
+}
+
+
+namespace {
+
+// An animal kind with a picture for each of the eight directions.
+pak_node_t walking_kind(const char *name, uint16 waytype, uint16 kmh, bool trees_on_top = false)
+{
+	pak_groundobj_t spec;
+	spec.name = name;
+	spec.climates = temperate_climate_bit | water_climate_bit;
+	spec.chance = 10;
+	spec.speed_kmh = kmh;
+	spec.waytype = waytype;
+	spec.trees_on_top = trees_on_top;
+	for(int d = 0; d < 8; d++) {
+		spec.images.push_back({ pixel_image((uint16)(5000 + d)) });
+	}
+	return pak_groundobj_node(spec);
+}
+
+class MovingobjOnMap : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		clear_nature_registries();
+		read_nodes({ walking_kind("Deer", 0, 8), walking_kind("Fox", 0, 8, true), walking_kind("Duck", 3, 8),
+			walking_kind("Crow", 16, 8) });
+		movingobj_t::successfully_loaded();
+		setkelrand(77, 0);
+	}
+	void TearDown() override { clear_nature_registries(); }
+
+	static const groundobj_desc_t *kind(const char *name) { return movingobj_t::desc_table.get(name); }
+};
+
+} // namespace
+
+
+TEST_F(MovingobjOnMap, WhereAnAnimalMayWalkDependsOnItsWaytypeAndTheGround)
+{
+	test_world_t w(8, 8);
+	w.set_water(koord(5, 5), 0, -2);
+	// One raised corner: no straight way fits.
+	w.set_land(koord(2, 5), 0, 1);
+	w.set_land(koord(3, 5), 0, slope_t::north);
+	grund_t *wooded = w.surface(koord(4, 4));
+	wooded->obj_add(new test_obj_t(obj_t::baum, "tree"));
+
+	struct row_t
+	{
+		const char *what;
+		const char *kind;
+		koord at;
+		bool may;
+	};
+	const row_t rows[] = {
+		{ "land animal on grass", "Deer", koord(1, 1), true },
+		{ "land animal on a single slope", "Deer", koord(3, 5), true },
+		{ "land animal on a raised corner", "Deer", koord(2, 5), false },
+		{ "land animal in water", "Deer", koord(5, 5), false },
+		{ "land animal among trees", "Deer", koord(4, 4), false },
+		{ "land animal that likes trees", "Fox", koord(4, 4), true },
+		{ "water animal in water", "Duck", koord(5, 5), true },
+		{ "water animal on grass", "Duck", koord(1, 1), false },
+		{ "bird over water", "Crow", koord(5, 5), true },
+		{ "bird over grass", "Crow", koord(1, 1), true },
+	};
+	for(const row_t &r : rows) {
+		SCOPED_TRACE(r.what);
+		movingobj_t animal(koord3d(0, 0, 0), kind(r.kind));
+		animal.set_flag(obj_t::not_on_map);
+		EXPECT_EQ(animal.check_next_tile(w.surface(r.at)), r.may);
+	}
+	movingobj_t animal(koord3d(0, 0, 0), kind("Deer"));
+	animal.set_flag(obj_t::not_on_map);
+	EXPECT_FALSE(animal.check_next_tile(nullptr));
+}
+
+
+TEST_F(MovingobjOnMap, ANewAnimalTurnsAtItsFirstTileEndAndWandersOverTheLand)
+{
+	test_world_t w(8, 8);
+	grund_t *gr = w.surface(koord(4, 4));
+	movingobj_t *deer = new movingobj_t(gr->get_pos(), kind("Deer"));
+	gr->obj_add(deer);
+	const ribi_t::ribi first = deer->get_direction();
+	const sint8 dx = deer->get_step_dx();
+	// Its next tile is its own: the first hop turns it back on the spot.
+	grund_t *next = deer->hop_check();
+	ASSERT_EQ(next, gr);
+	deer->hop(next);
+	EXPECT_EQ(deer->get_direction(), ribi_t::backwards[first]);
+	EXPECT_EQ(deer->get_step_dx(), -dx);
+	// At 8 km/h a straight run lasts kelrand(8 / 3) tiles: one at most.
+	EXPECT_LE(deer->get_tiles_before_turn(), 1);
+
+	// Walking for a while it stays on the map and on plain land.
+	for(int i = 0; i < 2000; i++) {
+		deer->sync_step(64);
+		const koord3d at = deer->get_pos();
+		ASSERT_TRUE(w.world().is_within_limits(at.get_2d()));
+		ASSERT_NE(w.surface(at.get_2d())->suche_obj(obj_t::movingobj), nullptr) << at.get_str();
+	}
+}
+
+
+TEST_F(MovingobjOnMap, RecordKeepsTheAnimalAndAGoneKindBecomesAnotherOne)
+{
+	temp_dir_t dir;
+	test_world_t w(8, 8);
+	const koord3d at(3, 3, 0);
+	for(bool kind_gone : { false, true }) {
+		SCOPED_TRACE(kind_gone);
+		objlist_t saved;
+		movingobj_t *deer = new movingobj_t(at, kind("Deer"));
+		deer->set_flag(obj_t::not_on_map);
+		saved.add(deer);
+		objlist_t list;
+		ASSERT_TRUE(write_then_read(dir.path() + "/a.sve", loadsave_t::binary, "0.120.7",
+			[&](loadsave_t &f) { saved.rdwr(&f, at); },
+			[&](loadsave_t &f) {
+				if(kind_gone) {
+					clear_nature_registries();
+					read_nodes({ walking_kind("Hare", 0, 10) });
+					movingobj_t::successfully_loaded();
+				}
+				list.rdwr(&f, at);
+			}));
+		ASSERT_EQ(list.get_top(), 1);
+		const movingobj_t *loaded = dynamic_cast<const movingobj_t *>(list.bei(0));
+		ASSERT_NE(loaded, nullptr);
+		ASSERT_NE(loaded->get_desc(), nullptr);
+		EXPECT_STREQ(loaded->get_desc()->get_name(), kind_gone ? "Hare" : "Deer");
+		EXPECT_EQ(loaded->get_direction(), deer->get_direction());
+	}
 }

@@ -1,0 +1,450 @@
+// Trees as map objects: their place in the tile, picture, ageing, records,
+// and the planting of single trees and forests.
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "obj/baum.h"
+#include "dataobj/environment.h"
+#include "dataobj/objlist.h"
+#include "descriptor/tree_desc.h"
+#include "support/log_capture.h"
+#include "support/map_objects.h"
+#include "support/nature_fixture.h"
+#include "support/savegame_file.h"
+#include "support/tempdir.h"
+#include "support/test_world.h"
+#include "utils/kelrandom.h"
+
+namespace {
+
+// Five ages in five season columns, each image of its own colour.
+std::vector<std::vector<pak_node_t>> five_seasons(int k)
+{
+	std::vector<std::vector<pak_node_t>> g(5);
+	for(int a = 0; a < 5; a++) {
+		for(int c = 0; c < 5; c++) {
+			g[a].push_back(pixel_image((uint16)(2000 + k * 100 + 10 * c + a)));
+		}
+	}
+	return g;
+}
+
+pak_node_t tree_kind(const char *name, uint16 climates, int k)
+{
+	pak_tree_t spec;
+	spec.name = name;
+	spec.climates = climates;
+	spec.chance = 5;
+	spec.seasons = 5;
+	spec.images = five_seasons(k);
+	return pak_tree_node(spec);
+}
+
+// Every tree of the map as (x, y, kind, birth month), sorted; the order
+// within a tile follows the trees' visual places, which may differ.
+using tree_rows = std::vector<std::tuple<int, int, int, int>>;
+tree_rows trees_of(test_world_t &w)
+{
+	tree_rows rows;
+	const koord size = w.world().get_size();
+	for(sint16 y = 0; y < size.y; y++) {
+		for(sint16 x = 0; x < size.x; x++) {
+			const grund_t *gr = w.surface(koord(x, y));
+			for(uint8 i = 0; i < gr->obj_count(); i++) {
+				if(const baum_t *t = dynamic_cast<const baum_t *>(gr->obj_bei(i))) {
+					rows.emplace_back(x, y, t->get_tree_id(), t->get_birth_month());
+				}
+			}
+		}
+	}
+	std::sort(rows.begin(), rows.end());
+	return rows;
+}
+
+uint32 tree_count(test_world_t &w)
+{
+	return (uint32)trees_of(w).size();
+}
+
+class BaumOnMap : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		clear_nature_registries();
+		saved_step = env_t::pak_tile_height_step;
+		saved_hide = env_t::hide_trees;
+		saved_transparency = env_t::hide_with_transparency;
+		env_t::pak_tile_height_step = 16;
+		env_t::hide_trees = false;
+		env_t::hide_with_transparency = false;
+		setkelrand(1234, 0);
+	}
+	void TearDown() override
+	{
+		env_t::pak_tile_height_step = saved_step;
+		env_t::hide_trees = saved_hide;
+		env_t::hide_with_transparency = saved_transparency;
+		clear_nature_registries();
+	}
+
+	// Temperate oaks and arctic pines.
+	static void load_kinds()
+	{
+		read_nodes({ tree_kind("Oak", temperate_climate_bit, 1), tree_kind("Pine", arctic_climate_bit, 2) });
+		baum_t::successfully_loaded();
+	}
+
+	static const tree_desc_t *oak() { return baum_t::find_tree("Oak"); }
+
+	uint8 saved_step = 16;
+	bool saved_hide = false;
+	bool saved_transparency = false;
+};
+
+} // namespace
+
+
+TEST_F(BaumOnMap, TreeStandsInItsTileByTheGivenSpotAndTheSlopeOfItsGround)
+{
+	load_kinds();
+	test_world_t w(8, 8);
+	struct row_t
+	{
+		const char *what;
+		uint8 slope;
+		sint8 x, y;
+		int xoff, yoff, foot;
+	};
+	const row_t rows[] = {
+		{ "flat, even column", 0, 10, 4, -18, -3, 0 },
+		{ "flat, odd column flips the low bit", 0, 3, 5, -25, 0, 0 },
+		// sw corner up, tile centre: a quarter of a step.
+		{ "south-west raised, centre", 1, 16, 16, 0, -4, 4 },
+		// At the raised corner the foot would reach a full step: capped.
+		{ "south-west raised, at the corner", 1, 0, 0, -32, -15, 15 },
+		{ "all corners raised", 40, 10, 4, -18, -18, 15 },
+	};
+	for(const row_t &r : rows) {
+		SCOPED_TRACE(r.what);
+		baum_t tree(koord3d(2, 2, 0), oak());
+		tree.set_flag(obj_t::not_on_map);
+		tree.calc_off(r.slope, r.x, r.y);
+		EXPECT_EQ(tree.get_xoff(), r.xoff);
+		EXPECT_EQ(tree.get_yoff(), r.yoff);
+		EXPECT_EQ(tree.get_foot_height(), r.foot);
+	}
+}
+
+
+TEST_F(BaumOnMap, RandomSpotsStayInsideTheTile)
+{
+	load_kinds();
+	test_world_t w(8, 8);
+	for(uint8 slope : { 0, 1, 4, 40 }) {
+		for(sint32 age = 0; age < 40; age += 3) {
+			baum_t tree(koord3d(3, 3, 0), 0, age, slope);
+			tree.set_flag(obj_t::not_on_map);
+			EXPECT_GE(tree.get_xoff(), -32);
+			EXPECT_LE(tree.get_xoff(), 31);
+			EXPECT_LE(tree.get_foot_height(), 15);
+		}
+	}
+}
+
+
+TEST_F(BaumOnMap, PlantingOnATileFollowsGroundClimateAndFirstObject)
+{
+	load_kinds();
+	test_world_t w(8, 8);
+	w.set_water(koord(5, 5), 0, -2);
+	w.square(koord(6, 6))->set_climate(desert_climate);
+	w.surface(koord(1, 1))->obj_add(new test_obj_t(obj_t::gebaeude, "house"));
+	w.surface(koord(2, 2))->obj_add(new test_obj_t(obj_t::label, "sign"));
+	w.surface(koord(3, 3))->obj_add(new baum_t(w.surface(koord(3, 3))->get_pos(), oak()));
+
+	struct row_t
+	{
+		const char *what;
+		koord pos;
+		uint8 max, count;
+		int planted;
+	};
+	const row_t rows[] = {
+		{ "off the map", koord(-1, 2), 3, 3, 0 },
+		{ "off the map beyond the edge", koord(8, 2), 3, 3, 0 },
+		{ "water", koord(5, 5), 3, 3, 0 },
+		{ "climate without kinds", koord(6, 6), 3, 3, 0 },
+		{ "building first", koord(1, 1), 3, 3, 0 },
+		{ "label first", koord(2, 2), 3, 3, 2 },
+		{ "tree first fills up to the maximum", koord(3, 3), 3, 5, 2 },
+		{ "empty tile, fewer than the room", koord(4, 4), 3, 1, 1 },
+		{ "full tile", koord(3, 3), 3, 1, 0 },
+	};
+	for(const row_t &r : rows) {
+		SCOPED_TRACE(r.what);
+		const uint32 before = tree_count(w);
+		EXPECT_EQ(baum_t::plant_tree_on_coordinate(r.pos, r.max, r.count), r.planted);
+		EXPECT_EQ(tree_count(w), before + r.planted);
+	}
+
+	// One tree of a given kind: the climate check refuses an oak in the desert.
+	EXPECT_FALSE(baum_t::plant_tree_on_coordinate(koord(6, 6), oak(), true, false));
+	EXPECT_TRUE(baum_t::plant_tree_on_coordinate(koord(6, 6), oak(), false, false));
+	EXPECT_FALSE(baum_t::plant_tree_on_coordinate(koord(1, 1), oak(), false, false));
+	EXPECT_FALSE(baum_t::plant_tree_on_coordinate(koord(3, 3), oak(), false, true));
+}
+
+
+TEST_F(BaumOnMap, WithoutKindsNothingIsPlanted)
+{
+	baum_t::successfully_loaded();
+	test_world_t w(16, 16);
+	EXPECT_EQ(baum_t::create_forest(koord(8, 8), koord(9, 9)), 0u);
+	baum_t::fill_trees(0);
+	baum_t::distribute_trees(3);
+	EXPECT_EQ(tree_count(w), 0u);
+}
+
+
+TEST_F(BaumOnMap, ForestIsFullInTheMiddleEmptyAtTheRimAndNothingForTinySizes)
+{
+	load_kinds();
+	test_world_t w(16, 16);
+	for(koord size : { koord(0, 5), koord(5, 0), koord(-3, 4), koord(1, 1) }) {
+		SCOPED_TRACE(size.get_str());
+		EXPECT_EQ(baum_t::create_forest(koord(8, 8), size), 0u);
+	}
+	EXPECT_EQ(tree_count(w), 0u);
+
+	const uint32 planted = baum_t::create_forest(koord(8, 8), koord(9, 9));
+	EXPECT_EQ(planted, tree_count(w));
+	const uint8 m = w.world().get_settings().get_max_no_of_trees_on_square();
+	EXPECT_EQ(w.surface(koord(8, 8))->obj_count(), m);
+	// The corners of the patch lie outside the ellipse.
+	EXPECT_EQ(w.surface(koord(4, 4))->obj_count(), 0);
+	EXPECT_EQ(w.surface(koord(12, 12))->obj_count(), 0);
+	// A forest reaching over the edge plants only on the map.
+	EXPECT_GT(baum_t::create_forest(koord(0, 0), koord(9, 9)), 0u);
+}
+
+
+TEST_F(BaumOnMap, SingleTreesCoverEveryFreePlainTileWhenTheChanceIsCertain)
+{
+	load_kinds();
+	test_world_t w(8, 8);
+	w.set_water(koord(5, 5), 0, -2);
+	w.surface(koord(1, 1))->obj_add(new test_obj_t(obj_t::label, "sign"));
+	log_capture_t log;
+	// Density 0 makes the draw range 0: every draw is below 100.
+	baum_t::fill_trees(0);
+	EXPECT_TRUE(log.contains("distributing single trees"));
+	for(sint16 y = 0; y < 8; y++) {
+		for(sint16 x = 0; x < 8; x++) {
+			const koord k(x, y);
+			const grund_t *gr = w.surface(k);
+			const bool free_land = !(k == koord(5, 5)) && !(k == koord(1, 1));
+			if(free_land) {
+				ASSERT_EQ(gr->obj_count(), 1) << k.get_str();
+				EXPECT_EQ(gr->obj_bei(0)->get_typ(), obj_t::baum);
+			}
+			else {
+				EXPECT_EQ(gr->obj_count(), k == koord(1, 1) ? 1 : 0) << k.get_str();
+			}
+		}
+	}
+}
+
+
+TEST_F(BaumOnMap, NewMapForestsAreTheSameForTheSameSeed)
+{
+	load_kinds();
+	tree_rows first;
+	for(int run = 0; run < 2; run++) {
+		test_world_t w(64, 64);
+		setkelrand(99, 0);
+		log_capture_t log;
+		baum_t::distribute_trees(3);
+		// 64 * 64 tiles with the default count divisor of 16.
+		EXPECT_TRUE(log.contains("creating 4 forest"));
+		const tree_rows now = trees_of(w);
+		EXPECT_GT(now.size(), 0u);
+		if(run == 0) {
+			first = now;
+		}
+		else {
+			EXPECT_EQ(now, first);
+		}
+	}
+}
+
+
+TEST_F(BaumOnMap, OldTreeSowsOnceAndDiesOfAge)
+{
+	load_kinds();
+	test_world_t w(16, 16);
+	grund_t *gr = w.surface(koord(8, 8));
+
+	baum_t *sower = new baum_t(gr->get_pos(), 0, 512, 0);
+	gr->obj_add(sower);
+	EXPECT_TRUE(sower->check_season(false));
+	EXPECT_EQ(sower->get_age(), 516u);
+	const uint32 after_sowing = tree_count(w);
+	EXPECT_GE(after_sowing, 2u);
+	EXPECT_LE(after_sowing, 1u + w.world().get_settings().get_max_no_of_trees_on_square());
+	// Sowing happens once in a life.
+	EXPECT_TRUE(sower->check_season(false));
+	EXPECT_EQ(tree_count(w), after_sowing);
+
+	struct row_t
+	{
+		sint32 age;
+		bool lives;
+	};
+	for(const row_t &r : { row_t{ 0, true }, row_t{ 511, true }, row_t{ 703, true }, row_t{ 704, false }, row_t{ 900, false } }) {
+		SCOPED_TRACE(r.age);
+		baum_t tree(koord3d(1, 1, 0), 0, r.age, 0);
+		tree.set_flag(obj_t::not_on_map);
+		EXPECT_EQ(tree.check_season(false), r.lives);
+	}
+}
+
+
+TEST_F(BaumOnMap, PictureFollowsAgeSnowClimateAndHiding)
+{
+	load_kinds();
+	test_world_t w(8, 8);
+	karte_t &welt = w.world();
+	const tree_desc_t *desc = oak();
+	const uint8 season = welt.get_season();
+
+	struct row_t
+	{
+		sint32 age;
+		uint8 stage;
+	};
+	for(const row_t &r : { row_t{ 0, 0 }, row_t{ 63, 0 }, row_t{ 64, 1 }, row_t{ 191, 2 }, row_t{ 192, 3 }, row_t{ 575, 3 },
+			 row_t{ 576, 4 }, row_t{ 703, 4 } }) {
+		SCOPED_TRACE(r.age);
+		baum_t tree(koord3d(1, 1, 0), 0, r.age, 0);
+		tree.set_flag(obj_t::not_on_map);
+		EXPECT_EQ(tree.get_image(), desc->get_image_id(season, r.stage));
+	}
+
+	// At the snow line, and anywhere in the arctic, the snow picture.
+	baum_t high(koord3d(1, 1, (sint8)welt.get_snowline()), 0, 100, 0);
+	high.set_flag(obj_t::not_on_map);
+	EXPECT_EQ(high.get_season(), 4);
+	EXPECT_EQ(high.get_image(), desc->get_image_id(4, 1));
+	w.square(koord(2, 2))->set_climate(arctic_climate);
+	baum_t polar(koord3d(2, 2, 0), 0, 100, 0);
+	polar.set_flag(obj_t::not_on_map);
+	EXPECT_EQ(polar.get_season(), 4);
+
+	// Hidden trees: saplings, or nothing but the outline.
+	baum_t old(koord3d(1, 1, 0), 0, 600, 0);
+	old.set_flag(obj_t::not_on_map);
+	env_t::hide_trees = true;
+	EXPECT_EQ(old.get_image(), desc->get_image_id(season, 0));
+	env_t::hide_with_transparency = true;
+	EXPECT_EQ(old.get_image(), NO_IMAGE);
+	EXPECT_EQ(old.get_outline_image(), desc->get_image_id(season, 4));
+}
+
+
+TEST_F(BaumOnMap, JustBelowTheSnowLineSummerShowsSpringThenAutumn)
+{
+	load_kinds();
+	test_world_t w(8, 8);
+	karte_t &welt = w.world();
+	bool saw_spring = false, saw_autumn = false;
+	for(int m = 0; m < 12; m++) {
+		if(welt.get_season() == 0) {
+			baum_t tree(koord3d(1, 1, (sint8)(welt.get_snowline() - 1)), 0, 10, 0);
+			tree.set_flag(obj_t::not_on_map);
+			const bool first_half = welt.get_last_month() < 6;
+			EXPECT_EQ(tree.get_season(), first_half ? 3 : 1) << "month " << welt.get_last_month();
+			saw_spring |= first_half;
+			saw_autumn |= !first_half;
+		}
+		welt.step_month();
+	}
+	EXPECT_TRUE(saw_spring);
+	EXPECT_TRUE(saw_autumn);
+}
+
+
+TEST_F(BaumOnMap, RecordKeepsKindAgeAndPlaceAndUnknownKindsAreReplacedOrDropped)
+{
+	load_kinds();
+	temp_dir_t dir;
+	test_world_t w(8, 8);
+	const koord3d at(3, 3, 0);
+
+	struct row_t
+	{
+		const char *what;
+		const char *version;
+		// Kinds loaded when the record is read: none, the same, or another.
+		int kinds_on_reading;
+		bool kept;
+		const char *kind;
+	};
+	const row_t rows[] = {
+		{ "same kinds", "0.120.7", 1, true, "Oak" },
+		{ "record before foot heights", "0.111.0", 1, true, "Oak" },
+		{ "kind gone, another grows there", "0.120.7", 2, true, "Elm" },
+		{ "kind gone, nothing grows there", "0.120.7", 3, false, nullptr },
+	};
+	for(const row_t &r : rows) {
+		SCOPED_TRACE(r.what);
+		clear_nature_registries();
+		load_kinds();
+		objlist_t saved;
+		baum_t *tree = new baum_t(at, 0, 300, 0);
+		tree->calc_off(0, 9, 6);
+		saved.add(tree);
+		const sint8 xoff = tree->get_xoff(), yoff = tree->get_yoff();
+		objlist_t list;
+		ASSERT_TRUE(write_then_read(dir.path() + "/tree.sve", loadsave_t::binary, r.version,
+			[&](loadsave_t &f) { saved.rdwr(&f, at); },
+			[&](loadsave_t &f) {
+				if(r.kinds_on_reading != 1) {
+					clear_nature_registries();
+					if(r.kinds_on_reading == 2) {
+						read_nodes({ tree_kind("Elm", ALL_CLIMATES, 3) });
+					}
+					else {
+						// A kind that grows nowhere.
+						read_nodes({ tree_kind("Cactus", 0, 4) });
+					}
+					baum_t::successfully_loaded();
+				}
+				list.rdwr(&f, at);
+			}));
+		ASSERT_EQ(list.get_top(), r.kept ? 1 : 0);
+		if(!r.kept) {
+			continue;
+		}
+		baum_t *loaded = dynamic_cast<baum_t *>(list.bei(0));
+		ASSERT_NE(loaded, nullptr);
+		loaded->finish_rd();
+		ASSERT_NE(loaded->get_desc(), nullptr);
+		EXPECT_STREQ(loaded->get_desc()->get_name(), r.kind);
+		EXPECT_EQ(loaded->get_age(), 300u);
+		if(std::string(r.version) == "0.111.0") {
+			// Placed anew inside the tile.
+			EXPECT_GE(loaded->get_xoff(), -32);
+			EXPECT_LE(loaded->get_xoff(), 31);
+		}
+		else {
+			EXPECT_EQ(loaded->get_xoff(), xoff);
+			EXPECT_EQ(loaded->get_yoff(), yoff);
+		}
+	}
+}
