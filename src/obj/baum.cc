@@ -301,8 +301,18 @@ const grund_t *baum_t::own_ground() const
 
 void baum_t::calc_off(uint8 slope, sint8 x_, sint8 y_)
 {
-	// Any value fixed for the tree's life: only the picture moves with it.
-	const uint32 scatter = (uint32)(uintptr_t)this;
+	// The place in the tile is only for the eye, but the trees of a tile are
+	// kept in the order of their places, which a savegame holds: so the
+	// scatter comes from what every instance of a game agrees on (the
+	// square, the kind, the birth and how many objects stand there already),
+	// never from the memory the tree happens to occupy.
+	const grund_t *gr = own_ground();
+	uint32 scatter = (uint32)(uint16)pos.x * 73856093u ^ (uint32)(uint16)pos.y * 19349663u
+		^ (uint32)(uint8)pos.z * 83492791u ^ (uint32)tree_id * 2654435761u ^ (uint32)birth_month * 40503u
+		^ (uint32)(gr ? gr->obj_count() : 0) * 97u;
+	scatter ^= scatter >> 15;
+	scatter *= 2246822519u;
+	scatter ^= scatter >> 13;
 	const uint32 v = (uint32)(pos.x + pos.y + pos.z + slope) + scatter;
 	sint32 x = x_ == -128 ? (sint32)((tree_id + v) % 32) : x_;
 	sint32 y = y_ == -128 ? (sint32)((v + get_age()) % 32) : y_;
