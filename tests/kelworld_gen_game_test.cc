@@ -87,55 +87,40 @@ TEST_F(NewWorldGame, NewMapHasTownsAndFactoryChains)
 }
 
 
-// Towns within the intercity road length are joined by road when the map
-// is made.
-TEST_F(NewWorldGame, NewMapJoinsItsTownsByRoad)
+// How many towns the first town of the new map reaches by road when the
+// map is made again with intercity roads of at most `length` tiles; -1 when
+// the map has fewer than three towns or the first has no road.
+static int towns_joined_to_the_first(karte_t *world, sint32 length)
 {
-	in_own_process([&] {
-		options_t o;
-		o.map_size = 96;
-		o.cities = 5;
-		ASSERT_TRUE(start(o));
-		env_t::intercity_road_length = 1000;
-		world()->init(&env_t::default_settings, nullptr);
-		const karte_t &w = *world();
-		const uint32 n = w.get_cities().get_count();
-		ASSERT_GE(n, 3u);
-		const grund_t *first = townhall_road(w, w.get_cities()[0]);
-		ASSERT_NE(first, nullptr);
-		ASSERT_TRUE(first->hat_weg(road_wt));
-		road_only_t driver;
-		uint32 joined = 0;
-		for(uint32 i = 1; i < n; i++) {
-			const grund_t *gr = townhall_road(w, w.get_cities()[i]);
-			route_t route;
-			joined += gr && route.calc_route(world(), first->get_pos(), gr->get_pos(), &driver, 0, 0) != route_t::ROUTE_NONE;
-		}
-		EXPECT_GT(joined, 0u);
-	});
+	env_t::intercity_road_length = length;
+	world->init(&env_t::default_settings, nullptr);
+	const karte_t &w = *world;
+	const uint32 n = w.get_cities().get_count();
+	const grund_t *first = n >= 3 ? townhall_road(w, w.get_cities()[0]) : nullptr;
+	if(!first || !first->hat_weg(road_wt)) {
+		return -1;
+	}
+	road_only_t driver;
+	int joined = 0;
+	for(uint32 i = 1; i < n; i++) {
+		const grund_t *gr = townhall_road(w, w.get_cities()[i]);
+		route_t route;
+		joined += gr && route.calc_route(world, first->get_pos(), gr->get_pos(), &driver, 0, 0) != route_t::ROUTE_NONE;
+	}
+	return joined;
 }
 
-// Towns farther apart than the intercity road length get no road between
-// them.
-TEST_F(NewWorldGame, TownsBeyondTheRoadLengthStayApart)
+
+// Towns within the intercity road length are joined by road when the map is
+// made; towns farther apart than that get no road between them.
+TEST_F(NewWorldGame, NewMapJoinsItsTownsWithinTheRoadLength)
 {
 	in_own_process([&] {
 		options_t o;
 		o.map_size = 96;
 		o.cities = 5;
 		ASSERT_TRUE(start(o));
-		env_t::intercity_road_length = 0;
-		world()->init(&env_t::default_settings, nullptr);
-		const karte_t &w = *world();
-		ASSERT_GE(w.get_cities().get_count(), 2u);
-		const grund_t *first = townhall_road(w, w.get_cities()[0]);
-		ASSERT_NE(first, nullptr);
-		road_only_t driver;
-		for(uint32 i = 1; i < w.get_cities().get_count(); i++) {
-			const grund_t *gr = townhall_road(w, w.get_cities()[i]);
-			ASSERT_NE(gr, nullptr);
-			route_t route;
-			EXPECT_EQ(route.calc_route(world(), first->get_pos(), gr->get_pos(), &driver, 0, 0), route_t::ROUTE_NONE);
-		}
+		EXPECT_GT(towns_joined_to_the_first(world(), 1000), 0);
+		EXPECT_EQ(towns_joined_to_the_first(world(), 0), 0);
 	});
 }
