@@ -22,6 +22,7 @@ class gebaeude_t;
 class goods_desc_t;
 class interaction_t;
 class loadsave_t;
+class loadingscreen_t;
 class main_view_t;
 class network_world_command_t;
 class message_t;
@@ -352,6 +353,13 @@ public:
 	// Founds up to new_cities cities on the new part of the map and grows
 	// each to a random size around mean_citizens.
 	void distribute_cities(sint32 new_cities, sint32 mean_citizens, sint16 old_x, sint16 old_y);
+	// Lays up to `number` rivers from sampled water tiles up to sampled high
+	// land with the last configured river type.
+	void create_rivers(sint16 number);
+	// Joins the towns from old_count on (new_count of them were founded) to
+	// the road network, and closes loops where towns would have a long
+	// detour; ls shows the progress.
+	void build_intercity_roads(uint32 old_count, uint32 new_count, loadingscreen_t &ls);
 
 	// --- map rotation and map-wide passes ---
 	// Turns the whole world by a quarter: (x, y) becomes (Y - y, x) with Y

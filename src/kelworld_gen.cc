@@ -835,6 +835,11 @@ void karte_t::enlarge_map(const settings_t *sets, const sint8 *h_field)
 
 void karte_t::distribute_cities(sint32 new_cities, sint32 mean_citizens, sint16 old_x, sint16 old_y)
 {
+	dbg->message("karte_t::distribute_groundobjs_cities()", "distributing rivers");
+	if(env_t::river_types > 0 && settings.get_river_number() > 0) {
+		create_rivers(settings.get_river_number());
+	}
+
 	dbg->message("karte_t::distribute_groundobjs_cities()", "prepare cities");
 	vector_tpl<koord> *sites = stadt_t::random_place(new_cities, old_x, old_y);
 	if(sites->empty()) {
@@ -860,6 +865,7 @@ void karte_t::distribute_cities(sint32 new_cities, sint32 mean_citizens, sint16 
 			delete city;
 		}
 	}
+	const uint32 sites_count = sites->get_count();
 	delete sites;
 	if(old_x + old_y == 0 && !city_list.empty() && viewport) {
 		viewport->change_world_position(city_list[0]->get_pos());
@@ -915,6 +921,8 @@ void karte_t::distribute_cities(sint32 new_cities, sint32 mean_citizens, sint16 
 	}
 	world_history_month[0][WORLD_TOWNS] = world_history_year[0][WORLD_TOWNS] = city_list.get_count();
 	world_history_month[0][WORLD_CITIZENS] = world_history_year[0][WORLD_CITIZENS] = citizens;
+
+	build_intercity_roads(old_count, sites_count, ls);
 }
 
 

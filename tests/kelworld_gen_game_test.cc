@@ -11,7 +11,11 @@
 
 #include "kelcity.h"
 #include "kelfab.h"
+#include "boden/grund.h"
+#include "dataobj/environment.h"
+#include "dataobj/route.h"
 #include "descriptor/factory_desc.h"
+#include "ifc/test_driver.h"
 #include "support/game_harness.h"
 
 namespace {
@@ -19,6 +23,25 @@ namespace {
 class NewWorldGame : public game_harness_t
 {
 };
+
+// Follows roads only, whoever built them.
+class road_only_t : public test_driver_t
+{
+public:
+	bool check_next_tile(const grund_t *gr) const override { return gr->hat_weg(road_wt); }
+	ribi_t::ribi get_ribi(const grund_t *gr) const override { return gr->get_weg_ribi(road_wt); }
+	waytype_t get_waytype() const override { return road_wt; }
+	uint32 get_cost(const grund_t *, const weg_t *, sint32, ribi_t::ribi) const override { return 1; }
+	bool is_target(const grund_t *, const grund_t *) const override { return false; }
+	uint32 get_cost_upslope() const override { return 0; }
+};
+
+// The surface ground at the road in front of the town's townhall.
+const grund_t *townhall_road(const karte_t &w, const stadt_t *city)
+{
+	const planquadrat_t *plan = w.access(city->get_townhall_road());
+	return plan ? plan->get_kartenboden() : nullptr;
+}
 
 } // namespace
 
@@ -60,5 +83,44 @@ TEST_F(NewWorldGame, NewMapHasTownsAndFactoryChains)
 		if(getenv("KEL_KEEP_SCREENSHOT")) {
 			fprintf(stderr, "screenshot: %s\n", screenshot("new_world").c_str());
 		}
+	});
+}
+
+
+// How many towns the first town of the new map reaches by road when the
+// map is made again with intercity roads of at most `length` tiles; -1 when
+// the map has fewer than three towns or the first has no road.
+static int towns_joined_to_the_first(karte_t *world, sint32 length)
+{
+	env_t::intercity_road_length = length;
+	world->init(&env_t::default_settings, nullptr);
+	const karte_t &w = *world;
+	const uint32 n = w.get_cities().get_count();
+	const grund_t *first = n >= 3 ? townhall_road(w, w.get_cities()[0]) : nullptr;
+	if(!first || !first->hat_weg(road_wt)) {
+		return -1;
+	}
+	road_only_t driver;
+	int joined = 0;
+	for(uint32 i = 1; i < n; i++) {
+		const grund_t *gr = townhall_road(w, w.get_cities()[i]);
+		route_t route;
+		joined += gr && route.calc_route(world, first->get_pos(), gr->get_pos(), &driver, 0, 0) != route_t::ROUTE_NONE;
+	}
+	return joined;
+}
+
+
+// Towns within the intercity road length are joined by road when the map is
+// made; towns farther apart than that get no road between them.
+TEST_F(NewWorldGame, NewMapJoinsItsTownsWithinTheRoadLength)
+{
+	in_own_process([&] {
+		options_t o;
+		o.map_size = 96;
+		o.cities = 5;
+		ASSERT_TRUE(start(o));
+		EXPECT_GT(towns_joined_to_the_first(world(), 1000), 0);
+		EXPECT_EQ(towns_joined_to_the_first(world(), 0), 0);
 	});
 }
