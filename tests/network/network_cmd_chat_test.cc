@@ -409,6 +409,19 @@ protected:
 		return masks;
 	}
 	uint16 mask_of(raw_client_t *c) { return socket_list_t::get_client(entry_of(*c)).player_unlocked; }
+
+	// The server's approved copy of a company change as the entry's
+	// connection delivers it, or null.
+	std::unique_ptr<network_broadcast_world_command_t> approved_change(const socket_info_t &from, uint8 cmd, uint8 nr, uint16 param, bool scripted)
+	{
+		nwc_chg_player_t request(0, world.get_map_counter(), cmd, nr, param, scripted);
+		request.prepare_to_send();
+		packet_t *in = new packet_t(from.socket);
+		in->set_received(request.get_packet()->get_data(), request.get_packet()->get_size());
+		std::unique_ptr<network_command_t> got(network_command_t::read_from_packet(in));
+		EXPECT_TRUE(got);
+		return std::unique_ptr<network_broadcast_world_command_t>(got ? static_cast<nwc_chg_player_t &>(*got).clone(&world) : nullptr);
+	}
 };
 
 } // namespace
@@ -561,14 +574,8 @@ TEST_F(NetworkPasswordTest, CompanyRemovalNeedsARight)
 		socket_info_t &e = socket_list_t::get_client(ia);
 		e.state = c.state;
 		e.player_unlocked = c.unlocked;
-		nwc_chg_player_t request(0, world.get_map_counter(), karte_t::PLAYER_CMD_REMOVE, 4, 0, true);
-		packet_t *in = new packet_t(e.socket);
-		request.prepare_to_send();
-		in->set_received(request.get_packet()->get_data(), request.get_packet()->get_size());
-		std::unique_ptr<network_command_t> got(network_command_t::read_from_packet(in));
-		ASSERT_TRUE(got);
-		std::unique_ptr<network_broadcast_world_command_t> copy(static_cast<nwc_chg_player_t &>(*got).clone(&world));
-		EXPECT_EQ(copy != nullptr, c.approved);
+		// A script flag from a client counts for nothing.
+		EXPECT_EQ(approved_change(e, karte_t::PLAYER_CMD_REMOVE, 4, 0, true) != nullptr, c.approved);
 	}
 }
 
@@ -577,13 +584,7 @@ TEST_F(NetworkPasswordTest, CreatorAndActiveClientsAreRecordedAndForgotten)
 	raw_client_t *a = player("Alice", 0x0002);
 	const uint32 ia = entry_of(*a);
 	socket_info_t &e = socket_list_t::get_client(ia);
-	nwc_chg_player_t request(0, world.get_map_counter(), karte_t::PLAYER_CMD_CREATE, 6, 1, false);
-	packet_t *in = new packet_t(e.socket);
-	request.prepare_to_send();
-	in->set_received(request.get_packet()->get_data(), request.get_packet()->get_size());
-	std::unique_ptr<network_command_t> got(network_command_t::read_from_packet(in));
-	ASSERT_TRUE(got);
-	std::unique_ptr<network_broadcast_world_command_t> copy(static_cast<nwc_chg_player_t &>(*got).clone(&world));
+	std::unique_ptr<network_broadcast_world_command_t> copy(approved_change(e, karte_t::PLAYER_CMD_CREATE, 6, 1, false));
 	ASSERT_TRUE(copy);
 	EXPECT_EQ(nwc_chg_player_t::get_company_creator(6), nullptr);
 	copy->do_command(&world);
