@@ -703,7 +703,7 @@ bool tool_rename_t::init(player_t *player)
 
 bool tool_add_message_t::init(player_t *player)
 {
-	if(default_param == nullptr || *default_param == 0 || karte_t::world == nullptr || player == nullptr) {
+	if(default_param == nullptr || *default_param == 0 || karte_t::world == nullptr) {
 		return false;
 	}
 	// The type is a small unsigned number: the local bit and a news kind.
@@ -714,6 +714,10 @@ bool tool_add_message_t::init(player_t *player)
 	}
 	const uint32 kind = type & ~(uint32)message_t::news_local_bit;
 	if(kind >= message_t::MAX_MESSAGE_TYPE) {
+		return false;
+	}
+	// The server's notices come without a company and in a plain colour.
+	if(player == nullptr && !(type & message_t::news_local_bit)) {
 		return false;
 	}
 	const uint32 colour = (type & message_t::news_local_bit) ? (uint32)specialcolormap_all_day[240]

@@ -5,6 +5,7 @@
 #include "keltool_command.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -396,6 +397,20 @@ TEST_F(CommandTools, MessagesOfKnownKindsOnlyAreAdded)
 		EXPECT_STREQ(m->msg, strchr(c.text, ',') + 1);
 		EXPECT_EQ((uint32)m->type, c.type);
 		EXPECT_EQ(m->color, (c.type & 0x8000) ? (uint32)specialcolormap_all_day[240] : message_t::PLAYER_FLAG + company->get_player_nr());
+	}
+
+	// The server's notices come without a company: only those marked for
+	// the plain colour can be shown.
+	for(const auto &c : { std::make_pair("32768,Welcome, Alice!", true), std::make_pair("0,No colour", false) }) {
+		SCOPED_TRACE(c.first);
+		world().get_message()->clear();
+		run<tool_add_message_t>(nullptr, c.first);
+		const auto &list = world().get_message()->get_list();
+		ASSERT_EQ(list.get_count(), c.second ? 1u : 0u);
+		if(c.second) {
+			EXPECT_STREQ(list.front()->msg, "Welcome, Alice!");
+			EXPECT_EQ(list.front()->color, (uint32)specialcolormap_all_day[240]);
+		}
 	}
 }
 

@@ -18,6 +18,8 @@
 #include "../kelevent.h"
 #include "../kelplan.h"
 #include "../kelworld.h"
+#include "../network/network.h"
+#include "../network/network_cmd_chat.h"
 #include "../utils/palette.h"
 #include "gui_theme.h"
 #include "kelwin.h"
@@ -374,9 +376,12 @@ bool message_frame_t::action_triggered(gui_action_creator_t *comp, value_t v)
 		create_win(320, 200, new message_option_t(), wt_info, wmagic_mailbox_options);
 	}
 	else if(comp == &input) {
-		// A chat line goes to the server as a chat command. Until this
-		// instance can send commands the typed text stays in the line, so
-		// that nothing typed is dropped as if it had been sent.
+		// A chat line goes to the server, in the name of the company this
+		// instance plays; the server relays it and shows it here too.
+		if(ibuf[0] != 0 && env_t::networkmode && karte_t::world) {
+			network_send_server(new nwc_chat_t(ibuf, (sint8)karte_t::world->get_active_player_nr(), env_t::nickname, nullptr));
+			ibuf[0] = 0;
+		}
 	}
 	else if(comp == &tabs) {
 		if(v.i >= 0 && v.i < (sint64)tab_categories.get_count() && stats.filter_messages(tab_categories[(uint32)v.i])) {

@@ -250,6 +250,9 @@ network_command_t *network_check_activity(karte_t *world, sint32 timeout_ms)
 			}
 		}
 	}
+	if(env_t::server) {
+		nwc_auth_player_t::send_due_answers();
+	}
 	return network_get_received_command();
 }
 
@@ -652,6 +655,8 @@ void network_core_shutdown()
 {
 	network_clear_received_commands();
 	socket_list_t::reset();
+	nwc_auth_player_t::reset_backoff();
+	nwc_chg_player_t::reset_company_records();
 	network_active = false;
 	env_t::networkmode = false;
 	env_t::server = 0;

@@ -4,6 +4,7 @@
 #include "network_cmd.h"
 
 #include "network.h"
+#include "network_cmd_chat.h"
 #include "network_cmd_ingame.h"
 #include "network_packet.h"
 #include "network_socket_list.h"
@@ -118,13 +119,16 @@ network_command_t *network_command_t::read_from_packet(packet_t *p)
 	}
 	network_command_t *nwc = nullptr;
 	switch(p->get_id()) {
+		case NWC_NICK:       nwc = new nwc_nick_t(); break;
+		case NWC_CHAT:       nwc = new nwc_chat_t(); break;
+		case NWC_AUTH_PLAYER: nwc = new nwc_auth_player_t(); break;
 		case NWC_TOOL:       nwc = new nwc_tool_t(); break;
 		case NWC_CHECK:      nwc = new nwc_check_t(); break;
 		case NWC_CHG_PLAYER: nwc = new nwc_chg_player_t(); break;
 		case NWC_STEP:       nwc = new nwc_step_t(); break;
 		default:
-			// The other commands come with joining, chat, passwords and the
-			// administration; until then their ids are not understood.
+			// The other commands come with joining and the administration;
+			// until then their ids are not understood.
 			dbg->warning("network_command_t::read_from_socket", "received unknown packet id %d", (int)p->get_id());
 			delete p;
 			return nullptr;
@@ -168,8 +172,9 @@ const sender_rule_t sender_rules[NWC_COUNT] = {
 	/* 9 NWC_CHECK         */ { 0, true, true },
 	/* 10 NWC_PAKSETINFO   */ { CONNECTED, true, false },
 	/* 11 NWC_SERVICE      */ { CONNECTED | ADMIN, true, false },
-	/* 12 NWC_AUTH_PLAYER  */ { PLAYING, true, false },
-	/* 13 NWC_CHG_PLAYER   */ { PLAYING, true, false },
+	// An administrator may set passwords and remove companies.
+	/* 12 NWC_AUTH_PLAYER  */ { PLAYING | ADMIN, true, false },
+	/* 13 NWC_CHG_PLAYER   */ { PLAYING | ADMIN, true, false },
 	/* 14 NWC_SCENARIO     */ { PLAYING, true, false },
 	/* 15 NWC_SCENARIO_RULES */ { 0, true, false },
 	/* 16 NWC_STEP         */ { 0, true, true },

@@ -8,12 +8,14 @@
 #include "network.h"
 #include "network_packet.h"
 #include "network_socket_list.h"
+#include "../kelsys.h"
 #include "../kelworld.h"
 #include "../keltool.h"
 #include "../dataobj/environment.h"
 #include "../dataobj/scenario.h"
 #include "../ifc/window_services.h"
 #include "../player/kelplay.h"
+#include "../utils/kelassert.h"
 #include "../utils/log.h"
 
 namespace {
@@ -249,6 +251,9 @@ network_broadcast_world_command_t *nwc_tool_t::clone(karte_t *world)
 		}
 	}
 
+	if(player_nr < PLAYER_UNOWNED && socket_list_t::is_valid_client_id(sender)) {
+		nwc_chg_player_t::add_company_active_client(player_nr, connection_info_t(socket_list_t::get_client(sender)));
+	}
 	nwc_tool_t *copy = new nwc_tool_t(*this, sender);
 	copy->last_sync_step = world->get_sync_steps();
 	copy->last_checklist = world->get_checklist_at(copy->last_sync_step);
@@ -323,6 +328,20 @@ void nwc_chg_player_t::rdwr()
 }
 
 
+namespace {
+
+connection_info_t *company_creator[PLAYER_UNOWNED];
+vector_tpl<connection_info_t> company_active_clients[PLAYER_UNOWNED];
+
+}
+
+
+nwc_chg_player_t::~nwc_chg_player_t()
+{
+	delete pending_company_creator;
+}
+
+
 network_broadcast_world_command_t *nwc_chg_player_t::clone(karte_t *world)
 {
 	const uint32 sender = socket_list_t::get_client_id(get_sender());
@@ -332,16 +351,42 @@ network_broadcast_world_command_t *nwc_chg_player_t::clone(karte_t *world)
 		scripted_call = false;
 	}
 	const bool public_unlocked = client_has_unlocked(sender, 1) || scripted_call;
+	if(cmd == karte_t::PLAYER_CMD_REMOVE) {
+		// Removing a company ends its lines, vehicles and money: only for
+		// whoever may act for it, for the public company or administers
+		// the server.
+		const bool admin = socket_list_t::is_valid_client_id(sender) && socket_list_t::get_client(sender).state == socket_info_t::admin;
+		if(!public_unlocked && !admin && !client_has_unlocked(sender, player_nr)) {
+			dbg->warning("nwc_chg_player_t::clone", "client %d may not remove company %d", (int)sender, (int)player_nr);
+			return nullptr;
+		}
+	}
 	if(!world->change_player_tool(cmd, player_nr, param, public_unlocked, false)) {
 		return nullptr;
 	}
-	return new nwc_chg_player_t(sync_step, map_counter, cmd, player_nr, param, false);
+	nwc_chg_player_t *copy = new nwc_chg_player_t(sync_step, map_counter, cmd, player_nr, param, false);
+	if(cmd == karte_t::PLAYER_CMD_CREATE && socket_list_t::is_valid_client_id(sender)) {
+		copy->pending_company_creator = new connection_info_t(socket_list_t::get_client(sender));
+		dbg->warning("nwc_chg_player_t::clone", "pending_company_creator for %d is set to %s/%s", (int)player_nr,
+			copy->pending_company_creator->address.get_str(),
+			copy->pending_company_creator->nickname ? copy->pending_company_creator->nickname.c_str() : "(null)");
+	}
+	return copy;
 }
 
 
 void nwc_chg_player_t::do_command(karte_t *world)
 {
 	world->change_player_tool(cmd, player_nr, param, true, true);
+	if(env_t::server && cmd == karte_t::PLAYER_CMD_CREATE && player_nr < PLAYER_UNOWNED) {
+		delete company_creator[player_nr];
+		company_creator[player_nr] = pending_company_creator;
+		pending_company_creator = nullptr;
+		if(const connection_info_t *c = company_creator[player_nr]) {
+			dbg->warning("nwc_chg_player_t::do_command", "company_creator for %d is set to %s/%s", (int)player_nr,
+				c->address.get_str(), c->nickname ? c->nickname.c_str() : "(null)");
+		}
+	}
 	if(env_t::server && (cmd == karte_t::PLAYER_CMD_CREATE || cmd == karte_t::PLAYER_CMD_REMOVE)) {
 		// The new company has no password, and a freed slot none either.
 		socket_list_t::unlock_player_all(player_nr, true, socket_list_t::get_count());
@@ -350,10 +395,58 @@ void nwc_chg_player_t::do_command(karte_t *world)
 }
 
 
-void nwc_chg_player_t::company_removed(uint8)
+void nwc_chg_player_t::company_removed(uint8 player_nr)
 {
-	// Founders and players of companies are recorded for the server's
-	// administration, which does not exist yet: nothing to forget.
+	if(player_nr >= PLAYER_UNOWNED) {
+		return;
+	}
+	delete company_creator[player_nr];
+	company_creator[player_nr] = nullptr;
+	company_active_clients[player_nr].clear();
+}
+
+
+const connection_info_t *nwc_chg_player_t::get_company_creator(uint8 player_nr)
+{
+	return player_nr < PLAYER_UNOWNED ? company_creator[player_nr] : nullptr;
+}
+
+
+vector_tpl<connection_info_t> &nwc_chg_player_t::get_company_active_clients(uint8 player_nr)
+{
+	KEL_ASSERT(player_nr < PLAYER_UNOWNED, "active clients of a company slot");
+	return company_active_clients[player_nr];
+}
+
+
+void nwc_chg_player_t::add_company_active_client(uint8 player_nr, const connection_info_t &info)
+{
+	if(player_nr < PLAYER_UNOWNED && !company_active_clients[player_nr].is_contained(info)) {
+		company_active_clients[player_nr].append(info);
+	}
+}
+
+
+void nwc_chg_player_t::rename_active_client(const net_address_t &address, const char *old_name, const char *new_name)
+{
+	connection_info_t old_info;
+	old_info.address = address;
+	old_info.nickname = old_name;
+	for(uint8 i = 0; i < PLAYER_UNOWNED; i++) {
+		for(uint32 j = 0; j < company_active_clients[i].get_count(); j++) {
+			if(company_active_clients[i][j] == old_info) {
+				company_active_clients[i][j].nickname = new_name;
+			}
+		}
+	}
+}
+
+
+void nwc_chg_player_t::reset_company_records()
+{
+	for(uint8 i = 0; i < PLAYER_UNOWNED; i++) {
+		company_removed(i);
+	}
 }
 
 
@@ -387,6 +480,261 @@ bool nwc_ready_t::is_map_counter_known(uint32 map_counter)
 }
 
 
+namespace {
+
+const uint8 ZERO_HASH[20] = {};
+
+// Compares two hashes in time that does not depend on where they differ.
+bool hashes_equal(const uint8 *a, const uint8 *b)
+{
+	uint8 diff = 0;
+	for(int i = 0; i < 20; i++) {
+		diff = (uint8)(diff | (a[i] ^ b[i]));
+	}
+	return diff == 0;
+}
+
+bool has_password(const player_t *player)
+{
+	return player && !hashes_equal(player->get_password_hash(), ZERO_HASH);
+}
+
+// Wrong hashes are answered later and later: per connection and per
+// address, so that reconnecting does not start afresh.
+const uint32 FIRST_WRONG_HASH_DELAY_MS = 250;
+const uint32 MAX_WRONG_HASH_DELAY_MS = 32000;
+
+struct wrong_hashes_t
+{
+	net_address_t address;
+	uint32 count;
+};
+vector_tpl<wrong_hashes_t> wrong_hashes_by_address;
+// Per client id.
+vector_tpl<uint32> wrong_hashes_by_client;
+
+struct delayed_answer_t
+{
+	uint32 client_id;
+	uint32 due;
+	uint32 delay;
+};
+vector_tpl<delayed_answer_t> delayed_answers;
+
+uint32 &address_failures(const net_address_t &address)
+{
+	for(uint32 i = 0; i < wrong_hashes_by_address.get_count(); i++) {
+		wrong_hashes_t &w = wrong_hashes_by_address[i];
+		if(w.address.get_ip() == address.get_ip() && w.address.is_ipv6() == address.is_ipv6()) {
+			return w.count;
+		}
+	}
+	wrong_hashes_by_address.append(wrong_hashes_t{ address, 0 });
+	return wrong_hashes_by_address.back().count;
+}
+
+uint32 &client_failures(uint32 client_id)
+{
+	while(wrong_hashes_by_client.get_count() <= client_id) {
+		wrong_hashes_by_client.append(0);
+	}
+	return wrong_hashes_by_client[client_id];
+}
+
+uint32 wrong_hash_delay(uint32 failures)
+{
+	uint32 delay = FIRST_WRONG_HASH_DELAY_MS;
+	for(uint32 i = 1; i < failures && delay < MAX_WRONG_HASH_DELAY_MS; i++) {
+		delay *= 2;
+	}
+	return delay < MAX_WRONG_HASH_DELAY_MS ? delay : MAX_WRONG_HASH_DELAY_MS;
+}
+
+const delayed_answer_t *delayed_answer_of(uint32 client_id)
+{
+	for(uint32 i = 0; i < delayed_answers.get_count(); i++) {
+		if(delayed_answers[i].client_id == client_id) {
+			return &delayed_answers[i];
+		}
+	}
+	return nullptr;
+}
+
+// The public company opens every other one only while it is protected
+// itself; an operator who leaves it open is told so.
+void warn_unprotected_public_company(karte_t *world)
+{
+	if(has_password(world->get_player(1))) {
+		return;
+	}
+	for(uint8 i = 0; i < PLAYER_UNOWNED; i++) {
+		if(i != 1 && has_password(world->get_player(i))) {
+			dbg->warning("nwc_auth_player_t", "the public company has no password while company %d has one", (int)i);
+			return;
+		}
+	}
+}
+
+} // namespace
+
+
+nwc_auth_player_t::nwc_auth_player_t() :
+	network_command_t(NWC_AUTH_PLAYER),
+	player_nr(255),
+	unlock(0)
+{
+	memset(hash, 0, sizeof(hash));
+}
+
+
+nwc_auth_player_t::nwc_auth_player_t(uint8 player_nr_, const uint8 (&hash_)[20]) :
+	network_command_t(NWC_AUTH_PLAYER),
+	player_nr(player_nr_),
+	unlock(0)
+{
+	memcpy(hash, hash_, sizeof(hash));
+}
+
+
+nwc_auth_player_t::nwc_auth_player_t(uint16 unlock_) :
+	network_command_t(NWC_AUTH_PLAYER),
+	player_nr(255),
+	unlock(unlock_)
+{
+	memset(hash, 0, sizeof(hash));
+}
+
+
+void nwc_auth_player_t::rdwr()
+{
+	network_command_t::rdwr();
+	for(uint8 &b : hash) {
+		packet->rdwr_byte(b);
+	}
+	packet->rdwr_byte(player_nr);
+	packet->rdwr_short(unlock);
+}
+
+
+void nwc_auth_player_t::send_answer(uint32 client_id)
+{
+	if(!socket_list_t::is_valid_client_id(client_id)) {
+		return;
+	}
+	socket_info_t &info = socket_list_t::get_client(client_id);
+	nwc_auth_player_t answer(info.player_unlocked);
+	answer.prepare_to_send();
+	info.send_queue_append(answer.copy_packet());
+}
+
+
+void nwc_auth_player_t::send_due_answers()
+{
+	const uint32 now = dr_time();
+	for(uint32 i = 0; i < delayed_answers.get_count();) {
+		const delayed_answer_t d = delayed_answers[i];
+		if((sint32)(now - d.due) >= 0) {
+			delayed_answers.remove_at(i);
+			if(socket_list_t::is_valid_client_id(d.client_id) && socket_list_t::get_client(d.client_id).is_active()) {
+				send_answer(d.client_id);
+			}
+		}
+		else {
+			i++;
+		}
+	}
+}
+
+
+uint32 nwc_auth_player_t::get_answer_delay(uint32 client_id)
+{
+	const delayed_answer_t *d = delayed_answer_of(client_id);
+	return d ? d->delay : 0;
+}
+
+
+void nwc_auth_player_t::reset_backoff()
+{
+	wrong_hashes_by_address.clear();
+	wrong_hashes_by_client.clear();
+	delayed_answers.clear();
+}
+
+
+bool nwc_auth_player_t::execute(karte_t *world)
+{
+	// The hash is a password equivalent and never reaches the log.
+	dbg->message("nwc_auth_player_t::execute", "plnr = %d  unlock = %d  our_client_id = %d",
+		(int)player_nr, (int)unlock, (int)our_client_id);
+	const uint32 c = env_t::server ? socket_list_t::get_client_id(get_sender()) : 0;
+
+	if(!env_t::server || (c == 0 && player_nr == 255)) {
+		for(uint8 i = 0; i < PLAYER_UNOWNED; i++) {
+			if(player_t *player = world->get_player(i)) {
+				player->unlock((unlock & (1u << i)) != 0, false);
+			}
+		}
+		window_services().update_company_list();
+		return true;
+	}
+	if(!socket_list_t::is_valid_client_id(c)) {
+		return true;
+	}
+	if(delayed_answer_of(c)) {
+		// Still waiting out the back-off of a wrong hash: one guess per
+		// wait.
+		dbg->warning("nwc_auth_player_t::execute", "client %d asks again before its answer", (int)c);
+		return true;
+	}
+	socket_info_t &info = socket_list_t::get_client(c);
+	player_t *company = player_nr < PLAYER_UNOWNED ? world->get_player(player_nr) : nullptr;
+	bool wrong_hash = false;
+
+	if(player_nr < PLAYER_UNOWNED && (info.is_player_unlocked(player_nr) || info.state == socket_info_t::admin)) {
+		dbg->message("nwc_auth_player_t::execute", "set pwd for plnr = %d", (int)player_nr);
+		// An empty slot has no password to set.
+		if(company && !hashes_equal(hash, company->get_password_hash())) {
+			company->set_password_hash(hash);
+			socket_list_t::unlock_player_all(player_nr, hashes_equal(hash, ZERO_HASH), c);
+			warn_unprotected_public_company(world);
+		}
+	}
+	else if(player_nr < PLAYER_UNOWNED) {
+		if(info.is_player_unlocked(1) && has_password(world->get_player(1))) {
+			info.player_unlocked = (uint16)(info.player_unlocked | (1u << player_nr));
+		}
+		else if(company && hashes_equal(hash, company->get_password_hash())) {
+			dbg->message("nwc_auth_player_t::execute", "unlock plnr = %d at our_client_id = %d", (int)player_nr, (int)c);
+			info.player_unlocked = (uint16)(info.player_unlocked | (1u << player_nr));
+		}
+		else {
+			wrong_hash = true;
+		}
+	}
+
+	if(c != 0) {
+		if(wrong_hash) {
+			uint32 &by_client = client_failures(c);
+			uint32 &by_address = address_failures(info.address);
+			by_client++;
+			by_address++;
+			const uint32 delay = wrong_hash_delay(by_client > by_address ? by_client : by_address);
+			dbg->warning("nwc_auth_player_t::execute", "wrong password for company %d from client %d (%s), answer in %u ms",
+				(int)player_nr, (int)c, info.address.get_str(), (unsigned)delay);
+			delayed_answers.append(delayed_answer_t{ c, dr_time() + delay, delay });
+		}
+		else {
+			send_answer(c);
+		}
+	}
+	else if(company) {
+		company->unlock(info.is_player_unlocked(player_nr), false);
+	}
+	window_services().update_company_list();
+	return true;
+}
+
+
 void nwc_auth_player_t::init_player_lock_server(karte_t *world)
 {
 	uint16 mask = 0;
@@ -396,7 +744,7 @@ void nwc_auth_player_t::init_player_lock_server(karte_t *world)
 			mask |= (uint16)(1u << i);
 			continue;
 		}
-		const bool unlocked = memcmp(player->get_password_hash(), world->get_player_password_hash(i), sizeof(player_t::pwd_hash_t)) == 0;
+		const bool unlocked = hashes_equal(player->get_password_hash(), world->get_player_password_hash(i));
 		player->unlock(unlocked, false);
 		if(unlocked) {
 			mask |= (uint16)(1u << i);
@@ -406,4 +754,5 @@ void nwc_auth_player_t::init_player_lock_server(karte_t *world)
 		socket_list_t::get_client(0).player_unlocked = mask;
 	}
 	dbg->message("nwc_auth_player_t::init_player_lock_server", "new = %d", (int)mask);
+	warn_unprotected_public_company(world);
 }

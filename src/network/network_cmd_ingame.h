@@ -3,6 +3,7 @@
 
 #include "network_cmd.h"
 #include "checklist.h"
+#include "network_socket_list.h"
 #include "../dataobj/koord3d.h"
 #include "../utils/plainstring.h"
 
@@ -121,6 +122,20 @@ public:
 	// A company was removed: forget who founded and played it.
 	static void company_removed(uint8 player_nr);
 
+	// Server only, for companies 0..14: who founded each company (null:
+	// nobody known) and who has used a tool for it.
+	static const connection_info_t *get_company_creator(uint8 player_nr);
+	static vector_tpl<connection_info_t> &get_company_active_clients(uint8 player_nr);
+	// Adds a connection to a company's active clients unless it is there.
+	static void add_company_active_client(uint8 player_nr, const connection_info_t &info);
+	// A client renamed itself: every record of its address and old name
+	// takes the new name.
+	static void rename_active_client(const net_address_t &address, const char *old_name, const char *new_name);
+	// Forgets every record (a new server session).
+	static void reset_company_records();
+
+	~nwc_chg_player_t() override;
+
 	uint8 get_cmd() const { return cmd; }
 	uint8 get_player_nr() const { return player_nr; }
 	uint16 get_param() const { return param; }
@@ -131,6 +146,8 @@ private:
 	uint8 player_nr;
 	uint16 param;
 	bool scripted_call;
+	// In the server's approved copy of a creation: who asked for it.
+	connection_info_t *pending_company_creator = nullptr;
 };
 
 
@@ -144,13 +161,44 @@ public:
 	static bool is_map_counter_known(uint32 map_counter);
 };
 
-class nwc_auth_player_t
+// A company password request (hash of the typed password, company) from a
+// client, or the server's answer carrying the client's unlock mask.
+class nwc_auth_player_t : public network_command_t
 {
 public:
+	nwc_auth_player_t();
+	nwc_auth_player_t(uint8 player_nr, const uint8 (&hash)[20]);
+	// The answer: zero hash, player_nr 255, the complete mask.
+	explicit nwc_auth_player_t(uint16 unlock);
+
+	void rdwr() override;
+	bool execute(karte_t *world) override;
+	const char *get_name() const override { return "nwc_auth_player_t"; }
+
 	// On a server: each company is unlocked for the server's own player
 	// exactly when its password hash equals the one the world keeps for the
 	// slot; the result becomes the unlock mask of socket entry 0.
 	static void init_player_lock_server(karte_t *world);
+
+	// Sends the answers whose back-off has passed (called every frame).
+	static void send_due_answers();
+	// The back-off given to the latest delayed answer of a client, 0 when
+	// none is waiting.
+	static uint32 get_answer_delay(uint32 client_id);
+	// Forgets every wrong-hash record and waiting answer.
+	static void reset_backoff();
+
+	// The answer to a client: its mask, sent at once.
+	static void send_answer(uint32 client_id);
+
+	uint8 get_player_nr() const { return player_nr; }
+	uint16 get_unlock() const { return unlock; }
+	const uint8 *get_hash() const { return hash; }
+
+private:
+	uint8 hash[20];
+	uint8 player_nr;
+	uint16 unlock;
 };
 
 #endif

@@ -6,6 +6,7 @@
 
 #include "network.h"
 #include "network_cmd.h"
+#include "network_cmd_ingame.h"
 #include "network_packet.h"
 #include "../dataobj/environment.h"
 #include "../utils/log.h"
@@ -229,10 +230,15 @@ void socket_list_t::unlock_player_all(uint8 player_nr, bool unlock, uint32 excep
 		const uint16 old_mask = entry.player_unlocked;
 		entry.player_unlocked = unlock ? (uint16)(old_mask | bit) : (uint16)(old_mask & ~bit);
 		if(entry.player_unlocked != old_mask) {
-			// The answer that tells the client its new mask travels once
-			// the connections exist.
 			dbg->warning("socket_list_t::unlock_player_all", "old = %d  new = %d  id = %d",
 				(int)old_mask, (int)entry.player_unlocked, (int)i);
+			if(i == 0) {
+				// The server's own player applies it at its queue's turn.
+				network_send_server(new nwc_auth_player_t(entry.player_unlocked));
+			}
+			else {
+				nwc_auth_player_t::send_answer(i);
+			}
 		}
 	}
 }

@@ -1,6 +1,7 @@
 #include "gui/message_frame.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@
 #include "dataobj/translator.h"
 #include "gui/message_option.h"
 #include "gui/messagebox.h"
+#include "network/network.h"
+#include "network/network_cmd_chat.h"
+#include "network/network_socket_list.h"
 #include "support/savegame_file.h"
 #include "support/tempdir.h"
 
@@ -347,6 +351,35 @@ TEST_F(mailbox_test_t, the_options_button_opens_the_options_and_an_empty_chat_li
 
 	EXPECT_TRUE(win.action_triggered(&win.get_input(), value_t(1)));
 	EXPECT_STREQ(win.get_input_text(), "");
+}
+
+
+// A typed line leaves as a chat command to the server in the name of the
+// active company and the player's nickname; here the instance is the
+// server, whose own commands wait in its queue.
+TEST_F(mailbox_test_t, a_typed_chat_line_goes_to_the_server_and_leaves_the_line)
+{
+	const plainstring saved_nickname = env_t::nickname;
+	env_t::networkmode = true;
+	env_t::server = 13353;
+	socket_list_t::add_server(-1);
+	env_t::nickname = "Host";
+	message_frame_t win;
+	strcpy(const_cast<char *>(win.get_input_text()), "meet at the depot");
+	EXPECT_TRUE(win.action_triggered(&win.get_input(), value_t(1)));
+	EXPECT_STREQ(win.get_input_text(), "");
+	std::unique_ptr<network_command_t> sent(network_get_received_command());
+	std::unique_ptr<network_command_t> more(network_get_received_command());
+	network_core_shutdown();
+	env_t::nickname = saved_nickname;
+	EXPECT_EQ(more, nullptr);
+	ASSERT_TRUE(sent);
+	ASSERT_EQ(sent->get_id(), NWC_CHAT);
+	const nwc_chat_t &chat = static_cast<const nwc_chat_t &>(*sent);
+	EXPECT_STREQ(chat.get_message(), "meet at the depot");
+	EXPECT_EQ(chat.get_player_nr(), (sint8)world->get_active_player_nr());
+	EXPECT_STREQ(chat.get_clientname(), "Host");
+	EXPECT_EQ(chat.get_destination(), nullptr);
 }
 
 

@@ -373,6 +373,11 @@ TEST(NetworkCommandSenders, EachSideTakesOnlyWhatItsPeerMaySend)
 		{ NWC_JOIN, socket_info_t::playing, true, false, nc::SENDER_DROPPED },
 		{ NWC_SERVICE, socket_info_t::admin, true, false, nc::SENDER_ACCEPTED },
 		{ NWC_SCENARIO_RULES, socket_info_t::playing, true, false, nc::SENDER_DROPPED },
+		{ NWC_CHAT, socket_info_t::connected, true, false, nc::SENDER_DROPPED },
+		{ NWC_CHAT, socket_info_t::admin, true, false, nc::SENDER_DROPPED },
+		{ NWC_AUTH_PLAYER, socket_info_t::admin, true, false, nc::SENDER_ACCEPTED },
+		{ NWC_AUTH_PLAYER, socket_info_t::connected, true, false, nc::SENDER_DROPPED },
+		{ NWC_CHG_PLAYER, socket_info_t::admin, true, false, nc::SENDER_ACCEPTED },
 		// Unknown ids go to the factory, which drops them.
 		{ 0, socket_info_t::playing, true, false, nc::SENDER_ACCEPTED },
 		{ 17, socket_info_t::playing, true, false, nc::SENDER_ACCEPTED },
