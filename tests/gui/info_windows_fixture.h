@@ -30,7 +30,9 @@
 #include "support/pak_loading.h"
 #include "support/test_world.h"
 #include "support/ui_events.h"
+#include "support/view_look.h"
 #include "support/way_paks.h"
+#include "utils/palette.h"
 #include "dataobj/scenario.h"
 
 // Lets every tool through and keeps the ids of those sent.
@@ -57,9 +59,18 @@ protected:
 	recording_scenario_t *rules = nullptr;
 	const roadsign_desc_t *light = nullptr, *private_way = nullptr, *one_way = nullptr;
 	sint16 saved_raster = 0;
+	look_t saved_look;
 
 	void SetUp() override
 	{
+		// the world views drawn as the pictures were pinned
+		saved_look = look_t::save();
+		env_t::background_color = 0;
+		env_t::daynight_level = 0;
+		env_t::night_shift = false;
+		grund_t::show_grid = false;
+		grund_t::underground_mode = grund_t::ugm_none;
+		grund_t::underground_level = 127;
 		screen_w = 640;
 		screen_h = 480;
 		gui_picture_test_t::SetUp();
@@ -98,6 +109,7 @@ protected:
 		crossing_logic_t::reset();
 		clear_pakset_info();
 		display_set_base_raster_width(saved_raster);
+		saved_look.restore();
 		gui_picture_test_t::TearDown();
 	}
 
@@ -154,6 +166,20 @@ protected:
 		flags.gotopos = true;
 		win_draw_window_title(pos, f->get_windowsize(), (system_color_t)f->get_titlecolor(), f->get_name(),
 			env_t::front_window_text_color, f->get_weltpos(false), 0, false, false, flags);
+	}
+
+	// Opens the window under the magic, draws it alone on a plain screen,
+	// writes the screen as a BMP for a person to look at, closes the window
+	// again and returns the screen's checksum.
+	static uint32 picture_of(gui_frame_t *win, ptrdiff_t magic, const char *file)
+	{
+		create_win(10, 10, win, wt_info, magic);
+		fb_clear(specialcolormap_all_day[166]);
+		draw_window(win);
+		EXPECT_EQ(dr_screenshot(picture_path(file).c_str(), 0, 0, 640, 480), 1);
+		const uint32 sum = fb_checksum();
+		destroy_win(magic);
+		return sum;
 	}
 
 	// A left click (press and release) in the middle of a component of a

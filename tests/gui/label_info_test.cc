@@ -118,12 +118,8 @@ TEST_F(LabelInfoTest, ALongTextIsShownCut)
 
 TEST_F(LabelInfoTest, WindowDrawnForAPersonToLookAt)
 {
-	label_info_t *win = open();
-	fb_clear(specialcolormap_all_day[166]);
-	draw_window(win);
-	EXPECT_EQ(dr_screenshot(picture_path("label_info.bmp").c_str(), 0, 0, 640, 480), 1);
 	// pinned after looking at the picture
-	EXPECT_EQ(fb_checksum(), 1021175795u);
+	EXPECT_EQ(picture_of(new label_info_t(label), (ptrdiff_t)label, "label_info.bmp"), 2855866435u);
 }
 
 #endif

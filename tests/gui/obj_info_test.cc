@@ -117,17 +117,12 @@ TEST_F(ObjInfoTest, WindowsDrawnForAPersonToLookAt)
 	roadsign_t *sign = place_sign(6, one_way, company);
 	const struct { gui_frame_t *win; const char *file; uint32 pinned; } cases[] = {
 		// pinned after looking at the pictures
-		{ new grund_info_t(road(3)), "ground_info.bmp", 3180564635u },
-		{ new obj_infowin_t(sign), "obj_info.bmp", 562974651u },
+		{ new grund_info_t(road(3)), "ground_info.bmp", 902865195u },
+		{ new obj_infowin_t(sign), "obj_info.bmp", 3341126011u },
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.file);
-		create_win(10, 10, c.win, wt_info, (ptrdiff_t)c.win);
-		fb_clear(specialcolormap_all_day[166]);
-		draw_window(c.win);
-		EXPECT_EQ(dr_screenshot(picture_path(c.file).c_str(), 0, 0, 640, 480), 1);
-		EXPECT_EQ(fb_checksum(), c.pinned);
-		destroy_win((ptrdiff_t)c.win);
+		EXPECT_EQ(picture_of(c.win, (ptrdiff_t)c.win, c.file), c.pinned);
 	}
 }
 

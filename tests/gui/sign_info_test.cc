@@ -196,19 +196,14 @@ TEST_F(SignInfoTest, WindowsDrawnForAPersonToLookAt)
 	roadsign_t *priv = place_sign(6, private_way, company);
 	const struct { gui_frame_t *win; roadsign_t *sign; const char *file; uint32 pinned; } cases[] = {
 		// pinned after looking at the pictures
-		{ new trafficlight_info_t(lights), lights, "trafficlight_info.bmp", 3441196532u },
-		{ new privatesign_info_t(priv), priv, "privatesign_info.bmp", 3849259964u },
-		{ new onewaysign_info_t(oneway, oneway->get_intersection()), oneway, "onewaysign_info.bmp", 1777818380u },
+		{ new trafficlight_info_t(lights), lights, "trafficlight_info.bmp", 3757159540u },
+		{ new privatesign_info_t(priv), priv, "privatesign_info.bmp", 1895078044u },
+		{ new onewaysign_info_t(oneway, oneway->get_intersection()), oneway, "onewaysign_info.bmp", 1902207756u },
 	};
 	destroy_all_win(true);
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.file);
-		create_win(10, 10, c.win, wt_info, (ptrdiff_t)c.sign);
-		fb_clear(specialcolormap_all_day[166]);
-		draw_window(c.win);
-		EXPECT_EQ(dr_screenshot(picture_path(c.file).c_str(), 0, 0, 640, 480), 1);
-		EXPECT_EQ(fb_checksum(), c.pinned);
-		destroy_win((ptrdiff_t)c.sign);
+		EXPECT_EQ(picture_of(c.win, (ptrdiff_t)c.sign, c.file), c.pinned);
 	}
 }
 
