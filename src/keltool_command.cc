@@ -541,6 +541,7 @@ bool tool_change_traffic_light_t::init(player_t *player)
 		case 3: rs->set_open_dirs(value); break;
 		default: break;
 	}
+	window_services().update_sign_window(rs);
 	return false;
 }
 
@@ -562,6 +563,7 @@ bool tool_change_roadsign_t::init(player_t *player)
 		// Bit 0 left, bit 1 right; the sign's own "no junction" bit is not
 		// the command's to set.
 		rs->set_lane_bits((uint8)(v[3] & 3));
+		window_services().update_sign_window(rs);
 	}
 	return false;
 }

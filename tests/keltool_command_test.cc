@@ -15,6 +15,7 @@
 #include "dataobj/settings.h"
 #include "kelcity.h"
 #include "kelmesg.h"
+#include "obj/label.h"
 #include "obj/roadsign.h"
 #include "pakwriter/crossing_sign_vehicle_nodes.h"
 #include "player/finance.h"
@@ -467,6 +468,57 @@ TEST_F(CommandTools, SignParametersChangeOnlyForTheOwnersSign)
 	roadsign_t::reset();
 }
 
+
+
+// A label's text and a one-way sign's turns are changed only by a company
+// that may act for their owner, in a network game as on one machine: the
+// windows' own checks are not the only ones.
+TEST_F(CommandTools, LabelsAndOneWaySignsChangeOnlyForTheirOwner)
+{
+	roadsign_t::reset();
+	pak_roadsign_t kind;
+	kind.name = "Oneway";
+	kind.flags = roadsign_desc_t::ONE_WAY;
+	read_pak_nodes(dir, { pak_roadsign_node(kind) }, "oneway.pak");
+	const roadsign_desc_t *d = roadsign_t::desc_table.get("Oneway");
+	ASSERT_NE(d, nullptr);
+	// a junction west of the sign: the turns apply there
+	strasse_t *junction = static_cast<strasse_t *>(road(2)->get_weg(road_wt));
+	junction->set_overtaking_mode(oneway_mode);
+	junction->set_ribi((ribi_t::ribi)(ribi_t::eastwest | ribi_t::north));
+	grund_t *gr = road(3);
+	roadsign_t *rs = new roadsign_t(company, gr->get_pos(), ribi_t::east, d);
+	gr->obj_add(rs);
+	ASSERT_EQ(rs->get_intersection(), road(2)->get_pos());
+	rs->set_lane_bits(0);
+
+	grund_t *marked = road(6);
+	label_t *label = new label_t(marked->get_pos(), company, "Ours");
+	marked->obj_add(label);
+	marked->set_text("Ours");
+
+	const std::string sign_at = std::string(gr->get_pos().get_str()) + ",";
+	const std::string label_at = std::string("m") + marked->get_pos().get_str() + ",";
+	for(bool network : { false, true }) {
+		SCOPED_TRACE(network);
+		env_t::networkmode = network;
+		run<tool_change_roadsign_t>(other, sign_at + "3");
+		run<tool_rename_t>(other, label_at + "Theirs");
+		EXPECT_EQ(rs->get_lane_bits(), 0);
+		EXPECT_STREQ(marked->get_text(), "Ours");
+	}
+	run<tool_change_roadsign_t>(company, sign_at + "2");
+	EXPECT_EQ(rs->get_lane_bits(), 2);
+	run<tool_rename_t>(company, label_at + "Renamed, with comma");
+	EXPECT_STREQ(marked->get_text(), "Renamed, with comma");
+	env_t::networkmode = false;
+
+	marked->obj_remove(label);
+	delete label;
+	gr->obj_remove(rs);
+	delete rs;
+	roadsign_t::reset();
+}
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "../display/kelgraph_images.h"
 #include "../display/kelgraph_text.h"
 #include "gui_theme.h"
 
@@ -56,4 +57,11 @@ void base_infowin_t::recalc_size()
 	set_windowsize(scr_size((sint16)(w + gui_theme_t::gui_frame_left + gui_theme_t::gui_frame_right),
 	                        (sint16)(h + gui_theme_t::gui_titlebar_height + gui_theme_t::gui_frame_top +
 	                                 gui_theme_t::gui_frame_bottom)));
+}
+
+
+scr_size info_view_size()
+{
+	const sint16 r = base_tile_raster_width;
+	return scr_size(std::max<sint16>(64, r), std::max<sint16>(56, (sint16)(r * 7 / 8)));
 }

@@ -33,4 +33,8 @@ private:
 	gui_component_t *embedded;
 };
 
+// The size of the small world view an info window shows: at least 64 x 56,
+// else one tile wide and seven eighths of it high.
+scr_size info_view_size();
+
 #endif

@@ -75,19 +75,12 @@ koord3d surface_of(koord pos)
 	return gr->get_pos();
 }
 
-// At least 64 x 56, else one tile wide and seven eighths of it high.
-scr_size view_size()
-{
-	const sint16 r = base_tile_raster_width;
-	return scr_size(std::max<sint16>(64, r), std::max<sint16>(56, (sint16)(r * 7 / 8)));
-}
-
 } // namespace
 
 
 news_loc::news_loc(const char *text, koord pos, uint32 titlecolor_par) :
 	news_window(text, titlecolor_par),
-	view(surface_of(pos), view_size())
+	view(surface_of(pos), info_view_size())
 {
 	set_embedded(&view);
 }

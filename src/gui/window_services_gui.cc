@@ -14,6 +14,12 @@
 #include "message_frame.h"
 #include "messagebox.h"
 #include "depot_frame.h"
+#include "label_info.h"
+#include "obj_info.h"
+#include "sign_info.h"
+#include "../boden/grund.h"
+#include "../dataobj/environment.h"
+#include "../kelobj.h"
 #include "settings_frame.h"
 #include "../kelworld.h"
 #include "components/gui_world_view.h"
@@ -181,6 +187,73 @@ void window_services_gui_t::show_tool_error(const char *text)
 }
 
 
+namespace {
+
+// Brings the window open under the magic to the front, or opens the one
+// `make` builds as an information window.
+template<class F> void open_info_once(const void *magic, F make)
+{
+	if(gui_frame_t *open = win_get_magic((ptrdiff_t)magic)) {
+		top_win(open);
+		return;
+	}
+	create_win(make(), wt_info, (ptrdiff_t)magic);
+}
+
+} // namespace
+
+
+void window_services_gui_t::open_info_window(obj_t *obj)
+{
+	const obj_t::typ t = obj->get_typ();
+	if(!env_t::tree_info && (t == obj_t::baum || t == obj_t::groundobj || t == obj_t::movingobj)) {
+		return;
+	}
+	open_info_once(obj, [obj]() { return new obj_infowin_t(obj); });
+}
+
+
+void window_services_gui_t::open_ground_window(grund_t *gr)
+{
+	if(env_t::ground_info || gr->hat_wege()) {
+		open_info_once(gr, [gr]() { return new grund_info_t(gr); });
+	}
+}
+
+
+void window_services_gui_t::open_label_window(label_t *label)
+{
+	open_info_once(label, [label]() { return new label_info_t(label); });
+}
+
+
+void window_services_gui_t::open_sign_window(roadsign_t *sign, sign_window_t kind, koord3d junction)
+{
+	open_info_once(sign, [=]() -> gui_frame_t * {
+		switch(kind) {
+			case SIGN_TRAFFIC_LIGHT: return new trafficlight_info_t(sign);
+			case SIGN_PRIVATE_WAY: return new privatesign_info_t(sign);
+			default: return new onewaysign_info_t(sign, junction);
+		}
+	});
+}
+
+
+void window_services_gui_t::update_sign_window(roadsign_t *sign)
+{
+	gui_frame_t *open = win_get_magic((ptrdiff_t)sign);
+	if(auto *w = dynamic_cast<trafficlight_info_t *>(open)) {
+		w->update_data();
+	}
+	else if(auto *p = dynamic_cast<privatesign_info_t *>(open)) {
+		p->update_data();
+	}
+	else if(auto *o = dynamic_cast<onewaysign_info_t *>(open)) {
+		o->update_data();
+	}
+}
+
+
 void window_services_gui_t::open_depot_window(depot_t *depot)
 {
 	if(gui_frame_t *open = win_get_magic((ptrdiff_t)depot)) {
@@ -217,6 +290,12 @@ void window_services_gui_t::show_script_error(ptrdiff_t magic, const char *text,
 void window_services_gui_t::show_static_tooltip(const char *text)
 {
 	win_set_static_tooltip(text);
+}
+
+
+uint32 window_services_gui_t::count_windows() const
+{
+	return (uint32)win_get_open_count();
 }
 
 

@@ -13,6 +13,11 @@ public:
 	toolbar_window_t *create_toolbar_window(const char *title, const char *help_file, uint32 toolbar_index,
 		bool allow_break) override;
 
+	void open_info_window(obj_t *obj) override;
+	void open_ground_window(grund_t *gr) override;
+	void open_label_window(label_t *label) override;
+	void open_sign_window(roadsign_t *sign, sign_window_t kind, koord3d junction) override;
+	void update_sign_window(roadsign_t *sign) override;
 	void open_depot_window(depot_t *depot) override;
 	void update_depot_window(depot_t *depot) override;
 
@@ -36,6 +41,7 @@ public:
 	void show_static_tooltip(const char *text) override;
 
 	void rotate_windows(sint16 new_ysize) override;
+	uint32 count_windows() const override;
 	bool rdwr_windows(loadsave_t *file) override;
 	void flush_windows(double cash) override;
 

@@ -5,6 +5,7 @@
 
 #include "../keltypes.h"
 #include "../dataobj/koord.h"
+#include "../dataobj/koord3d.h"
 #include "../display/scr_coord.h"
 
 class convoi_t;
@@ -17,6 +18,7 @@ class label_t;
 class loadsave_t;
 class obj_t;
 class player_t;
+class roadsign_t;
 class schedule_t;
 class stadt_t;
 class tool_build_way_t;
@@ -51,6 +53,13 @@ public:
 	virtual void open_factory_window(fabrik_t *) {}
 	virtual void open_city_window(stadt_t *) {}
 	virtual void open_label_window(label_t *) {}
+	// The set-up windows of the signs, under the sign's address: a traffic
+	// light, a private-way sign, and a one-way sign with the junction its
+	// turns apply to. After a sign tool changed a sign, the one open shows
+	// the sign as it now is.
+	enum sign_window_t { SIGN_TRAFFIC_LIGHT, SIGN_PRIVATE_WAY, SIGN_ONE_WAY };
+	virtual void open_sign_window(roadsign_t *, sign_window_t, koord3d /*junction*/) {}
+	virtual void update_sign_window(roadsign_t *) {}
 	// A convoy's window and the window editing its schedule.
 	virtual void open_convoi_window(convoi_t *) {}
 	virtual void open_schedule_window(convoi_t *) {}

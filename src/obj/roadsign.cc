@@ -14,6 +14,7 @@
 #include "../dataobj/translator.h"
 #include "../display/kelgraph_colors.h"
 #include "../display/kelgraph_draw.h"
+#include "../ifc/window_services.h"
 #include "../kelplan.h"
 #include "../kelworld.h"
 #include "../player/kelplay.h"
@@ -571,8 +572,6 @@ void roadsign_t::info(cbuffer_t &buf) const
 
 void roadsign_t::show_info()
 {
-	// The sign's own windows (phases, companies, lanes) belong to the window
-	// layer; it opens them through the info window of the object.
 	if(desc && desc->is_single_way()) {
 		junction_ahead = get_intersection();
 		if(junction_ahead == koord3d::invalid) {
@@ -582,7 +581,19 @@ void roadsign_t::show_info()
 			lane_bits &= (uint8)~4;
 		}
 	}
-	obj_t::show_info();
+	window_services_t &windows = window_services();
+	if(desc && desc->is_private_way()) {
+		windows.open_sign_window(this, window_services_t::SIGN_PRIVATE_WAY, koord3d::invalid);
+	}
+	else if(desc && stepped) {
+		windows.open_sign_window(this, window_services_t::SIGN_TRAFFIC_LIGHT, koord3d::invalid);
+	}
+	else if(desc && desc->is_single_way() && junction_ahead != koord3d::invalid) {
+		windows.open_sign_window(this, window_services_t::SIGN_ONE_WAY, junction_ahead);
+	}
+	else {
+		obj_t::show_info();
+	}
 }
 
 

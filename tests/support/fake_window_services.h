@@ -23,6 +23,9 @@ public:
 	std::function<void(fabrik_t *)> on_open_factory_window;
 	std::function<void(stadt_t *)> on_open_city_window;
 	std::function<void(label_t *)> on_open_label_window;
+	std::function<void(grund_t *)> on_open_ground_window;
+	std::function<void(roadsign_t *, sign_window_t, koord3d)> on_open_sign_window;
+	std::function<void(roadsign_t *)> on_update_sign_window;
 	std::function<void(convoi_t *)> on_open_convoi_window;
 	std::function<void(convoi_t *)> on_open_schedule_window;
 	std::function<void(depot_t *)> on_open_depot_window;
@@ -70,6 +73,12 @@ public:
 	void open_factory_window(fabrik_t *fab) override { call(on_open_factory_window, fab); }
 	void open_city_window(stadt_t *city) override { call(on_open_city_window, city); }
 	void open_label_window(label_t *label) override { call(on_open_label_window, label); }
+	void open_ground_window(grund_t *gr) override { call(on_open_ground_window, gr); }
+	void open_sign_window(roadsign_t *sign, sign_window_t kind, koord3d junction) override
+	{
+		call(on_open_sign_window, sign, kind, junction);
+	}
+	void update_sign_window(roadsign_t *sign) override { call(on_update_sign_window, sign); }
 	void open_convoi_window(convoi_t *cnv) override { call(on_open_convoi_window, cnv); }
 	void open_depot_window(depot_t *depot) override { call(on_open_depot_window, depot); }
 	void update_depot_window(depot_t *depot) override { call(on_update_depot_window, depot); }

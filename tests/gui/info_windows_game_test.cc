@@ -1,0 +1,105 @@
+// The query tool in the running game on a label, a traffic light
+// and a one-way sign: each opens its own window under what was clicked.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bauer/wegbauer.h"
+#include "dataobj/environment.h"
+#include "boden/grund.h"
+#include "boden/wege/strasse.h"
+#include "gui/kelwin.h"
+#include "gui/label_info.h"
+#include "gui/sign_info.h"
+#include "keltool.h"
+#include "kelworld.h"
+#include "obj/label.h"
+#include "obj/roadsign.h"
+#include "player/kelplay.h"
+#include "support/game_harness.h"
+#include "support/grass_band.h"
+
+namespace {
+
+class InfoWindowsGame : public game_harness_t
+{
+protected:
+	grund_t *ground(koord k) const { return world()->lookup(surface(k)); }
+
+	weg_t *road_at(koord k, ribi_t::ribi dirs, player_t *owner)
+	{
+		weg_t *w = weg_t::alloc(road_wt);
+		w->set_desc(way_builder_t::get_desc("country_road"));
+		ground(k)->neuen_weg_bauen(w, dirs, owner);
+		return w;
+	}
+
+	roadsign_t *sign_at(koord k, const char *kind, player_t *owner)
+	{
+		grund_t *gr = ground(k);
+		roadsign_t *rs = new roadsign_t(owner, gr->get_pos(), ribi_t::east, roadsign_t::desc_table.get(kind));
+		gr->obj_add(rs);
+		rs->finish_rd();
+		return rs;
+	}
+};
+
+} // namespace
+
+
+TEST_F(InfoWindowsGame, TheQueryToolOpensTheWindowOfWhatWasClicked)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start());
+		world()->set_pause(true);
+		destroy_all_win(false);
+		player_t *company = world()->get_player(0);
+		const koord west = find_grass_band(world(), 10, 1);
+		ASSERT_NE(west, koord::invalid);
+		for(sint16 x = 0; x < 8; x++) {
+			road_at(west + koord(x, 0), (ribi_t::ribi)((x > 0 ? ribi_t::west : 0) | (x < 7 ? ribi_t::east : 0)), company);
+		}
+		// a branch to the north at square 2 makes it a junction for the
+		// one-way sign east of it
+		const koord junction = west + koord(2, 0);
+		road_at(junction + koord(0, -1), ribi_t::south, company);
+		weg_t *branch = ground(junction)->get_weg(road_wt);
+		branch->set_ribi((ribi_t::ribi)(ribi_t::eastwest | ribi_t::north));
+		static_cast<strasse_t *>(branch)->set_overtaking_mode(oneway_mode);
+		ASSERT_NE(roadsign_t::desc_table.get("One-way sign"), nullptr);
+		roadsign_t *one_way = sign_at(west + koord(3, 0), "One-way sign", company);
+		roadsign_t *light = sign_at(west + koord(6, 0), "Traffic light", company);
+		ASSERT_TRUE(light->is_stepped());
+		const koord marked = west + koord(4, 1);
+		grund_t *mark_ground = ground(marked);
+		label_t *label = new label_t(mark_ground->get_pos(), company, "Junction");
+		mark_ground->obj_add(label);
+
+		world()->set_tool(tool_t::general_tool[TOOL_QUERY], company);
+		const struct { koord at; const void *magic; const char *picture; bool (*right_kind)(gui_frame_t *); } cases[] = {
+			{ marked, label, "game_query_label.bmp",
+			  [](gui_frame_t *f) { return dynamic_cast<label_info_t *>(f) != nullptr; } },
+			{ west + koord(6, 0), light, "game_query_traffic_light.bmp",
+			  [](gui_frame_t *f) { return dynamic_cast<trafficlight_info_t *>(f) != nullptr; } },
+			{ west + koord(3, 0), one_way, "game_query_one_way.bmp",
+			  [](gui_frame_t *f) { return dynamic_cast<onewaysign_info_t *>(f) != nullptr; } },
+		};
+		for(const auto &c : cases) {
+			SCOPED_TRACE(c.picture);
+			look_at(c.at);
+			EXPECT_EQ(window((ptrdiff_t)c.magic), nullptr);
+			// with one window a click, a label has its turn only on a marked
+			// ground; with a window for everything it always opens
+			env_t::single_info = c.magic != label;
+			click_at(surface(c.at));
+			step_frames(3);
+			gui_frame_t *win = window((ptrdiff_t)c.magic);
+			ASSERT_NE(win, nullptr) << "no window opened";
+			EXPECT_TRUE(c.right_kind(win));
+			EXPECT_FALSE(screenshot(c.picture).empty());
+			destroy_win((ptrdiff_t)c.magic);
+			step_frames(1);
+		}
+	});
+}
