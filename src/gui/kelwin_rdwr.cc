@@ -13,6 +13,7 @@
 #include "gui_frame.h"
 #include "kelwin.h"
 #include "kelwin_internal.h"
+#include "map_frame.h"
 #include "message_frame.h"
 #include "message_option.h"
 #include "messagebox.h"
@@ -26,6 +27,7 @@ const uint32 TOOLBAR_ID_SPAN = 0x100;
 
 gui_frame_t *make_mailbox(uint32) { return new message_frame_t(); }
 gui_frame_t *make_mailbox_options(uint32) { return new message_option_t(); }
+gui_frame_t *make_minimap(uint32) { return karte_t::world ? new map_frame_t() : nullptr; }
 
 struct restorer_entry_t
 {
@@ -41,6 +43,7 @@ vector_tpl<restorer_entry_t> &restorers()
 		vector_tpl<restorer_entry_t> l;
 		l.append({(uint32)wmagic_mailbox, (uint32)wmagic_mailbox, make_mailbox});
 		l.append({(uint32)wmagic_mailbox_options, (uint32)wmagic_mailbox_options, make_mailbox_options});
+		l.append({(uint32)wmagic_minimap, (uint32)wmagic_minimap, make_minimap});
 		return l;
 	}();
 	return list;

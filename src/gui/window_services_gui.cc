@@ -21,6 +21,7 @@
 #include "../dataobj/environment.h"
 #include "../kelobj.h"
 #include "settings_frame.h"
+#include "map_frame.h"
 #include "../kelworld.h"
 #include "components/gui_world_view.h"
 #include "../utils/log.h"
@@ -81,6 +82,16 @@ bool window_services_gui_t::open_dialog_window(uint16 dialog_nr, player_t *, ptr
 			}
 			if(karte_t *welt = karte_t::world) {
 				create_win(pos.x, pos.y, new settings_frame_t(&welt->get_settings()), wt_info, magic);
+				return true;
+			}
+			break;
+		case DIALOG_MINIMAP:
+			if(gui_frame_t *open = win_get_magic(magic)) {
+				top_win(open);
+				return true;
+			}
+			if(karte_t::world) {
+				create_win(pos.x, pos.y, new map_frame_t(), wt_info, magic);
 				return true;
 			}
 			break;

@@ -1,0 +1,521 @@
+#include "map_frame.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "gui_theme.h"
+#include "kelwin.h"
+#include "../dataobj/environment.h"
+#include "../dataobj/loadsave.h"
+#include "../dataobj/translator.h"
+#include "../display/kelgraph.h"
+#include "../display/kelgraph_prims.h"
+#include "../display/kelgraph_text.h"
+#include "../display/viewport.h"
+#include "../kelevent.h"
+#include "../kelsys_s2.h"
+#include "../kelworld.h"
+#include "../utils/kelrandom.h"
+#include "../utils/palette.h"
+
+scr_size map_frame_t::window_size;
+bool map_frame_t::legend_visible = false;
+bool map_frame_t::scale_visible = false;
+bool map_frame_t::is_cursor_hidden = false;
+scr_coord map_frame_t::screenpos;
+
+namespace {
+
+struct mode_button_t
+{
+	const char *text;
+	const char *tooltip;
+	uint8 colour, pressed_colour;
+	uint32 bit;
+};
+
+const mode_button_t mode_table[map_frame_t::MODE_BUTTON_COUNT] = {
+	{ "Towns", "Overlay town names", 143, 136, reliefkarte_t::MAP_TOWNS },
+	{ "CityLimit", "Overlay city limits", 143, 136, reliefkarte_t::MAP_CITYLIMIT },
+	{ "Buildings", "Show level of city buildings", 215, 213, reliefkarte_t::MAP_BUILDINGS },
+	{ "PaxDest", "Overlay passenger destinations when a town window is open", 143, 136, reliefkarte_t::MAP_PAXDEST },
+	{ "Tourists", "Highlite tourist attraction", 143, 136, reliefkarte_t::MAP_TOURISTS },
+	{ "Factories", "Highlite factories", 143, 136, reliefkarte_t::MAP_FACTORIES },
+	{ "Passagiere", "Show passenger coverage/passenger network", 175, 168, reliefkarte_t::MAP_PASSENGERS },
+	{ "Post", "Show mail service coverage/mail network", 175, 168, reliefkarte_t::MAP_MAIL },
+	{ "Fracht", "Show transported freight/freight network", 175, 168, reliefkarte_t::MAP_FREIGHT },
+	{ "Status", "Show capacity and if halt is overcrowded", 79, 73, reliefkarte_t::MAP_STATUS },
+	{ "hl_btn_sort_waiting", "Show how many people/much is waiting at halts", 79, 73, reliefkarte_t::MAP_WAITING },
+	{ "Queueing", "Show the change of waiting at halts", 79, 73, reliefkarte_t::MAP_QUEUEING },
+	{ "Service", "Show how many convoi reach a station", 79, 73, reliefkarte_t::MAP_SERVICE },
+	{ "Transfers", "Sum of departure/arrivals at halts", 79, 73, reliefkarte_t::MAP_TRANSFERS },
+	{ "Origin", "Show initial passenger departure", 79, 73, reliefkarte_t::MAP_ORIGIN },
+	{ "Traffic", "Show usage of network", 215, 213, reliefkarte_t::MAP_TRAFFIC },
+	{ "Speedlimit", "Show speedlimit of ways", 215, 213, reliefkarte_t::MAP_SPEEDLIMIT },
+	{ "Tracks", "Highlight railroad tracks", 215, 213, reliefkarte_t::MAP_TRACKS },
+	{ "Depots", "Highlite depots", 143, 136, reliefkarte_t::MAP_DEPOTS },
+	{ "Powerlines", "Highlite electrical transmission lines", 215, 213, reliefkarte_t::MAP_POWERLINES },
+	{ "Forest", "Highlite forests", 215, 213, reliefkarte_t::MAP_FOREST },
+	{ "Ownership", "Show the owenership of infrastructure", 215, 213, reliefkarte_t::MAP_OWNERSHIP },
+};
+
+// the main view position at the last draw
+koord old_ij(-1, -1);
+
+} // namespace
+
+
+const char *map_frame_t::mode_text(int i)
+{
+	return mode_table[i].text;
+}
+
+
+uint32 map_frame_t::mode_bit(int i)
+{
+	return mode_table[i].bit;
+}
+
+
+map_frame_t::map_frame_t() : gui_frame_t(translator::translate("Reliefkarte")), karte(reliefkarte_t::get_karte()),
+	scrolly(reliefkarte_t::get_karte())
+{
+	using T = gui_theme_t;
+	old_ij = koord(-1, -1);
+	karte->init();
+	karte->set_mode((uint32)env_t::default_mapmode);
+	karte->company_filter = -1;
+	karte->linetype_filter = 0;
+	karte->freight_filter = nullptr;
+	karte->colour_by_load = false;
+
+	const sint16 bw = T::gui_button_size.w, bh = T::gui_button_size.h;
+	b_show_legend.init(button_t::roundbox_state, "Show legend", scr_coord(T::gui_frame_left, T::gui_frame_top));
+	b_show_legend.set_tooltip("Shows buttons on special topics.");
+	b_show_scale.init(button_t::roundbox_state, "Show map scale",
+	                  scr_coord((sint16)(T::gui_frame_left + bw + T::gui_hspace), T::gui_frame_top));
+	b_show_scale.set_tooltip("Shows the color code for several selections.");
+	for(button_t *b : { &b_show_legend, &b_show_scale }) {
+		b->attach_listener(this);
+		add_component(b);
+	}
+
+	// the zoom row
+	const sint16 y2 = (sint16)(T::gui_frame_top + bh + T::gui_vspace);
+	zoom_label.set_text("map zoom");
+	zoom_label.set_pos(scr_coord(T::gui_frame_left, y2));
+	add_component(&zoom_label);
+	sint16 x = (sint16)(T::gui_frame_left + zoom_label.get_size().w + T::gui_hspace);
+	zoom_buttons[0].init(button_t::repeat_arrow_left, nullptr, scr_coord(x, y2));
+	x = (sint16)(x + zoom_buttons[0].get_size().w);
+	std::snprintf(zoom_text, sizeof(zoom_text), "%i:%i", karte->get_zoom_in(), karte->get_zoom_out());
+	zoom_value_label.set_text_pointer(zoom_text, false);
+	zoom_value_label.set_pos(scr_coord(x, y2));
+	zoom_value_label.set_size(scr_size((sint16)(4 * display_get_char_max_width("0123456789") + proportional_string_width(":")),
+	                                   large_font_total_height));
+	add_component(&zoom_value_label);
+	x = (sint16)(x + zoom_value_label.get_size().w);
+	zoom_buttons[1].init(button_t::repeat_arrow_right, nullptr, scr_coord(x, y2));
+	x = (sint16)(x + zoom_buttons[1].get_size().w + T::gui_hspace);
+	for(button_t &b : zoom_buttons) {
+		b.attach_listener(this);
+		add_component(&b);
+	}
+	b_isometric.init(button_t::square_state, "isometric map", scr_coord(x, y2));
+	b_isometric.set_tooltip("Similar view as the main window");
+	b_isometric.pressed = karte->isometric;
+	b_isometric.attach_listener(this);
+	add_component(&b_isometric);
+
+	// the legend: the network switch and the mode buttons
+	const sint16 y3 = (sint16)(y2 + zoom_buttons[0].get_size().h + T::gui_vspace);
+	legend_cont.set_pos(scr_coord(T::gui_frame_left, y3));
+	b_overlay_networks.init(button_t::square_state, "Networks", scr_coord(0, 0));
+	b_overlay_networks.set_tooltip("Overlay schedules/network");
+	b_overlay_networks.pressed = (env_t::default_mapmode & reliefkarte_t::MAP_NETWORK) != 0;
+	b_overlay_networks.attach_listener(this);
+	legend_cont.add_component(&b_overlay_networks);
+	for(int i = 0; i < MODE_BUTTON_COUNT; i++) {
+		mode_buttons[i].init(button_t::box_state, mode_table[i].text);
+		mode_buttons[i].set_tooltip(mode_table[i].tooltip);
+		mode_buttons[i].attach_listener(this);
+		legend_cont.add_component(&mode_buttons[i]);
+	}
+	update_buttons();
+	legend_cont.set_visible(false);
+	add_component(&legend_cont);
+
+	scale_cont.set_pos(scr_coord(T::gui_frame_left, y3));
+	min_label.set_text("min");
+	max_label.set_text("max");
+	scale_cont.add_component(&min_label);
+	scale_cont.add_component(&max_label);
+	scale_cont.set_visible(false);
+	add_component(&scale_cont);
+
+	scrolly.set_show_scroll_x(true);
+	add_component(&scrolly);
+
+	if(window_size.w <= 0 || window_size.h <= 0) {
+		window_size = scr_size((sint16)(T::gui_frame_left + T::gui_frame_right + 4 * bw + 3 * T::gui_hspace),
+		                       (sint16)(y3 + T::gui_titlebar_height + 240));
+	}
+	set_resizemode(diagonal_resize);
+	set_windowsize(window_size);
+	show_hide_legend(legend_visible);
+	show_hide_scale(scale_visible);
+
+	// start on the main view's position
+	if(const karte_t *welt = karte_t::world) {
+		if(const viewport_t *view = welt->get_viewport()) {
+			const scr_coord p = karte->karte_to_screen(view->get_world_position());
+			const scr_size ks = karte->get_size(), ps = scrolly.get_size();
+			scrolly.set_scroll_position(std::clamp<sint32>(p.x - ps.w / 2, 0, std::max<sint16>(0, ks.w)),
+			                            std::clamp<sint32>(p.y - ps.h / 2, 0, std::max<sint16>(0, ks.h)));
+		}
+	}
+}
+
+
+map_frame_t::~map_frame_t()
+{
+	// the minimap is the one of the run and stays
+	reliefkarte_t::is_visible = false;
+}
+
+
+void map_frame_t::update_buttons()
+{
+	for(int i = 0; i < MODE_BUTTON_COUNT; i++) {
+		const bool on = (env_t::default_mapmode & mode_table[i].bit) != 0;
+		mode_buttons[i].pressed = on;
+		mode_buttons[i].background_color = specialcolormap_all_day[on ? mode_table[i].pressed_colour : mode_table[i].colour];
+		mode_buttons[i].text_color = on ? gui_theme_t::gui_color_text_highlight : gui_theme_t::gui_color_text;
+	}
+	b_overlay_networks.pressed = (env_t::default_mapmode & reliefkarte_t::MAP_NETWORK) != 0;
+}
+
+
+void map_frame_t::show_hide_legend(bool show)
+{
+	legend_cont.set_visible(show);
+	b_show_legend.pressed = show;
+	legend_visible = show;
+	resize(scr_coord(0, 0));
+}
+
+
+void map_frame_t::show_hide_scale(bool show)
+{
+	scale_cont.set_visible(show);
+	b_show_scale.pressed = show;
+	scale_visible = show;
+	resize(scr_coord(0, 0));
+}
+
+
+void map_frame_t::zoom(bool magnify)
+{
+	if(karte->change_zoom_factor(magnify)) {
+		recentre_pending = true;
+		resize(scr_coord(0, 0));
+	}
+}
+
+
+bool map_frame_t::action_triggered(gui_action_creator_t *comp, value_t)
+{
+	if(comp == &b_show_legend) {
+		show_hide_legend(!b_show_legend.pressed);
+	}
+	else if(comp == &b_show_scale) {
+		show_hide_scale(!b_show_scale.pressed);
+	}
+	else if(comp == &zoom_buttons[0] || comp == &zoom_buttons[1]) {
+		zoom(comp == &zoom_buttons[1]);
+	}
+	else if(comp == &b_isometric) {
+		karte->isometric = !karte->isometric;
+		b_isometric.pressed = karte->isometric;
+		karte->calc_map_size();
+		scrolly.set_size(scrolly.get_size());
+	}
+	else if(comp == &b_overlay_networks) {
+		b_overlay_networks.pressed = !b_overlay_networks.pressed;
+		if(b_overlay_networks.pressed) {
+			env_t::default_mapmode |= reliefkarte_t::MAP_NETWORK;
+		}
+		else {
+			env_t::default_mapmode &= ~(sint32)reliefkarte_t::MAP_NETWORK;
+		}
+		karte->set_mode((uint32)env_t::default_mapmode);
+	}
+	else {
+		for(int i = 0; i < MODE_BUTTON_COUNT; i++) {
+			if(comp != &mode_buttons[i]) {
+				continue;
+			}
+			const uint32 bit = mode_table[i].bit;
+			uint32 m = (uint32)env_t::default_mapmode;
+			if(mode_buttons[i].pressed) {
+				m &= ~bit;
+			}
+			else {
+				if(!(bit & reliefkarte_t::MAP_OVERLAY_FLAGS)) {
+					// one tile mode at a time
+					m &= reliefkarte_t::MAP_OVERLAY_FLAGS;
+				}
+				if(bit & reliefkarte_t::MAP_STOP_FLAGS) {
+					// one stop overlay at a time
+					m &= ~(uint32)reliefkarte_t::MAP_STOP_FLAGS;
+				}
+				m |= bit;
+			}
+			env_t::default_mapmode = (sint32)m;
+			karte->set_mode(m);
+			update_buttons();
+			break;
+		}
+	}
+	return true;
+}
+
+
+void map_frame_t::resize(const scr_coord delta)
+{
+	using T = gui_theme_t;
+	const sint16 W = (sint16)(get_windowsize().w - T::gui_frame_left - T::gui_frame_right);
+	const sint16 bw = T::gui_button_size.w, bh = T::gui_button_size.h;
+	sint16 y = legend_cont.get_pos().y;
+	if(legend_cont.is_visible()) {
+		const sint32 c = std::clamp<sint32>(W / (bw + T::gui_hspace), 1, MODE_BUTTON_COUNT);
+		const sint16 top = (sint16)(b_overlay_networks.get_size().h + T::gui_vspace);
+		for(int i = 0; i < MODE_BUTTON_COUNT; i++) {
+			mode_buttons[i].set_pos(scr_coord((sint16)((i % c) * (bw + T::gui_hspace)),
+			                                  (sint16)((i / c) * (bh + T::gui_vspace) + top)));
+			mode_buttons[i].set_size(T::gui_button_size);
+		}
+		const sint16 h = (sint16)((21 / c + 2) * (bh + T::gui_vspace));
+		legend_cont.set_size(scr_size(W, h));
+		y = (sint16)(y + T::gui_vspace + h);
+	}
+	if(scale_cont.is_visible()) {
+		scale_cont.set_pos(scr_coord(T::gui_frame_left, y));
+		scale_cont.set_size(scr_size(W, large_font_total_height));
+		max_label.set_pos(scr_coord((sint16)(W - max_label.get_size().w), 0));
+		y = (sint16)(y + large_font_total_height + T::gui_vspace);
+	}
+	scrolly.set_pos(scr_coord(1, y));
+	set_min_windowsize(scr_size(
+	    (sint16)std::max<sint32>(T::gui_frame_left + T::gui_frame_right + 3 * bw + 2 * T::gui_hspace,
+	                             3 * T::gui_hspace + T::gui_frame_left + T::gui_frame_right + 4 * bw),
+	    (sint16)(y + T::gui_titlebar_height + T::gui_scrollbar_size.h + 65)));
+	set_dirty();
+	gui_frame_t::resize(delta);
+	const scr_size ws = get_windowsize();
+	scrolly.set_size(scr_size((sint16)std::max(0, ws.w - scrolly.get_pos().x - 1),
+	                          (sint16)std::max(0, ws.h - scrolly.get_pos().y - 1 - (has_title() ? T::gui_titlebar_height : 0))));
+}
+
+
+void map_frame_t::set_windowsize(scr_size size)
+{
+	gui_frame_t::set_windowsize(size);
+	window_size = get_windowsize();
+	scrolly.set_size(scr_size(
+	    (sint16)std::max(0, window_size.w - scrolly.get_pos().x - 1),
+	    (sint16)std::max(0, window_size.h - scrolly.get_pos().y - 1 - (has_title() ? gui_theme_t::gui_titlebar_height : 0))));
+}
+
+
+bool map_frame_t::infowin_event(const event_t *ev)
+{
+	using T = gui_theme_t;
+	if(ev->ev_class == EV_WINDOW) {
+		if(ev->ev_code == WIN_CLOSE) {
+			reliefkarte_t::is_visible = false;
+		}
+		else if(ev->ev_code == WIN_OPEN) {
+			karte->wanted_offset = scr_coord(0, 0);
+			karte->wanted_size = scr_size(0, 0);
+		}
+	}
+	// inside the pane, below the title bar
+	const sint32 px = ev->mx - scrolly.get_pos().x, py = ev->my - T::gui_titlebar_height - scrolly.get_pos().y;
+	const sint32 cx = ev->cx - scrolly.get_pos().x, cy = ev->cy - T::gui_titlebar_height - scrolly.get_pos().y;
+	const scr_size ps = scrolly.get_size();
+	const bool over = px >= 0 && py >= 0 && px < ps.w && py < ps.h;
+	const bool press_over = cx >= 0 && cy >= 0 && cx < ps.w && cy < ps.h;
+
+	if(ev->ev_class == EV_CLICK && over && (ev->ev_code == MOUSE_WHEELUP || ev->ev_code == MOUSE_WHEELDOWN)) {
+		zoom(ev->ev_code == MOUSE_WHEELUP);
+		return true;
+	}
+	if(ev->ev_class == EV_CLICK && ev->ev_code == MOUSE_RIGHTBUTTON) {
+		right_drag_active = false;
+		is_cursor_hidden = true;
+		display_show_pointer(false);
+		return true;
+	}
+	if(ev->ev_class == EV_DRAG && ev->button_state == (sint32)MOUSE_RIGHTBUTTON && (over || press_over)) {
+		const sint32 k = env_t::scroll_multi > 0 ? 2 : -2;
+		const sint32 x = std::max<sint32>(0, scrolly.get_scroll_x() + (ev->mx - ev->cx) * k);
+		const sint32 y = std::max<sint32>(0, scrolly.get_scroll_y() + (ev->my - ev->cy) * k);
+		scrolly.set_scroll_position(x, y);
+		right_drag_active = true;
+		if(ev->mx != ev->cx || ev->my != ev->cy) {
+			move_pointer(screenpos.x + ev->cx, screenpos.y + ev->cy);
+		}
+		return true;
+	}
+	if(ev->ev_class == EV_RELEASE && ev->ev_code == MOUSE_RIGHTBUTTON) {
+		if(!right_drag_active) {
+			resize(scr_coord(0, 0));
+		}
+		right_drag_active = false;
+		is_cursor_hidden = false;
+		display_show_pointer(true);
+		return true;
+	}
+	if(ev->ev_class == EV_DOUBLE_CLICK && ev->ev_code == MOUSE_LEFTBUTTON && over) {
+		if(const karte_t *welt = karte_t::world; welt && welt->get_viewport()) {
+			const koord v = welt->get_viewport()->get_world_position();
+			const scr_coord p = karte->karte_to_screen(v);
+			scrolly.set_scroll_position(std::max(0, p.x - ps.w / 2), std::max(0, p.y - ps.h / 2));
+			recentre_pending = false;
+			old_ij = v;
+		}
+		return true;
+	}
+	if(ev->ev_class == EV_DOUBLE_CLICK && ev->ev_code == MOUSE_RIGHTBUTTON) {
+		// fit the map into the pane
+		while(karte->change_zoom_factor(true)) {
+			resize(scr_coord(0, 0));
+		}
+		while(karte->get_size().w > scrolly.get_size().w - T::gui_scrollbar_size.w ||
+		      karte->get_size().h > scrolly.get_size().h - T::gui_scrollbar_size.h) {
+			if(!karte->change_zoom_factor(false)) {
+				break;
+			}
+			resize(scr_coord(0, 0));
+		}
+		return true;
+	}
+	if(is_cursor_hidden) {
+		is_cursor_hidden = false;
+		display_show_pointer(true);
+	}
+	return gui_frame_t::infowin_event(ev);
+}
+
+
+void map_frame_t::draw(scr_coord pos, scr_size size)
+{
+	screenpos = pos;
+	karte->wanted_offset = scr_coord((sint16)scrolly.get_scroll_x(), (sint16)scrolly.get_scroll_y());
+	karte->wanted_size = scrolly.get_size();
+
+	if(const karte_t *welt = karte_t::world; welt && welt->get_viewport()) {
+		const koord v = welt->get_viewport()->get_world_position();
+		if(welt->is_within_limits(v)) {
+			const scr_coord p = karte->karte_to_screen(v);
+			const scr_size ps = scrolly.get_size();
+			const sint32 sx = scrolly.get_scroll_x(), sy = scrolly.get_scroll_y();
+			const bool outside = p.x < sx || p.y < sy || p.x >= sx + ps.w || p.y >= sy + ps.h;
+			if(recentre_pending || (!(v == old_ij) && outside)) {
+				scrolly.set_scroll_position(std::max(0, p.x - ps.w / 2), std::max(0, p.y - ps.h / 2));
+				recentre_pending = false;
+			}
+			old_ij = v;
+		}
+	}
+	std::snprintf(zoom_text, sizeof(zoom_text), "%i:%i", karte->get_zoom_in(), karte->get_zoom_out());
+
+	gui_frame_t::draw(pos, size);
+
+	if(scale_cont.is_visible()) {
+		const sint16 y = (sint16)(pos.y + gui_theme_t::gui_titlebar_height + scale_cont.get_pos().y + 2);
+		const double step = (scale_cont.get_size().w - min_label.get_size().w - max_label.get_size().w -
+		                     2 * gui_theme_t::gui_hspace) / 10.0;
+		const double x0 = pos.x + scale_cont.get_pos().x + min_label.get_size().w + gui_theme_t::gui_hspace;
+		for(int i = 0; i < 10; i++) {
+			display_fillbox_wh_clip_rgb((sint16)(x0 + i * step), y, (sint16)(1 + step), 7,
+			                            reliefkarte_t::calc_severity_color(i, 9), true);
+		}
+	}
+}
+
+
+void map_frame_t::rdwr(loadsave_t *file)
+{
+	const bool old_form = file->get_version() <= 111003;
+	file->rdwr_bool(karte->isometric);
+	bool network = (env_t::default_mapmode & reliefkarte_t::MAP_NETWORK) != 0;
+	bool factories = (env_t::default_mapmode & reliefkarte_t::MAP_FACTORIES) != 0;
+	if(old_form) {
+		file->rdwr_bool(network);
+		file->rdwr_bool(factories);
+	}
+	karte->rdwr(file);
+	const bool legend_before = legend_visible;
+	bool legend = legend_visible, scale = scale_visible, directory = false;
+	file->rdwr_bool(legend);
+	file->rdwr_bool(scale);
+	file->rdwr_bool(directory);
+	if(old_form) {
+		const uint32 tile = (uint32)env_t::default_mapmode & ~(uint32)reliefkarte_t::MAP_OVERLAY_FLAGS;
+		sint8 bit_nr = tile ? (sint8)log2(tile) : (sint8)-1;
+		file->rdwr_byte(bit_nr);
+		if(file->is_loading()) {
+			uint32 m = (network ? (uint32)reliefkarte_t::MAP_NETWORK : 0) | (factories ? (uint32)reliefkarte_t::MAP_FACTORIES : 0);
+			if(bit_nr >= 0 && bit_nr < 32) {
+				m |= 1u << bit_nr;
+			}
+			env_t::default_mapmode = (sint32)m;
+		}
+	}
+	else {
+		uint32 m = (uint32)env_t::default_mapmode;
+		file->rdwr_long(m);
+		env_t::default_mapmode = (sint32)m;
+	}
+	bool free_capacity = karte->colour_by_load;
+	file->rdwr_bool(free_capacity);
+
+	scr_size size = get_windowsize();
+	sint16 w = size.w, h = size.h;
+	file->start_tag("koord");
+	file->rdwr_short(w);
+	file->rdwr_short(h);
+	file->end_tag("koord");
+	sint32 scroll_x = scrolly.get_scroll_x(), scroll_y = scrolly.get_scroll_y();
+	file->rdwr_long(scroll_x);
+	file->rdwr_long(scroll_y);
+	// the company, line type and freight selections; without selectors every
+	// filter shows everything
+	sint16 company_sel = 0, linetype_sel = 0, freight_sel = 0;
+	file->rdwr_short(company_sel);
+	file->rdwr_short(linetype_sel);
+	file->rdwr_short(freight_sel);
+
+	if(file->is_loading()) {
+		scale_visible = scale;
+		set_windowsize(scr_size(w, h));
+		resize(scr_coord(0, 0));
+		karte->calc_map_size();
+		scrolly.set_size(scrolly.get_size());
+		scrolly.set_scroll_position(std::max<sint32>(0, scroll_x), std::max<sint32>(0, scroll_y));
+		karte->set_mode((uint32)env_t::default_mapmode);
+		update_buttons();
+		b_isometric.pressed = karte->isometric;
+		if(legend != legend_before) {
+			show_hide_legend(!legend_before);
+		}
+		show_hide_scale(scale);
+		// only "All" exists in each selector so far: any stored index gives it
+		karte->colour_by_load = free_capacity;
+		karte->company_filter = -1;
+		karte->linetype_filter = 0;
+		karte->freight_filter = nullptr;
+	}
+}
