@@ -119,6 +119,7 @@ TEST_F(NewWorldGame, NewMapJoinsItsTownsWithinTheRoadLength)
 		options_t o;
 		o.map_size = 96;
 		o.cities = 5;
+		o.seed = 1;
 		ASSERT_TRUE(start(o));
 		EXPECT_GT(towns_joined_to_the_first(world(), 1000), 0);
 		EXPECT_EQ(towns_joined_to_the_first(world(), 0), 0);

@@ -27,6 +27,7 @@
 #include "kelsys_s2.h"
 #include "keltool.h"
 #include "kelworld.h"
+#include "utils/kelrandom.h"
 #include "utils/log.h"
 #include "support/run_program.h"
 #include "support/test_environment.h"
@@ -162,6 +163,9 @@ bool game_harness_t::start(const options_t &options)
 			env_t::default_settings.set_no_trees(true);
 			env_t::ground_object_probability = 0;
 			env_t::moving_object_probability = 0;
+		}
+		if(options.seed != 0xFFFFFFFFu) {
+			setkelrand(options.seed, 0xFFFFFFFFu);
 		}
 		welt_gui_t *new_world = new welt_gui_t(&env_t::default_settings);
 		answer_dialogue(new_world, wmagic_new_world, &new_world->get_start_game_button());

@@ -56,6 +56,10 @@ public:
 		// Trees, ground objects and animals on that map; most tests want
 		// bare land.
 		bool nature = false;
+		// Unless all bits are set: the synchronised generator is seeded with
+		// it just before the map is made, so that the map does not depend on
+		// how long the start-up world ran before.
+		uint32 seed = 0xFFFFFFFFu;
 	};
 
 protected:
