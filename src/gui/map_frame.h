@@ -15,7 +15,7 @@
 class map_frame_t : public gui_frame_t, public action_listener_t
 {
 public:
-	static const int MODE_BUTTON_COUNT = 22;
+	static constexpr int MODE_BUTTON_COUNT = 22;
 
 	map_frame_t();
 	~map_frame_t() override;
