@@ -61,12 +61,6 @@ const building_desc_t *city_building_at(koord k)
 	return tile && tile->get_desc()->is_city_building() ? tile->get_desc() : nullptr;
 }
 
-uint16 registry_month()
-{
-	const karte_t *welt = karte_t::world;
-	return welt && welt->get_settings().get_use_timeline() ? (uint16)welt->get_current_month() : 0;
-}
-
 // Whether a ground carries a road as its first or second way.
 bool has_road(const grund_t *gr)
 {
@@ -338,7 +332,7 @@ void stadt_t::build_city_building(const koord k)
 	res += citizens - dwellings;
 
 	const uint32 clusters = neighbour_clusters(k);
-	const uint16 month = registry_month();
+	const uint16 month = karte_t::world_timeline_month();
 	const climate cl = welt->get_climate(k);
 	const building_desc_t *h = nullptr;
 	if(com > ind && com > res) {
@@ -390,7 +384,7 @@ void stadt_t::renovate_city_building(gebaeude_t *gb)
 	res += (citizens - dwellings) / 4;
 
 	const uint32 clusters = neighbour_clusters(k);
-	const uint16 month = registry_month();
+	const uint16 month = karte_t::world_timeline_month();
 	const climate cl = welt->get_climate(k);
 	const building_desc_t *h = nullptr;
 	int value = 0;
@@ -504,7 +498,7 @@ sint16 stadt_t::special_search_radius() const
 void stadt_t::check_bau_spezial(bool new_town)
 {
 	karte_t *welt = karte_t::world;
-	const uint16 month = registry_month();
+	const uint16 month = karte_t::world_timeline_month();
 	const building_desc_t *desc = hausbauer_t::get_special((uint32)citizens, building_desc_t::attraction_city, month, new_town,
 		welt->get_climate(pos));
 	if(desc && kelrand(100) < desc->get_distribution_weight()) {
@@ -577,7 +571,7 @@ void stadt_t::check_bau_spezial(bool new_town)
 void stadt_t::check_bau_townhall(bool new_town)
 {
 	karte_t *welt = karte_t::world;
-	const uint16 month = registry_month();
+	const uint16 month = karte_t::world_timeline_month();
 	const building_desc_t *desc = hausbauer_t::get_special(has_townhall ? (uint32)citizens : 0, building_desc_t::townhall, month,
 		citizens == 0 || !has_townhall, welt->get_climate(pos));
 	if(desc == nullptr) {

@@ -25,7 +25,7 @@ vector_tpl<koord> *stadt_t::random_place(sint32 count, sint16 old_x, sint16 old_
 		return result;
 	}
 	const settings_t &s = welt->get_settings();
-	const uint16 month = s.get_use_timeline() ? (uint16)welt->get_current_month() : 0;
+	const uint16 month = welt->get_timeline_year_month();
 
 	uint8 climates = 0;
 	for(int c = 0; c < MAX_CLIMATES; c++) {

@@ -228,7 +228,7 @@ bool stadt_t::build_road(const koord k, player_t *player_, bool forced)
 		}
 		if(water) {
 			const way_desc_t *road_desc = welt->get_city_road();
-			const uint16 month = welt->get_settings().get_use_timeline() ? (uint16)welt->get_current_month() : 0;
+			const uint16 month = welt->get_timeline_year_month();
 			const bridge_desc_t *bridge = road_desc ? bridge_builder_t::find_bridge(road_wt, road_desc->get_topspeed(), month) : nullptr;
 			if(bridge == nullptr) {
 				return false;

@@ -58,13 +58,6 @@ bool is_public_service(const player_t *player)
 }
 
 
-// The month the menus check descriptors against; 0 with the timeline off.
-uint16 menu_month()
-{
-	const karte_t *welt = karte_t::world;
-	return welt && welt->get_settings().get_use_timeline() ? (uint16)welt->get_current_month() : 0;
-}
-
 
 // The decimal number at p, held to the range of int, so that overlong digit
 // strings cannot overflow.
@@ -620,7 +613,7 @@ void toolbar_t::update(player_t *player)
 
 	const karte_t *welt = karte_t::world;
 	scenario_t *scenario = welt ? welt->get_scenario() : nullptr;
-	const uint16 month = menu_month();
+	const uint16 month = karte_t::world_timeline_month();
 	for(tool_t *tool : tools) {
 		if(dynamic_cast<tool_metatool_t *>(tool) && tool->get_icon(player) == NO_IMAGE) {
 			const char *param = tool->get_default_param(player);

@@ -34,12 +34,6 @@ namespace {
 
 karte_t *welt() { return karte_t::world; }
 
-uint16 current_month()
-{
-	const karte_t *w = welt();
-	return w && w->get_settings().get_use_timeline() ? (uint16)w->get_current_month() : 0;
-}
-
 grund_t *ground_at(const koord3d &pos)
 {
 	karte_t *w = welt();
@@ -77,7 +71,7 @@ koord unit_step(const koord3d &a, const koord3d &b)
 // build retired types.
 bool refused_by_date(const obj_desc_timelined_t *d, const player_t *player)
 {
-	const uint16 month = current_month();
+	const uint16 month = karte_t::world_timeline_month();
 	const karte_t *w = welt();
 	return month != 0 && !d->is_available(month) && player && !(w && player == w->get_public_player());
 }
@@ -329,7 +323,7 @@ void tool_build_bridge_t::mark_tiles(player_t *player, const koord3d &start, con
 		const bool has_it = d->get_waytype() == powerline_wt ? end_gr->suche_obj(obj_t::leitung) != nullptr
 			: end_gr->hat_weg(d->get_waytype() == tram_wt ? track_wt : d->get_waytype());
 		if(!has_it) {
-			if(const way_desc_t *way = way_builder_t::weg_search(d->get_waytype(), d->get_topspeed(), current_month(), type_flat)) {
+			if(const way_desc_t *way = way_builder_t::weg_search(d->get_waytype(), d->get_topspeed(), karte_t::world_timeline_month(), type_flat)) {
 				estimate += way->get_price();
 			}
 		}
@@ -365,7 +359,7 @@ const char *tool_build_bridge_t::do_work(player_t *player, const koord3d &start,
 	if(found != end) {
 		return "End position is not valid";
 	}
-	const way_desc_t *way = way_builder_t::weg_search(d->get_waytype(), d->get_topspeed(), current_month(), type_flat);
+	const way_desc_t *way = way_builder_t::weg_search(d->get_waytype(), d->get_topspeed(), karte_t::world_timeline_month(), type_flat);
 	if(!way) {
 		return "";
 	}

@@ -18,12 +18,6 @@ namespace {
 
 karte_t *welt() { return karte_t::world; }
 
-uint16 current_month()
-{
-	const karte_t *w = welt();
-	return w && w->get_settings().get_use_timeline() ? (uint16)w->get_current_month() : 0;
-}
-
 const char *const CANNOT_BUILD_DEPOT = "Cannot built depot here!";
 
 // The waytype whose way a depot of the waytype stands on; invalid for a
@@ -63,7 +57,7 @@ const building_desc_t *tool_build_depot_t::get_desc() const
 image_id tool_build_depot_t::get_icon(player_t *player) const
 {
 	const building_desc_t *desc = get_desc();
-	if(!player || player->is_public_service() || !desc || !desc->is_available(current_month())) {
+	if(!player || player->is_public_service() || !desc || !desc->is_available(karte_t::world_timeline_month())) {
 		return NO_IMAGE;
 	}
 	const skin_desc_t *skin = desc->get_cursor();

@@ -71,14 +71,6 @@ obj_t *first_obj_after_ways(const grund_t *gr)
 	return gr->obj_count() > ways ? gr->obj_bei(ways) : nullptr;
 }
 
-// The month descriptors are chosen for: the current one with the timeline
-// on, else 0 (every descriptor).
-uint16 timeline_month()
-{
-	const karte_t *w = karte_t::world;
-	return w && w->get_settings().get_use_timeline() ? (uint16)w->get_current_month() : 0;
-}
-
 // Visits every square of the rectangle spanned by two corners.
 template<class F> void for_rectangle(const koord3d &a, const koord3d &b, F visit)
 {
@@ -153,13 +145,13 @@ const char *tool_transformer_t::get_tooltip(const player_t *) const
 
 image_id tool_transformer_t::get_icon(player_t *) const
 {
-	return way_builder_t::waytype_available(powerline_wt, timeline_month()) ? icon : NO_IMAGE;
+	return way_builder_t::waytype_available(powerline_wt, karte_t::world_timeline_month()) ? icon : NO_IMAGE;
 }
 
 
 bool tool_transformer_t::init(player_t *)
 {
-	return way_builder_t::waytype_available(powerline_wt, timeline_month());
+	return way_builder_t::waytype_available(powerline_wt, karte_t::world_timeline_month());
 }
 
 
@@ -285,7 +277,7 @@ const char *tool_add_city_t::work(player_t *player, koord3d pos)
 		return "No suitable ground!";
 	}
 	const koord k = gr->get_pos().get_2d();
-	if(!hausbauer_t::get_special(0, building_desc_t::townhall, timeline_month(), false, welt->get_climate(k))) {
+	if(!hausbauer_t::get_special(0, building_desc_t::townhall, karte_t::world_timeline_month(), false, welt->get_climate(k))) {
 		return "No suitable ground!";
 	}
 	const sint32 citizens = (sint32)(welt->get_settings().get_median_citizens() * 0.9) / 10;

@@ -33,13 +33,6 @@ namespace {
 
 karte_t *welt() { return karte_t::world; }
 
-// The month descriptors are checked against: 0 (any) without timeline.
-uint16 current_month()
-{
-	const karte_t *w = welt();
-	return w && w->get_settings().get_use_timeline() ? (uint16)w->get_current_month() : 0;
-}
-
 sint8 way_height_clearance()
 {
 	const karte_t *w = welt();
@@ -150,7 +143,7 @@ image_id tool_build_way_t::get_icon(player_t *) const
 			const skin_desc_t *skin = named->get_cursor();
 			result = skin && skin->get_count() >= 2 ? skin->get_image_id(1) : NO_IMAGE;
 		}
-		const uint16 month = current_month();
+		const uint16 month = karte_t::world_timeline_month();
 		if(month != 0 && !named->is_available(month)) {
 			return NO_IMAGE;
 		}
@@ -214,7 +207,7 @@ bool tool_build_way_t::is_selected() const
 	if(!selected || selected->get_id() != get_id()) {
 		return false;
 	}
-	const uint16 month = current_month();
+	const uint16 month = karte_t::world_timeline_month();
 	return selected->get_desc(month, false) == get_desc(month, false);
 }
 
@@ -241,7 +234,7 @@ void tool_build_way_t::draw_after(scr_coord pos, bool dirty) const
 
 const char *tool_build_way_t::get_tooltip(const player_t *) const
 {
-	const way_desc_t *d = get_desc(current_month(), false);
+	const way_desc_t *d = get_desc(karte_t::world_timeline_month(), false);
 	if(!d) {
 		return "";
 	}
@@ -260,7 +253,7 @@ bool tool_build_way_t::init(player_t *player, bool no_window)
 		success_sound = sound_desc_t::compatible_sound_id[15];
 	}
 	const bool local_user = (flags & TOOL_FLAG_LOCAL) && !(flags & TOOL_FLAG_SCRIPT);
-	const uint16 month = current_month();
+	const uint16 month = karte_t::world_timeline_month();
 	desc = get_desc(month, local_user);
 	if(desc) {
 		const skin_desc_t *skin = desc->get_cursor();
@@ -293,7 +286,7 @@ bool tool_build_way_t::exit(player_t *player)
 
 waytype_t tool_build_way_t::get_waytype() const
 {
-	const way_desc_t *d = get_desc(current_month(), false);
+	const way_desc_t *d = get_desc(karte_t::world_timeline_month(), false);
 	if(!d) {
 		return invalid_wt;
 	}

@@ -42,13 +42,6 @@ namespace {
 
 karte_t *welt() { return karte_t::world; }
 
-// The month descriptors are checked against: 0 (any) without timeline.
-uint16 current_month()
-{
-	const karte_t *w = welt();
-	return w && w->get_settings().get_use_timeline() ? (uint16)w->get_current_month() : 0;
-}
-
 grund_t *ground_at(const koord3d &pos)
 {
 	karte_t *w = welt();
@@ -289,7 +282,7 @@ image_id tool_wayremover_t::get_icon(player_t *) const
 	if(wt == invalid_wt) {
 		return NO_IMAGE;
 	}
-	return way_builder_t::waytype_available(wt, current_month()) ? icon : NO_IMAGE;
+	return way_builder_t::waytype_available(wt, karte_t::world_timeline_month()) ? icon : NO_IMAGE;
 }
 
 
@@ -561,7 +554,7 @@ const way_obj_desc_t *tool_build_wayobj_t::get_desc() const
 	if(default_electric) {
 		return default_electric;
 	}
-	return wayobj_t::get_overhead_line(track_wt, current_month());
+	return wayobj_t::get_overhead_line(track_wt, karte_t::world_timeline_month());
 }
 
 

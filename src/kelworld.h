@@ -653,6 +653,11 @@ public:
 	uint32 get_ticks() const { return ticks; }
 	// Months since year 0: year * 12 + month.
 	uint32 get_current_month() const { return current_month; }
+	// The month descriptors' introduction and retirement are checked
+	// against: 0 (no check) with the timeline off.
+	uint16 get_timeline_year_month() const { return settings.get_use_timeline() ? (uint16)current_month : 0; }
+	// The same for the running world; 0 while there is none.
+	static uint16 world_timeline_month() { return world ? world->get_timeline_year_month() : 0; }
 	sint32 get_last_month() const { return month; }
 	sint32 get_last_year() const { return year; }
 	uint8 get_season() const { return season; }

@@ -195,7 +195,7 @@ void karte_t::build_intercity_roads(uint32 old_count, uint32 new_count, loadings
 	const sint32 L = env_t::intercity_road_length;
 	const sint32 built_mark = L, failed_mark = L + 1;
 
-	const uint16 month = settings.get_use_timeline() ? (uint16)current_month : 0;
+	const uint16 month = get_timeline_year_month();
 	const way_desc_t *road = settings.get_intercity_road_type(month);
 	if(!road) {
 		road = way_builder_t::weg_search(road_wt, 80, month, type_flat);

@@ -33,12 +33,6 @@ const char *const NOT_ON_WAY = "A bridge must start on a way!";
 const char *const NOT_EMPTY = "Tile not empty.";
 const char *const FOREIGN = "Das Feld gehoert\neinem anderen Spieler\n";
 
-uint16 timeline_month()
-{
-	const karte_t *w = welt();
-	return w && w->get_settings().get_use_timeline() ? (uint16)w->get_current_month() : 0;
-}
-
 // The waytype under which a ground files the way of a bridge: a tram bridge
 // carries track.
 waytype_t carried_wt(waytype_t wt) { return wt == tram_wt ? track_wt : wt; }
@@ -136,7 +130,7 @@ const char *check_tile(const grund_t *gr, player_t *player, waytype_t wt, ribi_t
 		}
 		const ribi_t::ribi a = axis_of(w1->get_ribi_unmasked()), b = axis_of(dir);
 		const bool across = a != ribi_t::none && b != ribi_t::none && a != b;
-		if(across && crossing_logic_t::get_crossing(wt, w1->get_waytype(), 0, 0, timeline_month())) {
+		if(across && crossing_logic_t::get_crossing(wt, w1->get_waytype(), 0, 0, karte_t::world_timeline_month())) {
 			return nullptr;
 		}
 		return NOT_ON_WAY;
@@ -615,7 +609,7 @@ const char *bridge_builder_t::build(player_t *player, const koord3d pos, const b
 
 	const way_desc_t *way_desc = way ? way->get_desc() : line ? line->get_desc() : nullptr;
 	if(!way_desc) {
-		way_desc = way_builder_t::weg_search(wt, desc->get_topspeed(), timeline_month(), type_flat);
+		way_desc = way_builder_t::weg_search(wt, desc->get_topspeed(), karte_t::world_timeline_month(), type_flat);
 	}
 	if(!way_desc) {
 		// No way of the waytype to lay on the bridge.

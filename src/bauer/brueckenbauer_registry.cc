@@ -20,13 +20,6 @@ desc_registry_t<const bridge_desc_t> desc_table("bridge");
 // The build tools made at registration, for reset to take back.
 vector_tpl<tool_t *> registered_tools;
 
-// The month the bridges must be available in: 0 (any) with the timeline off.
-uint16 timeline_month()
-{
-	const karte_t *w = karte_t::world;
-	return w && w->get_settings().get_use_timeline() ? (uint16)w->get_current_month() : 0;
-}
-
 } // namespace
 
 
@@ -53,7 +46,7 @@ const vector_tpl<const bridge_desc_t *> *bridge_builder_t::get_available_bridges
 {
 	static vector_tpl<const bridge_desc_t *> dummy;
 	dummy.clear();
-	const uint16 time = timeline_month();
+	const uint16 time = karte_t::world_timeline_month();
 	for(const auto &entry : desc_table) {
 		const bridge_desc_t *desc = entry.value;
 		if(desc->get_waytype() == wtyp && desc->is_available(time)) {
@@ -75,7 +68,7 @@ void bridge_builder_t::fill_menu(toolbar_window_t *tool_selector, waytype_t wtyp
 		return;
 	}
 	vector_tpl<const bridge_desc_t *> bridges;
-	const uint16 time = timeline_month();
+	const uint16 time = karte_t::world_timeline_month();
 	for(const auto &entry : desc_table) {
 		const bridge_desc_t *desc = entry.value;
 		if(desc->get_waytype() != wtyp || !desc->is_available(time)) {

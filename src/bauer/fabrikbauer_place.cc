@@ -36,11 +36,6 @@ sint32 factory_builder_t::distance = 0;
 
 namespace {
 
-uint16 current_timeline(const karte_t *welt)
-{
-	return welt->get_settings().get_use_timeline() ? (uint16)welt->get_current_month() : 0;
-}
-
 grund_t *surface(const karte_t *welt, koord k)
 {
 	const planquadrat_t *square = welt->access(k);
@@ -463,7 +458,7 @@ sint32 factory_builder_t::build_chain_link(const fabrik_t *our_fab, const factor
 	player_t *owner)
 {
 	karte_t *welt = karte_t::world;
-	const uint16 timeline = current_timeline(welt);
+	const uint16 timeline = welt->get_timeline_year_month();
 	const factory_supplier_desc_t *supplier = info->get_supplier((uint16)supplier_nr);
 	const goods_desc_t *goods = supplier ? supplier->get_input_type() : nullptr;
 	if(goods == nullptr || count_producers(goods, timeline) == 0) {
@@ -634,7 +629,7 @@ sint32 factory_builder_t::build_chain_link(const fabrik_t *our_fab, const factor
 sint32 factory_builder_t::increase_industry_density(bool tell_me)
 {
 	karte_t *welt = karte_t::world;
-	const uint16 timeline = current_timeline(welt);
+	const uint16 timeline = welt->get_timeline_year_month();
 	player_t *pub = welt->get_public_player();
 	sint32 total = 0;
 
@@ -751,7 +746,7 @@ sint32 factory_builder_t::increase_industry_density(bool tell_me)
 void factory_builder_t::distribute_attractions(sint32 count)
 {
 	karte_t *welt = karte_t::world;
-	const uint16 timeline = current_timeline(welt);
+	const uint16 timeline = welt->get_timeline_year_month();
 	const hausbauer_t::building_list_t *list = hausbauer_t::get_list(building_desc_t::attraction_land);
 	if(count <= 0 || list == nullptr || hausbauer_t::get_random_desc(*list, timeline, true, temperate_climate) == nullptr) {
 		return;

@@ -492,7 +492,7 @@ void hausbauer_t::fill_menu(toolbar_window_t *tool_selector, building_desc_t::bt
 		}
 	}
 
-	const uint16 time = world && world->get_settings().get_use_timeline() ? (uint16)world->get_current_month() : 0;
+	const uint16 time = world ? world->get_timeline_year_month() : 0;
 	dbg->message("hausbauer_t::fill_menu()", "maximum %i", (int)station_building.get_count());
 	if(type == building_desc_t::headquarter) {
 		for(const building_desc_t *desc : headquarters) {

@@ -22,13 +22,6 @@ desc_registry_t<tunnel_desc_t> desc_table("tunnel");
 // The build tools made at registration, for reset to take back.
 vector_tpl<tool_t *> registered_tools;
 
-// The month the tunnels must be available in: 0 (any) with the timeline off.
-uint16 timeline_month()
-{
-	const karte_t *w = karte_t::world;
-	return w && w->get_settings().get_use_timeline() ? (uint16)w->get_current_month() : 0;
-}
-
 // The toolbar order: by speed, then introduction, then name.
 bool menu_before(const tunnel_desc_t *a, const tunnel_desc_t *b)
 {
@@ -67,7 +60,7 @@ const vector_tpl<const tunnel_desc_t *> &tunnel_builder_t::get_available_tunnels
 {
 	static vector_tpl<const tunnel_desc_t *> dummy;
 	dummy.clear();
-	const uint16 time = timeline_month();
+	const uint16 time = karte_t::world_timeline_month();
 	for(const auto &entry : desc_table) {
 		const tunnel_desc_t *desc = entry.value;
 		if(desc->get_waytype() == wtyp && desc->is_available(time)) {
@@ -89,7 +82,7 @@ void tunnel_builder_t::fill_menu(toolbar_window_t *tool_selector, waytype_t wtyp
 		return;
 	}
 	vector_tpl<const tunnel_desc_t *> tunnels;
-	const uint16 time = timeline_month();
+	const uint16 time = karte_t::world_timeline_month();
 	for(const auto &entry : desc_table) {
 		const tunnel_desc_t *desc = entry.value;
 		if(desc->get_waytype() != wtyp || !desc->is_available(time)) {

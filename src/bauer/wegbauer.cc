@@ -44,13 +44,6 @@ namespace {
 
 karte_t *welt() { return karte_t::world; }
 
-// The month the timeline checks against: 0 (no check) with the timeline off.
-uint16 timeline_month()
-{
-	const karte_t *w = welt();
-	return w && w->get_settings().get_use_timeline() ? (uint16)w->get_current_month() : 0;
-}
-
 } // namespace
 
 
@@ -255,7 +248,7 @@ bool way_builder_t::check_crossing(koord zv, const grund_t *gr, waytype_t wt, co
 	if((bautyp & (tunnel_flag | elevated_flag)) || gr->ist_tunnel() || gr->get_typ() == grund_t::monorailboden) {
 		return false;
 	}
-	if(crossing_logic_t::get_crossing(own, w->get_waytype(), 0, 0, timeline_month()) == nullptr) {
+	if(crossing_logic_t::get_crossing(own, w->get_waytype(), 0, 0, karte_t::world_timeline_month()) == nullptr) {
 		return false;
 	}
 	const ribi_t::ribi d = w->get_ribi_unmasked();

@@ -47,13 +47,6 @@ desc_registry_t<way_desc_t> desc_table("way");
 
 karte_t *welt() { return karte_t::world; }
 
-// The month the timeline checks against: 0 (no check) with the timeline off.
-uint16 timeline_month()
-{
-	const karte_t *w = welt();
-	return w && w->get_settings().get_use_timeline() ? (uint16)w->get_current_month() : 0;
-}
-
 // The build tools made at registration, for reset to take back.
 vector_tpl<tool_t *> registered_tools;
 
@@ -89,7 +82,7 @@ const vector_tpl<const way_desc_t *> &way_builder_t::get_way_list(waytype_t wtyp
 {
 	static vector_tpl<const way_desc_t *> dummy;
 	dummy.clear();
-	const uint16 time = timeline_month();
+	const uint16 time = karte_t::world_timeline_month();
 	for(const auto &entry : desc_table) {
 		const way_desc_t *test = entry.value;
 		if(test->get_waytype() == wtyp && test->get_styp() == styp && test->get_builder()
@@ -124,7 +117,7 @@ void way_builder_t::fill_menu(toolbar_window_t *tool_selector, waytype_t wtyp, s
 		return strcmp(a->get_name(), b->get_name()) < 0;
 	};
 	vector_tpl<const way_desc_t *> ways;
-	const uint16 time = timeline_month();
+	const uint16 time = karte_t::world_timeline_month();
 	for(const auto &entry : desc_table) {
 		const way_desc_t *desc = entry.value;
 		if(desc->get_waytype() == wtyp && desc->get_styp() == styp && desc->get_builder()
@@ -141,7 +134,7 @@ void way_builder_t::fill_menu(toolbar_window_t *tool_selector, waytype_t wtyp, s
 void way_builder_t::new_month()
 {
 	const karte_t *w = karte_t::world;
-	const uint16 month = timeline_month();
+	const uint16 month = karte_t::world_timeline_month();
 	if(w == nullptr || month == 0) {
 		return;
 	}

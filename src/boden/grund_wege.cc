@@ -108,7 +108,7 @@ sint64 grund_t::neuen_weg_bauen(weg_t *weg, ribi_t::ribi dirs, player_t *owner)
 		if(!is_tram(second)) {
 			const weg_t *old = first == weg ? second : first;
 			karte_t *welt = karte_t::world;
-			const uint16 date = welt && welt->get_settings().get_use_timeline() ? (uint16)welt->get_current_month() : 0;
+			const uint16 date = welt ? welt->get_timeline_year_month() : 0;
 			const crossing_desc_t *cd = crossing_logic_t::get_crossing(weg->get_waytype(), old->get_waytype(),
 				weg->get_max_speed(), top_speed(old), date);
 			if(!cd) {

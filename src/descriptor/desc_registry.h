@@ -8,6 +8,7 @@
 #include "../keltypes.h"
 #include "../tpl/hashtable_tpl.h"
 #include "../utils/log.h"
+#include "../dataobj/loadsave.h"
 
 // The descriptors of one kind by name. The table is walked in its own order
 // (bucket by bucket, by name within a bucket), which depends only on the
@@ -83,6 +84,23 @@ const T *choose_desc_for_speed(const TABLE &table, waytype_t wtyp, sint32 min_sp
 		}
 	}
 	return find;
+}
+
+
+// The kind name in the record of a map object: writes the name of `desc`
+// (empty without one) or reads the stored name into `buffer`, cut to fit.
+// Returns the name the record holds.
+template<class T>
+const char *rdwr_desc_name(loadsave_t *file, const T *desc, char (&buffer)[128])
+{
+	if(file->is_saving()) {
+		const char *name = desc ? desc->get_name() : "";
+		file->rdwr_str(name);
+		return name;
+	}
+	buffer[0] = 0;
+	file->rdwr_str(buffer, sizeof(buffer));
+	return buffer;
 }
 
 #endif

@@ -624,15 +624,9 @@ void baum_t::rdwr(loadsave_t *file)
 		birth_month = (uint16)(current_month() - (uint16)(age >> 18));
 	}
 
-	if(file->is_saving()) {
-		const tree_desc_t *desc = get_desc();
-		const char *name = desc ? desc->get_name() : "";
-		file->rdwr_str(name);
-	}
-	else {
-		char name[128];
-		name[0] = 0;
-		file->rdwr_str(name, sizeof(name));
+	char buffer[128];
+	const char *name = rdwr_desc_name(file, get_desc(), buffer);
+	if(file->is_loading()) {
 		const tree_desc_t *desc = desc_table.get(name);
 		tree_id = index_of(desc);
 		if(desc && tree_id + 1u >= tree_list.get_count()) {

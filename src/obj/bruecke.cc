@@ -250,7 +250,7 @@ void bruecke_t::finish_rd()
 	}
 	karte_t *welt = karte_t::world;
 	if(!desc) {
-		const uint16 month = welt->get_settings().get_use_timeline() ? (uint16)welt->get_current_month() : 0;
+		const uint16 month = welt->get_timeline_year_month();
 		if(const weg_t *way = gr->hat_wege() ? dynamic_cast<const weg_t *>(gr->obj_bei(0)) : nullptr) {
 			desc = bridge_builder_t::find_bridge(way->get_waytype(), way->get_max_speed(), month);
 			if(!desc) {

@@ -177,7 +177,7 @@ void crossing_t::rdwr(loadsave_t *file)
 			speed2 = 999;
 		}
 		karte_t *welt = karte_t::world;
-		const uint16 date = welt && welt->get_settings().get_use_timeline() ? (uint16)welt->get_current_month() : 0;
+		const uint16 date = welt ? welt->get_timeline_year_month() : 0;
 		desc = crossing_logic_t::get_crossing((waytype_t)wt1, (waytype_t)wt2, speed1, speed2, date);
 		if(!desc && date != 0) {
 			dbg->warning("crossing_t::rdwr()", "requested for waytypes %i and %i not available, try to load object without timeline",
@@ -208,7 +208,7 @@ void crossing_t::finish_rd()
 		return;
 	}
 	karte_t *welt = karte_t::world;
-	const uint16 date = welt->get_settings().get_use_timeline() ? (uint16)welt->get_current_month() : 0;
+	const uint16 date = welt->get_timeline_year_month();
 	const crossing_desc_t *best = crossing_logic_t::get_crossing(desc->get_waytype(0), desc->get_waytype(1),
 		top_speed(w1), top_speed(w2), date);
 	if(best && best != desc) {

@@ -860,7 +860,7 @@ const building_tile_desc_t *gebaeude_t::find_replacement(const char *name, sint1
 	if(kind_of != NONE) {
 		karte_t *world = karte_t::world;
 		const int level = n - 1;
-		const uint16 time = world && world->get_settings().get_use_timeline() ? (uint16)world->get_current_month() : 0;
+		const uint16 time = world ? world->get_timeline_year_month() : 0;
 		const climate cl = world ? world->get_climate(pos.get_2d()) : temperate_climate;
 		const building_desc_t *desc = nullptr;
 		const char *format = nullptr;

@@ -247,15 +247,11 @@ void groundobj_t::show_info()
 void groundobj_t::rdwr(loadsave_t *file)
 {
 	obj_t::rdwr(file);
+	char buffer[128];
+	const char *name = rdwr_desc_name(file, get_desc(), buffer);
 	if(file->is_saving()) {
-		const groundobj_desc_t *desc = get_desc();
-		const char *name = desc ? desc->get_name() : "";
-		file->rdwr_str(name);
 		return;
 	}
-	char name[128];
-	name[0] = 0;
-	file->rdwr_str(name, sizeof(name));
 	const groundobj_desc_t *desc = desc_table.get(name);
 	if(!desc) {
 		desc = desc_table.get(translator::compatibility_name(name));

@@ -739,7 +739,7 @@ const vector_tpl<const roadsign_desc_t *> &roadsign_t::get_available_signs(wayty
 	static vector_tpl<const roadsign_desc_t *> list;
 	list.clear();
 	karte_t *welt = karte_t::world;
-	const uint16 date = welt && welt->get_settings().get_use_timeline() ? (uint16)welt->get_current_month() : 0;
+	const uint16 date = welt ? welt->get_timeline_year_month() : 0;
 	for(const auto &entry : desc_table) {
 		const roadsign_desc_t *desc = entry.value;
 		if(desc->get_waytype() == wt && (date == 0 || desc->is_available(date))) {

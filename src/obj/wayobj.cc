@@ -586,7 +586,7 @@ void wayobj_t::fill_menu(toolbar_window_t *tool_selector, waytype_t wtyp, sint16
 		&& !welt->get_scenario()->is_tool_allowed(welt->get_active_player(), GENERAL_TOOL | TOOL_BUILD_WAYOBJ, wtyp)) {
 		return;
 	}
-	const uint16 time = welt && welt->get_settings().get_use_timeline() ? (uint16)welt->get_current_month() : 0;
+	const uint16 time = welt ? welt->get_timeline_year_month() : 0;
 	auto before = [](const way_obj_desc_t *a, const way_obj_desc_t *b) {
 		if(a->get_waytype() != b->get_waytype()) {
 			return a->get_waytype() < b->get_waytype();

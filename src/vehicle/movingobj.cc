@@ -332,15 +332,9 @@ void movingobj_t::rdwr(loadsave_t *file)
 	}
 	file->rdwr_short(tiles_before_turn);
 
-	if(file->is_saving()) {
-		const groundobj_desc_t *desc = get_desc();
-		const char *name = desc ? desc->get_name() : "";
-		file->rdwr_str(name);
-	}
-	else {
-		char name[128];
-		name[0] = 0;
-		file->rdwr_str(name, sizeof(name));
+	char buffer[128];
+	const char *name = rdwr_desc_name(file, get_desc(), buffer);
+	if(file->is_loading()) {
 		const groundobj_desc_t *desc = desc_table.get(name);
 		movingobj_id = desc ? (uint8)desc->get_index() : (uint8)kelrand(movingobj_typen.get_count());
 		recalc_height = true;
