@@ -31,22 +31,7 @@ air_vehicle_t::air_vehicle_t(loadsave_t *file, bool is_first, bool is_last) :
 	if(!file->is_loading()) {
 		return;
 	}
-	if(is_first) {
-		last_desc = nullptr;
-	}
-	if(desc == nullptr) {
-		const goods_desc_t *goods = cargo.empty() ? nullptr : cargo.front().get_desc();
-		dbg->warning("aircraft_t::aircraft_t()", "try to find a fitting vehicle for %s.",
-			goods ? goods->get_name() : "passengers");
-		desc = vehicle_builder_t::get_best_matching(air_wt, 0, 101, 1000, 800,
-			goods ? goods : goods_manager_t::passengers, true, last_desc, is_last);
-		if(desc) {
-			calc_image();
-		}
-	}
-	if(desc) {
-		last_desc = desc;
-	}
+	choose_stand_in_kind(last_desc, is_first, is_last, "aircraft_t::aircraft_t()", 101, 1000, 800, true);
 }
 
 

@@ -158,6 +158,14 @@ public:
 	static bool stop_accepts(const haltestelle_t &halt, uint8 catg_index);
 
 protected:
+	// After reading a vehicle whose kind the pakset no longer has: a fitting
+	// kind of the waytype stands in, chosen alike on every machine and able
+	// to follow the kind read before it. `last_desc` is the reading class's
+	// memory of that kind, forgotten at a convoy's first vehicle; `who` names
+	// the reader in the warning.
+	void choose_stand_in_kind(const vehicle_desc_t *&last_desc, bool is_first, bool is_last, const char *who,
+		uint32 weight, uint32 power, sint32 speed, bool not_obsolete);
+
 	sint32 bought_month;
 	sint32 gross_weight;
 	sint32 way_speed_limit;

@@ -347,3 +347,24 @@ void vehicle_t::rdwr_from_convoi(loadsave_t *file)
 		gross_weight = (sint32)weight;
 	}
 }
+
+
+void vehicle_t::choose_stand_in_kind(const vehicle_desc_t *&last_desc, bool is_first, bool is_last, const char *who,
+	uint32 weight, uint32 power, sint32 speed, bool not_obsolete)
+{
+	if(is_first) {
+		last_desc = nullptr;
+	}
+	if(desc == nullptr) {
+		const goods_desc_t *goods = cargo.empty() ? nullptr : cargo.front().get_desc();
+		dbg->warning(who, "try to find a fitting vehicle for %s.", goods ? goods->get_name() : "passengers");
+		desc = vehicle_builder_t::get_best_matching(get_waytype(), 0, weight, power, speed,
+			goods ? goods : goods_manager_t::passengers, not_obsolete, last_desc, is_last);
+		if(desc) {
+			calc_image();
+		}
+	}
+	if(desc) {
+		last_desc = desc;
+	}
+}

@@ -21,22 +21,8 @@ water_vehicle_t::water_vehicle_t(loadsave_t *file, bool is_first, bool is_last) 
 	if(!file->is_loading()) {
 		return;
 	}
-	if(is_first) {
-		last_desc = nullptr;
-	}
-	if(desc == nullptr) {
-		const goods_desc_t *goods = cargo.empty() ? nullptr : cargo.front().get_desc();
-		dbg->warning("water_behicle_t::water_behicle_t()", "try to find a fitting vehicle for %s.",
-			goods ? goods->get_name() : "passengers");
-		desc = vehicle_builder_t::get_best_matching(water_wt, 0, goods ? 30 : 0, 100, 40,
-			goods ? goods : goods_manager_t::passengers, false, last_desc, is_last);
-		if(desc) {
-			calc_image();
-		}
-	}
-	if(desc) {
-		last_desc = desc;
-	}
+	const goods_desc_t *goods = cargo.empty() ? nullptr : cargo.front().get_desc();
+	choose_stand_in_kind(last_desc, is_first, is_last, "water_behicle_t::water_behicle_t()", goods ? 30 : 0, 100, 40, false);
 }
 
 

@@ -1,6 +1,7 @@
 #include "support/vehicle_kinds.h"
 
 #include "vehicle/air_vehicle.h"
+#include "vehicle/rail_vehicle.h"
 #include "vehicle/road_vehicle.h"
 #include "vehicle/water_vehicle.h"
 
@@ -111,7 +112,7 @@ kind_vehicle_loaders_t::kind_vehicle_loaders_t()
 
 kind_vehicle_loaders_t::~kind_vehicle_loaders_t()
 {
-	// Back to the program's own classes (those built so far).
+	// Back to the program's own classes.
 	for(obj_t::typ t : kind_types) {
 		vehicle_t::record_loader_t own = nullptr;
 		if(t == obj_t::road_vehicle) {
@@ -125,4 +126,5 @@ kind_vehicle_loaders_t::~kind_vehicle_loaders_t()
 		}
 		vehicle_t::set_record_loader(t, own);
 	}
+	rail_vehicle_t::register_record_loaders();
 }
