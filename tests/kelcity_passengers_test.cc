@@ -700,23 +700,16 @@ TEST_F(FactoryQuotas, QuotaChangesKeepTheTotals)
 
 } // namespace
 
+class TownBusLine : public demo_road_row_t
+{
+};
+
 // Two towns of the demo pakset joined by a bus line: the towns' own
 // passengers find the line, the bus earns money within two months, and the
 // passengers the towns sent are the ones the stops took, which are the ones
 // waiting, riding or arrived.
-TEST(TownBusLine, EarnsWithinTwoMonthsAndTheCountersAgree)
+TEST_F(TownBusLine, EarnsWithinTwoMonthsAndTheCountersAgree)
 {
-	constexpr sint16 ROW = 3;
-	constexpr sint16 LAST = 38;
-	constexpr sint16 STOP_A = 5;
-	constexpr sint16 STOP_B = 34;
-	demo_pak_world_t demo(40, 7);
-	ASSERT_TRUE(demo.loaded);
-	test_world_t &w = demo.w;
-	karte_t &world = w.world();
-	setkelrand(5, 5);
-	player_t *company = world.get_player(0);
-	lay_demo_road(w, ROW, LAST, company);
 	halthandle_t a = demo_bus_stop(w, ROW, STOP_A, company);
 	halthandle_t b = demo_bus_stop(w, ROW, STOP_B, company);
 
@@ -748,26 +741,10 @@ TEST(TownBusLine, EarnsWithinTwoMonthsAndTheCountersAgree)
 	convoi_t *cnv = bus_line.cnv;
 	const convoihandle_t handle = cnv->self_handle();
 
-	// Sums over this month and the two before: the run ends within two
-	// month changes.
-	constexpr int MONTHS = 3;
-	auto revenue = [&] {
-		sint64 r = 0;
-		for(int m = 0; m < MONTHS; m++) {
-			r += cnv->get_financial_history(m, CONVOI_REVENUE);
-		}
-		return r;
-	};
-	const uint32 month_start = world.get_current_month();
-	for(uint32 i = 0; i < 40000 && revenue() <= 0 && world.get_current_month() - month_start < 2; i++) {
-		world.sync_step(50, true, false);
-		if(i % 4 == 3) {
-			world.step();
-		}
-	}
+	const uint32 months = run_until_earning(cnv);
 	ASSERT_TRUE(handle.is_bound());
-	EXPECT_GT(revenue(), 0);
-	EXPECT_LE(world.get_current_month() - month_start, 2u);
+	EXPECT_GT(convoy_sum(cnv, CONVOI_REVENUE), 0);
+	EXPECT_LE(months, 2u);
 
 	auto town_sum = [&](stadt_t::city_history_t col) {
 		sint64 s = 0;
@@ -802,10 +779,7 @@ TEST(TownBusLine, EarnsWithinTwoMonthsAndTheCountersAgree)
 	}
 	const sint64 waiting = (sint64)a->get_ware_summe(goods_manager_t::passengers) + b->get_ware_summe(goods_manager_t::passengers);
 	EXPECT_EQ(waiting + riding + stop_sum(haltestelle_t::HALT_ARRIVED), transported);
-	sint64 carried = 0;
-	for(int m = 0; m < MONTHS; m++) {
-		carried += cnv->get_financial_history(m, CONVOI_TRANSPORTED);
-	}
+	const sint64 carried = convoy_sum(cnv, CONVOI_TRANSPORTED);
 	EXPECT_GT(carried, 0);
 	EXPECT_EQ(carried, stop_sum(haltestelle_t::HALT_ARRIVED));
 

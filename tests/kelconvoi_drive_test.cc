@@ -27,37 +27,13 @@
 #include "support/map_objects.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
+#include "support/track_vehicle.h"
 #include "support/vehicle_kinds.h"
 #include "support/way_desc_double.h"
 #include "support/way_paks.h"
 #include "support/road_traffic.h"
 
 namespace {
-
-// A rail vehicle that follows the built tracks; the fixture decides whether
-// the next tile is free.
-class track_vehicle_t : public vehicle_t
-{
-public:
-	track_vehicle_t(koord3d pos, const vehicle_desc_t *desc, player_t *owner, const bool *open_) :
-		vehicle_t(pos, desc, owner), open(open_)
-	{
-	}
-
-	typ get_typ() const override { return obj_t::rail_vehicle; }
-	waytype_t get_waytype() const override { return track_wt; }
-	bool check_next_tile(const grund_t *gr) const override { return gr->hat_weg(track_wt); }
-	uint32 get_cost(const grund_t *, const weg_t *, sint32, ribi_t::ribi) const override { return 1; }
-	bool is_target(const grund_t *, const grund_t *) const override { return false; }
-	bool can_enter_tile(const grund_t *, sint32 &, uint8) override { return *open; }
-
-	// Steps from the start of the route: whole tiles passed and the steps
-	// into the current one.
-	uint32 progress() const { return (uint32)(get_route_index() - 1) * 256u + get_steps(); }
-
-private:
-	const bool *open;
-};
 
 pak_vehicle_t rail_kind(const char *name, uint32 power, uint32 weight, uint16 running, uint16 top, uint8 len)
 {

@@ -24,34 +24,10 @@
 #include "support/log_capture.h"
 #include "support/map_objects.h"
 #include "support/test_world.h"
+#include "support/track_vehicle.h"
 #include "support/vehicle_kinds.h"
 
 namespace {
-
-// A rail vehicle on the built tracks; the fixture decides whether the next
-// tile is free.
-class track_vehicle_t : public vehicle_t
-{
-public:
-	track_vehicle_t(koord3d pos, const vehicle_desc_t *desc, player_t *owner, const bool *open_) :
-		vehicle_t(pos, desc, owner), open(open_)
-	{
-	}
-
-	typ get_typ() const override { return obj_t::rail_vehicle; }
-	waytype_t get_waytype() const override { return track_wt; }
-	bool check_next_tile(const grund_t *gr) const override { return gr->hat_weg(track_wt); }
-	uint32 get_cost(const grund_t *, const weg_t *, sint32, ribi_t::ribi) const override { return 1; }
-	bool is_target(const grund_t *, const grund_t *) const override { return false; }
-	bool can_enter_tile(const grund_t *, sint32 &restart_speed, uint8) override
-	{
-		restart_speed = *open ? 77 : -1;
-		return *open;
-	}
-
-private:
-	const bool *open;
-};
 
 // A track depot of a company, without a building.
 struct own_depot_t : bahndepot_t
@@ -121,7 +97,8 @@ protected:
 	{
 		convoi_t *cnv = new convoi_t(owner);
 		convoys.push_back(cnv);
-		auto *v = new track_vehicle_t(ground(1)->get_pos(), kinds.get("Loco"), owner, &open);
+		// a cleared track lets it start again at 77
+		auto *v = new track_vehicle_t(ground(1)->get_pos(), kinds.get("Loco"), owner, &open, 77);
 		v->set_flag(obj_t::not_on_map);
 		cnv->add_vehikel(v);
 		cnv->set_home_depot(ground(1)->get_pos());

@@ -303,23 +303,16 @@ TEST_F(FactoryDelivery, EnforcedDemandWithCitiesOfNoSize)
 } // namespace
 
 
+class TimberLorryLine : public demo_road_row_t
+{
+};
+
 // A forest and its sawmill of the demo pakset at the two ends of a road,
 // loading bays in front of them and a timber lorry between them: the
 // forest's wood rides the lorry, pays its owner within two months, and the
 // forest's, the stops' and the sawmill's counters agree with the lorry's.
-TEST(TimberLorryLine, EarnsWithinTwoMonthsAndTheCountersAgree)
+TEST_F(TimberLorryLine, EarnsWithinTwoMonthsAndTheCountersAgree)
 {
-	constexpr sint16 ROW = 3;
-	constexpr sint16 LAST = 38;
-	constexpr sint16 STOP_A = 5;
-	constexpr sint16 STOP_B = 34;
-	demo_pak_world_t demo(40, 7);
-	ASSERT_TRUE(demo.loaded);
-	test_world_t &w = demo.w;
-	karte_t &world = w.world();
-	setkelrand(5, 5);
-	player_t *company = world.get_player(0);
-	lay_demo_road(w, ROW, LAST, company);
 	auto bay = [&](sint16 x) {
 		halthandle_t h = haltestelle_t::create(koord(x, ROW), company);
 		EXPECT_NE(hausbauer_t::build_station_extension_depot(company, w.surface(koord(x, ROW))->get_pos(), 0,
@@ -346,24 +339,10 @@ TEST(TimberLorryLine, EarnsWithinTwoMonthsAndTheCountersAgree)
 	convoi_t *cnv = lorry_line.cnv;
 	const convoihandle_t handle = cnv->self_handle();
 
-	constexpr int MONTHS = 3;
-	auto convoy_sum = [&](int col) {
-		sint64 s = 0;
-		for(int m = 0; m < MONTHS; m++) {
-			s += cnv->get_financial_history(m, col);
-		}
-		return s;
-	};
-	const uint32 month_start = world.get_current_month();
-	for(uint32 i = 0; i < 40000 && convoy_sum(CONVOI_REVENUE) <= 0 && world.get_current_month() - month_start < 2; i++) {
-		world.sync_step(50, true, false);
-		if(i % 4 == 3) {
-			world.step();
-		}
-	}
+	const uint32 months = run_until_earning(cnv);
 	ASSERT_TRUE(handle.is_bound());
-	EXPECT_GT(convoy_sum(CONVOI_REVENUE), 0);
-	EXPECT_LE(world.get_current_month() - month_start, 2u);
+	EXPECT_GT(convoy_sum(cnv, CONVOI_REVENUE), 0);
+	EXPECT_LE(months, 2u);
 	// The owner books it as goods revenue of its lorries.
 	sint64 goods_revenue = 0;
 	for(int m = 0; m < MONTHS; m++) {
@@ -386,7 +365,7 @@ TEST(TimberLorryLine, EarnsWithinTwoMonthsAndTheCountersAgree)
 		return s;
 	};
 	const sint64 shipped = stat(forest->get_output()[0], ware_production_t::DELIVERED);
-	const sint64 carried = convoy_sum(CONVOI_TRANSPORTED);
+	const sint64 carried = convoy_sum(cnv, CONVOI_TRANSPORTED);
 	EXPECT_GT(carried, 0);
 	// Everything the forest shipped waits at its bay, rides the lorry or
 	// reached the sawmill's bay, where the lorry's load was booked.

@@ -45,9 +45,13 @@ trafficlight_info_t::trafficlight_info_t(roadsign_t *sign_) :
 	const sint16 h = get_windowsize().h;
 	const sint16 line = large_font_total_height;
 	const sint16 side = gui_theme_t::gui_button_size.h;
+	// The number inputs stand just above the north row: at a fixed height
+	// from the bottom they would cover the north boxes with the game's font.
+	const sint16 north_y = (sint16)(h - 25 - 4 * line);
+	const sint16 inputs_y = (sint16)(north_y - gui_theme_t::gui_edit_size.h - 2);
 	const struct { sint16 x; sint32 min; } inputs[3] = { { 10, 1 }, { 66, 1 }, { 122, 0 } };
 	for(int i = 0; i < 3; i++) {
-		numbers[i].set_pos(scr_coord(inputs[i].x, (sint16)(h - 85)));
+		numbers[i].set_pos(scr_coord(inputs[i].x, inputs_y));
 		numbers[i].set_size(scr_size(52, gui_theme_t::gui_edit_size.h));
 		numbers[i].init(0, inputs[i].min, 255, 1, false);
 		numbers[i].attach_listener(this);
@@ -55,7 +59,7 @@ trafficlight_info_t::trafficlight_info_t(roadsign_t *sign_) :
 	}
 	static const char *const dir_names[4] = { "nord", "ost", "sued", "west" };
 	for(int d = 0; d < 4; d++) {
-		const sint16 y = (sint16)(h - 25 - (4 - d) * line);
+		const sint16 y = (sint16)(north_y + d * line);
 		init_box(boxes[d], nullptr, scr_coord(30, y), scr_size(side, side));
 		names[d].set_pos(scr_coord(40, y));
 		names[d].set_size(scr_size(50, gui_theme_t::gui_label_size.h));

@@ -1,5 +1,6 @@
-// The query tool in the running game on a label, a traffic light
-// and a one-way sign: each opens its own window under what was clicked.
+// The query tool in the running game on a tree, a road, a label, a traffic
+// light, a private-way sign and a one-way sign: each opens its own window
+// under what was clicked.
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,11 @@
 #include "boden/wege/strasse.h"
 #include "gui/kelwin.h"
 #include "gui/label_info.h"
+#include "gui/obj_info.h"
 #include "gui/sign_info.h"
 #include "keltool.h"
 #include "kelworld.h"
+#include "obj/baum.h"
 #include "obj/label.h"
 #include "obj/roadsign.h"
 #include "player/kelplay.h"
@@ -70,6 +73,16 @@ TEST_F(InfoWindowsGame, TheQueryToolOpensTheWindowOfWhatWasClicked)
 		ASSERT_NE(roadsign_t::desc_table.get("One-way sign"), nullptr);
 		roadsign_t *one_way = sign_at(west + koord(3, 0), "One-way sign", company);
 		roadsign_t *light = sign_at(west + koord(6, 0), "Traffic light", company);
+		ASSERT_NE(roadsign_t::desc_table.get("Private-way sign"), nullptr);
+		roadsign_t *private_way = sign_at(west + koord(5, 0), "Private-way sign", company);
+		const koord plain_road = west + koord(1, 0);
+		const koord wood = west + koord(8, 1);
+		ASSERT_FALSE(baum_t::tree_list.empty());
+		grund_t *tree_ground = ground(wood);
+		baum_t *tree = new baum_t(tree_ground->get_pos(), baum_t::tree_list[0]);
+		ASSERT_TRUE(tree_ground->obj_add(tree));
+		// trees answer the query only when the player asked for it
+		env_t::tree_info = true;
 		ASSERT_TRUE(light->is_stepped());
 		const koord marked = west + koord(4, 1);
 		grund_t *mark_ground = ground(marked);
@@ -78,10 +91,16 @@ TEST_F(InfoWindowsGame, TheQueryToolOpensTheWindowOfWhatWasClicked)
 
 		world()->set_tool(tool_t::general_tool[TOOL_QUERY], company);
 		const struct { koord at; const void *magic; const char *picture; bool (*right_kind)(gui_frame_t *); } cases[] = {
+			{ wood, tree, "game_query_tree.bmp",
+			  [](gui_frame_t *f) { return dynamic_cast<obj_infowin_t *>(f) != nullptr; } },
+			{ plain_road, ground(plain_road), "game_query_road.bmp",
+			  [](gui_frame_t *f) { return dynamic_cast<grund_info_t *>(f) != nullptr; } },
 			{ marked, label, "game_query_label.bmp",
 			  [](gui_frame_t *f) { return dynamic_cast<label_info_t *>(f) != nullptr; } },
 			{ west + koord(6, 0), light, "game_query_traffic_light.bmp",
 			  [](gui_frame_t *f) { return dynamic_cast<trafficlight_info_t *>(f) != nullptr; } },
+			{ west + koord(5, 0), private_way, "game_query_private_way.bmp",
+			  [](gui_frame_t *f) { return dynamic_cast<privatesign_info_t *>(f) != nullptr; } },
 			{ west + koord(3, 0), one_way, "game_query_one_way.bmp",
 			  [](gui_frame_t *f) { return dynamic_cast<onewaysign_info_t *>(f) != nullptr; } },
 		};
@@ -101,5 +120,18 @@ TEST_F(InfoWindowsGame, TheQueryToolOpensTheWindowOfWhatWasClicked)
 			destroy_win((ptrdiff_t)c.magic);
 			step_frames(1);
 		}
+
+		// the traffic light's north box is reached by the pointer, not
+		// covered by the number inputs
+		look_at(west + koord(6, 0));
+		click_at(surface(west + koord(6, 0)));
+		step_frames(3);
+		auto *lights = dynamic_cast<trafficlight_info_t *>(window((ptrdiff_t)light));
+		ASSERT_NE(lights, nullptr);
+		const uint8 dirs = light->get_open_dirs();
+		click_at(component_pos(lights, lights->get_direction_box(0)));
+		step_frames(2);
+		EXPECT_EQ(light->get_open_dirs(), (uint8)(dirs ^ 1)) << "north in phase 0";
+		EXPECT_EQ(lights->get_direction_box(0).pressed, ((dirs ^ 1) & 1) != 0);
 	});
 }

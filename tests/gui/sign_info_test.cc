@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+
 #ifdef KEL_HAVE_GAME_FONT
 
 #include "dataobj/environment.h"
@@ -68,6 +69,29 @@ TEST_F(SignInfoTest, TrafficLightInputsStartAtTheSignAndKeepTheirLimits)
 	}
 	for(int k = 0; k < 8; k++) {
 		EXPECT_EQ(win.get_direction_box(k).pressed, ((0x5A >> k) & 1) != 0) << k;
+	}
+}
+
+
+// With the game's font the north row stood under the number inputs: no
+// number input may cover a direction box, whatever the font's line height.
+TEST_F(SignInfoTest, NoNumberInputCoversADirectionBox)
+{
+	roadsign_t *sign = place_sign(4, light, company);
+	trafficlight_info_t win(sign);
+	auto covers = [](const gui_component_t &a, const gui_component_t &b) {
+		const scr_coord p = a.get_pos(), q = b.get_pos();
+		const scr_size m = a.get_size(), n = b.get_size();
+		return p.x < q.x + n.w && q.x < p.x + m.w && p.y < q.y + n.h && q.y < p.y + m.h;
+	};
+	for(int i = 0; i < 3; i++) {
+		for(int k = 0; k < 8; k++) {
+			EXPECT_FALSE(covers(win.get_number(i), win.get_direction_box(k))) << "number " << i << ", box " << k;
+		}
+	}
+	// north, east, south and west from the top down
+	for(int k = 1; k < 4; k++) {
+		EXPECT_LT(win.get_direction_box(k - 1).get_pos().y, win.get_direction_box(k).get_pos().y) << k;
 	}
 }
 
@@ -196,7 +220,7 @@ TEST_F(SignInfoTest, WindowsDrawnForAPersonToLookAt)
 	roadsign_t *priv = place_sign(6, private_way, company);
 	const struct { gui_frame_t *win; roadsign_t *sign; const char *file; uint32 pinned; } cases[] = {
 		// pinned after looking at the pictures
-		{ new trafficlight_info_t(lights), lights, "trafficlight_info.bmp", 3757159540u },
+		{ new trafficlight_info_t(lights), lights, "trafficlight_info.bmp", 3810549482u },
 		{ new privatesign_info_t(priv), priv, "privatesign_info.bmp", 1895078044u },
 		{ new onewaysign_info_t(oneway, oneway->get_intersection()), oneway, "onewaysign_info.bmp", 1902207756u },
 	};

@@ -25,7 +25,9 @@
 #include "support/pak_loading.h"
 #include "support/required_objects.h"
 #include "support/test_world.h"
+#include "utils/kelrandom.h"
 #include "vehicle/vehicle.h"
+#include "kelworld.h"
 
 // A world without textures with the demo pakset loaded and no stops; the
 // demo pakset's objects go again after the world, for the tests that
@@ -132,5 +134,59 @@ inline demo_bus_line_t start_demo_bus_line(test_world_t &w, sint16 row, std::ini
 	made.cnv->start();
 	return made;
 }
+
+// The start of a line's run of months on the demo pakset, as a test
+// fixture: a 40 x 7 world with the company's road along row 3 from a depot
+// at x = 1 to x = 38, two stop places far apart on it, and the run that
+// steps the world until the line's convoy earns or two months have passed.
+class demo_road_row_t : public ::testing::Test
+{
+protected:
+	static constexpr sint16 ROW = 3;
+	static constexpr sint16 LAST = 38;
+	static constexpr sint16 STOP_A = 5;
+	static constexpr sint16 STOP_B = 34;
+	// The run ends within two month changes: this month and the two before
+	// hold all it booked.
+	static constexpr int MONTHS = 3;
+
+	demo_pak_world_t demo{ 40, 7 };
+	test_world_t &w = demo.w;
+	karte_t &world = w.world();
+	player_t *company = world.get_player(0);
+
+	// The road, laid from a fixed random seed.
+	void SetUp() override
+	{
+		ASSERT_TRUE(demo.loaded);
+		setkelrand(5, 5);
+		lay_demo_road(w, ROW, LAST, company);
+	}
+
+	// A column of the convoy's books summed over the months of the run.
+	static sint64 convoy_sum(const convoi_t *cnv, int col)
+	{
+		sint64 s = 0;
+		for(int m = 0; m < MONTHS; m++) {
+			s += cnv->get_financial_history(m, col);
+		}
+		return s;
+	}
+
+	// Steps the world until the convoy has earned or two month changes
+	// have passed; returns the month changes.
+	uint32 run_until_earning(const convoi_t *cnv)
+	{
+		const uint32 month_start = world.get_current_month();
+		for(uint32 i = 0; i < 40000 && convoy_sum(cnv, CONVOI_REVENUE) <= 0 && world.get_current_month() - month_start < 2;
+			i++) {
+			world.sync_step(50, true, false);
+			if(i % 4 == 3) {
+				world.step();
+			}
+		}
+		return world.get_current_month() - month_start;
+	}
+};
 
 #endif

@@ -758,6 +758,12 @@ pak_node_t way_equipment_root(const iso_t &iso)
 	std::vector<rle_image_t> one_way = signal_pictures(iso);
 	one_way.resize(4);
 	road_sign("One-way sign", 1, 2000, one_way, "ONE", rgb(60, 60, 200));
+	{
+		// a private-way sign: only the companies it names may pass
+		std::vector<rle_image_t> private_way = signal_pictures(iso);
+		private_way.resize(4);
+		road_sign("Private-way sign", 4, 2000, private_way, "PRV", rgb(200, 140, 40));
+	}
 	return root;
 }
 
