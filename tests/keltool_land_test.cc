@@ -590,6 +590,20 @@ TEST_F(LandTool, PlantingATreeIsRefusedToWhoMayNotPlant)
 }
 
 
+// Dragging the tree tool plants on every square passed over.
+TEST_F(LandTool, DraggingTheTreeToolPlantsAlongTheWay)
+{
+	tool_plant_tree_t tool;
+	ASSERT_TRUE(tool.move_has_effects());
+	const sint64 before = balance(company());
+	for(sint16 x = 4; x < 8; x++) {
+		EXPECT_EQ(tool.move(company(), 1, at(x, 20)), nullptr);
+		EXPECT_EQ(trees_on(w->surface(koord(x, 20))).size(), 1u) << x;
+	}
+	EXPECT_EQ(balance(company()) - before, 4 * world().get_settings().get_cost_remove_tree());
+}
+
+
 namespace {
 
 struct forest_tool_t : tool_forest_t
