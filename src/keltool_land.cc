@@ -3,6 +3,8 @@
 #include "keltool_land.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "kelcity.h"
@@ -24,6 +26,7 @@
 #include "descriptor/ground_desc.h"
 #include "descriptor/tunnel_desc.h"
 #include "ifc/window_services.h"
+#include "obj/baum.h"
 #include "obj/gebaeude.h"
 #include "obj/label.h"
 #include "obj/leitung2.h"
@@ -79,6 +82,16 @@ template<class F> void for_rectangle(const koord3d &a, const koord3d &b, F visit
 			visit(koord(x, y));
 		}
 	}
+}
+
+// Marks the surface ground of every square of the rectangle for a preview.
+void mark_surfaces(slist_tpl<zeiger_t *> &markers, player_t *player, const koord3d &start, const koord3d &end)
+{
+	for_rectangle(start, end, [&](koord k) {
+		if(grund_t *gr = surface(koord3d(k, 0))) {
+			markers.append(new_ground_marker(gr, player));
+		}
+	});
 }
 
 const char *const NOT_OWNER = "Das Feld gehoert\neinem anderen Spieler\n";
@@ -398,6 +411,116 @@ const char *tool_buy_house_t::work(player_t *player, koord3d pos)
 }
 
 
+// --- trees and forests ---
+
+namespace {
+
+// The list ends with one entry for an unknown kind: a single entry means
+// no kinds are loaded.
+bool trees_loaded()
+{
+	return baum_t::tree_list.get_count() >= 2;
+}
+
+}
+
+
+image_id tool_plant_tree_t::get_icon(player_t *) const
+{
+	return trees_loaded() ? icon : NO_IMAGE;
+}
+
+
+bool tool_plant_tree_t::init(player_t *)
+{
+	return trees_loaded();
+}
+
+
+const char *tool_plant_tree_t::move(player_t *player, uint16, koord3d pos)
+{
+	if(env_t::networkmode) {
+		bool suspended = false;
+		karte_t::world->call_work(this, player, pos, suspended);
+		return nullptr;
+	}
+	return work(player, pos);
+}
+
+
+const char *tool_plant_tree_t::work(player_t *player, koord3d pos)
+{
+	karte_t *welt = karte_t::world;
+	const planquadrat_t *plan = welt ? welt->access(pos.get_2d()) : nullptr;
+	if(!plan || !plan->get_kartenboden()) {
+		return nullptr;
+	}
+	const settings_t &settings = welt->get_settings();
+	if(settings.get_no_trees() && !(player && player->is_public_service())) {
+		return "Trees disabled!";
+	}
+	const sint64 cost = settings.get_cost_remove_tree();
+	if(player && !player->can_afford(cost)) {
+		return "Insufficient funds!";
+	}
+	const tree_desc_t *desc = nullptr;
+	bool check_climate = true;
+	bool random_age = false;
+	if(default_param && *default_param) {
+		if(baum_t::desc_table.empty()) {
+			return "";
+		}
+		// The name follows three flag characters; a shorter text names none.
+		const size_t length = strlen(default_param);
+		check_climate = default_param[0] == '0';
+		random_age = length > 1 && default_param[1] == '1';
+		desc = length > 3 ? baum_t::find_tree(default_param + 3) : nullptr;
+	}
+	else {
+		const uint16 kind = baum_t::random_tree_for_climate_intern(plan->get_climate());
+		desc = kind < baum_t::tree_list.get_count() ? baum_t::tree_list[kind] : nullptr;
+	}
+	if(!desc || !baum_t::plant_tree_on_coordinate(pos.get_2d(), desc, check_climate, random_age)) {
+		return "";
+	}
+	player_t::book_construction_costs(player, cost, pos.get_2d(), ignore_wt);
+	return nullptr;
+}
+
+
+image_id tool_forest_t::get_icon(player_t *) const
+{
+	return trees_loaded() ? icon : NO_IMAGE;
+}
+
+
+bool tool_forest_t::init(player_t *player)
+{
+	return trees_loaded() && two_click_tool_t::init(player);
+}
+
+
+void tool_forest_t::mark_tiles(player_t *player, const koord3d &start, const koord3d &end)
+{
+	mark_surfaces(preview_markers, player, start, end);
+}
+
+
+const char *tool_forest_t::do_work(player_t *player, const koord3d &start, const koord3d &end)
+{
+	const koord3d last = end == koord3d::invalid ? start : end;
+	const sint16 w = (sint16)(std::abs(last.x - start.x) + 1);
+	const sint16 h = (sint16)(std::abs(last.y - start.y) + 1);
+	const koord centre((sint16)(std::min(start.x, last.x) + w / 2), (sint16)(std::min(start.y, last.y) + h / 2));
+	const uint32 planted = baum_t::create_forest(centre, koord(w, h));
+	if(planted > 0) {
+		player_t::book_construction_costs(player, (sint64)planted * karte_t::world->get_settings().get_cost_remove_tree(),
+			last.get_2d(), ignore_wt);
+	}
+	return nullptr;
+}
+
+
 // --- locking the game ---
 
 const char *tool_lock_game_t::get_tooltip(const player_t *) const
@@ -522,11 +645,7 @@ uint8 tool_set_climate_t::is_valid_pos(player_t *player, const koord3d &, const 
 
 void tool_set_climate_t::mark_tiles(player_t *player, const koord3d &start, const koord3d &end)
 {
-	for_rectangle(start, end, [&](koord k) {
-		if(grund_t *gr = surface(koord3d(k, 0))) {
-			preview_markers.append(new_ground_marker(gr, player));
-		}
-	});
+	mark_surfaces(preview_markers, player, start, end);
 }
 
 

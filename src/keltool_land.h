@@ -83,12 +83,24 @@ public:
 };
 
 
+// Plants one tree on the clicked square, and on every square dragged over.
+// The parameter, when given, chooses the tree: its first character '0'
+// keeps to the square's climate, its second '1' gives a random age, and the
+// tree's name starts at the fourth. Without it a new tree of the square's
+// climate is drawn by chance.
 class tool_plant_tree_t : public kartenboden_tool_t
 {
 public:
 	tool_plant_tree_t() : kartenboden_tool_t(TOOL_PLANT_TREE | GENERAL_TOOL) {}
 	bool is_init_network_save() const override { return true; }
 	const char *get_tooltip(const player_t *) const override { return translator::translate("Plant tree"); }
+	// Only while tree kinds are loaded.
+	image_id get_icon(player_t *) const override;
+	bool init(player_t *) override;
+	// In a network game each square dragged over is a command of its own.
+	const char *move(player_t *player, uint16 button_state, koord3d pos) override;
+	bool move_has_effects() const override { return true; }
+	const char *work(player_t *player, koord3d pos) override;
 };
 
 
@@ -123,11 +135,17 @@ public:
 	tool_forest_t() : two_click_tool_t(TOOL_FOREST | GENERAL_TOOL) {}
 	bool is_init_network_save() const override { return true; }
 	const char *get_tooltip(const player_t *) const override { return translator::translate("Add forest"); }
+	// Only while tree kinds are loaded.
+	image_id get_icon(player_t *) const override;
+	bool init(player_t *player) override;
 
 protected:
-	void mark_tiles(player_t *, const koord3d &, const koord3d &) override {}
-	const char *do_work(player_t *, const koord3d &, const koord3d &) override { return ""; }
-	uint8 is_valid_pos(player_t *, const koord3d &, const char *&, const koord3d &) override { return 0; }
+	void mark_tiles(player_t *player, const koord3d &start, const koord3d &end) override;
+	// A forest filling the rectangle, densest in its middle; each tree
+	// planted is paid.
+	const char *do_work(player_t *player, const koord3d &start, const koord3d &end) override;
+	// A forest always spans two clicks.
+	uint8 is_valid_pos(player_t *, const koord3d &, const char *&, const koord3d &) override { return POS_VALID_ENDPOINT; }
 };
 
 

@@ -1,5 +1,6 @@
 // The land tools in the running game on the demo pakset: a click founds a
-// town and a click puts a label on a tile.
+// town, puts a label on a tile or plants a tree, and two clicks plant a
+// forest.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include "kelticker.h"
 #include "keltool.h"
 #include "kelworld.h"
+#include "descriptor/tree_desc.h"
+#include "obj/baum.h"
 #include "obj/gebaeude.h"
 #include "player/finance.h"
 #include "player/kelplay.h"
@@ -34,6 +37,19 @@ protected:
 		step_frames(1);
 		ASSERT_EQ(world()->get_tool(world()->get_active_player_nr()), tool);
 	}
+
+	// The trees on a square's surface.
+	uint32 trees(koord k)
+	{
+		const grund_t *gr = world()->access(k)->get_kartenboden();
+		uint32 n = 0;
+		for(uint8 i = 0; i < gr->obj_count(); i++) {
+			n += gr->obj_bei(i)->get_typ() == obj_t::baum;
+		}
+		return n;
+	}
+
+	sint64 balance() { return world()->get_active_player()->get_finance()->get_account_balance(); }
 };
 
 } // namespace
@@ -85,5 +101,65 @@ TEST_F(LandGameTest, AClickPutsALabelOnATile)
 		EXPECT_NE(gr->suche_obj(obj_t::label), nullptr);
 		EXPECT_NE(gr->get_text(), nullptr);
 		EXPECT_TRUE(world()->get_label_list().is_contained(row));
+	});
+}
+
+
+TEST_F(LandGameTest, AClickPlantsATree)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start());
+		// The map was made without trees: a company may plant none.
+		ASSERT_TRUE(world()->get_settings().get_no_trees());
+		choose(TOOL_PLANT_TREE);
+		const koord site = free_row(1);
+		ASSERT_NE(site, koord::invalid);
+		look_at(site);
+		const sint64 before = balance();
+		click_at(surface(site));
+		step_frames(3);
+		ASSERT_FALSE(message_texts().empty());
+		EXPECT_EQ(message_texts().back(), "Trees disabled!");
+		EXPECT_EQ(trees(site), 0u);
+		EXPECT_EQ(balance(), before);
+
+		world()->get_settings().set_no_trees(false);
+		choose(TOOL_PLANT_TREE);
+		click_at(surface(site));
+		step_frames(3);
+		EXPECT_TRUE(message_texts().empty()) << message_texts().front();
+		ASSERT_EQ(trees(site), 1u);
+		const baum_t *tree = static_cast<const baum_t *>(world()->access(site)->get_kartenboden()->suche_obj(obj_t::baum));
+		ASSERT_NE(tree->get_desc(), nullptr);
+		EXPECT_TRUE(tree->get_desc()->is_allowed_climate(world()->get_climate(site)));
+		EXPECT_EQ(balance() - before, world()->get_settings().get_cost_remove_tree());
+	});
+}
+
+
+TEST_F(LandGameTest, TwoClicksPlantAForest)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start());
+		world()->get_settings().set_no_trees(false);
+		choose(TOOL_FOREST);
+		const koord row = free_row(5);
+		ASSERT_NE(row, koord::invalid);
+		const koord last = row + koord(4, 0);
+		look_at(row + koord(2, 0));
+		const sint64 before = balance();
+
+		click_at(surface(row));
+		step_frames(3);
+		EXPECT_EQ(trees(row + koord(2, 0)), 0u) << "the first click only starts";
+		click_at(surface(last));
+		step_frames(3);
+		EXPECT_TRUE(message_texts().empty()) << message_texts().front();
+		uint32 planted = 0;
+		for(sint16 i = 0; i < 5; i++) {
+			planted += trees(row + koord(i, 0));
+		}
+		EXPECT_GT(trees(row + koord(2, 0)), 0u) << "the middle is wooded";
+		EXPECT_EQ(balance() - before, (sint64)planted * world()->get_settings().get_cost_remove_tree());
 	});
 }

@@ -484,7 +484,9 @@ TEST_F(Menu, EachCompanyKeepsItsTenLastUsedToolsNewestFirst)
 	for(tool_t *t : last->get_list(0)) {
 		kept.push_back(t->get_id() & 0xFF);
 	}
-	EXPECT_EQ(kept, (std::vector<uint16>{ 5, 11, 10, 9, 8, 7, 6, 4, 3, 2 }));
+	// The remover (1) and the tree tool (11) show no icon while no tree
+	// kinds are loaded.
+	EXPECT_EQ(kept, (std::vector<uint16>{ 5, 10, 9, 8, 7, 6, 4, 3, 2, 0 }));
 	ASSERT_EQ(last->get_list(3).get_count(), 1u);
 
 	// a toolbar is not kept: the last-used toolbar holding itself behind a

@@ -1,6 +1,7 @@
 #include "keltool_land.h"
 
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 #include "dataobj/environment.h"
 #include "dataobj/powernet.h"
 #include "descriptor/building_desc.h"
+#include "descriptor/tree_desc.h"
+#include "obj/baum.h"
 #include "obj/gebaeude.h"
 #include "obj/leitung2.h"
 #include "player/finance.h"
@@ -454,6 +457,227 @@ TEST_F(LandTool, LockingTheGameNeedsAProtectedPublicService)
 	EXPECT_TRUE(public_service()->is_locked());
 	EXPECT_STREQ(tool.work(public_service(), koord3d::invalid), "Only public player can lock games!");
 	world().get_settings().set_allow_player_change(true);
+}
+
+
+namespace {
+
+// The trees standing on a square.
+std::vector<const baum_t *> trees_on(const grund_t *gr)
+{
+	std::vector<const baum_t *> trees;
+	for(uint8 i = 0; i < gr->obj_count(); i++) {
+		if(gr->obj_bei(i)->get_typ() == obj_t::baum) {
+			trees.push_back(static_cast<const baum_t *>(gr->obj_bei(i)));
+		}
+	}
+	return trees;
+}
+
+} // namespace
+
+
+// The parameter chooses the kind, whether it must suit the square's climate
+// and whether it is new; without one a new tree of the climate is drawn.
+// Each tree planted is paid, a refusal costs nothing.
+TEST_F(LandTool, PlantingATreeFollowsTheParameter)
+{
+	// The demo kinds: Oak grows in temperate land but not in arctic land,
+	// Spruce in both; neither in the desert.
+	world().set_climate(koord(20, 4), arctic_climate);
+	world().set_climate(koord(22, 4), arctic_climate);
+	world().set_climate(koord(24, 4), desert_climate);
+	world().set_climate(koord(26, 4), desert_climate);
+	const struct {
+		koord k;
+		const char *param;
+		bool planted;
+		const char *kind;
+	} cases[] = {
+		{ koord(2, 4), nullptr, true, nullptr },
+		{ koord(3, 4), "", true, nullptr },
+		{ koord(4, 4), "00 Oak", true, "Oak" },
+		{ koord(5, 4), "0x?Spruce", true, "Spruce" },
+		{ koord(20, 4), "00 Oak", false, nullptr },
+		{ koord(22, 4), "10 Oak", true, "Oak" },
+		{ koord(24, 4), nullptr, false, nullptr },
+		{ koord(26, 4), "x0 Spruce", true, "Spruce" },
+		{ koord(6, 4), "00 Maple", false, nullptr },
+		{ koord(7, 4), "00 ", false, nullptr },
+		{ koord(8, 4), "00", false, nullptr },
+		{ koord(9, 4), "0", false, nullptr },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.k.x << "," << c.k.y << " " << (c.param ? c.param : "(none)"));
+		tool_plant_tree_t tool;
+		tool.default_param = c.param;
+		const sint64 before = balance(company());
+		const char *result = tool.work(company(), koord3d(c.k, 3));
+		const std::vector<const baum_t *> trees = trees_on(w->surface(c.k));
+		if(!c.planted) {
+			EXPECT_STREQ(result, "");
+			EXPECT_TRUE(trees.empty());
+			EXPECT_EQ(balance(company()), before);
+			continue;
+		}
+		EXPECT_EQ(result, nullptr);
+		ASSERT_EQ(trees.size(), 1u);
+		ASSERT_NE(trees[0]->get_desc(), nullptr);
+		if(c.kind) {
+			EXPECT_STREQ(trees[0]->get_desc()->get_name(), c.kind);
+		}
+		else {
+			EXPECT_TRUE(trees[0]->get_desc()->is_allowed_climate(world().get_climate(c.k)));
+		}
+		EXPECT_EQ(trees[0]->get_age(), 0u) << "a new tree";
+		EXPECT_EQ(balance(company()) - before, world().get_settings().get_cost_remove_tree());
+	}
+	EXPECT_LT(world().get_settings().get_cost_remove_tree(), 0) << "planting costs something";
+
+	// A second character '1' gives the tree a random age.
+	tool_plant_tree_t tool;
+	tool.default_param = "01 Oak";
+	bool older = false;
+	for(sint16 x = 2; x < 12; x++) {
+		ASSERT_EQ(tool.work(company(), at(x, 8)), nullptr);
+		const std::vector<const baum_t *> trees = trees_on(w->surface(koord(x, 8)));
+		ASSERT_EQ(trees.size(), 1u);
+		older |= trees[0]->get_age() > 0;
+	}
+	EXPECT_TRUE(older);
+}
+
+
+// Off the map nothing happens; disabled trees are planted by the public
+// service only; a poor company plants none.
+TEST_F(LandTool, PlantingATreeIsRefusedToWhoMayNotPlant)
+{
+	ASSERT_EQ(world().init_new_player(3, 1), nullptr);
+	player_t *poor = world().get_player(3);
+	player_t::book_construction_costs(poor, -balance(poor) - 1, koord(1, 1), ignore_wt);
+	tool_plant_tree_t tool;
+	EXPECT_EQ(tool.work(company(), koord3d(40, 2, 0)), nullptr);
+	EXPECT_EQ(tool.work(company(), koord3d(-1, 2, 0)), nullptr);
+
+	const struct {
+		bool no_trees;
+		player_t *player;
+		const char *result;
+	} cases[] = {
+		{ true, company(), "Trees disabled!" },
+		{ true, public_service(), nullptr },
+		{ false, poor, "Insufficient funds!" },
+		{ false, company(), nullptr },
+	};
+	sint16 x = 2;
+	for(const auto &c : cases) {
+		SCOPED_TRACE(x);
+		world().get_settings().set_no_trees(c.no_trees);
+		const sint64 before = balance(c.player);
+		const char *result = tool.work(c.player, at(x, 12));
+		if(c.result) {
+			EXPECT_STREQ(result, c.result);
+			EXPECT_TRUE(trees_on(w->surface(koord(x, 12))).empty());
+			EXPECT_EQ(balance(c.player), before);
+		}
+		else {
+			EXPECT_EQ(result, nullptr);
+			EXPECT_EQ(trees_on(w->surface(koord(x, 12))).size(), 1u);
+		}
+		x++;
+	}
+	world().get_settings().set_no_trees(false);
+}
+
+
+// Dragging the tree tool plants on every square passed over.
+TEST_F(LandTool, DraggingTheTreeToolPlantsAlongTheWay)
+{
+	tool_plant_tree_t tool;
+	ASSERT_TRUE(tool.move_has_effects());
+	const sint64 before = balance(company());
+	for(sint16 x = 4; x < 8; x++) {
+		EXPECT_EQ(tool.move(company(), 1, at(x, 20)), nullptr);
+		EXPECT_EQ(trees_on(w->surface(koord(x, 20))).size(), 1u) << x;
+	}
+	EXPECT_EQ(balance(company()) - before, 4 * world().get_settings().get_cost_remove_tree());
+}
+
+
+namespace {
+
+struct forest_tool_t : tool_forest_t
+{
+	using tool_forest_t::do_work;
+	using tool_forest_t::mark_tiles;
+	using tool_forest_t::is_valid_pos;
+	uint32 markers() const { return preview_markers.get_count(); }
+};
+
+} // namespace
+
+
+// Two clicks plant a forest inside their rectangle, densest in its middle;
+// every tree is paid. The preview marks each square of the rectangle.
+TEST_F(LandTool, AForestGrowsInsideTheDraggedRectangle)
+{
+	forest_tool_t tool;
+	ASSERT_TRUE(tool.init(company()));
+	const char *error = nullptr;
+	EXPECT_EQ(tool.is_valid_pos(company(), at(4, 4), error, koord3d::invalid), POS_VALID_ENDPOINT)
+		<< "a single click never plants";
+
+	tool.mark_tiles(company(), at(14, 16), at(10, 12));
+	EXPECT_EQ(tool.markers(), 25u);
+	tool.cleanup(true);
+	EXPECT_EQ(tool.markers(), 0u);
+
+	const sint64 before = balance(company());
+	EXPECT_STREQ(tool.work(company(), at(14, 16)), "") << "the first click only starts";
+	EXPECT_EQ(balance(company()), before);
+	EXPECT_EQ(tool.work(company(), at(10, 12)), nullptr);
+
+	size_t total = 0;
+	for(sint16 y = 0; y < 32; y++) {
+		for(sint16 x = 0; x < 32; x++) {
+			const size_t n = trees_on(w->surface(koord(x, y))).size();
+			const bool inside = x >= 10 && x <= 14 && y >= 12 && y <= 16;
+			if(!inside) {
+				EXPECT_EQ(n, 0u) << x << "," << y;
+			}
+			total += n;
+		}
+	}
+	EXPECT_GT(trees_on(w->surface(koord(12, 14))).size(), 0u) << "the middle is wooded";
+	EXPECT_GT(total, 0u);
+	EXPECT_EQ(balance(company()) - before, (sint64)total * world().get_settings().get_cost_remove_tree());
+}
+
+
+// Without tree kinds neither tree tool can be chosen or shows an icon.
+TEST_F(LandTool, TheTreeToolsNeedTreeKinds)
+{
+	tool_plant_tree_t plant;
+	forest_tool_t forest;
+	plant.icon = forest.icon = 7;
+	EXPECT_TRUE(plant.init(company()));
+	EXPECT_TRUE(forest.init(company()));
+	EXPECT_EQ(plant.get_icon(company()), 7u);
+	EXPECT_EQ(forest.get_icon(company()), 7u);
+
+	baum_t::reset();
+	EXPECT_FALSE(plant.init(company()));
+	EXPECT_FALSE(forest.init(company()));
+	EXPECT_EQ(plant.get_icon(company()), NO_IMAGE);
+	EXPECT_EQ(forest.get_icon(company()), NO_IMAGE);
+	plant.default_param = "00 Oak";
+	EXPECT_STREQ(plant.work(company(), at(4, 4)), "");
+	plant.default_param = nullptr;
+	EXPECT_STREQ(plant.work(company(), at(4, 4)), "");
+	const sint64 before = balance(company());
+	EXPECT_EQ(forest.do_work(company(), at(4, 4), at(8, 8)), nullptr);
+	EXPECT_EQ(balance(company()), before);
+	EXPECT_TRUE(trees_on(w->surface(koord(6, 6))).empty());
 }
 
 
