@@ -69,6 +69,7 @@ public:
 	static const vector_tpl<legend_entry_t> &get_factory_legend();
 	gui_scrollpane_t &get_scrolly() { return scrolly; }
 	gui_container_t &get_legend() { return legend_cont; }
+	gui_container_t &get_directory() { return directory_cont; }
 	// The text and bit of each mode button, in button order.
 	static const char *mode_text(int i);
 	static uint32 mode_bit(int i);

@@ -27,6 +27,7 @@
 #include "support/tempdir.h"
 #include "support/test_world.h"
 #include "display/kelgraph_images.h"
+#include "display/kelgraph_text.h"
 #include "utils/palette.h"
 #include "gui_picture_fixture.h"
 
@@ -256,6 +257,17 @@ TEST_F(MapFrameTest, TheIndustryListShowsEachNameAndColourOnce)
 	}
 	EXPECT_EQ(mines, 1);
 	EXPECT_TRUE(long_cut);
+
+	// each entry is a box in its colour before its name, row by row
+	fb_clear(specialcolormap_all_day[166]);
+	const scr_coord pos = win_get_pos(f);
+	draw_window(f, pos);
+	EXPECT_EQ(dr_screenshot(picture_path("minimap_industry.bmp").c_str(), 0, 0, 640, 480), 1);
+	const scr_size ind = gui_theme_t::gui_indicator_size;
+	const int top = pos.y + gui_theme_t::gui_titlebar_height + f->get_directory().get_pos().y +
+	                f->get_filter_factory_button().get_size().h + gui_theme_t::gui_vspace +
+	                (large_font_total_height - ind.h) / 2;
+	EXPECT_EQ(fb_pixel(pos.x + gui_theme_t::gui_frame_left + ind.w / 2, top + ind.h / 2), legend[0].colour);
 
 	f->action_triggered(&f->get_directory_button(), value_t());
 	EXPECT_FALSE(map_frame_t::directory_visible);
