@@ -151,6 +151,7 @@ void stadt_t::choose_name()
 stadt_t::~stadt_t()
 {
 	window_services().close_windows_of(this);
+	window_services().minimap_city_removed(this);
 	karte_t *world = karte_t::world;
 	if(world && world->get_size().x > 1) {
 		if(grund_t *gr = surface_at(pos)) {

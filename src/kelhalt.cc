@@ -9,6 +9,7 @@
 
 #include "kelconvoi.h"
 #include "kelfab.h"
+#include "ifc/window_services.h"
 #include "kelline.h"
 #include "kelmesg.h"
 #include "kelobj.h"
@@ -408,6 +409,7 @@ bool haltestelle_t::rem_grund(grund_t *gr)
 
 	gr->set_halt(halthandle_t());
 	const koord p = gr->get_pos().get_2d();
+	window_services().update_minimap_pixel(p);
 	bool square_still_covered = false;
 	for(const tile_t &t : tiles) {
 		square_still_covered |= t.grund->get_pos().get_2d() == p;

@@ -21,6 +21,7 @@
 #include "display/kelgraph_images.h"
 #include "kelmem.h"
 #include "utils/log.h"
+#include "ifc/window_services.h"
 
 
 void *planquadrat_t::operator new[](size_t size)
@@ -238,6 +239,7 @@ void planquadrat_t::kartenboden_setzen(grund_t *gr)
 		data.one = gr;
 		ground_size = 1;
 		gr->set_flag(grund_t::is_kartenboden);
+		window_services().update_minimap_pixel(gr->get_pos().get_2d());
 	}
 	gr->calc_image();
 }
@@ -290,6 +292,7 @@ void planquadrat_t::boden_ersetzen(grund_t *alt, grund_t *neu)
 		}
 	}
 	delete alt;
+	window_services().update_minimap_pixel(neu->get_pos().get_2d());
 }
 
 
@@ -305,6 +308,7 @@ void planquadrat_t::boden_hinzufuegen(grund_t *gr)
 	if(ground_size == 0) {
 		data.one = gr;
 		ground_size = 1;
+		window_services().update_minimap_pixel(gr->get_pos().get_2d());
 		return;
 	}
 	uint8 at = ground_size;
@@ -338,6 +342,7 @@ void planquadrat_t::boden_hinzufuegen(grund_t *gr)
 	}
 	data.some = grown;
 	ground_size++;
+	window_services().update_minimap_pixel(gr->get_pos().get_2d());
 }
 
 
@@ -346,9 +351,11 @@ bool planquadrat_t::boden_entfernen(grund_t *gr)
 	if(gr->ist_karten_boden() || ground_size == 0) {
 		dbg->fatal("planquadrat_t::boden_entfernen()", "assertion \"!bd->ist_karten_boden() && ground_size>0\" failed");
 	}
+	const koord k = gr->get_pos().get_2d();
 	if(ground_size == 1) {
 		data.one = nullptr;
 		ground_size = 0;
+		window_services().update_minimap_pixel(k);
 		return true;
 	}
 	uint8 i = 0;
@@ -367,6 +374,7 @@ bool planquadrat_t::boden_entfernen(grund_t *gr)
 		delete[] data.some;
 		data.one = only;
 	}
+	window_services().update_minimap_pixel(k);
 	return true;
 }
 

@@ -303,6 +303,7 @@ const char *tool_add_city_t::work(player_t *player, koord3d pos)
 	city->finish_rd();
 	city->verbinde_fabriken();
 	player_t::book_construction_costs(player, cost, k, ignore_wt);
+	window_services().minimap_recalc();
 	return nullptr;
 }
 
@@ -693,6 +694,7 @@ const char *tool_set_climate_t::do_work(player_t *player, const koord3d &start, 
 			plan->correct_water();
 		}
 		welt->set_climate(k, cl);
+		window_services().update_minimap_pixel(k);
 		welt->recalc_transitions(k);
 		for(const koord &d : koord::neighbours) {
 			if(welt->access(k + d)) {

@@ -21,6 +21,7 @@
 #include "player/kelplay.h"
 #include "utils/log.h"
 #include "utils/numparse.h"
+#include "ifc/window_services.h"
 
 namespace {
 
@@ -353,6 +354,7 @@ const char *tool_setslope_t::tool_set_slope_work(player_t *player, koord3d pos, 
 		}
 		lt->finish_rd();
 	}
+	window_services().update_minimap_pixel(k);
 	if(!g->ist_karten_boden()) {
 		player_t::book_construction_costs(player, cost, k, ignore_wt);
 		world->widen_height_range(g->get_hoehe());

@@ -2,6 +2,7 @@
 // the company slots and the parallel pass over the map.
 
 #include "kelworld.h"
+#include "ifc/window_services.h"
 
 #include <pthread.h>
 #include <semaphore.h>
@@ -257,6 +258,7 @@ void karte_t::init_tiles()
 	company[1] = new player_t(1);
 	active_company = company[0];
 	active_company_nr = 0;
+	window_services().minimap_new_map();
 
 	average_speed[0] = 60;   // road
 	average_speed[1] = 80;   // track

@@ -581,6 +581,14 @@ void karte_t::enlarge_map(const settings_t *sets, const sint8 *h_field)
 	creation_old_x = old_x;
 	creation_old_y = old_y;
 
+	// The minimap paints nothing while the squares are made and starts
+	// again on the grown map when this is done, on every way out.
+	struct minimap_pause_t
+	{
+		minimap_pause_t() { window_services().minimap_enlarging(false); }
+		~minimap_pause_t() { window_services().minimap_enlarging(true); }
+	} minimap_pause;
+
 	if(old_y >= 1 && new_y != old_y) {
 		grund_t::enlarge_map((sint16)new_x, (sint16)new_y);
 	}

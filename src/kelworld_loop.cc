@@ -2,6 +2,7 @@
 // calendar with the world statistics and the seasons, and the speed records.
 
 #include "kelworld.h"
+#include "ifc/window_services.h"
 
 #include <stdio.h>
 
@@ -636,6 +637,7 @@ void karte_t::new_month()
 	for(weg_t *way : weg_t::get_alle_wege()) {
 		way->new_month();
 	}
+	window_services().minimap_new_month();
 	interrupt_check("karte_t::new_month()");
 
 	// A convoy without vehicles removes itself here, and may leave the list.

@@ -197,6 +197,7 @@ void karte_t::rotate90()
 	}
 	msg->rotate90(y_size);
 	window_services().rotate_windows(y_size);
+	window_services().minimap_rotated(old_x != old_y);
 
 	set_schedule_counter();
 	view_dirty = true;

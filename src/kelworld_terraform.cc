@@ -10,6 +10,7 @@
 #include "keltool.h"
 #include "player/kelplay.h"
 #include "utils/log.h"
+#include "ifc/window_services.h"
 
 
 namespace {
@@ -19,14 +20,17 @@ namespace {
 void recalc_images_after_height_change(karte_t &w, koord k, koord limit)
 {
 	w.access_nocheck(k)->get_kartenboden()->calc_image();
+	window_services().update_minimap_pixel(k);
 	if(k.x + 1 < limit.x) {
 		if(grund_t *e = w.access_nocheck(koord((sint16)(k.x + 1), k.y))->get_kartenboden()) {
 			e->calc_image();
+			window_services().update_minimap_pixel(e->get_pos().get_2d());
 		}
 	}
 	if(k.y + 1 < limit.y) {
 		if(grund_t *s = w.access_nocheck(koord(k.x, (sint16)(k.y + 1)))->get_kartenboden()) {
 			s->calc_image();
+			window_services().update_minimap_pixel(s->get_pos().get_2d());
 		}
 	}
 }

@@ -1,11 +1,16 @@
 // The minimap window in the running game on the demo pakset: opened from
 // the menu bar, drawn in several modes flat and isometric, a click moving
-// the main view, and closing it stopping the square updates.
+// the main view, following the main view only when it leaves the shown
+// part, a new road painted at once, and closing it stopping the square
+// updates.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "bauer/wegbauer.h"
+#include "boden/grund.h"
+#include "boden/wege/weg.h"
 #include "dataobj/environment.h"
 #include "display/viewport.h"
 #include "gui/kelwin.h"
@@ -13,8 +18,10 @@
 #include "kelcity.h"
 #include "kelevent.h"
 #include "keltool.h"
+#include "kelplan.h"
 #include "kelworld.h"
 #include "support/game_harness.h"
+#include "utils/palette.h"
 
 namespace {
 
@@ -34,7 +41,81 @@ protected:
 		return true;
 	}
 	map_frame_t *minimap() const { return dynamic_cast<map_frame_t *>(window(wmagic_minimap)); }
+	void look_at(koord k) const
+	{
+		world()->get_viewport()->change_world_position(koord3d(k, world()->min_hgt(k)));
+	}
 };
+
+
+TEST_F(MinimapGameTest, TheMinimapFollowsTheViewOnlyOutOfSightAndPaintsANewRoad)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start());
+		destroy_all_win(false);
+		ASSERT_TRUE(press_minimap_tool());
+		map_frame_t *w = minimap();
+		ASSERT_NE(w, nullptr);
+		reliefkarte_t *k = reliefkarte_t::get_karte();
+		if(k->isometric) {
+			w->action_triggered(&w->get_iso_button(), value_t());
+		}
+		const koord centre(world()->get_size().x / 2, world()->get_size().y / 2);
+		look_at(centre);
+		// magnified until the map is larger than the pane; a zoom centres
+		// the minimap on the view
+		for(int i = 0; i < 16 && k->get_size().w <= 2 * w->get_scrolly().get_size().w; i++) {
+			w->zoom(true);
+		}
+		step_frames(2);
+		const sint32 sx = w->get_scrolly().get_scroll_x(), sy = w->get_scrolly().get_scroll_y();
+
+		// one square aside stays in the shown part: the minimap keeps still
+		look_at(centre + koord(1, 1));
+		step_frames(2);
+		EXPECT_EQ(w->get_scrolly().get_scroll_x(), sx);
+		EXPECT_EQ(w->get_scrolly().get_scroll_y(), sy);
+		// a corner of the map is out of sight: the minimap follows
+		look_at(koord(1, 1));
+		step_frames(2);
+		EXPECT_LT(w->get_scrolly().get_scroll_x(), sx);
+
+		// a road built where the minimap shows is painted at once; at 1:1
+		// the pane shows the whole map
+		while(k->get_zoom_in() > 1) {
+			w->zoom(false);
+		}
+		step_frames(2);
+		grund_t *site = nullptr;
+		for(sint16 y = 0; y < world()->get_size().y && !site; y++) {
+			for(sint16 x = 0; x < world()->get_size().x && !site; x++) {
+				grund_t *gr = world()->access(koord(x, y))->get_kartenboden();
+				if(gr && gr->get_typ() == grund_t::boden && !gr->hat_wege() && !gr->is_halt() &&
+				   !gr->suche_obj(obj_t::gebaeude) && !gr->obj_liste().get_convoi_vehicle()) {
+					site = gr;
+				}
+			}
+		}
+		ASSERT_NE(site, nullptr);
+		const koord at = site->get_pos().get_2d();
+		const scr_coord p = k->karte_to_screen(at) -
+		                    scr_coord((sint16)w->get_scrolly().get_scroll_x(), (sint16)w->get_scrolly().get_scroll_y());
+		ASSERT_NE(k->get_colour_buffer(), nullptr);
+		ASSERT_LT((uint32)p.x, k->get_colour_buffer()->get_width());
+		ASSERT_LT((uint32)p.y, k->get_colour_buffer()->get_height());
+		EXPECT_NE(k->get_colour_buffer()->at((uint32)p.x, (uint32)p.y), specialcolormap_all_day[208]);
+		weg_t *road = weg_t::alloc(road_wt);
+		road->set_desc(way_builder_t::get_earliest_way(road_wt));
+		site->neuen_weg_bauen(road, ribi_t::all, nullptr);
+		EXPECT_EQ(k->get_colour_buffer()->at((uint32)p.x, (uint32)p.y), specialcolormap_all_day[208]);
+
+		// closed, the minimap paints nothing more
+		destroy_win(wmagic_minimap);
+		step_frames(1);
+		site->weg_entfernen(road_wt, true);
+		EXPECT_EQ(k->get_colour_buffer()->at((uint32)p.x, (uint32)p.y), specialcolormap_all_day[208]);
+	});
+}
 
 
 TEST_F(MinimapGameTest, TheMenuBarOpensTheMinimap)

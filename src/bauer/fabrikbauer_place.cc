@@ -29,6 +29,7 @@
 #include "../utils/cbuffer.h"
 #include "../utils/kelrandom.h"
 #include "../utils/log.h"
+#include "../ifc/window_services.h"
 
 array_tpl<uint8> factory_builder_t::fab_map;
 sint32 factory_builder_t::fab_map_w = 0;
@@ -450,6 +451,7 @@ sint32 factory_builder_t::build_link(koord3d *parent, const factory_desc_t *info
 	interrupt_check("factory_builder_t::build_link");
 	turn_back(welt, turned, pos);
 	welt->update_map();
+	window_services().minimap_recalc();
 	return n;
 }
 
@@ -663,6 +665,7 @@ sint32 factory_builder_t::increase_industry_density(bool tell_me)
 			}
 			turn_back(welt, turned, nullptr);
 			welt->update_map();
+			window_services().minimap_recalc();
 			if(last->get_suppliers().get_count() != suppliers_before) {
 				dbg->message("factory_builder_t::increase_industry_density()", "added ware %i to factory %s", (int)k,
 					desc->get_name());
@@ -779,4 +782,5 @@ void factory_builder_t::distribute_attractions(sint32 count)
 		}
 	}
 	welt->update_map();
+	window_services().minimap_recalc();
 }

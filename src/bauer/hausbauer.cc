@@ -27,6 +27,7 @@
 #include "../player/kelplay.h"
 #include "../tpl/weighted_vector_tpl.h"
 #include "../utils/log.h"
+#include "../ifc/window_services.h"
 
 namespace {
 
@@ -192,6 +193,7 @@ gebaeude_t *hausbauer_t::build(player_t *player, koord3d pos, int org_layout, co
 			}
 			// A foundation may stand higher than pos.
 			gb->set_pos(gr->get_pos());
+			window_services().update_minimap_pixel(k);
 
 			if(desc->is_attraction()) {
 				world->add_attraction(gb);
@@ -347,6 +349,7 @@ gebaeude_t *hausbauer_t::build_station_extension_depot(player_t *player, koord3d
 		cursor->set_flag(obj_t::not_on_map);
 	}
 	gr->obj_add(gb);
+	window_services().update_minimap_pixel(pos.get_2d());
 
 	if(station_building.is_contained(desc) && desc->get_type() != building_desc_t::depot) {
 		if(param) {

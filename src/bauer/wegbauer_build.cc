@@ -28,6 +28,7 @@
 #include "../obj/wayobj.h"
 #include "../player/kelplay.h"
 #include "../utils/log.h"
+#include "../ifc/window_services.h"
 
 #include <cstring>
 #include <string>
@@ -709,6 +710,7 @@ void way_builder_t::build_powerline()
 			player->add_maintenance(desc->get_maintenance(), powerline_wt);
 		}
 		line->finish_rd();
+		window_services().update_minimap_pixel(route[i].get_2d());
 		player_t::book_construction_costs(player, -(sint64)desc->get_price(), route[i].get_2d(), powerline_wt);
 	}
 }

@@ -27,6 +27,7 @@
 #include "../player/kelplay.h"
 #include "../utils/kelassert.h"
 #include "../utils/log.h"
+#include "../ifc/window_services.h"
 
 
 wayobj_t *grund_t::get_wayobj(waytype_t wt) const
@@ -142,6 +143,7 @@ sint64 grund_t::neuen_weg_bauen(weg_t *weg, ribi_t::ribi dirs, player_t *owner)
 		weg->set_owner(owner);
 	}
 	weg->calc_image();
+	window_services().update_minimap_pixel(get_pos().get_2d());
 	return cost;
 }
 
@@ -220,6 +222,7 @@ sint32 grund_t::weg_entfernen(waytype_t wt, bool ribi_rem)
 	}
 	calc_image();
 	set_flag(dirty);
+	window_services().update_minimap_pixel(get_pos().get_2d());
 	return price;
 }
 

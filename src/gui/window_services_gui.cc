@@ -3,6 +3,8 @@
 
 #include "window_services_gui.h"
 
+#include "components/reliefkarte.h"
+
 #include "../keltool.h"
 #include "../dataobj/translator.h"
 #include "../display/kelgraph.h"
@@ -328,6 +330,80 @@ bool window_services_gui_t::rdwr_windows(loadsave_t *file)
 void window_services_gui_t::flush_windows(double cash)
 {
 	win_display_flush(cash);
+}
+
+
+void window_services_gui_t::update_minimap_pixel(koord k)
+{
+	reliefkarte_t::get_karte()->calc_map_pixel(k);
+}
+
+
+void window_services_gui_t::minimap_new_map()
+{
+	reliefkarte_t::get_karte()->init();
+}
+
+
+void window_services_gui_t::minimap_rotated(bool size_changed)
+{
+	reliefkarte_t *karte = reliefkarte_t::get_karte();
+	if(size_changed) {
+		karte->init();
+	}
+	if(reliefkarte_t::is_visible) {
+		karte->set_mode(reliefkarte_t::mode);
+	}
+}
+
+
+namespace {
+// whether a minimap was shown when the map began to grow
+bool shown_before_enlarging = false;
+}
+
+
+void window_services_gui_t::minimap_enlarging(bool done)
+{
+	reliefkarte_t *karte = reliefkarte_t::get_karte();
+	if(!done) {
+		shown_before_enlarging = reliefkarte_t::is_visible;
+		reliefkarte_t::is_visible = false;
+		return;
+	}
+	reliefkarte_t::is_visible = shown_before_enlarging;
+	karte->init();
+	// a closed minimap stays closed: a recomputed buffer would make the
+	// world paint squares nobody sees
+	if(shown_before_enlarging) {
+		karte->calc_map();
+	}
+	karte->set_mode(reliefkarte_t::mode);
+}
+
+
+void window_services_gui_t::minimap_recalc()
+{
+	reliefkarte_t *karte = reliefkarte_t::get_karte();
+	karte->calc_map_size();
+	if(reliefkarte_t::is_visible) {
+		karte->calc_map();
+	}
+}
+
+
+void window_services_gui_t::minimap_new_month()
+{
+	reliefkarte_t::get_karte()->new_month();
+}
+
+
+void window_services_gui_t::minimap_city_removed(const stadt_t *city)
+{
+	reliefkarte_t *karte = reliefkarte_t::get_karte();
+	if(city && karte->get_city() == city) {
+		karte->set_city(nullptr);
+	}
 }
 
 

@@ -45,6 +45,14 @@ public:
 	bool rdwr_windows(loadsave_t *file) override;
 	void flush_windows(double cash) override;
 
+	void update_minimap_pixel(koord k) override;
+	void minimap_new_map() override;
+	void minimap_rotated(bool size_changed) override;
+	void minimap_enlarging(bool done) override;
+	void minimap_recalc() override;
+	void minimap_new_month() override;
+	void minimap_city_removed(const stadt_t *city) override;
+
 	bool theme_text_color(theme_text_t which, system_color_t &colour) const override;
 };
 

@@ -158,6 +158,25 @@ public:
 	// in currency units.
 	virtual void flush_windows(double /*cash*/) {}
 
+	// --- the minimap ---
+	// A square changed (its grounds, ways or objects, or a convoy entered or
+	// left it): the minimap paints it again. Costs nothing while no minimap
+	// is shown.
+	virtual void update_minimap_pixel(koord) {}
+	// The squares of a new or loaded map are set up.
+	virtual void minimap_new_map() {}
+	// The map was turned; size_changed: it was not square.
+	virtual void minimap_rotated(bool /*size_changed*/) {}
+	// The map grows: begin before the new squares are made, end after.
+	virtual void minimap_enlarging(bool /*done*/) {}
+	// Many squares changed at once (new factories, attractions or links, a
+	// new town): the whole minimap again.
+	virtual void minimap_recalc() {}
+	// A month began: the monthly figures the minimap shows changed.
+	virtual void minimap_new_month() {}
+	// A city goes; the minimap stops showing its passenger destinations.
+	virtual void minimap_city_removed(const stadt_t *) {}
+
 	// --- the theme ---
 	// The theme's text colours.
 	enum theme_text_t { THEME_TEXT, THEME_HIGHLIGHT, THEME_MINUS, THEME_UNUSED };

@@ -8,6 +8,7 @@
 #include "../kelconvoi.h"
 #include "../kelplan.h"
 #include "../kelworld.h"
+#include "../ifc/window_services.h"
 #include "../boden/grund.h"
 #include "../boden/wege/weg.h"
 #include "../dataobj/crossing_logic.h"
@@ -392,9 +393,27 @@ void vehicle_t::calc_image()
 }
 
 
+vehicle_t::~vehicle_t()
+{
+	// Off the ground first, so that the minimap paints the square without it
+	// (the base would take it off afterwards).
+	karte_t *world = karte_t::world;
+	if(world == nullptr || get_flag(not_on_map)) {
+		return;
+	}
+	if(grund_t *gr = world->lookup(get_pos()); gr && gr->obj_remove(this)) {
+		set_flag(not_on_map);
+	}
+	window_services().update_minimap_pixel(get_pos().get_2d());
+}
+
+
 void vehicle_t::enter_tile(grund_t *gr)
 {
 	vehicle_base_t::enter_tile(gr);
+	if(leading) {
+		window_services().update_minimap_pixel(get_pos().get_2d());
+	}
 	if(get_flag(not_on_map) && convoy && !heads_for_depot()) {
 		// A full ground refused the vehicle: it drives on off the map until
 		// a ground takes it again, and the convoy leaves service.
@@ -417,6 +436,9 @@ bool vehicle_t::heads_for_depot() const
 void vehicle_t::leave_tile()
 {
 	vehicle_base_t::leave_tile();
+	if(leading) {
+		window_services().update_minimap_pixel(get_pos().get_2d());
+	}
 }
 
 

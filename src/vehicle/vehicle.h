@@ -30,6 +30,8 @@ public:
 	vehicle_t(koord3d pos, const vehicle_desc_t *desc, player_t *owner);
 	// Before loading a record.
 	vehicle_t();
+	// The minimap paints the square again, without the vehicle.
+	~vehicle_t() override;
 
 	const vehicle_desc_t *get_desc() const { return desc; }
 	convoi_t *get_convoi() const { return convoy; }

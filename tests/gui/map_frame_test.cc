@@ -1,6 +1,7 @@
 // The minimap window: the exclusions of the mode buttons, their columns,
-// which mode changes recompute the map, the right drag, the fit, and its
-// savegame record in the old and the new form; the window drawn.
+// which mode changes recompute the map, the selectors of the network, the
+// industry list, the right drag, the fit, and its savegame record in the
+// old and the new form; the window drawn.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "bauer/fabrikbauer.h"
+#include "bauer/goods_manager.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
 #include "dataobj/settings.h"
@@ -17,10 +20,14 @@
 #include "kelversion.h"
 #include "kelworld.h"
 #include "gui/kelwin.h"
+#include "player/finance.h"
+#include "player/kelplay.h"
+#include "support/factory_paks.h"
 #include "support/frame_check.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
 #include "display/kelgraph_images.h"
+#include "display/kelgraph_text.h"
 #include "utils/palette.h"
 #include "gui_picture_fixture.h"
 
@@ -45,6 +52,8 @@ protected:
 		map_frame_t::window_size = scr_size(0, 0);
 		map_frame_t::legend_visible = false;
 		map_frame_t::scale_visible = false;
+		map_frame_t::directory_visible = false;
+		map_frame_t::filter_factory_list = true;
 		w = std::make_unique<test_world_t>(16, 16);
 		w->world().get_settings().set_world_maximum_height(32);
 		reliefkarte_t *k = reliefkarte_t::get_karte();
@@ -67,6 +76,9 @@ protected:
 		env_t::scroll_multi = saved_scroll;
 		map_frame_t::window_size = scr_size(0, 0);
 		map_frame_t::legend_visible = false;
+		map_frame_t::scale_visible = false;
+		map_frame_t::directory_visible = false;
+		map_frame_t::filter_factory_list = true;
 		reliefkarte_t::mode = reliefkarte_t::last_mode = reliefkarte_t::MAP_TOWNS;
 		gui_picture_test_t::TearDown();
 	}
@@ -161,17 +173,141 @@ TEST_F(MapFrameTest, OnlyTileModesRecomputeTheMap)
 }
 
 
+TEST_F(MapFrameTest, TheSelectorsOfferWhatTheGameHasAndSetTheFilters)
+{
+	// a company counts once it runs a convoy this year
+	w->world().get_player(0)->get_finance()->com_year(COMMON_CONVOYS) = 1;
+	destroy_win(wmagic_minimap);
+	f = new map_frame_t();
+	create_win(10, 10, f, wt_info, wmagic_minimap);
+	reliefkarte_t *k = reliefkarte_t::get_karte();
+
+	EXPECT_EQ(f->get_company_choices().get_count(), 2u);
+	EXPECT_EQ(f->get_company_choices()[0], -1);
+	EXPECT_EQ(f->get_company_choices()[1], 0);
+	const vector_tpl<const goods_desc_t *> &freight = f->get_freight_choices();
+	ASSERT_GE(freight.get_count(), 4u);
+	EXPECT_EQ(freight[0], nullptr);
+	EXPECT_EQ(freight[1], goods_manager_t::passengers);
+	EXPECT_EQ(freight[2], goods_manager_t::mail);
+	EXPECT_EQ(freight[3], goods_manager_t::none);
+	EXPECT_EQ(f->get_linetype_selector().count_elements(), 9u);
+	EXPECT_EQ(std::string(f->get_linetype_selector().get_element(2)->get_text()), "Train");
+
+	const auto choose = [this](gui_combobox_t &box, sint32 i) {
+		box.set_selection(i);
+		f->action_triggered(&box, value_t(i));
+	};
+	choose(f->get_company_selector(), 1);
+	choose(f->get_linetype_selector(), 2);
+	choose(f->get_freight_selector(), 2);
+	f->action_triggered(&f->get_free_capacity_button(), value_t());
+	EXPECT_EQ(k->company_filter, 0);
+	EXPECT_EQ(k->linetype_filter, 2);
+	EXPECT_EQ(k->freight_filter, goods_manager_t::mail);
+	EXPECT_TRUE(k->colour_by_load);
+	EXPECT_TRUE(f->get_free_capacity_button().pressed);
+	EXPECT_TRUE(k->is_recalc_pending());
+}
+
+
+TEST_F(MapFrameTest, TheIndustryListShowsEachNameAndColourOnce)
+{
+	temp_dir_t dir;
+	pak_test_folder_t folder(dir);
+	reset_factory_registries();
+	const std::string long_name = "Northern Steel and Iron Works of the Valley";
+	const struct { const char *name; uint8 colour; uint16 chance; } kinds[] = {
+		{ "MineA", 40, 100 }, { "MineB", 40, 100 }, { "Works", 50, 100 }, { long_name.c_str(), 60, 100 },
+		// never placed: not listed
+		{ "Rare", 70, 0 },
+	};
+	std::vector<pak_node_t> nodes;
+	for(const auto &kind : kinds) {
+		pak_factory_t fk;
+		fk.map_colour = kind.colour;
+		fk.chance = kind.chance;
+		nodes.push_back(factory_pak_node(kind.name, fk, {}, {}));
+	}
+	load_factory_pak(dir, std::move(nodes));
+	use_english("MineA\nMine\nMineB\nMine\n");
+
+	f->set_windowsize(f->get_min_windowsize());
+	f->action_triggered(&f->get_directory_button(), value_t());
+	EXPECT_TRUE(map_frame_t::directory_visible);
+	EXPECT_TRUE(f->get_directory_button().pressed);
+	// only the factories the map has: none
+	EXPECT_TRUE(f->get_filter_factory_button().pressed);
+	EXPECT_EQ(map_frame_t::get_factory_legend().get_count(), 0u);
+
+	f->action_triggered(&f->get_filter_factory_button(), value_t());
+	EXPECT_FALSE(map_frame_t::filter_factory_list);
+	const vector_tpl<map_frame_t::legend_entry_t> &legend = map_frame_t::get_factory_legend();
+	ASSERT_EQ(legend.get_count(), 3u);
+	int mines = 0;
+	bool long_cut = false;
+	for(const map_frame_t::legend_entry_t &e : legend) {
+		mines += e.text == "Mine";
+		EXPECT_NE(e.colour, specialcolormap_all_day[70]);
+		if(e.colour == specialcolormap_all_day[60]) {
+			// cut to the column with ".." after at least 12 bytes
+			long_cut = e.text.size() >= 14 && e.text.size() < long_name.size() &&
+			           e.text.compare(e.text.size() - 2, 2, "..") == 0 && long_name.compare(0, 12, e.text, 0, 12) == 0;
+		}
+	}
+	EXPECT_EQ(mines, 1);
+	EXPECT_TRUE(long_cut);
+
+	// each entry is a box in its colour before its name, row by row
+	fb_clear(specialcolormap_all_day[166]);
+	const scr_coord pos = win_get_pos(f);
+	draw_window(f, pos);
+	EXPECT_EQ(dr_screenshot(picture_path("minimap_industry.bmp").c_str(), 0, 0, 640, 480), 1);
+	const scr_size ind = gui_theme_t::gui_indicator_size;
+	const int top = pos.y + gui_theme_t::gui_titlebar_height + f->get_directory().get_pos().y +
+	                f->get_filter_factory_button().get_size().h + gui_theme_t::gui_vspace +
+	                (large_font_total_height - ind.h) / 2;
+	EXPECT_EQ(fb_pixel(pos.x + gui_theme_t::gui_frame_left + ind.w / 2, top + ind.h / 2), legend[0].colour);
+
+	f->action_triggered(&f->get_directory_button(), value_t());
+	EXPECT_FALSE(map_frame_t::directory_visible);
+	reset_factory_registries();
+	use_english("");
+}
+
+
 TEST_F(MapFrameTest, RightDoubleClickFitsTheMap)
 {
-	reliefkarte_t *k = reliefkarte_t::get_karte();
-	event_t ev;
-	ev.ev_class = EV_DOUBLE_CLICK;
-	ev.ev_code = MOUSE_RIGHTBUTTON;
-	f->infowin_event(&ev);
-	// magnified as far as the pane takes it
-	EXPECT_GT(k->get_zoom_in(), 1);
-	EXPECT_LE(k->get_size().w, f->get_scrolly().get_size().w);
-	EXPECT_LE(k->get_size().h, f->get_scrolly().get_size().h);
+	const struct { sint16 w, h; sint16 zoom_in, zoom_out; } cases[] = {
+		// magnified as far as the pane takes it
+		{ 16, 16, -1, 1 },
+		// even at 1:16 higher than the pane: it ends there
+		{ 16, 4096, 1, 16 },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.h);
+		destroy_win(wmagic_minimap);
+		w.reset();
+		test_world_t::options_t o;
+		o.textures = false;
+		w = std::make_unique<test_world_t>(c.w, c.h, o);
+		f = new map_frame_t();
+		create_win(10, 10, f, wt_info, wmagic_minimap);
+		reliefkarte_t *k = reliefkarte_t::get_karte();
+		event_t ev;
+		ev.ev_class = EV_DOUBLE_CLICK;
+		ev.ev_code = MOUSE_RIGHTBUTTON;
+		EXPECT_TRUE(f->infowin_event(&ev));
+		EXPECT_EQ(k->get_zoom_out(), c.zoom_out);
+		if(c.zoom_in > 0) {
+			EXPECT_EQ(k->get_zoom_in(), c.zoom_in);
+		}
+		else {
+			EXPECT_GT(k->get_zoom_in(), 1);
+			EXPECT_LE(k->get_size().w, f->get_scrolly().get_size().w);
+			EXPECT_LE(k->get_size().h, f->get_scrolly().get_size().h);
+		}
+	}
 }
 
 
@@ -182,7 +318,8 @@ TEST_F(MapFrameTest, RightDragScrollsTwiceTheMouseWay)
 	}
 	f->set_windowsize(f->get_min_windowsize());
 	f->resize(scr_coord(0, 0));
-	const struct { sint16 multi; sint32 want; } cases[] = { { 1, 2 * 10 }, { -1, 0 } };
+	// from 40, the mouse 10 pixels down: twice that way, or back against it
+	const struct { sint16 multi; sint32 want_y; } cases[] = { { 1, 40 + 2 * 10 }, { -1, 40 - 2 * 10 } };
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.multi);
 		env_t::scroll_multi = c.multi;
@@ -198,8 +335,7 @@ TEST_F(MapFrameTest, RightDragScrollsTwiceTheMouseWay)
 		EXPECT_TRUE(f->infowin_event(&ev));
 		// the 16-square map is narrower than the narrowest pane: only the
 		// height scrolls
-		EXPECT_EQ(f->get_scrolly().get_scroll_y(), c.multi > 0 ? 60 : 20);
-		(void)c.want;
+		EXPECT_EQ(f->get_scrolly().get_scroll_y(), c.want_y);
 	}
 }
 
@@ -242,8 +378,48 @@ TEST_F(MapFrameTest, RecordRoundTripsInTheOldAndTheNewForm)
 }
 
 
+TEST_F(MapFrameTest, RecordedSelectionsComeBackAndAMissingOneGivesAll)
+{
+	temp_dir_t dir;
+	const std::string file = dir.path() + "/map.sve";
+	w->world().get_player(0)->get_finance()->com_year(COMMON_CONVOYS) = 1;
+	destroy_win(wmagic_minimap);
+	f = new map_frame_t();
+	create_win(10, 10, f, wt_info, wmagic_minimap);
+	f->get_company_selector().set_selection(1);
+	f->action_triggered(&f->get_company_selector(), value_t(1));
+	f->get_linetype_selector().set_selection(3);
+	f->action_triggered(&f->get_linetype_selector(), value_t(3));
+	f->action_triggered(&f->get_directory_button(), value_t());
+	{
+		loadsave_t save;
+		ASSERT_TRUE(save.wr_open(file.c_str(), loadsave_t::binary, "pak", KEL_SAVEGAME_VER_STR));
+		f->rdwr(&save);
+		ASSERT_EQ(save.close(), nullptr);
+	}
+	// the company no longer runs convoys: its item is gone
+	w->world().get_player(0)->get_finance()->com_year(COMMON_CONVOYS) = 0;
+	destroy_win(wmagic_minimap);
+	map_frame_t::directory_visible = false;
+	f = new map_frame_t();
+	create_win(10, 10, f, wt_info, wmagic_minimap);
+	loadsave_t load;
+	ASSERT_TRUE(load.rd_open(file.c_str()));
+	f->rdwr(&load);
+	reliefkarte_t *k = reliefkarte_t::get_karte();
+	EXPECT_EQ(f->get_company_selector().get_selection(), 0);
+	EXPECT_EQ(k->company_filter, -1);
+	EXPECT_EQ(f->get_linetype_selector().get_selection(), 3);
+	EXPECT_EQ(k->linetype_filter, 3);
+	EXPECT_TRUE(map_frame_t::directory_visible);
+	EXPECT_TRUE(f->get_directory_button().pressed);
+}
+
+
 TEST_F(MapFrameTest, WindowDrawnForAPersonToLookAt)
 {
+	// texts are their keys, whatever language another test left
+	use_english("");
 	// the outline of the main view follows the tile size, which other tests change
 	const sint16 saved_raster = tile_raster_width;
 	tile_raster_width = 64;
@@ -254,20 +430,22 @@ TEST_F(MapFrameTest, WindowDrawnForAPersonToLookAt)
 	for(int i = 0; i < 5; i++) {
 		k->change_zoom_factor(true);
 	}
+	f->show_hide_legend(true);
+	f->show_hide_scale(true);
 	const struct { bool iso; const char *file; uint32 pinned; } cases[] = {
 		// pinned after looking at the pictures
-		{ false, "minimap_flat.bmp", 437725742u },
-		{ true, "minimap_iso.bmp", 3837595372u },
+		{ false, "minimap_flat.bmp", 3588314436u },
+		{ true, "minimap_iso.bmp", 2449374666u },
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.file);
 		if(k->isometric != c.iso) {
 			f->action_triggered(&f->get_iso_button(), value_t());
 		}
-		f->show_hide_scale(true);
 		fb_clear(specialcolormap_all_day[166]);
 		draw_window(f, win_get_pos(f));
 		EXPECT_EQ(dr_screenshot(picture_path(c.file).c_str(), 0, 0, 640, 480), 1);
+		EXPECT_EQ(fb_checksum(), c.pinned);
 		// the water squares are in the buffer in their depth colour
 		const system_color_t water = reliefkarte_t::calc_hoehe_farbe(w->world().lookup_hgt(koord(3, 3)), 0);
 		const array2d_tpl<system_color_t> *buf = k->get_colour_buffer();
@@ -279,7 +457,6 @@ TEST_F(MapFrameTest, WindowDrawnForAPersonToLookAt)
 			}
 		}
 		EXPECT_TRUE(found);
-		(void)c.pinned;
 	}
 	tile_raster_width = saved_raster;
 }

@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "dataobj/environment.h"
 #include "display/kelgraph.h"
 #include "gui/gui_theme.h"
 #include "gui/help_frame.h"
 #include "gui/kelwin.h"
+#include "gui/components/reliefkarte.h"
 #include "gui/messagebox.h"
 #include "support/display_fixture.h"
+#include "support/test_world.h"
 
 namespace {
 
@@ -84,6 +88,74 @@ TEST_F(WindowServicesGui, TheThemesTextColoursAreTheThemesOwn)
 		EXPECT_TRUE(services.theme_text_color(c.which, colour));
 		EXPECT_EQ(colour, c.expected) << (int)c.which;
 	}
+}
+
+
+
+// A hidden minimap stays hidden whatever the world tells it: a recomputed
+// buffer would make the world paint squares for nobody. A shown one is
+// recomputed after many squares changed and after the map grew.
+TEST_F(WindowServicesGui, TheWorldsMinimapCallsKeepAHiddenMinimapHidden)
+{
+	test_world_t w(16, 16);
+	reliefkarte_t *karte = reliefkarte_t::get_karte();
+	const struct {
+		const char *what;
+		std::function<void()> call;
+	} cases[] = {
+		{ "many squares changed", [&] { services.minimap_recalc(); } },
+		{ "the map grew", [&] { services.minimap_enlarging(false); services.minimap_enlarging(true); } },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		for(bool shown : { false, true }) {
+			SCOPED_TRACE(shown);
+			karte->init();
+			karte->wanted_offset = scr_coord(0, 0);
+			karte->wanted_size = karte->get_size();
+			if(shown) {
+				karte->calc_map();
+			}
+			const uint32 before = karte->get_calc_map_count();
+			c.call();
+			EXPECT_EQ(reliefkarte_t::is_visible, shown);
+			EXPECT_EQ(karte->get_calc_map_count(), before + (shown ? 1 : 0));
+			if(!shown) {
+				// the next draw of a window opened later recomputes it
+				EXPECT_TRUE(karte->is_recalc_pending());
+			}
+		}
+	}
+	// while the map grows nothing is painted
+	karte->calc_map();
+	services.minimap_enlarging(false);
+	EXPECT_FALSE(reliefkarte_t::is_visible);
+	services.minimap_enlarging(true);
+	EXPECT_TRUE(reliefkarte_t::is_visible);
+	karte->init();
+}
+
+
+TEST_F(WindowServicesGui, AChangedSquareIsPaintedOnTheShownMinimapOnly)
+{
+	test_world_t w(16, 16);
+	reliefkarte_t *karte = reliefkarte_t::get_karte();
+	karte->set_mode(reliefkarte_t::MAP_TOWNS);
+	karte->init();
+	karte->wanted_offset = scr_coord(0, 0);
+	karte->wanted_size = karte->get_size();
+	karte->calc_map();
+	// a colour no square has: painting the square again replaces it
+	const system_color_t mark = 0x1234;
+	for(bool shown : { true, false }) {
+		SCOPED_TRACE(shown);
+		reliefkarte_t::is_visible = true;
+		karte->set_relief_farbe(koord(3, 3), mark);
+		reliefkarte_t::is_visible = shown;
+		services.update_minimap_pixel(koord(3, 3));
+		EXPECT_EQ(karte->get_colour_buffer()->at(3, 3) == mark, !shown);
+	}
+	karte->init();
 }
 
 } // namespace

@@ -65,6 +65,13 @@ public:
 	// With a handler the fake keeps the windows' section of a savegame.
 	std::function<void(loadsave_t *)> on_rdwr_windows;
 	std::function<void(double)> on_flush_windows;
+	std::function<void(koord)> on_update_minimap_pixel;
+	std::function<void()> on_minimap_new_map;
+	std::function<void(bool)> on_minimap_rotated;
+	std::function<void(bool)> on_minimap_enlarging;
+	std::function<void()> on_minimap_recalc;
+	std::function<void()> on_minimap_new_month;
+	std::function<void(const stadt_t *)> on_minimap_city_removed;
 	// With a handler the fake has a theme.
 	std::function<system_color_t(theme_text_t)> on_theme_text_color;
 
@@ -149,6 +156,14 @@ public:
 		return (bool)on_rdwr_windows;
 	}
 	void flush_windows(double cash) override { call(on_flush_windows, cash); }
+	void update_minimap_pixel(koord k) override { call(on_update_minimap_pixel, k); }
+	void minimap_new_map() override { call(on_minimap_new_map); }
+	void minimap_rotated(bool size_changed) override { call(on_minimap_rotated, size_changed); }
+	void minimap_enlarging(bool done) override { call(on_minimap_enlarging, done); }
+	void minimap_recalc() override { call(on_minimap_recalc); }
+	void minimap_new_month() override { call(on_minimap_new_month); }
+	void minimap_city_removed(const stadt_t *city) override { call(on_minimap_city_removed, city); }
+
 	bool theme_text_color(theme_text_t which, system_color_t &colour) const override
 	{
 		if(on_theme_text_color) {

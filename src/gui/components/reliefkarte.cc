@@ -542,7 +542,14 @@ void reliefkarte_t::set_city(const stadt_t *city)
 	if(city) {
 		city_change_seen = city->get_pax_destinations_new_change();
 	}
-	calc_map();
+	// a hidden minimap only takes note: recomputing would make it count as
+	// shown, and the world would paint squares for nobody
+	if(is_visible) {
+		calc_map();
+	}
+	else {
+		recalc_pending = true;
+	}
 }
 
 

@@ -87,6 +87,7 @@ public:
 	}
 	void new_month() { recalc_pending = true; }
 	void set_city(const stadt_t *city);
+	const stadt_t *get_city() const { return dest_city; }
 
 	// zoom_out then zoom_in
 	void rdwr(loadsave_t *file);

@@ -10,13 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "bauer/fabrikbauer.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
 #include "kelversion.h"
 #include "support/tempdir.h"
 #include "dataobj/settings.h"
 #include "gui/components/reliefkarte.h"
+#include "kelevent.h"
+#include "kelfab.h"
+#include "kelhalt.h"
+#include "support/frame_check.h"
 #include "kelworld.h"
+#include "obj/gebaeude.h"
+#include "support/factory_paks.h"
+#include "support/map_objects.h"
 #include "support/test_world.h"
 #include "utils/palette.h"
 #include "../gui_picture_fixture.h"
@@ -192,6 +200,118 @@ TEST_F(ReliefkarteTest, SquareColours)
 	karte->calc_map_pixel(koord(6, 6));
 	EXPECT_EQ(pixel(6, 6), reliefkarte_t::calc_hoehe_farbe(w->world().lookup_hgt(koord(6, 6)), 0));
 	EXPECT_NE(pixel(6, 6), pal(160));
+}
+
+
+TEST_F(ReliefkarteTest, AConvoysSquareIsMarkedInEveryModeButPassengerDestinations)
+{
+	const koord k(5, 5);
+	// alone on a ground only a ship or an aircraft can be a convoy's vehicle
+	test_obj_t *plane = new test_obj_t(obj_t::air_vehicle, "plane");
+	plane->set_pos(w->surface(k)->get_pos());
+	ASSERT_TRUE(w->surface(k)->obj_add(plane));
+	std::vector<uint32> modes = { 0, reliefkarte_t::MAP_PAXDEST | reliefkarte_t::MAP_TOWNS };
+	for(int bit = 0; bit < 23; bit++) {
+		modes.push_back(1u << bit);
+	}
+	for(uint32 mode : modes) {
+		SCOPED_TRACE(mode);
+		karte->init();
+		karte->set_mode(mode);
+		show_all();
+		karte->calc_map_pixel(k);
+		if(mode == reliefkarte_t::MAP_PAXDEST) {
+			EXPECT_EQ(pixel(k.x, k.y), reliefkarte_t::calc_relief_farbe(w->surface(k)));
+		}
+		else {
+			EXPECT_EQ(pixel(k.x, k.y), pal(171));
+		}
+	}
+	delete plane;
+}
+
+
+TEST_F(ReliefkarteTest, TwoTreesMakeAForest)
+{
+	karte->set_mode(reliefkarte_t::MAP_FOREST);
+	show_all();
+	const koord k(7, 2);
+	const system_color_t relief = pixel(k.x, k.y);
+	std::vector<test_obj_t *> trees;
+	const int want[] = { -1, 140 };
+	for(int n = 0; n < 2; n++) {
+		SCOPED_TRACE(n + 1);
+		trees.push_back(new test_obj_t(obj_t::baum, "tree"));
+		trees.back()->set_pos(w->surface(k)->get_pos());
+		ASSERT_TRUE(w->surface(k)->obj_add(trees.back()));
+		karte->calc_map_pixel(k);
+		EXPECT_EQ(pixel(k.x, k.y), want[n] < 0 ? relief : pal(want[n]));
+	}
+	for(test_obj_t *t : trees) {
+		delete t;
+	}
+}
+
+
+TEST_F(ReliefkarteTest, AnOilRigShowsItsFactorysColourOnTheWater)
+{
+	temp_dir_t dir;
+	pak_test_folder_t folder(dir);
+	reset_factory_registries();
+	pak_factory_t rig;
+	rig.placement = 1;  // water
+	rig.map_colour = 77;
+	load_factory_pak(dir, { factory_pak_node("OilRig", rig, {}, {}) });
+	const factory_desc_t *desc = factory_builder_t::get_desc("OilRig");
+	ASSERT_NE(desc, nullptr);
+
+	const koord k(6, 6), empty(8, 6);
+	w->set_water(k, 0, -3);
+	w->set_water(empty, 0, -3);
+	{
+		fabrik_t fab(w->surface(k)->get_pos(), nullptr, desc);
+		gebaeude_t *gb = new gebaeude_t(w->surface(k)->get_pos(), nullptr, nullptr);
+		gb->set_fab(&fab);
+		ASSERT_TRUE(w->surface(k)->obj_add(gb));
+		show_all();
+		EXPECT_EQ(pixel(k.x, k.y), pal(77));
+		EXPECT_EQ(pixel(empty.x, empty.y), reliefkarte_t::calc_hoehe_farbe(w->world().lookup_hgt(empty), 0));
+		gb->set_fab(nullptr);
+		delete gb;
+	}
+	reset_factory_registries();
+}
+
+
+TEST_F(ReliefkarteTest, AStopsNameShowsTwoSquaresAwayButNotThree)
+{
+	const koord at(3, 3);
+	halthandle_t stop = haltestelle_t::create(at, w->world().get_player(0));
+	ASSERT_TRUE(stop->add_grund(w->surface(at), false));
+	stop->set_name("Quay");
+	karte->set_mode(reliefkarte_t::MAP_STATUS);
+	karte->wanted_offset = scr_coord(0, 0);
+	karte->wanted_size = scr_size(200, 200);
+	// the name box lies right of and below the stop
+	const auto drawn_with_mouse_at = [&](koord k) {
+		event_t ev;
+		ev.ev_class = EV_MOVE;
+		const scr_coord p = karte->karte_to_screen(k);
+		ev.mx = p.x;
+		ev.my = p.y;
+		karte->infowin_event(&ev);
+		EXPECT_EQ(karte->get_hover_tile(), k);
+		fb_clear(pal(0));
+		karte->draw(scr_coord(0, 0));
+		// '.' for the dark fill beside the map, '?' for the box and the map
+		return fb_picture(at.x + 10, 0, 60, 30, pal(240), {});
+	};
+	const std::string none = drawn_with_mouse_at(koord(12, 12));
+	EXPECT_NE(drawn_with_mouse_at(koord(5, 3)), none);
+	EXPECT_NE(drawn_with_mouse_at(koord(4, 4)), none);
+	EXPECT_EQ(drawn_with_mouse_at(koord(6, 3)), none);
+	EXPECT_EQ(drawn_with_mouse_at(koord(5, 4)), none);
+	haltestelle_t::destroy(stop);
 }
 
 
