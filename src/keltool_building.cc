@@ -22,6 +22,7 @@
 #include "display/viewport.h"
 #include "obj/baum.h"
 #include "obj/gebaeude.h"
+#include "player/finance.h"
 #include "player/kelplay.h"
 #include "utils/cbuffer.h"
 #include "utils/kelrandom.h"
@@ -381,6 +382,51 @@ void factories_founded(player_t *player, koord3d pos, sint32 count)
 	}
 }
 
+enum class factory_site_rule_t { land_chain, city_chain, single };
+
+// What the three factory tools share: the factory of the parameter at the
+// square, its layout and site test by the tool's rule, the building, and
+// the payment. Null or the refusal.
+const char *found_factories(factory_site_rule_t rule, const char *param, player_t *player, koord3d pos)
+{
+	grund_t *gr = surface_at(pos.get_2d());
+	if(!gr) {
+		return "";
+	}
+	const koord k = pos.get_2d();
+	const factory_request_t r = factory_for(param, k);
+	if(!r.desc) {
+		return "";
+	}
+	player_t *owner = welt()->get_public_player();
+	koord3d site = gr->get_pos();
+	sint32 count = 0;
+	if(rule == factory_site_rule_t::city_chain) {
+		count = factory_builder_t::build_link(nullptr, r.desc, r.production, 0, &site, owner, 10000, false);
+	}
+	else {
+		const uint8 layouts = r.desc->get_building()->get_all_layouts();
+		// A land chain reaches the last layout only by the retry on the
+		// next one.
+		const uint32 random_range = rule == factory_site_rule_t::land_chain && layouts > 0 ? layouts - 1u : layouts;
+		int layout = factory_layout(r, layouts, random_range);
+		if(!choose_factory_layout(r, k, layout)) {
+			return NO_SUITABLE_GROUND;
+		}
+		if(rule == factory_site_rule_t::land_chain) {
+			count = factory_builder_t::build_link(nullptr, r.desc, r.production, layout, &site, owner, 10000, r.ignore_climates);
+		}
+		else {
+			count = factory_builder_t::build_factory(nullptr, r.desc, r.production, layout, site, owner) ? 1 : 0;
+		}
+	}
+	if(count <= 0) {
+		return NO_SUITABLE_GROUND;
+	}
+	factories_founded(player, gr->get_pos(), count);
+	return nullptr;
+}
+
 } // namespace
 
 
@@ -520,29 +566,7 @@ bool tool_build_land_chain_t::init(player_t *)
 
 const char *tool_build_land_chain_t::work(player_t *player, koord3d pos)
 {
-	grund_t *gr = surface_at(pos.get_2d());
-	if(!gr) {
-		return "";
-	}
-	const koord k = pos.get_2d();
-	const factory_request_t r = factory_for(default_param, k);
-	if(!r.desc) {
-		return "";
-	}
-	const uint8 layouts = r.desc->get_building()->get_all_layouts();
-	// The last layout is reached only by the retry on the next one.
-	int layout = factory_layout(r, layouts, layouts > 0 ? layouts - 1u : 0u);
-	if(!choose_factory_layout(r, k, layout)) {
-		return NO_SUITABLE_GROUND;
-	}
-	koord3d site = gr->get_pos();
-	const sint32 count = factory_builder_t::build_link(nullptr, r.desc, r.production, layout, &site, welt()->get_public_player(),
-		10000, r.ignore_climates);
-	if(count <= 0) {
-		return NO_SUITABLE_GROUND;
-	}
-	factories_founded(player, gr->get_pos(), count);
-	return nullptr;
+	return found_factories(factory_site_rule_t::land_chain, default_param, player, pos);
 }
 
 
@@ -554,22 +578,7 @@ bool tool_city_chain_t::init(player_t *)
 
 const char *tool_city_chain_t::work(player_t *player, koord3d pos)
 {
-	grund_t *gr = surface_at(pos.get_2d());
-	if(!gr) {
-		return "";
-	}
-	const factory_request_t r = factory_for(default_param, pos.get_2d());
-	if(!r.desc) {
-		return "";
-	}
-	koord3d site = gr->get_pos();
-	const sint32 count = factory_builder_t::build_link(nullptr, r.desc, r.production, 0, &site, welt()->get_public_player(),
-		10000, false);
-	if(count <= 0) {
-		return NO_SUITABLE_GROUND;
-	}
-	factories_founded(player, gr->get_pos(), count);
-	return nullptr;
+	return found_factories(factory_site_rule_t::city_chain, default_param, player, pos);
 }
 
 
@@ -581,25 +590,7 @@ bool tool_build_factory_t::init(player_t *)
 
 const char *tool_build_factory_t::work(player_t *player, koord3d pos)
 {
-	grund_t *gr = surface_at(pos.get_2d());
-	if(!gr) {
-		return "";
-	}
-	const koord k = pos.get_2d();
-	const factory_request_t r = factory_for(default_param, k);
-	if(!r.desc) {
-		return "";
-	}
-	const uint8 layouts = r.desc->get_building()->get_all_layouts();
-	int layout = factory_layout(r, layouts, layouts);
-	if(!choose_factory_layout(r, k, layout)) {
-		return NO_SUITABLE_GROUND;
-	}
-	if(!factory_builder_t::build_factory(nullptr, r.desc, r.production, layout, gr->get_pos(), welt()->get_public_player())) {
-		return NO_SUITABLE_GROUND;
-	}
-	factories_founded(player, gr->get_pos(), 1);
-	return nullptr;
+	return found_factories(factory_site_rule_t::single, default_param, player, pos);
 }
 
 
@@ -815,12 +806,16 @@ const char *tool_headquarter_t::work(player_t *player, koord3d pos)
 			}
 			const grund_t *old_ground = surface_at(old_origin);
 			const koord3d old_pos = old_ground ? old_ground->get_pos() : koord3d(old_origin, 0);
-			// Taking the building away also clears the company's record.
+			// Taking the building away also clears the company's record and
+			// books its demolition; a refusal undoes both.
 			const sint32 old_level = player->get_headquarter_level();
+			const sint64 old_balance = player->get_finance()->get_account_balance();
 			hausbauer_t::remove(player, old_first);
 			if(const char *error = build_new(player, k, desc)) {
 				hausbauer_t::build(player, old_pos, old_layout, old_desc);
 				player->set_headquarter(old_level, old_origin);
+				player_t::book_construction_costs(player, old_balance - player->get_finance()->get_account_balance(), old_origin,
+					old_desc->get_finance_waytype());
 				return error;
 			}
 		}

@@ -333,7 +333,9 @@ TEST_F(BuildingToolTest, TheHeadquartersIsBuiltRaisedAndMoved)
 	lay("Lane", koord(1, 2), ribi_t::north | ribi_t::south, p);
 	for(koord at : { koord(7, 7), koord(1, 1) }) {
 		SCOPED_TRACE(at.get_str());
+		const sint64 before = p->get_finance()->get_account_balance();
 		EXPECT_STREQ(tool.work(p, ground(at)->get_pos()), "No suitable ground!");
+		EXPECT_EQ(p->get_finance()->get_account_balance(), before);
 		EXPECT_EQ(origins_of(*w, desc("Tower"), 8), std::vector<koord>{ koord(1, 1) });
 		EXPECT_EQ(origins_of(*w, desc("Palace"), 8), std::vector<koord>{});
 		EXPECT_EQ(p->get_headquarter_level(), 2);
