@@ -109,6 +109,8 @@ TEST_F(FactoryToolTest, TheFactoryToolBuildsOneFactory)
 		{ "0#,Mine", koord(47, 20), nullptr, 1, -1 },       // a random layout turns to fit
 		{ "00,NoSuchFactory", koord(30, 30), "", 0, 0 },
 		{ "00 NoComma", koord(30, 30), "", 0, 0 },
+		{ "1", koord(30, 30), "", 0, 0 },
+		{ "0099999999999999,Mine", koord(30, 30), nullptr, 0, 0x7FFFFFFF >> 2 },  // held at the largest number
 	};
 	for(const case_t &c : cases) {
 		SCOPED_TRACE(c.param);

@@ -246,6 +246,7 @@ TEST_F(BuildingToolTest, TheHouseToolPlacesTheBuildingOfItsParameter)
 		{ "10Igloo", koord(1, 1), "Igloo", 0 },          // unless climates are ignored
 		{ "0ACottage", koord(1, 1), "Cottage", -3 },     // a city building faces a road, and has no owner
 		{ "0XNoSuchHouse", koord(1, 1), nullptr, -1 },
+		{ "1", koord(1, 1), nullptr, -1 },
 		{ "", koord(1, 1), "Folly", -3 },                // a random land attraction, in any layout
 	};
 	for(const case_t &c : cases) {
