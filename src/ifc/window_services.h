@@ -21,6 +21,7 @@ class player_t;
 class roadsign_t;
 class schedule_t;
 class stadt_t;
+class tool_build_roadsign_t;
 class tool_build_way_t;
 class toolbar_window_t;
 template<class T> class quickstone_tpl;
@@ -77,6 +78,10 @@ public:
 	// elevated ways.
 	virtual void open_road_options(player_t *, tool_build_way_t *, bool /*with_cityroad_flag*/) {}
 	virtual void open_height_options(player_t *, tool_build_way_t *) {}
+	// The signal spacing window of a sign tool, under the tool as its magic:
+	// it edits the company's spacing settings through the tool's get_values
+	// and set_values.
+	virtual void open_signal_spacing(player_t *, tool_build_roadsign_t *) {}
 	// The window of a menu toolbar, which the toolbar owns and opens and
 	// closes itself; null: the toolbar has no window and shows nothing.
 	virtual toolbar_window_t *create_toolbar_window(const char * /*title*/, const char * /*help_file*/,
