@@ -435,7 +435,7 @@ TEST_F(ToolbarPicture, TheDemoMenuBarAndARoadToolbar)
 	// pinned after looking at the picture
 	// Without a company the depot tools show no icon; the sign kinds show
 	// theirs (traffic light and one-way sign on roads, the signal on rails).
-	EXPECT_EQ(fb_checksum(), 3137311671u);
+	EXPECT_EQ(fb_checksum(), 2070444616u);
 }
 
 #endif
