@@ -237,7 +237,7 @@ void convoi_detail_t::init_components()
 	sale_button.attach_listener(this);
 	add_component(&sale_button);
 
-	withdraw_button.init(button_t::roundbox, "withdraw", scr_coord(col(2), 0), bs);
+	withdraw_button.init(button_t::roundbox_state, "withdraw", scr_coord(col(2), 0), bs);
 	withdraw_button.set_tooltip("Convoi is sold when all wagons are empty.");
 	withdraw_button.attach_listener(this);
 	add_component(&withdraw_button);

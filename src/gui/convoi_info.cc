@@ -120,12 +120,12 @@ void convoi_info_t::init_components()
 	button.attach_listener(this);
 	add_component(&button);
 
-	go_home_button.init(button_t::roundbox, "go home", scr_coord(col(1), yb));
+	go_home_button.init(button_t::roundbox_state, "go home", scr_coord(col(1), yb));
 	go_home_button.set_tooltip("Sends the convoi to the last depot it departed from!");
 	go_home_button.attach_listener(this);
 	add_component(&go_home_button);
 
-	no_load_button.init(button_t::roundbox, "no load", scr_coord(col(2), yb));
+	no_load_button.init(button_t::roundbox_state, "no load", scr_coord(col(2), yb));
 	no_load_button.set_tooltip("No goods are loaded onto this convoi.");
 	no_load_button.attach_listener(this);
 	add_component(&no_load_button);
@@ -172,7 +172,7 @@ void convoi_info_t::init_components()
 	toggler.attach_listener(this);
 	add_component(&toggler);
 
-	details_button.init(button_t::roundbox, "Details");
+	details_button.init(button_t::roundbox_state, "Details");
 	details_button.set_tooltip("Vehicle details");
 	details_button.attach_listener(this);
 	add_component(&details_button);

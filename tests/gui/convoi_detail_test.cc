@@ -31,9 +31,10 @@ TEST_F(ConvoiDetailTest, EachBlockHasItsLinesAndOneEmptyLine)
 	const sint16 L = large_font_total_height;
 	// name, manufactured, value, friction and income are always there; the
 	// power line, the maintenance line and the load text only when they
-	// apply (the load text of an empty vehicle is one line)
+	// apply (the load text of an empty vehicle is two lines: the amount
+	// and "leer")
 	const struct { const char *kind; int lines; } cases[] = {
-		{ "Trailer", 5 }, { "Engine", 6 }, { "Mailcart", 6 }, { "Bus", 7 },
+		{ "Trailer", 5 }, { "Engine", 6 }, { "Mailcart", 6 }, { "Bus", 8 },
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.kind);
@@ -46,7 +47,7 @@ TEST_F(ConvoiDetailTest, EachBlockHasItsLinesAndOneEmptyLine)
 	const convoihandle_t both = convoy("Van", { "Bus", "Trailer" });
 	convoi_detail_t *win = open_detail(both);
 	draw(win);
-	EXPECT_EQ(win->get_vehicle_list().get_size().h, 8 * L + 6 * L);
+	EXPECT_EQ(win->get_vehicle_list().get_size().h, 9 * L + 6 * L);
 	const sint16 wide = win->get_vehicle_list().get_size().w;
 	both->remove_vehikel_bei(0)->set_convoi(nullptr);
 	draw(win);

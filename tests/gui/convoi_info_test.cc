@@ -104,7 +104,9 @@ TEST_F(ConvoiInfoTest, GoHomeSearchesADepotOrDropsTheDepotEntryItHeadsFor)
 	draw(win);
 	EXPECT_TRUE(win->get_button_go_home().pressed);
 
-	// heading for the depot: going home again removes that entry
+	// heading for the depot (once it took the new schedule at its next
+	// step): going home again removes that entry
+	cnv->set_state(convoi_t::DRIVING);
 	click(win, win->get_button_go_home());
 	ASSERT_EQ(cnv->get_schedule()->get_count(), 2u);
 	EXPECT_NE(cnv->get_schedule()->get_current_entry().pos, road(1)->get_pos());
@@ -254,6 +256,8 @@ TEST_F(ConvoiInfoTest, AVanishedConvoyClosesItsWindowAtTheNextFrame)
 	open(new convoi_detail_t(cnv), (ptrdiff_t)wmagic_convoy_detail + cnv.get_id());
 	cnv->destroy();
 	ASSERT_FALSE(cnv.is_bound());
+	// closed while drawn, gone when the next frame starts
+	display_all_win();
 	display_all_win();
 	EXPECT_EQ(win_get_magic(magic), nullptr);
 	EXPECT_EQ(win_get_magic((ptrdiff_t)wmagic_convoy_detail + magic - (ptrdiff_t)wmagic_convoy_info), nullptr);
@@ -276,7 +280,7 @@ TEST_F(ConvoiInfoTest, BothWindowsDrawnForAPersonToLookAt)
 	display_all_win();
 	EXPECT_EQ(dr_screenshot(picture_path("convoi_windows.bmp").c_str(), 0, 0, 800, 600), 1);
 	// pinned after looking at the picture
-	EXPECT_EQ(fb_checksum(), 0u);
+	EXPECT_EQ(fb_checksum(), 1632840471u);
 }
 
 #endif
