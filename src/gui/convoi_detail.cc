@@ -337,6 +337,28 @@ bool convoi_detail_t::action_triggered(gui_action_creator_t *comp, value_t)
 }
 
 
+void convoi_detail_t::rdwr_convoy_and_size(loadsave_t *file, convoihandle_t &handle, sint16 &w, sint16 &h)
+{
+	if(file->get_version() > 112002) {
+		convoi_t::rdwr_convoihandle_t(file, handle);
+	}
+	else {
+		// older records name the convoy by a position and a name, which
+		// identify none: read past, they restore nothing
+		koord3d old_pos = koord3d::invalid;
+		old_pos.rdwr(file);
+		char old_name[128];
+		old_name[0] = 0;
+		file->rdwr_str(old_name, sizeof(old_name));
+		handle = convoihandle_t();
+	}
+	file->start_tag("koord");
+	file->rdwr_short(w);
+	file->rdwr_short(h);
+	file->end_tag("koord");
+}
+
+
 uint32 convoi_detail_t::get_rdwr_id()
 {
 	return (uint32)wmagic_convoy_detail;
@@ -346,23 +368,8 @@ uint32 convoi_detail_t::get_rdwr_id()
 void convoi_detail_t::rdwr(loadsave_t *file)
 {
 	convoihandle_t handle = cnv;
-	if(file->get_version() > 112002) {
-		convoi_t::rdwr_convoihandle_t(file, handle);
-	}
-	else {
-		koord3d old_pos = koord3d::invalid;
-		old_pos.rdwr(file);
-		char old_name[128];
-		old_name[0] = 0;
-		file->rdwr_str(old_name, sizeof(old_name));
-		handle = convoihandle_t();
-	}
-	const scr_size size = get_windowsize();
-	sint16 w = size.w, h = size.h;
-	file->start_tag("koord");
-	file->rdwr_short(w);
-	file->rdwr_short(h);
-	file->end_tag("koord");
+	sint16 w = get_windowsize().w, h = get_windowsize().h;
+	rdwr_convoy_and_size(file, handle, w, h);
 	sint32 xoff = scrolly.get_scroll_x(), yoff = scrolly.get_scroll_y();
 	file->rdwr_long(xoff);
 	file->rdwr_long(yoff);

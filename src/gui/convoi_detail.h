@@ -55,6 +55,10 @@ public:
 	void draw(scr_coord pos, scr_size size) override;
 	bool action_triggered(gui_action_creator_t *comp, value_t value) override;
 
+	// The start of both convoy windows' records: the convoy and the window
+	// size. Records older than 112003 name no convoy (handle unbound).
+	static void rdwr_convoy_and_size(loadsave_t *file, convoihandle_t &handle, sint16 &w, sint16 &h);
+
 	// The convoy was renamed: the title follows.
 	void reset_cnv_name();
 

@@ -571,23 +571,8 @@ uint32 convoi_info_t::get_rdwr_id()
 void convoi_info_t::rdwr(loadsave_t *file)
 {
 	convoihandle_t handle = cnv;
-	if(file->get_version() > 112002) {
-		convoi_t::rdwr_convoihandle_t(file, handle);
-	}
-	else {
-		koord3d old_pos = koord3d::invalid;
-		old_pos.rdwr(file);
-		char old_name[128];
-		old_name[0] = 0;
-		file->rdwr_str(old_name, sizeof(old_name));
-		handle = convoihandle_t();
-	}
-	scr_size size = get_windowsize();
-	sint16 w = size.w, h = size.h;
-	file->start_tag("koord");
-	file->rdwr_short(w);
-	file->rdwr_short(h);
-	file->end_tag("koord");
+	sint16 w = get_windowsize().w, h = get_windowsize().h;
+	convoi_detail_t::rdwr_convoy_and_size(file, handle, w, h);
 	uint32 flags = 0;
 	for(int i = 0; i < CURVES; i++) {
 		if(filter_buttons[i].pressed) {

@@ -84,6 +84,9 @@ protected:
 		screen_w = 800;
 		screen_h = 600;
 		gui_picture_test_t::SetUp();
+		// the texts as the windows' own keys, whatever language an earlier
+		// test left behind
+		use_english("");
 		saved_sortmode = env_t::default_sortmode;
 		way_builder_t::reset();
 		crossing_logic_t::reset();
