@@ -13,6 +13,8 @@
 #include "gui_frame.h"
 #include "kelwin.h"
 #include "kelwin_internal.h"
+#include "convoi_detail.h"
+#include "convoi_info.h"
 #include "map_frame.h"
 #include "message_frame.h"
 #include "message_option.h"
@@ -28,6 +30,10 @@ const uint32 TOOLBAR_ID_SPAN = 0x100;
 gui_frame_t *make_mailbox(uint32) { return new message_frame_t(); }
 gui_frame_t *make_mailbox_options(uint32) { return new message_option_t(); }
 gui_frame_t *make_minimap(uint32) { return karte_t::world ? new map_frame_t() : nullptr; }
+// Placeholders: they read their record, open the convoy's window when the
+// convoy is there, and close again.
+gui_frame_t *make_convoy_info(uint32) { return new convoi_info_t(); }
+gui_frame_t *make_convoy_detail(uint32) { return new convoi_detail_t(); }
 
 struct restorer_entry_t
 {
@@ -44,6 +50,8 @@ vector_tpl<restorer_entry_t> &restorers()
 		l.append({(uint32)wmagic_mailbox, (uint32)wmagic_mailbox, make_mailbox});
 		l.append({(uint32)wmagic_mailbox_options, (uint32)wmagic_mailbox_options, make_mailbox_options});
 		l.append({(uint32)wmagic_minimap, (uint32)wmagic_minimap, make_minimap});
+		l.append({(uint32)wmagic_convoy_info, (uint32)wmagic_convoy_info, make_convoy_info});
+		l.append({(uint32)wmagic_convoy_detail, (uint32)wmagic_convoy_detail, make_convoy_detail});
 		return l;
 	}();
 	return list;

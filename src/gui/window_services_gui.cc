@@ -16,6 +16,9 @@
 #include "message_frame.h"
 #include "messagebox.h"
 #include "depot_frame.h"
+#include "convoi_detail.h"
+#include "convoi_info.h"
+#include "../kelconvoi.h"
 #include "label_info.h"
 #include "obj_info.h"
 #include "sign_info.h"
@@ -417,4 +420,39 @@ bool window_services_gui_t::theme_text_color(theme_text_t which, system_color_t 
 	}
 	colour = gui_theme_t::gui_color_text;
 	return true;
+}
+
+
+void window_services_gui_t::open_convoi_window(convoi_t *cnv)
+{
+	if(cnv == nullptr || !cnv->self_handle().is_bound() || cnv->front() == nullptr) {
+		return;
+	}
+	const ptrdiff_t magic = (ptrdiff_t)wmagic_convoy_info + cnv->self_handle().get_id();
+	if(gui_frame_t *open = win_get_magic(magic)) {
+		top_win(open);
+		return;
+	}
+	create_win(new convoi_info_t(cnv->self_handle()), wt_info, magic);
+}
+
+
+void window_services_gui_t::update_convoi_windows(convoi_t *cnv)
+{
+	const uint16 id = cnv->self_handle().get_id();
+	if(convoi_info_t *info = dynamic_cast<convoi_info_t *>(win_get_magic((ptrdiff_t)wmagic_convoy_info + id))) {
+		info->reset_cnv_name();
+	}
+	if(convoi_detail_t *detail = dynamic_cast<convoi_detail_t *>(win_get_magic((ptrdiff_t)wmagic_convoy_detail + id))) {
+		detail->reset_cnv_name();
+	}
+}
+
+
+void window_services_gui_t::end_convoi_depot_search(convoi_t *cnv)
+{
+	const ptrdiff_t magic = (ptrdiff_t)wmagic_convoy_info + cnv->self_handle().get_id();
+	if(convoi_info_t *info = dynamic_cast<convoi_info_t *>(win_get_magic(magic))) {
+		info->end_depot_search();
+	}
 }

@@ -64,6 +64,11 @@ public:
 	// A convoy's window and the window editing its schedule.
 	virtual void open_convoi_window(convoi_t *) {}
 	virtual void open_schedule_window(convoi_t *) {}
+	// The convoy was renamed: its windows show the new name. Its
+	// send-to-depot command ran on this machine: the depot search that its
+	// window asked for is over.
+	virtual void update_convoi_windows(convoi_t *) {}
+	virtual void end_convoi_depot_search(convoi_t *) {}
 	// The window of a depot, under the depot as its magic (one per depot),
 	// and the refresh of its vehicle lists when it is open.
 	virtual void open_depot_window(depot_t *) {}

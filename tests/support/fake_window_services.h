@@ -28,6 +28,8 @@ public:
 	std::function<void(roadsign_t *)> on_update_sign_window;
 	std::function<void(convoi_t *)> on_open_convoi_window;
 	std::function<void(convoi_t *)> on_open_schedule_window;
+	std::function<void(convoi_t *)> on_update_convoi_windows;
+	std::function<void(convoi_t *)> on_end_convoi_depot_search;
 	std::function<void(depot_t *)> on_open_depot_window;
 	std::function<void(depot_t *)> on_update_depot_window;
 	std::function<void(player_t *, const linehandle_t &)> on_open_line_window;
@@ -91,6 +93,8 @@ public:
 	void open_depot_window(depot_t *depot) override { call(on_open_depot_window, depot); }
 	void update_depot_window(depot_t *depot) override { call(on_update_depot_window, depot); }
 	void open_schedule_window(convoi_t *cnv) override { call(on_open_schedule_window, cnv); }
+	void update_convoi_windows(convoi_t *cnv) override { call(on_update_convoi_windows, cnv); }
+	void end_convoi_depot_search(convoi_t *cnv) override { call(on_end_convoi_depot_search, cnv); }
 	void open_line_window(player_t *owner, const linehandle_t &line) override
 	{
 		call(on_open_line_window, owner, line);
