@@ -25,6 +25,7 @@
 #include "obj/gebaeude.h"
 #include "obj/groundobj.h"
 #include "support/game_harness.h"
+#include "support/sha1_hex.h"
 #include "utils/kelrandom.h"
 #include "utils/sha1.h"
 #include "vehicle/movingobj.h"
@@ -149,19 +150,6 @@ struct world_digest_t
 	uint32 river_tiles = 0, road_tiles = 0, trees = 0, animals = 0, ground_objects = 0, towns = 0;
 };
 
-std::string hex_of(SHA1 &sha)
-{
-	uint8 d[SHA1::DIGEST_SIZE];
-	sha.Result(d);
-	static const char digits[] = "0123456789abcdef";
-	std::string hex;
-	for(uint8 b : d) {
-		hex += digits[b >> 4];
-		hex += digits[b & 15];
-	}
-	return hex;
-}
-
 std::string object_text(const obj_t *obj)
 {
 	std::string t = std::to_string((int)obj->get_typ()) + ":" + std::to_string((int)obj->get_owner_nr()) + ":";
@@ -232,7 +220,7 @@ world_digest_t digest_of(const karte_t &w)
 			+ std::to_string(city->get_buildings().get_count()) + ";");
 		out.towns++;
 	}
-	out.digest = hex_of(sha);
+	out.digest = sha1_hex(sha);
 	return out;
 }
 
