@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -286,5 +288,44 @@ TEST_F(NewWorldGame, StartUpWorldHasItsTown)
 		ASSERT_NE(road, nullptr);
 		EXPECT_TRUE(road->hat_weg(road_wt));
 		EXPECT_EQ(world()->get_settings().get_city_count(), 1);
+	});
+}
+
+
+// A new map from the new-world window on the demo pakset has its rivers
+// and deer, and the deer wander off once the game runs.
+TEST_F(NewWorldGame, NewMapHasRiversAndDeerThatWander)
+{
+	in_own_process([&] {
+		options_t o;
+		o.map_size = 128;
+		o.nature = true;
+		o.seed = 1;
+		ASSERT_TRUE(start(o));
+		const koord size = world()->get_size();
+		uint32 river_tiles = 0;
+		std::vector<std::pair<const obj_t *, koord3d>> deer;
+		for(sint16 y = 0; y < size.y; y++) {
+			for(sint16 x = 0; x < size.x; x++) {
+				const grund_t *gr = world()->access(koord(x, y))->get_kartenboden();
+				river_tiles += gr->hat_weg(water_wt) ? 1 : 0;
+				for(uint8 i = 0; i < gr->obj_count(); i++) {
+					if(gr->obj_bei(i)->get_typ() == obj_t::movingobj) {
+						deer.push_back({ gr->obj_bei(i), gr->obj_bei(i)->get_pos() });
+						EXPECT_EQ(gr->get_typ(), grund_t::boden) << koord(x, y).get_str();
+					}
+				}
+			}
+		}
+		EXPECT_GT(river_tiles, 0u);
+		ASSERT_FALSE(deer.empty());
+		// At their pace a deer crosses a tile in some seven seconds of game
+		// time.
+		step_frames(1000);
+		uint32 moved = 0;
+		for(const auto &d : deer) {
+			moved += d.first->get_pos() != d.second ? 1 : 0;
+		}
+		EXPECT_GT(moved, 0u);
 	});
 }

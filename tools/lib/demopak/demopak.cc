@@ -559,13 +559,15 @@ pak_node_t nature_root(const iso_t &iso)
 	rocks.images = { { pak_image_node(c.encode(), true) } };
 	root.add_child(pak_groundobj_node(rocks));
 
-	// deer roaming the open land, one picture per direction all year
+	// deer roaming the open land and the woods, one picture per direction
+	// all year
 	pak_groundobj_t deer;
 	deer.name = "Deer";
 	deer.credit = CREDIT;
 	deer.climates = mediterran_climate_bit | temperate_climate_bit | tundra_climate_bit;
 	deer.chance = 50;
-	deer.speed_kmh = 8;
+	deer.speed_kmh = 12;
+	deer.trees_on_top = true;
 	for(int dir = 0; dir < 8; dir++) {
 		deer.images.push_back({ pak_image_node(animal_image(iso, dir), true) });
 	}
