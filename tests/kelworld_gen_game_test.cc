@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "boden/wege/weg.h"
 #include "dataobj/environment.h"
 #include "dataobj/route.h"
+#include "dataobj/translator.h"
 #include "descriptor/building_desc.h"
 #include "descriptor/factory_desc.h"
 #include "descriptor/groundobj_desc.h"
@@ -264,7 +266,7 @@ TEST_F(NewWorldGame, MapFromAFixedNumberIsPinnedAndAlikeOnAnyThreadCount)
 		EXPECT_GT(one.animals, 0u);
 		EXPECT_GT(one.ground_objects, 0u);
 		EXPECT_GT(one.towns, 1u);
-		EXPECT_EQ(one.digest, "8c3d78475e4f043a3aa2c7c2ab479d3de3952616");
+		EXPECT_EQ(one.digest, "d9894817cff252c424341816c8b1bdd40e7b5fbd");
 
 		const world_digest_t four = make(4);
 		EXPECT_EQ(four.digest, one.digest);
@@ -274,7 +276,8 @@ TEST_F(NewWorldGame, MapFromAFixedNumberIsPinnedAndAlikeOnAnyThreadCount)
 }
 
 
-// The world the program shows behind its banner at start-up has its town.
+// The world the program shows behind its banner at start-up has its town,
+// named from the demo pakset's list of town names.
 TEST_F(NewWorldGame, StartUpWorldHasItsTown)
 {
 	in_own_process([&] {
@@ -284,6 +287,11 @@ TEST_F(NewWorldGame, StartUpWorldHasItsTown)
 		ASSERT_EQ(world()->get_cities().get_count(), 1u);
 		const stadt_t *town = world()->get_cities()[0];
 		EXPECT_GT(town->get_buildings().get_count(), 1u) << town->get_name();
+		bool listed = false;
+		for(const plainstring &name : translator::get_city_name_list()) {
+			listed |= strcmp(name.c_str(), town->get_name()) == 0;
+		}
+		EXPECT_TRUE(listed) << town->get_name();
 		const grund_t *road = townhall_road(*world(), town);
 		ASSERT_NE(road, nullptr);
 		EXPECT_TRUE(road->hat_weg(road_wt));
