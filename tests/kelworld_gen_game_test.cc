@@ -266,6 +266,8 @@ TEST_F(NewWorldGame, MapFromAFixedNumberIsPinnedAndAlikeOnAnyThreadCount)
 		EXPECT_GT(one.animals, 0u);
 		EXPECT_GT(one.ground_objects, 0u);
 		EXPECT_GT(one.towns, 1u);
+		// the roads between the towns keep their loading bar within its end
+		EXPECT_EQ(log_text().find("too much progress"), std::string::npos);
 		EXPECT_EQ(one.digest, "d9894817cff252c424341816c8b1bdd40e7b5fbd");
 
 		const world_digest_t four = make(4);
