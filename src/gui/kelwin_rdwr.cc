@@ -12,6 +12,8 @@
 #include "../utils/log.h"
 #include "gui_frame.h"
 #include "kelwin.h"
+#include "halt_detail.h"
+#include "halt_info.h"
 #include "kelwin_internal.h"
 #include "map_frame.h"
 #include "message_frame.h"
@@ -28,6 +30,10 @@ const uint32 TOOLBAR_ID_SPAN = 0x100;
 gui_frame_t *make_mailbox(uint32) { return new message_frame_t(); }
 gui_frame_t *make_mailbox_options(uint32) { return new message_option_t(); }
 gui_frame_t *make_minimap(uint32) { return karte_t::world ? new map_frame_t() : nullptr; }
+// A stop's windows come back as placeholders that find their stop in the
+// record and open the real window in their place.
+gui_frame_t *make_stop_info(uint32) { return karte_t::world ? new halt_info_t() : nullptr; }
+gui_frame_t *make_stop_detail(uint32) { return karte_t::world ? new halt_detail_t() : nullptr; }
 
 struct restorer_entry_t
 {
@@ -44,6 +50,8 @@ vector_tpl<restorer_entry_t> &restorers()
 		l.append({(uint32)wmagic_mailbox, (uint32)wmagic_mailbox, make_mailbox});
 		l.append({(uint32)wmagic_mailbox_options, (uint32)wmagic_mailbox_options, make_mailbox_options});
 		l.append({(uint32)wmagic_minimap, (uint32)wmagic_minimap, make_minimap});
+		l.append({(uint32)wmagic_stop_info, (uint32)wmagic_stop_info, make_stop_info});
+		l.append({(uint32)wmagic_stop_detail, (uint32)wmagic_stop_detail, make_stop_detail});
 		return l;
 	}();
 	return list;
