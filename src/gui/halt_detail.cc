@@ -43,6 +43,17 @@ void write_none(cbuffer_t &buf)
 } // namespace
 
 
+halthandle_t restored_stop(const koord3d &pos, const char *caller)
+{
+	const grund_t *gr = karte_t::world ? karte_t::world->lookup(pos) : nullptr;
+	const halthandle_t halt = gr ? gr->get_halt() : halthandle_t();
+	if(!halt.is_bound()) {
+		dbg->error(caller, "no stop at %s: its window is not restored", pos.get_str());
+	}
+	return halt;
+}
+
+
 halt_detail_t::halt_detail_t(halthandle_t halt) :
 	gui_frame_t("", halt.is_bound() ? halt->get_owner() : nullptr),
 	detail_area(&detail_text),
@@ -393,11 +404,9 @@ void halt_detail_t::rdwr(loadsave_t *file)
 	if(file->is_saving() || shown_stop.is_bound()) {
 		return;
 	}
-	const grund_t *gr = karte_t::world ? karte_t::world->lookup(stop_pos) : nullptr;
-	const halthandle_t halt = gr ? gr->get_halt() : halthandle_t();
+	const halthandle_t halt = restored_stop(stop_pos, "halt_detail_t::rdwr()");
 	const scr_coord at = win_get_pos(this);
 	if(!halt.is_bound()) {
-		dbg->error("halt_detail_t::rdwr()", "no stop at %s: its details window is not restored", stop_pos.get_str());
 		destroy_win(this);
 		return;
 	}

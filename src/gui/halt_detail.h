@@ -26,6 +26,11 @@
 
 class player_t;
 
+// The stop a restored stop window belongs to: the stop on the ground at the
+// position saved in its record. Unbound, and logged for `caller`, when none
+// is there any more.
+halthandle_t restored_stop(const koord3d &pos, const char *caller);
+
 
 class halt_detail_t : public gui_frame_t, public action_listener_t
 {

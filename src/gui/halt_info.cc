@@ -22,7 +22,6 @@
 #include "../kelworld.h"
 #include "../player/kelplay.h"
 #include "../unicode.h"
-#include "../utils/log.h"
 #include "../utils/palette.h"
 #include "../vehicle/vehicle.h"
 #include "../freight_list_sorter.h"
@@ -668,11 +667,9 @@ void halt_info_t::rdwr(loadsave_t *file)
 	if(env_t::default_sortmode >= SORT_MODES) {
 		env_t::default_sortmode = 0;
 	}
-	const grund_t *gr = karte_t::world ? karte_t::world->lookup(stop_pos) : nullptr;
-	const halthandle_t halt = gr ? gr->get_halt() : halthandle_t();
+	const halthandle_t halt = restored_stop(stop_pos, "halt_info_t::rdwr()");
 	const scr_coord at = win_get_pos(this);
 	if(!halt.is_bound()) {
-		dbg->error("halt_info_t::rdwr()", "no stop at %s: its window is not restored", stop_pos.get_str());
 		destroy_win(this);
 		return;
 	}

@@ -362,8 +362,9 @@ TEST_F(HaltInfoTest, ARecordWhoseStopIsGoneOpensNothingAndIsLogged)
 	log_capture_t log;
 	save_and_restore([&] { haltestelle_t::destroy(a); });
 	EXPECT_EQ(win_get_open_count(), 0);
-	EXPECT_TRUE(log.contains("its window is not restored"));
-	EXPECT_TRUE(log.contains("its details window is not restored"));
+	EXPECT_TRUE(log.contains("halt_info_t::rdwr()"));
+	EXPECT_TRUE(log.contains("halt_detail_t::rdwr()"));
+	EXPECT_EQ(log.count("its window is not restored"), 2);
 }
 
 
