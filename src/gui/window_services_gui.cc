@@ -20,6 +20,8 @@
 #include "convoi_info.h"
 #include "../kelconvoi.h"
 #include "label_info.h"
+#include "halt_detail.h"
+#include "halt_info.h"
 #include "obj_info.h"
 #include "sign_info.h"
 #include "../boden/grund.h"
@@ -241,6 +243,49 @@ void window_services_gui_t::open_label_window(label_t *label)
 {
 	open_info_once(label, [label]() { return new label_info_t(label); });
 }
+
+
+// --- the windows of a stop ---
+
+void window_services_gui_t::open_stop_window(const halthandle_t &halt)
+{
+	if(halt.is_bound()) {
+		open_info_once((const void *)((ptrdiff_t)wmagic_stop_info + halt.get_id()),
+			[halt]() { return new halt_info_t(halt); });
+	}
+}
+
+
+void window_services_gui_t::update_stop_windows(const halthandle_t &halt)
+{
+	if(!halt.is_bound()) {
+		return;
+	}
+	if(auto *info = dynamic_cast<halt_info_t *>(win_get_magic((ptrdiff_t)wmagic_stop_info + halt.get_id()))) {
+		info->update_title();
+	}
+	if(auto *detail = dynamic_cast<halt_detail_t *>(win_get_magic((ptrdiff_t)wmagic_stop_detail + halt.get_id()))) {
+		detail->update_title();
+	}
+}
+
+
+void window_services_gui_t::close_stop_windows(const halthandle_t &halt)
+{
+	if(!halt.is_bound()) {
+		return;
+	}
+	if(auto *info = dynamic_cast<halt_info_t *>(win_get_magic((ptrdiff_t)wmagic_stop_info + halt.get_id()))) {
+		info->forget_stop();
+		destroy_win(info);
+	}
+	if(auto *detail = dynamic_cast<halt_detail_t *>(win_get_magic((ptrdiff_t)wmagic_stop_detail + halt.get_id()))) {
+		detail->forget_stop();
+		destroy_win(detail);
+	}
+}
+
+// ---
 
 
 void window_services_gui_t::open_sign_window(roadsign_t *sign, sign_window_t kind, koord3d junction)

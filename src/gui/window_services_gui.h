@@ -16,6 +16,9 @@ public:
 	void open_info_window(obj_t *obj) override;
 	void open_ground_window(grund_t *gr) override;
 	void open_label_window(label_t *label) override;
+	void open_stop_window(const halthandle_t &halt) override;
+	void update_stop_windows(const halthandle_t &halt) override;
+	void close_stop_windows(const halthandle_t &halt) override;
 	void open_sign_window(roadsign_t *sign, sign_window_t kind, koord3d junction) override;
 	void update_sign_window(roadsign_t *sign) override;
 	void open_depot_window(depot_t *depot) override;

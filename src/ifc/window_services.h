@@ -95,6 +95,13 @@ public:
 		return nullptr;
 	}
 
+	// --- the windows of a stop ---
+	// The stop was renamed: its window and its details window show the new
+	// name as their title.
+	virtual void update_stop_windows(const halthandle_t &) {}
+	// The stop goes: its windows close, and none of them renames it.
+	virtual void close_stop_windows(const halthandle_t &) {}
+
 	// --- the windows of the dialog tools ---
 	// Opens the window of a dialog tool (its number) for a company under a
 	// magic, at a screen position ((-1,-1): where the window manager puts

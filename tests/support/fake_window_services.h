@@ -20,6 +20,8 @@ public:
 
 	std::function<void(obj_t *)> on_open_info_window;
 	std::function<void(const halthandle_t &)> on_open_stop_window;
+	std::function<void(const halthandle_t &)> on_update_stop_windows;
+	std::function<void(const halthandle_t &)> on_close_stop_windows;
 	std::function<void(fabrik_t *)> on_open_factory_window;
 	std::function<void(stadt_t *)> on_open_city_window;
 	std::function<void(label_t *)> on_open_label_window;
@@ -80,6 +82,8 @@ public:
 
 	void open_info_window(obj_t *obj) override { call(on_open_info_window, obj); }
 	void open_stop_window(const halthandle_t &halt) override { call(on_open_stop_window, halt); }
+	void update_stop_windows(const halthandle_t &halt) override { call(on_update_stop_windows, halt); }
+	void close_stop_windows(const halthandle_t &halt) override { call(on_close_stop_windows, halt); }
 	void open_factory_window(fabrik_t *fab) override { call(on_open_factory_window, fab); }
 	void open_city_window(stadt_t *city) override { call(on_open_city_window, city); }
 	void open_label_window(label_t *label) override { call(on_open_label_window, label); }
