@@ -25,6 +25,7 @@
 #include "descriptor/sound_desc.h"
 #include "network/network.h"
 #include "network/network_cmd_ingame.h"
+#include "network/network_cmd_join.h"
 #include "network/network_socket_list.h"
 #include "player/kelplay.h"
 #include "utils/cbuffer.h"

@@ -24,6 +24,7 @@
 #include "dataobj/records.h"
 #include "dataobj/translator.h"
 #include "descriptor/vehicle_desc.h"
+#include "network/network_test_hooks.h"
 #include "display/kelgraph.h"
 #include "display/kelgraph_images.h"
 #include "obj/leitung2.h"
@@ -179,6 +180,9 @@ bool karte_t::interactive(uint32 quit_month)
 			}
 			sync_steps = steps * frames_per_step + network_frame_count;
 			set_checklist_at(sync_steps, generate_checklist());
+			if(network_test_hooks_t::is_active()) {
+				network_test_hooks_t::after_sync_step(this);
+			}
 			if(env_t::server) {
 				send_step_or_check((sint64)now - (sint64)next_step_time, frames_per_step);
 			}

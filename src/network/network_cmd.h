@@ -137,6 +137,14 @@ public:
 	// Set in the copies the server sends out.
 	bool is_exec() const { return exec; }
 
+	// Server: requests that arrive while a join is pending wait until every
+	// instance has reloaded, then run stamped with the new world's counter,
+	// so that the use takes effect everywhere and its issuer hears of it.
+	// Requests of the old world still on their way are taken the same way.
+	static void release_held(karte_t *world, uint32 old_map_counter, uint32 new_map_counter);
+	// Forgets held requests (a new server session).
+	static void clear_held();
+
 protected:
 	bool exec;
 };
