@@ -90,9 +90,13 @@ void karte_t::step_with_random_mode()
 bool karte_t::interactive(uint32 quit_month)
 {
 	finish_loop = false;
-	sync_steps = 0;
-	sync_steps_barrier = 0;
 	network_frame_count = 0;
+	// The sync step follows the step counter from the first frame on; a
+	// server that starts on a world that has stepped already must not jump
+	// past the sync steps it hands out before its first frame.
+	const uint32 frames_per_step = settings.get_frames_per_step() > 0 ? settings.get_frames_per_step() : 1;
+	sync_steps = env_t::server ? steps * frames_per_step : 0;
+	sync_steps_barrier = sync_steps;
 
 	reset_timer();
 	if(env_t::server) {

@@ -887,6 +887,7 @@ void network_core_shutdown()
 	nwc_auth_player_t::reset_backoff();
 	nwc_chg_player_t::reset_company_records();
 	network_broadcast_world_command_t::clear_held();
+	network_world_command_t::forget_reload();
 	nwc_join_t::pending_join_client = -1;
 	network_active = false;
 	env_t::networkmode = false;

@@ -229,8 +229,36 @@ void network_world_command_t::rdwr()
 }
 
 
+namespace {
+
+bool reloaded = false;
+uint32 reloaded_from_map_counter = 0;
+uint32 reloaded_at_sync_step = 0;
+
+}
+
+
+void network_world_command_t::world_reloaded(uint32 old_map_counter, uint32 step)
+{
+	reloaded = true;
+	reloaded_from_map_counter = old_map_counter;
+	reloaded_at_sync_step = step;
+}
+
+
+void network_world_command_t::forget_reload()
+{
+	reloaded = false;
+}
+
+
 bool network_world_command_t::execute(karte_t *world)
 {
+	if(reloaded && map_counter == reloaded_from_map_counter && map_counter != world->get_map_counter()
+		&& sync_step <= reloaded_at_sync_step + 1) {
+		dbg->message("network_world_command_t::execute", "command %d of the world before the reload dropped", (int)get_id());
+		return true;
+	}
 	dbg->message("network_world_command_t::execute", "do_command %d at sync_step %d world now at %d",
 		(int)get_id(), (int)sync_step, (int)world->get_sync_steps());
 	if(sync_step >= world->get_sync_steps()) {

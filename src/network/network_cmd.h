@@ -113,6 +113,12 @@ public:
 	uint32 get_sync_step() const { return sync_step; }
 	uint32 get_map_counter() const { return map_counter; }
 
+	// The world was saved and loaded for a join at a sync step: commands
+	// of the world before, up to that step, were in every instance's queue
+	// and went with it; one still on its way goes the same way, silently.
+	static void world_reloaded(uint32 old_map_counter, uint32 sync_step);
+	static void forget_reload();
+
 protected:
 	uint32 sync_step;
 	uint32 map_counter;

@@ -264,6 +264,7 @@ void nwc_sync_t::do_command(karte_t *world)
 		world->load(name);
 		world->network_game_set_pause(true, remembered);
 		world->set_map_counter(new_map_counter);
+		network_world_command_t::world_reloaded(get_map_counter(), remembered);
 		network_send_server(new nwc_ready_t(remembered, world->get_map_counter(), world->get_checklist_at(remembered)));
 	}
 	env_t::restore_UI = old_restore_UI;

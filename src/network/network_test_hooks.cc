@@ -68,22 +68,60 @@ void click(karte_t *world, tool_t *tool, koord k)
 		return;
 	}
 	player_t *player = world->get_active_player();
-	if(tool->check_pos(player, gr->get_pos()) != nullptr) {
+	if(const char *err = tool->check_pos(player, gr->get_pos())) {
+		dbg->warning("network_test_hooks_t", "tool %d at %s: %s", (int)tool->get_id(), gr->get_pos().get_str(), err);
 		return;
 	}
 	tool->flags = 0;
 	bool suspended = false;
-	world->call_work(tool, player, gr->get_pos(), suspended);
+	const char *err = world->call_work(tool, player, gr->get_pos(), suspended);
+	if(err && !suspended) {
+		dbg->warning("network_test_hooks_t", "tool %d at %s: %s", (int)tool->get_id(), gr->get_pos().get_str(), err);
+	}
 	tool->flags = 0;
+}
+
+// The n-th run (from 0, row by row) of five flat land tiles in a row with
+// neither ways nor buildings.
+bool free_run(const karte_t *world, int n, koord &from, koord &to)
+{
+	const sint16 RUN = 5;
+	const koord size = world->get_size();
+	for(sint16 y = 1; y + 1 < size.y; y++) {
+		for(sint16 x = 1; x + RUN < size.x; x++) {
+			bool free = true;
+			for(sint16 i = 0; i < RUN && free; i++) {
+				const grund_t *gr = world->access(koord((sint16)(x + i), y))->get_kartenboden();
+				free = gr && gr->get_typ() == grund_t::boden && gr->get_grund_hang() == slope_t::flat && !gr->hat_wege()
+					&& gr->suche_obj(obj_t::gebaeude) == nullptr;
+			}
+			if(free) {
+				if(n-- == 0) {
+					from = koord(x, y);
+					to = koord((sint16)(x + RUN - 1), y);
+					return true;
+				}
+				x = (sint16)(x + RUN);
+			}
+		}
+	}
+	return false;
 }
 
 void run(karte_t *world, const action_t &a)
 {
-	dbg->message("network_test_hooks_t", "step %u: %s %s", (unsigned)a.step, a.what.c_str(), a.args.c_str());
+	dbg->warning("network_test_hooks_t", "step %u: %s %s", (unsigned)a.step, a.what.c_str(), a.args.c_str());
 	if(a.what == "road") {
 		char from[32] = { 0 }, to[32] = { 0 };
 		koord k1, k2;
-		if(sscanf(a.args.c_str(), "%31s %31s", from, to) != 2 || !parse_tile(from, k1) || !parse_tile(to, k2)) {
+		int n = 0;
+		if(sscanf(a.args.c_str(), "free %d", &n) == 1) {
+			if(!free_run(world, n, k1, k2)) {
+				dbg->warning("network_test_hooks_t", "no free land for a road");
+				return;
+			}
+		}
+		else if(sscanf(a.args.c_str(), "%31s %31s", from, to) != 2 || !parse_tile(from, k1) || !parse_tile(to, k2)) {
 			dbg->warning("network_test_hooks_t", "bad road: %s", a.args.c_str());
 			return;
 		}

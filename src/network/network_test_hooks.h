@@ -16,6 +16,8 @@ class karte_t;
 //
 // The action file has one action per line, "#" starting a comment:
 //   <sync step> road <x>,<y> <x>,<y>   the active company builds a road
+//   <sync step> road free <n>          the same on the n-th free stretch of
+//                                      five flat land tiles (row by row)
 //   <sync step> company <slot>         a new human company in that slot
 //   <sync step> chat <text>            a public chat line
 //   <sync step> random                 one extra random draw (a desync)

@@ -214,20 +214,36 @@ protected:
 		ASSERT_NE(port, 0);
 		server.write_actions("");
 		a.write_actions(
-			"150 road 4,4 12,4\n"
+			"150 road free 0\n"
 			"160 chat hello from A\n"
 			"250 company 3\n"
-			"400 road 4,8 4,16\n");
+			"400 road free 1\n");
 	}
 
 	std::string address() const { return "net:127.0.0.1:" + std::to_string(port); }
+
+	// Whether the server runs its game: it answers a summary request (and
+	// closes that connection), which it does only from its main loop.
+	bool server_answers() const
+	{
+		raw_client_t probe;
+		if(!probe.connect_to("127.0.0.1", port)) {
+			return false;
+		}
+		nwc_gameinfo_t request;
+		if(!probe.send_bytes(wire_bytes(request))) {
+			return false;
+		}
+		wait_until([&] { probe.pump(); return probe.peer_closed(); }, 5);
+		return !probe.take_packets().empty();
+	}
 
 	// The server, client A, and client B once A has run past JOIN_AFTER.
 	void start_all(const std::string &b_actions)
 	{
 		b.write_actions(b_actions);
 		server.start({ "-server", std::to_string(port), "-net_quit_after", std::to_string(LAST_STEP + 200) });
-		ASSERT_TRUE(wait_until([&] { return last_step_of(server.dump()) > 0 || !server.running(); })) << server.log();
+		ASSERT_TRUE(wait_until([&] { return server_answers() || !server.running(); })) << server.log();
 		ASSERT_TRUE(server.running()) << server.log();
 		a.start({ "-load", address(), "-net_quit_after", std::to_string(LAST_STEP) });
 		ASSERT_TRUE(wait_until([&] { return last_step_of(a.dump()) > JOIN_AFTER || !a.running(); })) << a.log();
@@ -258,7 +274,11 @@ protected:
 	{
 		const std::string log = i.log();
 		for(const char *text : desync_texts) {
-			EXPECT_EQ(log.find(text), std::string::npos) << i.name << " logged \"" << text << "\"";
+			const size_t at = log.find(text);
+			if(at != std::string::npos) {
+				const size_t from = log.rfind('\n', at);
+				ADD_FAILURE() << i.name << " logged: " << log.substr(from == std::string::npos ? 0 : from + 1, log.find('\n', at) - from);
+			}
 		}
 	}
 
@@ -273,10 +293,10 @@ TEST_F(NetworkProcessTest, DISABLED_TwoClientsStayInLockstepWithTheServer)
 {
 	start_all(
 		"# B joins after A's step 200 and acts from then on\n"
-		"500 road 20,4 20,14\n"
+		"500 road free 2\n"
 		"520 chat hello from B\n"
 		"600 company 4\n"
-		"700 road 8,20 16,20\n");
+		"700 road free 3\n");
 	ASSERT_TRUE(a.wait()) << a.log();
 	ASSERT_TRUE(b.wait()) << b.log();
 	ASSERT_TRUE(server.wait()) << server.log();
@@ -288,7 +308,16 @@ TEST_F(NetworkProcessTest, DISABLED_TwoClientsStayInLockstepWithTheServer)
 	expect_no_desync(server);
 	expect_no_desync(a);
 	expect_no_desync(b);
-	// The actions went through the server: B's chat reached A.
+	// The actions went through the server and changed every world: A's
+	// road and company, B's chat.
+	const std::map<uint32, std::string> dump = read_dump(server.dump());
+	const auto digest_at = [&](uint32 step) {
+		const auto it = dump.find(step);
+		return it == dump.end() ? std::string() : it->second.substr(it->second.find("digest="));
+	};
+	EXPECT_NE(digest_at(149), digest_at(170)) << "A's road";
+	EXPECT_NE(digest_at(499), digest_at(520)) << "B's road";
+	EXPECT_NE(digest_at(249), digest_at(270)) << "the company";
 	EXPECT_NE(a.log().find("hello from B"), std::string::npos);
 }
 
