@@ -694,22 +694,32 @@ const char *network_send_file(uint32 client_id, const char *file_name)
 	const char *result = nullptr;
 	if(length >= 1) {
 		loadingscreen_t ls(translator::translate("Transferring game ..."), (uint32)length, false, false);
-		char buffer[1024];
-		uint32 total = 0;
-		size_t n;
-		while((n = fread(buffer, 1, sizeof(buffer), fp)) > 0) {
-			uint16 sent = 0;
-			if(!network_send_data(socket, buffer, (uint16)n, sent, 250) || sent != n) {
-				socket_list_t::remove_client(socket);
-				result = gone;
-				break;
-			}
-			total += (uint32)n;
-			ls.set_progress(total);
+		if(!network_send_file_bytes(socket, fp, &ls)) {
+			socket_list_t::remove_client(socket);
+			result = gone;
 		}
 	}
 	fclose(fp);
 	return result;
+}
+
+
+bool network_send_file_bytes(int socket, FILE *fp, loadingscreen_t *progress)
+{
+	char buffer[1024];
+	uint32 total = 0;
+	size_t n;
+	while((n = fread(buffer, 1, sizeof(buffer), fp)) > 0) {
+		uint16 sent = 0;
+		if(!network_send_data(socket, buffer, (uint16)n, sent, 250) || sent != n) {
+			return false;
+		}
+		total += (uint32)n;
+		if(progress) {
+			progress->set_progress(total);
+		}
+	}
+	return true;
 }
 
 

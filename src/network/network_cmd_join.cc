@@ -12,7 +12,6 @@
 #include "network_cmd_ingame.h"
 #include "network_packet.h"
 #include "network_socket_list.h"
-#include "../kelloadingscreen.h"
 #include "../kelsys.h"
 #include "../kelversion.h"
 #include "../kelworld.h"
@@ -30,28 +29,6 @@ namespace {
 // The map counters of the server's recent worlds, newest last.
 vector_tpl<uint32> ready_map_counters;
 const uint32 REMEMBERED_MAP_COUNTERS = 7;
-
-// Raw bytes of a file after a command, in pieces of at most 1024 bytes;
-// false when a piece does not go out.
-bool send_file_bytes(int socket, FILE *fp, loadingscreen_t *progress)
-{
-	char buffer[1024];
-	uint32 total = 0;
-	for(;;) {
-		const size_t n = fread(buffer, 1, sizeof(buffer), fp);
-		if(n == 0) {
-			return true;
-		}
-		uint16 sent = 0;
-		if(!network_send_data(socket, buffer, (uint16)n, sent, 250) || sent != n) {
-			return false;
-		}
-		total += (uint32)n;
-		if(progress) {
-			progress->set_progress(total);
-		}
-	}
-}
 
 }
 
@@ -89,7 +66,7 @@ bool nwc_gameinfo_t::execute(karte_t *world)
 			nwc_gameinfo_t answer;
 			answer.len = size > 0 ? (uint32)size : 0;
 			if(answer.send(socket)) {
-				if(!send_file_bytes(socket, fp, nullptr)) {
+				if(!network_send_file_bytes(socket, fp, nullptr)) {
 					dbg->warning("nwc_gameinfo_t::execute", "Client closed connection during transfer");
 				}
 			}

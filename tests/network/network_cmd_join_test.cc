@@ -25,6 +25,7 @@
 #include "keltool.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
+#include "ifc/script_results.h"
 #include "network/gameinfo.h"
 #include "network/network.h"
 #include "network/network_cmd_chat.h"
@@ -583,5 +584,118 @@ TEST_F(NetworkToolRightsTest, TheServerChecksTheCompanyAndTheFlagsOfAClientsTool
 		EXPECT_EQ(approved.get_flags(), c.approved_flags);
 		EXPECT_EQ(approved.get_tool_client_id(), 1u);
 	}
+	karte_t::world = nullptr;
+}
+
+
+namespace {
+
+// Records what the network commands hand to waiting script calls.
+class recorded_results_t : public script_results_t
+{
+public:
+	recorded_results_t() : before(script_results_t::get()) { script_results_t::install(this); }
+	~recorded_results_t() override { script_results_t::install(before); }
+	void tell_return_value(uint32 key, bool value) override { texts.push_back(std::to_string(key) + (value ? " true" : " false")); }
+	void tell_return_value(uint32 key, const char *value) override { texts.push_back(std::to_string(key) + " " + (value ? value : "(null)")); }
+	std::vector<std::string> texts;
+private:
+	script_results_t *before;
+};
+
+}
+
+
+TEST_F(NetworkToolRightsTest, AScriptWaitingForAToolUseHearsItsResultOnTheIssuingInstanceOnly)
+{
+	karte_t world;
+	world.get_settings().set_size(8, 8);
+	world.init_tiles();
+	karte_t::world = &world;
+	recorded_results_t results;
+	struct case_t { const char *what; bool init_use; uint32 own_id; bool told; };
+	const case_t cases[] = {
+		{ "a work on the issuing instance", false, 0, true },
+		{ "an init on the issuing instance", true, 0, true },
+		{ "a work on another instance", false, 4, false },
+		{ "an init on another instance", true, 4, false },
+	};
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		results.texts.clear();
+		std::unique_ptr<tool_t> tool(create_tool(GENERAL_TOOL | TOOL_BUILD_WAY));
+		tool->callback_id = 77;
+		nwc_tool_t cmd(world.get_player(0), tool.get(), koord3d(1, 1, 0), 1, world.get_map_counter(), c.init_use);
+		network_set_client_id(c.own_id);
+		cmd.do_command(&world);
+		network_set_client_id(0);
+		if(!c.told) {
+			EXPECT_TRUE(results.texts.empty());
+			continue;
+		}
+		// One answer, under the call's key: a truth value for an init, the
+		// work's error text (or none) for a work.
+		ASSERT_EQ(results.texts.size(), 1u);
+		EXPECT_EQ(results.texts[0].rfind("77 ", 0), 0u) << results.texts[0];
+		if(c.init_use) {
+			EXPECT_TRUE(results.texts[0] == "77 true" || results.texts[0] == "77 false") << results.texts[0];
+		}
+	}
+	karte_t::world = nullptr;
+}
+
+TEST_F(NetworkToolRightsTest, AToolUseApprovedWhileAJoinIsPendingWaitsForTheReload)
+{
+	karte_t world;
+	world.get_settings().set_size(8, 8);
+	world.init_tiles();
+	karte_t::world = &world;
+	world.change_player_tool(karte_t::PLAYER_CMD_CREATE, 3, 1, true, true);
+	env_t::networkmode = true;
+	env_t::server = 13353;
+	socket_list_t::add_server(100);
+	socket_list_t::add_client(101);
+	socket_list_t::change_state(1, socket_info_t::playing);
+	socket_list_t::get_client(1).player_unlocked = 0x0008;
+	world.set_map_counter(500);
+
+	std::unique_ptr<tool_t> tool(create_tool(GENERAL_TOOL | TOOL_BUILD_WAY));
+	nwc_tool_t request(world.get_player(3), tool.get(), koord3d(1, 1, 0), 0, 500, false);
+	request.prepare_to_send();
+	packet_t *in = new packet_t(101);
+	in->set_received(request.get_packet()->get_data(), request.get_packet()->get_size());
+	network_command_t *received = network_command_t::read_from_packet(in);
+	ASSERT_NE(received, nullptr);
+
+	nwc_join_t::pending_join_client = 7;
+	// Held: nothing goes out, and the command is kept.
+	EXPECT_FALSE(received->execute(&world));
+	EXPECT_EQ(network_get_received_command(), nullptr);
+
+	// A request of the world before the reload, still on its way.
+	nwc_tool_t late(world.get_player(3), tool.get(), koord3d(2, 2, 0), 0, 500, false);
+	late.prepare_to_send();
+	packet_t *late_in = new packet_t(101);
+	late_in->set_received(late.get_packet()->get_data(), late.get_packet()->get_size());
+	std::unique_ptr<network_command_t> late_received(network_command_t::read_from_packet(late_in));
+	ASSERT_TRUE(late_received);
+
+	// The reload: the held use goes out stamped with the new world.
+	nwc_join_t::pending_join_client = -1;
+	world.set_map_counter(600);
+	network_broadcast_world_command_t::release_held(&world, 500, 600);
+	std::unique_ptr<network_command_t> out(network_get_received_command());
+	ASSERT_TRUE(out);
+	ASSERT_EQ(out->get_id(), NWC_TOOL);
+	const nwc_tool_t &approved = static_cast<const nwc_tool_t &>(*out);
+	EXPECT_TRUE(approved.is_exec());
+	EXPECT_EQ(approved.get_map_counter(), 600u);
+	EXPECT_EQ(approved.get_pos(), koord3d(1, 1, 0));
+
+	EXPECT_TRUE(late_received->execute(&world));
+	std::unique_ptr<network_command_t> late_out(network_get_received_command());
+	ASSERT_TRUE(late_out);
+	EXPECT_EQ(static_cast<const nwc_tool_t &>(*late_out).get_map_counter(), 600u);
+	EXPECT_EQ(static_cast<const nwc_tool_t &>(*late_out).get_pos(), koord3d(2, 2, 0));
 	karte_t::world = nullptr;
 }
