@@ -29,6 +29,7 @@
 
 #include "keltool_way.h"
 #include "keltool_wayobj.h"
+#include "keltool_roadsign_menu.h"
 
 toolbar_last_used_t *toolbar_last_used_t::last_used_tools = nullptr;
 
@@ -643,10 +644,12 @@ void toolbar_t::update(player_t *player)
 			else if(strncmp(param, "tunnels(", 8) == 0) {
 				tunnel_builder_t::fill_menu(tool_selector, (waytype_t)(uint8)read_int(param + 8), sound);
 			}
+			else if(strncmp(param, "signs(", 6) == 0) {
+				roadsign_fill_menu(tool_selector, (waytype_t)(uint8)read_int(param + 6), sound);
+			}
 			else if(param[0] == '-' && (param[1] == 0 || param[1] == ',')) {
 				tool_selector->add_tool_selector(tool_t::dummy);
 			}
-			// Signs have no menu filler yet: their entries add nothing.
 			continue;
 		}
 		if(tool->get_icon(player) == NO_IMAGE) {

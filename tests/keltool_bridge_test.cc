@@ -274,3 +274,37 @@ TEST_F(BridgeTunnelTool, DragsPreviewTheBridgeAndTheTunnelWithTheirEstimate)
 		EXPECT_EQ(grounds(x), 1) << x;
 	}
 }
+
+
+// A road bridge or tunnel chosen here with ctrl held opens the road
+// configuration; a selection from elsewhere does not, nor does putting the
+// tool away.
+TEST_F(BridgeTunnelTool, ChosenHereWithCtrlARoadStructureOpensTheRoadConfiguration)
+{
+	int bridges = 0, tunnels = 0;
+	windows.on_open_bridge_road_options = [&](player_t *, tool_build_bridge_t *) { bridges++; };
+	windows.on_open_tunnel_road_options = [&](player_t *, tool_build_tunnel_t *) { tunnels++; };
+	const struct { uint8 flags; int opened; } cases[] = {
+		{ TOOL_FLAG_LOCAL | TOOL_FLAG_CTRL, 1 },
+		{ TOOL_FLAG_LOCAL, 0 },
+		{ TOOL_FLAG_CTRL, 0 },
+		{ TOOL_FLAG_LOCAL | TOOL_FLAG_CTRL | TOOL_FLAG_SCRIPT, 0 },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE((int)c.flags);
+		bridges = tunnels = 0;
+		tool_build_bridge_t b;
+		b.default_param = "valley bridge";
+		b.flags = c.flags;
+		EXPECT_TRUE(b.init(player()));
+		tool_build_tunnel_t t;
+		t.default_param = "hill tunnel";
+		t.flags = c.flags;
+		EXPECT_TRUE(t.init(player()));
+		b.flags = t.flags = TOOL_FLAG_LOCAL;
+		b.exit(player());
+		t.exit(player());
+		EXPECT_EQ(bridges, c.opened);
+		EXPECT_EQ(tunnels, c.opened);
+	}
+}

@@ -327,3 +327,45 @@ TEST_F(SignToolTest, OptionsArePerCompanyAndTravelWithACommand)
 		EXPECT_TRUE(receiver.get_current().replace_other);
 	}
 }
+
+
+// Only a local selection with ctrl held opens the signal spacing window,
+// and putting the tool away closes it.
+TEST_F(SignToolTest, ChosenHereWithCtrlItOpensTheSpacingWindow)
+{
+	int opened = 0;
+	const void *closed = nullptr;
+	tool_build_roadsign_t *asked_for = nullptr;
+	player_t *asked_by = nullptr;
+	services.on_open_signal_spacing = [&](player_t *p, tool_build_roadsign_t *t) {
+		opened++;
+		asked_by = p;
+		asked_for = t;
+	};
+	services.on_close_windows_of = [&](const void *magic) { closed = magic; };
+	const struct { uint8 flags; bool opens; } cases[] = {
+		{ TOOL_FLAG_LOCAL | TOOL_FLAG_CTRL, true },
+		{ TOOL_FLAG_LOCAL, false },
+		// another client's command, a script
+		{ TOOL_FLAG_CTRL, false },
+		{ TOOL_FLAG_LOCAL | TOOL_FLAG_CTRL | TOOL_FLAG_SCRIPT, false },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE((int)c.flags);
+		opened = 0;
+		tool_build_roadsign_t tool;
+		tool.default_param = "ToolSignal";
+		tool.flags = c.flags;
+		EXPECT_TRUE(tool.init(rival()));
+		EXPECT_EQ(opened, c.opens ? 1 : 0);
+		if(c.opens) {
+			EXPECT_EQ(asked_for, &tool);
+			EXPECT_EQ(asked_by, rival());
+		}
+		tool.flags = TOOL_FLAG_LOCAL;
+		closed = nullptr;
+		tool.exit(rival());
+		EXPECT_EQ(closed, &tool);
+		EXPECT_EQ(opened, c.opens ? 1 : 0) << "putting the tool away opened the window again";
+	}
+}

@@ -534,3 +534,35 @@ TEST_F(WayToolTest, AScriptedScenarioForbidsSquaresOnTheRoute)
 	}
 	world().set_scenario(new scenario_t(&world()));
 }
+
+
+// The way-object tool chosen here with ctrl held opens its spacing window;
+// putting it away closes the window and does not open it again.
+TEST_F(WayToolTest, ChosenHereWithCtrlTheWayObjectToolOpensItsSpacing)
+{
+	add_line("slow wire", track_wt, 80);
+	fake_window_services_t windows;
+	int opened = 0;
+	const void *closed = nullptr;
+	windows.on_open_wayobj_spacing = [&](player_t *, tool_build_wayobj_t *) { opened++; };
+	windows.on_close_windows_of = [&](const void *magic) { closed = magic; };
+	const struct { uint8 flags; int opened; } cases[] = {
+		{ TOOL_FLAG_LOCAL | TOOL_FLAG_CTRL, 1 },
+		{ TOOL_FLAG_LOCAL, 0 },
+		{ TOOL_FLAG_CTRL, 0 },
+		{ TOOL_FLAG_LOCAL | TOOL_FLAG_CTRL | TOOL_FLAG_SCRIPT, 0 },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE((int)c.flags);
+		opened = 0;
+		tool_build_wayobj_t tool;
+		tool.default_param = "slow wire";
+		tool.flags = c.flags;
+		EXPECT_TRUE(tool.init(own()));
+		tool.flags = TOOL_FLAG_LOCAL;
+		closed = nullptr;
+		tool.exit(own());
+		EXPECT_EQ(closed, &tool);
+		EXPECT_EQ(opened, c.opened);
+	}
+}
