@@ -14,6 +14,7 @@
 #include "network/memory_rw.h"
 #include "obj/way_structures_fixture.h"
 #include "support/fake_window_services.h"
+#include "support/tool_selections.h"
 
 namespace {
 
@@ -284,14 +285,9 @@ TEST_F(BridgeTunnelTool, ChosenHereWithCtrlARoadStructureOpensTheRoadConfigurati
 	int bridges = 0, tunnels = 0;
 	windows.on_open_bridge_road_options = [&](player_t *, tool_build_bridge_t *) { bridges++; };
 	windows.on_open_tunnel_road_options = [&](player_t *, tool_build_tunnel_t *) { tunnels++; };
-	const struct { uint8 flags; int opened; } cases[] = {
-		{ TOOL_FLAG_LOCAL | TOOL_FLAG_CTRL, 1 },
-		{ TOOL_FLAG_LOCAL, 0 },
-		{ TOOL_FLAG_CTRL, 0 },
-		{ TOOL_FLAG_LOCAL | TOOL_FLAG_CTRL | TOOL_FLAG_SCRIPT, 0 },
-	};
-	for(const auto &c : cases) {
+	for(const tool_selection_t &c : tool_selections) {
 		SCOPED_TRACE((int)c.flags);
+		const int opens = c.here_with_ctrl ? 1 : 0;
 		bridges = tunnels = 0;
 		tool_build_bridge_t b;
 		b.default_param = "valley bridge";
@@ -304,7 +300,7 @@ TEST_F(BridgeTunnelTool, ChosenHereWithCtrlARoadStructureOpensTheRoadConfigurati
 		b.flags = t.flags = TOOL_FLAG_LOCAL;
 		b.exit(player());
 		t.exit(player());
-		EXPECT_EQ(bridges, c.opened);
-		EXPECT_EQ(tunnels, c.opened);
+		EXPECT_EQ(bridges, opens);
+		EXPECT_EQ(tunnels, opens);
 	}
 }

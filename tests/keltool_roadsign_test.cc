@@ -13,6 +13,7 @@
 #include "network/memory_rw.h"
 #include "support/fake_window_services.h"
 #include "support/pak_loading.h"
+#include "support/tool_selections.h"
 #include "vehicle/rail_fixture.h"
 
 namespace {
@@ -343,22 +344,16 @@ TEST_F(SignToolTest, ChosenHereWithCtrlItOpensTheSpacingWindow)
 		asked_for = t;
 	};
 	services.on_close_windows_of = [&](const void *magic) { closed = magic; };
-	const struct { uint8 flags; bool opens; } cases[] = {
-		{ TOOL_FLAG_LOCAL | TOOL_FLAG_CTRL, true },
-		{ TOOL_FLAG_LOCAL, false },
-		// another client's command, a script
-		{ TOOL_FLAG_CTRL, false },
-		{ TOOL_FLAG_LOCAL | TOOL_FLAG_CTRL | TOOL_FLAG_SCRIPT, false },
-	};
-	for(const auto &c : cases) {
+	for(const tool_selection_t &c : tool_selections) {
 		SCOPED_TRACE((int)c.flags);
+		const int opens = c.here_with_ctrl ? 1 : 0;
 		opened = 0;
 		tool_build_roadsign_t tool;
 		tool.default_param = "ToolSignal";
 		tool.flags = c.flags;
 		EXPECT_TRUE(tool.init(rival()));
-		EXPECT_EQ(opened, c.opens ? 1 : 0);
-		if(c.opens) {
+		EXPECT_EQ(opened, opens);
+		if(c.here_with_ctrl) {
 			EXPECT_EQ(asked_for, &tool);
 			EXPECT_EQ(asked_by, rival());
 		}
@@ -366,6 +361,6 @@ TEST_F(SignToolTest, ChosenHereWithCtrlItOpensTheSpacingWindow)
 		closed = nullptr;
 		tool.exit(rival());
 		EXPECT_EQ(closed, &tool);
-		EXPECT_EQ(opened, c.opens ? 1 : 0) << "putting the tool away opened the window again";
+		EXPECT_EQ(opened, opens) << "putting the tool away opened the window again";
 	}
 }

@@ -22,8 +22,7 @@
 #include "player/finance.h"
 #include "player/kelplay.h"
 #include "support/fake_window_services.h"
-#include "support/ui_events.h"
-#include "gui/gui_theme.h"
+#include "support/window_clicks.h"
 #include "gui/overtaking_mode.h"
 #include "utils/kelrandom.h"
 
@@ -520,22 +519,6 @@ TEST_F(WayTool, ChosenHereWithCtrlTheToolOpensTheWindowOfItsWay)
 }
 
 
-namespace {
-
-// A left click in the middle of a component of a window.
-void click_on(gui_frame_t &win, const gui_component_t &comp)
-{
-	const int x = comp.get_pos().x + comp.get_size().w / 2;
-	const int y = comp.get_pos().y + comp.get_size().h / 2 + gui_theme_t::gui_titlebar_height;
-	event_t press = test_events::mouse(EV_CLICK, MOUSE_LEFTBUTTON, x, y, 1);
-	win.infowin_event(&press);
-	event_t release = test_events::mouse(EV_RELEASE, MOUSE_LEFTBUTTON, x, y, 0);
-	win.infowin_event(&release);
-}
-
-} // namespace
-
-
 // What the player chose in the road configuration travels in the tool's
 // command: two worlds that receive the command build the same one-way road
 // that city cars do not enter, and stay alike while they run.
@@ -549,8 +532,8 @@ TEST_F(WayTool, ARoadBuiltAfterAModeWasChosenHasItInEveryWorld)
 		chosen.flags = TOOL_FLAG_LOCAL;
 		ASSERT_TRUE(chosen.init(company()));
 		overtaking_mode_frame_t win(company(), &chosen, true);
-		click_on(win, win.get_mode_button(1));
-		click_on(win, win.get_citycars());
+		click_component(win, win.get_mode_button(1));
+		click_component(win, win.get_citycars());
 		ASSERT_EQ(chosen.overtaking_mode, oneway_mode);
 		ASSERT_EQ(chosen.street_flags, 2);
 		memory_rw_t out(buffer, sizeof(buffer), true);

@@ -21,6 +21,7 @@
 #include "obj/roadsign.h"
 #include "obj/way_structures_fixture.h"
 #include "support/fake_window_services.h"
+#include "support/tool_selections.h"
 
 namespace {
 
@@ -546,14 +547,9 @@ TEST_F(WayToolTest, ChosenHereWithCtrlTheWayObjectToolOpensItsSpacing)
 	const void *closed = nullptr;
 	windows.on_open_wayobj_spacing = [&](player_t *, tool_build_wayobj_t *) { opened++; };
 	windows.on_close_windows_of = [&](const void *magic) { closed = magic; };
-	const struct { uint8 flags; int opened; } cases[] = {
-		{ TOOL_FLAG_LOCAL | TOOL_FLAG_CTRL, 1 },
-		{ TOOL_FLAG_LOCAL, 0 },
-		{ TOOL_FLAG_CTRL, 0 },
-		{ TOOL_FLAG_LOCAL | TOOL_FLAG_CTRL | TOOL_FLAG_SCRIPT, 0 },
-	};
-	for(const auto &c : cases) {
+	for(const tool_selection_t &c : tool_selections) {
 		SCOPED_TRACE((int)c.flags);
+		const int opens = c.here_with_ctrl ? 1 : 0;
 		opened = 0;
 		tool_build_wayobj_t tool;
 		tool.default_param = "slow wire";
@@ -563,6 +559,6 @@ TEST_F(WayToolTest, ChosenHereWithCtrlTheWayObjectToolOpensItsSpacing)
 		closed = nullptr;
 		tool.exit(own());
 		EXPECT_EQ(closed, &tool);
-		EXPECT_EQ(opened, c.opened);
+		EXPECT_EQ(opened, opens);
 	}
 }

@@ -15,6 +15,7 @@
 #include "kelevent.h"
 #include "support/frame_check.h"
 #include "support/ui_events.h"
+#include "support/window_clicks.h"
 #include "utils/palette.h"
 
 class tool_options_test_t : public gui_picture_test_t
@@ -28,17 +29,8 @@ protected:
 		use_english("");
 	}
 
-	// A left click (press and release) in the middle of a component, in
-	// window coordinates.
-	static void click(gui_frame_t *win, const gui_component_t &comp)
-	{
-		const scr_coord p = comp.get_pos() + scr_coord((sint16)(comp.get_size().w / 2), (sint16)(comp.get_size().h / 2));
-		const int x = p.x, y = p.y + gui_theme_t::gui_titlebar_height;
-		event_t press = test_events::mouse(EV_CLICK, MOUSE_LEFTBUTTON, x, y, 1);
-		win->infowin_event(&press);
-		event_t release = test_events::mouse(EV_RELEASE, MOUSE_LEFTBUTTON, x, y, 0);
-		win->infowin_event(&release);
-	}
+	// A left click in the middle of a component, in window coordinates.
+	static void click(gui_frame_t *win, const gui_component_t &comp) { click_component(*win, comp); }
 
 	// Replaces the number of a number input by typed keys: a click into its
 	// text field, all of it selected (ctrl+A) and the keys.
