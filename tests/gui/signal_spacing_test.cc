@@ -12,6 +12,7 @@
 
 #include "keltool_roadsign.h"
 #include "kelworld.h"
+#include "network/memory_rw.h"
 #include "player/kelplay.h"
 #include "support/test_world.h"
 #include "tool_options_fixture.h"
@@ -112,6 +113,27 @@ TEST_F(SignalSpacing, EveryChangeGoesToTheToolForTheWindowsCompany)
 	EXPECT_EQ(v.spacing, 7);
 	EXPECT_FALSE(v.remove);
 	EXPECT_TRUE(v.replace);
+}
+
+
+// The company's values arrive with the tool's command on the other
+// instances.
+TEST_F(SignalSpacing, TheValuesTravelInTheToolsCommand)
+{
+	signal_spacing_frame_t win(third, &tool);
+	type_into(&win, win.get_spacing(), { '8' });
+	click(&win, win.get_replace());
+	uint8 buffer[64];
+	memory_rw_t out(buffer, sizeof(buffer), true);
+	tool.rdwr_custom_data(&out);
+	ASSERT_FALSE(out.is_overflow());
+	tool_build_roadsign_t there;
+	memory_rw_t in(buffer, out.get_current_index(), false);
+	there.rdwr_custom_data(&in);
+	ASSERT_FALSE(in.is_overflow());
+	EXPECT_EQ(there.get_current().spacing, 8);
+	EXPECT_TRUE(there.get_current().remove_intermediate);
+	EXPECT_FALSE(there.get_current().replace_other);
 }
 
 

@@ -10,6 +10,7 @@
 
 #include "keltool_way.h"
 #include "keltool_wayobj.h"
+#include "network/memory_rw.h"
 #include "tool_options_fixture.h"
 
 namespace {
@@ -69,6 +70,35 @@ TEST_F(NumberWindow, ASpacingOfZeroKeepsOne)
 	event_t down = test_events::key(KEL_KEY_DOWN);
 	win.infowin_event(&down);
 	EXPECT_EQ(wayobj.spacing, 1);
+}
+
+
+// What the windows wrote into their tools arrives with the tools' command
+// on the other instances.
+TEST_F(NumberWindow, TheChosenNumbersTravelInTheToolsCommand)
+{
+	tool_build_wayobj_t wayobj;
+	tool_build_way_t way;
+	{
+		wayobj_spacing_frame_t spacing(nullptr, &wayobj);
+		type_into(&spacing, spacing.get_input(), { '1', '7' });
+		height_offset_frame_t height(nullptr, &way);
+		type_into(&height, height.get_input(), { '9' });
+	}
+	uint8 buffer[64];
+	memory_rw_t out(buffer, sizeof(buffer), true);
+	wayobj.rdwr_custom_data(&out);
+	way.rdwr_custom_data(&out);
+	ASSERT_FALSE(out.is_overflow());
+
+	tool_build_wayobj_t wayobj_there;
+	tool_build_way_t way_there;
+	memory_rw_t in(buffer, out.get_current_index(), false);
+	wayobj_there.rdwr_custom_data(&in);
+	way_there.rdwr_custom_data(&in);
+	ASSERT_FALSE(in.is_overflow());
+	EXPECT_EQ(wayobj_there.spacing, 17);
+	EXPECT_EQ(way_there.extra_height, 9);
 }
 
 
