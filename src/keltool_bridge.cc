@@ -205,7 +205,13 @@ bool tool_build_bridge_t::init(player_t *player)
 	if(!d) {
 		return false;
 	}
-	return !refused_by_date(d, player);
+	if(refused_by_date(d, player)) {
+		return false;
+	}
+	if(d->get_waytype() == road_wt && (flags & TOOL_FLAG_LOCAL) && !(flags & TOOL_FLAG_SCRIPT) && (flags & TOOL_FLAG_CTRL)) {
+		window_services().open_bridge_road_options(player, this);
+	}
+	return true;
 }
 
 
@@ -415,7 +421,13 @@ bool tool_build_tunnel_t::init(player_t *player)
 	if(!d) {
 		return false;
 	}
-	return !refused_by_date(d, player);
+	if(refused_by_date(d, player)) {
+		return false;
+	}
+	if(d->get_waytype() == road_wt && (flags & TOOL_FLAG_LOCAL) && !(flags & TOOL_FLAG_SCRIPT) && (flags & TOOL_FLAG_CTRL)) {
+		window_services().open_tunnel_road_options(player, this);
+	}
+	return true;
 }
 
 

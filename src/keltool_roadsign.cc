@@ -185,16 +185,18 @@ bool tool_build_roadsign_t::init(player_t *player)
 		current = signal[player->get_player_nr()];
 	}
 	directions.clear();
-	if((flags & TOOL_FLAG_LOCAL) && (flags & TOOL_FLAG_CTRL) && !(flags & TOOL_FLAG_SCRIPT)) {
+	const bool ok = two_click_tool_t::init(player) && desc != nullptr;
+	// the signal spacing window, chosen here with ctrl held
+	if(ok && (flags & TOOL_FLAG_LOCAL) && !(flags & TOOL_FLAG_SCRIPT) && (flags & TOOL_FLAG_CTRL)) {
 		window_services().open_signal_spacing(player, this);
 	}
-	return two_click_tool_t::init(player) && desc != nullptr;
+	return ok;
 }
 
 
 bool tool_build_roadsign_t::exit(player_t *player)
 {
-	window_services().close_window((ptrdiff_t)this);
+	window_services().close_windows_of(this);
 	directions.clear();
 	// The window just closed is not opened again.
 	const uint8 held = flags;

@@ -371,8 +371,9 @@ bool tool_build_station_t::init(player_t *player)
 		desc->get_type() == building_desc_t::flat_harbour) && desc->get_all_layouts() > 1;
 	if((flags & TOOL_FLAG_LOCAL) && !(flags & TOOL_FLAG_SCRIPT) && chooses_layout) {
 		if(rotation == -1 && (flags & TOOL_FLAG_CTRL)) {
-			// The layout chooser window belongs to the window layer, which
-			// offers none here: the tool keeps choosing by itself.
+			// The chooser selects this tool again with a layout.
+			window_services().open_station_building_select(desc);
+			return false;
 		}
 		else if(rotation >= 0) {
 			cursor_area = desc->get_size((uint8)rotation);

@@ -662,12 +662,16 @@ bool tool_build_wayobj_t::init(player_t *player)
 	cursor = skin && skin->get_count() > 0 ? skin->get_image_id(0) : NO_IMAGE;
 	wt = desc->get_waytype();
 	default_electric = desc;
+	if((flags & TOOL_FLAG_LOCAL) && !(flags & TOOL_FLAG_SCRIPT) && (flags & TOOL_FLAG_CTRL)) {
+		window_services().open_wayobj_spacing(player, this);
+	}
 	return true;
 }
 
 
 bool tool_build_wayobj_t::exit(player_t *player)
 {
+	window_services().close_windows_of(this);
 	init(player);
 	return true;
 }

@@ -14,6 +14,7 @@
 #include "network/memory_rw.h"
 #include "obj/way_structures_fixture.h"
 #include "support/fake_window_services.h"
+#include "support/tool_selections.h"
 
 namespace {
 
@@ -272,5 +273,34 @@ TEST_F(BridgeTunnelTool, DragsPreviewTheBridgeAndTheTunnelWithTheirEstimate)
 	EXPECT_EQ(tunnel_drag.preview_count(), 0u);
 	for(sint16 x = 11; x <= 13; x++) {
 		EXPECT_EQ(grounds(x), 1) << x;
+	}
+}
+
+
+// A road bridge or tunnel chosen here with ctrl held opens the road
+// configuration; a selection from elsewhere does not, nor does putting the
+// tool away.
+TEST_F(BridgeTunnelTool, ChosenHereWithCtrlARoadStructureOpensTheRoadConfiguration)
+{
+	int bridges = 0, tunnels = 0;
+	windows.on_open_bridge_road_options = [&](player_t *, tool_build_bridge_t *) { bridges++; };
+	windows.on_open_tunnel_road_options = [&](player_t *, tool_build_tunnel_t *) { tunnels++; };
+	for(const tool_selection_t &c : tool_selections) {
+		SCOPED_TRACE((int)c.flags);
+		const int opens = c.here_with_ctrl ? 1 : 0;
+		bridges = tunnels = 0;
+		tool_build_bridge_t b;
+		b.default_param = "valley bridge";
+		b.flags = c.flags;
+		EXPECT_TRUE(b.init(player()));
+		tool_build_tunnel_t t;
+		t.default_param = "hill tunnel";
+		t.flags = c.flags;
+		EXPECT_TRUE(t.init(player()));
+		b.flags = t.flags = TOOL_FLAG_LOCAL;
+		b.exit(player());
+		t.exit(player());
+		EXPECT_EQ(bridges, opens);
+		EXPECT_EQ(tunnels, opens);
 	}
 }

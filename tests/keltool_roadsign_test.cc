@@ -13,6 +13,7 @@
 #include "network/memory_rw.h"
 #include "support/fake_window_services.h"
 #include "support/pak_loading.h"
+#include "support/tool_selections.h"
 #include "vehicle/rail_fixture.h"
 
 namespace {
@@ -329,33 +330,37 @@ TEST_F(SignToolTest, OptionsArePerCompanyAndTravelWithACommand)
 }
 
 
-// A ctrl-selection by the local user opens the spacing window under the
-// tool; leaving the tool closes it.
-TEST_F(SignToolTest, CtrlSelectingOpensTheSpacingWindow)
+// Only a local selection with ctrl held opens the signal spacing window,
+// and putting the tool away closes it.
+TEST_F(SignToolTest, ChosenHereWithCtrlItOpensTheSpacingWindow)
 {
-	std::vector<tool_build_roadsign_t *> opened;
-	std::vector<ptrdiff_t> closed;
-	services.on_open_signal_spacing = [&](player_t *, tool_build_roadsign_t *t) { opened.push_back(t); };
-	services.on_close_window = [&](ptrdiff_t magic) { closed.push_back(magic); };
-	struct case_t { uint8 flags; bool opens; };
-	const case_t cases[] = {
-		{ TOOL_FLAG_LOCAL | TOOL_FLAG_CTRL, true },
-		{ TOOL_FLAG_LOCAL, false },
-		{ TOOL_FLAG_CTRL, false },
-		{ TOOL_FLAG_LOCAL | TOOL_FLAG_CTRL | TOOL_FLAG_SCRIPT, false },
+	int opened = 0;
+	const void *closed = nullptr;
+	tool_build_roadsign_t *asked_for = nullptr;
+	player_t *asked_by = nullptr;
+	services.on_open_signal_spacing = [&](player_t *p, tool_build_roadsign_t *t) {
+		opened++;
+		asked_by = p;
+		asked_for = t;
 	};
-	for(const case_t &c : cases) {
+	services.on_close_windows_of = [&](const void *magic) { closed = magic; };
+	for(const tool_selection_t &c : tool_selections) {
 		SCOPED_TRACE((int)c.flags);
-		opened.clear();
-		closed.clear();
+		const int opens = c.here_with_ctrl ? 1 : 0;
+		opened = 0;
 		tool_build_roadsign_t tool;
 		tool.default_param = "ToolSignal";
 		tool.flags = c.flags;
-		EXPECT_TRUE(tool.init(owner));
-		EXPECT_EQ(opened, c.opens ? std::vector<tool_build_roadsign_t *>{ &tool } : std::vector<tool_build_roadsign_t *>{});
-		opened.clear();
-		tool.exit(owner);
-		EXPECT_EQ(closed, std::vector<ptrdiff_t>{ (ptrdiff_t)&tool });
-		EXPECT_TRUE(opened.empty()) << "leaving does not open it again";
+		EXPECT_TRUE(tool.init(rival()));
+		EXPECT_EQ(opened, opens);
+		if(c.here_with_ctrl) {
+			EXPECT_EQ(asked_for, &tool);
+			EXPECT_EQ(asked_by, rival());
+		}
+		tool.flags = TOOL_FLAG_LOCAL;
+		closed = nullptr;
+		tool.exit(rival());
+		EXPECT_EQ(closed, &tool);
+		EXPECT_EQ(opened, opens) << "putting the tool away opened the window again";
 	}
 }

@@ -22,6 +22,7 @@
 #include "player/kelplay.h"
 #include "support/factory_paks.h"
 #include "support/pak_loading.h"
+#include "support/fake_window_services.h"
 #include "support/stop_world.h"
 
 namespace {
@@ -311,5 +312,42 @@ TEST_F(StationTool, ACtrlRectangleBuildsWhereItCanAndSkipsTheRest)
 	}
 	for(sint16 x = 3; x <= 5; x++) {
 		EXPECT_EQ(w->surface(koord(x, 8))->is_halt(), x != 4) << x;
+	}
+}
+
+
+// An extension or flat harbour of several layouts chosen here with ctrl and
+// without a layout asks the direction chooser and is not chosen itself;
+// with a layout, a single layout or from elsewhere the tool is chosen.
+TEST_F(StationTool, ChosenWithCtrlAndNoLayoutAnExtensionAsksForItsDirection)
+{
+	fake_window_services_t windows;
+	const building_desc_t *asked = nullptr;
+	windows.on_open_station_building_select = [&](const building_desc_t *d) { asked = d; };
+	const uint8 local_ctrl = TOOL_FLAG_LOCAL | TOOL_FLAG_CTRL;
+	const struct { const char *param; uint8 flags; bool asks; } cases[] = {
+		{ "Hall", local_ctrl, true },
+		{ "Pier", local_ctrl, true },
+		{ "Hall,2", local_ctrl, false },
+		{ "Hall", TOOL_FLAG_LOCAL, false },
+		{ "Hall", TOOL_FLAG_CTRL, false },
+		{ "Hall", local_ctrl | TOOL_FLAG_SCRIPT, false },
+		// a stop building chooses its layout from its way
+		{ "Through", local_ctrl, false },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.param << " flags " << (int)c.flags);
+		asked = nullptr;
+		tool_build_station_t station;
+		station.default_param = c.param;
+		station.flags = c.flags;
+		EXPECT_EQ(station.init(world().get_player(0)), !c.asks);
+		if(c.asks) {
+			ASSERT_NE(asked, nullptr);
+			EXPECT_STREQ(asked->get_name(), c.param);
+		}
+		else {
+			EXPECT_EQ(asked, nullptr);
+		}
 	}
 }

@@ -22,6 +22,9 @@
 #include "player/finance.h"
 #include "player/kelplay.h"
 #include "support/fake_window_services.h"
+#include "support/window_clicks.h"
+#include "gui/overtaking_mode.h"
+#include "utils/kelrandom.h"
 
 namespace {
 
@@ -469,4 +472,113 @@ TEST_F(WayTool, WhenTheRouteIsStraight)
 	}
 	env_t::straight_way_without_control = saved_setting;
 	env_t::networkmode = saved_network;
+}
+
+
+// The way tool chosen here with ctrl held opens the window of its way: the
+// road configuration for roads (with "avoid becoming cityroad" for flat
+// ones), the height offset for other elevated ways, none for the rest.
+TEST_F(WayTool, ChosenHereWithCtrlTheToolOpensTheWindowOfItsWay)
+{
+	add_type("high road", road_wt, 60, type_elevated);
+	int road_windows = 0, height_windows = 0;
+	bool with_cityroad = false;
+	windows.on_open_road_options = [&](player_t *, tool_build_way_t *, bool flag) {
+		road_windows++;
+		with_cityroad = flag;
+	};
+	windows.on_open_height_options = [&](player_t *, tool_build_way_t *) { height_windows++; };
+	const tool_build_way_t *closed = nullptr;
+	windows.on_close_tool_options = [&](const tool_build_way_t *t) { closed = t; };
+	const uint8 local_ctrl = TOOL_FLAG_LOCAL | TOOL_FLAG_CTRL;
+	const struct { const char *param; uint8 flags; int road, height; bool cityroad; } cases[] = {
+		{ "town road", local_ctrl, 1, 0, true },
+		{ "high road", local_ctrl, 1, 0, false },
+		{ "high monorail", local_ctrl, 0, 1, false },
+		{ "plain rail", local_ctrl, 0, 0, false },
+		{ "town road", TOOL_FLAG_LOCAL, 0, 0, false },
+		{ "town road", TOOL_FLAG_CTRL, 0, 0, false },
+		{ "town road", local_ctrl | TOOL_FLAG_SCRIPT, 0, 0, false },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.param << " flags " << (int)c.flags);
+		road_windows = height_windows = 0;
+		with_cityroad = false;
+		tool_build_way_t tool;
+		tool.default_param = c.param;
+		tool.flags = c.flags;
+		EXPECT_TRUE(tool.init(company()));
+		EXPECT_EQ(road_windows, c.road);
+		EXPECT_EQ(height_windows, c.height);
+		EXPECT_EQ(with_cityroad, c.cityroad);
+		tool.flags = TOOL_FLAG_LOCAL;
+		tool.exit(company());
+		EXPECT_EQ(closed, &tool);
+		EXPECT_EQ(road_windows, c.road) << "putting the tool away opened the window again";
+	}
+}
+
+
+// What the player chose in the road configuration travels in the tool's
+// command: two worlds that receive the command build the same one-way road
+// that city cars do not enter, and stay alike while they run.
+TEST_F(WayTool, ARoadBuiltAfterAModeWasChosenHasItInEveryWorld)
+{
+	uint8 buffer[64];
+	size_t length = 0;
+	{
+		tool_build_way_t chosen;
+		chosen.default_param = "town road";
+		chosen.flags = TOOL_FLAG_LOCAL;
+		ASSERT_TRUE(chosen.init(company()));
+		overtaking_mode_frame_t win(company(), &chosen, true);
+		click_component(win, win.get_mode_button(1));
+		click_component(win, win.get_citycars());
+		ASSERT_EQ(chosen.overtaking_mode, oneway_mode);
+		ASSERT_EQ(chosen.street_flags, 2);
+		memory_rw_t out(buffer, sizeof(buffer), true);
+		chosen.rdwr_custom_data(&out);
+		ASSERT_FALSE(out.is_overflow());
+		length = out.get_current_index();
+	}
+
+	struct outcome_t
+	{
+		std::vector<int> modes;
+		std::vector<bool> no_entry;
+		uint32 seed = 0;
+		bool operator==(const outcome_t &o) const { return modes == o.modes && no_entry == o.no_entry && seed == o.seed; }
+	};
+	auto run = [&]() {
+		setkelrand(4711, 17);
+		tool_build_way_t received;
+		received.default_param = "town road";
+		memory_rw_t in(buffer, length, false);
+		received.rdwr_custom_data(&in);
+		received.flags = TOOL_FLAG_LOCAL;
+		EXPECT_TRUE(received.init(company()));
+		EXPECT_EQ(click(received, company(), at(1, 3)), nullptr);
+		EXPECT_EQ(click(received, company(), at(6, 3)), nullptr);
+		for(int i = 0; i < 50; i++) {
+			world().step();
+		}
+		outcome_t o;
+		for(sint16 x = 1; x <= 6; x++) {
+			const strasse_t *road = static_cast<const strasse_t *>(ground(koord(x, 3))->get_weg(road_wt));
+			o.modes.push_back(road ? (int)road->get_overtaking_mode() : 99);
+			o.no_entry.push_back(road && road->get_citycar_no_entry());
+		}
+		o.seed = get_random_seed();
+		return o;
+	};
+	const outcome_t first = run();
+	// the second world, made like the first
+	w.reset();
+	test_world_t::options_t o;
+	o.textures = false;
+	w = std::make_unique<test_world_t>(8, 8, o);
+	const outcome_t second = run();
+	EXPECT_EQ(first.modes, std::vector<int>(6, (int)oneway_mode));
+	EXPECT_EQ(first.no_entry, std::vector<bool>(6, true));
+	EXPECT_TRUE(first == second);
 }

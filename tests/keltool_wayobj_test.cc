@@ -21,6 +21,7 @@
 #include "obj/roadsign.h"
 #include "obj/way_structures_fixture.h"
 #include "support/fake_window_services.h"
+#include "support/tool_selections.h"
 
 namespace {
 
@@ -533,4 +534,31 @@ TEST_F(WayToolTest, AScriptedScenarioForbidsSquaresOnTheRoute)
 		EXPECT_EQ(ground(koord(x, 5))->get_wayobj(track_wt), nullptr) << x;
 	}
 	world().set_scenario(new scenario_t(&world()));
+}
+
+
+// The way-object tool chosen here with ctrl held opens its spacing window;
+// putting it away closes the window and does not open it again.
+TEST_F(WayToolTest, ChosenHereWithCtrlTheWayObjectToolOpensItsSpacing)
+{
+	add_line("slow wire", track_wt, 80);
+	fake_window_services_t windows;
+	int opened = 0;
+	const void *closed = nullptr;
+	windows.on_open_wayobj_spacing = [&](player_t *, tool_build_wayobj_t *) { opened++; };
+	windows.on_close_windows_of = [&](const void *magic) { closed = magic; };
+	for(const tool_selection_t &c : tool_selections) {
+		SCOPED_TRACE((int)c.flags);
+		const int opens = c.here_with_ctrl ? 1 : 0;
+		opened = 0;
+		tool_build_wayobj_t tool;
+		tool.default_param = "slow wire";
+		tool.flags = c.flags;
+		EXPECT_TRUE(tool.init(own()));
+		tool.flags = TOOL_FLAG_LOCAL;
+		closed = nullptr;
+		tool.exit(own());
+		EXPECT_EQ(closed, &tool);
+		EXPECT_EQ(opened, opens);
+	}
 }

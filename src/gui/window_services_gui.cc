@@ -33,6 +33,10 @@
 #include "components/gui_world_view.h"
 #include "../utils/log.h"
 #include "tool_selector.h"
+#include "overtaking_mode.h"
+#include "signal_spacing.h"
+#include "simple_number_input.h"
+#include "station_building_select.h"
 
 
 toolbar_window_t *window_services_gui_t::create_toolbar_window(const char *title, const char *help_file,
@@ -500,4 +504,56 @@ void window_services_gui_t::end_convoi_depot_search(convoi_t *cnv)
 	if(convoi_info_t *info = dynamic_cast<convoi_info_t *>(win_get_magic(magic))) {
 		info->end_depot_search();
 	}
+}
+
+
+// --- the option windows of the build tools ---
+
+void window_services_gui_t::open_road_options(player_t *player, tool_build_way_t *tool, bool with_cityroad_flag)
+{
+	open_info_once(tool, [=]() { return new overtaking_mode_frame_t(player, tool, with_cityroad_flag); });
+}
+
+
+void window_services_gui_t::open_height_options(player_t *player, tool_build_way_t *tool)
+{
+	open_info_once(tool, [=]() { return new height_offset_frame_t(player, tool); });
+}
+
+
+void window_services_gui_t::open_bridge_road_options(player_t *player, tool_build_bridge_t *tool)
+{
+	open_info_once(tool, [=]() { return new overtaking_mode_frame_t(player, tool); });
+}
+
+
+void window_services_gui_t::open_tunnel_road_options(player_t *player, tool_build_tunnel_t *tool)
+{
+	open_info_once(tool, [=]() { return new overtaking_mode_frame_t(player, tool); });
+}
+
+
+void window_services_gui_t::open_signal_spacing(player_t *player, tool_build_roadsign_t *tool)
+{
+	open_info_once(tool, [=]() { return new signal_spacing_frame_t(player, tool); });
+}
+
+
+void window_services_gui_t::open_wayobj_spacing(player_t *player, tool_build_wayobj_t *tool)
+{
+	open_info_once(tool, [=]() { return new wayobj_spacing_frame_t(player, tool); });
+}
+
+
+void window_services_gui_t::open_station_building_select(const building_desc_t *desc)
+{
+	// the chooser of another building may be open
+	destroy_win((ptrdiff_t)wmagic_station_building_select);
+	create_win(new station_building_select_t(desc), wt_info, (ptrdiff_t)wmagic_station_building_select);
+}
+
+
+void window_services_gui_t::close_tool_options(const tool_build_way_t *tool)
+{
+	destroy_win((ptrdiff_t)tool);
 }

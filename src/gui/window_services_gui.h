@@ -27,6 +27,16 @@ public:
 	void update_convoi_windows(convoi_t *cnv) override;
 	void end_convoi_depot_search(convoi_t *cnv) override;
 
+	// the option windows of the build tools
+	void open_road_options(player_t *player, tool_build_way_t *tool, bool with_cityroad_flag) override;
+	void open_height_options(player_t *player, tool_build_way_t *tool) override;
+	void open_bridge_road_options(player_t *player, tool_build_bridge_t *tool) override;
+	void open_tunnel_road_options(player_t *player, tool_build_tunnel_t *tool) override;
+	void open_signal_spacing(player_t *player, tool_build_roadsign_t *tool) override;
+	void open_wayobj_spacing(player_t *player, tool_build_wayobj_t *tool) override;
+	void open_station_building_select(const building_desc_t *desc) override;
+	void close_tool_options(const tool_build_way_t *tool) override;
+
 	bool open_dialog_window(uint16 dialog_nr, player_t *company, ptrdiff_t magic, scr_coord pos) override;
 	bool is_window_open(ptrdiff_t magic) const override;
 	void close_window(ptrdiff_t magic) override;

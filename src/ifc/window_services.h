@@ -23,6 +23,10 @@ class schedule_t;
 class stadt_t;
 class tool_build_roadsign_t;
 class tool_build_way_t;
+class tool_build_bridge_t;
+class tool_build_tunnel_t;
+class tool_build_wayobj_t;
+class building_desc_t;
 class toolbar_window_t;
 template<class T> class quickstone_tpl;
 typedef quickstone_tpl<haltestelle_t> halthandle_t;
@@ -83,10 +87,17 @@ public:
 	// elevated ways.
 	virtual void open_road_options(player_t *, tool_build_way_t *, bool /*with_cityroad_flag*/) {}
 	virtual void open_height_options(player_t *, tool_build_way_t *) {}
-	// The signal spacing window of a sign tool, under the tool as its magic:
-	// it edits the company's spacing settings through the tool's get_values
-	// and set_values.
+	// The option windows of the other build tools, each under its tool as
+	// the magic (one window per tool), writing what the player chooses into
+	// the tool, which closes it with close_windows_of when it is put away:
+	// the road options of a road bridge or tunnel, the signal spacing of a
+	// company, the spacing of way objects.
+	virtual void open_bridge_road_options(player_t *, tool_build_bridge_t *) {}
+	virtual void open_tunnel_road_options(player_t *, tool_build_tunnel_t *) {}
 	virtual void open_signal_spacing(player_t *, tool_build_roadsign_t *) {}
+	virtual void open_wayobj_spacing(player_t *, tool_build_wayobj_t *) {}
+	// The chooser of a station building's layout; an open one closes first.
+	virtual void open_station_building_select(const building_desc_t *) {}
 	// The window of a menu toolbar, which the toolbar owns and opens and
 	// closes itself; null: the toolbar has no window and shows nothing.
 	virtual toolbar_window_t *create_toolbar_window(const char * /*title*/, const char * /*help_file*/,

@@ -30,6 +30,7 @@
 #include "support/pak_loading.h"
 #include "support/test_world.h"
 #include "support/ui_events.h"
+#include "support/window_clicks.h"
 #include "support/view_look.h"
 #include "support/way_paks.h"
 #include "utils/palette.h"
@@ -184,15 +185,7 @@ protected:
 
 	// A left click (press and release) in the middle of a component of a
 	// window, in window coordinates.
-	static void click(gui_frame_t *win, const gui_component_t &comp)
-	{
-		const scr_coord p = comp.get_pos() + scr_coord((sint16)(comp.get_size().w / 2), (sint16)(comp.get_size().h / 2));
-		const int x = p.x, y = p.y + gui_theme_t::gui_titlebar_height;
-		event_t press = test_events::mouse(EV_CLICK, MOUSE_LEFTBUTTON, x, y, 1);
-		win->infowin_event(&press);
-		event_t release = test_events::mouse(EV_RELEASE, MOUSE_LEFTBUTTON, x, y, 0);
-		win->infowin_event(&release);
-	}
+	static void click(gui_frame_t *win, const gui_component_t &comp) { click_component(*win, comp); }
 };
 
 #endif

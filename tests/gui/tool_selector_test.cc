@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dataobj/environment.h"
+#include "dataobj/loadsave.h"
 #include "descriptor/reader/obj_reader.h"
 #include "display/kelgraph.h"
 #include "display/kelgraph_prims.h"
@@ -31,6 +32,7 @@
 #include "support/log_capture.h"
 #include "support/program_languages.h"
 #include "support/required_objects.h"
+#include "support/tempdir.h"
 #include "support/test_world.h"
 #include "gui/gui_picture_fixture.h"
 
@@ -147,6 +149,29 @@ TEST_F(ToolSelector, ToolsWrapIntoRowsThatFitTheScreenAndTheLimits)
 		EXPECT_EQ(sel.get_windowsize().h, rows * 32 + gui_theme_t::gui_titlebar_height);
 		EXPECT_EQ(sel.get_end(), std::min(c.tools, c.per_row * c.visible_rows));
 		close_display();
+	}
+}
+
+
+// A configuration may give an icon size of 0: the grid counts cells of one
+// pixel instead of dividing by zero.
+TEST_F(ToolSelector, AnIconSizeOfZeroCountsAsOnePixel)
+{
+	ASSERT_TRUE(open_display(320, 200));
+	const scr_size sizes[] = { scr_size(0, 0), scr_size(0, 32), scr_size(32, 0) };
+	for(const scr_size &size : sizes) {
+		SCOPED_TRACE(testing::Message() << size.w << "x" << size.h);
+		env_t::iconsize = size;
+		tool_selector_t sel("Tools", "", 1, true);
+		fill(sel, 12);
+		EXPECT_GE(sel.get_tools_per_row(), 1);
+		EXPECT_GE(sel.get_visible_rows(), 1);
+		EXPECT_TRUE(sel.is_hit(0, gui_theme_t::gui_titlebar_height));
+		event_t ev = window_event(EV_WINDOW_NEXT, WIN_NEXT);
+		sel.infowin_event(&ev);
+		ev = release(MOUSE_LEFTBUTTON, 0, gui_theme_t::gui_titlebar_height);
+		sel.infowin_event(&ev);
+		sel.draw(scr_coord(0, 0), sel.get_windowsize());
 	}
 }
 
@@ -434,8 +459,109 @@ TEST_F(ToolbarPicture, TheDemoMenuBarAndARoadToolbar)
 	EXPECT_EQ(dr_screenshot(picture.c_str(), 0, 0, screen_w, screen_h), 1);
 	// pinned after looking at the picture
 	// Without a company the depot tools show no icon; the sign kinds show
-	// theirs (traffic light and one-way sign on roads, the signal on rails).
-	EXPECT_EQ(fb_checksum(), 2070444616u);
+	// theirs (traffic light, one-way and private-way sign on roads, the
+	// signal on rails), and the rail bar has the freight shed.
+	EXPECT_EQ(fb_checksum(), 3613460514u);
+}
+
+#endif
+
+
+#ifdef KEL_HAVE_GAME_FONT
+
+// A toolbar open when the windows are saved comes back from its record id
+// (0x400C1 + its index), filled again for the active company, at its place.
+TEST_F(ToolbarPicture, AnOpenToolbarComesBackFromItsRecordId)
+{
+	load_demo_menus();
+	toolbar_t *roads = tool_t::toolbar_tool[2];
+	roads->init(nullptr);
+	tool_selector_t *road_window = dynamic_cast<tool_selector_t *>(roads->get_tool_selector());
+	ASSERT_NE(road_window, nullptr);
+	ASSERT_TRUE(road_window->is_window_open());
+	win_set_pos(road_window, 120, 90);
+	const uint32 tools = road_window->get_tools().get_count();
+
+	temp_dir_t dir;
+	const std::string path = dir.file("toolbar.sve");
+	{
+		loadsave_t out;
+		ASSERT_TRUE(out.wr_open(path.c_str(), loadsave_t::binary, "test/", "0.120.7"));
+		ASSERT_TRUE(rdwr_all_win(&out));
+		ASSERT_EQ(out.close(), nullptr);
+	}
+	destroy_all_win(true);
+	ASSERT_FALSE(road_window->is_window_open());
+	road_window->reset_tools();
+
+	loadsave_t in;
+	ASSERT_TRUE(in.rd_open(path.c_str()));
+	rdwr_all_win(&in);
+	EXPECT_EQ(win_get_magic(0x400C1 + 2), road_window);
+	EXPECT_EQ(road_window->get_tools().get_count(), tools);
+	EXPECT_EQ(win_get_pos(road_window), scr_coord(120, 90));
+}
+
+
+// The tool under the mouse shows its tooltip below its row; the empty cell
+// behind the last tool shows none.
+TEST_F(ToolbarPicture, TheToolUnderTheMouseShowsItsTooltip)
+{
+	load_demo_menus();
+	const uint32 saved_delay = env_t::tooltip_delay;
+	const system_color_t saved_colour = env_t::tooltip_color;
+	const bool saved_show = env_t::show_tooltips;
+	const uint32 saved_duration = env_t::tooltip_duration;
+	env_t::show_tooltips = true;
+	env_t::tooltip_delay = 0;
+	env_t::tooltip_duration = 60000;
+	// a colour nothing else on the screen has
+	env_t::tooltip_color = 0xF81F;
+	toolbar_t *roads = tool_t::toolbar_tool[2];
+	roads->init(nullptr);
+	tool_selector_t *road_window = dynamic_cast<tool_selector_t *>(roads->get_tool_selector());
+	ASSERT_NE(road_window, nullptr);
+	win_set_pos(road_window, 100, 60);
+	const int count = (int)road_window->get_tools().get_count();
+	ASSERT_GE(count, 2);
+	const int per_row = road_window->get_tools_per_row();
+	auto tooltip_pixels = [&](int mx, int my) {
+		dr_set_mouse_position(mx, my);
+		int n = 0;
+		for(int frame = 0; frame < 3; frame++) {
+			fb_clear(0x0841);
+			win_display_flush(0.0);
+			// past the delay of 0 ms
+			fake_now += 10;
+		}
+		for(int y = 0; y < screen_h; y++) {
+			for(int x = 0; x < screen_w; x++) {
+				n += fb_pixel(x, y) == env_t::tooltip_color;
+			}
+		}
+		return n;
+	};
+	const int top = 60 + gui_theme_t::gui_titlebar_height;
+	// without a world only some tools have a text: the first of them
+	int with_text = -1;
+	for(int i = 0; i < count && with_text < 0; i++) {
+		const char *tip = road_window->get_tools()[(uint32)i].tool->get_tooltip(nullptr);
+		if(tip && *tip) {
+			with_text = i;
+		}
+	}
+	ASSERT_GE(with_text, 0);
+	EXPECT_GT(tooltip_pixels(100 + (with_text % per_row) * 32 + 16, top + (with_text / per_row) * 32 + 16), 0)
+		<< "no tooltip over tool " << with_text;
+	if(count % per_row != 0) {
+		// the empty cell behind the last tool of the last row
+		const int row = (count - 1) / per_row;
+		EXPECT_EQ(tooltip_pixels(100 + (count % per_row) * 32 + 16, top + row * 32 + 16), 0);
+	}
+	env_t::tooltip_delay = saved_delay;
+	env_t::tooltip_color = saved_colour;
+	env_t::show_tooltips = saved_show;
+	env_t::tooltip_duration = saved_duration;
 }
 
 #endif

@@ -39,7 +39,11 @@ public:
 	std::function<void(player_t *)> on_open_password_window;
 	std::function<void(player_t *, tool_build_way_t *, bool)> on_open_road_options;
 	std::function<void(player_t *, tool_build_way_t *)> on_open_height_options;
+	std::function<void(player_t *, tool_build_bridge_t *)> on_open_bridge_road_options;
+	std::function<void(player_t *, tool_build_tunnel_t *)> on_open_tunnel_road_options;
 	std::function<void(player_t *, tool_build_roadsign_t *)> on_open_signal_spacing;
+	std::function<void(player_t *, tool_build_wayobj_t *)> on_open_wayobj_spacing;
+	std::function<void(const building_desc_t *)> on_open_station_building_select;
 	std::function<toolbar_window_t *(const char *, const char *, uint32, bool)> on_create_toolbar_window;
 
 	std::function<bool(uint16, player_t *, ptrdiff_t, scr_coord)> on_open_dialog_window;
@@ -113,9 +117,25 @@ public:
 	{
 		call(on_open_height_options, player, tool);
 	}
+	void open_bridge_road_options(player_t *player, tool_build_bridge_t *tool) override
+	{
+		call(on_open_bridge_road_options, player, tool);
+	}
+	void open_tunnel_road_options(player_t *player, tool_build_tunnel_t *tool) override
+	{
+		call(on_open_tunnel_road_options, player, tool);
+	}
 	void open_signal_spacing(player_t *player, tool_build_roadsign_t *tool) override
 	{
 		call(on_open_signal_spacing, player, tool);
+	}
+	void open_wayobj_spacing(player_t *player, tool_build_wayobj_t *tool) override
+	{
+		call(on_open_wayobj_spacing, player, tool);
+	}
+	void open_station_building_select(const building_desc_t *desc) override
+	{
+		call(on_open_station_building_select, desc);
 	}
 	toolbar_window_t *create_toolbar_window(const char *title, const char *help_file, uint32 toolbar_index,
 		bool allow_break) override

@@ -453,6 +453,12 @@ pak_node_t buildings_root(const iso_t &iso)
 	station.capacity = 96;
 	station.flags = 4;
 	root.add_child(one_tile_building(iso, station, LOOK_STATION, building_cursor(iso, "TrainStation", PIC_STOP, "RAIL")));
+	// a goods shed to extend railway stations, placed in the direction
+	// chosen for it
+	pak_building_t shed = building_fields("FreightShed", 35, 1, 2, 4, 4);
+	shed.capacity = 64;
+	shed.flags = 4;
+	root.add_child(one_tile_building(iso, shed, LOOK_FREIGHT_SHED, building_cursor(iso, "FreightShed", PIC_STOP, "SHED")));
 
 	// the foundation under elevated ways
 	canvas_t pillar = iso.tile_canvas(16);
@@ -920,7 +926,7 @@ std::string menuconf_text()
 		{ 1, { "general_tool[2]", "general_tool[3]", "general_tool[5]", "general_tool[6]", "general_tool[11]", "general_tool[30]" } },
 		{ 2, { "ways(1,0)", "general_tool[36]", "bridges(1)", "tunnels(1)", "signs(1)", "buildings(34,1)", "buildings(33,1)",
 			"general_tool[17],,,1" } },
-		{ 3, { "ways(2,0)", "bridges(2)", "tunnels(2)", "signs(2)", "wayobjs(2)", "buildings(34,2)", "buildings(33,2)", "general_tool[17],,,2" } },
+		{ 3, { "ways(2,0)", "bridges(2)", "tunnels(2)", "signs(2)", "wayobjs(2)", "buildings(34,2)", "buildings(35,2)", "buildings(33,2)", "general_tool[17],,,2" } },
 		{ 4, { "general_tool[9]", "general_tool[10]", "general_tool[22]", "general_tool[23]", "general_tool[24]",
 			"general_tool[26]", "general_tool[27]", "general_tool[29]" } },
 		{ 5, { "dialog_tool[14]", "dialog_tool[15]", "dialog_tool[16]", "dialog_tool[17]", "dialog_tool[18]", "dialog_tool[19]" } },
@@ -1013,6 +1019,7 @@ std::string english_text()
 		{ "BusStop", "Bus stop" },
 		{ "LorryStop", "Lorry loading bay" },
 		{ "TrainStation", "Railway station" },
+		{ "FreightShed", "Goods shed" },
 		{ "MonorailGround", "Elevated way foundation" },
 	};
 	t += "# English names of the demo pakset's objects\n";

@@ -310,6 +310,39 @@ void paint_station(const iso_t &iso, canvas_t &c, int layout)
 	paint_block(iso, c, hall);
 }
 
+// A goods shed with its loading ramp along the side it faces (layouts as the
+// depots': south, east, north, west); what stands nearer the viewer is
+// painted last.
+void paint_freight_shed(const iso_t &iso, canvas_t &c, int layout)
+{
+	paint_plot(iso, c, rgb(150, 140, 124));
+	const int d = layout & 3;
+	const double du = layout_dir[d][0], dv = layout_dir[d][1];
+	const uint16 slab = rgb(176, 170, 160);
+	block_t ramp = { 0.04, 0.04, 0.96, 0.96, 4, slab, shade(slab, 115), false, 0 };
+	block_t shed = { 0.1, 0.1, 0.9, 0.9, 18, rgb(120, 150, 170), rgb(70, 80, 96), true, 0 };
+	if(du > 0) { ramp.u0 = 0.66; shed.u1 = 0.64; }
+	if(du < 0) { ramp.u1 = 0.34; shed.u0 = 0.36; }
+	if(dv > 0) { ramp.v0 = 0.66; shed.v1 = 0.64; }
+	if(dv < 0) { ramp.v1 = 0.34; shed.v0 = 0.36; }
+	const bool ramp_in_front = du > 0 || dv > 0;
+	if(!ramp_in_front) {
+		paint_block(iso, c, ramp);
+	}
+	paint_block(iso, c, shed);
+	if(ramp_in_front) {
+		paint_block(iso, c, ramp);
+		// the loading door on the wall above the ramp
+		const uint16 door = rgb(60, 50, 40);
+		if(d == 0) {
+			c.fill_convex_inner({ iso.at(0.3, shed.v1, 4), iso.at(0.7, shed.v1, 4), iso.at(0.7, shed.v1, 14), iso.at(0.3, shed.v1, 14) }, door);
+		}
+		else {
+			c.fill_convex_inner({ iso.at(shed.u1, 0.7, 4), iso.at(shed.u1, 0.3, 4), iso.at(shed.u1, 0.3, 14), iso.at(shed.u1, 0.7, 14) }, door);
+		}
+	}
+}
+
 void paint_trees(const iso_t &iso, canvas_t &c, const std::vector<std::pair<double, double>> &spots)
 {
 	for(const auto &s : spots) {
@@ -391,6 +424,9 @@ rle_image_t building_picture(const iso_t &iso, building_look_t look, int layout)
 			break;
 		case LOOK_STATION:
 			paint_station(iso, c, layout);
+			break;
+		case LOOK_FREIGHT_SHED:
+			paint_freight_shed(iso, c, layout);
 			break;
 		case LOOK_FOREST: {
 			paint_plot(iso, c, rgb(96, 140, 70));

@@ -1,0 +1,69 @@
+#ifndef TESTS_GUI_TOOL_OPTIONS_FIXTURE_H
+#define TESTS_GUI_TOOL_OPTIONS_FIXTURE_H
+
+// The option windows of build tools with the game's font and theme: clicks
+// and typing as the window manager hands them to a window, and the window
+// drawn alone for a person to look at. Needs KEL_HAVE_GAME_FONT.
+
+#include <initializer_list>
+
+#include "gui/components/gui_component.h"
+#include "gui/gui_frame.h"
+#include "gui/gui_theme.h"
+#include "gui/kelwin.h"
+#include "gui_picture_fixture.h"
+#include "kelevent.h"
+#include "support/frame_check.h"
+#include "support/ui_events.h"
+#include "support/window_clicks.h"
+#include "utils/palette.h"
+
+class tool_options_test_t : public gui_picture_test_t
+{
+protected:
+	void SetUp() override
+	{
+		screen_w = 640;
+		screen_h = 480;
+		gui_picture_test_t::SetUp();
+		use_english("");
+	}
+
+	// A left click in the middle of a component, in window coordinates.
+	static void click(gui_frame_t *win, const gui_component_t &comp) { click_component(*win, comp); }
+
+	// Replaces the number of a number input by typed keys: a click into its
+	// text field, all of it selected (ctrl+A) and the keys.
+	static void type_into(gui_frame_t *win, const gui_component_t &input, std::initializer_list<uint32> keys)
+	{
+		click(win, input);
+		event_t all = test_events::key(1, KEY_MOD_CTRL);
+		win->infowin_event(&all);
+		for(uint32 k : keys) {
+			event_t e = test_events::key(k);
+			win->infowin_event(&e);
+		}
+	}
+
+	// Opens the window under the magic, draws it alone on a plain screen,
+	// writes the screen as a BMP, closes the window and returns the
+	// screen's checksum.
+	static uint32 picture_of(gui_frame_t *win, ptrdiff_t magic, const char *file)
+	{
+		create_win(10, 10, win, wt_info, magic);
+		fb_clear(specialcolormap_all_day[166]);
+		const scr_coord pos = win_get_pos(win);
+		win->draw(pos, win->get_windowsize());
+		kelwin_gadget_flags_t flags;
+		flags.close = true;
+		flags.help = win->get_help_filename() != nullptr;
+		win_draw_window_title(pos, win->get_windowsize(), (system_color_t)win->get_titlecolor(), win->get_name(),
+			env_t::front_window_text_color, win->get_weltpos(false), 0, false, false, flags);
+		EXPECT_EQ(dr_screenshot(picture_path(file).c_str(), 0, 0, 640, 480), 1);
+		const uint32 sum = fb_checksum();
+		destroy_win(magic);
+		return sum;
+	}
+};
+
+#endif
