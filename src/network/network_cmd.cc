@@ -232,14 +232,24 @@ void network_world_command_t::rdwr()
 namespace {
 
 bool reloaded = false;
+bool announced_reload = false;
+uint32 announced_map_counter = 0;
 uint32 reloaded_from_map_counter = 0;
 uint32 reloaded_at_sync_step = 0;
 
 }
 
 
+void network_world_command_t::reload_announced(uint32 new_map_counter)
+{
+	announced_reload = true;
+	announced_map_counter = new_map_counter;
+}
+
+
 void network_world_command_t::world_reloaded(uint32 old_map_counter, uint32 step)
 {
+	announced_reload = false;
 	reloaded = true;
 	reloaded_from_map_counter = old_map_counter;
 	reloaded_at_sync_step = step;
@@ -249,6 +259,7 @@ void network_world_command_t::world_reloaded(uint32 old_map_counter, uint32 step
 void network_world_command_t::forget_reload()
 {
 	reloaded = false;
+	announced_reload = false;
 }
 
 
@@ -262,7 +273,8 @@ bool network_world_command_t::execute(karte_t *world)
 	dbg->message("network_world_command_t::execute", "do_command %d at sync_step %d world now at %d",
 		(int)get_id(), (int)sync_step, (int)world->get_sync_steps());
 	if(sync_step >= world->get_sync_steps()) {
-		if(map_counter != world->get_map_counter()) {
+		const bool of_announced_world = !env_t::server && announced_reload && map_counter == announced_map_counter;
+		if(map_counter != world->get_map_counter() && !of_announced_world) {
 			dbg->warning("network_world_command_t::execute", "wanted to execute(%d) from another world (mpc=%d)",
 				(int)get_id(), (int)map_counter);
 			if(env_t::server) {

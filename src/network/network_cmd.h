@@ -118,6 +118,11 @@ public:
 	// and went with it; one still on its way goes the same way, silently.
 	static void world_reloaded(uint32 old_map_counter, uint32 sync_step);
 	static void forget_reload();
+	// A client got the sync of a join: the server reloads first and then
+	// stamps its commands with the new map counter, so such commands may
+	// arrive here before this instance's own reload. They wait in the queue
+	// without a warning.
+	static void reload_announced(uint32 new_map_counter);
 
 protected:
 	uint32 sync_step;

@@ -151,6 +151,15 @@ void nwc_sync_t::rdwr()
 }
 
 
+bool nwc_sync_t::execute(karte_t *world)
+{
+	if(!env_t::server) {
+		network_world_command_t::reload_announced(new_map_counter);
+	}
+	return network_world_command_t::execute(world);
+}
+
+
 void nwc_sync_t::do_command(karte_t *world)
 {
 	dbg->warning("nwc_sync_t::do_command", "sync_steps %d", (int)get_sync_step());

@@ -51,6 +51,7 @@ public:
 	nwc_sync_t() : network_world_command_t(), client_id(NO_CLIENT), new_map_counter(0) {}
 
 	void rdwr() override;
+	bool execute(karte_t *world) override;
 	void do_command(karte_t *world) override;
 	const char *get_name() const override { return "nwc_sync_t"; }
 

@@ -279,6 +279,20 @@ TEST_F(NetworkCmdTest, ArrivingWorldCommandsAreQueuedDroppedOrEndTheGame)
 	EXPECT_TRUE(dropped.execute(&world));
 	env_t::server = 0;
 
+	// After the sync of a join the server reloads first: the commands it
+	// stamps with the new counter wait here for this client's own reload,
+	// without the warning. Others still get it.
+	nwc_sync_t *sync = new nwc_sync_t(12, mc, 1, mc + 7);
+	EXPECT_FALSE(sync->execute(&world));
+	const int warnings = log.count("from another world");
+	nwc_check_t *ahead = new nwc_check_t(13, mc + 7, checklist_t(), 12);
+	EXPECT_FALSE(ahead->execute(&world));
+	EXPECT_EQ(log.count("from another world"), warnings);
+	nwc_check_t *stranger = new nwc_check_t(13, mc + 8, checklist_t(), 12);
+	EXPECT_FALSE(stranger->execute(&world));
+	EXPECT_EQ(log.count("from another world"), warnings + 1);
+	network_world_command_t::forget_reload();
+
 	// Late: a check is dropped silently, a tool command (other than the
 	// message tool) ends the game.
 	nwc_check_t late_check(9, mc, checklist_t(), 8);
