@@ -10,6 +10,8 @@
 #include "../kelsys.h"
 #include "../kelworld.h"
 #include "../utils/log.h"
+#include "city_info.h"
+#include "fabrik_info.h"
 #include "gui_frame.h"
 #include "kelwin.h"
 #include "kelwin_internal.h"
@@ -28,6 +30,8 @@ const uint32 TOOLBAR_ID_SPAN = 0x100;
 gui_frame_t *make_mailbox(uint32) { return new message_frame_t(); }
 gui_frame_t *make_mailbox_options(uint32) { return new message_option_t(); }
 gui_frame_t *make_minimap(uint32) { return karte_t::world ? new map_frame_t() : nullptr; }
+gui_frame_t *make_factory_info(uint32) { return karte_t::world ? new fabrik_info_t() : nullptr; }
+gui_frame_t *make_city_info(uint32) { return karte_t::world ? new city_info_t() : nullptr; }
 
 struct restorer_entry_t
 {
@@ -44,6 +48,8 @@ vector_tpl<restorer_entry_t> &restorers()
 		l.append({(uint32)wmagic_mailbox, (uint32)wmagic_mailbox, make_mailbox});
 		l.append({(uint32)wmagic_mailbox_options, (uint32)wmagic_mailbox_options, make_mailbox_options});
 		l.append({(uint32)wmagic_minimap, (uint32)wmagic_minimap, make_minimap});
+		l.append({(uint32)wmagic_factory_info, (uint32)wmagic_factory_info, make_factory_info});
+		l.append({(uint32)wmagic_city_info, (uint32)wmagic_city_info, make_city_info});
 		return l;
 	}();
 	return list;
