@@ -333,7 +333,8 @@ TEST_F(CityInfoTest, ARecordOfACityNoLongerThereIsSkippedWithALogLine)
 TEST_F(CityInfoTest, WindowDrawnForAPersonToLookAt)
 {
 	city_info_t *win = open();
-	EXPECT_NE(picture_of(win, "city_info.bmp"), 0u);
+	// pinned after looking at the picture
+	EXPECT_EQ(picture_of(win, "city_info.bmp"), 491529833u);
 }
 
 #endif

@@ -285,8 +285,8 @@ TEST_F(FabrikInfoTest, WindowDrawnForAPersonToLookAt)
 {
 	fabrik_info_t *win = open(works);
 	win->action_triggered(&win->get_chart_switch(), value_t(0));
-	const uint32 sum = picture_of(win, "fabrik_info.bmp");
-	EXPECT_NE(sum, 0u);
+	// pinned after looking at the picture
+	EXPECT_EQ(picture_of(win, "fabrik_info.bmp"), 3440843323u);
 }
 
 #endif
