@@ -294,6 +294,9 @@ void convoi_t::set_name(const char *text, bool translate)
 		name_offset = (len >= (size_t)plen && strncmp(text, prefix, (size_t)plen) == 0) ? (uint8)plen : 0;
 		snprintf(name, sizeof(name), "%s", text);
 	}
+	if(self.is_bound()) {
+		window_services().update_convoi_windows(this);
+	}
 }
 
 

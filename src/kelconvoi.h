@@ -367,6 +367,8 @@ public:
 	// A value for display: money columns in whole currency units, rounded.
 	sint64 get_stat_converted(int month, int column) const;
 	sint64 get_financial_history(int month, int column) const { return financial_history[month][column]; }
+	// The whole table, MAX_CONVOI_COST values per month, this month first.
+	const sint64 *get_finance_history() const { return &financial_history[0][0]; }
 	// Books into a column of this month.
 	void book(sint64 amount, int column);
 
@@ -376,6 +378,7 @@ public:
 	// in the chosen order. The buffer is rebuilt only after the cargo, the
 	// vehicles or the order changed.
 	void get_freight_info(cbuffer_t &buf);
+	uint8 get_sortby() const { return freight_info_order; }
 	void set_sortby(uint8 order)
 	{
 		freight_info_order = order;

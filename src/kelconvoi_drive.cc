@@ -943,8 +943,11 @@ void convoi_t::suche_neue_route()
 }
 
 
-const char *convoi_t::send_to_depot(bool /*local*/)
+const char *convoi_t::send_to_depot(bool local)
 {
+	if(local) {
+		window_services().end_convoi_depot_search(this);
+	}
 	if(anz_vehikel == 0 || vehicle[0] == nullptr || vehicle[0]->get_desc() == nullptr || schedule == nullptr) {
 		return "Home depot not found!\nYou need to send the\nconvoi to the depot\nmanually.";
 	}

@@ -24,6 +24,7 @@
 #include "dataobj/translator.h"
 #include "descriptor/building_desc.h"
 #include "descriptor/goods_desc.h"
+#include "ifc/window_services.h"
 #include "display/kelgraph.h"
 #include "display/kelgraph_images.h"
 #include "display/kelgraph_prims.h"
@@ -160,6 +161,7 @@ haltestelle_t::haltestelle_t(koord pos, player_t *player) :
 haltestelle_t::~haltestelle_t()
 {
 	KEL_ASSERT(self.is_bound(), "a stop is deleted once");
+	window_services().close_stop_windows(self);
 	uint32 found = 0;
 	while(alle_haltestellen.remove(self)) {
 		found++;
@@ -718,6 +720,7 @@ void haltestelle_t::set_name(const char *name)
 		}
 		all_names.put(text, self);
 	}
+	window_services().update_stop_windows(self);
 }
 
 

@@ -136,6 +136,8 @@ public:
 	void rotate90(sint16 y_size);
 	void init_financial_history();
 	sint64 get_finance_history(uint8 month, uint8 type) const { return financial_history[month][type]; }
+	// The 12 months (row 0 the current one) of MAX_HALT_COST columns.
+	const sint64 *get_finance_history_table() const { return &financial_history[0][0]; }
 
 	const slist_tpl<fabrik_t *> &get_fab_list() const { return fab_list; }
 
@@ -224,6 +226,8 @@ public:
 	// The next step_all starts a full rebuild.
 	static void reset_routing();
 	static uint8 get_status_step() { return status_step; }
+	// Changes whenever a new pass of rebuilding the connections starts.
+	static uint8 get_reconnect_counter() { return reconnect_counter; }
 
 	// Rebuilds the connections and transfer flags of every category from
 	// the lines and convoys registered here; the components become

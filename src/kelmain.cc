@@ -73,6 +73,7 @@
 #include "music/music.h"
 #include "network/network.h"
 #include "network/pakset_info.h"
+#include "network/network_test_hooks.h"
 #include "obj/baum.h"
 #include "obj/gebaeude.h"
 #include "player/kelplay.h"
@@ -161,6 +162,11 @@ const help_line_t help_lines[] = {
 	{ "-times", "does some simple profiling" },
 	{ "-until YEAR.MONTH", "quits when MONTH of YEAR starts" },
 	{ "-use_workdir", "use current dir as basedir" },
+	{ "-net_actions FILE", "for tests: tool uses and chat lines to issue\n"
+	                            "                     at given sync steps of a network game" },
+	{ "-net_dump FILE", "for tests: writes checklist and world digest\n"
+	                         "                     at every sync step of a network game" },
+	{ "-net_quit_after N", "for tests: quits after sync step N of a network game" },
 };
 
 
@@ -362,6 +368,8 @@ const option_t options[] = {
 	{ "-server_altdns", OPT_VALUE, "192.0.2.1" }, { "-server_name", OPT_VALUE, "MyServer" },
 	{ "-server_admin_pw", OPT_VALUE, "secret" }, { "-times", OPT_SWITCH, nullptr },
 	{ "-until", OPT_MONTH, "1950.3" },
+	{ "-net_actions", OPT_VALUE, "actions.txt" }, { "-net_dump", OPT_VALUE, "dump.txt" },
+	{ "-net_quit_after", OPT_NUMBER, "1000" },
 };
 
 // Digits, optionally after one sign.
@@ -873,6 +881,16 @@ bool start_display_and_pakset(const kel_args_t &args, startup_state_t &state, in
 	}
 	else if(env_t::server == 0) {
 		env_t::server_announce = 0;
+	}
+	// The hooks of the tests of network play.
+	if(const char *file = args.value("-net_actions")) {
+		network_test_hooks_t::load_actions(file);
+	}
+	if(const char *file = args.value("-net_dump")) {
+		network_test_hooks_t::open_dump(file);
+	}
+	if(const char *n = args.value("-net_quit_after")) {
+		network_test_hooks_t::set_quit_after((uint32)parse_saturating(n, 0, 0xFFFFFFFFll));
 	}
 
 	// 18. what the log should show of this run

@@ -22,6 +22,7 @@
 #include "descriptor/skin_desc.h"
 #include "descriptor/sound_desc.h"
 #include "ifc/window_services.h"
+#include "obj/roadsign.h"
 #include "obj/wayobj.h"
 #include "player/kelplay.h"
 #include "utils/log.h"
@@ -643,10 +644,12 @@ void toolbar_t::update(player_t *player)
 			else if(strncmp(param, "tunnels(", 8) == 0) {
 				tunnel_builder_t::fill_menu(tool_selector, (waytype_t)(uint8)read_int(param + 8), sound);
 			}
+			else if(strncmp(param, "signs(", 6) == 0) {
+				roadsign_t::fill_menu(tool_selector, (waytype_t)(uint8)read_int(param + 6), sound);
+			}
 			else if(param[0] == '-' && (param[1] == 0 || param[1] == ',')) {
 				tool_selector->add_tool_selector(tool_t::dummy);
 			}
-			// Signs have no menu filler yet: their entries add nothing.
 			continue;
 		}
 		if(tool->get_icon(player) == NO_IMAGE) {

@@ -185,14 +185,23 @@ bool tool_build_roadsign_t::init(player_t *player)
 		current = signal[player->get_player_nr()];
 	}
 	directions.clear();
+	if((flags & TOOL_FLAG_LOCAL) && (flags & TOOL_FLAG_CTRL) && !(flags & TOOL_FLAG_SCRIPT)) {
+		window_services().open_signal_spacing(player, this);
+	}
 	return two_click_tool_t::init(player) && desc != nullptr;
 }
 
 
 bool tool_build_roadsign_t::exit(player_t *player)
 {
+	window_services().close_window((ptrdiff_t)this);
 	directions.clear();
-	return init(player);
+	// The window just closed is not opened again.
+	const uint8 held = flags;
+	flags &= (uint8)~TOOL_FLAG_CTRL;
+	const bool ok = init(player);
+	flags = held;
+	return ok;
 }
 
 

@@ -25,6 +25,8 @@
 #include "descriptor/sound_desc.h"
 #include "network/network.h"
 #include "network/network_cmd_ingame.h"
+#include "network/network_cmd_join.h"
+#include "network/network_test_hooks.h"
 #include "network/network_socket_list.h"
 #include "player/kelplay.h"
 #include "utils/cbuffer.h"
@@ -412,7 +414,8 @@ void karte_t::network_disconnect()
 	ticker::add_msg(translator::translate(LOST_SYNC_TEXT), koord::invalid, specialcolormap_all_day[240]);
 	last_active_player_nr = active_company_nr;
 	finish_loop = true;
-	env_t::quit_kelvadore = false;
+	// An instance run by the tests of network play is done once it left.
+	env_t::quit_kelvadore = network_test_hooks_t::is_active();
 }
 
 

@@ -315,6 +315,12 @@ const char *karte_t::load(loadsave_t *file)
 	if(file->had_short_read()) {
 		return "Savegame file mangled (too short)!";
 	}
+	// Every instance of a network game that loads the same file goes on
+	// with the random numbers the file was saved with, a client that joins
+	// as well as those that reload.
+	if(env_t::networkmode) {
+		setkelrand(settings.get_random_counter(), 0xFFFFFFFFu);
+	}
 	loaded_rotation = settings.get_rotation();
 	load_version = file->get_version();
 

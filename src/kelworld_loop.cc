@@ -25,6 +25,7 @@
 #include "dataobj/records.h"
 #include "dataobj/translator.h"
 #include "descriptor/vehicle_desc.h"
+#include "network/network_test_hooks.h"
 #include "display/kelgraph.h"
 #include "display/kelgraph_images.h"
 #include "obj/leitung2.h"
@@ -90,9 +91,13 @@ void karte_t::step_with_random_mode()
 bool karte_t::interactive(uint32 quit_month)
 {
 	finish_loop = false;
-	sync_steps = 0;
-	sync_steps_barrier = 0;
 	network_frame_count = 0;
+	// The sync step follows the step counter from the first frame on; a
+	// server that starts on a world that has stepped already must not jump
+	// past the sync steps it hands out before its first frame.
+	const uint32 frames_per_step = settings.get_frames_per_step() > 0 ? settings.get_frames_per_step() : 1;
+	sync_steps = env_t::server ? steps * frames_per_step : 0;
+	sync_steps_barrier = sync_steps;
 
 	reset_timer();
 	if(env_t::server) {
@@ -180,6 +185,9 @@ bool karte_t::interactive(uint32 quit_month)
 			}
 			sync_steps = steps * frames_per_step + network_frame_count;
 			set_checklist_at(sync_steps, generate_checklist());
+			if(network_test_hooks_t::is_active()) {
+				network_test_hooks_t::after_sync_step(this);
+			}
 			if(env_t::server) {
 				send_step_or_check((sint64)now - (sint64)next_step_time, frames_per_step);
 			}

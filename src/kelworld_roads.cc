@@ -211,7 +211,12 @@ void karte_t::build_intercity_roads(uint32 old_count, uint32 new_count, loadings
 	std::vector<sint32> dist((size_t)n * n);
 	auto at = [&](uint32 i, uint32 j) -> sint32 & { return dist[(size_t)i * n + j]; };
 	sint64 c = 0;
-	auto progress = [&] { ls.set_progress((uint32)(16 + 2 * (sint64)new_count + N * c * 2 / pairs)); };
+	// The marks counted on top of the pairs far apart can carry the count
+	// past the pairs, and the bar would run over its end.
+	auto progress = [&] {
+		const sint64 p = 16 + 2 * (sint64)new_count + N * c * 2 / pairs;
+		ls.set_progress((uint32)(p < (sint64)ls.get_max_progress() ? p : (sint64)ls.get_max_progress()));
+	};
 	for(uint32 i = 0; i < n; i++) {
 		for(uint32 j = 0; j < n; j++) {
 			at(i, j) = i == j ? 0 : manhattan(start[i].get_2d(), start[j].get_2d());

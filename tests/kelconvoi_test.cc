@@ -417,3 +417,33 @@ TEST_F(Convoys, HandleNumbersInCommandTextsAreUnsignedAndChecked)
 	c->destroy();
 	EXPECT_FALSE(convoi_t::handle_from_text(own.c_str()).is_bound());
 }
+
+
+TEST_F(Convoys, ItsWindowsHearOfClicksRenamesAndDepotSearchesRunHere)
+{
+	fake_window_services_t windows;
+	std::vector<convoi_t *> opened, renamed, searched;
+	windows.on_open_convoi_window = [&](convoi_t *c) { opened.push_back(c); };
+	windows.on_update_convoi_windows = [&](convoi_t *c) { renamed.push_back(c); };
+	windows.on_end_convoi_depot_search = [&](convoi_t *c) { searched.push_back(c); };
+	convoi_t *c = make({ "Diesel" });
+	renamed.clear();
+
+	// a vehicle clicked opens its convoy's window, unless it stands in its
+	// depot (the depot's window shows it there)
+	c->get_vehikel(0)->show_info();
+	EXPECT_TRUE(opened.empty());
+	c->set_state(convoi_t::DRIVING);
+	c->get_vehikel(0)->show_info();
+	EXPECT_EQ(opened, std::vector<convoi_t *>{ c });
+
+	c->set_name("Express", false);
+	EXPECT_EQ(renamed, std::vector<convoi_t *>{ c });
+
+	// only a search issued on this machine ends a window's wait here
+	c->send_to_depot(false);
+	EXPECT_TRUE(searched.empty());
+	c->send_to_depot(true);
+	EXPECT_EQ(searched, std::vector<convoi_t *>{ c });
+	c->destroy();
+}

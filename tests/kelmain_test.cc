@@ -456,6 +456,11 @@ TEST_F(ProgramTest, HelpPrintsTheOptionsAndStops)
 		{ "-times", "does some simple profiling" },
 		{ "-until YEAR.MONTH", "quits when MONTH of YEAR starts" },
 		{ "-use_workdir", "use current dir as basedir" },
+		{ "-net_actions FILE", "for tests: tool uses and chat lines to issue\n"
+		                       "                     at given sync steps of a network game" },
+		{ "-net_dump FILE", "for tests: writes checklist and world digest\n"
+		                    "                     at every sync step of a network game" },
+		{ "-net_quit_after N", "for tests: quits after sync step N of a network game" },
 	};
 	std::string table = "command line parameters available: \n";
 	for(const auto &line : lines) {

@@ -1,6 +1,6 @@
-// The depot tool of the demo pakset in the running game: a click on the end
-// of a road builds the depot facing the road and hands the cursor back to
-// the query tool.
+// The building tools in the running game: a click on the end of a road
+// builds the depot facing the road and hands the cursor back to the query
+// tool; the factory tool founds factories and the link tool joins them.
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,12 @@
 #include "boden/grund.h"
 #include "boden/wege/strasse.h"
 #include "descriptor/building_desc.h"
+#include "descriptor/factory_desc.h"
 #include "keldepot.h"
+#include "kelfab.h"
 #include "keltool.h"
 #include "kelworld.h"
+#include "dataobj/settings.h"
 #include "obj/gebaeude.h"
 #include "player/finance.h"
 #include "player/kelplay.h"
@@ -65,5 +68,47 @@ TEST_F(DepotToolGame, ClickingARoadEndBuildsADepotFacingTheRoad)
 		click_at(ground(koord((sint16)(west.x + 1), west.y))->get_pos());
 		step_frames(2);
 		EXPECT_EQ(ground(koord((sint16)(west.x + 1), west.y))->get_depot(), nullptr);
+	});
+}
+
+
+TEST_F(DepotToolGame, FactoriesAreFoundedAndLinkedByClicks)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start());
+		const koord row = free_row(6);
+		ASSERT_NE(row, koord::invalid);
+		const koord forest_at = row, mill_at((sint16)(row.x + 5), row.y);
+		player_t *company = world()->get_player(0);
+		tool_t *founder = tool_t::general_tool[TOOL_BUILD_FACTORY];
+		ASSERT_NE(founder, nullptr);
+		const sint64 before = company->get_finance()->get_account_balance();
+		for(const auto &[name, at] : { std::pair{ "00,Timber forest", forest_at }, std::pair{ "00,Sawmill", mill_at } }) {
+			founder->default_param = name;
+			world()->set_tool(founder, company);
+			step_frames(2);
+			click_at(surface(at));
+			step_frames(2);
+		}
+		fabrik_t *forest = fabrik_t::get_fab(forest_at);
+		fabrik_t *mill = fabrik_t::get_fab(mill_at);
+		ASSERT_NE(forest, nullptr);
+		ASSERT_NE(mill, nullptr);
+		EXPECT_STREQ(forest->get_desc()->get_name(), "Timber forest");
+		EXPECT_STREQ(mill->get_desc()->get_name(), "Sawmill");
+		EXPECT_EQ(company->get_finance()->get_account_balance() - before,
+			2 * world()->get_settings().get_cost_multiply_found_industry());
+
+		// Parted first, whatever the founding joined, so that the clicks do the work.
+		mill->rem_supplier(forest_at);
+		forest->rem_lieferziel(mill_at);
+		world()->set_tool(tool_t::general_tool[TOOL_LINK_FACTORY], company);
+		step_frames(2);
+		click_at(surface(forest_at));
+		step_frames(2);
+		click_at(surface(mill_at));
+		step_frames(2);
+		EXPECT_TRUE(mill->get_suppliers().is_contained(forest_at));
+		EXPECT_TRUE(forest->get_lieferziele().is_contained(mill_at));
 	});
 }

@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "keldepot.h"
+#include "kelmesg.h"
 #include "bauer/wegbauer.h"
 #include "boden/grund.h"
 #include "boden/wege/weg.h"
 #include "descriptor/way_desc.h"
 #include "obj/gebaeude.h"
+#include "player/finance.h"
 #include "pakwriter/way_nodes.h"
 #include "support/pak_loading.h"
 #include "support/stop_world.h"
@@ -34,6 +36,17 @@ protected:
 		nodes.push_back(uniform_building_node("Pair", building_desc_t::monument, 1, 1, 2));
 		nodes.push_back(uniform_building_node("Single", building_desc_t::monument, 1, 1, 1));
 		nodes.push_back(uniform_building_node("Platform", building_desc_t::station, 1, 1, 16, road_wt));
+		nodes.push_back(uniform_building_node("Folly", building_desc_t::attraction_land, 1, 1, 4));
+		nodes.push_back(uniform_building_node("Cottage", building_desc_t::city_residential, 1, 1, 4));
+		pak_building_t igloo;
+		igloo.name = "Igloo";
+		igloo.type = building_desc_t::monument;
+		igloo.climates = arctic_climate_bit;
+		nodes.push_back(pak_uniform_building_node(igloo, one_pixel_image()));
+		// Level 0 and 1 share a footprint; level 2 is larger.
+		nodes.push_back(uniform_building_node("Office", building_desc_t::headquarter, 1, 1, 1, 0));
+		nodes.push_back(uniform_building_node("Tower", building_desc_t::headquarter, 1, 1, 1, 1));
+		nodes.push_back(uniform_building_node("Palace", building_desc_t::headquarter, 2, 1, 2, 2));
 		make_world(std::move(nodes), 8, 8);
 		const struct { const char *name; uint8 wt; uint8 styp; } ways[] = {
 			{ "Lane", road_wt, type_flat }, { "Taxi", air_wt, type_flat }, { "Runway", air_wt, type_runway },
@@ -191,4 +204,167 @@ TEST_F(BuildingToolTest, RotatingAPlatformTogglesItsVariant)
 	EXPECT_EQ(tool.work(company(), ground(k)->get_pos()), nullptr);
 	EXPECT_EQ(gb->get_tile()->get_layout(), before);
 	EXPECT_EQ(tool.work(company(), ground(koord(0, 0))->get_pos()), nullptr) << "no building: nothing happens";
+}
+
+
+namespace {
+
+// The buildings of a kind on the map, by the squares of their origins.
+std::vector<koord> origins_of(const test_world_t &w, const building_desc_t *desc, sint16 size)
+{
+	std::vector<koord> out;
+	for(sint16 y = 0; y < size; y++) {
+		for(sint16 x = 0; x < size; x++) {
+			const grund_t *gr = w.surface(koord(x, y));
+			for(uint8 i = 0; i < gr->obj_count(); i++) {
+				const gebaeude_t *gb = dynamic_cast<const gebaeude_t *>(gr->obj_bei(i));
+				if(gb && gb->get_tile()->get_desc() == desc && gb->get_tile()->get_offset() == koord(0, 0)) {
+					out.push_back(koord(x, y));
+				}
+			}
+		}
+	}
+	return out;
+}
+
+} // namespace
+
+
+// What the house tool's parameter places where: the layout, the climate
+// switch and the retry in the next layout when the first does not fit.
+TEST_F(BuildingToolTest, TheHouseToolPlacesTheBuildingOfItsParameter)
+{
+	struct case_t { const char *param; koord at; const char *built; int layout; };
+	const case_t cases[] = {
+		{ "10Kiosk", koord(1, 1), "Kiosk", 0 },
+		{ "13Kiosk", koord(1, 1), "Kiosk", 3 },
+		{ "15Kiosk", koord(1, 1), "Kiosk", 1 },          // the digit is taken modulo the layouts
+		{ "02Hall", koord(1, 1), "Hall", 2 },
+		{ "00Hall", koord(7, 1), nullptr, -1 },          // too wide at the edge; a digit gets no retry
+		{ "0#Hall", koord(7, 1), "Hall", -2 },           // a random layout turns to fit: any odd one
+		{ "00Igloo", koord(1, 1), nullptr, -1 },         // not for this climate
+		{ "10Igloo", koord(1, 1), "Igloo", 0 },          // unless climates are ignored
+		{ "0ACottage", koord(1, 1), "Cottage", -3 },     // a city building faces a road, and has no owner
+		{ "0XNoSuchHouse", koord(1, 1), nullptr, -1 },
+		{ "1", koord(1, 1), nullptr, -1 },
+		{ "", koord(1, 1), "Folly", -3 },                // a random land attraction, in any layout
+	};
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(std::string("parameter '") + c.param + "'");
+		const sint64 before = company()->get_finance()->get_account_balance();
+		tool_build_house_t tool;
+		tool.default_param = c.param;
+		ASSERT_TRUE(tool.init(company()));
+		EXPECT_EQ(tool.work(company(), ground(c.at)->get_pos()), nullptr) << "refusals are not reported";
+		gebaeude_t *gb = building_at(c.at);
+		if(!c.built) {
+			EXPECT_EQ(gb, nullptr);
+			EXPECT_EQ(company()->get_finance()->get_account_balance(), before);
+			continue;
+		}
+		ASSERT_NE(gb, nullptr);
+		const building_desc_t *d = gb->get_tile()->get_desc();
+		EXPECT_STREQ(d->get_name(), c.built);
+		const int layout = gb->get_tile()->get_layout();
+		if(c.layout >= 0) {
+			EXPECT_EQ(layout, c.layout);
+		}
+		else if(c.layout == -2) {
+			EXPECT_EQ(layout % 2, 1);
+		}
+		EXPECT_EQ(gb->get_owner(), d->is_city_building() ? nullptr : world().get_public_player());
+		const koord size = d->get_size((uint8)layout);
+		EXPECT_EQ(before - company()->get_finance()->get_account_balance(), (sint64)d->get_price(&world()) * size.x * size.y);
+		hausbauer_t::remove(world().get_public_player(), gb);
+	}
+}
+
+
+// A ctrl drag over an area places one building per square, each paid for;
+// a square that is taken stays as it is.
+TEST_F(BuildingToolTest, DraggingTheHouseToolFillsTheArea)
+{
+	lay("Lane", koord(3, 2), ribi_t::east | ribi_t::west, company());
+	const sint64 before = company()->get_finance()->get_account_balance();
+	tool_build_house_t tool;
+	tool.default_param = "10Kiosk";
+	tool.flags = TOOL_FLAG_CTRL;
+	ASSERT_TRUE(tool.init(company()));
+	EXPECT_EQ(tool.work(company(), ground(koord(4, 3))->get_pos()), nullptr);
+	EXPECT_TRUE(origins_of(*w, desc("Kiosk"), 8).empty()) << "the first click only starts the area";
+	EXPECT_EQ(tool.work(company(), ground(koord(2, 2))->get_pos()), nullptr);
+	const std::vector<koord> expected = { koord(2, 2), koord(4, 2), koord(2, 3), koord(3, 3), koord(4, 3) };
+	EXPECT_EQ(origins_of(*w, desc("Kiosk"), 8), expected);
+	EXPECT_EQ(before - company()->get_finance()->get_account_balance(), 5 * (sint64)desc("Kiosk")->get_price(&world()));
+	EXPECT_NE(ground(koord(3, 2))->get_weg(road_wt), nullptr);
+}
+
+
+// The headquarters goes up level by level: built, raised in place while the
+// footprint stays, moved when it changes, and kept where a move is refused.
+TEST_F(BuildingToolTest, TheHeadquartersIsBuiltRaisedAndMoved)
+{
+	player_t *p = company();
+	tool_headquarter_t tool;
+	ASSERT_TRUE(tool.init(p));
+	ASSERT_NE(tool.get_tooltip(p), nullptr);
+	EXPECT_NE(std::string(tool.get_tooltip(p)).find("build HQ"), std::string::npos);
+
+	const size_t news_before = world().get_message()->get_list().get_count();
+	EXPECT_EQ(tool.work(p, ground(koord(1, 1))->get_pos()), nullptr);
+	EXPECT_EQ(p->get_headquarter_level(), 1);
+	EXPECT_EQ(p->get_headquarter_pos(), koord(1, 1));
+	EXPECT_EQ(origins_of(*w, desc("Office"), 8), std::vector<koord>{ koord(1, 1) });
+	EXPECT_EQ(world().get_message()->get_list().get_count(), news_before + 1);
+	EXPECT_NE(std::string(tool.get_tooltip(p)).find("upgrade HQ"), std::string::npos);
+
+	// Same footprint: the tiles change in place and so does the maintenance.
+	gebaeude_t *office = building_at(koord(1, 1));
+	const sint64 maintenance = p->get_finance()->get_maintenance(TT_ALL);
+	EXPECT_EQ(tool.work(p, ground(koord(1, 1))->get_pos()), nullptr);
+	EXPECT_EQ(building_at(koord(1, 1)), office);
+	EXPECT_STREQ(office->get_tile()->get_desc()->get_name(), "Tower");
+	EXPECT_EQ(p->get_headquarter_level(), 2);
+	EXPECT_EQ(p->get_finance()->get_maintenance(TT_ALL) - maintenance,
+		(sint64)desc("Tower")->get_maintenance(&world()) - desc("Office")->get_maintenance(&world()));
+
+	// A larger next level where neither orientation fits: the old one stays,
+	// also when the new site overlaps it.
+	lay("Lane", koord(2, 1), ribi_t::east | ribi_t::west, p);
+	lay("Lane", koord(1, 2), ribi_t::north | ribi_t::south, p);
+	for(koord at : { koord(7, 7), koord(1, 1) }) {
+		SCOPED_TRACE(at.get_str());
+		const sint64 before = p->get_finance()->get_account_balance();
+		EXPECT_STREQ(tool.work(p, ground(at)->get_pos()), "No suitable ground!");
+		EXPECT_EQ(p->get_finance()->get_account_balance(), before);
+		EXPECT_EQ(origins_of(*w, desc("Tower"), 8), std::vector<koord>{ koord(1, 1) });
+		EXPECT_EQ(origins_of(*w, desc("Palace"), 8), std::vector<koord>{});
+		EXPECT_EQ(p->get_headquarter_level(), 2);
+		EXPECT_EQ(p->get_headquarter_pos(), koord(1, 1));
+	}
+
+	// Elsewhere it moves.
+	EXPECT_EQ(tool.work(p, ground(koord(4, 5))->get_pos()), nullptr);
+	EXPECT_EQ(origins_of(*w, desc("Tower"), 8), std::vector<koord>{});
+	EXPECT_EQ(origins_of(*w, desc("Palace"), 8), std::vector<koord>{ koord(4, 5) });
+	EXPECT_EQ(p->get_headquarter_level(), 3);
+	EXPECT_EQ(p->get_headquarter_pos(), koord(4, 5));
+
+	// The top level has no next one.
+	EXPECT_FALSE(tool.init(p));
+	EXPECT_EQ(tool.get_tooltip(p), nullptr);
+	EXPECT_STREQ(tool.work(p, ground(koord(1, 5))->get_pos()), "");
+	EXPECT_EQ(p->get_headquarter_pos(), koord(4, 5));
+}
+
+
+TEST_F(BuildingToolTest, TheHeadquartersMustBeAffordable)
+{
+	company()->get_finance()->set_account_balance(-1000000000);
+	tool_headquarter_t tool;
+	ASSERT_TRUE(tool.init(company()));
+	EXPECT_STREQ(tool.work(company(), ground(koord(1, 1))->get_pos()), "Insufficient funds!");
+	EXPECT_EQ(building_at(koord(1, 1)), nullptr);
+	EXPECT_EQ(company()->get_headquarter_level(), 0);
+	EXPECT_STREQ(tool.work(company(), koord3d(40, 40, 0)), "Insufficient funds!");
 }

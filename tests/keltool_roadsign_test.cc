@@ -327,3 +327,35 @@ TEST_F(SignToolTest, OptionsArePerCompanyAndTravelWithACommand)
 		EXPECT_TRUE(receiver.get_current().replace_other);
 	}
 }
+
+
+// A ctrl-selection by the local user opens the spacing window under the
+// tool; leaving the tool closes it.
+TEST_F(SignToolTest, CtrlSelectingOpensTheSpacingWindow)
+{
+	std::vector<tool_build_roadsign_t *> opened;
+	std::vector<ptrdiff_t> closed;
+	services.on_open_signal_spacing = [&](player_t *, tool_build_roadsign_t *t) { opened.push_back(t); };
+	services.on_close_window = [&](ptrdiff_t magic) { closed.push_back(magic); };
+	struct case_t { uint8 flags; bool opens; };
+	const case_t cases[] = {
+		{ TOOL_FLAG_LOCAL | TOOL_FLAG_CTRL, true },
+		{ TOOL_FLAG_LOCAL, false },
+		{ TOOL_FLAG_CTRL, false },
+		{ TOOL_FLAG_LOCAL | TOOL_FLAG_CTRL | TOOL_FLAG_SCRIPT, false },
+	};
+	for(const case_t &c : cases) {
+		SCOPED_TRACE((int)c.flags);
+		opened.clear();
+		closed.clear();
+		tool_build_roadsign_t tool;
+		tool.default_param = "ToolSignal";
+		tool.flags = c.flags;
+		EXPECT_TRUE(tool.init(owner));
+		EXPECT_EQ(opened, c.opens ? std::vector<tool_build_roadsign_t *>{ &tool } : std::vector<tool_build_roadsign_t *>{});
+		opened.clear();
+		tool.exit(owner);
+		EXPECT_EQ(closed, std::vector<ptrdiff_t>{ (ptrdiff_t)&tool });
+		EXPECT_TRUE(opened.empty()) << "leaving does not open it again";
+	}
+}

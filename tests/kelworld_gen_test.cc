@@ -18,24 +18,12 @@
 #include "support/fake_window_services.h"
 #include "support/grounds_fixture.h"
 #include "support/log_capture.h"
+#include "support/sha1_hex.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
 
 
 namespace {
-
-std::string hex_digest(SHA1 &sha)
-{
-	uint8 d[SHA1::DIGEST_SIZE];
-	sha.Result(d);
-	static const char digits[] = "0123456789abcdef";
-	std::string s;
-	for(uint8 b : d) {
-		s += digits[b >> 4];
-		s += digits[b & 15];
-	}
-	return s;
-}
 
 struct map_digests_t
 {
@@ -57,7 +45,7 @@ map_digests_t digests(const karte_t &w)
 			climate.Input((char)w.access_nocheck(koord(x, y))->get_climate_data());
 		}
 	}
-	return { hex_digest(grid), hex_digest(water), hex_digest(climate) };
+	return { sha1_hex(grid), sha1_hex(water), sha1_hex(climate) };
 }
 
 // Worlds created through karte_t::init with the test grounds loaded, so that

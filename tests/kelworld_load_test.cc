@@ -155,7 +155,12 @@ TEST_F(NetworkLoad, AServerRestoresCompanyPasswordsOnlyFromItsOwnNetworkFile)
 TEST_F(NetworkLoad, AServerThatCannotBeReachedLeavesTheWorldAsItWas)
 {
 	world().get_settings().set_filename("before.sve");
+	// No local address to connect from: the connection cannot be opened
+	// (with one, the name would fail to resolve first: "Bad address").
+	const vector_tpl<plainstring> listen = env_t::listen;
+	env_t::listen.clear();
 	EXPECT_FALSE(world().load("net:nowhere.invalid:13353"));
+	env_t::listen = listen;
 	ASSERT_FALSE(shown.empty());
 	EXPECT_EQ(shown.back(), "Could not connect to nowhere.invalid:13353");
 	EXPECT_FALSE(env_t::networkmode);

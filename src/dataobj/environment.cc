@@ -148,6 +148,7 @@ uint32 env_t::additional_client_frames_behind = 4;
 uint32 env_t::network_frames_per_step = 4;
 uint32 env_t::server_sync_steps_between_checks = 24;
 bool env_t::pause_server_no_clients = false;
+uint32 env_t::max_network_game_size = 512;
 bool env_t::server_save_game_on_quit = false;
 bool env_t::reload_and_save_on_quit = true;
 

@@ -170,6 +170,9 @@ public:
 	static uint32 network_frames_per_step;
 	static uint32 server_sync_steps_between_checks;
 	static bool pause_server_no_clients;
+	// The largest game a client takes from a server, in MiB: a larger
+	// announced transfer ends the join.
+	static uint32 max_network_game_size;
 	static bool server_save_game_on_quit;
 	static bool reload_and_save_on_quit;
 

@@ -181,6 +181,7 @@ void read_env_first(tabfileobj_t &contents)
 	read_int(contents, "server_frames_per_step", env_t::network_frames_per_step);
 	read_int(contents, "server_frames_between_checks", env_t::server_sync_steps_between_checks);
 	read_flag(contents, "pause_server_no_clients", env_t::pause_server_no_clients);
+	read_int_limited(contents, "max_network_game_size", env_t::max_network_game_size, 1, 4095);
 	read_flag(contents, "server_save_game_on_quit", env_t::server_save_game_on_quit);
 	read_flag(contents, "reload_and_save_on_quit", env_t::reload_and_save_on_quit);
 

@@ -340,6 +340,9 @@ bool translator::load(const char *pakset)
 		if(strncmp(langs[i].iso_base.c_str(), "en", 2) == 0) {
 			single_instance.current_lang = i;
 			current_langinfo = &langs[i];
+			// The current language always has its name lists: without them
+			// every new town of a first start would be called alike.
+			init_custom_names(i);
 			break;
 		}
 	}

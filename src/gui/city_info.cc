@@ -462,11 +462,15 @@ void city_info_t::rdwr(loadsave_t *file)
 	size.rdwr(file);
 	uint32 index = 0;
 	if(file->is_saving()) {
-		if(!city_in_list()) {
-			// nothing else can stand for a city that is gone
-			dbg->fatal("city_info_t::rdwr()", "not contained");
+		if(city_in_list()) {
+			index = karte_t::world->get_cities().index_of(shown_city);
 		}
-		index = karte_t::world->get_cities().index_of(shown_city);
+		else {
+			// the game is saved all the same; an index no city has makes
+			// the loading skip this window
+			dbg->error("city_info_t::rdwr()", "not contained");
+			index = 0xFFFFFFFFu;
+		}
 	}
 	file->rdwr_long(index);
 	uint32 bits = 0;

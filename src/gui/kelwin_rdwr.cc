@@ -14,7 +14,11 @@
 #include "fabrik_info.h"
 #include "gui_frame.h"
 #include "kelwin.h"
+#include "halt_detail.h"
+#include "halt_info.h"
 #include "kelwin_internal.h"
+#include "convoi_detail.h"
+#include "convoi_info.h"
 #include "map_frame.h"
 #include "message_frame.h"
 #include "message_option.h"
@@ -32,6 +36,14 @@ gui_frame_t *make_mailbox_options(uint32) { return new message_option_t(); }
 gui_frame_t *make_minimap(uint32) { return karte_t::world ? new map_frame_t() : nullptr; }
 gui_frame_t *make_factory_info(uint32) { return karte_t::world ? new fabrik_info_t() : nullptr; }
 gui_frame_t *make_city_info(uint32) { return karte_t::world ? new city_info_t() : nullptr; }
+// Placeholders: they read their record, open the convoy's window when the
+// convoy is there, and close again.
+gui_frame_t *make_convoy_info(uint32) { return new convoi_info_t(); }
+gui_frame_t *make_convoy_detail(uint32) { return new convoi_detail_t(); }
+// A stop's windows come back as placeholders that find their stop in the
+// record and open the real window in their place.
+gui_frame_t *make_stop_info(uint32) { return karte_t::world ? new halt_info_t() : nullptr; }
+gui_frame_t *make_stop_detail(uint32) { return karte_t::world ? new halt_detail_t() : nullptr; }
 
 struct restorer_entry_t
 {
@@ -50,6 +62,10 @@ vector_tpl<restorer_entry_t> &restorers()
 		l.append({(uint32)wmagic_minimap, (uint32)wmagic_minimap, make_minimap});
 		l.append({(uint32)wmagic_factory_info, (uint32)wmagic_factory_info, make_factory_info});
 		l.append({(uint32)wmagic_city_info, (uint32)wmagic_city_info, make_city_info});
+		l.append({(uint32)wmagic_convoy_info, (uint32)wmagic_convoy_info, make_convoy_info});
+		l.append({(uint32)wmagic_convoy_detail, (uint32)wmagic_convoy_detail, make_convoy_detail});
+		l.append({(uint32)wmagic_stop_info, (uint32)wmagic_stop_info, make_stop_info});
+		l.append({(uint32)wmagic_stop_detail, (uint32)wmagic_stop_detail, make_stop_detail});
 		return l;
 	}();
 	return list;

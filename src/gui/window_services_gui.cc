@@ -16,6 +16,9 @@
 #include "message_frame.h"
 #include "messagebox.h"
 #include "depot_frame.h"
+#include "convoi_detail.h"
+#include "convoi_info.h"
+#include "../kelconvoi.h"
 #include "label_info.h"
 #include "city_info.h"
 #include "fabrik_info.h"
@@ -23,6 +26,8 @@
 #include "../kelcity.h"
 #include "../kelplan.h"
 #include "../obj/gebaeude.h"
+#include "halt_detail.h"
+#include "halt_info.h"
 #include "obj_info.h"
 #include "sign_info.h"
 #include "../boden/grund.h"
@@ -246,6 +251,49 @@ void window_services_gui_t::open_label_window(label_t *label)
 }
 
 
+// --- the windows of a stop ---
+
+void window_services_gui_t::open_stop_window(const halthandle_t &halt)
+{
+	if(halt.is_bound()) {
+		open_info_once((const void *)((ptrdiff_t)wmagic_stop_info + halt.get_id()),
+			[halt]() { return new halt_info_t(halt); });
+	}
+}
+
+
+void window_services_gui_t::update_stop_windows(const halthandle_t &halt)
+{
+	if(!halt.is_bound()) {
+		return;
+	}
+	if(auto *info = dynamic_cast<halt_info_t *>(win_get_magic((ptrdiff_t)wmagic_stop_info + halt.get_id()))) {
+		info->update_title();
+	}
+	if(auto *detail = dynamic_cast<halt_detail_t *>(win_get_magic((ptrdiff_t)wmagic_stop_detail + halt.get_id()))) {
+		detail->update_title();
+	}
+}
+
+
+void window_services_gui_t::close_stop_windows(const halthandle_t &halt)
+{
+	if(!halt.is_bound()) {
+		return;
+	}
+	if(auto *info = dynamic_cast<halt_info_t *>(win_get_magic((ptrdiff_t)wmagic_stop_info + halt.get_id()))) {
+		info->forget_stop();
+		destroy_win(info);
+	}
+	if(auto *detail = dynamic_cast<halt_detail_t *>(win_get_magic((ptrdiff_t)wmagic_stop_detail + halt.get_id()))) {
+		detail->forget_stop();
+		destroy_win(detail);
+	}
+}
+
+// ---
+
+
 void window_services_gui_t::open_factory_window(fabrik_t *fab)
 {
 	const planquadrat_t *square = karte_t::world ? karte_t::world->access(fab->get_pos().get_2d()) : nullptr;
@@ -458,4 +506,39 @@ bool window_services_gui_t::theme_text_color(theme_text_t which, system_color_t 
 	}
 	colour = gui_theme_t::gui_color_text;
 	return true;
+}
+
+
+void window_services_gui_t::open_convoi_window(convoi_t *cnv)
+{
+	if(cnv == nullptr || !cnv->self_handle().is_bound() || cnv->front() == nullptr) {
+		return;
+	}
+	const ptrdiff_t magic = (ptrdiff_t)wmagic_convoy_info + cnv->self_handle().get_id();
+	if(gui_frame_t *open = win_get_magic(magic)) {
+		top_win(open);
+		return;
+	}
+	create_win(new convoi_info_t(cnv->self_handle()), wt_info, magic);
+}
+
+
+void window_services_gui_t::update_convoi_windows(convoi_t *cnv)
+{
+	const uint16 id = cnv->self_handle().get_id();
+	if(convoi_info_t *info = dynamic_cast<convoi_info_t *>(win_get_magic((ptrdiff_t)wmagic_convoy_info + id))) {
+		info->reset_cnv_name();
+	}
+	if(convoi_detail_t *detail = dynamic_cast<convoi_detail_t *>(win_get_magic((ptrdiff_t)wmagic_convoy_detail + id))) {
+		detail->reset_cnv_name();
+	}
+}
+
+
+void window_services_gui_t::end_convoi_depot_search(convoi_t *cnv)
+{
+	const ptrdiff_t magic = (ptrdiff_t)wmagic_convoy_info + cnv->self_handle().get_id();
+	if(convoi_info_t *info = dynamic_cast<convoi_info_t *>(win_get_magic(magic))) {
+		info->end_depot_search();
+	}
 }

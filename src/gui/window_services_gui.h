@@ -20,10 +20,16 @@ public:
 	void open_city_window(stadt_t *city) override;
 	void update_factory_window(fabrik_t *fab) override;
 	void update_city_window(stadt_t *city) override;
+	void open_stop_window(const halthandle_t &halt) override;
+	void update_stop_windows(const halthandle_t &halt) override;
+	void close_stop_windows(const halthandle_t &halt) override;
 	void open_sign_window(roadsign_t *sign, sign_window_t kind, koord3d junction) override;
 	void update_sign_window(roadsign_t *sign) override;
 	void open_depot_window(depot_t *depot) override;
 	void update_depot_window(depot_t *depot) override;
+	void open_convoi_window(convoi_t *cnv) override;
+	void update_convoi_windows(convoi_t *cnv) override;
+	void end_convoi_depot_search(convoi_t *cnv) override;
 
 	bool open_dialog_window(uint16 dialog_nr, player_t *company, ptrdiff_t magic, scr_coord pos) override;
 	bool is_window_open(ptrdiff_t magic) const override;

@@ -21,6 +21,7 @@ class player_t;
 class roadsign_t;
 class schedule_t;
 class stadt_t;
+class tool_build_roadsign_t;
 class tool_build_way_t;
 class toolbar_window_t;
 template<class T> class quickstone_tpl;
@@ -67,6 +68,11 @@ public:
 	// A convoy's window and the window editing its schedule.
 	virtual void open_convoi_window(convoi_t *) {}
 	virtual void open_schedule_window(convoi_t *) {}
+	// The convoy was renamed: its windows show the new name. Its
+	// send-to-depot command ran on this machine: the depot search that its
+	// window asked for is over.
+	virtual void update_convoi_windows(convoi_t *) {}
+	virtual void end_convoi_depot_search(convoi_t *) {}
 	// The window of a depot, under the depot as its magic (one per depot),
 	// and the refresh of its vehicle lists when it is open.
 	virtual void open_depot_window(depot_t *) {}
@@ -81,6 +87,10 @@ public:
 	// elevated ways.
 	virtual void open_road_options(player_t *, tool_build_way_t *, bool /*with_cityroad_flag*/) {}
 	virtual void open_height_options(player_t *, tool_build_way_t *) {}
+	// The signal spacing window of a sign tool, under the tool as its magic:
+	// it edits the company's spacing settings through the tool's get_values
+	// and set_values.
+	virtual void open_signal_spacing(player_t *, tool_build_roadsign_t *) {}
 	// The window of a menu toolbar, which the toolbar owns and opens and
 	// closes itself; null: the toolbar has no window and shows nothing.
 	virtual toolbar_window_t *create_toolbar_window(const char * /*title*/, const char * /*help_file*/,
@@ -88,6 +98,13 @@ public:
 	{
 		return nullptr;
 	}
+
+	// --- the windows of a stop ---
+	// The stop was renamed: its window and its details window show the new
+	// name as their title.
+	virtual void update_stop_windows(const halthandle_t &) {}
+	// The stop goes: its windows close, and none of them renames it.
+	virtual void close_stop_windows(const halthandle_t &) {}
 
 	// --- the windows of the dialog tools ---
 	// Opens the window of a dialog tool (its number) for a company under a

@@ -120,6 +120,15 @@ void checksum_t::input(const char *text)
 }
 
 
+void checksum_t::set_digest(const uint8 *digest)
+{
+	memcpy(message_digest, digest, DIGEST_SIZE);
+	delete sha;
+	sha = nullptr;
+	valid = true;
+}
+
+
 void checksum_t::finish()
 {
 	if(valid) {

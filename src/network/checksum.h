@@ -38,6 +38,8 @@ public:
 
 	// Takes the digest; a second call does nothing.
 	void finish();
+	// Becomes finished with a digest read from elsewhere.
+	void set_digest(const uint8 *digest);
 	bool is_valid() const { return valid; }
 
 	// Both must be finished.

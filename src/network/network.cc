@@ -28,12 +28,15 @@
 
 #include "network_cmd.h"
 #include "network_cmd_ingame.h"
+#include "network_cmd_join.h"
+#include "gameinfo.h"
 #include "network_packet.h"
 #include "network_socket_list.h"
 #include "../kelloadingscreen.h"
 #include "../kelsys.h"
 #include "../kelworld.h"
 #include "../dataobj/environment.h"
+#include "../dataobj/loadsave.h"
 #include "../dataobj/translator.h"
 #include "../tpl/slist_tpl.h"
 #include "../utils/log.h"
@@ -247,6 +250,10 @@ network_command_t *network_check_activity(karte_t *world, sint32 timeout_ms)
 				}
 				dbg->warning("network_check_activity", "received cmd id=%d %s from socket[%d]", (int)nwc->get_id(), nwc->get_name(), p.fd);
 				received_command_queue.append(nwc);
+				if(!env_t::server && (nwc->get_id() == NWC_GAME || nwc->get_id() == NWC_GAMEINFO)) {
+					// Raw file bytes follow: they are no packets.
+					break;
+				}
 			}
 		}
 	}
@@ -480,14 +487,239 @@ int network_open_address(const char *address, const char *&error)
 }
 
 
-const char *network_connect(const char *address, karte_t *)
+namespace {
+
+// The largest game summary a client takes: the record is a few kilobytes.
+const uint32 MAX_GAMEINFO_FILE_SIZE = 64 * 1024;
+
+// Waits up to `tries` times `timeout_ms` for a command of the id; other
+// commands are dropped. Null when none came; `other` tells whether a
+// different command was the last one seen.
+network_command_t *wait_for_command(uint16 wanted, int tries, sint32 timeout_ms, bool &other, loadingscreen_t *progress)
 {
-	// No connection can be opened yet, so joining ends where opening the
-	// connection fails.
-	static char error[256];
-	snprintf(error, sizeof(error), "Could not connect to %s", address ? address : "");
-	dbg->warning("network_connect", "%s", error);
+	other = false;
+	for(int i = 0; i < tries; i++) {
+		if(progress) {
+			progress->set_progress((uint32)i);
+		}
+		// What arrived already comes first: the socket may hold raw file
+		// bytes behind it.
+		network_command_t *nwc = network_get_received_command();
+		if(nwc == nullptr) {
+			nwc = network_check_activity(nullptr, timeout_ms);
+		}
+		while(nwc) {
+			if(nwc->get_id() == wanted) {
+				return nwc;
+			}
+			other = true;
+			delete nwc;
+			nwc = network_get_received_command();
+		}
+		if(socket_list_t::get_count() == 0 || !socket_list_t::get_client(0).is_active()) {
+			// The server closed the connection.
+			break;
+		}
+	}
+	return nullptr;
+}
+
+// Ends a failed join or summary fetch: the entry goes, or the socket when
+// the list does not hold it.
+const char *connection_failed(const char *who, int socket, const char *error)
+{
+	dbg->warning(who, "%s", error);
+	if(socket >= 0 && !socket_list_t::remove_client(socket)) {
+		network_close_socket(socket);
+	}
 	return error;
+}
+
+}
+
+
+const char *network_connect(const char *address, karte_t *world)
+{
+	const char *error = nullptr;
+	const int socket = network_open_address(address, error);
+	if(socket < 0) {
+		return connection_failed("network_connect", -1, error ? error : "Could not connect");
+	}
+	nwc_join_t join(env_t::nickname ? env_t::nickname.c_str() : nullptr);
+	if(!join.send(socket)) {
+		return connection_failed("network_connect", socket, "send of NWC_JOIN failed");
+	}
+	socket_list_t::reset();
+	socket_list_t::add_client(socket);
+
+	bool other = false;
+	network_command_t *nwc = wait_for_command(NWC_JOIN, 5, 10000, other, nullptr);
+	if(nwc == nullptr) {
+		return connection_failed("network_connect", socket, other ? "Protocol error (expected NWC_JOIN)" : "Server did not respond!");
+	}
+	nwc_join_t *answer = static_cast<nwc_join_t *>(nwc);
+	if(answer->answer != 1) {
+		delete nwc;
+		return connection_failed("network_connect", socket, "Server busy");
+	}
+	env_t::nickname = answer->get_nickname() ? answer->get_nickname() : "";
+	network_set_client_id(answer->client_id);
+	delete nwc;
+
+	nwc = wait_for_command(NWC_SYNC, 5, 10000, other, nullptr);
+	if(nwc == nullptr) {
+		return connection_failed("network_connect", socket, "Protocol error (expected NWC_SYNC)");
+	}
+	if(world) {
+		world->set_map_counter(static_cast<nwc_sync_t *>(nwc)->get_new_map_counter());
+	}
+	delete nwc;
+
+	uint32 len = 0;
+	{
+		loadingscreen_t ls(translator::translate("Server preparing game ..."), 300, false, false);
+		nwc = wait_for_command(NWC_GAME, 300, 1000, other, &ls);
+		if(nwc == nullptr) {
+			return connection_failed("network_connect", socket, "Protocol error (expected NWC_GAME)");
+		}
+		len = static_cast<nwc_game_t *>(nwc)->len;
+		delete nwc;
+	}
+	if((uint64)len > (uint64)env_t::max_network_game_size * 1024u * 1024u || len > 0x7FFFFFFFu) {
+		return connection_failed("network_connect", socket, "File too large");
+	}
+	char name[64];
+	snprintf(name, sizeof(name), "client%i-network.sve", (int)network_get_client_id());
+	if(const char *err = network_receive_file(socket, name, (sint32)len, 10000)) {
+		return connection_failed("network_connect", socket, err);
+	}
+	socket_list_t::change_state(0, socket_info_t::playing);
+	return nullptr;
+}
+
+
+const char *network_gameinfo(const char *address, gameinfo_t *info)
+{
+	const char *error = nullptr;
+	const int socket = network_open_address(address, error);
+	if(socket < 0) {
+		return connection_failed("network_gameinfo", -1, error ? error : "Could not connect");
+	}
+	socket_list_t::add_client(socket);
+	const uint32 own = socket_list_t::get_client_id(socket);
+	nwc_gameinfo_t request;
+	if(!request.send(socket)) {
+		return connection_failed("network_gameinfo", socket, "send of NWC_GAMEINFO failed");
+	}
+	network_command_t *nwc = network_check_activity(nullptr, 10000);
+	// Only the answer of this connection counts.
+	while(nwc && nwc->get_sender() != socket) {
+		delete nwc;
+		nwc = network_get_received_command();
+	}
+	if(nwc == nullptr) {
+		return connection_failed("network_gameinfo", socket, "Server did not respond!");
+	}
+	if(nwc->get_id() != NWC_GAMEINFO) {
+		delete nwc;
+		return connection_failed("network_gameinfo", socket, "Protocol error (expected NWC_GAMEINFO)");
+	}
+	const uint32 len = static_cast<nwc_gameinfo_t *>(nwc)->len;
+	delete nwc;
+	if(len == 0) {
+		return connection_failed("network_gameinfo", socket, "Server busy");
+	}
+	if(len > MAX_GAMEINFO_FILE_SIZE) {
+		return connection_failed("network_gameinfo", socket, "File too large");
+	}
+	char name[64];
+	snprintf(name, sizeof(name), "client%u-network.sve", (unsigned)own);
+	const char *result = network_receive_file(socket, name, (sint32)len, 10000);
+	loadsave_t file;
+	if(file.rd_open(name)) {
+		// The summary comes from a peer: a damaged one is an error of the
+		// fetch, never the end of the program.
+		try {
+			trap_fatal_errors_t trap;
+			gameinfo_t read(&file);
+			if(file.had_short_read()) {
+				result = result ? result : "Server busy";
+			}
+			else if(info) {
+				*info = read;
+			}
+		}
+		catch(const trapped_fatal_error_t &) {
+			result = result ? result : "Server busy";
+		}
+		file.close();
+	}
+	else {
+		const uint32 own_version = (uint32)loadsave_t::int_version(env_t::savegame_version_str, nullptr, nullptr);
+		result = file.get_version() > own_version ? "Server version too new" : "Server busy";
+	}
+	dr_remove(name);
+	if(!socket_list_t::remove_client(socket)) {
+		network_close_socket(socket);
+	}
+	if(result) {
+		dbg->warning("network_gameinfo", "%s", result);
+	}
+	return result;
+}
+
+
+const char *network_send_file(uint32 client_id, const char *file_name)
+{
+	FILE *fp = dr_fopen(file_name, "rb");
+	if(fp == nullptr) {
+		dbg->warning("network_send_file", "could not open file %s", file_name);
+		return "Could not open file";
+	}
+	fseek(fp, 0, SEEK_END);
+	const long length = ftell(fp);
+	rewind(fp);
+	static const char *const gone = "Client closed connection during transfer";
+	if(!socket_list_t::is_valid_client_id(client_id) || !socket_list_t::get_client(client_id).is_active()
+		|| socket_list_t::get_client(client_id).socket < 0) {
+		fclose(fp);
+		return gone;
+	}
+	const int socket = socket_list_t::get_client(client_id).socket;
+	nwc_game_t announce(length > 0 ? (uint32)length : 0);
+	if(!announce.send(socket)) {
+		fclose(fp);
+		return gone;
+	}
+	const char *result = nullptr;
+	if(length >= 1) {
+		loadingscreen_t ls(translator::translate("Transferring game ..."), (uint32)length, false, false);
+		if(!network_send_file_bytes(socket, fp, &ls)) {
+			socket_list_t::remove_client(socket);
+			result = gone;
+		}
+	}
+	fclose(fp);
+	return result;
+}
+
+
+bool network_send_file_bytes(int socket, FILE *fp, loadingscreen_t *progress)
+{
+	char buffer[1024];
+	uint32 total = 0;
+	size_t n;
+	while((n = fread(buffer, 1, sizeof(buffer), fp)) > 0) {
+		uint16 sent = 0;
+		if(!network_send_data(socket, buffer, (uint16)n, sent, 250) || sent != n) {
+			return false;
+		}
+		total += (uint32)n;
+		if(progress) {
+			progress->set_progress(total);
+		}
+	}
+	return true;
 }
 
 
@@ -547,6 +779,9 @@ const char *network_receive_file(int socket, const char *file_name, sint32 size,
 void network_close_socket(int socket)
 {
 	if(socket != -1) {
+		if(socket == nwc_join_t::pending_join_client) {
+			nwc_join_t::pending_join_client = -1;
+		}
 		close(socket);
 	}
 }
@@ -628,6 +863,8 @@ bool network_init_server(int port)
 	network_clear_received_commands();
 	socket_list_t::reset_clients();
 	nwc_ready_t::clear_map_counters();
+	network_broadcast_world_command_t::clear_held();
+	nwc_join_t::pending_join_client = -1;
 	return true;
 }
 
@@ -637,6 +874,8 @@ void network_reset_server()
 	network_clear_received_commands();
 	socket_list_t::reset_clients();
 	nwc_ready_t::clear_map_counters();
+	network_broadcast_world_command_t::clear_held();
+	nwc_join_t::pending_join_client = -1;
 }
 
 
@@ -657,6 +896,9 @@ void network_core_shutdown()
 	socket_list_t::reset();
 	nwc_auth_player_t::reset_backoff();
 	nwc_chg_player_t::reset_company_records();
+	network_broadcast_world_command_t::clear_held();
+	network_world_command_t::forget_reload();
+	nwc_join_t::pending_join_client = -1;
 	network_active = false;
 	env_t::networkmode = false;
 	env_t::server = 0;

@@ -1,12 +1,15 @@
 #ifndef NETWORK_NETWORK_H
 #define NETWORK_NETWORK_H
 
+#include <cstdio>
 #include <string>
 
 #include "../keltypes.h"
 #include "network_address.h"
 
+class gameinfo_t;
 class karte_t;
+class loadingscreen_t;
 class network_command_t;
 class packet_t;
 
@@ -47,6 +50,16 @@ void network_send_server(network_command_t *command);
 // "client%i-network.sve" (own client id). Null on success, else the error
 // text to show.
 const char *network_connect(const char *address, karte_t *world);
+// Asks the server at `address` for its game summary; null on success (the
+// summary in `info`), else the error text.
+const char *network_gameinfo(const char *address, gameinfo_t *info);
+// Announces a file's length to a client and sends its bytes raw. Null, or
+// the error text.
+const char *network_send_file(uint32 client_id, const char *file_name);
+// Sends the rest of a file raw, after the command that announced it, in
+// pieces of at most 1024 bytes that may wait 250 ms each; the bar shows
+// the bytes sent (none: null). False when a piece does not go out.
+bool network_send_file_bytes(int socket, FILE *fp, loadingscreen_t *progress);
 // Receives `size` raw bytes from a socket into a file. The old file is
 // removed first; the bytes go to a temporary file that replaces it only when
 // all of them arrived, so a broken transfer never leaves a partial game under

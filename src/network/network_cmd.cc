@@ -6,10 +6,12 @@
 #include "network.h"
 #include "network_cmd_chat.h"
 #include "network_cmd_ingame.h"
+#include "network_cmd_join.h"
 #include "network_packet.h"
 #include "network_socket_list.h"
 #include "../kelworld.h"
 #include "../dataobj/environment.h"
+#include "../tpl/slist_tpl.h"
 #include "../utils/log.h"
 
 
@@ -119,7 +121,12 @@ network_command_t *network_command_t::read_from_packet(packet_t *p)
 	}
 	network_command_t *nwc = nullptr;
 	switch(p->get_id()) {
+		case NWC_GAMEINFO:   nwc = new nwc_gameinfo_t(); break;
 		case NWC_NICK:       nwc = new nwc_nick_t(); break;
+		case NWC_JOIN:       nwc = new nwc_join_t(); break;
+		case NWC_SYNC:       nwc = new nwc_sync_t(); break;
+		case NWC_GAME:       nwc = new nwc_game_t(); break;
+		case NWC_READY:      nwc = new nwc_ready_t(); break;
 		case NWC_CHAT:       nwc = new nwc_chat_t(); break;
 		case NWC_AUTH_PLAYER: nwc = new nwc_auth_player_t(); break;
 		case NWC_TOOL:       nwc = new nwc_tool_t(); break;
@@ -167,7 +174,8 @@ const sender_rule_t sender_rules[NWC_COUNT] = {
 	/* 4 NWC_JOIN          */ { CONNECTED, true, false },
 	/* 5 NWC_SYNC          */ { 0, true, true },
 	/* 6 NWC_GAME          */ { 0, true, true },
-	/* 7 NWC_READY         */ { CONNECTED, true, false },
+	// Every instance reports its reload, the clients already playing too.
+	/* 7 NWC_READY         */ { CONNECTED | PLAYING, true, false },
 	/* 8 NWC_TOOL          */ { PLAYING, true, false },
 	/* 9 NWC_CHECK         */ { 0, true, true },
 	/* 10 NWC_PAKSETINFO   */ { CONNECTED, true, false },
@@ -221,8 +229,36 @@ void network_world_command_t::rdwr()
 }
 
 
+namespace {
+
+bool reloaded = false;
+uint32 reloaded_from_map_counter = 0;
+uint32 reloaded_at_sync_step = 0;
+
+}
+
+
+void network_world_command_t::world_reloaded(uint32 old_map_counter, uint32 step)
+{
+	reloaded = true;
+	reloaded_from_map_counter = old_map_counter;
+	reloaded_at_sync_step = step;
+}
+
+
+void network_world_command_t::forget_reload()
+{
+	reloaded = false;
+}
+
+
 bool network_world_command_t::execute(karte_t *world)
 {
+	if(reloaded && map_counter == reloaded_from_map_counter && map_counter != world->get_map_counter()
+		&& sync_step <= reloaded_at_sync_step + 1) {
+		dbg->message("network_world_command_t::execute", "command %d of the world before the reload dropped", (int)get_id());
+		return true;
+	}
 	dbg->message("network_world_command_t::execute", "do_command %d at sync_step %d world now at %d",
 		(int)get_id(), (int)sync_step, (int)world->get_sync_steps());
 	if(sync_step >= world->get_sync_steps()) {
@@ -247,6 +283,41 @@ bool network_world_command_t::execute(karte_t *world)
 
 // --- requests broadcast by the server ----------------------------------------
 
+namespace {
+
+slist_tpl<network_broadcast_world_command_t *> held_requests;
+// The counter of the world before the last reload for a join, and the one
+// after it: a request of the former is taken as one of the latter.
+uint32 replaced_map_counter = 0;
+uint32 replacing_map_counter = 0;
+bool map_counter_replaced = false;
+
+}
+
+
+void network_broadcast_world_command_t::release_held(karte_t *world, uint32 old_map_counter, uint32 new_map_counter)
+{
+	replaced_map_counter = old_map_counter;
+	replacing_map_counter = new_map_counter;
+	map_counter_replaced = true;
+	while(!held_requests.empty()) {
+		network_broadcast_world_command_t *request = held_requests.remove_first();
+		if(request->execute(world)) {
+			delete request;
+		}
+	}
+}
+
+
+void network_broadcast_world_command_t::clear_held()
+{
+	while(!held_requests.empty()) {
+		delete held_requests.remove_first();
+	}
+	map_counter_replaced = false;
+}
+
+
 void network_broadcast_world_command_t::rdwr()
 {
 	network_world_command_t::rdwr();
@@ -266,6 +337,13 @@ bool network_broadcast_world_command_t::execute(karte_t *world)
 	if(!env_t::server) {
 		dbg->warning("network_broadcast_world_command_t::execute", "should not reach here!");
 		return true;
+	}
+	if(nwc_join_t::pending_join_client != -1) {
+		held_requests.append(this);
+		return false;
+	}
+	if(map_counter_replaced && map_counter == replaced_map_counter && world->get_map_counter() == replacing_map_counter) {
+		map_counter = replacing_map_counter;
 	}
 	if(map_counter != world->get_map_counter()) {
 		dbg->warning("network_broadcast_world_command_t::execute", "wanted to execute(%d) from another world", (int)get_id());

@@ -113,6 +113,12 @@ public:
 	uint32 get_sync_step() const { return sync_step; }
 	uint32 get_map_counter() const { return map_counter; }
 
+	// The world was saved and loaded for a join at a sync step: commands
+	// of the world before, up to that step, were in every instance's queue
+	// and went with it; one still on its way goes the same way, silently.
+	static void world_reloaded(uint32 old_map_counter, uint32 sync_step);
+	static void forget_reload();
+
 protected:
 	uint32 sync_step;
 	uint32 map_counter;
@@ -136,6 +142,14 @@ public:
 
 	// Set in the copies the server sends out.
 	bool is_exec() const { return exec; }
+
+	// Server: requests that arrive while a join is pending wait until every
+	// instance has reloaded, then run stamped with the new world's counter,
+	// so that the use takes effect everywhere and its issuer hears of it.
+	// Requests of the old world still on their way are taken the same way.
+	static void release_held(karte_t *world, uint32 old_map_counter, uint32 new_map_counter);
+	// Forgets held requests (a new server session).
+	static void clear_held();
 
 protected:
 	bool exec;

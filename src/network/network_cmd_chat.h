@@ -27,7 +27,7 @@ public:
 
 	const char *get_nickname() const { return nickname; }
 
-private:
+protected:
 	plainstring nickname;
 };
 

@@ -13,6 +13,7 @@
 #include "../keltool.h"
 #include "../dataobj/environment.h"
 #include "../dataobj/scenario.h"
+#include "../ifc/script_results.h"
 #include "../ifc/window_services.h"
 #include "../player/kelplay.h"
 #include "../utils/kelassert.h"
@@ -208,7 +209,9 @@ network_broadcast_world_command_t *nwc_tool_t::clone(karte_t *world)
 	// request, never what the request says of itself.
 	const uint32 sender = socket_list_t::get_client_id(get_sender());
 	if(sender != 0) {
-		flags &= (uint8)~TOOL_FLAG_NO_CHECK;
+		// A client may say only which keys were held; script calls and the
+		// other marks belong to the server's own uses.
+		flags &= (uint8)(TOOL_FLAG_SHIFT | TOOL_FLAG_CTRL);
 	}
 
 	if(!(flags & TOOL_FLAG_NO_CHECK)) {
@@ -217,7 +220,21 @@ network_broadcast_world_command_t *nwc_tool_t::clone(karte_t *world)
 		if(!scenario && is_public_service_tool(tool_id)) {
 			player_nr = 1;
 		}
-		if(player_nr < PLAYER_UNOWNED) {
+		if(player_nr >= PLAYER_UNOWNED) {
+			// Only the add-message tool may act for nobody: any other use
+			// without a company would pass no rights check at all.
+			if(tool_id != ADD_MESSAGE_TOOL_ID) {
+				dbg->warning("nwc_tool_t::clone", "client %d not allowed to act as player %d", (int)sender, (int)player_nr);
+				return nullptr;
+			}
+			player_nr = PLAYER_UNOWNED;
+			checked = !scenario;
+		}
+		else if(world->get_player(player_nr) == nullptr) {
+			dbg->warning("nwc_tool_t::clone", "client %d not allowed to act as player %d: no such company", (int)sender, (int)player_nr);
+			return nullptr;
+		}
+		else {
 			if(!client_has_unlocked(sender, player_nr)) {
 				if(tool_id == ADD_MESSAGE_TOOL_ID) {
 					player_nr = PLAYER_UNOWNED;
@@ -286,10 +303,21 @@ void nwc_tool_t::do_command(karte_t *world)
 	dbg->message("nwc_tool_t::do_command", "id=%d init=%d defpar=%s flag=%d",
 		(int)(tool_id & 0xFFF), (int)init, default_param ? default_param.c_str() : "(null)", (int)tool->flags);
 
+	script_results_t *const waiting = issuer && callback_id != 0 ? script_results_t::get() : nullptr;
 	if(init) {
-		tool->init(player);
+		const bool result = tool->init(player);
+		if(waiting) {
+			waiting->tell_return_value(callback_id, result);
+		}
 	}
 	else if(init_ok) {
+		if(tool_t *selected = world->get_tool(world->get_active_player_nr())) {
+			if(two_click_tool_t *two = dynamic_cast<two_click_tool_t *>(selected)) {
+				if(two->remove_preview_necessary()) {
+					two->cleanup(true);
+				}
+			}
+		}
 		const char *err = tool->work(player, pos);
 		if(issuer && callback_id == 0 && player) {
 			player->tell_tool_result(tool, pos, err);
@@ -298,6 +326,12 @@ void nwc_tool_t::do_command(karte_t *world)
 			dbg->warning("nwc_tool_t::do_command", "failed with '%s'", err);
 		}
 		tool->exit(player);
+		if(waiting) {
+			waiting->tell_return_value(callback_id, err);
+		}
+	}
+	else if(waiting) {
+		waiting->tell_return_value(callback_id, "Init was not succesfull, returned false.");
 	}
 }
 
@@ -450,35 +484,7 @@ void nwc_chg_player_t::reset_company_records()
 }
 
 
-// --- joining and passwords ------------------------------------------------------
-
-namespace {
-
-vector_tpl<uint32> ready_map_counters;
-
-}
-
-
-void nwc_ready_t::append_map_counter(uint32 map_counter)
-{
-	if(ready_map_counters.get_count() >= 7) {
-		ready_map_counters.remove_at(0);
-	}
-	ready_map_counters.append(map_counter);
-}
-
-
-void nwc_ready_t::clear_map_counters()
-{
-	ready_map_counters.clear();
-}
-
-
-bool nwc_ready_t::is_map_counter_known(uint32 map_counter)
-{
-	return ready_map_counters.is_contained(map_counter);
-}
-
+// --- passwords ------------------------------------------------------------------
 
 namespace {
 

@@ -151,15 +151,6 @@ private:
 };
 
 
-// What the world needs of the join and password commands.
-class nwc_ready_t
-{
-public:
-	// Remembers a map counter that clients may report as ready (at most 7).
-	static void append_map_counter(uint32 map_counter);
-	static void clear_map_counters();
-	static bool is_map_counter_known(uint32 map_counter);
-};
 
 // A company password request (hash of the typed password, company) from a
 // client, or the server's answer carrying the client's unlock mask.

@@ -698,21 +698,6 @@ void roadsign_t::finish_rd()
 }
 
 
-bool roadsign_t::register_desc(roadsign_desc_t *desc)
-{
-	const roadsign_desc_t *old = desc_table.enter(desc);
-	// Saved signals fall back to a kind of the pakset, not to a replaced one.
-	if(old && default_signal == old) {
-		default_signal = nullptr;
-	}
-
-	if(desc->get_waytype() == track_wt && desc->get_flags() == roadsign_desc_t::SIGN_SIGNAL) {
-		default_signal = desc;
-	}
-	return true;
-}
-
-
 bool roadsign_t::successfully_loaded()
 {
 	if(desc_table.empty()) {
@@ -747,11 +732,4 @@ const vector_tpl<const roadsign_desc_t *> &roadsign_t::get_available_signs(wayty
 		}
 	}
 	return list;
-}
-
-
-void roadsign_t::reset()
-{
-	desc_table.reset();
-	default_signal = nullptr;
 }

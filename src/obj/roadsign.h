@@ -11,6 +11,7 @@
 #include "../tpl/vector_tpl.h"
 
 class cbuffer_t;
+class toolbar_window_t;
 class grund_t;
 class loadsave_t;
 class player_t;
@@ -107,7 +108,9 @@ public:
 	void finish_rd() override;
 
 	// Enters a kind under its name. A kind of the same name entered before
-	// is reported as overlaid and replaced. Always true.
+	// is reported as overlaid and replaced, its build tool deleted. A kind
+	// whose cursor skin holds an icon gets a build tool of its own among
+	// the general tools. Always true.
 	static bool register_desc(roadsign_desc_t *desc);
 
 	// Logs when the pakset has no signs at all; signs are optional, so this
@@ -122,7 +125,12 @@ public:
 	// each call).
 	static const vector_tpl<const roadsign_desc_t *> &get_available_signs(waytype_t wt);
 
-	// Forgets every kind (tests).
+	// Adds the build tools of the kinds of a waytype available now to a
+	// toolbar, by kind (choose signs last) and name; nothing where the
+	// scenario forbids the tool there. The last argument is not used.
+	static void fill_menu(toolbar_window_t *tool_selector, waytype_t wt, sint16 sound_ok);
+
+	// Forgets every kind and deletes their build tools (tests).
 	static void reset();
 
 protected:

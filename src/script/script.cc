@@ -12,6 +12,7 @@
 #include "../squirrel/sqstdlib/sqstdstring.h"
 #include "../squirrel/sqstdlib/sqstdsystem.h"
 #include "../dataobj/environment.h"
+#include "../ifc/script_results.h"
 #include "../ifc/window_services.h"
 #include "../utils/log.h"
 
@@ -825,6 +826,22 @@ void suspended_scripts_t::remove_vm(HSQUIRRELVM vm)
 void suspended_scripts_t::set_wait_external(HSQUIRRELVM vm, bool wait)
 {
 	registry_set_bool(vm, "wait_external", wait);
+}
+
+
+namespace {
+
+// The script host's answer to the network commands' results.
+class suspended_script_results_t : public script_results_t
+{
+public:
+	suspended_script_results_t() { script_results_t::install(this); }
+	void tell_return_value(uint32 key, bool value) override { suspended_scripts_t::tell_return_value(key, value); }
+	void tell_return_value(uint32 key, const char *value) override { suspended_scripts_t::tell_return_value(key, value); }
+};
+
+suspended_script_results_t suspended_script_results;
+
 }
 
 // --- setting up an instance ------------------------------------------------------------------

@@ -463,7 +463,9 @@ void vehicle_t::show_info()
 {
 	if(convoy == nullptr) {
 		dbg->warning("vehicle_t::show_info()", "cnv is null, can't open convoi window!");
+		return;
 	}
+	convoy->open_info_window();
 }
 
 

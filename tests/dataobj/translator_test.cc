@@ -211,6 +211,20 @@ TEST_F(TranslatorTest, EnglishIsCurrentAfterLoading)
 }
 
 
+// English made current by loading brings its name lists along, as choosing
+// it would: the towns of a first start get names from the pakset's list.
+TEST_F(TranslatorTest, EnglishMadeCurrentByLoadingHasItsNameLists)
+{
+	put_program("text/en.tab", utf8_file("English", ""));
+	put_program("pak/text/citylist_en.txt", "Ashby\nBrook\n");
+	ASSERT_TRUE(load());
+	const auto &cities = translator::get_city_name_list();
+	ASSERT_EQ(cities.get_count(), 2u);
+	EXPECT_STREQ(cities[0].c_str(), "Ashby");
+	EXPECT_STREQ(cities[1].c_str(), "Brook");
+}
+
+
 TEST_F(TranslatorTest, WithoutEnglishNoLanguageIsCurrent)
 {
 	put_program("text/de.tab", utf8_file("Deutsch", "Yes\nJa\n"));

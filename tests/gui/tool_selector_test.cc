@@ -433,8 +433,9 @@ TEST_F(ToolbarPicture, TheDemoMenuBarAndARoadToolbar)
 	const std::string picture = picture_path("toolbars.bmp");
 	EXPECT_EQ(dr_screenshot(picture.c_str(), 0, 0, screen_w, screen_h), 1);
 	// pinned after looking at the picture
-	// Without a company the depot tools show no icon.
-	EXPECT_EQ(fb_checksum(), 2406970416u);
+	// Without a company the depot tools show no icon; the sign kinds show
+	// theirs (traffic light and one-way sign on roads, the signal on rails).
+	EXPECT_EQ(fb_checksum(), 2070444616u);
 }
 
 #endif

@@ -9,6 +9,7 @@
 #include "keltool.h"
 #include "dataobj/environment.h"
 #include "network/network.h"
+#include "network/network_cmd_join.h"
 #include "network/network_packet.h"
 #include "network/network_socket_list.h"
 #include "player/kelplay.h"

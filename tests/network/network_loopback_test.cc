@@ -228,8 +228,8 @@ TEST_F(LoopbackTest, AClientSendingServerOnlyCommandsIsDisconnected)
 		{ "check from a playing client", wire_bytes(check), true },
 		{ "step from a playing client", wire_bytes(step), true },
 		{ "step from a connected peer", wire_bytes(step), false },
-		{ "sync (no class yet)", wire_packet(18, 1, NWC_SYNC, std::string(12, 0)), true },
-		{ "game (no class yet)", wire_packet(10, 1, NWC_GAME, std::string(4, 0)), false },
+		{ "sync", wire_packet(18, 1, NWC_SYNC, std::string(12, 0)), true },
+		{ "game", wire_packet(10, 1, NWC_GAME, std::string(4, 0)), false },
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.what);

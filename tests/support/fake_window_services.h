@@ -20,6 +20,8 @@ public:
 
 	std::function<void(obj_t *)> on_open_info_window;
 	std::function<void(const halthandle_t &)> on_open_stop_window;
+	std::function<void(const halthandle_t &)> on_update_stop_windows;
+	std::function<void(const halthandle_t &)> on_close_stop_windows;
 	std::function<void(fabrik_t *)> on_open_factory_window;
 	std::function<void(stadt_t *)> on_open_city_window;
 	std::function<void(fabrik_t *)> on_update_factory_window;
@@ -30,6 +32,8 @@ public:
 	std::function<void(roadsign_t *)> on_update_sign_window;
 	std::function<void(convoi_t *)> on_open_convoi_window;
 	std::function<void(convoi_t *)> on_open_schedule_window;
+	std::function<void(convoi_t *)> on_update_convoi_windows;
+	std::function<void(convoi_t *)> on_end_convoi_depot_search;
 	std::function<void(depot_t *)> on_open_depot_window;
 	std::function<void(depot_t *)> on_update_depot_window;
 	std::function<void(player_t *, const linehandle_t &)> on_open_line_window;
@@ -37,6 +41,7 @@ public:
 	std::function<void(player_t *)> on_open_password_window;
 	std::function<void(player_t *, tool_build_way_t *, bool)> on_open_road_options;
 	std::function<void(player_t *, tool_build_way_t *)> on_open_height_options;
+	std::function<void(player_t *, tool_build_roadsign_t *)> on_open_signal_spacing;
 	std::function<toolbar_window_t *(const char *, const char *, uint32, bool)> on_create_toolbar_window;
 
 	std::function<bool(uint16, player_t *, ptrdiff_t, scr_coord)> on_open_dialog_window;
@@ -79,6 +84,8 @@ public:
 
 	void open_info_window(obj_t *obj) override { call(on_open_info_window, obj); }
 	void open_stop_window(const halthandle_t &halt) override { call(on_open_stop_window, halt); }
+	void update_stop_windows(const halthandle_t &halt) override { call(on_update_stop_windows, halt); }
+	void close_stop_windows(const halthandle_t &halt) override { call(on_close_stop_windows, halt); }
 	void open_factory_window(fabrik_t *fab) override { call(on_open_factory_window, fab); }
 	void open_city_window(stadt_t *city) override { call(on_open_city_window, city); }
 	void update_factory_window(fabrik_t *fab) override { call(on_update_factory_window, fab); }
@@ -94,6 +101,8 @@ public:
 	void open_depot_window(depot_t *depot) override { call(on_open_depot_window, depot); }
 	void update_depot_window(depot_t *depot) override { call(on_update_depot_window, depot); }
 	void open_schedule_window(convoi_t *cnv) override { call(on_open_schedule_window, cnv); }
+	void update_convoi_windows(convoi_t *cnv) override { call(on_update_convoi_windows, cnv); }
+	void end_convoi_depot_search(convoi_t *cnv) override { call(on_end_convoi_depot_search, cnv); }
 	void open_line_window(player_t *owner, const linehandle_t &line) override
 	{
 		call(on_open_line_window, owner, line);
@@ -107,6 +116,10 @@ public:
 	void open_height_options(player_t *player, tool_build_way_t *tool) override
 	{
 		call(on_open_height_options, player, tool);
+	}
+	void open_signal_spacing(player_t *player, tool_build_roadsign_t *tool) override
+	{
+		call(on_open_signal_spacing, player, tool);
 	}
 	toolbar_window_t *create_toolbar_window(const char *title, const char *help_file, uint32 toolbar_index,
 		bool allow_break) override

@@ -163,6 +163,7 @@ bool game_harness_t::start(const options_t &options)
 			env_t::default_settings.set_no_trees(true);
 			env_t::ground_object_probability = 0;
 			env_t::moving_object_probability = 0;
+			env_t::default_settings.set_river_number(0);
 		}
 		if(options.seed != 0xFFFFFFFFu) {
 			setkelrand(options.seed, 0xFFFFFFFFu);

@@ -53,8 +53,8 @@ public:
 		sint32 cities = 0;
 		sint32 factories = 0;
 		sint32 attractions = 0;
-		// Trees, ground objects and animals on that map; most tests want
-		// bare land.
+		// Trees, ground objects, animals and rivers on that map; most tests
+		// want bare land.
 		bool nature = false;
 		// Unless all bits are set: the synchronised generator is seeded with
 		// it just before the map is made, so that the map does not depend on

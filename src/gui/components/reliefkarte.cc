@@ -20,6 +20,7 @@
 #include "../../keldepot.h"
 #include "../../kelevent.h"
 #include "../../kelfab.h"
+#include "../../kelrelief.h"
 #include "../../kelplan.h"
 #include "../../kelworld.h"
 #include "../../obj/gebaeude.h"
@@ -46,13 +47,6 @@ sint32 reliefkarte_t::max_waiting_change = 1;
 // violet through blue, green, yellow and orange to red
 const uint8 reliefkarte_t::severity_color[10] = { 106, 2, 85, 86, 29, 30, 171, 71, 39, 132 };
 
-// five water depths (deepest first, the last one at the water level), then
-// the land heights
-const uint8 reliefkarte_t::map_type_color[36] = {
-	97, 99, 19, 21, 23,
-	160, 161, 162, 163, 164, 165, 166, 167, 205, 206, 207, 172, 174, 159, 158, 157, 156, 154, 115, 114, 113, 112,
-	216, 217, 218, 219, 220, 221, 222, 223, 224
-};
 
 namespace {
 
@@ -301,29 +295,11 @@ system_color_t reliefkarte_t::calc_severity_color_log(sint32 amount, sint32 max)
 
 system_color_t reliefkarte_t::calc_hoehe_farbe(sint16 height, sint16 water_level)
 {
-	const sint32 d = height - water_level;
-	sint32 i = d;
-	if(d > 0) {
-		const sint32 max_h = karte_t::world ? std::max<sint32>(1, karte_t::world->get_settings().get_world_maximum_height()) : 32;
-		i = (31 * d + max_h - 1) / max_h;
-	}
-	return pal(map_type_color[std::clamp<sint32>(i + 4, 0, 35)]);
+	return relief_height_colour(height, water_level);
 }
 
 
 namespace {
-
-// The factory a ground's building belongs to; null without one.
-const fabrik_t *factory_on(const grund_t *gr)
-{
-	const gebaeude_t *gb = static_cast<const gebaeude_t *>(gr->suche_obj(obj_t::gebaeude));
-	return gb ? gb->get_fabrik() : nullptr;
-}
-
-system_color_t factory_colour(const fabrik_t *fab)
-{
-	return pal(fab->get_desc() ? fab->get_desc()->get_map_colour() : 0);
-}
 
 // palette index of a company's first colour + 3
 system_color_t owner_colour(const player_t *owner)
@@ -336,51 +312,7 @@ system_color_t owner_colour(const player_t *owner)
 
 system_color_t reliefkarte_t::calc_relief_farbe(const grund_t *gr)
 {
-	if(gr->is_halt()) {
-		return pal(131);
-	}
-	const karte_t *welt = karte_t::world;
-	switch(gr->get_typ()) {
-		case grund_t::wasser: {
-			if(const fabrik_t *fab = factory_on(gr)) {
-				return factory_colour(fab);
-			}
-			const koord k = gr->get_pos().get_2d();
-			const sint16 h = (sint16)(welt->lookup_hgt(koord(k.x, k.y)) + gr->get_grund_hang() % 3);
-			return calc_hoehe_farbe(h, welt->get_water_hgt(k));
-		}
-		case grund_t::fundament:
-			if(const fabrik_t *fab = factory_on(gr)) {
-				return factory_colour(fab);
-			}
-			return pal(212);
-		case grund_t::tunnelboden:
-			return pal(189);
-		case grund_t::brueckenboden:
-			return pal(232);
-		case grund_t::monorailboden:
-			return pal(155);
-		default:
-			break;
-	}
-	if(const weg_t *w = gr->get_weg(any_wt)) {
-		switch(w->get_waytype()) {
-			case road_wt: return pal(208);
-			case track_wt:
-			case tram_wt: return pal(185);
-			case water_wt: return pal(147);
-			case air_wt: return pal(28);
-			default: return pal(135);
-		}
-	}
-	if(gr->obj_liste().get_leitung()) {
-		return pal(55);
-	}
-	const sint16 z = gr->get_hoehe();
-	const sint16 h = (sint16)(z + gr->get_grund_hang() % 3);
-	const sint16 gw = welt->get_groundwater();
-	// land behind a dam is land: the lowest land step, never a water colour
-	return z > gw ? calc_hoehe_farbe(h, gw) : calc_hoehe_farbe(h, (sint16)(h - 1));
+	return relief_ground_colour(gr);
 }
 
 
@@ -589,7 +521,7 @@ fabrik_t *reliefkarte_t::get_fab(koord, bool far) const
 	const auto at = [welt](koord k) -> fabrik_t * {
 		const planquadrat_t *plan = welt->access(k);
 		const grund_t *gr = plan ? plan->get_kartenboden() : nullptr;
-		return gr ? const_cast<fabrik_t *>(factory_on(gr)) : nullptr;
+		return gr ? const_cast<fabrik_t *>(relief_factory_on(gr)) : nullptr;
 	};
 	if(fabrik_t *f = at(hover_tile)) {
 		return f;
@@ -618,7 +550,7 @@ fabrik_t *reliefkarte_t::draw_fab_connections(system_color_t colour, scr_coord p
 	for(const koord &k : list) {
 		const planquadrat_t *plan = welt->access(k);
 		const grund_t *gr = plan ? plan->get_kartenboden() : nullptr;
-		const fabrik_t *g = gr ? factory_on(gr) : nullptr;
+		const fabrik_t *g = gr ? relief_factory_on(gr) : nullptr;
 		if(g == nullptr) {
 			continue;
 		}
@@ -850,7 +782,7 @@ void reliefkarte_t::draw(scr_coord pos)
 			const scr_coord sp = pos + karte_to_screen(p);
 			display_fillbox_wh_clip_rgb((sint16)(sp.x - 1), (sint16)(sp.y - 1), (sint16)(w + 2), (sint16)(h + 2), pal(240),
 			                            true);
-			display_fillbox_wh_clip_rgb(sp.x, sp.y, w, h, factory_colour(f), true);
+			display_fillbox_wh_clip_rgb(sp.x, sp.y, w, h, relief_factory_colour(f), true);
 		}
 	}
 	if(mode & MAP_DEPOTS) {

@@ -125,7 +125,6 @@ public:
 	static sint32 max_service, max_transfer, max_origin, max_waiting, max_tourist_ziele, max_waiting_change;
 
 	static const uint8 severity_color[10];
-	static const uint8 map_type_color[36];
 
 	sint16 get_zoom_out() const { return zoom_out; }
 	sint16 get_zoom_in() const { return zoom_in; }

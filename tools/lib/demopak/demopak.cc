@@ -558,6 +558,20 @@ pak_node_t nature_root(const iso_t &iso)
 	c.outline_visible(rgb(70, 68, 64));
 	rocks.images = { { pak_image_node(c.encode(), true) } };
 	root.add_child(pak_groundobj_node(rocks));
+
+	// deer roaming the open land and the woods, one picture per direction
+	// all year
+	pak_groundobj_t deer;
+	deer.name = "Deer";
+	deer.credit = CREDIT;
+	deer.climates = mediterran_climate_bit | temperate_climate_bit | tundra_climate_bit;
+	deer.chance = 50;
+	deer.speed_kmh = 12;
+	deer.trees_on_top = true;
+	for(int dir = 0; dir < 8; dir++) {
+		deer.images.push_back({ pak_image_node(animal_image(iso, dir), true) });
+	}
+	root.add_child(pak_groundobj_node(deer));
 	return root;
 }
 
@@ -695,6 +709,25 @@ pak_node_t ways_root(const iso_t &iso)
 	line.back.diagonals = image_list(wires.diagonals, true);
 	line.cursor_images = image_list(tool_cursor_pictures(iso, PIC_POWER, "WIRE", rgb(200, 60, 40)), true);
 	root.add_child(pak_way_obj_node(line));
+
+	// the river new maps lay from the hills to the sea: a water way without
+	// a build tool
+	{
+		pak_way_t river;
+		river.name = "River";
+		river.credit = CREDIT;
+		river.fields.waytype = water_wt;
+		river.fields.topspeed = 20;
+		river.fields.price = 0;
+		river.fields.maintenance = 0;
+		river.fields.intro_date = INTRO;
+		river.fields.retire_date = RETIRE;
+		const way_images_t pictures = way_pictures(iso, way_look(LOOK_RIVER));
+		river.back.flat = image_list(pictures.flat, true);
+		river.back.slopes = image_list(pictures.slopes, true);
+		river.back.diagonals = image_list(pictures.diagonals, true);
+		root.add_child(pak_way_node(river));
+	}
 	return root;
 }
 
@@ -836,6 +869,8 @@ std::string kelvconf_text()
 	t += "starting_month=1\n";
 	t += "use_timeline=1\n";
 	t += "station_coverage=2\n";
+	t += "\n# the river of new maps\n";
+	t += "river_type[0]=River\n";
 	return t;
 }
 

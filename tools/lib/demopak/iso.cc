@@ -739,3 +739,29 @@ rle_image_t pedestrian_image(const iso_t &iso, int dir, uint16 coat)
 	c.set(x - 1, y - 8, rgb(230, 190, 160));
 	return c.encode();
 }
+
+
+rle_image_t animal_image(const iso_t &iso, int dir)
+{
+	canvas_t c = iso.tile_canvas(16);
+	double fu, fv;
+	heading(dir, fu, fv);
+	const double cu = 0.5, cv = 0.5;
+	const uint16 coat = rgb(150, 100, 60), dark = rgb(90, 60, 36);
+	// four legs under the body, then the body, the neck and the head in
+	// front, and a pale tail behind
+	const double su = -fv, sv = fu;
+	for(const double f : { -0.07, 0.07 }) {
+		for(const double s : { -0.025, 0.025 }) {
+			const point_t p = iso.at(cu + fu * f + su * s, cv + fv * f + sv * s);
+			c.fill_rect((int)p.x, (int)p.y - 4, 1, 4, dark);
+		}
+	}
+	paint_box(iso, c, cu, cv, fu, fv, 0.1, 0.04, 4, 8, coat, shade(coat, 115));
+	paint_box(iso, c, cu + fu * 0.09, cv + fv * 0.09, fu, fv, 0.025, 0.025, 7, 11, coat, shade(coat, 115));
+	paint_box(iso, c, cu + fu * 0.13, cv + fv * 0.13, fu, fv, 0.04, 0.022, 10, 12, shade(coat, 90), shade(coat, 110));
+	const point_t tail = iso.at(cu - fu * 0.11, cv - fv * 0.11, 7);
+	c.fill_rect((int)tail.x, (int)tail.y, 1, 2, rgb(236, 228, 214));
+	c.outline_visible(rgb(40, 28, 18));
+	return c.encode();
+}

@@ -134,4 +134,7 @@ rle_image_t tree_image(const iso_t &iso, int shape, int age, int season, double 
 // A pedestrian walking in an image direction.
 rle_image_t pedestrian_image(const iso_t &iso, int dir, uint16 coat);
 
+// A wandering animal (a deer) heading in an image direction.
+rle_image_t animal_image(const iso_t &iso, int dir);
+
 #endif

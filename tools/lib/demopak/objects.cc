@@ -15,6 +15,9 @@ way_style_t way_look(way_look_t look)
 			return { rgb(84, 84, 90), rgb(196, 192, 184), rgb(236, 236, 236), 0.46, false };
 		case LOOK_TRACK:
 			return { rgb(126, 110, 92), rgb(156, 146, 128), rgb(104, 70, 40), 0.40, true };
+		case LOOK_RIVER:
+			// no centre line: the marking is the water's own colour
+			return { rgb(60, 110, 190), rgb(110, 150, 110), rgb(60, 110, 190), 0.50, false };
 		case LOOK_COUNTRY_ROAD:
 		default:
 			return { rgb(100, 100, 104), rgb(150, 146, 132), rgb(240, 230, 120), 0.40, false };

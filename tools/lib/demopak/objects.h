@@ -19,7 +19,7 @@ struct way_images_t
 };
 way_images_t way_pictures(const iso_t &iso, const way_style_t &style);
 
-enum way_look_t { LOOK_COUNTRY_ROAD, LOOK_CITY_ROAD, LOOK_TRACK };
+enum way_look_t { LOOK_COUNTRY_ROAD, LOOK_CITY_ROAD, LOOK_TRACK, LOOK_RIVER };
 way_style_t way_look(way_look_t look);
 
 // An overhead line over a track: wires by direction bits, on slopes and on

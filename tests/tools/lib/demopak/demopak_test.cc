@@ -16,6 +16,7 @@
 #include "descriptor/factory_desc.h"
 #include "dataobj/crossing_logic.h"
 #include "descriptor/goods_desc.h"
+#include "descriptor/groundobj_desc.h"
 #include "descriptor/roadsign_desc.h"
 #include "descriptor/way_desc.h"
 #include "descriptor/ground_desc.h"
@@ -30,6 +31,7 @@
 #include "network/pakset_info.h"
 #include "obj/baum.h"
 #include "obj/roadsign.h"
+#include "vehicle/movingobj.h"
 #include "vehicle/pedestrian.h"
 
 #include "support/bmp_file.h"
@@ -158,6 +160,16 @@ TEST(demo_pakset, has_what_a_small_world_needs)
 
 	EXPECT_GT(baum_t::get_count(temperate_climate), 0u);
 	EXPECT_FALSE(pedestrian_t::list.empty());
+
+	// new maps get a river, named in the pakset's configuration, and
+	// animals on the land
+	const way_desc_t *river = way_builder_t::get_desc("River", 0);
+	ASSERT_NE(river, nullptr);
+	EXPECT_EQ(river->get_waytype(), water_wt);
+	const groundobj_desc_t *animal = movingobj_t::random_movingobj_for_climate(temperate_climate);
+	ASSERT_NE(animal, nullptr);
+	EXPECT_NE(animal->get_speed(), 0);
+	EXPECT_EQ(movingobj_t::random_movingobj_for_climate(water_climate), nullptr);
 }
 
 

@@ -1,0 +1,307 @@
+#include "network_test_hooks.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "network.h"
+#include "network_cmd_chat.h"
+#include "../kelconvoi.h"
+#include "../kelplan.h"
+#include "../keltool.h"
+#include "../kelworld.h"
+#include "../boden/grund.h"
+#include "../dataobj/environment.h"
+#include "../kelobj.h"
+#include "../player/kelplay.h"
+#include "../utils/kelrandom.h"
+#include "../utils/log.h"
+
+namespace {
+
+struct action_t
+{
+	uint32 step;
+	std::string what;
+	std::string args;
+};
+
+std::vector<action_t> actions;
+size_t next_action = 0;
+uint32 quit_after = 0;
+FILE *dump = nullptr;
+
+// FNV-1a over the bytes of values.
+struct digest_t
+{
+	uint64 h = 1469598103934665603ull;
+	void add(const void *data, size_t n)
+	{
+		const uint8 *p = static_cast<const uint8 *>(data);
+		for(size_t i = 0; i < n; i++) {
+			h = (h ^ p[i]) * 1099511628211ull;
+		}
+	}
+	template<class T> void add(T v) { add(&v, sizeof(v)); }
+};
+
+bool parse_tile(const char *text, koord &k)
+{
+	int x = 0, y = 0;
+	if(!text || sscanf(text, "%d,%d", &x, &y) != 2) {
+		return false;
+	}
+	k = koord((sint16)x, (sint16)y);
+	return true;
+}
+
+// A click of the active company's tool at a tile, as the map's click does.
+void click(karte_t *world, tool_t *tool, koord k)
+{
+	const planquadrat_t *square = world->access(k);
+	const grund_t *gr = square ? square->get_kartenboden() : nullptr;
+	if(gr == nullptr) {
+		dbg->warning("network_test_hooks_t", "no ground at %d,%d", (int)k.x, (int)k.y);
+		return;
+	}
+	player_t *player = world->get_active_player();
+	if(const char *err = tool->check_pos(player, gr->get_pos())) {
+		dbg->warning("network_test_hooks_t", "tool %d at %s: %s", (int)tool->get_id(), gr->get_pos().get_str(), err);
+		return;
+	}
+	tool->flags = 0;
+	bool suspended = false;
+	const char *err = world->call_work(tool, player, gr->get_pos(), suspended);
+	if(err && !suspended) {
+		dbg->warning("network_test_hooks_t", "tool %d at %s: %s", (int)tool->get_id(), gr->get_pos().get_str(), err);
+	}
+	tool->flags = 0;
+}
+
+// The n-th run (from 0, row by row) of five flat land tiles in a row with
+// neither ways nor buildings.
+bool free_run(const karte_t *world, int n, koord &from, koord &to)
+{
+	const sint16 RUN = 5;
+	const koord size = world->get_size();
+	for(sint16 y = 1; y + 1 < size.y; y++) {
+		for(sint16 x = 1; x + RUN < size.x; x++) {
+			bool free = true;
+			for(sint16 i = 0; i < RUN && free; i++) {
+				const grund_t *gr = world->access(koord((sint16)(x + i), y))->get_kartenboden();
+				free = gr && gr->get_typ() == grund_t::boden && gr->get_grund_hang() == slope_t::flat && !gr->hat_wege()
+					&& gr->suche_obj(obj_t::gebaeude) == nullptr;
+			}
+			if(free) {
+				if(n-- == 0) {
+					from = koord(x, y);
+					to = koord((sint16)(x + RUN - 1), y);
+					return true;
+				}
+				x = (sint16)(x + RUN);
+			}
+		}
+	}
+	return false;
+}
+
+void run(karte_t *world, const action_t &a)
+{
+	dbg->warning("network_test_hooks_t", "step %u: %s %s", (unsigned)a.step, a.what.c_str(), a.args.c_str());
+	if(a.what == "road") {
+		char from[32] = { 0 }, to[32] = { 0 };
+		koord k1, k2;
+		int n = 0;
+		if(sscanf(a.args.c_str(), "free %d", &n) == 1) {
+			if(!free_run(world, n, k1, k2)) {
+				dbg->warning("network_test_hooks_t", "no free land for a road");
+				return;
+			}
+		}
+		else if(sscanf(a.args.c_str(), "%31s %31s", from, to) != 2 || !parse_tile(from, k1) || !parse_tile(to, k2)) {
+			dbg->warning("network_test_hooks_t", "bad road: %s", a.args.c_str());
+			return;
+		}
+		// Kept: the tool stays selected as a menu's tool would.
+		static tool_t *way_tool = nullptr;
+		if(way_tool == nullptr) {
+			way_tool = create_tool(GENERAL_TOOL | TOOL_BUILD_WAY);
+			way_tool->default_param = "1";
+		}
+		world->set_tool(way_tool, world->get_active_player());
+		click(world, way_tool, k1);
+		click(world, way_tool, k2);
+	}
+	else if(a.what == "company") {
+		const int slot = atoi(a.args.c_str());
+		world->call_change_player_tool(karte_t::PLAYER_CMD_CREATE, (uint8)slot, 1, false);
+	}
+	else if(a.what == "chat") {
+		network_send_server(new nwc_chat_t(a.args.c_str(), (sint8)world->get_active_player_nr(), env_t::nickname.c_str(), nullptr));
+	}
+	else if(a.what == "random") {
+		kelrand(1000);
+	}
+	else {
+		dbg->warning("network_test_hooks_t", "unknown action %s", a.what.c_str());
+	}
+}
+
+}
+
+
+bool network_test_hooks_t::load_actions(const char *file_name)
+{
+	FILE *f = file_name ? fopen(file_name, "r") : nullptr;
+	if(f == nullptr) {
+		dbg->warning("network_test_hooks_t::load_actions", "cannot read %s", file_name ? file_name : "(null)");
+		return false;
+	}
+	char line[512];
+	while(fgets(line, sizeof(line), f)) {
+		line[strcspn(line, "\r\n")] = 0;
+		if(char *hash = strchr(line, '#')) {
+			*hash = 0;
+		}
+		unsigned step = 0;
+		char what[32] = { 0 };
+		int used = 0;
+		if(sscanf(line, " %u %31s %n", &step, what, &used) < 2) {
+			continue;
+		}
+		actions.push_back(action_t{ step, what, line + used });
+	}
+	fclose(f);
+	// In step order; the order of the file within one step.
+	for(size_t i = 1; i < actions.size(); i++) {
+		for(size_t j = i; j > 0 && actions[j - 1].step > actions[j].step; j--) {
+			std::swap(actions[j - 1], actions[j]);
+		}
+	}
+	return true;
+}
+
+
+void network_test_hooks_t::set_quit_after(uint32 sync_step)
+{
+	quit_after = sync_step;
+}
+
+
+bool network_test_hooks_t::open_dump(const char *file_name)
+{
+	if(dump) {
+		fclose(dump);
+	}
+	dump = file_name ? fopen(file_name, "w") : nullptr;
+	return dump != nullptr;
+}
+
+
+void network_test_hooks_t::reset()
+{
+	actions.clear();
+	next_action = 0;
+	quit_after = 0;
+	if(dump) {
+		fclose(dump);
+		dump = nullptr;
+	}
+}
+
+
+bool network_test_hooks_t::is_active()
+{
+	return !actions.empty() || quit_after != 0 || dump != nullptr;
+}
+
+
+uint64 network_test_hooks_t::world_digest(const karte_t *world)
+{
+	digest_t d;
+	const koord size = world->get_size();
+	d.add(size.x);
+	d.add(size.y);
+	for(sint16 y = 0; y <= size.y; y++) {
+		for(sint16 x = 0; x <= size.x; x++) {
+			d.add(world->lookup_hgt(koord(x, y)));
+		}
+	}
+	for(sint16 y = 0; y < size.y; y++) {
+		for(sint16 x = 0; x < size.x; x++) {
+			const planquadrat_t *square = world->access(koord(x, y));
+			for(uint8 b = 0; b < square->get_boden_count(); b++) {
+				const grund_t *gr = square->get_boden_bei(b);
+				d.add((sint16)gr->get_typ());
+				d.add(gr->get_hoehe());
+				d.add((uint8)gr->get_grund_hang());
+				for(uint8 n = 0; n < gr->obj_count(); n++) {
+					const obj_t *obj = gr->obj_bei(n);
+					if(obj == nullptr) {
+						continue;
+					}
+					const obj_t::typ t = obj->get_typ();
+					// The cursor and smoke are each instance's own.
+					if(t == obj_t::zeiger || t == obj_t::wolke || t == obj_t::sync_wolke || t == obj_t::async_wolke) {
+						continue;
+					}
+					d.add((sint16)t);
+					d.add(obj->get_owner_nr());
+					d.add(obj->get_xoff());
+					d.add(obj->get_yoff());
+				}
+			}
+		}
+	}
+	for(const convoihandle_t &cnv : world->convoys()) {
+		if(!cnv.is_bound()) {
+			continue;
+		}
+		const koord3d pos = cnv->get_pos();
+		d.add(pos.x);
+		d.add(pos.y);
+		d.add(pos.z);
+		d.add((sint32)cnv->get_state());
+	}
+	for(uint8 i = 0; i < MAX_PLAYER_COUNT; i++) {
+		const player_t *player = world->get_player(i);
+		d.add((uint8)(player != nullptr));
+		if(player) {
+			d.add(player->get_finance()->get_account_balance());
+		}
+	}
+	return d.h;
+}
+
+
+std::string network_test_hooks_t::dump_line(const karte_t *world, uint32 sync_step)
+{
+	const checklist_t &chk = world->get_checklist_at(sync_step);
+	char text[checklist_t::PRINT_SIZE + 64];
+	text[0] = 0;
+	chk.print(text, "chk", checklist_t::PRINT_SIZE);
+	char line[sizeof(text) + 64];
+	snprintf(line, sizeof(line), "%u %s digest=%016llx", (unsigned)sync_step, text,
+		(unsigned long long)world_digest(world));
+	return line;
+}
+
+
+void network_test_hooks_t::after_sync_step(karte_t *world)
+{
+	const uint32 step = world->get_sync_steps();
+	if(dump) {
+		fprintf(dump, "%s\n", dump_line(world, step).c_str());
+		fflush(dump);
+	}
+	while(next_action < actions.size() && actions[next_action].step <= step) {
+		run(world, actions[next_action++]);
+	}
+	if(quit_after != 0 && step >= quit_after) {
+		dbg->message("network_test_hooks_t", "quitting after sync step %u", (unsigned)step);
+		world->stop(true);
+	}
+}

@@ -1,0 +1,50 @@
+#ifndef NETWORK_NETWORK_TEST_HOOKS_H
+#define NETWORK_NETWORK_TEST_HOOKS_H
+
+#include <string>
+
+#include "../keltypes.h"
+
+class karte_t;
+
+// For tests only: what the tests of lockstep play between processes need of
+// each instance of a network game. An instance can issue tool uses, company
+// creations and chat lines at given sync steps from a file, quit after a
+// sync step, and write at every sync step its checklist and a digest of its
+// world, so that the dumps of all instances can be compared line by line.
+// Nothing here runs unless a test asks for it on the command line.
+//
+// The action file has one action per line, "#" starting a comment:
+//   <sync step> road <x>,<y> <x>,<y>   the active company builds a road
+//   <sync step> road free <n>          the same on the n-th free stretch of
+//                                      five flat land tiles (row by row)
+//   <sync step> company <slot>         a new human company in that slot
+//   <sync step> chat <text>            a public chat line
+//   <sync step> random                 one extra random draw (a desync)
+class network_test_hooks_t
+{
+public:
+	// Reads the action file; false (and logged) when it cannot be read.
+	// Lines it does not understand are logged and skipped.
+	static bool load_actions(const char *file_name);
+	// Quits the program once this sync step is done (0: never).
+	static void set_quit_after(uint32 sync_step);
+	// Writes a line per sync step to the file.
+	static bool open_dump(const char *file_name);
+	// Forgets everything (tests in one process).
+	static void reset();
+	static bool is_active();
+
+	// Called by the world's loop after each sync step has been recorded.
+	static void after_sync_step(karte_t *world);
+
+	// The digest of everything that must be equal on every instance:
+	// heights, the objects of every tile, convoys with position and state,
+	// company balances. Nothing that is the instance's own (view, active
+	// company, windows, cursor, smoke) enters it.
+	static uint64 world_digest(const karte_t *world);
+	// One dump line: sync step, checklist, digest.
+	static std::string dump_line(const karte_t *world, uint32 sync_step);
+};
+
+#endif

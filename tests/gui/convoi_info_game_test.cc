@@ -1,0 +1,140 @@
+// The convoy windows in the running game on the demo pakset: a bus on a line
+// between two stops, clicked with the query tool, opens its convoy window;
+// the window's "Details" button opens the details window; a name typed into
+// the window renames the bus when the window closes.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "bauer/hausbauer.h"
+#include "bauer/wegbauer.h"
+#include "boden/grund.h"
+#include "dataobj/environment.h"
+#include "dataobj/schedule.h"
+#include "descriptor/way_desc.h"
+#include "gui/convoi_detail.h"
+#include "gui/convoi_info.h"
+#include "gui/kelwin.h"
+#include "kelconvoi.h"
+#include "keldepot.h"
+#include "kelhalt.h"
+#include "kelline.h"
+#include "kellinemgmt.h"
+#include "keltool.h"
+#include "kelworld.h"
+#include "player/kelplay.h"
+#include "support/game_harness.h"
+#include "support/grass_band.h"
+#include "vehicle/vehicle.h"
+
+namespace {
+
+class ConvoyWindowsGame : public game_harness_t
+{
+protected:
+	static constexpr int LENGTH = 12;
+
+	grund_t *ground(koord k) const { return world()->lookup(surface(k)); }
+
+	// A road along the row with a depot at its west end, bus stops at 4 and
+	// LENGTH - 1, and a bus of a line between them started from the depot.
+	convoihandle_t bus_line(koord west)
+	{
+		player_t *company = world()->get_player(0);
+		const way_desc_t *desc = way_builder_t::get_desc("country_road");
+		EXPECT_NE(desc, nullptr);
+		if(desc == nullptr) {
+			return convoihandle_t();
+		}
+		for(int x = 0; x < LENGTH; x++) {
+			weg_t *w = weg_t::alloc(road_wt);
+			w->set_desc(desc);
+			ground(west + koord((sint16)x, 0))
+				->neuen_weg_bauen(w, (ribi_t::ribi)((x > 0 ? ribi_t::west : 0) | (x + 1 < LENGTH ? ribi_t::east : 0)), company);
+		}
+		depot_t *depot = dynamic_cast<depot_t *>(hausbauer_t::build_station_extension_depot(company, ground(west)->get_pos(),
+			1, hausbauer_t::get_desc("RoadDepot"), nullptr));
+		EXPECT_NE(depot, nullptr);
+		if(depot == nullptr) {
+			return convoihandle_t();
+		}
+		schedule_t *plan = new truck_schedule_t();
+		for(sint16 x : { (sint16)4, (sint16)(LENGTH - 1) }) {
+			const koord k = west + koord(x, 0);
+			halthandle_t h = haltestelle_t::create(k, company);
+			EXPECT_NE(hausbauer_t::build_station_extension_depot(company, ground(k)->get_pos(), 0,
+				hausbauer_t::get_desc("BusStop"), &h), nullptr);
+			EXPECT_TRUE(plan->append(ground(k)));
+		}
+		plan->finish_editing();
+		const linehandle_t line = company->get_line_list().create_line(kelline_t::truckline, company, plan);
+		delete plan;
+		depot->call_depot_tool('a', convoihandle_t(), "Bus");
+		EXPECT_EQ(depot->convoi_count(), 1u);
+		if(depot->convoi_count() != 1) {
+			return convoihandle_t();
+		}
+		const convoihandle_t cnv = depot->get_convoi(0);
+		cnv->set_line(line);
+		depot->call_depot_tool('b', cnv, nullptr);
+		return cnv;
+	}
+};
+
+} // namespace
+
+
+TEST_F(ConvoyWindowsGame, TheQueryToolOpensTheBusWindowAndItsDetails)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start());
+		destroy_all_win(false);
+		const koord west = find_grass_band(world(), LENGTH, 1);
+		ASSERT_NE(west, koord::invalid);
+		const convoihandle_t bus = bus_line(west);
+		ASSERT_TRUE(bus.is_bound());
+		// out of the depot and between the stops
+		for(int frame = 0; frame < 8000; frame++) {
+			step_frames(1);
+			ASSERT_TRUE(bus.is_bound());
+			const koord at = bus->get_pos().get_2d();
+			if(bus->get_state() == convoi_t::DRIVING && at.x > west.x + 1 && at.x < west.x + 4) {
+				break;
+			}
+		}
+		ASSERT_EQ(bus->get_state(), convoi_t::DRIVING);
+		world()->set_pause(true);
+		const koord3d at = bus->get_pos();
+		look_at(at.get_2d());
+		world()->set_tool(tool_t::general_tool[TOOL_QUERY], world()->get_player(0));
+		env_t::single_info = true;
+		click_at(at);
+		step_frames(3);
+		auto *info = dynamic_cast<convoi_info_t *>(window((ptrdiff_t)wmagic_convoy_info + bus.get_id()));
+		ASSERT_NE(info, nullptr) << "no convoy window opened";
+		EXPECT_TRUE(info->is_line_shown());
+
+		click_at(component_pos(info, info->get_button_details()));
+		step_frames(3);
+		auto *detail = dynamic_cast<convoi_detail_t *>(window((ptrdiff_t)wmagic_convoy_detail + bus.get_id()));
+		ASSERT_NE(detail, nullptr) << "no details window opened";
+		step_frames(1);
+		EXPECT_TRUE(info->get_button_details().pressed);
+		EXPECT_FALSE(screenshot("game_convoy_windows.bmp").empty());
+
+		// a new name, typed and kept when the window closes
+		click_at(component_pos(info, info->get_name_input()));
+		step_frames(1);
+		for(int i = 0; i < 20; i++) {
+			key(SDLK_BACKSPACE);
+		}
+		for(const char *p = "harbour"; *p; p++) {
+			key(*p);
+		}
+		step_frames(2);
+		destroy_win((ptrdiff_t)wmagic_convoy_info + bus.get_id());
+		step_frames(2);
+		EXPECT_STREQ(bus->get_internal_name(), "harbour");
+		EXPECT_STREQ(detail->get_name(), bus->get_name()) << "the details title follows the rename";
+	});
+}
