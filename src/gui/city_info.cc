@@ -21,6 +21,7 @@
 #include "../utils/log.h"
 #include "../utils/palette.h"
 #include "components/reliefkarte.h"
+#include "base_info.h"
 #include "gui_theme.h"
 #include "kelwin.h"
 
@@ -167,16 +168,9 @@ void city_info_t::rename_city()
 	   std::strcmp(committed_name, shown_city->get_name()) != 0) {
 		return;
 	}
-	karte_t *welt = karte_t::world;
 	cbuffer_t param;
-	param.printf("t%u,%s", (unsigned)welt->get_cities().index_of(shown_city), name_buffer);
-	tool_t *tool = create_tool(TOOL_RENAME | SIMPLE_TOOL);
-	if(tool == nullptr) {
-		return;
-	}
-	tool->default_param = param.get_str();
-	welt->set_tool(tool, welt->get_public_player());
-	delete tool;
+	param.printf("t%u,%s", (unsigned)karte_t::world->get_cities().index_of(shown_city), name_buffer);
+	send_rename(param.get_str());
 	std::memcpy(committed_name, name_buffer, sizeof(committed_name));
 }
 

@@ -28,6 +28,7 @@
 #include "../unicode.h"
 #include "../utils/log.h"
 #include "../utils/palette.h"
+#include "base_info.h"
 #include "gui_theme.h"
 #include "help_frame.h"
 #include "kelwin.h"
@@ -72,18 +73,11 @@ bool in_world(const fabrik_t *fab)
 } // namespace
 
 
-scr_size fabrik_info_t::view_size()
-{
-	const sint16 w = base_tile_raster_width;
-	return scr_size(std::max<sint16>(64, w), std::max<sint16>(56, (sint16)(w * 7 / 8)));
-}
-
-
 fabrik_info_t::fabrik_info_t(fabrik_t *fab, const gebaeude_t *building) :
 	gui_frame_t("", fab->get_owner()),
 	shown_factory(fab),
 	factory_chart(fab),
-	building_view(building, view_size()),
+	building_view(building, info_view_size()),
 	connections_pane(&connections_panel),
 	production_area(&production_text),
 	connections_area(&connections_text)
@@ -139,7 +133,7 @@ fabrik_info_t::fabrik_info_t(fabrik_t *fab, const gebaeude_t *building) :
 fabrik_info_t::fabrik_info_t() :
 	gui_frame_t("", karte_t::world ? karte_t::world->get_public_player() : nullptr),
 	factory_chart(nullptr),
-	building_view(nullptr, view_size()),
+	building_view(nullptr, info_view_size()),
 	connections_pane(&connections_panel),
 	production_area(&production_text),
 	connections_area(&connections_text)
@@ -290,16 +284,9 @@ void fabrik_info_t::rename_factory()
 	if(name_buffer[0] == 0 || !in_world(shown_factory) || std::strcmp(name_buffer, shown_factory->get_name()) == 0) {
 		return;
 	}
-	karte_t *welt = karte_t::world;
 	cbuffer_t param;
 	param.printf("f%s,%s", shown_factory->get_pos().get_str(), name_buffer);
-	tool_t *tool = create_tool(TOOL_RENAME | SIMPLE_TOOL);
-	if(tool == nullptr) {
-		return;
-	}
-	tool->default_param = param.get_str();
-	welt->set_tool(tool, welt->get_public_player());
-	delete tool;
+	send_rename(param.get_str());
 }
 
 

@@ -81,8 +81,6 @@ public:
 	bool action_triggered(gui_action_creator_t *comp, value_t value) override;
 
 private:
-	// The size of the building view for the current tile width.
-	static scr_size view_size();
 	void make_buttons(button_t *&buttons, uint32 &count, const vector_tpl<koord> &positions, int &y);
 	void rename_factory();
 	// The translated details text, or null when the type has none.
