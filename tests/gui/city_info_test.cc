@@ -158,12 +158,12 @@ TEST_F(CityInfoTest, TheGrowthCheckboxSendsTheInverseAndFollowsTheCity)
 
 	// while the command has not run, the box shows the old state
 	rules->sent.clear();
-	struct refusing_t : tool_log_scenario_t
+	struct refusing_t : recording_scenario_t
 	{
-		using tool_log_scenario_t::tool_log_scenario_t;
+		using recording_scenario_t::recording_scenario_t;
 		bool is_tool_allowed(const player_t *p, uint16 id, sint16 wt) override
 		{
-			tool_log_scenario_t::is_tool_allowed(p, id, wt);
+			recording_scenario_t::is_tool_allowed(p, id, wt);
 			return false;
 		}
 	};
@@ -173,7 +173,7 @@ TEST_F(CityInfoTest, TheGrowthCheckboxSendsTheInverseAndFollowsTheCity)
 	EXPECT_TRUE(win->get_growth_checkbox().pressed);
 	EXPECT_TRUE(city->get_citygrowth());
 
-	rules = new tool_log_scenario_t(&world());
+	rules = new recording_scenario_t(&world());
 	world().set_scenario(rules);
 	click(win, win->get_growth_checkbox());
 	EXPECT_EQ(sent(change_city_tool), 1u);

@@ -39,6 +39,25 @@ protected:
 		return win;
 	}
 
+	// The open windows as a savegame's window section, and back.
+	std::string write_windows()
+	{
+		const std::string file = dir.path() + "/windows.sve";
+		loadsave_t out;
+		EXPECT_TRUE(out.wr_open(file.c_str(), loadsave_t::binary, "test/", "0.120.7"));
+		EXPECT_TRUE(rdwr_all_win(&out));
+		out.close();
+		return file;
+	}
+
+	static void read_windows(const std::string &file)
+	{
+		loadsave_t in;
+		ASSERT_TRUE(in.rd_open(file.c_str()));
+		EXPECT_TRUE(rdwr_all_win(&in));
+		in.close();
+	}
+
 	static void lose_focus(gui_textinput_t &field)
 	{
 		event_t e;
@@ -226,18 +245,9 @@ TEST_F(FabrikInfoTest, TheWindowRecordKeepsItsLayoutNameAndChartBits)
 	win->resize(scr_coord(30, 20));
 	const scr_size size = win->get_windowsize();
 
-	const std::string file = dir.path() + "/windows.sve";
-	{
-		loadsave_t out;
-		ASSERT_TRUE(out.wr_open(file.c_str(), loadsave_t::binary, "test/", "0.120.7"));
-		ASSERT_TRUE(rdwr_all_win(&out));
-		out.close();
-	}
+	const std::string file = write_windows();
 	destroy_all_win(true);
-	loadsave_t in;
-	ASSERT_TRUE(in.rd_open(file.c_str()));
-	ASSERT_TRUE(rdwr_all_win(&in));
-	in.close();
+	read_windows(file);
 
 	auto *back = dynamic_cast<fabrik_info_t *>(win_get_magic((ptrdiff_t)works));
 	ASSERT_NE(back, nullptr);
@@ -260,21 +270,12 @@ TEST_F(FabrikInfoTest, ARecordWhoseFactoryIsGoneOpensNothing)
 	open(works);
 	fabrik_t *mine = place("Mine", koord(3, 3));
 	open(mine);
-	const std::string file = dir.path() + "/windows.sve";
-	{
-		loadsave_t out;
-		ASSERT_TRUE(out.wr_open(file.c_str(), loadsave_t::binary, "test/", "0.120.7"));
-		ASSERT_TRUE(rdwr_all_win(&out));
-		out.close();
-	}
+	const std::string file = write_windows();
 	destroy_all_win(true);
 	const koord works_pos = works->get_pos().get_2d();
 	world().rem_fab(works);
 	ASSERT_EQ(fabrik_t::get_fab(works_pos), nullptr);
-	loadsave_t in;
-	ASSERT_TRUE(in.rd_open(file.c_str()));
-	EXPECT_TRUE(rdwr_all_win(&in));
-	in.close();
+	read_windows(file);
 	// only the window after it, which is still read in step
 	EXPECT_EQ(win_get_open_count(), 1);
 	EXPECT_NE(dynamic_cast<fabrik_info_t *>(win_get_magic((ptrdiff_t)mine)), nullptr);

@@ -5,7 +5,7 @@
 // game's font, factory kinds (a mine, a works with two inputs, a coal power
 // plant, a plant of nine inputs, a farm that wants passengers and mail),
 // a townhall and houses, and a scenario that records every tool a window
-// sends. Needs KEL_HAVE_GAME_FONT.
+// sends (recording_scenario_t). Needs KEL_HAVE_GAME_FONT.
 
 #include <memory>
 #include <optional>
@@ -31,25 +31,12 @@
 #include "pakwriter/building_nodes.h"
 #include "player/kelplay.h"
 #include "gui_picture_fixture.h"
+#include "info_windows_fixture.h"
 #include "support/factory_paks.h"
 #include "support/frame_check.h"
 #include "support/test_world.h"
 #include "support/ui_events.h"
 #include "support/view_look.h"
-
-// Lets every tool through and keeps the ids and parameters of those sent.
-class tool_log_scenario_t : public scenario_t
-{
-public:
-	explicit tool_log_scenario_t(karte_t *welt) : scenario_t(welt) { what_scenario = SCRIPTED; }
-	bool is_tool_allowed(const player_t *, uint16 id, sint16) override
-	{
-		sent.push_back(id);
-		return true;
-	}
-	std::vector<uint16> sent;
-};
-
 
 class factory_city_test_t : public gui_picture_test_t
 {
@@ -57,7 +44,7 @@ protected:
 	temp_dir_t dir;
 	std::optional<pak_test_folder_t> folder;
 	std::unique_ptr<test_world_t> w;
-	tool_log_scenario_t *rules = nullptr;
+	recording_scenario_t *rules = nullptr;
 	// the window layer's services, so that the game refreshes open windows
 	window_services_gui_t services;
 	sint16 saved_raster = 0;
@@ -116,7 +103,7 @@ protected:
 		test_world_t::options_t o;
 		o.textures = false;
 		w = std::make_unique<test_world_t>(map_w, map_h, o);
-		rules = new tool_log_scenario_t(&world());
+		rules = new recording_scenario_t(&world());
 		world().set_scenario(rules);
 		set_window_services(&services);
 	}
