@@ -204,6 +204,7 @@ void stadt_t::set_name(const char *new_name)
 			gr->set_text(get_name());
 		}
 	}
+	window_services().update_city_window(this);
 }
 
 

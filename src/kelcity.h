@@ -219,6 +219,10 @@ public:
 	void book(sint64 amount, city_history_t col) { history_month[0][col] += amount; history_year[0][col] += amount; }
 	void set_month_value(int age, city_history_t col, sint64 v) { history_month[age][col] = v; }
 	void set_year_value(int age, city_history_t col, sint64 v) { history_year[age][col] = v; }
+	// The whole tables, row by row, MAX_CITY_HISTORY columns each (charts
+	// read them in place).
+	const sint64 *get_year_history() const { return &history_year[0][0]; }
+	const sint64 *get_month_history() const { return &history_month[0][0]; }
 
 	sint32 get_citizens() const { return citizens; }
 	sint32 get_jobs() const { return jobs; }

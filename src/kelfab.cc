@@ -579,6 +579,7 @@ void fabrik_t::set_name(const char *new_name)
 	else {
 		name = new_name;
 	}
+	window_services().update_factory_window(this);
 }
 
 

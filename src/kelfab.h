@@ -309,6 +309,9 @@ public:
 	uint32 scale_output_production(uint32 product, uint32 amount) const;
 
 	sint64 get_stat(int month, int col) const { return statistics[month][col]; }
+	// The whole table, month by month, MAX_FAB_STAT columns each (charts
+	// read it in place).
+	const sint64 *get_stats() const { return &statistics[0][0]; }
 	// Adds to this month's figure of a column (the cities book the
 	// passengers and mail they send here and back).
 	void book_stat(sint64 amount, int col) { statistics[0][col] += amount; }

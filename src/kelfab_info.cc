@@ -142,7 +142,11 @@ void fabrik_t::info_conn(cbuffer_t &buf) const
 			buf.append("\n\n");
 		}
 		buf.append(translator::translate("Suppliers"));
-		factory_lines(buf, suppliers, [here](const fabrik_t *supplier, koord) { return supplier->is_active_lieferziel(here); });
+		// a supplier that does not (or no longer) list this factory has not
+		// delivered here
+		factory_lines(buf, suppliers, [here](const fabrik_t *supplier, koord) {
+			return supplier->get_lieferziele().is_contained(here) && supplier->is_active_lieferziel(here);
+		});
 	}
 	if(!target_cities.empty()) {
 		if(buf.len() > 0) {

@@ -588,6 +588,7 @@ bool tool_change_city_t::init(player_t *player)
 	stadt_t *city = gb ? gb->get_stadt() : nullptr;
 	if(city) {
 		city->set_citygrowth_enabled(v[2] != 0);
+		window_services().update_city_window(city);
 	}
 	return false;
 }

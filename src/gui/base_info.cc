@@ -4,6 +4,8 @@
 
 #include "../display/kelgraph_images.h"
 #include "../display/kelgraph_text.h"
+#include "../keltool.h"
+#include "../kelworld.h"
 #include "gui_theme.h"
 
 
@@ -64,4 +66,17 @@ scr_size info_view_size()
 {
 	const sint16 r = base_tile_raster_width;
 	return scr_size(std::max<sint16>(64, r), std::max<sint16>(56, (sint16)(r * 7 / 8)));
+}
+
+
+void send_rename(const char *param)
+{
+	karte_t *welt = karte_t::world;
+	tool_t *tool = welt ? create_tool(TOOL_RENAME | SIMPLE_TOOL) : nullptr;
+	if(tool == nullptr) {
+		return;
+	}
+	tool->default_param = param;
+	welt->set_tool(tool, welt->get_public_player());
+	delete tool;
 }

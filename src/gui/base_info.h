@@ -37,4 +37,8 @@ private:
 // else one tile wide and seven eighths of it high.
 scr_size info_view_size();
 
+// Sends a rename command ("f<pos>,<name>", "t<index>,<name>", ...) through
+// the rename tool for the public service, so that every client applies it.
+void send_rename(const char *param);
+
 #endif

@@ -10,6 +10,8 @@
 #include "../kelsys.h"
 #include "../kelworld.h"
 #include "../utils/log.h"
+#include "city_info.h"
+#include "fabrik_info.h"
 #include "gui_frame.h"
 #include "kelwin.h"
 #include "halt_detail.h"
@@ -32,6 +34,8 @@ const uint32 TOOLBAR_ID_SPAN = 0x100;
 gui_frame_t *make_mailbox(uint32) { return new message_frame_t(); }
 gui_frame_t *make_mailbox_options(uint32) { return new message_option_t(); }
 gui_frame_t *make_minimap(uint32) { return karte_t::world ? new map_frame_t() : nullptr; }
+gui_frame_t *make_factory_info(uint32) { return karte_t::world ? new fabrik_info_t() : nullptr; }
+gui_frame_t *make_city_info(uint32) { return karte_t::world ? new city_info_t() : nullptr; }
 // Placeholders: they read their record, open the convoy's window when the
 // convoy is there, and close again.
 gui_frame_t *make_convoy_info(uint32) { return new convoi_info_t(); }
@@ -56,6 +60,8 @@ vector_tpl<restorer_entry_t> &restorers()
 		l.append({(uint32)wmagic_mailbox, (uint32)wmagic_mailbox, make_mailbox});
 		l.append({(uint32)wmagic_mailbox_options, (uint32)wmagic_mailbox_options, make_mailbox_options});
 		l.append({(uint32)wmagic_minimap, (uint32)wmagic_minimap, make_minimap});
+		l.append({(uint32)wmagic_factory_info, (uint32)wmagic_factory_info, make_factory_info});
+		l.append({(uint32)wmagic_city_info, (uint32)wmagic_city_info, make_city_info});
 		l.append({(uint32)wmagic_convoy_info, (uint32)wmagic_convoy_info, make_convoy_info});
 		l.append({(uint32)wmagic_convoy_detail, (uint32)wmagic_convoy_detail, make_convoy_detail});
 		l.append({(uint32)wmagic_stop_info, (uint32)wmagic_stop_info, make_stop_info});

@@ -20,6 +20,12 @@
 #include "convoi_info.h"
 #include "../kelconvoi.h"
 #include "label_info.h"
+#include "city_info.h"
+#include "fabrik_info.h"
+#include "../kelfab.h"
+#include "../kelcity.h"
+#include "../kelplan.h"
+#include "../obj/gebaeude.h"
 #include "halt_detail.h"
 #include "halt_info.h"
 #include "obj_info.h"
@@ -290,6 +296,41 @@ void window_services_gui_t::close_stop_windows(const halthandle_t &halt)
 }
 
 // ---
+
+
+void window_services_gui_t::open_factory_window(fabrik_t *fab)
+{
+	const planquadrat_t *square = karte_t::world ? karte_t::world->access(fab->get_pos().get_2d()) : nullptr;
+	const grund_t *gr = square ? square->get_kartenboden() : nullptr;
+	const gebaeude_t *building = gr ? static_cast<const gebaeude_t *>(gr->suche_obj(obj_t::gebaeude)) : nullptr;
+	if(building == nullptr) {
+		// a factory without its building on the map has nothing to show
+		return;
+	}
+	open_info_once(fab, [fab, building]() { return new fabrik_info_t(fab, building); });
+}
+
+
+void window_services_gui_t::open_city_window(stadt_t *city)
+{
+	open_info_once(city, [city]() { return new city_info_t(city); });
+}
+
+
+void window_services_gui_t::update_factory_window(fabrik_t *fab)
+{
+	if(fabrik_info_t *win = dynamic_cast<fabrik_info_t *>(win_get_magic((ptrdiff_t)fab))) {
+		win->update_info();
+	}
+}
+
+
+void window_services_gui_t::update_city_window(stadt_t *city)
+{
+	if(city_info_t *win = dynamic_cast<city_info_t *>(win_get_magic((ptrdiff_t)city))) {
+		win->update_data();
+	}
+}
 
 
 void window_services_gui_t::open_sign_window(roadsign_t *sign, sign_window_t kind, koord3d junction)

@@ -16,6 +16,10 @@ public:
 	void open_info_window(obj_t *obj) override;
 	void open_ground_window(grund_t *gr) override;
 	void open_label_window(label_t *label) override;
+	void open_factory_window(fabrik_t *fab) override;
+	void open_city_window(stadt_t *city) override;
+	void update_factory_window(fabrik_t *fab) override;
+	void update_city_window(stadt_t *city) override;
 	void open_stop_window(const halthandle_t &halt) override;
 	void update_stop_windows(const halthandle_t &halt) override;
 	void close_stop_windows(const halthandle_t &halt) override;

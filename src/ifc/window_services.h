@@ -58,6 +58,10 @@ public:
 	virtual void open_factory_window(fabrik_t *) {}
 	virtual void open_city_window(stadt_t *) {}
 	virtual void open_label_window(label_t *) {}
+	// The open window of a factory or a city shows it as it now is: its
+	// name after a rename, a city's growth switch after the change-city tool.
+	virtual void update_factory_window(fabrik_t *) {}
+	virtual void update_city_window(stadt_t *) {}
 	// The set-up windows of the signs, under the sign's address: a traffic
 	// light, a private-way sign, and a one-way sign with the junction its
 	// turns apply to. After a sign tool changed a sign, the one open shows

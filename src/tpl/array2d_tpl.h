@@ -53,6 +53,8 @@ public:
 	}
 
 	uint32 get_width() const { return width; }
+	// The elements row by row, for drawing them at once; null when empty.
+	const T *to_array() const { return data; }
 	uint32 get_height() const { return height; }
 
 private:

@@ -24,6 +24,8 @@ public:
 	std::function<void(const halthandle_t &)> on_close_stop_windows;
 	std::function<void(fabrik_t *)> on_open_factory_window;
 	std::function<void(stadt_t *)> on_open_city_window;
+	std::function<void(fabrik_t *)> on_update_factory_window;
+	std::function<void(stadt_t *)> on_update_city_window;
 	std::function<void(label_t *)> on_open_label_window;
 	std::function<void(grund_t *)> on_open_ground_window;
 	std::function<void(roadsign_t *, sign_window_t, koord3d)> on_open_sign_window;
@@ -90,6 +92,8 @@ public:
 	void close_stop_windows(const halthandle_t &halt) override { call(on_close_stop_windows, halt); }
 	void open_factory_window(fabrik_t *fab) override { call(on_open_factory_window, fab); }
 	void open_city_window(stadt_t *city) override { call(on_open_city_window, city); }
+	void update_factory_window(fabrik_t *fab) override { call(on_update_factory_window, fab); }
+	void update_city_window(stadt_t *city) override { call(on_update_city_window, city); }
 	void open_label_window(label_t *label) override { call(on_open_label_window, label); }
 	void open_ground_window(grund_t *gr) override { call(on_open_ground_window, gr); }
 	void open_sign_window(roadsign_t *sign, sign_window_t kind, koord3d junction) override
