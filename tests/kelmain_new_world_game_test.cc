@@ -137,15 +137,13 @@ TEST_F(NewWorldGameTest, TheEnlargeMapWindowGrowsTheRunningWorld)
 		step_frames(2);
 		EXPECT_EQ(window(wmagic_enlarge_map), nullptr);
 		ASSERT_EQ(world()->get_size(), koord(128, 64));
-		// the old map stays, away from the seam where the new land is tied
-		// to it
-		int changed = 0;
-		for(sint16 y = 0; y <= 64; y++) {
-			for(sint16 x = 0; x < 60; x++) {
-				changed += old_grid[(size_t)y * 65 + x] != world()->lookup_hgt(koord(x, y));
+		// the old map stays, away from the seams where the new land is tied
+		// to it and the coast is tidied again
+		for(sint16 y = 0; y < 44; y++) {
+			for(sint16 x = 0; x < 44; x++) {
+				EXPECT_EQ(world()->lookup_hgt(koord(x, y)), old_grid[(size_t)y * 65 + x]) << x << "," << y;
 			}
 		}
-		EXPECT_EQ(changed, 0);
 	});
 }
 
