@@ -12,12 +12,16 @@
 
 #include "chooser_fixture.h"
 #include "dataobj/settings.h"
+#include "gui/ai_selector.h"
 #include "gui/load_relief_frame.h"
 #include "gui/pakselector.h"
 #include "gui/scenario_frame.h"
 #include "gui/welt.h"
 #include "heightmapimg/height_map_image.h"
 #include "kelevent.h"
+#include "kelworld.h"
+#include "player/ai_scripted.h"
+#include "support/test_world.h"
 #include "support/ui_events.h"
 
 namespace {
@@ -206,6 +210,27 @@ TEST_F(ChooserTest, ScenariosComeFromTheAddonsFirstAndOnlyWithAddons)
 		EXPECT_EQ(file_rows(chooser), c.rows);
 		EXPECT_EQ(chooser.get_folders()[0], c.addons ? "addons/pak.demo/scenario/" : program_folder + "pak.demo/scenario/");
 	}
+}
+
+TEST_F(ChooserTest, TheAiChooserListsScriptsAndLeavesAHumanCompanyAlone)
+{
+	ASSERT_TRUE(put(home, "addons/ai/mine/ai.nut", "// mine\n"));
+	ASSERT_TRUE(put(program, "ai/builder/ai.nut", "// builder\n"));
+	ASSERT_TRUE(put(program, "ai/broken/readme.txt", "x"));
+	test_world_t world(8, 8);
+	ASSERT_NE(world.world().get_player(0), nullptr);
+	ai_selector_t *chooser = new ai_selector_t(0);
+	create_win(chooser, wt_info, wmagic_none);
+	EXPECT_EQ(file_rows(*chooser), std::vector<std::string>({ "mine|mine", "builder|builder" }));
+	press(chooser->get_rows().back().file_button);
+	// a human company: nothing starts, the chooser closes
+	EXPECT_FALSE(win_is_open(chooser));
+	EXPECT_EQ(dynamic_cast<ai_scripted_t *>(world.world().get_player(0)), nullptr);
+
+	// a script that cannot be started says so
+	ai_scripted_t ai(3);
+	EXPECT_STREQ(ai.init((program_folder + "ai/").c_str(), "broken"), "Loading ai script failed");
+	EXPECT_FALSE(ai.has_script());
 }
 
 } // namespace
