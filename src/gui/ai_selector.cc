@@ -2,8 +2,6 @@
 
 #include "ai_selector.h"
 
-#include <cstdio>
-
 #include "../dataobj/environment.h"
 #include "../dataobj/translator.h"
 #include "../kelworld.h"
@@ -26,12 +24,7 @@ ai_selector_t::ai_selector_t(uint8 nr) :
 
 bool ai_selector_t::check_file(const char *path, const char *)
 {
-	const std::string name = std::string(path) + "/ai.nut";
-	if(FILE *f = fopen(name.c_str(), "r")) {
-		fclose(f);
-		return true;
-	}
-	return false;
+	return folder_holds(path, "ai.nut");
 }
 
 

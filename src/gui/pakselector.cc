@@ -49,12 +49,7 @@ pakselector_t::pakselector_t() :
 
 bool pakselector_t::check_file(const char *path, const char *)
 {
-	const std::string ground = std::string(path) + "/ground.Outside.pak";
-	if(FILE *f = fopen(ground.c_str(), "r")) {
-		fclose(f);
-		return true;
-	}
-	return false;
+	return folder_holds(path, "ground.Outside.pak");
 }
 
 

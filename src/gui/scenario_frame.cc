@@ -2,8 +2,6 @@
 
 #include "scenario_frame.h"
 
-#include <cstdio>
-
 #include "../dataobj/environment.h"
 #include "../dataobj/scenario.h"
 #include "../dataobj/settings.h"
@@ -13,22 +11,6 @@
 #include "gui_theme.h"
 #include "kelwin.h"
 #include "messagebox.h"
-
-namespace {
-
-// Whether a folder holds a file of that name.
-bool holds(const char *folder, const char *file)
-{
-	const std::string name = std::string(folder) + "/" + file;
-	if(FILE *f = fopen(name.c_str(), "r")) {
-		fclose(f);
-		return true;
-	}
-	return false;
-}
-
-} // namespace
-
 
 scenario_frame_t::scenario_frame_t() :
 	savegame_frame_t(nullptr, true, nullptr, false)
@@ -59,7 +41,7 @@ void scenario_frame_t::set_windowsize(scr_size size)
 
 bool scenario_frame_t::check_file(const char *path, const char *)
 {
-	return holds(path, "scenario.nut");
+	return folder_holds(path, "scenario.nut");
 }
 
 
