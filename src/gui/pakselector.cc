@@ -121,6 +121,8 @@ void pakselector_t::set_windowsize(scr_size size)
 		}
 		row.del_button->set_pos(scr_coord(focus.x, y));
 		row.del_button->set_size(scr_size(addons_width, button_height()));
+		// only a pakset with addons in the user folder has the button
+		row.del_button->set_visible(row.del_button->enabled);
 		row.file_button->set_pos(scr_coord((sint16)(focus.x + addons_width + gui_theme_t::gui_hspace), y));
 		row.file_button->set_size(scr_size(std::max<sint16>(0, button_w), button_height()));
 		y = (sint16)(y + button_height() + focus.y);

@@ -103,6 +103,9 @@ TEST_F(ChooserTest, ASinglePaksetWithoutAddonsIsTakenAtOnce)
 	chooser.fill_list();
 	EXPECT_EQ(file_rows(chooser), std::vector<std::string>({ "pak64|" }));
 	EXPECT_STREQ(env_t::objfilename.c_str(), "pak64/");
+	// no addons: no button to load them, also after a new layout
+	chooser.set_windowsize(scr_size(400, 300));
+	EXPECT_FALSE(chooser.get_rows().back().del_button->is_visible());
 }
 
 

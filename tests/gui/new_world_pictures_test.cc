@@ -5,6 +5,7 @@
 
 #ifdef KEL_HAVE_GAME_FONT
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "gui/climates.h"
 #include "gui/enlarge_map_frame_t.h"
 #include "gui/load_relief_frame.h"
+#include "gui/pakselector.h"
 #include "gui/welt.h"
 #include "heightmapimg/height_map_image.h"
 #include "kelevent.h"
@@ -76,6 +78,33 @@ TEST_F(NewWorldPictureTest, TheFourWindowsAsAPersonSeesThem)
 	enlarge->get_width_input().set_value(40);
 	enlarge->action_triggered(&enlarge->get_width_input(), value_t(40));
 	EXPECT_EQ(picture_of(enlarge, wmagic_enlarge_map, "gui_enlarge_map.bmp"), 1797443908u);
+}
+
+// Pinned after looking at the picture: the button for addons only where
+// the user folder has them.
+TEST_F(NewWorldPictureTest, ThePaksetChooserAsAPersonSeesIt)
+{
+	temp_dir_t program;
+	for(const char *pak : { "pak64/", "pak.demo/" }) {
+		ASSERT_TRUE(put(program, std::string(pak) + "ground.Outside.pak", "pak"));
+	}
+	std::filesystem::create_directories(std::filesystem::path(home.path()) / "addons" / "pak64");
+	char saved_program_dir[sizeof(env_t::program_dir)];
+	memcpy(saved_program_dir, env_t::program_dir, sizeof(saved_program_dir));
+	snprintf(env_t::program_dir, sizeof(env_t::program_dir), "%s/", program.path().c_str());
+	const std::string user = home.path() + "/";
+	env_t::user_dir = user.c_str();
+	env_t::objfilename = "";
+
+	pakselector_t *chooser = new pakselector_t();
+	chooser->fill_list();
+	create_win(10, 10, chooser, wt_info, wmagic_none);
+	fb_clear(specialcolormap_all_day[166]);
+	chooser->draw(win_get_pos(chooser), chooser->get_windowsize());
+	EXPECT_EQ(dr_screenshot(picture_path("gui_pakselector.bmp").c_str(), 0, 0, 640, 480), 1);
+	EXPECT_EQ(fb_checksum(), 2578053040u);
+	destroy_win(chooser);
+	memcpy(env_t::program_dir, saved_program_dir, sizeof(saved_program_dir));
 }
 
 } // namespace
