@@ -47,6 +47,7 @@
 #include "gui/help_frame.h"
 #include "gui/kelwin.h"
 #include "gui/kelwin_display.h"
+#include "gui/pakselector.h"
 #include "gui/tool_selector.h"
 #include "gui/welt.h"
 #include "gui/window_services_gui.h"
@@ -657,6 +658,26 @@ std::string autosave_file_name(const char *objfilename)
 
 namespace {
 
+// Lists the installed paksets and lets the user choose one, unless a
+// single pakset without addons was chosen at once.
+void choose_pakset()
+{
+	pakselector_t *chooser = new pakselector_t();
+	chooser->fill_list();
+	bool listed = false;
+	for(const savegame_frame_t::dir_entry_t &row : chooser->get_rows()) {
+		listed = listed || row.kind == savegame_frame_t::dir_entry_t::ROW_FILE;
+	}
+	if(listed && (env_t::objfilename.c_str() == nullptr || env_t::objfilename.c_str()[0] == 0)) {
+		destroy_all_win(true);
+		modal_dialogue(chooser, wmagic_none, nullptr, empty_objfilename);
+	}
+	else {
+		delete chooser;
+	}
+}
+
+
 // What the first game's start hands to the outer loop and the exit.
 using game_t = kel_game_t;
 
@@ -1019,9 +1040,16 @@ bool start_display_and_pakset(const kel_args_t &args, startup_state_t &state, in
 	const char *const no_pakset = "*** No pak set found ***\n\nMost likely, you have no pak set installed.\n"
 		"Please download and install a pak set (graphics).\n";
 	if(env_t::objfilename.c_str() == nullptr || env_t::objfilename.c_str()[0] == 0) {
-		// No chooser of installed paksets exists yet: the download script
-		// is the one way to get one.
-		dr_download_pakset(env_t::program_dir, strcmp(env_t::user_dir, env_t::program_dir) == 0);
+		choose_pakset();
+		if(env_t::quit_kelvadore) {
+			kelgraph_exit();
+			return false;
+		}
+	}
+	if(env_t::objfilename.c_str() == nullptr || env_t::objfilename.c_str()[0] == 0) {
+		if(dr_download_pakset(env_t::program_dir, strcmp(env_t::user_dir, env_t::program_dir) == 0)) {
+			choose_pakset();
+		}
 		if(env_t::quit_kelvadore) {
 			kelgraph_exit();
 			return false;

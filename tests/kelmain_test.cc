@@ -789,14 +789,17 @@ TEST_F(GameRunTest, NoPaksetIsAFailure)
 	EXPECT_NE(r.err.find("*** No pak set found ***"), std::string::npos) << r.err;
 	EXPECT_NE(r.err.find("No pakset in " + program_dir + "nonexistent/"), std::string::npos) << r.err;
 	EXPECT_FALSE(fs::exists(user_dir() + "settings.xml"));
+}
 
-	r = run({});
-	EXPECT_NE(r.status, 0);
-	EXPECT_NE(r.out.find("The demo pakset of this build is " + program_dir + "pak.demo/"), std::string::npos)
-		<< r.out << r.err;
-	EXPECT_EQ(r.err.find("get_pak.sh"), std::string::npos) << r.err;  // it was there and ran
-	EXPECT_NE(r.err.find("No pakset was chosen (-objects DIR/ names a pakset folder of " + program_dir + ")"),
-		std::string::npos) << r.err;
+
+// Without "-objects" the program folder's only pakset, which has no addons
+// in the user folder, is taken without asking.
+TEST_F(GameRunTest, TheOnlyPaksetIsTakenWithoutAsking)
+{
+	const program_run_t r = run({ "-startyear", "1930", "-until", "1930.2", "-debug", "3" });
+	ASSERT_EQ(r.status, 0) << r.err;
+	EXPECT_NE(r.err.find("Reading object data from pak.demo/"), std::string::npos) << r.err;
+	EXPECT_EQ(r.out.find("The demo pakset of this build is"), std::string::npos) << r.out;
 }
 
 

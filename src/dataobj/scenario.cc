@@ -2,6 +2,9 @@
 
 #include "scenario.h"
 
+#include <cstdio>
+#include <string>
+
 #include "loadsave.h"
 #include "../utils/log.h"
 
@@ -12,6 +15,23 @@ scenario_t::scenario_t(karte_t *w) : welt(w), what_scenario(INACTIVE)
 
 scenario_t::~scenario_t()
 {
+}
+
+
+const char *scenario_t::init(const char *folder, const char *name, karte_t *world)
+{
+	welt = world;
+	const std::string file = std::string(folder ? folder : "") + (name ? name : "") + "/scenario.nut";
+	FILE *f = fopen(file.c_str(), "r");
+	if(f == nullptr) {
+		dbg->warning("scenario_t::init()", "could not load script file %s", file.c_str());
+		return "Loading scenario script failed";
+	}
+	fclose(f);
+	// No script host runs scenario scripts yet: the scenario does not start
+	// and the world goes on as it was.
+	dbg->warning("scenario_t::init()", "no script host for %s", file.c_str());
+	return "Loading scenario script failed";
 }
 
 

@@ -21,6 +21,10 @@ public:
 
 	karte_t *get_world() const { return welt; }
 
+	// Starts the scenario of the folder `folder` + `name` (its
+	// "scenario.nut") on the world: null on success, else the error text.
+	const char *init(const char *folder, const char *name, karte_t *world);
+
 	// Scenario modes: none runs, a script runs the world's rules, or this
 	// is a client of a server whose script runs them.
 	enum { INACTIVE = 0, SCRIPTED = 7, SCRIPTED_NETWORK = 8 };

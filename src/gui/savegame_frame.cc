@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdio>
 #include <cstring>
 
 #include "gui_theme.h"
@@ -147,6 +148,17 @@ void savegame_frame_t::fill_list()
 	}
 	list_filled();
 	resize(scr_coord(0, 0));
+}
+
+
+bool savegame_frame_t::folder_holds(const char *folder, const char *file)
+{
+	const std::string name = std::string(folder) + "/" + file;
+	if(FILE *f = fopen(name.c_str(), "r")) {
+		fclose(f);
+		return true;
+	}
+	return false;
 }
 
 

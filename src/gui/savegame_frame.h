@@ -100,6 +100,9 @@ protected:
 	// Fills the list from the folders.
 	virtual void fill_list();
 
+	// Whether a folder holds a readable file of that name.
+	static bool folder_holds(const char *folder, const char *file);
+
 	void add_section(const std::string &folder);
 	void add_file(const char *path, const char *name, const char *info, bool keep_suffix);
 	// Adds the rows' components to the list and equips them.

@@ -43,6 +43,9 @@
 #include "signal_spacing.h"
 #include "simple_number_input.h"
 #include "station_building_select.h"
+#include "climates.h"
+#include "enlarge_map_frame_t.h"
+#include "scenario_frame.h"
 
 
 toolbar_window_t *window_services_gui_t::create_toolbar_window(const char *title, const char *help_file,
@@ -102,6 +105,34 @@ bool window_services_gui_t::open_dialog_window(uint16 dialog_nr, player_t *, ptr
 				return true;
 			}
 			break;
+		case DIALOG_CLIMATES:
+			if(gui_frame_t *open = win_get_magic(magic)) {
+				top_win(open);
+				return true;
+			}
+			if(karte_t *welt = karte_t::world) {
+				create_win(pos.x, pos.y, new climate_gui_t(&welt->get_settings()), wt_info, magic);
+				return true;
+			}
+			break;
+		case DIALOG_ENLARGE_MAP:
+			if(gui_frame_t *open = win_get_magic(magic)) {
+				top_win(open);
+				return true;
+			}
+			if(karte_t::world) {
+				create_win(pos.x, pos.y, new enlarge_map_frame_t(), wt_info, magic);
+				return true;
+			}
+			break;
+		case DIALOG_SCENARIO:
+			if(gui_frame_t *open = win_get_magic(magic)) {
+				top_win(open);
+			}
+			else {
+				create_win(pos.x, pos.y, new scenario_frame_t(), wt_info, magic);
+			}
+			return true;
 		case DIALOG_MINIMAP:
 			if(gui_frame_t *open = win_get_magic(magic)) {
 				top_win(open);
