@@ -82,6 +82,23 @@ protected:
 		depot->call_depot_tool('b', cnv, nullptr);
 		return cnv;
 	}
+
+	// The game started on the demo pakset with no window open and the bus
+	// line on a grass band whose west end is `west`.
+	convoihandle_t start_with_bus_line(koord &west)
+	{
+		if(!start()) {
+			ADD_FAILURE() << "the game did not start";
+			return convoihandle_t();
+		}
+		destroy_all_win(false);
+		west = find_grass_band(world(), LENGTH, 1);
+		if(west == koord::invalid) {
+			ADD_FAILURE() << "no grass band for the road";
+			return convoihandle_t();
+		}
+		return bus_line(west);
+	}
 };
 
 } // namespace
@@ -90,11 +107,8 @@ protected:
 TEST_F(ConvoyWindowsGame, TheQueryToolOpensTheBusWindowAndItsDetails)
 {
 	in_own_process([&] {
-		ASSERT_TRUE(start());
-		destroy_all_win(false);
-		const koord west = find_grass_band(world(), LENGTH, 1);
-		ASSERT_NE(west, koord::invalid);
-		const convoihandle_t bus = bus_line(west);
+		koord west;
+		const convoihandle_t bus = start_with_bus_line(west);
 		ASSERT_TRUE(bus.is_bound());
 		// out of the depot and between the stops
 		for(int frame = 0; frame < 8000; frame++) {
@@ -146,11 +160,8 @@ TEST_F(ConvoyWindowsGame, TheQueryToolOpensTheBusWindowAndItsDetails)
 TEST_F(ConvoyWindowsGame, TheScheduleEditorGetsStopsByMapClicksAndTheBusDrivesThem)
 {
 	in_own_process([&] {
-		ASSERT_TRUE(start());
-		destroy_all_win(false);
-		const koord west = find_grass_band(world(), LENGTH, 1);
-		ASSERT_NE(west, koord::invalid);
-		const convoihandle_t bus = bus_line(west);
+		koord west;
+		const convoihandle_t bus = start_with_bus_line(west);
 		ASSERT_TRUE(bus.is_bound());
 		player_t *company = world()->get_player(0);
 		// a third stop between the line's two
