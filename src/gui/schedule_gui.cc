@@ -45,6 +45,19 @@ std::map<uint32, schedule_gui_t *> &editors()
 }
 uint32 next_serial = 1;
 
+// Where the shared current-stop marker stands; invalid while it is on no
+// ground. Kept here so that a marker its ground took along is never read.
+koord3d marker_at = koord3d::invalid;
+
+zeiger_t *new_marker()
+{
+	zeiger_t *mark = new zeiger_t(koord3d::invalid, nullptr);
+	if(tool_t::general_tool.get_count() > TOOL_SCHEDULE_ADD && tool_t::general_tool[TOOL_SCHEDULE_ADD]) {
+		mark->set_image(tool_t::general_tool[TOOL_SCHEDULE_ADD]->cursor);
+	}
+	return mark;
+}
+
 karte_t *welt() { return karte_t::world; }
 
 sint16 col(int k) { return (sint16)(gui_theme_t::gui_frame_left + k * (gui_theme_t::gui_button_size.w + gui_theme_t::gui_hspace)); }
@@ -66,10 +79,7 @@ bool is_rail_kind(schedule_t::schedule_type t)
 schedule_gui_stats_t::schedule_gui_stats_t(player_t *player) : player(player)
 {
 	if(current_stop_mark == nullptr) {
-		current_stop_mark = new zeiger_t(koord3d::invalid, nullptr);
-		if(tool_t::general_tool.get_count() > TOOL_SCHEDULE_ADD && tool_t::general_tool[TOOL_SCHEDULE_ADD]) {
-			current_stop_mark->set_image(tool_t::general_tool[TOOL_SCHEDULE_ADD]->cursor);
-		}
+		current_stop_mark = new_marker();
 	}
 }
 
@@ -82,7 +92,7 @@ schedule_gui_stats_t::~schedule_gui_stats_t()
 
 koord3d schedule_gui_stats_t::get_marker_pos()
 {
-	return current_stop_mark ? current_stop_mark->get_pos() : koord3d::invalid;
+	return marker_at;
 }
 
 
@@ -91,13 +101,24 @@ void schedule_gui_stats_t::remove_marker()
 	if(current_stop_mark == nullptr) {
 		return;
 	}
-	if(welt()) {
-		if(grund_t *gr = welt()->lookup(current_stop_mark->get_pos())) {
+	if(marker_at != koord3d::invalid) {
+		grund_t *gr = welt() ? welt()->lookup(marker_at) : nullptr;
+		bool found = false;
+		for(uint8 n = 0; gr && n < gr->obj_count(); n++) {
+			found |= gr->obj_bei(n) == current_stop_mark;
+		}
+		if(found) {
 			current_stop_mark->mark_image_dirty(current_stop_mark->get_image(), 0);
 			gr->obj_remove(current_stop_mark);
 			gr->set_flag(grund_t::dirty);
 		}
+		else {
+			// Its ground went (a world closed while a window was open) and
+			// took the marker with it: the windows get a new one.
+			current_stop_mark = new_marker();
+		}
 	}
+	marker_at = koord3d::invalid;
 	current_stop_mark->set_pos(koord3d::invalid);
 }
 
@@ -139,7 +160,9 @@ void schedule_gui_stats_t::highlight_schedule(schedule_t *s, bool marking)
 		const koord3d pos = s->entries[s->get_current_stop()].pos;
 		current_stop_mark->set_pos(pos);
 		if(grund_t *gr = welt()->lookup(pos)) {
-			gr->obj_add(current_stop_mark);
+			if(gr->obj_add(current_stop_mark)) {
+				marker_at = pos;
+			}
 			current_stop_mark->clear_flag(obj_t::highlight);
 			current_stop_mark->set_flag(obj_t::dirty);
 			gr->set_flag(grund_t::dirty);

@@ -478,6 +478,26 @@ TEST_F(ScheduleGuiTest, TheRecordBringsTheEditorBackWithItsEditsOrLogsAGoneConvo
 }
 
 
+TEST_F(ScheduleGuiTest, TheMarkerStandsOnTheCurrentStopWhileTheEditorIsDrawn)
+{
+	env_t::visualize_schedule = true;
+	const convoihandle_t cnv = convoy("Bus", { "Bus" }, { 5, 9 });
+	schedule_gui_t *win = edit(cnv);
+	ASSERT_NE(win, nullptr);
+	click_row(win, 1);
+	draw(win);
+	EXPECT_EQ(schedule_gui_stats_t::get_marker_pos(), road(9)->get_pos());
+	click_row(win, 0);
+	draw(win);
+	EXPECT_EQ(schedule_gui_stats_t::get_marker_pos(), road(5)->get_pos());
+	destroy_win(win);
+	EXPECT_EQ(schedule_gui_stats_t::get_marker_pos(), koord3d::invalid);
+	for(sint16 x : { 5, 9 }) {
+		EXPECT_EQ(road(x)->suche_obj(obj_t::zeiger), nullptr) << x;
+	}
+}
+
+
 TEST_F(ScheduleGuiTest, TheEditorDrawnForAPersonToLookAt)
 {
 	const convoihandle_t cnv = convoy("Bus", { "Bus" }, { 5, 3, 9 });
