@@ -356,7 +356,11 @@ bool tool_change_line_t::init(player_t *player)
 			const linehandle_t created = player->get_line_list().create_line((int)v[0], player, s);
 			delete s;
 			created->get_schedule()->finish_editing();
-			if(local) {
+			// The number is the serial number of the issuing schedule editor
+			// (no address goes to the peers); without that editor the line's
+			// own window opens.
+			if(local
+				&& (v[1] <= 0 || !window_services().line_created_for_schedule_editor((uint32)v[1], created))) {
 				player->get_line_list().show_lineinfo(player, created);
 			}
 			break;

@@ -23,6 +23,7 @@
 #include "message_frame.h"
 #include "message_option.h"
 #include "messagebox.h"
+#include "schedule_gui.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ gui_frame_t *make_convoy_detail(uint32) { return new convoi_detail_t(); }
 // record and open the real window in their place.
 gui_frame_t *make_stop_info(uint32) { return karte_t::world ? new halt_info_t() : nullptr; }
 gui_frame_t *make_stop_detail(uint32) { return karte_t::world ? new halt_detail_t() : nullptr; }
+// A schedule editor comes back with its unsaved edits when its convoy is there.
+gui_frame_t *make_schedule(uint32) { return karte_t::world ? new schedule_gui_t() : nullptr; }
 
 struct restorer_entry_t
 {
@@ -66,6 +69,7 @@ vector_tpl<restorer_entry_t> &restorers()
 		l.append({(uint32)wmagic_convoy_detail, (uint32)wmagic_convoy_detail, make_convoy_detail});
 		l.append({(uint32)wmagic_stop_info, (uint32)wmagic_stop_info, make_stop_info});
 		l.append({(uint32)wmagic_stop_detail, (uint32)wmagic_stop_detail, make_stop_detail});
+		l.append({(uint32)wmagic_schedule, (uint32)wmagic_schedule, make_schedule});
 		return l;
 	}();
 	return list;

@@ -29,6 +29,7 @@
 #include "halt_detail.h"
 #include "halt_info.h"
 #include "obj_info.h"
+#include "schedule_gui.h"
 #include "sign_info.h"
 #include "../boden/grund.h"
 #include "../dataobj/environment.h"
@@ -628,4 +629,41 @@ void window_services_gui_t::open_station_building_select(const building_desc_t *
 void window_services_gui_t::close_tool_options(const tool_build_way_t *tool)
 {
 	destroy_win((ptrdiff_t)tool);
+}
+
+
+// --- the schedule editor ------------------------------------------------------
+
+void window_services_gui_t::open_schedule_window(convoi_t *cnv)
+{
+	if(cnv == nullptr || !cnv->self_handle().is_bound() || cnv->get_schedule() == nullptr) {
+		return;
+	}
+	// One editor per convoy: it is registered under the convoy's schedule.
+	schedule_t *s = cnv->get_schedule();
+	if(gui_frame_t *open = win_get_magic((ptrdiff_t)s)) {
+		top_win(open);
+		return;
+	}
+	create_win(new schedule_gui_t(s, cnv->get_owner(), cnv->self_handle()), wt_info, (ptrdiff_t)s);
+}
+
+
+void window_services_gui_t::close_schedule_window(const schedule_t *schedule)
+{
+	if(schedule) {
+		destroy_win((ptrdiff_t)schedule);
+	}
+}
+
+
+bool window_services_gui_t::line_created_for_schedule_editor(uint32 serial, const linehandle_t &line)
+{
+	// Only a schedule editor answers to such a number.
+	schedule_gui_t *editor = schedule_gui_t::find_by_serial(serial);
+	if(editor == nullptr) {
+		return false;
+	}
+	editor->line_created(line);
+	return true;
 }

@@ -41,6 +41,11 @@ public:
 	void open_station_building_select(const building_desc_t *desc) override;
 	void close_tool_options(const tool_build_way_t *tool) override;
 
+	// the schedule editor
+	void open_schedule_window(convoi_t *cnv) override;
+	void close_schedule_window(const schedule_t *schedule) override;
+	bool line_created_for_schedule_editor(uint32 serial, const linehandle_t &line) override;
+
 	bool open_dialog_window(uint16 dialog_nr, player_t *company, ptrdiff_t magic, scr_coord pos) override;
 	bool is_window_open(ptrdiff_t magic) const override;
 	void close_window(ptrdiff_t magic) override;

@@ -146,6 +146,11 @@ public:
 	virtual void close_windows_of(const void * /*magic*/) {}
 	// The editor of a schedule, and the option window a way tool opened.
 	virtual void close_schedule_window(const schedule_t *) {}
+	// The line tool made a line from the schedule of the editor with this
+	// serial number (a number the editor gave itself, never an address):
+	// that editor lists the line. False when no schedule editor has that
+	// number here.
+	virtual bool line_created_for_schedule_editor(uint32 /*serial*/, const linehandle_t &) { return false; }
 	virtual void close_tool_options(const tool_build_way_t *) {}
 	// Every window, the sticky ones too.
 	virtual void destroy_all_windows() {}

@@ -1,7 +1,8 @@
 // The convoy windows in the running game on the demo pakset: a bus on a line
 // between two stops, clicked with the query tool, opens its convoy window;
 // the window's "Details" button opens the details window; a name typed into
-// the window renames the bus when the window closes.
+// the window renames the bus when the window closes; its "Fahrplan" button
+// opens the schedule editor, whose map clicks give the bus new stops.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include "gui/convoi_detail.h"
 #include "gui/convoi_info.h"
 #include "gui/kelwin.h"
+#include "gui/gui_theme.h"
+#include "gui/schedule_gui.h"
 #include "kelconvoi.h"
 #include "keldepot.h"
 #include "kelhalt.h"
@@ -79,6 +82,23 @@ protected:
 		depot->call_depot_tool('b', cnv, nullptr);
 		return cnv;
 	}
+
+	// The game started on the demo pakset with no window open and the bus
+	// line on a grass band whose west end is `west`.
+	convoihandle_t start_with_bus_line(koord &west)
+	{
+		if(!start()) {
+			ADD_FAILURE() << "the game did not start";
+			return convoihandle_t();
+		}
+		destroy_all_win(false);
+		west = find_grass_band(world(), LENGTH, 1);
+		if(west == koord::invalid) {
+			ADD_FAILURE() << "no grass band for the road";
+			return convoihandle_t();
+		}
+		return bus_line(west);
+	}
 };
 
 } // namespace
@@ -87,11 +107,8 @@ protected:
 TEST_F(ConvoyWindowsGame, TheQueryToolOpensTheBusWindowAndItsDetails)
 {
 	in_own_process([&] {
-		ASSERT_TRUE(start());
-		destroy_all_win(false);
-		const koord west = find_grass_band(world(), LENGTH, 1);
-		ASSERT_NE(west, koord::invalid);
-		const convoihandle_t bus = bus_line(west);
+		koord west;
+		const convoihandle_t bus = start_with_bus_line(west);
 		ASSERT_TRUE(bus.is_bound());
 		// out of the depot and between the stops
 		for(int frame = 0; frame < 8000; frame++) {
@@ -136,5 +153,77 @@ TEST_F(ConvoyWindowsGame, TheQueryToolOpensTheBusWindowAndItsDetails)
 		step_frames(2);
 		EXPECT_STREQ(bus->get_internal_name(), "harbour");
 		EXPECT_STREQ(detail->get_name(), bus->get_name()) << "the details title follows the rename";
+	});
+}
+
+
+TEST_F(ConvoyWindowsGame, TheScheduleEditorGetsStopsByMapClicksAndTheBusDrivesThem)
+{
+	in_own_process([&] {
+		koord west;
+		const convoihandle_t bus = start_with_bus_line(west);
+		ASSERT_TRUE(bus.is_bound());
+		player_t *company = world()->get_player(0);
+		// a third stop between the line's two
+		const koord middle = west + koord(7, 0);
+		halthandle_t h = haltestelle_t::create(middle, company);
+		ASSERT_NE(hausbauer_t::build_station_extension_depot(company, ground(middle)->get_pos(), 0,
+			hausbauer_t::get_desc("BusStop"), &h), nullptr);
+		step_frames(20);
+		world()->set_pause(true);
+
+		bus->open_info_window();
+		step_frames(2);
+		auto *info = dynamic_cast<convoi_info_t *>(window((ptrdiff_t)wmagic_convoy_info + bus.get_id()));
+		ASSERT_NE(info, nullptr);
+		click_at(component_pos(info, info->get_button_schedule()));
+		step_frames(2);
+		auto *editor = dynamic_cast<schedule_gui_t *>(window((ptrdiff_t)bus->get_schedule()));
+		ASSERT_NE(editor, nullptr) << "no schedule editor opened";
+		EXPECT_EQ(bus->get_state(), convoi_t::EDIT_SCHEDULE);
+		destroy_win(info);
+		step_frames(1);
+
+		// both entries removed by clicks on their rows
+		for(int i = 0; i < 2; i++) {
+			click_at(component_pos(editor, editor->get_button(schedule_gui_t::BT_DEL)));
+			step_frames(1);
+			const scr_coord row = win_get_pos(editor)
+				+ scr_coord(60, (sint16)(gui_theme_t::gui_titlebar_height + editor->get_list_top() + schedule_gui_t::entry_height / 2));
+			click_at(row);
+			step_frames(1);
+		}
+		ASSERT_EQ(editor->get_edited_schedule()->get_count(), 0);
+		// the new stops by clicks on the map with the schedule tool
+		const koord east = west + koord((sint16)(LENGTH - 1), 0);
+		for(koord k : { middle, east }) {
+			look_at(k);
+			step_frames(2);
+			click_at(ground(k)->get_pos());
+			step_frames(2);
+		}
+		ASSERT_EQ(editor->get_edited_schedule()->get_count(), 2);
+		EXPECT_EQ(editor->get_edited_schedule()->entries[0].pos.get_2d(), middle);
+		EXPECT_FALSE(screenshot("game_schedule_editor.bmp").empty());
+		destroy_win(editor);
+		step_frames(2);
+		ASSERT_EQ(bus->get_schedule()->get_count(), 2);
+		EXPECT_EQ(bus->get_schedule()->entries[0].pos.get_2d(), middle);
+		EXPECT_EQ(bus->get_schedule()->entries[1].pos.get_2d(), east);
+
+		// the bus calls at the middle stop and then at the east end
+		world()->set_pause(false);
+		bool seen_middle = false, seen_east = false;
+		for(int frame = 0; frame < 20000 && !(seen_middle && seen_east); frame++) {
+			step_frames(1);
+			ASSERT_TRUE(bus.is_bound());
+			const koord at = bus->get_pos().get_2d();
+			if(bus->get_state() == convoi_t::LOADING) {
+				seen_middle |= at == middle;
+				seen_east |= seen_middle && at == east;
+			}
+		}
+		EXPECT_TRUE(seen_middle);
+		EXPECT_TRUE(seen_east);
 	});
 }

@@ -116,6 +116,9 @@ sint32 gui_numberinput_t::get_text_value() const
 void gui_numberinput_t::enable(bool yesno)
 {
 	enabled = yesno;
+	// a disabled input takes no steps from its arrows either
+	arrow_less.enabled = yesno;
+	arrow_more.enabled = yesno;
 	set_value(value);
 }
 

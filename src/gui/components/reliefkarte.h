@@ -103,6 +103,14 @@ public:
 
 	// The network overlay is rebuilt at the next draw.
 	void invalidate_map_lines_cache() { recalc_pending = true; }
+	// A schedule window shows the schedule of this convoy only while it is
+	// open; an unbound handle shows the whole network again.
+	void set_current_cnv(convoihandle_t cnv)
+	{
+		shown_convoy = cnv;
+		recalc_pending = true;
+	}
+	convoihandle_t get_shown_convoy() const { return shown_convoy; }
 
 	// The marker colour of a depot by its map object type.
 	static uint8 depot_color(sint16 obj_type);
@@ -144,6 +152,7 @@ private:
 
 	array2d_tpl<system_color_t> *colour_buffer = nullptr;
 	vector_tpl<halthandle_t> stop_list;
+	convoihandle_t shown_convoy;
 	const stadt_t *dest_city = nullptr;
 	uint32 city_change_seen = 0;
 	koord hover_tile;

@@ -127,6 +127,32 @@ TEST_F(numberinput_test_t, keys_wheel_and_arrows_step_and_report_once)
 }
 
 
+TEST_F(numberinput_test_t, a_disabled_input_takes_no_arrow_clicks)
+{
+	gui_numberinput_t n;
+	n.init(0, 0, 100, gui_numberinput_t::step_preset_percent, false);
+	n.set_size(scr_size(60, 14));
+	n.attach_listener(&heard);
+	n.enable(false);
+	for(const button_t *arrow : { &n.get_arrow_more(), &n.get_arrow_less() }) {
+		const scr_coord p = arrow->get_pos();
+		for(const event_t &e : { mouse(EV_CLICK, MOUSE_LEFTBUTTON, p.x + 2, p.y + 2, 1),
+		                          mouse(EV_RELEASE, MOUSE_LEFTBUTTON, p.x + 2, p.y + 2, 0) }) {
+			n.infowin_event(&e);
+		}
+	}
+	EXPECT_TRUE(heard.seen.empty());
+	EXPECT_EQ(n.get_value(), 0);
+	n.enable(true);
+	const scr_coord p = n.get_arrow_more().get_pos();
+	for(const event_t &e : { mouse(EV_CLICK, MOUSE_LEFTBUTTON, p.x + 2, p.y + 2, 1),
+	                          mouse(EV_RELEASE, MOUSE_LEFTBUTTON, p.x + 2, p.y + 2, 0) }) {
+		n.infowin_event(&e);
+	}
+	EXPECT_EQ(heard.seen, std::vector<sint64>{ 1 });
+}
+
+
 TEST_F(numberinput_test_t, typed_digits_are_reported_at_once_and_only_some_keys_reach_the_field)
 {
 	gui_numberinput_t n;
