@@ -22,6 +22,7 @@
 #include "../utils/cbuffer.h"
 #include "../utils/palette.h"
 #include "gui_theme.h"
+#include "halt_info.h"
 #include "halt_list_filter_frame.h"
 #include "kelwin.h"
 
@@ -223,26 +224,7 @@ void halt_list_stats_t::draw(scr_coord offset)
 	const sint16 n = (sint16)display_proportional_clip_rgb((sint16)(x + 34), (sint16)(y + 2),
 		translator::translate(s.get_name()), ALIGN_LEFT, gui_theme_t::gui_color_text, true);
 
-	struct { uint32 bit; const skin_desc_t *symbol; } const kinds[] = {
-		{ haltestelle_t::railstation, skinverwaltung_t::zughaltsymbol },
-		{ haltestelle_t::loadingbay, skinverwaltung_t::autohaltsymbol },
-		{ haltestelle_t::busstop, skinverwaltung_t::bushaltsymbol },
-		{ haltestelle_t::dock, skinverwaltung_t::schiffshaltsymbol },
-		{ haltestelle_t::airstop, skinverwaltung_t::airhaltsymbol },
-		{ haltestelle_t::monorailstop, skinverwaltung_t::monorailhaltsymbol },
-		{ haltestelle_t::tramstop, skinverwaltung_t::tramhaltsymbol },
-		{ haltestelle_t::maglevstop, skinverwaltung_t::maglevhaltsymbol },
-		{ haltestelle_t::narrowgaugestop, skinverwaltung_t::narrowgaugehaltsymbol },
-	};
-	sint16 sx = (sint16)(x + 34 + n);
-	for(const auto &k : kinds) {
-		if(s.get_station_type() & k.bit) {
-			if(k.symbol) {
-				display_color_img(k.symbol->get_image_id(0), sx, (sint16)(y - 41), 0, false, true);
-			}
-			sx = (sint16)(sx + 23);
-		}
-	}
+	display_station_symbols(s, (sint16)(x + 34 + n), (sint16)(y - 41));
 
 	const skin_desc_t *cargo[3] = { skinverwaltung_t::passengers, skinverwaltung_t::mail, skinverwaltung_t::goods };
 	const bool handles[3] = { s.get_pax_enabled(), s.get_mail_enabled(), s.get_ware_enabled() };
