@@ -94,6 +94,30 @@ sint32 add_ticks(sint32 a, sint32 b)
 uint32 halt_info_t::last_ticks = 0;
 
 
+void display_station_symbols(const haltestelle_t &halt, sint16 x, sint16 y)
+{
+	struct { uint32 bit; const skin_desc_t *symbol; } const kinds[] = {
+		{ haltestelle_t::railstation, skinverwaltung_t::zughaltsymbol },
+		{ haltestelle_t::loadingbay, skinverwaltung_t::autohaltsymbol },
+		{ haltestelle_t::busstop, skinverwaltung_t::bushaltsymbol },
+		{ haltestelle_t::dock, skinverwaltung_t::schiffshaltsymbol },
+		{ haltestelle_t::airstop, skinverwaltung_t::airhaltsymbol },
+		{ haltestelle_t::monorailstop, skinverwaltung_t::monorailhaltsymbol },
+		{ haltestelle_t::tramstop, skinverwaltung_t::tramhaltsymbol },
+		{ haltestelle_t::maglevstop, skinverwaltung_t::maglevhaltsymbol },
+		{ haltestelle_t::narrowgaugestop, skinverwaltung_t::narrowgaugehaltsymbol },
+	};
+	for(const auto &k : kinds) {
+		if(halt.get_station_type() & k.bit) {
+			if(k.symbol) {
+				display_color_img(k.symbol->get_image_id(0), x, y, 0, false, false);
+			}
+			x = (sint16)(x + 23);
+		}
+	}
+}
+
+
 halt_info_t::halt_info_t(halthandle_t halt) :
 	gui_frame_t("", halt.is_bound() ? halt->get_owner() : nullptr),
 	stop_view(halt.is_bound() ? halt->get_basis_pos3d() : koord3d::invalid, scr_size(view_width(), view_height())),
@@ -339,26 +363,7 @@ void halt_info_t::draw(scr_coord pos, scr_size size)
 		}
 	}
 
-	struct { uint32 bit; const skin_desc_t *symbol; } const kinds[] = {
-		{ haltestelle_t::railstation, skinverwaltung_t::zughaltsymbol },
-		{ haltestelle_t::loadingbay, skinverwaltung_t::autohaltsymbol },
-		{ haltestelle_t::busstop, skinverwaltung_t::bushaltsymbol },
-		{ haltestelle_t::dock, skinverwaltung_t::schiffshaltsymbol },
-		{ haltestelle_t::airstop, skinverwaltung_t::airhaltsymbol },
-		{ haltestelle_t::monorailstop, skinverwaltung_t::monorailhaltsymbol },
-		{ haltestelle_t::tramstop, skinverwaltung_t::tramhaltsymbol },
-		{ haltestelle_t::maglevstop, skinverwaltung_t::maglevhaltsymbol },
-		{ haltestelle_t::narrowgaugestop, skinverwaltung_t::narrowgaugehaltsymbol },
-	};
-	sint16 sx = (sint16)(x - 20);
-	for(const auto &k : kinds) {
-		if(halt->get_station_type() & k.bit) {
-			if(k.symbol) {
-				display_color_img(k.symbol->get_image_id(0), sx, (sint16)(y0 - 8), 0, false, false);
-			}
-			sx = (sint16)(sx + 23);
-		}
-	}
+	display_station_symbols(*halt, (sint16)(x - 20), (sint16)(y0 - 8));
 
 	scratch_text.clear();
 	scratch_text.printf("%s: %u", translator::translate("Storage capacity"), (unsigned)halt->get_capacity(0));

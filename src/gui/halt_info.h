@@ -22,6 +22,11 @@
 #include "gui_frame.h"
 
 
+// The symbols of a stop's station kinds, 23 pixels apart from x on, in the
+// order railway, truck, bus, ship, air, monorail, tram, maglev, narrow gauge.
+void display_station_symbols(const haltestelle_t &halt, sint16 x, sint16 y);
+
+
 class halt_info_t : public gui_frame_t, public action_listener_t
 {
 public:

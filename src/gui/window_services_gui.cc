@@ -47,6 +47,8 @@
 #include "climates.h"
 #include "enlarge_map_frame_t.h"
 #include "scenario_frame.h"
+#include "convoi_frame.h"
+#include "halt_list_frame.h"
 
 
 toolbar_window_t *window_services_gui_t::create_toolbar_window(const char *title, const char *help_file,
@@ -73,7 +75,7 @@ const char *const dialog_window_class[DIALOG_TOOL_COUNT] = {
 }
 
 
-bool window_services_gui_t::open_dialog_window(uint16 dialog_nr, player_t *, ptrdiff_t magic, scr_coord pos)
+bool window_services_gui_t::open_dialog_window(uint16 dialog_nr, player_t *player, ptrdiff_t magic, scr_coord pos)
 {
 	switch(dialog_nr) {
 		case DIALOG_HELP:
@@ -141,6 +143,19 @@ bool window_services_gui_t::open_dialog_window(uint16 dialog_nr, player_t *, ptr
 			}
 			if(karte_t::world) {
 				create_win(pos.x, pos.y, new map_frame_t(), wt_info, magic);
+				return true;
+			}
+			break;
+		case DIALOG_LIST_CONVOI:
+		case DIALOG_LIST_HALT:
+			if(gui_frame_t *open = win_get_magic(magic)) {
+				top_win(open);
+				return true;
+			}
+			if(karte_t::world && player) {
+				gui_frame_t *list = dialog_nr == DIALOG_LIST_CONVOI ? (gui_frame_t *)new convoi_frame_t(player)
+				                                                    : (gui_frame_t *)new halt_list_frame_t(player);
+				create_win(pos.x, pos.y, list, wt_info, magic);
 				return true;
 			}
 			break;
