@@ -883,12 +883,6 @@ void network_reset_server()
 }
 
 
-bool prepare_for_server(char *, char *, int)
-{
-	return false;
-}
-
-
 void remove_port_forwarding(int)
 {
 }

@@ -285,3 +285,26 @@ bool get_external_IP(cbuffer_t &ip, cbuffer_t &alt_ip)
 	alt_ip.append(second.get_str());
 	return true;
 }
+
+
+namespace {
+
+void copy_address(char *to, const char *from)
+{
+	const size_t n = strlen(from) < 255 ? strlen(from) : 255;
+	memcpy(to, from, n);
+	to[n] = 0;
+}
+
+}
+
+
+bool prepare_for_server(char *external_address, char *, int)
+{
+	cbuffer_t ip, alt_ip;
+	if(!get_external_IP(ip, alt_ip)) {
+		return false;
+	}
+	copy_address(external_address, ip.get_str());
+	return true;
+}

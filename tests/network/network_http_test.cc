@@ -174,6 +174,42 @@ TEST_F(HttpClientTest, AServerThatIsNotThereIsAnError)
 }
 
 
+TEST_F(HttpClientTest, TheAddressServiceTellsTheExternalAddresses)
+{
+	fake_http_server_t v4_only;
+	ASSERT_TRUE(v4_only.ok());
+	const plainstring saved_host = env_t::address_service_host, saved_v4 = env_t::address_service_v4_host;
+	fake_http_server_t::script_t s;
+	s.answer = "HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\n2001:db8::7\n";
+	server.set_script(s);
+	s.answer = "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\n192.0.2.7\r\n";
+	v4_only.set_script(s);
+	env_t::address_service_host = server.host().c_str();
+	env_t::address_service_v4_host = v4_only.host().c_str();
+	cbuffer_t ip, alt;
+	EXPECT_TRUE(get_external_IP(ip, alt));
+	EXPECT_STREQ(ip.get_str(), "2001:db8::7");
+	EXPECT_STREQ(alt.get_str(), "192.0.2.7");
+	ASSERT_EQ(server.requests().size(), 1u);
+	EXPECT_EQ(server.requests()[0].rfind("GET /get_IP.php HTTP/1.1\r\n", 0), 0u);
+
+	// The same address over both is no alternative.
+	env_t::address_service_v4_host = server.host().c_str();
+	EXPECT_TRUE(get_external_IP(ip, alt));
+	EXPECT_STREQ(alt.get_str(), "");
+	char external[256] = { 0 };
+	EXPECT_TRUE(prepare_for_server(external, nullptr, 13353));
+	EXPECT_STREQ(external, "2001:db8::7");
+
+	// A service that is not there changes nothing.
+	env_t::address_service_host = "127.0.0.1:1";
+	EXPECT_FALSE(prepare_for_server(external, nullptr, 13353));
+	EXPECT_STREQ(external, "2001:db8::7");
+	env_t::address_service_host = saved_host;
+	env_t::address_service_v4_host = saved_v4;
+}
+
+
 namespace {
 
 class AnnounceTest : public HttpClientTest
