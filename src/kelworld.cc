@@ -154,6 +154,7 @@ karte_t::karte_t() :
 	world_maximum_height(settings.get_world_maximum_height()),
 	world_minimum_height(settings.get_world_minimum_height()),
 	server_last_announce(0),
+	last_announced_clients(0),
 	max_height(0),
 	min_height(0),
 	two_click_start(koord3d::invalid),

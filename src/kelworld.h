@@ -589,6 +589,10 @@ public:
 	bool is_fast_forward() const { return step_mode == STEP_MODE_FAST_FORWARD; }
 	// Ends the loop; quit: the program ends after it.
 	void stop(bool quit);
+	// Tells the server list about this server: 0 it started or loaded a
+	// game, 1 a periodic or changed state, 2 it stops. Nothing unless this
+	// instance is a server with announcements switched on.
+	void announce_server(int status);
 	bool is_loop_finished() const { return finish_loop; }
 
 	// --- calendar and statistics ---
@@ -824,6 +828,8 @@ private:
 	sint8 world_maximum_height;
 	sint8 world_minimum_height;
 	uint32 server_last_announce;
+	// The playing clients at the last step, to announce a change.
+	uint32 last_announced_clients;
 	// The highest and lowest ground on the map.
 	sint8 max_height;
 	sint8 min_height;

@@ -423,8 +423,7 @@ void karte_t::switch_server(bool start, bool easy)
 {
 	if(!start) {
 		if(env_t::server) {
-			// The shutdown is announced to the server list once this
-			// instance announces itself.
+			announce_server(2);
 			remove_port_forwarding(env_t::server);
 		}
 		network_core_shutdown();

@@ -200,6 +200,7 @@ bool karte_t::load(const char *filename)
 				pwd_file.close();
 			}
 		}
+		announce_server(0);
 	}
 	else if(env_t::networkmode) {
 		step_mode = STEP_MODE_PAUSED | STEP_MODE_FIXED_RATE;

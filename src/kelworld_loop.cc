@@ -25,6 +25,7 @@
 #include "dataobj/records.h"
 #include "dataobj/translator.h"
 #include "descriptor/vehicle_desc.h"
+#include "network/network_socket_list.h"
 #include "network/network_test_hooks.h"
 #include "display/kelgraph.h"
 #include "display/kelgraph_images.h"
@@ -108,6 +109,10 @@ bool karte_t::interactive(uint32 quit_month)
 	if(env_t::networkmode) {
 		clear_checklists();
 	}
+	if(env_t::server) {
+		announce_server(0);
+		last_announced_clients = socket_list_t::get_playing_clients();
+	}
 	// The client's lag behind the server's schedule, in ms.
 	sint32 ms_difference = 0;
 	// When input was last handled; a pass of fast forward takes
@@ -182,6 +187,10 @@ bool karte_t::interactive(uint32 quit_month)
 			if(network_frame_count >= frames_per_step) {
 				step_with_random_mode();
 				network_frame_count = 0;
+				if(env_t::server && socket_list_t::get_playing_clients() != last_announced_clients) {
+					last_announced_clients = socket_list_t::get_playing_clients();
+					announce_server(1);
+				}
 			}
 			sync_steps = steps * frames_per_step + network_frame_count;
 			set_checklist_at(sync_steps, generate_checklist());
@@ -202,7 +211,15 @@ bool karte_t::interactive(uint32 quit_month)
 			idle_time = (next_step_time + 7 * idle_time - now) / 8;
 			interrupt_check("karte_t::interactive()");
 		}
+		if(env_t::server && env_t::server_announce && env_t::server_announce_interval > 0
+			&& dr_time() - server_last_announce >= (uint32)env_t::server_announce_interval * 1000u) {
+			announce_server(1);
+		}
 	} while(!finish_loop && current_month < quit_month);
+
+	if(env_t::server) {
+		announce_server(2);
+	}
 
 	if(current_month >= quit_month) {
 		env_t::quit_kelvadore = true;

@@ -160,6 +160,12 @@ public:
 	static plainstring server_email;
 	static plainstring server_pakurl;
 	static plainstring server_infurl;
+	// "host:port" of the server list that announcements go to, and of the
+	// address service asked for the external address (one reachable over
+	// both IP families, one over IPv4 only).
+	static plainstring server_list_host;
+	static plainstring address_service_host;
+	static plainstring address_service_v4_host;
 	// Never logged and never written to any file.
 	static plainstring server_admin_pw;
 	static plainstring server_motd_filename;

@@ -193,6 +193,9 @@ void read_env_first(tabfileobj_t &contents)
 	read_int_limited(contents, "server_announce_interval", env_t::server_announce_interval, 60, 86400);
 
 	read_text(contents, "server_dns", env_t::server_dns);
+	read_text(contents, "server_list_host", env_t::server_list_host);
+	read_text(contents, "address_service_host", env_t::address_service_host);
+	read_text(contents, "address_service_v4_host", env_t::address_service_v4_host);
 	read_text(contents, "server_altdns", env_t::server_alt_dns);
 	read_text(contents, "server_name", env_t::server_name);
 	read_text(contents, "server_comments", env_t::server_comments);

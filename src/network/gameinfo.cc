@@ -114,6 +114,12 @@ gameinfo_t::gameinfo_t() :
 }
 
 
+std::string gameinfo_t::get_pakset_name()
+{
+	return pakset_name();
+}
+
+
 gameinfo_t::gameinfo_t(loadsave_t *file) : gameinfo_t()
 {
 	rdwr(file);

@@ -47,6 +47,10 @@ public:
 	explicit gameinfo_t(loadsave_t *file);
 	gameinfo_t();
 
+	// The name the loaded pakset gives itself, else its folder name without
+	// the trailing separator.
+	static std::string get_pakset_name();
+
 	// Writes or reads every field in the stream's widths. A text longer than
 	// the field takes is cut, never fatal: a summary comes from a peer.
 	void rdwr(loadsave_t *file);

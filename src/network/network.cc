@@ -29,6 +29,8 @@
 #include "network_cmd.h"
 #include "network_cmd_ingame.h"
 #include "network_cmd_join.h"
+#include "network_cmd_pakset.h"
+#include "network_cmd_service.h"
 #include "gameinfo.h"
 #include "network_packet.h"
 #include "network_socket_list.h"
@@ -259,6 +261,7 @@ network_command_t *network_check_activity(karte_t *world, sint32 timeout_ms)
 	}
 	if(env_t::server) {
 		nwc_auth_player_t::send_due_answers();
+		nwc_service_t::send_due_answers();
 	}
 	return network_get_received_command();
 }
@@ -782,6 +785,7 @@ void network_close_socket(int socket)
 		if(socket == nwc_join_t::pending_join_client) {
 			nwc_join_t::pending_join_client = -1;
 		}
+		nwc_pakset_info_t::socket_closed(socket);
 		close(socket);
 	}
 }
@@ -879,12 +883,6 @@ void network_reset_server()
 }
 
 
-bool prepare_for_server(char *, char *, int)
-{
-	return false;
-}
-
-
 void remove_port_forwarding(int)
 {
 }
@@ -895,6 +893,8 @@ void network_core_shutdown()
 	network_clear_received_commands();
 	socket_list_t::reset();
 	nwc_auth_player_t::reset_backoff();
+	nwc_service_t::reset_backoff();
+	nwc_pakset_info_t::reset();
 	nwc_chg_player_t::reset_company_records();
 	network_broadcast_world_command_t::clear_held();
 	network_world_command_t::forget_reload();

@@ -7,6 +7,8 @@
 #include "network_cmd_chat.h"
 #include "network_cmd_ingame.h"
 #include "network_cmd_join.h"
+#include "network_cmd_pakset.h"
+#include "network_cmd_service.h"
 #include "network_packet.h"
 #include "network_socket_list.h"
 #include "../kelworld.h"
@@ -133,6 +135,8 @@ network_command_t *network_command_t::read_from_packet(packet_t *p)
 		case NWC_CHECK:      nwc = new nwc_check_t(); break;
 		case NWC_CHG_PLAYER: nwc = new nwc_chg_player_t(); break;
 		case NWC_STEP:       nwc = new nwc_step_t(); break;
+		case NWC_SERVICE:    nwc = new nwc_service_t(); break;
+		case NWC_PAKSETINFO: nwc = new nwc_pakset_info_t(); break;
 		default:
 			// The other commands come with joining and the administration;
 			// until then their ids are not understood.

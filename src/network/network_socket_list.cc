@@ -361,7 +361,10 @@ void socket_list_t::send_all(network_command_t *command, bool only_clients, uint
 
 void socket_list_t::rdwr(packet_t *p, vector_tpl<socket_info_t *> *target)
 {
-	if(!p->is_saving() && target == &list) {
+	if(target == nullptr && p->is_saving()) {
+		target = &list;
+	}
+	if(target == nullptr || (!p->is_saving() && target == &list)) {
 		dbg->fatal("socket_list_t::rdwr", "assertion \"p->is_saving() || list!=&socket_list_t::list\" failed");
 	}
 	uint32 count = target->get_count();

@@ -138,6 +138,7 @@ public:
 	// (uint8) and, for a playing one, its address record. Reading appends
 	// new entries to `list` (the caller owns them) and stops when the
 	// packet runs short; reading into the socket list itself is fatal.
+	// Writing with no list writes the socket list itself.
 	static void rdwr(packet_t *p, vector_tpl<socket_info_t *> *list);
 
 	// The world's current sync step, against which the entries of clients
