@@ -36,6 +36,7 @@
 #include "support/test_world.h"
 #include "support/ui_events.h"
 #include "support/vehicle_kinds.h"
+#include "support/view_look.h"
 
 // Lets every tool through unless told to refuse, and keeps the ids asked.
 class convoy_rules_t : public scenario_t
@@ -79,8 +80,13 @@ protected:
 		return v;
 	}
 
+	look_t saved_look;
+
 	void SetUp() override
 	{
+		// the world view drawn as the picture was pinned
+		saved_look = look_t::save();
+		look_t::use_pinned();
 		screen_w = 800;
 		screen_h = 600;
 		gui_picture_test_t::SetUp();
@@ -133,6 +139,7 @@ protected:
 		crossing_logic_t::reset();
 		env_t::default_sortmode = saved_sortmode;
 		gui_picture_test_t::TearDown();
+		saved_look.restore();
 	}
 
 	karte_t &world() { return w->world(); }

@@ -45,15 +45,7 @@ protected:
 	{
 		// the world view drawn as the pictures were pinned
 		saved_look = look_t::save();
-		env_t::background_color = 0;
-		env_t::daynight_level = 0;
-		env_t::night_shift = false;
-		env_t::draw_earth_border = true;
-		env_t::draw_outside_tile = false;
-		env_t::simple_drawing = false;
-		grund_t::show_grid = false;
-		grund_t::underground_mode = grund_t::ugm_none;
-		grund_t::underground_level = 127;
+		look_t::use_pinned();
 		screen_w = 640;
 		screen_h = 480;
 		gui_picture_test_t::SetUp();

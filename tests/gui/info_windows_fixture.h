@@ -66,12 +66,7 @@ protected:
 	{
 		// the world views drawn as the pictures were pinned
 		saved_look = look_t::save();
-		env_t::background_color = 0;
-		env_t::daynight_level = 0;
-		env_t::night_shift = false;
-		grund_t::show_grid = false;
-		grund_t::underground_mode = grund_t::ugm_none;
-		grund_t::underground_level = 127;
+		look_t::use_pinned();
 		screen_w = 640;
 		screen_h = 480;
 		gui_picture_test_t::SetUp();

@@ -27,6 +27,20 @@ struct look_t
 		l.font_height = large_font_total_height;
 		return l;
 	}
+	// The look the world views of the pinned window pictures were drawn
+	// with: a black background, full daylight, no grid, above ground.
+	static void use_pinned()
+	{
+		env_t::background_color = 0;
+		env_t::daynight_level = 0;
+		env_t::night_shift = false;
+		env_t::draw_earth_border = true;
+		env_t::draw_outside_tile = false;
+		env_t::simple_drawing = false;
+		grund_t::show_grid = false;
+		grund_t::underground_mode = grund_t::ugm_none;
+		grund_t::underground_level = 127;
+	}
 	void restore() const
 	{
 		env_t::draw_earth_border = earth_border;
