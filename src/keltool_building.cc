@@ -400,6 +400,8 @@ const char *found_factories(factory_site_rule_t rule, const char *param, player_
 	}
 	player_t *owner = welt()->get_public_player();
 	koord3d site = gr->get_pos();
+	// The building replaces the ground: its place is kept, not the ground.
+	const koord3d clicked = site;
 	sint32 count = 0;
 	if(rule == factory_site_rule_t::city_chain) {
 		count = factory_builder_t::build_link(nullptr, r.desc, r.production, 0, &site, owner, 10000, false);
@@ -423,7 +425,7 @@ const char *found_factories(factory_site_rule_t rule, const char *param, player_
 	if(count <= 0) {
 		return NO_SUITABLE_GROUND;
 	}
-	factories_founded(player, gr->get_pos(), count);
+	factories_founded(player, clicked, count);
 	return nullptr;
 }
 

@@ -400,11 +400,14 @@ bool savegame_frame_t::action_triggered(gui_action_creator_t *comp, value_t)
 		const std::string path = row.path;
 		if(comp == row.file_button) {
 			if(item_action(path.c_str())) {
+				// Nothing of the window may be touched once it is gone.
 				destroy_win(this);
+				return true;
 			}
 		}
 		else if(del_action(path.c_str())) {
 			destroy_win(this);
+			return true;
 		}
 		else {
 			dir_entry_t &gone = rows[i];

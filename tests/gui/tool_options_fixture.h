@@ -29,8 +29,22 @@ protected:
 		use_english("");
 	}
 
-	// A left click in the middle of a component, in window coordinates.
-	static void click(gui_frame_t *win, const gui_component_t &comp) { click_component(*win, comp); }
+	// A left click in the middle of a component: through the window manager
+	// for an open window, which may close itself on it; else straight to
+	// the window, in window coordinates.
+	static void click(gui_frame_t *win, const gui_component_t &comp)
+	{
+		if(!win_is_open(win)) {
+			click_component(*win, comp);
+			return;
+		}
+		const scr_coord p = win_get_pos(win) + scr_coord(0, gui_theme_t::gui_titlebar_height) + comp.get_pos()
+			+ scr_coord((sint16)(comp.get_size().w / 2), (sint16)(comp.get_size().h / 2));
+		event_t press = test_events::mouse(EV_CLICK, MOUSE_LEFTBUTTON, p.x, p.y, 1);
+		check_pos_win(&press);
+		event_t release = test_events::mouse(EV_RELEASE, MOUSE_LEFTBUTTON, p.x, p.y, 0);
+		check_pos_win(&release);
+	}
 
 	// Replaces the number of a number input by typed keys: a click into its
 	// text field, all of it selected (ctrl+A) and the keys.
