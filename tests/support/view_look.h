@@ -5,8 +5,11 @@
 // test before it sets its own and put back afterwards.
 
 #include "boden/grund.h"
+#include "boden/wege/schiene.h"
+#include "boden/wege/strasse.h"
 #include "dataobj/environment.h"
 #include "display/kelgraph_text.h"
+#include "kelobj.h"
 
 struct look_t
 {
@@ -14,6 +17,10 @@ struct look_t
 	system_color_t background = 0;
 	sint8 daynight = 0;
 	sint16 font_height = 0;   // sets the height of the status bar
+	// what the view toggles of the simple tools switch
+	bool owner = false, trees_hidden = false, rail_reservations = false, road_reservations = false, masked_ribi = false;
+	uint8 buildings_hidden = 0, coverage = 0, vehicle_states = 1;
+	sint32 names = 3;
 
 	static look_t save()
 	{
@@ -25,6 +32,15 @@ struct look_t
 		l.background = env_t::background_color;
 		l.daynight = env_t::daynight_level;
 		l.font_height = large_font_total_height;
+		l.owner = obj_t::show_owner;
+		l.trees_hidden = env_t::hide_trees;
+		l.rail_reservations = schiene_t::show_reservations;
+		l.road_reservations = strasse_t::show_reservations;
+		l.masked_ribi = strasse_t::show_masked_ribi;
+		l.buildings_hidden = env_t::hide_buildings;
+		l.coverage = env_t::station_coverage_show;
+		l.vehicle_states = env_t::show_vehicle_states;
+		l.names = env_t::show_names;
 		return l;
 	}
 	// The look the world views of the pinned window pictures were drawn
@@ -40,6 +56,8 @@ struct look_t
 		grund_t::show_grid = false;
 		grund_t::underground_mode = grund_t::ugm_none;
 		grund_t::underground_level = 127;
+		const look_t defaults;
+		defaults.restore_toggles();
 	}
 	void restore() const
 	{
@@ -50,6 +68,20 @@ struct look_t
 		env_t::background_color = background;
 		env_t::daynight_level = daynight;
 		large_font_total_height = font_height;
+		restore_toggles();
+	}
+
+	void restore_toggles() const
+	{
+		obj_t::show_owner = owner;
+		env_t::hide_trees = trees_hidden;
+		schiene_t::show_reservations = rail_reservations;
+		strasse_t::show_reservations = road_reservations;
+		strasse_t::show_masked_ribi = masked_ribi;
+		env_t::hide_buildings = buildings_hidden;
+		env_t::station_coverage_show = coverage;
+		env_t::show_vehicle_states = vehicle_states;
+		env_t::show_names = names;
 	}
 };
 
