@@ -25,26 +25,13 @@ struct look_t
 	static look_t save()
 	{
 		look_t l;
-		l.earth_border = env_t::draw_earth_border;
-		l.outside_tile = env_t::draw_outside_tile;
-		l.grid = grund_t::show_grid;
-		l.simple = env_t::simple_drawing;
-		l.background = env_t::background_color;
-		l.daynight = env_t::daynight_level;
-		l.font_height = large_font_total_height;
-		l.owner = obj_t::show_owner;
-		l.trees_hidden = env_t::hide_trees;
-		l.rail_reservations = schiene_t::show_reservations;
-		l.road_reservations = strasse_t::show_reservations;
-		l.masked_ribi = strasse_t::show_masked_ribi;
-		l.buildings_hidden = env_t::hide_buildings;
-		l.coverage = env_t::station_coverage_show;
-		l.vehicle_states = env_t::show_vehicle_states;
-		l.names = env_t::show_names;
+		l.each_setting([](auto &kept, auto &setting) { kept = setting; });
+		l.toggles([](auto &kept, auto &setting) { kept = setting; });
 		return l;
 	}
 	// The look the world views of the pinned window pictures were drawn
-	// with: a black background, full daylight, no grid, above ground.
+	// with: a black background, full daylight, no grid, above ground, the
+	// view toggles as the program starts.
 	static void use_pinned()
 	{
 		env_t::background_color = 0;
@@ -56,32 +43,39 @@ struct look_t
 		grund_t::show_grid = false;
 		grund_t::underground_mode = grund_t::ugm_none;
 		grund_t::underground_level = 127;
-		const look_t defaults;
-		defaults.restore_toggles();
+		look_t defaults;
+		defaults.toggles([](auto &kept, auto &setting) { setting = kept; });
 	}
 	void restore() const
 	{
-		env_t::draw_earth_border = earth_border;
-		env_t::draw_outside_tile = outside_tile;
-		grund_t::show_grid = grid;
-		env_t::simple_drawing = simple;
-		env_t::background_color = background;
-		env_t::daynight_level = daynight;
-		large_font_total_height = font_height;
-		restore_toggles();
+		look_t l = *this;
+		l.each_setting([](auto &kept, auto &setting) { setting = kept; });
+		l.toggles([](auto &kept, auto &setting) { setting = kept; });
 	}
 
-	void restore_toggles() const
+private:
+	// f(the kept value, the program's setting) for every setting kept
+	template<class F> void each_setting(F f)
 	{
-		obj_t::show_owner = owner;
-		env_t::hide_trees = trees_hidden;
-		schiene_t::show_reservations = rail_reservations;
-		strasse_t::show_reservations = road_reservations;
-		strasse_t::show_masked_ribi = masked_ribi;
-		env_t::hide_buildings = buildings_hidden;
-		env_t::station_coverage_show = coverage;
-		env_t::show_vehicle_states = vehicle_states;
-		env_t::show_names = names;
+		f(earth_border, env_t::draw_earth_border);
+		f(outside_tile, env_t::draw_outside_tile);
+		f(grid, grund_t::show_grid);
+		f(simple, env_t::simple_drawing);
+		f(background, env_t::background_color);
+		f(daynight, env_t::daynight_level);
+		f(font_height, large_font_total_height);
+	}
+	template<class F> void toggles(F f)
+	{
+		f(owner, obj_t::show_owner);
+		f(trees_hidden, env_t::hide_trees);
+		f(rail_reservations, schiene_t::show_reservations);
+		f(road_reservations, strasse_t::show_reservations);
+		f(masked_ribi, strasse_t::show_masked_ribi);
+		f(buildings_hidden, env_t::hide_buildings);
+		f(coverage, env_t::station_coverage_show);
+		f(vehicle_states, env_t::show_vehicle_states);
+		f(names, env_t::show_names);
 	}
 };
 
