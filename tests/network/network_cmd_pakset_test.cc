@@ -36,12 +36,7 @@ checksum_t *checksum_of(uint32 value)
 // A command as the other side would read it.
 std::unique_ptr<nwc_pakset_info_t> decode_pakset(const std::string &bytes, bool as_server)
 {
-	const uint16 server = env_t::server;
-	env_t::server = as_server ? 1 : 0;
-	packet_t *in = new packet_t(999);
-	in->set_received(reinterpret_cast<const uint8 *>(bytes.data()), (uint16)bytes.size());
-	std::unique_ptr<network_command_t> nwc(network_command_t::read_from_packet(in));
-	env_t::server = server;
+	std::unique_ptr<network_command_t> nwc = wire_decode(bytes, as_server);
 	if(!nwc || nwc->get_id() != NWC_PAKSETINFO) {
 		return nullptr;
 	}

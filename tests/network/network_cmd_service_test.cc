@@ -55,18 +55,6 @@ protected:
 		Ipv4LoopbackTest::TearDown();
 	}
 
-	// A packet the administration client received, decoded.
-	static std::unique_ptr<network_command_t> decode(const std::string &bytes)
-	{
-		const uint16 server = env_t::server;
-		env_t::server = 0;
-		packet_t *in = new packet_t(999);
-		in->set_received(reinterpret_cast<const uint8 *>(bytes.data()), (uint16)bytes.size());
-		std::unique_ptr<network_command_t> nwc(network_command_t::read_from_packet(in));
-		env_t::server = server;
-		return nwc;
-	}
-
 	// Sends a request and runs what the server received, as its loop does.
 	void deliver(raw_client_t *from, uint32 service, uint32 number = 0, const char *text = nullptr)
 	{
@@ -91,7 +79,7 @@ protected:
 			serve_once(1);
 			c->pump();
 			for(const std::string &p : c->take_packets()) {
-				std::unique_ptr<network_command_t> nwc = decode(p);
+				std::unique_ptr<network_command_t> nwc = wire_decode(p);
 				if(nwc && nwc->get_id() == NWC_SERVICE) {
 					got.emplace_back(static_cast<nwc_service_t *>(nwc.release()));
 				}
@@ -328,7 +316,7 @@ TEST_F(AdminServiceTest, AdminMessagesReachEveryPlayerAndAreShownOnce)
 	std::vector<std::string> chats;
 	ASSERT_TRUE(serve_until([&] {
 		for(const std::string &bytes : p->take_packets()) {
-			std::unique_ptr<network_command_t> nwc = decode(bytes);
+			std::unique_ptr<network_command_t> nwc = wire_decode(bytes);
 			if(nwc && nwc->get_id() == NWC_CHAT) {
 				const nwc_chat_t &chat = static_cast<const nwc_chat_t &>(*nwc);
 				chats.push_back(std::string(chat.get_clientname()) + "|" + chat.get_message() + "|" + std::to_string(chat.get_player_nr()));

@@ -198,6 +198,19 @@ uint16 wire_id(const std::string &packet)
 }
 
 
+std::unique_ptr<network_command_t> wire_decode(const std::string &bytes, bool as_server)
+{
+	// Some commands read differently on the server.
+	const uint16 server = env_t::server;
+	env_t::server = as_server ? 1 : 0;
+	packet_t *in = new packet_t(999);   // a socket number nobody reads
+	in->set_received(reinterpret_cast<const uint8 *>(bytes.data()), (uint16)bytes.size());
+	std::unique_ptr<network_command_t> nwc(network_command_t::read_from_packet(in));
+	env_t::server = server;
+	return nwc;
+}
+
+
 bool loopback_bindable(int family)
 {
 	const char *host = family == AF_INET6 ? "::1" : "127.0.0.1";

@@ -57,6 +57,9 @@ std::string wire_packet(uint16 size, uint16 version, uint16 id, const std::strin
 std::string wire_bytes(network_command_t &cmd);
 // The header id of packet bytes.
 uint16 wire_id(const std::string &packet);
+// A packet's command as a client (or, with as_server, the server) reads
+// it; null when it is not one.
+std::unique_ptr<network_command_t> wire_decode(const std::string &bytes, bool as_server = false);
 
 // A port that is free on the address now (0 when none can be bound).
 uint16 loopback_free_port(const char *host);
