@@ -161,7 +161,13 @@ bool game_process_t::running() const
 
 std::string game_process_t::log() const
 {
-	std::string text = read_whole_file(home.file("out.txt"));
+	return read_whole_file(home.file("out.txt")) + log_files();
+}
+
+
+std::string game_process_t::log_files() const
+{
+	std::string text;
 	for(const auto &entry : fs::recursive_directory_iterator(home.path())) {
 		const std::string file = entry.path().filename().string();
 		if(entry.is_regular_file() && file.size() > 4 && file.substr(file.size() - 4) == ".log") {

@@ -67,6 +67,8 @@ public:
 	bool running() const;
 	// Everything the run wrote to its output and its logs.
 	std::string log() const;
+	// Only what it wrote to its log files (where every line is once).
+	std::string log_files() const;
 
 	const std::string name;
 	temp_dir_t home;
