@@ -10,7 +10,6 @@
 
 #include <sys/socket.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,8 +23,6 @@
 #include "support/run_program.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The names of a form body's fields in their order.
 std::vector<std::string> form_keys(const std::string &body)
@@ -56,16 +53,10 @@ const std::vector<std::string> FULL_KEYS = { "dns", "alt_dns", "port", "aiv", "s
 	"convoys", "stops" };
 const std::vector<std::string> STOP_KEYS = { "dns", "alt_dns", "port", "aiv", "st" };
 
-class NetworkProcessAnnounceTest : public ::testing::Test
+// Each run has a port of its own.
+class NetworkProcessAnnounceTest : public game_process_test_t
 {
 protected:
-	void SetUp() override
-	{
-		if(!fs::exists(kelvadore_path()) || !loopback_bindable(AF_INET)) {
-			GTEST_SKIP() << "needs the program and 127.0.0.1";
-		}
-	}
-
 	static std::string address(uint16 port) { return "net:127.0.0.1:" + std::to_string(port); }
 
 	// A server announcing (or not) to the list, a client that joins it
@@ -88,8 +79,6 @@ TEST_F(NetworkProcessAnnounceTest, DISABLED_TheListHearsTheStartTheChangesAndThe
 {
 	fake_http_server_t list;
 	ASSERT_TRUE(list.ok());
-	const uint16 port = loopback_free_port("127.0.0.1");
-	ASSERT_NE(port, 0);
 	// No administration password: nobody logs in.
 	game_process_t server("server", "server_list_host = " + list.host() + "\n"), client("client");
 	play(server, client, port, { "-announce", "-server_name", "My Server #1", "-server_dns", "192.0.2.7" });

@@ -94,16 +94,15 @@ std::vector<std::string> section(const std::string &report, const std::string &h
 	}
 }
 
-class NetworkProcessPaksetTest : public ::testing::Test
+class NetworkProcessPaksetTest : public game_process_test_t
 {
 protected:
 	void SetUp() override
 	{
-		if(!fs::exists(kelvadore_path()) || !loopback_bindable(AF_INET)) {
-			GTEST_SKIP() << "needs the program and 127.0.0.1";
+		game_process_test_t::SetUp();
+		if(IsSkipped() || HasFatalFailure()) {
+			return;
 		}
-		port = loopback_free_port("127.0.0.1");
-		ASSERT_NE(port, 0);
 		write_addons(server, SERVER_WALKERS);
 		server.start({ "-server", std::to_string(port), "-addons" });
 		ASSERT_TRUE(wait_until([&] { return game_server_answers(port) || !server.running(); })) << server.log();
@@ -125,7 +124,6 @@ protected:
 	}
 
 	const std::vector<walker_t> SERVER_WALKERS = std::vector<walker_t>{ { "<b>x", 1 } } + numbered(12, 1);
-	uint16 port = 0;
 	game_process_t server{ "server" };
 
 };

@@ -10,7 +10,6 @@
 
 #include <sys/socket.h>
 
-#include <filesystem>
 #include <chrono>
 #include <map>
 #include <regex>
@@ -28,8 +27,6 @@
 #include "support/run_program.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const char *const PASSWORD = "s3cret pass";
 
@@ -55,19 +52,17 @@ std::vector<uint32> reload_steps(const game_process_t &run)
 	return steps;
 }
 
-class NetworkProcessAdminTest : public ::testing::Test
+class NetworkProcessAdminTest : public game_process_test_t
 {
 protected:
 	void SetUp() override
 	{
-		if(!fs::exists(kelvadore_path()) || !loopback_bindable(AF_INET)) {
-			GTEST_SKIP() << "needs the program and 127.0.0.1";
+		game_process_test_t::SetUp();
+		if(IsSkipped() || HasFatalFailure()) {
+			return;
 		}
-		port = loopback_free_port("127.0.0.1");
-		ASSERT_NE(port, 0);
 	}
 
-	std::string address() const { return "net:127.0.0.1:" + std::to_string(port); }
 
 	// The ids of the client list's playing entries.
 	std::vector<uint32> playing(admin_client_t &admin)
@@ -102,7 +97,6 @@ protected:
 		return result;
 	}
 
-	uint16 port = 0;
 	game_process_t server{ "server", std::string("server_admin_pw = ") + PASSWORD + "\n" };
 	game_process_t a{ "client A" }, b{ "client B" };
 };

@@ -12,7 +12,6 @@
 
 #include <sys/socket.h>
 
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,24 +26,21 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 const uint32 LAST_STEP = 1000;
 const uint32 JOIN_AFTER = 200;
 const int RUN_TIMEOUT_S = game_process_t::RUN_TIMEOUT_S;
 
 using instance_t = game_process_t;
 
-class NetworkProcessTest : public ::testing::Test
+class NetworkProcessTest : public game_process_test_t
 {
 protected:
 	void SetUp() override
 	{
-		if(!fs::exists(kelvadore_path()) || !loopback_bindable(AF_INET)) {
-			GTEST_SKIP() << "needs the program and 127.0.0.1";
+		game_process_test_t::SetUp();
+		if(IsSkipped() || HasFatalFailure()) {
+			return;
 		}
-		port = loopback_free_port("127.0.0.1");
-		ASSERT_NE(port, 0);
 		server.write_actions("");
 		a.write_actions(
 			"150 road free 0\n"
@@ -53,7 +49,6 @@ protected:
 			"400 road free 1\n");
 	}
 
-	std::string address() const { return "net:127.0.0.1:" + std::to_string(port); }
 
 	bool server_answers() const { return game_server_answers(port); }
 
@@ -70,7 +65,6 @@ protected:
 		b.start({ "-load", address(), "-net_quit_after", std::to_string(LAST_STEP) });
 	}
 
-	uint16 port = 0;
 	instance_t server{ "server" }, a{ "client A" }, b{ "client B" };
 };
 

@@ -1,6 +1,7 @@
 #include "support/game_process.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -175,6 +176,16 @@ std::string game_process_t::log_files() const
 		}
 	}
 	return text;
+}
+
+
+void game_process_test_t::SetUp()
+{
+	if(!fs::exists(kelvadore_path()) || !loopback_bindable(AF_INET)) {
+		GTEST_SKIP() << "needs the program and 127.0.0.1";
+	}
+	port = loopback_free_port("127.0.0.1");
+	ASSERT_NE(port, 0);
 }
 
 

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "keltypes.h"
 #include "support/tempdir.h"
 
@@ -75,6 +77,18 @@ public:
 	// A run found ended by running() is reaped there.
 	mutable pid_t pid = -1;
 	mutable int exit_status = -1;
+};
+
+// The base of the tests with processes: skipped where the program or
+// 127.0.0.1 is not there; a free port for a server.
+class game_process_test_t : public ::testing::Test
+{
+protected:
+	void SetUp() override;
+	// The server's address as "-load" takes it.
+	std::string address() const { return "net:127.0.0.1:" + std::to_string(port); }
+
+	uint16 port = 0;
 };
 
 // Whether a server process on 127.0.0.1 at the port runs its game: it
