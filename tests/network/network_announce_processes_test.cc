@@ -2,7 +2,8 @@
 // on loopback with a real HTTP listener: when it starts, when its number of
 // playing clients changes and when it stops, and not at all when
 // announcing is off. A list server that answers nonsense costs the game
-// nothing: it runs on to its last step.
+// nothing: it runs on to its last step; one that never answers holds it up
+// for the client's time-out only, and the server still quits.
 //
 // Like the other runs of several processes these are left out of the
 // ordinary run (their names carry the mark of disabled tests) and run by
@@ -176,4 +177,29 @@ TEST_F(NetworkProcessAnnounceTest, DISABLED_AListThatIsOffOrAnswersNonsenseLeave
 			EXPECT_EQ(r.list.connections(), 0);
 		}
 	}
+}
+
+TEST_F(NetworkProcessAnnounceTest, DISABLED_AListThatNeverAnswersOnlyDelaysAndTheServerStillQuits)
+{
+	// It takes the request and keeps the connection without a word.
+	fake_http_server_t list;
+	ASSERT_TRUE(list.ok());
+	list.set_script({ "", "", true });
+	game_process_t server("server", "server_list_host = " + list.host() + "\nserver_admin_pw = pw\n");
+	// Without clients the new world stays paused: only the administrator
+	// can end it.
+	server.start({ "-server", std::to_string(port), "-announce" });
+	ASSERT_TRUE(wait_until([&] { return game_server_answers(port) || !server.running(); })) << server.log();
+	ASSERT_TRUE(server.running()) << server.log();
+	admin_client_t admin;
+	ASSERT_TRUE(admin.connect_to(port));
+	ASSERT_GT(admin.login("pw"), 0);
+	ASSERT_TRUE(admin.request(nwc_service_t::SRV_SHUTDOWN));
+	ASSERT_TRUE(server.wait(120)) << server.log();
+	EXPECT_EQ(server.exit_status, 0);
+	const std::vector<std::string> requests = list.requests();
+	ASSERT_EQ(requests.size(), 2u);
+	EXPECT_EQ(form_value(fake_http_server_t::body_of(requests[0]), "st"), "1");
+	EXPECT_EQ(form_keys(fake_http_server_t::body_of(requests[1])), STOP_KEYS);
+	EXPECT_NE(server.log().find("header not received in time"), std::string::npos) << server.log();
 }
