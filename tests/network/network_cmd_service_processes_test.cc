@@ -150,9 +150,22 @@ TEST_F(NetworkProcessAdminTest, DISABLED_AnAdministratorRunsTheServerOfTwoClient
 	EXPECT_EQ(std::string(all->get_text()), company_text) << "number 20 names every company";
 
 	// Every instance saves and reloads at one step and plays on alike.
-	ASSERT_TRUE(admin.request(nwc_service_t::SRV_FORCE_SYNC));
 	const uint32 forced_at = last_step_of(server.dump());
-	ASSERT_TRUE(wait_until([&] { return last_step_of(a.dump()) > forced_at + 100 && last_step_of(b.dump()) > forced_at + 100; }))
+	ASSERT_TRUE(admin.request(nwc_service_t::SRV_FORCE_SYNC));
+	// The sync steps at which a run saved and reloaded since the request
+	// (its log is written line by line).
+	const auto reloads_after_force = [&](const game_process_t &run) {
+		std::vector<uint32> steps;
+		for(uint32 step : reload_steps(run)) {
+			if(step >= forced_at) {
+				steps.push_back(step);
+			}
+		}
+		return steps;
+	};
+	ASSERT_TRUE(wait_until([&] { return !reloads_after_force(server).empty(); })) << server.log();
+	const uint32 reload = reloads_after_force(server)[0];
+	ASSERT_TRUE(wait_until([&] { return last_step_of(a.dump()) > reload + 100 && last_step_of(b.dump()) > reload + 100; }))
 		<< a.log() << b.log();
 
 	// A kick ends one client, the other plays on; a ban of that one ends
@@ -196,18 +209,8 @@ TEST_F(NetworkProcessAdminTest, DISABLED_AnAdministratorRunsTheServerOfTwoClient
 	}
 
 	// One reload step shared by all three, after which their worlds agree.
-	const auto reloads_after_force = [&](const game_process_t &run) {
-		std::vector<uint32> steps;
-		for(uint32 step : reload_steps(run)) {
-			if(step >= forced_at) {
-				steps.push_back(step);
-			}
-		}
-		return steps;
-	};
 	const std::vector<uint32> server_reloads = reloads_after_force(server);
-	ASSERT_EQ(server_reloads.size(), 1u) << server_log;
-	const uint32 reload = server_reloads[0];
+	ASSERT_EQ(server_reloads, std::vector<uint32>{ reload }) << server_log;
 	for(const game_process_t *run : { &a, &b }) {
 		SCOPED_TRACE(run->name);
 		EXPECT_EQ(reloads_after_force(*run), server_reloads);
