@@ -29,20 +29,15 @@ const uint8 NO_HASH[20] = {};
 const uint8 HASH_A[20] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 };
 const uint8 HASH_B[20] = { 9, 9, 9 };
 
-uint32 fake_now = 1000;
-uint32 fake_clock() { return fake_now; }
-
-class NetworkChatTest : public Ipv4LoopbackTest
+class NetworkChatTest : public FakeClockLoopbackTest
 {
 protected:
 	void SetUp() override
 	{
-		Ipv4LoopbackTest::SetUp();
+		FakeClockLoopbackTest::SetUp();
 		if(IsSkipped()) {
 			return;
 		}
-		fake_now = 1000;
-		dr_set_clock(fake_clock);
 		world.get_settings().set_size(8, 8);
 		world.init_tiles();
 		karte_t::world = &world;
@@ -55,9 +50,8 @@ protected:
 	}
 	void TearDown() override
 	{
-		dr_set_clock(nullptr);
 		karte_t::world = nullptr;
-		Ipv4LoopbackTest::TearDown();
+		FakeClockLoopbackTest::TearDown();
 	}
 
 	// A playing client with a nickname and unlocked companies.

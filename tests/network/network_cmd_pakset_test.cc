@@ -53,20 +53,15 @@ std::string pakset_bytes(uint8 flag, const char *key = nullptr, const checksum_t
 	return wire_bytes(cmd);
 }
 
-uint32 fake_now = 1000;
-uint32 fake_clock() { return fake_now; }
-
-class PaksetServerTest : public Ipv4LoopbackTest
+class PaksetServerTest : public FakeClockLoopbackTest
 {
 protected:
 	void SetUp() override
 	{
-		Ipv4LoopbackTest::SetUp();
+		FakeClockLoopbackTest::SetUp();
 		if(IsSkipped()) {
 			return;
 		}
-		fake_now = 1000;
-		dr_set_clock(fake_clock);
 		pakset_info_t::reset();
 		pakset_info_t::append("Bus", obj_vehicle, checksum_of(1));
 		pakset_info_t::append("Road", obj_way, checksum_of(2));
@@ -74,9 +69,8 @@ protected:
 	}
 	void TearDown() override
 	{
-		dr_set_clock(nullptr);
 		pakset_info_t::reset();
-		Ipv4LoopbackTest::TearDown();
+		FakeClockLoopbackTest::TearDown();
 	}
 
 	void deliver(raw_client_t *from, uint8 flag)

@@ -26,22 +26,17 @@
 
 namespace {
 
-uint32 fake_now = 1000;
-uint32 fake_clock() { return fake_now; }
-
-class AdminServiceTest : public Ipv4LoopbackTest
+class AdminServiceTest : public FakeClockLoopbackTest
 {
 protected:
 	void SetUp() override
 	{
-		Ipv4LoopbackTest::SetUp();
+		FakeClockLoopbackTest::SetUp();
 		if(IsSkipped()) {
 			return;
 		}
 		saved_pw = env_t::server_admin_pw;
 		env_t::server_admin_pw = "s3cret";
-		fake_now = 1000;
-		dr_set_clock(fake_clock);
 		world.get_settings().set_size(8, 8);
 		world.init_tiles();
 		karte_t::world = &world;
@@ -49,10 +44,9 @@ protected:
 	}
 	void TearDown() override
 	{
-		dr_set_clock(nullptr);
 		karte_t::world = nullptr;
 		env_t::server_admin_pw = saved_pw;
-		Ipv4LoopbackTest::TearDown();
+		FakeClockLoopbackTest::TearDown();
 	}
 
 	// Sends a request and runs what the server received, as its loop does.

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "kelsys.h"
 #include "dataobj/environment.h"
 #include "network/network.h"
 #include "network/network_packet.h"
@@ -290,4 +291,25 @@ uint32 LoopbackServerTest::entry_of(const raw_client_t &client) const
 		}
 	}
 	return socket_list_t::get_count();
+}
+
+
+uint32 FakeClockLoopbackTest::fake_now = 1000;
+
+
+void FakeClockLoopbackTest::SetUp()
+{
+	Ipv4LoopbackTest::SetUp();
+	if(IsSkipped()) {
+		return;
+	}
+	fake_now = 1000;
+	dr_set_clock(fake_clock);
+}
+
+
+void FakeClockLoopbackTest::TearDown()
+{
+	dr_set_clock(nullptr);
+	Ipv4LoopbackTest::TearDown();
 }

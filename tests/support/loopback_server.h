@@ -120,6 +120,20 @@ protected:
 	}
 };
 
+// A server on 127.0.0.1 whose program clock (dr_time) stands at 1000 ms
+// and moves only when the test moves fake_now.
+class FakeClockLoopbackTest : public Ipv4LoopbackTest
+{
+protected:
+	void SetUp() override;
+	void TearDown() override;
+
+	static uint32 fake_now;
+
+private:
+	static uint32 fake_clock() { return fake_now; }
+};
+
 uint64 loopback_now_ms();
 
 template<class F> bool LoopbackServerTest::serve_until(F cond, int timeout_ms)
