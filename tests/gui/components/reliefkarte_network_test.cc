@@ -13,9 +13,12 @@
 
 #include "bauer/goods_manager.h"
 #include "dataobj/schedule.h"
+#include "display/kelgraph_images.h"
 #include "display/kelgraph_prims.h"
+#include "display/viewport.h"
 #include "gui/components/reliefkarte.h"
 #include "kelconvoi.h"
+#include "kelevent.h"
 #include "kelhalt.h"
 #include "kelline.h"
 #include "kellinemgmt.h"
@@ -53,8 +56,8 @@ public:
 };
 
 // A 16 x 16 world with stops of the first company where a test puts them,
-// lines and convoys of buses (20 passengers), vans (20 mail), aircraft and
-// trams (nothing) between them, and the minimap in network mode at 1:1.
+// lines and convoys of buses (20 passengers), vans (20 mail), aircraft (20
+// passengers), trams, trains and ferries (nothing) between them, and the minimap in network mode at 1:1.
 class NetworkOverlayTest : public gui_picture_test_t
 {
 protected:
@@ -77,7 +80,8 @@ protected:
 		gui_picture_test_t::SetUp();
 		haltestelle_t::destroy_all();
 		kinds = std::make_unique<vehicle_kinds_t>(std::vector<pak_vehicle_t>{ carrying("Bus", road_wt, "Passagiere"),
-			carrying("Van", road_wt, "Post"), carrying("Plane", air_wt, "Passagiere"), plain_vehicle_kind("Tram", tram_wt) });
+			carrying("Van", road_wt, "Post"), carrying("Plane", air_wt, "Passagiere"), plain_vehicle_kind("Tram", tram_wt),
+			plain_vehicle_kind("Train", track_wt), plain_vehicle_kind("Ferry", water_wt) });
 		test_world_t::options_t o;
 		o.textures = false;
 		w = std::make_unique<test_world_t>(16, 16, o);
@@ -627,6 +631,43 @@ TEST_F(NetworkOverlayTest, TheShownNetworkDimsTheMapAndDrawsLanesThreePixelsApar
 	karte->draw(scr_coord(0, 0));
 	EXPECT_TRUE(karte->get_segment_cache().empty());
 	EXPECT_EQ(fb_pixel(60, 120), plain);
+}
+
+
+TEST_F(NetworkOverlayTest, NetworkDrawnForAPersonToLookAt)
+{
+	while(karte->change_zoom_factor(true) && karte->get_zoom_in() < 12) {
+	}
+	ASSERT_EQ(karte->get_zoom_in(), 12);
+	karte->wanted_offset = scr_coord(0, 0);
+	karte->wanted_size = scr_size(192, 192);
+	const koord a(1, 2), b(8, 2), c(8, 9), d(2, 13), e(13, 13), f(13, 3), g(14, 9);
+	// a round trip of three stops with its closing elbow, a second line on
+	// two of them in the next lane, a railway, a ferry and a flight
+	line_through({ a, b, c });
+	line_through({ b, a });
+	line_through({ d, e }, { convoi_t::DRIVING }, kelline_t::trainline, "Train");
+	line_through({ f, g }, { convoi_t::DRIVING }, kelline_t::shipline, "Ferry");
+	line_through({ a, e }, { convoi_t::DRIVING }, kelline_t::airline, "Plane");
+	world().set_schedule_counter();
+	// the outline of the main view follows the tile size, which other tests
+	// change; the mouse away from every stop shows no name
+	const sint16 saved_raster = tile_raster_width;
+	tile_raster_width = 64;
+	if(viewport_t *view = world().get_viewport()) {
+		view->change_world_position(koord3d(koord(8, 8), world().min_hgt(koord(8, 8))));
+	}
+	event_t away;
+	away.ev_class = EV_MOVE;
+	away.mx = away.my = 186;
+	karte->infowin_event(&away);
+	fb_clear(pal(0));
+	karte->draw(scr_coord(4, 4));
+	tile_raster_width = saved_raster;
+	EXPECT_EQ(karte->get_segment_cache().get_count(), 7u);
+	EXPECT_EQ(dr_screenshot(picture_path("minimap_network.bmp").c_str(), 0, 0, 200, 200), 1);
+	// pinned after looking at the picture
+	EXPECT_EQ(fb_checksum(), 2047285257u);
 }
 
 #endif
