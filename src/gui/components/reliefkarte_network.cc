@@ -362,6 +362,21 @@ void reliefkarte_t::add_to_schedule_cache(convoihandle_t cnv, bool with_waypoint
 	}
 
 	const waytype_t w = s->get_waytype();
+	// the segment from a to b in the stored order, each point with its lane
+	auto piece = [&](koord a, uint8 lane_a, koord b, uint8 lane_b, bool elbow_flip) {
+		line_segment_t seg;
+		seg.start = a;
+		seg.end = b;
+		seg.start_lane = lane_a;
+		seg.end_lane = lane_b;
+		seg.schedule = s;
+		seg.owner = owner;
+		seg.waytype = w;
+		seg.colour = colore_idx;
+		seg.elbow_flip = elbow_flip;
+		order_points(seg);
+		return seg;
+	};
 	koord first, last;
 	uint8 first_lane = 0, last_lane = 0;
 	uint32 n = 0;
@@ -394,18 +409,7 @@ void reliefkarte_t::add_to_schedule_cache(convoihandle_t cnv, bool with_waypoint
 		}
 		n++;
 		flip = (p.x != last.x && p.y != last.y) ? !flip : false;
-		line_segment_t seg;
-		seg.start = last;
-		seg.end = p;
-		seg.start_lane = last_lane;
-		seg.end_lane = lane;
-		seg.schedule = s;
-		seg.owner = owner;
-		seg.waytype = w;
-		seg.colour = colore_idx;
-		seg.elbow_flip = flip;
-		order_points(seg);
-		if(insert_segment(segment_cache, seg) && w != air_wt) {
+		if(insert_segment(segment_cache, piece(last, last_lane, p, lane, flip)) && w != air_wt) {
 			schedules_passing(p).append_unique(s);
 			if(n == 2) {
 				schedules_passing(first).append_unique(s);
@@ -415,18 +419,7 @@ void reliefkarte_t::add_to_schedule_cache(convoihandle_t cnv, bool with_waypoint
 		last_lane = lane;
 	}
 	if(n >= 3) {
-		line_segment_t seg;
-		seg.start = last;
-		seg.end = first;
-		seg.start_lane = last_lane;
-		seg.end_lane = first_lane;
-		seg.schedule = s;
-		seg.owner = owner;
-		seg.waytype = w;
-		seg.colour = colore_idx;
-		seg.elbow_flip = !flip;
-		order_points(seg);
-		insert_segment(segment_cache, seg);
+		insert_segment(segment_cache, piece(last, last_lane, first, first_lane, !flip));
 	}
 }
 
