@@ -670,4 +670,38 @@ TEST_F(NetworkOverlayTest, NetworkDrawnForAPersonToLookAt)
 	EXPECT_EQ(fb_checksum(), 2047285257u);
 }
 
+
+TEST_F(NetworkOverlayTest, AShownConvoyIsDrawnInItsCompanyColourAndItsLanesCollapse)
+{
+	while(karte->change_zoom_factor(true) && karte->get_zoom_in() < 8) {
+	}
+	karte->wanted_offset = scr_coord(0, 0);
+	karte->wanted_size = scr_size(128, 128);
+	const koord a(1, 2), b(8, 2), c(14, 2), d(14, 9);
+	line_through({ a, b });
+	const convoihandle_t own = convoy_through({ b, c, d });
+	world().set_schedule_counter();
+	karte->update_network();
+	ASSERT_EQ(reliefkarte_t::schedules_at(b), 2u);
+
+	// the convoy's own schedule passes b in lane 1 of the whole network
+	karte->set_current_cnv(own);
+	const auto &segs = karte->get_segment_cache();
+	ASSERT_EQ(points_of(segs), (std::vector<std::pair<koord, koord>>{ { b, c }, { b, d }, { c, d } }));
+	EXPECT_EQ(segs[0].start_lane, 1);
+	EXPECT_EQ(segs[1].start_lane, 1);
+	fb_clear(pal(0));
+	karte->draw(scr_coord(0, 0));
+	const system_color_t own_colour = pal(company->get_player_color1() + 1);
+	// b to c along y = 16, or three pixels lower in its lane
+	bool along = false;
+	for(sint16 y : { 15, 16, 18, 19 }) {
+		along |= fb_pixel(90, y) == own_colour;
+	}
+	EXPECT_TRUE(along);
+	// the second segment of one colour in a row ends the lanes: the closing
+	// piece leaves b itself, diagonally first
+	EXPECT_EQ(fb_pixel(88, 40), own_colour);
+}
+
 #endif
