@@ -161,9 +161,16 @@ TEST_F(EditorPickersGame, EachPickerPlacesItsObjectWithOneClick)
 		step_frames(2);
 		EXPECT_EQ(world()->get_tool(world()->get_active_player_nr()), tool_t::general_tool[TOOL_QUERY]);
 
-		// for a person to look at: the pickers over the placed objects
-		choose_picker(DIALOG_EDIT_TREE, wmagic_edit_tree);
-		choose_picker(DIALOG_EDIT_FACTORY, wmagic_edit_factory);
+		// for a person to look at: two pickers beside the placed objects
+		look_at(row + koord(4, 0));
+		if(extend_edit_gui_t *win = choose_picker(DIALOG_EDIT_ATTRACTION, wmagic_edit_attraction)) {
+			EXPECT_TRUE(choose_row(win, "Stone circle"));
+		}
+		if(extend_edit_gui_t *win = choose_picker(DIALOG_EDIT_TREE, wmagic_edit_tree)) {
+			win_set_pos(win, 1024 - win->get_windowsize().w, 40);
+			step_frames(1);
+			EXPECT_TRUE(choose_row(win, "Spruce"));
+		}
 		step_frames(2);
 		screenshot("editor_pickers_game.bmp");
 	});
