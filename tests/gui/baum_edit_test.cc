@@ -26,7 +26,9 @@ pak_node_t tree(const char *name, uint16 climates, uint8 seasons, int rows, cons
 	for(int r = 0; r < rows; r++) {
 		std::vector<pak_node_t> row;
 		for(int c = 0; c < columns; c++) {
-			row.push_back(pixel_image((uint16)(0x1000 + r * 16 + c + (name[0] & 7) * 256)));
+			// a tile coloured by type, season and age
+			row.push_back(pak_image_node(editor_pickers_test_t::flat_tile((uint32)(0x0400 + r * 0x0842 + c * 0x21
+				+ (name[0] & 7) * 0x1000) & 0x7FFF), true));
 		}
 		t.images.push_back(std::move(row));
 	}
@@ -192,15 +194,10 @@ TEST_F(TreePicker, ANameThatDoesNotFitSelectsNoTool)
 
 TEST_F(TreePicker, PicturesPinned)
 {
-	baum_edit_frame_t *win = new baum_edit_frame_t(company());
-	create_win(10, 10, win, wt_info, wmagic_edit_tree);
+	baum_edit_frame_t *win = open_picker();
 	click_row(win, 2);
-	win->set_windowsize(scr_size(400, 300));
-	win->resize(scr_coord(0, 0));
-	fb_clear(specialcolormap_all_day[166]);
-	win->draw(win_get_pos(win), win->get_windowsize());
-	EXPECT_EQ(dr_screenshot(picture_path("tree_picker.bmp").c_str(), 0, 0, 640, 480), 1);
-	RecordProperty("checksum", std::to_string(fb_checksum()));
+	// pinned after looking at the picture
+	EXPECT_EQ(picture(win, "tree_picker.bmp"), 35747011u);
 }
 
 #endif

@@ -32,7 +32,8 @@ pak_node_t building(const char *name, uint8 type, uint8 layouts = 1, sint16 sx =
 		const sint16 n = (sint16)(sx * sy);
 		for(sint16 t = 0; t < n; t++) {
 			// every tile a picture of its own
-			tiles.push_back(pak_simple_tile_node(index, rle_encode({ (uint32)(0x0400 + 37 * index + type) }, 1, 1)));
+			tiles.push_back(pak_simple_tile_node(index,
+				editor_pickers_test_t::flat_tile((uint32)(0x0400 + 0x0C63 * index + 0x1000 * (type & 3)) & 0x7FFF)));
 			index++;
 		}
 	}
@@ -219,6 +220,19 @@ TEST_F(BuildingPickers, ClosingGivesTheQueryToolBackOnlyForItsOwnTool)
 	welt().set_tool(other, company());
 	destroy_win(wmagic_edit_house);
 	EXPECT_EQ(selected(), other);
+}
+
+
+TEST_F(BuildingPickers, PicturesPinned)
+{
+	citybuilding_edit_frame_t *win = city();
+	click_row(win, row_of(win, "Villa"));
+	// pinned after looking at the pictures
+	EXPECT_EQ(picture(win, "citybuilding_picker.bmp"), 961632988u);
+	destroy_win(wmagic_edit_house);
+	curiosity_edit_frame_t *att = sights();
+	click_row(att, row_of(att, "Castle"));
+	EXPECT_EQ(picture(att, "curiosity_picker.bmp"), 636598651u);
 }
 
 #endif

@@ -28,6 +28,7 @@ class editor_pickers_test_t : public tool_options_test_t
 protected:
 	temp_dir_t dir;
 	std::unique_ptr<test_world_t> w;
+	sint16 saved_raster = 0;
 
 	// The translations of the pakset's objects, set before SetUp.
 	std::string translations;
@@ -38,6 +39,8 @@ protected:
 		if(!translations.empty()) {
 			use_english(translations);
 		}
+		// the previews are laid out for tiles of this width
+		saved_raster = display_set_base_raster_width(64);
 		tool_t::init_menu();
 		reset_factory_registries();
 		clear_nature_registries();
@@ -68,6 +71,7 @@ protected:
 		// tools, which would delete them a second time
 		reset_descriptor_registries();
 		tool_t::exit_menu();
+		display_set_base_raster_width(saved_raster);
 		tool_options_test_t::TearDown();
 	}
 
@@ -93,6 +97,42 @@ protected:
 		check_pos_win(&press);
 		event_t release = test_events::mouse(EV_RELEASE, MOUSE_LEFTBUTTON, s.x, s.y, 0);
 		check_pos_win(&release);
+	}
+
+public:
+	// A flat tile of the base raster in one colour, so that a person sees
+	// which preview shows which tile.
+	static rle_image_t flat_tile(uint32 colour)
+	{
+		const int w = 64, h = 32;
+		std::vector<uint32> px((size_t)(w * h), RLE_TRANSPARENT);
+		for(int y = 0; y < h; y++) {
+			const int half = y < h / 2 ? 2 * y + 2 : 2 * (h - y);
+			for(int x = w / 2 - half; x < w / 2 + half; x++) {
+				px[(size_t)(y * w + x)] = colour;
+			}
+		}
+		return rle_encode(px, w, h);
+	}
+
+protected:
+
+	// Draws the open picker with its title bar on a plain screen, writes
+	// the screen as a BMP and returns its checksum.
+	static uint32 picture(extend_edit_gui_t *win, const char *file)
+	{
+		win->set_windowsize(scr_size(440, 330));
+		win->resize(scr_coord(0, 0));
+		fb_clear(specialcolormap_all_day[166]);
+		const scr_coord pos = win_get_pos(win);
+		win->draw(pos, win->get_windowsize());
+		kelwin_gadget_flags_t flags;
+		flags.close = true;
+		flags.help = win->get_help_filename() != nullptr;
+		win_draw_window_title(pos, win->get_windowsize(), (system_color_t)win->get_titlecolor(), win->get_name(),
+			env_t::front_window_text_color, win->get_weltpos(false), 0, false, false, flags);
+		EXPECT_EQ(dr_screenshot(picture_path(file).c_str(), 0, 0, 640, 480), 1);
+		return fb_checksum();
 	}
 
 	// Clicks row i of the picker's list.

@@ -156,6 +156,36 @@ TEST_F(FactoryPicker, ClosingSelectsTheQueryToolOnlyWithAFactorySelected)
 }
 
 
+// "random" in a language whose letters take two bytes each, longer than
+// the label holds.
+class FactoryPickerInLongLetters : public FactoryPicker
+{
+protected:
+	void SetUp() override
+	{
+		translations = "random\n" + letters(10) + "\n";
+		FactoryPicker::SetUp();
+	}
+	static std::string letters(int n)
+	{
+		std::string s;
+		for(int i = 0; i < n; i++) {
+			s += "\xC3\xA4";
+		}
+		return s;
+	}
+};
+
+
+TEST_F(FactoryPickerInLongLetters, TheRotationLabelIsCutBetweenLetters)
+{
+	factory_edit_frame_t *win = open_picker();
+	click_row(win, row_of(win, "Mine"));
+	// 15 bytes hold seven letters, not seven and a half
+	EXPECT_EQ(std::string(win->get_rot_str()), letters(7));
+}
+
+
 TEST_F(FactoryPicker, TheInformationNamesGoodsClimatesDemandsAndYears)
 {
 	factory_edit_frame_t *win = open_picker();
@@ -166,6 +196,14 @@ TEST_F(FactoryPicker, TheInformationNamesGoodsClimatesDemandsAndYears)
 	EXPECT_NE(text.find("Passenger Demand 1\nMail Demand 0\n"), std::string::npos) << text;
 	EXPECT_NE(text.find("\nBauzeit von1900"), std::string::npos) << text;
 	EXPECT_EQ(text.find("Bauzeit bis"), std::string::npos) << text;
+}
+
+TEST_F(FactoryPicker, PicturePinned)
+{
+	factory_edit_frame_t *win = open_picker();
+	click_row(win, row_of(win, "Mine"));
+	// pinned after looking at the picture
+	EXPECT_EQ(picture(win, "factory_picker.bmp"), 358319296u);
 }
 
 #endif
