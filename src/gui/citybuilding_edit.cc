@@ -34,7 +34,6 @@ building_edit_frame_t::building_edit_frame_t(const char *title, player_t *owner,
 
 	const sint16 X = (sint16)(list_width + 20);
 	const sint16 BH = gui_theme_t::gui_button_size.h;
-	const sint16 H = (sint16)((sint16)(gui_theme_t::gui_button_size.w * 2.25) / 2);
 	for(int i = 0; i < 3; i++) {
 		kind_box[i].init(button_t::square_state, kinds[i].label, scr_coord(X, (sint16)(option_y - 4)));
 		kind_box[i].pressed = i < 2;
@@ -42,21 +41,7 @@ building_edit_frame_t::building_edit_frame_t(const char *title, player_t *owner,
 		add_component(&kind_box[i]);
 		option_y = (sint16)(option_y + BH);
 	}
-	rotation_title.set_pos(scr_coord(X, (sint16)(option_y - 4)));
-	add_component(&rotation_title);
-	rotate_left.init(button_t::repeat_arrow_left, nullptr, scr_coord((sint16)(list_width + H + 4), (sint16)(option_y - 4)));
-	rotate_left.attach_listener(this);
-	add_component(&rotate_left);
-	rotate_right.init(button_t::repeat_arrow_right, nullptr, scr_coord((sint16)(list_width + H + 70), (sint16)(option_y - 4)));
-	rotate_right.attach_listener(this);
-	add_component(&rotate_right);
-	const sint16 label_x = (sint16)(rotate_left.get_pos().x + rotate_left.get_size().w);
-	rotation_label.set_text_pointer(rot_str, false);
-	rotation_label.set_pos(scr_coord(label_x,
-		(sint16)(rotate_left.get_pos().y + (rotate_left.get_size().h - large_font_total_height) / 2)));
-	rotation_label.set_size(scr_size((sint16)(rotate_right.get_pos().x - label_x), large_font_total_height));
-	add_component(&rotation_label);
-	option_y = (sint16)(option_y + BH);
+	add_rotation_row(rotation_title, rotate_left, rotate_right, rotation_label, rot_str, 70);
 }
 
 

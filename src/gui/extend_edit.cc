@@ -299,3 +299,25 @@ void extend_edit_gui_t::append_author(const obj_desc_t *desc)
 		info_buf.append("\n");
 	}
 }
+
+
+void extend_edit_gui_t::add_rotation_row(gui_label_t &title, button_t &left, button_t &right, gui_label_t &label,
+	const char *text, sint16 gap)
+{
+	const sint16 H = (sint16)(text_column_width() / 2);
+	const sint16 y = (sint16)(option_y - 4);
+	title.set_pos(scr_coord((sint16)(list_width + 20), y));
+	add_component(&title);
+	left.init(button_t::repeat_arrow_left, nullptr, scr_coord((sint16)(list_width + H + 4), y));
+	left.attach_listener(this);
+	add_component(&left);
+	right.init(button_t::repeat_arrow_right, nullptr, scr_coord((sint16)(list_width + H + gap), y));
+	right.attach_listener(this);
+	add_component(&right);
+	const sint16 label_x = (sint16)(left.get_pos().x + left.get_size().w);
+	label.set_text_pointer(text, false);
+	label.set_pos(scr_coord(label_x, (sint16)(left.get_pos().y + (left.get_size().h - large_font_total_height) / 2)));
+	label.set_size(scr_size((sint16)(right.get_pos().x - label_x), large_font_total_height));
+	add_component(&label);
+	option_y = (sint16)(option_y + gui_theme_t::gui_button_size.h);
+}

@@ -19,6 +19,7 @@
 #include "components/gui_button.h"
 #include "components/gui_container.h"
 #include "components/gui_image.h"
+#include "components/gui_label.h"
 #include "components/gui_scrolled_list.h"
 #include "components/gui_scrollpane.h"
 #include "components/gui_tab_panel.h"
@@ -94,6 +95,11 @@ protected:
 	void append_climates(uint32 climate_bits, const char *none);
 	// "Constructed by" with the author, between line breaks.
 	void append_author(const obj_desc_t *desc);
+	// The "Rotation" row at option_y: the title, the left arrow behind the
+	// middle of the text column, the right one `gap` pixels behind that
+	// middle, the label showing `text` between them; option_y moves below.
+	void add_rotation_row(gui_label_t &title, button_t &left, button_t &right, gui_label_t &label, const char *text,
+		sint16 gap);
 	// Copies a translation for a 16-byte label, whole characters only.
 	static void cut_label(char (&dst)[16], const char *text);
 
