@@ -214,6 +214,11 @@ public:
 	// A city goes; the minimap stops showing its passenger destinations.
 	virtual void minimap_city_removed(const stadt_t *) {}
 
+	// --- the line windows ---
+	// The window in which a company edits a line's schedule (brought to the
+	// top when it is open already).
+	virtual void open_line_schedule_window(player_t * /*player*/, const linehandle_t &) {}
+
 	// --- the theme ---
 	// The theme's text colours.
 	enum theme_text_t { THEME_TEXT, THEME_HIGHLIGHT, THEME_MINUS, THEME_UNUSED };
