@@ -453,11 +453,15 @@ void depot_t::append_vehicle(convoihandle_t &cnv, vehicle_t *veh, bool at_front,
 }
 
 
-convoihandle_t depot_t::add_convoi(bool /*local*/)
+convoihandle_t depot_t::add_convoi(bool local)
 {
 	convoi_t *cnv = new convoi_t(get_owner());
 	cnv->set_home_depot(get_pos());
 	depot_convoys.append(cnv->self_handle());
+	if(local) {
+		// the window of the player who made it goes on with the new convoy
+		window_services().activate_depot_convoy(this, cnv->self_handle());
+	}
 	return cnv->self_handle();
 }
 
@@ -591,6 +595,9 @@ convoihandle_t depot_t::copy_convoi(convoihandle_t old_cnv, bool local)
 			delete copy;
 		}
 	}
+	if(local) {
+		window_services().activate_depot_convoy(this, cnv);
+	}
 	return cnv;
 }
 
@@ -617,6 +624,7 @@ bool depot_t::disassemble_convoi(convoihandle_t cnv, bool sell)
 void depot_t::remove_convoi(convoihandle_t cnv)
 {
 	depot_convoys.remove(cnv);
+	window_services().activate_depot_convoy(this, cnv);
 }
 
 

@@ -726,3 +726,11 @@ void window_services_gui_t::open_line_window(player_t *owner, const linehandle_t
 	}
 	frame->show_lineinfo(line);
 }
+
+
+void window_services_gui_t::activate_depot_convoy(depot_t *depot, const convoihandle_t &cnv)
+{
+	if(depot_frame_t *frame = dynamic_cast<depot_frame_t *>(win_get_magic((ptrdiff_t)depot))) {
+		frame->activate_convoi(cnv);
+	}
+}

@@ -82,6 +82,7 @@ public:
 
 	void open_line_schedule_window(player_t *player, const linehandle_t &line) override;
 	void open_line_window(player_t *owner, const linehandle_t &line) override;
+	void activate_depot_convoy(depot_t *depot, const convoihandle_t &cnv) override;
 };
 
 #endif

@@ -206,6 +206,11 @@ public:
 	{
 		call(on_open_line_schedule_window, player, line);
 	}
+	std::function<void(depot_t *, const convoihandle_t &)> on_activate_depot_convoy;
+	void activate_depot_convoy(depot_t *depot, const convoihandle_t &cnv) override
+	{
+		call(on_activate_depot_convoy, depot, cnv);
+	}
 
 	bool theme_text_color(theme_text_t which, system_color_t &colour) const override
 	{
