@@ -15,15 +15,18 @@
 #include "dataobj/schedule.h"
 #include "gui/components/gui_convoiinfo.h"
 #include "gui/halt_list_frame.h"
+#include "gui/kelwin_display.h"
 #include "gui/line_item.h"
 #include "gui/line_management_gui.h"
 #include "gui/schedule_list.h"
 #include "kelhalt.h"
 #include "kelline.h"
 #include "kellinemgmt.h"
+#include "support/frame_check.h"
 #include "support/log_capture.h"
 #include "support/sent_commands.h"
 #include "support/tempdir.h"
+#include "utils/palette.h"
 
 namespace {
 
@@ -362,6 +365,40 @@ TEST_F(LineWindowsTest, TheRecordHoldsEightStatisticButtonsUpTo0_112_7)
 		EXPECT_EQ(back->get_statistic_button(8).pressed, c.toll_back);
 		destroy_all_win(true);
 	}
+}
+
+TEST_F(LineWindowsTest, TheWindowsDrawnForAPersonToLookAt)
+{
+	const linehandle_t l = line("(1) Harbour line", { 5, 7, 9 });
+	line("(2) Hill line", { 9, 5 });
+	const convoihandle_t cnv = convoy("Bus", { "Bus" }, { 5, 7, 9 });
+	cnv->set_line(l);
+	const struct { const char *file; bool schedule; uint32 pinned; } cases[] = {
+		// pinned after looking at the pictures
+		{ "line_management.bmp", false, 2812351024u },
+		{ "line_schedule.bmp", true, 3384628327u },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.file);
+		gui_frame_t *win = nullptr;
+		if(c.schedule) {
+			win = edit(l);
+		}
+		else {
+			schedule_list_gui_t *list = manage();
+			choose(list, l);
+			list->action_triggered(const_cast<button_t *>(&list->get_statistic_button(5)), value_t());
+			win = list;
+		}
+		ASSERT_NE(win, nullptr);
+		win_set_pos(win, 10, 10);
+		fb_clear(specialcolormap_all_day[166]);
+		display_all_win();
+		EXPECT_EQ(dr_screenshot(picture_path(c.file).c_str(), 0, 0, 800, 600), 1);
+		EXPECT_EQ(fb_checksum(), c.pinned);
+		destroy_all_win(true);
+	}
+	cnv->destroy();
 }
 
 #endif
