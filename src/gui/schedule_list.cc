@@ -271,10 +271,6 @@ schedule_list_gui_t::~schedule_list_gui_t()
 	last_schedule = nullptr;
 	rename_line();
 	clear_rows();
-	for(halt_list_stats_t *s : stop_infos) {
-		delete s;
-	}
-	stop_infos.clear();
 }
 
 
