@@ -23,7 +23,9 @@
 #include "message_frame.h"
 #include "message_option.h"
 #include "messagebox.h"
+#include "line_management_gui.h"
 #include "schedule_gui.h"
+#include "schedule_list.h"
 
 namespace {
 
@@ -47,6 +49,18 @@ gui_frame_t *make_stop_info(uint32) { return karte_t::world ? new halt_info_t() 
 gui_frame_t *make_stop_detail(uint32) { return karte_t::world ? new halt_detail_t() : nullptr; }
 // A schedule editor comes back with its unsaved edits when its convoy is there.
 gui_frame_t *make_schedule(uint32) { return karte_t::world ? new schedule_gui_t() : nullptr; }
+// A line's schedule editor comes back only while the line's schedule is the
+// one it was opened on.
+// A company's line window; the record of an empty company slot is read
+// into a placeholder that opens nothing.
+gui_frame_t *make_line_management(uint32 id)
+{
+	if(!karte_t::world) {
+		return nullptr;
+	}
+	return new schedule_list_gui_t(karte_t::world->get_player((uint8)(id - (uint32)wmagic_line_management)));
+}
+gui_frame_t *make_line_schedule(uint32) { return karte_t::world ? new line_management_gui_t() : nullptr; }
 
 struct restorer_entry_t
 {
@@ -70,6 +84,8 @@ vector_tpl<restorer_entry_t> &restorers()
 		l.append({(uint32)wmagic_stop_info, (uint32)wmagic_stop_info, make_stop_info});
 		l.append({(uint32)wmagic_stop_detail, (uint32)wmagic_stop_detail, make_stop_detail});
 		l.append({(uint32)wmagic_schedule, (uint32)wmagic_schedule, make_schedule});
+		l.append({(uint32)wmagic_line_management, (uint32)wmagic_line_management + MAX_PLAYER_COUNT - 1, make_line_management});
+		l.append({(uint32)wmagic_line_schedule, (uint32)wmagic_line_schedule, make_line_schedule});
 		return l;
 	}();
 	return list;

@@ -29,7 +29,10 @@
 #include "halt_detail.h"
 #include "halt_info.h"
 #include "obj_info.h"
+#include "../player/kelplay.h"
+#include "line_management_gui.h"
 #include "schedule_gui.h"
+#include "schedule_list.h"
 #include "sign_info.h"
 #include "../boden/grund.h"
 #include "../dataobj/environment.h"
@@ -128,6 +131,16 @@ bool window_services_gui_t::open_dialog_window(uint16 dialog_nr, player_t *playe
 			}
 			if(karte_t::world) {
 				create_win(pos.x, pos.y, new enlarge_map_frame_t(), wt_info, magic);
+				return true;
+			}
+			break;
+		case DIALOG_LINEOVERVIEW:
+			if(gui_frame_t *open = win_get_magic(magic)) {
+				top_win(open);
+				return true;
+			}
+			if(player) {
+				create_win(pos.x, pos.y, new schedule_list_gui_t(player), wt_info, magic);
 				return true;
 			}
 			break;
@@ -705,4 +718,43 @@ bool window_services_gui_t::line_created_for_schedule_editor(uint32 serial, cons
 	}
 	editor->line_created(line);
 	return true;
+}
+
+
+void window_services_gui_t::open_line_schedule_window(player_t *player, const linehandle_t &line)
+{
+	if(!line.is_bound() || player == nullptr) {
+		return;
+	}
+	if(gui_frame_t *open = win_get_magic((ptrdiff_t)line.get_rep())) {
+		top_win(open);
+		return;
+	}
+	create_win(new line_management_gui_t(line, player), wt_info, (ptrdiff_t)line.get_rep());
+}
+
+
+void window_services_gui_t::open_line_window(player_t *owner, const linehandle_t &line)
+{
+	if(owner == nullptr) {
+		return;
+	}
+	const ptrdiff_t magic = (ptrdiff_t)wmagic_line_management + owner->get_player_nr();
+	schedule_list_gui_t *frame = dynamic_cast<schedule_list_gui_t *>(win_get_magic(magic));
+	if(frame) {
+		top_win(frame);
+	}
+	else {
+		frame = new schedule_list_gui_t(owner);
+		create_win(frame, wt_info, magic);
+	}
+	frame->show_lineinfo(line);
+}
+
+
+void window_services_gui_t::activate_depot_convoy(depot_t *depot, const convoihandle_t &cnv)
+{
+	if(depot_frame_t *frame = dynamic_cast<depot_frame_t *>(win_get_magic((ptrdiff_t)depot))) {
+		frame->activate_convoi(cnv);
+	}
 }

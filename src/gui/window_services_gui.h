@@ -79,6 +79,10 @@ public:
 	void minimap_city_removed(const stadt_t *city) override;
 
 	bool theme_text_color(theme_text_t which, system_color_t &colour) const override;
+
+	void open_line_schedule_window(player_t *player, const linehandle_t &line) override;
+	void open_line_window(player_t *owner, const linehandle_t &line) override;
+	void activate_depot_convoy(depot_t *depot, const convoihandle_t &cnv) override;
 };
 
 #endif
