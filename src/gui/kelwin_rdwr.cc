@@ -24,6 +24,8 @@
 #include "message_option.h"
 #include "messagebox.h"
 #include "schedule_gui.h"
+#include "loadfont_frame.h"
+#include "themeselector.h"
 
 namespace {
 
@@ -47,6 +49,8 @@ gui_frame_t *make_stop_info(uint32) { return karte_t::world ? new halt_info_t() 
 gui_frame_t *make_stop_detail(uint32) { return karte_t::world ? new halt_detail_t() : nullptr; }
 // A schedule editor comes back with its unsaved edits when its convoy is there.
 gui_frame_t *make_schedule(uint32) { return karte_t::world ? new schedule_gui_t() : nullptr; }
+gui_frame_t *make_font_chooser(uint32) { return new loadfont_frame_t(); }
+gui_frame_t *make_theme_chooser(uint32) { return new themeselector_t(); }
 
 struct restorer_entry_t
 {
@@ -70,6 +74,8 @@ vector_tpl<restorer_entry_t> &restorers()
 		l.append({(uint32)wmagic_stop_info, (uint32)wmagic_stop_info, make_stop_info});
 		l.append({(uint32)wmagic_stop_detail, (uint32)wmagic_stop_detail, make_stop_detail});
 		l.append({(uint32)wmagic_schedule, (uint32)wmagic_schedule, make_schedule});
+		l.append({(uint32)wmagic_font, (uint32)wmagic_font, make_font_chooser});
+		l.append({(uint32)wmagic_themes, (uint32)wmagic_themes, make_theme_chooser});
 		return l;
 	}();
 	return list;

@@ -49,6 +49,12 @@
 #include "scenario_frame.h"
 #include "convoi_frame.h"
 #include "halt_list_frame.h"
+#include "optionen.h"
+#include "jump_frame.h"
+#include "sound_frame.h"
+#include "sprachengui.h"
+#include "colors.h"
+#include "themeselector.h"
 
 
 toolbar_window_t *window_services_gui_t::create_toolbar_window(const char *title, const char *help_file,
@@ -71,6 +77,25 @@ const char *const dialog_window_class[DIALOG_TOOL_COUNT] = {
 	"labellist_frame_t", "climate_gui_t", "settings_frame_t", "server_frame_t", "themeselector_t",
 	"scenario_frame_t", "scenario_info_t"
 };
+
+}
+
+
+namespace {
+
+// The settings windows of the options menu; null for another dialog.
+gui_frame_t *create_options_window(uint16 dialog_nr)
+{
+	switch(dialog_nr) {
+		case DIALOG_OPTIONS: return new optionen_gui_t();
+		case DIALOG_SOUND: return new sound_frame_t();
+		case DIALOG_JUMP: return karte_t::world ? new jump_frame_t() : nullptr;
+		case DIALOG_LANGUAGE: return new sprachengui_t();
+		case DIALOG_DISPLAYOPTIONS: return new color_gui_t();
+		case DIALOG_THEMES: return new themeselector_t();
+		default: return nullptr;
+	}
+}
 
 }
 
@@ -156,6 +181,21 @@ bool window_services_gui_t::open_dialog_window(uint16 dialog_nr, player_t *playe
 				gui_frame_t *list = dialog_nr == DIALOG_LIST_CONVOI ? (gui_frame_t *)new convoi_frame_t(player)
 				                                                    : (gui_frame_t *)new halt_list_frame_t(player);
 				create_win(pos.x, pos.y, list, wt_info, magic);
+				return true;
+			}
+			break;
+		case DIALOG_OPTIONS:
+		case DIALOG_SOUND:
+		case DIALOG_JUMP:
+		case DIALOG_LANGUAGE:
+		case DIALOG_DISPLAYOPTIONS:
+		case DIALOG_THEMES:
+			if(gui_frame_t *open = win_get_magic(magic)) {
+				top_win(open);
+				return true;
+			}
+			if(gui_frame_t *options_window = create_options_window(dialog_nr)) {
+				create_win(pos.x, pos.y, options_window, wt_info, magic);
 				return true;
 			}
 			break;
