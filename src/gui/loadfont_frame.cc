@@ -200,16 +200,22 @@ bool loadfont_frame_t::action_triggered(gui_action_creator_t *comp, value_t valu
 }
 
 
-void loadfont_frame_t::rdwr(loadsave_t *file)
+void rdwr_chooser_size(savegame_frame_t &chooser, loadsave_t *file)
 {
-	scr_size size = get_windowsize();
-	file->rdwr_bool(unicode_checkbox.pressed);
+	scr_size size = chooser.get_windowsize();
 	file->start_tag("koord");
 	file->rdwr_short(size.w);
 	file->rdwr_short(size.h);
 	file->end_tag("koord");
 	if(file->is_loading()) {
-		set_windowsize(size);
-		resize(scr_coord(0, 0));
+		chooser.set_windowsize(size);
+		chooser.resize(scr_coord(0, 0));
 	}
+}
+
+
+void loadfont_frame_t::rdwr(loadsave_t *file)
+{
+	file->rdwr_bool(unicode_checkbox.pressed);
+	rdwr_chooser_size(*this, file);
 }

@@ -16,6 +16,10 @@
 // and open them again from the records.
 void queue_window_rebuild();
 
+// The window size of a chooser's record (element "koord", width and height);
+// reading it sizes the chooser and lays it out again.
+void rdwr_chooser_size(savegame_frame_t &chooser, loadsave_t *file);
+
 class loadfont_frame_t : public savegame_frame_t
 {
 public:

@@ -100,13 +100,5 @@ bool themeselector_t::cancel_action(const char *)
 
 void themeselector_t::rdwr(loadsave_t *file)
 {
-	scr_size size = get_windowsize();
-	file->start_tag("koord");
-	file->rdwr_short(size.w);
-	file->rdwr_short(size.h);
-	file->end_tag("koord");
-	if(file->is_loading()) {
-		set_windowsize(size);
-		resize(scr_coord(0, 0));
-	}
+	rdwr_chooser_size(*this, file);
 }
