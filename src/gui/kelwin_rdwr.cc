@@ -26,6 +26,8 @@
 #include "line_management_gui.h"
 #include "schedule_gui.h"
 #include "schedule_list.h"
+#include "loadfont_frame.h"
+#include "themeselector.h"
 
 namespace {
 
@@ -61,6 +63,8 @@ gui_frame_t *make_line_management(uint32 id)
 	return new schedule_list_gui_t(karte_t::world->get_player((uint8)(id - (uint32)wmagic_line_management)));
 }
 gui_frame_t *make_line_schedule(uint32) { return karte_t::world ? new line_management_gui_t() : nullptr; }
+gui_frame_t *make_font_chooser(uint32) { return new loadfont_frame_t(); }
+gui_frame_t *make_theme_chooser(uint32) { return new themeselector_t(); }
 
 struct restorer_entry_t
 {
@@ -86,6 +90,8 @@ vector_tpl<restorer_entry_t> &restorers()
 		l.append({(uint32)wmagic_schedule, (uint32)wmagic_schedule, make_schedule});
 		l.append({(uint32)wmagic_line_management, (uint32)wmagic_line_management + MAX_PLAYER_COUNT - 1, make_line_management});
 		l.append({(uint32)wmagic_line_schedule, (uint32)wmagic_line_schedule, make_line_schedule});
+		l.append({(uint32)wmagic_font, (uint32)wmagic_font, make_font_chooser});
+		l.append({(uint32)wmagic_themes, (uint32)wmagic_themes, make_theme_chooser});
 		return l;
 	}();
 	return list;

@@ -55,6 +55,12 @@
 #include "baum_edit.h"
 #include "citybuilding_edit.h"
 #include "factory_edit.h"
+#include "optionen.h"
+#include "jump_frame.h"
+#include "sound_frame.h"
+#include "sprachengui.h"
+#include "colors.h"
+#include "themeselector.h"
 
 
 toolbar_window_t *window_services_gui_t::create_toolbar_window(const char *title, const char *help_file,
@@ -77,6 +83,25 @@ const char *const dialog_window_class[DIALOG_TOOL_COUNT] = {
 	"labellist_frame_t", "climate_gui_t", "settings_frame_t", "server_frame_t", "themeselector_t",
 	"scenario_frame_t", "scenario_info_t"
 };
+
+}
+
+
+namespace {
+
+// The settings windows of the options menu; null for another dialog.
+gui_frame_t *create_options_window(uint16 dialog_nr)
+{
+	switch(dialog_nr) {
+		case DIALOG_OPTIONS: return new optionen_gui_t();
+		case DIALOG_SOUND: return new sound_frame_t();
+		case DIALOG_JUMP: return karte_t::world ? new jump_frame_t() : nullptr;
+		case DIALOG_LANGUAGE: return new sprachengui_t();
+		case DIALOG_DISPLAYOPTIONS: return new color_gui_t();
+		case DIALOG_THEMES: return new themeselector_t();
+		default: return nullptr;
+	}
+}
 
 }
 
@@ -193,6 +218,21 @@ bool window_services_gui_t::open_dialog_window(uint16 dialog_nr, player_t *playe
 					default: picker = new baum_edit_frame_t(player); break;
 				}
 				create_win(pos.x, pos.y, picker, wt_info, magic);
+				return true;
+			}
+			break;
+		case DIALOG_OPTIONS:
+		case DIALOG_SOUND:
+		case DIALOG_JUMP:
+		case DIALOG_LANGUAGE:
+		case DIALOG_DISPLAYOPTIONS:
+		case DIALOG_THEMES:
+			if(gui_frame_t *open = win_get_magic(magic)) {
+				top_win(open);
+				return true;
+			}
+			if(gui_frame_t *options_window = create_options_window(dialog_nr)) {
+				create_win(pos.x, pos.y, options_window, wt_info, magic);
 				return true;
 			}
 			break;
