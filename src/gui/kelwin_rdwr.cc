@@ -24,6 +24,7 @@
 #include "message_option.h"
 #include "messagebox.h"
 #include "schedule_gui.h"
+#include "goods_frame.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ gui_frame_t *make_stop_info(uint32) { return karte_t::world ? new halt_info_t() 
 gui_frame_t *make_stop_detail(uint32) { return karte_t::world ? new halt_detail_t() : nullptr; }
 // A schedule editor comes back with its unsaved edits when its convoy is there.
 gui_frame_t *make_schedule(uint32) { return karte_t::world ? new schedule_gui_t() : nullptr; }
+gui_frame_t *make_goods_list(uint32) { return karte_t::world ? new goods_frame_t() : nullptr; }
 
 struct restorer_entry_t
 {
@@ -70,6 +72,7 @@ vector_tpl<restorer_entry_t> &restorers()
 		l.append({(uint32)wmagic_stop_info, (uint32)wmagic_stop_info, make_stop_info});
 		l.append({(uint32)wmagic_stop_detail, (uint32)wmagic_stop_detail, make_stop_detail});
 		l.append({(uint32)wmagic_schedule, (uint32)wmagic_schedule, make_schedule});
+		l.append({(uint32)wmagic_goods_list, (uint32)wmagic_goods_list, make_goods_list});
 		return l;
 	}();
 	return list;

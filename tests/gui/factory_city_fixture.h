@@ -81,6 +81,9 @@ protected:
 		return n;
 	}
 
+	// More pak nodes a suite needs (attractions, stations).
+	virtual std::vector<pak_node_t> extra_nodes() const { return {}; }
+
 	void SetUp() override
 	{
 		saved_look = look_t::save();
@@ -93,7 +96,11 @@ protected:
 		folder.emplace(dir);
 		haltestelle_t::destroy_all();
 		reset_factory_registries();
-		load_factory_pak(dir, nodes());
+		std::vector<pak_node_t> all = nodes();
+		for(pak_node_t &n : extra_nodes()) {
+			all.push_back(std::move(n));
+		}
+		load_factory_pak(dir, std::move(all));
 		hausbauer_t::new_world();
 		test_world_t::options_t o;
 		o.textures = false;

@@ -929,7 +929,8 @@ std::string menuconf_text()
 		{ 3, { "ways(2,0)", "bridges(2)", "tunnels(2)", "signs(2)", "wayobjs(2)", "buildings(34,2)", "buildings(35,2)", "buildings(33,2)", "general_tool[17],,,2" } },
 		{ 4, { "general_tool[9]", "general_tool[10]", "general_tool[22]", "general_tool[23]", "general_tool[24]",
 			"general_tool[26]", "general_tool[27]", "general_tool[29]", "dialog_tool[26]", "dialog_tool[24]" } },
-		{ 5, { "dialog_tool[14]", "dialog_tool[15]", "dialog_tool[16]", "dialog_tool[17]", "dialog_tool[18]", "dialog_tool[19]" } },
+		{ 5, { "dialog_tool[14]", "dialog_tool[15]", "dialog_tool[16]", "dialog_tool[17]", "dialog_tool[18]", "dialog_tool[19]",
+			"dialog_tool[25]" } },
 	};
 	for(const bar_t &bar : bars) {
 		t += "\n";

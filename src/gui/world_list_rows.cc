@@ -1,0 +1,58 @@
+#include "world_list_rows.h"
+
+#include "../display/kelgraph_text.h"
+#include "../display/kelgraph_colors.h"
+#include "../display/kelgraph_draw.h"
+#include "../display/kelgraph_prims.h"
+#include "../display/viewport.h"
+#include "../kelworld.h"
+#include "gui_theme.h"
+#include "kelwin.h"
+
+namespace world_list_rows {
+
+system_color_t palette(uint32 n)
+{
+	return specialcolormap_all_day[n & 0xFF];
+}
+
+
+bool main_view_shows(koord3d pos)
+{
+	const viewport_t *vp = karte_t::world ? karte_t::world->get_viewport() : nullptr;
+	return vp != nullptr && vp->get_x_off() == 0 && vp->get_y_off() == 0 &&
+	       vp->get_world_position() == vp->get_map2d_coord(pos);
+}
+
+
+void centre_main_view(koord3d pos)
+{
+	if(viewport_t *vp = karte_t::world ? karte_t::world->get_viewport() : nullptr) {
+		vp->change_world_position(pos);
+	}
+}
+
+
+void draw_pos_button(scr_rect area, bool pressed)
+{
+	const image_id img = gui_theme_t::pos_button_img[pressed ? 1 : 0];
+	if(img != NO_IMAGE) {
+		display_img_aligned(img, area, ALIGN_CENTER_H | ALIGN_CENTER_V, true);
+	}
+}
+
+
+void tint_if_window_open(const void *object, scr_coord pos, scr_size size)
+{
+	if(object && win_get_magic((ptrdiff_t)object)) {
+		display_blend_wh_rgb(pos.x, pos.y, size.w, size.h, palette(240), 25);
+	}
+}
+
+
+sint16 row_height()
+{
+	return (sint16)std::max<sint32>(large_font_total_height, gui_theme_t::gui_pos_button_size.h);
+}
+
+} // namespace world_list_rows
