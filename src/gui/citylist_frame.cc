@@ -10,7 +10,6 @@
 #include "../kelcity.h"
 #include "../kelplan.h"
 #include "../kelevent.h"
-#include "../kelsys.h"
 #include "../kelworld.h"
 #include "../utils/cbuffer.h"
 #include "../utils/numparse.h"
@@ -109,9 +108,7 @@ bool citylist_stats_t::compare(const scrollitem_t *aa, const scrollitem_t *bb)
 
 bool citylist_stats_t::sort(vector_tpl<scrollitem_t *> &items, uint32 offset, void *) const
 {
-	if(offset < items.get_count()) {
-		std::sort(items.begin() + offset, items.end(), compare);
-	}
+	sort_items(items, offset, compare);
 	return true;
 }
 
@@ -142,8 +139,7 @@ sint16 citylist_stats_t::draw(scr_coord pos, sint16 width, bool selected, bool)
 		const grund_t *gr = centre_ground(city);
 		pressed = gr ? main_view_shows(gr->get_pos()) : selected;
 		if(pos_button_held) {
-			const int mx = get_mouse_x(), my = get_mouse_y();
-			pos_button_held = mx >= pos.x && mx < pos.x + width && my >= pos.y && my < pos.y + h;
+			pos_button_held = mouse_on_row(pos, width, h);
 			pressed |= pos_button_held;
 		}
 	}
@@ -159,10 +155,7 @@ bool citylist_stats_t::infowin_event(const event_t *ev)
 	if(ev->ev_class == EV_KEYBOARD) {
 		return false;
 	}
-	const scr_size P = gui_theme_t::gui_pos_button_size;
-	const sint32 hs = gui_theme_t::gui_hspace;
-	const sint32 top = (h - P.h) / 2;
-	const bool on_button = hs <= ev->mx && ev->mx <= hs + P.w && top <= ev->my && ev->my <= top + P.h;
+	const bool on_button = on_pos_button(ev->mx, ev->my, h);
 	if(ev->ev_class == EV_RELEASE && ((ev->ev_code == MOUSE_LEFTBUTTON && on_button) || ev->ev_code == MOUSE_RIGHTBUTTON)) {
 		if(const grund_t *gr = centre_ground(city)) {
 			centre_main_view(gr->get_pos());

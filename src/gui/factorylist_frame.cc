@@ -14,7 +14,6 @@
 #include "../kelevent.h"
 #include "../kelfab.h"
 #include "../kelskin.h"
-#include "../kelsys.h"
 #include "../kelworld.h"
 #include "../utils/cbuffer.h"
 #include "gui_theme.h"
@@ -99,9 +98,7 @@ bool factorylist_stats_t::compare(const scrollitem_t *aa, const scrollitem_t *bb
 
 bool factorylist_stats_t::sort(vector_tpl<scrollitem_t *> &items, uint32 offset, void *) const
 {
-	if(offset < items.get_count()) {
-		std::sort(items.begin() + offset, items.end(), compare);
-	}
+	sort_items(items, offset, compare);
 	return true;
 }
 
@@ -142,8 +139,7 @@ sint16 factorylist_stats_t::draw(scr_coord pos, sint16 width, bool selected, boo
 	if(selected || win_get_magic((ptrdiff_t)fab) || pos_button_held) {
 		pressed = main_view_shows(fab->get_pos());
 		if(pos_button_held) {
-			const int mx = get_mouse_x(), my = get_mouse_y();
-			pos_button_held = mx >= pos.x && mx < pos.x + width && my >= pos.y && my < pos.y + h;
+			pos_button_held = mouse_on_row(pos, width, h);
 			pressed |= pos_button_held;
 		}
 	}
@@ -178,10 +174,7 @@ bool factorylist_stats_t::infowin_event(const event_t *ev)
 	if(ev->ev_class == EV_KEYBOARD) {
 		return false;
 	}
-	const scr_size P = gui_theme_t::gui_pos_button_size;
-	const sint32 hs = gui_theme_t::gui_hspace;
-	const sint32 top = (h - P.h) / 2;
-	const bool on_button = hs <= ev->mx && ev->mx <= hs + P.w && top <= ev->my && ev->my <= top + P.h;
+	const bool on_button = on_pos_button(ev->mx, ev->my, h);
 	if(ev->ev_class == EV_RELEASE && ((ev->ev_code == MOUSE_LEFTBUTTON && on_button) || ev->ev_code == MOUSE_RIGHTBUTTON)) {
 		centre_main_view(fab->get_pos());
 		pos_button_held = true;

@@ -277,7 +277,8 @@ void goods_frame_t::sort_list()
 	const uint32 count = std::min<uint32>(goods_manager_t::get_count(), 256);
 	for(uint32 i = 0; i < count; i++) {
 		const goods_desc_t *g = goods_manager_t::get_info((uint16)i);
-		if(g == nullptr || g->get_value() == 0) {
+		// the "None" goods is no goods to carry, whatever value a pakset gives it
+		if(g == nullptr || g->get_value() == 0 || g == goods_manager_t::none) {
 			continue;
 		}
 		if(filter_goods && !(welt && karte_t::world->get_goods_list().is_contained(g))) {

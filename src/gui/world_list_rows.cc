@@ -5,6 +5,7 @@
 #include "../display/kelgraph_draw.h"
 #include "../display/kelgraph_prims.h"
 #include "../display/viewport.h"
+#include "../kelsys.h"
 #include "../kelworld.h"
 #include "gui_theme.h"
 #include "kelwin.h"
@@ -47,6 +48,22 @@ void tint_if_window_open(const void *object, scr_coord pos, scr_size size)
 	if(object && win_get_magic((ptrdiff_t)object)) {
 		display_blend_wh_rgb(pos.x, pos.y, size.w, size.h, palette(240), 25);
 	}
+}
+
+
+bool on_pos_button(sint32 x, sint32 y, sint16 h)
+{
+	const scr_size P = gui_theme_t::gui_pos_button_size;
+	const sint32 hs = gui_theme_t::gui_hspace;
+	const sint32 top = (h - P.h) / 2;
+	return hs <= x && x <= hs + P.w && top <= y && y <= top + P.h;
+}
+
+
+bool mouse_on_row(scr_coord pos, sint16 width, sint16 h)
+{
+	const int mx = get_mouse_x(), my = get_mouse_y();
+	return mx >= pos.x && mx < pos.x + width && my >= pos.y && my < pos.y + h;
 }
 
 

@@ -42,6 +42,21 @@ void draw_pos_button(scr_rect area, bool pressed);
 // own magic (its address).
 void tint_if_window_open(const void *object, scr_coord pos, scr_size size);
 
+// Whether a point relative to a row of height h lies on the row's position
+// button (both ends included).
+bool on_pos_button(sint32 x, sint32 y, sint16 h);
+
+// Whether the mouse pointer lies on the row at pos.
+bool mouse_on_row(scr_coord pos, sint16 width, sint16 h);
+
+// Sorts the items from offset on by the order.
+template<class V, class C> void sort_items(V &items, uint32 offset, C order)
+{
+	if(offset < items.get_count()) {
+		std::sort(items.begin() + offset, items.end(), order);
+	}
+}
+
 // The height of a row with a position button: a text line or the button,
 // whichever is higher.
 sint16 row_height();

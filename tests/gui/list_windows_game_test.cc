@@ -135,14 +135,22 @@ TEST_F(ListWindowsGame, EachWorldListOpensFromThePaletteAndItsRowsAnswerTheMouse
 			{ DIALOG_LIST_LABEL, wmagic_label_list,
 			  [](gui_frame_t *w) { return dynamic_cast<labellist_frame_t *>(w) != nullptr; } },
 		};
-		for(const list_t &l : lists) {
+		const scr_coord places[] = { { 0, 40 }, { 340, 40 }, { 680, 40 }, { 0, 420 }, { 340, 420 } };
+		for(size_t i = 0; i < lists.size(); i++) {
+			const list_t &l = lists[i];
 			choose_list(l.dialog);
 			gui_frame_t *win = window(l.magic);
 			ASSERT_NE(win, nullptr) << "dialog " << l.dialog << " opened nothing";
 			EXPECT_TRUE(l.is_kind(win)) << l.dialog;
-			destroy_win(win);
+			win_set_pos(win, places[i].x, places[i].y);
 			step_frames(1);
 		}
+		step_frames(2);
+		EXPECT_FALSE(screenshot("game_world_lists.bmp").empty());
+		for(const list_t &l : lists) {
+			destroy_win(l.magic);
+		}
+		step_frames(1);
 
 		// a left click on a city's row opens its window
 		choose_list(DIALOG_LIST_TOWN);

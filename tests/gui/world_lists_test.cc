@@ -512,6 +512,7 @@ TEST_F(WorldListsTest, GoodsOfNoValueNeverShowAndTheFilterKeepsOnlyTheWorldsGood
 	ASSERT_GT(stats.get_count(), 0);
 	for(int k = 0; k < stats.get_count(); k++) {
 		EXPECT_NE(goods_manager_t::get_info(stats.get_row(k))->get_value(), 0);
+		EXPECT_NE(goods_manager_t::get_info(stats.get_row(k)), goods_manager_t::none);
 	}
 	// without factories the filter leaves what the world always carries:
 	// passengers and mail
@@ -685,6 +686,47 @@ TEST_F(WorldListsTest, ALabelRowCentresTheViewOrOpensTheLabelWindow)
 	stats.infowin_event(&left);
 	EXPECT_EQ(win_get_open_count(), before + 1) << "no label window";
 	(void)l;
+}
+
+
+
+// --- pictures ---
+
+TEST_F(WorldListsTest, ListsDrawnForAPersonToLookAt)
+{
+	found(koord(6, 6))->set_name("Birch");
+	stadt_t *oak = found(koord(22, 8));
+	oak->set_name("Oak");
+	oak->set_month_value(0, stadt_t::HIST_GROWTH, -3);
+	fabrik_t *mine = place("Mine", koord(4, 20));
+	place("Works", koord(14, 22));
+	place("Farm", koord(24, 22));
+	mine->recalc_factory_status();
+	ASSERT_NE(build("Abbey", koord(10, 14)), nullptr);
+	ASSERT_NE(build("Castle", koord(18, 14)), nullptr);
+	put_label(koord(3, 3), 0, "Quarry");
+	put_label(koord(28, 3), 1, "Theirs");
+	labellist_frame_t::filter_state = false;
+
+	struct picture_t { const char *file; ptrdiff_t magic; std::function<gui_frame_t *()> make; uint32 pinned; };
+	const std::vector<picture_t> pictures = {
+		{ "citylist_frame.bmp", wmagic_city_list, [this] { return (gui_frame_t *)open<citylist_frame_t>(wmagic_city_list); }, 1372405614u },
+		{ "factorylist_frame.bmp", wmagic_factory_list,
+		  [this] { return (gui_frame_t *)open<factorylist_frame_t>(wmagic_factory_list); }, 1332258732u },
+		{ "curiositylist_frame.bmp", wmagic_attraction_list,
+		  [this] { return (gui_frame_t *)open<curiositylist_frame_t>(wmagic_attraction_list); }, 1334978034u },
+		{ "goods_frame.bmp", wmagic_goods_list, [this] { return (gui_frame_t *)open<goods_frame_t>(wmagic_goods_list); }, 2867717950u },
+		{ "labellist_frame.bmp", wmagic_label_list,
+		  [this] { return (gui_frame_t *)open<labellist_frame_t>(wmagic_label_list); }, 560160448u },
+	};
+	for(const picture_t &p : pictures) {
+		SCOPED_TRACE(p.file);
+		gui_frame_t *win = p.make();
+		draw(win);
+		// pinned after looking at the picture
+		EXPECT_EQ(picture_of(win, p.file), p.pinned);
+		destroy_win(p.magic);
+	}
 }
 
 } // namespace
