@@ -294,15 +294,9 @@ void citylist_frame_t::resize(const scr_coord delta)
 
 void citylist_frame_t::update_rows()
 {
-	karte_t *welt = karte_t::world;
-	if(!welt || !shown_cities.changed(welt->get_cities())) {
-		return;
+	if(const karte_t *welt = karte_t::world) {
+		rebuild_rows<citylist_stats_t>(scrolly, shown_cities, welt->get_cities());
 	}
-	scrolly.clear_elements();
-	for(stadt_t *city : welt->get_cities()) {
-		scrolly.append_element(new citylist_stats_t(city));
-	}
-	scrolly.sort(0, nullptr);
 }
 
 

@@ -237,15 +237,9 @@ void factorylist_frame_t::resize(const scr_coord delta)
 
 void factorylist_frame_t::update_rows()
 {
-	karte_t *welt = karte_t::world;
-	if(!welt || !shown_factories.changed(welt->get_fab_list())) {
-		return;
+	if(const karte_t *welt = karte_t::world) {
+		rebuild_rows<factorylist_stats_t>(scrolly, shown_factories, welt->get_fab_list());
 	}
-	scrolly.clear_elements();
-	for(fabrik_t *fab : welt->get_fab_list()) {
-		scrolly.append_element(new factorylist_stats_t(fab));
-	}
-	scrolly.sort(0, nullptr);
 }
 
 

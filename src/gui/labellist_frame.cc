@@ -292,9 +292,7 @@ void labellist_frame_t::display_list()
 void labellist_frame_t::resize(const scr_coord delta)
 {
 	gui_frame_t::resize(delta);
-	const scr_size size = get_windowsize();
-	scrolly.set_size(scr_size(size.w, (sint16)std::max<sint32>(0,
-		size.h - gui_theme_t::gui_titlebar_height - gui_theme_t::gui_button_size.h - 17)));
+	fit_scroll_pane(scrolly, get_windowsize());
 }
 
 

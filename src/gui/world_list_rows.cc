@@ -7,6 +7,7 @@
 #include "../display/viewport.h"
 #include "../kelsys.h"
 #include "../kelworld.h"
+#include "components/gui_scrollpane.h"
 #include "gui_theme.h"
 #include "kelwin.h"
 
@@ -64,6 +65,13 @@ bool mouse_on_row(scr_coord pos, sint16 width, sint16 h)
 {
 	const int mx = get_mouse_x(), my = get_mouse_y();
 	return mx >= pos.x && mx < pos.x + width && my >= pos.y && my < pos.y + h;
+}
+
+
+void fit_scroll_pane(gui_scrollpane_t &pane, scr_size window)
+{
+	const sint32 h = window.h - gui_theme_t::gui_titlebar_height - gui_theme_t::gui_button_size.h - 17;
+	pane.set_size(scr_size(window.w, (sint16)std::max<sint32>(0, h)));
 }
 
 

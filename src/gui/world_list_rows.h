@@ -12,6 +12,9 @@
 #include "../dataobj/koord3d.h"
 #include "../display/scr_coord.h"
 #include "../keltypes.h"
+#include "components/gui_scrolled_list.h"
+
+class gui_scrollpane_t;
 
 namespace world_list_rows {
 
@@ -93,6 +96,24 @@ private:
 	std::vector<const void *> current;
 	bool taken = false;
 };
+
+// Fills the list anew with one row per object of the world's list, in its
+// order, and sorts it, when the world's list changed since the snapshot.
+template<class Row, class L>
+void rebuild_rows(gui_scrolled_list_t &list, world_list_snapshot_t &snapshot, const L &world_list)
+{
+	if(!snapshot.changed(world_list)) {
+		return;
+	}
+	list.clear_elements();
+	for(auto *obj : world_list) {
+		list.append_element(new Row(obj));
+	}
+	list.sort(0, nullptr);
+}
+
+// Sizes the scroll pane of a list below its buttons to the window.
+void fit_scroll_pane(gui_scrollpane_t &pane, scr_size window);
 
 } // namespace world_list_rows
 
