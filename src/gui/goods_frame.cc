@@ -339,10 +339,9 @@ void goods_frame_t::rdwr(loadsave_t *file)
 	if(!file->is_loading()) {
 		return;
 	}
-	if(line_type < FIRST_LINE_TYPE || line_type > LAST_LINE_TYPE || sort_key < 0 || sort_key >= SORT_MODES ||
-	   relative_speed < 1) {
-		dbg->warning("goods_frame_t::rdwr()", "the goods list's record (line type %d, sort %d, speed %d%%) is out of "
-		             "range: the list opens with its defaults", (int)line_type, (int)sort_key, (int)relative_speed);
+	if(line_type < FIRST_LINE_TYPE || line_type > LAST_LINE_TYPE || sort_key < 0 || sort_key >= SORT_MODES) {
+		dbg->warning("goods_frame_t::rdwr()", "the goods list's record (line type %d, sort %d) is out of range: the "
+		             "list opens with its defaults", (int)line_type, (int)sort_key);
 		sortby = SORT_BY_NUMBER;
 		sortreverse = false;
 		filter_goods = false;

@@ -596,13 +596,18 @@ TEST_F(WorldListsTest, TheGoodsListRecordSurvivesAndABadOneOpensWithDefaults)
 	EXPECT_EQ(goods_frame_t::relative_speed_change, 150);
 	EXPECT_EQ(back->get_speed_field().get_value(), 60);
 
-	// records out of range
-	const std::vector<record_t> bad = { { 100, true, false, 0, 1 }, { 100, true, false, 9, 1 }, { 100, true, false, 2, 5 },
-		{ 100, true, false, 2, -1 } };
-	for(const record_t &r : bad) {
+	// records out of range open the defaults with a log line; a speed below
+	// one percent of the reference (1 km/h by air) is a record like others
+	struct stored_t { record_t r; bool bad; };
+	const std::vector<stored_t> stored = {
+		{ { 100, true, false, 0, 1 }, true }, { { 100, true, false, 9, 1 }, true }, { { 100, true, false, 2, 5 }, true },
+		{ { 100, true, false, 2, -1 }, true }, { { 0, true, false, kelline_t::airline, 1 }, false },
+	};
+	for(const stored_t &c : stored) {
+		const record_t &r = c.r;
 		SCOPED_TRACE(testing::Message() << r.line_type << " " << r.sort);
 		destroy_all_win(true);
-		const std::string file = dir.path() + "/bad.rec";
+		const std::string file = dir.path() + "/record.rec";
 		{
 			loadsave_t out;
 			ASSERT_TRUE(out.wr_open(file.c_str(), loadsave_t::binary, "test/", "0.120.7"));
@@ -620,11 +625,13 @@ TEST_F(WorldListsTest, TheGoodsListRecordSurvivesAndABadOneOpensWithDefaults)
 		log_capture_t log;
 		fresh->rdwr(&in);
 		in.close();
-		EXPECT_TRUE(log.contains("goods list")) << log.text();
-		EXPECT_EQ(goods_frame_t::sortby, 0);
-		EXPECT_FALSE(goods_frame_t::sortreverse);
-		EXPECT_EQ(goods_frame_t::get_line_type(), goods_frame_t::DEFAULT_LINE_TYPE);
-		EXPECT_EQ(fresh->get_line_type_chooser().get_selection(), goods_frame_t::DEFAULT_LINE_TYPE - 1);
+		EXPECT_EQ(log.contains("goods list"), c.bad) << log.text();
+		const int line_type = c.bad ? goods_frame_t::DEFAULT_LINE_TYPE : r.line_type;
+		EXPECT_EQ(goods_frame_t::sortby, c.bad ? 0 : r.sort);
+		EXPECT_EQ(goods_frame_t::sortreverse, !c.bad);
+		EXPECT_EQ(goods_frame_t::get_line_type(), line_type);
+		EXPECT_EQ(fresh->get_line_type_chooser().get_selection(), line_type - 1);
+		EXPECT_GE(fresh->get_speed_field().get_value(), 1);
 	}
 }
 
