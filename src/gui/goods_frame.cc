@@ -156,6 +156,12 @@ int goods_frame_t::get_line_type()
 }
 
 
+void goods_frame_t::set_line_type(int line_type)
+{
+	last_scheduletype = line_type >= FIRST_LINE_TYPE && line_type <= LAST_LINE_TYPE ? line_type : DEFAULT_LINE_TYPE;
+}
+
+
 sint32 goods_frame_t::reference_speed(int line_type)
 {
 	const karte_t *welt = karte_t::world;
@@ -180,9 +186,7 @@ goods_frame_t::goods_frame_t() :
 	const sint16 y3 = (sint16)(y2 + B.h + vs);
 	const sint16 y4 = (sint16)(y3 + L + 1);
 
-	if(last_scheduletype < FIRST_LINE_TYPE || last_scheduletype > LAST_LINE_TYPE) {
-		last_scheduletype = DEFAULT_LINE_TYPE;
-	}
+	set_line_type(last_scheduletype);
 	scheduletype.set_pos(scr_coord(left, top));
 	scheduletype.set_size(scr_size(B.w, E));
 	for(int t = FIRST_LINE_TYPE; t <= LAST_LINE_TYPE; t++) {

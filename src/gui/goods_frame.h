@@ -73,8 +73,10 @@ public:
 	// A speed kept at the same share of another reference speed; unchanged
 	// where either reference is not known.
 	static sint32 rescale_speed(sint32 v, sint32 old_ref, sint32 new_ref);
-	// The line type the speed refers to.
+	// The line type the speed refers to, shared by every goods list; a type
+	// out of range sets the default.
 	static int get_line_type();
+	static void set_line_type(int line_type);
 	// The reference speed of a line type's way type, km/h.
 	static sint32 reference_speed(int line_type);
 

@@ -63,6 +63,7 @@ protected:
 		goods_frame_t::sortreverse = false;
 		goods_frame_t::filter_goods = false;
 		goods_frame_t::relative_speed_change = 100;
+		goods_frame_t::set_line_type(goods_frame_t::DEFAULT_LINE_TYPE);
 		labellist_frame_t::sortby = 0;
 		labellist_frame_t::sortreverse = false;
 		labellist_frame_t::filter_state = true;
