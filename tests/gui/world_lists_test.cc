@@ -677,6 +677,22 @@ TEST_F(WorldListsTest, LabelsWithoutTextAreNotListedAndPositionsSortByXYText)
 }
 
 
+TEST_F(WorldListsTest, AfterAMapRotationTheLabelRowsShowTheTurnedPositions)
+{
+	put_label(koord(3, 5), 0, "Turn");
+	labellist_frame_t *list = open<labellist_frame_t>(wmagic_label_list);
+	ASSERT_EQ(label_rows(list->get_stats()), std::vector<koord>{ koord(3, 5) });
+	world().rotate90();
+	ASSERT_EQ(world().get_label_list().get_count(), 1u);
+	const koord turned = world().get_label_list().front();
+	EXPECT_NE(turned, koord(3, 5));
+	EXPECT_EQ(label_rows(list->get_stats()), std::vector<koord>{ turned }) << "the window manager turns the list";
+	cbuffer_t buf;
+	labellist_stats_t::row_text(buf, turned);
+	EXPECT_NE(std::string(buf.get_str()).find("Turn"), std::string::npos) << buf.get_str();
+}
+
+
 TEST_F(WorldListsTest, ALabelRowCentresTheViewOrOpensTheLabelWindow)
 {
 	label_t *l = put_label(koord(9, 9), 0, "Here");
