@@ -28,6 +28,7 @@
 #include "schedule_list.h"
 #include "loadfont_frame.h"
 #include "themeselector.h"
+#include "goods_frame.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ gui_frame_t *make_line_management(uint32 id)
 gui_frame_t *make_line_schedule(uint32) { return karte_t::world ? new line_management_gui_t() : nullptr; }
 gui_frame_t *make_font_chooser(uint32) { return new loadfont_frame_t(); }
 gui_frame_t *make_theme_chooser(uint32) { return new themeselector_t(); }
+gui_frame_t *make_goods_list(uint32) { return karte_t::world ? new goods_frame_t() : nullptr; }
 
 struct restorer_entry_t
 {
@@ -92,6 +94,7 @@ vector_tpl<restorer_entry_t> &restorers()
 		l.append({(uint32)wmagic_line_schedule, (uint32)wmagic_line_schedule, make_line_schedule});
 		l.append({(uint32)wmagic_font, (uint32)wmagic_font, make_font_chooser});
 		l.append({(uint32)wmagic_themes, (uint32)wmagic_themes, make_theme_chooser});
+		l.append({(uint32)wmagic_goods_list, (uint32)wmagic_goods_list, make_goods_list});
 		return l;
 	}();
 	return list;

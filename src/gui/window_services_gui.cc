@@ -61,6 +61,11 @@
 #include "sprachengui.h"
 #include "colors.h"
 #include "themeselector.h"
+#include "citylist_frame.h"
+#include "curiositylist_frame.h"
+#include "factorylist_frame.h"
+#include "goods_frame.h"
+#include "labellist_frame.h"
 
 
 toolbar_window_t *window_services_gui_t::create_toolbar_window(const char *title, const char *help_file,
@@ -233,6 +238,28 @@ bool window_services_gui_t::open_dialog_window(uint16 dialog_nr, player_t *playe
 			}
 			if(gui_frame_t *options_window = create_options_window(dialog_nr)) {
 				create_win(pos.x, pos.y, options_window, wt_info, magic);
+				return true;
+			}
+			break;
+		case DIALOG_LIST_TOWN:
+		case DIALOG_LIST_FACTORY:
+		case DIALOG_LIST_CURIOSITY:
+		case DIALOG_LIST_GOODS:
+		case DIALOG_LIST_LABEL:
+			if(gui_frame_t *open = win_get_magic(magic)) {
+				top_win(open);
+				return true;
+			}
+			if(karte_t::world) {
+				gui_frame_t *list = nullptr;
+				switch(dialog_nr) {
+					case DIALOG_LIST_TOWN: list = new citylist_frame_t(); break;
+					case DIALOG_LIST_FACTORY: list = new factorylist_frame_t(); break;
+					case DIALOG_LIST_CURIOSITY: list = new curiositylist_frame_t(); break;
+					case DIALOG_LIST_GOODS: list = new goods_frame_t(); break;
+					default: list = new labellist_frame_t(); break;
+				}
+				create_win(pos.x, pos.y, list, wt_info, magic);
 				return true;
 			}
 			break;
