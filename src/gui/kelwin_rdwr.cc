@@ -24,6 +24,8 @@
 #include "message_option.h"
 #include "messagebox.h"
 #include "schedule_gui.h"
+#include "ki_kontroll.h"
+#include "money_frame.h"
 
 namespace {
 
@@ -47,6 +49,9 @@ gui_frame_t *make_stop_info(uint32) { return karte_t::world ? new halt_info_t() 
 gui_frame_t *make_stop_detail(uint32) { return karte_t::world ? new halt_detail_t() : nullptr; }
 // A schedule editor comes back with its unsaved edits when its convoy is there.
 gui_frame_t *make_schedule(uint32) { return karte_t::world ? new schedule_gui_t() : nullptr; }
+// A company's finances; the record of an empty slot is read past.
+gui_frame_t *make_finances(uint32 id) { return karte_t::world ? money_frame_t::restore(id) : nullptr; }
+gui_frame_t *make_player_list(uint32) { return karte_t::world ? new ki_kontroll_t() : nullptr; }
 
 struct restorer_entry_t
 {
@@ -70,6 +75,8 @@ vector_tpl<restorer_entry_t> &restorers()
 		l.append({(uint32)wmagic_stop_info, (uint32)wmagic_stop_info, make_stop_info});
 		l.append({(uint32)wmagic_stop_detail, (uint32)wmagic_stop_detail, make_stop_detail});
 		l.append({(uint32)wmagic_schedule, (uint32)wmagic_schedule, make_schedule});
+		l.append({(uint32)wmagic_finances, (uint32)wmagic_finances + MAX_PLAYER_COUNT - 1, make_finances});
+		l.append({(uint32)wmagic_player_list, (uint32)wmagic_player_list, make_player_list});
 		return l;
 	}();
 	return list;

@@ -79,6 +79,11 @@ public:
 	void minimap_city_removed(const stadt_t *city) override;
 
 	bool theme_text_color(theme_text_t which, system_color_t &colour) const override;
+
+	// the company windows
+	void open_finance_window(player_t *player) override;
+	void open_password_window(player_t *player) override;
+	void update_company_list() override;
 };
 
 #endif
