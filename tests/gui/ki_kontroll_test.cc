@@ -15,6 +15,8 @@
 #include <string>
 
 #include "company_windows_fixture.h"
+#include "dataobj/loadsave.h"
+#include "support/tempdir.h"
 #include "gui/ki_kontroll.h"
 #include "keltool.h"
 #include "network/network.h"
@@ -215,6 +217,29 @@ TEST_F(KiKontroll, SwitchingFromThePublicServiceToALockedCompanyAsksTheServer)
 	EXPECT_EQ(win_get_magic((ptrdiff_t)wmagic_password + 3), nullptr);
 	network_core_shutdown();
 	close(fds[1]);
+}
+
+
+TEST_F(KiKontroll, TheListComesBackFromItsRecord)
+{
+	temp_dir_t dir;
+	ASSERT_NE(open_list(), nullptr);
+	const std::string path = dir.path() + "/windows.sve";
+	{
+		loadsave_t out;
+		ASSERT_TRUE(out.wr_open(path.c_str(), loadsave_t::binary, "test/", "0.120.7"));
+		rdwr_all_win(&out);
+		EXPECT_EQ(out.close(), nullptr);
+	}
+	destroy_all_win(true);
+	loadsave_t in;
+	ASSERT_TRUE(in.rd_open(path.c_str()));
+	EXPECT_TRUE(rdwr_all_win(&in));
+	in.close();
+	auto *back = dynamic_cast<ki_kontroll_t *>(win_get_magic((ptrdiff_t)wmagic_player_list));
+	ASSERT_NE(back, nullptr);
+	EXPECT_EQ(win_get_pos(back), scr_coord(272, 160));
+	EXPECT_TRUE(back->is_shown(&back->name_button(3)));
 }
 
 
