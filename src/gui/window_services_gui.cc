@@ -54,6 +54,9 @@
 #include "../player/kelplay.h"
 #include "money_frame.h"
 #include "password_frame.h"
+#include "baum_edit.h"
+#include "citybuilding_edit.h"
+#include "factory_edit.h"
 
 
 toolbar_window_t *window_services_gui_t::create_toolbar_window(const char *title, const char *help_file,
@@ -179,6 +182,27 @@ bool window_services_gui_t::open_dialog_window(uint16 dialog_nr, player_t *playe
 			if(karte_t::world && (player || dialog_nr == DIALOG_PLAYERS)) {
 				gui_frame_t *win = dialog_nr == DIALOG_PLAYERS ? (gui_frame_t *)new ki_kontroll_t() : (gui_frame_t *)new farbengui_t(player);
 				create_win(pos.x, pos.y, win, wt_info, magic);
+				return true;
+			}
+			break;
+		case DIALOG_EDIT_FACTORY:
+		case DIALOG_EDIT_ATTRACTION:
+		case DIALOG_EDIT_HOUSE:
+		case DIALOG_EDIT_TREE:
+			// the map editor's pickers
+			if(gui_frame_t *open = win_get_magic(magic)) {
+				top_win(open);
+				return true;
+			}
+			if(karte_t::world && player) {
+				gui_frame_t *picker = nullptr;
+				switch(dialog_nr) {
+					case DIALOG_EDIT_FACTORY: picker = new factory_edit_frame_t(player); break;
+					case DIALOG_EDIT_ATTRACTION: picker = new curiosity_edit_frame_t(player); break;
+					case DIALOG_EDIT_HOUSE: picker = new citybuilding_edit_frame_t(player); break;
+					default: picker = new baum_edit_frame_t(player); break;
+				}
+				create_win(pos.x, pos.y, picker, wt_info, magic);
 				return true;
 			}
 			break;
