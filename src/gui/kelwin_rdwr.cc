@@ -29,6 +29,8 @@
 #include "loadfont_frame.h"
 #include "themeselector.h"
 #include "goods_frame.h"
+#include "ki_kontroll.h"
+#include "money_frame.h"
 
 namespace {
 
@@ -67,6 +69,9 @@ gui_frame_t *make_line_schedule(uint32) { return karte_t::world ? new line_manag
 gui_frame_t *make_font_chooser(uint32) { return new loadfont_frame_t(); }
 gui_frame_t *make_theme_chooser(uint32) { return new themeselector_t(); }
 gui_frame_t *make_goods_list(uint32) { return karte_t::world ? new goods_frame_t() : nullptr; }
+// A company's finances; the record of an empty slot is read past.
+gui_frame_t *make_finances(uint32 id) { return karte_t::world ? money_frame_t::restore(id) : nullptr; }
+gui_frame_t *make_player_list(uint32) { return karte_t::world ? new ki_kontroll_t() : nullptr; }
 
 struct restorer_entry_t
 {
@@ -95,6 +100,8 @@ vector_tpl<restorer_entry_t> &restorers()
 		l.append({(uint32)wmagic_font, (uint32)wmagic_font, make_font_chooser});
 		l.append({(uint32)wmagic_themes, (uint32)wmagic_themes, make_theme_chooser});
 		l.append({(uint32)wmagic_goods_list, (uint32)wmagic_goods_list, make_goods_list});
+		l.append({(uint32)wmagic_finances, (uint32)wmagic_finances + MAX_PLAYER_COUNT - 1, make_finances});
+		l.append({(uint32)wmagic_player_list, (uint32)wmagic_player_list, make_player_list});
 		return l;
 	}();
 	return list;

@@ -52,6 +52,11 @@
 #include "scenario_frame.h"
 #include "convoi_frame.h"
 #include "halt_list_frame.h"
+#include "farbengui.h"
+#include "ki_kontroll.h"
+#include "../player/kelplay.h"
+#include "money_frame.h"
+#include "password_frame.h"
 #include "baum_edit.h"
 #include "citybuilding_edit.h"
 #include "factory_edit.h"
@@ -202,6 +207,24 @@ bool window_services_gui_t::open_dialog_window(uint16 dialog_nr, player_t *playe
 				gui_frame_t *list = dialog_nr == DIALOG_LIST_CONVOI ? (gui_frame_t *)new convoi_frame_t(player)
 				                                                    : (gui_frame_t *)new halt_list_frame_t(player);
 				create_win(pos.x, pos.y, list, wt_info, magic);
+				return true;
+			}
+			break;
+		case DIALOG_FINANCES:
+			if(player) {
+				open_finance_window(player);
+				return true;
+			}
+			break;
+		case DIALOG_PLAYERS:
+		case DIALOG_PLAYERCOLOR:
+			if(gui_frame_t *open = win_get_magic(magic)) {
+				top_win(open);
+				return true;
+			}
+			if(karte_t::world && (player || dialog_nr == DIALOG_PLAYERS)) {
+				gui_frame_t *win = dialog_nr == DIALOG_PLAYERS ? (gui_frame_t *)new ki_kontroll_t() : (gui_frame_t *)new farbengui_t(player);
+				create_win(pos.x, pos.y, win, wt_info, magic);
 				return true;
 			}
 			break;
@@ -823,5 +846,46 @@ void window_services_gui_t::activate_depot_convoy(depot_t *depot, const convoiha
 {
 	if(depot_frame_t *frame = dynamic_cast<depot_frame_t *>(win_get_magic((ptrdiff_t)depot))) {
 		frame->activate_convoi(cnv);
+	}
+}
+
+
+namespace {
+
+// Tops the company's window open under base + its number, else opens a new one.
+template<class WINDOW> void open_company_window(player_t *player, win_magic_t base)
+{
+	if(player == nullptr) {
+		return;
+	}
+	const ptrdiff_t magic = (ptrdiff_t)base + player->get_player_nr();
+	if(gui_frame_t *open = win_get_magic(magic)) {
+		top_win(open);
+		return;
+	}
+	create_win(new WINDOW(player), wt_info, magic);
+}
+
+}
+
+
+void window_services_gui_t::open_finance_window(player_t *player)
+{
+	open_company_window<money_frame_t>(player, wmagic_finances);
+}
+
+
+void window_services_gui_t::open_password_window(player_t *player)
+{
+	open_company_window<password_frame_t>(player, wmagic_password);
+}
+
+
+void window_services_gui_t::update_company_list()
+{
+	// only the company list itself is asked, whatever else might be open
+	// under its number
+	if(ki_kontroll_t *list = dynamic_cast<ki_kontroll_t *>(win_get_magic((ptrdiff_t)wmagic_player_list))) {
+		list->update_data();
 	}
 }

@@ -461,7 +461,7 @@ TEST_F(ToolbarPicture, TheDemoMenuBarAndARoadToolbar)
 	// Without a company the depot tools show no icon; the sign kinds show
 	// theirs (traffic light, one-way and private-way sign on roads, the
 	// signal on rails), and the rail bar has the freight shed.
-	EXPECT_EQ(fb_checksum(), 3613460514u);
+	EXPECT_EQ(fb_checksum(), 3724723278u);
 }
 
 #endif

@@ -43,6 +43,7 @@ public:
 	// Numbers beyond the last curve are ignored.
 	void hide_curve(uint32 number);
 	void show_curve(uint32 number);
+	bool is_curve_shown(uint32 number) const { return number < curves.get_count() && curves.at(number).show; }
 
 	void set_background(uint32 color) { background = color; }
 

@@ -910,7 +910,7 @@ std::string menuconf_text()
 	t += "\n# the menu bar\n";
 	const char *const menu[] = {
 		"dialog_tool[1]", "dialog_tool[13]", "dialog_tool[12]", "dialog_tool[2]", "dialog_tool[3]", "dialog_tool[4]",
-		"dialog_tool[5]", "dialog_tool[27]", "-", "general_tool[0]", "general_tool[1]",
+		"dialog_tool[5]", "dialog_tool[6]", "dialog_tool[10]", "dialog_tool[27]", "-", "general_tool[0]", "general_tool[1]",
 		"toolbar[1],1,,Landscaping tools,slopetools.txt",
 		"toolbar[2],2,,Road tools,roadtools.txt",
 		"toolbar[3],3,,Rail tools,railtools.txt",
