@@ -587,6 +587,12 @@ public:
 	bool is_paused() const { return (step_mode & STEP_MODE_PAUSED) != 0; }
 	void set_fast_forward(bool ff);
 	bool is_fast_forward() const { return step_mode == STEP_MODE_FAST_FORWARD; }
+	// What the frame timing measured: the idle time per frame (ms), the
+	// frame rate in sixteenths of a frame per second and the simulation
+	// steps per second in tenths.
+	uint32 get_idle_time() const { return idle_time; }
+	uint32 get_measured_fps() const { return measured_fps; }
+	uint32 get_measured_step_rate() const { return measured_step_rate; }
 	// Ends the loop; quit: the program ends after it.
 	void stop(bool quit);
 	// Tells the server list about this server: 0 it started or loaded a

@@ -481,13 +481,11 @@ void color_gui_t::draw(scr_coord pos, scr_size size)
 	label[4].set_text(env_t::show_vehicle_states == 0 ? "convoi error tooltips"
 		: env_t::show_vehicle_states == 1 ? "convoi mouseover tooltips" : "all convoi tooltips");
 
-	// The rates as the frame time gives them: a frame per frame time, a
-	// simulation step per frame.
-	const uint32 frame_time = std::max<uint32>(1, get_frame_time());
-	const uint32 fps16 = 16000 / frame_time;
-	const uint32 steps10 = welt && !welt->is_paused() ? 10000 / frame_time : 0;
+	// the rates as the world's frame timing measured them
+	const uint32 fps16 = welt ? welt->get_measured_fps() : 0;
+	const uint32 steps10 = welt ? welt->get_measured_step_rate() : 0;
 	snprintf(frame_time_text, sizeof(frame_time_text), " %d ms", (int)get_frame_time());
-	snprintf(idle_text, sizeof(idle_text), " %d ms", 0);
+	snprintf(idle_text, sizeof(idle_text), " %d ms", welt ? (int)welt->get_idle_time() : 0);
 	snprintf(fps_text, sizeof(fps_text), " %d fps%s", (int)(fps16 / 16), env_t::simple_drawing ? "*" : "");
 	snprintf(steps_text, sizeof(steps_text), " %d%c%d", (int)(steps10 / 10), get_fraction_sep(), (int)(steps10 % 10));
 	const uint32 target16 = welt && welt->is_fast_forward() ? 160 : (uint32)env_t::fps * 16;
