@@ -123,16 +123,7 @@ protected:
 	{
 		win->set_windowsize(scr_size(440, 330));
 		win->resize(scr_coord(0, 0));
-		fb_clear(specialcolormap_all_day[166]);
-		const scr_coord pos = win_get_pos(win);
-		win->draw(pos, win->get_windowsize());
-		kelwin_gadget_flags_t flags;
-		flags.close = true;
-		flags.help = win->get_help_filename() != nullptr;
-		win_draw_window_title(pos, win->get_windowsize(), (system_color_t)win->get_titlecolor(), win->get_name(),
-			env_t::front_window_text_color, win->get_weltpos(false), 0, false, false, flags);
-		EXPECT_EQ(dr_screenshot(picture_path(file).c_str(), 0, 0, 640, 480), 1);
-		return fb_checksum();
+		return shown_picture(win, file);
 	}
 
 	// Clicks row i of the picker's list.

@@ -193,17 +193,7 @@ protected:
 	// screen, writes the screen as a BMP and returns its checksum.
 	static uint32 picture_of(gui_frame_t *win, const char *file)
 	{
-		const scr_coord pos = win_get_pos(win);
-		fb_clear(specialcolormap_all_day[166]);
-		win->draw(pos, win->get_windowsize());
-		kelwin_gadget_flags_t flags;
-		flags.close = true;
-		flags.help = win->get_help_filename() != nullptr;
-		flags.gotopos = true;
-		win_draw_window_title(pos, win->get_windowsize(), (system_color_t)win->get_titlecolor(), win->get_name(),
-			env_t::front_window_text_color, win->get_weltpos(false), 0, false, false, flags);
-		EXPECT_EQ(dr_screenshot(picture_path(file).c_str(), 0, 0, 640, 480), 1);
-		return fb_checksum();
+		return shown_picture(win, file);
 	}
 };
 

@@ -116,6 +116,31 @@ protected:
 		ASSERT_TRUE(loaded);
 	}
 
+	// Draws the window at its place, then its title bar with the help
+	// gadget where it has a help page and the go-to gadget where it shows a
+	// place.
+	static void draw_with_title(gui_frame_t *win)
+	{
+		const scr_coord pos = win_get_pos(win);
+		win->draw(pos, win->get_windowsize());
+		kelwin_gadget_flags_t flags;
+		flags.close = true;
+		flags.help = win->get_help_filename() != nullptr;
+		flags.gotopos = win->get_weltpos(false) != koord3d::invalid;
+		win_draw_window_title(pos, win->get_windowsize(), (system_color_t)win->get_titlecolor(), win->get_name(),
+			env_t::front_window_text_color, win->get_weltpos(false), 0, false, false, flags);
+	}
+
+	// The window drawn alone with its title bar on a plain 640 x 480
+	// screen, written as a BMP for a person to look at; the checksum.
+	static uint32 shown_picture(gui_frame_t *win, const char *file)
+	{
+		fb_clear(specialcolormap_all_day[166]);
+		draw_with_title(win);
+		EXPECT_EQ(dr_screenshot(picture_path(file).c_str(), 0, 0, 640, 480), 1);
+		return fb_checksum();
+	}
+
 	// Opens a window at (10, 10) on a plain screen, draws its title bar and
 	// itself, writes the top left `w` x `h` pixels to the picture file and
 	// closes it again; the frame buffer's checksum.

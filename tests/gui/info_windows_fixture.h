@@ -154,14 +154,7 @@ protected:
 	// Draws the window at its place with its title bar and go-to gadget.
 	static void draw_window(gui_frame_t *f)
 	{
-		const scr_coord pos = win_get_pos(f);
-		f->draw(pos, f->get_windowsize());
-		kelwin_gadget_flags_t flags;
-		flags.close = true;
-		flags.help = f->get_help_filename() != nullptr;
-		flags.gotopos = true;
-		win_draw_window_title(pos, f->get_windowsize(), (system_color_t)f->get_titlecolor(), f->get_name(),
-			env_t::front_window_text_color, f->get_weltpos(false), 0, false, false, flags);
+		draw_with_title(f);
 	}
 
 	// Opens the window under the magic, draws it alone on a plain screen,

@@ -65,16 +65,7 @@ protected:
 	static uint32 picture_of(gui_frame_t *win, ptrdiff_t magic, const char *file)
 	{
 		create_win(10, 10, win, wt_info, magic);
-		fb_clear(specialcolormap_all_day[166]);
-		const scr_coord pos = win_get_pos(win);
-		win->draw(pos, win->get_windowsize());
-		kelwin_gadget_flags_t flags;
-		flags.close = true;
-		flags.help = win->get_help_filename() != nullptr;
-		win_draw_window_title(pos, win->get_windowsize(), (system_color_t)win->get_titlecolor(), win->get_name(),
-			env_t::front_window_text_color, win->get_weltpos(false), 0, false, false, flags);
-		EXPECT_EQ(dr_screenshot(picture_path(file).c_str(), 0, 0, 640, 480), 1);
-		const uint32 sum = fb_checksum();
+		const uint32 sum = shown_picture(win, file);
 		destroy_win(magic);
 		return sum;
 	}
