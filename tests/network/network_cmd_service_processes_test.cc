@@ -12,7 +12,7 @@
 
 #include <chrono>
 #include <map>
-#include <regex>
+#include <cctype>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,9 +45,18 @@ std::vector<uint32> reload_steps(const game_process_t &run)
 {
 	std::vector<uint32> steps;
 	const std::string log = run.log_files();
-	const std::regex line("nwc_sync_t::do_command\\(?\\)?:\\s+sync_steps (\\d+)");
-	for(auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it) {
-		steps.push_back((uint32)std::stoul((*it)[1].str()));
+	// lines of the form "nwc_sync_t::do_command(): sync_steps 1234"
+	const std::string who = "nwc_sync_t::do_command", what = "sync_steps ";
+	for(size_t at = log.find(who); at != std::string::npos; at = log.find(who, at + who.size())) {
+		const size_t end = log.find('\n', at);
+		const size_t number = log.find(what, at);
+		if(number == std::string::npos || (end != std::string::npos && number > end)) {
+			continue;
+		}
+		const size_t digits = number + what.size();
+		if(digits < log.size() && isdigit((unsigned char)log[digits])) {
+			steps.push_back((uint32)std::stoul(log.substr(digits, 12)));
+		}
 	}
 	return steps;
 }
@@ -140,8 +149,11 @@ TEST_F(NetworkProcessAdminTest, DISABLED_AnAdministratorRunsTheServerOfTwoClient
 	const std::unique_ptr<nwc_service_t> companies = admin.answer(nwc_service_t::SRV_GET_COMPANY_LIST);
 	ASSERT_TRUE(companies && companies->get_text());
 	const std::string company_text = companies->get_text();
-	std::smatch company_1;
-	ASSERT_TRUE(std::regex_search(company_text, company_1, std::regex("Company #1: ([^\n]*)\n"))) << company_text;
+	const size_t company_1_at = company_text.find("Company #1: ");
+	ASSERT_NE(company_1_at, std::string::npos) << company_text;
+	const size_t company_1_end = company_text.find('\n', company_1_at);
+	ASSERT_NE(company_1_end, std::string::npos) << company_text;
+	const std::string company_1_name = company_text.substr(company_1_at + 12, company_1_end - company_1_at - 12);
 	EXPECT_NE(company_text.find("Company #0: "), std::string::npos) << company_text;
 	ASSERT_TRUE(admin.request(nwc_service_t::SRV_GET_COMPANY_INFO, 20));
 	const std::unique_ptr<nwc_service_t> all = admin.answer(nwc_service_t::SRV_GET_COMPANY_INFO);
@@ -202,7 +214,7 @@ TEST_F(NetworkProcessAdminTest, DISABLED_AnAdministratorRunsTheServerOfTwoClient
 	EXPECT_EQ(server_log.find(PASSWORD), std::string::npos) << "the password is never logged";
 
 	// The message: once on every instance, from "Admin" of company 1.
-	const std::string shown = "Admin <" + company_1[1].str() + ">: Hello from the admin";
+	const std::string shown = "Admin <" + company_1_name + ">: Hello from the admin";
 	for(const game_process_t *run : { &server, &a, &b }) {
 		SCOPED_TRACE(run->name);
 		EXPECT_EQ(count_of(run->log_files(), "shown: " + shown), 1u);
