@@ -22,6 +22,7 @@
 #include "gui/sprachengui.h"
 #include "kelintr.h"
 #include "kelsound.h"
+#include "support/view_look.h"
 #include "support/frame_check.h"
 #include "support/test_world.h"
 #include "utils/palette.h"
@@ -63,6 +64,9 @@ TEST_F(OptionsPictureTest, TheWindowsAsAPersonSeesThem)
 	env_t::global_volume = volume;
 	env_t::midi_volume = midi;
 
+	// the display switches as the program starts, whatever other tests left
+	const look_t look = look_t::save();
+	look_t::use_pinned();
 	const uint32 frame_time = get_frame_time();
 	set_frame_time(50);
 	const uint8 names = env_t::show_names;
@@ -76,6 +80,7 @@ TEST_F(OptionsPictureTest, TheWindowsAsAPersonSeesThem)
 	env_t::scroll_multi = scroll;
 	grund_t::underground_mode = mode;
 	set_frame_time(frame_time);
+	look.restore();
 
 	// the program's own fonts are there to be probed
 	char saved_program_dir[sizeof(env_t::program_dir)];
