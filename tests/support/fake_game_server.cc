@@ -1,0 +1,156 @@
+#include "support/fake_game_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "kelversion.h"
+#include "dataobj/loadsave.h"
+#include "network/gameinfo.h"
+#include "network/network_cmd_join.h"
+#include "support/loopback_server.h"
+#include "support/tempdir.h"
+
+namespace {
+
+bool readable(int fd, const std::atomic<bool> &stopping, int timeout_ms)
+{
+	const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+	while(!stopping.load()) {
+		pollfd p = { fd, POLLIN, 0 };
+		if(::poll(&p, 1, 20) > 0) {
+			return true;
+		}
+		if(std::chrono::steady_clock::now() > end) {
+			return false;
+		}
+	}
+	return false;
+}
+
+bool receive_exactly(int fd, char *buf, size_t n, const std::atomic<bool> &stopping)
+{
+	size_t done = 0;
+	while(done < n) {
+		if(!readable(fd, stopping, 5000)) {
+			return false;
+		}
+		const ssize_t got = ::recv(fd, buf + done, n - done, 0);
+		if(got <= 0) {
+			return false;
+		}
+		done += (size_t)got;
+	}
+	return true;
+}
+
+}
+
+
+fake_game_server_t::fake_game_server_t()
+{
+	listener = ::socket(AF_INET, SOCK_STREAM, 0);
+	if(listener < 0) {
+		return;
+	}
+	const int one = 1;
+	setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+	sockaddr_in a = {};
+	a.sin_family = AF_INET;
+	a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	socklen_t len = sizeof(a);
+	if(::bind(listener, (sockaddr *)&a, sizeof(a)) != 0 || ::listen(listener, 8) != 0
+		|| getsockname(listener, (sockaddr *)&a, &len) != 0) {
+		::close(listener);
+		listener = -1;
+		return;
+	}
+	port = ntohs(a.sin_port);
+	worker = std::thread([this] { run(); });
+}
+
+
+fake_game_server_t::~fake_game_server_t()
+{
+	stopping = true;
+	if(worker.joinable()) {
+		worker.join();
+	}
+	if(listener >= 0) {
+		::close(listener);
+	}
+}
+
+
+std::string fake_game_server_t::address() const
+{
+	return "127.0.0.1:" + std::to_string(port);
+}
+
+
+void fake_game_server_t::set_answer(const std::string &bytes)
+{
+	std::lock_guard<std::mutex> g(lock);
+	answer = bytes;
+}
+
+
+void fake_game_server_t::answer_gameinfo(const gameinfo_t &info, const std::string &folder)
+{
+	const std::string file = folder + "/served-summary.sve";
+	loadsave_t out;
+	if(!out.wr_open(file.c_str(), loadsave_t::xml_bzip2, "info", KEL_SAVEGAME_VER_STR)) {
+		return;
+	}
+	gameinfo_t copy = info;
+	copy.rdwr(&out);
+	out.close();
+	const std::string summary = temp_dir_t::read(file);
+	nwc_gameinfo_t announce;
+	announce.len = (uint32)summary.size();
+	set_answer(wire_bytes(announce) + summary);
+}
+
+
+void fake_game_server_t::run()
+{
+	while(!stopping.load()) {
+		if(!readable(listener, stopping, 1000000)) {
+			continue;
+		}
+		const int client = ::accept(listener, nullptr, nullptr);
+		if(client < 0) {
+			continue;
+		}
+		accepted++;
+		char size[2];
+		const size_t length = receive_exactly(client, size, 2, stopping) ? (size_t)((uint8)size[0] | (uint8)size[1] << 8) : 0;
+		if(length >= 2) {
+			std::string rest(length - 2, 0);
+			if(rest.empty() || receive_exactly(client, &rest[0], rest.size(), stopping)) {
+				std::string bytes;
+				{
+					std::lock_guard<std::mutex> g(lock);
+					bytes = answer;
+				}
+				size_t done = 0;
+				while(done < bytes.size()) {
+					const ssize_t n = ::send(client, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+					if(n <= 0) {
+						break;
+					}
+					done += (size_t)n;
+				}
+				shutdown(client, SHUT_WR);
+				char c[256];
+				while(readable(client, stopping, 5000) && ::recv(client, c, sizeof(c), 0) > 0) {
+				}
+			}
+		}
+		::close(client);
+	}
+}
