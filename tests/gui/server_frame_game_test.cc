@@ -2,7 +2,17 @@
 // banner's buttons, the server list of a list server on loopback and the
 // game information of a server that answers.
 
+#include <sys/wait.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -14,16 +24,66 @@
 #include "gui/server_frame.h"
 #include "kelworld.h"
 #include "network/gameinfo.h"
+#include "network/network.h"
+#include "network/network_test_hooks.h"
 #include "network/pakset_info.h"
 #include "support/fake_game_server.h"
 #include "support/fake_http_server.h"
 #include "support/game_harness.h"
+#include "support/loopback_server.h"
+#include "support/run_program.h"
+#include "support/tempdir.h"
 
 namespace {
 
 class BannerGameTest : public game_harness_t
 {
 protected:
+	// A server process of the program on loopback, ended with the test.
+	struct server_process_t
+	{
+		temp_dir_t home;
+		pid_t pid = -1;
+		uint16 port = 0;
+
+		bool start()
+		{
+			const std::string user = home.path() + "/.local/share/kelvadore/";
+			std::filesystem::create_directories(user);
+			std::ofstream(user + "kelvconf.tab") << "listen = 127.0.0.1\npause_server_no_clients = 0\n";
+			port = loopback_free_port("127.0.0.1");
+			if(port == 0) {
+				return false;
+			}
+			const std::string program = kelvadore_path();
+			pid = start_program(program, { "-objects", "pak.demo/", "-nosound", "-nomidi", "-fps", "100", "-log",
+				"-net_dump", dump(), "-server", std::to_string(port) }, program.substr(0, program.rfind('/')), home.path(), home.file("out.txt"),
+				home.file("err.txt"));
+			return pid > 0;
+		}
+		std::string address() const { return "127.0.0.1:" + std::to_string(port); }
+		std::string dump() const { return home.file("dump.txt"); }
+		~server_process_t()
+		{
+			if(pid > 0) {
+				kill(pid, SIGKILL);
+				waitpid(pid, nullptr, 0);
+			}
+		}
+	};
+
+	// The lines of a dump by their sync step.
+	static std::map<uint32, std::string> dump_lines(const std::string &file)
+	{
+		std::map<uint32, std::string> lines;
+		std::istringstream in(temp_dir_t::read(file));
+		std::string line;
+		while(std::getline(in, line)) {
+			lines[(uint32)strtoul(line.c_str(), nullptr, 10)] = line;
+		}
+		return lines;
+	}
+
 	static void serve_list(fake_http_server_t &list, const std::string &body)
 	{
 		fake_http_server_t::script_t s;
@@ -105,5 +165,91 @@ TEST_F(BannerGameTest, TheBannersJoinButtonOpensTheJoinWindowThatListsAndQueries
 		step_frames(2);
 		EXPECT_TRUE(join->get_show_offline().pressed);
 		EXPECT_EQ(join->get_serverlist().get_count(), 2u);
+	});
+}
+
+
+TEST_F(BannerGameTest, AServerOfTheProgramIsShownAndJoinedFromTheJoinWindow)
+{
+	if(!loopback_bindable(AF_INET)) {
+		GTEST_SKIP() << "127.0.0.1 cannot be bound here";
+	}
+	in_own_process([&] {
+		options_t o;
+		o.new_map = false;
+		ASSERT_TRUE(start(o));
+		env_t::listen.clear();
+		env_t::listen.append("127.0.0.1");
+		server_process_t server;
+		ASSERT_TRUE(server.start());
+		// The server answers once its game runs.
+		gameinfo_t served;
+		const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+		while(network_gameinfo(server.address().c_str(), &served) != nullptr) {
+			ASSERT_LT(std::chrono::steady_clock::now(), until) << temp_dir_t::read(server.home.file("out.txt"));
+			std::this_thread::sleep_for(std::chrono::milliseconds(200));
+		}
+		fake_http_server_t list;
+		ASSERT_TRUE(list.ok());
+		const gameinfo_t own(world());
+		serve_list(list, "Project server," + server.address() + "," + std::to_string(own.get_revision()) + ",\""
+			+ gameinfo_t::get_pakset_name() + "\",1\n");
+		env_t::server_list_host = list.host().c_str();
+
+		banner_t *banner = new banner_t();
+		answer_dialogue(banner, wmagic_none, &banner->get_join_game_button());
+		step_frames(1);
+		server_frame_t *join = dynamic_cast<server_frame_t *>(window(wmagic_server));
+		ASSERT_NE(join, nullptr);
+		ASSERT_EQ(join->get_serverlist().get_count(), 1u);
+		const scr_coord list_centre = component_pos(join, join->get_serverlist());
+		click_at(scr_coord(list_centre.x,
+			(sint16)(list_centre.y - join->get_serverlist().get_size().h / 2 + 2 + large_font_total_height / 2)));
+		step_frames(2);
+		ASSERT_TRUE(join->is_info_valid()) << join->get_date_text();
+		EXPECT_EQ(std::string(join->get_info_text()).rfind(
+			std::to_string(served.get_size_x()) + "x" + std::to_string(served.get_size_y()) + "\n", 0), 0u)
+			<< join->get_info_text();
+		bool drawn = false;
+		for(int y = 0; y < gameinfo_t::MINIMAP_SIZE && !drawn; y++) {
+			for(int x = 0; x < gameinfo_t::MINIMAP_SIZE && !drawn; x++) {
+				drawn = join->get_gameinfo().get_minimap(x, y) != 0;
+			}
+		}
+		EXPECT_TRUE(drawn) << "the map preview is empty";
+		ASSERT_TRUE(join->get_join_button().enabled);
+		step_frames(1);
+		EXPECT_FALSE(screenshot("game_join_project_server.bmp").empty());
+
+		click_at(component_pos(join, join->get_join_button()));
+		step_frames(3);
+		EXPECT_EQ(window(wmagic_server), nullptr) << "the join window closes";
+		EXPECT_TRUE(env_t::networkmode) << log_text().substr(log_text().size() > 4000 ? log_text().size() - 4000 : 0);
+		EXPECT_EQ(world()->get_size().x, served.get_size_x());
+		EXPECT_EQ(world()->get_size().y, served.get_size_y());
+		ASSERT_TRUE(network_check_server_connection());
+
+		// Both run in lockstep: the world's own loop plays on as the
+		// server's client, and each sync step's checklist and world digest
+		// agree with the server's.
+		const std::string client_dump = user_dir() + "dump.txt";
+		ASSERT_TRUE(network_test_hooks_t::open_dump(client_dump.c_str()));
+		const uint32 joined_at = world()->get_sync_steps();
+		network_test_hooks_t::set_quit_after(joined_at + 150);
+		world()->interactive(0xFFFFFFFFu);
+		const std::map<uint32, std::string> mine = dump_lines(client_dump), theirs = dump_lines(server.dump());
+		ASSERT_FALSE(mine.empty());
+		EXPECT_GE(mine.rbegin()->first, joined_at + 150);
+		size_t shared = 0;
+		for(const auto &[step, line] : mine) {
+			const auto it = theirs.find(step);
+			if(it != theirs.end()) {
+				shared++;
+				ASSERT_EQ(line, it->second) << "at sync step " << step;
+			}
+		}
+		EXPECT_GE(shared, 100u);
+		EXPECT_EQ(log_text().find("checklist mismatch"), std::string::npos);
+		network_test_hooks_t::reset();
 	});
 }

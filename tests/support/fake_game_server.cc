@@ -1,4 +1,5 @@
 #include "support/fake_game_server.h"
+#include "support/loopback_listener.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -17,26 +18,11 @@
 
 namespace {
 
-bool readable(int fd, const std::atomic<bool> &stopping, int timeout_ms)
-{
-	const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-	while(!stopping.load()) {
-		pollfd p = { fd, POLLIN, 0 };
-		if(::poll(&p, 1, 20) > 0) {
-			return true;
-		}
-		if(std::chrono::steady_clock::now() > end) {
-			return false;
-		}
-	}
-	return false;
-}
-
 bool receive_exactly(int fd, char *buf, size_t n, const std::atomic<bool> &stopping)
 {
 	size_t done = 0;
 	while(done < n) {
-		if(!readable(fd, stopping, 5000)) {
+		if(!wait_readable(fd, stopping, 5000)) {
 			return false;
 		}
 		const ssize_t got = ::recv(fd, buf + done, n - done, 0);
@@ -53,23 +39,10 @@ bool receive_exactly(int fd, char *buf, size_t n, const std::atomic<bool> &stopp
 
 fake_game_server_t::fake_game_server_t()
 {
-	listener = ::socket(AF_INET, SOCK_STREAM, 0);
+	listener = open_loopback_listener(port);
 	if(listener < 0) {
 		return;
 	}
-	const int one = 1;
-	setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-	sockaddr_in a = {};
-	a.sin_family = AF_INET;
-	a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	socklen_t len = sizeof(a);
-	if(::bind(listener, (sockaddr *)&a, sizeof(a)) != 0 || ::listen(listener, 8) != 0
-		|| getsockname(listener, (sockaddr *)&a, &len) != 0) {
-		::close(listener);
-		listener = -1;
-		return;
-	}
-	port = ntohs(a.sin_port);
 	worker = std::thread([this] { run(); });
 }
 
@@ -119,7 +92,7 @@ void fake_game_server_t::answer_gameinfo(const gameinfo_t &info, const std::stri
 void fake_game_server_t::run()
 {
 	while(!stopping.load()) {
-		if(!readable(listener, stopping, 1000000)) {
+		if(!wait_readable(listener, stopping, 1000000)) {
 			continue;
 		}
 		const int client = ::accept(listener, nullptr, nullptr);
@@ -147,7 +120,7 @@ void fake_game_server_t::run()
 				}
 				shutdown(client, SHUT_WR);
 				char c[256];
-				while(readable(client, stopping, 5000) && ::recv(client, c, sizeof(c), 0) > 0) {
+				while(wait_readable(client, stopping, 5000) && ::recv(client, c, sizeof(c), 0) > 0) {
 				}
 			}
 		}

@@ -1,4 +1,5 @@
 #include "support/fake_http_server.h"
+#include "support/loopback_listener.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -11,22 +12,6 @@
 #include <cstring>
 
 namespace {
-
-// Waits for the socket to be readable; false on stop or time-out.
-bool readable(int fd, const std::atomic<bool> &stopping, int timeout_ms)
-{
-	const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-	while(!stopping.load()) {
-		pollfd p = { fd, POLLIN, 0 };
-		if(::poll(&p, 1, 20) > 0) {
-			return true;
-		}
-		if(std::chrono::steady_clock::now() > end) {
-			return false;
-		}
-	}
-	return false;
-}
 
 bool send_all(int fd, const std::string &bytes)
 {
@@ -46,23 +31,10 @@ bool send_all(int fd, const std::string &bytes)
 
 fake_http_server_t::fake_http_server_t()
 {
-	listener = ::socket(AF_INET, SOCK_STREAM, 0);
+	listener = open_loopback_listener(port);
 	if(listener < 0) {
 		return;
 	}
-	const int one = 1;
-	setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-	sockaddr_in a = {};
-	a.sin_family = AF_INET;
-	a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	socklen_t len = sizeof(a);
-	if(::bind(listener, (sockaddr *)&a, sizeof(a)) != 0 || ::listen(listener, 8) != 0
-		|| getsockname(listener, (sockaddr *)&a, &len) != 0) {
-		::close(listener);
-		listener = -1;
-		return;
-	}
-	port = ntohs(a.sin_port);
 	worker = std::thread([this] { run(); });
 }
 
@@ -122,7 +94,7 @@ std::string fake_http_server_t::body_of(const std::string &request)
 void fake_http_server_t::run()
 {
 	while(!stopping.load()) {
-		if(!readable(listener, stopping, 1000000)) {
+		if(!wait_readable(listener, stopping, 1000000)) {
 			continue;
 		}
 		const int client = ::accept(listener, nullptr, nullptr);
@@ -142,7 +114,7 @@ void fake_http_server_t::serve(int client)
 	size_t body_length = 0;
 	size_t header_end = std::string::npos;
 	while(header_end == std::string::npos || request.size() < header_end + 4 + body_length) {
-		if(!readable(client, stopping, 5000)) {
+		if(!wait_readable(client, stopping, 5000)) {
 			return;
 		}
 		char buf[4096];
@@ -171,7 +143,7 @@ void fake_http_server_t::serve(int client)
 	}
 	if(s.hold_open) {
 		char c;
-		while(readable(client, stopping, 30000) && ::recv(client, &c, 1, 0) > 0) {
+		while(wait_readable(client, stopping, 30000) && ::recv(client, &c, 1, 0) > 0) {
 		}
 	}
 }
