@@ -113,6 +113,7 @@ TEST_F(banner_picture_test_t, the_banner_drawn_for_a_person_to_look_at)
 #ifdef KEL_HAVE_GAME_FONT
 
 #include <filesystem>
+#include <vector>
 
 #include "gui/kelwin.h"
 #include "support/fake_http_server.h"
@@ -201,6 +202,28 @@ TEST_F(banner_buttons_test_t, each_button_closes_the_banner_and_opens_its_window
 		EXPECT_EQ(env_t::quit_kelvadore, c.quits);
 		destroy_all_win(true);
 	}
+}
+
+
+uint32 banner_clock_ms = 0;
+uint32 banner_clock() { return banner_clock_ms; }
+
+
+TEST_F(banner_buttons_test_t, drawn_after_a_stall_of_a_second_the_list_catches_up_a_pixel_a_frame)
+{
+	banner_clock_ms = 5000;
+	dr_set_clock(banner_clock);
+	banner_t banner;
+	const scr_size size = banner.get_windowsize();
+	banner_clock_ms += 1000;
+	std::vector<sint32> offsets;
+	for(int frame = 0; frame < 16; frame++) {
+		banner.draw(scr_coord(0, 0), size);
+		offsets.push_back(banner.get_scroll_offset());
+	}
+	dr_set_clock(nullptr);
+	const std::vector<sint32> expected = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 14, 14 };
+	EXPECT_EQ(offsets, expected);
 }
 
 
