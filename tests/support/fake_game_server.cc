@@ -1,13 +1,7 @@
 #include "support/fake_game_server.h"
-#include "support/loopback_listener.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <chrono>
 
 #include "kelversion.h"
 #include "dataobj/loadsave.h"
@@ -37,31 +31,8 @@ bool receive_exactly(int fd, char *buf, size_t n, const std::atomic<bool> &stopp
 }
 
 
-fake_game_server_t::fake_game_server_t()
+fake_game_server_t::fake_game_server_t() : loop([this](int client) { serve(client); })
 {
-	listener = open_loopback_listener(port);
-	if(listener < 0) {
-		return;
-	}
-	worker = std::thread([this] { run(); });
-}
-
-
-fake_game_server_t::~fake_game_server_t()
-{
-	stopping = true;
-	if(worker.joinable()) {
-		worker.join();
-	}
-	if(listener >= 0) {
-		::close(listener);
-	}
-}
-
-
-std::string fake_game_server_t::address() const
-{
-	return "127.0.0.1:" + std::to_string(port);
 }
 
 
@@ -89,41 +60,27 @@ void fake_game_server_t::answer_gameinfo(const gameinfo_t &info, const std::stri
 }
 
 
-void fake_game_server_t::run()
+void fake_game_server_t::serve(int client)
 {
-	while(!stopping.load()) {
-		if(!wait_readable(listener, stopping, 1000000)) {
-			continue;
-		}
-		const int client = ::accept(listener, nullptr, nullptr);
-		if(client < 0) {
-			continue;
-		}
-		accepted++;
-		char size[2];
-		const size_t length = receive_exactly(client, size, 2, stopping) ? (size_t)((uint8)size[0] | (uint8)size[1] << 8) : 0;
-		if(length >= 2) {
-			std::string rest(length - 2, 0);
-			if(rest.empty() || receive_exactly(client, &rest[0], rest.size(), stopping)) {
-				std::string bytes;
-				{
-					std::lock_guard<std::mutex> g(lock);
-					bytes = answer;
-				}
-				size_t done = 0;
-				while(done < bytes.size()) {
-					const ssize_t n = ::send(client, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-					if(n <= 0) {
-						break;
-					}
-					done += (size_t)n;
-				}
-				shutdown(client, SHUT_WR);
-				char c[256];
-				while(wait_readable(client, stopping, 5000) && ::recv(client, c, sizeof(c), 0) > 0) {
-				}
-			}
-		}
-		::close(client);
+	const std::atomic<bool> &stopping = loop.stopping();
+	char size[2];
+	const size_t length = receive_exactly(client, size, 2, stopping) ? (size_t)((uint8)size[0] | (uint8)size[1] << 8) : 0;
+	if(length < 2) {
+		return;
+	}
+	std::string rest(length - 2, 0);
+	if(!rest.empty() && !receive_exactly(client, &rest[0], rest.size(), stopping)) {
+		return;
+	}
+	std::string bytes;
+	{
+		std::lock_guard<std::mutex> g(lock);
+		bytes = answer;
+	}
+	send_all_bytes(client, bytes);
+	// The client reads to the end and closes.
+	shutdown(client, SHUT_WR);
+	char c[256];
+	while(wait_readable(client, stopping, 5000) && ::recv(client, c, sizeof(c), 0) > 0) {
 	}
 }

@@ -6,10 +6,10 @@
 // packet and answers with scripted bytes, such as a game summary announced
 // by its command and followed by the summary file.
 
-#include <atomic>
 #include <mutex>
 #include <string>
-#include <thread>
+
+#include "support/loopback_listener.h"
 
 class gameinfo_t;
 
@@ -17,32 +17,27 @@ class fake_game_server_t
 {
 public:
 	fake_game_server_t();
-	~fake_game_server_t();
 	fake_game_server_t(const fake_game_server_t &) = delete;
 	fake_game_server_t &operator=(const fake_game_server_t &) = delete;
 
-	bool ok() const { return listener >= 0; }
+	bool ok() const { return loop.ok(); }
 	// "127.0.0.1:port".
-	std::string address() const;
-	unsigned short get_port() const { return port; }
+	std::string address() const { return loop.address(); }
 	// The bytes sent on every connection from now on.
 	void set_answer(const std::string &bytes);
 	// Answers with `info` as a server sends its summary; the summary file is
 	// written in `folder`.
 	void answer_gameinfo(const gameinfo_t &info, const std::string &folder);
 	// Connections accepted so far.
-	int connections() const { return accepted.load(); }
+	int connections() const { return loop.connections(); }
 
 private:
-	void run();
+	void serve(int client);
 
-	int listener = -1;
-	unsigned short port = 0;
-	std::atomic<bool> stopping{ false };
-	std::atomic<int> accepted{ 0 };
 	mutable std::mutex lock;
 	std::string answer;
-	std::thread worker;
+	// Last, so that its thread ends first.
+	loopback_accept_loop_t loop;
 };
 
 #endif

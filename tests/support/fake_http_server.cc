@@ -1,59 +1,15 @@
 #include "support/fake_http_server.h"
-#include "support/loopback_listener.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
-namespace {
-
-bool send_all(int fd, const std::string &bytes)
+fake_http_server_t::fake_http_server_t() : loop([this](int client) { serve(client); })
 {
-	size_t done = 0;
-	while(done < bytes.size()) {
-		const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-		if(n <= 0) {
-			return false;
-		}
-		done += (size_t)n;
-	}
-	return true;
-}
-
-}
-
-
-fake_http_server_t::fake_http_server_t()
-{
-	listener = open_loopback_listener(port);
-	if(listener < 0) {
-		return;
-	}
-	worker = std::thread([this] { run(); });
-}
-
-
-fake_http_server_t::~fake_http_server_t()
-{
-	stopping = true;
-	if(worker.joinable()) {
-		worker.join();
-	}
-	if(listener >= 0) {
-		::close(listener);
-	}
-}
-
-
-std::string fake_http_server_t::host() const
-{
-	return "127.0.0.1:" + std::to_string(port);
 }
 
 
@@ -91,30 +47,13 @@ std::string fake_http_server_t::body_of(const std::string &request)
 }
 
 
-void fake_http_server_t::run()
-{
-	while(!stopping.load()) {
-		if(!wait_readable(listener, stopping, 1000000)) {
-			continue;
-		}
-		const int client = ::accept(listener, nullptr, nullptr);
-		if(client < 0) {
-			continue;
-		}
-		accepted++;
-		serve(client);
-		::close(client);
-	}
-}
-
-
 void fake_http_server_t::serve(int client)
 {
 	std::string request;
 	size_t body_length = 0;
 	size_t header_end = std::string::npos;
 	while(header_end == std::string::npos || request.size() < header_end + 4 + body_length) {
-		if(!wait_readable(client, stopping, 5000)) {
+		if(!wait_readable(client, loop.stopping(), 5000)) {
 			return;
 		}
 		char buf[4096];
@@ -136,14 +75,14 @@ void fake_http_server_t::serve(int client)
 		received.push_back(request);
 		s = script;
 	}
-	if(!send_all(client, s.answer)) {
+	if(!send_all_bytes(client, s.answer)) {
 		return;
 	}
-	while(!s.endless.empty() && !stopping.load() && send_all(client, s.endless)) {
+	while(!s.endless.empty() && !loop.stopping().load() && send_all_bytes(client, s.endless)) {
 	}
 	if(s.hold_open) {
 		char c;
-		while(wait_readable(client, stopping, 30000) && ::recv(client, &c, 1, 0) > 0) {
+		while(wait_readable(client, loop.stopping(), 30000) && ::recv(client, &c, 1, 0) > 0) {
 		}
 	}
 }

@@ -9,28 +9,6 @@
 #include <chrono>
 
 
-int open_loopback_listener(unsigned short &port)
-{
-	const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-	if(listener < 0) {
-		return -1;
-	}
-	const int one = 1;
-	setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-	sockaddr_in a = {};
-	a.sin_family = AF_INET;
-	a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	socklen_t len = sizeof(a);
-	if(::bind(listener, (sockaddr *)&a, sizeof(a)) != 0 || ::listen(listener, 8) != 0
-		|| getsockname(listener, (sockaddr *)&a, &len) != 0) {
-		::close(listener);
-		return -1;
-	}
-	port = ntohs(a.sin_port);
-	return listener;
-}
-
-
 bool wait_readable(int fd, const std::atomic<bool> &stopping, int timeout_ms)
 {
 	const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -44,4 +22,72 @@ bool wait_readable(int fd, const std::atomic<bool> &stopping, int timeout_ms)
 		}
 	}
 	return false;
+}
+
+
+bool send_all_bytes(int fd, const std::string &bytes)
+{
+	size_t done = 0;
+	while(done < bytes.size()) {
+		const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+		if(n <= 0) {
+			return false;
+		}
+		done += (size_t)n;
+	}
+	return true;
+}
+
+
+loopback_accept_loop_t::loopback_accept_loop_t(std::function<void(int client)> serve_) : serve(std::move(serve_))
+{
+	listener = ::socket(AF_INET, SOCK_STREAM, 0);
+	if(listener < 0) {
+		return;
+	}
+	const int one = 1;
+	setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+	sockaddr_in a = {};
+	a.sin_family = AF_INET;
+	a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	socklen_t len = sizeof(a);
+	if(::bind(listener, (sockaddr *)&a, sizeof(a)) != 0 || ::listen(listener, 8) != 0
+		|| getsockname(listener, (sockaddr *)&a, &len) != 0) {
+		::close(listener);
+		listener = -1;
+		return;
+	}
+	port = ntohs(a.sin_port);
+	worker = std::thread([this] {
+		while(!stop.load()) {
+			if(!wait_readable(listener, stop, 1000000)) {
+				continue;
+			}
+			const int client = ::accept(listener, nullptr, nullptr);
+			if(client < 0) {
+				continue;
+			}
+			accepted++;
+			serve(client);
+			::close(client);
+		}
+	});
+}
+
+
+loopback_accept_loop_t::~loopback_accept_loop_t()
+{
+	stop = true;
+	if(worker.joinable()) {
+		worker.join();
+	}
+	if(listener >= 0) {
+		::close(listener);
+	}
+}
+
+
+std::string loopback_accept_loop_t::address() const
+{
+	return "127.0.0.1:" + std::to_string(port);
 }
