@@ -112,7 +112,7 @@ TEST_F(banner_picture_test_t, the_banner_drawn_for_a_person_to_look_at)
 
 #ifdef KEL_HAVE_GAME_FONT
 
-#include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "gui/kelwin.h"
@@ -133,8 +133,7 @@ protected:
 		saved_host = env_t::server_list_host;
 		saved_quit = env_t::quit_kelvadore;
 		// The choosers keep their files in the working folder, the user's.
-		saved_cwd = std::filesystem::current_path();
-		std::filesystem::current_path(home.path());
+		in_home = std::make_unique<scoped_cwd_t>(home.path());
 		// The join window asks a list server that answers with no server.
 		env_t::server_list_host = list.host().c_str();
 	}
@@ -142,7 +141,7 @@ protected:
 	{
 		env_t::server_list_host = saved_host;
 		env_t::quit_kelvadore = saved_quit;
-		std::filesystem::current_path(saved_cwd);
+		in_home.reset();
 		gui_picture_test_t::TearDown();
 	}
 
@@ -160,7 +159,7 @@ protected:
 
 	fake_http_server_t list;
 	temp_dir_t home;
-	std::filesystem::path saved_cwd;
+	std::unique_ptr<scoped_cwd_t> in_home;
 	plainstring saved_host;
 	bool saved_quit = false;
 };

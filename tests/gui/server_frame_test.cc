@@ -2,7 +2,6 @@
 // information of a chosen or typed server, and the nickname.
 
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,17 +26,6 @@
 
 namespace {
 
-class in_folder_t
-{
-public:
-	explicit in_folder_t(const std::string &dir) : old(std::filesystem::current_path()) { std::filesystem::current_path(dir); }
-	~in_folder_t() { std::filesystem::current_path(old); }
-
-private:
-	std::filesystem::path old;
-};
-
-
 class ServerFrameTest : public ::testing::Test
 {
 protected:
@@ -60,7 +48,7 @@ protected:
 		env_t::server = 0;
 		env_t::server_list_host = list.host().c_str();
 		server_frame_t::newserver_name[0] = 0;
-		folder = std::make_unique<in_folder_t>(dir.path());
+		folder = std::make_unique<scoped_cwd_t>(dir.path());
 		world = std::make_unique<test_world_t>(8, 8);
 		pakset_info_t::calculate_checksum();
 		network_core_shutdown();
@@ -135,7 +123,7 @@ protected:
 
 	fake_http_server_t list;
 	temp_dir_t dir;
-	std::unique_ptr<in_folder_t> folder;
+	std::unique_ptr<scoped_cwd_t> folder;
 	std::unique_ptr<test_world_t> world;
 	vector_tpl<plainstring> saved_listen;
 	plainstring saved_host, saved_nickname, saved_objfilename;
