@@ -168,6 +168,9 @@ const help_line_t help_lines[] = {
 	{ "-net_dump FILE", "for tests: writes checklist and world digest\n"
 	                         "                     at every sync step of a network game" },
 	{ "-net_quit_after N", "for tests: quits after sync step N of a network game" },
+	{ "-net_compare ADDR", "for tests: compares the pakset with the server\n"
+	                            "                     at ADDR and quits" },
+	{ "-net_report FILE", "for tests: where -net_compare writes its report" },
 };
 
 
@@ -371,6 +374,7 @@ const option_t options[] = {
 	{ "-until", OPT_MONTH, "1950.3" },
 	{ "-net_actions", OPT_VALUE, "actions.txt" }, { "-net_dump", OPT_VALUE, "dump.txt" },
 	{ "-net_quit_after", OPT_NUMBER, "1000" },
+	{ "-net_compare", OPT_VALUE, "net:127.0.0.1:13353" }, { "-net_report", OPT_VALUE, "report.html" },
 };
 
 // Digits, optionally after one sign.
@@ -912,6 +916,9 @@ bool start_display_and_pakset(const kel_args_t &args, startup_state_t &state, in
 	}
 	if(const char *n = args.value("-net_quit_after")) {
 		network_test_hooks_t::set_quit_after((uint32)parse_saturating(n, 0, 0xFFFFFFFFll));
+	}
+	if(const char *address = args.value("-net_compare")) {
+		network_test_hooks_t::set_pakset_comparison(address, args.value("-net_report"));
 	}
 
 	// 18. what the log should show of this run
@@ -1886,7 +1893,7 @@ int kelv_main(int argc, char **argv)
 	if(!kelv_start(argc, argv, game, result)) {
 		return result;
 	}
-	if(!env_t::quit_kelvadore) {
+	if(!env_t::quit_kelvadore && !network_test_hooks_t::run_pakset_comparison()) {
 		run_games(game);
 	}
 	shut_down(game);

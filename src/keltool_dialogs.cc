@@ -134,15 +134,34 @@ bool dialog_editor_tool_t::init(player_t *player)
 }
 
 
+namespace {
+
+// The tree types loaded: the registry's list ends with an entry for an
+// unknown type.
+uint32 tree_types()
+{
+	uint32 n = 0;
+	for(const tree_desc_t *desc : baum_t::tree_list) {
+		if(desc) {
+			n++;
+		}
+	}
+	return n;
+}
+
+} // namespace
+
+
 image_id dialog_edit_tree_t::get_icon(player_t *) const
 {
-	return baum_t::tree_list.empty() ? NO_IMAGE : icon;
+	return tree_types() == 0 ? NO_IMAGE : icon;
 }
 
 
+// A picker of a single type has nothing to choose.
 bool dialog_edit_tree_t::init(player_t *player)
 {
-	if(!baum_t::tree_list.empty()) {
+	if(tree_types() >= 2) {
 		dialog_editor_tool_t::init(player);
 	}
 	return false;

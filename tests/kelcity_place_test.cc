@@ -18,34 +18,16 @@
 #include "kelworld.h"
 #include "support/factory_paks.h"
 #include "support/log_capture.h"
+#include "support/pak_world_fixture.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
 #include "utils/kelrandom.h"
 
 namespace {
 
-class CityPlacement : public ::testing::Test
+class CityPlacement : public pak_world_test_t
 {
 protected:
-	temp_dir_t dir;
-	std::unique_ptr<test_world_t> w;
-	plainstring saved_pak;
-
-	void SetUp() override
-	{
-		saved_pak = env_t::objfilename;
-		env_t::objfilename = "pak.test/";
-		haltestelle_t::destroy_all();
-	}
-
-	void TearDown() override
-	{
-		w.reset();
-		haltestelle_t::destroy_all();
-		reset_factory_registries();
-		env_t::objfilename = saved_pak;
-	}
-
 	// A flat temperate world; the townhall allows the given climates.
 	void make(sint16 size, uint16 townhall_climates = ALL_CLIMATES)
 	{

@@ -461,6 +461,9 @@ TEST_F(ProgramTest, HelpPrintsTheOptionsAndStops)
 		{ "-net_dump FILE", "for tests: writes checklist and world digest\n"
 		                    "                     at every sync step of a network game" },
 		{ "-net_quit_after N", "for tests: quits after sync step N of a network game" },
+		{ "-net_compare ADDR", "for tests: compares the pakset with the server\n"
+		                       "                     at ADDR and quits" },
+		{ "-net_report FILE", "for tests: where -net_compare writes its report" },
 	};
 	std::string table = "command line parameters available: \n";
 	for(const auto &line : lines) {

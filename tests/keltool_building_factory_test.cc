@@ -27,15 +27,6 @@
 
 namespace {
 
-pak_factory_t kind()
-{
-	pak_factory_t f;
-	f.productivity = 100;
-	f.placement = factory_desc_t::land;
-	f.chance = 100;
-	return f;
-}
-
 class FactoryToolTest : public ::testing::Test
 {
 protected:
@@ -52,10 +43,10 @@ protected:
 		// Coal from the mine makes steel in the works, which the plant
 		// takes; the mine has two layouts of a 2 x 1 building.
 		std::vector<pak_node_t> nodes;
-		nodes.push_back(factory_pak_node("Mine", kind(), {}, { pak_factory_product_node("Coal", 100) }, std::nullopt, 2, 1, 2));
-		nodes.push_back(factory_pak_node("Works", kind(), { pak_factory_supplier_node("Coal", 50, 0, 256) },
+		nodes.push_back(factory_pak_node("Mine", producing_factory(), {}, { pak_factory_product_node("Coal", 100) }, std::nullopt, 2, 1, 2));
+		nodes.push_back(factory_pak_node("Works", producing_factory(), { pak_factory_supplier_node("Coal", 50, 0, 256) },
 			{ pak_factory_product_node("Steel", 100) }));
-		nodes.push_back(factory_pak_node("Plant", kind(), { pak_factory_supplier_node("Steel", 40, 0, 256) }, {}));
+		nodes.push_back(factory_pak_node("Plant", producing_factory(), { pak_factory_supplier_node("Steel", 40, 0, 256) }, {}));
 		load_factory_pak(dir, std::move(nodes));
 		hausbauer_t::new_world();
 		test_world_t::options_t o;

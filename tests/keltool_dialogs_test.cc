@@ -11,7 +11,9 @@
 #include "dataobj/environment.h"
 #include "gui/kelwin.h"
 #include "player/kelplay.h"
+#include "obj/baum.h"
 #include "support/fake_window_services.h"
+#include "support/nature_fixture.h"
 #include "support/test_world.h"
 
 namespace {
@@ -257,4 +259,39 @@ TEST_F(DialogTools, SomeWindowsAreNotForEveryoneOrEveryGame)
 	opened.clear();
 	trees->init(human());
 	EXPECT_TRUE(opened.empty());
+}
+
+
+// A tree picker of a single type has nothing to choose: the button shows
+// from one type on, the picker opens from two on.
+TEST_F(DialogTools, TheTreePickerOpensOnlyWithTwoTreeTypes)
+{
+	const struct { std::vector<const char *> types; bool icon, opens; } cases[] = {
+		{ {}, false, false },
+		{ { "Oak" }, true, false },
+		{ { "Oak", "Ash" }, true, true },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.types.size());
+		clear_nature_registries();
+		std::vector<pak_node_t> nodes;
+		for(const char *name : c.types) {
+			pak_tree_t t;
+			t.name = name;
+			t.images = { { pixel_image(0x1234) }, { pixel_image(0x1235) }, { pixel_image(0x1236) },
+				{ pixel_image(0x1237) }, { pixel_image(0x1238) } };
+			nodes.push_back(pak_tree_node(t));
+		}
+		if(!nodes.empty()) {
+			read_nodes(std::move(nodes));
+		}
+		ASSERT_TRUE(baum_t::successfully_loaded());
+		std::unique_ptr<tool_t> trees = dialog(DIALOG_EDIT_TREE);
+		EXPECT_EQ(trees->get_icon(human()) != NO_IMAGE, c.icon);
+		opened.clear();
+		open.clear();
+		trees->init(human());
+		EXPECT_EQ(!opened.empty(), c.opens);
+	}
+	clear_nature_registries();
 }

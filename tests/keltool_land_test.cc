@@ -25,6 +25,7 @@
 #include "obj/leitung2.h"
 #include "player/finance.h"
 #include "player/kelplay.h"
+#include "support/pak_world_fixture.h"
 #include "support/factory_paks.h"
 #include "support/log_capture.h"
 #include "support/pak_loading.h"
@@ -684,18 +685,12 @@ TEST_F(LandTool, TheTreeToolsNeedTreeKinds)
 namespace {
 
 // A world with a two-tile city house "Villa" and a one-tile "Hut".
-class BuyHouse : public ::testing::Test
+class BuyHouse : public pak_world_test_t
 {
 protected:
-	temp_dir_t dir;
-	std::unique_ptr<test_world_t> w;
-	plainstring saved_pak;
-
 	void SetUp() override
 	{
-		saved_pak = env_t::objfilename;
-		env_t::objfilename = "pak.test/";
-		haltestelle_t::destroy_all();
+		pak_world_test_t::SetUp();
 		reset_factory_registries();
 		std::vector<pak_node_t> nodes;
 		nodes.push_back(uniform_building_node("Villa", building_desc_t::city_residential, 2, 1, 1, 0, 3));
@@ -705,14 +700,6 @@ protected:
 		test_world_t::options_t o;
 		o.textures = false;
 		w = std::make_unique<test_world_t>(16, 16, o);
-	}
-
-	void TearDown() override
-	{
-		w.reset();
-		haltestelle_t::destroy_all();
-		reset_factory_registries();
-		env_t::objfilename = saved_pak;
 	}
 
 	karte_t &world() { return w->world(); }

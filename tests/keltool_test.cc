@@ -17,6 +17,7 @@
 #include "support/fake_window_services.h"
 #include "support/log_capture.h"
 #include "support/tempdir.h"
+#include "support/view_look.h"
 #include "support/test_world.h"
 #include "support/way_desc_double.h"
 #include "utils/kelstring.h"
@@ -96,6 +97,21 @@ TEST(ToolCreation, IdsGiveTheirToolOrNullWithTheLoggedReason)
 
 TEST(ToolCreation, EveryNumberOfEachFamilyCarriesItsOwnId)
 {
+	// Choosing a simple tool switches the view toggles of this program;
+	// the suites after this one expect them as they were.
+	struct toggles_kept_t
+	{
+		const look_t look = look_t::save();
+		const bool hide_under_cursor = env_t::hide_under_cursor;
+		const sint8 money_messages = env_t::show_money_message;
+		underground_view_t view;
+		~toggles_kept_t()
+		{
+			look.restore();
+			env_t::hide_under_cursor = hide_under_cursor;
+			env_t::show_money_message = money_messages;
+		}
+	} kept;
 	for(int nr = 0; nr < GENERAL_TOOL_COUNT; nr++) {
 		std::unique_ptr<tool_t> tool(create_general_tool(nr));
 		ASSERT_NE(tool, nullptr) << nr;

@@ -39,10 +39,11 @@ public:
 	uint16 get_speed_bonus() const { return speed_bonus; }
 	uint16 get_weight_per_unit() const { return weight_per_unit; }
 
-	// The text of the unit its amounts are counted in; empty without one.
+	// The text of the unit its amounts are counted in, the text after the
+	// name and the credit; empty without one.
 	const char *get_mass() const
 	{
-		const text_desc_t *text = get_child<text_desc_t>(1);
+		const text_desc_t *text = get_child<text_desc_t>(2);
 		return text && text->get_text() ? text->get_text() : "";
 	}
 

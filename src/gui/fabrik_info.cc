@@ -89,25 +89,13 @@ fabrik_info_t::fabrik_info_t(fabrik_t *fab, const gebaeude_t *building) :
 	const sint16 L = large_font_total_height;
 
 	utf8_copy_cut(name_buffer, fab->get_name(), sizeof(name_buffer));
-	set_name(name_buffer);
-	name_field.set_pos(scr_coord(left, top));
-	name_field.set_text(name_buffer, sizeof(name_buffer));
-	name_field.attach_listener(this);
-	add_component(&name_field);
-	add_component(&building_view);
-
-	production_area.set_pos(scr_coord(left, (sint16)(top + B.h + vs)));
 	fab->info_prod(production_text);
-	production_area.recalc_size();
-	add_component(&production_area);
+	add_head_components();
 
 	const sint16 y = (sint16)(std::max<sint16>((sint16)(building_view.get_size().h + 8), production_area.get_size().h) +
 	                          B.h + top + 2 * vs);
 	factory_chart.set_pos(scr_coord(0, y));
-	chart_switch.init(button_t::roundbox_state, "Chart", scr_coord((sint16)(left + 2 * (hs + B.w)), y));
-	chart_switch.set_tooltip("Show/hide statistics");
-	chart_switch.attach_listener(this);
-	add_component(&chart_switch);
+	add_chart_switch(y);
 
 	place_details(y);
 
@@ -139,27 +127,43 @@ fabrik_info_t::fabrik_info_t() :
 	connections_area(&connections_text)
 {
 	const scr_size B = gui_theme_t::gui_button_size;
-	const sint16 left = gui_theme_t::gui_frame_left, top = gui_theme_t::gui_frame_top;
-	const sint16 hs = gui_theme_t::gui_hspace, vs = gui_theme_t::gui_vspace;
+	const sint16 left = gui_theme_t::gui_frame_left, hs = gui_theme_t::gui_hspace;
 	name_buffer[0] = 0;
-	set_name(name_buffer);
-	name_field.set_pos(scr_coord(left, top));
-	name_field.set_text(name_buffer, sizeof(name_buffer));
-	name_field.attach_listener(this);
-	add_component(&name_field);
-	add_component(&building_view);
-	production_area.set_pos(scr_coord(left, (sint16)(top + B.h + vs)));
-	add_component(&production_area);
-	chart_switch.init(button_t::roundbox_state, "Chart", scr_coord((sint16)(left + 2 * (hs + B.w)), 0));
-	chart_switch.set_tooltip("Show/hide statistics");
-	chart_switch.attach_listener(this);
-	add_component(&chart_switch);
+	add_head_components();
+	add_chart_switch(0);
 	add_component(&connections_pane);
 	set_min_windowsize(scr_size(
 		(sint16)(left + gui_theme_t::gui_frame_right + 3 * (hs + B.w) + std::max(building_view.get_size().w, B.w)),
 		(sint16)(5 * large_font_total_height + connections_pane.get_pos().y + gui_theme_t::gui_titlebar_height +
 		         gui_theme_t::gui_frame_bottom)));
 	set_resizemode(diagonal_resize);
+}
+
+
+// The name field, the building's picture and the production text at the
+// top, as both a factory's window and a restored one lay them out.
+void fabrik_info_t::add_head_components()
+{
+	const sint16 left = gui_theme_t::gui_frame_left, top = gui_theme_t::gui_frame_top;
+	set_name(name_buffer);
+	name_field.set_pos(scr_coord(left, top));
+	name_field.set_text(name_buffer, sizeof(name_buffer));
+	name_field.attach_listener(this);
+	add_component(&name_field);
+	add_component(&building_view);
+	production_area.set_pos(scr_coord(left, (sint16)(top + gui_theme_t::gui_button_size.h + gui_theme_t::gui_vspace)));
+	production_area.recalc_size();
+	add_component(&production_area);
+}
+
+
+void fabrik_info_t::add_chart_switch(sint16 y)
+{
+	const sint16 x = (sint16)(gui_theme_t::gui_frame_left + 2 * (gui_theme_t::gui_hspace + gui_theme_t::gui_button_size.w));
+	chart_switch.init(button_t::roundbox_state, "Chart", scr_coord(x, y));
+	chart_switch.set_tooltip("Show/hide statistics");
+	chart_switch.attach_listener(this);
+	add_component(&chart_switch);
 }
 
 

@@ -85,6 +85,8 @@ private:
 	void rename_factory();
 	// The translated details text, or null when the type has none.
 	const char *details_text() const;
+	void add_head_components();
+	void add_chart_switch(sint16 y);
 	void place_details(sint16 y);
 	void fill_texts();
 

@@ -50,6 +50,9 @@
 #include "server_frame.h"
 #include "convoi_frame.h"
 #include "halt_list_frame.h"
+#include "baum_edit.h"
+#include "citybuilding_edit.h"
+#include "factory_edit.h"
 
 
 toolbar_window_t *window_services_gui_t::create_toolbar_window(const char *title, const char *help_file,
@@ -157,6 +160,27 @@ bool window_services_gui_t::open_dialog_window(uint16 dialog_nr, player_t *playe
 				gui_frame_t *list = dialog_nr == DIALOG_LIST_CONVOI ? (gui_frame_t *)new convoi_frame_t(player)
 				                                                    : (gui_frame_t *)new halt_list_frame_t(player);
 				create_win(pos.x, pos.y, list, wt_info, magic);
+				return true;
+			}
+			break;
+		case DIALOG_EDIT_FACTORY:
+		case DIALOG_EDIT_ATTRACTION:
+		case DIALOG_EDIT_HOUSE:
+		case DIALOG_EDIT_TREE:
+			// the map editor's pickers
+			if(gui_frame_t *open = win_get_magic(magic)) {
+				top_win(open);
+				return true;
+			}
+			if(karte_t::world && player) {
+				gui_frame_t *picker = nullptr;
+				switch(dialog_nr) {
+					case DIALOG_EDIT_FACTORY: picker = new factory_edit_frame_t(player); break;
+					case DIALOG_EDIT_ATTRACTION: picker = new curiosity_edit_frame_t(player); break;
+					case DIALOG_EDIT_HOUSE: picker = new citybuilding_edit_frame_t(player); break;
+					default: picker = new baum_edit_frame_t(player); break;
+				}
+				create_win(pos.x, pos.y, picker, wt_info, magic);
 				return true;
 			}
 			break;

@@ -206,7 +206,6 @@ void nwc_chat_t::rdwr()
 
 void nwc_chat_t::add_message(karte_t *world) const
 {
-	dbg->warning("nwc_chat_t::add_message", "%s", "");
 	const player_t *company = chat_company(world, player_nr);
 	const uint32 colour = company ? message_t::PLAYER_FLAG + company->get_player_nr()
 	                              : (uint32)specialcolormap_all_day[NO_COMPANY_COLOUR];
@@ -230,6 +229,8 @@ void nwc_chat_t::add_message(karte_t *world) const
 		}
 		type = CHAT_TYPE;
 	}
+	// The line as shown, so that a log tells who saw which line.
+	dbg->warning("nwc_chat_t::add_message", "shown: %s", text.get_str());
 	world->get_message()->add_message(text.get_str(), koord::invalid, type, colour, NO_IMAGE);
 }
 

@@ -9,6 +9,7 @@
 
 #include "network.h"
 #include "network_cmd_chat.h"
+#include "network_cmd_pakset.h"
 #include "../kelconvoi.h"
 #include "../kelplan.h"
 #include "../keltool.h"
@@ -33,6 +34,7 @@ std::vector<action_t> actions;
 size_t next_action = 0;
 uint32 quit_after = 0;
 FILE *dump = nullptr;
+std::string compare_address, compare_report;
 
 // FNV-1a over the bytes of values.
 struct digest_t
@@ -201,8 +203,35 @@ bool network_test_hooks_t::open_dump(const char *file_name)
 }
 
 
+void network_test_hooks_t::set_pakset_comparison(const char *address, const char *report_file)
+{
+	compare_address = address ? address : "";
+	compare_report = report_file ? report_file : "";
+}
+
+
+bool network_test_hooks_t::run_pakset_comparison()
+{
+	if(compare_address.empty()) {
+		return false;
+	}
+	std::string html;
+	network_compare_pakset_with_server(compare_address.c_str(), html);
+	FILE *f = compare_report.empty() ? nullptr : fopen(compare_report.c_str(), "w");
+	if(f == nullptr) {
+		dbg->warning("network_test_hooks_t::run_pakset_comparison", "cannot write %s", compare_report.c_str());
+		return true;
+	}
+	fputs(html.c_str(), f);
+	fclose(f);
+	return true;
+}
+
+
 void network_test_hooks_t::reset()
 {
+	compare_address.clear();
+	compare_report.clear();
 	actions.clear();
 	next_action = 0;
 	quit_after = 0;

@@ -31,6 +31,11 @@ public:
 	static void set_quit_after(uint32 sync_step);
 	// Writes a line per sync step to the file.
 	static bool open_dump(const char *file_name);
+	// Compares the pakset with the server at the address once the program
+	// has started, writes the report into the file and quits.
+	static void set_pakset_comparison(const char *address, const char *report_file);
+	// Runs the comparison asked for; whether one was asked for.
+	static bool run_pakset_comparison();
 	// Forgets everything (tests in one process).
 	static void reset();
 	static bool is_active();

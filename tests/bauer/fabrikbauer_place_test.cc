@@ -27,26 +27,17 @@
 
 namespace {
 
-pak_factory_t kind(uint16 placement = factory_desc_t::land, uint16 chance = 100)
-{
-	pak_factory_t f;
-	f.productivity = 100;
-	f.placement = placement;
-	f.chance = chance;
-	return f;
-}
-
 // Coal and ore from a mine and a quarry make steel in the works, which the
 // plant takes: a chain three factories deep.
 std::vector<pak_node_t> chain_nodes()
 {
 	std::vector<pak_node_t> nodes;
-	nodes.push_back(factory_pak_node("Mine", kind(), {}, { pak_factory_product_node("Coal", 100) }));
-	nodes.push_back(factory_pak_node("Quarry", kind(), {}, { pak_factory_product_node("Ore", 100) }));
-	nodes.push_back(factory_pak_node("Works", kind(),
+	nodes.push_back(factory_pak_node("Mine", producing_factory(), {}, { pak_factory_product_node("Coal", 100) }));
+	nodes.push_back(factory_pak_node("Quarry", producing_factory(), {}, { pak_factory_product_node("Ore", 100) }));
+	nodes.push_back(factory_pak_node("Works", producing_factory(),
 		{ pak_factory_supplier_node("Coal", 50, 0, 256), pak_factory_supplier_node("Ore", 50, 0, 256) },
 		{ pak_factory_product_node("Steel", 100) }));
-	nodes.push_back(factory_pak_node("Plant", kind(), { pak_factory_supplier_node("Steel", 40, 0, 256) }, {}));
+	nodes.push_back(factory_pak_node("Plant", producing_factory(), { pak_factory_supplier_node("Steel", 40, 0, 256) }, {}));
 	return nodes;
 }
 
@@ -238,7 +229,7 @@ TEST_F(FactoryPlacement, NewChainIsBuiltAndLinked)
 TEST_F(FactoryPlacement, ChainWithoutProducerStopsAtTheMissingGoods)
 {
 	std::vector<pak_node_t> nodes;
-	nodes.push_back(factory_pak_node("Plant", kind(), { pak_factory_supplier_node("Steel", 40, 0, 256) }, {}));
+	nodes.push_back(factory_pak_node("Plant", producing_factory(), { pak_factory_supplier_node("Steel", 40, 0, 256) }, {}));
 	load(std::move(nodes), 64);
 	log_capture_t log;
 	EXPECT_EQ(factory_builder_t::increase_industry_density(false), 1);
@@ -266,10 +257,10 @@ TEST_F(FactoryPlacement, MissingLinksFollowTheLastSuppliedInput)
 	for(const case_t &c : cases) {
 		SCOPED_TRACE(c.what);
 		std::vector<pak_node_t> nodes;
-		nodes.push_back(factory_pak_node("Mine", kind(), {}, { pak_factory_product_node("Coal", 100) }));
-		nodes.push_back(factory_pak_node("Quarry", kind(), {}, { pak_factory_product_node("Ore", 100) }));
+		nodes.push_back(factory_pak_node("Mine", producing_factory(), {}, { pak_factory_product_node("Coal", 100) }));
+		nodes.push_back(factory_pak_node("Quarry", producing_factory(), {}, { pak_factory_product_node("Ore", 100) }));
 		// Steel is made by nobody: a chain for it never starts.
-		nodes.push_back(factory_pak_node("Depot", kind(), {
+		nodes.push_back(factory_pak_node("Depot", producing_factory(), {
 			pak_factory_supplier_node("Coal", 50, 1, 256), pak_factory_supplier_node("Steel", 50, 1, 256),
 			pak_factory_supplier_node("Ore", 50, 1, 256) }, {}));
 		load(std::move(nodes), 96, "factory_spacing = 2\nmax_factory_spacing = 30\nmax_factory_spacing_percentage = 0\n");
@@ -302,7 +293,7 @@ TEST_F(FactoryPlacement, MissingLinksFollowTheLastSuppliedInput)
 TEST_F(FactoryPlacement, UnsaveableRotationIsLeftAndRestored)
 {
 	std::vector<pak_node_t> nodes;
-	nodes.push_back(factory_pak_node("Mine", kind(), {}, { pak_factory_product_node("Coal", 100) }, std::nullopt, 2, 1, 1));
+	nodes.push_back(factory_pak_node("Mine", producing_factory(), {}, { pak_factory_product_node("Coal", 100) }, std::nullopt, 2, 1, 1));
 	load(std::move(nodes), 48, "factory_spacing = 2\n");
 	const factory_desc_t *mine = factory_builder_t::get_desc("Mine");
 	ASSERT_FALSE(factory_builder_t::can_factory_tree_rotate(mine));

@@ -2,7 +2,8 @@
 // between two stops, clicked with the query tool, opens its convoy window;
 // the window's "Details" button opens the details window; a name typed into
 // the window renames the bus when the window closes; its "Fahrplan" button
-// opens the schedule editor, whose map clicks give the bus new stops.
+// opens the schedule editor, whose map clicks give the bus new stops, and
+// the minimap's network mode shows the route it drives then.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -15,7 +16,9 @@
 #include "descriptor/way_desc.h"
 #include "gui/convoi_detail.h"
 #include "gui/convoi_info.h"
+#include "gui/components/reliefkarte.h"
 #include "gui/kelwin.h"
+#include "gui/map_frame.h"
 #include "gui/gui_theme.h"
 #include "gui/schedule_gui.h"
 #include "kelconvoi.h"
@@ -27,7 +30,9 @@
 #include "kelworld.h"
 #include "player/kelplay.h"
 #include "support/game_harness.h"
+#include "support/frame_check.h"
 #include "support/grass_band.h"
+#include "utils/palette.h"
 #include "vehicle/vehicle.h"
 
 namespace {
@@ -225,5 +230,54 @@ TEST_F(ConvoyWindowsGame, TheScheduleEditorGetsStopsByMapClicksAndTheBusDrivesTh
 		}
 		EXPECT_TRUE(seen_middle);
 		EXPECT_TRUE(seen_east);
+
+		// the minimap's network mode shows the bus's new route
+		world()->set_pause(true);
+		look_at(middle);
+		tool_t *minimap_tool = tool_t::dialog_tool[DIALOG_MINIMAP];
+		ASSERT_NE(minimap_tool, nullptr);
+		const scr_coord icon = tool_icon_pos(tool_t::toolbar_tool[0], minimap_tool);
+		ASSERT_GE(icon.x, 0) << "the menu bar has no minimap button";
+		click_at(icon);
+		step_frames(2);
+		auto *map = dynamic_cast<map_frame_t *>(window(wmagic_minimap));
+		ASSERT_NE(map, nullptr) << "no minimap opened";
+		reliefkarte_t *karte = reliefkarte_t::get_karte();
+		if(karte->isometric) {
+			map->action_triggered(&map->get_iso_button(), value_t());
+		}
+		for(int i = 0; i < 3; i++) {
+			map->zoom(true);
+		}
+		if(!map->get_legend_button().pressed) {
+			click_at(component_pos(map, map->get_legend_button()));
+			step_frames(2);
+		}
+		ASSERT_FALSE(map->get_network_button().pressed);
+		const scr_coord in_legend = map->get_legend().get_pos() + map->get_network_button().get_pos();
+		click_at(win_get_pos(map) + in_legend +
+			scr_coord((sint16)(map->get_network_button().get_size().h / 2),
+				(sint16)(gui_theme_t::gui_titlebar_height + map->get_network_button().get_size().h / 2)));
+		step_frames(3);
+		EXPECT_TRUE(map->get_network_button().pressed);
+		ASSERT_TRUE(reliefkarte_t::mode & reliefkarte_t::MAP_NETWORK);
+		const auto &segments = karte->get_segment_cache();
+		ASSERT_EQ(segments.get_count(), 1u);
+		EXPECT_EQ(segments[0].start, middle);
+		EXPECT_EQ(segments[0].end, east);
+		EXPECT_EQ(segments[0].owner, company);
+		// on the screen halfway between the two stops, in the line's colour
+		const scr_coord half = karte->karte_to_screen(koord((sint16)(middle.x + 2), middle.y));
+		const scr_coord on_screen = win_get_pos(map) + map->get_scrolly().get_pos() +
+			scr_coord((sint16)(half.x - map->get_scrolly().get_scroll_x()),
+				(sint16)(gui_theme_t::gui_titlebar_height + half.y - map->get_scrolly().get_scroll_y()));
+		bool drawn = false;
+		for(int dy = -2; dy <= 2; dy++) {
+			drawn |= fb_pixel(on_screen.x, on_screen.y + dy) == specialcolormap_all_day[segments[0].colour];
+		}
+		EXPECT_TRUE(drawn) << "no line at " << on_screen.x << "," << on_screen.y;
+		EXPECT_FALSE(screenshot("game_minimap_network.bmp").empty());
+		destroy_win(wmagic_minimap);
+		step_frames(1);
 	});
 }

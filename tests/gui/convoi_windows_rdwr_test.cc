@@ -13,6 +13,7 @@
 #include "dataobj/loadsave.h"
 #include "gui/convoi_detail.h"
 #include "gui/convoi_info.h"
+#include "support/window_records.h"
 #include "support/log_capture.h"
 #include "support/tempdir.h"
 
@@ -26,21 +27,14 @@ protected:
 	std::string save(const char *version)
 	{
 		const std::string path = dir.path() + "/windows.sve";
-		loadsave_t out;
-		EXPECT_TRUE(out.wr_open(path.c_str(), loadsave_t::binary, "test/", version));
-		rdwr_all_win(&out);
-		EXPECT_EQ(out.close(), nullptr);
+		write_window_records(path, loadsave_t::binary, version);
 		return path;
 	}
 
 	bool load(const std::string &path)
 	{
 		destroy_all_win(true);
-		loadsave_t in;
-		EXPECT_TRUE(in.rd_open(path.c_str()));
-		const bool ok = rdwr_all_win(&in);
-		in.close();
-		return ok;
+		return read_window_records(path);
 	}
 };
 

@@ -39,24 +39,6 @@ protected:
 		return win;
 	}
 
-	// The open windows as a savegame's window section, and back.
-	std::string write_windows()
-	{
-		const std::string file = dir.path() + "/windows.sve";
-		loadsave_t out;
-		EXPECT_TRUE(out.wr_open(file.c_str(), loadsave_t::binary, "test/", "0.120.7"));
-		EXPECT_TRUE(rdwr_all_win(&out));
-		out.close();
-		return file;
-	}
-
-	static void read_windows(const std::string &file)
-	{
-		loadsave_t in;
-		ASSERT_TRUE(in.rd_open(file.c_str()));
-		EXPECT_TRUE(rdwr_all_win(&in));
-		in.close();
-	}
 
 	static void lose_focus(gui_textinput_t &field)
 	{

@@ -37,6 +37,7 @@
 #include "support/test_world.h"
 #include "support/ui_events.h"
 #include "support/view_look.h"
+#include "support/window_records.h"
 
 class factory_city_test_t : public gui_picture_test_t
 {
@@ -79,6 +80,19 @@ protected:
 		n.push_back(uniform_building_node("Townhall", building_desc_t::townhall, 2, 1));
 		n.push_back(uniform_building_node("House", building_desc_t::city_residential));
 		return n;
+	}
+
+	// The open windows as a savegame's window section, and back.
+	std::string write_windows()
+	{
+		const std::string file = dir.path() + "/windows.sve";
+		EXPECT_TRUE(write_window_records(file));
+		return file;
+	}
+
+	static void read_windows(const std::string &file)
+	{
+		EXPECT_TRUE(read_window_records(file));
 	}
 
 	void SetUp() override

@@ -14,6 +14,7 @@
 #include "gui/halt_info.h"
 #include "halt_windows_fixture.h"
 #include "kelintr.h"
+#include "support/window_records.h"
 #include "support/log_capture.h"
 #include "support/tempdir.h"
 
@@ -40,20 +41,12 @@ protected:
 	void save_and_restore(const std::function<void()> &between = nullptr)
 	{
 		const std::string path = dir.file("windows.sve");
-		{
-			loadsave_t out;
-			ASSERT_TRUE(out.wr_open(path.c_str(), loadsave_t::xml, "test/", "0.120.7"));
-			rdwr_all_win(&out);
-			ASSERT_EQ(out.close(), nullptr);
-		}
+		write_window_records(path, loadsave_t::xml);
 		destroy_all_win(true);
 		if(between) {
 			between();
 		}
-		loadsave_t in;
-		ASSERT_TRUE(in.rd_open(path.c_str()));
-		rdwr_all_win(&in);
-		EXPECT_EQ(in.close(), nullptr);
+		read_window_records(path);
 	}
 };
 

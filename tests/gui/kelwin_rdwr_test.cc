@@ -19,6 +19,7 @@
 #include "gui/window_services_gui.h"
 #include "kelmenu.h"
 #include "kelworld.h"
+#include "support/window_records.h"
 #include "support/display_fixture.h"
 #include "support/fake_window_services.h"
 #include "support/log_capture.h"
@@ -137,17 +138,9 @@ protected:
 	bool save_and_restore(int mode, const char *version = "0.120.7")
 	{
 		const std::string path = dir.file("windows.sve");
-		{
-			loadsave_t out;
-			EXPECT_TRUE(out.wr_open(path.c_str(), mode, "test/", version));
-			rdwr_all_win(&out);
-			EXPECT_EQ(out.close(), nullptr);
-		}
+		write_window_records(path, mode, version);
 		destroy_all_win(true);
-		loadsave_t in;
-		EXPECT_TRUE(in.rd_open(path.c_str()));
-		const bool ok = rdwr_all_win(&in);
-		EXPECT_EQ(in.close(), nullptr);
+		const bool ok = read_window_records(path);
 		return ok;
 	}
 };

@@ -73,7 +73,11 @@ TEST_F(NewWorldPictureTest, TheFourWindowsAsAPersonSeesThem)
 	chooser->infowin_event(&ev);
 	EXPECT_EQ(picture_of(chooser, wmagic_load, "gui_load_relief.bmp"), 1277695272u);
 
-	test_world_t world(16, 16);
+	// the window shows the map's size only: no ground textures, whose
+	// generation would depend on the worlds made before
+	test_world_t::options_t plain;
+	plain.textures = false;
+	test_world_t world(16, 16, plain);
 	enlarge_map_frame_t *enlarge = new enlarge_map_frame_t();
 	enlarge->get_width_input().set_value(40);
 	enlarge->action_triggered(&enlarge->get_width_input(), value_t(40));

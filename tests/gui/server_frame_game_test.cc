@@ -22,6 +22,7 @@
 #include "gui/banner.h"
 #include "gui/kelwin.h"
 #include "gui/server_frame.h"
+#include "keltool.h"
 #include "kelworld.h"
 #include "network/gameinfo.h"
 #include "network/network.h"
@@ -251,5 +252,32 @@ TEST_F(BannerGameTest, AServerOfTheProgramIsShownAndJoinedFromTheJoinWindow)
 		EXPECT_GE(shared, 100u);
 		EXPECT_EQ(log_text().find("checklist mismatch"), std::string::npos);
 		network_test_hooks_t::reset();
+	});
+}
+
+
+TEST_F(BannerGameTest, TheMenuBarsGameInformationOpensTheJoinWindowOnce)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start());
+		fake_http_server_t list;
+		ASSERT_TRUE(list.ok());
+		env_t::server_list_host = list.host().c_str();
+		tool_t *info = tool_t::dialog_tool[DIALOG_GAMEINFO];
+		ASSERT_NE(info, nullptr);
+		const scr_coord at = tool_icon_pos(tool_t::toolbar_tool[0], info);
+		ASSERT_GE(at.x, 0) << "the menu bar has no game information";
+		click_at(at);
+		step_frames(2);
+		server_frame_t *join = dynamic_cast<server_frame_t *>(window(wmagic_server));
+		ASSERT_NE(join, nullptr);
+		// the list server was asked
+		EXPECT_GE(list.connections(), 1);
+		EXPECT_TRUE(info->is_selected());
+		const int open = win_get_open_count();
+		click_at(at);
+		step_frames(2);
+		EXPECT_EQ(window(wmagic_server), join) << "a second press keeps the one window";
+		EXPECT_EQ(win_get_open_count(), open);
 	});
 }

@@ -25,36 +25,19 @@
 
 namespace {
 
-// A packet a client received, decoded as that client would.
-std::unique_ptr<network_command_t> decode(const std::string &bytes)
-{
-	const uint16 server = env_t::server;
-	env_t::server = 0;
-	packet_t *in = new packet_t(999);   // a socket number nobody reads
-	in->set_received(reinterpret_cast<const uint8 *>(bytes.data()), (uint16)bytes.size());
-	std::unique_ptr<network_command_t> nwc(network_command_t::read_from_packet(in));
-	env_t::server = server;
-	return nwc;
-}
-
 const uint8 NO_HASH[20] = {};
 const uint8 HASH_A[20] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 };
 const uint8 HASH_B[20] = { 9, 9, 9 };
 
-uint32 fake_now = 1000;
-uint32 fake_clock() { return fake_now; }
-
-class NetworkChatTest : public Ipv4LoopbackTest
+class NetworkChatTest : public FakeClockLoopbackTest
 {
 protected:
 	void SetUp() override
 	{
-		Ipv4LoopbackTest::SetUp();
+		FakeClockLoopbackTest::SetUp();
 		if(IsSkipped()) {
 			return;
 		}
-		fake_now = 1000;
-		dr_set_clock(fake_clock);
 		world.get_settings().set_size(8, 8);
 		world.init_tiles();
 		karte_t::world = &world;
@@ -67,9 +50,8 @@ protected:
 	}
 	void TearDown() override
 	{
-		dr_set_clock(nullptr);
 		karte_t::world = nullptr;
-		Ipv4LoopbackTest::TearDown();
+		FakeClockLoopbackTest::TearDown();
 	}
 
 	// A playing client with a nickname and unlocked companies.
@@ -110,7 +92,7 @@ protected:
 			serve_once(1);
 			c->pump();
 			for(const std::string &p : c->take_packets()) {
-				got.push_back(decode(p));
+				got.push_back(wire_decode(p));
 			}
 		}
 		return got;
@@ -372,17 +354,17 @@ TEST_F(NetworkChatTest, ForgedAndMalformedChatPackets)
 		std::string shorter = bytes.substr(0, cut);
 		const uint16 size = (uint16)cut;
 		memcpy(&shorter[0], &size, 2);
-		EXPECT_EQ(decode(shorter), nullptr) << cut;
+		EXPECT_EQ(wire_decode(shorter), nullptr) << cut;
 	}
 	// A text length beyond the packet.
 	std::string forged = bytes;
 	forged[packet_t::HEADER_SIZE + 4] = (char)0xFF;
 	forged[packet_t::HEADER_SIZE + 5] = (char)0x7F;
-	EXPECT_EQ(decode(forged), nullptr);
+	EXPECT_EQ(wire_decode(forged), nullptr);
 	nwc_nick_t nick("Alicia");
 	std::string nick_bytes = wire_bytes(nick);
 	nick_bytes[packet_t::HEADER_SIZE + 4] = (char)0xFF;
-	EXPECT_EQ(decode(nick_bytes), nullptr);
+	EXPECT_EQ(wire_decode(nick_bytes), nullptr);
 }
 
 
@@ -548,7 +530,7 @@ TEST_F(NetworkPasswordTest, AnswersSetTheLockedFlagsOfEveryInstance)
 	env_t::server = 0;
 	world.get_player(3)->unlock(false, true);
 	nwc_auth_player_t answer(0x0008);
-	std::unique_ptr<network_command_t> back(decode(wire_bytes(answer)));
+	std::unique_ptr<network_command_t> back(wire_decode(wire_bytes(answer)));
 	ASSERT_TRUE(back);
 	back->execute(&world);
 	EXPECT_TRUE(world.get_player(0)->is_locked());

@@ -39,18 +39,6 @@
 
 namespace {
 
-// A packet a client received, decoded as that client would.
-std::unique_ptr<network_command_t> decode(const std::string &bytes)
-{
-	const uint16 server = env_t::server;
-	env_t::server = 0;
-	packet_t *in = new packet_t(999);
-	in->set_received(reinterpret_cast<const uint8 *>(bytes.data()), (uint16)bytes.size());
-	std::unique_ptr<network_command_t> nwc(network_command_t::read_from_packet(in));
-	env_t::server = server;
-	return nwc;
-}
-
 // Runs in the test's working folder `dir` and goes back afterwards.
 class in_folder_t
 {
@@ -118,7 +106,7 @@ protected:
 			for(const std::string &p : c->take_packets()) {
 				ids.push_back(wire_id(p));
 				if(keep) {
-					keep->push_back(decode(p));
+					keep->push_back(wire_decode(p));
 				}
 			}
 		}
@@ -195,7 +183,7 @@ TEST_F(NetworkJoinTest, AnInfoRequestEndsItsConnectionWhetherOrNotTheSummaryIsWr
 		const std::vector<std::string> packets = c->take_packets();
 		if(writable) {
 			ASSERT_FALSE(packets.empty());
-			std::unique_ptr<network_command_t> answer = decode(packets[0]);
+			std::unique_ptr<network_command_t> answer = wire_decode(packets[0]);
 			ASSERT_TRUE(answer);
 			const uint32 len = static_cast<const nwc_gameinfo_t &>(*answer).len;
 			EXPECT_GT(len, 0u);

@@ -36,12 +36,7 @@ checksum_t *checksum_of(uint32 value)
 // A command as the other side would read it.
 std::unique_ptr<nwc_pakset_info_t> decode_pakset(const std::string &bytes, bool as_server)
 {
-	const uint16 server = env_t::server;
-	env_t::server = as_server ? 1 : 0;
-	packet_t *in = new packet_t(999);
-	in->set_received(reinterpret_cast<const uint8 *>(bytes.data()), (uint16)bytes.size());
-	std::unique_ptr<network_command_t> nwc(network_command_t::read_from_packet(in));
-	env_t::server = server;
+	std::unique_ptr<network_command_t> nwc = wire_decode(bytes, as_server);
 	if(!nwc || nwc->get_id() != NWC_PAKSETINFO) {
 		return nullptr;
 	}
@@ -58,20 +53,15 @@ std::string pakset_bytes(uint8 flag, const char *key = nullptr, const checksum_t
 	return wire_bytes(cmd);
 }
 
-uint32 fake_now = 1000;
-uint32 fake_clock() { return fake_now; }
-
-class PaksetServerTest : public Ipv4LoopbackTest
+class PaksetServerTest : public FakeClockLoopbackTest
 {
 protected:
 	void SetUp() override
 	{
-		Ipv4LoopbackTest::SetUp();
+		FakeClockLoopbackTest::SetUp();
 		if(IsSkipped()) {
 			return;
 		}
-		fake_now = 1000;
-		dr_set_clock(fake_clock);
 		pakset_info_t::reset();
 		pakset_info_t::append("Bus", obj_vehicle, checksum_of(1));
 		pakset_info_t::append("Road", obj_way, checksum_of(2));
@@ -79,9 +69,8 @@ protected:
 	}
 	void TearDown() override
 	{
-		dr_set_clock(nullptr);
 		pakset_info_t::reset();
-		Ipv4LoopbackTest::TearDown();
+		FakeClockLoopbackTest::TearDown();
 	}
 
 	void deliver(raw_client_t *from, uint8 flag)

@@ -26,22 +26,17 @@
 
 namespace {
 
-uint32 fake_now = 1000;
-uint32 fake_clock() { return fake_now; }
-
-class AdminServiceTest : public Ipv4LoopbackTest
+class AdminServiceTest : public FakeClockLoopbackTest
 {
 protected:
 	void SetUp() override
 	{
-		Ipv4LoopbackTest::SetUp();
+		FakeClockLoopbackTest::SetUp();
 		if(IsSkipped()) {
 			return;
 		}
 		saved_pw = env_t::server_admin_pw;
 		env_t::server_admin_pw = "s3cret";
-		fake_now = 1000;
-		dr_set_clock(fake_clock);
 		world.get_settings().set_size(8, 8);
 		world.init_tiles();
 		karte_t::world = &world;
@@ -49,22 +44,9 @@ protected:
 	}
 	void TearDown() override
 	{
-		dr_set_clock(nullptr);
 		karte_t::world = nullptr;
 		env_t::server_admin_pw = saved_pw;
-		Ipv4LoopbackTest::TearDown();
-	}
-
-	// A packet the administration client received, decoded.
-	static std::unique_ptr<network_command_t> decode(const std::string &bytes)
-	{
-		const uint16 server = env_t::server;
-		env_t::server = 0;
-		packet_t *in = new packet_t(999);
-		in->set_received(reinterpret_cast<const uint8 *>(bytes.data()), (uint16)bytes.size());
-		std::unique_ptr<network_command_t> nwc(network_command_t::read_from_packet(in));
-		env_t::server = server;
-		return nwc;
+		FakeClockLoopbackTest::TearDown();
 	}
 
 	// Sends a request and runs what the server received, as its loop does.
@@ -91,7 +73,7 @@ protected:
 			serve_once(1);
 			c->pump();
 			for(const std::string &p : c->take_packets()) {
-				std::unique_ptr<network_command_t> nwc = decode(p);
+				std::unique_ptr<network_command_t> nwc = wire_decode(p);
 				if(nwc && nwc->get_id() == NWC_SERVICE) {
 					got.emplace_back(static_cast<nwc_service_t *>(nwc.release()));
 				}
@@ -328,7 +310,7 @@ TEST_F(AdminServiceTest, AdminMessagesReachEveryPlayerAndAreShownOnce)
 	std::vector<std::string> chats;
 	ASSERT_TRUE(serve_until([&] {
 		for(const std::string &bytes : p->take_packets()) {
-			std::unique_ptr<network_command_t> nwc = decode(bytes);
+			std::unique_ptr<network_command_t> nwc = wire_decode(bytes);
 			if(nwc && nwc->get_id() == NWC_CHAT) {
 				const nwc_chat_t &chat = static_cast<const nwc_chat_t &>(*nwc);
 				chats.push_back(std::string(chat.get_clientname()) + "|" + chat.get_message() + "|" + std::to_string(chat.get_player_nr()));

@@ -111,3 +111,13 @@ pak_test_folder_t::~pak_test_folder_t()
 	env_t::objfilename = saved_pak;
 	EXPECT_EQ(chdir(old_cwd.c_str()), 0);
 }
+
+
+pak_factory_t producing_factory(uint16 placement, uint16 chance)
+{
+	pak_factory_t f;
+	f.productivity = 100;
+	f.placement = placement;
+	f.chance = chance;
+	return f;
+}

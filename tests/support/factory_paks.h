@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "descriptor/building_desc.h"
+#include "descriptor/factory_desc.h"
 #include "pakwriter/building_nodes.h"
 #include "support/tempdir.h"
 #include "utils/plainstring.h"
@@ -23,6 +24,10 @@ pak_node_t uniform_building_node(const char *name, uint8 type, sint16 size_x = 1
 // (haltestelle_t::PAX/POST/WARE bits), its capacity and level.
 pak_node_t station_building_node(const char *name, uint32 waytype, uint8 enables, uint16 capacity, uint16 level = 1,
 	uint8 type = building_desc_t::station);
+
+// A factory kind of productivity 100 placed as given, with that chance
+// of being chosen.
+pak_factory_t producing_factory(uint16 placement = factory_desc_t::land, uint16 chance = 100);
 
 // A FACT node whose building (kind 4, size_x x size_y, one layout, every
 // tile showing an image) carries the name, with smoke that names no skin.

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "kelsys.h"
 #include "dataobj/environment.h"
 #include "network/network.h"
 #include "network/network_packet.h"
@@ -198,6 +199,19 @@ uint16 wire_id(const std::string &packet)
 }
 
 
+std::unique_ptr<network_command_t> wire_decode(const std::string &bytes, bool as_server)
+{
+	// Some commands read differently on the server.
+	const uint16 server = env_t::server;
+	env_t::server = as_server ? 1 : 0;
+	packet_t *in = new packet_t(999);   // a socket number nobody reads
+	in->set_received(reinterpret_cast<const uint8 *>(bytes.data()), (uint16)bytes.size());
+	std::unique_ptr<network_command_t> nwc(network_command_t::read_from_packet(in));
+	env_t::server = server;
+	return nwc;
+}
+
+
 bool loopback_bindable(int family)
 {
 	const char *host = family == AF_INET6 ? "::1" : "127.0.0.1";
@@ -277,4 +291,25 @@ uint32 LoopbackServerTest::entry_of(const raw_client_t &client) const
 		}
 	}
 	return socket_list_t::get_count();
+}
+
+
+uint32 FakeClockLoopbackTest::fake_now = 1000;
+
+
+void FakeClockLoopbackTest::SetUp()
+{
+	Ipv4LoopbackTest::SetUp();
+	if(IsSkipped()) {
+		return;
+	}
+	fake_now = 1000;
+	dr_set_clock(fake_clock);
+}
+
+
+void FakeClockLoopbackTest::TearDown()
+{
+	dr_set_clock(nullptr);
+	Ipv4LoopbackTest::TearDown();
 }

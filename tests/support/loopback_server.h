@@ -57,6 +57,9 @@ std::string wire_packet(uint16 size, uint16 version, uint16 id, const std::strin
 std::string wire_bytes(network_command_t &cmd);
 // The header id of packet bytes.
 uint16 wire_id(const std::string &packet);
+// A packet's command as a client (or, with as_server, the server) reads
+// it; null when it is not one.
+std::unique_ptr<network_command_t> wire_decode(const std::string &bytes, bool as_server = false);
 
 // A port that is free on the address now (0 when none can be bound).
 uint16 loopback_free_port(const char *host);
@@ -115,6 +118,20 @@ protected:
 		socket_list_t::change_state(entry_of(*c), socket_info_t::playing);
 		return c;
 	}
+};
+
+// A server on 127.0.0.1 whose program clock (dr_time) stands at 1000 ms
+// and moves only when the test moves fake_now.
+class FakeClockLoopbackTest : public Ipv4LoopbackTest
+{
+protected:
+	void SetUp() override;
+	void TearDown() override;
+
+	static uint32 fake_now;
+
+private:
+	static uint32 fake_clock() { return fake_now; }
 };
 
 uint64 loopback_now_ms();

@@ -15,7 +15,8 @@
 
 
 test_world_t::test_world_t(sint16 size_x, sint16 size_y, const options_t &options) :
-	saved_defaults(env_t::default_settings)
+	saved_defaults(env_t::default_settings),
+	saved_double_grounds(ground_desc_t::double_grounds)
 {
 	env_t::default_settings.set_groundwater(options.groundwater);
 	env_t::default_settings.set_winter_snowline(options.snowline);
@@ -50,6 +51,7 @@ test_world_t::~test_world_t()
 	env_t::default_settings = saved_defaults;
 	karte_t::world = nullptr;
 	ground_desc_t::world = nullptr;
+	ground_desc_t::double_grounds = saved_double_grounds;
 }
 
 

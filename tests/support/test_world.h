@@ -68,6 +68,9 @@ public:
 private:
 	// The defaults in force before, put back afterwards.
 	settings_t saved_defaults;
+	// what the program found of the grounds before this world generated
+	// its textures, which find it out anew and never set it back
+	bool saved_double_grounds;
 	std::unique_ptr<karte_t> welt;
 };
 

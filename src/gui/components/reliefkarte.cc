@@ -11,15 +11,18 @@
 #include "../../dataobj/translator.h"
 #include "../../descriptor/building_desc.h"
 #include "../../descriptor/factory_desc.h"
+#include "../../descriptor/skin_desc.h"
 #include "../../display/kelgraph.h"
 #include "../../display/kelgraph_images.h"
 #include "../../display/kelgraph_prims.h"
+#include "../../display/kelgraph_draw.h"
 #include "../../display/kelgraph_text.h"
 #include "../../display/viewport.h"
 #include "../../kelcity.h"
 #include "../../keldepot.h"
 #include "../../kelevent.h"
 #include "../../kelfab.h"
+#include "../../kelskin.h"
 #include "../../kelrelief.h"
 #include "../../kelplan.h"
 #include "../../kelworld.h"
@@ -102,7 +105,7 @@ void reliefkarte_t::init()
 	calc_map_size();
 	max_cargo = max_passed = max_building_level = 0;
 	max_service = max_transfer = max_origin = max_waiting = max_tourist_ziele = 1;
-	stop_list.clear();
+	set_current_cnv(convoihandle_t());
 }
 
 
@@ -589,6 +592,61 @@ void reliefkarte_t::draw_city_destinations()
 }
 
 
+namespace {
+
+// The aeroplane and the anchor of stops drawn without the pakset's
+// station symbols, 11 x 11 pixels each, top row first.
+const char *const airport_symbol[11] = {
+	"XXXXXXXXXXX", "X....X....X", "X....X....X", "X....X....X", "X...XXX...X", "X.XXXXXXX.X",
+	"XXXXXXXXXXX", "XX...X...XX", "X....X....X", "X...XXX...X", "XXXXXXXXXXX",
+};
+const char *const harbour_symbol[11] = {
+	"XXXXXXXXXXX", "X...XXX...X", "X....X....X", "X.XXXXXXX.X", "X...XXX...X", "X....X....X",
+	"XXX..X..XXX", "XXXX.X.XXXX", "X.XXXXXXX.X", "X..XXXXX..X", "XXXXXXXXXXX",
+};
+
+void draw_symbol(const char *const rows[11], sint16 x, sint16 y, system_color_t colour)
+{
+	for(sint16 j = 0; j < 11; j++) {
+		for(sint16 i = 0; i < 11; i++) {
+			if(rows[j][i] == 'X') {
+				display_fillbox_wh_clip_rgb((sint16)(x + i), (sint16)(y + j), 1, 1, colour, true);
+			}
+		}
+	}
+}
+
+} // namespace
+
+
+void reliefkarte_t::draw_station_type(const haltestelle_t &s, sint16 x, sint16 y, system_color_t colour)
+{
+	const uint32 st = s.get_station_type();
+	if(const skin_desc_t *skin = skinverwaltung_t::station_type) {
+		const sint8 owner = s.get_owner() ? (sint8)s.get_owner()->get_player_nr() : 0;
+		int drawn = 0;
+		for(uint16 bit = 0; bit <= 8; bit++) {
+			if(!(st & (1u << bit))) {
+				continue;
+			}
+			const image_id img = skin->get_image_id(bit);
+			if(img == NO_IMAGE) {
+				continue;
+			}
+			display_color_img(img, (sint16)(x + 4 + (drawn / 2) * 12), (sint16)(y + 4 + (drawn % 2) * 12), owner, 0, true);
+			drawn++;
+		}
+		return;
+	}
+	if(st & haltestelle_t::airstop) {
+		draw_symbol(airport_symbol, (sint16)(x + 5), (sint16)std::max(y - 11, 0), colour);
+	}
+	if(st & haltestelle_t::dock) {
+		draw_symbol(harbour_symbol, (sint16)(x + 5), (sint16)std::max(y + 2, 0), colour);
+	}
+}
+
+
 void reliefkarte_t::draw_stops(scr_coord pos)
 {
 	if(stop_list.empty() && (mode & MAP_STOP_FLAGS)) {
@@ -620,6 +678,7 @@ void reliefkarte_t::draw_stops(scr_coord pos)
 		const scr_coord p = pos + karte_to_screen(base);
 		system_color_t colour;
 		sint32 r = 0;
+		sint32 d = 0;
 		if(mode & MAP_STATUS) {
 			colour = s->get_status_farbe();
 			r = (sint32)log2((uint32)(s->get_capacity(0) / 32));
@@ -663,10 +722,26 @@ void reliefkarte_t::draw_stops(scr_coord pos)
 			colour = s->get_owner() ? owner_colour(s->get_owner()) : pal(215);
 			const uint32 st = s->get_station_type();
 			r = st == 0 ? 0 : ((st & ~0x49u) == 0 ? 1 : 3);
+			if(event_get_last_control_shift() != 2) {
+				// stretched along the lanes of the schedules that pass it
+				const sint32 n = (sint32)schedules_at(base);
+				d = n > 0 ? 3 * n - 4 : -1;
+			}
+			draw_station_type(*s, (sint16)(p.x + d), (sint16)(p.y + d), colour);
 		}
 		const sint32 j = zoom_in > 1 ? r + 1 : r;
 		display_filled_circle_rgb(p.x, p.y, j, colour);
 		display_circle_rgb(p.x, p.y, std::max<sint32>(j, 1), pal(240));
+		if(d > 0) {
+			display_filled_circle_rgb((sint16)(p.x + d), (sint16)(p.y + d), j, colour);
+			display_circle_rgb((sint16)(p.x + d), (sint16)(p.y + d), std::max<sint32>(j, 1), pal(240));
+			for(sint32 k = 1; k < d; k++) {
+				display_filled_circle_rgb((sint16)(p.x + k), (sint16)(p.y + k), j, colour);
+			}
+			const sint32 q = sqrt_i32(2 * std::max<sint32>(j, 1) + 1);
+			display_direct_line_rgb((sint16)(p.x + q), (sint16)(p.y - q), (sint16)(p.x + q + d), (sint16)(p.y - q + d), pal(240));
+			display_direct_line_rgb((sint16)(p.x - q), (sint16)(p.y + q), (sint16)(p.x - q + d), (sint16)(p.y + q + d), pal(240));
+		}
 		if(std::abs(base.x - hover_tile.x) + std::abs(base.y - hover_tile.y) < 3) {
 			hover_name = s->get_name();
 			hover_pos = p;
@@ -699,6 +774,9 @@ void reliefkarte_t::draw(scr_coord pos)
 		if((diff & MAP_STOP_FLAGS) || !(mode & MAP_NETWORK)) {
 			stop_list.clear();
 		}
+		if((diff & (MAP_NETWORK | MAP_PASSENGERS | MAP_MAIL | MAP_FREIGHT)) || ((mode & MAP_NETWORK) && stop_list.empty())) {
+			seen_schedule_counter = (uint8)(welt->get_schedule_counter() - 1);
+		}
 		last_mode = mode;
 	}
 	if(recalc_pending || !(wanted_offset == area_offset) || !(wanted_size == area_size)) {
@@ -725,6 +803,8 @@ void reliefkarte_t::draw(scr_coord pos)
 		                 &colour_buffer->at(0, (uint32)row));
 	}
 
+	const bool network_shown = draw_network(pos);
+
 	if((mode & MAP_STOP_FLAGS) || !stop_list.empty()) {
 		draw_stops(pos);
 	}
@@ -735,7 +815,7 @@ void reliefkarte_t::draw(scr_coord pos)
 	if(mode & MAP_TOWNS) {
 		for(const stadt_t *city : welt->get_cities()) {
 			const scr_coord p = pos + karte_to_screen(city->get_center());
-			display_proportional_clip_rgb(p.x, p.y, city->get_name(), ALIGN_LEFT, pal(215), true);
+			display_proportional_clip_rgb(p.x, p.y, city->get_name(), ALIGN_LEFT, pal(network_shown ? 240 : 215), true);
 		}
 	}
 	if(mode & MAP_CITYLIMIT) {
@@ -818,6 +898,11 @@ void reliefkarte_t::draw(scr_coord pos)
 			const scr_coord b = pos + karte_to_screen(c[(i + 1) % 4]);
 			display_direct_line_rgb(a.x, a.y, b.x, b.y, pal(171));
 		}
+	}
+
+	// the dimmed map of the network has no factory names
+	if(network_shown) {
+		return;
 	}
 
 	// the name of the factory under the mouse

@@ -19,6 +19,9 @@ class grund_t;
 class loadsave_t;
 class stadt_t;
 class goods_desc_t;
+class player_t;
+class schedule_t;
+template<class T> class minivec_tpl;
 
 class reliefkarte_t : public gui_component_t
 {
@@ -101,15 +104,53 @@ public:
 	// Draws the supply lines of the factory under the mouse; returns it.
 	fabrik_t *draw_fab_connections(system_color_t colour, scr_coord pos) const;
 
-	// The network overlay is rebuilt at the next draw.
-	void invalidate_map_lines_cache() { recalc_pending = true; }
+	// One piece of the network overlay: the way between two stops (or
+	// waypoints) of a schedule, with the lane it takes at either end.
+	struct line_segment_t
+	{
+		// start is the smaller point by x, then by y
+		koord start, end;
+		const schedule_t *schedule = nullptr;
+		player_t *owner = nullptr;
+		waytype_t waytype = invalid_wt;
+		uint8 colour = 0;
+		// lane n is drawn 3n pixels right and down of the point
+		uint8 start_lane = 0, end_lane = 0;
+		// which of the two elbows a diagonal piece takes
+		bool elbow_flip = false;
+
+		// The same points of one owner, and schedules serving the same stops.
+		bool operator==(const line_segment_t &other) const;
+	};
+
+	struct LineSegmentOrdering
+	{
+		bool operator()(const line_segment_t &a, const line_segment_t &b) const
+		{
+			return a.start.x < b.start.x || (a.start.x == b.start.x && a.end.x < b.end.x);
+		}
+	};
+
+	// The network overlay is rebuilt at the next draw (a filter changed).
+	void invalidate_map_lines_cache();
 	// A schedule window shows the schedule of this convoy only while it is
 	// open; an unbound handle shows the whole network again.
-	void set_current_cnv(convoihandle_t cnv)
-	{
-		shown_convoy = cnv;
-		recalc_pending = true;
-	}
+	void set_current_cnv(convoihandle_t cnv);
+	// Whether convoys carrying these goods categories pass the freight filter.
+	bool is_matching_freight_catg(const minivec_tpl<uint8> &categories) const;
+	// Adds the pieces of the convoy's schedule; with waypoints, entries
+	// without a stop of the owner count as points of the route too.
+	void add_to_schedule_cache(convoihandle_t cnv, bool with_waypoints);
+
+	// Brings the overlay up to the world's schedules: emptied without
+	// MAP_NETWORK, rebuilt when a schedule changed while the whole network
+	// is shown. The drawing calls it first.
+	void update_network();
+
+	const vector_tpl<line_segment_t> &get_segment_cache() const { return segment_cache; }
+	const vector_tpl<halthandle_t> &get_stop_list() const { return stop_list; }
+	// How many schedules of the overlay pass the point.
+	static uint32 schedules_at(koord k);
 	convoihandle_t get_shown_convoy() const { return shown_convoy; }
 
 	// The marker colour of a depot by its map object type.
@@ -146,13 +187,23 @@ private:
 	reliefkarte_t();
 
 	void draw_stops(scr_coord pos);
+	// The station symbols of a stop of the network overlay.
+	static void draw_station_type(const haltestelle_t &s, sint16 x, sint16 y, system_color_t colour);
+	// Rebuilds the network overlay when the world's schedules changed and
+	// draws it; true when it holds anything.
+	bool draw_network(scr_coord pos);
+	void rebuild_network();
+	void draw_network_segments(scr_coord pos);
+	void dim_map(scr_coord pos);
 	void draw_city_destinations();
 
 	static reliefkarte_t *single_instance;
 
 	array2d_tpl<system_color_t> *colour_buffer = nullptr;
 	vector_tpl<halthandle_t> stop_list;
+	vector_tpl<line_segment_t> segment_cache;
 	convoihandle_t shown_convoy;
+	uint8 seen_schedule_counter = 0;
 	const stadt_t *dest_city = nullptr;
 	uint32 city_change_seen = 0;
 	koord hover_tile;
@@ -163,5 +214,15 @@ private:
 	sint16 zoom_in = 1;
 	uint32 calc_map_count = 0;
 };
+
+// A line `width` pixels thick: side by side one-pixel lines, across the
+// direction of the line; dashed (5 on, 3 off) when dotted.
+void display_thick_line(sint16 x1, sint16 y1, sint16 x2, sint16 y2, system_color_t colour, bool dotted, sint16 width);
+
+// One segment of the network overlay between the screen points S and E, the
+// ends shifted by their lanes: a straight line, or a 45 degree part and a
+// straight part joined at an elbow.
+void display_network_segment(scr_coord S, scr_coord E, sint32 start_lane, sint32 end_lane, waytype_t wt, bool elbow_flip,
+                             system_color_t colour);
 
 #endif

@@ -152,6 +152,25 @@ TEST_F(GoodsReader, TheWriterWritesEachLayoutTheReaderReads)
 	EXPECT_EQ(pak_goods_node(g).get_payload().size(), 10u);
 }
 
+TEST_F(GoodsReader, TheUnitIsTheTextAfterTheCreditAndEmptyWithoutIt)
+{
+	pak_goods_t g;
+	g.credit = "Drawn by us";
+	g.name = "Sand";
+	pak_goods_t counted = g;
+	counted.name = "Planks";
+	counted.unit = "pieces";
+	std::vector<pak_node_t> nodes;
+	nodes.push_back(pak_goods_node(g));
+	nodes.push_back(pak_goods_node(counted));
+	read(std::move(nodes));
+	const goods_desc_t *sand = goods_manager_t::desc_table.get("Sand");
+	const goods_desc_t *planks = goods_manager_t::desc_table.get("Planks");
+	ASSERT_TRUE(sand && planks);
+	EXPECT_STREQ(sand->get_mass(), "");
+	EXPECT_STREQ(planks->get_mass(), "pieces");
+}
+
 TEST_F(GoodsReader, ShortUnknownAndNamelessNodesAreRefused)
 {
 	struct { const char *name; pak_node_t node; const char *message; } cases[] = {

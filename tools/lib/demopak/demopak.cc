@@ -433,6 +433,8 @@ pak_node_t buildings_root(const iso_t &iso)
 		root.add_child(one_tile_building(iso, building_fields(c.name, c.type, c.level, 0, 1, 0), c.look));
 	}
 	root.add_child(one_tile_building(iso, building_fields("Town hall", 5, 1, 0, 1, 0), LOOK_TOWNHALL));
+	// a sight out in the country, placed only from the map editor
+	root.add_child(one_tile_building(iso, building_fields("Stone circle", 2, 2, 0, 1, 0), LOOK_STONE_CIRCLE));
 
 	// depots face the way they open to (south, east, north, west); stops
 	// run along their way (north-south, east-west)
@@ -929,7 +931,8 @@ std::string menuconf_text()
 			"general_tool[17],,,1" } },
 		{ 3, { "ways(2,0)", "bridges(2)", "tunnels(2)", "signs(2)", "wayobjs(2)", "buildings(34,2)", "buildings(35,2)", "buildings(33,2)", "general_tool[17],,,2" } },
 		{ 4, { "general_tool[9]", "general_tool[10]", "general_tool[22]", "general_tool[23]", "general_tool[24]",
-			"general_tool[26]", "general_tool[27]", "general_tool[29]", "dialog_tool[26]", "dialog_tool[24]" } },
+			"general_tool[26]", "general_tool[27]", "general_tool[29]", "dialog_tool[26]", "dialog_tool[24]",
+			"dialog_tool[20]", "dialog_tool[21]", "dialog_tool[22]", "dialog_tool[23]" } },
 		{ 5, { "dialog_tool[14]", "dialog_tool[15]", "dialog_tool[16]", "dialog_tool[17]", "dialog_tool[18]", "dialog_tool[19]" } },
 	};
 	for(const bar_t &bar : bars) {

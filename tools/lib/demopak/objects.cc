@@ -449,6 +449,19 @@ rle_image_t building_picture(const iso_t &iso, building_look_t look, int layout)
 			}
 			break;
 		}
+		case LOOK_STONE_CIRCLE: {
+			// a ring of standing stones on a meadow, the far ones first
+			paint_plot(iso, c, rgb(110, 150, 80));
+			for(int k = 0; k < 8; k++) {
+				static const double ring[8][2] = {
+					{ 0.2, 0.2 }, { 0.5, 0.15 }, { 0.8, 0.2 }, { 0.15, 0.5 }, { 0.85, 0.5 }, { 0.2, 0.8 }, { 0.5, 0.85 },
+					{ 0.8, 0.8 }
+				};
+				const double x = ring[k][0], y = ring[k][1];
+				paint_block(iso, c, { x - 0.05, y - 0.05, x + 0.05, y + 0.05, 14, rgb(160, 160, 150), rgb(130, 130, 124), false, 0 });
+			}
+			break;
+		}
 	}
 	return c.encode();
 }

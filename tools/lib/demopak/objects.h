@@ -45,7 +45,7 @@ std::vector<rle_image_t> tool_cursor_pictures(const iso_t &iso, int pictogram, c
 enum building_look_t {
 	LOOK_COTTAGE, LOOK_TERRACE, LOOK_SHOP, LOOK_OFFICE, LOOK_WORKSHOP, LOOK_WAREHOUSE, LOOK_TOWNHALL,
 	LOOK_ROAD_DEPOT, LOOK_RAIL_DEPOT, LOOK_BUS_STOP, LOOK_LORRY_STOP, LOOK_STATION, LOOK_FOREST, LOOK_SAWMILL,
-	LOOK_FREIGHT_SHED
+	LOOK_FREIGHT_SHED, LOOK_STONE_CIRCLE
 };
 // The picture of one tile of a one-tile building in a layout (rotation):
 // for depots the side their gate faces (0 south, 1 east, 2 north, 3 west),

@@ -35,6 +35,9 @@ pak_node_t pak_goods_node(const pak_goods_t &goods, uint16 version)
 	}
 	node.add_child(pak_text_node(goods.name));
 	node.add_child(pak_text_node(goods.credit ? goods.credit : ""));
+	if(goods.unit) {
+		node.add_child(pak_text_node(goods.unit));
+	}
 	return node;
 }
 

@@ -20,6 +20,8 @@ struct pak_goods_t
 	uint16 weight_per_unit = 100;
 	uint8 color = 255;
 	const char *credit = nullptr;
+	// The unit its amounts are counted in, a third text; none when null.
+	const char *unit = nullptr;
 };
 
 // A GOOD node in the newest layout (version 3): base value, category,

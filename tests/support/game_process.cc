@@ -1,0 +1,240 @@
+#include "support/game_process.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "network/network_cmd.h"
+#include "network/network_cmd_join.h"
+#include "support/loopback_server.h"
+#include "support/run_program.h"
+
+extern char **environ;
+
+namespace fs = std::filesystem;
+
+
+std::string read_whole_file(const std::string &name)
+{
+	std::ifstream in(name, std::ios::binary);
+	std::stringstream s;
+	s << in.rdbuf();
+	return s.str();
+}
+
+
+std::map<uint32, std::string> read_dump(const std::string &name)
+{
+	std::map<uint32, std::string> lines;
+	std::istringstream in(read_whole_file(name));
+	std::string line;
+	while(std::getline(in, line)) {
+		const uint32 step = (uint32)strtoul(line.c_str(), nullptr, 10);
+		lines[step] = line;
+	}
+	return lines;
+}
+
+
+uint32 last_step_of(const std::string &dump)
+{
+	const std::map<uint32, std::string> lines = read_dump(dump);
+	return lines.empty() ? 0 : lines.rbegin()->first;
+}
+
+
+game_process_t::game_process_t(const std::string &name, const std::string &config) : name(name)
+{
+	fs::create_directories(user_dir());
+	std::ofstream conf(user_dir() + "kelvconf.tab");
+	conf << "listen = 127.0.0.1\n"
+	     << "server_frames_between_checks = 1\n"
+	     << "pause_server_no_clients = 0\n"
+	     << config;
+}
+
+
+void game_process_t::write_actions(const std::string &text) const
+{
+	std::ofstream(actions()) << text;
+}
+
+
+void game_process_t::start(std::vector<std::string> args)
+{
+	std::vector<std::string> all = { kelvadore_path(), "-objects", "pak.demo/", "-nosound", "-nomidi", "-fps", "100",
+		"-log", "-debug", "2", "-net_dump", dump() };
+	all.insert(all.end(), args.begin(), args.end());
+	if(fs::exists(actions())) {
+		all.push_back("-net_actions");
+		all.push_back(actions());
+	}
+	std::vector<std::string> env_texts;
+	for(char **e = environ; *e; e++) {
+		if(strncmp(*e, "HOME=", 5) != 0 && strncmp(*e, "XDG_DATA_HOME=", 14) != 0) {
+			env_texts.push_back(*e);
+		}
+	}
+	env_texts.push_back("HOME=" + home.path());
+	env_texts.push_back("SDL_VIDEODRIVER=dummy");
+	env_texts.push_back("SDL_AUDIODRIVER=dummy");
+	std::vector<char *> argv, envp;
+	for(std::string &a : all) {
+		argv.push_back(a.data());
+	}
+	argv.push_back(nullptr);
+	for(std::string &e : env_texts) {
+		envp.push_back(e.data());
+	}
+	envp.push_back(nullptr);
+	const std::string program_dir = kelvadore_path().substr(0, kelvadore_path().rfind('/'));
+	const std::string out = home.file("out.txt");
+	pid = fork();
+	if(pid == 0) {
+		const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+		const int in = open("/dev/null", O_RDONLY);
+		dup2(in, 0);
+		dup2(fd, 1);
+		dup2(fd, 2);
+		if(chdir(program_dir.c_str()) != 0) {
+			_exit(126);
+		}
+		execve(argv[0], argv.data(), envp.data());
+		_exit(127);
+	}
+}
+
+
+bool game_process_t::wait(int timeout_s)
+{
+	const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+	while(pid > 0) {
+		int status = 0;
+		const pid_t r = waitpid(pid, &status, WNOHANG);
+		if(r == pid) {
+			pid = -1;
+			exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+			return true;
+		}
+		if(std::chrono::steady_clock::now() > end) {
+			stop();
+			return false;
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	}
+	return true;
+}
+
+
+void game_process_t::stop()
+{
+	if(pid > 0) {
+		kill(pid, SIGKILL);
+		waitpid(pid, nullptr, 0);
+		pid = -1;
+	}
+}
+
+
+bool game_process_t::running() const
+{
+	if(pid <= 0) {
+		return false;
+	}
+	int status = 0;
+	if(waitpid(pid, &status, WNOHANG) != pid) {
+		return true;
+	}
+	pid = -1;
+	exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	return false;
+}
+
+
+std::string game_process_t::log() const
+{
+	return read_whole_file(home.file("out.txt")) + log_files();
+}
+
+
+std::string game_process_t::log_files() const
+{
+	std::string text;
+	for(const auto &entry : fs::recursive_directory_iterator(home.path())) {
+		const std::string file = entry.path().filename().string();
+		if(entry.is_regular_file() && file.size() > 4 && file.substr(file.size() - 4) == ".log") {
+			text += read_whole_file(entry.path().string());
+		}
+	}
+	return text;
+}
+
+
+void game_process_test_t::SetUp()
+{
+	if(!fs::exists(kelvadore_path()) || !loopback_bindable(AF_INET)) {
+		GTEST_SKIP() << "needs the program and 127.0.0.1";
+	}
+	port = loopback_free_port("127.0.0.1");
+	ASSERT_NE(port, 0);
+}
+
+
+bool game_server_answers(uint16 port)
+{
+	raw_client_t probe;
+	if(!probe.connect_to("127.0.0.1", port)) {
+		return false;
+	}
+	nwc_gameinfo_t request;
+	if(!probe.send_bytes(wire_bytes(request))) {
+		return false;
+	}
+	wait_until([&] { probe.pump(); return probe.peer_closed(); }, 5);
+	return !probe.take_packets().empty();
+}
+
+
+size_t expect_same_dumps(const game_process_t &x, const game_process_t &y)
+{
+	const std::map<uint32, std::string> dx = read_dump(x.dump()), dy = read_dump(y.dump());
+	size_t shared = 0;
+	for(const auto &[step, line] : dx) {
+		const auto it = dy.find(step);
+		if(it == dy.end()) {
+			continue;
+		}
+		shared++;
+		if(it->second != line) {
+			ADD_FAILURE() << x.name << " and " << y.name << " differ at sync step " << step << ":\n  " << line << "\n  " << it->second;
+			return shared;
+		}
+	}
+	return shared;
+}
+
+
+void expect_no_desync(const game_process_t &run)
+{
+	// What a log must never hold in a good run.
+	static const char *const desync_texts[] = {
+		"checklist mismatch", "map counter", "in the past", "client was too fast", "from another world",
+	};
+	const std::string log = run.log();
+	for(const char *text : desync_texts) {
+		const size_t at = log.find(text);
+		if(at != std::string::npos) {
+			const size_t from = log.rfind('\n', at);
+			ADD_FAILURE() << run.name << " logged: " << log.substr(from == std::string::npos ? 0 : from + 1, log.find('\n', at) - from);
+		}
+	}
+}
