@@ -179,8 +179,7 @@ TEST_F(BannerGameTest, AServerOfTheProgramIsShownAndJoinedFromTheJoinWindow)
 		options_t o;
 		o.new_map = false;
 		ASSERT_TRUE(start(o));
-		env_t::listen.clear();
-		env_t::listen.append("127.0.0.1");
+		const loopback_only_t loopback;
 		server_process_t server;
 		ASSERT_TRUE(server.start());
 		// The server answers once its game runs.

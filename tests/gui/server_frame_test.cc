@@ -34,9 +34,7 @@ protected:
 		if(!loopback_bindable(AF_INET)) {
 			GTEST_SKIP() << "127.0.0.1 cannot be bound here";
 		}
-		saved_listen = env_t::listen;
-		env_t::listen.clear();
-		env_t::listen.append("127.0.0.1");
+		loopback = std::make_unique<loopback_only_t>();
 		saved_host = env_t::server_list_host;
 		saved_nickname = env_t::nickname;
 		saved_objfilename = env_t::objfilename;
@@ -65,7 +63,7 @@ protected:
 		network_core_shutdown();
 		world.reset();
 		folder.reset();
-		env_t::listen = saved_listen;
+		loopback.reset();
 		env_t::server_list_host = saved_host;
 		env_t::nickname = saved_nickname;
 		env_t::objfilename = saved_objfilename;
@@ -125,7 +123,7 @@ protected:
 	temp_dir_t dir;
 	std::unique_ptr<scoped_cwd_t> folder;
 	std::unique_ptr<test_world_t> world;
-	vector_tpl<plainstring> saved_listen;
+	std::unique_ptr<loopback_only_t> loopback;
 	plainstring saved_host, saved_nickname, saved_objfilename;
 	bool saved_networkmode = false;
 	uint16 saved_server = 0;
@@ -429,9 +427,7 @@ TEST_F(server_frame_picture_test_t, the_join_window_drawn_for_a_person_to_look_a
 	list.set_script(s);
 	const plainstring saved_host = env_t::server_list_host;
 	const plainstring saved_nick = env_t::nickname;
-	const vector_tpl<plainstring> saved_listen = env_t::listen;
-	env_t::listen.clear();
-	env_t::listen.append("127.0.0.1");
+	const loopback_only_t loopback;
 	env_t::server_list_host = list.host().c_str();
 	env_t::nickname = "Joe";
 	fb_clear(specialcolormap_all_day[166]);
@@ -451,7 +447,6 @@ TEST_F(server_frame_picture_test_t, the_join_window_drawn_for_a_person_to_look_a
 	}
 	env_t::server_list_host = saved_host;
 	env_t::nickname = saved_nick;
-	env_t::listen = saved_listen;
 	EXPECT_EQ(dr_screenshot(picture_path("gui_join_window.bmp").c_str(), 0, 0, screen_w, screen_h), 1);
 	// pinned after looking at the picture
 	EXPECT_EQ(fb_checksum(), 3052867750u);

@@ -8,6 +8,21 @@
 
 #include <chrono>
 
+#include "dataobj/environment.h"
+
+
+loopback_only_t::loopback_only_t() : saved(env_t::listen)
+{
+	env_t::listen.clear();
+	env_t::listen.append("127.0.0.1");
+}
+
+
+loopback_only_t::~loopback_only_t()
+{
+	env_t::listen = saved;
+}
+
 
 bool wait_readable(int fd, const std::atomic<bool> &stopping, int timeout_ms)
 {

@@ -11,11 +11,29 @@
 #include <string>
 #include <thread>
 
+#include "tpl/vector_tpl.h"
+#include "utils/plainstring.h"
+
 // Waits for the socket to be readable; false on stop or time-out.
 bool wait_readable(int fd, const std::atomic<bool> &stopping, int timeout_ms);
 
 // Sends all bytes; false when the peer is gone.
 bool send_all_bytes(int fd, const std::string &bytes);
+
+// The program's connections go out from 127.0.0.1 only (its "listen"
+// addresses), for the lifetime of the object.
+class loopback_only_t
+{
+public:
+	loopback_only_t();
+	~loopback_only_t();
+	loopback_only_t(const loopback_only_t &) = delete;
+	loopback_only_t &operator=(const loopback_only_t &) = delete;
+
+private:
+	vector_tpl<plainstring> saved;
+};
+
 
 class loopback_accept_loop_t
 {
