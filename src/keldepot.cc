@@ -18,6 +18,7 @@
 #include "dataobj/translator.h"
 #include "descriptor/building_desc.h"
 #include "descriptor/vehicle_desc.h"
+#include "dataobj/environment.h"
 #include "ifc/window_services.h"
 #include "player/kelplay.h"
 #include "utils/cbuffer.h"
@@ -171,6 +172,11 @@ void depot_t::call_depot_tool(char command, convoihandle_t cnv, const char *extr
 	// checks on every machine that it may act for the depot's owner.
 	karte_t::world->set_tool(tool, karte_t::world->get_active_player());
 	delete tool;
+	if(!env_t::networkmode) {
+		// The command has run here (or was refused before the tool saw it,
+		// by a scenario): nothing is left to wait for.
+		command_sent = false;
+	}
 }
 
 
@@ -186,11 +192,16 @@ void depot_t::execute_command(player_t *player, char command, convoihandle_t cnv
 	(void)player;
 	const bool takes_convoi = strchr("bcdvrRai", command) != nullptr && command != 0;
 	if(takes_convoi && cnv.is_bound() && !holds_convoi(cnv)) {
+		command_sent = false;
 		dbg->warning("depot_t::execute_command()", "convoi %d is not waiting in the depot at (%s)", (int)cnv.get_id(),
 			get_pos().get_str());
 		return;
 	}
 
+	if(strchr("aisrR", command) != nullptr && command != 0) {
+		// the window waits only until its vehicle command has run or failed
+		command_sent = false;
+	}
 	switch(command) {
 		case 'B':
 			start_all_convoys();
@@ -257,6 +268,9 @@ void depot_t::execute_command(player_t *player, char command, convoihandle_t cnv
 				line->get_schedule()->sscanf_schedule(extra);
 			}
 			dbg->message("depot_frame_t::new_line()", "id=%d", (int)line.get_id());
+			if(local && karte_t::world && karte_t::world->get_active_player() == owner) {
+				window_services().open_line_schedule_window(owner, line);
+			}
 			break;
 		}
 		default:
@@ -439,11 +453,15 @@ void depot_t::append_vehicle(convoihandle_t &cnv, vehicle_t *veh, bool at_front,
 }
 
 
-convoihandle_t depot_t::add_convoi(bool /*local*/)
+convoihandle_t depot_t::add_convoi(bool local)
 {
 	convoi_t *cnv = new convoi_t(get_owner());
 	cnv->set_home_depot(get_pos());
 	depot_convoys.append(cnv->self_handle());
+	if(local) {
+		// the window of the player who made it goes on with the new convoy
+		window_services().activate_depot_convoy(this, cnv->self_handle());
+	}
 	return cnv->self_handle();
 }
 
@@ -577,6 +595,9 @@ convoihandle_t depot_t::copy_convoi(convoihandle_t old_cnv, bool local)
 			delete copy;
 		}
 	}
+	if(local) {
+		window_services().activate_depot_convoy(this, cnv);
+	}
 	return cnv;
 }
 
@@ -603,6 +624,7 @@ bool depot_t::disassemble_convoi(convoihandle_t cnv, bool sell)
 void depot_t::remove_convoi(convoihandle_t cnv)
 {
 	depot_convoys.remove(cnv);
+	window_services().activate_depot_convoy(this, cnv);
 }
 
 
@@ -811,6 +833,7 @@ void depot_t::show_info()
 
 void depot_t::update_win()
 {
+	command_sent = false;
 	window_services().update_depot_window(this);
 }
 

@@ -46,6 +46,7 @@
 #include "gui/gui_theme.h"
 #include "gui/help_frame.h"
 #include "gui/kelwin.h"
+#include "gui/sprachengui.h"
 #include "gui/kelwin_display.h"
 #include "gui/pakselector.h"
 #include "gui/tool_selector.h"
@@ -1175,6 +1176,9 @@ bool start_display_and_pakset(const kel_args_t &args, startup_state_t &state, in
 		translator::set_language(env_t::language_iso);
 	}
 
+	// 38. the language's font, unless the user chose one, and its numbers
+	sprachengui_t::init_font_from_lang(strcmp(env_t::fontname.c_str() ? env_t::fontname.c_str() : "", "font/prop.fnt") == 0);
+
 	// 39. rules of the pakset and the menu registries
 	dr_chdir(env_t::program_dir);
 	dbg->message("kelmain()", "Reading speedbonus configuration ...");
@@ -1227,10 +1231,19 @@ bool start_display_and_pakset(const kel_args_t &args, startup_state_t &state, in
 	dbg->message("kelmain()", "Reading menu configuration ...");
 	read_menu_configuration(env_t::objfilename.c_str());
 
-	// 43. a language must be active; no chooser of languages exists yet
+	// 43. a language must be active: the player chooses one when there is
+	// a screen to show the choice on
 	if(translator::get_language() == -1) {
-		dbg->warning("ask_language", "No language selected, will use english!");
-		translator::set_language("en");
+		if(display_get_width() != 0) {
+			sprachengui_t *chooser = new sprachengui_t();
+			destroy_all_win(true);
+			modal_dialogue(chooser, wmagic_none, nullptr, no_language);
+			destroy_win(chooser);
+		}
+		else {
+			dbg->warning("ask_language", "No language selected, will use english!");
+			translator::set_language("en");
+		}
 	}
 	return true;
 }
@@ -1559,6 +1572,7 @@ void start_first_game(const kel_args_t &args, game_t &game)
 	show_pointer(1);
 	set_pointer(0);
 	world->set_dirty();
+	sprachengui_t::init_font_from_lang(strcmp(env_t::fontname.c_str() ? env_t::fontname.c_str() : "", "font/prop.fnt") == 0);
 
 	// 61. windows
 	if(game.new_world || !env_t::reload_and_save_on_quit) {

@@ -107,6 +107,8 @@ bool tool_change_depot_t::init(player_t *player)
 	}
 	if(!player_t::check_owner(depot->get_owner(), player)) {
 		dbg->warning("tool_change_depot_t::init", "depot at (%s) belongs to another player", depot->get_pos().get_str());
+		// a refused command must not leave the depot's window waiting for it
+		depot->clear_command_pending();
 		return false;
 	}
 	depot->execute_command(player, command, cnv, extra, (flags & TOOL_FLAG_LOCAL) != 0);
@@ -361,6 +363,11 @@ bool tool_change_line_t::init(player_t *player)
 			// own window opens.
 			if(local
 				&& (v[1] <= 0 || !window_services().line_created_for_schedule_editor((uint32)v[1], created))) {
+				window_services().open_line_schedule_window(player, created);
+			}
+			// an open line window of the company shows the new line (its
+			// magic is 109 + the company's number)
+			if(local && window_services().is_window_open((ptrdiff_t)109 + player->get_player_nr())) {
 				player->get_line_list().show_lineinfo(player, created);
 			}
 			break;

@@ -614,6 +614,10 @@ public:
 	// Row 0 is the current month (year), up to row 11.
 	sint64 get_finance_history_month(int row, int column) const { return world_history_month[row][column]; }
 	sint64 get_finance_history_year(int row, int column) const { return world_history_year[row][column]; }
+	// The whole tables, row by row, twelve columns each (charts read them in
+	// place).
+	const sint64 *get_finance_history_month() const { return &world_history_month[0][0]; }
+	const sint64 *get_finance_history_year() const { return &world_history_year[0][0]; }
 	sint32 get_average_speed(waytype_t wt) const;
 	uint8 get_season_change_pending() const { return (uint8)season_change_pending; }
 	uint8 get_snowline_change_pending() const { return (uint8)snowline_change_pending; }

@@ -177,8 +177,8 @@ TEST_F(ToolsGameTest, KeysTakeAScreenshotAndSwitchTheGrid)
 }
 
 
-// The help and mailbox buttons open their windows, pressed while they are
-// open; the finance window is not there yet, which the log says.
+// The help, mailbox and finances buttons open their windows, pressed while
+// they are open.
 TEST_F(ToolsGameTest, DialogButtonsOpenTheirWindows)
 {
 	in_own_process([&] {
@@ -191,7 +191,7 @@ TEST_F(ToolsGameTest, DialogButtonsOpenTheirWindows)
 		} buttons[] = {
 			{ DIALOG_HELP, wmagic_help, true },
 			{ DIALOG_MESSAGES, wmagic_mailbox, true },
-			{ DIALOG_FINANCES, wmagic_finances + 0, false },
+			{ DIALOG_FINANCES, wmagic_finances + 0, true },
 		};
 		for(const auto &b : buttons) {
 			SCOPED_TRACE(b.nr);
@@ -202,7 +202,6 @@ TEST_F(ToolsGameTest, DialogButtonsOpenTheirWindows)
 			EXPECT_EQ(world()->get_tool(world()->get_active_player_nr()), tool_t::general_tool[TOOL_QUERY])
 				<< "a dialog tool does not stay selected";
 		}
-		EXPECT_NE(log_text().find("money_frame_t"), std::string::npos);
 		// Pressed again the open mailbox stays one window.
 		ASSERT_TRUE(press(tool_t::dialog_tool[DIALOG_MESSAGES]));
 		int mailboxes = 0;

@@ -18,7 +18,9 @@
 #include "../display/kelgraph_images.h"
 #include "../display/kelgraph_text.h"
 #include "../display/viewport.h"
+#include "../ifc/window_services.h"
 #include "../kelconvoi.h"
+#include "../kelevent.h"
 #include "../keldepot.h"
 #include "../kellinemgmt.h"
 #include "../kelskin.h"
@@ -30,7 +32,9 @@
 #include "../utils/palette.h"
 #include "../vehicle/vehicle.h"
 #include "gui_theme.h"
+#include "kelwin.h"
 #include "line_item.h"
+#include "messagebox.h"
 #include "convoi_frame.h"
 #include "schedule_list.h"
 
@@ -167,7 +171,7 @@ depot_frame_t::depot_frame_t(depot_t *depot_) :
 	new_vehicle_length_sb(0), new_vehicle_length(0),
 	pas(&pas_vec), electrics(&electrics_vec), loks(&loks_vec), waggons(&waggons_vec),
 	scrolly_pas(&cont_pas), scrolly_electrics(&cont_electrics), scrolly_loks(&cont_loks), scrolly_waggons(&cont_waggons),
-	obsolete_button_added(false), second_column_x(0), second_column_w(0)
+	obsolete_button_added(false), last_event_class(EV_NONE), second_column_x(0), second_column_w(0)
 {
 	const player_t *owner = depot->get_owner();
 	const uint8 player_nr = owner ? owner->get_player_nr() : 0;
@@ -1149,15 +1153,308 @@ bool depot_frame_t::is_weltpos()
 }
 
 
-bool depot_frame_t::infowin_event(const event_t *ev)
+convoihandle_t depot_frame_t::selected_convoi() const
 {
-	return gui_frame_t::infowin_event(ev);
+	return icnv < 0 ? convoihandle_t() : depot->get_convoi((uint32)icnv);
 }
 
 
-bool depot_frame_t::action_triggered(gui_action_creator_t *, value_t)
+void depot_frame_t::activate_convoi(convoihandle_t cnv)
 {
-	return false;
+	icnv = -1;
+	uint32 i = 0;
+	for(convoihandle_t c : depot->get_convoy_list()) {
+		if(c == cnv) {
+			icnv = (sint32)i;
+			break;
+		}
+		i++;
+	}
+	build_vehicle_lists();
+}
+
+
+bool depot_frame_t::infowin_event(const event_t *ev)
+{
+	const bool own = karte_t::world && karte_t::world->get_active_player() == depot->get_owner();
+	for(button_t *b : { &bt_start, &bt_schedule, &bt_copy_convoi, &bt_sell, &bt_veh_action, &bt_show_all, &bt_obsolete,
+		     &line_button }) {
+		b->enabled = own;
+	}
+	// Another company may only resize the window and step to other depots.
+	if(!own && ev->ev_class < EV_WINDOW_RESIZE) {
+		return false;
+	}
+	last_event_class = ev->ev_class;
+	const bool handled = gui_frame_t::infowin_event(ev);
+	last_event_class = EV_NONE;
+	if(ev->ev_class != EV_WINDOW_NEXT) {
+		if(!handled) {
+			return false;
+		}
+		if(get_focus() == &name_filter_input && (ev->ev_class == EV_KEYBOARD || ev->ev_class == EV_STRING)) {
+			// the lists follow each keystroke of the search
+			depot_t::update_all_win();
+		}
+		return true;
+	}
+	if(ev->ev_code == 1 || ev->ev_code == 2) {
+		step_to_depot(ev->ev_code == 1);
+	}
+	return true;
+}
+
+
+void depot_frame_t::step_to_depot(bool forward)
+{
+	const obj_t::typ type = depot->get_typ();
+	const player_t *owner = depot->get_owner();
+	depot_t *next = depot_t::find_depot(depot->get_pos(), type, owner, forward);
+	if(next == nullptr) {
+		// around the end of the map
+		next = depot_t::find_depot(forward ? koord3d(-1, -1, 0) : koord3d(8192, 8192, 127), type, owner, forward);
+	}
+	viewport_t *view = karte_t::world ? karte_t::world->get_viewport() : nullptr;
+	if(next == nullptr || next == depot) {
+		if(view) {
+			view->change_world_position(depot->get_pos());
+		}
+		return;
+	}
+	const scr_coord at = win_get_pos(this);
+	destroy_win(this);
+	next->show_info();
+	if(gui_frame_t *opened = win_get_magic((ptrdiff_t)next)) {
+		win_set_pos(opened, at.x, at.y);
+	}
+	if(view) {
+		view->change_world_position(next->get_pos());
+	}
+}
+
+
+void depot_frame_t::new_line_schedule_text(cbuffer_t &buf) const
+{
+	const convoihandle_t cnv = selected_convoi();
+	if(cnv.is_bound() && !selected_line.is_bound() && cnv->get_schedule()) {
+		cnv->get_schedule()->sprintf_schedule(buf);
+	}
+}
+
+
+bool depot_frame_t::action_triggered(gui_action_creator_t *comp, value_t v)
+{
+	// The convoy that the pending command creates has no handle here yet.
+	if(depot->is_command_pending()) {
+		return true;
+	}
+	if(comp == nullptr) {
+		update_data();
+		update_tabs();
+		layout(nullptr);
+		return true;
+	}
+	const convoihandle_t cnv = selected_convoi();
+
+	if(comp == &bt_start) {
+		if(cnv.is_bound()) {
+			if(cnv->get_schedule()) {
+				destroy_win((ptrdiff_t)cnv->get_schedule());
+			}
+			depot->call_depot_tool(event_get_last_control_shift() == (int)KEY_MOD_CTRL ? 'B' : 'b', cnv, nullptr);
+		}
+	}
+	else if(comp == &bt_schedule) {
+		if(line_selector.get_selection() == 1 && !line_selector.is_open()) {
+			cbuffer_t buf;
+			new_line_schedule_text(buf);
+			depot->call_depot_tool('l', convoihandle_t(), buf.get_str());
+		}
+		else {
+			open_schedule_editor();
+		}
+		return true;
+	}
+	else if(comp == &line_button) {
+		if(cnv.is_bound() && cnv->get_owner()) {
+			player_t *owner = cnv->get_owner();
+			owner->get_line_list().show_lineinfo(owner, cnv->get_line());
+			mark_screen_dirty();
+		}
+	}
+	else if(comp == &bt_sell) {
+		depot->call_depot_tool('v', cnv, nullptr);
+	}
+	else if(comp == &convoi) {
+		image_from_convoi_list((uint32)v.i, last_event_class == EV_DOUBLE_CLICK);
+	}
+	else if(comp == &pas || comp == &electrics || comp == &loks || comp == &waggons) {
+		if(last_event_class == EV_DOUBLE_CLICK) {
+			return false;
+		}
+		const vector_tpl<gui_image_list_t::image_data_t *> &vec = comp == &pas ? pas_vec
+			: comp == &electrics ? electrics_vec : comp == &loks ? loks_vec : waggons_vec;
+		if(v.i >= 0 && (uint64)v.i < vec.get_count()) {
+			image_from_storage_list(vec[(uint32)v.i]);
+		}
+	}
+	else if(comp == &bt_obsolete) {
+		show_retired_vehicles = !show_retired_vehicles;
+		bt_obsolete.pressed = show_retired_vehicles;
+		depot_t::update_all_win();
+	}
+	else if(comp == &bt_show_all) {
+		show_all = !show_all;
+		bt_show_all.pressed = show_all;
+		depot_t::update_all_win();
+	}
+	else if(comp == &name_filter_input) {
+		depot_t::update_all_win();
+	}
+	else if(comp == &bt_veh_action) {
+		veh_action = (uint8)((veh_action + 1) % 3);
+		bt_veh_action.set_text(txt_veh_action[veh_action]);
+	}
+	else if(comp == &sort_by) {
+		depot->set_sortby((uint32)std::max<sint32>(0, sort_by.get_selection()));
+	}
+	else if(comp == &bt_copy_convoi) {
+		if(!cnv.is_bound()) {
+			return true;
+		}
+		const settings_t *s = karte_t::world ? &karte_t::world->get_settings() : nullptr;
+		if(s && s->get_use_timeline() && !s->get_allow_buying_obsolete_vehicles()
+			&& !depot->check_obsolete_inventory(cnv)) {
+			create_win(new news_img(translator::translate("Can't buy obsolete vehicles!")), wt_timed, wmagic_none);
+		}
+		else {
+			depot->call_depot_tool('c', cnv, nullptr);
+		}
+		return true;
+	}
+	else if(comp == &convoy_selector) {
+		icnv = (sint32)v.i - 1;
+	}
+	else if(comp == &line_selector) {
+		const sint32 entry = (sint32)v.i;
+		if(entry == 1) {
+			// only a choice from the opened list: stepping with the arrows
+			// over it must not create lines
+			if(line_selector.is_open()) {
+				cbuffer_t buf;
+				new_line_schedule_text(buf);
+				depot->call_depot_tool('l', convoihandle_t(), buf.get_str());
+				last_selected_line = linehandle_t();
+			}
+			return true;
+		}
+		if(entry == 0) {
+			if(selected_line.is_bound()) {
+				selected_line = linehandle_t();
+				apply_line();
+			}
+			return true;
+		}
+		if(entry == 2 && last_selected_line.is_bound()) {
+			selected_line = last_selected_line;
+			apply_line();
+			return true;
+		}
+		if(line_scrollitem_t *item = dynamic_cast<line_scrollitem_t *>(line_selector.get_element(entry))) {
+			selected_line = item->get_line();
+			depot->set_preselected_line(selected_line);
+			last_selected_line = selected_line;
+			apply_line();
+			return true;
+		}
+	}
+	else if(comp == &vehicle_filter) {
+		depot->set_vehicle_filter((uint32)std::max<sint32>(0, vehicle_filter.get_selection()));
+	}
+	else {
+		return false;
+	}
+	build_vehicle_lists();
+	layout(nullptr);
+	return true;
+}
+
+
+void depot_frame_t::apply_line()
+{
+	const convoihandle_t cnv = selected_convoi();
+	if(!cnv.is_bound()) {
+		return;
+	}
+	if(selected_line.is_bound()) {
+		char id[16];
+		snprintf(id, sizeof(id), "%i", (int)selected_line.get_id());
+		cnv->call_convoi_tool('l', id);
+		return;
+	}
+	// an empty schedule takes the convoy off its line and its stops
+	schedule_t *empty = cnv->create_schedule()->copy();
+	empty->entries.clear();
+	empty->set_current_stop(0);
+	cbuffer_t buf;
+	empty->sprintf_schedule(buf);
+	delete empty;
+	cnv->call_convoi_tool('g', buf.get_str());
+}
+
+
+void depot_frame_t::open_schedule_editor()
+{
+	const convoihandle_t cnv = selected_convoi();
+	if(!cnv.is_bound() || cnv->get_vehicle_count() == 0) {
+		create_win(new news_img(translator::translate("Please choose vehicles first\n")), wt_timed, wmagic_none);
+		return;
+	}
+	if(selected_line.is_bound() && event_get_last_control_shift() == (int)KEY_MOD_CTRL) {
+		window_services().open_line_schedule_window(depot->get_owner(), selected_line);
+		return;
+	}
+	schedule_t *schedule = cnv->create_schedule();
+	if(gui_frame_t *open = win_get_magic((ptrdiff_t)schedule)) {
+		top_win(open);
+		return;
+	}
+	cnv->open_schedule_window(karte_t::world && karte_t::world->get_active_player() == cnv->get_owner());
+}
+
+
+void depot_frame_t::image_from_storage_list(gui_image_list_t::image_data_t *record)
+{
+	// a red bar: the type does not fit where it would go
+	if(record == nullptr || record->lcolor == pal(PAL_RED) || record->rcolor == pal(PAL_RED)) {
+		return;
+	}
+	if(veh_action == va_sell) {
+		depot->call_depot_tool('s', convoihandle_t(), record->text);
+		return;
+	}
+	const convoihandle_t cnv = selected_convoi();
+	const player_t *owner = depot->get_owner();
+	if(!cnv.is_bound() && owner && !owner->is_locked()) {
+		depot->set_command_pending();
+	}
+	depot->call_depot_tool(veh_action == va_insert ? 'i' : 'a', cnv, record->text);
+}
+
+
+void depot_frame_t::image_from_convoi_list(uint32 position, bool double_click)
+{
+	const convoihandle_t cnv = selected_convoi();
+	if(!cnv.is_bound() || position >= cnv->get_vehicle_count()) {
+		return;
+	}
+	// a permanently coupled unit leaves from its first vehicle
+	while(position > 0 && cnv->get_vehikel((uint16)(position - 1))->get_desc()->get_trailer_count() == 1) {
+		position--;
+	}
+	char text[16];
+	snprintf(text, sizeof(text), "%u", (unsigned)position);
+	depot->call_depot_tool(double_click ? 'R' : 'r', cnv, text);
 }
 
 

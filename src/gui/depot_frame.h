@@ -95,6 +95,19 @@ public:
 
 	bool action_triggered(gui_action_creator_t *comp, value_t v) override;
 
+	// A click on a listed vehicle: buys, appends, inserts or sells it.
+	void image_from_storage_list(gui_image_list_t::image_data_t *record);
+	// A click on the selected convoy's vehicle at a position: takes it (and
+	// with a double click everything behind it) back into the store.
+	void image_from_convoi_list(uint32 position, bool double_click);
+	// The selected convoy's schedule editor, or the selected line's window.
+	void open_schedule_editor();
+	// Puts the selected convoy on the selected line, or takes it off its
+	// line and schedule when none is selected.
+	void apply_line();
+	// Selects a convoy of the depot (none when the depot does not hold it).
+	void activate_convoi(convoihandle_t cnv);
+
 	// --- the state and the parts, for the tests ---
 	depot_t *get_depot() const { return depot; }
 	sint32 get_selected_convoy_index() const { return icnv; }
@@ -121,6 +134,11 @@ public:
 	gui_combobox_t &get_line_selector() { return line_selector; }
 	gui_combobox_t &get_vehicle_filter() { return vehicle_filter; }
 	gui_combobox_t &get_sort_by() { return sort_by; }
+	const button_t &get_start_button() const { return bt_start; }
+	const button_t &get_schedule_button() const { return bt_schedule; }
+	const button_t &get_copy_button() const { return bt_copy_convoi; }
+	const button_t &get_sell_button() const { return bt_sell; }
+	const gui_scrollpane_t &get_convoi_scrolly() const { return scrolly_convoi; }
 	const button_t &get_show_obsolete_button() const { return bt_obsolete; }
 	const button_t &get_show_all_button() const { return bt_show_all; }
 	const depot_convoi_capacity_t &get_capacity() const { return cont_convoi_capacity; }
@@ -224,6 +242,9 @@ private:
 	cbuffer_t txt_info_right;
 
 	bool obsolete_button_added;
+	// The class of the event being handled: a double click on a list
+	// differs from a single one.
+	uint32 last_event_class;
 	sint16 second_column_x;
 	sint16 second_column_w;
 
@@ -241,6 +262,13 @@ private:
 	// The convoy cell width.
 	sint16 convoy_cell_width() const;
 	bool is_electrified() const;
+	// The selected convoy; unbound for none.
+	convoihandle_t selected_convoi() const;
+	// The schedule text that goes with a new line: the selected convoy's
+	// own schedule when it has one and no line, else empty.
+	void new_line_schedule_text(cbuffer_t &buf) const;
+	// Closes this window and opens another depot's in its place.
+	void step_to_depot(bool forward);
 };
 
 #endif

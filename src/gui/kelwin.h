@@ -111,7 +111,8 @@ enum win_magic_t : sint64 {
 	wmagic_convoy_detail = 0x100C1,   // + V
 	wmagic_stop_info = 0x200C1,       // + S
 	wmagic_stop_detail = 0x300C1,     // + S
-	wmagic_toolbar = 0x400C1          // + T
+	wmagic_toolbar = 0x400C1,         // + T
+	wmagic_ai_selector = 0x500C1      // + P
 };
 
 // At most this many windows are open at once.

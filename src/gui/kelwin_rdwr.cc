@@ -23,7 +23,14 @@
 #include "message_frame.h"
 #include "message_option.h"
 #include "messagebox.h"
+#include "line_management_gui.h"
 #include "schedule_gui.h"
+#include "schedule_list.h"
+#include "loadfont_frame.h"
+#include "themeselector.h"
+#include "goods_frame.h"
+#include "ki_kontroll.h"
+#include "money_frame.h"
 
 namespace {
 
@@ -47,6 +54,24 @@ gui_frame_t *make_stop_info(uint32) { return karte_t::world ? new halt_info_t() 
 gui_frame_t *make_stop_detail(uint32) { return karte_t::world ? new halt_detail_t() : nullptr; }
 // A schedule editor comes back with its unsaved edits when its convoy is there.
 gui_frame_t *make_schedule(uint32) { return karte_t::world ? new schedule_gui_t() : nullptr; }
+// A line's schedule editor comes back only while the line's schedule is the
+// one it was opened on.
+// A company's line window; the record of an empty company slot is read
+// into a placeholder that opens nothing.
+gui_frame_t *make_line_management(uint32 id)
+{
+	if(!karte_t::world) {
+		return nullptr;
+	}
+	return new schedule_list_gui_t(karte_t::world->get_player((uint8)(id - (uint32)wmagic_line_management)));
+}
+gui_frame_t *make_line_schedule(uint32) { return karte_t::world ? new line_management_gui_t() : nullptr; }
+gui_frame_t *make_font_chooser(uint32) { return new loadfont_frame_t(); }
+gui_frame_t *make_theme_chooser(uint32) { return new themeselector_t(); }
+gui_frame_t *make_goods_list(uint32) { return karte_t::world ? new goods_frame_t() : nullptr; }
+// A company's finances; the record of an empty slot is read past.
+gui_frame_t *make_finances(uint32 id) { return karte_t::world ? money_frame_t::restore(id) : nullptr; }
+gui_frame_t *make_player_list(uint32) { return karte_t::world ? new ki_kontroll_t() : nullptr; }
 
 struct restorer_entry_t
 {
@@ -70,6 +95,13 @@ vector_tpl<restorer_entry_t> &restorers()
 		l.append({(uint32)wmagic_stop_info, (uint32)wmagic_stop_info, make_stop_info});
 		l.append({(uint32)wmagic_stop_detail, (uint32)wmagic_stop_detail, make_stop_detail});
 		l.append({(uint32)wmagic_schedule, (uint32)wmagic_schedule, make_schedule});
+		l.append({(uint32)wmagic_line_management, (uint32)wmagic_line_management + MAX_PLAYER_COUNT - 1, make_line_management});
+		l.append({(uint32)wmagic_line_schedule, (uint32)wmagic_line_schedule, make_line_schedule});
+		l.append({(uint32)wmagic_font, (uint32)wmagic_font, make_font_chooser});
+		l.append({(uint32)wmagic_themes, (uint32)wmagic_themes, make_theme_chooser});
+		l.append({(uint32)wmagic_goods_list, (uint32)wmagic_goods_list, make_goods_list});
+		l.append({(uint32)wmagic_finances, (uint32)wmagic_finances + MAX_PLAYER_COUNT - 1, make_finances});
+		l.append({(uint32)wmagic_player_list, (uint32)wmagic_player_list, make_player_list});
 		return l;
 	}();
 	return list;

@@ -100,6 +100,12 @@ public:
 	// The top of the entry list inside the client area.
 	sint16 get_list_top() const { return scrolly.get_pos().y; }
 
+protected:
+	// The schedule the window was opened on (the edited copy is made from
+	// it); a window that owns it forgets it before deleting it.
+	schedule_t *get_source_schedule() const { return old_schedule; }
+	void forget_source_schedule() { old_schedule = nullptr; }
+
 private:
 	void init_components();
 	void build(schedule_t *schedule, player_t *player, convoihandle_t cnv);

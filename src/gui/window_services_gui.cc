@@ -29,7 +29,10 @@
 #include "halt_detail.h"
 #include "halt_info.h"
 #include "obj_info.h"
+#include "../player/kelplay.h"
+#include "line_management_gui.h"
 #include "schedule_gui.h"
+#include "schedule_list.h"
 #include "sign_info.h"
 #include "../boden/grund.h"
 #include "../dataobj/environment.h"
@@ -50,9 +53,25 @@
 #include "server_frame.h"
 #include "convoi_frame.h"
 #include "halt_list_frame.h"
+#include "farbengui.h"
+#include "ki_kontroll.h"
+#include "../player/kelplay.h"
+#include "money_frame.h"
+#include "password_frame.h"
 #include "baum_edit.h"
 #include "citybuilding_edit.h"
 #include "factory_edit.h"
+#include "optionen.h"
+#include "jump_frame.h"
+#include "sound_frame.h"
+#include "sprachengui.h"
+#include "colors.h"
+#include "themeselector.h"
+#include "citylist_frame.h"
+#include "curiositylist_frame.h"
+#include "factorylist_frame.h"
+#include "goods_frame.h"
+#include "labellist_frame.h"
 
 
 toolbar_window_t *window_services_gui_t::create_toolbar_window(const char *title, const char *help_file,
@@ -75,6 +94,25 @@ const char *const dialog_window_class[DIALOG_TOOL_COUNT] = {
 	"labellist_frame_t", "climate_gui_t", "settings_frame_t", "server_frame_t", "themeselector_t",
 	"scenario_frame_t", "scenario_info_t"
 };
+
+}
+
+
+namespace {
+
+// The settings windows of the options menu; null for another dialog.
+gui_frame_t *create_options_window(uint16 dialog_nr)
+{
+	switch(dialog_nr) {
+		case DIALOG_OPTIONS: return new optionen_gui_t();
+		case DIALOG_SOUND: return new sound_frame_t();
+		case DIALOG_JUMP: return karte_t::world ? new jump_frame_t() : nullptr;
+		case DIALOG_LANGUAGE: return new sprachengui_t();
+		case DIALOG_DISPLAYOPTIONS: return new color_gui_t();
+		case DIALOG_THEMES: return new themeselector_t();
+		default: return nullptr;
+	}
+}
 
 }
 
@@ -132,6 +170,16 @@ bool window_services_gui_t::open_dialog_window(uint16 dialog_nr, player_t *playe
 				return true;
 			}
 			break;
+		case DIALOG_LINEOVERVIEW:
+			if(gui_frame_t *open = win_get_magic(magic)) {
+				top_win(open);
+				return true;
+			}
+			if(player) {
+				create_win(pos.x, pos.y, new schedule_list_gui_t(player), wt_info, magic);
+				return true;
+			}
+			break;
 		case DIALOG_SCENARIO:
 			if(gui_frame_t *open = win_get_magic(magic)) {
 				top_win(open);
@@ -163,6 +211,24 @@ bool window_services_gui_t::open_dialog_window(uint16 dialog_nr, player_t *playe
 				return true;
 			}
 			break;
+		case DIALOG_FINANCES:
+			if(player) {
+				open_finance_window(player);
+				return true;
+			}
+			break;
+		case DIALOG_PLAYERS:
+		case DIALOG_PLAYERCOLOR:
+			if(gui_frame_t *open = win_get_magic(magic)) {
+				top_win(open);
+				return true;
+			}
+			if(karte_t::world && (player || dialog_nr == DIALOG_PLAYERS)) {
+				gui_frame_t *win = dialog_nr == DIALOG_PLAYERS ? (gui_frame_t *)new ki_kontroll_t() : (gui_frame_t *)new farbengui_t(player);
+				create_win(pos.x, pos.y, win, wt_info, magic);
+				return true;
+			}
+			break;
 		case DIALOG_EDIT_FACTORY:
 		case DIALOG_EDIT_ATTRACTION:
 		case DIALOG_EDIT_HOUSE:
@@ -181,6 +247,43 @@ bool window_services_gui_t::open_dialog_window(uint16 dialog_nr, player_t *playe
 					default: picker = new baum_edit_frame_t(player); break;
 				}
 				create_win(pos.x, pos.y, picker, wt_info, magic);
+				return true;
+			}
+			break;
+		case DIALOG_OPTIONS:
+		case DIALOG_SOUND:
+		case DIALOG_JUMP:
+		case DIALOG_LANGUAGE:
+		case DIALOG_DISPLAYOPTIONS:
+		case DIALOG_THEMES:
+			if(gui_frame_t *open = win_get_magic(magic)) {
+				top_win(open);
+				return true;
+			}
+			if(gui_frame_t *options_window = create_options_window(dialog_nr)) {
+				create_win(pos.x, pos.y, options_window, wt_info, magic);
+				return true;
+			}
+			break;
+		case DIALOG_LIST_TOWN:
+		case DIALOG_LIST_FACTORY:
+		case DIALOG_LIST_CURIOSITY:
+		case DIALOG_LIST_GOODS:
+		case DIALOG_LIST_LABEL:
+			if(gui_frame_t *open = win_get_magic(magic)) {
+				top_win(open);
+				return true;
+			}
+			if(karte_t::world) {
+				gui_frame_t *list = nullptr;
+				switch(dialog_nr) {
+					case DIALOG_LIST_TOWN: list = new citylist_frame_t(); break;
+					case DIALOG_LIST_FACTORY: list = new factorylist_frame_t(); break;
+					case DIALOG_LIST_CURIOSITY: list = new curiositylist_frame_t(); break;
+					case DIALOG_LIST_GOODS: list = new goods_frame_t(); break;
+					default: list = new labellist_frame_t(); break;
+				}
+				create_win(pos.x, pos.y, list, wt_info, magic);
 				return true;
 			}
 			break;
@@ -714,4 +817,84 @@ bool window_services_gui_t::line_created_for_schedule_editor(uint32 serial, cons
 	}
 	editor->line_created(line);
 	return true;
+}
+
+
+void window_services_gui_t::open_line_schedule_window(player_t *player, const linehandle_t &line)
+{
+	if(!line.is_bound() || player == nullptr) {
+		return;
+	}
+	if(gui_frame_t *open = win_get_magic((ptrdiff_t)line.get_rep())) {
+		top_win(open);
+		return;
+	}
+	create_win(new line_management_gui_t(line, player), wt_info, (ptrdiff_t)line.get_rep());
+}
+
+
+void window_services_gui_t::open_line_window(player_t *owner, const linehandle_t &line)
+{
+	if(owner == nullptr) {
+		return;
+	}
+	const ptrdiff_t magic = (ptrdiff_t)wmagic_line_management + owner->get_player_nr();
+	schedule_list_gui_t *frame = dynamic_cast<schedule_list_gui_t *>(win_get_magic(magic));
+	if(frame) {
+		top_win(frame);
+	}
+	else {
+		frame = new schedule_list_gui_t(owner);
+		create_win(frame, wt_info, magic);
+	}
+	frame->show_lineinfo(line);
+}
+
+
+void window_services_gui_t::activate_depot_convoy(depot_t *depot, const convoihandle_t &cnv)
+{
+	if(depot_frame_t *frame = dynamic_cast<depot_frame_t *>(win_get_magic((ptrdiff_t)depot))) {
+		frame->activate_convoi(cnv);
+	}
+}
+
+
+namespace {
+
+// Tops the company's window open under base + its number, else opens a new one.
+template<class WINDOW> void open_company_window(player_t *player, win_magic_t base)
+{
+	if(player == nullptr) {
+		return;
+	}
+	const ptrdiff_t magic = (ptrdiff_t)base + player->get_player_nr();
+	if(gui_frame_t *open = win_get_magic(magic)) {
+		top_win(open);
+		return;
+	}
+	create_win(new WINDOW(player), wt_info, magic);
+}
+
+}
+
+
+void window_services_gui_t::open_finance_window(player_t *player)
+{
+	open_company_window<money_frame_t>(player, wmagic_finances);
+}
+
+
+void window_services_gui_t::open_password_window(player_t *player)
+{
+	open_company_window<password_frame_t>(player, wmagic_password);
+}
+
+
+void window_services_gui_t::update_company_list()
+{
+	// only the company list itself is asked, whatever else might be open
+	// under its number
+	if(ki_kontroll_t *list = dynamic_cast<ki_kontroll_t *>(win_get_magic((ptrdiff_t)wmagic_player_list))) {
+		list->update_data();
+	}
 }

@@ -79,6 +79,14 @@ public:
 	void minimap_city_removed(const stadt_t *city) override;
 
 	bool theme_text_color(theme_text_t which, system_color_t &colour) const override;
+
+	void open_line_schedule_window(player_t *player, const linehandle_t &line) override;
+	void open_line_window(player_t *owner, const linehandle_t &line) override;
+	void activate_depot_convoy(depot_t *depot, const convoihandle_t &cnv) override;
+	// the company windows
+	void open_finance_window(player_t *player) override;
+	void open_password_window(player_t *player) override;
+	void update_company_list() override;
 };
 
 #endif

@@ -31,6 +31,7 @@ class toolbar_window_t;
 template<class T> class quickstone_tpl;
 typedef quickstone_tpl<haltestelle_t> halthandle_t;
 typedef quickstone_tpl<kelline_t> linehandle_t;
+typedef quickstone_tpl<convoi_t> convoihandle_t;
 
 // What the game asks of the windows: open a window for an object, close the
 // windows of one, show a text, update, turn, count and save the open
@@ -213,6 +214,14 @@ public:
 	virtual void minimap_new_month() {}
 	// A city goes; the minimap stops showing its passenger destinations.
 	virtual void minimap_city_removed(const stadt_t *) {}
+
+	// --- the line windows ---
+	// The window in which a company edits a line's schedule (brought to the
+	// top when it is open already).
+	virtual void open_line_schedule_window(player_t * /*player*/, const linehandle_t &) {}
+	// A depot's window selects a convoy (none when the depot does not hold
+	// it): the one just made or copied there, or none for one that left.
+	virtual void activate_depot_convoy(depot_t *, const convoihandle_t &) {}
 
 	// --- the theme ---
 	// The theme's text colours.

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "kelplay.h"
+#include "ai.h"
 
-class ai_scripted_t : public player_t
+class ai_scripted_t : public ai_t
 {
 public:
-	explicit ai_scripted_t(uint8 nr) : player_t(nr) {}
+	explicit ai_scripted_t(uint8 nr) : ai_t(nr) {}
 
 	uint8 get_ai_id() const override { return 5; }
 

@@ -15,6 +15,16 @@
 #ifdef KEL_HAVE_GAME_FONT
 
 #include "gui/depot_frame.h"
+#include "gui/kelwin.h"
+#include "gui/line_management_gui.h"
+#include "gui/messagebox.h"
+#include "gui/window_services_gui.h"
+#include "dataobj/environment.h"
+#include "keltool.h"
+#include "support/sent_commands.h"
+#include "support/system_event.h"
+#include "support/ui_events.h"
+#include "support/window_clicks.h"
 #include "gui/line_item.h"
 #include "gui/schedule_list.h"
 #include "bauer/fabrikbauer.h"
@@ -134,6 +144,17 @@ std::vector<pak_vehicle_t> all_kinds()
 	v.push_back(kind("OreCar", track_wt, 0, 10000, 30, "Ore"));
 	v.push_back(kind("EMU", track_wt, 600, 40000, 50, "Passagiere", vehicle_desc_t::electric));
 	v.push_back(kind("Trailer", road_wt, 0, 3000, 20, "Coal"));
+	// a monorail multiple unit of three cars, each allowing only the next
+	pak_vehicle_t head = kind("MonoHead", monorail_wt, 500, 20000, 30, "Passagiere", vehicle_desc_t::electric);
+	head.trailers = { "MonoMid" };
+	v.push_back(head);
+	pak_vehicle_t mid = kind("MonoMid", monorail_wt, 0, 20000, 30, "Passagiere");
+	mid.leaders = { "MonoHead" };
+	mid.trailers = { "MonoTail" };
+	v.push_back(mid);
+	pak_vehicle_t tail = kind("MonoTail", monorail_wt, 0, 20000, 30, "Passagiere");
+	tail.leaders = { "MonoMid" };
+	v.push_back(tail);
 	pak_vehicle_t plane = kind("Plane", air_wt, 2000, 30000, 80, "Passagiere");
 	plane.topspeed = 400;
 	v.push_back(plane);
@@ -329,6 +350,76 @@ protected:
 		win_draw_window_title(pos, size, (system_color_t)f->get_titlecolor(), f->get_name(),
 			env_t::front_window_text_color, koord3d::invalid, 0, false, false, flags);
 		f->draw(pos, size);
+	}
+};
+
+
+// The modifier keys held at the last event, as the event layer saw them.
+void hold_modifiers(uint32 mod)
+{
+	sys_event.key_mod = (sint32)mod;
+	event_from_system(SYS_EVENT_MOVE, 0, 0, 100, 100);
+	sys_event.key_mod = 0;
+}
+
+
+class DepotActionsTest : public DepotFrameTest
+{
+protected:
+	void TearDown() override
+	{
+		hold_modifiers(0);
+		event_reset();
+		destroy_all_win(true);
+		set_window_services(nullptr);
+		DepotFrameTest::TearDown();
+	}
+
+	// The window of a depot, opened by the window manager.
+	depot_frame_t *open(depot_t *depot)
+	{
+		depot_frame_t *f = new depot_frame_t(depot);
+		create_win(10, 10, f, wt_info, (ptrdiff_t)depot);
+		return f;
+	}
+
+	static std::string depot_cmd(const depot_t *depot, char c, convoihandle_t cnv, const char *extra = nullptr)
+	{
+		return "depot " + depot->depot_command_text(c, cnv, extra);
+	}
+
+	// A click (or double click) on the convoy's vehicle at a position,
+	// where the window shows it.
+	static void click_convoy_vehicle(depot_frame_t &f, uint32 position, bool twice)
+	{
+		const gui_scrollpane_t &pane = f.get_convoi_scrolly();
+		const gui_image_list_t &list = f.get_convoi_list();
+		const scr_coord origin((sint16)(pane.get_pos().x + list.get_pos().x - pane.get_scroll_x()),
+			(sint16)(pane.get_pos().y + list.get_pos().y));
+		for(sint16 x = origin.x; x < pane.get_pos().x + pane.get_size().w; x++) {
+			for(sint16 y = origin.y; y < pane.get_pos().y + pane.get_size().h; y++) {
+				if(list.index_at(origin, x, y) == (sint32)position) {
+					const int wy = y + gui_theme_t::gui_titlebar_height;
+					event_t press = test_events::mouse(twice ? EV_DOUBLE_CLICK : EV_CLICK, MOUSE_LEFTBUTTON, x, wy, 1);
+					f.infowin_event(&press);
+					event_t release = test_events::mouse(EV_RELEASE, MOUSE_LEFTBUTTON, x, wy, 0);
+					f.infowin_event(&release);
+					return;
+				}
+			}
+		}
+		ADD_FAILURE() << "no cell of vehicle " << position;
+	}
+
+	// The index of a kind in one of the window's lists, -1 when missing.
+	static sint32 index_of(const vector_tpl<gui_image_list_t::image_data_t *> &vec, const char *name)
+	{
+		for(uint32 i = 0; i < vec.get_count(); i++) {
+			if(std::strcmp(vec[i]->text, name) == 0) {
+				return (sint32)i;
+			}
+		}
+		return -1;
 	}
 };
 
@@ -788,6 +879,253 @@ TEST_F(DepotFrameTest, WindowsDrawnForAPersonToLookAt)
 		EXPECT_EQ(fb_checksum(), c.pinned);
 		destroy_win((ptrdiff_t)c.depot);
 	}
+}
+
+// --- the actions -----------------------------------------------------------------------
+
+TEST_F(DepotActionsTest, StartSendsOneOrAllByTheModifiersHeld)
+{
+	const convoihandle_t cnv = convoy(rail, { "Steam", "Tender" });
+	depot_frame_t *f = open(rail);
+	f->set_selected_convoy_index(0);
+	const struct { const char *what; uint32 mod; char command; } cases[] = {
+		{ "no modifier: the selected convoy", 0, 'b' },
+		{ "Control alone: every convoy of the depot", KEY_MOD_CTRL, 'B' },
+		{ "Shift and Control: the selected one", KEY_MOD_CTRL | KEY_MOD_SHIFT, 'b' },
+		{ "Shift alone: the selected one", KEY_MOD_SHIFT, 'b' },
+	};
+	sent_commands_t sent;
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		hold_modifiers(c.mod);
+		click_component(*f, f->get_start_button());
+		EXPECT_EQ(sent.take(), std::vector<std::string>{ depot_cmd(rail, c.command, cnv) });
+	}
+}
+
+
+TEST_F(DepotActionsTest, ConvoyVehicleClicksLeaveFromTheFirstCarOfAFixedUnit)
+{
+	depot_t *mono = place<monoraildepot_t>(koord(6, 3), monorail_wt);
+	const convoihandle_t cnv = convoy(mono, { "MonoHead", "MonoMid", "MonoTail", "MonoHead" });
+	depot_frame_t *f = open(mono);
+	f->set_selected_convoy_index(0);
+	f->update_data();
+	const struct { const char *what; uint32 position; bool twice; char command; const char *extra; } cases[] = {
+		{ "the third car of the unit: the whole unit from its first", 2, false, 'r', "0" },
+		{ "a double click: from there to the end", 2, true, 'R', "0" },
+		{ "the first car of the next unit is its own start", 3, false, 'r', "3" },
+	};
+	sent_commands_t sent;
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		click_convoy_vehicle(*f, c.position, c.twice);
+		const std::vector<std::string> got = sent.take();
+		ASSERT_FALSE(got.empty());
+		EXPECT_EQ(got.back(), depot_cmd(mono, c.command, cnv, c.extra));
+	}
+}
+
+
+TEST_F(DepotActionsTest, ListedVehicleClicksAndThePendingGate)
+{
+	depot_frame_t *f = open(rail);
+	ASSERT_EQ(f->get_selected_convoy_index(), -1) << "no convoy: a new one";
+	const sint32 steam = index_of(f->get_loks_vec(), "Steam");
+	const sint32 coach = index_of(f->get_pas_vec(), "Coach");
+	ASSERT_GE(steam, 0);
+	ASSERT_GE(coach, 0);
+	sent_commands_t sent;
+
+	// the coach may not run first: a red bar, nothing sent
+	f->action_triggered(&f->get_pas_list(), value_t(coach));
+	EXPECT_TRUE(sent.take().empty());
+	EXPECT_FALSE(rail->is_command_pending());
+
+	// the first buy creates a convoy: the window waits for it
+	f->action_triggered(&f->get_loks_list(), value_t(steam));
+	EXPECT_EQ(sent.take(), std::vector<std::string>{ depot_cmd(rail, 'a', convoihandle_t(), "Steam") });
+	EXPECT_TRUE(rail->is_command_pending());
+	f->action_triggered(&f->get_loks_list(), value_t(steam));
+	click_component(*f, f->get_sell_button());
+	EXPECT_TRUE(sent.take().empty()) << "a second click before the convoy exists";
+
+	// the window takes input again once its depot has been refreshed
+	rail->update_win();
+	EXPECT_FALSE(rail->is_command_pending());
+	f->set_veh_action(depot_frame_t::va_sell);
+	f->build_vehicle_lists();
+	store(rail, "Tender");
+	f->build_vehicle_lists();
+	const sint32 tender = index_of(f->get_loks_vec(), "Tender");
+	ASSERT_GE(tender, 0);
+	f->action_triggered(&f->get_loks_list(), value_t(tender));
+	EXPECT_EQ(sent.take(), std::vector<std::string>{ depot_cmd(rail, 's', convoihandle_t(), "Tender") });
+	EXPECT_FALSE(rail->is_command_pending()) << "selling creates no convoy";
+}
+
+
+// A vehicle command the depot tool refuses, or one it carries out without
+// creating anything, leaves the window taking input.
+TEST_F(DepotActionsTest, ARefusedVehicleCommandLeavesTheWindowResponsive)
+{
+	world().init_new_player(3, 1);
+	player_t *other = world().get_player(3);
+	ASSERT_NE(other, nullptr);
+	const struct { const char *what; player_t *as; const char *kind; } cases[] = {
+		{ "the tool refuses another company", other, "Steam" },
+		{ "the depot refuses an unknown kind", company, "NoSuchKind" },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		rail->set_command_pending();
+		tool_t *tool = create_tool(TOOL_CHANGE_DEPOT | SIMPLE_TOOL);
+		const std::string text = rail->depot_command_text('a', convoihandle_t(), c.kind);
+		tool->default_param = text.c_str();
+		world().set_tool(tool, c.as);
+		delete tool;
+		EXPECT_FALSE(rail->is_command_pending());
+		EXPECT_EQ(rail->convoi_count(), 0u);
+	}
+	// and the window acts again
+	depot_frame_t *f = open(rail);
+	f->action_triggered(&f->get_loks_list(), value_t(index_of(f->get_loks_vec(), "Steam")));
+	EXPECT_EQ(rail->convoi_count(), 1u) << "the click bought a convoy";
+	for(convoihandle_t c : rail->get_convoy_list()) {
+		convoys.push_back(c);
+	}
+}
+
+
+TEST_F(DepotActionsTest, CopyOfRetiredTypesIsRefusedWhenObsoleteOnesMayNotBeBought)
+{
+	const convoihandle_t cnv = convoy(rail, { "OldLoco" });
+	timeline(1960);
+	const struct { const char *what; bool allowed; bool stored; bool sends; } cases[] = {
+		{ "retired and not in store: refused", false, false, false },
+		{ "a stored one covers it", false, true, true },
+		{ "obsolete ones may be bought", true, false, true },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		world().get_settings().set_allow_buying_obsolete_vehicles(c.allowed);
+		if(c.stored) {
+			store(rail, "OldLoco");
+		}
+		depot_frame_t *f = open(rail);
+		f->set_selected_convoy_index(0);
+		{
+			sent_commands_t sent;
+			click_component(*f, f->get_copy_button());
+			EXPECT_EQ(sent.take(), c.sends ? std::vector<std::string>{ depot_cmd(rail, 'c', cnv) } : std::vector<std::string>{});
+		}
+		const news_img *refusal = dynamic_cast<const news_img *>(win_get_top());
+		EXPECT_EQ(refusal != nullptr, !c.sends);
+		destroy_all_win(true);
+		while(!rail->get_vehicle_list().empty()) {
+			rail->sell_vehicle(rail->get_vehicle_list().front());
+		}
+	}
+}
+
+
+TEST_F(DepotActionsTest, CreateNewLineOnlyFromTheOpenedList)
+{
+	depot_frame_t *f = open(rail);
+	gui_combobox_t &lines = f->get_line_selector();
+	ASSERT_EQ(lines.get_selection(), 0);
+	sent_commands_t sent;
+
+	// stepping onto "<create new line>" with the arrows
+	const event_t down = test_events::key(KEL_KEY_DOWN);
+	lines.infowin_event(&down);
+	EXPECT_EQ(lines.get_selection(), 1);
+	EXPECT_TRUE(sent.take().empty());
+
+	// chosen from the opened list
+	lines.set_selection(0);
+	click_component(*f, lines);
+	ASSERT_TRUE(lines.is_open());
+	lines.action_triggered(&lines.get_drop_list(), value_t(1));
+	const event_t enter = test_events::key(KEL_KEY_ENTER);
+	lines.infowin_event(&enter);
+	EXPECT_EQ(sent.take(), std::vector<std::string>{ depot_cmd(rail, 'l', convoihandle_t(), "") });
+}
+
+
+TEST_F(DepotActionsTest, ChoosingALineSendsItToTheConvoyAndNoLineClearsTheSchedule)
+{
+	const convoihandle_t cnv = convoy(rail, { "Steam", "Tender" });
+	const linehandle_t line = company->get_line_list().create_line(kelline_t::trainline, company);
+	depot_frame_t *f = open(rail);
+	f->set_selected_convoy_index(0);
+	f->build_vehicle_lists();
+	gui_combobox_t &lines = f->get_line_selector();
+	sint32 entry = -1;
+	for(uint32 i = 0; i < lines.count_elements(); i++) {
+		if(const line_scrollitem_t *item = dynamic_cast<const line_scrollitem_t *>(lines.get_element((sint32)i))) {
+			if(item->get_line() == line) {
+				entry = (sint32)i;
+			}
+		}
+	}
+	ASSERT_GE(entry, 0);
+	sent_commands_t sent;
+	f->action_triggered(&lines, value_t(entry));
+	EXPECT_EQ(sent.take(), std::vector<std::string>{ "convoy l," + std::to_string(cnv.get_id()) + "," + std::to_string(line.get_id()) });
+	EXPECT_EQ(rail->get_preselected_line(), line);
+
+	f->action_triggered(&lines, value_t(0));
+	const std::vector<std::string> got = sent.take();
+	ASSERT_EQ(got.size(), 1u);
+	EXPECT_EQ(got[0].rfind("convoy g," + std::to_string(cnv.get_id()) + ",", 0), 0u) << got[0];
+	schedule_t *cleared = cnv->create_schedule()->copy();
+	const std::string text = got[0].substr(got[0].find(',', 8) + 1);
+	EXPECT_TRUE(cleared->sscanf_schedule(text.c_str())) << text;
+	EXPECT_TRUE(cleared->empty());
+	delete cleared;
+}
+
+
+TEST_F(DepotActionsTest, NextAndPreviousStepThroughTheCompanysDepotsOfTheType)
+{
+	window_services_gui_t windows;
+	set_window_services(&windows);
+	depot_t *second = place<bahndepot_t>(koord(5, 7), track_wt);
+	place<strassendepot_t>(koord(9, 9), road_wt);
+	const struct { const char *what; depot_t *from; uint32 code; depot_t *to; } cases[] = {
+		{ "next", rail, 1, second },
+		{ "next from the last wraps to the first", second, 1, rail },
+		{ "previous from the first wraps to the last", rail, 2, second },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		open(c.from);
+		event_t next;
+		next.ev_class = EV_WINDOW_NEXT;
+		next.ev_code = c.code;
+		win_get_magic((ptrdiff_t)c.from)->infowin_event(&next);
+		EXPECT_EQ(win_get_magic((ptrdiff_t)c.from), nullptr);
+		EXPECT_NE(dynamic_cast<depot_frame_t *>(win_get_magic((ptrdiff_t)c.to)), nullptr);
+		destroy_all_win(true);
+	}
+}
+
+
+TEST_F(DepotActionsTest, AnotherCompanyCanNeitherClickNorSend)
+{
+	const convoihandle_t cnv = convoy(rail, { "Steam" });
+	world().init_new_player(3, 1);
+	depot_frame_t *f = open(rail);
+	f->set_selected_convoy_index(0);
+	world().switch_active_player(3, true);
+	sent_commands_t sent;
+	click_component(*f, f->get_start_button());
+	EXPECT_TRUE(sent.take().empty());
+	EXPECT_FALSE(f->get_start_button().enabled);
+	world().switch_active_player(0, true);
+	click_component(*f, f->get_start_button());
+	EXPECT_EQ(sent.take(), std::vector<std::string>{ depot_cmd(rail, 'b', cnv) });
 }
 
 #endif

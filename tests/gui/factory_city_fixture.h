@@ -94,6 +94,8 @@ protected:
 	{
 		EXPECT_TRUE(read_window_records(file));
 	}
+	// More pak nodes a suite needs (attractions, stations).
+	virtual std::vector<pak_node_t> extra_nodes() const { return {}; }
 
 	void SetUp() override
 	{
@@ -107,7 +109,11 @@ protected:
 		folder.emplace(dir);
 		haltestelle_t::destroy_all();
 		reset_factory_registries();
-		load_factory_pak(dir, nodes());
+		std::vector<pak_node_t> all = nodes();
+		for(pak_node_t &n : extra_nodes()) {
+			all.push_back(std::move(n));
+		}
+		load_factory_pak(dir, std::move(all));
 		hausbauer_t::new_world();
 		test_world_t::options_t o;
 		o.textures = false;

@@ -20,12 +20,15 @@
 #include "display/kelgraph_images.h"
 #include "display/kelgraph_text.h"
 #include "gui/gui_theme.h"
+#include "gui/gui_frame.h"
 #include "gui/kelwin.h"
 #include "kelskin.h"
 #include "kelsys.h"
 #include "kelsys_s2.h"
 #include "support/display_fixture.h"
+#include "support/frame_check.h"
 #include "support/tempdir.h"
+#include "utils/palette.h"
 
 class gui_picture_test_t : public display_test_t
 {
@@ -111,6 +114,26 @@ protected:
 		memcpy(env_t::program_dir, old_program_dir, sizeof(old_program_dir));
 		ASSERT_EQ(chdir(old_cwd), 0);
 		ASSERT_TRUE(loaded);
+	}
+
+	// Opens a window at (10, 10) on a plain screen, draws its title bar and
+	// itself, writes the top left `w` x `h` pixels to the picture file and
+	// closes it again; the frame buffer's checksum.
+	static uint32 window_picture(gui_frame_t *win, ptrdiff_t magic, const char *file, int w, int h)
+	{
+		create_win(10, 10, win, wt_info, magic);
+		fb_clear(specialcolormap_all_day[166]);
+		const scr_coord pos = win_get_pos(win);
+		kelwin_gadget_flags_t flags;
+		flags.close = true;
+		flags.help = true;
+		win_draw_window_title(pos, win->get_windowsize(), (system_color_t)win->get_titlecolor(), win->get_name(),
+			env_t::front_window_text_color, koord3d::invalid, 0, false, false, flags);
+		win->draw(pos, win->get_windowsize());
+		EXPECT_EQ(dr_screenshot(picture_path(file).c_str(), 0, 0, w, h), 1);
+		const uint32 sum = fb_checksum();
+		destroy_win(magic);
+		return sum;
 	}
 
 	// Where pictures for a person go; the file is replaced.

@@ -4,8 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "bauer/hausbauer.h"
+#include "gui/citylist_frame.h"
 #include "gui/convoi_filter_frame.h"
+#include "gui/curiositylist_frame.h"
+#include "gui/factorylist_frame.h"
+#include "gui/goods_frame.h"
+#include "gui/labellist_frame.h"
+#include "kelcity.h"
 #include "gui/convoi_frame.h"
 #include "gui/halt_list_filter_frame.h"
 #include "gui/halt_list_frame.h"
@@ -99,5 +108,64 @@ TEST_F(ListWindowsGame, TheListsPaletteOpensBothListsAndTheirFilterWindows)
 		step_frames(2);
 		EXPECT_EQ(window(convoy_filter), nullptr);
 		EXPECT_EQ(window((ptrdiff_t)stops), nullptr);
+	});
+}
+
+
+TEST_F(ListWindowsGame, EachWorldListOpensFromThePaletteAndItsRowsAnswerTheMouse)
+{
+	in_own_process([&] {
+		options_t o;
+		o.cities = 3;
+		o.factories = 4;
+		o.attractions = 2;
+		ASSERT_TRUE(start(o));
+		world()->set_pause(true);
+		destroy_all_win(false);
+		ASSERT_FALSE(world()->get_cities().empty());
+
+		struct list_t { uint16 dialog; ptrdiff_t magic; std::function<bool(gui_frame_t *)> is_kind; };
+		const std::vector<list_t> lists = {
+			{ DIALOG_LIST_TOWN, wmagic_city_list, [](gui_frame_t *w) { return dynamic_cast<citylist_frame_t *>(w) != nullptr; } },
+			{ DIALOG_LIST_GOODS, wmagic_goods_list, [](gui_frame_t *w) { return dynamic_cast<goods_frame_t *>(w) != nullptr; } },
+			{ DIALOG_LIST_FACTORY, wmagic_factory_list,
+			  [](gui_frame_t *w) { return dynamic_cast<factorylist_frame_t *>(w) != nullptr; } },
+			{ DIALOG_LIST_CURIOSITY, wmagic_attraction_list,
+			  [](gui_frame_t *w) { return dynamic_cast<curiositylist_frame_t *>(w) != nullptr; } },
+			{ DIALOG_LIST_LABEL, wmagic_label_list,
+			  [](gui_frame_t *w) { return dynamic_cast<labellist_frame_t *>(w) != nullptr; } },
+		};
+		const scr_coord places[] = { { 0, 40 }, { 340, 40 }, { 680, 40 }, { 0, 420 }, { 340, 420 } };
+		for(size_t i = 0; i < lists.size(); i++) {
+			const list_t &l = lists[i];
+			choose_list(l.dialog);
+			gui_frame_t *win = window(l.magic);
+			ASSERT_NE(win, nullptr) << "dialog " << l.dialog << " opened nothing";
+			EXPECT_TRUE(l.is_kind(win)) << l.dialog;
+			win_set_pos(win, places[i].x, places[i].y);
+			step_frames(1);
+		}
+		step_frames(2);
+		EXPECT_FALSE(screenshot("game_world_lists.bmp").empty());
+		for(const list_t &l : lists) {
+			destroy_win(l.magic);
+		}
+		step_frames(1);
+
+		// a left click on a city's row opens its window
+		choose_list(DIALOG_LIST_TOWN);
+		auto *cities = dynamic_cast<citylist_frame_t *>(window(wmagic_city_list));
+		ASSERT_NE(cities, nullptr);
+		win_set_pos(cities, 200, 80);
+		step_frames(2);
+		ASSERT_GT(cities->get_list().get_count(), 0u);
+		auto *first = static_cast<citylist_stats_t *>(cities->get_list().get_element(0));
+		const scr_coord list_at = component_pos(cities, cities->get_list());
+		const gui_scrolled_list_t &rows = cities->get_list();
+		const scr_coord row_at(list_at.x, (sint16)(list_at.y - rows.get_size().h / 2 + rows.get_border() / 2 +
+		                                           citylist_stats_t::h / 2));
+		click_at(row_at);
+		step_frames(3);
+		EXPECT_NE(window((ptrdiff_t)first->get_city()), nullptr) << "no city window after a click on its row";
 	});
 }

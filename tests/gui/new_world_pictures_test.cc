@@ -37,19 +37,7 @@ class NewWorldPictureTest : public chooser_test_t
 protected:
 	static uint32 picture_of(gui_frame_t *win, ptrdiff_t magic, const char *file)
 	{
-		create_win(10, 10, win, wt_info, magic);
-		fb_clear(specialcolormap_all_day[166]);
-		const scr_coord pos = win_get_pos(win);
-		kelwin_gadget_flags_t flags;
-		flags.close = true;
-		flags.help = true;
-		win_draw_window_title(pos, win->get_windowsize(), (system_color_t)win->get_titlecolor(), win->get_name(),
-			env_t::front_window_text_color, koord3d::invalid, 0, false, false, flags);
-		win->draw(pos, win->get_windowsize());
-		EXPECT_EQ(dr_screenshot(picture_path(file).c_str(), 0, 0, 640, 480), 1);
-		const uint32 sum = fb_checksum();
-		destroy_win(magic);
-		return sum;
+		return window_picture(win, magic, file, 640, 480);
 	}
 };
 

@@ -460,9 +460,8 @@ TEST_F(ToolbarPicture, TheDemoMenuBarAndARoadToolbar)
 	// pinned after looking at the picture
 	// Without a company the depot tools show no icon; the sign kinds show
 	// theirs (traffic light, one-way and private-way sign on roads, the
-	// signal on rails), and the rail bar has the freight shed; the menu bar
-	// ends with the game information.
-	EXPECT_EQ(fb_checksum(), 1319234349u);
+	// signal on rails), and the rail bar has the freight shed.
+	EXPECT_EQ(fb_checksum(), 3724723278u);
 }
 
 #endif

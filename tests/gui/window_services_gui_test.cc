@@ -140,6 +140,13 @@ TEST_F(WindowServicesGui, AChangedSquareIsPaintedOnTheShownMinimapOnly)
 {
 	test_world_t w(16, 16);
 	reliefkarte_t *karte = reliefkarte_t::get_karte();
+	// one map pixel per square, as other tests may have left it otherwise
+	karte->isometric = false;
+	while(karte->change_zoom_factor(false)) {
+	}
+	while(karte->get_zoom_out() > 1) {
+		karte->change_zoom_factor(true);
+	}
 	karte->set_mode(reliefkarte_t::MAP_TOWNS);
 	karte->init();
 	karte->wanted_offset = scr_coord(0, 0);

@@ -201,6 +201,17 @@ public:
 	void minimap_new_month() override { call(on_minimap_new_month); }
 	void minimap_city_removed(const stadt_t *city) override { call(on_minimap_city_removed, city); }
 
+	std::function<void(player_t *, const linehandle_t &)> on_open_line_schedule_window;
+	void open_line_schedule_window(player_t *player, const linehandle_t &line) override
+	{
+		call(on_open_line_schedule_window, player, line);
+	}
+	std::function<void(depot_t *, const convoihandle_t &)> on_activate_depot_convoy;
+	void activate_depot_convoy(depot_t *depot, const convoihandle_t &cnv) override
+	{
+		call(on_activate_depot_convoy, depot, cnv);
+	}
+
 	bool theme_text_color(theme_text_t which, system_color_t &colour) const override
 	{
 		if(on_theme_text_color) {

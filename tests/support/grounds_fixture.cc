@@ -9,13 +9,10 @@
 
 void load_required_grounds(const pak_ground_set_t &set)
 {
-	// The textures of an earlier test's world go first: a generation frees
-	// every image above its first one, and the grounds read now would lie
-	// there.
-	if(ground_desc_t::image_offset != NO_IMAGE) {
-		display_free_all_images_above(ground_desc_t::image_offset);
-		ground_desc_t::image_offset = NO_IMAGE;
-	}
+	// The textures of an earlier test's world stay registered: the next
+	// generation gives them back only when nothing was registered after
+	// them, so the images a fixture registered since (its theme) keep
+	// their numbers.
 	ground_desc_t::reset();
 	temp_dir_t dir;
 	pak_node_t root = pak_root_node();

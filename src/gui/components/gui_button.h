@@ -52,6 +52,7 @@ public:
 	const char *get_text() const { return text; }
 
 	void set_tooltip(const char *t);
+	const char *get_tooltip() const { return tooltip; }
 	// Texts set from now on are shown as they stand (file names).
 	void set_no_translate(bool yes) { no_translate = yes; }
 

@@ -37,9 +37,13 @@ public:
 	uint32 add_curve(system_color_t color, const sint64 *values, sint32 size, sint32 offset, sint32 elements,
 	                 sint32 type, bool show, bool show_value, sint32 precision, convert_proc convert = nullptr);
 
+	// Forgets every curve; the next one added is number 0 again.
+	void remove_curves() { curves.clear(); }
+
 	// Numbers beyond the last curve are ignored.
 	void hide_curve(uint32 number);
 	void show_curve(uint32 number);
+	bool is_curve_shown(uint32 number) const { return number < curves.get_count() && curves.at(number).show; }
 
 	void set_background(uint32 color) { background = color; }
 

@@ -284,8 +284,8 @@ bool gui_combobox_t::infowin_event(const event_t *ev)
 		e.cy += dy;
 		if(drop_list.getroffen(pos.x + ev->cx, pos.y + ev->cy)) {
 			const sint32 before = drop_list.get_selection();
+			// the choice is told once, on the release below
 			if(drop_list.infowin_event(&e) && drop_list.get_selection() != before) {
-				notify_listeners(value_t(drop_list.get_selection()));
 				selection_changed = true;
 			}
 			if(selection_changed && left_release) {

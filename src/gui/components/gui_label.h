@@ -29,6 +29,7 @@ public:
 	void set_tooltip(const char *t) { tooltip = t; }
 
 	void set_color(system_color_t c) { color = c; }
+	system_color_t get_color() const { return color; }
 	void set_align(align_t a) { align = a; }
 	void set_align(uint16 flags) { align = (align_t)flags; }
 	align_t get_align() const { return align; }

@@ -496,6 +496,17 @@ void gui_textinput_t::display_with_cursor(scr_coord offset, bool focused, bool c
 
 bool gui_hidden_textinput_t::infowin_event(const event_t *ev)
 {
+	// a hidden text never goes to the clipboard: copying does nothing, and
+	// cutting only deletes the selection
+	if(ev->ev_class == EV_KEYBOARD && (ev->ev_key_mod & KEY_MOD_CTRL) != 0 && (ev->ev_code == 3 || ev->ev_code == 24)) {
+		if(text && ev->ev_code == 24) {
+			clamp_positions();
+			if(remove_selection()) {
+				text_changed = true;
+			}
+		}
+		return true;
+	}
 	if(ev->ev_class == EV_RELEASE && ev->ev_code == MOUSE_LEFTBUTTON && ev->cx >= 0 && ev->cx <= size.w &&
 	   ev->cy >= 0 && ev->cy <= size.h) {
 		if(text) {

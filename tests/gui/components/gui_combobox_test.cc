@@ -171,8 +171,7 @@ TEST_F(combobox_test_t, a_click_opens_the_list_a_release_on_an_entry_chooses_and
 	EXPECT_FALSE(box.is_open());
 	EXPECT_FALSE(list.is_visible());
 	EXPECT_EQ(box.get_size(), scr_size(120, 16));
-	ASSERT_FALSE(heard.seen.empty());
-	EXPECT_EQ(heard.seen.back(), 3);
+	EXPECT_EQ(heard.seen, std::vector<sint64>{ 3 }) << "a choice from the list is told once";
 	EXPECT_STREQ(box.get_edit_text(), "three");
 }
 

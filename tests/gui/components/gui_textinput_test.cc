@@ -197,6 +197,26 @@ TEST_F(textinput_test_t, cut_and_copy_take_the_selection)
 }
 
 
+// A password field gives nothing to the clipboard: copying leaves it as it
+// was, cutting only deletes the selection.
+TEST_F(textinput_test_t, a_hidden_field_keeps_its_text_from_the_clipboard)
+{
+	char secret[32] = "hunter2";
+	gui_hidden_textinput_t hidden;
+	hidden.set_text(secret, sizeof(secret));
+	dr_copy("before", 6);
+	for(uint32 code : { 3u, 24u }) {
+		hidden.set_cursor(7, 0);
+		const event_t ev = key(code, KEY_MOD_CTRL);
+		EXPECT_TRUE(hidden.infowin_event(&ev)) << code;
+		edit("");
+		press(22, KEY_MOD_CTRL);
+		EXPECT_STREQ(buf, "before") << code;
+	}
+	EXPECT_STREQ(secret, "");
+}
+
+
 TEST_F(textinput_test_t, return_and_focus_loss_report_a_changed_text)
 {
 	edit("abc");

@@ -910,7 +910,7 @@ std::string menuconf_text()
 	t += "\n# the menu bar\n";
 	const char *const menu[] = {
 		"dialog_tool[1]", "dialog_tool[13]", "dialog_tool[12]", "dialog_tool[2]", "dialog_tool[3]", "dialog_tool[4]",
-		"dialog_tool[5]", "dialog_tool[27]", "-", "general_tool[0]", "general_tool[1]",
+		"dialog_tool[5]", "dialog_tool[6]", "dialog_tool[10]", "dialog_tool[27]", "-", "general_tool[0]", "general_tool[1]",
 		"toolbar[1],1,,Landscaping tools,slopetools.txt",
 		"toolbar[2],2,,Road tools,roadtools.txt",
 		"toolbar[3],3,,Rail tools,railtools.txt",
@@ -933,7 +933,8 @@ std::string menuconf_text()
 		{ 4, { "general_tool[9]", "general_tool[10]", "general_tool[22]", "general_tool[23]", "general_tool[24]",
 			"general_tool[26]", "general_tool[27]", "general_tool[29]", "dialog_tool[26]", "dialog_tool[24]",
 			"dialog_tool[20]", "dialog_tool[21]", "dialog_tool[22]", "dialog_tool[23]" } },
-		{ 5, { "dialog_tool[14]", "dialog_tool[15]", "dialog_tool[16]", "dialog_tool[17]", "dialog_tool[18]", "dialog_tool[19]" } },
+		{ 5, { "dialog_tool[14]", "dialog_tool[15]", "dialog_tool[16]", "dialog_tool[17]", "dialog_tool[18]", "dialog_tool[19]",
+			"dialog_tool[25]" } },
 	};
 	for(const bar_t &bar : bars) {
 		t += "\n";

@@ -1,0 +1,89 @@
+#ifndef GUI_CURIOSITYLIST_FRAME_H
+#define GUI_CURIOSITYLIST_FRAME_H
+
+// The list of the world's attractions: how stops serve each, its name and
+// its passenger level.
+
+#include <string>
+
+#include "../tpl/vector_tpl.h"
+#include "components/action_listener.h"
+#include "components/gui_button.h"
+#include "components/gui_label.h"
+#include "components/gui_scrollpane.h"
+#include "gui_frame.h"
+#include "world_list_rows.h"
+
+class gebaeude_t;
+
+namespace curiositylist {
+enum sort_mode_t { by_name = 0, by_paxlevel = 1, SORT_MODES = 2 };
+}
+
+// All rows of the attraction list, drawn in one component.
+class curiositylist_stats_t : public gui_world_component_t
+{
+public:
+	curiositylist_stats_t(curiositylist::sort_mode_t mode, bool reverse);
+
+	// Rebuilds the rows under the order; equal rows keep the world's order.
+	void get_unique_attractions(curiositylist::sort_mode_t mode, bool reverse);
+	void recalc_size();
+
+	bool infowin_event(const event_t *ev) override;
+	void draw(scr_coord offset) override;
+
+	const vector_tpl<gebaeude_t *> &get_rows() const { return attractions; }
+	int get_pressed_row() const { return pressed_row; }
+
+	// The shortened name a row shows: no leading blanks, runs of blanks as
+	// one, at most ten blanks and 254 characters, up to the first control
+	// character.
+	static std::string short_name(const char *name);
+	// The palette colour of how the stops covering the building serve it.
+	static uint8 service_colour(const gebaeude_t *gb);
+
+private:
+	// Rebuilds with the stored order when the world's attractions changed.
+	void update_rows();
+
+	vector_tpl<gebaeude_t *> attractions;
+	world_list_rows::world_list_snapshot_t shown;
+	curiositylist::sort_mode_t sortby;
+	bool sortreverse;
+	int pressed_row;
+};
+
+
+class curiositylist_frame_t : public gui_frame_t, private action_listener_t
+{
+public:
+	static int sortby;
+	static bool sortreverse;
+	static const char *const sort_text[curiositylist::SORT_MODES];
+
+	curiositylist_frame_t();
+	~curiositylist_frame_t() override {}
+
+	void resize(const scr_coord delta) override;
+	const char *get_help_filename() const override { return "curiositylist_filter.txt"; }
+
+	// Sets the button texts and rebuilds the rows from the statics.
+	void display_list();
+
+	curiositylist_stats_t &get_stats() { return stats; }
+	gui_scrollpane_t &get_scrollpane() { return scrolly; }
+	button_t &get_sort_button() { return sortedby; }
+	button_t &get_direction_button() { return sorteddir; }
+
+private:
+	bool action_triggered(gui_action_creator_t *comp, value_t value) override;
+
+	gui_label_t sort_label;
+	button_t sortedby;
+	button_t sorteddir;
+	curiositylist_stats_t stats;
+	gui_scrollpane_t scrolly;
+};
+
+#endif
