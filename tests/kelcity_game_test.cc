@@ -116,7 +116,7 @@ TEST_F(CityGame, AFoundedTownGrowsRoundItsTownhall)
 		look_at(city->get_pos());
 		const std::string picture = screenshot("game_grown_town.bmp");
 		ASSERT_FALSE(picture.empty());
-		EXPECT_EQ(fb_checksum(), 0xDABC6BAAu) << std::hex << fb_checksum();
+		EXPECT_EQ(fb_checksum(), 0xEBBC6205u) << std::hex << fb_checksum();
 	});
 }
 

@@ -17,6 +17,9 @@
 #include "../utils/palette.h"
 #include "gui_theme.h"
 #include "kelwin.h"
+#include "loadsave_frame.h"
+#include "scenario_frame.h"
+#include "server_frame.h"
 
 namespace {
 
@@ -107,21 +110,27 @@ banner_t::banner_t() :
 		(sint16)(gui_theme_t::gui_frame_top + 2 * L + 12)));
 	add_component(&logo);
 
-	// Three columns of buttons; the choosers of savegames, scenarios and
-	// servers of the middle and right columns are not there yet.
+	// Three columns of buttons in two rows; the left column of the second
+	// row stays empty.
 	const sint16 d = (sint16)((w - gui_theme_t::gui_frame_left - 2 * gui_theme_t::gui_hspace -
 		gui_theme_t::gui_frame_right) / 3);
 	const sint16 row1 = (sint16)(gui_theme_t::gui_frame_top + 16 * L + 48 + gui_theme_t::gui_vspace);
 	const sint16 row2 = (sint16)(row1 + gui_theme_t::gui_button_size.h + gui_theme_t::gui_vspace);
-	new_map.init(button_t::roundbox, "Neue Karte", scr_coord(gui_theme_t::gui_frame_left, row1),
-		scr_size(d, gui_theme_t::gui_button_size.h));
-	new_map.attach_listener(this);
-	add_component(&new_map);
-	quit.init(button_t::roundbox, "Beenden",
-		scr_coord((sint16)(gui_theme_t::gui_frame_left + 2 * (d + gui_theme_t::gui_hspace)), row2),
-		scr_size(d, gui_theme_t::gui_button_size.h));
-	quit.attach_listener(this);
-	add_component(&quit);
+	struct place_t { button_t *button; const char *text; int column; sint16 y; };
+	const place_t places[] = {
+		{ &new_map, "Neue Karte", 0, row1 },
+		{ &load_game, "Load game", 1, row1 },
+		{ &load_scenario, "Load scenario", 2, row1 },
+		{ &join_game, "join game", 1, row2 },
+		{ &quit, "Beenden", 2, row2 },
+	};
+	for(const place_t &p : places) {
+		p.button->init(button_t::roundbox, p.text,
+			scr_coord((sint16)(gui_theme_t::gui_frame_left + p.column * (d + gui_theme_t::gui_hspace)), p.y),
+			scr_size(d, gui_theme_t::gui_button_size.h));
+		p.button->attach_listener(this);
+		add_component(p.button);
+	}
 
 	set_windowsize(scr_size(w, (sint16)(row2 + gui_theme_t::gui_button_size.h + gui_theme_t::gui_titlebar_height +
 		gui_theme_t::gui_frame_bottom)));
@@ -148,6 +157,18 @@ bool banner_t::action_triggered(gui_action_creator_t *comp, value_t)
 {
 	if(comp == &new_map) {
 		destroy_all_win(true);
+	}
+	else if(comp == &load_game) {
+		destroy_all_win(true);
+		create_win(new loadsave_frame_t(true), wt_info, wmagic_load);
+	}
+	else if(comp == &load_scenario) {
+		destroy_all_win(true);
+		create_win(new scenario_frame_t(), wt_info, wmagic_load);
+	}
+	else if(comp == &join_game) {
+		destroy_all_win(true);
+		create_win(new server_frame_t(), wt_info, wmagic_server);
 	}
 	else if(comp == &quit) {
 		env_t::quit_kelvadore = true;

@@ -25,8 +25,12 @@ public:
 	bool infowin_event(const event_t *ev) override;
 	void draw(scr_coord pos, scr_size size) override;
 
-	// The button that leads on to the new-world window.
+	// The buttons: new map, load game, load scenario, join game, quit.
 	const button_t &get_new_map_button() const { return new_map; }
+	const button_t &get_load_game_button() const { return load_game; }
+	const button_t &get_load_scenario_button() const { return load_scenario; }
+	const button_t &get_join_game_button() const { return join_game; }
+	const button_t &get_quit_button() const { return quit; }
 	bool action_triggered(gui_action_creator_t *comp, value_t) override;
 
 	// The scroll area's state: the offset in pixels and the time of the
@@ -41,7 +45,7 @@ public:
 	static const char *const scrolltext[SCROLL_ROWS][2];
 
 private:
-	button_t new_map, quit;
+	button_t new_map, load_game, load_scenario, join_game, quit;
 	gui_image_t logo;
 	uint32 last_ms;
 	sint32 scroll_offset;

@@ -50,6 +50,7 @@
 #include "climates.h"
 #include "enlarge_map_frame_t.h"
 #include "scenario_frame.h"
+#include "server_frame.h"
 #include "convoi_frame.h"
 #include "halt_list_frame.h"
 #include "farbengui.h"
@@ -286,6 +287,14 @@ bool window_services_gui_t::open_dialog_window(uint16 dialog_nr, player_t *playe
 				return true;
 			}
 			break;
+		case DIALOG_GAMEINFO:
+			if(gui_frame_t *open = win_get_magic(magic)) {
+				top_win(open);
+			}
+			else {
+				create_win(pos.x, pos.y, new server_frame_t(), wt_info, magic);
+			}
+			return true;
 		default:
 			break;
 	}

@@ -91,6 +91,10 @@ public:
 	void set_minimap(int x, int y, uint16 colour) { minimap[y * MINIMAP_SIZE + x] = colour; }
 	void set_file_name(const char *name) { file_name = name ? name : ""; }
 	void set_company_type(int slot, uint8 type) { company_types[slot] = type; }
+	void set_revision(uint32 r) { revision = r; }
+	void set_pak_name(const char *name) { pak_name = name ? name : ""; }
+	void set_pakset_checksum(const checksum_t &chk) { pakset_checksum = chk; }
+	void set_clients(uint8 n) { clients = n; }
 
 	// The number in a revision text such as "r123": its digits, 0 without.
 	static uint32 parse_revision(const char *text);

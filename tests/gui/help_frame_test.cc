@@ -701,7 +701,7 @@ TEST_F(help_frame_picture_test_t, the_general_page_in_the_browser)
 	std::filesystem::remove(picture);
 	EXPECT_EQ(dr_screenshot(picture.c_str(), 0, 0, 640, 400), 1);
 	// pinned after looking at the picture
-	EXPECT_EQ(fb_checksum(), 3025460757u);
+	EXPECT_EQ(fb_checksum(), 2455246265u);
 }
 
 
@@ -732,7 +732,7 @@ TEST_F(help_frame_picture_test_t, the_general_page_in_german)
 	std::filesystem::remove(picture);
 	EXPECT_EQ(dr_screenshot(picture.c_str(), 0, 0, 640, 400), 1);
 	// pinned after looking at the picture
-	EXPECT_EQ(fb_checksum(), 771718993u);
+	EXPECT_EQ(fb_checksum(), 278488121u);
 }
 
 #endif

@@ -1,87 +1,15 @@
 #include "support/fake_http_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
-namespace {
-
-// Waits for the socket to be readable; false on stop or time-out.
-bool readable(int fd, const std::atomic<bool> &stopping, int timeout_ms)
+fake_http_server_t::fake_http_server_t() : loop([this](int client) { serve(client); })
 {
-	const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-	while(!stopping.load()) {
-		pollfd p = { fd, POLLIN, 0 };
-		if(::poll(&p, 1, 20) > 0) {
-			return true;
-		}
-		if(std::chrono::steady_clock::now() > end) {
-			return false;
-		}
-	}
-	return false;
-}
-
-bool send_all(int fd, const std::string &bytes)
-{
-	size_t done = 0;
-	while(done < bytes.size()) {
-		const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-		if(n <= 0) {
-			return false;
-		}
-		done += (size_t)n;
-	}
-	return true;
-}
-
-}
-
-
-fake_http_server_t::fake_http_server_t()
-{
-	listener = ::socket(AF_INET, SOCK_STREAM, 0);
-	if(listener < 0) {
-		return;
-	}
-	const int one = 1;
-	setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-	sockaddr_in a = {};
-	a.sin_family = AF_INET;
-	a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	socklen_t len = sizeof(a);
-	if(::bind(listener, (sockaddr *)&a, sizeof(a)) != 0 || ::listen(listener, 8) != 0
-		|| getsockname(listener, (sockaddr *)&a, &len) != 0) {
-		::close(listener);
-		listener = -1;
-		return;
-	}
-	port = ntohs(a.sin_port);
-	worker = std::thread([this] { run(); });
-}
-
-
-fake_http_server_t::~fake_http_server_t()
-{
-	stopping = true;
-	if(worker.joinable()) {
-		worker.join();
-	}
-	if(listener >= 0) {
-		::close(listener);
-	}
-}
-
-
-std::string fake_http_server_t::host() const
-{
-	return "127.0.0.1:" + std::to_string(port);
 }
 
 
@@ -119,30 +47,13 @@ std::string fake_http_server_t::body_of(const std::string &request)
 }
 
 
-void fake_http_server_t::run()
-{
-	while(!stopping.load()) {
-		if(!readable(listener, stopping, 1000000)) {
-			continue;
-		}
-		const int client = ::accept(listener, nullptr, nullptr);
-		if(client < 0) {
-			continue;
-		}
-		accepted++;
-		serve(client);
-		::close(client);
-	}
-}
-
-
 void fake_http_server_t::serve(int client)
 {
 	std::string request;
 	size_t body_length = 0;
 	size_t header_end = std::string::npos;
 	while(header_end == std::string::npos || request.size() < header_end + 4 + body_length) {
-		if(!readable(client, stopping, 5000)) {
+		if(!wait_readable(client, loop.stopping(), 5000)) {
 			return;
 		}
 		char buf[4096];
@@ -164,14 +75,14 @@ void fake_http_server_t::serve(int client)
 		received.push_back(request);
 		s = script;
 	}
-	if(!send_all(client, s.answer)) {
+	if(!send_all_bytes(client, s.answer)) {
 		return;
 	}
-	while(!s.endless.empty() && !stopping.load() && send_all(client, s.endless)) {
+	while(!s.endless.empty() && !loop.stopping().load() && send_all_bytes(client, s.endless)) {
 	}
 	if(s.hold_open) {
 		char c;
-		while(readable(client, stopping, 30000) && ::recv(client, &c, 1, 0) > 0) {
+		while(wait_readable(client, loop.stopping(), 30000) && ::recv(client, &c, 1, 0) > 0) {
 		}
 	}
 }

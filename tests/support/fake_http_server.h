@@ -7,11 +7,11 @@
 // with scripted bytes, or with a stream that never ends until the client
 // goes away.
 
-#include <atomic>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/loopback_listener.h"
 
 class fake_http_server_t
 {
@@ -28,20 +28,19 @@ public:
 	};
 
 	fake_http_server_t();
-	~fake_http_server_t();
 	fake_http_server_t(const fake_http_server_t &) = delete;
 	fake_http_server_t &operator=(const fake_http_server_t &) = delete;
 
 	// False when no loopback listener could be opened.
-	bool ok() const { return listener >= 0; }
+	bool ok() const { return loop.ok(); }
 	// "127.0.0.1:port", as the client's host texts take it.
-	std::string host() const;
+	std::string host() const { return loop.address(); }
 	void set_script(const script_t &s);
 
 	// The requests received so far (header and body as sent), and how many
 	// connections were accepted.
 	std::vector<std::string> requests() const;
-	int connections() const { return accepted.load(); }
+	int connections() const { return loop.connections(); }
 	// Waits up to timeout_ms until at least n requests arrived.
 	bool wait_for_requests(size_t n, int timeout_ms = 10000) const;
 
@@ -49,17 +48,13 @@ public:
 	static std::string body_of(const std::string &request);
 
 private:
-	void run();
 	void serve(int client);
 
-	int listener = -1;
-	unsigned short port = 0;
-	std::atomic<bool> stopping{ false };
-	std::atomic<int> accepted{ 0 };
 	mutable std::mutex lock;
 	script_t script;
 	std::vector<std::string> received;
-	std::thread worker;
+	// Last, so that its thread ends first.
+	loopback_accept_loop_t loop;
 };
 
 #endif

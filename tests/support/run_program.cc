@@ -23,14 +23,9 @@ std::string kelvadore_path()
 }
 
 
-program_run_t run_program(const std::string &program, const std::vector<std::string> &args,
-	const std::string &cwd, const std::string &home)
+pid_t start_program(const std::string &program, const std::vector<std::string> &args, const std::string &cwd,
+	const std::string &home, const std::string &out_name, const std::string &err_name)
 {
-	program_run_t result;
-	temp_dir_t capture;
-	const std::string out_name = capture.file("out");
-	const std::string err_name = capture.file("err");
-
 	// Everything the child needs is prepared before it exists.
 	std::vector<std::string> env_texts;
 	for(char **e = environ; *e; e++) {
@@ -58,7 +53,12 @@ program_run_t run_program(const std::string &program, const std::vector<std::str
 	const int out_fd = open(out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 	const int err_fd = open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 	if(in_fd < 0 || out_fd < 0 || err_fd < 0) {
-		return result;
+		for(const int fd : { in_fd, out_fd, err_fd }) {
+			if(fd >= 0) {
+				close(fd);
+			}
+		}
+		return -1;
 	}
 	fflush(stdout);
 	fflush(stderr);
@@ -76,6 +76,18 @@ program_run_t run_program(const std::string &program, const std::vector<std::str
 	close(in_fd);
 	close(out_fd);
 	close(err_fd);
+	return pid;
+}
+
+
+program_run_t run_program(const std::string &program, const std::vector<std::string> &args,
+	const std::string &cwd, const std::string &home)
+{
+	program_run_t result;
+	temp_dir_t capture;
+	const std::string out_name = capture.file("out");
+	const std::string err_name = capture.file("err");
+	const pid_t pid = start_program(program, args, cwd, home, out_name, err_name);
 	if(pid < 0) {
 		return result;
 	}

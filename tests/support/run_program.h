@@ -1,6 +1,8 @@
 #ifndef TESTS_SUPPORT_RUN_PROGRAM_H
 #define TESTS_SUPPORT_RUN_PROGRAM_H
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -22,5 +24,11 @@ std::string kelvadore_path();
 // Standard input is empty; standard output and error are kept.
 program_run_t run_program(const std::string &program, const std::vector<std::string> &args,
 	const std::string &cwd, const std::string &home);
+
+// Starts the run of run_program without waiting for it: standard output
+// and error go to the files `out_name` and `err_name`. The child's process
+// id, or -1 when it could not be started; the caller waits for it.
+pid_t start_program(const std::string &program, const std::vector<std::string> &args, const std::string &cwd,
+	const std::string &home, const std::string &out_name, const std::string &err_name);
 
 #endif

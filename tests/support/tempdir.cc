@@ -90,3 +90,16 @@ scoped_env_t::~scoped_env_t()
 		unsetenv(name.c_str());
 	}
 }
+
+
+scoped_cwd_t::scoped_cwd_t(const std::string &dir) : old_dir(std::filesystem::current_path().string())
+{
+	std::filesystem::current_path(dir);
+}
+
+
+scoped_cwd_t::~scoped_cwd_t()
+{
+	std::error_code ignored;
+	std::filesystem::current_path(old_dir, ignored);
+}

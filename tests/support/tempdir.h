@@ -43,4 +43,18 @@ private:
 	bool had_value;
 };
 
+// Makes a folder the working directory for the lifetime of the object and
+// returns to the previous one afterwards.
+class scoped_cwd_t
+{
+public:
+	explicit scoped_cwd_t(const std::string &dir);
+	~scoped_cwd_t();
+	scoped_cwd_t(const scoped_cwd_t &) = delete;
+	scoped_cwd_t &operator=(const scoped_cwd_t &) = delete;
+
+private:
+	std::string old_dir;
+};
+
 #endif

@@ -918,6 +918,7 @@ std::string menuconf_text()
 		"toolbar[5],5,,Lists,list.txt",
 		"toolbar[LAST_USED],6",
 		"-", "simple_tool[0]", "simple_tool[1]", "simple_tool[8]", "simple_tool[9]", "simple_tool[16]", "dialog_tool[0]",
+		"dialog_tool[28]",
 	};
 	int i = 0;
 	for(const char *e : menu) {
