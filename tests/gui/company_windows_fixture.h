@@ -21,24 +21,21 @@
 #include "support/ui_events.h"
 #include "support/view_look.h"
 
-class company_windows_test_t : public gui_picture_test_t
+class company_windows_test_t : public world_view_picture_test_t
 {
 protected:
 	std::unique_ptr<demo_pak_world_t> demo;
 	window_services_gui_t gui;
 	player_t *company = nullptr;
 	player_t *other = nullptr;
-	look_t saved_look;
 	settings_t saved_defaults;
 	bool saved_network = false;
 
 	void SetUp() override
 	{
-		saved_look = look_t::save();
-		look_t::use_pinned();
 		screen_w = 640;
 		screen_h = 480;
-		gui_picture_test_t::SetUp();
+		world_view_picture_test_t::SetUp();
 		use_english("");
 		saved_defaults = env_t::default_settings;
 		saved_network = env_t::networkmode;
@@ -60,8 +57,7 @@ protected:
 		memset(money_frame_t::bFilterStates, 0, sizeof(money_frame_t::bFilterStates));
 		env_t::networkmode = saved_network;
 		env_t::default_settings = saved_defaults;
-		saved_look.restore();
-		gui_picture_test_t::TearDown();
+		world_view_picture_test_t::TearDown();
 	}
 
 	karte_t &world() { return demo->w.world(); }

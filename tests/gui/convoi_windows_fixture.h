@@ -53,7 +53,7 @@ public:
 };
 
 
-class convoi_windows_test_t : public gui_picture_test_t
+class convoi_windows_test_t : public world_view_picture_test_t
 {
 protected:
 	std::unique_ptr<vehicle_kinds_t> kinds;
@@ -80,16 +80,13 @@ protected:
 		return v;
 	}
 
-	look_t saved_look;
 
 	void SetUp() override
 	{
 		// the world view drawn as the picture was pinned
-		saved_look = look_t::save();
-		look_t::use_pinned();
 		screen_w = 800;
 		screen_h = 600;
-		gui_picture_test_t::SetUp();
+		world_view_picture_test_t::SetUp();
 		// the texts as the windows' own keys, whatever language an earlier
 		// test left behind
 		use_english("");
@@ -138,8 +135,7 @@ protected:
 		way_builder_t::reset();
 		crossing_logic_t::reset();
 		env_t::default_sortmode = saved_sortmode;
-		gui_picture_test_t::TearDown();
-		saved_look.restore();
+		world_view_picture_test_t::TearDown();
 	}
 
 	karte_t &world() { return w->world(); }

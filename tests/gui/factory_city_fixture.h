@@ -39,7 +39,7 @@
 #include "support/view_look.h"
 #include "support/window_records.h"
 
-class factory_city_test_t : public gui_picture_test_t
+class factory_city_test_t : public world_view_picture_test_t
 {
 protected:
 	temp_dir_t dir;
@@ -49,7 +49,6 @@ protected:
 	// the window layer's services, so that the game refreshes open windows
 	window_services_gui_t services;
 	sint16 saved_raster = 0;
-	look_t saved_look;
 	// the world's size; a test may change it before SetUp
 	sint16 map_w = 32, map_h = 32;
 
@@ -99,11 +98,9 @@ protected:
 
 	void SetUp() override
 	{
-		saved_look = look_t::save();
-		look_t::use_pinned();
 		screen_w = 640;
 		screen_h = 480;
-		gui_picture_test_t::SetUp();
+		world_view_picture_test_t::SetUp();
 		saved_raster = display_set_base_raster_width(64);
 		use_english("");
 		folder.emplace(dir);
@@ -132,8 +129,7 @@ protected:
 		reset_factory_registries();
 		folder.reset();
 		display_set_base_raster_width(saved_raster);
-		saved_look.restore();
-		gui_picture_test_t::TearDown();
+		world_view_picture_test_t::TearDown();
 	}
 
 	karte_t &world() { return w->world(); }

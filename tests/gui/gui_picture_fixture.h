@@ -28,6 +28,7 @@
 #include "support/display_fixture.h"
 #include "support/frame_check.h"
 #include "support/tempdir.h"
+#include "support/view_look.h"
 #include "utils/palette.h"
 
 class gui_picture_test_t : public display_test_t
@@ -169,6 +170,28 @@ protected:
 		const std::string p = (out / name).string();
 		std::filesystem::remove(p);
 		return p;
+	}
+};
+
+// A picture test of windows that show the world: the world view is drawn
+// with the look the pictures were pinned with, and the look the test found
+// is put back afterwards.
+class world_view_picture_test_t : public gui_picture_test_t
+{
+protected:
+	look_t saved_look;
+
+	void SetUp() override
+	{
+		saved_look = look_t::save();
+		look_t::use_pinned();
+		gui_picture_test_t::SetUp();
+	}
+
+	void TearDown() override
+	{
+		gui_picture_test_t::TearDown();
+		saved_look.restore();
 	}
 };
 

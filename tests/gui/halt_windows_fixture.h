@@ -22,7 +22,7 @@
 #include "support/ui_events.h"
 #include "support/view_look.h"
 
-class halt_windows_test_t : public gui_picture_test_t
+class halt_windows_test_t : public world_view_picture_test_t
 {
 protected:
 	static constexpr sint16 ROW = 2;
@@ -39,16 +39,12 @@ protected:
 	uint8 saved_sortmode = 0;
 	bool saved_second_closes = false;
 
-	look_t saved_look;
 
 	void SetUp() override
 	{
-		// the world view drawn as the pictures were pinned
-		saved_look = look_t::save();
-		look_t::use_pinned();
 		screen_w = 640;
 		screen_h = 480;
-		gui_picture_test_t::SetUp();
+		world_view_picture_test_t::SetUp();
 		use_english("");
 		saved_sortmode = env_t::default_sortmode;
 		saved_second_closes = env_t::second_open_closes_win;
@@ -84,8 +80,7 @@ protected:
 		env_t::default_sortmode = saved_sortmode;
 		env_t::second_open_closes_win = saved_second_closes;
 		halt_info_t::set_last_ticks(0);
-		saved_look.restore();
-		gui_picture_test_t::TearDown();
+		world_view_picture_test_t::TearDown();
 	}
 
 	karte_t &world() { return demo->w.world(); }

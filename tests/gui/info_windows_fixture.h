@@ -50,7 +50,7 @@ public:
 };
 
 
-class info_windows_test_t : public gui_picture_test_t
+class info_windows_test_t : public world_view_picture_test_t
 {
 protected:
 	temp_dir_t dir;
@@ -60,16 +60,13 @@ protected:
 	recording_scenario_t *rules = nullptr;
 	const roadsign_desc_t *light = nullptr, *private_way = nullptr, *one_way = nullptr;
 	sint16 saved_raster = 0;
-	look_t saved_look;
 
 	void SetUp() override
 	{
 		// the world views drawn as the pictures were pinned
-		saved_look = look_t::save();
-		look_t::use_pinned();
 		screen_w = 640;
 		screen_h = 480;
-		gui_picture_test_t::SetUp();
+		world_view_picture_test_t::SetUp();
 		saved_raster = display_set_base_raster_width(64);
 		use_english("");
 		way_builder_t::reset();
@@ -105,8 +102,7 @@ protected:
 		crossing_logic_t::reset();
 		clear_pakset_info();
 		display_set_base_raster_width(saved_raster);
-		saved_look.restore();
-		gui_picture_test_t::TearDown();
+		world_view_picture_test_t::TearDown();
 	}
 
 	karte_t &world() { return w->world(); }
