@@ -33,10 +33,7 @@ protected:
 
 	void SetUp() override
 	{
-		screen_w = 640;
-		screen_h = 480;
 		world_view_picture_test_t::SetUp();
-		use_english("");
 		saved_defaults = env_t::default_settings;
 		saved_network = env_t::networkmode;
 		env_t::networkmode = false;

@@ -83,13 +83,9 @@ protected:
 
 	void SetUp() override
 	{
-		// the world view drawn as the picture was pinned
 		screen_w = 800;
 		screen_h = 600;
 		world_view_picture_test_t::SetUp();
-		// the texts as the windows' own keys, whatever language an earlier
-		// test left behind
-		use_english("");
 		saved_sortmode = env_t::default_sortmode;
 		way_builder_t::reset();
 		crossing_logic_t::reset();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "boden/grund.h"
@@ -102,63 +103,48 @@ TEST_F(EditorPickersGame, EachPickerPlacesItsObjectWithOneClick)
 		ASSERT_NE(row, koord::invalid);
 		look_at(row + koord(6, 0));
 
-		// a tree
-		const koord tree_site = row;
-		extend_edit_gui_t *trees = choose_picker(DIALOG_EDIT_TREE, wmagic_edit_tree);
-		ASSERT_NE(trees, nullptr) << "no tree picker";
-		ASSERT_TRUE(choose_row(trees, "Oak"));
-		look_at(tree_site);
-		click_at(surface(tree_site));
-		step_frames(3);
-		const grund_t *gr = world()->access(tree_site)->get_kartenboden();
-		const baum_t *tree = static_cast<const baum_t *>(gr->suche_obj(obj_t::baum));
-		ASSERT_NE(tree, nullptr) << "no tree planted" << (message_texts().empty() ? "" : message_texts().back());
-		EXPECT_STREQ(tree->get_desc()->get_name(), "Oak");
-		destroy_win(wmagic_edit_tree);
-		step_frames(2);
-
-		// a city building
-		const koord house_site = row + koord(3, 0);
-		extend_edit_gui_t *houses = choose_picker(DIALOG_EDIT_HOUSE, wmagic_edit_house);
-		ASSERT_NE(houses, nullptr) << "no city building picker";
-		ASSERT_TRUE(choose_row(houses, "Corner shop"));
-		look_at(house_site);
-		click_at(surface(house_site));
-		step_frames(3);
-		const gebaeude_t *house = building_at(house_site);
-		ASSERT_NE(house, nullptr) << "no city building built";
-		EXPECT_STREQ(house->get_tile()->get_desc()->get_name(), "Corner shop");
-		destroy_win(wmagic_edit_house);
-		step_frames(2);
-
-		// an attraction
-		const koord sight_site = row + koord(6, 0);
-		extend_edit_gui_t *sights = choose_picker(DIALOG_EDIT_ATTRACTION, wmagic_edit_attraction);
-		ASSERT_NE(sights, nullptr) << "no attraction picker";
-		ASSERT_TRUE(choose_row(sights, "Stone circle"));
-		look_at(sight_site);
-		click_at(surface(sight_site));
-		step_frames(3);
-		const gebaeude_t *sight = building_at(sight_site);
-		ASSERT_NE(sight, nullptr) << "no attraction built";
-		EXPECT_STREQ(sight->get_tile()->get_desc()->get_name(), "Stone circle");
-		destroy_win(wmagic_edit_attraction);
-		step_frames(2);
-
-		// a factory
-		const koord factory_site = row + koord(9, 0);
-		extend_edit_gui_t *factories = choose_picker(DIALOG_EDIT_FACTORY, wmagic_edit_factory);
-		ASSERT_NE(factories, nullptr) << "no factory picker";
-		ASSERT_TRUE(choose_row(factories, "Sawmill"));
-		look_at(factory_site);
-		click_at(surface(factory_site));
-		step_frames(3);
-		const fabrik_t *fab = fabrik_t::get_fab(factory_site);
-		ASSERT_NE(fab, nullptr) << "no factory built";
-		EXPECT_STREQ(fab->get_desc()->get_name(), "Sawmill");
-		// closing the picker gives its tool back
-		destroy_win(wmagic_edit_factory);
-		step_frames(2);
+		// each picker's choice placed by one click, one site after the other
+		const auto tree_name = [&](koord k) -> const char * {
+			const grund_t *gr = world()->access(k)->get_kartenboden();
+			const baum_t *tree = static_cast<const baum_t *>(gr->suche_obj(obj_t::baum));
+			return tree ? tree->get_desc()->get_name() : nullptr;
+		};
+		const auto building_name = [&](koord k) -> const char * {
+			const gebaeude_t *gb = building_at(k);
+			return gb ? gb->get_tile()->get_desc()->get_name() : nullptr;
+		};
+		const auto factory_name = [&](koord k) -> const char * {
+			const fabrik_t *fab = fabrik_t::get_fab(k);
+			return fab ? fab->get_desc()->get_name() : nullptr;
+		};
+		const struct {
+			uint16 dialog;
+			ptrdiff_t magic;
+			const char *entry;
+			sint16 dx;
+			std::function<const char *(koord)> placed;
+		} placings[] = {
+			{ DIALOG_EDIT_TREE, wmagic_edit_tree, "Oak", 0, tree_name },
+			{ DIALOG_EDIT_HOUSE, wmagic_edit_house, "Corner shop", 3, building_name },
+			{ DIALOG_EDIT_ATTRACTION, wmagic_edit_attraction, "Stone circle", 6, building_name },
+			{ DIALOG_EDIT_FACTORY, wmagic_edit_factory, "Sawmill", 9, factory_name },
+		};
+		for(const auto &p : placings) {
+			SCOPED_TRACE(p.entry);
+			const koord site = row + koord(p.dx, 0);
+			extend_edit_gui_t *picker = choose_picker(p.dialog, p.magic);
+			ASSERT_NE(picker, nullptr) << "no picker";
+			ASSERT_TRUE(choose_row(picker, p.entry));
+			look_at(site);
+			click_at(surface(site));
+			step_frames(3);
+			const char *name = p.placed(site);
+			ASSERT_NE(name, nullptr) << "nothing placed" << (message_texts().empty() ? "" : message_texts().back());
+			EXPECT_STREQ(name, p.entry);
+			destroy_win(p.magic);
+			step_frames(2);
+		}
+		// closing the last picker gave its tool back
 		EXPECT_EQ(world()->get_tool(world()->get_active_player_nr()), tool_t::general_tool[TOOL_QUERY]);
 
 		// for a person to look at: two pickers beside the placed objects

@@ -98,11 +98,8 @@ protected:
 
 	void SetUp() override
 	{
-		screen_w = 640;
-		screen_h = 480;
 		world_view_picture_test_t::SetUp();
 		saved_raster = display_set_base_raster_width(64);
-		use_english("");
 		folder.emplace(dir);
 		haltestelle_t::destroy_all();
 		reset_factory_registries();

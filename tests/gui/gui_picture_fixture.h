@@ -173,19 +173,28 @@ protected:
 	}
 };
 
-// A picture test of windows that show the world: the world view is drawn
-// with the look the pictures were pinned with, and the look the test found
-// is put back afterwards.
+// A picture test of windows that show the world, on a 640 x 480 screen
+// unless the fixture asks for another: the world view is drawn with the
+// look the pictures were pinned with, the texts are their own keys whatever
+// language an earlier test left, and the look the test found is put back
+// afterwards.
 class world_view_picture_test_t : public gui_picture_test_t
 {
 protected:
 	look_t saved_look;
+
+	world_view_picture_test_t()
+	{
+		screen_w = 640;
+		screen_h = 480;
+	}
 
 	void SetUp() override
 	{
 		saved_look = look_t::save();
 		look_t::use_pinned();
 		gui_picture_test_t::SetUp();
+		use_english("");
 	}
 
 	void TearDown() override

@@ -42,10 +42,7 @@ protected:
 
 	void SetUp() override
 	{
-		screen_w = 640;
-		screen_h = 480;
 		world_view_picture_test_t::SetUp();
-		use_english("");
 		saved_sortmode = env_t::default_sortmode;
 		saved_second_closes = env_t::second_open_closes_win;
 		env_t::default_sortmode = 0;

@@ -63,12 +63,8 @@ protected:
 
 	void SetUp() override
 	{
-		// the world views drawn as the pictures were pinned
-		screen_w = 640;
-		screen_h = 480;
 		world_view_picture_test_t::SetUp();
 		saved_raster = display_set_base_raster_width(64);
-		use_english("");
 		way_builder_t::reset();
 		crossing_logic_t::reset();
 		clear_pakset_info();
