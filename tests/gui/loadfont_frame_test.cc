@@ -262,4 +262,27 @@ TEST_F(FontChooserTest, ThemesShowTheirNamesAndCancelReturnsToTheOldTheme)
 	EXPECT_TRUE(take_rebuild_events());
 }
 
+// Pinned after looking at the pictures.
+TEST_F(FontChooserTest, TheChoosersAsAPersonSeesThem)
+{
+	// the program folder named relative to the working folder, so that the
+	// paths the font rows show are the same in every run
+	fs::create_directories(home.file("font"));
+	fs::create_directories(home.file("themes"));
+	ASSERT_TRUE(home.write("font/small.fnt", "a font of the program's own format"));
+	ASSERT_TRUE(home.write("font/wide.fnt", "another one"));
+	ASSERT_TRUE(home.write("themes/b.tab", "name = Dark night\ngui_titlebar_height = 16\n"));
+	ASSERT_TRUE(home.write("themes/a.tab", "name = Daylight\ngui_titlebar_height = 16\n"));
+	snprintf(env_t::program_dir, sizeof(env_t::program_dir), "./");
+	env_t::fontsize = 11;
+	loadfont_frame_t *fonts = new loadfont_frame_t();
+	create_win(10, 10, fonts, wt_info, wmagic_font);
+	EXPECT_EQ(shown_picture(fonts, "gui_font_chooser.bmp"), 877959983u);
+	destroy_win(wmagic_font);
+	themeselector_t *themes = new themeselector_t();
+	create_win(10, 10, themes, wt_info, wmagic_themes);
+	EXPECT_EQ(shown_picture(themes, "gui_theme_chooser.bmp"), 1674669711u);
+	destroy_win(wmagic_themes);
+}
+
 #endif
