@@ -556,7 +556,10 @@ void haltestelle_t::info(cbuffer_t &buf) const
 			"\xE2\x98\xB9", no_route);
 	}
 	else {
-		buf.printf(translator::translate("Passengers %d %c, %d %c, %d no route"), happy, 30, unhappy, 31, no_route);
+		// without the faces in the font, words: the control characters 30 and
+		// 31 would be drawn as the missing-glyph box
+		buf.printf(translator::translate("Passengers %d %s, %d %s, %d no route"), happy, translator::translate("happy"),
+			unhappy, translator::translate("unhappy"), no_route);
 	}
 	buf.append("\n\n");
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dataobj/translator.h"
 #include "boden/grund.h"
 #include "gui/kelwin.h"
 #include "kelcity.h"
@@ -119,7 +120,7 @@ TEST_F(LandGameTest, AClickPlantsATree)
 		click_at(surface(site));
 		step_frames(3);
 		ASSERT_FALSE(message_texts().empty());
-		EXPECT_EQ(message_texts().back(), "Trees disabled!");
+		EXPECT_EQ(message_texts().back(), translator::translate("Trees disabled!"));
 		EXPECT_EQ(trees(site), 0u);
 		EXPECT_EQ(balance(), before);
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "dataobj/translator.h"
 #include "bauer/wegbauer.h"
 #include "boden/grund.h"
 #include "boden/wege/weg.h"
@@ -182,7 +183,7 @@ TEST_F(StationGameTest, TheStationToolBuildsAStopOnARoad)
 		step_frames(3);
 		EXPECT_FALSE(world()->lookup(surface(from + koord(2, 0)))->is_halt());
 		ASSERT_FALSE(message_texts().empty()) << "the refusal was not shown";
-		EXPECT_NE(message_texts().back().find("No suitable way"), std::string::npos) << message_texts().back();
+		EXPECT_EQ(message_texts().back(), translator::translate("No suitable way on the ground!")) << message_texts().back();
 		EXPECT_FALSE(screenshot("game_bus_stop.bmp").empty());
 	});
 }

@@ -4,6 +4,8 @@
 #include "translator.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_set>
 
 #include "../kelsys.h"
 #include "../unicode.h"
@@ -12,6 +14,7 @@
 #include "../utils/log.h"
 #include "../utils/searchfolder.h"
 #include "environment.h"
+#include "translator_missing.h"
 
 translator::text_width_fn translator::text_width = nullptr;
 vector_tpl<plainstring> translator::city_name_list;
@@ -27,6 +30,24 @@ translator::lang_info langs[translator::MAX_LANG];
 const translator::lang_info *current_langinfo = &langs[0];
 
 plainstringhashtable_tpl<plainstring> compatibility;
+
+// For each language, the texts that are not missing though its table has no
+// entry for them: the keys its files give unchanged (English mostly; they
+// are left out of the table, so that translate() returns the key itself)
+// and the translations themselves.
+std::unordered_set<std::string> unchanged_keys[translator::MAX_LANG];
+
+// The unchanged keys of a loaded language's record; null for a record
+// that is not one of `langs`.
+std::unordered_set<std::string> *unchanged_of(const translator::lang_info &lang)
+{
+	for(int i = 0; i < translator::MAX_LANG; i++) {
+		if(&langs[i] == &lang) {
+			return &unchanged_keys[i];
+		}
+	}
+	return nullptr;
+}
 
 // The pakset folder of the last load(), ending in "/".
 std::string pakset_path;
@@ -86,7 +107,8 @@ bool translation_fits_key(const char *key, const char *translated)
 }
 
 
-void load_language_file_body(FILE *file, plainstringhashtable_tpl<plainstring> &table, bool is_language_file, bool file_is_utf8, bool latin2)
+void load_language_file_body(FILE *file, plainstringhashtable_tpl<plainstring> &table, bool is_language_file, bool file_is_utf8, bool latin2,
+                             std::unordered_set<std::string> *unchanged)
 {
 	static char key[MAX_LINE];
 	static char text[MAX_LINE];
@@ -97,13 +119,21 @@ void load_language_file_body(FILE *file, plainstringhashtable_tpl<plainstring> &
 		if(!read_file_line(file, text, sizeof(text))) {
 			break;
 		}
+		const std::string k = recode(key, file_is_utf8, false, latin2);
 		if(strcmp(key, text) == 0) {
+			if(unchanged != nullptr) {
+				unchanged->insert(k);
+			}
 			continue;
 		}
-		const std::string k = recode(key, file_is_utf8, false, latin2);
 		const std::string t = recode(text, false, is_language_file && !file_is_utf8, latin2);
 		if(translation_fits_key(k.c_str(), t.c_str())) {
 			table.set(k.c_str(), plainstring(t.c_str()));
+			// a window that hands a translated text to the translator again
+			// gets it back unchanged; that text is not missing either
+			if(unchanged != nullptr) {
+				unchanged->insert(t);
+			}
 		}
 	}
 }
@@ -141,13 +171,16 @@ void load_language_file(FILE *file, translator::lang_info &lang)
 		name = recode(name.c_str(), false, true, lang.is_latin2_based);
 	}
 	lang.name = name.c_str();
-	load_language_file_body(file, lang.texts, true, utf8, lang.is_latin2_based);
+	load_language_file_body(file, lang.texts, true, utf8, lang.is_latin2_based, unchanged_of(lang));
 }
 
 
 void reset_lang(translator::lang_info &lang)
 {
 	lang.texts.clear();
+	if(std::unordered_set<std::string> *unchanged = unchanged_of(lang)) {
+		unchanged->clear();
+	}
 	lang.name = plainstring();
 	lang.iso = plainstring();
 	lang.iso_base = plainstring();
@@ -166,9 +199,11 @@ const char *safe_dir(const char *dir)
 // the empty text.
 const char *symbol(const char *key)
 {
-	const char *t = translator::translate(key);
-	return t == key ? "" : t;
+	// looked up, not asked for: a language without the symbol lacks nothing
+	const plainstring *t = current_langinfo ? current_langinfo->texts.access(key) : nullptr;
+	return t && t->c_str() ? t->c_str() : "";
 }
+
 
 } // namespace
 
@@ -260,6 +295,12 @@ const char *translator::lang_info::translate(const char *text) const
 	}
 	const plainstring *t = texts.access(text);
 	if(t == nullptr) {
+		if(missing_texts_t::is_recording() && iso.c_str() != nullptr) {
+			const std::unordered_set<std::string> *unchanged = unchanged_of(*this);
+			if(unchanged == nullptr || unchanged->count(text) == 0) {
+				missing_texts_t::note(iso.c_str(), text);
+			}
+		}
 		return text;
 	}
 	return t->c_str() ? t->c_str() : "";
@@ -319,7 +360,7 @@ bool translator::load(const char *pakset)
 	}
 
 	if(FILE *file = dr_fopen((pakset_path + "compat.tab").c_str(), "rb")) {
-		load_language_file_body(file, compatibility, false, false, false);
+		load_language_file_body(file, compatibility, false, false, false, nullptr);
 		fclose(file);
 		dbg->message("translator::load()", "pakset compatibility texts loaded.");
 	}
@@ -329,7 +370,7 @@ bool translator::load(const char *pakset)
 	if(private_paks) {
 		dr_chdir(env_t::user_dir);
 		if(FILE *file = dr_fopen(("addons/" + pakset_path + "compat.tab").c_str(), "rb")) {
-			load_language_file_body(file, compatibility, false, false, false);
+			load_language_file_body(file, compatibility, false, false, false, nullptr);
 			fclose(file);
 			dbg->message("translator::load()", "pakset addon compatibility texts loaded.");
 		}
@@ -375,7 +416,7 @@ void translator::load_files_from_folder(const char *folder_name, const char *wha
 			continue;
 		}
 		const bool utf8 = is_unicode_file(file);
-		load_language_file_body(file, langs[lang].texts, true, utf8, langs[lang].is_latin2_based);
+		load_language_file_body(file, langs[lang].texts, true, utf8, langs[lang].is_latin2_based, &unchanged_keys[lang]);
 		fclose(file);
 	}
 }
@@ -603,17 +644,21 @@ void translator::init_custom_names(int lang)
 		for(int i = 0; i < 36; i++) {
 			const char first_key[] = { '%', chars[i], 0 };
 			const std::string key1 = std::string(first_key) + "_CITY_SYLL";
-			const char *syll1 = info.translate(key1.c_str());
-			if(syll1 == key1.c_str()) {
+			// the syllables are looked up, not shown: a language without them
+			// does not lack a text
+			const plainstring *found1 = info.texts.access(key1.c_str());
+			if(found1 == nullptr) {
 				continue;
 			}
+			const char *syll1 = found1->c_str() ? found1->c_str() : "";
 			for(int j = 0; j < 36; j++) {
 				const char second_key[] = { '&', chars[j], 0 };
 				const std::string key2 = std::string(second_key) + "_CITY_SYLL";
-				const char *syll2 = info.translate(key2.c_str());
-				if(syll2 == key2.c_str()) {
+				const plainstring *found2 = info.texts.access(key2.c_str());
+				if(found2 == nullptr) {
 					continue;
 				}
+				const char *syll2 = found2->c_str() ? found2->c_str() : "";
 				city_name_list.append(plainstring((std::string(syll1) + syll2).c_str()));
 			}
 		}

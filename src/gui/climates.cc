@@ -48,10 +48,22 @@ climate_gui_t::climate_gui_t(settings_t *settings) :
 	gui_frame_t(translator::translate("Climate Control")),
 	sets(settings)
 {
+	static const char *const climate_keys[6] = { "desert", "tropic", "mediterran", "temperate", "tundra", "rocky" };
 	const sint16 left = gui_theme_t::gui_frame_left;
-	const sint16 right = (sint16)(WINDOW_WIDTH - gui_theme_t::gui_frame_right);
 	const sint16 input_w = (sint16)(4 * widest_digit_width() + gui_theme_t::gui_arrow_left_size.w +
 		gui_theme_t::gui_arrow_right_size.w + 4);
+	// the window grows when a translated label needs more room
+	sint16 widest = 0;
+	for(const char *key : { "Water level", "Mountain height", "Map roughness", "Summer snowline", "Winter snowline",
+	                        "Number of rivers", "minimum length of rivers", "maximum length of rivers" }) {
+		widest = std::max<sint16>(widest, (sint16)proportional_string_width(translator::translate(key)));
+	}
+	for(const char *key : climate_keys) {
+		widest = std::max<sint16>(widest, (sint16)proportional_string_width(translator::translate(key)));
+	}
+	const sint16 window_width = std::max<sint16>(WINDOW_WIDTH,
+		(sint16)(left + widest + gui_theme_t::gui_hspace + input_w + gui_theme_t::gui_frame_right));
+	const sint16 right = (sint16)(window_width - gui_theme_t::gui_frame_right);
 	const sint16 input_x = (sint16)(right - input_w);
 	const sint16 label_w = (sint16)(input_x - left);
 	const sint16 label_off = (sint16)((gui_theme_t::gui_edit_size.h - gui_theme_t::gui_label_size.h) / 2);
@@ -94,7 +106,6 @@ climate_gui_t::climate_gui_t(settings_t *settings) :
 	place(winter_label, "Winter snowline", snowline_winter, sets->get_winter_snowline(), water, 127, auto_step);
 	limit(snowline_winter, water, summer_snowline());
 
-	static const char *const climate_keys[6] = { "desert", "tropic", "mediterran", "temperate", "tundra", "rocky" };
 	for(int i = 0; i < 6; i++) {
 		place(border_labels[i], climate_keys[i], climate_borders_ui[i], sets->get_climate_border(i + 1), water, 127,
 			auto_step);
@@ -105,12 +116,12 @@ climate_gui_t::climate_gui_t(settings_t *settings) :
 	no_tree.pressed = sets->get_no_trees();
 	no_tree.attach_listener(this);
 	add_component(&no_tree);
-	y = (sint16)(y + gui_theme_t::gui_checkbox_size.h + gui_theme_t::gui_vspace);
+	y = (sint16)(y + no_tree.get_size().h + gui_theme_t::gui_vspace);
 	lake.init(button_t::square_state, "lake", scr_coord(left, y));
 	lake.pressed = sets->get_lakes();
 	lake.attach_listener(this);
 	add_component(&lake);
-	y = (sint16)(y + gui_theme_t::gui_checkbox_size.h + gui_theme_t::gui_vspace);
+	y = (sint16)(y + lake.get_size().h + gui_theme_t::gui_vspace);
 
 	place(river_label, "Number of rivers", river_n, sets->get_river_number(), 0, 1024,
 		gui_numberinput_t::step_power_of_two);
@@ -123,7 +134,7 @@ climate_gui_t::climate_gui_t(settings_t *settings) :
 	snowline_text.printf("%d", (int)sets->get_climate_border(arctic_climate));
 	summer_value.set_text_pointer(snowline_text.get_str());
 
-	set_windowsize(scr_size(WINDOW_WIDTH, (sint16)(y + gui_theme_t::gui_titlebar_height + gui_theme_t::gui_frame_bottom)));
+	set_windowsize(scr_size(window_width, (sint16)(y + gui_theme_t::gui_titlebar_height + gui_theme_t::gui_frame_bottom)));
 }
 
 

@@ -48,7 +48,12 @@ sint16 view_width() { return (sint16)std::max<sint32>(64, base_tile_raster_width
 sint16 view_height() { return (sint16)std::max<sint32>(56, base_tile_raster_width * 7 / 8); }
 sint16 col(int k) { return (sint16)(gui_theme_t::gui_frame_left + k * (gui_theme_t::gui_button_size.w + gui_theme_t::gui_hspace)); }
 sint16 row0() { return (sint16)(gui_theme_t::gui_frame_top + gui_theme_t::gui_button_size.h + gui_theme_t::gui_vspace); }
-sint16 row_buttons() { return (sint16)(row0() + view_height()); }
+// The button row lies below the view and below the five text lines beside
+// it (speed, profit, weight, destination, line), whichever ends lower.
+sint16 row_buttons()
+{
+	return (sint16)(row0() + std::max<sint16>(view_height(), (sint16)(5 * large_font_total_height + gui_theme_t::gui_vspace)));
+}
 sint16 opening_width()
 {
 	return (sint16)(gui_theme_t::gui_frame_left + 3 * (gui_theme_t::gui_button_size.w + gui_theme_t::gui_hspace)

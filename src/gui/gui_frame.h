@@ -98,6 +98,8 @@ public:
 	void set_dirty() { dirty = true; }
 
 	bool is_opaque() const { return opaque; }
+	// The client area's container (tests walk its components).
+	const gui_container_t &get_container() const { return container; }
 	// Clears `opaque`: the client area is blended with `colour` at
 	// `percent` instead of drawn from the theme's background.
 	void set_transparent(uint8 percent, system_color_t colour);

@@ -226,7 +226,11 @@ map_frame_t::map_frame_t() : gui_frame_t(translator::translate("Reliefkarte")), 
 	add_component(&scrolly);
 
 	if(window_size.w <= 0 || window_size.h <= 0) {
-		window_size = scr_size((sint16)(T::gui_frame_left + T::gui_frame_right + 4 * bw + 3 * T::gui_hspace),
+		// wide enough for the legend's selector row, which ends with the
+		// capacity check box
+		const sint16 row_w = std::max<sint16>((sint16)(4 * bw + 3 * T::gui_hspace),
+			(sint16)(b_filter_by_capacity.get_pos().x + b_filter_by_capacity.get_size().w));
+		window_size = scr_size((sint16)(T::gui_frame_left + T::gui_frame_right + row_w),
 		                       (sint16)(y3 + T::gui_titlebar_height + 240));
 	}
 	set_resizemode(diagonal_resize);

@@ -368,8 +368,10 @@ void money_frame_t::update_label(gui_label_t &label, char *buffer, int tt, uint8
 		number_to_string(buffer, (double)value, 0);
 	}
 	label.set_text_pointer(buffer, false);
+	// a zero stays in the plain text colour: the theme's colour of unused
+	// entries is not readable on the window's light background
 	label.set_color(value < 0 ? gui_theme_t::gui_color_text_minus
-	                : value > 0 ? gui_theme_t::gui_color_text_plus : gui_theme_t::gui_color_text_unused);
+	                : value > 0 ? gui_theme_t::gui_color_text_plus : gui_theme_t::gui_color_text);
 }
 
 

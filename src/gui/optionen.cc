@@ -2,10 +2,13 @@
 
 #include "optionen.h"
 
+#include <algorithm>
+
 #include "../keltool.h"
 #include "../kelworld.h"
 #include "../dataobj/scenario.h"
 #include "../dataobj/translator.h"
+#include "../display/kelgraph_text.h"
 #include "gui_theme.h"
 #include "kelwin.h"
 
@@ -40,7 +43,12 @@ player_t *active_player()
 optionen_gui_t::optionen_gui_t() :
 	gui_frame_t(translator::translate("Einstellungen aendern"))
 {
-	const scr_size bsize = gui_theme_t::gui_button_size;
+	// the buttons are as wide as the widest translated text needs
+	scr_size bsize = gui_theme_t::gui_button_size;
+	for(const char *key : option_buttons_text) {
+		bsize.w = std::max<sint16>(bsize.w, (sint16)(proportional_string_width(translator::translate(key)) +
+			gui_theme_t::gui_button_text_offset.x + gui_theme_t::gui_button_text_offset_right.x));
+	}
 	const sint16 left = gui_theme_t::gui_frame_left;
 	const sint16 right_col = (sint16)(left + bsize.w + gui_theme_t::gui_hspace);
 	const sint16 row = (sint16)(bsize.h + gui_theme_t::gui_vspace);

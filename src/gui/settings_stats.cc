@@ -82,7 +82,6 @@ bool settings_stats_t::number_row(const char *key, sint64 shown, sint32 min, sin
 	// Limits computed from current values must not invert.
 	max = std::max(max, min);
 	if(pass == BUILD) {
-		width = std::max<sint16>(width, (sint16)(proportional_string_width(key) + 66));
 		gui_numberinput_t *input = new gui_numberinput_t();
 		const sint32 value = (sint32)std::clamp<sint64>(shown, min, max);
 		input->init(value, min, max, step, wrap);
@@ -96,9 +95,11 @@ bool settings_stats_t::number_row(const char *key, sint64 shown, sint32 min, sin
 		owner->add_component(input);
 
 		gui_label_t *label = new gui_label_t(nullptr, gui_theme_t::gui_color_text, gui_label_t::left);
-		label->set_text_pointer(key);
+		const char *text = translator::translate(key);
+		label->set_text_pointer(text);
 		label->set_pos(scr_coord((sint16)(input->get_size().w + gui_theme_t::gui_hspace),
 			(sint16)(y + (gui_theme_t::gui_edit_size.h - label->get_size().h) / 2)));
+		width = std::max<sint16>(width, (sint16)(label->get_pos().x + proportional_string_width(text) + 4));
 		labels.append(label);
 		owner->add_component(label);
 		y = (sint16)(y + gui_theme_t::gui_edit_size.h);
@@ -120,9 +121,11 @@ bool settings_stats_t::number_row(const char *key, sint64 shown, sint32 min, sin
 bool settings_stats_t::checkbox_row(const char *key, bool shown, bool &v, bool game)
 {
 	if(pass == BUILD) {
-		width = std::max<sint16>(width, (sint16)(proportional_string_width(key) + 20));
 		button_t *box = new button_t();
 		box->init(button_t::square_automatic, key, scr_coord(0, y));
+		// the box is as wide as its translated text and as high as the
+		// taller of the box and the text
+		width = std::max<sint16>(width, box->get_size().w);
 		box->pressed = shown;
 		if(locked && game) {
 			box->enabled = false;
@@ -130,7 +133,7 @@ bool settings_stats_t::checkbox_row(const char *key, bool shown, bool &v, bool g
 		checkboxes.append(box);
 		built_checks.append(shown);
 		owner->add_component(box);
-		y = (sint16)(y + gui_theme_t::gui_checkbox_size.h);
+		y = (sint16)(y + box->get_size().h);
 		return false;
 	}
 	const uint32 i = next_checkbox++;
@@ -151,6 +154,7 @@ gui_label_t *settings_stats_t::label_row(const char *text)
 	if(pass != BUILD) {
 		return nullptr;
 	}
+	text = translator::translate(text);
 	width = std::max<sint16>(width, (sint16)(proportional_string_width(text) + 4));
 	gui_label_t *label = new gui_label_t(nullptr, gui_theme_t::gui_color_text, gui_label_t::left);
 	label->set_text_pointer(text);

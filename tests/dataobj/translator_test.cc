@@ -1,10 +1,12 @@
 #include "dataobj/translator.h"
+#include "dataobj/translator_missing.h"
 
 #include <climits>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -302,6 +304,56 @@ TEST_F(TranslatorTest, PaksetTextsAndCompatibility)
 	EXPECT_STREQ(translator::compatibility_name("OldTram"), "NewTram");
 	EXPECT_STREQ(translator::compatibility_name("Other"), "Other");
 	EXPECT_STREQ(translator::compatibility_name(nullptr), "(null)");
+}
+
+
+// The keys asked for that the current language lacks are recorded while the
+// switch is on, and at debug level 4 each is logged once; a key its file
+// gives unchanged is not missing, though translate() returns the key itself.
+TEST_F(TranslatorTest, MissingKeysAreRecordedAndLoggedOnce)
+{
+	put_program("text/en.tab", utf8_file("English", "Help\nHelp\nOktober\nOctober\n"));
+	put_program("text/de.tab", utf8_file("Deutsch", "Help\nHilfe\n"));
+	ASSERT_TRUE(load());
+	missing_texts_t::clear();
+	translator::set_language("en");
+
+	// off: nothing is kept
+	translator::translate("Quit");
+	EXPECT_TRUE(missing_texts_t::get_keys().empty());
+
+	missing_texts_t::set_recording(true);
+	const char *help = "Help";
+	EXPECT_EQ(translator::translate(help), help);
+	EXPECT_STREQ(translator::translate("Oktober"), "October");
+	translator::translate("Quit");
+	translator::translate("Quit");
+	translator::translate("");
+	translator::translate(nullptr);
+	// choosing a language measures its "..." (which the test files lack)
+	missing_texts_t::set_recording(false);
+	translator::set_language("de");
+	missing_texts_t::set_recording(true);
+	translator::translate("Help");
+	translator::translate("Oktober");
+	EXPECT_EQ(missing_texts_t::get_keys(), (std::vector<std::string>{ "Oktober", "Quit" }));
+	EXPECT_EQ(missing_texts_t::get_keys(true), (std::vector<std::string>{ "de: Oktober", "en: Quit" }));
+	missing_texts_t::set_recording(false);
+	missing_texts_t::clear();
+	EXPECT_TRUE(missing_texts_t::get_keys().empty());
+
+	// "-debug": one log line a key, with the switch off
+	env_t::verbose_debug = 4;
+	testing::internal::CaptureStderr();
+	translator::translate("Bridge");
+	translator::translate("Bridge");
+	log = testing::internal::GetCapturedStderr();
+	env_t::verbose_debug = 3;
+	const std::string line = "no text for \"Bridge\" in language \"de\"";
+	const size_t first = log.find(line);
+	EXPECT_NE(first, std::string::npos) << log;
+	EXPECT_EQ(log.find(line, first + 1), std::string::npos) << log;
+	missing_texts_t::clear();
 }
 
 

@@ -280,7 +280,7 @@ TEST_F(ConvoiInfoTest, BothWindowsDrawnForAPersonToLookAt)
 	display_all_win();
 	EXPECT_EQ(dr_screenshot(picture_path("convoi_windows.bmp").c_str(), 0, 0, 800, 600), 1);
 	// pinned after looking at the picture
-	EXPECT_EQ(fb_checksum(), 1632840471u);
+	EXPECT_EQ(fb_checksum(), 2998570827u);
 }
 
 #endif

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "dataobj/loadsave.h"
+#include "display/kelgraph_text.h"
+#include "utils/cbuffer.h"
 #include "gui/halt_info.h"
 #include "halt_windows_fixture.h"
 #include "kelintr.h"
@@ -51,6 +53,24 @@ protected:
 };
 
 } // namespace
+
+
+// The stop's passenger line shows the happy and unhappy faces only with a
+// font that has them; otherwise it says it in words, never with characters
+// the font draws as boxes.
+TEST_F(HaltInfoTest, ThePassengerLineHasOnlyCharactersOfTheFont)
+{
+	cbuffer_t buf;
+	a->info(buf);
+	const char *p = buf.get_str();
+	uint8 len = 0, width = 0;
+	while(uint32 c = get_next_char_with_metrics(p, len, width)) {
+		if(c != '\n') {
+			EXPECT_TRUE(c <= 0xFFFF && has_character((uint16)c)) << "U+" << std::hex << c << " in \"" << buf.get_str() << "\"";
+		}
+	}
+	EXPECT_NE(strstr(buf.get_str(), has_character(0x263A) ? "\xE2\x98\xBA" : "happy"), nullptr) << buf.get_str();
+}
 
 
 TEST_F(HaltInfoTest, TheBoardListsLoadingAndDrivingConvoysWithTheirStops)
@@ -384,7 +404,7 @@ TEST_F(HaltInfoTest, TheWindowsDrawnForAPersonToLookAt)
 	ASSERT_GT(create_win(10, 10, details, wt_info, (ptrdiff_t)wmagic_stop_detail + a.get_id()), 0);
 	const struct { gui_frame_t *win; const char *file; uint32 pinned; } cases[] = {
 		// pinned after looking at the pictures
-		{ info, "halt_info.bmp", 2598763803u },
+		{ info, "halt_info.bmp", 1016498251u },
 		{ details, "halt_detail.bmp", 522937238u },
 	};
 	for(const auto &c : cases) {

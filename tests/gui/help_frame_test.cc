@@ -590,6 +590,45 @@ TEST(help_pages_test, the_installed_pages_are_complete_and_their_links_lead_some
 }
 
 
+// The pages describe the game as it is: none says that a tool or window
+// is not in this version, and the pages on placing depots, stops, signals,
+// bridges, lines and network games are there in both languages.
+TEST(help_pages_test, the_pages_tell_what_the_game_does_today)
+{
+	namespace fs = std::filesystem;
+	const fs::path text = fs::path(KEL_BINARY_DIR) / "text";
+	const char *const not_yet[] = {
+		"not carried out", "does not carry", "this version does not", "are not in this version",
+		"noch nicht aus", "noch nicht über die Menüleiste", "gibt es in dieser Version noch nicht", "führt es noch nicht",
+	};
+	for(const char *lang : { "en", "de" }) {
+		for(const auto &file : fs::directory_iterator(text / lang)) {
+			const std::string content = temp_dir_t::read(file.path().string());
+			for(const char *phrase : not_yet) {
+				EXPECT_EQ(content.find(phrase), std::string::npos) << lang << "/" << file.path().filename().string()
+					<< " says \"" << phrase << "\"";
+			}
+		}
+		// where the how-to of each part of the network stands, and a word
+		// that shows it is there
+		const struct { const char *page; const char *en; const char *de; } topics[] = {
+			{ "depot.txt", "end of one of your ways", "Ende eines Ihrer" },
+			{ "roadtools.txt", "Placing a depot", "Ein Depot bauen" },
+			{ "station.txt", "Building stops", "Haltestellen bauen" },
+			{ "signals.txt", "Placing a signal", "Ein Signal aufstellen" },
+			{ "bridges.txt", "A tunnel", "Ein Tunnel" },
+			{ "schedule.txt", "Full load", "Full load" },
+			{ "linemanagement.txt", "Setting up a line", "Eine Linie einrichten" },
+			{ "server.txt", "Chatting", "Chatten" },
+		};
+		for(const auto &t : topics) {
+			const std::string content = temp_dir_t::read((text / lang / t.page).string());
+			EXPECT_NE(content.find(strcmp(lang, "en") == 0 ? t.en : t.de), std::string::npos) << lang << "/" << t.page;
+		}
+	}
+}
+
+
 // The help page name ("name.txt", lower case, digits and '_') that starts
 // at `at` in `text`, or "" when none does.
 static std::string help_page_at(const std::string &text, size_t at)
@@ -732,7 +771,7 @@ TEST_F(help_frame_picture_test_t, the_general_page_in_german)
 	std::filesystem::remove(picture);
 	EXPECT_EQ(dr_screenshot(picture.c_str(), 0, 0, 640, 400), 1);
 	// pinned after looking at the picture
-	EXPECT_EQ(fb_checksum(), 278488121u);
+	EXPECT_EQ(fb_checksum(), 3401477691u);
 }
 
 #endif

@@ -434,8 +434,8 @@ TEST_F(MapFrameTest, WindowDrawnForAPersonToLookAt)
 	f->show_hide_scale(true);
 	const struct { bool iso; const char *file; uint32 pinned; } cases[] = {
 		// pinned after looking at the pictures
-		{ false, "minimap_flat.bmp", 3588314436u },
-		{ true, "minimap_iso.bmp", 2449374666u },
+		{ false, "minimap_flat.bmp", 2364600651u },
+		{ true, "minimap_iso.bmp", 1179644649u },
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.file);

@@ -50,7 +50,7 @@ TEST_F(NewWorldPictureTest, TheFourWindowsAsAPersonSeesThem)
 	s.set_map_number(33);
 	s.set_city_count(16);
 	EXPECT_EQ(picture_of(new welt_gui_t(&s), wmagic_new_world, "gui_new_world.bmp"), 1441866857u);
-	EXPECT_EQ(picture_of(new climate_gui_t(&s), wmagic_climates, "gui_climates.bmp"), 3751785962u);
+	EXPECT_EQ(picture_of(new climate_gui_t(&s), wmagic_climates, "gui_climates.bmp"), 1861194884u);
 
 	namespace hmi = height_map_image;
 	ASSERT_TRUE(put(home, "maps/hills.ppm", hmi::ppm(4, 3, std::vector<uint32>(12, 0x404040))));

@@ -468,7 +468,7 @@ TEST_F(SettingsFrameTest, EveryTabDrawnForAPersonToLookAt)
 	const char *const names[] = { "settings_general.bmp", "settings_display.bmp", "settings_economy.bmp",
 		"settings_routing.bmp", "settings_costs.bmp", "settings_climates.bmp" };
 	// pinned after looking at the pictures
-	const uint32 pinned[] = { 551219459u, 1956351317u, 656321330u, 2625743128u, 38225240u, 1348620800u };
+	const uint32 pinned[] = { 3534924841u, 621791630u, 2183777498u, 2774545593u, 38225240u, 2098395646u };
 	for(int i = 0; i < 6; i++) {
 		SCOPED_TRACE(names[i]);
 		w->get_tabs().set_active_tab_index(i);

@@ -1,10 +1,12 @@
 #ifndef TESTS_SUPPORT_SETTINGS_ROWS_H
 #define TESTS_SUPPORT_SETTINGS_ROWS_H
 
-// Finding the rows of a settings window's tab by their labels.
+// Finding the rows of a settings window's tab by their labels, which show
+// the keys translated.
 
 #include <cstring>
 
+#include "dataobj/translator.h"
 #include "gui/settings_stats.h"
 
 namespace settings_rows {
@@ -12,7 +14,7 @@ namespace settings_rows {
 inline bool has_label(settings_stats_t &tab, const char *key)
 {
 	for(gui_label_t *l : tab.labels) {
-		if(l->get_text_pointer() && strcmp(l->get_text_pointer(), key) == 0) {
+		if(l->get_text_pointer() && strcmp(l->get_text_pointer(), translator::translate(key)) == 0) {
 			return true;
 		}
 	}
@@ -24,7 +26,7 @@ inline bool has_label(settings_stats_t &tab, const char *key)
 inline gui_numberinput_t *input(settings_stats_t &tab, const char *key)
 {
 	for(gui_label_t *label : tab.labels) {
-		if(!label->get_text_pointer() || strcmp(label->get_text_pointer(), key) != 0) {
+		if(!label->get_text_pointer() || strcmp(label->get_text_pointer(), translator::translate(key)) != 0) {
 			continue;
 		}
 		for(gui_numberinput_t *n : tab.number_inputs) {

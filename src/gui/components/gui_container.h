@@ -32,6 +32,9 @@ public:
 	gui_component_t *get_focus() override;
 	scr_coord get_focus_pos() override;
 
+	// The children, newest first (tests walk them).
+	const slist_tpl<gui_component_t *> &get_children() const { return children; }
+
 	// The smallest rectangle holding the origin and every child.
 	scr_rect get_min_boundaries() const;
 

@@ -39,6 +39,7 @@ public:
 	void set_size_corner(bool yesno) { size_corner = yesno; }
 	void set_scroll_discrete_y(bool yesno) { vertical_bar.step_rounding = yesno; }
 
+	gui_component_t *get_client_component() const { return client; }
 	scrollbar_t &get_horizontal_bar() { return horizontal_bar; }
 	scrollbar_t &get_vertical_bar() { return vertical_bar; }
 

@@ -1,0 +1,278 @@
+// Every key the program's sources hand to the translator, every title of the
+// demo pakset's menu configuration and every name of the demo pakset's
+// objects has an English and a German text in the program's own language
+// files.
+
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "network/pakset_info.h"
+#include "support/pak_loading.h"
+#include "support/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The keys of a language file: the lines after its name line, in pairs,
+// without the comment lines.
+std::set<std::string> keys_of(const std::string &path)
+{
+	std::set<std::string> keys;
+	const std::string content = temp_dir_t::read(path);
+	std::vector<std::string> lines;
+	size_t at = 0;
+	while(at <= content.size()) {
+		size_t end = content.find('\n', at);
+		if(end == std::string::npos) {
+			end = content.size();
+		}
+		std::string line = content.substr(at, end - at);
+		if(!line.empty() && line.back() == '\r') {
+			line.pop_back();
+		}
+		lines.push_back(line);
+		at = end + 1;
+	}
+	for(size_t i = 1; i + 1 < lines.size();) {
+		if(!lines[i].empty() && lines[i][0] == '#') {
+			i++;
+			continue;
+		}
+		// as the translator reads it: a backslash and the character after
+		// it are a line break
+		std::string key;
+		for(size_t c = 0; c < lines[i].size(); c++) {
+			if(lines[i][c] == '\\' && c + 1 < lines[i].size()) {
+				key += '\n';
+				c++;
+			}
+			else {
+				key += lines[i][c];
+			}
+		}
+		keys.insert(key);
+		i += 2;
+	}
+	return keys;
+}
+
+
+// The string literal (adjacent literals joined) that starts at `at`, with
+// its escapes read; `at` is left after it.
+std::string literal_at(const std::string &text, size_t &at)
+{
+	std::string out;
+	while(at < text.size() && text[at] == '"') {
+		at++;
+		while(at < text.size() && text[at] != '"') {
+			char c = text[at++];
+			if(c == '\\' && at < text.size()) {
+				const char e = text[at++];
+				c = e == 'n' ? '\n' : e == 't' ? '\t' : e;
+			}
+			out += c;
+		}
+		at++;
+		while(at < text.size() && isspace((unsigned char)text[at])) {
+			at++;
+		}
+	}
+	return out;
+}
+
+
+// The calls whose string arguments are keys: the translator itself, and
+// the components that translate what they are given (labels, buttons and
+// their tooltips).
+const char *const key_calls[] = {
+	"translator::translate(",
+	"set_text(",
+	"set_tooltip(",
+	"gui_label_t>(",
+	"init(button_t::",
+};
+
+// In the tools and the builders, the refusals they return and the message
+// constants they return them from are keys too (the game shows them
+// translated at the pointer).
+const char *const refusal_calls[] = {
+	"return \"",
+	"const char *const ",
+};
+
+// Literals these calls take that are no keys: texts typed by the player or
+// shown as they stand.
+const std::set<std::string> not_keys = {
+	"", "-", "+", "X",
+};
+
+// Every string literal among the arguments of a key call (up to its closing
+// parenthesis on the same nesting level), with a file where it was found.
+std::map<std::string, std::string> source_keys()
+{
+	std::map<std::string, std::string> keys;
+	for(const auto &file : fs::recursive_directory_iterator(fs::path(KEL_SOURCE_DIR) / "src")) {
+		const std::string ext = file.path().extension().string();
+		if(ext != ".cc" && ext != ".h") {
+			continue;
+		}
+		// the script engine's own texts are no texts of the game
+		if(file.path().string().find("/squirrel/") != std::string::npos) {
+			continue;
+		}
+		const std::string text = temp_dir_t::read(file.path().string());
+		const std::string path = file.path().string();
+		const bool tool = path.find("/keltool") != std::string::npos || path.find("/bauer/") != std::string::npos;
+		for(const char *call : refusal_calls) {
+			for(size_t at = tool ? text.find(call) : std::string::npos; at != std::string::npos; at = text.find(call, at + 1)) {
+				size_t p = at + strlen(call);
+				if(call[0] == 'c') {
+					// "const char *const NAME = "
+					const size_t eq = text.find_first_of("=;\n", p);
+					if(eq == std::string::npos || text[eq] != '=') {
+						continue;
+					}
+					p = eq + 1;
+					while(p < text.size() && text[p] == ' ') {
+						p++;
+					}
+				}
+				else {
+					p--;
+				}
+				if(p >= text.size() || text[p] != '"') {
+					continue;
+				}
+				const std::string key = literal_at(text, p);
+				// names of functions for the log are no texts
+				if(!not_keys.count(key) && key.find("::") == std::string::npos && key.find("()") == std::string::npos) {
+					keys.emplace(key, fs::relative(file.path(), KEL_SOURCE_DIR).string());
+				}
+			}
+		}
+		for(const char *call : key_calls) {
+			for(size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+				size_t p = at + strlen(call);
+				int depth = 1;
+				while(p < text.size() && depth > 0 && text[p] != ';') {
+					if(text[p] == '"') {
+						const std::string key = literal_at(text, p);
+						if(!not_keys.count(key)) {
+							keys.emplace(key, fs::relative(file.path(), KEL_SOURCE_DIR).string());
+						}
+						continue;
+					}
+					if(text[p] == '\'') {
+						p += text[p + 1] == '\\' ? 4 : 3;
+						continue;
+					}
+					depth += text[p] == '(' ? 1 : text[p] == ')' ? -1 : 0;
+					p++;
+				}
+			}
+		}
+	}
+	return keys;
+}
+
+
+// The titles of the toolbars in a menu configuration:
+// "toolbar[0][n]=toolbar[m],icon,,title,help.txt".
+std::vector<std::string> toolbar_titles(const std::string &menuconf)
+{
+	std::vector<std::string> titles;
+	for(size_t at = menuconf.find("=toolbar["); at != std::string::npos; at = menuconf.find("=toolbar[", at + 1)) {
+		const size_t end = menuconf.find('\n', at);
+		std::vector<std::string> fields;
+		std::string field;
+		for(size_t p = at + 1; p < end && p < menuconf.size(); p++) {
+			if(menuconf[p] == ',') {
+				fields.push_back(field);
+				field.clear();
+			}
+			else {
+				field += menuconf[p];
+			}
+		}
+		fields.push_back(field);
+		if(fields.size() > 3 && !fields[3].empty()) {
+			titles.push_back(fields[3]);
+		}
+	}
+	return titles;
+}
+
+
+std::string listed(const std::map<std::string, std::string> &missing)
+{
+	std::string out;
+	for(const auto &m : missing) {
+		std::string shown;
+		for(char c : m.first) {
+			shown += c == '\n' ? std::string("\\n") : std::string(1, c);
+		}
+		out += "  \"" + shown + "\"  (" + m.second + ")\n";
+	}
+	return out;
+}
+
+
+void expect_in_both(const std::map<std::string, std::string> &keys)
+{
+	const std::string text = std::string(KEL_SOURCE_DIR) + "/text/";
+	for(const char *lang : { "en", "de" }) {
+		const std::set<std::string> have = keys_of(text + lang + ".tab");
+		std::map<std::string, std::string> missing;
+		for(const auto &k : keys) {
+			if(!have.count(k.first)) {
+				missing.insert(k);
+			}
+		}
+		EXPECT_TRUE(missing.empty()) << missing.size() << " keys without a text in " << lang << ".tab:\n" << listed(missing);
+	}
+}
+
+} // namespace
+
+
+TEST(TextKeys, EveryKeyOfTheSourcesHasAnEnglishAndAGermanText)
+{
+	const std::map<std::string, std::string> keys = source_keys();
+	// the scan finds the calls at all
+	EXPECT_TRUE(keys.count("Fahrplan"));
+	EXPECT_TRUE(keys.count("Cannot built depot here!"));
+	EXPECT_TRUE(keys.count("Hier warten/lagern:"));
+	expect_in_both(keys);
+}
+
+
+TEST(TextKeys, TheDemoPaksetsToolbarsAndObjectsHaveAnEnglishAndAGermanText)
+{
+	std::map<std::string, std::string> keys;
+	const std::string menuconf = temp_dir_t::read(demo_pak_folder() + "config/menuconf.tab");
+	for(const std::string &title : toolbar_titles(menuconf)) {
+		keys.emplace(title, "menuconf.tab");
+	}
+	EXPECT_TRUE(keys.count("Road tools"));
+
+	// the names of its objects, as the pakset's checksum table holds them
+	// after the tag's three bytes
+	ASSERT_TRUE(load_demo_paks());
+	for(const auto &entry : pakset_info_t::info) {
+		const std::string key = entry.key.c_str() ? entry.key.c_str() : "";
+		if(key.size() > 3) {
+			keys.emplace(key.substr(3), "demo pakset");
+		}
+	}
+	EXPECT_TRUE(keys.count("RoadDepot"));
+	clear_pakset_info();
+	expect_in_both(keys);
+}
