@@ -9,6 +9,7 @@
 #include "../descriptor/vehicle_desc.h"
 #include "../display/clip.h"
 #include "../display/kelgraph_images.h"
+#include "../display/kelgraph_text.h"
 #include "../kelevent.h"
 #include "../keltool.h"
 #include "../kelworld.h"
@@ -133,9 +134,11 @@ convoi_frame_t::convoi_frame_t(player_t *player_) :
 	waren_filter(nullptr)
 {
 	const scr_size bs = gui_theme_t::gui_button_size;
-	sort_label.set_pos(scr_coord(gui_theme_t::gui_frame_left, 2));
+	// the labels stand above the button row at y 14, higher with a taller font
+	const sint16 label_y = (sint16)std::max(0, 14 - large_font_total_height);
+	sort_label.set_pos(scr_coord(gui_theme_t::gui_frame_left, std::min<sint16>(2, label_y)));
 	add_component(&sort_label);
-	filter_label.set_pos(scr_coord(column(2), 2));
+	filter_label.set_pos(scr_coord(column(2), std::min<sint16>(2, label_y)));
 	add_component(&filter_label);
 
 	sortedby.init(button_t::roundbox, sort_text[sortby], scr_coord(column(0), 14), bs);

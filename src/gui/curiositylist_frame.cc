@@ -256,7 +256,8 @@ curiositylist_frame_t::curiositylist_frame_t() :
 	const scr_size B = gui_theme_t::gui_button_size;
 	const sint16 left = gui_theme_t::gui_frame_left, hs = gui_theme_t::gui_hspace;
 
-	sort_label.set_pos(scr_coord(left, 2));
+	// above the button row at y 14, higher with a taller font
+	sort_label.set_pos(scr_coord(left, (sint16)std::min(2, std::max(0, 14 - large_font_total_height))));
 	add_component(&sort_label);
 	sortedby.init(button_t::roundbox, sort_text[0], scr_coord(left, 14), B);
 	sortedby.attach_listener(this);

@@ -250,7 +250,8 @@ labellist_frame_t::labellist_frame_t() :
 	const sint16 L = large_font_total_height;
 	const sint16 left = gui_theme_t::gui_frame_left, hs = gui_theme_t::gui_hspace;
 
-	sort_label.set_pos(scr_coord(left, 2));
+	// above the button row at y 14, higher with a taller font
+	sort_label.set_pos(scr_coord(left, (sint16)std::min(2, std::max(0, 14 - large_font_total_height))));
 	add_component(&sort_label);
 	sortedby.init(button_t::roundbox, sort_text[0], scr_coord(left, 14), B);
 	sortedby.attach_listener(this);

@@ -423,7 +423,7 @@ TEST_F(ConvoiFrameTest, TheListAndItsFilterWindowArePinned)
 	}
 	EXPECT_EQ(dr_screenshot(picture_path("convoi_list_windows.bmp").c_str(), 0, 0, 800, 600), 1);
 	// pinned after looking at the picture
-	EXPECT_EQ(fb_checksum(), 2936885548u);
+	EXPECT_EQ(fb_checksum(), 2121696076u);
 }
 
 } // namespace

@@ -403,16 +403,6 @@ const char *const unfinished_layouts[] = {
 	"money_frame_t",             // the value columns run into the chart buttons
 	"trafficlight_info_t",       // the direction boxes closer than their height
 	"depot_frame_t",             // the capacity line beyond the edge; the bar over the vehicle list
-	"city_info_t",               // chart buttons narrower than "Road users"
-	"loadsave_frame_t",          // the file's note under the OK button
-	"server_frame_t",            // "Query server" and "find mismatch" wider than their buttons
-	"halt_info_t",               // "Departure board" wider than its button
-	"schedule_list_gui_t",       // chart buttons narrower than "Top speed" in German
-	"convoi_filter_frame_t",     // "Invert" buttons narrower than the German text
-	"halt_list_filter_frame_t",  // the same
-	"convoi_frame_t",            // the sort label over the button row below it
-	"labellist_frame_t",         // the same
-	"curiositylist_frame_t",     // the same
 };
 
 
