@@ -131,7 +131,13 @@ color_gui_t::color_gui_t() :
 		y = (sint16)(y + BH + VS);
 	};
 	// a checkbox; narrow beside a number input
+	// the width the window needs for its translated texts
+	sint16 needed = WINDOW_WIDTH;
+	auto need = [&](const char *text, sint16 beside) {
+		needed = std::max<sint16>(needed, (sint16)(FL + beside + proportional_string_width(translator::translate(text)) + FR));
+	};
 	auto check = [&](int index, const char *text, bool pressed, bool narrow = false) {
+		need(text, (sint16)(gui_theme_t::gui_checkbox_size.w + gui_theme_t::gui_hspace + (narrow ? HS + N : 0)));
 		buttons[index].init(button_t::square_state, text, scr_coord(FL, y), scr_size(narrow ? NW : FW, CH));
 		buttons[index].pressed = pressed;
 		add_component(&buttons[index]);
@@ -139,12 +145,14 @@ color_gui_t::color_gui_t() :
 	// a number input vertically centred on a row of height h at y
 	auto input = [&](gui_numberinput_t &in, sint32 value, sint32 lo, sint32 hi, sint16 row_y, sint16 h) {
 		in.init(value, lo, hi, 1, false);
-		in.set_pos(scr_coord(input_x, (sint16)(row_y + (h - EH) / 2)));
+		// a row with an input is as high as the taller of its text and the input
+		in.set_pos(scr_coord(input_x, (sint16)(row_y + (std::max(h, EH) - EH) / 2)));
 		in.set_size(scr_size(N, EH));
 		in.attach_listener(this);
 		add_component(&in);
 	};
 	auto row_label = [&](gui_label_t &l, const char *text) {
+		need(text, (sint16)(HS + N));
 		l.set_text(text);
 		l.set_pos(scr_coord(FL, y));
 		l.set_size(scr_size(NW, LS));
@@ -169,18 +177,18 @@ color_gui_t::color_gui_t() :
 	const sint32 cursor_height = welt && welt->get_zeiger() ? welt->get_zeiger()->get_pos().z : 0;
 	input(level_input, grund_t::underground_mode == 2 ? grund_t::underground_level : cursor_height,
 		(welt ? welt->get_groundwater() : 0) - 10, 32, y, CH);
-	y = (sint16)(y + CH + VS);
+	y = (sint16)(y + std::max(CH, EH) + VS);
 	check(NIGHT_SHIFT, "8WORLD_CHOOSE", env_t::night_shift);
 	y = (sint16)(y + CH + VS);
 
 	row_label(label[0], "1LIGHT_CHOOSE");
 	input(brightness_input, env_t::daynight_level, 0, 9, y, LS);
-	y = (sint16)(y + LS + VS);
+	y = (sint16)(y + std::max(LS, EH) + VS);
 	check(INVERSE_SCROLLING, "4LIGHT_CHOOSE", env_t::scroll_multi < 0);
 	y = (sint16)(y + CH + VS);
 	row_label(label[1], "3LIGHT_CHOOSE");
 	input(scroll_input, std::abs(env_t::scroll_multi), 1, 9, y, LS);
-	y = (sint16)(y + LS);
+	y = (sint16)(y + std::max(LS, EH));
 	place_divider(0);
 
 	check(HIDE_TRANSPARENT, "hide transparent", env_t::hide_with_transparency);
@@ -201,7 +209,7 @@ color_gui_t::color_gui_t() :
 	check(SMART_HIDE, "Smart hide objects", env_t::hide_under_cursor, true);
 	buttons[SMART_HIDE].set_tooltip("hide objects under cursor");
 	input(hide_range_input, env_t::cursor_hide_range, 0, 10, y, CH);
-	y = (sint16)(y + CH);
+	y = (sint16)(y + std::max(CH, EH));
 	place_divider(1);
 
 	check(COVERAGE_TRANSPARENT, "transparent station coverage", env_t::use_transparency_station_coverage);
@@ -223,7 +231,7 @@ color_gui_t::color_gui_t() :
 	y = (sint16)(y + CH + VS);
 	row_label(label[2], "6WORLD_CHOOSE");
 	input(traffic_input, sets ? sets->get_traffic_level() : 0, 0, 16, y, LS);
-	y = (sint16)(y + CH + VS);
+	y = (sint16)(y + std::max(LS, EH) + VS);
 
 	buttons[VEHICLE_TOOLTIPS_LEFT].init(button_t::arrow_left, nullptr, scr_coord(FL, y));
 	add_component(&buttons[VEHICLE_TOOLTIPS_LEFT]);
@@ -289,8 +297,16 @@ color_gui_t::color_gui_t() :
 	}
 	brightness_input.attach_listener(this);
 
-	const scr_size min_size(WINDOW_WIDTH,
-		(sint16)(y + perf_labels.get_size().h + gui_theme_t::gui_titlebar_height + gui_theme_t::gui_frame_bottom));
+	// the texts between the arrows of the two choice rows
+	const sint16 arrows = (sint16)(gui_theme_t::gui_arrow_left_size.w + gui_theme_t::gui_arrow_right_size.w + 2 * HS);
+	for(const char *text : { "convoi mouseover tooltips", "all convoi tooltips", "convoi error tooltips",
+	                         "no buildings hidden", "hide city building", "hide all building" }) {
+		need(text, arrows);
+	}
+	const sint16 height = (sint16)(y + perf_labels.get_size().h + gui_theme_t::gui_titlebar_height + gui_theme_t::gui_frame_bottom);
+	// laid out for WINDOW_WIDTH; set_windowsize() widens the rows from there
+	gui_frame_t::set_windowsize(scr_size(WINDOW_WIDTH, height));
+	const scr_size min_size(needed, height);
 	set_min_windowsize(min_size);
 	set_resizemode(horizontal_resize);
 	set_windowsize(min_size);

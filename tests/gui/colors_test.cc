@@ -227,19 +227,23 @@ TEST_F(ColorGuiTest, TheFrameRateColourAgainstTheTarget)
 }
 
 
-TEST_F(ColorGuiTest, OnlyTheWidthChangesAndNotBelow220)
+TEST_F(ColorGuiTest, OnlyTheWidthChangesAndNotBelowWhatItsTextsNeed)
 {
 	color_gui_t w;
+	// 220 wide, or as wide as its longest text needs
 	const scr_size start = w.get_windowsize();
-	EXPECT_EQ(start.w, 220);
+	EXPECT_GE(start.w, 220);
+	EXPECT_EQ(w.get_min_windowsize().w, start.w);
 	const sint16 box_w = w.get_button(color_gui_t::GRID).get_size().w;
 	const sint16 round_w = w.get_button(color_gui_t::THEME).get_size().w;
+	EXPECT_EQ(box_w, start.w - gui_theme_t::gui_frame_left - gui_theme_t::gui_frame_right);
 
-	w.set_windowsize(scr_size(300, (sint16)(start.h + 50)));
-	EXPECT_EQ(w.get_windowsize(), scr_size(300, start.h));
+	const sint16 wide = (sint16)(start.w + 80);
+	w.set_windowsize(scr_size(wide, (sint16)(start.h + 50)));
+	EXPECT_EQ(w.get_windowsize(), scr_size(wide, start.h));
 	EXPECT_EQ(w.get_button(color_gui_t::GRID).get_size().w, box_w + 80);
 	EXPECT_EQ(w.get_button(color_gui_t::THEME).get_size().w, round_w);
-	const sint16 right_edge = (sint16)(300 - gui_theme_t::gui_frame_right);
+	const sint16 right_edge = (sint16)(wide - gui_theme_t::gui_frame_right);
 	for(gui_numberinput_t *in : { &w.get_brightness_input(), &w.get_scroll_input(), &w.get_traffic_input(),
 	                              &w.get_level_input(), &w.get_hide_range_input() }) {
 		EXPECT_EQ(in->get_pos().x + in->get_size().w, right_edge);
@@ -249,6 +253,6 @@ TEST_F(ColorGuiTest, OnlyTheWidthChangesAndNotBelow220)
 	}
 
 	w.set_windowsize(scr_size(150, start.h));
-	EXPECT_EQ(w.get_windowsize().w, 220);
+	EXPECT_EQ(w.get_windowsize().w, start.w);
 	EXPECT_EQ(w.get_button(color_gui_t::GRID).get_size().w, box_w);
 }

@@ -398,7 +398,6 @@ sint32 text_room(gui_component_t &comp, const char *&text)
 // languages are left out, each named with what is wrong with it; a window
 // taken off this list is checked from then on.
 const char *const unfinished_layouts[] = {
-	"color_gui_t",               // check boxes of fixed width, wider than the window
 	"ki_kontroll_t",             // the company rows' selectors over their lock buttons; money beyond the edge
 	"money_frame_t",             // the value columns run into the chart buttons
 	"trafficlight_info_t",       // the direction boxes closer than their height
