@@ -1,5 +1,7 @@
 #include "sign_info.h"
 
+#include <algorithm>
+
 #include "../display/kelgraph_text.h"
 #include "../keltool.h"
 #include "../kelworld.h"
@@ -47,7 +49,10 @@ trafficlight_info_t::trafficlight_info_t(roadsign_t *sign_) :
 	const sint16 side = gui_theme_t::gui_button_size.h;
 	// The number inputs stand just above the north row: at a fixed height
 	// from the bottom they would cover the north boxes with the game's font.
-	const sint16 north_y = (sint16)(h - 25 - 4 * line);
+	// the rows are as high as the taller of the boxes and the names, and a
+	// name stands right of its box
+	const sint16 pitch = std::max(line, side);
+	const sint16 north_y = (sint16)(h - 25 - 4 * pitch);
 	const sint16 inputs_y = (sint16)(north_y - gui_theme_t::gui_edit_size.h - 2);
 	const struct { sint16 x; sint32 min; } inputs[3] = { { 10, 1 }, { 66, 1 }, { 122, 0 } };
 	for(int i = 0; i < 3; i++) {
@@ -59,12 +64,14 @@ trafficlight_info_t::trafficlight_info_t(roadsign_t *sign_) :
 	}
 	static const char *const dir_names[4] = { "nord", "ost", "sued", "west" };
 	for(int d = 0; d < 4; d++) {
-		const sint16 y = (sint16)(north_y + d * line);
+		const sint16 y = (sint16)(north_y + d * pitch);
 		init_box(boxes[d], nullptr, scr_coord(30, y), scr_size(side, side));
-		names[d].set_pos(scr_coord(40, y));
+		const sint16 name_x = (sint16)(30 + side + gui_theme_t::gui_hspace);
+		names[d].set_pos(scr_coord(name_x, (sint16)(y + (side - line) / 2)));
 		names[d].set_size(scr_size(50, gui_theme_t::gui_label_size.h));
 		names[d].set_text(dir_names[d], false);
-		init_box(boxes[d + 4], nullptr, scr_coord(90, y), scr_size(side, side));
+		const sint16 right_x = std::max<sint16>(90, (sint16)(name_x + 50 + gui_theme_t::gui_hspace));
+		init_box(boxes[d + 4], nullptr, scr_coord(right_x, y), scr_size(side, side));
 		add_component(&boxes[d]);
 		add_component(&names[d]);
 		add_component(&boxes[d + 4]);

@@ -220,7 +220,7 @@ TEST_F(SignInfoTest, WindowsDrawnForAPersonToLookAt)
 	roadsign_t *priv = place_sign(6, private_way, company);
 	const struct { gui_frame_t *win; roadsign_t *sign; const char *file; uint32 pinned; } cases[] = {
 		// pinned after looking at the pictures
-		{ new trafficlight_info_t(lights), lights, "trafficlight_info.bmp", 3810549482u },
+		{ new trafficlight_info_t(lights), lights, "trafficlight_info.bmp", 964199018u },
 		{ new privatesign_info_t(priv), priv, "privatesign_info.bmp", 1895078044u },
 		{ new onewaysign_info_t(oneway, oneway->get_intersection()), oneway, "onewaysign_info.bmp", 1902207756u },
 	};

@@ -400,7 +400,6 @@ sint32 text_room(gui_component_t &comp, const char *&text)
 const char *const unfinished_layouts[] = {
 	"ki_kontroll_t",             // the company rows' selectors over their lock buttons; money beyond the edge
 	"money_frame_t",             // the value columns run into the chart buttons
-	"trafficlight_info_t",       // the direction boxes closer than their height
 	"depot_frame_t",             // the capacity line beyond the edge; the bar over the vehicle list
 };
 
