@@ -179,6 +179,25 @@ protected:
 		return true;
 	}
 
+	// The game on a map with towns and a factory chain, paused, furnished;
+	// trees answer the query too.
+	bool start_furnished(furniture_t &f)
+	{
+		options_t o;
+		o.cities = 2;
+		o.factories = 3;
+		o.map_size = 96;
+		if(!start(o)) {
+			return false;
+		}
+		world()->set_pause(true);
+		destroy_all_win(false);
+		env_t::tree_info = true;
+		const bool furnished = furnish(f);
+		step_frames(2);
+		return furnished;
+	}
+
 	// Called for every open window once it is drawn, and again for each of
 	// its tabs.
 	std::function<void(gui_frame_t &)> inspect;
@@ -484,17 +503,8 @@ std::string listed(const std::vector<std::string> &keys)
 TEST_F(WindowTextsGame, EveryWindowHasItsTextsInEnglishAndGerman)
 {
 	in_own_process([&] {
-		options_t o;
-		o.cities = 2;
-		o.factories = 3;
-		o.map_size = 96;
-		ASSERT_TRUE(start(o));
-		world()->set_pause(true);
-		destroy_all_win(false);
-		env_t::tree_info = true;
 		furniture_t f;
-		ASSERT_TRUE(furnish(f));
-		step_frames(2);
+		ASSERT_TRUE(start_furnished(f));
 		for(const char *lang : { "en", "de" }) {
 			SCOPED_TRACE(lang);
 			translator::set_language(lang);
@@ -509,17 +519,8 @@ TEST_F(WindowTextsGame, EveryWindowHasItsTextsInEnglishAndGerman)
 TEST_F(WindowTextsGame, EveryWindowsTextsFitTheirComponentsInEnglishAndGerman)
 {
 	in_own_process([&] {
-		options_t o;
-		o.cities = 2;
-		o.factories = 3;
-		o.map_size = 96;
-		ASSERT_TRUE(start(o));
-		world()->set_pause(true);
-		destroy_all_win(false);
-		env_t::tree_info = true;
 		furniture_t f;
-		ASSERT_TRUE(furnish(f));
-		step_frames(2);
+		ASSERT_TRUE(start_furnished(f));
 		std::set<std::string> faults;
 		inspect = [&](gui_frame_t &win) {
 			for(const std::string &fault : layout_faults(win)) {
