@@ -238,9 +238,11 @@ void banner_t::draw(scr_coord pos, scr_size size)
 		for(int n = 0; n < 6; n++) {
 			const int row = (first + n) % SCROLL_ROWS;
 			const sint16 ry = (sint16)(top + 1 + n * L - shift);
-			display_proportional_clip_rgb((sint16)(x0 + 4), ry, scrolltext[row][0], ALIGN_LEFT, row_colours[n], true);
-			display_proportional_clip_rgb((sint16)(x0 + width - 4), ry, scrolltext[row][1], ALIGN_RIGHT,
+			// the credits in the player's language ("" stays "")
+			display_proportional_clip_rgb((sint16)(x0 + 4), ry, translator::translate(scrolltext[row][0]), ALIGN_LEFT,
 				row_colours[n], true);
+			display_proportional_clip_rgb((sint16)(x0 + width - 4), ry, translator::translate(scrolltext[row][1]),
+				ALIGN_RIGHT, row_colours[n], true);
 		}
 	}
 	display_pop_clip_wh();
