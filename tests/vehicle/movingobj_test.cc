@@ -217,8 +217,9 @@ TEST_F(MovingobjOnMap, IdlingOnTheFrameListWalksAsFrameByFrame)
 				deer->sync_step(delta);
 			}
 			if(i % 997 == 500) {
-				EXPECT_TRUE(write_then_read(dir.path() + "/a.sve", loadsave_t::binary, "0.120.7",
-					[&](loadsave_t &f) { deer->rdwr(&f); }, [](loadsave_t &) {}));
+				const std::string name = dir.path() + (through_list ? "/idling" : "/every_frame") + std::to_string(i) + ".sve";
+				EXPECT_TRUE(write_then_read(name, loadsave_t::binary, "0.120.7", [&](loadsave_t &f) { deer->rdwr(&f); },
+					[](loadsave_t &) {}));
 			}
 			seen.push_back({ deer->get_pos(), deer->get_direction(), deer->get_xoff(), deer->get_yoff(), deer->get_shown_step() });
 		}
@@ -237,6 +238,11 @@ TEST_F(MovingobjOnMap, IdlingOnTheFrameListWalksAsFrameByFrame)
 	}
 	// It did wander.
 	EXPECT_GT(tiles.size(), 3u);
+	// And it saved the same bytes.
+	for(int i = 500; i < 4000; i += 997) {
+		EXPECT_EQ(temp_dir_t::read(dir.path() + "/idling" + std::to_string(i) + ".sve"),
+			temp_dir_t::read(dir.path() + "/every_frame" + std::to_string(i) + ".sve")) << i;
+	}
 }
 
 
