@@ -30,6 +30,7 @@
 #include "kelintr.h"
 #include "kelsys_s2.h"
 #include "kelworld.h"
+#include "network/network_test_hooks.h"
 #include "utils/log.h"
 
 namespace {
@@ -174,9 +175,12 @@ void populated_world_year(benchmark::State &state)
 	const double cpu = run.cpu, wall = run.wall;
 	const double years = (double)state.iterations();
 	state.counters["cpu_s_per_year"] = cpu / years;
-	char label[160];
-	snprintf(label, sizeof(label), "%.1f ms CPU per game year; wall %.3f s; %u cities, %lld citizens, %u factories at the start",
-		cpu / years * 1000.0, wall / years, (unsigned)cities, (long long)citizens, (unsigned)factories);
+	// The world's digest at the end: a change that only saves time leaves
+	// it as it was.
+	char label[200];
+	snprintf(label, sizeof(label), "%.1f ms CPU per game year; wall %.3f s; %u cities, %lld citizens, %u factories at the start; digest %016llx",
+		cpu / years * 1000.0, wall / years, (unsigned)cities, (long long)citizens, (unsigned)factories,
+		(unsigned long long)network_test_hooks_t::world_digest(world));
 	state.SetLabel(label);
 	delete world;
 	env_t::default_settings = saved;

@@ -16,10 +16,18 @@ enum sync_result {
 class sync_steppable
 {
 public:
-	// Advances the object by delta_t ticks.
+	// Advances the object by delta_t ticks: the ticks of the frame, or all
+	// ticks since its last step when it idled (see sync_idle_ticks).
 	virtual sync_result sync_step(uint32 delta_t) = 0;
 
 	virtual ~sync_steppable() {}
+
+	// Set by sync_step: the object is stepped again once its frame list's
+	// clock has advanced by this many ticks (0: every frame; UINT32_MAX:
+	// never, until it is added anew). The list skips it meanwhile without
+	// touching it, which matters for the many objects that only decorate;
+	// the frames it misses must not change what it does.
+	uint32 sync_idle_ticks = 0;
 };
 
 #endif

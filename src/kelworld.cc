@@ -48,7 +48,7 @@ void karte_t::sync_list_t::add(sync_steppable *obj)
 	if(sync_step_running) {
 		dbg->fatal("karte_t::sync_list_t::add()", "assertion \"!sync_step_running\" failed");
 	}
-	list.append(obj);
+	list.append(entry_t{ obj, clock, clock });
 }
 
 
@@ -61,7 +61,23 @@ void karte_t::sync_list_t::remove(sync_steppable *obj)
 		// The pass takes the object out itself.
 		return;
 	}
-	list.remove(obj);
+	for(uint32 i = 0; i < list.get_count(); i++) {
+		if(list[i].obj == obj) {
+			list.remove_at(i);
+			return;
+		}
+	}
+}
+
+
+bool karte_t::sync_list_t::is_contained(sync_steppable *obj) const
+{
+	for(const entry_t &e : list) {
+		if(e.obj == obj) {
+			return true;
+		}
+	}
+	return false;
 }
 
 
@@ -69,11 +85,25 @@ void karte_t::sync_list_t::sync_step(uint32 delta_t)
 {
 	sync_step_running = true;
 	deleting_now = nullptr;
+	clock += delta_t;
+	// An idling object that moves still changes the picture.
+	bool skipped_moving = false;
 	uint32 i = 0;
 	while(i < list.get_count()) {
-		sync_steppable *obj = list[i];
-		const sync_result result = obj->sync_step(delta_t);
+		entry_t &e = list[i];
+		if(clock < e.wake) {
+			skipped_moving |= e.wake != UINT64_MAX;
+			i++;
+			continue;
+		}
+		sync_steppable *obj = e.obj;
+		const uint64 since = clock - e.last_step;
+		const sync_result result = obj->sync_step(since < UINT32_MAX ? (uint32)since : UINT32_MAX);
 		if(result == SYNC_OK) {
+			entry_t &stepped = list[i];
+			stepped.last_step = clock;
+			const uint32 idle = obj->sync_idle_ticks;
+			stepped.wake = idle == UINT32_MAX ? UINT64_MAX : clock + idle;
 			i++;
 			continue;
 		}
@@ -87,6 +117,9 @@ void karte_t::sync_list_t::sync_step(uint32 delta_t)
 		list.remove_at(list.get_count() - 1);
 	}
 	sync_step_running = false;
+	if(skipped_moving && karte_t::world) {
+		karte_t::world->set_dirty();
+	}
 }
 
 

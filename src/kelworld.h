@@ -84,11 +84,20 @@ public:
 		void clear();
 
 		uint32 get_count() const { return list.get_count(); }
-		bool is_contained(sync_steppable *obj) const { return list.is_contained(obj); }
-		sync_steppable *get(uint32 i) const { return list[i]; }
+		bool is_contained(sync_steppable *obj) const;
+		sync_steppable *get(uint32 i) const { return list[i].obj; }
+		// The ticks the list has been stepped by since it was made.
+		uint64 get_clock() const { return clock; }
 
 	private:
-		vector_tpl<sync_steppable *> list;
+		struct entry_t
+		{
+			sync_steppable *obj;
+			uint64 last_step;   // the clock when the object was last stepped
+			uint64 wake;        // the clock from which it is stepped again
+		};
+		vector_tpl<entry_t> list;
+		uint64 clock = 0;
 		sync_steppable *deleting_now = nullptr;
 		bool sync_step_running = false;
 	};

@@ -590,7 +590,23 @@ void karte_t::season_pass()
 	const uint32 n = (uint32)cached_grid_size.x * (uint32)cached_grid_size.y;
 	const uint32 chunk = n / 16 > 16384 ? n / 16 : 16384;
 	const uint32 end = season_tile_pos + chunk < n ? season_tile_pos + chunk : n;
+	// The pass waits mostly for memory: grounds and objects lie all over
+	// the heap. The surfaces of the squares ahead are fetched in two
+	// stages (the ground, then its objects) while this one is checked; the
+	// checks themselves are the same in the same order.
+	constexpr uint32 ahead_ground = 16, ahead_objects = 6;
 	for(uint32 i = season_tile_pos; i < end; i++) {
+		if(i + ahead_ground < n) {
+			__builtin_prefetch(plan[i + ahead_ground].get_kartenboden());
+		}
+		if(i + ahead_objects < n) {
+			if(const grund_t *gr = plan[i + ahead_objects].get_kartenboden()) {
+				const objlist_t &objects = gr->obj_liste();
+				for(uint8 k = 0; k < objects.get_top(); k++) {
+					__builtin_prefetch(objects.bei(k));
+				}
+			}
+		}
 		plan[i].check_season_snowline(season_change, snowline_change);
 		if(((i + 1) & 1023) == 0) {
 			interrupt_check("karte_t::season_pass()");

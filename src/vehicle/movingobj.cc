@@ -92,7 +92,7 @@ void movingobj_t::operator delete(void *p, size_t size)
 
 
 movingobj_t::movingobj_t(koord3d pos_, const groundobj_desc_t *desc) :
-	vehicle_base_t(pos_), pending_distance(0), tiles_before_turn(0), movingobj_id(desc ? (uint8)desc->get_index() : 0),
+	vehicle_base_t(pos_), settled_at(list_clock()), settled_ticks(0), pending_distance(0), tiles_before_turn(0), movingobj_id(desc ? (uint8)desc->get_index() : 0),
 	pos_after_next(0, 0, 0)
 {
 	// A new animal faces west; its next tile is its own, so it turns at once.
@@ -105,7 +105,7 @@ movingobj_t::movingobj_t(koord3d pos_, const groundobj_desc_t *desc) :
 
 
 movingobj_t::movingobj_t(loadsave_t *file) :
-	vehicle_base_t(), pending_distance(0), tiles_before_turn(0), movingobj_id(0), pos_after_next(0, 0, 0)
+	vehicle_base_t(), settled_at(list_clock()), settled_ticks(0), pending_distance(0), tiles_before_turn(0), movingobj_id(0), pos_after_next(0, 0, 0)
 {
 	rdwr(file);
 	if(get_desc() && karte_t::world) {
@@ -135,14 +135,80 @@ waytype_t movingobj_t::get_waytype() const
 }
 
 
-sync_result movingobj_t::sync_step(uint32 delta_t)
+uint32 movingobj_t::walking_speed() const
 {
 	const groundobj_desc_t *desc = get_desc();
-	const uint32 speed = desc && desc->get_speed() > 0 ? (uint32)desc->get_speed() : 0;
-	pending_distance += delta_t * speed;
+	return desc && desc->get_speed() > 0 ? (uint32)desc->get_speed() : 0;
+}
+
+
+uint64 movingobj_t::list_clock()
+{
+	return karte_t::world ? karte_t::world->get_sync_list_main().get_clock() : 0;
+}
+
+
+uint32 movingobj_t::ticks_to_next_tile(uint32 speed) const
+{
+	if(speed == 0) {
+		// It stands: nothing ever happens to it in a frame.
+		return UINT32_MAX;
+	}
+	if(recalc_height) {
+		return 0;
+	}
+	// do_drive hops once the steps of the pending distance pass the tile's
+	// last step; before that a frame only counts steps.
+	const sint64 needed = ((sint64)last_step - step_in_tile + 1) * 4096 - (sint64)pending_distance;
+	if(needed <= 0) {
+		// No tile to go to yet: it asks again every frame.
+		return 0;
+	}
+	const uint64 ticks = ((uint64)needed + speed - 1) / speed;
+	return ticks < UINT32_MAX ? (uint32)ticks : UINT32_MAX - 1;
+}
+
+
+sync_result movingobj_t::sync_step(uint32 delta_t)
+{
+	const uint32 speed = walking_speed();
+	// Ticks that settle() has worked out already count once.
+	const uint32 ticks = delta_t - (settled_ticks < delta_t ? settled_ticks : delta_t);
+	settled_ticks = 0;
+	settled_at = list_clock();
+	pending_distance += ticks * speed;
 	const uint32 driven = do_drive(pending_distance);
 	pending_distance = driven < pending_distance ? pending_distance - driven : 0;
+	sync_idle_ticks = ticks_to_next_tile(speed);
 	return SYNC_OK;
+}
+
+
+uint8 movingobj_t::get_shown_step() const
+{
+	const uint64 idle = list_clock() - settled_at;
+	if(idle == 0) {
+		return step_in_tile;
+	}
+	const uint64 target = step_in_tile + (((uint64)pending_distance + idle * walking_speed()) >> 12);
+	return (uint8)(target < last_step ? target : last_step);
+}
+
+
+void movingobj_t::settle()
+{
+	const uint64 now = list_clock();
+	const uint64 idle = now - settled_at;
+	settled_at = now;
+	if(idle == 0) {
+		return;
+	}
+	// Less than the ticks to the next tile: only steps within this one.
+	const uint64 distance = (uint64)pending_distance + idle * walking_speed();
+	const uint64 target = step_in_tile + (distance >> 12);
+	step_in_tile = (uint8)(target < last_step ? target : last_step);
+	pending_distance = (uint32)(distance & 4095);
+	settled_ticks += (uint32)idle;
 }
 
 
@@ -155,17 +221,18 @@ bool movingobj_t::check_next_tile(const grund_t *gr) const
 	if(!desc->is_allowed_climate(karte_t::world->get_climate(gr->get_pos().get_2d()))) {
 		return false;
 	}
-	const bool trees_allowed = desc->get_trees_on_top() || gr->suche_obj(obj_t::baum) == nullptr;
+	// The search through the tile's objects comes last: it is the dear test.
+	auto trees_allowed = [desc, gr]() { return desc->get_trees_on_top() || gr->suche_obj(obj_t::baum) == nullptr; };
 	switch(desc->get_waytype()) {
 		case ignore_wt:
 			// Land animals.
-			return gr->ist_natur() && fits_straight_way(gr->get_grund_hang()) && trees_allowed;
+			return gr->ist_natur() && fits_straight_way(gr->get_grund_hang()) && trees_allowed();
 		case road_wt: {
 			if(gr->get_typ() != grund_t::boden || !fits_straight_way(gr->get_grund_hang())) {
 				return false;
 			}
 			if(!gr->hat_wege()) {
-				return trees_allowed;
+				return trees_allowed();
 			}
 			const weg_t *first = way_at(gr, 0);
 			if(!first || first->get_waytype() > road_wt) {
@@ -174,7 +241,7 @@ bool movingobj_t::check_next_tile(const grund_t *gr) const
 			if(first->get_waytype() < road_wt) {
 				first = way_at(gr, 1);
 			}
-			return first && first->get_waytype() == road_wt && !first->hat_gehweg() && trees_allowed;
+			return first && first->get_waytype() == road_wt && !first->hat_gehweg() && trees_allowed();
 		}
 		case water_wt: {
 			if(gr->is_water()) {
@@ -312,6 +379,9 @@ void movingobj_t::show_info()
 
 void movingobj_t::rdwr(loadsave_t *file)
 {
+	if(file->is_saving()) {
+		settle();
+	}
 	obj_t::rdwr(file);
 
 	sint32 dir = (sint32)heading;

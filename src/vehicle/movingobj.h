@@ -18,7 +18,10 @@ class grund_t;
 // An animal walks tile by tile through the world's main frame list. It
 // goes straight for a few tiles, then picks a random neighbour it may
 // enter; every choice draws from kelrand, so all instances of a network
-// game see the same animals.
+// game see the same animals. Between two tiles there is nothing to decide:
+// the animal idles on the list until the frame in which it reaches the
+// next tile, and its steps within the tile are worked out from the ticks
+// it idled, with the same sums as frame by frame.
 class movingobj_t : public vehicle_base_t, public sync_steppable
 {
 public:
@@ -59,6 +62,9 @@ public:
 	const koord3d &get_pos_after_next() const { return pos_after_next; }
 
 	sync_result sync_step(uint32 delta_t) override;
+	// The step within the tile now, with the ticks idled since the last
+	// step.
+	uint8 get_shown_step() const override;
 	// Whether the animal may walk onto gr.
 	bool check_next_tile(const grund_t *gr) const;
 	bool ist_weg_frei() const { return true; }
@@ -77,6 +83,21 @@ public:
 	void hop(grund_t *gr) override;
 
 private:
+	// The speed of the kind, 0 without one.
+	uint32 walking_speed() const;
+	// The clock of the world's main frame list (0 without a world).
+	static uint64 list_clock();
+	// Works out the steps of the ticks idled so far, as a save needs them.
+	void settle();
+	// The ticks of the main frame list before the animal reaches its next
+	// tile (see sync_steppable::sync_idle_ticks).
+	uint32 ticks_to_next_tile(uint32 speed) const;
+
+	// The main frame list's clock up to which step_in_tile and
+	// pending_distance are worked out, and how many ticks of the current
+	// idle settle() has worked out already.
+	uint64 settled_at;
+	uint32 settled_ticks;
 	uint32 pending_distance;
 	uint16 tiles_before_turn;
 	uint8 movingobj_id;

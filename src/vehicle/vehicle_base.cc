@@ -339,14 +339,15 @@ sint16 vehicle_base_t::get_hoff(sint16 raster_width) const
 {
 	const sint32 start = heights >> 4;
 	const sint32 end = heights & 15;
-	const sint32 h = -(sint32)raster_width * env_t::pak_tile_height_step * (end * step_in_tile + (256 - step_in_tile) * start);
+	const sint32 step = get_shown_step();
+	const sint32 h = -(sint32)raster_width * env_t::pak_tile_height_step * (end * step + (256 - step) * start);
 	return (sint16)(h >> 9);
 }
 
 
 void vehicle_base_t::get_screen_offset(int &xoff, int &yoff, sint16 raster_width) const
 {
-	sint32 e = (sint32)raster_width * step_in_tile;
+	sint32 e = (sint32)raster_width * get_shown_step();
 	if(step_dx != 0 && step_dy != 0) {
 		e &= 0xFFFC00;
 	}

@@ -203,6 +203,9 @@ public:
 
 protected:
 	void set_heights(uint8 start, uint8 end) { heights = (uint8)(((start & 15) << 4) | (end & 15)); }
+	// The step within the tile as it is drawn: an object that idles on its
+	// frame list works it out from the ticks it has idled.
+	virtual uint8 get_shown_step() const { return step_in_tile; }
 
 	ribi_t::ribi heading;
 	bool recalc_height;

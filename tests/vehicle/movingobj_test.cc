@@ -1,6 +1,8 @@
 #include "vehicle/movingobj.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -177,6 +179,91 @@ TEST_F(MovingobjOnMap, ANewAnimalTurnsAtItsFirstTileEndAndWandersOverTheLand)
 		ASSERT_TRUE(w.world().is_within_limits(at.get_2d()));
 		ASSERT_NE(w.surface(at.get_2d())->suche_obj(obj_t::movingobj), nullptr) << at.get_str();
 	}
+}
+
+
+// Between tiles an animal idles on the world's frame list; it must walk
+// exactly as one stepped frame by frame: the same tiles, directions, offsets
+// and drawn steps after every frame, with frames of every length (none
+// too), and across saves that work out the steps idled so far.
+TEST_F(MovingobjOnMap, IdlingOnTheFrameListWalksAsFrameByFrame)
+{
+	struct seen_t
+	{
+		koord3d pos;
+		ribi_t::ribi dir;
+		sint8 xoff, yoff;
+		uint8 step;
+		bool operator==(const seen_t &o) const
+		{
+			return pos == o.pos && dir == o.dir && xoff == o.xoff && yoff == o.yoff && step == o.step;
+		}
+	};
+	temp_dir_t dir;
+	const uint32 frames[] = { 64, 100, 7, 0, 250, 1, 100 };
+	auto walk = [&](bool through_list) {
+		test_world_t w(8, 8);
+		setkelrand(77, 0);
+		grund_t *gr = w.surface(koord(4, 4));
+		movingobj_t *deer = new movingobj_t(gr->get_pos(), kind("Deer"));
+		gr->obj_add(deer);
+		std::vector<seen_t> seen;
+		for(int i = 0; i < 4000; i++) {
+			const uint32 delta = frames[i % 7];
+			if(through_list) {
+				w.world().get_sync_list_main().sync_step(delta);
+			}
+			else {
+				deer->sync_step(delta);
+			}
+			if(i % 997 == 500) {
+				const std::string name = dir.path() + (through_list ? "/idling" : "/every_frame") + std::to_string(i) + ".sve";
+				EXPECT_TRUE(write_then_read(name, loadsave_t::binary, "0.120.7", [&](loadsave_t &f) { deer->rdwr(&f); },
+					[](loadsave_t &) {}));
+			}
+			seen.push_back({ deer->get_pos(), deer->get_direction(), deer->get_xoff(), deer->get_yoff(), deer->get_shown_step() });
+		}
+		return seen;
+	};
+	const std::vector<seen_t> every_frame = walk(false);
+	const std::vector<seen_t> idling = walk(true);
+	ASSERT_EQ(every_frame.size(), idling.size());
+	std::vector<koord3d> tiles;
+	for(size_t i = 0; i < every_frame.size(); i++) {
+		ASSERT_TRUE(every_frame[i] == idling[i]) << "frame " << i << ": " << idling[i].pos.get_str() << " step "
+			<< (int)idling[i].step << ", frame by frame " << every_frame[i].pos.get_str() << " step " << (int)every_frame[i].step;
+		if(std::find(tiles.begin(), tiles.end(), every_frame[i].pos) == tiles.end()) {
+			tiles.push_back(every_frame[i].pos);
+		}
+	}
+	// It did wander.
+	EXPECT_GT(tiles.size(), 3u);
+	// And it saved the same bytes.
+	for(int i = 500; i < 4000; i += 997) {
+		EXPECT_EQ(temp_dir_t::read(dir.path() + "/idling" + std::to_string(i) + ".sve"),
+			temp_dir_t::read(dir.path() + "/every_frame" + std::to_string(i) + ".sve")) << i;
+	}
+}
+
+
+// An animal without speed (here: of a kind without speed, which is no
+// moving kind) stands: the frame list never steps it again.
+TEST_F(MovingobjOnMap, AStandingAnimalIsNotSteppedAgain)
+{
+	clear_nature_registries();
+	read_nodes({ walking_kind("Rock hare", 0, 0) });
+	movingobj_t::successfully_loaded();
+	test_world_t w(8, 8);
+	grund_t *gr = w.surface(koord(4, 4));
+	movingobj_t *hare = new movingobj_t(gr->get_pos(), kind("Rock hare"));
+	gr->obj_add(hare);
+	w.world().get_sync_list_main().sync_step(100);
+	EXPECT_EQ(hare->sync_idle_ticks, UINT32_MAX);
+	hare->sync_idle_ticks = 0;
+	// Were it stepped, it would say again that it stands.
+	w.world().get_sync_list_main().sync_step(100);
+	EXPECT_EQ(hare->sync_idle_ticks, 0u);
+	EXPECT_EQ(hare->get_pos(), gr->get_pos());
 }
 
 
