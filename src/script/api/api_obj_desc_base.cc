@@ -72,8 +72,28 @@ const obj_named_desc_t *lookup_sign(const char *name)
 
 namespace {
 
-// Shared by every script instance; a look-up function is entered once.
+// Shared by every script instance; a look-up function is entered once,
+// with the name of its class.
 vector_tpl<desc_lookup_t> registered_lookups;
+vector_tpl<const char *> registered_class_names;
+
+// The name of the descriptor class of the instance at `index`, or
+// `fallback` when its class is not one.
+const char *desc_class_name(HSQUIRRELVM vm, SQInteger index, const char *fallback)
+{
+	SQUserPointer tag = nullptr;
+	if(SQ_SUCCEEDED(sq_getclass(vm, index))) {
+		const bool tagged = SQ_SUCCEEDED(sq_gettypetag(vm, -1, &tag));
+		sq_poptop(vm);
+		const desc_lookup_t lookup = reinterpret_cast<desc_lookup_t>(tag);
+		for(uint32 i = 0; tagged && i < registered_lookups.get_count(); i++) {
+			if(registered_lookups[i] == lookup) {
+				return registered_class_names[i];
+			}
+		}
+	}
+	return fallback ? fallback : "<unknown>";
+}
 
 } // namespace
 
@@ -91,7 +111,11 @@ SQInteger begin_desc_class(HSQUIRRELVM vm, const char *name, const char *base, d
 {
 	const SQInteger res = create_class(vm, name, base);
 	sq_settypetag(vm, -1, reinterpret_cast<SQUserPointer>(lookup));
-	registered_lookups.append_unique(lookup);
+	if(!registered_lookups.is_contained(lookup)) {
+		registered_lookups.append(lookup);
+		// Class names are the program's own texts.
+		registered_class_names.append(name);
+	}
 	register_function(vm, &get_desc_pointer, "constructor", 2, "xs");
 	return res;
 }
@@ -117,16 +141,39 @@ SQInteger get_desc_pointer(HSQUIRRELVM vm)
 
 const obj_named_desc_t *get_desc_instance(HSQUIRRELVM vm, SQInteger index, SQUserPointer tag, const char *classname)
 {
-	return static_cast<const obj_named_desc_t *>(get_instanceup(vm, index, tag, classname));
+	SQUserPointer up = nullptr;
+	if(SQ_FAILED(sq_getinstanceup(vm, index, &up, tag))) {
+		sq_raise_error(vm, "Expected instance of class %s.", classname ? classname : "<unknown>");
+		return nullptr;
+	}
+	if(!up) {
+		// Made from a name no descriptor has: every call on it fails with a
+		// text of its own rather than a stale one.
+		sq_raise_error(vm, "%s holds no descriptor", desc_class_name(vm, index, classname));
+	}
+	return static_cast<const obj_named_desc_t *>(up);
+}
+
+const char *get_desc_name(const obj_named_desc_t *desc)
+{
+	if(!desc) {
+		return nullptr;
+	}
+	// Bridges are known by their cursor's name, which old paks carry alone.
+	if(desc->get_node_type() == obj_bridge) {
+		return static_cast<const bridge_desc_t *>(desc)->get_name();
+	}
+	return desc->get_name();
 }
 
 SQInteger push_desc(HSQUIRRELVM vm, const obj_named_desc_t *desc, const char *classname)
 {
-	if(!desc) {
+	const char *name = get_desc_name(desc);
+	if(!name) {
 		sq_pushnull(vm);
 		return 1;
 	}
-	return push_instance(vm, classname, desc->get_name());
+	return push_instance(vm, classname, name);
 }
 
 SQInteger param<const building_tile_desc_t *>::push(HSQUIRRELVM vm, const building_tile_desc_t *tile)

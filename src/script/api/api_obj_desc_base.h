@@ -36,8 +36,14 @@ bool is_registered_lookup(desc_lookup_t lookup);
 uint32 get_registered_lookup_count();
 
 // The descriptor held by the instance at `index` when its class (or a base)
-// carries `tag`; null otherwise, raising "Expected instance of class %s.".
+// carries `tag`; null otherwise, raising "Expected instance of class %s.",
+// or, for an instance of the class that holds none, "%s holds no
+// descriptor" (a call on it fails with that text).
 const obj_named_desc_t *get_desc_instance(HSQUIRRELVM vm, SQInteger index, SQUserPointer tag, const char *classname);
+
+// The name a descriptor is known by to scripts and its registry: a bridge's
+// own name (its cursor's), else the descriptor's name.
+const char *get_desc_name(const obj_named_desc_t *desc);
 
 // Constructs the class `classname` with the descriptor's name; null pushes
 // null.
@@ -119,11 +125,35 @@ struct param_desc_base {
 
 template<> struct param<const obj_named_desc_t *> : param_desc_base<obj_named_desc_t, obj_desc_x_name> {
 };
+template<> struct param<obj_named_desc_t *> : param<const obj_named_desc_t *> {
+};
 template<> struct param<const obj_desc_timelined_t *>
 	: param_desc_base<obj_desc_timelined_t, obj_desc_time_x_name> {
 };
 template<> struct param<const obj_desc_transport_related_t *>
 	: param_desc_base<obj_desc_transport_related_t, obj_desc_transport_x_name> {
+};
+
+// The receiver of a const accessor bound as a member method.
+template<> struct param<obj_desc_timelined_t *> : param<const obj_desc_timelined_t *> {
+};
+template<> struct param<obj_desc_transport_related_t *> : param<const obj_desc_transport_related_t *> {
+};
+template<> struct param<tree_desc_t *> : param<const tree_desc_t *> {
+};
+template<> struct param<building_desc_t *> : param<const building_desc_t *> {
+};
+template<> struct param<goods_desc_t *> : param<const goods_desc_t *> {
+};
+template<> struct param<way_desc_t *> : param<const way_desc_t *> {
+};
+template<> struct param<vehicle_desc_t *> : param<const vehicle_desc_t *> {
+};
+template<> struct param<tunnel_desc_t *> : param<const tunnel_desc_t *> {
+};
+template<> struct param<bridge_desc_t *> : param<const bridge_desc_t *> {
+};
+template<> struct param<roadsign_desc_t *> : param<const roadsign_desc_t *> {
 };
 
 // A building tile is given to scripts as its building.

@@ -19,6 +19,11 @@ bool takes_way(const way_desc_t *way)
 	return way != nullptr;
 }
 
+const obj_named_desc_t *no_class_lookup(const char *)
+{
+	return nullptr;
+}
+
 const way_desc_t *give_way(const char *name)
 {
 	return way_builder_t::get_desc(name);
@@ -135,7 +140,9 @@ TEST_F(ApiDescTest, LookupsAreRegisteredOnceForAllInstances)
 	ASSERT_TRUE(other.run_file(base_script("script_base.nut"))) << other.last_error();
 	export_classes(other.v);
 	EXPECT_EQ(get_registered_lookup_count(), count);
-	EXPECT_FALSE(is_registered_lookup(param<const bridge_desc_t *>::getfunc()));
+	// Every script instance registers all kinds, so only a look-up that no
+	// class carries is unknown.
+	EXPECT_FALSE(is_registered_lookup(&no_class_lookup));
 }
 
 } // namespace
