@@ -1,0 +1,194 @@
+// Calls of the script API from a script, on the demo pakset: each program
+// loops n times over one call at a script's top level, and the figure is the
+// time per call. The reference is the same loop calling a method of a
+// class defined in script that returns a field, so the ratio tells what a
+// native method costs beyond a script method call.
+//
+//   bench_script_api --benchmark_repetitions=5
+//
+// Descriptor calls:
+//   good_desc_x.passenger.get_name()                   a member method
+//   vehicle_desc_x.get_available_vehicles(wt_road)     a static list method
+//     (one array of new instances, one name look-up per element)
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "dataobj/environment.h"
+#include "demopak/demopak.h"
+#include "descriptor/reader/obj_reader.h"
+#include "kelworld.h"
+#include "script/api/api.h"
+#include "squirrel/sqstdlib/sqstdaux.h"
+#include "squirrel/sqstdlib/sqstdio.h"
+#include "squirrel/sqstdlib/sqstdmath.h"
+#include "squirrel/sqstdlib/sqstdstring.h"
+#include "squirrel/sqstdlib/sqstdsystem.h"
+
+namespace {
+
+const SQInteger N = 10000;
+
+// The base scripts the build installs beside the program.
+std::string base_script(const char *name)
+{
+	char exe[4096];
+	const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+	std::string dir = n > 0 ? std::string(exe, (size_t)n) : std::string("./");
+	dir = dir.substr(0, dir.find_last_of('/'));
+	return dir + "/script/" + name;
+}
+
+bool run_file(HSQUIRRELVM vm, const std::string &path)
+{
+	if(SQ_FAILED(sqstd_loadfile(vm, path.c_str(), SQTrue))) {
+		return false;
+	}
+	sq_pushroottable(vm);
+	const bool ok = SQ_SUCCEEDED(sq_call_restricted(vm, 1, SQFalse, SQTrue, SQInteger(1) << 30));
+	sq_poptop(vm);
+	return ok;
+}
+
+// A world on the demo pakset and a VM filled as a scenario's is, with the
+// descriptor classes; made once for all runs.
+struct api_machine_t {
+	HSQUIRRELVM vm = nullptr;
+	karte_t *world = nullptr;
+	std::string error;
+
+	api_machine_t()
+	{
+		char folder[] = "/tmp/kel_script_api_XXXXXX";
+		if(!mkdtemp(folder)) {
+			error = "no temporary folder";
+			return;
+		}
+		if(!write_demo_pakset(folder, error)) {
+			return;
+		}
+		const std::string dir = std::string(folder) + "/";
+		if(!obj_reader_t::load(dir.c_str(), "Loading paks ...") || !obj_reader_t::finish_loading()) {
+			error = "cannot read the demo pakset";
+			return;
+		}
+		env_t::default_settings.set_size(64, 64);
+		world = new karte_t();
+		world->init_tiles();
+		vm = sq_open(1024);
+		sq_pushroottable(vm);
+		sqstd_register_mathlib(vm);
+		sqstd_register_stringlib(vm);
+		sqstd_register_systemlib(vm);
+		sq_poptop(vm);
+		export_global_constants(vm);
+		if(!run_file(vm, base_script("script_base.nut")) || !run_file(vm, base_script("scenario_base.nut"))) {
+			error = "cannot run the base scripts in " + base_script("");
+			return;
+		}
+		sq_pushroottable(vm);
+		export_goods_desc(vm);
+		sq_poptop(vm);
+	}
+};
+
+api_machine_t &machine()
+{
+	static api_machine_t m;
+	return m;
+}
+
+struct program_t {
+	const char *name;
+	const char *body;
+};
+
+const program_t programs[] = {
+	{"script_method", "r = reference.get_name()"},
+	{"good_desc_x.passenger.get_name", "r = good_desc_x.passenger.get_name()"},
+	{"vehicle_desc_x.get_available_vehicles", "r = vehicle_desc_x.get_available_vehicles(wt_road)"},
+};
+
+// The loop of a program, compiled once: null when it does not compile.
+bool compile(HSQUIRRELVM vm, const program_t &p, HSQOBJECT &closure)
+{
+	const std::string text =
+		std::string("class reference_x { name = \"Passagiere\"; function get_name() { return name } }\n"
+		            "local reference = reference_x(); local r = null\n"
+		            "for(local i = 0; i < ")
+		+ std::to_string(N) + "; i++) { " + p.body + " }\n";
+	if(SQ_FAILED(sq_compilebuffer(vm, text.data(), (SQInteger)text.size(), p.name, SQTrue))) {
+		return false;
+	}
+	sq_getstackobj(vm, -1, &closure);
+	sq_addref(vm, &closure);
+	sq_poptop(vm);
+	return true;
+}
+
+bool run_loop(HSQUIRRELVM vm, HSQOBJECT closure)
+{
+	sq_pushobject(vm, closure);
+	sq_pushroottable(vm);
+	const bool ok = SQ_SUCCEEDED(sq_call_restricted(vm, 1, SQFalse, SQTrue, SQInteger(1) << 40));
+	sq_poptop(vm);
+	return ok;
+}
+
+// Seconds per call of a program, outside the benchmark's timing.
+double seconds_per_call(HSQUIRRELVM vm, const program_t &p)
+{
+	HSQOBJECT closure;
+	if(!compile(vm, p, closure)) {
+		return 0;
+	}
+	const int runs = 20;
+	const auto start = std::chrono::steady_clock::now();
+	for(int i = 0; i < runs; i++) {
+		run_loop(vm, closure);
+	}
+	const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
+	sq_release(vm, &closure);
+	return d.count() / (runs * (double)N);
+}
+
+void script_call(benchmark::State &state, const program_t *p)
+{
+	api_machine_t &m = machine();
+	if(!m.error.empty()) {
+		state.SkipWithError(m.error.c_str());
+		return;
+	}
+	HSQOBJECT closure;
+	if(!compile(m.vm, *p, closure)) {
+		state.SkipWithError("does not compile");
+		return;
+	}
+	for(auto _ : state) {
+		if(!run_loop(m.vm, closure)) {
+			state.SkipWithError("the loop failed");
+			break;
+		}
+	}
+	sq_release(m.vm, &closure);
+	state.counters["s/call"] = benchmark::Counter((double)state.iterations() * (double)N,
+	                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+	if(p != &programs[0]) {
+		const double reference = seconds_per_call(m.vm, programs[0]);
+		const double own = seconds_per_call(m.vm, *p);
+		char label[64];
+		snprintf(label, sizeof(label), "%.2f x a script method call", reference > 0 ? own / reference : 0.0);
+		state.SetLabel(label);
+	}
+}
+
+BENCHMARK_CAPTURE(script_call, script_method, &programs[0])->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(script_call, good_desc_x_passenger_get_name, &programs[1])->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(script_call, vehicle_desc_x_get_available_vehicles, &programs[2])->Unit(benchmark::kMicrosecond);
+
+} // namespace
