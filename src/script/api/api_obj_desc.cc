@@ -97,7 +97,10 @@ sint64 get_scaled_maintenance(const obj_desc_transport_related_t *desc)
 
 sint64 calc_revenue(const goods_desc_t *desc, waytype_t wt, sint32 speed)
 {
-	return ware_t::calc_revenue(desc, wt, speed);
+	// No vehicle comes near a million km/h; beyond it the product of a
+	// script's speed, the speed bonus and the value could overflow.
+	const sint32 limit = 1000000;
+	return ware_t::calc_revenue(desc, wt, speed < -limit ? -limit : speed > limit ? limit : speed);
 }
 
 // The receiver and the other goods must both hold one.

@@ -432,6 +432,11 @@ TEST_F(DescApiTest, BadInputGivesTheseErrors)
 		{"building_desc_x(\"t-2x3\").get_size(-1).x", 3},
 		{"building_desc_x(\"t-2x3\").get_size(256).x", 2},
 		{"good_desc_list_x()[-1].get_catg_index()", 2},
+		// a speed no vehicle reaches counts as a million km/h
+		{"good_desc_x.passenger.calc_revenue(wt_road, 2147483647) == good_desc_x.passenger.calc_revenue(wt_road, 1000000) ? 1 : 0",
+		 1},
+		{"good_desc_x.passenger.calc_revenue(wt_road, 1000000) > good_desc_x.passenger.calc_revenue(wt_road, 999999) ? 1 : 0",
+		 1},
 	};
 	for(const auto &c : answers) {
 		EXPECT_EQ(eval_int(c.expr), c.value) << c.expr;
