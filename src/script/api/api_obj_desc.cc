@@ -19,38 +19,11 @@
 #include "../../kelworld.h"
 #include "../../obj/roadsign.h"
 
-namespace script_api {
-
-// Building types cross as unsigned 16-bit numbers.
-extern const char building_type_name[];
-const char building_type_name[] = "building_desc_x::building_type";
-
-template<> struct param<building_desc_t::btype> {
-	static building_desc_t::btype get(HSQUIRRELVM vm, SQInteger index)
-	{
-		return (building_desc_t::btype)(uint16)get_integer(vm, index);
-	}
-	static SQInteger push(HSQUIRRELVM vm, building_desc_t::btype t)
-	{
-		sq_pushinteger(vm, (uint16)t);
-		return 1;
-	}
-	static const char *typemask() { return "i"; }
-	static std::string squirrel_type() { return building_type_name; }
-};
-
-} // namespace script_api
-
 using namespace script_api;
 
 namespace {
 
 // --- the bases ------------------------------------------------------------
-
-const char *desc_get_name(const obj_named_desc_t *desc)
-{
-	return get_desc_name(desc);
-}
 
 bool are_equal(const obj_named_desc_t *a, const obj_named_desc_t *b)
 {
@@ -374,7 +347,7 @@ void add_goods_member(HSQUIRRELVM vm, const char *name, const goods_desc_t *desc
 void export_goods_desc(HSQUIRRELVM vm)
 {
 	create_base_class<obj_named_desc_t>(vm, obj_desc_x_name, "extend_get");
-	register_method(vm, &desc_get_name, "get_name", true);
+	register_method(vm, &get_desc_name, "get_name", true);
 	register_method(vm, &are_equal, "is_equal", true);
 	export_is_valid<const obj_named_desc_t *>(vm);
 	end_class(vm);

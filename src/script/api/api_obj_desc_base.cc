@@ -28,6 +28,7 @@ const char sign_desc_x_name[] = "sign_desc_x";
 const char obj_desc_x_name[] = "obj_desc_x";
 const char obj_desc_time_x_name[] = "obj_desc_time_x";
 const char obj_desc_transport_x_name[] = "obj_desc_transport_x";
+const char building_type_name[] = "building_desc_x::building_type";
 
 const obj_named_desc_t *lookup_tree(const char *name)
 {

@@ -156,6 +156,22 @@ template<> struct param<bridge_desc_t *> : param<const bridge_desc_t *> {
 template<> struct param<roadsign_desc_t *> : param<const roadsign_desc_t *> {
 };
 
+// Building types cross as unsigned 16-bit numbers.
+extern const char building_type_name[];
+template<> struct param<building_desc_t::btype> {
+	static building_desc_t::btype get(HSQUIRRELVM vm, SQInteger index)
+	{
+		return (building_desc_t::btype)(uint16)get_integer(vm, index);
+	}
+	static SQInteger push(HSQUIRRELVM vm, building_desc_t::btype t)
+	{
+		sq_pushinteger(vm, (uint16)t);
+		return 1;
+	}
+	static const char *typemask() { return "i"; }
+	static std::string squirrel_type() { return building_type_name; }
+};
+
 // A building tile is given to scripts as its building.
 template<> struct param<const building_tile_desc_t *> {
 	static SQInteger push(HSQUIRRELVM vm, const building_tile_desc_t *tile);
