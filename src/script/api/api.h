@@ -21,6 +21,12 @@ void export_control(HSQUIRRELVM vm);
 // leave the folder are refused.
 void export_include(HSQUIRRELVM vm, const char *include_path);
 
+// The global text and number helpers of every script.
+void export_string_methods(HSQUIRRELVM vm);
+
+// For scenarios: load_language_file and the classes rules and debug.
+void export_scenario(HSQUIRRELVM vm);
+
 // The class gui.
 void export_gui(HSQUIRRELVM vm, bool scenario);
 
