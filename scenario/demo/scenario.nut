@@ -7,6 +7,8 @@ function get_map_file() { return "<attach>" }
 function get_api_version() { return "*" }
 
 months <- 0
+saves <- 0
+resumes <- 0
 
 function park_message() { return load_language_file("park.txt") }
 
@@ -40,5 +42,9 @@ function is_scenario_completed(pl)
 	return months * 40
 }
 
-function save() { return "months <- " + months }
-function resume_game() {}
+function save()
+{
+	saves++
+	return "months <- " + months + "; saves <- " + saves
+}
+function resume_game() { resumes++ }

@@ -6,7 +6,15 @@
 
 #include <string>
 
+#include <filesystem>
+#include <fstream>
+
+#include <SDL.h>
+
+#include "dataobj/environment.h"
 #include "dataobj/scenario.h"
+#include "gui/loadsave_frame.h"
+#include "script/script.h"
 #include "gui/banner.h"
 #include "gui/kelwin.h"
 #include "gui/money_frame.h"
@@ -45,6 +53,51 @@ protected:
 	}
 
 	static std::string label(const gui_label_t &l) { return l.get_text_pointer() ? l.get_text_pointer() : ""; }
+
+	// Clicks a tool's button in the menu bar.
+	bool press(tool_t *tool)
+	{
+		const scr_coord at = tool_icon_pos(tool_t::toolbar_tool[0], tool);
+		EXPECT_GE(at.x, 0) << "the menu bar has no button for tool " << tool->get_id();
+		if(at.x < 0) {
+			return false;
+		}
+		click_at(at);
+		step_frames(2);
+		return true;
+	}
+
+	// The script's integer value of an expression.
+	static SQInteger script_int(scenario_t *scen, const std::string &expr)
+	{
+		HSQUIRRELVM vm = scen->get_script()->get_vm();
+		const std::string text = "return (" + expr + ");";
+		SQInteger i = -12345;
+		if(SQ_SUCCEEDED(sq_compilebuffer(vm, text.data(), (SQInteger)text.size(), "expr", SQTrue))) {
+			sq_pushroottable(vm);
+			if(SQ_SUCCEEDED(sq_call_restricted(vm, 1, SQTrue, SQTrue, 100000))) {
+				sq_getinteger(vm, -1, &i);
+				sq_poptop(vm);
+			}
+			sq_poptop(vm);
+		}
+		return i;
+	}
+
+	// Starts a scenario from the banner's "Load scenario".
+	scenario_t *start_from_banner(const char *name)
+	{
+		destroy_all_win(true);
+		banner_t *banner = new banner_t();
+		answer_dialogue(banner, wmagic_none, &banner->get_load_scenario_button());
+		step_frames(1);
+		if(!choose(name)) {
+			return nullptr;
+		}
+		scenario_t *scen = world()->get_scenario();
+		EXPECT_EQ(scen->get_what_scenario(), scenario_t::SCRIPTED) << log_text();
+		return scen && scen->get_what_scenario() == scenario_t::SCRIPTED ? scen : nullptr;
+	}
 };
 
 } // namespace
@@ -99,5 +152,98 @@ TEST_F(ScenarioGameTest, TheDemoScenarioIsChosenFromTheBannerAndWonAfterTwoMonth
 		ASSERT_NE(loser, nullptr);
 		EXPECT_EQ(label(loser->get_warning()), "Scenario lost!");
 		EXPECT_FALSE(screenshot("game_scenario_won.bmp").empty());
+	});
+}
+
+
+TEST_F(ScenarioGameTest, ARunningScenarioIsSavedAndLoadedWithTheDiskAndFolderButtons)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start());
+		scenario_t *scen = start_from_banner("demo");
+		ASSERT_NE(scen, nullptr);
+		world()->new_month();
+		step_frames(2);
+		scen->update_won_lost(0, 0x0004);
+		destroy_all_win(false);
+		step_frames(1);
+
+		ASSERT_TRUE(press(tool_t::dialog_tool[DIALOG_SAVE]));
+		for(const char c : std::string("scen")) {
+			key(c);
+		}
+		step_frames(1);
+		key(SDLK_RETURN);
+		step_frames(2);
+		const std::string saved = user_dir() + "save/scen.sve";
+		ASSERT_TRUE(std::filesystem::exists(saved));
+		EXPECT_EQ(script_int(scen, "saves"), 1);
+		const std::string rules = scen->get_forbidden_text();
+		stop();
+
+		ASSERT_TRUE(start());
+		destroy_all_win(false);
+		step_frames(1);
+		ASSERT_TRUE(press(tool_t::dialog_tool[DIALOG_LOAD]));
+		loadsave_frame_t *load = dynamic_cast<loadsave_frame_t *>(window(wmagic_load));
+		ASSERT_NE(load, nullptr);
+		bool clicked = false;
+		for(const savegame_frame_t::dir_entry_t &row : load->get_rows()) {
+			if(row.kind == savegame_frame_t::dir_entry_t::ROW_FILE && std::string(row.file_button->get_text()) == "scen") {
+				const scr_coord in_pane = component_pos(load, *row.file_button);
+				const scr_coord pane = load->get_file_pane().get_pos();
+				click_at(scr_coord((sint16)(in_pane.x + pane.x), (sint16)(in_pane.y + pane.y)));
+				clicked = true;
+				break;
+			}
+		}
+		ASSERT_TRUE(clicked);
+		step_frames(2);
+		EXPECT_TRUE(world()->get_load_error().empty()) << world()->get_load_error();
+		scenario_t *loaded = world()->get_scenario();
+		ASSERT_EQ(loaded->get_what_scenario(), scenario_t::SCRIPTED) << log_text();
+		ASSERT_NE(loaded->get_script(), nullptr);
+		EXPECT_FALSE(loaded->is_load_failed());
+		EXPECT_EQ(script_int(loaded, "months"), 1);
+		EXPECT_EQ(script_int(loaded, "saves"), 1);
+		EXPECT_EQ(script_int(loaded, "resumes"), 1);
+		EXPECT_EQ(loaded->get_lost_mask(), 0x0004);
+		EXPECT_EQ(loaded->get_forbidden_text(), rules);
+		EXPECT_FALSE(loaded->is_tool_allowed(world()->get_player(0), TOOL_FOREST | GENERAL_TOOL, -1));
+		loaded->update_scenario_texts();
+		EXPECT_STREQ(loaded->description_text.get_text(), "Demo scenario: keep going for two months");
+	});
+}
+
+TEST_F(ScenarioGameTest, AHostileScenarioShowsItsErrorAndTheGameRunsAndSaves)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start());
+		env_t::default_settings.set_with_private_paks(true);
+		const std::string folder = user_dir() + "addons/" + env_t::objfilename.c_str() + "scenario/hostile/";
+		std::filesystem::create_directories(folder);
+		{
+			std::ofstream out(folder + "scenario.nut");
+			out << "function get_map_file() { return \"<attach>\" }\n"
+			       "keep <- []\n"
+			       "function is_scenario_completed(pl) { keep.append(array(1 << 25)); while(true) {} }\n";
+		}
+		scenario_t *scen = start_from_banner("hostile");
+		ASSERT_NE(scen, nullptr) << "the chooser lists the addons folder";
+		const uint32 before = world()->get_ticks();
+		step_frames(20);
+		ASSERT_NE(scen->get_error_text(), nullptr);
+		destroy_win(wmagic_scenario_info);
+		scenario_info_t::open(nullptr);
+		step_frames(1);
+		scenario_info_t *info = dynamic_cast<scenario_info_t *>(window(wmagic_scenario_info));
+		ASSERT_NE(info, nullptr);
+		EXPECT_EQ(info->get_tab_count(), 7u) << "the error log tab is there";
+		EXPECT_NE(std::string(scen->get_error_text()).find("out of memory"), std::string::npos)
+			<< scen->get_error_text();
+		world()->set_pause(false);
+		step_frames(20);
+		EXPECT_GT(world()->get_ticks(), before);
+		EXPECT_TRUE(world()->save((user_dir() + "save/hostile.sve").c_str(), 0, env_t::savegame_version_str, true));
 	});
 }
