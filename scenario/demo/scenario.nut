@@ -1,7 +1,7 @@
 // The demo scenario: play on the current map for two months. Company 0
 // wins then; every other company loses. Planting forests is not allowed to
-// anyone, and company 0 may not build roads in the park near the map's
-// north corner.
+// anyone, and company 0 may not build roads in the park in the south of
+// the map.
 
 function get_map_file() { return "<attach>" }
 function get_api_version() { return "*" }
@@ -29,7 +29,7 @@ function get_debug_text(pl) { return "months: " + months }
 function start()
 {
 	rules.forbid_tool(15, tool_forest)
-	rules.forbid_way_tool_rect(0, tool_build_way, wt_road, coord(2, 2), coord(8, 8), park_message())
+	rules.forbid_way_tool_rect(0, tool_build_way, wt_road, coord(40, 40), coord(50, 50), park_message())
 }
 
 function new_month() { months++ }

@@ -30,8 +30,10 @@ struct cached_string_t {
 
 plainstringhashtable_tpl<cached_string_t *> &cached_results()
 {
-	static plainstringhashtable_tpl<cached_string_t *> results;
-	return results;
+	// Never destroyed: texts of objects that die at the program's end
+	// still find it.
+	static auto *results = new plainstringhashtable_tpl<cached_string_t *>();
+	return *results;
 }
 
 // The functions a server computes for its clients, each with one integer.

@@ -29,8 +29,10 @@ namespace {
 // The text files of the running scenario, by their full path.
 plainstringhashtable_tpl<plainstring> &cached_text_files()
 {
-	static plainstringhashtable_tpl<plainstring> files;
-	return files;
+	// Never destroyed: a scenario that dies at the program's end still
+	// finds it.
+	static auto *files = new plainstringhashtable_tpl<plainstring>();
+	return *files;
 }
 
 // The late completion answers of "is_scenario_completed".

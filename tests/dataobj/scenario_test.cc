@@ -719,12 +719,12 @@ TEST_F(ScenarioTest, TheDemoScenarioIsWonByCompanyZeroAfterTwoMonths)
 	EXPECT_EQ(scen->get_won_mask(), 0);
 	EXPECT_FALSE(scen->is_tool_allowed(world->get_player(1), TOOL_FOREST | GENERAL_TOOL, -1));
 	const char *refusal = scen->is_work_allowed_here(world->get_player(0), TOOL_BUILD_WAY | GENERAL_TOOL, road_wt,
-	                                                 koord3d(5, 5, 0));
+	                                                 koord3d(45, 45, 0));
 	ASSERT_NE(refusal, nullptr);
 	EXPECT_STREQ(refusal, "No roads in the park!");
-	EXPECT_EQ(scen->is_work_allowed_here(world->get_player(0), TOOL_BUILD_WAY | GENERAL_TOOL, road_wt, koord3d(12, 5, 0)),
+	EXPECT_EQ(scen->is_work_allowed_here(world->get_player(0), TOOL_BUILD_WAY | GENERAL_TOOL, road_wt, koord3d(12, 45, 0)),
 	          nullptr);
-	EXPECT_EQ(scen->is_work_allowed_here(world->get_player(1), TOOL_BUILD_WAY | GENERAL_TOOL, road_wt, koord3d(5, 5, 0)),
+	EXPECT_EQ(scen->is_work_allowed_here(world->get_player(1), TOOL_BUILD_WAY | GENERAL_TOOL, road_wt, koord3d(45, 45, 0)),
 	          nullptr);
 	scen->update_scenario_texts();
 	EXPECT_STREQ(scen->description_text.get_text(), "Demo scenario: keep going for two months");

@@ -15,7 +15,10 @@
 #include "dataobj/scenario.h"
 #include "gui/loadsave_frame.h"
 #include "script/script.h"
+#include "boden/grund.h"
 #include "gui/banner.h"
+#include "gui/tool_selector.h"
+#include "keltool_way.h"
 #include "gui/kelwin.h"
 #include "gui/money_frame.h"
 #include "gui/scenario_frame.h"
@@ -84,6 +87,64 @@ protected:
 		return i;
 	}
 
+	// The road tool chosen from its palette as a player does; null when
+	// that failed.
+	tool_t *choose_road_tool()
+	{
+		toolbar_t *bar = palette("Road tools");
+		const tool_selector_t *sel = bar ? dynamic_cast<const tool_selector_t *>(bar->get_tool_selector()) : nullptr;
+		if(!sel) {
+			ADD_FAILURE() << "no road palette";
+			return nullptr;
+		}
+		open_palette(bar);
+		for(const tool_selector_t::tool_data_t &data : sel->get_tools()) {
+			if(dynamic_cast<tool_build_way_t *>(data.tool) && data.tool->get_waytype() == road_wt) {
+				click_at(tool_icon_pos(bar, data.tool));
+				step_frames(2);
+				return world()->get_tool(world()->get_active_player_nr()) == data.tool ? data.tool : nullptr;
+			}
+		}
+		return nullptr;
+	}
+
+	// A run of three squares of flat, empty grass eastwards, all inside or
+	// all outside the scenario's area rules for company 0's road tool.
+	koord grass_run(bool refused) const
+	{
+		scenario_t *scen = world()->get_scenario();
+		player_t *first = world()->get_player(0);
+		const koord size = world()->get_size();
+		for(sint16 y = 2; y < size.y - 2; y++) {
+			for(sint16 x = 2; x + 4 < size.x; x++) {
+				bool fits = true;
+				for(sint16 i = 0; i < 3 && fits; i++) {
+					const koord3d pos = surface(koord((sint16)(x + i), y));
+					const grund_t *gr = world()->lookup(pos);
+					fits = gr && gr->get_typ() == grund_t::boden && gr->get_grund_hang() == 0 && gr->obj_count() == 0 &&
+					       (scen->is_work_allowed_here(first, TOOL_BUILD_WAY | GENERAL_TOOL, road_wt, pos) != nullptr) == refused;
+				}
+				if(fits) {
+					return koord(x, y);
+				}
+			}
+		}
+		return koord::invalid;
+	}
+
+	// Draws a road with two clicks; whether its first square has a road.
+	bool draw_road(koord from)
+	{
+		look_at(from + koord(1, 0));
+		step_frames(1);
+		click_at(surface(from));
+		step_frames(2);
+		click_at(surface(from + koord(2, 0)));
+		step_frames(3);
+		const grund_t *gr = world()->lookup(surface(from));
+		return gr && gr->get_weg(road_wt) != nullptr;
+	}
+
 	// Starts a scenario from the banner's "Load scenario".
 	scenario_t *start_from_banner(const char *name)
 	{
@@ -106,7 +167,9 @@ protected:
 TEST_F(ScenarioGameTest, TheDemoScenarioIsChosenFromTheBannerAndWonAfterTwoMonths)
 {
 	in_own_process([&] {
-		ASSERT_TRUE(start());
+		options_t o;
+		o.seed = 7;
+		ASSERT_TRUE(start(o));
 		ASSERT_EQ(world()->init_new_player(2, 1), nullptr);
 		destroy_all_win(true);
 		banner_t *banner = new banner_t();
@@ -125,18 +188,41 @@ TEST_F(ScenarioGameTest, TheDemoScenarioIsChosenFromTheBannerAndWonAfterTwoMonth
 
 		player_t *first = world()->get_player(0);
 		EXPECT_FALSE(scen->is_tool_allowed(first, TOOL_FOREST | GENERAL_TOOL, -1));
-		EXPECT_STREQ(scen->is_work_allowed_here(first, TOOL_BUILD_WAY | GENERAL_TOOL, road_wt, surface(koord(5, 5))),
+		EXPECT_STREQ(scen->is_work_allowed_here(first, TOOL_BUILD_WAY | GENERAL_TOOL, road_wt, surface(koord(45, 45))),
 		             "No roads in the park!");
 
+		// The road tool is refused inside the park with the rule's text at
+		// the pointer, and builds outside.
+		const koord inside = grass_run(true);
+		const koord outside = grass_run(false);
+		ASSERT_NE(inside, koord::invalid) << "no grass in the park";
+		ASSERT_NE(outside, koord::invalid);
+		destroy_all_win(false);
+		world()->set_pause(false);
+		ASSERT_NE(choose_road_tool(), nullptr);
+		EXPECT_FALSE(draw_road(inside));
+		const std::vector<std::string> texts = message_texts();
+		ASSERT_FALSE(texts.empty()) << "no refusal shown";
+		EXPECT_EQ(texts.back(), "No roads in the park!");
+		key(SDLK_ESCAPE);
+		step_frames(1);
+		EXPECT_TRUE(draw_road(outside));
+
 		// Two months on: company 0 has won, every other company has lost.
-		world()->new_month();
+		// (A month's call that finds the thread busy waits in its queue, where
+		// equal calls merge; each month is given its frames.)
+		for(int frames = 0; frames < 40 && script_int(scen, "months") < 2; frames++) {
+			if(frames % 10 == 0) {
+				world()->new_month();
+			}
+			step_frames(1);
+		}
+		EXPECT_EQ(script_int(scen, "months"), 2);
 		step_frames(2);
-		world()->new_month();
-		step_frames(3);
 		EXPECT_EQ(scen->get_won_mask(), 0x0001);
 		EXPECT_EQ(scen->get_completion(2), -1);
 		info = dynamic_cast<scenario_info_t *>(window(wmagic_scenario_info));
-		ASSERT_NE(info, nullptr);
+		ASSERT_NE(info, nullptr) << "the result opens the window again";
 		EXPECT_EQ(info->get_active_tab(), 3) << "the result is shown";
 
 		window_services().open_finance_window(first);
