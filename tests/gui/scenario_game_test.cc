@@ -18,6 +18,7 @@
 #include "boden/grund.h"
 #include "gui/banner.h"
 #include "gui/tool_selector.h"
+#include "gui/welt.h"
 #include "keltool_way.h"
 #include "gui/kelwin.h"
 #include "gui/money_frame.h"
@@ -331,5 +332,25 @@ TEST_F(ScenarioGameTest, AHostileScenarioShowsItsErrorAndTheGameRunsAndSaves)
 		step_frames(20);
 		EXPECT_GT(world()->get_ticks(), before);
 		EXPECT_TRUE(world()->save((user_dir() + "save/hostile.sve").c_str(), 0, env_t::savegame_version_str, true));
+	});
+}
+
+TEST_F(ScenarioGameTest, TheNewWorldWindowsLoadScenarioStartsTheDemoToo)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start());
+		destroy_all_win(false);
+		welt_gui_t *new_world = new welt_gui_t(&env_t::default_settings);
+		create_win(100, 60, new_world, wt_info, wmagic_new_world);
+		step_frames(1);
+		click_at(component_pos(new_world, new_world->get_load_scenario_button()));
+		step_frames(2);
+		ASSERT_TRUE(choose("demo"));
+		scenario_t *scen = world()->get_scenario();
+		ASSERT_EQ(scen->get_what_scenario(), scenario_t::SCRIPTED) << log_text();
+		scenario_info_t *info = dynamic_cast<scenario_info_t *>(window(wmagic_scenario_info));
+		ASSERT_NE(info, nullptr);
+		EXPECT_EQ(info->get_active_tab(), 0);
+		EXPECT_FALSE(scen->is_tool_allowed(world()->get_player(0), TOOL_FOREST | GENERAL_TOOL, -1));
 	});
 }

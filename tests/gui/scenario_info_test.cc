@@ -212,4 +212,26 @@ TEST_F(ScenarioInfo, ScriptLinksRunTheirLine)
 	EXPECT_EQ(win->get_active_tab(), 0);
 }
 
+
+// Looked at: the tab headers in a row with arrows, the heading, the text
+// and its link underlined in the information tab; the goal text alone.
+TEST_F(ScenarioInfo, TheTabsAsPictures)
+{
+	ASSERT_NE(start(SCRIPT), nullptr);
+	scenario_info_t *win = open_window();
+	ASSERT_NE(win, nullptr);
+	struct case_t {
+		const char *tab;
+		const char *file;
+		uint32 checksum;
+	} cases[] = {
+		{"info", "scenario_info_info.bmp", 312065664u},
+		{"goal", "scenario_info_goal.bmp", 1497708180u},
+	};
+	for(const case_t &c : cases) {
+		win->open_tab(c.tab);
+		EXPECT_EQ(picture_of(win, c.file), c.checksum) << c.tab;
+	}
+}
+
 #endif
