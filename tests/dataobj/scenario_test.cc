@@ -10,6 +10,7 @@
 #include "script/api_param.h"
 #include "script/script.h"
 #include "support/fake_window_services.h"
+#include "support/script_eval.h"
 #include "kelsys.h"
 #include "support/tempdir.h"
 
@@ -27,23 +28,6 @@ uint32 fake_now = 100000;
 uint32 fake_clock()
 {
 	return fake_now;
-}
-
-// The script's value of an expression, read on the instance's main VM.
-SQInteger script_int(script_vm_t *script, const std::string &expr)
-{
-	HSQUIRRELVM vm = script->get_vm();
-	const std::string text = "return (" + expr + ");";
-	SQInteger i = -12345;
-	if(SQ_SUCCEEDED(sq_compilebuffer(vm, text.data(), (SQInteger)text.size(), "expr", SQTrue))) {
-		sq_pushroottable(vm);
-		if(SQ_SUCCEEDED(sq_call_restricted(vm, 1, SQTrue, SQTrue, 100000))) {
-			sq_getinteger(vm, -1, &i);
-			sq_poptop(vm);
-		}
-		sq_poptop(vm);
-	}
-	return i;
 }
 
 const char *const ATTACH = "function get_map_file() { return \"<attach>\" }\n";

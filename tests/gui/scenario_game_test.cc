@@ -29,6 +29,7 @@
 #include "kelworld.h"
 #include "player/kelplay.h"
 #include "support/game_harness.h"
+#include "support/script_eval.h"
 
 namespace {
 
@@ -71,21 +72,9 @@ protected:
 		return true;
 	}
 
-	// The script's integer value of an expression.
 	static SQInteger script_int(scenario_t *scen, const std::string &expr)
 	{
-		HSQUIRRELVM vm = scen->get_script()->get_vm();
-		const std::string text = "return (" + expr + ");";
-		SQInteger i = -12345;
-		if(SQ_SUCCEEDED(sq_compilebuffer(vm, text.data(), (SQInteger)text.size(), "expr", SQTrue))) {
-			sq_pushroottable(vm);
-			if(SQ_SUCCEEDED(sq_call_restricted(vm, 1, SQTrue, SQTrue, 100000))) {
-				sq_getinteger(vm, -1, &i);
-				sq_poptop(vm);
-			}
-			sq_poptop(vm);
-		}
-		return i;
+		return ::script_int(scen->get_script(), expr);
 	}
 
 	// The road tool chosen from its palette as a player does; null when
