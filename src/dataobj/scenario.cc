@@ -424,7 +424,6 @@ bool scenario_t::load_script_from(const char *path)
 
 const char *scenario_t::rdwr(loadsave_t *file)
 {
-	file->start_tag("scenario_t");
 	uint16 state = what_scenario;
 	file->rdwr_short(state);
 	if(file->is_loading() && file->get_version() <= 111004) {
@@ -439,7 +438,6 @@ const char *scenario_t::rdwr(loadsave_t *file)
 		if(file->is_loading()) {
 			what_scenario = INACTIVE;
 		}
-		file->end_tag("scenario_t");
 		return nullptr;
 	}
 
@@ -467,7 +465,6 @@ const char *scenario_t::rdwr(loadsave_t *file)
 		if(file->get_version() > 120002) {
 			dynamic_string::rdwr_cache(file);
 		}
-		file->end_tag("scenario_t");
 		return nullptr;
 	}
 
@@ -557,6 +554,5 @@ const char *scenario_t::rdwr(loadsave_t *file)
 			load_failed = true;
 		}
 	}
-	file->end_tag("scenario_t");
 	return nullptr;
 }
