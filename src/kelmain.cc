@@ -29,6 +29,7 @@
 #include "dataobj/settings.h"
 #include "dataobj/tabfile.h"
 #include "dataobj/translator.h"
+#include "script/script.h"
 #include "descriptor/ground_desc.h"
 #include "descriptor/reader/desc_registries.h"
 #include "descriptor/reader/obj_reader.h"
@@ -823,6 +824,7 @@ void install_window_hooks()
 	// What the game asks of the windows, all through one interface.
 	static window_services_gui_t window_services_of_the_windows;
 	set_window_services(&window_services_of_the_windows);
+	install_script_host();
 	dr_set_focused_text_input_query([]() -> dr_text_input_client_t * {
 		return dynamic_cast<gui_textinput_t *>(win_get_focus());
 	});

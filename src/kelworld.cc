@@ -29,6 +29,7 @@
 #include "dataobj/loadsave.h"
 #include "dataobj/records.h"
 #include "dataobj/scenario.h"
+#include "ifc/script_host.h"
 #include "dataobj/translator.h"
 #include "obj/gebaeude.h"
 #include "obj/wayobj.h"
@@ -327,6 +328,7 @@ void karte_t::init_tiles()
 	halthandle_t::init(1024);
 	linehandle_t::init(1024);
 
+	script_host_t::get().world_created();
 	set_scenario(new scenario_t(this));
 	nosave = false;
 	nosave_warning = false;

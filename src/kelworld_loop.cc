@@ -2,6 +2,7 @@
 // calendar with the world statistics and the seasons, and the speed records.
 
 #include "kelworld.h"
+#include "dataobj/scenario.h"
 #include "ifc/window_services.h"
 
 #include <stdio.h>
@@ -575,6 +576,7 @@ void karte_t::step()
 		check_midi();
 	}
 	recalc_season_snowline(true);
+	scenario->step();
 }
 
 
@@ -738,6 +740,7 @@ void karte_t::new_month()
 	interrupt_check("karte_t::new_month()");
 	// ways and buildings of the new month appear in the toolbars
 	tool_t::update_toolbars();
+	scenario->new_month();
 
 	if(!env_t::networkmode && env_t::autosave > 0 && month % env_t::autosave == 0) {
 		save(autosave_name(month).c_str(), loadsave_t::autosave_mode, env_t::savegame_version_str, true);
@@ -778,6 +781,7 @@ void karte_t::new_year()
 			player->new_year();
 		}
 	}
+	scenario->new_year();
 }
 
 

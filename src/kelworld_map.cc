@@ -3,6 +3,8 @@
 // marking an area of grounds.
 
 #include "kelworld.h"
+#include "dataobj/scenario.h"
+#include "ifc/script_host.h"
 
 #include "kelcity.h"
 #include "kelconvoi.h"
@@ -196,6 +198,8 @@ void karte_t::rotate90()
 		viewport->rotate90(y_size);
 	}
 	msg->rotate90(y_size);
+	script_host_t::get().map_rotated();
+	scenario->rotate90(y_size);
 	window_services().rotate_windows(y_size);
 	window_services().minimap_rotated(old_x != old_y);
 

@@ -145,9 +145,20 @@ money_frame_t::money_frame_t(player_t *company_) :
 	warning_text[0] = 0;
 	maintenance_text[0] = 0;
 
-	// the scenario's short description has no text source yet; the table
-	// starts right below the top edge
-	const sint16 T0 = T;
+	// the scenario's short description on top, the table below it
+	scenario_line_text[0] = 0;
+	scenario_shown = !company->is_public_service() && welt && welt->get_scenario() && welt->get_scenario()->is_scripted();
+	const sint16 T0 = scenario_shown ? (sint16)(T + f + vs) : T;
+	if(scenario_shown) {
+		scenario_t *scen = welt->get_scenario();
+		scen->update_scenario_texts();
+		const char *desc = scen->description_text.get_text();
+		utf8_copy_cut(scenario_line_text, desc ? desc : "", sizeof(scenario_line_text));
+		scen->description_text.text_changed = false;
+		scenario_line.set_text_pointer(scenario_line_text);
+		scenario_line.set_pos(scr_coord(L, T));
+		add_component(&scenario_line);
+	}
 
 	// charts: every row a hidden curve, shown by the company's curve bits
 	const uint32 bits = bFilterStates[company->get_player_nr() & 15];
@@ -409,6 +420,13 @@ void money_frame_t::draw(scr_coord pos, scr_size size)
 	fin->calc_finance_history();
 	fill_chart_tables();
 
+	if(scenario_shown && welt && welt->get_scenario() && welt->get_scenario()->description_text.text_changed) {
+		dynamic_string &desc = welt->get_scenario()->description_text;
+		utf8_copy_cut(scenario_line_text, desc.get_text() ? desc.get_text() : "", sizeof(scenario_line_text));
+		desc.text_changed = false;
+		scenario_line.set_text_pointer(scenario_line_text);
+	}
+
 	const bool monthly = is_monthly();
 	year_chart.set_visible(!monthly);
 	month_chart.set_visible(monthly);
@@ -436,7 +454,7 @@ void money_frame_t::draw(scr_coord pos, scr_size size)
 	const sint64 start_money = welt ? welt->get_settings().get_starting_money((sint16)welt->get_last_year()) : 0;
 	if(!company->is_public_service() && welt && welt->get_scenario() && welt->get_scenario()->is_scripted()) {
 		color = gui_theme_t::gui_color_text;
-		const sint32 done = company->get_scenario_completion();
+		const sint32 done = welt->get_scenario()->get_completion(company->get_player_nr());
 		if(done < 0) {
 			text = translator::translate("Scenario lost!");
 		}

@@ -61,6 +61,9 @@ public:
 		return previous ? previous_values[row] : current_values[row];
 	}
 	const gui_label_t &get_warning() const { return warning; }
+	// The scenario's short description; shown only while a scenario runs.
+	const gui_label_t &get_scenario_line() const { return scenario_line; }
+	bool shows_scenario_line() const { return scenario_shown; }
 	const gui_label_t &period_heading() const { return period_label; }
 	const gui_label_t &right_year_heading() const { return right_year_label; }
 	const button_t *get_headquarter_button() const { return headquarter_button; }
@@ -86,6 +89,9 @@ private:
 	char maintenance_text[NUMBER_TEXT_SIZE];
 	gui_label_t warning;
 	char warning_text[64];
+	gui_label_t scenario_line;
+	char scenario_line_text[256];
+	bool scenario_shown = false;
 
 	gui_container_t year_page, month_page;
 	gui_tab_panel_t tabs;

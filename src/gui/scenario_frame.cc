@@ -1,6 +1,7 @@
 // The scenario chooser.
 
 #include "scenario_frame.h"
+#include "scenario_info.h"
 
 #include "../dataobj/environment.h"
 #include "../dataobj/scenario.h"
@@ -74,5 +75,6 @@ bool scenario_frame_t::item_action(const char *path)
 	world->set_pause(false);
 	destroy_win(wmagic_scenario_info);
 	tool_t::update_toolbars();
+	scenario_info_t::open("info");
 	return true;
 }

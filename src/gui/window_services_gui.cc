@@ -49,6 +49,8 @@
 #include "station_building_select.h"
 #include "climates.h"
 #include "enlarge_map_frame_t.h"
+#include "scenario_info.h"
+#include "../dataobj/scenario.h"
 #include "scenario_frame.h"
 #include "server_frame.h"
 #include "convoi_frame.h"
@@ -180,6 +182,13 @@ bool window_services_gui_t::open_dialog_window(uint16 dialog_nr, player_t *playe
 				return true;
 			}
 			break;
+		case DIALOG_SCENARIO_INFO:
+			if(karte_t::world && karte_t::world->get_scenario() && karte_t::world->get_scenario()->is_scripted()) {
+				scenario_info_t::open(nullptr);
+				top_win(win_get_magic(wmagic_scenario_info));
+				return true;
+			}
+			return false;
 		case DIALOG_SCENARIO:
 			if(gui_frame_t *open = win_get_magic(magic)) {
 				top_win(open);
@@ -301,6 +310,12 @@ bool window_services_gui_t::open_dialog_window(uint16 dialog_nr, player_t *playe
 	dbg->warning("window_services_gui_t::open_dialog_window()", "the window %s of dialog tool %d is not there yet",
 		dialog_nr < DIALOG_TOOL_COUNT ? dialog_window_class[dialog_nr] : "?", (int)dialog_nr);
 	return false;
+}
+
+
+void window_services_gui_t::open_scenario_info(const char *tab)
+{
+	scenario_info_t::open(tab);
 }
 
 

@@ -128,6 +128,9 @@ public:
 	}
 	// Whether a window is open under a magic.
 	virtual bool is_window_open(ptrdiff_t /*magic*/) const { return false; }
+	// The scenario information window, opened if needed, on the tab of
+	// that name ("info", "goal", "rules", "result", "about"; null: as it is).
+	virtual void open_scenario_info(const char * /*tab*/) {}
 	// Closes the window open under a magic.
 	virtual void close_window(ptrdiff_t /*magic*/) {}
 	// The screen area of the topmost window; false when none is open.

@@ -12,6 +12,7 @@
 #include "../squirrel/sqstdlib/sqstdstring.h"
 #include "../squirrel/sqstdlib/sqstdsystem.h"
 #include "../dataobj/environment.h"
+#include "../ifc/script_host.h"
 #include "../ifc/script_results.h"
 #include "../ifc/window_services.h"
 #include "../utils/log.h"
@@ -198,6 +199,8 @@ SQInteger checked_suspend(HSQUIRRELVM vm)
 
 script_vm_t::script_vm_t(const char *include_path_, const char *log_name)
 {
+	account.limit = MEMORY_LIMIT;
+	SQAllocScope scope(&account);
 	vm = sq_open(1024);
 	sqstd_seterrorhandlers(vm);
 	sq_setprintfunc(vm, &printfunc, &errorfunc);
@@ -249,7 +252,10 @@ script_vm_t::~script_vm_t()
 	unregister_vm(vm);
 	suspended_scripts_t::remove_vm(thread);
 	suspended_scripts_t::remove_vm(vm);
-	sq_close(vm);
+	{
+		SQAllocScope scope(&account);
+		sq_close(vm);
+	}
 	delete log_file;
 }
 
@@ -264,8 +270,26 @@ script_vm_t *script_vm_t::get_instance(HSQUIRRELVM v)
 	return static_cast<script_vm_t *>(sq_getsharedforeignptr(v));
 }
 
+void script_vm_t::check_memory()
+{
+	if(stopped || account.used <= account.limit) {
+		return;
+	}
+	// The script keeps what it holds, but runs no more: the game goes on,
+	// and whatever asks it gets the error answer.
+	stopped = true;
+	error = "<st>An error occured within a script!</st><br>\nout of memory<br>";
+	dbg->error("script_vm_t", "script stopped: it holds %llu bytes, more than its %llu", (unsigned long long)account.used,
+	           (unsigned long long)account.limit);
+	if(log_file) {
+		log_file->error("Script", "out of memory: the script is stopped");
+	}
+	window_services().show_script_error((ptrdiff_t)this, error.c_str(), "Script error occurred");
+}
+
 void script_vm_t::set_my_player(uint8 player_nr)
 {
+	host_entry_t entry(this);
 	registry_set_integer(vm, "my_player_nr", player_nr);
 }
 
@@ -303,6 +327,10 @@ bool script_vm_t::may_suspend(HSQUIRRELVM v, const char *what)
 
 const char *script_vm_t::call_script(const char *filename)
 {
+	host_entry_t entry(this);
+	if(stopped) {
+		return "out of memory";
+	}
 	const SQInteger in = sq_gettop(vm);
 	push_blocker(filename);
 	const char *answer = nullptr;
@@ -331,6 +359,10 @@ const char *script_vm_t::call_script(const char *filename)
 
 const char *script_vm_t::eval_string(const char *squirrel_string)
 {
+	host_entry_t entry(this);
+	if(stopped) {
+		return error.c_str();
+	}
 	const SQInteger in = sq_gettop(vm);
 	const SQInteger len = squirrel_string ? (SQInteger)strlen(squirrel_string) : 0;
 	if(SQ_FAILED(sq_compilebuffer(vm, squirrel_string ? squirrel_string : "", len, "userdefinedstringmethod",
@@ -409,6 +441,7 @@ bool script_vm_t::is_call_suspended(const char *answer)
 
 const char *script_vm_t::call_function(call_type_t ct, const char *function)
 {
+	host_entry_t entry(this);
 	HSQUIRRELVM job = nullptr;
 	const char *err = intern_prepare_call(job, ct, function);
 	if(err) {
@@ -419,6 +452,9 @@ const char *script_vm_t::call_function(call_type_t ct, const char *function)
 
 const char *script_vm_t::intern_prepare_call(HSQUIRRELVM &job, call_type_t ct, const char *function)
 {
+	if(stopped) {
+		return "Call function failed";
+	}
 	switch(ct) {
 		case FORCE:
 		case FORCEX:
@@ -777,6 +813,7 @@ void script_vm_t::intern_store_pending_callback(sint32 nparams)
 
 void script_vm_t::clear_pending_callback()
 {
+	host_entry_t entry(this);
 	registry_remove(vm, "pending_callback");
 }
 
@@ -835,13 +872,26 @@ namespace {
 class suspended_script_results_t : public script_results_t
 {
 public:
-	suspended_script_results_t() { script_results_t::install(this); }
 	void tell_return_value(uint32 key, bool value) override { suspended_scripts_t::tell_return_value(key, value); }
 	void tell_return_value(uint32 key, const char *value) override { suspended_scripts_t::tell_return_value(key, value); }
 };
 
-suspended_script_results_t suspended_script_results;
+// The world's notices that change how scripts see the map.
+class script_coordinates_host_t : public script_host_t
+{
+public:
+	void map_rotated() override { script_api::rotate90(); }
+	void world_created() override { script_api::new_world(); }
+};
 
+}
+
+void install_script_host()
+{
+	static suspended_script_results_t results;
+	static script_coordinates_host_t host;
+	script_results_t::install(&results);
+	script_host_t::install(&host);
 }
 
 // --- setting up an instance ------------------------------------------------------------------
@@ -864,7 +914,11 @@ void register_export_function(HSQUIRRELVM vm, bool scenario)
 	export_control(vm);
 	export_goods_desc(vm);
 	export_gui(vm, scenario);
+	if(scenario) {
+		export_scenario(vm);
+	}
 	export_simple(vm);
+	export_string_methods(vm);
 	sq_poptop(vm);
 	script_api::end_squirrel_type_logging();
 }

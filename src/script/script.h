@@ -20,6 +20,7 @@
 // in the log, so that no path can grow a VM's stack step by step.
 
 #include "../squirrel/squirrel/squirrel.h"
+#include "../squirrel/squirrel/sqmem.h"
 #include "../keltypes.h"
 #include "../tpl/hashtable_tpl.h"
 #include "../utils/plainstring.h"
@@ -61,6 +62,34 @@ public:
 	// The last error report or fixed error text; null while none occurred.
 	const char *get_error() const { return error.c_str(); }
 
+	// The bytes the engine may hold for one instance. A request beyond it
+	// fails in the script with "out of memory"; an instance found above it
+	// after a host call is stopped.
+	static const SQUnsignedInteger MEMORY_LIMIT = 64u << 20;
+	const SQAllocAccount &get_account() const { return account; }
+	// A stopped instance runs nothing more: every call answers an error.
+	bool is_stopped() const { return stopped; }
+
+	// Every host entry charges the engine's blocks to the instance's
+	// account and checks the account when it is done.
+	class host_entry_t
+	{
+	public:
+		explicit host_entry_t(script_vm_t *s) : script(s), scope(&s->account) { s->depth++; }
+		~host_entry_t()
+		{
+			if(--script->depth == 0) {
+				script->check_memory();
+			}
+		}
+		host_entry_t(const host_entry_t &) = delete;
+		host_entry_t &operator=(const host_entry_t &) = delete;
+
+	private:
+		script_vm_t *script;
+		SQAllocScope scope;
+	};
+
 	HSQUIRRELVM get_vm() const { return vm; }
 	HSQUIRRELVM get_thread() const { return thread; }
 
@@ -85,6 +114,7 @@ public:
 	template<class R, class... A>
 	const char *call_function(call_type_t ct, const char *function, R &ret, const A &...args)
 	{
+		host_entry_t entry(this);
 		HSQUIRRELVM job = nullptr;
 		const char *err = intern_prepare_call(job, ct, function);
 		if(err) {
@@ -126,6 +156,7 @@ public:
 	template<class... A>
 	bool prepare_callback(const char *callback_name, sint32 p, const A &...args)
 	{
+		host_entry_t entry(this);
 		if(!intern_prepare_pending_callback(callback_name, p)) {
 			return false;
 		}
@@ -146,6 +177,9 @@ public:
 	void intern_abort_call(HSQUIRRELVM job, call_type_t ct, SQInteger base);
 
 private:
+	// Stops the instance when its account is above the limit.
+	void check_memory();
+
 	const char *intern_call_function(HSQUIRRELVM job, call_type_t ct, int nparams, bool retvalue);
 	void intern_queue_call(HSQUIRRELVM job, int nparams, bool retvalue);
 	void intern_resume_call(HSQUIRRELVM job);
@@ -164,7 +198,14 @@ private:
 	plainstring error;
 	plainstring include_path;
 	vector_tpl<const char *> blockers;
+	SQAllocAccount account;
+	bool stopped = false;
+	uint32 depth = 0;
 };
+
+// Installs the script host at start-up: the delivery of network results
+// to waiting scripts and the world's notices to the script coordinates.
+void install_script_host();
 
 // Scripts waiting for the result of a network command, by a key the
 // command carries back.

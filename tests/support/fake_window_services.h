@@ -50,6 +50,7 @@ public:
 
 	std::function<bool(uint16, player_t *, ptrdiff_t, scr_coord)> on_open_dialog_window;
 	std::function<bool(ptrdiff_t)> on_is_window_open;
+	std::function<void(const char *)> on_open_scenario_info;
 	std::function<void(ptrdiff_t)> on_close_window;
 	// With a handler the fake has a top window.
 	std::function<void(scr_coord &, scr_size &)> on_top_window_area;
@@ -153,6 +154,7 @@ public:
 		return on_open_dialog_window ? on_open_dialog_window(nr, player, magic, pos) : false;
 	}
 	bool is_window_open(ptrdiff_t magic) const override { return on_is_window_open ? on_is_window_open(magic) : false; }
+	void open_scenario_info(const char *tab) override { call(on_open_scenario_info, tab); }
 	void close_window(ptrdiff_t magic) override { call(on_close_window, magic); }
 	bool top_window_area(scr_coord &pos, scr_size &size) const override
 	{

@@ -25,6 +25,12 @@ void export_include(HSQUIRRELVM vm, const char *include_path);
 // registry must be loaded (good_desc_x.passenger and .mail are made here).
 void export_goods_desc(HSQUIRRELVM vm);
 
+// The global text and number helpers of every script.
+void export_string_methods(HSQUIRRELVM vm);
+
+// For scenarios: load_language_file and the classes rules and debug.
+void export_scenario(HSQUIRRELVM vm);
+
 // The class gui.
 void export_gui(HSQUIRRELVM vm, bool scenario);
 

@@ -1,0 +1,345 @@
+// The demo scenario in the running program: chosen from the start banner's
+// "Load scenario", its information window, its rules, winning it, and the
+// finances windows showing the result.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <filesystem>
+#include <fstream>
+
+#include <SDL.h>
+
+#include "dataobj/environment.h"
+#include "dataobj/scenario.h"
+#include "gui/loadsave_frame.h"
+#include "script/script.h"
+#include "boden/grund.h"
+#include "gui/banner.h"
+#include "gui/tool_selector.h"
+#include "gui/welt.h"
+#include "keltool_way.h"
+#include "gui/kelwin.h"
+#include "gui/money_frame.h"
+#include "gui/scenario_frame.h"
+#include "gui/scenario_info.h"
+#include "ifc/window_services.h"
+#include "keltool.h"
+#include "kelworld.h"
+#include "player/kelplay.h"
+#include "support/game_harness.h"
+#include "support/script_eval.h"
+
+namespace {
+
+class ScenarioGameTest : public game_harness_t
+{
+protected:
+	// Clicks the chooser's row of a scenario folder.
+	bool choose(const char *name)
+	{
+		scenario_frame_t *chooser = dynamic_cast<scenario_frame_t *>(window(wmagic_load));
+		EXPECT_NE(chooser, nullptr) << "no scenario chooser";
+		if(chooser == nullptr) {
+			return false;
+		}
+		for(const savegame_frame_t::dir_entry_t &row : chooser->get_rows()) {
+			if(row.kind == savegame_frame_t::dir_entry_t::ROW_FILE && row.button_text && *row.button_text == name) {
+				const scr_coord in_pane = component_pos(chooser, *row.file_button);
+				const scr_coord pane = chooser->get_file_pane().get_pos();
+				click_at(scr_coord((sint16)(in_pane.x + pane.x), (sint16)(in_pane.y + pane.y)));
+				step_frames(2);
+				return true;
+			}
+		}
+		ADD_FAILURE() << "the chooser does not list " << name;
+		return false;
+	}
+
+	static std::string label(const gui_label_t &l) { return l.get_text_pointer() ? l.get_text_pointer() : ""; }
+
+	// Clicks a tool's button in the menu bar.
+	bool press(tool_t *tool)
+	{
+		const scr_coord at = tool_icon_pos(tool_t::toolbar_tool[0], tool);
+		EXPECT_GE(at.x, 0) << "the menu bar has no button for tool " << tool->get_id();
+		if(at.x < 0) {
+			return false;
+		}
+		click_at(at);
+		step_frames(2);
+		return true;
+	}
+
+	static SQInteger script_int(scenario_t *scen, const std::string &expr)
+	{
+		return ::script_int(scen->get_script(), expr);
+	}
+
+	// The road tool chosen from its palette as a player does; null when
+	// that failed.
+	tool_t *choose_road_tool()
+	{
+		toolbar_t *bar = palette("Road tools");
+		const tool_selector_t *sel = bar ? dynamic_cast<const tool_selector_t *>(bar->get_tool_selector()) : nullptr;
+		if(!sel) {
+			ADD_FAILURE() << "no road palette";
+			return nullptr;
+		}
+		open_palette(bar);
+		for(const tool_selector_t::tool_data_t &data : sel->get_tools()) {
+			if(dynamic_cast<tool_build_way_t *>(data.tool) && data.tool->get_waytype() == road_wt) {
+				click_at(tool_icon_pos(bar, data.tool));
+				step_frames(2);
+				return world()->get_tool(world()->get_active_player_nr()) == data.tool ? data.tool : nullptr;
+			}
+		}
+		return nullptr;
+	}
+
+	// A run of three squares of flat, empty grass eastwards, all inside or
+	// all outside the scenario's area rules for company 0's road tool.
+	koord grass_run(bool refused) const
+	{
+		scenario_t *scen = world()->get_scenario();
+		player_t *first = world()->get_player(0);
+		const koord size = world()->get_size();
+		for(sint16 y = 2; y < size.y - 2; y++) {
+			for(sint16 x = 2; x + 4 < size.x; x++) {
+				bool fits = true;
+				for(sint16 i = 0; i < 3 && fits; i++) {
+					const koord3d pos = surface(koord((sint16)(x + i), y));
+					const grund_t *gr = world()->lookup(pos);
+					fits = gr && gr->get_typ() == grund_t::boden && gr->get_grund_hang() == 0 && gr->obj_count() == 0 &&
+					       (scen->is_work_allowed_here(first, TOOL_BUILD_WAY | GENERAL_TOOL, road_wt, pos) != nullptr) == refused;
+				}
+				if(fits) {
+					return koord(x, y);
+				}
+			}
+		}
+		return koord::invalid;
+	}
+
+	// Draws a road with two clicks; whether its first square has a road.
+	bool draw_road(koord from)
+	{
+		look_at(from + koord(1, 0));
+		step_frames(1);
+		click_at(surface(from));
+		step_frames(2);
+		click_at(surface(from + koord(2, 0)));
+		step_frames(3);
+		const grund_t *gr = world()->lookup(surface(from));
+		return gr && gr->get_weg(road_wt) != nullptr;
+	}
+
+	// Starts a scenario from the banner's "Load scenario".
+	scenario_t *start_from_banner(const char *name)
+	{
+		destroy_all_win(true);
+		banner_t *banner = new banner_t();
+		answer_dialogue(banner, wmagic_none, &banner->get_load_scenario_button());
+		step_frames(1);
+		if(!choose(name)) {
+			return nullptr;
+		}
+		scenario_t *scen = world()->get_scenario();
+		EXPECT_EQ(scen->get_what_scenario(), scenario_t::SCRIPTED) << log_text();
+		return scen && scen->get_what_scenario() == scenario_t::SCRIPTED ? scen : nullptr;
+	}
+};
+
+} // namespace
+
+
+TEST_F(ScenarioGameTest, TheDemoScenarioIsChosenFromTheBannerAndWonAfterTwoMonths)
+{
+	in_own_process([&] {
+		options_t o;
+		o.seed = 7;
+		ASSERT_TRUE(start(o));
+		ASSERT_EQ(world()->init_new_player(2, 1), nullptr);
+		destroy_all_win(true);
+		banner_t *banner = new banner_t();
+		answer_dialogue(banner, wmagic_none, &banner->get_load_scenario_button());
+		step_frames(1);
+		ASSERT_TRUE(choose("demo"));
+
+		scenario_t *scen = world()->get_scenario();
+		ASSERT_NE(scen, nullptr);
+		ASSERT_EQ(scen->get_what_scenario(), scenario_t::SCRIPTED) << log_text();
+		scenario_info_t *info = dynamic_cast<scenario_info_t *>(window(wmagic_scenario_info));
+		ASSERT_NE(info, nullptr) << "the information window opens after the start";
+		EXPECT_EQ(info->get_active_tab(), 0);
+		step_frames(2);
+		EXPECT_FALSE(screenshot("game_scenario_info.bmp").empty());
+
+		player_t *first = world()->get_player(0);
+		EXPECT_FALSE(scen->is_tool_allowed(first, TOOL_FOREST | GENERAL_TOOL, -1));
+		EXPECT_STREQ(scen->is_work_allowed_here(first, TOOL_BUILD_WAY | GENERAL_TOOL, road_wt, surface(koord(45, 45))),
+		             "No roads in the park!");
+
+		// The road tool is refused inside the park with the rule's text at
+		// the pointer, and builds outside.
+		const koord inside = grass_run(true);
+		const koord outside = grass_run(false);
+		ASSERT_NE(inside, koord::invalid) << "no grass in the park";
+		ASSERT_NE(outside, koord::invalid);
+		destroy_all_win(false);
+		world()->set_pause(false);
+		ASSERT_NE(choose_road_tool(), nullptr);
+		EXPECT_FALSE(draw_road(inside));
+		const std::vector<std::string> texts = message_texts();
+		ASSERT_FALSE(texts.empty()) << "no refusal shown";
+		EXPECT_EQ(texts.back(), "No roads in the park!");
+		key(SDLK_ESCAPE);
+		step_frames(1);
+		EXPECT_TRUE(draw_road(outside));
+
+		// Two months on: company 0 has won, every other company has lost.
+		// (A month's call that finds the thread busy waits in its queue, where
+		// equal calls merge; each month is given its frames.)
+		for(int frames = 0; frames < 40 && script_int(scen, "months") < 2; frames++) {
+			if(frames % 10 == 0) {
+				world()->new_month();
+			}
+			step_frames(1);
+		}
+		EXPECT_EQ(script_int(scen, "months"), 2);
+		step_frames(2);
+		EXPECT_EQ(scen->get_won_mask(), 0x0001);
+		EXPECT_EQ(scen->get_completion(2), -1);
+		info = dynamic_cast<scenario_info_t *>(window(wmagic_scenario_info));
+		ASSERT_NE(info, nullptr) << "the result opens the window again";
+		EXPECT_EQ(info->get_active_tab(), 3) << "the result is shown";
+
+		window_services().open_finance_window(first);
+		step_frames(2);
+		money_frame_t *fin = dynamic_cast<money_frame_t *>(window(wmagic_finances));
+		ASSERT_NE(fin, nullptr);
+		EXPECT_TRUE(fin->shows_scenario_line());
+		EXPECT_EQ(label(fin->get_scenario_line()), "Demo scenario: keep going for two months");
+		EXPECT_EQ(label(fin->get_warning()), "Scenario complete: 100%");
+		window_services().open_finance_window(world()->get_player(2));
+		step_frames(2);
+		money_frame_t *loser = dynamic_cast<money_frame_t *>(window((ptrdiff_t)wmagic_finances + 2));
+		ASSERT_NE(loser, nullptr);
+		EXPECT_EQ(label(loser->get_warning()), "Scenario lost!");
+		EXPECT_FALSE(screenshot("game_scenario_won.bmp").empty());
+	});
+}
+
+
+TEST_F(ScenarioGameTest, ARunningScenarioIsSavedAndLoadedWithTheDiskAndFolderButtons)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start());
+		scenario_t *scen = start_from_banner("demo");
+		ASSERT_NE(scen, nullptr);
+		world()->new_month();
+		step_frames(2);
+		scen->update_won_lost(0, 0x0004);
+		destroy_all_win(false);
+		step_frames(1);
+
+		ASSERT_TRUE(press(tool_t::dialog_tool[DIALOG_SAVE]));
+		for(const char c : std::string("scen")) {
+			key(c);
+		}
+		step_frames(1);
+		key(SDLK_RETURN);
+		step_frames(2);
+		const std::string saved = user_dir() + "save/scen.sve";
+		ASSERT_TRUE(std::filesystem::exists(saved));
+		EXPECT_EQ(script_int(scen, "saves"), 1);
+		const std::string rules = scen->get_forbidden_text();
+		stop();
+
+		ASSERT_TRUE(start());
+		destroy_all_win(false);
+		step_frames(1);
+		ASSERT_TRUE(press(tool_t::dialog_tool[DIALOG_LOAD]));
+		loadsave_frame_t *load = dynamic_cast<loadsave_frame_t *>(window(wmagic_load));
+		ASSERT_NE(load, nullptr);
+		bool clicked = false;
+		for(const savegame_frame_t::dir_entry_t &row : load->get_rows()) {
+			if(row.kind == savegame_frame_t::dir_entry_t::ROW_FILE && std::string(row.file_button->get_text()) == "scen") {
+				const scr_coord in_pane = component_pos(load, *row.file_button);
+				const scr_coord pane = load->get_file_pane().get_pos();
+				click_at(scr_coord((sint16)(in_pane.x + pane.x), (sint16)(in_pane.y + pane.y)));
+				clicked = true;
+				break;
+			}
+		}
+		ASSERT_TRUE(clicked);
+		step_frames(2);
+		EXPECT_TRUE(world()->get_load_error().empty()) << world()->get_load_error();
+		scenario_t *loaded = world()->get_scenario();
+		ASSERT_EQ(loaded->get_what_scenario(), scenario_t::SCRIPTED) << log_text();
+		ASSERT_NE(loaded->get_script(), nullptr);
+		EXPECT_FALSE(loaded->is_load_failed());
+		EXPECT_EQ(script_int(loaded, "months"), 1);
+		EXPECT_EQ(script_int(loaded, "saves"), 1);
+		EXPECT_EQ(script_int(loaded, "resumes"), 1);
+		EXPECT_EQ(loaded->get_lost_mask(), 0x0004);
+		EXPECT_EQ(loaded->get_forbidden_text(), rules);
+		EXPECT_FALSE(loaded->is_tool_allowed(world()->get_player(0), TOOL_FOREST | GENERAL_TOOL, -1));
+		loaded->update_scenario_texts();
+		EXPECT_STREQ(loaded->description_text.get_text(), "Demo scenario: keep going for two months");
+	});
+}
+
+TEST_F(ScenarioGameTest, AHostileScenarioShowsItsErrorAndTheGameRunsAndSaves)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start());
+		env_t::default_settings.set_with_private_paks(true);
+		const std::string folder = user_dir() + "addons/" + env_t::objfilename.c_str() + "scenario/hostile/";
+		std::filesystem::create_directories(folder);
+		{
+			std::ofstream out(folder + "scenario.nut");
+			out << "function get_map_file() { return \"<attach>\" }\n"
+			       "keep <- []\n"
+			       "function is_scenario_completed(pl) { keep.append(array(1 << 25)); while(true) {} }\n";
+		}
+		scenario_t *scen = start_from_banner("hostile");
+		ASSERT_NE(scen, nullptr) << "the chooser lists the addons folder";
+		const uint32 before = world()->get_ticks();
+		step_frames(20);
+		ASSERT_NE(scen->get_error_text(), nullptr);
+		destroy_win(wmagic_scenario_info);
+		scenario_info_t::open(nullptr);
+		step_frames(1);
+		scenario_info_t *info = dynamic_cast<scenario_info_t *>(window(wmagic_scenario_info));
+		ASSERT_NE(info, nullptr);
+		EXPECT_EQ(info->get_tab_count(), 7u) << "the error log tab is there";
+		EXPECT_NE(std::string(scen->get_error_text()).find("out of memory"), std::string::npos)
+			<< scen->get_error_text();
+		world()->set_pause(false);
+		step_frames(20);
+		EXPECT_GT(world()->get_ticks(), before);
+		EXPECT_TRUE(world()->save((user_dir() + "save/hostile.sve").c_str(), 0, env_t::savegame_version_str, true));
+	});
+}
+
+TEST_F(ScenarioGameTest, TheNewWorldWindowsLoadScenarioStartsTheDemoToo)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start());
+		destroy_all_win(false);
+		welt_gui_t *new_world = new welt_gui_t(&env_t::default_settings);
+		create_win(100, 60, new_world, wt_info, wmagic_new_world);
+		step_frames(1);
+		click_at(component_pos(new_world, new_world->get_load_scenario_button()));
+		step_frames(2);
+		ASSERT_TRUE(choose("demo"));
+		scenario_t *scen = world()->get_scenario();
+		ASSERT_EQ(scen->get_what_scenario(), scenario_t::SCRIPTED) << log_text();
+		scenario_info_t *info = dynamic_cast<scenario_info_t *>(window(wmagic_scenario_info));
+		ASSERT_NE(info, nullptr);
+		EXPECT_EQ(info->get_active_tab(), 0);
+		EXPECT_FALSE(scen->is_tool_allowed(world()->get_player(0), TOOL_FOREST | GENERAL_TOOL, -1));
+	});
+}
