@@ -186,6 +186,10 @@ TEST_F(NetworkProcessAdminTest, DISABLED_AnAdministratorRunsTheServerOfTwoClient
 	ASSERT_TRUE(wait_until([&] { return !a.running() || !b.running(); }, 120));
 	std::this_thread::sleep_for(std::chrono::seconds(1));
 	EXPECT_NE(a.running(), b.running());
+	// The kicked client is announced and written to the chat log.
+	EXPECT_TRUE(wait_until([&] {
+		return server.log_files().find("__ChatLog__:\tdisconnect," + std::to_string(ids[0]) + ",") != std::string::npos;
+	}, 60)) << server.log();
 	const std::vector<uint32> left = playing(admin);
 	ASSERT_EQ(left.size(), 1u);
 	EXPECT_EQ(left[0], ids[1]);

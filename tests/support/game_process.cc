@@ -228,6 +228,7 @@ void expect_no_desync(const game_process_t &run)
 	// What a log must never hold in a good run.
 	static const char *const desync_texts[] = {
 		"checklist mismatch", "map counter", "in the past", "client was too fast", "from another world",
+		"world differs from the server's",
 	};
 	const std::string log = run.log();
 	for(const char *text : desync_texts) {
