@@ -61,23 +61,29 @@ bool is_control(unsigned char c)
 } // namespace
 
 
-std::string log_safe_text(const char *text)
+namespace {
+
+// The text with each control character and each byte that is no valid
+// UTF-8 escaped (and the backslash doubled) or replaced by '?'.
+std::string rewrite(const char *text, bool escape)
 {
-	if(text == nullptr) {
-		return "(null)";
-	}
 	static const char HEX[] = "0123456789abcdef";
 	std::string out;
 	const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
 	while(*p) {
 		const size_t n = is_control(*p) ? 0 : utf8_sequence_length(p);
 		if(n == 0) {
-			out += "\\x";
-			out += HEX[*p >> 4];
-			out += HEX[*p & 15];
+			if(escape) {
+				out += "\\x";
+				out += HEX[*p >> 4];
+				out += HEX[*p & 15];
+			}
+			else {
+				out += '?';
+			}
 			p++;
 		}
-		else if(*p == '\\') {
+		else if(escape && *p == '\\') {
 			out += "\\\\";
 			p++;
 		}
@@ -89,26 +95,18 @@ std::string log_safe_text(const char *text)
 	return out;
 }
 
+} // namespace
+
+
+std::string log_safe_text(const char *text)
+{
+	return text ? rewrite(text, true) : "(null)";
+}
+
 
 std::string without_control_characters(const char *text)
 {
-	std::string out;
-	if(text == nullptr) {
-		return out;
-	}
-	const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
-	while(*p) {
-		const size_t n = is_control(*p) ? 0 : utf8_sequence_length(p);
-		if(n == 0) {
-			out += '?';
-			p++;
-		}
-		else {
-			out.append(reinterpret_cast<const char *>(p), n);
-			p += n;
-		}
-	}
-	return out;
+	return text ? rewrite(text, false) : std::string();
 }
 
 

@@ -30,16 +30,6 @@ namespace {
 
 const char *const PASSWORD = "s3cret pass";
 
-// How often a text occurs in another.
-size_t count_of(const std::string &text, const std::string &what)
-{
-	size_t n = 0;
-	for(size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-		n++;
-	}
-	return n;
-}
-
 // The sync steps at which a run saved and reloaded, in order.
 std::vector<uint32> reload_steps(const game_process_t &run)
 {

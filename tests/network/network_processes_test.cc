@@ -278,20 +278,6 @@ TEST_F(NetworkProcessTest, DISABLED_TheWorldDigestNamesTheFirstTileThatDiffers)
 	ASSERT_TRUE(server.wait()) << server.log();
 }
 
-namespace {
-
-size_t occurrences(const std::string &text, const std::string &what)
-{
-	size_t n = 0;
-	for(size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-		n++;
-	}
-	return n;
-}
-
-}
-
-
 // A client that quits and one that is killed are both announced to the
 // others and written to the chat log; a client whose server is killed ends
 // with the message on its error output and an exit code that says so.
@@ -305,10 +291,10 @@ TEST_F(NetworkProcessTest, DISABLED_LeavingClientsAreAnnouncedAndALostServerEnds
 	ASSERT_TRUE(quitter.wait()) << quitter.log();
 	EXPECT_EQ(quitter.exit_status, 0) << "quitting is no failure";
 	b.stop();
-	ASSERT_TRUE(wait_until([&] { return occurrences(server.log_files(), "__ChatLog__:\tdisconnect,") >= 2 || !server.running(); }, 60))
+	ASSERT_TRUE(wait_until([&] { return count_of(server.log_files(), "__ChatLog__:\tdisconnect,") >= 2 || !server.running(); }, 60))
 		<< server.log();
-	ASSERT_TRUE(wait_until([&] { return occurrences(a.log_files(), "has left.") >= 2 || !a.running(); }, 60)) << a.log();
-	EXPECT_EQ(occurrences(server.log_files(), "__ChatLog__:\tdisconnect,"), 2u) << "each once";
+	ASSERT_TRUE(wait_until([&] { return count_of(a.log_files(), "has left.") >= 2 || !a.running(); }, 60)) << a.log();
+	EXPECT_EQ(count_of(server.log_files(), "__ChatLog__:\tdisconnect,"), 2u) << "each once";
 
 	server.stop();
 	ASSERT_TRUE(a.wait(60)) << a.log();

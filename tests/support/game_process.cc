@@ -32,6 +32,16 @@ std::string read_whole_file(const std::string &name)
 }
 
 
+size_t count_of(const std::string &text, const std::string &what)
+{
+	size_t n = 0;
+	for(size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+		n++;
+	}
+	return n;
+}
+
+
 std::map<uint32, std::string> read_dump(const std::string &name)
 {
 	std::map<uint32, std::string> lines;
