@@ -77,6 +77,7 @@
 #include "network/network.h"
 #include "network/pakset_info.h"
 #include "network/network_test_hooks.h"
+#include "network/network_world_digest.h"
 #include "obj/baum.h"
 #include "obj/gebaeude.h"
 #include "player/kelplay.h"
@@ -173,6 +174,11 @@ const help_line_t help_lines[] = {
 	{ "-net_compare ADDR", "for tests: compares the pakset with the server\n"
 	                            "                     at ADDR and quits" },
 	{ "-net_report FILE", "for tests: where -net_compare writes its report" },
+	{ "-net_month_bits N", "for tests: months of 2^N ticks (8 to 30) in every\n"
+	                            "                     instance of a network game" },
+	{ "-net_world_digest", "debugging: compares a digest of the whole world\n"
+	                            "                     at every check of a network game and logs\n"
+	                            "                     the first tile that differs" },
 };
 
 
@@ -377,6 +383,7 @@ const option_t options[] = {
 	{ "-net_actions", OPT_VALUE, "actions.txt" }, { "-net_dump", OPT_VALUE, "dump.txt" },
 	{ "-net_quit_after", OPT_NUMBER, "1000" },
 	{ "-net_compare", OPT_VALUE, "net:127.0.0.1:13353" }, { "-net_report", OPT_VALUE, "report.html" },
+	{ "-net_month_bits", OPT_NUMBER, "12" }, { "-net_world_digest", OPT_SWITCH, nullptr },
 };
 
 // Digits, optionally after one sign.
@@ -919,6 +926,12 @@ bool start_display_and_pakset(const kel_args_t &args, startup_state_t &state, in
 	}
 	if(const char *n = args.value("-net_quit_after")) {
 		network_test_hooks_t::set_quit_after((uint32)parse_saturating(n, 0, 0xFFFFFFFFll));
+	}
+	if(const char *n = args.value("-net_month_bits")) {
+		network_test_hooks_t::set_month_bits((uint32)parse_saturating(n, 8, 30));
+	}
+	if(args.has("-net_world_digest")) {
+		network_world_digest_t::set_enabled(true);
 	}
 	if(const char *address = args.value("-net_compare")) {
 		network_test_hooks_t::set_pakset_comparison(address, args.value("-net_report"));
@@ -1635,6 +1648,17 @@ void run_games(game_t &game)
 			world->is_fast_forward() ? 1 : 0);
 		game.game_to_load.clear();
 		world->interactive(game.quit_month);
+		// A client that lost its server offers the banner and a new game;
+		// without a display nobody can take them up.
+		if(network_lost_server()) {
+			const std::string lost = network_lost_server();
+			network_forget_lost_server();
+			if(dr_is_headless()) {
+				fprintf(stderr, "%s\n", lost.c_str());
+				game.exit_code = 1;
+				env_t::quit_kelvadore = true;
+			}
+		}
 
 		// 71.
 		sint32 flags[4];
@@ -1913,5 +1937,5 @@ int kelv_main(int argc, char **argv)
 		run_games(game);
 	}
 	shut_down(game);
-	return 0;
+	return game.exit_code;
 }

@@ -27,6 +27,9 @@ struct kel_game_t
 	// "-until" or a display nobody sees: nobody answers the start
 	// dialogues.
 	bool unattended = false;
+	// What the process returns: not 0 when a run without a display lost
+	// its server.
+	int exit_code = 0;
 };
 
 // The program from start to exit; returns the process exit code.

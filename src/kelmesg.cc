@@ -11,6 +11,7 @@
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
 #include "ifc/window_services.h"
+#include "network/network_cmd.h"
 #include "player/kelplay.h"
 #include "utils/log.h"
 #include "utils/palette.h"
@@ -157,7 +158,8 @@ uint32 message_t::node::get_player_color(const karte_t *world) const
 
 void message_t::add_message(const char *text, koord pos, uint16 type, uint32 color, image_id image)
 {
-	dbg->message("message_t::add_msg()", "%40s (at %i,%i)", text, pos.x, pos.y);
+	// News can carry players' chat: one log line, whatever it holds.
+	dbg->message("message_t::add_msg()", "%40s (at %i,%i)", log_safe_text(text).c_str(), pos.x, pos.y);
 
 	const sint32 t = type & ~news_local_bit;
 	if(ignore_flags & type_bit(type & 0x1F)) {

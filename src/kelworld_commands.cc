@@ -326,6 +326,7 @@ void karte_t::do_network_world_command(network_world_command_t *cmd)
 		char text[2 * checklist_t::PRINT_SIZE];
 		print_checklists(text, check->get_server_checklist(), "server", local, "client");
 		dbg->warning("karte_t:::do_network_world_command", "sync_step=%u  %s", (unsigned)check->get_server_sync_step(), text);
+		network_world_digest_t::compare_with_server(check->get_server_digest());
 		if(check->get_server_checklist() != local) {
 			dbg->warning("karte_t:::do_network_world_command", "disconnecting due to checklist mismatch");
 			network_disconnect();
@@ -404,6 +405,9 @@ void karte_t::network_game_set_pause(bool pause, uint32 sync_step)
 void karte_t::network_disconnect()
 {
 	dbg->warning("karte_t::network_disconnect()", "Lost synchronisation with server.");
+	if(!env_t::server) {
+		network_note_lost_server("Lost synchronisation with server.");
+	}
 	network_core_shutdown();
 	window_services().destroy_all_windows();
 	clear_random_mode(INTERACTIVE_RANDOM);

@@ -31,6 +31,7 @@
 #include "ifc/window_services.h"
 #include "network/network.h"
 #include "network/network_cmd_ingame.h"
+#include "network/network_test_hooks.h"
 #include "obj/label.h"
 #include "obj/leitung2.h"
 #include "player/kelplay.h"
@@ -357,7 +358,7 @@ const char *karte_t::load(loadsave_t *file)
 	}
 	year = (sint32)full_year;
 	month = ((month % 12) + 12) % 12;
-	ticks_per_month_bits = (uint32)settings.get_bits_per_month();
+	ticks_per_month_bits = network_test_hooks_t::month_bits((uint32)settings.get_bits_per_month());
 	ticks_per_month = 1u << ticks_per_month_bits;
 	current_month = (uint32)(month + 12 * year);
 	season = (uint8)((month / 3 + 2) % 4);

@@ -26,8 +26,10 @@
 #include "dataobj/records.h"
 #include "dataobj/translator.h"
 #include "descriptor/vehicle_desc.h"
+#include "network/network_cmd_chat.h"
 #include "network/network_socket_list.h"
 #include "network/network_test_hooks.h"
+#include "network/network_world_digest.h"
 #include "display/kelgraph.h"
 #include "display/kelgraph_images.h"
 #include "obj/leitung2.h"
@@ -71,7 +73,7 @@ void karte_t::reset_clock()
 	month = 0;
 	current_month = (uint32)(year * 12);
 	// The settings keep the month length within 2^16..2^30 ticks.
-	ticks_per_month_bits = (uint32)settings.get_bits_per_month();
+	ticks_per_month_bits = network_test_hooks_t::month_bits((uint32)settings.get_bits_per_month());
 	ticks_per_month = 1u << ticks_per_month_bits;
 	ticks_at_next_month = ticks_per_month;
 	recalc_average_speed();
@@ -109,6 +111,7 @@ bool karte_t::interactive(uint32 quit_month)
 
 	if(env_t::networkmode) {
 		clear_checklists();
+		network_world_digest_t::clear();
 	}
 	if(env_t::server) {
 		announce_server(0);
@@ -190,11 +193,15 @@ bool karte_t::interactive(uint32 quit_month)
 				network_frame_count = 0;
 				if(env_t::server && socket_list_t::get_playing_clients() != last_announced_clients) {
 					last_announced_clients = socket_list_t::get_playing_clients();
+					nwc_nick_t::announce_departures(this);
 					announce_server(1);
 				}
 			}
 			sync_steps = steps * frames_per_step + network_frame_count;
 			set_checklist_at(sync_steps, generate_checklist());
+			if(network_world_digest_t::is_enabled()) {
+				network_world_digest_t::record(this, sync_steps);
+			}
 			if(network_test_hooks_t::is_active()) {
 				network_test_hooks_t::after_sync_step(this);
 			}

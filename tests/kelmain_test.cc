@@ -464,6 +464,11 @@ TEST_F(ProgramTest, HelpPrintsTheOptionsAndStops)
 		{ "-net_compare ADDR", "for tests: compares the pakset with the server\n"
 		                       "                     at ADDR and quits" },
 		{ "-net_report FILE", "for tests: where -net_compare writes its report" },
+		{ "-net_month_bits N", "for tests: months of 2^N ticks (8 to 30) in every\n"
+		                       "                     instance of a network game" },
+		{ "-net_world_digest", "debugging: compares a digest of the whole world\n"
+		                       "                     at every check of a network game and logs\n"
+		                       "                     the first tile that differs" },
 	};
 	std::string table = "command line parameters available: \n";
 	for(const auto &line : lines) {

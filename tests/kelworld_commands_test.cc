@@ -229,6 +229,10 @@ TEST_F(WorldCommandsTest, DueCommandsAreCheckedForStepAndWorld)
 	EXPECT_FALSE(env_t::quit_kelvadore);
 	EXPECT_EQ(world->get_step_mode(), STEP_MODE_NORMAL);
 	EXPECT_EQ(info_texts, std::vector<std::string>{ "Lost synchronisation\nwith server." });
+	// Noted for the program's loop, which ends a run without a display.
+	ASSERT_NE(network_lost_server(), nullptr);
+	EXPECT_STREQ(network_lost_server(), "Lost synchronisation with server.");
+	network_forget_lost_server();
 }
 
 TEST_F(WorldCommandsTest, ChecksAreComparedWhenTheirStepHasCome)

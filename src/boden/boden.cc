@@ -1,11 +1,10 @@
 // Plain land: its name, its image by climate and slope, the sidewalk skin
-// and the record with the short form of its trees.
+// and the record that held the short form of its trees.
 
 #include "boden.h"
 
 #include "../kelskin.h"
 #include "../kelworld.h"
-#include "../dataobj/environment.h"
 #include "../dataobj/loadsave.h"
 #include "../descriptor/ground_desc.h"
 #include "../descriptor/skin_desc.h"
@@ -37,18 +36,10 @@ void boden_t::rdwr(loadsave_t *file)
 		return;
 	}
 	if(file->is_saving()) {
-		// Trees of plain grounds travel in a short form to network clients;
-		// the object list leaves them out then.
-		if(env_t::server) {
-			for(uint8 i = 0; i < obj_count(); i++) {
-				if(const obj_t *o = obj_bei(i); o->get_typ() == obj_t::baum) {
-					const baum_t *tree = static_cast<const baum_t *>(o);
-					file->wr_obj_id((sint16)tree->get_tree_id());
-					sint32 age = (sint32)tree->get_age();
-					file->rdwr_long(age);
-				}
-			}
-		}
+		// Trees are saved in full with the other objects: the short form
+		// below (kind and age) loses each tree's place in the tile, which
+		// is then drawn anew, so that a world reloaded from it would differ
+		// from one that was not. It is still read from older files.
 		file->wr_obj_id(-1);
 		return;
 	}

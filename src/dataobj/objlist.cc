@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "environment.h"
 #include "loadsave.h"
 #include "../display/clip.h"
 #include "../obj/crossing.h"
@@ -594,9 +593,6 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 			}
 			if(t == obj_t::gebaeude && static_cast<gebaeude_t *>(o)->get_fabrik()) {
 				// The factory saves its buildings itself.
-				continue;
-			}
-			if(t == obj_t::baum && env_t::server && one_byte_count) {
 				continue;
 			}
 			save.append(o);

@@ -166,17 +166,40 @@ void accept_connection(int listener)
 	socket_list_t::add_client(s, address);
 }
 
-// Polls the sockets of the active entries (server sockets too when
-// `listening`) for the events; the ready entries' sockets in `ready`.
-int poll_entries(short events, bool listening, sint32 timeout_ms, std::vector<pollfd> &fds)
+// The sockets of the active entries (the listening ones too) with their
+// entries' indices, kept between the passes of the activity check and
+// rebuilt only when the socket list has changed: idle connections cost the
+// loop one poll entry each, nothing else.
+struct poll_set_t
 {
-	fds.clear();
-	for(uint32 i = listening ? 0 : socket_list_t::get_server_sockets(); i < socket_list_t::get_count(); i++) {
-		const socket_info_t &entry = socket_list_t::get_client(i);
-		if(is_connection_entry(entry)) {
-			fds.push_back(pollfd{ entry.socket, events, 0 });
+	uint32 generation = 0;
+	bool built = false;
+	std::vector<pollfd> fds;
+	std::vector<uint32> index;
+
+	void refresh()
+	{
+		if(built && generation == socket_list_t::get_generation()) {
+			return;
 		}
+		fds.clear();
+		index.clear();
+		for(uint32 i = 0; i < socket_list_t::get_count(); i++) {
+			const socket_info_t &entry = socket_list_t::get_client(i);
+			if(is_connection_entry(entry)) {
+				fds.push_back(pollfd{ entry.socket, POLLIN, 0 });
+				index.push_back(i);
+			}
+		}
+		generation = socket_list_t::get_generation();
+		built = true;
 	}
+};
+
+poll_set_t readable;
+
+int poll_for(std::vector<pollfd> &fds, sint32 timeout_ms)
+{
 	const int timeout = timeout_ms < 0 ? 0 : (int)timeout_ms;
 	if(fds.empty()) {
 		if(timeout > 0) {
@@ -186,6 +209,9 @@ int poll_entries(short events, bool listening, sint32 timeout_ms, std::vector<po
 	}
 	return poll_retrying(fds.data(), (nfds_t)fds.size(), timeout);
 }
+
+// How often the server looks for connections that never joined (ms).
+const uint32 IDLE_CHECK_INTERVAL_MS = 1000;
 
 }
 
@@ -223,40 +249,50 @@ network_command_t *network_check_activity(karte_t *world, sint32 timeout_ms)
 	if(world) {
 		socket_list_t::set_sync_step(world->get_sync_steps());
 	}
-	static std::vector<pollfd> fds;
-	const int ready = poll_entries(POLLIN, true, timeout_ms, fds);
+	readable.refresh();
+	const int ready = poll_for(readable.fds, timeout_ms);
 	if(ready > 0) {
+		// The set as it was polled: accepting and receiving change the list.
+		const std::vector<pollfd> fds = readable.fds;
+		const std::vector<uint32> index = readable.index;
+		const auto still = [&](size_t k) {
+			return index[k] < socket_list_t::get_count() && socket_list_t::get_client(index[k]).socket == fds[k].fd
+				&& is_connection_entry(socket_list_t::get_client(index[k]));
+		};
 		// Listening sockets first, so that the clients below are those that
 		// were readable when the wait ended.
-		for(const pollfd &p : fds) {
-			if((p.revents & POLLIN) == 0) {
-				continue;
-			}
-			const uint32 i = socket_list_t::get_client_id(p.fd);
-			if(i < socket_list_t::get_count() && socket_list_t::get_client(i).state == socket_info_t::server) {
-				accept_connection(p.fd);
+		for(size_t k = 0; k < fds.size(); k++) {
+			if((fds[k].revents & POLLIN) != 0 && still(k) && socket_list_t::get_client(index[k]).state == socket_info_t::server) {
+				accept_connection(fds[k].fd);
 			}
 		}
-		for(const pollfd &p : fds) {
-			if((p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+		for(size_t k = 0; k < fds.size(); k++) {
+			if((fds[k].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) {
 				continue;
 			}
 			for(int n = 0; n < MAX_PACKETS_PER_CHECK; n++) {
-				const uint32 i = socket_list_t::get_client_id(p.fd);
-				if(i >= socket_list_t::get_count() || socket_list_t::get_client(i).state == socket_info_t::server) {
+				if(!still(k) || socket_list_t::get_client(index[k]).state == socket_info_t::server) {
 					break;
 				}
-				network_command_t *nwc = socket_list_t::get_client(i).receive_nwc();
+				network_command_t *nwc = socket_list_t::get_client(index[k]).receive_nwc();
 				if(nwc == nullptr) {
 					break;
 				}
-				dbg->warning("network_check_activity", "received cmd id=%d %s from socket[%d]", (int)nwc->get_id(), nwc->get_name(), p.fd);
+				dbg->warning("network_check_activity", "received cmd id=%d %s from socket[%d]", (int)nwc->get_id(), nwc->get_name(), fds[k].fd);
 				received_command_queue.append(nwc);
 				if(!env_t::server && (nwc->get_id() == NWC_GAME || nwc->get_id() == NWC_GAMEINFO)) {
 					// Raw file bytes follow: they are no packets.
 					break;
 				}
 			}
+		}
+	}
+	if(env_t::server) {
+		static uint32 last_idle_check = 0;
+		const uint32 now = dr_time();
+		if((uint32)(now - last_idle_check) >= IDLE_CHECK_INTERVAL_MS) {
+			last_idle_check = now;
+			socket_list_t::close_idle_connections(now);
 		}
 	}
 	if(env_t::server) {
@@ -269,19 +305,27 @@ network_command_t *network_check_activity(karte_t *world, sint32 timeout_ms)
 
 void network_process_send_queues(sint32 timeout_ms)
 {
+	// Only connections with something to send are asked whether they can
+	// take it: an idle one is always writable and would cost a visit.
 	static std::vector<pollfd> fds;
-	int n = poll_entries(POLLOUT, false, timeout_ms, fds);
-	for(const pollfd &p : fds) {
-		if(n <= 0) {
-			break;
+	static std::vector<uint32> index;
+	fds.clear();
+	index.clear();
+	for(uint32 i = socket_list_t::get_server_sockets(); i < socket_list_t::get_count(); i++) {
+		const socket_info_t &entry = socket_list_t::get_client(i);
+		if(is_connection_entry(entry) && !entry.send_queue.empty()) {
+			fds.push_back(pollfd{ entry.socket, POLLOUT, 0 });
+			index.push_back(i);
 		}
-		if(p.revents == 0) {
+	}
+	int n = poll_for(fds, timeout_ms);
+	for(size_t k = 0; k < fds.size() && n > 0; k++) {
+		if(fds[k].revents == 0) {
 			continue;
 		}
 		n--;
-		const uint32 i = socket_list_t::get_client_id(p.fd);
-		if(i < socket_list_t::get_count()) {
-			socket_list_t::get_client(i).process_send_queue();
+		if(index[k] < socket_list_t::get_count() && socket_list_t::get_client(index[k]).socket == fds[k].fd) {
+			socket_list_t::get_client(index[k]).process_send_queue();
 		}
 	}
 }
@@ -296,7 +340,13 @@ bool network_check_server_connection()
 		return false;
 	}
 	std::vector<pollfd> fds;
-	if(poll_entries(0, true, 0, fds) < 0) {
+	for(uint32 i = 0; i < socket_list_t::get_count(); i++) {
+		const socket_info_t &entry = socket_list_t::get_client(i);
+		if(is_connection_entry(entry)) {
+			fds.push_back(pollfd{ entry.socket, 0, 0 });
+		}
+	}
+	if(poll_for(fds, 0) < 0) {
 		return false;
 	}
 	for(const pollfd &p : fds) {
@@ -916,4 +966,27 @@ void network_clear_received_commands()
 void clear_command_queue()
 {
 	network_clear_received_commands();
+}
+
+
+namespace {
+std::string lost_server_reason;
+}
+
+
+void network_note_lost_server(const char *why)
+{
+	lost_server_reason = why ? why : "";
+}
+
+
+const char *network_lost_server()
+{
+	return lost_server_reason.empty() ? nullptr : lost_server_reason.c_str();
+}
+
+
+void network_forget_lost_server()
+{
+	lost_server_reason.clear();
 }

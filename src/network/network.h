@@ -108,6 +108,13 @@ void remove_port_forwarding(int port);
 // Leaves network mode: received commands deleted, every connection closed,
 // no longer a server.
 void network_core_shutdown();
+
+// A client that lost its server (or its lockstep) notes why, for the
+// program's outer loop; the note outlives the shutdown of the network.
+void network_note_lost_server(const char *why);
+// The note, or null.
+const char *network_lost_server();
+void network_forget_lost_server();
 // Deletes every received command not yet taken.
 void network_clear_received_commands();
 void clear_command_queue();

@@ -17,6 +17,99 @@
 #include "../utils/log.h"
 
 
+namespace {
+
+// The length of the valid UTF-8 sequence (no overlong form, no surrogate,
+// at most U+10FFFF) that starts at p, or 0.
+size_t utf8_sequence_length(const unsigned char *p)
+{
+	const unsigned char c = p[0];
+	if(c < 0x80) {
+		return 1;
+	}
+	size_t n = 0;
+	uint32 cp = 0, min = 0;
+	if(c >= 0xC2 && c <= 0xDF) {
+		n = 2; cp = c & 0x1F; min = 0x80;
+	}
+	else if(c >= 0xE0 && c <= 0xEF) {
+		n = 3; cp = c & 0x0F; min = 0x800;
+	}
+	else if(c >= 0xF0 && c <= 0xF4) {
+		n = 4; cp = c & 0x07; min = 0x10000;
+	}
+	else {
+		return 0;
+	}
+	for(size_t i = 1; i < n; i++) {
+		if((p[i] & 0xC0) != 0x80) {
+			return 0;
+		}
+		cp = (cp << 6) | (p[i] & 0x3F);
+	}
+	if(cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+		return 0;
+	}
+	return n;
+}
+
+bool is_control(unsigned char c)
+{
+	return c < 0x20 || c == 0x7F;
+}
+
+} // namespace
+
+
+namespace {
+
+// The text with each control character and each byte that is no valid
+// UTF-8 escaped (and the backslash doubled) or replaced by '?'.
+std::string rewrite(const char *text, bool escape)
+{
+	static const char HEX[] = "0123456789abcdef";
+	std::string out;
+	const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+	while(*p) {
+		const size_t n = is_control(*p) ? 0 : utf8_sequence_length(p);
+		if(n == 0) {
+			if(escape) {
+				out += "\\x";
+				out += HEX[*p >> 4];
+				out += HEX[*p & 15];
+			}
+			else {
+				out += '?';
+			}
+			p++;
+		}
+		else if(escape && *p == '\\') {
+			out += "\\\\";
+			p++;
+		}
+		else {
+			out.append(reinterpret_cast<const char *>(p), n);
+			p += n;
+		}
+	}
+	return out;
+}
+
+} // namespace
+
+
+std::string log_safe_text(const char *text)
+{
+	return text ? rewrite(text, true) : "(null)";
+}
+
+
+std::string without_control_characters(const char *text)
+{
+	return text ? rewrite(text, false) : std::string();
+}
+
+
 network_command_t::network_command_t(uint16 id_) :
 	packet(new packet_t()),
 	id(id_),

@@ -1,10 +1,22 @@
 #ifndef NETWORK_NETWORK_CMD_H
 #define NETWORK_NETWORK_CMD_H
 
+#include <string>
+
 #include "../keltypes.h"
 
 class karte_t;
 class packet_t;
+
+// A text from a peer as a log line may hold it: control characters (below
+// 0x20 and 0x7F), bytes that are no valid UTF-8 and the backslash are
+// written as escapes (\x1b, \\), so that no peer can start a line of its
+// own or send the reader's terminal commands. Null gives "(null)".
+std::string log_safe_text(const char *text);
+
+// The text with every control character and every byte that is no valid
+// UTF-8 replaced by '?': a nickname that is drawn and logged as it stands.
+std::string without_control_characters(const char *text);
 
 // Command ids on the wire.
 enum {

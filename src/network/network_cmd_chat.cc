@@ -52,7 +52,8 @@ void chat_log_line(const char *const *fields, int count)
 {
 	CSV_t csv;
 	for(int i = 0; i < count; i++) {
-		csv.add_field(text_or_null(fields[i]));
+		// Peer texts: one log line each, whatever they hold.
+		csv.add_field(log_safe_text(fields[i]).c_str());
 	}
 	dbg->warning("__ChatLog__", "%s", csv.get_str());
 }
@@ -76,6 +77,15 @@ void nwc_nick_t::rdwr()
 
 bool nwc_nick_t::make_unique(uint32 client_id)
 {
+	if(nickname) {
+		// A name is drawn and logged as it stands: no control character
+		// may forge a line or move the cursor.
+		const std::string mended = without_control_characters(nickname);
+		if(mended != nickname.c_str()) {
+			dbg->warning("nwc_nick_t", "nickname of client %u mended: %s", (unsigned)client_id, log_safe_text(nickname).c_str());
+			nickname = mended.c_str();
+		}
+	}
 	bool usable = nickname != nullptr;
 	bool others = false;
 	for(uint32 i = 0; usable && i < socket_list_t::get_count(); i++) {
@@ -162,8 +172,10 @@ void nwc_nick_t::server_tools(karte_t *world, uint32 client_id, uint8 what, cons
 			break;
 		}
 		case WHAT_LEFT: {
-			buf.printf(translator::translate("%s has left.", lang), text_or_null(nickname));
-			const char *fields[] = { "disconnect", id_text.get_str(), info.address.get_str(), nickname };
+			// The world's step names no one: the entry still holds the name.
+			const char *name = nickname ? nickname : info.nickname.c_str();
+			buf.printf(translator::translate("%s has left.", lang), text_or_null(name));
+			const char *fields[] = { "disconnect", id_text.get_str(), info.address.get_str(), name };
 			chat_log_line(fields, 4);
 			break;
 		}
@@ -177,6 +189,18 @@ void nwc_nick_t::server_tools(karte_t *world, uint32 client_id, uint8 what, cons
 	tool->default_param = buf.get_str();
 	network_send_server(new nwc_tool_t(nullptr, tool, koord3d::invalid, 0, world->get_map_counter(), true));
 	delete tool;
+}
+
+
+void nwc_nick_t::announce_departures(karte_t *world)
+{
+	for(uint32 i = 0; i < socket_list_t::get_count(); i++) {
+		socket_info_t &entry = socket_list_t::get_client(i);
+		if(entry.state == socket_info_t::has_left && !entry.leave_announced) {
+			entry.leave_announced = true;
+			server_tools(world, i, WHAT_LEFT, nullptr);
+		}
+	}
 }
 
 
@@ -200,7 +224,7 @@ void nwc_chat_t::rdwr()
 	packet->rdwr_str(clientname);
 	packet->rdwr_str(destination);
 	dbg->warning("nwc_chat_t::rdwr", "rdwr message=%s plnr=%d clientname=%s destination=%s",
-		text_or_null(message), (int)player_nr, text_or_null(clientname), text_or_null(destination));
+		log_safe_text(message).c_str(), (int)player_nr, log_safe_text(clientname).c_str(), log_safe_text(destination).c_str());
 }
 
 
@@ -230,7 +254,7 @@ void nwc_chat_t::add_message(karte_t *world) const
 		type = CHAT_TYPE;
 	}
 	// The line as shown, so that a log tells who saw which line.
-	dbg->warning("nwc_chat_t::add_message", "shown: %s", text.get_str());
+	dbg->warning("nwc_chat_t::add_message", "shown: %s", log_safe_text(text.get_str()).c_str());
 	world->get_message()->add_message(text.get_str(), koord::invalid, type, colour, NO_IMAGE);
 }
 

@@ -24,6 +24,9 @@ public:
 	// The server's notice to every player of a client that joined, renamed
 	// itself or left, sent as the add-message tool through its own queue.
 	static void server_tools(karte_t *world, uint32 client_id, uint8 what, const char *nickname);
+	// Tells everyone of every client that has left since the last call (on
+	// the server, when the number of playing clients has changed).
+	static void announce_departures(karte_t *world);
 
 	const char *get_nickname() const { return nickname; }
 

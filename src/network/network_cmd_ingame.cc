@@ -165,7 +165,7 @@ void nwc_tool_t::rdwr()
 	}
 	dbg->warning("nwc_tool_t::rdwr", "rdwr id=%d client=%d plnr=%d pos=%s tool_id=%d defpar=%s init=%d flags=%d",
 		(int)id, (int)tool_client_id, (int)player_nr, pos.get_str(), (int)tool_id,
-		default_param ? default_param.c_str() : "(null)", (int)init, (int)flags);
+		log_safe_text(default_param).c_str(), (int)init, (int)flags);
 }
 
 
@@ -301,7 +301,7 @@ void nwc_tool_t::do_command(karte_t *world)
 	const bool issuer = tool_client_id == network_get_client_id();
 	tool->flags = issuer ? (uint8)(flags | TOOL_FLAG_LOCAL) : (uint8)(flags & ~TOOL_FLAG_LOCAL);
 	dbg->message("nwc_tool_t::do_command", "id=%d init=%d defpar=%s flag=%d",
-		(int)(tool_id & 0xFFF), (int)init, default_param ? default_param.c_str() : "(null)", (int)tool->flags);
+		(int)(tool_id & 0xFFF), (int)init, log_safe_text(default_param).c_str(), (int)tool->flags);
 
 	script_results_t *const waiting = issuer && callback_id != 0 ? script_results_t::get() : nullptr;
 	if(init) {
@@ -346,6 +346,22 @@ void nwc_check_t::rdwr()
 	if(packet->is_loading() && env_t::server) {
 		// Checks travel from the server only.
 		packet->set_failed();
+		return;
+	}
+	// The debugging digest follows every field, so that a client without
+	// the switch reads past it.
+	if(packet->is_saving()) {
+		if(network_world_digest_t::is_enabled()) {
+			if(const network_world_digest_t::summary_t *own = network_world_digest_t::recorded(server_sync_step)) {
+				server_digest = *own;
+			}
+		}
+		server_digest.rdwr(packet, 0);
+	}
+	else if(network_world_digest_t::is_enabled() && !packet->has_failed()) {
+		const uint32 at = packet->get_current_index();
+		server_digest.rdwr(packet, packet->get_size() > at ? packet->get_size() - at : 0);
+		server_digest.sync_step = server_sync_step;
 	}
 }
 
@@ -376,6 +392,11 @@ nwc_chg_player_t::~nwc_chg_player_t()
 }
 
 
+namespace {
+bool has_password(const player_t *player);
+}
+
+
 network_broadcast_world_command_t *nwc_chg_player_t::clone(karte_t *world)
 {
 	const uint32 sender = socket_list_t::get_client_id(get_sender());
@@ -387,11 +408,17 @@ network_broadcast_world_command_t *nwc_chg_player_t::clone(karte_t *world)
 	const bool public_unlocked = client_has_unlocked(sender, 1) || scripted_call;
 	if(cmd == karte_t::PLAYER_CMD_REMOVE) {
 		// Removing a company ends its lines, vehicles and money: only for
-		// whoever may act for it, for the public company or administers
-		// the server.
-		const bool admin = socket_list_t::is_valid_client_id(sender) && socket_list_t::get_client(sender).state == socket_info_t::admin;
-		if(!public_unlocked && !admin && !client_has_unlocked(sender, player_nr)) {
-			dbg->warning("nwc_chg_player_t::clone", "client %d may not remove company %d", (int)sender, (int)player_nr);
+		// whoever may act for it or administers the server, and for the
+		// public company's right while the company has no password. A
+		// password keeps the company from the public right here as it does
+		// from unlocking.
+		const bool admin = sender == 0
+			|| (socket_list_t::is_valid_client_id(sender) && socket_list_t::get_client(sender).state == socket_info_t::admin);
+		const bool own = client_has_unlocked(sender, player_nr);
+		const bool locked_by_password = player_nr < PLAYER_UNOWNED && has_password(world->get_player(player_nr));
+		if(!admin && !own && (locked_by_password || !public_unlocked)) {
+			dbg->warning("nwc_chg_player_t::clone", "client %d may not remove company %d%s", (int)sender, (int)player_nr,
+				locked_by_password ? ", which a password protects" : "");
 			return nullptr;
 		}
 	}

@@ -4,6 +4,7 @@
 #include "network_cmd.h"
 #include "checklist.h"
 #include "network_socket_list.h"
+#include "network_world_digest.h"
 #include "../dataobj/koord3d.h"
 #include "../utils/plainstring.h"
 
@@ -85,10 +86,14 @@ public:
 
 	const checklist_t &get_server_checklist() const { return server_checklist; }
 	uint32 get_server_sync_step() const { return server_sync_step; }
+	// The server's whole-world digest of server_sync_step, when its debug
+	// switch is on (network_world_digest_t); invalid otherwise.
+	const network_world_digest_t::summary_t &get_server_digest() const { return server_digest; }
 
 private:
 	checklist_t server_checklist;
 	uint32 server_sync_step;
+	network_world_digest_t::summary_t server_digest;
 };
 
 

@@ -9,6 +9,7 @@
 #include "network_cmd_ingame.h"
 #include "network_packet.h"
 #include "../dataobj/environment.h"
+#include "../kelsys.h"
 #include "../utils/log.h"
 
 vector_tpl<socket_info_t *> socket_list_t::list;
@@ -16,6 +17,7 @@ uint32 socket_list_t::server_sockets = 0;
 uint32 socket_list_t::connected_clients = 0;
 uint32 socket_list_t::playing_clients = 0;
 uint32 socket_list_t::current_sync_step = 0;
+uint32 socket_list_t::generation = 0;
 
 
 socket_info_t::~socket_info_t()
@@ -36,6 +38,7 @@ void socket_info_t::reset()
 	}
 	network_close_socket(socket);
 	socket = -1;
+	socket_list_t::note_change();
 	if(state != has_left) {
 		state = inactive;
 	}
@@ -85,6 +88,7 @@ void socket_list_t::add_server(int socket)
 	socket_info_t &entry = *list[i];
 	entry.socket = socket;
 	entry.state = socket_info_t::server;
+	note_change();
 	entry.player_unlocked = 0;
 	network_set_socket_nodelay(socket);
 	if(i == 0) {
@@ -129,7 +133,10 @@ void socket_list_t::add_client(int socket, const net_address_t &address)
 		entry.address.set(address.get_ip(), 0);
 	}
 	entry.nickname = nullptr;
+	entry.leave_announced = false;
+	entry.last_heard_ms = dr_time();
 	entry.state = socket_info_t::connected;
+	note_change();
 	entry.player_unlocked = 0;
 	book_state_change(socket_info_t::connected, 1);
 	network_set_socket_nodelay(socket);
@@ -161,6 +168,24 @@ void socket_list_t::change_state(uint32 client_id, uint8 state)
 	entry.state = state;
 	entry.player_unlocked = 0;
 	book_state_change(state, 1);
+	note_change();
+}
+
+
+uint32 socket_list_t::close_idle_connections(uint32 now_ms)
+{
+	uint32 closed = 0;
+	for(uint32 i = server_sockets; i < list.get_count(); i++) {
+		socket_info_t &entry = *list[i];
+		if(entry.state == socket_info_t::connected && entry.socket >= 0
+			&& (uint32)(now_ms - entry.last_heard_ms) > (uint32)JOIN_TIMEOUT_MS) {
+			dbg->warning("socket_list_t::close_idle_connections", "closing socket[%d] of %s: no join within %u s", entry.socket,
+				entry.address.get_str(), (unsigned)(JOIN_TIMEOUT_MS / 1000));
+			remove_client(entry.socket);
+			closed++;
+		}
+	}
+	return closed;
 }
 
 
@@ -174,6 +199,7 @@ void socket_list_t::reset()
 	// the next server start go in front again, and the records of clients
 	// that left an old session do not pile up across restarts.
 	list.clear();
+	note_change();
 	server_sockets = 0;
 	connected_clients = 0;
 	playing_clients = 0;
@@ -260,6 +286,7 @@ network_command_t *socket_info_t::receive_nwc()
 	if(!packet->is_ready()) {
 		return nullptr;
 	}
+	last_heard_ms = dr_time();
 	packet_t *p = packet;
 	packet = nullptr;
 	const uint32 index = socket_list_t::get_client_id(socket);
@@ -343,12 +370,19 @@ void socket_list_t::send_all(network_command_t *command, bool only_clients, uint
 		return;
 	}
 	command->prepare_to_send();
+	// The world's commands (steps, checks, tools) are for those that play:
+	// a connection that has not joined has no world to run them on, and
+	// one that never reads would only pile them up, every sync step.
+	const bool for_players = dynamic_cast<network_world_command_t *>(command) != nullptr;
 	for(uint32 i = server_sockets; i < list.get_count(); i++) {
 		socket_info_t &entry = *list[i];
 		if(!entry.is_active() || entry.socket < 0) {
 			continue;
 		}
 		if(only_clients && entry.state != socket_info_t::connected && entry.state != socket_info_t::playing) {
+			continue;
+		}
+		if(for_players && entry.state == socket_info_t::connected) {
 			continue;
 		}
 		if(player_nr < PLAYER_UNOWNED && !entry.is_player_unlocked(player_nr)) {

@@ -42,6 +42,13 @@ public:
 	uint16 player_unlocked = 0;
 	// The sync step at which a playing client left (has_left).
 	uint32 left_at_sync_step = 0;
+	// Whether the others were told that this client left. The entry stays
+	// has_left, so that its id is not given away while commands naming it
+	// may be on their way.
+	bool leave_announced = false;
+	// When a connection was accepted or last delivered a packet (dr_time):
+	// one that does not join within the join time-out is closed.
+	uint32 last_heard_ms = 0;
 
 	bool is_active() const { return state != inactive && state != has_left; }
 	bool is_player_unlocked(uint8 player_nr) const { return player_nr < 16 && (player_unlocked & (1u << player_nr)) != 0; }
@@ -147,6 +154,16 @@ public:
 	// Sync steps that the entry of a client that left stays reserved.
 	enum { LEFT_CLIENT_RESERVED_STEPS = 256 };
 
+	// Rises whenever an entry's socket or state may have changed, so that
+	// the set of sockets to poll is rebuilt only then.
+	static uint32 get_generation() { return generation; }
+	static void note_change() { generation++; }
+	// A connection that is neither playing nor administering must send a
+	// packet at least this often (ms), or it is closed.
+	enum { JOIN_TIMEOUT_MS = 60000 };
+	// Closes the connections that waited longer than that; how many.
+	static uint32 close_idle_connections(uint32 now_ms);
+
 	static uint32 get_playing_clients() { return playing_clients; }
 	static uint32 get_connected_clients() { return connected_clients; }
 	static uint32 get_server_sockets() { return server_sockets; }
@@ -157,6 +174,7 @@ private:
 	static uint32 connected_clients;
 	static uint32 playing_clients;
 	static uint32 current_sync_step;
+	static uint32 generation;
 
 	static void book_state_change(uint8 state, sint8 delta);
 };

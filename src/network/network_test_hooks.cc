@@ -10,6 +10,7 @@
 #include "network.h"
 #include "network_cmd_chat.h"
 #include "network_cmd_pakset.h"
+#include "network_world_digest.h"
 #include "../kelconvoi.h"
 #include "../kelplan.h"
 #include "../keltool.h"
@@ -33,22 +34,9 @@ struct action_t
 std::vector<action_t> actions;
 size_t next_action = 0;
 uint32 quit_after = 0;
+uint32 short_month_bits = 0;
 FILE *dump = nullptr;
 std::string compare_address, compare_report;
-
-// FNV-1a over the bytes of values.
-struct digest_t
-{
-	uint64 h = 1469598103934665603ull;
-	void add(const void *data, size_t n)
-	{
-		const uint8 *p = static_cast<const uint8 *>(data);
-		for(size_t i = 0; i < n; i++) {
-			h = (h ^ p[i]) * 1099511628211ull;
-		}
-	}
-	template<class T> void add(T v) { add(&v, sizeof(v)); }
-};
 
 bool parse_tile(const char *text, koord &k)
 {
@@ -110,6 +98,25 @@ bool free_run(const karte_t *world, int n, koord &from, koord &to)
 	return false;
 }
 
+// Moves the first tree (row by row) one pixel on this instance alone: a
+// difference that the checklist cannot see.
+void nudge_first_tree(karte_t *world)
+{
+	const koord size = world->get_size();
+	for(sint16 y = 0; y < size.y; y++) {
+		for(sint16 x = 0; x < size.x; x++) {
+			grund_t *gr = world->access(koord(x, y))->get_kartenboden();
+			if(obj_t *tree = gr ? gr->suche_obj(obj_t::baum) : nullptr) {
+				tree->set_xoff((sint8)(tree->get_xoff() + 1));
+				dbg->warning("network_test_hooks_t", "nudged the tree at %d,%d", (int)x, (int)y);
+				return;
+			}
+		}
+	}
+	dbg->warning("network_test_hooks_t", "no tree to nudge");
+}
+
+
 void run(karte_t *world, const action_t &a)
 {
 	dbg->warning("network_test_hooks_t", "step %u: %s %s", (unsigned)a.step, a.what.c_str(), a.args.c_str());
@@ -146,6 +153,9 @@ void run(karte_t *world, const action_t &a)
 	}
 	else if(a.what == "random") {
 		kelrand(1000);
+	}
+	else if(a.what == "nudge") {
+		nudge_first_tree(world);
 	}
 	else {
 		dbg->warning("network_test_hooks_t", "unknown action %s", a.what.c_str());
@@ -203,6 +213,18 @@ bool network_test_hooks_t::open_dump(const char *file_name)
 }
 
 
+void network_test_hooks_t::set_month_bits(uint32 bits)
+{
+	short_month_bits = bits;
+}
+
+
+uint32 network_test_hooks_t::month_bits(uint32 settings_bits)
+{
+	return short_month_bits != 0 ? short_month_bits : settings_bits;
+}
+
+
 void network_test_hooks_t::set_pakset_comparison(const char *address, const char *report_file)
 {
 	compare_address = address ? address : "";
@@ -235,6 +257,7 @@ void network_test_hooks_t::reset()
 	actions.clear();
 	next_action = 0;
 	quit_after = 0;
+	short_month_bits = 0;
 	if(dump) {
 		fclose(dump);
 		dump = nullptr;
@@ -250,59 +273,7 @@ bool network_test_hooks_t::is_active()
 
 uint64 network_test_hooks_t::world_digest(const karte_t *world)
 {
-	digest_t d;
-	const koord size = world->get_size();
-	d.add(size.x);
-	d.add(size.y);
-	for(sint16 y = 0; y <= size.y; y++) {
-		for(sint16 x = 0; x <= size.x; x++) {
-			d.add(world->lookup_hgt(koord(x, y)));
-		}
-	}
-	for(sint16 y = 0; y < size.y; y++) {
-		for(sint16 x = 0; x < size.x; x++) {
-			const planquadrat_t *square = world->access(koord(x, y));
-			for(uint8 b = 0; b < square->get_boden_count(); b++) {
-				const grund_t *gr = square->get_boden_bei(b);
-				d.add((sint16)gr->get_typ());
-				d.add(gr->get_hoehe());
-				d.add((uint8)gr->get_grund_hang());
-				for(uint8 n = 0; n < gr->obj_count(); n++) {
-					const obj_t *obj = gr->obj_bei(n);
-					if(obj == nullptr) {
-						continue;
-					}
-					const obj_t::typ t = obj->get_typ();
-					// The cursor and smoke are each instance's own.
-					if(t == obj_t::zeiger || t == obj_t::wolke || t == obj_t::sync_wolke || t == obj_t::async_wolke) {
-						continue;
-					}
-					d.add((sint16)t);
-					d.add(obj->get_owner_nr());
-					d.add(obj->get_xoff());
-					d.add(obj->get_yoff());
-				}
-			}
-		}
-	}
-	for(const convoihandle_t &cnv : world->convoys()) {
-		if(!cnv.is_bound()) {
-			continue;
-		}
-		const koord3d pos = cnv->get_pos();
-		d.add(pos.x);
-		d.add(pos.y);
-		d.add(pos.z);
-		d.add((sint32)cnv->get_state());
-	}
-	for(uint8 i = 0; i < MAX_PLAYER_COUNT; i++) {
-		const player_t *player = world->get_player(i);
-		d.add((uint8)(player != nullptr));
-		if(player) {
-			d.add(player->get_finance()->get_account_balance());
-		}
-	}
-	return d.h;
+	return network_world_digest_t::compute(world, world->get_sync_steps()).whole;
 }
 
 
@@ -313,8 +284,8 @@ std::string network_test_hooks_t::dump_line(const karte_t *world, uint32 sync_st
 	text[0] = 0;
 	chk.print(text, "chk", checklist_t::PRINT_SIZE);
 	char line[sizeof(text) + 64];
-	snprintf(line, sizeof(line), "%u %s digest=%016llx", (unsigned)sync_step, text,
-		(unsigned long long)world_digest(world));
+	snprintf(line, sizeof(line), "%u %s month=%u digest=%016llx", (unsigned)sync_step, text,
+		(unsigned)world->get_current_month(), (unsigned long long)world_digest(world));
 	return line;
 }
 

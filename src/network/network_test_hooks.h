@@ -21,6 +21,8 @@ class karte_t;
 //   <sync step> company <slot>         a new human company in that slot
 //   <sync step> chat <text>            a public chat line
 //   <sync step> random                 one extra random draw (a desync)
+//   <sync step> nudge                  moves the first tree a pixel on this
+//                                      instance only (a hidden difference)
 class network_test_hooks_t
 {
 public:
@@ -31,6 +33,13 @@ public:
 	static void set_quit_after(uint32 sync_step);
 	// Writes a line per sync step to the file.
 	static bool open_dump(const char *file_name);
+	// Makes every month of the world 2^bits ticks long, shorter than the
+	// settings allow (0: the settings' length), so that a test sees month
+	// changes within seconds. Every instance of the game must be started
+	// with the same value; the savegame keeps the settings' length.
+	static void set_month_bits(uint32 bits);
+	// The month length in bits that the world uses.
+	static uint32 month_bits(uint32 settings_bits);
 	// Compares the pakset with the server at the address once the program
 	// has started, writes the report into the file and quits.
 	static void set_pakset_comparison(const char *address, const char *report_file);
@@ -48,7 +57,7 @@ public:
 	// company balances. Nothing that is the instance's own (view, active
 	// company, windows, cursor, smoke) enters it.
 	static uint64 world_digest(const karte_t *world);
-	// One dump line: sync step, checklist, digest.
+	// One dump line: sync step, checklist, month, digest.
 	static std::string dump_line(const karte_t *world, uint32 sync_step);
 };
 

@@ -17,6 +17,7 @@
 #include "dataobj/environment.h"
 #include "network/network.h"
 #include "network/network_cmd_ingame.h"
+#include "network/network_cmd.h"
 #include "network/network_packet.h"
 #include "network/network_socket_list.h"
 #include "player/kelplay.h"
@@ -154,6 +155,73 @@ TEST_F(NetworkChatTest, UnusableNicknamesBecomeClientNumbers)
 		EXPECT_EQ(nick.make_unique(id), k.kept) << (k.name ? k.name : "(absent)");
 		EXPECT_STREQ(nick.get_nickname(), k.kept ? k.name : ("Client#" + std::to_string(id)).c_str());
 	}
+}
+
+TEST(PeerTextTest, ControlCharactersAreEscapedInLogsAndReplacedInNames)
+{
+	struct case_t { const char *what; const char *text; const char *logged; const char *name; };
+	const case_t cases[] = {
+		{ "plain text and UTF-8", "Ren\xC3\xA9 \xE2\x82\xAC", "Ren\xC3\xA9 \xE2\x82\xAC", "Ren\xC3\xA9 \xE2\x82\xAC" },
+		{ "a forged line", "Evil\x1b[31m\r\nWarning: FAKE LOG LINE\x07",
+			"Evil\\x1b[31m\\x0d\\x0aWarning: FAKE LOG LINE\\x07", "Evil?[31m??Warning: FAKE LOG LINE?" },
+		{ "delete", "a\x7f", "a\\x7f", "a?" },
+		{ "a backslash stays readable", "C:\\x41", "C:\\\\x41", "C:\\x41" },
+		{ "a lone continuation byte", "a\x80" "b", "a\\x80b", "a?b" },
+		{ "an overlong slash", "\xC0\xAF", "\\xc0\\xaf", "??" },
+		{ "a surrogate", "\xED\xA0\x80", "\\xed\\xa0\\x80", "???" },
+		{ "cut short at the end", "ok\xE2\x82", "ok\\xe2\\x82", "ok??" },
+	};
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		EXPECT_EQ(log_safe_text(c.text), c.logged);
+		EXPECT_EQ(without_control_characters(c.text), c.name);
+	}
+	EXPECT_EQ(log_safe_text(nullptr), "(null)");
+}
+
+TEST_F(NetworkChatTest, PeerTextsCannotForgeLogLines)
+{
+	log_capture_t log;
+	raw_client_t *a = player("Alice", 0x0002);
+	const uint32 ia = entry_of(*a);
+	raw_client_t *joiner = connect_client();
+
+	// A join's name is mended before it is used (and then unique).
+	nwc_nick_t join_name("Evil\x1b[31m\r\nWarning: FAKE LOG LINE\x07");
+	EXPECT_TRUE(join_name.make_unique(entry_of(*joiner)));
+	EXPECT_STREQ(join_name.get_nickname(), "Evil?[31m??Warning: FAKE LOG LINE?");
+
+	// So is a new name.
+	nwc_nick_t rename("Ren\named\x1b");
+	deliver(a, rename);
+	EXPECT_STREQ(socket_list_t::get_client(ia).nickname, "Ren?amed?");
+	EXPECT_EQ(queued_notices(), std::vector<std::string>{ "32768,Alice now known as Ren?amed?." });
+
+	// Chat texts are shown as they are, but logged escaped.
+	nwc_chat_t chat("hi\r\nWarning: FAKE LOG LINE", -1, "Alice", nullptr);
+	deliver(a, chat);
+	EXPECT_TRUE(log.contains("hi\\x0d\\x0aWarning: FAKE LOG LINE"));
+	const std::string text = log.text();
+	EXPECT_EQ(text.find("\nWarning: FAKE"), std::string::npos) << text;
+	EXPECT_EQ(text.find('\x1b'), std::string::npos);
+}
+
+TEST_F(NetworkChatTest, AClientThatLeftIsAnnouncedOnce)
+{
+	log_capture_t log;
+	raw_client_t *a = player("Alice", 0x0002);
+	raw_client_t *b = player("Bob", 0x0002);
+	(void)b;
+	const uint32 ia = entry_of(*a);
+	a->close();
+	ASSERT_TRUE(serve_until([&] { return socket_list_t::get_client(ia).state == socket_info_t::has_left; }));
+	nwc_nick_t::announce_departures(&world);
+	EXPECT_EQ(queued_notices(), std::vector<std::string>{ "32768,Alice has left." });
+	EXPECT_TRUE(log.contains("__ChatLog__:\tdisconnect," + std::to_string(ia) + ",127.0.0.1,Alice"));
+	// Told once; the entry keeps its id meanwhile.
+	nwc_nick_t::announce_departures(&world);
+	EXPECT_TRUE(queued_notices().empty());
+	EXPECT_EQ(socket_list_t::get_client(ia).state, socket_info_t::has_left);
 }
 
 TEST_F(NetworkChatTest, AcceptedRenameTellsTheClientEveryoneAndTheRecords)
@@ -541,24 +609,54 @@ TEST_F(NetworkPasswordTest, AnswersSetTheLockedFlagsOfEveryInstance)
 
 TEST_F(NetworkPasswordTest, CompanyRemovalNeedsARight)
 {
+	log_capture_t log;
 	raw_client_t *a = player("Alice", 0x0008);
 	const uint32 ia = entry_of(*a);
-	struct case_t { const char *what; uint16 unlocked; uint8 state; bool approved; };
+	struct case_t { const char *what; const uint8 *hash; uint16 unlocked; uint8 state; bool approved; };
 	const case_t cases[] = {
-		{ "without any right", 0x0000, socket_info_t::playing, false },
-		{ "another company unlocked", 0x0008, socket_info_t::playing, false },
-		{ "the company unlocked", 0x0010, socket_info_t::playing, true },
-		{ "the public company unlocked", 0x0002, socket_info_t::playing, true },
-		{ "an administrator", 0x0000, socket_info_t::admin, true },
+		{ "without any right", NO_HASH, 0x0000, socket_info_t::playing, false },
+		{ "another company unlocked", NO_HASH, 0x0008, socket_info_t::playing, false },
+		{ "the company unlocked", NO_HASH, 0x0010, socket_info_t::playing, true },
+		{ "the public company unlocked", NO_HASH, 0x0002, socket_info_t::playing, true },
+		{ "an administrator", NO_HASH, 0x0000, socket_info_t::admin, true },
+		// Another player's password.
+		{ "the public right, a protected company", HASH_A, 0x0002, socket_info_t::playing, false },
+		{ "the protected company unlocked", HASH_A, 0x0012, socket_info_t::playing, true },
+		{ "an administrator, a protected company", HASH_A, 0x0000, socket_info_t::admin, true },
 	};
 	for(const case_t &c : cases) {
 		SCOPED_TRACE(c.what);
+		uint8 hash[20];
+		memcpy(hash, c.hash, 20);
+		world.get_player(4)->set_password_hash(hash);
 		socket_info_t &e = socket_list_t::get_client(ia);
 		e.state = c.state;
 		e.player_unlocked = c.unlocked;
 		// A script flag from a client counts for nothing.
 		EXPECT_EQ(approved_change(e, karte_t::PLAYER_CMD_REMOVE, 4, 0, true) != nullptr, c.approved);
 	}
+	EXPECT_TRUE(log.contains("client " + std::to_string(ia) + " may not remove company 4, which a password protects"));
+}
+
+TEST_F(NetworkPasswordTest, ARawPeerCannotRemoveAProtectedCompany)
+{
+	log_capture_t log;
+	world.get_player(4)->set_password_hash(HASH_A);
+	raw_client_t *mallory = player("Mallory", 0x0002);
+	raw_client_t *owner = player("Owner", 0x0010);
+	nwc_chg_player_t removal(world.get_sync_steps() + 5, world.get_map_counter(), karte_t::PLAYER_CMD_REMOVE, 4, 0, false);
+	deliver(mallory, removal);
+	EXPECT_TRUE(log.contains("may not remove company 4, which a password protects"));
+	// Nothing was approved: no client hears of it, the company stays.
+	serve_until([] { return false; }, 200);
+	for(raw_client_t *c : { mallory, owner }) {
+		c->pump();
+		for(const std::string &packet : c->take_packets()) {
+			EXPECT_NE(wire_id(packet), NWC_CHG_PLAYER);
+		}
+	}
+	ASSERT_TRUE(world.get_player(4));
+	EXPECT_EQ(memcmp(world.get_player(4)->get_password_hash(), HASH_A, 20), 0);
 }
 
 TEST_F(NetworkPasswordTest, CreatorAndActiveClientsAreRecordedAndForgotten)

@@ -30,16 +30,6 @@ namespace {
 
 const char *const PASSWORD = "s3cret pass";
 
-// How often a text occurs in another.
-size_t count_of(const std::string &text, const std::string &what)
-{
-	size_t n = 0;
-	for(size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-		n++;
-	}
-	return n;
-}
-
 // The sync steps at which a run saved and reloaded, in order.
 std::vector<uint32> reload_steps(const game_process_t &run)
 {
@@ -186,6 +176,10 @@ TEST_F(NetworkProcessAdminTest, DISABLED_AnAdministratorRunsTheServerOfTwoClient
 	ASSERT_TRUE(wait_until([&] { return !a.running() || !b.running(); }, 120));
 	std::this_thread::sleep_for(std::chrono::seconds(1));
 	EXPECT_NE(a.running(), b.running());
+	// The kicked client is announced and written to the chat log.
+	EXPECT_TRUE(wait_until([&] {
+		return server.log_files().find("__ChatLog__:\tdisconnect," + std::to_string(ids[0]) + ",") != std::string::npos;
+	}, 60)) << server.log();
 	const std::vector<uint32> left = playing(admin);
 	ASSERT_EQ(left.size(), 1u);
 	EXPECT_EQ(left[0], ids[1]);

@@ -13,6 +13,7 @@
 #include "network/network.h"
 #include "network/network_address.h"
 #include "network/network_cmd_ingame.h"
+#include "network/network_cmd_join.h"
 #include "network/network_packet.h"
 #include "network/network_socket_list.h"
 #include "support/log_capture.h"
@@ -287,7 +288,7 @@ TEST_F(LoopbackTest, APlayingClientThatLeavesKeepsItsIdUntilNoCommandCanNameIt)
 
 TEST_F(LoopbackTest, SendAllWithOnlyClientsSkipsAnAdministrator)
 {
-	raw_client_t *a = connect_client();
+	raw_client_t *a = playing_client();
 	raw_client_t *b = connect_client();
 	socket_list_t::change_state(entry_of(*b), socket_info_t::admin);
 	nwc_step_t step(1, 1);
@@ -296,6 +297,63 @@ TEST_F(LoopbackTest, SendAllWithOnlyClientsSkipsAnAdministrator)
 	EXPECT_EQ(socket_list_t::get_client(entry_of(*b)).send_queue.get_count(), 0u);
 	socket_list_t::send_all(&step, false, PLAYER_UNOWNED);
 	EXPECT_EQ(socket_list_t::get_client(entry_of(*b)).send_queue.get_count(), 1u);
+}
+
+
+TEST_F(LoopbackTest, WorldCommandsGoOnlyToConnectionsThatPlay)
+{
+	raw_client_t *joining = connect_client();
+	raw_client_t *player = playing_client();
+	nwc_step_t step(1, 1);
+	nwc_gameinfo_t other;
+	struct case_t { const char *what; network_command_t *cmd; size_t to_joining; };
+	const case_t cases[] = {
+		{ "a step: nothing to run it on", &step, 0 },
+		{ "any other command", &other, 1 },
+	};
+	const auto empty_queue = [&](raw_client_t *c) {
+		slist_tpl<packet_t *> &q = socket_list_t::get_client(entry_of(*c)).send_queue;
+		while(!q.empty()) {
+			delete q.remove_first();
+		}
+	};
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		empty_queue(joining);
+		empty_queue(player);
+		socket_list_t::send_all(c.cmd, true, PLAYER_UNOWNED);
+		EXPECT_EQ(socket_list_t::get_client(entry_of(*joining)).send_queue.get_count(), c.to_joining);
+		EXPECT_EQ(socket_list_t::get_client(entry_of(*player)).send_queue.get_count(), 1u);
+	}
+}
+
+
+class LoopbackIdleTest : public FakeClockLoopbackTest
+{
+};
+
+TEST_F(LoopbackIdleTest, AConnectionThatDoesNotJoinInTimeIsClosedAndTheOthersStay)
+{
+	log_capture_t log;
+	raw_client_t *idle = connect_client();
+	raw_client_t *talker = connect_client();
+	raw_client_t *player = playing_client();
+	fake_now += socket_list_t::JOIN_TIMEOUT_MS - 2000;
+	// A packet (of an id nobody knows) counts as a sign of life.
+	ASSERT_TRUE(talker->send_bytes(wire_packet(10, 1, 200, std::string(4, 0))));
+	ASSERT_TRUE(serve_until([&] { return log.contains("received unknown packet id 200"); }));
+	fake_now += 4000;
+	ASSERT_TRUE(serve_until([&] { idle->pump(); return idle->peer_closed(); }));
+	EXPECT_TRUE(log.contains("no join within 60 s"));
+	for(raw_client_t *c : { talker, player }) {
+		c->pump();
+		EXPECT_FALSE(c->peer_closed());
+	}
+	// The talker's own time runs out later; a player's never does.
+	fake_now += socket_list_t::JOIN_TIMEOUT_MS;
+	ASSERT_TRUE(serve_until([&] { talker->pump(); return talker->peer_closed(); }));
+	player->pump();
+	EXPECT_FALSE(player->peer_closed());
 }
 
 

@@ -12,6 +12,7 @@
 
 #include <sys/socket.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,17 +53,27 @@ protected:
 
 	bool server_answers() const { return game_server_answers(port); }
 
-	// The server, client A, and client B once A has run past JOIN_AFTER.
-	void start_all(const std::string &b_actions)
+	// The server, client A, and client B once A's dump satisfies
+	// `b_may_join` (by default: A has run past JOIN_AFTER). `extra` goes to
+	// every instance.
+	void start_all(const std::string &b_actions, const std::vector<std::string> &extra = {},
+		std::function<bool(const std::map<uint32, std::string> &)> b_may_join = nullptr)
 	{
+		if(!b_may_join) {
+			b_may_join = [](const std::map<uint32, std::string> &d) { return !d.empty() && d.rbegin()->first > JOIN_AFTER; };
+		}
+		const auto with = [&](std::vector<std::string> args) {
+			args.insert(args.end(), extra.begin(), extra.end());
+			return args;
+		};
 		b.write_actions(b_actions);
-		server.start({ "-server", std::to_string(port), "-net_quit_after", std::to_string(LAST_STEP + 200) });
+		server.start(with({ "-server", std::to_string(port), "-net_quit_after", std::to_string(LAST_STEP + 200) }));
 		ASSERT_TRUE(wait_until([&] { return server_answers() || !server.running(); })) << server.log();
 		ASSERT_TRUE(server.running()) << server.log();
-		a.start({ "-load", address(), "-net_quit_after", std::to_string(LAST_STEP) });
-		ASSERT_TRUE(wait_until([&] { return last_step_of(a.dump()) > JOIN_AFTER || !a.running(); })) << a.log();
+		a.start(with({ "-load", address(), "-net_quit_after", std::to_string(LAST_STEP) }));
+		ASSERT_TRUE(wait_until([&] { return b_may_join(read_dump(a.dump())) || !a.running(); })) << a.log();
 		ASSERT_TRUE(a.running()) << a.log();
-		b.start({ "-load", address(), "-net_quit_after", std::to_string(LAST_STEP) });
+		b.start(with({ "-load", address(), "-net_quit_after", std::to_string(LAST_STEP) }));
 	}
 
 	instance_t server{ "server" }, a{ "client A" }, b{ "client B" };
@@ -168,4 +179,126 @@ TEST_F(NetworkProcessTest, DISABLED_HostilePeersAreDisconnectedAndPlayGoesOn)
 	EXPECT_GT(expect_same_dumps(a, b), (size_t)(LAST_STEP - 2 * JOIN_AFTER));
 	EXPECT_GT(expect_same_dumps(server, b), (size_t)(LAST_STEP - 2 * JOIN_AFTER));
 	EXPECT_NE(server.log().find("received unknown packet id 200"), std::string::npos);
+}
+
+
+namespace {
+
+// The month of a dump line.
+uint32 month_of(const std::string &line)
+{
+	const size_t at = line.find("month=");
+	return at == std::string::npos ? 0 : (uint32)strtoul(line.c_str() + at + 6, nullptr, 10);
+}
+
+// The months that begin within the dump, by their first step.
+std::vector<uint32> month_changes(const std::map<uint32, std::string> &dump)
+{
+	std::vector<uint32> steps;
+	uint32 last = 0;
+	for(const auto &[step, line] : dump) {
+		const uint32 m = month_of(line);
+		if(last != 0 && m != last) {
+			steps.push_back(step);
+		}
+		last = m;
+	}
+	return steps;
+}
+
+// Months of 2^12 ticks: a few hundred sync steps each.
+const std::vector<std::string> SHORT_MONTHS_AND_DIGEST = { "-net_month_bits", "12", "-net_world_digest" };
+
+}
+
+
+// Trees, and whatever else a reload recomputes, must come out of every
+// instance's save and load as they went in: B's join makes the server and A
+// save and reload once a month has passed (the trees have aged), and the
+// worlds must stay equal, tile for tile, across the next month change too.
+TEST_F(NetworkProcessTest, DISABLED_WorldsStayEqualAcrossMonthsAndAJoinReload)
+{
+	start_all("", SHORT_MONTHS_AND_DIGEST,
+		[](const std::map<uint32, std::string> &d) { return !month_changes(d).empty(); });
+	ASSERT_TRUE(a.wait()) << a.log();
+	ASSERT_TRUE(b.wait()) << b.log();
+	ASSERT_TRUE(server.wait()) << server.log();
+	const std::map<uint32, std::string> server_dump = read_dump(server.dump()), b_dump = read_dump(b.dump());
+	ASSERT_FALSE(b_dump.empty()) << b.log();
+	const uint32 b_first = b_dump.begin()->first, b_last = b_dump.rbegin()->first;
+	const std::vector<uint32> changes = month_changes(server_dump);
+	ASSERT_FALSE(changes.empty());
+	EXPECT_LT(changes.front(), b_first) << "B joins after the first month";
+	bool change_after_reload = false;
+	for(uint32 step : changes) {
+		change_after_reload |= step > b_first + 10 && step + 10 < b_last;
+	}
+	EXPECT_TRUE(change_after_reload) << "a month changes while all three play after the reload";
+	// Every step they share is equal (the dumps fail the test at the first
+	// that differs), and they share all of B's.
+	EXPECT_GT(expect_same_dumps(server, a), (size_t)(LAST_STEP / 2));
+	EXPECT_GE(expect_same_dumps(server, b) + 2, b_dump.size());
+	EXPECT_GE(expect_same_dumps(a, b) + 2, b_dump.size());
+	for(const instance_t *run : { &server, &a, &b }) {
+		expect_no_desync(*run);
+	}
+	// The clients compared the server's whole-world digests at its checks.
+	EXPECT_NE(a.log().find("sync_step="), std::string::npos);
+}
+
+TEST_F(NetworkProcessTest, DISABLED_TheWorldDigestNamesTheFirstTileThatDiffers)
+{
+	start_all("400 nudge\n", SHORT_MONTHS_AND_DIGEST);
+	ASSERT_TRUE(b.wait()) << b.log();
+	const std::string log = b.log_files();
+	const size_t nudged = log.find("nudged the tree at ");
+	ASSERT_NE(nudged, std::string::npos) << log;
+	int x = -1, y = -1;
+	ASSERT_EQ(sscanf(log.c_str() + nudged, "nudged the tree at %d,%d", &x, &y), 2);
+	// Named once, with the step and the tile (or the block of tiles that
+	// holds it on a larger map).
+	const size_t named = log.find("world differs from the server's at sync_step=");
+	ASSERT_NE(named, std::string::npos) << log;
+	EXPECT_EQ(log.find("world differs from the server's", named + 1), std::string::npos);
+	unsigned step = 0;
+	ASSERT_EQ(sscanf(log.c_str() + named, "world differs from the server's at sync_step=%u", &step), 1);
+	EXPECT_GE(step, 400u);
+	EXPECT_LE(step, 402u);
+	const std::string rest = log.substr(named, log.find('\n', named) - named);
+	int tx = -1, ty = -1;
+	unsigned side = 1;
+	if(sscanf(rest.c_str() + rest.find("tile"), "tile %d,%d", &tx, &ty) != 2) {
+		ASSERT_EQ(sscanf(rest.c_str() + rest.find("first in the "), "first in the %ux", &side), 1) << rest;
+		ASSERT_EQ(sscanf(rest.c_str() + rest.find("from tile "), "from tile %d,%d", &tx, &ty), 2) << rest;
+	}
+	EXPECT_TRUE(x >= tx && x < tx + (int)side && y >= ty && y < ty + (int)side) << rest;
+	// The checklists never saw it: B plays on to the end.
+	EXPECT_GE(last_step_of(b.dump()), LAST_STEP) << b.log();
+	ASSERT_TRUE(a.wait()) << a.log();
+	ASSERT_TRUE(server.wait()) << server.log();
+}
+
+// A client that quits and one that is killed are both announced to the
+// others and written to the chat log; a client whose server is killed ends
+// with the message on its error output and an exit code that says so.
+TEST_F(NetworkProcessTest, DISABLED_LeavingClientsAreAnnouncedAndALostServerEndsAHeadlessClient)
+{
+	start_all("");
+	ASSERT_TRUE(wait_until([&] { return last_step_of(b.dump()) > 300 || !b.running(); })) << b.log();
+	ASSERT_TRUE(b.running()) << b.log();
+	instance_t quitter("client C");
+	quitter.start({ "-load", address(), "-net_quit_after", std::to_string(last_step_of(a.dump()) + 150) });
+	ASSERT_TRUE(quitter.wait()) << quitter.log();
+	EXPECT_EQ(quitter.exit_status, 0) << "quitting is no failure";
+	b.stop();
+	ASSERT_TRUE(wait_until([&] { return count_of(server.log_files(), "__ChatLog__:\tdisconnect,") >= 2 || !server.running(); }, 60))
+		<< server.log();
+	ASSERT_TRUE(wait_until([&] { return count_of(a.log_files(), "has left.") >= 2 || !a.running(); }, 60)) << a.log();
+	EXPECT_EQ(count_of(server.log_files(), "__ChatLog__:\tdisconnect,"), 2u) << "each once";
+
+	server.stop();
+	ASSERT_TRUE(a.wait(60)) << a.log();
+	EXPECT_EQ(a.exit_status, 1);
+	EXPECT_NE(read_whole_file(a.home.file("out.txt")).find("\nLost synchronisation with server.\n"), std::string::npos)
+		<< a.log();
 }

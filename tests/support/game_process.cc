@@ -32,6 +32,16 @@ std::string read_whole_file(const std::string &name)
 }
 
 
+size_t count_of(const std::string &text, const std::string &what)
+{
+	size_t n = 0;
+	for(size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+		n++;
+	}
+	return n;
+}
+
+
 std::map<uint32, std::string> read_dump(const std::string &name)
 {
 	std::map<uint32, std::string> lines;
@@ -228,6 +238,7 @@ void expect_no_desync(const game_process_t &run)
 	// What a log must never hold in a good run.
 	static const char *const desync_texts[] = {
 		"checklist mismatch", "map counter", "in the past", "client was too fast", "from another world",
+		"world differs from the server's",
 	};
 	const std::string log = run.log();
 	for(const char *text : desync_texts) {

@@ -36,6 +36,8 @@ template<class F> bool wait_until(F cond, int timeout_s = 300)
 
 // The whole content of a file; empty when it cannot be read.
 std::string read_whole_file(const std::string &name);
+// How often `what` occurs in `text` (overlapping ones too).
+size_t count_of(const std::string &text, const std::string &what);
 // The lines of a dump by sync step.
 std::map<uint32, std::string> read_dump(const std::string &name);
 // The last sync step of a dump (0 when it has none).
