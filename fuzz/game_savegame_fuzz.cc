@@ -11,7 +11,8 @@
 // fuzz/corpus/game_savegame_fuzz/ are written by tools/mkgameseeds from
 // its furnished world (roads, a crossing, a signal, a power line, labels,
 // stops, a line with a bus, a train, a ferry, depots with vehicles kept in
-// them, an aircraft, a bridge, two factories, a town, two companies, news).
+// them, an aircraft, a bridge, a tunnel, two factories, a town, two
+// companies, news).
 // Run with -detect_leaks=0: a fatal error leaves what the record being read
 // had made.
 

@@ -6,8 +6,9 @@
 //   id_NN           a packet of every command id with a small payload;
 //   chat, company   a chat line and a new company;
 //   tool_NN         general tool NN used on a stop, water, a road, depots,
-//                   a bridge head, a factory, the town hall, the map's
-//                   corners and off the map, one command each;
+//                   a bridge head, a factory, the town hall, a tunnel
+//                   portal, the map's corners and off the map, one command
+//                   each;
 //   fault_*         the damaged commands that once ended or froze the
 //                   server (a city chain on a stop, a rectangle from far
 //                   off the map, an overtaking mode no road has, a forest
@@ -170,11 +171,13 @@ int main(int argc, char **argv)
 
 	// Every general tool on the grounds a player can click: a stop, the
 	// lake, a road, a depot, a hangar, a bridge head, the track under the
-	// bridge, a factory, the town hall, the map's corners and a square off
-	// the map; with a start on the map for the tools of two clicks.
+	// bridge, a factory, the town hall, a tunnel portal, the ridge above
+	// the tunnel, the map's corners and a square off the map; with a start
+	// on the map for the tools of two clicks.
 	const koord3d grounds[] = {
 		koord3d(4, 2, 0), koord3d(15, 0, 0), koord3d(8, 4, 0), koord3d(2, 9, 0), koord3d(2, 13, 0), koord3d(18, 6, 0),
-		koord3d(20, 6, 0), koord3d(24, 1, 0), koord3d(25, 11, 0), koord3d(0, 0, 0), koord3d(31, 15, 0), koord3d(32, 3, 0)
+		koord3d(20, 6, 0), koord3d(24, 1, 0), koord3d(25, 11, 0), koord3d(27, 12, 0), koord3d(29, 12, 1),
+		koord3d(0, 0, 0), koord3d(31, 15, 0), koord3d(32, 3, 0)
 	};
 	for(uint16 nr = 0; nr < GENERAL_TOOL_COUNT; nr++) {
 		std::vector<std::string> uses;

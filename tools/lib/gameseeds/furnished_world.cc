@@ -7,6 +7,7 @@
 #include "bauer/brueckenbauer.h"
 #include "bauer/fabrikbauer.h"
 #include "bauer/hausbauer.h"
+#include "bauer/tunnelbauer.h"
 #include "bauer/vehikelbauer.h"
 #include "bauer/wegbauer.h"
 #include "boden/boden.h"
@@ -51,6 +52,7 @@ const sint16 SIZE_X = 32;
 const sint16 SIZE_Y = 16;
 const sint16 ROAD_ROW = 2;
 const sint16 RAIL_ROW = 5;
+const sint16 HILL_WEST = 27;
 
 // A passenger vehicle of the waytype for the paks the demo pakset lacks.
 pak_vehicle_t passenger_vehicle(const char *name, waytype_t wt, uint16 capacity, uint16 kmh, uint32 power, uint32 kg)
@@ -127,9 +129,11 @@ karte_t *make_furnished_world(std::string &error)
 	welt->init_tiles();
 	ground_desc_t::init_ground_textures(welt);
 	const sint8 groundwater = (sint8)welt->get_settings().get_groundwater();
+	// Flat land with a ridge one level high along the east border: a slope
+	// up at HILL_WEST, the top, a slope down in the last column.
 	for(sint16 y = 0; y <= SIZE_Y; y++) {
 		for(sint16 x = 0; x <= SIZE_X; x++) {
-			welt->set_grid_hgt(koord(x, y), 0);
+			welt->set_grid_hgt(koord(x, y), x > HILL_WEST && x < SIZE_X ? 1 : 0);
 		}
 	}
 	for(sint16 y = 0; y < SIZE_Y; y++) {
@@ -137,7 +141,11 @@ karte_t *make_furnished_world(std::string &error)
 			const koord k(x, y);
 			welt->set_water_hgt(k, groundwater);
 			welt->set_climate(k, temperate_climate);
-			welt->access(k)->kartenboden_setzen(new boden_t(koord3d(k, 0)));
+			boden_t *gr = x == HILL_WEST ? new boden_t(koord3d(k, 0), slope_t::east)
+				: x == SIZE_X - 1 ? new boden_t(koord3d(k, 0), slope_t::west)
+				: x > HILL_WEST ? new boden_t(koord3d(k, 1))
+				: new boden_t(koord3d(k, 0));
+			welt->access(k)->kartenboden_setzen(gr);
 		}
 	}
 	// A lake.
@@ -326,12 +334,18 @@ karte_t *make_furnished_world(std::string &error)
 		return welt;
 	}
 
+	// A road tunnel through the ridge.
+	if(const char *why = tunnel_builder_t::build(company, koord(HILL_WEST, 12), tunnel_builder_t::get_desc("Road tunnel"), true)) {
+		error = std::string("no tunnel: ") + why;
+		return welt;
+	}
+
 	// Two factories, the forest supplying the sawmill, and a town.
 	factory_builder_t::new_world();
 	fabrik_t *forest = factory_builder_t::build_factory(nullptr, factory_builder_t::get_desc("Timber forest"), -1, 0,
 		ground(24, 1)->get_pos(), welt->get_public_player());
 	fabrik_t *mill = factory_builder_t::build_factory(nullptr, factory_builder_t::get_desc("Sawmill"), -1, 0,
-		ground(28, 1)->get_pos(), welt->get_public_player());
+		ground(21, 1)->get_pos(), welt->get_public_player());
 	if(!forest || !mill) {
 		return fail("no factories");
 	}
