@@ -333,6 +333,33 @@ TEST_F(NetworkCmdTest, ToolRequestsWithDamagedDataAreTurnedIntoTheRefusal)
 	}
 }
 
+// A damaged tool command that still reaches a client (the server refuses
+// such requests) is skipped there before its tool runs.
+TEST_F(NetworkCmdTest, AClientSkipsADamagedToolCommand)
+{
+	karte_t world;
+	world.get_settings().set_size(8, 8);
+	world.init_tiles();
+	env_t::networkmode = true;
+	struct case_t { const char *what; sint32 mode; koord3d pos; bool skipped; };
+	const case_t cases[] = {
+		{ "a road", twoway_mode, koord3d(2, 2, 0), false },
+		{ "an overtaking mode no road has", 77, koord3d(2, 2, 0), true },
+		{ "a road off the map", twoway_mode, koord3d(2, 300, 0), true },
+	};
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		log_capture_t log;
+		tool_build_way_t tool;
+		tool.overtaking_mode = c.mode;
+		nwc_tool_t command(world.get_player(0), &tool, c.pos, 0, world.get_map_counter(), false);
+		std::unique_ptr<network_command_t> received(network_command_t::read_from_packet(as_received(command, 5)));
+		ASSERT_TRUE(received);
+		static_cast<nwc_tool_t &>(*received).do_command(&world);
+		EXPECT_EQ(log.contains("skipped: damaged custom data or position"), c.skipped) << log.text();
+	}
+}
+
 TEST_F(NetworkCmdTest, ArrivingWorldCommandsAreQueuedDroppedOrEndTheGame)
 {
 	log_capture_t log;
