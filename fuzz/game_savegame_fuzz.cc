@@ -6,13 +6,15 @@
 // would have written a file it cannot read.
 //
 // The input is the plain binary file, header and stream, as karte_t::save
-// writes it uncompressed. The paks are the demo pakset with a power line
-// and the ferry of tools/lib/gameseeds; the seeds in
+// writes it uncompressed. The paks are the demo pakset with a power line,
+// the ferry and the aircraft of tools/lib/gameseeds; the seeds in
 // fuzz/corpus/game_savegame_fuzz/ are written by tools/mkgameseeds from
 // its furnished world (roads, a crossing, a signal, a power line, labels,
-// stops, a line with a bus, a train, a ferry, two companies, news). Run with
-// -detect_leaks=0: a fatal error leaves what the record being read had
-// made.
+// stops, a line with a bus, a train, a ferry, depots with vehicles kept in
+// them, an aircraft, a bridge, a tunnel, two factories, a town, two
+// companies, news).
+// Run with -detect_leaks=0: a fatal error leaves what the record being read
+// had made.
 
 #include "format_fuzz_env.h"
 

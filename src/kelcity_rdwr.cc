@@ -32,6 +32,9 @@ sint32 add_wrapping(sint32 a, sint32 b)
 	return (sint32)((uint32)a + (uint32)b);
 }
 
+// The largest citizens, jobs or dwellings count a city record may hold.
+constexpr sint32 MAX_CITY_COUNTER = 1 << 28;
+
 void skip_longs(loadsave_t *file, int n)
 {
 	for(int i = 0; i < n; i++) {
@@ -96,6 +99,13 @@ void stadt_t::rdwr(loadsave_t *file)
 	file->rdwr_long(jobs);
 	file->rdwr_long(dwellings);
 	if(file->is_loading()) {
+		// The size of the city is 2 x citizens - jobs - dwellings in 32
+		// bits; counters this large belong to no map.
+		for(const sint32 counter : { citizens, jobs, dwellings }) {
+			if(counter < -MAX_CITY_COUNTER || counter > MAX_CITY_COUNTER) {
+				dbg->fatal("stadt_t::rdwr()", "savegame corrupt: a city counter of %d", (int)counter);
+			}
+		}
 		owner = karte_t::world ? karte_t::world->get_player((uint8)(owner_n & 15)) : nullptr;
 	}
 

@@ -41,6 +41,10 @@ sint32 kmh_to_speed(sint32 kmh)
 	return (sint32)(((sint64)kmh * 64) / 5);
 }
 
+// The speed of the fastest top speed a vehicle type can have (km/h are
+// 16 bits in a pak).
+const sint32 MAX_LOADED_SPEED = kmh_to_speed(65535);
+
 grund_t *ground_at(const koord3d &k)
 {
 	return karte_t::world ? karte_t::world->lookup(k) : nullptr;
@@ -457,6 +461,12 @@ void convoi_t::rdwr(loadsave_t *file)
 	min_top_speed = UNLIMITED;
 	for(uint8 i = 0; i < anz_vehikel; i++) {
 		min_top_speed = std::min(min_top_speed, kmh_to_speed(vehicle[i]->get_desc()->get_topspeed()));
+	}
+	if(loading) {
+		// No vehicle is faster than the largest top speed a pak can give,
+		// and none drives backwards: the acceleration multiplies the speed
+		// by weights and times. (The target speed may stand for no limit.)
+		akt_speed = std::clamp(akt_speed, 0, MAX_LOADED_SPEED);
 	}
 
 	// 20: the statistics, column by column from the oldest month.

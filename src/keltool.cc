@@ -683,6 +683,15 @@ void two_click_tool_t::rdwr_custom_data(memory_rw_t *packet)
 }
 
 
+bool two_click_tool_t::is_custom_data_valid() const
+{
+	if(start == koord3d::invalid) {
+		return first_click;
+	}
+	return !karte_t::world || karte_t::world->is_within_grid_limits(start.get_2d());
+}
+
+
 bool two_click_tool_t::is_work_here_network_save(player_t *player, koord3d pos)
 {
 	const bool ctrl = (flags & TOOL_FLAG_CTRL) != 0;
@@ -807,6 +816,13 @@ const char *two_click_tool_t::work(player_t *player, koord3d pos)
 		start = start_marker->get_pos();
 	}
 	cleanup(true);
+	if(!first_click && karte_t::world && !karte_t::world->is_within_grid_limits(start.get_2d())) {
+		// A second click acts on everything between both ends: a start
+		// off the map would reach far beyond it.
+		dbg->warning("two_click_tool_t::work", "start %s is off the map", start.get_str());
+		init(player);
+		return "";
+	}
 
 	const char *error = "";
 	const uint8 valid = is_valid_pos(player, pos, error, first_click ? koord3d::invalid : start);

@@ -261,6 +261,11 @@ public:
 	virtual const char *get_default_param(player_t *) const { return default_param; }
 	// Reads or writes the state a network tool command carries.
 	virtual void rdwr_custom_data(memory_rw_t *) {}
+	// Whether the state rdwr_custom_data read is one this tool can act on:
+	// positions on the map (or the invalid position where the tool allows
+	// it), enumeration bytes among their values. Every instance refuses a
+	// network command that fails it before the tool runs.
+	virtual bool is_custom_data_valid() const { return true; }
 	// Whether this object is the active company's selected tool.
 	virtual bool is_selected() const;
 	// Network safety: choosing the tool, a drag preview, all its clicks, or
@@ -370,6 +375,8 @@ public:
 	~two_click_tool_t() override;
 
 	void rdwr_custom_data(memory_rw_t *packet) override;
+	// A start on the map, or none while the first click is pending.
+	bool is_custom_data_valid() const override;
 	bool is_work_here_network_save(player_t *player, koord3d pos) override;
 	bool init(player_t *player) override;
 	bool exit(player_t *player) override;

@@ -2,6 +2,7 @@
 // end, their previews with the estimate, and the building.
 
 #include "keltool_bridge.h"
+#include "boden/wege/strasse.h"
 
 #include "kelplan.h"
 #include "kelworld.h"
@@ -167,6 +168,12 @@ void tool_build_bridge_t::rdwr_custom_data(memory_rw_t *packet)
 		allowed_dirs = (ribi_t::ribi)(dirs & ribi_t::all);
 	}
 	rdwr_road_options(packet, overtaking_mode, street_flags);
+}
+
+
+bool tool_build_bridge_t::is_custom_data_valid() const
+{
+	return two_click_tool_t::is_custom_data_valid() && strasse_t::are_road_options(overtaking_mode, street_flags);
 }
 
 
@@ -386,6 +393,12 @@ void tool_build_tunnel_t::rdwr_custom_data(memory_rw_t *packet)
 {
 	two_click_tool_t::rdwr_custom_data(packet);
 	rdwr_road_options(packet, overtaking_mode, street_flags);
+}
+
+
+bool tool_build_tunnel_t::is_custom_data_valid() const
+{
+	return two_click_tool_t::is_custom_data_valid() && strasse_t::are_road_options(overtaking_mode, street_flags);
 }
 
 

@@ -18,6 +18,7 @@ public:
 
 	image_id get_icon(player_t *player) const override;
 	void rdwr_custom_data(memory_rw_t *packet) override;
+	bool is_custom_data_valid() const override;
 	void draw_after(scr_coord pos, bool dirty) const override;
 	const char *get_tooltip(const player_t *player) const override;
 	bool init(player_t *player) override;
@@ -54,6 +55,7 @@ public:
 	tool_build_tunnel_t() : two_click_tool_t(TOOL_BUILD_TUNNEL | GENERAL_TOOL) {}
 
 	void rdwr_custom_data(memory_rw_t *packet) override;
+	bool is_custom_data_valid() const override;
 	void draw_after(scr_coord pos, bool dirty) const override;
 	const char *get_tooltip(const player_t *player) const override;
 	bool init(player_t *player) override;

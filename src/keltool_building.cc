@@ -452,8 +452,9 @@ bool tool_build_house_t::init(player_t *player)
 
 void tool_build_house_t::mark_tiles(player_t *player, const koord3d &start, const koord3d &end)
 {
-	const koord lo(std::min(start.x, end.x), std::min(start.y, end.y));
-	const koord hi(std::max(start.x, end.x), std::max(start.y, end.y));
+	const koord a = start.get_2d(), b = end.get_2d();
+	const koord lo(std::min(a.x, b.x), std::min(a.y, b.y));
+	const koord hi(std::max(a.x, b.x), std::max(a.y, b.y));
 	for(sint16 x = lo.x; x <= hi.x; x++) {
 		for(sint16 y = lo.y; y <= hi.y; y++) {
 			if(grund_t *gr = surface_at(koord(x, y))) {

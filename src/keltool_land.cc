@@ -75,8 +75,11 @@ obj_t *first_obj_after_ways(const grund_t *gr)
 }
 
 // Visits every square of the rectangle spanned by two corners.
-template<class F> void for_rectangle(const koord3d &a, const koord3d &b, F visit)
+template<class F> void for_rectangle(const koord3d &corner_a, const koord3d &corner_b, F visit)
 {
+	// Plain copies: std::min binds references to fields of the packed koord3d.
+	const koord a = corner_a.get_2d();
+	const koord b = corner_b.get_2d();
 	for(sint16 y = std::min(a.y, b.y); y <= std::max(a.y, b.y); y++) {
 		for(sint16 x = std::min(a.x, b.x); x <= std::max(a.x, b.x); x++) {
 			visit(koord(x, y));
@@ -509,14 +512,17 @@ void tool_forest_t::mark_tiles(player_t *player, const koord3d &start, const koo
 
 const char *tool_forest_t::do_work(player_t *player, const koord3d &start, const koord3d &end)
 {
-	const koord3d last = end == koord3d::invalid ? start : end;
-	const sint16 w = (sint16)(std::abs(last.x - start.x) + 1);
-	const sint16 h = (sint16)(std::abs(last.y - start.y) + 1);
-	const koord centre((sint16)(std::min(start.x, last.x) + w / 2), (sint16)(std::min(start.y, last.y) + h / 2));
+	// The corners as plain koord: std::min binds references, and the
+	// fields of the packed koord3d may lie at any address.
+	const koord a = start.get_2d();
+	const koord b = (end == koord3d::invalid ? start : end).get_2d();
+	const sint16 w = (sint16)(std::abs(b.x - a.x) + 1);
+	const sint16 h = (sint16)(std::abs(b.y - a.y) + 1);
+	const koord centre((sint16)(std::min(a.x, b.x) + w / 2), (sint16)(std::min(a.y, b.y) + h / 2));
 	const uint32 planted = baum_t::create_forest(centre, koord(w, h));
 	if(planted > 0) {
 		player_t::book_construction_costs(player, (sint64)planted * karte_t::world->get_settings().get_cost_remove_tree(),
-			last.get_2d(), ignore_wt);
+			b, ignore_wt);
 	}
 	return nullptr;
 }
@@ -704,7 +710,8 @@ const char *tool_set_climate_t::do_work(player_t *player, const koord3d &start, 
 		changed++;
 	});
 	if(changed > 0) {
-		const koord beyond(std::max(start.x, last.x) + 1, std::max(start.y, last.y) + 1);
+		const koord s = start.get_2d(), l = last.get_2d();
+		const koord beyond(std::max(s.x, l.x) + 1, std::max(s.y, l.y) + 1);
 		player_t::book_construction_costs(player, changed * welt->get_settings().get_cost_alter_climate(), beyond, ignore_wt);
 	}
 	return nullptr;

@@ -243,16 +243,27 @@ const char *tool_remover_t::do_work(player_t *player, const koord3d &start, cons
 
 void tool_remover_t::for_rectangle(const koord3d &start, const koord3d &end, const std::function<void(koord)> &visit)
 {
-	const sint16 dx = end.x >= start.x ? 1 : -1;
-	const sint16 dy = end.y >= start.y ? 1 : -1;
-	for(sint16 x = start.x;; x = (sint16)(x + dx)) {
-		for(sint16 y = start.y;; y = (sint16)(y + dy)) {
-			visit(koord(x, y));
-			if(y == end.y) {
+	// Only the part of the rectangle on the map, in the order from start
+	// to end: the corners may come from a peer.
+	const koord size = karte_t::world ? karte_t::world->get_size() : koord(0, 0);
+	const koord a = start.get_2d(), b = end.get_2d();
+	if(size.x <= 0 || size.y <= 0 || std::max(a.x, b.x) < 0 || std::max(a.y, b.y) < 0
+		|| std::min(a.x, b.x) >= size.x || std::min(a.y, b.y) >= size.y) {
+		return;
+	}
+	auto clip = [](sint32 v, sint32 n) { return v < 0 ? 0 : (v >= n ? n - 1 : v); };
+	const sint32 x0 = clip(a.x, size.x), x1 = clip(b.x, size.x);
+	const sint32 y0 = clip(a.y, size.y), y1 = clip(b.y, size.y);
+	const sint32 dx = x1 >= x0 ? 1 : -1;
+	const sint32 dy = y1 >= y0 ? 1 : -1;
+	for(sint32 x = x0;; x += dx) {
+		for(sint32 y = y0;; y += dy) {
+			visit(koord((sint16)x, (sint16)y));
+			if(y == y1) {
 				break;
 			}
 		}
-		if(x == end.x) {
+		if(x == x1) {
 			break;
 		}
 	}

@@ -41,6 +41,9 @@ public:
 	// Removes the topmost removable thing at pos (or, by the parameter, one
 	// kind of object) and redraws the neighbours; the refusal, or null.
 	const char *process(player_t *player, koord3d pos);
+	// Every tile between both corners that lies on the map, x in the outer
+	// loop, from the start towards the end.
+	static void for_rectangle(const koord3d &start, const koord3d &end, const std::function<void(koord)> &visit);
 
 protected:
 	void mark_tiles(player_t *player, const koord3d &start, const koord3d &end) override;
@@ -53,8 +56,6 @@ private:
 	// The ground of a rectangle tile: the surface when the start lies on
 	// the surface, else the ground at the start's height; null when none.
 	static grund_t *rectangle_ground(const koord3d &start, koord k);
-	// Every tile between both corners, x in the outer loop.
-	static void for_rectangle(const koord3d &start, const koord3d &end, const std::function<void(koord)> &visit);
 };
 
 #endif

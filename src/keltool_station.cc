@@ -443,8 +443,9 @@ const char *tool_build_station_t::move(player_t *player, uint16 buttons, koord3d
 
 void tool_build_station_t::mark_tiles(player_t *player, const koord3d &start, const koord3d &end)
 {
-	const sint16 x0 = std::min(start.x, end.x), x1 = std::max(start.x, end.x);
-	const sint16 y0 = std::min(start.y, end.y), y1 = std::max(start.y, end.y);
+	const koord a = start.get_2d(), b = end.get_2d();
+	const sint16 x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
+	const sint16 y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
 	for(sint16 x = x0; x <= x1; x++) {
 		for(sint16 y = y0; y <= y1; y++) {
 			if(grund_t *gr = surface_at(koord(x, y))) {

@@ -219,8 +219,9 @@ void tool_raise_lower_base_t::mark_tiles(player_t *, const koord3d &start, const
 	if(!(flags & TOOL_FLAG_CTRL)) {
 		return;
 	}
-	const sint16 x0 = (sint16)(std::min(start.x, end.x) - 1), x1 = std::max(start.x, end.x);
-	const sint16 y0 = (sint16)(std::min(start.y, end.y) - 1), y1 = std::max(start.y, end.y);
+	const koord a = start.get_2d(), b = end.get_2d();
+	const sint16 x0 = (sint16)(std::min(a.x, b.x) - 1), x1 = std::max(a.x, b.x);
+	const sint16 y0 = (sint16)(std::min(a.y, b.y) - 1), y1 = std::max(a.y, b.y);
 	for(sint16 x = x0; x <= x1; x++) {
 		for(sint16 y = y0; y <= y1; y++) {
 			if(grund_t *gr = surface_at(koord(x, y))) {
@@ -256,8 +257,9 @@ const char *tool_raise_lower_base_t::do_work(player_t *player, const koord3d &st
 	}
 
 	const char *old_param = default_param;
-	const sint16 x0 = std::min(start.x, end.x), x1 = std::max(start.x, end.x);
-	const sint16 y0 = std::min(start.y, end.y), y1 = std::max(start.y, end.y);
+	const koord a = start.get_2d(), b = end.get_2d();
+	const sint16 x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
+	const sint16 y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
 	if(!is_dragging) {
 		bool flat_and_empty = true;
 		for(sint16 x = x0; x <= x1 && flat_and_empty; x++) {

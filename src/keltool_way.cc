@@ -197,6 +197,12 @@ void tool_build_way_t::rdwr_custom_data(memory_rw_t *packet)
 }
 
 
+bool tool_build_way_t::is_custom_data_valid() const
+{
+	return two_click_tool_t::is_custom_data_valid() && strasse_t::are_road_options(overtaking_mode, street_flags);
+}
+
+
 bool tool_build_way_t::is_selected() const
 {
 	const karte_t *w = welt();

@@ -18,6 +18,7 @@ public:
 	image_id get_icon(player_t *player) const override;
 	const char *get_default_param(player_t *player) const override;
 	void rdwr_custom_data(memory_rw_t *packet) override;
+	bool is_custom_data_valid() const override;
 	bool is_selected() const override;
 	bool is_init_network_save() const override { return true; }
 	bool is_move_network_save(player_t *) const override { return true; }

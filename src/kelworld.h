@@ -579,6 +579,10 @@ public:
 	// Runs the game until stop() or until the month quit_month begins;
 	// returns whether the loop was stopped.
 	bool interactive(uint32 quit_month);
+	// One frame of the fixed-rate network game as interactive runs it: the
+	// sync step, the world step when one is due, the new sync step number
+	// and its checklist.
+	void fixed_rate_frame(uint32 delta_t);
 	// One frame: with sync, game time advances by delta_t and the frame
 	// lists move; with display, the screen is drawn.
 	void sync_step(uint32 delta_t, bool sync, bool display);

@@ -92,6 +92,31 @@ void karte_t::step_with_random_mode()
 }
 
 
+void karte_t::fixed_rate_frame(uint32 delta_t)
+{
+	sync_step(delta_t, true, true);
+	network_frame_count++;
+	const uint32 frames_per_step = settings.get_frames_per_step() > 0 ? settings.get_frames_per_step() : 1;
+	if(network_frame_count >= frames_per_step) {
+		step_with_random_mode();
+		network_frame_count = 0;
+		if(env_t::server && socket_list_t::get_playing_clients() != last_announced_clients) {
+			last_announced_clients = socket_list_t::get_playing_clients();
+			nwc_nick_t::announce_departures(this);
+			announce_server(1);
+		}
+	}
+	sync_steps = steps * frames_per_step + network_frame_count;
+	set_checklist_at(sync_steps, generate_checklist());
+	if(network_world_digest_t::is_enabled()) {
+		network_world_digest_t::record(this, sync_steps);
+	}
+	if(network_test_hooks_t::is_active()) {
+		network_test_hooks_t::after_sync_step(this);
+	}
+}
+
+
 bool karte_t::interactive(uint32 quit_month)
 {
 	finish_loop = false;
@@ -185,26 +210,8 @@ bool karte_t::interactive(uint32 quit_month)
 				next_step_time += f - (uint32)c;
 				ms_difference -= c;
 			}
-			sync_step(f * (uint32)time_multiplier / 16, true, true);
-			network_frame_count++;
+			fixed_rate_frame(f * (uint32)time_multiplier / 16);
 			const uint32 frames_per_step = settings.get_frames_per_step() > 0 ? settings.get_frames_per_step() : 1;
-			if(network_frame_count >= frames_per_step) {
-				step_with_random_mode();
-				network_frame_count = 0;
-				if(env_t::server && socket_list_t::get_playing_clients() != last_announced_clients) {
-					last_announced_clients = socket_list_t::get_playing_clients();
-					nwc_nick_t::announce_departures(this);
-					announce_server(1);
-				}
-			}
-			sync_steps = steps * frames_per_step + network_frame_count;
-			set_checklist_at(sync_steps, generate_checklist());
-			if(network_world_digest_t::is_enabled()) {
-				network_world_digest_t::record(this, sync_steps);
-			}
-			if(network_test_hooks_t::is_active()) {
-				network_test_hooks_t::after_sync_step(this);
-			}
 			if(env_t::server) {
 				send_step_or_check((sint64)now - (sint64)next_step_time, frames_per_step);
 			}

@@ -320,6 +320,33 @@ TEST_F(CityRecord, FactoryCountsBeyondTheLimitOrTheFileAreRefused)
 }
 
 
+// Counters a city of any map stays far below refuse the file: the size of
+// the city, 2 x citizens - jobs - dwellings, is computed in 32 bits.
+TEST_F(CityRecord, CountersBeyondAnyMapAreRefused)
+{
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	const struct { sint32 citizens, jobs, dwellings; const char *refusal; } cases[] = {
+		{ 1795162374, 0, 0, "savegame corrupt: a city counter of 1795162374" },
+		{ 310, -1795162374, 95, "savegame corrupt: a city counter of -1795162374" },
+		{ 310, 120, (1 << 28) + 1, "savegame corrupt: a city counter of 268435457" },
+		{ 1 << 28, 1 << 28, -(1 << 28), nullptr },
+	};
+	const std::unique_ptr<stadt_t> city = full_city();
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.citizens);
+		city->set_counters(c.citizens, c.jobs, c.dwellings);
+		auto read = [&]() { return read_back("0.120.7", loadsave_t::binary, [&](loadsave_t &f) { city->rdwr(&f); }); };
+		if(c.refusal) {
+			EXPECT_DEATH(read(), fatal_pattern("stadt_t::rdwr()", c.refusal));
+		}
+		else {
+			const std::unique_ptr<stadt_t> back = read();
+			ASSERT_TRUE(back);
+			EXPECT_EQ(back->get_citizens(), c.citizens);
+		}
+	}
+}
+
 namespace {
 
 // A world with two cities, one with a townhall and houses, saved and loaded

@@ -188,6 +188,7 @@ protected:
 // speed (4), target speed (4), step remainder (4), state (4).
 constexpr size_t WAIT_LOCK_AT = 8;
 constexpr size_t OWNER_AT = 13;
+constexpr size_t AKT_SPEED_AT = 17;
 constexpr size_t SP_SOLL_AT = 25;
 constexpr size_t STATE_AT = 29;
 
@@ -295,6 +296,9 @@ TEST_F(ConvoyRecord, OutOfRangeValuesAreMendedOrRefused)
 		{ SP_SOLL_AT, -5, "" },
 		{ STATE_AT, 17, "unknown state 17" },
 		{ STATE_AT, 3, "unknown state 3" },
+		// No pak gives a vehicle more than 65535 km/h, none drives backwards.
+		{ AKT_SPEED_AT, 0x7FFFFFFF, "" },
+		{ AKT_SPEED_AT, -640, "" },
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.offset);
@@ -305,6 +309,8 @@ TEST_F(ConvoyRecord, OutOfRangeValuesAreMendedOrRefused)
 		EXPECT_TRUE(log.contains(c.log)) << log.text();
 		EXPECT_LE(back->get_wait_lock(), 60000);
 		EXPECT_EQ(back->get_sp_soll(), 0);
+		EXPECT_GE(back->get_akt_speed(), 0);
+		EXPECT_LE(back->get_akt_speed(), 65535 * 64 / 5);
 		EXPECT_TRUE(back->get_state() == convoi_t::INITIAL || back->get_state() == convoi_t::ROUTING_1);
 		// A state read as routing puts the vehicles on the map; the
 		// convoy still goes cleanly.

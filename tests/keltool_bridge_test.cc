@@ -230,6 +230,26 @@ TEST_F(BridgeTunnelTool, CustomDataCarriesDirectionsAndRoadOptions)
 	EXPECT_EQ(received_tunnel.street_flags, 2);
 	// The bridge adds one byte for its directions.
 	EXPECT_EQ(out.get_current_index(), out2.get_current_index() + 1);
+	EXPECT_TRUE(received.is_custom_data_valid());
+	EXPECT_TRUE(received_tunnel.is_custom_data_valid());
+
+	// A mode or option bit no road has: the command is refused.
+	const struct { sint32 mode; uint8 flags; } bad[] = { { inverted_mode + 1, 0 }, { halt_mode - 1, 0 }, { twoway_mode, 8 } };
+	for(const auto &b : bad) {
+		SCOPED_TRACE(b.mode);
+		sent.overtaking_mode = sent_tunnel.overtaking_mode = b.mode;
+		sent.street_flags = sent_tunnel.street_flags = b.flags;
+		memory_rw_t out3(buffer, sizeof(buffer), true);
+		sent.rdwr_custom_data(&out3);
+		memory_rw_t in3(buffer, out3.get_current_index(), false);
+		received.rdwr_custom_data(&in3);
+		EXPECT_FALSE(received.is_custom_data_valid());
+		memory_rw_t out4(buffer, sizeof(buffer), true);
+		sent_tunnel.rdwr_custom_data(&out4);
+		memory_rw_t in4(buffer, out4.get_current_index(), false);
+		received_tunnel.rdwr_custom_data(&in4);
+		EXPECT_FALSE(received_tunnel.is_custom_data_valid());
+	}
 }
 
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "kelfab.h"
+#include "kelhalt.h"
 #include "kelworld.h"
 #include "bauer/fabrikbauer.h"
 #include "bauer/hausbauer.h"
@@ -212,4 +213,41 @@ TEST_F(FactoryToolTest, LinkingJoinsAndPartsFactories)
 	tool_link_factory_t tool;
 	ASSERT_TRUE(tool.init(company()));
 	EXPECT_STREQ(tool.work(company(), at(40, 40)), "") << "a first click needs a factory";
+}
+
+
+// A factory tool clicked on ground its building cannot replace (a stop,
+// water, a square whose building would reach off the map) refuses: no
+// factory, no payment, and never the fatal error of replacing a stop's
+// ground.
+TEST_F(FactoryToolTest, AChainOnGroundItCannotReplaceIsRefused)
+{
+	halthandle_t stop = haltestelle_t::create(koord(20, 20), company());
+	ASSERT_TRUE(stop->add_grund(w->surface(koord(20, 20))));
+	w->set_water(koord(30, 30), 0, -2);
+	struct case_t { const char *what; koord at; };
+	const case_t grounds[] = {
+		{ "a stop", koord(20, 20) },
+		{ "water", koord(30, 30) },
+		{ "the map border", koord(47, 10) },   // the 2 x 1 mine reaches off the map
+	};
+	enum { city_chain, land_chain, single };
+	for(const case_t &g : grounds) {
+		for(int kind : { city_chain, land_chain, single }) {
+			SCOPED_TRACE(std::string(g.what) + " tool " + std::to_string(kind));
+			std::unique_ptr<tool_t> tool;
+			switch(kind) {
+				case city_chain: tool = std::make_unique<tool_city_chain_t>(); break;
+				case land_chain: tool = std::make_unique<tool_build_land_chain_t>(); break;
+				default: tool = std::make_unique<tool_build_factory_t>(); break;
+			}
+			tool->default_param = "00,Mine";
+			ASSERT_TRUE(tool->init(company()));
+			const sint64 before = balance();
+			EXPECT_STREQ(tool->work(company(), at(g.at.x, g.at.y)), "No suitable ground!");
+			EXPECT_TRUE(world().get_fab_list().empty());
+			EXPECT_EQ(balance(), before);
+		}
+	}
+	EXPECT_TRUE(w->surface(koord(20, 20))->is_halt()) << "the stop keeps its ground";
 }

@@ -1,5 +1,6 @@
 #include "keltool_land.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -654,6 +655,35 @@ TEST_F(LandTool, AForestGrowsInsideTheDraggedRectangle)
 	EXPECT_EQ(balance(company()) - before, (sint64)total * world().get_settings().get_cost_remove_tree());
 }
 
+
+// The corners may lie at any address (a koord3d is packed, and a tool's own
+// start follows other members): the forest reads them without binding a
+// reference to a misaligned field (the sanitizer build reports one), and
+// plants the same forest either way.
+TEST_F(LandTool, AForestFromCornersAtOddAddressesIsTheSame)
+{
+	struct odd_corners_t
+	{
+		char pad;
+		koord3d start, end;
+	};
+	static_assert(offsetof(odd_corners_t, start) % 2 == 1, "the first corner must be misaligned");
+	odd_corners_t corners{ 0, at(14, 16), at(10, 12) };
+	forest_tool_t tool;
+	ASSERT_TRUE(tool.init(company()));
+	EXPECT_EQ(tool.do_work(company(), corners.start, corners.end), nullptr);
+	size_t planted = 0;
+	for(sint16 y = 0; y < 32; y++) {
+		for(sint16 x = 0; x < 32; x++) {
+			const size_t n = trees_on(w->surface(koord(x, y))).size();
+			if(n) {
+				EXPECT_TRUE(x >= 10 && x <= 14 && y >= 12 && y <= 16) << x << "," << y;
+			}
+			planted += n;
+		}
+	}
+	EXPECT_GT(planted, 0u);
+}
 
 // Without tree kinds neither tree tool can be chosen or shows an icon.
 TEST_F(LandTool, TheTreeToolsNeedTreeKinds)

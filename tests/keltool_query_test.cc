@@ -20,6 +20,7 @@
 #include "player/kelplay.h"
 #include "kelcity.h"
 #include "kelplan.h"
+#include "network/memory_rw.h"
 #include "support/city_world.h"
 #include "support/fake_window_services.h"
 
@@ -179,6 +180,48 @@ TEST_F(RemoverTool, ACtrlClickPairClearsARectangle)
 	// the tool is back in its one-click mode
 	EXPECT_EQ(click(tool, company(), at(6, 2)), nullptr);
 	EXPECT_EQ(ground(koord(6, 2))->get_weg(track_wt), nullptr);
+}
+
+
+// A rectangle is visited where it lies on the map and nowhere else, from
+// its start towards its end, whatever corners a peer sends.
+TEST_F(RemoverTool, ARectangleIsVisitedOnlyWhereItLiesOnTheMap)
+{
+	struct case_t { koord3d start, end; uint32 visits; koord first; };
+	const case_t cases[] = {
+		{ koord3d(1, 1, 0), koord3d(3, 2, 0), 6, koord(1, 1) },
+		{ koord3d(3, 2, 0), koord3d(1, 1, 0), 6, koord(3, 2) },
+		{ koord3d(13568, 25321, 0), koord3d(2, 3, 0), 30, koord(7, 7) },
+		{ koord3d(-5, -5, 0), koord3d(1, 1, 0), 4, koord(0, 0) },
+		{ koord3d(20, 20, 0), koord3d(30, 30, 0), 0, koord::invalid },
+		{ koord3d(-3, 2, 0), koord3d(-1, 4, 0), 0, koord::invalid },
+		{ koord3d(-32768, -32768, 0), koord3d(32767, 32767, 0), 64, koord(0, 0) },
+	};
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(std::string(c.start.get_str()) + " to " + c.end.get_str());
+		std::vector<koord> seen;
+		tool_remover_t::for_rectangle(c.start, c.end, [&](koord k) { seen.push_back(k); });
+		EXPECT_EQ(seen.size(), c.visits);
+		for(koord k : seen) {
+			EXPECT_TRUE(world().is_within_limits(k)) << k.get_str();
+		}
+		if(!seen.empty()) {
+			EXPECT_EQ(seen.front(), c.first);
+		}
+	}
+
+	// A start from far off the map, as custom data brings it, is refused
+	// by the second click before anything is removed.
+	build(koord(2, 3), rail, ribi_t::none, company());
+	tool_remover_t tool;
+	ASSERT_TRUE(tool.init(company()));
+	uint8 data[6] = { 0, 0x00, 0x35, 0xE9, 0x62, 0x00 };   // second click, start (13568, 25321, 0)
+	memory_rw_t in(data, sizeof(data), false);
+	tool.rdwr_custom_data(&in);
+	EXPECT_FALSE(tool.is_custom_data_valid());
+	EXPECT_EQ(text(click(tool, company(), at(2, 3))), "");
+	EXPECT_NE(ground(koord(2, 3))->get_weg(track_wt), nullptr);
+	EXPECT_TRUE(tool.is_first_click());
 }
 
 

@@ -420,3 +420,49 @@ TEST(TwoClickTool, ACommandRemovesThePreviewOfTheSelectedToolWhenItAsks)
 		two_click_tool_t::remove_preview_of_selected_tool();
 	}
 }
+
+
+// What a network command may carry as the click state: a start on the map
+// (its grid corners included), or none while the first click is pending.
+// A second click never acts from a start off the map: it would reach over
+// everything between.
+TEST(TwoClickTool, OnlyAStartOnTheMapIsValidCustomDataAndActs)
+{
+	log_capture_t log;
+	test_world_t w(8, 8);
+	const struct { bool first_click; koord3d start; bool valid; } cases[] = {
+		{ true, INV, true },
+		{ false, C, true },
+		{ false, koord3d(8, 8, 0), true },          // the far grid corner
+		{ false, INV, false },                      // a second click needs a start
+		{ false, koord3d(9, 8, 0), false },
+		{ false, koord3d(-2, 3, 0), false },
+		{ false, koord3d(13568, 25321, 0), false },
+		{ true, koord3d(13568, 25321, 0), false },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(std::string(c.first_click ? "first " : "second ") + c.start.get_str());
+		uint8 buffer[6];
+		memory_rw_t out(buffer, sizeof(buffer), true);
+		bool first = c.first_click;
+		sint16 x = c.start.x, y = c.start.y;
+		sint8 z = c.start.z;
+		out.rdwr_bool(first);
+		out.rdwr_short(x);
+		out.rdwr_short(y);
+		out.rdwr_byte(z);
+		fake_two_click_t tool;
+		memory_rw_t in(buffer, sizeof(buffer), false);
+		tool.rdwr_custom_data(&in);
+		EXPECT_EQ(tool.is_custom_data_valid(), c.valid);
+		if(!c.first_click) {
+			const char *r = click(tool, A);
+			const bool acted = !tool.done.empty();
+			EXPECT_EQ(acted, c.valid);
+			if(!acted) {
+				EXPECT_STREQ(r ? r : "(null)", "");
+				EXPECT_TRUE(tool.is_first_click());
+			}
+		}
+	}
+}

@@ -269,13 +269,20 @@ TEST_F(WayTool, CustomDataCarriesTheRoadOptionsAndBoundsTheHeight)
 	{
 		sint32 mode;
 		uint8 street_flags, extra_height, expected_height;
+		bool valid;
 	};
 	const case_t cases[] = {
-		{ halt_mode, 3, 7, 7 },
-		{ inverted_mode, 1, 32, 32 },
+		{ halt_mode, 3, 7, 7, true },
+		{ inverted_mode, 1, 32, 32, true },
 		// Only the window limits the height; a command may send any byte.
-		{ oneway_mode, 2, 33, 32 },
-		{ prohibited_mode, 0, 255, 32 },
+		{ oneway_mode, 2, 33, 32, true },
+		{ prohibited_mode, 0, 255, 32, true },
+		// A mode or option bit that no road has makes the command refused.
+		{ inverted_mode + 1, 0, 0, 0, false },
+		{ halt_mode - 1, 0, 0, 0, false },
+		{ 77, 0, 0, 0, false },
+		{ twoway_mode, 4, 0, 0, false },
+		{ twoway_mode, 0xFF, 0, 0, false },
 	};
 	for(const case_t &c : cases) {
 		tool_build_way_t sent;
@@ -294,6 +301,7 @@ TEST_F(WayTool, CustomDataCarriesTheRoadOptionsAndBoundsTheHeight)
 		EXPECT_EQ(received.street_flags, c.street_flags);
 		EXPECT_EQ(received.extra_height, c.expected_height);
 		EXPECT_EQ(in.get_current_index(), out.get_current_index());
+		EXPECT_EQ(received.is_custom_data_valid(), c.valid) << c.mode << " " << (int)c.street_flags;
 	}
 
 	// A menu-configured tool sends the options of the way type's own tool.

@@ -2,7 +2,9 @@
 // furnished world of tools/lib/gameseeds saved as plain binary files (the
 // stream as the fuzzer reads it) before its bus starts, while it
 // drives and later, in the current version and in versions that take the
-// older forms of the company and line records.
+// older forms of the company and line records; and the world with the
+// values that once made a loaded game allocate without bound or overflow
+// (finding_*).
 //
 //     mkgameseeds fuzz/corpus/game_savegame_fuzz
 
@@ -15,6 +17,8 @@
 #include "dataobj/loadsave.h"
 #include "gameseeds/furnished_world.h"
 #include "ifc/window_services.h"
+#include "kelcity.h"
+#include "kelconvoi.h"
 #include "kelworld.h"
 #include "utils/log.h"
 
@@ -64,6 +68,31 @@ int main(int argc, char **argv)
 		save(name.c_str(), env_t::savegame_version_str);
 	}
 	save("world_after_400_112004", "0.112.4");
+
+	// The values that once made a loaded game allocate 33 GiB or overflow:
+	// the route search's steps, a convoy's speed, a city's counters. The
+	// game refuses the first and the last file and holds the speed to what
+	// a vehicle can reach.
+	{
+		const sint32 steps_before = welt->get_settings().get_max_route_steps();
+		welt->get_settings().set_max_route_steps(0x7FFFFFFF);
+		save("finding_route_steps", env_t::savegame_version_str);
+		welt->get_settings().set_max_route_steps(steps_before);
+	}
+	if(!welt->convoys().empty()) {
+		convoi_t *cnv = welt->convoys()[0].get_rep();
+		const sint32 speed_before = cnv->get_akt_speed();
+		cnv->set_akt_speed((sint32)96636800);
+		save("finding_convoy_speed", env_t::savegame_version_str);
+		cnv->set_akt_speed(speed_before);
+	}
+	if(!welt->get_cities().empty()) {
+		stadt_t *town = welt->get_cities()[0];
+		const sint32 citizens = town->get_citizens(), jobs = town->get_jobs(), dwellings = town->get_dwellings();
+		town->set_counters(1795162374, jobs, dwellings);
+		save("finding_city_citizens", env_t::savegame_version_str);
+		town->set_counters(citizens, jobs, dwellings);
+	}
 
 	// Every seed must load: one the game refuses would only test the
 	// refusal.

@@ -89,6 +89,32 @@ sint32 turn_until_saveable(karte_t *welt, const factory_desc_t *info, koord3d *p
 	return before;
 }
 
+// Whether the building of the factory in the layout, at pos, can replace
+// the ground it covers: natural land (open water for a water factory),
+// never a stop, way, bridge or tunnel end, building or depot. A land
+// factory also needs every square on the map. Sites the searchers found
+// always pass.
+bool site_can_take(const karte_t *welt, const factory_desc_t *info, sint32 rotation, koord3d pos)
+{
+	const koord size = info->get_building()->get_size((uint8)rotation);
+	for(sint16 y = 0; y < size.y; y++) {
+		for(sint16 x = 0; x < size.x; x++) {
+			const grund_t *gr = surface(welt, pos.get_2d() + koord(x, y));
+			if(gr == nullptr) {
+				if(info->get_placement() == factory_desc_t::water) {
+					continue;
+				}
+				return false;
+			}
+			const bool fits = info->get_placement() == factory_desc_t::water ? gr->is_water() : gr->ist_natur();
+			if(!fits || gr->is_halt()) {
+				return false;
+			}
+		}
+	}
+	return true;
+}
+
 void turn_back(karte_t *welt, sint32 before, koord3d *pos)
 {
 	if(before < 0) {
@@ -396,6 +422,13 @@ sint32 factory_builder_t::build_link(koord3d *parent, const factory_desc_t *info
 		return 0;
 	}
 	if(info->get_placement() == factory_desc_t::city && welt->get_cities().empty()) {
+		return 0;
+	}
+	if(parent == nullptr && info->get_placement() != factory_desc_t::city && !site_can_take(welt, info, rotation, *pos)) {
+		// A chain started at a given square needs that square free: the
+		// building replaces the ground, and a stop, a way, a depot, a
+		// bridge or tunnel end or a tile off the map cannot be replaced.
+		dbg->message("factory_builder_t::build_link()", "No room for %s at %s.", info->get_name(), pos->get_str());
 		return 0;
 	}
 	const sint32 turned = parent == nullptr ? turn_until_saveable(welt, info, pos, rotation) : -1;

@@ -887,6 +887,13 @@ const char *settings_t::rdwr(loadsave_t *file)
 // company and colour tables with the kinds and colours, shifts by the month
 // length and divides by the pacing values; whatever would make those go wrong
 // refuses the game.
+sint64 settings_t::max_route_steps_for(sint64 squares)
+{
+	const sint64 by_map = 8 * (squares > 0 ? squares : 0);
+	return by_map > MIN_ROUTE_STEPS_LIMIT ? by_map : MIN_ROUTE_STEPS_LIMIT;
+}
+
+
 const char *settings_t::check_loaded(const loadsave_t *file) const
 {
 	const char *who = "settings_t::rdwr()";
@@ -918,6 +925,9 @@ const char *settings_t::check_loaded(const loadsave_t *file) const
 	in_range("starting month", starting_month, 0, 11);
 	in_range("factory arrival periods", factory_arrival_periods, 1, 16);
 	in_range("city car look-ahead", citycar_max_look_forward, 1, 255);
+	// The route search allocates its node pool by this number; no search
+	// takes more nodes than every ground of the map reached from each side.
+	in_range("route search steps", max_route_steps, 0, max_route_steps_for(squares));
 	in_range("lowest height level", world_minimum_height, INT8_MIN, (sint64)world_maximum_height - 1);
 	in_range("water level", groundwater, world_minimum_height, world_maximum_height);
 

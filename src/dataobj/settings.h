@@ -76,6 +76,12 @@ public:
 	// value is refused (a translation key).
 	static const char *const INVALID_SETTINGS_TEXT;
 
+	// The most route search steps ("max_route_steps", the size of the
+	// search's node pool) a game of that many squares may hold: eight nodes
+	// a square, but never less than MIN_ROUTE_STEPS_LIMIT.
+	static constexpr sint64 MIN_ROUTE_STEPS_LIMIT = 16 * 1024 * 1024;
+	static sint64 max_route_steps_for(sint64 squares);
+
 	settings_t();
 
 	// Resets the eight climate borders (not the winter snow line).

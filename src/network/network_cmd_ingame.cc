@@ -25,6 +25,8 @@ namespace {
 const uint16 ERROR_MESSAGE_TOOL_ID = GENERAL_TOOL | TOOL_ERROR_MESSAGE;
 // The tool that posts a news text on every instance.
 const uint16 ADD_MESSAGE_TOOL_ID = SIMPLE_TOOL | TOOL_ADD_MESSAGE;
+// What the sender of a tool command the server refused as damaged is told.
+const char *const COMMAND_REFUSED_TEXT = "The server refused a damaged command.";
 
 // Tools of the public service: without a scenario they always act as
 // company 1, whatever company the request names.
@@ -179,6 +181,17 @@ void nwc_tool_t::read_custom_data_into_tool()
 {
 	memory_rw_t reader(custom_data, custom_data_length, false);
 	tool->rdwr_custom_data(&reader);
+	// A command without custom data leaves the tool as it was made.
+	custom_data_whole = custom_data_length == 0 || !reader.is_overflow();
+}
+
+
+bool nwc_tool_t::is_whole(const karte_t *world) const
+{
+	if(pos != koord3d::invalid && !world->is_within_grid_limits(pos.get_2d())) {
+		return false;
+	}
+	return custom_data_whole && tool->is_custom_data_valid();
 }
 
 
@@ -268,6 +281,22 @@ network_broadcast_world_command_t *nwc_tool_t::clone(karte_t *world)
 		}
 	}
 
+	if(!is_whole(world)) {
+		// Refused before it runs anywhere: only the sender's company hears
+		// of it, through the error tool that every instance runs alike.
+		dbg->warning("nwc_tool_t::clone", "client %d: tool_id=%d at %s refused: damaged custom data or position",
+			(int)sender, (int)tool_id, pos.get_str());
+		nwc_tool_t *copy = new nwc_tool_t(*this, sender);
+		copy->tool_id = ERROR_MESSAGE_TOOL_ID;
+		copy->default_param = COMMAND_REFUSED_TEXT;
+		copy->init = false;
+		copy->pos = koord3d::invalid;
+		copy->custom_data_length = 0;
+		copy->last_sync_step = world->get_sync_steps();
+		copy->last_checklist = world->get_checklist_at(copy->last_sync_step);
+		return copy;
+	}
+
 	if(player_nr < PLAYER_UNOWNED && socket_list_t::is_valid_client_id(sender)) {
 		nwc_chg_player_t::add_company_active_client(player_nr, connection_info_t(socket_list_t::get_client(sender)));
 	}
@@ -298,6 +327,16 @@ void nwc_tool_t::do_command(karte_t *world)
 	}
 	// Init may not spoil what the command carries.
 	read_custom_data_into_tool();
+	if(!is_whole(world)) {
+		// The server refuses such a command; one that still arrives is
+		// skipped alike on every instance.
+		dbg->warning("nwc_tool_t::do_command", "tool_id=%d at %s skipped: damaged custom data or position", (int)tool_id,
+			pos.get_str());
+		if(script_results_t *waiting = tool_client_id == network_get_client_id() && callback_id != 0 ? script_results_t::get() : nullptr) {
+			waiting->tell_return_value(callback_id, COMMAND_REFUSED_TEXT);
+		}
+		return;
+	}
 	const bool issuer = tool_client_id == network_get_client_id();
 	tool->flags = issuer ? (uint8)(flags | TOOL_FLAG_LOCAL) : (uint8)(flags & ~TOOL_FLAG_LOCAL);
 	dbg->message("nwc_tool_t::do_command", "id=%d init=%d defpar=%s flag=%d",

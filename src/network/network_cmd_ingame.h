@@ -57,6 +57,7 @@ private:
 	uint32 callback_id;
 	uint8 custom_data[MAX_CUSTOM_DATA];
 	uint32 custom_data_length;
+	bool custom_data_whole = true;
 	// Created from tool_id on demand; owned.
 	tool_t *tool;
 
@@ -66,7 +67,13 @@ private:
 	// Creates the tool for tool_id with the command's parameter and custom
 	// data; false when the id names no tool.
 	bool init_tool();
+	// Sets custom_data_whole: false when the custom data ended before the
+	// tool had read its state.
 	void read_custom_data_into_tool();
+	// Whether the command is one the tool can act on: its position on the
+	// map or the invalid position, its custom data whole and valid. Asked
+	// alike on the server and on every client, after init_tool.
+	bool is_whole(const karte_t *world) const;
 };
 
 

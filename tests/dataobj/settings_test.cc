@@ -1209,6 +1209,13 @@ TEST_F(SettingsTest, ImpossibleValuesRefuseTheGame)
 		{ "groundwater", -11, true },
 		{ "groundwater", 41, true },
 		{ "groundwater", 40, false },
+		// The route search's node pool is allocated by this number: at most
+		// eight nodes a square, and 16 Mi on every map.
+		{ "max_route_steps", 0x7FFFFFFF, true },
+		{ "max_route_steps", 16 * 1024 * 1024 + 1, true },
+		{ "max_route_steps", 16 * 1024 * 1024, false },
+		{ "max_route_steps", -1, true },
+		{ "max_route_steps", 0, false },
 	};
 	for(const auto &c : cases) {
 		record_t r = make_record(KEL_SAVEGAME_VER_NR, KEL_SAVEGAME_BRANCH);

@@ -2,11 +2,14 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "kelworld.h"
 #include "keltool.h"
+#include "keltool_query.h"
+#include "keltool_way.h"
 #include "dataobj/environment.h"
 #include "network/network.h"
 #include "network/network_cmd_join.h"
@@ -34,6 +37,20 @@ public:
 	uint32 data_bytes;
 };
 
+// A tool that sends the given bytes as its custom data.
+class bytes_tool_t : public tool_t
+{
+public:
+	bytes_tool_t(uint16 id, std::vector<uint8> bytes) : tool_t(id), bytes(std::move(bytes)) {}
+	void rdwr_custom_data(memory_rw_t *m) override
+	{
+		for(uint8 &b : bytes) {
+			m->rdwr_byte(b);
+		}
+	}
+	std::vector<uint8> bytes;
+};
+
 // A command's wire bytes as a connection on `socket` would deliver them.
 packet_t *as_received(network_command_t &cmd, int socket)
 {
@@ -49,6 +66,19 @@ class NetworkCmdTest : public ::testing::Test
 protected:
 	void SetUp() override { reset(); }
 	void TearDown() override { reset(); }
+	// An 8 x 8 world served to one playing client: entry 0 on socket 100
+	// stands for the server, entry 1 on socket 101 is the client.
+	static void serve_one_client(karte_t &world)
+	{
+		world.get_settings().set_size(8, 8);
+		world.init_tiles();
+		env_t::networkmode = true;
+		env_t::server = 13353;
+		socket_list_t::add_server(100);
+		socket_list_t::add_client(101);
+		socket_list_t::change_state(1, socket_info_t::playing);
+	}
+
 	static void reset()
 	{
 		network_core_shutdown();
@@ -209,13 +239,7 @@ TEST_F(NetworkCmdTest, PacketHeaderAndSizes)
 TEST_F(NetworkCmdTest, CompanyChangeRightsComeFromTheSendersConnection)
 {
 	karte_t world;
-	world.get_settings().set_size(8, 8);
-	world.init_tiles();
-	env_t::networkmode = true;
-	env_t::server = 13353;
-	socket_list_t::add_server(100);
-	socket_list_t::add_client(101);
-	socket_list_t::change_state(1, socket_info_t::playing);
+	serve_one_client(world);
 
 	struct case_t { const char *what; int socket; uint16 unlocked; bool scripted; uint16 kind; bool approved; };
 	const case_t cases[] = {
@@ -251,6 +275,89 @@ TEST_F(NetworkCmdTest, ToolRequestForAnUnknownToolIsRefused)
 	std::unique_ptr<network_command_t> received(network_command_t::read_from_packet(as_received(request, 101)));
 	ASSERT_TRUE(received);
 	EXPECT_EQ(static_cast<nwc_tool_t &>(*received).clone(&world), nullptr);
+}
+
+// A tool request whose position lies off the map, or whose custom data is
+// cut short or holds a value the tool has not, is refused before it runs:
+// what every instance gets is the error tool, which shows the refusal to
+// the sender's company only and changes nothing.
+TEST_F(NetworkCmdTest, ToolRequestsWithDamagedDataAreTurnedIntoTheRefusal)
+{
+	karte_t world;
+	serve_one_client(world);
+	socket_list_t::get_client(1).player_unlocked = 0x0001;
+
+	auto way = [](sint32 mode, uint8 flags) {
+		auto t = std::make_unique<tool_build_way_t>();
+		t->overtaking_mode = mode;
+		t->street_flags = flags;
+		return std::unique_ptr<tool_t>(std::move(t));
+	};
+	// The remover's click state as a client sends it: a second click from
+	// the start.
+	auto remover_from = [](sint16 x, sint16 y) {
+		return std::unique_ptr<tool_t>(new bytes_tool_t(GENERAL_TOOL | TOOL_REMOVER,
+			{ 0, (uint8)(x & 0xFF), (uint8)((uint16)x >> 8), (uint8)(y & 0xFF), (uint8)((uint16)y >> 8), 0 }));
+	};
+	struct case_t { const char *what; std::unique_ptr<tool_t> tool; koord3d pos; bool refused; };
+	case_t cases[] = {
+		{ "a road", way(twoway_mode, 0), koord3d(2, 2, 0), false },
+		{ "a road from nowhere", way(twoway_mode, 0), koord3d::invalid, false },
+		{ "a road off the map", way(twoway_mode, 0), koord3d(300, 2, 0), true },
+		{ "an overtaking mode no road has", way(77, 0), koord3d(2, 2, 0), true },
+		{ "a road option no road has", way(twoway_mode, 0x80), koord3d(2, 2, 0), true },
+		{ "a rectangle from the map", remover_from(1, 1), koord3d(2, 2, 0), false },
+		{ "a rectangle from far away", remover_from(13568, 25321), koord3d(2, 2, 0), true },
+		// Two of the remover's six bytes.
+		{ "custom data cut short", std::unique_ptr<tool_t>(new bytes_tool_t(GENERAL_TOOL | TOOL_REMOVER, { 0, 1, 0 })), koord3d(2, 2, 0), true },
+	};
+	for(case_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		log_capture_t log;
+		nwc_tool_t request(world.get_player(0), c.tool.get(), c.pos, 0, world.get_map_counter(), false);
+		std::unique_ptr<network_command_t> received(network_command_t::read_from_packet(as_received(request, 101)));
+		ASSERT_TRUE(received);
+		std::unique_ptr<network_broadcast_world_command_t> copy(static_cast<nwc_tool_t &>(*received).clone(&world));
+		ASSERT_TRUE(copy);
+		const nwc_tool_t &sent = static_cast<const nwc_tool_t &>(*copy);
+		EXPECT_EQ(log.contains("refused: damaged custom data or position"), c.refused) << log.text();
+		if(c.refused) {
+			EXPECT_EQ(sent.get_tool_id(), GENERAL_TOOL | TOOL_ERROR_MESSAGE);
+			EXPECT_STREQ(sent.get_default_param(), "The server refused a damaged command.");
+			EXPECT_EQ(sent.get_tool_client_id(), 1u);
+			EXPECT_FALSE(sent.is_init());
+		}
+		else {
+			EXPECT_EQ(sent.get_tool_id(), c.tool->get_id());
+		}
+	}
+}
+
+// A damaged tool command that still reaches a client (the server refuses
+// such requests) is skipped there before its tool runs.
+TEST_F(NetworkCmdTest, AClientSkipsADamagedToolCommand)
+{
+	karte_t world;
+	world.get_settings().set_size(8, 8);
+	world.init_tiles();
+	env_t::networkmode = true;
+	struct case_t { const char *what; sint32 mode; koord3d pos; bool skipped; };
+	const case_t cases[] = {
+		{ "a road", twoway_mode, koord3d(2, 2, 0), false },
+		{ "an overtaking mode no road has", 77, koord3d(2, 2, 0), true },
+		{ "a road off the map", twoway_mode, koord3d(2, 300, 0), true },
+	};
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		log_capture_t log;
+		tool_build_way_t tool;
+		tool.overtaking_mode = c.mode;
+		nwc_tool_t command(world.get_player(0), &tool, c.pos, 0, world.get_map_counter(), false);
+		std::unique_ptr<network_command_t> received(network_command_t::read_from_packet(as_received(command, 5)));
+		ASSERT_TRUE(received);
+		static_cast<nwc_tool_t &>(*received).do_command(&world);
+		EXPECT_EQ(log.contains("skipped: damaged custom data or position"), c.skipped) << log.text();
+	}
 }
 
 TEST_F(NetworkCmdTest, ArrivingWorldCommandsAreQueuedDroppedOrEndTheGame)

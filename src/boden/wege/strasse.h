@@ -35,6 +35,13 @@ public:
 		CITYCARS_NO_ENTRY  = 2   // city cars do not enter
 	};
 
+	// Whether numbers from outside (a tool command) are an overtaking mode
+	// and a set of road options: anything else must never reach a road.
+	static bool are_road_options(sint32 mode, uint8 options)
+	{
+		return mode >= halt_mode && mode <= inverted_mode && (options & ~(AVOID_CITYROAD | CITYCARS_NO_ENTRY)) == 0;
+	}
+
 	// The road type built where none is chosen, picked by the way builder
 	// once the paks are loaded; null when the pakset has none.
 	static inline const way_desc_t *default_strasse = nullptr;

@@ -4,7 +4,10 @@
 
 #include <vector>
 
+#include "bauer/brueckenbauer.h"
+#include "bauer/fabrikbauer.h"
 #include "bauer/hausbauer.h"
+#include "bauer/tunnelbauer.h"
 #include "bauer/vehikelbauer.h"
 #include "bauer/wegbauer.h"
 #include "boden/boden.h"
@@ -12,6 +15,7 @@
 #include "boden/wasser.h"
 #include "boden/wege/schiene.h"
 #include "boden/wege/strasse.h"
+#include "boden/wege/weg.h"
 #include "dataobj/environment.h"
 #include "dataobj/schedule.h"
 #include "demopak/demopak.h"
@@ -19,7 +23,11 @@
 #include "descriptor/reader/obj_reader.h"
 #include "descriptor/roadsign_desc.h"
 #include "descriptor/vehicle_desc.h"
+#include "descriptor/way_desc.h"
+#include "kelcity.h"
 #include "kelconvoi.h"
+#include "keldepot.h"
+#include "kelfab.h"
 #include "kelhalt.h"
 #include "kelline.h"
 #include "kellinemgmt.h"
@@ -29,7 +37,9 @@
 #include "obj/leitung2.h"
 #include "obj/roadsign.h"
 #include "obj/signal.h"
+#include "pakwriter/building_nodes.h"
 #include "pakwriter/crossing_sign_vehicle_nodes.h"
+#include "pakwriter/goods_ground_nodes.h"
 #include "pakwriter/pak_writer.h"
 #include "pakwriter/way_nodes.h"
 #include "player/kelplay.h"
@@ -38,10 +48,25 @@
 
 namespace {
 
-const sint16 SIZE_X = 16;
-const sint16 SIZE_Y = 8;
+const sint16 SIZE_X = 32;
+const sint16 SIZE_Y = 16;
 const sint16 ROAD_ROW = 2;
 const sint16 RAIL_ROW = 5;
+const sint16 HILL_WEST = 27;
+
+// A passenger vehicle of the waytype for the paks the demo pakset lacks.
+pak_vehicle_t passenger_vehicle(const char *name, waytype_t wt, uint16 capacity, uint16 kmh, uint32 power, uint32 kg)
+{
+	pak_vehicle_t v;
+	v.name = name;
+	v.waytype = (uint8)wt;
+	v.freight = "Passagiere";
+	v.capacity = capacity;
+	v.topspeed = kmh;
+	v.power = power;
+	v.weight = kg;
+	return v;
+}
 
 } // namespace
 
@@ -56,20 +81,27 @@ bool load_seed_paks(const std::string &folder, std::string &error)
 	power.name = "Power";
 	power.fields.waytype = (uint8)powerline_wt;
 	power.fields.topspeed = 1;
-	pak_vehicle_t boat;
-	boat.name = "Ferry";
-	boat.waytype = (uint8)water_wt;
-	boat.freight = "Passagiere";
-	boat.capacity = 20;
-	boat.topspeed = 30;
-	boat.power = 200;
-	boat.weight = 30000;
+	const pak_vehicle_t boat = passenger_vehicle("Ferry", water_wt, 20, 30, 200, 30000);
+	// Nor an aircraft, a taxiway and a hangar to keep it in.
+	pak_way_t taxiway;
+	taxiway.name = "Taxiway";
+	taxiway.fields.waytype = (uint8)air_wt;
+	taxiway.fields.topspeed = 40;
+	const pak_vehicle_t plane = passenger_vehicle("Plane", air_wt, 30, 400, 2000, 20000);
+	pak_building_t hangar;
+	hangar.name = "Hangar";
+	hangar.type = 33;
+	hangar.extra_data = (uint32)air_wt;
+	hangar.layouts = 4;
 	pak_node_t root = pak_root_node();
 	root.add_child(pak_way_node(power));
 	root.add_child(pak_vehicle_node(boat));
+	root.add_child(pak_way_node(taxiway));
+	root.add_child(pak_vehicle_node(plane));
+	root.add_child(pak_uniform_building_node(hangar, pak_square_image(8, 0x2108)));
 	std::string why;
 	if(!pak_writer_t::write_file(folder + "/power.pak", root, pak_writer_t::NEWEST_VERSION, &why)) {
-		error = "cannot write the power line and the ferry: " + why;
+		error = "cannot write the power line, the ferry and the aircraft: " + why;
 		return false;
 	}
 	if(!obj_reader_t::load((folder + "/").c_str(), "Loading paks ...") || !obj_reader_t::finish_loading()) {
@@ -87,7 +119,6 @@ bool load_seed_paks(const std::string &folder, std::string &error)
 
 karte_t *make_furnished_world(std::string &error)
 {
-	// No cities or factories: their records cannot be read yet.
 	env_t::default_settings.set_size(SIZE_X, SIZE_Y);
 	env_t::default_settings.set_city_count(0);
 	env_t::default_settings.set_factory_count(0);
@@ -98,9 +129,11 @@ karte_t *make_furnished_world(std::string &error)
 	welt->init_tiles();
 	ground_desc_t::init_ground_textures(welt);
 	const sint8 groundwater = (sint8)welt->get_settings().get_groundwater();
+	// Flat land with a ridge one level high along the east border: a slope
+	// up at HILL_WEST, the top, a slope down in the last column.
 	for(sint16 y = 0; y <= SIZE_Y; y++) {
 		for(sint16 x = 0; x <= SIZE_X; x++) {
-			welt->set_grid_hgt(koord(x, y), 0);
+			welt->set_grid_hgt(koord(x, y), x > HILL_WEST && x < SIZE_X ? 1 : 0);
 		}
 	}
 	for(sint16 y = 0; y < SIZE_Y; y++) {
@@ -108,10 +141,14 @@ karte_t *make_furnished_world(std::string &error)
 			const koord k(x, y);
 			welt->set_water_hgt(k, groundwater);
 			welt->set_climate(k, temperate_climate);
-			welt->access(k)->kartenboden_setzen(new boden_t(koord3d(k, 0)));
+			boden_t *gr = x == HILL_WEST ? new boden_t(koord3d(k, 0), slope_t::east)
+				: x == SIZE_X - 1 ? new boden_t(koord3d(k, 0), slope_t::west)
+				: x > HILL_WEST ? new boden_t(koord3d(k, 1))
+				: new boden_t(koord3d(k, 0));
+			welt->access(k)->kartenboden_setzen(gr);
 		}
 	}
-	// A lake in a corner.
+	// A lake.
 	for(const koord k : { koord(14, 0), koord(15, 0), koord(15, 1) }) {
 		for(const koord c : { koord(0, 0), koord(1, 0), koord(0, 1), koord(1, 1) }) {
 			welt->set_grid_hgt(k + c, -1);
@@ -176,7 +213,7 @@ karte_t *make_furnished_world(std::string &error)
 	ground(1, 6)->obj_add(new label_t(ground(1, 6)->get_pos(), company, "Harbour"));
 	ground(11, 7)->obj_add(new label_t(ground(11, 7)->get_pos(), welt->get_player(5), nullptr));
 
-	// Two named stops on the road (depots cannot be read yet).
+	// Two named stops on the road.
 	auto bus_stop = [&](sint16 x, const char *name) {
 		halthandle_t h = haltestelle_t::create(koord(x, ROAD_ROW), company);
 		hausbauer_t::build_station_extension_depot(company, ground(x, ROAD_ROW)->get_pos(), 0, hausbauer_t::get_desc("BusStop"), &h);
@@ -241,6 +278,87 @@ karte_t *make_furnished_world(std::string &error)
 	if(!shuttle({ "Ferry" }, koord(14, 0), koord(15, 1), new ship_schedule_t(), "Lake ferry")) {
 		return fail("no ferry");
 	}
+
+	// Depots at the ends of short ways, with vehicles kept in them: a bus
+	// alone and one as a convoy, a train, an aircraft in its hangar.
+	auto depot_at = [&](sint16 x, sint16 y, const char *building, const way_desc_t *way) -> depot_t * {
+		for(sint16 i = 0; i < 3; i++) {
+			weg_t *w = weg_t::alloc(way->get_waytype());
+			w->set_desc(way);
+			ground((sint16)(x + i), y)->neuen_weg_bauen(w, i == 0 ? ribi_t::east : i == 2 ? ribi_t::west : ribi_t::eastwest, company);
+		}
+		const building_desc_t *desc = hausbauer_t::get_desc(building);
+		if(!desc || !hausbauer_t::build_station_extension_depot(company, ground(x, y)->get_pos(), 1, desc, nullptr)) {
+			return nullptr;
+		}
+		return ground(x, y)->get_depot();
+	};
+	auto keep = [&](depot_t *depot, const std::vector<const char *> &convoy, const char *alone) {
+		if(!convoy.empty()) {
+			convoihandle_t c = depot->add_convoi(false);
+			for(const char *kind : convoy) {
+				const vehicle_desc_t *d = vehicle_builder_t::get_info(kind);
+				vehicle_t *veh = d ? depot->buy_vehicle(d) : nullptr;
+				if(!veh) {
+					return false;
+				}
+				depot->append_vehicle(c, veh, false, false);
+			}
+		}
+		const vehicle_desc_t *d = alone ? vehicle_builder_t::get_info(alone) : nullptr;
+		return alone == nullptr || (d && depot->buy_vehicle(d));
+	};
+	const way_desc_t *taxiway = way_builder_t::get_desc("Taxiway");
+	depot_t *garage = depot_at(2, 9, "RoadDepot", road);
+	depot_t *shed = depot_at(2, 11, "RailDepot", track);
+	depot_t *hangar = taxiway ? depot_at(2, 13, "Hangar", taxiway) : nullptr;
+	if(!garage || !shed || !hangar) {
+		return fail("no depots");
+	}
+	if(!keep(garage, { "Bus" }, "Bus") || !keep(shed, { "Steam locomotive", "Coach" }, nullptr) || !keep(hangar, {}, "Plane")) {
+		return fail("no vehicles in the depots");
+	}
+
+	// A road bridge over a track.
+	for(sint16 y = 4; y <= 8; y++) {
+		schiene_t *s = new schiene_t();
+		s->set_desc(track);
+		ground(20, y)->neuen_weg_bauen(s, y == 4 ? ribi_t::south : y == 8 ? ribi_t::north : ribi_t::northsouth, company);
+	}
+	lay_road(17, 6, ribi_t::east, company);
+	lay_road(18, 6, ribi_t::west, company);
+	lay_road(22, 6, ribi_t::east, company);
+	lay_road(23, 6, ribi_t::west, company);
+	if(const char *why = bridge_builder_t::build(company, ground(18, 6)->get_pos(), bridge_builder_t::get_desc("Road bridge"))) {
+		error = std::string("no bridge: ") + why;
+		return welt;
+	}
+
+	// A road tunnel through the ridge.
+	if(const char *why = tunnel_builder_t::build(company, koord(HILL_WEST, 12), tunnel_builder_t::get_desc("Road tunnel"), true)) {
+		error = std::string("no tunnel: ") + why;
+		return welt;
+	}
+
+	// Two factories, the forest supplying the sawmill, and a town.
+	factory_builder_t::new_world();
+	fabrik_t *forest = factory_builder_t::build_factory(nullptr, factory_builder_t::get_desc("Timber forest"), -1, 0,
+		ground(24, 1)->get_pos(), welt->get_public_player());
+	fabrik_t *mill = factory_builder_t::build_factory(nullptr, factory_builder_t::get_desc("Sawmill"), -1, 0,
+		ground(21, 1)->get_pos(), welt->get_public_player());
+	if(!forest || !mill) {
+		return fail("no factories");
+	}
+	forest->add_lieferziel(mill->get_pos().get_2d());
+	mill->add_supplier(forest->get_pos().get_2d());
+	stadt_t *town = new stadt_t(welt->get_public_player(), koord(25, 11), 120);
+	if(!town->get_has_townhall()) {
+		delete town;
+		return fail("no town");
+	}
+	welt->add_city(town);
+	town->finish_rd();
+	town->verbinde_fabriken();
 
 	// Money booked, and news.
 	player_t::book_construction_costs(company, -12345, koord(1, 1));

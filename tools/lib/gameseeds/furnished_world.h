@@ -9,16 +9,21 @@
 
 class karte_t;
 
-// Writes the demo pakset, a power line type and a ferry into `folder` and
-// reads them into the registries. False with `error` set when that fails.
+// Writes the demo pakset, a power line type, a ferry, an aircraft with its
+// taxiway and hangar into `folder` and reads them into the registries.
+// False with `error` set when that fails.
 bool load_seed_paks(const std::string &folder, std::string &error);
 
-// A 16 x 8 world of flat land with a lake, made the world of the program:
+// A 32 x 16 world of flat land with a lake and a ridge along its east
+// border, made the world of the program:
 // roads with two named bus stops, a railway crossing a road with a
 // signal, a power line, labels, a second company, news, a bus on a line,
 // a train on the railway and a ferry on the lake, each started at the end
-// of its way. The paks must have been loaded. Null
-// with `error` set when an object cannot be built.
+// of its way; a road, a rail and an air depot with vehicles kept in them
+// (a bus and a convoy of one, a train, an aircraft), a road bridge over a
+// track, a road tunnel through the ridge, a timber forest supplying a
+// sawmill, and a town. The paks must
+// have been loaded. Null with `error` set when an object cannot be built.
 karte_t *make_furnished_world(std::string &error);
 
 #endif
