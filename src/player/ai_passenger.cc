@@ -12,6 +12,7 @@
 #include "../kelworld.h"
 #include "../bauer/goods_manager.h"
 #include "../bauer/hausbauer.h"
+#include "../bauer/vehikelbauer.h"
 #include "../bauer/wegbauer.h"
 #include "../boden/grund.h"
 #include "../dataobj/loadsave.h"
@@ -37,11 +38,22 @@ const char *const KI = "ai_passenger_t::do_passenger_ki()";
 const uint32 OWN_RECORD_VERSION = 102002;
 const uint32 BASE_SWITCHES_VERSION = 111001;
 
+
 // The bus the company buys for a link: power, speed.
 const uint32 BUS_POWER = 50;
 const sint32 BUS_SPEED = 80;
 
 sint64 step_counter() { return karte_t::world->get_steps(); }
+
+// Whether there is a bus for passengers, and which, found without drawing
+// from the synchronised generator: this is asked while a game loads, and an
+// instance that loads must go on with the same numbers as one that saved.
+const vehicle_desc_t *bus_type_at_hand(uint16 date)
+{
+	const bool not_obsolete = !karte_t::world->get_settings().get_allow_buying_obsolete_vehicles();
+	return vehicle_builder_t::get_best_matching(road_wt, date, 0, BUS_POWER, BUS_SPEED, goods_manager_t::passengers, not_obsolete, nullptr,
+		true);
+}
 
 // The passenger demand of a factory's type; the stored 65535 stands for
 // the level of its building.
@@ -76,7 +88,7 @@ bool ai_passenger_t::set_active(bool on)
 {
 	bool now = false;
 	if(on) {
-		now = vehikel_search(road_wt, BUS_POWER, BUS_SPEED, goods_manager_t::passengers, false) != nullptr;
+		now = bus_type_at_hand(get_date()) != nullptr;
 	}
 	return player_t::set_active(now);
 }
@@ -461,7 +473,10 @@ void ai_passenger_t::finish_rd()
 {
 	// the company's own finishing (lines, colours, assets) comes first
 	player_t::finish_rd();
-	bus_vehicle_desc = vehikel_search(road_wt, BUS_POWER, BUS_SPEED, goods_manager_t::passengers, false);
+	bus_vehicle_desc = bus_type_at_hand(get_date());
+	// The road type is not saved: a game saved while a bus link is built
+	// takes the same road type again, as the game that went on has it.
+	bus_way_desc = way_builder_t::weg_search(road_wt, 10, get_date(), type_flat);
 	if(bus_vehicle_desc == nullptr) {
 		end_city = nullptr;
 		state = NR_CHECK_LINES;
