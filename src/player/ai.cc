@@ -266,43 +266,49 @@ bool ai_t::suche_platz(koord &start, koord &size, koord target, koord area)
 
 // --- markers ---
 
-void ai_t::set_marker(koord place, koord size)
+namespace {
+
+// The surface grounds of the rectangle place..place+size, both ends
+// included, rows outer; tiles off the map are skipped (saved sites may
+// reach beyond it).
+template<class F> void for_each_ground(koord place, koord size, F &&f)
 {
 	const koord a(std::min(place.x, (sint16)(place.x + size.x)), std::min(place.y, (sint16)(place.y + size.y)));
 	const koord b(std::max(place.x, (sint16)(place.x + size.x)), std::max(place.y, (sint16)(place.y + size.y)));
 	for(sint16 y = a.y; y <= b.y; y++) {
 		for(sint16 x = a.x; x <= b.x; x++) {
-			grund_t *gr = surface(koord(x, y));
-			if(gr == nullptr) {
-				continue;
-			}
-			zeiger_t *marker = new zeiger_t(gr->get_pos(), this);
-			const skin_desc_t *skin = skinverwaltung_t::belegtzeiger;
-			marker->set_image(skin && skin->get_count() > 0 ? skin->get_image_id(0) : NO_IMAGE);
-			if(!gr->obj_add(marker)) {
-				delete marker;
+			if(grund_t *gr = surface(koord(x, y))) {
+				f(gr);
 			}
 		}
 	}
 }
 
+} // namespace
+
+
+void ai_t::set_marker(koord place, koord size)
+{
+	const skin_desc_t *skin = skinverwaltung_t::belegtzeiger;
+	const image_id img = skin && skin->get_count() > 0 ? skin->get_image_id(0) : NO_IMAGE;
+	for_each_ground(place, size, [&](grund_t *gr) {
+		zeiger_t *marker = new zeiger_t(gr->get_pos(), this);
+		marker->set_image(img);
+		if(!gr->obj_add(marker)) {
+			delete marker;
+		}
+	});
+}
+
 
 void ai_t::clean_marker(koord place, koord size)
 {
-	const koord a(std::min(place.x, (sint16)(place.x + size.x)), std::min(place.y, (sint16)(place.y + size.y)));
-	const koord b(std::max(place.x, (sint16)(place.x + size.x)), std::max(place.y, (sint16)(place.y + size.y)));
-	for(sint16 y = a.y; y <= b.y; y++) {
-		for(sint16 x = a.x; x <= b.x; x++) {
-			grund_t *gr = surface(koord(x, y));
-			if(gr == nullptr) {
-				continue;
-			}
-			if(obj_t *marker = gr->suche_obj(obj_t::zeiger)) {
-				gr->obj_remove(marker);
-				delete marker;
-			}
+	for_each_ground(place, size, [](grund_t *gr) {
+		if(obj_t *marker = gr->suche_obj(obj_t::zeiger)) {
+			gr->obj_remove(marker);
+			delete marker;
 		}
-	}
+	});
 }
 
 
