@@ -520,3 +520,55 @@ TEST_F(AiTest, WorldSavegamesKeepThePassengerAiAndOldOnesGetTheirAis)
 		}
 	}
 }
+
+
+TEST_F(AiTest, AConvoyWithoutARouteGoesWhoeverPlaysHere)
+{
+	// the company played here must not change what the world does
+	lay_demo_road(w, 5, 20, ai);
+	ASSERT_TRUE(ai->set_active(true));
+	const koord stops[2] = { koord(4, 5), koord(18, 5) };
+	for(uint8 here : { (uint8)0, (uint8)3 }) {
+		SCOPED_TRACE((int)here);
+		world.switch_active_player(here, true);
+		ASSERT_EQ(world.get_active_player(), world.get_player(here));
+		ai->finish_rd();
+		ai->create_bus_transport_vehikel(koord(4, 5), 2, stops, 2, false);
+		ASSERT_EQ(world.convoys().get_count(), 2u);
+		convoihandle_t lost = world.convoys()[0];
+		convoihandle_t fine = world.convoys()[1];
+		lost->set_state(convoi_t::NO_ROUTE);
+		ai->report_vehicle_problem(lost, koord3d(18, 5, 0));
+		ai->report_vehicle_problem(fine, koord3d(18, 5, 0));
+		EXPECT_EQ(lost->get_state(), convoi_t::SELF_DESTRUCT) << "the convoy without a route goes";
+		EXPECT_NE(fine->get_state(), convoi_t::SELF_DESTRUCT);
+		for(convoihandle_t cnv : { lost, fine }) {
+			cnv->destroy();
+		}
+		ASSERT_EQ(world.convoys().get_count(), 0u);
+	}
+}
+
+
+TEST_F(AiTest, OneTownIsLinkedToADestinationWithoutTheTownDraw)
+{
+	// a town of the public service with a road through it
+	stadt_t *town = new stadt_t(world.get_public_player(), koord(8, 8), 1);
+	world.add_city(town);
+	ASSERT_EQ(world.get_cities().get_count(), 1u);
+	ASSERT_TRUE(ai->set_active(true));
+	ai->set_next_construction_step(0);
+	// with one town the destination search runs at once: kelrand(3) is not
+	// drawn, so the generator stands where the same draws without it end
+	setkelrand(99, 0xFFFFFFFFu);
+	ai->step();
+	const uint32 after = get_random_seed();
+	setkelrand(99, 0xFFFFFFFFu);
+	(void)pick_any_weighted(world.get_cities());   // the start town
+	kelrand(2);                                   // the destination mode
+	EXPECT_EQ(get_random_seed(), after) << "more was drawn than the start town and the mode";
+	EXPECT_EQ(ai->get_start_city(), town);
+	EXPECT_EQ(ai->get_end_city(), nullptr);
+	// the town has neither attractions nor factories: no destination
+	EXPECT_EQ(ai->get_state(), ai_passenger_t::NR_CHECK_LINES);
+}
