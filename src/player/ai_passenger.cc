@@ -73,6 +73,28 @@ sint32 pax_demand(const fabrik_t *fab)
 } // namespace
 
 
+void ai_passenger_t::forget_removed_targets()
+{
+	// Towns, attractions and factories may be removed between two steps
+	// (by a player, a script or a bankruptcy); the link under construction
+	// then forgets them instead of reaching for what is gone.
+	karte_t *welt = karte_t::world;
+	const weighted_vector_tpl<stadt_t *> &cities = welt->get_cities();
+	if(start_city && !cities.is_contained(start_city)) {
+		start_city = nullptr;
+	}
+	if(end_city && !cities.is_contained(end_city)) {
+		end_city = nullptr;
+	}
+	if(dest_attraction && !welt->get_attractions().is_contained(dest_attraction)) {
+		dest_attraction = nullptr;
+	}
+	if(dest_factory && !welt->get_fab_list().is_contained(dest_factory)) {
+		dest_factory = nullptr;
+	}
+}
+
+
 ai_passenger_t::ai_passenger_t(uint8 nr) :
 	ai_t(nr)
 {
@@ -109,6 +131,7 @@ void ai_passenger_t::step()
 	if(!is_active() || step_counter() < next_construction_step) {
 		return;
 	}
+	forget_removed_targets();
 	switch(state) {
 		case NR_CHOOSE_LINK:
 			choose_link();
@@ -334,6 +357,11 @@ void ai_passenger_t::build_bus_link()
 {
 	state = NR_BUILD_FERRY_LINK;
 	if(!road_transport) {
+		return;
+	}
+	if(start_city == nullptr || (end_city == nullptr && dest_attraction == nullptr && dest_factory == nullptr)) {
+		// the towns or the destination went since the link was chosen
+		state = NR_GIVE_UP;
 		return;
 	}
 	const building_desc_t *station = hausbauer_t::get_random_station(building_desc_t::station, road_wt, get_date(),

@@ -93,6 +93,9 @@ private:
 	// the visited road tiles while a city bus route is laid out
 	marker_t *walk_marker = nullptr;
 
+	// Drops the towns, attraction and factory of the link that the world
+	// no longer has.
+	void forget_removed_targets();
 	void choose_link();
 	void search_town(stadt_t *last_start, sint32 offset);
 	void search_destination();

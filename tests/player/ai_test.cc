@@ -572,3 +572,27 @@ TEST_F(AiTest, OneTownIsLinkedToADestinationWithoutTheTownDraw)
 	// the town has neither attractions nor factories: no destination
 	EXPECT_EQ(ai->get_state(), ai_passenger_t::NR_CHECK_LINES);
 }
+
+
+TEST_F(AiTest, ATownRemovedDuringALinkIsForgotten)
+{
+	stadt_t *towns[2] = { new stadt_t(world.get_public_player(), koord(5, 5), 1),
+		new stadt_t(world.get_public_player(), koord(18, 18), 1) };
+	for(stadt_t *t : towns) {
+		world.add_city(t);
+	}
+	ASSERT_TRUE(ai->set_active(true));
+	// state 0 until it chooses a town link (two draws in three)
+	for(int i = 0; i < 20 && !(ai->get_state() == ai_passenger_t::NR_FIND_HUB && ai->get_end_city()); i++) {
+		ai->set_state(ai_passenger_t::NR_CHOOSE_LINK);
+		ai->set_next_construction_step(0);
+		ai->step();
+	}
+	ASSERT_EQ(ai->get_state(), ai_passenger_t::NR_FIND_HUB);
+	stadt_t *end = const_cast<stadt_t *>(ai->get_end_city());
+	ASSERT_NE(end, nullptr);
+	ASSERT_TRUE(world.remove_city(end));
+	ai->step();
+	EXPECT_EQ(ai->get_end_city(), nullptr);
+	EXPECT_EQ(ai->get_state(), ai_passenger_t::NR_CHECK_LINES) << "no hub without the town";
+}
