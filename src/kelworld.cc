@@ -33,6 +33,7 @@
 #include "dataobj/translator.h"
 #include "obj/gebaeude.h"
 #include "obj/wayobj.h"
+#include "player/ai_passenger.h"
 #include "player/kelplay.h"
 #include "tpl/hashtable_tpl.h"
 #include "utils/kelrandom.h"
@@ -478,11 +479,16 @@ const char *karte_t::init_new_player(uint8 nr, uint8 kind)
 			company[nr] = new player_t(nr);
 			break;
 		case 2:
+			// The freight AI does not build yet; old savegames name it in
+			// most of their slots, and it keeps its place there.
+			company[nr] = new ai_goods_t(nr);
+			break;
 		case 3:
+			company[nr] = new ai_passenger_t(nr);
+			break;
 		case 4:
-			// The computer companies have their own classes, which do not
-			// exist yet; the slot stays empty rather than holding a company
-			// of the wrong kind.
+			// The scripted company has its own way in; the slot stays empty
+			// rather than holding a company of the wrong kind.
 			dbg->error("karte_t::init_new_player()", "AI company kind %i is not available", kind);
 			return "Unknown AI type!";
 		default:

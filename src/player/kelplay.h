@@ -47,7 +47,12 @@ public:
 	player_t(const player_t &) = delete;
 	player_t &operator=(const player_t &) = delete;
 
-	virtual void set_active(bool b) { active = b; }
+	// Stores the active flag; returns the flag the company now has.
+	virtual bool set_active(bool b)
+	{
+		active = b;
+		return active;
+	}
 	virtual uint8 get_ai_id() const { return 1; }
 	virtual void step() {}
 	// The monthly accounts; false asks the world to remove the company.

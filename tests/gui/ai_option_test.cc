@@ -11,7 +11,7 @@
 
 #include "company_windows_fixture.h"
 #include "gui/ai_option.h"
-#include "player/ai.h"
+#include "player/ai_passenger.h"
 
 namespace {
 

@@ -1,0 +1,171 @@
+// The passenger AI's costly actions on a 512 x 512 map of the demo pakset
+// with 64 towns: the choice of a link in state 0 (the hub searches, the
+// town or destination search with its route questions) and one city walk
+// from a town's hub along the roads; and, for comparison, one simulation
+// step of the same map. The label gives each action's share of a step.
+//
+//   bench_ai_passenger --benchmark_repetitions=5
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "bauer/hausbauer.h"
+#include "boden/grund.h"
+#include "dataobj/environment.h"
+#include "dataobj/schedule.h"
+#include "demopak/demopak.h"
+#include "descriptor/reader/obj_reader.h"
+#include "kelcity.h"
+#include "kelintr.h"
+#include "kelline.h"
+#include "kelplan.h"
+#include "kelsys_s2.h"
+#include "keltool.h"
+#include "kelworld.h"
+#include "player/ai_passenger.h"
+#include "utils/log.h"
+
+namespace {
+
+bool demo_pakset(std::string &error)
+{
+	static int state = 0;
+	if(state == 0) {
+		char folder[] = "/tmp/kel_ai_passenger_XXXXXX";
+		state = -1;
+		if(!mkdtemp(folder) || !write_demo_pakset(folder, error)) {
+			return false;
+		}
+		const std::string dir = std::string(folder) + "/";
+		if(!obj_reader_t::load(dir.c_str(), "Loading paks ...") || !obj_reader_t::finish_loading()) {
+			error = "cannot read the demo pakset";
+			return false;
+		}
+		stadt_t::cityrules_init(dir.c_str());
+		state = 1;
+	}
+	return state > 0;
+}
+
+// The map, its passenger AI in slot 3 and the time of one step, made once.
+struct map_t
+{
+	karte_t *world = nullptr;
+	ai_passenger_t *ai = nullptr;
+	double step_seconds = 0;
+};
+
+map_t *the_map(std::string &error)
+{
+	static map_t *made = nullptr;
+	if(made) {
+		return made;
+	}
+	if(dbg == nullptr) {
+		dbg = new log_t("/dev/null", false, true, false, nullptr, nullptr);
+	}
+	if(!demo_pakset(error)) {
+		return nullptr;
+	}
+	tool_t::init_menu();
+	env_t::autosave = 0;
+	hausbauer_t::new_world();
+	settings_t s = env_t::default_settings;
+	s.set_size(512, 512);
+	s.set_map_number(33);
+	s.set_city_count(64);
+	s.set_factory_count(12);
+	made = new map_t();
+	made->world = new karte_t();
+	made->world->init(&s, nullptr);
+	made->world->init_new_player(3, 3);
+	made->ai = dynamic_cast<ai_passenger_t *>(made->world->get_player(3));
+	made->ai->set_active(true);
+	// a step of the map, averaged over a few
+	const int steps = 400;
+	const clock_t t0 = clock();
+	for(int i = 0; i < steps; i++) {
+		made->world->sync_step(100, true, false);
+		made->world->step();
+	}
+	made->step_seconds = (double)(clock() - t0) / CLOCKS_PER_SEC / steps;
+	return made;
+}
+
+void label_share(benchmark::State &state, const map_t *m, double seconds, const char *what)
+{
+	char label[160];
+	snprintf(label, sizeof(label), "%s: %.3f ms, %.1f%% of one step (%.3f ms) of the map", what, seconds * 1000.0,
+		100.0 * seconds / m->step_seconds, m->step_seconds * 1000.0);
+	state.SetLabel(label);
+}
+
+// State 0 from scratch: the company forgets its last link, so every run
+// draws a start town, finds its hub site and searches a destination.
+void ai_choose_link(benchmark::State &state)
+{
+	std::string error;
+	map_t *m = the_map(error);
+	if(!m) {
+		state.SkipWithError(error.c_str());
+		return;
+	}
+	const clock_t t0 = clock();
+	for(auto _ : state) {
+		m->ai->set_state(ai_passenger_t::NR_CHOOSE_LINK);
+		m->ai->set_next_construction_step(0);
+		m->ai->step();
+	}
+	label_share(state, m, (double)(clock() - t0) / CLOCKS_PER_SEC / (double)state.iterations(), "state 0");
+}
+
+BENCHMARK(ai_choose_link)->Iterations(200)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// One walk over the roads of the largest town from its townhall road, with
+// room for every stop; after the first walk the stops stand and the walk
+// only checks them.
+void ai_walk_city(benchmark::State &state)
+{
+	std::string error;
+	map_t *m = the_map(error);
+	if(!m) {
+		state.SkipWithError(error.c_str());
+		return;
+	}
+	const stadt_t *largest = nullptr;
+	for(const stadt_t *c : m->world->get_cities()) {
+		largest = !largest || c->get_inhabitants() > largest->get_inhabitants() ? c : largest;
+	}
+	grund_t *from = m->world->access(largest->get_townhall_road())->get_kartenboden();
+	linehandle_t line = m->ai->get_line_list().create_line(kelline_t::truckline, m->ai);
+	const clock_t t0 = clock();
+	for(auto _ : state) {
+		m->ai->walk_city(line, from, 1000);
+	}
+	char what[96];
+	snprintf(what, sizeof(what), "walk_city in %s (%d citizens, %u stops)", largest->get_name(), (int)largest->get_inhabitants(),
+		(unsigned)line->get_schedule()->get_count());
+	label_share(state, m, (double)(clock() - t0) / CLOCKS_PER_SEC / (double)state.iterations(), what);
+}
+
+BENCHMARK(ai_walk_city)->Iterations(50)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+	setenv("SDL_VIDEODRIVER", "dummy", 1);
+	setenv("SDL_AUDIODRIVER", "dummy", 1);
+	const int flags[2] = { 0, 0 };
+	if(!dr_os_init(flags)) {
+		fprintf(stderr, "cannot start SDL video\n");
+		return 1;
+	}
+	benchmark::Initialize(&argc, argv);
+	benchmark::RunSpecifiedBenchmarks();
+	benchmark::Shutdown();
+	return 0;
+}
