@@ -84,3 +84,9 @@ void label_info_t::map_rotate90(sint16 new_ysize)
 	k.rotate90(new_ysize);
 	view.set_location(k);
 }
+
+
+bool label_info_t::shows(const void *thing) const
+{
+	return thing == label || gui_frame_t::shows(thing);
+}

@@ -17,6 +17,10 @@ class label_t;
 class label_info_t : public gui_frame_t, public action_listener_t
 {
 public:
+	// The window closes when its label goes.
+	bool shows(const void *thing) const override;
+	void forget_shown() override { label = nullptr; }
+
 	explicit label_info_t(label_t *label);
 
 	// The edit field confirmed a text: for the label's owner a changed text
