@@ -6,6 +6,7 @@
 #include "../boden/grund.h"
 #include "../dataobj/translator.h"
 #include "../display/kelgraph_text.h"
+#include "../kelevent.h"
 #include "../keltool.h"
 #include "../kelworld.h"
 #include "../obj/label.h"
@@ -75,6 +76,16 @@ bool label_info_t::action_triggered(gui_action_creator_t *source, value_t)
 	}
 	destroy_win(this);
 	return true;
+}
+
+
+bool label_info_t::infowin_event(const event_t *ev)
+{
+	if(ev->ev_class == EV_KEYBOARD && ev->ev_code == KEL_KEY_ENTER && get_focus() == &input && !input.is_text_changed()) {
+		action_triggered(&input, value_t(1));
+		return true;
+	}
+	return gui_frame_t::infowin_event(ev);
 }
 
 

@@ -26,6 +26,9 @@ public:
 	// The edit field confirmed a text: for the label's owner a changed text
 	// is sent and the window closes; for any other company nothing happens.
 	bool action_triggered(gui_action_creator_t *source, value_t value) override;
+	// Return in the field confirms its text also when it is unchanged (the
+	// field itself reports Return only after an edit).
+	bool infowin_event(const event_t *ev) override;
 	void map_rotate90(sint16 new_ysize) override;
 
 	const gui_textinput_t &get_input() const { return input; }
