@@ -273,15 +273,16 @@ void convoi_t::execute_command(char command, const char *extra, bool local, bool
 
 		case 's': {
 			// A number 1..16 becomes the state as it stands; any other is
-			// ignored. A convoy without vehicles takes none: every state
-			// but INITIAL has its steps move a first vehicle.
+			// ignored. A convoy without vehicles, or one in its depot whose
+			// vehicles stand off the map, takes none: every state but INITIAL
+			// has its steps move vehicles that are on the map.
 			const sint64 wanted = parse_saturating(arg, 0, MAX_STATES, nullptr);
 			if(wanted < EDIT_SCHEDULE || wanted >= MAX_STATES) {
 				break;
 			}
-			if(anz_vehikel == 0 || vehicle[0] == nullptr) {
-				dbg->warning("convoi_t::execute_command()", "convoy %d without vehicles refuses state %d", (int)self.get_id(),
-					(int)wanted);
+			if(anz_vehikel == 0 || vehicle[0] == nullptr || (state == INITIAL && vehicle[0]->get_flag(obj_t::not_on_map))) {
+				dbg->warning("convoi_t::execute_command()", "convoy %d without vehicles on the map refuses state %d",
+					(int)self.get_id(), (int)wanted);
 				break;
 			}
 			state = (states)wanted;

@@ -369,6 +369,10 @@ TEST_F(ConvoyMonth, TheStateCommandSetsEveryStateFromOneToSixteen)
 			cnv->step();
 		}
 	}
+	// a convoy whose vehicles are not on the map yet takes no state
+	convoi_t *waiting = assemble({ LAST });
+	command(owner, 's', waiting->self_handle(), "5");
+	EXPECT_EQ(waiting->get_state(), convoi_t::INITIAL);
 }
 
 
