@@ -164,6 +164,7 @@ void convoi_t::init(player_t *owner_)
 
 convoi_t::~convoi_t()
 {
+	window_services().close_windows_of(this);
 	if(owner) {
 		owner->book_convoi_number(-1);
 	}
@@ -204,6 +205,8 @@ convoi_t::~convoi_t()
 
 void convoi_t::destroy()
 {
+	// its windows show the vehicles that go now
+	window_services().close_windows_of(this);
 	if(state == INITIAL) {
 		// Its handle number may be given out again: the depot must not keep it.
 		if(depot_t *dep = find_depot(lookup(home_depot))) {

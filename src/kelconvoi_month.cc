@@ -272,19 +272,21 @@ void convoi_t::execute_command(char command, const char *extra, bool local, bool
 		}
 
 		case 's': {
-			// Only the schedule window's "edit the schedule" comes this way,
-			// and only from a state in which the convoy stands or runs on the
-			// map: any other state would break what the steps rely on.
+			// A number 1..16 becomes the state as it stands; any other is
+			// ignored. A convoy without vehicles, or one in its depot whose
+			// vehicles stand off the map, takes none: every state but INITIAL
+			// has its steps move vehicles that are on the map.
 			const sint64 wanted = parse_saturating(arg, 0, MAX_STATES, nullptr);
-			const bool from_legal = state != INITIAL && state != SELF_DESTRUCT && state != LEAVING_DEPOT
-				&& state != ENTERING_DEPOT && state != DUMMY4 && state != DUMMY5;
-			if(wanted != EDIT_SCHEDULE || !from_legal) {
-				dbg->warning("convoi_t::execute_command()", "convoy %d refuses state %d from state %d", (int)self.get_id(),
-					(int)wanted, (int)state);
+			if(wanted < EDIT_SCHEDULE || wanted >= MAX_STATES) {
 				break;
 			}
-			state = EDIT_SCHEDULE;
-			if(schedule) {
+			if(anz_vehikel == 0 || vehicle[0] == nullptr || (state == INITIAL && vehicle[0]->get_flag(obj_t::not_on_map))) {
+				dbg->warning("convoi_t::execute_command()", "convoy %d without vehicles on the map refuses state %d",
+					(int)self.get_id(), (int)wanted);
+				break;
+			}
+			state = (states)wanted;
+			if(state == EDIT_SCHEDULE && schedule) {
 				schedule->start_editing();
 			}
 			break;

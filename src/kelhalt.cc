@@ -40,7 +40,7 @@
 vector_tpl<halthandle_t> haltestelle_t::alle_haltestellen;
 vector_tpl<convoihandle_t> haltestelle_t::stale_convois;
 vector_tpl<linehandle_t> haltestelle_t::stale_lines;
-stringhashtable_tpl<halthandle_t> haltestelle_t::all_names;
+plainstringhashtable_tpl<halthandle_t> haltestelle_t::all_names;
 inthashtable_tpl<int, halthandle_t> *haltestelle_t::all_koords = nullptr;
 
 
@@ -138,6 +138,7 @@ void haltestelle_t::destroy_all()
 	}
 	delete all_koords;
 	all_koords = nullptr;
+	all_names.clear();
 	// Handles of a world torn down must not be re-checked in the next one.
 	stale_convois.clear();
 	stale_lines.clear();
@@ -688,6 +689,19 @@ const char *haltestelle_t::get_name() const
 }
 
 
+void haltestelle_t::forget_own_name()
+{
+	// the ground's text may have been replaced since the stop was named
+	for(auto it = all_names.begin(); it != all_names.end(); ++it) {
+		if(it->value == self) {
+			const plainstring key = it->key;
+			all_names.remove(key);
+			return;
+		}
+	}
+}
+
+
 void haltestelle_t::set_name(const char *name)
 {
 	if(tiles.empty()) {
@@ -697,23 +711,21 @@ void haltestelle_t::set_name(const char *name)
 	if(!gr) {
 		return;
 	}
-	if(const char *old = gr->get_text()) {
-		if(all_names.get(old) != self) {
+	const char *old = gr->get_text();
+	if(old && all_names.get(old) == self) {
+		all_names.remove(old);
+	}
+	else {
+		if(old) {
 			dbg->message("haltestelle_t::set_name()", "removing name %s already used!", old);
 		}
-		else {
-			all_names.remove(old);
-		}
+		forget_own_name();
 	}
 	if(gr->suche_obj(obj_t::label)) {
 		return;
 	}
 	gr->set_text(name);
 	if(name) {
-		// The table keys on the ground's own copy of the text, which lives
-		// as long as the text does; an entry of another stop under the same
-		// name is keyed on that stop's text, so it is replaced whole rather
-		// than left pointing at a text that may go first.
 		const char *text = gr->get_text();
 		if(all_names.remove(text)) {
 			dbg->message("haltestelle_t::set_name()", "name %s already used!", text);

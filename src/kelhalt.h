@@ -360,12 +360,16 @@ public:
 	static void end_load_game();
 
 	// Every name in use, for uniqueness checks.
-	static stringhashtable_tpl<halthandle_t> all_names;
+	// Keys are the table's own copies: the name stays found whatever
+	// becomes of the ground's text.
+	static plainstringhashtable_tpl<halthandle_t> all_names;
 	// Only while a savegame is loaded: key x * map height + y of each tile.
 	static inthashtable_tpl<int, halthandle_t> *all_koords;
 
 private:
 	haltestelle_t(koord pos, player_t *player);
+	// Takes out the table's entry of this stop, under whatever name.
+	void forget_own_name();
 	// Before the record is read: no handle and not in the stop list yet.
 	explicit haltestelle_t(loadsave_t *file);
 	~haltestelle_t();

@@ -112,6 +112,7 @@ kelline_t::kelline_t(player_t *player_, linetype type_, loadsave_t *file)
 
 kelline_t::~kelline_t()
 {
+	window_services().close_windows_of(this);
 	dbg->message("kelline_t::~kelline_t()", "deleting schedule=%p", (void *)schedule);
 	if(count_convoys() != 0) {
 		dbg->fatal("kelline_t::~kelline_t()", "assertion \"count_convoys()==0\" failed");

@@ -1062,6 +1062,14 @@ bool start_display_and_pakset(const kel_args_t &args, startup_state_t &state, in
 	// says where it looked
 	const char *const no_pakset = "*** No pak set found ***\n\nMost likely, you have no pak set installed.\n"
 		"Please download and install a pak set (graphics).\n";
+	// on the console, and in a message box for a player who started the
+	// game from a desktop, once the empty window is closed
+	auto refuse_without_pakset = [no_pakset](const std::string &where) {
+		dr_fatal_notify(no_pakset);
+		dr_fatal_notify(where.c_str());
+		kelgraph_exit();
+		dr_show_message_box("Kelvadore", (std::string(no_pakset) + "\n" + where).c_str());
+	};
 	if(env_t::objfilename.c_str() == nullptr || env_t::objfilename.c_str()[0] == 0) {
 		choose_pakset();
 		if(env_t::quit_kelvadore) {
@@ -1078,11 +1086,8 @@ bool start_display_and_pakset(const kel_args_t &args, startup_state_t &state, in
 			return false;
 		}
 		if(env_t::objfilename.c_str() == nullptr || env_t::objfilename.c_str()[0] == 0) {
-			dr_fatal_notify(no_pakset);
-			const std::string where = std::string("No pakset was chosen (-objects DIR/ names a pakset folder of ")
-				+ env_t::program_dir + ").\n";
-			dr_fatal_notify(where.c_str());
-			kelgraph_exit();
+			refuse_without_pakset(std::string("No pakset was chosen (-objects DIR/ names a pakset folder of ")
+				+ env_t::program_dir + ").\n");
 			result = 1;
 			return false;
 		}
@@ -1091,11 +1096,8 @@ bool start_display_and_pakset(const kel_args_t &args, startup_state_t &state, in
 		const std::string outside = std::string(env_t::program_dir) + env_t::objfilename.c_str() + "ground.Outside.pak";
 		FILE *f = dr_fopen(outside.c_str(), "r");
 		if(f == nullptr) {
-			dr_fatal_notify(no_pakset);
-			const std::string where = "No pakset in " + std::string(env_t::program_dir) + env_t::objfilename.c_str()
-				+ " (it has no ground.Outside.pak).\n";
-			dr_fatal_notify(where.c_str());
-			kelgraph_exit();
+			refuse_without_pakset("No pakset in " + std::string(env_t::program_dir) + env_t::objfilename.c_str()
+				+ " (it has no ground.Outside.pak).\n");
 			result = 1;
 			return false;
 		}

@@ -493,6 +493,19 @@ bool dr_is_headless()
 }
 
 
+bool dr_show_message_box(const char *title, const char *text)
+{
+	const char *driver = SDL_GetCurrentVideoDriver();
+	if(driver == nullptr) {
+		driver = SDL_getenv("SDL_VIDEODRIVER");
+	}
+	if(driver != nullptr && (strcmp(driver, "dummy") == 0 || strcmp(driver, "offscreen") == 0)) {
+		return false;
+	}
+	return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) == 0;
+}
+
+
 scr_size dr_query_screen_resolution()
 {
 	SDL_DisplayMode mode;

@@ -94,6 +94,13 @@ scr_size dr_query_screen_resolution();
 // driver): nobody can answer a window.
 bool dr_is_headless();
 
+// Shows a text that ends the start in a message box of the platform (SDL
+// draws one without the game's window), so that a player who started the
+// program from a desktop sees it; returns when it is closed. Headless runs
+// (SDL's dummy and offscreen drivers, or no driver asked for a display)
+// show nothing. True when a box was shown.
+bool dr_show_message_box(const char *title, const char *text);
+
 // Opens the window; the width of the frame buffer (a multiple of 16), 0 on
 // failure.
 int dr_os_open(int width, int height, bool fullscreen);

@@ -591,6 +591,9 @@ const char *karte_t::load(loadsave_t *file)
 	file->rdwr_long(view_y);
 	dbg->message("karte_t::load(loadsave_t *file)", "Setting view to %d,%d", (int)view_x, (int)view_y);
 	saved_view = koord((sint16)view_x, (sint16)view_y);
+	if(viewport) {
+		viewport->change_world_position(koord3d(saved_view, 0));
+	}
 	recalc_season_snowline(false);
 	if(file->had_short_read()) {
 		return "Savegame file mangled (too short)!";

@@ -8,6 +8,7 @@
 #include <stdio.h>
 
 #include "kelcity.h"
+#include "kelconvoi.h"
 #include "kelfab.h"
 #include "kelhalt.h"
 #include "kelintr.h"
@@ -32,6 +33,7 @@
 #include "network/network_world_digest.h"
 #include "display/kelgraph.h"
 #include "display/kelgraph_images.h"
+#include "display/viewport.h"
 #include "obj/leitung2.h"
 #include "player/kelplay.h"
 #include "utils/cbuffer.h"
@@ -41,6 +43,7 @@
 #include "utils/log.h"
 #include "utils/palette.h"
 #include "vehicle/private_car.h"
+#include "vehicle/vehicle.h"
 
 namespace {
 
@@ -252,6 +255,34 @@ void karte_t::stop(bool quit)
 }
 
 
+namespace {
+
+// A followed convoy keeps the view on its front vehicle, every drawn frame.
+void follow_convoy(karte_t *world)
+{
+	viewport_t *view = world->get_viewport();
+	const convoihandle_t cnv = view ? view->get_follow_convoi() : convoihandle_t();
+	if(!cnv.is_bound() || cnv->get_vehicle_count() == 0 || cnv->front() == nullptr) {
+		return;
+	}
+	const vehicle_t *v = cnv->front();
+	const koord3d pos = v->get_pos();
+	if(pos == koord3d::invalid || !world->is_within_limits(pos.get_2d())) {
+		return;
+	}
+	// the view keeps the front vehicle where it is drawn, at the screen's middle
+	const sint32 R = view->get_tile_size();
+	int x = 0;
+	int y = 0;
+	v->get_screen_offset(x, y, (sint16)R);
+	x -= (v->get_xoff() * -R) >> 6;
+	y -= ((v->get_yoff() * -R) >> 6) + ((env_t::pak_tile_height_step * pos.z * R) >> 6);
+	view->change_world_position(pos.get_2d(), (sint16)-x, (sint16)-y);
+}
+
+} // namespace
+
+
 void karte_t::sync_step(uint32 delta_t, bool sync, bool display)
 {
 	set_random_mode(SYNC_STEPPING_RANDOM);
@@ -269,8 +300,7 @@ void karte_t::sync_step(uint32 delta_t, bool sync, bool display)
 		sync_list_main.sync_step(delta_t);
 	}
 	if(display) {
-		// Money messages age and the view follows its convoy here once the
-		// companies' messages and the viewport exist.
+		follow_convoy(this);
 		intr_refresh_display(false);
 		update_frame_sleep_time();
 	}

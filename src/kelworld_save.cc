@@ -22,6 +22,7 @@
 #include "dataobj/loadsave.h"
 #include "dataobj/scenario.h"
 #include "dataobj/translator.h"
+#include "display/viewport.h"
 #include "ifc/window_services.h"
 #include "obj/leitung2.h"
 #include "player/kelplay.h"
@@ -253,6 +254,9 @@ void karte_t::save(loadsave_t *file, bool silent)
 	dbg->message("karte_t::save(loadsave_t *file)", "saved messages");
 
 	// 15, 16: the view and the statistics.
+	if(viewport) {
+		saved_view = viewport->get_world_position();
+	}
 	sint32 view_x = saved_view.x;
 	sint32 view_y = saved_view.y;
 	file->rdwr_long(view_x);

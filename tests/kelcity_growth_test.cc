@@ -3,6 +3,8 @@
 // and a seeded city grown on a flat 64 x 64 world that always comes out the
 // same.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -522,4 +524,44 @@ TEST_F(CityGrowth, AtTheMonthCityCarsTakeToThePlainRoadsOfTheCity)
 		EXPECT_EQ(cars_on_map(), booked) << "month " << month;
 	}
 	EXPECT_GT(booked, 0);
+}
+
+
+// A town served perfectly for two years grows by no more than the growth
+// formula gives for a service ratio of one (supply can never exceed demand:
+// every packet counted as arrived was counted as asked for), houses its new
+// citizens on open land, and its month statistics agree with its buildings.
+TEST_F(CityGrowth, AFullyServedTownGrowsWithinTheFormulaForTwoYears)
+{
+	stadt_t *city = found(koord(32, 32), 11);
+	city->change_size(300);
+	const settings_t &s = world().get_settings();
+	const sint32 start = city->get_citizens();
+	const uint32 month_ticks = 1u << s.get_bits_per_month();
+	// the most one growth step adds: base at a ratio of one, over the
+	// smallest growth factor, scaled to the month length
+	const sint64 most_base = (sint64)(s.get_passenger_multiplier() + s.get_mail_multiplier() + s.get_goods_multiplier()) << 6;
+	const sint32 smallest_factor =
+		std::min({ s.get_growthfactor_villages(), s.get_growthfactor_cities(), s.get_growthfactor_capitals() });
+	ASSERT_GT(smallest_factor, 0);
+	const sint64 most_per_step = ((most_base / smallest_factor) << 28) >> (s.get_bits_per_month() - 18);
+	sint64 growth_steps = 0;
+	for(int month = 0; month < 24; month++) {
+		for(uint32 t = 0; t + 21000 <= month_ticks; t += 21000) {
+			// every passenger and letter of the town arrives
+			city->set_month_value(0, stadt_t::HIST_PAS_TRANSPORTED, city->get_current_month_value(stadt_t::HIST_PAS_GENERATED));
+			city->set_month_value(0, stadt_t::HIST_MAIL_TRANSPORTED, city->get_current_month_value(stadt_t::HIST_MAIL_GENERATED));
+			city->step(21000);
+			growth_steps++;
+		}
+		city->new_month(false);
+		EXPECT_EQ(city->get_month_value(0, stadt_t::HIST_BUILDING), (sint64)city->get_buildings().get_count()) << month;
+		EXPECT_EQ(city->get_month_value(0, stadt_t::HIST_CITIZENS), city->get_inhabitants()) << month;
+	}
+	const sint64 grown = city->get_citizens() - start;
+	EXPECT_GT(grown, 0) << "a served town grows";
+	EXPECT_LE(grown << 32, (growth_steps + 1) * most_per_step) << grown << " citizens in " << growth_steps << " growth steps";
+	// open land around: the town keeps building for its citizens
+	EXPECT_LE(2 * (sint64)city->get_citizens(), (sint64)city->get_jobs() + city->get_dwellings() + 100 + 2)
+		<< city->get_citizens() << " citizens, " << city->get_jobs() << " jobs, " << city->get_dwellings() << " dwellings";
 }

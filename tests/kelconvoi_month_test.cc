@@ -322,8 +322,8 @@ TEST_F(ConvoyMonth, ForgedCommandsForeignConvoysAndIllegalStatesChangeNothing)
 		EXPECT_FALSE(cnv->get_withdraw()) << letter;
 	}
 
-	// Only "edit the schedule" is a state a window may ask for.
-	for(const char *state : { "0", "5", "7", "12", "16", "17", "-1", "65537" }) {
+	// A state outside 1..16 is ignored.
+	for(const char *state : { "0", "17", "-1", "65537", "x" }) {
 		command(owner, 's', h, state);
 		EXPECT_EQ(cnv->get_state(), convoi_t::DRIVING) << state;
 	}
@@ -335,6 +335,44 @@ TEST_F(ConvoyMonth, ForgedCommandsForeignConvoysAndIllegalStatesChangeNothing)
 	EXPECT_FALSE(tool.init(owner));
 	EXPECT_TRUE(h.is_bound());
 	EXPECT_EQ(cnv->get_state(), convoi_t::DRIVING);
+}
+
+
+TEST_F(ConvoyMonth, TheStateCommandSetsEveryStateFromOneToSixteen)
+{
+	struct state_case_t
+	{
+		convoi_t::states from;
+		const char *arg;
+		convoi_t::states to;
+	};
+	const state_case_t cases[] = {
+		{ convoi_t::INITIAL, "5", convoi_t::NO_ROUTE },
+		{ convoi_t::NO_ROUTE, "3", convoi_t::DUMMY4 },
+		{ convoi_t::NO_ROUTE, "16", convoi_t::ENTERING_DEPOT },
+		{ convoi_t::DRIVING, "1", convoi_t::EDIT_SCHEDULE },
+		{ convoi_t::LOADING, "7", convoi_t::LOADING },
+		{ convoi_t::DRIVING, "12", convoi_t::SELF_DESTRUCT },
+	};
+	for(const state_case_t &c : cases) {
+		convoi_t *cnv = driving({ LAST });
+		const convoihandle_t h = cnv->self_handle();
+		cnv->set_state(c.from);
+		command(owner, 's', h, c.arg);
+		ASSERT_TRUE(h.is_bound()) << c.arg;
+		EXPECT_EQ(cnv->get_state(), c.to) << convoi_t::state_names[c.from] << " " << c.arg;
+		EXPECT_EQ(!cnv->get_schedule()->is_editing_finished(), c.to == convoi_t::EDIT_SCHEDULE) << c.arg;
+		// the convoy runs on from the state it was given (a convoy that is to
+		// destroy itself is left to the fixture's end)
+		for(int i = 0; i < 20 && cnv->get_state() != convoi_t::SELF_DESTRUCT; i++) {
+			cnv->sync_step(50);
+			cnv->step();
+		}
+	}
+	// a convoy whose vehicles are not on the map yet takes no state
+	convoi_t *waiting = assemble({ LAST });
+	command(owner, 's', waiting->self_handle(), "5");
+	EXPECT_EQ(waiting->get_state(), convoi_t::INITIAL);
 }
 
 

@@ -326,3 +326,31 @@ TEST_F(StopNames, TheNearestServedFactoryNamesTheStop)
 		free(name);
 	}
 }
+
+
+// The table of names keeps its own copy of each name: a text put on a named
+// stop's ground by another way (a label loaded or made by a script) leaves
+// the stop found under its name, and the stop's next name replaces the old
+// entry whatever the ground shows.
+TEST_F(StopNames, TheNameTableKeepsItsOwnNamesWhenTheGroundTextChanges)
+{
+	language({});
+	const halthandle_t halt = stop_at(koord(20, 20));
+	halt->set_name("Harbour Street");
+	ASSERT_EQ(haltestelle_t::get_halt_by_name("Harbour Street"), halt);
+	grund_t *gr = world().lookup(halt->get_basis_pos3d());
+	ASSERT_NE(gr, nullptr);
+
+	gr->set_text("Somebody's pin");
+	EXPECT_EQ(haltestelle_t::get_halt_by_name("Harbour Street"), halt);
+	EXPECT_FALSE(haltestelle_t::get_halt_by_name("Somebody's pin").is_bound());
+
+	halt->set_name("Quay");
+	EXPECT_EQ(haltestelle_t::get_halt_by_name("Quay"), halt);
+	EXPECT_FALSE(haltestelle_t::get_halt_by_name("Harbour Street").is_bound());
+	EXPECT_STREQ(halt->get_name(), "Quay");
+
+	// a stop that goes takes its name out of the table
+	haltestelle_t::destroy(halt);
+	EXPECT_FALSE(haltestelle_t::get_halt_by_name("Quay").is_bound());
+}

@@ -199,5 +199,32 @@ TEST_F(BridgeGameTest, TheBridgeToolSpansAValleyFromASlope)
 		EXPECT_LT(money(), before) << "the bridge was not paid for";
 		EXPECT_TRUE(message_texts().empty()) << message_texts().front();
 		EXPECT_FALSE(screenshot("game_bridge.bmp").empty());
+
+		// The remover takes it away again. It pays every bridge piece's price
+		// once more and the price of every piece of way that goes with the
+		// bridge: the ways on its tiles and the approach roads left without
+		// a direction.
+		sint64 pieces = 0, ways = 0;
+		for(sint16 x = -1; x <= 5; x++) {
+			const grund_t *gr = world()->access(at + koord(x, 0))->get_kartenboden();
+			for(uint8 i = 0; i < world()->access(at + koord(x, 0))->get_boden_count(); i++) {
+				const grund_t *g = world()->access(at + koord(x, 0))->get_boden_bei(i);
+				if(g->ist_bruecke()) {
+					pieces += g->suche_obj(obj_t::bruecke) ? desc->get_price() : 0;
+					ways += g->get_weg(road_wt) ? g->get_weg(road_wt)->get_desc()->get_price() : 0;
+				}
+			}
+			const weg_t *approach = gr->get_weg(road_wt);
+			if(!gr->ist_bruecke() && approach && ribi_t::is_single(approach->get_ribi_unmasked())) {
+				ways += approach->get_desc()->get_price();
+			}
+		}
+		const sint64 removing = money();
+		tool_t *remover = tool_t::general_tool[TOOL_REMOVER];
+		ASSERT_TRUE(remover->init(world()->get_active_player()));
+		EXPECT_EQ(remover->work(world()->get_active_player(), surface(at)), nullptr);
+		EXPECT_FALSE(world()->access(at)->get_kartenboden()->ist_bruecke());
+		EXPECT_FALSE(world()->lookup(far_end)->ist_bruecke());
+		EXPECT_EQ(removing - money(), pieces + ways) << pieces << " for the pieces, " << ways << " for the ways";
 	});
 }

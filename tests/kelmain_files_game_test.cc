@@ -12,6 +12,7 @@
 
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
+#include "display/viewport.h"
 #include "gui/gui_theme.h"
 #include "gui/kelwin.h"
 #include "gui/loadsave_frame.h"
@@ -160,3 +161,25 @@ TEST_F(FilesGameTest, SaveUnderATypedNameAndLoadItBack)
 }
 
 } // namespace
+
+
+// A game loaded from its file starts with the view where it was when the
+// game was saved, not where the view of the game played before stood.
+TEST_F(FilesGameTest, TheLoadedGameShowsTheViewItWasSavedWith)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start());
+		destroy_all_win(false);
+		const koord saved_at(40, 20);
+		const koord elsewhere(12, 50);
+		look_at(saved_at);
+		const koord seen = world()->get_viewport()->get_world_position();
+		const std::string file = user_dir() + "save/view.sve";
+		ASSERT_TRUE(world()->save(file.c_str(), loadsave_t::save_mode, env_t::savegame_version_str, false));
+		look_at(elsewhere);
+		ASSERT_NE(world()->get_viewport()->get_world_position(), seen);
+		ASSERT_TRUE(world()->load(file.c_str())) << world()->get_load_error();
+		step_frames(2);
+		EXPECT_EQ(world()->get_viewport()->get_world_position(), seen);
+	});
+}

@@ -14,6 +14,7 @@
 #include "kellinemgmt.h"
 #include "kelmesg.h"
 #include "kelworld.h"
+#include "display/viewport.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
 #include "gui/components/gui_flowtext.h"
@@ -95,7 +96,8 @@ protected:
 		player_t::book_construction_costs(world().get_player(0), -12345, koord(1, 1));
 		player_t::book_construction_costs(world().get_player(5), -777, koord(2, 2));
 		world().get_message()->add_message("A saved message", koord(3, 3), message_t::news_general, 0x800005);
-		world().set_saved_view(koord(6, 4));
+		// the game is saved with the view where it is
+		world().get_viewport()->change_world_position(koord(6, 4));
 		world().get_settings().set_filename("before");
 	}
 
@@ -138,6 +140,7 @@ TEST_F(WorldSave, EveryModeRoundTripsToIdenticalFiles)
 		EXPECT_EQ(w->surface(koord(2, 2))->get_grund_hang(), slope_t::north);
 		EXPECT_EQ(w->surface(koord(8, 6))->get_typ(), grund_t::wasser);
 		EXPECT_EQ(world().get_saved_view(), koord(6, 4));
+		EXPECT_EQ(world().get_viewport()->get_world_position(), koord(6, 4));
 		EXPECT_EQ(world().get_message()->get_list().get_count(), 1u);
 		EXPECT_TRUE(world().is_world_ready());
 	}

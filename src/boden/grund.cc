@@ -15,6 +15,7 @@
 #include "../dataobj/loadsave.h"
 #include "../dataobj/translator.h"
 #include "../descriptor/ground_desc.h"
+#include "../ifc/window_services.h"
 #include "../obj/label.h"
 #include "../utils/cbuffer.h"
 #include "../utils/freelist.h"
@@ -89,6 +90,7 @@ grund_t::grund_t(koord3d pos_) :
 
 grund_t::~grund_t()
 {
+	window_services().close_windows_of(this);
 	set_text(nullptr);
 	if(flags & is_halt_flag) {
 		if(this_halt.is_bound()) {

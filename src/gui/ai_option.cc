@@ -123,3 +123,9 @@ bool ai_option_t::action_triggered(gui_action_creator_t *comp, value_t value)
 	}
 	return true;
 }
+
+
+bool ai_option_t::shows(const void *thing) const
+{
+	return (thing != nullptr && thing == static_cast<const player_t *>(ai)) || gui_frame_t::shows(thing);
+}

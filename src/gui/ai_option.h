@@ -18,6 +18,9 @@ class player_t;
 class ai_option_t : public gui_frame_t, private action_listener_t
 {
 public:
+	// The window closes when its company goes.
+	bool shows(const void *thing) const override;
+
 	explicit ai_option_t(ai_t *ai);
 
 	const char *get_help_filename() const override { return "players.txt"; }

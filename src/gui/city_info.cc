@@ -504,3 +504,9 @@ void city_info_t::rdwr(loadsave_t *file)
 	dest_counter_seen = shown_city->get_pax_destinations_new_change();
 	resize(scr_coord(0, 0));
 }
+
+
+bool city_info_t::shows(const void *thing) const
+{
+	return (thing != nullptr && thing == shown_city) || gui_frame_t::shows(thing);
+}

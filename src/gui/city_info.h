@@ -24,6 +24,10 @@ class stadt_t;
 class city_info_t : public gui_frame_t, private action_listener_t
 {
 public:
+	// The window closes when its city goes.
+	bool shows(const void *thing) const override;
+	void forget_shown() override { shown_city = nullptr; }
+
 	static const uint32 RDWR_ID = 26;
 	enum { STATISTICS = 13, STATISTIC_BUTTONS = 12 };
 	static const char *const hist_type[STATISTICS];

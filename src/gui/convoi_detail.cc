@@ -392,3 +392,16 @@ void convoi_detail_t::rdwr(loadsave_t *file)
 	}
 	destroy_win(this);
 }
+
+
+bool convoi_detail_t::shows(const void *thing) const
+{
+	return (cnv.is_bound() && thing == cnv.get_rep()) || gui_frame_t::shows(thing);
+}
+
+
+void convoi_detail_t::forget_shown()
+{
+	cnv = convoihandle_t();
+	veh_info.forget_convoy();
+}

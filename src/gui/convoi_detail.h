@@ -23,6 +23,7 @@ class gui_vehicleinfo_t : public gui_container_t
 {
 public:
 	explicit gui_vehicleinfo_t(convoihandle_t cnv) : cnv(cnv) {}
+	void forget_convoy() { cnv = convoihandle_t(); }
 	void set_cnv(convoihandle_t c) { cnv = c; }
 	void draw(scr_coord offset) override;
 
@@ -43,6 +44,10 @@ private:
 class convoi_detail_t : public gui_frame_t, public action_listener_t
 {
 public:
+	// The window closes when its convoy goes.
+	bool shows(const void *thing) const override;
+	void forget_shown() override;
+
 	explicit convoi_detail_t(convoihandle_t cnv);
 	// The placeholder a savegame record is read into; it opens the real
 	// window (when its convoy is there) and closes itself.

@@ -374,3 +374,9 @@ bool convoi_frame_t::infowin_event(const event_t *ev)
 	}
 	return gui_frame_t::infowin_event(ev);
 }
+
+
+bool convoi_frame_t::shows(const void *thing) const
+{
+	return (thing != nullptr && thing == player) || gui_frame_t::shows(thing);
+}

@@ -22,6 +22,9 @@ class player_t;
 class convoi_frame_t : public gui_frame_t, private action_listener_t
 {
 public:
+	// The window closes when its company goes.
+	bool shows(const void *thing) const override;
+
 	// The row layout: rows begin this far below the window's top edge
 	// (title bar included) and are this high.
 	static constexpr sint16 ROWS_TOP = 47;

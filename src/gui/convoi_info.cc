@@ -627,3 +627,15 @@ void convoi_info_t::rdwr(loadsave_t *file)
 	}
 	destroy_win(this);
 }
+
+
+bool convoi_info_t::shows(const void *thing) const
+{
+	return (cnv.is_bound() && thing == cnv.get_rep()) || gui_frame_t::shows(thing);
+}
+
+
+void convoi_info_t::forget_shown()
+{
+	cnv = convoihandle_t();
+}

@@ -29,6 +29,10 @@ class loadsave_t;
 class convoi_info_t : public gui_frame_t, public action_listener_t
 {
 public:
+	// The window closes when its convoy goes.
+	bool shows(const void *thing) const override;
+	void forget_shown() override;
+
 	static const int CURVES = 8;
 	// The texts of the four freight orders.
 	static const char *const sort_text[4];

@@ -1634,3 +1634,15 @@ void depot_frame_t::draw_vehicle_info_text(scr_coord pos)
 	lb_convoi_number.set_text_pointer(txt_convoi_number.get_str());
 	display_set_clip_wh(old_clip.x, old_clip.y, old_clip.w, old_clip.h);
 }
+
+
+bool depot_frame_t::shows(const void *thing) const
+{
+	return (thing != nullptr && thing == depot) || gui_frame_t::shows(thing);
+}
+
+
+void depot_frame_t::forget_shown()
+{
+	depot = nullptr;
+}

@@ -53,6 +53,10 @@ private:
 class depot_frame_t : public gui_frame_t, public action_listener_t
 {
 public:
+	// The window closes when its depot goes.
+	bool shows(const void *thing) const override;
+	void forget_shown() override;
+
 	// The vehicle action: what a click on a listed vehicle does.
 	enum { va_append = 0, va_insert = 1, va_sell = 2 };
 

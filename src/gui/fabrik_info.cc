@@ -592,3 +592,16 @@ void fabrik_info_t::rdwr(loadsave_t *file)
 	resize(scr_coord(0, 0));
 	connections_pane.set_scroll_position(scroll_x, scroll_y);
 }
+
+
+bool fabrik_info_t::shows(const void *thing) const
+{
+	return (thing != nullptr && thing == shown_factory) || gui_frame_t::shows(thing);
+}
+
+
+void fabrik_info_t::forget_shown()
+{
+	shown_factory = nullptr;
+	connections_panel.shown_factory = nullptr;
+}

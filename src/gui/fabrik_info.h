@@ -39,6 +39,10 @@ public:
 class fabrik_info_t : public gui_frame_t, private action_listener_t
 {
 public:
+	// The window closes when its factory goes.
+	bool shows(const void *thing) const override;
+	void forget_shown() override;
+
 	// The rdwr id of a factory window in the savegame.
 	static const uint32 RDWR_ID = 194;
 

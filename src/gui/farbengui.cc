@@ -107,3 +107,9 @@ bool farbengui_t::action_triggered(gui_action_creator_t *comp, value_t)
 	}
 	return false;
 }
+
+
+bool farbengui_t::shows(const void *thing) const
+{
+	return (thing != nullptr && thing == company) || gui_frame_t::shows(thing);
+}

@@ -18,6 +18,9 @@ class player_t;
 class farbengui_t : public gui_frame_t, private action_listener_t
 {
 public:
+	// The window closes when its company goes.
+	bool shows(const void *thing) const override;
+
 	static const int COLORS = 28;
 
 	explicit farbengui_t(player_t *company);

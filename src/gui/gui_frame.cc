@@ -32,6 +32,7 @@ gui_frame_t::gui_frame_t(const char *name_par, const player_t *owner_par) :
 	owner(owner_par),
 	dirty(true),
 	opaque(true),
+	shown_gone(false),
 	transparent_percent(0),
 	transparent_color(0)
 {

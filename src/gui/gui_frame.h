@@ -75,6 +75,19 @@ public:
 	// Windows that show map positions turn them when the map is rotated.
 	virtual void map_rotate90(sint16) {}
 
+	// Whether the window shows this world object (a ground, a map object, a
+	// convoy, a stop, a factory, a city, a line, a company): when the object
+	// goes, the window manager closes every window that shows it. Every
+	// window shows the company whose colour its title bar wears.
+	virtual bool shows(const void *thing) const { return thing != nullptr && thing == owner; }
+	// The shown object is going: the window lets go of it before it closes
+	// (a window whose own handling runs waits a little before it closes).
+	virtual void forget_shown() {}
+	// Set once the window's object went: the window is neither drawn nor
+	// asked anything again before it closes.
+	bool is_shown_gone() const { return shown_gone; }
+	void set_shown_gone() { shown_gone = true; }
+
 	// The innermost focused component, or null.
 	virtual gui_component_t *get_focus() { return container.get_focus(); }
 
@@ -116,6 +129,7 @@ private:
 	const player_t *owner;
 	bool dirty : 1;
 	bool opaque : 1;
+	bool shown_gone : 1;
 	uint8 transparent_percent;
 	system_color_t transparent_color;
 };

@@ -35,6 +35,10 @@ halthandle_t restored_stop(const koord3d &pos, const char *caller);
 class halt_detail_t : public gui_frame_t, public action_listener_t
 {
 public:
+	// The window closes when its stop goes.
+	bool shows(const void *thing) const override;
+	void forget_shown() override { forget_stop(); }
+
 	explicit halt_detail_t(halthandle_t halt);
 	// An empty window that a savegame's record turns into the real one.
 	halt_detail_t();

@@ -704,3 +704,9 @@ void halt_info_t::rdwr(loadsave_t *file)
 	}
 	destroy_win(this);
 }
+
+
+bool halt_info_t::shows(const void *thing) const
+{
+	return (shown_stop.is_bound() && thing == shown_stop.get_rep()) || gui_frame_t::shows(thing);
+}

@@ -30,6 +30,10 @@ void display_station_symbols(const haltestelle_t &halt, sint16 x, sint16 y);
 class halt_info_t : public gui_frame_t, public action_listener_t
 {
 public:
+	// The window closes when its stop goes.
+	bool shows(const void *thing) const override;
+	void forget_shown() override { forget_stop(); }
+
 	// One entry of the board: the stop a convoy comes from or goes to, and
 	// the tick within the month at which it is expected there.
 	struct dest_info_t

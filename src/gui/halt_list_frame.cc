@@ -510,3 +510,9 @@ bool halt_list_frame_t::infowin_event(const event_t *ev)
 	}
 	return gui_frame_t::infowin_event(ev);
 }
+
+
+bool halt_list_frame_t::shows(const void *thing) const
+{
+	return (thing != nullptr && thing == listed_company) || gui_frame_t::shows(thing);
+}

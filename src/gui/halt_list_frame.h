@@ -46,6 +46,9 @@ bool passes_filter(const haltestelle_t &s);
 class halt_list_frame_t : public gui_frame_t, private action_listener_t
 {
 public:
+	// The window closes when its company goes.
+	bool shows(const void *thing) const override;
+
 	// The filter bits of filter_flags.
 	enum {
 		ANY_FILTER = 0x1,

@@ -713,6 +713,34 @@ void destroy_all_win(bool destroy_sticky)
 }
 
 
+void destroy_win_showing(const void *thing)
+{
+	if(thing == nullptr) {
+		return;
+	}
+	// closing one window may close or open others: look again from the
+	// bottom after each
+	for(uint32 i = 0; i < wins.get_count();) {
+		gui_frame_t *gui = wins[i].gui;
+		if(gui->is_shown_gone() || (wins[i].magic != (ptrdiff_t)thing && !gui->shows(thing))) {
+			i++;
+			continue;
+		}
+		gui->set_shown_gone();
+		gui->forget_shown();
+		destroy_win(gui);
+		i = 0;
+	}
+	// windows already taken off the stack wait on the kill list
+	for(const kelwin_t &w : kill_list) {
+		if(!w.gui->is_shown_gone() && (w.magic == (ptrdiff_t)thing || w.gui->shows(thing))) {
+			w.gui->set_shown_gone();
+			w.gui->forget_shown();
+		}
+	}
+}
+
+
 gui_frame_t *win_get_magic(ptrdiff_t magic)
 {
 	if(magic == 0 || magic == wmagic_none) {

@@ -201,6 +201,11 @@ bool destroy_win(const gui_frame_t *gui);
 bool destroy_win(ptrdiff_t magic);
 // Closes all windows, the sticky ones only when destroy_sticky is set.
 void destroy_all_win(bool destroy_sticky);
+// A world object goes: every window open under its address or showing it
+// (gui_frame_t::shows) lets go of it and closes before the next frame. The
+// one way by which a deleted ground, map object, convoy, stop, factory,
+// city, line or company takes its windows along.
+void destroy_win_showing(const void *thing);
 
 // Brings a window to the top; false when it is not open or on top already.
 bool top_win(const gui_frame_t *gui, bool keep_rollup = false);

@@ -73,6 +73,10 @@ void draw_window(int index, int top_index)
 {
 	kelwin_t *win = win_get_record_rw(index);
 	gui_frame_t *gui = win->gui;
+	if(gui->is_shown_gone()) {
+		// its object went; it closes as soon as its own handling is over
+		return;
+	}
 	win_drawing_scope_t scope(gui);
 
 	const sint16 H = gui_theme_t::gui_titlebar_height;

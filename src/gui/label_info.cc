@@ -6,6 +6,7 @@
 #include "../boden/grund.h"
 #include "../dataobj/translator.h"
 #include "../display/kelgraph_text.h"
+#include "../kelevent.h"
 #include "../keltool.h"
 #include "../kelworld.h"
 #include "../obj/label.h"
@@ -78,9 +79,25 @@ bool label_info_t::action_triggered(gui_action_creator_t *source, value_t)
 }
 
 
+bool label_info_t::infowin_event(const event_t *ev)
+{
+	if(ev->ev_class == EV_KEYBOARD && ev->ev_code == KEL_KEY_ENTER && get_focus() == &input && !input.is_text_changed()) {
+		action_triggered(&input, value_t(1));
+		return true;
+	}
+	return gui_frame_t::infowin_event(ev);
+}
+
+
 void label_info_t::map_rotate90(sint16 new_ysize)
 {
 	koord3d k = view.get_location();
 	k.rotate90(new_ysize);
 	view.set_location(k);
+}
+
+
+bool label_info_t::shows(const void *thing) const
+{
+	return thing == label || gui_frame_t::shows(thing);
 }

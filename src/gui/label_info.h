@@ -17,11 +17,18 @@ class label_t;
 class label_info_t : public gui_frame_t, public action_listener_t
 {
 public:
+	// The window closes when its label goes.
+	bool shows(const void *thing) const override;
+	void forget_shown() override { label = nullptr; }
+
 	explicit label_info_t(label_t *label);
 
 	// The edit field confirmed a text: for the label's owner a changed text
 	// is sent and the window closes; for any other company nothing happens.
 	bool action_triggered(gui_action_creator_t *source, value_t value) override;
+	// Return in the field confirms its text also when it is unchanged (the
+	// field itself reports Return only after an edit).
+	bool infowin_event(const event_t *ev) override;
 	void map_rotate90(sint16 new_ysize) override;
 
 	const gui_textinput_t &get_input() const { return input; }

@@ -136,3 +136,18 @@ void line_management_gui_t::rdwr(loadsave_t *file)
 	line = linehandle_t();
 	destroy_win(this);
 }
+
+
+bool line_management_gui_t::shows(const void *thing) const
+{
+	return thing != nullptr && ((line.is_bound() && thing == line.get_rep()) || thing == editor ||
+	                            schedule_gui_t::shows(thing));
+}
+
+
+void line_management_gui_t::forget_shown()
+{
+	schedule_gui_t::forget_shown();
+	line = linehandle_t();
+	editor = nullptr;
+}

@@ -16,6 +16,10 @@ class schedule_t;
 class line_management_gui_t : public schedule_gui_t
 {
 public:
+	// The window closes when its line or its company goes.
+	bool shows(const void *thing) const override;
+	void forget_shown() override;
+
 	line_management_gui_t(linehandle_t line, player_t *player);
 	// The placeholder a savegame record is read into; it opens the real
 	// window (when the line is unchanged) and closes itself.

@@ -585,3 +585,9 @@ void money_frame_t::rdwr(loadsave_t *file)
 		tabs.set_active_tab_index(std::min<sint32>(monthly ? 1 : 0, (sint32)tabs.get_count() - 1));
 	}
 }
+
+
+bool money_frame_t::shows(const void *thing) const
+{
+	return (thing != nullptr && thing == company) || gui_frame_t::shows(thing);
+}

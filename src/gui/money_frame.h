@@ -24,6 +24,9 @@ class player_t;
 class money_frame_t : public gui_frame_t, private action_listener_t
 {
 public:
+	// The window closes when its company goes.
+	bool shows(const void *thing) const override;
+
 	static const int COST_ROWS = 13;
 	static const int HISTORY = 25;
 	// The transport type of the company-wide accounts.

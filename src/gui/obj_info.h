@@ -15,6 +15,10 @@ class obj_t;
 class grund_info_t : public base_infowin_t
 {
 public:
+	// The window closes when its ground goes.
+	bool shows(const void *thing) const override { return thing == gr || base_infowin_t::shows(thing); }
+	void forget_shown() override { gr = nullptr; }
+
 	// The title is the ground's translated name; the owner (title colour) is
 	// that of the ground's first object.
 	explicit grund_info_t(const grund_t *gr);
@@ -39,6 +43,10 @@ private:
 class obj_infowin_t : public base_infowin_t
 {
 public:
+	// The window closes when its object goes.
+	bool shows(const void *thing) const override { return thing == obj || base_infowin_t::shows(thing); }
+	void forget_shown() override { obj = nullptr; }
+
 	explicit obj_infowin_t(const obj_t *obj);
 
 	koord3d get_weltpos(bool) override { return view.get_location(); }

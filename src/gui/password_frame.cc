@@ -168,3 +168,9 @@ bool password_frame_t::action_triggered(gui_action_creator_t *comp, value_t valu
 	}
 	return true;
 }
+
+
+bool password_frame_t::shows(const void *thing) const
+{
+	return (thing != nullptr && thing == company) || gui_frame_t::shows(thing);
+}

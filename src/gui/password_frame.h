@@ -16,6 +16,9 @@ class player_t;
 class password_frame_t : public gui_frame_t, private action_listener_t
 {
 public:
+	// The window closes when its company goes.
+	bool shows(const void *thing) const override;
+
 	explicit password_frame_t(player_t *company);
 	~password_frame_t() override;
 

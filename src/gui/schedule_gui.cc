@@ -774,3 +774,16 @@ void schedule_gui_t::rdwr(loadsave_t *file)
 	}
 	destroy_win(this);
 }
+
+
+bool schedule_gui_t::shows(const void *thing) const
+{
+	return thing != nullptr && ((cnv.is_bound() && thing == cnv.get_rep()) || thing == player || gui_frame_t::shows(thing));
+}
+
+
+void schedule_gui_t::forget_shown()
+{
+	cnv = convoihandle_t();
+	player = nullptr;
+}

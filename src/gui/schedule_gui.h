@@ -53,6 +53,10 @@ private:
 class schedule_gui_t : public gui_frame_t, public action_listener_t
 {
 public:
+	// The window closes when its convoy or its company goes.
+	bool shows(const void *thing) const override;
+	void forget_shown() override;
+
 	enum mode_t { adding = 0, inserting = 1, removing = 2 };
 
 	// The height of one entry row; set by the first window.

@@ -779,3 +779,9 @@ void schedule_list_gui_t::rdwr(loadsave_t *file)
 	scrolly_convois.set_scroll_position(cx, cy);
 	scrolly_haltestellen.set_scroll_position(hx, hy);
 }
+
+
+bool schedule_list_gui_t::shows(const void *thing) const
+{
+	return (thing != nullptr && thing == player) || gui_frame_t::shows(thing);
+}

@@ -35,6 +35,9 @@ class schedule_t;
 class schedule_list_gui_t : public gui_frame_t, public action_listener_t
 {
 public:
+	// The window closes when its company goes.
+	bool shows(const void *thing) const override;
+
 	// Line types 0..8; 0 is the tab of all types.
 	static constexpr uint8 LINE_TYPES = 9;
 	// The statistics of a line the chart can show, one button each.

@@ -365,7 +365,7 @@ void window_services_gui_t::close_object_windows(obj_t *obj)
 
 void window_services_gui_t::close_windows_of(const void *magic)
 {
-	destroy_win((ptrdiff_t)magic);
+	destroy_win_showing(magic);
 }
 
 
@@ -480,16 +480,8 @@ void window_services_gui_t::update_stop_windows(const halthandle_t &halt)
 
 void window_services_gui_t::close_stop_windows(const halthandle_t &halt)
 {
-	if(!halt.is_bound()) {
-		return;
-	}
-	if(auto *info = dynamic_cast<halt_info_t *>(win_get_magic((ptrdiff_t)wmagic_stop_info + halt.get_id()))) {
-		info->forget_stop();
-		destroy_win(info);
-	}
-	if(auto *detail = dynamic_cast<halt_detail_t *>(win_get_magic((ptrdiff_t)wmagic_stop_detail + halt.get_id()))) {
-		detail->forget_stop();
-		destroy_win(detail);
+	if(halt.is_bound()) {
+		destroy_win_showing(halt.get_rep());
 	}
 }
 

@@ -104,6 +104,7 @@ player_t::player_t(uint8 nr) :
 
 player_t::~player_t()
 {
+	window_services().close_windows_of(this);
 	while(!messages.empty()) {
 		delete messages.remove_first();
 	}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/components/gui_chart.h"
 #include "gui/farbengui.h"
 #include "gui/ki_kontroll.h"
 #include "gui/kelwin.h"
@@ -84,5 +85,43 @@ TEST_F(CompanyWindowsGame, TheMenuBarAndTheCompanyListOpenTheCompanyWindows)
 		click_at(component_pos(list, list->name_button(0)));
 		step_frames(3);
 		EXPECT_NE(dynamic_cast<money_frame_t *>(window((ptrdiff_t)wmagic_finances)), nullptr);
+	});
+}
+
+
+// A cost row's button shows its curve in the finances chart, whose axis then
+// spans the row's values: money the company spent shows below zero.
+TEST_F(CompanyWindowsGame, ACostButtonShowsItsRowInTheFinancesChart)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start());
+		world()->set_pause(true);
+		destroy_all_win(false);
+		player_t *company = world()->get_player(0);
+		player_t::book_construction_costs(company, -12345600, koord(3, 3), road_wt);
+		choose_from_menu_bar(DIALOG_FINANCES);
+		auto *finances = dynamic_cast<money_frame_t *>(window((ptrdiff_t)wmagic_finances));
+		ASSERT_NE(finances, nullptr) << "no finances window";
+		win_set_pos(finances, 10, 40);
+		step_frames(2);
+		const int rows = money_frame_t::COST_ROWS;
+		for(int r = 0; r < rows; r++) {
+			click_at(component_pos(finances, finances->cost_button(r)));
+			step_frames(1);
+		}
+		step_frames(2);
+		const gui_chart_t &chart = finances->get_chart(finances->is_monthly());
+		int shown = 0;
+		for(int r = 0; r < rows; r++) {
+			shown += chart.is_curve_shown((uint32)r);
+		}
+		EXPECT_EQ(shown, rows) << "every pressed button shows its curve";
+		sint64 baseline = 0;
+		double scale = 0;
+		char cmin[64] = {};
+		char cmax[64] = {};
+		chart.calc_gui_chart_values(&baseline, &scale, cmin, cmax, 20);
+		EXPECT_STRNE(cmin, "0") << "the axis runs from " << cmin << " to " << cmax;
+		EXPECT_FALSE(screenshot("game_finances_chart.bmp").empty());
 	});
 }

@@ -6,6 +6,7 @@
 // the minimap's network mode shows the route it drives then.
 
 #include <SDL.h>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include "bauer/hausbauer.h"
@@ -13,6 +14,7 @@
 #include "boden/grund.h"
 #include "dataobj/environment.h"
 #include "dataobj/schedule.h"
+#include "display/viewport.h"
 #include "descriptor/way_desc.h"
 #include "gui/convoi_detail.h"
 #include "gui/convoi_info.h"
@@ -32,6 +34,7 @@
 #include "support/game_harness.h"
 #include "support/frame_check.h"
 #include "support/grass_band.h"
+#include "support/harness_bus_line.h"
 #include "utils/palette.h"
 #include "vehicle/vehicle.h"
 
@@ -44,49 +47,7 @@ protected:
 
 	grund_t *ground(koord k) const { return world()->lookup(surface(k)); }
 
-	// A road along the row with a depot at its west end, bus stops at 4 and
-	// LENGTH - 1, and a bus of a line between them started from the depot.
-	convoihandle_t bus_line(koord west)
-	{
-		player_t *company = world()->get_player(0);
-		const way_desc_t *desc = way_builder_t::get_desc("country_road");
-		EXPECT_NE(desc, nullptr);
-		if(desc == nullptr) {
-			return convoihandle_t();
-		}
-		for(int x = 0; x < LENGTH; x++) {
-			weg_t *w = weg_t::alloc(road_wt);
-			w->set_desc(desc);
-			ground(west + koord((sint16)x, 0))
-				->neuen_weg_bauen(w, (ribi_t::ribi)((x > 0 ? ribi_t::west : 0) | (x + 1 < LENGTH ? ribi_t::east : 0)), company);
-		}
-		depot_t *depot = dynamic_cast<depot_t *>(hausbauer_t::build_station_extension_depot(company, ground(west)->get_pos(),
-			1, hausbauer_t::get_desc("RoadDepot"), nullptr));
-		EXPECT_NE(depot, nullptr);
-		if(depot == nullptr) {
-			return convoihandle_t();
-		}
-		schedule_t *plan = new truck_schedule_t();
-		for(sint16 x : { (sint16)4, (sint16)(LENGTH - 1) }) {
-			const koord k = west + koord(x, 0);
-			halthandle_t h = haltestelle_t::create(k, company);
-			EXPECT_NE(hausbauer_t::build_station_extension_depot(company, ground(k)->get_pos(), 0,
-				hausbauer_t::get_desc("BusStop"), &h), nullptr);
-			EXPECT_TRUE(plan->append(ground(k)));
-		}
-		plan->finish_editing();
-		const linehandle_t line = company->get_line_list().create_line(kelline_t::truckline, company, plan);
-		delete plan;
-		depot->call_depot_tool('a', convoihandle_t(), "Bus");
-		EXPECT_EQ(depot->convoi_count(), 1u);
-		if(depot->convoi_count() != 1) {
-			return convoihandle_t();
-		}
-		const convoihandle_t cnv = depot->get_convoi(0);
-		cnv->set_line(line);
-		depot->call_depot_tool('b', cnv, nullptr);
-		return cnv;
-	}
+	convoihandle_t bus_line(koord west) { return build_harness_bus_line(world(), west, LENGTH, world()->get_player(0)); }
 
 	// The game started on the demo pakset with no window open and the bus
 	// line on a grass band whose west end is `west`.
@@ -279,5 +240,52 @@ TEST_F(ConvoyWindowsGame, TheScheduleEditorGetsStopsByMapClicksAndTheBusDrivesTh
 		EXPECT_FALSE(screenshot("game_minimap_network.bmp").empty());
 		destroy_win(wmagic_minimap);
 		step_frames(1);
+	});
+}
+
+
+// "follow me" keeps the main view on the bus while it drives and lets it go
+// when the button is released or the bus is gone.
+TEST_F(ConvoyWindowsGame, FollowMeKeepsTheViewOnTheBusUntilReleased)
+{
+	in_own_process([&] {
+		koord west;
+		const convoihandle_t bus = start_with_bus_line(west);
+		ASSERT_TRUE(bus.is_bound());
+		for(int frame = 0; frame < 8000 && bus->get_state() != convoi_t::DRIVING; frame++) {
+			step_frames(1);
+		}
+		ASSERT_EQ(bus->get_state(), convoi_t::DRIVING);
+		// the view looks elsewhere when the button is pressed
+		look_at(koord(2, 2));
+		bus->open_info_window();
+		step_frames(2);
+		auto *info = dynamic_cast<convoi_info_t *>(window((ptrdiff_t)wmagic_convoy_info + bus.get_id()));
+		ASSERT_NE(info, nullptr);
+		click_at(component_pos(info, info->get_button_follow()));
+		step_frames(2);
+		EXPECT_TRUE(info->get_button_follow().pressed);
+
+		viewport_t *view = world()->get_viewport();
+		const koord first = bus->front()->get_pos().get_2d();
+		int followed = 0;
+		for(int frame = 0; frame < 400; frame++) {
+			step_frames(1);
+			const koord at = bus->front()->get_pos().get_2d();
+			const koord seen = view->get_world_position();
+			EXPECT_LE(std::abs(seen.x - at.x) + std::abs(seen.y - at.y), 2) << "frame " << frame;
+			if(at != first) {
+				followed++;
+			}
+		}
+		EXPECT_GT(followed, 0) << "the bus did not move on";
+
+		// released: the view stays where it is while the bus drives on
+		click_at(component_pos(info, info->get_button_follow()));
+		step_frames(2);
+		EXPECT_FALSE(info->get_button_follow().pressed);
+		const koord kept = view->get_world_position();
+		step_frames(200);
+		EXPECT_EQ(view->get_world_position(), kept);
 	});
 }

@@ -20,16 +20,6 @@ namespace {
 
 class FactoryCityWindowsGame : public game_harness_t
 {
-protected:
-	options_t world_with_towns()
-	{
-		options_t o;
-		o.map_size = 128;
-		o.cities = 2;
-		o.factories = 2;
-		o.seed = 7;
-		return o;
-	}
 };
 
 } // namespace

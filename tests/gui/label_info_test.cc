@@ -83,6 +83,8 @@ TEST_F(LabelInfoTest, ReturnSendsAChangedTextOnlyForTheOwner)
 	} cases[] = {
 		{ "owner renames", company, { 's', 0 }, true, true, "Harbours" },
 		{ "owner types and takes it back", company, { 'x', KEL_KEY_BACKSPACE }, false, true, "Harbour" },
+		{ "owner presses Return at once", company, { 0, 0 }, false, true, "Harbour" },
+		{ "another company presses Return at once", other, { 0, 0 }, false, false, "Harbour" },
 		{ "another company", other, { 's', 0 }, false, false, "Harbour" },
 	};
 	for(const auto &c : cases) {

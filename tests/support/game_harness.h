@@ -76,6 +76,16 @@ protected:
 	// Runs the start-up; false (and a failed test) when the program ended
 	// instead.
 	bool start(const options_t &options);
+	// A 128 x 128 map of seed 7 with two towns and two factories.
+	static options_t world_with_towns()
+	{
+		options_t o;
+		o.map_size = 128;
+		o.cities = 2;
+		o.factories = 2;
+		o.seed = 7;
+		return o;
+	}
 	bool start() { return start(options_t()); }
 	// Shuts the game down (TearDown does it too); the user's folder stays
 	// until the test ends, so that a second start() finds its files.

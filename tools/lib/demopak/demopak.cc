@@ -79,7 +79,7 @@ const icon_spec_t dialog_icons[32] = {
 	{ PIC_HELP, "" }, { PIC_OPTIONS, "" }, { PIC_MAP, "" }, { PIC_LIST, "LINE" }, { PIC_MAIL, "" },
 	{ PIC_MONEY, "" }, { PIC_PLAYER, "ALL" }, { PIC_EYE, "OPT" }, { PIC_OPTIONS, "SND" }, { PIC_NONE, "LANG" },
 	{ PIC_PLAYER, "COL" }, { PIC_MAP, "GO" }, { PIC_LOAD, "" }, { PIC_DISK, "" }, { PIC_STOP, "LIST" },
-	{ PIC_CAR, "LIST" }, { PIC_CITY, "LIST" }, { PIC_LIST, "GDS" }, { PIC_FACTORY, "LIST" }, { PIC_HOUSE, "LIST" },
+	{ PIC_CAR, "LIST" }, { PIC_HOUSE, "LIST" }, { PIC_LIST, "GDS" }, { PIC_FACTORY, "LIST" }, { PIC_SIGHT, "LIST" },
 	{ PIC_FACTORY, "EDIT" }, { PIC_HOUSE, "EDIT" }, { PIC_HOUSE, "ED" }, { PIC_TREE, "EDIT" }, { PIC_MAP, "+" },
 	{ PIC_MARKER, "LIST" }, { PIC_CLIMATE, "" }, { PIC_OPTIONS, "SET" }, { PIC_HELP, "INFO" }, { PIC_OPTIONS, "THM" },
 	{ PIC_MAP, "SCN" }, { PIC_HELP, "SCN" },

@@ -412,6 +412,14 @@ void draw_pictogram(canvas_t &c, pictogram_t pic, int x, int y, int s, uint16 ac
 			tri(0.05, 0.42, 0.95, 0.42, 0.5, 0.12, rgb(110, 60, 50));
 			box(0.3, 0.55, 0.7, 0.9, ink);
 			break;
+		case PIC_SIGHT:
+			// standing stones under a lintel on a green
+			box(0.08, 0.82, 0.92, 0.92, rgb(90, 150, 60));
+			box(0.2, 0.35, 0.34, 0.84, rgb(150, 150, 160));
+			box(0.66, 0.35, 0.8, 0.84, rgb(150, 150, 160));
+			box(0.14, 0.24, 0.86, 0.35, rgb(120, 120, 130));
+			box(0.43, 0.5, 0.57, 0.84, rgb(170, 170, 180));
+			break;
 		case PIC_HOUSE:
 			box(0.2, 0.5, 0.8, 0.9, rgb(230, 220, 190));
 			tri(0.1, 0.52, 0.9, 0.52, 0.5, 0.15, rgb(190, 60, 50));
