@@ -10,10 +10,14 @@
 #include "dataobj/environment.h"
 #include "kelworld.h"
 #include "script/api/api.h"
+#include "script/api_function.h"
 #include "script/api_param.h"
+#include "kelsys.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -91,6 +95,31 @@ protected:
 			return "";
 		}
 		return env->last_error();
+	}
+
+	// The API type log that `exports` writes under `kind` (into a temporary
+	// working folder, as the log goes to the current folder), with the
+	// log level and the folder put back afterwards.
+	static std::string type_log(const char *kind, const std::function<void()> &exports)
+	{
+		char cwd[4096];
+		if(!dr_getcwd(cwd, sizeof(cwd))) {
+			ADD_FAILURE() << "no working folder";
+			return "";
+		}
+		const uint8 level = env_t::verbose_debug;
+		temp_dir_t dir;
+		if(dr_chdir(dir.path().c_str()) != 0) {
+			ADD_FAILURE() << "cannot enter " << dir.path();
+			return "";
+		}
+		env_t::verbose_debug = 2;
+		script_api::start_squirrel_type_logging(kind);
+		exports();
+		script_api::end_squirrel_type_logging();
+		env_t::verbose_debug = level;
+		dr_chdir(cwd);
+		return temp_dir_t::read(dir.file(std::string("squirrel_types_") + kind + ".awk"));
 	}
 
 	std::unique_ptr<karte_t> world;

@@ -445,21 +445,10 @@ TEST_F(DescApiTest, BadInputGivesTheseErrors)
 
 TEST_F(DescApiTest, TheTypeLogListsEverySignature)
 {
-	const uint8 saved_level = env_t::verbose_debug;
-	const std::filesystem::path saved_dir = std::filesystem::current_path();
-	temp_dir_t logs;
-	std::filesystem::current_path(logs.path());
-	env_t::verbose_debug = 2;
 	env = std::make_unique<sq_script_env_t>();
 	export_global_constants(vm());
-	const bool loaded = load_base_scripts();
-	script_api::start_squirrel_type_logging("desc");
-	export_api();
-	script_api::end_squirrel_type_logging();
-	env_t::verbose_debug = saved_level;
-	std::filesystem::current_path(saved_dir);
-	ASSERT_TRUE(loaded);
-	expect_golden("types", temp_dir_t::read(logs.file("squirrel_types_desc.awk")));
+	ASSERT_TRUE(load_base_scripts());
+	expect_golden("types", type_log("desc", [this] { export_api(); }));
 }
 
 } // namespace

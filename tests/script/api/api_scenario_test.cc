@@ -135,22 +135,13 @@ TEST_F(ApiScenarioTest, WrongArgumentsFailAndTheScriptGoesOn)
 
 TEST_F(ApiScenarioTest, TheTypeLogOfTheScenarioFunctions)
 {
-	char cwd[4096];
-	ASSERT_NE(dr_getcwd(cwd, sizeof(cwd)), nullptr);
-	const uint8 level = env_t::verbose_debug;
-	temp_dir_t dir;
-	ASSERT_EQ(dr_chdir(dir.path().c_str()), 0);
-	env_t::verbose_debug = 2;
-	start_squirrel_type_logging("scenario");
-	sq_pushroottable(vm());
-	export_scenario(vm());
-	export_string_methods(vm());
-	sq_poptop(vm());
-	end_squirrel_type_logging();
-	env_t::verbose_debug = level;
-	dr_chdir(cwd);
-	EXPECT_EQ(temp_dir_t::read(dir.file("squirrel_types_scenario.awk")),
-	          temp_dir_t::read(std::string(KEL_SOURCE_DIR) + "/tests/script/api/squirrel_types_scenario.golden"));
+	const std::string log = type_log("scenario", [this] {
+		sq_pushroottable(vm());
+		export_scenario(vm());
+		export_string_methods(vm());
+		sq_poptop(vm());
+	});
+	EXPECT_EQ(log, temp_dir_t::read(std::string(KEL_SOURCE_DIR) + "/tests/script/api/squirrel_types_scenario.golden"));
 }
 
 } // namespace

@@ -113,21 +113,13 @@ TEST_F(ApiSimpleTest, DirectionOfACoord)
 
 TEST_F(ApiSimpleTest, TheTypeLogOfTheHelpers)
 {
-	char cwd[4096];
-	ASSERT_NE(dr_getcwd(cwd, sizeof(cwd)), nullptr);
-	const uint8 level = env_t::verbose_debug;
-	temp_dir_t dir;
-	ASSERT_EQ(dr_chdir(dir.path().c_str()), 0);
-	env_t::verbose_debug = 2;
-	start_squirrel_type_logging("ai");
-	sq_pushroottable(vm());
-	export_simple(vm());
-	sq_poptop(vm());
-	end_squirrel_type_logging();
-	env_t::verbose_debug = level;
-	dr_chdir(cwd);
+	const std::string log = type_log("ai", [this] {
+		sq_pushroottable(vm());
+		export_simple(vm());
+		sq_poptop(vm());
+	});
 	// Hand-written functions are not logged.
-	EXPECT_EQ(temp_dir_t::read(dir.file("squirrel_types_ai.awk")),
+	EXPECT_EQ(log,
 	          "# file used to generate doxygen documentation of squirrel API\n"
 	          "# needs to be copied to trunk/script/api\n"
 	          "BEGIN {\n"
