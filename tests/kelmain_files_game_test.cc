@@ -25,19 +25,6 @@ namespace {
 class FilesGameTest : public game_harness_t
 {
 protected:
-	// Clicks a tool's button in the menu bar.
-	bool press(tool_t *tool)
-	{
-		const scr_coord at = tool_icon_pos(tool_t::toolbar_tool[0], tool);
-		EXPECT_GE(at.x, 0) << "the menu bar has no button for tool " << tool->get_id();
-		if(at.x < 0) {
-			return false;
-		}
-		click_at(at);
-		step_frames(2);
-		return true;
-	}
-
 	void type(const std::string &text)
 	{
 		for(const char c : text) {
@@ -79,7 +66,7 @@ TEST_F(FilesGameTest, SaveUnderATypedNameAndLoadItBack)
 		step_frames(1);
 		const std::string saved = user_dir() + "save/mine.sve";
 
-		ASSERT_TRUE(press(tool_t::dialog_tool[DIALOG_SAVE]));
+		ASSERT_TRUE(press_menu_bar_tool(tool_t::dialog_tool[DIALOG_SAVE]));
 		loadsave_frame_t *save = chooser(wmagic_save);
 		ASSERT_NE(save, nullptr);
 		EXPECT_TRUE(tool_t::dialog_tool[DIALOG_SAVE]->is_selected());
@@ -106,7 +93,7 @@ TEST_F(FilesGameTest, SaveUnderATypedNameAndLoadItBack)
 		} saves[] = { { true, 0 }, { false, 18 } };
 		for(const auto &s : saves) {
 			SCOPED_TRACE(s.standard);
-			ASSERT_TRUE(press(tool_t::dialog_tool[DIALOG_SAVE]));
+			ASSERT_TRUE(press_menu_bar_tool(tool_t::dialog_tool[DIALOG_SAVE]));
 			save = chooser(wmagic_save);
 			ASSERT_NE(save, nullptr);
 			EXPECT_STREQ(save->get_name_text(), "mine");
@@ -129,7 +116,7 @@ TEST_F(FilesGameTest, SaveUnderATypedNameAndLoadItBack)
 		std::filesystem::last_write_time(user_dir() + "save/older.sve",
 		                                 std::filesystem::last_write_time(saved) - std::chrono::hours(48));
 
-		ASSERT_TRUE(press(tool_t::dialog_tool[DIALOG_LOAD]));
+		ASSERT_TRUE(press_menu_bar_tool(tool_t::dialog_tool[DIALOG_LOAD]));
 		loadsave_frame_t *load = chooser(wmagic_load);
 		ASSERT_NE(load, nullptr);
 		EXPECT_FALSE(screenshot("game_load_chooser.bmp").empty());

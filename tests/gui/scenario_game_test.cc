@@ -59,19 +59,6 @@ protected:
 
 	static std::string label(const gui_label_t &l) { return l.get_text_pointer() ? l.get_text_pointer() : ""; }
 
-	// Clicks a tool's button in the menu bar.
-	bool press(tool_t *tool)
-	{
-		const scr_coord at = tool_icon_pos(tool_t::toolbar_tool[0], tool);
-		EXPECT_GE(at.x, 0) << "the menu bar has no button for tool " << tool->get_id();
-		if(at.x < 0) {
-			return false;
-		}
-		click_at(at);
-		step_frames(2);
-		return true;
-	}
-
 	static SQInteger script_int(scenario_t *scen, const std::string &expr)
 	{
 		return ::script_int(scen->get_script(), expr);
@@ -244,7 +231,7 @@ TEST_F(ScenarioGameTest, ARunningScenarioIsSavedAndLoadedWithTheDiskAndFolderBut
 		destroy_all_win(false);
 		step_frames(1);
 
-		ASSERT_TRUE(press(tool_t::dialog_tool[DIALOG_SAVE]));
+		ASSERT_TRUE(press_menu_bar_tool(tool_t::dialog_tool[DIALOG_SAVE]));
 		for(const char c : std::string("scen")) {
 			key(c);
 		}
@@ -260,7 +247,7 @@ TEST_F(ScenarioGameTest, ARunningScenarioIsSavedAndLoadedWithTheDiskAndFolderBut
 		ASSERT_TRUE(start());
 		destroy_all_win(false);
 		step_frames(1);
-		ASSERT_TRUE(press(tool_t::dialog_tool[DIALOG_LOAD]));
+		ASSERT_TRUE(press_menu_bar_tool(tool_t::dialog_tool[DIALOG_LOAD]));
 		loadsave_frame_t *load = dynamic_cast<loadsave_frame_t *>(window(wmagic_load));
 		ASSERT_NE(load, nullptr);
 		bool clicked = false;

@@ -418,6 +418,19 @@ void game_harness_t::open_palette(const toolbar_t *palette)
 }
 
 
+bool game_harness_t::press_menu_bar_tool(tool_t *tool)
+{
+	const scr_coord at = tool_icon_pos(tool_t::toolbar_tool[0], tool);
+	EXPECT_GE(at.x, 0) << "the menu bar has no button for tool " << tool->get_id();
+	if(at.x < 0) {
+		return false;
+	}
+	click_at(at);
+	step_frames(2);
+	return true;
+}
+
+
 koord game_harness_t::free_row(sint16 len) const
 {
 	const karte_t *w = game.world;

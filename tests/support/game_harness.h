@@ -128,6 +128,9 @@ protected:
 	scr_coord tool_icon_pos(const toolbar_t *bar, const tool_t *tool) const;
 	// The menu bar's entry for a palette, clicked: the palette opens.
 	void open_palette(const toolbar_t *palette);
+	// A tool's button in the menu bar, clicked, and two frames drawn; false
+	// (and a failure) when the menu bar has no button for it.
+	bool press_menu_bar_tool(tool_t *tool);
 	// The palette of the menu bar with this title, or null.
 	static toolbar_t *palette(const char *title);
 
