@@ -699,15 +699,16 @@ void convoi_t::finish_rd()
 		const grund_t *depot_gr = ground_at(home_depot);
 		if(depot_gr && depot_gr->get_depot()) {
 			dbg->warning("convoi_t::finish_rd()", "No schedule during loading convoi %i: State will be initial!", (int)self.get_id());
+			// A convoy in a depot has no vehicle on the map: one standing on
+			// the depot's own tile leaves it too (a convoy in a depot is
+			// deleted without looking at the map).
 			for(uint8 i = 0; i < anz_vehikel; i++) {
 				vehicle_t *v = vehicle[i];
-				if(v->get_pos() != home_depot) {
-					if(!v->get_flag(obj_t::not_on_map)) {
-						v->leave_tile();
-						v->set_flag(obj_t::not_on_map);
-					}
-					v->set_pos(home_depot);
+				if(!v->get_flag(obj_t::not_on_map)) {
+					v->leave_tile();
+					v->set_flag(obj_t::not_on_map);
 				}
+				v->set_pos(home_depot);
 			}
 			state = INITIAL;
 			for(uint8 i = 0; i < anz_vehikel; i++) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "keldepot.h"
 #include "kelhalt.h"
 #include "kelline.h"
 #include "kellinemgmt.h"
@@ -23,6 +24,7 @@
 #include "player/finance.h"
 #include "player/kelplay.h"
 #include "support/log_capture.h"
+#include "support/map_objects.h"
 #include "support/savegame_file.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
@@ -369,6 +371,36 @@ TEST_F(ConvoyRecord, FinishingRemovesConvoysThatCannotDrive)
 	EXPECT_TRUE(log.contains("Convoi will be destroyed!")) << log.text();
 	EXPECT_TRUE(world().convoys().empty());
 	EXPECT_EQ(w->surface(koord(2, 1))->obj_count(), 0);
+}
+
+
+TEST_F(ConvoyRecord, AConvoyWithoutScheduleStandingOnItsDepotsTileGoesIntoTheDepot)
+{
+	// Driving without a schedule, its vehicles on the tile of its home
+	// depot: it is put into the depot, and no vehicle stays on the map.
+	grund_t *depot_gr = w->surface(koord(4, 4));
+	depot_gr->obj_add(new bare_depot_t<strassendepot_t>(depot_gr->get_pos(), road_wt));
+	convoi_t *cnv = make(false);
+	cnv->set_home_depot(depot_gr->get_pos());
+	cnv->set_state(convoi_t::DRIVING);
+	cnv->get_vehikel(0)->set_pos(depot_gr->get_pos());
+	cnv->get_vehikel(1)->set_pos(koord3d(2, 1, 0));
+	convoi_t *back = round_trip(cnv, "0.120.7.18");
+	ASSERT_NE(back, nullptr);
+	ASSERT_TRUE(depot_gr->obj_ist_da(back->get_vehikel(0)));
+	world().add_convoi(back->self_handle());
+	back->finish_rd();
+	EXPECT_EQ(back->get_state(), convoi_t::INITIAL);
+	for(uint8 i = 0; i < 2; i++) {
+		EXPECT_TRUE(back->get_vehikel(i)->get_flag(obj_t::not_on_map)) << (int)i;
+		EXPECT_FALSE(depot_gr->obj_ist_da(back->get_vehikel(i))) << (int)i;
+		EXPECT_EQ(back->get_vehikel(i)->get_pos(), depot_gr->get_pos()) << (int)i;
+	}
+	EXPECT_EQ(w->surface(koord(2, 1))->obj_count(), 0);
+	// Deleting it then leaves the depot's ground holding only the depot.
+	back->destroy();
+	EXPECT_EQ(depot_gr->obj_count(), 1);
+	EXPECT_NE(depot_gr->get_depot(), nullptr);
 }
 
 
