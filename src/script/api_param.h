@@ -176,7 +176,14 @@ template<> struct param<sint64> : param_integer<sint64, integer_name> {
 	static sint64 get(HSQUIRRELVM vm, SQInteger index) { return get_integer(vm, index); }
 };
 template<> struct param<waytype_t> : param_integer<waytype_t, way_types_name> {
-	static waytype_t get(HSQUIRRELVM vm, SQInteger index) { return (waytype_t)(sint16)(uint16)get_integer(vm, index); }
+	// A waytype is read as 16 bits, but waytype_t holds only -256..255: a
+	// number beyond names no waytype either and reads as one that names
+	// none (254 above, invalid_wt below), never as a value the enum lacks.
+	static waytype_t get(HSQUIRRELVM vm, SQInteger index)
+	{
+		const sint16 wt = (sint16)(uint16)get_integer(vm, index);
+		return wt > any_wt ? (waytype_t)(any_wt - 1) : wt < -256 ? invalid_wt : (waytype_t)wt;
+	}
 };
 template<> struct param<systemtype_t> : param_integer<systemtype_t, way_system_types_name> {
 	static systemtype_t get(HSQUIRRELVM vm, SQInteger index) { return (systemtype_t)(uint8)get_integer(vm, index); }
