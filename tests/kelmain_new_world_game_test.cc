@@ -69,10 +69,7 @@ TEST_F(NewWorldGameTest, AHeightMapChosenInTheNewWorldWindowMakesTheWorld)
 		std::filesystem::create_directories(user_dir() + "maps");
 		std::filesystem::copy_file(scratch.file("hill.ppm"), user_dir() + "maps/hill.ppm");
 
-		destroy_all_win(false);
-		welt_gui_t *new_world = new welt_gui_t(&env_t::default_settings);
-		create_win(100, 60, new_world, wt_info, wmagic_new_world);
-		step_frames(1);
+		welt_gui_t *new_world = open_new_world_window();
 
 		press(new_world, new_world->get_climate_button());
 		ASSERT_NE(dynamic_cast<climate_gui_t *>(window(wmagic_climates)), nullptr);

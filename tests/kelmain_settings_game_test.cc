@@ -93,10 +93,7 @@ TEST_F(SettingsGameTest, TheNewWorldWindowOpensAndClosesIt)
 {
 	in_own_process([&] {
 		ASSERT_TRUE(start());
-		destroy_all_win(false);
-		welt_gui_t *new_world = new welt_gui_t(&env_t::default_settings);
-		create_win(100, 60, new_world, wt_info, wmagic_new_world);
-		step_frames(1);
+		welt_gui_t *new_world = open_new_world_window();
 		click_at(component_pos(new_world, new_world->get_settings_button()));
 		step_frames(2);
 		settings_frame_t *w = settings_window();

@@ -315,10 +315,7 @@ TEST_F(ScenarioGameTest, TheNewWorldWindowsLoadScenarioStartsTheDemoToo)
 {
 	in_own_process([&] {
 		ASSERT_TRUE(start());
-		destroy_all_win(false);
-		welt_gui_t *new_world = new welt_gui_t(&env_t::default_settings);
-		create_win(100, 60, new_world, wt_info, wmagic_new_world);
-		step_frames(1);
+		welt_gui_t *new_world = open_new_world_window();
 		click_at(component_pos(new_world, new_world->get_load_scenario_button()));
 		step_frames(2);
 		ASSERT_TRUE(choose("demo"));

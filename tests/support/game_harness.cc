@@ -431,6 +431,16 @@ bool game_harness_t::press_menu_bar_tool(tool_t *tool)
 }
 
 
+welt_gui_t *game_harness_t::open_new_world_window()
+{
+	destroy_all_win(false);
+	welt_gui_t *new_world = new welt_gui_t(&env_t::default_settings);
+	create_win(100, 60, new_world, wt_info, wmagic_new_world);
+	step_frames(1);
+	return new_world;
+}
+
+
 koord game_harness_t::free_row(sint16 len) const
 {
 	const karte_t *w = game.world;

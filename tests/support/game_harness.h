@@ -26,6 +26,8 @@
 #include "support/display_fixture.h"
 #include "support/tempdir.h"
 
+class welt_gui_t;
+
 class gui_frame_t;
 class gui_component_t;
 class karte_t;
@@ -131,6 +133,9 @@ protected:
 	// A tool's button in the menu bar, clicked, and two frames drawn; false
 	// (and a failure) when the menu bar has no button for it.
 	bool press_menu_bar_tool(tool_t *tool);
+	// Closes every window and opens the new-world window on the default
+	// settings at (100, 60), drawn once.
+	welt_gui_t *open_new_world_window();
 	// The palette of the menu bar with this title, or null.
 	static toolbar_t *palette(const char *title);
 
