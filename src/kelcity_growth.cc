@@ -63,8 +63,10 @@ sint32 stadt_t::city_growth_base(uint32 rprec, uint32 cprec)
 {
 	const settings_t &s = karte_t::world->get_settings();
 	const sint32 weight[3] = { s.get_passenger_multiplier(), s.get_mail_multiplier(), s.get_goods_multiplier() };
-	sint32 acc = 0;
-	sint32 wsum = 0;
+	// The weighted ratios in 64 bits: a ratio far above one, weighed by a
+	// large weight, does not fit 32 bits.
+	sint64 acc = 0;
+	sint64 wsum = 0;
 
 	city_growth_factor_t now[3];
 	city_growth_get_factors(now, 0);
@@ -73,7 +75,7 @@ sint32 stadt_t::city_growth_base(uint32 rprec, uint32 cprec)
 		const sint64 sup = now[k].supply - growth_factor_snapshot[k].supply;
 		growth_factor_snapshot[k] = now[k];
 		if(d != 0) {
-			acc += weight[k] * (sint32)((sup << cprec) / d);
+			acc += (sint64)weight[k] * (sint32)((sup << cprec) / d);
 			wsum += weight[k];
 		}
 	}
@@ -83,7 +85,7 @@ sint32 stadt_t::city_growth_base(uint32 rprec, uint32 cprec)
 		city_growth_get_factors(last, 1);
 		for(int k = 0; k < 3; k++) {
 			if(last[k].demand != 0) {
-				acc += weight[k] * (sint32)((last[k].supply << cprec) / last[k].demand);
+				acc += (sint64)weight[k] * (sint32)((last[k].supply << cprec) / last[k].demand);
 				wsum += weight[k];
 			}
 		}
@@ -91,7 +93,8 @@ sint32 stadt_t::city_growth_base(uint32 rprec, uint32 cprec)
 	if(wsum == 0) {
 		return 0;
 	}
-	return ((acc / wsum) * (weight[0] + weight[1] + weight[2])) >> (cprec - rprec);
+	const sint64 base = ((acc / wsum) * ((sint64)weight[0] + weight[1] + weight[2])) >> (cprec - rprec);
+	return base > INT32_MAX ? INT32_MAX : base < INT32_MIN ? INT32_MIN : (sint32)base;
 }
 
 
@@ -144,8 +147,10 @@ void stadt_t::step(uint32 delta_t)
 	}
 	next_step += delta_t;
 	next_growth_step += delta_t;
-	const uint32 divisor = (uint32)welt->get_settings().get_passenger_factor() * buildings.get_count() + 1;
-	step_interval = divisor > (1u << 21) ? 1 : (1u << 21) / divisor;
+	// In 64 bits: a 32-bit product of factor and tiles could wrap to a
+	// divisor of 0.
+	const uint64 divisor = (uint64)(uint32)welt->get_settings().get_passenger_factor() * buildings.get_count() + 1;
+	step_interval = divisor > (1u << 21) ? 1 : (uint32)((1u << 21) / divisor);
 
 	while(next_growth_step > GROWTH_STEP_TICKS) {
 		calc_growth();

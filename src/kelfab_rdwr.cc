@@ -4,6 +4,8 @@
 
 #include "kelfab.h"
 
+#include <algorithm>
+#include <cinttypes>
 #include <cstring>
 
 #include "kelcity.h"
@@ -22,6 +24,23 @@ namespace {
 
 // Counters of slots are bytes; no pak has more slots.
 const sint32 MAX_SLOTS = 255;
+
+// The production per month before boosts. A pak starts a factory below
+// 2^17 and fields and expansions add little to it; the storage capacities
+// multiply it by 2^34, the supply counts of the builder by a slot factor.
+const sint32 MAX_BASE_PRODUCTION = 1 << 24;
+
+// The arrival window moves every 4096 ms times the periods (at most 16).
+const sint32 MAX_ARRIVAL_SLOT_TIMER = 16 * 4096;
+
+// The month's weighted sums grow by milliseconds times a production of at
+// most 2^40 and start again each month; far above that a file is corrupt.
+const sint64 MAX_WEIGHTED_SUM = (sint64)1 << 61;
+
+bool is_weighted_sum(sint64 value)
+{
+	return value >= 0 && value <= MAX_WEIGHTED_SUM;
+}
 
 // Each list of positions names distinct squares; beyond the map's square
 // count a file is corrupt.
@@ -291,6 +310,12 @@ void fabrik_t::rdwr(loadsave_t *file)
 			}
 			slot.rdwr(file);
 			if(file->is_loading()) {
+				if(!is_weighted_sum(slot.weighted_sum_storage)) {
+					dbg->error("fabrik_t::rdwr()", "factory at %s has a weighted storage of %" PRId64 ": savegame corrupt",
+						origin.get_str(), slot.weighted_sum_storage);
+					corrupt = true;
+					return;
+				}
 				if(inputs) {
 					const sint64 limit = max_input_stock(factor);
 					slot.stock = slot.stock < 0 ? 0 : slot.stock > limit ? (sint32)limit : slot.stock;
@@ -325,6 +350,12 @@ void fabrik_t::rdwr(loadsave_t *file)
 
 	// 7, 8.
 	file->rdwr_long(base_production);
+	if(file->is_loading() && (base_production < 0 || base_production > MAX_BASE_PRODUCTION)) {
+		dbg->error("fabrik_t::rdwr()", "factory at %s has a base production of %d: savegame corrupt", origin.get_str(),
+			(int)base_production);
+		corrupt = true;
+		return;
+	}
 	if(v <= 110004) {
 		sint32 old_boost = prodfactor_electric / 16 + 16;
 		file->rdwr_long(old_boost);
@@ -405,7 +436,10 @@ void fabrik_t::rdwr(loadsave_t *file)
 				sint32 index = -1;
 				file->rdwr_long(index);
 				if(index < 0 || index >= city_count) {
-					dbg->fatal("fabrik_t::rdwr()", "index out of bounds: %i not in 0..%d", (int)index, (int)city_count - 1);
+					dbg->error("fabrik_t::rdwr()", "factory at %s names city %d of %d: savegame corrupt", origin.get_str(),
+						(int)index, (int)city_count);
+					corrupt = true;
+					return;
 				}
 				target_cities.append((*cities)[(uint32)index]);
 			}
@@ -442,6 +476,24 @@ void fabrik_t::rdwr(loadsave_t *file)
 		file->rdwr_longlong(weighted_sum_power);
 		file->rdwr_longlong(weighted_time);
 		file->rdwr_long(arrival_slot_timer);
+		if(file->is_loading()) {
+			const sint64 sums[] = { weighted_sum_production, weighted_sum_boost_electric, weighted_sum_boost_pax,
+			                        weighted_sum_boost_mail, weighted_sum_power, weighted_time };
+			for(sint64 sum : sums) {
+				if(!is_weighted_sum(sum)) {
+					dbg->error("fabrik_t::rdwr()", "factory at %s has a weighted sum of %" PRId64 ": savegame corrupt",
+						origin.get_str(), sum);
+					corrupt = true;
+					return;
+				}
+			}
+			if(arrival_slot_timer < 0 || arrival_slot_timer > MAX_ARRIVAL_SLOT_TIMER) {
+				dbg->error("fabrik_t::rdwr()", "factory at %s has an arrival timer of %d: savegame corrupt", origin.get_str(),
+					(int)arrival_slot_timer);
+				corrupt = true;
+				return;
+			}
+		}
 	}
 	else if(file->is_loading()) {
 		expansions = 0;
@@ -490,7 +542,7 @@ void fabrik_t::rdwr(loadsave_t *file)
 		if(v <= 86000) {
 			const building_desc_t *building = desc->get_building();
 			const sint32 tiles = building ? building->get_size().x * building->get_size().y : 1;
-			base_production *= 2 * tiles;
+			base_production = (sint32)std::min<sint64>((sint64)base_production * 2 * tiles, MAX_BASE_PRODUCTION);
 			dbg->message("fabrik_t::rdwr()", "correction of production by %i", (int)tiles);
 		}
 		const field_group_desc_t *group = desc->get_field_group();
@@ -512,15 +564,16 @@ void fabrik_t::rdwr(loadsave_t *file)
 void fabrik_t::finish_rd()
 {
 	karte_t *world = karte_t::world;
-	sint32 field_production = 0;
+	// A file may name a field on every square: the sum stays in range.
+	sint64 field_production = 0;
 	if(const field_group_desc_t *group = desc ? desc->get_field_group() : nullptr) {
 		for(const field_data_t &f : fields) {
 			if(const field_class_desc_t *fc = group->get_field_class(f.class_index)) {
-				field_production += fc->get_field_production();
+				field_production = std::min<sint64>(field_production + fc->get_field_production(), MAX_BASE_PRODUCTION);
 			}
 		}
 	}
-	set_base_production(base_production > field_production + 1 ? base_production : field_production + 1);
+	set_base_production(base_production > field_production + 1 ? base_production : (sint32)(field_production + 1));
 
 	// The links: the consumers learn of this supplier again.
 	if(settings().get_crossconnect_factories()) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -649,10 +650,23 @@ TEST_F(Factory, SlotsFollowTheirGoodsWhenThePaksetChanged)
 
 namespace {
 
-// The record of a one-output factory at the current version, with counts
-// and owner as given; stops after the first count out of range.
-void write_record(loadsave_t &f, sint16 x, sint32 inputs, sint32 owner, sint32 consumers)
+// The figures of a factory record that tests vary.
+struct record_figures_t
 {
+	sint32 inputs = 0, owner = 0, consumers = 0;
+	sint32 base = 100;
+	// With a count, the first target city's index.
+	sint32 cities = 0, city_index = 0;
+	sint64 weighted_production = 0, weighted_storage = 0;
+	sint32 timer = 0;
+};
+
+// The record of a one-output factory at the current version, with the
+// figures given; stops after the first count out of range.
+void write_record(loadsave_t &f, sint16 x, const record_figures_t &r)
+{
+	sint32 inputs = r.inputs;
+	const sint32 owner = r.owner, consumers = r.consumers;
 	f.start_tag("fabrik_t");
 	const char *kind = "Mine";
 	f.rdwr_str(kind);
@@ -671,11 +685,14 @@ void write_record(loadsave_t &f, sint16 x, sint32 inputs, sint32 owner, sint32 c
 	sint32 stock = 2048;
 	f.rdwr_long(stock);
 	ware_production_t slot;
+	slot.weighted_sum_storage = r.weighted_storage;
 	slot.rdwr(&f);
-	f.rdwr_long(owner);
-	sint32 base = 100;
+	sint32 owner_nr = owner;
+	f.rdwr_long(owner_nr);
+	sint32 base = r.base;
 	f.rdwr_long(base);
-	f.rdwr_long(consumers);
+	sint32 consumer_count = consumers;
+	f.rdwr_long(consumer_count);
 	if(consumers != 0) {
 		return;
 	}
@@ -683,15 +700,24 @@ void write_record(loadsave_t &f, sint16 x, sint32 inputs, sint32 owner, sint32 c
 	f.rdwr_long(mask);
 	uint16 fields = 0;
 	f.rdwr_short(fields);
-	sint32 cities = 0;
+	sint32 cities = r.cities;
 	f.rdwr_long(cities);
+	for(sint32 i = 0; i < cities; i++) {
+		sint32 index = r.city_index;
+		f.rdwr_long(index);
+	}
 	uint16 expansions = 0;
 	f.rdwr_short(expansions);
-	for(int i = 0; i < (int)fabrik_t::MAX_FAB_STAT * (int)fabrik_t::MAX_MONTH + 6; i++) {
+	for(int i = 0; i < (int)fabrik_t::MAX_FAB_STAT * (int)fabrik_t::MAX_MONTH; i++) {
 		sint64 zero = 0;
 		f.rdwr_longlong(zero);
 	}
-	sint32 timer = 0;
+	// The weighted sums: production first, the time last.
+	for(int i = 0; i < 6; i++) {
+		sint64 sum = i == 0 ? r.weighted_production : 0;
+		f.rdwr_longlong(sum);
+	}
+	sint32 timer = r.timer;
 	f.rdwr_long(timer);
 	fabrik_t::arrival_statistics_t arrivals;
 	arrivals.rdwr(&f);
@@ -706,33 +732,51 @@ void write_record(loadsave_t &f, sint16 x, sint32 inputs, sint32 owner, sint32 c
 } // namespace
 
 
-// Counts out of range mark the record broken; an owner that is no company
-// becomes the public service.
-TEST_F(Factory, CorruptCountsAndOwnersFromSavegames)
+// Counts and figures out of range mark the record broken (the world
+// refuses the file); an owner that is no company becomes the public
+// service.
+TEST_F(Factory, CorruptCountsFiguresAndOwnersFromSavegames)
 {
 	struct case_t
 	{
 		const char *what;
-		sint32 inputs, owner, consumers;
+		record_figures_t r;
 		bool corrupt;
 		uint8 owner_nr;
 	};
-	const case_t cases[] = {
-		{ "sound", 0, 0, 0, false, 0 },
-		{ "huge input count", 100000, 0, 0, true, 0 },
-		{ "negative input count", -3, 0, 0, true, 0 },
-		{ "consumers beyond the map", 0, 0, 24 * 24 + 1, true, 0 },
-		{ "owner beyond the companies", 0, 99, 0, false, 1 },
-		{ "owner -1 is the public service", 0, -1, 0, false, 1 },
-		{ "owner of an empty slot", 0, 9, 0, false, 1 },
+	auto figures = [](auto change) {
+		record_figures_t r;
+		change(r);
+		return r;
 	};
-	sint16 x = 1;
+	const case_t cases[] = {
+		{ "sound", {}, false, 0 },
+		{ "huge input count", figures([](auto &r) { r.inputs = 100000; }), true, 0 },
+		{ "negative input count", figures([](auto &r) { r.inputs = -3; }), true, 0 },
+		{ "consumers beyond the map", figures([](auto &r) { r.consumers = 24 * 24 + 1; }), true, 0 },
+		{ "owner beyond the companies", figures([](auto &r) { r.owner = 99; }), false, 1 },
+		{ "owner -1 is the public service", figures([](auto &r) { r.owner = -1; }), false, 1 },
+		{ "owner of an empty slot", figures([](auto &r) { r.owner = 9; }), false, 1 },
+		// The storage capacities multiply the base production by 2^34.
+		{ "base production beyond any factory", figures([](auto &r) { r.base = 0x7FFFFFFF; }), true, 0 },
+		{ "negative base production", figures([](auto &r) { r.base = -100; }), true, 0 },
+		{ "the largest base production", figures([](auto &r) { r.base = 1 << 24; }), false, 0 },
+		{ "the world's one city as target", figures([](auto &r) { r.cities = 1; r.city_index = 0; }), false, 0 },
+		{ "a target city the world has not", figures([](auto &r) { r.cities = 1; r.city_index = 5; }), true, 0 },
+		{ "more target cities than the world has", figures([](auto &r) { r.cities = 2; }), true, 0 },
+		{ "weighted production about to overflow", figures([](auto &r) { r.weighted_production = INT64_MAX - 5; }), true, 0 },
+		{ "negative weighted storage", figures([](auto &r) { r.weighted_storage = -1; }), true, 0 },
+		{ "arrival timer that would overflow", figures([](auto &r) { r.timer = 0x7FFFFFF0; }), true, 0 },
+		{ "negative arrival timer", figures([](auto &r) { r.timer = -1; }), true, 0 },
+		{ "arrival timer within the periods", figures([](auto &r) { r.timer = 4000; }), false, 0 },
+	};
+	world().add_city(new stadt_t(world().get_public_player(), koord(12, 14), 0));
+	sint16 x = 4;
 	for(const case_t &c : cases) {
 		SCOPED_TRACE(c.what);
-		x = (sint16)(x + 3);
 		std::unique_ptr<fabrik_t> fab;
 		ASSERT_TRUE(write_then_read(dir.file("record.sve"), loadsave_t::binary, env_t::savegame_version_str,
-			[&](loadsave_t &f) { write_record(f, x, c.inputs, c.owner, c.consumers); },
+			[&](loadsave_t &f) { write_record(f, x, c.r); },
 			[&](loadsave_t &f) { fab = std::make_unique<fabrik_t>(&f); }));
 		EXPECT_EQ(fab->is_corrupt(), c.corrupt);
 		if(!c.corrupt) {
@@ -740,7 +784,11 @@ TEST_F(Factory, CorruptCountsAndOwnersFromSavegames)
 			ASSERT_NE(fab->get_owner(), nullptr);
 			EXPECT_EQ(fab->get_owner()->get_player_nr(), c.owner_nr);
 			EXPECT_EQ(fab->get_output()[0].stock, 2048);
+			EXPECT_EQ(fab->get_base_production(), c.r.base);
+			EXPECT_EQ(fab->get_target_cities().get_count(), (uint32)c.r.cities);
 			world().add_fab(fab.release());
+			// Each factory that stays on the map has a square of its own.
+			x = (sint16)(x + 3);
 		}
 	}
 }

@@ -504,9 +504,10 @@ sint32 factory_builder_t::build_chain_link(const fabrik_t *our_fab, const factor
 	const koord our_pos = our_fab->get_pos().get_2d();
 	koord3d our_pos3d = our_fab->get_pos();
 	const sint32 lcount = supplier->get_supplier_count();
-	sint32 need = (sint32)supplier->get_consumption() * our_fab->get_base_production();
-	dbg->message("factory_builder_t::build_chain_link()", "supplier_count %i, lcount %i (need %i of %s)",
-		(int)info->get_supplier_count(), (int)lcount, (int)need, goods->get_name());
+	// In 64 bits: a slot factor times a base production of up to 2^24.
+	sint64 need = (sint64)supplier->get_consumption() * our_fab->get_base_production();
+	dbg->message("factory_builder_t::build_chain_link()", "supplier_count %i, lcount %i (need %lli of %s)",
+		(int)info->get_supplier_count(), (int)lcount, (long long)need, goods->get_name());
 	sint32 count = 0;
 
 	std::vector<fabrik_t *> crossconnected;
@@ -527,7 +528,7 @@ sint32 factory_builder_t::build_chain_link(const fabrik_t *our_fab, const factor
 			if(product == nullptr || product->get_output_type() != goods) {
 				continue;
 			}
-			sint32 spare = (sint32)product->get_factor() * fab->get_base_production();
+			sint64 spare = (sint64)product->get_factor() * fab->get_base_production();
 			for(const koord &consumer_pos : fab->get_lieferziele()) {
 				if(spare < 1) {
 					break;
@@ -540,14 +541,14 @@ sint32 factory_builder_t::build_chain_link(const fabrik_t *our_fab, const factor
 				for(uint16 j = 0; j < cd->get_supplier_count(); j++) {
 					const factory_supplier_desc_t *cs = cd->get_supplier(j);
 					if(cs && cs->get_input_type() == goods) {
-						spare -= (sint32)cs->get_consumption() * consumer->get_base_production();
+						spare -= (sint64)cs->get_consumption() * consumer->get_base_production();
 					}
 				}
 			}
 			if(spare > 0) {
 				fab->add_lieferziel(our_pos);
-				dbg->message("factory_builder_t::build_chain_link()", "supplier %s can supply approx %i of %s to us",
-					desc->get_name(), (int)spare, goods->get_name());
+				dbg->message("factory_builder_t::build_chain_link()", "supplier %s can supply approx %lli of %s to us",
+					desc->get_name(), (long long)spare, goods->get_name());
 				need -= spare;
 				count++;
 			}
@@ -623,9 +624,9 @@ sint32 factory_builder_t::build_chain_link(const fabrik_t *our_fab, const factor
 							break;
 						}
 					}
-					const sint32 supply = product ? (sint32)product->get_factor() * built->get_base_production() : 0;
-					dbg->message("factory_builder_t::build_chain_link()", "new supplier %s can supply approx %i of %s to us",
-						desc->get_name(), (int)supply, goods->get_name());
+					const sint64 supply = product ? (sint64)product->get_factor() * built->get_base_production() : 0;
+					dbg->message("factory_builder_t::build_chain_link()", "new supplier %s can supply approx %lli of %s to us",
+						desc->get_name(), (long long)supply, goods->get_name());
 					need -= supply;
 					stop = retries < 1 || (lcount != 0 && count >= lcount) || need < 1;
 				}

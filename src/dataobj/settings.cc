@@ -23,6 +23,12 @@ constexpr sint32 MAX_MAP_SIZE = 32766;
 // Beyond this the coverage of one stop reaches into tens of thousands of
 // squares; no pakset or configuration needs more.
 constexpr uint16 MAX_STATION_COVERAGE = 64;
+// Far above what the settings window offers (16 and 100); what a file
+// holds beyond this would overflow the figures multiplied by it.
+constexpr sint32 MAX_WEIGHT_SETTING = 65535;
+// Ten times the settings window's limit; with twice the largest map side it
+// still fits the route search's 32-bit costs.
+constexpr sint32 MAX_WAY_COST = 10000;
 
 const sint16 default_climate_borders[MAX_CLIMATES] = { 0, -3, -2, 3, 6, 8, 10, 10 };
 
@@ -928,6 +934,19 @@ const char *settings_t::check_loaded(const loadsave_t *file) const
 	// The route search allocates its node pool by this number; no search
 	// takes more nodes than every ground of the map reached from each side.
 	in_range("route search steps", max_route_steps, 0, max_route_steps_for(squares));
+	// A city tile's passenger level multiplies its building level by this
+	// factor, a city's growth step by the factor times its tiles.
+	in_range("passenger factor", passenger_factor, 0, MAX_WEIGHT_SETTING);
+	// The growth of a city weighs its three kinds of traffic by these.
+	in_range("passenger weight", passenger_multiplier, 0, MAX_WEIGHT_SETTING);
+	in_range("mail weight", mail_multiplier, 0, MAX_WEIGHT_SETTING);
+	in_range("goods weight", goods_multiplier, 0, MAX_WEIGHT_SETTING);
+	// The way builder multiplies each cost by distances of up to twice the
+	// map's side in 32 bits.
+	const sint32 way_costs[] = { way_straight, way_curve, way_double_curve, way_90_curve, way_slope, way_tunnel, way_leaving_road };
+	for(sint32 cost : way_costs) {
+		in_range("way cost", cost, 0, MAX_WAY_COST);
+	}
 	in_range("lowest height level", world_minimum_height, INT8_MIN, (sint64)world_maximum_height - 1);
 	in_range("water level", groundwater, world_minimum_height, world_maximum_height);
 

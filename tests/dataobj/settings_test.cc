@@ -1216,6 +1216,19 @@ TEST_F(SettingsTest, ImpossibleValuesRefuseTheGame)
 		{ "max_route_steps", 16 * 1024 * 1024, false },
 		{ "max_route_steps", -1, true },
 		{ "max_route_steps", 0, false },
+		// Factors of city figures and weights of city growth, computed in
+		// 32 bits.
+		{ "passenger_factor", -1, true },
+		{ "passenger_factor", 65536, true },
+		{ "passenger_factor", 65535, false },
+		{ "passenger_multiplier", 0x7FFFFFFF, true },
+		{ "goods_multiplier", -40, true },
+		{ "goods_multiplier", 0, false },
+		// Costs of the way builder's search, multiplied by distances.
+		{ "way_straight", 0x40000000, true },
+		{ "way_slope", -1, true },
+		{ "way_leaving_road", 10001, true },
+		{ "way_leaving_road", 10000, false },
 	};
 	for(const auto &c : cases) {
 		record_t r = make_record(KEL_SAVEGAME_VER_NR, KEL_SAVEGAME_BRANCH);
