@@ -4,6 +4,7 @@
 #include "keltool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdarg>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "kelskin.h"
 #include "kelsys_s2.h"
 #include "kelworld.h"
+#include "unicode.h"
 #include "bauer/brueckenbauer.h"
 #include "bauer/hausbauer.h"
 #include "bauer/tunnelbauer.h"
@@ -680,6 +682,37 @@ void two_click_tool_t::rdwr_custom_data(memory_rw_t *packet)
 	if(packet->is_loading()) {
 		start = koord3d(x, y, z);
 	}
+}
+
+
+bool tool_t::is_plain_text(const char *text, size_t max_bytes, bool lines)
+{
+	if(text == nullptr) {
+		return true;
+	}
+	const utf8 *p = reinterpret_cast<const utf8 *>(text);
+	const utf8 *const begin = p;
+	while(*p) {
+		size_t length = 0;
+		const utf32 c = utf8_decoder_t::decode(p, length);
+		// A byte that starts no well-formed sequence decodes as itself.
+		const bool malformed = length == 1 && c >= 0x80;
+		const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
+		if(malformed || (control && !(lines && c == '\n'))) {
+			return false;
+		}
+		p += length;
+		if((size_t)(p - begin) > max_bytes) {
+			return false;
+		}
+	}
+	return true;
+}
+
+
+bool tool_t::is_default_param_valid() const
+{
+	return is_plain_text(default_param, SIZE_MAX, true);
 }
 
 

@@ -266,6 +266,18 @@ public:
 	// it), enumeration bytes among their values. Every instance refuses a
 	// network command that fails it before the tool runs.
 	virtual bool is_custom_data_valid() const { return true; }
+	// Whether the parameter text is one this tool can take from a network
+	// peer; every instance refuses a network command that fails it before
+	// the tool runs. Any plain text with line breaks, by default.
+	virtual bool is_default_param_valid() const;
+	// Whether text is well-formed UTF-8 of at most max_bytes bytes without
+	// control characters, with line breaks only where lines is set. No text
+	// is plain text.
+	static bool is_plain_text(const char *text, size_t max_bytes, bool lines);
+	// What a name (of a convoy, line, stop, company, city, factory or a
+	// sign's text) set over the network may hold; the name fields of the
+	// windows hold less.
+	static constexpr size_t MAX_NAME_BYTES = 511;
 	// Whether this object is the active company's selected tool.
 	virtual bool is_selected() const;
 	// Network safety: choosing the tool, a drag preview, all its clicks, or

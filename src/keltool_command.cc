@@ -605,6 +605,14 @@ bool tool_change_city_t::init(player_t *player)
 }
 
 
+bool tool_rename_t::is_default_param_valid() const
+{
+	// The letter and up to three numbers in front of the name.
+	const size_t MAX_TARGET_BYTES = 32;
+	return is_plain_text(default_param, MAX_TARGET_BYTES + MAX_NAME_BYTES, false);
+}
+
+
 bool tool_rename_t::init(player_t *player)
 {
 	if(default_param == nullptr || karte_t::world == nullptr || player == nullptr) {

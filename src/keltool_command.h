@@ -84,6 +84,8 @@ class tool_rename_t : public tool_t
 public:
 	tool_rename_t() : tool_t(TOOL_RENAME | SIMPLE_TOOL) {}
 	bool init(player_t *player) override;
+	// One line: what to rename, then the new name of at most MAX_NAME_BYTES.
+	bool is_default_param_valid() const override;
 };
 
 

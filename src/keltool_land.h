@@ -15,6 +15,8 @@ public:
 	const char *get_tooltip(const player_t *) const override;
 	// Puts a label with the parameter's text on the clicked tile.
 	const char *work(player_t *player, koord3d pos) override;
+	// The text is a name: one line.
+	bool is_default_param_valid() const override { return is_plain_text(default_param, MAX_NAME_BYTES, false); }
 };
 
 

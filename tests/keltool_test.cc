@@ -169,6 +169,44 @@ TEST(ToolCreation, TheMenuRegistriesHoldEveryNumberedTool)
 }
 
 
+// The parameter texts a network peer may send: well-formed UTF-8 without
+// control characters; names on one line and of a bounded length, other
+// texts (schedules, news) as long as a packet carries.
+TEST(ToolParameters, PeersSendPlainTextAndNamesOfOneBoundedLine)
+{
+	const std::string longest_name(tool_t::MAX_NAME_BYTES, 'n');
+	const std::string rename_longest = "l12," + longest_name;
+	const std::string rename_too_long = "l12," + longest_name + std::string(40, 'n');
+	const std::string long_news = "1," + std::string(6000, 'x');
+	struct case_t { const char *what; uint16 tool; const char *param; bool valid; };
+	const case_t cases[] = {
+		{ "no parameter", SIMPLE_TOOL | TOOL_RENAME, nullptr, true },
+		{ "a convoy's new name", SIMPLE_TOOL | TOOL_RENAME, "c3,Express \xC3\xA4\xE2\x82\xAC", true },
+		{ "the longest name", SIMPLE_TOOL | TOOL_RENAME, rename_longest.c_str(), true },
+		{ "a name beyond the limit", SIMPLE_TOOL | TOOL_RENAME, rename_too_long.c_str(), false },
+		{ "a name over two lines", SIMPLE_TOOL | TOOL_RENAME, "h2,Upper\nLower", false },
+		{ "a name with an escape", SIMPLE_TOOL | TOOL_RENAME, "p0,\x1B[31mRed", false },
+		{ "a name with a C1 control", SIMPLE_TOOL | TOOL_RENAME, "t0,Town\xC2\x85", false },
+		{ "a cut character", SIMPLE_TOOL | TOOL_RENAME, "l1,Line \xE2\x82", false },
+		{ "an overlong slash", SIMPLE_TOOL | TOOL_RENAME, "l1,\xC0\xAF", false },
+		{ "a surrogate", SIMPLE_TOOL | TOOL_RENAME, "l1,\xED\xA0\x80", false },
+		{ "a label's text", GENERAL_TOOL | TOOL_MARKER, "Harbour", true },
+		{ "a label over two lines", GENERAL_TOOL | TOOL_MARKER, "Har\nbour", false },
+		{ "a label beyond the limit", GENERAL_TOOL | TOOL_MARKER, rename_too_long.c_str(), false },
+		{ "news over two lines", SIMPLE_TOOL | TOOL_ADD_MESSAGE, "1,first\nsecond", true },
+		{ "long news", SIMPLE_TOOL | TOOL_ADD_MESSAGE, long_news.c_str(), true },
+		{ "news with a tab", SIMPLE_TOOL | TOOL_ADD_MESSAGE, "1,a\tb", false },
+		{ "news with a stray byte", SIMPLE_TOOL | TOOL_ADD_MESSAGE, "1,caf\xE9", false },
+	};
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		std::unique_ptr<tool_t> tool(create_tool(c.tool));
+		ASSERT_TRUE(tool);
+		tool->default_param = c.param;
+		EXPECT_EQ(tool->is_default_param_valid(), c.valid);
+	}
+}
+
 TEST(ToolCreation, TheErrorMessageToolShowsItsParameter)
 {
 	std::unique_ptr<tool_t> tool(create_tool(GENERAL_TOOL | TOOL_ERROR_MESSAGE));

@@ -191,7 +191,7 @@ bool nwc_tool_t::is_whole(const karte_t *world) const
 	if(pos != koord3d::invalid && !world->is_within_grid_limits(pos.get_2d())) {
 		return false;
 	}
-	return custom_data_whole && tool->is_custom_data_valid();
+	return custom_data_whole && tool->is_custom_data_valid() && tool->is_default_param_valid();
 }
 
 
@@ -284,7 +284,7 @@ network_broadcast_world_command_t *nwc_tool_t::clone(karte_t *world)
 	if(!is_whole(world)) {
 		// Refused before it runs anywhere: only the sender's company hears
 		// of it, through the error tool that every instance runs alike.
-		dbg->warning("nwc_tool_t::clone", "client %d: tool_id=%d at %s refused: damaged custom data or position",
+		dbg->warning("nwc_tool_t::clone", "client %d: tool_id=%d at %s refused: damaged parameter, custom data or position",
 			(int)sender, (int)tool_id, pos.get_str());
 		nwc_tool_t *copy = new nwc_tool_t(*this, sender);
 		copy->tool_id = ERROR_MESSAGE_TOOL_ID;
@@ -330,7 +330,7 @@ void nwc_tool_t::do_command(karte_t *world)
 	if(!is_whole(world)) {
 		// The server refuses such a command; one that still arrives is
 		// skipped alike on every instance.
-		dbg->warning("nwc_tool_t::do_command", "tool_id=%d at %s skipped: damaged custom data or position", (int)tool_id,
+		dbg->warning("nwc_tool_t::do_command", "tool_id=%d at %s skipped: damaged parameter, custom data or position", (int)tool_id,
 			pos.get_str());
 		if(script_results_t *waiting = tool_client_id == network_get_client_id() && callback_id != 0 ? script_results_t::get() : nullptr) {
 			waiting->tell_return_value(callback_id, COMMAND_REFUSED_TEXT);

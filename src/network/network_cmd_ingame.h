@@ -71,7 +71,8 @@ private:
 	// tool had read its state.
 	void read_custom_data_into_tool();
 	// Whether the command is one the tool can act on: its position on the
-	// map or the invalid position, its custom data whole and valid. Asked
+	// map or the invalid position, its custom data whole and valid, its
+	// parameter text one the tool takes from a peer. Asked
 	// alike on the server and on every client, after init_tool.
 	bool is_whole(const karte_t *world) const;
 };

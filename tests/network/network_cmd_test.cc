@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -299,6 +300,12 @@ TEST_F(NetworkCmdTest, ToolRequestsWithDamagedDataAreTurnedIntoTheRefusal)
 		return std::unique_ptr<tool_t>(new bytes_tool_t(GENERAL_TOOL | TOOL_REMOVER,
 			{ 0, (uint8)(x & 0xFF), (uint8)((uint16)x >> 8), (uint8)(y & 0xFF), (uint8)((uint16)y >> 8), 0 }));
 	};
+	auto rename = [](const char *text) {
+		std::unique_ptr<tool_t> t(create_tool(SIMPLE_TOOL | TOOL_RENAME));
+		t->default_param = text;
+		return t;
+	};
+	const std::string name_beyond_the_limit = "p0," + std::string(tool_t::MAX_NAME_BYTES + 40, 'n');
 	struct case_t { const char *what; std::unique_ptr<tool_t> tool; koord3d pos; bool refused; };
 	case_t cases[] = {
 		{ "a road", way(twoway_mode, 0), koord3d(2, 2, 0), false },
@@ -310,6 +317,10 @@ TEST_F(NetworkCmdTest, ToolRequestsWithDamagedDataAreTurnedIntoTheRefusal)
 		{ "a rectangle from far away", remover_from(13568, 25321), koord3d(2, 2, 0), true },
 		// Two of the remover's six bytes.
 		{ "custom data cut short", std::unique_ptr<tool_t>(new bytes_tool_t(GENERAL_TOOL | TOOL_REMOVER, { 0, 1, 0 })), koord3d(2, 2, 0), true },
+		{ "a company's new name", rename("p0,Kelvadore Freight"), koord3d::invalid, false },
+		{ "a name beyond the limit", rename(name_beyond_the_limit.c_str()), koord3d::invalid, true },
+		{ "a name with control characters", rename("p0,\x1B]0;owned\x07"), koord3d::invalid, true },
+		{ "a name that is no UTF-8", rename("p0,\xFF\xFE"), koord3d::invalid, true },
 	};
 	for(case_t &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -320,7 +331,7 @@ TEST_F(NetworkCmdTest, ToolRequestsWithDamagedDataAreTurnedIntoTheRefusal)
 		std::unique_ptr<network_broadcast_world_command_t> copy(static_cast<nwc_tool_t &>(*received).clone(&world));
 		ASSERT_TRUE(copy);
 		const nwc_tool_t &sent = static_cast<const nwc_tool_t &>(*copy);
-		EXPECT_EQ(log.contains("refused: damaged custom data or position"), c.refused) << log.text();
+		EXPECT_EQ(log.contains("refused: damaged parameter, custom data or position"), c.refused) << log.text();
 		if(c.refused) {
 			EXPECT_EQ(sent.get_tool_id(), GENERAL_TOOL | TOOL_ERROR_MESSAGE);
 			EXPECT_STREQ(sent.get_default_param(), "The server refused a damaged command.");
@@ -356,7 +367,7 @@ TEST_F(NetworkCmdTest, AClientSkipsADamagedToolCommand)
 		std::unique_ptr<network_command_t> received(network_command_t::read_from_packet(as_received(command, 5)));
 		ASSERT_TRUE(received);
 		static_cast<nwc_tool_t &>(*received).do_command(&world);
-		EXPECT_EQ(log.contains("skipped: damaged custom data or position"), c.skipped) << log.text();
+		EXPECT_EQ(log.contains("skipped: damaged parameter, custom data or position"), c.skipped) << log.text();
 	}
 }
 
