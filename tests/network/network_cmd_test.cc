@@ -13,7 +13,10 @@
 #include "keltool_way.h"
 #include "dataobj/environment.h"
 #include "network/network.h"
+#include "network/network_cmd_chat.h"
 #include "network/network_cmd_join.h"
+#include "network/network_cmd_pakset.h"
+#include "network/network_cmd_service.h"
 #include "network/network_packet.h"
 #include "network/network_socket_list.h"
 #include "player/kelplay.h"
@@ -481,6 +484,73 @@ TEST_F(NetworkCmdTest, ServerSwitchAndMapCounters)
 	EXPECT_EQ(env_t::fps, 25u);
 	env_t::fps = fps;
 	nwc_ready_t::clear_map_counters();
+}
+
+
+// Every command the factory knows, cut short anywhere in its fields, is
+// refused by the reader: nothing is read from beyond the bytes received,
+// and no half-read command is handed on. Only the tail a tool command
+// carries as custom data may be cut (the command is then refused as
+// damaged before its tool runs).
+TEST_F(NetworkCmdTest, EveryCommandCutShortIsRefused)
+{
+	karte_t world;
+	world.get_settings().set_size(8, 8);
+	world.init_tiles();
+	// A playing entry that the client list writes.
+	socket_list_t::add_client(300);
+	socket_list_t::change_state(0, socket_info_t::playing);
+	data_tool_t tool(GENERAL_TOOL | 14, 3);
+	tool.default_param = "Cobbles";
+	const uint8 hash[20] = { 1, 2, 3 };
+
+	struct case_t { const char *what; std::unique_ptr<network_command_t> cmd; uint32 tail; };
+	case_t cases[] = {
+		{ "game summary", std::make_unique<nwc_gameinfo_t>(), 0 },
+		{ "nickname", std::make_unique<nwc_nick_t>("Ada"), 0 },
+		{ "join", std::make_unique<nwc_join_t>("Ada"), 0 },
+		{ "sync", std::make_unique<nwc_sync_t>(1, 2, 3, 4), 0 },
+		{ "game file", std::make_unique<nwc_game_t>(12345), 0 },
+		{ "ready", std::make_unique<nwc_ready_t>(1, 2, checklist_t(3, 4, 5, 6)), 0 },
+		{ "chat", std::make_unique<nwc_chat_t>("hello", 1, "Ada", "Bob"), 0 },
+		{ "password", std::make_unique<nwc_auth_player_t>(2, hash), 0 },
+		{ "tool", std::make_unique<nwc_tool_t>(world.get_player(0), &tool, koord3d(1, 2, 0), 7, 8, false), 3 },
+		{ "check", std::make_unique<nwc_check_t>(1, 2, checklist_t(3, 4, 5, 6), 7), 0 },
+		{ "company change", std::make_unique<nwc_chg_player_t>(5, 6, karte_t::PLAYER_CMD_CREATE, 4, 1, false), 0 },
+		{ "step", std::make_unique<nwc_step_t>(1, 2), 0 },
+		{ "admin message", std::make_unique<nwc_service_t>(nwc_service_t::SRV_ADMIN_MSG, 0, "maintenance"), 0 },
+		{ "client list", std::make_unique<nwc_service_t>(nwc_service_t::SRV_GET_CLIENT_LIST), 0 },
+		{ "ban list", std::make_unique<nwc_service_t>(nwc_service_t::SRV_GET_BLACK_LIST), 0 },
+		{ "kick", std::make_unique<nwc_service_t>(nwc_service_t::SRV_KICK_CLIENT, 3), 0 },
+		{ "pakset info", std::make_unique<nwc_pakset_info_t>(nwc_pakset_info_t::SV_DATA), 0 },
+	};
+	for(case_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		c.cmd->prepare_to_send();
+		const packet_t &whole = *c.cmd->get_packet();
+		ASSERT_GT(whole.get_size(), packet_t::HEADER_SIZE + c.tail);
+		// The whole command reads back.
+		{
+			packet_t *in = new packet_t(3);
+			in->set_received(whole.get_data(), whole.get_size());
+			std::unique_ptr<network_command_t> back(network_command_t::read_from_packet(in));
+			ASSERT_TRUE(back);
+			EXPECT_EQ(back->get_id(), c.cmd->get_id());
+		}
+		for(uint16 size = packet_t::HEADER_SIZE; size < whole.get_size(); size++) {
+			// Only the bytes received are in the buffer: the rest would be
+			// found by the sanitizers if it were read.
+			std::vector<uint8> bytes(whole.get_data(), whole.get_data() + size);
+			bytes[0] = (uint8)size;
+			bytes[1] = (uint8)(size >> 8);
+			packet_t *in = new packet_t(3);
+			in->set_received(bytes.data(), size);
+			std::unique_ptr<network_command_t> back(network_command_t::read_from_packet(in));
+			if(size < whole.get_size() - c.tail) {
+				EXPECT_FALSE(back) << "cut to " << size << " of " << whole.get_size() << " bytes";
+			}
+		}
+	}
 }
 
 
