@@ -9,10 +9,13 @@
 //                   a bridge head, a factory, the town hall, a tunnel
 //                   portal, the map's corners and off the map, one command
 //                   each;
+//   text_*          the tools that act through a parameter text, with
+//                   texts they take;
 //   fault_*         the damaged commands that once ended or froze the
 //                   server (a city chain on a stop, a rectangle from far
 //                   off the map, an overtaking mode no road has, a forest
-//                   from corners of an odd address).
+//                   from corners of an odd address) and parameter texts
+//                   no peer may send.
 //
 //     mkcmdseeds fuzz/corpus/server_commands_fuzz
 
@@ -220,6 +223,39 @@ int main(int argc, char **argv)
 
 		raw_tool_t forest(GENERAL_TOOL | TOOL_FOREST, second_click_from(9, 6, 0));
 		write("fault_forest", 3, { tool_use(forest, koord3d(11, 7, 0)) });
+	}
+	// The tools that act through a parameter text, with texts they take and
+	// with texts no peer may send: control characters, a name beyond its
+	// length or over two lines, a byte that is no UTF-8.
+	{
+		const std::string long_name = "p0," + std::string(tool_t::MAX_NAME_BYTES + 1, 'n');
+		const struct { const char *name; uint16 id; std::string param; koord3d pos; } texts[] = {
+			{ "text_rename_company", SIMPLE_TOOL | TOOL_RENAME, "p0,Kelvadore Freight", koord3d::invalid },
+			{ "text_rename_town", SIMPLE_TOOL | TOOL_RENAME, "t0,Upper Town", koord3d::invalid },
+			{ "text_rename_stop", SIMPLE_TOOL | TOOL_RENAME, "h1,Harbour", koord3d::invalid },
+			{ "text_rename_line", SIMPLE_TOOL | TOOL_RENAME, "l1,Line 1", koord3d::invalid },
+			{ "text_rename_convoy", SIMPLE_TOOL | TOOL_RENAME, "c1,Express", koord3d::invalid },
+			{ "text_rename_factory", SIMPLE_TOOL | TOOL_RENAME, "f24,1,0,Sawmill", koord3d::invalid },
+			{ "text_news", SIMPLE_TOOL | TOOL_ADD_MESSAGE, "1,first\nsecond", koord3d::invalid },
+			{ "text_label", GENERAL_TOOL | TOOL_MARKER, "Here", koord3d(3, 3, 0) },
+			{ "fault_name_with_control_characters", SIMPLE_TOOL | TOOL_RENAME, "p0,\x1B]0;owned\x07", koord3d::invalid },
+			{ "fault_name_beyond_its_length", SIMPLE_TOOL | TOOL_RENAME, long_name, koord3d::invalid },
+			{ "fault_label_over_two_lines", GENERAL_TOOL | TOOL_MARKER, "Here\nThere", koord3d(3, 3, 0) },
+			{ "fault_news_that_is_no_utf8", SIMPLE_TOOL | TOOL_ADD_MESSAGE, "1,caf\xE9", koord3d::invalid },
+		};
+		for(const auto &t : texts) {
+			tool_t *made = create_tool(t.id);
+			if(made == nullptr) {
+				fprintf(stderr, "%s: no tool %d\n", t.name, (int)t.id);
+				status = 1;
+				continue;
+			}
+			made->default_param = t.param.c_str();
+			// The command tools act when they are chosen, the label tool
+			// on its click.
+			write(t.name, 3, { tool_use(*made, t.pos, t.pos == koord3d::invalid) });
+			delete made;
+		}
 	}
 	session.end();
 	return status;

@@ -19,6 +19,7 @@
 #include "ifc/window_services.h"
 #include "kelcity.h"
 #include "kelconvoi.h"
+#include "kelfab.h"
 #include "kelworld.h"
 #include "utils/log.h"
 
@@ -70,9 +71,9 @@ int main(int argc, char **argv)
 	save("world_after_400_112004", "0.112.4");
 
 	// The values that once made a loaded game allocate 33 GiB or overflow:
-	// the route search's steps, a convoy's speed, a city's counters. The
-	// game refuses the first and the last file and holds the speed to what
-	// a vehicle can reach.
+	// the route search's steps, a convoy's speed, a city's counters, a
+	// factory's base production. The game refuses all but the speed, which
+	// it holds to what a vehicle can reach.
 	{
 		const sint32 steps_before = welt->get_settings().get_max_route_steps();
 		welt->get_settings().set_max_route_steps(0x7FFFFFFF);
@@ -92,6 +93,16 @@ int main(int argc, char **argv)
 		town->set_counters(1795162374, jobs, dwellings);
 		save("finding_city_citizens", env_t::savegame_version_str);
 		town->set_counters(citizens, jobs, dwellings);
+	}
+
+	// A base production just beyond any factory's: the storage capacities
+	// multiply it by 2^34. The game refuses the file.
+	if(!welt->get_fab_list().empty()) {
+		fabrik_t *fab = welt->get_fab_list().front();
+		const sint32 base = fab->get_base_production();
+		fab->set_base_production((1 << 24) + 1);
+		save("finding_factory_base_production", env_t::savegame_version_str);
+		fab->set_base_production(base);
 	}
 
 	// Every seed must load: one the game refuses would only test the
