@@ -3,6 +3,8 @@
 
 #include "kelcity.h"
 
+#include <cinttypes>
+
 #include "kelfab.h"
 #include "kelworld.h"
 #include "boden/grund.h"
@@ -34,6 +36,21 @@ sint32 add_wrapping(sint32 a, sint32 b)
 
 // The largest citizens, jobs or dwellings count a city record may hold.
 constexpr sint32 MAX_CITY_COUNTER = 1 << 28;
+
+// The growth still to come: the city grows by its whole part at its next
+// step, one citizen and up to 30 houses each, so no more than the city-size
+// tool may give at once.
+constexpr sint64 MAX_PENDING_GROWTH = (sint64)100000 << 32;
+// The history and the growth snapshots are sums of counts that the months
+// add to and subtract from; far beyond any game a file is corrupt.
+constexpr sint64 MAX_CITY_FIGURE = (sint64)1 << 62;
+
+void refuse_figure_beyond(sint64 value, sint64 lo, sint64 hi, const char *what)
+{
+	if(value < lo || value > hi) {
+		dbg->fatal("stadt_t::rdwr()", "savegame corrupt: a city %s of %" PRId64, what, value);
+	}
+}
 
 void skip_longs(loadsave_t *file, int n)
 {
@@ -77,6 +94,15 @@ void stadt_t::rdwr_history(loadsave_t *file)
 		}
 		rows(all, MAX_CITY_HISTORY);
 	}
+	if(file->is_loading()) {
+		for(sint64(*table)[MAX_CITY_HISTORY] : { history_year, history_month }) {
+			for(int row = 0; row < MAX_CITY_HISTORY_ROWS; row++) {
+				for(int col = 0; col < MAX_CITY_HISTORY; col++) {
+					refuse_figure_beyond(table[row][col], -MAX_CITY_FIGURE, MAX_CITY_FIGURE, "figure");
+				}
+			}
+		}
+	}
 	file->rdwr_long(chart_options);
 }
 
@@ -111,6 +137,9 @@ void stadt_t::rdwr(loadsave_t *file)
 
 	if(v >= 112009) {
 		file->rdwr_longlong(growth_accumulator);
+		if(file->is_loading()) {
+			refuse_figure_beyond(growth_accumulator, -MAX_CITY_FIGURE, MAX_PENDING_GROWTH, "growth");
+		}
 	}
 	else if(file->is_loading()) {
 		growth_accumulator = 0;
@@ -133,6 +162,10 @@ void stadt_t::rdwr(loadsave_t *file)
 		for(city_growth_factor_t &f : growth_factor_snapshot) {
 			file->rdwr_longlong(f.demand);
 			file->rdwr_longlong(f.supply);
+			if(file->is_loading()) {
+				refuse_figure_beyond(f.demand, -MAX_CITY_FIGURE, MAX_CITY_FIGURE, "figure");
+				refuse_figure_beyond(f.supply, -MAX_CITY_FIGURE, MAX_CITY_FIGURE, "figure");
+			}
 		}
 	}
 	else if(file->is_loading()) {

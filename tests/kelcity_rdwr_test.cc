@@ -3,6 +3,7 @@
 
 #include "kelcity.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -343,6 +344,45 @@ TEST_F(CityRecord, CountersBeyondAnyMapAreRefused)
 			const std::unique_ptr<stadt_t> back = read();
 			ASSERT_TRUE(back);
 			EXPECT_EQ(back->get_citizens(), c.citizens);
+		}
+	}
+}
+
+// Figures whose next step would loop for hours or overflow refuse the
+// file: growth to come beyond what the city-size tool gives at once (the
+// city grows by it in one step, up to 30 houses a citizen), and history or
+// growth snapshots that the months add to beyond 64 bits.
+TEST_F(CityRecord, FiguresBeyondAnyGameAreRefused)
+{
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	const sint64 beyond = ((sint64)1 << 62) + 1;
+	const struct { const char *what; std::function<void(stadt_t &)> change; const char *refusal; } cases[] = {
+		{ "growth of a whole tool", [](stadt_t &c) { c.set_growth_accumulator((sint64)100000 << 32); }, nullptr },
+		{ "growth beyond", [](stadt_t &c) { c.set_growth_accumulator(((sint64)100000 << 32) + 1); },
+			"savegame corrupt: a city growth of 429496729600001" },
+		{ "growth about to overflow", [](stadt_t &c) { c.set_growth_accumulator(INT64_MAX); },
+			"savegame corrupt: a city growth of 9223372036854775807" },
+		{ "shrinking far below", [=](stadt_t &c) { c.set_growth_accumulator(-beyond); },
+			"savegame corrupt: a city growth of -4611686018427387905" },
+		{ "a month's figure", [=](stadt_t &c) { c.set_month_value(0, stadt_t::HIST_PAS_GENERATED, beyond); },
+			"savegame corrupt: a city figure of 4611686018427387905" },
+		{ "a year's figure", [=](stadt_t &c) { c.set_year_value(3, stadt_t::HIST_GROWTH, -beyond); },
+			"savegame corrupt: a city figure of -4611686018427387905" },
+		{ "a growth snapshot", [=](stadt_t &c) { c.set_growth_factor_snapshot(1, { 5, INT64_MIN }); },
+			"savegame corrupt: a city figure of -9223372036854775808" },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		const std::unique_ptr<stadt_t> city = full_city();
+		c.change(*city);
+		auto read = [&]() { return read_back("0.120.7", loadsave_t::binary, [&](loadsave_t &f) { city->rdwr(&f); }); };
+		if(c.refusal) {
+			EXPECT_DEATH(read(), fatal_pattern("stadt_t::rdwr()", c.refusal));
+		}
+		else {
+			const std::unique_ptr<stadt_t> back = read();
+			ASSERT_TRUE(back);
+			EXPECT_EQ(back->get_growth_accumulator(), city->get_growth_accumulator());
 		}
 	}
 }
