@@ -29,6 +29,12 @@ constexpr sint32 MAX_WEIGHT_SETTING = 65535;
 // Ten times the settings window's limit; with twice the largest map side it
 // still fits the route search's 32-bit costs.
 constexpr sint32 MAX_WAY_COST = 10000;
+// The largest amount a company's stored figures may hold (1e12 in 1/100 of
+// the currency unit), and so the largest price.
+constexpr sint64 MAX_PRICE = 1000000000000ll;
+// Far beyond the 36000 the settings window offers; with the largest
+// maintenance it still fits 64 bits.
+constexpr sint64 MAX_PUBLIC_MONTHS = 1000000;
 
 const sint16 default_climate_borders[MAX_CLIMATES] = { 0, -3, -2, 3, 6, 8, 10, 10 };
 
@@ -943,6 +949,18 @@ const char *settings_t::check_loaded(const loadsave_t *file) const
 	in_range("goods weight", goods_multiplier, 0, MAX_WEIGHT_SETTING);
 	// The way builder multiplies each cost by distances of up to twice the
 	// map's side in 32 bits.
+	// Prices are multiplied by levels, tiles and price factors in 64 bits;
+	// a company's stored amounts are held to the same bound.
+	const sint64 prices[] = { cost_multiply_dock, cost_multiply_station, cost_multiply_roadstop, cost_multiply_airterminal,
+		cost_multiply_post, cost_multiply_headquarter, cost_depot_rail, cost_depot_road, cost_depot_ship, cost_depot_air,
+		cost_buy_land, cost_alter_land, cost_alter_climate, cost_set_slope, cost_found_city, cost_multiply_found_industry,
+		cost_remove_tree, cost_multiply_remove_haus, cost_multiply_remove_field, cost_transformer, cost_maintain_transformer };
+	for(sint64 price : prices) {
+		in_range("price", price, -MAX_PRICE, MAX_PRICE);
+	}
+	// Making a stop public costs its maintenance for this many months; the
+	// settings window offers up to 36000.
+	in_range("months of maintenance to make a stop public", cost_make_public_months, 0, MAX_PUBLIC_MONTHS);
 	const sint32 way_costs[] = { way_straight, way_curve, way_double_curve, way_90_curve, way_slope, way_tunnel, way_leaving_road };
 	for(sint32 cost : way_costs) {
 		in_range("way cost", cost, 0, MAX_WAY_COST);

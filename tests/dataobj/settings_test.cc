@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -1229,6 +1230,14 @@ TEST_F(SettingsTest, ImpossibleValuesRefuseTheGame)
 		{ "way_slope", -1, true },
 		{ "way_leaving_road", 10001, true },
 		{ "way_leaving_road", 10000, false },
+		// Prices multiplied by levels, tiles and factors in 64 bits, held
+		// to the bound of a company's stored amounts.
+		{ "cost_remove_haus", INT64_MIN, true },
+		{ "cost_buy_land", 1000000000001ll, true },
+		{ "cost_depot_air", -1000000000000ll, false },
+		{ "cost_make_public_months", -1, true },
+		{ "cost_make_public_months", 1000001, true },
+		{ "cost_make_public_months", 36000, false },
 	};
 	for(const auto &c : cases) {
 		record_t r = make_record(KEL_SAVEGAME_VER_NR, KEL_SAVEGAME_BRANCH);
