@@ -321,42 +321,23 @@ TEST_F(CityRecord, FactoryCountsBeyondTheLimitOrTheFileAreRefused)
 }
 
 
-// Counters a city of any map stays far below refuse the file: the size of
-// the city, 2 x citizens - jobs - dwellings, is computed in 32 bits.
-TEST_F(CityRecord, CountersBeyondAnyMapAreRefused)
-{
-	GTEST_FLAG_SET(death_test_style, "threadsafe");
-	const struct { sint32 citizens, jobs, dwellings; const char *refusal; } cases[] = {
-		{ 1795162374, 0, 0, "savegame corrupt: a city counter of 1795162374" },
-		{ 310, -1795162374, 95, "savegame corrupt: a city counter of -1795162374" },
-		{ 310, 120, (1 << 28) + 1, "savegame corrupt: a city counter of 268435457" },
-		{ 1 << 28, 1 << 28, -(1 << 28), nullptr },
-	};
-	const std::unique_ptr<stadt_t> city = full_city();
-	for(const auto &c : cases) {
-		SCOPED_TRACE(c.citizens);
-		city->set_counters(c.citizens, c.jobs, c.dwellings);
-		auto read = [&]() { return read_back("0.120.7", loadsave_t::binary, [&](loadsave_t &f) { city->rdwr(&f); }); };
-		if(c.refusal) {
-			EXPECT_DEATH(read(), fatal_pattern("stadt_t::rdwr()", c.refusal));
-		}
-		else {
-			const std::unique_ptr<stadt_t> back = read();
-			ASSERT_TRUE(back);
-			EXPECT_EQ(back->get_citizens(), c.citizens);
-		}
-	}
-}
-
-// Figures whose next step would loop for hours or overflow refuse the
-// file: growth to come beyond what the city-size tool gives at once (the
-// city grows by it in one step, up to 30 houses a citizen), and history or
-// growth snapshots that the months add to beyond 64 bits.
+// Figures a city of any game stays far below refuse the file: the size of
+// the city, 2 x citizens - jobs - dwellings, is computed in 32 bits; the
+// growth to come, beyond what the city-size tool gives at once, would be
+// grown in one step, up to 30 houses a citizen; the history and the growth
+// snapshots are added to every month in 64 bits.
 TEST_F(CityRecord, FiguresBeyondAnyGameAreRefused)
 {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	auto counters = [](sint32 citizens, sint32 jobs, sint32 dwellings) {
+		return [=](stadt_t &c) { c.set_counters(citizens, jobs, dwellings); };
+	};
 	const sint64 beyond = ((sint64)1 << 62) + 1;
 	const struct { const char *what; std::function<void(stadt_t &)> change; const char *refusal; } cases[] = {
+		{ "citizens", counters(1795162374, 0, 0), "savegame corrupt: a city counter of 1795162374" },
+		{ "negative jobs", counters(310, -1795162374, 95), "savegame corrupt: a city counter of -1795162374" },
+		{ "dwellings", counters(310, 120, (1 << 28) + 1), "savegame corrupt: a city counter of 268435457" },
+		{ "the largest counters", counters(1 << 28, 1 << 28, -(1 << 28)), nullptr },
 		{ "growth of a whole tool", [](stadt_t &c) { c.set_growth_accumulator((sint64)100000 << 32); }, nullptr },
 		{ "growth beyond", [](stadt_t &c) { c.set_growth_accumulator(((sint64)100000 << 32) + 1); },
 			"savegame corrupt: a city growth of 429496729600001" },
@@ -382,6 +363,7 @@ TEST_F(CityRecord, FiguresBeyondAnyGameAreRefused)
 		else {
 			const std::unique_ptr<stadt_t> back = read();
 			ASSERT_TRUE(back);
+			EXPECT_EQ(back->get_citizens(), city->get_citizens());
 			EXPECT_EQ(back->get_growth_accumulator(), city->get_growth_accumulator());
 		}
 	}

@@ -32,6 +32,28 @@ protected:
 		sint32 lag = 0;
 		world()->process_network_commands(&lag);
 	}
+
+	// Starts the game as a server on a free port of the loopback address:
+	// the port, or 0.
+	uint16 start_server()
+	{
+		const uint16 port = loopback_free_port("127.0.0.1");
+		if(port == 0) {
+			return 0;
+		}
+		options_t options;
+		options.args = { "-server", std::to_string(port) };
+		options.new_map = false;
+		return start(options) ? port : 0;
+	}
+
+	// Plays frames until the server has that many clients connected.
+	void wait_for_clients(uint32 count)
+	{
+		for(int i = 0; i < 500 && socket_list_t::get_connected_clients() < count; i++) {
+			network_frame();
+		}
+	}
 };
 
 } // namespace
@@ -44,21 +66,15 @@ TEST_F(NetworkGameTest, AServerDropsAPeerThatForgesAStepCommandAndPlaysOn)
 		GTEST_SKIP() << "loopback IPv4 and IPv6 are needed";
 	}
 	in_own_process([&] {
-		const uint16 port = loopback_free_port("127.0.0.1");
+		const uint16 port = start_server();
 		ASSERT_NE(port, 0);
-		options_t options;
-		options.args = { "-server", std::to_string(port) };
-		options.new_map = false;
-		ASSERT_TRUE(start(options));
 		ASSERT_TRUE(env_t::networkmode);
 		ASSERT_EQ(env_t::server, port);
 
 		raw_client_t forger, honest;
 		ASSERT_TRUE(forger.connect_to("127.0.0.1", port));
 		ASSERT_TRUE(honest.connect_to("127.0.0.1", port));
-		for(int i = 0; i < 500 && socket_list_t::get_connected_clients() < 2; i++) {
-			network_frame();
-		}
+		wait_for_clients(2);
 		ASSERT_EQ(socket_list_t::get_connected_clients(), 2u);
 
 		// A step command far in the past would set the server's clock back
@@ -90,19 +106,13 @@ TEST_F(NetworkGameTest, AClientsDamagedToolCommandIsRefusedToItsSenderAlone)
 		GTEST_SKIP() << "loopback IPv4 and IPv6 are needed";
 	}
 	in_own_process([&] {
-		const uint16 port = loopback_free_port("127.0.0.1");
+		const uint16 port = start_server();
 		ASSERT_NE(port, 0);
-		options_t options;
-		options.args = { "-server", std::to_string(port) };
-		options.new_map = false;
-		ASSERT_TRUE(start(options));
 		const std::string old_name = world()->get_player(0)->get_name();
 
 		raw_client_t client;
 		ASSERT_TRUE(client.connect_to("127.0.0.1", port));
-		for(int i = 0; i < 500 && socket_list_t::get_connected_clients() < 1; i++) {
-			network_frame();
-		}
+		wait_for_clients(1);
 		ASSERT_EQ(socket_list_t::get_connected_clients(), 1u);
 		// The client has joined and plays the first company.
 		uint32 entry = 0;
