@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +22,17 @@
 #include "script/script.h"
 #include "boden/grund.h"
 #include "gui/banner.h"
+#include "gui/depot_frame.h"
+#include "gui/gui_theme.h"
+#include "bauer/hausbauer.h"
+#include "bauer/wegbauer.h"
+#include "boden/wege/weg.h"
+#include "descriptor/building_desc.h"
+#include "keldepot.h"
+#include "keltool_station.h"
+#include "dataobj/translator.h"
+#include "utils/kelstring.h"
+#include "support/grass_band.h"
 #include "gui/tool_selector.h"
 #include "gui/welt.h"
 #include "keltool_way.h"
@@ -136,7 +152,42 @@ protected:
 		EXPECT_EQ(scen->get_what_scenario(), scenario_t::SCRIPTED) << log_text();
 		return scen && scen->get_what_scenario() == scenario_t::SCRIPTED ? scen : nullptr;
 	}
+
+	// A scenario of the test's own in the user's addons folder, where the
+	// chooser lists it.
+	void install_scenario(const char *name, const char *script)
+	{
+		env_t::default_settings.set_with_private_paks(true);
+		const std::string folder = user_dir() + "addons/" + env_t::objfilename.c_str() + "scenario/" + name + "/";
+		std::filesystem::create_directories(folder);
+		std::ofstream(folder + "scenario.nut") << script;
+	}
 };
+
+// The lines of a text window as it lays them out: its words joined by
+// spaces, a line for each break.
+std::vector<std::string> shown_lines(const gui_flowtext_t &view)
+{
+	std::vector<std::string> lines(1);
+	for(const gui_flowtext_t::node_t &n : view.get_nodes()) {
+		if(n.kind == gui_flowtext_t::node_t::line_break) {
+			lines.emplace_back();
+		}
+		else if(n.kind == gui_flowtext_t::node_t::word || n.kind == gui_flowtext_t::node_t::glued_word) {
+			std::string &line = lines.back();
+			line += n.text.c_str();
+			if(n.kind == gui_flowtext_t::node_t::word) {
+				line += ' ';
+			}
+		}
+	}
+	for(std::string &line : lines) {
+		while(!line.empty() && line.back() == ' ') {
+			line.pop_back();
+		}
+	}
+	return lines;
+}
 
 } // namespace
 
@@ -282,15 +333,9 @@ TEST_F(ScenarioGameTest, AHostileScenarioShowsItsErrorAndTheGameRunsAndSaves)
 {
 	in_own_process([&] {
 		ASSERT_TRUE(start());
-		env_t::default_settings.set_with_private_paks(true);
-		const std::string folder = user_dir() + "addons/" + env_t::objfilename.c_str() + "scenario/hostile/";
-		std::filesystem::create_directories(folder);
-		{
-			std::ofstream out(folder + "scenario.nut");
-			out << "function get_map_file() { return \"<attach>\" }\n"
-			       "keep <- []\n"
-			       "function is_scenario_completed(pl) { keep.append(array(1 << 25)); while(true) {} }\n";
-		}
+		install_scenario("hostile", "function get_map_file() { return \"<attach>\" }\n"
+		                            "keep <- []\n"
+		                            "function is_scenario_completed(pl) { keep.append(array(1 << 25)); while(true) {} }\n");
 		scenario_t *scen = start_from_banner("hostile");
 		ASSERT_NE(scen, nullptr) << "the chooser lists the addons folder";
 		const uint32 before = world()->get_ticks();
@@ -325,5 +370,172 @@ TEST_F(ScenarioGameTest, TheNewWorldWindowsLoadScenarioStartsTheDemoToo)
 		ASSERT_NE(info, nullptr);
 		EXPECT_EQ(info->get_active_tab(), 0);
 		EXPECT_FALSE(scen->is_tool_allowed(world()->get_player(0), TOOL_FOREST | GENERAL_TOOL, -1));
+	});
+}
+
+
+// A scenario lists the road vehicles and the passenger stops through the
+// descriptor classes into its information text; the running game's road
+// depot offers the same vehicles, in the same order within each of its
+// lists, at the same prices and capacities, and the road palette the same
+// passenger stops.
+TEST_F(ScenarioGameTest, AScenariosVehicleListAgreesWithTheRoadDepotWindow)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start(world_with_towns()));
+		install_scenario("desclist",
+			"function get_map_file() { return \"<attach>\" }\n"
+			"function get_api_version() { return \"*\" }\n"
+			"function get_short_description(pl) { return \"Road vehicles and stops\" }\n"
+			"function get_info_text(pl)\n"
+			"{\n"
+			"	local s = \"\"\n"
+			"	foreach(v in vehicle_desc_x.get_available_vehicles(wt_road)) {\n"
+			"		s += \"vehicle \" + v.get_name() + \" / \" + v.get_capacity() + \" / \" + v.get_cost() + \"<br>\"\n"
+			"	}\n"
+			"	foreach(b in building_desc_x.get_available_stations(building_desc_x.station, wt_road, good_desc_x.passenger)) {\n"
+			"		s += \"stop \" + b.get_name() + \"<br>\"\n"
+			"	}\n"
+			"	return s\n"
+			"}\n"
+			"function is_scenario_completed(pl) { return 0 }\n");
+		scenario_t *scen = start_from_banner("desclist");
+		ASSERT_NE(scen, nullptr);
+		scenario_info_t *info = dynamic_cast<scenario_info_t *>(window(wmagic_scenario_info));
+		ASSERT_NE(info, nullptr);
+		step_frames(2);
+		ASSERT_EQ(scen->get_error_text(), nullptr) << scen->get_error_text();
+
+		struct listed_t { std::string name; int capacity; sint64 price; };
+		std::vector<listed_t> vehicles;
+		std::set<std::string> stops;
+		for(const std::string &line : shown_lines(info->get_view(0))) {
+			if(line.rfind("vehicle ", 0) == 0) {
+				const size_t a = line.find(" / "), b = line.rfind(" / ");
+				ASSERT_TRUE(a != std::string::npos && b > a) << line;
+				vehicles.push_back({ line.substr(8, a - 8), std::stoi(line.substr(a + 3, b - a - 3)),
+					std::stoll(line.substr(b + 3)) });
+			}
+			else if(line.rfind("stop ", 0) == 0) {
+				stops.insert(line.substr(5));
+			}
+			else {
+				EXPECT_TRUE(line.empty()) << line;
+			}
+		}
+		ASSERT_FALSE(vehicles.empty()) << "the information window lists no vehicle";
+
+		// The road depot of that game and its window, on top.
+		destroy_all_win(false);
+		player_t *company = world()->get_player(0);
+		const int length = 6;
+		const koord west = find_grass_band(world(), length, 0);
+		ASSERT_NE(west, koord::invalid);
+		for(int x = 0; x < length; x++) {
+			weg_t *w = weg_t::alloc(road_wt);
+			w->set_desc(way_builder_t::get_desc("country_road"));
+			world()->lookup(surface(koord((sint16)(west.x + x), west.y)))->neuen_weg_bauen(w,
+				(ribi_t::ribi)((x > 0 ? ribi_t::west : 0) | (x + 1 < length ? ribi_t::east : 0)), company);
+		}
+		depot_t *depot = dynamic_cast<depot_t *>(hausbauer_t::build_station_extension_depot(company, surface(west), 1,
+			hausbauer_t::get_desc("RoadDepot"), nullptr));
+		ASSERT_NE(depot, nullptr);
+		depot->show_info();
+		step_frames(2);
+		depot_frame_t *frame = dynamic_cast<depot_frame_t *>(window((ptrdiff_t)depot));
+		ASSERT_NE(frame, nullptr);
+
+		// Each listed vehicle as the player sees it: the pointer over its
+		// cell, with the cell's tab shown, writes its name first in the
+		// window's text.
+		gui_tab_panel_t &tabs = frame->get_tabs();
+		const scr_coord win = win_get_pos(frame);
+		const scr_coord tabs_at((sint16)(win.x + tabs.get_pos().x),
+			(sint16)(win.y + gui_theme_t::gui_titlebar_height + tabs.get_pos().y));
+		const scr_coord origin(tabs_at.x, (sint16)(tabs_at.y + gui_tab_panel_t::header_vsize));
+		auto cell = [&](const gui_image_list_t &list, sint32 index) {
+			for(sint16 y = origin.y; y < tabs_at.y + tabs.get_size().h; y++) {
+				for(sint16 x = origin.x; x < tabs_at.x + tabs.get_size().w; x++) {
+					if(list.index_at(origin, x, y) == index) {
+						return scr_coord((sint16)(x + 4), (sint16)(y + 4));
+					}
+				}
+			}
+			return scr_coord(-1, -1);
+		};
+		const struct { const vector_tpl<gui_image_list_t::image_data_t *> &vec; gui_image_list_t &list; } lists[] = {
+			{ frame->get_pas_vec(), frame->get_pas_list() },
+			{ frame->get_electrics_vec(), frame->get_electrics_list() },
+			{ frame->get_loks_vec(), frame->get_loks_list() },
+			{ frame->get_waggons_vec(), frame->get_waggons_list() },
+		};
+		std::map<std::string, std::string> shown;
+		std::multiset<std::string> offered;
+		for(const auto &l : lists) {
+			std::vector<std::string> order;
+			for(uint32 i = 0; i < l.vec.get_count(); i++) {
+				const std::string name = l.vec[i]->text;
+				order.push_back(name);
+				offered.insert(name);
+				const scr_coord at = cell(l.list, (sint32)i);
+				ASSERT_GE(at.x, 0) << name << " has no cell on the screen";
+				for(uint32 t = 0; t < tabs.get_count() && !shown.count(name); t++) {
+					const gui_tab_panel_t::tab_t &tab = tabs.get_tab(t);
+					click_at(scr_coord((sint16)(tabs_at.x + tab.header_x + tab.header_width / 2),
+						(sint16)(tabs_at.y + gui_tab_panel_t::header_vsize / 2)));
+					move_to(at);
+					step_frames(2);
+					const std::string text = frame->get_info_text();
+					if(text.rfind(translator::translate(name.c_str()), 0) == 0) {
+						shown[name] = text;
+					}
+				}
+				EXPECT_TRUE(shown.count(name)) << name << " is never described under the pointer";
+			}
+			// the scenario's order, kept to the vehicles of this list
+			std::vector<std::string> expected;
+			for(const listed_t &v : vehicles) {
+				if(std::find(order.begin(), order.end(), v.name) != order.end()) {
+					expected.push_back(v.name);
+				}
+			}
+			EXPECT_EQ(order, expected);
+		}
+		std::multiset<std::string> listed;
+		for(const listed_t &v : vehicles) {
+			listed.insert(v.name);
+		}
+		EXPECT_EQ(offered, listed) << "the depot offers other vehicles than the scenario lists";
+		for(const listed_t &v : vehicles) {
+			SCOPED_TRACE(v.name);
+			const std::string &text = shown[v.name];
+			char money[NUMBER_TEXT_SIZE];
+			money_to_string(money, (double)v.price / 100.0, false);
+			// the price stands right-aligned after "Cost:"
+			const size_t cost = text.find("Cost:");
+			ASSERT_NE(cost, std::string::npos) << text;
+			const size_t figure = text.find_first_not_of(' ', cost + 5);
+			EXPECT_EQ(text.compare(figure, std::strlen(money), money), 0) << text;
+			if(v.capacity > 0) {
+				EXPECT_NE(text.find("Capacity: " + std::to_string(v.capacity)), std::string::npos) << text;
+			}
+		}
+
+		// The passenger stops the road palette builds.
+		std::set<std::string> palette_stops;
+		toolbar_t *bar = palette("Road tools");
+		const tool_selector_t *sel = bar ? dynamic_cast<const tool_selector_t *>(bar->get_tool_selector()) : nullptr;
+		ASSERT_NE(sel, nullptr);
+		for(const tool_selector_t::tool_data_t &data : sel->get_tools()) {
+			const tool_build_station_t *tool = dynamic_cast<const tool_build_station_t *>(data.tool);
+			sint8 rotation = 0;
+			const building_desc_t *desc = tool ? tool->get_desc(rotation) : nullptr;
+			if(desc && desc->get_type() == building_desc_t::station && (desc->get_enabled() & 1) != 0) {
+				palette_stops.insert(desc->get_name());
+			}
+		}
+		EXPECT_FALSE(stops.empty());
+		EXPECT_EQ(stops, palette_stops);
+		EXPECT_TRUE(stops.count("BusStop")) << "the bus stop is not listed";
 	});
 }
