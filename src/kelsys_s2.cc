@@ -493,8 +493,22 @@ bool dr_is_headless()
 }
 
 
+static dr_message_box_hook_t message_box_hook = nullptr;
+
+dr_message_box_hook_t dr_set_message_box_hook(dr_message_box_hook_t hook)
+{
+	const dr_message_box_hook_t before = message_box_hook;
+	message_box_hook = hook;
+	return before;
+}
+
+
 bool dr_show_message_box(const char *title, const char *text)
 {
+	if(message_box_hook) {
+		message_box_hook(title, text);
+		return true;
+	}
 	const char *driver = SDL_GetCurrentVideoDriver();
 	if(driver == nullptr) {
 		driver = SDL_getenv("SDL_VIDEODRIVER");

@@ -101,6 +101,12 @@ bool dr_is_headless();
 // show nothing. True when a box was shown.
 bool dr_show_message_box(const char *title, const char *text);
 
+// Takes every message box instead of the platform while set, whatever the
+// driver, so that a headless run can see what a player would be shown;
+// null gives the boxes back to the platform. Returns the hook set before.
+typedef void (*dr_message_box_hook_t)(const char *title, const char *text);
+dr_message_box_hook_t dr_set_message_box_hook(dr_message_box_hook_t hook);
+
 // Opens the window; the width of the frame buffer (a multiple of 16), 0 on
 // failure.
 int dr_os_open(int width, int height, bool fullscreen);

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <SDL.h>
 
@@ -21,6 +23,7 @@
 #include "gui/kelwin.h"
 #include "gui/tool_selector.h"
 #include "kelmenu.h"
+#include "kelsys_s2.h"
 #include "kelplan.h"
 #include "kelticker.h"
 #include "keltool.h"
@@ -32,6 +35,7 @@
 #include "player/kelplay.h"
 #include "support/bmp_file.h"
 #include "support/game_harness.h"
+#include "support/run_program.h"
 
 namespace {
 
@@ -333,6 +337,48 @@ TEST_F(GameTest, AGameThatCannotBeLoadedIsTold)
 			EXPECT_NE(world()->get_size().x, 0);
 			stop();
 		}
+	});
+}
+
+
+std::vector<std::pair<std::string, std::string>> message_boxes;
+
+void record_message_box(const char *title, const char *text)
+{
+	message_boxes.emplace_back(title ? title : "", text ? text : "");
+}
+
+
+// A start without its pakset ends with exit code 1, says where it looked on
+// the console, and shows the same in a message box of the platform for a
+// player who started the game from a desktop; a sound start shows none.
+TEST_F(GameTest, AMissingPaksetIsShownInAMessageBoxAndEndsWithOne)
+{
+	in_own_process([&] {
+		const dr_message_box_hook_t before = dr_set_message_box_hook(&record_message_box);
+		ASSERT_TRUE(start());
+		stop();
+		EXPECT_TRUE(message_boxes.empty()) << message_boxes.front().second;
+
+		std::vector<std::string> args = { kelvadore_path(), "-objects", "nosuchpak/", "-screensize", "320x240" };
+		std::vector<char *> argv;
+		for(std::string &a : args) {
+			argv.push_back(a.data());
+		}
+		argv.push_back(nullptr);
+		testing::internal::CaptureStderr();
+		const int exit_code = kelv_main((int)args.size(), argv.data());
+		const std::string console = testing::internal::GetCapturedStderr();
+		dr_set_message_box_hook(before);
+
+		EXPECT_EQ(exit_code, 1);
+		const std::string where = std::string("No pakset in ") + env_t::program_dir + "nosuchpak/";
+		for(const std::string &told : { console, message_boxes.empty() ? std::string() : message_boxes[0].second }) {
+			EXPECT_NE(told.find("*** No pak set found ***"), std::string::npos) << told;
+			EXPECT_NE(told.find(where), std::string::npos) << told;
+		}
+		ASSERT_EQ(message_boxes.size(), 1u);
+		EXPECT_EQ(message_boxes[0].first, "Kelvadore");
 	});
 }
 
