@@ -191,7 +191,6 @@ void curiositylist_stats_t::draw(scr_coord offset)
 	const sint16 x = (sint16)(offset.x + pos.x);
 	const sint32 y0 = offset.y + pos.y;
 	const image_id intown = skinverwaltung_t::intown ? skinverwaltung_t::intown->get_image_id(0) : NO_IMAGE;
-	cbuffer_t buf;
 	for(uint32 k = 0; k < attractions.get_count(); k++) {
 		const sint32 y = y0 + (sint32)k * row_pitch();
 		if(y <= clip.y - L) {
@@ -205,15 +204,26 @@ void curiositylist_stats_t::draw(scr_coord offset)
 		draw_pos_button(scr_rect((sint16)(x + 2), ys, 14, L), (int)k == pressed_row || main_view_shows(gb->get_pos()));
 		display_fillbox_wh_clip_rgb((sint16)(x + 17), (sint16)(ys + 2), I.w, I.h, palette(service_colour(gb)), true);
 
-		buf.clear();
-		buf.printf("%s (%d)", short_name(ltrim(translated_name(gb))).c_str(), gb->get_passagier_level());
-		display_proportional_clip_rgb((sint16)(x + 29 + I.w), ys, buf.get_str(), ALIGN_LEFT, gui_theme_t::gui_color_text, true);
+		display_proportional_clip_rgb((sint16)(x + 29 + I.w), ys, row_text(k).c_str(), ALIGN_LEFT, gui_theme_t::gui_color_text,
+			true);
 		if(extra_data(gb) != 0 && intown != NO_IMAGE) {
 			display_color_img(intown, (sint16)(x + 19 + I.w), ys, 0, false, true);
 		}
 		tint_if_window_open(gb, scr_coord((sint16)(x + gui_theme_t::gui_pos_button_size.w + gui_theme_t::gui_hspace), ys),
 			scr_size(get_size().w, L));
 	}
+}
+
+
+std::string curiositylist_stats_t::row_text(uint32 row) const
+{
+	if(row >= attractions.get_count() || attractions[row] == nullptr) {
+		return "";
+	}
+	const gebaeude_t *gb = attractions[row];
+	cbuffer_t buf;
+	buf.printf("%s (%d)", short_name(ltrim(translated_name(gb))).c_str(), gb->get_passagier_level());
+	return buf.get_str();
 }
 
 

@@ -34,6 +34,9 @@ public:
 	void draw(scr_coord offset) override;
 
 	const vector_tpl<gebaeude_t *> &get_rows() const { return attractions; }
+	// What a row shows beside its indicator: the attraction's shortened
+	// name and its passenger level.
+	std::string row_text(uint32 row) const;
 	int get_pressed_row() const { return pressed_row; }
 
 	// The shortened name a row shows: no leading blanks, runs of blanks as

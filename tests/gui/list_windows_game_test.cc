@@ -4,10 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "bauer/hausbauer.h"
+#include "dataobj/translator.h"
+#include "descriptor/building_desc.h"
+#include "descriptor/image.h"
+#include "descriptor/skin_desc.h"
+#include "gui/gui_theme.h"
+#include "gui/tool_selector.h"
+#include "kelskin.h"
+#include "obj/gebaeude.h"
+#include "support/frame_check.h"
 #include "gui/citylist_frame.h"
 #include "gui/convoi_filter_frame.h"
 #include "gui/curiositylist_frame.h"
@@ -167,5 +178,102 @@ TEST_F(ListWindowsGame, EachWorldListOpensFromThePaletteAndItsRowsAnswerTheMouse
 		click_at(row_at);
 		step_frames(3);
 		EXPECT_NE(window((ptrdiff_t)first->get_city()), nullptr) << "no city window after a click on its row";
+	});
+}
+
+
+// The "Lists" palette shows each list's own icon from the pakset: every
+// button's image is one of the pakset's dialog icons, no two buttons show
+// the same picture, and the palette looks as it was looked at (the town
+// list a house, the attraction list a stone circle, the goods list a chart).
+TEST_F(ListWindowsGame, TheListsPaletteShowsEachListsOwnIconFromThePakset)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start());
+		world()->set_pause(true);
+		destroy_all_win(false);
+		toolbar_t *bar = palette("Lists");
+		ASSERT_NE(bar, nullptr);
+		const skin_desc_t *icons = skinverwaltung_t::tool_icons_dialoge;
+		ASSERT_NE(icons, nullptr);
+		const image_t *town_icon = nullptr;
+		const image_t *attraction_icon = nullptr;
+		std::vector<const image_t *> shown;
+		for(tool_t *t : bar->get_tools()) {
+			SCOPED_TRACE(t->get_id());
+			const image_id icon = t->get_icon(world()->get_active_player());
+			const image_t *pic = nullptr;
+			for(uint16 i = 0; i < icons->get_count(); i++) {
+				if(icons->get_image_id(i) == icon) {
+					pic = icons->get_image(i);
+				}
+			}
+			ASSERT_NE(pic, nullptr) << "the button's image is not a dialog icon of the pakset";
+			EXPECT_GT(pic->w, 0);
+			EXPECT_GT(pic->h, 0);
+			for(const image_t *other : shown) {
+				EXPECT_FALSE(other->len == pic->len && std::memcmp(other->get_data(), pic->get_data(), pic->len * 2) == 0)
+					<< "two buttons show the same picture";
+			}
+			shown.push_back(pic);
+			if(t->get_id() == (DIALOG_LIST_TOWN | DIALOGE_TOOL)) {
+				town_icon = pic;
+			}
+			if(t->get_id() == (DIALOG_LIST_CURIOSITY | DIALOGE_TOOL)) {
+				attraction_icon = pic;
+			}
+		}
+		EXPECT_NE(town_icon, nullptr) << "no town list in the palette";
+		EXPECT_NE(attraction_icon, nullptr) << "no attraction list in the palette";
+
+		open_palette(bar);
+		gui_frame_t *shown_bar = dynamic_cast<tool_selector_t *>(bar->get_tool_selector());
+		ASSERT_NE(shown_bar, nullptr);
+		win_set_pos(shown_bar, 100, 100);
+		step_frames(2);
+		ASSERT_FALSE(screenshot("game_lists_palette.bmp").empty());
+		const scr_coord at = win_get_pos(shown_bar);
+		const scr_size size = shown_bar->get_windowsize();
+		uint32 hash = 2166136261u;
+		for(int y = at.y + gui_theme_t::gui_titlebar_height; y < at.y + size.h; y++) {
+			for(int x = at.x; x < at.x + size.w; x++) {
+				hash = (hash ^ fb_pixel(x, y)) * 16777619u;
+			}
+		}
+		EXPECT_EQ(hash, 0xC762D28Bu) << std::hex << hash;
+	});
+}
+
+
+// Each row of the attraction list names its own attraction and level: the
+// demo pakset's one attraction, the stone circle of level 2, on each of the
+// map's attractions.
+TEST_F(ListWindowsGame, EachAttractionRowShowsItsOwnBuildingsNameAndLevel)
+{
+	in_own_process([&] {
+		options_t o;
+		o.map_size = 96;
+		o.attractions = 3;
+		o.seed = 7;
+		ASSERT_TRUE(start(o));
+		world()->set_pause(true);
+		destroy_all_win(false);
+		choose_list(DIALOG_LIST_CURIOSITY);
+		auto *list = dynamic_cast<curiositylist_frame_t *>(window(wmagic_attraction_list));
+		ASSERT_NE(list, nullptr);
+		step_frames(1);
+		const curiositylist_stats_t &stats = list->get_stats();
+		ASSERT_GE(stats.get_rows().get_count(), 2u) << "the map has too few attractions";
+		for(uint32 i = 0; i < stats.get_rows().get_count(); i++) {
+			const gebaeude_t *gb = stats.get_rows()[i];
+			const building_desc_t *desc = gb->get_tile()->get_desc();
+			EXPECT_STREQ(desc->get_name(), "Stone circle");
+			EXPECT_EQ(stats.row_text(i), std::string(translator::translate(desc->get_name())) + " ("
+				+ std::to_string(gb->get_passagier_level()) + ")");
+			EXPECT_EQ(stats.row_text(i), "Stone circle (2)");
+			for(uint32 j = 0; j < i; j++) {
+				EXPECT_NE(stats.get_rows()[j], gb) << "a building listed twice";
+			}
+		}
 	});
 }

@@ -422,6 +422,20 @@ TEST_F(WorldListsTest, AttractionsAreListedOncePerBuildingAndOnlyWithPassengers)
 }
 
 
+// Each row shows its own attraction's name and passenger level.
+TEST_F(WorldListsTest, EachAttractionRowShowsItsOwnNameAndLevel)
+{
+	ASSERT_NE(build("Castle", koord(16, 4)), nullptr);
+	ASSERT_NE(build("Abbey", koord(4, 4)), nullptr);
+	curiositylist_frame_t *list = open<curiositylist_frame_t>(wmagic_attraction_list);
+	const curiositylist_stats_t &stats = list->get_stats();
+	ASSERT_EQ(stats.get_rows().get_count(), 2u);
+	EXPECT_EQ(stats.row_text(0), "Abbey (6)");
+	EXPECT_EQ(stats.row_text(1), "Castle (2)");
+	EXPECT_EQ(stats.row_text(2), "");
+}
+
+
 TEST_F(WorldListsTest, AttractionNamesAreShortenedToTenBlanks)
 {
 	struct case_t { const char *name; const char *shown; };
