@@ -793,7 +793,7 @@ TEST_F(GameRunTest, NoPaksetIsAFailure)
 {
 	const std::string program_dir = fs::path(kelvadore_path()).parent_path().string() + "/";
 	program_run_t r = run({ "-objects", "nonexistent/" });
-	EXPECT_NE(r.status, 0);
+	EXPECT_EQ(r.status, 1);
 	EXPECT_NE(r.err.find("*** No pak set found ***"), std::string::npos) << r.err;
 	EXPECT_NE(r.err.find("No pakset in " + program_dir + "nonexistent/"), std::string::npos) << r.err;
 	EXPECT_FALSE(fs::exists(user_dir() + "settings.xml"));

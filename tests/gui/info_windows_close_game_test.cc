@@ -18,6 +18,9 @@
 #include "gui/convoi_detail.h"
 #include "gui/halt_detail.h"
 #include "gui/kelwin.h"
+#include "gui/obj_info.h"
+#include "utils/cbuffer.h"
+#include "descriptor/building_desc.h"
 #include "ifc/window_services.h"
 #include "kelcity.h"
 #include "kelconvoi.h"
@@ -287,6 +290,53 @@ TEST_F(InfoWindowsCloseGame, LoadingAGameClosesTheWindowsOfTheWorldThatGoes)
 		world()->convoys()[0]->call_convoi_tool('x');
 		step_frames(2);
 		world()->remove_player(OTHER);
+		step_frames(2);
+	});
+}
+
+
+// A city building renewed by its town stays the same object with another
+// type: its window stays open on it and shows the new building, and the
+// frames after draw; a town's house that a tool takes away closes it.
+TEST_F(InfoWindowsCloseGame, ARenewedCityBuildingKeepsItsWindowShowingTheNewBuilding)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start(world_with_towns()));
+		world()->set_pause(true);
+		destroy_all_win(false);
+		ASSERT_FALSE(world()->get_cities().empty());
+		stadt_t *city = world()->get_cities()[0];
+		std::vector<gebaeude_t *> houses;
+		for(gebaeude_t *gb : city->get_buildings()) {
+			if(gb->get_tile()->get_desc()->is_city_building() && gb->get_owner() == nullptr) {
+				houses.push_back(gb);
+			}
+		}
+		gebaeude_t *renewed = nullptr;
+		obj_infowin_t *win = nullptr;
+		for(gebaeude_t *gb : houses) {
+			const building_desc_t *old = gb->get_tile()->get_desc();
+			win = dynamic_cast<obj_infowin_t *>(opened([&] { gb->show_info(); }));
+			ASSERT_NE(win, nullptr);
+			step_frames(1);
+			city->renovate_city_building(gb);
+			if(gb->get_tile()->get_desc() != old) {
+				renewed = gb;
+				break;
+			}
+			destroy_win(win);
+		}
+		ASSERT_NE(renewed, nullptr) << "no house of the town was renewed among " << houses.size();
+		world()->set_dirty();
+		step_frames(2);
+		EXPECT_TRUE(is_open(win));
+		EXPECT_TRUE(win->shows(renewed));
+		cbuffer_t now;
+		renewed->info(now);
+		EXPECT_STREQ(win->get_text(), now.get_str());
+
+		EXPECT_EQ(remove_with(tool_t::general_tool[TOOL_REMOVER], world()->get_public_player(), renewed->get_pos()), nullptr);
+		EXPECT_FALSE(is_open(win));
 		step_frames(2);
 	});
 }
