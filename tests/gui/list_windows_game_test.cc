@@ -1,6 +1,6 @@
 // The convoy and stop lists in the running game: the "Lists" palette opens
 // both, each list's filter button its filter window, and closing a list
-// closes its filter window.
+// closes its filter window; the palette's icons, and the world lists' rows.
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
 // The demo scenario in the running program: chosen from the start banner's
 // "Load scenario", its information window, its rules, winning it, and the
-// finances windows showing the result.
+// finances windows showing the result; scenarios of the tests' own in the
+// user's addons folder: a hostile one, and one whose descriptor lists are
+// held against the depot window.
 
 #include <gtest/gtest.h>
 
