@@ -323,6 +323,10 @@ void color_gui_t::set_windowsize(scr_size size)
 			b.set_size(scr_size((sint16)(b.get_size().w + change), b.get_size().h));
 		}
 	}
+	// the texts of the rows with a number input reach up to the input
+	for(int i : { 0, 1, 2 }) {
+		label[i].set_width((sint16)(label[i].get_size().w + change));
+	}
 	gui_frame_t::set_windowsize(size);
 
 	const sint16 input_x = (sint16)(size.w - gui_theme_t::gui_frame_right - input_width);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <typeinfo>
@@ -49,6 +50,7 @@
 #include "obj/roadsign.h"
 #include "obj/signal.h"
 #include "player/kelplay.h"
+#include "utils/kelstring.h"
 #include "support/game_harness.h"
 #include "support/grass_band.h"
 #include "support/window_walk.h"
@@ -409,29 +411,38 @@ sint32 text_room(gui_component_t &comp, const char *&text)
 }
 
 
+// Where a money-aligned label draws its text: a number with its fraction
+// separator (or the sign of large sums) at the label's x, another number
+// ending there, any other text ending a separator's width further right.
+void money_extent(const char *text, scr_coord &pos, scr_size &size)
+{
+	const sint32 whole = (sint32)proportional_string_width(text);
+	const bool number = atol(text) != 0 || (text[0] >= '0' && text[0] <= '9');
+	sint32 left = whole;
+	if(number) {
+		const char *sep = strrchr(text, get_fraction_sep());
+		const char *large = get_large_money_string();
+		if(sep == nullptr && large != nullptr && *large != 0) {
+			sep = strrchr(text, large[0]);
+		}
+		if(sep != nullptr) {
+			left = whole - (sint32)proportional_string_width(sep);
+		}
+	}
+	else {
+		left = whole - (sint32)proportional_string_width(",00$");
+	}
+	pos.x = (sint16)(pos.x - left);
+	size.w = (sint16)whole;
+}
+
+
 // The faults of a window's layout: a text wider than the room its button or
 // label gives it, two components of one parent that overlap, a component
 // outside the window's client area.
-//
-// The windows whose layouts are still out of shape in one of the two
-// languages are left out, each named with what is wrong with it; a window
-// taken off this list is checked from then on.
-const char *const unfinished_layouts[] = {
-	"ki_kontroll_t",             // the company rows' selectors over their lock buttons; money beyond the edge
-	"money_frame_t",             // the value columns run into the chart buttons
-	"depot_frame_t",             // the capacity line beyond the edge; the bar over the vehicle list
-};
-
-
 std::vector<std::string> layout_faults(gui_frame_t &win)
 {
 	std::vector<std::string> faults;
-	const std::string kind = typeid(win).name();
-	for(const char *unfinished : unfinished_layouts) {
-		if(kind.find(unfinished) != std::string::npos) {
-			return faults;
-		}
-	}
 	const std::string name = win.get_name() ? win.get_name() : "";
 	const scr_size client(win.get_windowsize().w, (sint16)(win.get_windowsize().h - gui_theme_t::gui_titlebar_height));
 	struct placed_t { gui_component_t *comp; gui_component_t *parent; scr_coord pos; scr_size size; };
@@ -439,14 +450,23 @@ std::vector<std::string> layout_faults(gui_frame_t &win)
 	walk_components(win, [&](gui_component_t &comp, scr_coord pos, gui_component_t *parent) {
 		scr_size size = comp.get_size();
 		// a label draws only its text: an empty one takes no room, a left
-		// aligned one as much as its text (others keep their box)
+		// aligned one as much of its text as its width holds, a money
+		// aligned one around its x (others keep their box)
 		if(auto *l = dynamic_cast<gui_label_t *>(&comp)) {
 			const char *t = l->get_text_pointer();
 			if(!t || !*t) {
 				return;
 			}
 			if(l->get_align() == gui_label_t::left) {
-				size.w = (sint16)text_width(t);
+				// a text longer than its label is cut there; the reader
+				// finds it whole in the tooltip
+				if(text_width(t) > size.w && l->get_tooltip() == nullptr) {
+					faults.push_back(name + ": " + shown_as(comp) + " is cut without a tooltip" + rect_text(pos, size));
+				}
+				size.w = (sint16)std::min<sint32>(text_width(t), size.w);
+			}
+			else if(l->get_align() == gui_label_t::money) {
+				money_extent(t, pos, size);
 			}
 		}
 		// flowing texts leave the room beside their lines to what stands

@@ -27,6 +27,7 @@ public:
 
 	// Callers pass a translated text; not copied.
 	void set_tooltip(const char *t) { tooltip = t; }
+	const char *get_tooltip() const { return tooltip; }
 
 	void set_color(system_color_t c) { color = c; }
 	system_color_t get_color() const { return color; }
