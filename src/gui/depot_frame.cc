@@ -997,14 +997,25 @@ void depot_frame_t::layout(scr_size *size)
 	scr_size win = size ? *size : get_windowsize();
 
 	const sint16 cell_w = convoy_cell_width();
-	const sint16 min_w = (sint16)(left + right + 4 * button_w + 3 * space);
+	// the columns are at least as wide as the goods filter's and the sort
+	// order's longest choice needs
+	sint16 column_w = button_w;
+	for(gui_combobox_t *sel : { &vehicle_filter, &sort_by }) {
+		sel->set_size(scr_size(button_w, button_h));
+		const sint16 frame = (sint16)(button_w - sel->get_text_field().get_size().w + 3);
+		for(uint32 i = 0; i < sel->count_elements(); i++) {
+			const char *choice = sel->get_element((sint32)i)->get_text();
+			column_w = std::max<sint16>(column_w, (sint16)(frame + (choice ? proportional_string_width(choice) : 0)));
+		}
+	}
+	const sint16 min_w = (sint16)(left + right + 4 * column_w + 3 * space);
 	if(win.w < 1) {
 		win.w = std::max<sint16>((sint16)(18 * cell_w), min_w);
 	}
 	win.w = std::max(win.w, min_w);
 	const sint16 inner_w = (sint16)(win.w - left - right);
 
-	const sint16 b = std::max<sint16>(button_w, (sint16)((win.w - left - right - 4 * space) / 4));
+	const sint16 b = std::max<sint16>(column_w, (sint16)((win.w - left - right - 4 * space) / 4));
 	auto column = [&](int k) { return (sint16)(left + k * (b + space)); };
 	second_column_x = (sint16)(left + 2 * b + 4 * space);
 	// the second column ends at the right frame, where the button columns end

@@ -25,6 +25,7 @@
 #include "descriptor/roadsign_desc.h"
 #include "display/kelgraph_text.h"
 #include "gui/components/gui_button.h"
+#include "gui/components/gui_combobox.h"
 #include "gui/components/gui_label.h"
 #include "gui/components/gui_tab_panel.h"
 #include "gui/components/gui_textarea.h"
@@ -476,6 +477,19 @@ std::vector<std::string> layout_faults(gui_frame_t &win)
 		}
 		if(size.w <= 0 || size.h <= 0) {
 			return;
+		}
+		// a selector shows each of its choices in its text field, from 2
+		// pixels in up to its last pixel but one (a text's width ends with
+		// the gap after its last glyph)
+		if(auto *sel = dynamic_cast<gui_combobox_t *>(&comp)) {
+			const sint32 field = (sint32)sel->get_text_field().get_size().w - 2;
+			for(uint32 i = 0; i < sel->count_elements(); i++) {
+				const char *choice = sel->get_element((sint32)i)->get_text();
+				if(choice && text_width(choice) > field) {
+					faults.push_back(name + ": choice \"" + choice + "\" is " + std::to_string(text_width(choice)) +
+						" wide, its field " + std::to_string(field) + rect_text(pos, size));
+				}
+			}
 		}
 		const char *text = nullptr;
 		const sint32 room = text_room(comp, text);
