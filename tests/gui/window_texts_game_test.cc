@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <set>
 #include <typeinfo>
@@ -51,7 +50,6 @@
 #include "obj/roadsign.h"
 #include "obj/signal.h"
 #include "player/kelplay.h"
-#include "utils/kelstring.h"
 #include "support/game_harness.h"
 #include "support/grass_band.h"
 #include "support/window_walk.h"
@@ -418,20 +416,13 @@ sint32 text_room(gui_component_t &comp, const char *&text)
 void money_extent(const char *text, scr_coord &pos, scr_size &size)
 {
 	const sint32 whole = (sint32)proportional_string_width(text);
-	const bool number = atol(text) != 0 || (text[0] >= '0' && text[0] <= '9');
+	const char *sep = nullptr;
 	sint32 left = whole;
-	if(number) {
-		const char *sep = strrchr(text, get_fraction_sep());
-		const char *large = get_large_money_string();
-		if(sep == nullptr && large != nullptr && *large != 0) {
-			sep = strrchr(text, large[0]);
-		}
-		if(sep != nullptr) {
-			left = whole - (sint32)proportional_string_width(sep);
-		}
+	if(!gui_label_t::money_split(text, sep)) {
+		left = whole - gui_label_t::get_separator_width();
 	}
-	else {
-		left = whole - (sint32)proportional_string_width(",00$");
+	else if(sep != nullptr) {
+		left = whole - (sint32)proportional_string_width(sep);
 	}
 	pos.x = (sint16)(pos.x - left);
 	size.w = (sint16)whole;
