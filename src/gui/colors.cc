@@ -254,6 +254,10 @@ color_gui_t::color_gui_t() :
 	money_messages.set_selection(env_t::show_money_message);
 	money_messages.set_pos(scr_coord(FL, y));
 	money_messages.set_size(scr_size(FW, EH));
+	// its text field holds the longest choice
+	for(const char *t : money_texts) {
+		need(t, (sint16)(FW - money_messages.get_text_field().get_size().w + 3));
+	}
 	money_messages.attach_listener(this);
 	add_component(&money_messages);
 	y = (sint16)(y + EH + VS);
@@ -323,6 +327,10 @@ void color_gui_t::set_windowsize(scr_size size)
 			b.set_size(scr_size((sint16)(b.get_size().w + change), b.get_size().h));
 		}
 	}
+	// the texts of the rows with a number input reach up to the input
+	for(int i : { 0, 1, 2 }) {
+		label[i].set_width((sint16)(label[i].get_size().w + change));
+	}
 	gui_frame_t::set_windowsize(size);
 
 	const sint16 input_x = (sint16)(size.w - gui_theme_t::gui_frame_right - input_width);
@@ -333,6 +341,8 @@ void color_gui_t::set_windowsize(scr_size size)
 	for(int i : { (int)VEHICLE_TOOLTIPS_RIGHT, (int)HIDE_BUILDINGS_RIGHT }) {
 		buttons[i].set_pos(scr_coord(arrow_x, buttons[i].get_pos().y));
 	}
+	money_messages.set_size(scr_size((sint16)(size.w - gui_theme_t::gui_frame_left - gui_theme_t::gui_frame_right),
+		money_messages.get_size().h));
 	for(gui_divider_t &d : divider) {
 		d.set_size(scr_size((sint16)(size.w - gui_theme_t::gui_frame_left - gui_theme_t::gui_frame_right), d.get_size().h));
 	}

@@ -336,6 +336,28 @@ void depot_frame_t::point_labels()
 	lb_convoi_cost.set_text_pointer(txt_convoi_cost.get_str());
 	lb_convoi_power.set_text_pointer(txt_convoi_power.get_str());
 	lb_convoi_weight.set_text_pointer(txt_convoi_weight.get_str());
+	fit_data_lines();
+}
+
+
+void depot_frame_t::fit_data_lines()
+{
+	if(second_column_x <= 0) {
+		return;
+	}
+	// a line longer than its column is cut with an ellipsis and shown whole
+	// in its tooltip; the left column ends a space before the second one
+	const sint16 left_room = (sint16)(second_column_x - gui_theme_t::gui_frame_left - gui_theme_t::gui_hspace);
+	const struct { gui_label_t *label; sint16 room; } lines[] = {
+		{ &lb_convoi_length, left_room }, { &lb_convoi_speed, left_room }, { &lb_convoi_power, left_room },
+		{ &lb_convoi_value, second_column_w }, { &lb_convoi_weight, second_column_w },
+	};
+	for(const auto &line : lines) {
+		const char *text = line.label->get_text_pointer();
+		const sint16 w = text ? (sint16)proportional_string_width(text) : 0;
+		line.label->set_width(std::min(w, line.room));
+		line.label->set_tooltip(w > line.room ? text : nullptr);
+	}
 }
 
 
@@ -890,11 +912,11 @@ void depot_frame_t::update_convoy_data(convoihandle_t cnv)
 
 	if(count >= 2) {
 		txt_convoi_length.printf(translator::translate("%i car(s),"), (int)count);
+		txt_convoi_length.append(" ");
 	}
-	txt_convoi_length.append(translator::translate("Station tiles:"));
 	char num[NUMBER_TEXT_SIZE];
 	number_to_string(num, cnv->get_tile_length(), 0);
-	txt_convoi_length.append(num);
+	txt_convoi_length.printf("%s %s", translator::translate("Station tiles:"), num);
 
 	const sint32 loaded = known ? known_kmh : heavy_kmh;
 	if(empty_kmh == loaded) {
@@ -975,17 +997,29 @@ void depot_frame_t::layout(scr_size *size)
 	scr_size win = size ? *size : get_windowsize();
 
 	const sint16 cell_w = convoy_cell_width();
-	const sint16 min_w = (sint16)(left + right + 4 * button_w + 3 * space);
+	// the columns are at least as wide as the goods filter's and the sort
+	// order's longest choice needs
+	sint16 column_w = button_w;
+	for(gui_combobox_t *sel : { &vehicle_filter, &sort_by }) {
+		sel->set_size(scr_size(button_w, button_h));
+		const sint16 frame = (sint16)(button_w - sel->get_text_field().get_size().w + 3);
+		for(uint32 i = 0; i < sel->count_elements(); i++) {
+			const char *choice = sel->get_element((sint32)i)->get_text();
+			column_w = std::max<sint16>(column_w, (sint16)(frame + (choice ? proportional_string_width(choice) : 0)));
+		}
+	}
+	const sint16 min_w = (sint16)(left + right + 4 * column_w + 3 * space);
 	if(win.w < 1) {
 		win.w = std::max<sint16>((sint16)(18 * cell_w), min_w);
 	}
 	win.w = std::max(win.w, min_w);
 	const sint16 inner_w = (sint16)(win.w - left - right);
 
-	const sint16 b = std::max<sint16>(button_w, (sint16)((win.w - left - right - 4 * space) / 4));
+	const sint16 b = std::max<sint16>(column_w, (sint16)((win.w - left - right - 4 * space) / 4));
 	auto column = [&](int k) { return (sint16)(left + k * (b + space)); };
 	second_column_x = (sint16)(left + 2 * b + 4 * space);
-	second_column_w = (sint16)(2 * (b + space));
+	// the second column ends at the right frame, where the button columns end
+	second_column_w = (sint16)(win.w - right - second_column_x);
 
 	sint16 l = 102;
 	for(const char *t : { "no convois", "1 convoi", "%d convois", "convoi %d of %d" }) {
@@ -1014,7 +1048,8 @@ void depot_frame_t::layout(scr_size *size)
 	const sint16 area_y = (sint16)(top + button_h + space + line_h);
 	convoi.grid = scr_size(cell_w, (sint16)(r * gy / 64 + 6));
 	convoi.set_pos(scr_coord(0, 0));
-	convoi.set_size(scr_size(pics_w, (sint16)(r * gy / 64 + 19)));
+	// the pictures end above the length bar, which lies below them
+	convoi.set_size(scr_size(pics_w, (sint16)(r * gy / 64 + 11)));
 	sb_convoi_length.set_pos(scr_coord(5, (sint16)(r * gy / 64 + 11)));
 	sb_convoi_length.set_size(scr_size((sint16)(cell_w * max_len - 2), 4));
 	cont_convoi.set_size(scr_size(pics_w, (sint16)(r * gy / 64 + 15)));
@@ -1033,6 +1068,7 @@ void depot_frame_t::layout(scr_size *size)
 	lb_convoi_weight.set_pos(scr_coord(second_column_x, (sint16)(y0 + 2 * line_h)));
 	lb_convoi_cost.set_pos(scr_coord(left, (sint16)(y0 + 3 * line_h)));
 	lb_convoi_cost.set_width(inner_w);
+	fit_data_lines();
 
 	// the buttons
 	const sint16 buttons_y = (sint16)(y0 + 3 * line_h + button_h + 1);

@@ -7,6 +7,8 @@
 // magic, so a depot has at most one, and it acts on the depot only through
 // the depot's commands.
 
+#include <vector>
+
 #include "../descriptor/vehicle_desc.h"
 #include "../kelline.h"
 #include "../tpl/hashtable_tpl.h"
@@ -153,6 +155,13 @@ public:
 	const char *get_cost_text() const { return txt_convoi_cost.get_str(); }
 	const char *get_power_text() const { return txt_convoi_power.get_str(); }
 	const char *get_weight_text() const { return txt_convoi_weight.get_str(); }
+	// The labels of the convoy data lines: length, speed, power (left
+	// column), resale value and weight (second column).
+	std::vector<const gui_label_t *> get_data_lines() const
+	{
+		return { &lb_convoi_length, &lb_convoi_speed, &lb_convoi_power, &lb_convoi_value, &lb_convoi_weight };
+	}
+	sint16 get_second_column_x() const { return second_column_x; }
 	const char *get_number_text() const { return txt_convoi_number.get_str(); }
 	// The texts about the hovered vehicle as the last draw wrote them (two
 	// columns), and the new-vehicle value of the length bar.
@@ -260,6 +269,8 @@ private:
 	void add_to_vehicle_list(const vehicle_desc_t *desc);
 	void clear_vehicle_lists();
 	void point_labels();
+	// Cuts the convoy data lines to their columns.
+	void fit_data_lines();
 	void update_line_selector(convoihandle_t cnv);
 	void update_convoy_data(convoihandle_t cnv);
 	void draw_vehicle_info_text(scr_coord pos);

@@ -196,14 +196,24 @@ goods_frame_t::goods_frame_t() :
 	scheduletype.set_selection(last_scheduletype - 1);
 	scheduletype.attach_listener(this);
 	add_component(&scheduletype);
+	// the line type selector holds its longest choice; what stands right
+	// of it moves over by as much as it grows
+	sint16 type_w = B.w;
+	const sint16 type_frame = (sint16)(B.w - scheduletype.get_text_field().get_size().w + 3);
+	for(uint32 i = 0; i < scheduletype.count_elements(); i++) {
+		const char *choice = scheduletype.get_element((sint32)i)->get_text();
+		type_w = std::max<sint16>(type_w, (sint16)(type_frame + (choice ? proportional_string_width(choice) : 0)));
+	}
+	scheduletype.set_size(scr_size(type_w, E));
+	const sint16 grown = (sint16)(type_w - B.w);
 
-	speed.set_pos(scr_coord((sint16)(left + B.w + hs), top));
+	speed.set_pos(scr_coord((sint16)(left + type_w + hs), top));
 	speed.set_size(scr_size(B.w, E));
 	speed.init(std::clamp<sint32>(reference_speed(last_scheduletype), 1, 2048), 1, 2048, 0, false);
 	speed.attach_listener(this);
 	add_component(&speed);
 
-	tiles_label.set_pos(scr_coord((sint16)(left + 2 * (B.w + hs)), (sint16)(top + (E - L) / 2)));
+	tiles_label.set_pos(scr_coord((sint16)(left + grown + 2 * (B.w + hs)), (sint16)(top + (E - L) / 2)));
 	tiles_label.set_size(scr_size((sint16)(2 * B.w + vs), L));
 	tiles_label.set_color(gui_theme_t::gui_color_text_highlight);
 	tiles_label.set_align(gui_label_t::centered);
@@ -233,7 +243,7 @@ goods_frame_t::goods_frame_t() :
 
 	sort_list();
 
-	const sint16 W = (sint16)(gui_theme_t::gui_frame_right + left + 4 * B.w + 3 * hs);
+	const sint16 W = (sint16)(gui_theme_t::gui_frame_right + left + grown + 4 * B.w + 3 * hs);
 	const sint32 n = (sint32)goods_manager_t::get_count();
 	const sint32 h = n >= 451 ? list_top() + 27 * (L + 1) + gui_theme_t::gui_titlebar_height + 1
 	                          : list_top() + (n + 1) * (L + 1);

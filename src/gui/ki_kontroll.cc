@@ -76,7 +76,9 @@ ki_kontroll_t::ki_kontroll_t() :
 		sint16 x = L;
 		const sint16 check_y = (sint16)(y + (bh - gui_theme_t::gui_checkbox_size.h) / 2);
 		if(i >= 2) {
-			player_active[i].init(button_t::square_state, nullptr, scr_coord(x, check_y));
+			// a checkbox without a text is as wide as its box, not as one
+			// with a text; the switch-to button follows right of it
+			player_active[i].init(button_t::square_state, nullptr, scr_coord(x, check_y), gui_theme_t::gui_checkbox_size);
 			player_active[i].attach_listener(this);
 		}
 		x = (sint16)(x + gui_theme_t::gui_checkbox_size.w + hs);
@@ -254,6 +256,8 @@ void ki_kontroll_t::update_data()
 				}
 			}
 			button_t &name = player_get_finances[i];
+			// a new type would give the button the theme's width
+			const scr_size name_size = name.get_size();
 			if(is_scripted_without_script(p)) {
 				name.set_typ(button_t::roundbox);
 				name.set_no_translate(false);
@@ -264,6 +268,7 @@ void ki_kontroll_t::update_data()
 				name.set_typ(button_t::box);
 				name.set_text(p->get_name());
 			}
+			name.set_size(name_size);
 			name.background_color = palette(p->get_player_color1() + 4);
 			player_lock[i].background_color = lock_color(p);
 			player_lock[i].enabled = true;

@@ -205,6 +205,8 @@ money_frame_t::money_frame_t(player_t *company_) :
 		add_component(headquarter_button);
 	}
 	headquarter_view.set_pos(scr_coord(450, T + row));
+	// the view ends above the right block's "This Month" heading
+	headquarter_view.set_size(scr_size(120, (sint16)std::clamp<sint32>(yl + 2 * row - vs - (T + row), 1, 64)));
 	headquarter_level = company->get_headquarter_level();
 	headquarter_pos = company->get_headquarter_pos();
 	place_headquarter_view();

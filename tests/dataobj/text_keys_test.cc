@@ -14,18 +14,38 @@
 #include <gtest/gtest.h>
 
 #include "network/pakset_info.h"
+#include "dataobj/translator.h"
 #include "support/pak_loading.h"
+#include "support/program_languages.h"
 #include "support/tempdir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The keys of a language file: the lines after its name line, in pairs,
-// without the comment lines.
-std::set<std::string> keys_of(const std::string &path)
+// A line of a language file as the translator reads it: a backslash and
+// the character after it are a line break.
+std::string as_read(const std::string &line)
 {
-	std::set<std::string> keys;
+	std::string out;
+	for(size_t c = 0; c < line.size(); c++) {
+		if(line[c] == '\\' && c + 1 < line.size()) {
+			out += '\n';
+			c++;
+		}
+		else {
+			out += line[c];
+		}
+	}
+	return out;
+}
+
+
+// The pairs of a language file: the lines after its name line, key and
+// text, without the comment lines; of a key given twice the later text.
+std::map<std::string, std::string> pairs_of(const std::string &path)
+{
+	std::map<std::string, std::string> pairs;
 	const std::string content = temp_dir_t::read(path);
 	std::vector<std::string> lines;
 	size_t at = 0;
@@ -46,20 +66,18 @@ std::set<std::string> keys_of(const std::string &path)
 			i++;
 			continue;
 		}
-		// as the translator reads it: a backslash and the character after
-		// it are a line break
-		std::string key;
-		for(size_t c = 0; c < lines[i].size(); c++) {
-			if(lines[i][c] == '\\' && c + 1 < lines[i].size()) {
-				key += '\n';
-				c++;
-			}
-			else {
-				key += lines[i][c];
-			}
-		}
-		keys.insert(key);
+		pairs[as_read(lines[i])] = as_read(lines[i + 1]);
 		i += 2;
+	}
+	return pairs;
+}
+
+
+std::set<std::string> keys_of(const std::string &path)
+{
+	std::set<std::string> keys;
+	for(const auto &pair : pairs_of(path)) {
+		keys.insert(pair.first);
 	}
 	return keys;
 }
@@ -275,4 +293,24 @@ TEST(TextKeys, TheDemoPaksetsToolbarsAndObjectsHaveAnEnglishAndAGermanText)
 	EXPECT_TRUE(keys.count("RoadDepot"));
 	clear_pakset_info();
 	expect_in_both(keys);
+}
+
+
+// A text the translator refuses (its conversions do not fit those of its
+// key) leaves the key's English in the German game, or the key itself.
+TEST(TextKeys, TheTranslatorTakesEveryTextOfTheLanguageFiles)
+{
+	ASSERT_TRUE(load_program_languages());
+	for(const char *lang : { "en", "de" }) {
+		translator::set_language(lang);
+		std::map<std::string, std::string> refused;
+		for(const auto &pair : pairs_of(std::string(KEL_SOURCE_DIR) + "/text/" + lang + ".tab")) {
+			const std::string shown = translator::translate(pair.first.c_str());
+			if(shown != pair.second) {
+				refused.emplace(pair.first, "shown as \"" + shown + "\"");
+			}
+		}
+		EXPECT_TRUE(refused.empty()) << refused.size() << " texts of " << lang << ".tab not taken:\n" << listed(refused);
+	}
+	translator::set_language("en");
 }

@@ -596,10 +596,10 @@ TEST_F(DepotFrameTest, LengthLineOmitsTheCarCountForOneVehicle)
 	depot_frame_t f(rail);
 	f.set_selected_convoy_index(0);
 	f.update_data();
-	EXPECT_STREQ(f.get_length_text(), "Station tiles:1");
+	EXPECT_STREQ(f.get_length_text(), "Station tiles: 1");
 	f.set_selected_convoy_index(1);
 	f.update_data();
-	EXPECT_STREQ(f.get_length_text(), "2 car(s),Station tiles:1");
+	EXPECT_STREQ(f.get_length_text(), "2 car(s), Station tiles: 1");
 }
 
 
@@ -620,6 +620,25 @@ TEST_F(DepotFrameTest, TwoGoodsOfOneCategoryGiveRangesUntilTheFilterChoosesOne)
 	f.update_data();
 	EXPECT_STREQ(f.get_weight_text(), "Weight: 90.0t, 180.0t");
 	EXPECT_EQ(std::strchr(std::strstr(f.get_speed_text(), ", "), '-'), nullptr) << f.get_speed_text();
+}
+
+
+// The data lines stay in their columns: one longer than its column is cut
+// there and carries its whole text as tooltip, one that fits has none.
+TEST_F(DepotFrameTest, DataLinesEndAtTheirColumnsAndACutOneShowsItsTextAsTooltip)
+{
+	factories();
+	convoy(rail, { "Steam", "CoalCar", "CoalCar", "CoalCar" });
+	depot_frame_t f(rail);
+	const sint16 right_end = (sint16)(f.get_windowsize().w - gui_theme_t::gui_frame_right);
+	for(const gui_label_t *line : f.get_data_lines()) {
+		SCOPED_TRACE(line->get_text_pointer());
+		const bool left = line->get_pos().x < f.get_second_column_x();
+		const sint16 end = left ? (sint16)(f.get_second_column_x() - gui_theme_t::gui_hspace) : right_end;
+		EXPECT_LE(line->get_pos().x + line->get_size().w, end);
+		const sint32 w = (sint32)proportional_string_width(line->get_text_pointer());
+		EXPECT_EQ(line->get_tooltip(), w > line->get_size().w ? line->get_text_pointer() : nullptr);
+	}
 }
 
 
@@ -865,8 +884,8 @@ TEST_F(DepotFrameTest, WindowsDrawnForAPersonToLookAt)
 	convoy(road, { "Trailer" });
 	const struct { depot_t *depot; const char *file; uint32 pinned; } cases[] = {
 		// pinned after looking at the pictures
-		{ rail, "depot_rail.bmp", 1850213381u },
-		{ road, "depot_road.bmp", 2027024528u },
+		{ rail, "depot_rail.bmp", 3568331691u },
+		{ road, "depot_road.bmp", 1176484770u },
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.file);

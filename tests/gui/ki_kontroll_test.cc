@@ -251,7 +251,7 @@ TEST_F(KiKontroll, ThePictureIsPinned)
 	ASSERT_NE(list, nullptr);
 	choose(list, 6, 2);
 	win_set_pos(list, 10, 10);
-	EXPECT_EQ(picture_of(list, "player_list.bmp"), 237901599u);
+	EXPECT_EQ(picture_of(list, "player_list.bmp"), 996268805u);
 }
 
 #endif

@@ -75,7 +75,7 @@ TEST_F(OptionsPictureTest, TheWindowsAsAPersonSeesThem)
 	env_t::show_names = 1 | 2;
 	env_t::scroll_multi = 2;
 	grund_t::underground_mode = 0;
-	EXPECT_EQ(picture_of(new color_gui_t(), wmagic_display_options, "gui_display_settings.bmp"), 2761845721u);
+	EXPECT_EQ(picture_of(new color_gui_t(), wmagic_display_options, "gui_display_settings.bmp"), 329052569u);
 	env_t::show_names = names;
 	env_t::scroll_multi = scroll;
 	grund_t::underground_mode = mode;

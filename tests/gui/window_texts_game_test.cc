@@ -24,6 +24,7 @@
 #include "descriptor/roadsign_desc.h"
 #include "display/kelgraph_text.h"
 #include "gui/components/gui_button.h"
+#include "gui/components/gui_combobox.h"
 #include "gui/components/gui_label.h"
 #include "gui/components/gui_tab_panel.h"
 #include "gui/components/gui_textarea.h"
@@ -409,29 +410,31 @@ sint32 text_room(gui_component_t &comp, const char *&text)
 }
 
 
+// Where a money-aligned label draws its text: a number with its fraction
+// separator (or the sign of large sums) at the label's x, another number
+// ending there, any other text ending a separator's width further right.
+void money_extent(const char *text, scr_coord &pos, scr_size &size)
+{
+	const sint32 whole = (sint32)proportional_string_width(text);
+	const char *sep = nullptr;
+	sint32 left = whole;
+	if(!gui_label_t::money_split(text, sep)) {
+		left = whole - gui_label_t::get_separator_width();
+	}
+	else if(sep != nullptr) {
+		left = whole - (sint32)proportional_string_width(sep);
+	}
+	pos.x = (sint16)(pos.x - left);
+	size.w = (sint16)whole;
+}
+
+
 // The faults of a window's layout: a text wider than the room its button or
 // label gives it, two components of one parent that overlap, a component
 // outside the window's client area.
-//
-// The windows whose layouts are still out of shape in one of the two
-// languages are left out, each named with what is wrong with it; a window
-// taken off this list is checked from then on.
-const char *const unfinished_layouts[] = {
-	"ki_kontroll_t",             // the company rows' selectors over their lock buttons; money beyond the edge
-	"money_frame_t",             // the value columns run into the chart buttons
-	"depot_frame_t",             // the capacity line beyond the edge; the bar over the vehicle list
-};
-
-
 std::vector<std::string> layout_faults(gui_frame_t &win)
 {
 	std::vector<std::string> faults;
-	const std::string kind = typeid(win).name();
-	for(const char *unfinished : unfinished_layouts) {
-		if(kind.find(unfinished) != std::string::npos) {
-			return faults;
-		}
-	}
 	const std::string name = win.get_name() ? win.get_name() : "";
 	const scr_size client(win.get_windowsize().w, (sint16)(win.get_windowsize().h - gui_theme_t::gui_titlebar_height));
 	struct placed_t { gui_component_t *comp; gui_component_t *parent; scr_coord pos; scr_size size; };
@@ -439,14 +442,23 @@ std::vector<std::string> layout_faults(gui_frame_t &win)
 	walk_components(win, [&](gui_component_t &comp, scr_coord pos, gui_component_t *parent) {
 		scr_size size = comp.get_size();
 		// a label draws only its text: an empty one takes no room, a left
-		// aligned one as much as its text (others keep their box)
+		// aligned one as much of its text as its width holds, a money
+		// aligned one around its x (others keep their box)
 		if(auto *l = dynamic_cast<gui_label_t *>(&comp)) {
 			const char *t = l->get_text_pointer();
 			if(!t || !*t) {
 				return;
 			}
 			if(l->get_align() == gui_label_t::left) {
-				size.w = (sint16)text_width(t);
+				// a text longer than its label is cut there; the reader
+				// finds it whole in the tooltip
+				if(text_width(t) > size.w && l->get_tooltip() == nullptr) {
+					faults.push_back(name + ": " + shown_as(comp) + " is cut without a tooltip" + rect_text(pos, size));
+				}
+				size.w = (sint16)std::min<sint32>(text_width(t), size.w);
+			}
+			else if(l->get_align() == gui_label_t::money) {
+				money_extent(t, pos, size);
 			}
 		}
 		// flowing texts leave the room beside their lines to what stands
@@ -456,6 +468,19 @@ std::vector<std::string> layout_faults(gui_frame_t &win)
 		}
 		if(size.w <= 0 || size.h <= 0) {
 			return;
+		}
+		// a selector shows each of its choices in its text field, from 2
+		// pixels in up to its last pixel but one (a text's width ends with
+		// the gap after its last glyph)
+		if(auto *sel = dynamic_cast<gui_combobox_t *>(&comp)) {
+			const sint32 field = (sint32)sel->get_text_field().get_size().w - 2;
+			for(uint32 i = 0; i < sel->count_elements(); i++) {
+				const char *choice = sel->get_element((sint32)i)->get_text();
+				if(choice && text_width(choice) > field) {
+					faults.push_back(name + ": choice \"" + choice + "\" is " + std::to_string(text_width(choice)) +
+						" wide, its field " + std::to_string(field) + rect_text(pos, size));
+				}
+			}
 		}
 		const char *text = nullptr;
 		const sint32 room = text_room(comp, text);

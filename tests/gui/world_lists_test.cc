@@ -753,7 +753,7 @@ TEST_F(WorldListsTest, ListsDrawnForAPersonToLookAt)
 		  [this] { return (gui_frame_t *)open<factorylist_frame_t>(wmagic_factory_list); }, 1332258732u },
 		{ "curiositylist_frame.bmp", wmagic_attraction_list,
 		  [this] { return (gui_frame_t *)open<curiositylist_frame_t>(wmagic_attraction_list); }, 1385573882u },
-		{ "goods_frame.bmp", wmagic_goods_list, [this] { return (gui_frame_t *)open<goods_frame_t>(wmagic_goods_list); }, 2867717950u },
+		{ "goods_frame.bmp", wmagic_goods_list, [this] { return (gui_frame_t *)open<goods_frame_t>(wmagic_goods_list); }, 4167373623u },
 		{ "labellist_frame.bmp", wmagic_label_list,
 		  [this] { return (gui_frame_t *)open<labellist_frame_t>(wmagic_label_list); }, 1389361064u },
 	};

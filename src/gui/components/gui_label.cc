@@ -17,6 +17,21 @@ sint16 separator_width = 0;
 }
 
 
+bool gui_label_t::money_split(const char *text, const char *&sep)
+{
+	sep = nullptr;
+	if(atol(text) == 0 && !(text[0] >= '0' && text[0] <= '9')) {
+		return false;
+	}
+	sep = strrchr(text, get_fraction_sep());
+	const char *large = get_large_money_string();
+	if(sep == nullptr && large != nullptr && *large != 0) {
+		sep = strrchr(text, large[0]);
+	}
+	return true;
+}
+
+
 sint16 gui_label_t::get_separator_width()
 {
 	return separator_width;
@@ -57,13 +72,8 @@ void gui_label_t::draw(scr_coord offset)
 
 	if(align == money) {
 		if(text != nullptr) {
-			const bool number = atol(text) != 0 || (text[0] >= '0' && text[0] <= '9');
-			if(number) {
-				const char *sep = strrchr(text, get_fraction_sep());
-				const char *large = get_large_money_string();
-				if(sep == nullptr && large != nullptr && *large != 0) {
-					sep = strrchr(text, large[0]);
-				}
+			const char *sep = nullptr;
+			if(money_split(text, sep)) {
 				if(sep != nullptr) {
 					display_proportional_clip_rgb(x, y, sep, ALIGN_LEFT | DT_CLIP, color, true);
 					if(sep > text) {

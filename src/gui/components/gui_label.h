@@ -27,6 +27,7 @@ public:
 
 	// Callers pass a translated text; not copied.
 	void set_tooltip(const char *t) { tooltip = t; }
+	const char *get_tooltip() const { return tooltip; }
 
 	void set_color(system_color_t c) { color = c; }
 	system_color_t get_color() const { return color; }
@@ -36,6 +37,11 @@ public:
 
 	void draw(scr_coord offset) override;
 
+	// How a money label lays out a text: true for a number, which stands
+	// with `sep` (its fraction separator, else the sign of large sums; null
+	// for neither) at the label's x and ends there without one; false for
+	// another text, which ends a separator's width right of x.
+	static bool money_split(const char *text, const char *&sep);
 	// The width of ",00$": where a money label ends a text that is no number.
 	static sint16 get_separator_width();
 
