@@ -30,6 +30,9 @@
 #include "player/kelplay.h"
 #include "support/game_harness.h"
 #include "support/script_eval.h"
+#include "boden/wege/weg.h"
+#include "player/finance.h"
+#include "utils/kelstring.h"
 
 namespace {
 
@@ -325,5 +328,78 @@ TEST_F(ScenarioGameTest, TheNewWorldWindowsLoadScenarioStartsTheDemoToo)
 		ASSERT_NE(info, nullptr);
 		EXPECT_EQ(info->get_active_tab(), 0);
 		EXPECT_FALSE(scen->is_tool_allowed(world()->get_player(0), TOOL_FOREST | GENERAL_TOOL, -1));
+	});
+}
+
+TEST_F(ScenarioGameTest, TheDemoScenarioBuildsItsRoadShowsTheCashAndRewardsTheWinner)
+{
+	in_own_process([&] {
+		options_t o;
+		o.seed = 7;
+		ASSERT_TRUE(start(o));
+		scenario_t *scen = start_from_banner("demo");
+		ASSERT_NE(scen, nullptr);
+		destroy_all_win(false);
+		world()->set_pause(false);
+		step_frames(1);
+
+		// The public service's road between the two ends the info text names.
+		ASSERT_NE(script_int(scen, "road_height"), -12345) << "no road was built";
+		const koord from((sint16)script_int(scen, "road_from.x"), (sint16)script_int(scen, "road_from.y"));
+		const koord to((sint16)script_int(scen, "road_to.x"), (sint16)script_int(scen, "road_to.y"));
+		player_t *first = world()->get_player(0);
+		for(const koord end : {from, to}) {
+			const grund_t *gr = world()->access(end)->get_kartenboden();
+			ASSERT_NE(gr, nullptr);
+			const weg_t *road = gr->get_weg(road_wt);
+			ASSERT_NE(road, nullptr) << end.get_str();
+			EXPECT_EQ(road->get_owner(), world()->get_public_player()) << end.get_str();
+		}
+		// The texts come from the script, which may still be busy.
+		auto text_of = [&](dynamic_string &d) {
+			for(int frames = 0; frames < 20; frames++) {
+				// Asked anew: a text asked for before the road stood is
+				// otherwise kept while it is fresh.
+				d.update(scen->get_script(), world()->get_active_player(), true);
+				if(d.get_text() && *d.get_text()) {
+					return std::string(d.get_text());
+				}
+				step_frames(1);
+			}
+			return std::string();
+		};
+		const std::string info = text_of(scen->info_text);
+		EXPECT_NE(info.find(std::string("(") + from.get_str() + ")"), std::string::npos) << info;
+		EXPECT_NE(info.find(std::string("(") + to.get_str() + ")"), std::string::npos) << info;
+
+		// The goal text shows the company's cash.
+		char cash[NUMBER_TEXT_SIZE];
+		number_to_string(cash, first->get_account_balance_as_double(), 2);
+		const std::string goal = text_of(scen->goal_text);
+		EXPECT_NE(goal.find(std::string("Your cash: ") + cash), std::string::npos) << goal;
+
+		// Two months on company 0 wins and is given its reward once.
+		window_services().open_finance_window(first);
+		step_frames(2);
+		money_frame_t *fin = dynamic_cast<money_frame_t *>(window(wmagic_finances));
+		ASSERT_NE(fin, nullptr);
+		sint64 before = 0;
+		for(int frames = 0; frames < 60 && scen->get_won_mask() == 0; frames++) {
+			if(frames % 10 == 0 && script_int(scen, "months") < 2) {
+				world()->new_month();
+			}
+			before = first->get_finance()->get_account_balance();
+			step_frames(1);
+		}
+		ASSERT_EQ(scen->get_won_mask(), 0x0001);
+		EXPECT_EQ(first->get_finance()->get_account_balance(), before + 1000000);
+		step_frames(3);
+		EXPECT_EQ(first->get_finance()->get_account_balance(), before + 1000000) << "the reward is booked once";
+		char shown[NUMBER_TEXT_SIZE];
+		money_to_string(shown, (double)(before + 1000000) / 100.0);
+		EXPECT_STREQ(fin->value_label(9).get_text_pointer(), shown);
+		destroy_win(wmagic_scenario_info);
+		step_frames(1);
+		EXPECT_FALSE(screenshot("game_scenario_reward.bmp").empty());
 	});
 }
