@@ -62,6 +62,27 @@ protected:
 
 	static std::string label(const gui_label_t &l) { return l.get_text_pointer() ? l.get_text_pointer() : ""; }
 
+	// The text an expression gives on the scenario's main VM, or its error.
+	static std::string script_text(scenario_t *scen, const std::string &expr)
+	{
+		HSQUIRRELVM vm = scen->get_script()->get_vm();
+		const std::string code = "function attempt_text(f) { try { local r = f(); return r == null ? \"null\" : r.tostring() } catch(e) { return \"! \" + e } }\n"
+		                         "return " + expr + ";";
+		std::string r = "<failed>";
+		if(SQ_SUCCEEDED(sq_compilebuffer(vm, code.data(), (SQInteger)code.size(), "expr", SQTrue))) {
+			sq_pushroottable(vm);
+			if(SQ_SUCCEEDED(sq_call_restricted(vm, 1, SQTrue, SQTrue, 100000))) {
+				const SQChar *t = nullptr;
+				if(SQ_SUCCEEDED(sq_getstring(vm, -1, &t)) && t) {
+					r = t;
+				}
+				sq_poptop(vm);
+			}
+			sq_poptop(vm);
+		}
+		return r;
+	}
+
 	static SQInteger script_int(scenario_t *scen, const std::string &expr)
 	{
 		return ::script_int(scen->get_script(), expr);
@@ -377,6 +398,23 @@ TEST_F(ScenarioGameTest, TheDemoScenarioBuildsItsRoadShowsTheCashAndRewardsTheWi
 		number_to_string(cash, first->get_account_balance_as_double(), 2);
 		const std::string goal = text_of(scen->goal_text);
 		EXPECT_NE(goal.find(std::string("Your cash: ") + cash), std::string::npos) << goal;
+
+		// The scenario's own commands stand above its rules: forests are
+		// forbidden to everybody, yet it plants one for company 0.
+		const koord3d a = surface(koord(from.x, (sint16)(from.y + 2))), b = surface(koord(to.x, (sint16)(from.y + 4)));
+		EXPECT_FALSE(scen->is_tool_allowed(first, TOOL_FOREST | GENERAL_TOOL, -1));
+		char call[256];
+		snprintf(call, sizeof(call),
+		         "command_x(tool_forest).work(player_x(0), coord3d(%d, %d, %d), coord3d(%d, %d, %d), \"\")",
+		         a.x, a.y, a.z, b.x, b.y, b.z);
+		EXPECT_EQ(script_text(scen, std::string("attempt_text(@() ") + call + ")"), "null");
+		int trees = 0;
+		for(sint16 y = a.y; y <= b.y; y++) {
+			for(sint16 x = a.x; x <= b.x; x++) {
+				trees += world()->access(koord(x, y))->get_kartenboden()->suche_obj(obj_t::baum) != nullptr;
+			}
+		}
+		EXPECT_GT(trees, 0);
 
 		// Two months on company 0 wins and is given its reward once.
 		window_services().open_finance_window(first);

@@ -124,8 +124,15 @@ SQInteger param<call_tool_work>::push(HSQUIRRELVM vm, const call_tool_work &call
 	karte_t *welt = karte_t::world;
 	bool suspended = false;
 	if(call.twoclick) {
-		// Only sets the start: runs here and never waits.
-		if(const char *err = welt->call_work(tool, player, call.start, suspended)) {
+		// Only sets the start: runs here and never waits. Many tools answer
+		// a start they took with an empty text, so whether the start holds
+		// tells a failed first click from a good one.
+		const char *err = welt->call_work(tool, player, call.start, suspended);
+		if(static_cast<two_click_tool_t *>(tool)->is_first_click()) {
+			if(!err) {
+				sq_pushnull(vm);
+				return 1;
+			}
 			return param<const char *>::push(vm, err);
 		}
 	}

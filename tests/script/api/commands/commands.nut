@@ -41,3 +41,5 @@ show("build_sign_at without sign", @() command_x.build_sign_at(p0, coord3d(6, 8,
 show("build_sign_at One-way sign", @() command_x.build_sign_at(p0, coord3d(6, 8, 0), sign_desc_x("One-way sign")))
 show("set_slope(4)", @() command_x.set_slope(p0, coord3d(12, 3, 0), 4))
 show("restore_slope", @() command_x.restore_slope(p0, coord3d(12, 3, 0)))
+// a start the tool takes with an empty text is a good first click
+show("forest from start to end", @() command_x(tool_forest).work(p0, coord3d(10, 12, 0), coord3d(12, 14, 0), ""))
