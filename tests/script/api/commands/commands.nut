@@ -43,3 +43,8 @@ show("set_slope(4)", @() command_x.set_slope(p0, coord3d(12, 3, 0), 4))
 show("restore_slope", @() command_x.restore_slope(p0, coord3d(12, 3, 0)))
 // a start the tool takes with an empty text is a good first click
 show("forest from start to end", @() command_x(tool_forest).work(p0, coord3d(10, 12, 0), coord3d(12, 14, 0), ""))
+// companies that are not there: the scenario has nobody to act for, the
+// company's script acts for itself
+show("restore_slope for an empty slot", @() command_x.restore_slope(player_x(3), coord3d(13, 13, 0)))
+show("restore_slope for company 20", @() command_x.restore_slope(player_x(20), coord3d(13, 13, 0)))
+show("work for an empty slot", @() command_x(tool_raise_land).work(player_x(3), coord3d(13, 12, 0)))
