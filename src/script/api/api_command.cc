@@ -222,6 +222,8 @@ SQInteger command_constructor(HSQUIRRELVM vm)
 	if(!tool) {
 		return sq_raise_error(vm, "Invalid tool called (%d / 0x%x)", id & 0xfff, id);
 	}
+	// A constructor called again on a made instance replaces its tool.
+	delete get_my_tool(vm, 1);
 	sq_setinstanceup(vm, 1, new my_tool_t(tool));
 	sq_setreleasehook(vm, 1, &command_release_hook<my_tool_t>);
 	return 0;

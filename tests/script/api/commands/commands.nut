@@ -48,3 +48,7 @@ show("forest from start to end", @() command_x(tool_forest).work(p0, coord3d(10,
 show("restore_slope for an empty slot", @() command_x.restore_slope(player_x(3), coord3d(13, 13, 0)))
 show("restore_slope for company 20", @() command_x.restore_slope(player_x(20), coord3d(13, 13, 0)))
 show("work for an empty slot", @() command_x(tool_raise_land).work(player_x(3), coord3d(13, 12, 0)))
+// the constructor called again replaces the tool
+local again = command_x(tool_raise_land)
+show("constructor called again", @() again.constructor(tool_lower_land))
+show("the replaced tool works", @() again.work(p0, coord3d(13, 10, 0)))
