@@ -10,6 +10,12 @@
 //   good_desc_x.passenger.get_name()                   a member method
 //   vehicle_desc_x.get_available_vehicles(wt_road)     a static list method
 //     (one array of new instances, one name look-up per element)
+// Settings, companies and commands, 10^6 calls a loop, against the engine's
+// bare host call (a native closure adding two integers, no binding layer)
+// and against the same read in native code:
+//   settings.get_industry_increase_every()             a member of the settings
+//   p.get_current_cash()                               p = player_x(0) made before
+//   command_x(tool_raise_land)                         a new instance with its tool
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +29,7 @@
 #include "demopak/demopak.h"
 #include "descriptor/reader/obj_reader.h"
 #include "kelworld.h"
+#include "player/kelplay.h"
 #include "script/api/api.h"
 #include "squirrel/sqstdlib/sqstdaux.h"
 #include "squirrel/sqstdlib/sqstdio.h"
@@ -93,7 +100,26 @@ struct api_machine_t {
 		}
 		sq_pushroottable(vm);
 		export_goods_desc(vm);
+		export_player(vm, true);
+		export_settings(vm);
+		export_commands(vm);
+		sq_pushstring(vm, "add", -1);
+		sq_newclosure(vm, &bare_add, 0);
+		sq_newslot(vm, -3, SQFalse);
 		sq_poptop(vm);
+		if(!world->get_player(0)) {
+			error = "no company 0";
+		}
+	}
+
+	// The engine's bare host call: no free variable, no conversion layer.
+	static SQInteger bare_add(HSQUIRRELVM v)
+	{
+		SQInteger a = 0, b = 0;
+		sq_getinteger(v, 2, &a);
+		sq_getinteger(v, 3, &b);
+		sq_pushinteger(v, a + b);
+		return 1;
 	}
 };
 
@@ -106,22 +132,32 @@ api_machine_t &machine()
 struct program_t {
 	const char *name;
 	const char *body;
+	SQInteger calls = N;
+	// Compared with the bare host call instead of the script method.
+	bool against_host = false;
 };
+
+const SQInteger MILLION = 1000000;
 
 const program_t programs[] = {
 	{"script_method", "r = reference.get_name()"},
 	{"good_desc_x.passenger.get_name", "r = good_desc_x.passenger.get_name()"},
 	{"vehicle_desc_x.get_available_vehicles", "r = vehicle_desc_x.get_available_vehicles(wt_road)"},
+	{"bare_host_call", "r = add(i, 1)", MILLION},
+	{"settings.get_industry_increase_every", "r = settings.get_industry_increase_every()", MILLION, true},
+	{"player_x.get_current_cash", "r = p.get_current_cash()", MILLION, true},
+	{"command_x", "r = command_x(tool_raise_land)", MILLION, true},
 };
+const program_t &host_call = programs[3];
 
 // The loop of a program, compiled once: null when it does not compile.
 bool compile(HSQUIRRELVM vm, const program_t &p, HSQOBJECT &closure)
 {
 	const std::string text =
 		std::string("class reference_x { name = \"Passagiere\"; function get_name() { return name } }\n"
-		            "local reference = reference_x(); local r = null\n"
+		            "local reference = reference_x(); local r = null; local p = player_x(0)\n"
 		            "for(local i = 0; i < ")
-		+ std::to_string(N) + "; i++) { " + p.body + " }\n";
+		+ std::to_string(p.calls) + "; i++) { " + p.body + " }\n";
 	if(SQ_FAILED(sq_compilebuffer(vm, text.data(), (SQInteger)text.size(), p.name, SQTrue))) {
 		return false;
 	}
@@ -147,14 +183,14 @@ double seconds_per_call(HSQUIRRELVM vm, const program_t &p)
 	if(!compile(vm, p, closure)) {
 		return 0;
 	}
-	const int runs = 20;
+	const int runs = p.calls >= MILLION ? 2 : 20;
 	const auto start = std::chrono::steady_clock::now();
 	for(int i = 0; i < runs; i++) {
 		run_loop(vm, closure);
 	}
 	const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
 	sq_release(vm, &closure);
-	return d.count() / (runs * (double)N);
+	return d.count() / (runs * (double)p.calls);
 }
 
 void script_call(benchmark::State &state, const program_t *p)
@@ -176,19 +212,52 @@ void script_call(benchmark::State &state, const program_t *p)
 		}
 	}
 	sq_release(m.vm, &closure);
-	state.counters["s/call"] = benchmark::Counter((double)state.iterations() * (double)N,
+	state.counters["s/call"] = benchmark::Counter((double)state.iterations() * (double)p->calls,
 	                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-	if(p != &programs[0]) {
-		const double reference = seconds_per_call(m.vm, programs[0]);
+	state.counters["calls/s"] = benchmark::Counter((double)state.iterations() * (double)p->calls,
+	                                               benchmark::Counter::kIsRate);
+	if(p != &programs[0] && p != &host_call) {
+		const double reference = seconds_per_call(m.vm, p->against_host ? host_call : programs[0]);
 		const double own = seconds_per_call(m.vm, *p);
 		char label[64];
-		snprintf(label, sizeof(label), "%.2f x a script method call", reference > 0 ? own / reference : 0.0);
+		snprintf(label, sizeof(label), "%.2f x %s", reference > 0 ? own / reference : 0.0,
+		         p->against_host ? "the bare host call" : "a script method call");
 		state.SetLabel(label);
 	}
+}
+
+// The same reads in native code, per call.
+void native_read(benchmark::State &state, int what)
+{
+	api_machine_t &m = machine();
+	if(!m.error.empty()) {
+		state.SkipWithError(m.error.c_str());
+		return;
+	}
+	karte_t *volatile world = m.world;
+	for(auto _ : state) {
+		for(SQInteger i = 0; i < 1000; i++) {
+			if(what == 0) {
+				benchmark::DoNotOptimize(world->get_settings().get_industry_increase_every());
+			}
+			else {
+				benchmark::DoNotOptimize(world->get_player(0)->get_account_balance_as_double());
+			}
+			benchmark::ClobberMemory();
+		}
+	}
+	state.counters["s/call"] = benchmark::Counter((double)state.iterations() * 1000.0,
+	                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK_CAPTURE(script_call, script_method, &programs[0])->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(script_call, good_desc_x_passenger_get_name, &programs[1])->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(script_call, vehicle_desc_x_get_available_vehicles, &programs[2])->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(script_call, bare_host_call, &programs[3])->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(script_call, settings_get_industry_increase_every, &programs[4])->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(script_call, player_x_get_current_cash, &programs[5])->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(script_call, command_x_tool_raise_land, &programs[6])->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(native_read, settings_get_industry_increase_every, 0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(native_read, player_get_account_balance_as_double, 1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

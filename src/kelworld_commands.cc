@@ -97,6 +97,8 @@ void karte_t::set_tool(tool_t *tool, player_t *player)
 void karte_t::local_set_tool(tool_t *tool, player_t *player)
 {
 	tool->flags |= TOOL_FLAG_LOCAL;
+	// A script's tool may be deleted right after this call: no list keeps it.
+	const bool by_script = (tool->flags & TOOL_FLAG_SCRIPT) != 0;
 	const bool init_result = tool->init(player);
 	KEL_ASSERT(!init_result || tool->is_init_network_save(), "a tool whose init changes the shared game does not stay selected");
 	if(player && init_result && !(tool->flags & TOOL_FLAG_SCRIPT)) {
@@ -117,7 +119,7 @@ void karte_t::local_set_tool(tool_t *tool, player_t *player)
 		selected_tool[nr] = tool;
 	}
 	tool->flags = 0;
-	if(toolbar_last_used_t::last_used_tools) {
+	if(toolbar_last_used_t::last_used_tools && !by_script) {
 		toolbar_last_used_t::last_used_tools->append(tool, player);
 	}
 }

@@ -914,11 +914,14 @@ void register_export_function(HSQUIRRELVM vm, bool scenario)
 	export_control(vm);
 	export_goods_desc(vm);
 	export_gui(vm, scenario);
+	export_player(vm, scenario);
 	if(scenario) {
 		export_scenario(vm);
 	}
+	export_settings(vm);
 	export_simple(vm);
 	export_string_methods(vm);
+	export_commands(vm);
 	sq_poptop(vm);
 	script_api::end_squirrel_type_logging();
 }

@@ -48,6 +48,9 @@
 #include "player/kelplay.h"
 #include "support/game_harness.h"
 #include "support/script_eval.h"
+#include "boden/wege/weg.h"
+#include "player/finance.h"
+#include "utils/kelstring.h"
 
 namespace {
 
@@ -76,6 +79,27 @@ protected:
 	}
 
 	static std::string label(const gui_label_t &l) { return l.get_text_pointer() ? l.get_text_pointer() : ""; }
+
+	// The text an expression gives on the scenario's main VM, or its error.
+	static std::string script_text(scenario_t *scen, const std::string &expr)
+	{
+		HSQUIRRELVM vm = scen->get_script()->get_vm();
+		const std::string code = "function attempt_text(f) { try { local r = f(); return r == null ? \"null\" : r.tostring() } catch(e) { return \"! \" + e } }\n"
+		                         "return " + expr + ";";
+		std::string r = "<failed>";
+		if(SQ_SUCCEEDED(sq_compilebuffer(vm, code.data(), (SQInteger)code.size(), "expr", SQTrue))) {
+			sq_pushroottable(vm);
+			if(SQ_SUCCEEDED(sq_call_restricted(vm, 1, SQTrue, SQTrue, 100000))) {
+				const SQChar *t = nullptr;
+				if(SQ_SUCCEEDED(sq_getstring(vm, -1, &t)) && t) {
+					r = t;
+				}
+				sq_poptop(vm);
+			}
+			sq_poptop(vm);
+		}
+		return r;
+	}
 
 	static SQInteger script_int(scenario_t *scen, const std::string &expr)
 	{
@@ -539,5 +563,95 @@ TEST_F(ScenarioGameTest, AScenariosVehicleListAgreesWithTheRoadDepotWindow)
 		EXPECT_FALSE(stops.empty());
 		EXPECT_EQ(stops, palette_stops);
 		EXPECT_TRUE(stops.count("BusStop")) << "the bus stop is not listed";
+	});
+}
+
+TEST_F(ScenarioGameTest, TheDemoScenarioBuildsItsRoadShowsTheCashAndRewardsTheWinner)
+{
+	in_own_process([&] {
+		options_t o;
+		o.seed = 7;
+		ASSERT_TRUE(start(o));
+		scenario_t *scen = start_from_banner("demo");
+		ASSERT_NE(scen, nullptr);
+		destroy_all_win(false);
+		world()->set_pause(false);
+		step_frames(1);
+
+		// The public service's road between the two ends the info text names.
+		ASSERT_NE(script_int(scen, "road_height"), -12345) << "no road was built";
+		const koord from((sint16)script_int(scen, "road_from.x"), (sint16)script_int(scen, "road_from.y"));
+		const koord to((sint16)script_int(scen, "road_to.x"), (sint16)script_int(scen, "road_to.y"));
+		player_t *first = world()->get_player(0);
+		for(const koord end : {from, to}) {
+			const grund_t *gr = world()->access(end)->get_kartenboden();
+			ASSERT_NE(gr, nullptr);
+			const weg_t *road = gr->get_weg(road_wt);
+			ASSERT_NE(road, nullptr) << end.get_str();
+			EXPECT_EQ(road->get_owner(), world()->get_public_player()) << end.get_str();
+		}
+		// The texts come from the script, which may still be busy.
+		auto text_of = [&](dynamic_string &d) {
+			for(int frames = 0; frames < 20; frames++) {
+				// Asked anew: a text asked for before the road stood is
+				// otherwise kept while it is fresh.
+				d.update(scen->get_script(), world()->get_active_player(), true);
+				if(d.get_text() && *d.get_text()) {
+					return std::string(d.get_text());
+				}
+				step_frames(1);
+			}
+			return std::string();
+		};
+		const std::string info = text_of(scen->info_text);
+		EXPECT_NE(info.find(std::string("(") + from.get_str() + ")"), std::string::npos) << info;
+		EXPECT_NE(info.find(std::string("(") + to.get_str() + ")"), std::string::npos) << info;
+
+		// The goal text shows the company's cash.
+		char cash[NUMBER_TEXT_SIZE];
+		number_to_string(cash, first->get_account_balance_as_double(), 2);
+		const std::string goal = text_of(scen->goal_text);
+		EXPECT_NE(goal.find(std::string("Your cash: ") + cash), std::string::npos) << goal;
+
+		// The scenario's own commands stand above its rules: forests are
+		// forbidden to everybody, yet it plants one for company 0.
+		const koord3d a = surface(koord(from.x, (sint16)(from.y + 2))), b = surface(koord(to.x, (sint16)(from.y + 4)));
+		EXPECT_FALSE(scen->is_tool_allowed(first, TOOL_FOREST | GENERAL_TOOL, -1));
+		char call[256];
+		snprintf(call, sizeof(call),
+		         "command_x(tool_forest).work(player_x(0), coord3d(%d, %d, %d), coord3d(%d, %d, %d), \"\")",
+		         a.x, a.y, a.z, b.x, b.y, b.z);
+		EXPECT_EQ(script_text(scen, std::string("attempt_text(@() ") + call + ")"), "null");
+		int trees = 0;
+		for(sint16 y = a.y; y <= b.y; y++) {
+			for(sint16 x = a.x; x <= b.x; x++) {
+				trees += world()->access(koord(x, y))->get_kartenboden()->suche_obj(obj_t::baum) != nullptr;
+			}
+		}
+		EXPECT_GT(trees, 0);
+
+		// Two months on company 0 wins and is given its reward once.
+		window_services().open_finance_window(first);
+		step_frames(2);
+		money_frame_t *fin = dynamic_cast<money_frame_t *>(window(wmagic_finances));
+		ASSERT_NE(fin, nullptr);
+		sint64 before = 0;
+		for(int frames = 0; frames < 60 && scen->get_won_mask() == 0; frames++) {
+			if(frames % 10 == 0 && script_int(scen, "months") < 2) {
+				world()->new_month();
+			}
+			before = first->get_finance()->get_account_balance();
+			step_frames(1);
+		}
+		ASSERT_EQ(scen->get_won_mask(), 0x0001);
+		EXPECT_EQ(first->get_finance()->get_account_balance(), before + 1000000);
+		step_frames(3);
+		EXPECT_EQ(first->get_finance()->get_account_balance(), before + 1000000) << "the reward is booked once";
+		char shown[NUMBER_TEXT_SIZE];
+		money_to_string(shown, (double)(before + 1000000) / 100.0);
+		EXPECT_STREQ(fin->value_label(9).get_text_pointer(), shown);
+		destroy_win(wmagic_scenario_info);
+		step_frames(1);
+		EXPECT_FALSE(screenshot("game_scenario_reward.bmp").empty());
 	});
 }

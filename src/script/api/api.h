@@ -34,4 +34,14 @@ void export_scenario(HSQUIRRELVM vm);
 // The class gui.
 void export_gui(HSQUIRRELVM vm, bool scenario);
 
+// The methods of player_x; a scenario gets book_cash, a company's script
+// the static self.
+void export_player(HSQUIRRELVM vm, bool scenario);
+
+// The methods of the class settings.
+void export_settings(HSQUIRRELVM vm);
+
+// The class command_x and its builders; registered last.
+void export_commands(HSQUIRRELVM vm);
+
 #endif
