@@ -45,12 +45,37 @@ karte_t *karte_t::world = nullptr;
 
 // --- frame lists -------------------------------------------------------------
 
+void karte_t::sync_list_t::note_entry(uint32 i)
+{
+	const uint32 b = i >> BLOCK_BITS;
+	while(blocks.get_count() <= b) {
+		blocks.append(block_t{ UINT64_MAX, false });
+	}
+	const entry_t &e = list[i];
+	block_t &block = blocks[b];
+	if(e.wake < block.earliest_wake) {
+		block.earliest_wake = e.wake;
+	}
+	block.may_idle_moving |= e.wake != UINT64_MAX;
+}
+
+
+void karte_t::sync_list_t::forget_blocks_from(uint32 i)
+{
+	for(uint32 b = i >> BLOCK_BITS; b < blocks.get_count(); b++) {
+		blocks[b].earliest_wake = 0;
+		blocks[b].may_idle_moving = true;
+	}
+}
+
+
 void karte_t::sync_list_t::add(sync_steppable *obj)
 {
 	if(sync_step_running) {
 		dbg->fatal("karte_t::sync_list_t::add()", "assertion \"!sync_step_running\" failed");
 	}
 	list.append(entry_t{ obj, clock, clock });
+	note_entry(list.get_count() - 1);
 }
 
 
@@ -66,6 +91,7 @@ void karte_t::sync_list_t::remove(sync_steppable *obj)
 	for(uint32 i = 0; i < list.get_count(); i++) {
 		if(list[i].obj == obj) {
 			list.remove_at(i);
+			forget_blocks_from(i);
 			return;
 		}
 	}
@@ -92,31 +118,59 @@ void karte_t::sync_list_t::sync_step(uint32 delta_t)
 	bool skipped_moving = false;
 	uint32 i = 0;
 	while(i < list.get_count()) {
-		entry_t &e = list[i];
-		if(clock < e.wake) {
-			skipped_moving |= e.wake != UINT64_MAX;
-			i++;
+		const uint32 b = i >> BLOCK_BITS;
+		block_t &block = blocks[b];
+		if(clock < block.earliest_wake) {
+			// Nothing in this block is due: the entries are passed over as
+			// one by one they would be.
+			skipped_moving |= block.may_idle_moving;
+			i = (b + 1) << BLOCK_BITS;
 			continue;
 		}
-		sync_steppable *obj = e.obj;
-		const uint64 since = clock - e.last_step;
-		const sync_result result = obj->sync_step(since < UINT32_MAX ? (uint32)since : UINT32_MAX);
-		if(result == SYNC_OK) {
-			entry_t &stepped = list[i];
-			stepped.last_step = clock;
-			const uint32 idle = obj->sync_idle_ticks;
-			stepped.wake = idle == UINT32_MAX ? UINT64_MAX : clock + idle;
-			i++;
-			continue;
+		// The block is looked at entry by entry, and its figures are made
+		// anew from what the entries hold afterwards.
+		uint64 earliest = UINT64_MAX;
+		bool idle_moving = false;
+		const uint32 block_end = (b + 1) << BLOCK_BITS;
+		while(i < block_end && i < list.get_count()) {
+			entry_t &e = list[i];
+			if(clock < e.wake) {
+				const bool moving = e.wake != UINT64_MAX;
+				skipped_moving |= moving;
+				idle_moving |= moving;
+				earliest = e.wake < earliest ? e.wake : earliest;
+				i++;
+				continue;
+			}
+			sync_steppable *obj = e.obj;
+			const uint64 since = clock - e.last_step;
+			const sync_result result = obj->sync_step(since < UINT32_MAX ? (uint32)since : UINT32_MAX);
+			if(result == SYNC_OK) {
+				entry_t &stepped = list[i];
+				stepped.last_step = clock;
+				const uint32 idle = obj->sync_idle_ticks;
+				stepped.wake = idle == UINT32_MAX ? UINT64_MAX : clock + idle;
+				idle_moving |= stepped.wake != UINT64_MAX;
+				earliest = stepped.wake < earliest ? stepped.wake : earliest;
+				i++;
+				continue;
+			}
+			if(result == SYNC_DELETE) {
+				deleting_now = obj;
+				delete obj;
+				deleting_now = nullptr;
+			}
+			// The last object takes the slot and is stepped next; its old
+			// block, which lies ahead, is looked at again.
+			const uint32 last = list.get_count() - 1;
+			list[i] = list[last];
+			list.remove_at(last);
+			if((last >> BLOCK_BITS) != b) {
+				blocks[last >> BLOCK_BITS].earliest_wake = 0;
+			}
 		}
-		if(result == SYNC_DELETE) {
-			deleting_now = obj;
-			delete obj;
-			deleting_now = nullptr;
-		}
-		// The last object takes the slot and is stepped next.
-		list[i] = list.back();
-		list.remove_at(list.get_count() - 1);
+		block.earliest_wake = earliest;
+		block.may_idle_moving = idle_moving;
 	}
 	sync_step_running = false;
 	if(skipped_moving && karte_t::world) {
@@ -128,6 +182,7 @@ void karte_t::sync_list_t::sync_step(uint32 delta_t)
 void karte_t::sync_list_t::clear()
 {
 	list.clear();
+	blocks.clear();
 	deleting_now = nullptr;
 	sync_step_running = false;
 }

@@ -96,7 +96,22 @@ public:
 			uint64 last_step;   // the clock when the object was last stepped
 			uint64 wake;        // the clock from which it is stepped again
 		};
+		// Entries are looked at in blocks: a block whose earliest wake clock
+		// lies ahead is passed over whole, so the many idling objects cost
+		// nothing between their wakes. A block's figures are bounds that
+		// are made exact again whenever the block is looked at.
+		enum { BLOCK_BITS = 6, BLOCK_SIZE = 1 << BLOCK_BITS };
+		struct block_t
+		{
+			uint64 earliest_wake; // no entry of the block wakes before it
+			bool may_idle_moving; // false: no entry idles with a finite wake
+		};
+		// Makes the block of entry i take the entry's wake into account.
+		void note_entry(uint32 i);
+		// After entries from i on moved: their blocks are looked at again.
+		void forget_blocks_from(uint32 i);
 		vector_tpl<entry_t> list;
+		vector_tpl<block_t> blocks;
 		uint64 clock = 0;
 		sync_steppable *deleting_now = nullptr;
 		bool sync_step_running = false;

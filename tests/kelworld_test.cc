@@ -336,6 +336,134 @@ TEST(SyncList, RemovingOutsideAPassKeepsTheOrder)
 
 namespace {
 
+// Plans its steps from its number and how often it was stepped: mostly it
+// idles for a while, sometimes it wakes every frame, stands for good or
+// leaves the list. The plan is a pure function, so a plain model of the
+// list can follow it.
+struct idler_t : sync_steppable
+{
+	struct plan_t
+	{
+		sync_result result;
+		uint32 idle;
+	};
+
+	static plan_t plan(int id, uint32 call)
+	{
+		uint32 h = (uint32)id * 2654435761u ^ (call + 1) * 40503u;
+		h ^= h >> 13;
+		h *= 0x5bd1e995u;
+		h ^= h >> 15;
+		if(h % 53 == 0) {
+			return { SYNC_REMOVE, 0 };
+		}
+		if(h % 7 == 0) {
+			return { SYNC_OK, 0 };
+		}
+		if(h % 41 == 0) {
+			return { SYNC_OK, UINT32_MAX };
+		}
+		return { SYNC_OK, h % 900 };
+	}
+
+	idler_t(int id, std::vector<std::pair<int, uint32>> *log) : id(id), log(log) {}
+
+	sync_result sync_step(uint32 delta_t) override
+	{
+		log->emplace_back(id, delta_t);
+		const plan_t p = plan(id, calls++);
+		sync_idle_ticks = p.idle;
+		return p.result;
+	}
+
+	int id;
+	uint32 calls = 0;
+	std::vector<std::pair<int, uint32>> *log;
+};
+
+} // namespace
+
+
+// Many objects idling for different times over several hundred frames,
+// with objects leaving, being added and being taken out between passes:
+// the list steps the same objects in the same order with the same ticks
+// as one that looks at every entry in every frame.
+TEST(SyncList, IdlingObjectsAreSteppedAsByAPassOverEveryEntry)
+{
+	struct model_entry_t
+	{
+		int id;
+		uint32 calls;
+		uint64 last_step, wake;
+	};
+	std::vector<model_entry_t> model;
+	uint64 model_clock = 0;
+	std::vector<std::pair<int, uint32>> expected;
+
+	std::vector<std::pair<int, uint32>> log;
+	std::vector<std::unique_ptr<idler_t>> objects;
+	karte_t::sync_list_t list;
+	auto add = [&](int id) {
+		if(id >= (int)objects.size()) {
+			objects.emplace_back(new idler_t(id, &log));
+		}
+		list.add(objects[id].get());
+		model.push_back({ id, objects[id]->calls, model_clock, model_clock });
+	};
+	for(int id = 0; id < 700; id++) {
+		add(id);
+	}
+	for(int frame = 0; frame < 600; frame++) {
+		const uint32 delta = 20 + (uint32)(frame % 5) * 15;
+		model_clock += delta;
+		for(size_t i = 0; i < model.size();) {
+			model_entry_t &e = model[i];
+			if(model_clock < e.wake) {
+				i++;
+				continue;
+			}
+			expected.emplace_back(e.id, (uint32)(model_clock - e.last_step));
+			const idler_t::plan_t p = idler_t::plan(e.id, e.calls++);
+			if(p.result == SYNC_OK) {
+				e.last_step = model_clock;
+				e.wake = p.idle == UINT32_MAX ? UINT64_MAX : model_clock + p.idle;
+				i++;
+				continue;
+			}
+			model[i] = model.back();
+			model.pop_back();
+		}
+		list.sync_step(delta);
+		ASSERT_EQ(log, expected) << "frame " << frame;
+		// Between passes: a newcomer, an object back after leaving, and one
+		// taken out keeping the order of the others.
+		if(frame % 3 == 0) {
+			add((int)objects.size());
+		}
+		if(frame % 11 == 0) {
+			for(auto &o : objects) {
+				if(!list.is_contained(o.get())) {
+					add(o->id);
+					break;
+				}
+			}
+		}
+		if(frame % 17 == 0 && !model.empty()) {
+			const size_t at = (size_t)(frame * 31) % model.size();
+			list.remove(objects[model[at].id].get());
+			model.erase(model.begin() + (std::ptrdiff_t)at);
+		}
+		ASSERT_EQ(list.get_count(), model.size());
+		for(size_t i = 0; i < model.size(); i++) {
+			ASSERT_EQ(static_cast<idler_t *>(list.get((uint32)i))->id, model[i].id) << "frame " << frame << ", slot " << i;
+		}
+	}
+	list.clear();
+}
+
+
+namespace {
+
 // An object that changes its own list while the list is stepped.
 struct meddler_t : sync_steppable
 {
