@@ -20,8 +20,11 @@
 #include <ctime>
 #include <string>
 
+#include <unistd.h>
+
 #include "bauer/hausbauer.h"
 #include "dataobj/environment.h"
+#include "dataobj/loadsave.h"
 #include "demopak/demopak.h"
 #include "descriptor/reader/obj_reader.h"
 #include "kelcity.h"
@@ -139,6 +142,34 @@ bool demo_pakset(std::string &error)
 	return state > 0;
 }
 
+// FNV-1a of the world's binary savegame; 0 if it cannot be written.
+uint64 savegame_hash(karte_t *world)
+{
+	char folder[] = "/tmp/kel_world_year_save_XXXXXX";
+	if(!mkdtemp(folder)) {
+		return 0;
+	}
+	const std::string path = std::string(folder) + "/year.sve";
+	if(!env_t::objfilename || !*env_t::objfilename) {
+		env_t::objfilename = "pak.demo/";
+	}
+	world->save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true);
+	uint64 hash = 14695981039346656037ull;
+	if(FILE *f = fopen(path.c_str(), "rb")) {
+		unsigned char buffer[65536];
+		size_t n;
+		while((n = fread(buffer, 1, sizeof(buffer), f)) > 0) {
+			for(size_t i = 0; i < n; i++) {
+				hash = (hash ^ buffer[i]) * 1099511628211ull;
+			}
+		}
+		fclose(f);
+	}
+	remove(path.c_str());
+	rmdir(folder);
+	return hash;
+}
+
 // One game year of a 512 x 512 world as a new game makes it: karte_t::init
 // with 16 cities and the factory chains of the demo pakset, then the same
 // paced-off main loop as above. The label gives what the world holds when
@@ -175,12 +206,14 @@ void populated_world_year(benchmark::State &state)
 	const double cpu = run.cpu, wall = run.wall;
 	const double years = (double)state.iterations();
 	state.counters["cpu_s_per_year"] = cpu / years;
-	// The world's digest at the end: a change that only saves time leaves
-	// it as it was.
-	char label[200];
-	snprintf(label, sizeof(label), "%.1f ms CPU per game year; wall %.3f s; %u cities, %lld citizens, %u factories at the start; digest %016llx",
+	// The world's digest and the bytes of its binary savegame at the end:
+	// a change that only saves time leaves both as they were.
+	const uint64 digest = network_test_hooks_t::world_digest(world);
+	const uint64 save_hash = savegame_hash(world);
+	char label[240];
+	snprintf(label, sizeof(label), "%.1f ms CPU per game year; wall %.3f s; %u cities, %lld citizens, %u factories at the start; digest %016llx, savegame %016llx",
 		cpu / years * 1000.0, wall / years, (unsigned)cities, (long long)citizens, (unsigned)factories,
-		(unsigned long long)network_test_hooks_t::world_digest(world));
+		(unsigned long long)digest, (unsigned long long)save_hash);
 	state.SetLabel(label);
 	delete world;
 	env_t::default_settings = saved;

@@ -116,24 +116,29 @@ void karte_t::sync_list_t::sync_step(uint32 delta_t)
 	clock += delta_t;
 	// An idling object that moves still changes the picture.
 	bool skipped_moving = false;
+	// Nothing but this pass changes the list while it runs (adding is
+	// refused, removing left to the pass), so its storage stays put.
+	entry_t *const entries = list.begin();
+	block_t *const block_of = blocks.begin();
+	uint32 count = list.get_count();
 	uint32 i = 0;
-	while(i < list.get_count()) {
+	while(i < count) {
 		const uint32 b = i >> BLOCK_BITS;
-		block_t &block = blocks[b];
+		block_t &block = block_of[b];
+		const uint32 block_end = (b + 1) << BLOCK_BITS;
 		if(clock < block.earliest_wake) {
-			// Nothing in this block is due: the entries are passed over as
+			// Nothing in this block is due: its entries are passed over as
 			// one by one they would be.
 			skipped_moving |= block.may_idle_moving;
-			i = (b + 1) << BLOCK_BITS;
+			i = block_end;
 			continue;
 		}
 		// The block is looked at entry by entry, and its figures are made
 		// anew from what the entries hold afterwards.
 		uint64 earliest = UINT64_MAX;
 		bool idle_moving = false;
-		const uint32 block_end = (b + 1) << BLOCK_BITS;
-		while(i < block_end && i < list.get_count()) {
-			entry_t &e = list[i];
+		while(i < block_end && i < count) {
+			entry_t &e = entries[i];
 			if(clock < e.wake) {
 				const bool moving = e.wake != UINT64_MAX;
 				skipped_moving |= moving;
@@ -146,12 +151,11 @@ void karte_t::sync_list_t::sync_step(uint32 delta_t)
 			const uint64 since = clock - e.last_step;
 			const sync_result result = obj->sync_step(since < UINT32_MAX ? (uint32)since : UINT32_MAX);
 			if(result == SYNC_OK) {
-				entry_t &stepped = list[i];
-				stepped.last_step = clock;
+				e.last_step = clock;
 				const uint32 idle = obj->sync_idle_ticks;
-				stepped.wake = idle == UINT32_MAX ? UINT64_MAX : clock + idle;
-				idle_moving |= stepped.wake != UINT64_MAX;
-				earliest = stepped.wake < earliest ? stepped.wake : earliest;
+				e.wake = idle == UINT32_MAX ? UINT64_MAX : clock + idle;
+				idle_moving |= e.wake != UINT64_MAX;
+				earliest = e.wake < earliest ? e.wake : earliest;
 				i++;
 				continue;
 			}
@@ -162,11 +166,12 @@ void karte_t::sync_list_t::sync_step(uint32 delta_t)
 			}
 			// The last object takes the slot and is stepped next; its old
 			// block, which lies ahead, is looked at again.
-			const uint32 last = list.get_count() - 1;
-			list[i] = list[last];
+			const uint32 last = count - 1;
+			entries[i] = entries[last];
 			list.remove_at(last);
+			count = last;
 			if((last >> BLOCK_BITS) != b) {
-				blocks[last >> BLOCK_BITS].earliest_wake = 0;
+				block_of[last >> BLOCK_BITS].earliest_wake = 0;
 			}
 		}
 		block.earliest_wake = earliest;

@@ -100,7 +100,7 @@ public:
 		// lies ahead is passed over whole, so the many idling objects cost
 		// nothing between their wakes. A block's figures are bounds that
 		// are made exact again whenever the block is looked at.
-		enum { BLOCK_BITS = 6, BLOCK_SIZE = 1 << BLOCK_BITS };
+		enum { BLOCK_BITS = 4 };
 		struct block_t
 		{
 			uint64 earliest_wake; // no entry of the block wakes before it

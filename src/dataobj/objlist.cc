@@ -546,15 +546,28 @@ void objlist_t::check_season(bool calendar_changed)
 		}
 		return;
 	}
-	vector_tpl<obj_t *> to_remove;
+	// The objects that go are taken out after the walk, in their order;
+	// most walks take none, and rarely more than one.
+	obj_t *first_gone = nullptr;
+	vector_tpl<obj_t *> more_gone;
 	for(uint8 i = 0; i < top; i++) {
-		if(!obj.some[i]->check_season(calendar_changed)) {
-			to_remove.append(obj.some[i]);
+		obj_t *o = obj.some[i];
+		if(!o->check_season(calendar_changed)) {
+			if(!first_gone) {
+				first_gone = o;
+			}
+			else {
+				more_gone.append(o);
+			}
 		}
 	}
-	for(obj_t *o : to_remove) {
-		remove(o);
-		delete_unlisted(o);
+	if(first_gone) {
+		remove(first_gone);
+		delete_unlisted(first_gone);
+		for(obj_t *o : more_gone) {
+			remove(o);
+			delete_unlisted(o);
+		}
 	}
 }
 

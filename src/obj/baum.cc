@@ -376,19 +376,31 @@ image_id baum_t::image_at_stage(uint8 stage) const
 }
 
 
+image_id baum_t::outline_image_at_age(uint32 age) const
+{
+	const uint32 by_age = age / 64;
+	return image_at_stage(tree_age_index[by_age < 11 ? by_age : 11]);
+}
+
+
+image_id baum_t::image_at_age(uint32 age) const
+{
+	if(env_t::hide_trees) {
+		return env_t::hide_with_transparency ? NO_IMAGE : image_at_stage(0);
+	}
+	return outline_image_at_age(age);
+}
+
+
 image_id baum_t::get_outline_image() const
 {
-	const uint32 by_age = get_age() / 64;
-	return image_at_stage(tree_age_index[by_age < 11 ? by_age : 11]);
+	return outline_image_at_age(get_age());
 }
 
 
 image_id baum_t::get_image() const
 {
-	if(env_t::hide_trees) {
-		return env_t::hide_with_transparency ? NO_IMAGE : image_at_stage(0);
-	}
-	return get_outline_image();
+	return image_at_age(get_age());
 }
 
 
@@ -558,6 +570,7 @@ bool baum_t::saee_baum()
 bool baum_t::check_season(bool)
 {
 	const uint32 age = get_age();
+	bool sown = false;
 	if(age >= SOWING_AGE && age < SOWING_AGE + 4 && karte_t::world) {
 		const uint32 wanted = kelrand(karte_t::world->get_settings().get_max_no_of_trees_on_square()) + 1;
 		uint32 planted = 0, failed = 0;
@@ -571,6 +584,7 @@ bool baum_t::check_season(bool)
 		}
 		// Four months older: it sows only once.
 		birth_month = (uint16)(birth_month - 4);
+		sown = true;
 	}
 	if(age >= DYING_AGE) {
 		mark_image_dirty(get_image(), 0);
@@ -579,7 +593,8 @@ bool baum_t::check_season(bool)
 	const uint8 old_season = season;
 	calc_image();
 	if(season != old_season) {
-		mark_image_dirty(get_image(), 0);
+		// Sowing made it four months older.
+		mark_image_dirty(image_at_age(sown ? age + 4 : age), 0);
 	}
 	return true;
 }

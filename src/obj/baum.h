@@ -132,6 +132,9 @@ private:
 	// one at its height.
 	const grund_t *own_ground() const;
 	image_id image_at_stage(uint8 stage) const;
+	// get_image and get_outline_image for a tree of this age.
+	image_id image_at_age(uint32 age) const;
+	image_id outline_image_at_age(uint32 age) const;
 
 	uint16 birth_month;
 	uint8 tree_id;
