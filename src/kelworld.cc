@@ -33,6 +33,7 @@
 #include "dataobj/translator.h"
 #include "obj/gebaeude.h"
 #include "obj/wayobj.h"
+#include "player/ai_goods.h"
 #include "player/ai_passenger.h"
 #include "player/kelplay.h"
 #include "tpl/hashtable_tpl.h"
