@@ -86,7 +86,15 @@ public:
 	// instance computes the same.
 	static uint32 light_engine_power(uint32 load_weight, uint32 cars, sint32 s);
 
+	// Whether rail costs less per day than road; ties go to road.
+	static bool rail_is_cheaper(sint32 rail, sint32 road) { return rail < road; }
+
 	// --- construction ---
+
+	enum rail_route_t { NO_ROUTE, SIMPLE_ROUTE, TERRAFORMED_ROUTE };
+	// Which connection to build from the tile counts of the simple and the
+	// terraforming route and whether the company can pay for each.
+	static rail_route_t choose_rail_route(uint32 simple, bool simple_affordable, uint32 terraformed, bool terraformed_affordable);
 
 	bool create_simple_rail_transport();
 	// The cars that fit a station built along the track from the dead end

@@ -139,13 +139,9 @@ bool ai_goods_t::create_simple_rail_transport()
 	}
 	const uint32 a = route.get_count();
 	const uint32 t = terraforming.get_count();
-	way_builder_t *built = nullptr;
-	if(t >= 5 && (a < 5 || 10 * t < 9 * a) && terraforming.calc_costs() <= netwealth) {
-		built = &terraforming;
-	}
-	else if(a >= 5 && route.calc_costs() <= netwealth) {
-		built = &route;
-	}
+	const rail_route_t choice = choose_rail_route(a, a >= 5 && route.calc_costs() <= netwealth, t,
+		t >= 5 && terraforming.calc_costs() <= netwealth);
+	way_builder_t *built = choice == TERRAFORMED_ROUTE ? &terraforming : choice == SIMPLE_ROUTE ? &route : nullptr;
 	if(built == nullptr) {
 		// no connection: the station tracks go again, their removal booked
 		for(int n = 0; n < 2; n++) {
@@ -188,6 +184,17 @@ bool ai_goods_t::create_simple_rail_transport()
 		size2 = koord((sint16)-size2.x, (sint16)-size2.y);
 	}
 	return true;
+}
+
+
+ai_goods_t::rail_route_t ai_goods_t::choose_rail_route(uint32 simple, bool simple_affordable, uint32 terraformed,
+	bool terraformed_affordable)
+{
+	// the terraforming route wins when it is a tenth shorter
+	if(terraformed >= 5 && (simple < 5 || 10 * terraformed < 9 * simple) && terraformed_affordable) {
+		return TERRAFORMED_ROUTE;
+	}
+	return simple >= 5 && simple_affordable ? SIMPLE_ROUTE : NO_ROUTE;
 }
 
 

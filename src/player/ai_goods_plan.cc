@@ -338,7 +338,7 @@ void ai_goods_t::plan_transport()
 		state = NR_CHECK_CONVOYS;
 		return;
 	}
-	if(cost_rail < cost_road) {
+	if(rail_is_cheaper(cost_rail, cost_road)) {
 		const sint32 length =
 			(rail_engine_desc->get_length() + rail_vehicle_count * rail_wagon_desc->get_length() + 15) / 16;
 		if(suche_platz1_platz2(start_factory, target_factory, length)) {

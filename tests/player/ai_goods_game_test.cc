@@ -270,3 +270,31 @@ TEST_F(GoodsAiGame, RunsAgreeAndASavedGameGoesOnAlike)
 		}
 	});
 }
+
+
+// With lorries switched off the link is a railway: a steam locomotive with
+// timber wagons runs between the company's two stations and the wood
+// arrives.
+TEST_F(GoodsAiGame, WithoutLorriesTheLinkIsARailway)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start(map()));
+		ASSERT_TRUE(add_goods_ai(false));
+		const sint64 wood_before = wood_received();
+		for(int month = 1; month <= 12; month++) {
+			run_month();
+		}
+		bool train = false;
+		for(convoihandle_t cnv : world()->convoys()) {
+			if(cnv->get_owner() != ai() || cnv->get_vehicle_count() < 4) {
+				continue;
+			}
+			train |= strcmp(cnv->front()->get_desc()->get_name(), "Steam locomotive") == 0 &&
+				strcmp(cnv->get_vehikel(1)->get_desc()->get_name(), "Timber wagon") == 0 && cnv->get_total_distance_traveled() > 0;
+		}
+		EXPECT_TRUE(train) << company_digest();
+		EXPECT_TRUE(runs_own_link());
+		EXPECT_GT(wood_received(), wood_before);
+		EXPECT_TRUE(has_link_news());
+	});
+}
