@@ -24,6 +24,15 @@
 #include "boden/grund.h"
 #include "dataobj/loadsave.h"
 #include "dataobj/schedule.h"
+#include "gui/ai_option.h"
+#include "gui/components/gui_numberinput.h"
+#include "gui/fabrik_info.h"
+#include "gui/gui_theme.h"
+#include "gui/ki_kontroll.h"
+#include "gui/kelwin.h"
+#include "gui/money_frame.h"
+#include "ifc/window_services.h"
+#include "keltool.h"
 #include "descriptor/factory_desc.h"
 #include "descriptor/vehicle_desc.h"
 #include "obj/zeiger.h"
@@ -297,4 +306,145 @@ TEST_F(GoodsAiGame, WithoutLorriesTheLinkIsARailway)
 		EXPECT_GT(wood_received(), wood_before);
 		EXPECT_TRUE(has_link_news());
 	});
+}
+
+
+class GoodsAiHarness : public GoodsAiGame
+{
+public:
+
+	ai_goods_t *from_the_company_list(bool road_off)
+	{
+		world()->get_settings().set_use_timeline(0);
+		destroy_all_win(false);
+		step_frames(1);
+		world()->set_tool(tool_t::dialog_tool[DIALOG_PLAYERS], world()->get_active_player());
+		step_frames(3);
+		auto *list = dynamic_cast<ki_kontroll_t *>(window((ptrdiff_t)wmagic_player_list));
+		EXPECT_NE(list, nullptr) << "no company list";
+		if(list == nullptr) {
+			return nullptr;
+		}
+		win_set_pos(list, 300, 100);
+		step_frames(1);
+		list->kind_selector(SLOT).set_selection(2);
+		list->update_data();
+		step_frames(1);
+		click_at(component_pos(list, list->active_checkbox(SLOT)));
+		step_frames(3);
+		ai_goods_t *a = ai();
+		EXPECT_NE(a, nullptr) << "no freight AI in slot 3";
+		if(a == nullptr) {
+			return nullptr;
+		}
+		EXPECT_TRUE(a->is_active());
+
+		// its finances, and from there its options
+		click_at(component_pos(list, list->name_button(SLOT)));
+		step_frames(3);
+		auto *finances = dynamic_cast<money_frame_t *>(window((ptrdiff_t)wmagic_finances + SLOT));
+		EXPECT_NE(finances, nullptr) << "no finances window";
+		if(finances == nullptr || finances->get_headquarter_button() == nullptr) {
+			return nullptr;
+		}
+		click_at(component_pos(finances, *finances->get_headquarter_button()));
+		step_frames(3);
+		auto *options = dynamic_cast<ai_option_t *>(window((ptrdiff_t)wmagic_ai_options + SLOT));
+		EXPECT_NE(options, nullptr) << "no AI options";
+		if(options == nullptr) {
+			return nullptr;
+		}
+		const scr_coord at = win_get_pos(options);
+		const gui_numberinput_t &speed = options->speed_input();
+		const button_t &less = speed.get_arrow_less();
+		const scr_coord arrow((sint16)(at.x + speed.get_pos().x + less.get_pos().x + less.get_size().w / 2),
+			(sint16)(at.y + gui_theme_t::gui_titlebar_height + speed.get_pos().y + less.get_pos().y + less.get_size().h / 2));
+		for(int i = 0; i < 20 && a->get_construction_speed() > 25; i++) {
+			click_at(arrow);
+			step_frames(2);
+		}
+		EXPECT_EQ(a->get_construction_speed(), 25u);
+		if(road_off) {
+			const button_t &road = options->kind_checkbox(ai_option_t::ROAD);
+			click_at(scr_coord((sint16)(at.x + road.get_pos().x + road.get_size().w / 2),
+				(sint16)(at.y + gui_theme_t::gui_titlebar_height + road.get_pos().y + road.get_size().h / 2)));
+			step_frames(2);
+			EXPECT_FALSE(a->get_road_transport()) << "the road box did not switch road off";
+		}
+		destroy_all_win(false);
+		return a;
+	}
+};
+
+
+// A freight AI made from the company list earns with a lorry link within
+// a year, and with road transport switched off in its options with a train
+// of timber wagons: its convoys load and unload, the sawmill's window shows
+// the wood received, the finances the revenue.
+TEST_F(GoodsAiHarness, AGoodsAiFromTheCompanyListEarnsWithAFreightLink)
+{
+	for(const bool road_off : { false, true }) {
+		SCOPED_TRACE(road_off ? "road off" : "road on");
+		in_own_process([&] {
+			ASSERT_TRUE(start(map()));
+			ai_goods_t *a = from_the_company_list(road_off);
+			ASSERT_NE(a, nullptr);
+			bool loading = false;
+			bool train = false;
+			auto watch = [&] {
+				for(convoihandle_t cnv : world()->convoys()) {
+					if(cnv->get_owner() != a) {
+						continue;
+					}
+					loading |= cnv->get_state() == convoi_t::LOADING;
+					train |= cnv->get_vehicle_count() > 1 && strcmp(cnv->get_vehikel(1)->get_desc()->get_name(), "Timber wagon") == 0;
+				}
+			};
+			for(int m = 0; m < 12; m++) {
+				run_month(watch);
+			}
+			step_frames(2);
+			EXPECT_TRUE(loading) << "no convoy of the company was seen loading";
+			EXPECT_TRUE(runs_own_link()) << company_digest();
+			EXPECT_EQ(train, road_off);
+			sint64 revenue = 0;
+			for(int m = 0; m < 13; m++) {
+				revenue += a->get_finance()->get_history_veh_month(TT_ALL, m, ACCT_REVENUE);
+			}
+			EXPECT_GT(revenue, 0) << "no revenue in a year";
+
+			// the sawmill's window and the finances, as the player sees them
+			fabrik_t *mill = nullptr;
+			for(fabrik_t *fab : world()->get_fab_list()) {
+				if(fab->get_desc()->get_product_count() == 0) {
+					mill = fab;
+				}
+			}
+			ASSERT_NE(mill, nullptr);
+			window_services().open_factory_window(mill);
+			step_frames(3);
+			auto *info = dynamic_cast<fabrik_info_t *>(window((ptrdiff_t)mill));
+			ASSERT_NE(info, nullptr) << "no factory window";
+			EXPECT_EQ(info->get_factory(), mill);
+			sint64 received = 0;
+			for(int m = 0; m < ware_production_t::MAX_MONTH; m++) {
+				received += mill->get_input()[0].get_stat(m, ware_production_t::RECEIVED);
+			}
+			EXPECT_GT(received, 0) << "the sawmill's window shows no wood received";
+			if(getenv("KEL_KEEP_SCREENSHOT")) {
+				fprintf(stderr, "screenshot: %s\n", screenshot(road_off ? "goods_ai_mill_rail" : "goods_ai_mill_road").c_str());
+			}
+			destroy_all_win(false);
+			for(convoihandle_t cnv : world()->convoys()) {
+				if(cnv->get_owner() == a) {
+					look_at(cnv->front()->get_pos().get_2d());
+					break;
+				}
+			}
+			step_frames(3);
+			if(getenv("KEL_KEEP_SCREENSHOT")) {
+				fprintf(stderr, "screenshot: %s\n", screenshot(road_off ? "goods_ai_rail" : "goods_ai_road").c_str());
+			}
+		});
+	}
 }
