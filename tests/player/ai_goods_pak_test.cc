@@ -10,13 +10,20 @@
 
 #include <gtest/gtest.h>
 
+#include "kelconvoi.h"
 #include "kelfab.h"
+#include "kelhalt.h"
+#include "kelline.h"
 #include "keltool.h"
 #include "kelworld.h"
 #include "bauer/fabrikbauer.h"
 #include "bauer/goods_manager.h"
 #include "bauer/vehikelbauer.h"
 #include "bauer/wegbauer.h"
+#include "boden/grund.h"
+#include "dataobj/schedule.h"
+#include "descriptor/building_desc.h"
+#include "descriptor/factory_desc.h"
 #include "descriptor/vehicle_desc.h"
 #include "descriptor/way_desc.h"
 #include "obj/wayobj.h"
@@ -75,6 +82,19 @@ protected:
 		nodes.push_back(factory_pak_node("Shop", f, { pak_factory_supplier_node("Steel", 100, 0, 256) }, {}));
 		nodes.push_back(factory_pak_node("Loop", f, { pak_factory_supplier_node("Steel", 100, 0, 256) },
 			{ pak_factory_product_node("Coal", 100) }));
+		pak_factory_t wet = f;
+		wet.placement = factory_desc_t::water;
+		nodes.push_back(factory_pak_node("Rig", wet, {}, { pak_factory_product_node("Coal", 100) }));
+		nodes.push_back(factory_pak_node("Mill", f, { pak_factory_supplier_node("Coal", 100, 0, 256) }, {}));
+		nodes.push_back(station_building_node("Harbour", water_wt, haltestelle_t::WARE, 64, 1, building_desc_t::harbour));
+		nodes.push_back(station_building_node("Stop", road_wt, haltestelle_t::WARE, 64));
+		nodes.push_back(station_building_node("Station", track_wt, haltestelle_t::WARE, 64));
+		pak_vehicle_t ship = plain_vehicle_kind("Collier", water_wt);
+		ship.freight = "Coal";
+		ship.capacity = 60;
+		ship.topspeed = 30;
+		ship.power = 400;
+		nodes.push_back(pak_vehicle_node(ship));
 
 		pak_vehicle_t wagon = plain_vehicle_kind("Coal wagon", track_wt);
 		wagon.freight = "Coal";
@@ -268,5 +288,91 @@ TEST_F(GoodsAiPak, ElectricEnginesOnlyWithWiresAtTheDate)
 			convoys.push_back(cnv);
 		}
 		TearDown();
+	}
+}
+
+
+// A factory standing in water and a consumer on land: the company plans
+// ships, builds a harbour on the shore, and its ships load fully at the
+// factory and unload at the harbour; a lorry link goes on from the
+// harbour to the consumer, and the convoy check never retires a ship.
+TEST_F(GoodsAiPak, ShipsFromAFactoryInWaterAndALandLinkFromTheHarbour)
+{
+	load(pak_spec_t());
+	// the sea west of x = 20, a shore sloping up to the east, land at 1
+	for(sint16 y = 0; y < 48; y++) {
+		for(sint16 x = 0; x < 48; x++) {
+			const koord k(x, y);
+			if(x < 20) {
+				w->set_water(k, 0, -2);
+			}
+			else if(x == 20) {
+				w->set_land(k, 0, slope_t::east);
+			}
+			else {
+				w->set_land(k, 1);
+			}
+		}
+	}
+	for(sint16 y = 0; y < 48; y++) {
+		for(sint16 x = 0; x < 48; x++) {
+			world().set_water_hgt(koord(x, y), 0);
+		}
+	}
+	fabrik_t *rig = place("Rig", koord(10, 20));
+	const factory_desc_t *mill_desc = factory_builder_t::get_desc("Mill");
+	fabrik_t *mill = new fabrik_t(koord3d(40, 20, 1), world().get_public_player(), mill_desc, 100);
+	mill->build(0, false, false);
+	world().add_fab(mill);
+	ASSERT_TRUE(mill->add_supplier(rig));
+	ai->set_rail_transport(false);
+	ASSERT_TRUE(ai->set_active(true));
+	ai->set_plan(mill, rig, mill, goods("Coal"));
+	ai->set_state(ai_goods_t::NR_PLAN_TRANSPORT);
+	ai->set_next_construction_step(0);
+	ai->step();
+	ASSERT_NE(ai->get_ship_vehicle_desc(), nullptr);
+	ASSERT_EQ(ai->get_state(), ai_goods_t::NR_BUILD_WATER_LINK);
+	EXPECT_EQ(ai->get_site1().x, 20) << "the harbour stands on the shore";
+
+	ai->set_next_construction_step(0);
+	ai->step();
+	ASSERT_EQ(ai->get_state(), ai_goods_t::NR_BUILD_ROAD_LINK) << "the harbour does not reach the mill: a land link follows";
+	vector_tpl<linehandle_t> ship_lines;
+	ai->get_line_list().get_lines(kelline_t::shipline, &ship_lines);
+	ASSERT_EQ(ship_lines.get_count(), 1u);
+	const schedule_t *s = ship_lines[0]->get_schedule();
+	ASSERT_EQ(s->get_count(), 2u);
+	EXPECT_EQ(s->entries[1].pos, rig->get_pos()) << "the ships load at the factory";
+	EXPECT_EQ(s->entries[1].minimum_loading, 100);
+	EXPECT_EQ(s->entries[0].minimum_loading, 0);
+	EXPECT_EQ(s->get_current_stop(), 1);
+	const halthandle_t harbour = ai->get_halt(s->entries[0].pos.get_2d());
+	ASSERT_TRUE(harbour.is_bound()) << "the ships unload at the harbour's dock";
+	EXPECT_TRUE(harbour->get_station_type() & haltestelle_t::dock);
+	ASSERT_GT(ship_lines[0]->count_convoys(), 0u);
+	EXPECT_EQ(ai->get_site1().x, 21) << "the land link starts uphill of the harbour";
+
+	ai->set_next_construction_step(0);
+	ai->step();
+	EXPECT_EQ(ai->get_state(), ai_goods_t::NR_ROAD_SUCCESS);
+	vector_tpl<linehandle_t> road_lines;
+	ai->get_line_list().get_lines(kelline_t::truckline, &road_lines);
+	EXPECT_EQ(road_lines.get_count(), 1u);
+
+	// old ships without goods stay
+	for(convoihandle_t cnv : world().convoys()) {
+		convoys.push_back(cnv);
+		if(cnv->front()->get_waytype() == water_wt) {
+			cnv->front()->set_purchase_month((sint32)world().get_current_month() - 12);
+		}
+	}
+	const convoihandle_t ship = ship_lines[0]->get_convoy(0);
+	for(int i = 0; i < 3; i++) {
+		ai->set_state(ai_goods_t::NR_CHECK_CONVOYS);
+		ai->set_next_construction_step(0);
+		ai->step();
+		ASSERT_TRUE(ship.is_bound());
+		EXPECT_NE(ship->get_state(), convoi_t::SELF_DESTRUCT);
 	}
 }
