@@ -313,11 +313,9 @@ void ai_goods_t::build_rail_link()
 		return;
 	}
 	const sint32 planned = rail_vehicle_count;
-	rail_vehicle_count = baue_bahnhof(&site1, planned);
-	if(rail_vehicle_count >= 3) {
-		rail_vehicle_count = baue_bahnhof(&site2, rail_vehicle_count);
-	}
-	if(rail_vehicle_count < 3) {
+	const int first = baue_bahnhof(&site1, planned);
+	rail_vehicle_count = baue_bahnhof(&site2, first);
+	if(first < 3 || rail_vehicle_count < 3) {
 		remove_rail_and_try_road();
 		return;
 	}
