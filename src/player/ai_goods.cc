@@ -472,14 +472,17 @@ bool ai_goods_t::drop_ship_line(linehandle_t line, halthandle_t halt, koord &lin
 		return false;
 	}
 	line_first = s->entries[0].pos.get_2d();
-	while(line->count_convoys() > 0) {
-		convoihandle_t cnv = line->get_convoy(0);
+	const vector_tpl<convoihandle_t> going(line->get_convoys());
+	for(convoihandle_t cnv : going) {
+		if(!cnv.is_bound()) {
+			continue;
+		}
 		cnv->self_destruct();
 		if(cnv.is_bound()) {
 			cnv->step();
 		}
-		if(cnv.is_bound() && line->count_convoys() > 0 && line->get_convoy(0) == cnv) {
-			// a convoy that does not leave its line cannot be waited for
+		if(cnv.is_bound() && cnv->get_line() == line) {
+			// a convoy still on its way out leaves the line now
 			cnv->unset_line();
 		}
 	}

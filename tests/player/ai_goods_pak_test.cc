@@ -375,4 +375,17 @@ TEST_F(GoodsAiPak, ShipsFromAFactoryInWaterAndALandLinkFromTheHarbour)
 		ASSERT_TRUE(ship.is_bound());
 		EXPECT_NE(ship->get_state(), convoi_t::SELF_DESTRUCT);
 	}
+
+	// cleaning up after a failed link takes the ship line, its ships and
+	// the harbour away
+	const koord harbour_tile = ai->get_harbour_site();
+	ASSERT_TRUE(ai->get_halt(harbour_tile).is_bound());
+	ai->set_state(ai_goods_t::NR_CLEAN_UP);
+	ai->set_next_construction_step(0);
+	ai->step();
+	ai->get_line_list().get_lines(kelline_t::shipline, &ship_lines);
+	EXPECT_TRUE(ship_lines.empty());
+	EXPECT_TRUE(!ship.is_bound() || ship->get_state() == convoi_t::SELF_DESTRUCT);
+	EXPECT_FALSE(ai->get_halt(harbour_tile).is_bound());
+	EXPECT_EQ(ai->get_state(), ai_goods_t::NR_CHECK_CONVOYS);
 }
