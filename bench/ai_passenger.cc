@@ -6,7 +6,7 @@
 //
 //   bench_ai_passenger --benchmark_repetitions=5
 
-#include <benchmark/benchmark.h>
+#include "demo_bench.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,39 +16,16 @@
 #include "boden/grund.h"
 #include "dataobj/environment.h"
 #include "dataobj/schedule.h"
-#include "demopak/demopak.h"
-#include "descriptor/reader/obj_reader.h"
 #include "kelcity.h"
 #include "kelintr.h"
 #include "kelline.h"
 #include "kelplan.h"
-#include "kelsys_s2.h"
 #include "keltool.h"
 #include "kelworld.h"
 #include "player/ai_passenger.h"
 #include "utils/log.h"
 
 namespace {
-
-bool demo_pakset(std::string &error)
-{
-	static int state = 0;
-	if(state == 0) {
-		char folder[] = "/tmp/kel_ai_passenger_XXXXXX";
-		state = -1;
-		if(!mkdtemp(folder) || !write_demo_pakset(folder, error)) {
-			return false;
-		}
-		const std::string dir = std::string(folder) + "/";
-		if(!obj_reader_t::load(dir.c_str(), "Loading paks ...") || !obj_reader_t::finish_loading()) {
-			error = "cannot read the demo pakset";
-			return false;
-		}
-		stadt_t::cityrules_init(dir.c_str());
-		state = 1;
-	}
-	return state > 0;
-}
 
 // The map, its passenger AI in slot 3 and the time of one step, made once.
 struct map_t
@@ -64,34 +41,16 @@ map_t *the_map(std::string &error)
 	if(made) {
 		return made;
 	}
-	if(dbg == nullptr) {
-		dbg = new log_t("/dev/null", false, true, false, nullptr, nullptr);
-	}
-	if(!demo_pakset(error)) {
+	karte_t *world = demo_world(512, 33, 64, 12, error);
+	if(world == nullptr) {
 		return nullptr;
 	}
-	tool_t::init_menu();
-	env_t::autosave = 0;
-	hausbauer_t::new_world();
-	settings_t s = env_t::default_settings;
-	s.set_size(512, 512);
-	s.set_map_number(33);
-	s.set_city_count(64);
-	s.set_factory_count(12);
 	made = new map_t();
-	made->world = new karte_t();
-	made->world->init(&s, nullptr);
+	made->world = world;
 	made->world->init_new_player(3, 3);
 	made->ai = dynamic_cast<ai_passenger_t *>(made->world->get_player(3));
 	made->ai->set_active(true);
-	// a step of the map, averaged over a few
-	const int steps = 400;
-	const clock_t t0 = clock();
-	for(int i = 0; i < steps; i++) {
-		made->world->sync_step(100, true, false);
-		made->world->step();
-	}
-	made->step_seconds = (double)(clock() - t0) / CLOCKS_PER_SEC / steps;
+	made->step_seconds = seconds_per_step(made->world);
 	return made;
 }
 
@@ -157,15 +116,5 @@ BENCHMARK(ai_walk_city)->Iterations(50)->Unit(benchmark::kMicrosecond)->MeasureP
 
 int main(int argc, char **argv)
 {
-	setenv("SDL_VIDEODRIVER", "dummy", 1);
-	setenv("SDL_AUDIODRIVER", "dummy", 1);
-	const int flags[2] = { 0, 0 };
-	if(!dr_os_init(flags)) {
-		fprintf(stderr, "cannot start SDL video\n");
-		return 1;
-	}
-	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	return 0;
+	return demo_bench_main(argc, argv);
 }

@@ -33,6 +33,7 @@
 #include "dataobj/translator.h"
 #include "obj/gebaeude.h"
 #include "obj/wayobj.h"
+#include "player/ai_goods.h"
 #include "player/ai_passenger.h"
 #include "player/kelplay.h"
 #include "tpl/hashtable_tpl.h"
@@ -539,8 +540,6 @@ const char *karte_t::init_new_player(uint8 nr, uint8 kind)
 			company[nr] = new player_t(nr);
 			break;
 		case 2:
-			// The freight AI does not build yet; old savegames name it in
-			// most of their slots, and it keeps its place there.
 			company[nr] = new ai_goods_t(nr);
 			break;
 		case 3:

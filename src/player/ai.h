@@ -116,13 +116,4 @@ public:
 };
 
 
-// The freight AI: it never runs aircraft.
-class ai_goods_t : public ai_t
-{
-public:
-	explicit ai_goods_t(uint8 nr) : ai_t(nr) {}
-	uint8 get_ai_id() const override { return 2; }
-	void set_air_transport(bool) override { air_transport = false; }
-};
-
 #endif

@@ -11,6 +11,7 @@
 
 #include "company_windows_fixture.h"
 #include "gui/ai_option.h"
+#include "player/ai_goods.h"
 #include "player/ai_passenger.h"
 
 namespace {

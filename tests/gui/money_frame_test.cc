@@ -12,7 +12,7 @@
 #include "dataobj/loadsave.h"
 #include "gui/ai_option.h"
 #include "gui/gui_theme.h"
-#include "player/ai.h"
+#include "player/ai_goods.h"
 #include "bauer/hausbauer.h"
 #include "descriptor/building_desc.h"
 #include "descriptor/reader/obj_reader.h"

@@ -605,6 +605,8 @@ pak_node_t vehicles_root(const iso_t &iso)
 		{ "Timber lorry", road_wt, "Wood", 12, 50, 110, 7000, 45000, 30, 1, LOOK_LORRY, true },
 		{ "Steam locomotive", track_wt, nullptr, 0, 90, 600, 60000, 150000, 120, 0, LOOK_LOCOMOTIVE, false },
 		{ "Coach", track_wt, "Passagiere", 40, 100, 0, 20000, 40000, 15, 1, LOOK_COACH, false },
+		// a flat car for logs, drawn by the steam locomotive
+		{ "Timber wagon", track_wt, "Wood", 20, 90, 0, 9000, 30000, 12, 1, LOOK_TIMBER_WAGON, true },
 	};
 	for(const spec_t &sp : specs) {
 		pak_vehicle_t v;

@@ -482,6 +482,10 @@ std::vector<rle_image_t> vehicle_pictures(const iso_t &iso, vehicle_look_t look,
 		case LOOK_COACH:
 			s = { 0.8, 0.28, 13, rgb(150, 40, 40), rgb(190, 190, 190), rgb(70, 100, 140), true, false, 0, true, true };
 			break;
+		case LOOK_TIMBER_WAGON:
+			// a low brown flat car; loaded, logs lie on it
+			s = { 0.76, 0.26, 5, rgb(110, 80, 50), rgb(90, 64, 40), rgb(90, 64, 40), false, loaded, rgb(150, 100, 50), true };
+			break;
 		case LOOK_CAR_RED:
 			s = { 0.34, 0.2, 7, rgb(200, 40, 40), rgb(170, 30, 30), rgb(90, 120, 160), false, false, 0, false };
 			break;

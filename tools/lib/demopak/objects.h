@@ -52,7 +52,7 @@ enum building_look_t {
 // for stops the direction of the way (0 north-south, 1 east-west).
 rle_image_t building_picture(const iso_t &iso, building_look_t look, int layout);
 
-enum vehicle_look_t { LOOK_BUS, LOOK_LORRY, LOOK_LOCOMOTIVE, LOOK_COACH, LOOK_CAR_RED, LOOK_CAR_BLUE };
+enum vehicle_look_t { LOOK_BUS, LOOK_LORRY, LOOK_LOCOMOTIVE, LOOK_COACH, LOOK_CAR_RED, LOOK_CAR_BLUE, LOOK_TIMBER_WAGON };
 // Eight directions of a vehicle (0 south, 1 west, 2 south-west, 3 south-
 // east, 4 north, 5 east, 6 north-east, 7 north-west), empty or loaded.
 std::vector<rle_image_t> vehicle_pictures(const iso_t &iso, vehicle_look_t look, bool loaded);

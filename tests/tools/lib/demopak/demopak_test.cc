@@ -18,6 +18,7 @@
 #include "descriptor/goods_desc.h"
 #include "descriptor/groundobj_desc.h"
 #include "descriptor/roadsign_desc.h"
+#include "descriptor/vehicle_desc.h"
 #include "descriptor/way_desc.h"
 #include "descriptor/ground_desc.h"
 #include "descriptor/reader/obj_reader.h"
@@ -262,6 +263,46 @@ TEST_F(demo_contact_sheet, shows_every_registered_image)
 	const std::string path = std::string(KEL_BINARY_DIR) + "/test-output/demo_pakset_contact_sheet.bmp";
 	ASSERT_TRUE(write_bmp(path, sheet_w, sheet_h, screen_rgb(sheet_w, sheet_h))) << path;
 	printf("contact sheet of %u images: %s\n", (unsigned)(last - first), path.c_str());
+}
+
+
+// The timber wagon in its eight directions, empty above and loaded with
+// logs below, on a chequered ground; the picture was looked at
+// (test-output/demo_timber_wagon.bmp in the build tree) before it was pinned.
+TEST_F(demo_contact_sheet, the_timber_wagon_is_a_flat_car_that_carries_logs)
+{
+	const int w = 8 * 72, h = 2 * 64;
+	ASSERT_TRUE(open_display(w, h));
+	karte_t world;
+	std::vector<std::string> warnings;
+	load_demo_pakset(world, warnings);
+	const vehicle_desc_t *wagon = vehicle_builder_t::get_info("Timber wagon");
+	ASSERT_NE(wagon, nullptr);
+	EXPECT_EQ(wagon->get_waytype(), track_wt);
+	EXPECT_EQ(wagon->get_power(), 0u);
+	ASSERT_NE(wagon->get_freight_type(), nullptr);
+	EXPECT_STREQ(wagon->get_freight_type()->get_name(), "Wood");
+	display_set_clip_wh(0, 0, (sint16)w, (sint16)h);
+	for(int cy = 0; cy < h; cy += 8) {
+		for(int cx = 0; cx < w; cx += 8) {
+			display_fillbox_wh_rgb((sint16)cx, (sint16)cy, 8, 8, ((cx + cy) / 8) % 2 ? 0x8410 : 0xA514, false);
+		}
+	}
+	for(int row = 0; row < 2; row++) {
+		for(uint8 dir = 0; dir < 8; dir++) {
+			const image_id img = wagon->get_image_id(dir, row ? wagon->get_freight_type() : nullptr);
+			ASSERT_NE(img, NO_IMAGE) << (int)dir;
+			display_base_img(img, (sint16)(dir * 72), (sint16)(row * 64), 0, false, false);
+		}
+	}
+	const std::vector<uint32> rgb = screen_rgb(w, h);
+	const std::string path = std::string(KEL_BINARY_DIR) + "/test-output/demo_timber_wagon.bmp";
+	ASSERT_TRUE(write_bmp(path, w, h, rgb)) << path;
+	uint32 hash = 2166136261u;
+	for(uint32 c : rgb) {
+		hash = (hash ^ c) * 16777619u;
+	}
+	EXPECT_EQ(hash, 2236690725u) << path;
 }
 
 } // namespace
