@@ -395,6 +395,11 @@ public:
 
 private:
 	void init(player_t *owner);
+	// The speed limit of the vehicles' ways and top speeds, and with
+	// `weights` the total and friction weights, as the acceleration uses them.
+	void sum_speed_limit_and_weights(bool weights);
+	// The target speed for braking before the next stop.
+	void calc_brake_speed();
 	// Reading the record: a vehicle read is added to the sums and put on
 	// the map; after a damaged record the vehicles read so far go again.
 	void add_loaded_vehicle(vehicle_t *v);
@@ -434,6 +439,9 @@ private:
 	koord3d schedule_target;
 	sint32 loading_level;
 	sint32 loading_limit;
+	// The record held the motion word: what the convoy waits for and how
+	// it accelerates is taken from the file, not derived anew.
+	bool motion_loaded = false;
 	// Front first; the array holds vehicle_slots slots, at least anz_vehikel.
 	vehicle_t **vehicle;
 	uint32 vehicle_slots;

@@ -989,28 +989,41 @@ const char *convoi_t::send_to_depot(bool local)
 
 // --- motion and costs -------------------------------------------------------
 
+void convoi_t::sum_speed_limit_and_weights(bool weights)
+{
+	speed_limit = min_top_speed;
+	if(weights) {
+		sum_total_weight = 0;
+		sum_friction_weight = 0;
+	}
+	for(uint8 i = 0; i < anz_vehikel; i++) {
+		const vehicle_t *v = vehicle[i];
+		speed_limit = std::min(speed_limit, v->get_speed_limit());
+		if(weights) {
+			sum_total_weight += v->get_total_weight();
+			sum_friction_weight += (sint64)v->get_frictionfactor() * v->get_total_weight();
+		}
+	}
+	if(yield_until_index != -1 && speed_limit > 192) {
+		speed_limit -= 192;
+	}
+}
+
+
+void convoi_t::calc_brake_speed()
+{
+	const sint32 d = (sint32)next_stop_index + 1 - (sint32)vehicle[0]->get_route_index();
+	brake_speed_soll = (d >= 0 && d <= 3) ? brake_speed_countdown[d] : UNLIMITED;
+}
+
+
 void convoi_t::calc_acceleration(uint32 delta_t)
 {
 	if(anz_vehikel == 0 || vehicle[0] == nullptr) {
 		return;
 	}
 	if(recalc_weights || recalc_speed_limit) {
-		speed_limit = std::min(min_top_speed, vehicle[0]->get_speed_limit());
-		if(recalc_weights) {
-			sum_total_weight = vehicle[0]->get_total_weight();
-			sum_friction_weight = (sint64)vehicle[0]->get_frictionfactor() * vehicle[0]->get_total_weight();
-		}
-		for(uint8 i = 1; i < anz_vehikel; i++) {
-			const vehicle_t *v = vehicle[i];
-			speed_limit = std::min(speed_limit, v->get_speed_limit());
-			if(recalc_weights) {
-				sum_total_weight += v->get_total_weight();
-				sum_friction_weight += (sint64)v->get_frictionfactor() * v->get_total_weight();
-			}
-		}
-		if(yield_until_index != -1 && speed_limit > 192) {
-			speed_limit -= 192;
-		}
+		sum_speed_limit_and_weights(recalc_weights);
 		recalc_weights = false;
 		recalc_speed_limit = false;
 		akt_speed_soll = std::min(brake_speed_soll, speed_limit);
@@ -1026,8 +1039,7 @@ void convoi_t::calc_acceleration(uint32 delta_t)
 	}
 
 	if(recalc_brake_speed) {
-		const sint32 d = (sint32)next_stop_index + 1 - (sint32)vehicle[0]->get_route_index();
-		brake_speed_soll = (d >= 0 && d <= 3) ? brake_speed_countdown[d] : UNLIMITED;
+		calc_brake_speed();
 		akt_speed_soll = std::min(speed_limit, brake_speed_soll);
 		recalc_brake_speed = false;
 	}

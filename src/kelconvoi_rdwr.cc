@@ -32,6 +32,14 @@
 namespace {
 
 constexpr sint32 UNLIMITED = 0x7FFFFFFF;
+// The bits of the convoy's motion word.
+constexpr uint32 MOTION_FRACTION = 4095;
+constexpr uint32 MOTION_WEIGHTS = 1u << 12;
+constexpr uint32 MOTION_SPEED_LIMIT = 1u << 13;
+constexpr uint32 MOTION_BRAKE_SPEED = 1u << 14;
+constexpr uint32 MOTION_LOADING_LIMIT_SHIFT = 15;
+constexpr uint32 MOTION_LOADING_LIMIT = 255u << MOTION_LOADING_LIMIT_SHIFT;
+constexpr uint32 MOTION_STORED = 1u << 31;
 constexpr uint32 LOADED_INITIAL_SLOTS = 4;
 // The longest a convoy may have been told to wait, in milliseconds.
 constexpr sint32 MAX_WAIT_LOCK = 60000;
@@ -584,8 +592,25 @@ void convoi_t::rdwr(loadsave_t *file)
 	// 35-38: fields of this program's own branch.
 	const uint8 branch = file->get_branch_version();
 	if(branch >= 18) {
-		uint32 ignored = 0;
-		file->rdwr_long(ignored);
+		// A word other readers skip: what the acceleration holds between
+		// frames and derives lazily, so that a loaded convoy speeds up and
+		// brakes in the very frames it would have without the save. 0 (as
+		// older files hold) leaves the derived values to be computed anew.
+		uint32 motion = 0;
+		if(!loading) {
+			motion = MOTION_STORED | ((uint32)speed_fraction & MOTION_FRACTION) | (recalc_weights ? MOTION_WEIGHTS : 0)
+				| (recalc_speed_limit ? MOTION_SPEED_LIMIT : 0) | (recalc_brake_speed ? MOTION_BRAKE_SPEED : 0)
+				| (((uint32)std::clamp<sint32>(loading_limit, 0, 255) << MOTION_LOADING_LIMIT_SHIFT) & MOTION_LOADING_LIMIT);
+		}
+		file->rdwr_long(motion);
+		motion_loaded = loading && (motion & MOTION_STORED);
+		if(motion_loaded) {
+			loading_limit = (sint32)((motion & MOTION_LOADING_LIMIT) >> MOTION_LOADING_LIMIT_SHIFT);
+			speed_fraction = (sint32)(motion & MOTION_FRACTION);
+			recalc_weights = (motion & MOTION_WEIGHTS) != 0;
+			recalc_speed_limit = (motion & MOTION_SPEED_LIMIT) != 0;
+			recalc_brake_speed = (motion & MOTION_BRAKE_SPEED) != 0;
+		}
 	}
 	if(branch >= 14 || (env_t::previous_VUNK_data && version > 120005)) {
 		file->rdwr_long(yield_until_index);
@@ -746,7 +771,17 @@ void convoi_t::finish_rd()
 		v->set_last(i + 1 == anz_vehikel);
 		v->calc_height();
 		v->set_convoi(this);
+		// The friction is not stored: it is the one the vehicle took on when
+		// it entered its tile, with the headings it has now.
+		if(!v->get_flag(obj_t::not_on_map)) {
+			v->calc_friction(ground_at(v->get_pos()));
+		}
 	}
+	// The sums and limits the acceleration keeps are those of the vehicles
+	// as they stand; the record says which of them were still to be
+	// recomputed.
+	sum_speed_limit_and_weights(true);
+	calc_brake_speed();
 	const bool realign_train = steps_driven == -1 && needs_realignment();
 	dbg->message("convoi_t::finish_rd()", "next_stop_index=%d", (int)next_stop_index);
 
@@ -783,17 +818,30 @@ void convoi_t::finish_rd()
 		realign();
 	}
 
+	// Files without the motion word give a loading convoy a wait of its
+	// load and a convoy whose schedule was being edited the network's wait.
 	if(state == LOADING) {
-		wait_lock = 2000 - 20 * loading_level;
+		if(!motion_loaded) {
+			wait_lock = 2000 - 20 * loading_level;
+		}
 	}
 	else if(state == EDIT_SCHEDULE) {
-		if(env_t::networkmode) {
+		if(env_t::networkmode && !motion_loaded) {
 			wait_lock = 30000;
 		}
 		schedule->finish_editing();
 	}
 
+	// The stale cargo check derives the load again; what the record says
+	// of the weights and the loading limit stays.
+	const bool weights_pending = recalc_weights;
+	const sint32 stored_loading_limit = loading_limit;
 	check_freight();
+	if(motion_loaded) {
+		sum_speed_limit_and_weights(true);
+		recalc_weights = weights_pending;
+		loading_limit = stored_loading_limit;
+	}
 	if(state == INITIAL || state == EDIT_SCHEDULE || state == ROUTING_1 || state == NO_ROUTE || state == LOADING) {
 		alte_richtung = vehicle[0]->get_direction();
 	}

@@ -154,8 +154,9 @@ fabrik_t::~fabrik_t()
 void fabrik_t::lay_field(grund_t *gr, uint16 class_index, leitung_t *line)
 {
 	planquadrat_t *plan = karte_t::world->access(gr->get_pos().get_2d());
-	grund_t *fund = new fundament_t(gr->get_pos(), gr->get_grund_hang());
+	fundament_t *fund = new fundament_t(gr->get_pos(), gr->get_grund_hang());
 	plan->boden_ersetzen(gr, fund);
+	fund->lay_grid();
 	const field_group_desc_t *group = desc ? desc->get_field_group() : nullptr;
 	const field_class_desc_t *fc = group ? group->get_field_class(class_index) : nullptr;
 	fund->obj_add(new field_t(fund->get_pos(), owner, fc, this));

@@ -268,7 +268,7 @@ TEST_F(NewWorldGame, MapFromAFixedNumberIsPinnedAndAlikeOnAnyThreadCount)
 		EXPECT_GT(one.towns, 1u);
 		// the roads between the towns keep their loading bar within its end
 		EXPECT_EQ(log_text().find("too much progress"), std::string::npos);
-		EXPECT_EQ(one.digest, "d9894817cff252c424341816c8b1bdd40e7b5fbd");
+		EXPECT_EQ(one.digest, "94a8f74946d8b3f4ca73682eaf79299d79ed4082");
 
 		const world_digest_t four = make(4);
 		EXPECT_EQ(four.digest, one.digest);

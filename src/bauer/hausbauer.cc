@@ -179,8 +179,9 @@ gebaeude_t *hausbauer_t::build(player_t *player, koord3d pos, int org_layout, co
 					gr->obj_liste().loesche_alle(player, 0);
 				}
 				const bool sloped = gr->get_grund_hang() != slope_t::flat;
-				grund_t *fund = new fundament_t(gr->get_pos(), gr->get_grund_hang());
+				fundament_t *fund = new fundament_t(gr->get_pos(), gr->get_grund_hang());
 				plan->boden_ersetzen(gr, fund);
+				fund->lay_grid();
 				gr = fund;
 				gr->obj_add(gb);
 				for(obj_t *obj : kept) {

@@ -2,6 +2,7 @@
 
 #include "fundament.h"
 
+#include "../kelworld.h"
 #include "../descriptor/ground_desc.h"
 
 
@@ -19,6 +20,27 @@ fundament_t::fundament_t(loadsave_t *file, koord k) : grund_t(koord3d(k, 0))
 {
 	grund_t::rdwr(file);
 	slope = slope_t::flat;
+}
+
+
+void fundament_t::lay_grid() const
+{
+	karte_t *welt = karte_t::world;
+	if(welt == nullptr || !welt->is_within_limits(pos.get_2d())) {
+		return;
+	}
+	const koord k = pos.get_2d();
+	const koord size = welt->get_size();
+	welt->set_grid_hgt(k, pos.z);
+	if(k.x == size.x - 1) {
+		welt->set_grid_hgt(k + koord(1, 0), pos.z);
+	}
+	if(k.y == size.y - 1) {
+		welt->set_grid_hgt(k + koord(0, 1), pos.z);
+	}
+	if(k.x == size.x - 1 && k.y == size.y - 1) {
+		welt->set_grid_hgt(k + koord(1, 1), pos.z);
+	}
 }
 
 

@@ -1,14 +1,22 @@
 #include "network_world_digest.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 #include "memory_rw.h"
 #include "../kelconvoi.h"
+#include "../kelfab.h"
+#include "../kelhalt.h"
 #include "../kelobj.h"
+#include "../kelware.h"
+#include "../bauer/goods_manager.h"
 #include "../kelplan.h"
 #include "../kelworld.h"
 #include "../boden/grund.h"
 #include "../player/finance.h"
 #include "../player/kelplay.h"
 #include "../utils/log.h"
+#include "../vehicle/vehicle.h"
 
 bool network_world_digest_t::enabled = false;
 
@@ -31,6 +39,53 @@ struct fnv_t
 const uint32 RING = 64;
 network_world_digest_t::summary_t ring[RING];
 bool reported = false;
+
+void add_packet(fnv_t &d, const ware_t &w)
+{
+	d.add(w.get_index());
+	d.add(w.get_menge());
+	d.add((uint8)w.get_to_factory());
+	d.add(w.get_ziel().get_id());
+	d.add(w.get_zwischenziel().get_id());
+	d.add(w.get_zielpos().x);
+	d.add(w.get_zielpos().y);
+}
+
+void add_storage(fnv_t &d, const vector_tpl<ware_production_t> &slots)
+{
+	d.add(slots.get_count());
+	for(const ware_production_t &p : slots) {
+		d.add(p.type ? (uint16)p.type->get_index() : (uint16)0xFFFF);
+		d.add(p.stock);
+		d.add(p.shipment_size);
+		d.add(p.round_robin_offset);
+		d.add(p.weighted_sum_storage);
+		d.add(p.get_stat(0, ware_production_t::IN_TRANSIT));
+	}
+}
+
+// The goods waiting at a stop, counted on its base tile.
+void add_waiting_goods(fnv_t &d, const haltestelle_t &halt)
+{
+	for(uint8 c = 0; c <= goods_manager_t::get_max_catg_index(); c++) {
+		if(const vector_tpl<ware_t> *goods = halt.get_warray(c)) {
+			d.add(c);
+			for(const ware_t &w : *goods) {
+				add_packet(d, w);
+			}
+		}
+		if(c == 255) {
+			break;
+		}
+	}
+}
+
+// The stocks of a factory, counted on its origin tile.
+void add_factory(fnv_t &d, const fabrik_t &fab)
+{
+	add_storage(d, fab.get_input());
+	add_storage(d, fab.get_output());
+}
 
 uint8 fold(uint64 h)
 {
@@ -63,6 +118,10 @@ uint64 network_world_digest_t::tile_digest(const karte_t *world, koord k)
 		d.add((sint16)gr->get_typ());
 		d.add(gr->get_hoehe());
 		d.add((uint8)gr->get_grund_hang());
+		const halthandle_t halt = gr->get_halt();
+		if(halt.is_bound() && halt->get_basis_pos3d() == gr->get_pos()) {
+			add_waiting_goods(d, *halt);
+		}
 		for(uint8 n = 0; n < gr->obj_count(); n++) {
 			const obj_t *obj = gr->obj_bei(n);
 			if(obj == nullptr) {
@@ -77,6 +136,14 @@ uint64 network_world_digest_t::tile_digest(const karte_t *world, koord k)
 			d.add(obj->get_owner_nr());
 			d.add(obj->get_xoff());
 			d.add(obj->get_yoff());
+			if(obj->is_moving()) {
+				if(const vehicle_t *v = dynamic_cast<const vehicle_t *>(obj)) {
+					d.add(v->get_total_cargo());
+					for(const ware_t &w : v->get_cargo()) {
+						add_packet(d, w);
+					}
+				}
+			}
 		}
 	}
 	return d.h;
@@ -97,24 +164,54 @@ network_world_digest_t::summary_t network_world_digest_t::compute(const karte_t 
 	s.blocks_x = (uint16)((w + side - 1) / side);
 	s.blocks_y = (uint16)((h + side - 1) / side);
 	std::vector<uint64> block_hash((size_t)s.blocks_x * s.blocks_y, 1469598103934665603ull);
+	// The stocks of a factory count on its origin tile.
+	std::unordered_map<uint32, uint64> factories;
+	for(const fabrik_t *fab : world->get_fab_list()) {
+		const koord k = fab->get_pos().get_2d();
+		if(k.x >= 0 && k.y >= 0 && k.x < w && k.y < h) {
+			fnv_t d;
+			const uint32 at = (uint32)k.y * (uint32)w + (uint32)k.x;
+			const auto known = factories.find(at);
+			if(known != factories.end()) {
+				d.h = known->second;
+			}
+			add_factory(d, *fab);
+			factories[at] = d.h;
+		}
+	}
 
 	fnv_t whole;
 	whole.add(size.x);
 	whole.add(size.y);
 	for(sint16 y = 0; y < h; y++) {
 		for(sint16 x = 0; x < w; x++) {
-			const uint64 t = tile_digest(world, koord(x, y));
+			uint64 t = tile_digest(world, koord(x, y));
+			if(!factories.empty()) {
+				const auto f = factories.find((uint32)y * (uint32)w + (uint32)x);
+				if(f != factories.end()) {
+					t = (t ^ f->second) * 1099511628211ull;
+				}
+			}
 			whole.add(t);
 			uint64 &b = block_hash[(size_t)(y / side) * s.blocks_x + (size_t)(x / side)];
 			b = (b ^ t) * 1099511628211ull;
 		}
 	}
-	// The heights of the south and east edges belong to no tile.
+	// The heights of the south and east edges belong to no tile. Under
+	// water they are not kept: a savegame holds a water tile's north corner
+	// only, and loading lays its edge corners at that height.
+	const auto edge_height = [&](koord corner, koord tile) {
+		const planquadrat_t *square = world->access(tile);
+		const grund_t *gr = square ? square->get_kartenboden() : nullptr;
+		if(gr == nullptr || !gr->is_water()) {
+			whole.add(world->lookup_hgt(corner));
+		}
+	};
 	for(sint16 x = 0; x <= w; x++) {
-		whole.add(world->lookup_hgt(koord(x, (sint16)h)));
+		edge_height(koord(x, (sint16)h), koord((sint16)std::min<sint32>(x, w - 1), (sint16)(h - 1)));
 	}
 	for(sint16 y = 0; y < h; y++) {
-		whole.add(world->lookup_hgt(koord((sint16)w, y)));
+		edge_height(koord((sint16)w, y), koord((sint16)(w - 1), y));
 	}
 	for(const convoihandle_t &cnv : world->convoys()) {
 		if(!cnv.is_bound()) {

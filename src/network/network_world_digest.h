@@ -10,7 +10,8 @@ class karte_t;
 class memory_rw_t;
 
 // A debugging aid for network games: a digest of the whole world (heights,
-// the grounds and objects of every tile, convoys, company balances), taken
+// the grounds and objects of every tile, the goods waiting at stops and
+// carried by vehicles, factory stocks, convoys, company balances), taken
 // at every sync step. The checklist only holds the random seed and three
 // counters, so two worlds can part while their checklists stay equal; with
 // the switch on, the server sends its digest with each check and a client
@@ -44,7 +45,10 @@ public:
 	static bool is_enabled() { return enabled; }
 	static void set_enabled(bool on);
 
-	// Everything on one tile that every instance must agree on.
+	// Everything on one tile that every instance must agree on: grounds,
+	// objects, the cargo of the vehicles there and the goods waiting at a
+	// stop whose base tile it is. (A factory's stocks count on its origin
+	// tile in compute(), not here.)
 	static uint64 tile_digest(const karte_t *world, koord k);
 	static summary_t compute(const karte_t *world, uint32 sync_step);
 	// The first tile of the first block (row by row) whose digests differ;

@@ -704,7 +704,9 @@ void gebaeude_t::finish_rd()
 	}
 	karte_t *world = karte_t::world;
 	const building_desc_t *desc = tile->get_desc();
-	if(player_t *owner = get_owner()) {
+	// A factory's buildings are not in the file: the factory built them
+	// while loading, and their maintenance was booked then.
+	if(player_t *owner = get_owner(); owner && !(is_factory() && link.fab)) {
 		owner->add_maintenance(desc->get_maintenance(world), desc->get_finance_waytype());
 	}
 	if(tile->get_offset() != koord(0, 0)) {
