@@ -176,14 +176,11 @@ void ai_passenger_t::step()
 			break;
 
 		case NR_BUILD_FERRY_LINK:
-			// No ferry links are built yet: the link goes on as if the ferry
-			// had failed, which is also where it goes without ships.
-			state = (dest_attraction || dest_factory) ? NR_GIVE_UP : NR_BUILD_AIR_LINK;
+			build_ferry_link();
 			break;
 
 		case NR_BUILD_AIR_LINK:
-			// Air links are not built yet: the link is given up.
-			state = NR_GIVE_UP;
+			build_air_link();
 			break;
 
 		case NR_GIVE_UP:
@@ -199,7 +196,7 @@ void ai_passenger_t::step()
 		case NR_CHECK_LINES:
 			state = NR_CHOOSE_LINK;
 			next_construction_step = step_counter() + kelrand(construction_speed) + 25;
-			// the check of the existing lines is not built yet
+			check_lines();
 			break;
 
 		default:
@@ -410,6 +407,73 @@ void ai_passenger_t::build_bus_link()
 		cover_city_with_bus_route(end_place, 6);
 	}
 	post_news(buf.get_str(), start_place);
+}
+
+
+void ai_passenger_t::build_ferry_link()
+{
+	if(!ship_transport) {
+		state = NR_BUILD_AIR_LINK;
+		return;
+	}
+	if(dest_attraction) {
+		state = NR_GIVE_UP;
+		return;
+	}
+	const bool to_factory = dest_factory != nullptr;
+	state = to_factory ? NR_GIVE_UP : NR_BUILD_AIR_LINK;
+	if(start_city == nullptr || (end_city == nullptr && dest_factory == nullptr)) {
+		return;
+	}
+	const koord target = end_city ? end_city->get_pos() : dest_factory->get_pos().get_2d();
+	if(!create_water_transport_vehikel(start_city, target)) {
+		return;
+	}
+	const halthandle_t start_hub = get_our_hub(start_city);
+	if(start_hub.is_bound()) {
+		cover_city_with_bus_route(start_hub->get_basis_pos(), 6);
+	}
+	if(end_city) {
+		const halthandle_t end_hub = get_our_hub(end_city);
+		if(end_hub.is_bound()) {
+			cover_city_with_bus_route(end_hub->get_basis_pos(), 6);
+		}
+	}
+	else {
+		end_city = start_city;
+	}
+	cbuffer_t buf;
+	buf.printf(translator::translate("Ferry service by\n%s\nnow between\n%s \nand %s.\n"), get_name(), start_city->get_name(),
+		end_city->get_name());
+	post_news(buf.get_str(), end_city->get_pos());
+	state = NR_LINK_DONE;
+}
+
+
+void ai_passenger_t::build_air_link()
+{
+	state = NR_GIVE_UP;
+	// the cash at the end of the previous month
+	const sint64 last_cash = finance->get_history_com_month(1, COMMON_CASH);
+	const sint64 starting_money = finance->get_starting_money();
+	if(!air_transport || last_cash < starting_money ||
+		start_city == nullptr || end_city == nullptr) {
+		return;
+	}
+	if(!create_air_transport_vehikel(start_city, end_city)) {
+		return;
+	}
+	for(const stadt_t *city : { (const stadt_t *)start_city, (const stadt_t *)end_city }) {
+		const halthandle_t hub = get_our_hub(city);
+		if(hub.is_bound()) {
+			cover_city_with_bus_route(hub->get_basis_pos(), 6);
+		}
+	}
+	cbuffer_t buf;
+	buf.printf(translator::translate("Airline service by\n%s\nnow between\n%s \nand %s.\n"), get_name(), start_city->get_name(),
+		end_city->get_name());
+	post_news(buf.get_str(), end_city->get_pos());
+	state = NR_LINK_DONE;
 }
 
 

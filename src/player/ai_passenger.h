@@ -11,6 +11,7 @@
 #include "ai.h"
 #include "../kelline.h"
 
+class building_desc_t;
 class fabrik_t;
 class gebaeude_t;
 class grund_t;
@@ -65,6 +66,27 @@ public:
 	// and adds bus stops to the line where houses are not yet served.
 	void walk_city(linehandle_t line, grund_t *from, int max_stops);
 
+	// --- ferry and air links ---
+
+	// A shore tile at water height near the city with open water in front
+	// of it, for a harbour, or koord::invalid.
+	static koord find_harbour_pos(karte_t *world, const stadt_t *city);
+	// Harbours near start_city and at target (a town hall or a stop on
+	// water), a ship line between them and feeder buses to the hubs.
+	bool create_water_transport_vehikel(const stadt_t *start_city, koord target);
+	// The small airport on the square pos..pos+(2,2) for the city: its
+	// bus stop, or an unbound handle.
+	halthandle_t build_airport(const stadt_t *city, koord pos, int spare);
+	// Airports near both towns, an air line between them with one aircraft
+	// and feeder buses to the hubs.
+	bool create_air_transport_vehikel(const stadt_t *start_city, const stadt_t *end_city);
+
+	// --- the line check ---
+
+	// Changes at most one of the company's road and air lines by its
+	// convoys, its profit and how full it runs.
+	void check_lines();
+
 	// --- state, for the options window and the tests ---
 	sint32 get_state() const { return state; }
 	void set_state(sint32 s) { state = s; }
@@ -102,8 +124,28 @@ private:
 	void build_bus_link();
 	// A bus of bus_vehicle_desc at start for the company, on the line.
 	void add_bus(koord3d start, linehandle_t line);
+	// A convoy of one vehicle of desc at start, on the line and not yet
+	// started.
+	convoihandle_t add_line_convoy(const vehicle_desc_t *desc, koord3d start, linehandle_t line);
 	// The company's news of a new link: type 1, its colour, the bus's image.
 	void post_news(const char *text, koord pos);
+	void build_ferry_link();
+	// A road from a harbour's or airport's bus stop site to the hub site;
+	// false when the route is too short to hold it.
+	bool build_feeder_road(koord stoptile, koord hubtile);
+	// The bus stop at stoptile named as a dock, the harbour at site, and a
+	// hub for the city if it has none: the harbour's stop, or unbound.
+	halthandle_t build_harbour(const stadt_t *city, koord site, koord stoptile, const building_desc_t *harbour);
+	void build_air_link();
+	// Takes the taxiway cross around the centre tile down again.
+	void remove_taxiways(koord centre);
+	// Takes an airport's bus stop road and the air ways of its square
+	// down again.
+	void take_down_airport(halthandle_t airport);
 };
+
+// The north-west tile of a free 3 x 3 square near the city for an
+// airport, or koord::invalid.
+koord find_airport_pos(karte_t *world, const stadt_t *city);
 
 #endif

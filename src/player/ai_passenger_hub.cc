@@ -104,14 +104,20 @@ koord ai_passenger_t::find_area_for_hub(koord top_left, koord bottom_right, koor
 }
 
 
-void ai_passenger_t::add_bus(koord3d start, linehandle_t line)
+convoihandle_t ai_passenger_t::add_line_convoy(const vehicle_desc_t *desc, koord3d start, linehandle_t line)
 {
-	vehicle_t *v = vehicle_builder_t::build(start, this, nullptr, bus_vehicle_desc);
+	vehicle_t *v = vehicle_builder_t::build(start, this, nullptr, desc);
 	convoi_t *cnv = new convoi_t(this);
 	cnv->set_name(v->get_desc()->get_name(), true);
 	cnv->add_vehikel(v, false);
 	cnv->set_line(line);
-	cnv->start();
+	return cnv->self_handle();
+}
+
+
+void ai_passenger_t::add_bus(koord3d start, linehandle_t line)
+{
+	add_line_convoy(bus_vehicle_desc, start, line)->start();
 }
 
 

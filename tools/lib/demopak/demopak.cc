@@ -462,6 +462,17 @@ pak_node_t buildings_root(const iso_t &iso)
 	shed.flags = 4;
 	root.add_child(one_tile_building(iso, shed, LOOK_FREIGHT_SHED, building_cursor(iso, "FreightShed", PIC_STOP, "SHED")));
 
+	// a harbour on a shore slope facing the water (south, east, north,
+	// west), and an air stop at a taxiway's end
+	pak_building_t harbour = building_fields("Harbour", 11, 1, water_wt, 4, 1 | 4);
+	harbour.capacity = 64;
+	harbour.flags = 4;
+	root.add_child(one_tile_building(iso, harbour, LOOK_HARBOUR, building_cursor(iso, "Harbour", PIC_STOP, "PORT")));
+	pak_building_t air_stop = building_fields("AirStop", 34, 1, air_wt, 2, 1);
+	air_stop.capacity = 48;
+	air_stop.flags = 4;
+	root.add_child(one_tile_building(iso, air_stop, LOOK_AIR_STOP, building_cursor(iso, "AirStop", PIC_STOP, "AIR")));
+
 	// the foundation under elevated ways
 	canvas_t pillar = iso.tile_canvas(16);
 	paint_block(iso, pillar, { 0.35, 0.35, 0.65, 0.65, (double)iso.get_step(), rgb(170, 170, 164), rgb(190, 190, 184), false, 0 });
@@ -607,6 +618,8 @@ pak_node_t vehicles_root(const iso_t &iso)
 		{ "Coach", track_wt, "Passagiere", 40, 100, 0, 20000, 40000, 15, 1, LOOK_COACH, false },
 		// a flat car for logs, drawn by the steam locomotive
 		{ "Timber wagon", track_wt, "Wood", 20, 90, 0, 9000, 30000, 12, 1, LOOK_TIMBER_WAGON, true },
+		{ "Ferry", water_wt, "Passagiere", 60, 40, 300, 60000, 120000, 60, 1, LOOK_FERRY, false },
+		{ "Propliner", air_wt, "Passagiere", 40, 350, 1200, 14000, 300000, 150, 1, LOOK_AIRCRAFT, false },
 	};
 	for(const spec_t &sp : specs) {
 		pak_vehicle_t v;
@@ -650,6 +663,8 @@ pak_node_t ways_root(const iso_t &iso)
 		{ "country_road", LOOK_COUNTRY_ROAD, road_wt, 80, 12000, 600, 40, PIC_ROAD, "ROAD" },
 		{ "city_road", LOOK_CITY_ROAD, road_wt, 50, 15000, 700, 40, PIC_ROAD, "CITY" },
 		{ "track", LOOK_TRACK, track_wt, 120, 20000, 900, 200, PIC_RAIL, "RAIL" },
+		{ "taxiway", LOOK_TAXIWAY, air_wt, 60, 10000, 300, 200, PIC_ROAD, "TAXI" },
+		{ "runway", LOOK_RUNWAY, air_wt, 400, 25000, 800, 200, PIC_ROAD, "RUNW" },
 	};
 	for(const spec_t &sp : specs) {
 		pak_way_t way;
@@ -660,6 +675,7 @@ pak_node_t ways_root(const iso_t &iso)
 		way.fields.price = sp.price;
 		way.fields.maintenance = sp.maintenance;
 		way.fields.max_weight = sp.max_weight;
+		way.fields.styp = sp.look == LOOK_RUNWAY ? type_runway : type_flat;
 		way.fields.intro_date = INTRO;
 		way.fields.retire_date = RETIRE;
 		const way_images_t pictures = way_pictures(iso, way_look(sp.look));
@@ -1028,6 +1044,11 @@ std::string english_text()
 		{ "TrainStation", "Railway station" },
 		{ "FreightShed", "Goods shed" },
 		{ "MonorailGround", "Elevated way foundation" },
+		{ "Harbour", "Harbour" },
+		{ "AirStop", "Air stop" },
+		{ "taxiway", "Taxiway" },
+		{ "runway", "Runway" },
+		{ "Propliner", "Propeller airliner" },
 	};
 	t += "# English names of the demo pakset's objects\n";
 	for(const auto &p : pairs) {

@@ -655,6 +655,12 @@ rle_image_t vehicle_image(const iso_t &iso, const vehicle_style_t &s, int dir)
 	}
 	// the roof over all
 	paint_box(iso, c, cu, cv, fu, fv, hl, hw, s.height - 0.01, s.height, body, s.roof);
+	if(s.wings) {
+		// the wings across the middle, and the fin at the tail
+		paint_box(iso, c, cu, cv, fu, fv, hl * 0.18, hw * 4.0, s.height * 0.45, s.height * 0.6, s.roof, s.roof);
+		paint_box(iso, c, cu - fu * hl * 0.85, cv - fv * hl * 0.85, fu, fv, hl * 0.12, hw * 0.2, s.height, s.height * 1.9,
+			s.window, s.window);
+	}
 	if(s.cargo) {
 		paint_box(iso, c, cu - fu * hl * 0.25, cv - fv * hl * 0.25, fu, fv, hl * 0.6, hw * 0.85, s.height, s.height + 4,
 			s.cargo_colour, shade(s.cargo_colour, 120));

@@ -124,6 +124,7 @@ struct vehicle_style_t
 	uint16 cargo_colour;
 	bool rail;             // a rail vehicle sits on the track centre line
 	bool full_windows = false; // windows along the whole length (buses, coaches)
+	bool wings = false;        // wings and a tail fin across the body (aircraft)
 };
 rle_image_t vehicle_image(const iso_t &iso, const vehicle_style_t &style, int dir);
 

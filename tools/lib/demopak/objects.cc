@@ -18,6 +18,12 @@ way_style_t way_look(way_look_t look)
 		case LOOK_RIVER:
 			// no centre line: the marking is the water's own colour
 			return { rgb(60, 110, 190), rgb(110, 150, 110), rgb(60, 110, 190), 0.50, false };
+		case LOOK_TAXIWAY:
+			// concrete with a yellow guide line
+			return { rgb(150, 150, 146), rgb(120, 124, 110), rgb(240, 200, 40), 0.50, false };
+		case LOOK_RUNWAY:
+			// dark asphalt with a white centre line, wide to the tile's edges
+			return { rgb(70, 70, 76), rgb(200, 200, 200), rgb(250, 250, 250), 0.80, false };
 		case LOOK_COUNTRY_ROAD:
 		default:
 			return { rgb(100, 100, 104), rgb(150, 146, 132), rgb(240, 230, 120), 0.40, false };
@@ -343,6 +349,46 @@ void paint_freight_shed(const iso_t &iso, canvas_t &c, int layout)
 	}
 }
 
+// A wooden quay along the water side (layouts as the depots': the side
+// it faces) with a small passenger shed behind it.
+void paint_harbour(const iso_t &iso, canvas_t &c, int layout)
+{
+	const int d = layout & 3;
+	const double du = layout_dir[d][0], dv = layout_dir[d][1];
+	const uint16 wood = rgb(150, 110, 70);
+	block_t quay = { 0.02, 0.02, 0.98, 0.98, 3, wood, shade(wood, 115), false, 0 };
+	block_t shed = { 0.2, 0.2, 0.8, 0.8, 16, rgb(230, 226, 210), rgb(40, 90, 150), true, 1 };
+	if(du > 0) { shed.u1 = 0.55; }
+	if(du < 0) { shed.u0 = 0.45; }
+	if(dv > 0) { shed.v1 = 0.55; }
+	if(dv < 0) { shed.v0 = 0.45; }
+	paint_block(iso, c, quay);
+	paint_block(iso, c, shed);
+	// mooring posts at the quay's water edge
+	for(double t : { 0.2, 0.5, 0.8 }) {
+		const point_t p = du != 0 ? iso.at(du > 0 ? 0.94 : 0.06, t, 3) : iso.at(t, dv > 0 ? 0.94 : 0.06, 3);
+		c.fill_rect((int)p.x - 1, (int)p.y - 5, 2, 5, rgb(70, 50, 30));
+	}
+}
+
+// A small gate beside the taxiway with a waiting canopy and a wind sock.
+void paint_air_stop(const iso_t &iso, canvas_t &c, int layout)
+{
+	const bool ns = (layout & 1) == 0;
+	const uint16 slab = rgb(196, 196, 190);
+	block_t apron = ns ? block_t { 0.0, 0.1, 0.22, 0.9, 3, slab, shade(slab, 115), false, 0 }
+		: block_t { 0.1, 0.0, 0.9, 0.22, 3, slab, shade(slab, 115), false, 0 };
+	paint_block(iso, c, apron);
+	block_t gate = ns ? block_t { 0.02, 0.3, 0.2, 0.7, 14, rgb(220, 220, 230), rgb(60, 110, 170), false, 0 }
+		: block_t { 0.3, 0.02, 0.7, 0.2, 14, rgb(220, 220, 230), rgb(60, 110, 170), false, 0 };
+	paint_block(iso, c, gate);
+	const point_t foot = ns ? iso.at(0.1, 0.9) : iso.at(0.9, 0.1);
+	c.line(foot.x, foot.y, foot.x, foot.y - 22, rgb(90, 90, 90));
+	for(int k = 0; k < 3; k++) {
+		c.fill_rect((int)foot.x + 1 + 3 * k, (int)foot.y - 22 + k, 3, 3, k % 2 ? rgb(250, 250, 250) : rgb(240, 110, 30));
+	}
+}
+
 void paint_trees(const iso_t &iso, canvas_t &c, const std::vector<std::pair<double, double>> &spots)
 {
 	for(const auto &s : spots) {
@@ -428,6 +474,12 @@ rle_image_t building_picture(const iso_t &iso, building_look_t look, int layout)
 		case LOOK_FREIGHT_SHED:
 			paint_freight_shed(iso, c, layout);
 			break;
+		case LOOK_HARBOUR:
+			paint_harbour(iso, c, layout);
+			break;
+		case LOOK_AIR_STOP:
+			paint_air_stop(iso, c, layout);
+			break;
 		case LOOK_FOREST: {
 			paint_plot(iso, c, rgb(96, 140, 70));
 			// a woodcutter's hut, stacked logs, firs
@@ -491,6 +543,13 @@ std::vector<rle_image_t> vehicle_pictures(const iso_t &iso, vehicle_look_t look,
 			break;
 		case LOOK_CAR_BLUE:
 			s = { 0.34, 0.2, 7, rgb(40, 90, 200), rgb(30, 70, 170), rgb(120, 150, 190), false, false, 0, false };
+			break;
+		case LOOK_FERRY:
+			// a white hull in the company colour with a row of cabin windows
+			s = { 0.8, 0.36, 10, rgb(240, 240, 236), rgb(200, 60, 40), rgb(40, 70, 110), true, false, 0, false, true };
+			break;
+		case LOOK_AIRCRAFT:
+			s = { 0.86, 0.2, 9, rgb(220, 222, 228), rgb(236, 236, 240), rgb(50, 80, 130), false, false, 0, false, true, true };
 			break;
 	}
 	std::vector<rle_image_t> out;

@@ -19,7 +19,7 @@ struct way_images_t
 };
 way_images_t way_pictures(const iso_t &iso, const way_style_t &style);
 
-enum way_look_t { LOOK_COUNTRY_ROAD, LOOK_CITY_ROAD, LOOK_TRACK, LOOK_RIVER };
+enum way_look_t { LOOK_COUNTRY_ROAD, LOOK_CITY_ROAD, LOOK_TRACK, LOOK_RIVER, LOOK_TAXIWAY, LOOK_RUNWAY };
 way_style_t way_look(way_look_t look);
 
 // An overhead line over a track: wires by direction bits, on slopes and on
@@ -45,14 +45,17 @@ std::vector<rle_image_t> tool_cursor_pictures(const iso_t &iso, int pictogram, c
 enum building_look_t {
 	LOOK_COTTAGE, LOOK_TERRACE, LOOK_SHOP, LOOK_OFFICE, LOOK_WORKSHOP, LOOK_WAREHOUSE, LOOK_TOWNHALL,
 	LOOK_ROAD_DEPOT, LOOK_RAIL_DEPOT, LOOK_BUS_STOP, LOOK_LORRY_STOP, LOOK_STATION, LOOK_FOREST, LOOK_SAWMILL,
-	LOOK_FREIGHT_SHED, LOOK_STONE_CIRCLE
+	LOOK_FREIGHT_SHED, LOOK_STONE_CIRCLE, LOOK_HARBOUR, LOOK_AIR_STOP
 };
 // The picture of one tile of a one-tile building in a layout (rotation):
 // for depots the side their gate faces (0 south, 1 east, 2 north, 3 west),
-// for stops the direction of the way (0 north-south, 1 east-west).
+// for stops the direction of the way (0 north-south, 1 east-west), for
+// harbours the side the water lies on (0 south, 1 east, 2 north, 3 west).
 rle_image_t building_picture(const iso_t &iso, building_look_t look, int layout);
 
-enum vehicle_look_t { LOOK_BUS, LOOK_LORRY, LOOK_LOCOMOTIVE, LOOK_COACH, LOOK_CAR_RED, LOOK_CAR_BLUE, LOOK_TIMBER_WAGON };
+enum vehicle_look_t {
+	LOOK_BUS, LOOK_LORRY, LOOK_LOCOMOTIVE, LOOK_COACH, LOOK_CAR_RED, LOOK_CAR_BLUE, LOOK_TIMBER_WAGON, LOOK_FERRY, LOOK_AIRCRAFT
+};
 // Eight directions of a vehicle (0 south, 1 west, 2 south-west, 3 south-
 // east, 4 north, 5 east, 6 north-east, 7 north-west), empty or loaded.
 std::vector<rle_image_t> vehicle_pictures(const iso_t &iso, vehicle_look_t look, bool loaded);

@@ -150,10 +150,19 @@ TEST(demo_pakset, has_what_a_small_world_needs)
 	ASSERT_NE(consumer, nullptr);
 	EXPECT_STREQ(consumer->get_name(), "Sawmill");
 
-	for(waytype_t wt : { road_wt, track_wt }) {
+	for(waytype_t wt : { road_wt, track_wt, water_wt, air_wt }) {
 		SCOPED_TRACE(wt);
 		EXPECT_FALSE(vehicle_builder_t::get_info(wt, 0).empty());
 	}
+	// ferries need a harbour; aircraft a taxiway, a runway and an air stop
+	EXPECT_NE(hausbauer_t::get_random_station(building_desc_t::harbour, water_wt, start, building_desc_t::ENABLES_PAX), nullptr);
+	EXPECT_NE(hausbauer_t::get_random_station(building_desc_t::station, air_wt, start, building_desc_t::ENABLES_PAX), nullptr);
+	const way_desc_t *taxiway = way_builder_t::weg_search(air_wt, 25, start, type_flat);
+	const way_desc_t *runway = way_builder_t::weg_search(air_wt, 250, start, type_runway);
+	ASSERT_NE(taxiway, nullptr);
+	ASSERT_NE(runway, nullptr);
+	EXPECT_EQ(taxiway->get_styp(), type_flat);
+	EXPECT_EQ(runway->get_styp(), type_runway);
 
 	// the road may cross the track; trains have a signal
 	EXPECT_NE(crossing_logic_t::get_crossing(road_wt, track_wt, 50, 80, start), nullptr);
