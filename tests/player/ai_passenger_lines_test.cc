@@ -247,8 +247,8 @@ TEST_F(line_check_test_t, obsolete_convoys_of_a_losing_line_are_renewed_by_capac
 		linehandle_t l = line(kelline_t::truckline);
 		const convoihandle_t old[2] = { convoy(l, "Old bus"), convoy(l, "Old bus") };
 		ASSERT_EQ(old[0]->has_obsolete_vehicles(), c.timeline) << "without the timeline no kind retires";
-		// half full: the occupancy rule changes nothing
-		book(l, 30, 30, c.profit);
+		// a fifth of the seats free: the occupancy rule changes nothing
+		book(l, 20, 80, c.profit);
 		ai->check_lines();
 		int fresh = 0;
 		for(convoihandle_t cnv : running(l)) {
