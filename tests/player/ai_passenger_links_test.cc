@@ -17,7 +17,9 @@
 #include "keltool.h"
 #include "kelworld.h"
 #include "bauer/hausbauer.h"
+#include "bauer/wegbauer.h"
 #include "boden/grund.h"
+#include "boden/wege/strasse.h"
 #include "dataobj/schedule.h"
 #include "descriptor/building_desc.h"
 #include "obj/gebaeude.h"
@@ -66,6 +68,16 @@ protected:
 		for(sint16 y = lo.y; y <= hi.y; y++) {
 			for(sint16 x = lo.x; x <= hi.x; x++) {
 				w.set_water(koord(x, y), WATER, (sint8)(WATER - 1));
+			}
+		}
+	}
+
+	// The water's open sides after its shape changed.
+	void refresh_water()
+	{
+		for(sint16 y = 0; y < SIZE; y++) {
+			for(sint16 x = 0; x < SIZE; x++) {
+				w.surface(koord(x, y))->calc_image();
 			}
 		}
 	}
@@ -197,3 +209,160 @@ TEST_F(ai_links_test_t, a_harbour_site_outside_the_town_carries_a_malus_of_five)
 	shore(inside, koord::east);
 	EXPECT_EQ(ai_passenger_t::find_harbour_pos(&world, t), inside);
 }
+
+
+// --- ferry links ---
+
+namespace {
+
+// Two towns north and south of a lake that spans the map's width, with a
+// shore tile below each.
+class ai_ferry_test_t : public ai_links_test_t
+{
+protected:
+	stadt_t *north = nullptr;
+	stadt_t *south = nullptr;
+	koord north_shore, south_shore;
+
+	void SetUp() override
+	{
+		ai_links_test_t::SetUp();
+		lake(koord(2, 28), koord(SIZE - 3, 37));
+		refresh_water();
+		north = town(koord(20, 16));
+		south = town(koord(40, 50));
+		// the bus type for the feeder lines, as a link's start takes it
+		ASSERT_TRUE(ai->set_active(true));
+		ai->finish_rd();
+		ASSERT_NE(ai->get_bus_vehicle_desc(), nullptr);
+	}
+
+	// A shore tile at the lake's north and south edge in front of each town.
+	void shores(koord n, koord s)
+	{
+		north_shore = n;
+		south_shore = s;
+		w.set_land(n, WATER, slope_t::north);
+		w.set_land(s, WATER, slope_t::south);
+	}
+
+	// The company's bus stop on a road tile at k.
+	halthandle_t bus_stop(koord k)
+	{
+		strasse_t *s = new strasse_t();
+		s->set_desc(way_builder_t::get_desc("country_road"));
+		w.surface(k)->neuen_weg_bauen(s, ribi_t::northsouth, ai);
+		EXPECT_TRUE(ai->call_general_tool(ai_t::TOOL_NR_STATION, k, "BusStop"));
+		return ai->get_halt(k);
+	}
+};
+
+} // namespace
+
+
+TEST_F(ai_ferry_test_t, a_ferry_joins_two_towns_across_a_lake)
+{
+	shores(koord(20, 27), koord(40, 38));
+	ASSERT_EQ(ai_passenger_t::find_harbour_pos(&world, north), north_shore);
+	ASSERT_EQ(ai_passenger_t::find_harbour_pos(&world, south), south_shore);
+	ASSERT_TRUE(ai->create_water_transport_vehikel(north, south->get_pos()));
+
+	const std::vector<linehandle_t> ships = lines(kelline_t::shipline);
+	ASSERT_EQ(ships.size(), 1u);
+	const linehandle_t ferry = ships[0];
+	ASSERT_EQ(ferry->count_convoys(), 1u);
+	const schedule_t *plan = ferry->get_schedule();
+	ASSERT_EQ(plan->get_count(), 2);
+	EXPECT_EQ(plan->entries[0].minimum_loading, 0);
+	EXPECT_EQ(plan->entries[1].minimum_loading, 90);
+	EXPECT_EQ(plan->get_current_stop(), 1) << "the ship starts towards the far side";
+	// both schedule stops are open water covered by the two docks
+	for(int i = 0; i < 2; i++) {
+		const grund_t *gr = world.lookup(plan->entries[i].pos);
+		ASSERT_NE(gr, nullptr);
+		EXPECT_TRUE(gr->is_water());
+	}
+	// the docks' bus stops are named as docks and fed from the hubs
+	for(koord site : { north_shore, south_shore }) {
+		const halthandle_t dock = ai->get_halt(site);
+		ASSERT_TRUE(dock.is_bound());
+		EXPECT_NE(dock->get_station_type() & haltestelle_t::dock, 0u);
+		EXPECT_NE(dock->get_station_type() & haltestelle_t::busstop, 0u);
+	}
+	const std::vector<linehandle_t> buses = lines(kelline_t::truckline);
+	ASSERT_EQ(buses.size(), 2u) << "a feeder line on each side";
+	for(const linehandle_t &bus : buses) {
+		EXPECT_EQ(bus->count_convoys(), 1u);
+		EXPECT_EQ(bus->get_schedule()->get_count(), 2);
+	}
+	// each starts at the harbour's bus stop, on the land above the shore
+	EXPECT_EQ(buses[0]->get_schedule()->entries[0].pos.get_2d(), north_shore + koord::north);
+	EXPECT_EQ(buses[1]->get_schedule()->entries[0].pos.get_2d(), south_shore + koord::south);
+}
+
+
+TEST_F(ai_ferry_test_t, a_target_without_town_hall_or_stop_on_water_ends_at_once)
+{
+	shores(koord(20, 27), koord(40, 38));
+	const sint64 money = ai->get_finance()->get_account_balance();
+	// plain land beside the south town, and open water without a stop
+	for(koord target : { south->get_pos() + koord(3, 3), koord(30, 32) }) {
+		EXPECT_FALSE(ai->create_water_transport_vehikel(north, target));
+	}
+	EXPECT_EQ(company_halts(), 0u);
+	EXPECT_EQ(ai->get_finance()->get_account_balance(), money) << "nothing was built";
+}
+
+
+namespace {
+
+// A town with a lake south of it and one shore tile at the lake's edge; the
+// town's hub stands `GetParam().hub_gap` rows above the harbour's stop.
+struct hub_gap_case_t
+{
+	const char *name;
+	sint16 gap;
+	bool built;
+};
+
+class ai_ferry_road_test_t : public ai_ferry_test_t, public ::testing::WithParamInterface<hub_gap_case_t>
+{
+};
+
+} // namespace
+
+
+TEST_P(ai_ferry_road_test_t, the_road_from_the_harbour_stop_to_the_hub_needs_three_tiles)
+{
+	// a shore tile right below the south town's area, rising towards it:
+	// the harbour's stop stands on the town's last row
+	const koord ru = south->get_pos_se();
+	const koord site(south->get_pos().x, (sint16)(ru.y + 1));
+	// its water joins the big lake by a channel east of the town
+	lake(site + koord(-1, 1), koord(47, (sint16)(site.y + 3)));
+	lake(koord(45, 38), koord(47, (sint16)(site.y + 3)));
+	refresh_water();
+	w.set_land(site, WATER, slope_t::north);
+	// the lake's north shore for the other end
+	w.set_land(koord(20, 27), WATER, slope_t::north);
+	const koord stop = site + koord::north;
+	const halthandle_t hub = bus_stop(stop + koord(0, (sint16)-GetParam().gap));
+	ASSERT_EQ(ai->get_our_hub(south), hub);
+	ASSERT_EQ(ai_passenger_t::find_harbour_pos(&world, south), site);
+	const bool linked = ai->create_water_transport_vehikel(south, north->get_pos());
+	const grund_t *stop_gr = w.surface(stop);
+	if(GetParam().built) {
+		EXPECT_TRUE(stop_gr->hat_weg(road_wt)) << "the road reaches the stop";
+		EXPECT_TRUE(linked);
+	}
+	else {
+		EXPECT_FALSE(linked);
+		EXPECT_FALSE(stop_gr->hat_weg(road_wt));
+		EXPECT_EQ(company_halts(), 1u) << "only the hub";
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(gaps, ai_ferry_road_test_t,
+	::testing::Values(hub_gap_case_t { "hub beside the stop: two tiles fail", 1, false },
+		hub_gap_case_t { "hub two rows up: three tiles are built", 2, true }),
+	[](const ::testing::TestParamInfo<hub_gap_case_t> &info) { return info.param.built ? std::string("three") : std::string("two"); });
