@@ -105,6 +105,20 @@ koord ship_stop_near(const karte_t *world, koord around, halthandle_t dock, koor
 	return best;
 }
 
+// The tile of a dock's harbour building: the shore tile the dock was built
+// on; its base tile when it has none.
+koord harbour_site_of(halthandle_t dock)
+{
+	for(const haltestelle_t::tile_t &t : dock->get_tiles()) {
+		const gebaeude_t *gb = t.grund ? static_cast<const gebaeude_t *>(t.grund->suche_obj(obj_t::gebaeude)) : nullptr;
+		const building_desc_t *desc = gb && gb->get_tile() ? gb->get_tile()->get_desc() : nullptr;
+		if(desc && desc->get_type() == building_desc_t::harbour) {
+			return t.grund->get_pos().get_2d();
+		}
+	}
+	return dock->get_basis_pos();
+}
+
 } // namespace
 
 
@@ -255,8 +269,10 @@ bool ai_passenger_t::create_water_transport_vehikel(const stadt_t *start_city, k
 		{ end_city, end_city ? get_our_hub(end_city) : target_gr->get_halt(), {}, {}, koord::invalid } };
 	for(side_t &s : sides) {
 		if(s.hub.is_bound() && (s.hub->get_station_type() & haltestelle_t::dock) != 0) {
+			// the harbour's own tile, where its water side is known; the
+			// stop's base tile is its bus stop
 			s.dock = s.hub;
-			s.site = s.hub->get_basis_pos();
+			s.site = harbour_site_of(s.hub);
 			continue;
 		}
 		if(s.hub.is_bound()) {

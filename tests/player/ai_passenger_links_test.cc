@@ -366,3 +366,47 @@ INSTANTIATE_TEST_SUITE_P(gaps, ai_ferry_road_test_t,
 	::testing::Values(hub_gap_case_t { "hub beside the stop: two tiles fail", 1, false },
 		hub_gap_case_t { "hub two rows up: three tiles are built", 2, true }),
 	[](const ::testing::TestParamInfo<hub_gap_case_t> &info) { return info.param.built ? std::string("three") : std::string("two"); });
+
+
+TEST_F(ai_ferry_test_t, without_a_harbour_building_the_ferry_builds_nothing)
+{
+	shores(koord(20, 27), koord(40, 38));
+	// the pakset without its harbour, as at a date before any
+	const building_desc_t *harbour = hausbauer_t::get_desc("Harbour");
+	ASSERT_NE(harbour, nullptr);
+	ASSERT_TRUE(hausbauer_t::station_building.remove(harbour));
+	const sint64 money = ai->get_finance()->get_account_balance();
+	const bool linked = ai->create_water_transport_vehikel(north, south->get_pos());
+	hausbauer_t::station_building.append(harbour);
+	EXPECT_FALSE(linked);
+	EXPECT_EQ(company_halts(), 0u);
+	EXPECT_FALSE(w.surface(north_shore + koord::north)->hat_weg(road_wt)) << "no road to a harbour that cannot come";
+	EXPECT_EQ(ai->get_finance()->get_account_balance(), money);
+}
+
+
+TEST_F(ai_ferry_test_t, docks_that_are_the_towns_hubs_need_no_feeder_line)
+{
+	// shore tiles right at the towns' edges: each harbour's bus stop lies
+	// inside its town and becomes the hub
+	const koord n_site(north->get_pos().x, (sint16)(north->get_pos_se().y + 1));
+	const koord s_site(south->get_pos().x, (sint16)(south->get_pos_nw().y - 1));
+	lake(n_site + koord(-1, 1), koord((sint16)(n_site.x + 1), 28));
+	lake(koord((sint16)(s_site.x - 1), 37), s_site + koord(1, -1));
+	refresh_water();
+	shores(n_site, s_site);
+	ASSERT_EQ(ai_passenger_t::find_harbour_pos(&world, north), n_site);
+	ASSERT_EQ(ai_passenger_t::find_harbour_pos(&world, south), s_site);
+	ASSERT_TRUE(ai->create_water_transport_vehikel(north, south->get_pos()));
+	EXPECT_EQ(lines(kelline_t::shipline).size(), 1u);
+	EXPECT_TRUE(lines(kelline_t::truckline).empty()) << "the docks are the hubs";
+	for(const stadt_t *t : { north, south }) {
+		const halthandle_t hub = ai->get_our_hub(t);
+		ASSERT_TRUE(hub.is_bound());
+		EXPECT_NE(hub->get_station_type() & haltestelle_t::dock, 0u);
+	}
+	// a second ferry from the same towns reuses both docks
+	EXPECT_TRUE(ai->create_water_transport_vehikel(north, south->get_pos()));
+	EXPECT_EQ(lines(kelline_t::shipline).size(), 2u);
+	EXPECT_EQ(company_halts(), 2u);
+}
