@@ -276,14 +276,11 @@ void ai_passenger_t::take_down_airport(halthandle_t airport)
 	if(gr == nullptr) {
 		return;
 	}
+	// the square lies where the corner's air way leads, else diagonally
+	// beside the corner on the side that carries the company's taxiways
 	const ribi_t::ribi air_dirs = gr->get_weg_ribi_unmasked(air_wt);
-	gr->remove_everything_from_way(this, road_wt, ribi_t::none);
-	// the bus stop's corner touches the square: its way leads inside, or
-	// without one the square lies diagonally in
 	koord centre = base + koord::from_ribi[air_dirs];
 	if(air_dirs == ribi_t::none) {
-		// the corner carries no air way: the square lies on its side
-		// that the company's taxiways are found on
 		for(koord d : { koord(1, 1), koord(-1, 1), koord(1, -1), koord(-1, -1) }) {
 			const grund_t *g = surface(base + d);
 			if(g && g->hat_weg(air_wt)) {
@@ -291,6 +288,20 @@ void ai_passenger_t::take_down_airport(halthandle_t airport)
 				break;
 			}
 		}
+	}
+	// The stop goes with its ways: a bus stop and air stops left on bare
+	// ground would still call themselves an airport.
+	vector_tpl<koord3d> tiles;
+	for(const haltestelle_t::tile_t &t : airport->get_tiles()) {
+		if(t.grund) {
+			tiles.append(t.grund->get_pos());
+		}
+	}
+	for(const koord3d &pos : tiles) {
+		haltestelle_t::remove(this, pos);
+	}
+	if((gr = surface(base)) != nullptr) {
+		gr->remove_everything_from_way(this, road_wt, ribi_t::none);
 	}
 	for(sint16 y = -1; y <= 1; y++) {
 		for(sint16 x = -1; x <= 1; x++) {

@@ -22,6 +22,7 @@
 #include "boden/wege/strasse.h"
 #include "dataobj/schedule.h"
 #include "descriptor/building_desc.h"
+#include "descriptor/way_desc.h"
 #include "obj/gebaeude.h"
 #include "support/demo_bus_line.h"
 #include "utils/kelrandom.h"
@@ -410,3 +411,170 @@ TEST_F(ai_ferry_test_t, docks_that_are_the_towns_hubs_need_no_feeder_line)
 	EXPECT_EQ(lines(kelline_t::shipline).size(), 2u);
 	EXPECT_EQ(company_halts(), 2u);
 }
+
+
+// --- airports ---
+
+namespace {
+
+class ai_air_test_t : public ai_links_test_t
+{
+protected:
+	void SetUp() override
+	{
+		ai_links_test_t::SetUp();
+		ASSERT_TRUE(ai->set_active(true));
+		ai->finish_rd();
+		ASSERT_NE(ai->get_bus_vehicle_desc(), nullptr);
+	}
+
+	bool has_air_way(koord k) const { return w.surface(k)->hat_weg(air_wt); }
+
+	uint32 air_ways_around(koord lo, koord hi) const
+	{
+		uint32 n = 0;
+		for(sint16 y = lo.y; y <= hi.y; y++) {
+			for(sint16 x = lo.x; x <= hi.x; x++) {
+				n += has_air_way(koord(x, y)) ? 1 : 0;
+			}
+		}
+		return n;
+	}
+
+	bool runway_at(koord k) const
+	{
+		const weg_t *way = w.surface(k)->get_weg(air_wt);
+		return way && way->get_desc()->get_styp() == type_runway;
+	}
+};
+
+} // namespace
+
+
+TEST_F(ai_air_test_t, an_airport_site_in_the_last_allowed_row_or_column_is_refused)
+{
+	const stadt_t *t = town(koord(36, 28));
+	const struct
+	{
+		const char *name;
+		koord pos;
+		bool built;
+	} cases[] = {
+		{ "last column", koord(SIZE - 9, 20), false },
+		{ "last row", koord(20, SIZE - 9), false },
+		{ "west of the limit", koord(6, 20), true },
+		{ "below the first row", koord(20, 5), false },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		const halthandle_t h = ai->build_airport(t, c.pos, 0);
+		EXPECT_EQ(h.is_bound(), c.built);
+		EXPECT_EQ(air_ways_around(c.pos, c.pos + koord(2, 2)) > 0, c.built);
+	}
+}
+
+
+TEST_F(ai_air_test_t, the_runway_lies_opposite_the_corner_nearest_the_hub)
+{
+	stadt_t *t = town(koord(36, 28));
+	const koord lo = t->get_pos_nw();
+	// squares west of the town: the start corner is the square's east
+	// column, and corner 2 the one below it
+	const koord pos((sint16)(lo.x - 8), lo.y);
+	const koord s((sint16)(pos.x + 2), pos.y);
+	const koord corners[4] = { s, s + koord(-2, 0), s + koord(0, 2), s + koord(-2, 2) };
+	// a hub in the town's south-west: corner 2 lies nearest to it
+	const koord hub_at((sint16)(lo.x + 1), (sint16)(t->get_pos_se().y - 1));
+	strasse_t *road = new strasse_t();
+	road->set_desc(way_builder_t::get_desc("country_road"));
+	w.surface(hub_at)->neuen_weg_bauen(road, ribi_t::northsouth, ai);
+	ASSERT_TRUE(ai->call_general_tool(ai_t::TOOL_NR_STATION, hub_at, "BusStop"));
+	ASSERT_EQ(ai->get_our_hub(t)->get_basis_pos(), hub_at);
+
+	const halthandle_t airport = ai->build_airport(t, pos, 0);
+	ASSERT_TRUE(airport.is_bound());
+	EXPECT_EQ(airport->get_basis_pos(), corners[2]);
+	EXPECT_NE(std::string(airport->get_name()).find("Airport"), std::string::npos) << airport->get_name();
+	// corner 2 wins: the runway joins corners 0 and 1
+	for(sint16 x = 0; x <= 2; x++) {
+		EXPECT_TRUE(runway_at(corners[1] + koord(x, 0))) << x;
+	}
+	EXPECT_FALSE(runway_at(corners[2]));
+	// air stops at the taxiway ends, joined to the bus stop
+	EXPECT_NE(airport->get_station_type() & haltestelle_t::airstop, 0u);
+	EXPECT_NE(airport->find_matching_position(air_wt), nullptr);
+}
+
+
+TEST_F(ai_air_test_t, a_levelled_tile_that_turns_to_water_gets_its_land_back)
+{
+	const stadt_t *t = town(koord(36, 28));
+	const koord pos(20, 20);
+	// a flooded meadow inside the square whose water stands above the land
+	// height the square is levelled at
+	const koord puddle = pos + koord(1, 2);
+	w.set_water(puddle, 1, 0);
+	world.set_climate(puddle, temperate_climate);
+	ai->build_airport(t, pos, 0);
+	const grund_t *gr = w.surface(puddle);
+	EXPECT_FALSE(gr->is_water());
+	EXPECT_EQ(world.get_water_hgt(puddle), gr->get_hoehe() - 1);
+	EXPECT_EQ(world.get_climate(puddle), temperate_climate);
+}
+
+
+TEST_F(ai_air_test_t, an_air_line_joins_two_distant_towns)
+{
+	stadt_t *a = town(koord(16, 16));
+	stadt_t *b = town(koord(44, 44));
+	ASSERT_TRUE(ai->create_air_transport_vehikel(a, b));
+	const std::vector<linehandle_t> air = lines(kelline_t::airline);
+	ASSERT_EQ(air.size(), 1u);
+	ASSERT_EQ(air[0]->count_convoys(), 1u);
+	const schedule_t *plan = air[0]->get_schedule();
+	ASSERT_EQ(plan->get_count(), 2);
+	EXPECT_EQ(plan->entries[0].minimum_loading, 0);
+	EXPECT_EQ(plan->entries[1].minimum_loading, 90);
+	EXPECT_EQ(plan->get_current_stop(), 1) << "the aircraft starts towards the far airport";
+	for(int i = 0; i < 2; i++) {
+		const grund_t *gr = world.lookup(plan->entries[i].pos);
+		ASSERT_NE(gr, nullptr);
+		EXPECT_TRUE(gr->hat_weg(air_wt));
+		EXPECT_NE(gr->get_halt()->get_station_type() & haltestelle_t::airstop, 0u);
+	}
+	// a feeder bus from every town whose hub is not the airport itself
+	uint32 feeders = 0;
+	for(const stadt_t *t : { a, b }) {
+		const halthandle_t hub = ai->get_our_hub(t);
+		ASSERT_TRUE(hub.is_bound());
+		feeders += (hub->get_station_type() & haltestelle_t::airstop) ? 0 : 1;
+	}
+	EXPECT_EQ(lines(kelline_t::truckline).size(), feeders);
+}
+
+
+TEST_F(ai_air_test_t, an_end_airport_that_cannot_be_built_takes_down_an_unconnected_start)
+{
+	stadt_t *a = town(koord(16, 16));
+	// a town in the map's corner: its nearest square lies in the last
+	// allowed row and column, which the airport refuses
+	stadt_t *corner = town(koord(SIZE - 5, SIZE - 5));
+	ASSERT_EQ(find_airport_pos(&world, corner), koord(SIZE - 9, SIZE - 9));
+	EXPECT_FALSE(ai->create_air_transport_vehikel(a, corner));
+	EXPECT_EQ(air_ways_around(koord(0, 0), koord(SIZE - 1, SIZE - 1)), 0u) << "the start airport went again";
+	for(halthandle_t h : haltestelle_t::get_alle_haltestellen()) {
+		EXPECT_EQ(h->get_station_type() & haltestelle_t::airstop, 0u) << "no air stop stays behind";
+	}
+	EXPECT_TRUE(lines(kelline_t::airline).empty());
+
+	// a start airport with a line keeps it
+	stadt_t *b = town(koord(44, 16));
+	ASSERT_TRUE(ai->create_air_transport_vehikel(a, b));
+	for(halthandle_t h : haltestelle_t::get_alle_haltestellen()) {
+		h->rebuild_connections();
+	}
+	const uint32 ways = air_ways_around(koord(0, 0), koord(SIZE - 1, SIZE - 1));
+	EXPECT_FALSE(ai->create_air_transport_vehikel(a, corner));
+	EXPECT_EQ(air_ways_around(koord(0, 0), koord(SIZE - 1, SIZE - 1)), ways);
+}
+
