@@ -578,3 +578,109 @@ TEST_F(ai_air_test_t, an_end_airport_that_cannot_be_built_takes_down_an_unconnec
 	EXPECT_EQ(air_ways_around(koord(0, 0), koord(SIZE - 1, SIZE - 1)), ways);
 }
 
+
+
+TEST_F(ai_air_test_t, an_airport_without_an_air_stop_is_given_up)
+{
+	const stadt_t *t = town(koord(36, 28));
+	const building_desc_t *airstop = hausbauer_t::get_desc("AirStop");
+	ASSERT_NE(airstop, nullptr);
+	ASSERT_TRUE(hausbauer_t::station_building.remove(airstop));
+	const halthandle_t h = ai->build_airport(t, koord(20, 20), 0);
+	hausbauer_t::station_building.append(airstop);
+	EXPECT_FALSE(h.is_bound()) << "no tile for an air schedule";
+	EXPECT_EQ(air_ways_around(koord(20, 20), koord(22, 22)), 0u);
+	EXPECT_EQ(company_halts(), 0u);
+}
+
+
+TEST_F(ai_ferry_test_t, without_road_transport_the_company_opens_a_ferry_that_sails)
+{
+	shores(koord(20, 27), koord(40, 38));
+	ai->set_road_transport(false);
+	ai->set_construction_speed(100);
+	ai->set_next_construction_step(0);
+	// the company chooses the town link within a few cycles of its state
+	// machine; the bus link fails without road transport, the ferry follows
+	for(int i = 0; i < 20000 && lines(kelline_t::shipline).empty(); i++) {
+		world.sync_step(50, true, false);
+		if(i % 4 == 3) {
+			world.step();
+		}
+	}
+	const std::vector<linehandle_t> ships = lines(kelline_t::shipline);
+	ASSERT_EQ(ships.size(), 1u);
+	EXPECT_TRUE(lines(kelline_t::airline).empty());
+	ASSERT_EQ(ships[0]->count_convoys(), 1u);
+	const convoihandle_t ship = ships[0]->get_convoy(0);
+	const koord3d from = ship->front()->get_pos();
+	for(int i = 0; i < 4000 && ship->front()->get_pos() == from; i++) {
+		world.sync_step(50, true, false);
+		if(i % 4 == 3) {
+			world.step();
+		}
+	}
+	EXPECT_NE(ship->front()->get_pos(), from) << "the ship sails";
+	EXPECT_TRUE(world.lookup(ship->front()->get_pos())->is_water());
+	// the feeder buses bring the towns' passengers: within months the ship
+	// earns
+	auto revenue = [&] {
+		sint64 r = 0;
+		for(int m = 0; m < 12; m++) {
+			r += ship->get_financial_history(m, CONVOI_REVENUE);
+		}
+		return r;
+	};
+	const uint32 month = world.get_current_month();
+	for(int i = 0; i < 400000 && revenue() <= 0 && world.get_current_month() - month < 12; i++) {
+		world.sync_step(50, true, false);
+		if(i % 4 == 3) {
+			world.step();
+		}
+	}
+	EXPECT_GT(revenue(), 0);
+}
+
+
+TEST_F(ai_air_test_t, without_road_and_ship_transport_the_company_opens_an_air_line_that_earns)
+{
+	town(koord(16, 16));
+	town(koord(44, 44));
+	ai->set_road_transport(false);
+	ai->set_ship_transport(false);
+	ai->set_construction_speed(100);
+	ai->set_next_construction_step(0);
+	for(int i = 0; i < 20000 && lines(kelline_t::airline).empty(); i++) {
+		world.sync_step(50, true, false);
+		if(i % 4 == 3) {
+			world.step();
+		}
+	}
+	const std::vector<linehandle_t> air = lines(kelline_t::airline);
+	ASSERT_EQ(air.size(), 1u);
+	ASSERT_EQ(air[0]->count_convoys(), 1u);
+	// the line check may add and remove aircraft: the line's books count
+	const linehandle_t line = air[0];
+	auto revenue = [&] {
+		sint64 r = 0;
+		for(int m = 0; m < 12; m++) {
+			r += line->get_finance_history(m, kelline_t::LINE_REVENUE);
+		}
+		return r;
+	};
+	bool airborne = false;
+	const uint32 month = world.get_current_month();
+	for(int i = 0; i < 400000 && (revenue() <= 0 || !airborne) && world.get_current_month() - month < 12; i++) {
+		world.sync_step(50, true, false);
+		if(i % 4 == 3) {
+			world.step();
+		}
+		ASSERT_TRUE(line.is_bound());
+		for(uint32 c = 0; c < line->count_convoys(); c++) {
+			const vehicle_t *v = line->get_convoy(c)->front();
+			airborne |= v && v->is_flying();
+		}
+	}
+	EXPECT_TRUE(airborne) << "the aircraft takes off";
+	EXPECT_GT(revenue(), 0);
+}
