@@ -2,7 +2,8 @@
 // with 64 towns: the choice of a link in state 0 (the hub searches, the
 // town or destination search with its route questions) and one city walk
 // from a town's hub along the roads; and, for comparison, one simulation
-// step of the same map. The label gives each action's share of a step.
+// step of the same map; and the harbour and airport site searches around
+// the towns. The label gives each action's share of a step.
 //
 //   bench_ai_passenger --benchmark_repetitions=5
 
@@ -111,6 +112,46 @@ void ai_walk_city(benchmark::State &state)
 }
 
 BENCHMARK(ai_walk_city)->Iterations(50)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// The site searches of a ferry and an air link, each run around the towns
+// in turn: the harbour search tests every tile of the town's area and its
+// margin for a shore with open water in front, the airport search every
+// 3 x 3 square there for free ground.
+template<koord (*search)(karte_t *, const stadt_t *)>
+void site_search(benchmark::State &state, const char *what)
+{
+	std::string error;
+	map_t *m = the_map(error);
+	if(!m) {
+		state.SkipWithError(error.c_str());
+		return;
+	}
+	const weighted_vector_tpl<stadt_t *> &cities = m->world->get_cities();
+	uint32 next = 0;
+	uint32 found = 0;
+	const clock_t t0 = clock();
+	for(auto _ : state) {
+		const koord site = search(m->world, cities[next++ % cities.get_count()]);
+		found += site != koord::invalid ? 1 : 0;
+		benchmark::DoNotOptimize(site);
+	}
+	char label[96];
+	snprintf(label, sizeof(label), "%s (a site for %u of %u searches)", what, (unsigned)found, (unsigned)state.iterations());
+	label_share(state, m, (double)(clock() - t0) / CLOCKS_PER_SEC / (double)state.iterations(), label);
+}
+
+void ai_find_harbour_pos(benchmark::State &state)
+{
+	site_search<&ai_passenger_t::find_harbour_pos>(state, "find_harbour_pos");
+}
+
+void ai_find_airport_pos(benchmark::State &state)
+{
+	site_search<&find_airport_pos>(state, "find_airport_pos");
+}
+
+BENCHMARK(ai_find_harbour_pos)->Iterations(256)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(ai_find_airport_pos)->Iterations(256)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 } // namespace
 
