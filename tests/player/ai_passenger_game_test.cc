@@ -157,8 +157,16 @@ TEST_F(PassengerAiGame, TwoYearsOfBusLinesOnAGeneratedMap)
 			}
 		};
 		sint64 revenue[2] = { 0, 0 };
+		// whether the line check gave a busy line of an AI a further convoy:
+		// every line starts with one
+		bool line_grew = false;
 		for(int month = 1; month <= 24; month++) {
 			run_month(watch);
+			for(uint8 nr : AI_SLOTS) {
+				for(linehandle_t line : world()->get_player(nr)->get_line_list().get_line_list()) {
+					line_grew |= line->get_linetype() != kelline_t::shipline && line->count_convoys() >= 2;
+				}
+			}
 			for(int a = 0; a < 2; a++) {
 				player_t *p = world()->get_player(AI_SLOTS[a]);
 				ASSERT_NE(p, nullptr) << "company " << (int)AI_SLOTS[a] << " was removed in month " << month;
@@ -170,6 +178,7 @@ TEST_F(PassengerAiGame, TwoYearsOfBusLinesOnAGeneratedMap)
 			}
 		}
 		EXPECT_LT(worst_no_route, steps_per_month) << "a convoy went without a route for a month";
+		EXPECT_TRUE(line_grew) << "no line got a second convoy";
 
 		for(uint8 nr : AI_SLOTS) {
 			player_t *p = world()->get_player(nr);
