@@ -144,15 +144,17 @@ koord ai_passenger_t::find_harbour_pos(karte_t *world, const stadt_t *city)
 			}
 			const koord k((sint16)x, (sint16)y);
 			const grund_t *gr = surface(k);
-			if(gr == nullptr || !gr->ist_natur() || gr->get_hoehe() != world->get_water_hgt(k)) {
+			if(gr == nullptr || !gr->ist_natur()) {
 				continue;
 			}
 			const slope_t::type slope = gr->get_grund_hang();
 			if(slope != slope_t::flat && (slope_t::flags[slope] & slope_t::single) == 0) {
 				continue;
 			}
+			// The shore lies at the level of the water in front of it: a land
+			// square's own water height may lie below the sea's.
 			const koord rise = rise_of(gr);
-			if(!open_water_in_front(world, k, rise)) {
+			if(gr->get_hoehe() != world->get_water_hgt(k - rise) || !open_water_in_front(world, k, rise)) {
 				continue;
 			}
 			const grund_t *stop_gr = surface(k + rise);

@@ -384,3 +384,80 @@ TEST_F(PassengerAiGame, APassengerAiFromTheCompanyListEarnsWithABusLine)
 		EXPECT_NE(world()->get_player(2), nullptr);
 	});
 }
+
+
+// A passenger AI without road transport on a generated map with towns on
+// the shore: within two years it opens a ferry of one ship between two
+// docks, fed by buses from the hubs, and the ship earns; the same seed
+// gives the same game, and a game saved in the middle loads and goes on.
+TEST_F(PassengerAiGame, WithoutRoadTransportAFerryLinksTwoTowns)
+{
+	in_own_process([&] {
+		auto ferry_company = [&] {
+			karte_t *w = world();
+			w->get_settings().set_use_timeline(0);
+			ASSERT_EQ(w->init_new_player(3, 3), nullptr);
+			ai_passenger_t *ai = dynamic_cast<ai_passenger_t *>(w->get_player(3));
+			ASSERT_NE(ai, nullptr);
+			ai->set_construction_speed(25);
+			ai->set_road_transport(false);
+			ai->set_air_transport(false);
+			w->get_settings().set_player_active(3, ai->set_active(true));
+		};
+		auto ferry_line = [&]() -> linehandle_t {
+			vector_tpl<linehandle_t> ships;
+			world()->get_player(3)->get_line_list().get_lines(kelline_t::shipline, &ships);
+			return ships.empty() ? linehandle_t() : ships[0];
+		};
+		ASSERT_TRUE(start(map(128, 8)));
+		ferry_company();
+		std::vector<std::string> first;
+		int month = 0;
+		for(; month < 24 && !ferry_line().is_bound(); month++) {
+			run_month();
+			first.push_back(digest());
+		}
+		const linehandle_t line = ferry_line();
+		ASSERT_TRUE(line.is_bound()) << "no ferry in two years";
+		ASSERT_EQ(line->count_convoys(), 1u);
+		const schedule_t *plan = line->get_schedule();
+		ASSERT_EQ(plan->get_count(), 2);
+		EXPECT_EQ(plan->entries[0].minimum_loading, 0);
+		EXPECT_EQ(plan->entries[1].minimum_loading, 90);
+		player_t *ai = world()->get_player(3);
+		uint32 docks = 0;
+		for(halthandle_t h : haltestelle_t::get_alle_haltestellen()) {
+			if(h->get_owner() == ai && (h->get_station_type() & haltestelle_t::dock)) {
+				docks++;
+				EXPECT_NE(std::string(h->get_name()).find("Dock"), std::string::npos) << h->get_name();
+			}
+		}
+		EXPECT_EQ(docks, 2u);
+		vector_tpl<linehandle_t> buses;
+		ai->get_line_list().get_lines(kelline_t::truckline, &buses);
+		EXPECT_FALSE(buses.empty()) << "feeder and city bus lines";
+
+		// a save now, loaded, goes on
+		ASSERT_EQ(chdir(user_dir().c_str()), 0);
+		ASSERT_TRUE(world()->save("save/ferry.sve", loadsave_t::save_mode, KEL_SAVEGAME_VER_STR, true));
+		ASSERT_TRUE(world()->load("save/ferry.sve"));
+		ASSERT_TRUE(ferry_line().is_bound());
+		sint64 revenue = 0;
+		for(int m = 0; m < 12 && revenue <= 0; m++) {
+			run_month();
+			const linehandle_t l = ferry_line();
+			ASSERT_TRUE(l.is_bound());
+			revenue += l->get_finance_history(1, kelline_t::LINE_REVENUE);
+		}
+		EXPECT_GT(revenue, 0) << "the ferry earned nothing in a year";
+		stop();
+
+		// the same seed, the same game up to the ferry
+		ASSERT_TRUE(start(map(128, 8)));
+		ferry_company();
+		for(size_t m = 0; m < first.size(); m++) {
+			run_month();
+			ASSERT_EQ(digest(), first[m]) << "month " << m + 1;
+		}
+	});
+}
