@@ -461,3 +461,48 @@ TEST_F(PassengerAiGame, WithoutRoadTransportAFerryLinksTwoTowns)
 		}
 	});
 }
+
+
+// Without road and ship transport a passenger AI on a generated map links
+// two towns by air: its aircraft take off and the line earns.
+TEST_F(PassengerAiGame, WithoutRoadsAndShipsAnAirLineLinksTwoTowns)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start(map(128, 8)));
+		karte_t *w = world();
+		w->get_settings().set_use_timeline(0);
+		ASSERT_EQ(w->init_new_player(3, 3), nullptr);
+		ai_passenger_t *ai = dynamic_cast<ai_passenger_t *>(w->get_player(3));
+		ASSERT_NE(ai, nullptr);
+		ai->set_construction_speed(25);
+		ai->set_road_transport(false);
+		ai->set_ship_transport(false);
+		w->get_settings().set_player_active(3, ai->set_active(true));
+		auto air_line = [&]() -> linehandle_t {
+			vector_tpl<linehandle_t> lines;
+			ai->get_line_list().get_lines(kelline_t::airline, &lines);
+			return lines.empty() ? linehandle_t() : lines[0];
+		};
+		for(int m = 0; m < 24 && !air_line().is_bound(); m++) {
+			run_month();
+		}
+		ASSERT_TRUE(air_line().is_bound()) << "no air line in two years";
+		bool airborne = false;
+		sint64 revenue = 0;
+		for(int m = 0; m < 12 && (revenue <= 0 || !airborne); m++) {
+			run_month([&] {
+				const linehandle_t l = air_line();
+				for(uint32 c = 0; l.is_bound() && c < l->count_convoys(); c++) {
+					airborne |= l->get_convoy(c)->front()->is_flying();
+				}
+			});
+			const linehandle_t l = air_line();
+			ASSERT_TRUE(l.is_bound());
+			revenue += l->get_finance_history(1, kelline_t::LINE_REVENUE);
+		}
+		EXPECT_TRUE(airborne) << "no aircraft took off";
+		EXPECT_GT(revenue, 0) << "the air line earned nothing in a year";
+		EXPECT_GT(ai->get_finance()->get_history_veh_month(TT_AIR, 1, ACCT_REVENUE) +
+			ai->get_finance()->get_history_veh_month(TT_AIR, 2, ACCT_REVENUE), 0) << "the finances show the air revenue";
+	});
+}
