@@ -433,6 +433,10 @@ TEST_F(PassengerAiGame, WithoutRoadTransportAFerryLinksTwoTowns)
 			}
 		}
 		EXPECT_EQ(docks, 2u);
+		// for a person to look at: the ship and its first dock
+		look_at(plan->entries[0].pos.get_2d());
+		step_frames(10);
+		EXPECT_FALSE(screenshot("ai_ferry").empty());
 		vector_tpl<linehandle_t> buses;
 		ai->get_line_list().get_lines(kelline_t::truckline, &buses);
 		EXPECT_FALSE(buses.empty()) << "feeder and city bus lines";
@@ -501,6 +505,10 @@ TEST_F(PassengerAiGame, WithoutRoadsAndShipsAnAirLineLinksTwoTowns)
 			revenue += l->get_finance_history(1, kelline_t::LINE_REVENUE);
 		}
 		EXPECT_TRUE(airborne) << "no aircraft took off";
+		// for a person to look at: the first airport
+		look_at(air_line()->get_schedule()->entries[0].pos.get_2d());
+		step_frames(10);
+		EXPECT_FALSE(screenshot("ai_airport").empty());
 		EXPECT_GT(revenue, 0) << "the air line earned nothing in a year";
 		EXPECT_GT(ai->get_finance()->get_history_veh_month(TT_AIR, 1, ACCT_REVENUE) +
 			ai->get_finance()->get_history_veh_month(TT_AIR, 2, ACCT_REVENUE), 0) << "the finances show the air revenue";
