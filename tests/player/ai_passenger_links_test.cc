@@ -684,3 +684,83 @@ TEST_F(ai_air_test_t, without_road_and_ship_transport_the_company_opens_an_air_l
 	EXPECT_TRUE(airborne) << "the aircraft takes off";
 	EXPECT_GT(revenue(), 0);
 }
+
+
+// --- worlds where no link can be built ---
+
+namespace {
+
+// A 16 x 16 world: the searches' rows and columns 6 to 7 are all there is.
+class ai_small_world_test_t : public ::testing::Test
+{
+	struct menu_t
+	{
+		menu_t() { tool_t::init_menu(); }
+		~menu_t() { tool_t::exit_menu(); }
+	} menu;
+
+protected:
+	demo_pak_world_t demo{ 16, 16 };
+	test_world_t &w = demo.w;
+	karte_t &world = w.world();
+	ai_passenger_t *ai = nullptr;
+
+	void SetUp() override
+	{
+		ASSERT_TRUE(demo.loaded);
+		setkelrand(7, 7);
+		ASSERT_EQ(world.init_new_player(3, 3), nullptr);
+		ai = dynamic_cast<ai_passenger_t *>(world.get_player(3));
+		ASSERT_NE(ai, nullptr);
+		ASSERT_TRUE(ai->set_active(true));
+		ai->finish_rd();
+	}
+};
+
+} // namespace
+
+
+TEST_F(ai_small_world_test_t, links_on_a_tiny_map_give_up_without_building)
+{
+	stadt_t *a = new stadt_t(world.get_public_player(), koord(3, 3), 1);
+	world.add_city(a);
+	stadt_t *b = new stadt_t(world.get_public_player(), koord(12, 12), 1);
+	world.add_city(b);
+	// a shore in the last row: outside the search
+	for(sint16 x = 0; x < 16; x++) {
+		w.set_water(koord(x, 15), -2, -3);
+		w.set_land(koord(x, 14), -2, slope_t::north);
+	}
+	EXPECT_EQ(ai_passenger_t::find_harbour_pos(&world, a), koord::invalid);
+	EXPECT_FALSE(ai->create_water_transport_vehikel(a, b->get_pos()));
+	EXPECT_TRUE(ai->get_line_list().get_line_list().empty());
+	EXPECT_TRUE(haltestelle_t::get_alle_haltestellen().empty()) << "nothing was built";
+	// the airport search keeps to the rows and columns from 6 to 7, and
+	// only the square at 7 reaches the limit the airport refuses
+	const koord site = find_airport_pos(&world, a);
+	ASSERT_NE(site, koord::invalid);
+	EXPECT_GE(site.x, 6);
+	EXPECT_LE(site.x, 7);
+	EXPECT_GE(site.y, 6);
+	EXPECT_LE(site.y, 7);
+	EXPECT_FALSE(ai->build_airport(a, koord(7, 6), 0).is_bound());
+	EXPECT_FALSE(ai->build_airport(a, koord(6, 7), 0).is_bound());
+}
+
+
+TEST_F(ai_small_world_test_t, a_world_of_water_has_no_sites)
+{
+	stadt_t *a = new stadt_t(world.get_public_player(), koord(7, 7), 1);
+	world.add_city(a);
+	for(sint16 y = 0; y < 16; y++) {
+		for(sint16 x = 0; x < 16; x++) {
+			if(koord(x, y) != a->get_pos()) {
+				w.set_water(koord(x, y), -2, -3);
+			}
+		}
+	}
+	EXPECT_EQ(ai_passenger_t::find_harbour_pos(&world, a), koord::invalid);
+	EXPECT_EQ(find_airport_pos(&world, a), koord::invalid);
+	EXPECT_FALSE(ai->create_water_transport_vehikel(a, a->get_pos()));
+	EXPECT_FALSE(ai->create_air_transport_vehikel(a, a));
+}
