@@ -8,6 +8,8 @@
 // numbers only from the synchronised generator, so every instance of a
 // network game builds the same network.
 
+#include <functional>
+
 #include "ai.h"
 #include "../kelline.h"
 
@@ -68,6 +70,12 @@ public:
 
 	// --- ferry and air links ---
 
+	// The tile nearest the city's centre for which `fits` holds, searched
+	// from 25 tiles west to 10 tiles east of its area and 10 tiles above
+	// and below, never within 6 tiles of the map's north and west edges or
+	// 9 of its others; a site outside the area counts 5 farther. The first
+	// in row order wins among equal distances.
+	static koord site_near_city(karte_t *world, const stadt_t *city, const std::function<bool(koord)> &fits);
 	// A shore tile at water height near the city with open water in front
 	// of it, for a harbour, or koord::invalid.
 	static koord find_harbour_pos(karte_t *world, const stadt_t *city);

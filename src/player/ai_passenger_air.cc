@@ -78,32 +78,8 @@ bool build_straight_air_way(player_t *owner, const way_desc_t *desc, koord a, ko
 
 koord find_airport_pos(karte_t *world, const stadt_t *city)
 {
-	const koord lo = city->get_pos_nw();
-	const koord ru = city->get_pos_se();
-	const koord p = city->get_pos();
-	const koord size = world->get_size();
-	sint32 best = 999999;
-	koord result = koord::invalid;
-	for(sint32 y = std::max(lo.y - 10, 6); y <= std::min(ru.y + 10, size.y - 9); y++) {
-		for(sint32 x = std::max(lo.x - 25, 6); x <= std::min(ru.x + 10, size.x - 9); x++) {
-			sint32 d = std::abs(x - p.x) + std::abs(y - p.y);
-			if(d >= best) {
-				continue;
-			}
-			if(x + 2 < lo.x || y + 2 < lo.y || x >= ru.x || y >= ru.y) {
-				d += 5;
-				if(d >= best) {
-					continue;
-				}
-			}
-			const koord k((sint16)x, (sint16)y);
-			if(world->square_is_free(k, 3, 3, nullptr, ALL_CLIMATES)) {
-				result = k;
-				best = d;
-			}
-		}
-	}
-	return result;
+	return ai_passenger_t::site_near_city(world, city,
+		[world](koord k) { return world->square_is_free(k, 3, 3, nullptr, ALL_CLIMATES); });
 }
 
 

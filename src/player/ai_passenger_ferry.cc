@@ -122,7 +122,7 @@ koord harbour_site_of(halthandle_t dock)
 } // namespace
 
 
-koord ai_passenger_t::find_harbour_pos(karte_t *world, const stadt_t *city)
+koord ai_passenger_t::site_near_city(karte_t *world, const stadt_t *city, const std::function<bool(koord)> &fits)
 {
 	const koord lo = city->get_pos_nw();
 	const koord ru = city->get_pos_se();
@@ -136,6 +136,7 @@ koord ai_passenger_t::find_harbour_pos(karte_t *world, const stadt_t *city)
 			if(d >= best) {
 				continue;
 			}
+			// a site outside the town competes with a malus
 			if(x + 2 < lo.x || y + 2 < lo.y || x >= ru.x || y >= ru.y) {
 				d += 5;
 				if(d >= best) {
@@ -143,29 +144,36 @@ koord ai_passenger_t::find_harbour_pos(karte_t *world, const stadt_t *city)
 				}
 			}
 			const koord k((sint16)x, (sint16)y);
-			const grund_t *gr = surface(k);
-			if(gr == nullptr || !gr->ist_natur()) {
-				continue;
+			if(fits(k)) {
+				result = k;
+				best = d;
 			}
-			const slope_t::type slope = gr->get_grund_hang();
-			if(slope != slope_t::flat && (slope_t::flags[slope] & slope_t::single) == 0) {
-				continue;
-			}
-			// The shore lies at the level of the water in front of it: a land
-			// square's own water height may lie below the sea's.
-			const koord rise = rise_of(gr);
-			if(gr->get_hoehe() != world->get_water_hgt(k - rise) || !open_water_in_front(world, k, rise)) {
-				continue;
-			}
-			const grund_t *stop_gr = surface(k + rise);
-			if(stop_gr == nullptr || !stop_gr->ist_natur()) {
-				continue;
-			}
-			result = k;
-			best = d;
 		}
 	}
 	return result;
+}
+
+
+koord ai_passenger_t::find_harbour_pos(karte_t *world, const stadt_t *city)
+{
+	return site_near_city(world, city, [world](koord k) {
+		const grund_t *gr = surface(k);
+		if(gr == nullptr || !gr->ist_natur()) {
+			return false;
+		}
+		const slope_t::type slope = gr->get_grund_hang();
+		if(slope != slope_t::flat && (slope_t::flags[slope] & slope_t::single) == 0) {
+			return false;
+		}
+		// The shore lies at the level of the water in front of it: a land
+		// square's own water height may lie below the sea's.
+		const koord rise = rise_of(gr);
+		if(gr->get_hoehe() != world->get_water_hgt(k - rise) || !open_water_in_front(world, k, rise)) {
+			return false;
+		}
+		const grund_t *stop_gr = surface(k + rise);
+		return stop_gr != nullptr && stop_gr->ist_natur();
+	});
 }
 
 

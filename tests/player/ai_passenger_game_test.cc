@@ -66,6 +66,26 @@ protected:
 		}
 	}
 
+	// One passenger AI in slot 3 that builds quickly, with the kinds of
+	// transport given.
+	ai_passenger_t *one_passenger_ai(bool road, bool ship, bool air)
+	{
+		karte_t *w = world();
+		w->get_settings().set_use_timeline(0);
+		EXPECT_EQ(w->init_new_player(3, 3), nullptr);
+		ai_passenger_t *ai = dynamic_cast<ai_passenger_t *>(w->get_player(3));
+		if(ai == nullptr) {
+			ADD_FAILURE() << "no passenger AI";
+			return nullptr;
+		}
+		ai->set_construction_speed(25);
+		ai->set_road_transport(road);
+		ai->set_ship_transport(ship);
+		ai->set_air_transport(air);
+		w->get_settings().set_player_active(3, ai->set_active(true));
+		return ai;
+	}
+
 	// Runs the world to the next month change, the way the main loop does.
 	void run_month(const std::function<void()> &each_step = nullptr)
 	{
@@ -393,24 +413,13 @@ TEST_F(PassengerAiGame, APassengerAiFromTheCompanyListEarnsWithABusLine)
 TEST_F(PassengerAiGame, WithoutRoadTransportAFerryLinksTwoTowns)
 {
 	in_own_process([&] {
-		auto ferry_company = [&] {
-			karte_t *w = world();
-			w->get_settings().set_use_timeline(0);
-			ASSERT_EQ(w->init_new_player(3, 3), nullptr);
-			ai_passenger_t *ai = dynamic_cast<ai_passenger_t *>(w->get_player(3));
-			ASSERT_NE(ai, nullptr);
-			ai->set_construction_speed(25);
-			ai->set_road_transport(false);
-			ai->set_air_transport(false);
-			w->get_settings().set_player_active(3, ai->set_active(true));
-		};
 		auto ferry_line = [&]() -> linehandle_t {
 			vector_tpl<linehandle_t> ships;
 			world()->get_player(3)->get_line_list().get_lines(kelline_t::shipline, &ships);
 			return ships.empty() ? linehandle_t() : ships[0];
 		};
 		ASSERT_TRUE(start(map(128, 8)));
-		ferry_company();
+		ASSERT_NE(one_passenger_ai(false, true, false), nullptr);
 		std::vector<std::string> first;
 		int month = 0;
 		for(; month < 24 && !ferry_line().is_bound(); month++) {
@@ -458,7 +467,7 @@ TEST_F(PassengerAiGame, WithoutRoadTransportAFerryLinksTwoTowns)
 
 		// the same seed, the same game up to the ferry
 		ASSERT_TRUE(start(map(128, 8)));
-		ferry_company();
+		ASSERT_NE(one_passenger_ai(false, true, false), nullptr);
 		for(size_t m = 0; m < first.size(); m++) {
 			run_month();
 			ASSERT_EQ(digest(), first[m]) << "month " << m + 1;
@@ -473,15 +482,8 @@ TEST_F(PassengerAiGame, WithoutRoadsAndShipsAnAirLineLinksTwoTowns)
 {
 	in_own_process([&] {
 		ASSERT_TRUE(start(map(128, 8)));
-		karte_t *w = world();
-		w->get_settings().set_use_timeline(0);
-		ASSERT_EQ(w->init_new_player(3, 3), nullptr);
-		ai_passenger_t *ai = dynamic_cast<ai_passenger_t *>(w->get_player(3));
+		ai_passenger_t *ai = one_passenger_ai(false, false, true);
 		ASSERT_NE(ai, nullptr);
-		ai->set_construction_speed(25);
-		ai->set_road_transport(false);
-		ai->set_ship_transport(false);
-		w->get_settings().set_player_active(3, ai->set_active(true));
 		auto air_line = [&]() -> linehandle_t {
 			vector_tpl<linehandle_t> lines;
 			ai->get_line_list().get_lines(kelline_t::airline, &lines);

@@ -29,9 +29,10 @@
 
 namespace {
 
-// A world of the demo pakset with the general tools and a passenger AI in
-// slot 3; the land lies at 0 and the water two below it.
-class ai_links_test_t : public ::testing::Test
+// A square world of the demo pakset with the general tools and a passenger
+// AI in slot 3 that has chosen its bus type; the land lies at 0 and the
+// water two below it.
+class ai_world_test_t : public ::testing::Test
 {
 	struct menu_t
 	{
@@ -40,9 +41,9 @@ class ai_links_test_t : public ::testing::Test
 	} menu;
 
 protected:
-	static constexpr sint16 SIZE = 64;
 	static constexpr sint8 WATER = -2;
-	demo_pak_world_t demo{ SIZE, SIZE };
+	explicit ai_world_test_t(sint16 size) : demo(size, size) {}
+	demo_pak_world_t demo;
 	test_world_t &w = demo.w;
 	karte_t &world = w.world();
 	ai_passenger_t *ai = nullptr;
@@ -54,7 +55,18 @@ protected:
 		ASSERT_EQ(world.init_new_player(3, 3), nullptr);
 		ai = dynamic_cast<ai_passenger_t *>(world.get_player(3));
 		ASSERT_NE(ai, nullptr);
+		// the bus type for the feeder lines, as a link's start takes it
+		ASSERT_TRUE(ai->set_active(true));
+		ai->finish_rd();
+		ASSERT_NE(ai->get_bus_vehicle_desc(), nullptr);
 	}
+};
+
+class ai_links_test_t : public ai_world_test_t
+{
+protected:
+	static constexpr sint16 SIZE = 64;
+	ai_links_test_t() : ai_world_test_t(SIZE) {}
 
 	stadt_t *town(koord at)
 	{
@@ -232,10 +244,6 @@ protected:
 		refresh_water();
 		north = town(koord(20, 16));
 		south = town(koord(40, 50));
-		// the bus type for the feeder lines, as a link's start takes it
-		ASSERT_TRUE(ai->set_active(true));
-		ai->finish_rd();
-		ASSERT_NE(ai->get_bus_vehicle_desc(), nullptr);
 	}
 
 	// A shore tile at the lake's north and south edge in front of each town.
@@ -420,14 +428,6 @@ namespace {
 class ai_air_test_t : public ai_links_test_t
 {
 protected:
-	void SetUp() override
-	{
-		ai_links_test_t::SetUp();
-		ASSERT_TRUE(ai->set_active(true));
-		ai->finish_rd();
-		ASSERT_NE(ai->get_bus_vehicle_desc(), nullptr);
-	}
-
 	bool has_air_way(koord k) const { return w.surface(k)->hat_weg(air_wt); }
 
 	uint32 air_ways_around(koord lo, koord hi) const
@@ -691,30 +691,10 @@ TEST_F(ai_air_test_t, without_road_and_ship_transport_the_company_opens_an_air_l
 namespace {
 
 // A 16 x 16 world: the searches' rows and columns 6 to 7 are all there is.
-class ai_small_world_test_t : public ::testing::Test
+class ai_small_world_test_t : public ai_world_test_t
 {
-	struct menu_t
-	{
-		menu_t() { tool_t::init_menu(); }
-		~menu_t() { tool_t::exit_menu(); }
-	} menu;
-
 protected:
-	demo_pak_world_t demo{ 16, 16 };
-	test_world_t &w = demo.w;
-	karte_t &world = w.world();
-	ai_passenger_t *ai = nullptr;
-
-	void SetUp() override
-	{
-		ASSERT_TRUE(demo.loaded);
-		setkelrand(7, 7);
-		ASSERT_EQ(world.init_new_player(3, 3), nullptr);
-		ai = dynamic_cast<ai_passenger_t *>(world.get_player(3));
-		ASSERT_NE(ai, nullptr);
-		ASSERT_TRUE(ai->set_active(true));
-		ai->finish_rd();
-	}
+	ai_small_world_test_t() : ai_world_test_t(16) {}
 };
 
 } // namespace
