@@ -7,7 +7,9 @@
 // defines run(n), or is a whole script run from its top, and returns a
 // number that both engines must agree on. Our engine runs on the budget, as
 // the game runs its scripts (a budget the program never spends, with the
-// error on exhaustion); Lua runs plain.
+// error on exhaustion); Lua runs plain. Two whole programs more, a top-level
+// loop of 5·10^7 steps and long texts built and kept, run as processes of
+// their own ("process/..."): tools/kelscript against the lua5.4 interpreter.
 //
 // After the benchmarks a table gives, per program, the time of our engine
 // divided by Lua's: below 1 means we are faster. Run pinned to one core
@@ -22,10 +24,19 @@
 #include "squirrel/sqstdlib/sqstdstring.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 
 namespace {
 
@@ -143,6 +154,141 @@ const program_t programs[] = {
 	  "return s\n",
 	  true },
 };
+
+// Whole programs run as processes of their own, as a player's script or a
+// reader's Lua file would: our `kelscript` against the `lua5.4` interpreter
+// on the same program, each printing its result. The time is the child's
+// user and system CPU time, start-up, compilation and teardown included.
+struct process_program_t {
+	const char *name;
+	const char *ours;
+	const char *lua;
+};
+
+const process_program_t process_programs[] = {
+	{ "top_level_loop",
+	  "local s = 0;\n"
+	  "for(local i = 0; i < 50000000; i++) s += i % 7;\n"
+	  "print(s);\n",
+	  "local s = 0\n"
+	  "for i = 0, 49999999 do s = s + i % 7 end\n"
+	  "print(s)\n" },
+	// A long text built by += a piece at a time, then many long texts made
+	// and kept alive to the end.
+	{ "long_strings",
+	  "local s = \"\";\n"
+	  "for(local i = 0; i < 5000; i++) s += \"item \" + i + \"; \";\n"
+	  "local kept = [];\n"
+	  "for(local i = 0; i < 300000; i++) kept.append(\"a kept text of some fifty-five bytes, number \" + i);\n"
+	  "local total = s.len();\n"
+	  "foreach(k in kept) total += k.len();\n"
+	  "print(total);\n",
+	  "local s = \"\"\n"
+	  "for i = 0, 4999 do s = s .. \"item \" .. i .. \"; \" end\n"
+	  "local kept = {}\n"
+	  "for i = 0, 299999 do kept[#kept + 1] = \"a kept text of some fifty-five bytes, number \" .. i end\n"
+	  "local total = #s\n"
+	  "for _, k in ipairs(kept) do total = total + #k end\n"
+	  "print(total)\n" },
+	// The second half of it alone: many long texts made and kept.
+	{ "kept_strings",
+	  "local kept = [];\n"
+	  "for(local i = 0; i < 300000; i++) kept.append(\"a kept text of some fifty-five bytes, number \" + i);\n"
+	  "local total = 0;\n"
+	  "foreach(k in kept) total += k.len();\n"
+	  "print(total);\n",
+	  "local kept = {}\n"
+	  "for i = 0, 299999 do kept[#kept + 1] = \"a kept text of some fifty-five bytes, number \" .. i end\n"
+	  "local total = 0\n"
+	  "for _, k in ipairs(kept) do total = total + #k end\n"
+	  "print(total)\n" },
+};
+
+// Writes text to a file of its own under the temporary folder; its path.
+std::string write_temp(const char *text, const char *suffix)
+{
+	std::string path = std::string("/tmp/kel_bench_XXXXXX") + suffix;
+	const int fd = mkstemps(path.data(), int(strlen(suffix)));
+	if(fd < 0) {
+		return std::string();
+	}
+	const size_t len = strlen(text);
+	const bool good = write(fd, text, len) == ssize_t(len);
+	close(fd);
+	return good ? path : std::string();
+}
+
+// Runs program with one argument, its standard output into out; the child's
+// CPU seconds, or a negative value when it could not run or failed.
+double run_process(const char *program, const std::string &arg, std::string &out)
+{
+	int pipefd[2];
+	if(pipe(pipefd) != 0) {
+		return -1;
+	}
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_adddup2(&actions, pipefd[1], 1);
+	posix_spawn_file_actions_addclose(&actions, pipefd[0]);
+	posix_spawn_file_actions_addclose(&actions, pipefd[1]);
+	char *argv[] = { const_cast<char *>(program), const_cast<char *>(arg.c_str()), nullptr };
+	pid_t pid = 0;
+	const int err = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+	posix_spawn_file_actions_destroy(&actions);
+	close(pipefd[1]);
+	out.clear();
+	if(err == 0) {
+		char buf[256];
+		ssize_t got;
+		while((got = read(pipefd[0], buf, sizeof(buf))) > 0) {
+			out.append(buf, size_t(got));
+		}
+	}
+	close(pipefd[0]);
+	if(err != 0) {
+		return -1;
+	}
+	int status = 0;
+	struct rusage ru;
+	if(wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+		return -1;
+	}
+	while(!out.empty() && (out.back() == '\n' || out.back() == ' ')) {
+		out.pop_back();
+	}
+	return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + 1e-6 * double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
+}
+
+// The printed results of both engines must agree: the first one seen is the
+// reference.
+std::map<std::string, std::string> process_reference;
+
+void BM_process(benchmark::State &state, const process_program_t *p, bool lua)
+{
+	const std::string path = write_temp(lua ? p->lua : p->ours, lua ? ".lua" : ".nut");
+	if(path.empty()) {
+		state.SkipWithError("cannot write the program");
+		return;
+	}
+	const char *program = lua ? "lua5.4" : KEL_KELSCRIPT;
+	std::string out;
+	for(auto _ : state) {
+		const double t = run_process(program, path, out);
+		if(t < 0) {
+			state.SkipWithError("the program did not run to its end");
+			break;
+		}
+		state.SetIterationTime(t);
+	}
+	unlink(path.c_str());
+	auto it = process_reference.find(p->name);
+	if(it == process_reference.end()) {
+		process_reference[p->name] = out;
+	}
+	else if(it->second != out) {
+		state.SkipWithError("the engines disagree on the result");
+	}
+}
 
 // --- our engine ------------------------------------------------------------------------------
 
@@ -361,12 +507,20 @@ public:
 		ConsoleReporter::Finalize();
 		printf("\n%-20s %12s %12s %8s\n", "program", "ours ms", "lua ms", "ratio");
 		for(const program_t &p : programs) {
-			auto o = times.find(std::string("ours/") + p.name);
-			auto l = times.find(std::string("lua/") + p.name);
-			if(o == times.end() || l == times.end()) {
-				continue;
-			}
-			printf("%-20s %12.2f %12.2f %8.2f\n", p.name, o->second, l->second, o->second / l->second);
+			row(p.name, "");
+		}
+		for(const process_program_t &p : process_programs) {
+			row(p.name, "process/");
+		}
+	}
+
+	void row(const std::string &name, const std::string &prefix)
+	{
+		auto o = times.find(prefix + "ours/" + name);
+		auto l = times.find(prefix + "lua/" + name);
+		if(o != times.end() && l != times.end()) {
+			printf("%-20s %12.2f %12.2f %8.2f\n", (prefix + name).c_str(), o->second, l->second,
+			       o->second / l->second);
 		}
 	}
 
@@ -382,6 +536,15 @@ int main(int argc, char **argv)
 			->Unit(benchmark::kMillisecond);
 		benchmark::RegisterBenchmark((std::string("lua/") + p.name).c_str(), BM_lua, &p)
 			->Unit(benchmark::kMillisecond);
+	}
+	for(const process_program_t &p : process_programs) {
+		for(const bool lua : { false, true }) {
+			benchmark::RegisterBenchmark((std::string(lua ? "process/lua/" : "process/ours/") + p.name).c_str(),
+			                             BM_process, &p, lua)
+				->Unit(benchmark::kMillisecond)
+				->UseManualTime()
+				->Iterations(1);
+		}
 	}
 	benchmark::Initialize(&argc, argv);
 	if(benchmark::ReportUnrecognizedArguments(argc, argv)) {

@@ -7,6 +7,7 @@
 #include "sqobject.h"
 
 #include <cfloat>
+#include <cstddef>
 
 // The longest string a script may build by concatenation, whatever its
 // allocation account allows.
@@ -48,6 +49,15 @@ private:
 	SQString() = default;
 	friend struct SQStringTable;
 };
+
+// Bytes of a string's block besides its text: the fields before the text
+// and the zero byte after it. The block is not rounded up to the object's
+// size, which would add the padding after _val to every string.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+inline constexpr SQUnsignedInteger SQ_STRING_BLOCK_EXTRA = offsetof(SQString, _val) + 1;
+#pragma GCC diagnostic pop
+static_assert(SQ_STRING_BLOCK_EXTRA <= sizeof(SQString));
 
 struct SQStringTable {
 	explicit SQStringTable(SQSharedState *ss);
