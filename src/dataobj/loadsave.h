@@ -113,6 +113,11 @@ public:
 			c = (sint8)*p;
 			return;
 		}
+		uint8 *q = nullptr;
+		if(binary_room(1, q)) {
+			*q = (uint8)c;
+			return;
+		}
 		rdwr_byte_general(c);
 	}
 	void rdwr_byte(uint8 &c)
@@ -120,6 +125,11 @@ public:
 		const uint8 *p = nullptr;
 		if(binary_bytes(1, p)) {
 			c = *p;
+			return;
+		}
+		uint8 *q = nullptr;
+		if(binary_room(1, q)) {
+			*q = c;
 			return;
 		}
 		rdwr_byte_general(c);
@@ -137,6 +147,13 @@ public:
 			memcpy(&d, &bits, sizeof(d));
 			return;
 		}
+		uint8 *q = nullptr;
+		if(binary_room(8, q)) {
+			uint64 bits;
+			memcpy(&bits, &d, sizeof(d));
+			store_little_endian(q, bits);
+			return;
+		}
 		rdwr_double_general(d);
 	}
 	void rdwr_bool(bool &b)
@@ -144,6 +161,11 @@ public:
 		const uint8 *p = nullptr;
 		if(binary_bytes(1, p)) {
 			b = *p == '1';
+			return;
+		}
+		uint8 *q = nullptr;
+		if(binary_room(1, q)) {
+			*q = b ? '1' : '0';
 			return;
 		}
 		rdwr_bool_general(b);
@@ -257,6 +279,37 @@ private:
 		return false;
 	}
 
+	// Saving a binary file through the buffers: true when the current
+	// buffer has room for `len` bytes, which are then to be written at `p`
+	// and count as written. Otherwise nothing is touched and the general
+	// path (which hands a full buffer to the background thread) runs.
+	bool binary_room(size_t len, uint8 *&p)
+	{
+		if(((unsigned)mode & xml) | (unsigned)!saving | (unsigned)!buffered) {
+			return false;
+		}
+		const uint32 pos = buf_pos[curr_buff];
+		if(len <= BUFFER_SIZE - pos) {
+			buf_pos[curr_buff] = pos + (uint32)len;
+			p = ls_buf[curr_buff] + pos;
+			return true;
+		}
+		return false;
+	}
+
+	// Stores u little-endian at b.
+	template<class U> static void store_little_endian(uint8 *b, U u)
+	{
+		if constexpr(std::endian::native == std::endian::little) {
+			memcpy(b, &u, sizeof(U));
+		}
+		else {
+			for(unsigned i = 0; i < sizeof(U); i++) {
+				b[i] = (uint8)(u >> (8 * i));
+			}
+		}
+	}
+
 	// The unsigned number stored little-endian at b.
 	template<class U> static U little_endian(const uint8 *b)
 	{
@@ -310,8 +363,12 @@ private:
 	{
 		typedef std::make_unsigned_t<T> U;
 		const uint8 *p = nullptr;
+		uint8 *q = nullptr;
 		if(binary_bytes(sizeof(T), p)) {
 			v = (T)little_endian<U>(p);
+		}
+		else if(binary_room(sizeof(T), q)) {
+			store_little_endian(q, (U)v);
 		}
 		else if(mode & xml) {
 			sint64 x = 0;
