@@ -82,7 +82,7 @@ TEST_F(FilesGameTest, SaveUnderATypedNameAndLoadItBack)
 		uint8 branch = 0;
 		header_version(saved, version, branch);
 		EXPECT_EQ(version, 120007u);
-		EXPECT_EQ(branch, 18u);
+		EXPECT_EQ(branch, 19u);
 
 		// A second save, "Readable by standard.", proposes the name and
 		// writes the plain version; the next save the full one again.
