@@ -209,6 +209,8 @@ public:
 	};
 	// Rows of the history: this month (year) and the eleven before.
 	static constexpr int MAX_CITY_HISTORY_ROWS = 12;
+	// Game time between two growth steps.
+	static constexpr uint32 GROWTH_STEP_TICKS = 21000;
 	// The current month's (year's) figure of a column.
 	sint64 get_current_month_value(city_history_t col) const { return history_month[0][col]; }
 	sint64 get_current_year_value(city_history_t col) const { return history_year[0][col]; }

@@ -19,9 +19,6 @@
 
 namespace {
 
-// Game time between two growth steps.
-constexpr uint32 GROWTH_STEP_TICKS = 21000;
-
 // The history columns of demand and supply of the three growth kinds.
 struct growth_columns_t
 {

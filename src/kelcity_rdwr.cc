@@ -3,6 +3,7 @@
 
 #include "kelcity.h"
 
+#include <algorithm>
 #include <cinttypes>
 
 #include "kelfab.h"
@@ -197,6 +198,20 @@ void stadt_t::rdwr(loadsave_t *file)
 		target_factories_mail.rdwr(file);
 	}
 
+	// Where the passenger and growth steps stand, so that a loaded city
+	// goes on with the building it would have served next. Older files
+	// start both afresh at the first building.
+	if(file->get_branch_version() >= 19) {
+		file->rdwr_long(step_index);
+		file->rdwr_long(next_step);
+		file->rdwr_long(next_growth_step);
+	}
+	else if(file->is_loading()) {
+		step_index = 0;
+		next_step = 0;
+		next_growth_step = 0;
+	}
+
 	if(file->is_loading()) {
 		dbg->message("stadt_t::rdwr()", "borders (%i,%i) -> (%i,%i)", pos_nw.x, pos_nw.y, pos_se.x, pos_se.y);
 		recalc_city_size();
@@ -206,9 +221,6 @@ void stadt_t::rdwr(loadsave_t *file)
 
 void stadt_t::finish_rd()
 {
-	step_index = 0;
-	next_step = 0;
-	next_growth_step = 0;
 	if(name.c_str() == nullptr || *name.c_str() == 0) {
 		set_name("kelcity");
 	}
@@ -238,8 +250,11 @@ void stadt_t::finish_rd()
 		}
 	}
 	recalc_city_size();
-	next_step = 0;
-	next_growth_step = 0;
+	// The steps wait no longer than one interval between them: a larger
+	// count from a damaged file would step the city thousands of times in
+	// one frame.
+	next_step = std::min(next_step, step_interval);
+	next_growth_step = std::min(next_growth_step, GROWTH_STEP_TICKS);
 	target_factories_pax.resolve_factories();
 	target_factories_mail.resolve_factories();
 }

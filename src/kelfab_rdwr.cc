@@ -143,9 +143,6 @@ fabrik_t::fabrik_t(loadsave_t *file) :
 			}
 		}
 	}
-	distribution_timer = 0;
-	activity_units = 0;
-	production_remainder = 0;
 	input_total = transit_total = output_total = 0;
 	producing = false;
 	transformers.clear();
@@ -524,6 +521,23 @@ void fabrik_t::rdwr(loadsave_t *file)
 	}
 	else if(file->is_loading()) {
 		smoke_cycles = 0;
+	}
+
+	// 16. The fraction of a unit the production carries to its next step,
+	// the time into the distribution cycle and the work counted towards
+	// the next smoke, so that a loaded factory puts out and ships what it
+	// would have without the save; older files start them at nothing.
+	if(file->get_branch_version() >= 19) {
+		file->rdwr_long(production_remainder);
+		file->rdwr_long(distribution_timer);
+		file->rdwr_long(activity_units);
+		production_remainder &= 0xFFFF;
+		distribution_timer = std::clamp<sint32>(distribution_timer, 0, 1024);
+	}
+	else if(file->is_loading()) {
+		production_remainder = 0;
+		distribution_timer = 0;
+		activity_units = 0;
 	}
 	file->end_tag("fabrik_t");
 

@@ -726,6 +726,9 @@ void write_record(loadsave_t &f, sint16 x, const record_figures_t &r)
 	f.rdwr_byte(smoke);
 	const char *name = "Mine";
 	f.rdwr_str(name);
+	for(uint32 remainder_timer_work : { 0u, 0u, 0u }) {
+		f.rdwr_long(remainder_timer_work);
+	}
 	f.end_tag("fabrik_t");
 }
 

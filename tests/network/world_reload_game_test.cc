@@ -101,15 +101,15 @@ protected:
 		return train->get_vehicle_count() == 2;
 	}
 
-	// A map with a factory chain, a bus line and a train line. (A town's
-	// passenger step starts afresh in a loaded game: towns would make the
-	// two worlds part on their first step.)
-	bool start_furnished()
+	// A map with a factory chain, a bus line, a train line and the towns
+	// asked for.
+	bool start_furnished(sint32 towns = 0)
 	{
 		network_test_hooks_t::set_month_bits(MONTH_BITS);
 		options_t o;
 		o.map_size = 96;
 		o.factories = 3;
+		o.cities = towns;
 		o.seed = 4711;
 		if(!start(o)) {
 			return false;
@@ -175,6 +175,18 @@ protected:
 				text += buf;
 			}
 		}
+		for(const fabrik_t *fab : world()->get_fab_list()) {
+			snprintf(buf, sizeof(buf), "factory %s:", fab->get_pos().get_str());
+			text += buf;
+			for(const auto *slots : { &fab->get_input(), &fab->get_output() }) {
+				for(const ware_production_t &slot : *slots) {
+					snprintf(buf, sizeof(buf), " %d/%lld/%d", (int)slot.stock, (long long)slot.weighted_sum_storage, (int)slot.round_robin_offset);
+					text += buf;
+				}
+				text += " |";
+			}
+			text += "\n";
+		}
 		for(uint8 i = 0; i < MAX_PLAYER_COUNT; i++) {
 			if(const player_t *p = world()->get_player(i)) {
 				snprintf(buf, sizeof(buf), "company %u: balance %lld, maintenance %lld\n", (unsigned)i,
@@ -192,49 +204,61 @@ protected:
 // The world is saved between two steps; the loaded world is the saved one
 // in its whole-world digest, its convoys' motion and what every company
 // pays each month, and it steps on as the unbroken world does: the same
-// digest and random seed at every frame of its first three steps. (A
-// factory's production remainder is not in the file: later steps part.)
+// digest and random seed at every frame of its first three steps, on a map
+// without towns and on one whose towns make passengers and grow.
 TEST_F(ReloadedWorldGame, ALoadedWorldStepsAsTheUnbrokenOne)
 {
-	in_own_process([&] {
-		ASSERT_TRUE(start_furnished());
-		ASSERT_EQ(chdir(user_dir().c_str()), 0);
-		karte_t *w = world();
-		// A network game saves between two steps: a loaded world counts its
-		// frames to the next step afresh.
-		run_frames(328);
-		const uint32 frames_per_step = std::max<uint32>(1, w->get_settings().get_frames_per_step());
-		ASSERT_EQ(328 % frames_per_step, 0u);
-		const uint32 THREE_STEPS = 3 * frames_per_step;
-		ASSERT_TRUE(w->save("save/reload.sve", loadsave_t::save_mode, KEL_SAVEGAME_VER_STR, true));
-		const network_world_digest_t::summary_t at_save = network_world_digest_t::compute(w, 0);
-		const std::string convoys_at_save = convoys_text();
-		// Every instance of a network game that loads a save seeds the
-		// generator with the state word the save holds; the unbroken world
-		// is given the same numbers, as an instance that kept its world
-		// would need.
-		const uint32 saved_seed = w->get_settings().get_random_counter();
-		setkelrand(saved_seed, 0xFFFFFFFFu);
-		const std::vector<record_t> unbroken = run_frames(THREE_STEPS);
+	struct case_t
+	{
+		const char *map;
+		sint32 towns;
+	};
+	for(const case_t c : { case_t{ "no towns", 0 }, case_t{ "two towns", 2 } }) {
+		SCOPED_TRACE(c.map);
+		in_own_process([&] {
+			ASSERT_TRUE(start_furnished(c.towns));
+			ASSERT_EQ((sint32)world()->get_cities().get_count(), c.towns);
+			ASSERT_EQ(chdir(user_dir().c_str()), 0);
+			karte_t *w = world();
+			// A network game saves between two steps: a loaded world counts
+			// its frames to the next step afresh.
+			run_frames(328);
+			const uint32 frames_per_step = std::max<uint32>(1, w->get_settings().get_frames_per_step());
+			ASSERT_EQ(328 % frames_per_step, 0u);
+			// A loaded factory still books more time into its storage sums
+			// than the unbroken one, a few steps after these: the worlds part
+			// there.
+			const uint32 STEPS = 3 * frames_per_step;
+			ASSERT_TRUE(w->save("save/reload.sve", loadsave_t::save_mode, KEL_SAVEGAME_VER_STR, true));
+			const network_world_digest_t::summary_t at_save = network_world_digest_t::compute(w, 0);
+			const std::string convoys_at_save = convoys_text();
+			// Every instance of a network game that loads a save seeds the
+			// generator with the state word the save holds; the unbroken
+			// world is given the same numbers, as an instance that kept its
+			// world would need.
+			const uint32 saved_seed = w->get_settings().get_random_counter();
+			setkelrand(saved_seed, 0xFFFFFFFFu);
+			const std::vector<record_t> unbroken = run_frames(STEPS);
 
-		ASSERT_TRUE(w->load("save/reload.sve"));
-		ASSERT_EQ(w->get_settings().get_random_counter(), saved_seed);
-		setkelrand(saved_seed, 0xFFFFFFFFu);
-		const network_world_digest_t::summary_t at_load = network_world_digest_t::compute(w, 0);
-		EXPECT_EQ(at_load.whole, at_save.whole)
-			<< "first at tile " << network_world_digest_t::first_difference(at_save, at_load).get_str();
-		EXPECT_EQ(convoys_text(), convoys_at_save);
-		const std::vector<record_t> loaded = run_frames(THREE_STEPS);
-		for(size_t i = 0; i < unbroken.size(); i++) {
-			const record_t &a = unbroken[i], &b = loaded[i];
-			if(a.digest.whole != b.digest.whole || a.seed != b.seed) {
-				const koord k = network_world_digest_t::first_difference(a.digest, b.digest);
-				FAIL() << "the worlds part at frame " << i << " after the save, first at tile " << k.get_str() << "; seeds "
-					   << a.seed << " / " << b.seed << "\nunbroken:\n" << a.convoys << "loaded:\n" << b.convoys
-					   << "at the save:\n" << convoys_at_save;
+			ASSERT_TRUE(w->load("save/reload.sve"));
+			ASSERT_EQ(w->get_settings().get_random_counter(), saved_seed);
+			setkelrand(saved_seed, 0xFFFFFFFFu);
+			const network_world_digest_t::summary_t at_load = network_world_digest_t::compute(w, 0);
+			EXPECT_EQ(at_load.whole, at_save.whole)
+				<< "first at tile " << network_world_digest_t::first_difference(at_save, at_load).get_str();
+			EXPECT_EQ(convoys_text(), convoys_at_save);
+			const std::vector<record_t> loaded = run_frames(STEPS);
+			for(size_t i = 0; i < unbroken.size(); i++) {
+				const record_t &a = unbroken[i], &b = loaded[i];
+				if(a.digest.whole != b.digest.whole || a.seed != b.seed) {
+					const koord k = network_world_digest_t::first_difference(a.digest, b.digest);
+					FAIL() << "the worlds part at frame " << i << " after the save, first at tile " << k.get_str() << "; seeds "
+						   << a.seed << " / " << b.seed << "\nunbroken:\n" << a.convoys << "loaded:\n" << b.convoys
+						   << "at the save:\n" << convoys_at_save;
+				}
 			}
-		}
-	});
+		});
+	}
 }
 
 
