@@ -24,7 +24,9 @@
 #include "dataobj/schedule.h"
 #include "gui/ai_option.h"
 #include "gui/components/gui_numberinput.h"
+#include "gui/components/gui_convoiinfo.h"
 #include "gui/gui_theme.h"
+#include "gui/halt_list_frame.h"
 #include "gui/ki_kontroll.h"
 #include "gui/kelwin.h"
 #include "gui/money_frame.h"
@@ -442,6 +444,21 @@ TEST_F(PassengerAiGame, WithoutRoadTransportAFerryLinksTwoTowns)
 			}
 		}
 		EXPECT_EQ(docks, 2u);
+		// the company's line window lists the ship line with its two docks
+		// and its ship
+		window_services().open_line_window(ai, line);
+		step_frames(3);
+		auto *lines = dynamic_cast<schedule_list_gui_t *>(window((ptrdiff_t)wmagic_line_management + 3));
+		ASSERT_NE(lines, nullptr) << "no line window";
+		ASSERT_EQ(lines->get_stop_rows().get_count(), 2u);
+		for(const halt_list_stats_t *row : lines->get_stop_rows()) {
+			ASSERT_TRUE(row->get_stop().is_bound());
+			EXPECT_EQ(row->get_stop()->get_owner(), ai);
+			EXPECT_NE(std::string(row->get_stop()->get_name()).find("Dock"), std::string::npos) << row->get_stop()->get_name();
+		}
+		ASSERT_EQ(lines->get_convoy_rows().get_count(), 1u);
+		EXPECT_EQ(lines->get_convoy_rows()[0]->get_convoy(), line->get_convoy(0));
+		destroy_all_win(false);
 		// for a person to look at: the ship and its first dock
 		look_at(plan->entries[0].pos.get_2d());
 		step_frames(10);
