@@ -34,6 +34,7 @@
 #include "ifc/window_services.h"
 #include "keltool.h"
 #include "player/finance.h"
+#include "support/ai_game_run.h"
 #include "support/game_harness.h"
 #include "utils/kelrandom.h"
 #include "vehicle/vehicle.h"
@@ -88,21 +89,7 @@ protected:
 		return ai;
 	}
 
-	// Runs the world to the next month change, the way the main loop does.
-	void run_month(const std::function<void()> &each_step = nullptr)
-	{
-		karte_t *w = world();
-		const uint32 month = w->get_current_month();
-		for(uint32 i = 0; w->get_current_month() == month && i < 200000; i++) {
-			w->sync_step(100, true, false);
-			if(i % 2 == 1) {
-				w->step();
-				if(each_step) {
-					each_step();
-				}
-			}
-		}
-	}
+	void run_month(const std::function<void()> &each_step = nullptr) { run_game_month(world(), each_step); }
 
 	// What two runs must agree on at a month end: companies and balances,
 	// lines, convoys with position and state, stops and the generator.
@@ -116,20 +103,10 @@ protected:
 				snprintf(buf, sizeof(buf), "P%u:%u:%lld:%u;", i, p->get_ai_id(), (long long)p->get_finance()->get_account_balance(),
 					p->get_line_list().get_line_list().get_count());
 				d += buf;
-				for(linehandle_t line : p->get_line_list().get_line_list()) {
-					const schedule_t *s = line->get_schedule();
-					for(uint8 e = 0; e < s->get_count(); e++) {
-						d += s->entries[e].pos.get_str();
-					}
-					d += ";";
-				}
+				append_line_stops(d, p);
 			}
 		}
-		for(convoihandle_t cnv : w->convoys()) {
-			const koord3d pos = cnv->front() ? cnv->front()->get_pos() : koord3d::invalid;
-			snprintf(buf, sizeof(buf), "C%u:%s:%d;", cnv.get_id(), pos.get_str(), (int)cnv->get_state());
-			d += buf;
-		}
+		append_convoys(d, w);
 		for(halthandle_t h : haltestelle_t::get_alle_haltestellen()) {
 			snprintf(buf, sizeof(buf), "H%u:%s;", h.get_id(), h->get_basis_pos().get_str());
 			d += buf;
