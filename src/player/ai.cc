@@ -69,6 +69,12 @@ public:
 } // namespace
 
 
+sint64 ai_t::step_counter()
+{
+	return karte_t::world->get_steps();
+}
+
+
 ai_t::ai_t(uint8 nr) :
 	player_t(nr),
 	construction_speed(env_t::default_ai_construction_speed)

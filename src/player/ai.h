@@ -27,6 +27,13 @@ public:
 	// The general tools the computer companies run.
 	enum { TOOL_NR_REMOVER = 1, TOOL_NR_STATION = 19, TOOL_NR_DEPOT = 21, TOOL_NR_HEADQUARTER = 27 };
 
+	// The first version whose computer company records have their own tag
+	// and fields, and the first whose base record holds the switches.
+	static constexpr uint32 OWN_RECORD_VERSION = 102002;
+	static constexpr uint32 BASE_SWITCHES_VERSION = 111001;
+	// The world's step count, the clock the companies pace their building by.
+	static sint64 step_counter();
+
 	explicit ai_t(uint8 nr);
 
 	bool get_road_transport() const { return road_transport; }

@@ -32,17 +32,12 @@ namespace {
 
 const char *const KI = "ai_goods_t::do_ki()";
 
-// The first version with a record of the freight AI's own, and the first
-// whose record ends with the harbour site.
-const uint32 OWN_RECORD_VERSION = 102002;
+// The first version whose freight AI record ends with the harbour site.
 const uint32 HARBOUR_SITE_VERSION = 110001;
-const uint32 BASE_SWITCHES_VERSION = 111001;
 
 // More forbidden links than this in a record mean a corrupt file: the list
 // only ever holds the links that failed in the last few years.
 const sint32 MAX_FORBIDDEN = 65535;
-
-sint64 step_counter() { return karte_t::world->get_steps(); }
 
 grund_t *surface(koord k)
 {

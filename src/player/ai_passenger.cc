@@ -33,17 +33,10 @@ namespace {
 
 const char *const KI = "ai_passenger_t::do_passenger_ki()";
 
-// The first version whose passenger AI record has its own tag and fields,
-// and the first whose base record holds the switches.
-const uint32 OWN_RECORD_VERSION = 102002;
-const uint32 BASE_SWITCHES_VERSION = 111001;
-
 
 // The bus the company buys for a link: power, speed.
 const uint32 BUS_POWER = 50;
 const sint32 BUS_SPEED = 80;
-
-sint64 step_counter() { return karte_t::world->get_steps(); }
 
 // Whether there is a bus for passengers, and which, found without drawing
 // from the synchronised generator: this is asked while a game loads, and an

@@ -18,10 +18,12 @@
 #include "../bauer/vehikelbauer.h"
 #include "../bauer/wegbauer.h"
 #include "../boden/grund.h"
+#include "../boden/wege/strasse.h"
 #include "../dataobj/route.h"
 #include "../dataobj/schedule.h"
 #include "../descriptor/building_desc.h"
 #include "../descriptor/vehicle_desc.h"
+#include "../descriptor/way_desc.h"
 #include "../obj/gebaeude.h"
 #include "../utils/log.h"
 #include "../vehicle/water_vehicle.h"
@@ -184,12 +186,22 @@ bool ai_passenger_t::build_feeder_road(koord stoptile, koord hubtile)
 	}
 	const grund_t *from = surface(stoptile);
 	const grund_t *to = surface(hubtile);
-	if(from == nullptr || to == nullptr) {
-		// no hub site: there is no road to build, and no feeder later
-		return true;
-	}
 	const uint16 date = get_date();
 	const way_desc_t *road = way_builder_t::weg_search(road_wt, 25, date, type_flat);
+	if(from == nullptr || road == nullptr) {
+		return false;
+	}
+	if(to == nullptr) {
+		// No hub site: no road to a hub and no feeder later, but the
+		// harbour's bus stop still needs its own road tile.
+		grund_t *gr = surface(stoptile);
+		if(!gr->hat_weg(road_wt)) {
+			strasse_t *way = new strasse_t();
+			way->set_desc(road);
+			player_t::book_construction_costs(this, -gr->neuen_weg_bauen(way, ribi_t::northsouth, this) - road->get_price(), stoptile, road_wt);
+		}
+		return true;
+	}
 	const sint32 speed = bus_vehicle_desc ? bus_vehicle_desc->get_topspeed() : 0;
 	way_builder_t builder(this);
 	builder.init_builder(way_builder_t::strasse, road, tunnel_builder_t::get_tunnel_desc(road_wt, speed, date), nullptr);

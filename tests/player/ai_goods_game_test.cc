@@ -37,6 +37,7 @@
 #include "descriptor/vehicle_desc.h"
 #include "obj/zeiger.h"
 #include "player/finance.h"
+#include "support/ai_game_run.h"
 #include "support/game_harness.h"
 #include "support/log_capture.h"
 #include "utils/kelrandom.h"
@@ -75,21 +76,7 @@ protected:
 		return ai()->is_active();
 	}
 
-	// Runs the world to the next month change, the way the main loop does.
-	void run_month(const std::function<void()> &each_step = nullptr)
-	{
-		karte_t *w = world();
-		const uint32 month = w->get_current_month();
-		for(uint32 i = 0; w->get_current_month() == month && i < 200000; i++) {
-			w->sync_step(100, true, false);
-			if(i % 2 == 1) {
-				w->step();
-				if(each_step) {
-					each_step();
-				}
-			}
-		}
-	}
+	void run_month(const std::function<void()> &each_step = nullptr) { run_game_month(world(), each_step); }
 
 	// What the company owns and is in the middle of, and its balance.
 	std::string company_digest(bool with_balance = true) const
@@ -105,13 +92,7 @@ protected:
 			with_balance ? (long long)a->get_finance()->get_account_balance() : 0ll, a->get_line_list().get_count(),
 			a->get_forbidden_connections().get_count(), (int)a->get_rail_vehicle_count(), (int)a->get_road_vehicle_count());
 		d += buf;
-		for(linehandle_t line : a->get_line_list().get_line_list()) {
-			const schedule_t *s = line->get_schedule();
-			for(uint8 e = 0; e < s->get_count(); e++) {
-				d += s->entries[e].pos.get_str();
-			}
-			d += ";";
-		}
+		append_line_stops(d, a);
 		for(linehandle_t line : a->get_line_list().get_line_list()) {
 			snprintf(buf, sizeof(buf), "L%u;", line->count_convoys());
 			d += buf;
@@ -131,11 +112,7 @@ protected:
 	{
 		std::string d = company_digest();
 		char buf[160];
-		for(convoihandle_t cnv : world()->convoys()) {
-			const koord3d pos = cnv->front() ? cnv->front()->get_pos() : koord3d::invalid;
-			snprintf(buf, sizeof(buf), "C%u:%s:%d;", cnv.get_id(), pos.get_str(), (int)cnv->get_state());
-			d += buf;
-		}
+		append_convoys(d, world());
 		if(with_generator) {
 			snprintf(buf, sizeof(buf), "R%u", get_random_seed());
 			d += buf;

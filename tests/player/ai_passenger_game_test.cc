@@ -24,7 +24,9 @@
 #include "dataobj/schedule.h"
 #include "gui/ai_option.h"
 #include "gui/components/gui_numberinput.h"
+#include "gui/components/gui_convoiinfo.h"
 #include "gui/gui_theme.h"
+#include "gui/halt_list_frame.h"
 #include "gui/ki_kontroll.h"
 #include "gui/kelwin.h"
 #include "gui/money_frame.h"
@@ -32,6 +34,7 @@
 #include "ifc/window_services.h"
 #include "keltool.h"
 #include "player/finance.h"
+#include "support/ai_game_run.h"
 #include "support/game_harness.h"
 #include "utils/kelrandom.h"
 #include "vehicle/vehicle.h"
@@ -86,21 +89,7 @@ protected:
 		return ai;
 	}
 
-	// Runs the world to the next month change, the way the main loop does.
-	void run_month(const std::function<void()> &each_step = nullptr)
-	{
-		karte_t *w = world();
-		const uint32 month = w->get_current_month();
-		for(uint32 i = 0; w->get_current_month() == month && i < 200000; i++) {
-			w->sync_step(100, true, false);
-			if(i % 2 == 1) {
-				w->step();
-				if(each_step) {
-					each_step();
-				}
-			}
-		}
-	}
+	void run_month(const std::function<void()> &each_step = nullptr) { run_game_month(world(), each_step); }
 
 	// What two runs must agree on at a month end: companies and balances,
 	// lines, convoys with position and state, stops and the generator.
@@ -114,20 +103,10 @@ protected:
 				snprintf(buf, sizeof(buf), "P%u:%u:%lld:%u;", i, p->get_ai_id(), (long long)p->get_finance()->get_account_balance(),
 					p->get_line_list().get_line_list().get_count());
 				d += buf;
-				for(linehandle_t line : p->get_line_list().get_line_list()) {
-					const schedule_t *s = line->get_schedule();
-					for(uint8 e = 0; e < s->get_count(); e++) {
-						d += s->entries[e].pos.get_str();
-					}
-					d += ";";
-				}
+				append_line_stops(d, p);
 			}
 		}
-		for(convoihandle_t cnv : w->convoys()) {
-			const koord3d pos = cnv->front() ? cnv->front()->get_pos() : koord3d::invalid;
-			snprintf(buf, sizeof(buf), "C%u:%s:%d;", cnv.get_id(), pos.get_str(), (int)cnv->get_state());
-			d += buf;
-		}
+		append_convoys(d, w);
 		for(halthandle_t h : haltestelle_t::get_alle_haltestellen()) {
 			snprintf(buf, sizeof(buf), "H%u:%s;", h.get_id(), h->get_basis_pos().get_str());
 			d += buf;
@@ -442,6 +421,21 @@ TEST_F(PassengerAiGame, WithoutRoadTransportAFerryLinksTwoTowns)
 			}
 		}
 		EXPECT_EQ(docks, 2u);
+		// the company's line window lists the ship line with its two docks
+		// and its ship
+		window_services().open_line_window(ai, line);
+		step_frames(3);
+		auto *lines = dynamic_cast<schedule_list_gui_t *>(window((ptrdiff_t)wmagic_line_management + 3));
+		ASSERT_NE(lines, nullptr) << "no line window";
+		ASSERT_EQ(lines->get_stop_rows().get_count(), 2u);
+		for(const halt_list_stats_t *row : lines->get_stop_rows()) {
+			ASSERT_TRUE(row->get_stop().is_bound());
+			EXPECT_EQ(row->get_stop()->get_owner(), ai);
+			EXPECT_NE(std::string(row->get_stop()->get_name()).find("Dock"), std::string::npos) << row->get_stop()->get_name();
+		}
+		ASSERT_EQ(lines->get_convoy_rows().get_count(), 1u);
+		EXPECT_EQ(lines->get_convoy_rows()[0]->get_convoy(), line->get_convoy(0));
+		destroy_all_win(false);
 		// for a person to look at: the ship and its first dock
 		look_at(plan->entries[0].pos.get_2d());
 		step_frames(10);

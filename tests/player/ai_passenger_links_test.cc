@@ -744,3 +744,43 @@ TEST_F(ai_small_world_test_t, a_world_of_water_has_no_sites)
 	EXPECT_FALSE(ai->create_water_transport_vehikel(a, a->get_pos()));
 	EXPECT_FALSE(ai->create_air_transport_vehikel(a, a));
 }
+
+
+// A town with no tile the company may take for a hub: the harbour there
+// is built all the same, the ferry opens, and only the other side gets its
+// feeder buses.
+TEST_F(ai_ferry_test_t, a_harbour_whose_town_has_no_hub_site_goes_on_without_feeder)
+{
+	shores(koord(20, 27), koord(40, 38));
+	// the south town's roads belong to the public company and its open
+	// land is sloped, so no hub can be found or made there
+	const koord lo = south->get_pos_nw(), ru = south->get_pos_se();
+	for(sint16 y = lo.y; y <= ru.y; y++) {
+		for(sint16 x = lo.x; x <= ru.x; x++) {
+			grund_t *gr = w.surface(koord(x, y));
+			if(weg_t *road = gr->get_weg(road_wt)) {
+				road->set_owner(world.get_public_player());
+			}
+			else if(gr->ist_natur() && gr->get_typ() == grund_t::boden) {
+				w.set_land(koord(x, y), gr->get_hoehe(), slope_t::north);
+			}
+		}
+	}
+	ASSERT_EQ(ai->find_place_for_hub(south), koord::invalid);
+	ASSERT_EQ(ai_passenger_t::find_harbour_pos(&world, south), south_shore);
+	ASSERT_TRUE(ai->create_water_transport_vehikel(north, south->get_pos()));
+
+	const std::vector<linehandle_t> ships = lines(kelline_t::shipline);
+	ASSERT_EQ(ships.size(), 1u);
+	EXPECT_EQ(ships[0]->count_convoys(), 1u);
+	for(int i = 0; i < 2; i++) {
+		EXPECT_TRUE(world.lookup(ships[0]->get_schedule()->entries[i].pos)->is_water()) << "no null or dry ground in the ship's plan";
+	}
+	EXPECT_FALSE(ai->get_our_hub(south).is_bound());
+	const halthandle_t dock = ai->get_halt(south_shore);
+	ASSERT_TRUE(dock.is_bound());
+	EXPECT_EQ(ai->get_halt(south_shore + koord::south), dock) << "the harbour's bus stop on its own road tile";
+	const std::vector<linehandle_t> buses = lines(kelline_t::truckline);
+	ASSERT_EQ(buses.size(), 1u) << "a feeder line on the north side only";
+	EXPECT_EQ(buses[0]->get_schedule()->entries[0].pos.get_2d(), north_shore + koord::north);
+}
