@@ -26,6 +26,7 @@
 #include "kelfab.h"
 #include "keldepot.h"
 #include "kelhalt.h"
+#include "kelintr.h"
 #include "kelline.h"
 #include "kellinemgmt.h"
 #include "kelversion.h"
@@ -150,6 +151,9 @@ protected:
 	{
 		std::vector<record_t> out;
 		karte_t *w = world();
+		// A network game steps with the interrupt check off; left on, it
+		// would step the world by the real time a long step takes.
+		intr_disable();
 		for(uint32 i = 0; i < frames; i++) {
 			w->fixed_rate_frame(200);
 			out.push_back({ w->get_sync_steps(), w->get_current_month(), get_random_seed(),
@@ -228,7 +232,7 @@ TEST_F(ReloadedWorldGame, ALoadedWorldStepsAsTheUnbrokenOne)
 			// A loaded factory still books more time into its storage sums
 			// than the unbroken one, a few steps after these: the worlds part
 			// there.
-			const uint32 STEPS = 3 * frames_per_step;
+			const uint32 STEPS = 9 * frames_per_step;
 			ASSERT_TRUE(w->save("save/reload.sve", loadsave_t::save_mode, KEL_SAVEGAME_VER_STR, true));
 			const network_world_digest_t::summary_t at_save = network_world_digest_t::compute(w, 0);
 			const std::string convoys_at_save = convoys_text();

@@ -10,6 +10,7 @@
 
 #include "dataobj/schedule.h"
 #include "kelconvoi.h"
+#include "kelintr.h"
 #include "kelline.h"
 #include "kelworld.h"
 #include "player/kelplay.h"
@@ -19,6 +20,10 @@
 // a simulation step after every second frame step, each_step after it.
 inline void run_game_month(karte_t *w, const std::function<void()> &each_step = nullptr)
 {
+	// The interrupt check inside a long step would step the world by the
+	// real time the step takes (a start or a load turns it on): two runs
+	// would then agree only on an idle machine.
+	intr_disable();
 	const uint32 month = w->get_current_month();
 	for(uint32 i = 0; w->get_current_month() == month && i < 200000; i++) {
 		w->sync_step(100, true, false);
