@@ -75,6 +75,18 @@ sint64 ai_t::step_counter()
 }
 
 
+bool ai_t::remove_if_without_route(convoihandle_t cnv, koord3d target)
+{
+	if(!cnv.is_bound() || cnv->get_state() != convoi_t::NO_ROUTE) {
+		return false;
+	}
+	dbg->message("ai_t::remove_if_without_route", "Vehicle %s can't find a route to (%i,%i)!", cnv->get_name(), target.x,
+		target.y);
+	cnv->self_destruct();
+	return true;
+}
+
+
 ai_t::ai_t(uint8 nr) :
 	player_t(nr),
 	construction_speed(env_t::default_ai_construction_speed)

@@ -36,6 +36,11 @@ public:
 
 	explicit ai_t(uint8 nr);
 
+	// A convoy without a route is removed whoever plays here: the choice
+	// changes the world, so it must be the same on every instance. True
+	// when the convoy went.
+	static bool remove_if_without_route(convoihandle_t cnv, koord3d target);
+
 	bool get_road_transport() const { return road_transport; }
 	bool get_rail_transport() const { return rail_transport; }
 	bool get_ship_transport() const { return ship_transport; }

@@ -472,15 +472,9 @@ void ai_passenger_t::build_air_link()
 
 void ai_passenger_t::report_vehicle_problem(convoihandle_t cnv, koord3d target)
 {
-	// A convoy without a route is removed whoever plays here: the choice
-	// changes the world, so it must be the same on every instance.
-	if(cnv.is_bound() && cnv->get_state() == convoi_t::NO_ROUTE) {
-		dbg->message("ai_passenger_t::bescheid_vehikel_problem", "Vehicle %s can't find a route to (%i,%i)!", cnv->get_name(),
-			target.x, target.y);
-		cnv->self_destruct();
-		return;
+	if(!remove_if_without_route(cnv, target)) {
+		player_t::report_vehicle_problem(cnv, target);
 	}
-	player_t::report_vehicle_problem(cnv, target);
 }
 
 
