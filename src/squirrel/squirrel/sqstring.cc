@@ -125,7 +125,7 @@ SQString *SQStringTable::Add(const SQChar *news, SQInteger len)
 			return s;
 		}
 	}
-	void *mem = sq_vm_malloc(sq_checked_size(SQUnsignedInteger(len), 1, SQ_STRING_BLOCK_EXTRA));
+	void *mem = sq_vm_malloc(sq_string_block(sq_checked_size(SQUnsignedInteger(len), 1, SQ_STRING_BLOCK_EXTRA)));
 	SQString *t = new (mem) SQString();
 	t->_sharedstate = _sharedstate;
 	SQChar *dst = t->_val;
@@ -154,7 +154,7 @@ __attribute__((always_inline)) inline SQString *SQStringTable::Link(SQString *t,
 	for(SQString *s = _strings[h]; s; s = s->_next) {
 		if(s->_len == len && (len == 0 || memcmp(text, s->_val, size_t(len)) == 0)) {
 			t->~SQString();
-			sq_vm_free(t, SQ_STRING_BLOCK_EXTRA + SQUnsignedInteger(len));
+			sq_vm_free(t, sq_string_block(SQ_STRING_BLOCK_EXTRA + SQUnsignedInteger(len)));
 			if(found) {
 				*found = true;
 			}
@@ -180,7 +180,7 @@ SQString *SQStringTable::Concat(const SQChar *a, SQInteger la, const SQChar *b, 
 	// Built where it will live, then looked up: a string met before gives
 	// its block back, the common new one is linked in as it stands.
 	const SQInteger len = la + lb;
-	void *mem = sq_vm_malloc(sq_checked_size(SQUnsignedInteger(len), 1, SQ_STRING_BLOCK_EXTRA));
+	void *mem = sq_vm_malloc(sq_string_block(sq_checked_size(SQUnsignedInteger(len), 1, SQ_STRING_BLOCK_EXTRA)));
 	SQString *t = new (mem) SQString();
 	SQChar *dst = t->_val;
 	if(la > 0) {
@@ -200,7 +200,7 @@ SQString *SQStringTable::Append(SQString *s, const SQChar *b, SQInteger lb)
 	const SQInteger len = la + lb;
 	// The block keeps its bytes: where the allocator can extend it, or
 	// remap its pages, the text already there is not copied again.
-	SQString *t = static_cast<SQString *>(sq_vm_regrow(s, sq_checked_size(SQUnsignedInteger(len), 1, SQ_STRING_BLOCK_EXTRA)));
+	SQString *t = static_cast<SQString *>(sq_vm_regrow(s, sq_string_block(sq_checked_size(SQUnsignedInteger(len), 1, SQ_STRING_BLOCK_EXTRA))));
 	if(lb > 0) {
 		memcpy(t->_val + la, b, size_t(lb));
 	}
@@ -253,7 +253,7 @@ void SQStringTable::Remove(SQString *bs)
 	Unlink(bs);
 	const SQUnsignedInteger slen = SQUnsignedInteger(bs->_len);
 	bs->~SQString();
-	sq_vm_free(bs, SQ_STRING_BLOCK_EXTRA + slen);
+	sq_vm_free(bs, sq_string_block(SQ_STRING_BLOCK_EXTRA + slen));
 }
 
 void SQStringTable::Unlink(SQString *bs)

@@ -59,6 +59,13 @@ inline constexpr SQUnsignedInteger SQ_STRING_BLOCK_EXTRA = offsetof(SQString, _v
 #pragma GCC diagnostic pop
 static_assert(SQ_STRING_BLOCK_EXTRA <= sizeof(SQString));
 
+// The bytes of a string's block for that many bytes of fields, text and
+// zero byte: never fewer than the object itself, which is built whole in it.
+inline constexpr SQUnsignedInteger sq_string_block(SQUnsignedInteger bytes)
+{
+	return bytes < sizeof(SQString) ? SQUnsignedInteger(sizeof(SQString)) : bytes;
+}
+
 struct SQStringTable {
 	explicit SQStringTable(SQSharedState *ss);
 	~SQStringTable();

@@ -187,7 +187,7 @@ __attribute__((always_inline)) inline bool SQVM::RoomForText(SQUnsignedInteger t
 {
 	// The new string and the growth of the scratch copy together: a script
 	// doubling a string gets an error before its account runs out.
-	SQUnsignedInteger need = total + SQ_STRING_BLOCK_EXTRA;
+	SQUnsignedInteger need = sq_string_block(total + SQ_STRING_BLOCK_EXTRA);
 	SQUnsignedInteger pad = SQUnsignedInteger(_ss(this)->GetScratchPadSize());
 	if(pad < total + 1) {
 		need += (total + 1) + (total + 1) / 2 - pad;
