@@ -304,17 +304,11 @@ public:
 	ai_goods_t *from_the_company_list(bool road_off)
 	{
 		world()->get_settings().set_use_timeline(0);
-		destroy_all_win(false);
-		step_frames(1);
-		world()->set_tool(tool_t::dialog_tool[DIALOG_PLAYERS], world()->get_active_player());
-		step_frames(3);
-		auto *list = dynamic_cast<ki_kontroll_t *>(window((ptrdiff_t)wmagic_player_list));
+		ki_kontroll_t *list = open_company_list();
 		EXPECT_NE(list, nullptr) << "no company list";
 		if(list == nullptr) {
 			return nullptr;
 		}
-		win_set_pos(list, 300, 100);
-		step_frames(1);
 		list->kind_selector(SLOT).set_selection(2);
 		list->update_data();
 		step_frames(1);

@@ -296,15 +296,8 @@ TEST_F(PassengerAiGame, APassengerAiFromTheCompanyListEarnsWithABusLine)
 	in_own_process([&] {
 		ASSERT_TRUE(start(map(128, 5)));
 		world()->get_settings().set_use_timeline(0);
-		destroy_all_win(false);
-		step_frames(1);
-
-		world()->set_tool(tool_t::dialog_tool[DIALOG_PLAYERS], world()->get_active_player());
-		step_frames(3);
-		auto *list = dynamic_cast<ki_kontroll_t *>(window((ptrdiff_t)wmagic_player_list));
+		ki_kontroll_t *list = open_company_list();
 		ASSERT_NE(list, nullptr) << "no company list";
-		win_set_pos(list, 300, 100);
-		step_frames(1);
 		list->kind_selector(2).set_selection(3);
 		list->update_data();
 		step_frames(1);

@@ -16,6 +16,7 @@
 #include "gui/gui_theme.h"
 #include "display/viewport.h"
 #include "gui/banner.h"
+#include "gui/ki_kontroll.h"
 #include "gui/kelwin.h"
 #include "gui/messagebox.h"
 #include "gui/tool_selector.h"
@@ -440,6 +441,20 @@ welt_gui_t *game_harness_t::open_new_world_window()
 	return new_world;
 }
 
+
+ki_kontroll_t *game_harness_t::open_company_list()
+{
+	destroy_all_win(false);
+	step_frames(1);
+	game.world->set_tool(tool_t::dialog_tool[DIALOG_PLAYERS], game.world->get_active_player());
+	step_frames(3);
+	auto *list = dynamic_cast<ki_kontroll_t *>(window((ptrdiff_t)wmagic_player_list));
+	if(list) {
+		win_set_pos(list, 300, 100);
+		step_frames(1);
+	}
+	return list;
+}
 
 koord game_harness_t::free_row(sint16 len) const
 {

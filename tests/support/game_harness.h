@@ -26,6 +26,7 @@
 #include "support/display_fixture.h"
 #include "support/tempdir.h"
 
+class ki_kontroll_t;
 class welt_gui_t;
 
 class gui_frame_t;
@@ -136,6 +137,9 @@ protected:
 	// Closes every window and opens the new-world window on the default
 	// settings at (100, 60), drawn once.
 	welt_gui_t *open_new_world_window();
+	// Closes every window and opens the company list from the menu bar's
+	// tool at (300, 100), drawn once; null when it did not open.
+	ki_kontroll_t *open_company_list();
 	// The palette of the menu bar with this title, or null.
 	static toolbar_t *palette(const char *title);
 
