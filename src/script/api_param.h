@@ -30,6 +30,8 @@ class settings_t;
 class convoi_t;
 class haltestelle_t;
 class kelline_t;
+class obj_t;
+class gebaeude_t;
 
 namespace script_api {
 
@@ -290,6 +292,22 @@ template<> struct param<kelline_t *> {
 	static kelline_t *get(HSQUIRRELVM vm, SQInteger index);
 	static const char *typemask() { return "t|x|y"; }
 	static std::string squirrel_type() { return "line_x"; }
+};
+
+// Map objects: an instance holds its script position and a pointer that is
+// checked against the ground's object list at every use. The push makes an
+// instance of the class for the object's type (null for no object).
+template<> struct param<obj_t *> {
+	static obj_t *get(HSQUIRRELVM vm, SQInteger index);
+	static SQInteger push(HSQUIRRELVM vm, obj_t *obj);
+	static const char *typemask() { return "t|x|y"; }
+	static std::string squirrel_type() { return "map_object_x"; }
+};
+template<> struct param<gebaeude_t *> {
+	static gebaeude_t *get(HSQUIRRELVM vm, SQInteger index);
+	static SQInteger push(HSQUIRRELVM vm, gebaeude_t *obj);
+	static const char *typemask() { return "t|x|y"; }
+	static std::string squirrel_type() { return "building_x"; }
 };
 
 // The world: the argument is ignored; given to scripts as null.
