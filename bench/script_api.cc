@@ -16,6 +16,8 @@
 //   settings.get_industry_increase_every()             a member of the settings
 //   p.get_current_cash()                               p = player_x(0) made before
 //   command_x(tool_raise_land)                         a new instance with its tool
+//   t.is_water()                                       t = tile_x(3, 3, 0) made before
+//   world.get_size()                                   a new coord instance
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +30,7 @@
 #include "dataobj/environment.h"
 #include "demopak/demopak.h"
 #include "descriptor/reader/obj_reader.h"
+#include "boden/grund.h"
 #include "kelworld.h"
 #include "player/kelplay.h"
 #include "script/api/api.h"
@@ -102,6 +105,8 @@ struct api_machine_t {
 		export_goods_desc(vm);
 		export_player(vm, true);
 		export_settings(vm);
+		export_tiles(vm);
+		export_world(vm);
 		export_commands(vm);
 		sq_pushstring(vm, "add", -1);
 		sq_newclosure(vm, &bare_add, 0);
@@ -147,6 +152,8 @@ const program_t programs[] = {
 	{"settings.get_industry_increase_every", "r = settings.get_industry_increase_every()", MILLION, true},
 	{"player_x.get_current_cash", "r = p.get_current_cash()", MILLION, true},
 	{"command_x", "r = command_x(tool_raise_land)", MILLION, true},
+	{"tile_x.is_water", "r = t.is_water()", MILLION, true},
+	{"world.get_size", "r = world.get_size()", MILLION, true},
 };
 const program_t &host_call = programs[3];
 
@@ -156,6 +163,7 @@ bool compile(HSQUIRRELVM vm, const program_t &p, HSQOBJECT &closure)
 	const std::string text =
 		std::string("class reference_x { name = \"Passagiere\"; function get_name() { return name } }\n"
 		            "local reference = reference_x(); local r = null; local p = player_x(0)\n"
+		            "local t = tile_x(3, 3, 0)\n"
 		            "for(local i = 0; i < ")
 		+ std::to_string(p.calls) + "; i++) { " + p.body + " }\n";
 	if(SQ_FAILED(sq_compilebuffer(vm, text.data(), (SQInteger)text.size(), p.name, SQTrue))) {
@@ -240,8 +248,16 @@ void native_read(benchmark::State &state, int what)
 			if(what == 0) {
 				benchmark::DoNotOptimize(world->get_settings().get_industry_increase_every());
 			}
-			else {
+			else if(what == 1) {
 				benchmark::DoNotOptimize(world->get_player(0)->get_account_balance_as_double());
+			}
+			else if(what == 2) {
+				// What tile_x.is_water() reads: the ground of a position.
+				const grund_t *gr = world->lookup(koord3d(3, 3, 0));
+				benchmark::DoNotOptimize(gr ? gr->is_water() : false);
+			}
+			else {
+				benchmark::DoNotOptimize(world->get_size());
 			}
 			benchmark::ClobberMemory();
 		}
@@ -259,5 +275,9 @@ BENCHMARK_CAPTURE(script_call, player_x_get_current_cash, &programs[5])->Unit(be
 BENCHMARK_CAPTURE(script_call, command_x_tool_raise_land, &programs[6])->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(native_read, settings_get_industry_increase_every, 0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(native_read, player_get_account_balance_as_double, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(script_call, tile_x_is_water, &programs[7])->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(script_call, world_get_size, &programs[8])->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(native_read, grund_is_water, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(native_read, karte_get_size, 3)->Unit(benchmark::kMicrosecond);
 
 } // namespace

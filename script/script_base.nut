@@ -86,6 +86,20 @@ class tile_x {
 	}
 }
 
+// The objects on one ground, iterated with foreach.
+class tile_object_list_x {
+	x = -1
+	y = -1
+	z = -1
+
+	constructor(x_, y_, z_)
+	{
+		x = x_
+		y = y_
+		z = z_
+	}
+}
+
 // One input or output of a factory: inputs first, then outputs.
 class factory_production_x {
 	x = -1

@@ -705,6 +705,8 @@ public:
 	uint8 get_season() const { return season; }
 	uint32 ticks_per_world_month_bits() const { return ticks_per_month_bits; }
 	uint32 ticks_per_world_month() const { return ticks_per_month; }
+	// The tick count at which the next month begins.
+	uint32 get_next_month_ticks() const { return ticks_at_next_month; }
 	uint32 get_steps() const { return steps; }
 	uint32 get_sync_steps() const { return sync_steps; }
 	uint8 get_step_mode() const { return step_mode; }

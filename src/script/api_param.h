@@ -32,6 +32,11 @@ class haltestelle_t;
 class kelline_t;
 class obj_t;
 class gebaeude_t;
+class grund_t;
+class planquadrat_t;
+class stadt_t;
+class fabrik_t;
+template<class T> class quickstone_tpl;
 
 namespace script_api {
 
@@ -308,6 +313,40 @@ template<> struct param<gebaeude_t *> {
 	static SQInteger push(HSQUIRRELVM vm, gebaeude_t *obj);
 	static const char *typemask() { return "t|x|y"; }
 	static std::string squirrel_type() { return "building_x"; }
+};
+
+// Grounds and squares are found again by their script position: a
+// tile_x (x, y, z) stands for the ground of that height, else for the
+// surface; a square_x (x, y) for its square. A position off the map raises
+// "Coordinate out of range (%s)" and reads as null.
+template<> struct param<grund_t *> {
+	static grund_t *get(HSQUIRRELVM vm, SQInteger index);
+	// A tile_x at the ground's position; null for no ground.
+	static SQInteger push(HSQUIRRELVM vm, const grund_t *gr);
+	static const char *typemask() { return "t|x|y"; }
+	static std::string squirrel_type() { return "tile_x"; }
+};
+template<> struct param<planquadrat_t *> {
+	static planquadrat_t *get(HSQUIRRELVM vm, SQInteger index);
+	static const char *typemask() { return "t|x|y"; }
+	static std::string squirrel_type() { return "square_x"; }
+};
+
+// A stop handle becomes a halt_x of its id, or null when it names no stop.
+template<> struct param<quickstone_tpl<haltestelle_t>> {
+	static SQInteger push(HSQUIRRELVM vm, const quickstone_tpl<haltestelle_t> &halt);
+	static std::string squirrel_type() { return "halt_x"; }
+};
+
+// Cities and factories are given to scripts by position: city_x at the
+// town hall, factory_x at the factory's position; null for none.
+template<> struct param<stadt_t *> {
+	static SQInteger push(HSQUIRRELVM vm, const stadt_t *city);
+	static std::string squirrel_type() { return "city_x"; }
+};
+template<> struct param<fabrik_t *> {
+	static SQInteger push(HSQUIRRELVM vm, const fabrik_t *fab);
+	static std::string squirrel_type() { return "factory_x"; }
 };
 
 // The world: the argument is ignored; given to scripts as null.

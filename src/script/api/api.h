@@ -28,6 +28,12 @@ void export_goods_desc(HSQUIRRELVM vm);
 // The global text and number helpers of every script.
 void export_string_methods(HSQUIRRELVM vm);
 
+// The methods of tile_x, tile_object_list_x and square_x.
+void export_tiles(HSQUIRRELVM vm);
+
+// The methods of world and the class attraction_list_x.
+void export_world(HSQUIRRELVM vm);
+
 // For scenarios: load_language_file and the classes rules and debug.
 void export_scenario(HSQUIRRELVM vm);
 
