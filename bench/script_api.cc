@@ -30,7 +30,9 @@
 #include "dataobj/environment.h"
 #include "demopak/demopak.h"
 #include "descriptor/reader/obj_reader.h"
+#include "boden/boden.h"
 #include "boden/grund.h"
+#include "kelplan.h"
 #include "kelworld.h"
 #include "player/kelplay.h"
 #include "script/api/api.h"
@@ -90,6 +92,12 @@ struct api_machine_t {
 		env_t::default_settings.set_size(64, 64);
 		world = new karte_t();
 		world->init_tiles();
+		// Flat land everywhere, for the tile calls.
+		for(sint16 y = 0; y < 64; y++) {
+			for(sint16 x = 0; x < 64; x++) {
+				world->access(koord(x, y))->kartenboden_setzen(new boden_t(koord3d(x, y, 0)));
+			}
+		}
 		vm = sq_open(1024);
 		sq_pushroottable(vm);
 		sqstd_register_mathlib(vm);

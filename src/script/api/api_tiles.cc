@@ -24,6 +24,56 @@ namespace script_api {
 
 namespace {
 
+// Where tile_x keeps x, y and z among its fields, taken from the class when
+// the methods are registered. Reading a field by its place spares the name
+// look-up, which costs most of a cheap call; every class with these slots
+// (coord, coord3d, tile_x, tile_object_list_x, square_x) declares x, y and z
+// first, in this order. Anything else is read by name.
+struct xyz_handles_t {
+	bool known = false;
+	HSQMEMBERHANDLE h[3];
+};
+xyz_handles_t xyz_handles;
+
+void learn_xyz_handles(HSQUIRRELVM vm)
+{
+	xyz_handles.known = false;
+	const char *names[3] = {"x", "y", "z"};
+	for(int i = 0; i < 3; i++) {
+		sq_pushstring(vm, names[i], -1);
+		if(SQ_FAILED(sq_getmemberhandle(vm, -2, &xyz_handles.h[i])) || xyz_handles.h[i]._static ||
+		   xyz_handles.h[i]._index != i) {
+			sq_reseterror(vm);
+			return;
+		}
+	}
+	xyz_handles.known = true;
+}
+
+// The integer field `which` (0 x, 1 y, 2 z) of the value at `index`.
+bool get_coordinate(HSQUIRRELVM vm, SQInteger index, int which, SQInteger &value)
+{
+	if(xyz_handles.known && sq_gettype(vm, index) == OT_INSTANCE) {
+		if(index < 0) {
+			index = sq_gettop(vm) + index + 1;
+		}
+		if(SQ_SUCCEEDED(sq_getbyhandle(vm, index, &xyz_handles.h[which]))) {
+			SQInteger i;
+			const bool ok = SQ_SUCCEEDED(sq_getinteger(vm, -1, &i));
+			sq_poptop(vm);
+			if(ok) {
+				value = i;
+				return true;
+			}
+		}
+		else {
+			sq_reseterror(vm);
+		}
+	}
+	static const char *const names[3] = {"x", "y", "z"};
+	return get_slot(vm, index, names[which], value);
+}
+
 // The world position of the square named by the slots x and y at `index`;
 // false, with "Coordinate out of range (%s)" raised, when it is off the
 // map. Script numbers beyond 16 bits are off the map too, never cut down
@@ -31,8 +81,8 @@ namespace {
 bool get_square_pos(HSQUIRRELVM vm, SQInteger index, koord &pos)
 {
 	SQInteger x = -1, y = -1;
-	get_slot(vm, index, "x", x);
-	get_slot(vm, index, "y", y);
+	get_coordinate(vm, index, 0, x);
+	get_coordinate(vm, index, 1, y);
 	if(x >= 0 && y >= 0 && x <= 0x7fff && y <= 0x7fff && karte_t::world) {
 		pos = koord((sint16)x, (sint16)y);
 		coordinate_transform_t::koord_sq2w(pos);
@@ -57,11 +107,18 @@ grund_t *param<grund_t *>::get(HSQUIRRELVM vm, SQInteger index)
 	const planquadrat_t *square = karte_t::world->access_nocheck(pos);
 	SQInteger z = 0;
 	grund_t *gr = nullptr;
-	if(get_slot(vm, index, "z", z) && z >= -128 && z <= 127) {
+	if(get_coordinate(vm, index, 2, z) && z >= -128 && z <= 127) {
 		gr = square->get_boden_in_hoehe((sint16)z);
 	}
 	// No ground at that height: the tile stands for the surface.
-	return gr ? gr : square->get_kartenboden();
+	if(!gr) {
+		gr = square->get_kartenboden();
+	}
+	if(!gr) {
+		// A square of a map still being made has no ground yet.
+		sq_raise_error(vm, "Coordinate out of range (%s)", pos.get_str());
+	}
+	return gr;
 }
 
 SQInteger param<grund_t *>::push(HSQUIRRELVM vm, const grund_t *gr)
@@ -325,6 +382,7 @@ climate square_get_climate(planquadrat_t *square)
 void export_tiles(HSQUIRRELVM vm)
 {
 	begin_class(vm, "tile_x", "extend_get,coord3d,ingame_object");
+	learn_xyz_handles(vm);
 	export_is_valid<grund_t *>(vm);
 	register_method(vm, &tile_find_object, "find_object", true);
 	register_method(vm, &tile_remove_object, "remove_object", true);
