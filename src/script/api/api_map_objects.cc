@@ -164,6 +164,16 @@ void set_slot(HSQUIRRELVM vm, SQInteger index, const char *key, SQInteger value)
 	sq_settop(vm, top);
 }
 
+const char no_object_text[] = "No object of requested type on tile (or no tile at this position)";
+
+// A method on an instance without object fails with this text rather than
+// with whatever error an earlier call left behind.
+obj_t *gone(HSQUIRRELVM vm)
+{
+	sq_raise_error(vm, "%s", no_object_text);
+	return nullptr;
+}
+
 // The constructor of map_object_x(x, y, z, type) and of the kind classes
 // (x, y, z) with the kind's type id bound: either way the type is the fifth
 // value on the stack.
@@ -188,7 +198,7 @@ SQInteger exp_obj_pos_constructor(HSQUIRRELVM vm)
 		if(obj_ref_t *ref = get_ref(vm, 1)) {
 			ref->obj = nullptr;
 		}
-		return sq_raise_error(vm, "No object of requested type on tile (or no tile at this position)");
+		return sq_raise_error(vm, "%s", no_object_text);
 	}
 	obj_ref_t *ref = make_ref(vm, 1);
 	ref->obj = obj;
@@ -207,7 +217,7 @@ obj_t *get_map_object(HSQUIRRELVM vm, SQInteger index, uint8 bound)
 	}
 	obj_ref_t *ref = get_ref(vm, index);
 	if(!ref || !ref->obj) {
-		return nullptr;
+		return gone(vm);
 	}
 	const grund_t *gr = ground_at(param<koord3d>::get(vm, index));
 	// Only an object still in the list is touched: a pointer that is not
@@ -219,7 +229,7 @@ obj_t *get_map_object(HSQUIRRELVM vm, SQInteger index, uint8 bound)
 		return ref->obj;
 	}
 	ref->obj = nullptr;
-	return nullptr;
+	return gone(vm);
 }
 
 SQInteger push_map_object(HSQUIRRELVM vm, obj_t *obj, const char *classname, bool with_type)
