@@ -25,6 +25,11 @@
 #include "obj/signal.h"
 #include "player/kelplay.h"
 #include "support/demo_bus_line.h"
+#include "bauer/fabrikbauer.h"
+#include "descriptor/reader/obj_reader.h"
+#include "kelfab.h"
+#include "pakwriter/building_nodes.h"
+#include "support/log_capture.h"
 #include "support/map_objects.h"
 #include "support/tempdir.h"
 #include "utils/freelist.h"
@@ -53,12 +58,62 @@ public:
 };
 static_assert(sizeof(pooled_obj_t) <= sizeof(baum_t));
 
+// The demo pakset with a 2 x 2 monument and a headquarter of its own, on a
+// world of 16 x 16 tiles without textures; the descriptors go again after
+// the world.
+class objects_world_t
+{
+	struct registries_t
+	{
+		registries_t()
+		{
+			haltestelle_t::destroy_all();
+			reset_descriptor_registries();
+		}
+		~registries_t() { reset_descriptor_registries(); }
+	} registries;
+
+	static test_world_t::options_t untextured()
+	{
+		test_world_t::options_t o;
+		o.textures = false;
+		return o;
+	}
+
+	static pak_node_t building(const char *name, uint8 type, sint16 size)
+	{
+		pak_building_t b;
+		b.name = name;
+		b.type = type;
+		b.size_x = b.size_y = size;
+		return pak_uniform_building_node(b, rle_encode({0xFF808080u}, 1, 1, false));
+	}
+
+	bool load()
+	{
+		log_capture_t quiet;
+		if(!obj_reader_t::load(demo_pak_folder().c_str(), "Loading paks ...")) {
+			return false;
+		}
+		read_pak_nodes(paks, {building("t-2x2", building_desc_t::monument, 2),
+		                      building("t-hq", building_desc_t::headquarter, 1)});
+		return obj_reader_t::finish_loading();
+	}
+
+public:
+	test_world_t w;
+	temp_dir_t paks;
+	const bool loaded;
+
+	objects_world_t() : w(16, 16, untextured()), loaded(load()) { hausbauer_t::new_world(); }
+};
+
 class MapObjectsApiTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
 		coordinate_transform_t::set_rotation(0);
-		demo = std::make_unique<demo_pak_world_t>(16, 16);
+		demo = std::make_unique<objects_world_t>();
 		ASSERT_TRUE(demo->loaded);
 		ASSERT_EQ(world().init_new_player(2, 1), nullptr);
 		ASSERT_EQ(world().init_new_player(3, 1), nullptr);
@@ -142,6 +197,22 @@ protected:
 		ground(5, 8)->obj_add(private_sign);
 		private_sign->set_ticks_ns(1 | 8);
 		private_sign->set_ticks_ew(0);
+
+		// A 2 x 2 monument at (8, 5) and a cottage at (10, 5), a headquarter
+		// at (11, 5), a sawmill at (13, 5).
+		for(const auto &[name, x] : {std::pair<const char *, sint16>{"t-2x2", 8}, {"Cottage", 10}, {"t-hq", 11}}) {
+			const building_desc_t *desc = hausbauer_t::get_desc(name);
+			ASSERT_NE(desc, nullptr) << name;
+			ASSERT_NE(hausbauer_t::build(nullptr, ground(x, 5)->get_pos(), 0, desc), nullptr) << name;
+		}
+		const factory_desc_t *sawmill = factory_builder_t::get_desc("Sawmill");
+		ASSERT_NE(sawmill, nullptr);
+		factory = factory_builder_t::build_factory(nullptr, sawmill, -1, 0, ground(13, 5)->get_pos(), nullptr);
+		ASSERT_NE(factory, nullptr);
+		// A van on the road at (6, 8).
+		van = new test_vehicle_t(obj_t::road_vehicle, "Van");
+		van->set_pos(ground(6, 8)->get_pos());
+		ground(6, 8)->obj_add(van);
 
 		label = new label_t(ground(10, 2)->get_pos(), world().get_player(2), "Mine");
 		ground(10, 2)->obj_add(label);
@@ -228,7 +299,7 @@ protected:
 	const std::string none = "! No object of requested type on tile (or no tile at this position)";
 
 	temp_dir_t dir;
-	std::unique_ptr<demo_pak_world_t> demo;
+	std::unique_ptr<objects_world_t> demo;
 	std::unique_ptr<script_vm_t> script;
 	char saved_cwd[4096] = "";
 
@@ -242,6 +313,8 @@ protected:
 	signal_t *signals[2] = {};
 	label_t *label = nullptr;
 	test_obj_t *bridge = nullptr;
+	fabrik_t *factory = nullptr;
+	test_vehicle_t *van = nullptr;
 };
 
 TEST_F(MapObjectsApiTest, ThePushMakesTheClassOfTheObjectsType)
@@ -260,6 +333,7 @@ TEST_F(MapObjectsApiTest, ThePushMakesTheClassOfTheObjectsType)
 		{signals[1], "sign_x(5, 11, 0)", "8"},
 		{label, "label_x(10, 2, 0)", "27"},
 		{bridge, "map_object_x(12, 2, 0)", "9"},
+		{van, "map_object_x(6, 8, 0)", "66"},
 	};
 	for(const auto &c : cases) {
 		ASSERT_TRUE(push_as("pushed", c.obj)) << c.text;
@@ -399,6 +473,82 @@ TEST_F(MapObjectsApiTest, KindMethods)
 	s.set_starting_month((sint16)(world().get_current_month() % 12));
 	world().reset_clock();
 	EXPECT_EQ(eval("tree_x(2, 2, 0).get_age()"), "12");
+}
+
+TEST_F(MapObjectsApiTest, BuildingsKnowTheirBuildingFactoryAndKind)
+{
+	start_instance();
+	koord fab(13, 5);
+	expect_texts({
+		// the tiles of one 2 x 2 building, both ways; the cottage beside it
+		{"building_x(8, 5, 0).is_same_building(building_x(9, 6, 0))", "true"},
+		{"building_x(9, 6, 0).is_same_building(building_x(8, 5, 0))", "true"},
+		{"building_x(9, 5, 0).is_same_building(building_x(10, 5, 0))", "false"},
+		{"building_x(8, 6, 0).get_desc()", "t-2x2"},
+		{"building_x(8, 6, 0).is_monument()", "true"},
+		{"building_x(8, 6, 0).is_townhall()", "false"},
+		{"building_x(11, 5, 0).is_headquarter()", "true"},
+		{"building_x(11, 5, 0).is_monument()", "false"},
+		// a factory tile: its factory, never a city
+		{"building_x(13, 5, 0).get_factory()", "factory_x(13, 5)"},
+		{"building_x(13, 5, 0).get_city()", "null"},
+		{"building_x(13, 5, 0).get_desc()", "Sawmill"},
+		{"building_x(10, 5, 0).get_factory()", "null"},
+	});
+	EXPECT_EQ(factory->get_pos().get_2d(), fab);
+}
+
+TEST_F(MapObjectsApiTest, AMovingObjectIsValidWhileItStaysOnItsGround)
+{
+	start_instance();
+	ASSERT_TRUE(push_as("van", van));
+	EXPECT_EQ(eval("van.get_name()"), "\"Van\"");
+	ground(6, 8)->obj_remove(van);
+	van->set_pos(ground(5, 8)->get_pos());
+	ground(5, 8)->obj_add(van);
+	EXPECT_EQ(eval("van.is_valid()"), "false");
+	EXPECT_EQ(eval("van.get_name()"), none);
+}
+
+TEST_F(MapObjectsApiTest, ARotatedMapKeepsTheScriptCoordinates)
+{
+	install_script_host();
+	start_instance();
+	run("tree <- tree_x(2, 2, 0); track <- way_x(2, 11, 0)");
+	const koord3d before = first_tree->get_pos();
+	world().rotate90();
+	ASSERT_NE(first_tree->get_pos(), before);
+	expect_texts({
+		{"tree.is_valid()", "true"},
+		{"tree.get_pos()", "(2, 2, 0)"},
+		{"tree_x(2, 2, 0).get_pos()", "(2, 2, 0)"},
+		// the track runs east-west for the script still
+		{"track.get_dirs()", "10"},
+	});
+}
+
+TEST_F(MapObjectsApiTest, HeightsAreCutToEightBits)
+{
+	demo->w.set_land(koord(14, 14), 44);
+	grund_t *high = ground(14, 14);
+	ASSERT_EQ(high->get_pos().z, 44);
+	high->obj_add(new baum_t(high->get_pos(), first_tree->get_desc()));
+	start_instance();
+	expect_texts({
+		{"tree_x(14, 14, 300).get_type()", "1"},
+		{"tree_x(14, 14, 300).z", "44"},
+		{"tree_x(14, 14, 44).is_valid()", "true"},
+		{"tree_x(14, 14, 0)", none},
+	});
+}
+
+TEST_F(MapObjectsApiTest, APushWithoutItsClassFails)
+{
+	start_instance();
+	run("getroottable().rawdelete(\"tree_x\")");
+	EXPECT_FALSE(push_as("pushed", first_tree));
+	// the other kinds are still made
+	EXPECT_TRUE(push_as("pushed", townhall));
 }
 
 TEST_F(MapObjectsApiTest, AStaleInstanceStaysStale)
