@@ -29,6 +29,13 @@ class coord3d extends coord {
 	}
 }
 
+// An object on the map (a tree, a building tile, a way, a sign, ...), found
+// again by its position and kind. The program gives it its constructor
+// map_object_x(x, y, z, type) and its methods, and derives the classes of
+// the kinds from it.
+class map_object_x extends coord3d {
+}
+
 // A company, by its number.
 class player_x {
 	nr = 0

@@ -914,6 +914,7 @@ void register_export_function(HSQUIRRELVM vm, bool scenario)
 	export_control(vm);
 	export_goods_desc(vm);
 	export_gui(vm, scenario);
+	export_map_objects(vm);
 	export_player(vm, scenario);
 	if(scenario) {
 		export_scenario(vm);

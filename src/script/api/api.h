@@ -25,6 +25,10 @@ void export_include(HSQUIRRELVM vm, const char *include_path);
 // registry must be loaded (good_desc_x.passenger and .mail are made here).
 void export_goods_desc(HSQUIRRELVM vm);
 
+// The class map_object_x of the base script and its kind classes tree_x,
+// building_x, depot_x, way_x, label_x and sign_x.
+void export_map_objects(HSQUIRRELVM vm);
+
 // The global text and number helpers of every script.
 void export_string_methods(HSQUIRRELVM vm);
 
