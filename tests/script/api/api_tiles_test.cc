@@ -37,6 +37,25 @@ TEST_F(WorldTilesScriptTest, EveryMethodRefusesWrongArguments)
 	expect_golden("arguments", run_file("arguments"));
 }
 
+TEST_F(WorldTilesScriptTest, FindObjectGivesTheFirstOfItsType)
+{
+	build_map();
+	start_instance();
+	HSQUIRRELVM vm = script->get_vm();
+	const std::string code = "found <- tile_x(1, 1, 0).find_object(mo_tree)";
+	ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(vm, code.data(), (SQInteger)code.size(), "find", SQTrue)));
+	sq_pushroottable(vm);
+	ASSERT_TRUE(SQ_SUCCEEDED(sq_call_restricted(vm, 1, SQFalse, SQTrue, 10000)));
+	sq_poptop(vm);
+	EXPECT_EQ(eval("found.is_valid()"), "true");
+	// The second tree going leaves it; the first tree going ends it.
+	delete ground(1, 1)->obj_bei(1);
+	EXPECT_EQ(eval("found.is_valid()"), "true");
+	delete ground(1, 1)->obj_bei(0);
+	EXPECT_EQ(eval("found.is_valid()"), "false");
+	EXPECT_EQ(eval("tile_x(1, 1, 0).find_object(mo_tree).is_valid()"), "true");
+}
+
 TEST_F(WorldTilesScriptTest, AttractionsAreVisitedOncePerBuilding)
 {
 	start_instance();

@@ -26,6 +26,18 @@ function text(v)
 			if(v instanceof player_x) {
 				return "player_x(" + v.nr + ")"
 			}
+			if(v instanceof map_object_x) {
+				local kinds = [[sign_x, "sign_x"], [depot_x, "depot_x"], [building_x, "building_x"],
+					[tree_x, "tree_x"], [way_x, "way_x"], [label_x, "label_x"]]
+				local name = "map_object_x"
+				foreach(k in kinds) {
+					if(v instanceof k[0]) {
+						name = k[1]
+						break
+					}
+				}
+				return name + "(" + v.x + ", " + v.y + ", " + v.z + ") type " + v.get_type()
+			}
 			if(v instanceof tile_x) {
 				return "tile_x(" + v.x + ", " + v.y + ", " + v.z + ")"
 			}

@@ -38,11 +38,13 @@ foreach(p in places) {
 	show("can_remove_all_objects 2", @() t.can_remove_all_objects(player_x(2)))
 	local list = tile_object_list_x(t.x, t.y, t.z)
 	show("objects", @() list.get_count())
-	local indexes = []
+	local indexes = [], objects = []
 	foreach(i, obj in list) {
 		indexes.append(i)
+		objects.append(obj)
 	}
 	show("object indexes", @() indexes)
+	show("objects seen", @() objects)
 	// Indexing an instance with a key it lacks calls _get.
 	show("object 0", @() list[0])
 	show("object 256 is object 0", @() same(list[256], list[0]))
