@@ -4,6 +4,7 @@
 #include "world_tiles_fixture.h"
 
 #include "dataobj/environment.h"
+#include "kelcity.h"
 #include "kelhalt.h"
 #include "script/api/api_command.h"
 
@@ -68,6 +69,25 @@ TEST_F(WorldTilesScriptTest, AttractionsAreVisitedOncePerBuilding)
 	EXPECT_EQ(eval("(function() { local n = []; foreach(i, a in world.get_attraction_list()) n.append(i); return n })()"),
 	          "[0, 1]");
 	EXPECT_EQ(eval("world.get_attraction_list().get_count()"), "2");
+}
+
+TEST_F(WorldTilesScriptTest, TheNearestCityIsGivenByItsPosition)
+{
+	start_instance();
+	EXPECT_EQ(eval("world.find_nearest_city(coord(1, 1))"), "null");
+	stadt_t *city = new stadt_t(world().get_public_player(), koord(5, 2), 0);
+	world().add_city(city);
+	for(uint8 rotation = 0; rotation < 4; rotation++) {
+		coordinate_transform_t::set_rotation(rotation);
+		koord k = city->get_pos();
+		coordinate_transform_t::koord_w2sq(k);
+		EXPECT_EQ(eval("world.find_nearest_city(coord(1, 1))"),
+		          "city_x(" + std::to_string(k.x) + ", " + std::to_string(k.y) + ")")
+			<< (int)rotation;
+	}
+	coordinate_transform_t::set_rotation(0);
+	EXPECT_EQ(eval("world.find_nearest_city(coord(8, 1))"), "null");
+	EXPECT_EQ(eval("world.find_nearest_city(coord(-1, -1))"), "null");
 }
 
 TEST_F(WorldTilesScriptTest, StatisticsHaveTwelveValuesInAYoungWorld)
