@@ -22,7 +22,6 @@
 #include "../../obj/signal.h"
 #include "../../player/kelplay.h"
 #include "../../utils/kelassert.h"
-#include "../../utils/log.h"
 
 namespace script_api {
 

@@ -27,6 +27,7 @@
 #include "support/demo_bus_line.h"
 #include "bauer/fabrikbauer.h"
 #include "descriptor/reader/obj_reader.h"
+#include "kelcity.h"
 #include "kelfab.h"
 #include "pakwriter/building_nodes.h"
 #include "support/log_capture.h"
@@ -198,13 +199,21 @@ protected:
 		private_sign->set_ticks_ns(1 | 8);
 		private_sign->set_ticks_ew(0);
 
-		// A 2 x 2 monument at (8, 5) and a cottage at (10, 5), a headquarter
-		// at (11, 5), a sawmill at (13, 5).
-		for(const auto &[name, x] : {std::pair<const char *, sint16>{"t-2x2", 8}, {"Cottage", 10}, {"t-hq", 11}}) {
+		// A 2 x 2 monument at (8, 5) and a cottage of the city at (10, 3)
+		// at (10, 5), a headquarter at (11, 5), a stone circle out in the
+		// country at (14, 2), a sawmill at (13, 5).
+		for(const auto &[name, at] : {std::pair<const char *, koord>{"t-2x2", koord(8, 5)}, {"Cottage", koord(10, 5)},
+		                              {"t-hq", koord(11, 5)}, {"Stone circle", koord(14, 2)}}) {
 			const building_desc_t *desc = hausbauer_t::get_desc(name);
 			ASSERT_NE(desc, nullptr) << name;
-			ASSERT_NE(hausbauer_t::build(nullptr, ground(x, 5)->get_pos(), 0, desc), nullptr) << name;
+			ASSERT_NE(hausbauer_t::build(nullptr, ground(at.x, at.y)->get_pos(), 0, desc), nullptr) << name;
 		}
+		const hausbauer_t::building_list_t halls = hausbauer_t::townhalls;
+		hausbauer_t::townhalls.clear();
+		stadt_t *city = new stadt_t(world().get_public_player(), koord(10, 3), 0);
+		hausbauer_t::townhalls = halls;
+		world().add_city(city);
+		city->add_gebaeude_to_stadt(static_cast<gebaeude_t *>(ground(10, 5)->suche_obj(obj_t::gebaeude)));
 		const factory_desc_t *sawmill = factory_builder_t::get_desc("Sawmill");
 		ASSERT_NE(sawmill, nullptr);
 		factory = factory_builder_t::build_factory(nullptr, sawmill, -1, 0, ground(13, 5)->get_pos(), nullptr);
@@ -493,7 +502,11 @@ TEST_F(MapObjectsApiTest, BuildingsKnowTheirBuildingFactoryAndKind)
 		{"building_x(13, 5, 0).get_factory()", "factory_x(13, 5)"},
 		{"building_x(13, 5, 0).get_city()", "null"},
 		{"building_x(13, 5, 0).get_desc()", "Sawmill"},
+		// a city's building: its city, no factory; an attraction of no city
 		{"building_x(10, 5, 0).get_factory()", "null"},
+		{"building_x(10, 5, 0).get_city()", "city_x(10, 3)"},
+		{"building_x(14, 2, 0).get_city()", "null"},
+		{"building_x(14, 2, 0).get_factory()", "null"},
 	});
 	EXPECT_EQ(factory->get_pos().get_2d(), fab);
 }
