@@ -357,6 +357,13 @@ bool scenario_t::open_info_win(const char *tab_name) const
 }
 
 
+void scenario_t::open_info_win_client(const char *tab_name, uint8 player_nr)
+{
+	(void)player_nr;
+	open_info_win(tab_name);
+}
+
+
 plainstring scenario_t::load_language_file(const char *filename)
 {
 	if(filename == nullptr) {
