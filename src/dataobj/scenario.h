@@ -78,6 +78,12 @@ public:
 	// at once here.
 	void open_info_win_client(const char *tab_name, uint8 player_nr);
 
+	// The server's answer to a client's request for a script text (a key
+	// "function(company)"): the cached text while it is fresh, else the
+	// script is asked; null while no answer is known. A call that suspends
+	// sends the client its answer when it is done.
+	const char *answer_text_request(const char *key, uint32 client_id);
+
 	// A text file of the scenario, in the current language, else English,
 	// else from the folder itself; cached until the next scenario starts.
 	plainstring load_language_file(const char *filename);
