@@ -22,10 +22,10 @@ public:
 	};
 
 	// The longest function text (a key or a tab name) taken from a peer.
-	static const uint32 MAX_FUNCTION_LENGTH = 128;
+	static constexpr uint32 MAX_FUNCTION_LENGTH = 128;
 	// The most text requests the server answers for one client within a
 	// second; the others are dropped.
-	static const uint32 MAX_REQUESTS_PER_SECOND = 64;
+	static constexpr uint32 MAX_REQUESTS_PER_SECOND = 64;
 
 	nwc_scenario_t();
 

@@ -22,6 +22,7 @@
 #include "script/script.h"
 #include "support/fake_window_services.h"
 #include "support/log_capture.h"
+#include "support/loopback_server.h"
 #include "support/script_eval.h"
 #include "support/tempdir.h"
 
@@ -96,13 +97,18 @@ function is_scenario_completed(pl) { return 0 }
 function resume_game() { resumed <- true }
 )";
 
-// A scenario started on a small world of a server with one playing
-// client (entry 1, socket 101) and a second one (entry 2, socket 102).
-class NetworkScenarioCmdTest : public ::testing::Test
+// A scenario started on a small world; serve() makes this program a server
+// with two playing clients (entries 1 and 2 on sockets 101 and 102).
+template<class Base>
+class scenario_fixture_t : public Base
 {
 protected:
 	void SetUp() override
 	{
+		Base::SetUp();
+		if(::testing::Test::IsSkipped()) {
+			return;
+		}
 		memcpy(saved_program_dir, env_t::program_dir, sizeof(saved_program_dir));
 		saved_pak = env_t::objfilename;
 		std::filesystem::create_directories(dir.file("prog/script"));
@@ -122,23 +128,27 @@ protected:
 		ASSERT_EQ(dr_chdir(dir.path().c_str()), 0);
 		windows.on_open_scenario_info = [this](const char *tab) { opened_tabs.push_back(tab ? tab : ""); };
 		nwc_scenario_t::reset_request_limits();
+		set_up = true;
 	}
 
 	void TearDown() override
 	{
-		network_clear_received_commands();
-		network_core_shutdown();
-		env_t::networkmode = false;
-		env_t::server = 0;
-		nwc_scenario_t::reset_request_limits();
-		world.reset();
-		dr_chdir(saved_cwd);
-		dr_set_clock(nullptr);
-		dynamic_string::clear_cache();
-		env_t::default_settings.set_size(saved_size_x, saved_size_y);
-		memcpy(env_t::program_dir, saved_program_dir, sizeof(saved_program_dir));
-		env_t::objfilename = saved_pak;
-		script_api::coordinate_transform_t::set_rotation(4);
+		if(set_up) {
+			network_clear_received_commands();
+			network_core_shutdown();
+			env_t::networkmode = false;
+			env_t::server = 0;
+			nwc_scenario_t::reset_request_limits();
+			world.reset();
+			dr_chdir(saved_cwd);
+			dr_set_clock(nullptr);
+			dynamic_string::clear_cache();
+			env_t::default_settings.set_size(saved_size_x, saved_size_y);
+			memcpy(env_t::program_dir, saved_program_dir, sizeof(saved_program_dir));
+			env_t::objfilename = saved_pak;
+			script_api::coordinate_transform_t::set_rotation(4);
+		}
+		Base::TearDown();
 	}
 
 	std::string folder() const { return dir.path() + "/prog/pak/scenario/"; }
@@ -187,6 +197,16 @@ protected:
 	plainstring saved_pak;
 	char saved_cwd[4096] = "";
 	sint32 saved_size_x = 0, saved_size_y = 0;
+	bool set_up = false;
+};
+
+class NetworkScenarioCmdTest : public scenario_fixture_t<::testing::Test>
+{
+};
+
+// The same with a real server on 127.0.0.1 and raw peers.
+class NetworkScenarioRawPeerTest : public scenario_fixture_t<Ipv4LoopbackTest>
+{
 };
 
 } // namespace
@@ -552,6 +572,7 @@ TEST_F(NetworkScenarioCmdTest, AClientRunsNoScriptAndShowsTheServersTexts)
 	EXPECT_STREQ(client->eval_string("calls <- 99"), "");
 
 	// The loaded texts are stale: shown, and asked of the server again.
+	fake_now += 1;
 	player_t *p0 = world->get_player(0);
 	client->goal_text.update(nullptr, p0);
 	EXPECT_STREQ(client->goal_text.get_text(), "first");
@@ -562,18 +583,20 @@ TEST_F(NetworkScenarioCmdTest, AClientRunsNoScriptAndShowsTheServersTexts)
 	EXPECT_STREQ(as_scenario(sent[0])->function.c_str(), "get_goal_text(0)");
 
 	// A text never answered waits for the server.
+	player_t *p1 = world->get_player(1);
+	ASSERT_NE(p1, nullptr);
 	dynamic_string rule("get_rule_text");
-	rule.update(nullptr, p0);
+	rule.update(nullptr, p1);
 	EXPECT_STREQ(rule.get_text(), "Waiting for server response...");
 	EXPECT_EQ(take_sent(0).size(), 1u);
 	// Fresh now: no second request.
-	rule.update(nullptr, p0);
+	rule.update(nullptr, p1);
 	EXPECT_TRUE(take_sent(0).empty());
 
 	// The server's answers.
 	nwc_scenario_t answer;
 	answer.what = nwc_scenario_t::CALL_SCRIPT_ANSWER;
-	answer.function = "get_rule_text(0)";
+	answer.function = "get_rule_text(1)";
 	answer.result = "No trees";
 	std::unique_ptr<network_command_t> in(network_command_t::read_from_packet(arrived(answer, SERVER_SOCKET)));
 	ASSERT_TRUE(in);
@@ -625,4 +648,76 @@ TEST_F(NetworkScenarioCmdTest, AClientRunsNoScriptAndShowsTheServersTexts)
 	in5.close();
 	EXPECT_EQ(again->get_rules().get_count(), 1u);
 	EXPECT_EQ(again->get_won_mask(), 0x0002);
+}
+
+
+// --- raw peers --------------------------------------------------------------------
+
+TEST_F(NetworkScenarioRawPeerTest, WhatAClientMayNotSendChangesNothing)
+{
+	scenario_t *scen = start("raw", SCRIPT);
+	ASSERT_NE(scen, nullptr);
+	raw_client_t *peer = playing_client();
+	const SQInteger calls = script_int(scen->get_script(), "calls");
+	log_capture_t log;
+
+	std::string bytes;
+	const struct {
+		uint16 what;
+		const char *function;
+	} sends[] = {
+		{nwc_scenario_t::UPDATE_WON_LOST, nullptr},
+		{nwc_scenario_t::OPEN_SCEN_WIN, "result"},
+		{nwc_scenario_t::CALL_SCRIPT_ANSWER, "get_info_text(99)"},
+		{nwc_scenario_t::CALL_SCRIPT_ANSWER, "get_info_text(3)"},
+	};
+	for(const auto &c : sends) {
+		nwc_scenario_t cmd;
+		cmd.what = c.what;
+		cmd.won = 0x0001;
+		cmd.lost = 0xFFFE;
+		cmd.function = c.function;
+		bytes += wire_bytes(cmd);
+	}
+	nwc_scenario_rules_t rule(1, world->get_map_counter(),
+	                          new scenario_t::forbidden_t(scenario_t::forbidden_t::TOOL_RULE, 15, TOOL_FOREST | GENERAL_TOOL, -1), true);
+	bytes += wire_bytes(rule);
+	ASSERT_TRUE(peer->send_bytes(bytes));
+	// The rule change never passes the server's check of the sender.
+	ASSERT_TRUE(serve_until([&] { return received.size() >= 4; }));
+	serve_once(50);
+	ASSERT_EQ(received.size(), 4u);
+	for(auto &cmd : received) {
+		EXPECT_NE(dynamic_cast<nwc_scenario_t *>(cmd.get()), nullptr);
+		if(cmd->execute(world.get())) {
+			cmd.reset();
+		}
+		else {
+			cmd.release();
+		}
+	}
+	received.clear();
+	EXPECT_EQ(scen->get_won_mask(), 0);
+	EXPECT_EQ(scen->get_lost_mask(), 0);
+	EXPECT_TRUE(opened_tabs.empty());
+	EXPECT_TRUE(scen->get_rules().empty());
+	EXPECT_FALSE(peer->peer_closed());
+
+	// Both text requests are answered; only the real company's is computed.
+	std::vector<std::string> answers;
+	ASSERT_TRUE(serve_until([&] {
+		for(std::string &p : peer->take_packets()) {
+			answers.push_back(p);
+		}
+		return answers.size() >= 2;
+	}));
+	ASSERT_EQ(answers.size(), 2u);
+	std::unique_ptr<network_command_t> first = wire_decode(answers[0]);
+	std::unique_ptr<network_command_t> second = wire_decode(answers[1]);
+	ASSERT_NE(as_scenario(first), nullptr);
+	ASSERT_NE(as_scenario(second), nullptr);
+	EXPECT_STREQ(as_scenario(first)->function.c_str(), "get_info_text(99)");
+	EXPECT_EQ(as_scenario(first)->result.c_str(), nullptr);
+	EXPECT_STREQ(as_scenario(second)->result.c_str(), "info 3");
+	EXPECT_EQ(script_int(scen->get_script(), "calls"), calls + 1);
 }
