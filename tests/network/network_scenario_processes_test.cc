@@ -7,7 +7,6 @@
 // program's ordinary run and runs in the ctest case "network_multiprocess".
 
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -23,10 +22,19 @@ const uint32 LAST_STEP = 1100;
 std::map<uint32, std::string> scenario_states(const game_process_t &run)
 {
 	std::map<uint32, std::string> states;
-	static const std::regex line("scenario at ([0-9]+): ([^\\n]*)");
+	const std::string mark = "scenario at ";
 	const std::string text = run.log_files();
-	for(std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it) {
-		states[(uint32)std::stoul((*it)[1])] = (*it)[2];
+	for(size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+		const size_t colon = text.find(": ", at);
+		const size_t end = text.find('\n', at);
+		if(colon == std::string::npos || colon > end) {
+			continue;
+		}
+		const std::string step = text.substr(at + mark.size(), colon - at - mark.size());
+		if(step.empty() || step.find_first_not_of("0123456789") != std::string::npos) {
+			continue;
+		}
+		states[(uint32)std::stoul(step)] = text.substr(colon + 2, end == std::string::npos ? std::string::npos : end - colon - 2);
 	}
 	return states;
 }
