@@ -14,6 +14,8 @@
 #include "../kelmem.h"
 #include "../kelsys.h"
 #include "../kelworld.h"
+#include "../network/network.h"
+#include "../network/network_cmd_scenario.h"
 #include "../player/kelplay.h"
 #include "../script/api_function.h"
 #include "../script/script.h"
@@ -151,6 +153,10 @@ void dynamic_string::update(script_vm_t *script, player_t *player, bool force)
 
 bool dynamic_string::record_result(const char *key, const char *result)
 {
+	if(cached_results().get_count() >= MAX_CACHED && cached_results().get(key) == nullptr) {
+		dbg->warning("dynamic_string::record_result", "text cache full; answer for %s dropped", key);
+		return false;
+	}
 	cached_string_t *entry = new cached_string_t();
 	entry->text = result;
 	entry->stored_at = dr_time();
@@ -179,12 +185,20 @@ const char *dynamic_string::fetch_result(const char *key, script_vm_t *script, d
 			record_result(key, result.c_str());
 		}
 	}
-	else if(entry == nullptr) {
-		// A client asks its server; the request command is the network's.
-		cached_string_t *fresh = new cached_string_t();
-		fresh->stored_at = dr_time();
-		fresh->waiting_text = waiting;
-		cached_results().set(key, fresh);
+	else {
+		if(entry == nullptr && cached_results().get_count() < MAX_CACHED) {
+			cached_string_t *fresh = new cached_string_t();
+			fresh->stored_at = dr_time();
+			fresh->waiting_text = waiting;
+			cached_results().set(key, fresh);
+		}
+		// A client asks its server, which answers with this key.
+		if(env_t::networkmode && !env_t::server) {
+			nwc_scenario_t *nwc = new nwc_scenario_t();
+			nwc->what = nwc_scenario_t::CALL_SCRIPT_ANSWER;
+			nwc->function = key;
+			network_send_server(nwc);
+		}
 	}
 	entry = cached_results().get(key);
 	return entry ? entry->text.c_str() : nullptr;
@@ -204,6 +218,14 @@ bool dynamic_string::call_script(const char *key, script_vm_t *script, plainstri
 		return false;
 	}
 	const sint32 value = (sint32)strtol(arg, nullptr, 10);
+	// Keys come from clients too: only a company number, written as this
+	// program writes it, is computed, so that the texts a server holds
+	// stay few and no script is asked about a company that cannot exist.
+	char canonical[64];
+	snprintf(canonical, sizeof(canonical), "%s(%d)", name.c_str(), (int)value);
+	if(value < 0 || value > PLAYER_UNOWNED || strcmp(canonical, key) != 0) {
+		return false;
+	}
 	if(name == "is_scenario_completed") {
 		scenario_t *scen = karte_t::world ? karte_t::world->get_scenario() : nullptr;
 		char buf[16];

@@ -16,6 +16,8 @@
 #include "../keltool.h"
 #include "../kelmesg.h"
 #include "../kelworld.h"
+#include "../network/network.h"
+#include "../network/network_cmd_scenario.h"
 #include "../player/kelplay.h"
 #include "../script/api/api.h"
 #include "../script/api_function.h"
@@ -40,6 +42,17 @@ bool set_completed_callback(uint8 player_nr, sint32 percent)
 {
 	scenario_t *scen = karte_t::world ? karte_t::world->get_scenario() : nullptr;
 	return scen && scen->set_completion(player_nr, percent);
+}
+
+// A text call that a client's request started has finished on the server:
+// the answer is cached, so that the next request within the freshness
+// period costs no script call, and sent to the client.
+bool server_text_answered(const char *function, const char *result, uint32 client_id)
+{
+	if(function) {
+		dynamic_string::record_result(function, result);
+	}
+	return nwc_scenario_t::record_result(function, result, client_id);
 }
 
 } // namespace
@@ -156,6 +169,32 @@ void scenario_t::finish_script_start()
 	sq_pushregistrytable(script->get_vm());
 	script_api::register_method(script->get_vm(), &set_completed_callback, "scenario_t_set_completed");
 	sq_poptop(script->get_vm());
+	nwc_scenario_t::init(script);
+}
+
+
+// The network command's registration lives here, with the script host:
+// the network layer itself cannot reach into a script.
+void nwc_scenario_t::init(script_vm_t *script)
+{
+	if(script == nullptr) {
+		return;
+	}
+	sq_pushregistrytable(script->get_vm());
+	script_api::register_method(script->get_vm(), &server_text_answered, "nwc_scenario_t_record_result");
+	sq_poptop(script->get_vm());
+}
+
+
+const char *scenario_t::answer_text_request(const char *key, uint32 client_id)
+{
+	if(script == nullptr || key == nullptr) {
+		return nullptr;
+	}
+	script->prepare_callback("nwc_scenario_t_record_result", 2, key, (const char *)"", client_id);
+	const char *text = dynamic_string::fetch_result(key, script, nullptr, false);
+	script->clear_pending_callback();
+	return text;
 }
 
 
@@ -330,14 +369,22 @@ sint32 scenario_t::get_completion(uint32 player_nr)
 
 void scenario_t::update_won_lost(uint16 won, uint16 lost)
 {
-	// In a network game the server tells its clients; that command is the
-	// network's, and a single game applies the sets here alone.
+	const uint16 old_won = won_mask;
+	const uint16 old_lost = lost_mask;
 	if(won) {
 		won_mask |= won;
 		lost = (uint16)~won;
 	}
 	if(lost) {
 		lost_mask |= lost;
+	}
+	if(env_t::server && what_scenario == SCRIPTED && (won_mask != old_won || lost_mask != old_lost)) {
+		// The clients have no script of their own: they learn it here.
+		nwc_scenario_t *nwc = new nwc_scenario_t();
+		nwc->what = nwc_scenario_t::UPDATE_WON_LOST;
+		nwc->won = won_mask;
+		nwc->lost = lost_mask;
+		network_send_all(nwc, true, PLAYER_UNOWNED);
 	}
 	player_t *active = welt ? welt->get_active_player() : nullptr;
 	if(active && active->get_player_nr() < PLAYER_UNOWNED) {
@@ -354,6 +401,21 @@ bool scenario_t::open_info_win(const char *tab_name) const
 {
 	window_services().open_scenario_info(tab_name);
 	return true;
+}
+
+
+void scenario_t::open_info_win_client(const char *tab_name, uint8 player_nr)
+{
+	if(env_t::server) {
+		// The clients of the company and the server itself open it when
+		// the command reaches them.
+		nwc_scenario_t *nwc = new nwc_scenario_t();
+		nwc->what = nwc_scenario_t::OPEN_SCEN_WIN;
+		nwc->function = tab_name;
+		network_send_all(nwc, false, player_nr);
+		return;
+	}
+	open_info_win(tab_name);
 }
 
 

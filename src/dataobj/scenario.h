@@ -73,6 +73,16 @@ public:
 	void update_scenario_texts();
 	// Opens the scenario information window on the tab of that name.
 	bool open_info_win(const char *tab_name = nullptr) const;
+	// Opens the information window on that tab for the clients that play
+	// the company (all for 15) and on the server itself; in a single game
+	// at once here.
+	void open_info_win_client(const char *tab_name, uint8 player_nr);
+
+	// The server's answer to a client's request for a script text (a key
+	// "function(company)"): the cached text while it is fresh, else the
+	// script is asked; null while no answer is known. A call that suspends
+	// sends the client its answer when it is done.
+	const char *answer_text_request(const char *key, uint32 client_id);
 
 	// A text file of the scenario, in the current language, else English,
 	// else from the folder itself; cached until the next scenario starts.

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <string>
 
+#include "environment.h"
 #include "loadsave.h"
+#include "../network/network.h"
+#include "../network/network_cmd_scenario.h"
 #include "../kelworld.h"
 #include "../player/kelplay.h"
 #include "../script/api_param.h"
@@ -155,8 +158,13 @@ void scenario_t::intern_forbid(forbidden_t *rule, bool forbid)
 
 void scenario_t::call_forbid_tool(forbidden_t *rule, bool forbid)
 {
-	// A server distributes the change to its clients through the network's
-	// rule command; here the change applies at once.
+	if(env_t::server && welt) {
+		// Every instance applies the change at the same sync step: the
+		// server's own request goes through its queue, whose approval
+		// sends it to everyone.
+		network_send_server(new nwc_scenario_rules_t(welt->get_sync_steps(), welt->get_map_counter(), rule, forbid));
+		return;
+	}
 	intern_forbid(rule, forbid);
 }
 

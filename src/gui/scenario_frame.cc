@@ -76,5 +76,9 @@ bool scenario_frame_t::item_action(const char *path)
 	destroy_win(wmagic_scenario_info);
 	tool_t::update_toolbars();
 	scenario_info_t::open("info");
+	if(env_t::server) {
+		// The list server learns of the new game only now that it runs.
+		world->announce_server(0);
+	}
 	return true;
 }

@@ -8,6 +8,7 @@
 #include "network_cmd_ingame.h"
 #include "network_cmd_join.h"
 #include "network_cmd_pakset.h"
+#include "network_cmd_scenario.h"
 #include "network_cmd_service.h"
 #include "network_packet.h"
 #include "network_socket_list.h"
@@ -230,6 +231,8 @@ network_command_t *network_command_t::read_from_packet(packet_t *p)
 		case NWC_STEP:       nwc = new nwc_step_t(); break;
 		case NWC_SERVICE:    nwc = new nwc_service_t(); break;
 		case NWC_PAKSETINFO: nwc = new nwc_pakset_info_t(); break;
+		case NWC_SCENARIO:   nwc = new nwc_scenario_t(); break;
+		case NWC_SCENARIO_RULES: nwc = new nwc_scenario_rules_t(); break;
 		default:
 			// The other commands come with joining and the administration;
 			// until then their ids are not understood.

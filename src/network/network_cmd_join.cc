@@ -224,7 +224,6 @@ void nwc_sync_t::do_command(karte_t *world)
 		world->load(name);
 		world->network_game_set_pause(false, remembered);
 		world->set_map_counter(new_map_counter);
-		network_broadcast_world_command_t::release_held(world, get_map_counter(), new_map_counter);
 
 		if(joiner != NO_CLIENT && socket_list_t::is_valid_client_id(joiner)) {
 			socket_info_t &entry = socket_list_t::get_client(joiner);
@@ -241,7 +240,11 @@ void nwc_sync_t::do_command(karte_t *world)
 				}
 			}
 		}
+		// The join is over: the requests held meanwhile go out now, to the
+		// new client too. (Released while the join still counted as pending,
+		// each would be held again, for ever.)
 		nwc_join_t::pending_join_client = -1;
+		network_broadcast_world_command_t::release_held(world, get_map_counter(), new_map_counter);
 	}
 	else {
 		snprintf(name, sizeof(name), "client%i-network.sve", (int)network_get_client_id());

@@ -17,6 +17,7 @@
 #include "../kelworld.h"
 #include "../boden/grund.h"
 #include "../dataobj/environment.h"
+#include "../dataobj/scenario.h"
 #include "../kelobj.h"
 #include "../player/kelplay.h"
 #include "../utils/kelrandom.h"
@@ -156,6 +157,38 @@ void run(karte_t *world, const action_t &a)
 	}
 	else if(a.what == "nudge") {
 		nudge_first_tree(world);
+	}
+	else if(a.what == "scenario") {
+		// As the scenario chooser starts one of the pakset's scenarios.
+		const std::string folder = std::string(env_t::program_dir) + (env_t::objfilename.c_str() ? env_t::objfilename.c_str() : "") + "scenario/";
+		scenario_t *scen = new scenario_t(world);
+		if(const char *err = scen->init(folder.c_str(), a.args.c_str(), world)) {
+			dbg->warning("network_test_hooks_t", "scenario %s: %s", a.args.c_str(), err);
+			delete scen;
+		}
+	}
+	else if(a.what == "eval") {
+		// A line for the running scenario's script (nothing on a client).
+		if(scenario_t *scen = world->get_scenario()) {
+			const char *err = scen->eval_string(a.args.c_str());
+			dbg->warning("network_test_hooks_t", "eval: %s", err ? err : "ok");
+		}
+	}
+	else if(a.what == "scenario_state") {
+		scenario_t *scen = world->get_scenario();
+		if(scen == nullptr) {
+			dbg->warning("network_test_hooks_t", "no scenario");
+			return;
+		}
+		player_t *player = world->get_active_player();
+		scen->goal_text.update(scen->get_script(), player);
+		std::string goal = scen->goal_text.get_text() ? std::string(scen->goal_text.get_text()).substr(0, 40) : "(null)";
+		for(char &c : goal) {
+			c = c == '\n' || c == '\r' ? ' ' : c;
+		}
+		dbg->warning("network_test_hooks_t", "scenario at %u: state %d won %04x lost %04x rules %u goal [%s]",
+			(unsigned)world->get_sync_steps(), (int)scen->get_what_scenario(), (unsigned)scen->get_won_mask(),
+			(unsigned)scen->get_lost_mask(), (unsigned)scen->get_rules().get_count(), goal.c_str());
 	}
 	else {
 		dbg->warning("network_test_hooks_t", "unknown action %s", a.what.c_str());

@@ -23,6 +23,10 @@ class karte_t;
 //   <sync step> random                 one extra random draw (a desync)
 //   <sync step> nudge                  moves the first tree a pixel on this
 //                                      instance only (a hidden difference)
+//   <sync step> scenario <name>        starts the pakset's scenario
+//   <sync step> eval <code>            a line for the scenario's script
+//   <sync step> scenario_state         logs the scenario's state, masks,
+//                                      rule count and the goal text
 class network_test_hooks_t
 {
 public:

@@ -617,10 +617,23 @@ void script_vm_t::intern_queue_call(HSQUIRRELVM job, int nparams, bool retvalue)
 	if(equal_at >= 0) {
 		push_element(job, -1, equal_at);
 		if(registry_take(job, "pending_callback")) {
+			// Only the newest callback of a merged call is answered: the
+			// older ones are let go, so that the list stays short however
+			// often the call is asked for.
+			if(sq_getsize(job, -2) >= MAX_MERGED_CALLBACKS) {
+				sq_arrayremove(job, -2, 0);
+			}
 			sq_arrayappend(job, -2);
 		}
 		sq_poptop(job);
 		dbg->debug("script_vm_t::intern_queue_call", "NOT QUEUED stack=%d", (int)sq_gettop(job));
+		sq_pop(job, 3);
+		return;
+	}
+	if(count >= MAX_QUEUED_CALLS) {
+		// A script that stays suspended must not collect calls without end.
+		dbg->warning("script_vm_t::intern_queue_call", "%d calls wait already; call dropped", (int)count);
+		registry_remove(job, "pending_callback");
 		sq_pop(job, 3);
 		return;
 	}

@@ -140,6 +140,12 @@ public:
 
 	static bool is_call_suspended(const char *answer);
 
+	// The most different calls that wait while the thread is busy; one
+	// more is dropped with a warning. Equal calls are merged into one
+	// entry, which keeps at most MAX_MERGED_CALLBACKS callbacks.
+	static const int MAX_QUEUED_CALLS = 1024;
+	static const int MAX_MERGED_CALLBACKS = 8;
+
 	// --- callbacks ---------------------------------------------------------------
 
 	// Stages the registry function `callback_name` as the callback of the

@@ -16,6 +16,7 @@
 #include "network/network_cmd_chat.h"
 #include "network/network_cmd_join.h"
 #include "network/network_cmd_pakset.h"
+#include "network/network_cmd_scenario.h"
 #include "network/network_cmd_service.h"
 #include "network/network_packet.h"
 #include "network/network_socket_list.h"
@@ -494,6 +495,13 @@ TEST_F(NetworkCmdTest, ServerSwitchAndMapCounters)
 // damaged before its tool runs).
 TEST_F(NetworkCmdTest, EveryCommandCutShortIsRefused)
 {
+	auto scenario_text = [] {
+		auto cmd = std::make_unique<nwc_scenario_t>();
+		cmd->what = nwc_scenario_t::CALL_SCRIPT_ANSWER;
+		cmd->function = "get_goal_text(1)";
+		cmd->result = "Build a line";
+		return cmd;
+	};
 	karte_t world;
 	world.get_settings().set_size(8, 8);
 	world.init_tiles();
@@ -523,6 +531,9 @@ TEST_F(NetworkCmdTest, EveryCommandCutShortIsRefused)
 		{ "ban list", std::make_unique<nwc_service_t>(nwc_service_t::SRV_GET_BLACK_LIST), 0 },
 		{ "kick", std::make_unique<nwc_service_t>(nwc_service_t::SRV_KICK_CLIENT, 3), 0 },
 		{ "pakset info", std::make_unique<nwc_pakset_info_t>(nwc_pakset_info_t::SV_DATA), 0 },
+		{ "scenario text", scenario_text(), 0 },
+		{ "scenario rule", std::make_unique<nwc_scenario_rules_t>(5, 6,
+			new scenario_t::forbidden_t(1, 0x4005, 1, koord3d(1, 2, 0), koord3d(3, 4, 5), "No"), true), 0 },
 	};
 	for(case_t &c : cases) {
 		SCOPED_TRACE(c.what);

@@ -412,6 +412,37 @@ TEST_F(ScriptVmTest, AScriptWaitingForTheServerGoesOnOnlyOnceTheResultCame)
 	EXPECT_EQ(suspended_scripts_t::remove_suspended_script(key), nullptr);
 }
 
+TEST_F(ScriptVmTest, AScriptThatNeverGoesOnKeepsABoundedQueue)
+{
+	const SQInteger max_queued = script_vm_t::MAX_QUEUED_CALLS;
+	const SQInteger max_merged = script_vm_t::MAX_MERGED_CALLBACKS;
+	log_capture_t log;
+	plainstring text;
+	EXPECT_STREQ(script->call_function(script_vm_t::QUEUED, "netjob", text), "suspended");
+	// Different calls wait up to the bound; each further one is dropped.
+	for(sint64 x = 0; x < max_queued + 50; x++) {
+		EXPECT_STREQ(step(x), "suspended");
+	}
+	EXPECT_EQ(queue_length(), max_queued);
+	EXPECT_EQ(log.count("call dropped"), 50);
+	// An equal call asked again and again keeps only its newest callbacks.
+	for(int i = 0; i < 100; i++) {
+		ASSERT_TRUE(script->prepare_callback("record_callback", 2, (sint64)i, (sint64)0));
+		EXPECT_STREQ(step(0), "suspended");
+		script->clear_pending_callback();
+	}
+	EXPECT_EQ(queue_length(), max_queued);
+	HSQUIRRELVM vm = script->get_vm();
+	sq_pushregistrytable(vm);
+	sq_pushstring(vm, "queued_callbacks", -1);
+	ASSERT_TRUE(SQ_SUCCEEDED(sq_rawget(vm, -2)));
+	sq_pushinteger(vm, 0);
+	ASSERT_TRUE(SQ_SUCCEEDED(sq_rawget(vm, -2)));
+	EXPECT_EQ(sq_getsize(vm, -1), max_merged);
+	sq_pop(vm, 3);
+	EXPECT_FALSE(log.contains("stack in")) << log.text();
+}
+
 TEST(SuspendedScriptsTest, KeysStartAtTheAddressAndAreNeverZero)
 {
 	HSQUIRRELVM vm = sq_open(16);
