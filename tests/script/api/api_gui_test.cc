@@ -154,6 +154,8 @@ protected:
 		env_t::server = 13353;
 		ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, server_pair), 0);
 		socket_list_t::add_server(server_pair[0]);
+		// The companies without a password are the server's own.
+		nwc_auth_player_t::init_player_lock_server(world.get());
 		network_set_client_id(0);
 		world->network_game_set_pause(false, 5);
 	}
@@ -519,4 +521,39 @@ TEST_F(GuiTest, AScriptWaitingForAnAnswerThatNeverComesStaysSuspendedAndItsQueue
 	EXPECT_EQ(queue_size(script), 2);
 	EXPECT_LT(script->get_account().used, used + (64u << 10));
 	EXPECT_EQ(sq_getvmstate(script->get_thread()), 2);
+}
+
+TEST_F(GuiTest, AToolUseTheScenarioRefusesInANetworkGameStillAnswersTheScript)
+{
+	// The scenario forbids renaming and the error tool to companies: the
+	// script of company 1 gets what a single game gives, instead of
+	// waiting for good.
+	scenario_t *scen = start("function is_tool_allowed(pl, tool_id, wt) {\n"
+	                         "  return tool_id != " + std::to_string(SIMPLE_TOOL | TOOL_RENAME) +
+	                         " && tool_id != " + ERROR_TOOL + "\n"
+	                         "}\n");
+	ASSERT_NE(scen, nullptr);
+	script_vm_t *company = start_company_script(
+		"result <- \"none\"; done <- false\n"
+		"function rename() { result = player_x(1).set_name(\"Renamed\"); done = true }\n"
+		"function use() { result = command_x(" + ERROR_TOOL + ").work(player_x(1), coord3d(2, 3, 0), \"x\"); done = true }\n"
+		"function nothing() {}\n");
+	go_server();
+
+	// Refused before anything travels: the call goes on at once.
+	EXPECT_EQ(queued(company, "rename"), nullptr);
+	EXPECT_EQ(text(company, "done"), "true");
+	EXPECT_EQ(text(company, "result"), "true");
+	EXPECT_EQ(network_get_received_command(), nullptr);
+
+	// Refused by the server: the script hears the empty text when the
+	// refusal has run here.
+	EXPECT_EQ(text(company, "done = false"), "false");
+	EXPECT_TRUE(script_vm_t::is_call_suspended(queued(company, "use")));
+	for(int i = 0; i < 3; i++) {
+		server_frame(i > 0);
+	}
+	queued(company, "nothing");
+	EXPECT_EQ(text(company, "done"), "true");
+	EXPECT_EQ(text(company, "result"), "");
 }
