@@ -70,6 +70,11 @@ bool in_checklist_ring(uint32 recorded, uint32 now)
 
 void karte_t::set_tool(tool_t *tool, player_t *player)
 {
+	// Only a use that goes to the server is answered under its key: one
+	// that stays here (refused, or selected locally) carries none, so that
+	// a script does not wait for an answer that never comes.
+	const uint32 key = tool->callback_id;
+	tool->callback_id = 0;
 	if(get_random_mode() & LOADING_RANDOM) {
 		dbg->warning("karte_t::set_tool", "Ignored tool %i during loading.", (int)tool->get_id());
 		return;
@@ -89,6 +94,7 @@ void karte_t::set_tool(tool_t *tool, player_t *player)
 		local_set_tool(tool, player);
 	}
 	else {
+		tool->callback_id = key;
 		network_send_server(new nwc_tool_t(player, tool, cursor ? cursor->get_pos() : koord3d::invalid, steps, map_counter, true));
 	}
 }

@@ -264,7 +264,19 @@ network_broadcast_world_command_t *nwc_tool_t::clone(karte_t *world)
 			player_t *player = world->get_player(player_nr);
 			if(!scen->is_tool_allowed(player, tool_id, wt)) {
 				dbg->warning("nwc_tool_t::clone", "tool_id=%d  wt=%d tool not allowed", (int)tool_id, (int)wt);
-				return nullptr;
+				if(callback_id == 0) {
+					return nullptr;
+				}
+				// A script waits for this use: it hears of the refusal as in
+				// a single game (the empty text), through the error tool that
+				// every instance runs alike.
+				nwc_tool_t *copy = new nwc_tool_t(*this, sender);
+				copy->tool_id = ERROR_MESSAGE_TOOL_ID;
+				copy->default_param = "";
+				copy->custom_data_length = 0;
+				copy->last_sync_step = world->get_sync_steps();
+				copy->last_checklist = world->get_checklist_at(copy->last_sync_step);
+				return copy;
 			}
 			if(!init) {
 				if(const char *err = scen->is_work_allowed_here(player, tool_id, wt, pos)) {

@@ -164,9 +164,11 @@ SQInteger param<call_tool_init>::push(HSQUIRRELVM vm, const call_tool_init &call
 	const uint32 key = suspended_scripts_t::get_unique_key(tool);
 	tool->callback_id = key;
 	karte_t::world->set_tool(tool, player);
-	if(env_t::networkmode) {
+	if(env_t::networkmode && tool->callback_id == key) {
 		return suspend_for(vm, key);
 	}
+	// Nothing went to the server (the use was refused, or it was selected
+	// here): the script goes on at once, as in a single game.
 	sq_pushbool(vm, SQTrue);
 	return 1;
 }
