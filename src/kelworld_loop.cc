@@ -713,12 +713,24 @@ void karte_t::season_pass()
 			if(snowline_change) {
 				gr->calc_image_internal(true);
 			}
-			const bool unchanged = gr->get_hoehe() == known.z && gr->obj_count() == known.trees
-				&& (known.trees == 0
-					|| (current_month < known.due
-						&& tree_season_at(known.z, square.get_climate()) == known.tree_season));
-			if(unchanged) {
+			const bool same = gr->get_hoehe() == known.z && gr->obj_count() == known.trees;
+			const bool quiet = same && current_month < known.due;
+			const uint8 tree_season = quiet && known.trees > 0 ? tree_season_at(known.z, square.get_climate()) : known.tree_season;
+			if(quiet && tree_season == known.tree_season) {
 				season_squares.left_be++;
+			}
+			else if(quiet) {
+				// Only the season the trees show changes: each takes the new one
+				// and marks its image, and none sows or dies, so the summary holds
+				// with that season (unless a tree came or went meanwhile).
+				gr->obj_liste().check_season(season_change && !snowline_change);
+				season_squares_t::square_t &after = season_squares[i];
+				if(after.ground == gr && gr->obj_count() == known.trees) {
+					after.tree_season = tree_season;
+				}
+				else {
+					sum_up_season_square(after, square, current_month);
+				}
 			}
 			else {
 				gr->obj_liste().check_season(season_change && !snowline_change);
