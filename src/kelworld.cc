@@ -115,10 +115,7 @@ void karte_t::sync_list_t::sync_step(uint32 delta_t)
 {
 	sync_step_running = true;
 	deleting_now = nullptr;
-	// The objects' steps cannot touch the clock, the count or the storage;
-	// locals keep the compiler from reading them anew after every step.
-	const uint64 now = clock + delta_t;
-	clock = now;
+	clock += delta_t;
 	// An idling object that moves still changes the picture.
 	bool skipped_moving = false;
 	// Nothing but this pass changes the list while it runs (adding is
@@ -131,7 +128,7 @@ void karte_t::sync_list_t::sync_step(uint32 delta_t)
 		const uint32 b = i >> BLOCK_BITS;
 		block_t &block = block_of[b];
 		const uint32 block_end = (b + 1) << BLOCK_BITS;
-		if(now < block.earliest_wake) {
+		if(clock < block.earliest_wake) {
 			// Nothing in this block is due: its entries are passed over as
 			// one by one they would be.
 			skipped_moving |= block.may_idle_moving;
@@ -144,25 +141,23 @@ void karte_t::sync_list_t::sync_step(uint32 delta_t)
 		bool idle_moving = false;
 		while(i < block_end && i < count) {
 			entry_t &e = entries[i];
-			const uint64 wake = e.wake;
-			if(now < wake) {
-				const bool moving = wake != UINT64_MAX;
+			if(clock < e.wake) {
+				const bool moving = e.wake != UINT64_MAX;
 				skipped_moving |= moving;
 				idle_moving |= moving;
-				earliest = wake < earliest ? wake : earliest;
+				earliest = e.wake < earliest ? e.wake : earliest;
 				i++;
 				continue;
 			}
 			sync_steppable *obj = e.obj;
-			const uint64 since = now - e.last_step;
+			const uint64 since = clock - e.last_step;
 			const sync_result result = obj->sync_step(since < UINT32_MAX ? (uint32)since : UINT32_MAX);
 			if(result == SYNC_OK) {
-				e.last_step = now;
+				e.last_step = clock;
 				const uint32 idle = obj->sync_idle_ticks;
-				const uint64 next = idle == UINT32_MAX ? UINT64_MAX : now + idle;
-				e.wake = next;
-				idle_moving |= next != UINT64_MAX;
-				earliest = next < earliest ? next : earliest;
+				e.wake = idle == UINT32_MAX ? UINT64_MAX : clock + idle;
+				idle_moving |= e.wake != UINT64_MAX;
+				earliest = e.wake < earliest ? e.wake : earliest;
 				i++;
 				continue;
 			}

@@ -721,15 +721,22 @@ void karte_t::season_pass()
 			}
 			else if(quiet) {
 				// Only the season the trees show changes: each takes the new one
-				// and marks its image, and none sows or dies, so the summary holds
-				// with that season (unless a tree came or went meanwhile).
-				gr->obj_liste().check_season(season_change && !snowline_change);
-				season_squares_t::square_t &after = season_squares[i];
-				if(after.ground == gr && gr->obj_count() == known.trees) {
-					after.tree_season = tree_season;
+				// and marks its image as its check would, none sows or dies, and
+				// the summary holds with that season.
+				const uint8 count = known.trees;
+				bool all_trees = true;
+				for(uint8 k = 0; k < count && all_trees; k++) {
+					all_trees = gr->obj_bei(k)->get_typ() == obj_t::baum;
+				}
+				if(all_trees) {
+					for(uint8 k = 0; k < count; k++) {
+						static_cast<baum_t *>(gr->obj_bei(k))->show_season(tree_season);
+					}
+					season_squares[i].tree_season = tree_season;
 				}
 				else {
-					sum_up_season_square(after, square, current_month);
+					gr->obj_liste().check_season(season_change && !snowline_change);
+					sum_up_season_square(season_squares[i], square, current_month);
 				}
 			}
 			else {

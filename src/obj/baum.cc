@@ -604,6 +604,16 @@ uint32 tree_months_to_sowing_or_dying(const baum_t *tree)
 }
 
 
+void baum_t::show_season(uint8 s)
+{
+	const uint8 old_season = season;
+	season = s & 7;
+	if(season != old_season) {
+		mark_image_dirty(image_at_age(get_age()), 0);
+	}
+}
+
+
 bool baum_t::check_season(bool)
 {
 	const uint32 age = get_age();
