@@ -18,9 +18,10 @@ class karte_t;
 // pass leaves them be: it still renews the ground's image as before, and
 // every random draw of sowing happens in the same order.
 //
-// A summary is dropped as soon as a ground is made on its square or an
-// object of it is made or destroyed, and the pass sums the square up
-// again after it walked it in full. It belongs to one world and one map
+// A summary is dropped as soon as a ground or a tree is made on its square
+// or any object of it is destroyed (a new object of another kind changes
+// the count), and the pass sums the square up again after it walked it in
+// full. It belongs to one world and one map
 // size; main thread only.
 class season_squares_t
 {
