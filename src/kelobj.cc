@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kelplan.h"
+#include "kelseason.h"
 #include "kelworld.h"
 #include "boden/grund.h"
 #include "dataobj/loadsave.h"
@@ -63,6 +64,8 @@ void obj_t::init()
 obj_t::~obj_t()
 {
 	window_services().close_object_windows(this);
+	// Whatever it was, the season pass looks at its square afresh.
+	season_square_changed(pos.get_2d());
 	if(get_flag(not_on_map)) {
 		return;
 	}

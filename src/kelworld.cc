@@ -2,6 +2,7 @@
 // the company slots and the parallel pass over the map.
 
 #include "kelworld.h"
+#include "kelseason.h"
 #include "ifc/window_services.h"
 
 #include <pthread.h>
@@ -302,6 +303,8 @@ karte_t::karte_t() :
 		ground_desc_t::init_ground_textures(this);
 	}
 	world = this;
+	// Nothing the season pass knew of an earlier world holds for this one.
+	season_squares_t::the_table().prepare(this, 0, 0, 0);
 }
 
 

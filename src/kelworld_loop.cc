@@ -14,13 +14,16 @@
 #include "kelintr.h"
 #include "kelinteraction.h"
 #include "kelmesg.h"
+#include "kelseason.h"
 #include "kelskin.h"
 #include "kelsound.h"
 #include "kelsys.h"
 #include "keltool.h"
 #include "bauer/vehikelbauer.h"
 #include "bauer/wegbauer.h"
+#include "boden/grund.h"
 #include "boden/wege/weg.h"
+#include "obj/baum.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
 #include "dataobj/powernet.h"
@@ -626,6 +629,49 @@ void karte_t::step()
 
 // --- calendar ------------------------------------------------------------------
 
+namespace {
+
+// Sums a square up after the pass walked it, if its only ground holds
+// nothing but trees of its height showing one season.
+void sum_up_season_square(season_squares_t::square_t &known, const planquadrat_t &square, uint32 month)
+{
+	known.ground = nullptr;
+	if(square.get_boden_count() != 1) {
+		return;
+	}
+	const grund_t *gr = square.get_kartenboden();
+	const sint8 z = gr->get_hoehe();
+	const uint8 count = gr->obj_count();
+	uint32 due = 0xFFFFFFFFu;
+	uint8 tree_season = 0;
+	for(uint8 k = 0; k < count; k++) {
+		const obj_t *o = gr->obj_bei(k);
+		if(o->get_typ() != obj_t::baum || o->get_pos().z != z) {
+			return;
+		}
+		const baum_t *tree = static_cast<const baum_t *>(o);
+		if(k > 0 && tree->get_season() != tree_season) {
+			return;
+		}
+		tree_season = tree->get_season();
+		const uint32 months = tree_months_to_sowing_or_dying(tree);
+		if(months == 0) {
+			return;
+		}
+		if(month + months < due) {
+			due = month + months;
+		}
+	}
+	known.ground = gr;
+	known.due = due;
+	known.trees = count;
+	known.tree_season = tree_season;
+	known.z = z;
+}
+
+} // namespace
+
+
 void karte_t::season_pass()
 {
 	const bool season_change = season_change_pending > 0;
@@ -634,6 +680,8 @@ void karte_t::season_pass()
 		return;
 	}
 	const uint32 n = (uint32)cached_grid_size.x * (uint32)cached_grid_size.y;
+	season_squares_t &season_squares = season_squares_t::the_table();
+	season_squares.prepare(this, (uint32)cached_grid_size.x, (uint32)cached_grid_size.y, current_month);
 	const uint32 chunk = n / 16 > 16384 ? n / 16 : 16384;
 	const uint32 end = season_tile_pos + chunk < n ? season_tile_pos + chunk : n;
 	// The pass waits mostly for memory: grounds and objects lie all over
@@ -645,7 +693,7 @@ void karte_t::season_pass()
 		if(i + ahead_ground < n) {
 			__builtin_prefetch(plan[i + ahead_ground].get_kartenboden());
 		}
-		if(i + ahead_objects < n) {
+		if(i + ahead_objects < n && !season_squares.likely_left(i + ahead_objects, current_month)) {
 			if(const grund_t *gr = plan[i + ahead_objects].get_kartenboden()) {
 				const objlist_t &objects = gr->obj_liste();
 				for(uint8 k = 0; k < objects.get_top(); k++) {
@@ -653,7 +701,53 @@ void karte_t::season_pass()
 				}
 			}
 		}
-		plan[i].check_season_snowline(season_change, snowline_change);
+		planquadrat_t &square = plan[i];
+		const season_squares_t::square_t &known = season_squares[i];
+		grund_t *gr = square.get_boden_count() == 1 ? square.get_kartenboden() : nullptr;
+		if(!season_squares.is_enabled()) {
+			square.check_season_snowline(season_change, snowline_change);
+		}
+		else if(known.ground && known.ground == gr) {
+			// The same steps as a full check of a square of one ground; the
+			// trees are only walked when one of them can change.
+			if(snowline_change) {
+				gr->calc_image_internal(true);
+			}
+			const bool same = gr->get_hoehe() == known.z && gr->obj_count() == known.trees;
+			const bool quiet = same && current_month < known.due;
+			const uint8 tree_season = quiet && known.trees > 0 ? tree_season_at(known.z, square.get_climate()) : known.tree_season;
+			if(quiet && tree_season == known.tree_season) {
+				season_squares.left_be++;
+			}
+			else if(quiet) {
+				// Only the season the trees show changes: each takes the new one
+				// and marks its image as its check would, none sows or dies, and
+				// the summary holds with that season.
+				const uint8 count = known.trees;
+				bool all_trees = true;
+				for(uint8 k = 0; k < count && all_trees; k++) {
+					all_trees = gr->obj_bei(k)->get_typ() == obj_t::baum;
+				}
+				if(all_trees) {
+					for(uint8 k = 0; k < count; k++) {
+						static_cast<baum_t *>(gr->obj_bei(k))->show_season(tree_season);
+					}
+					season_squares[i].tree_season = tree_season;
+				}
+				else {
+					gr->obj_liste().check_season(season_change && !snowline_change);
+					sum_up_season_square(season_squares[i], square, current_month);
+				}
+			}
+			else {
+				gr->obj_liste().check_season(season_change && !snowline_change);
+				sum_up_season_square(season_squares[i], square, current_month);
+			}
+		}
+		else {
+			square.check_season_snowline(season_change, snowline_change);
+			sum_up_season_square(season_squares[i], square, current_month);
+		}
 		if(((i + 1) & 1023) == 0) {
 			interrupt_check("karte_t::season_pass()");
 		}

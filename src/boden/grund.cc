@@ -10,6 +10,7 @@
 #include "../kelmem.h"
 #include "../kelhalt.h"
 #include "../kelplan.h"
+#include "../kelseason.h"
 #include "../kelworld.h"
 #include "../dataobj/environment.h"
 #include "../dataobj/loadsave.h"
@@ -85,6 +86,9 @@ grund_t::grund_t(koord3d pos_) :
 	back_image(0),
 	flags(dirty)
 {
+	// A new ground may take the place, even the address, of one the season
+	// pass summed up.
+	season_square_changed(pos_.get_2d());
 }
 
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "../kelseason.h"
 #include "../kelworld.h"
 #include "../boden/grund.h"
 #include "../dataobj/environment.h"
@@ -73,6 +74,13 @@ uint8 index_of(const tree_desc_t *desc)
 		}
 	}
 	return (uint8)(n - 1);
+}
+
+
+// A tree came: the season pass walks its square in full again.
+void note_square(koord3d pos)
+{
+	season_square_changed(pos.get_2d());
 }
 
 
@@ -239,6 +247,7 @@ void baum_t::operator delete(void *p, size_t size)
 baum_t::baum_t(loadsave_t *file) : obj_t(), birth_month(current_month()), tree_id(0), season(0), foot_height(0)
 {
 	rdwr(file);
+	note_square(pos);
 }
 
 
@@ -251,6 +260,7 @@ baum_t::baum_t(koord3d pos_) : obj_t(pos_), birth_month(0), tree_id(0), season(0
 	tree_id = kind == 0xFFFF ? 0 : (uint8)kind;
 	calc_off(slope_at(pos_));
 	calc_image();
+	note_square(pos);
 }
 
 
@@ -259,6 +269,7 @@ baum_t::baum_t(koord3d pos_, uint8 type, sint32 age, uint8 slope) :
 {
 	calc_off(slope);
 	calc_image();
+	note_square(pos);
 }
 
 
@@ -267,6 +278,7 @@ baum_t::baum_t(koord3d pos_, const tree_desc_t *desc) :
 {
 	calc_off(slope_at(pos_));
 	calc_image();
+	note_square(pos);
 }
 
 
@@ -357,16 +369,25 @@ void baum_t::calc_image()
 		season = 0;
 		return;
 	}
+	season = tree_season_at(pos.z, karte_t::world->get_climate(pos.get_2d()));
+}
+
+
+uint8 tree_season_at(sint16 z, uint8 cl)
+{
 	const karte_t *welt = karte_t::world;
+	if(!welt) {
+		return 0;
+	}
 	const uint8 world_season = welt->get_season();
-	season = world_season & 7;
 	const sint16 snowline = welt->get_snowline();
-	if(pos.z >= snowline || welt->get_climate(pos.get_2d()) == arctic_climate) {
-		season = 4;
+	if(z >= snowline || cl == arctic_climate) {
+		return 4;
 	}
-	else if(world_season == 0 && pos.z + 1 >= snowline) {
-		season = welt->get_last_month() < 6 ? 3 : 1;
+	if(world_season == 0 && z + 1 >= snowline) {
+		return welt->get_last_month() < 6 ? 3 : 1;
 	}
+	return world_season & 7;
 }
 
 
@@ -564,6 +585,32 @@ bool baum_t::saee_baum()
 	const sint16 dx = (sint16)((sint32)kelrand(5) - 2);
 	const sint16 dy = (sint16)((sint32)kelrand(5) - 2);
 	return plant_tree_on_coordinate(koord((sint16)(pos.x + dx), (sint16)(pos.y + dy)), get_desc(), true, false);
+}
+
+
+uint32 tree_months_to_sowing_or_dying(const baum_t *tree)
+{
+	if(!karte_t::world) {
+		return 0;
+	}
+	const uint32 age = tree->get_age();
+	if(age < SOWING_AGE) {
+		return SOWING_AGE - age;
+	}
+	if(age < SOWING_AGE + 4 || age >= DYING_AGE) {
+		return 0;
+	}
+	return DYING_AGE - age;
+}
+
+
+void baum_t::show_season(uint8 s)
+{
+	const uint8 old_season = season;
+	season = s & 7;
+	if(season != old_season) {
+		mark_image_dirty(image_at_age(get_age()), 0);
+	}
 }
 
 

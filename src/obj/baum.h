@@ -117,6 +117,10 @@ public:
 	typ get_typ() const override { return baum; }
 	// Ages, sows once and dies of old age; false asks for deletion.
 	bool check_season(bool calendar_changed) override;
+	// What check_season does to a tree that neither sows nor dies now: it
+	// shows image season s (the one calc_image finds now) and marks its
+	// image when that changes.
+	void show_season(uint8 s);
 	void rotate90() override;
 	image_id get_image() const override;
 	uint32 get_outline_colour() const override { return outline_color; }
