@@ -241,11 +241,8 @@ void loadsave_t::rdwr_str(char *buffer, size_t size)
 }
 
 
-void loadsave_t::start_tag(const char *tag)
+void loadsave_t::start_tag_xml(const char *tag)
 {
-	if(!(mode & xml)) {
-		return;
-	}
 	if(saving) {
 		write_indent(indent < MAX_TEXT_INDENT ? indent : MAX_TEXT_INDENT);
 		write("<", 1);
@@ -268,11 +265,8 @@ void loadsave_t::start_tag(const char *tag)
 }
 
 
-void loadsave_t::end_tag(const char *tag)
+void loadsave_t::end_tag_xml(const char *tag)
 {
-	if(!(mode & xml)) {
-		return;
-	}
 	if(saving) {
 		indent--;
 		write_indent(indent < MAX_TEXT_INDENT ? indent : MAX_TEXT_INDENT);
@@ -311,7 +305,7 @@ void loadsave_t::wr_obj_id(sint16 id)
 }
 
 
-sint16 loadsave_t::rd_obj_id()
+sint16 loadsave_t::rd_obj_id_general()
 {
 	if(saving) {
 		dbg->fatal("loadsave_t::rd_obj_id()", "must be only called during reading!");

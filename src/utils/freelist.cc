@@ -4,8 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <cstring>
-#include <mutex>
+#include <thread>
 
 #include "../kelmem.h"
 
@@ -36,7 +37,36 @@ struct chunk_t { chunk_t *prev; };
 chunk_t *chunk_list = nullptr;
 size_t chunks = 0;
 
-std::mutex freelist_mutex;
+// The pool's lock. A node is taken or given back in a handful of
+// instructions, millions of times in a savegame load, so a lock word that
+// is taken with one atomic exchange and released with one store costs far
+// less than a mutex's library calls; the rare waiter spins briefly and
+// then yields its time slice. Nothing blocking (no heap call) runs under
+// it except the refill of an empty size class.
+std::atomic<bool> pool_locked{false};
+
+class pool_lock_t
+{
+public:
+	pool_lock_t()
+	{
+		while(pool_locked.exchange(true, std::memory_order_acquire)) {
+			for(unsigned spins = 0; pool_locked.load(std::memory_order_relaxed); spins++) {
+				if(spins >= 64) {
+					std::this_thread::yield();
+				}
+#if defined(__x86_64__) || defined(__i386__)
+				else {
+					__builtin_ia32_pause();
+				}
+#endif
+			}
+		}
+	}
+	~pool_lock_t() { pool_locked.store(false, std::memory_order_release); }
+	pool_lock_t(const pool_lock_t &) = delete;
+	pool_lock_t &operator=(const pool_lock_t &) = delete;
+};
 
 constexpr size_t CHUNK_NODE_BYTES = 32764;
 
@@ -92,7 +122,7 @@ size_t freelist_t::size_class(size_t size)
 
 size_t freelist_t::chunk_count()
 {
-	std::lock_guard<std::mutex> lock(freelist_mutex);
+	pool_lock_t lock;
 	return chunks;
 }
 
@@ -103,10 +133,10 @@ void *freelist_t::gimme_node(size_t size)
 		return nullptr;
 	}
 	const size_t s = pooled_class(size);
-	std::lock_guard<std::mutex> lock(freelist_mutex);
 	if(s == 0) {
 		return xmalloc(size);
 	}
+	pool_lock_t lock;
 	void *&list = free_lists[s / 4];
 	if(list == nullptr) {
 		const size_t n = CHUNK_NODE_BYTES / s;
@@ -134,11 +164,11 @@ void freelist_t::putback_node(size_t size, void *p)
 		return;
 	}
 	const size_t s = pooled_class(size);
-	std::lock_guard<std::mutex> lock(freelist_mutex);
 	if(s == 0) {
 		guarded_free(p);
 		return;
 	}
+	pool_lock_t lock;
 	set_link(p, free_lists[s / 4]);
 	free_lists[s / 4] = p;
 }
