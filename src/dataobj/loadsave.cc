@@ -289,7 +289,7 @@ void loadsave_t::end_tag_xml(const char *tag)
 }
 
 
-void loadsave_t::wr_obj_id(sint16 id)
+void loadsave_t::wr_obj_id_general(sint16 id)
 {
 	if(!saving) {
 		dbg->fatal("loadsave_t::wr_obj_id()", "must be only called during saving!");

@@ -120,9 +120,9 @@ public:
 		return write_slow(buf, len);
 	}
 
-	// The fixed-size primitives read a binary file straight from the
-	// current buffer; XML, the saving direction, a buffer that runs out and
-	// the end of the data take the general path.
+	// The fixed-size primitives read or write a binary file straight in the
+	// current buffer (or, reading unbuffered, zlib's read-ahead); XML, a
+	// buffer that runs out and the end of the data take the general path.
 	void rdwr_byte(sint8 &c)
 	{
 		const uint8 *p = nullptr;
@@ -133,6 +133,10 @@ public:
 		uint8 *q = nullptr;
 		if(binary_room(1, q)) {
 			*q = (uint8)c;
+			return;
+		}
+		if(binary_ahead(1, p)) {
+			c = (sint8)*p;
 			return;
 		}
 		rdwr_byte_general(c);
@@ -147,6 +151,10 @@ public:
 		uint8 *q = nullptr;
 		if(binary_room(1, q)) {
 			*q = c;
+			return;
+		}
+		if(binary_ahead(1, p)) {
+			c = *p;
 			return;
 		}
 		rdwr_byte_general(c);
@@ -171,6 +179,11 @@ public:
 			store_little_endian(q, bits);
 			return;
 		}
+		if(binary_ahead(8, p)) {
+			const uint64 bits = little_endian<uint64>(p);
+			memcpy(&d, &bits, sizeof(d));
+			return;
+		}
 		rdwr_double_general(d);
 	}
 	void rdwr_bool(bool &b)
@@ -183,6 +196,10 @@ public:
 		uint8 *q = nullptr;
 		if(binary_room(1, q)) {
 			*q = b ? '1' : '0';
+			return;
+		}
+		if(binary_ahead(1, p)) {
+			b = *p == '1';
 			return;
 		}
 		rdwr_bool_general(b);
@@ -213,11 +230,19 @@ public:
 	}
 
 	// Type number of the next object of an object list.
-	void wr_obj_id(sint16 id);
+	void wr_obj_id(sint16 id)
+	{
+		uint8 *q = nullptr;
+		if(binary_room(1, q)) {
+			*q = (uint8)id;
+			return;
+		}
+		wr_obj_id_general(id);
+	}
 	sint16 rd_obj_id()
 	{
 		const uint8 *p = nullptr;
-		if(binary_bytes(1, p)) {
+		if(binary_bytes(1, p) || binary_ahead(1, p)) {
 			return (sint8)*p;
 		}
 		return rd_obj_id_general();
@@ -302,19 +327,24 @@ private:
 	void close_window();
 	void open_window();
 
-	// Reading a binary file: true when the bytes in memory hold the next
-	// `len` bytes, which are then at `p` and count as read. Otherwise
-	// nothing is touched, so the general path sees the stream as it was.
+	// Reading a binary file through the buffers: true when the window
+	// holds the next `len` bytes, which are then at `p` and count as read.
+	// Otherwise nothing is touched, so the general path sees the stream as
+	// it was. One test for every value of a large file.
 	bool binary_bytes(size_t len, const uint8 *&p)
 	{
-		// One test for the buffered modes: this runs for every value of a
-		// large file.
 		if(len <= (size_t)(rd_end - rd_at)) {
 			p = rd_at;
 			rd_at += len;
 			return true;
 		}
-		// Unbuffered binary reading through zlib's read-ahead.
+		return false;
+	}
+
+	// The same for unbuffered binary reading through zlib's read-ahead;
+	// asked after the buffered directions.
+	bool binary_ahead(size_t len, const uint8 *&p)
+	{
 		if(((unsigned)mode & xml) | (unsigned)saving | (unsigned)buffered) {
 			return false;
 		}
@@ -373,6 +403,7 @@ private:
 	void rdwr_double_general(double &d);
 	void rdwr_bool_general(bool &b);
 	sint16 rd_obj_id_general();
+	void wr_obj_id_general(sint16 id);
 	void start_tag_xml(const char *tag);
 	void end_tag_xml(const char *tag);
 	size_t read_slow(void *buf, size_t len);
@@ -416,6 +447,9 @@ private:
 		}
 		else if(binary_room(sizeof(T), q)) {
 			store_little_endian(q, (U)v);
+		}
+		else if(binary_ahead(sizeof(T), p)) {
+			v = (T)little_endian<U>(p);
 		}
 		else if(mode & xml) {
 			sint64 x = 0;
