@@ -1402,8 +1402,10 @@ struct mixed_record_t
 	sint64 s64 = 0;
 	double d = 0;
 	bool b = false;
-	// A text of 0 to 3 characters and a fixed one of 3.
+	// A text of 0 to 3 characters, the same as an owned string, and a fixed
+	// one of 3.
 	std::array<char, 8> text{};
+	std::string owned{};
 	std::array<char, 8> fixed{};
 
 	static mixed_record_t of(uint32 i)
@@ -1414,6 +1416,7 @@ struct mixed_record_t
 			snprintf(r.text.data(), r.text.size(), "%u", i % (i % 4 == 1 ? 10 : i % 4 == 2 ? 100 : 1000));
 		}
 		snprintf(r.fixed.data(), r.fixed.size(), "%03u", i % 1000);
+		r.owned = r.text.data();
 		return r;
 	}
 	void rdwr(loadsave_t &f)
@@ -1422,6 +1425,9 @@ struct mixed_record_t
 		f.rdwr_short(s16);
 		f.rdwr_long(u32);
 		f.rdwr_str(text.data(), text.size());
+		plainstring o = owned.c_str();
+		f.rdwr_str(o);
+		owned = o.c_str() ? o.c_str() : "";
 		f.rdwr_byte(s8);
 		f.rdwr_longlong(s64);
 		f.rdwr_double(d);
@@ -1439,7 +1445,7 @@ struct mixed_record_t
 
 TEST_P(LoadsaveBuffered, PrimitivesAcrossBufferEndsAndAtTheEndOfData)
 {
-	// Records of 30 to 33 bytes put every width, texts and raw bytes across
+	// Records of 32 to 38 bytes put every width, texts and raw bytes across
 	// the ends of the direct read-ahead (16 KiB) and of the buffers
 	// (1 MiB); past the last record
 	// each primitive of a direct read leaves what a failed read leaves.
