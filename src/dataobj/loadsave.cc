@@ -175,8 +175,34 @@ void loadsave_t::rdwr_str(const char *&s)
 {
 	if(saving) {
 		const size_t len = s ? strlen(s) : 0;
+		uint8 *q = nullptr;
+		// A binary text that fits the buffer: its length and bytes in one go.
+		if(len <= MAX_TEXT_LEN && binary_room(2 + len, q)) {
+			store_little_endian(q, (uint16)len);
+			if(len > 0) {
+				memcpy(q + 2, s, len);
+			}
+			return;
+		}
 		write_text(s ? s : "", stored_length(s, len));
 		return;
+	}
+	if(2 <= (size_t)(rd_end - rd_at)) {
+		// The whole binary text in the buffer: read with one bounds check.
+		const sint16 len = (sint16)little_endian<uint16>(rd_at);
+		if(len <= 0 || 2 + (size_t)len <= (size_t)(rd_end - rd_at)) {
+			guarded_free(const_cast<char *>(s));
+			s = nullptr;
+			if(len > 0) {
+				char *copy = static_cast<char *>(xmalloc((size_t)len + 1));
+				memcpy(copy, rd_at + 2, (size_t)len);
+				copy[len] = 0;
+				s = copy;
+				rd_at += len;
+			}
+			rd_at += 2;
+			return;
+		}
 	}
 	if(mode & xml) {
 		// One byte more than is kept, to see whether the cut splits a character.
@@ -231,6 +257,16 @@ void loadsave_t::rdwr_str(char *buffer, size_t size)
 		}
 		return;
 	}
+	if(2 <= (size_t)(rd_end - rd_at)) {
+		// The whole binary text in the buffer: read with one bounds check.
+		const uint16 n = little_endian<uint16>(rd_at);
+		if(n < size && 2 + (size_t)n <= (size_t)(rd_end - rd_at)) {
+			memcpy(buffer, rd_at + 2, n);
+			buffer[n] = 0;
+			rd_at += 2 + (size_t)n;
+			return;
+		}
+	}
 	uint16 len = 0;
 	rdwr_short(len);
 	if(len >= size) {
@@ -241,11 +277,8 @@ void loadsave_t::rdwr_str(char *buffer, size_t size)
 }
 
 
-void loadsave_t::start_tag(const char *tag)
+void loadsave_t::start_tag_xml(const char *tag)
 {
-	if(!(mode & xml)) {
-		return;
-	}
 	if(saving) {
 		write_indent(indent < MAX_TEXT_INDENT ? indent : MAX_TEXT_INDENT);
 		write("<", 1);
@@ -268,11 +301,8 @@ void loadsave_t::start_tag(const char *tag)
 }
 
 
-void loadsave_t::end_tag(const char *tag)
+void loadsave_t::end_tag_xml(const char *tag)
 {
-	if(!(mode & xml)) {
-		return;
-	}
 	if(saving) {
 		indent--;
 		write_indent(indent < MAX_TEXT_INDENT ? indent : MAX_TEXT_INDENT);
@@ -295,7 +325,7 @@ void loadsave_t::end_tag(const char *tag)
 }
 
 
-void loadsave_t::wr_obj_id(sint16 id)
+void loadsave_t::wr_obj_id_general(sint16 id)
 {
 	if(!saving) {
 		dbg->fatal("loadsave_t::wr_obj_id()", "must be only called during saving!");
@@ -311,7 +341,7 @@ void loadsave_t::wr_obj_id(sint16 id)
 }
 
 
-sint16 loadsave_t::rd_obj_id()
+sint16 loadsave_t::rd_obj_id_general()
 {
 	if(saving) {
 		dbg->fatal("loadsave_t::rd_obj_id()", "must be only called during reading!");

@@ -80,12 +80,21 @@ public:
 	// of bytes delivered; a short read is remembered (had_short_read).
 	size_t read(void *buf, size_t len)
 	{
-		if(buffered && !saving && pushback_len == 0 && len <= buf_len[curr_buff] - buf_pos[curr_buff]) {
+		// The window check also refuses len 0, which the general path answers.
+		if(len - 1 < (size_t)(rd_end - rd_at)) {
+			memcpy(buf, rd_at, len);
+			rd_at += len;
+			return len;
+		}
+		if(len == 0) {
+			return 0;
+		}
+		if(buffered && !saving && (mode & xml) && pushback_len == 0 && len <= buf_len[curr_buff] - buf_pos[curr_buff]) {
 			memcpy(buf, ls_buf[curr_buff] + buf_pos[curr_buff], len);
 			buf_pos[curr_buff] += (uint32)len;
 			return len;
 		}
-		if(pushback_len == 0 && len <= (size_t)(ahead_end - ahead_at)) {
+		if(!buffered && pushback_len == 0 && len <= (size_t)(ahead_end - ahead_at)) {
 			memcpy(buf, ahead_at, len);
 			ahead_at += len;
 			return len;
@@ -95,7 +104,15 @@ public:
 
 	size_t write(const void *buf, size_t len)
 	{
-		if(buffered && saving && len <= BUFFER_SIZE - buf_pos[curr_buff]) {
+		if(len - 1 < (size_t)(wr_end - wr_at)) {
+			memcpy(wr_at, buf, len);
+			wr_at += len;
+			return len;
+		}
+		if(len == 0) {
+			return 0;
+		}
+		if(buffered && saving && (mode & xml) && len <= BUFFER_SIZE - buf_pos[curr_buff]) {
 			memcpy(ls_buf[curr_buff] + buf_pos[curr_buff], buf, len);
 			buf_pos[curr_buff] += (uint32)len;
 			return len;
@@ -103,9 +120,9 @@ public:
 		return write_slow(buf, len);
 	}
 
-	// The fixed-size primitives read a binary file straight from the
-	// current buffer; XML, the saving direction, a buffer that runs out and
-	// the end of the data take the general path.
+	// The fixed-size primitives read or write a binary file straight in the
+	// current buffer (or, reading unbuffered, zlib's read-ahead); XML, a
+	// buffer that runs out and the end of the data take the general path.
 	void rdwr_byte(sint8 &c)
 	{
 		const uint8 *p = nullptr;
@@ -116,6 +133,10 @@ public:
 		uint8 *q = nullptr;
 		if(binary_room(1, q)) {
 			*q = (uint8)c;
+			return;
+		}
+		if(binary_ahead(1, p)) {
+			c = (sint8)*p;
 			return;
 		}
 		rdwr_byte_general(c);
@@ -130,6 +151,10 @@ public:
 		uint8 *q = nullptr;
 		if(binary_room(1, q)) {
 			*q = c;
+			return;
+		}
+		if(binary_ahead(1, p)) {
+			c = *p;
 			return;
 		}
 		rdwr_byte_general(c);
@@ -154,6 +179,11 @@ public:
 			store_little_endian(q, bits);
 			return;
 		}
+		if(binary_ahead(8, p)) {
+			const uint64 bits = little_endian<uint64>(p);
+			memcpy(&d, &bits, sizeof(d));
+			return;
+		}
 		rdwr_double_general(d);
 	}
 	void rdwr_bool(bool &b)
@@ -166,6 +196,10 @@ public:
 		uint8 *q = nullptr;
 		if(binary_room(1, q)) {
 			*q = b ? '1' : '0';
+			return;
+		}
+		if(binary_ahead(1, p)) {
+			b = *p == '1';
 			return;
 		}
 		rdwr_bool_general(b);
@@ -182,12 +216,37 @@ public:
 	void rdwr_str(plainstring &s) { rdwr_plainstring(*this, s, ""); }
 
 	// Begin and end of a record; only XML files hold them.
-	void start_tag(const char *tag);
-	void end_tag(const char *tag);
+	void start_tag(const char *tag)
+	{
+		if(mode & xml) {
+			start_tag_xml(tag);
+		}
+	}
+	void end_tag(const char *tag)
+	{
+		if(mode & xml) {
+			end_tag_xml(tag);
+		}
+	}
 
 	// Type number of the next object of an object list.
-	void wr_obj_id(sint16 id);
-	sint16 rd_obj_id();
+	void wr_obj_id(sint16 id)
+	{
+		uint8 *q = nullptr;
+		if(binary_room(1, q)) {
+			*q = (uint8)id;
+			return;
+		}
+		wr_obj_id_general(id);
+	}
+	sint16 rd_obj_id()
+	{
+		const uint8 *p = nullptr;
+		if(binary_bytes(1, p) || binary_ahead(1, p)) {
+			return (sint8)*p;
+		}
+		return rd_obj_id_general();
+	}
 	// Name markers of very old files (version 100999 or lower).
 	void wr_obj_id(const char *name);
 	void rd_obj_id(char *buffer, int size);
@@ -253,22 +312,40 @@ private:
 	// The background reader has found the end of the data and ended.
 	bool loader_stopped;
 
-	// Reading a binary file: true when the current buffer holds the next
-	// `len` bytes, which are then at `p` and count as read. Otherwise
-	// nothing is touched, so the general path sees the stream as it was.
+	// The caller's window on the current buffer of a buffered binary
+	// stream: reading, its next byte and the end of its valid bytes;
+	// saving, the next free byte and the end of the buffer. Null in every
+	// other case, so that one bounds check per primitive also tells the
+	// mode and direction. While a window is open, it and not
+	// buf_pos[curr_buff] holds the position; every general path closes it
+	// first (close_window) and opens it again when done (open_window).
+	const uint8 *rd_at = nullptr;
+	const uint8 *rd_end = nullptr;
+	uint8 *wr_at = nullptr;
+	uint8 *wr_end = nullptr;
+
+	void close_window();
+	void open_window();
+
+	// Reading a binary file through the buffers: true when the window
+	// holds the next `len` bytes, which are then at `p` and count as read.
+	// Otherwise nothing is touched, so the general path sees the stream as
+	// it was. One test for every value of a large file.
 	bool binary_bytes(size_t len, const uint8 *&p)
 	{
-		// One test for both: this runs for every value of a large file.
-		if(((unsigned)mode & xml) | (unsigned)saving) {
-			return false;
+		if(len <= (size_t)(rd_end - rd_at)) {
+			p = rd_at;
+			rd_at += len;
+			return true;
 		}
-		if(buffered) {
-			const uint32 pos = buf_pos[curr_buff];
-			if(len <= buf_len[curr_buff] - pos) {
-				buf_pos[curr_buff] = pos + (uint32)len;
-				p = ls_buf[curr_buff] + pos;
-				return true;
-			}
+		return false;
+	}
+
+	// The same for unbuffered binary reading through zlib's read-ahead;
+	// asked after the buffered directions.
+	bool binary_ahead(size_t len, const uint8 *&p)
+	{
+		if(((unsigned)mode & xml) | (unsigned)saving | (unsigned)buffered) {
 			return false;
 		}
 		if(len <= (size_t)(ahead_end - ahead_at)) {
@@ -285,13 +362,9 @@ private:
 	// path (which hands a full buffer to the background thread) runs.
 	bool binary_room(size_t len, uint8 *&p)
 	{
-		if(((unsigned)mode & xml) | (unsigned)!saving | (unsigned)!buffered) {
-			return false;
-		}
-		const uint32 pos = buf_pos[curr_buff];
-		if(len <= BUFFER_SIZE - pos) {
-			buf_pos[curr_buff] = pos + (uint32)len;
-			p = ls_buf[curr_buff] + pos;
+		if(len <= (size_t)(wr_end - wr_at)) {
+			p = wr_at;
+			wr_at += len;
 			return true;
 		}
 		return false;
@@ -329,8 +402,13 @@ private:
 	void rdwr_byte_general(uint8 &c);
 	void rdwr_double_general(double &d);
 	void rdwr_bool_general(bool &b);
+	sint16 rd_obj_id_general();
+	void wr_obj_id_general(sint16 id);
+	void start_tag_xml(const char *tag);
+	void end_tag_xml(const char *tag);
 	size_t read_slow(void *buf, size_t len);
 	size_t write_slow(const void *buf, size_t len);
+	size_t write_slow_closed(const void *buf, size_t len);
 	size_t read_direct(void *buf, size_t len);
 	size_t write_direct(const void *buf, size_t len);
 	size_t read_buffered(uint8 *buf, size_t len);
@@ -369,6 +447,9 @@ private:
 		}
 		else if(binary_room(sizeof(T), q)) {
 			store_little_endian(q, (U)v);
+		}
+		else if(binary_ahead(sizeof(T), p)) {
+			v = (T)little_endian<U>(p);
 		}
 		else if(mode & xml) {
 			sint64 x = 0;

@@ -9,8 +9,45 @@
 #include "../utils/log.h"
 #include "loadsave_internal.h"
 
+void loadsave_t::close_window()
+{
+	if(rd_at) {
+		buf_pos[curr_buff] = (uint32)(rd_at - ls_buf[curr_buff]);
+	}
+	if(wr_at) {
+		buf_pos[curr_buff] = (uint32)(wr_at - ls_buf[curr_buff]);
+	}
+	rd_at = rd_end = nullptr;
+	wr_at = wr_end = nullptr;
+}
+
+
+void loadsave_t::open_window()
+{
+	if(!buffered || (mode & xml) || pushback_len > 0) {
+		return;
+	}
+	uint8 *b = ls_buf[curr_buff];
+	if(saving) {
+		wr_at = b + buf_pos[curr_buff];
+		wr_end = b + BUFFER_SIZE;
+	}
+	else {
+		rd_at = b + buf_pos[curr_buff];
+		rd_end = b + buf_len[curr_buff];
+	}
+}
+
+
 size_t loadsave_t::read_slow(void *buf, size_t len)
 {
+	// The general path works on buf_pos; the window opens again after it.
+	struct window_guard_t
+	{
+		loadsave_t *ls;
+		explicit window_guard_t(loadsave_t *l) : ls(l) { ls->close_window(); }
+		~window_guard_t() { ls->open_window(); }
+	} guard(this);
 	uint8 *out = static_cast<uint8 *>(buf);
 	size_t done = 0;
 	while(pushback_len > 0 && done < len) {
@@ -27,6 +64,15 @@ size_t loadsave_t::read_slow(void *buf, size_t len)
 
 
 size_t loadsave_t::write_slow(const void *buf, size_t len)
+{
+	close_window();
+	const size_t done = write_slow_closed(buf, len);
+	open_window();
+	return done;
+}
+
+
+size_t loadsave_t::write_slow_closed(const void *buf, size_t len)
 {
 	if(!buffered) {
 		return write_direct(buf, len);
@@ -99,6 +145,7 @@ void loadsave_t::set_buffered(bool on)
 	if(on == buffered) {
 		return;
 	}
+	close_window();
 	if(on) {
 		if(!fd->gzfp && !fd->bzfp && !fd->fp) {
 			return;
@@ -134,6 +181,7 @@ void loadsave_t::set_buffered(bool on)
 		if(pthread_create(&sync->thread, nullptr, saving ? save_thread : load_thread, this) != 0) {
 			dbg->fatal("loadsave_t::set_buffered()", "cannot start the background thread");
 		}
+		open_window();
 	}
 	else {
 		if(saving) {

@@ -107,12 +107,14 @@ bool loadsave_t::is_eof()
 		return false;
 	}
 	if(buffered) {
+		close_window();
 		pthread_mutex_lock(&sync->mutex);
 		bool eof = buf_pos[0] >= buf_len[0] && buf_pos[1] >= buf_len[1];
 		if(eof) {
 			eof = (mode & bzip2) ? fd->bse != BZ_OK : fd->at_end;
 		}
 		pthread_mutex_unlock(&sync->mutex);
+		open_window();
 		return eof;
 	}
 	if(fd->bzfp) {

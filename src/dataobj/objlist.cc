@@ -596,7 +596,17 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 {
 	const bool one_byte_count = file->get_version() > 110000;
 	if(file->is_saving()) {
-		vector_tpl<obj_t *> save;
+		// On the stack: a save visits every ground of the map, and the heap
+		// would be asked twice for each.
+		struct to_save_t
+		{
+			obj_t *obj[256];   // one for every value of top
+			uint8 count = 0;
+			void append(obj_t *o) { obj[count++] = o; }
+			uint8 get_count() const { return count; }
+			obj_t **begin() { return obj; }
+			obj_t **end() { return obj + count; }
+		} save;
 		for(uint8 i = 0; i < top; i++) {
 			obj_t *o = bei(i);
 			const sint16 t = o->get_typ();

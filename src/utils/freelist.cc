@@ -4,8 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <cstring>
-#include <mutex>
+#include <thread>
 
 #include "../kelmem.h"
 
@@ -36,7 +37,51 @@ struct chunk_t { chunk_t *prev; };
 chunk_t *chunk_list = nullptr;
 size_t chunks = 0;
 
-std::mutex freelist_mutex;
+// The pool's lock. A node is taken or given back in a handful of
+// instructions, millions of times in a savegame load, so a lock word that
+// is taken with one atomic exchange and released with one store costs far
+// less than a mutex's library calls. The rare waiter spins briefly and
+// then yields its time slice, out of line so that the common path keeps
+// few registers. Nothing blocking runs under it except the refill of an
+// empty size class from the heap.
+std::atomic<bool> pool_locked{false};
+
+[[gnu::noinline]] void wait_for_pool()
+{
+	do {
+		for(unsigned spins = 0; pool_locked.load(std::memory_order_relaxed); spins++) {
+			if(spins >= 64) {
+				std::this_thread::yield();
+			}
+#if defined(__x86_64__) || defined(__i386__)
+			else {
+				__builtin_ia32_pause();
+			}
+#endif
+		}
+	} while(pool_locked.exchange(true, std::memory_order_acquire));
+}
+
+inline void lock_pool()
+{
+	if(pool_locked.exchange(true, std::memory_order_acquire)) {
+		wait_for_pool();
+	}
+}
+
+inline void unlock_pool()
+{
+	pool_locked.store(false, std::memory_order_release);
+}
+
+class pool_lock_t
+{
+public:
+	pool_lock_t() { lock_pool(); }
+	~pool_lock_t() { unlock_pool(); }
+	pool_lock_t(const pool_lock_t &) = delete;
+	pool_lock_t &operator=(const pool_lock_t &) = delete;
+};
 
 constexpr size_t CHUNK_NODE_BYTES = 32764;
 
@@ -92,37 +137,52 @@ size_t freelist_t::size_class(size_t size)
 
 size_t freelist_t::chunk_count()
 {
-	std::lock_guard<std::mutex> lock(freelist_mutex);
+	pool_lock_t lock;
 	return chunks;
+}
+
+
+namespace {
+
+// Fills the empty list of class s from a new chunk and returns its first
+// node; under the pool's lock.
+[[gnu::noinline]] void *refill(size_t s)
+{
+	const size_t n = CHUNK_NODE_BYTES / s;
+	char *mem = take_chunk_memory(sizeof(chunk_t) + n * s);
+	chunk_t *chunk = reinterpret_cast<chunk_t *>(mem);
+	chunk->prev = chunk_list;
+	chunk_list = chunk;
+	chunks++;
+	// Thread the nodes so that the first node of the chunk is handed out first.
+	char *nodes = mem + sizeof(chunk_t);
+	for(size_t i = 0; i < n; i++) {
+		set_link(nodes + i * s, (i + 1 < n) ? nodes + (i + 1) * s : nullptr);
+	}
+	return nodes;
+}
+
+// The pooled class of a size from 1 to MAX_POOLED, as pooled_class.
+inline size_t class_of(size_t size)
+{
+	return size <= 8 ? 8 : (size + 3) & ~(size_t)3;
+}
+
 }
 
 
 void *freelist_t::gimme_node(size_t size)
 {
-	if(size == 0) {
-		return nullptr;
+	// One test for both 0 and the sizes the heap serves.
+	if(size - 1 >= MAX_POOLED) {
+		return size == 0 ? nullptr : xmalloc(size);
 	}
-	const size_t s = pooled_class(size);
-	std::lock_guard<std::mutex> lock(freelist_mutex);
-	if(s == 0) {
-		return xmalloc(size);
-	}
-	void *&list = free_lists[s / 4];
-	if(list == nullptr) {
-		const size_t n = CHUNK_NODE_BYTES / s;
-		char *mem = take_chunk_memory(sizeof(chunk_t) + n * s);
-		chunk_t *chunk = reinterpret_cast<chunk_t *>(mem);
-		chunk->prev = chunk_list;
-		chunk_list = chunk;
-		chunks++;
-		// Thread the nodes so that the first node of the chunk is handed out first.
-		char *nodes = mem + sizeof(chunk_t);
-		for(size_t i = 0; i < n; i++) {
-			set_link(nodes + i * s, (i + 1 < n) ? nodes + (i + 1) * s : nullptr);
-		}
-		list = nodes;
-	}
+	void *&list = free_lists[class_of(size) / 4];
+	pool_lock_t lock;
 	void *node = list;
+	if(node == nullptr) {
+		node = refill(class_of(size));
+	}
 	list = get_link(node);
 	return node;
 }
@@ -130,17 +190,17 @@ void *freelist_t::gimme_node(size_t size)
 
 void freelist_t::putback_node(size_t size, void *p)
 {
-	if(size == 0 || p == nullptr) {
+	if(p == nullptr || size == 0) {
 		return;
 	}
-	const size_t s = pooled_class(size);
-	std::lock_guard<std::mutex> lock(freelist_mutex);
-	if(s == 0) {
+	if(size > MAX_POOLED) {
 		guarded_free(p);
 		return;
 	}
-	set_link(p, free_lists[s / 4]);
-	free_lists[s / 4] = p;
+	void *&list = free_lists[class_of(size) / 4];
+	pool_lock_t lock;
+	set_link(p, list);
+	list = p;
 }
 
 

@@ -8,7 +8,7 @@
 // from one free list per size class, refilled in chunks of about 32 KB (cut
 // from slabs of 2 MB on huge pages), so creating and deleting them never
 // touches the heap per object. Larger sizes go to the heap.
-// Safe from any thread under one mutex.
+// Safe from any thread under one lock.
 class freelist_t
 {
 public:

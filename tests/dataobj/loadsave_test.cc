@@ -1,5 +1,6 @@
 #include "dataobj/loadsave.h"
 
+#include <array>
 #include <bzlib.h>
 #include <cmath>
 #include <cstdint>
@@ -1401,43 +1402,76 @@ struct mixed_record_t
 	sint64 s64 = 0;
 	double d = 0;
 	bool b = false;
+	// A text of 0 to 3 characters, the same as an owned string, and a fixed
+	// one of 3.
+	std::array<char, 8> text{};
+	std::string owned{};
+	std::array<char, 8> fixed{};
 
 	static mixed_record_t of(uint32 i)
 	{
 		const uint32 v = i * 2654435761u;
-		return { (uint8)v, (sint16)v, v, (sint8)(v >> 8), -(sint64)v * 3, v / 7.0, (v & 1) != 0 };
+		mixed_record_t r{ (uint8)v, (sint16)v, v, (sint8)(v >> 8), -(sint64)v * 3, v / 7.0, (v & 1) != 0 };
+		if(i % 4 != 0) {
+			snprintf(r.text.data(), r.text.size(), "%u", i % (i % 4 == 1 ? 10 : i % 4 == 2 ? 100 : 1000));
+		}
+		snprintf(r.fixed.data(), r.fixed.size(), "%03u", i % 1000);
+		r.owned = r.text.data();
+		return r;
 	}
 	void rdwr(loadsave_t &f)
 	{
 		f.rdwr_byte(u8);
 		f.rdwr_short(s16);
 		f.rdwr_long(u32);
+		f.rdwr_str(text.data(), text.size());
+		plainstring o = owned.c_str();
+		f.rdwr_str(o);
+		owned = o.c_str() ? o.c_str() : "";
 		f.rdwr_byte(s8);
 		f.rdwr_longlong(s64);
 		f.rdwr_double(d);
 		f.rdwr_bool(b);
+		// Raw bytes between the primitives.
+		if(f.is_saving()) {
+			f.write(fixed.data(), 3);
+		}
+		else {
+			f.read(fixed.data(), 3);
+		}
 	}
 	bool operator==(const mixed_record_t &) const = default;
 };
 
 TEST_P(LoadsaveBuffered, PrimitivesAcrossBufferEndsAndAtTheEndOfData)
 {
-	// Records of 25 bytes put every width across the ends of the direct
-	// read-ahead (16 KiB) and of the buffers (1 MiB); past the last record
+	// Records of 32 to 38 bytes put every width, texts and raw bytes across
+	// the ends of the direct read-ahead (16 KiB) and of the buffers
+	// (1 MiB); past the last record
 	// each primitive of a direct read leaves what a failed read leaves.
 	const int mode = GetParam();
 	temp_dir_t dir;
 	const std::string file = dir.path("prim.sve");
 	const uint32 count = (uint32)(loadsave_t::BUFFER_SIZE / 25 + 2000);
-	{
+	// Written directly and through the buffers, with the end test asked
+	// in between (it looks at the buffers' positions): the same bytes.
+	std::string written[2];
+	for(bool buffered : {false, true}) {
 		loadsave_t f;
 		ASSERT_TRUE(f.wr_open(file.c_str(), mode, "pak/", KEL_SAVEGAME_VER_STR));
+		f.set_buffered(buffered);
 		for(uint32 i = 0; i < count; i++) {
 			mixed_record_t r = mixed_record_t::of(i);
 			r.rdwr(f);
+			if(i % 997 == 0) {
+				f.is_eof();
+			}
 		}
+		f.set_buffered(false);
 		ASSERT_EQ(f.close(), nullptr);
+		written[buffered] = content_of(file, mode);
 	}
+	EXPECT_TRUE(written[0] == written[1]);
 	for(bool buffered : {false, true}) {
 		SCOPED_TRACE(buffered ? "buffered read" : "direct read");
 		loadsave_t f;
@@ -1448,6 +1482,9 @@ TEST_P(LoadsaveBuffered, PrimitivesAcrossBufferEndsAndAtTheEndOfData)
 			r.rdwr(f);
 			if(!(r == mixed_record_t::of(i))) {
 				FAIL() << "record " << i;
+			}
+			if(i % 997 == 0 && f.is_eof()) {
+				FAIL() << "at the end after record " << i;
 			}
 		}
 		EXPECT_FALSE(f.had_short_read());
