@@ -228,9 +228,12 @@ void stadt_t::rdwr(loadsave_t *file)
 			dbg->fatal("stadt_t::rdwr()", "savegame corrupt: a city of %u building tiles", (unsigned)n);
 		}
 		for(uint32 i = 0; i < n; i++) {
-			koord k = file->is_saving() ? buildings[i]->get_pos().get_2d() : koord::invalid;
+			koord k = file->is_saving() && buildings[i] ? buildings[i]->get_pos().get_2d() : koord::invalid;
 			k.rdwr(file);
 			if(file->is_loading()) {
+				if(file->had_short_read()) {
+					break;
+				}
 				loaded_building_order.append(k);
 			}
 		}
@@ -243,6 +246,9 @@ void stadt_t::rdwr(loadsave_t *file)
 			uint32 weight = file->is_saving() ? target_cities.weight_of(i) : 0;
 			file->rdwr_long(weight);
 			if(file->is_loading()) {
+				if(file->had_short_read()) {
+					break;
+				}
 				loaded_target_weights.append(weight);
 			}
 		}
@@ -265,7 +271,9 @@ void stadt_t::finish_rd()
 		std::unordered_map<uint32, vector_tpl<uint32>> at;
 		const auto key = [](koord k) { return (uint32)(uint16)k.y << 16 | (uint16)k.x; };
 		for(uint32 i = 0; i < buildings.get_count(); i++) {
-			at[key(buildings[i]->get_pos().get_2d())].append(i);
+			if(buildings[i]) {
+				at[key(buildings[i]->get_pos().get_2d())].append(i);
+			}
 		}
 		vector_tpl<bool> taken(buildings.get_count());
 		for(uint32 i = 0; i < buildings.get_count(); i++) {
@@ -455,6 +463,14 @@ bool stadt_t::restore_target_cities()
 	const vector_tpl<uint32> weights = std::move(loaded_target_weights);
 	loaded_target_weights.clear();
 	if(!loaded || karte_t::world == nullptr || weights.get_count() != karte_t::world->get_cities().get_count()) {
+		return false;
+	}
+	// Weights whose sum a list cannot hold come from a damaged file.
+	uint64 sum = 0;
+	for(const uint32 w : weights) {
+		sum += w;
+	}
+	if(sum > 0xFFFFFFFFu) {
 		return false;
 	}
 	target_cities.clear();

@@ -637,7 +637,12 @@ const char *karte_t::load(loadsave_t *file)
 		// The weights are the sizes the month began with, as the file holds
 		// them; older files give the sizes as loaded.
 		city_list.clear();
-		const bool weights_saved = loaded_city_weights.get_count() == cities.get_count();
+		uint64 weight_sum = 0;
+		for(const uint32 weight : loaded_city_weights) {
+			weight_sum += weight;
+		}
+		// Weights whose sum the list cannot hold come from a damaged file.
+		const bool weights_saved = loaded_city_weights.get_count() == cities.get_count() && weight_sum <= 0xFFFFFFFFu;
 		for(uint32 i = 0; i < cities.get_count(); i++) {
 			const sint32 inhabitants = cities[i]->get_inhabitants();
 			city_list.append(cities[i], weights_saved ? loaded_city_weights[i] : inhabitants > 0 ? (uint32)inhabitants : 0);
