@@ -170,6 +170,8 @@ public:
 	void rdwr(loadsave_t *file);
 	// Completes a city once the whole savegame is read.
 	void finish_rd();
+	// The game time between two passenger steps the next step will use.
+	uint32 passenger_step_interval() const;
 	// Gives the target cities the weights the savegame holds (false when it
 	// holds none, or not one for each city of the world).
 	bool restore_target_cities();

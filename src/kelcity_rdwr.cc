@@ -331,10 +331,11 @@ void stadt_t::finish_rd()
 		}
 	}
 	recalc_city_size();
-	// The steps wait no longer than one interval between them: a larger
-	// count from a damaged file would step the city thousands of times in
-	// one frame.
-	next_step = std::min(next_step, step_interval);
+	// The steps wait no longer than the interval the next step will use: a
+	// larger count from a damaged file would step the city thousands of
+	// times in one frame. (The interval set above is the shorter one of the
+	// loading pass; a city saved just before its step must keep its time.)
+	next_step = std::min(next_step, passenger_step_interval());
 	next_growth_step = std::min(next_growth_step, GROWTH_STEP_TICKS);
 	target_factories_pax.resolve_factories();
 	target_factories_mail.resolve_factories();

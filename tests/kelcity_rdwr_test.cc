@@ -494,6 +494,17 @@ TEST_F(CityInWorldSave, ALoadedCityKeepsItsBuildingOrderAndTheWeightsOfItsDraws)
 	EXPECT_EQ(weights(world().get_cities()), list_weights);
 	EXPECT_EQ(weights(world().get_cities()[1]->get_target_cities()), target_weights);
 
+	// A city saved just before its passenger step keeps the time gathered
+	// towards it, beyond the shorter interval the loading pass sets.
+	stadt_t *loaded = world().get_cities()[0];
+	const uint32 interval = loaded->passenger_step_interval();
+	loaded->step(interval - 1);
+	ASSERT_EQ(loaded->get_next_step(), interval - 1);
+	ASSERT_GT(loaded->get_next_step(), (1u << 19) / (4 * loaded->get_buildings().get_count() + 1));
+	ASSERT_TRUE(world().save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+	ASSERT_TRUE(world().load(path.c_str()));
+	EXPECT_EQ(world().get_cities()[0]->get_next_step(), interval - 1);
+
 	const std::string old_path = dir.file("order19.sve");
 	ASSERT_TRUE(world().save(old_path.c_str(), loadsave_t::binary, "0.120.7.19", true));
 	ASSERT_TRUE(world().load(old_path.c_str()));
