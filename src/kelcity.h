@@ -170,6 +170,11 @@ public:
 	void rdwr(loadsave_t *file);
 	// Completes a city once the whole savegame is read.
 	void finish_rd();
+	// The game time between two passenger steps the next step will use.
+	uint32 passenger_step_interval() const;
+	// Gives the target cities the weights the savegame holds (false when it
+	// holds none, or not one for each city of the world).
+	bool restore_target_cities();
 
 	stadt_t(const stadt_t &) = delete;
 	stadt_t &operator=(const stadt_t &) = delete;
@@ -242,6 +247,11 @@ public:
 	void set_chart_options(uint32 o) { chart_options = o; }
 	bool get_bounds_with_margin() const { return bounds_with_margin; }
 	uint32 get_step_interval() const { return step_interval; }
+	// Where the passenger and growth steps stand: the next building's
+	// index and the game time gathered towards each step.
+	uint32 get_step_index() const { return step_index; }
+	uint32 get_next_step() const { return next_step; }
+	uint32 get_next_growth_step() const { return next_growth_step; }
 
 	// Where this city's passengers went last month and go this month; the
 	// change counter tells windows to redraw.
@@ -381,6 +391,15 @@ private:
 	void choose_name();
 	// The history as the savegame's version holds it.
 	void rdwr_history(loadsave_t *file);
+
+	// What a savegame of this program's branch holds of the lists a load
+	// would otherwise rebuild in another order or with other weights: the
+	// positions of the building tiles in list order, and the weight of each
+	// target city (the world's city order). finish_rd puts them back and
+	// clears them.
+	vector_tpl<koord> loaded_building_order;
+	vector_tpl<uint32> loaded_target_weights;
+	bool target_weights_loaded = false;
 
 	player_t *owner = nullptr;
 	plainstring name;

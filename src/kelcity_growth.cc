@@ -132,6 +132,17 @@ void stadt_t::calc_growth()
 }
 
 
+uint32 stadt_t::passenger_step_interval() const
+{
+	const karte_t *welt = karte_t::world;
+	const uint32 factor = welt ? (uint32)welt->get_settings().get_passenger_factor() : 0;
+	// In 64 bits: a 32-bit product of factor and tiles could wrap to a
+	// divisor of 0.
+	const uint64 divisor = (uint64)factor * buildings.get_count() + 1;
+	return divisor > (1u << 21) ? 1 : (uint32)((1u << 21) / divisor);
+}
+
+
 void stadt_t::step(uint32 delta_t)
 {
 	const karte_t *welt = karte_t::world;
@@ -144,10 +155,7 @@ void stadt_t::step(uint32 delta_t)
 	}
 	next_step += delta_t;
 	next_growth_step += delta_t;
-	// In 64 bits: a 32-bit product of factor and tiles could wrap to a
-	// divisor of 0.
-	const uint64 divisor = (uint64)(uint32)welt->get_settings().get_passenger_factor() * buildings.get_count() + 1;
-	step_interval = divisor > (1u << 21) ? 1 : (uint32)((1u << 21) / divisor);
+	step_interval = passenger_step_interval();
 
 	while(next_growth_step > GROWTH_STEP_TICKS) {
 		calc_growth();

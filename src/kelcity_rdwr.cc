@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <unordered_map>
 
 #include "kelfab.h"
 #include "kelworld.h"
@@ -212,6 +213,48 @@ void stadt_t::rdwr(loadsave_t *file)
 		next_growth_step = 0;
 	}
 
+	// The order of the building list and the weights of the target cities:
+	// the passenger step serves the buildings by index and the draws pick
+	// by weight, so a loaded city must keep both as they were. Older files
+	// get the list in position order and the weights of the current sizes.
+	loaded_building_order.clear();
+	loaded_target_weights.clear();
+	target_weights_loaded = false;
+	if(file->get_branch_version() >= 20) {
+		const sint64 squares = karte_t::world ? (sint64)karte_t::world->get_size().x * karte_t::world->get_size().y : 0;
+		uint32 n = buildings.get_count();
+		file->rdwr_long(n);
+		if(file->is_loading() && (sint64)n > squares) {
+			dbg->fatal("stadt_t::rdwr()", "savegame corrupt: a city of %u building tiles", (unsigned)n);
+		}
+		for(uint32 i = 0; i < n; i++) {
+			koord k = file->is_saving() && buildings[i] ? buildings[i]->get_pos().get_2d() : koord::invalid;
+			k.rdwr(file);
+			if(file->is_loading()) {
+				if(file->had_short_read()) {
+					break;
+				}
+				loaded_building_order.append(k);
+			}
+		}
+		uint32 targets = target_cities.get_count();
+		file->rdwr_long(targets);
+		if(file->is_loading() && (sint64)targets > squares) {
+			dbg->fatal("stadt_t::rdwr()", "savegame corrupt: a city of %u target cities", (unsigned)targets);
+		}
+		for(uint32 i = 0; i < targets; i++) {
+			uint32 weight = file->is_saving() ? target_cities.weight_of(i) : 0;
+			file->rdwr_long(weight);
+			if(file->is_loading()) {
+				if(file->had_short_read()) {
+					break;
+				}
+				loaded_target_weights.append(weight);
+			}
+		}
+		target_weights_loaded = file->is_loading();
+	}
+
 	if(file->is_loading()) {
 		dbg->message("stadt_t::rdwr()", "borders (%i,%i) -> (%i,%i)", pos_nw.x, pos_nw.y, pos_se.x, pos_se.y);
 		recalc_city_size();
@@ -221,6 +264,44 @@ void stadt_t::rdwr(loadsave_t *file)
 
 void stadt_t::finish_rd()
 {
+	// The buildings joined in position order; the file's order comes back.
+	// Tiles the file does not name (or names twice) keep their order
+	// behind the named ones.
+	if(!loaded_building_order.empty()) {
+		std::unordered_map<uint32, vector_tpl<uint32>> at;
+		const auto key = [](koord k) { return (uint32)(uint16)k.y << 16 | (uint16)k.x; };
+		for(uint32 i = 0; i < buildings.get_count(); i++) {
+			if(buildings[i]) {
+				at[key(buildings[i]->get_pos().get_2d())].append(i);
+			}
+		}
+		vector_tpl<bool> taken(buildings.get_count());
+		for(uint32 i = 0; i < buildings.get_count(); i++) {
+			taken.append(false);
+		}
+		weighted_vector_tpl<gebaeude_t *> ordered(buildings.get_count());
+		for(const koord k : loaded_building_order) {
+			const auto found = at.find(key(k));
+			if(found == at.end()) {
+				continue;
+			}
+			for(const uint32 i : found->second) {
+				if(!taken[i]) {
+					taken[i] = true;
+					ordered.append(buildings[i], buildings.weight_of(i));
+					break;
+				}
+			}
+		}
+		for(uint32 i = 0; i < buildings.get_count(); i++) {
+			if(!taken[i]) {
+				ordered.append(buildings[i], buildings.weight_of(i));
+			}
+		}
+		buildings = std::move(ordered);
+		loaded_building_order.clear();
+	}
+
 	if(name.c_str() == nullptr || *name.c_str() == 0) {
 		set_name("kelcity");
 	}
@@ -250,10 +331,11 @@ void stadt_t::finish_rd()
 		}
 	}
 	recalc_city_size();
-	// The steps wait no longer than one interval between them: a larger
-	// count from a damaged file would step the city thousands of times in
-	// one frame.
-	next_step = std::min(next_step, step_interval);
+	// The steps wait no longer than the interval the next step will use: a
+	// larger count from a damaged file would step the city thousands of
+	// times in one frame. (The interval set above is the shorter one of the
+	// loading pass; a city saved just before its step must keep its time.)
+	next_step = std::min(next_step, passenger_step_interval());
 	next_growth_step = std::min(next_growth_step, GROWTH_STEP_TICKS);
 	target_factories_pax.resolve_factories();
 	target_factories_mail.resolve_factories();
@@ -372,4 +454,30 @@ void stadt_t::factory_set_t::resolve_factories()
 			remove_factory(nullptr);
 		}
 	}
+}
+
+
+bool stadt_t::restore_target_cities()
+{
+	const bool loaded = target_weights_loaded;
+	target_weights_loaded = false;
+	const vector_tpl<uint32> weights = std::move(loaded_target_weights);
+	loaded_target_weights.clear();
+	if(!loaded || karte_t::world == nullptr || weights.get_count() != karte_t::world->get_cities().get_count()) {
+		return false;
+	}
+	// Weights whose sum a list cannot hold come from a damaged file.
+	uint64 sum = 0;
+	for(const uint32 w : weights) {
+		sum += w;
+	}
+	if(sum > 0xFFFFFFFFu) {
+		return false;
+	}
+	target_cities.clear();
+	uint32 i = 0;
+	for(stadt_t *c : karte_t::world->get_cities()) {
+		target_cities.append(c, weights[i++]);
+	}
+	return true;
 }

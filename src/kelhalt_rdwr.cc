@@ -280,6 +280,41 @@ void haltestelle_t::rdwr(loadsave_t *file)
 			financial_history[m][MAX_HALT_COST - 1] = 0;
 		}
 	}
+
+	// 11: the convoys waiting to load, in the order they first asked: the
+	// first of them to ask in a step loads them all in this order. Older
+	// files leave the queue to the convoys' next steps.
+	if(file->get_branch_version() >= 20) {
+		uint16 n = 0;
+		if(!loading) {
+			for(const convoihandle_t &cnv : loading_queue) {
+				n += cnv.is_bound() && n < 0xFFFF;
+			}
+		}
+		file->rdwr_short(n);
+		if(loading) {
+			loading_queue.clear();
+			for(uint16 i = 0; i < n && !file->had_short_read(); i++) {
+				uint16 id = 0;
+				file->rdwr_short(id);
+				convoihandle_t cnv;
+				cnv.set_id(id);
+				if(id != 0 && !loading_queue.is_contained(cnv)) {
+					loading_queue.append(cnv);
+				}
+			}
+		}
+		else {
+			uint16 written = 0;
+			for(const convoihandle_t &cnv : loading_queue) {
+				if(cnv.is_bound() && written < n) {
+					uint16 id = cnv.get_id();
+					file->rdwr_short(id);
+					written++;
+				}
+			}
+		}
+	}
 	file->end_tag("haltestelle_t");
 }
 

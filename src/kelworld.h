@@ -800,6 +800,8 @@ private:
 	vector_tpl<const goods_desc_t *> produced_goods_cache;
 	slist_tpl<koord> label_list;
 	weighted_vector_tpl<stadt_t *> city_list;
+	// While loading: the list weights of the cities as the file holds them.
+	vector_tpl<uint32> loaded_city_weights;
 	weighted_vector_tpl<gebaeude_t *> attraction_list;
 
 	sint64 last_month_citizens;

@@ -426,6 +426,17 @@ const char *karte_t::load(loadsave_t *file)
 				return "Savegame file mangled (too short)!";
 			}
 		}
+		loaded_city_weights.clear();
+		if(file->get_branch_version() >= 20) {
+			for(sint32 i = 0; i < cities; i++) {
+				uint32 weight = 0;
+				file->rdwr_long(weight);
+				loaded_city_weights.append(weight);
+			}
+			if(file->had_short_read()) {
+				return "Savegame file mangled (too short)!";
+			}
+		}
 	}
 
 	// 14: the squares.
@@ -618,14 +629,25 @@ const char *karte_t::load(loadsave_t *file)
 		}
 		for(stadt_t *city : cities) {
 			city->finish_rd();
-			city->recalc_target_cities();
+			if(!city->restore_target_cities()) {
+				city->recalc_target_cities();
+			}
 			interrupt_check("karte_t::load()");
 		}
+		// The weights are the sizes the month began with, as the file holds
+		// them; older files give the sizes as loaded.
 		city_list.clear();
-		for(stadt_t *city : cities) {
-			const sint32 inhabitants = city->get_inhabitants();
-			city_list.append(city, inhabitants > 0 ? (uint32)inhabitants : 0);
+		uint64 weight_sum = 0;
+		for(const uint32 weight : loaded_city_weights) {
+			weight_sum += weight;
 		}
+		// Weights whose sum the list cannot hold come from a damaged file.
+		const bool weights_saved = loaded_city_weights.get_count() == cities.get_count() && weight_sum <= 0xFFFFFFFFu;
+		for(uint32 i = 0; i < cities.get_count(); i++) {
+			const sint32 inhabitants = cities[i]->get_inhabitants();
+			city_list.append(cities[i], weights_saved ? loaded_city_weights[i] : inhabitants > 0 ? (uint32)inhabitants : 0);
+		}
+		loaded_city_weights.clear();
 	}
 	dbg->message("karte_t::load(loadsave_t *file)", "cities initialized");
 

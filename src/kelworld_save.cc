@@ -168,6 +168,14 @@ void karte_t::save(loadsave_t *file, bool silent)
 	for(stadt_t *city : city_list) {
 		city->rdwr(file);
 	}
+	// The weights of the cities in the list: their sizes when the month
+	// began, which the random choices of a town go by.
+	if(file->get_branch_version() >= 20) {
+		for(uint32 i = 0; i < city_list.get_count(); i++) {
+			uint32 weight = city_list.weight_of(i);
+			file->rdwr_long(weight);
+		}
+	}
 	dbg->message("karte_t::save(loadsave_t *file)", "saved cities ok");
 
 	// 6: the squares, row by row.

@@ -3,6 +3,7 @@
 
 #include "kelcity.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -445,6 +446,75 @@ TEST_F(CityInWorldSave, CitiesAndTheirBuildingsComeBackFromAWorldSavegame)
 	EXPECT_EQ(world().get_cities()[0]->get_buildings().get_count(), 7u);
 	EXPECT_FALSE(content[0].empty());
 	EXPECT_TRUE(content[0] == content[1]);
+}
+
+// The passenger step serves a city's buildings by list index and the
+// town's random choices go by the weights of the city list and of the
+// target cities: a loaded game keeps the order its buildings joined in and
+// the weights the month began with. A file of the branch before gives the
+// position order and the weights of the sizes as loaded.
+TEST_F(CityInWorldSave, ALoadedCityKeepsItsBuildingOrderAndTheWeightsOfItsDraws)
+{
+	stadt_t *big = found_without_townhall(koord(6, 6));
+	world().add_city(big);
+	big->set_name("Bigton");
+	for(sint16 x = 9; x >= 5; x--) {
+		big->add_gebaeude_to_stadt(build("House", koord(x, 8)));
+	}
+	big->add_gebaeude_to_stadt(build("Townhall", koord(6, 6)));
+	stadt_t *small = found_without_townhall(koord(18, 14));
+	world().add_city(small);
+	small->set_name("Smallby");
+	// The city grew since the weights were taken.
+	big->set_counters(400, 10, 12);
+	const auto order = [](const stadt_t *city) {
+		std::vector<koord> out;
+		for(const gebaeude_t *gb : city->get_buildings()) {
+			out.push_back(gb->get_pos().get_2d());
+		}
+		return out;
+	};
+	const auto weights = [](const weighted_vector_tpl<stadt_t *> &list) {
+		std::vector<uint32> out;
+		for(uint32 i = 0; i < list.get_count(); i++) {
+			out.push_back(list.weight_of(i));
+		}
+		return out;
+	};
+	const std::vector<koord> joined = order(big);
+	ASSERT_EQ(joined.size(), 7u);
+	const std::vector<uint32> list_weights = weights(world().get_cities());
+	const std::vector<uint32> target_weights = weights(small->get_target_cities());
+
+	const std::string path = dir.file("order.sve");
+	ASSERT_TRUE(world().save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+	ASSERT_TRUE(world().load(path.c_str()));
+	ASSERT_EQ(world().get_cities().get_count(), 2u);
+	EXPECT_EQ(order(world().get_cities()[0]), joined);
+	EXPECT_EQ(weights(world().get_cities()), list_weights);
+	EXPECT_EQ(weights(world().get_cities()[1]->get_target_cities()), target_weights);
+
+	// A city saved just before its passenger step keeps the time gathered
+	// towards it, beyond the shorter interval the loading pass sets.
+	stadt_t *loaded = world().get_cities()[0];
+	const uint32 interval = loaded->passenger_step_interval();
+	loaded->step(interval - 1);
+	ASSERT_EQ(loaded->get_next_step(), interval - 1);
+	ASSERT_GT(loaded->get_next_step(), (1u << 19) / (4 * loaded->get_buildings().get_count() + 1));
+	ASSERT_TRUE(world().save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+	ASSERT_TRUE(world().load(path.c_str()));
+	EXPECT_EQ(world().get_cities()[0]->get_next_step(), interval - 1);
+
+	const std::string old_path = dir.file("order19.sve");
+	ASSERT_TRUE(world().save(old_path.c_str(), loadsave_t::binary, "0.120.7.19", true));
+	ASSERT_TRUE(world().load(old_path.c_str()));
+	ASSERT_EQ(world().get_cities().get_count(), 2u);
+	std::vector<koord> by_position = joined;
+	std::sort(by_position.begin(), by_position.end(),
+		[](koord a, koord b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+	EXPECT_EQ(order(world().get_cities()[0]), by_position);
+	EXPECT_EQ(world().get_cities().weight_of(0), (uint32)world().get_cities()[0]->get_inhabitants());
+	EXPECT_NE(weights(world().get_cities()), list_weights);
 }
 
 TEST_F(CityInWorldSave, AGameCutInsideACityRecordIsRefusedAndTheProgramGoesOn)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kelconvoi.h"
 #include "kelworld.h"
 #include "bauer/goods_manager.h"
 #include "bauer/hausbauer.h"
@@ -312,6 +313,61 @@ TEST_F(StopRecord, FinishingMergesPacketsOfOneDestination)
 	}
 	EXPECT_EQ(amounts, (std::vector<uint32>{ 12, 9, 0 }));
 	EXPECT_EQ(halt->get_ware_summe(goods_manager_t::get_info("Coal")), 21u);
+}
+
+
+// The convoys waiting to load come back in the order they first asked: the
+// first of them to ask in a step loads them all in that order. Convoys
+// gone by the save are not written; a file of the branch before holds no
+// queue.
+TEST_F(StopRecord, TheLoadingQueueKeepsItsOrder)
+{
+	station_grounds({ koord(2, 2) });
+	stop_record_t r;
+	r.tiles = { koord3d(2, 2, 0) };
+	halthandle_t halt;
+	ASSERT_EQ(read_stop(write_file("in.sve", "0.120.7.18", [&](loadsave_t &f) { write_record(f, r); }), halt), "");
+	std::vector<convoi_t *> convoys;
+	for(int i = 0; i < 3; i++) {
+		convoys.push_back(new convoi_t(world().get_player(0)));
+		convoys.back()->set_state(convoi_t::LOADING);
+	}
+	const convoihandle_t second = convoys[1]->self_handle(), third = convoys[2]->self_handle();
+	for(const int i : { 2, 0, 1 }) {
+		halt->request_loading(convoys[(size_t)i]->self_handle());
+	}
+	convoys[0]->destroy();
+	const auto queue = [](halthandle_t h) {
+		std::vector<uint16> ids;
+		for(const convoihandle_t &c : h->get_loading_queue()) {
+			ids.push_back(c.get_id());
+		}
+		return ids;
+	};
+	const struct {
+		const char *version;
+		std::vector<uint16> back;
+	} cases[] = {
+		{ "0.120.7.20", { third.get_id(), second.get_id() } },
+		{ "0.120.7.19", {} },
+	};
+	std::vector<std::string> paths;
+	for(const auto &c : cases) {
+		paths.push_back(write_file((std::string("queue") + c.version + ".sve").c_str(), c.version,
+			[&](loadsave_t &f) { halt->rdwr(&f); }));
+	}
+	haltestelle_t::destroy(halt);
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.version);
+		const std::string path = paths[(size_t)(&c - cases)];
+		halthandle_t back;
+		ASSERT_EQ(read_stop(path, back), "");
+		ASSERT_TRUE(back.is_bound());
+		EXPECT_EQ(queue(back), c.back);
+		haltestelle_t::destroy(back);
+	}
+	convoys[1]->destroy();
+	convoys[2]->destroy();
 }
 
 

@@ -220,13 +220,14 @@ public:
 	const_iterator begin() const { return const_iterator(data); }
 	const_iterator end() const { return const_iterator(data + count); }
 
-private:
-	uint32 total_weight;
-
+	// The weight element i was given (i below the count).
 	uint32 weight_of(uint32 i) const
 	{
 		return (i + 1 < count ? data[i + 1].weight : total_weight) - data[i].weight;
 	}
+
+private:
+	uint32 total_weight;
 
 	void grow() { base::grow("weighted_vector_tpl<T>::append()", typeid(T).name()); }
 };

@@ -23,6 +23,7 @@
 #include "dataobj/loadsave.h"
 #include "dataobj/schedule.h"
 #include "kelconvoi.h"
+#include "kelcity.h"
 #include "kelfab.h"
 #include "keldepot.h"
 #include "kelhalt.h"
@@ -191,6 +192,12 @@ protected:
 			}
 			text += "\n";
 		}
+		for(const stadt_t *c : world()->get_cities()) {
+			snprintf(buf, sizeof(buf), "town %s: index %u, next step %u, next growth step %u, buildings %u\n", c->get_name(),
+				(unsigned)c->get_step_index(), (unsigned)c->get_next_step(), (unsigned)c->get_next_growth_step(),
+				(unsigned)c->get_buildings().get_count());
+			text += buf;
+		}
 		for(uint8 i = 0; i < MAX_PLAYER_COUNT; i++) {
 			if(const player_t *p = world()->get_player(i)) {
 				snprintf(buf, sizeof(buf), "company %u: balance %lld, maintenance %lld\n", (unsigned)i,
@@ -208,8 +215,9 @@ protected:
 // The world is saved between two steps; the loaded world is the saved one
 // in its whole-world digest, its convoys' motion and what every company
 // pays each month, and it steps on as the unbroken world does: the same
-// digest and random seed at every frame of its first three steps, on a map
-// without towns and on one whose towns make passengers and grow.
+// digest and random seed at every frame across three month changes, on a
+// map without towns and on one whose towns make passengers and grow (the
+// passenger step serves a town's buildings in the order they joined).
 TEST_F(ReloadedWorldGame, ALoadedWorldStepsAsTheUnbrokenOne)
 {
 	struct case_t
@@ -229,10 +237,10 @@ TEST_F(ReloadedWorldGame, ALoadedWorldStepsAsTheUnbrokenOne)
 			run_frames(328);
 			const uint32 frames_per_step = std::max<uint32>(1, w->get_settings().get_frames_per_step());
 			ASSERT_EQ(328 % frames_per_step, 0u);
-			// A loaded factory still books more time into its storage sums
-			// than the unbroken one, a few steps after these: the worlds part
-			// there.
-			const uint32 STEPS = 9 * frames_per_step;
+			// Whole steps across three month changes after the save.
+			const uint32 month_frames = (1u << MONTH_BITS) / 200 + 1;
+			const uint32 STEPS = (3 * month_frames + frames_per_step - 1) / frames_per_step * frames_per_step;
+			const uint32 month_at_save = w->get_current_month();
 			ASSERT_TRUE(w->save("save/reload.sve", loadsave_t::save_mode, KEL_SAVEGAME_VER_STR, true));
 			const network_world_digest_t::summary_t at_save = network_world_digest_t::compute(w, 0);
 			const std::string convoys_at_save = convoys_text();
@@ -252,6 +260,7 @@ TEST_F(ReloadedWorldGame, ALoadedWorldStepsAsTheUnbrokenOne)
 				<< "first at tile " << network_world_digest_t::first_difference(at_save, at_load).get_str();
 			EXPECT_EQ(convoys_text(), convoys_at_save);
 			const std::vector<record_t> loaded = run_frames(STEPS);
+			ASSERT_GE(unbroken.back().month, month_at_save + 2) << "the run spans two month changes";
 			for(size_t i = 0; i < unbroken.size(); i++) {
 				const record_t &a = unbroken[i], &b = loaded[i];
 				if(a.digest.whole != b.digest.whole || a.seed != b.seed) {
