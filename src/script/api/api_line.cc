@@ -5,6 +5,8 @@
 
 #include "api.h"
 
+#include "api_line.h"
+
 #include "api_command.h"
 
 #include "../api_class.h"
@@ -158,6 +160,8 @@ sint16 line_way_type(kelline_t *line)
 	return (sint16)kelline_t::linetype_to_waytype(line->get_linetype());
 }
 
+} // namespace
+
 call_tool_init line_set_name(kelline_t *line, const char *name)
 {
 	return command_rename(line->get_owner(), 'l', (uint32)line->get_handle().get_id(), name);
@@ -187,8 +191,6 @@ call_tool_init line_delete(kelline_t *line, player_t *player)
 	snprintf(text, sizeof(text), "d,%i", (int)line->get_handle().get_id());
 	return call_tool_init(nullptr, SIMPLE_TOOL | TOOL_CHANGE_LINE, text, 0, player);
 }
-
-} // namespace
 
 } // namespace script_api
 
