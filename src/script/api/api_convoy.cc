@@ -264,10 +264,12 @@ void export_convoy(HSQUIRRELVM vm)
 	register_method(vm, &convoi_t::get_owner, "get_owner");
 	register_method(vm, &convoy_get_goods_catg_index, "get_goods_catg_index", true);
 	register_method(vm, &get_convoy_wt, "get_waytype", true);
+	register_method(vm, &convoi_t::get_schedule, "get_schedule");
 	for(const auto &stat : convoy_stats) {
 		register_method_fv(vm, &get_convoy_stat, stat.name, freevariable<sint32>(stat.column), true);
 	}
 	register_method(vm, &convoi_t::get_total_distance_traveled, "get_distance_traveled_total");
+	register_method(vm, &convoi_t::get_line, "get_line");
 	register_method(vm, &convoy_set_line, "set_line", true);
 	register_method(vm, &convoi_get_vehicles, "get_vehicles", true);
 	register_method(vm, &convoy_get_kmh, "get_speed", true);

@@ -54,6 +54,10 @@ TEST_F(ConvoyScriptTest, ReadingMethodsShowTheConvoy)
 		{c + ".get_revenue().len()", "12"},
 		{c + ".get_goods_catg_index().len()", "1"},
 		{c + ".get_distance_traveled_total()", "0"},
+		{c + ".get_line().id", line_id()},
+		{c + ".get_schedule().waytype == wt_road", "true"},
+		{c + ".get_schedule().entries.len()", "2"},
+		{c + ".get_schedule().entries[1]", "(5, 3, 0)"},
 		{"convoy_x(0).get_name()", "! Invalid convoi id 0"},
 		{"convoy_x(60000).get_pos()", "! Invalid id 60000, too large"},
 	};
@@ -126,6 +130,7 @@ TEST_F(ConvoyScriptTest, ConvoyWithoutVehiclesAndConvoyInDepot)
 	EXPECT_EQ(eval(e + ".get_goods_catg_index()"), "[]");
 	EXPECT_EQ(eval(e + ".is_in_depot()"), "true");
 	EXPECT_EQ(eval(e + ".get_line()"), "null");
+	EXPECT_EQ(eval(e + ".get_schedule()"), "null");
 	empty->destroy();
 	EXPECT_EQ(eval(e + ".is_valid()"), "false");
 }
