@@ -185,8 +185,12 @@ class world extends extend_get {
 }
 
 // Lists iterated by index.
+// The convoys of a stop (halt_id), else of a line (line_id), else of the
+// world (use_world); each null unless set.
 class convoy_list_x {
-	use_world = false
+	halt_id = null
+	line_id = null
+	use_world = null
 }
 
 // The lines serving a stop (halt_id) or of a company (player_id).

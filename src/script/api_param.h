@@ -286,6 +286,8 @@ template<> struct param<const player_t *> : param<player_t *> {
 // classes that list them.
 template<> struct param<convoi_t *> {
 	static convoi_t *get(HSQUIRRELVM vm, SQInteger index);
+	// A convoy_x of the convoy's handle id; null for no convoy.
+	static SQInteger push(HSQUIRRELVM vm, const convoi_t *cnv);
 	static const char *typemask() { return "t|x|y"; }
 	static std::string squirrel_type() { return "convoy_x"; }
 };

@@ -925,6 +925,7 @@ void register_export_function(HSQUIRRELVM vm, bool scenario)
 	sq_pushroottable(vm);
 	// The groups in their fixed order; groups still to come join here.
 	export_control(vm);
+	export_convoy(vm);
 	export_goods_desc(vm);
 	export_gui(vm, scenario);
 	export_line(vm);

@@ -21,6 +21,9 @@ void export_control(HSQUIRRELVM vm);
 // leave the folder are refused.
 void export_include(HSQUIRRELVM vm, const char *include_path);
 
+// The classes convoy_x and convoy_list_x.
+void export_convoy(HSQUIRRELVM vm);
+
 // The descriptor classes, from obj_desc_x to sign_desc_x; the goods
 // registry must be loaded (good_desc_x.passenger and .mail are made here).
 void export_goods_desc(HSQUIRRELVM vm);
