@@ -207,7 +207,8 @@ TEST_F(LineScriptTest, CommandsCarryTheirToolsAndTexts)
 	};
 	for(const auto &c : cases) {
 		EXPECT_EQ(c.call.id, c.id) << c.what;
-		EXPECT_EQ(std::string(c.call.default_param.c_str()), c.param) << c.what;
+		const char *param = c.call.default_param.c_str();
+		EXPECT_EQ(std::string(param ? param : ""), c.param) << c.what;
 		EXPECT_STREQ(c.call.error, c.error) << c.what;
 	}
 	EXPECT_EQ(line_set_name(line_a.get_rep(), "x").player, p);

@@ -41,6 +41,8 @@ foreach(m in ["get_capacity", "get_transported_goods", "get_convoy_count", "get_
 	show("A " + m, @() f.call(a))
 }
 show("A get_convoy_list", @() a.get_convoy_list())
+show("A get_convoy_list count", @() a.get_convoy_list().get_count())
+show("B get_convoy_list count", @() b.get_convoy_list().get_count())
 show("A get_waytype", @() a.get_waytype())
 show("B get_schedule", @() b.get_schedule())
 show("B get_waytype", @() b.get_waytype())
