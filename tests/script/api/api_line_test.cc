@@ -266,6 +266,25 @@ TEST_F(LineScriptTest, AScheduleConvertsFromItsEntriesAtEveryUse)
 	run("sched = null");
 }
 
+TEST_F(LineScriptTest, AScheduleKeepsAtMostItsCapacityOfEntries)
+{
+	start_instance();
+	run("big <- schedule_x(wt_road, []);"
+		"for(local i = 0; i < 300; i++) { big.entries.append(schedule_entry_x(coord3d(i % 2 ? 5 : 3, 3, 0), 0, 0)) }");
+	HSQUIRRELVM vm = script->get_vm();
+	sq_pushroottable(vm);
+	sq_pushstring(vm, "big", -1);
+	ASSERT_TRUE(SQ_SUCCEEDED(sq_get(vm, -2)));
+	schedule_t *s = param<schedule_t *>::get(vm, -1);
+	ASSERT_NE(s, nullptr);
+	EXPECT_EQ(s->get_count(), schedule_t::MAX_ENTRIES);
+	EXPECT_EQ(s->entries[253].pos, koord3d(5, 3, 0));
+	sq_pop(vm, 2);
+	// Handed to the line, the full schedule arrives whole.
+	EXPECT_EQ(eval("line_x(line_b).change_schedule(player_x(0), big)"), "true");
+	EXPECT_EQ(line_b->get_schedule()->get_count(), schedule_t::MAX_ENTRIES);
+}
+
 TEST_F(LineScriptTest, EveryMethodRefusesWrongArguments)
 {
 	start_instance();
