@@ -21,6 +21,9 @@ void export_control(HSQUIRRELVM vm);
 // leave the folder are refused.
 void export_include(HSQUIRRELVM vm, const char *include_path);
 
+// The classes convoy_x and convoy_list_x.
+void export_convoy(HSQUIRRELVM vm);
+
 // The descriptor classes, from obj_desc_x to sign_desc_x; the goods
 // registry must be loaded (good_desc_x.passenger and .mail are made here).
 void export_goods_desc(HSQUIRRELVM vm);
@@ -47,6 +50,12 @@ void export_gui(HSQUIRRELVM vm, bool scenario);
 // The methods of player_x; a scenario gets book_cash, a company's script
 // the static self.
 void export_player(HSQUIRRELVM vm, bool scenario);
+
+// The classes line_list_x and line_x.
+void export_line(HSQUIRRELVM vm);
+
+// The class schedule_x and the methods of schedule_entry_x.
+void export_schedule(HSQUIRRELVM vm);
 
 // The methods of the class settings.
 void export_settings(HSQUIRRELVM vm);
