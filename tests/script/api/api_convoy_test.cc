@@ -67,6 +67,42 @@ TEST_F(ConvoyScriptTest, ReadingMethodsShowTheConvoy)
 	EXPECT_EQ(eval(c + ".get_name()"), "\"" + std::string(made.cnv->get_name()) + "\"");
 }
 
+TEST_F(ConvoyScriptTest, EveryReadingMethodOnTheTestMap)
+{
+	// A bus of the line that stands on its stop with some load, another
+	// line's convoy without vehicles, and the number of a deleted convoy.
+	convoi_t *empty = new convoi_t(company(0));
+	convoi_t *doomed = new convoi_t(company(0));
+	const uint16 gone = doomed->self_handle().get_id();
+	doomed->destroy();
+	made.cnv->set_akt_speed(640);
+	made.cnv->init_financial_history();
+	made.cnv->book(12345, 2);
+	made.cnv->book(-2050, 3);
+	made.cnv->book(3, 5);
+	made.cnv->new_month();
+	made.cnv->book(4, 5);
+	start_instance();
+	HSQUIRRELVM vm = script->get_vm();
+	const std::string setup = "on_line <- " + id(made.cnv) + "; empty <- " + id(empty) + "; gone <- " +
+	                          std::to_string(gone) + "; line <- " + line_id() + "; stop <- " +
+	                          std::to_string(stop.get_id());
+	ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(vm, setup.data(), (SQInteger)setup.size(), "setup", SQTrue)));
+	sq_pushroottable(vm);
+	ASSERT_TRUE(SQ_SUCCEEDED(sq_call_restricted(vm, 1, SQFalse, SQTrue, 10000)));
+	sq_poptop(vm);
+	const std::string golden = std::string(KEL_SOURCE_DIR) + "/tests/script/api/convoy/convoy";
+	EXPECT_EQ(script->call_script((golden + ".nut").c_str()), nullptr) << script->get_error();
+	std::string out = eval("out");
+	out = out.size() >= 2 ? out.substr(1, out.size() - 2) : out;
+	const std::string expected = temp_dir_t::read(golden + ".expected");
+	EXPECT_EQ(expected, out);
+	if(expected != out) {
+		std::ofstream(std::string(KEL_BINARY_DIR) + "/convoy_convoy.out") << out;
+	}
+	empty->destroy();
+}
+
 TEST_F(ConvoyScriptTest, MoneyColumnsAreRoundedAndMonthsRoll)
 {
 	start_instance();
