@@ -285,12 +285,14 @@ TEST_F(ConvoyScriptTest, AnotherCompanysScriptChangesNothing)
 	start_instance(false);
 	const std::string c = cnv_expr();
 	const std::string name = made.cnv->get_name();
-	eval(c + ".set_line(player_x(4), line_x(" + std::to_string(other.get_id()) + "))");
-	eval(c + ".toggle_withdraw(player_x(4))");
-	eval(c + ".destroy(player_x(4))");
-	// The company named in the call does not matter: the script acts for its own.
-	eval(c + ".toggle_withdraw(player_x(0))");
-	eval(c + ".destroy(player_x(0))");
+	// The tools run and refuse; the company named in the call does not
+	// matter, the script acts for its own.
+	for(const std::string &call : std::vector<std::string>{
+		    c + ".set_line(player_x(4), line_x(" + std::to_string(other.get_id()) + "))",
+		    c + ".toggle_withdraw(player_x(4))", c + ".destroy(player_x(4))", c + ".toggle_withdraw(player_x(0))",
+		    c + ".destroy(player_x(0))", c + ".set_name(\"Mine\")"}) {
+		EXPECT_EQ(eval(call), "true") << call;
+	}
 	world().sync_step(10, true, true);
 	world().step();
 	ASSERT_TRUE(made.cnv->self_handle().is_bound());
