@@ -169,6 +169,19 @@ TEST_F(ConvoyScriptTest, ConvoyWithoutVehiclesAndConvoyInDepot)
 	EXPECT_EQ(eval(e + ".get_schedule()"), "null");
 	empty->destroy();
 	EXPECT_EQ(eval(e + ".is_valid()"), "false");
+
+	// A bus not yet started stands in its home depot.
+	convoi_t *waiting = new convoi_t(company(0));
+	road_bus_t *bus = new road_bus_t(ground(2, 3)->get_pos(), vehicle_builder_t::get_info("Bus"), company(0));
+	bus->set_flag(obj_t::not_on_map);
+	ASSERT_TRUE(waiting->add_vehikel(bus));
+	waiting->set_home_depot(ground(1, 3)->get_pos());
+	const std::string d = "convoy_x(" + id(waiting) + ")";
+	EXPECT_EQ(eval(d + ".is_in_depot()"), "true");
+	EXPECT_EQ(eval(d + ".get_pos()"), "(1, 3, 0)");
+	EXPECT_EQ(eval(d + ".get_home_depot()"), "(1, 3, 0)");
+	EXPECT_EQ(eval(d + ".get_waytype() == wt_road"), "true");
+	waiting->destroy();
 }
 
 TEST_F(ConvoyScriptTest, ListsOfStopLineAndWorld)
