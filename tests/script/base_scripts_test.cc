@@ -51,6 +51,7 @@ TEST_F(BaseScriptsTest, TheClassesTheApiOpensByName)
 		{"schedule_entry_x(coord3d(1, 2, 3), 50, 7).wait", 7},
 		{"world.getbase() == extend_get ? 1 : 0", 1},
 		{"\"use_world\" in convoy_list_x ? 1 : 0", 1},
+		{"convoy_list_x().halt_id == null && convoy_list_x().line_id == null && convoy_list_x().use_world == null ? 1 : 0", 1},
 		{"\"player_id\" in line_list_x ? 1 : 0", 1},
 	};
 	for(const auto &c : cases) {

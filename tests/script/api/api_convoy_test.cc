@@ -67,6 +67,42 @@ TEST_F(ConvoyScriptTest, ReadingMethodsShowTheConvoy)
 	EXPECT_EQ(eval(c + ".get_name()"), "\"" + std::string(made.cnv->get_name()) + "\"");
 }
 
+TEST_F(ConvoyScriptTest, EveryReadingMethodOnTheTestMap)
+{
+	// A bus of the line that stands on its stop with some load, another
+	// line's convoy without vehicles, and the number of a deleted convoy.
+	convoi_t *empty = new convoi_t(company(0));
+	convoi_t *doomed = new convoi_t(company(0));
+	const uint16 gone = doomed->self_handle().get_id();
+	doomed->destroy();
+	made.cnv->set_akt_speed(640);
+	made.cnv->init_financial_history();
+	made.cnv->book(12345, 2);
+	made.cnv->book(-2050, 3);
+	made.cnv->book(3, 5);
+	made.cnv->new_month();
+	made.cnv->book(4, 5);
+	start_instance();
+	HSQUIRRELVM vm = script->get_vm();
+	const std::string setup = "on_line <- " + id(made.cnv) + "; empty <- " + id(empty) + "; gone <- " +
+	                          std::to_string(gone) + "; line <- " + line_id() + "; stop <- " +
+	                          std::to_string(stop.get_id());
+	ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(vm, setup.data(), (SQInteger)setup.size(), "setup", SQTrue)));
+	sq_pushroottable(vm);
+	ASSERT_TRUE(SQ_SUCCEEDED(sq_call_restricted(vm, 1, SQFalse, SQTrue, 10000)));
+	sq_poptop(vm);
+	const std::string golden = std::string(KEL_SOURCE_DIR) + "/tests/script/api/convoy/convoy";
+	EXPECT_EQ(script->call_script((golden + ".nut").c_str()), nullptr) << script->get_error();
+	std::string out = eval("out");
+	out = out.size() >= 2 ? out.substr(1, out.size() - 2) : out;
+	const std::string expected = temp_dir_t::read(golden + ".expected");
+	EXPECT_EQ(expected, out);
+	if(expected != out) {
+		std::ofstream(std::string(KEL_BINARY_DIR) + "/convoy_convoy.out") << out;
+	}
+	empty->destroy();
+}
+
 TEST_F(ConvoyScriptTest, MoneyColumnsAreRoundedAndMonthsRoll)
 {
 	start_instance();
@@ -133,6 +169,19 @@ TEST_F(ConvoyScriptTest, ConvoyWithoutVehiclesAndConvoyInDepot)
 	EXPECT_EQ(eval(e + ".get_schedule()"), "null");
 	empty->destroy();
 	EXPECT_EQ(eval(e + ".is_valid()"), "false");
+
+	// A bus not yet started stands in its home depot.
+	convoi_t *waiting = new convoi_t(company(0));
+	road_bus_t *bus = new road_bus_t(ground(2, 3)->get_pos(), vehicle_builder_t::get_info("Bus"), company(0));
+	bus->set_flag(obj_t::not_on_map);
+	ASSERT_TRUE(waiting->add_vehikel(bus));
+	waiting->set_home_depot(ground(1, 3)->get_pos());
+	const std::string d = "convoy_x(" + id(waiting) + ")";
+	EXPECT_EQ(eval(d + ".is_in_depot()"), "true");
+	EXPECT_EQ(eval(d + ".get_pos()"), "(1, 3, 0)");
+	EXPECT_EQ(eval(d + ".get_home_depot()"), "(1, 3, 0)");
+	EXPECT_EQ(eval(d + ".get_waytype() == wt_road"), "true");
+	waiting->destroy();
 }
 
 TEST_F(ConvoyScriptTest, ListsOfStopLineAndWorld)
@@ -249,12 +298,14 @@ TEST_F(ConvoyScriptTest, AnotherCompanysScriptChangesNothing)
 	start_instance(false);
 	const std::string c = cnv_expr();
 	const std::string name = made.cnv->get_name();
-	eval(c + ".set_line(player_x(4), line_x(" + std::to_string(other.get_id()) + "))");
-	eval(c + ".toggle_withdraw(player_x(4))");
-	eval(c + ".destroy(player_x(4))");
-	// The company named in the call does not matter: the script acts for its own.
-	eval(c + ".toggle_withdraw(player_x(0))");
-	eval(c + ".destroy(player_x(0))");
+	// The tools run and refuse; the company named in the call does not
+	// matter, the script acts for its own.
+	for(const std::string &call : std::vector<std::string>{
+		    c + ".set_line(player_x(4), line_x(" + std::to_string(other.get_id()) + "))",
+		    c + ".toggle_withdraw(player_x(4))", c + ".destroy(player_x(4))", c + ".toggle_withdraw(player_x(0))",
+		    c + ".destroy(player_x(0))", c + ".set_name(\"Mine\")"}) {
+		EXPECT_EQ(eval(call), "true") << call;
+	}
 	world().sync_step(10, true, true);
 	world().step();
 	ASSERT_TRUE(made.cnv->self_handle().is_bound());
