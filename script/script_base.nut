@@ -149,30 +149,18 @@ class line_x {
 	}
 }
 
-// One stop of a schedule: a coord3d, the minimum load in percent and the
-// waiting time.
-class schedule_entry_x {
-	pos = null
+// One stop of a schedule: its position, the minimum load in percent and
+// the waiting-time shift. schedule_x, the schedule itself, is made by the
+// program.
+class schedule_entry_x extends coord3d {
 	load = 0
 	wait = 0
 
-	constructor(pos_, load_, wait_)
+	constructor(pos, load_, wait_)
 	{
-		pos = pos_
+		base.constructor(pos.x, pos.y, pos.z)
 		load = load_
 		wait = wait_
-	}
-}
-
-// A schedule: its waytype and an array of schedule_entry_x.
-class schedule_x {
-	waytype = 0
-	entries = null
-
-	constructor(waytype_, entries_)
-	{
-		waytype = waytype_
-		entries = entries_
 	}
 }
 
@@ -201,6 +189,8 @@ class convoy_list_x {
 	use_world = false
 }
 
+// The lines serving a stop (halt_id) or of a company (player_id).
 class line_list_x {
-	player_id = -1
+	halt_id = null
+	player_id = null
 }

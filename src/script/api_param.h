@@ -30,6 +30,7 @@ class settings_t;
 class convoi_t;
 class haltestelle_t;
 class kelline_t;
+class schedule_t;
 class obj_t;
 class gebaeude_t;
 class grund_t;
@@ -297,8 +298,31 @@ template<> struct param<const haltestelle_t *> {
 };
 template<> struct param<kelline_t *> {
 	static kelline_t *get(HSQUIRRELVM vm, SQInteger index);
+	// A line_x of the line's handle id; null for no line.
+	static SQInteger push(HSQUIRRELVM vm, const kelline_t *line);
 	static const char *typemask() { return "t|x|y"; }
 	static std::string squirrel_type() { return "line_x"; }
+};
+template<> struct param<const kelline_t *> : param<kelline_t *> {
+};
+// A line handle becomes a line_x of its id, or null when it names no line.
+template<> struct param<quickstone_tpl<kelline_t>> {
+	static SQInteger push(HSQUIRRELVM vm, const quickstone_tpl<kelline_t> &line);
+	static std::string squirrel_type() { return "line_x"; }
+};
+
+// Schedules cross as copies. A schedule_x instance owns one native schedule
+// that `get` rebuilds from the instance's `entries` at every conversion
+// (null for anything that is not a schedule_x); `push` makes a new
+// schedule_x with the schedule's waytype and one schedule_entry_x per entry
+// (null for no schedule).
+template<> struct param<schedule_t *> {
+	static schedule_t *get(HSQUIRRELVM vm, SQInteger index);
+	static SQInteger push(HSQUIRRELVM vm, const schedule_t *sched);
+	static const char *typemask() { return "t|x|y"; }
+	static std::string squirrel_type() { return "schedule_x"; }
+};
+template<> struct param<const schedule_t *> : param<schedule_t *> {
 };
 
 // Map objects: an instance holds its script position and a pointer that is

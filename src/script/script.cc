@@ -927,11 +927,13 @@ void register_export_function(HSQUIRRELVM vm, bool scenario)
 	export_control(vm);
 	export_goods_desc(vm);
 	export_gui(vm, scenario);
+	export_line(vm);
 	export_map_objects(vm);
 	export_player(vm, scenario);
 	if(scenario) {
 		export_scenario(vm);
 	}
+	export_schedule(vm);
 	export_settings(vm);
 	export_simple(vm);
 	export_string_methods(vm);

@@ -48,6 +48,12 @@ void export_gui(HSQUIRRELVM vm, bool scenario);
 // the static self.
 void export_player(HSQUIRRELVM vm, bool scenario);
 
+// The classes line_list_x and line_x.
+void export_line(HSQUIRRELVM vm);
+
+// The class schedule_x and the methods of schedule_entry_x.
+void export_schedule(HSQUIRRELVM vm);
+
 // The methods of the class settings.
 void export_settings(HSQUIRRELVM vm);
 
