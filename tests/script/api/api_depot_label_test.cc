@@ -16,6 +16,10 @@
 #include "kelintr.h"
 #include "kelsys.h"
 #include "keltool.h"
+#include "keltool_command.h"
+#include "kellinemgmt.h"
+#include "dataobj/scenario.h"
+#include "support/fake_window_services.h"
 #include "kelworld.h"
 #include "obj/label.h"
 #include "player/finance.h"
@@ -25,7 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -313,6 +319,154 @@ TEST_F(DepotLabelScriptTest, AnInstanceWhoseObjectIsGoneFails)
 	}
 	EXPECT_EQ(ground(DEPOT_X, ROW)->get_depot(), nullptr);
 	EXPECT_EQ(eval("\"still running\""), "\"still running\"");
+}
+
+// --- the scenario's answers ---------------------------------------------------
+
+// The scenario below, attached to the depot's world, answers from its script
+// whether a convoy may leave the depot and whether a schedule may be used.
+const char *const RULES_SCENARIO = R"(
+function get_map_file() { return "<attach>" }
+function start() {}
+refused <- 0
+asked <- ""
+function get_asked() { return asked }
+function is_convoy_allowed(pl, convoy, depot)
+{
+	asked = pl + " " + convoy.id + " " + (depot instanceof depot_x) + " " + depot.x + "," + depot.y
+	if(convoy.id == refused) {
+		return "Not this bus"
+	}
+	if(convoy.id == refused + 1) {
+		return ""
+	}
+	if(convoy.id == refused + 2) {
+		throw "broken rule"
+	}
+	return null
+}
+function is_schedule_allowed(pl, schedule)
+{
+	asked = pl + " schedule of waytype " + schedule.waytype + " with " + schedule.entries.len() + " entries"
+	return refused < 0 ? "No new lines" : null
+}
+)";
+
+class DepotScenarioRulesTest : public DepotLabelScriptTest {
+protected:
+	void SetUp() override
+	{
+		DepotLabelScriptTest::SetUp();
+		memcpy(saved_program_dir, env_t::program_dir, sizeof(saved_program_dir));
+		saved_pak = env_t::objfilename;
+		std::filesystem::create_directories(dir.file("prog/script"));
+		for(const auto &entry : std::filesystem::directory_iterator(std::string(KEL_BINARY_DIR) + "/script")) {
+			std::filesystem::copy(entry.path(), dir.file("prog/script/" + entry.path().filename().string()));
+		}
+		snprintf(env_t::program_dir, sizeof(env_t::program_dir), "%s/", dir.file("prog").c_str());
+		env_t::objfilename = "pak/";
+		install_script_host();
+		const std::string folder = dir.path() + "/prog/pak/scenario/";
+		std::filesystem::create_directories(folder + "rules");
+		ASSERT_TRUE(dir.write("prog/pak/scenario/rules/scenario.nut", RULES_SCENARIO));
+		scen = new scenario_t(&world());
+		const char *err = scen->init(folder.c_str(), "rules", &world());
+		ASSERT_EQ(err, nullptr) << err;
+		windows.on_show_news_window = [this](const char *text, koord, image_id, uint32, bool) { news.push_back(text); };
+	}
+
+	void TearDown() override
+	{
+		DepotLabelScriptTest::TearDown();
+		memcpy(env_t::program_dir, saved_program_dir, sizeof(saved_program_dir));
+		env_t::objfilename = saved_pak;
+	}
+
+	// What the script was last asked.
+	std::string asked()
+	{
+		plainstring v;
+		EXPECT_EQ(scen->get_script()->call_function(script_vm_t::FORCE, "get_asked", v), nullptr);
+		return v.c_str() ? v.c_str() : "null";
+	}
+
+	void set_refused(int id)
+	{
+		ASSERT_EQ(scen->get_script()->eval_string(("refused = " + std::to_string(id)).c_str()), nullptr);
+	}
+
+	// The depot window's "Start" for the convoy, issued here or by a peer.
+	void press_start(convoihandle_t cnv, bool here)
+	{
+		tool_change_depot_t tool;
+		const std::string text = "b," + depot_text() + "," + std::to_string(cnv.get_id());
+		tool.default_param = text.c_str();
+		tool.flags = here ? TOOL_FLAG_LOCAL : 0;
+		tool.init(company(0));
+	}
+
+	fake_window_services_t windows;
+	std::vector<std::string> news;
+	scenario_t *scen = nullptr;
+	char saved_program_dir[sizeof(env_t::program_dir)];
+	plainstring saved_pak;
+};
+
+TEST_F(DepotScenarioRulesTest, TheScriptDecidesWhichConvoyLeavesTheDepot)
+{
+	intr_disable();
+	const convoihandle_t refused = bus_in_depot();
+	const convoihandle_t silent = bus_in_depot();
+	const convoihandle_t broken = bus_in_depot();
+	const convoihandle_t allowed = bus_in_depot();
+	set_refused(refused.get_id());
+
+	// Refused with a text: only the instance that pressed the button sees it.
+	press_start(refused, false);
+	EXPECT_TRUE(news.empty());
+	press_start(refused, true);
+	ASSERT_EQ(news.size(), 1u);
+	EXPECT_EQ(news[0], "Not this bus");
+	EXPECT_EQ(refused->get_state(), convoi_t::INITIAL);
+	EXPECT_EQ(asked(), "0 " + std::to_string(refused.get_id()) + " true 12,40");
+	// Refused without a text: no message.
+	press_start(silent, true);
+	EXPECT_EQ(silent->get_state(), convoi_t::INITIAL);
+	EXPECT_EQ(news.size(), 1u);
+	// A failing rule allows; so does no answer.
+	press_start(broken, true);
+	EXPECT_NE(broken->get_state(), convoi_t::INITIAL);
+	press_start(allowed, true);
+	EXPECT_NE(allowed->get_state(), convoi_t::INITIAL);
+	EXPECT_EQ(depot->convoi_count(), 2u);
+	EXPECT_EQ(news.size(), 1u);
+	EXPECT_EQ(scen->is_convoy_allowed(company(0), convoihandle_t(), depot), std::string(""));
+	EXPECT_EQ(scen->is_convoy_allowed(company(0), refused, nullptr), std::string(""));
+	// Starting all asks for each and keeps the refused ones, silently.
+	EXPECT_FALSE(depot->start_all_convoys());
+	EXPECT_EQ(depot->convoi_count(), 2u);
+	EXPECT_EQ(news.size(), 1u);
+}
+
+TEST_F(DepotScenarioRulesTest, ARefusedScheduleMakesNoLine)
+{
+	struct {
+		int refused;
+		uint32 lines;
+	} cases[] = {{-1, 0}, {0, 1}};
+	for(const auto &c : cases) {
+		set_refused(c.refused);
+		const uint32 before = company(0)->get_line_list().get_count();
+		tool_change_line_t tool;
+		tool.default_param = "c,0,1,0,0|1|";
+		tool.flags = TOOL_FLAG_LOCAL;
+		tool.init(company(0));
+		EXPECT_EQ(company(0)->get_line_list().get_count() - before, c.lines) << c.refused;
+		EXPECT_EQ(asked(), "0 schedule of waytype 1 with 0 entries") << c.refused;
+	}
+	ASSERT_EQ(news.size(), 1u);
+	EXPECT_EQ(news[0], "No new lines");
+	EXPECT_EQ(scen->is_schedule_allowed(company(0), nullptr), std::string(""));
 }
 
 } // namespace
