@@ -16,7 +16,6 @@
 #include "../kelworld.h"
 #include "../player/kelplay.h"
 #include "../script/api_param.h"
-#include "../script/api/api_map_objects.h"
 #include "../script/script.h"
 #include "../utils/cbuffer.h"
 
@@ -348,7 +347,9 @@ const char *scenario_t::is_convoy_allowed(const player_t *player, convoihandle_t
 	answer = nullptr;
 	const uint8 player_nr = player ? player->get_player_nr() : PLAYER_UNOWNED;
 	convoi_t *convoy = cnv.get_rep();
-	if(script->call_function(script_vm_t::FORCE, "is_convoy_allowed", answer, player_nr, convoy, depot) != nullptr) {
+	// The depot goes as the map object it is: a depot_x.
+	obj_t *depot_obj = depot;
+	if(script->call_function(script_vm_t::FORCE, "is_convoy_allowed", answer, player_nr, convoy, depot_obj) != nullptr) {
 		return nullptr;
 	}
 	return answer.c_str();
