@@ -469,4 +469,27 @@ TEST_F(DepotScenarioRulesTest, ARefusedScheduleMakesNoLine)
 	EXPECT_EQ(scen->is_schedule_allowed(company(0), nullptr), std::string(""));
 }
 
+// A server's script is never asked: its clients have none, and every
+// instance must decide alike.
+TEST_F(DepotScenarioRulesTest, OnANetworkServerTheScriptIsNotAsked)
+{
+	intr_disable();
+	const convoihandle_t cnv = bus_in_depot();
+	set_refused(-1);
+	ASSERT_STREQ(scen->is_schedule_allowed(company(0), cnv->get_schedule()), "No new lines");
+	set_refused(cnv.get_id());
+	ASSERT_STREQ(scen->is_convoy_allowed(company(0), cnv, depot), "Not this bus");
+	const bool saved_mode = env_t::networkmode;
+	const uint16 saved_server = env_t::server;
+	env_t::networkmode = true;
+	env_t::server = 13353;
+	const char *convoy_answer = scen->is_convoy_allowed(company(0), cnv, depot);
+	set_refused(-1);
+	const char *schedule_answer = scen->is_schedule_allowed(company(0), cnv->get_schedule());
+	env_t::networkmode = saved_mode;
+	env_t::server = saved_server;
+	EXPECT_EQ(convoy_answer, nullptr);
+	EXPECT_EQ(schedule_answer, nullptr);
+}
+
 } // namespace
