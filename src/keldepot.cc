@@ -13,6 +13,7 @@
 #include "bauer/vehikelbauer.h"
 #include "boden/grund.h"
 #include "dataobj/loadsave.h"
+#include "dataobj/scenario.h"
 #include "dataobj/schedule.h"
 #include "dataobj/settings.h"
 #include "dataobj/translator.h"
@@ -669,6 +670,10 @@ bool depot_t::start_convoi(convoihandle_t cnv, bool local)
 					? format : "Vehicle %s can't find a route!", cnv->get_name());
 				window_services().show_news_window(text, koord::invalid, NO_IMAGE, 0, false);
 			}
+			return false;
+		}
+		// A scenario may refuse the start; only the asking instance sees why.
+		if(!scenario_check_convoy(karte_t::world, get_owner(), cnv, this, local)) {
 			return false;
 		}
 		cnv->start();

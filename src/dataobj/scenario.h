@@ -18,6 +18,10 @@ class karte_t;
 class loadsave_t;
 class player_t;
 class schedule_t;
+class convoi_t;
+class depot_t;
+template<class T> class quickstone_tpl;
+typedef quickstone_tpl<convoi_t> convoihandle_t;
 class script_vm_t;
 
 // Whether a name from a script or a file stays inside its folder: not
@@ -160,6 +164,9 @@ public:
 	// Null when the company may give a convoy the schedule, else the
 	// refusal text.
 	virtual const char *is_schedule_allowed(const player_t *player, const schedule_t *schedule);
+	// Null when the company may start the convoy from the depot, else the
+	// refusal text.
+	virtual const char *is_convoy_allowed(const player_t *player, convoihandle_t cnv, depot_t *depot);
 
 	// Turns the area rules with the map.
 	void rotate90(sint16 y_size);
@@ -202,5 +209,10 @@ private:
 	uint16 won_mask = 0;
 	uint16 lost_mask = 0;
 };
+
+// Whether the convoy may start from the depot: true unless the world's
+// scripted scenario refuses; a refusal with a text shows it when `local`
+// (only the instance that asked sees it).
+bool scenario_check_convoy(karte_t *welt, player_t *player, convoihandle_t cnv, depot_t *depot, bool local);
 
 #endif

@@ -10,6 +10,9 @@
 #include "loadsave.h"
 #include "../network/network.h"
 #include "../network/network_cmd_scenario.h"
+#include "../kelconvoi.h"
+#include "../keldepot.h"
+#include "../keltool.h"
 #include "../kelworld.h"
 #include "../player/kelplay.h"
 #include "../script/api_param.h"
@@ -312,14 +315,61 @@ const char *scenario_t::is_work_allowed_here(const player_t *player, uint16 tool
 }
 
 
-const char *scenario_t::is_schedule_allowed(const player_t *, const schedule_t *schedule)
+const char *scenario_t::is_schedule_allowed(const player_t *player, const schedule_t *schedule)
 {
 	if(schedule == nullptr) {
 		return "";
 	}
-	// The script's own answer needs the script's schedule objects; until
-	// they exist the rule lists decide alone.
-	return nullptr;
+	// A server and its clients decide alike without the script: the
+	// clients have none, so the server does not ask it either.
+	if((env_t::networkmode && env_t::server) || what_scenario != SCRIPTED || !script) {
+		return nullptr;
+	}
+	static plainstring answer;
+	answer = nullptr;
+	const uint8 player_nr = player ? player->get_player_nr() : PLAYER_UNOWNED;
+	if(script->call_function(script_vm_t::FORCE, "is_schedule_allowed", answer, player_nr, schedule) != nullptr) {
+		return nullptr;
+	}
+	return answer.c_str();
+}
+
+
+const char *scenario_t::is_convoy_allowed(const player_t *player, convoihandle_t cnv, depot_t *depot)
+{
+	if(depot == nullptr || !cnv.is_bound()) {
+		return "";
+	}
+	if((env_t::networkmode && env_t::server) || what_scenario != SCRIPTED || !script) {
+		return nullptr;
+	}
+	static plainstring answer;
+	answer = nullptr;
+	const uint8 player_nr = player ? player->get_player_nr() : PLAYER_UNOWNED;
+	convoi_t *convoy = cnv.get_rep();
+	// The depot goes as the map object it is: a depot_x.
+	obj_t *depot_obj = depot;
+	if(script->call_function(script_vm_t::FORCE, "is_convoy_allowed", answer, player_nr, convoy, depot_obj) != nullptr) {
+		return nullptr;
+	}
+	return answer.c_str();
+}
+
+
+bool scenario_check_convoy(karte_t *welt, player_t *player, convoihandle_t cnv, depot_t *depot, bool local)
+{
+	scenario_t *scen = welt ? welt->get_scenario() : nullptr;
+	if(!scen || !scen->is_scripted()) {
+		return true;
+	}
+	const char *refusal = scen->is_convoy_allowed(player, cnv, depot);
+	if(!refusal) {
+		return true;
+	}
+	if(local && *refusal) {
+		open_error_msg_win(refusal);
+	}
+	return false;
 }
 
 

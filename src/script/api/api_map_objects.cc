@@ -4,6 +4,7 @@
 #include "api_map_objects.h"
 
 #include "api.h"
+#include "api_depot_label.h"
 #include "api_obj_desc_base.h"
 
 #include "../api_class.h"
@@ -461,8 +462,9 @@ void export_map_objects(HSQUIRRELVM vm)
 	register_method(vm, &gebaeude_t::is_same_building, "is_same_building");
 	end_class(vm);
 
-	// Its methods come with the depots' commands; a depot is a building.
+	// A depot is a building.
 	begin_obj_class<depot_t>(vm, "depot_x", "building_x");
+	register_depot_methods(vm);
 	end_class(vm);
 
 	begin_obj_class<weg_t>(vm, "way_x", "map_object_x");
@@ -477,8 +479,8 @@ void export_map_objects(HSQUIRRELVM vm)
 	register_method(vm, &weg_t::get_desc, "get_desc");
 	end_class(vm);
 
-	// Its methods come with the labels' commands.
 	begin_obj_class<label_t>(vm, "label_x", "map_object_x");
+	register_label_methods(vm);
 	end_class(vm);
 
 	begin_obj_class<roadsign_t>(vm, "sign_x", "map_object_x");
