@@ -769,9 +769,12 @@ void karte_t::recalc_season_snowline(bool set_pending)
 {
 	const sint32 m0 = mfactor[month % 12];
 	const sint32 m1 = mfactor[(month + 1) % 12];
-	// The settings keep months at 2^16 ticks or more.
-	const sint32 part = (sint32)((ticks & (ticks_per_month - 1)) >> 12);
-	const sint32 f = m0 + ((part * (m1 - m0)) >> (ticks_per_month_bits - 12));
+	// The settings keep months at 2^16 ticks or more; the shorter months of
+	// the network tests interpolate on the whole tick count.
+	const bool long_month = ticks_per_month_bits >= 12;
+	const uint32 in_month = (uint32)(ticks & (ticks_per_month - 1));
+	const sint32 part = (sint32)(long_month ? in_month >> 12 : in_month);
+	const sint32 f = m0 + ((part * (m1 - m0)) >> (long_month ? ticks_per_month_bits - 12 : ticks_per_month_bits));
 
 	const uint8 new_season = month_to_season[month % 12];
 	if(new_season != season) {

@@ -319,6 +319,21 @@ void window_services_gui_t::open_scenario_info(const char *tab)
 }
 
 
+const char *window_services_gui_t::get_scenario_info_tab() const
+{
+	const scenario_info_t *win = dynamic_cast<const scenario_info_t *>(win_get_magic(wmagic_scenario_info));
+	if(win == nullptr) {
+		return nullptr;
+	}
+	for(const char *name : { "info", "goal", "rules", "result", "about" }) {
+		if(scenario_info_t::get_tab_index(name) == win->get_active_tab()) {
+			return name;
+		}
+	}
+	return "other";
+}
+
+
 bool window_services_gui_t::is_window_open(ptrdiff_t magic) const
 {
 	return win_get_magic(magic) != nullptr;

@@ -49,6 +49,7 @@ public:
 	bool open_dialog_window(uint16 dialog_nr, player_t *company, ptrdiff_t magic, scr_coord pos) override;
 	bool is_window_open(ptrdiff_t magic) const override;
 	void open_scenario_info(const char *tab) override;
+	const char *get_scenario_info_tab() const override;
 	void close_window(ptrdiff_t magic) override;
 	bool top_window_area(scr_coord &pos, scr_size &size) const override;
 	void show_warning_beside(ptrdiff_t magic, const char *text) override;

@@ -131,6 +131,10 @@ public:
 	// The scenario information window, opened if needed, on the tab of
 	// that name ("info", "goal", "rules", "result", "about"; null: as it is).
 	virtual void open_scenario_info(const char * /*tab*/) {}
+	// The name of the tab that the scenario information window shows
+	// ("info", "goal", …, "other" for the error and debug tabs); null while
+	// the window is closed.
+	virtual const char *get_scenario_info_tab() const { return nullptr; }
 	// Closes the window open under a magic.
 	virtual void close_window(ptrdiff_t /*magic*/) {}
 	// The screen area of the topmost window; false when none is open.

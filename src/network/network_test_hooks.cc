@@ -9,19 +9,23 @@
 
 #include "network.h"
 #include "network_cmd_chat.h"
+#include "network_cmd_ingame.h"
 #include "network_cmd_pakset.h"
 #include "network_world_digest.h"
 #include "../kelconvoi.h"
+#include "../kelmesg.h"
 #include "../kelplan.h"
 #include "../keltool.h"
 #include "../kelworld.h"
 #include "../boden/grund.h"
 #include "../dataobj/environment.h"
 #include "../dataobj/scenario.h"
+#include "../ifc/window_services.h"
 #include "../kelobj.h"
 #include "../player/kelplay.h"
 #include "../utils/kelrandom.h"
 #include "../utils/log.h"
+#include "../utils/sha1.h"
 
 namespace {
 
@@ -152,6 +156,26 @@ void run(karte_t *world, const action_t &a)
 	else if(a.what == "chat") {
 		network_send_server(new nwc_chat_t(a.args.c_str(), (sint8)world->get_active_player_nr(), env_t::nickname.c_str(), nullptr));
 	}
+	else if(a.what == "password") {
+		// As the password window sets a company's password.
+		int slot = -1, used = 0;
+		player_t *company = sscanf(a.args.c_str(), "%d %n", &slot, &used) == 1 && slot >= 0 && slot < PLAYER_UNOWNED
+			? world->get_player((uint8)slot) : nullptr;
+		if(company == nullptr) {
+			dbg->warning("network_test_hooks_t", "no company for a password: %s", a.args.c_str());
+			return;
+		}
+		const std::string text = a.args.substr((size_t)used);
+		uint8 hash[20] = { 0 };
+		SHA1 sha;
+		sha.Input(text.c_str(), (unsigned)text.size());
+		if(!sha.Result(hash)) {
+			memset(hash, 0, sizeof(hash));
+		}
+		world->store_player_password_hash((uint8)slot, hash);
+		company->unlock(false, true);
+		network_send_server(new nwc_auth_player_t((uint8)slot, hash));
+	}
 	else if(a.what == "random") {
 		kelrand(1000);
 	}
@@ -174,6 +198,13 @@ void run(karte_t *world, const action_t &a)
 			dbg->warning("network_test_hooks_t", "eval: %s", err ? err : "ok");
 		}
 	}
+	else if(a.what == "new_year") {
+		// The scenario's call at a year's change, queued as the world makes
+		// it (nothing on a client).
+		if(scenario_t *scen = world->get_scenario()) {
+			scen->new_year();
+		}
+	}
 	else if(a.what == "scenario_state") {
 		scenario_t *scen = world->get_scenario();
 		if(scen == nullptr) {
@@ -189,6 +220,24 @@ void run(karte_t *world, const action_t &a)
 		dbg->warning("network_test_hooks_t", "scenario at %u: state %d won %04x lost %04x rules %u goal [%s]",
 			(unsigned)world->get_sync_steps(), (int)scen->get_what_scenario(), (unsigned)scen->get_won_mask(),
 			(unsigned)scen->get_lost_mask(), (unsigned)scen->get_rules().get_count(), goal.c_str());
+	}
+	else if(a.what == "scenario_window") {
+		const char *tab = window_services().get_scenario_info_tab();
+		dbg->warning("network_test_hooks_t", "scenario window at %u: %s", (unsigned)world->get_sync_steps(), tab ? tab : "closed");
+	}
+	else if(a.what == "messages") {
+		// Oldest first, as they were posted.
+		std::vector<std::string> lines;
+		for(const message_t::node *m : world->get_message()->get_list()) {
+			if(m->get_type_shifted() == message_t::news_scenario) {
+				char line[300];
+				snprintf(line, sizeof(line), "scenario message [%s] colour %06x", m->msg, (unsigned)m->color);
+				lines.push_back(line);
+			}
+		}
+		for(size_t i = lines.size(); i-- > 0;) {
+			dbg->warning("network_test_hooks_t", "%s", lines[i].c_str());
+		}
 	}
 	else {
 		dbg->warning("network_test_hooks_t", "unknown action %s", a.what.c_str());

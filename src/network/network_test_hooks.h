@@ -20,13 +20,18 @@ class karte_t;
 //                                      five flat land tiles (row by row)
 //   <sync step> company <slot>         a new human company in that slot
 //   <sync step> chat <text>            a public chat line
+//   <sync step> password <slot> <text> sets the company's password
 //   <sync step> random                 one extra random draw (a desync)
 //   <sync step> nudge                  moves the first tree a pixel on this
 //                                      instance only (a hidden difference)
 //   <sync step> scenario <name>        starts the pakset's scenario
 //   <sync step> eval <code>            a line for the scenario's script
+//   <sync step> new_year               the script's call at a year's change
 //   <sync step> scenario_state         logs the scenario's state, masks,
 //                                      rule count and the goal text
+//   <sync step> scenario_window        logs the tab that the scenario's
+//                                      information window shows, or closed
+//   <sync step> messages               logs the scenario's news messages
 class network_test_hooks_t
 {
 public:

@@ -18,11 +18,10 @@ namespace {
 
 const uint32 LAST_STEP = 1100;
 
-// The lines "scenario at STEP: ..." of a run's log files, by step.
-std::map<uint32, std::string> scenario_states(const game_process_t &run)
+// The lines "<mark>STEP: ..." of a run's log files, by step.
+std::map<uint32, std::string> lines_by_step(const game_process_t &run, const std::string &mark)
 {
 	std::map<uint32, std::string> states;
-	const std::string mark = "scenario at ";
 	const std::string text = run.log_files();
 	for(size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
 		const size_t colon = text.find(": ", at);
@@ -37,6 +36,18 @@ std::map<uint32, std::string> scenario_states(const game_process_t &run)
 		states[(uint32)std::stoul(step)] = text.substr(colon + 2, end == std::string::npos ? std::string::npos : end - colon - 2);
 	}
 	return states;
+}
+
+std::map<uint32, std::string> scenario_states(const game_process_t &run)
+{
+	return lines_by_step(run, "scenario at ");
+}
+
+// The tab of the scenario's information window ("closed" while it is not
+// open) by step.
+std::map<uint32, std::string> scenario_windows(const game_process_t &run)
+{
+	return lines_by_step(run, "scenario window at ");
 }
 
 class NetworkProcessScenarioTest : public game_process_test_t
@@ -62,12 +73,25 @@ TEST_F(NetworkProcessScenarioTest, DISABLED_ClientsShowTheServersTextsRulesAndRe
 		"601 scenario_state\n"
 		"602 scenario_state\n"
 		"1050 scenario_state\n";
+	// The information window before and after the win, and after the
+	// server opened it on "goal" for company 2, which B makes and locks
+	// with a password (A no longer plays it); the scenario's messages
+	// after the server's script posted one for all and one for itself.
+	const std::string windows =
+		"300 scenario_window\n"
+		"1050 scenario_window\n"
+		"1080 scenario_window\n"
+		"1090 messages\n";
 	server.write_actions(
 		"5 scenario demo\n"
 		"400 eval rules.forbid_tool(15, tool_build_way)\n"
-		"600 eval rules.allow_tool(15, tool_build_way)\n" + states);
-	a.write_actions("250 scenario_state\n" + states + "450 road free 0\n");
-	b.write_actions(states + "650 road free 1\n");
+		"600 eval rules.allow_tool(15, tool_build_way)\n"
+		"1060 eval gui.open_info_win_client(\"goal\", 2)\n"
+		"1061 eval function new_year() { gui.add_message(player_x(0), \"To every instance\") }\n"
+		"1062 new_year\n"
+		"1063 eval gui.add_message_at(\"Only on the server\", coord(3, 3))\n" + states + windows);
+	a.write_actions("250 scenario_state\n" + states + windows + "450 road free 0\n");
+	b.write_actions(states + windows + "650 road free 1\n700 company 2\n720 password 2 secret\n");
 	const std::vector<std::string> months = { "-net_month_bits", "11", "-net_world_digest" };
 	std::vector<std::string> args = { "-server", std::to_string(port), "-net_quit_after", std::to_string(LAST_STEP + 200) };
 	args.insert(args.end(), months.begin(), months.end());
@@ -135,6 +159,27 @@ TEST_F(NetworkProcessScenarioTest, DISABLED_ClientsShowTheServersTextsRulesAndRe
 		expect_no_desync(*run);
 		EXPECT_EQ(run->log_files().find("in the past"), std::string::npos) << run->name;
 		EXPECT_EQ(run->log_files().find("from another world"), std::string::npos) << run->name;
+	}
+	// The win opens the information window on "result" everywhere; the
+	// server's "goal" for company 2 reaches only the server and B.
+	const std::map<const game_process_t *, std::string> goal_shown = { { &server, "goal" }, { &a, "result" }, { &b, "goal" } };
+	for(const auto &[run, after] : goal_shown) {
+		SCOPED_TRACE(run->name);
+		const auto tabs = scenario_windows(*run);
+		const auto tab_at = [&](uint32 step) {
+			const auto it = tabs.find(step);
+			return it == tabs.end() ? std::string("(no line)") : it->second;
+		};
+		if(run != &server) {
+			EXPECT_EQ(tab_at(300), "closed");
+		}
+		EXPECT_EQ(tab_at(1050), "result");
+		EXPECT_EQ(tab_at(1080), after);
+		// The message for all once on every instance, the other only on
+		// the server.
+		const std::string log = run->log_files();
+		EXPECT_EQ(count_of(log, "scenario message [To every instance]"), 1u);
+		EXPECT_EQ(count_of(log, "scenario message [Only on the server]"), run == &server ? 1u : 0u);
 	}
 	// A's road, while the tool rule held, was refused by it (a rule without
 	// a text); B's, after its removal, only by the park's area rule.
