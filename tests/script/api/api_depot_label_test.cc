@@ -2,6 +2,7 @@
 // road depot of company 0 at (12, 40) with its road east to (15, 40), the
 // squares west of it for labels, and an unowned label at (5, 40).
 
+#include "script_code_text.h"
 #include "script/api/api.h"
 #include "script/api/api_depot_label.h"
 #include "script/api_function.h"
@@ -106,22 +107,7 @@ protected:
 	// The text of an expression's value, or "! " and the error.
 	std::string eval(const std::string &expr)
 	{
-		HSQUIRRELVM vm = script->get_vm();
-		const std::string code = "return attempt(function() { return " + expr + " });";
-		std::string r = "<no text>";
-		if(SQ_FAILED(sq_compilebuffer(vm, code.data(), (SQInteger)code.size(), "expr", SQTrue))) {
-			return "<does not compile>";
-		}
-		sq_pushroottable(vm);
-		if(SQ_SUCCEEDED(sq_call_restricted(vm, 1, SQTrue, SQTrue, 1000000))) {
-			const SQChar *s = nullptr;
-			if(SQ_SUCCEEDED(sq_getstring(vm, -1, &s)) && s) {
-				r = s;
-			}
-			sq_poptop(vm);
-		}
-		sq_poptop(vm);
-		return r;
+		return script_code_text(script->get_vm(), "return attempt(function() { return " + expr + " });");
 	}
 
 	std::string run_file(const std::string &name)

@@ -2,6 +2,7 @@
 // and a script's tool command in a network game: the script waits,
 // suspended, until its own command has run here.
 
+#include "script_code_text.h"
 #include "dataobj/environment.h"
 #include "dataobj/scenario.h"
 #include "kelmesg.h"
@@ -121,23 +122,9 @@ protected:
 	// ("null" for null), or "! " and the error it raised.
 	static std::string text(script_vm_t *script, const std::string &expr)
 	{
-		HSQUIRRELVM vm = script->get_vm();
-		const std::string code =
-			"try { local v = (" + expr + "); return v == null ? \"null\" : \"\" + v } catch(e) { return \"! \" + e }";
-		std::string r = "<no text>";
-		if(SQ_FAILED(sq_compilebuffer(vm, code.data(), (SQInteger)code.size(), "expr", SQTrue))) {
-			return "<does not compile>";
-		}
-		sq_pushroottable(vm);
-		if(SQ_SUCCEEDED(sq_call_restricted(vm, 1, SQTrue, SQTrue, 100000))) {
-			const SQChar *s = nullptr;
-			if(SQ_SUCCEEDED(sq_getstring(vm, -1, &s)) && s) {
-				r = s;
-			}
-			sq_poptop(vm);
-		}
-		sq_poptop(vm);
-		return r;
+		return script_code_text(script->get_vm(),
+		                        "try { local v = (" + expr + "); return v == null ? \"null\" : \"\" + v } catch(e) { return \"! \" + e }",
+		                        100000);
 	}
 
 	// A game call of a script function without arguments, on its thread.

@@ -17,6 +17,7 @@
 //
 // The scripts of tests/script/api/tiles/ print into `out`.
 
+#include "script_code_text.h"
 #include "script/api/api.h"
 #include "script/api_function.h"
 #include "script/script.h"
@@ -117,22 +118,7 @@ protected:
 	// The text of an expression's value, or "! " and the error.
 	std::string eval(const std::string &expr)
 	{
-		HSQUIRRELVM vm = script->get_vm();
-		const std::string code = "return attempt(function() { return " + expr + " });";
-		std::string r = "<no text>";
-		if(SQ_FAILED(sq_compilebuffer(vm, code.data(), (SQInteger)code.size(), "expr", SQTrue))) {
-			return "<does not compile>";
-		}
-		sq_pushroottable(vm);
-		if(SQ_SUCCEEDED(sq_call_restricted(vm, 1, SQTrue, SQTrue, 1000000))) {
-			const SQChar *s = nullptr;
-			if(SQ_SUCCEEDED(sq_getstring(vm, -1, &s)) && s) {
-				r = s;
-			}
-			sq_poptop(vm);
-		}
-		sq_poptop(vm);
-		return r;
+		return script_code_text(script->get_vm(), "return attempt(function() { return " + expr + " });");
 	}
 
 	// What a file printed into `out`, without the quotes.
