@@ -46,7 +46,7 @@
 #include "keltool.h"
 #include "kelworld.h"
 #include "player/kelplay.h"
-#include "support/game_harness.h"
+#include "support/scenario_game_harness.h"
 #include "support/script_eval.h"
 #include "boden/wege/weg.h"
 #include "player/finance.h"
@@ -54,30 +54,9 @@
 
 namespace {
 
-class ScenarioGameTest : public game_harness_t
+class ScenarioGameTest : public scenario_game_harness_t
 {
 protected:
-	// Clicks the chooser's row of a scenario folder.
-	bool choose(const char *name)
-	{
-		scenario_frame_t *chooser = dynamic_cast<scenario_frame_t *>(window(wmagic_load));
-		EXPECT_NE(chooser, nullptr) << "no scenario chooser";
-		if(chooser == nullptr) {
-			return false;
-		}
-		for(const savegame_frame_t::dir_entry_t &row : chooser->get_rows()) {
-			if(row.kind == savegame_frame_t::dir_entry_t::ROW_FILE && row.button_text && *row.button_text == name) {
-				const scr_coord in_pane = component_pos(chooser, *row.file_button);
-				const scr_coord pane = chooser->get_file_pane().get_pos();
-				click_at(scr_coord((sint16)(in_pane.x + pane.x), (sint16)(in_pane.y + pane.y)));
-				step_frames(2);
-				return true;
-			}
-		}
-		ADD_FAILURE() << "the chooser does not list " << name;
-		return false;
-	}
-
 	static std::string label(const gui_label_t &l) { return l.get_text_pointer() ? l.get_text_pointer() : ""; }
 
 	// The text an expression gives on the scenario's main VM, or its error.
@@ -162,31 +141,6 @@ protected:
 		step_frames(3);
 		const grund_t *gr = world()->lookup(surface(from));
 		return gr && gr->get_weg(road_wt) != nullptr;
-	}
-
-	// Starts a scenario from the banner's "Load scenario".
-	scenario_t *start_from_banner(const char *name)
-	{
-		destroy_all_win(true);
-		banner_t *banner = new banner_t();
-		answer_dialogue(banner, wmagic_none, &banner->get_load_scenario_button());
-		step_frames(1);
-		if(!choose(name)) {
-			return nullptr;
-		}
-		scenario_t *scen = world()->get_scenario();
-		EXPECT_EQ(scen->get_what_scenario(), scenario_t::SCRIPTED) << log_text();
-		return scen && scen->get_what_scenario() == scenario_t::SCRIPTED ? scen : nullptr;
-	}
-
-	// A scenario of the test's own in the user's addons folder, where the
-	// chooser lists it.
-	void install_scenario(const char *name, const char *script)
-	{
-		env_t::default_settings.set_with_private_paks(true);
-		const std::string folder = user_dir() + "addons/" + env_t::objfilename.c_str() + "scenario/" + name + "/";
-		std::filesystem::create_directories(folder);
-		std::ofstream(folder + "scenario.nut") << script;
 	}
 };
 

@@ -30,7 +30,7 @@
 #include "obj/gebaeude.h"
 #include "player/kelplay.h"
 #include "script/api_param.h"
-#include "support/game_harness.h"
+#include "support/scenario_game_harness.h"
 
 namespace {
 
@@ -69,51 +69,9 @@ const char *const TILES_SCENARIO =
 	"}\n"
 	"function is_scenario_completed(pl) { return 0 }\n";
 
-class ScenarioTilesGameTest : public game_harness_t
+class ScenarioTilesGameTest : public scenario_game_harness_t
 {
 protected:
-	bool choose(const char *name)
-	{
-		scenario_frame_t *chooser = dynamic_cast<scenario_frame_t *>(window(wmagic_load));
-		EXPECT_NE(chooser, nullptr) << "no scenario chooser";
-		if(chooser == nullptr) {
-			return false;
-		}
-		for(const savegame_frame_t::dir_entry_t &row : chooser->get_rows()) {
-			if(row.kind == savegame_frame_t::dir_entry_t::ROW_FILE && row.button_text && *row.button_text == name) {
-				const scr_coord in_pane = component_pos(chooser, *row.file_button);
-				const scr_coord pane = chooser->get_file_pane().get_pos();
-				click_at(scr_coord((sint16)(in_pane.x + pane.x), (sint16)(in_pane.y + pane.y)));
-				step_frames(2);
-				return true;
-			}
-		}
-		ADD_FAILURE() << "the chooser does not list " << name;
-		return false;
-	}
-
-	scenario_t *start_from_banner(const char *name)
-	{
-		destroy_all_win(true);
-		banner_t *banner = new banner_t();
-		answer_dialogue(banner, wmagic_none, &banner->get_load_scenario_button());
-		step_frames(1);
-		if(!choose(name)) {
-			return nullptr;
-		}
-		scenario_t *scen = world()->get_scenario();
-		EXPECT_EQ(scen->get_what_scenario(), scenario_t::SCRIPTED) << log_text();
-		return scen && scen->get_what_scenario() == scenario_t::SCRIPTED ? scen : nullptr;
-	}
-
-	void install_scenario(const char *name, const char *script)
-	{
-		env_t::default_settings.set_with_private_paks(true);
-		const std::string folder = user_dir() + "addons/" + env_t::objfilename.c_str() + "scenario/" + name + "/";
-		std::filesystem::create_directories(folder);
-		std::ofstream(folder + "scenario.nut") << script;
-	}
-
 	tool_t *choose_road_tool()
 	{
 		toolbar_t *bar = palette("Road tools");
