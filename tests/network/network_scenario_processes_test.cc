@@ -173,7 +173,13 @@ TEST_F(NetworkProcessScenarioTest, DISABLED_ClientsShowTheServersTextsRulesAndRe
 		if(run != &server) {
 			EXPECT_EQ(tab_at(300), "closed");
 		}
-		EXPECT_EQ(tab_at(1050), "result");
+		// A window command runs where it arrives, not at a sync step: a
+		// client lagging behind the server may get B's "goal" before its own
+		// step 1050, so the win's "result" is looked at where no later
+		// command comes.
+		if(run != &b) {
+			EXPECT_EQ(tab_at(1050), "result");
+		}
 		EXPECT_EQ(tab_at(1080), after);
 		// The message for all once on every instance, the other only on
 		// the server.
