@@ -183,4 +183,32 @@ TEST_F(HaltScriptTest, EveryMethodRefusesWrongArguments)
 	EXPECT_TRUE(halt_a.is_bound());
 }
 
+TEST_F(HaltScriptTest, ConnectionIsUndecidedWhileTheComponentsAreRebuilt)
+{
+	start_instance();
+	halt_a->rebuild_connections();
+	halt_b->rebuild_connections();
+	// Connections known, components not yet flooded.
+	EXPECT_EQ(eval("halt_x(halt_a).is_connected(halt_x(halt_b), good_desc_x.passenger)"), "-1");
+	haltestelle_t::rebuild_connected_components();
+	EXPECT_EQ(eval("halt_x(halt_a).is_connected(halt_x(halt_b), good_desc_x.passenger)"), "1");
+	// The bus carries no coal: no connections for it.
+	EXPECT_EQ(eval("halt_x(halt_a).is_connected(halt_x(halt_b), good_desc_x(\"Coal\"))"), "0");
+	// A number beyond the handle table counts as no stop.
+	EXPECT_EQ(eval("halt_x(halt_a).is_connected(halt_x(65535), good_desc_x.passenger)"), "0");
+}
+
+TEST_F(HaltScriptTest, TheListLeavesRemovedStopsOut)
+{
+	halthandle_t late = haltestelle_t::create(koord(7, 7), company(0));
+	start_instance();
+	const std::string late_id = std::to_string(late.get_id());
+	EXPECT_EQ(eval("(function() { local r = []; foreach(h in halt_list_x()) { r.append(h.id) } return r })()"),
+		"[" + std::to_string(halt_a.get_id()) + ", " + std::to_string(halt_b.get_id()) + ", " + late_id + "]");
+	haltestelle_t::destroy(late);
+	EXPECT_EQ(eval("(function() { local n = 0; foreach(h in halt_list_x()) { n++ } return n })()"), "2");
+	EXPECT_EQ(eval("halt_x(" + late_id + ").is_valid()"), "false");
+	EXPECT_EQ(eval("halt_x(" + late_id + ").get_name()"), "! Invalid halt id " + late_id);
+}
+
 } // namespace
