@@ -359,8 +359,13 @@ template<> struct param<planquadrat_t *> {
 };
 
 // A stop handle becomes a halt_x of its id, or null when it names no stop.
+// Read from a halt_x, the handle of its id, unbound when it names no stop;
+// an id beyond the handle table raises "Invalid id %d, too large" (not
+// thrown) and counts as 0.
 template<> struct param<quickstone_tpl<haltestelle_t>> {
 	static SQInteger push(HSQUIRRELVM vm, const quickstone_tpl<haltestelle_t> &halt);
+	static quickstone_tpl<haltestelle_t> get(HSQUIRRELVM vm, SQInteger index);
+	static const char *typemask() { return "t|x|y"; }
 	static std::string squirrel_type() { return "halt_x"; }
 };
 

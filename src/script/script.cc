@@ -928,6 +928,7 @@ void register_export_function(HSQUIRRELVM vm, bool scenario)
 	export_convoy(vm);
 	export_goods_desc(vm);
 	export_gui(vm, scenario);
+	export_halt(vm);
 	export_line(vm);
 	export_map_objects(vm);
 	export_player(vm, scenario);

@@ -51,6 +51,9 @@ void export_gui(HSQUIRRELVM vm, bool scenario);
 // the static self.
 void export_player(HSQUIRRELVM vm, bool scenario);
 
+// The classes halt_list_x and halt_x.
+void export_halt(HSQUIRRELVM vm);
+
 // The classes line_list_x and line_x.
 void export_line(HSQUIRRELVM vm);
 
