@@ -198,3 +198,7 @@ class line_list_x {
 	halt_id = null
 	player_id = null
 }
+
+// The world's cities in list order.
+class city_list_x {
+}

@@ -372,7 +372,10 @@ template<> struct param<quickstone_tpl<haltestelle_t>> {
 // Cities and factories are given to scripts by position: city_x at the
 // town hall, factory_x at the factory's position; null for none.
 template<> struct param<stadt_t *> {
+	// The city nearest to the position; null for none.
+	static stadt_t *get(HSQUIRRELVM vm, SQInteger index);
 	static SQInteger push(HSQUIRRELVM vm, const stadt_t *city);
+	static const char *typemask() { return "t|x|y"; }
 	static std::string squirrel_type() { return "city_x"; }
 };
 template<> struct param<fabrik_t *> {

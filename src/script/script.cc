@@ -924,6 +924,7 @@ void register_export_function(HSQUIRRELVM vm, bool scenario)
 	script_api::start_squirrel_type_logging(scenario ? "scenario" : "ai");
 	sq_pushroottable(vm);
 	// The groups in their fixed order; groups still to come join here.
+	export_city(vm);
 	export_control(vm);
 	export_convoy(vm);
 	export_goods_desc(vm);

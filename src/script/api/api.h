@@ -15,6 +15,7 @@ void export_global_constants(HSQUIRRELVM vm);
 void export_simple(HSQUIRRELVM vm);
 
 // The global functions sleep, get_ops_total and get_ops_remaining.
+void export_city(HSQUIRRELVM vm);
 void export_control(HSQUIRRELVM vm);
 
 // The global function include, reading "<folder>/<name>.nut"; names that
