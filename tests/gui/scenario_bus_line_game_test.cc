@@ -82,7 +82,7 @@ function build_stops(size)
 			}
 			if(stops.len() == 1) {
 				local d = distance(stops[0], t)
-				if(d < 4 || d > 14) {
+				if(d < 9 || d > 24) {
 					continue
 				}
 			}
@@ -286,7 +286,18 @@ TEST_F(ScenarioBusLineGameTest, TheScenariosBusLineCarriesPassengers)
 			ASSERT_TRUE(stop.is_bound());
 			departed += stop->get_finance_history(1, haltestelle_t::HALT_DEPARTED);
 		}
-		EXPECT_GT(departed, 0) << "passengers left the stops";
+		std::string stats;
+		for(const halt_list_stats_t *row : lines->get_stop_rows()) {
+			const halthandle_t stop = row->get_stop();
+			for(int m = 0; m < 2; m++) {
+				for(int c = 0; c < 7; c++) {
+					stats += std::to_string(stop->get_finance_history((uint8)m, (uint8)c)) + " ";
+				}
+				stats += "| ";
+			}
+			stats += "\n";
+		}
+		EXPECT_GT(departed, 0) << "passengers left the stops\n" << stats << report << " line goods categories " << (int)line->get_goods_catg_index().get_count() << " bus goods categories " << (int)bus->get_goods_catg_index().get_count() << " bus at " << bus->get_pos().get_str() << " state " << (int)bus->get_state();
 		destroy_all_win(false);
 		create_win(40, 40, new halt_info_t(first), wt_info, (ptrdiff_t)wmagic_stop_info + first.get_id());
 		step_frames(3);
