@@ -67,15 +67,28 @@ function stop_place(t)
 		return false
 	}
 	local dirs = t.get_way_dirs(wt_road)
-	return dirs == 5 || dirs == 10
+	if(dirs != 5 && dirs != 10) {
+		return false
+	}
+	// Houses close by, so that the stop has passengers of the same town.
+	local houses = 0
+	for(local dx = -2; dx <= 2; dx++) {
+		for(local dy = -2; dy <= 2; dy++) {
+			local g = square_x(t.x + dx, t.y + dy).get_ground_tile()
+			if(g.find_object(mo_building) != null) {
+				houses++
+			}
+		}
+	}
+	return houses >= 3
 }
 
 function build_stops(size)
 {
 	local stop = building_desc_x("BusStop")
 	local stops = []
-	for(local x = 1; x < size.x - 1 && stops.len() < 2; x++) {
-		for(local y = 1; y < size.y - 1 && stops.len() < 2; y++) {
+	for(local x = 3; x < size.x - 3 && stops.len() < 2; x++) {
+		for(local y = 3; y < size.y - 3 && stops.len() < 2; y++) {
 			local t = square_x(x, y).get_ground_tile()
 			if(!stop_place(t)) {
 				continue
