@@ -1,6 +1,9 @@
 #ifndef FREIGHT_LIST_SORTER_H
 #define FREIGHT_LIST_SORTER_H
 
+// The sorted text of a goods list for the stop and convoy windows. Only
+// the display order changes; the packets themselves are never touched.
+
 #include "keltypes.h"
 #include "tpl/slist_tpl.h"
 #include "tpl/vector_tpl.h"

@@ -1,6 +1,10 @@
 #ifndef KELCITY_H
 #define KELCITY_H
 
+// Cities and the growth rules they share: the rule patterns read from
+// "cityrules.tab", and stadt_t with its buildings, roads and citizens. The
+// rules are global to all cities and are saved with the game.
+
 #include "keltypes.h"
 #include "dataobj/koord.h"
 #include "tpl/sparse_tpl.h"

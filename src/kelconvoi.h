@@ -1,6 +1,10 @@
 #ifndef KELCONVOI_H
 #define KELCONVOI_H
 
+// The convoy and its statistics columns. Everything outside reaches a
+// convoy through its handle; the convoy owns its vehicles, route and
+// schedule.
+
 #include <cstddef>
 #include <string>
 

@@ -1,6 +1,9 @@
 #ifndef KELDEPOT_H
 #define KELDEPOT_H
 
+// Depots, one class per waytype. Every change a player makes in a depot
+// goes through a depot command so that it runs alike on every machine.
+
 #include <string>
 
 #include "kelconvoi.h"

@@ -1,6 +1,9 @@
 #ifndef KELFAB_H
 #define KELFAB_H
 
+// Factories and their input and output slots. Slot amounts are kept in
+// fixed-point slot units, never in whole goods.
+
 #include "keltypes.h"
 #include "dataobj/koord.h"
 #include "dataobj/koord3d.h"

@@ -1,6 +1,10 @@
 #ifndef KELHALT_H
 #define KELHALT_H
 
+// Stops: their tiles, waiting goods, connections and statistics. Others
+// hold a stop only through its handle, which goes unbound when it is
+// deleted.
+
 #include "keltypes.h"
 #include "kelobj.h"
 #include "kelware.h"

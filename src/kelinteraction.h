@@ -1,6 +1,9 @@
 #ifndef KELINTERACTION_H
 #define KELINTERACTION_H
 
+// The handler that turns the running game's input events into map
+// actions. Windows see each event first; only what they leave reaches it.
+
 #include "keltypes.h"
 
 struct event_t;

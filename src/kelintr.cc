@@ -1,3 +1,7 @@
+// The interrupt check that keeps frames coming during long computations,
+// the frame length setting, and the clock texts of tick counts. The check
+// does nothing until intr_enable and while tests call intr_disable.
+
 #include "kelintr.h"
 
 #include <stdio.h>

@@ -1,6 +1,10 @@
 #ifndef KELINTR_H
 #define KELINTR_H
 
+// Frame pacing during long work and the tick-count clock texts. Code that
+// steps the world by hand must call intr_disable first, or the check
+// steps it again by real time.
+
 #include "keltypes.h"
 
 class karte_t;

@@ -1,3 +1,7 @@
+// Lines: their schedule, their registration at the stops, their convoys
+// and statistics, and the savegame record. A name never outgrows its
+// buffer, whatever the translation's length.
+
 #include "kelline.h"
 
 #include <cstdio>

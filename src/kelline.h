@@ -1,6 +1,9 @@
 #ifndef KELLINE_H
 #define KELLINE_H
 
+// A company's line and its handle type. Only a line without convoys may
+// be deleted.
+
 #include "keltypes.h"
 #include "kelhalt.h"
 #include "tpl/minivec_tpl.h"

@@ -1,6 +1,9 @@
 #ifndef KELLINEMGMT_H
 #define KELLINEMGMT_H
 
+// The list of a company's lines, which owns them; it stays sorted for
+// display.
+
 #include "keltypes.h"
 #include "kelline.h"
 #include "tpl/vector_tpl.h"

@@ -1,6 +1,9 @@
 #ifndef KELLOADINGSCREEN_H
 #define KELLOADINGSCREEN_H
 
+// The progress bar shown while long work runs outside the main loop. Keys
+// typed meanwhile are held back and reach the event queue when it goes.
+
 #include "keltypes.h"
 #include "tpl/slist_tpl.h"
 

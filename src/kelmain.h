@@ -1,6 +1,10 @@
 #ifndef KELMAIN_H
 #define KELMAIN_H
 
+// The program's start-up and shut-down around the main loop, and the
+// command-line reader. Options are whole, case-sensitive arguments in any
+// order.
+
 #include <cstddef>
 #include <string>
 

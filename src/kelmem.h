@@ -1,6 +1,9 @@
 #ifndef KELMEM_H
 #define KELMEM_H
 
+// Heap allocation that is fatal when memory runs out: callers never test
+// for null.
+
 #include <cstddef>
 
 // Heap helpers that turn an exhausted heap into a fatal error: callers never

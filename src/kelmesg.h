@@ -1,6 +1,9 @@
 #ifndef KELMESG_H
 #define KELMESG_H
 
+// The world's news list and the masks that route each message type to the
+// ticker, a window or nowhere. The list is saved with the game.
+
 #include "keltypes.h"
 #include "dataobj/koord.h"
 #include "tpl/slist_tpl.h"

@@ -1,3 +1,6 @@
+// The base of all map objects: position, owner, savegame record, info
+// text and drawing. The type ids written here must never change.
+
 #include "kelobj.h"
 
 #include <cstring>

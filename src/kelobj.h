@@ -1,6 +1,10 @@
 #ifndef KELOBJ_H
 #define KELOBJ_H
 
+// obj_t, the base of everything that stands or moves on a tile. The ground
+// it stands on owns it; its type id is stored in savegames and never
+// changes.
+
 #include "keltypes.h"
 #include "dataobj/koord3d.h"
 

@@ -1,6 +1,9 @@
 #ifndef KELPLAN_H
 #define KELPLAN_H
 
+// One map square: its grounds by height, its climate and the stops that
+// cover it. The square owns its grounds.
+
 #include "keltypes.h"
 #include "boden/grund.h"
 #include "tpl/quickstone_tpl.h"

@@ -1,3 +1,6 @@
+// The relief map's colours of heights, grounds and factories. They are
+// palette entries and change nothing in the world.
+
 #include "kelrelief.h"
 
 #include <algorithm>

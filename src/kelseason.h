@@ -1,6 +1,10 @@
 #ifndef KELSEASON_H
 #define KELSEASON_H
 
+// The season pass's summary of squares it may skip. A summary only saves
+// work: the pass must give the same result and the same random draws
+// without it.
+
 #include <cstddef>
 #include <vector>
 

@@ -1,6 +1,9 @@
 #ifndef KELSKIN_H
 #define KELSKIN_H
 
+// The registry of the pakset's interface and symbol images. A slot stays
+// null until a pak provides its skin; a missing required one is fatal.
+
 class skin_desc_t;
 
 // The registry of the pakset's interface and symbol images, one static slot

@@ -1,6 +1,9 @@
 #ifndef KELSYNC_H
 #define KELSYNC_H
 
+// The interface of everything that is stepped every frame. A step reports
+// whether its frame list keeps, drops or deletes the object.
+
 #include "keltypes.h"
 
 // What an object stepped every frame tells its frame list after its step.

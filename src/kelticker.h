@@ -1,6 +1,9 @@
 #ifndef KELTICKER_H
 #define KELTICKER_H
 
+// The news band that scrolls texts above the status bar. It belongs to no
+// world; main thread only.
+
 #include "keltypes.h"
 #include "dataobj/koord.h"
 

@@ -1,6 +1,10 @@
 #ifndef KELTOOL_H
 #define KELTOOL_H
 
+// Tool ids and the tool base classes every menu entry, key and script
+// command acts through. A tool's network flags decide whether its action
+// is sent to every machine or runs here alone.
+
 #include "keltypes.h"
 #include "dataobj/koord.h"
 #include "dataobj/koord3d.h"

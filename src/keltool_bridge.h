@@ -1,6 +1,9 @@
 #ifndef KELTOOL_BRIDGE_H
 #define KELTOOL_BRIDGE_H
 
+// The bridge and tunnel tools. Each builds the one descriptor its
+// parameter names.
+
 #include "keltool.h"
 #include "dataobj/ribi.h"
 

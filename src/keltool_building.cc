@@ -1,3 +1,7 @@
+// The building tools: depots, houses and attractions, factories and
+// chains, factory links and headquarters. A work call returns null on
+// success, else the message key of its refusal.
+
 #include "keltool_building.h"
 
 #include <algorithm>

@@ -1,10 +1,11 @@
 #ifndef KELTOOL_BUILDING_H
 #define KELTOOL_BUILDING_H
 
+// The tools that build depots, houses, factories and headquarters, and
+// the one that links factories. The parameter text selects what is built.
+
 #include "keltool.h"
 #include "dataobj/translator.h"
-
-// Tools that build houses, depots, headquarters and factories.
 
 class building_desc_t;
 

@@ -1,12 +1,12 @@
 #ifndef KELTOOL_COMMAND_H
 #define KELTOOL_COMMAND_H
 
-#include "keltool.h"
-
 // The command tools: windows and scripts act through their parameter texts
 // (convoys, lines, depots, companies, signs, cities, names, messages).
 // They act in init, which returns false: they never become a company's
 // selected tool.
+
+#include "keltool.h"
 
 // "letter,convoy[,extra]": a command for a convoy. The company must be
 // allowed to act for the convoy's owner, on every machine.

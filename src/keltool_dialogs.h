@@ -1,6 +1,9 @@
 #ifndef KELTOOL_DIALOGS_H
 #define KELTOOL_DIALOGS_H
 
+// The tools that open windows. They never become a company's selected
+// tool; those that change the game run only outside network games.
+
 #include <cstddef>
 
 #include "keltool.h"

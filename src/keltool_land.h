@@ -1,11 +1,11 @@
 #ifndef KELTOOL_LAND_H
 #define KELTOOL_LAND_H
 
-#include "keltool.h"
-#include "dataobj/translator.h"
-
 // Tools that edit the land and the towns: labels, reservations, drains,
 // cities, trees, forests, climates, city cars, houses, the game lock.
+
+#include "keltool.h"
+#include "dataobj/translator.h"
 
 class tool_marker_t : public kartenboden_tool_t
 {

@@ -1,6 +1,9 @@
 #ifndef KELTOOL_QUERY_H
 #define KELTOOL_QUERY_H
 
+// The query and remove tools. The query acts on this machine only; a
+// removal is sent to every machine.
+
 #include <functional>
 
 #include "keltool.h"

@@ -1,3 +1,7 @@
+// Placing signs and signals, one at a time or along a dragged route, and
+// turning buildings. A sign is placed only where it fits the way's
+// directions.
+
 #include "keltool_roadsign.h"
 
 #include <cstdio>

@@ -1,6 +1,9 @@
 #ifndef KELTOOL_ROADSIGN_H
 #define KELTOOL_ROADSIGN_H
 
+// The sign and signal tool with its per-company signal options, and the
+// tool that turns a building.
+
 #include "keltool.h"
 #include "dataobj/translator.h"
 

@@ -1,14 +1,14 @@
 #ifndef KELTOOL_SIMPLE_H
 #define KELTOOL_SIMPLE_H
 
-#include "keltool.h"
-#include "dataobj/environment.h"
-#include "dataobj/translator.h"
-
 // The simple tools: they act once when chosen (switches of the display
 // and the game, speed, zoom, screenshots, the underground view).
 // They act in init, which returns false: they never become a company's
 // selected tool (the underground view's "C" form is the one exception).
+
+#include "keltool.h"
+#include "dataobj/environment.h"
+#include "dataobj/translator.h"
 
 // The tooltip of a tool that does nothing in a network game.
 inline const char *offline_tooltip(const char *key)

@@ -1,6 +1,9 @@
 #ifndef KELTOOL_SLOPE_H
 #define KELTOOL_SLOPE_H
 
+// The tools that set or restore one tile's slope. Positions are tiles,
+// not grid corners.
+
 #include "keltool.h"
 
 // Gives one tile an artificial slope chosen by the parameter, or raises or

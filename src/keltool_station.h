@@ -1,6 +1,9 @@
 #ifndef KELTOOL_STATION_H
 #define KELTOOL_STATION_H
 
+// The tool that builds stop buildings, extensions and harbours. The
+// parameter names the building, and optionally its rotation.
+
 #include "keltool.h"
 
 class building_desc_t;

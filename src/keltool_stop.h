@@ -1,6 +1,9 @@
 #ifndef KELTOOL_STOP_H
 #define KELTOOL_STOP_H
 
+// The schedule tools and the stop mover. The schedule tools act on this
+// machine only and never read a schedule from their parameter text.
+
 #include "keltool.h"
 #include "kelhalt.h"
 #include "dataobj/translator.h"

@@ -1,6 +1,9 @@
 #ifndef KELTOOL_TERRAFORM_H
 #define KELTOOL_TERRAFORM_H
 
+// The tools that raise and lower grid corners. Their positions are grid
+// corners, not tiles.
+
 #include "keltool.h"
 
 // Raising and lowering tile corners: single corners, drags that level to a

@@ -1,6 +1,9 @@
 #ifndef KELTOOL_WAY_H
 #define KELTOOL_WAY_H
 
+// The way-building tool and its variants. The route between the two
+// clicks is searched by the way builder.
+
 #include "keltool.h"
 #include "boden/wege/strasse.h"
 

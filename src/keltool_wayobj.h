@@ -1,6 +1,9 @@
 #ifndef KELTOOL_WAYOBJ_H
 #define KELTOOL_WAYOBJ_H
 
+// The way-object, power-line and way-removal tools and the route drivers
+// they search with. While a scenario runs, its rules wrap every driver.
+
 #include <memory>
 
 #include "keltool.h"

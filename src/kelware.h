@@ -1,6 +1,9 @@
 #ifndef KELWARE_H
 #define KELWARE_H
 
+// The goods packet, a small value copied freely. Its amount has 23 bits;
+// whatever list holds a packet owns it.
+
 #include "keltypes.h"
 #include "dataobj/koord.h"
 #include "tpl/quickstone_tpl.h"

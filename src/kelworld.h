@@ -1,6 +1,10 @@
 #ifndef KELWORLD_H
 #define KELWORLD_H
 
+// The world, the one object that holds a running game: map, companies,
+// lists, clocks and the main loop. Everything that changes the game must
+// run alike on every machine of a network game.
+
 #include <string>
 
 #include "keltypes.h"

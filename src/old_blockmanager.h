@@ -1,6 +1,9 @@
 #ifndef OLD_BLOCKMANAGER_H
 #define OLD_BLOCKMANAGER_H
 
+// The reader of signal blocks in old savegames, which turns them into
+// plain signals after loading. Nothing is ever written in that form.
+
 #include "keltypes.h"
 #include "kelobj.h"
 #include "tpl/slist_tpl.h"

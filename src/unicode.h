@@ -1,13 +1,13 @@
 #ifndef UNICODE_H
 #define UNICODE_H
 
-#include <cstddef>
-
-#include "keltypes.h"
-
 // All text inside the program is UTF-8. These helpers decode it one
 // character at a time, step over whole characters, encode single code points
 // and convert the ISO 8859-2 (Latin-2) single-byte code page.
+
+#include <cstddef>
+
+#include "keltypes.h"
 
 typedef uint8  utf8;
 typedef uint16 utf16;
