@@ -1,6 +1,9 @@
 #ifndef BAUER_BRUECKENBAUER_H
 #define BAUER_BRUECKENBAUER_H
 
+// The bridge builder and the registry of bridge types. A bridge exists
+// only as grounds and objects on the map; null results mean success.
+
 #include "../keltypes.h"
 #include "../dataobj/koord.h"
 #include "../dataobj/koord3d.h"

@@ -1,6 +1,10 @@
 #ifndef BAUER_FABRIKBAUER_H
 #define BAUER_FABRIKBAUER_H
 
+// The factory registry, the site search for factories and the building of
+// supply chains. Walks over the registry follow its table order, so every
+// machine makes the same choices.
+
 #include "../descriptor/factory_desc.h"
 #include "../keltypes.h"
 #include "../dataobj/koord.h"

@@ -1,6 +1,9 @@
 #ifndef BAUER_GOODS_MANAGER_H
 #define BAUER_GOODS_MANAGER_H
 
+// The goods registry, which gives every goods its index. Passengers, mail
+// and "None" always take indices 0 to 2 once loading is complete.
+
 #include "../descriptor/goods_desc.h"
 #include "../keltypes.h"
 #include "../descriptor/desc_registry.h"

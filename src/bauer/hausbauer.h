@@ -1,6 +1,10 @@
 #ifndef BAUER_HAUSBAUER_H
 #define BAUER_HAUSBAUER_H
 
+// The registry of the pakset's buildings and the random choice of
+// buildings for cities, maps, factories and stops. A month of 0 means no
+// date limit.
+
 #include "../dataobj/koord3d.h"
 #include "../descriptor/building_desc.h"
 #include "../keltypes.h"

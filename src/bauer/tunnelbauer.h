@@ -1,6 +1,9 @@
 #ifndef BAUER_TUNNELBAUER_H
 #define BAUER_TUNNELBAUER_H
 
+// The tunnel builder and the registry of tunnel types. A tunnel exists
+// only as tunnel grounds with portals and ways; null results mean success.
+
 #include "../keltypes.h"
 #include "../dataobj/koord.h"
 #include "../dataobj/koord3d.h"

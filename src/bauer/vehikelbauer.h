@@ -1,6 +1,10 @@
 #ifndef BAUER_VEHIKELBAUER_H
 #define BAUER_VEHIKELBAUER_H
 
+// The registry of vehicle kinds with its sorted lists per waytype, and the
+// reference speeds of the speed bonus. Readers get the lists as const;
+// only the registry sorts them.
+
 #include <string>
 
 #include "../keltypes.h"

@@ -1,6 +1,10 @@
 #ifndef BAUER_WEGBAUER_H
 #define BAUER_WEGBAUER_H
 
+// The way builder, which searches and builds routes of ways, and the
+// registry of way types. Only types with a usable build icon are offered
+// for building.
+
 #include "../keltypes.h"
 #include "../dataobj/koord.h"
 #include "../dataobj/koord3d.h"

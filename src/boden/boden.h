@@ -1,6 +1,9 @@
 #ifndef BODEN_BODEN_H
 #define BODEN_BODEN_H
 
+// Plain land, the ground most squares have. Its image follows its slope,
+// climate and the snowline.
+
 #include "grund.h"
 
 class skin_desc_t;

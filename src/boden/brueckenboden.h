@@ -1,6 +1,9 @@
 #ifndef BODEN_BRUECKENBODEN_H
 #define BODEN_BRUECKENBODEN_H
 
+// The ground of a bridge ramp or deck. It keeps the way's own slope
+// besides the ground's.
+
 #include "grund.h"
 
 // The ground of a bridge: a ramp on the surface or a deck in the air.

@@ -1,6 +1,9 @@
 #ifndef BODEN_FUNDAMENT_H
 #define BODEN_FUNDAMENT_H
 
+// The flat foundation grounds that buildings stand on. A foundation lays
+// the height grid as a loaded game would.
+
 #include "grund.h"
 
 // The flat foundation under a building; on a slope it stands on top of it.

@@ -1,6 +1,9 @@
 #ifndef BODEN_GRUND_H
 #define BODEN_GRUND_H
 
+// The ground, one level of a map square, and the object list it owns. Its
+// kind numbers are written into savegames and never change.
+
 #include <cstddef>
 
 #include "../keltypes.h"

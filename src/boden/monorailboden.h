@@ -1,6 +1,8 @@
 #ifndef BODEN_MONORAILBODEN_H
 #define BODEN_MONORAILBODEN_H
 
+// The deck ground of an elevated way. It shows only its way.
+
 #include "grund.h"
 
 // The deck of an elevated way; it shows only its way.

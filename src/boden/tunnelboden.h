@@ -1,6 +1,9 @@
 #ifndef BODEN_TUNNELBODEN_H
 #define BODEN_TUNNELBODEN_H
 
+// The ground of a tunnel, inside the hill or at its mouth. Its way enters
+// a tunnel mouth level.
+
 #include "boden.h"
 
 class player_t;

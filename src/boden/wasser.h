@@ -1,6 +1,9 @@
 #ifndef BODEN_WASSER_H
 #define BODEN_WASSER_H
 
+// Water grounds and their animation stage. Ships sail on water without a
+// way; its directions come from the neighbouring water.
+
 #include "grund.h"
 
 // Open water; ships sail on it without a way.

@@ -1,6 +1,9 @@
 #ifndef BODEN_WEGE_KANAL_H
 #define BODEN_WEGE_KANAL_H
 
+// The canal way. Its default type is chosen by the way builder once the
+// paks are loaded.
+
 #include "weg.h"
 
 // A canal on a tile.

@@ -1,6 +1,8 @@
 #ifndef BODEN_WEGE_MAGLEV_H
 #define BODEN_WEGE_MAGLEV_H
 
+// The maglev track, reserved tile by tile like a railway track.
+
 #include "schiene.h"
 
 // A maglev track on a tile, reserved like a railway track.

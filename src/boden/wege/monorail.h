@@ -1,6 +1,8 @@
 #ifndef BODEN_WEGE_MONORAIL_H
 #define BODEN_WEGE_MONORAIL_H
 
+// The monorail track, reserved tile by tile like a railway track.
+
 #include "schiene.h"
 
 // A monorail track on a tile, reserved like a railway track.

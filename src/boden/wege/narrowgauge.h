@@ -1,6 +1,8 @@
 #ifndef BODEN_WEGE_NARROWGAUGE_H
 #define BODEN_WEGE_NARROWGAUGE_H
 
+// The narrow-gauge track, reserved tile by tile like a railway track.
+
 #include "schiene.h"
 
 // A narrow-gauge track on a tile, reserved like a railway track.

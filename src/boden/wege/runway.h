@@ -1,6 +1,9 @@
 #ifndef BODEN_WEGE_RUNWAY_H
 #define BODEN_WEGE_RUNWAY_H
 
+// Runways and taxiways, reserved like tracks, with the aircraft waiting
+// for them.
+
 #include "schiene.h"
 #include "../../tpl/vector_tpl.h"
 

@@ -1,6 +1,9 @@
 #ifndef BODEN_WEGE_SCHIENE_H
 #define BODEN_WEGE_SCHIENE_H
 
+// The railway track and its reservations. A tile is held by at most one
+// convoy at a time.
+
 #include "weg.h"
 #include "../../tpl/quickstone_tpl.h"
 

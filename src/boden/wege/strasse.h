@@ -1,6 +1,10 @@
 #ifndef BODEN_WEGE_STRASSE_H
 #define BODEN_WEGE_STRASSE_H
 
+// Roads, their overtaking modes and the junction quarters vehicles
+// reserve. Mode and option numbers from outside are checked before they
+// reach a road.
+
 #include "weg.h"
 #include "../../dataobj/koord3d.h"
 

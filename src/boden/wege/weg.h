@@ -1,6 +1,9 @@
 #ifndef BODEN_WEGE_WEG_H
 #define BODEN_WEGE_WEG_H
 
+// The way base class and its traffic statistics. A way stands first in its
+// ground's object list, and a ground holds at most two.
+
 #include "../../keltypes.h"
 #include "../../kelobj.h"
 #include "../../dataobj/ribi.h"
