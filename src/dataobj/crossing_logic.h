@@ -1,6 +1,10 @@
 #ifndef DATAOBJ_CROSSING_LOGIC_H
 #define DATAOBJ_CROSSING_LOGIC_H
 
+// Level crossings: the shared open/closed state of a run of crossing tiles
+// and the registry of crossing kinds per waytype pair. The state changes
+// only as vehicles enter and leave; there are no timers.
+
 #include <mutex>
 
 #include "../descriptor/desc_registry.h"

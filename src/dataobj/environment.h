@@ -1,6 +1,10 @@
 #ifndef DATAOBJ_ENVIRONMENT_H
 #define DATAOBJ_ENVIRONMENT_H
 
+// env_t, the settings that belong to the user and the installation rather
+// than to one game. Only the members marked "saved" go into
+// "settings.xml".
+
 #include "../display/scr_coord.h"
 #include "../keltypes.h"
 #include "../tpl/vector_tpl.h"

@@ -1,3 +1,6 @@
+// Reading PPM and bitmap height maps. Every size and offset a header gives
+// is checked against the file before anything is allocated or read.
+
 #include "height_map.h"
 
 #include <cctype>

@@ -1,6 +1,9 @@
 #ifndef DATAOBJ_HEIGHT_MAP_H
 #define DATAOBJ_HEIGHT_MAP_H
 
+// The height-map image loader for new worlds. A file that fails a check is
+// refused with an error in the log, never read past its end.
+
 #include "../keltypes.h"
 
 // Reads a height-map image, a binary PPM ("P6") or a Windows bitmap ("BM",

@@ -1,6 +1,9 @@
 #ifndef DATAOBJ_KOORD_H
 #define DATAOBJ_KOORD_H
 
+// The 2D tile coordinate and its direction tables. x grows towards the
+// east, y towards the south.
+
 #include "../keltypes.h"
 
 class loadsave_t;

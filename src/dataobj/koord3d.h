@@ -1,6 +1,9 @@
 #ifndef DATAOBJ_KOORD3D_H
 #define DATAOBJ_KOORD3D_H
 
+// The 3D ground position, a tile and a height level. It is packed into 5
+// bytes, and koord3d::invalid survives rotation.
+
 #include "../keltypes.h"
 #include "../tpl/vector_tpl.h"
 #include "koord.h"

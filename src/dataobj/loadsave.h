@@ -1,6 +1,10 @@
 #ifndef DATAOBJ_LOADSAVE_H
 #define DATAOBJ_LOADSAVE_H
 
+// The stream every savegame, settings file and network file is read and
+// written through. One rdwr serves both directions, so reading and writing
+// can never disagree on the order.
+
 #include <bit>
 #include <concepts>
 #include <cstring>

@@ -1,6 +1,9 @@
 #ifndef DATAOBJ_MARKER_H
 #define DATAOBJ_MARKER_H
 
+// The visited marks of searches over grounds. There are two shared
+// instances so that one search may run inside another; main thread only.
+
 #include "../keltypes.h"
 #include "koord.h"
 #include "../boden/grund.h"

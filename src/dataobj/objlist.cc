@@ -1,3 +1,7 @@
+// The object list of a ground: its storage from the node pool, insertion in
+// drawing order, removal and the savegame record. The order of the list is
+// the order of drawing.
+
 #include "objlist.h"
 
 #include <cstring>

@@ -1,6 +1,9 @@
 #ifndef DATAOBJ_OBJLIST_H
 #define DATAOBJ_OBJLIST_H
 
+// objlist_t, the objects of one ground in drawing order. The list owns its
+// objects and holds at most 254.
+
 #include "../keltypes.h"
 #include "../kelobj.h"
 #include "koord3d.h"

@@ -1,6 +1,10 @@
 #ifndef DATAOBJ_POWERNET_H
 #define DATAOBJ_POWERNET_H
 
+// Power nets: what a connected set of power lines supplies and draws, and
+// the ratios factories scale by. Sums are clamped so the ratios cannot
+// overflow.
+
 #include <mutex>
 
 #include "../keltypes.h"

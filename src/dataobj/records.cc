@@ -1,3 +1,6 @@
+// The world's speed records and their news. A record is announced only
+// once it has been confirmed in a later month.
+
 #include "records.h"
 
 #include "../kelconvoi.h"

@@ -1,6 +1,9 @@
 #ifndef DATAOBJ_RECORDS_H
 #define DATAOBJ_RECORDS_H
 
+// The speed record per kind of way. Records live only in memory, never in
+// the savegame.
+
 #include "../keltypes.h"
 #include "../kelconvoi.h"
 #include "koord.h"

@@ -1,6 +1,9 @@
 #ifndef DATAOBJ_RECT_H
 #define DATAOBJ_RECT_H
 
+// rect_t, a rectangle of tiles, and the difference and intersection of two. Its
+// size is exclusive: it covers origin to origin + size - 1.
+
 #include "koord.h"
 
 // A rectangle of tiles: it covers x .. x + width - 1 and y .. y + height - 1.

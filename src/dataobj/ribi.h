@@ -1,6 +1,9 @@
 #ifndef DATAOBJ_RIBI_H
 #define DATAOBJ_RIBI_H
 
+// Direction sets (ribi) and slope tables of ways and tiles. A direction
+// set is the or of the single directions it leads to.
+
 #include "../keltypes.h"
 #include "koord.h"
 

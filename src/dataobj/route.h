@@ -1,6 +1,9 @@
 #ifndef DATAOBJ_ROUTE_H
 #define DATAOBJ_ROUTE_H
 
+// route_t, a route of tiles, and the two searches that fill it. Searches
+// ask only a test driver what a ground means; they know no vehicles.
+
 #include "../keltypes.h"
 #include "koord3d.h"
 #include "ribi.h"

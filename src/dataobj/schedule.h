@@ -1,6 +1,9 @@
 #ifndef DATAOBJ_SCHEDULE_H
 #define DATAOBJ_SCHEDULE_H
 
+// Schedules, the cyclic lists of tiles a convoy or line visits. The kind
+// number is the line type and is stored in savegames and command texts.
+
 #include "../keltypes.h"
 #include "../kelhalt.h"
 #include "../tpl/minivec_tpl.h"

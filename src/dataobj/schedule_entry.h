@@ -1,6 +1,9 @@
 #ifndef DATAOBJ_SCHEDULE_ENTRY_H
 #define DATAOBJ_SCHEDULE_ENTRY_H
 
+// One entry of a schedule: the tile and the loading wait there. Only wait
+// shifts of 0 to 16 mean anything.
+
 #include "../keltypes.h"
 #include "koord3d.h"
 

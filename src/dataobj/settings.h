@@ -1,6 +1,9 @@
 #ifndef DATAOBJ_SETTINGS_H
 #define DATAOBJ_SETTINGS_H
 
+// settings_t, the settings of one game, which travel with every savegame
+// and to every joining client. Money is in 1/100 of the currency unit.
+
 #include "../keltypes.h"
 #include "../utils/plainstring.h"
 

@@ -1,6 +1,9 @@
 #ifndef DATAOBJ_TRANSLATOR_H
 #define DATAOBJ_TRANSLATOR_H
 
+// The languages and the text lookup every shown text goes through. A key
+// without a translation is shown unchanged.
+
 #include <cstddef>
 #include <cstdio>
 #include <string>

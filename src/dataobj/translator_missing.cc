@@ -1,3 +1,6 @@
+// The record of keys the current language lacks. It is kept only while
+// recording is on or the debug level is 4 or above.
+
 #include "translator_missing.h"
 
 #include <set>

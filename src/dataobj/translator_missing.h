@@ -1,6 +1,9 @@
 #ifndef DATAOBJ_TRANSLATOR_MISSING_H
 #define DATAOBJ_TRANSLATOR_MISSING_H
 
+// The record of missing translations for tests and debugging. It is off
+// in normal play.
+
 #include <string>
 #include <vector>
 
