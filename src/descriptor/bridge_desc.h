@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_BRIDGE_DESC_H
 #define DESCRIPTOR_BRIDGE_DESC_H
 
+// The bridge type descriptor read from a pak. Its image children are
+// counted from an offset that depends on the node version.
+
 #include "../dataobj/ribi.h"
 #include "imagelist_desc.h"
 #include "obj_desc.h"

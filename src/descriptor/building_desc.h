@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_BUILDING_DESC_H
 #define DESCRIPTOR_BUILDING_DESC_H
 
+// The building descriptor and the descriptor of one of its tiles. A tile
+// asked for a missing phase or row falls back to phase 0 or no image.
+
 #include "../dataobj/koord.h"
 #include "../keltypes.h"
 #include "imagelist_desc.h"

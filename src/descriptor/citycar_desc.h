@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_CITYCAR_DESC_H
 #define DESCRIPTOR_CITYCAR_DESC_H
 
+// The descriptor of a city car kind. Speeds are in internal units, km/h
+// * 1024 / 80.
+
 #include "imagelist_desc.h"
 #include "obj_desc.h"
 

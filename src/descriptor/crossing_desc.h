@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_CROSSING_DESC_H
 #define DESCRIPTOR_CROSSING_DESC_H
 
+// The level-crossing descriptor for a pair of waytypes. The order of its
+// fields in the checksum must not change: the pakset checksum depends on it.
+
 #include "imagelist_desc.h"
 #include "obj_desc.h"
 

@@ -1,6 +1,10 @@
 #ifndef DESCRIPTOR_FACTORY_DESC_H
 #define DESCRIPTOR_FACTORY_DESC_H
 
+// The factory descriptor with its supplier and product slots, smoke and
+// fields. Slot factors of 0 are refused by the registry, since production
+// divides by them.
+
 #include "../dataobj/koord.h"
 #include "../keltypes.h"
 #include "../tpl/weighted_vector_tpl.h"

@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_GOODS_DESC_H
 #define DESCRIPTOR_GOODS_DESC_H
 
+// The goods descriptor, passengers and mail included. Goods of the same
+// category may be carried in each other's place.
+
 #include "obj_desc.h"
 #include "text_desc.h"
 

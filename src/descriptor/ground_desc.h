@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_GROUND_DESC_H
 #define DESCRIPTOR_GROUND_DESC_H
 
+// The ground image sets and the terrain textures computed from them for
+// each world. Grounds only look up image numbers made here.
+
 #include "imagelist_desc.h"
 #include "obj_desc.h"
 

@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_GROUNDOBJ_DESC_H
 #define DESCRIPTOR_GROUNDOBJ_DESC_H
 
+// The descriptor of static ground objects and wandering animals. A speed
+// of 0 makes a static object.
+
 #include "imagelist_desc.h"
 #include "obj_desc.h"
 

@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_IMAGE_H
 #define DESCRIPTOR_IMAGE_H
 
+// The pak image, run-length encoded 16-bit pixels. Its words stay in place
+// for the program's life, as the renderer points at them.
+
 #include "obj_desc.h"
 
 // One pak image (IMG node): run-length encoded 16-bit pixels with the

@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_IMAGELIST_DESC_H
 #define DESCRIPTOR_IMAGELIST_DESC_H
 
+// One- and two-dimensional image lists. An index beyond the list gives no
+// image, never a read past it.
+
 #include "image.h"
 #include "obj_desc.h"
 

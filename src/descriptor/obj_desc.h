@@ -1,6 +1,10 @@
 #ifndef DESCRIPTOR_OBJ_DESC_H
 #define DESCRIPTOR_OBJ_DESC_H
 
+// The base of every descriptor and its typed access to children. A missing
+// or foreign child gives null, so a short or odd pak node is never
+// misread.
+
 #include "../keltypes.h"
 #include "obj_node_info.h"
 

@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_OBJ_NODE_INFO_H
 #define DESCRIPTOR_OBJ_NODE_INFO_H
 
+// Pak node tags and node headers. A tag read from a file may be any
+// number; printing one never passes control characters to the log.
+
 #include "../keltypes.h"
 
 // Four ASCII letters as the little-endian reading of their bytes: the first

@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_PEDESTRIAN_DESC_H
 #define DESCRIPTOR_PEDESTRIAN_DESC_H
 
+// The pedestrian kind descriptor, animated or still. A still kind has only
+// frame 0.
+
 #include "imagelist_desc.h"
 #include "obj_desc.h"
 

@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_ROADSIGN_DESC_H
 #define DESCRIPTOR_ROADSIGN_DESC_H
 
+// The descriptor of signs and signals, whose kind is a set of flag bits.
+// The left-traffic offset only moves the image and is not checksummed.
+
 #include "imagelist_desc.h"
 #include "obj_desc.h"
 #include "skin_desc.h"

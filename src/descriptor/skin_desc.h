@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_SKIN_DESC_H
 #define DESCRIPTOR_SKIN_DESC_H
 
+// The descriptor of interface, cursor, symbol, smoke and field images. An
+// index beyond its list gives no image.
+
 #include "imagelist_desc.h"
 #include "obj_desc.h"
 

@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_SOUND_DESC_H
 #define DESCRIPTOR_SOUND_DESC_H
 
+// The sound node and the registry of sound samples. Names that would lead
+// out of the sound folder are refused; main thread only.
+
 #include "../keltypes.h"
 #include "obj_desc.h"
 

@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_TEXT_DESC_H
 #define DESCRIPTOR_TEXT_DESC_H
 
+// The text node holding names and credit texts. Its bytes always end in a
+// zero, whatever the file held.
+
 #include "obj_desc.h"
 
 // The text of a TEXT node: names and credit texts of descriptors. The bytes

@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_TREE_DESC_H
 #define DESCRIPTOR_TREE_DESC_H
 
+// The tree kind descriptor with its images by age and season. Old kinds
+// store no season count and are laid out by rows instead.
+
 #include "imagelist_desc.h"
 #include "obj_desc.h"
 

@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_TUNNEL_DESC_H
 #define DESCRIPTOR_TUNNEL_DESC_H
 
+// The tunnel type descriptor with its portals and optional inner way.
+// Tunnels with their own tram track count as tram.
+
 #include "imagelist_desc.h"
 #include "obj_desc.h"
 #include "skin_desc.h"

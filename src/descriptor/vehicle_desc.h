@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_VEHICLE_DESC_H
 #define DESCRIPTOR_VEHICLE_DESC_H
 
+// The vehicle kind descriptor: costs, capacity, power and couplings. Its
+// inherited maintenance stays 0; vehicles have running and fixed costs.
+
 #include "goods_desc.h"
 #include "imagelist_desc.h"
 #include "obj_desc.h"

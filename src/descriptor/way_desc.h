@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_WAY_DESC_H
 #define DESCRIPTOR_WAY_DESC_H
 
+// The way type descriptor and its image slots. Front images exist only in
+// nodes of version 5 and later.
+
 #include "../dataobj/ribi.h"
 #include "imagelist_desc.h"
 #include "obj_desc.h"

@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_WAY_OBJ_DESC_H
 #define DESCRIPTOR_WAY_OBJ_DESC_H
 
+// The descriptor of objects along ways, such as overhead lines. Its own
+// waytype says what it is; the inherited one is the way's.
+
 #include "../dataobj/ribi.h"
 #include "imagelist_desc.h"
 #include "obj_desc.h"

@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_XREF_DESC_H
 #define DESCRIPTOR_XREF_DESC_H
 
+// A reference by name to another node's descriptor. The loader replaces it
+// by its target, or by null when there is none.
+
 #include "obj_desc.h"
 
 // A reference by name to a descriptor of another node, possibly in another
