@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_READER_BRIDGE_READER_H
 #define DESCRIPTOR_READER_BRIDGE_READER_H
 
+// The reader of bridge nodes. A bridge is registered under the name of its
+// cursor skin.
+
 #include "obj_reader.h"
 
 // BRDG nodes: bridge types, registered with the bridge builder under the

@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_READER_BUILDING_READER_H
 #define DESCRIPTOR_READER_BUILDING_READER_H
 
+// The readers of building and building tile nodes. Old kind and level
+// numbers are converted before a building is registered.
+
 #include "obj_reader.h"
 
 class building_desc_t;

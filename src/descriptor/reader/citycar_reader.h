@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_READER_CITYCAR_READER_H
 #define DESCRIPTOR_READER_CITYCAR_READER_H
 
+// The reader of city-car nodes. Like every reader it decodes only through
+// the payload, which never reads past the node.
+
 #include "obj_reader.h"
 
 // CCAR nodes: city-car kinds, registered with the city cars.

@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_READER_CROSSING_READER_H
 #define DESCRIPTOR_READER_CROSSING_READER_H
 
+// The reader of level-crossing nodes. Like every reader it decodes only
+// through the payload, which never reads past the node.
+
 #include "obj_reader.h"
 
 // CRSS nodes: level-crossing kinds, filed with the crossing registry.

@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_READER_FACTORY_READER_H
 #define DESCRIPTOR_READER_FACTORY_READER_H
 
+// The readers of factory nodes and of their smoke, slot and field nodes.
+// Only the factory itself is registered; the others live as its children.
+
 #include "obj_reader.h"
 
 class factory_desc_t;

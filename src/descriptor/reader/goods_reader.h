@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_READER_GOODS_READER_H
 #define DESCRIPTOR_READER_GOODS_READER_H
 
+// The reader of goods nodes. The goods get their indices only when the
+// registry completes after all paks.
+
 #include "obj_reader.h"
 
 // GOOD nodes: the goods go into the goods registry and are the targets of

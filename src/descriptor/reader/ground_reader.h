@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_READER_GROUND_READER_H
 #define DESCRIPTOR_READER_GROUND_READER_H
 
+// The reader of ground image nodes. Grounds are not part of the pakset
+// checksum.
+
 #include "obj_reader.h"
 
 // GRND nodes: an empty payload, the images in child 2. The grounds go into

@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_READER_GROUNDOBJ_READER_H
 #define DESCRIPTOR_READER_GROUNDOBJ_READER_H
 
+// The reader of ground object nodes. Static objects and animals go to
+// different registries.
+
 #include "obj_reader.h"
 
 // GOBJ nodes: kinds of static ground objects (speed 0) and of wandering

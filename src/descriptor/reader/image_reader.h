@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_READER_IMAGE_READER_H
 #define DESCRIPTOR_READER_IMAGE_READER_H
 
+// The readers of image and image list nodes. An image equal to one read
+// before is replaced by that one, so each picture is stored once.
+
 #include "obj_reader.h"
 
 class image_t;

@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_READER_NODE_PAYLOAD_H
 #define DESCRIPTOR_READER_NODE_PAYLOAD_H
 
+// The checked decoder all pak data is read through. A read past the end
+// gives zeros and marks the payload overrun; it never leaves the buffer.
+
 #include <cstdio>
 
 #include "../../keltypes.h"

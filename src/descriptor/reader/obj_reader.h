@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_READER_OBJ_READER_H
 #define DESCRIPTOR_READER_OBJ_READER_H
 
+// The pak loader and the base of all node readers. A node's children are
+// complete and registered before the node itself.
+
 #include <cstdio>
 
 #include "../../keltypes.h"

@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_READER_PAK_SOUND_FIELD_H
 #define DESCRIPTOR_READER_PAK_SOUND_FIELD_H
 
+// The sound byte shared by crossing and vehicle nodes. A file name that
+// runs past the payload gives no sound.
+
 #include "../../keltypes.h"
 
 class node_payload_t;

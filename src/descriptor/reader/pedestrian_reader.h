@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_READER_PEDESTRIAN_READER_H
 #define DESCRIPTOR_READER_PEDESTRIAN_READER_H
 
+// The reader of pedestrian nodes. Like every reader it decodes only
+// through the payload, which never reads past the node.
+
 #include "obj_reader.h"
 
 // PASS nodes: pedestrian kinds, registered with the pedestrians.

@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_READER_ROADSIGN_READER_H
 #define DESCRIPTOR_READER_ROADSIGN_READER_H
 
+// The reader of sign and signal nodes. Like every reader it decodes only
+// through the payload, which never reads past the node.
+
 #include "obj_reader.h"
 
 // SIGN nodes: signs and signals, entered into the sign registry.

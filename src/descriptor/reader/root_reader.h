@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_READER_ROOT_READER_H
 #define DESCRIPTOR_READER_ROOT_READER_H
 
+// The reader of the root node that holds a file's objects. The root
+// itself is not kept.
+
 #include "obj_reader.h"
 
 // The ROOT node at the top of a file: an empty payload whose children are the

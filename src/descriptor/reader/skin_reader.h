@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_READER_SKIN_READER_H
 #define DESCRIPTOR_READER_SKIN_READER_H
 
+// The readers of the six skin nodes. Smoke and field skins are reference
+// targets, not entries of the skin registry.
+
 #include "../../kelskin.h"
 #include "obj_reader.h"
 

@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_READER_SOUND_READER_H
 #define DESCRIPTOR_READER_SOUND_READER_H
 
+// The reader of sound nodes. Only the sound's entry in the registry is
+// kept, not the node.
+
 #include "obj_reader.h"
 
 // SOUN nodes: a sound file that fills one system sound. The descriptor is

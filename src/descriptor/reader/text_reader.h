@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_READER_TEXT_READER_H
 #define DESCRIPTOR_READER_TEXT_READER_H
 
+// The reader of text nodes. Texts are never registered; they stay their
+// parent's children.
+
 #include "obj_reader.h"
 
 // TEXT nodes: the payload is the text with its terminating zero byte. Texts

@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_READER_TREE_READER_H
 #define DESCRIPTOR_READER_TREE_READER_H
 
+// The reader of tree nodes. Like every reader it decodes only through the
+// payload, which never reads past the node.
+
 #include "obj_reader.h"
 
 // TREE nodes: tree kinds, registered with the trees.

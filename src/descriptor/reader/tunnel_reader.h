@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_READER_TUNNEL_READER_H
 #define DESCRIPTOR_READER_TUNNEL_READER_H
 
+// The reader of tunnel nodes. The oldest nodes carry no data; their values
+// follow from the name.
+
 #include "obj_reader.h"
 
 class tunnel_desc_t;

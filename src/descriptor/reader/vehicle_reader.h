@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_READER_VEHICLE_READER_H
 #define DESCRIPTOR_READER_VEHICLE_READER_H
 
+// The reader of vehicle nodes in all their payload layouts. Counts a
+// payload gives are cut to the children the node really has.
+
 #include "obj_reader.h"
 
 class vehicle_desc_t;

@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_READER_WAY_OBJ_READER_H
 #define DESCRIPTOR_READER_WAY_OBJ_READER_H
 
+// The reader of way-object nodes. Like every reader it decodes only
+// through the payload, which never reads past the node.
+
 #include "obj_reader.h"
 
 // WYOB nodes: way objects such as overhead lines, registered with the way

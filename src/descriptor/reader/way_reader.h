@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_READER_WAY_READER_H
 #define DESCRIPTOR_READER_WAY_READER_H
 
+// The reader of way nodes. Way types become targets of references, since
+// tunnels name their way.
+
 #include "obj_reader.h"
 
 // WAY nodes: way types, registered with the way builder, made targets of

@@ -1,6 +1,9 @@
 #ifndef DESCRIPTOR_READER_XREF_READER_H
 #define DESCRIPTOR_READER_XREF_READER_H
 
+// The reader of reference nodes. A reference marked fatal that does not
+// resolve is a fatal error once all paks are read.
+
 #include "obj_reader.h"
 
 // XREF nodes: uint32 target tag, uint8 fatal flag (non-zero: the reference
