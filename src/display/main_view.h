@@ -1,6 +1,9 @@
 #ifndef DISPLAY_MAIN_VIEW_H
 #define DISPLAY_MAIN_VIEW_H
 
+// The drawing of the world view each frame. Its drawing threads meet at
+// barriers and must not change the world they draw.
+
 #include <atomic>
 
 #include "../keltypes.h"

@@ -1,6 +1,9 @@
 #ifndef DISPLAY_SCR_COORD_H
 #define DISPLAY_SCR_COORD_H
 
+// Screen positions, sizes and rectangles in frame-buffer pixels. Their
+// arithmetic is in 16 bits.
+
 #include "../keltypes.h"
 
 // A position on the screen in frame-buffer pixels.

@@ -1,6 +1,9 @@
 #ifndef DISPLAY_VIEWPORT_H
 #define DISPLAY_VIEWPORT_H
 
+// The conversion between map positions and screen pixels of the world
+// view. All coordinate arithmetic wraps in 16 bits.
+
 #include "../keltypes.h"
 #include "../dataobj/koord.h"
 #include "../dataobj/koord3d.h"

@@ -1,6 +1,9 @@
 #ifndef FINDER_PLACEFINDER_H
 #define FINDER_PLACEFINDER_H
 
+// The search for free areas near a position, and the base of the building
+// site searches. Subclasses say what free means; the base says only where.
+
 #include "../dataobj/koord.h"
 #include "../keltypes.h"
 

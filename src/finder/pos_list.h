@@ -1,6 +1,9 @@
 #ifndef FINDER_POS_LIST_H
 #define FINDER_POS_LIST_H
 
+// The positions around a centre in rings of growing distance, for site
+// searches. The order is fixed, so every machine searches alike.
+
 #include "../dataobj/koord.h"
 #include "../keltypes.h"
 

@@ -1,6 +1,9 @@
 #ifndef IFC_SCRIPT_RESULTS_H
 #define IFC_SCRIPT_RESULTS_H
 
+// The seam through which network command results reach a waiting script
+// call. Network commands sit below the script layer and know only this.
+
 #include "../keltypes.h"
 
 // Hands the result of a network command to the script call that waits for

@@ -1,6 +1,9 @@
 #ifndef IFC_TEST_DRIVER_H
 #define IFC_TEST_DRIVER_H
 
+// The interface a route search asks about grounds. Its answers must not
+// start another route search, since the node pool is shared.
+
 #include "../keltypes.h"
 #include "../dataobj/ribi.h"
 

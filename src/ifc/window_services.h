@@ -1,6 +1,9 @@
 #ifndef IFC_WINDOW_SERVICES_H
 #define IFC_WINDOW_SERVICES_H
 
+// The one interface through which the game reaches its windows. The game
+// never includes a window header; the start-up installs the window layer.
+
 #include <cstddef>
 
 #include "../keltypes.h"

@@ -1,6 +1,9 @@
 #ifndef PLAYER_FINANCE_H
 #define PLAYER_FINANCE_H
 
+// A company's accounts: the columns, the month and year histories and the
+// credit rules. Amounts are in 1/100 currency units.
+
 #include "../keltypes.h"
 
 class karte_t;

@@ -1,6 +1,9 @@
 #ifndef PLAYER_KELPLAY_H
 #define PLAYER_KELPLAY_H
 
+// player_t, a company in one of the world's slots. Everything that earns
+// or costs money books through it.
+
 #include "../keltypes.h"
 #include "../kelconvoi.h"
 #include "../kellinemgmt.h"

@@ -1,6 +1,10 @@
 #ifndef UTILS_CBUFFER_H
 #define UTILS_CBUFFER_H
 
+// The growable text buffer the program builds its texts with. A
+// translation is used as a format only after its conversions were checked
+// against its key's.
+
 #include <cstdarg>
 #include <cstddef>
 

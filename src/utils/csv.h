@@ -1,6 +1,9 @@
 #ifndef UTILS_CSV_H
 #define UTILS_CSV_H
 
+// Reading and writing comma-separated values for server lists and
+// administration replies. Reading stops at the first badly quoted field.
+
 #include "cbuffer.h"
 
 // Comma-separated values: server lists and the lists the server's

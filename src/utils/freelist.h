@@ -1,6 +1,9 @@
 #ifndef UTILS_FREELIST_H
 #define UTILS_FREELIST_H
 
+// The node pool for many small objects of a few sizes. A node goes back
+// with the same size it was taken with.
+
 #include <cstddef>
 
 // The node pool: memory for the many small objects of a few sizes (list and

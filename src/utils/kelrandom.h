@@ -1,8 +1,6 @@
 #ifndef UTILS_KELRANDOM_H
 #define UTILS_KELRANDOM_H
 
-#include "../keltypes.h"
-
 // Two generators with opposite duties.
 //
 // The synchronised generator (kelrand) gives the same sequence on every
@@ -13,6 +11,8 @@
 // The free generator (kel_async_rand) serves everything that may differ
 // between instances: drawing, sound, music order, smoke. No lock; concurrent
 // use gives unsynchronised but harmless numbers.
+
+#include "../keltypes.h"
 
 // Random-mode bits: which part of the program is running. Each user sets its
 // bit on entry and clears it on exit. While INTERACTIVE_RANDOM is set the

@@ -1,13 +1,13 @@
 #ifndef UTILS_KELSTRING_H
 #define UTILS_KELSTRING_H
 
-#include <cstddef>
-#include <cstdio>
-#include <string>
-
 // Number formatting in the style of the current language, and small text
 // helpers. The separator settings are process-wide; the language selection
 // sets them on the main thread.
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
 
 // Size a destination of money_to_string, number_to_string and
 // number_to_string_fit must have: the number itself is formatted within 128

@@ -1,6 +1,9 @@
 #ifndef UTILS_KELTHREAD_H
 #define UTILS_KELTHREAD_H
 
+// The reusable thread barrier of the drawing threads and the buffered
+// savegame stream. It behaves the same on every platform.
+
 #include <pthread.h>
 
 // A reusable barrier: a fixed number of threads meet at it again and again,

@@ -1,6 +1,9 @@
 #ifndef UTILS_LOG_H
 #define UTILS_LOG_H
 
+// The diagnostic log and its levels. Every line names who reports it; a
+// fatal error never returns.
+
 #include <cstdarg>
 #include <cstdio>
 #include <stdexcept>

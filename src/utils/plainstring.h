@@ -1,6 +1,9 @@
 #ifndef UTILS_PLAINSTRING_H
 #define UTILS_PLAINSTRING_H
 
+// plainstring, an owned text that may be null, and its savegame helper. A
+// null text compares equal to the empty one.
+
 #include "../kelmem.h"
 
 // An owned, zero-terminated character string. It may be null (no text at

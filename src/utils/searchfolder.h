@@ -1,6 +1,9 @@
 #ifndef UTILS_SEARCHFOLDER_H
 #define UTILS_SEARCHFOLDER_H
 
+// Listing the files of a folder by extension. The names keep the folder's
+// own order; nothing is sorted.
+
 #include <string>
 
 #include "../tpl/vector_tpl.h"

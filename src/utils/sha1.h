@@ -1,6 +1,9 @@
 #ifndef UTILS_SHA1_H
 #define UTILS_SHA1_H
 
+// SHA-1 digests of pakset checksums and password hashes. The digest's
+// byte order differs from the usual one, and peers compare it in this form.
+
 #include <cstddef>
 
 #include "../keltypes.h"
