@@ -1,6 +1,10 @@
 #ifndef OBJ_BAUM_H
 #define OBJ_BAUM_H
 
+// Trees and the registry of tree kinds. A tree has no timer: it grows,
+// sows and dies when the season pass reaches it, drawing from kelrand in a
+// fixed order.
+
 #include <cstddef>
 
 #include "../kelobj.h"

@@ -1,6 +1,9 @@
 #ifndef OBJ_BRUECKE_H
 #define OBJ_BRUECKE_H
 
+// The bridge piece object on each ground of a bridge. While it stands it
+// takes over the way's speed limit, ownership and maintenance.
+
 #include "../kelobj.h"
 #include "../descriptor/bridge_desc.h"
 

@@ -1,6 +1,9 @@
 #ifndef OBJ_CROSSING_H
 #define OBJ_CROSSING_H
 
+// The level-crossing object of a tile with two crossing ways. Its state
+// lives in the run's shared crossing logic, never in the tile.
+
 #include "../keltypes.h"
 #include "../kelobj.h"
 

@@ -1,6 +1,9 @@
 #ifndef OBJ_FIELD_H
 #define OBJ_FIELD_H
 
+// A factory's field tile. Fields are never saved by themselves; the
+// factory saves and re-creates them.
+
 #include "../kelobj.h"
 
 class fabrik_t;

@@ -1,6 +1,9 @@
 #ifndef OBJ_GEBAEUDE_H
 #define OBJ_GEBAEUDE_H
 
+// gebaeude_t, one tile of a placed building of any kind. The owner pays
+// the building's maintenance while the tile exists.
+
 #include <mutex>
 
 #include "../kelobj.h"

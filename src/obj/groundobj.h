@@ -1,6 +1,10 @@
 #ifndef OBJ_GROUNDOBJ_H
 #define OBJ_GROUNDOBJ_H
 
+// Static ground objects and what they share with animals: the kind lists,
+// the chance draw and the season column. The kind lists are sorted by name
+// so every machine numbers the kinds alike.
+
 #include <cstddef>
 
 #include "../kelobj.h"

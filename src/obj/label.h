@@ -1,6 +1,9 @@
 #ifndef OBJ_LABEL_H
 #define OBJ_LABEL_H
 
+// A company's label on a tile. Its text is the tile's text; the world keeps
+// each label position once.
+
 #include <mutex>
 
 #include "../kelobj.h"

@@ -1,6 +1,9 @@
 #ifndef OBJ_LEITUNG2_H
 #define OBJ_LEITUNG2_H
 
+// Power lines and transformers, which join into power nets. Joining nets
+// is serialised, since loaded lines are finished on several threads.
+
 #include <mutex>
 
 #include "../kelobj.h"

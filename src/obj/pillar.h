@@ -1,6 +1,8 @@
 #ifndef OBJ_PILLAR_H
 #define OBJ_PILLAR_H
 
+// Bridge pillars on the grounds below a bridge. They book no cost.
+
 #include "../kelobj.h"
 #include "../descriptor/bridge_desc.h"
 

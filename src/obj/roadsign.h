@@ -1,6 +1,10 @@
 #ifndef OBJ_ROADSIGN_H
 #define OBJ_ROADSIGN_H
 
+// Road signs and traffic lights, and the registry of sign and signal
+// kinds. A sign sets its way's direction mask and flags, and frees them
+// again when it goes.
+
 #include "../descriptor/roadsign_desc.h"
 #include "../keltypes.h"
 #include "../kelobj.h"

@@ -1,6 +1,9 @@
 #ifndef OBJ_SIGNAL_H
 #define OBJ_SIGNAL_H
 
+// Rail signals with their three aspects. The vehicles' block reservation
+// sets the aspect; a loaded signal starts at danger.
+
 #include "roadsign.h"
 
 // A rail signal: a sign with three aspects (0 danger, 1 clear, 2 caution)

@@ -1,6 +1,9 @@
 #ifndef OBJ_TUNNEL_H
 #define OBJ_TUNNEL_H
 
+// The tunnel portal object on each tunnel ground. It books nothing
+// itself; the tunnel builder books.
+
 #include <mutex>
 
 #include "../kelobj.h"

@@ -1,6 +1,9 @@
 #ifndef OBJ_WAYOBJ_H
 #define OBJ_WAYOBJ_H
 
+// Way objects such as overhead lines, and their registry. An overhead line
+// electrifies the way beneath it and caps its speed while it stands.
+
 #include <mutex>
 
 #include "../keltypes.h"

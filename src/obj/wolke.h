@@ -1,6 +1,9 @@
 #ifndef OBJ_WOLKE_H
 #define OBJ_WOLKE_H
 
+// Smoke clouds, a local effect. They are never saved and may differ between
+// the machines of a network game.
+
 #include "../kelobj.h"
 #include "../kelsync.h"
 #include "../tpl/vector_tpl.h"

@@ -1,6 +1,9 @@
 #ifndef OBJ_ZEIGER_H
 #define OBJ_ZEIGER_H
 
+// The map cursor and the tile markers of tools. Clearing a tile only takes
+// the cursor out of its list; the cursor lives on.
+
 #include "../kelobj.h"
 #include "../dataobj/koord.h"
 

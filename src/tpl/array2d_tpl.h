@@ -1,6 +1,9 @@
 #ifndef TPL_ARRAY2D_TPL_H
 #define TPL_ARRAY2D_TPL_H
 
+// array2d_tpl, a two-dimensional array stored row after row. Element
+// (x, y) is at index y * width + x.
+
 #include <utility>
 
 #include "../keltypes.h"

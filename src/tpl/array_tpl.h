@@ -1,6 +1,9 @@
 #ifndef TPL_ARRAY_TPL_H
 #define TPL_ARRAY_TPL_H
 
+// array_tpl, a fixed-length array with a bounds test on every access. It
+// never grows by itself.
+
 #include <typeinfo>
 #include <utility>
 

@@ -1,6 +1,9 @@
 #ifndef TPL_BINARY_HEAP_TPL_H
 #define TPL_BINARY_HEAP_TPL_H
 
+// The binary heap of the route and way searches. Among equal elements the
+// newest comes out first, on every machine alike.
+
 #include <cstddef>
 #include <new>
 #include <type_traits>

@@ -1,6 +1,9 @@
 #ifndef TPL_HASHTABLE_TPL_H
 #define TPL_HASHTABLE_TPL_H
 
+// The hash table and its key policies. Buckets stay sorted by key, so a
+// walk over the table has the same order on every machine.
+
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -10,9 +13,6 @@
 #include "../utils/log.h"
 #include "../utils/plainstring.h"
 #include "slist_tpl.h"
-
-// Key policies: a hash (the bucket is hash mod 101) and a three-way
-// comparison that keeps every bucket sorted by ascending key.
 
 // Zero-terminated texts: the hash is the byte sum of at most the first 16
 // bytes. A null text counts as the empty text.

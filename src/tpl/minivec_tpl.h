@@ -1,6 +1,9 @@
 #ifndef TPL_MINIVEC_TPL_H
 #define TPL_MINIVEC_TPL_H
 
+// minivec_tpl, a vector of at most 255 elements for the map's many small
+// lists. It grows one slot at a time.
+
 #include <utility>
 
 #include "../keltypes.h"

@@ -1,6 +1,10 @@
 #ifndef TPL_QUICKSTONE_TPL_H
 #define TPL_QUICKSTONE_TPL_H
 
+// Handles: 16-bit slot numbers standing for objects. Every machine must
+// create and free handles in the same order, since the numbers are the
+// objects' identities in savegames and on the network.
+
 #include "../keltypes.h"
 #include "../kelmem.h"
 #include "../utils/log.h"

@@ -1,6 +1,9 @@
 #ifndef TPL_SLIST_TPL_H
 #define TPL_SLIST_TPL_H
 
+// slist_tpl, a singly linked list with nodes from the node pool. It owns
+// its nodes, not what pointer elements point to.
+
 #include <new>
 #include <typeinfo>
 #include <utility>

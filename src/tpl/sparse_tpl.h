@@ -1,6 +1,9 @@
 #ifndef TPL_SPARSE_TPL_H
 #define TPL_SPARSE_TPL_H
 
+// sparse_tpl, a mostly-zero table stored as compressed rows. A position
+// outside the table is fatal rather than a write elsewhere.
+
 #include <utility>
 
 #include "../dataobj/koord.h"

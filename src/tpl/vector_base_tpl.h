@@ -1,6 +1,9 @@
 #ifndef TPL_VECTOR_BASE_TPL_H
 #define TPL_VECTOR_BASE_TPL_H
 
+// The storage shared by the growable arrays. Each container keeps its own
+// growth and bounds messages.
+
 #include <limits>
 #include <utility>
 

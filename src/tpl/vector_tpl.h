@@ -1,6 +1,9 @@
 #ifndef TPL_VECTOR_TPL_H
 #define TPL_VECTOR_TPL_H
 
+// vector_tpl, the growable array. Its order is the order the simulation
+// visits elements in, so it may depend only on the operations done.
+
 #include <typeinfo>
 #include <utility>
 

@@ -1,6 +1,9 @@
 #ifndef TPL_WEIGHTED_VECTOR_TPL_H
 #define TPL_WEIGHTED_VECTOR_TPL_H
 
+// weighted_vector_tpl, a vector with weights for random choice. An
+// element of weight 0 is never chosen.
+
 #include <typeinfo>
 #include <utility>
 

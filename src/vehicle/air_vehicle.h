@@ -1,6 +1,9 @@
 #ifndef VEHICLE_AIR_VEHICLE_H
 #define VEHICLE_AIR_VEHICLE_H
 
+// Aircraft: taxiing, take-off, flight, holding and landing. The route is
+// planned in one piece, and runways are reserved like track.
+
 #include "../keltypes.h"
 #include "../dataobj/koord3d.h"
 #include "vehicle.h"

@@ -1,6 +1,9 @@
 #ifndef VEHICLE_MOVINGOBJ_H
 #define VEHICLE_MOVINGOBJ_H
 
+// Wandering animals and the registry of moving kinds. Every choice draws
+// from kelrand, so all machines see the same animals.
+
 #include <cstddef>
 
 #include "../descriptor/desc_registry.h"

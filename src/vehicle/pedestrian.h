@@ -1,6 +1,9 @@
 #ifndef VEHICLE_PEDESTRIAN_H
 #define VEHICLE_PEDESTRIAN_H
 
+// Decorative pedestrians and the registry of their kinds. They carry,
+// reserve and block nothing.
+
 #include "../keltypes.h"
 #include "../descriptor/desc_registry.h"
 #include "../tpl/weighted_vector_tpl.h"

@@ -1,6 +1,9 @@
 #ifndef VEHICLE_PRIVATE_CAR_H
 #define VEHICLE_PRIVATE_CAR_H
 
+// The cities' road users: the base of city cars and pedestrians, and the
+// city cars. They belong to the public company.
+
 #include "../keltypes.h"
 #include "../kelsync.h"
 #include "../dataobj/koord.h"

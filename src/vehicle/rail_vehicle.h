@@ -1,6 +1,9 @@
 #ifndef VEHICLE_RAIL_VEHICLE_H
 #define VEHICLE_RAIL_VEHICLE_H
 
+// Rail vehicles, trams and their track-bound kin. A train may only enter
+// track reserved for its convoy.
+
 #include "vehicle.h"
 
 class loadsave_t;

@@ -1,6 +1,9 @@
 #ifndef VEHICLE_ROAD_VEHICLE_H
 #define VEHICLE_ROAD_VEHICLE_H
 
+// Buses and lorries. Before every tile a road vehicle decides whether its
+// convoy may go on; it holds the junction quarters it crosses.
+
 #include "../keltypes.h"
 #include "../dataobj/koord3d.h"
 #include "../tpl/vector_tpl.h"

@@ -1,6 +1,9 @@
 #ifndef VEHICLE_VEHICLE_H
 #define VEHICLE_VEHICLE_H
 
+// vehicle_t, one vehicle of a company's convoy. It walks its convoy's route
+// and tells route searches what a tile means for it.
+
 #include "../keltypes.h"
 #include "../kelhalt.h"
 #include "../ifc/test_driver.h"

@@ -1,6 +1,9 @@
 #ifndef VEHICLE_VEHICLE_BASE_H
 #define VEHICLE_VEHICLE_BASE_H
 
+// The base of everything that moves over tiles, and the overtaking state of
+// convoys and city cars. A straight move across a tile takes 256 steps.
+
 #include "../keltypes.h"
 #include "../kelobj.h"
 #include "../dataobj/ribi.h"

@@ -1,6 +1,9 @@
 #ifndef VEHICLE_WATER_VEHICLE_H
 #define VEHICLE_WATER_VEHICLE_H
 
+// Ships. They neither block each other nor reserve water; only a level
+// crossing can make one wait.
+
 #include "../keltypes.h"
 #include "../dataobj/koord3d.h"
 #include "vehicle.h"
