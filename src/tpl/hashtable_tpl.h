@@ -14,6 +14,9 @@
 #include "../utils/plainstring.h"
 #include "slist_tpl.h"
 
+// Key policies: a hash (the bucket is hash mod 101) and a three-way
+// comparison that keeps every bucket sorted by ascending key.
+
 // Zero-terminated texts: the hash is the byte sum of at most the first 16
 // bytes. A null text counts as the empty text.
 struct stringhash_t
