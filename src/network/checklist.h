@@ -1,6 +1,9 @@
 #ifndef NETWORK_CHECKLIST_H
 #define NETWORK_CHECKLIST_H
 
+// The lockstep check values of one sync step. Machines that ran the same
+// commands hold equal checklists; a difference means they parted.
+
 #include "../keltypes.h"
 
 class memory_rw_t;

@@ -1,6 +1,9 @@
 #ifndef NETWORK_CHECKSUM_H
 #define NETWORK_CHECKSUM_H
 
+// The typed SHA-1 fingerprint of descriptors and of the pakset. Nothing
+// marks a value's type, so the order and width of what is fed is the rule.
+
 #include "../keltypes.h"
 
 class SHA1;

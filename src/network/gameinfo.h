@@ -1,6 +1,9 @@
 #ifndef NETWORK_GAMEINFO_H
 #define NETWORK_GAMEINFO_H
 
+// The summary of a running game offered to joining players, and the
+// company password hash. An all-zero hash means no password.
+
 #include <string>
 
 #include "../keltypes.h"

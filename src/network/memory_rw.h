@@ -1,6 +1,10 @@
 #ifndef NETWORK_MEMORY_RW_H
 #define NETWORK_MEMORY_RW_H
 
+// The bounded cursor network messages and tool data are encoded through.
+// Nothing reads or writes past the buffer; the caller checks the overflow
+// flag afterwards.
+
 #include <bit>
 #include <concepts>
 #include <type_traits>

@@ -1,6 +1,9 @@
 #ifndef NETWORK_NETWORK_H
 #define NETWORK_NETWORK_H
 
+// The network layer's entry points: connections, sending and receiving
+// commands. A bad packet from a peer is logged and dropped, never acted on.
+
 #include <cstdio>
 #include <string>
 

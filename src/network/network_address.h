@@ -1,6 +1,9 @@
 #ifndef NETWORK_NETWORK_ADDRESS_H
 #define NETWORK_NETWORK_ADDRESS_H
 
+// Peer addresses with masks, for the ban list. An IPv4-mapped IPv6 address
+// counts as its IPv4 address.
+
 #include "../keltypes.h"
 #include "../tpl/vector_tpl.h"
 

@@ -1,6 +1,9 @@
 #ifndef NETWORK_NETWORK_CMD_H
 #define NETWORK_NETWORK_CMD_H
 
+// The network command base, the command ids and the text sanitizers. Text
+// from a peer goes into the log only through log_safe_text.
+
 #include <string>
 
 #include "../keltypes.h"

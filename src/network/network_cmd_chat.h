@@ -1,6 +1,9 @@
 #ifndef NETWORK_NETWORK_CMD_CHAT_H
 #define NETWORK_NETWORK_CMD_CHAT_H
 
+// The nickname and chat commands. The server decides every nickname, so
+// no two playing entries share one.
+
 #include "network_cmd.h"
 #include "../utils/plainstring.h"
 

@@ -1,6 +1,9 @@
 #ifndef NETWORK_NETWORK_CMD_INGAME_H
 #define NETWORK_NETWORK_CMD_INGAME_H
 
+// The commands of a running game: tool uses, checks and steps. A client's
+// tool use runs nowhere until the server's approved copy comes back.
+
 #include "network_cmd.h"
 #include "checklist.h"
 #include "network_socket_list.h"

@@ -1,6 +1,10 @@
 #ifndef NETWORK_NETWORK_CMD_JOIN_H
 #define NETWORK_NETWORK_CMD_JOIN_H
 
+// The commands of joining a game: game summary, join, synchronisation and
+// the game file. A client resumes only once the server confirmed its
+// reloaded world.
+
 #include "network_cmd.h"
 #include "network_cmd_chat.h"
 #include "checklist.h"

@@ -1,6 +1,9 @@
 #ifndef NETWORK_NETWORK_CMD_PAKSET_H
 #define NETWORK_NETWORK_CMD_PAKSET_H
 
+// The dialogue that compares a client's pakset with a server's, descriptor
+// by descriptor. The server serves one client at a time.
+
 #include <string>
 
 #include "checksum.h"

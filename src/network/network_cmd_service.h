@@ -1,6 +1,9 @@
 #ifndef NETWORK_NETWORK_CMD_SERVICE_H
 #define NETWORK_NETWORK_CMD_SERVICE_H
 
+// The remote administration commands. Only a connection that logged in as
+// administrator is served.
+
 #include <string>
 
 #include "network_address.h"

@@ -1,6 +1,9 @@
 #ifndef NETWORK_NETWORK_PACKET_H
 #define NETWORK_NETWORK_PACKET_H
 
+// One network message with its 6-byte header. A size outside 6..8192 or
+// an unknown version marks the packet failed.
+
 #include "memory_rw.h"
 
 // One network message: a 6-byte header (size u16 including the header,

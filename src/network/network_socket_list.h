@@ -1,6 +1,9 @@
 #ifndef NETWORK_NETWORK_SOCKET_LIST_H
 #define NETWORK_NETWORK_SOCKET_LIST_H
 
+// The connections of a server or client and their states. A client that
+// left keeps its entry, so its id is not given away.
+
 #include "../keltypes.h"
 #include "../tpl/slist_tpl.h"
 #include "../tpl/vector_tpl.h"

@@ -1,3 +1,6 @@
+// The scripted actions and per-step dumps of the multi-process network
+// tests. Nothing here runs unless a test asks for it on the command line.
+
 #include "network_test_hooks.h"
 
 #include <stdio.h>

@@ -1,6 +1,9 @@
 #ifndef NETWORK_NETWORK_TEST_HOOKS_H
 #define NETWORK_NETWORK_TEST_HOOKS_H
 
+// Test-only hooks for lockstep tests between processes. Nothing here runs
+// unless a test asks for it on the command line.
+
 #include <string>
 
 #include "../keltypes.h"

@@ -1,3 +1,6 @@
+// The world digest of network debugging: an FNV-1a hash per tile and
+// block, compared at each check. It reads the world and changes nothing.
+
 #include "network_world_digest.h"
 
 #include <algorithm>

@@ -1,6 +1,9 @@
 #ifndef NETWORK_NETWORK_WORLD_DIGEST_H
 #define NETWORK_NETWORK_WORLD_DIGEST_H
 
+// The optional world digest that finds where two machines' worlds part.
+// Off by default; either side may use it alone.
+
 #include <vector>
 
 #include "../keltypes.h"

@@ -1,6 +1,9 @@
 #ifndef NETWORK_PAKSET_INFO_H
 #define NETWORK_PAKSET_INFO_H
 
+// The checksums of the pakset's descriptors and of the whole pakset. Keys
+// are summed in byte order, so the file reading order does not matter.
+
 #include "../descriptor/obj_node_info.h"
 #include "../tpl/hashtable_tpl.h"
 #include "checksum.h"
