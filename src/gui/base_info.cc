@@ -1,3 +1,6 @@
+// Layout of the simple info windows: the text flows around the embedded
+// component, and the window is sized to fit both.
+
 #include "base_info.h"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// The map editor's tree picker: the list of tree kinds and the planting
+// tool it arms. Equal translations are ordered by object name, so the list
+// order is stable.
+
 #include "baum_edit.h"
 
 #include <cstring>

@@ -1,3 +1,7 @@
+// The city window's layout, figures, charts and passenger maps, and its
+// record in saved window sets. Growth switches and renames go through
+// tools, never straight into the city.
+
 #include "city_info.h"
 
 #include <algorithm>

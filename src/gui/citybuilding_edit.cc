@@ -1,3 +1,6 @@
+// The map editor's pickers of city buildings and attractions. A selection
+// arms the picker's own building tool with the chosen layout.
+
 #include "citybuilding_edit.h"
 
 #include <climits>

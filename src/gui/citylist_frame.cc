@@ -1,3 +1,6 @@
+// The city list window's rows, sorting and history charts. A row never
+// answers for a city that is gone.
+
 #include "citylist_frame.h"
 
 #include <algorithm>

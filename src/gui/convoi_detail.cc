@@ -1,3 +1,6 @@
+// The convoy details window: its convoy lines, vehicle rows and the sell
+// and withdraw buttons. Both buttons act through the convoy tool.
+
 #include "convoi_detail.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The convoy filter window's check boxes, name field and goods list. The
+// chosen goods and name stay for the whole run of the program.
+
 #include "convoi_filter_frame.h"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// The company's convoy list window and the convoy item of lists, with
+// their sort orders. Convoys without vehicles sort first, so the order
+// stays consistent.
+
 #include "convoi_frame.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The convoy window: view, figures, bars, freight and chart. Every change
+// to the game is sent as a tool command.
+
 #include "convoi_info.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The attraction list window's rows and sorting. A row never answers for
+// an attraction that is gone.
+
 #include "curiositylist_frame.h"
 
 #include <algorithm>

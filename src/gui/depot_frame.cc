@@ -1,3 +1,6 @@
+// The depot window: convoy and line selectors, the vehicle lists, buying
+// and assembling. It changes the depot only through depot commands.
+
 #include "depot_frame.h"
 
 #include <algorithm>

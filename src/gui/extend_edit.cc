@@ -1,3 +1,6 @@
+// The common layout of the map editor's placement pickers: list, previews
+// and option boxes. A name too long for its field is never placed.
+
 #include "extend_edit.h"
 
 #include <cstdarg>

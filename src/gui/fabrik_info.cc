@@ -1,3 +1,7 @@
+// The factory window: view, status, production text, chart toggle and the
+// lists of suppliers, consumers and cities. A rename goes through the
+// rename tool.
+
 #include "fabrik_info.h"
 
 #include <algorithm>

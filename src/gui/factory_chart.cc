@@ -1,3 +1,6 @@
+// The factory window's two chart tabs and their toggles. It only reads the
+// factory's statistics.
+
 #include "factory_chart.h"
 
 #include <algorithm>

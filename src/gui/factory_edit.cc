@@ -1,3 +1,6 @@
+// The map editor's factory picker and the three tools it arms. The chosen
+// production and layout go into the tool's parameter.
+
 #include "factory_edit.h"
 
 #include <cstring>

@@ -1,3 +1,6 @@
+// The factory list window's rows and sorting. A row never answers for a
+// factory that is gone.
+
 #include "factorylist_frame.h"
 
 #include <algorithm>

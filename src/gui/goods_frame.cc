@@ -1,3 +1,6 @@
+// The goods list window's rows, speed and line type choice. The chosen line
+// type is shared by every goods list.
+
 #include "goods_frame.h"
 
 #include <algorithm>

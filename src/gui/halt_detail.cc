@@ -1,3 +1,6 @@
+// Building and drawing the stop details text with its centring buttons.
+// The text is rebuilt for the active company.
+
 #include "halt_detail.h"
 
 #include <cstring>

@@ -1,3 +1,6 @@
+// The stop window: view, status, waiting goods, chart and arrival board.
+// Renames go through the rename tool.
+
 #include "halt_info.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The stop filter window's boxes and goods columns. It keeps no state of
+// its own; everything it edits is shared by the stop lists.
+
 #include "halt_list_filter_frame.h"
 
 #include "../bauer/goods_manager.h"

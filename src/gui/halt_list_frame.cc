@@ -1,3 +1,6 @@
+// The company's stop list window: rows, sorting and filtering. Sort and
+// filter settings are shared by every stop list window.
+
 #include "halt_list_frame.h"
 
 #include <algorithm>

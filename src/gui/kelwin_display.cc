@@ -1,3 +1,6 @@
+// The window manager's drawing each frame: menu bar, windows, tooltip and
+// status bar. Main thread only.
+
 #include "kelwin_display.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The label window: owner, view and text field. The owner's edit goes
+// through the rename tool.
+
 #include "label_info.h"
 
 #include <algorithm>

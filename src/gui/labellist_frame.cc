@@ -1,3 +1,6 @@
+// The label list window's rows and sorting. Labels of an empty company slot
+// sort after every company.
+
 #include "labellist_frame.h"
 
 #include <algorithm>

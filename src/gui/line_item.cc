@@ -1,3 +1,6 @@
+// The line entry of lists and drop-downs. It drops out once the line is
+// deleted and renames only through the rename tool.
+
 #include "line_item.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The schedule editor of a line. The edited copy leaves as one line command
+// when the window closes.
+
 #include "line_management_gui.h"
 
 #include <cstdio>

@@ -1,3 +1,6 @@
+// The minimap window: zoom, modes, filters, industry list and colour scale.
+// There is one such window at a time.
+
 #include "map_frame.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The info windows of grounds and map objects. Their text is produced
+// anew at every drawing, and the window follows its size.
+
 #include "obj_info.h"
 
 #include <string>

@@ -1,3 +1,6 @@
+// The road configuration window of the road, bridge and tunnel tools.
+// Every choice goes straight into the tool, which sends it with its command.
+
 #include "overtaking_mode.h"
 
 #include "../keltool_bridge.h"

@@ -1,3 +1,6 @@
+// The convoy schedule editor. It edits a private copy and sends the result
+// as one convoy command when it closes.
+
 #include "schedule_gui.h"
 
 #include <algorithm>

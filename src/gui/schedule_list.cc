@@ -1,3 +1,6 @@
+// The company's line management window. It only reads the lines; every
+// change goes through the line tool.
+
 #include "schedule_list.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The windows of traffic lights, private-way signs and one-way signs. They
+// never change a sign themselves; every input runs a sign tool.
+
 #include "sign_info.h"
 
 #include <algorithm>

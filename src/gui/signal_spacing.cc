@@ -1,3 +1,6 @@
+// The signal options window of the sign tool. The values go to the tool,
+// which keeps them per company.
+
 #include "signal_spacing.h"
 
 #include "../keltool_roadsign.h"

@@ -1,3 +1,6 @@
+// The one-number windows of the way-object and elevated-way tools. The
+// input reports only values within its limits.
+
 #include "simple_number_input.h"
 
 #include "../keltool_way.h"

@@ -1,3 +1,6 @@
+// The layout chooser of station extensions and flat harbours. The tool's
+// parameter must outlive the button's call, as the tool reads it later.
+
 #include "station_building_select.h"
 
 #include <algorithm>

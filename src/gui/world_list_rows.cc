@@ -1,3 +1,6 @@
+// The sort order, position button, tint and change check that the world's
+// list windows share.
+
 #include "world_list_rows.h"
 
 #include "../display/kelgraph_text.h"

@@ -1,3 +1,6 @@
+// Drawing and event handling of buttons of every kind. Listeners hear 0
+// for a release, 1 for a repeat, a tile for a position button.
+
 #include "gui_button.h"
 
 #include "../../dataobj/translator.h"

@@ -1,3 +1,6 @@
+// Scaling and drawing of the line chart with its labels and tooltips.
+// Every value drawn lies within the scaled range.
+
 #include "gui_chart.h"
 
 #include <algorithm>

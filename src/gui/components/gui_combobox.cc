@@ -1,3 +1,6 @@
+// The combo box's field, arrows and drop-down list. The arrows react to
+// the mouse only; keys step through the entries directly.
+
 #include "gui_combobox.h"
 
 #include <cstring>

@@ -1,3 +1,6 @@
+// Drawing one convoy row of a convoy list. Rows out of sight cost
+// nothing, so long lists stay cheap.
+
 #include "gui_convoiinfo.h"
 
 #include <algorithm>

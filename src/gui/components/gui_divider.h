@@ -1,6 +1,9 @@
 #ifndef GUI_COMPONENTS_GUI_DIVIDER_H
 #define GUI_COMPONENTS_GUI_DIVIDER_H
 
+// The horizontal divider line of windows. It is drawn from the theme's
+// images and never lower than the theme's divider height.
+
 #include "gui_component.h"
 
 // A horizontal separator line stretched from the theme's divider images;

@@ -1,3 +1,6 @@
+// Drawing one registered image aligned in its component. It takes no
+// input.
+
 #include "gui_image.h"
 
 #include "../../display/kelgraph_draw.h"

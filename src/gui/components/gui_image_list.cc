@@ -1,3 +1,6 @@
+// Layout, drawing and clicks of the image grid. The entries belong to the
+// window; the list only draws them and reports clicks by index.
+
 #include "gui_image_list.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// Drawing a one-line label, plain or as a money amount. It takes no input.
+
 #include "gui_label.h"
 
 #include <cstdlib>

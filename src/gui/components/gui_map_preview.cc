@@ -1,3 +1,6 @@
+// Drawing the framed map preview. Only the pixels the owner holds are
+// shown, whatever size is stated.
+
 #include "gui_map_preview.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The number field with its arrows, typing, keys and wheel. A typed
+// number is cut to the 32-bit range instead of overflowing.
+
 #include "gui_numberinput.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The scroll bar's knob, arrows and track. It never consumes an event and
+// never divides by an empty range.
+
 #include "gui_scrollbar.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The scrolled list of items and its text item. The list owns its items;
+// each event reaches its scrollbar at most once.
+
 #include "gui_scrolled_list.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The scroll pane's clipping, bars and event forwarding. Keys and typed
+// text go to the client wherever the mouse rests.
+
 #include "gui_scrollpane.h"
 
 #include "../../display/clip.h"

@@ -1,3 +1,6 @@
+// Drawing the segmented gauge. Lengths are computed in 64 bits, so large
+// values never wrap.
+
 #include "gui_speedbar.h"
 
 #include <algorithm>

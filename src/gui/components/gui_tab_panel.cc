@@ -1,3 +1,6 @@
+// The tab headers, their scrolling arrows and switching between tabs. A
+// panel holds at most 256 tabs.
+
 #include "gui_tab_panel.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Line breaking and drawing of the multi-line text areas. The text buffer
+// is not owned; a final newline starts no further line.
+
 #include "gui_textarea.h"
 
 #include <algorithm>

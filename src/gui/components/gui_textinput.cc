@@ -1,3 +1,6 @@
+// Editing, selection, clipboard and input-method text of the text field.
+// It never reads past the owner's buffer, even one without a terminator.
+
 #include "gui_textinput.h"
 
 #include <algorithm>

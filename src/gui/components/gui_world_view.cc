@@ -1,3 +1,6 @@
+// Drawing the small live map picture in windows. It needs a running world
+// and runs on the main thread only.
+
 #include "gui_world_view.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The minimap's colours per map mode, its overlays and its updates from
+// the world. There is one instance for the whole run.
+
 #include "reliefkarte.h"
 
 #include <algorithm>
