@@ -1,6 +1,6 @@
 // The interrupt check that keeps frames coming during long computations,
 // the frame length setting, and the clock texts of tick counts. The check
-// does nothing until intr_enable and while tests call intr_disable.
+// does nothing while it is disabled, as tests that step by hand keep it.
 
 #include "kelintr.h"
 

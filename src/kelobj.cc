@@ -1,5 +1,5 @@
 // The base of all map objects: position, owner, savegame record, info
-// text and drawing. The type ids written here must never change.
+// text and drawing. Deleting an object takes it out of its ground's list.
 
 #include "kelobj.h"
 

@@ -2,7 +2,7 @@
 #define NETWORK_NETWORK_CMD_H
 
 // The network command base, the command ids and the text sanitizers. Text
-// from a peer goes into the log only through log_safe_text.
+// from a peer must reach the log only through log_safe_text.
 
 #include <string>
 

@@ -2,7 +2,7 @@
 #define OBJ_CROSSING_H
 
 // The level-crossing object of a tile with two crossing ways. Its state
-// lives in the run's shared crossing logic, never in the tile.
+// belongs to the run's shared crossing logic; the tile keeps a copy.
 
 #include "../keltypes.h"
 #include "../kelobj.h"

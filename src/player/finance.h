@@ -1,8 +1,8 @@
 #ifndef PLAYER_FINANCE_H
 #define PLAYER_FINANCE_H
 
-// A company's accounts: the columns, the month and year histories and the
-// credit rules. Amounts are in 1/100 currency units.
+// A company's accounts: the columns and their month and year histories.
+// Bookings go into row 0, and amounts are in 1/100 currency units.
 
 #include "../keltypes.h"
 

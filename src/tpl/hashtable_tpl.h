@@ -2,7 +2,7 @@
 #define TPL_HASHTABLE_TPL_H
 
 // The hash table and its key policies. Buckets stay sorted by key, so a
-// walk over the table has the same order on every machine.
+// walk over text or number keys has the same order on every machine.
 
 #include <cstdint>
 #include <cstring>
