@@ -61,6 +61,8 @@ class city_x {
 class factory_x {
 	x = -1
 	y = -1
+	input = null
+	output = null
 
 	constructor(x_, y_)
 	{
@@ -111,14 +113,22 @@ class tile_object_list_x {
 class factory_production_x {
 	x = -1
 	y = -1
+	good = ""
 	index = -1
+	max_storage = 0
+	scaling = 0
 
-	constructor(x_, y_, index_)
+	constructor(x_, y_, good_, index_)
 	{
 		x = x_
 		y = y_
+		good = good_
 		index = index_
 	}
+}
+
+// All factories of the world, newest first.
+class factory_list_x {
 }
 
 // Objects found again by their handle id.

@@ -379,6 +379,10 @@ template<> struct param<stadt_t *> {
 	static std::string squirrel_type() { return "city_x"; }
 };
 template<> struct param<fabrik_t *> {
+	// The factory whose building stands on the x, y of the script object;
+	// raises "no factory at position (%s)" and gives null for none.
+	static fabrik_t *get(HSQUIRRELVM vm, SQInteger index);
+	static const char *typemask() { return "t|x|y"; }
 	static SQInteger push(HSQUIRRELVM vm, const fabrik_t *fab);
 	static std::string squirrel_type() { return "factory_x"; }
 };
