@@ -58,6 +58,8 @@ class city_x {
 	}
 }
 
+// The program's constructor replaces this one and fills input and output:
+// tables from each slot's goods name to its factory_production_x.
 class factory_x {
 	x = -1
 	y = -1
@@ -109,7 +111,8 @@ class tile_object_list_x {
 	}
 }
 
-// One input or output of a factory: inputs first, then outputs.
+// One input or output of a factory: inputs first, then outputs. The
+// program reads x, y and index, and sets max_storage and scaling.
 class factory_production_x {
 	x = -1
 	y = -1

@@ -1,4 +1,4 @@
-// The script classes factory_list_x (every factory of the world), factory_x
+// The script classes factory_list_x (every factory, newest first), factory_x
 // (one factory by any square of its building) and factory_production_x (one
 // input or output slot). Objects hold positions, never pointers: each call
 // looks the factory up again. Renaming goes through the rename tool, which
@@ -6,7 +6,7 @@
 
 #include "api.h"
 
-#include "api_command.h"
+#include "api_factory.h"
 
 #include "../api_class.h"
 #include "../api_function.h"
@@ -26,117 +26,156 @@ namespace script_api {
 
 namespace {
 
-fabrik_t *factory_at_slots(HSQUIRRELVM vm, SQInteger index)
-{
-	SQInteger x = 0, y = 0;
-	if(!get_slot(vm, index, "x", x) || !get_slot(vm, index, "y", y)) {
-		return nullptr;
-	}
-	koord k((sint16)x, (sint16)y);
-	coordinate_transform_t::koord_sq2w(k);
-	return karte_t::world ? fabrik_t::get_fab(k) : nullptr;
-}
-
-std::string pos_text(HSQUIRRELVM vm, SQInteger index)
+// The world position in the slots x, y of the value at `index`.
+koord slot_position(HSQUIRRELVM vm, SQInteger index)
 {
 	SQInteger x = 0, y = 0;
 	get_slot(vm, index, "x", x);
 	get_slot(vm, index, "y", y);
 	koord k((sint16)x, (sint16)y);
 	coordinate_transform_t::koord_sq2w(k);
-	char text[32];
-	snprintf(text, sizeof(text), "%i,%i", (int)k.x, (int)k.y);
-	return text;
+	return k;
 }
 
-std::string pos3d_text(const fabrik_t *fab)
+// The factory at the slots x, y, without raising anything.
+fabrik_t *factory_at(HSQUIRRELVM vm, SQInteger index)
 {
-	char text[48];
-	const koord3d &p = fab->get_pos();
-	snprintf(text, sizeof(text), "%i,%i,%i", (int)p.x, (int)p.y, (int)p.z);
-	return text;
+	return karte_t::world ? fabrik_t::get_fab(slot_position(vm, index)) : nullptr;
 }
 
+// Sets slot `key` of the value at `index` (relative indexes allowed).
 void set_int_slot(HSQUIRRELVM vm, SQInteger index, const char *key, SQInteger value)
 {
 	const SQInteger top = sq_gettop(vm);
+	const SQInteger target = index < 0 ? top + index + 1 : index;
 	sq_pushstring(vm, key, -1);
 	sq_pushinteger(vm, value);
-	sq_set(vm, index);
+	sq_set(vm, target);
 	sq_settop(vm, top);
+}
+
+// The factory and the slot index of a factory_production_x; false, with
+// "no factory at position" raised, when the factory is gone. A missing
+// index reads as -1 and is flagged.
+struct slot_ref_t {
+	fabrik_t *fab = nullptr;
+	SQInteger index = -1;
+	bool has_index = false;
+	SQInteger inputs = 0;
+	SQInteger outputs = 0;
+};
+
+bool read_slot_ref(HSQUIRRELVM vm, SQInteger index, slot_ref_t &ref)
+{
+	ref.fab = param<fabrik_t *>::get(vm, index);
+	if(!ref.fab) {
+		return false;
+	}
+	ref.has_index = get_slot(vm, index, "index", ref.index);
+	if(!ref.has_index) {
+		ref.index = -1;
+	}
+	ref.inputs = (SQInteger)ref.fab->get_input().get_count();
+	ref.outputs = (SQInteger)ref.fab->get_output().get_count();
+	return true;
 }
 
 } // namespace
 
 fabrik_t *param<fabrik_t *>::get(HSQUIRRELVM vm, SQInteger index)
 {
-	fabrik_t *fab = factory_at_slots(vm, index);
+	const koord k = slot_position(vm, index);
+	fabrik_t *fab = karte_t::world ? fabrik_t::get_fab(k) : nullptr;
 	if(!fab) {
-		sq_raise_error(vm, "no factory at position (%s)", pos_text(vm, index).c_str());
+		sq_raise_error(vm, "no factory at position (%s)", k.get_str());
 	}
 	return fab;
 }
 
-namespace {
-
-// The slot a factory_production_x names, from its x, y and index; raises
-// the slot's error and gives null for none. `index_out` gets the index.
-const ware_production_t *production_slot(HSQUIRRELVM vm, fabrik_t *&fab, SQInteger &slot)
+const ware_production_t *param<const ware_production_t *>::get(HSQUIRRELVM vm, SQInteger index)
 {
-	fab = param<fabrik_t *>::get(vm, 1);
-	if(!fab) {
+	slot_ref_t ref;
+	if(!read_slot_ref(vm, index, ref)) {
 		return nullptr;
 	}
-	slot = -1;
-	get_slot(vm, 1, "index", slot);
-	const SQInteger n_in = (SQInteger)fab->get_input().get_count();
-	const SQInteger n_out = (SQInteger)fab->get_output().get_count();
-	if(slot >= 0 && slot < n_in) {
-		return &fab->get_input()[(uint32)slot];
+	if(ref.index >= 0 && ref.index < ref.inputs) {
+		return &ref.fab->get_input()[(uint32)ref.index];
 	}
-	if(slot >= n_in && slot < n_in + n_out) {
-		return &fab->get_output()[(uint32)(slot - n_in)];
+	if(ref.index >= ref.inputs && ref.index < ref.inputs + ref.outputs) {
+		return &ref.fab->get_output()[(uint32)(ref.index - ref.inputs)];
 	}
-	sq_raise_error(vm, "No production slot [%d] in factory at (%s)", (int)slot, pos3d_text(fab).c_str());
+	const SQInteger shown = !ref.has_index ? -1 : ref.index < ref.inputs ? ref.index : ref.index - ref.inputs;
+	sq_raise_error(vm, "No production slot [%d] in factory at (%s)", (int)shown, ref.fab->get_pos().get_str());
 	return nullptr;
 }
 
-SQInteger push_months(HSQUIRRELVM vm, const vector_tpl<sint64> &values)
+const factory_supplier_desc_t *param<const factory_supplier_desc_t *>::get(HSQUIRRELVM vm, SQInteger index)
 {
-	return param<vector_tpl<sint64>>::push(vm, values);
+	slot_ref_t ref;
+	if(!read_slot_ref(vm, index, ref)) {
+		return nullptr;
+	}
+	const factory_desc_t *desc = ref.fab->get_desc();
+	if(desc && ref.index >= 0 && ref.index < ref.inputs && ref.index < desc->get_supplier_count()) {
+		const factory_supplier_desc_t *supplier = desc->get_supplier((uint16)ref.index);
+		if(supplier && supplier->get_input_type() == ref.fab->get_input()[(uint32)ref.index].get_typ()) {
+			return supplier;
+		}
+	}
+	sq_raise_error(vm, "No input slot [%d] in factory at (%s)", (int)ref.index, ref.fab->get_pos().get_str());
+	return nullptr;
 }
 
-sint64 convert_power(sint64 v)
+const factory_product_desc_t *param<const factory_product_desc_t *>::get(HSQUIRRELVM vm, SQInteger index)
 {
-	return v >> fabrik_t::POWER_TO_MW;
+	slot_ref_t ref;
+	if(!read_slot_ref(vm, index, ref)) {
+		return nullptr;
+	}
+	const SQInteger k = ref.has_index ? ref.index - ref.inputs : -1;
+	const factory_desc_t *desc = ref.fab->get_desc();
+	if(desc && ref.has_index && k >= 0 && k < ref.outputs && k < desc->get_product_count()) {
+		const factory_product_desc_t *product = desc->get_product((uint16)k);
+		if(product && product->get_output_type() == ref.fab->get_output()[(uint32)k].get_typ()) {
+			return product;
+		}
+	}
+	sq_raise_error(vm, "No output slot [%d] in factory at (%s)", (int)k, ref.fab->get_pos().get_str());
+	return nullptr;
 }
 
-sint64 convert_boost(sint64 v)
+call_tool_init factory_set_name(fabrik_t *fab, const char *name)
 {
-	return (v * 100 + 128) >> 8;
+	return command_rename(karte_t::world->get_public_player(), 'f', fab->get_pos(), name);
 }
 
-sint64 convert_goods(sint64 v)
+namespace {
+
+// --- factory_list_x ---------------------------------------------------------------
+
+uint32 factory_count()
 {
-	return (v + (1 << 17)) >> 18;
+	return karte_t::world ? karte_t::world->get_fab_list().get_count() : 0;
 }
 
 SQInteger world_get_next_factory(HSQUIRRELVM vm)
 {
-	return generic_get_next(vm, karte_t::world ? karte_t::world->get_fab_list().get_count() : 0);
+	return generic_get_next(vm, factory_count());
 }
 
 SQInteger world_get_factory_count(HSQUIRRELVM vm)
 {
-	sq_pushinteger(vm, karte_t::world ? (SQInteger)karte_t::world->get_fab_list().get_count() : 0);
+	sq_pushinteger(vm, (SQInteger)factory_count());
 	return 1;
 }
 
+// The list holds the newest factory first; it has no index access, so the
+// walk counts.
 SQInteger world_get_factory_by_index(HSQUIRRELVM vm)
 {
 	const SQInteger index = get_integer(vm, 2);
 	const fabrik_t *found = nullptr;
-	if(karte_t::world && index >= 0) {
+	if(index >= 0 && (uint64)index < factory_count()) {
 		SQInteger i = 0;
 		for(const fabrik_t *fab : karte_t::world->get_fab_list()) {
 			if(i++ == index) {
@@ -148,64 +187,80 @@ SQInteger world_get_factory_by_index(HSQUIRRELVM vm)
 	return param<fabrik_t *>::push(vm, found);
 }
 
+// --- factory_x --------------------------------------------------------------------
+
+// this.x, this.y, this.input and this.output; the tables map each slot's
+// goods name to a factory_production_x carrying the slot's storage limit
+// and scaling, taken once here.
 SQInteger exp_factory_constructor(HSQUIRRELVM vm)
 {
-	const sint16 x = (sint16)(uint16)get_integer(vm, 2);
-	const sint16 y = (sint16)(uint16)get_integer(vm, 3);
+	const sint16 x = (sint16)get_integer(vm, 2);
+	const sint16 y = (sint16)get_integer(vm, 3);
 	set_int_slot(vm, 1, "x", x);
 	set_int_slot(vm, 1, "y", y);
 	koord k(x, y);
 	coordinate_transform_t::koord_sq2w(k);
 	fabrik_t *fab = karte_t::world ? fabrik_t::get_fab(k) : nullptr;
 	if(!fab) {
-		char text[32];
-		snprintf(text, sizeof(text), "%i,%i", (int)k.x, (int)k.y);
-		return sq_raise_error(vm, "No factory found at (%s)", text);
+		return sq_raise_error(vm, "No factory found at (%s)", k.get_str());
 	}
 	const factory_desc_t *desc = fab->get_desc();
-	const uint32 n_in = fab->get_input().get_count();
+	const uint32 inputs = fab->get_input().get_count();
 	for(int kind = 0; kind < 2; kind++) {
-		const vector_tpl<ware_production_t> &slots = kind == 0 ? fab->get_input() : fab->get_output();
-		sq_pushstring(vm, kind == 0 ? "input" : "output", -1);
+		const bool input = kind == 0;
+		const vector_tpl<ware_production_t> &slots = input ? fab->get_input() : fab->get_output();
+		const SQInteger top = sq_gettop(vm);
+		sq_pushstring(vm, input ? "input" : "output", -1);
 		sq_newtable(vm);
+		const SQInteger table = sq_gettop(vm);
 		for(uint32 j = 0; j < slots.get_count(); j++) {
 			const goods_desc_t *good = slots[j].get_typ();
 			const char *name = good ? good->get_name() : "";
 			sq_pushstring(vm, name, -1);
-			const SQInteger index = kind == 0 ? (SQInteger)j : (SQInteger)(n_in + j);
+			const SQInteger index = input ? (SQInteger)j : (SQInteger)(inputs + j);
 			if(SQ_FAILED(push_instance(vm, "factory_production_x", (SQInteger)x, (SQInteger)y, name, index))) {
 				sq_newtable(vm);
 			}
 			else {
 				set_int_slot(vm, -1, "max_storage", (SQInteger)(slots[j].capacity >> 10));
 				SQInteger scaling = 0;
-				if(desc) {
-					if(kind == 0 && j < desc->get_supplier_count() && desc->get_supplier((uint16)j)) {
-						scaling = desc->get_supplier((uint16)j)->get_consumption();
-					}
-					if(kind == 1 && j < desc->get_product_count() && desc->get_product((uint16)j)) {
-						scaling = desc->get_product((uint16)j)->get_factor();
-					}
+				if(desc && input && j < desc->get_supplier_count() && desc->get_supplier((uint16)j)) {
+					scaling = desc->get_supplier((uint16)j)->get_consumption();
+				}
+				if(desc && !input && j < desc->get_product_count() && desc->get_product((uint16)j)) {
+					scaling = desc->get_product((uint16)j)->get_factor();
 				}
 				set_int_slot(vm, -1, "scaling", scaling);
 			}
-			sq_newslot(vm, -3, SQFalse);
+			// A later slot of the same goods replaces an earlier one.
+			sq_newslot(vm, table, SQFalse);
+			sq_settop(vm, table);
 		}
 		sq_set(vm, 1);
+		sq_settop(vm, top);
 	}
 	return 0;
 }
 
+// The twelve months of one column, the running month first, converted. One
+// shared vector: every call runs in the simulation thread and the binding
+// copies the result at once.
 const vector_tpl<sint64> &get_factory_stat(fabrik_t *fab, int column)
 {
 	static vector_tpl<sint64> result;
 	result.clear();
-	if(!fab || column < 0 || column >= fabrik_t::MAX_FAB_STAT) {
+	if(!fab || (unsigned)column >= (unsigned)fabrik_t::MAX_FAB_STAT) {
 		return result;
 	}
 	for(int month = 0; month < fabrik_t::MAX_MONTH; month++) {
-		const sint64 v = fab->get_stat(month, column);
-		result.append(column == 1 ? convert_power(v) : (column >= 2 && column <= 4) ? convert_boost(v) : v);
+		sint64 v = fab->get_stat(month, column);
+		if(column == fabrik_t::FAB_POWER) {
+			v >>= fabrik_t::POWER_TO_MW;
+		}
+		else if(column >= fabrik_t::FAB_BOOST_ELECTRIC && column <= fabrik_t::FAB_BOOST_MAIL) {
+			v = (v * 100 + 128) >> 8;
+		}
+		result.append(v);
 	}
 	return result;
 }
@@ -218,6 +273,7 @@ const vector_tpl<koord> &factory_get_tile_list(fabrik_t *fab)
 	return tiles;
 }
 
+// The stops covering the factory's main square, in the square's order.
 const vector_tpl<halthandle_t> &factory_get_halt_list(fabrik_t *fab)
 {
 	static vector_tpl<halthandle_t> list;
@@ -247,83 +303,53 @@ const char *factory_get_name(fabrik_t *fab)
 	return fab->get_name();
 }
 
-call_tool_init factory_set_name(fabrik_t *fab, const char *name)
-{
-	// Factories belong to the public service: only it may rename them.
-	return command_rename(karte_t::world->get_public_player(), 'f', fab->get_pos(), name);
-}
+// --- factory_production_x -----------------------------------------------------------
 
-template<int column>
-SQInteger get_factory_production_stat(HSQUIRRELVM vm)
+// Storage and consumption or production are kept in the factory's fixed
+// point units; received, delivered and in transit in whole units.
+const vector_tpl<sint64> &get_factory_production_stat(const ware_production_t *ware, int column)
 {
-	fabrik_t *fab = nullptr;
-	SQInteger slot = -1;
-	const ware_production_t *ware = production_slot(vm, fab, slot);
-	if(!ware) {
-		return SQ_ERROR;
+	static vector_tpl<sint64> result;
+	result.clear();
+	if(!ware || (unsigned)column >= (unsigned)ware_production_t::MAX_FAB_GOODS_STAT) {
+		return result;
 	}
-	vector_tpl<sint64> result;
 	for(int month = 0; month < ware_production_t::MAX_MONTH; month++) {
-		const sint64 v = ware->get_stat(month, column);
-		result.append(column == 0 || column == 2 ? convert_goods(v) : v);
+		sint64 v = ware->get_stat(month, column);
+		if(column == ware_production_t::STORAGE || column == ware_production_t::CONSUMED) {
+			v = (v + ((sint64)1 << 17)) >> 18;
+		}
+		result.append(v);
 	}
-	return push_months(vm, result);
+	return result;
 }
 
+// The slot's rate per month: the factory's base production at 18 bits per
+// month, scaled to the month length and by the slot's scaling. A missing
+// factory or scaling gives 0, without an error.
 SQInteger ware_production_get_production(HSQUIRRELVM vm)
 {
-	fabrik_t *fab = factory_at_slots(vm, 1);
+	fabrik_t *fab = factory_at(vm, 1);
 	SQInteger scaling = 0;
 	if(!fab || !get_slot(vm, 1, "scaling", scaling)) {
 		sq_pushinteger(vm, 0);
 		return 1;
 	}
-	const int b = karte_t::world->get_settings().get_bits_per_month();
+	const int bits = karte_t::world->get_settings().get_bits_per_month();
 	const sint64 p = (sint32)fab->get_base_production();
-	const sint64 q = b >= 18 ? p * ((sint64)1 << (b - 18)) : p >> (18 - b);
-	sq_pushinteger(vm, (SQInteger)((scaling * q) >> 8));
+	const sint64 q = bits >= 18 ? p * ((sint64)1 << (bits - 18)) : p >> (18 - bits);
+	sq_pushinteger(vm, (SQInteger)(((sint64)scaling * q) >> 8));
 	return 1;
 }
 
-SQInteger get_consumption_factor(HSQUIRRELVM vm)
+uint32 get_consumption_factor(const factory_supplier_desc_t *supplier)
 {
-	fabrik_t *fab = param<fabrik_t *>::get(vm, 1);
-	if(!fab) {
-		return SQ_ERROR;
-	}
-	SQInteger slot = -1;
-	get_slot(vm, 1, "index", slot);
-	const SQInteger n_in = (SQInteger)fab->get_input().get_count();
-	if(slot < 0 || slot >= n_in) {
-		return sq_raise_error(vm, "No input slot [%d] in factory at (%s)", (int)slot, pos3d_text(fab).c_str());
-	}
-	const factory_desc_t *desc = fab->get_desc();
-	const goods_desc_t *good = fab->get_input()[(uint32)slot].get_typ();
-	const factory_supplier_desc_t *sup = desc && slot < desc->get_supplier_count() ? desc->get_supplier((uint16)slot) : nullptr;
-	const uint32 value = sup && sup->get_input_type() == good ? ((uint32)sup->get_consumption() * 100 + 128) >> 8 : 0;
-	sq_pushinteger(vm, value);
-	return 1;
+	return supplier ? ((uint32)supplier->get_consumption() * 100 + 128) >> 8 : 0;
 }
 
-SQInteger get_production_factor(HSQUIRRELVM vm)
+uint32 get_production_factor(const factory_product_desc_t *product)
 {
-	fabrik_t *fab = param<fabrik_t *>::get(vm, 1);
-	if(!fab) {
-		return SQ_ERROR;
-	}
-	SQInteger slot = -1;
-	get_slot(vm, 1, "index", slot);
-	const SQInteger n_in = (SQInteger)fab->get_input().get_count();
-	const SQInteger j = slot - n_in;
-	if(j < 0 || j >= (SQInteger)fab->get_output().get_count()) {
-		return sq_raise_error(vm, "No output slot [%d] in factory at (%s)", (int)j, pos3d_text(fab).c_str());
-	}
-	const factory_desc_t *desc = fab->get_desc();
-	const goods_desc_t *good = fab->get_output()[(uint32)j].get_typ();
-	const factory_product_desc_t *prod = desc && j < desc->get_product_count() ? desc->get_product((uint16)j) : nullptr;
-	const uint32 value = prod && prod->get_output_type() == good ? ((uint32)prod->get_factor() * 100 + 128) >> 8 : 0;
-	sq_pushinteger(vm, value);
-	return 1;
+	return product ? ((uint32)product->get_factor() * 100 + 128) >> 8 : 0;
 }
 
 } // namespace
@@ -337,8 +363,11 @@ void export_factory(HSQUIRRELVM vm)
 
 	begin_class(vm, "factory_list_x");
 	register_function(vm, &world_get_next_factory, "_nexti", 2, "x o|i");
+	log_squirrel_type("factory_list_x", "_nexti", "any_x(any_x)");
 	register_function(vm, &world_get_factory_by_index, "_get", 2, "xi");
+	log_squirrel_type("factory_list_x", "_get", "factory_x(integer)");
 	register_function(vm, &world_get_factory_count, "get_count", 1, "x");
+	log_squirrel_type("factory_list_x", "get_count", "integer()");
 	end_class(vm);
 
 	begin_class(vm, "factory_x", "extend_get,coord,ingame_object");
@@ -348,28 +377,35 @@ void export_factory(HSQUIRRELVM vm)
 	register_method(vm, &factory_get_suppliers, "get_suppliers", true);
 	register_method(vm, &factory_get_name, "get_name", true);
 	register_method(vm, &factory_set_name, "set_name", true);
-	static const char *const stat_names[fabrik_t::MAX_FAB_STAT] = {
+	static const char *const stats[fabrik_t::MAX_FAB_STAT] = {
 		"get_production", "get_power", "get_boost_electric", "get_boost_pax", "get_boost_mail",
 		"get_pax_generated", "get_pax_departed", "get_pax_arrived",
-		"get_mail_generated", "get_mail_departed", "get_mail_arrived"
-	};
+		"get_mail_generated", "get_mail_departed", "get_mail_arrived"};
 	for(int column = 0; column < fabrik_t::MAX_FAB_STAT; column++) {
-		register_method_fv(vm, &get_factory_stat, stat_names[column], freevariable<int>(column), true);
+		register_method_fv(vm, &get_factory_stat, stats[column], freevariable<int>(column), true);
 	}
 	register_method(vm, &factory_get_tile_list, "get_tile_list", true);
 	register_method(vm, &factory_get_halt_list, "get_halt_list", true);
 	end_class(vm);
 
 	begin_class(vm, "factory_production_x", "extend_get");
-	register_function(vm, &get_factory_production_stat<ware_production_t::STORAGE>, "get_storage", 1, "t|x|y");
-	register_function(vm, &get_factory_production_stat<ware_production_t::RECEIVED>, "get_received", 1, "t|x|y");
-	register_function(vm, &get_factory_production_stat<ware_production_t::CONSUMED>, "get_consumed", 1, "t|x|y");
-	register_function(vm, &get_factory_production_stat<ware_production_t::IN_TRANSIT>, "get_in_transit", 1, "t|x|y");
-	register_function(vm, &get_factory_production_stat<ware_production_t::DELIVERED>, "get_delivered", 1, "t|x|y");
-	register_function(vm, &get_factory_production_stat<ware_production_t::PRODUCED>, "get_produced", 1, "t|x|y");
+	struct slot_stat_t {
+		const char *name;
+		int column;
+	};
+	static const slot_stat_t slot_stats[] = {
+		{"get_storage", ware_production_t::STORAGE},     {"get_received", ware_production_t::RECEIVED},
+		{"get_consumed", ware_production_t::CONSUMED},   {"get_in_transit", ware_production_t::IN_TRANSIT},
+		{"get_delivered", ware_production_t::DELIVERED}, {"get_produced", ware_production_t::PRODUCED},
+	};
+	for(const slot_stat_t &s : slot_stats) {
+		register_method_fv(vm, &get_factory_production_stat, s.name, freevariable<int>(s.column), true);
+	}
 	register_function(vm, &ware_production_get_production, "get_base_production", 1, "x");
+	log_squirrel_type("factory_production_x", "get_base_production", "integer()");
 	register_function(vm, &ware_production_get_production, "get_base_consumption", 1, "x");
-	register_function(vm, &get_consumption_factor, "get_consumption_factor", 1, "t|x|y");
-	register_function(vm, &get_production_factor, "get_production_factor", 1, "t|x|y");
+	log_squirrel_type("factory_production_x", "get_base_consumption", "integer()");
+	register_method(vm, &get_consumption_factor, "get_consumption_factor", true);
+	register_method(vm, &get_production_factor, "get_production_factor", true);
 	end_class(vm);
 }

@@ -1,5 +1,5 @@
-// Values as one line of text, and calls whose error is printed instead of
-// ending the script.
+// Helpers of the factory scripts: values as one line of text, and calls
+// whose error is printed instead of ending the script.
 
 function text(v)
 {
@@ -17,24 +17,27 @@ function text(v)
 			}
 			return s + "]"
 		}
+		case "table":
+			return "{" + slots(v).len() + " slots}"
 		case "instance":
 			if(v instanceof factory_x) {
 				return "factory_x(" + v.x + ", " + v.y + ")"
 			}
 			if(v instanceof factory_production_x) {
-				return "slot(" + v.good + ", " + v.index + ")"
+				return "slot(" + v.good + ", " + v.index + ", storage " + v.max_storage + ", scaling " + v.scaling + ")"
 			}
 			if(v instanceof halt_x) {
-				return "halt_x(" + v.id + ")"
+				return "halt_x(" + (v.id == halt_a ? "A" : v.id == halt_b ? "B" : v.id) + ")"
 			}
 			if(v instanceof coord) {
 				return "(" + v.x + ", " + v.y + ")"
 			}
-			return "instance"
+			return "{instance}"
 	}
 	return v.tostring()
 }
 
+// The result of f as text, or "! " and the error.
 function attempt(f)
 {
 	try {
@@ -45,7 +48,7 @@ function attempt(f)
 	}
 }
 
-// The slot objects of a table, in index order.
+// The values of a table of slots in index order.
 function slots(t)
 {
 	local a = []
@@ -54,4 +57,11 @@ function slots(t)
 	}
 	a.sort(@(p, q) p.index <=> q.index)
 	return a
+}
+
+out <- ""
+
+function show(label, f)
+{
+	out += label + " = " + attempt(f) + "\n"
 }
