@@ -943,6 +943,7 @@ void register_export_function(HSQUIRRELVM vm, bool scenario)
 	export_string_methods(vm);
 	export_tiles(vm);
 	export_world(vm);
+	export_pathfinding(vm);
 	export_commands(vm);
 	sq_poptop(vm);
 	script_api::end_squirrel_type_logging();

@@ -67,6 +67,10 @@ void export_schedule(HSQUIRRELVM vm);
 // The methods of the class settings.
 void export_settings(HSQUIRRELVM vm);
 
+// The classes simple_heap_x, way_planner_x and bridge_planner_x, made here
+// (the base scripts do not declare them).
+void export_pathfinding(HSQUIRRELVM vm);
+
 // The class command_x and its builders; registered last.
 void export_commands(HSQUIRRELVM vm);
 
