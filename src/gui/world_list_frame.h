@@ -1,11 +1,8 @@
 #ifndef GUI_WORLD_LIST_FRAME_H
 #define GUI_WORLD_LIST_FRAME_H
 
-// The bases of the lists of the world's cities, factories, attractions,
-// goods and labels: the window with its sort label and buttons, a row item
-// with its position button, and a component that draws all rows itself.
-// Each list keeps its sort state in statics of its own classes (it outlives
-// the window) and its own keys, columns, filters and sizes in its own file.
+// The bases of the five world list windows and of their rows. Each list keeps its own keys,
+// columns, filters and sizes, and its sort state in statics that outlive the window.
 
 #include "../dataobj/koord3d.h"
 #include "../display/clip.h"
