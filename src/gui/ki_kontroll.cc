@@ -23,6 +23,7 @@
 #include "ai_selector.h"
 #include "gui_theme.h"
 #include "kelwin.h"
+#include "messagebox.h"
 #include "money_frame.h"
 #include "password_frame.h"
 
@@ -354,6 +355,7 @@ bool ki_kontroll_t::action_triggered(gui_action_creator_t *comp, value_t value)
 					if(ai_scripted_t *ai = dynamic_cast<ai_scripted_t *>(p)) {
 						if(const char *err = ai->reload_script()) {
 							dbg->warning("ki_kontroll_t::action_triggered()", "%s", err);
+							create_win(new news_img(translator::translate(err)), wt_info, wmagic_none);
 						}
 					}
 				}

@@ -12,6 +12,7 @@
 
 #include "gui/company_windows_fixture.h"
 #include "gui/ki_kontroll.h"
+#include "gui/messagebox.h"
 #include "kelsys.h"
 #include "keltool.h"
 #include "player/ai_scripted.h"
@@ -94,6 +95,28 @@ TEST_F(ScriptedAiList, SwitchingTheAiOnReloadsItsScriptInASingleGame)
 		destroy_all_win(true);
 		world().remove_player(5);
 	}
+}
+
+
+// A script whose file went bad keeps running, and the player is told.
+TEST_F(ScriptedAiList, AFailedReloadIsShownAndKeepsTheScript)
+{
+	ASSERT_EQ(world().init_new_player(5, 4), nullptr);
+	ai_scripted_t *ai = dynamic_cast<ai_scripted_t *>(world().get_player(5));
+	ASSERT_NE(ai, nullptr);
+	ASSERT_EQ(ai->init("addons/ai/", "counter"), nullptr);
+	ai->set_active(false);
+	script_vm_t *before = ai->get_script();
+	ASSERT_TRUE(dir.write("addons/ai/counter/ai.nut", "function {"));
+	ki_kontroll_t *list = open_list();
+	ASSERT_NE(list, nullptr);
+	list->update_data();
+	const int open = win_get_open_count();
+	list->active_checkbox(5).notify_listeners(value_t(0));
+	EXPECT_EQ(ai->get_script(), before);
+	// the news, beside the window of the compile error
+	EXPECT_GT(win_get_open_count(), open);
+	EXPECT_NE(dynamic_cast<news_img *>(win_get_top()), nullptr);
 }
 
 #endif
