@@ -1,0 +1,299 @@
+// The program's own script AI, "bus_linker" from the program's "ai" folder,
+// playing a generated map of the demo pakset for a year: it links two towns
+// by a bus line of its own and earns, the same way in every run, and a
+// loaded game hands its saved table back to it.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dataobj/environment.h"
+#include "dataobj/loadsave.h"
+#include "dataobj/schedule.h"
+#include "kelconvoi.h"
+#include "keldepot.h"
+#include "kelhalt.h"
+#include "kelline.h"
+#include "kelversion.h"
+#include "kelworld.h"
+#include "player/finance.h"
+#include "player/kelplay.h"
+#include "script/api/api.h"
+#include "script/script.h"
+#include "support/ai_game_run.h"
+#include "support/game_harness.h"
+#include "support/script_eval.h"
+#include "utils/kelrandom.h"
+#include "vehicle/vehicle.h"
+
+namespace {
+
+const uint8 AI_SLOT = 4;
+
+// The AI's script instance, driven the way its company drives it: "start"
+// once, "step" after every simulation step and "new_month" at a month
+// change as queued calls, "save" as a forced call, and after a load the
+// saved data evaluated and "resume_game".
+class own_ai_host_t
+{
+public:
+	std::unique_ptr<script_vm_t> script;
+	uint8 nr;
+	uint32 month = 0;
+	// The first error an event call answered (other than "suspended").
+	std::string error;
+	// The most bytes the instance held.
+	SQUnsignedInteger peak = 0;
+
+	explicit own_ai_host_t(uint8 nr_) : nr(nr_) {}
+
+	static std::string folder() { return std::string(env_t::program_dir) + "ai/bus_linker/"; }
+
+	bool load()
+	{
+		script = std::make_unique<script_vm_t>(folder().c_str(), "script-ai-test.log");
+		export_global_constants(script->get_vm());
+		if(!load_base_script(script.get(), "script_base.nut") || !load_base_script(script.get(), "ai_base.nut")) {
+			return false;
+		}
+		register_export_function(script->get_vm(), false);
+		if(script->get_error()) {
+			return false;
+		}
+		script->set_my_player(nr);
+		const char *err = script->call_script((folder() + "ai.nut").c_str());
+		if(err) {
+			error = err;
+			return false;
+		}
+		month = karte_t::world->get_current_month();
+		return true;
+	}
+
+	void note(const char *err, const char *what)
+	{
+		if(err && !script_vm_t::is_call_suspended(err) && error.empty()) {
+			error = std::string(what) + ": " + err;
+		}
+		peak = std::max(peak, (SQUnsignedInteger)script->get_account().peak);
+	}
+
+	void start()
+	{
+		plainstring dummy;
+		note(script->call_function(script_vm_t::QUEUED, "start", dummy, (sint8)nr), "start");
+	}
+
+	// After a simulation step.
+	void step()
+	{
+		if(karte_t::world->get_current_month() != month) {
+			month = karte_t::world->get_current_month();
+			note(script->call_function(script_vm_t::QUEUED, "new_month"), "new_month");
+		}
+		note(script->call_function(script_vm_t::QUEUED, "step"), "step");
+	}
+
+	std::string save()
+	{
+		plainstring data;
+		note(script->call_function(script_vm_t::FORCEX, "save", data), "save");
+		return data.c_str() ? data.c_str() : "";
+	}
+
+	// A fresh instance with the saved data, resumed.
+	bool resume(const std::string &data)
+	{
+		if(!load()) {
+			return false;
+		}
+		if(const char *err = script->eval_string(data.c_str())) {
+			error = std::string("data: ") + err;
+			return false;
+		}
+		plainstring dummy;
+		note(script->call_function(script_vm_t::QUEUED, "resume_game", dummy, (sint8)nr), "resume_game");
+		return true;
+	}
+
+	// The string value of `expr` on the instance's main VM, or "" when it
+	// fails or is no string.
+	std::string text(const std::string &expr)
+	{
+		HSQUIRRELVM vm = script->get_vm();
+		const std::string code = "return (" + expr + ");";
+		std::string out;
+		if(SQ_SUCCEEDED(sq_compilebuffer(vm, code.data(), (SQInteger)code.size(), "expr", SQTrue))) {
+			sq_pushroottable(vm);
+			if(SQ_SUCCEEDED(sq_call_restricted(vm, 1, SQTrue, SQTrue, 100000))) {
+				const SQChar *s = nullptr;
+				if(SQ_SUCCEEDED(sq_getstring(vm, -1, &s)) && s) {
+					out = s;
+				}
+				sq_poptop(vm);
+			}
+			sq_poptop(vm);
+		}
+		return out;
+	}
+};
+
+class OwnAiGame : public game_harness_t
+{
+protected:
+	static options_t four_towns()
+	{
+		options_t o;
+		o.map_size = 96;
+		o.cities = 4;
+		o.seed = 4711;
+		return o;
+	}
+
+	std::unique_ptr<own_ai_host_t> ai;
+
+	// The company in the AI's slot and its script started.
+	void start_ai()
+	{
+		karte_t *w = world();
+		w->get_settings().set_use_timeline(0);
+		ASSERT_EQ(w->init_new_player(AI_SLOT, 1), nullptr);
+		ai = std::make_unique<own_ai_host_t>(AI_SLOT);
+		ASSERT_TRUE(ai->load()) << ai->error;
+		ai->start();
+	}
+
+	void run_month()
+	{
+		run_game_month(world(), [&] { ai->step(); });
+	}
+
+	player_t *company() const { return world()->get_player(AI_SLOT); }
+
+	// What two runs must agree on: the company's balance, lines and stops,
+	// every convoy, every stop and the generator.
+	std::string digest() const
+	{
+		karte_t *w = world();
+		std::string d;
+		char buf[160];
+		for(uint8 i = 0; i < MAX_PLAYER_COUNT; i++) {
+			if(player_t *p = w->get_player(i)) {
+				snprintf(buf, sizeof(buf), "P%u:%lld:%u;", i, (long long)p->get_finance()->get_account_balance(),
+					p->get_line_list().get_line_list().get_count());
+				d += buf;
+				append_line_stops(d, p);
+			}
+		}
+		append_convoys(d, w);
+		for(halthandle_t h : haltestelle_t::get_alle_haltestellen()) {
+			snprintf(buf, sizeof(buf), "H%u:%s;", h.get_id(), h->get_basis_pos().get_str());
+			d += buf;
+		}
+		snprintf(buf, sizeof(buf), "R%u", get_random_seed());
+		d += buf;
+		return d;
+	}
+
+	// The company's own stops on the line's schedule.
+	static uint32 own_stops(linehandle_t line, player_t *p)
+	{
+		const schedule_t *s = line->get_schedule();
+		uint32 own = 0;
+		for(uint8 e = 0; e < s->get_count(); e++) {
+			const halthandle_t h = haltestelle_t::get_halt(s->entries[e].pos, p);
+			own += h.is_bound() && h->get_owner() == p ? 1 : 0;
+		}
+		return own;
+	}
+};
+
+} // namespace
+
+
+// A year on a map with four towns: one line of the company over two stops
+// of its own, a depot, a bus that drove, passengers carried in some month
+// and revenue; the script stays small and answers no error.
+TEST_F(OwnAiGame, AYearOfABusLineBetweenTwoTowns)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start(four_towns()));
+		ASSERT_EQ(world()->get_cities().get_count(), 4u);
+		start_ai();
+		sint64 revenue = 0;
+		sint64 carried = 0;
+		for(int month = 1; month <= 12; month++) {
+			run_month();
+			ASSERT_NE(company(), nullptr) << "removed in month " << month;
+			revenue += company()->get_finance()->get_history_veh_month(TT_ALL, 1, ACCT_REVENUE);
+			for(linehandle_t line : company()->get_line_list().get_line_list()) {
+				carried += line->get_finance_history(1, kelline_t::LINE_TRANSPORTED_GOODS);
+			}
+		}
+		EXPECT_EQ(ai->error, "") << ai->text("to_code(state)");
+		player_t *p = company();
+		ASSERT_EQ(p->get_line_list().get_line_list().get_count(), 1u) << ai->text("to_code(state)");
+		const linehandle_t line = p->get_line_list().get_line_list()[0];
+		EXPECT_GE(own_stops(line, p), 2u);
+		EXPECT_GT(carried, 0) << "the line carried nobody";
+		EXPECT_GT(revenue, 0);
+
+		uint32 depots = 0;
+		for(depot_t *d : depot_t::get_depot_list()) {
+			depots += d->get_owner() == p ? 1 : 0;
+		}
+		EXPECT_EQ(depots, 1u);
+		uint32 driven = 0;
+		for(convoihandle_t cnv : world()->convoys()) {
+			driven += cnv->get_owner() == p && cnv->get_line() == line && cnv->get_state() != convoi_t::INITIAL
+				&& cnv->get_total_distance_traveled() > 0;
+		}
+		EXPECT_GE(driven, 1u);
+		EXPECT_LT(ai->peak, (SQUnsignedInteger)8 << 20);
+	});
+}
+
+// The same seed gives the same game; a game saved in the middle loads, the
+// script gets its saved table back in "resume_game" and goes on.
+TEST_F(OwnAiGame, RunsAgreeAndALoadedGameGoesOn)
+{
+	in_own_process([&] {
+		const int months = 5;
+		std::vector<std::string> a;
+		ASSERT_TRUE(start(four_towns()));
+		start_ai();
+		for(int m = 0; m < months; m++) {
+			run_month();
+			a.push_back(digest());
+		}
+		const std::string saved_a = ai->save();
+		stop();
+
+		ASSERT_TRUE(start(four_towns()));
+		start_ai();
+		for(int m = 0; m < months; m++) {
+			run_month();
+			ASSERT_EQ(a[m], digest()) << "month " << m + 1;
+		}
+		const std::string data = ai->save();
+		EXPECT_EQ(data, saved_a);
+		EXPECT_NE(data.find("phase = \"run\""), std::string::npos) << data;
+
+		ASSERT_EQ(chdir(user_dir().c_str()), 0);
+		ASSERT_TRUE(world()->save("save/own_ai.sve", loadsave_t::save_mode, KEL_SAVEGAME_VER_STR, true));
+		ASSERT_TRUE(world()->load("save/own_ai.sve"));
+		ASSERT_TRUE(ai->resume(data)) << ai->error;
+		EXPECT_EQ("saved_state <- " + ai->text("to_code(state)"), data);
+		const uint32 lines = company()->get_line_list().get_line_list().get_count();
+		for(int m = 0; m < 3; m++) {
+			run_month();
+		}
+		EXPECT_EQ(ai->error, "");
+		EXPECT_EQ(company()->get_line_list().get_line_list().get_count(), lines);
+		EXPECT_EQ(ai->text("state.phase"), "run");
+	});
+}
