@@ -18,7 +18,12 @@ state <- {
 	wait = 0             // steps to do nothing (after a failure)
 	failures = 0         // failures in the current phase
 	month_check = false  // a month has ended: look whether the line needs a bus
+	road_at = null       // the road built so far ends here, [x, y]
+	road_end = null      // and goes on to here
 }
+
+// The length of one leg of a road the way builder cannot find at once.
+const LEG = 14
 
 // The state a loaded game hands back (evaluated from the saved data).
 saved_state <- null
@@ -144,6 +149,8 @@ function give_up_pair()
 	}
 	state.towns = []
 	state.stops = []
+	state.road_at = null
+	state.road_end = null
 	state.failures = 0
 	// What was built stays: a depot and a line are used for the next pair.
 	state.phase = "choose"
@@ -275,14 +282,30 @@ function houses_around(t)
 	return n
 }
 
-// Straight road among houses: a stop there has passengers.
-function is_stop_place(t)
+// The directions in a set of them.
+function dir_count(d)
+{
+	local n = 0
+	for(local b = 1; b <= 8; b *= 2) {
+		n += (d & b) != 0 ? 1 : 0
+	}
+	return n
+}
+
+// Where a stop may go, by how choosy the search still is (0 to 3): straight
+// road among three houses, then among one, then a bend or an end of road
+// among one, then any such road.
+function is_stop_place(t, level)
 {
 	if(!is_plain_road(t)) {
 		return false
 	}
 	local dirs = t.get_way_dirs(wt_road)
-	return (dirs == 5 || dirs == 10) && houses_around(t) >= 3
+	if(level < 2 ? dirs != 5 && dirs != 10 : dir_count(dirs) > 2) {
+		return false
+	}
+	local need = [3, 1, 1, 0][level]
+	return need == 0 || houses_around(t) >= need
 }
 
 // The two town centres nearest each other that are not given up.
@@ -300,7 +323,7 @@ function choose_towns()
 		for(local j = i + 1; j < centres.len(); j++) {
 			breathe()
 			local d = distance(centres[i], centres[j])
-			if(d < 12 || d > 120) {
+			if(d < 12 || d > 80) {
 				continue
 			}
 			if(contains(state.tried, key_of(centres[i], centres[j]))) {
@@ -333,6 +356,8 @@ function do_choose()
 	next_phase("road")
 }
 
+// The road between the towns: at once when the way builder finds the whole
+// route, else leg by leg towards the other town, one leg a step.
 function do_road()
 {
 	local way = road_desc()
@@ -340,19 +365,68 @@ function do_road()
 		failed("road", "no road to build")
 		return
 	}
-	local a = road_near(state.towns[0])
-	local b = road_near(state.towns[1])
-	if(a == null || b == null) {
-		log("a town without a road")
-		give_up_pair()
+	if(state.road_at == null) {
+		local a = road_near(state.towns[0])
+		local b = road_near(state.towns[1])
+		if(a == null || b == null) {
+			log("a town without a road")
+			give_up_pair()
+			return
+		}
+		state.road_at = a
+		state.road_end = b
+		local err = command_x.build_way(me, ground(a), ground(b), way, false)
+		sleep()
+		if(!refused(err)) {
+			road_done()
+		}
 		return
 	}
-	local err = command_x.build_way(me, ground(a), ground(b), way, false)
-	sleep()
-	if(refused(err)) {
-		failed("road " + key_of(a, b), err)
+	local at = state.road_at
+	local end = state.road_end
+	if(distance(at, end) <= LEG) {
+		local err = command_x.build_way(me, ground(at), ground(end), way, false)
+		sleep()
+		if(refused(err)) {
+			failed("road " + key_of(at, end), err)
+			return
+		}
+		road_done()
 		return
 	}
+	// a point about a leg on, moved sideways when the way there fails; the
+	// legs get shorter after failures
+	local leg = state.failures == 0 ? LEG : state.failures == 1 ? LEG / 2 : 4
+	local dx = end[0] - at[0]
+	local dy = end[1] - at[1]
+	local n = absval(dx) + absval(dy)
+	local cx = at[0] + dx * leg / n
+	local cy = at[1] + dy * leg / n
+	local side = absval(dx) > absval(dy) ? [0, 1] : [1, 0]
+	foreach(o in [0, 2, -2, 4, -4]) {
+		local q = [cx + side[0] * o, cy + side[1] * o]
+		if(!on_map(q)) {
+			continue
+		}
+		local t = ground(q)
+		if(t.is_water() || (!t.has_way(wt_road) && t.find_object(mo_building) != null)) {
+			continue
+		}
+		local err = command_x.build_way(me, ground(at), t, way, false)
+		sleep()
+		if(!refused(err)) {
+			state.road_at = q
+			state.failures = 0
+			return
+		}
+	}
+	failed("road leg from " + at[0] + "," + at[1], "no way on")
+}
+
+function road_done()
+{
+	state.road_at = null
+	state.road_end = null
 	next_phase("stops")
 }
 
@@ -371,14 +445,16 @@ function do_stops()
 	}
 	local c = state.towns[i]
 	local tries = 0
-	for(local r = 0; r <= 10 && tries < 6; r++) {
+	// less will do after a failure
+	local level = state.failures < 3 ? state.failures : 3
+	for(local r = 0; r <= 12 && tries < 6; r++) {
 		foreach(p in ring(c, r)) {
 			breathe()
 			if(!on_map(p)) {
 				continue
 			}
 			local t = ground(p)
-			if(!is_stop_place(t)) {
+			if(!is_stop_place(t, level)) {
 				continue
 			}
 			// the stops far enough apart for a fare worth the ride

@@ -145,12 +145,12 @@ public:
 class OwnAiGame : public game_harness_t
 {
 protected:
-	static options_t four_towns()
+	static options_t four_towns(uint32 seed = 4711)
 	{
 		options_t o;
 		o.map_size = 96;
 		o.cities = 4;
-		o.seed = 4711;
+		o.seed = seed;
 		return o;
 	}
 
@@ -217,43 +217,54 @@ protected:
 
 // A year on a map with four towns: one line of the company over two stops
 // of its own, a depot, a bus that drove, passengers carried in some month
-// and revenue; the script stays small and answers no error.
+// and revenue; the script stays small and answers no error. The maps are
+// chosen for what the AI meets on them: on the first all goes at once, on
+// the second the way builder finds no road for the two nearest pairs, on
+// the third the nearest pair's small town has no straight road among
+// houses, on the fourth the road has to be built leg by leg.
 TEST_F(OwnAiGame, AYearOfABusLineBetweenTwoTowns)
 {
 	in_own_process([&] {
-		ASSERT_TRUE(start(four_towns()));
-		ASSERT_EQ(world()->get_cities().get_count(), 4u);
-		start_ai();
-		sint64 revenue = 0;
-		sint64 carried = 0;
-		for(int month = 1; month <= 12; month++) {
-			run_month();
-			ASSERT_NE(company(), nullptr) << "removed in month " << month;
-			revenue += company()->get_finance()->get_history_veh_month(TT_ALL, 1, ACCT_REVENUE);
-			for(linehandle_t line : company()->get_line_list().get_line_list()) {
-				carried += line->get_finance_history(1, kelline_t::LINE_TRANSPORTED_GOODS);
+		for(uint32 seed : {4711u, 1u, 2u, 10u}) {
+			SCOPED_TRACE(seed);
+			if(world()) {
+				stop();
 			}
-		}
-		EXPECT_EQ(ai->error, "") << ai->text("to_code(state)");
-		player_t *p = company();
-		ASSERT_EQ(p->get_line_list().get_line_list().get_count(), 1u) << ai->text("to_code(state)");
-		const linehandle_t line = p->get_line_list().get_line_list()[0];
-		EXPECT_GE(own_stops(line, p), 2u);
-		EXPECT_GT(carried, 0) << "the line carried nobody";
-		EXPECT_GT(revenue, 0);
+			ASSERT_TRUE(start(four_towns(seed)));
+			ASSERT_EQ(world()->get_cities().get_count(), 4u);
+			start_ai();
+			sint64 revenue = 0;
+			sint64 carried = 0;
+			for(int month = 1; month <= 12; month++) {
+				run_month();
+				ASSERT_NE(company(), nullptr) << "removed in month " << month;
+				revenue += company()->get_finance()->get_history_veh_month(TT_ALL, 1, ACCT_REVENUE);
+				for(linehandle_t line : company()->get_line_list().get_line_list()) {
+					carried += line->get_finance_history(1, kelline_t::LINE_TRANSPORTED_GOODS);
+				}
+			}
+			const std::string state = ai->text("to_code(state)");
+			EXPECT_EQ(ai->error, "") << state;
+			player_t *p = company();
+			ASSERT_EQ(p->get_line_list().get_line_list().get_count(), 1u) << state;
+			const linehandle_t line = p->get_line_list().get_line_list()[0];
+			EXPECT_GE(own_stops(line, p), 2u) << state;
+			EXPECT_GT(carried, 0) << "the line carried nobody " << state;
+			EXPECT_GT(revenue, 0) << state;
 
-		uint32 depots = 0;
-		for(depot_t *d : depot_t::get_depot_list()) {
-			depots += d->get_owner() == p ? 1 : 0;
+			uint32 depots = 0;
+			for(depot_t *d : depot_t::get_depot_list()) {
+				depots += d->get_owner() == p ? 1 : 0;
+			}
+			EXPECT_EQ(depots, 1u) << state;
+			uint32 driven = 0;
+			for(convoihandle_t cnv : world()->convoys()) {
+				driven += cnv->get_owner() == p && cnv->get_line() == line && cnv->get_state() != convoi_t::INITIAL
+					&& cnv->get_total_distance_traveled() > 0;
+			}
+			EXPECT_GE(driven, 1u) << state;
+			EXPECT_LT(ai->peak, (SQUnsignedInteger)8 << 20);
 		}
-		EXPECT_EQ(depots, 1u);
-		uint32 driven = 0;
-		for(convoihandle_t cnv : world()->convoys()) {
-			driven += cnv->get_owner() == p && cnv->get_line() == line && cnv->get_state() != convoi_t::INITIAL
-				&& cnv->get_total_distance_traveled() > 0;
-		}
-		EXPECT_GE(driven, 1u);
-		EXPECT_LT(ai->peak, (SQUnsignedInteger)8 << 20);
 	});
 }
 
