@@ -444,6 +444,23 @@ function do_stops()
 		return
 	}
 	local c = state.towns[i]
+	// a stop of ours built before the game was saved
+	for(local r = 0; r <= 12; r++) {
+		foreach(p in ring(c, r)) {
+			breathe()
+			if(!on_map(p)) {
+				continue
+			}
+			local t = ground(p)
+			local h = t.get_halt()
+			if(h != null && h.get_owner().nr == me.nr && !contains(state.stops, pos3(t))
+				&& (i == 0 || distance(state.stops[0], p) >= 8)) {
+				state.stops.append(pos3(t))
+				log("stop at " + p[0] + "," + p[1] + " found")
+				return
+			}
+		}
+	}
 	local tries = 0
 	// less will do after a failure
 	local level = state.failures < 3 ? state.failures : 3
@@ -489,6 +506,22 @@ function do_depot()
 		return
 	}
 	local s = state.stops[0]
+	// a depot of ours built before the game was saved
+	for(local r = 1; r <= 9; r++) {
+		foreach(p in ring([s[0], s[1]], r)) {
+			breathe()
+			if(!on_map(p)) {
+				continue
+			}
+			local d = ground(p).find_object(mo_depot_road)
+			if(d != null && d.get_owner().nr == me.nr) {
+				state.depot = pos3(ground(p))
+				log("depot at " + p[0] + "," + p[1] + " found")
+				next_phase("line")
+				return
+			}
+		}
+	}
 	local dirs = [[1, 0], [-1, 0], [0, 1], [0, -1]]
 	local tries = 0
 	for(local r = 1; r <= 8 && tries < 6; r++) {
@@ -553,10 +586,13 @@ function do_line()
 {
 	local line = state.line != 0 ? my_line(state.line) : null
 	if(line == null) {
-		local known = []
+		// the company runs one line: one it has is that line
 		foreach(l in me.get_line_list()) {
-			known.append(l.id)
+			line = l
+			break
 		}
+	}
+	if(line == null) {
 		local err = me.create_line(wt_road)
 		sleep()
 		if(refused(err)) {
@@ -564,16 +600,14 @@ function do_line()
 			return
 		}
 		foreach(l in me.get_line_list()) {
-			if(!contains(known, l.id)) {
-				line = l
-			}
+			line = l
 		}
 		if(line == null) {
 			failed("line", "the new line is not in the list")
 			return
 		}
-		state.line = line.id
 	}
+	state.line = line.id
 	local entries = []
 	foreach(s in state.stops) {
 		entries.append(schedule_entry_x(coord3d(s[0], s[1], s[2]), 0, 0))
@@ -600,21 +634,36 @@ function do_bus()
 		failed("bus", "no bus to buy")
 		return
 	}
-	local depot = depot_x(state.depot[0], state.depot[1], state.depot[2])
-	local before = []
-	foreach(c in depot.get_convoy_list()) {
-		before.append(c.id)
+	// a bus started before the game was saved
+	local running = 0
+	foreach(c in line.get_convoy_list()) {
+		running += c.is_in_depot() ? 0 : 1
 	}
-	local err = depot.append_vehicle(me, convoy_x(0), desc)
-	sleep()
-	if(refused(err)) {
-		failed("bus", err)
+	if(running > state.buses) {
+		state.buses = running
+		next_phase("run")
 		return
 	}
+	local depot = depot_x(state.depot[0], state.depot[1], state.depot[2])
+	local before = []
 	local bus = null
 	foreach(c in depot.get_convoy_list()) {
-		if(!contains(before, c.id)) {
-			bus = c
+		before.append(c.id)
+		// one bought before the game was saved and not yet started
+		bus = c
+	}
+	local err = null
+	if(bus == null) {
+		err = depot.append_vehicle(me, convoy_x(0), desc)
+		sleep()
+		if(refused(err)) {
+			failed("bus", err)
+			return
+		}
+		foreach(c in depot.get_convoy_list()) {
+			if(!contains(before, c.id)) {
+				bus = c
+			}
 		}
 	}
 	if(bus == null) {

@@ -174,6 +174,48 @@ protected:
 
 	player_t *company() const { return world()->get_player(AI_SLOT); }
 
+	// Steps the world as the main loop does until the script has been in
+	// `phase` for `more` further steps; false when it never got there.
+	bool run_into_phase(const char *phase, int more)
+	{
+		intr_disable();
+		bool seen = false;
+		for(uint32 i = 0; i < 20000; i++) {
+			world()->sync_step(100, true, false);
+			if(i % 2 == 1) {
+				world()->step();
+				ai->step();
+				if(!seen) {
+					seen = ai->text("state.phase") == phase;
+				}
+				else if(more-- == 0) {
+					return true;
+				}
+			}
+		}
+		return false;
+	}
+
+	// What the company owns: its lines with their own stops, its depots
+	// and its convoys that drove on a line.
+	std::string holdings() const
+	{
+		player_t *p = company();
+		std::string d = "lines";
+		for(linehandle_t line : p->get_line_list().get_line_list()) {
+			d += " " + std::to_string(own_stops(line, p));
+		}
+		uint32 depots = 0;
+		for(depot_t *dep : depot_t::get_depot_list()) {
+			depots += dep->get_owner() == p ? 1 : 0;
+		}
+		uint32 driven = 0;
+		for(convoihandle_t cnv : world()->convoys()) {
+			driven += cnv->get_owner() == p && cnv->get_line().is_bound() && cnv->get_total_distance_traveled() > 0;
+		}
+		return d + ", depots " + std::to_string(depots) + ", buses that drove " + std::to_string(driven);
+	}
+
 	// What two runs must agree on: the company's balance, lines and stops,
 	// every convoy, every stop and the generator.
 	std::string digest() const
@@ -306,5 +348,35 @@ TEST_F(OwnAiGame, RunsAgreeAndALoadedGameGoesOn)
 		EXPECT_EQ(ai->error, "");
 		EXPECT_EQ(company()->get_line_list().get_line_list().get_count(), lines);
 		EXPECT_EQ(ai->text("state.phase"), "run");
+	});
+}
+
+// A game saved while the AI builds, at each of its building phases and a
+// step later (in the middle of a command's wait), goes on from the saved
+// table to the same one line, with no second stop, depot or line.
+TEST_F(OwnAiGame, AGameSavedWhileBuildingGoesOnToOneLine)
+{
+	in_own_process([&] {
+		for(const char *phase : {"stops", "depot", "line", "bus"}) {
+			for(int more : {0, 1}) {
+				SCOPED_TRACE(std::string(phase) + " +" + std::to_string(more));
+				if(world()) {
+					stop();
+				}
+				ASSERT_TRUE(start(four_towns()));
+				start_ai();
+				ASSERT_TRUE(run_into_phase(phase, more)) << ai->text("to_code(state)");
+				const std::string data = ai->save();
+				ASSERT_EQ(chdir(user_dir().c_str()), 0);
+				ASSERT_TRUE(world()->save("save/own_ai.sve", loadsave_t::save_mode, KEL_SAVEGAME_VER_STR, true));
+				ASSERT_TRUE(world()->load("save/own_ai.sve"));
+				ASSERT_TRUE(ai->resume(data)) << ai->error;
+				for(int m = 0; m < 2; m++) {
+					run_month();
+				}
+				EXPECT_EQ(ai->error, "");
+				EXPECT_EQ(holdings(), "lines 2, depots 1, buses that drove 1") << ai->text("to_code(state)");
+			}
+		}
 	});
 }
