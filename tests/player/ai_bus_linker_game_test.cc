@@ -21,12 +21,11 @@
 #include "kelversion.h"
 #include "kelworld.h"
 #include "player/finance.h"
+#include "player/ai_scripted.h"
 #include "player/kelplay.h"
-#include "script/api/api.h"
 #include "script/script.h"
 #include "support/ai_game_run.h"
 #include "support/game_harness.h"
-#include "support/script_eval.h"
 #include "utils/kelrandom.h"
 #include "vehicle/vehicle.h"
 
@@ -34,113 +33,29 @@ namespace {
 
 const uint8 AI_SLOT = 4;
 
-// The AI's script instance, driven the way its company drives it: "start"
-// once, "step" after every simulation step and "new_month" at a month
-// change as queued calls, "save" as a forced call, and after a load the
-// saved data evaluated and "resume_game".
-class own_ai_host_t
+// The string value of `expr` on the script's main VM, or "" when it fails
+// or is no string.
+std::string script_text(script_vm_t *script, const std::string &expr)
 {
-public:
-	std::unique_ptr<script_vm_t> script;
-	uint8 nr;
-	uint32 month = 0;
-	// The first error an event call answered (other than "suspended").
-	std::string error;
-	// The most bytes the instance held.
-	SQUnsignedInteger peak = 0;
-
-	explicit own_ai_host_t(uint8 nr_) : nr(nr_) {}
-
-	static std::string folder() { return std::string(env_t::program_dir) + "ai/bus_linker/"; }
-
-	bool load()
-	{
-		script = std::make_unique<script_vm_t>(folder().c_str(), "script-ai-test.log");
-		export_global_constants(script->get_vm());
-		if(!load_base_script(script.get(), "script_base.nut") || !load_base_script(script.get(), "ai_base.nut")) {
-			return false;
-		}
-		register_export_function(script->get_vm(), false);
-		if(script->get_error()) {
-			return false;
-		}
-		script->set_my_player(nr);
-		const char *err = script->call_script((folder() + "ai.nut").c_str());
-		if(err) {
-			error = err;
-			return false;
-		}
-		month = karte_t::world->get_current_month();
-		return true;
+	if(script == nullptr) {
+		return "";
 	}
-
-	void note(const char *err, const char *what)
-	{
-		if(err && !script_vm_t::is_call_suspended(err) && error.empty()) {
-			error = std::string(what) + ": " + err;
-		}
-		peak = std::max(peak, (SQUnsignedInteger)script->get_account().peak);
-	}
-
-	void start()
-	{
-		plainstring dummy;
-		note(script->call_function(script_vm_t::QUEUED, "start", dummy, (sint8)nr), "start");
-	}
-
-	// After a simulation step.
-	void step()
-	{
-		if(karte_t::world->get_current_month() != month) {
-			month = karte_t::world->get_current_month();
-			note(script->call_function(script_vm_t::QUEUED, "new_month"), "new_month");
-		}
-		note(script->call_function(script_vm_t::QUEUED, "step"), "step");
-	}
-
-	std::string save()
-	{
-		plainstring data;
-		note(script->call_function(script_vm_t::FORCEX, "save", data), "save");
-		return data.c_str() ? data.c_str() : "";
-	}
-
-	// A fresh instance with the saved data, resumed.
-	bool resume(const std::string &data)
-	{
-		if(!load()) {
-			return false;
-		}
-		if(const char *err = script->eval_string(data.c_str())) {
-			error = std::string("data: ") + err;
-			return false;
-		}
-		plainstring dummy;
-		note(script->call_function(script_vm_t::QUEUED, "resume_game", dummy, (sint8)nr), "resume_game");
-		return true;
-	}
-
-	// The string value of `expr` on the instance's main VM, or "" when it
-	// fails or is no string.
-	std::string text(const std::string &expr)
-	{
-		HSQUIRRELVM vm = script->get_vm();
-		const std::string code = "return (" + expr + ");";
-		std::string out;
-		if(SQ_SUCCEEDED(sq_compilebuffer(vm, code.data(), (SQInteger)code.size(), "expr", SQTrue))) {
-			sq_pushroottable(vm);
-			if(SQ_SUCCEEDED(sq_call_restricted(vm, 1, SQTrue, SQTrue, 100000))) {
-				const SQChar *s = nullptr;
-				if(SQ_SUCCEEDED(sq_getstring(vm, -1, &s)) && s) {
-					out = s;
-				}
-				sq_poptop(vm);
+	HSQUIRRELVM vm = script->get_vm();
+	const std::string code = "return (" + expr + ");";
+	std::string out;
+	if(SQ_SUCCEEDED(sq_compilebuffer(vm, code.data(), (SQInteger)code.size(), "expr", SQTrue))) {
+		sq_pushroottable(vm);
+		if(SQ_SUCCEEDED(sq_call_restricted(vm, 1, SQTrue, SQTrue, 100000))) {
+			const SQChar *str = nullptr;
+			if(SQ_SUCCEEDED(sq_getstring(vm, -1, &str)) && str) {
+				out = str;
 			}
 			sq_poptop(vm);
 		}
-		return out;
+		sq_poptop(vm);
 	}
-};
+	return out;
+}
 
 class OwnAiGame : public game_harness_t
 {
@@ -154,22 +69,48 @@ protected:
 		return o;
 	}
 
-	std::unique_ptr<own_ai_host_t> ai;
-
-	// The company in the AI's slot and its script started.
-	void start_ai()
+	// The company in the AI's slot with the program's own AI started, as
+	// the AI chooser starts it.
+	ai_scripted_t *start_ai()
 	{
 		karte_t *w = world();
 		w->get_settings().set_use_timeline(0);
-		ASSERT_EQ(w->init_new_player(AI_SLOT, 1), nullptr);
-		ai = std::make_unique<own_ai_host_t>(AI_SLOT);
-		ASSERT_TRUE(ai->load()) << ai->error;
-		ai->start();
+		EXPECT_EQ(w->init_new_player(AI_SLOT, 4), nullptr);
+		ai_scripted_t *ai = dynamic_cast<ai_scripted_t *>(w->get_player(AI_SLOT));
+		if(ai == nullptr) {
+			ADD_FAILURE() << "no scripted company";
+			return nullptr;
+		}
+		EXPECT_EQ(ai->init((std::string(env_t::program_dir) + "ai/").c_str(), "bus_linker"), nullptr);
+		w->get_settings().set_player_active(AI_SLOT, ai->set_active(true));
+		peak = 0;
+		return ai;
+	}
+
+	ai_scripted_t *ai() const { return dynamic_cast<ai_scripted_t *>(world()->get_player(AI_SLOT)); }
+	script_vm_t *script() const { return ai() ? ai()->get_script() : nullptr; }
+	std::string text(const std::string &expr) const { return script_text(script(), expr); }
+	// The last error the script met, or "".
+	std::string error() const
+	{
+		if(script() == nullptr) {
+			return "no script";
+		}
+		return script()->get_error() ? script()->get_error() : "";
+	}
+
+	// The most bytes the script's instance held, seen after each step.
+	SQUnsignedInteger peak = 0;
+	void watch_memory()
+	{
+		if(script()) {
+			peak = std::max(peak, script()->get_account().peak);
+		}
 	}
 
 	void run_month()
 	{
-		run_game_month(world(), [&] { ai->step(); });
+		run_game_month(world(), [&] { watch_memory(); });
 	}
 
 	player_t *company() const { return world()->get_player(AI_SLOT); }
@@ -184,9 +125,8 @@ protected:
 			world()->sync_step(100, true, false);
 			if(i % 2 == 1) {
 				world()->step();
-				ai->step();
 				if(!seen) {
-					seen = ai->text("state.phase") == phase;
+					seen = text("state.phase") == phase;
 				}
 				else if(more-- == 0) {
 					return true;
@@ -285,8 +225,8 @@ TEST_F(OwnAiGame, AYearOfABusLineBetweenTwoTowns)
 					carried += line->get_finance_history(1, kelline_t::LINE_TRANSPORTED_GOODS);
 				}
 			}
-			const std::string state = ai->text("to_code(state)");
-			EXPECT_EQ(ai->error, "") << state;
+			const std::string state = text("to_code(state)");
+			EXPECT_EQ(error(), "") << state;
 			player_t *p = company();
 			ASSERT_EQ(p->get_line_list().get_line_list().get_count(), 1u) << state;
 			const linehandle_t line = p->get_line_list().get_line_list()[0];
@@ -305,13 +245,14 @@ TEST_F(OwnAiGame, AYearOfABusLineBetweenTwoTowns)
 					&& cnv->get_total_distance_traveled() > 0;
 			}
 			EXPECT_GE(driven, 1u) << state;
-			EXPECT_LT(ai->peak, (SQUnsignedInteger)8 << 20);
+			EXPECT_LT(peak, (SQUnsignedInteger)8 << 20);
 		}
 	});
 }
 
-// The same seed gives the same game; a game saved in the middle loads, the
-// script gets its saved table back in "resume_game" and goes on.
+// The same seed gives the same game; a game saved in the middle of the
+// year loads, the script gets its saved table back in "resume_game" and
+// goes on without errors.
 TEST_F(OwnAiGame, RunsAgreeAndALoadedGameGoesOn)
 {
 	in_own_process([&] {
@@ -323,7 +264,7 @@ TEST_F(OwnAiGame, RunsAgreeAndALoadedGameGoesOn)
 			run_month();
 			a.push_back(digest());
 		}
-		const std::string saved_a = ai->save();
+		const std::string state_a = text("to_code(state)");
 		stop();
 
 		ASSERT_TRUE(start(four_towns()));
@@ -332,22 +273,29 @@ TEST_F(OwnAiGame, RunsAgreeAndALoadedGameGoesOn)
 			run_month();
 			ASSERT_EQ(a[m], digest()) << "month " << m + 1;
 		}
-		const std::string data = ai->save();
-		EXPECT_EQ(data, saved_a);
-		EXPECT_NE(data.find("phase = \"run\""), std::string::npos) << data;
+		const std::string state = text("to_code(state)");
+		EXPECT_EQ(state, state_a);
+		EXPECT_NE(state.find("phase = \"run\""), std::string::npos) << state;
 
 		ASSERT_EQ(chdir(user_dir().c_str()), 0);
 		ASSERT_TRUE(world()->save("save/own_ai.sve", loadsave_t::save_mode, KEL_SAVEGAME_VER_STR, true));
 		ASSERT_TRUE(world()->load("save/own_ai.sve"));
-		ASSERT_TRUE(ai->resume(data)) << ai->error;
-		EXPECT_EQ("saved_state <- " + ai->text("to_code(state)"), data);
+		ASSERT_NE(ai(), nullptr);
+		ASSERT_TRUE(ai()->has_script());
+		EXPECT_STREQ(ai()->get_ai_name(), "bus_linker");
+		// the table as "resume_game" took it back
+		EXPECT_EQ(text("to_code(state)"), state);
+		EXPECT_EQ(text("typeof(saved_state)"), "null");
 		const uint32 lines = company()->get_line_list().get_line_list().get_count();
+		const sint64 balance = company()->get_finance()->get_account_balance();
 		for(int m = 0; m < 3; m++) {
 			run_month();
 		}
-		EXPECT_EQ(ai->error, "");
+		EXPECT_EQ(error(), "");
 		EXPECT_EQ(company()->get_line_list().get_line_list().get_count(), lines);
-		EXPECT_EQ(ai->text("state.phase"), "run");
+		EXPECT_EQ(text("state.phase"), "run");
+		EXPECT_GT(company()->get_finance()->get_history_veh_month(TT_ALL, 1, ACCT_REVENUE), 0);
+		EXPECT_NE(company()->get_finance()->get_account_balance(), balance);
 	});
 }
 
@@ -365,17 +313,18 @@ TEST_F(OwnAiGame, AGameSavedWhileBuildingGoesOnToOneLine)
 				}
 				ASSERT_TRUE(start(four_towns()));
 				start_ai();
-				ASSERT_TRUE(run_into_phase(phase, more)) << ai->text("to_code(state)");
-				const std::string data = ai->save();
+				ASSERT_TRUE(run_into_phase(phase, more)) << text("to_code(state)");
+				const std::string state = text("to_code(state)");
 				ASSERT_EQ(chdir(user_dir().c_str()), 0);
 				ASSERT_TRUE(world()->save("save/own_ai.sve", loadsave_t::save_mode, KEL_SAVEGAME_VER_STR, true));
 				ASSERT_TRUE(world()->load("save/own_ai.sve"));
-				ASSERT_TRUE(ai->resume(data)) << ai->error;
+				ASSERT_TRUE(ai() && ai()->has_script());
+				EXPECT_EQ(text("to_code(state)"), state);
 				for(int m = 0; m < 2; m++) {
 					run_month();
 				}
-				EXPECT_EQ(ai->error, "");
-				EXPECT_EQ(holdings(), "lines 2, depots 1, buses that drove 1") << ai->text("to_code(state)");
+				EXPECT_EQ(error(), "");
+				EXPECT_EQ(holdings(), "lines 2, depots 1, buses that drove 1") << text("to_code(state)");
 			}
 		}
 	});
