@@ -35,11 +35,24 @@ function log(text)
 	print("bus_linker: " + text)
 }
 
-// Hands the rest of the step back to the game when little of it is left.
+// The instruction count when the script last went on after a step began
+// or after it slept.
+awake_since <- 0
+
+// Hands the rest of the step back to the game; the script goes on at the
+// next one.
+function rest()
+{
+	sleep()
+	awake_since = get_ops_total()
+}
+
+// Rests when this step has run most of the 10000 instructions a step
+// gives (a script that idled may have saved up more: it is not spent).
 function breathe()
 {
-	if(get_ops_remaining() < 2500) {
-		sleep()
+	if(get_ops_total() - awake_since > 7000) {
+		rest()
 	}
 }
 
@@ -376,7 +389,7 @@ function do_road()
 		state.road_at = a
 		state.road_end = b
 		local err = command_x.build_way(me, ground(a), ground(b), way, false)
-		sleep()
+		rest()
 		if(!refused(err)) {
 			road_done()
 		}
@@ -386,7 +399,7 @@ function do_road()
 	local end = state.road_end
 	if(distance(at, end) <= LEG) {
 		local err = command_x.build_way(me, ground(at), ground(end), way, false)
-		sleep()
+		rest()
 		if(refused(err)) {
 			failed("road " + key_of(at, end), err)
 			return
@@ -413,7 +426,7 @@ function do_road()
 			continue
 		}
 		local err = command_x.build_way(me, ground(at), t, way, false)
-		sleep()
+		rest()
 		if(!refused(err)) {
 			state.road_at = q
 			state.failures = 0
@@ -480,7 +493,7 @@ function do_stops()
 			}
 			tries++
 			local err = command_x.build_station(me, t, desc)
-			sleep()
+			rest()
 			local h = tile_x(t.x, t.y, t.z).get_halt()
 			if(!refused(err) && h != null && h.get_owner().nr == me.nr) {
 				state.stops.append(pos3(t))
@@ -545,13 +558,13 @@ function do_depot()
 				}
 				tries++
 				local err = command_x.build_way(me, t, n, way, true)
-				sleep()
+				rest()
 				if(refused(err)) {
 					log("depot road at " + q[0] + "," + q[1] + " refused: " + err)
 					continue
 				}
 				err = command_x.build_depot(me, n, desc)
-				sleep()
+				rest()
 				if(!refused(err) && tile_x(n.x, n.y, n.z).find_object(mo_depot_road) != null) {
 					state.depot = pos3(n)
 					log("depot at " + q[0] + "," + q[1])
@@ -594,7 +607,7 @@ function do_line()
 	}
 	if(line == null) {
 		local err = me.create_line(wt_road)
-		sleep()
+		rest()
 		if(refused(err)) {
 			failed("line", err)
 			return
@@ -613,7 +626,7 @@ function do_line()
 		entries.append(schedule_entry_x(coord3d(s[0], s[1], s[2]), 0, 0))
 	}
 	local err = line.change_schedule(me, schedule_x(wt_road, entries))
-	sleep()
+	rest()
 	if(refused(err)) {
 		failed("schedule", err)
 		return
@@ -655,7 +668,7 @@ function do_bus()
 	local err = null
 	if(bus == null) {
 		err = depot.append_vehicle(me, convoy_x(0), desc)
-		sleep()
+		rest()
 		if(refused(err)) {
 			failed("bus", err)
 			return
@@ -671,10 +684,10 @@ function do_bus()
 		return
 	}
 	err = bus.set_line(me, line)
-	sleep()
+	rest()
 	if(!refused(err)) {
 		err = depot.start_convoy(me, bus)
-		sleep()
+		rest()
 	}
 	if(refused(err)) {
 		failed("bus", err)
@@ -730,6 +743,7 @@ function step()
 	if(me == null) {
 		return
 	}
+	awake_since = get_ops_total()
 	if(state.wait > 0) {
 		state.wait--
 		return
