@@ -11,7 +11,20 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "dataobj/environment.h"
+#include "gui/ai_selector.h"
+#include "gui/components/gui_convoiinfo.h"
+#include "gui/ki_kontroll.h"
+#include "gui/kelwin.h"
+#include "gui/loadsave_frame.h"
+#include "gui/money_frame.h"
+#include "gui/schedule_list.h"
+#include "ifc/window_services.h"
+#include "keltool.h"
 #include "dataobj/loadsave.h"
 #include "dataobj/schedule.h"
 #include "kelconvoi.h"
@@ -114,6 +127,37 @@ protected:
 	}
 
 	player_t *company() const { return world()->get_player(AI_SLOT); }
+
+	// Clicks the file row named `name` of a chooser; false when it lists
+	// none.
+	bool click_row(savegame_frame_t *chooser, const std::string &name)
+	{
+		for(const savegame_frame_t::dir_entry_t &row : chooser->get_rows()) {
+			if(row.kind == savegame_frame_t::dir_entry_t::ROW_FILE && std::string(row.file_button->get_text()) == name) {
+				const scr_coord in_pane = component_pos(chooser, *row.file_button);
+				const scr_coord pane = chooser->get_file_pane().get_pos();
+				click_at(scr_coord((sint16)(in_pane.x + pane.x), (sint16)(in_pane.y + pane.y)));
+				return true;
+			}
+		}
+		return false;
+	}
+
+	// The lines of the script's log that start with the text.
+	static std::vector<std::string> log_lines(const std::string &start)
+	{
+		std::ifstream in("script-ai-" + std::to_string(AI_SLOT) + ".log");
+		std::vector<std::string> out;
+		std::string line;
+		const std::string mark = "bus_linker: " + start;
+		while(std::getline(in, line)) {
+			const size_t at = line.find(mark);
+			if(at != std::string::npos) {
+				out.push_back(line.substr(at + 12));
+			}
+		}
+		return out;
+	}
 
 	// Steps the world as the main loop does until the script has been in
 	// `phase` for `more` further steps; false when it never got there.
@@ -327,5 +371,122 @@ TEST_F(OwnAiGame, AGameSavedWhileBuildingGoesOnToOneLine)
 				EXPECT_EQ(holdings(), "lines 2, depots 1, buses that drove 1") << text("to_code(state)");
 			}
 		}
+	});
+}
+
+// The player chooses "Scripted AI's" for slot 4 in the player list and
+// ticks its box; the AI chooser lists the program's own AI and a click
+// starts it. Within twelve months its line window lists its bus line with
+// both stops and its bus, which left its depot, and its finances show
+// revenue. Saved with the disk button and loaded, it goes on; switched off
+// and on in the player list, its script is loaded again and gets its table
+// back in "resume_game".
+TEST_F(OwnAiGame, ChosenInThePlayerListItEarnsAndReloads)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start(four_towns()));
+		world()->get_settings().set_use_timeline(0);
+		ki_kontroll_t *list = open_company_list();
+		ASSERT_NE(list, nullptr);
+		list->kind_selector(AI_SLOT).set_selection(4);
+		list->update_data();
+		step_frames(1);
+		ASSERT_TRUE(list->is_shown(&list->active_checkbox(AI_SLOT)));
+		click_at(component_pos(list, list->active_checkbox(AI_SLOT)));
+		step_frames(3);
+		auto *chooser = dynamic_cast<ai_selector_t *>(window((ptrdiff_t)wmagic_ai_selector + AI_SLOT));
+		ASSERT_NE(chooser, nullptr) << "no AI chooser";
+		ASSERT_TRUE(click_row(chooser, "bus_linker")) << "the chooser does not list the program's AI";
+		step_frames(3);
+		ASSERT_NE(ai(), nullptr);
+		ASSERT_TRUE(ai()->has_script());
+		EXPECT_STREQ(ai()->get_ai_name(), "bus_linker");
+		EXPECT_TRUE(ai()->is_active());
+		EXPECT_EQ(window((ptrdiff_t)wmagic_ai_selector + AI_SLOT), nullptr) << "the chooser stays open";
+		destroy_all_win(false);
+
+		int month = 0;
+		auto earning = [&] {
+			return company()->get_line_list().get_count() == 1 && company()->get_finance()->get_history_veh_month(TT_ALL, 1, ACCT_REVENUE) > 0;
+		};
+		while(month < 12 && !earning()) {
+			run_month();
+			month++;
+		}
+		ASSERT_TRUE(earning()) << "no revenue within twelve months " << text("to_code(state)");
+		step_frames(2);
+
+		const linehandle_t line = company()->get_line_list().get_line_list()[0];
+		window_services().open_line_window(company(), line);
+		step_frames(3);
+		auto *lines = dynamic_cast<schedule_list_gui_t *>(window((ptrdiff_t)wmagic_line_management + AI_SLOT));
+		ASSERT_NE(lines, nullptr) << "no line window";
+		EXPECT_EQ(lines->get_line(), line);
+		EXPECT_EQ(lines->get_stop_rows().get_count(), 2u);
+		ASSERT_EQ(lines->get_convoy_rows().get_count(), 1u);
+		const convoihandle_t bus = lines->get_convoy_rows()[0]->get_convoy();
+		ASSERT_TRUE(bus.is_bound());
+		EXPECT_NE(bus->get_state(), convoi_t::INITIAL) << "the bus is still in its depot";
+		EXPECT_GT(bus->get_total_distance_traveled(), 0);
+		destroy_all_win(false);
+		look_at(bus->front()->get_pos().get_2d());
+		step_frames(2);
+		if(getenv("KEL_KEEP_SCREENSHOT")) {
+			fprintf(stderr, "screenshot: %s\n", screenshot("own_ai_bus_line").c_str());
+		}
+
+		list = open_company_list();
+		ASSERT_NE(list, nullptr);
+		click_at(component_pos(list, list->name_button(AI_SLOT)));
+		step_frames(3);
+		EXPECT_NE(dynamic_cast<money_frame_t *>(window((ptrdiff_t)wmagic_finances + AI_SLOT)), nullptr) << "no finances window";
+		destroy_all_win(false);
+		step_frames(1);
+
+		// saved with the disk button and loaded
+		ASSERT_TRUE(press_menu_bar_tool(tool_t::dialog_tool[DIALOG_SAVE]));
+		for(const char c : std::string("ownai")) {
+			key(c);
+		}
+		step_frames(1);
+		key(SDLK_RETURN);
+		step_frames(2);
+		ASSERT_TRUE(std::filesystem::exists(user_dir() + "save/ownai.sve"));
+		const std::string saved = text("to_code(state)");
+		ASSERT_TRUE(press_menu_bar_tool(tool_t::dialog_tool[DIALOG_LOAD]));
+		auto *load = dynamic_cast<loadsave_frame_t *>(window(wmagic_load));
+		ASSERT_NE(load, nullptr);
+		ASSERT_TRUE(click_row(load, "ownai"));
+		step_frames(2);
+		EXPECT_TRUE(world()->get_load_error().empty()) << world()->get_load_error();
+		ASSERT_NE(ai(), nullptr);
+		ASSERT_TRUE(ai()->has_script());
+		EXPECT_EQ(text("to_code(state)"), saved);
+		destroy_all_win(false);
+		run_month();
+		EXPECT_EQ(error(), "");
+		EXPECT_EQ(company()->get_line_list().get_count(), 1u);
+
+		// switched off and on again in the player list
+		const script_vm_t *before = script();
+		const std::string state = text("to_code(state)");
+		list = open_company_list();
+		ASSERT_NE(list, nullptr);
+		click_at(component_pos(list, list->active_checkbox(AI_SLOT)));
+		step_frames(2);
+		EXPECT_FALSE(ai()->is_active());
+		click_at(component_pos(list, list->active_checkbox(AI_SLOT)));
+		step_frames(2);
+		EXPECT_TRUE(ai()->is_active());
+		EXPECT_NE(script(), before) << "the script was not loaded again";
+		EXPECT_EQ(text("to_code(state)"), state);
+		// the new instance's log
+		const std::vector<std::string> resumed = log_lines("resume_game ");
+		ASSERT_EQ(resumed.size(), 1u) << "the log shows no resume_game";
+		EXPECT_EQ(resumed.back(), "resume_game " + state);
+		destroy_all_win(false);
+		run_month();
+		EXPECT_EQ(error(), "");
+		EXPECT_EQ(company()->get_line_list().get_count(), 1u);
 	});
 }
