@@ -87,6 +87,23 @@ function key_of(a, b)
 	return a[0] + "," + a[1] + "-" + b[0] + "," + b[1]
 }
 
+function same_place(a, b)
+{
+	return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]
+}
+
+function has_place(list, p)
+{
+	foreach(e in list) {
+		if(same_place(e, p)) {
+			return true
+		}
+	}
+	return false
+}
+
+// Whether the list holds the number or string (arrays compare as objects:
+// see has_place).
 function contains(list, v)
 {
 	foreach(e in list) {
@@ -165,7 +182,9 @@ function give_up_pair()
 	state.road_at = null
 	state.road_end = null
 	state.failures = 0
-	// What was built stays: a depot and a line are used for the next pair.
+	// A line built stays and serves the next pair; a depot only when it is
+	// near that pair's first stop (the depot phase looks for one of ours).
+	state.depot = null
 	state.phase = "choose"
 }
 
@@ -233,7 +252,7 @@ function bus_desc()
 
 // --- looking at the map ------------------------------------------------------------
 
-// The tiles around `c` ([x, y]) ring by ring up to `radius`, as [x, y].
+// The tiles at distance r around `c` ([x, y]) on a square ring, as [x, y].
 function ring(c, r)
 {
 	local out = []
@@ -466,7 +485,7 @@ function do_stops()
 			}
 			local t = ground(p)
 			local h = t.get_halt()
-			if(h != null && h.get_owner().nr == me.nr && !contains(state.stops, pos3(t))
+			if(h != null && h.get_owner().nr == me.nr && !has_place(state.stops, pos3(t))
 				&& (i == 0 || distance(state.stops[0], p) >= 8)) {
 				state.stops.append(pos3(t))
 				log("stop at " + p[0] + "," + p[1] + " found")

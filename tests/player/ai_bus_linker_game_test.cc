@@ -490,3 +490,31 @@ TEST_F(OwnAiGame, ChosenInThePlayerListItEarnsAndReloads)
 		EXPECT_EQ(company()->get_line_list().get_count(), 1u);
 	});
 }
+
+// Where it finds no two towns to link, the AI waits and looks again
+// without a script error and without building.
+TEST_F(OwnAiGame, WithoutTwoTownsItWaits)
+{
+	in_own_process([&] {
+		for(sint32 towns : { 0, 1 }) {
+			SCOPED_TRACE(towns);
+			if(world()) {
+				stop();
+			}
+			options_t o = four_towns();
+			o.cities = towns;
+			ASSERT_TRUE(start(o));
+			start_ai();
+			const sint64 balance = company()->get_finance()->get_account_balance();
+			for(int m = 0; m < 3; m++) {
+				run_month();
+			}
+			ASSERT_NE(company(), nullptr);
+			EXPECT_EQ(error(), "");
+			EXPECT_EQ(company()->get_line_list().get_count(), 0u);
+			EXPECT_EQ(text("state.phase"), "idle") << text("to_code(state)");
+			EXPECT_TRUE(ai()->has_script());
+			EXPECT_EQ(company()->get_finance()->get_account_balance(), balance) << "it built something";
+		}
+	});
+}
