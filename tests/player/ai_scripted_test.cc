@@ -467,17 +467,19 @@ TEST_F(ScriptedAi, ReloadCarriesTheDataAcross)
 // gets its error, the company stays, and the game steps, saves and loads.
 TEST_F(ScriptedAi, HostileScriptsLeaveTheGameRunning)
 {
-	const struct { const char *name; const char *script; } cases[] = {
-		{ "loop step", "function step() { while(true) {} }" },
-		{ "loop start", "function start(pl) { while(true) {} }" },
-		{ "loop save", "function save() { while(true) {} }" },
-		{ "recursion", "function f(n) { return f(n + 1) + 1 }\nfunction step() { f(0) }" },
-		{ "array bomb", "keep <- []\nfunction step() { keep.append(array(1 << 25)) }" },
+	// `error`: what the script's error holds after the steps ("?": not
+	// looked at); `loads`: whether the loaded game runs the script again
+	const struct { const char *name; const char *script; const char *error; bool loads; } cases[] = {
+		{ "loop step", "function step() { while(true) {} }", nullptr, true },
+		{ "loop start", "function start(pl) { while(true) {} }", nullptr, true },
+		{ "loop save", "function save() { while(true) {} }", nullptr, true },
+		{ "recursion", "depth <- 0\nfunction f(n) { depth = n; return f(n + 1) + 1 }\nfunction step() { f(0) }", "?", true },
+		{ "array bomb", "keep <- []\nfunction step() { keep.append(array(1 << 25)) }", "out of memory", true },
 		{ "table bomb", "t <- {}\nn <- 0\nfunction step() {\n"
-		                "  for(local i = 0; i < 2000; i++) { t[n] <- \"some text to hold \" + n; n++ } }" },
-		{ "bad save", "function save() { return \"}}} {{{\" }" },
-		{ "long save", "function save() { local s = \"x <- \\\"\"; while(s.len() < 100000) s += \"0123456789\"; return s + \"\\\"\" }" },
-		{ "number save", "function save() { return 42 }" },
+		                "  for(local i = 0; i < 2000; i++) { t[n] <- \"some text to hold \" + n; n++ } }", "memory", true },
+		{ "bad save", "function save() { return \"}}} {{{\" }", nullptr, false },
+		{ "long save", "function save() { local s = \"x <- \\\"\"; while(s.len() < 100000) s += \"0123456789\"; return s + \"\\\"\" }", nullptr, true },
+		{ "number save", "function save() { return 42 }", nullptr, true },
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -491,10 +493,27 @@ TEST_F(ScriptedAi, HostileScriptsLeaveTheGameRunning)
 			ai->step();
 		}
 		EXPECT_TRUE(ai->new_month());
-		EXPECT_LE(ai->get_script()->get_account().used, script_vm_t::MEMORY_LIMIT + (8u << 20));
+		EXPECT_LE(ai->get_script()->get_account().used, (uint64)script_vm_t::MEMORY_LIMIT);
+		const char *error = ai->get_script()->get_error();
+		if(c.error == nullptr) {
+			EXPECT_EQ(error, nullptr) << error;
+		}
+		else if(strcmp(c.error, "?") != 0) {
+			ASSERT_NE(error, nullptr);
+			EXPECT_NE(std::string(error).find(c.error), std::string::npos) << error;
+		}
+		const uint32 news = world().get_message()->get_list().get_count();
 		ASSERT_TRUE(save_and_load());
+		// a save that lost the data said so
+		if(strcmp(c.name, "loop save") == 0) {
+			EXPECT_EQ(world().get_message()->get_list().get_count(), news + 1);
+		}
 		ASSERT_NE(ai_of(), nullptr);
 		EXPECT_EQ(ai_of()->get_ai_id(), 4);
+		EXPECT_EQ(ai_of()->has_script(), c.loads);
+		if(c.loads) {
+			ai_of()->step();
+		}
 		ASSERT_NE(world().get_player(6), nullptr);
 		world().remove_player(3);
 		world().remove_player(6);
@@ -502,25 +521,40 @@ TEST_F(ScriptedAi, HostileScriptsLeaveTheGameRunning)
 }
 
 
-// The allocation limit gives the script "out of memory" and no more.
+// The allocation limit gives the script "out of memory", at once or after
+// some steps, and the game goes on with the company.
 TEST_F(ScriptedAi, TheMemoryLimitGivesOutOfMemory)
 {
-	ai_scripted_t *ai = started("hoard", R"(
-t <- {}
-n <- 0
-function step() {
-	for(local i = 0; i < 2000; i++) { t[n] <- "0123456789012345678901234567890123456789" + n; n++ }
-}
-)");
-	ASSERT_NE(ai, nullptr);
-	for(int i = 0; i < 3000; i++) {
-		ai->step();
+	const char *const bombs[] = { "array(1 << 25)", "array(1 << 20)" };
+	for(const char *bomb : bombs) {
+		SCOPED_TRACE(bomb);
+		ai_scripted_t *ai = started("hoard", std::string("keep <- []\nfunction step() { keep.append(") + bomb + ") }\n");
+		ASSERT_NE(ai, nullptr);
+		for(int i = 0; i < 20; i++) {
+			ai->step();
+		}
+		EXPECT_LE(ai->get_script()->get_account().used, (uint64)script_vm_t::MEMORY_LIMIT);
+		ASSERT_NE(ai->get_script()->get_error(), nullptr);
+		EXPECT_NE(std::string(ai->get_script()->get_error()).find("out of memory"), std::string::npos)
+			<< ai->get_script()->get_error();
+		EXPECT_TRUE(ai->new_month());
+		ASSERT_TRUE(save_and_load());
+		ASSERT_NE(ai_of(), nullptr);
+		world().remove_player(3);
 	}
-	EXPECT_LE(ai->get_script()->get_account().used, script_vm_t::MEMORY_LIMIT + (8u << 20));
-	ASSERT_NE(ai->get_script()->get_error(), nullptr);
-	EXPECT_NE(std::string(ai->get_script()->get_error()).find("out of memory"), std::string::npos);
-	ai->step();
-	EXPECT_TRUE(ai->new_month());
-	ASSERT_TRUE(save_and_load());
-	EXPECT_NE(ai_of(), nullptr);
+}
+
+
+// Only one plain folder name may come from a savegame.
+TEST_F(ScriptedAi, OnlyPlainFolderNamesAreTaken)
+{
+	const struct { const char *name; bool plain; } cases[] = {
+		{ "counter", true }, { "my ai 2", true }, { "", false }, { ".", false }, { "..", false },
+		{ "../../x", false }, { "a/b", false }, { "a\\b", false }, { "/etc", false }, { "x..", false },
+		{ "C:x", false },
+	};
+	for(const auto &c : cases) {
+		EXPECT_EQ(ai_scripted_t::is_plain_folder_name(c.name), c.plain) << c.name;
+	}
+	EXPECT_FALSE(ai_scripted_t::is_plain_folder_name(nullptr));
 }
