@@ -558,3 +558,26 @@ TEST_F(ScriptedAi, OnlyPlainFolderNamesAreTaken)
 	}
 	EXPECT_FALSE(ai_scripted_t::is_plain_folder_name(nullptr));
 }
+
+
+// Data that fits one text record is stored as older files hold it: the
+// 16-bit length and the bytes, last in the company's record.
+TEST_F(ScriptedAi, ShortDataKeepsTheRecordOfOlderFiles)
+{
+	ai_scripted_t *ai = started("short", "function save() { return \"x <- 12\" }");
+	ASSERT_NE(ai, nullptr);
+	const std::string path = dir.file("company.sve");
+	{
+		loadsave_t out;
+		ASSERT_TRUE(out.wr_open(path.c_str(), loadsave_t::binary, "pak/", env_t::savegame_version_str));
+		ai->rdwr(&out);
+		out.close();
+	}
+	const std::string bytes = temp_dir_t::read(path);
+	const std::string tail = std::string("\x07\x00", 2) + "x <- 12";
+	ASSERT_GE(bytes.size(), tail.size());
+	EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
+	// and the name before it
+	const std::string name = std::string("\x05\x00", 2) + "short";
+	EXPECT_EQ(bytes.substr(bytes.size() - tail.size() - name.size(), name.size()), name);
+}
