@@ -18,20 +18,36 @@
 //   command_x(tool_raise_land)                         a new instance with its tool
 //   t.is_water()                                       t = tile_x(3, 3, 0) made before
 //   world.get_size()                                   a new coord instance
+// Stops and factories, 10^4 calls a loop, against the script method:
+//   h.get_name()                                       h = halt_x of a stop made before
+//   factory_x(20, 20).get_production()                 a new factory_x of the sawmill
+//     (its input and output tables) and an array of 12 months
+// Path finding, against the same work in script code:
+//   simple_heap_x: 10^5 inserts of scattered weights, then 10^5 pops, against
+//     a heap of the same rules written in the script language
+//   way_planner_x: a script's A* (simple_heap_x and is_allowed_step) planning
+//     a road across 64 squares of the lower half of the map, where ponds
+//     drawn from a fixed seed cover about a quarter of the land; time per plan
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
 #include "dataobj/environment.h"
+#include "bauer/fabrikbauer.h"
 #include "demopak/demopak.h"
 #include "descriptor/reader/obj_reader.h"
 #include "boden/boden.h"
 #include "boden/grund.h"
+#include "kelfab.h"
+#include "kelhalt.h"
+#include "boden/wasser.h"
 #include "kelplan.h"
 #include "kelworld.h"
 #include "player/kelplay.h"
@@ -67,12 +83,128 @@ bool run_file(HSQUIRRELVM vm, const std::string &path)
 	return ok;
 }
 
+bool run_text(HSQUIRRELVM vm, const char *text)
+{
+	if(SQ_FAILED(sq_compilebuffer(vm, text, (SQInteger)strlen(text), "setup", SQTrue))) {
+		return false;
+	}
+	sq_pushroottable(vm);
+	const bool ok = SQ_SUCCEEDED(sq_call_restricted(vm, 1, SQFalse, SQTrue, SQInteger(1) << 30));
+	sq_poptop(vm);
+	return ok;
+}
+
+// The path-finding rows' script: a heap of simple_heap_x's rules written in
+// the script language, one round of 10^5 inserts and pops on a heap, and an
+// A* road planner over the squares of the map.
+const char *const pathfinding_script = R"(
+class script_heap_x {
+	weights = null
+	values = null
+	count = 0
+	constructor() { weights = array(4096, 0); values = array(4096, 0) }
+	function insert(w, v) {
+		count++
+		if(count == weights.len()) {
+			weights.resize(2 * count, 0)
+			values.resize(2 * count, 0)
+		}
+		local i = count
+		while(i > 1) {
+			local p = i >> 1
+			if(weights[p] < w) break
+			weights[i] = weights[p]
+			values[i] = values[p]
+			i = p
+		}
+		weights[i] = w
+		values[i] = v
+	}
+	function pop() {
+		if(count == 0) throw "Called pop() on empty heap"
+		local rw = weights[1], rv = values[1]
+		local n = count
+		count = n - 1
+		local lw = weights[n], lv = values[n]
+		local h = 1
+		if(count >= 2) {
+			while(2 * h <= count) {
+				local c = 2 * h
+				if(c < count && !(weights[c] < weights[c + 1])) c++
+				if(weights[c] > lw) break
+				weights[h] = weights[c]
+				values[h] = values[c]
+				h = c
+			}
+		}
+		if(count != 0) {
+			weights[h] = lw
+			values[h] = lv
+		}
+		return {weight = rw, value = rv}
+	}
+	function is_empty() { return count == 0 }
+}
+
+function heap_round(h) {
+	for(local i = 0; i < 100000; i++) {
+		h.insert((i * 7919) % 100003, i)
+	}
+	local sum = 0
+	while(!h.is_empty()) {
+		sum += h.pop().weight
+	}
+	return sum
+}
+
+road_planner <- way_planner_x(player_x(0))
+road_planner.set_build_types(way_desc_x("country_road"))
+
+// The number of squares of the road found from (sx, sy) to (tx, ty), or -1.
+function plan_road(planner, sx, sy, tx, ty) {
+	local size = world.get_size()
+	local w = size.x, h = size.y
+	local cost = array(w * h, -1), came = array(w * h, -1)
+	local open = simple_heap_x()
+	local start = sy * w + sx, target = ty * w + tx
+	cost[start] = 0
+	open.insert(abs(tx - sx) + abs(ty - sy), start)
+	local steps = [[1, 0], [-1, 0], [0, 1], [0, -1]]
+	while(!open.is_empty()) {
+		local k = open.pop().value
+		if(k == target) {
+			local n = 1
+			while(k != start) {
+				k = came[k]
+				n++
+			}
+			return n
+		}
+		local x = k % w, y = k / w
+		local here = tile_x(x, y, 0)
+		foreach(d in steps) {
+			local nx = x + d[0], ny = y + d[1]
+			if(nx < 0 || ny < 0 || nx >= w || ny >= h) continue
+			local nk = ny * w + nx, c = cost[k] + 1
+			if(cost[nk] >= 0 && cost[nk] <= c) continue
+			if(!planner.is_allowed_step(here, tile_x(nx, ny, 0))) continue
+			cost[nk] = c
+			came[nk] = k
+			open.insert(c + abs(tx - nx) + abs(ty - ny), nk)
+		}
+	}
+	return -1
+}
+)";
+
 // A world on the demo pakset and a VM filled as a scenario's is, with the
 // descriptor classes; made once for all runs.
 struct api_machine_t {
 	HSQUIRRELVM vm = nullptr;
 	karte_t *world = nullptr;
 	std::string error;
+	// the stop of the halt_x rows
+	uint16 halt_id = 0;
 
 	api_machine_t()
 	{
@@ -98,6 +230,28 @@ struct api_machine_t {
 				world->access(koord(x, y))->kartenboden_setzen(new boden_t(koord3d(x, y, 0)));
 			}
 		}
+		// A named stop of company 0 and the demo pakset's sawmill at (20, 20).
+		halthandle_t halt = haltestelle_t::create(koord(10, 10), world->get_player(0));
+		halt->set_name("Central");
+		halt_id = halt.get_id();
+		const factory_desc_t *sawmill = factory_builder_t::get_desc("Sawmill");
+		if(!sawmill) {
+			error = "no sawmill in the demo pakset";
+			return;
+		}
+		fabrik_t *fab = new fabrik_t(koord3d(20, 20, 0), world->get_player(0), sawmill, -1);
+		fab->build(0, false, false);
+		world->add_fab(fab);
+		// Ponds in the lower half, for the road planner; its two ends stay land.
+		uint32 seed = 12345;
+		for(sint16 y = 32; y < 64; y++) {
+			for(sint16 x = 0; x < 64; x++) {
+				seed = seed * 1103515245u + 12345u;
+				if((seed >> 16) % 4 == 0 && !(y == 48 && (x == 0 || x == 63))) {
+					world->access(koord(x, y))->kartenboden_setzen(new wasser_t(koord3d(x, y, 0)));
+				}
+			}
+		}
 		vm = sq_open(1024);
 		sq_pushroottable(vm);
 		sqstd_register_mathlib(vm);
@@ -111,10 +265,13 @@ struct api_machine_t {
 		}
 		sq_pushroottable(vm);
 		export_goods_desc(vm);
+		export_factory(vm);
+		export_halt(vm);
 		export_player(vm, true);
 		export_settings(vm);
 		export_tiles(vm);
 		export_world(vm);
+		export_pathfinding(vm);
 		export_commands(vm);
 		sq_pushstring(vm, "add", -1);
 		sq_newclosure(vm, &bare_add, 0);
@@ -122,6 +279,9 @@ struct api_machine_t {
 		sq_poptop(vm);
 		if(!world->get_player(0)) {
 			error = "no company 0";
+		}
+		else if(!run_text(vm, pathfinding_script)) {
+			error = "the path-finding script does not run";
 		}
 	}
 
@@ -162,6 +322,8 @@ const program_t programs[] = {
 	{"command_x", "r = command_x(tool_raise_land)", MILLION, true},
 	{"tile_x.is_water", "r = t.is_water()", MILLION, true},
 	{"world.get_size", "r = world.get_size()", MILLION, true},
+	{"halt_x.get_name", "r = h.get_name()"},
+	{"factory_x.get_production", "r = factory_x(20, 20).get_production()"},
 };
 const program_t &host_call = programs[3];
 
@@ -171,9 +333,9 @@ bool compile(HSQUIRRELVM vm, const program_t &p, HSQOBJECT &closure)
 	const std::string text =
 		std::string("class reference_x { name = \"Passagiere\"; function get_name() { return name } }\n"
 		            "local reference = reference_x(); local r = null; local p = player_x(0)\n"
-		            "local t = tile_x(3, 3, 0)\n"
-		            "for(local i = 0; i < ")
-		+ std::to_string(p.calls) + "; i++) { " + p.body + " }\n";
+		            "local t = tile_x(3, 3, 0); local h = halt_x(")
+		+ std::to_string(machine().halt_id) + ")\nfor(local i = 0; i < " + std::to_string(p.calls) + "; i++) { "
+		+ p.body + " }\n";
 	if(SQ_FAILED(sq_compilebuffer(vm, text.data(), (SQInteger)text.size(), p.name, SQTrue))) {
 		return false;
 	}
@@ -274,6 +436,83 @@ void native_read(benchmark::State &state, int what)
 	                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Path finding: each row against the same work in script code.
+struct pathfinding_program_t {
+	program_t program;
+	program_t reference;
+	const char *reference_name;
+};
+
+const pathfinding_program_t pathfinding_programs[] = {
+	{{"simple_heap_x", "r = heap_round(simple_heap_x())", 1},
+	 {"script_heap_x", "r = heap_round(script_heap_x())", 1}, "the same heap in script"},
+	{{"way_planner_x", "r = plan_road(road_planner, 0, 48, 63, 48)", 1}, {nullptr, nullptr, 0}, nullptr},
+};
+
+// CPU seconds of one run of a program, the best of five: the machine is
+// shared, so wall time says little.
+double cpu_seconds_per_run(HSQUIRRELVM vm, const program_t &p)
+{
+	HSQOBJECT closure;
+	if(!compile(vm, p, closure)) {
+		return 0;
+	}
+	double best = 0;
+	for(int i = 0; i < 5; i++) {
+		const clock_t t0 = clock();
+		run_loop(vm, closure);
+		const double t = (double)(clock() - t0) / CLOCKS_PER_SEC;
+		best = i == 0 || t < best ? t : best;
+	}
+	sq_release(vm, &closure);
+	return best;
+}
+
+void pathfinding_call(benchmark::State &state, const pathfinding_program_t *p)
+{
+	api_machine_t &m = machine();
+	if(!m.error.empty()) {
+		state.SkipWithError(m.error.c_str());
+		return;
+	}
+	HSQOBJECT closure;
+	if(!compile(m.vm, p->program, closure)) {
+		state.SkipWithError("does not compile");
+		return;
+	}
+	for(auto _ : state) {
+		if(!run_loop(m.vm, closure)) {
+			state.SkipWithError("the loop failed");
+			break;
+		}
+	}
+	sq_release(m.vm, &closure);
+	state.counters["s/run"] = benchmark::Counter((double)state.iterations(),
+	                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+	char label[96];
+	if(p->reference_name) {
+		const double own = cpu_seconds_per_run(m.vm, p->program);
+		const double reference = cpu_seconds_per_run(m.vm, p->reference);
+		snprintf(label, sizeof(label), "%.2f x faster than %s (%.1f ms)", own > 0 ? reference / own : 0.0,
+		         p->reference_name, reference * 1000);
+	}
+	else {
+		// The length of the road found, to show the plan succeeds.
+		SQInteger tiles = -1;
+		const char *code = "return plan_road(road_planner, 0, 48, 63, 48)";
+		if(SQ_SUCCEEDED(sq_compilebuffer(m.vm, code, (SQInteger)strlen(code), "length", SQTrue))) {
+			sq_pushroottable(m.vm);
+			if(SQ_SUCCEEDED(sq_call_restricted(m.vm, 1, SQTrue, SQTrue, SQInteger(1) << 30))) {
+				sq_getinteger(m.vm, -1, &tiles);
+				sq_poptop(m.vm);
+			}
+			sq_poptop(m.vm);
+		}
+		snprintf(label, sizeof(label), "road of %lld squares", (long long)tiles);
+	}
+	state.SetLabel(label);
+}
+
 BENCHMARK_CAPTURE(script_call, script_method, &programs[0])->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(script_call, good_desc_x_passenger_get_name, &programs[1])->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(script_call, vehicle_desc_x_get_available_vehicles, &programs[2])->Unit(benchmark::kMicrosecond);
@@ -287,5 +526,11 @@ BENCHMARK_CAPTURE(script_call, tile_x_is_water, &programs[7])->Unit(benchmark::k
 BENCHMARK_CAPTURE(script_call, world_get_size, &programs[8])->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(native_read, grund_is_water, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(native_read, karte_get_size, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(script_call, halt_x_get_name, &programs[9])->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(script_call, factory_x_get_production, &programs[10])->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(pathfinding_call, simple_heap_x_insert_pop_100000, &pathfinding_programs[0])
+	->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(pathfinding_call, way_planner_x_road_64_squares, &pathfinding_programs[1])
+	->Unit(benchmark::kMillisecond);
 
 } // namespace

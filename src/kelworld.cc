@@ -36,6 +36,7 @@
 #include "obj/wayobj.h"
 #include "player/ai_goods.h"
 #include "player/ai_passenger.h"
+#include "player/ai_scripted.h"
 #include "player/kelplay.h"
 #include "tpl/hashtable_tpl.h"
 #include "utils/kelrandom.h"
@@ -549,10 +550,9 @@ const char *karte_t::init_new_player(uint8 nr, uint8 kind)
 			company[nr] = new ai_passenger_t(nr);
 			break;
 		case 4:
-			// The scripted company has its own way in; the slot stays empty
-			// rather than holding a company of the wrong kind.
-			dbg->error("karte_t::init_new_player()", "AI company kind %i is not available", kind);
-			return "Unknown AI type!";
+			// without a script: the chooser or the savegame attaches one
+			company[nr] = new ai_scripted_t(nr);
+			break;
 		default:
 			return "Unknown AI type!";
 	}

@@ -49,15 +49,8 @@ const grund_t *centre_ground(const stadt_t *city)
 
 // --- one row ---
 
-citylist_stats_t::citylist_stats_t(stadt_t *c) : city(c), pos_button_held(false)
+citylist_stats_t::citylist_stats_t(stadt_t *c) : world_object_item_t(c)
 {
-	h = row_height();
-}
-
-
-const char *citylist_stats_t::get_text() const
-{
-	return city->get_name();
 }
 
 
@@ -89,8 +82,8 @@ sint64 citylist_stats_t::name_number(const char *name)
 
 bool citylist_stats_t::compare(const scrollitem_t *aa, const scrollitem_t *bb)
 {
-	const stadt_t *a = static_cast<const citylist_stats_t *>(aa)->city;
-	const stadt_t *b = static_cast<const citylist_stats_t *>(bb)->city;
+	const stadt_t *a = static_cast<const citylist_stats_t *>(aa)->obj;
+	const stadt_t *b = static_cast<const citylist_stats_t *>(bb)->obj;
 	if(sort_mode & SORT_DESCENDING) {
 		std::swap(a, b);
 	}
@@ -109,13 +102,6 @@ bool citylist_stats_t::compare(const scrollitem_t *aa, const scrollitem_t *bb)
 }
 
 
-bool citylist_stats_t::sort(vector_tpl<scrollitem_t *> &items, uint32 offset, void *) const
-{
-	sort_items(items, offset, compare);
-	return true;
-}
-
-
 void citylist_stats_t::row_text(cbuffer_t &buf, const stadt_t *c)
 {
 	buf.printf("%s: ", c->get_name());
@@ -128,57 +114,42 @@ void citylist_stats_t::row_text(cbuffer_t &buf, const stadt_t *c)
 
 sint16 citylist_stats_t::draw(scr_coord pos, sint16 width, bool selected, bool)
 {
-	const scr_size P = gui_theme_t::gui_pos_button_size;
-	const sint16 hs = gui_theme_t::gui_hspace;
-
 	cbuffer_t buf;
-	row_text(buf, city);
-	display_proportional_clip_rgb((sint16)(pos.x + 2 * hs + P.w), (sint16)(pos.y + (h - large_font_total_height) / 2),
-		buf.get_str(), ALIGN_LEFT, gui_theme_t::gui_color_text, true);
-
-	const bool window_open = win_get_magic((ptrdiff_t)city) != nullptr;
-	bool pressed = false;
-	if(selected || window_open || pos_button_held) {
-		const grund_t *gr = centre_ground(city);
-		pressed = gr ? main_view_shows(gr->get_pos()) : selected;
-		if(pos_button_held) {
-			pos_button_held = mouse_on_row(pos, width, h);
-			pressed |= pos_button_held;
-		}
-	}
-	draw_pos_button(scr_rect((sint16)(pos.x + hs), (sint16)(pos.y + (h - P.h) / 2), P.w, P.h), pressed);
-	tint_if_window_open(city, pos, scr_size(width, h));
+	row_text(buf, obj);
+	display_proportional_clip_rgb((sint16)(pos.x + 2 * gui_theme_t::gui_hspace + gui_theme_t::gui_pos_button_size.w),
+		(sint16)(pos.y + (h - large_font_total_height) / 2), buf.get_str(), ALIGN_LEFT, gui_theme_t::gui_color_text, true);
+	draw_row_pos_button(pos, width, h, selected);
+	tint_if_window_open(obj, pos, scr_size(width, h));
 	return width;
 }
 
 
 bool citylist_stats_t::infowin_event(const event_t *ev)
 {
-	pos_button_held = false;
-	if(ev->ev_class == EV_KEYBOARD) {
-		return false;
+	return answer_row_event(ev, h, answers_t{ MOUSE_LEFTBUTTON, false });
+}
+
+
+bool citylist_stats_t::view_place(koord3d &pos) const
+{
+	const grund_t *gr = centre_ground(obj);
+	if(gr) {
+		pos = gr->get_pos();
 	}
-	const bool on_button = on_pos_button(ev->mx, ev->my, h);
-	if(ev->ev_class == EV_RELEASE && ((ev->ev_code == MOUSE_LEFTBUTTON && on_button) || ev->ev_code == MOUSE_RIGHTBUTTON)) {
-		if(const grund_t *gr = centre_ground(city)) {
-			centre_main_view(gr->get_pos());
-		}
-	}
-	else if(ev->ev_class == EV_RELEASE && ev->ev_code == MOUSE_LEFTBUTTON) {
-		city->open_info_window();
-	}
-	else {
-		pos_button_held = on_button && (ev->button_state & MOUSE_LEFTBUTTON) != 0;
-	}
-	return false;
+	return gr != nullptr;
+}
+
+
+void citylist_stats_t::open_window()
+{
+	obj->open_info_window();
 }
 
 
 // --- the window ---
 
 citylist_frame_t::citylist_frame_t() :
-	gui_frame_t(translator::translate("City list")),
-	sort_label("hl_txt_sort", gui_theme_t::gui_color_text),
+	world_list_frame_t("City list", sort_text, citylist_stats_t::SORT_MODES),
 	scrolly(gui_scrolled_list_t::windowback_skin)
 {
 	const scr_size B = gui_theme_t::gui_button_size;
@@ -190,20 +161,9 @@ citylist_frame_t::citylist_frame_t() :
 	const sint16 y0 = (sint16)(top + vs + 2 * L);
 	const sint16 y1 = (sint16)(top + 2 * vs + 2 * L + B.h);
 	const sint16 Q = (sint16)(CHART_HEIGHT - K - 3 * B.h - 4 * vs);
-	const sint16 W = (sint16)(gui_theme_t::gui_frame_right + left + 4 * B.w + 3 * hs);
+	const sint16 W = standard_width();
 
-	sort_label.set_pos(scr_coord(left, (sint16)(top + vs + L)));
-	add_component(&sort_label);
-
-	const int key = citylist_stats_t::sort_mode & citylist_stats_t::SORT_KEY_MASK;
-	sortedby.init(button_t::roundbox, sort_text[key < citylist_stats_t::SORT_MODES ? key : 0], scr_coord(left, y0), B);
-	sortedby.attach_listener(this);
-	add_component(&sortedby);
-
-	sorteddir.init(button_t::roundbox, direction_text(citylist_stats_t::sort_mode & citylist_stats_t::SORT_DESCENDING),
-		scr_coord((sint16)(left + B.w + hs), y0), B);
-	sorteddir.attach_listener(this);
-	add_component(&sorteddir);
+	add_sort_buttons(scr_coord(left, (sint16)(top + vs + L)), y0);
 
 	show_stats.init(button_t::roundbox_state, "Chart", scr_coord((sint16)(left + 3 * (B.w + hs)), y0), B);
 	show_stats.set_tooltip("Show/hide statistics");
@@ -252,11 +212,7 @@ citylist_frame_t::citylist_frame_t() :
 	scrolly.set_pos(scr_coord(0, y1));
 	add_component(&scrolly);
 
-	const sint16 R = (sint16)std::max<sint32>(56, base_tile_raster_width * 7 / 8);
-	set_windowsize(scr_size(W, (sint16)(R + gui_theme_t::gui_scrollbar_size.h + 208)));
-	set_min_size();
-	set_resizemode(diagonal_resize);
-	resize(scr_coord(0, 0));
+	set_list_sizes(scr_size(W, standard_height()), scr_size(W, min_height()));
 }
 
 
@@ -265,13 +221,11 @@ citylist_frame_t::~citylist_frame_t()
 }
 
 
-void citylist_frame_t::set_min_size()
+sint16 citylist_frame_t::min_height() const
 {
-	const sint16 L = large_font_total_height;
-	const sint16 h = (sint16)(gui_theme_t::gui_frame_top + gui_theme_t::gui_button_size.h + 2 * gui_theme_t::gui_vspace +
-	                          2 * L + gui_theme_t::gui_titlebar_height + 3 * row_height() +
-	                          (show_stats.pressed ? CHART_HEIGHT : 0));
-	set_min_windowsize(scr_size(get_windowsize().w, h));
+	return (sint16)(gui_theme_t::gui_frame_top + gui_theme_t::gui_button_size.h + 2 * gui_theme_t::gui_vspace +
+	                2 * large_font_total_height + gui_theme_t::gui_titlebar_height + 3 * row_height() +
+	                (show_stats.pressed ? CHART_HEIGHT : 0));
 }
 
 
@@ -303,21 +257,12 @@ void citylist_frame_t::update_rows()
 }
 
 
-bool citylist_frame_t::infowin_event(const event_t *ev)
-{
-	// a row must never answer for a city that is gone
-	update_rows();
-	return gui_frame_t::infowin_event(ev);
-}
-
-
 void citylist_frame_t::draw(scr_coord pos, scr_size size)
 {
 	if(karte_t *welt = karte_t::world) {
 		welt->update_history();
 	}
-	update_rows();
-	gui_frame_t::draw(pos, size);
+	world_list_frame_t::draw(pos, size);
 
 	if(const karte_t *welt = karte_t::world) {
 		cbuffer_t buf;
@@ -330,45 +275,49 @@ void citylist_frame_t::draw(scr_coord pos, scr_size size)
 }
 
 
-bool citylist_frame_t::action_triggered(gui_action_creator_t *comp, value_t)
+int citylist_frame_t::get_sort_key() const
 {
-	int &mode = citylist_stats_t::sort_mode;
-	if(comp == &sortedby) {
-		const int key = ((mode & citylist_stats_t::SORT_KEY_MASK) + 1) % citylist_stats_t::SORT_MODES;
-		mode = (mode & citylist_stats_t::SORT_DESCENDING) | key;
-		sortedby.set_text(sort_text[key]);
-		scrolly.sort(0, nullptr);
-	}
-	else if(comp == &sorteddir) {
-		const bool descending = mode < 4;
-		sorteddir.set_text(direction_text(descending));
-		mode = descending ? (mode | citylist_stats_t::SORT_DESCENDING) : (mode & ~citylist_stats_t::SORT_DESCENDING);
-		scrolly.sort(0, nullptr);
-	}
-	else if(comp == &show_stats) {
+	return citylist_stats_t::sort_mode & citylist_stats_t::SORT_KEY_MASK;
+}
+
+
+bool citylist_frame_t::is_descending() const
+{
+	return (citylist_stats_t::sort_mode & citylist_stats_t::SORT_DESCENDING) != 0;
+}
+
+
+void citylist_frame_t::set_sort(int key, bool descending)
+{
+	citylist_stats_t::sort_mode = key | (descending ? citylist_stats_t::SORT_DESCENDING : 0);
+}
+
+
+bool citylist_frame_t::other_action(gui_action_creator_t *comp, value_t)
+{
+	if(comp == &show_stats) {
 		show_stats.pressed = !show_stats.pressed;
 		year_month_tabs.set_visible(show_stats.pressed);
-		set_min_size();
+		set_min_windowsize(scr_size(get_windowsize().w, min_height()));
 		for(button_t &b : filter_buttons) {
 			b.set_visible(show_stats.pressed);
 		}
 		resize(scr_coord(0, 0));
+		return false;
 	}
-	else {
-		for(int i = 0; i < STATISTICS; i++) {
-			if(comp == &filter_buttons[i]) {
-				const bool was_pressed = filter_buttons[i].pressed;
-				filter_buttons[i].pressed = !was_pressed;
-				if(was_pressed) {
-					chart.hide_curve((uint32)i);
-					mchart.hide_curve((uint32)i);
-				}
-				else {
-					chart.show_curve((uint32)i);
-					mchart.show_curve((uint32)i);
-				}
+	for(int i = 0; i < STATISTICS; i++) {
+		if(comp == &filter_buttons[i]) {
+			const bool was_pressed = filter_buttons[i].pressed;
+			filter_buttons[i].pressed = !was_pressed;
+			if(was_pressed) {
+				chart.hide_curve((uint32)i);
+				mchart.hide_curve((uint32)i);
+			}
+			else {
+				chart.show_curve((uint32)i);
+				mchart.show_curve((uint32)i);
 			}
 		}
 	}
-	return true;
+	return false;
 }

@@ -4,20 +4,17 @@
 // The list of the world's cities with their population and growth, the
 // world's total population, and the world's history in two charts.
 
-#include "components/action_listener.h"
 #include "components/gui_button.h"
 #include "components/gui_chart.h"
-#include "components/gui_label.h"
 #include "components/gui_scrolled_list.h"
 #include "components/gui_tab_panel.h"
-#include "gui_frame.h"
-#include "world_list_rows.h"
+#include "world_list_frame.h"
 
 class cbuffer_t;
 class stadt_t;
 
 // One city of the list: its position button, name, population and growth.
-class citylist_stats_t : public gui_scrolled_list_t::scrollitem_t
+class citylist_stats_t : public world_object_item_t<citylist_stats_t, stadt_t>
 {
 public:
 	enum sort_mode_t { SORT_BY_NAME = 0, SORT_BY_SIZE = 1, SORT_BY_GROWTH = 2, SORT_MODES = 3 };
@@ -32,11 +29,8 @@ public:
 
 	explicit citylist_stats_t(stadt_t *city);
 
-	sint16 get_height() const override { return h; }
 	sint16 draw(scr_coord pos, sint16 width, bool selected, bool focus) override;
 	bool infowin_event(const event_t *ev) override;
-	const char *get_text() const override;
-	bool sort(vector_tpl<scrollitem_t *> &items, uint32 offset, void *param) const override;
 
 	// True when a goes before b under sort_mode.
 	static bool compare(const scrollitem_t *a, const scrollitem_t *b);
@@ -51,16 +45,16 @@ public:
 	// The text of the row.
 	static void row_text(cbuffer_t &buf, const stadt_t *city);
 
-	stadt_t *get_city() const { return city; }
-	bool is_pos_button_held() const { return pos_button_held; }
+	stadt_t *get_city() const { return obj; }
 
 private:
-	stadt_t *city;
-	bool pos_button_held;
+	// The ground at the city's centre, when it is on the map.
+	bool view_place(koord3d &pos) const override;
+	void open_window() override;
 };
 
 
-class citylist_frame_t : public gui_frame_t, private action_listener_t
+class citylist_frame_t : public world_list_frame_t
 {
 public:
 	static constexpr int STATISTICS = 12;
@@ -78,14 +72,11 @@ public:
 	void resize(const scr_coord delta) override;
 	const char *get_help_filename() const override { return "citylist_filter.txt"; }
 	void draw(scr_coord pos, scr_size size) override;
-	bool infowin_event(const event_t *ev) override;
 
 	// Rebuilds the rows when the world's cities changed since the last time.
-	void update_rows();
+	void update_rows() override;
 
 	gui_scrolled_list_t &get_list() { return scrolly; }
-	button_t &get_sort_button() { return sortedby; }
-	button_t &get_direction_button() { return sorteddir; }
 	button_t &get_chart_button() { return show_stats; }
 	button_t &get_statistic_button(int i) { return filter_buttons[i]; }
 	gui_tab_panel_t &get_chart_tabs() { return year_month_tabs; }
@@ -93,13 +84,16 @@ public:
 	gui_chart_t &get_month_chart() { return mchart; }
 
 private:
-	bool action_triggered(gui_action_creator_t *comp, value_t value) override;
-	void set_min_size();
+	int get_sort_key() const override;
+	bool is_descending() const override;
+	void set_sort(int key, bool descending) override;
+	void sort_changed() override { scrolly.sort(0, nullptr); }
+	bool other_action(gui_action_creator_t *comp, value_t value) override;
+	// The least height: three rows below the buttons, and the chart while
+	// it is shown.
+	sint16 min_height() const;
 	sint16 list_top() const;
 
-	gui_label_t sort_label;
-	button_t sortedby;
-	button_t sorteddir;
 	button_t show_stats;
 	gui_tab_panel_t year_month_tabs;
 	gui_chart_t chart;

@@ -48,11 +48,6 @@ uint32 extra_data(const gebaeude_t *gb)
 	return tile && tile->get_desc() ? tile->get_desc()->get_extra() : 0;
 }
 
-sint16 row_pitch()
-{
-	return (sint16)(large_font_total_height + 1);
-}
-
 struct compare_curiosities
 {
 	curiositylist::sort_mode_t mode;
@@ -74,7 +69,7 @@ struct compare_curiosities
 
 
 curiositylist_stats_t::curiositylist_stats_t(curiositylist::sort_mode_t mode, bool reverse) :
-	sortby(mode), sortreverse(reverse), pressed_row(-1)
+	sortby(mode), sortreverse(reverse)
 {
 	get_unique_attractions(mode, reverse);
 	recalc_size();
@@ -98,8 +93,7 @@ void curiositylist_stats_t::get_unique_attractions(curiositylist::sort_mode_t mo
 		if(gb == nullptr || gb->get_first_tile() != gb || gb->get_passagier_level() == 0) {
 			continue;
 		}
-		gebaeude_t **at = std::upper_bound(attractions.begin(), attractions.end(), gb, order);
-		attractions.insert_at((uint32)(at - attractions.begin()), gb);
+		insert_sorted(attractions, gb, order);
 	}
 }
 
@@ -188,23 +182,15 @@ void curiositylist_stats_t::draw(scr_coord offset)
 {
 	update_rows();
 
-	const clip_rect_t clip = display_get_clip_wh();
 	const sint16 L = large_font_total_height;
 	const scr_size I = gui_theme_t::gui_indicator_size;
 	const sint16 x = (sint16)(offset.x + pos.x);
-	const sint32 y0 = offset.y + pos.y;
 	const image_id intown = skinverwaltung_t::intown ? skinverwaltung_t::intown->get_image_id(0) : NO_IMAGE;
-	for(uint32 k = 0; k < attractions.get_count(); k++) {
-		const sint32 y = y0 + (sint32)k * row_pitch();
-		if(y <= clip.y - L) {
-			continue;
-		}
-		if(y >= clip.y + clip.h) {
-			break;
-		}
+	for_visible_rows(offset.y + pos.y, attractions.get_count(), [&](uint32 k, sint32 y) {
 		const gebaeude_t *gb = attractions[k];
 		const sint16 ys = (sint16)y;
-		draw_pos_button(scr_rect((sint16)(x + 2), ys, 14, L), (int)k == pressed_row || main_view_shows(gb->get_pos()));
+		draw_pos_button(scr_rect((sint16)(x + 2), ys, POS_BUTTON_CELL, L),
+			(int)k == pressed_row || main_view_shows(gb->get_pos()));
 		display_fillbox_wh_clip_rgb((sint16)(x + 17), (sint16)(ys + 2), I.w, I.h, palette(service_colour(gb)), true);
 
 		display_proportional_clip_rgb((sint16)(x + 29 + I.w), ys, row_text(k).c_str(), ALIGN_LEFT, gui_theme_t::gui_color_text,
@@ -214,7 +200,7 @@ void curiositylist_stats_t::draw(scr_coord offset)
 		}
 		tint_if_window_open(gb, scr_coord((sint16)(x + gui_theme_t::gui_pos_button_size.w + gui_theme_t::gui_hspace), ys),
 			scr_size(get_size().w, L));
-	}
+	});
 }
 
 
@@ -233,26 +219,15 @@ std::string curiositylist_stats_t::row_text(uint32 row) const
 bool curiositylist_stats_t::infowin_event(const event_t *ev)
 {
 	update_rows();
-	const sint32 row = ev->cy >= 0 ? ev->cy / row_pitch() : -1;
-	pressed_row = -1;
-	if(row < 0 || row >= (sint32)attractions.get_count() || attractions[(uint32)row] == nullptr) {
+	const sint32 row = row_under(ev, attractions.get_count());
+	if(row < 0 || attractions[(uint32)row] == nullptr) {
 		return false;
 	}
 	gebaeude_t *gb = attractions[(uint32)row];
-	const bool on_button = 1 <= ev->cx && ev->cx <= 14;
-	if(ev->button_state != 0 && on_button) {
-		pressed_row = row;
-	}
-	if(ev->ev_class == EV_RELEASE && ev->ev_code == MOUSE_RIGHTBUTTON) {
-		centre_main_view(gb->get_pos());
-	}
-	else if(ev->ev_class == EV_RELEASE && ev->ev_code == MOUSE_LEFTBUTTON) {
-		if(on_button) {
-			centre_main_view(gb->get_pos());
-		}
-		else {
-			gb->show_info();
-		}
+	switch(answer_row(ev, row)) {
+		case CENTRE_VIEW: centre_main_view(gb->get_pos()); break;
+		case OPEN_WINDOW: gb->show_info(); break;
+		case NO_REQUEST: break;
 	}
 	return false;
 }
@@ -261,66 +236,24 @@ bool curiositylist_stats_t::infowin_event(const event_t *ev)
 // --- the window ---
 
 curiositylist_frame_t::curiositylist_frame_t() :
-	gui_frame_t(translator::translate("curlist_title")),
-	sort_label("hl_txt_sort", gui_theme_t::gui_color_text),
+	world_list_frame_t("curlist_title", sort_text, curiositylist::SORT_MODES, &sortby, &sortreverse),
 	stats((curiositylist::sort_mode_t)(sortby == curiositylist::by_paxlevel), sortreverse),
 	scrolly(&stats)
 {
-	const scr_size B = gui_theme_t::gui_button_size;
-	const sint16 left = gui_theme_t::gui_frame_left, hs = gui_theme_t::gui_hspace;
-
-	// above the button row at y 14, higher with a taller font
-	sort_label.set_pos(scr_coord(left, (sint16)std::min(2, std::max(0, 14 - large_font_total_height))));
-	add_component(&sort_label);
-	sortedby.init(button_t::roundbox, sort_text[0], scr_coord(left, 14), B);
-	sortedby.attach_listener(this);
-	add_component(&sortedby);
-	sorteddir.init(button_t::roundbox, direction_text(false), scr_coord((sint16)(left + B.w + hs), 14), B);
-	sorteddir.attach_listener(this);
-	add_component(&sorteddir);
-
-	scrolly.set_pos(scr_coord(0, (sint16)(B.h + 16)));
-	scrolly.get_vertical_bar().step = large_font_total_height + 1;
-	add_component(&scrolly);
+	add_sort_buttons_at_top();
+	add_rows_pane(scrolly);
 
 	display_list();
 
-	const sint16 W = (sint16)(gui_theme_t::gui_frame_right + left + 4 * B.w + 3 * hs);
-	const sint16 R = (sint16)std::max<sint32>(56, base_tile_raster_width * 7 / 8);
-	set_windowsize(scr_size(W, (sint16)(R + gui_theme_t::gui_scrollbar_size.h + 208)));
-	set_min_windowsize(
-		scr_size(W, (sint16)(gui_theme_t::gui_titlebar_height + B.h + 4 * large_font_total_height + 21)));
-	set_resizemode(diagonal_resize);
-	resize(scr_coord(0, 0));
+	const sint16 W = standard_width();
+	set_list_sizes(scr_size(W, standard_height()), scr_size(W, rows_pane_min_height()));
 }
 
 
 void curiositylist_frame_t::display_list()
 {
 	sortby = sortby == curiositylist::by_paxlevel ? curiositylist::by_paxlevel : curiositylist::by_name;
-	sortedby.set_text(sort_text[sortby]);
-	sorteddir.set_text(direction_text(sortreverse));
+	show_sort();
 	stats.get_unique_attractions((curiositylist::sort_mode_t)sortby, sortreverse);
 	stats.recalc_size();
-}
-
-
-void curiositylist_frame_t::resize(const scr_coord delta)
-{
-	gui_frame_t::resize(delta);
-	fit_scroll_pane(scrolly, get_windowsize());
-}
-
-
-bool curiositylist_frame_t::action_triggered(gui_action_creator_t *comp, value_t)
-{
-	if(comp == &sortedby) {
-		sortby = (sortby + 1) % curiositylist::SORT_MODES;
-		display_list();
-	}
-	else if(comp == &sorteddir) {
-		sortreverse = !sortreverse;
-		display_list();
-	}
-	return true;
 }

@@ -7,12 +7,8 @@
 #include <string>
 
 #include "../tpl/vector_tpl.h"
-#include "components/action_listener.h"
-#include "components/gui_button.h"
-#include "components/gui_label.h"
 #include "components/gui_scrollpane.h"
-#include "gui_frame.h"
-#include "world_list_rows.h"
+#include "world_list_frame.h"
 
 class gebaeude_t;
 
@@ -21,7 +17,7 @@ enum sort_mode_t { by_name = 0, by_paxlevel = 1, SORT_MODES = 2 };
 }
 
 // All rows of the attraction list, drawn in one component.
-class curiositylist_stats_t : public gui_world_component_t
+class curiositylist_stats_t : public world_list_component_t
 {
 public:
 	curiositylist_stats_t(curiositylist::sort_mode_t mode, bool reverse);
@@ -37,7 +33,6 @@ public:
 	// What a row shows beside its indicator: the attraction's shortened
 	// name and its passenger level.
 	std::string row_text(uint32 row) const;
-	int get_pressed_row() const { return pressed_row; }
 
 	// The shortened name a row shows: no leading blanks, runs of blanks as
 	// one, at most ten blanks and 254 characters, up to the first control
@@ -54,11 +49,10 @@ private:
 	world_list_rows::world_list_snapshot_t shown;
 	curiositylist::sort_mode_t sortby;
 	bool sortreverse;
-	int pressed_row;
 };
 
 
-class curiositylist_frame_t : public gui_frame_t, private action_listener_t
+class curiositylist_frame_t : public world_list_frame_t
 {
 public:
 	static int sortby;
@@ -68,7 +62,6 @@ public:
 	curiositylist_frame_t();
 	~curiositylist_frame_t() override {}
 
-	void resize(const scr_coord delta) override;
 	const char *get_help_filename() const override { return "curiositylist_filter.txt"; }
 
 	// Sets the button texts and rebuilds the rows from the statics.
@@ -76,15 +69,10 @@ public:
 
 	curiositylist_stats_t &get_stats() { return stats; }
 	gui_scrollpane_t &get_scrollpane() { return scrolly; }
-	button_t &get_sort_button() { return sortedby; }
-	button_t &get_direction_button() { return sorteddir; }
 
 private:
-	bool action_triggered(gui_action_creator_t *comp, value_t value) override;
+	void sort_changed() override { display_list(); }
 
-	gui_label_t sort_label;
-	button_t sortedby;
-	button_t sorteddir;
 	curiositylist_stats_t stats;
 	gui_scrollpane_t scrolly;
 };

@@ -51,15 +51,8 @@ void draw_symbol(const skin_desc_t *skin, sint16 x, sint16 y, sint16 h)
 } // namespace
 
 
-factorylist_stats_t::factorylist_stats_t(fabrik_t *f) : fab(f), pos_button_held(false)
+factorylist_stats_t::factorylist_stats_t(fabrik_t *f) : world_object_item_t(f)
 {
-	h = row_height();
-}
-
-
-const char *factorylist_stats_t::get_text() const
-{
-	return fab->get_name();
 }
 
 
@@ -89,20 +82,13 @@ sint64 factorylist_stats_t::sort_key(const fabrik_t *f, int mode)
 
 bool factorylist_stats_t::compare(const scrollitem_t *aa, const scrollitem_t *bb)
 {
-	const fabrik_t *a = static_cast<const factorylist_stats_t *>(aa)->fab;
-	const fabrik_t *b = static_cast<const factorylist_stats_t *>(bb)->fab;
+	const fabrik_t *a = static_cast<const factorylist_stats_t *>(aa)->obj;
+	const fabrik_t *b = static_cast<const factorylist_stats_t *>(bb)->obj;
 	int d = three_way(sort_key(a, sort_mode), sort_key(b, sort_mode));
 	if(d == 0) {
 		d = strcasecmp(a->get_name(), b->get_name());
 	}
 	return goes_before(d, reverse);
-}
-
-
-bool factorylist_stats_t::sort(vector_tpl<scrollitem_t *> &items, uint32 offset, void *) const
-{
-	sort_items(items, offset, compare);
-	return true;
 }
 
 
@@ -136,95 +122,69 @@ sint16 factorylist_stats_t::draw(scr_coord pos, sint16 width, bool selected, boo
 	const sint16 hs = gui_theme_t::gui_hspace;
 
 	cbuffer_t buf;
-	row_text(buf, fab);
-
-	bool pressed = false;
-	if(selected || win_get_magic((ptrdiff_t)fab) || pos_button_held) {
-		pressed = main_view_shows(fab->get_pos());
-		if(pos_button_held) {
-			pos_button_held = mouse_on_row(pos, width, h);
-			pressed |= pos_button_held;
-		}
-	}
-	draw_pos_button(scr_rect((sint16)(pos.x + hs), (sint16)(pos.y + (h - P.h) / 2), P.w, P.h), pressed);
+	row_text(buf, obj);
+	draw_row_pos_button(pos, width, h, selected);
 
 	const sint16 x0 = (sint16)(pos.x + gui_theme_t::gui_frame_left + P.w + hs);
-	const uint8 status = fab->get_status();
+	const uint8 status = obj->get_status();
 	display_fillbox_wh_clip_rgb(x0, (sint16)(pos.y + (h - I.h) / 2), I.w, I.h,
 		palette(fabrik_t::status_to_color[status < 5 ? status : 4]), true);
 
 	const sint16 x1 = (sint16)(x0 + I.w + hs);
 	const sint16 slot = (sint16)(hs + 8);
-	if(fab->get_prodfactor_electric() > 0) {
+	if(obj->get_prodfactor_electric() > 0) {
 		draw_symbol(skinverwaltung_t::electricity, x1, pos.y, h);
 	}
-	if(fab->get_prodfactor_pax() > 0) {
+	if(obj->get_prodfactor_pax() > 0) {
 		draw_symbol(skinverwaltung_t::passengers, (sint16)(x1 + slot), pos.y, h);
 	}
-	if(fab->get_prodfactor_mail() > 0) {
+	if(obj->get_prodfactor_mail() > 0) {
 		draw_symbol(skinverwaltung_t::mail, (sint16)(x1 + 2 * slot), pos.y, h);
 	}
 	display_proportional_clip_rgb((sint16)(x1 + 3 * slot), (sint16)(pos.y + (h - large_font_total_height) / 2),
 		buf.get_str(), ALIGN_LEFT, gui_theme_t::gui_color_text, true);
-	tint_if_window_open(fab, pos, scr_size(width, h));
+	tint_if_window_open(obj, pos, scr_size(width, h));
 	return width;
 }
 
 
 bool factorylist_stats_t::infowin_event(const event_t *ev)
 {
-	pos_button_held = false;
-	if(ev->ev_class == EV_KEYBOARD) {
-		return false;
-	}
-	const bool on_button = on_pos_button(ev->mx, ev->my, h);
-	if(ev->ev_class == EV_RELEASE && ((ev->ev_code == MOUSE_LEFTBUTTON && on_button) || ev->ev_code == MOUSE_RIGHTBUTTON)) {
-		centre_main_view(fab->get_pos());
-		pos_button_held = true;
-	}
-	else if(ev->ev_class == EV_RELEASE && ev->ev_code == MOUSE_LEFTBUTTON) {
-		fab->open_info_window();
-	}
-	else {
-		pos_button_held = on_button && (ev->button_state & (MOUSE_LEFTBUTTON | MOUSE_RIGHTBUTTON)) != 0;
-	}
-	return false;
+	return answer_row_event(ev, h, answers_t{ MOUSE_LEFTBUTTON | MOUSE_RIGHTBUTTON, true });
+}
+
+
+bool factorylist_stats_t::view_place(koord3d &pos) const
+{
+	pos = obj->get_pos();
+	return true;
+}
+
+
+void factorylist_stats_t::open_window()
+{
+	obj->open_info_window();
 }
 
 
 // --- the window ---
 
 factorylist_frame_t::factorylist_frame_t() :
-	gui_frame_t(translator::translate("fl_title")),
-	sort_label("hl_txt_sort", gui_theme_t::gui_color_text),
+	world_list_frame_t("fl_title", sort_text, factorylist_stats_t::SORT_MODES, &factorylist_stats_t::sort_mode,
+		&factorylist_stats_t::reverse),
 	scrolly(gui_scrolled_list_t::windowback_skin)
 {
-	const scr_size B = gui_theme_t::gui_button_size;
 	const sint16 L = large_font_total_height;
-	const sint16 hs = gui_theme_t::gui_hspace, vs = gui_theme_t::gui_vspace;
-	const sint16 left = gui_theme_t::gui_frame_left, top = gui_theme_t::gui_frame_top;
+	const sint16 top = gui_theme_t::gui_frame_top;
 
-	sort_label.set_pos(scr_coord(left, top));
-	add_component(&sort_label);
-	const int mode = factorylist_stats_t::sort_mode;
-	sortedby.init(button_t::roundbox, sort_text[mode >= 0 && mode < factorylist_stats_t::SORT_MODES ? mode : 0],
-		scr_coord(left, (sint16)(top + L)), B);
-	sortedby.attach_listener(this);
-	add_component(&sortedby);
-	sorteddir.init(button_t::roundbox, direction_text(factorylist_stats_t::reverse),
-		scr_coord((sint16)(left + B.w + hs), (sint16)(top + L)), B);
-	sorteddir.attach_listener(this);
-	add_component(&sorteddir);
+	add_sort_buttons(scr_coord(gui_theme_t::gui_frame_left, top), (sint16)(top + L));
 
-	scrolly.set_pos(scr_coord(0, (sint16)(top + L + B.h + vs)));
+	scrolly.set_pos(scr_coord(0, (sint16)(top + L + gui_theme_t::gui_button_size.h + gui_theme_t::gui_vspace)));
 	add_component(&scrolly);
 
-	const sint16 W = (sint16)(gui_theme_t::gui_frame_right + left + 4 * B.w + 3 * hs);
-	const sint16 R = (sint16)std::max<sint32>(56, base_tile_raster_width * 7 / 8);
-	set_windowsize(scr_size(W, (sint16)(R + gui_theme_t::gui_scrollbar_size.h + 208)));
-	set_min_windowsize(scr_size(W, (sint16)(top + gui_theme_t::gui_titlebar_height + L + vs + 30)));
-	set_resizemode(diagonal_resize);
-	resize(scr_coord(0, 0));
+	const sint16 W = standard_width();
+	set_list_sizes(scr_size(W, standard_height()),
+		scr_size(W, (sint16)(top + gui_theme_t::gui_titlebar_height + L + gui_theme_t::gui_vspace + 30)));
 }
 
 
@@ -243,35 +203,4 @@ void factorylist_frame_t::update_rows()
 	if(const karte_t *welt = karte_t::world) {
 		rebuild_rows<factorylist_stats_t>(scrolly, shown_factories, welt->get_fab_list());
 	}
-}
-
-
-bool factorylist_frame_t::infowin_event(const event_t *ev)
-{
-	// a row must never answer for a factory that is gone
-	update_rows();
-	return gui_frame_t::infowin_event(ev);
-}
-
-
-void factorylist_frame_t::draw(scr_coord pos, scr_size size)
-{
-	update_rows();
-	gui_frame_t::draw(pos, size);
-}
-
-
-bool factorylist_frame_t::action_triggered(gui_action_creator_t *comp, value_t)
-{
-	if(comp == &sortedby) {
-		factorylist_stats_t::sort_mode = (factorylist_stats_t::sort_mode + 1) % factorylist_stats_t::SORT_MODES;
-		sortedby.set_text(sort_text[factorylist_stats_t::sort_mode]);
-		scrolly.sort(0, nullptr);
-	}
-	else if(comp == &sorteddir) {
-		factorylist_stats_t::reverse = !factorylist_stats_t::reverse;
-		sorteddir.set_text(direction_text(factorylist_stats_t::reverse));
-		scrolly.sort(0, nullptr);
-	}
-	return true;
 }

@@ -3,18 +3,14 @@
 
 // The list of the world's factories: status, boosts, stocks and production.
 
-#include "components/action_listener.h"
-#include "components/gui_button.h"
-#include "components/gui_label.h"
 #include "components/gui_scrolled_list.h"
-#include "gui_frame.h"
-#include "world_list_rows.h"
+#include "world_list_frame.h"
 
 class cbuffer_t;
 class fabrik_t;
 
 // One factory of the list.
-class factorylist_stats_t : public gui_scrolled_list_t::scrollitem_t
+class factorylist_stats_t : public world_object_item_t<factorylist_stats_t, fabrik_t>
 {
 public:
 	enum sort_mode_t {
@@ -28,11 +24,8 @@ public:
 
 	explicit factorylist_stats_t(fabrik_t *fab);
 
-	sint16 get_height() const override { return h; }
 	sint16 draw(scr_coord pos, sint16 width, bool selected, bool focus) override;
 	bool infowin_event(const event_t *ev) override;
-	const char *get_text() const override;
-	bool sort(vector_tpl<scrollitem_t *> &items, uint32 offset, void *param) const override;
 
 	// True when a goes before b under sort_mode and reverse.
 	static bool compare(const scrollitem_t *a, const scrollitem_t *b);
@@ -42,15 +35,15 @@ public:
 	static sint64 production_shown(const fabrik_t *fab);
 	static void row_text(cbuffer_t &buf, const fabrik_t *fab);
 
-	fabrik_t *get_factory() const { return fab; }
+	fabrik_t *get_factory() const { return obj; }
 
 private:
-	fabrik_t *fab;
-	bool pos_button_held;
+	bool view_place(koord3d &pos) const override;
+	void open_window() override;
 };
 
 
-class factorylist_frame_t : public gui_frame_t, private action_listener_t
+class factorylist_frame_t : public world_list_frame_t
 {
 public:
 	static const char *const sort_text[factorylist_stats_t::SORT_MODES];
@@ -60,22 +53,15 @@ public:
 
 	void resize(const scr_coord delta) override;
 	const char *get_help_filename() const override { return "factorylist_filter.txt"; }
-	void draw(scr_coord pos, scr_size size) override;
-	bool infowin_event(const event_t *ev) override;
 
 	// Rebuilds the rows when the world's factories changed since.
-	void update_rows();
+	void update_rows() override;
 
 	gui_scrolled_list_t &get_list() { return scrolly; }
-	button_t &get_sort_button() { return sortedby; }
-	button_t &get_direction_button() { return sorteddir; }
 
 private:
-	bool action_triggered(gui_action_creator_t *comp, value_t value) override;
+	void sort_changed() override { scrolly.sort(0, nullptr); }
 
-	gui_label_t sort_label;
-	button_t sortedby;
-	button_t sorteddir;
 	gui_scrolled_list_t scrolly;
 	world_list_rows::world_list_snapshot_t shown_factories;
 };

@@ -46,11 +46,6 @@ sint32 scaled(sint32 speed, sint32 percent)
 	return (sint32)((sint64)speed * percent / 100);
 }
 
-sint16 pitch()
-{
-	return (sint16)(large_font_total_height + 1);
-}
-
 } // namespace
 
 
@@ -63,7 +58,7 @@ void goods_stats_t::update_goodslist(uint16 *rows, int relative_speed, int count
 	listed_goods = count;
 	set_size(scr_size((sint16)(gui_theme_t::gui_frame_left + 3 * gui_theme_t::gui_hspace +
 	                           4 * gui_theme_t::gui_button_size.w + 2),
-		(sint16)(count * pitch())));
+		(sint16)(count * row_pitch())));
 }
 
 
@@ -80,7 +75,7 @@ void goods_stats_t::draw(scr_coord offset)
 		if(g == nullptr) {
 			continue;
 		}
-		const sint16 y = (sint16)(offset.y + pos.y + k * pitch());
+		const sint16 y = (sint16)(offset.y + pos.y + k * row_pitch());
 		display_ddd_box_clip_rgb((sint16)(x + 2), y, 8, 8, palette(229), palette(233));
 		display_fillbox_wh_clip_rgb((sint16)(x + 3), (sint16)(y + 1), 6, 6, palette(g->get_color()), true);
 		display_proportional_clip_rgb((sint16)(x + 14), y, goods_name(g), ALIGN_LEFT, gui_theme_t::gui_color_text, true);
@@ -173,9 +168,8 @@ sint32 goods_frame_t::reference_speed(int line_type)
 
 
 goods_frame_t::goods_frame_t() :
-	gui_frame_t(translator::translate("gl_title")),
+	world_list_frame_t("gl_title", sort_text, SORT_MODES, &sortby, &sortreverse),
 	speed_message(&speed_text, (sint16)(4 * gui_theme_t::gui_button_size.w + 3 * gui_theme_t::gui_vspace)),
-	sort_label("hl_txt_sort", gui_theme_t::gui_color_text),
 	scrolly(&goods_infos)
 {
 	std::fill(std::begin(good_list), std::end(good_list), (uint16)0);
@@ -231,29 +225,20 @@ goods_frame_t::goods_frame_t() :
 	filter_goods_toggle.attach_listener(this);
 	add_component(&filter_goods_toggle);
 
-	sort_label.set_pos(scr_coord(left, y3));
-	add_component(&sort_label);
-	sortedby.init(button_t::roundbox, sort_text[0], scr_coord(left, y4), B);
-	sortedby.attach_listener(this);
-	add_component(&sortedby);
-	sorteddir.init(button_t::roundbox, direction_text(false), scr_coord((sint16)(left + B.w + hs), y4), B);
-	sorteddir.attach_listener(this);
-	add_component(&sorteddir);
+	add_sort_buttons(scr_coord(left, y3), y4);
 
 	scrolly.set_pos(scr_coord(1, list_top()));
-	scrolly.get_vertical_bar().step = L + 1;
+	scrolly.get_vertical_bar().step = row_pitch();
 	add_component(&scrolly);
 
 	sort_list();
 
-	const sint16 W = (sint16)(gui_theme_t::gui_frame_right + left + grown + 4 * B.w + 3 * hs);
+	const sint16 W = (sint16)(standard_width() + grown);
 	const sint32 n = (sint32)goods_manager_t::get_count();
 	const sint32 h = n >= 451 ? list_top() + 27 * (L + 1) + gui_theme_t::gui_titlebar_height + 1
 	                          : list_top() + (n + 1) * (L + 1);
-	set_windowsize(scr_size(W, (sint16)std::min<sint32>(h, 0x7FFF)));
-	set_min_windowsize(scr_size(W, (sint16)(list_top() + 3 * L + gui_theme_t::gui_titlebar_height + 4)));
-	set_resizemode(vertical_resize);
-	resize(scr_coord(0, 0));
+	set_list_sizes(scr_size(W, (sint16)std::min<sint32>(h, 0x7FFF)),
+		scr_size(W, (sint16)(list_top() + 3 * L + gui_theme_t::gui_titlebar_height + 4)), vertical_resize);
 }
 
 
@@ -286,8 +271,7 @@ void goods_frame_t::sort_list()
 	tiles_text.printf(translator::translate("100 km/h = %i tiles/month"), (int)tiles_per_month(m));
 	tiles_label.set_text_pointer(tiles_text.get_str(), true);
 
-	sortedby.set_text(sort_text[sortby]);
-	sorteddir.set_text(direction_text(sortreverse));
+	show_sort();
 	filter_goods_toggle.pressed = filter_goods;
 
 	int n = 0;
@@ -317,15 +301,9 @@ void goods_frame_t::resize(const scr_coord delta)
 }
 
 
-bool goods_frame_t::action_triggered(gui_action_creator_t *comp, value_t)
+bool goods_frame_t::other_action(gui_action_creator_t *comp, value_t)
 {
-	if(comp == &sortedby) {
-		sortby = (sortby + 1) % SORT_MODES;
-	}
-	else if(comp == &sorteddir) {
-		sortreverse = !sortreverse;
-	}
-	else if(comp == &filter_goods_toggle) {
+	if(comp == &filter_goods_toggle) {
 		filter_goods = !filter_goods;
 	}
 	else if(comp == &scheduletype) {
@@ -337,7 +315,7 @@ bool goods_frame_t::action_triggered(gui_action_creator_t *comp, value_t)
 			last_scheduletype = t;
 		}
 	}
-	sort_list();
+	// the speed field too: the relative speed follows its value
 	return true;
 }
 

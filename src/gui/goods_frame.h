@@ -6,14 +6,13 @@
 // speeds of all way types and the tiles a vehicle covers in a month.
 
 #include "../utils/cbuffer.h"
-#include "components/action_listener.h"
 #include "components/gui_button.h"
 #include "components/gui_combobox.h"
 #include "components/gui_label.h"
 #include "components/gui_numberinput.h"
 #include "components/gui_scrollpane.h"
 #include "components/gui_textarea.h"
-#include "gui_frame.h"
+#include "world_list_frame.h"
 
 class loadsave_t;
 
@@ -37,7 +36,7 @@ private:
 };
 
 
-class goods_frame_t : public gui_frame_t, public action_listener_t
+class goods_frame_t : public world_list_frame_t
 {
 public:
 	static constexpr uint32 RDWR_ID = 176;
@@ -81,17 +80,16 @@ public:
 	static sint32 reference_speed(int line_type);
 
 	goods_stats_t &get_stats() { return goods_infos; }
+	gui_scrollpane_t &get_scrollpane() { return scrolly; }
 	gui_combobox_t &get_line_type_chooser() { return scheduletype; }
 	gui_numberinput_t &get_speed_field() { return speed; }
-	button_t &get_sort_button() { return sortedby; }
-	button_t &get_direction_button() { return sorteddir; }
 	button_t &get_filter_checkbox() { return filter_goods_toggle; }
 	const char *get_tiles_text() const { return tiles_text.get_str(); }
 	const char *get_speed_text() const { return speed_text.get_str(); }
 
-	bool action_triggered(gui_action_creator_t *comp, value_t value) override;
-
 private:
+	void sort_changed() override { sort_list(); }
+	bool other_action(gui_action_creator_t *comp, value_t value) override;
 	sint16 list_top() const;
 
 	cbuffer_t speed_text;
@@ -103,9 +101,6 @@ private:
 	gui_label_t tiles_label;
 	gui_fixedwidth_textarea_t speed_message;
 	button_t filter_goods_toggle;
-	gui_label_t sort_label;
-	button_t sortedby;
-	button_t sorteddir;
 	goods_stats_t goods_infos;
 	gui_scrollpane_t scrolly;
 };

@@ -19,9 +19,11 @@
 #include "../player/kelplay.h"
 #include "../unicode.h"
 #include "../utils/kelstring.h"
+#include "../utils/log.h"
 #include "ai_selector.h"
 #include "gui_theme.h"
 #include "kelwin.h"
+#include "messagebox.h"
 #include "money_frame.h"
 #include "password_frame.h"
 
@@ -348,6 +350,15 @@ bool ki_kontroll_t::action_triggered(gui_action_creator_t *comp, value_t value)
 				}
 			}
 			else {
+				if(!env_t::networkmode && !p->is_active()) {
+					// a script switched on again starts from its file, with its data
+					if(ai_scripted_t *ai = dynamic_cast<ai_scripted_t *>(p)) {
+						if(const char *err = ai->reload_script()) {
+							dbg->warning("ki_kontroll_t::action_triggered()", "%s", err);
+							create_win(new news_img(translator::translate(err)), wt_info, wmagic_none);
+						}
+					}
+				}
 				char param[32];
 				snprintf(param, sizeof(param), "a,%i,%i", i, p->is_active() ? 0 : 1);
 				if(tool_t *tool = create_tool(TOOL_CHANGE_PLAYER | SIMPLE_TOOL)) {

@@ -30,13 +30,6 @@ const char *const labellist_frame_t::sort_text[labellist::SORT_MODES] = { "hl_bt
 
 namespace {
 
-constexpr sint16 BUTTON_CELL = 14;
-
-sint16 pitch()
-{
-	return (sint16)(large_font_total_height + 1);
-}
-
 const grund_t *surface(koord k)
 {
 	const planquadrat_t *square = karte_t::world ? karte_t::world->access(k) : nullptr;
@@ -101,7 +94,7 @@ struct compare_labels
 
 
 labellist_stats_t::labellist_stats_t(labellist::sort_mode_t mode, bool reverse, bool filter_) :
-	sortby(mode), sortreverse(reverse), filter(filter_), pressed_row(-1)
+	sortby(mode), sortreverse(reverse), filter(filter_)
 {
 	get_unique_labels(mode, reverse, filter_);
 	recalc_size();
@@ -132,8 +125,7 @@ void labellist_stats_t::get_unique_labels(labellist::sort_mode_t mode, bool reve
 		if(filter_ && label->get_owner() != active) {
 			continue;
 		}
-		koord *at = std::upper_bound(labels.begin(), labels.end(), k, order);
-		labels.insert_at((uint32)(at - labels.begin()), k);
+		insert_sorted(labels, k, order);
 	}
 }
 
@@ -156,7 +148,7 @@ void labellist_stats_t::recalc_size()
 		row_text(buf, k);
 		widest = std::max<sint32>(widest, (sint32)display_calc_proportional_string_len_width(buf.get_str(), buf.len()));
 	}
-	set_size(scr_size((sint16)(BUTTON_CELL + widest), (sint16)(pitch() * (sint32)labels.get_count())));
+	set_size(scr_size((sint16)(POS_BUTTON_CELL + widest), (sint16)(row_pitch() * (sint32)labels.get_count())));
 }
 
 
@@ -177,30 +169,20 @@ void labellist_stats_t::draw(scr_coord offset)
 		}
 	}
 
-	const clip_rect_t clip = display_get_clip_wh();
-	const sint16 L = large_font_total_height;
 	const sint16 x = (sint16)(offset.x + pos.x);
-	const sint32 y0 = offset.y + pos.y;
 	sint32 widest = 0;
 	cbuffer_t buf;
-	for(uint32 k = 0; k < labels.get_count(); k++) {
-		const sint32 y = y0 + (sint32)k * pitch();
-		if(y <= clip.y - L) {
-			continue;
-		}
-		if(y >= clip.y + clip.h) {
-			break;
-		}
-		draw_pos_button(scr_rect(x, (sint16)y, BUTTON_CELL, L), (int)k == pressed_row);
+	for_visible_rows(offset.y + pos.y, labels.get_count(), [&](uint32 k, sint32 y) {
+		draw_pos_button(scr_rect(x, (sint16)y, POS_BUTTON_CELL, large_font_total_height), (int)k == pressed_row);
 		row_text(buf, labels[k]);
 		const obj_t *label = label_at(labels[k]);
 		const player_t *owner = label ? label->get_owner() : nullptr;
 		const system_color_t colour = owner ? palette(owner->get_player_color1()) : gui_theme_t::gui_color_text_highlight;
-		const int w = display_proportional_clip_rgb((sint16)(x + BUTTON_CELL), (sint16)y, buf.get_str(), ALIGN_LEFT, colour, true);
+		const int w = display_proportional_clip_rgb((sint16)(x + POS_BUTTON_CELL), (sint16)y, buf.get_str(), ALIGN_LEFT, colour, true);
 		widest = std::max(widest, w);
-	}
-	const scr_size wanted((sint16)std::max<sint32>(get_size().w, BUTTON_CELL + widest),
-		(sint16)(pitch() * (sint32)labels.get_count()));
+	});
+	const scr_size wanted((sint16)std::max<sint32>(get_size().w, POS_BUTTON_CELL + widest),
+		(sint16)(row_pitch() * (sint32)labels.get_count()));
 	if(!(wanted == get_size())) {
 		set_size(wanted);
 	}
@@ -209,33 +191,26 @@ void labellist_stats_t::draw(scr_coord offset)
 
 bool labellist_stats_t::infowin_event(const event_t *ev)
 {
-	const sint32 row = ev->cy >= 0 ? ev->cy / pitch() : -1;
-	pressed_row = -1;
-	if(row < 0 || row >= (sint32)labels.get_count() || labels[(uint32)row] == koord::invalid) {
+	const sint32 row = row_under(ev, labels.get_count());
+	if(row < 0 || labels[(uint32)row] == koord::invalid) {
 		return false;
 	}
 	const koord k = labels[(uint32)row];
-	const bool on_button = 1 <= ev->cx && ev->cx <= BUTTON_CELL;
-	if(ev->button_state != 0 && on_button) {
-		pressed_row = row;
-	}
 	viewport_t *vp = karte_t::world ? karte_t::world->get_viewport() : nullptr;
-	if(ev->ev_class == EV_RELEASE && ev->ev_code == MOUSE_RIGHTBUTTON) {
-		if(vp) {
-			vp->change_world_position(k, 0, 0);
-		}
-	}
-	else if(ev->ev_class == EV_RELEASE && ev->ev_code == MOUSE_LEFTBUTTON) {
-		if(on_button) {
+	switch(answer_row(ev, row)) {
+		case CENTRE_VIEW:
 			if(vp) {
 				vp->change_world_position(k, 0, 0);
 			}
-		}
-		else if(const grund_t *gr = surface(k)) {
-			if(obj_t *label = gr->suche_obj(obj_t::label)) {
-				label->show_info();
+			break;
+		case OPEN_WINDOW:
+			if(const grund_t *gr = surface(k)) {
+				if(obj_t *label = gr->suche_obj(obj_t::label)) {
+					label->show_info();
+				}
 			}
-		}
+			break;
+		case NO_REQUEST: break;
 	}
 	return false;
 }
@@ -244,8 +219,7 @@ bool labellist_stats_t::infowin_event(const event_t *ev)
 // --- the window ---
 
 labellist_frame_t::labellist_frame_t() :
-	gui_frame_t(translator::translate("labellist_title")),
-	sort_label("hl_txt_sort", gui_theme_t::gui_color_text),
+	world_list_frame_t("labellist_title", sort_text, labellist::SORT_MODES, &sortby, &sortreverse),
 	stats((labellist::sort_mode_t)(sortby % labellist::SORT_MODES), sortreverse, filter_state),
 	scrolly(&stats)
 {
@@ -253,64 +227,38 @@ labellist_frame_t::labellist_frame_t() :
 	const sint16 L = large_font_total_height;
 	const sint16 left = gui_theme_t::gui_frame_left, hs = gui_theme_t::gui_hspace;
 
-	// above the button row at y 14, higher with a taller font
-	sort_label.set_pos(scr_coord(left, (sint16)std::min(2, std::max(0, 14 - large_font_total_height))));
-	add_component(&sort_label);
-	sortedby.init(button_t::roundbox, sort_text[0], scr_coord(left, 14), B);
-	sortedby.attach_listener(this);
-	add_component(&sortedby);
-	sorteddir.init(button_t::roundbox, direction_text(false), scr_coord((sint16)(left + B.w + hs), 14), B);
-	sorteddir.attach_listener(this);
-	add_component(&sorteddir);
+	add_sort_buttons_at_top();
 	filter.init(button_t::square_state, "Active player only", scr_coord((sint16)(left + 2 * B.w + 2 * hs + 10), 15));
 	filter.pressed = filter_state;
 	filter.attach_listener(this);
 	add_component(&filter);
 
-	scrolly.set_pos(scr_coord(0, (sint16)(B.h + 16)));
+	// the rows can be wider than the window
 	scrolly.set_show_scroll_x(true);
-	scrolly.get_vertical_bar().step = L + 1;
-	add_component(&scrolly);
+	add_rows_pane(scrolly);
 
 	display_list();
 
-	const sint16 W = (sint16)(gui_theme_t::gui_frame_right + left + 4 * B.w + 3 * hs);
-	set_windowsize(scr_size(W, (sint16)(gui_theme_t::gui_titlebar_height + B.h + 18 * L + 35)));
-	set_min_windowsize(scr_size(W, (sint16)(gui_theme_t::gui_titlebar_height + B.h + 4 * L + 21)));
-	set_resizemode(diagonal_resize);
-	resize(scr_coord(0, 0));
+	const sint16 W = standard_width();
+	set_list_sizes(scr_size(W, (sint16)(gui_theme_t::gui_titlebar_height + B.h + 18 * L + 35)),
+		scr_size(W, rows_pane_min_height()));
 }
 
 
 void labellist_frame_t::display_list()
 {
 	sortby = ((sortby % labellist::SORT_MODES) + labellist::SORT_MODES) % labellist::SORT_MODES;
-	sortedby.set_text(sort_text[sortby]);
-	sorteddir.set_text(direction_text(sortreverse));
+	show_sort();
 	filter.pressed = filter_state;
 	stats.get_unique_labels((labellist::sort_mode_t)sortby, sortreverse, filter_state);
 	stats.recalc_size();
 }
 
 
-void labellist_frame_t::resize(const scr_coord delta)
+bool labellist_frame_t::other_action(gui_action_creator_t *comp, value_t)
 {
-	gui_frame_t::resize(delta);
-	fit_scroll_pane(scrolly, get_windowsize());
-}
-
-
-bool labellist_frame_t::action_triggered(gui_action_creator_t *comp, value_t)
-{
-	if(comp == &sortedby) {
-		sortby = (sortby + 1) % labellist::SORT_MODES;
-	}
-	else if(comp == &sorteddir) {
-		sortreverse = !sortreverse;
-	}
-	else if(comp == &filter) {
+	if(comp == &filter) {
 		filter_state = !filter_state;
 	}
-	display_list();
 	return true;
 }

@@ -5,11 +5,9 @@
 
 #include "../dataobj/koord.h"
 #include "../tpl/vector_tpl.h"
-#include "components/action_listener.h"
 #include "components/gui_button.h"
-#include "components/gui_label.h"
 #include "components/gui_scrollpane.h"
-#include "gui_frame.h"
+#include "world_list_frame.h"
 
 class cbuffer_t;
 
@@ -18,7 +16,7 @@ enum sort_mode_t { by_name = 0, by_koord = 1, by_player = 2, SORT_MODES = 3 };
 }
 
 // All rows of the label list, drawn in one component.
-class labellist_stats_t : public gui_world_component_t
+class labellist_stats_t : public world_list_component_t
 {
 public:
 	labellist_stats_t(labellist::sort_mode_t mode, bool reverse, bool filter);
@@ -31,7 +29,6 @@ public:
 	void draw(scr_coord offset) override;
 
 	const vector_tpl<koord> &get_rows() const { return labels; }
-	int get_pressed_row() const { return pressed_row; }
 
 	// The text of a row: the position and the label's text.
 	static void row_text(cbuffer_t &buf, koord pos);
@@ -43,11 +40,10 @@ private:
 	labellist::sort_mode_t sortby;
 	bool sortreverse;
 	bool filter;
-	int pressed_row;
 };
 
 
-class labellist_frame_t : public gui_frame_t, private action_listener_t
+class labellist_frame_t : public world_list_frame_t
 {
 public:
 	static int sortby;
@@ -59,7 +55,6 @@ public:
 	labellist_frame_t();
 	~labellist_frame_t() override {}
 
-	void resize(const scr_coord delta) override;
 	const char *get_help_filename() const override { return "labellist_filter.txt"; }
 	void map_rotate90(sint16) override { display_list(); }
 
@@ -68,16 +63,12 @@ public:
 
 	labellist_stats_t &get_stats() { return stats; }
 	gui_scrollpane_t &get_scrollpane() { return scrolly; }
-	button_t &get_sort_button() { return sortedby; }
-	button_t &get_direction_button() { return sorteddir; }
 	button_t &get_filter_checkbox() { return filter; }
 
 private:
-	bool action_triggered(gui_action_creator_t *comp, value_t value) override;
+	void sort_changed() override { display_list(); }
+	bool other_action(gui_action_creator_t *comp, value_t value) override;
 
-	gui_label_t sort_label;
-	button_t sortedby;
-	button_t sorteddir;
 	button_t filter;
 	labellist_stats_t stats;
 	gui_scrollpane_t scrolly;

@@ -83,4 +83,10 @@ sint16 row_height()
 	return (sint16)std::max<sint32>(large_font_total_height, gui_theme_t::gui_pos_button_size.h);
 }
 
+
+sint16 row_pitch()
+{
+	return (sint16)(large_font_total_height + 1);
+}
+
 } // namespace world_list_rows

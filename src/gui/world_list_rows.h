@@ -12,6 +12,7 @@
 #include "../dataobj/koord3d.h"
 #include "../display/scr_coord.h"
 #include "../keltypes.h"
+#include "../tpl/vector_tpl.h"
 #include "components/gui_scrolled_list.h"
 
 class gui_scrollpane_t;
@@ -63,6 +64,18 @@ template<class V, class C> void sort_items(V &items, uint32 offset, C order)
 // The height of a row with a position button: a text line or the button,
 // whichever is higher.
 sint16 row_height();
+
+// The pitch of the rows a list component draws itself: a text line and
+// one pixel.
+sint16 row_pitch();
+
+// Inserts x after every element that does not go after it under the
+// order, so that equal elements keep the order they were inserted in.
+template<class T, class C> void insert_sorted(vector_tpl<T> &rows, const T &x, C order)
+{
+	T *at = std::upper_bound(rows.begin(), rows.end(), x, order);
+	rows.insert_at((uint32)(at - rows.begin()), x);
+}
 
 // The objects of the world's list the rows were built from, as addresses
 // only: the rows are rebuilt whenever the world's list holds anything else,

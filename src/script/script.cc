@@ -927,6 +927,7 @@ void register_export_function(HSQUIRRELVM vm, bool scenario)
 	export_city(vm);
 	export_control(vm);
 	export_convoy(vm);
+	export_factory(vm);
 	export_goods_desc(vm);
 	export_gui(vm, scenario);
 	export_halt(vm);
@@ -942,6 +943,7 @@ void register_export_function(HSQUIRRELVM vm, bool scenario)
 	export_string_methods(vm);
 	export_tiles(vm);
 	export_world(vm);
+	export_pathfinding(vm);
 	export_commands(vm);
 	sq_poptop(vm);
 	script_api::end_squirrel_type_logging();

@@ -176,6 +176,53 @@ TEST_F(WorldListsTest, PressingTheSortButtonOncePerKeyBringsTheFirstKeyBackInThe
 }
 
 
+TEST_F(WorldListsTest, TheRowsFillEveryListBelowItsButtonsAsTheWindowIsResized)
+{
+	struct case_t {
+		const char *list;
+		ptrdiff_t magic;
+		std::function<gui_frame_t *(ptrdiff_t)> make;
+		std::function<gui_component_t &(gui_frame_t *)> rows;
+		// the attraction and label lists leave one pixel below their pane
+		sint16 left_below;
+	};
+	const std::vector<case_t> cases = {
+		{ "cities", wmagic_city_list, [this](ptrdiff_t m) { return (gui_frame_t *)open<citylist_frame_t>(m); },
+		  [](gui_frame_t *w) -> gui_component_t & { return static_cast<citylist_frame_t *>(w)->get_list(); }, 0 },
+		{ "factories", wmagic_factory_list, [this](ptrdiff_t m) { return (gui_frame_t *)open<factorylist_frame_t>(m); },
+		  [](gui_frame_t *w) -> gui_component_t & { return static_cast<factorylist_frame_t *>(w)->get_list(); }, 0 },
+		{ "attractions", wmagic_attraction_list,
+		  [this](ptrdiff_t m) { return (gui_frame_t *)open<curiositylist_frame_t>(m); },
+		  [](gui_frame_t *w) -> gui_component_t & { return static_cast<curiositylist_frame_t *>(w)->get_scrollpane(); }, 1 },
+		{ "goods", wmagic_goods_list, [this](ptrdiff_t m) { return (gui_frame_t *)open<goods_frame_t>(m); },
+		  [](gui_frame_t *w) -> gui_component_t & { return static_cast<goods_frame_t *>(w)->get_scrollpane(); }, 0 },
+		{ "labels", wmagic_label_list, [this](ptrdiff_t m) { return (gui_frame_t *)open<labellist_frame_t>(m); },
+		  [](gui_frame_t *w) -> gui_component_t & { return static_cast<labellist_frame_t *>(w)->get_scrollpane(); }, 1 },
+	};
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.list);
+		gui_frame_t *win = c.make(c.magic);
+		const gui_component_t &rows = c.rows(win);
+		auto fills = [&] {
+			const scr_size W = win->get_windowsize();
+			EXPECT_EQ(rows.get_size().w, W.w - rows.get_pos().x);
+			EXPECT_EQ(rows.get_size().h, W.h - gui_theme_t::gui_titlebar_height - rows.get_pos().y - c.left_below);
+		};
+		fills();
+		const scr_size opened = win->get_windowsize();
+		win->resize(scr_coord(30, 45));
+		EXPECT_EQ(win->get_windowsize().h, opened.h + 45);
+		fills();
+		// never below the least size, and the rows still fill what is left
+		win->resize(scr_coord(0, -2000));
+		EXPECT_EQ(win->get_windowsize().h, win->get_min_windowsize().h);
+		EXPECT_GT(rows.get_size().h, 0);
+		fills();
+		destroy_win(c.magic);
+	}
+}
+
+
 TEST_F(WorldListsTest, ComparisonsHoldAtTheEndsOfTheKeyRange)
 {
 	using world_list_rows::three_way;

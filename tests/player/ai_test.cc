@@ -508,7 +508,7 @@ TEST_F(AiTest, WorldSavegamesKeepThePassengerAiAndOldOnesGetTheirAis)
 	const struct {
 		uint8 kind;
 		bool made;
-	} kinds[] = { { 2, true }, { 3, true }, { 4, false }, { 6, false } };
+	} kinds[] = { { 2, true }, { 3, true }, { 4, true }, { 6, false } };
 	for(const auto &k : kinds) {
 		SCOPED_TRACE((int)k.kind);
 		EXPECT_EQ(world.init_new_player(6, k.kind) == nullptr, k.made);

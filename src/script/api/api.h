@@ -25,6 +25,9 @@ void export_include(HSQUIRRELVM vm, const char *include_path);
 // The classes convoy_x and convoy_list_x.
 void export_convoy(HSQUIRRELVM vm);
 
+// The classes factory_list_x, factory_x and factory_production_x.
+void export_factory(HSQUIRRELVM vm);
+
 // The descriptor classes, from obj_desc_x to sign_desc_x; the goods
 // registry must be loaded (good_desc_x.passenger and .mail are made here).
 void export_goods_desc(HSQUIRRELVM vm);
@@ -63,6 +66,10 @@ void export_schedule(HSQUIRRELVM vm);
 
 // The methods of the class settings.
 void export_settings(HSQUIRRELVM vm);
+
+// The classes simple_heap_x, way_planner_x and bridge_planner_x, made here
+// (the base scripts do not declare them).
+void export_pathfinding(HSQUIRRELVM vm);
 
 // The class command_x and its builders; registered last.
 void export_commands(HSQUIRRELVM vm);
