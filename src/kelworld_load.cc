@@ -282,10 +282,6 @@ const char *karte_t::load(loadsave_t *file)
 	window_services().destroy_all_windows();
 	clear_random_mode(0xFF);
 	set_random_mode(LOADING_RANDOM);
-	destroy();
-	if(toolbar_last_used_t::last_used_tools) {
-		toolbar_last_used_t::last_used_tools->clear();
-	}
 
 	// Whatever ends the load ends the loading state with it.
 	struct loading_state_t
@@ -302,10 +298,17 @@ const char *karte_t::load(loadsave_t *file)
 		}
 	} state{ this, file, nullptr };
 
+	// The background thread decompresses the first buffer while the
+	// previous world is torn down; nothing is read from it before.
+	file->set_buffered(true);
+	destroy();
+	if(toolbar_last_used_t::last_used_tools) {
+		toolbar_last_used_t::last_used_tools->clear();
+	}
+
 	powernet_t::new_world();
 	pumpe_t::new_world();
 	senke_t::new_world();
-	file->set_buffered(true);
 	dbg->warning("karte_t::load(loadsave_t *file)", "Fileversion: %d", (int)file->get_version());
 
 	// 3: the settings; a size or count the game cannot hold refuses the

@@ -27,6 +27,7 @@ weighted_vector_tpl<uint8> baum_t::tree_list_per_climate[MAX_CLIMATES];
 image_id baum_t::tree_id_to_image[256][IMAGE_SEASONS * AGE_STAGES];
 const uint8 baum_t::tree_age_index[12] = { 0, 1, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4 };
 uint32 baum_t::outline_color = 0;
+uint32 baum_t::kinds_generation = 1;
 
 
 namespace {
@@ -135,6 +136,7 @@ bool first_object_allows_trees(const grund_t *gr)
 bool baum_t::register_desc(tree_desc_t *desc)
 {
 	desc_table.enter(desc);
+	kinds_generation++;
 	return true;
 }
 
@@ -146,6 +148,7 @@ bool baum_t::successfully_loaded()
 	}
 
 	// Built from scratch, so that loading again does not list kinds twice.
+	kinds_generation++;
 	tree_list.clear();
 	tree_list.resize(desc_table.get_count() < MAX_TREE_KINDS ? desc_table.get_count() + 1 : MAX_TREE_KINDS + 1);
 	for(const auto &entry : desc_table) {
@@ -222,6 +225,7 @@ const tree_desc_t *baum_t::find_tree(const char *name)
 
 void baum_t::reset()
 {
+	kinds_generation++;
 	desc_table.reset();
 	tree_list.clear();
 	for(weighted_vector_tpl<uint8> &list : tree_list_per_climate) {
@@ -689,11 +693,30 @@ void baum_t::rdwr(loadsave_t *file)
 	char buffer[128];
 	const char *name = rdwr_desc_name(file, get_desc(), buffer);
 	if(file->is_loading()) {
-		const tree_desc_t *desc = desc_table.get(name);
-		tree_id = index_of(desc);
-		if(desc && tree_id + 1u >= tree_list.get_count()) {
-			// Registered, yet beyond the listed kinds: maybe under an older name.
-			tree_id = index_of(desc_table.get(translator::compatibility_name(name)));
+		// Trees of a kind come in long runs: the last name and the listed
+		// kind it gave spare hashing the name and searching the list again,
+		// as long as the kinds stay as they were.
+		static thread_local struct
+		{
+			uint32 generation = 0;
+			uint8 id = 0;
+			char name[128];
+		} last;
+		if(last.generation == kinds_generation && strcmp(last.name, name) == 0) {
+			tree_id = last.id;
+		}
+		else {
+			const tree_desc_t *desc = desc_table.get(name);
+			tree_id = index_of(desc);
+			if(desc && tree_id + 1u >= tree_list.get_count()) {
+				// Registered, yet beyond the listed kinds: maybe under an older name.
+				tree_id = index_of(desc_table.get(translator::compatibility_name(name)));
+			}
+			else {
+				last.generation = kinds_generation;
+				last.id = tree_id;
+				strcpy(last.name, name);
+			}
 		}
 	}
 

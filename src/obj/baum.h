@@ -73,6 +73,10 @@ public:
 	// The colour of trees drawn as outlines.
 	static uint32 outline_color;
 
+	// Changes whenever the registry or the kind list changes: what a load
+	// remembered of a kind name holds only for the same value.
+	static uint32 kinds_generation;
+
 	// The forests of a new map, then the single trees of fill_trees.
 	static void distribute_trees(int density);
 	// One forest of about size tiles around center, densest in the middle;

@@ -448,3 +448,67 @@ TEST_F(BaumOnMap, RecordKeepsKindAgeAndPlaceAndUnknownKindsAreReplacedOrDropped)
 		}
 	}
 }
+
+
+TEST_F(BaumOnMap, RunsOfKindsReadBackByNameAlsoAfterTheKindsChange)
+{
+	load_kinds();
+	temp_dir_t dir;
+	test_world_t w(8, 8);
+	const koord3d at(2, 5, 0);
+	const tree_desc_t *pine = baum_t::find_tree("Pine");
+	ASSERT_NE(pine, nullptr);
+	// Runs of one kind and changes between them, as a map saves its forests,
+	// and a ground of pines only.
+	objlist_t mixed, pines;
+	for(const tree_desc_t *d : { oak(), oak(), pine, oak(), pine, pine }) {
+		ASSERT_TRUE(mixed.add(new baum_t(at, d)));
+	}
+	for(int i = 0; i < 3; i++) {
+		ASSERT_TRUE(pines.add(new baum_t(at, pine)));
+	}
+	auto names_of = [](const objlist_t &list) {
+		std::vector<std::string> names;
+		for(uint8 i = 0; i < list.get_top(); i++) {
+			const baum_t *t = dynamic_cast<const baum_t *>(list.bei(i));
+			names.push_back(t && t->get_desc() ? t->get_desc()->get_name() : "?");
+		}
+		std::sort(names.begin(), names.end());
+		return names;
+	};
+	auto pine_index = [] {
+		const auto &list = baum_t::tree_list;
+		return (int)(std::find(list.begin(), list.end(), baum_t::find_tree("Pine")) - list.begin());
+	};
+	const std::vector<std::string> expect_mixed = { "Oak", "Oak", "Oak", "Pine", "Pine", "Pine" };
+	const std::vector<std::string> expect_pines = { "Pine", "Pine", "Pine" };
+	objlist_t read[4];
+	int pine_before = -1, pine_after = -1;
+	ASSERT_TRUE(write_then_read(dir.path() + "/trees.sve", loadsave_t::binary, "0.120.7",
+		[&](loadsave_t &f) {
+			mixed.rdwr(&f, at);
+			pines.rdwr(&f, at);
+			pines.rdwr(&f, at);
+			mixed.rdwr(&f, at);
+		},
+		[&](loadsave_t &f) {
+			read[0].rdwr(&f, at);
+			read[1].rdwr(&f, at);
+			// Kind indices are read through the current list: look now.
+			EXPECT_EQ(names_of(read[0]), expect_mixed);
+			EXPECT_EQ(names_of(read[1]), expect_pines);
+			pine_before = pine_index();
+			// A kind sorting first moves every index: the pine last read
+			// before must not decide the pines read after.
+			clear_nature_registries();
+			read_nodes({ tree_kind("Ash", temperate_climate_bit, 3), tree_kind("Oak", temperate_climate_bit, 1),
+				tree_kind("Pine", arctic_climate_bit, 2) });
+			baum_t::successfully_loaded();
+			pine_after = pine_index();
+			read[2].rdwr(&f, at);
+			read[3].rdwr(&f, at);
+		}));
+	EXPECT_NE(pine_before, pine_after);
+	EXPECT_EQ(names_of(read[2]), expect_pines);
+	EXPECT_EQ(names_of(read[3]), expect_mixed);
+}
