@@ -674,7 +674,7 @@ void sum_up_season_square(season_squares_t::square_t &known, const planquadrat_t
 // Renews the image of a square's only ground for a new snowline, unless
 // the pass made it before from what it would be made from now and the
 // ground still shows it: the renewal would then set the same image.
-void renew_ground_image(season_squares_t &table, season_squares_t::square_t &known, grund_t *gr, const planquadrat_t &square, sint8 water, sint16 snowline)
+[[gnu::always_inline]] inline void renew_ground_image(season_squares_t &table, season_squares_t::square_t &known, grund_t *gr, const planquadrat_t &square, sint8 water, sint16 snowline)
 {
 	if(known.image_ground == gr) {
 		if(known.kind == season_squares_t::ground_water) {

@@ -91,6 +91,10 @@ uint64 fingerprint(test_world_t &w)
 		}
 	}
 	mix(h, get_random_seed());
+	// Whether the pass marked the view for drawing; the next step starts
+	// from a clean view.
+	mix(h, w.world().is_view_dirty());
+	w.world().clear_view_dirty();
 	return h;
 }
 

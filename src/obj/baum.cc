@@ -600,7 +600,9 @@ void baum_t::show_season(uint8 s)
 {
 	const uint8 old_season = season;
 	season = s & 7;
-	if(season != old_season) {
+	// Marking only makes the view dirty: once it is, the image need not be
+	// looked up (most trees of a pass change together).
+	if(season != old_season && !(karte_t::world && karte_t::world->is_view_dirty())) {
 		mark_image_dirty(image_at_age(get_age()), 0);
 	}
 }
