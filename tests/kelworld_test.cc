@@ -396,6 +396,9 @@ TEST(SyncList, IdlingObjectsAreSteppedAsByAPassOverEveryEntry)
 		uint32 calls;
 		uint64 last_step, wake;
 	};
+	// The world whose view the list marks when it passes over an object
+	// idling with a finite wake.
+	karte_t welt;
 	std::vector<model_entry_t> model;
 	uint64 model_clock = 0;
 	std::vector<std::pair<int, uint32>> expected;
@@ -416,9 +419,11 @@ TEST(SyncList, IdlingObjectsAreSteppedAsByAPassOverEveryEntry)
 	for(int frame = 0; frame < 600; frame++) {
 		const uint32 delta = 20 + (uint32)(frame % 5) * 15;
 		model_clock += delta;
+		bool skipped_moving = false;
 		for(size_t i = 0; i < model.size();) {
 			model_entry_t &e = model[i];
 			if(model_clock < e.wake) {
+				skipped_moving |= e.wake != UINT64_MAX;
 				i++;
 				continue;
 			}
@@ -433,8 +438,10 @@ TEST(SyncList, IdlingObjectsAreSteppedAsByAPassOverEveryEntry)
 			model[i] = model.back();
 			model.pop_back();
 		}
+		welt.clear_view_dirty();
 		list.sync_step(delta);
 		ASSERT_EQ(log, expected) << "frame " << frame;
+		ASSERT_EQ(welt.is_view_dirty(), skipped_moving) << "frame " << frame;
 		// Between passes: a newcomer, an object back after leaving, and one
 		// taken out keeping the order of the others.
 		if(frame % 3 == 0) {
