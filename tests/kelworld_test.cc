@@ -469,6 +469,47 @@ TEST(SyncList, IdlingObjectsAreSteppedAsByAPassOverEveryEntry)
 }
 
 
+// An object that steps every frame and one that idles share a block: the
+// view is marked while the idler, passed over, moves (a finite wake), and
+// not while it stands for good.
+TEST(SyncList, PassingOverAnIdlerBesideAnEveryFrameObjectMarksTheViewWhileItMoves)
+{
+	struct fixed_t : sync_steppable
+	{
+		explicit fixed_t(uint32 idle) : idle(idle) {}
+		sync_result sync_step(uint32) override
+		{
+			steps++;
+			sync_idle_ticks = idle;
+			return SYNC_OK;
+		}
+		uint32 idle;
+		uint32 steps = 0;
+	};
+	struct case_t
+	{
+		uint32 idle;
+		bool marked;
+	};
+	for(const case_t c : { case_t{ 1000, true }, case_t{ UINT32_MAX, false } }) {
+		karte_t welt;
+		fixed_t every(0), idler(c.idle);
+		karte_t::sync_list_t list;
+		list.add(&every);
+		list.add(&idler);
+		list.sync_step(40);
+		for(int frame = 0; frame < 5; frame++) {
+			welt.clear_view_dirty();
+			list.sync_step(40);
+			EXPECT_EQ(welt.is_view_dirty(), c.marked) << c.idle << ", frame " << frame;
+		}
+		EXPECT_EQ(every.steps, 6u);
+		EXPECT_EQ(idler.steps, 1u);
+		list.clear();
+	}
+}
+
+
 namespace {
 
 // An object that changes its own list while the list is stepped.
