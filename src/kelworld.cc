@@ -51,38 +51,22 @@ void karte_t::sync_list_t::note_entry(uint32 i)
 {
 	const uint32 b = i >> BLOCK_BITS;
 	while(blocks.get_count() <= b) {
-		blocks.append(block_t{ UINT64_MAX, UINT64_MAX, 0, false });
+		blocks.append(block_t{ UINT64_MAX, false });
 	}
 	const entry_t &e = list[i];
 	block_t &block = blocks[b];
 	if(e.wake < block.earliest_wake) {
 		block.earliest_wake = e.wake;
 	}
-	if(e.wake <= clock) {
-		block.every_frame |= (uint16)(1u << (i & ((1u << BLOCK_BITS) - 1)));
-	}
-	else {
-		block.earliest_idle = e.wake < block.earliest_idle ? e.wake : block.earliest_idle;
-		block.idle_moving |= e.wake != UINT64_MAX;
-	}
-}
-
-
-void karte_t::sync_list_t::sum_up_block(uint32 b)
-{
-	block_t &block = blocks[b];
-	block = block_t{ UINT64_MAX, UINT64_MAX, 0, false };
-	const uint32 end = ((b + 1) << BLOCK_BITS) < list.get_count() ? (b + 1) << BLOCK_BITS : list.get_count();
-	for(uint32 i = b << BLOCK_BITS; i < end; i++) {
-		note_entry(i);
-	}
+	block.may_idle_moving |= e.wake != UINT64_MAX;
 }
 
 
 void karte_t::sync_list_t::forget_blocks_from(uint32 i)
 {
 	for(uint32 b = i >> BLOCK_BITS; b < blocks.get_count(); b++) {
-		blocks[b] = block_t{ 0, 0, 0, true };
+		blocks[b].earliest_wake = 0;
+		blocks[b].may_idle_moving = true;
 	}
 }
 
@@ -140,36 +124,6 @@ void karte_t::sync_list_t::sync_step(uint32 delta_t)
 	block_t *const block_of = blocks.begin();
 	uint32 count = list.get_count();
 	uint32 i = 0;
-	// Steps the due entry i; false when it left the list (the last entry
-	// then holds slot i and is looked at next).
-	auto step_entry = [&](uint32 b) {
-		entry_t &e = entries[i];
-		sync_steppable *obj = e.obj;
-		const uint64 since = clock - e.last_step;
-		const sync_result result = obj->sync_step(since < UINT32_MAX ? (uint32)since : UINT32_MAX);
-		if(result == SYNC_OK) {
-			e.last_step = clock;
-			const uint32 idle = obj->sync_idle_ticks;
-			e.wake = idle == UINT32_MAX ? UINT64_MAX : clock + idle;
-			return true;
-		}
-		if(result == SYNC_DELETE) {
-			deleting_now = obj;
-			delete obj;
-			deleting_now = nullptr;
-		}
-		// The last object takes the slot; its old block, which lies ahead,
-		// is looked at again entry by entry.
-		const uint32 last = count - 1;
-		entries[i] = entries[last];
-		list.remove_at(last);
-		count = last;
-		if((last >> BLOCK_BITS) != b) {
-			block_of[last >> BLOCK_BITS].earliest_wake = 0;
-			block_of[last >> BLOCK_BITS].earliest_idle = 0;
-		}
-		return false;
-	};
 	while(i < count) {
 		const uint32 b = i >> BLOCK_BITS;
 		block_t &block = block_of[b];
@@ -177,60 +131,53 @@ void karte_t::sync_list_t::sync_step(uint32 delta_t)
 		if(clock < block.earliest_wake) {
 			// Nothing in this block is due: its entries are passed over as
 			// one by one they would be.
-			skipped_moving |= block.idle_moving;
+			skipped_moving |= block.may_idle_moving;
 			i = block_end;
 			continue;
 		}
-		if(clock < block.earliest_idle) {
-			// Only the entries stepping every frame are due: they are stepped
-			// in their order, the others passed over.
-			skipped_moving |= block.idle_moving;
-			bool left = false;
-			for(uint32 mask = block.every_frame; mask != 0; mask &= mask - 1) {
-				const uint32 bit = (uint32)__builtin_ctz(mask);
-				i = (b << BLOCK_BITS) + bit;
-				if(i >= count) {
-					break;
-				}
-				if(clock < entries[i].wake) {
-					// Never so while the figures hold; passed over as it would be.
-					skipped_moving |= entries[i].wake != UINT64_MAX;
-					continue;
-				}
-				if(!step_entry(b)) {
-					left = true;
-					break;
-				}
-				const uint64 wake = entries[i].wake;
-				if(wake > clock) {
-					block.every_frame &= (uint16)~(1u << bit);
-					block.earliest_idle = wake < block.earliest_idle ? wake : block.earliest_idle;
-					block.idle_moving |= wake != UINT64_MAX;
-				}
-			}
-			if(!left) {
-				block.earliest_wake = block.every_frame ? clock : block.earliest_idle;
-				i = block_end;
-				continue;
-			}
-			// An entry left: the rest of the block is looked at one by one
-			// from its slot, as a pass over every entry would.
-		}
-		else {
-			i = b << BLOCK_BITS;
-		}
+		// The block is looked at entry by entry, and its figures are made
+		// anew from what the entries hold afterwards.
+		uint64 earliest = UINT64_MAX;
+		bool idle_moving = false;
 		while(i < block_end && i < count) {
-			const entry_t &e = entries[i];
+			entry_t &e = entries[i];
 			if(clock < e.wake) {
-				skipped_moving |= e.wake != UINT64_MAX;
+				const bool moving = e.wake != UINT64_MAX;
+				skipped_moving |= moving;
+				idle_moving |= moving;
+				earliest = e.wake < earliest ? e.wake : earliest;
 				i++;
 				continue;
 			}
-			if(step_entry(b)) {
+			sync_steppable *obj = e.obj;
+			const uint64 since = clock - e.last_step;
+			const sync_result result = obj->sync_step(since < UINT32_MAX ? (uint32)since : UINT32_MAX);
+			if(result == SYNC_OK) {
+				e.last_step = clock;
+				const uint32 idle = obj->sync_idle_ticks;
+				e.wake = idle == UINT32_MAX ? UINT64_MAX : clock + idle;
+				idle_moving |= e.wake != UINT64_MAX;
+				earliest = e.wake < earliest ? e.wake : earliest;
 				i++;
+				continue;
+			}
+			if(result == SYNC_DELETE) {
+				deleting_now = obj;
+				delete obj;
+				deleting_now = nullptr;
+			}
+			// The last object takes the slot and is stepped next; its old
+			// block, which lies ahead, is looked at again.
+			const uint32 last = count - 1;
+			entries[i] = entries[last];
+			list.remove_at(last);
+			count = last;
+			if((last >> BLOCK_BITS) != b) {
+				block_of[last >> BLOCK_BITS].earliest_wake = 0;
 			}
 		}
-		sum_up_block(b);
+		block.earliest_wake = earliest;
+		block.may_idle_moving = idle_moving;
 	}
 	sync_step_running = false;
 	if(skipped_moving && karte_t::world) {

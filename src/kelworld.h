@@ -98,22 +98,16 @@ public:
 		};
 		// Entries are looked at in blocks: a block whose earliest wake clock
 		// lies ahead is passed over whole, so the many idling objects cost
-		// nothing between their wakes, and in a block where only the entries
-		// that step every frame are due just those are stepped, in their
-		// order. A block's wake figures are bounds that are made exact again
-		// whenever the block is looked at entry by entry.
+		// nothing between their wakes. A block's figures are bounds that
+		// are made exact again whenever the block is looked at.
 		enum { BLOCK_BITS = 4 };
 		struct block_t
 		{
 			uint64 earliest_wake; // no entry of the block wakes before it
-			uint64 earliest_idle; // nor one outside `every_frame`
-			uint16 every_frame;   // entries due in every pass (woken at their last step)
-			bool idle_moving;     // an entry outside `every_frame` idles with a finite wake
+			bool may_idle_moving; // false: no entry idles with a finite wake
 		};
 		// Makes the block of entry i take the entry's wake into account.
 		void note_entry(uint32 i);
-		// Makes the figures of block b exact from its entries.
-		void sum_up_block(uint32 b);
 		// After entries from i on moved: their blocks are looked at again.
 		void forget_blocks_from(uint32 i);
 		vector_tpl<entry_t> list;
