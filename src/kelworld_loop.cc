@@ -670,7 +670,6 @@ void sum_up_season_square(season_squares_t::square_t &known, const planquadrat_t
 }
 
 
-
 // Renews the image of a square's only ground for a new snowline, unless
 // the pass made it before from what it would be made from now and the
 // ground still shows it: the renewal would then set the same image.
