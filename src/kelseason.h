@@ -25,7 +25,10 @@ class karte_t;
 // A summary is dropped as soon as a ground or a tree is made on its square
 // or any object of it is destroyed (a new object of another kind changes
 // the count), and the pass sums the square up again after it walked it in
-// full. It belongs to one world and one map
+// full. On a snowline pass the ground of a summed-up square keeps its
+// image when nothing it is made from changed and it still shows the image
+// the pass made (the image is what a renewal would give; only the redraw
+// mark of an unchanged image is saved). It belongs to one world and one map
 // size; main thread only.
 class season_squares_t
 {
@@ -39,7 +42,23 @@ public:
 		uint8 trees = 0;
 		uint8 tree_season = 0;
 		sint8 z = 0;
+		// The square's only ground when the pass last renewed its image (null:
+		// nothing known), its kind (a ground keeps its kind while it lives),
+		// and for plain land what the image was made from (image_key) and
+		// the image then made.
+		const grund_t *image_ground = nullptr;
+		uint32 image_key = 0;
+		image_id image = 0;
+		uint8 kind = ground_other;
 	};
+	enum : uint8 { ground_other = 0, ground_plain = 1, ground_water = 2 };
+
+	// Everything a plain ground's image depends on beside the pakset's
+	// tiles, in one word.
+	static uint32 image_key(sint8 z, uint8 slope, uint8 cl, sint8 water, bool snowy)
+	{
+		return (uint32)(uint8)z | (uint32)slope << 8 | (uint32)(cl & 7) << 16 | (uint32)(snowy ? 8 : 0) << 16 | (uint32)(uint8)water << 24;
+	}
 
 	// Makes the table fit the world and its month: a new world, another map
 	// size or a clock set back start from nothing known.
@@ -54,7 +73,9 @@ public:
 	void changed(const karte_t *world, koord k)
 	{
 		if(world == owner && k.x >= 0 && k.y >= 0 && (uint32)k.x < width && (uint32)k.y < height) {
-			squares[(size_t)k.x + (size_t)k.y * width].ground = nullptr;
+			square_t &known = squares[(size_t)k.x + (size_t)k.y * width];
+			known.ground = nullptr;
+			known.image_ground = nullptr;
 		}
 	}
 
@@ -66,8 +87,10 @@ public:
 		enabled = on;
 		squares.assign(squares.size(), square_t());
 	}
-	// Squares whose trees the pass left be, for tests and measurements.
+	// Squares whose trees the pass left be, and grounds whose image it kept
+	// on a snowline pass, for tests and measurements.
 	uint64 left_be = 0;
+	uint64 images_kept = 0;
 
 	// The one table of the running world (never destroyed, so that objects
 	// outliving the program's statics may still report to it).
@@ -90,6 +113,19 @@ void season_square_changed(koord k);
 
 // The image season a tree of height z in climate cl shows now.
 uint8 tree_season_at(sint16 z, uint8 cl);
+
+// The same for a world of that snowline, season and month of the year (the
+// pass reads them once for all its squares).
+inline uint8 tree_season_in(sint16 z, uint8 cl, sint16 snowline, uint8 world_season, sint32 month_of_year)
+{
+	if(z >= snowline || cl == arctic_climate) {
+		return 4;
+	}
+	if(world_season == 0 && z + 1 >= snowline) {
+		return month_of_year < 6 ? 3 : 1;
+	}
+	return world_season & 7;
+}
 
 // Months until the tree's check_season sows or lets it die; 0 when it
 // would now.

@@ -669,6 +669,44 @@ void sum_up_season_square(season_squares_t::square_t &known, const planquadrat_t
 	known.z = z;
 }
 
+
+// Renews the image of a square's only ground for a new snowline, unless
+// the pass made it before from what it would be made from now and the
+// ground still shows it: the renewal would then set the same image.
+[[gnu::always_inline]] inline void renew_ground_image(season_squares_t &table, season_squares_t::square_t &known, grund_t *gr, const planquadrat_t &square, sint8 water, sint16 snowline)
+{
+	if(known.image_ground == gr) {
+		if(known.kind == season_squares_t::ground_water) {
+			// Water's image does not follow the snowline.
+			table.images_kept++;
+			return;
+		}
+		if(known.kind == season_squares_t::ground_plain) {
+			const sint8 z = gr->get_hoehe();
+			const uint32 key = season_squares_t::image_key(z, gr->get_grund_hang(), square.get_climate(), water, z >= snowline);
+			if(key == known.image_key && gr->get_image() == known.image) {
+				table.images_kept++;
+				return;
+			}
+			gr->calc_image_internal(true);
+			known.image_key = key;
+			known.image = gr->get_image();
+			return;
+		}
+		gr->calc_image_internal(true);
+		return;
+	}
+	gr->calc_image_internal(true);
+	known.image_ground = gr;
+	const grund_t::typ t = gr->get_typ();
+	known.kind = t == grund_t::boden ? season_squares_t::ground_plain : t == grund_t::wasser ? season_squares_t::ground_water : season_squares_t::ground_other;
+	if(known.kind == season_squares_t::ground_plain) {
+		const sint8 z = gr->get_hoehe();
+		known.image_key = season_squares_t::image_key(z, gr->get_grund_hang(), square.get_climate(), water, z >= snowline);
+		known.image = gr->get_image();
+	}
+}
+
 } // namespace
 
 
@@ -679,11 +717,17 @@ void karte_t::season_pass()
 	if(!season_change && !snowline_change) {
 		return;
 	}
-	const uint32 n = (uint32)cached_grid_size.x * (uint32)cached_grid_size.y;
+	const uint32 width = (uint32)cached_grid_size.x;
+	const uint32 n = width * (uint32)cached_grid_size.y;
 	season_squares_t &season_squares = season_squares_t::the_table();
-	season_squares.prepare(this, (uint32)cached_grid_size.x, (uint32)cached_grid_size.y, current_month);
+	season_squares.prepare(this, width, (uint32)cached_grid_size.y, current_month);
 	const uint32 chunk = n / 16 > 16384 ? n / 16 : 16384;
 	const uint32 end = season_tile_pos + chunk < n ? season_tile_pos + chunk : n;
+	// What the trees' and grounds' looks follow stays the same for the chunk.
+	const sint16 line = snowline;
+	const uint8 world_season = season;
+	const sint32 month_of_year = month;
+	const bool objects_season_only = season_change && !snowline_change;
 	// The pass waits mostly for memory: grounds and objects lie all over
 	// the heap. The surfaces of the squares ahead are fetched in two
 	// stages (the ground, then its objects) while this one is checked; the
@@ -702,20 +746,23 @@ void karte_t::season_pass()
 			}
 		}
 		planquadrat_t &square = plan[i];
-		const season_squares_t::square_t &known = season_squares[i];
+		season_squares_t::square_t &known = season_squares[i];
 		grund_t *gr = square.get_boden_count() == 1 ? square.get_kartenboden() : nullptr;
-		if(!season_squares.is_enabled()) {
+		if(!season_squares.is_enabled() || !gr) {
 			square.check_season_snowline(season_change, snowline_change);
+			if(season_squares.is_enabled()) {
+				sum_up_season_square(known, square, current_month);
+			}
 		}
 		else if(known.ground && known.ground == gr) {
 			// The same steps as a full check of a square of one ground; the
 			// trees are only walked when one of them can change.
 			if(snowline_change) {
-				gr->calc_image_internal(true);
+				renew_ground_image(season_squares, known, gr, square, water_hgts[i], line);
 			}
 			const bool same = gr->get_hoehe() == known.z && gr->obj_count() == known.trees;
 			const bool quiet = same && current_month < known.due;
-			const uint8 tree_season = quiet && known.trees > 0 ? tree_season_at(known.z, square.get_climate()) : known.tree_season;
+			const uint8 tree_season = quiet && known.trees > 0 ? tree_season_in(known.z, square.get_climate(), line, world_season, month_of_year) : known.tree_season;
 			if(quiet && tree_season == known.tree_season) {
 				season_squares.left_be++;
 			}
@@ -732,21 +779,25 @@ void karte_t::season_pass()
 					for(uint8 k = 0; k < count; k++) {
 						static_cast<baum_t *>(gr->obj_bei(k))->show_season(tree_season);
 					}
-					season_squares[i].tree_season = tree_season;
+					known.tree_season = tree_season;
 				}
 				else {
-					gr->obj_liste().check_season(season_change && !snowline_change);
-					sum_up_season_square(season_squares[i], square, current_month);
+					gr->obj_liste().check_season(objects_season_only);
+					sum_up_season_square(known, square, current_month);
 				}
 			}
 			else {
-				gr->obj_liste().check_season(season_change && !snowline_change);
-				sum_up_season_square(season_squares[i], square, current_month);
+				gr->obj_liste().check_season(objects_season_only);
+				sum_up_season_square(known, square, current_month);
 			}
 		}
 		else {
-			square.check_season_snowline(season_change, snowline_change);
-			sum_up_season_square(season_squares[i], square, current_month);
+			// What check_season_snowline does for a square of one ground.
+			if(snowline_change) {
+				renew_ground_image(season_squares, known, gr, square, water_hgts[i], line);
+			}
+			gr->obj_liste().check_season(objects_season_only);
+			sum_up_season_square(known, square, current_month);
 		}
 		if(((i + 1) & 1023) == 0) {
 			interrupt_check("karte_t::season_pass()");

@@ -91,6 +91,10 @@ uint64 fingerprint(test_world_t &w)
 		}
 	}
 	mix(h, get_random_seed());
+	// Whether the pass marked the view for drawing; the next step starts
+	// from a clean view.
+	mix(h, w.world().is_view_dirty());
+	w.world().clear_view_dirty();
 	return h;
 }
 
@@ -98,6 +102,7 @@ struct run_t
 {
 	std::vector<uint64> prints;
 	uint64 left_be = 0;
+	uint64 images_kept = 0;
 	uint32 passes = 0;
 };
 
@@ -170,6 +175,21 @@ run_t two_years(bool leave_trees_be)
 			baum_t::plant_tree_on_coordinate(koord(11, 20), baum_t::find_tree("Oak"), true, true);
 			w.square(koord(20, 21))->set_climate(arctic_climate);
 		}
+		// What a ground's image is made from changes behind the pass's
+		// back (nothing renews the image until the next snowline pass):
+		// the climate, the water height, the slope and height of a ground
+		// kept in place, and an image set from elsewhere, on squares of
+		// trees and on bare ones.
+		if(f == 100) {
+			w.square(koord(40, 12))->set_climate(desert_climate);
+			w.square(koord(5, 12))->set_climate(arctic_climate);
+			welt.set_water_hgt(koord(41, 13), 9);
+			welt.set_water_hgt(koord(0, 13), 1);
+			w.surface(koord(42, 14))->set_grund_hang(slope_t::north);
+			w.surface(koord(43, 15))->set_hoehe(2);
+			w.surface(koord(44, 16))->set_image(w.surface(koord(2, 2))->get_image());
+			w.surface(koord(45, 15))->set_image(NO_IMAGE);
+		}
 		if(f == 150) {
 			grund_t *gr = w.surface(koord(30, 30));
 			gr->obj_liste().loesche_alle(nullptr, 0);
@@ -179,6 +199,7 @@ run_t two_years(bool leave_trees_be)
 		run.prints.push_back(fingerprint(w));
 	}
 	run.left_be = season_squares_t::the_table().left_be;
+	run.images_kept = season_squares_t::the_table().images_kept;
 	season_squares_t::the_table().set_enabled(true);
 	return run;
 }
@@ -211,13 +232,16 @@ protected:
 
 TEST_F(SeasonSquares, TwoYearsOfPassesGiveTheWorldOfFullPasses)
 {
-	season_squares_t::the_table().left_be = 0;
+	season_squares_t &table = season_squares_t::the_table();
+	table.left_be = table.images_kept = 0;
 	const run_t full = two_years(false);
-	season_squares_t::the_table().left_be = 0;
+	table.left_be = table.images_kept = 0;
 	const run_t summed = two_years(true);
 	EXPECT_EQ(full.left_be, 0u);
-	// The passes did leave squares be, many of them.
+	EXPECT_EQ(full.images_kept, 0u);
+	// The passes did leave squares be, many of them, and kept most images.
 	EXPECT_GT(summed.left_be, 100000u);
+	EXPECT_GT(summed.images_kept, 50000u);
 	EXPECT_GT(full.passes, 40u);
 	EXPECT_EQ(summed.passes, full.passes);
 	ASSERT_EQ(summed.prints.size(), full.prints.size());

@@ -396,6 +396,9 @@ TEST(SyncList, IdlingObjectsAreSteppedAsByAPassOverEveryEntry)
 		uint32 calls;
 		uint64 last_step, wake;
 	};
+	// The world whose view the list marks when it passes over an object
+	// idling with a finite wake.
+	karte_t welt;
 	std::vector<model_entry_t> model;
 	uint64 model_clock = 0;
 	std::vector<std::pair<int, uint32>> expected;
@@ -416,9 +419,11 @@ TEST(SyncList, IdlingObjectsAreSteppedAsByAPassOverEveryEntry)
 	for(int frame = 0; frame < 600; frame++) {
 		const uint32 delta = 20 + (uint32)(frame % 5) * 15;
 		model_clock += delta;
+		bool skipped_moving = false;
 		for(size_t i = 0; i < model.size();) {
 			model_entry_t &e = model[i];
 			if(model_clock < e.wake) {
+				skipped_moving |= e.wake != UINT64_MAX;
 				i++;
 				continue;
 			}
@@ -433,8 +438,10 @@ TEST(SyncList, IdlingObjectsAreSteppedAsByAPassOverEveryEntry)
 			model[i] = model.back();
 			model.pop_back();
 		}
+		welt.clear_view_dirty();
 		list.sync_step(delta);
 		ASSERT_EQ(log, expected) << "frame " << frame;
+		ASSERT_EQ(welt.is_view_dirty(), skipped_moving) << "frame " << frame;
 		// Between passes: a newcomer, an object back after leaving, and one
 		// taken out keeping the order of the others.
 		if(frame % 3 == 0) {
@@ -459,6 +466,47 @@ TEST(SyncList, IdlingObjectsAreSteppedAsByAPassOverEveryEntry)
 		}
 	}
 	list.clear();
+}
+
+
+// An object that steps every frame and one that idles share a block: the
+// view is marked while the idler, passed over, moves (a finite wake), and
+// not while it stands for good.
+TEST(SyncList, PassingOverAnIdlerBesideAnEveryFrameObjectMarksTheViewWhileItMoves)
+{
+	struct fixed_t : sync_steppable
+	{
+		explicit fixed_t(uint32 idle) : idle(idle) {}
+		sync_result sync_step(uint32) override
+		{
+			steps++;
+			sync_idle_ticks = idle;
+			return SYNC_OK;
+		}
+		uint32 idle;
+		uint32 steps = 0;
+	};
+	struct case_t
+	{
+		uint32 idle;
+		bool marked;
+	};
+	for(const case_t c : { case_t{ 1000, true }, case_t{ UINT32_MAX, false } }) {
+		karte_t welt;
+		fixed_t every(0), idler(c.idle);
+		karte_t::sync_list_t list;
+		list.add(&every);
+		list.add(&idler);
+		list.sync_step(40);
+		for(int frame = 0; frame < 5; frame++) {
+			welt.clear_view_dirty();
+			list.sync_step(40);
+			EXPECT_EQ(welt.is_view_dirty(), c.marked) << c.idle << ", frame " << frame;
+		}
+		EXPECT_EQ(every.steps, 6u);
+		EXPECT_EQ(idler.steps, 1u);
+		list.clear();
+	}
 }
 
 

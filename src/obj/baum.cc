@@ -383,15 +383,7 @@ uint8 tree_season_at(sint16 z, uint8 cl)
 	if(!welt) {
 		return 0;
 	}
-	const uint8 world_season = welt->get_season();
-	const sint16 snowline = welt->get_snowline();
-	if(z >= snowline || cl == arctic_climate) {
-		return 4;
-	}
-	if(world_season == 0 && z + 1 >= snowline) {
-		return welt->get_last_month() < 6 ? 3 : 1;
-	}
-	return world_season & 7;
+	return tree_season_in(z, cl, welt->get_snowline(), welt->get_season(), welt->get_last_month());
 }
 
 
@@ -612,7 +604,9 @@ void baum_t::show_season(uint8 s)
 {
 	const uint8 old_season = season;
 	season = s & 7;
-	if(season != old_season) {
+	// Marking only makes the view dirty: once it is, the image need not be
+	// looked up (most trees of a pass change together).
+	if(season != old_season && !(karte_t::world && karte_t::world->is_view_dirty())) {
 		mark_image_dirty(image_at_age(get_age()), 0);
 	}
 }
