@@ -371,17 +371,18 @@ double seconds_per_call(HSQUIRRELVM vm, const program_t &p)
 	return d.count() / (runs * (double)p.calls);
 }
 
-void script_call(benchmark::State &state, const program_t *p)
+// Runs the program once per iteration of the row; false, with the row
+// skipped, where the machine did not start or the program does not compile.
+bool time_program(benchmark::State &state, api_machine_t &m, const program_t &p)
 {
-	api_machine_t &m = machine();
 	if(!m.error.empty()) {
 		state.SkipWithError(m.error.c_str());
-		return;
+		return false;
 	}
 	HSQOBJECT closure;
-	if(!compile(m.vm, *p, closure)) {
+	if(!compile(m.vm, p, closure)) {
 		state.SkipWithError("does not compile");
-		return;
+		return false;
 	}
 	for(auto _ : state) {
 		if(!run_loop(m.vm, closure)) {
@@ -390,6 +391,15 @@ void script_call(benchmark::State &state, const program_t *p)
 		}
 	}
 	sq_release(m.vm, &closure);
+	return true;
+}
+
+void script_call(benchmark::State &state, const program_t *p)
+{
+	api_machine_t &m = machine();
+	if(!time_program(state, m, *p)) {
+		return;
+	}
 	state.counters["s/call"] = benchmark::Counter((double)state.iterations() * (double)p->calls,
 	                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 	state.counters["calls/s"] = benchmark::Counter((double)state.iterations() * (double)p->calls,
@@ -471,22 +481,9 @@ double cpu_seconds_per_run(HSQUIRRELVM vm, const program_t &p)
 void pathfinding_call(benchmark::State &state, const pathfinding_program_t *p)
 {
 	api_machine_t &m = machine();
-	if(!m.error.empty()) {
-		state.SkipWithError(m.error.c_str());
+	if(!time_program(state, m, p->program)) {
 		return;
 	}
-	HSQOBJECT closure;
-	if(!compile(m.vm, p->program, closure)) {
-		state.SkipWithError("does not compile");
-		return;
-	}
-	for(auto _ : state) {
-		if(!run_loop(m.vm, closure)) {
-			state.SkipWithError("the loop failed");
-			break;
-		}
-	}
-	sq_release(m.vm, &closure);
 	state.counters["s/run"] = benchmark::Counter((double)state.iterations(),
 	                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 	char label[96];

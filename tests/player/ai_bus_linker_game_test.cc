@@ -204,25 +204,7 @@ protected:
 	// every convoy, every stop and the generator.
 	std::string digest() const
 	{
-		karte_t *w = world();
-		std::string d;
-		char buf[160];
-		for(uint8 i = 0; i < MAX_PLAYER_COUNT; i++) {
-			if(player_t *p = w->get_player(i)) {
-				snprintf(buf, sizeof(buf), "P%u:%lld:%u;", i, (long long)p->get_finance()->get_account_balance(),
-					p->get_line_list().get_line_list().get_count());
-				d += buf;
-				append_line_stops(d, p);
-			}
-		}
-		append_convoys(d, w);
-		for(halthandle_t h : haltestelle_t::get_alle_haltestellen()) {
-			snprintf(buf, sizeof(buf), "H%u:%s;", h.get_id(), h->get_basis_pos().get_str());
-			d += buf;
-		}
-		snprintf(buf, sizeof(buf), "R%u", get_random_seed());
-		d += buf;
-		return d;
+		return ai_game_digest(world(), false);
 	}
 
 	// The company's own stops on the line's schedule.

@@ -1,8 +1,8 @@
 #ifndef TESTS_SUPPORT_AI_GAME_RUN_H
 #define TESTS_SUPPORT_AI_GAME_RUN_H
 
-// Running a game with computer companies month by month, and the pieces of
-// the digest two runs of it must agree on.
+// Running a game with computer companies month by month, and the digest
+// two runs of it must agree on.
 
 #include <cstdio>
 #include <functional>
@@ -10,10 +10,13 @@
 
 #include "dataobj/schedule.h"
 #include "kelconvoi.h"
+#include "kelhalt.h"
 #include "kelintr.h"
 #include "kelline.h"
 #include "kelworld.h"
+#include "player/finance.h"
 #include "player/kelplay.h"
+#include "utils/kelrandom.h"
 #include "vehicle/vehicle.h"
 
 // Runs the world to the next month change, the way the main loop does:
@@ -57,6 +60,37 @@ inline void append_convoys(std::string &d, karte_t *w)
 		snprintf(buf, sizeof(buf), "C%u:%s:%d;", cnv.get_id(), pos.get_str(), (int)cnv->get_state());
 		d += buf;
 	}
+}
+
+// What two runs must agree on: each company's balance (and with `ai_kind`
+// its kind), its lines and their stops, every convoy, every stop and the
+// random generator.
+inline std::string ai_game_digest(karte_t *w, bool ai_kind)
+{
+	std::string d;
+	char buf[160];
+	for(uint8 i = 0; i < MAX_PLAYER_COUNT; i++) {
+		if(player_t *p = w->get_player(i)) {
+			const long long balance = (long long)p->get_finance()->get_account_balance();
+			const uint32 lines = p->get_line_list().get_line_list().get_count();
+			if(ai_kind) {
+				snprintf(buf, sizeof(buf), "P%u:%u:%lld:%u;", i, p->get_ai_id(), balance, lines);
+			}
+			else {
+				snprintf(buf, sizeof(buf), "P%u:%lld:%u;", i, balance, lines);
+			}
+			d += buf;
+			append_line_stops(d, p);
+		}
+	}
+	append_convoys(d, w);
+	for(halthandle_t h : haltestelle_t::get_alle_haltestellen()) {
+		snprintf(buf, sizeof(buf), "H%u:%s;", h.get_id(), h->get_basis_pos().get_str());
+		d += buf;
+	}
+	snprintf(buf, sizeof(buf), "R%u", get_random_seed());
+	d += buf;
+	return d;
 }
 
 #endif

@@ -1,7 +1,7 @@
 // The script classes city_list_x and city_x on a small world of the demo
 // pakset with two cities: "Alderby" at (3, 4) and "Brookham" at (12, 10).
 
-#include "script_code_text.h"
+#include "script_api_fixture.h"
 #include "script/api/api.h"
 #include "script/api/api_city.h"
 #include "script/api_function.h"
@@ -24,15 +24,13 @@ namespace {
 
 using namespace script_api;
 
-class CityScriptTest : public ::testing::Test {
+class CityScriptTest : public demo_script_api_test_t {
 protected:
+	CityScriptTest() : demo_script_api_test_t("cities", 16, 16) {}
+
 	void SetUp() override
 	{
-		coordinate_transform_t::set_rotation(0);
-		demo = std::make_unique<demo_pak_world_t>(16, 16);
-		ASSERT_TRUE(demo->loaded);
-		ASSERT_NE(dr_getcwd(saved_cwd, sizeof(saved_cwd)), nullptr);
-		ASSERT_EQ(dr_chdir(dir.path().c_str()), 0);
+		ASSERT_NO_FATAL_FAILURE(demo_script_api_test_t::SetUp());
 		first = add_city(koord(3, 4), "Alderby");
 		second = add_city(koord(12, 10), "Brookham");
 		for(int row = 0; row < stadt_t::MAX_CITY_HISTORY_ROWS; row++) {
@@ -43,16 +41,6 @@ protected:
 		}
 	}
 
-	void TearDown() override
-	{
-		script.reset();
-		demo.reset();
-		dr_chdir(saved_cwd);
-		coordinate_transform_t::set_rotation(4);
-	}
-
-	karte_t &world() { return demo->w.world(); }
-
 	stadt_t *add_city(koord pos, const char *name)
 	{
 		stadt_t *city = new stadt_t(world().get_public_player(), pos, 0);
@@ -61,55 +49,13 @@ protected:
 		return city;
 	}
 
-	static std::string base_script(const char *name) { return std::string(KEL_BINARY_DIR) + "/script/" + name; }
-	static std::string folder(const std::string &name)
-	{
-		return std::string(KEL_SOURCE_DIR) + "/tests/script/api/cities/" + name;
-	}
-
 	void start_instance(bool scenario = true)
 	{
-		script = std::make_unique<script_vm_t>(dir.path().c_str(), "script-cities.log");
-		export_global_constants(script->get_vm());
-		ASSERT_EQ(script->call_script(base_script("script_base.nut").c_str()), nullptr);
-		ASSERT_EQ(script->call_script(base_script(scenario ? "scenario_base.nut" : "ai_base.nut").c_str()), nullptr);
-		register_export_function(script->get_vm(), scenario);
-		ASSERT_EQ(script->get_error(), nullptr);
-		script->set_my_player(scenario ? PLAYER_UNOWNED : 4);
-		ASSERT_EQ(script->call_script(folder("format.nut").c_str()), nullptr);
+		start_script(scenario);
 	}
 
-	std::string eval(const std::string &expr)
-	{
-		return script_code_text(script->get_vm(), "return attempt(function() { return " + expr + " });");
-	}
-
-	std::string run_file(const std::string &name)
-	{
-		EXPECT_EQ(script->call_script(folder(name + ".nut").c_str()), nullptr) << script->get_error();
-		std::string out = eval("out");
-		if(out.size() >= 2 && out.front() == '"' && out.back() == '"') {
-			out = out.substr(1, out.size() - 2);
-		}
-		return out;
-	}
-
-	void expect_golden(const std::string &name, const std::string &out)
-	{
-		const std::string expected = temp_dir_t::read(folder(name + ".expected"));
-		EXPECT_EQ(expected, out) << name;
-		if(expected != out) {
-			// for a person to compare
-			std::ofstream(std::string(KEL_BINARY_DIR) + "/cities_" + name + ".out") << out;
-		}
-	}
-
-	temp_dir_t dir;
-	std::unique_ptr<demo_pak_world_t> demo;
-	std::unique_ptr<script_vm_t> script;
 	stadt_t *first = nullptr;
 	stadt_t *second = nullptr;
-	char saved_cwd[4096] = "";
 };
 
 TEST_F(CityScriptTest, EveryCityMethodOnTheTestMap)

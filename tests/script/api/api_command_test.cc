@@ -2,7 +2,7 @@
 // on a world with the demo pakset: once as the scenario (acting for no
 // company of its own) and once as the script of company 4.
 
-#include "script_code_text.h"
+#include "script_api_fixture.h"
 #include "script/api/api.h"
 #include "script/api/api_command.h"
 #include "script/api/api_player.h"
@@ -33,13 +33,13 @@ using namespace script_api;
 
 constexpr uint8 SCRIPT_COMPANY = 4;
 
-class ScriptCommandsTest : public ::testing::Test {
+class ScriptCommandsTest : public demo_script_api_test_t {
 protected:
+	ScriptCommandsTest() : demo_script_api_test_t("commands", 16, 16) {}
+
 	void SetUp() override
 	{
-		coordinate_transform_t::set_rotation(0);
-		demo = std::make_unique<demo_pak_world_t>(16, 16);
-		ASSERT_TRUE(demo->loaded);
+		ASSERT_NO_FATAL_FAILURE(demo_script_api_test_t::SetUp());
 		ASSERT_NE(world().get_player(0), nullptr);
 		ASSERT_EQ(world().init_new_player(SCRIPT_COMPANY, 1), nullptr);
 		settings_t &s = world().get_settings();
@@ -47,21 +47,7 @@ protected:
 		s.set_starting_month(0);
 		s.set_industry_increase_every(2000);
 		s.set_traffic_level(5);
-		// The instances' logs go to the temporary folder.
-		ASSERT_NE(dr_getcwd(saved_cwd, sizeof(saved_cwd)), nullptr);
-		ASSERT_EQ(dr_chdir(dir.path().c_str()), 0);
 	}
-
-	void TearDown() override
-	{
-		script.reset();
-		demo.reset();
-		dr_chdir(saved_cwd);
-		coordinate_transform_t::set_rotation(4);
-	}
-
-	karte_t &world() { return demo->w.world(); }
-	player_t *company(uint8 nr) { return world().get_player(nr); }
 
 	// Company 0: 250 in every month's cash, assets of 100, a margin of 25
 	// per cent and counts of 7.
@@ -84,26 +70,7 @@ protected:
 	// An instance set up as its owner does; the scenario acts for no company.
 	void start_instance(bool scenario)
 	{
-		script = std::make_unique<script_vm_t>(dir.path().c_str(), scenario ? "script-scenario.log" : "script-ai.log");
-		export_global_constants(script->get_vm());
-		ASSERT_EQ(script->call_script(base_script("script_base.nut").c_str()), nullptr);
-		ASSERT_EQ(script->call_script(base_script(scenario ? "scenario_base.nut" : "ai_base.nut").c_str()), nullptr);
-		register_export_function(script->get_vm(), scenario);
-		ASSERT_EQ(script->get_error(), nullptr);
-		script->set_my_player(scenario ? PLAYER_UNOWNED : SCRIPT_COMPANY);
-		ASSERT_EQ(script->call_script(folder("format.nut").c_str()), nullptr);
-	}
-
-	static std::string base_script(const char *name) { return std::string(KEL_BINARY_DIR) + "/script/" + name; }
-	static std::string folder(const std::string &name)
-	{
-		return std::string(KEL_SOURCE_DIR) + "/tests/script/api/commands/" + name;
-	}
-
-	// The text of an expression's value, or "! " and the error.
-	std::string eval(const std::string &expr)
-	{
-		return script_code_text(script->get_vm(), "return attempt(function() { return " + expr + " });");
+		start_script(scenario, "", scenario ? "script-scenario.log" : "script-ai.log");
 	}
 
 	// What a file printed into `out`.
@@ -130,20 +97,9 @@ protected:
 		if(!out.empty() && out.back() == '"') {
 			out.pop_back();
 		}
-		const std::string expected = temp_dir_t::read(folder(name + ".expected"));
-		EXPECT_EQ(expected, out) << name;
-		if(expected != out) {
-			// for a person to compare
-			std::ofstream(std::string(KEL_BINARY_DIR) + "/commands_" + name + ".out") << out;
-		}
+		script_api_test_t::expect_golden(name, out);
 	}
 
-	grund_t *ground(sint16 x, sint16 y) { return demo->w.surface(koord(x, y)); }
-
-	temp_dir_t dir;
-	std::unique_ptr<demo_pak_world_t> demo;
-	std::unique_ptr<script_vm_t> script;
-	char saved_cwd[4096] = "";
 };
 
 TEST_F(ScriptCommandsTest, EveryMethodAsTheScenario)

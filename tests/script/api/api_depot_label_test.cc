@@ -2,7 +2,7 @@
 // road depot of company 0 at (12, 40) with its road east to (15, 40), the
 // squares west of it for labels, and an unowned label at (5, 40).
 
-#include "script_code_text.h"
+#include "script_api_fixture.h"
 #include "script/api/api.h"
 #include "script/api/api_depot_label.h"
 #include "script/api_function.h"
@@ -45,13 +45,13 @@ constexpr sint16 ROW = 40;
 constexpr sint16 DEPOT_X = 12;
 constexpr sint16 LAST_X = 15;
 
-class DepotLabelScriptTest : public ::testing::Test {
+class DepotLabelScriptTest : public demo_script_api_test_t {
 protected:
+	DepotLabelScriptTest() : demo_script_api_test_t("depots", 16, 44) {}
+
 	void SetUp() override
 	{
-		coordinate_transform_t::set_rotation(0);
-		demo = std::make_unique<demo_pak_world_t>(16, 44);
-		ASSERT_TRUE(demo->loaded);
+		ASSERT_NO_FATAL_FAILURE(demo_script_api_test_t::SetUp());
 		ASSERT_EQ(world().init_new_player(AI_COMPANY, 1), nullptr);
 		world().get_settings().set_starting_year(1930);
 		for(uint8 nr : {(uint8)0, AI_COMPANY}) {
@@ -69,65 +69,12 @@ protected:
 		depot->set_owner(company(0));
 		ground(DEPOT_X, ROW)->obj_add(depot);
 		ASSERT_TRUE(ground(5, ROW)->obj_add(new label_t(ground(5, ROW)->get_pos(), nullptr, "Mine")));
-		ASSERT_NE(dr_getcwd(saved_cwd, sizeof(saved_cwd)), nullptr);
-		ASSERT_EQ(dr_chdir(dir.path().c_str()), 0);
-	}
-
-	void TearDown() override
-	{
-		script.reset();
-		demo.reset();
-		dr_chdir(saved_cwd);
-		coordinate_transform_t::set_rotation(4);
-	}
-
-	karte_t &world() { return demo->w.world(); }
-	grund_t *ground(sint16 x, sint16 y) { return demo->w.surface(koord(x, y)); }
-	player_t *company(uint8 nr) { return world().get_player(nr); }
-
-	static std::string base_script(const char *name) { return std::string(KEL_BINARY_DIR) + "/script/" + name; }
-	static std::string folder(const std::string &name)
-	{
-		return std::string(KEL_SOURCE_DIR) + "/tests/script/api/depots/" + name;
 	}
 
 	// The scenario acts for no company of its own; the AI for company 4.
 	void start_instance(bool scenario)
 	{
-		script = std::make_unique<script_vm_t>(dir.path().c_str(), "script-depots.log");
-		export_global_constants(script->get_vm());
-		ASSERT_EQ(script->call_script(base_script("script_base.nut").c_str()), nullptr);
-		ASSERT_EQ(script->call_script(base_script(scenario ? "scenario_base.nut" : "ai_base.nut").c_str()), nullptr);
-		register_export_function(script->get_vm(), scenario);
-		ASSERT_EQ(script->get_error(), nullptr);
-		script->set_my_player(scenario ? PLAYER_UNOWNED : AI_COMPANY);
-		ASSERT_EQ(script->call_script(folder("format.nut").c_str()), nullptr);
-	}
-
-	// The text of an expression's value, or "! " and the error.
-	std::string eval(const std::string &expr)
-	{
-		return script_code_text(script->get_vm(), "return attempt(function() { return " + expr + " });");
-	}
-
-	std::string run_file(const std::string &name)
-	{
-		EXPECT_EQ(script->call_script(folder(name + ".nut").c_str()), nullptr) << script->get_error();
-		std::string out = eval("out");
-		if(out.size() >= 2 && out.front() == '"' && out.back() == '"') {
-			out = out.substr(1, out.size() - 2);
-		}
-		return out;
-	}
-
-	void expect_golden(const std::string &name, const std::string &out)
-	{
-		const std::string expected = temp_dir_t::read(folder(name + ".expected"));
-		EXPECT_EQ(expected, out) << name;
-		if(expected != out) {
-			// for a person to compare
-			std::ofstream(std::string(KEL_BINARY_DIR) + "/depots_" + name + ".out") << out;
-		}
+		start_script(scenario);
 	}
 
 	// A convoy of one bus in the depot, with a schedule to the road's end
@@ -152,11 +99,7 @@ protected:
 		return std::to_string(DEPOT_X) + "," + std::to_string(ROW) + "," + std::to_string(depot->get_pos().z);
 	}
 
-	temp_dir_t dir;
-	std::unique_ptr<demo_pak_world_t> demo;
-	std::unique_ptr<script_vm_t> script;
 	depot_t *depot = nullptr;
-	char saved_cwd[4096] = "";
 };
 
 TEST_F(DepotLabelScriptTest, EveryMethodAsTheScenario)

@@ -6,7 +6,7 @@
 //   "Coal Power Plant" at (12, 12), input Coal, outside every stop's catchment
 // Stop A of company 0 and stop B of company 1 both cover the mill's square.
 
-#include "script_code_text.h"
+#include "script_api_fixture.h"
 #include "script/api/api.h"
 #include "script/api/api_factory.h"
 #include "script/api_function.h"
@@ -51,12 +51,14 @@ std::vector<pak_node_t> factory_kinds()
 	return n;
 }
 
-class FactoryScriptTest : public ::testing::Test {
+class FactoryScriptTest : public script_api_test_t {
 protected:
+	FactoryScriptTest() : script_api_test_t("factories") {}
+
 	void SetUp() override
 	{
 		coordinate_transform_t::set_rotation(0);
-		folder.emplace(dir);
+		paks.emplace(dir);
 		haltestelle_t::destroy_all();
 		reset_factory_registries();
 		load_factory_pak(dir, factory_kinds());
@@ -85,7 +87,7 @@ protected:
 		haltestelle_t::destroy_all();
 		w.reset();
 		reset_factory_registries();
-		folder.reset();
+		paks.reset();
 		coordinate_transform_t::set_rotation(4);
 	}
 
@@ -101,65 +103,14 @@ protected:
 		return fab;
 	}
 
-	static std::string base_script(const char *name) { return std::string(KEL_BINARY_DIR) + "/script/" + name; }
-	static std::string folder_file(const std::string &name)
-	{
-		return std::string(KEL_SOURCE_DIR) + "/tests/script/api/factories/" + name;
-	}
-
 	void start_instance(bool scenario = true)
 	{
-		script = std::make_unique<script_vm_t>(dir.path().c_str(), "script-factories.log");
-		export_global_constants(script->get_vm());
-		ASSERT_EQ(script->call_script(base_script("script_base.nut").c_str()), nullptr);
-		ASSERT_EQ(script->call_script(base_script(scenario ? "scenario_base.nut" : "ai_base.nut").c_str()), nullptr);
-		register_export_function(script->get_vm(), scenario);
-		ASSERT_EQ(script->get_error(), nullptr);
-		script->set_my_player(scenario ? PLAYER_UNOWNED : SCRIPT_COMPANY);
-		run("halt_a <- " + std::to_string(halt_a.get_id()) + "; halt_b <- " + std::to_string(halt_b.get_id()));
-		ASSERT_EQ(script->call_script(folder_file("format.nut").c_str()), nullptr);
+		start_script(scenario,
+			"halt_a <- " + std::to_string(halt_a.get_id()) + "; halt_b <- " + std::to_string(halt_b.get_id()));
 	}
 
-	void run(const std::string &code)
-	{
-		HSQUIRRELVM vm = script->get_vm();
-		ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(vm, code.data(), (SQInteger)code.size(), "code", SQTrue)));
-		sq_pushroottable(vm);
-		ASSERT_TRUE(SQ_SUCCEEDED(sq_call_restricted(vm, 1, SQFalse, SQTrue, 1000000)));
-		sq_poptop(vm);
-	}
-
-	// The text of an expression's value, or "! " and the error.
-	std::string eval(const std::string &expr)
-	{
-		return script_code_text(script->get_vm(), "return attempt(function() { return " + expr + " });");
-	}
-
-	// What a file printed into `out`, without the quotes.
-	std::string run_file(const std::string &name)
-	{
-		EXPECT_EQ(script->call_script(folder_file(name + ".nut").c_str()), nullptr) << script->get_error();
-		std::string out = eval("out");
-		if(out.size() >= 2 && out.front() == '"' && out.back() == '"') {
-			out = out.substr(1, out.size() - 2);
-		}
-		return out;
-	}
-
-	void expect_golden(const std::string &name, const std::string &out)
-	{
-		const std::string expected = temp_dir_t::read(folder_file(name + ".expected"));
-		EXPECT_EQ(expected, out) << name;
-		if(expected != out) {
-			// for a person to compare
-			std::ofstream(std::string(KEL_BINARY_DIR) + "/factories_" + name + ".out") << out;
-		}
-	}
-
-	temp_dir_t dir;
-	std::optional<pak_test_folder_t> folder;
+	std::optional<pak_test_folder_t> paks;
 	std::unique_ptr<test_world_t> w;
-	std::unique_ptr<script_vm_t> script;
 	fabrik_t *mine = nullptr;
 	fabrik_t *mill = nullptr;
 	fabrik_t *plant = nullptr;

@@ -207,7 +207,6 @@ protected:
 
 } // namespace
 
-
 // --- single game ---------------------------------------------------------------
 
 TEST_F(GuiTest, OnlyAScenarioHasTheFunctionsOfGui)
@@ -355,7 +354,6 @@ TEST_F(GuiTest, TheTypeLogListsTheGuiSignatures)
 	}
 	EXPECT_EQ(gui_lines, temp_dir_t::read(std::string(KEL_SOURCE_DIR) + "/tests/script/api/gui/types.golden"));
 }
-
 
 // --- network game -----------------------------------------------------------------
 

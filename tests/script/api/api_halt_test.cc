@@ -3,7 +3,7 @@
 // bus stops A at (3, 3) and B at (5, 3) served by line A with one bus, a
 // removed stop, and passengers waiting at A.
 
-#include "script_code_text.h"
+#include "script_api_fixture.h"
 #include "script/api/api.h"
 #include "script/api/api_halt.h"
 #include "script/script.h"
@@ -30,15 +30,13 @@ using namespace script_api;
 
 constexpr uint8 SCRIPT_COMPANY = 4;
 
-class HaltScriptTest : public ::testing::Test {
+class HaltScriptTest : public demo_script_api_test_t {
 protected:
+	HaltScriptTest() : demo_script_api_test_t("halts", 8, 8) {}
+
 	void SetUp() override
 	{
-		coordinate_transform_t::set_rotation(0);
-		demo = std::make_unique<demo_pak_world_t>(8, 8);
-		ASSERT_TRUE(demo->loaded);
-		ASSERT_NE(dr_getcwd(saved_cwd, sizeof(saved_cwd)), nullptr);
-		ASSERT_EQ(dr_chdir(dir.path().c_str()), 0);
+		ASSERT_NO_FATAL_FAILURE(demo_script_api_test_t::SetUp());
 		ASSERT_EQ(world().init_new_player(SCRIPT_COMPANY, 1), nullptr);
 
 		lay_demo_road(demo->w, 3, 6, company(0));
@@ -62,80 +60,15 @@ protected:
 		}
 	}
 
-	void TearDown() override
-	{
-		script.reset();
-		demo.reset();
-		dr_chdir(saved_cwd);
-		coordinate_transform_t::set_rotation(4);
-	}
-
-	karte_t &world() { return demo->w.world(); }
-	player_t *company(uint8 nr) { return world().get_player(nr); }
-
-	static std::string base_script(const char *name) { return std::string(KEL_BINARY_DIR) + "/script/" + name; }
-	static std::string folder(const std::string &name)
-	{
-		return std::string(KEL_SOURCE_DIR) + "/tests/script/api/halts/" + name;
-	}
-
 	void start_instance(bool scenario = true)
 	{
-		script = std::make_unique<script_vm_t>(dir.path().c_str(), "script-halts.log");
-		export_global_constants(script->get_vm());
-		ASSERT_EQ(script->call_script(base_script("script_base.nut").c_str()), nullptr);
-		ASSERT_EQ(script->call_script(base_script(scenario ? "scenario_base.nut" : "ai_base.nut").c_str()), nullptr);
-		register_export_function(script->get_vm(), scenario);
-		ASSERT_EQ(script->get_error(), nullptr);
-		script->set_my_player(scenario ? PLAYER_UNOWNED : SCRIPT_COMPANY);
-		run("halt_a <- " + std::to_string(halt_a.get_id()) + "; halt_b <- " + std::to_string(halt_b.get_id()) +
+		start_script(scenario, "halt_a <- " + std::to_string(halt_a.get_id()) + "; halt_b <- " + std::to_string(halt_b.get_id()) +
 			"; halt_gone <- " + std::to_string(gone_id) + "; line_a <- " + std::to_string(line_a.get_id()));
-		ASSERT_EQ(script->call_script(folder("format.nut").c_str()), nullptr);
 	}
 
-	void run(const std::string &code)
-	{
-		HSQUIRRELVM vm = script->get_vm();
-		ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(vm, code.data(), (SQInteger)code.size(), "code", SQTrue)));
-		sq_pushroottable(vm);
-		ASSERT_TRUE(SQ_SUCCEEDED(sq_call_restricted(vm, 1, SQFalse, SQTrue, 1000000)));
-		sq_poptop(vm);
-	}
-
-	// The text of an expression's value, or "! " and the error.
-	std::string eval(const std::string &expr)
-	{
-		return script_code_text(script->get_vm(), "return attempt(function() { return " + expr + " });");
-	}
-
-	// What a file printed into `out`, without the quotes.
-	std::string run_file(const std::string &name)
-	{
-		EXPECT_EQ(script->call_script(folder(name + ".nut").c_str()), nullptr) << script->get_error();
-		std::string out = eval("out");
-		if(out.size() >= 2 && out.front() == '"' && out.back() == '"') {
-			out = out.substr(1, out.size() - 2);
-		}
-		return out;
-	}
-
-	void expect_golden(const std::string &name, const std::string &out)
-	{
-		const std::string expected = temp_dir_t::read(folder(name + ".expected"));
-		EXPECT_EQ(expected, out) << name;
-		if(expected != out) {
-			// for a person to compare
-			std::ofstream(std::string(KEL_BINARY_DIR) + "/halts_" + name + ".out") << out;
-		}
-	}
-
-	temp_dir_t dir;
-	std::unique_ptr<demo_pak_world_t> demo;
-	std::unique_ptr<script_vm_t> script;
 	halthandle_t halt_a, halt_b;
 	linehandle_t line_a;
 	uint16 gone_id = 0;
-	char saved_cwd[4096] = "";
 };
 
 TEST_F(HaltScriptTest, EveryHaltMethodOnTheTestMap)

@@ -2,7 +2,7 @@
 // 16 x 16 world of the demo pakset, in the script instance of company 4 and
 // in a scenario's instance; the native heap on its own for its array.
 
-#include "script_code_text.h"
+#include "script_api_fixture.h"
 #include "script/api/api.h"
 #include "script/api/api_pathfinding.h"
 #include "script/api_function.h"
@@ -38,30 +38,25 @@ public:
 	explicit rules_scenario_t(karte_t *w) : scenario_t(w) { what_scenario = SCRIPTED; }
 };
 
-class ScriptPathfindingTest : public ::testing::Test {
+class ScriptPathfindingTest : public demo_script_api_test_t {
 protected:
+	ScriptPathfindingTest() : demo_script_api_test_t("pathfinding", 16, 16) {}
+
 	void SetUp() override
 	{
-		coordinate_transform_t::set_rotation(0);
-		demo = std::make_unique<demo_pak_world_t>(16, 16);
-		ASSERT_TRUE(demo->loaded);
+		ASSERT_NO_FATAL_FAILURE(demo_script_api_test_t::SetUp());
 		ASSERT_NE(world().get_player(0), nullptr);
 		ASSERT_EQ(world().init_new_player(SCRIPT_COMPANY, 1), nullptr);
-		ASSERT_NE(dr_getcwd(saved_cwd, sizeof(saved_cwd)), nullptr);
-		ASSERT_EQ(dr_chdir(dir.path().c_str()), 0);
 	}
 
 	void TearDown() override
 	{
 		script.reset();
-		world().set_scenario(nullptr);
-		demo.reset();
-		dr_chdir(saved_cwd);
-		coordinate_transform_t::set_rotation(4);
+		if(demo) {
+			world().set_scenario(nullptr);
+		}
+		demo_script_api_test_t::TearDown();
 	}
-
-	karte_t &world() { return demo->w.world(); }
-	grund_t *ground(sint16 x, sint16 y) { return demo->w.surface(koord(x, y)); }
 
 	// Company 4 may not build roads on (8, 8) to (9, 9); water at (12, 3).
 	void build_planner_map()
@@ -102,26 +97,7 @@ protected:
 	// the other for company 4.
 	void start_instance(bool scenario)
 	{
-		script = std::make_unique<script_vm_t>(dir.path().c_str(), scenario ? "script-scenario.log" : "script-ai.log");
-		export_global_constants(script->get_vm());
-		ASSERT_EQ(script->call_script(base_script("script_base.nut").c_str()), nullptr);
-		ASSERT_EQ(script->call_script(base_script(scenario ? "scenario_base.nut" : "ai_base.nut").c_str()), nullptr);
-		register_export_function(script->get_vm(), scenario);
-		ASSERT_EQ(script->get_error(), nullptr);
-		script->set_my_player(scenario ? PLAYER_UNOWNED : SCRIPT_COMPANY);
-		ASSERT_EQ(script->call_script(folder("format.nut").c_str()), nullptr);
-	}
-
-	static std::string base_script(const char *name) { return std::string(KEL_BINARY_DIR) + "/script/" + name; }
-	static std::string folder(const std::string &name)
-	{
-		return std::string(KEL_SOURCE_DIR) + "/tests/script/api/pathfinding/" + name;
-	}
-
-	// The text of an expression's value, or "! " and the error.
-	std::string eval(const std::string &expr)
-	{
-		return script_code_text(script->get_vm(), "return attempt(function() { return " + expr + " });");
+		start_script(scenario, "", scenario ? "script-scenario.log" : "script-ai.log");
 	}
 
 	// Runs code at the top level; false when it fails.
@@ -137,27 +113,6 @@ protected:
 		return ok;
 	}
 
-	// What a file printed into `out`, without the quotes.
-	std::string run_file(const std::string &name)
-	{
-		EXPECT_EQ(script->call_script(folder(name + ".nut").c_str()), nullptr) << script->get_error();
-		std::string out = eval("out");
-		if(out.size() >= 2 && out.front() == '"' && out.back() == '"') {
-			out = out.substr(1, out.size() - 2);
-		}
-		return out;
-	}
-
-	void expect_golden(const std::string &name, const std::string &out)
-	{
-		const std::string expected = temp_dir_t::read(folder(name + ".expected"));
-		EXPECT_EQ(expected, out) << name;
-		if(expected != out) {
-			// for a person to compare
-			std::ofstream(std::string(KEL_BINARY_DIR) + "/pathfinding_" + name + ".out") << out;
-		}
-	}
-
 	// A world position as the script sees it, "(x, y, z)".
 	static std::string script_pos(koord3d pos)
 	{
@@ -169,10 +124,6 @@ protected:
 		return "(" + std::to_string(k.x) + ", " + std::to_string(k.y) + ", " + std::to_string(pos.z) + ")";
 	}
 
-	temp_dir_t dir;
-	std::unique_ptr<demo_pak_world_t> demo;
-	std::unique_ptr<script_vm_t> script;
-	char saved_cwd[4096] = "";
 };
 
 TEST_F(ScriptPathfindingTest, TheHeapPopsByWeightWithTheLatestOfEqualWeightsFirst)

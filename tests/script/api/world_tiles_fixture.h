@@ -17,10 +17,7 @@
 //
 // The scripts of tests/script/api/tiles/ print into `out`.
 
-#include "script_code_text.h"
-#include "script/api/api.h"
-#include "script/api_function.h"
-#include "script/script.h"
+#include "script_api_fixture.h"
 
 #include "boden/brueckenboden.h"
 #include "boden/fundament.h"
@@ -42,29 +39,9 @@
 #include <memory>
 #include <string>
 
-class WorldTilesScriptTest : public ::testing::Test {
+class WorldTilesScriptTest : public demo_script_api_test_t {
 protected:
-	void SetUp() override
-	{
-		script_api::coordinate_transform_t::set_rotation(0);
-		demo = std::make_unique<demo_pak_world_t>(8, 8);
-		ASSERT_TRUE(demo->loaded);
-		ASSERT_NE(dr_getcwd(saved_cwd, sizeof(saved_cwd)), nullptr);
-		ASSERT_EQ(dr_chdir(dir.path().c_str()), 0);
-	}
-
-	void TearDown() override
-	{
-		script.reset();
-		demo.reset();
-		dr_chdir(saved_cwd);
-		script_api::coordinate_transform_t::set_rotation(4);
-	}
-
-	karte_t &world() { return demo->w.world(); }
-	test_world_t &w() { return demo->w; }
-	grund_t *ground(sint16 x, sint16 y) { return w().surface(koord(x, y)); }
-	player_t *company(uint8 nr) { return world().get_player(nr); }
+	WorldTilesScriptTest() : demo_script_api_test_t("tiles", 8, 8) {}
 
 	void build_map()
 	{
@@ -97,56 +74,9 @@ protected:
 		ASSERT_NE(hausbauer_t::build(nullptr, ground(4, 6)->get_pos(), 0, hausbauer_t::get_desc("Stone circle")), nullptr);
 	}
 
-	static std::string base_script(const char *name) { return std::string(KEL_BINARY_DIR) + "/script/" + name; }
-	static std::string folder(const std::string &name)
-	{
-		return std::string(KEL_SOURCE_DIR) + "/tests/script/api/tiles/" + name;
-	}
+	void start_instance(bool scenario = true) { start_script(scenario); }
 
-	void start_instance(bool scenario = true)
-	{
-		script = std::make_unique<script_vm_t>(dir.path().c_str(), "script-tiles.log");
-		export_global_constants(script->get_vm());
-		ASSERT_EQ(script->call_script(base_script("script_base.nut").c_str()), nullptr);
-		ASSERT_EQ(script->call_script(base_script(scenario ? "scenario_base.nut" : "ai_base.nut").c_str()), nullptr);
-		register_export_function(script->get_vm(), scenario);
-		ASSERT_EQ(script->get_error(), nullptr);
-		script->set_my_player(scenario ? PLAYER_UNOWNED : 4);
-		ASSERT_EQ(script->call_script(folder("format.nut").c_str()), nullptr);
-	}
-
-	// The text of an expression's value, or "! " and the error.
-	std::string eval(const std::string &expr)
-	{
-		return script_code_text(script->get_vm(), "return attempt(function() { return " + expr + " });");
-	}
-
-	// What a file printed into `out`, without the quotes.
-	std::string run_file(const std::string &name)
-	{
-		EXPECT_EQ(script->call_script(folder(name + ".nut").c_str()), nullptr) << script->get_error();
-		std::string out = eval("out");
-		if(out.size() >= 2 && out.front() == '"' && out.back() == '"') {
-			out = out.substr(1, out.size() - 2);
-		}
-		return out;
-	}
-
-	void expect_golden(const std::string &name, const std::string &out)
-	{
-		const std::string expected = temp_dir_t::read(folder(name + ".expected"));
-		EXPECT_EQ(expected, out) << name;
-		if(expected != out) {
-			// for a person to compare
-			std::ofstream(std::string(KEL_BINARY_DIR) + "/tiles_" + name + ".out") << out;
-		}
-	}
-
-	temp_dir_t dir;
-	std::unique_ptr<demo_pak_world_t> demo;
-	std::unique_ptr<script_vm_t> script;
 	halthandle_t stop;
-	char saved_cwd[4096] = "";
 };
 
 #endif
