@@ -18,6 +18,10 @@
 //   command_x(tool_raise_land)                         a new instance with its tool
 //   t.is_water()                                       t = tile_x(3, 3, 0) made before
 //   world.get_size()                                   a new coord instance
+// Stops and factories, 10^4 calls a loop, against the script method:
+//   h.get_name()                                       h = halt_x of a stop made before
+//   factory_x(20, 20).get_production()                 a new factory_x of the sawmill
+//     (its input and output tables) and an array of 12 months
 
 #include <benchmark/benchmark.h>
 
@@ -28,10 +32,13 @@
 #include <unistd.h>
 
 #include "dataobj/environment.h"
+#include "bauer/fabrikbauer.h"
 #include "demopak/demopak.h"
 #include "descriptor/reader/obj_reader.h"
 #include "boden/boden.h"
 #include "boden/grund.h"
+#include "kelfab.h"
+#include "kelhalt.h"
 #include "kelplan.h"
 #include "kelworld.h"
 #include "player/kelplay.h"
@@ -73,6 +80,8 @@ struct api_machine_t {
 	HSQUIRRELVM vm = nullptr;
 	karte_t *world = nullptr;
 	std::string error;
+	// the stop of the halt_x rows
+	uint16 halt_id = 0;
 
 	api_machine_t()
 	{
@@ -98,6 +107,18 @@ struct api_machine_t {
 				world->access(koord(x, y))->kartenboden_setzen(new boden_t(koord3d(x, y, 0)));
 			}
 		}
+		// A named stop of company 0 and the demo pakset's sawmill at (20, 20).
+		halthandle_t halt = haltestelle_t::create(koord(10, 10), world->get_player(0));
+		halt->set_name("Central");
+		halt_id = halt.get_id();
+		const factory_desc_t *sawmill = factory_builder_t::get_desc("Sawmill");
+		if(!sawmill) {
+			error = "no sawmill in the demo pakset";
+			return;
+		}
+		fabrik_t *fab = new fabrik_t(koord3d(20, 20, 0), world->get_player(0), sawmill, -1);
+		fab->build(0, false, false);
+		world->add_fab(fab);
 		vm = sq_open(1024);
 		sq_pushroottable(vm);
 		sqstd_register_mathlib(vm);
@@ -111,6 +132,8 @@ struct api_machine_t {
 		}
 		sq_pushroottable(vm);
 		export_goods_desc(vm);
+		export_factory(vm);
+		export_halt(vm);
 		export_player(vm, true);
 		export_settings(vm);
 		export_tiles(vm);
@@ -162,6 +185,8 @@ const program_t programs[] = {
 	{"command_x", "r = command_x(tool_raise_land)", MILLION, true},
 	{"tile_x.is_water", "r = t.is_water()", MILLION, true},
 	{"world.get_size", "r = world.get_size()", MILLION, true},
+	{"halt_x.get_name", "r = h.get_name()"},
+	{"factory_x.get_production", "r = factory_x(20, 20).get_production()"},
 };
 const program_t &host_call = programs[3];
 
@@ -171,9 +196,9 @@ bool compile(HSQUIRRELVM vm, const program_t &p, HSQOBJECT &closure)
 	const std::string text =
 		std::string("class reference_x { name = \"Passagiere\"; function get_name() { return name } }\n"
 		            "local reference = reference_x(); local r = null; local p = player_x(0)\n"
-		            "local t = tile_x(3, 3, 0)\n"
-		            "for(local i = 0; i < ")
-		+ std::to_string(p.calls) + "; i++) { " + p.body + " }\n";
+		            "local t = tile_x(3, 3, 0); local h = halt_x(")
+		+ std::to_string(machine().halt_id) + ")\nfor(local i = 0; i < " + std::to_string(p.calls) + "; i++) { "
+		+ p.body + " }\n";
 	if(SQ_FAILED(sq_compilebuffer(vm, text.data(), (SQInteger)text.size(), p.name, SQTrue))) {
 		return false;
 	}
@@ -287,5 +312,7 @@ BENCHMARK_CAPTURE(script_call, tile_x_is_water, &programs[7])->Unit(benchmark::k
 BENCHMARK_CAPTURE(script_call, world_get_size, &programs[8])->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(native_read, grund_is_water, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(native_read, karte_get_size, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(script_call, halt_x_get_name, &programs[9])->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(script_call, factory_x_get_production, &programs[10])->Unit(benchmark::kMicrosecond);
 
 } // namespace

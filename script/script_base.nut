@@ -58,9 +58,13 @@ class city_x {
 	}
 }
 
+// The program's constructor replaces this one and fills input and output:
+// tables from each slot's goods name to its factory_production_x.
 class factory_x {
 	x = -1
 	y = -1
+	input = null
+	output = null
 
 	constructor(x_, y_)
 	{
@@ -107,18 +111,27 @@ class tile_object_list_x {
 	}
 }
 
-// One input or output of a factory: inputs first, then outputs.
+// One input or output of a factory: inputs first, then outputs. The
+// program reads x, y and index, and sets max_storage and scaling.
 class factory_production_x {
 	x = -1
 	y = -1
+	good = ""
 	index = -1
+	max_storage = 0
+	scaling = 0
 
-	constructor(x_, y_, index_)
+	constructor(x_, y_, good_, index_)
 	{
 		x = x_
 		y = y_
+		good = good_
 		index = index_
 	}
+}
+
+// All factories of the world, newest first.
+class factory_list_x {
 }
 
 // Objects found again by their handle id.

@@ -37,6 +37,9 @@ class grund_t;
 class planquadrat_t;
 class stadt_t;
 class fabrik_t;
+class ware_production_t;
+class factory_supplier_desc_t;
+class factory_product_desc_t;
 template<class T> class quickstone_tpl;
 
 namespace script_api {
@@ -379,8 +382,31 @@ template<> struct param<stadt_t *> {
 	static std::string squirrel_type() { return "city_x"; }
 };
 template<> struct param<fabrik_t *> {
+	// The factory with a building tile at the slots x, y; none raises
+	// "no factory at position (%s)" and gives null.
+	static fabrik_t *get(HSQUIRRELVM vm, SQInteger index);
 	static SQInteger push(HSQUIRRELVM vm, const fabrik_t *fab);
+	static const char *typemask() { return "t|x|y"; }
 	static std::string squirrel_type() { return "factory_x"; }
+};
+// One slot of a factory_production_x (its factory by x, y, the slot by
+// index: inputs first, then outputs), and the descriptor entry of an input
+// or output slot that must carry the slot's goods. Each raises its error
+// and gives null when there is none.
+template<> struct param<const ware_production_t *> {
+	static const ware_production_t *get(HSQUIRRELVM vm, SQInteger index);
+	static const char *typemask() { return "t|x|y"; }
+	static std::string squirrel_type() { return "factory_production_x"; }
+};
+template<> struct param<const factory_supplier_desc_t *> {
+	static const factory_supplier_desc_t *get(HSQUIRRELVM vm, SQInteger index);
+	static const char *typemask() { return "t|x|y"; }
+	static std::string squirrel_type() { return "factory_production_x"; }
+};
+template<> struct param<const factory_product_desc_t *> {
+	static const factory_product_desc_t *get(HSQUIRRELVM vm, SQInteger index);
+	static const char *typemask() { return "t|x|y"; }
+	static std::string squirrel_type() { return "factory_production_x"; }
 };
 
 // The world: the argument is ignored; given to scripts as null.

@@ -25,7 +25,7 @@ TEST_F(BaseScriptsTest, TheClassesTheApiOpensByName)
 	const char *classes[] = {"coord", "coord3d", "player_x", "city_x", "factory_x", "square_x", "tile_x",
 	                         "factory_production_x", "convoy_x", "halt_x", "line_x", "schedule_entry_x",
 	                         "dir", "slope", "settings", "rules", "debug", "world", "convoy_list_x",
-	                         "line_list_x", "extend_get"};
+	                         "line_list_x", "extend_get", "factory_list_x"};
 	sq_pushroottable(vm());
 	for(const char *name : classes) {
 		EXPECT_EQ(script_api::begin_class(vm(), name), 0) << name;
@@ -46,7 +46,7 @@ TEST_F(BaseScriptsTest, TheClassesTheApiOpensByName)
 		{"factory_x(5, 6).x", 5},
 		{"square_x(5, 6).y", 6},
 		{"tile_x(1, 2, 3).z", 3},
-		{"factory_production_x(1, 2, 9).index", 9},
+		{"factory_production_x(1, 2, \"Coal\", 9).index", 9},
 		{"convoy_x(11).id + halt_x(12).id + line_x(13).id", 36},
 		{"schedule_entry_x(coord3d(1, 2, 3), 50, 7).wait", 7},
 		{"world.getbase() == extend_get ? 1 : 0", 1},

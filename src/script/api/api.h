@@ -25,6 +25,9 @@ void export_include(HSQUIRRELVM vm, const char *include_path);
 // The classes convoy_x and convoy_list_x.
 void export_convoy(HSQUIRRELVM vm);
 
+// The classes factory_list_x, factory_x and factory_production_x.
+void export_factory(HSQUIRRELVM vm);
+
 // The descriptor classes, from obj_desc_x to sign_desc_x; the goods
 // registry must be loaded (good_desc_x.passenger and .mail are made here).
 void export_goods_desc(HSQUIRRELVM vm);

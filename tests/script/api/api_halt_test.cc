@@ -9,6 +9,7 @@
 #include "script/script.h"
 
 #include "bauer/goods_manager.h"
+#include "bauer/hausbauer.h"
 #include "kelhalt.h"
 #include "kelsys.h"
 #include "kelware.h"
@@ -196,6 +197,31 @@ TEST_F(HaltScriptTest, ConnectionIsUndecidedWhileTheComponentsAreRebuilt)
 	EXPECT_EQ(eval("halt_x(halt_a).is_connected(halt_x(halt_b), good_desc_x(\"Coal\"))"), "0");
 	// A number beyond the handle table counts as no stop.
 	EXPECT_EQ(eval("halt_x(halt_a).is_connected(halt_x(65535), good_desc_x.passenger)"), "0");
+}
+
+TEST_F(HaltScriptTest, CapacitiesAreSeparateOnlyWithTheSetting)
+{
+	// A stop with a passenger building of 32 and a freight building of 64.
+	lay_demo_road(demo->w, 6, 3, company(0));
+	halthandle_t both = demo_bus_stop(demo->w, 6, 2, company(0));
+	ASSERT_NE(hausbauer_t::build_station_extension_depot(company(0), demo->w.surface(koord(3, 6))->get_pos(), 0,
+		hausbauer_t::get_desc("LorryStop"), &both), nullptr);
+	start_instance();
+	const std::string stop = "halt_x(" + std::to_string(both.get_id()) + ").get_capacity";
+	const struct {
+		const char *setting;
+		const char *pax, *mail, *freight;
+	} cases[] = {
+		{"separate_halt_capacities = 1\n", "32", "0", "64"},
+		{"separate_halt_capacities = 0\n", "96", "96", "96"},
+	};
+	for(const auto &c : cases) {
+		demo->w.configure(dir, c.setting);
+		both->recalc_station_type();
+		EXPECT_EQ(eval(stop + "(good_desc_x.passenger)"), c.pax) << c.setting;
+		EXPECT_EQ(eval(stop + "(good_desc_x.mail)"), c.mail) << c.setting;
+		EXPECT_EQ(eval(stop + "(good_desc_x(\"Coal\"))"), c.freight) << c.setting;
+	}
 }
 
 TEST_F(HaltScriptTest, TheListLeavesRemovedStopsOut)
