@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <regex>
@@ -15,12 +16,15 @@
 #include "dataobj/dynamic_string.h"
 #include "dataobj/scenario.h"
 #include "dataobj/translator.h"
+#include "descriptor/factory_desc.h"
 #include "descriptor/goods_desc.h"
 #include "gui/city_info.h"
+#include "gui/fabrik_info.h"
 #include "gui/halt_info.h"
 #include "gui/kelwin.h"
 #include "gui/scenario_info.h"
 #include "kelcity.h"
+#include "kelfab.h"
 #include "kelhalt.h"
 #include "keltool.h"
 #include "kelworld.h"
@@ -87,6 +91,17 @@ function get_goal_text(pl)
 	local town = largest_town()
 	if(town != null) {
 		text += "Largest town: " + town.get_name() + ", " + town.get_citizens()[0] + " citizens<br>"
+	}
+	foreach(fab in factory_list_x()) {
+		text += "Factory " + fab.get_name() + ": production " + fab.get_production()[0] + "<br>"
+		foreach(good, slot in fab.output) {
+			text += "- output " + good + ": storage " + slot.get_storage()[0] + ", factor " + slot.get_production_factor()
+				+ "%<br>"
+		}
+		foreach(good, slot in fab.input) {
+			text += "- input " + good + ": storage " + slot.get_storage()[0] + ", in transit " + slot.get_in_transit()[0]
+				+ ", factor " + slot.get_consumption_factor() + "%<br>"
+		}
 	}
 	foreach(stop in halt_list_x()) {
 		text += "Stop " + stop.get_name() + ": " + passengers_waiting(stop) + " passengers waiting<br>"
@@ -180,6 +195,94 @@ protected:
 			start = end + 1;
 		}
 		return 0;
+	}
+
+	// A production slot's figures, in the goal text or in a factory window:
+	// goods, storage, goods on their way (inputs; -1 for outputs) and
+	// factor in percent.
+	struct slot_figures_t
+	{
+		std::string goods;
+		long long storage, transit, factor;
+		bool operator==(const slot_figures_t &o) const
+		{
+			return goods == o.goods && storage == o.storage && transit == o.transit && factor == o.factor;
+		}
+	};
+	struct factory_figures_t
+	{
+		std::string name;
+		long long production = -1;
+		std::vector<slot_figures_t> slots;
+	};
+
+	// The factory window's production figure and its slots, outputs first.
+	static factory_figures_t shown_factory(const fabrik_info_t &win)
+	{
+		factory_figures_t f;
+		f.name = win.get_name();
+		std::vector<std::string> lines;
+		const std::string text = win.get_production_text().get_str();
+		for(size_t start = 0; start <= text.size();) {
+			const size_t end = std::min(text.find('\n', start), text.size());
+			lines.push_back(text.substr(start, end - start));
+			start = end + 1;
+		}
+		if(!lines.empty()) {
+			f.production = digits_of(lines[0]);
+		}
+		const std::regex output(" - (.+) ([0-9]+)/([0-9]+).*, ([0-9]+)%");
+		const std::regex input(" - (.+) ([0-9]+)/(-?[0-9]+)(\\(-?[0-9]+\\))?/([0-9]+).*, ([0-9]+)%");
+		const std::string outputs = translator::translate("Produktion"), inputs = translator::translate("Verbrauch");
+		const std::string *section = nullptr;
+		for(const std::string &line : lines) {
+			std::smatch m;
+			if(line == outputs || line == inputs) {
+				section = line == outputs ? &outputs : &inputs;
+			}
+			else if(section == &outputs && std::regex_match(line, m, output)) {
+				f.slots.push_back({ m[1].str(), std::stoll(m[2].str()), -1, std::stoll(m[4].str()) });
+			}
+			else if(section == &inputs && std::regex_match(line, m, input)) {
+				f.slots.push_back({ m[1].str(), std::stoll(m[2].str()), std::stoll(m[3].str()), std::stoll(m[6].str()) });
+			}
+		}
+		return f;
+	}
+
+	// The factories of the goal text, in its order; the goods by their
+	// translated names, as windows show them.
+	static std::vector<factory_figures_t> goal_factories(const std::vector<std::string> &lines)
+	{
+		std::vector<factory_figures_t> out;
+		const std::regex head("Factory (.+): production ([0-9]+)");
+		const std::regex output("- output (.+): storage ([0-9]+), factor ([0-9]+)%");
+		const std::regex input("- input (.+): storage ([0-9]+), in transit (-?[0-9]+), factor ([0-9]+)%");
+		for(const std::string &line : lines) {
+			std::smatch m;
+			if(std::regex_match(line, m, head)) {
+				out.push_back({ m[1].str(), std::stoll(m[2].str()), {} });
+			}
+			else if(!out.empty() && std::regex_match(line, m, output)) {
+				out.back().slots.push_back(
+					{ translator::translate(m[1].str().c_str()), std::stoll(m[2].str()), -1, std::stoll(m[3].str()) });
+			}
+			else if(!out.empty() && std::regex_match(line, m, input)) {
+				out.back().slots.push_back({ translator::translate(m[1].str().c_str()), std::stoll(m[2].str()),
+					std::stoll(m[3].str()), std::stoll(m[4].str()) });
+			}
+		}
+		return out;
+	}
+
+	static std::string describe(const factory_figures_t &f)
+	{
+		std::string s = f.name + ": " + std::to_string(f.production);
+		for(const slot_figures_t &slot : f.slots) {
+			s += " | " + slot.goods + " " + std::to_string(slot.storage) + " " + std::to_string(slot.transit) + " " +
+				std::to_string(slot.factor) + "%";
+		}
+		return s;
 	}
 
 	static stadt_t *city_named(const char *name)
@@ -291,6 +394,25 @@ TEST_F(ScenarioTownFiguresGameTest, GoalFiguresMatchTheWindowsAndTheRenamedTownS
 		EXPECT_STREQ(city_win->get_name(), "Goalton");
 		const long long citizens = shown_citizens(*city_win);
 		EXPECT_FALSE(screenshot("game_scenario_town_window.bmp").empty());
+
+		// Each factory window shows the production and the slots the goal
+		// names for it, factories in the list's order, newest first.
+		const std::vector<factory_figures_t> goal_fabs = goal_factories(lines);
+		ASSERT_EQ(goal_fabs.size(), world()->get_fab_list().get_count()) << all;
+		bool forest = false, sawmill = false;
+		size_t i = 0;
+		for(fabrik_t *fab : world()->get_fab_list()) {
+			forest |= std::string(fab->get_desc()->get_name()) == "Timber forest";
+			sawmill |= std::string(fab->get_desc()->get_name()) == "Sawmill";
+			destroy_all_win(false);
+			fabrik_info_t *fab_win = query<fabrik_info_t>(fab->get_pos().get_2d(), (ptrdiff_t)fab);
+			ASSERT_NE(fab_win, nullptr) << "no window of " << fab->get_name();
+			const factory_figures_t shown = shown_factory(*fab_win);
+			const factory_figures_t &goal = goal_fabs[i++];
+			EXPECT_EQ(describe(shown), describe(goal)) << fab_win->get_production_text().get_str();
+			EXPECT_FALSE(shown.slots.empty()) << fab_win->get_production_text().get_str();
+		}
+		EXPECT_TRUE(forest && sawmill) << "the map has the wood chain";
 
 		// Each stop window shows the passengers the goal names for it.
 		long long waiting_shown = 0;
