@@ -1,15 +1,17 @@
 // A scenario whose goal text shows figures read through the script classes
-// of towns and stops, checked against the windows a player opens with the
-// query tool; the figures must be read while the game is paused and after
-// the goal text's cache went stale, or the two may be seconds apart.
+// of towns, factories and stops, checked against the windows a player opens
+// with the query tool; the figures must be read while the game is paused and
+// after the goal text's cache went stale, or the two may be seconds apart.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <map>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bauer/goods_manager.h"
@@ -26,13 +28,13 @@
 #include "kelcity.h"
 #include "kelfab.h"
 #include "kelhalt.h"
+#include "kelsys.h"
 #include "keltool.h"
 #include "kelworld.h"
 #include "player/kelplay.h"
 #include "script/script.h"
 #include "support/scenario_game_harness.h"
 #include "support/script_eval.h"
-#include "kelsys.h"
 
 namespace {
 
@@ -336,11 +338,11 @@ TEST_F(ScenarioTownFiguresGameTest, GoalFiguresMatchTheWindowsAndTheRenamedTownS
 
 		// The goal text is kept for some seconds: with the information
 		// window closed nothing asks for it, so that it is computed anew
-		// when the window opens. The game runs until passengers wait.
+		// when the window opens on the paused game. The game runs until
+		// passengers wait.
 		destroy_all_win(false);
 		world()->set_pause(false);
 		const uint32 closed_at = dr_time();
-		const uint32 fresh_ms = dynamic_string::FRESH_MS;
 		auto waiting = [] {
 			uint32 n = 0;
 			for(const halthandle_t &stop : haltestelle_t::get_alle_haltestellen()) {
@@ -348,13 +350,15 @@ TEST_F(ScenarioTownFiguresGameTest, GoalFiguresMatchTheWindowsAndTheRenamedTownS
 			}
 			return n;
 		};
-		for(int frame = 0; frame < 20000 && (waiting() == 0 || dr_time() - closed_at <= fresh_ms + 500);
-		    frame++) {
+		for(int frame = 0; frame < 20000 && waiting() == 0; frame++) {
 			step_frames(1);
 		}
 		ASSERT_GT(waiting(), 0u) << "no passengers wait";
-		ASSERT_GT(dr_time() - closed_at, fresh_ms);
 		world()->set_pause(true);
+		const uint32 fresh_ms = dynamic_string::FRESH_MS;
+		while(dr_time() - closed_at <= fresh_ms + 200) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		}
 
 		const std::vector<std::string> lines = goal_lines();
 		ASSERT_FALSE(lines.empty());
