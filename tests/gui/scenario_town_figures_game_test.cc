@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cctype>
 #include <map>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -139,6 +138,45 @@ long long digits_of(const std::string &text)
 	return n;
 }
 
+// The fields of a line made of fixed pieces with a field between each two:
+// pieces {"Stop ", ": ", " waiting"} take "Stop A: 3 waiting" apart into
+// "A" and "3". Empty when the line is not of that form.
+std::vector<std::string> fields_of(const std::string &line, const std::vector<std::string> &pieces)
+{
+	const std::string &head = pieces.front(), &tail = pieces.back();
+	if(line.size() < head.size() + tail.size() || line.compare(0, head.size(), head) != 0 ||
+	   line.compare(line.size() - tail.size(), tail.size(), tail) != 0) {
+		return {};
+	}
+	std::vector<std::string> out;
+	size_t at = head.size();
+	const size_t end = line.size() - tail.size();
+	for(size_t i = 1; i + 1 < pieces.size(); i++) {
+		const size_t next = line.find(pieces[i], at);
+		if(next == std::string::npos || next > end) {
+			return {};
+		}
+		out.push_back(line.substr(at, next - at));
+		at = next + pieces[i].size();
+	}
+	if(at > end) {
+		return {};
+	}
+	out.push_back(line.substr(at, end - at));
+	return out;
+}
+
+// A whole number that makes up the whole text, else -1.
+long long number_of(const std::string &text)
+{
+	const bool negative = !text.empty() && text[0] == '-';
+	if(text.size() == (negative ? 1u : 0u) ||
+	   !std::all_of(text.begin() + (negative ? 1 : 0), text.end(), [](char c) { return std::isdigit((unsigned char)c); })) {
+		return -1;
+	}
+	return std::stoll(text);
+}
+
 class ScenarioTownFiguresGameTest : public scenario_game_harness_t
 {
 protected:
@@ -233,20 +271,38 @@ protected:
 		if(!lines.empty()) {
 			f.production = digits_of(lines[0]);
 		}
-		const std::regex output(" - (.+) ([0-9]+)/([0-9]+).*, ([0-9]+)%");
-		const std::regex input(" - (.+) ([0-9]+)/(-?[0-9]+)(\\(-?[0-9]+\\))?/([0-9]+).*, ([0-9]+)%");
+		// " - Wood 169/200t, Freight, 100%" for an output, " - Wood
+		// 0/0/200t, 100%" or " - Wood 0/0(40)/200t, 100%" for an input.
+		auto slot = [](const std::string &line, bool input) {
+			slot_figures_t figures{ "", -1, -1, -1 };
+			const size_t comma = line.find(", "), last = line.rfind(", ");
+			if(line.compare(0, 3, " - ") != 0 || comma == std::string::npos || line.back() != '%') {
+				return figures;
+			}
+			figures.factor = number_of(line.substr(last + 2, line.size() - last - 3));
+			const std::string amounts = line.substr(3, comma - 3);
+			const size_t space = amounts.rfind(' ');
+			if(space == std::string::npos) {
+				return figures;
+			}
+			figures.goods = amounts.substr(0, space);
+			const std::string numbers = amounts.substr(space + 1);
+			const size_t slash = numbers.find('/');
+			figures.storage = number_of(numbers.substr(0, slash));
+			if(input && slash != std::string::npos) {
+				const std::string rest = numbers.substr(slash + 1);
+				figures.transit = number_of(rest.substr(0, rest.find_first_of("(/")));
+			}
+			return figures;
+		};
 		const std::string outputs = translator::translate("Produktion"), inputs = translator::translate("Verbrauch");
 		const std::string *section = nullptr;
 		for(const std::string &line : lines) {
-			std::smatch m;
 			if(line == outputs || line == inputs) {
 				section = line == outputs ? &outputs : &inputs;
 			}
-			else if(section == &outputs && std::regex_match(line, m, output)) {
-				f.slots.push_back({ m[1].str(), std::stoll(m[2].str()), -1, std::stoll(m[4].str()) });
-			}
-			else if(section == &inputs && std::regex_match(line, m, input)) {
-				f.slots.push_back({ m[1].str(), std::stoll(m[2].str()), std::stoll(m[3].str()), std::stoll(m[6].str()) });
+			else if(section && line.compare(0, 3, " - ") == 0) {
+				f.slots.push_back(slot(line, section == &inputs));
 			}
 		}
 		return f;
@@ -257,21 +313,18 @@ protected:
 	static std::vector<factory_figures_t> goal_factories(const std::vector<std::string> &lines)
 	{
 		std::vector<factory_figures_t> out;
-		const std::regex head("Factory (.+): production ([0-9]+)");
-		const std::regex output("- output (.+): storage ([0-9]+), factor ([0-9]+)%");
-		const std::regex input("- input (.+): storage ([0-9]+), in transit (-?[0-9]+), factor ([0-9]+)%");
 		for(const std::string &line : lines) {
-			std::smatch m;
-			if(std::regex_match(line, m, head)) {
-				out.push_back({ m[1].str(), std::stoll(m[2].str()), {} });
+			std::vector<std::string> v;
+			if(!(v = fields_of(line, { "Factory ", ": production ", "" })).empty()) {
+				out.push_back({ v[0], number_of(v[1]), {} });
 			}
-			else if(!out.empty() && std::regex_match(line, m, output)) {
+			else if(!out.empty() && !(v = fields_of(line, { "- output ", ": storage ", ", factor ", "%" })).empty()) {
+				out.back().slots.push_back({ translator::translate(v[0].c_str()), number_of(v[1]), -1, number_of(v[2]) });
+			}
+			else if(!out.empty() &&
+			        !(v = fields_of(line, { "- input ", ": storage ", ", in transit ", ", factor ", "%" })).empty()) {
 				out.back().slots.push_back(
-					{ translator::translate(m[1].str().c_str()), std::stoll(m[2].str()), -1, std::stoll(m[3].str()) });
-			}
-			else if(!out.empty() && std::regex_match(line, m, input)) {
-				out.back().slots.push_back({ translator::translate(m[1].str().c_str()), std::stoll(m[2].str()),
-					std::stoll(m[3].str()), std::stoll(m[4].str()) });
+					{ translator::translate(v[0].c_str()), number_of(v[1]), number_of(v[2]), number_of(v[3]) });
 			}
 		}
 		return out;
@@ -366,19 +419,20 @@ TEST_F(ScenarioTownFiguresGameTest, GoalFiguresMatchTheWindowsAndTheRenamedTownS
 		for(const std::string &line : lines) {
 			all += line + "\n";
 		}
-		std::smatch m;
-		ASSERT_TRUE(std::regex_match(lines[0], m, std::regex("Largest town: (.+), ([0-9]+) citizens"))) << all;
+		const std::vector<std::string> head = fields_of(lines[0], { "Largest town: ", ", ", " citizens" });
+		ASSERT_EQ(head.size(), 2u) << all;
 		// The largest town now: the renamed one may have been overtaken.
-		stadt_t *goal_town = city_named(m[1].str().c_str());
+		stadt_t *goal_town = city_named(head[0].c_str());
 		ASSERT_NE(goal_town, nullptr) << all;
 		for(const stadt_t *city : world()->get_cities()) {
 			EXPECT_LE(city->get_inhabitants(), goal_town->get_inhabitants()) << city->get_name();
 		}
-		const long long goal_citizens = std::stoll(m[2].str());
+		const long long goal_citizens = number_of(head[1]);
 		std::map<std::string, long long> goal_waiting;
 		for(size_t i = 1; i < lines.size(); i++) {
-			if(std::regex_match(lines[i], m, std::regex("Stop (.+): ([0-9]+) passengers waiting"))) {
-				goal_waiting[m[1].str()] = std::stoll(m[2].str());
+			const std::vector<std::string> stop = fields_of(lines[i], { "Stop ", ": ", " passengers waiting" });
+			if(stop.size() == 2) {
+				goal_waiting[stop[0]] = number_of(stop[1]);
 			}
 		}
 		EXPECT_EQ(goal_waiting.size(), haltestelle_t::get_alle_haltestellen().get_count()) << all;
@@ -414,7 +468,13 @@ TEST_F(ScenarioTownFiguresGameTest, GoalFiguresMatchTheWindowsAndTheRenamedTownS
 			const factory_figures_t shown = shown_factory(*fab_win);
 			const factory_figures_t &goal = goal_fabs[i++];
 			EXPECT_EQ(describe(shown), describe(goal)) << fab_win->get_production_text().get_str();
+			// Read as figures, not as two failures alike.
+			EXPECT_GT(shown.production, 0) << fab_win->get_production_text().get_str();
 			EXPECT_FALSE(shown.slots.empty()) << fab_win->get_production_text().get_str();
+			for(const slot_figures_t &slot : shown.slots) {
+				EXPECT_GE(slot.storage, 0) << fab_win->get_production_text().get_str();
+				EXPECT_GT(slot.factor, 0) << fab_win->get_production_text().get_str();
+			}
 		}
 		EXPECT_TRUE(forest && sawmill) << "the map has the wood chain";
 
