@@ -314,6 +314,9 @@ public:
 	void build();
 	// Shifts the month (and in January the year) statistics.
 	void roll_history();
+	// The running month's and year's citizens, growth and building tiles
+	// set from the city as it stands.
+	void update_size_statistics();
 
 	// --- buildings ---
 

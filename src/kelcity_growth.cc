@@ -169,6 +169,12 @@ void stadt_t::step(uint32 delta_t)
 		next_step -= step_interval;
 	}
 
+	update_size_statistics();
+}
+
+
+void stadt_t::update_size_statistics()
+{
 	const sint64 inhabitants = get_inhabitants();
 	const sint64 tiles = buildings.get_count();
 	history_month[0][HIST_CITIZENS] = inhabitants;
@@ -220,6 +226,10 @@ void stadt_t::change_size(sint64 delta, bool new_town)
 		}
 	}
 	step_grow_city(new_town);
+	// The statistics follow at once, not only at the next step: a new map
+	// grows its towns this way before any step, and whoever changed the
+	// size (a tool, a script) reads the figures right after.
+	update_size_statistics();
 	dbg->message("stadt_t::change_size()", "%i+%i", citizens, (int)delta);
 }
 

@@ -288,6 +288,26 @@ TEST_F(CityGrowth, AnUnservedCityDoesNotGrow)
 }
 
 
+// A new map grows its towns before the first step, and a tool or script
+// reads the figures right after it changed a size: the running month and
+// year show the city as it stands, not as it was at the last step.
+TEST_F(CityGrowth, AChangeOfSizeShowsInTheStatisticsAtOnce)
+{
+	stadt_t *city = found(koord(32, 32));
+	const sint64 founded = city->get_month_value(1, stadt_t::HIST_CITIZENS);
+	for(const sint64 delta : { (sint64)400, (sint64)-1000000, (sint64)150 }) {
+		city->change_size(delta);
+		const sint64 inhabitants = city->get_inhabitants();
+		EXPECT_EQ(city->get_month_value(0, stadt_t::HIST_CITIZENS), inhabitants) << delta;
+		EXPECT_EQ(city->get_year_value(0, stadt_t::HIST_CITIZENS), inhabitants) << delta;
+		EXPECT_EQ(city->get_month_value(0, stadt_t::HIST_GROWTH), inhabitants - founded) << delta;
+		EXPECT_EQ(city->get_month_value(0, stadt_t::HIST_BUILDING), (sint64)city->get_buildings().get_count()) << delta;
+		EXPECT_EQ(city->get_year_value(0, stadt_t::HIST_BUILDING), (sint64)city->get_buildings().get_count()) << delta;
+	}
+	EXPECT_GT(city->get_month_value(0, stadt_t::HIST_CITIZENS), founded);
+}
+
+
 TEST_F(CityGrowth, TheTownhallIsReplacedInPlaceWhenTheCityReachesTheLargerType)
 {
 	stadt_t *city = found(koord(32, 32));

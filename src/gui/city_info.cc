@@ -316,8 +316,7 @@ void city_info_t::draw(scr_coord pos, scr_size size)
 		return;
 	}
 
-	// one buffer for all city windows, for the life of the program
-	static cbuffer_t buf;
+	cbuffer_t &buf = figures_text;
 	buf.clear();
 	const stadt_t *c = shown_city;
 	buf.append(translator::translate("City size"));

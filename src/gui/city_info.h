@@ -11,6 +11,7 @@
 
 #include "../tpl/array2d_tpl.h"
 #include "../tpl/sparse_tpl.h"
+#include "../utils/cbuffer.h"
 #include "components/action_listener.h"
 #include "components/gui_button.h"
 #include "components/gui_chart.h"
@@ -58,6 +59,9 @@ public:
 	button_t &get_growth_checkbox() { return growth_checkbox; }
 	button_t &statistic_button(int i) { return statistic_buttons[i]; }
 	gui_tab_panel_t &get_tabs() { return history_tabs; }
+	// The figures as the last frame drew them (size, buildings, extent,
+	// unemployed, homeless).
+	const cbuffer_t &get_figures_text() const { return figures_text; }
 	scr_size get_dest_map_size() const { return dest_map_size; }
 	scr_coord get_second_map_offset() const { return second_map_offset; }
 	const array2d_tpl<system_color_t> &get_dest_map_previous() const { return dest_map_previous; }
@@ -78,6 +82,7 @@ private:
 
 	char name_buffer[256];
 	char committed_name[256];
+	cbuffer_t figures_text;
 	stadt_t *shown_city = nullptr;
 	gui_textinput_t name_field;
 	button_t growth_checkbox;

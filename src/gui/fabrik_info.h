@@ -72,6 +72,8 @@ public:
 	bool has_details() const { return details_shown; }
 	gui_textinput_t &get_name_field() { return name_field; }
 	const gui_scrollpane_t &get_connections_pane() const { return connections_pane; }
+	// The production text as the window shows it.
+	const cbuffer_t &get_production_text() const { return production_text; }
 	const obj_view_t &get_building_view() const { return building_view; }
 	const gui_fabrik_info_t &get_connections_panel() const { return connections_panel; }
 	// The position buttons of consumers, suppliers and target cities.

@@ -34,6 +34,7 @@ public:
 	sint32 get_active_tab() const { return tabs.get_active_tab_index(); }
 	uint32 get_tab_count() const { return tabs.get_count(); }
 	const gui_flowtext_t &get_view(uint32 i) const { return *views[i]; }
+	const gui_tab_panel_t &get_tabs() const { return tabs; }
 
 	void resize(const scr_coord delta) override;
 	void draw(scr_coord pos, scr_size size) override;

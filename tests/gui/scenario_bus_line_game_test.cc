@@ -30,193 +30,14 @@
 
 namespace {
 
-const char *const BUS_LINE_SCENARIO = R"(
+const char *const BUS_LINE_HEAD = R"(
 function get_map_file() { return "<attach>" }
 function get_api_version() { return "*" }
 function get_short_description(pl) { return "Town bus" }
-
-// The public service builds the stops, which every company may use; it may
-// own no depot, so the depot, the line and the bus are the first company's,
-// for which the public service may act.
-service <- player_x(1)
-pl <- player_x(0)
-failure <- null
 done <- false
-// What the set-up built, for a failing test's message.
-report <- ""
-// The step the set-up is at.
-stage <- "start"
+)";
 
-// A command's refusal: its text. A tool that ran answers true or null.
-function refused(r)
-{
-	return typeof(r) == "string"
-}
-
-function distance(a, b)
-{
-	local dx = a.x - b.x
-	local dy = a.y - b.y
-	return (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy)
-}
-
-// A straight piece of a single road without a stop or building on it.
-function stop_place(t)
-{
-	if(!t.has_way(wt_road) || t.has_two_ways() || t.is_bridge() || t.is_tunnel() || t.get_halt() != null) {
-		return false
-	}
-	local dirs = t.get_way_dirs(wt_road)
-	if(dirs != 5 && dirs != 10) {
-		return false
-	}
-	// Houses close by, so that the stop has passengers of the same town.
-	local houses = 0
-	for(local dx = -2; dx <= 2; dx++) {
-		for(local dy = -2; dy <= 2; dy++) {
-			local g = square_x(t.x + dx, t.y + dy).get_ground_tile()
-			if(g.find_object(mo_building) != null) {
-				houses++
-			}
-		}
-	}
-	return houses >= 3
-}
-
-function build_stops(size)
-{
-	local stop = building_desc_x("BusStop")
-	local stops = []
-	for(local x = 3; x < size.x - 3 && stops.len() < 2; x++) {
-		for(local y = 3; y < size.y - 3 && stops.len() < 2; y++) {
-			local t = square_x(x, y).get_ground_tile()
-			if(!stop_place(t)) {
-				continue
-			}
-			if(stops.len() == 1) {
-				local d = distance(stops[0], t)
-				if(d < 9 || d > 24) {
-					continue
-				}
-			}
-			if(command_x.build_station(service, t, stop) == null && tile_x(t.x, t.y, t.z).get_halt() != null) {
-				stops.append(coord3d(t.x, t.y, t.z))
-			}
-		}
-	}
-	return stops
-}
-
-// A road from a town road onto an empty flat square beside it, and the
-// depot on that square.
-function build_depot(size, near)
-{
-	local road = way_desc_x("country_road")
-	local desc = building_desc_x("RoadDepot")
-	foreach(dist in [6, 12, 30, 200]) {
-		for(local x = 2; x < size.x - 2; x++) {
-			for(local y = 2; y < size.y - 2; y++) {
-				local t = square_x(x, y).get_ground_tile()
-				if(distance(t, near) > dist || !t.has_way(wt_road) || t.has_two_ways() || t.get_halt() != null) {
-					continue
-				}
-				foreach(d in [[1, 0], [-1, 0], [0, 1], [0, -1]]) {
-					local n = square_x(x + d[0], y + d[1]).get_ground_tile()
-					if(n.z != t.z || !n.is_empty() || n.get_slope() != 0) {
-						continue
-					}
-					local err = null
-					try {
-						err = command_x.build_way(pl, t, n, road, true)
-					}
-					catch(e) {
-						err = "road: " + e
-					}
-					if(refused(err)) {
-						if(failure == null) {
-							failure = "road to " + n.x + "," + n.y + ": " + err
-						}
-						continue
-					}
-					try {
-						err = command_x.build_depot(pl, n, desc)
-					}
-					catch(e) {
-						err = "depot: " + e
-					}
-					if(err == null && tile_x(n.x, n.y, n.z).find_object(mo_depot_road) != null) {
-						return depot_x(n.x, n.y, n.z)
-					}
-					if(failure == null && refused(err)) {
-						failure = "depot at " + n.x + "," + n.y + ": " + err
-					}
-				}
-			}
-		}
-	}
-	if(failure == null) {
-		failure = "no depot built"
-	}
-	return null
-}
-
-function setup()
-{
-	local size = world.get_size()
-	stage = "stops"
-	local stops = build_stops(size)
-	if(stops.len() < 2) {
-		failure = "only " + stops.len() + " stops built"
-		return
-	}
-	stage = "depot"
-	local depot = build_depot(size, stops[0])
-	if(depot == null) {
-		return
-	}
-	stage = "line"
-	local err = pl.create_line(wt_road)
-	if(refused(err)) {
-		failure = "create_line: " + err
-		return
-	}
-	local lines = line_list_x()
-	lines.player_id = pl.nr
-	if(lines.get_count() != 1) {
-		failure = "lines: " + lines.get_count()
-		return
-	}
-	local line = lines[0]
-	err = line.change_schedule(pl, schedule_x(wt_road, [schedule_entry_x(stops[0], 0, 0), schedule_entry_x(stops[1], 0, 0)]))
-	if(refused(err)) {
-		failure = "change_schedule: " + err
-		return
-	}
-	stage = "bus"
-	err = depot.append_vehicle(pl, convoy_x(0), vehicle_desc_x("Bus"))
-	if(refused(err)) {
-		failure = "append_vehicle: " + err
-		return
-	}
-	local convoys = depot.get_convoy_list()
-	if(convoys.len() != 1) {
-		failure = "convoys in the depot: " + convoys.len()
-		return
-	}
-	err = convoys[0].set_line(pl, line)
-	if(refused(err)) {
-		failure = "set_line: " + err
-		return
-	}
-	err = depot.start_convoy(pl, convoys[0])
-	if(refused(err)) {
-		failure = "start_convoy: " + err
-		return
-	}
-	report = "stops " + stops[0].x + "," + stops[0].y + " " + stops[1].x + "," + stops[1].y + " depot " + depot.x + ","
-		+ depot.y + " line " + line.id + " convoy " + convoys[0].id
-}
-
+const char *const BUS_LINE_TAIL = R"(
 function is_scenario_completed(pl)
 {
 	if(!done) {
@@ -246,14 +67,10 @@ TEST_F(ScenarioBusLineGameTest, TheScenariosBusLineCarriesPassengers)
 		o.cities = 2;
 		o.seed = 7;
 		ASSERT_TRUE(start(o));
-		install_scenario("townbus", BUS_LINE_SCENARIO);
+		install_scenario("townbus", (std::string(BUS_LINE_HEAD) + town_bus_line_script() + BUS_LINE_TAIL).c_str());
 		scenario_t *scen = start_from_banner("townbus");
 		ASSERT_NE(scen, nullptr);
-		// The commands may suspend the script between calls: wait for its end.
-		for(int frame = 0; frame < 3000 && script_int(scen->get_script(), "report.len() > 0 || failure != null ? 1 : 0") != 1;
-		    frame++) {
-			step_frames(1);
-		}
+		wait_for_script(scen, "report.len() > 0 || failure != null ? 1 : 0", 3000);
 		ASSERT_EQ(scen->get_error_text(), nullptr) << scen->get_error_text();
 		ASSERT_EQ(script_int(scen->get_script(), "report.len() > 0 && failure == null ? 1 : 0"), 1)
 			<< scen->get_script()->eval_string("throw failure");

@@ -144,31 +144,6 @@ protected:
 	}
 };
 
-// The lines of a text window as it lays them out: its words joined by
-// spaces, a line for each break.
-std::vector<std::string> shown_lines(const gui_flowtext_t &view)
-{
-	std::vector<std::string> lines(1);
-	for(const gui_flowtext_t::node_t &n : view.get_nodes()) {
-		if(n.kind == gui_flowtext_t::node_t::line_break) {
-			lines.emplace_back();
-		}
-		else if(n.kind == gui_flowtext_t::node_t::word || n.kind == gui_flowtext_t::node_t::glued_word) {
-			std::string &line = lines.back();
-			line += n.text.c_str();
-			if(n.kind == gui_flowtext_t::node_t::word) {
-				line += ' ';
-			}
-		}
-	}
-	for(std::string &line : lines) {
-		while(!line.empty() && line.back() == ' ') {
-			line.pop_back();
-		}
-	}
-	return lines;
-}
-
 } // namespace
 
 
