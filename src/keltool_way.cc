@@ -461,6 +461,25 @@ void tool_build_way_t::calc_route(way_builder_t &builder, const koord3d &start, 
 }
 
 
+namespace {
+
+// Builds the route the builder found, without the building sounds; "" when
+// it found none (fewer than two tiles).
+const char *build_found_route(way_builder_t &builder)
+{
+	if(builder.get_count() < 2) {
+		return "";
+	}
+	karte_t *w = welt();
+	w->set_sound(false);
+	builder.build();
+	w->set_sound(true);
+	return nullptr;
+}
+
+} // namespace
+
+
 const char *tool_build_way_t::do_work(player_t *player, const koord3d &start, const koord3d &end)
 {
 	if(!desc) {
@@ -471,14 +490,7 @@ const char *tool_build_way_t::do_work(player_t *player, const koord3d &start, co
 	const tool_build_way_t *options = option_source();
 	builder.overtaking_mode = (sint8)options->overtaking_mode;
 	builder.street_flags = options->street_flags;
-	if(builder.get_count() < 2) {
-		return "";
-	}
-	karte_t *w = welt();
-	w->set_sound(false);
-	builder.build();
-	w->set_sound(true);
-	return nullptr;
+	return build_found_route(builder);
 }
 
 
@@ -556,12 +568,5 @@ const char *tool_build_cityroad::do_work(player_t *player, const koord3d &start,
 	builder.with_sidewalk = true;
 	builder.overtaking_mode = (sint8)overtaking_mode;
 	calc_route(builder, start, end);
-	if(builder.get_count() < 2) {
-		return "";
-	}
-	karte_t *w = welt();
-	w->set_sound(false);
-	builder.build();
-	w->set_sound(true);
-	return nullptr;
+	return build_found_route(builder);
 }
