@@ -539,15 +539,19 @@ bool convoi_t::drive_to()
 		}
 	}
 
-	const sint32 max_kmh = speed_to_kmh(min_top_speed);
-	if(!front_v->calc_route(start_pos, target, max_kmh, &route)) {
+	// No way to `where`: the convoy waits, and tells its owner once.
+	auto no_route = [this](koord3d where) {
 		if(state != NO_ROUTE) {
 			state = NO_ROUTE;
 			if(owner) {
-				owner->report_vehicle_problem(self, target);
+				owner->report_vehicle_problem(self, where);
 			}
 		}
 		wait_lock = 25000;
+	};
+	const sint32 max_kmh = speed_to_kmh(min_top_speed);
+	if(!front_v->calc_route(start_pos, target, max_kmh, &route)) {
+		no_route(target);
 		return false;
 	}
 
@@ -566,13 +570,7 @@ bool convoi_t::drive_to()
 			route_t leg;
 			if(!front_v->calc_route(target, next, max_kmh, &leg)) {
 				if(route.get_count() < 2) {
-					if(state != NO_ROUTE) {
-						state = NO_ROUTE;
-						if(owner) {
-							owner->report_vehicle_problem(self, next);
-						}
-					}
-					wait_lock = 25000;
+					no_route(next);
 					ok = false;
 				}
 				break;

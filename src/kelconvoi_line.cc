@@ -264,7 +264,12 @@ void convoi_t::check_pending_updates()
 
 // --- stops --------------------------------------------------------------------------
 
-void convoi_t::register_stops()
+namespace {
+
+// The stop at each entry of a schedule (none without a schedule), in the
+// schedule's order, as the owner may use it.
+template<class F>
+void each_scheduled_stop(const schedule_t *schedule, player_t *owner, F &&fn)
 {
 	if(!schedule) {
 		return;
@@ -272,23 +277,23 @@ void convoi_t::register_stops()
 	for(const schedule_entry_t &e : schedule->entries) {
 		const halthandle_t halt = haltestelle_t::get_halt(e.pos, owner);
 		if(halt.is_bound()) {
-			halt->get_registered_convoys().append_unique(self);
+			fn(halt);
 		}
 	}
+}
+
+} // namespace
+
+
+void convoi_t::register_stops()
+{
+	each_scheduled_stop(schedule, owner, [this](halthandle_t halt) { halt->get_registered_convoys().append_unique(self); });
 }
 
 
 void convoi_t::unregister_stops()
 {
-	if(!schedule) {
-		return;
-	}
-	for(const schedule_entry_t &e : schedule->entries) {
-		const halthandle_t halt = haltestelle_t::get_halt(e.pos, owner);
-		if(halt.is_bound()) {
-			halt->get_registered_convoys().remove(self);
-		}
-	}
+	each_scheduled_stop(schedule, owner, [this](halthandle_t halt) { halt->get_registered_convoys().remove(self); });
 }
 
 

@@ -363,6 +363,14 @@ private:
 	void take(ware_production_t &slot, uint32 factor, sint64 n);
 	void expand();
 	void advance_arrival_windows();
+	// The arrival periods of the settings, kept within 1 to 16.
+	uint32 arrival_periods() const;
+	// The monthly demand D of the descriptor's rate d (for passengers or
+	// mail) into the window, and scaled to the world's month: never 0 for a
+	// rate above 0.
+	void set_scaled_demand(uint32 d, uint32 &scaled, arrival_statistics_t &arrivals) const;
+	// Clears the weighted sums of a month and its elapsed time.
+	void reset_weighted_sums();
 	// A foundation with a field of class index on the surface at k.
 	void lay_field(grund_t *gr, uint16 class_index, leitung_t *line);
 	// Puts the slots read from a savegame into the descriptor's order.

@@ -358,18 +358,24 @@ uint32 monthly_demand(const factory_desc_t *desc, uint32 d, sint32 base_producti
 } // namespace
 
 
+void fabrik_t::set_scaled_demand(uint32 d, uint32 &scaled, arrival_statistics_t &arrivals) const
+{
+	const uint32 D = monthly_demand(desc, d, base_production);
+	scaled = month_scaled_u32(D);
+	if(scaled == 0 && d != 0) {
+		scaled = 1;
+	}
+	arrivals.monthly_demand = D;
+}
+
+
 void fabrik_t::update_scaled_pax_demand()
 {
 	if(desc == nullptr) {
 		return;
 	}
 	const uint32 d = desc->get_pax_demand() == factory_desc_t::DEFAULT_DEMAND ? desc->get_level() : desc->get_pax_demand();
-	const uint32 D = monthly_demand(desc, d, base_production);
-	scaled_pax_demand = month_scaled_u32(D);
-	if(scaled_pax_demand == 0 && d != 0) {
-		scaled_pax_demand = 1;
-	}
-	pax_arrivals.monthly_demand = D;
+	set_scaled_demand(d, scaled_pax_demand, pax_arrivals);
 }
 
 
@@ -380,20 +386,17 @@ void fabrik_t::update_scaled_mail_demand()
 	}
 	const uint32 d = desc->get_mail_demand() == factory_desc_t::DEFAULT_DEMAND ? (uint32)(desc->get_level() >> 2)
 	                                                                           : desc->get_mail_demand();
-	const uint32 D = monthly_demand(desc, d, base_production);
-	scaled_mail_demand = month_scaled_u32(D);
-	if(scaled_mail_demand == 0 && d != 0) {
-		scaled_mail_demand = 1;
-	}
-	mail_arrivals.monthly_demand = D;
+	set_scaled_demand(d, scaled_mail_demand, mail_arrivals);
 }
 
 
 namespace {
 
 // The boost the arrivals of a window earn towards its demand.
+// Periods of 0 count as 1.
 sint32 arrival_boost(const fabrik_t::arrival_statistics_t &a, uint32 periods, uint32 max_boost)
 {
+	periods = periods ? periods : 1;
 	const uint32 A = a.active_slot_count, D = a.monthly_demand;
 	uint32 target;
 	if(periods == 1 || periods * A <= 64) {
@@ -419,16 +422,14 @@ sint32 arrival_boost(const fabrik_t::arrival_statistics_t &a, uint32 periods, ui
 
 void fabrik_t::update_prodfactor_pax()
 {
-	const uint32 periods = settings().get_factory_arrival_periods();
-	prodfactor_pax = desc ? arrival_boost(pax_arrivals, periods ? periods : 1, desc->get_pax_boost()) : 0;
+	prodfactor_pax = arrival_boost(pax_arrivals, settings().get_factory_arrival_periods(), desc ? desc->get_pax_boost() : 0);
 	statistics[0][FAB_BOOST_PAX] = prodfactor_pax;
 }
 
 
 void fabrik_t::update_prodfactor_mail()
 {
-	const uint32 periods = settings().get_factory_arrival_periods();
-	prodfactor_mail = desc ? arrival_boost(mail_arrivals, periods ? periods : 1, desc->get_mail_boost()) : 0;
+	prodfactor_mail = arrival_boost(mail_arrivals, settings().get_factory_arrival_periods(), desc ? desc->get_mail_boost() : 0);
 	statistics[0][FAB_BOOST_MAIL] = prodfactor_mail;
 }
 
@@ -450,6 +451,17 @@ void fabrik_t::set_base_production(sint32 p)
 
 void fabrik_t::recalc_storage_capacities()
 {
+	// Each slot's capacity from the descriptor's capacity of it and its factor.
+	auto set_capacities = [this](auto &&capacity) {
+		for(uint32 i = 0; i < input.get_count(); i++) {
+			const factory_supplier_desc_t *supplier = desc->get_supplier((uint16)i);
+			input[i].capacity = clamp_to_sint32(capacity(supplier ? (sint64)supplier->get_capacity() : 0, (sint64)input_factor(i)));
+		}
+		for(uint32 i = 0; i < output.get_count(); i++) {
+			const factory_product_desc_t *product = desc->get_product((uint16)i);
+			output[i].capacity = clamp_to_sint32(capacity(product ? (sint64)product->get_capacity() : 0, (sint64)output_factor(i)));
+		}
+	};
 	const field_group_desc_t *group = desc ? desc->get_field_group() : nullptr;
 	if(group) {
 		sint64 storage = 0;
@@ -460,33 +472,15 @@ void fabrik_t::recalc_storage_capacities()
 		}
 		const sint64 slots = (sint64)input.get_count() + output.get_count();
 		const sint64 share = slots ? (storage << 10) / slots : 0;
-		for(uint32 i = 0; i < input.get_count(); i++) {
-			const factory_supplier_desc_t *supplier = desc->get_supplier((uint16)i);
-			const sint64 factor = input_factor(i);
-			const sint64 cap = supplier ? supplier->get_capacity() : 0;
-			input[i].capacity = clamp_to_sint32(((cap * 1024 + share) * 256 + factor - 1) / factor);
-		}
-		for(uint32 i = 0; i < output.get_count(); i++) {
-			const factory_product_desc_t *product = desc->get_product((uint16)i);
-			const sint64 factor = output_factor(i);
-			const sint64 cap = product ? product->get_capacity() : 0;
-			output[i].capacity = clamp_to_sint32(((cap * 1024 + share) * 256 + factor - 1) / factor);
-		}
+		set_capacities([share](sint64 cap, sint64 factor) { return ((cap * 1024 + share) * 256 + factor - 1) / factor; });
 	}
 	else if(desc) {
 		const sint64 productivity = desc->get_productivity() ? desc->get_productivity() : 1;
-		for(uint32 i = 0; i < input.get_count(); i++) {
-			const factory_supplier_desc_t *supplier = desc->get_supplier((uint16)i);
-			const sint64 divisor = productivity * input_factor(i);
-			const sint64 cap = supplier ? supplier->get_capacity() : 0;
-			input[i].capacity = clamp_to_sint32((cap * base_production * (1 << 18) + divisor - 1) / divisor);
-		}
-		for(uint32 i = 0; i < output.get_count(); i++) {
-			const factory_product_desc_t *product = desc->get_product((uint16)i);
-			const sint64 divisor = productivity * output_factor(i);
-			const sint64 cap = product ? product->get_capacity() : 0;
-			output[i].capacity = clamp_to_sint32((cap * base_production * (1 << 18) + divisor - 1) / divisor);
-		}
+		const sint64 base = base_production;
+		set_capacities([productivity, base](sint64 cap, sint64 factor) {
+			const sint64 divisor = productivity * factor;
+			return (cap * base * (1 << 18) + divisor - 1) / divisor;
+		});
 	}
 
 	for(uint32 i = 0; i < output.get_count(); i++) {
@@ -607,6 +601,12 @@ void fabrik_t::init_stats()
 			v = 0;
 		}
 	}
+	reset_weighted_sums();
+}
+
+
+void fabrik_t::reset_weighted_sums()
+{
 	weighted_sum_production = 0;
 	weighted_sum_boost_electric = 0;
 	weighted_sum_boost_pax = 0;
@@ -980,8 +980,7 @@ void fabrik_t::step(uint32 delta_t)
 
 	// 8. The arrival windows.
 	arrival_slot_timer += (sint32)delta_t;
-	uint32 periods = settings().get_factory_arrival_periods();
-	periods = periods < 1 ? 1 : periods > 16 ? 16 : periods;
+	const uint32 periods = arrival_periods();
 	while(arrival_slot_timer > (sint32)(periods * 4096)) {
 		advance_arrival_windows();
 		arrival_slot_timer -= (sint32)(periods * 4096);
@@ -989,10 +988,16 @@ void fabrik_t::step(uint32 delta_t)
 }
 
 
+uint32 fabrik_t::arrival_periods() const
+{
+	const uint32 periods = settings().get_factory_arrival_periods();
+	return periods < 1 ? 1 : periods > 16 ? 16 : periods;
+}
+
+
 void fabrik_t::advance_arrival_windows()
 {
-	uint32 periods = settings().get_factory_arrival_periods();
-	periods = periods < 1 ? 1 : periods > 16 ? 16 : periods;
+	const uint32 periods = arrival_periods();
 	auto needs_update = [periods](const arrival_statistics_t &a, int flags) {
 		return (flags & arrival_statistics_t::ARRIVALS_CHANGED)
 			|| (periods > 1 && (flags & arrival_statistics_t::ACTIVE_SLOTS_INCREASED) && a.active_slot_count * periods > 64);
@@ -1091,12 +1096,7 @@ void fabrik_t::new_month()
 	for(sint64 &v : statistics[0]) {
 		v = 0;
 	}
-	weighted_sum_production = 0;
-	weighted_sum_boost_electric = 0;
-	weighted_sum_boost_pax = 0;
-	weighted_sum_boost_mail = 0;
-	weighted_sum_power = 0;
-	weighted_time = 0;
+	reset_weighted_sums();
 
 	statistics[0][FAB_PRODUCTION] = boosted_production();
 	statistics[0][FAB_BOOST_ELECTRIC] = prodfactor_electric;

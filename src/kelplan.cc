@@ -585,20 +585,31 @@ void clear_for_height_change(grund_t *gr)
 	gr->obj_liste().loesche_alle(nullptr, grund_t::offsets[gr->get_flag(grund_t::has_way2) ? 2 : (gr->get_flag(grund_t::has_way1) ? 1 : 0)]);
 }
 
+
+// The surface of a square whose height changed, cleared for it, and the
+// slope it had; null without a world or a surface.
+grund_t *cleared_surface(planquadrat_t &square, slope_t::type &slope)
+{
+	grund_t *gr = karte_t::world ? square.get_kartenboden() : nullptr;
+	if(gr) {
+		slope = gr->get_grund_hang();
+		clear_for_height_change(gr);
+	}
+	return gr;
+}
+
 } // namespace
 
 
 void planquadrat_t::abgesenkt()
 {
-	karte_t *welt = karte_t::world;
-	grund_t *gr = get_kartenboden();
-	if(!welt || !gr) {
+	slope_t::type s = slope_t::flat;
+	grund_t *gr = cleared_surface(*this, s);
+	if(!gr) {
 		return;
 	}
-	const slope_t::type s = gr->get_grund_hang();
-	clear_for_height_change(gr);
 	const koord k = gr->get_pos().get_2d();
-	if(welt->get_water_hgt(k) < ground_top_terraformed(gr) || gr->is_water()) {
+	if(karte_t::world->get_water_hgt(k) < ground_top_terraformed(gr) || gr->is_water()) {
 		gr->set_grund_hang(s);
 		return;
 	}
@@ -611,15 +622,13 @@ void planquadrat_t::abgesenkt()
 
 void planquadrat_t::angehoben()
 {
-	karte_t *welt = karte_t::world;
-	grund_t *gr = get_kartenboden();
-	if(!welt || !gr) {
+	slope_t::type s = slope_t::flat;
+	grund_t *gr = cleared_surface(*this, s);
+	if(!gr) {
 		return;
 	}
-	const slope_t::type s = gr->get_grund_hang();
-	clear_for_height_change(gr);
 	const koord k = gr->get_pos().get_2d();
-	const sint8 w = welt->get_water_hgt(k);
+	const sint8 w = karte_t::world->get_water_hgt(k);
 	if(w < ground_top_terraformed(gr) && gr->is_water()) {
 		kartenboden_setzen(new boden_t(gr->get_pos(), s));
 		recalc_water_neighbours(k);

@@ -29,6 +29,7 @@
 #include "descriptor/way_desc.h"
 #include "descriptor/way_obj_desc.h"
 #include "display/kelgraph_draw.h"
+#include "display/kelgraph_text.h"
 #include "ifc/window_services.h"
 #include "network/memory_rw.h"
 #include "obj/roadsign.h"
@@ -199,6 +200,16 @@ void tool_t::draw_after(scr_coord pos, bool dirty) const
 	// with an outline.
 	const uint32 blend = (uint32)specialcolormap_all_day[240] | 0x480000u;
 	display_base_img_blend(img, pos.x, pos.y, (sint8)welt->get_active_player_nr(), blend, 0, dirty ? 1 : 0);
+}
+
+
+void tool_t::draw_icon_with_text(scr_coord pos, bool dirty, const char *text, system_color_t colour) const
+{
+	const karte_t *w = karte_t::world;
+	const sint8 player_nr = w ? (sint8)w->get_active_player_nr() : 0;
+	const uint32 blend = (uint32)specialcolormap_all_day[240] | 0x480000u;
+	display_rezoomed_img_blend(icon, pos.x, pos.y, player_nr, blend, 0, dirty ? 1 : 0);
+	display_text_proportional_len_clip_rgb((sint16)(pos.x + 4), (sint16)(pos.y + 4), text, ALIGN_LEFT, colour, true);
 }
 
 

@@ -293,6 +293,9 @@ public:
 	// Decorates the toolbar button of the selected tool: its icon again,
 	// highlighted.
 	virtual void draw_after(scr_coord pos, bool dirty) const;
+	// The highlight of a selected tool with a rezoomed icon and a short
+	// text over its top left (a mode letter, a spacing) in the colour.
+	void draw_icon_with_text(scr_coord pos, bool dirty, const char *text, system_color_t colour) const;
 	virtual const char *get_tooltip(const player_t *) const { return nullptr; }
 	// True for tools that act on tile corners.
 	virtual bool is_grid_tool() const { return false; }

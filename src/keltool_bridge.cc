@@ -77,18 +77,6 @@ bool refused_by_date(const obj_desc_timelined_t *d, const player_t *player)
 	return month != 0 && !d->is_available(month) && player && !(w && player == w->get_public_player());
 }
 
-// The road mode letter and colour over the icon of a selected road tool.
-void draw_road_options(const tool_t &tool, scr_coord pos, bool dirty, sint32 mode, uint8 street_flags)
-{
-	const karte_t *w = welt();
-	const sint8 player_nr = w ? (sint8)w->get_active_player_nr() : 0;
-	const uint32 blend = (uint32)specialcolormap_all_day[240] | 0x480000u;
-	display_rezoomed_img_blend(tool.icon, pos.x, pos.y, player_nr, blend, 0, dirty ? 1 : 0);
-	char code[2];
-	tool_build_way_t::set_mode_str(code, (overtaking_mode_t)mode);
-	display_text_proportional_len_clip_rgb((sint16)(pos.x + 4), (sint16)(pos.y + 4), code, ALIGN_LEFT,
-		specialcolormap_all_day[tool_build_way_t::get_flag_color(street_flags)], true);
-}
 
 void rdwr_road_options(memory_rw_t *packet, sint32 &mode, uint8 &street_flags)
 {
@@ -185,7 +173,7 @@ void tool_build_bridge_t::draw_after(scr_coord pos, bool dirty) const
 		return;
 	}
 	if(icon != NO_IMAGE && is_selected()) {
-		draw_road_options(*this, pos, dirty, overtaking_mode, street_flags);
+		tool_build_way_t::draw_road_options(*this, pos, dirty, overtaking_mode, street_flags);
 	}
 }
 
@@ -410,7 +398,7 @@ void tool_build_tunnel_t::draw_after(scr_coord pos, bool dirty) const
 		return;
 	}
 	if(icon != NO_IMAGE && is_selected()) {
-		draw_road_options(*this, pos, dirty, overtaking_mode, street_flags);
+		tool_build_way_t::draw_road_options(*this, pos, dirty, overtaking_mode, street_flags);
 	}
 }
 

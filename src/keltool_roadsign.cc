@@ -163,12 +163,9 @@ void tool_build_roadsign_t::draw_after(scr_coord pos, bool dirty) const
 	}
 	const karte_t *w = welt();
 	const uint8 player_nr = w ? (uint8)w->get_active_player_nr() : 0;
-	const uint32 blend = (uint32)specialcolormap_all_day[240] | 0x480000u;
-	display_rezoomed_img_blend(icon, pos.x, pos.y, (sint8)player_nr, blend, 0, dirty ? 1 : 0);
 	char text[8];
 	snprintf(text, sizeof(text), "%i", (int)signal[player_nr < MAX_PLAYER_COUNT ? player_nr : 0].spacing);
-	display_text_proportional_len_clip_rgb((sint16)(pos.x + 4), (sint16)(pos.y + 4), text, ALIGN_LEFT,
-		specialcolormap_all_day[171], true);
+	draw_icon_with_text(pos, dirty, text, specialcolormap_all_day[171]);
 }
 
 

@@ -224,17 +224,17 @@ void tool_build_way_t::draw_after(scr_coord pos, bool dirty) const
 		tool_t::draw_after(pos, dirty);
 		return;
 	}
-	if(icon == NO_IMAGE || !is_selected()) {
-		return;
+	if(icon != NO_IMAGE && is_selected()) {
+		draw_road_options(*this, pos, dirty, overtaking_mode, street_flags);
 	}
-	const karte_t *w = welt();
-	const sint8 player_nr = w ? (sint8)w->get_active_player_nr() : 0;
-	const uint32 blend = (uint32)specialcolormap_all_day[240] | 0x480000u;
-	display_rezoomed_img_blend(icon, pos.x, pos.y, player_nr, blend, 0, dirty ? 1 : 0);
+}
+
+
+void tool_build_way_t::draw_road_options(const tool_t &tool, scr_coord pos, bool dirty, sint32 mode, uint8 street_flags)
+{
 	char code[2];
-	set_mode_str(code, (overtaking_mode_t)overtaking_mode);
-	display_text_proportional_len_clip_rgb((sint16)(pos.x + 4), (sint16)(pos.y + 4), code, ALIGN_LEFT,
-		specialcolormap_all_day[get_flag_color(street_flags)], true);
+	set_mode_str(code, (overtaking_mode_t)mode);
+	tool.draw_icon_with_text(pos, dirty, code, specialcolormap_all_day[get_flag_color(street_flags)]);
 }
 
 
@@ -461,6 +461,25 @@ void tool_build_way_t::calc_route(way_builder_t &builder, const koord3d &start, 
 }
 
 
+namespace {
+
+// Builds the route the builder found, without the building sounds; "" when
+// it found none (fewer than two tiles).
+const char *build_found_route(way_builder_t &builder)
+{
+	if(builder.get_count() < 2) {
+		return "";
+	}
+	karte_t *w = welt();
+	w->set_sound(false);
+	builder.build();
+	w->set_sound(true);
+	return nullptr;
+}
+
+} // namespace
+
+
 const char *tool_build_way_t::do_work(player_t *player, const koord3d &start, const koord3d &end)
 {
 	if(!desc) {
@@ -471,14 +490,7 @@ const char *tool_build_way_t::do_work(player_t *player, const koord3d &start, co
 	const tool_build_way_t *options = option_source();
 	builder.overtaking_mode = (sint8)options->overtaking_mode;
 	builder.street_flags = options->street_flags;
-	if(builder.get_count() < 2) {
-		return "";
-	}
-	karte_t *w = welt();
-	w->set_sound(false);
-	builder.build();
-	w->set_sound(true);
-	return nullptr;
+	return build_found_route(builder);
 }
 
 
@@ -556,12 +568,5 @@ const char *tool_build_cityroad::do_work(player_t *player, const koord3d &start,
 	builder.with_sidewalk = true;
 	builder.overtaking_mode = (sint8)overtaking_mode;
 	calc_route(builder, start, end);
-	if(builder.get_count() < 2) {
-		return "";
-	}
-	karte_t *w = welt();
-	w->set_sound(false);
-	builder.build();
-	w->set_sound(true);
-	return nullptr;
+	return build_found_route(builder);
 }

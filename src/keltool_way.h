@@ -48,6 +48,9 @@ public:
 	static void set_mode_str(char *buffer, overtaking_mode_t mode);
 	// The colour in which the code of these street flags is written.
 	static uint8 get_flag_color(uint8 street_flags);
+	// Over the icon of a selected road tool (way, bridge or tunnel): the
+	// letter of the overtaking mode in the colour of the street flags.
+	static void draw_road_options(const tool_t &tool, scr_coord pos, bool dirty, sint32 mode, uint8 street_flags);
 
 	// The last descriptor chosen per waytype entry (0..16).
 	static inline const way_desc_t *defaults[17] = {};

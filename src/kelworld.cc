@@ -266,25 +266,6 @@ karte_t::karte_t() :
 	cursor(nullptr)
 {
 	init_height_to_climate();
-	for(auto &row : world_history_year) {
-		for(sint64 &v : row) {
-			v = 0;
-		}
-	}
-	for(auto &row : world_history_month) {
-		for(sint64 &v : row) {
-			v = 0;
-		}
-	}
-	for(uint32 &t : frame_end_times) {
-		t = 0;
-	}
-	for(uint32 &t : step_marks) {
-		t = 0;
-	}
-	for(sint32 &s : average_speed) {
-		s = 0;
-	}
 	// Every slot starts with the query tool; a program that made no tools
 	// (tests of the world alone) leaves the slots empty.
 	tool_t *query = tool_t::general_tool.empty() ? nullptr : tool_t::general_tool[0];

@@ -809,8 +809,8 @@ private:
 	weighted_vector_tpl<gebaeude_t *> attraction_list;
 
 	sint64 last_month_citizens;
-	sint64 world_history_year[12][12];
-	sint64 world_history_month[12][12];
+	sint64 world_history_year[12][12] = {};
+	sint64 world_history_month[12][12] = {};
 
 	// Row-major squares, the corner heights ((x + 1) * (y + 1)) and the
 	// water height of every tile.
@@ -847,8 +847,8 @@ private:
 	uint32 fixed_frame_time;
 	uint32 measured_fps;
 	uint32 measured_step_rate;
-	uint32 frame_end_times[32];
-	uint32 step_marks[32];
+	uint32 frame_end_times[32] = {};
+	uint32 step_marks[32] = {};
 	uint8 frame_ring_index;
 	uint32 last_interaction;
 	uint32 next_step_time;
@@ -867,7 +867,7 @@ private:
 
 	// Reference speeds: road, track, water, air, monorail, maglev, tram,
 	// narrow gauge.
-	sint32 average_speed[8];
+	sint32 average_speed[8] = {};
 	uint32 season_tile_pos;
 	uint32 map_counter;
 

@@ -450,6 +450,47 @@ const char *karte_t::can_lower_to(const player_t *player, sint16 x, sint16 y, si
 }
 
 
+namespace {
+
+// The ground of a tile whose corners are now at neu: its height the lowest
+// corner (not below the water level w), its slope the corners above that,
+// each at most two steps.
+void set_ground_from_corners(grund_t *gr, koord k, const sint16 neu[4], sint16 w)
+{
+	sint16 lo = neu[0];
+	for(int c = 1; c < 4; c++) {
+		lo = neu[c] < lo ? neu[c] : lo;
+	}
+	const sint16 base = lo > w ? lo : w;
+	uint8 s = 0;
+	for(int c = 0; c < 4; c++) {
+		sint16 d = (sint16)((neu[c] > w ? neu[c] : w) - base);
+		d = d > 2 ? (sint16)2 : d;
+		s = (uint8)(s + d * corner_weight[c]);
+	}
+	gr->set_pos(koord3d(k, (sint8)base));
+	gr->set_grund_hang(s);
+}
+
+
+// Stores the grid heights of a tile's corners: its own (north-west) one,
+// and on the last column or row (last is the last tile) those beyond it.
+void store_grid_corners(karte_t &welt, koord k, koord last, const sint16 neu[4])
+{
+	welt.set_grid_hgt(k, (sint8)neu[3]);
+	if(k.x == last.x) {
+		welt.set_grid_hgt(k + koord(1, 0), (sint8)neu[2]);
+		welt.set_grid_hgt(k + koord(1, 1), (sint8)neu[1]);
+	}
+	if(k.y == last.y) {
+		welt.set_grid_hgt(k + koord(0, 1), (sint8)neu[0]);
+		welt.set_grid_hgt(k + koord(1, 1), (sint8)neu[1]);
+	}
+}
+
+} // namespace
+
+
 int karte_t::raise_to(sint16 x, sint16 y, sint8 hsw, sint8 hse, sint8 hne, sint8 hnw)
 {
 	if(!is_within_limits(x, y)) {
@@ -483,28 +524,12 @@ int karte_t::raise_to(sint16 x, sint16 y, sint8 hsw, sint8 hse, sint8 hne, sint8
 	const sint16 w = get_water_hgt_nocheck(k);
 	const bool all_at_water = neu[0] == w && neu[1] == w && neu[2] == w && neu[3] == w;
 	if(!(was_water && hi <= w && !all_at_water)) {
-		const sint16 base = lo > w ? lo : w;
-		uint8 s = 0;
-		for(int c = 0; c < 4; c++) {
-			sint16 d = (sint16)((neu[c] > w ? neu[c] : w) - base);
-			d = d > 2 ? (sint16)2 : d;
-			s = (uint8)(s + d * corner_weight[c]);
-		}
-		gr->set_pos(koord3d(k, (sint8)base));
-		gr->set_grund_hang(s);
+		set_ground_from_corners(gr, k, neu, w);
 		access_nocheck(k)->angehoben();
 		set_water_hgt(k, (sint8)(groundwater - 4));
 	}
 
-	set_grid_hgt(k, (sint8)neu[3]);
-	if(x == cached_size.x) {
-		set_grid_hgt(k + koord(1, 0), (sint8)neu[2]);
-		set_grid_hgt(k + koord(1, 1), (sint8)neu[1]);
-	}
-	if(y == cached_size.y) {
-		set_grid_hgt(k + koord(0, 1), (sint8)neu[0]);
-		set_grid_hgt(k + koord(1, 1), (sint8)neu[1]);
-	}
+	store_grid_corners(*this, k, cached_size, neu);
 
 	calc_climate(k, true);
 
@@ -546,6 +571,36 @@ bool grid_corner(const karte_t &welt, koord p, koord &tile, int &corner)
 	return welt.is_within_limits(tile) && welt.access(tile)->get_kartenboden();
 }
 
+
+// The grid point's tile and corner (see grid_corner), and the corner's
+// present height; false off the map.
+bool grid_corner_level(const karte_t &welt, koord p, koord &tile, int &corner, sint16 &level)
+{
+	if(!grid_corner(welt, p, tile, corner)) {
+		return false;
+	}
+	const grund_t *gr = welt.access_nocheck(tile)->get_kartenboden();
+	level = (sint16)(gr->get_hoehe() + (gr->get_grund_hang() / corner_weight[corner]) % 3);
+	return true;
+}
+
+
+// Raises (or lowers) one tile's corners to h, with all around that must
+// follow. The error of the first tile that may not change; else null, and
+// unless only checking, the height steps moved are added to sum.
+const char *change_tile(karte_t &welt, const player_t *player, bool raise, koord k, const sint8 h[4], bool keep_water,
+	bool just_check, int &sum)
+{
+	karte_t::terraformer_t digger(&welt);
+	digger.add_node(raise, k.x, k.y, h[0], h[1], h[2], h[3]);
+	digger.iterate(raise);
+	const char *err = raise ? digger.can_raise_all(player, keep_water) : digger.can_lower_all(player);
+	if(!err && !just_check) {
+		sum += raise ? digger.raise_all() : digger.lower_all();
+	}
+	return err;
+}
+
 } // namespace
 
 
@@ -553,24 +608,21 @@ int karte_t::grid_raise(const player_t *player, koord pos, const char *&err)
 {
 	koord tile;
 	int corner;
-	if(!grid_corner(*this, pos, tile, corner)) {
+	sint16 l;
+	if(!grid_corner_level(*this, pos, tile, corner, l)) {
 		return 0;
 	}
-	const grund_t *gr = access_nocheck(tile)->get_kartenboden();
+	const bool water = access_nocheck(tile)->get_kartenboden()->is_water();
 	const sint16 t = height_step();
-	const sint16 l = (sint16)(gr->get_hoehe() + (gr->get_grund_hang() / corner_weight[corner]) % 3);
 	sint8 h[4];
 	for(int c = 0; c < 4; c++) {
-		h[c] = gr->is_water() ? clamp8(l) : clamp8(c == corner ? l + 1 : l + 1 - t);
+		h[c] = water ? clamp8(l) : clamp8(c == corner ? l + 1 : l + 1 - t);
 	}
-	terraformer_t digger(this);
-	digger.add_raise_node(tile.x, tile.y, h[0], h[1], h[2], h[3]);
-	digger.iterate(true);
-	err = digger.can_raise_all(player, false);
+	int sum = 0;
+	err = change_tile(*this, player, true, tile, h, false, false, sum);
 	if(err) {
 		return 0;
 	}
-	const int sum = digger.raise_all();
 	set_dirty();
 	const sint8 top = access_nocheck(tile)->get_kartenboden()->get_hoehe();
 	if(top > max_height) {
@@ -584,25 +636,20 @@ int karte_t::grid_lower(const player_t *player, koord pos, const char *&err)
 {
 	koord tile;
 	int corner;
-	if(!grid_corner(*this, pos, tile, corner)) {
+	sint16 l;
+	if(!grid_corner_level(*this, pos, tile, corner, l)) {
 		return 0;
 	}
-	const grund_t *gr = access_nocheck(tile)->get_kartenboden();
 	const sint16 t = height_step();
-	const sint16 l = (sint16)(gr->get_hoehe() + (gr->get_grund_hang() / corner_weight[corner]) % 3);
 	sint8 h[4];
 	for(int c = 0; c < 4; c++) {
 		h[c] = clamp8(c == corner ? l - 1 : l - 1 + t);
 	}
-	terraformer_t digger(this);
-	digger.add_lower_node(tile.x, tile.y, h[0], h[1], h[2], h[3]);
-	digger.iterate(false);
-	err = digger.can_lower_all(player);
+	int sum = 0;
+	err = change_tile(*this, player, false, tile, h, false, false, sum);
 	if(err) {
 		return 0;
 	}
-	const int sum = digger.lower_all();
-	err = nullptr;
 	set_dirty();
 	const sint8 bottom = min_hgt(tile);
 	if(bottom < min_height) {
@@ -629,29 +676,14 @@ bool karte_t::flatten_tile(player_t *player, koord k, sint8 h, bool keep_water, 
 		top++;
 	}
 
+	const sint8 flat[4] = { h, h, h, h };
 	bool ok = true;
 	int sum = 0;
 	if(h < top) {
-		terraformer_t digger(this);
-		digger.add_lower_node(k.x, k.y, h, h, h, h);
-		digger.iterate(false);
-		if(digger.can_lower_all(player)) {
-			ok = false;
-		}
-		else if(!just_check) {
-			sum += digger.lower_all();
-		}
+		ok = !change_tile(*this, player, false, k, flat, keep_water, just_check, sum);
 	}
 	if(ok && current < h) {
-		terraformer_t digger(this);
-		digger.add_raise_node(k.x, k.y, h, h, h, h);
-		digger.iterate(true);
-		if(digger.can_raise_all(player, keep_water)) {
-			ok = false;
-		}
-		else if(!just_check) {
-			sum += digger.raise_all();
-		}
+		ok = !change_tile(*this, player, true, k, flat, keep_water, just_check, sum);
 	}
 	if(sum > 0) {
 		player_t::book_construction_costs(player, (sint64)((sum + 3) / 4) * settings.get_cost_alter_land(), k);
@@ -799,27 +831,11 @@ int karte_t::lower_to(sint16 x, sint16 y, sint8 hsw, sint8 hse, sint8 hne, sint8
 
 	const sint16 w_now = get_water_hgt_nocheck(k);
 	if(!(was_water && hi <= w_now)) {
-		const sint16 base = lo > w_now ? lo : w_now;
-		uint8 s = 0;
-		for(int c = 0; c < 4; c++) {
-			sint16 d = (sint16)((neu[c] > w_now ? neu[c] : w_now) - base);
-			d = d > 2 ? (sint16)2 : d;
-			s = (uint8)(s + d * corner_weight[c]);
-		}
-		gr->set_pos(koord3d(k, (sint8)base));
-		gr->set_grund_hang(s);
+		set_ground_from_corners(gr, k, neu, w_now);
 		access_nocheck(k)->abgesenkt();
 	}
 
-	set_grid_hgt(k, (sint8)neu[3]);
-	if(x == cached_size.x) {
-		set_grid_hgt(k + koord(1, 0), (sint8)neu[2]);
-		set_grid_hgt(k + koord(1, 1), (sint8)neu[1]);
-	}
-	if(y == cached_size.y) {
-		set_grid_hgt(k + koord(0, 1), (sint8)neu[0]);
-		set_grid_hgt(k + koord(1, 1), (sint8)neu[1]);
-	}
+	store_grid_corners(*this, k, cached_size, neu);
 
 	// Lakes around whose water stood above the new low corner drain to it.
 	for(const koord &d : koord::neighbours) {

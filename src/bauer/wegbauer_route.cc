@@ -37,6 +37,15 @@ grund_t *surface_at(koord k)
 	return plan ? plan->get_kartenboden() : nullptr;
 }
 
+// The step of a straight route from pos towards ziel: along the axis with
+// the longer way to go, along x when both are alike.
+koord straight_step(const koord3d &pos, const koord3d &ziel)
+{
+	const sint32 dx = ziel.x - pos.x, dy = ziel.y - pos.y;
+	const bool along_x = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+	return along_x ? koord(dx < 0 ? -1 : 1, 0) : koord(0, dy < 0 ? -1 : 1);
+}
+
 // The directions a way on this slope may leave the tile in.
 ribi_t::ribi slope_dirs(slope_t::type s)
 {
@@ -666,9 +675,7 @@ void way_builder_t::intern_calc_straight_route(koord3d start, koord3d ziel)
 	koord3d pos = start;
 	route.append(pos);
 	while(ok && pos.get_2d() != ziel.get_2d()) {
-		const sint32 dx = ziel.x - pos.x, dy = ziel.y - pos.y;
-		const bool along_x = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
-		const koord zv = along_x ? koord(dx < 0 ? -1 : 1, 0) : koord(0, dy < 0 ? -1 : 1);
+		const koord zv = straight_step(pos, ziel);
 		const ribi_t::ribi dir = ribi_type(zv);
 		const koord next_k = pos.get_2d() + zv;
 		ok = false;
@@ -735,9 +742,7 @@ void way_builder_t::intern_calc_straight_route_tunnel(koord3d start, koord3d zie
 	koord3d pos = start;
 	route.append(pos);
 	while(pos.get_2d() != ziel.get_2d()) {
-		const sint32 dx = ziel.x - pos.x, dy = ziel.y - pos.y;
-		const bool along_x = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
-		const koord zv = along_x ? koord(dx < 0 ? -1 : 1, 0) : koord(0, dy < 0 ? -1 : 1);
+		const koord zv = straight_step(pos, ziel);
 		const ribi_t::ribi dir = ribi_type(zv);
 		const koord next_k = pos.get_2d() + zv;
 		const planquadrat_t *plan = w->access(next_k);

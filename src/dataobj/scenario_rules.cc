@@ -284,6 +284,23 @@ bool scenario_t::is_tool_allowed(const player_t *player, uint16 tool_id, sint16 
 }
 
 
+namespace {
+
+// Asks a rule function of the scenario script: its answer into the caller's
+// own text (null: allowed); a call that fails allows.
+template<class... A>
+const char *ask_rule_script(script_vm_t *script, plainstring &answer, const char *function, const A &...args)
+{
+	answer = nullptr;
+	if(script->call_function(script_vm_t::FORCE, function, answer, args...) != nullptr) {
+		return nullptr;
+	}
+	return answer.c_str();
+}
+
+} // namespace
+
+
 const char *scenario_t::is_work_allowed_here(const player_t *player, uint16 tool_id, sint16 wt, koord3d pos)
 {
 	if(!is_scripted()) {
@@ -305,11 +322,7 @@ const char *scenario_t::is_work_allowed_here(const player_t *player, uint16 tool
 	}
 	if(what_scenario == SCRIPTED && script) {
 		static plainstring answer;
-		answer = nullptr;
-		if(script->call_function(script_vm_t::FORCE, "is_work_allowed_here", answer, player_nr, tool_id, pos) != nullptr) {
-			return nullptr;
-		}
-		return answer.c_str();
+		return ask_rule_script(script, answer, "is_work_allowed_here", player_nr, tool_id, pos);
 	}
 	return nullptr;
 }
@@ -326,12 +339,8 @@ const char *scenario_t::is_schedule_allowed(const player_t *player, const schedu
 		return nullptr;
 	}
 	static plainstring answer;
-	answer = nullptr;
 	const uint8 player_nr = player ? player->get_player_nr() : PLAYER_UNOWNED;
-	if(script->call_function(script_vm_t::FORCE, "is_schedule_allowed", answer, player_nr, schedule) != nullptr) {
-		return nullptr;
-	}
-	return answer.c_str();
+	return ask_rule_script(script, answer, "is_schedule_allowed", player_nr, schedule);
 }
 
 
@@ -344,15 +353,11 @@ const char *scenario_t::is_convoy_allowed(const player_t *player, convoihandle_t
 		return nullptr;
 	}
 	static plainstring answer;
-	answer = nullptr;
 	const uint8 player_nr = player ? player->get_player_nr() : PLAYER_UNOWNED;
 	convoi_t *convoy = cnv.get_rep();
 	// The depot goes as the map object it is: a depot_x.
 	obj_t *depot_obj = depot;
-	if(script->call_function(script_vm_t::FORCE, "is_convoy_allowed", answer, player_nr, convoy, depot_obj) != nullptr) {
-		return nullptr;
-	}
-	return answer.c_str();
+	return ask_rule_script(script, answer, "is_convoy_allowed", player_nr, convoy, depot_obj);
 }
 
 

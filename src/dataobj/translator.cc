@@ -527,10 +527,12 @@ const char *translator::get_short_month_name(uint16 month)
 }
 
 
-const char *translator::get_date(uint16 year, uint16 month)
+namespace {
+
+// Month and year in the order the date setting asks for, into the caller's
+// buffer (each date function keeps its own, so two dates may be used at once).
+const char *month_and_year(char (&date)[256], const char *month_name, uint16 year)
 {
-	static char date[256];
-	const char *month_name = get_month_name(month);
 	const char *year_sym = symbol("YEAR_SYMBOL");
 	if(env_t::show_month == 2 || env_t::show_month == 5) {
 		snprintf(date, sizeof(date), "%4d%s %s", year, year_sym, month_name);
@@ -541,19 +543,20 @@ const char *translator::get_date(uint16 year, uint16 month)
 	return date;
 }
 
+} // namespace
+
+
+const char *translator::get_date(uint16 year, uint16 month)
+{
+	static char date[256];
+	return month_and_year(date, get_month_name(month), year);
+}
+
 
 const char *translator::get_short_date(uint16 year, uint16 month)
 {
 	static char date[256];
-	const char *month_name = get_short_month_name(month);
-	const char *year_sym = symbol("YEAR_SYMBOL");
-	if(env_t::show_month == 2 || env_t::show_month == 5) {
-		snprintf(date, sizeof(date), "%4d%s %s", year, year_sym, month_name);
-	}
-	else {
-		snprintf(date, sizeof(date), "%s %4d%s", month_name, year, year_sym);
-	}
-	return date;
+	return month_and_year(date, get_short_month_name(month), year);
 }
 
 

@@ -264,19 +264,26 @@ void display_direct_line_dotted_rgb(sint16 x0, sint16 y0, sint16 x1, sint16 y1, 
 }
 
 
-void display_circle_rgb(sint16 x, sint16 y, int radius, system_color_t colour)
+namespace {
+
+// A point of a circle, dropped outside the bounds.
+void circle_point(sint64 px, sint64 py, system_color_t colour, const bounds_t &bd)
 {
-	const bounds_t bd = clip_bounds(0);
-	const sint64 r = radius;
-	auto point = [&](sint64 px, sint64 py) {
-		if(px >= bd.l && px < bd.r && py >= bd.t && py < bd.b) {
-			set_point((int)px, (int)py, colour, bd);
-		}
-	};
-	point(x, y + r);
-	point(x, y - r);
-	point(x + r, y);
-	point(x - r, y);
+	if(px >= bd.l && px < bd.r && py >= bd.t && py < bd.b) {
+		set_point((int)px, (int)py, colour, bd);
+	}
+}
+
+// The four points where a circle of radius r around (x, y) meets the axes,
+// then the midpoint walk of one octant: step(k, c) at each of its points,
+// which the caller mirrors into the other seven.
+template<class F>
+void walk_circle(sint64 x, sint64 y, sint64 r, system_color_t colour, const bounds_t &bd, F &&step)
+{
+	circle_point(x, y + r, colour, bd);
+	circle_point(x, y - r, colour, bd);
+	circle_point(x + r, y, colour, bd);
+	circle_point(x - r, y, colour, bd);
 	sint64 f = 1 - r, ddy = -2 * r, k = 0, c = r;
 	while(k < c) {
 		if(f >= 0) {
@@ -286,6 +293,18 @@ void display_circle_rgb(sint16 x, sint16 y, int radius, system_color_t colour)
 		}
 		k++;
 		f += 2 * k + 1;
+		step(k, c);
+	}
+}
+
+} // namespace
+
+
+void display_circle_rgb(sint16 x, sint16 y, int radius, system_color_t colour)
+{
+	const bounds_t bd = clip_bounds(0);
+	auto point = [&](sint64 px, sint64 py) { circle_point(px, py, colour, bd); };
+	walk_circle(x, y, radius, colour, bd, [&](sint64 k, sint64 c) {
 		point(x + k, y + c);
 		point(x - k, y + c);
 		point(x + k, y - c);
@@ -294,7 +313,7 @@ void display_circle_rgb(sint16 x, sint16 y, int radius, system_color_t colour)
 		point(x - c, y + k);
 		point(x + c, y - k);
 		point(x - c, y - k);
-	}
+	});
 }
 
 
@@ -314,30 +333,13 @@ void display_filled_circle_rgb(sint16 x, sint16 y, int radius, system_color_t co
 			fill_cut((int)a, (int)py, (int)(b - a), 1, colour, false, bd);
 		}
 	};
-	auto point = [&](sint64 px, sint64 py) {
-		if(px >= bd.l && px < bd.r && py >= bd.t && py < bd.b) {
-			set_point((int)px, (int)py, colour, bd);
-		}
-	};
 	row(y, r);
-	point(x, y + r);
-	point(x, y - r);
-	point(x + r, y);
-	point(x - r, y);
-	sint64 f = 1 - r, ddy = -2 * r, k = 0, c = r;
-	while(k < c) {
-		if(f >= 0) {
-			c--;
-			f += ddy + 2;
-			ddy += 2;
-		}
-		k++;
-		f += 2 * k + 1;
+	walk_circle(x, y, r, colour, bd, [&](sint64 k, sint64 c) {
 		row(y + c, k);
 		row(y - c, k);
 		row(y + k, c);
 		row(y - k, c);
-	}
+	});
 }
 
 

@@ -99,15 +99,22 @@ int clamped_threads()
 }
 
 // Counts a thread in as paused while another one hides.
-void pause_while_hiding()
+// With hide_mutex held: while another thread hides, wait counted in as
+// paused until it is done.
+void wait_while_another_hides()
 {
-	pthread_mutex_lock(&hide_mutex);
 	while(threads_req_pause) {
 		num_threads_paused++;
 		pthread_cond_broadcast(&waiting_cond);
 		pthread_cond_wait(&hiding_cond, &hide_mutex);
 		num_threads_paused--;
 	}
+}
+
+void pause_while_hiding()
+{
+	pthread_mutex_lock(&hide_mutex);
+	wait_while_another_hides();
 	pthread_mutex_unlock(&hide_mutex);
 }
 
@@ -433,9 +440,9 @@ void main_view_t::display_region(koord lt, koord wh, sint16 y_min_in, sint16 y_m
 	// draw by their own dirty flags.
 	(void)force_dirty;
 
-	// Grounds.
-	for(sint32 r = y_min; r < y_max; r++) {
-		bool drew = false;
+	// Walks the tiles of screen row r that reach into the region, left to
+	// right: fn(x, pos, plan, surface), plan and surface null off the map.
+	auto each_tile_of_row = [&](sint32 r, auto &&fn) {
 		for(sint32 c = -2 - ((r + dpy_width) & 1);; c += 2) {
 			const sint32 x = xo + c * hw;
 			if(x >= right) {
@@ -446,7 +453,14 @@ void main_view_t::display_region(koord lt, koord wh, sint16 y_min_in, sint16 y_m
 			}
 			const koord pos((sint16)(o.x + ((r + c) >> 1)), (sint16)(o.y + ((r - c) >> 1)));
 			const planquadrat_t *plan = world->access(pos);
-			grund_t *gr = plan ? plan->get_kartenboden() : nullptr;
+			fn(x, pos, plan, plan ? plan->get_kartenboden() : nullptr);
+		}
+	};
+
+	// Grounds.
+	for(sint32 r = y_min; r < y_max; r++) {
+		bool drew = false;
+		each_tile_of_row(r, [&](sint32 x, koord pos, const planquadrat_t *, grund_t *gr) {
 			if(gr) {
 				const sint32 y = yo + r * qw - ((w * s * std::min<sint32>(gr->get_hoehe(), top_limit)) >> 6);
 				if(y - w < bottom && y + w > top) {
@@ -472,7 +486,7 @@ void main_view_t::display_region(koord lt, koord wh, sint16 y_min_in, sint16 y_m
 					display_normal(ground_desc_t::outside->get_image_id(0, 0), (sint16)x, (sint16)y, 0, true, 0, clip_num);
 				}
 			}
-		}
+		});
 		if(drew && r == y_max - 1 && y_max < y_max_in + 64) {
 			y_max++;
 		}
@@ -483,19 +497,9 @@ void main_view_t::display_region(koord lt, koord wh, sint16 y_min_in, sint16 y_m
 
 	// Objects, back to front.
 	for(sint32 r = y_min; r < y_max; r++) {
-		for(sint32 c = -2 - ((r + dpy_width) & 1);; c += 2) {
-			const sint32 x = xo + c * hw;
-			if(x >= right) {
-				break;
-			}
-			if(x + w <= left) {
-				continue;
-			}
-			const koord pos((sint16)(o.x + ((r + c) >> 1)), (sint16)(o.y + ((r - c) >> 1)));
-			const planquadrat_t *plan = world->access(pos);
-			const grund_t *gr = plan ? plan->get_kartenboden() : nullptr;
+		each_tile_of_row(r, [&](sint32 x, koord pos, const planquadrat_t *plan, const grund_t *gr) {
 			if(!gr) {
-				continue;
+				return;
 			}
 			const sint32 h = gr->get_hoehe();
 			sint32 hmin = std::min<sint32>(h, grund_t::underground_level);
@@ -505,19 +509,13 @@ void main_view_t::display_region(koord lt, koord wh, sint16 y_min_in, sint16 y_m
 			}
 			const sint32 y = yo + r * qw - ((w * s * std::min<sint32>(h, top_limit)) >> 6);
 			if(!(y - 3 * w < bottom && y + w > top)) {
-				continue;
+				return;
 			}
 			if(hide && !already_hidden
 			   && cursor_distance(pos, cursor_pos) <= env_t::cursor_hide_range) {
 				if(threaded) {
 					pthread_mutex_lock(&hide_mutex);
-					while(threads_req_pause) {
-						// another thread hides: wait as paused until it is done
-						num_threads_paused++;
-						pthread_cond_broadcast(&waiting_cond);
-						pthread_cond_wait(&hiding_cond, &hide_mutex);
-						num_threads_paused--;
-					}
+					wait_while_another_hides();
 					threads_req_pause = true;
 					while(num_threads_paused < threads_this_frame - 1) {
 						pthread_cond_wait(&waiting_cond, &hide_mutex);
@@ -542,7 +540,7 @@ void main_view_t::display_region(koord lt, koord wh, sint16 y_min_in, sint16 y_m
 				}
 				plan->display_obj((sint16)x, (sint16)y, (sint16)w, true, (sint8)hmin, (sint8)hmax, clip_num);
 			}
-		}
+		});
 	}
 
 	if(threaded) {

@@ -355,10 +355,7 @@ void convoi_detail_t::rdwr_convoy_and_size(loadsave_t *file, convoihandle_t &han
 		file->rdwr_str(old_name, sizeof(old_name));
 		handle = convoihandle_t();
 	}
-	file->start_tag("koord");
-	file->rdwr_short(w);
-	file->rdwr_short(h);
-	file->end_tag("koord");
+	gui_frame_t::rdwr_koord_record(file, w, h);
 }
 
 

@@ -4,6 +4,7 @@
 #include "gui_frame.h"
 
 #include "../dataobj/environment.h"
+#include "../dataobj/loadsave.h"
 #include "../display/clip.h"
 #include "../display/kelgraph.h"
 #include "../display/kelgraph_colors.h"
@@ -137,4 +138,13 @@ void gui_frame_t::draw(scr_coord pos, scr_size size)
 		display_blend_wh_rgb((sint16)(pos.x + size.w), (sint16)(pos.y + top + 1), 2, (sint16)(size.h - top), shadow, 50);
 		display_blend_wh_rgb((sint16)(pos.x + 1), (sint16)(pos.y + size.h), size.w, 2, shadow, 50);
 	}
+}
+
+
+void gui_frame_t::rdwr_koord_record(loadsave_t *file, sint16 &x, sint16 &y)
+{
+	file->start_tag("koord");
+	file->rdwr_short(x);
+	file->rdwr_short(y);
+	file->end_tag("koord");
 }

@@ -40,6 +40,9 @@ public:
 	// The id under which the window is saved with a game; 0: not saved.
 	virtual uint32 get_rdwr_id() { return 0; }
 	virtual void rdwr(loadsave_t *) {}
+	// A window's size or position in its saved record: two shorts in a
+	// "koord" record, as koord::rdwr writes them.
+	static void rdwr_koord_record(loadsave_t *file, sint16 &x, sint16 &y);
 
 	// Low 16 bits: the screen colour of the title bar.
 	virtual uint32 get_titlecolor() const;

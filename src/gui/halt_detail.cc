@@ -397,10 +397,7 @@ void halt_detail_t::rdwr(loadsave_t *file)
 	scr_size size = get_windowsize();
 	sint32 scroll_x = detail_pane.get_scroll_x(), scroll_y = detail_pane.get_scroll_y();
 	stop_pos.rdwr(file);
-	file->start_tag("koord");
-	file->rdwr_short(size.w);
-	file->rdwr_short(size.h);
-	file->end_tag("koord");
+	gui_frame_t::rdwr_koord_record(file, size.w, size.h);
 	file->rdwr_long(scroll_x);
 	file->rdwr_long(scroll_y);
 

@@ -658,10 +658,7 @@ void halt_info_t::rdwr(loadsave_t *file)
 	sint32 scroll_x = text_pane.get_scroll_x(), scroll_y = text_pane.get_scroll_y();
 
 	stop_pos.rdwr(file);
-	file->start_tag("koord");
-	file->rdwr_short(size.w);
-	file->rdwr_short(size.h);
-	file->end_tag("koord");
+	gui_frame_t::rdwr_koord_record(file, size.w, size.h);
 	file->rdwr_long(flags);
 	file->rdwr_byte(env_t::default_sortmode);
 	file->rdwr_bool(chart_shown);

@@ -128,10 +128,7 @@ void write_windows(loadsave_t *file)
 		}
 		file->rdwr_long(id);
 		sint16 x = (sint16)win->pos.x, y = (sint16)win->pos.y;
-		file->start_tag("koord");
-		file->rdwr_short(x);
-		file->rdwr_short(y);
-		file->end_tag("koord");
+		gui_frame_t::rdwr_koord_record(file, x, y);
 		uint8 wt = win->wt;
 		file->rdwr_byte(wt);
 		bool sticky = win->sticky, rolled_up = win->rolled_up;
@@ -180,10 +177,7 @@ bool read_windows(loadsave_t *file)
 		}
 
 		sint16 x = 0, y = 0;
-		file->start_tag("koord");
-		file->rdwr_short(x);
-		file->rdwr_short(y);
-		file->end_tag("koord");
+		gui_frame_t::rdwr_koord_record(file, x, y);
 		uint8 wt = 0;
 		file->rdwr_byte(wt);
 		// The object stays ours while create_win may refuse it, so that its

@@ -98,10 +98,7 @@ bool line_management_gui_t::infowin_event(const event_t *ev)
 void line_management_gui_t::rdwr(loadsave_t *file)
 {
 	scr_size size = get_windowsize();
-	file->start_tag("koord");
-	file->rdwr_short(size.w);
-	file->rdwr_short(size.h);
-	file->end_tag("koord");
+	gui_frame_t::rdwr_koord_record(file, size.w, size.h);
 
 	uint8 player_nr = line.is_bound() && line->get_owner() ? line->get_owner()->get_player_nr() : 0;
 	file->rdwr_byte(player_nr);

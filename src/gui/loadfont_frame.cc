@@ -203,10 +203,7 @@ bool loadfont_frame_t::action_triggered(gui_action_creator_t *comp, value_t valu
 void rdwr_chooser_size(savegame_frame_t &chooser, loadsave_t *file)
 {
 	scr_size size = chooser.get_windowsize();
-	file->start_tag("koord");
-	file->rdwr_short(size.w);
-	file->rdwr_short(size.h);
-	file->end_tag("koord");
+	gui_frame_t::rdwr_koord_record(file, size.w, size.h);
 	if(file->is_loading()) {
 		chooser.set_windowsize(size);
 		chooser.resize(scr_coord(0, 0));

@@ -776,10 +776,7 @@ void map_frame_t::rdwr(loadsave_t *file)
 
 	scr_size size = get_windowsize();
 	sint16 w = size.w, h = size.h;
-	file->start_tag("koord");
-	file->rdwr_short(w);
-	file->rdwr_short(h);
-	file->end_tag("koord");
+	gui_frame_t::rdwr_koord_record(file, w, h);
 	sint32 scroll_x = scrolly.get_scroll_x(), scroll_y = scrolly.get_scroll_y();
 	file->rdwr_long(scroll_x);
 	file->rdwr_long(scroll_y);

@@ -396,10 +396,7 @@ void message_frame_t::rdwr(loadsave_t *file)
 {
 	scr_size size = get_windowsize();
 	sint16 w = size.w, h = size.h;
-	file->start_tag("koord");
-	file->rdwr_short(w);
-	file->rdwr_short(h);
-	file->end_tag("koord");
+	gui_frame_t::rdwr_koord_record(file, w, h);
 
 	file->rdwr_str(ibuf, sizeof(ibuf));
 

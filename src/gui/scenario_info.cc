@@ -230,10 +230,7 @@ bool scenario_info_t::action_triggered(gui_action_creator_t *source, value_t val
 void scenario_info_t::rdwr(loadsave_t *file)
 {
 	scr_size size = get_windowsize();
-	file->start_tag("koord");
-	file->rdwr_short(size.w);
-	file->rdwr_short(size.h);
-	file->end_tag("koord");
+	gui_frame_t::rdwr_koord_record(file, size.w, size.h);
 	sint32 tab = tabs.get_active_tab_index();
 	file->rdwr_long(tab);
 	if(file->is_loading()) {

@@ -735,10 +735,7 @@ void schedule_gui_t::map_rotate90(sint16 new_ysize)
 void schedule_gui_t::rdwr(loadsave_t *file)
 {
 	scr_size size = get_windowsize();
-	file->start_tag("koord");
-	file->rdwr_short(size.w);
-	file->rdwr_short(size.h);
-	file->end_tag("koord");
+	gui_frame_t::rdwr_koord_record(file, size.w, size.h);
 	convoihandle_t c = cnv;
 	if(file->get_version() >= 112003) {
 		convoi_t::rdwr_convoihandle_t(file, c);

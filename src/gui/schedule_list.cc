@@ -741,10 +741,7 @@ void schedule_list_gui_t::set_windowsize(scr_size size)
 void schedule_list_gui_t::rdwr(loadsave_t *file)
 {
 	scr_size size = get_windowsize();
-	file->start_tag("koord");
-	file->rdwr_short(size.w);
-	file->rdwr_short(size.h);
-	file->end_tag("koord");
+	gui_frame_t::rdwr_koord_record(file, size.w, size.h);
 	linehandle_t l = line;
 	kelline_t::rdwr_linehandle_t(file, l);
 	// files up to 0.112.7 have no button for the way toll

@@ -86,6 +86,15 @@ image_id choose(const side_t &own, const side_t &other, uint32 k)
 	return own.at(bruecke_t::single_img[k]);
 }
 
+// The image of a bridge type's front or back for kind k, each side with its
+// snow images on a snowy tile.
+image_id side_image(const bridge_desc_t *desc, bool snow, uint32 k, bool front_side)
+{
+	const side_t back = { desc->get_images(false), snow ? desc->get_images(false, true) : nullptr };
+	const side_t front = { desc->get_images(true), snow ? desc->get_images(true, true) : nullptr };
+	return front_side ? choose(front, back, k) : choose(back, front, k);
+}
+
 } // namespace
 
 
@@ -129,10 +138,7 @@ image_id bruecke_t::get_back_image() const
 	if(!desc || img < 0 || img >= IMG_KINDS) {
 		return NO_IMAGE;
 	}
-	const bool snow = use_snow();
-	const side_t back = { desc->get_images(false), snow ? desc->get_images(false, true) : nullptr };
-	const side_t front = { desc->get_images(true), snow ? desc->get_images(true, true) : nullptr };
-	return choose(back, front, (uint32)img);
+	return side_image(desc, use_snow(), (uint32)img, false);
 }
 
 
@@ -141,10 +147,7 @@ image_id bruecke_t::get_front_image() const
 	if(!desc || img < 0 || img >= IMG_KINDS) {
 		return NO_IMAGE;
 	}
-	const bool snow = use_snow();
-	const side_t back = { desc->get_images(false), snow ? desc->get_images(false, true) : nullptr };
-	const side_t front = { desc->get_images(true), snow ? desc->get_images(true, true) : nullptr };
-	return choose(front, back, (uint32)img);
+	return side_image(desc, use_snow(), (uint32)img, true);
 }
 
 

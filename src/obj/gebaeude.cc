@@ -242,31 +242,37 @@ void gebaeude_t::add_alter(uint32 a)
 }
 
 
-int gebaeude_t::get_passagier_level() const
+namespace {
+
+// A building's passenger or mail level from its kind's level: a city
+// building's (level + rounding) / 4 scaled by the passenger factor, any
+// other's the level times the kind's area; 0 without a kind.
+int building_level(const building_tile_desc_t *tile, bool mail, int rounding, bool of_city)
 {
-	if(tile == nullptr || tile->get_desc() == nullptr) {
+	const building_desc_t *desc = tile ? tile->get_desc() : nullptr;
+	if(desc == nullptr) {
 		return 0;
 	}
-	const building_desc_t *desc = tile->get_desc();
-	if(!is_factory() && link.city) {
+	const int level = mail ? desc->get_mail_level() : desc->get_level();
+	if(of_city) {
 		const int factor = karte_t::world ? karte_t::world->get_settings().get_passenger_factor() : 16;
-		return ((desc->get_level() + 6) / 4) * factor / 16;
+		return ((level + rounding) / 4) * factor / 16;
 	}
-	return desc->get_level() * desc->get_size().x * desc->get_size().y;
+	return level * desc->get_size().x * desc->get_size().y;
+}
+
+} // namespace
+
+
+int gebaeude_t::get_passagier_level() const
+{
+	return building_level(tile, false, 6, !is_factory() && link.city);
 }
 
 
 int gebaeude_t::get_mail_level() const
 {
-	if(tile == nullptr || tile->get_desc() == nullptr) {
-		return 0;
-	}
-	const building_desc_t *desc = tile->get_desc();
-	if(!is_factory() && link.city) {
-		const int factor = karte_t::world ? karte_t::world->get_settings().get_passenger_factor() : 16;
-		return ((desc->get_mail_level() + 5) / 4) * factor / 16;
-	}
-	return desc->get_mail_level() * desc->get_size().x * desc->get_size().y;
+	return building_level(tile, true, 5, !is_factory() && link.city);
 }
 
 

@@ -180,14 +180,48 @@ uint32 groundobj_season_column(const groundobj_desc_t *desc, koord3d pos)
 }
 
 
-void groundobj_info(cbuffer_t &buf, const groundobj_desc_t *desc, const char *fallback_name)
+void groundobj_renew_image(obj_t &obj)
 {
+	const image_id old_image = obj.get_image();
+	obj.calc_image();
+	if(obj.get_image() != old_image) {
+		obj.mark_image_dirty(obj.get_image(), 0);
+	}
+}
+
+
+void groundobj_cleanup(const obj_t &obj, const groundobj_desc_t *desc, player_t *player)
+{
+	if(desc) {
+		player_t::book_construction_costs(player, -(sint64)desc->get_cost(), obj.get_pos().get_2d(), ignore_wt);
+	}
+	obj.mark_image_dirty(obj.get_image(), 0);
+}
+
+
+void groundobj_info(const obj_t &obj, cbuffer_t &buf, const groundobj_desc_t *desc, const char *fallback_name)
+{
+	obj.obj_t::info(buf);
 	buf.append(translator::translate(desc ? desc->get_name() : fallback_name));
 	buf.append("\n");
 	buf.append(translator::translate("cost for removal"));
 	char money[NUMBER_TEXT_SIZE];
 	money_to_string(money, desc ? desc->get_cost() / 100.0 : 0.0);
 	buf.append(money);
+}
+
+
+void groundobj_show_info(obj_t &obj)
+{
+	if(env_t::tree_info) {
+		obj.obj_t::show_info();
+	}
+}
+
+
+uint16 groundobj_loaded_index(const groundobj_desc_t *desc, const vector_tpl<const groundobj_desc_t *> &list)
+{
+	return desc ? desc->get_index() : (uint16)kelrand(list.get_count());
 }
 
 
@@ -211,36 +245,26 @@ void groundobj_t::calc_image()
 
 bool groundobj_t::check_season(bool)
 {
-	const image_id old_image = image;
-	calc_image();
-	if(image != old_image) {
-		mark_image_dirty(image, 0);
-	}
+	groundobj_renew_image(*this);
 	return true;
 }
 
 
 void groundobj_t::cleanup(player_t *player)
 {
-	if(const groundobj_desc_t *desc = get_desc()) {
-		player_t::book_construction_costs(player, -(sint64)desc->get_cost(), pos.get_2d(), ignore_wt);
-	}
-	mark_image_dirty(image, 0);
+	groundobj_cleanup(*this, get_desc(), player);
 }
 
 
 void groundobj_t::info(cbuffer_t &buf) const
 {
-	obj_t::info(buf);
-	groundobj_info(buf, get_desc(), "Groundobj");
+	groundobj_info(*this, buf, get_desc(), "Groundobj");
 }
 
 
 void groundobj_t::show_info()
 {
-	if(env_t::tree_info) {
-		obj_t::show_info();
-	}
+	groundobj_show_info(*this);
 }
 
 
@@ -258,5 +282,5 @@ void groundobj_t::rdwr(loadsave_t *file)
 	}
 	// An unknown kind becomes a random one; without kinds the empty entry,
 	// which the object list drops.
-	groundobj_id = desc ? desc->get_index() : (uint16)kelrand(groundobj_typen.get_count());
+	groundobj_id = groundobj_loaded_index(desc, groundobj_typen);
 }

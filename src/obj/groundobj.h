@@ -14,6 +14,7 @@
 #include "../tpl/vector_tpl.h"
 
 class cbuffer_t;
+class player_t;
 class groundobj_desc_t;
 
 // True when a's name sorts before b's (byte order): the order of the lists
@@ -37,8 +38,26 @@ const groundobj_desc_t *pick_groundobj(const vector_tpl<const groundobj_desc_t *
 // seasons or more, spread evenly through the year.
 uint32 groundobj_season_column(const groundobj_desc_t *desc, koord3d pos);
 
-// The kind's part of the information text: name and removal cost.
-void groundobj_info(cbuffer_t &buf, const groundobj_desc_t *desc, const char *fallback_name);
+// What a static ground object and an animal do alike as objects on the map
+// (their classes sit on different bases, so these take the object):
+
+// Renews the picture through calc_image; marks it dirty when it changed.
+void groundobj_renew_image(obj_t &obj);
+
+// Books the removal cost of the kind (when known) back to the player and
+// marks the picture dirty.
+void groundobj_cleanup(const obj_t &obj, const groundobj_desc_t *desc, player_t *player);
+
+// The information text: the object's own lines, then the kind's name (the
+// fallback without a kind) and removal cost.
+void groundobj_info(const obj_t &obj, cbuffer_t &buf, const groundobj_desc_t *desc, const char *fallback_name);
+
+// The information window opens only with the tree-info setting.
+void groundobj_show_info(obj_t &obj);
+
+// The list index of a kind found on loading; an unknown kind becomes a
+// random entry of the list (one draw of kelrand, even for a single entry).
+uint16 groundobj_loaded_index(const groundobj_desc_t *desc, const vector_tpl<const groundobj_desc_t *> &list);
 
 // A static ground object on a tile, and the registry of the static kinds.
 // Main thread only.

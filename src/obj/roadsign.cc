@@ -47,22 +47,7 @@ waytype_t way_of(waytype_t wt)
 
 
 roadsign_t::roadsign_t(player_t *owner, koord3d pos_, ribi_t::ribi d, const roadsign_desc_t *desc_, bool preview) :
-	obj_t(pos_),
-	image(NO_IMAGE),
-	foreground_image(NO_IMAGE),
-	state(0),
-	dir(d & ribi_t::all),
-	stepped(0),
-	is_preview(preview ? 1 : 0),
-	phase_ns(16),
-	phase_ew(16),
-	phase_offset(0),
-	open_dirs(165),
-	front_yoffset(0),
-	front_xoffset(0),
-	lane_bits(4),
-	junction_ahead(0, 0, 0),
-	desc(desc_)
+	obj_t(pos_), dir(d & ribi_t::all), is_preview(preview ? 1 : 0), desc(desc_)
 {
 	set_owner(owner);
 	if(desc && desc->is_private_way()) {
@@ -75,23 +60,7 @@ roadsign_t::roadsign_t(player_t *owner, koord3d pos_, ribi_t::ribi d, const road
 }
 
 
-roadsign_t::roadsign_t(loadsave_t *file) :
-	obj_t(),
-	image(NO_IMAGE),
-	foreground_image(NO_IMAGE),
-	state(0),
-	dir(0),
-	stepped(0),
-	is_preview(0),
-	phase_ns(16),
-	phase_ew(16),
-	phase_offset(0),
-	open_dirs(165),
-	front_yoffset(0),
-	front_xoffset(0),
-	lane_bits(4),
-	junction_ahead(0, 0, 0),
-	desc(nullptr)
+roadsign_t::roadsign_t(loadsave_t *file) : obj_t()
 {
 	rdwr(file);
 	init_stepping();

@@ -150,21 +150,21 @@ protected:
 	// img holds the image of north, south, west and east.
 	void place_images(ribi_t::ribi draw, bool left, const image_id img[4]);
 
-	image_id image;
-	image_id foreground_image;
-	uint8 state : 2;
-	uint8 dir : 4;
-	uint8 stepped : 1;
-	uint8 is_preview : 1;
-	uint8 phase_ns;
-	uint8 phase_ew;
-	uint8 phase_offset;
-	uint8 open_dirs;
-	sint8 front_yoffset;
-	sint8 front_xoffset;
-	uint8 lane_bits;
-	koord3d junction_ahead;
-	const roadsign_desc_t *desc;
+	image_id image = NO_IMAGE;
+	image_id foreground_image = NO_IMAGE;
+	uint8 state : 2 = 0;
+	uint8 dir : 4 = 0;
+	uint8 stepped : 1 = 0;
+	uint8 is_preview : 1 = 0;
+	uint8 phase_ns = 16;
+	uint8 phase_ew = 16;
+	uint8 phase_offset = 0;
+	uint8 open_dirs = 165;
+	sint8 front_yoffset = 0;
+	sint8 front_xoffset = 0;
+	uint8 lane_bits = 4;
+	koord3d junction_ahead = koord3d(0, 0, 0);
+	const roadsign_desc_t *desc = nullptr;
 
 private:
 	void init_stepping();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "../kelmenu.h"
+#include "../bauer/registry_tools.h"
 #include "../kelworld.h"
 #include "../keltool_roadsign.h"
 #include "../dataobj/scenario.h"
@@ -17,15 +18,6 @@ namespace {
 
 // The build tools made at registration, deleted with the registry.
 vector_tpl<tool_t *> registered_tools;
-
-void drop_tool(tool_t *tool)
-{
-	if(tool) {
-		tool_t::general_tool.remove(tool);
-		registered_tools.remove(tool);
-		delete tool;
-	}
-}
 
 // The menu order: by kind, choose signs last, then by name.
 int menu_rank(const roadsign_desc_t *desc)
@@ -42,24 +34,14 @@ bool roadsign_t::register_desc(roadsign_desc_t *desc)
 	if(const roadsign_desc_t *old = desc_table.enter(desc)) {
 		// The replaced kind takes its tool along; the registry owns the
 		// descriptors it was given, so clearing the pointer is sound.
-		drop_tool(old->get_builder());
-		const_cast<roadsign_desc_t *>(old)->set_builder(nullptr);
+		drop_builder(const_cast<roadsign_desc_t *>(old), registered_tools);
 		if(default_signal == old) {
 			// Saved signals fall back to a kind of the pakset, not to a
 			// replaced one.
 			default_signal = nullptr;
 		}
 	}
-	const skin_desc_t *cursor = desc->get_cursor();
-	if(cursor && cursor->get_count() >= 2 && cursor->get_image_id(1) != NO_IMAGE) {
-		tool_build_roadsign_t *tool = new tool_build_roadsign_t();
-		tool_t::add_descriptor_tool(tool, cursor, desc->get_name());
-		registered_tools.append(tool);
-		desc->set_builder(tool);
-	}
-	else {
-		desc->set_builder(nullptr);
-	}
+	give_tool_with_icon<tool_build_roadsign_t>(desc, registered_tools);
 	if(desc->get_waytype() == track_wt && desc->get_flags() == roadsign_desc_t::SIGN_SIGNAL) {
 		default_signal = desc;
 	}
@@ -97,9 +79,6 @@ void roadsign_t::fill_menu(toolbar_window_t *tool_selector, waytype_t wt, sint16
 
 void roadsign_t::reset()
 {
-	while(!registered_tools.empty()) {
-		drop_tool(registered_tools.back());
-	}
-	desc_table.reset();
+	reset_registry_tools(desc_table, registered_tools);
 	default_signal = nullptr;
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "../bauer/registry_tools.h"
 #include "../boden/grund.h"
 #include "../boden/wege/weg.h"
 #include "../kelplan.h"
@@ -532,26 +533,12 @@ bool wayobj_t::register_desc(way_obj_desc_t *desc)
 	// A type read again under the same name takes the place of the old one,
 	// its tool included.
 	if(way_obj_desc_t *old = desc_table.enter(desc)) {
-		if(tool_t *tool = old->get_builder()) {
-			tool_t::general_tool.remove(tool);
-			registered_tools.remove(tool);
-			old->set_builder(nullptr);
-			delete tool;
-		}
+		drop_builder(old, registered_tools);
 		if(default_oberleitung == old) {
 			default_oberleitung = nullptr;
 		}
 	}
-	const skin_desc_t *cursor = desc->get_cursor();
-	if(cursor && cursor->get_count() >= 2 && cursor->get_image_id(1) != NO_IMAGE) {
-		tool_build_wayobj_t *tool = new tool_build_wayobj_t();
-		tool_t::add_descriptor_tool(tool, cursor, desc->get_name());
-		registered_tools.append(tool);
-		desc->set_builder(tool);
-	}
-	else {
-		desc->set_builder(nullptr);
-	}
+	give_tool_with_icon<tool_build_wayobj_t>(desc, registered_tools);
 	const char *name = desc->get_name();
 	dbg->message("wayobj_t::register_desc()", "%s", name ? name : "");
 	return true;
@@ -633,11 +620,6 @@ const way_obj_desc_t *wayobj_t::find_desc(const char *name)
 
 void wayobj_t::reset()
 {
-	for(tool_t *tool : registered_tools) {
-		tool_t::general_tool.remove(tool);
-		delete tool;
-	}
-	registered_tools.clear();
-	desc_table.reset();
+	reset_registry_tools(desc_table, registered_tools);
 	default_oberleitung = nullptr;
 }

@@ -114,35 +114,39 @@ void finance_t::calc_finance_history()
 }
 
 
-void finance_t::roll_history_month()
+namespace {
+
+// Moves every row of a pair of history tables one back (the oldest drops
+// out) and starts row 0 afresh: no vehicle figures, no cash or net wealth;
+// the other common figures carry on until they are booked again.
+void roll_history_rows(sint64 (&veh)[TT_MAX][MAX_PLAYER_HISTORY_YEARS][ACCT_MAX],
+                       sint64 (&com)[MAX_PLAYER_HISTORY_YEARS][COMMON_MAX])
 {
-	for(int i = MAX_PLAYER_HISTORY_MONTHS - 1; i > 0; i--) {
-		memcpy(com_month_history[i], com_month_history[i - 1], sizeof(com_month_history[i]));
+	for(int i = MAX_PLAYER_HISTORY_YEARS - 1; i > 0; i--) {
+		memcpy(com[i], com[i - 1], sizeof(com[i]));
 		for(int tt = 0; tt < TT_MAX; tt++) {
-			memcpy(veh_month_history[tt][i], veh_month_history[tt][i - 1], sizeof(veh_month_history[tt][i]));
+			memcpy(veh[tt][i], veh[tt][i - 1], sizeof(veh[tt][i]));
 		}
 	}
-	com_month_history[0][COMMON_CASH] = 0;
-	com_month_history[0][COMMON_NET_WEALTH] = 0;
+	com[0][COMMON_CASH] = 0;
+	com[0][COMMON_NET_WEALTH] = 0;
 	for(int tt = 0; tt < TT_MAX; tt++) {
-		memset(veh_month_history[tt][0], 0, sizeof(veh_month_history[tt][0]));
+		memset(veh[tt][0], 0, sizeof(veh[tt][0]));
 	}
+}
+
+} // namespace
+
+
+void finance_t::roll_history_month()
+{
+	roll_history_rows(veh_month_history, com_month_history);
 }
 
 
 void finance_t::roll_history_year()
 {
-	for(int i = MAX_PLAYER_HISTORY_YEARS - 1; i > 0; i--) {
-		memcpy(com_year_history[i], com_year_history[i - 1], sizeof(com_year_history[i]));
-		for(int tt = 0; tt < TT_MAX; tt++) {
-			memcpy(veh_year_history[tt][i], veh_year_history[tt][i - 1], sizeof(veh_year_history[tt][i]));
-		}
-	}
-	com_year_history[0][COMMON_CASH] = 0;
-	com_year_history[0][COMMON_NET_WEALTH] = 0;
-	for(int tt = 0; tt < TT_MAX; tt++) {
-		memset(veh_year_history[tt][0], 0, sizeof(veh_year_history[tt][0]));
-	}
+	roll_history_rows(veh_year_history, com_year_history);
 }
 
 

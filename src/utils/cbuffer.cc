@@ -122,22 +122,20 @@ void parse_conversion(const char *p, conversion_t &c)
 	while(*p && strchr("-+ #0'I", *p)) {
 		p++;
 	}
-	if(*p == '*') {
-		c.star = true;
-		p++;
-	}
-	else if(read_number(p) > MAX_FIELD_WIDTH) {
-		c.too_wide = true;
-	}
-	if(*p == '.') {
-		p++;
-		if(*p == '*') {
+	// The width, and after a '.' the precision: a '*' or a number.
+	auto read_field_size = [&c](const char *&at) {
+		if(*at == '*') {
 			c.star = true;
-			p++;
+			at++;
 		}
-		else if(read_number(p) > MAX_FIELD_WIDTH) {
+		else if(read_number(at) > MAX_FIELD_WIDTH) {
 			c.too_wide = true;
 		}
+	};
+	read_field_size(p);
+	if(*p == '.') {
+		p++;
+		read_field_size(p);
 	}
 	// At most one modifier, as the C library reads it: "%hld" is no "%ld".
 	length_t length = LEN_NONE;

@@ -284,10 +284,15 @@ uint32 log10(uint32 n)
 }
 
 
-uint32 sqrt_i32(uint32 n)
+namespace {
+
+// The integer square root (rounded down), digit by digit in base 4 from the
+// highest even bit of T: the same steps on every machine.
+template<class T>
+T integer_sqrt(T n)
 {
-	uint32 result = 0;
-	uint32 bit = 1u << 30;
+	T result = 0;
+	T bit = (T)1 << (sizeof(T) * 8 - 2);
 	while(bit > n) {
 		bit >>= 2;
 	}
@@ -304,23 +309,16 @@ uint32 sqrt_i32(uint32 n)
 	return result;
 }
 
+} // namespace
+
+
+uint32 sqrt_i32(uint32 n)
+{
+	return integer_sqrt<uint32>(n);
+}
+
 
 uint64 sqrt_i64(uint64 n)
 {
-	uint64 result = 0;
-	uint64 bit = (uint64)1 << 62;
-	while(bit > n) {
-		bit >>= 2;
-	}
-	while(bit != 0) {
-		if(n >= result + bit) {
-			n -= result + bit;
-			result = (result >> 1) + bit;
-		}
-		else {
-			result >>= 1;
-		}
-		bit >>= 2;
-	}
-	return result;
+	return integer_sqrt<uint64>(n);
 }

@@ -6,11 +6,9 @@
 #include "../kelworld.h"
 #include "../boden/grund.h"
 #include "../boden/wege/weg.h"
-#include "../dataobj/environment.h"
 #include "../dataobj/loadsave.h"
 #include "../descriptor/groundobj_desc.h"
 #include "../obj/groundobj.h"
-#include "../player/kelplay.h"
 #include "../utils/freelist.h"
 #include "../utils/kelrandom.h"
 
@@ -344,36 +342,26 @@ void movingobj_t::calc_image()
 
 bool movingobj_t::check_season(bool)
 {
-	const image_id old_image = image;
-	calc_image();
-	if(image != old_image) {
-		mark_image_dirty(image, 0);
-	}
+	groundobj_renew_image(*this);
 	return true;
 }
 
 
 void movingobj_t::cleanup(player_t *player)
 {
-	if(const groundobj_desc_t *desc = get_desc()) {
-		player_t::book_construction_costs(player, -(sint64)desc->get_cost(), pos.get_2d(), ignore_wt);
-	}
-	mark_image_dirty(image, 0);
+	groundobj_cleanup(*this, get_desc(), player);
 }
 
 
 void movingobj_t::info(cbuffer_t &buf) const
 {
-	obj_t::info(buf);
-	groundobj_info(buf, get_desc(), "Movingobj");
+	groundobj_info(*this, buf, get_desc(), "Movingobj");
 }
 
 
 void movingobj_t::show_info()
 {
-	if(env_t::tree_info) {
-		obj_t::show_info();
-	}
+	groundobj_show_info(*this);
 }
 
 
@@ -406,7 +394,7 @@ void movingobj_t::rdwr(loadsave_t *file)
 	const char *name = rdwr_desc_name(file, get_desc(), buffer);
 	if(file->is_loading()) {
 		const groundobj_desc_t *desc = desc_table.get(name);
-		movingobj_id = desc ? (uint8)desc->get_index() : (uint8)kelrand(movingobj_typen.get_count());
+		movingobj_id = (uint8)groundobj_loaded_index(desc, movingobj_typen);
 		recalc_height = true;
 		calc_image();
 	}

@@ -1,6 +1,7 @@
 #include "obj/groundobj.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "dataobj/objlist.h"
 #include "descriptor/groundobj_desc.h"
 #include "obj/baum.h"
+#include "player/finance.h"
+#include "player/kelplay.h"
 #include "support/log_capture.h"
 #include "support/savegame_file.h"
 #include "support/tempdir.h"
@@ -16,6 +19,7 @@
 #include "utils/cbuffer.h"
 #include "support/nature_fixture.h"
 #include "utils/kelrandom.h"
+#include "vehicle/movingobj.h"
 
 namespace {
 
@@ -244,6 +248,51 @@ TEST_F(GroundobjOnMap, InfoShowsTheRemovalCostAndTreesGrowBesideOnlyWhereTheKind
 	cbuffer_t buf;
 	rock_ground->obj_bei(0)->info(buf);
 	EXPECT_NE(std::string(buf.get_str()).find("2.50"), std::string::npos) << buf.get_str();
+}
+
+
+// The static object and the animal share their removal and their text: one
+// table over both, so that neither drifts from the other.
+TEST_F(GroundobjOnMap, RemovalBooksTheKindsCostBackAndTheTextNamesTheKind)
+{
+	pak_groundobj_t deer;
+	deer.name = "Deer";
+	deer.speed_kmh = 8;
+	deer.cost = 400;
+	for(int d = 0; d < 8; d++) {
+		deer.images.push_back({ pixel_image((uint16)(5000 + d)) });
+	}
+	read_nodes({ seasonal_kind("Rock", 1, 1, 250), pak_groundobj_node(deer) });
+	groundobj_t::successfully_loaded();
+	movingobj_t::successfully_loaded();
+	test_world_t w(8, 8);
+	player_t *remover = w.world().get_player(0);
+	ASSERT_NE(remover, nullptr);
+	const koord3d at = w.surface(koord(1, 1))->get_pos();
+
+	struct row_t
+	{
+		const char *what;
+		std::unique_ptr<obj_t> object;
+		sint64 cost;
+		const char *name;
+	};
+	row_t rows[] = {
+		{ "static object", std::make_unique<groundobj_t>(at, groundobj_t::desc_table.get("Rock")), 250, "Rock" },
+		{ "animal", std::make_unique<movingobj_t>(at, movingobj_t::desc_table.get("Deer")), 400, "Deer" },
+	};
+	for(row_t &row : rows) {
+		SCOPED_TRACE(row.what);
+		row.object->set_flag(obj_t::not_on_map);
+		cbuffer_t buf;
+		row.object->info(buf);
+		const std::string text = buf.get_str();
+		EXPECT_NE(text.find(row.name), std::string::npos) << text;
+		EXPECT_NE(text.find("cost for removal"), std::string::npos) << text;
+		const sint64 before = remover->get_finance()->get_account_balance();
+		row.object->cleanup(remover);
+		EXPECT_EQ(remover->get_finance()->get_account_balance(), before - row.cost);
+	}
 }
 
 

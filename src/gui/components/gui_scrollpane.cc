@@ -112,6 +112,19 @@ bool lies_in(const scrollbar_t &bar, sint32 x, sint32 y)
 	return x >= p.x && x < p.x + s.w && y >= p.y && y < p.y + s.h;
 }
 
+// Scrolls a bar, now at `scrolled` with `visible` pixels in view, just so
+// far that the span of `length` pixels from `start` shows.
+void bring_into_view(scrollbar_t &bar, sint32 scrolled, sint32 visible, sint32 start, sint32 length)
+{
+	if(start < scrolled) {
+		bar.position = start;
+	}
+	else if(start + length > scrolled + visible) {
+		bar.position = start + length - visible;
+	}
+	bar.reposition_buttons();
+}
+
 } // namespace
 
 
@@ -159,26 +172,10 @@ bool gui_scrollpane_t::infowin_event(const event_t *ev)
 		const scr_coord f = client->get_focus_pos();
 		const scr_size fs = focus->get_size();
 		if(show_horizontal) {
-			const sint32 visible = size.w - bar.w;
-			const sint32 x = get_scroll_x();
-			if(f.x < x) {
-				horizontal_bar.position = f.x;
-			}
-			else if(f.x + fs.w > x + visible) {
-				horizontal_bar.position = f.x + fs.w - visible;
-			}
-			horizontal_bar.reposition_buttons();
+			bring_into_view(horizontal_bar, get_scroll_x(), size.w - bar.w, f.x, fs.w);
 		}
 		if(show_vertical) {
-			const sint32 visible = show_horizontal || size_corner ? size.h - bar.h : size.h;
-			const sint32 y = get_scroll_y();
-			if(f.y < y) {
-				vertical_bar.position = f.y;
-			}
-			else if(f.y + fs.h > y + visible) {
-				vertical_bar.position = f.y + fs.h - visible;
-			}
-			vertical_bar.reposition_buttons();
+			bring_into_view(vertical_bar, get_scroll_y(), show_horizontal || size_corner ? size.h - bar.h : size.h, f.y, fs.h);
 		}
 	}
 
