@@ -802,6 +802,10 @@ private:
 	weighted_vector_tpl<stadt_t *> city_list;
 	// While loading: the list weights of the cities as the file holds them.
 	vector_tpl<uint32> loaded_city_weights;
+	// While loading: the positions of the attractions in the file's order.
+	vector_tpl<koord3d> loaded_attraction_order;
+	// Puts the loaded attractions into the order the file names.
+	void restore_attraction_order();
 	weighted_vector_tpl<gebaeude_t *> attraction_list;
 
 	sint64 last_month_citizens;

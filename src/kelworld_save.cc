@@ -24,6 +24,7 @@
 #include "dataobj/translator.h"
 #include "display/viewport.h"
 #include "ifc/window_services.h"
+#include "obj/gebaeude.h"
 #include "obj/leitung2.h"
 #include "player/kelplay.h"
 #include "utils/log.h"
@@ -174,6 +175,16 @@ void karte_t::save(loadsave_t *file, bool silent)
 		for(uint32 i = 0; i < city_list.get_count(); i++) {
 			uint32 weight = city_list.weight_of(i);
 			file->rdwr_long(weight);
+		}
+	}
+	// The order of the tourist attractions: the squares give them back in
+	// map order, the world keeps the order they were built in.
+	if(file->get_branch_version() >= 21) {
+		uint32 n = attraction_list.get_count();
+		file->rdwr_long(n);
+		for(gebaeude_t *gb : attraction_list) {
+			koord3d pos = gb->get_pos();
+			pos.rdwr(file);
 		}
 	}
 	dbg->message("karte_t::save(loadsave_t *file)", "saved cities ok");

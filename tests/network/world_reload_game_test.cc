@@ -34,6 +34,7 @@
 #include "kelware.h"
 #include "kelworld.h"
 #include "network/network_test_hooks.h"
+#include "obj/gebaeude.h"
 #include "obj/signal.h"
 #include "player/finance.h"
 #include "player/kelplay.h"
@@ -105,13 +106,14 @@ protected:
 
 	// A map with a factory chain, a bus line, a train line and the towns
 	// asked for.
-	bool start_furnished(sint32 towns = 0)
+	bool start_furnished(sint32 towns = 0, sint32 attractions = 0)
 	{
 		network_test_hooks_t::set_month_bits(MONTH_BITS);
 		options_t o;
 		o.map_size = 96;
 		o.factories = 3;
 		o.cities = towns;
+		o.attractions = attractions;
 		o.seed = 4711;
 		if(!start(o)) {
 			return false;
@@ -197,6 +199,15 @@ protected:
 				(unsigned)c->get_step_index(), (unsigned)c->get_next_step(), (unsigned)c->get_next_growth_step(),
 				(unsigned)c->get_buildings().get_count());
 			text += buf;
+			const weighted_vector_tpl<gebaeude_t *> &targets = c->get_target_attractions();
+			for(uint32 i = 0; i < targets.get_count(); i++) {
+				snprintf(buf, sizeof(buf), "  attraction %s weight %u\n", targets[i]->get_pos().get_str(), (unsigned)targets.weight_of(i));
+				text += buf;
+			}
+		}
+		for(const gebaeude_t *gb : world()->get_attractions()) {
+			snprintf(buf, sizeof(buf), "attraction %s\n", gb->get_pos().get_str());
+			text += buf;
 		}
 		for(uint8 i = 0; i < MAX_PLAYER_COUNT; i++) {
 			if(const player_t *p = world()->get_player(i)) {
@@ -217,19 +228,26 @@ protected:
 // pays each month, and it steps on as the unbroken world does: the same
 // digest and random seed at every frame across three month changes, on a
 // map without towns and on one whose towns make passengers and grow (the
-// passenger step serves a town's buildings in the order they joined).
+// passenger step serves a town's buildings in the order they joined),
+// and on one with tourist attractions, which the squares give back in map
+// order while the world keeps the order they were built in.
 TEST_F(ReloadedWorldGame, ALoadedWorldStepsAsTheUnbrokenOne)
 {
 	struct case_t
 	{
 		const char *map;
 		sint32 towns;
+		sint32 attractions;
 	};
-	for(const case_t c : { case_t{ "no towns", 0 }, case_t{ "two towns", 2 } }) {
+	for(const case_t c : { case_t{ "no towns", 0, 0 }, case_t{ "two towns", 2, 0 }, case_t{ "two towns and attractions", 2, 4 } }) {
 		SCOPED_TRACE(c.map);
 		in_own_process([&] {
-			ASSERT_TRUE(start_furnished(c.towns));
+			ASSERT_TRUE(start_furnished(c.towns, c.attractions));
 			ASSERT_EQ((sint32)world()->get_cities().get_count(), c.towns);
+			if(c.attractions > 0) {
+				// Built in another order than the map's.
+				ASSERT_GE(world()->get_attractions().get_count(), 2u);
+			}
 			ASSERT_EQ(chdir(user_dir().c_str()), 0);
 			karte_t *w = world();
 			// A network game saves between two steps: a loaded world counts
