@@ -589,6 +589,10 @@ const char *karte_t::load(loadsave_t *file)
 		}
 	}
 	dbg->message("karte_t::load(loadsave_t *file)", "%d convois/trains loaded", (int)convoy_list.get_count());
+	loaded_sync_order.clear();
+	if(file->get_branch_version() >= 21 && !rdwr_sync_order(file)) {
+		return "Savegame file mangled (bad frame list)!";
+	}
 	if(file->had_short_read()) {
 		return "Savegame file mangled (too short)!";
 	}
@@ -721,6 +725,8 @@ const char *karte_t::load(loadsave_t *file)
 		}
 	}
 	haltestelle_t::end_load_game();
+	// Every object of the frame list has joined it now.
+	restore_sync_order();
 
 	// 33: the companies finish.
 	for(player_t *player : company) {

@@ -165,6 +165,34 @@ protected:
 		return out;
 	}
 
+	// The frame list in stepping order: what each entry is, where it stands
+	// and when it was stepped and wakes, as ticks from the list's clock.
+	std::string frame_list_text(uint32 &road_users) const
+	{
+		std::string text;
+		char buf[200];
+		road_users = 0;
+		karte_t::sync_list_t &list = world()->get_sync_list_main();
+		for(uint32 i = 0; i < list.get_count(); i++) {
+			const karte_t::sync_list_t::kept_entry_t k = list.get_kept(i);
+			if(const convoi_t *cnv = dynamic_cast<const convoi_t *>(k.obj)) {
+				snprintf(buf, sizeof(buf), "convoy %u", (unsigned)cnv->self_handle().get_id());
+			}
+			else if(const obj_t *obj = dynamic_cast<const obj_t *>(k.obj)) {
+				snprintf(buf, sizeof(buf), "%s %s", obj->get_name(), obj->get_pos().get_str());
+				road_users += obj->get_typ() == obj_t::road_user || obj->get_typ() == obj_t::pedestrian;
+			}
+			else {
+				snprintf(buf, sizeof(buf), "?");
+			}
+			text += buf;
+			snprintf(buf, sizeof(buf), " stepped %llu ago, wakes in %lld\n", (unsigned long long)k.since_step,
+				k.until_wake == UINT64_MAX ? -1ll : (long long)k.until_wake);
+			text += buf;
+		}
+		return text;
+	}
+
 	// What the convoys hold, for the failure message.
 	std::string convoys_text() const
 	{
@@ -230,7 +258,9 @@ protected:
 // map without towns and on one whose towns make passengers and grow (the
 // passenger step serves a town's buildings in the order they joined),
 // and on one with tourist attractions, which the squares give back in map
-// order while the world keeps the order they were built in.
+// order while the world keeps the order they were built in. The frame list
+// steps the town cars, pedestrians and convoys in the order and at the
+// ticks of the unbroken world.
 TEST_F(ReloadedWorldGame, ALoadedWorldStepsAsTheUnbrokenOne)
 {
 	struct case_t
@@ -262,6 +292,13 @@ TEST_F(ReloadedWorldGame, ALoadedWorldStepsAsTheUnbrokenOne)
 			ASSERT_TRUE(w->save("save/reload.sve", loadsave_t::save_mode, KEL_SAVEGAME_VER_STR, true));
 			const network_world_digest_t::summary_t at_save = network_world_digest_t::compute(w, 0);
 			const std::string convoys_at_save = convoys_text();
+			uint32 road_users = 0;
+			const std::string frame_list_at_save = frame_list_text(road_users);
+			if(c.towns > 0) {
+				// Town cars and pedestrians joined the frame list in another
+				// order than the map's.
+				EXPECT_GE(road_users, 2u);
+			}
 			// Every instance of a network game that loads a save seeds the
 			// generator with the state word the save holds; the unbroken
 			// world is given the same numbers, as an instance that kept its
@@ -277,6 +314,7 @@ TEST_F(ReloadedWorldGame, ALoadedWorldStepsAsTheUnbrokenOne)
 			EXPECT_EQ(at_load.whole, at_save.whole)
 				<< "first at tile " << network_world_digest_t::first_difference(at_save, at_load).get_str();
 			EXPECT_EQ(convoys_text(), convoys_at_save);
+			EXPECT_EQ(frame_list_text(road_users), frame_list_at_save);
 			const std::vector<record_t> loaded = run_frames(STEPS);
 			ASSERT_GE(unbroken.back().month, month_at_save + 2) << "the run spans two month changes";
 			for(size_t i = 0; i < unbroken.size(); i++) {
