@@ -5,8 +5,11 @@
 // "cityrules.tab", and stadt_t with its buildings, roads and citizens. The
 // rules are global to all cities and are saved with the game.
 
+#include <functional>
+
 #include "keltypes.h"
 #include "dataobj/koord.h"
+#include "dataobj/koord3d.h"
 #include "tpl/sparse_tpl.h"
 #include "tpl/vector_tpl.h"
 #include "tpl/weighted_vector_tpl.h"
@@ -179,6 +182,10 @@ public:
 	// Gives the target cities the weights the savegame holds (false when it
 	// holds none, or not one for each city of the world).
 	bool restore_target_cities();
+	// Gives the target attractions the order, the weights and the centre
+	// the savegame holds; `find` names the attraction at a position (false,
+	// and nothing changed, when the file holds none or not the world's).
+	bool restore_target_attractions(const std::function<gebaeude_t *(koord3d)> &find);
 
 	stadt_t(const stadt_t &) = delete;
 	stadt_t &operator=(const stadt_t &) = delete;
@@ -407,6 +414,14 @@ private:
 	vector_tpl<koord> loaded_building_order;
 	vector_tpl<uint32> loaded_target_weights;
 	bool target_weights_loaded = false;
+	struct loaded_attraction_t
+	{
+		koord3d pos;
+		uint32 weight;
+	};
+	vector_tpl<loaded_attraction_t> loaded_target_attractions;
+	koord loaded_center = koord::invalid;
+	bool target_attractions_loaded = false;
 
 	player_t *owner = nullptr;
 	plainstring name;

@@ -4,6 +4,7 @@
 #include "kelcity.h"
 
 #include <algorithm>
+#include <functional>
 #include <cinttypes>
 #include <unordered_map>
 
@@ -255,6 +256,39 @@ void stadt_t::rdwr(loadsave_t *file)
 		target_weights_loaded = file->is_loading();
 	}
 
+	// The target attractions in list order with their weights, and the
+	// centre they were weighed from: a loaded city draws its tourists'
+	// destinations from the same list and weighs them afresh only when the
+	// unbroken city would.
+	loaded_target_attractions.clear();
+	target_attractions_loaded = false;
+	if(file->get_branch_version() >= 21) {
+		const sint64 squares = karte_t::world ? (sint64)karte_t::world->get_size().x * karte_t::world->get_size().y : 0;
+		koord centre = last_center;
+		centre.rdwr(file);
+		uint32 n = target_attractions.get_count();
+		file->rdwr_long(n);
+		if(file->is_loading() && (sint64)n > squares) {
+			dbg->fatal("stadt_t::rdwr()", "savegame corrupt: a city of %u target attractions", (unsigned)n);
+		}
+		for(uint32 i = 0; i < n; i++) {
+			koord3d pos = file->is_saving() && target_attractions[i] ? target_attractions[i]->get_pos() : koord3d::invalid;
+			pos.rdwr(file);
+			uint32 weight = file->is_saving() ? target_attractions.weight_of(i) : 0;
+			file->rdwr_long(weight);
+			if(file->is_loading()) {
+				if(file->had_short_read()) {
+					break;
+				}
+				loaded_target_attractions.append({ pos, weight });
+			}
+		}
+		if(file->is_loading()) {
+			loaded_center = centre;
+			target_attractions_loaded = !file->had_short_read();
+		}
+	}
+
 	if(file->is_loading()) {
 		dbg->message("stadt_t::rdwr()", "borders (%i,%i) -> (%i,%i)", pos_nw.x, pos_nw.y, pos_se.x, pos_se.y);
 		recalc_city_size();
@@ -479,5 +513,32 @@ bool stadt_t::restore_target_cities()
 	for(stadt_t *c : karte_t::world->get_cities()) {
 		target_cities.append(c, weights[i++]);
 	}
+	return true;
+}
+
+
+bool stadt_t::restore_target_attractions(const std::function<gebaeude_t *(koord3d)> &find)
+{
+	const bool loaded = target_attractions_loaded;
+	target_attractions_loaded = false;
+	const vector_tpl<loaded_attraction_t> entries = std::move(loaded_target_attractions);
+	loaded_target_attractions.clear();
+	if(!loaded || karte_t::world == nullptr || entries.get_count() != karte_t::world->get_attractions().get_count()) {
+		return false;
+	}
+	// Every attraction of the world once, and weights whose sum a list can
+	// hold; anything else comes from a damaged file.
+	uint64 sum = 0;
+	weighted_vector_tpl<gebaeude_t *> restored(entries.get_count());
+	for(const loaded_attraction_t &e : entries) {
+		gebaeude_t *gb = find(e.pos);
+		sum += e.weight;
+		if(gb == nullptr || restored.is_contained(gb) || sum > 0xFFFFFFFFu) {
+			return false;
+		}
+		restored.append(gb, e.weight);
+	}
+	target_attractions = std::move(restored);
+	last_center = loaded_center;
 	return true;
 }

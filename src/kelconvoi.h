@@ -446,6 +446,11 @@ private:
 	// The record held the motion word: what the convoy waits for and how
 	// it accelerates is taken from the file, not derived anew.
 	bool motion_loaded = false;
+	// While loading: the vehicles' frictions and the total and friction
+	// weight sums the record holds; finish_rd puts them back.
+	vector_tpl<sint16> loaded_frictions;
+	sint64 loaded_weights[2] = { 0, 0 };
+	bool friction_loaded = false;
 	// Front first; the array holds vehicle_slots slots, at least anz_vehikel.
 	vehicle_t **vehicle;
 	uint32 vehicle_slots;

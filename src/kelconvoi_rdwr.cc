@@ -617,6 +617,31 @@ void convoi_t::rdwr(loadsave_t *file)
 		file->rdwr_byte(lane_affinity);
 		file->rdwr_long(lane_affinity_end_index);
 	}
+	// The friction each vehicle took on and the weight sums the
+	// acceleration works with: both follow the convoy's way tile by tile
+	// (an aircraft's by its flight phase), and a sum recomputed from the
+	// vehicles as they stand need not be the one the convoy carried.
+	loaded_frictions.clear();
+	friction_loaded = false;
+	if(branch >= 21) {
+		sint64 weights[2] = { sum_total_weight, sum_friction_weight };
+		file->rdwr_longlong(weights[0]);
+		file->rdwr_longlong(weights[1]);
+		uint8 n = anz_vehikel;
+		file->rdwr_byte(n);
+		for(uint8 i = 0; i < n; i++) {
+			sint16 f = !loading && vehicle[i] ? vehicle[i]->get_frictionfactor() : 0;
+			file->rdwr_short(f);
+			if(loading) {
+				loaded_frictions.append(f);
+			}
+		}
+		if(loading && !file->had_short_read() && n == anz_vehikel) {
+			loaded_weights[0] = weights[0];
+			loaded_weights[1] = weights[1];
+			friction_loaded = true;
+		}
+	}
 	file->end_tag("convoi_t");
 
 	if(loading) {
@@ -842,6 +867,15 @@ void convoi_t::finish_rd()
 		recalc_weights = weights_pending;
 		loading_limit = stored_loading_limit;
 	}
+	if(friction_loaded && loaded_frictions.get_count() == anz_vehikel) {
+		for(uint8 i = 0; i < anz_vehikel; i++) {
+			vehicle[i]->set_frictionfactor(loaded_frictions[i]);
+		}
+		sum_total_weight = loaded_weights[0];
+		sum_friction_weight = loaded_weights[1];
+	}
+	friction_loaded = false;
+	loaded_frictions.clear();
 	if(state == INITIAL || state == EDIT_SCHEDULE || state == ROUTING_1 || state == NO_ROUTE || state == LOADING) {
 		alte_richtung = vehicle[0]->get_direction();
 	}

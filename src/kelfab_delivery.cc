@@ -64,7 +64,9 @@ void fabrik_t::verteile_waren(uint32 product)
 
 	ware_production_t &slot = output[product];
 	dist_list.clear();
-	const uint32 offset = (uint32)++slot.round_robin_offset;
+	// The offset wraps round (a saved one may stand anywhere).
+	slot.round_robin_offset = (sint32)((uint32)slot.round_robin_offset + 1u);
+	const uint32 offset = (uint32)slot.round_robin_offset;
 	const uint32 factor = output_factor(product);
 	const sint32 amount = (sint32)(((sint64)factor * slot.shipment_size) >> 18);
 	const uint8 jit = just_in_time();

@@ -306,6 +306,11 @@ void fabrik_t::rdwr(loadsave_t *file)
 				file->rdwr_long(slot.demand_level());
 			}
 			slot.rdwr(file);
+			// Where the next delivery of an output starts among the stops and
+			// consumers: a loaded factory must pick the same ones next.
+			if(!inputs && file->get_branch_version() >= 21) {
+				file->rdwr_long(slot.round_robin_offset);
+			}
 			if(file->is_loading()) {
 				if(!is_weighted_sum(slot.weighted_sum_storage)) {
 					dbg->error("fabrik_t::rdwr()", "factory at %s has a weighted storage of %" PRId64 ": savegame corrupt",

@@ -5,6 +5,7 @@
 #include "kelseason.h"
 #include "ifc/window_services.h"
 
+#include <unordered_map>
 #include <pthread.h>
 #include <semaphore.h>
 #include <stdlib.h>
@@ -183,6 +184,50 @@ void karte_t::sync_list_t::sync_step(uint32 delta_t)
 	sync_step_running = false;
 	if(skipped_moving && karte_t::world) {
 		karte_t::world->set_dirty();
+	}
+}
+
+
+karte_t::sync_list_t::kept_entry_t karte_t::sync_list_t::get_kept(uint32 i) const
+{
+	const entry_t &e = list[i];
+	return kept_entry_t{ e.obj, clock - e.last_step, e.wake == UINT64_MAX ? UINT64_MAX : e.wake > clock ? e.wake - clock : 0 };
+}
+
+
+void karte_t::sync_list_t::restore(const vector_tpl<kept_entry_t> &kept)
+{
+	if(sync_step_running) {
+		dbg->fatal("karte_t::sync_list_t::restore()", "assertion \"!sync_step_running\" failed");
+	}
+	std::unordered_map<const sync_steppable *, uint32> at;
+	for(uint32 i = 0; i < list.get_count(); i++) {
+		at.emplace(list[i].obj, i);
+	}
+	vector_tpl<bool> taken(list.get_count());
+	for(uint32 i = 0; i < list.get_count(); i++) {
+		taken.append(false);
+	}
+	vector_tpl<entry_t> ordered(list.get_count());
+	for(const kept_entry_t &k : kept) {
+		const auto found = at.find(k.obj);
+		if(found == at.end() || taken[found->second]) {
+			continue;
+		}
+		taken[found->second] = true;
+		// The clock counts modulo 2^64, so a step longer ago than the clock
+		// has run still gives the same difference.
+		ordered.append(entry_t{ k.obj, clock - k.since_step, k.until_wake == UINT64_MAX ? UINT64_MAX : clock + k.until_wake });
+	}
+	for(uint32 i = 0; i < list.get_count(); i++) {
+		if(!taken[i]) {
+			ordered.append(list[i]);
+		}
+	}
+	list = std::move(ordered);
+	blocks.clear();
+	for(uint32 i = 0; i < list.get_count(); i++) {
+		note_entry(i);
 	}
 }
 

@@ -87,6 +87,20 @@ public:
 		// Empties the list without deleting its objects.
 		void clear();
 
+		// An entry as a savegame keeps it: the object, the ticks since its
+		// last step and the ticks until it wakes (UINT64_MAX: never).
+		struct kept_entry_t
+		{
+			sync_steppable *obj;
+			uint64 since_step;
+			uint64 until_wake;
+		};
+		kept_entry_t get_kept(uint32 i) const;
+		// Puts the objects named first, in the order and with the times
+		// given; the others keep their order and times behind them. Names of
+		// objects not in the list, and second names, are passed over.
+		void restore(const vector_tpl<kept_entry_t> &kept);
+
 		uint32 get_count() const { return list.get_count(); }
 		bool is_contained(sync_steppable *obj) const;
 		sync_steppable *get(uint32 i) const { return list[i].obj; }
@@ -806,6 +820,27 @@ private:
 	weighted_vector_tpl<stadt_t *> city_list;
 	// While loading: the list weights of the cities as the file holds them.
 	vector_tpl<uint32> loaded_city_weights;
+	// While loading: the frame list as the file names its objects.
+	struct loaded_sync_entry_t
+	{
+		uint8 kind;        // SYNC_REF_*
+		uint16 convoy;
+		koord3d pos;
+		uint8 index;       // in the ground's object list
+		uint8 obj_type;
+		uint64 since_step;
+		uint64 until_wake;
+	};
+	vector_tpl<loaded_sync_entry_t> loaded_sync_order;
+	// The frame list's order and times in a savegame (branch 21 on); false
+	// when the file's list is damaged.
+	bool rdwr_sync_order(loadsave_t *file);
+	// Puts the loaded frame list into the order the file names.
+	void restore_sync_order();
+	// While loading: the positions of the attractions in the file's order.
+	vector_tpl<koord3d> loaded_attraction_order;
+	// Puts the loaded attractions into the order the file names.
+	void restore_attraction_order();
 	weighted_vector_tpl<gebaeude_t *> attraction_list;
 
 	sint64 last_month_citizens;

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <string>
+#include <unordered_map>
 
 #include "kelcity.h"
 #include "keldepot.h"
@@ -32,6 +33,7 @@
 #include "network/network.h"
 #include "network/network_cmd_ingame.h"
 #include "network/network_test_hooks.h"
+#include "obj/gebaeude.h"
 #include "obj/label.h"
 #include "obj/leitung2.h"
 #include "player/kelplay.h"
@@ -440,6 +442,22 @@ const char *karte_t::load(loadsave_t *file)
 				return "Savegame file mangled (too short)!";
 			}
 		}
+		loaded_attraction_order.clear();
+		if(file->get_branch_version() >= 21) {
+			uint32 n = 0;
+			file->rdwr_long(n);
+			if((sint64)n > (sint64)size.x * size.y) {
+				return "Savegame file mangled (bad attraction count)!";
+			}
+			for(uint32 i = 0; i < n && !file->had_short_read(); i++) {
+				koord3d pos = koord3d::invalid;
+				pos.rdwr(file);
+				loaded_attraction_order.append(pos);
+			}
+			if(file->had_short_read()) {
+				return "Savegame file mangled (too short)!";
+			}
+		}
 	}
 
 	// 14: the squares.
@@ -574,6 +592,10 @@ const char *karte_t::load(loadsave_t *file)
 		}
 	}
 	dbg->message("karte_t::load(loadsave_t *file)", "%d convois/trains loaded", (int)convoy_list.get_count());
+	loaded_sync_order.clear();
+	if(file->get_branch_version() >= 21 && !rdwr_sync_order(file)) {
+		return "Savegame file mangled (bad frame list)!";
+	}
 	if(file->had_short_read()) {
 		return "Savegame file mangled (too short)!";
 	}
@@ -624,8 +646,20 @@ const char *karte_t::load(loadsave_t *file)
 	powernet_t::step_all(1);
 	dbg->message("karte_t::load(loadsave_t *file)", "laden_abschliesen for tiles finished");
 
-	// 29: the cities, now that their buildings have joined them.
+	// 29: the cities, now that their buildings have joined them, and the
+	// attractions in the order the file holds (those it does not name keep
+	// their map order behind).
+	restore_attraction_order();
 	{
+		std::unordered_map<uint64, gebaeude_t *> attraction_at;
+		const auto key = [](koord3d k) { return (uint64)(uint16)k.x | (uint64)(uint16)k.y << 16 | (uint64)(uint8)k.z << 32; };
+		for(gebaeude_t *gb : attraction_list) {
+			attraction_at.emplace(key(gb->get_pos()), gb);
+		}
+		const auto find_attraction = [&](koord3d k) -> gebaeude_t * {
+			const auto found = attraction_at.find(key(k));
+			return found == attraction_at.end() ? nullptr : found->second;
+		};
 		vector_tpl<stadt_t *> cities;
 		for(stadt_t *city : city_list) {
 			cities.append(city);
@@ -634,6 +668,9 @@ const char *karte_t::load(loadsave_t *file)
 			city->finish_rd();
 			if(!city->restore_target_cities()) {
 				city->recalc_target_cities();
+			}
+			if(!city->restore_target_attractions(find_attraction)) {
+				city->recalc_target_attractions();
 			}
 			interrupt_check("karte_t::load()");
 		}
@@ -691,6 +728,8 @@ const char *karte_t::load(loadsave_t *file)
 		}
 	}
 	haltestelle_t::end_load_game();
+	// Every object of the frame list has joined it now.
+	restore_sync_order();
 
 	// 33: the companies finish.
 	for(player_t *player : company) {
@@ -761,4 +800,43 @@ const char *karte_t::load(loadsave_t *file)
 	dbg->warning("karte_t::load(loadsave_t *file)", "loaded savegame from %i/%i, next month=%i, ticks=%i (per month=1<<%i)",
 		(int)month, (int)year, (int)ticks_at_next_month, (int)ticks, (int)ticks_per_month_bits);
 	return nullptr;
+}
+
+
+void karte_t::restore_attraction_order()
+{
+	const vector_tpl<koord3d> order = std::move(loaded_attraction_order);
+	loaded_attraction_order.clear();
+	if(order.empty()) {
+		return;
+	}
+	std::unordered_map<uint64, vector_tpl<uint32>> at;
+	const auto key = [](koord3d k) { return (uint64)(uint16)k.x | (uint64)(uint16)k.y << 16 | (uint64)(uint8)k.z << 32; };
+	for(uint32 i = 0; i < attraction_list.get_count(); i++) {
+		at[key(attraction_list[i]->get_pos())].append(i);
+	}
+	vector_tpl<bool> taken(attraction_list.get_count());
+	for(uint32 i = 0; i < attraction_list.get_count(); i++) {
+		taken.append(false);
+	}
+	weighted_vector_tpl<gebaeude_t *> ordered(attraction_list.get_count());
+	for(const koord3d k : order) {
+		const auto found = at.find(key(k));
+		if(found == at.end()) {
+			continue;
+		}
+		for(const uint32 i : found->second) {
+			if(!taken[i]) {
+				taken[i] = true;
+				ordered.append(attraction_list[i], attraction_list.weight_of(i));
+				break;
+			}
+		}
+	}
+	for(uint32 i = 0; i < attraction_list.get_count(); i++) {
+		if(!taken[i]) {
+			ordered.append(attraction_list[i], attraction_list.weight_of(i));
+		}
+	}
+	attraction_list = std::move(ordered);
 }

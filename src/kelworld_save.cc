@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kelcity.h"
+#include "kelconvoi.h"
 #include "kelfab.h"
 #include "kelhalt.h"
 #include "kelintr.h"
@@ -18,12 +19,14 @@
 #include "kelsys.h"
 #include "keltool.h"
 #include "bauer/vehikelbauer.h"
+#include "boden/grund.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
 #include "dataobj/scenario.h"
 #include "dataobj/translator.h"
 #include "display/viewport.h"
 #include "ifc/window_services.h"
+#include "obj/gebaeude.h"
 #include "obj/leitung2.h"
 #include "player/kelplay.h"
 #include "utils/log.h"
@@ -176,6 +179,16 @@ void karte_t::save(loadsave_t *file, bool silent)
 			file->rdwr_long(weight);
 		}
 	}
+	// The order of the tourist attractions: the squares give them back in
+	// map order, the world keeps the order they were built in.
+	if(file->get_branch_version() >= 21) {
+		uint32 n = attraction_list.get_count();
+		file->rdwr_long(n);
+		for(gebaeude_t *gb : attraction_list) {
+			koord3d pos = gb->get_pos();
+			pos.rdwr(file);
+		}
+	}
 	dbg->message("karte_t::save(loadsave_t *file)", "saved cities ok");
 
 	// 6: the squares, row by row.
@@ -228,6 +241,9 @@ void karte_t::save(loadsave_t *file, bool silent)
 	}
 	if(file->get_version() <= 100999) {
 		file->wr_obj_id("Ende Convois");
+	}
+	if(file->get_branch_version() >= 21) {
+		rdwr_sync_order(file);
 	}
 	dbg->message("karte_t::save(loadsave_t *file)", "saved %i convois", (int)convoy_list.get_count());
 	if(silent) {
@@ -299,6 +315,108 @@ void karte_t::save(loadsave_t *file, bool silent)
 
 
 // --- the stretches loading reads as saving writes them -------------------------
+
+namespace {
+
+// How the savegame names an object of the frame list.
+enum : uint8 { SYNC_REF_NONE = 0, SYNC_REF_CONVOY = 1, SYNC_REF_OBJECT = 2 };
+
+}
+
+// The frame list steps its objects in the order they joined it, and its
+// pass fills a gap with the last entry; the squares and the convoy list
+// give them back in another order. Objects draw random numbers and take
+// each other's places as they step, so a loaded list must step them in the
+// same order and wake them after the same ticks.
+bool karte_t::rdwr_sync_order(loadsave_t *file)
+{
+	uint32 n = file->is_saving() ? sync_list_main.get_count() : 0;
+	file->rdwr_long(n);
+	if(file->is_loading()) {
+		loaded_sync_order.clear();
+		// No square holds more objects than its list can.
+		if((uint64)n > (uint64)get_size().x * (uint64)get_size().y * 255u + 65535u) {
+			dbg->error("karte_t::rdwr_sync_order()", "savegame corrupt: a frame list of %u objects", (unsigned)n);
+			return false;
+		}
+	}
+	for(uint32 i = 0; i < n && !(file->is_loading() && file->had_short_read()); i++) {
+		loaded_sync_entry_t e{ SYNC_REF_NONE, 0, koord3d::invalid, 0, 0, 0, 0 };
+		if(file->is_saving()) {
+			const sync_list_t::kept_entry_t k = sync_list_main.get_kept(i);
+			e.since_step = k.since_step;
+			e.until_wake = k.until_wake;
+			if(convoi_t *cnv = dynamic_cast<convoi_t *>(k.obj)) {
+				e.kind = SYNC_REF_CONVOY;
+				e.convoy = cnv->self_handle().get_id();
+			}
+			else if(obj_t *obj = dynamic_cast<obj_t *>(k.obj)) {
+				if(const grund_t *gr = lookup(obj->get_pos())) {
+					for(uint8 j = 0; j < gr->obj_count(); j++) {
+						if(gr->obj_bei(j) == obj) {
+							e.kind = SYNC_REF_OBJECT;
+							e.pos = obj->get_pos();
+							e.index = j;
+							e.obj_type = (uint8)obj->get_typ();
+							break;
+						}
+					}
+				}
+			}
+		}
+		file->rdwr_byte(e.kind);
+		if(e.kind == SYNC_REF_CONVOY) {
+			file->rdwr_short(e.convoy);
+		}
+		else if(e.kind == SYNC_REF_OBJECT) {
+			e.pos.rdwr(file);
+			file->rdwr_byte(e.index);
+			file->rdwr_byte(e.obj_type);
+		}
+		sint64 since = (sint64)e.since_step;
+		sint64 wake = (sint64)e.until_wake;
+		file->rdwr_longlong(since);
+		file->rdwr_longlong(wake);
+		if(file->is_loading() && !file->had_short_read()) {
+			e.since_step = (uint64)since;
+			e.until_wake = (uint64)wake;
+			loaded_sync_order.append(e);
+		}
+	}
+	return !(file->is_loading() && file->had_short_read());
+}
+
+
+void karte_t::restore_sync_order()
+{
+	const vector_tpl<loaded_sync_entry_t> loaded = std::move(loaded_sync_order);
+	loaded_sync_order.clear();
+	if(loaded.empty()) {
+		return;
+	}
+	vector_tpl<sync_list_t::kept_entry_t> kept(loaded.get_count());
+	for(const loaded_sync_entry_t &e : loaded) {
+		sync_steppable *obj = nullptr;
+		if(e.kind == SYNC_REF_CONVOY) {
+			convoihandle_t cnv;
+			cnv.set_id(e.convoy);
+			if(cnv.is_bound()) {
+				obj = cnv.get_rep();
+			}
+		}
+		else if(e.kind == SYNC_REF_OBJECT) {
+			const grund_t *gr = lookup(e.pos);
+			obj_t *o = gr && e.index < gr->obj_count() ? gr->obj_bei(e.index) : nullptr;
+			if(o && (uint8)o->get_typ() == e.obj_type) {
+				obj = dynamic_cast<sync_steppable *>(o);
+			}
+		}
+		if(obj) {
+			kept.append({ obj, e.since_step, e.until_wake });
+		}
+	}
+	sync_list_main.restore(kept);
+}
 
 void karte_t::rdwr_clock(loadsave_t *file)
 {

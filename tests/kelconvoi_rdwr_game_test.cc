@@ -1,6 +1,7 @@
 // Convoys in the running game on the demo pakset: a bus and a train driving
-// when the game is saved come back where they stood when it is loaded, the
-// game saves the same convoys again, and they drive on.
+// when the game is saved come back where they stood, with the frictions
+// and weight sums they drove with, when it is loaded, the game saves the
+// same convoys again, and they drive on.
 
 #include <gtest/gtest.h>
 
@@ -34,19 +35,29 @@ protected:
 	grund_t *ground(koord k) const { return world()->lookup(surface(k)); }
 
 	// Where a convoy's vehicles stand and how it drives.
+	// The friction of each vehicle and the weight sums are what the
+	// acceleration of the next frames goes by.
 	struct snapshot_t
 	{
 		convoi_t::states state;
 		std::vector<koord3d> tiles;
 		std::vector<int> steps;
-		bool operator==(const snapshot_t &o) const { return state == o.state && tiles == o.tiles && steps == o.steps; }
+		std::vector<int> frictions;
+		sint64 total_weight = 0;
+		sint64 friction_weight = 0;
+		bool operator==(const snapshot_t &o) const
+		{
+			return state == o.state && tiles == o.tiles && steps == o.steps && frictions == o.frictions
+				&& total_weight == o.total_weight && friction_weight == o.friction_weight;
+		}
 	};
 	static snapshot_t snapshot(const convoi_t *cnv)
 	{
-		snapshot_t s{ cnv->get_state(), {}, {} };
+		snapshot_t s{ cnv->get_state(), {}, {}, {}, cnv->get_sum_total_weight(), cnv->get_sum_friction_weight() };
 		for(uint8 i = 0; i < cnv->get_vehicle_count(); i++) {
 			s.tiles.push_back(cnv->get_vehikel(i)->get_pos());
 			s.steps.push_back(cnv->get_vehikel(i)->get_steps());
+			s.frictions.push_back(cnv->get_vehikel(i)->get_frictionfactor());
 		}
 		return s;
 	}
@@ -131,6 +142,13 @@ TEST_F(ConvoyRecordGame, DrivingConvoysComeBackWhereTheyStoodAndDriveOn)
 		}
 		ASSERT_TRUE(under_way(bus, road_row)) << convoi_t::state_names[bus->get_state()];
 		ASSERT_TRUE(under_way(train, rail_row)) << convoi_t::state_names[train->get_state()];
+		// A friction the tile does not give (an aircraft's follows its
+		// flight phase), booked as the move onto a tile books it: the
+		// loaded convoy keeps it rather than taking the tile's again.
+		vehicle_t *coach = train->get_vehikel(1);
+		const sint16 odd = (sint16)(coach->get_frictionfactor() + 19);
+		train->add_friction_weight((sint64)coach->get_total_weight() * (odd - coach->get_frictionfactor()) + 7);
+		coach->set_frictionfactor(odd);
 		std::map<uint16, snapshot_t> before;
 		for(const convoihandle_t &cnv : { bus, train }) {
 			before[cnv.get_id()] = snapshot(cnv.get_rep());

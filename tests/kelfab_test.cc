@@ -570,6 +570,8 @@ TEST_F(Factory, RecordRoundTripsThroughAWorldSavegame)
 	const sint32 farm_production = farm->get_base_production();
 	const sint64 produced = works->get_output()[0].get_stat(1, ware_production_t::PRODUCED);
 	const sint32 steel = works->get_output()[0].stock;
+	// Where the next delivery starts among the stops and consumers.
+	works->get_output()[0].round_robin_offset = 5;
 	save("factories.sve");
 
 	ASSERT_TRUE(world().load("factories.sve")) << world().get_load_error();
@@ -581,6 +583,7 @@ TEST_F(Factory, RecordRoundTripsThroughAWorldSavegame)
 	EXPECT_STREQ(works2->get_name(), "Steelworks");
 	EXPECT_EQ(works2->get_input()[1].stock, 12345);
 	EXPECT_EQ(works2->get_output()[0].stock, steel);
+	EXPECT_EQ(works2->get_output()[0].round_robin_offset, 5);
 	EXPECT_EQ(works2->get_output()[0].get_stat(1, ware_production_t::PRODUCED), produced);
 	EXPECT_EQ(works2->get_owner(), world().get_player(0));
 	ASSERT_EQ(mine2->get_lieferziele().get_count(), 1u);
@@ -687,6 +690,10 @@ void write_record(loadsave_t &f, sint16 x, const record_figures_t &r)
 	ware_production_t slot;
 	slot.weighted_sum_storage = r.weighted_storage;
 	slot.rdwr(&f);
+	if(f.get_branch_version() >= 21) {
+		sint32 round_robin_offset = 0;
+		f.rdwr_long(round_robin_offset);
+	}
 	sint32 owner_nr = owner;
 	f.rdwr_long(owner_nr);
 	sint32 base = r.base;

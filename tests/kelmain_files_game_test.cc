@@ -82,7 +82,7 @@ TEST_F(FilesGameTest, SaveUnderATypedNameAndLoadItBack)
 		uint8 branch = 0;
 		header_version(saved, version, branch);
 		EXPECT_EQ(version, 120007u);
-		EXPECT_EQ(branch, 20u);
+		EXPECT_EQ(branch, 21u);
 
 		// A second save, "Readable by standard.", proposes the name and
 		// writes the plain version; the next save the full one again.
@@ -90,7 +90,7 @@ TEST_F(FilesGameTest, SaveUnderATypedNameAndLoadItBack)
 		{
 			bool standard;
 			uint8 branch;
-		} saves[] = { { true, 0 }, { false, 20 } };
+		} saves[] = { { true, 0 }, { false, 21 } };
 		for(const auto &s : saves) {
 			SCOPED_TRACE(s.standard);
 			ASSERT_TRUE(press_menu_bar_tool(tool_t::dialog_tool[DIALOG_SAVE]));
@@ -108,7 +108,7 @@ TEST_F(FilesGameTest, SaveUnderATypedNameAndLoadItBack)
 			header_version(saved, version, branch);
 			EXPECT_EQ(version, 120007u);
 			EXPECT_EQ(branch, s.branch);
-			EXPECT_STREQ(env_t::savegame_version_str, "0.120.7.20");
+			EXPECT_STREQ(env_t::savegame_version_str, "0.120.7.21");
 		}
 
 		// An older save of another name stands after it.

@@ -236,10 +236,11 @@ TEST_F(SettingsFileTest, WhichVersionsAreRead)
 	} cases[] = {
 		{ "0.120.7.19", true, true },
 		{ "0.120.7.20", true, true },
+		{ "0.120.7.21", true, true },
 		{ "0.120.7.18", true, true },
 		{ "0.120.5", true, true },
 		{ "0.111.3", true, true },
-		{ "0.120.7.21", false, false },  // newer branch: deleted
+		{ "0.120.7.22", false, false },  // newer branch: deleted
 		{ "0.120.6", false, false },     // 120006 without a branch: deleted
 		{ "0.120.7", false, false },
 		{ "0.120.8.18", false, false },

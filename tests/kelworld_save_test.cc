@@ -177,14 +177,14 @@ TEST_F(WorldSave, RefusedAndDamagedFilesNameTheirFault)
 	// The header's version text decides: too old and too new are refused.
 	auto with_version = [&](const char *v) {
 		std::string s = good;
-		const size_t at = s.find("0.120.7.20");
+		const size_t at = s.find("0.120.7.21");
 		EXPECT_NE(at, std::string::npos);
 		s.replace(at, 10, v);
 		return s;
 	};
 	const struct { const char *name; std::string content; const char *message; } cases[] = {
-		{ "old.sve", with_version("0.84.5.20 "), "WRONGSAVE" },
-		{ "new.sve", with_version("0.120.8.20"), "WRONGSAVE" },
+		{ "old.sve", with_version("0.84.5.21 "), "WRONGSAVE" },
+		{ "new.sve", with_version("0.120.8.21"), "WRONGSAVE" },
 		{ "none.sve", "", "WRONGSAVE" },
 		{ "gone.sve", "", "Kann Spielstand\nnicht laden.\n" },
 	};

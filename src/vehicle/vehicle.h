@@ -59,6 +59,8 @@ public:
 	// Friction of the tile gr for the current and previous heading.
 	virtual void calc_friction(const grund_t *gr);
 	sint16 get_frictionfactor() const { return friction; }
+	// The friction a savegame holds.
+	void set_frictionfactor(sint16 f) { friction = f; }
 
 	virtual bool calc_route(koord3d start, koord3d target, sint32 max_speed, route_t *route);
 

@@ -346,7 +346,7 @@ TEST_P(LoadsaveModes, RecordOfEveryPrimitiveRoundTrips)
 		EXPECT_EQ(content.substr(content.size() - 14), "\n</Kelvadore>\n");
 	}
 	else {
-		EXPECT_EQ(first_line, "Kelvadore 0.120.7.20-pak64");
+		EXPECT_EQ(first_line, "Kelvadore 0.120.7.21-pak64");
 	}
 
 	loadsave_t f;
@@ -357,7 +357,7 @@ TEST_P(LoadsaveModes, RecordOfEveryPrimitiveRoundTrips)
 	// Everything that is not bzip2 is read through zlib.
 	EXPECT_EQ(f.is_zipped(), (c.mode & loadsave_t::bzip2) == 0);
 	EXPECT_EQ(f.get_version(), 120007u);
-	EXPECT_EQ(f.get_branch_version(), 20);
+	EXPECT_EQ(f.get_branch_version(), 21);
 	EXPECT_STREQ(f.get_pak_name(), "pak64");
 	EXPECT_EQ(f.get_filename(), file);
 	f.set_buffered(c.buffered);
@@ -415,7 +415,7 @@ TEST(LoadsaveFormat, BinaryIsTheBareLittleEndianConcatenation)
 		f.end_tag("rec");
 		ASSERT_EQ(f.close(), nullptr);
 	}
-	const std::string expected = std::string("Kelvadore 0.120.7.20-pak\n")
+	const std::string expected = std::string("Kelvadore 0.120.7.21-pak\n")
 		+ std::string("\x12\x56\x34\xDE\xBC\x9A\x78", 7)
 		+ std::string("\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8)
 		+ "10" + std::string("\x02\x00" "ab" "\x00\x00", 6)
@@ -456,7 +456,7 @@ TEST(LoadsaveFormat, XmlElementsIndentationAndValueForms)
 	}
 	const std::string expected =
 		"<?xml version=\"1.0\"?>\n"
-		"<Kelvadore version=\"0.120.7.20\" pak=\"settings only\">\n"
+		"<Kelvadore version=\"0.120.7.21\" pak=\"settings only\">\n"
 		" <rec>\n"
 		"  <i8>-56</i8>\n"
 		"  <i16>-1</i16>\n"
@@ -530,7 +530,7 @@ TEST(LoadsaveFormat, CompressedFilesCarryTheHeaderAndBzip2TheTrailingZero)
 		}
 		const std::string raw = read_file(file);
 		const std::string content = (mode == loadsave_t::zipped) ? gunzip(raw) : bunzip2(raw);
-		EXPECT_EQ(content.substr(0, content.find('\n') + 1), "Kelvadore 0.120.7.20-pak128.britain\n");
+		EXPECT_EQ(content.substr(0, content.find('\n') + 1), "Kelvadore 0.120.7.21-pak128.britain\n");
 		const size_t body = content.size() - content.find('\n') - 1;
 		if(mode == loadsave_t::bzip2) {
 			ASSERT_EQ(body, 801u);

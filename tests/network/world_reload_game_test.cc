@@ -34,6 +34,7 @@
 #include "kelware.h"
 #include "kelworld.h"
 #include "network/network_test_hooks.h"
+#include "obj/gebaeude.h"
 #include "obj/signal.h"
 #include "player/finance.h"
 #include "player/kelplay.h"
@@ -105,13 +106,14 @@ protected:
 
 	// A map with a factory chain, a bus line, a train line and the towns
 	// asked for.
-	bool start_furnished(sint32 towns = 0)
+	bool start_furnished(sint32 towns = 0, sint32 attractions = 0)
 	{
 		network_test_hooks_t::set_month_bits(MONTH_BITS);
 		options_t o;
 		o.map_size = 96;
 		o.factories = 3;
 		o.cities = towns;
+		o.attractions = attractions;
 		o.seed = 4711;
 		if(!start(o)) {
 			return false;
@@ -163,6 +165,34 @@ protected:
 		return out;
 	}
 
+	// The frame list in stepping order: what each entry is, where it stands
+	// and when it was stepped and wakes, as ticks from the list's clock.
+	std::string frame_list_text(uint32 &road_users) const
+	{
+		std::string text;
+		char buf[200];
+		road_users = 0;
+		karte_t::sync_list_t &list = world()->get_sync_list_main();
+		for(uint32 i = 0; i < list.get_count(); i++) {
+			const karte_t::sync_list_t::kept_entry_t k = list.get_kept(i);
+			if(const convoi_t *cnv = dynamic_cast<const convoi_t *>(k.obj)) {
+				snprintf(buf, sizeof(buf), "convoy %u", (unsigned)cnv->self_handle().get_id());
+			}
+			else if(const obj_t *obj = dynamic_cast<const obj_t *>(k.obj)) {
+				snprintf(buf, sizeof(buf), "%s %s", obj->get_name(), obj->get_pos().get_str());
+				road_users += obj->get_typ() == obj_t::road_user || obj->get_typ() == obj_t::pedestrian;
+			}
+			else {
+				snprintf(buf, sizeof(buf), "?");
+			}
+			text += buf;
+			snprintf(buf, sizeof(buf), " stepped %llu ago, wakes in %lld\n", (unsigned long long)k.since_step,
+				k.until_wake == UINT64_MAX ? -1ll : (long long)k.until_wake);
+			text += buf;
+		}
+		return text;
+	}
+
 	// What the convoys hold, for the failure message.
 	std::string convoys_text() const
 	{
@@ -197,6 +227,15 @@ protected:
 				(unsigned)c->get_step_index(), (unsigned)c->get_next_step(), (unsigned)c->get_next_growth_step(),
 				(unsigned)c->get_buildings().get_count());
 			text += buf;
+			const weighted_vector_tpl<gebaeude_t *> &targets = c->get_target_attractions();
+			for(uint32 i = 0; i < targets.get_count(); i++) {
+				snprintf(buf, sizeof(buf), "  attraction %s weight %u\n", targets[i]->get_pos().get_str(), (unsigned)targets.weight_of(i));
+				text += buf;
+			}
+		}
+		for(const gebaeude_t *gb : world()->get_attractions()) {
+			snprintf(buf, sizeof(buf), "attraction %s\n", gb->get_pos().get_str());
+			text += buf;
 		}
 		for(uint8 i = 0; i < MAX_PLAYER_COUNT; i++) {
 			if(const player_t *p = world()->get_player(i)) {
@@ -217,19 +256,28 @@ protected:
 // pays each month, and it steps on as the unbroken world does: the same
 // digest and random seed at every frame across three month changes, on a
 // map without towns and on one whose towns make passengers and grow (the
-// passenger step serves a town's buildings in the order they joined).
+// passenger step serves a town's buildings in the order they joined),
+// and on one with tourist attractions, which the squares give back in map
+// order while the world keeps the order they were built in. The frame list
+// steps the town cars, pedestrians and convoys in the order and at the
+// ticks of the unbroken world.
 TEST_F(ReloadedWorldGame, ALoadedWorldStepsAsTheUnbrokenOne)
 {
 	struct case_t
 	{
 		const char *map;
 		sint32 towns;
+		sint32 attractions;
 	};
-	for(const case_t c : { case_t{ "no towns", 0 }, case_t{ "two towns", 2 } }) {
+	for(const case_t c : { case_t{ "no towns", 0, 0 }, case_t{ "two towns", 2, 0 }, case_t{ "two towns and attractions", 2, 4 } }) {
 		SCOPED_TRACE(c.map);
 		in_own_process([&] {
-			ASSERT_TRUE(start_furnished(c.towns));
+			ASSERT_TRUE(start_furnished(c.towns, c.attractions));
 			ASSERT_EQ((sint32)world()->get_cities().get_count(), c.towns);
+			if(c.attractions > 0) {
+				// Built in another order than the map's.
+				ASSERT_GE(world()->get_attractions().get_count(), 2u);
+			}
 			ASSERT_EQ(chdir(user_dir().c_str()), 0);
 			karte_t *w = world();
 			// A network game saves between two steps: a loaded world counts
@@ -244,6 +292,13 @@ TEST_F(ReloadedWorldGame, ALoadedWorldStepsAsTheUnbrokenOne)
 			ASSERT_TRUE(w->save("save/reload.sve", loadsave_t::save_mode, KEL_SAVEGAME_VER_STR, true));
 			const network_world_digest_t::summary_t at_save = network_world_digest_t::compute(w, 0);
 			const std::string convoys_at_save = convoys_text();
+			uint32 road_users = 0;
+			const std::string frame_list_at_save = frame_list_text(road_users);
+			if(c.towns > 0) {
+				// Town cars and pedestrians joined the frame list in another
+				// order than the map's.
+				EXPECT_GE(road_users, 2u);
+			}
 			// Every instance of a network game that loads a save seeds the
 			// generator with the state word the save holds; the unbroken
 			// world is given the same numbers, as an instance that kept its
@@ -259,6 +314,7 @@ TEST_F(ReloadedWorldGame, ALoadedWorldStepsAsTheUnbrokenOne)
 			EXPECT_EQ(at_load.whole, at_save.whole)
 				<< "first at tile " << network_world_digest_t::first_difference(at_save, at_load).get_str();
 			EXPECT_EQ(convoys_text(), convoys_at_save);
+			EXPECT_EQ(frame_list_text(road_users), frame_list_at_save);
 			const std::vector<record_t> loaded = run_frames(STEPS);
 			ASSERT_GE(unbroken.back().month, month_at_save + 2) << "the run spans two month changes";
 			for(size_t i = 0; i < unbroken.size(); i++) {
