@@ -28,6 +28,8 @@
 #include "network/network_cmd_join.h"
 #include "network/network_test_hooks.h"
 #include "network/network_socket_list.h"
+#include "player/ai_scripted.h"
+#include "script/script.h"
 #include "player/kelplay.h"
 #include "utils/cbuffer.h"
 #include "utils/kelassert.h"
@@ -548,6 +550,12 @@ bool karte_t::change_player_tool(uint8 cmd, uint8 nr, uint16 param, bool public_
 
 		case PLAYER_CMD_REMOVE:
 			if(nr >= PLAYER_UNOWNED || company[nr] == nullptr) {
+				return false;
+			}
+			// A company whose script asks for its own removal would free the
+			// script while it runs.
+			if(const ai_scripted_t *ai = dynamic_cast<const ai_scripted_t *>(company[nr]);
+				ai && ai->get_script() && ai->get_script()->is_running()) {
 				return false;
 			}
 			if(exec) {
