@@ -116,7 +116,6 @@ function make_pool() {
 
 function call(fn, args) {
 	calls++
-	if("TRACE" in getroottable()) { local t = ""; foreach(a in args) t += " " + a; print("call" + t) }
 	try {
 		fn.acall(args)
 	}
@@ -135,16 +134,14 @@ function fuzz() {
 		try { fn = cls[entry[1]] } catch(e) { continue }
 		if(typeof(fn) != "function" && typeof(fn) != "native function") continue
 		local types = entry[2]
-		if("ONLY" in getroottable() && ONLY != entry[1]) continue
+		// FUZZ_FROM and FUZZ_TO narrow the methods down to find a fault
 		if("FROM" in getroottable() && (at < FROM || at > TO)) continue
-		if("TRACE" in getroottable()) print("method " + entry[1])
 		local good = [ null ]
 		foreach(t in types) good.append(plausible(t))
 		// the receivers: the class, a wrong one and everything held
 		local receivers = [ cls, null, 7, coord(1, 1) ]
 		receivers.extend(held)
 		foreach(r in receivers) {
-			if("TRACE" in getroottable()) print("recv " + r)
 			good[0] = r
 			call(fn, good)
 			// one argument too few and one too many
@@ -269,6 +266,7 @@ protected:
 	bool run_to_phase(int phase, int steps)
 	{
 		for(int i = 0; i < steps && value("phase") != phase; i++) {
+			// the method the script is at when the program falls over
 			if(getenv("FUZZ_TRACE")) {
 				fprintf(stderr, "at %d\n", (int)value("at"));
 			}
@@ -302,7 +300,7 @@ protected:
 TEST_F(ScriptedAiFuzz, EveryMethodWithBadArgumentsAndDeadObjectsLeavesTheGameRunning)
 {
 	start_company("fuzz",
-		"ROW <- " + std::to_string(ROW) + "\n" + (getenv("FUZZ_FROM") ? std::string("FROM <- ") + getenv("FUZZ_FROM") + "\nTO <- " + getenv("FUZZ_TO") + "\n" : std::string()) + (getenv("FUZZ_ONLY") ? std::string("ONLY <- \"") + getenv("FUZZ_ONLY") + "\"\nTRACE <- 1\n" : std::string()) + methods_from_type_log() + FUZZER);
+		"ROW <- " + std::to_string(ROW) + "\n" + (getenv("FUZZ_FROM") && getenv("FUZZ_TO") ? std::string("FROM <- ") + getenv("FUZZ_FROM") + "\nTO <- " + getenv("FUZZ_TO") + "\n" : std::string()) + methods_from_type_log() + FUZZER);
 	ASSERT_FALSE(HasFatalFailure());
 	build_holdings();
 	ASSERT_GT(value("METHODS.len()"), 300);
@@ -328,7 +326,7 @@ TEST_F(ScriptedAiFuzz, EveryMethodWithBadArgumentsAndDeadObjectsLeavesTheGameRun
 
 	ASSERT_EQ(value("phase = 4"), 4);
 	ASSERT_TRUE(run_to_phase(5, 200000)) << why();
-	EXPECT_GT(value("calls"), 100000);
+	EXPECT_GT(value("calls"), 100000) << why();
 	EXPECT_GT(value("failed"), 0);
 
 	// the game goes on with the company and saves (the test's own depot and
@@ -360,4 +358,45 @@ TEST_F(ScriptedAiFuzz, AScriptCannotRemoveItsOwnCompanyWhileItRuns)
 	// outside its script the company goes as any other
 	EXPECT_TRUE(world().change_player_tool(karte_t::PLAYER_CMD_REMOVE, NR, 0, true, true));
 	EXPECT_EQ(world().get_player(NR), nullptr);
+}
+
+
+// A recursion without end is the script error of a too deep nesting, with
+// a report of bounded size, on the thread that runs the events as on the
+// main VM, and every time it happens.
+TEST_F(ScriptedAiFuzz, RunawayRecursionIsAReportedScriptError)
+{
+	start_company("recursion", "depth <- 0\nfunction f(n) { depth = n; return f(n + 1) + 1 }\n"
+		"function step() { f(0) }\nfunction force() { f(0) }\n");
+	ASSERT_FALSE(HasFatalFailure());
+	script_vm_t *script = ai()->get_script();
+	const struct { const char *name; script_vm_t::call_type_t type; } calls[] = {
+		{ "step", script_vm_t::QUEUED }, { "force", script_vm_t::FORCE }, { "force", script_vm_t::FORCEX },
+		{ "step", script_vm_t::QUEUED },
+	};
+	int reports = 0, shown = 0;
+	windows.on_show_script_error = [&](ptrdiff_t, const char *text, const char *) {
+		shown += strstr(text, "stack overflow") != nullptr;
+	};
+	for(const auto &c : calls) {
+		SCOPED_TRACE(testing::Message() << c.name << " " << (int)c.type);
+		ASSERT_EQ(value("depth = 0"), 0);
+		plainstring answer;
+		if(c.type == script_vm_t::QUEUED) {
+			for(int i = 0; i < 5000 && value("depth") < 16000; i++) {
+				ai()->step();
+			}
+			ai()->step();
+		}
+		else {
+			EXPECT_STREQ(script->call_function(c.type, c.name, answer), "Call function failed");
+		}
+		const char *error = script->get_error();
+		ASSERT_NE(error, nullptr);
+		EXPECT_NE(strstr(error, "stack overflow"), nullptr) << std::string(error).substr(0, 300);
+		EXPECT_LT(strlen(error), 64000u);
+		// shown again, as every script error is
+		EXPECT_GT(shown, reports);
+		reports = shown;
+	}
 }
