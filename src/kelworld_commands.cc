@@ -28,8 +28,6 @@
 #include "network/network_cmd_join.h"
 #include "network/network_test_hooks.h"
 #include "network/network_socket_list.h"
-#include "player/ai_scripted.h"
-#include "script/script.h"
 #include "player/kelplay.h"
 #include "utils/cbuffer.h"
 #include "utils/kelassert.h"
@@ -554,8 +552,7 @@ bool karte_t::change_player_tool(uint8 cmd, uint8 nr, uint16 param, bool public_
 			}
 			// A company whose script asks for its own removal would free the
 			// script while it runs.
-			if(const ai_scripted_t *ai = dynamic_cast<const ai_scripted_t *>(company[nr]);
-				ai && ai->get_script() && ai->get_script()->is_running()) {
+			if(company[nr]->is_running_script()) {
 				return false;
 			}
 			if(exec) {
