@@ -550,6 +550,11 @@ bool karte_t::change_player_tool(uint8 cmd, uint8 nr, uint16 param, bool public_
 			if(nr >= PLAYER_UNOWNED || company[nr] == nullptr) {
 				return false;
 			}
+			// A company whose script asks for its own removal would free the
+			// script while it runs.
+			if(company[nr]->is_running_script()) {
+				return false;
+			}
 			if(exec) {
 				remove_player(nr);
 			}

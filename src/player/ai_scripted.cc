@@ -282,6 +282,12 @@ const char *ai_scripted_t::reload_script()
 }
 
 
+bool ai_scripted_t::is_running_script() const
+{
+	return script && script->is_running();
+}
+
+
 void ai_scripted_t::step()
 {
 	if(is_active() && script) {

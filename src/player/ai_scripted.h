@@ -28,6 +28,7 @@ public:
 
 	// Whether a script drives the company.
 	bool has_script() const { return script != nullptr; }
+	bool is_running_script() const override;
 	script_vm_t *get_script() const { return script; }
 	const char *get_ai_name() const { return ai_name.c_str(); }
 	const char *get_ai_path() const { return ai_path.c_str(); }

@@ -57,6 +57,9 @@ public:
 		return active;
 	}
 	virtual uint8 get_ai_id() const { return 1; }
+	// Whether a script of the company is executing now: the company must
+	// not be removed then.
+	virtual bool is_running_script() const { return false; }
 	virtual void step() {}
 	// The monthly accounts; false asks the world to remove the company.
 	virtual bool new_month();

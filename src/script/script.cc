@@ -382,6 +382,11 @@ const char *script_vm_t::eval_string(const char *squirrel_string)
 	return error.c_str();
 }
 
+bool script_vm_t::is_running() const
+{
+	return sq_getvmstate(vm) == 1 || sq_getvmstate(thread) == 1;
+}
+
 // --- print and error output --------------------------------------------------------
 
 void script_vm_t::printfunc(HSQUIRRELVM v, const char *s, ...)

@@ -69,6 +69,9 @@ public:
 	const SQAllocAccount &get_account() const { return account; }
 	// A stopped instance runs nothing more: every call answers an error.
 	bool is_stopped() const { return stopped; }
+	// Whether script code of the instance is executing now (a suspended
+	// call is not): the instance must not be deleted then.
+	bool is_running() const;
 
 	// Every host entry charges the engine's blocks to the instance's
 	// account and checks the account when it is done.

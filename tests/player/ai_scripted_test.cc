@@ -473,7 +473,7 @@ TEST_F(ScriptedAi, HostileScriptsLeaveTheGameRunning)
 		{ "loop step", "function step() { while(true) {} }", nullptr, true },
 		{ "loop start", "function start(pl) { while(true) {} }", nullptr, true },
 		{ "loop save", "function save() { while(true) {} }", nullptr, true },
-		{ "recursion", "depth <- 0\nfunction f(n) { depth = n; return f(n + 1) + 1 }\nfunction step() { f(0) }", "?", true },
+		{ "recursion", "depth <- 0\nfunction f(n) { depth = n; return f(n + 1) + 1 }\nfunction step() { f(0) }", "stack overflow", true },
 		{ "array bomb", "keep <- []\nfunction step() { keep.append(array(1 << 25)) }", "out of memory", true },
 		{ "table bomb", "t <- {}\nn <- 0\nfunction step() {\n"
 		                "  for(local i = 0; i < 2000; i++) { t[n] <- \"some text to hold \" + n; n++ } }", "memory", true },
@@ -488,7 +488,8 @@ TEST_F(ScriptedAi, HostileScriptsLeaveTheGameRunning)
 		ASSERT_NE(ai, nullptr);
 		ASSERT_EQ(ai->init("addons/ai/", c.name), nullptr);
 		ASSERT_EQ(world().init_new_player(6, 3), nullptr);
-		for(int i = 0; i < 300; i++) {
+		// the recursion needs more steps to reach the deepest nesting
+		for(int i = 0; i < 300 || (i < 5000 && c.error && ai->get_script()->get_error() == nullptr); i++) {
 			world().step();
 			ai->step();
 		}

@@ -83,7 +83,18 @@ void sqstd_printcallstack(HSQUIRRELVM v)
 	}
 	pf(v, "\nCALLSTACK\n");
 	SQStackInfos si;
+	// A runaway recursion has thousands of levels: the innermost ones tell
+	// what happened, the rest would only bloat the report.
+	const SQInteger shown = 64;
 	for(SQInteger level = 1; SQ_SUCCEEDED(sq_stackinfos(v, level, &si)); level++) {
+		if(level > shown) {
+			SQInteger more = 0;
+			while(SQ_SUCCEEDED(sq_stackinfos(v, level + more, &si))) {
+				more++;
+			}
+			pf(v, "- - %" PRId64 " more levels\n", int64_t(more));
+			break;
+		}
 		pf(v, "<em>* FUNCTION [%s()] <br>* %s", si.funcname ? si.funcname : "unknown",
 		   si.source ? si.source : "unknown");
 		if(si.line > 0) {

@@ -176,7 +176,7 @@ const SQChar *string_or_null(const SQObjectPtr &o)
 SQVM::SQVM(SQSharedState *ss) :
 	SQCollectable(ss), _top(0), _stack_base(0), _open_outers(nullptr), _debug_hook_on(false),
 	_native_debug_hook(nullptr), _frames(nullptr), _frame_count(0), _frame_capacity(0), _current_frame(nullptr),
-	_foreign_ptr(nullptr), _native_calls(0), _metamethod_calls(0), _release_hook(nullptr), _suspended(0),
+	_foreign_ptr(nullptr), _native_calls(0), _metamethod_calls(0), _in_handler_frames(false), _release_hook(nullptr), _suspended(0),
 	_suspended_root(SQFalse), _suspended_target(-1), _suspended_traps(-1), ops_remaining(0), ops_grace(500),
 	ops_total(0), error_when_out_of_budget(true)
 {
@@ -301,10 +301,14 @@ void SQVM::GrowCallStack()
 	SQInteger newcap = _frame_capacity > 0 ? _frame_capacity * 2 : 4;
 	// Frames are added only below the deepest nesting, one at a time, so
 	// the capacity (a power of two) never passes it: the calls in place
-	// test the capacity alone.
+	// test the capacity alone. Only the error handler goes beyond, and the
+	// capacity comes back when it has finished.
 	static_assert((SQ_MAX_CALL_DEPTH & (SQ_MAX_CALL_DEPTH - 1)) == 0 && SQ_MAX_CALL_DEPTH >= 4,
 	              "the deepest nesting is a power of two");
-	assert(newcap <= SQ_MAX_CALL_DEPTH);
+	if(_in_handler_frames && newcap > SQ_MAX_CALL_DEPTH) {
+		newcap = SQ_MAX_CALL_DEPTH + SQ_ERROR_HANDLER_FRAMES;
+	}
+	assert(newcap <= SQ_MAX_CALL_DEPTH || (_in_handler_frames && newcap == SQ_MAX_CALL_DEPTH + SQ_ERROR_HANDLER_FRAMES));
 	_frame_storage.resize(SQUnsignedInteger(newcap));
 	_frame_capacity = newcap;
 	_frames = &_frame_storage[0];
@@ -315,7 +319,7 @@ bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall)
 {
 	// Everything that can fail is checked before the machine changes, so a
 	// refused call leaves no frame behind.
-	if(!tailcall && _frame_count >= SQ_MAX_CALL_DEPTH) {
+	if(!tailcall && _frame_count >= SQ_MAX_CALL_DEPTH + (_in_handler_frames ? SQ_ERROR_HANDLER_FRAMES : 0)) {
 		Raise_Error("stack overflow");
 		return false;
 	}
@@ -784,10 +788,26 @@ void SQVM::CallErrorHandler(const SQObjectPtr &error)
 	// Not counted as a metamethod call: the handler may grow the stack,
 	// which is often short of room right where an error happened.
 	SQObjectPtr handler(_error_handler), err(error), out;
+	// At the deepest nesting the handler gets the frames kept for it;
+	// without them the error of a runaway recursion would go unreported.
+	const bool outer = !_in_handler_frames;
+	if(outer && _frame_count + SQ_ERROR_HANDLER_FRAMES > SQ_MAX_CALL_DEPTH) {
+		_in_handler_frames = true;
+	}
 	Push(_root_table);
 	Push(err);
 	Call(handler, 2, _top - 2, out, SQFalse, SQFalse);
 	Pop(2);
+	if(outer && _in_handler_frames) {
+		_in_handler_frames = false;
+		if(_frame_capacity > SQ_MAX_CALL_DEPTH) {
+			const SQInteger current = _current_frame ? SQInteger(_current_frame - _frames) : -1;
+			_frame_storage.resize(SQ_MAX_CALL_DEPTH);
+			_frame_capacity = SQ_MAX_CALL_DEPTH;
+			_frames = &_frame_storage[0];
+			_current_frame = current >= 0 ? &_frames[current] : nullptr;
+		}
+	}
 }
 
 void SQVM::CallDebugHook(SQInteger type, SQInteger forcedline)

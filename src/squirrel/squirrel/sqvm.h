@@ -46,6 +46,9 @@ typedef sqvector<SQExceptionTrap> ExceptionsTraps;
 // Deepest nesting of call frames, and the largest top a frame may have: a
 // runaway recursion ends in a script error long before memory runs out.
 #define SQ_MAX_CALL_DEPTH 16384
+// Frames beyond the deepest nesting that only the error handler may use:
+// the error of a too deep nesting is reported like any other.
+#define SQ_ERROR_HANDLER_FRAMES 16
 #define SQ_MAX_STACK_SIZE (1 << 20)
 
 // Flags of SQVM::Get.
@@ -298,6 +301,8 @@ struct SQVM : public SQCollectable {
 	SQUserPointer _foreign_ptr;
 	SQInteger _native_calls;
 	SQInteger _metamethod_calls;
+	// Whether the error handler runs in the frames beyond the deepest nesting.
+	bool _in_handler_frames;
 	SQRELEASEHOOK _release_hook;
 	SQInteger _suspended;
 	SQBool _suspended_root;
