@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <functional>
 #include <cinttypes>
-#include <unordered_map>
 
 #include "kelfab.h"
 #include "kelworld.h"
@@ -14,6 +13,7 @@
 #include "dataobj/loadsave.h"
 #include "descriptor/building_desc.h"
 #include "obj/gebaeude.h"
+#include "tpl/reorder_tpl.h"
 #include "utils/log.h"
 
 namespace {
@@ -302,37 +302,18 @@ void stadt_t::finish_rd()
 	// Tiles the file does not name (or names twice) keep their order
 	// behind the named ones.
 	if(!loaded_building_order.empty()) {
-		std::unordered_map<uint32, vector_tpl<uint32>> at;
 		const auto key = [](koord k) { return (uint32)(uint16)k.y << 16 | (uint16)k.x; };
-		for(uint32 i = 0; i < buildings.get_count(); i++) {
-			if(buildings[i]) {
-				at[key(buildings[i]->get_pos().get_2d())].append(i);
-			}
-		}
-		vector_tpl<bool> taken(buildings.get_count());
-		for(uint32 i = 0; i < buildings.get_count(); i++) {
-			taken.append(false);
-		}
-		weighted_vector_tpl<gebaeude_t *> ordered(buildings.get_count());
+		vector_tpl<uint32> keys(loaded_building_order.get_count());
 		for(const koord k : loaded_building_order) {
-			const auto found = at.find(key(k));
-			if(found == at.end()) {
-				continue;
-			}
-			for(const uint32 i : found->second) {
-				if(!taken[i]) {
-					taken[i] = true;
-					ordered.append(buildings[i], buildings.weight_of(i));
-					break;
-				}
-			}
+			keys.append(key(k));
 		}
-		for(uint32 i = 0; i < buildings.get_count(); i++) {
-			if(!taken[i]) {
-				ordered.append(buildings[i], buildings.weight_of(i));
+		reorder_by_keys(buildings, keys, [&](gebaeude_t *gb, uint32 &k) {
+			if(!gb) {
+				return false;
 			}
-		}
-		buildings = std::move(ordered);
+			k = key(gb->get_pos().get_2d());
+			return true;
+		});
 		loaded_building_order.clear();
 	}
 

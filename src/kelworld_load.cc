@@ -38,6 +38,7 @@
 #include "obj/leitung2.h"
 #include "player/kelplay.h"
 #include "utils/kelrandom.h"
+#include "tpl/reorder_tpl.h"
 #include "utils/kelthread.h"
 #include "utils/log.h"
 
@@ -807,36 +808,13 @@ void karte_t::restore_attraction_order()
 {
 	const vector_tpl<koord3d> order = std::move(loaded_attraction_order);
 	loaded_attraction_order.clear();
-	if(order.empty()) {
-		return;
-	}
-	std::unordered_map<uint64, vector_tpl<uint32>> at;
 	const auto key = [](koord3d k) { return (uint64)(uint16)k.x | (uint64)(uint16)k.y << 16 | (uint64)(uint8)k.z << 32; };
-	for(uint32 i = 0; i < attraction_list.get_count(); i++) {
-		at[key(attraction_list[i]->get_pos())].append(i);
-	}
-	vector_tpl<bool> taken(attraction_list.get_count());
-	for(uint32 i = 0; i < attraction_list.get_count(); i++) {
-		taken.append(false);
-	}
-	weighted_vector_tpl<gebaeude_t *> ordered(attraction_list.get_count());
+	vector_tpl<uint64> keys(order.get_count());
 	for(const koord3d k : order) {
-		const auto found = at.find(key(k));
-		if(found == at.end()) {
-			continue;
-		}
-		for(const uint32 i : found->second) {
-			if(!taken[i]) {
-				taken[i] = true;
-				ordered.append(attraction_list[i], attraction_list.weight_of(i));
-				break;
-			}
-		}
+		keys.append(key(k));
 	}
-	for(uint32 i = 0; i < attraction_list.get_count(); i++) {
-		if(!taken[i]) {
-			ordered.append(attraction_list[i], attraction_list.weight_of(i));
-		}
-	}
-	attraction_list = std::move(ordered);
+	reorder_by_keys(attraction_list, keys, [&](gebaeude_t *gb, uint64 &k) {
+		k = key(gb->get_pos());
+		return true;
+	});
 }
