@@ -42,12 +42,7 @@ function is_scenario_completed(pl)
 {
 	if(!done) {
 		done = true
-		try {
-			setup()
-		}
-		catch(e) {
-			failure = "error at " + stage + ": " + e
-		}
+		setup_guarded()
 	}
 	return 0
 }

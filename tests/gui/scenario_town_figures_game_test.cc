@@ -114,12 +114,7 @@ function is_scenario_completed(pl)
 {
 	if(started && !built) {
 		built = true
-		try {
-			setup()
-		}
-		catch(e) {
-			failure = "error at " + stage + ": " + e
-		}
+		setup_guarded()
 	}
 	return 0
 }

@@ -256,6 +256,17 @@ function build_depot(size, near)
 	return null
 }
 
+// setup() with any script error kept in `failure`.
+function setup_guarded()
+{
+	try {
+		setup()
+	}
+	catch(e) {
+		failure = "error at " + stage + ": " + e
+	}
+}
+
 function setup()
 {
 	local size = world.get_size()
