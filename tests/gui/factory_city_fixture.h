@@ -23,6 +23,7 @@
 #include "kelevent.h"
 #include "kelhalt.h"
 #include "obj/gebaeude.h"
+#include "utils/kelrandom.h"
 #include "utils/palette.h"
 #include "kelcity.h"
 #include "kelfab.h"
@@ -98,6 +99,9 @@ protected:
 
 	void SetUp() override
 	{
+		// Factories draw their base production from the synchronised
+		// generator: start it as a fresh program does, whatever ran before.
+		setkelrand(5489u, 0xFFFFFFFFu);
 		world_view_picture_test_t::SetUp();
 		saved_raster = display_set_base_raster_width(64);
 		folder.emplace(dir);
