@@ -23,7 +23,6 @@
 #include "kelevent.h"
 #include "kelhalt.h"
 #include "obj/gebaeude.h"
-#include "utils/kelrandom.h"
 #include "utils/palette.h"
 #include "kelcity.h"
 #include "kelfab.h"
@@ -99,9 +98,6 @@ protected:
 
 	void SetUp() override
 	{
-		// Factories draw their base production from the synchronised
-		// generator: start it as a fresh program does, whatever ran before.
-		setkelrand(5489u, 0xFFFFFFFFu);
 		world_view_picture_test_t::SetUp();
 		saved_raster = display_set_base_raster_width(64);
 		folder.emplace(dir);
@@ -116,6 +112,10 @@ protected:
 		test_world_t::options_t o;
 		o.textures = false;
 		w = std::make_unique<test_world_t>(map_w, map_h, o);
+		// A new factory's first stock follows the world's just-in-time
+		// mode, which the default settings carry from whatever ran before:
+		// the pictures are pinned in the program's own default mode.
+		world().get_settings().set_just_in_time(1);
 		rules = new recording_scenario_t(&world());
 		world().set_scenario(rules);
 		set_window_services(&services);
