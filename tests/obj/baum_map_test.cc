@@ -22,27 +22,9 @@
 
 namespace {
 
-// Five ages in five season columns, each image of its own colour.
-std::vector<std::vector<pak_node_t>> five_seasons(int k)
-{
-	std::vector<std::vector<pak_node_t>> g(5);
-	for(int a = 0; a < 5; a++) {
-		for(int c = 0; c < 5; c++) {
-			g[a].push_back(pixel_image((uint16)(2000 + k * 100 + 10 * c + a)));
-		}
-	}
-	return g;
-}
-
 pak_node_t tree_kind(const char *name, uint16 climates, int k)
 {
-	pak_tree_t spec;
-	spec.name = name;
-	spec.climates = climates;
-	spec.chance = 5;
-	spec.seasons = 5;
-	spec.images = five_seasons(k);
-	return pak_tree_node(spec);
+	return five_season_tree_kind(name, climates, k, 2000);
 }
 
 // Every tree of the map as (x, y, kind, birth month), sorted; the order

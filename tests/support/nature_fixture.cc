@@ -47,3 +47,20 @@ void read_nodes(std::vector<pak_node_t> nodes)
 	}
 	obj_reader_t::read_file(write_pak(dir, "nature.pak", root).c_str());
 }
+
+
+pak_node_t five_season_tree_kind(const char *name, uint16 climates, int k, uint16 base)
+{
+	pak_tree_t spec;
+	spec.name = name;
+	spec.climates = climates;
+	spec.chance = 5;
+	spec.seasons = 5;
+	spec.images.resize(5);
+	for(int a = 0; a < 5; a++) {
+		for(int col = 0; col < 5; col++) {
+			spec.images[a].push_back(pixel_image((uint16)(base + k * 100 + 10 * col + a)));
+		}
+	}
+	return pak_tree_node(spec);
+}

@@ -18,6 +18,10 @@ uint16 pixel_of(const image_t *image);
 // and animals with their lists.
 void clear_nature_registries();
 
+// A tree kind of five ages in five season columns, every image a pixel of
+// its own colour: base + 100 * k + 10 * column + age.
+pak_node_t five_season_tree_kind(const char *name, uint16 climates, int k, uint16 base);
+
 // Writes these nodes below a root into a pak file and reads it.
 void read_nodes(std::vector<pak_node_t> nodes);
 
