@@ -451,6 +451,10 @@ private:
 	vector_tpl<sint16> loaded_frictions;
 	sint64 loaded_weights[2] = { 0, 0 };
 	bool friction_loaded = false;
+	// Whether weight sums read from a record are ones these vehicles can
+	// reach: none above what they weigh fully laden with the heaviest goods
+	// a unit can be, no friction beyond the strongest a vehicle can take.
+	bool loaded_weights_possible() const;
 	// Front first; the array holds vehicle_slots slots, at least anz_vehikel.
 	vehicle_t **vehicle;
 	uint32 vehicle_slots;

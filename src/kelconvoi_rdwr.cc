@@ -737,6 +737,22 @@ void convoi_t::realign()
 }
 
 
+bool convoi_t::loaded_weights_possible() const
+{
+	sint64 heaviest = 0;
+	for(uint8 i = 0; i < anz_vehikel; i++) {
+		const vehicle_t *v = vehicle[i];
+		const vehicle_desc_t *d = v->get_desc();
+		const sint64 laden = d ? (sint64)d->get_weight() + (sint64)d->get_capacity() * UINT16_MAX : 0;
+		heaviest += std::max<sint64>(laden, v->get_total_weight());
+	}
+	const sint64 total = loaded_weights[0];
+	const sint64 friction = loaded_weights[1];
+	const sint64 strongest = (sint64)INT16_MAX * heaviest;
+	return total >= 0 && total <= heaviest && friction >= -strongest && friction <= strongest;
+}
+
+
 void convoi_t::finish_rd()
 {
 	if(schedule == nullptr) {
@@ -871,8 +887,21 @@ void convoi_t::finish_rd()
 		for(uint8 i = 0; i < anz_vehikel; i++) {
 			vehicle[i]->set_frictionfactor(loaded_frictions[i]);
 		}
-		sum_total_weight = loaded_weights[0];
-		sum_friction_weight = loaded_weights[1];
+		if(loaded_weights_possible()) {
+			sum_total_weight = loaded_weights[0];
+			sum_friction_weight = loaded_weights[1];
+		}
+		else {
+			// A damaged record: the sums the vehicles give as they stand,
+			// rather than products of the acceleration that overflow.
+			dbg->warning("convoi_t::finish_rd()", "convoy %d: weight sums out of range, recomputed", self.get_id());
+			sum_total_weight = 0;
+			sum_friction_weight = 0;
+			for(uint8 i = 0; i < anz_vehikel; i++) {
+				sum_total_weight += vehicle[i]->get_total_weight();
+				sum_friction_weight += (sint64)vehicle[i]->get_frictionfactor() * vehicle[i]->get_total_weight();
+			}
+		}
 	}
 	friction_loaded = false;
 	loaded_frictions.clear();

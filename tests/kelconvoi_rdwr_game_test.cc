@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -193,5 +195,88 @@ TEST_F(ConvoyRecordGame, DrivingConvoysComeBackWhereTheyStoodAndDriveOn)
 			ASSERT_TRUE(cnv.is_bound());
 			EXPECT_GT(cnv->get_vehikel(0)->get_pos().x, before[id].tiles[0].x) << convoi_t::state_names[cnv->get_state()];
 		}
+	});
+}
+
+
+// A damaged record's weight sums would go into the acceleration's
+// products: the loaded convoy takes the sums its vehicles give instead of
+// sums no vehicle can reach, and drives on.
+TEST_F(ConvoyRecordGame, WeightSumsNoVehicleCanReachAreRecomputedOnLoad)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start());
+		const koord mid = find_grass_band(world(), LENGTH, 1);
+		ASSERT_NE(mid, koord::invalid);
+		const koord row(mid.x, mid.y);
+		const convoihandle_t bus = line_with_depot(row, "country_road", "RoadDepot", { "Bus" }, new truck_schedule_t());
+		ASSERT_TRUE(bus.is_bound());
+		const uint16 id = bus.get_id();
+		for(int frame = 0; frame < 8000 && !(bus->get_state() == convoi_t::DRIVING && bus->get_vehikel(0)->get_pos().get_2d().x > row.x + 1); frame++) {
+			step_frames(1);
+		}
+		ASSERT_EQ(bus->get_state(), convoi_t::DRIVING);
+		const sint64 total = bus->get_sum_total_weight();
+		const sint64 friction = bus->get_sum_friction_weight();
+		ASSERT_GT(total, 0);
+
+		const std::string path = user_dir() + "save/weights.sve";
+		ASSERT_TRUE(world()->save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, false));
+		std::string bytes;
+		{
+			std::ifstream in(path, std::ios::binary);
+			bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+		}
+		auto little = [](sint64 v) {
+			std::string s(8, '\0');
+			for(int i = 0; i < 8; i++) {
+				s[i] = (char)(((uint64)v >> (8 * i)) & 0xff);
+			}
+			return s;
+		};
+		const std::string sums = little(total) + little(friction);
+		const size_t at = bytes.find(sums);
+		ASSERT_NE(at, std::string::npos) << "the record's weight sums are in the file";
+		ASSERT_EQ(bytes.find(sums, at + 1), std::string::npos);
+
+		struct damage_t { const char *what; sint64 total, friction; };
+		const damage_t damages[] = {
+			{ "a total below zero", -total, friction },
+			{ "a total far above a full load", INT64_MAX / 2, friction },
+			{ "a friction no vehicle takes", total, INT64_MAX / 3 },
+			{ "a friction far below zero", total, INT64_MIN / 3 },
+		};
+		for(const damage_t &d : damages) {
+			SCOPED_TRACE(d.what);
+			std::string damaged = bytes;
+			damaged.replace(at, sums.size(), little(d.total) + little(d.friction));
+			const std::string damaged_path = user_dir() + "save/weights_damaged.sve";
+			{
+				std::ofstream out(damaged_path, std::ios::binary);
+				out.write(damaged.data(), (std::streamsize)damaged.size());
+			}
+			ASSERT_TRUE(world()->load(damaged_path.c_str())) << world()->get_load_error();
+			convoihandle_t cnv;
+			cnv.set_id(id);
+			ASSERT_TRUE(cnv.is_bound());
+			sint64 weighs = 0, rubs = 0;
+			for(uint8 i = 0; i < cnv->get_vehicle_count(); i++) {
+				weighs += cnv->get_vehikel(i)->get_total_weight();
+				rubs += (sint64)cnv->get_vehikel(i)->get_frictionfactor() * cnv->get_vehikel(i)->get_total_weight();
+			}
+			EXPECT_EQ(cnv->get_sum_total_weight(), weighs);
+			EXPECT_EQ(cnv->get_sum_friction_weight(), rubs);
+			const sint16 x = cnv->get_vehikel(0)->get_pos().x;
+			step_frames(300);
+			ASSERT_TRUE(cnv.is_bound());
+			EXPECT_GT(cnv->get_vehikel(0)->get_pos().x, x) << convoi_t::state_names[cnv->get_state()];
+		}
+		// The undamaged file keeps the sums it carried.
+		ASSERT_TRUE(world()->load(path.c_str())) << world()->get_load_error();
+		convoihandle_t cnv;
+		cnv.set_id(id);
+		ASSERT_TRUE(cnv.is_bound());
+		EXPECT_EQ(cnv->get_sum_total_weight(), total);
+		EXPECT_EQ(cnv->get_sum_friction_weight(), friction);
 	});
 }
