@@ -28,8 +28,6 @@ namespace {
 
 using namespace script_api;
 
-constexpr uint8 SCRIPT_COMPANY = 4;
-
 class HaltScriptTest : public demo_script_api_test_t {
 protected:
 	HaltScriptTest() : demo_script_api_test_t("halts", 8, 8) {}
@@ -37,13 +35,7 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_NO_FATAL_FAILURE(demo_script_api_test_t::SetUp());
-		ASSERT_EQ(world().init_new_player(SCRIPT_COMPANY, 1), nullptr);
-
-		lay_demo_road(demo->w, 3, 6, company(0));
-		halt_a = demo_bus_stop(demo->w, 3, 3, company(0));
-		halt_b = demo_bus_stop(demo->w, 3, 5, company(0));
-		line_a = start_demo_bus_line(demo->w, 3, {3, 5}, company(0)).line;
-		ASSERT_TRUE(line_a.is_bound());
+		ASSERT_NO_FATAL_FAILURE(start_script_company_and_bus_line());
 		halthandle_t gone = haltestelle_t::create(koord(6, 6), company(0));
 		gone_id = gone.get_id();
 		haltestelle_t::destroy(gone);
@@ -66,8 +58,6 @@ protected:
 			"; halt_gone <- " + std::to_string(gone_id) + "; line_a <- " + std::to_string(line_a.get_id()));
 	}
 
-	halthandle_t halt_a, halt_b;
-	linehandle_t line_a;
 	uint16 gone_id = 0;
 };
 

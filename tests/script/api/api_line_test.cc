@@ -38,13 +38,7 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_NO_FATAL_FAILURE(demo_script_api_test_t::SetUp());
-		ASSERT_EQ(world().init_new_player(SCRIPT_COMPANY, 1), nullptr);
-
-		lay_demo_road(demo->w, 3, 6, company(0));
-		halt_a = demo_bus_stop(demo->w, 3, 3, company(0));
-		halt_b = demo_bus_stop(demo->w, 3, 5, company(0));
-		line_a = start_demo_bus_line(demo->w, 3, {3, 5}, company(0)).line;
-		ASSERT_TRUE(line_a.is_bound());
+		ASSERT_NO_FATAL_FAILURE(start_script_company_and_bus_line());
 		line_b = company(0)->get_line_list().create_line(kelline_t::truckline, company(0));
 		ASSERT_TRUE(line_b.is_bound());
 		line_tram = company(0)->get_line_list().create_line(kelline_t::tramline, company(0));
@@ -69,8 +63,7 @@ protected:
 		return buf.get_str();
 	}
 
-	halthandle_t halt_a, halt_b;
-	linehandle_t line_a, line_b, line_tram, line_maglev;
+	linehandle_t line_b, line_tram, line_maglev;
 	uint16 gone_id = 0;
 };
 

@@ -127,6 +127,20 @@ protected:
 		script_api::coordinate_transform_t::set_rotation(4);
 	}
 
+	// The company of the scripts' own instance, and company 0's bus line
+	// between its stops at (3,3) and (3,5) on a road along column 3.
+	void start_script_company_and_bus_line()
+	{
+		ASSERT_EQ(world().init_new_player(AI_INSTANCE_COMPANY, 1), nullptr);
+		lay_demo_road(demo->w, 3, 6, company(0));
+		halt_a = demo_bus_stop(demo->w, 3, 3, company(0));
+		halt_b = demo_bus_stop(demo->w, 3, 5, company(0));
+		line_a = start_demo_bus_line(demo->w, 3, {3, 5}, company(0)).line;
+		ASSERT_TRUE(line_a.is_bound());
+	}
+	halthandle_t halt_a, halt_b;
+	linehandle_t line_a;
+
 	karte_t &world() { return demo->w.world(); }
 	test_world_t &w() { return demo->w; }
 	grund_t *ground(sint16 x, sint16 y) { return demo->w.surface(koord(x, y)); }
