@@ -248,11 +248,23 @@ void game_harness_t::move_to(scr_coord pos)
 }
 
 
+scr_coord game_harness_t::pos_in_sight(koord3d tile)
+{
+	// Where a test finds free land can depend on what moved meanwhile (the
+	// animals wander by real time too), so the tile may lie off the view.
+	scr_coord pos = screen_pos(tile);
+	if(pos.x < 0 && world() && world()->is_within_limits(tile.get_2d())) {
+		look_at(tile.get_2d());
+		pos = screen_pos(tile);
+	}
+	EXPECT_GE(pos.x, 0) << "tile " << tile.x << "," << tile.y << " is not in sight";
+	return pos;
+}
+
+
 void game_harness_t::move_to(koord3d tile)
 {
-	const scr_coord pos = screen_pos(tile);
-	EXPECT_GE(pos.x, 0) << "tile " << tile.x << "," << tile.y << " is not in sight";
-	move_to(pos);
+	move_to(pos_in_sight(tile));
 }
 
 
@@ -264,9 +276,7 @@ void game_harness_t::click_at(scr_coord pos)
 
 void game_harness_t::click_at(koord3d tile)
 {
-	const scr_coord pos = screen_pos(tile);
-	EXPECT_GE(pos.x, 0) << "tile " << tile.x << "," << tile.y << " is not in sight";
-	push_click(pos);
+	push_click(pos_in_sight(tile));
 }
 
 

@@ -117,6 +117,9 @@ protected:
 	// Where a tile of the map lies on the screen: a point that the view
 	// maps back to this tile; (-1,-1) when none is in sight.
 	scr_coord screen_pos(koord3d tile) const;
+	// Its screen point as the tile input above takes it: a tile out of
+	// sight is first brought into the view (look_at, two frames).
+	scr_coord pos_in_sight(koord3d tile);
 	// The surface position of a map square.
 	koord3d surface(koord k) const;
 
