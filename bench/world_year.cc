@@ -202,6 +202,13 @@ void populated_world_year(benchmark::State &state)
 	for(const stadt_t *city : world->get_cities()) {
 		citizens += city->get_inhabitants();
 	}
+	// The fresh world for a run of the whole game on it ("-load ... -until").
+	if(const char *keep = getenv("KEL_YEAR_WORLD_FILE")) {
+		if(!env_t::objfilename || !*env_t::objfilename) {
+			env_t::objfilename = "pak.demo/";
+		}
+		world->save(keep, loadsave_t::binary, env_t::savegame_version_str, true);
+	}
 	const year_run_t run = run_years(state, world);
 	const double cpu = run.cpu, wall = run.wall;
 	const double years = (double)state.iterations();
