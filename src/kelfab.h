@@ -377,6 +377,9 @@ private:
 	void repair_slots(vector_tpl<ware_production_t> &slots, bool inputs, bool mismatch, sint32 saved_count);
 	// Adds the transit limits one supplier gives the inputs.
 	void add_transit_limits_of(koord supplier_pos);
+	// The factors of input_factor() and output_factor(), inputs first, for
+	// every slot: the step reads them for each slot of every step.
+	const uint32 *slot_factors() const;
 
 	sint64 statistics[MAX_MONTH][MAX_FAB_STAT] = {};
 	sint64 weighted_sum_production = 0;
@@ -427,6 +430,11 @@ private:
 	plainstring name;
 	sint32 arrival_slot_timer = 0;
 	bool corrupt = false;
+	// The cache of slot_factors(). It holds for the kind and the slot counts
+	// it was made for and is made again when either differs.
+	mutable vector_tpl<uint32> factor_cache;
+	mutable const factory_desc_t *factor_cache_desc = nullptr;
+	mutable uint32 factor_cache_inputs = 0;
 };
 
 #endif
