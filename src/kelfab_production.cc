@@ -179,21 +179,19 @@ uint32 fabrik_t::output_factor(uint32 i) const
 }
 
 
-const uint32 *fabrik_t::slot_factors() const
+const uint32 *fabrik_t::make_slot_factors() const
 {
 	const uint32 inputs = input.get_count();
 	const uint32 slots = inputs + output.get_count();
-	if(factor_cache_desc != desc || factor_cache_inputs != inputs || factor_cache.get_count() != slots) {
-		factor_cache.clear();
-		for(uint32 i = 0; i < inputs; i++) {
-			factor_cache.append(input_factor(i));
-		}
-		for(uint32 i = inputs; i < slots; i++) {
-			factor_cache.append(output_factor(i - inputs));
-		}
-		factor_cache_desc = desc;
-		factor_cache_inputs = inputs;
+	factor_cache.clear();
+	for(uint32 i = 0; i < inputs; i++) {
+		factor_cache.append(input_factor(i));
 	}
+	for(uint32 i = inputs; i < slots; i++) {
+		factor_cache.append(output_factor(i - inputs));
+	}
+	factor_cache_desc = desc;
+	factor_cache_inputs = inputs;
 	return factor_cache.begin();
 }
 
@@ -650,26 +648,33 @@ void fabrik_t::reset_weighted_sums()
 }
 
 
-void fabrik_t::book_weighted_sums(sint64 delta_t)
+inline void fabrik_t::book_step(sint64 delta_t, const uint32 *factor, sint64 boost, sint16 bits)
 {
 	weighted_time += delta_t;
-	const uint32 *factor = slot_factors();
 	for(ware_production_t &slot : input) {
 		slot.book_weighted_sum_storage(*factor++, delta_t);
 	}
 	for(ware_production_t &slot : output) {
 		slot.book_weighted_sum_storage(*factor++, delta_t);
 	}
-	const sint64 production = boosted_production();
+	const sint64 boosted = ((sint64)base_production * boost) >> 8;
+	const sint64 production = bits >= 18 ? boosted * ((sint64)1 << (bits - 18)) : boosted >> (18 - bits);
 	weighted_sum_production += delta_t * production;
 	statistics[0][FAB_PRODUCTION] = production;
 	weighted_sum_boost_electric += delta_t * prodfactor_electric;
 	statistics[0][FAB_BOOST_ELECTRIC] = prodfactor_electric;
 	weighted_sum_boost_pax += delta_t * prodfactor_pax;
 	weighted_sum_boost_mail += delta_t * prodfactor_mail;
-	const sint64 power = get_power();
+	const sint64 power = transformers.empty() ? 0 : get_power();
 	weighted_sum_power += delta_t * power;
 	statistics[0][FAB_POWER] = power;
+}
+
+
+void fabrik_t::book_weighted_sums(sint64 delta_t)
+{
+	const sint16 bits = karte_t::world ? karte_t::world->get_settings().get_bits_per_month() : 18;
+	book_step(delta_t, slot_factors(), 256 + prodfactor_pax + prodfactor_mail + prodfactor_electric, bits);
 }
 
 
@@ -698,8 +703,8 @@ void fabrik_t::step(uint32 delta_t)
 		}
 	}
 	else if(boost_mode == 3 && !electric && scaled_electric_demand != 0 && desc) {
-		const sint64 satisfaction = powered ? get_power_satisfaction() : 0;
-		prodfactor_electric = (sint32)(((sint64)desc->get_electric_boost() * satisfaction + 32768) >> 16);
+		// Nothing satisfied gives (boost * 0 + 32768) >> 16 = 0.
+		prodfactor_electric = powered ? (sint32)(((sint64)desc->get_electric_boost() * get_power_satisfaction() + 32768) >> 16) : 0;
 	}
 
 	// 2. The work of this step, in slot units.
@@ -977,15 +982,17 @@ void fabrik_t::step(uint32 delta_t)
 		}
 	}
 
-	// 5.
-	book_weighted_sums(delta_t);
+	// 5. The boosts and the base production are those of the work above.
+	book_step(delta_t, in_factor, B, karte_t::world ? s.get_bits_per_month() : (sint16)18);
 
 	// 6. The power the factory draws.
-	if(boost_mode == 2 && !transformers.empty()) {
-		set_power_demand((uint32)((f * B * (sint64)scaled_electric_demand) >> 24));
-	}
-	else if(boost_mode == 3 && !electric && !transformers.empty()) {
-		set_power_demand(producing ? scaled_electric_demand : 0);
+	if(!transformers.empty()) {
+		if(boost_mode == 2) {
+			set_power_demand((uint32)((f * B * (sint64)scaled_electric_demand) >> 24));
+		}
+		else if(boost_mode == 3 && !electric) {
+			set_power_demand(producing ? scaled_electric_demand : 0);
+		}
 	}
 
 	// 7. The distribution cycle.
