@@ -214,12 +214,6 @@ koord stadt_t::get_center() const
 }
 
 
-sint32 stadt_t::get_inhabitants() const
-{
-	return 6 * (sint32)buildings.get_sum_weight() + ((2 * citizens - jobs - dwellings) >> 1);
-}
-
-
 bool stadt_t::dense_enough(sint64 area) const
 {
 	return ((sint64)buildings.get_count() * 100) / (area + 1) > (sint64)min_building_density;

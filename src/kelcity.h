@@ -204,7 +204,10 @@ public:
 	koord get_center() const;
 
 	// The size of the city, which the world and the windows show.
-	sint32 get_inhabitants() const;
+	sint32 get_inhabitants() const
+	{
+		return 6 * (sint32)buildings.get_sum_weight() + ((2 * citizens - jobs - dwellings) >> 1);
+	}
 
 	// Columns of the city's monthly and yearly history.
 	enum city_history_t {
@@ -442,6 +445,11 @@ private:
 	uint32 step_interval = 1;
 	uint32 next_step = 0;
 	uint32 next_growth_step = 0;
+	// The interval step() last worked out, and the passenger factor and
+	// building count it follows from; a count of ~0 stands for none yet.
+	uint32 interval_value = 1;
+	uint32 interval_factor = 0;
+	uint32 interval_buildings = ~0u;
 	sint32 citizens = 0;
 	sint32 jobs = 0;
 	sint32 dwellings = 0;

@@ -145,17 +145,26 @@ uint32 stadt_t::passenger_step_interval() const
 
 void stadt_t::step(uint32 delta_t)
 {
-	const karte_t *welt = karte_t::world;
-	const sint32 worker_percentage = welt->get_settings().get_factory_worker_percentage();
+	const settings_t &s = karte_t::world->get_settings();
 	if(target_factories_pax.ratio_stale) {
-		target_factories_pax.recalc_generation_ratio(worker_percentage, &history_month[0][0], MAX_CITY_HISTORY, HIST_PAS_GENERATED);
+		target_factories_pax.recalc_generation_ratio(s.get_factory_worker_percentage(), &history_month[0][0], MAX_CITY_HISTORY,
+			HIST_PAS_GENERATED);
 	}
 	if(target_factories_mail.ratio_stale) {
-		target_factories_mail.recalc_generation_ratio(worker_percentage, &history_month[0][0], MAX_CITY_HISTORY, HIST_MAIL_GENERATED);
+		target_factories_mail.recalc_generation_ratio(s.get_factory_worker_percentage(), &history_month[0][0], MAX_CITY_HISTORY,
+			HIST_MAIL_GENERATED);
 	}
 	next_step += delta_t;
 	next_growth_step += delta_t;
-	step_interval = passenger_step_interval();
+	// The interval follows from the passenger factor and the building count
+	// alone, which seldom change: worked out again only when one did.
+	const uint32 factor = (uint32)s.get_passenger_factor();
+	if(factor != interval_factor || buildings.get_count() != interval_buildings) {
+		interval_factor = factor;
+		interval_buildings = buildings.get_count();
+		interval_value = passenger_step_interval();
+	}
+	step_interval = interval_value;
 
 	while(next_growth_step > GROWTH_STEP_TICKS) {
 		calc_growth();

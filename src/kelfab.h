@@ -377,6 +377,21 @@ private:
 	void repair_slots(vector_tpl<ware_production_t> &slots, bool inputs, bool mismatch, sint32 saved_count);
 	// Adds the transit limits one supplier gives the inputs.
 	void add_transit_limits_of(koord supplier_pos);
+	// The factors of input_factor() and output_factor(), inputs first, for
+	// every slot: the step reads them for each slot of every step.
+	const uint32 *slot_factors() const
+	{
+		const uint32 inputs = input.get_count();
+		if(factor_cache_desc == desc && factor_cache_inputs == inputs && factor_cache.get_count() == inputs + output.get_count()) {
+			return factor_cache.begin();
+		}
+		return make_slot_factors();
+	}
+	const uint32 *make_slot_factors() const;
+	// The weighted sums and this month's figures of one step of delta_t ms:
+	// the slots' stocks at their factors, the production at that boost
+	// (1/256) scaled to a month of 2^bits ms, the boosts and the power.
+	void book_step(sint64 delta_t, const uint32 *factors, sint64 boost, sint16 bits);
 
 	sint64 statistics[MAX_MONTH][MAX_FAB_STAT] = {};
 	sint64 weighted_sum_production = 0;
@@ -427,6 +442,11 @@ private:
 	plainstring name;
 	sint32 arrival_slot_timer = 0;
 	bool corrupt = false;
+	// The cache of slot_factors(). It holds for the kind and the slot counts
+	// it was made for and is made again when either differs.
+	mutable vector_tpl<uint32> factor_cache;
+	mutable const factory_desc_t *factor_cache_desc = nullptr;
+	mutable uint32 factor_cache_inputs = 0;
 };
 
 #endif

@@ -37,6 +37,18 @@ sint32 clamp_to_sint32(sint64 v)
 	return v > 0x7FFFFFFF ? 0x7FFFFFFF : v < -0x7FFFFFFF ? -0x7FFFFFFF : (sint32)v;
 }
 
+// The settings of a new game, for a factory without a world.
+const settings_t &default_settings()
+{
+	static const settings_t defaults;
+	return defaults;
+}
+
+inline const settings_t &world_settings()
+{
+	return karte_t::world ? karte_t::world->get_settings() : default_settings();
+}
+
 } // namespace
 
 
@@ -140,8 +152,7 @@ void fabrik_t::arrival_statistics_t::book_arrival(uint16 amount)
 
 const settings_t &fabrik_t::settings() const
 {
-	static const settings_t defaults;
-	return karte_t::world ? karte_t::world->get_settings() : defaults;
+	return world_settings();
 }
 
 
@@ -165,6 +176,23 @@ uint32 fabrik_t::output_factor(uint32 i) const
 {
 	const factory_product_desc_t *product = desc ? desc->get_product((uint16)i) : nullptr;
 	return product && product->get_factor() ? product->get_factor() : 256;
+}
+
+
+const uint32 *fabrik_t::make_slot_factors() const
+{
+	const uint32 inputs = input.get_count();
+	const uint32 slots = inputs + output.get_count();
+	factor_cache.clear();
+	for(uint32 i = 0; i < inputs; i++) {
+		factor_cache.append(input_factor(i));
+	}
+	for(uint32 i = inputs; i < slots; i++) {
+		factor_cache.append(output_factor(i - inputs));
+	}
+	factor_cache_desc = desc;
+	factor_cache_inputs = inputs;
+	return factor_cache.begin();
 }
 
 
@@ -316,6 +344,9 @@ sint32 fabrik_t::get_jit2_power_boost() const
 
 sint64 fabrik_t::get_power() const
 {
+	if(transformers.empty()) {
+		return 0;
+	}
 	if(desc && desc->is_electricity_producer()) {
 		const pumpe_t *p = get_pumpe();
 		return p ? ((sint64)p->get_power_supply() * (sint64)p->get_power_consumption()) >> 16 : 0;
@@ -514,12 +545,13 @@ void fabrik_t::recalc_factory_status()
 	const planquadrat_t *plan = karte_t::world ? karte_t::world->access(pos.get_2d()) : nullptr;
 	const uint32 stops = plan ? plan->get_haltlist_count() : 0;
 
+	const uint32 *const factor = slot_factors();
 	sint64 in_transit = 0, in_stock = 0;
 	bool all_in_full = !input.empty(), some_in_full = false, some_nearly_empty = false;
 	for(uint32 i = 0; i < input.get_count(); i++) {
 		const ware_production_t &slot = input[i];
 		in_transit += slot.statistics[0][ware_production_t::IN_TRANSIT];
-		in_stock += (sint64)slot.stock * input_factor(i);
+		in_stock += (sint64)slot.stock * factor[i];
 		const bool full = slot.stock >= slot.capacity;
 		all_in_full &= full;
 		some_in_full |= full;
@@ -537,7 +569,7 @@ void fabrik_t::recalc_factory_status()
 	bool all_out_high = !output.empty(), some_out_high = false, some_out_stock = false;
 	for(uint32 i = 0; i < output.get_count(); i++) {
 		const ware_production_t &slot = output[i];
-		out_stock += (sint64)slot.stock * output_factor(i);
+		out_stock += (sint64)slot.stock * factor[input.get_count() + i];
 		const bool high = slot.stock > 0 && (double)slot.stock >= 0.75 * (double)slot.capacity;
 		all_out_high &= high;
 		some_out_high |= high;
@@ -616,25 +648,33 @@ void fabrik_t::reset_weighted_sums()
 }
 
 
-void fabrik_t::book_weighted_sums(sint64 delta_t)
+inline void fabrik_t::book_step(sint64 delta_t, const uint32 *factor, sint64 boost, sint16 bits)
 {
 	weighted_time += delta_t;
-	for(uint32 i = 0; i < input.get_count(); i++) {
-		input[i].book_weighted_sum_storage(input_factor(i), delta_t);
+	for(ware_production_t &slot : input) {
+		slot.book_weighted_sum_storage(*factor++, delta_t);
 	}
-	for(uint32 i = 0; i < output.get_count(); i++) {
-		output[i].book_weighted_sum_storage(output_factor(i), delta_t);
+	for(ware_production_t &slot : output) {
+		slot.book_weighted_sum_storage(*factor++, delta_t);
 	}
-	const sint64 production = boosted_production();
+	const sint64 boosted = ((sint64)base_production * boost) >> 8;
+	const sint64 production = bits >= 18 ? boosted * ((sint64)1 << (bits - 18)) : boosted >> (18 - bits);
 	weighted_sum_production += delta_t * production;
 	statistics[0][FAB_PRODUCTION] = production;
 	weighted_sum_boost_electric += delta_t * prodfactor_electric;
 	statistics[0][FAB_BOOST_ELECTRIC] = prodfactor_electric;
 	weighted_sum_boost_pax += delta_t * prodfactor_pax;
 	weighted_sum_boost_mail += delta_t * prodfactor_mail;
-	const sint64 power = get_power();
+	const sint64 power = transformers.empty() ? 0 : get_power();
 	weighted_sum_power += delta_t * power;
 	statistics[0][FAB_POWER] = power;
+}
+
+
+void fabrik_t::book_weighted_sums(sint64 delta_t)
+{
+	const sint16 bits = karte_t::world ? karte_t::world->get_settings().get_bits_per_month() : 18;
+	book_step(delta_t, slot_factors(), 256 + prodfactor_pax + prodfactor_mail + prodfactor_electric, bits);
 }
 
 
@@ -645,7 +685,11 @@ void fabrik_t::step(uint32 delta_t)
 	if(delta_t == 0) {
 		return;
 	}
+	const settings_t &s = world_settings();
 	const bool electric = desc && desc->is_electricity_producer();
+	// Without a transformer there is neither a pump nor a sink: no power
+	// is supplied, drawn or satisfied.
+	const bool powered = !transformers.empty();
 
 	// 1. The electric boost.
 	if(boost_mode == 2) {
@@ -659,7 +703,8 @@ void fabrik_t::step(uint32 delta_t)
 		}
 	}
 	else if(boost_mode == 3 && !electric && scaled_electric_demand != 0 && desc) {
-		prodfactor_electric = (sint32)(((sint64)desc->get_electric_boost() * get_power_satisfaction() + 32768) >> 16);
+		// Nothing satisfied gives (boost * 0 + 32768) >> 16 = 0.
+		prodfactor_electric = powered ? (sint32)(((sint64)desc->get_electric_boost() * get_power_satisfaction() + 32768) >> 16) : 0;
 	}
 
 	// 2. The work of this step, in slot units.
@@ -673,6 +718,8 @@ void fabrik_t::step(uint32 delta_t)
 	sint64 d = 0;
 	const uint32 n_in = input.get_count();
 	const uint32 n_out = output.get_count();
+	const uint32 *const in_factor = slot_factors();
+	const uint32 *const out_factor = in_factor + n_in;
 
 	// The classic output limit for this step's work.
 	auto classic_limit = [&](const ware_production_t &slot) -> sint64 {
@@ -689,11 +736,11 @@ void fabrik_t::step(uint32 delta_t)
 	auto classic_produce = [&](uint32 j, sint64 n) {
 		ware_production_t &slot = output[j];
 		if(slot.stock < slot.capacity) {
-			produce(slot, output_factor(j), n);
+			produce(slot, out_factor[j], n);
 			producing |= (sint64)slot.stock * 4 < (sint64)slot.capacity * 3;
 		}
 		else {
-			slot.statistics[0][ware_production_t::PRODUCED] += (sint64)output_factor(j) * (slot.capacity - slot.stock - 1);
+			slot.statistics[0][ware_production_t::PRODUCED] += (sint64)out_factor[j] * (slot.capacity - slot.stock - 1);
 			slot.stock = slot.capacity - 1;
 		}
 	};
@@ -738,7 +785,7 @@ void fabrik_t::step(uint32 delta_t)
 						producing = false;
 					}
 				}
-				produce(slot, output_factor(j), n);
+				produce(slot, out_factor[j], n);
 				f += r;
 			}
 			f /= n_out;
@@ -764,10 +811,10 @@ void fabrik_t::step(uint32 delta_t)
 			for(uint32 i = 0; i < n_in; i++) {
 				ware_production_t &slot = input[i];
 				if((uint32)(nmax + 1) < (uint32)slot.stock) {
-					take(slot, input_factor(i), nmax);
+					take(slot, in_factor[i], nmax);
 				}
 				else {
-					take(slot, input_factor(i), slot.stock);
+					take(slot, in_factor[i], slot.stock);
 				}
 			}
 			f = work_fraction(nmax, w);
@@ -812,7 +859,7 @@ void fabrik_t::step(uint32 delta_t)
 							producing = false;
 						}
 					}
-					produce(slot, output_factor(j), n);
+					produce(slot, out_factor[j], n);
 					available = available < m ? 0 : available - m;
 					d += m;
 					t += n;
@@ -825,7 +872,7 @@ void fabrik_t::step(uint32 delta_t)
 				empty_inputs = 0;
 				for(uint32 i = 0; i < n_in; i++) {
 					ware_production_t &slot = input[i];
-					take(slot, input_factor(i), t);
+					take(slot, in_factor[i], t);
 					if(slot.stock <= 0) {
 						slot.stock = 0;
 						empty_inputs++;
@@ -842,7 +889,7 @@ void fabrik_t::step(uint32 delta_t)
 			for(uint32 i = 0; i < n_in; i++) {
 				ware_production_t &slot = input[i];
 				if((uint32)slot.stock > (uint32)(w + 1)) {
-					take(slot, input_factor(i), w);
+					take(slot, in_factor[i], w);
 					producing = true;
 					activity_units += (uint32)w;
 					f_sum += 65536;
@@ -856,11 +903,11 @@ void fabrik_t::step(uint32 delta_t)
 					if(electric) {
 						power += full_power * slot.stock / (w + 1);
 					}
-					take(slot, input_factor(i), slot.stock);
+					take(slot, in_factor[i], slot.stock);
 				}
 			}
 			f = n_in ? f_sum / n_in : 0;
-			if(get_pumpe()) {
+			if(powered && get_pumpe()) {
 				set_power_supply(electric ? (uint32)power : 0);
 			}
 			break;
@@ -881,7 +928,7 @@ void fabrik_t::step(uint32 delta_t)
 				const sint64 n = min_of<sint64>(work_at_rate(w, slot.calculate_demand_production_rate()), slot.stock);
 				activity_units += (uint32)n;
 				const bool all_of_it = n == slot.stock;
-				take(slot, input_factor(i), n);
+				take(slot, in_factor[i], n);
 				sum += n;
 				if(all_of_it) {
 					empty_inputs++;
@@ -891,7 +938,7 @@ void fabrik_t::step(uint32 delta_t)
 				}
 			}
 			f = work_fraction(sum / n_in, w);
-			if(electric && get_pumpe()) {
+			if(electric && powered && get_pumpe()) {
 				set_power_supply((uint32)((B * f * (sint64)scaled_electric_demand) >> 24));
 			}
 			break;
@@ -899,7 +946,7 @@ void fabrik_t::step(uint32 delta_t)
 		case 7:
 			producing = true;
 			activity_units += (uint32)w;
-			if(get_pumpe()) {
+			if(powered && get_pumpe()) {
 				set_power_supply((uint32)(((sint64)scaled_electric_demand * B) >> 8));
 			}
 			break;
@@ -907,7 +954,7 @@ void fabrik_t::step(uint32 delta_t)
 			producing = false;
 			if(electric) {
 				producing = true;
-				if(get_pumpe()) {
+				if(powered && get_pumpe()) {
 					set_power_supply((uint32)(((sint64)scaled_electric_demand * G) >> 8));
 				}
 			}
@@ -935,15 +982,17 @@ void fabrik_t::step(uint32 delta_t)
 		}
 	}
 
-	// 5.
-	book_weighted_sums(delta_t);
+	// 5. The boosts and the base production are those of the work above.
+	book_step(delta_t, in_factor, B, karte_t::world ? s.get_bits_per_month() : (sint16)18);
 
 	// 6. The power the factory draws.
-	if(boost_mode == 2) {
-		set_power_demand((uint32)((f * B * (sint64)scaled_electric_demand) >> 24));
-	}
-	else if(boost_mode == 3 && !electric) {
-		set_power_demand(producing ? scaled_electric_demand : 0);
+	if(!transformers.empty()) {
+		if(boost_mode == 2) {
+			set_power_demand((uint32)((f * B * (sint64)scaled_electric_demand) >> 24));
+		}
+		else if(boost_mode == 3 && !electric) {
+			set_power_demand(producing ? scaled_electric_demand : 0);
+		}
 	}
 
 	// 7. The distribution cycle.
@@ -980,7 +1029,8 @@ void fabrik_t::step(uint32 delta_t)
 
 	// 8. The arrival windows.
 	arrival_slot_timer += (sint32)delta_t;
-	const uint32 periods = arrival_periods();
+	const uint32 set_periods = s.get_factory_arrival_periods();
+	const uint32 periods = set_periods < 1 ? 1 : set_periods > 16 ? 16 : set_periods;
 	while(arrival_slot_timer > (sint32)(periods * 4096)) {
 		advance_arrival_windows();
 		arrival_slot_timer -= (sint32)(periods * 4096);

@@ -42,6 +42,12 @@ bool is_weighted_sum(sint64 value)
 	return value >= 0 && value <= MAX_WEIGHTED_SUM;
 }
 
+// The power a factory draws counts negative, and so does its month's sum.
+bool is_weighted_power_sum(sint64 value)
+{
+	return value >= -MAX_WEIGHTED_SUM && value <= MAX_WEIGHTED_SUM;
+}
+
 // Each list of positions names distinct squares; beyond the map's square
 // count a file is corrupt.
 sint64 max_positions()
@@ -479,10 +485,11 @@ void fabrik_t::rdwr(loadsave_t *file)
 		file->rdwr_longlong(weighted_time);
 		file->rdwr_long(arrival_slot_timer);
 		if(file->is_loading()) {
-			const sint64 sums[] = { weighted_sum_production, weighted_sum_boost_electric, weighted_sum_boost_pax,
-			                        weighted_sum_boost_mail, weighted_sum_power, weighted_time };
-			for(sint64 sum : sums) {
-				if(!is_weighted_sum(sum)) {
+			const struct { sint64 sum; bool signed_sum; } sums[] = { { weighted_sum_production, false },
+				{ weighted_sum_boost_electric, false }, { weighted_sum_boost_pax, false }, { weighted_sum_boost_mail, false },
+				{ weighted_sum_power, true }, { weighted_time, false } };
+			for(const auto &[sum, signed_sum] : sums) {
+				if(signed_sum ? !is_weighted_power_sum(sum) : !is_weighted_sum(sum)) {
 					dbg->error("fabrik_t::rdwr()", "factory at %s has a weighted sum of %" PRId64 ": savegame corrupt",
 						origin.get_str(), sum);
 					corrupt = true;

@@ -201,6 +201,74 @@ TEST_F(City, TheSizeCountsBuildingWeightsAndTheCounters)
 	EXPECT_EQ(city->get_zufallspunkt(), koord(5, 6));
 }
 
+// A city takes a passenger step whenever its time since the last one
+// passes the interval of 2^21 / (passenger factor x building tiles + 1) ms
+// (at least 1): the interval of each step follows the tiles and the factor
+// as they stand when the step begins, however they changed since the last.
+TEST_F(City, PassengerStepsFollowTheTilesAndTheFactorOfEachStep)
+{
+	stadt_t *city = found(koord(8, 8));
+	city->set_citygrowth_enabled(false);
+	std::vector<gebaeude_t *> houses;
+	auto add_house = [&]() {
+		const sint16 n = (sint16)houses.size();
+		houses.push_back(build("House", koord((sint16)(3 + n % 12), (sint16)(3 + n / 12))));
+		city->add_gebaeude_to_stadt(houses.back());
+	};
+	for(int i = 0; i < 5; i++) {
+		add_house();
+	}
+	enum change_t { none, one_more, one_less, factor };
+	const struct
+	{
+		change_t change;
+		uint32 factor;  // for a change of the factor
+		uint32 delta_t;
+	} steps[] = {
+		{ none, 0, 5000 }, { none, 0, 70000 }, { one_more, 0, 3000 }, { one_more, 0, 90000 }, { none, 0, 10 },
+		{ factor, 1000, 40000 }, { one_less, 0, 40000 }, { factor, 3, 300000 }, { one_more, 0, 300000 },
+		{ factor, 200000, 50 }, { one_less, 0, 4 }, { factor, 16, 600000 }, { none, 0, 600000 },
+	};
+	uint32 passenger_factor = (uint32)world().get_settings().get_passenger_factor();
+	uint32 next = city->get_next_step();
+	uint32 taken = 0;
+	for(const auto &step : steps) {
+		switch(step.change) {
+			case one_more:
+				add_house();
+				break;
+			case one_less:
+				city->remove_gebaeude_from_stadt(houses.back());
+				houses.pop_back();
+				break;
+			case factor: {
+				const std::string text = "passenger_factor = " + std::to_string(step.factor) + "\n";
+				w->configure(dir, text.c_str());
+				passenger_factor = step.factor;
+				ASSERT_EQ((uint32)world().get_settings().get_passenger_factor(), passenger_factor);
+				break;
+			}
+			case none:
+				break;
+		}
+		const uint64 divisor = (uint64)passenger_factor * city->get_buildings().get_count() + 1;
+		const uint32 interval = divisor > (1u << 21) ? 1 : (uint32)((1u << 21) / divisor);
+		city->step(step.delta_t);
+		next += step.delta_t;
+		uint32 steps_now = 0;
+		while(next > interval) {
+			next -= interval;
+			steps_now++;
+		}
+		taken += steps_now;
+		EXPECT_EQ(city->get_step_interval(), interval) << step.delta_t;
+		EXPECT_EQ(city->get_next_step(), next) << step.delta_t;
+	}
+	EXPECT_GT(taken, 20u);
+	ASSERT_TRUE(world().remove_city(city));
+}
+
+
 // The name list is the program's own state; the walk through it runs in a
 // child process so that no other test sees the language it loads.
 TEST_F(City, NamesWalkTheListByAPrimeAndNeverRepeatWhileOneIsFree)

@@ -479,6 +479,193 @@ TEST_F(Factory, TwoWorldsSteppedAlikeAgree)
 }
 
 
+// A month's figures are the averages of what every step of the month
+// booked, weighted by the step's time: each step books the slots' stocks at
+// their factors, the boosted production at the month length and the power
+// exchanged, while deliveries, passengers and mail, power, the base
+// production, the month length and a save and load change them between
+// steps. The reference here sums what each step should have booked.
+TEST_F(Factory, MonthFiguresAverageWhatEveryStepBooked)
+{
+	pak_factory_t f;
+	f.productivity = 100;
+	f.pax_boost = 64;
+	f.mail_boost = 32;
+	// A level of 4 or more asks for mail.
+	f.level = 8;
+	std::vector<pak_node_t> nodes;
+	nodes.push_back(factory_pak_node("Mine", f, {}, { pak_factory_product_node("Coal", 100) }));
+	std::vector<pak_node_t> works_in;
+	works_in.push_back(pak_factory_supplier_node("Coal", 50, 0, 256));
+	works_in.push_back(pak_factory_supplier_node("Ore", 50, 0, 128));
+	nodes.push_back(factory_pak_node("Works", f, std::move(works_in), { pak_factory_product_node("Steel", 80, 512) }));
+	nodes.push_back(factory_pak_node("Coal Power Plant", f, { pak_factory_supplier_node("Coal", 40, 0, 192) }, {}));
+
+	// What one factory's month should give: the sums of the steps' figures
+	// times their time.
+	struct reference_t
+	{
+		koord at;
+		sint64 time = 0;
+		sint64 production = 0, electric = 0, pax = 0, mail = 0, power = 0;
+		std::vector<sint64> storage;
+	};
+
+	for(const uint8 jit : { 0, 2 }) {
+		SCOPED_TRACE(jit);
+		reset_power();
+		reset_factory_registries();
+		load_factory_pak(dir, nodes);
+		hausbauer_t::new_world();
+		make_world();
+		world().get_settings().set_just_in_time(jit);
+		world().get_settings().set_bits_per_month(18);
+		setkelrand(99, 99);
+
+		// The plant feeds the works through a line; the mine has no power.
+		place("Coal Power Plant", koord(5, 5));
+		place("Works", koord(5, 9));
+		place("Mine", koord(12, 3));
+		const koord power_tiles[] = { koord(5, 6), koord(5, 7), koord(5, 8) };
+		leitung_t *const lines[] = { new pumpe_t(koord3d(power_tiles[0], 0), nullptr),
+			new leitung_t(koord3d(power_tiles[1], 0), nullptr), new senke_t(koord3d(power_tiles[2], 0), nullptr) };
+		for(leitung_t *lt : lines) {
+			ASSERT_TRUE(w->surface(lt->get_pos().get_2d())->obj_add(lt));
+			lt->finish_rd();
+		}
+		ASSERT_TRUE(factory(koord(5, 5))->is_transformer_connected());
+		ASSERT_TRUE(factory(koord(5, 9))->is_transformer_connected());
+
+		std::vector<reference_t> refs(3);
+		refs[0].at = koord(5, 5);
+		refs[1].at = koord(5, 9);
+		refs[2].at = koord(12, 3);
+		const goods_desc_t *coal = goods_manager_t::get_info("Coal");
+		const goods_desc_t *ore = goods_manager_t::get_info("Ore");
+		int months = 0;
+
+		for(int i = 0; i < 900; i++) {
+			fabrik_t *plant = factory(refs[0].at);
+			fabrik_t *works = factory(refs[1].at);
+			fabrik_t *mine = factory(refs[2].at);
+			ASSERT_TRUE(plant && works && mine);
+
+			// The changes between steps.
+			if(i % 40 == 0) {
+				plant->liefere_an(coal, 30 + i % 7);
+			}
+			if(i % 25 == 3) {
+				works->liefere_an(coal, 20);
+				works->liefere_an(ore, 11 + i % 5);
+			}
+			if(i % 17 == 5) {
+				mine->liefere_an(goods_manager_t::passengers, 9);
+				works->liefere_an(goods_manager_t::mail, 4);
+			}
+			if(i % 150 == 70) {
+				mine->get_output()[0].stock = 0;
+			}
+			if(i == 300) {
+				works->set_base_production(170);
+			}
+			if(i == 420) {
+				world().get_settings().set_bits_per_month(20);
+			}
+			if(i == 640) {
+				world().get_settings().set_bits_per_month(17);
+			}
+			if(i == 500) {
+				save("weighted.sve");
+				ASSERT_TRUE(world().load("weighted.sve")) << world().get_load_error();
+				continue;
+			}
+
+			const uint32 delta_t = 200 + (uint32)(i % 11) * 90;
+			const sint16 bits = world().get_settings().get_bits_per_month();
+			for(reference_t &ref : refs) {
+				fabrik_t *fab = factory(ref.at);
+				const factory_desc_t *desc = fab->get_desc();
+				// What the step books is read before it where the step changes
+				// it only after booking.
+				const sint64 base = fab->get_base_production();
+				const sint64 pax = fab->get_prodfactor_pax();
+				const sint64 mail = fab->get_prodfactor_mail();
+				const sint64 demand = fab->get_power_demand();
+				const sint64 satisfaction = fab->get_power_satisfaction();
+				fab->step(delta_t);
+				const sint64 electric = fab->get_prodfactor_electric();
+				const sint64 boosted = (base * (256 + pax + mail + electric)) >> 8;
+				const sint64 production = bits >= 18 ? boosted << (bits - 18) : boosted >> (18 - bits);
+				const sint64 power = desc->is_electricity_producer()
+					? ((sint64)fab->get_power_supply() * fab->get_power_consumption()) >> 16
+					: -((demand * satisfaction + 65535) >> 16);
+				EXPECT_EQ(fab->get_stat(0, fabrik_t::FAB_PRODUCTION), production) << i;
+				EXPECT_EQ(fab->get_stat(0, fabrik_t::FAB_BOOST_ELECTRIC), electric) << i;
+				EXPECT_EQ(fab->get_stat(0, fabrik_t::FAB_POWER), power) << i;
+				ref.time += delta_t;
+				ref.production += delta_t * production;
+				ref.electric += delta_t * electric;
+				ref.pax += delta_t * pax;
+				ref.mail += delta_t * mail;
+				ref.power += delta_t * power;
+				ref.storage.resize(fab->get_input().get_count() + fab->get_output().get_count());
+				uint32 k = 0;
+				for(const ware_production_t &slot : fab->get_input()) {
+					const sint64 amount = (sint64)desc->get_supplier((uint16)k)->get_consumption() * slot.stock;
+					EXPECT_EQ(slot.get_stat(0, ware_production_t::STORAGE), amount) << i;
+					ref.storage[k++] += delta_t * amount;
+				}
+				for(const ware_production_t &slot : fab->get_output()) {
+					const uint16 product = (uint16)(k - fab->get_input().get_count());
+					const sint64 amount = (sint64)desc->get_product(product)->get_factor() * slot.stock;
+					EXPECT_EQ(slot.get_stat(0, ware_production_t::STORAGE), amount) << i;
+					ref.storage[k++] += delta_t * amount;
+				}
+			}
+			powernet_t::step_all(delta_t);
+			pumpe_t::step_all(delta_t);
+			senke_t::step_all(delta_t);
+
+			if(i % 97 == 96 || i == 899) {
+				months++;
+				for(reference_t &ref : refs) {
+					fabrik_t *fab = factory(ref.at);
+					fab->new_month();
+					SCOPED_TRACE(fab->get_name());
+					EXPECT_EQ(fab->get_stat(1, fabrik_t::FAB_PRODUCTION), ref.production / ref.time) << i;
+					EXPECT_EQ(fab->get_stat(1, fabrik_t::FAB_BOOST_ELECTRIC), ref.electric / ref.time) << i;
+					EXPECT_EQ(fab->get_stat(1, fabrik_t::FAB_BOOST_PAX), ref.pax / ref.time) << i;
+					EXPECT_EQ(fab->get_stat(1, fabrik_t::FAB_BOOST_MAIL), ref.mail / ref.time) << i;
+					EXPECT_EQ(fab->get_stat(1, fabrik_t::FAB_POWER), ref.power / ref.time) << i;
+					uint32 k = 0;
+					for(const vector_tpl<ware_production_t> *slots : { &fab->get_input(), &fab->get_output() }) {
+						for(const ware_production_t &slot : *slots) {
+							EXPECT_EQ(slot.get_stat(1, ware_production_t::STORAGE), ref.storage[k++] / ref.time) << i;
+						}
+					}
+					const koord at = ref.at;
+					ref = reference_t();
+					ref.at = at;
+				}
+			}
+		}
+		EXPECT_EQ(months, 10);
+		// The figures did change along the way: boosts, power and stocks.
+		const fabrik_t *works = factory(refs[1].at);
+		const fabrik_t *mine = factory(refs[2].at);
+		bool boosted = false, powered = false;
+		for(int m = 1; m <= 10; m++) {
+			boosted |= mine->get_stat(m, fabrik_t::FAB_BOOST_PAX) > 0 && works->get_stat(m, fabrik_t::FAB_BOOST_MAIL) > 0;
+			powered |= works->get_stat(m, fabrik_t::FAB_POWER) < 0 && works->get_stat(m, fabrik_t::FAB_BOOST_ELECTRIC) > 0;
+		}
+		EXPECT_TRUE(boosted);
+		EXPECT_TRUE(powered);
+		w.reset();
+		reset_power();
+	}
+}
+
+
 // Fields are laid on foundations around the building; the factory gains
 // each field's production.
 TEST_F(Factory, FieldsSpreadAroundTheBuilding)
@@ -660,7 +847,7 @@ struct record_figures_t
 	sint32 base = 100;
 	// With a count, the first target city's index.
 	sint32 cities = 0, city_index = 0;
-	sint64 weighted_production = 0, weighted_storage = 0;
+	sint64 weighted_production = 0, weighted_storage = 0, weighted_power = 0;
 	sint32 timer = 0;
 };
 
@@ -721,7 +908,7 @@ void write_record(loadsave_t &f, sint16 x, const record_figures_t &r)
 	}
 	// The weighted sums: production first, the time last.
 	for(int i = 0; i < 6; i++) {
-		sint64 sum = i == 0 ? r.weighted_production : 0;
+		sint64 sum = i == 0 ? r.weighted_production : i == 4 ? r.weighted_power : 0;
 		f.rdwr_longlong(sum);
 	}
 	sint32 timer = r.timer;
@@ -776,6 +963,10 @@ TEST_F(Factory, CorruptCountsFiguresAndOwnersFromSavegames)
 		{ "more target cities than the world has", figures([](auto &r) { r.cities = 2; }), true, 0 },
 		{ "weighted production about to overflow", figures([](auto &r) { r.weighted_production = INT64_MAX - 5; }), true, 0 },
 		{ "negative weighted storage", figures([](auto &r) { r.weighted_storage = -1; }), true, 0 },
+		// A factory drawing power books it negative.
+		{ "power drawn all month", figures([](auto &r) { r.weighted_power = -123456789; }), false, 0 },
+		{ "power drawn beyond any factory", figures([](auto &r) { r.weighted_power = INT64_MIN + 5; }), true, 0 },
+		{ "power supplied beyond any factory", figures([](auto &r) { r.weighted_power = INT64_MAX - 5; }), true, 0 },
 		{ "arrival timer that would overflow", figures([](auto &r) { r.timer = 0x7FFFFFF0; }), true, 0 },
 		{ "negative arrival timer", figures([](auto &r) { r.timer = -1; }), true, 0 },
 		{ "arrival timer within the periods", figures([](auto &r) { r.timer = 4000; }), false, 0 },
@@ -798,7 +989,7 @@ TEST_F(Factory, CorruptCountsFiguresAndOwnersFromSavegames)
 			EXPECT_EQ(fab->get_target_cities().get_count(), (uint32)c.r.cities);
 			world().add_fab(fab.release());
 			// Each factory that stays on the map has a square of its own.
-			x = (sint16)(x + 3);
+			x = (sint16)(x + 2);
 		}
 	}
 }
