@@ -52,14 +52,6 @@ void movingobj_t::reset()
 
 namespace {
 
-// The surface ground of a square; null off the map.
-grund_t *surface_at(koord k)
-{
-	const planquadrat_t *square = karte_t::world ? karte_t::world->access(k) : nullptr;
-	return square ? square->get_kartenboden() : nullptr;
-}
-
-
 // Whether a straight way could be built on the slope.
 bool fits_straight_way(slope_t::type slope)
 {
@@ -72,6 +64,71 @@ const weg_t *way_at(const grund_t *gr, uint8 n)
 {
 	const obj_t *o = n < gr->obj_count() ? gr->obj_bei(n) : nullptr;
 	return o && o->get_typ() == obj_t::way ? static_cast<const weg_t *>(o) : nullptr;
+}
+
+
+// Whether an animal of the kind may walk onto gr, a ground of a square of
+// the climate cl. Every test is free of side effects, so the cheap ones come
+// first and the search through the tile's objects last.
+inline bool may_walk_onto(const groundobj_desc_t *desc, climate cl, const grund_t *gr)
+{
+	if(!desc->is_allowed_climate(cl)) {
+		return false;
+	}
+	auto trees_allowed = [desc, gr]() { return desc->get_trees_on_top() || gr->suche_obj(obj_t::baum) == nullptr; };
+	switch(desc->get_waytype()) {
+		case ignore_wt:
+			// Land animals.
+			return fits_straight_way(gr->get_grund_hang()) && gr->ist_natur() && trees_allowed();
+		case road_wt: {
+			if(!fits_straight_way(gr->get_grund_hang()) || gr->get_typ() != grund_t::boden) {
+				return false;
+			}
+			if(!gr->hat_wege()) {
+				return trees_allowed();
+			}
+			const weg_t *first = way_at(gr, 0);
+			if(!first || first->get_waytype() > road_wt) {
+				return false;
+			}
+			if(first->get_waytype() < road_wt) {
+				first = way_at(gr, 1);
+			}
+			return first && first->get_waytype() == road_wt && !first->hat_gehweg() && trees_allowed();
+		}
+		case water_wt: {
+			if(gr->is_water()) {
+				return true;
+			}
+			const weg_t *first = gr->hat_wege() ? way_at(gr, 0) : nullptr;
+			if(!first) {
+				return false;
+			}
+			if(first->get_waytype() == water_wt) {
+				return true;
+			}
+			const weg_t *second = first->get_waytype() < water_wt ? way_at(gr, 1) : nullptr;
+			return second && second->get_waytype() == water_wt;
+		}
+		case air_wt:
+			return gr->get_typ() == grund_t::boden || gr->get_typ() == grund_t::wasser;
+		default:
+			return true;
+	}
+}
+
+
+// The surface ground of the square at k when an animal of the kind may walk
+// onto it; null when it may not, off the map, without a kind and without a
+// world.
+inline const grund_t *walkable_surface(const karte_t *world, const groundobj_desc_t *desc, koord k)
+{
+	if(!world || !desc) {
+		return nullptr;
+	}
+	const planquadrat_t *sq = world->access(k);
+	const grund_t *gr = sq ? sq->get_kartenboden() : nullptr;
+	return gr && may_walk_onto(desc, sq->get_climate(), gr) ? gr : nullptr;
 }
 
 }
@@ -216,63 +273,22 @@ bool movingobj_t::check_next_tile(const grund_t *gr) const
 	if(!gr || !desc || !karte_t::world) {
 		return false;
 	}
-	if(!desc->is_allowed_climate(karte_t::world->get_climate(gr->get_pos().get_2d()))) {
-		return false;
-	}
-	// The search through the tile's objects comes last: it is the dear test.
-	auto trees_allowed = [desc, gr]() { return desc->get_trees_on_top() || gr->suche_obj(obj_t::baum) == nullptr; };
-	switch(desc->get_waytype()) {
-		case ignore_wt:
-			// Land animals.
-			return gr->ist_natur() && fits_straight_way(gr->get_grund_hang()) && trees_allowed();
-		case road_wt: {
-			if(gr->get_typ() != grund_t::boden || !fits_straight_way(gr->get_grund_hang())) {
-				return false;
-			}
-			if(!gr->hat_wege()) {
-				return trees_allowed();
-			}
-			const weg_t *first = way_at(gr, 0);
-			if(!first || first->get_waytype() > road_wt) {
-				return false;
-			}
-			if(first->get_waytype() < road_wt) {
-				first = way_at(gr, 1);
-			}
-			return first && first->get_waytype() == road_wt && !first->hat_gehweg() && trees_allowed();
-		}
-		case water_wt: {
-			if(gr->is_water()) {
-				return true;
-			}
-			const weg_t *first = gr->hat_wege() ? way_at(gr, 0) : nullptr;
-			if(!first) {
-				return false;
-			}
-			if(first->get_waytype() == water_wt) {
-				return true;
-			}
-			const weg_t *second = first->get_waytype() < water_wt ? way_at(gr, 1) : nullptr;
-			return second && second->get_waytype() == water_wt;
-		}
-		case air_wt:
-			return gr->get_typ() == grund_t::boden || gr->get_typ() == grund_t::wasser;
-		default:
-			return true;
-	}
+	return may_walk_onto(desc, karte_t::world->get_climate(gr->get_pos().get_2d()), gr);
 }
 
 
 grund_t *movingobj_t::hop_check()
 {
+	const karte_t *world = karte_t::world;
+	const groundobj_desc_t *desc = get_desc();
 	bool chosen = false;
 	if(tiles_before_turn != 0) {
 		// After a turn the direction is diagonal: straight on is then
 		// counted from the current position.
 		const koord step = koord::from_ribi[heading & ribi_t::all];
 		const koord base = ribi_t::is_single(heading) ? next_pos.get_2d() : pos.get_2d();
-		const grund_t *ahead = surface_at(base + step);
-		if(check_next_tile(ahead)) {
+		const grund_t *ahead = walkable_surface(world, desc, base + step);
+		if(ahead) {
 			pos_after_next = ahead->get_pos();
 			tiles_before_turn--;
 			chosen = true;
@@ -282,28 +298,35 @@ grund_t *movingobj_t::hop_check()
 		}
 	}
 	if(!chosen) {
-		const groundobj_desc_t *desc = get_desc();
 		const sint32 speed = desc ? desc->get_speed() : 0;
 		const uint32 kmh = speed > 0 ? (uint32)(speed * 5 + 31) / 64 : 0;
 		tiles_before_turn = (uint16)kelrand(kmh / 3);
 		const grund_t *candidates[4];
 		uint32 n = 0;
+		const koord next = next_pos.get_2d();
 		for(const koord &d : koord::nsew) {
-			const grund_t *gr = surface_at(next_pos.get_2d() + d);
-			if(check_next_tile(gr) && gr->get_pos() != pos) {
+			const grund_t *gr = walkable_surface(world, desc, next + d);
+			if(gr && gr->get_pos() != pos) {
 				candidates[n++] = gr;
 			}
 		}
 		pos_after_next = n > 0 ? candidates[kelrand(n)]->get_pos() : pos;
 	}
-	const planquadrat_t *square = karte_t::world ? karte_t::world->access(next_pos.get_2d()) : nullptr;
+	const planquadrat_t *square = world ? world->access(next_pos.get_2d()) : nullptr;
 	return square ? square->get_boden_in_hoehe(next_pos.z) : nullptr;
 }
 
 
 void movingobj_t::hop(grund_t *gr)
 {
-	leave_tile();
+	// Off a plain tile (no crossing to release, listed) the animal leaves
+	// its ground's list directly; anything else takes the full way out.
+	karte_t *world = karte_t::world;
+	const planquadrat_t *here = world ? world->access(pos.get_2d()) : nullptr;
+	grund_t *old_gr = here ? here->get_boden_in_hoehe(pos.z) : nullptr;
+	if(!old_gr || old_gr->has_two_ways() || get_flag(not_on_map) || !old_gr->obj_remove(this)) {
+		vehicle_base_t::leave_tile();
+	}
 	if(next_pos.get_2d() != pos.get_2d()) {
 		const ribi_t::ribi old = heading;
 		heading = calc_set_direction(pos, pos_after_next);
@@ -320,9 +343,14 @@ void movingobj_t::hop(grund_t *gr)
 	}
 	if(next_pos != pos) {
 		set_flag(obj_t::dirty);
-		set_pos(next_pos);
+		pos = next_pos;
 	}
-	enter_tile(gr);
+	if(gr && gr->obj_add(this)) {
+		clear_flag(not_on_map);
+	}
+	else {
+		vehicle_base_t::enter_tile(gr);
+	}
 	next_pos = pos_after_next;
 }
 
