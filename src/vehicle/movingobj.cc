@@ -67,16 +67,29 @@ const weg_t *way_at(const grund_t *gr, uint8 n)
 }
 
 
-// Whether an animal of the kind may walk onto gr, a ground of a square of
-// the climate cl. Every test is free of side effects, so the cheap ones come
-// first and the search through the tile's objects last.
-inline bool may_walk_onto(const groundobj_desc_t *desc, climate cl, const grund_t *gr)
+// What a kind asks of a tile, read from the kind once per tile choice.
+struct walk_rule_t
 {
-	if(!desc->is_allowed_climate(cl)) {
+	explicit walk_rule_t(const groundobj_desc_t *desc) :
+		climates(desc->get_climates()), waytype(desc->get_waytype()), trees_on_top(desc->get_trees_on_top())
+	{
+	}
+	uint32 climates;
+	waytype_t waytype;
+	bool trees_on_top;
+};
+
+
+// Whether an animal of the rule may walk onto gr, a ground of a square of
+// the climate cl (below MAX_CLIMATES). Every test is free of side effects, so
+// the cheap ones come first and the search through the tile's objects last.
+inline bool may_walk_onto(const walk_rule_t &rule, climate cl, const grund_t *gr)
+{
+	if(((rule.climates >> cl) & 1) == 0) {
 		return false;
 	}
-	auto trees_allowed = [desc, gr]() { return desc->get_trees_on_top() || gr->suche_obj(obj_t::baum) == nullptr; };
-	switch(desc->get_waytype()) {
+	auto trees_allowed = [&rule, gr]() { return rule.trees_on_top || gr->suche_obj(obj_t::baum) == nullptr; };
+	switch(rule.waytype) {
 		case ignore_wt:
 			// Land animals.
 			return fits_straight_way(gr->get_grund_hang()) && gr->ist_natur() && trees_allowed();
@@ -118,17 +131,12 @@ inline bool may_walk_onto(const groundobj_desc_t *desc, climate cl, const grund_
 }
 
 
-// The surface ground of the square at k when an animal of the kind may walk
-// onto it; null when it may not, off the map, without a kind and without a
-// world.
-inline const grund_t *walkable_surface(const karte_t *world, const groundobj_desc_t *desc, koord k)
+// The surface ground of the square sq when an animal of the rule may walk
+// onto it; null when it may not and for no square.
+inline const grund_t *walkable_surface(const walk_rule_t &rule, const planquadrat_t *sq)
 {
-	if(!world || !desc) {
-		return nullptr;
-	}
-	const planquadrat_t *sq = world->access(k);
 	const grund_t *gr = sq ? sq->get_kartenboden() : nullptr;
-	return gr && may_walk_onto(desc, sq->get_climate(), gr) ? gr : nullptr;
+	return gr && may_walk_onto(rule, sq->get_climate(), gr) ? gr : nullptr;
 }
 
 }
@@ -273,7 +281,7 @@ bool movingobj_t::check_next_tile(const grund_t *gr) const
 	if(!gr || !desc || !karte_t::world) {
 		return false;
 	}
-	return may_walk_onto(desc, karte_t::world->get_climate(gr->get_pos().get_2d()), gr);
+	return may_walk_onto(walk_rule_t(desc), karte_t::world->get_climate(gr->get_pos().get_2d()), gr);
 }
 
 
@@ -281,13 +289,15 @@ grund_t *movingobj_t::hop_check()
 {
 	const karte_t *world = karte_t::world;
 	const groundobj_desc_t *desc = get_desc();
+	// Without a world or a kind no tile may be entered.
+	const bool may_walk = world && desc;
 	bool chosen = false;
 	if(tiles_before_turn != 0) {
 		// After a turn the direction is diagonal: straight on is then
 		// counted from the current position.
 		const koord step = koord::from_ribi[heading & ribi_t::all];
 		const koord base = ribi_t::is_single(heading) ? next_pos.get_2d() : pos.get_2d();
-		const grund_t *ahead = walkable_surface(world, desc, base + step);
+		const grund_t *ahead = may_walk ? walkable_surface(walk_rule_t(desc), world->access(base + step)) : nullptr;
 		if(ahead) {
 			pos_after_next = ahead->get_pos();
 			tiles_before_turn--;
@@ -303,11 +313,30 @@ grund_t *movingobj_t::hop_check()
 		tiles_before_turn = (uint16)kelrand(kmh / 3);
 		const grund_t *candidates[4];
 		uint32 n = 0;
-		const koord next = next_pos.get_2d();
-		for(const koord &d : koord::nsew) {
-			const grund_t *gr = walkable_surface(world, desc, next + d);
-			if(gr && gr->get_pos() != pos) {
-				candidates[n++] = gr;
+		if(may_walk) {
+			const walk_rule_t rule(desc);
+			const koord next = next_pos.get_2d();
+			const koord size = world->get_size();
+			const planquadrat_t *around[4];
+			if(next.x > 0 && next.y > 0 && next.x < size.x - 1 && next.y < size.y - 1) {
+				// Inside the map's border all four squares are there: north,
+				// south, east, west as in koord::nsew.
+				const planquadrat_t *sq = world->access_nocheck(next);
+				around[0] = sq - size.x;
+				around[1] = sq + size.x;
+				around[2] = sq + 1;
+				around[3] = sq - 1;
+			}
+			else {
+				for(int i = 0; i < 4; i++) {
+					around[i] = world->access(next + koord::nsew[i]);
+				}
+			}
+			for(const planquadrat_t *sq : around) {
+				const grund_t *gr = walkable_surface(rule, sq);
+				if(gr && gr->get_pos() != pos) {
+					candidates[n++] = gr;
+				}
 			}
 		}
 		pos_after_next = n > 0 ? candidates[kelrand(n)]->get_pos() : pos;
@@ -352,6 +381,71 @@ void movingobj_t::hop(grund_t *gr)
 		vehicle_base_t::enter_tile(gr);
 	}
 	next_pos = pos_after_next;
+}
+
+
+uint32 movingobj_t::do_drive(uint32 distance)
+{
+	// The sums of vehicle_base_t::do_drive, step for step; only the tile
+	// choice and the hop are the animal's own, called without a detour.
+	const uint32 steps = distance >> 12;
+	if(steps == 0) {
+		return 0;
+	}
+	if(!get_flag(obj_t::dirty)) {
+		mark_image_dirty(image, 0);
+		set_flag(obj_t::dirty);
+	}
+
+	uint32 target = (uint32)step_in_tile + steps;
+	if(target <= last_step) {
+		step_in_tile = (uint8)target;
+		if(recalc_height) {
+			calc_height(nullptr);
+		}
+		return steps << 12;
+	}
+
+	sint32 travelled = -(sint32)step_in_tile;
+	grund_t *gr_last = nullptr;
+	while(grund_t *gr = hop_check()) {
+		target -= (uint32)last_step + 1;
+		const koord3d old_pos = pos;
+		const uint32 old_last_step = last_step;
+		hop(gr);
+		gr_last = gr;
+		recalc_height = true;
+
+		// The pixel offsets at the entry of the new tile.
+		sint8 new_xoff = step_dx < 0 ? 16 : -16;
+		sint8 new_yoff = step_dy < 0 ? 8 : -8;
+		if(step_dx == 0) {
+			const bool x_changed = old_pos.x != pos.x;
+			new_xoff = ((step_dy < 1 && x_changed) || (step_dy >= 1 && !x_changed)) ? 16 : -16;
+		}
+		else if(step_dy == 0) {
+			const bool y_changed = old_pos.y != pos.y;
+			new_yoff = ((step_dx < 1 && !y_changed) || (step_dx >= 1 && y_changed)) ? 8 : -8;
+		}
+		set_xoff(new_xoff);
+		set_yoff(new_yoff);
+
+		travelled += (sint32)old_last_step + 1;
+		if(target <= last_step) {
+			break;
+		}
+	}
+	if(last_step == 0) {
+		// Turned back on the spot: the new tile is driven from its start.
+		last_step = 255;
+		travelled -= 255;
+		target = 255;
+	}
+	step_in_tile = (uint8)(target < last_step ? target : last_step);
+	if(recalc_height) {
+		calc_height(gr_last);
+	}
+	return (uint32)(travelled + step_in_tile) << 12;
 }
 
 

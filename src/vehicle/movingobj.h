@@ -25,7 +25,7 @@ class grund_t;
 // the animal idles on the list until the frame in which it reaches the
 // next tile, and its steps within the tile are worked out from the ticks
 // it idled, with the same sums as frame by frame.
-class movingobj_t : public vehicle_base_t, public sync_steppable
+class movingobj_t final : public vehicle_base_t, public sync_steppable
 {
 public:
 	// Every loaded moving kind by name.
@@ -84,6 +84,9 @@ public:
 	void calc_image() override;
 	grund_t *hop_check() override;
 	void hop(grund_t *gr) override;
+	// The vehicles' drive with the animal's own tile choice and hop called
+	// directly: the same steps, offsets and hops.
+	uint32 do_drive(uint32 distance) override;
 
 private:
 	// The speed of the kind, 0 without one.
