@@ -80,10 +80,21 @@ struct walk_rule_t
 };
 
 
+// The tests of the rules below are free of side effects, so the cheap ones
+// come first and the search through the tile's objects last.
+
+// Whether a land animal (no waytype) of the rule may walk onto gr, its
+// climate aside.
+__attribute__((always_inline)) inline bool land_animal_may_walk_onto(const walk_rule_t &rule, const grund_t *gr)
+{
+	return fits_straight_way(gr->get_grund_hang()) && gr->ist_natur()
+		&& (rule.trees_on_top || gr->suche_obj(obj_t::baum) == nullptr);
+}
+
+
 // Whether an animal of the rule may walk onto gr, a ground of a square of
-// the climate cl (below MAX_CLIMATES). Every test is free of side effects, so
-// the cheap ones come first and the search through the tile's objects last.
-inline bool may_walk_onto(const walk_rule_t &rule, climate cl, const grund_t *gr)
+// the climate cl (below MAX_CLIMATES).
+bool may_walk_onto(const walk_rule_t &rule, climate cl, const grund_t *gr)
 {
 	if(((rule.climates >> cl) & 1) == 0) {
 		return false;
@@ -91,8 +102,7 @@ inline bool may_walk_onto(const walk_rule_t &rule, climate cl, const grund_t *gr
 	auto trees_allowed = [&rule, gr]() { return rule.trees_on_top || gr->suche_obj(obj_t::baum) == nullptr; };
 	switch(rule.waytype) {
 		case ignore_wt:
-			// Land animals.
-			return fits_straight_way(gr->get_grund_hang()) && gr->ist_natur() && trees_allowed();
+			return land_animal_may_walk_onto(rule, gr);
 		case road_wt: {
 			if(!fits_straight_way(gr->get_grund_hang()) || gr->get_typ() != grund_t::boden) {
 				return false;
@@ -132,11 +142,18 @@ inline bool may_walk_onto(const walk_rule_t &rule, climate cl, const grund_t *gr
 
 
 // The surface ground of the square sq when an animal of the rule may walk
-// onto it; null when it may not and for no square.
-inline const grund_t *walkable_surface(const walk_rule_t &rule, const planquadrat_t *sq)
+// onto it; null when it may not and for no square. Land animals, the most
+// of them, are asked on the spot.
+__attribute__((always_inline)) inline const grund_t *walkable_surface(const walk_rule_t &rule, const planquadrat_t *sq)
 {
 	const grund_t *gr = sq ? sq->get_kartenboden() : nullptr;
-	return gr && may_walk_onto(rule, sq->get_climate(), gr) ? gr : nullptr;
+	if(!gr) {
+		return nullptr;
+	}
+	if(rule.waytype == ignore_wt) {
+		return ((rule.climates >> sq->get_climate()) & 1) != 0 && land_animal_may_walk_onto(rule, gr) ? gr : nullptr;
+	}
+	return may_walk_onto(rule, sq->get_climate(), gr) ? gr : nullptr;
 }
 
 }
@@ -285,7 +302,7 @@ bool movingobj_t::check_next_tile(const grund_t *gr) const
 }
 
 
-grund_t *movingobj_t::hop_check()
+__attribute__((always_inline)) inline grund_t *movingobj_t::choose_way_ahead()
 {
 	const karte_t *world = karte_t::world;
 	const groundobj_desc_t *desc = get_desc();
@@ -346,7 +363,7 @@ grund_t *movingobj_t::hop_check()
 }
 
 
-void movingobj_t::hop(grund_t *gr)
+__attribute__((always_inline)) inline void movingobj_t::hop_onto(grund_t *gr)
 {
 	// Off a plain tile (no crossing to release, listed) the animal leaves
 	// its ground's list directly; anything else takes the full way out.
@@ -384,6 +401,18 @@ void movingobj_t::hop(grund_t *gr)
 }
 
 
+grund_t *movingobj_t::hop_check()
+{
+	return choose_way_ahead();
+}
+
+
+void movingobj_t::hop(grund_t *gr)
+{
+	hop_onto(gr);
+}
+
+
 uint32 movingobj_t::do_drive(uint32 distance)
 {
 	// The sums of vehicle_base_t::do_drive, step for step; only the tile
@@ -408,11 +437,11 @@ uint32 movingobj_t::do_drive(uint32 distance)
 
 	sint32 travelled = -(sint32)step_in_tile;
 	grund_t *gr_last = nullptr;
-	while(grund_t *gr = hop_check()) {
+	while(grund_t *gr = choose_way_ahead()) {
 		target -= (uint32)last_step + 1;
 		const koord3d old_pos = pos;
 		const uint32 old_last_step = last_step;
-		hop(gr);
+		hop_onto(gr);
 		gr_last = gr;
 		recalc_height = true;
 

@@ -95,6 +95,9 @@ private:
 	static uint64 list_clock();
 	// Works out the steps of the ticks idled so far, as a save needs them.
 	void settle();
+	// The bodies of hop_check and hop, which the drive calls in place.
+	grund_t *choose_way_ahead();
+	void hop_onto(grund_t *gr);
 	// The ticks of the main frame list before the animal reaches its next
 	// tile (see sync_steppable::sync_idle_ticks).
 	uint32 ticks_to_next_tile(uint32 speed) const;
