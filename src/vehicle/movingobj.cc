@@ -202,12 +202,6 @@ movingobj_t::~movingobj_t()
 }
 
 
-const groundobj_desc_t *movingobj_t::get_desc() const
-{
-	return movingobj_id < movingobj_typen.get_count() ? movingobj_typen[movingobj_id] : nullptr;
-}
-
-
 waytype_t movingobj_t::get_waytype() const
 {
 	const groundobj_desc_t *desc = get_desc();

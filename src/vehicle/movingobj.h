@@ -60,7 +60,10 @@ public:
 	static void operator delete(void *p, size_t size);
 
 	// Null for the empty entry.
-	const groundobj_desc_t *get_desc() const;
+	const groundobj_desc_t *get_desc() const
+	{
+		return movingobj_id < movingobj_typen.get_count() ? movingobj_typen[movingobj_id] : nullptr;
+	}
 	uint16 get_tiles_before_turn() const { return tiles_before_turn; }
 	const koord3d &get_pos_after_next() const { return pos_after_next; }
 
