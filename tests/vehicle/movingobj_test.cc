@@ -10,6 +10,7 @@
 #include "boden/wege/kanal.h"
 #include "boden/wege/schiene.h"
 #include "boden/wege/strasse.h"
+#include "dataobj/environment.h"
 #include "dataobj/objlist.h"
 #include "descriptor/groundobj_desc.h"
 #include "support/log_capture.h"
@@ -338,6 +339,27 @@ TEST_F(MovingobjOnMap, AWalkOverAVariedMapIsTheRecordedOne)
 		walking_kind("Duck", 3, 8), walking_kind("Swan", 3, 25), walking_kind("Crow", 16, 30),
 		walking_kind("Hedgehog", 1, 20), walking_kind("Badger", 1, 6, true) });
 	movingobj_t::successfully_loaded();
+	// The steps of a diagonal move and the drawing heights follow these;
+	// the recorded walk had the program's defaults.
+	struct drive_defaults_t
+	{
+		const uint16 multiplier = vehicle_base_t::diagonal_multiplier;
+		const uint8 steps = vehicle_base_t::diagonal_vehicle_steps_per_tile;
+		const uint8 old_steps = vehicle_base_t::old_diagonal_vehicle_steps_per_tile;
+		const uint8 height_step = env_t::pak_tile_height_step;
+		drive_defaults_t()
+		{
+			vehicle_base_t::set_diagonal_multiplier(724, 724);
+			env_t::pak_tile_height_step = 16;
+		}
+		~drive_defaults_t()
+		{
+			vehicle_base_t::diagonal_multiplier = multiplier;
+			vehicle_base_t::diagonal_vehicle_steps_per_tile = steps;
+			vehicle_base_t::old_diagonal_vehicle_steps_per_tile = old_steps;
+			env_t::pak_tile_height_step = height_step;
+		}
+	} defaults;
 	temp_dir_t dir;
 	test_world_t w(24, 24);
 	setkelrand(4711, 0);
