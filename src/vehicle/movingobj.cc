@@ -52,14 +52,6 @@ void movingobj_t::reset()
 
 namespace {
 
-// The surface ground of a square; null off the map.
-grund_t *surface_at(koord k)
-{
-	const planquadrat_t *square = karte_t::world ? karte_t::world->access(k) : nullptr;
-	return square ? square->get_kartenboden() : nullptr;
-}
-
-
 // Whether a straight way could be built on the slope.
 bool fits_straight_way(slope_t::type slope)
 {
@@ -72,6 +64,96 @@ const weg_t *way_at(const grund_t *gr, uint8 n)
 {
 	const obj_t *o = n < gr->obj_count() ? gr->obj_bei(n) : nullptr;
 	return o && o->get_typ() == obj_t::way ? static_cast<const weg_t *>(o) : nullptr;
+}
+
+
+// What a kind asks of a tile, read from the kind once per tile choice.
+struct walk_rule_t
+{
+	explicit walk_rule_t(const groundobj_desc_t *desc) :
+		climates(desc->get_climates()), waytype(desc->get_waytype()), trees_on_top(desc->get_trees_on_top())
+	{
+	}
+	uint32 climates;
+	waytype_t waytype;
+	bool trees_on_top;
+};
+
+
+// The tests of the rules below are free of side effects, so the cheap ones
+// come first and the search through the tile's objects last.
+
+// Whether a land animal (no waytype) of the rule may walk onto gr, its
+// climate aside.
+__attribute__((always_inline)) inline bool land_animal_may_walk_onto(const walk_rule_t &rule, const grund_t *gr)
+{
+	return fits_straight_way(gr->get_grund_hang()) && gr->ist_natur()
+		&& (rule.trees_on_top || gr->suche_obj(obj_t::baum) == nullptr);
+}
+
+
+// Whether an animal of the rule may walk onto gr, a ground of a square of
+// the climate cl (below MAX_CLIMATES).
+bool may_walk_onto(const walk_rule_t &rule, climate cl, const grund_t *gr)
+{
+	if(((rule.climates >> cl) & 1) == 0) {
+		return false;
+	}
+	auto trees_allowed = [&rule, gr]() { return rule.trees_on_top || gr->suche_obj(obj_t::baum) == nullptr; };
+	switch(rule.waytype) {
+		case ignore_wt:
+			return land_animal_may_walk_onto(rule, gr);
+		case road_wt: {
+			if(!fits_straight_way(gr->get_grund_hang()) || gr->get_typ() != grund_t::boden) {
+				return false;
+			}
+			if(!gr->hat_wege()) {
+				return trees_allowed();
+			}
+			const weg_t *first = way_at(gr, 0);
+			if(!first || first->get_waytype() > road_wt) {
+				return false;
+			}
+			if(first->get_waytype() < road_wt) {
+				first = way_at(gr, 1);
+			}
+			return first && first->get_waytype() == road_wt && !first->hat_gehweg() && trees_allowed();
+		}
+		case water_wt: {
+			if(gr->is_water()) {
+				return true;
+			}
+			const weg_t *first = gr->hat_wege() ? way_at(gr, 0) : nullptr;
+			if(!first) {
+				return false;
+			}
+			if(first->get_waytype() == water_wt) {
+				return true;
+			}
+			const weg_t *second = first->get_waytype() < water_wt ? way_at(gr, 1) : nullptr;
+			return second && second->get_waytype() == water_wt;
+		}
+		case air_wt:
+			return gr->get_typ() == grund_t::boden || gr->get_typ() == grund_t::wasser;
+		default:
+			return true;
+	}
+}
+
+
+// The surface ground of the square sq when an animal of the rule may walk
+// onto it; null when it may not and for no square. Land animals, the most
+// of them, are asked on the spot.
+__attribute__((always_inline)) inline const grund_t *walkable_surface(const walk_rule_t &rule, const planquadrat_t *sq)
+{
+	const grund_t *gr = sq ? sq->get_kartenboden() : nullptr;
+	if(!gr) {
+		return nullptr;
+	}
+	if(rule.waytype == ignore_wt) {
+		return ((rule.climates >> sq->get_climate()) & 1) != 0 && land_animal_may_walk_onto(rule, gr) ? gr : nullptr;
+	}
+	return may_walk_onto(rule, sq->get_climate(), gr) ? gr : nullptr;
 }
 
 }
@@ -117,12 +199,6 @@ movingobj_t::~movingobj_t()
 	if(karte_t::world) {
 		karte_t::world->get_sync_list_main().remove(this);
 	}
-}
-
-
-const groundobj_desc_t *movingobj_t::get_desc() const
-{
-	return movingobj_id < movingobj_typen.get_count() ? movingobj_typen[movingobj_id] : nullptr;
 }
 
 
@@ -216,63 +292,24 @@ bool movingobj_t::check_next_tile(const grund_t *gr) const
 	if(!gr || !desc || !karte_t::world) {
 		return false;
 	}
-	if(!desc->is_allowed_climate(karte_t::world->get_climate(gr->get_pos().get_2d()))) {
-		return false;
-	}
-	// The search through the tile's objects comes last: it is the dear test.
-	auto trees_allowed = [desc, gr]() { return desc->get_trees_on_top() || gr->suche_obj(obj_t::baum) == nullptr; };
-	switch(desc->get_waytype()) {
-		case ignore_wt:
-			// Land animals.
-			return gr->ist_natur() && fits_straight_way(gr->get_grund_hang()) && trees_allowed();
-		case road_wt: {
-			if(gr->get_typ() != grund_t::boden || !fits_straight_way(gr->get_grund_hang())) {
-				return false;
-			}
-			if(!gr->hat_wege()) {
-				return trees_allowed();
-			}
-			const weg_t *first = way_at(gr, 0);
-			if(!first || first->get_waytype() > road_wt) {
-				return false;
-			}
-			if(first->get_waytype() < road_wt) {
-				first = way_at(gr, 1);
-			}
-			return first && first->get_waytype() == road_wt && !first->hat_gehweg() && trees_allowed();
-		}
-		case water_wt: {
-			if(gr->is_water()) {
-				return true;
-			}
-			const weg_t *first = gr->hat_wege() ? way_at(gr, 0) : nullptr;
-			if(!first) {
-				return false;
-			}
-			if(first->get_waytype() == water_wt) {
-				return true;
-			}
-			const weg_t *second = first->get_waytype() < water_wt ? way_at(gr, 1) : nullptr;
-			return second && second->get_waytype() == water_wt;
-		}
-		case air_wt:
-			return gr->get_typ() == grund_t::boden || gr->get_typ() == grund_t::wasser;
-		default:
-			return true;
-	}
+	return may_walk_onto(walk_rule_t(desc), karte_t::world->get_climate(gr->get_pos().get_2d()), gr);
 }
 
 
-grund_t *movingobj_t::hop_check()
+__attribute__((always_inline)) inline grund_t *movingobj_t::choose_way_ahead()
 {
+	const karte_t *world = karte_t::world;
+	const groundobj_desc_t *desc = get_desc();
+	// Without a world or a kind no tile may be entered.
+	const bool may_walk = world && desc;
 	bool chosen = false;
 	if(tiles_before_turn != 0) {
 		// After a turn the direction is diagonal: straight on is then
 		// counted from the current position.
 		const koord step = koord::from_ribi[heading & ribi_t::all];
 		const koord base = ribi_t::is_single(heading) ? next_pos.get_2d() : pos.get_2d();
-		const grund_t *ahead = surface_at(base + step);
-		if(check_next_tile(ahead)) {
+		const grund_t *ahead = may_walk ? walkable_surface(walk_rule_t(desc), world->access(base + step)) : nullptr;
+		if(ahead) {
 			pos_after_next = ahead->get_pos();
 			tiles_before_turn--;
 			chosen = true;
@@ -282,28 +319,54 @@ grund_t *movingobj_t::hop_check()
 		}
 	}
 	if(!chosen) {
-		const groundobj_desc_t *desc = get_desc();
 		const sint32 speed = desc ? desc->get_speed() : 0;
 		const uint32 kmh = speed > 0 ? (uint32)(speed * 5 + 31) / 64 : 0;
 		tiles_before_turn = (uint16)kelrand(kmh / 3);
 		const grund_t *candidates[4];
 		uint32 n = 0;
-		for(const koord &d : koord::nsew) {
-			const grund_t *gr = surface_at(next_pos.get_2d() + d);
-			if(check_next_tile(gr) && gr->get_pos() != pos) {
-				candidates[n++] = gr;
+		if(may_walk) {
+			const walk_rule_t rule(desc);
+			const koord next = next_pos.get_2d();
+			const koord size = world->get_size();
+			const planquadrat_t *around[4];
+			if(next.x > 0 && next.y > 0 && next.x < size.x - 1 && next.y < size.y - 1) {
+				// Inside the map's border all four squares are there: north,
+				// south, east, west as in koord::nsew.
+				const planquadrat_t *sq = world->access_nocheck(next);
+				around[0] = sq - size.x;
+				around[1] = sq + size.x;
+				around[2] = sq + 1;
+				around[3] = sq - 1;
+			}
+			else {
+				for(int i = 0; i < 4; i++) {
+					around[i] = world->access(next + koord::nsew[i]);
+				}
+			}
+			for(const planquadrat_t *sq : around) {
+				const grund_t *gr = walkable_surface(rule, sq);
+				if(gr && gr->get_pos() != pos) {
+					candidates[n++] = gr;
+				}
 			}
 		}
 		pos_after_next = n > 0 ? candidates[kelrand(n)]->get_pos() : pos;
 	}
-	const planquadrat_t *square = karte_t::world ? karte_t::world->access(next_pos.get_2d()) : nullptr;
+	const planquadrat_t *square = world ? world->access(next_pos.get_2d()) : nullptr;
 	return square ? square->get_boden_in_hoehe(next_pos.z) : nullptr;
 }
 
 
-void movingobj_t::hop(grund_t *gr)
+__attribute__((always_inline)) inline void movingobj_t::hop_onto(grund_t *gr)
 {
-	leave_tile();
+	// Off a plain tile (no crossing to release, listed) the animal leaves
+	// its ground's list directly; anything else takes the full way out.
+	karte_t *world = karte_t::world;
+	const planquadrat_t *here = world ? world->access(pos.get_2d()) : nullptr;
+	grund_t *old_gr = here ? here->get_boden_in_hoehe(pos.z) : nullptr;
+	if(!old_gr || old_gr->has_two_ways() || get_flag(not_on_map) || !old_gr->obj_remove(this)) {
+		vehicle_base_t::leave_tile();
+	}
 	if(next_pos.get_2d() != pos.get_2d()) {
 		const ribi_t::ribi old = heading;
 		heading = calc_set_direction(pos, pos_after_next);
@@ -320,10 +383,92 @@ void movingobj_t::hop(grund_t *gr)
 	}
 	if(next_pos != pos) {
 		set_flag(obj_t::dirty);
-		set_pos(next_pos);
+		pos = next_pos;
 	}
-	enter_tile(gr);
+	if(gr && gr->obj_add(this)) {
+		clear_flag(not_on_map);
+	}
+	else {
+		vehicle_base_t::enter_tile(gr);
+	}
 	next_pos = pos_after_next;
+}
+
+
+grund_t *movingobj_t::hop_check()
+{
+	return choose_way_ahead();
+}
+
+
+void movingobj_t::hop(grund_t *gr)
+{
+	hop_onto(gr);
+}
+
+
+uint32 movingobj_t::do_drive(uint32 distance)
+{
+	// The sums of vehicle_base_t::do_drive, step for step; only the tile
+	// choice and the hop are the animal's own, called without a detour.
+	const uint32 steps = distance >> 12;
+	if(steps == 0) {
+		return 0;
+	}
+	if(!get_flag(obj_t::dirty)) {
+		mark_image_dirty(image, 0);
+		set_flag(obj_t::dirty);
+	}
+
+	uint32 target = (uint32)step_in_tile + steps;
+	if(target <= last_step) {
+		step_in_tile = (uint8)target;
+		if(recalc_height) {
+			calc_height(nullptr);
+		}
+		return steps << 12;
+	}
+
+	sint32 travelled = -(sint32)step_in_tile;
+	grund_t *gr_last = nullptr;
+	while(grund_t *gr = choose_way_ahead()) {
+		target -= (uint32)last_step + 1;
+		const koord3d old_pos = pos;
+		const uint32 old_last_step = last_step;
+		hop_onto(gr);
+		gr_last = gr;
+		recalc_height = true;
+
+		// The pixel offsets at the entry of the new tile.
+		sint8 new_xoff = step_dx < 0 ? 16 : -16;
+		sint8 new_yoff = step_dy < 0 ? 8 : -8;
+		if(step_dx == 0) {
+			const bool x_changed = old_pos.x != pos.x;
+			new_xoff = ((step_dy < 1 && x_changed) || (step_dy >= 1 && !x_changed)) ? 16 : -16;
+		}
+		else if(step_dy == 0) {
+			const bool y_changed = old_pos.y != pos.y;
+			new_yoff = ((step_dx < 1 && !y_changed) || (step_dx >= 1 && y_changed)) ? 8 : -8;
+		}
+		set_xoff(new_xoff);
+		set_yoff(new_yoff);
+
+		travelled += (sint32)old_last_step + 1;
+		if(target <= last_step) {
+			break;
+		}
+	}
+	if(last_step == 0) {
+		// Turned back on the spot: the new tile is driven from its start.
+		last_step = 255;
+		travelled -= 255;
+		target = 255;
+	}
+	step_in_tile = (uint8)(target < last_step ? target : last_step);
+	if(recalc_height) {
+		calc_height(gr_last);
+	}
+	return (uint32)(travelled + step_in_tile) << 12;
 }
 
 

@@ -25,7 +25,7 @@ class grund_t;
 // the animal idles on the list until the frame in which it reaches the
 // next tile, and its steps within the tile are worked out from the ticks
 // it idled, with the same sums as frame by frame.
-class movingobj_t : public vehicle_base_t, public sync_steppable
+class movingobj_t final : public vehicle_base_t, public sync_steppable
 {
 public:
 	// Every loaded moving kind by name.
@@ -60,7 +60,10 @@ public:
 	static void operator delete(void *p, size_t size);
 
 	// Null for the empty entry.
-	const groundobj_desc_t *get_desc() const;
+	const groundobj_desc_t *get_desc() const
+	{
+		return movingobj_id < movingobj_typen.get_count() ? movingobj_typen[movingobj_id] : nullptr;
+	}
 	uint16 get_tiles_before_turn() const { return tiles_before_turn; }
 	const koord3d &get_pos_after_next() const { return pos_after_next; }
 
@@ -84,6 +87,9 @@ public:
 	void calc_image() override;
 	grund_t *hop_check() override;
 	void hop(grund_t *gr) override;
+	// The vehicles' drive with the animal's own tile choice and hop called
+	// directly: the same steps, offsets and hops.
+	uint32 do_drive(uint32 distance) override;
 
 private:
 	// The speed of the kind, 0 without one.
@@ -92,6 +98,9 @@ private:
 	static uint64 list_clock();
 	// Works out the steps of the ticks idled so far, as a save needs them.
 	void settle();
+	// The bodies of hop_check and hop, which the drive calls in place.
+	grund_t *choose_way_ahead();
+	void hop_onto(grund_t *gr);
 	// The ticks of the main frame list before the animal reaches its next
 	// tile (see sync_steppable::sync_idle_ticks).
 	uint32 ticks_to_next_tile(uint32 speed) const;

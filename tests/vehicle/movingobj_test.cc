@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "boden/fundament.h"
+#include "boden/wege/kanal.h"
+#include "boden/wege/schiene.h"
+#include "boden/wege/strasse.h"
+#include "dataobj/environment.h"
 #include "dataobj/objlist.h"
 #include "descriptor/groundobj_desc.h"
 #include "support/log_capture.h"
@@ -296,4 +301,223 @@ TEST_F(MovingobjOnMap, RecordKeepsTheAnimalAndAGoneKindBecomesAnotherOne)
 		EXPECT_STREQ(loaded->get_desc()->get_name(), kind_gone ? "Hare" : "Deer");
 		EXPECT_EQ(loaded->get_direction(), deer->get_direction());
 	}
+}
+
+
+namespace {
+
+// FNV-1a over the values a walk shows.
+struct walk_hash_t
+{
+	uint64 h = 14695981039346656037ull;
+	void add(uint64 v)
+	{
+		for(int i = 0; i < 8; i++) {
+			h = (h ^ ((v >> (8 * i)) & 0xFF)) * 1099511628211ull;
+		}
+	}
+	void add(const koord3d &k) { add(((uint64)(uint16)k.x << 32) | ((uint64)(uint16)k.y << 16) | (uint8)k.z); }
+};
+
+} // namespace
+
+
+// Animals of every waytype walk for a while over land with slopes and a raised
+// corner, water, a canal, roads with and without a sidewalk, a track,
+// foundations, trees, boulders, power lines and people standing on the roads,
+// while trees are planted and felled and a road is built under them. After
+// every frame each animal's tile, next tiles, direction, offsets, drawn step,
+// picture and straight run, the order of the objects of every tile (by the
+// order in which the objects were made) and the random state are hashed; at a
+// few frames the animals' saved records too. The walk was recorded before the
+// animals' tile change was made cheaper: any change to where an animal goes,
+// when it draws a random number or where it stands in a tile's list shows.
+TEST_F(MovingobjOnMap, AWalkOverAVariedMapIsTheRecordedOne)
+{
+	clear_nature_registries();
+	read_nodes({ walking_kind("Deer", 0, 8), walking_kind("Fox", 0, 8, true), walking_kind("Hare", 0, 45),
+		walking_kind("Duck", 3, 8), walking_kind("Swan", 3, 25), walking_kind("Crow", 16, 30),
+		walking_kind("Hedgehog", 1, 20), walking_kind("Badger", 1, 6, true) });
+	movingobj_t::successfully_loaded();
+	// The steps of a diagonal move and the drawing heights follow these;
+	// the recorded walk had the program's defaults.
+	struct drive_defaults_t
+	{
+		const uint16 multiplier = vehicle_base_t::diagonal_multiplier;
+		const uint8 steps = vehicle_base_t::diagonal_vehicle_steps_per_tile;
+		const uint8 old_steps = vehicle_base_t::old_diagonal_vehicle_steps_per_tile;
+		const uint8 height_step = env_t::pak_tile_height_step;
+		drive_defaults_t()
+		{
+			vehicle_base_t::set_diagonal_multiplier(724, 724);
+			env_t::pak_tile_height_step = 16;
+		}
+		~drive_defaults_t()
+		{
+			vehicle_base_t::diagonal_multiplier = multiplier;
+			vehicle_base_t::diagonal_vehicle_steps_per_tile = steps;
+			vehicle_base_t::old_diagonal_vehicle_steps_per_tile = old_steps;
+			env_t::pak_tile_height_step = height_step;
+		}
+	} defaults;
+	temp_dir_t dir;
+	test_world_t w(24, 24);
+	setkelrand(4711, 0);
+
+	// Hills in the north-west: slopes of every single direction, a raised
+	// corner, a raised plateau.
+	w.set_land(koord(3, 3), 0, slope_t::north);
+	w.set_land(koord(4, 3), 0, slope_t::south);
+	w.set_land(koord(5, 3), 0, slope_t::east);
+	w.set_land(koord(6, 3), 0, slope_t::west);
+	w.set_land(koord(3, 5), 0, 1);
+	for(sint16 x = 7; x < 10; x++) {
+		for(sint16 y = 2; y < 6; y++) {
+			w.set_land(koord(x, y), 1);
+		}
+	}
+	// A pond in the south-east with a canal leaving it westward.
+	for(sint16 x = 15; x < 20; x++) {
+		for(sint16 y = 15; y < 20; y++) {
+			w.set_water(koord(x, y), 0, -2);
+		}
+	}
+	for(sint16 x = 9; x < 15; x++) {
+		w.surface(koord(x, 17))->neuen_weg_bauen(new kanal_t(), ribi_t::eastwest, nullptr);
+	}
+	// A road across the map, its western half with a sidewalk, and a track.
+	for(sint16 x = 1; x < 22; x++) {
+		strasse_t *road = new strasse_t();
+		w.surface(koord(x, 10))->neuen_weg_bauen(road, ribi_t::eastwest, nullptr);
+		road->set_gehweg(x < 8);
+	}
+	for(sint16 y = 12; y < 22; y++) {
+		w.surface(koord(5, y))->neuen_weg_bauen(new schiene_t(), ribi_t::northsouth, nullptr);
+	}
+	// Foundations with a building.
+	for(const koord k : { koord(12, 4), koord(13, 4), koord(12, 5) }) {
+		fundament_t *f = new fundament_t(koord3d(k, 0), slope_t::flat);
+		w.square(k)->kartenboden_setzen(f);
+		f->obj_add(new test_obj_t(obj_t::gebaeude, "house"));
+	}
+	// Woods, boulders and power lines; people standing on the road.
+	std::vector<obj_t *> made;
+	auto put = [&](koord k, obj_t *o) {
+		o->set_pos(w.surface(k)->get_pos());
+		EXPECT_TRUE(w.surface(k)->obj_add(o));
+		made.push_back(o);
+		return o;
+	};
+	for(sint16 x = 14; x < 21; x++) {
+		for(sint16 y = 3; y < 9; y++) {
+			if((x * 7 + y * 3) % 4 != 0) {
+				put(koord(x, y), new test_obj_t(obj_t::baum, "tree", invalid_wt, (sint8)(x - 16), (sint8)(y - 5)));
+			}
+			if((x + y) % 5 == 0) {
+				put(koord(x, y), new test_obj_t(obj_t::baum, "tree", invalid_wt, (sint8)(y - 5), (sint8)(x - 16)));
+			}
+		}
+	}
+	for(sint16 x = 2; x < 22; x += 3) {
+		put(koord(x, 13), new test_obj_t(obj_t::groundobj, "boulders"));
+		put(koord(x + 1, 7), new test_obj_t(obj_t::leitung, "power line"));
+	}
+	for(sint16 x = 9; x < 22; x += 2) {
+		put(koord(x, 10), new test_vehicle_t(obj_t::pedestrian, "walker", (uint8)(x % 5), (ribi_t::ribi)(1 << (x % 4))));
+	}
+	// The animals, several to a tile here and there.
+	struct start_t
+	{
+		const char *kind;
+		koord at;
+	};
+	const start_t starts[] = {
+		{ "Deer", koord(2, 2) }, { "Deer", koord(4, 4) }, { "Deer", koord(10, 12) }, { "Deer", koord(10, 12) },
+		{ "Fox", koord(16, 5) }, { "Fox", koord(15, 7) }, { "Fox", koord(3, 4) }, { "Hare", koord(8, 3) },
+		{ "Hare", koord(11, 14) }, { "Hare", koord(20, 12) }, { "Duck", koord(16, 16) }, { "Duck", koord(12, 17) },
+		{ "Swan", koord(18, 18) }, { "Swan", koord(17, 15) }, { "Crow", koord(13, 4) }, { "Crow", koord(6, 20) },
+		{ "Crow", koord(17, 17) }, { "Hedgehog", koord(10, 10) }, { "Hedgehog", koord(3, 11) }, { "Badger", koord(18, 10) },
+		{ "Badger", koord(16, 9) },
+	};
+	std::vector<movingobj_t *> animals;
+	for(const start_t &s : starts) {
+		grund_t *gr = w.surface(s.at);
+		movingobj_t *a = new movingobj_t(gr->get_pos(), kind(s.kind));
+		ASSERT_TRUE(gr->obj_add(a));
+		animals.push_back(a);
+		made.push_back(a);
+	}
+
+	auto id_of = [&](const obj_t *o) -> uint64 {
+		const auto it = std::find(made.begin(), made.end(), o);
+		return it == made.end() ? 0xFFFF : (uint64)(it - made.begin());
+	};
+	walk_hash_t hash;
+	const uint32 frames[] = { 64, 100, 7, 0, 250, 1, 100, 640, 33 };
+	for(int i = 0; i < 3000; i++) {
+		if(i == 700) {
+			// Trees grow on the open land in the middle and on the road.
+			for(sint16 x = 8; x < 14; x++) {
+				put(koord(x, 13 + x % 3), new test_obj_t(obj_t::baum, "young tree", invalid_wt, (sint8)x, 0));
+			}
+			put(koord(15, 10), new test_obj_t(obj_t::baum, "tree on the road"));
+		}
+		if(i == 1400) {
+			// Felled again, and a road built through the woods.
+			for(obj_t *&o : made) {
+				if(o && o->get_typ() == obj_t::baum && o->get_pos().y >= 13 && o->get_pos().y < 16) {
+					delete o;
+					o = nullptr;
+				}
+			}
+			for(sint16 y = 3; y < 9; y++) {
+				w.surface(koord(17, y))->neuen_weg_bauen(new strasse_t(), ribi_t::northsouth, nullptr);
+			}
+		}
+		w.world().get_sync_list_main().sync_step(frames[i % 9]);
+
+		for(const movingobj_t *a : animals) {
+			hash.add(a->get_pos());
+			hash.add(a->get_next_pos());
+			hash.add(a->get_pos_after_next());
+			hash.add(((uint64)a->get_direction() << 40) | ((uint64)(uint8)a->get_xoff() << 32) | ((uint64)(uint8)a->get_yoff() << 24)
+				| ((uint64)a->get_steps() << 16) | ((uint64)a->get_last_step() << 8) | a->get_tiles_before_turn());
+			hash.add(((uint64)a->get_image() << 32) | ((uint64)(uint8)a->get_step_dx() << 16) | ((uint64)(uint8)a->get_step_dy() << 8)
+				| (uint64)a->get_height_start() << 4 | a->get_height_end());
+			int xoff = 0, yoff = 0;
+			a->get_screen_offset(xoff, yoff, 64);
+			hash.add(((uint64)(uint32)xoff << 32) | (uint32)yoff);
+		}
+		for(sint16 y = 0; y < 24; y++) {
+			for(sint16 x = 0; x < 24; x++) {
+				const grund_t *gr = w.surface(koord(x, y));
+				hash.add(gr->obj_count());
+				for(uint8 n = 0; n < gr->obj_count(); n++) {
+					if(!gr->obj_bei(n)->is_moving() && gr->obj_bei(n)->get_typ() == obj_t::way) {
+						hash.add(0xAAAA);
+						continue;
+					}
+					hash.add(id_of(gr->obj_bei(n)));
+				}
+			}
+		}
+		hash.add(get_random_seed());
+		if(i % 600 == 299) {
+			const std::string name = dir.path() + "/walk" + std::to_string(i) + ".sve";
+			ASSERT_TRUE(write_then_read(name, loadsave_t::binary, "0.120.7", [&](loadsave_t &f) {
+				for(movingobj_t *a : animals) {
+					a->rdwr(&f);
+				}
+			}, [](loadsave_t &) {}));
+			for(const char c : temp_dir_t::read(name)) {
+				hash.add((uint8)c);
+			}
+		}
+	}
+
+	// They did wander: every animal left its first tile.
+	for(size_t n = 0; n < animals.size(); n++) {
+		EXPECT_NE(animals[n]->get_pos().get_2d(), starts[n].at) << n << " " << starts[n].kind;
+	}
+	EXPECT_EQ(hash.h, 0xeb5f7a33411f10c6ull);
 }
