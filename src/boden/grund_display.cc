@@ -97,6 +97,23 @@ const corner_touch_t corner_touch[4][3] = {
 // The table of the earth border's top pieces by the corner difference.
 const uint8 border_top[5] = { 6, 3, 0, 1, 2 };
 
+// The corner heights sw, se, ne, nw of every slope value, as c_sw() ...
+// c_nw() give them: the back walls ask them of up to 17 grounds per ground.
+struct slope_corners_t
+{
+	uint8 c[256][4];
+	constexpr slope_corners_t() : c()
+	{
+		for(int s = 0; s < 256; s++) {
+			c[s][0] = (uint8)(s % 3);
+			c[s][1] = (uint8)((s / 3) % 3);
+			c[s][2] = (uint8)((s / 9) % 3);
+			c[s][3] = (uint8)(s / 27);
+		}
+	}
+};
+constexpr slope_corners_t slope_corners;
+
 } // namespace
 
 
@@ -333,23 +350,25 @@ void grund_t::calc_back_image(const sint8 hgt, const slope_t::type slope_this)
 						ns = slope_t::flat;
 					}
 				}
+				const uint8 *const cn = slope_corners.c[ns];
+				const sint32 sw = cn[0], se = cn[1], ne = cn[2], nw = cn[3];
 				const sint32 b = gr->get_back_image_code() < 0 ? -(sint32)gr->get_back_image_code() : gr->get_back_image_code();
 				sint32 K = 2, L = 2;
 				if(b > 0 && b <= 120) {
 					if(b % 11 != 0) {
-						K = std::min(c_sw(ns), c_nw(ns));
+						K = std::min(sw, nw);
 					}
 					if(b >= 11) {
-						L = std::min(c_ne(ns), c_nw(ns));
+						L = std::min(ne, nw);
 					}
 				}
 				const sint32 r12 = 32 * j + 32 * kk, r13 = 64 + 32 * j - 32 * kk;
 				if(kk > 0) {
-					mh[kk - 1] = std::min(mh[kk - 1], G + std::min<sint32>(c_sw(ns), K) * step + r13);
+					mh[kk - 1] = std::min(mh[kk - 1], G + std::min<sint32>(sw, K) * step + r13);
 				}
-				mh[kk] = std::min(mh[kk], G + 32 * j + std::min<sint32>(c_se(ns) * step, std::min<sint32>(std::min<sint32>(c_nw(ns), K), L) * step + 32));
+				mh[kk] = std::min(mh[kk], G + 32 * j + std::min<sint32>(se * step, std::min<sint32>(std::min<sint32>(nw, K), L) * step + 32));
 				if(kk < 2) {
-					mh[kk + 1] = std::min(mh[kk + 1], G + std::min<sint32>(c_ne(ns), L) * step + r12);
+					mh[kk + 1] = std::min(mh[kk + 1], G + std::min<sint32>(ne, L) * step + r12);
 				}
 			}
 			if(mh[0] < ch[0] || mh[1] < ch[1] || mh[2] < ch[2]) {
