@@ -396,11 +396,20 @@ void planquadrat_t::rdwr(loadsave_t *file, koord pos)
 		// on the last column and row of the map the corners on the edge. The
 		// surface sets them; a further ground must leave them as they are.
 		const koord corners[4] = { pos, pos + koord(1, 0), pos + koord(0, 1), pos + koord(1, 1) };
+		// They are taken as the surface left them when a further ground
+		// follows (most squares have none: no grid reads for them).
 		sint8 surface_grid[4] = { 0, 0, 0, 0 };
+		bool surface_read = false;
 		for(;;) {
 			const sint16 id = file->rd_obj_id();
 			if(id == -1) {
 				break;
+			}
+			if(surface_read) {
+				surface_read = false;
+				for(int i = 0; i < 4 && welt; i++) {
+					surface_grid[i] = welt->lookup_hgt(corners[i]);
+				}
 			}
 			grund_t *gr = nullptr;
 			switch(id) {
@@ -428,9 +437,7 @@ void planquadrat_t::rdwr(loadsave_t *file, koord pos)
 				data.one = gr;
 				ground_size = 1;
 				gr->set_flag(grund_t::is_kartenboden);
-				for(int i = 0; i < 4 && welt; i++) {
-					surface_grid[i] = welt->lookup_hgt(corners[i]);
-				}
+				surface_read = true;
 			}
 			else {
 				gr->clear_flag(grund_t::is_kartenboden);

@@ -95,7 +95,10 @@ grund_t::grund_t(koord3d pos_) :
 grund_t::~grund_t()
 {
 	window_services().close_windows_of(this);
-	set_text(nullptr);
+	// Most grounds have no text: no call for them (a map goes ground by ground).
+	if(flags & has_text) {
+		set_text(nullptr);
+	}
 	if(flags & is_halt_flag) {
 		if(this_halt.is_bound()) {
 			this_halt->rem_grund(this);
@@ -283,25 +286,6 @@ void grund_t::rotate90()
 }
 
 
-slope_t::type grund_t::get_disp_slope() const
-{
-	if(underground_mode == ugm_level &&
-		(pos.z > underground_level || (ist_tunnel() && ist_karten_boden() && pos.z == underground_level))) {
-		return slope_t::flat;
-	}
-	return slope;
-}
-
-
-sint8 grund_t::get_disp_height() const
-{
-	if(underground_mode == ugm_level && pos.z > underground_level) {
-		return underground_level;
-	}
-	return pos.z;
-}
-
-
 image_id grund_t::get_back_image(bool leftback) const
 {
 	if(back_image == 0) {
@@ -398,9 +382,12 @@ void grund_t::rdwr(loadsave_t *file)
 	const uint8 F = env_t::pak_height_conversion_factor;
 	planquadrat_t *square = welt->access(k);
 
+	// The kind asked once: a map reads or writes one record per ground.
+	const typ kind = get_typ();
+	const bool water = is_water();
 	sint8 z = welt->lookup_hgt(k);
 	sint8 w = welt->get_water_hgt(k);
-	if((get_typ() != boden && get_typ() != wasser) || pos.z > w || z > w) {
+	if((kind != boden && kind != wasser) || pos.z > w || z > w) {
 		z = pos.z;
 	}
 	uint8 c = square ? (uint8)(square->get_climate_data() & ~8) : 0;
@@ -415,7 +402,7 @@ void grund_t::rdwr(loadsave_t *file)
 	else if(v < 112007) {
 		file->rdwr_byte(z);
 		if(file->is_loading()) {
-			pos.z = is_water() ? welt->get_groundwater() : z;
+			pos.z = water ? welt->get_groundwater() : z;
 		}
 		w = welt->get_groundwater();
 	}
@@ -423,11 +410,11 @@ void grund_t::rdwr(loadsave_t *file)
 		file->rdwr_byte(z);
 		file->rdwr_byte(w);
 		if(file->is_loading()) {
-			if(!is_water() && square && !square->get_kartenboden() && z < w) {
+			if(!water && square && !square->get_kartenboden() && z < w) {
 				pos.z = w;
 			}
 			else {
-				pos.z = is_water() ? w : z;
+				pos.z = water ? w : z;
 			}
 		}
 		file->rdwr_byte(c);
@@ -436,7 +423,7 @@ void grund_t::rdwr(loadsave_t *file)
 		}
 	}
 	if(file->is_loading() && v < 112007) {
-		if(!is_water()) {
+		if(!water) {
 			pos.z = (sint8)(pos.z * F);
 		}
 		z = (sint8)(z * F);
@@ -505,7 +492,7 @@ void grund_t::rdwr(loadsave_t *file)
 		// The height grid is kept by the grounds in the files.
 		sint8 corner[4];
 		slope_corners(slope, corner);
-		const bool flooded = is_water() && z > w;
+		const bool flooded = water && z > w;
 		auto grid = [&](sint8 add) { return flooded ? w : (sint8)(z + add); };
 		const koord size = welt->get_size();
 		if(k.x == size.x - 1 && k.y == size.y - 1) {
@@ -546,7 +533,7 @@ void grund_t::rdwr(loadsave_t *file)
 			if(!weg) {
 				continue;
 			}
-			if(get_typ() == fundament) {
+			if(kind == fundament) {
 				dbg->error("grund_t::rdwr()", "removing way from foundation at %i,%i", k.x, k.y);
 				discard_way(weg);
 				continue;

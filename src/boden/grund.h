@@ -154,8 +154,20 @@ public:
 	// The slope and height as drawn: the sliced underground view shows a
 	// ground above the slice (or a tunnel mouth at it) flat, and no ground
 	// higher than the slice.
-	slope_t::type get_disp_slope() const;
-	sint8 get_disp_height() const;
+	// Inline: the finishing pass of a load asks for them of up to 17
+	// grounds per ground.
+	slope_t::type get_disp_slope() const
+	{
+		if(underground_mode == ugm_level &&
+			(pos.z > underground_level || (ist_tunnel() && ist_karten_boden() && pos.z == underground_level))) {
+			return slope_t::flat;
+		}
+		return slope;
+	}
+	sint8 get_disp_height() const
+	{
+		return underground_mode == ugm_level && pos.z > underground_level ? underground_level : pos.z;
+	}
 
 	// The back wall image of the code's left (leftback) or right part; no
 	// image without a wall.

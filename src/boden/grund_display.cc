@@ -97,6 +97,23 @@ const corner_touch_t corner_touch[4][3] = {
 // The table of the earth border's top pieces by the corner difference.
 const uint8 border_top[5] = { 6, 3, 0, 1, 2 };
 
+// The corner heights sw, se, ne, nw of every slope value, as c_sw() ...
+// c_nw() give them: the back walls ask them of up to 17 grounds per ground.
+struct slope_corners_t
+{
+	uint8 c[256][4];
+	constexpr slope_corners_t() : c()
+	{
+		for(int s = 0; s < 256; s++) {
+			c[s][0] = (uint8)(s % 3);
+			c[s][1] = (uint8)((s / 3) % 3);
+			c[s][2] = (uint8)((s / 9) % 3);
+			c[s][3] = (uint8)(s / 27);
+		}
+	}
+};
+constexpr slope_corners_t slope_corners;
+
 } // namespace
 
 
@@ -185,37 +202,54 @@ void grund_t::calc_back_image(const sint8 hgt, const slope_t::type slope_this)
 	karte_t *welt = karte_t::world;
 	const sint32 step = env_t::pak_tile_height_step;
 	bool is_building = get_typ() == fundament;
-	const bool isvisible = is_visible();
+	// Outside the sliced view every surface ground is visible and shows its
+	// own height and slope: the view's rules are asked only in the slice.
+	const bool sliced = underground_mode == ugm_level;
+	const bool isvisible = !sliced || is_visible();
+	const bool own_water = is_water();
 	clear_flag(draw_as_obj);
 	weg_t *w0 = way_at(this, 0), *w1 = way_at(this, 1);
 	if((w0 && w0->get_desc() && w0->get_desc()->is_draw_as_obj()) || (w1 && w1->get_desc() && w1->get_desc()->is_draw_as_obj())) {
 		set_flag(draw_as_obj);
 	}
 
+	// The surfaces around, straight from the map's squares (null outside).
+	const planquadrat_t *const plan = welt ? welt->access_nocheck(koord(0, 0)) : nullptr;
+	const sint32 map_w = welt ? welt->get_size().x : 0, map_h = welt ? welt->get_size().y : 0;
+	const koord k = pos.get_2d();
+	auto surface = [plan, map_w, map_h, k](sint32 dx, sint32 dy) -> grund_t * {
+		const sint32 x = k.x + dx, y = k.y + dy;
+		if((uint16)x >= (uint16)map_w || (uint16)y >= (uint16)map_h) {
+			return nullptr;
+		}
+		return plan[x + y * map_w].get_kartenboden();
+	};
+	auto disp_height = [sliced](const grund_t *gr) { return sliced ? gr->get_disp_height() : gr->get_hoehe(); };
+	auto disp_slope = [sliced](const grund_t *gr) { return sliced ? gr->get_disp_slope() : gr->get_grund_hang(); };
+
 	// wall heights in pixels at the corners sw, nw, ne
 	sint32 wh[3] = { 0, 0, 0 };
 	bool fence[2] = { false, false };
 	sint32 code = 0;
 	const sint16 own[4] = { c_sw(slope_this), c_se(slope_this), c_ne(slope_this), c_nw(slope_this) };
-	const koord k = pos.get_2d();
 
 	for(int e = 0; e < 2; e++) {
 		// west: front sw, back nw; north: front nw, back ne
-		grund_t *gr = surface_at(k + (e == 0 ? koord(-1, 0) : koord(0, -1)));
+		grund_t *gr = e == 0 ? surface(-1, 0) : surface(0, -1);
 		if(!gr) {
 			continue;
 		}
 		const sint16 front = e == 0 ? own[0] : own[3];
 		const sint16 rear = e == 0 ? own[3] : own[2];
 		const sint16 back = std::min(front, rear);
-		const sint16 left = (sint16)(gr->get_disp_height() - back);
-		const uint8 ns = gr->get_disp_slope();
+		const sint16 left = (sint16)(disp_height(gr) - back);
+		const uint8 ns = disp_slope(gr);
 		const sint16 ca = (sint16)(front - back), cb = (sint16)(rear - back);
 		sint16 da = (sint16)(left + (e == 0 ? c_se(ns) : c_sw(ns)) - hgt);
 		sint16 db = (sint16)(left + (e == 0 ? c_ne(ns) : c_se(ns)) - hgt);
-		const bool nv = gr->is_visible();
+		const bool nv = !sliced || gr->is_visible();
 
-		if(underground_mode == ugm_level) {
+		if(sliced) {
 			if(isvisible && !nv) {
 				da++;
 				db++;
@@ -248,7 +282,7 @@ void grund_t::calc_back_image(const sint8 hgt, const slope_t::type slope_this)
 				fence[e] = true;
 			}
 		}
-		if((is_water() && gr->is_water()) || (!isvisible && !nv)) {
+		if((own_water && gr->is_water()) || (!isvisible && !nv)) {
 			fence[e] = false;
 		}
 
@@ -297,42 +331,44 @@ void grund_t::calc_back_image(const sint8 hgt, const slope_t::type slope_this)
 
 	// Could these walls hide a ground further back along the diagonal?
 	if(!get_flag(draw_as_obj) && welt) {
-		static const koord test_dir[3] = { koord(-1, 0), koord(-1, -1), koord(0, -1) };
-		for(sint16 j = 0; j < 5; j++) {
+		static const sint8 test_dx[3] = { -1, -1, 0 }, test_dy[3] = { 0, -1, -1 };
+		for(sint32 j = 0; j < 5; j++) {
 			sint32 mh[3];
 			for(int c = 0; c < 3; c++) {
 				mh[c] = ch[c] + 1;
 			}
 			for(int kk = 0; kk < 3; kk++) {
-				const grund_t *gr = surface_at(k + test_dir[kk] - koord(j, j));
+				const grund_t *gr = surface(test_dx[kk] - j, test_dy[kk] - j);
 				if(!gr) {
 					continue;
 				}
-				const sint32 G = gr->get_disp_height() * step;
-				uint8 ns = gr->get_disp_slope();
-				if(j == 0 && kk != 1 && gr->ist_tunnel() && ns != slope_t::flat) {
+				const sint32 G = disp_height(gr) * step;
+				uint8 ns = disp_slope(gr);
+				if(j == 0 && kk != 1 && ns != slope_t::flat && gr->ist_tunnel()) {
 					const ribi_t::ribi towards = kk == 0 ? ribi_t::west : ribi_t::north;
 					if(ribi_t::backwards[ribi_type(ns)] != towards) {
 						ns = slope_t::flat;
 					}
 				}
+				const uint8 *const cn = slope_corners.c[ns];
+				const sint32 sw = cn[0], se = cn[1], ne = cn[2], nw = cn[3];
 				const sint32 b = gr->get_back_image_code() < 0 ? -(sint32)gr->get_back_image_code() : gr->get_back_image_code();
 				sint32 K = 2, L = 2;
 				if(b > 0 && b <= 120) {
 					if(b % 11 != 0) {
-						K = std::min(c_sw(ns), c_nw(ns));
+						K = std::min(sw, nw);
 					}
 					if(b >= 11) {
-						L = std::min(c_ne(ns), c_nw(ns));
+						L = std::min(ne, nw);
 					}
 				}
 				const sint32 r12 = 32 * j + 32 * kk, r13 = 64 + 32 * j - 32 * kk;
 				if(kk > 0) {
-					mh[kk - 1] = std::min(mh[kk - 1], G + std::min<sint32>(c_sw(ns), K) * step + r13);
+					mh[kk - 1] = std::min(mh[kk - 1], G + std::min<sint32>(sw, K) * step + r13);
 				}
-				mh[kk] = std::min(mh[kk], G + 32 * j + std::min<sint32>(c_se(ns) * step, std::min<sint32>(std::min<sint32>(c_nw(ns), K), L) * step + 32));
+				mh[kk] = std::min(mh[kk], G + 32 * j + std::min<sint32>(se * step, std::min<sint32>(std::min<sint32>(nw, K), L) * step + 32));
 				if(kk < 2) {
-					mh[kk + 1] = std::min(mh[kk + 1], G + std::min<sint32>(c_ne(ns), L) * step + r12);
+					mh[kk + 1] = std::min(mh[kk + 1], G + std::min<sint32>(ne, L) * step + r12);
 				}
 			}
 			if(mh[0] < ch[0] || mh[1] < ch[1] || mh[2] < ch[2]) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,282 @@ TEST_F(BackImage, OnlyWallsThatCouldHideGroundBehindMoveToTheObjectPass)
 	grund_t *gr = land(here, 0);
 	code_of(gr);
 	EXPECT_TRUE(gr->get_flag(grund_t::draw_as_obj));
+}
+
+
+namespace {
+
+// The walls and fences of a ground written out again through its public
+// accessors only, each neighbour asked through the world and the view's own
+// rules: what calc_back_image must give however it reads the map.
+struct back_walls_t
+{
+	sint8 code;
+	bool draw_as_obj;
+};
+
+back_walls_t reference_back_walls(grund_t *g, const sint8 hgt, const slope_t::type slope_this)
+{
+	auto c_sw = [](uint8 s) { return (sint16)(s % 3); };
+	auto c_se = [](uint8 s) { return (sint16)((s / 3) % 3); };
+	auto c_ne = [](uint8 s) { return (sint16)((s / 9) % 3); };
+	auto c_nw = [](uint8 s) { return (sint16)(s / 27); };
+	auto surface_at = [](koord k) -> grund_t * {
+		const planquadrat_t *plan = karte_t::world ? karte_t::world->access(k) : nullptr;
+		return plan ? plan->get_kartenboden() : nullptr;
+	};
+	auto way_at = [](const grund_t *gr, uint8 i) -> weg_t * {
+		if(i >= grund_t::offsets[(gr->get_flag(grund_t::has_way2) ? 2 : 0) | (gr->get_flag(grund_t::has_way1) ? 1 : 0)]) {
+			return nullptr;
+		}
+		return static_cast<weg_t *>(gr->obj_bei(i));
+	};
+	const uint8 mode = grund_t::underground_mode;
+	const sint8 level = grund_t::underground_level;
+	if(mode == grund_t::ugm_all || !g->ist_karten_boden()) {
+		return { 0, false };
+	}
+	karte_t *welt = karte_t::world;
+	const sint32 step = env_t::pak_tile_height_step;
+	bool is_building = g->get_typ() == grund_t::fundament;
+	const bool isvisible = g->is_visible();
+	bool as_obj = false;
+	weg_t *w0 = way_at(g, 0), *w1 = way_at(g, 1);
+	if((w0 && w0->get_desc() && w0->get_desc()->is_draw_as_obj()) || (w1 && w1->get_desc() && w1->get_desc()->is_draw_as_obj())) {
+		as_obj = true;
+	}
+	sint32 wh[3] = { 0, 0, 0 };
+	bool fence[2] = { false, false };
+	sint32 code = 0;
+	const sint16 own[4] = { c_sw(slope_this), c_se(slope_this), c_ne(slope_this), c_nw(slope_this) };
+	const koord k = g->get_pos().get_2d();
+	const uint8 slope = g->get_grund_hang();
+	for(int e = 0; e < 2; e++) {
+		grund_t *gr = surface_at(k + (e == 0 ? koord(-1, 0) : koord(0, -1)));
+		if(!gr) {
+			continue;
+		}
+		const sint16 front = e == 0 ? own[0] : own[3];
+		const sint16 rear = e == 0 ? own[3] : own[2];
+		const sint16 back = std::min(front, rear);
+		const sint16 left = (sint16)(gr->get_disp_height() - back);
+		const uint8 ns = gr->get_disp_slope();
+		const sint16 ca = (sint16)(front - back), cb = (sint16)(rear - back);
+		sint16 da = (sint16)(left + (e == 0 ? c_se(ns) : c_sw(ns)) - hgt);
+		sint16 db = (sint16)(left + (e == 0 ? c_ne(ns) : c_se(ns)) - hgt);
+		const bool nv = gr->is_visible();
+		if(mode == grund_t::ugm_level) {
+			if(isvisible && !nv) {
+				da++;
+				db++;
+				as_obj = true;
+				if(ca == cb) {
+					fence[e] = true;
+				}
+			}
+			else {
+				if(!isvisible && nv) {
+					da = std::max<sint16>(da, 1);
+					db = std::max<sint16>(db, 1);
+				}
+				if(nv && gr->ist_tunnel() && gr->get_hoehe() == level && c_se(gr->get_grund_hang()) > 0) {
+					da = db = 0;
+				}
+			}
+			if(isvisible && g->ist_tunnel() && g->get_hoehe() == level && c_nw(slope) > 0) {
+				const bool sw_raised = c_sw(slope) > 0;
+				if((e == 0 && sw_raised) || (e == 1 && !sw_raised)) {
+					da = db = 0;
+				}
+			}
+		}
+		const ribi_t::ribi dir = e == 0 ? ribi_t::west : ribi_t::north;
+		if(ca == cb && (da < ca || db < cb)) {
+			const bool way_leads = (w0 && (w0->get_ribi_unmasked() & dir)) || (w1 && (w1->get_ribi_unmasked() & dir));
+			if(!way_leads) {
+				fence[e] = true;
+			}
+		}
+		if((g->is_water() && gr->is_water()) || (!isvisible && !nv)) {
+			fence[e] = false;
+		}
+		if((da > ca || db > cb) && (da > 0 || db > 0)) {
+			sint16 p = da, q = db, m = std::min(da, db);
+			while(m > 2) {
+				p -= 2;
+				q -= 2;
+				m -= 2;
+			}
+			if(p != q && m > 0) {
+				p -= m;
+				q -= m;
+			}
+			sint32 part;
+			if(p < 0 && q > 0) {
+				part = 9;
+			}
+			else if(p > 0 && q < 0) {
+				part = 10;
+			}
+			else {
+				part = std::max<sint16>(p, 0) + 3 * std::max<sint16>(q, 0);
+			}
+			code += e == 0 ? part : part * 11;
+			if(gr->get_typ() == grund_t::fundament) {
+				is_building = true;
+			}
+		}
+		const int fc = e == 0 ? 0 : 1, bc = e == 0 ? 1 : 2;
+		if(da > ca) {
+			wh[fc] = std::max<sint32>(wh[fc], (da - ca) * step);
+		}
+		if(db > cb) {
+			wh[bc] = std::max<sint32>(wh[bc], (db - cb) * step);
+		}
+	}
+	const sint16 corner_of[3] = { own[0], own[3], own[2] };
+	sint32 ch[3];
+	for(int c = 0; c < 3; c++) {
+		ch[c] = (hgt + corner_of[c]) * step + wh[c];
+	}
+	if(!as_obj && welt) {
+		const koord test_dir[3] = { koord(-1, 0), koord(-1, -1), koord(0, -1) };
+		for(sint16 j = 0; j < 5; j++) {
+			sint32 mh[3];
+			for(int c = 0; c < 3; c++) {
+				mh[c] = ch[c] + 1;
+			}
+			for(int kk = 0; kk < 3; kk++) {
+				const grund_t *gr = surface_at(k + test_dir[kk] - koord(j, j));
+				if(!gr) {
+					continue;
+				}
+				const sint32 G = gr->get_disp_height() * step;
+				uint8 ns = gr->get_disp_slope();
+				if(j == 0 && kk != 1 && gr->ist_tunnel() && ns != slope_t::flat) {
+					const ribi_t::ribi towards = kk == 0 ? ribi_t::west : ribi_t::north;
+					if(ribi_t::backwards[ribi_type(ns)] != towards) {
+						ns = slope_t::flat;
+					}
+				}
+				const sint32 b = gr->get_back_image_code() < 0 ? -(sint32)gr->get_back_image_code() : gr->get_back_image_code();
+				sint32 K = 2, L = 2;
+				if(b > 0 && b <= 120) {
+					if(b % 11 != 0) {
+						K = std::min(c_sw(ns), c_nw(ns));
+					}
+					if(b >= 11) {
+						L = std::min(c_ne(ns), c_nw(ns));
+					}
+				}
+				const sint32 r12 = 32 * j + 32 * kk, r13 = 64 + 32 * j - 32 * kk;
+				if(kk > 0) {
+					mh[kk - 1] = std::min(mh[kk - 1], G + std::min<sint32>(c_sw(ns), K) * step + r13);
+				}
+				mh[kk] = std::min(mh[kk], G + 32 * j + std::min<sint32>(c_se(ns) * step, std::min<sint32>(std::min<sint32>(c_nw(ns), K), L) * step + 32));
+				if(kk < 2) {
+					mh[kk + 1] = std::min(mh[kk + 1], G + std::min<sint32>(c_ne(ns), L) * step + r12);
+				}
+			}
+			if(mh[0] < ch[0] || mh[1] < ch[1] || mh[2] < ch[2]) {
+				as_obj = true;
+				break;
+			}
+			if(mh[0] > ch[0] && mh[1] > ch[1] && mh[2] > ch[2]) {
+				break;
+			}
+		}
+	}
+	if(code == 0 && (fence[0] || fence[1])) {
+		code = 121 + (fence[0] ? 1 : 0) + (fence[1] ? 2 : 0);
+	}
+	return { (sint8)(is_building ? -code : code), as_obj };
+}
+
+} // namespace
+
+
+// Random maps of every ground kind on the surface (land, water,
+// foundations, tunnel mouths), every corner height of the slopes, ways that
+// lead over an edge or draw as objects, and grounds below the surface, in
+// the normal view, the view of everything underground and slices at every
+// height: each surface ground, taken in the order of the map pass, gets the
+// walls, fences and object-pass mark of the plain rules, also where they
+// depend on the walls already chosen for the grounds behind.
+TEST_F(BackImage, EveryNeighbourCaseGivesTheWallsOfThePlainRules)
+{
+	const way_desc_t *road = add_type("road", road_wt, 50);
+	pak_way_t tall = marked_way("tall", road_wt, 50);
+	tall.fields.draw_as_obj = 1;
+	const way_desc_t *tall_road = add_type(tall);
+	ASSERT_NE(road, nullptr);
+	ASSERT_NE(tall_road, nullptr);
+	ASSERT_TRUE(tall_road->is_draw_as_obj());
+
+	struct view_t { uint8 mode; sint8 level; };
+	const view_t views[] = {
+		{ grund_t::ugm_none, 0 }, { grund_t::ugm_all, 0 }, { grund_t::ugm_level, -1 }, { grund_t::ugm_level, 0 },
+		{ grund_t::ugm_level, 1 }, { grund_t::ugm_level, 2 }, { grund_t::ugm_level, 4 },
+	};
+	const ribi_t::ribi way_dirs[] = { ribi_t::west, ribi_t::north, ribi_t::eastwest, ribi_t::northsouth, ribi_t::all };
+	int compared = 0, walls = 0, as_obj = 0;
+	for(uint32 seed = 1; seed <= 12; seed++) {
+		std::mt19937 rng(seed);
+		auto pick = [&](int n) { return (int)(rng() % (uint32)n); };
+		for(sint16 y = 0; y < 8; y++) {
+			for(sint16 x = 0; x < 8; x++) {
+				const koord k(x, y);
+				const sint8 z = (sint8)(pick(5) - 1);
+				const slope_t::type s = (slope_t::type)(pick(3) == 0 ? 0 : pick(slope_t::max_number + 1));
+				grund_t *gr = nullptr;
+				switch(pick(8)) {
+					case 0:
+						gr = w->set_water(k, z, (sint8)(z - pick(2)));
+						break;
+					case 1:
+						gr = foundation(k, z);
+						break;
+					case 2:
+						gr = new tunnelboden_t(koord3d(k, z), s);
+						w->square(k)->kartenboden_setzen(gr);
+						break;
+					default:
+						gr = land(k, z, s);
+						if(pick(4) == 0) {
+							build(gr, pick(2) ? road : tall_road, way_dirs[pick(5)]);
+						}
+				}
+				if(pick(6) == 0) {
+					w->add_ground(new tunnelboden_t(koord3d(k, (sint8)(z - 2)), slope_t::flat));
+				}
+			}
+		}
+		for(const view_t &view : views) {
+			grund_t::set_underground_mode(view.mode, view.level);
+			for(sint16 y = 0; y < 8; y++) {
+				for(sint16 x = 0; x < 8; x++) {
+					planquadrat_t *plan = w->square(koord(x, y));
+					for(uint8 i = 0; i < plan->get_boden_count(); i++) {
+						grund_t *gr = plan->get_boden_bei(i);
+						const sint8 hgt = gr->is_water() ? gr->get_hoehe() : gr->get_disp_height();
+						const slope_t::type s = gr->is_water() ? (slope_t::type)slope_t::flat : gr->get_disp_slope();
+						const back_walls_t expected = reference_back_walls(gr, hgt, s);
+						gr->calc_back_image(hgt, s);
+						ASSERT_EQ(gr->get_back_image_code(), expected.code)
+							<< "seed " << seed << " view " << (int)view.mode << "/" << (int)view.level << " at " << x << "," << y << " ground " << (int)i;
+						ASSERT_EQ(gr->get_flag(grund_t::draw_as_obj), expected.draw_as_obj)
+							<< "seed " << seed << " view " << (int)view.mode << "/" << (int)view.level << " at " << x << "," << y << " ground " << (int)i;
+						compared++;
+						walls += expected.code != 0 ? 1 : 0;
+						as_obj += expected.draw_as_obj ? 1 : 0;
+					}
+				}
+			}
+		}
+	}
+	// the maps reach the cases that matter
+	EXPECT_GT(walls, compared / 10);
+	EXPECT_GT(as_obj, compared / 20);
 }
 
 
