@@ -148,12 +148,17 @@ void loadsave_t::set_buffered(bool on)
 		if(!fd->gzfp && !fd->bzfp && !fd->fp) {
 			return;
 		}
+		// Running ahead pays where (de)compression is slower than the
+		// caller's work some of the time; an uncompressed file is copied
+		// faster than the caller uses it, so there two buffers do, and no
+		// more memory is touched.
+		const bool compressed = saving ? (mode & (zipped | bzip2)) != 0 : fd->bzfp != nullptr || (fd->gzfp && !gzdirect(fd->gzfp));
+		const uint32 depth = compressed ? QUEUE_BUFFERS : 2;
 		curr_buff = 0;
 		for(uint32 i = 0; i < QUEUE_BUFFERS; i++) {
 			buf_pos[i] = 0;
 			buf_len[i] = 0;
-			// Only the pages a buffer gets to hold are ever touched.
-			ls_buf[i] = static_cast<uint8 *>(xmalloc(BUFFER_SIZE));
+			ls_buf[i] = i < depth ? static_cast<uint8 *>(xmalloc(BUFFER_SIZE)) : nullptr;
 		}
 		if(!saving && ahead_at < ahead_end) {
 			// What the unbuffered reads had fetched ahead comes first: the
@@ -170,7 +175,7 @@ void loadsave_t::set_buffered(bool on)
 		}
 		// The caller's thread starts with buffer 0 (reading: empty, or the
 		// bytes fetched ahead); the others are spare, buffer 1 on top.
-		for(uint32 i = QUEUE_BUFFERS - 1; i >= 1; i--) {
+		for(uint32 i = depth - 1; i >= 1; i--) {
 			sync->spare[sync->spare_count++] = i;
 		}
 		loader_stopped = false;
