@@ -4,6 +4,9 @@
 // the same bytes in memory. The difference is the stream's own cost. The
 // stream's CPU column counts both of its threads, so on a busy machine it
 // shows the stream's work where the wall time shows the waiting as well.
+// The *Records rows read and write the same records through
+// loadsave_t::record_t (one bounds check per record) instead of value by
+// value.
 //
 //   bench_loadsave --benchmark_filter=/100/     the main case, 100 MB
 //   bench_loadsave --benchmark_filter=/8/       a quick run
@@ -44,6 +47,16 @@ struct square_t
 		f.rdwr_longlong(money);
 		f.rdwr_bool(has_way);
 	}
+	void rdwr_record(loadsave_t &f)
+	{
+		loadsave_t::record_t r(f, 17);
+		r.rdwr_byte(height);
+		r.rdwr_short(owner);
+		r.rdwr_long(flags);
+		r.rdwr_byte(climate);
+		r.rdwr_longlong(money);
+		r.rdwr_bool(has_way);
+	}
 };
 const size_t SQUARE_BYTES = 17;
 
@@ -71,7 +84,7 @@ std::string temp_path(const char *name)
 	return std::string(tmp && *tmp ? tmp : "/tmp") + "/kelv-bench-" + std::to_string(getpid()) + "-" + name;
 }
 
-bool write_stream(const std::string &file, int mode, bool buffered, uint64 n)
+bool write_stream(const std::string &file, int mode, bool buffered, uint64 n, bool records = false)
 {
 	loadsave_t f;
 	if(!f.wr_open(file.c_str(), mode, "pak/", KEL_SAVEGAME_VER_STR)) {
@@ -80,7 +93,12 @@ bool write_stream(const std::string &file, int mode, bool buffered, uint64 n)
 	f.set_buffered(buffered);
 	for(uint64 i = 0; i < n; i++) {
 		square_t s = square_at(i);
-		s.rdwr(f);
+		if(records) {
+			s.rdwr_record(f);
+		}
+		else {
+			s.rdwr(f);
+		}
 	}
 	f.set_buffered(false);
 	return f.close() == nullptr;
@@ -127,14 +145,14 @@ const std::vector<char> &binary_body(int64_t megabytes)
 	return body;
 }
 
-void BM_StreamWrite(benchmark::State &state)
+void stream_write(benchmark::State &state, bool records)
 {
 	const int mode = (int)state.range(0);
 	const bool buffered = state.range(1) != 0;
 	const uint64 n = squares_for(state.range(2));
 	const std::string file = temp_path("write.sve");
 	for(auto _ : state) {
-		if(!write_stream(file, mode, buffered, n)) {
+		if(!write_stream(file, mode, buffered, n, records)) {
 			state.SkipWithError("cannot write the stream");
 			break;
 		}
@@ -176,7 +194,17 @@ double raw_read_seconds(const std::string &file, int mode)
 	return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_StreamRead(benchmark::State &state)
+void BM_StreamWrite(benchmark::State &state)
+{
+	stream_write(state, false);
+}
+
+void BM_StreamWriteRecords(benchmark::State &state)
+{
+	stream_write(state, true);
+}
+
+void stream_read(benchmark::State &state, bool records)
 {
 	const int mode = (int)state.range(0);
 	const bool buffered = state.range(1) != 0;
@@ -194,7 +222,12 @@ void BM_StreamRead(benchmark::State &state)
 		uint64 sum = 0;
 		for(uint64 i = 0; i < n; i++) {
 			square_t s;
-			s.rdwr(f);
+			if(records) {
+				s.rdwr_record(f);
+			}
+			else {
+				s.rdwr(f);
+			}
 			sum += s.flags + (uint64)s.money;
 		}
 		benchmark::DoNotOptimize(sum);
@@ -210,6 +243,16 @@ void BM_StreamRead(benchmark::State &state)
 	snprintf(label, sizeof(label), "%.2fx the speed of bare %s (goal 0.95)", stream > 0 ? raw / stream : 0.0,
 		(mode & loadsave_t::bzip2) ? "BZ2_bzRead" : "gzread");
 	state.SetLabel(label);
+}
+
+void BM_StreamRead(benchmark::State &state)
+{
+	stream_read(state, false);
+}
+
+void BM_StreamReadRecords(benchmark::State &state)
+{
+	stream_read(state, true);
 }
 
 // zlib in the gzip format the stream writes (header and CRC-32 included),
@@ -299,10 +342,25 @@ void stream_args(benchmark::internal::Benchmark *b)
 	b->ArgNames({"mode", "buffered", "MB"});
 }
 
+// The binary modes only: records are read value by value in XML.
+void record_args(benchmark::internal::Benchmark *b)
+{
+	for(int64_t mb : {8, 100}) {
+		for(int mode : {loadsave_t::binary, loadsave_t::zipped, loadsave_t::bzip2}) {
+			for(int buffered : {0, 1}) {
+				b->Args({mode, buffered, mb});
+			}
+		}
+	}
+	b->ArgNames({"mode", "buffered", "MB"});
+}
+
 } // namespace
 
 BENCHMARK(BM_StreamWrite)->Apply(stream_args)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_StreamRead)->Apply(stream_args)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_StreamWriteRecords)->Apply(record_args)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_StreamReadRecords)->Apply(record_args)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_ZlibCompress)->Arg(8)->Arg(100)->ArgName("MB")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ZlibDecompress)->Arg(8)->Arg(100)->ArgName("MB")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Bzip2Compress)->Arg(8)->Arg(100)->ArgName("MB")->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -26,9 +26,9 @@
 // primitives' little-endian encodings; an XML file holds one element per
 // primitive and a pair of tags per record.
 //
-// Large files can be double-buffered through a background thread that does
-// the compression and the file access (set_buffered); only the primitives'
-// byte copies then run on the caller's thread.
+// Large files can be buffered through a background thread that does the
+// compression and the file access (set_buffered); only the primitives' byte
+// copies then run on the caller's thread.
 class loadsave_t
 {
 public:
@@ -47,8 +47,13 @@ public:
 	static int save_mode;
 	static int autosave_mode;
 
-	// Size of each of the two buffers of the buffered mode.
+	// Size of each buffer of the buffered mode.
 	static constexpr uint32 BUFFER_SIZE = 1024 * 1024;
+	// Buffers of the buffered mode: the one the caller's thread works in
+	// and those queued between it and the background thread, so that
+	// decompression runs ahead of the reader (and compression behind the
+	// writer) by up to this many buffers less one.
+	static constexpr uint32 QUEUE_BUFFERS = 8;
 	// Texts are stored with a 16-bit length; longer ones are cut.
 	static constexpr uint32 MAX_TEXT_LEN = 32767;
 
@@ -74,7 +79,7 @@ public:
 	// describing the failure (a write error, or a read that ran out of data).
 	const char *close();
 
-	// Switches the double-buffered mode on or off (one background thread).
+	// Switches the buffered mode on or off (one background thread).
 	void set_buffered(bool on);
 
 	// True when the input is exhausted.
@@ -255,6 +260,139 @@ public:
 	void wr_obj_id(const char *name);
 	void rd_obj_id(char *buffer, int size);
 
+	// A record of fixed-size values (bytes, bools, numbers, doubles) whose
+	// binary size the caller knows: while the stream's current buffer (or,
+	// reading unbuffered, the read-ahead) holds all `size` bytes, or has
+	// room for them, the values are taken from or put at their place after
+	// this one bounds check. Otherwise (XML, a record across a buffer's end,
+	// the end of the data) and for values beyond `size` bytes each value
+	// goes through the stream's own primitive, so the bytes, the values and
+	// the errors are those of the primitives one by one. Nothing else may
+	// use the stream while a record is open; the record ends with its scope.
+	class record_t
+	{
+	public:
+		record_t(loadsave_t &f, size_t size) : file(f), limit(size)
+		{
+			if(size <= (size_t)(f.rd_end - f.rd_at)) {
+				rd = f.rd_at;
+				rd_pos = &f.rd_at;
+			}
+			else if(size <= (size_t)(f.wr_end - f.wr_at)) {
+				wr = f.wr_at;
+			}
+			else if(f.binary_ahead_holds(size)) {
+				rd = f.ahead_at;
+				rd_pos = &f.ahead_at;
+			}
+		}
+		~record_t() { leave(); }
+		record_t(const record_t &) = delete;
+		record_t &operator=(const record_t &) = delete;
+
+		void rdwr_byte(uint8 &c)
+		{
+			if(rd && used + 1 <= limit) {
+				c = rd[used++];
+			}
+			else if(wr && used + 1 <= limit) {
+				wr[used++] = c;
+			}
+			else {
+				leave();
+				file.rdwr_byte(c);
+			}
+		}
+		void rdwr_byte(sint8 &c)
+		{
+			if(rd && used + 1 <= limit) {
+				c = (sint8)rd[used++];
+			}
+			else if(wr && used + 1 <= limit) {
+				wr[used++] = (uint8)c;
+			}
+			else {
+				leave();
+				file.rdwr_byte(c);
+			}
+		}
+		void rdwr_bool(bool &b)
+		{
+			if(rd && used + 1 <= limit) {
+				b = rd[used++] == '1';
+			}
+			else if(wr && used + 1 <= limit) {
+				wr[used++] = b ? '1' : '0';
+			}
+			else {
+				leave();
+				file.rdwr_bool(b);
+			}
+		}
+		void rdwr_short(sint16 &i) { number(i); }
+		void rdwr_short(uint16 &i) { number(i); }
+		void rdwr_long(sint32 &i) { number(i); }
+		void rdwr_long(uint32 &i) { number(i); }
+		void rdwr_longlong(sint64 &i) { number(i); }
+		void rdwr_double(double &d)
+		{
+			if(rd && used + 8 <= limit) {
+				const uint64 bits = little_endian<uint64>(rd + used);
+				memcpy(&d, &bits, sizeof(d));
+				used += 8;
+			}
+			else if(wr && used + 8 <= limit) {
+				uint64 bits;
+				memcpy(&bits, &d, sizeof(d));
+				store_little_endian(wr + used, bits);
+				used += 8;
+			}
+			else {
+				leave();
+				file.rdwr_double(d);
+			}
+		}
+
+	private:
+		loadsave_t &file;
+		const size_t limit;
+		size_t used = 0;
+		const uint8 *rd = nullptr;
+		const uint8 **rd_pos = nullptr;
+		uint8 *wr = nullptr;
+
+		// Hands the position back to the stream: the bytes used count as
+		// read or written, and every further value takes the stream's path.
+		void leave()
+		{
+			if(rd) {
+				*rd_pos = rd + used;
+				rd = nullptr;
+			}
+			if(wr) {
+				file.wr_at = wr + used;
+				wr = nullptr;
+			}
+		}
+
+		template<class T> void number(T &v)
+		{
+			typedef std::make_unsigned_t<T> U;
+			if(rd && used + sizeof(T) <= limit) {
+				v = (T)little_endian<U>(rd + used);
+				used += sizeof(T);
+			}
+			else if(wr && used + sizeof(T) <= limit) {
+				store_little_endian(wr + used, (U)v);
+				used += sizeof(T);
+			}
+			else {
+				leave();
+				file.rdwr_number(v, sizeof(T) == 2 ? "i16" : sizeof(T) == 4 ? "i32" : "i64");
+			}
+		}
+	};
+
 	// Packs a version text: the low 32 bits hold
 	// major * 1000000 + minor * 1000 + patch, bits 32 to 39 the branch number.
 	// When `pak_buffer` is given (64 bytes) it receives the pakset name that
@@ -288,12 +426,12 @@ private:
 	bool saving;
 	bool buffered;
 
-	// Double buffering: the buffer the caller's thread uses, the next byte in
+	// Buffering: the buffer the caller's thread uses, the next byte in
 	// each buffer, and (reading) the valid bytes in each.
 	uint32 curr_buff;
-	uint32 buf_pos[2];
-	uint32 buf_len[2];
-	uint8 *ls_buf[2];
+	uint32 buf_pos[QUEUE_BUFFERS];
+	uint32 buf_len[QUEUE_BUFFERS];
+	uint8 *ls_buf[QUEUE_BUFFERS];
 
 	uint32 version;
 	uint8 branch_version;
@@ -360,6 +498,14 @@ private:
 		return false;
 	}
 
+	// True when unbuffered binary reading has the next `len` bytes in the
+	// read-ahead.
+	bool binary_ahead_holds(size_t len) const
+	{
+		return !(((unsigned)mode & xml) | (unsigned)saving | (unsigned)buffered)
+			&& len <= (size_t)(ahead_end - ahead_at);
+	}
+
 	// Saving a binary file through the buffers: true when the current
 	// buffer has room for `len` bytes, which are then to be written at `p`
 	// and count as written. Otherwise nothing is touched and the general
@@ -421,11 +567,11 @@ private:
 	// Background thread steps and the meetings of the caller's thread.
 	static void *save_thread(void *ls);
 	static void *load_thread(void *ls);
-	int fill_buffer(int i);
-	void flush_buffer(int i);
-	void loading_trigger_fill_buffer();
+	int fill_buffer(uint32 i);
+	void flush_buffer(uint32 i);
+	uint32 loading_next_buffer();
 	void loading_finalize();
-	void saving_trigger_flush();
+	uint32 saving_next_buffer();
 	void saving_finalize();
 
 	// XML helpers.

@@ -1,5 +1,5 @@
 // The savegame stream's buffering: the background thread that fills or
-// flushes the buffers while the game reads or writes them.
+// flushes a queue of buffers while the game reads or writes them.
 
 #include "loadsave.h"
 
@@ -95,9 +95,8 @@ size_t loadsave_t::write_slow_closed(const void *buf, size_t len)
 		in += room;
 		len -= room;
 		// The background thread writes out the full buffer while we go on
-		// with the other one, which it emptied before this meeting.
-		saving_trigger_flush();
-		curr_buff = 1 - curr_buff;
+		// with an empty one.
+		curr_buff = saving_next_buffer();
 	}
 }
 
@@ -121,8 +120,7 @@ size_t loadsave_t::read_buffered(uint8 *buf, size_t len)
 		memcpy(buf, ls_buf[curr_buff] + pos, have);
 		pos += (uint32)have;
 	}
-	loading_trigger_fill_buffer();
-	curr_buff = 1 - curr_buff;
+	curr_buff = loading_next_buffer();
 	const size_t rest = len - have;
 	if(buf_len[curr_buff] == 0) {
 		// The background reader found no more data and has ended.
@@ -150,11 +148,17 @@ void loadsave_t::set_buffered(bool on)
 		if(!fd->gzfp && !fd->bzfp && !fd->fp) {
 			return;
 		}
+		// Running ahead pays where (de)compression is slower than the
+		// caller's work some of the time; an uncompressed file is copied
+		// faster than the caller uses it, so there two buffers do, and no
+		// more memory is touched.
+		const bool compressed = saving ? (mode & (zipped | bzip2)) != 0 : fd->bzfp != nullptr || (fd->gzfp && !gzdirect(fd->gzfp));
+		const uint32 depth = compressed ? QUEUE_BUFFERS : 2;
 		curr_buff = 0;
-		for(int i = 0; i < 2; i++) {
+		for(uint32 i = 0; i < QUEUE_BUFFERS; i++) {
 			buf_pos[i] = 0;
 			buf_len[i] = 0;
-			ls_buf[i] = static_cast<uint8 *>(xmalloc(BUFFER_SIZE));
+			ls_buf[i] = i < depth ? static_cast<uint8 *>(xmalloc(BUFFER_SIZE)) : nullptr;
 		}
 		if(!saving && ahead_at < ahead_end) {
 			// What the unbuffered reads had fetched ahead comes first: the
@@ -164,17 +168,16 @@ void loadsave_t::set_buffered(bool on)
 		}
 		drop_read_ahead();
 		sync = new buffer_sync_t;
-		if(kelthread_barrier_init(&sync->barrier, nullptr, 2) != 0
-			|| pthread_mutex_init(&sync->mutex, nullptr) != 0
-			|| pthread_cond_init(&sync->filled, nullptr) != 0
-			|| pthread_cond_init(&sync->released, nullptr) != 0) {
+		if(pthread_mutex_init(&sync->mutex, nullptr) != 0
+			|| pthread_cond_init(&sync->handed, nullptr) != 0
+			|| pthread_cond_init(&sync->given_back, nullptr) != 0) {
 			dbg->fatal("loadsave_t::set_buffered()", "cannot set up the thread synchronisation");
 		}
-		// The reader starts holding the empty buffer 0: the thread fills
-		// buffer 1 first and buffer 0 only once the reader gives it back.
-		sync->full[0] = true;
-		sync->full[1] = false;
-		sync->stop = false;
+		// The caller's thread starts with buffer 0 (reading: empty, or the
+		// bytes fetched ahead); the others are spare, buffer 1 on top.
+		for(uint32 i = depth - 1; i >= 1; i--) {
+			sync->spare[sync->spare_count++] = i;
+		}
 		loader_stopped = false;
 		fd->at_end = false;
 		buffered = true;
@@ -191,13 +194,12 @@ void loadsave_t::set_buffered(bool on)
 			loading_finalize();
 		}
 		pthread_join(sync->thread, nullptr);
-		pthread_cond_destroy(&sync->released);
-		pthread_cond_destroy(&sync->filled);
+		pthread_cond_destroy(&sync->given_back);
+		pthread_cond_destroy(&sync->handed);
 		pthread_mutex_destroy(&sync->mutex);
-		kelthread_barrier_destroy(&sync->barrier);
 		delete sync;
 		sync = nullptr;
-		for(int i = 0; i < 2; i++) {
+		for(uint32 i = 0; i < QUEUE_BUFFERS; i++) {
 			guarded_free(ls_buf[i]);
 			ls_buf[i] = nullptr;
 			buf_pos[i] = 0;
@@ -212,15 +214,27 @@ void loadsave_t::set_buffered(bool on)
 void *loadsave_t::save_thread(void *p)
 {
 	loadsave_t *ls = static_cast<loadsave_t *>(p);
-	kelthread_barrier_wait(&ls->sync->barrier);
-	int i = 0;
-	// Positions are written by the caller's thread before each meeting.
-	while(ls->buf_pos[i] != 0) {
+	buffer_sync_t *s = ls->sync;
+	while(true) {
+		pthread_mutex_lock(&s->mutex);
+		while(s->queue_count == 0 && !s->stop) {
+			pthread_cond_wait(&s->handed, &s->mutex);
+		}
+		if(s->queue_count == 0) {
+			// Stopped, and every buffer queued before is written.
+			pthread_mutex_unlock(&s->mutex);
+			return nullptr;
+		}
+		const uint32 i = s->pop_queue();
+		pthread_mutex_unlock(&s->mutex);
+		// The position was written by the caller's thread before the buffer
+		// was queued.
 		ls->flush_buffer(i);
-		i = 1 - i;
-		kelthread_barrier_wait(&ls->sync->barrier);
+		pthread_mutex_lock(&s->mutex);
+		s->spare[s->spare_count++] = i;
+		pthread_cond_signal(&s->given_back);
+		pthread_mutex_unlock(&s->mutex);
 	}
-	return nullptr;
 }
 
 
@@ -228,33 +242,32 @@ void *loadsave_t::load_thread(void *p)
 {
 	loadsave_t *ls = static_cast<loadsave_t *>(p);
 	buffer_sync_t *s = ls->sync;
-	int i = 1;   // the reader starts with the empty buffer 0
 	while(true) {
 		pthread_mutex_lock(&s->mutex);
-		while(s->full[i] && !s->stop) {
-			pthread_cond_wait(&s->released, &s->mutex);
+		while(s->spare_count == 0 && !s->stop) {
+			pthread_cond_wait(&s->given_back, &s->mutex);
 		}
-		const bool stop = s->stop;
-		pthread_mutex_unlock(&s->mutex);
-		if(stop) {
+		if(s->stop) {
+			pthread_mutex_unlock(&s->mutex);
 			return nullptr;
 		}
-		// No more data (or an error) leaves an empty buffer: the reader
-		// finds it at its next switch and knows the thread has ended.
+		const uint32 i = s->spare[--s->spare_count];
+		pthread_mutex_unlock(&s->mutex);
+		// No more data (or an error) queues an empty buffer: the reader
+		// finds it at its switch to it and knows the thread has ended.
 		const int r = ls->fill_buffer(i);
 		pthread_mutex_lock(&s->mutex);
-		s->full[i] = true;
-		pthread_cond_signal(&s->filled);
+		s->push_queue(i);
+		pthread_cond_signal(&s->handed);
 		pthread_mutex_unlock(&s->mutex);
 		if(r <= 0) {
 			return nullptr;
 		}
-		i = 1 - i;
 	}
 }
 
 
-int loadsave_t::fill_buffer(int i)
+int loadsave_t::fill_buffer(uint32 i)
 {
 	int r = 0;
 	int bse = fd->bse;   // only this thread changes it while buffered
@@ -284,7 +297,7 @@ int loadsave_t::fill_buffer(int i)
 }
 
 
-void loadsave_t::flush_buffer(int i)
+void loadsave_t::flush_buffer(uint32 i)
 {
 	const uint32 len = buf_pos[i];
 	int bse = fd->bse;
@@ -306,20 +319,22 @@ void loadsave_t::flush_buffer(int i)
 }
 
 
-void loadsave_t::loading_trigger_fill_buffer()
+uint32 loadsave_t::loading_next_buffer()
 {
 	if(loader_stopped) {
 		dbg->fatal("loadsave_t::read", "savegame corrupt, not enough data");
 	}
 	// The current buffer goes back to the thread; the caller goes on with
-	// the other one once it is filled.
+	// the next one filled, once there is one.
 	pthread_mutex_lock(&sync->mutex);
-	sync->full[curr_buff] = false;
-	pthread_cond_signal(&sync->released);
-	while(!sync->full[1 - curr_buff]) {
-		pthread_cond_wait(&sync->filled, &sync->mutex);
+	sync->spare[sync->spare_count++] = curr_buff;
+	pthread_cond_signal(&sync->given_back);
+	while(sync->queue_count == 0) {
+		pthread_cond_wait(&sync->handed, &sync->mutex);
 	}
+	const uint32 next = sync->pop_queue();
 	pthread_mutex_unlock(&sync->mutex);
+	return next;
 }
 
 
@@ -328,23 +343,35 @@ void loadsave_t::loading_finalize()
 	// Data left unread in the buffers is dropped.
 	pthread_mutex_lock(&sync->mutex);
 	sync->stop = true;
-	pthread_cond_signal(&sync->released);
+	pthread_cond_signal(&sync->given_back);
 	pthread_mutex_unlock(&sync->mutex);
 }
 
 
-void loadsave_t::saving_trigger_flush()
+uint32 loadsave_t::saving_next_buffer()
 {
-	kelthread_barrier_wait(&sync->barrier);
+	// The full buffer goes to the thread; the caller goes on with a spare
+	// one, once there is one.
+	pthread_mutex_lock(&sync->mutex);
+	sync->push_queue(curr_buff);
+	pthread_cond_signal(&sync->handed);
+	while(sync->spare_count == 0) {
+		pthread_cond_wait(&sync->given_back, &sync->mutex);
+	}
+	const uint32 next = sync->spare[--sync->spare_count];
+	pthread_mutex_unlock(&sync->mutex);
+	return next;
 }
 
 
 void loadsave_t::saving_finalize()
 {
+	// The thread writes what is queued, the current buffer last, and ends.
+	pthread_mutex_lock(&sync->mutex);
 	if(buf_pos[curr_buff] > 0) {
-		// First meeting: the current buffer is written; second: the thread
-		// finds the other one empty and ends.
-		kelthread_barrier_wait(&sync->barrier);
+		sync->push_queue(curr_buff);
 	}
-	kelthread_barrier_wait(&sync->barrier);
+	sync->stop = true;
+	pthread_cond_signal(&sync->handed);
+	pthread_mutex_unlock(&sync->mutex);
 }

@@ -109,7 +109,13 @@ bool loadsave_t::is_eof()
 	if(buffered) {
 		close_window();
 		pthread_mutex_lock(&sync->mutex);
-		bool eof = buf_pos[0] >= buf_len[0] && buf_pos[1] >= buf_len[1];
+		// No unread byte in the current buffer nor in those handed over (a
+		// buffer given back was read to its end; one being filled shows its
+		// bytes once they are in).
+		bool eof = true;
+		for(uint32 i = 0; i < QUEUE_BUFFERS; i++) {
+			eof = eof && buf_pos[i] >= buf_len[i];
+		}
 		if(eof) {
 			eof = (mode & bzip2) ? fd->bse != BZ_OK : fd->at_end;
 		}

@@ -11,7 +11,6 @@
 
 #include "../kelsys.h"
 #include "../kelversion.h"
-#include "../utils/kelthread.h"
 #include "loadsave.h"
 
 
@@ -41,21 +40,38 @@ struct loadsave_t::file_handles_t
 };
 
 
-// Saving meets the background writer at a barrier for every full buffer.
-// Reading hands buffers over instead: each buffer is either the reader's
-// (filled, not yet given back) or the background thread's, so the thread
-// fills the next buffer the moment one is given back and sleeps only when
-// both are full. A meeting per buffer would put two thread wake-ups on the
-// decompressor's path at every switch.
+// The buffers travel between the caller's thread and the background thread
+// in both directions through two lists: `queue`, the buffers handed over in
+// the order of the data (reading: filled for the reader; saving: full, to
+// be written by the thread), and `spare`, those given back to the side that
+// fills them (reading: the thread; saving: the writer), taken last in,
+// first out so the most recently used memory comes first. Each buffer is in
+// one list or with one side; nobody waits while the list it takes from has
+// an entry, so the thread runs ahead (or behind) by up to
+// QUEUE_BUFFERS - 1 buffers with no meeting per buffer.
+static_assert(loadsave_t::QUEUE_BUFFERS >= 2, "the caller and the thread need a buffer each");
+
 struct loadsave_t::buffer_sync_t
 {
-	kelthread_barrier_t barrier;
 	pthread_mutex_t mutex;            // everything below, positions, lengths, libbz2 status, end flag
-	pthread_cond_t filled;            // a buffer became the reader's
-	pthread_cond_t released;          // a buffer went back, or stop
-	bool full[2];                     // buffer i is filled and belongs to the reader
-	bool stop;                        // the reader is done: the thread ends
+	pthread_cond_t handed;            // the queue got a buffer, or stop
+	pthread_cond_t given_back;        // the spares got a buffer, or stop
+	uint32 queue[QUEUE_BUFFERS];
+	uint32 queue_head = 0;
+	uint32 queue_count = 0;
+	uint32 spare[QUEUE_BUFFERS];
+	uint32 spare_count = 0;
+	bool stop = false;                // reading: the reader is done; saving: the last buffer is queued
 	pthread_t thread;
+
+	void push_queue(uint32 i) { queue[(queue_head + queue_count++) % QUEUE_BUFFERS] = i; }
+	uint32 pop_queue()
+	{
+		const uint32 i = queue[queue_head];
+		queue_head = (queue_head + 1) % QUEUE_BUFFERS;
+		queue_count--;
+		return i;
+	}
 };
 
 

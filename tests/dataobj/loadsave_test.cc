@@ -1209,7 +1209,8 @@ TEST_P(LoadsaveBuffered, DataAcrossBufferEndsSurvivesInBothDirections)
 	const size_t B = loadsave_t::BUFFER_SIZE;
 	temp_dir_t dir;
 	const std::string file = dir.path("buf.sve");
-	std::vector<size_t> totals = {B - 1, B, B + 1, 2 * B, 3 * B + B / 2};
+	// The last total is more than the queue holds, so buffers are reused.
+	std::vector<size_t> totals = {B - 1, B, B + 1, 2 * B, 3 * B + B / 2, (loadsave_t::QUEUE_BUFFERS + 2) * B + 3};
 	if(!(mode & loadsave_t::bzip2)) {
 		// A bzip2 file this small is shorter than the 80 bytes by which a
 		// reader recognises bzip2.
@@ -1258,12 +1259,13 @@ TEST_P(LoadsaveBuffered, DataAcrossBufferEndsSurvivesInBothDirections)
 TEST_P(LoadsaveBuffered, AReaderThatStartsLateGetsTheDataInOrder)
 {
 	// The background thread may fill everything it can before the first
-	// read; the buffer the reader starts with must not be among them.
+	// read (the whole queue); the buffer the reader starts with must not be
+	// among them, and the buffers given back are filled again in order.
 	const int mode = GetParam();
 	const size_t B = loadsave_t::BUFFER_SIZE;
 	temp_dir_t dir;
 	const std::string file = dir.path("late.sve");
-	const std::string data = pattern(3 * B + 5, 11);
+	const std::string data = pattern((loadsave_t::QUEUE_BUFFERS + 2) * B + 5, 11);
 	{
 		loadsave_t f;
 		ASSERT_TRUE(f.wr_open(file.c_str(), mode, "pak/", KEL_SAVEGAME_VER_STR));
@@ -1585,4 +1587,297 @@ TEST_P(LoadsaveBufferedDeath, OversizedRequestIsFatal)
 
 INSTANTIATE_TEST_SUITE_P(Compressions, LoadsaveBufferedDeath,
 	testing::Values(loadsave_t::binary, loadsave_t::zipped, loadsave_t::bzip2),
+	[](const testing::TestParamInfo<int> &info) { return std::string(mode_name(info.param)); });
+
+
+TEST(LoadsaveDamaged, TheBackgroundThreadsErrorReachesTheReaderAfterTheGoodData)
+{
+	// A damaged compressed file: the decompressor's error on the background
+	// thread comes long before the reader gets there (the thread runs
+	// ahead); the reader still gets every byte decompressed before it and
+	// then the fatal error of missing data, and a direct read reports the
+	// short read at closing.
+	const size_t B = loadsave_t::BUFFER_SIZE;
+	const std::string data = pattern(4 * B + 77, 3);
+	struct case_t
+	{
+		int mode;
+		const char *damage;
+		// Where four bytes of the file are inverted, from its end.
+		size_t from_end_per_mille;
+		// Bytes at least delivered before the error, and whether all that
+		// is delivered must be right (a bzip2 block shows its damage only
+		// when its check fails at its end).
+		size_t good;
+		bool all_right;
+	};
+	const case_t cases[] = {
+		// The CRC-32 of the gzip trailer: every block inflates, the last
+		// piece is refused.
+		{ loadsave_t::zipped, "check", 0, 3 * B, true },
+		// Bytes in a later bzip2 block: the block fails.
+		{ loadsave_t::bzip2, "block", 250, B, false },
+	};
+	temp_dir_t dir;
+	const std::string file = dir.path("damaged.sve");
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.damage);
+		{
+			loadsave_t f;
+			ASSERT_TRUE(f.wr_open(file.c_str(), c.mode, "pak/", KEL_SAVEGAME_VER_STR));
+			f.set_buffered(true);
+			ASSERT_EQ(f.write(data.data(), data.size()), data.size());
+			f.set_buffered(false);
+			ASSERT_EQ(f.close(), nullptr);
+		}
+		std::string bytes = read_file(file);
+		const size_t at = c.from_end_per_mille == 0 ? bytes.size() - 8 : bytes.size() - bytes.size() * c.from_end_per_mille / 1000;
+		for(size_t i = at; i < at + 4; i++) {
+			bytes[i] = (char)~bytes[i];
+		}
+		write_file(file, bytes);
+
+		for(bool buffered : {true, false}) {
+			SCOPED_TRACE(buffered ? "buffered read" : "direct read");
+			std::string got(data.size(), '\0');
+			size_t done = 0;
+			bool short_read = false;
+			const char *closed = nullptr;
+			const std::string text = fatal_text([&] {
+				loadsave_t f;
+				ASSERT_TRUE(f.rd_open(file.c_str()));
+				f.set_buffered(buffered);
+				if(buffered) {
+					// Let the thread reach the damage first.
+					std::this_thread::sleep_for(std::chrono::milliseconds(200));
+				}
+				while(done < data.size()) {
+					const size_t n = std::min<size_t>(4096, data.size() - done);
+					const size_t r = f.read(got.data() + done, n);
+					done += r;
+					if(r < n) {
+						break;
+					}
+				}
+				f.set_buffered(false);
+				short_read = f.had_short_read();
+				log_of([&] { closed = f.close(); });
+			});
+			EXPECT_GE(done, c.good);
+			EXPECT_LT(done, data.size());
+			const size_t right = c.all_right ? done : c.good;
+			EXPECT_TRUE(got.compare(0, right, data, 0, right) == 0);
+			if(buffered) {
+				EXPECT_NE(text.find("savegame corrupt, not enough data"), std::string::npos) << text;
+			}
+			else {
+				EXPECT_EQ(text, "(no fatal error)");
+				EXPECT_TRUE(short_read);
+				EXPECT_NE(closed, nullptr);
+			}
+		}
+	}
+}
+
+
+namespace {
+
+// Values of every fixed-size kind, 31 bytes in a binary file, read and
+// written either one by one or as one record of a declared size.
+struct fixed_values_t
+{
+	uint8 u8 = 0;
+	sint16 s16 = 0;
+	uint32 u32 = 0;
+	sint8 s8 = 0;
+	sint64 s64 = 0;
+	double d = 0;
+	bool b = false;
+	uint16 u16 = 0;
+	sint32 s32 = 0;
+
+	static fixed_values_t of(uint32 i)
+	{
+		const uint32 v = i * 2654435761u;
+		return { (uint8)v, (sint16)(v >> 3), v, (sint8)(v >> 8), -(sint64)v * 5, v / 3.0, (v & 4) != 0, (uint16)(v >> 16), -(sint32)(v >> 1) };
+	}
+	void rdwr(loadsave_t &f)
+	{
+		f.rdwr_byte(u8);
+		f.rdwr_short(s16);
+		f.rdwr_long(u32);
+		f.rdwr_byte(s8);
+		f.rdwr_longlong(s64);
+		f.rdwr_double(d);
+		f.rdwr_bool(b);
+		f.rdwr_short(u16);
+		f.rdwr_long(s32);
+	}
+	void rdwr_record(loadsave_t &f, size_t size)
+	{
+		loadsave_t::record_t r(f, size);
+		r.rdwr_byte(u8);
+		r.rdwr_short(s16);
+		r.rdwr_long(u32);
+		r.rdwr_byte(s8);
+		r.rdwr_longlong(s64);
+		r.rdwr_double(d);
+		r.rdwr_bool(b);
+		r.rdwr_short(u16);
+		r.rdwr_long(s32);
+	}
+	bool operator==(const fixed_values_t &) const = default;
+};
+const size_t FIXED_VALUES_BYTES = 31;
+
+} // namespace
+
+class LoadsaveRecord : public testing::TestWithParam<int> {};
+
+TEST_P(LoadsaveRecord, SameBytesAndValuesAsThePrimitivesWhateverTheDeclaredSize)
+{
+	// Records cross the ends of the buffers and of the direct read-ahead;
+	// a declared size shorter than the values sends the rest through the
+	// primitives, a longer one advances by the values only. Between the
+	// records a text and a raw byte go through the stream itself.
+	const int mode = GetParam();
+	temp_dir_t dir;
+	const std::string file = dir.path("rec.sve");
+	const uint32 count = (uint32)(loadsave_t::BUFFER_SIZE / (FIXED_VALUES_BYTES + 4) + 1500);
+	const size_t sizes[] = { FIXED_VALUES_BYTES, 0, 1, 14, 30, 32, 4096 };
+	auto write = [&](bool buffered, int how) {
+		loadsave_t f;
+		ASSERT_TRUE(f.wr_open(file.c_str(), mode, "pak/", KEL_SAVEGAME_VER_STR));
+		f.set_buffered(buffered);
+		for(uint32 i = 0; i < count; i++) {
+			fixed_values_t v = fixed_values_t::of(i);
+			if(how < 0) {
+				v.rdwr(f);
+			}
+			else {
+				v.rdwr_record(f, sizes[(i + (uint32)how) % std::size(sizes)]);
+			}
+			char text[] = "ab";
+			f.rdwr_str(text, sizeof(text));
+			if(!(mode & loadsave_t::xml)) {
+				f.write("x", 1);
+			}
+		}
+		f.set_buffered(false);
+		ASSERT_EQ(f.close(), nullptr);
+	};
+	write(true, -1);
+	const std::string plain = content_of(file, mode);
+	// What the primitives read back (XML keeps a double to 1/1000).
+	std::vector<fixed_values_t> expected(count);
+	{
+		loadsave_t f;
+		ASSERT_TRUE(f.rd_open(file.c_str()));
+		for(uint32 i = 0; i < count; i++) {
+			expected[i].rdwr(f);
+			char text[3] = {};
+			f.rdwr_str(text, sizeof(text));
+			char x = 'x';
+			if(!(mode & loadsave_t::xml)) {
+				f.read(&x, 1);
+			}
+			fixed_values_t v = fixed_values_t::of(i);
+			if(!(mode & loadsave_t::xml)) {
+				ASSERT_TRUE(expected[i] == v) << "record " << i;
+			}
+			ASSERT_EQ(expected[i].u32, v.u32) << "record " << i;
+		}
+	}
+	for(bool buffered : {true, false}) {
+		SCOPED_TRACE(buffered ? "buffered" : "direct");
+		write(buffered, 0);
+		EXPECT_TRUE(content_of(file, mode) == plain);
+		for(bool read_buffered : {true, false}) {
+			SCOPED_TRACE(read_buffered ? "buffered read" : "direct read");
+			loadsave_t f;
+			ASSERT_TRUE(f.rd_open(file.c_str()));
+			f.set_buffered(read_buffered);
+			for(uint32 i = 0; i < count; i++) {
+				fixed_values_t v;
+				v.rdwr_record(f, sizes[(i + 3) % std::size(sizes)]);
+				if(!(v == expected[i])) {
+					FAIL() << "record " << i;
+				}
+				char text[3] = {};
+				f.rdwr_str(text, sizeof(text));
+				char x = 'x';
+				if(!(mode & loadsave_t::xml)) {
+					f.read(&x, 1);
+				}
+				if(strcmp(text, "ab") != 0 || x != 'x') {
+					FAIL() << "after record " << i;
+				}
+			}
+			EXPECT_FALSE(f.had_short_read());
+			f.set_buffered(false);
+		}
+	}
+}
+
+TEST_P(LoadsaveRecord, AFileEndingInsideARecordLeavesWhatThePrimitivesLeave)
+{
+	// Direct reads: the values past the end keep what a failed primitive
+	// leaves; buffered reads: missing data is fatal, as for the primitives.
+	const int mode = GetParam();
+	if(mode & loadsave_t::xml) {
+		GTEST_SKIP() << "an XML file ending inside an element is fatal (LoadsaveXmlErrors)";
+	}
+	temp_dir_t dir;
+	const std::string file = dir.path("end.sve");
+	const fixed_values_t first = fixed_values_t::of(1);
+	{
+		loadsave_t f;
+		ASSERT_TRUE(f.wr_open(file.c_str(), mode, "pak/", KEL_SAVEGAME_VER_STR));
+		fixed_values_t v = first;
+		v.rdwr(f);
+		// The second record ends after its third value (7 bytes).
+		fixed_values_t w = fixed_values_t::of(2);
+		f.rdwr_byte(w.u8);
+		f.rdwr_short(w.s16);
+		f.rdwr_long(w.u32);
+		ASSERT_EQ(f.close(), nullptr);
+	}
+	const fixed_values_t second = fixed_values_t::of(2);
+	for(bool as_record : {false, true}) {
+		SCOPED_TRACE(as_record ? "record" : "primitives");
+		loadsave_t f;
+		ASSERT_TRUE(f.rd_open(file.c_str()));
+		fixed_values_t v;
+		as_record ? v.rdwr_record(f, FIXED_VALUES_BYTES) : v.rdwr(f);
+		EXPECT_TRUE(v == first);
+		fixed_values_t w = fixed_values_t::of(9);
+		as_record ? w.rdwr_record(f, FIXED_VALUES_BYTES) : w.rdwr(f);
+		EXPECT_EQ(w.u8, second.u8);
+		EXPECT_EQ(w.s16, second.s16);
+		EXPECT_EQ(w.u32, second.u32);
+		// (bzip2's trailing zero byte is never delivered.)
+		EXPECT_EQ(w.s8, -1);
+		EXPECT_EQ(w.s64, fixed_values_t::of(9).s64);
+		EXPECT_EQ(w.d, fixed_values_t::of(9).d);
+		EXPECT_FALSE(w.b);
+		EXPECT_EQ(w.u16, fixed_values_t::of(9).u16);
+		EXPECT_TRUE(f.had_short_read());
+		log_of([&] { EXPECT_NE(f.close(), nullptr); });
+	}
+	for(bool as_record : {false, true}) {
+		SCOPED_TRACE(as_record ? "buffered record" : "buffered primitives");
+		const std::string text = fatal_text([&] {
+			loadsave_t f;
+			ASSERT_TRUE(f.rd_open(file.c_str()));
+			f.set_buffered(true);
+			fixed_values_t v;
+			for(int i = 0; i < 2; i++) {
+				as_record ? v.rdwr_record(f, FIXED_VALUES_BYTES) : v.rdwr(f);
+			}
+		});
+		EXPECT_NE(text.find("savegame corrupt, not enough data"), std::string::npos) << text;
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(AllModes, LoadsaveRecord, testing::ValuesIn(ALL_MODES),
 	[](const testing::TestParamInfo<int> &info) { return std::string(mode_name(info.param)); });
