@@ -3,6 +3,7 @@
 // that must match the one of a recorded run, so any change to a position,
 // heading, step, planned tile, random draw or order of objects shows.
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
