@@ -66,9 +66,12 @@ protected:
 
 	void fold_vehicle(trace_hash_t &h, const vehicle_base_t *v)
 	{
+		// A pedestrian's step as its frames have walked it.
+		const auto *walker = dynamic_cast<const pedestrian_t *>(v);
+		const uint8 step = walker ? walker->get_step_now() : v->get_steps();
 		h.add(v->get_pos());
 		h.add(v->get_next_pos());
-		h.add(((uint64)v->get_direction() << 40) | ((uint64)v->get_steps() << 32) | ((uint64)v->get_last_step() << 24)
+		h.add(((uint64)v->get_direction() << 40) | ((uint64)step << 32) | ((uint64)v->get_last_step() << 24)
 			| ((uint64)(uint8)v->get_xoff() << 16) | ((uint64)(uint8)v->get_yoff() << 8) | v->get_disp_lane());
 		h.add(((uint64)(uint8)v->get_step_dx() << 24) | ((uint64)(uint8)v->get_step_dy() << 16)
 			| ((uint64)v->get_height_start() << 8) | v->get_height_end());
@@ -77,9 +80,10 @@ protected:
 
 	void fold_road_user(trace_hash_t &h, const road_user_t *u)
 	{
-		h.add(u->get_pending_distance());
+		const auto *walker = dynamic_cast<const pedestrian_t *>(u);
+		h.add(walker ? walker->get_pending_now() : u->get_pending_distance());
 		h.add((uint32)u->get_time_to_live());
-		if(const auto *p = dynamic_cast<const pedestrian_t *>(u)) {
+		if(const auto *p = walker) {
 			h.add(((uint64)p->is_on_left() << 32) | ((uint64)p->get_steps_offset() << 16) | p->get_anim_phase());
 			seen.walking++;
 			seen.turned_back += p->get_steps_offset() != 0;
