@@ -53,6 +53,9 @@ struct trace_case_t
 {
 	const char *name;
 	int frames;
+	// Every this many frames the view draws: every object's mark for
+	// drawing goes (0: never drawn).
+	int drawn_every;
 	// The checksum after every 250 frames.
 	std::vector<uint64> expected;
 };
@@ -76,6 +79,11 @@ protected:
 		h.add(((uint64)(uint8)v->get_step_dx() << 24) | ((uint64)(uint8)v->get_step_dy() << 16)
 			| ((uint64)v->get_height_start() << 8) | v->get_height_end());
 		h.add(v->get_image());
+		// Where it is drawn within its tile.
+		int x = 0;
+		int y = 0;
+		v->get_screen_offset(x, y, 64);
+		h.add(((uint64)(uint32)x << 32) | (uint32)y);
 	}
 
 	void fold_road_user(trace_hash_t &h, const road_user_t *u)
@@ -141,6 +149,19 @@ protected:
 		}
 		h.add(get_random_seed());
 		return h.get();
+	}
+
+	// What drawing the view does to the objects.
+	void clear_drawing_marks()
+	{
+		for(sint16 y = 0; y < world_size().y; y++) {
+			for(sint16 x = 0; x < world_size().x; x++) {
+				grund_t *gr = ground(koord(x, y));
+				for(uint8 n = 0; n < gr->obj_count(); n++) {
+					gr->obj_bei(n)->clear_flag(obj_t::dirty);
+				}
+			}
+		}
 	}
 
 	void spawn_pedestrians(const std::vector<koord> &tiles)
@@ -217,7 +238,7 @@ TEST_P(RoadUserTrace, EveryFrameMatchesTheRecordedRun)
 	const trace_case_t &c = GetParam();
 	const std::string name = c.name;
 	std::vector<koord> walks;
-	if(name == "town") {
+	if(name != "pavement") {
 		build_town();
 		walks = { koord(3, 1), koord(9, 5), koord(12, 10), koord(1, 7), koord(10, 13), koord(14, 4) };
 	}
@@ -239,6 +260,9 @@ TEST_P(RoadUserTrace, EveryFrameMatchesTheRecordedRun)
 		}
 		// Frames of a few lengths, as a game at different speeds steps.
 		world().get_sync_list_main().sync_step(frame % 7 == 0 ? 200 : (frame % 3 == 0 ? 17 : 64));
+		if(c.drawn_every > 0 && frame % c.drawn_every == 0) {
+			clear_drawing_marks();
+		}
 		if(frame % 300 == 0) {
 			spawn_pedestrians(walks);
 		}
@@ -249,7 +273,7 @@ TEST_P(RoadUserTrace, EveryFrameMatchesTheRecordedRun)
 	}
 	EXPECT_GT(seen.walking, 1000);
 	EXPECT_GT(seen.turned_back, 0) << "a pedestrian turned back at a dead end";
-	if(name == "town") {
+	if(name != "pavement") {
 		EXPECT_GT(seen.driving, 10000);
 		EXPECT_GT(seen.waiting, 100) << "cars waited at junctions and behind others";
 		EXPECT_GT(seen.passing, 0) << "a car passed another";
@@ -267,12 +291,20 @@ TEST_P(RoadUserTrace, EveryFrameMatchesTheRecordedRun)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, RoadUserTrace,
-	::testing::Values(trace_case_t{ "town", 4000,
-						  { 0x38035437df315da8ull, 0x7e0583e1ccbae5b1ull, 0xebf861d3ef136363ull, 0x2246841d3cadc29dull,
-							  0x66bd19742853d33cull, 0x9fffcc8bb6af485bull, 0x5bddefe529fdab1cull, 0x6260a1eb9f3f55e3ull,
-							  0x576e7c91254a0a4eull, 0x42fe7384900dfdb3ull, 0x46f4fbed1969349aull, 0x0b4dcfe0f46a905bull,
-							  0x3e24623675332efbull, 0xa06893d2e4b7c465ull, 0x25956c4a0060b976ull, 0x01579d9da2df8df7ull } },
-		trace_case_t{ "pavement", 1500,
-			{ 0x7be214e55fc636ccull, 0x8a98bd29fc6dc495ull, 0xb169615cd2b6088bull, 0x136b4e97050304e8ull, 0x515e3492372a8533ull,
-				0x8a39751a2eacd13bull } }),
+	::testing::Values(
+		trace_case_t{ "town", 4000, 0,
+			{
+				0x4d7199b0da605d34ull, 0x3c34cebf4ef55571ull, 0x3a099ea4d267c275ull, 0x506d63b836cf8608ull,
+				0x90de79f0348f8f93ull, 0x6534e2a45f6466f2ull, 0x4ab21a0c61b1d640ull, 0x0cfe2c631f383e26ull,
+				0x8749e3630c742d6eull, 0x19bea664658d637dull, 0x3650c8c622eeeb4eull, 0x4842e3fbde59fddcull,
+				0x14321aa6a545ab66ull, 0xfdd630733fbc76e4ull, 0x2bc6f64696ffa3f5ull, 0xe81525234ac599f2ull } },
+		// Drawing changes nothing but the marks: the same run as above.
+		trace_case_t{ "drawn_town", 2000, 3,
+			{
+				0x4d7199b0da605d34ull, 0x3c34cebf4ef55571ull, 0x3a099ea4d267c275ull, 0x506d63b836cf8608ull,
+				0x90de79f0348f8f93ull, 0x6534e2a45f6466f2ull, 0x4ab21a0c61b1d640ull, 0x0cfe2c631f383e26ull } },
+		trace_case_t{ "pavement", 1500, 0,
+			{
+				0xa5dd498bb0239764ull, 0xc60ce62321984079ull, 0x20cb953b546f5b32ull, 0x2590ca7c88ca5495ull,
+				0x0381f4ab03ffe3c2ull, 0xccc70fc713147be7ull } }),
 	[](const ::testing::TestParamInfo<trace_case_t> &info) { return std::string(info.param.name); });
