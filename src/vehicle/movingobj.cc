@@ -231,7 +231,7 @@ uint32 movingobj_t::ticks_to_next_tile(uint32 speed) const
 	if(recalc_height) {
 		return 0;
 	}
-	// do_drive hops once the steps of the pending distance pass the tile's
+	// walk hops once the steps of the pending distance pass the tile's
 	// last step; before that a frame only counts steps.
 	const sint64 needed = ((sint64)last_step - step_in_tile + 1) * 4096 - (sint64)pending_distance;
 	if(needed <= 0) {
@@ -251,7 +251,7 @@ sync_result movingobj_t::sync_step(uint32 delta_t)
 	settled_ticks = 0;
 	settled_at = list_clock();
 	pending_distance += ticks * speed;
-	const uint32 driven = do_drive(pending_distance);
+	const uint32 driven = walk(pending_distance);
 	pending_distance = driven < pending_distance ? pending_distance - driven : 0;
 	sync_idle_ticks = ticks_to_next_tile(speed);
 	return SYNC_OK;
@@ -407,7 +407,7 @@ void movingobj_t::hop(grund_t *gr)
 }
 
 
-uint32 movingobj_t::do_drive(uint32 distance)
+uint32 movingobj_t::walk(uint32 distance)
 {
 	// The sums of vehicle_base_t::do_drive, step for step; only the tile
 	// choice and the hop are the animal's own, called without a detour.

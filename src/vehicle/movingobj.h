@@ -87,9 +87,9 @@ public:
 	void calc_image() override;
 	grund_t *hop_check() override;
 	void hop(grund_t *gr) override;
-	// The vehicles' drive with the animal's own tile choice and hop called
-	// directly: the same steps, offsets and hops.
-	uint32 do_drive(uint32 distance) override;
+	// The vehicles' drive (vehicle_base_t::do_drive) with the animal's own
+	// tile choice and hop called directly: the same steps, offsets and hops.
+	uint32 walk(uint32 distance);
 
 private:
 	// The speed of the kind, 0 without one.

@@ -137,6 +137,8 @@ pedestrian_t::pedestrian_t(loadsave_t *file) : road_user_t()
 
 pedestrian_t::~pedestrian_t()
 {
+	// The base marks the place where the pedestrian is drawn.
+	settle();
 	// The frame list that is deleting the pedestrian takes it out itself;
 	// in every other case it must not stay in it, whatever its life.
 	if(karte_t::world) {
@@ -151,10 +153,33 @@ sync_result pedestrian_t::sync_step(uint32 delta_t)
 	if(time_to_live < 1) {
 		return SYNC_DELETE;
 	}
-	pending_distance += 128 * delta_t;
+	const uint32 distance = 128 * delta_t;
+	if(!recalc_height && get_flag(obj_t::dirty)
+		&& (uint32)step_in_tile + ((pending_distance + walked + distance) >> 12) <= last_step) {
+		walked += distance;
+		unsettled = true;
+		return SYNC_OK;
+	}
+	settle();
+	pending_distance += distance;
 	const uint32 driven = do_drive(pending_distance);
 	pending_distance = driven < pending_distance ? pending_distance - driven : 0;
 	return time_to_live < 1 ? SYNC_DELETE : SYNC_OK;
+}
+
+
+void pedestrian_t::settle()
+{
+	if(!unsettled) {
+		return;
+	}
+	// Each frame drove the whole steps of its pending distance and kept the
+	// rest, all within the tile: the sums are the same.
+	const uint32 d = pending_distance + walked;
+	step_in_tile = (uint8)(step_in_tile + (d >> 12));
+	pending_distance = d & 4095;
+	walked = 0;
+	unsettled = false;
 }
 
 
@@ -257,7 +282,7 @@ image_id pedestrian_t::get_image() const
 	if(frames == 0) {
 		return NO_IMAGE;
 	}
-	const uint32 frame = ((uint32)step_in_tile + anim_phase) / desc->get_steps_per_frame() % frames;
+	const uint32 frame = ((uint32)get_shown_step() + anim_phase) / desc->get_steps_per_frame() % frames;
 	return desc->get_image_id(dir, (uint16)frame);
 }
 
@@ -265,7 +290,7 @@ image_id pedestrian_t::get_image() const
 void pedestrian_t::get_screen_offset(int &xoff, int &yoff, sint16 raster_width) const
 {
 	const bool diagonal = step_dx == 0 || step_dy == 0;
-	sint32 e = (sint32)raster_width * (step_in_tile + steps_offset);
+	sint32 e = (sint32)raster_width * (get_shown_step() + steps_offset);
 	if(diagonal) {
 		e = e * diagonal_multiplier / 1024;
 	}
@@ -295,6 +320,7 @@ void pedestrian_t::rotate90()
 
 void pedestrian_t::rdwr(loadsave_t *file)
 {
+	settle();
 	file->start_tag("fussgaenger_t");
 	road_user_t::rdwr(file);
 

@@ -83,7 +83,21 @@ public:
 	// For tests and tools that place a pedestrian in a given state.
 	void set_time_to_live(sint32 t) { time_to_live = t; }
 
+	// The step within the tile and the distance not yet walked as frame by
+	// frame walking has them now (see `walked`).
+	uint8 get_step_now() const { return get_shown_step(); }
+	uint32 get_pending_now() const { return unsettled ? (pending_distance + walked) & 4095 : pending_distance; }
+
+protected:
+	uint8 get_shown_step() const override
+	{
+		return unsettled ? (uint8)(step_in_tile + ((pending_distance + walked) >> 12)) : step_in_tile;
+	}
+
 private:
+	// Works the distance summed up in `walked` into the step and the
+	// pending distance, as the frames would have done one by one.
+	void settle();
 	// The drawing lane for the heading and the side walked on.
 	void calc_disp_lane();
 
@@ -94,6 +108,14 @@ private:
 	uint16 steps_offset = 0;
 	// Distance of the walking line from the road's edge, 1/256 tile.
 	uint16 side_offset = 20;
+	// Distance (1/4096 step) of the frames since the last settle() that
+	// stayed within the tile of a pedestrian marked for drawing and with
+	// known heights: such a frame changes nothing but the step, so the
+	// frames only add up their distance. Drawing, saving and the next frame
+	// that leaves the tile see the step the frames would have made.
+	uint32 walked = 0;
+	// At least one frame was summed up (its distance may have been 0).
+	bool unsettled = false;
 	bool on_left = false;
 };
 

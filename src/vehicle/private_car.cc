@@ -347,8 +347,7 @@ uint8 private_car_t::ring_size()
 
 uint8 private_car_t::idx_in_scope(uint8 index, sint32 offset)
 {
-	const sint32 n = ring_size();
-	return (uint8)(((offset + index) % n + n) % n);
+	return idx_in_ring(index, offset, ring_size());
 }
 
 
@@ -553,12 +552,13 @@ void private_car_t::calc_current_speed(grund_t *gr, uint32 delta_t)
 grund_t *private_car_t::hop_check()
 {
 	grund_t *gr = ground_at(next_pos);
-	if(gr == nullptr || road_of(gr) == nullptr) {
+	const strasse_t *road = road_of(gr);
+	if(road == nullptr) {
 		time_to_live = 0;
 		return nullptr;
 	}
 
-	const bool reroute = is_rerouting_needed();
+	const bool reroute = rerouting_needed_from(road);
 	if(reroute) {
 		lane_affinity = 0;
 		yield_end = -1;
@@ -615,28 +615,34 @@ void private_car_t::hop(grund_t *gr)
 
 void private_car_t::plan_ring(bool reroute)
 {
+	// Slots below the ring size always lie within the ring's storage.
 	const uint8 n = ring_size();
-	for(uint8 k = 1; k < n; k++) {
-		const uint8 slot = idx_in_scope(ring_index, k);
-		if(!reroute && ring_slot(slot) != koord3d::invalid) {
+	uint8 slot = idx_in_ring(ring_index, 1, n);
+	for(uint8 k = 1; k < n; k++, slot = slot + 1 == n ? 0 : (uint8)(slot + 1)) {
+		if(!reroute && route_ring[slot] != koord3d::invalid) {
 			continue;
 		}
-		const koord3d chosen = find_destination(slot);
+		const koord3d chosen = find_destination_in(slot, n);
 		if(chosen == koord3d::invalid) {
 			break;
 		}
-		ring_slot(slot) = chosen;
+		route_ring[slot] = chosen;
 	}
 }
 
 
 bool private_car_t::is_rerouting_needed() const
 {
+	return rerouting_needed_from(road_of(ground_at(next_pos)));
+}
+
+
+bool private_car_t::rerouting_needed_from(const strasse_t *road) const
+{
 	const koord3d &next = get_ring_slot(idx_in_scope(ring_index, 1));
 	if(next == koord3d::invalid) {
 		return false;
 	}
-	const strasse_t *road = road_of(ground_at(next_pos));
 	if(road == nullptr) {
 		return false;
 	}
@@ -656,13 +662,19 @@ bool private_car_t::is_rerouting_needed() const
 
 koord3d private_car_t::find_destination(uint8 slot)
 {
-	const uint8 first = idx_in_scope(ring_index, 1);
-	const koord3d cur = get_ring_slot(idx_in_scope(slot, -1));
-	const koord3d prev = slot == first ? pos : get_ring_slot(idx_in_scope(slot, -2));
+	return find_destination_in(slot, ring_size());
+}
+
+
+koord3d private_car_t::find_destination_in(uint8 slot, uint8 n)
+{
+	const uint8 first = idx_in_ring(ring_index, 1, n);
+	const koord3d cur = get_ring_slot(idx_in_ring(slot, -1, n));
+	const koord3d prev = slot == first ? pos : get_ring_slot(idx_in_ring(slot, -2, n));
 	// The two tiles before cur, for the test of turning twice the same way.
 	const koord3d p1 = prev;
 	const koord3d p2 = slot == first ? previous_pos
-		: slot == idx_in_scope(ring_index, 2) ? pos : get_ring_slot(idx_in_scope(slot, -3));
+		: slot == idx_in_ring(ring_index, 2, n) ? pos : get_ring_slot(idx_in_ring(slot, -3, n));
 
 	const grund_t *gr = ground_at(cur);
 	const strasse_t *road = road_of(gr);
@@ -1486,7 +1498,7 @@ bool private_car_t::ist_weg_frei(grund_t *gr)
 		}
 		answer = false;
 	}
-	return lane_changes(answer, w, w_ground, after);
+	return lane_changes(answer, w, w_ground, after, hm);
 }
 
 
@@ -1596,11 +1608,9 @@ private_car_t::blocked_t private_car_t::blocked_by(vehicle_base_t *blocker, grun
 }
 
 
-bool private_car_t::lane_changes(bool answer, const strasse_t *w, const grund_t *w_ground, const koord3d &after)
+bool private_car_t::lane_changes(bool answer, const strasse_t *w, const grund_t *w_ground, const koord3d &after, sint8 hm)
 {
 	const sint8 wm = mode_of(w);
-	const strasse_t *here = road_of(ground_at(pos));
-	const sint8 hm = here ? mode_of(here) : (sint8)twoway_mode;
 	if(is_overtaking() && (wm == prohibited_mode || ((wm == twoway_mode || wm == loading_only_mode) && hm <= oneway_mode))) {
 		if(other_lane_blocked(false)) {
 			return wait_for_lane_change();

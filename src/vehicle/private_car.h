@@ -191,6 +191,11 @@ public:
 	static uint8 ring_size();
 	// The ring slot `offset` slots after (before, when negative) `index`.
 	static uint8 idx_in_scope(uint8 index, sint32 offset);
+	// The same in a ring of n slots.
+	static uint8 idx_in_ring(uint8 index, sint32 offset, uint8 n)
+	{
+		return (uint8)(((offset + index) % n + n) % n);
+	}
 
 	const koord3d &get_ring_slot(uint32 slot) const;
 	uint8 get_ring_index() const { return ring_index; }
@@ -226,6 +231,10 @@ private:
 	// Fills the ring after next_pos: every slot anew with reroute, else only
 	// the unplanned ones; stops at the first slot that finds no tile.
 	void plan_ring(bool reroute);
+	// is_rerouting_needed with the road at next_pos looked up already.
+	bool rerouting_needed_from(const strasse_t *road) const;
+	// find_destination in a ring of n slots.
+	koord3d find_destination_in(uint8 slot, uint8 n);
 	// The drawing lane from the heading and the driving side.
 	void calc_disp_lane();
 	// Leaves the passing lane at once.
@@ -241,8 +250,9 @@ private:
 	// Reserves the quarters of a two-lane junction gr for the move from
 	// prev to next; false when another vehicle holds one.
 	bool reserve_quarters(grund_t *gr, sint8 lane, const koord3d &prev, const koord3d &next);
-	// The lane decisions once the way ahead is known (free or blocked).
-	bool lane_changes(bool answer, const strasse_t *w, const grund_t *w_ground, const koord3d &after);
+	// The lane decisions once the way ahead is known (free or blocked); hm
+	// is the overtaking mode of the road the car is on.
+	bool lane_changes(bool answer, const strasse_t *w, const grund_t *w_ground, const koord3d &after, sint8 hm);
 	// What a vehicle in the way means: the car passes it, or refuses at
 	// once, or refuses unless a lane change decides otherwise.
 	enum blocked_t { BLOCKED_PASSES, BLOCKED_REFUSES, BLOCKED_LANE_CHANGES };

@@ -112,7 +112,7 @@ void vehicle_base_t::set_overtaking_offsets(bool left)
 }
 
 
-uint32 vehicle_base_t::do_drive(uint32 distance)
+uint32 vehicle_base_t::drive_on(uint32 distance)
 {
 	const uint32 steps = distance >> 12;
 	if(steps == 0) {

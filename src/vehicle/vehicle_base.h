@@ -121,8 +121,18 @@ public:
 	sint16 get_hoff(sint16 raster_width) const;
 
 	// Advances by distance (in 1/4096 step), hopping onto the next tiles as
-	// hop_check allows; returns the distance actually driven.
-	virtual uint32 do_drive(uint32 distance);
+	// hop_check allows; returns the distance actually driven. Most calls
+	// stay within the tile of an object already marked for drawing whose
+	// heights are known: they only count steps, inline.
+	uint32 do_drive(uint32 distance)
+	{
+		const uint32 steps = distance >> 12;
+		if(steps != 0 && !recalc_height && get_flag(obj_t::dirty) && (uint32)step_in_tile + steps <= last_step) {
+			step_in_tile = (uint8)(step_in_tile + steps);
+			return steps << 12;
+		}
+		return drive_on(distance);
+	}
 
 	// The ground to move onto next; null when the object must stop at the
 	// end of its tile.
@@ -226,6 +236,9 @@ protected:
 
 private:
 	void init_moving();
+	// do_drive for every other case: nothing to drive, the image to mark,
+	// the heights to work out or a tile to hop onto.
+	uint32 drive_on(uint32 distance);
 };
 
 #endif

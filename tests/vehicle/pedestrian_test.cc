@@ -301,6 +301,60 @@ TEST_F(Walker, RecordKeepsKindSideAndOffsetAndTheTileListReadsIt)
 }
 
 
+// Frames within a tile only add up the distance walked; what is saved and
+// drawn must be the step that frame by frame walking reaches: the steps of
+// the summed distance, the rest kept as pending distance.
+TEST_F(Walker, StepsWalkedWithinATileAreTheOnesSavedAndDrawn)
+{
+	const struct
+	{
+		sint16 row;
+		uint32 frame_ms;
+		int frames;
+	} cases[] = { { 2, 17, 9 }, { 4, 64, 5 }, { 6, 200, 1 }, { 8, 1, 40 }, { 10, 0, 3 } };
+	for(const auto &c : cases) {
+		row(c.row, 2, 12);
+		int count = 1;
+		pedestrian_t::generate_pedestrians_at(ground(koord(7, c.row))->get_pos(), count);
+		pedestrian_t *p = walkers_on(koord(7, c.row)).at(0);
+		p->set_time_to_live(1000000);
+		// As it is once stepped and not drawn since.
+		p->set_flag(obj_t::dirty);
+		const uint32 start_step = p->get_step_now();
+		const uint32 walked = p->get_pending_now() + (uint32)c.frames * 128 * c.frame_ms;
+		for(int i = 0; i < c.frames; i++) {
+			world().get_sync_list_main().sync_step(c.frame_ms);
+		}
+		const uint32 step = start_step + (walked >> 12);
+		ASSERT_LT(step, p->get_last_step()) << "the walk stays within the tile, row " << c.row;
+		EXPECT_EQ(p->get_step_now(), step) << c.row;
+		EXPECT_EQ(p->get_pending_now(), walked & 4095) << c.row;
+		int x = 0;
+		int y = 0;
+		p->get_screen_offset(x, y, 64);
+		const image_id image = p->get_image();
+
+		std::unique_ptr<pedestrian_t> back;
+		ASSERT_TRUE(write_then_read(dir.file("walker.sve"), loadsave_t::binary, "0.120.7", [&](loadsave_t &f) { p->rdwr(&f); },
+			[&](loadsave_t &f) { back = std::make_unique<pedestrian_t>(&f); }));
+		ASSERT_TRUE(back);
+		back->set_flag(obj_t::not_on_map);
+		back->finish_rd();
+		EXPECT_EQ(back->get_steps(), step) << c.row;
+		EXPECT_EQ(back->get_pending_distance(), walked & 4095) << c.row;
+		// The one saved goes on as it was.
+		EXPECT_EQ(p->get_steps(), step) << c.row;
+		EXPECT_EQ(p->get_pending_distance(), walked & 4095) << c.row;
+		int back_x = 0;
+		int back_y = 0;
+		back->get_screen_offset(back_x, back_y, 64);
+		EXPECT_EQ(back_x, x) << c.row;
+		EXPECT_EQ(back_y, y) << c.row;
+		EXPECT_EQ(back->get_image(), image) << c.row;
+	}
+}
+
+
 TEST_F(Walker, APedestrianOfAKindThePaksetLacksStaysButIsNotStepped)
 {
 	row(5, 2, 6);
