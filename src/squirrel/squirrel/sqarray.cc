@@ -4,6 +4,7 @@
 #include "sqarray.h"
 
 #include "sqstate.h"
+#include "sqstring.h"
 
 SQArray::SQArray(SQSharedState *ss, SQInteger nsize) : SQCollectable(ss)
 {
@@ -19,6 +20,33 @@ SQArray *SQArray::Create(SQSharedState *ss, SQInteger ninitialsize)
 void SQArray::Release()
 {
 	sq_delete_object(this);
+}
+
+void SQArray::ReleaseValues()
+{
+	// An array of many objects, strings most of all, holds them scattered in
+	// memory, and a dying string's unlinking reads a bucket of the string
+	// table as scattered: both fetched ahead, the misses overlap instead of
+	// coming one after the other. The order of the releases is the vector's.
+	constexpr SQUnsignedInteger AHEAD = 16;
+	if(_values.size() > AHEAD) {
+		// Size and storage are read again at every step: a release could
+		// reach code that changes the array.
+		for(SQUnsignedInteger i = 0; i < _values.size(); i++) {
+			const SQUnsignedInteger n = _values.size();
+			if(i + AHEAD < n && ISREFCOUNTED(sq_type(_values[i + AHEAD]))) {
+				__builtin_prefetch(_values[i + AHEAD]._unVal.pRefCounted, 1);
+			}
+			if(i + AHEAD / 2 < n && sq_type(_values[i + AHEAD / 2]) == OT_STRING) {
+				const SQString *s = _string(_values[i + AHEAD / 2]);
+				if(s->_uiRef == 1) {
+					_sharedstate->_stringtable->PrefetchBucket(s);
+				}
+			}
+			_values[i].Null();
+		}
+	}
+	_values.resize(0);
 }
 
 void SQArray::Mark(SQCollectable **chain)
