@@ -29,22 +29,28 @@ void SQArray::ReleaseValues()
 	// table as scattered: both fetched ahead, the misses overlap instead of
 	// coming one after the other. The order of the releases is the vector's.
 	constexpr SQUnsignedInteger AHEAD = 16;
-	if(_values.size() > AHEAD) {
-		// Size and storage are read again at every step: a release could
-		// reach code that changes the array.
-		for(SQUnsignedInteger i = 0; i < _values.size(); i++) {
-			const SQUnsignedInteger n = _values.size();
-			if(i + AHEAD < n && ISREFCOUNTED(sq_type(_values[i + AHEAD]))) {
-				__builtin_prefetch(_values[i + AHEAD]._unVal.pRefCounted, 1);
-			}
-			if(i + AHEAD / 2 < n && sq_type(_values[i + AHEAD / 2]) == OT_STRING) {
-				const SQString *s = _string(_values[i + AHEAD / 2]);
-				if(s->_uiRef == 1) {
-					_sharedstate->_stringtable->PrefetchBucket(s);
-				}
-			}
-			_values[i].Null();
+	// Storage and size are read again after every release: it could reach
+	// code that changes the array. Values that hold nothing counted are
+	// left to the resize below.
+	SQObjectPtr *v = _values.size() ? &_values[0] : nullptr;
+	SQUnsignedInteger n = _values.size();
+	SQUnsignedInteger i = 0;
+	for(; i + AHEAD < n; i++) {
+		if(ISREFCOUNTED(sq_type(v[i + AHEAD]))) {
+			__builtin_prefetch(v[i + AHEAD]._unVal.pRefCounted, 1);
 		}
+		const SQObjectPtr &near = v[i + AHEAD / 2];
+		if(sq_type(near) == OT_STRING && _string(near)->_uiRef == 1) {
+			_sharedstate->_stringtable->PrefetchBucket(_string(near));
+		}
+		if(ISREFCOUNTED(sq_type(v[i]))) {
+			v[i].Null();
+			n = _values.size();
+			v = n ? &_values[0] : nullptr;
+		}
+	}
+	for(; i < _values.size(); i++) {
+		_values[i].Null();
 	}
 	_values.resize(0);
 }
