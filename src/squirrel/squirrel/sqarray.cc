@@ -31,11 +31,14 @@ void SQArray::ReleaseValues()
 	constexpr SQUnsignedInteger AHEAD = 16;
 	// Storage and size are read again after every release: it could reach
 	// code that changes the array. Values that hold nothing counted are
-	// left to the resize below.
+	// left to the resize below, with no look ahead.
 	SQObjectPtr *v = _values.size() ? &_values[0] : nullptr;
 	SQUnsignedInteger n = _values.size();
 	SQUnsignedInteger i = 0;
 	for(; i + AHEAD < n; i++) {
+		if(!ISREFCOUNTED(sq_type(v[i]))) {
+			continue;
+		}
 		if(ISREFCOUNTED(sq_type(v[i + AHEAD]))) {
 			__builtin_prefetch(v[i + AHEAD]._unVal.pRefCounted, 1);
 		}
@@ -43,11 +46,9 @@ void SQArray::ReleaseValues()
 		if(sq_type(near) == OT_STRING && _string(near)->_uiRef == 1) {
 			_sharedstate->_stringtable->PrefetchBucket(_string(near));
 		}
-		if(ISREFCOUNTED(sq_type(v[i]))) {
-			v[i].Null();
-			n = _values.size();
-			v = n ? &_values[0] : nullptr;
-		}
+		v[i].Null();
+		n = _values.size();
+		v = n ? &_values[0] : nullptr;
 	}
 	for(; i < _values.size(); i++) {
 		_values[i].Null();

@@ -897,8 +897,12 @@ SQ_SLOW_PATH bool new_slot_attrs_slow(SQVM *v, SQObjectPtr *stk, const SQInstruc
 
 // GCC merges the identical dispatch tails of the operations back into one
 // jump unless told not to, which would undo the dispatch per operation.
+// The loop starts on a cache line of its own: where its handlers fall
+// against the processor's fetch blocks then no longer moves with the code
+// linked before it (a tight script loop ran 7 % apart between two links of
+// the same loop code).
 #if defined(__GNUC__) && !defined(__clang__)
-__attribute__((optimize("no-crossjumping", "no-gcse")))
+__attribute__((optimize("no-crossjumping", "no-gcse"), aligned(64)))
 #endif
 bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres,
                    SQBool raiseerror, ExecutionType et, SQBool may_suspend)
