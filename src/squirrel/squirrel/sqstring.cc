@@ -93,15 +93,15 @@ inline bool link_tag_is(SQUnsignedInteger link, SQUnsignedInteger tag)
 	return (link & ~LINK_LAST & ~LINK_ADDRESS_MASK) == tag;
 }
 
-// The link to s, the chain's last string when `last`.
-inline SQUnsignedInteger make_link(SQString *s, bool last)
+// The link to s of that intern hash, the chain's last string when `last`.
+inline SQUnsignedInteger make_link(SQString *s, SQHash hash, bool last)
 {
 	const SQUnsignedInteger a = SQUnsignedInteger(reinterpret_cast<uintptr_t>(s));
-	if(a & ~LINK_ADDRESS_MASK) {
+	if(a & ~LINK_ADDRESS_MASK) [[unlikely]] {
 		fprintf(stderr, "script engine: a string at an address beyond 48 bits\n");
 		abort();
 	}
-	return a | link_tag(s->_intern_hash) | (last ? LINK_LAST : 0);
+	return a | link_tag(hash) | (last ? LINK_LAST : 0);
 }
 
 } // namespace
@@ -172,9 +172,10 @@ __attribute__((always_inline)) inline SQString *SQStringTable::Find(const SQChar
 
 __attribute__((always_inline)) inline void SQStringTable::Insert(SQString *t)
 {
-	SQUnsignedInteger &head = _strings[t->_intern_hash & (_numofslots - 1)];
+	const SQHash hash = t->_intern_hash;
+	SQUnsignedInteger &head = _strings[hash & (_numofslots - 1)];
 	t->_next = head;
-	head = make_link(t, head == 0);
+	head = make_link(t, hash, head == 0);
 }
 
 SQString *SQStringTable::Add(const SQChar *news, SQInteger len)
@@ -311,7 +312,7 @@ void SQStringTable::Remove(SQString *bs)
 	sq_vm_free(bs, sq_string_block(SQ_STRING_BLOCK_EXTRA + slen));
 }
 
-void SQStringTable::Unlink(SQString *bs)
+__attribute__((always_inline)) inline void SQStringTable::Unlink(SQString *bs)
 {
 	// `at` holds the link to the string looked at, `before` the link to the
 	// one before it: when the last string goes, that one ends the chain.
