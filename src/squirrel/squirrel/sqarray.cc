@@ -4,6 +4,7 @@
 #include "sqarray.h"
 
 #include "sqstate.h"
+#include "sqstring.h"
 
 SQArray::SQArray(SQSharedState *ss, SQInteger nsize) : SQCollectable(ss)
 {
@@ -19,6 +20,40 @@ SQArray *SQArray::Create(SQSharedState *ss, SQInteger ninitialsize)
 void SQArray::Release()
 {
 	sq_delete_object(this);
+}
+
+void SQArray::ReleaseValues()
+{
+	// An array of many objects, strings most of all, holds them scattered in
+	// memory, and a dying string's unlinking reads a bucket of the string
+	// table as scattered: both fetched ahead, the misses overlap instead of
+	// coming one after the other. The order of the releases is the vector's.
+	constexpr SQUnsignedInteger AHEAD = 16;
+	// Storage and size are read again after every release: it could reach
+	// code that changes the array. Values that hold nothing counted are
+	// left to the resize below, with no look ahead.
+	SQObjectPtr *v = _values.size() ? &_values[0] : nullptr;
+	SQUnsignedInteger n = _values.size();
+	SQUnsignedInteger i = 0;
+	for(; i + AHEAD < n; i++) {
+		if(!ISREFCOUNTED(sq_type(v[i]))) {
+			continue;
+		}
+		if(ISREFCOUNTED(sq_type(v[i + AHEAD]))) {
+			__builtin_prefetch(v[i + AHEAD]._unVal.pRefCounted, 1);
+		}
+		const SQObjectPtr &near = v[i + AHEAD / 2];
+		if(sq_type(near) == OT_STRING && _string(near)->_uiRef == 1) {
+			_sharedstate->_stringtable->PrefetchBucket(_string(near));
+		}
+		v[i].Null();
+		n = _values.size();
+		v = n ? &_values[0] : nullptr;
+	}
+	for(; i < _values.size(); i++) {
+		_values[i].Null();
+	}
+	_values.resize(0);
 }
 
 void SQArray::Mark(SQCollectable **chain)

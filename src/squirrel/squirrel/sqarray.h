@@ -17,7 +17,7 @@ struct SQArray : public SQCollectable {
 	void Release() override;
 	SQObjectType GetType() override { return OT_ARRAY; }
 	void Mark(SQCollectable **chain) override;
-	void Finalize() override { _values.resize(0); }
+	void Finalize() override { ReleaseValues(); }
 
 	bool Get(SQInteger nidx, SQObjectPtr &val) const
 	{
@@ -61,6 +61,13 @@ struct SQArray : public SQCollectable {
 	SQObjectPtrVec _values;
 
 	SQArray(SQSharedState *ss, SQInteger nsize);
+	~SQArray() override { ReleaseValues(); }
+
+private:
+	// Empties the array, releasing its values from the first on, as the
+	// vector would; what they point to and, for a string about to die, its
+	// bucket of the string table are fetched some elements ahead.
+	void ReleaseValues();
 };
 
 #endif

@@ -658,7 +658,10 @@ void SQFunctionProto::Fuse()
 					                                                       : OP_FUSED_LOAD_INT_SUB;
 					break;
 				case OP_MUL: a.op = OP_FUSED_LOAD_INT_MUL; break;
-				case OP_MOD: a.op = OP_FUSED_LOAD_INT_MOD; break;
+				case OP_MOD:
+					a.op = i + 2 < n && _instructions[i + 2].op == OP_ADD ? OP_FUSED_LOAD_INT_MOD_ADD
+					                                                      : OP_FUSED_LOAD_INT_MOD;
+					break;
 				default: break;
 			}
 		}

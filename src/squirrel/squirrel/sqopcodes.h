@@ -167,6 +167,9 @@ enum SQFusedOpcode {
 	// OP_FUSED_INC_LOOP_K whose JUMP_CMP is a "<": the counting loop up to
 	// a constant, as at a script's top level.
 	OP_FUSED_INC_LOOP_K_LT,
+	// OP_FUSED_LOAD_INT_MOD, then an ADD: a remainder by a constant added
+	// up (s += i % 7).
+	OP_FUSED_LOAD_INT_MOD_ADD,
 	OP_FUSED_END,
 	// Never fused: what any code beyond the table becomes, skipped as they are.
 	OP_SKIPPED = 255
@@ -185,6 +188,7 @@ inline uint8 sq_plain_op(uint8 op)
 		case OP_FUSED_LOAD_INT_SUB:
 		case OP_FUSED_LOAD_INT_MUL:
 		case OP_FUSED_LOAD_INT_MOD:
+		case OP_FUSED_LOAD_INT_MOD_ADD:
 		case OP_FUSED_LOAD_INT_SUB_CALL: return OP_LOAD_INT;
 		case OP_FUSED_OUTER_ARITH:
 		case OP_FUSED_OUTER_RETURN: return OP_GET_OUTER;

@@ -5,6 +5,9 @@
 #include "sqstate.h"
 
 #include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -64,6 +67,43 @@ SQHash intern_hash(const SQChar *s, SQUnsignedInteger l)
 	return SQHash(h);
 }
 
+// A link of a chain (SQStringTable::_strings): the string's address in the
+// low 48 bits, which hold every user-space address of the 64-bit systems
+// the engine runs on; above them 15 bits of the string's hash, and the top
+// bit set when the string ends its chain. Zero is the empty link.
+constexpr unsigned LINK_ADDRESS_BITS = 48;
+constexpr SQUnsignedInteger LINK_ADDRESS_MASK = (SQUnsignedInteger(1) << LINK_ADDRESS_BITS) - 1;
+constexpr SQUnsignedInteger LINK_LAST = SQUnsignedInteger(1) << 63;
+static_assert(sizeof(SQUnsignedInteger) == 8 && sizeof(void *) == 8, "chain links need 64-bit addresses");
+
+// The tag of a hash: its top 15 bits, which the bucket index (its low bits)
+// does not use.
+inline SQUnsignedInteger link_tag(SQHash h)
+{
+	return (SQUnsignedInteger(h) >> 49) << LINK_ADDRESS_BITS;
+}
+
+inline SQString *link_string(SQUnsignedInteger link)
+{
+	return reinterpret_cast<SQString *>(link & LINK_ADDRESS_MASK);
+}
+
+inline bool link_tag_is(SQUnsignedInteger link, SQUnsignedInteger tag)
+{
+	return (link & ~LINK_LAST & ~LINK_ADDRESS_MASK) == tag;
+}
+
+// The link to s of that intern hash, the chain's last string when `last`.
+inline SQUnsignedInteger make_link(SQString *s, SQHash hash, bool last)
+{
+	const SQUnsignedInteger a = SQUnsignedInteger(reinterpret_cast<uintptr_t>(s));
+	if(a & ~LINK_ADDRESS_MASK) [[unlikely]] {
+		fprintf(stderr, "script engine: a string at an address beyond 48 bits\n");
+		abort();
+	}
+	return a | link_tag(hash) | (last ? LINK_LAST : 0);
+}
+
 } // namespace
 
 SQString *SQString::Create(SQSharedState *ss, const SQChar *s, SQInteger len)
@@ -102,15 +142,40 @@ SQStringTable::SQStringTable(SQSharedState *ss) : _strings(nullptr), _numofslots
 SQStringTable::~SQStringTable()
 {
 	assert(_slotused == 0 && "strings still alive when their table goes");
-	sq_vm_free(_strings, sizeof(SQString *) * _numofslots);
+	sq_vm_free(_strings, sizeof(SQUnsignedInteger) * _numofslots);
 	_strings = nullptr;
 }
 
 void SQStringTable::AllocNodes(SQUnsignedInteger size)
 {
 	_numofslots = size;
-	_strings = static_cast<SQString **>(sq_vm_malloc(sq_checked_size(size, sizeof(SQString *))));
-	memset(static_cast<void *>(_strings), 0, sizeof(SQString *) * size);
+	_strings = static_cast<SQUnsignedInteger *>(sq_vm_malloc(sq_checked_size(size, sizeof(SQUnsignedInteger))));
+	memset(static_cast<void *>(_strings), 0, sizeof(SQUnsignedInteger) * size);
+}
+
+__attribute__((always_inline)) inline SQString *SQStringTable::Find(const SQChar *text, SQInteger len, SQHash hash) const
+{
+	const SQUnsignedInteger tag = link_tag(hash);
+	for(SQUnsignedInteger link = _strings[hash & (_numofslots - 1)]; link;) {
+		SQString *s = link_string(link);
+		if(link_tag_is(link, tag) && s->_intern_hash == hash && s->_len == len &&
+		   (len == 0 || memcmp(text, s->_val, size_t(len)) == 0)) {
+			return s;
+		}
+		if(link & LINK_LAST) {
+			break;
+		}
+		link = s->_next;
+	}
+	return nullptr;
+}
+
+__attribute__((always_inline)) inline void SQStringTable::Insert(SQString *t)
+{
+	const SQHash hash = t->_intern_hash;
+	SQUnsignedInteger &head = _strings[hash & (_numofslots - 1)];
+	t->_next = head;
+	head = make_link(t, hash, head == 0);
 }
 
 SQString *SQStringTable::Add(const SQChar *news, SQInteger len)
@@ -119,11 +184,8 @@ SQString *SQStringTable::Add(const SQChar *news, SQInteger len)
 		len = SQInteger(strlen(news));
 	}
 	SQHash newhash = intern_hash(news, SQUnsignedInteger(len));
-	SQHash h = newhash & (_numofslots - 1);
-	for(SQString *s = _strings[h]; s; s = s->_next) {
-		if(s->_len == len && (len == 0 || memcmp(news, s->_val, size_t(len)) == 0)) {
-			return s;
-		}
+	if(SQString *s = Find(news, len, newhash)) {
+		return s;
 	}
 	void *mem = sq_vm_malloc(sq_string_block(sq_checked_size(SQUnsignedInteger(len), 1, SQ_STRING_BLOCK_EXTRA)));
 	SQString *t = new (mem) SQString();
@@ -137,8 +199,7 @@ SQString *SQStringTable::Add(const SQChar *news, SQInteger len)
 	t->_intern_hash = newhash;
 	t->_hash = 0;
 	t->_hashed = false;
-	t->_next = _strings[h];
-	_strings[h] = t;
+	Insert(t);
 	_slotused++;
 	if(_slotused > _numofslots) {
 		Resize(_numofslots * 2);
@@ -148,26 +209,21 @@ SQString *SQStringTable::Add(const SQChar *news, SQInteger len)
 
 __attribute__((always_inline)) inline SQString *SQStringTable::Link(SQString *t, SQInteger len, SQUnsignedInteger dying, bool *found)
 {
-	const SQChar *text = t->_val;
-	const SQHash newhash = intern_hash(text, SQUnsignedInteger(len));
-	const SQHash h = newhash & (_numofslots - 1);
-	for(SQString *s = _strings[h]; s; s = s->_next) {
-		if(s->_len == len && (len == 0 || memcmp(text, s->_val, size_t(len)) == 0)) {
-			t->~SQString();
-			sq_vm_free(t, sq_string_block(SQ_STRING_BLOCK_EXTRA + SQUnsignedInteger(len)));
-			if(found) {
-				*found = true;
-			}
-			return s;
+	const SQHash newhash = intern_hash(t->_val, SQUnsignedInteger(len));
+	if(SQString *s = Find(t->_val, len, newhash)) {
+		t->~SQString();
+		sq_vm_free(t, sq_string_block(SQ_STRING_BLOCK_EXTRA + SQUnsignedInteger(len)));
+		if(found) {
+			*found = true;
 		}
+		return s;
 	}
 	t->_sharedstate = _sharedstate;
 	t->_len = len;
 	t->_intern_hash = newhash;
 	t->_hash = 0;
 	t->_hashed = false;
-	t->_next = _strings[h];
-	_strings[h] = t;
+	Insert(t);
 	_slotused++;
 	if(_slotused + dying > _numofslots) {
 		Resize(_numofslots * 2);
@@ -218,7 +274,7 @@ SQString *SQStringTable::Append(SQString *s, const SQChar *b, SQInteger lb)
 void SQStringTable::Resize(SQUnsignedInteger size)
 {
 	SQUnsignedInteger oldsize = _numofslots;
-	SQString **oldtable = _strings;
+	SQUnsignedInteger *oldtable = _strings;
 	AllocNodes(size);
 	// The strings lie scattered in memory: the first of a chain some buckets
 	// ahead is fetched while this one's are moved, most chains being that
@@ -228,24 +284,24 @@ void SQStringTable::Resize(SQUnsignedInteger size)
 	constexpr SQUnsignedInteger AHEAD = 16;
 	for(SQUnsignedInteger i = 0; i < oldsize; i++) {
 		if(i + AHEAD < oldsize) {
-			__builtin_prefetch(oldtable[i + AHEAD]);
+			__builtin_prefetch(link_string(oldtable[i + AHEAD]));
 		}
 		if(i + AHEAD / 2 < oldsize) {
-			if(const SQString *q = oldtable[i + AHEAD / 2]) {
-				__builtin_prefetch(&_strings[q->_intern_hash & (_numofslots - 1)], 1);
-				__builtin_prefetch(q->_next);
+			const SQUnsignedInteger q = oldtable[i + AHEAD / 2];
+			if(q) {
+				__builtin_prefetch(&_strings[link_string(q)->_intern_hash & (_numofslots - 1)], 1);
+				if(!(q & LINK_LAST)) {
+					__builtin_prefetch(link_string(link_string(q)->_next));
+				}
 			}
 		}
-		SQString *p = oldtable[i];
-		while(p) {
-			SQString *next = p->_next;
-			SQHash h = p->_intern_hash & (_numofslots - 1);
-			p->_next = _strings[h];
-			_strings[h] = p;
-			p = next;
+		for(SQUnsignedInteger link = oldtable[i]; link;) {
+			SQString *p = link_string(link);
+			link = link & LINK_LAST ? 0 : p->_next;
+			Insert(p);
 		}
 	}
-	sq_vm_free(oldtable, oldsize * sizeof(SQString *));
+	sq_vm_free(oldtable, oldsize * sizeof(SQUnsignedInteger));
 }
 
 void SQStringTable::Remove(SQString *bs)
@@ -256,21 +312,28 @@ void SQStringTable::Remove(SQString *bs)
 	sq_vm_free(bs, sq_string_block(SQ_STRING_BLOCK_EXTRA + slen));
 }
 
-void SQStringTable::Unlink(SQString *bs)
+__attribute__((always_inline)) inline void SQStringTable::Unlink(SQString *bs)
 {
-	SQHash h = bs->_intern_hash & (_numofslots - 1);
-	SQString *prev = nullptr;
-	for(SQString *s = _strings[h]; s; prev = s, s = s->_next) {
+	// `at` holds the link to the string looked at, `before` the link to the
+	// one before it: when the last string goes, that one ends the chain.
+	SQUnsignedInteger *at = &_strings[bs->_intern_hash & (_numofslots - 1)];
+	SQUnsignedInteger *before = nullptr;
+	while(*at) {
+		SQString *s = link_string(*at);
 		if(s == bs) {
-			if(prev) {
-				prev->_next = s->_next;
-			}
-			else {
-				_strings[h] = s->_next;
+			const bool was_last = (*at & LINK_LAST) != 0;
+			*at = was_last ? 0 : bs->_next;
+			if(was_last && before) {
+				*before |= LINK_LAST;
 			}
 			_slotused--;
 			return;
 		}
+		if(*at & LINK_LAST) {
+			break;
+		}
+		before = at;
+		at = &s->_next;
 	}
 	assert(0 && "internal error: string not in its table");
 }

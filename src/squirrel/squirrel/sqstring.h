@@ -38,7 +38,7 @@ struct SQString : public SQRefCounted {
 	SQHash MakeHash();
 
 	SQSharedState *_sharedstate;
-	SQString *_next;
+	SQUnsignedInteger _next;  // the link to the next string of its chain (SQStringTable)
 	SQInteger _len;
 	SQHash _intern_hash;  // where the string table keeps it
 	SQHash _hash;         // valid once _hashed
@@ -83,11 +83,18 @@ struct SQStringTable {
 	SQString *Append(SQString *s, const SQChar *b, SQInteger lb);
 	void Remove(SQString *s);
 
+	// Asks the cache for the bucket that holds s, ahead of its unlinking.
+	void PrefetchBucket(const SQString *s) const { __builtin_prefetch(&_strings[s->_intern_hash & (_numofslots - 1)], 1); }
+
 	SQUnsignedInteger NumBuckets() const { return _numofslots; }
 	SQUnsignedInteger NumStrings() const { return _slotused; }
 
 private:
 	void Resize(SQUnsignedInteger size);
+	// The string of these bytes and intern hash in the table, or null.
+	SQString *Find(const SQChar *text, SQInteger len, SQHash hash) const;
+	// Puts t, its intern hash set, at the head of its chain.
+	void Insert(SQString *t);
 	void AllocNodes(SQUnsignedInteger size);
 	// t, its text of len bytes written, interned: linked in, or freed for
 	// the equal string already there (*found set, where given). `dying`
@@ -96,7 +103,11 @@ private:
 	// Takes s out of its chain; its block stays.
 	void Unlink(SQString *s);
 
-	SQString **_strings;
+	// The chains' links: a bucket and a string's _next hold the next
+	// string's address with, in the bits above any user-space address, a
+	// tag of its hash and a flag for the last string of the chain, so a
+	// look-up passes a string whose tag differs without reading it.
+	SQUnsignedInteger *_strings;
 	SQUnsignedInteger _numofslots;
 	SQUnsignedInteger _slotused;
 	SQSharedState *_sharedstate;

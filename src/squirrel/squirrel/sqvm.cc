@@ -897,8 +897,12 @@ SQ_SLOW_PATH bool new_slot_attrs_slow(SQVM *v, SQObjectPtr *stk, const SQInstruc
 
 // GCC merges the identical dispatch tails of the operations back into one
 // jump unless told not to, which would undo the dispatch per operation.
+// The loop starts on a cache line of its own: where its handlers fall
+// against the processor's fetch blocks then no longer moves with the code
+// linked before it (a tight script loop ran 7 % apart between two links of
+// the same loop code).
 #if defined(__GNUC__) && !defined(__clang__)
-__attribute__((optimize("no-crossjumping", "no-gcse")))
+__attribute__((optimize("no-crossjumping", "no-gcse"), aligned(64)))
 #endif
 bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres,
                    SQBool raiseerror, ExecutionType et, SQBool may_suspend)
@@ -1134,8 +1138,9 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 		&&label_OP_FUSED_OUTER_RETURN, &&label_OP_FUSED_ADD_RETURN, &&label_OP_FUSED_JUMP_RETURN,
 		&&label_OP_FUSED_LOAD_INT_SUB_CALL, &&label_OP_FUSED_PREP_CALL_K_SUB_CALL,
 		&&label_OP_FUSED_MOVE_JUMP_RETURN, &&label_OP_FUSED_MOVE_LOAD_INT_CALL, &&label_OP_FUSED_INC_LOOP_K_LT,
+		&&label_OP_FUSED_LOAD_INT_MOD_ADD,
 		SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16, SQ_D16,
-		SQ_D4, SQ_D4, SQ_D4, &&label_OP_DEFAULT, &&label_OP_DEFAULT, &&label_OP_DEFAULT
+		SQ_D4, SQ_D4, SQ_D4, &&label_OP_DEFAULT, &&label_OP_DEFAULT
 	};
 	static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == 256, "one entry per operation code");
 #undef SQ_D16
@@ -2054,6 +2059,27 @@ bool SQVM::Execute(const SQObjectPtr &closure_in, SQInteger nargs, SQInteger sta
 				SQ_FUSED_LOAD_INT(OP_FUSED_LOAD_INT_MUL, OP_MUL)
 				SQ_FUSED_LOAD_INT(OP_FUSED_LOAD_INT_MOD, OP_MOD)
 #undef SQ_FUSED_LOAD_INT
+				case OP_FUSED_LOAD_INT_MOD_ADD: SQ_LABEL(OP_FUSED_LOAD_INT_MOD_ADD) {
+					TARGET.SetInteger(INS._arg1);
+					SQ_NEXT_PART();
+					{
+						// The MOD, as its plain operation does it for two
+						// integers; anything else takes the plain one.
+						const SQObjectPtr &l = STK(INS._arg2);
+						const SQObjectPtr &r = STK(INS._arg1);
+						if(sq_type(l) != OT_INTEGER || sq_type(r) != OT_INTEGER) {
+							goto label_OP_MOD;
+						}
+						const SQInteger a = _integer(l), b = _integer(r);
+						if(b == 0 || b == -1) {
+							goto label_OP_MOD;
+						}
+						TARGET.SetInteger(a % b);
+					}
+					SQ_NEXT_PART();
+					// The ADD, without a dispatch of its own.
+					goto label_OP_ADD;
+				}
 				case OP_FUSED_LOAD_INT_SUB_CALL: SQ_LABEL(OP_FUSED_LOAD_INT_SUB_CALL) {
 					TARGET.SetInteger(INS._arg1);
 					if(ops_rem >= 2) [[likely]] {

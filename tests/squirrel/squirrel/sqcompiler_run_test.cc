@@ -95,6 +95,15 @@ TEST_F(SqCompilerRunTest, Programs)
 		{ "jump on a comma condition", "local a = 1, b = 2, c = 0\nif (a < b, c) return 1\nreturn 2", 2 },
 		{ "for step with a logical operator",
 		  "local n = 0, x = 0, a = 5, b = 0\nfor (; n < 3; x = a || b) n++\nreturn x", 5 },
+		// Remainders by a constant added up take one combined code: its
+		// remainder is the plain one for every sign, -1 and 0 included.
+		{ "remainders added up", "local s = 0\nfor(local i = -9; i < 5; i++) s += i % 4\nreturn s", -7 },
+		{ "remainders by a negative constant", "local s = 0\nfor(local i = -9; i < 5; i++) s += i % -4\nreturn s", -7 },
+		{ "remainders by -1", "local s = 5\nfor(local i = -3; i < 3; i++) s += i % -1\nreturn s", 5 },
+		{ "remainders of the smallest integer", "local s = 0, m = -9223372036854775807 - 1\ns += m % 7\nreturn s", -1 },
+		{ "remainder by zero raises",
+		  "local s = 0\ntry { for(local i = 0; i < 3; i++) s += i % 0 } catch(e) { return e == \"modulo by zero\" ? 77 : 0 }\n"
+		  "return s", 77 },
 	};
 	for(const auto &c : cases) {
 		EXPECT_EQ(run_int(c.src), c.result) << c.what;

@@ -1,6 +1,9 @@
 #include "squirrel/sqtest_env.h"
 
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -90,6 +93,50 @@ TEST_F(SqStringTest, TableDoublesAtTheFifthStringAndNeverShrinks)
 	}
 	EXPECT_EQ(t.NumStrings(), 0u);
 	EXPECT_EQ(t.NumBuckets(), 8u);
+}
+
+// Strings come and go in any order from chains of any length, through the
+// table's doublings: every string alive is found as itself, and a string
+// that went is made anew.
+TEST_F(SqStringTest, ChainsKeepEveryLiveStringThroughAddsAndRemoves)
+{
+	SQStringTable t(ss);
+	std::vector<std::string> names;
+	for(int i = 0; i < 400; i++) {
+		const std::string n = std::to_string(i * 7919);
+		names.push_back(i % 3 == 0 ? n : i % 3 == 1 ? "a text of some forty or fifty bytes, number " + n
+		                                            : std::string(80, 'z') + n + std::string(40, 'y'));
+	}
+	std::map<std::string, SQString *> alive;
+	uint64 seed = 12345;
+	for(int step = 0; step < 30000; step++) {
+		seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+		const std::string &name = names[(seed >> 33) % names.size()];
+		auto it = alive.find(name);
+		if(it == alive.end()) {
+			SQString *s = t.Add(name.data(), SQInteger(name.size()));
+			ASSERT_EQ(std::string(s->_val, size_t(s->_len)), name);
+			alive[name] = s;
+		}
+		else if((seed >> 20) & 1) {
+			t.Remove(it->second);
+			alive.erase(it);
+		}
+		else {
+			ASSERT_EQ(t.Add(name.data(), SQInteger(name.size())), it->second) << name;
+		}
+		ASSERT_EQ(t.NumStrings(), alive.size());
+		if(step % 1000 == 0) {
+			for(const auto &[n, s] : alive) {
+				ASSERT_EQ(t.Add(n.data(), SQInteger(n.size())), s) << n;
+			}
+		}
+	}
+	for(const auto &[n, s] : alive) {
+		ASSERT_EQ(t.Add(n.data(), SQInteger(n.size())), s) << n;
+		t.Remove(s);
+	}
+	EXPECT_EQ(t.NumStrings(), 0u);
 }
 
 TEST_F(SqStringTest, IterationYieldsSignedBytes)

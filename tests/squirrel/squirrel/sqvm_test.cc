@@ -1176,6 +1176,14 @@ TEST_F(SqBudgetTest, FusedLoopStepsCountAndStopAsTheirParts)
 		  { { 5, OP_FUSED_INC_LOOP_LT } } },
 		{ "local n = 2, s = 0; for(local i = 0; i <= n; i++) s += i; return s", 3, v_start, v_round, v_end,
 		  { { 5, OP_FUSED_INC_LOOP } } },
+		// A remainder by a constant added up: LOAD_INT, MOD and ADD at once,
+		// integers or not.
+		{ "local s = 0; for(local i = 0; i < 3; i++) s += i % 2; return s", 1, k_start, { 4, 5, 6, 7, 8, 2, 3 }, { 9 },
+		  { { 4, OP_FUSED_LOAD_INT_MOD_ADD }, { 7, OP_FUSED_INC_LOOP_K_LT } } },
+		{ "local s = 0; for(local i = 0.5; i < 3; i++) s += i % 2; return s", 2.5, k_start, { 4, 5, 6, 7, 8, 2, 3 },
+		  { 9 }, { { 4, OP_FUSED_LOAD_INT_MOD_ADD }, { 7, OP_FUSED_INC_LOOP_K_LT } } },
+		{ "local s = \"\"; for(local i = 0; i < 3; i++) s += i % 2; return s.len()", 3, k_start,
+		  { 4, 5, 6, 7, 8, 2, 3 }, { 9, 10, 11 }, { { 4, OP_FUSED_LOAD_INT_MOD_ADD } } },
 	};
 	for(const fused_case_t &c : cases) {
 		SCOPED_TRACE(c.src);
