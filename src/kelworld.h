@@ -108,28 +108,41 @@ public:
 		uint64 get_clock() const { return clock; }
 
 	private:
+		enum : uint32 { NOT_QUEUED = UINT32_MAX };
 		struct entry_t
 		{
 			sync_steppable *obj;
 			uint64 last_step;   // the clock when the object was last stepped
 			uint64 wake;        // the clock from which it is stepped again
+			uint32 queued;      // its node in the wake queue, or NOT_QUEUED
 		};
-		// Entries are looked at in blocks: a block whose earliest wake clock
-		// lies ahead is passed over whole, so the many idling objects cost
-		// nothing between their wakes. A block's figures are bounds that
-		// are made exact again whenever the block is looked at.
-		enum { BLOCK_BITS = 4 };
-		struct block_t
+		// Each entry is in one of three states: due (its bit in `due` is
+		// set: it steps every frame, or it is an idler whose wake came),
+		// waiting in `queue` (idling with a finite wake not yet reached),
+		// or standing for good (neither). A pass wakes the queue's due
+		// idlers into `due` and steps the due entries in slot order, so an
+		// idler costs nothing between its wakes.
+		struct waiting_t
 		{
-			uint64 earliest_wake; // no entry of the block wakes before it
-			bool may_idle_moving; // false: no entry idles with a finite wake
+			uint64 wake;
+			uint32 slot;
 		};
-		// Makes the block of entry i take the entry's wake into account.
-		void note_entry(uint32 i);
-		// After entries from i on moved: their blocks are looked at again.
-		void forget_blocks_from(uint32 i);
+		// Puts the entry in slot i into the state its wake gives outside a
+		// pass (due from the clock on, queued after it, or standing).
+		void place(uint32 i);
+		// The queue is a binary heap ordered by wake; each entry knows its
+		// node, so that an entry moving to another slot or leaving the list
+		// can be found there.
+		void queue_push(uint32 slot);
+		void queue_take(uint32 node);
+		void queue_sift_up(uint32 node);
+		void queue_sift_down(uint32 node);
+		void set_due(uint32 i) { due[i >> 6] |= uint64(1) << (i & 63); }
+		void clear_due(uint32 i) { due[i >> 6] &= ~(uint64(1) << (i & 63)); }
 		vector_tpl<entry_t> list;
-		vector_tpl<block_t> blocks;
+		// One bit per slot; no bit at or beyond the list's end is set.
+		vector_tpl<uint64> due;
+		vector_tpl<waiting_t> queue;
 		uint64 clock = 0;
 		sync_steppable *deleting_now = nullptr;
 		bool sync_step_running = false;
