@@ -49,76 +49,30 @@ karte_t *karte_t::world = nullptr;
 
 // --- frame lists -------------------------------------------------------------
 
-void karte_t::sync_list_t::queue_sift_up(uint32 node)
+void karte_t::sync_list_t::wait(uint32 i)
 {
-	waiting_t *const q = queue.begin();
+	entry_t &e = list.begin()[i];
+	vector_tpl<waiting_t> &bucket = wheel[bucket_of(e.wake)];
+	e.queued = bucket.get_count();
+	bucket.append(waiting_t{ e.wake, i });
+	waiting++;
+}
+
+
+void karte_t::sync_list_t::unwait(uint32 i)
+{
 	entry_t *const entries = list.begin();
-	const waiting_t w = q[node];
-	while(node > 0) {
-		const uint32 parent = (node - 1) >> 1;
-		if(q[parent].wake <= w.wake) {
-			break;
-		}
-		q[node] = q[parent];
-		entries[q[node].slot].queued = node;
-		node = parent;
+	entry_t &e = entries[i];
+	vector_tpl<waiting_t> &bucket = wheel[bucket_of(e.wake)];
+	waiting_t *const w = bucket.begin();
+	const uint32 last = bucket.get_count() - 1;
+	if(e.queued != last) {
+		w[e.queued] = w[last];
+		entries[w[e.queued].slot].queued = e.queued;
 	}
-	q[node] = w;
-	entries[w.slot].queued = node;
-}
-
-
-void karte_t::sync_list_t::queue_sift_down(uint32 node)
-{
-	waiting_t *const q = queue.begin();
-	entry_t *const entries = list.begin();
-	const uint32 n = queue.get_count();
-	const waiting_t w = q[node];
-	for(;;) {
-		uint32 child = 2 * node + 1;
-		if(child >= n) {
-			break;
-		}
-		if(child + 1 < n && q[child + 1].wake < q[child].wake) {
-			child++;
-		}
-		if(w.wake <= q[child].wake) {
-			break;
-		}
-		q[node] = q[child];
-		entries[q[node].slot].queued = node;
-		node = child;
-	}
-	q[node] = w;
-	entries[w.slot].queued = node;
-}
-
-
-void karte_t::sync_list_t::queue_push(uint32 slot)
-{
-	const uint32 node = queue.get_count();
-	queue.append(waiting_t{ list.begin()[slot].wake, slot });
-	queue_sift_up(node);
-}
-
-
-void karte_t::sync_list_t::queue_take(uint32 node)
-{
-	waiting_t *const q = queue.begin();
-	list.begin()[q[node].slot].queued = NOT_QUEUED;
-	const uint32 last = queue.get_count() - 1;
-	if(node != last) {
-		q[node] = q[last];
-	}
-	queue.remove_at(last);
-	if(node != last) {
-		if(node > 0 && q[node].wake < q[(node - 1) >> 1].wake) {
-			queue_sift_up(node);
-		}
-		else {
-			queue_sift_down(node);
-		}
-	}
+	bucket.remove_at(last);
+	e.queued = NOT_QUEUED;
+	waiting--;
 }
 
 
@@ -137,7 +91,7 @@ void karte_t::sync_list_t::place(uint32 i)
 		set_due(i);
 	}
 	else {
-		queue_push(i);
+		wait(i);
 	}
 }
 
@@ -166,13 +120,15 @@ void karte_t::sync_list_t::remove(sync_steppable *obj)
 			continue;
 		}
 		if(list[i].queued != NOT_QUEUED) {
-			queue_take(list[i].queued);
+			unwait(i);
 		}
 		list.remove_at(i);
 		// The entries behind it move down a slot, and with them their due
-		// bits and the slots their queue nodes name.
-		for(waiting_t &w : queue) {
-			w.slot -= w.slot > i ? 1 : 0;
+		// bits and the slots their places in the wheel name.
+		for(uint32 b = 0; waiting && b < (1u << WHEEL_BITS); b++) {
+			for(waiting_t &w : wheel[b]) {
+				w.slot -= w.slot > i ? 1 : 0;
+			}
 		}
 		uint64 *const bits = due.begin();
 		const uint32 words = due.get_count();
@@ -205,19 +161,43 @@ void karte_t::sync_list_t::sync_step(uint32 delta_t)
 	deleting_now = nullptr;
 	clock += delta_t;
 	const uint64 now = clock;
-	// The idlers whose wake has come are due with the others.
-	while(!queue.empty() && queue.begin()->wake <= now) {
-		const uint32 slot = queue.begin()->slot;
-		queue_take(0);
-		set_due(slot);
-	}
-	// The pass passes over the idlers still waiting; one that moves still
-	// changes the picture.
-	const bool skipped_moving = !queue.empty();
 	// Nothing but this pass changes the list while it runs (adding is
 	// refused, removing left to the pass), so its storage stays put.
 	entry_t *const entries = list.begin();
 	uint64 *const bits = due.begin();
+	// The idlers whose wake has come are due with the others: they wait in
+	// the buckets from the last pass's grain to this one's.
+	const uint64 grain = now >> GRAIN_BITS;
+	if(waiting) {
+		const uint64 grains = grain - grain_looked_at;
+		const uint32 buckets = grains >= (1u << WHEEL_BITS) - 1 ? 1u << WHEEL_BITS : (uint32)grains + 1;
+		uint32 b = bucket_of(grain_looked_at << GRAIN_BITS);
+		for(uint32 n = 0; n < buckets; n++, b = (b + 1) & ((1u << WHEEL_BITS) - 1)) {
+			vector_tpl<waiting_t> &bucket = wheel[b];
+			waiting_t *const w = bucket.begin();
+			uint32 left = bucket.get_count();
+			for(uint32 j = 0; j < left;) {
+				if(now < w[j].wake) {
+					j++;
+					continue;
+				}
+				const uint32 slot = w[j].slot;
+				bits[slot >> 6] |= uint64(1) << (slot & 63);
+				entries[slot].queued = NOT_QUEUED;
+				left--;
+				if(j != left) {
+					w[j] = w[left];
+					entries[w[j].slot].queued = j;
+				}
+				bucket.remove_at(left);
+				waiting--;
+			}
+		}
+	}
+	grain_looked_at = grain;
+	// The pass passes over the idlers still waiting; one that moves still
+	// changes the picture.
+	const bool skipped_moving = waiting > 0;
 	uint32 count = list.get_count();
 	const uint32 words = (count + 63) >> 6;
 	for(uint32 w = 0; w < words; w++) {
@@ -244,7 +224,7 @@ void karte_t::sync_list_t::sync_step(uint32 delta_t)
 				}
 				else {
 					e.wake = now + idle;
-					queue_push(i);
+					wait(i);
 				}
 				continue;
 			}
@@ -260,7 +240,7 @@ void karte_t::sync_list_t::sync_step(uint32 delta_t)
 			if(last != i) {
 				entries[i] = entries[last];
 				if(entries[i].queued != NOT_QUEUED) {
-					queue.begin()[entries[i].queued].slot = i;
+					wheel[bucket_of(entries[i].wake)].begin()[entries[i].queued].slot = i;
 				}
 				uint64 &last_word = bits[last >> 6];
 				const uint64 last_bit = uint64(1) << (last & 63);
@@ -318,7 +298,10 @@ void karte_t::sync_list_t::restore(const vector_tpl<kept_entry_t> &kept)
 		}
 	}
 	list = std::move(ordered);
-	queue.clear();
+	for(vector_tpl<waiting_t> &bucket : wheel) {
+		bucket.clear();
+	}
+	waiting = 0;
 	for(uint64 &word : due) {
 		word = 0;
 	}
@@ -332,7 +315,10 @@ void karte_t::sync_list_t::clear()
 {
 	list.clear();
 	due.clear();
-	queue.clear();
+	for(vector_tpl<waiting_t> &bucket : wheel) {
+		bucket.clear();
+	}
+	waiting = 0;
 	deleting_now = nullptr;
 	sync_step_running = false;
 }

@@ -114,35 +114,41 @@ public:
 			sync_steppable *obj;
 			uint64 last_step;   // the clock when the object was last stepped
 			uint64 wake;        // the clock from which it is stepped again
-			uint32 queued;      // its node in the wake queue, or NOT_QUEUED
+			uint32 queued;      // its place in its bucket of the wheel, or NOT_QUEUED
 		};
 		// Each entry is in one of three states: due (its bit in `due` is
 		// set: it steps every frame, or it is an idler whose wake came),
-		// waiting in `queue` (idling with a finite wake not yet reached),
-		// or standing for good (neither). A pass wakes the queue's due
-		// idlers into `due` and steps the due entries in slot order, so an
-		// idler costs nothing between its wakes.
+		// waiting in the wake wheel (idling with a finite wake not yet
+		// reached), or standing for good (neither). A pass moves the wheel's
+		// due idlers into `due` and steps the due entries in slot order, so
+		// an idler costs nothing between its wakes.
 		struct waiting_t
 		{
 			uint64 wake;
 			uint32 slot;
 		};
+		// The wheel has a bucket for each span of 2^GRAIN_BITS ticks, taken
+		// modulo its 2^WHEEL_BITS buckets; a wake in a later turn of the
+		// wheel waits in the same bucket and is passed over until its turn.
+		enum { GRAIN_BITS = 5, WHEEL_BITS = 8 };
+		static uint32 bucket_of(uint64 wake) { return (uint32)(wake >> GRAIN_BITS) & ((1u << WHEEL_BITS) - 1); }
 		// Puts the entry in slot i into the state its wake gives outside a
-		// pass (due from the clock on, queued after it, or standing).
+		// pass (due from the clock on, waiting after it, or standing).
 		void place(uint32 i);
-		// The queue is a binary heap ordered by wake; each entry knows its
-		// node, so that an entry moving to another slot or leaving the list
-		// can be found there.
-		void queue_push(uint32 slot);
-		void queue_take(uint32 node);
-		void queue_sift_up(uint32 node);
-		void queue_sift_down(uint32 node);
+		// Waits the entry in slot i, whose wake lies after the clock.
+		void wait(uint32 i);
+		// Takes the entry in slot i out of its bucket.
+		void unwait(uint32 i);
 		void set_due(uint32 i) { due[i >> 6] |= uint64(1) << (i & 63); }
-		void clear_due(uint32 i) { due[i >> 6] &= ~(uint64(1) << (i & 63)); }
 		vector_tpl<entry_t> list;
 		// One bit per slot; no bit at or beyond the list's end is set.
 		vector_tpl<uint64> due;
-		vector_tpl<waiting_t> queue;
+		// Each entry waiting names its place in its bucket (`queued`).
+		vector_tpl<waiting_t> wheel[1u << WHEEL_BITS];
+		uint32 waiting = 0;
+		// The grain of the clock at the last pass: every bucket before it
+		// holds no wake before the clock.
+		uint64 grain_looked_at = 0;
 		uint64 clock = 0;
 		sync_steppable *deleting_now = nullptr;
 		bool sync_step_running = false;

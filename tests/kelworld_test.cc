@@ -538,10 +538,11 @@ idler_t::plan_t equal_idles(int id, uint32 call)
 }
 
 // Idles around the frame's ticks, so wakes fall on the clock itself, just
-// before and just after it, and far ahead.
+// before and just after it, about one and two turns of the list's wake
+// wheel ahead (8192 ticks a turn), and far ahead.
 idler_t::plan_t edge_idles(int id, uint32 call)
 {
-	static const uint32 idles[] = { 1, 19, 20, 21, 35, 49, 50, 65, 80, 1u << 31, UINT32_MAX - 1, UINT32_MAX };
+	static const uint32 idles[] = { 1, 19, 20, 21, 35, 49, 50, 65, 80, 8159, 8192, 8210, 16400, 1u << 31, UINT32_MAX - 1, UINT32_MAX };
 	const uint32 h = mix(id, call);
 	if(h % 31 == 0) {
 		return { SYNC_REMOVE, 0 };
@@ -737,16 +738,30 @@ private:
 // pass over every entry.
 TEST(SyncList, ChangesBetweenPassesKeepTheStepsOfAPassOverEveryEntry)
 {
+	// The ticks of frame n: steady frames of 20 to 50 ticks with now and
+	// then one of none, or now and then a long one (a game catching up).
+	struct frames_t
+	{
+		static uint32 steady(int n) { return n % 7 == 6 ? 0 : 20 + (uint32)(n % 3) * 15; }
+		static uint32 jumps(int n)
+		{
+			static const uint32 long_ones[] = { 8160, 8191, 8192, 8193, 8224, 20000, 1u << 20 };
+			return n % 9 == 4 ? long_ones[(n / 9) % 7] : steady(n);
+		}
+	};
 	const struct {
 		const char *what;
 		step_plan_t plan;
 		int objects;
+		uint32 (*frame_ticks)(int n);
 	} cases[] = {
-		{ "mixed lives", idler_t::plan, 300 },
-		{ "equal idles", equal_idles, 260 },
-		{ "idles about a frame", edge_idles, 200 },
-		{ "busy leavers", busy_leavers, 150 },
-		{ "a list of one word", edge_idles, 40 },
+		{ "mixed lives", idler_t::plan, 300, frames_t::steady },
+		{ "equal idles", equal_idles, 260, frames_t::steady },
+		{ "idles about a frame", edge_idles, 200, frames_t::steady },
+		{ "busy leavers", busy_leavers, 150, frames_t::steady },
+		{ "a list of one word", edge_idles, 40, frames_t::steady },
+		{ "mixed lives, long frames", idler_t::plan, 300, frames_t::jumps },
+		{ "idles about a frame, long frames", edge_idles, 200, frames_t::jumps },
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -755,8 +770,8 @@ TEST(SyncList, ChangesBetweenPassesKeepTheStepsOfAPassOverEveryEntry)
 			rig.add(id);
 		}
 		for(int frame = 0; frame < 400; frame++) {
-			const uint32 delta = frame % 7 == 6 ? 0 : 20 + (uint32)(frame % 3) * 15;
-			const uint32 next_delta = (frame + 1) % 7 == 6 ? 0 : 20 + (uint32)((frame + 1) % 3) * 15;
+			const uint32 delta = c.frame_ticks(frame);
+			const uint32 next_delta = c.frame_ticks(frame + 1);
 			ASSERT_TRUE(rig.step(delta)) << "frame " << frame;
 			if(frame % 3 == 0 || rig.size() < 8) {
 				rig.add(rig.object_count());
