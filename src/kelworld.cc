@@ -203,10 +203,10 @@ void karte_t::sync_list_t::sync_step(uint32 delta_t)
 	for(uint32 w = 0; w < words; w++) {
 		// The due slots of this word not yet looked at.
 		uint64 pending = bits[w];
+		entry_t *const word_entries = entries + (w << 6);
 		while(pending) {
 			const uint32 bit = (uint32)__builtin_ctzll(pending);
-			const uint32 i = (w << 6) | bit;
-			entry_t &e = entries[i];
+			entry_t &e = word_entries[bit];
 			sync_steppable *obj = e.obj;
 			const uint64 since = now - e.last_step;
 			const sync_result result = obj->sync_step(since < UINT32_MAX ? (uint32)since : UINT32_MAX);
@@ -224,7 +224,7 @@ void karte_t::sync_list_t::sync_step(uint32 delta_t)
 				}
 				else {
 					e.wake = now + idle;
-					wait(i);
+					wait((w << 6) | bit);
 				}
 				continue;
 			}
@@ -235,6 +235,7 @@ void karte_t::sync_list_t::sync_step(uint32 delta_t)
 			}
 			// The last object takes the slot, with its state, and is looked
 			// at next.
+			const uint32 i = (w << 6) | bit;
 			const uint32 last = count - 1;
 			bits[w] &= ~(uint64(1) << bit);
 			if(last != i) {
