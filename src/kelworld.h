@@ -145,9 +145,11 @@ public:
 		vector_tpl<uint64> due;
 		// Each entry waiting names its place in its bucket (`queued`).
 		vector_tpl<waiting_t> wheel[1u << WHEEL_BITS];
+		// The entries waiting in the wheel.
 		uint32 waiting = 0;
-		// The grain of the clock at the last pass: every bucket before it
-		// holds no wake before the clock.
+		// The clock's grain (clock >> GRAIN_BITS) at the last pass. No entry
+		// waits with a wake in an earlier grain, so the next pass looks at
+		// the buckets from this grain to its own.
 		uint64 grain_looked_at = 0;
 		uint64 clock = 0;
 		sync_steppable *deleting_now = nullptr;
