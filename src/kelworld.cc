@@ -49,26 +49,49 @@ karte_t *karte_t::world = nullptr;
 
 // --- frame lists -------------------------------------------------------------
 
-void karte_t::sync_list_t::note_entry(uint32 i)
+void karte_t::sync_list_t::wait(uint32 i)
 {
-	const uint32 b = i >> BLOCK_BITS;
-	while(blocks.get_count() <= b) {
-		blocks.append(block_t{ UINT64_MAX, false });
-	}
-	const entry_t &e = list[i];
-	block_t &block = blocks[b];
-	if(e.wake < block.earliest_wake) {
-		block.earliest_wake = e.wake;
-	}
-	block.may_idle_moving |= e.wake != UINT64_MAX;
+	entry_t &e = list.begin()[i];
+	vector_tpl<waiting_t> &bucket = wheel[bucket_of(e.wake)];
+	e.queued = bucket.get_count();
+	bucket.append(waiting_t{ e.wake, i });
+	waiting++;
 }
 
 
-void karte_t::sync_list_t::forget_blocks_from(uint32 i)
+void karte_t::sync_list_t::unwait(uint32 i)
 {
-	for(uint32 b = i >> BLOCK_BITS; b < blocks.get_count(); b++) {
-		blocks[b].earliest_wake = 0;
-		blocks[b].may_idle_moving = true;
+	entry_t *const entries = list.begin();
+	entry_t &e = entries[i];
+	vector_tpl<waiting_t> &bucket = wheel[bucket_of(e.wake)];
+	waiting_t *const w = bucket.begin();
+	const uint32 last = bucket.get_count() - 1;
+	if(e.queued != last) {
+		w[e.queued] = w[last];
+		entries[w[e.queued].slot].queued = e.queued;
+	}
+	bucket.remove_at(last);
+	e.queued = NOT_QUEUED;
+	waiting--;
+}
+
+
+void karte_t::sync_list_t::place(uint32 i)
+{
+	while((due.get_count() << 6) <= i) {
+		due.append(0);
+	}
+	entry_t &e = list[i];
+	e.queued = NOT_QUEUED;
+	if(e.wake == UINT64_MAX) {
+		return;
+	}
+	if(e.wake <= clock) {
+		// Every later pass finds it due.
+		set_due(i);
+	}
+	else {
+		wait(i);
 	}
 }
 
@@ -78,8 +101,8 @@ void karte_t::sync_list_t::add(sync_steppable *obj)
 	if(sync_step_running) {
 		dbg->fatal("karte_t::sync_list_t::add()", "assertion \"!sync_step_running\" failed");
 	}
-	list.append(entry_t{ obj, clock, clock });
-	note_entry(list.get_count() - 1);
+	list.append(entry_t{ obj, clock, clock, NOT_QUEUED });
+	place(list.get_count() - 1);
 }
 
 
@@ -93,11 +116,30 @@ void karte_t::sync_list_t::remove(sync_steppable *obj)
 		return;
 	}
 	for(uint32 i = 0; i < list.get_count(); i++) {
-		if(list[i].obj == obj) {
-			list.remove_at(i);
-			forget_blocks_from(i);
-			return;
+		if(list[i].obj != obj) {
+			continue;
 		}
+		if(list[i].queued != NOT_QUEUED) {
+			unwait(i);
+		}
+		list.remove_at(i);
+		// The entries behind it move down a slot, and with them their due
+		// bits and the slots their places in the wheel name.
+		for(uint32 b = 0; waiting && b < (1u << WHEEL_BITS); b++) {
+			for(waiting_t &w : wheel[b]) {
+				w.slot -= w.slot > i ? 1 : 0;
+			}
+		}
+		uint64 *const bits = due.begin();
+		const uint32 words = due.get_count();
+		const uint32 first = i >> 6;
+		const uint64 below = (uint64(1) << (i & 63)) - 1;
+		for(uint32 w = first; w < words; w++) {
+			const uint64 carry = w + 1 < words ? bits[w + 1] << 63 : 0;
+			const uint64 kept = w == first ? bits[w] & below : 0;
+			bits[w] = kept | ((bits[w] >> 1) & ~(w == first ? below : 0)) | carry;
+		}
+		return;
 	}
 }
 
@@ -118,49 +160,72 @@ void karte_t::sync_list_t::sync_step(uint32 delta_t)
 	sync_step_running = true;
 	deleting_now = nullptr;
 	clock += delta_t;
-	// An idling object that moves still changes the picture.
-	bool skipped_moving = false;
+	const uint64 now = clock;
 	// Nothing but this pass changes the list while it runs (adding is
 	// refused, removing left to the pass), so its storage stays put.
 	entry_t *const entries = list.begin();
-	block_t *const block_of = blocks.begin();
-	uint32 count = list.get_count();
-	uint32 i = 0;
-	while(i < count) {
-		const uint32 b = i >> BLOCK_BITS;
-		block_t &block = block_of[b];
-		const uint32 block_end = (b + 1) << BLOCK_BITS;
-		if(clock < block.earliest_wake) {
-			// Nothing in this block is due: its entries are passed over as
-			// one by one they would be.
-			skipped_moving |= block.may_idle_moving;
-			i = block_end;
-			continue;
-		}
-		// The block is looked at entry by entry, and its figures are made
-		// anew from what the entries hold afterwards.
-		uint64 earliest = UINT64_MAX;
-		bool idle_moving = false;
-		while(i < block_end && i < count) {
-			entry_t &e = entries[i];
-			if(clock < e.wake) {
-				const bool moving = e.wake != UINT64_MAX;
-				skipped_moving |= moving;
-				idle_moving |= moving;
-				earliest = e.wake < earliest ? e.wake : earliest;
-				i++;
-				continue;
+	uint64 *const bits = due.begin();
+	// The idlers whose wake has come are due with the others: they wait in
+	// the buckets from the last pass's grain to this one's.
+	const uint64 grain = now >> GRAIN_BITS;
+	if(waiting) {
+		const uint64 grains = grain - grain_looked_at;
+		const uint32 buckets = grains >= (1u << WHEEL_BITS) - 1 ? 1u << WHEEL_BITS : (uint32)grains + 1;
+		uint32 b = bucket_of(grain_looked_at << GRAIN_BITS);
+		for(uint32 n = 0; n < buckets; n++, b = (b + 1) & ((1u << WHEEL_BITS) - 1)) {
+			vector_tpl<waiting_t> &bucket = wheel[b];
+			waiting_t *const w = bucket.begin();
+			uint32 left = bucket.get_count();
+			for(uint32 j = 0; j < left;) {
+				if(now < w[j].wake) {
+					j++;
+					continue;
+				}
+				const uint32 slot = w[j].slot;
+				bits[slot >> 6] |= uint64(1) << (slot & 63);
+				entries[slot].queued = NOT_QUEUED;
+				left--;
+				if(j != left) {
+					w[j] = w[left];
+					entries[w[j].slot].queued = j;
+				}
+				bucket.remove_at(left);
+				waiting--;
 			}
+		}
+	}
+	grain_looked_at = grain;
+	// The pass passes over the idlers still waiting; one that moves still
+	// changes the picture.
+	const bool skipped_moving = waiting > 0;
+	uint32 count = list.get_count();
+	const uint32 words = (count + 63) >> 6;
+	for(uint32 w = 0; w < words; w++) {
+		// The due slots of this word not yet looked at.
+		uint64 pending = bits[w];
+		entry_t *const word_entries = entries + (w << 6);
+		while(pending) {
+			const uint32 bit = (uint32)__builtin_ctzll(pending);
+			entry_t &e = word_entries[bit];
 			sync_steppable *obj = e.obj;
-			const uint64 since = clock - e.last_step;
+			const uint64 since = now - e.last_step;
 			const sync_result result = obj->sync_step(since < UINT32_MAX ? (uint32)since : UINT32_MAX);
 			if(result == SYNC_OK) {
-				e.last_step = clock;
+				e.last_step = now;
+				pending &= pending - 1;
 				const uint32 idle = obj->sync_idle_ticks;
-				e.wake = idle == UINT32_MAX ? UINT64_MAX : clock + idle;
-				idle_moving |= e.wake != UINT64_MAX;
-				earliest = e.wake < earliest ? e.wake : earliest;
-				i++;
+				if(idle == 0) {
+					e.wake = now;
+					continue;
+				}
+				bits[w] &= ~(uint64(1) << bit);
+				if(idle == UINT32_MAX) {
+					e.wake = UINT64_MAX;
+				}
+				else {
+					e.wake = now + idle;
+					wait((w << 6) | bit);
+				}
 				continue;
 			}
 			if(result == SYNC_DELETE) {
@@ -168,18 +233,27 @@ void karte_t::sync_list_t::sync_step(uint32 delta_t)
 				delete obj;
 				deleting_now = nullptr;
 			}
-			// The last object takes the slot and is stepped next; its old
-			// block, which lies ahead, is looked at again.
+			// The last object takes the slot, with its state, and is looked
+			// at next.
+			const uint32 i = (w << 6) | bit;
 			const uint32 last = count - 1;
-			entries[i] = entries[last];
+			bits[w] &= ~(uint64(1) << bit);
+			if(last != i) {
+				entries[i] = entries[last];
+				if(entries[i].queued != NOT_QUEUED) {
+					wheel[bucket_of(entries[i].wake)].begin()[entries[i].queued].slot = i;
+				}
+				uint64 &last_word = bits[last >> 6];
+				const uint64 last_bit = uint64(1) << (last & 63);
+				if(last_word & last_bit) {
+					last_word &= ~last_bit;
+					bits[w] |= uint64(1) << bit;
+				}
+			}
 			list.remove_at(last);
 			count = last;
-			if((last >> BLOCK_BITS) != b) {
-				block_of[last >> BLOCK_BITS].earliest_wake = 0;
-			}
+			pending = bits[w] & (~uint64(0) << bit);
 		}
-		block.earliest_wake = earliest;
-		block.may_idle_moving = idle_moving;
 	}
 	sync_step_running = false;
 	if(skipped_moving && karte_t::world) {
@@ -217,7 +291,7 @@ void karte_t::sync_list_t::restore(const vector_tpl<kept_entry_t> &kept)
 		taken[found->second] = true;
 		// The clock counts modulo 2^64, so a step longer ago than the clock
 		// has run still gives the same difference.
-		ordered.append(entry_t{ k.obj, clock - k.since_step, k.until_wake == UINT64_MAX ? UINT64_MAX : clock + k.until_wake });
+		ordered.append(entry_t{ k.obj, clock - k.since_step, k.until_wake == UINT64_MAX ? UINT64_MAX : clock + k.until_wake, NOT_QUEUED });
 	}
 	for(uint32 i = 0; i < list.get_count(); i++) {
 		if(!taken[i]) {
@@ -225,9 +299,15 @@ void karte_t::sync_list_t::restore(const vector_tpl<kept_entry_t> &kept)
 		}
 	}
 	list = std::move(ordered);
-	blocks.clear();
+	for(vector_tpl<waiting_t> &bucket : wheel) {
+		bucket.clear();
+	}
+	waiting = 0;
+	for(uint64 &word : due) {
+		word = 0;
+	}
 	for(uint32 i = 0; i < list.get_count(); i++) {
-		note_entry(i);
+		place(i);
 	}
 }
 
@@ -235,7 +315,11 @@ void karte_t::sync_list_t::restore(const vector_tpl<kept_entry_t> &kept)
 void karte_t::sync_list_t::clear()
 {
 	list.clear();
-	blocks.clear();
+	due.clear();
+	for(vector_tpl<waiting_t> &bucket : wheel) {
+		bucket.clear();
+	}
+	waiting = 0;
 	deleting_now = nullptr;
 	sync_step_running = false;
 }

@@ -108,28 +108,49 @@ public:
 		uint64 get_clock() const { return clock; }
 
 	private:
+		enum : uint32 { NOT_QUEUED = UINT32_MAX };
 		struct entry_t
 		{
 			sync_steppable *obj;
 			uint64 last_step;   // the clock when the object was last stepped
 			uint64 wake;        // the clock from which it is stepped again
+			uint32 queued;      // its place in its bucket of the wheel, or NOT_QUEUED
 		};
-		// Entries are looked at in blocks: a block whose earliest wake clock
-		// lies ahead is passed over whole, so the many idling objects cost
-		// nothing between their wakes. A block's figures are bounds that
-		// are made exact again whenever the block is looked at.
-		enum { BLOCK_BITS = 4 };
-		struct block_t
+		// Each entry is in one of three states: due (its bit in `due` is
+		// set: it steps every frame, or it is an idler whose wake came),
+		// waiting in the wake wheel (idling with a finite wake not yet
+		// reached), or standing for good (neither). A pass moves the wheel's
+		// due idlers into `due` and steps the due entries in slot order, so
+		// an idler costs nothing between its wakes.
+		struct waiting_t
 		{
-			uint64 earliest_wake; // no entry of the block wakes before it
-			bool may_idle_moving; // false: no entry idles with a finite wake
+			uint64 wake;
+			uint32 slot;
 		};
-		// Makes the block of entry i take the entry's wake into account.
-		void note_entry(uint32 i);
-		// After entries from i on moved: their blocks are looked at again.
-		void forget_blocks_from(uint32 i);
+		// The wheel has a bucket for each span of 2^GRAIN_BITS ticks, taken
+		// modulo its 2^WHEEL_BITS buckets; a wake in a later turn of the
+		// wheel waits in the same bucket and is passed over until its turn.
+		enum { GRAIN_BITS = 5, WHEEL_BITS = 8 };
+		static uint32 bucket_of(uint64 wake) { return (uint32)(wake >> GRAIN_BITS) & ((1u << WHEEL_BITS) - 1); }
+		// Puts the entry in slot i into the state its wake gives outside a
+		// pass (due from the clock on, waiting after it, or standing).
+		void place(uint32 i);
+		// Waits the entry in slot i, whose wake lies after the clock.
+		void wait(uint32 i);
+		// Takes the entry in slot i out of its bucket.
+		void unwait(uint32 i);
+		void set_due(uint32 i) { due[i >> 6] |= uint64(1) << (i & 63); }
 		vector_tpl<entry_t> list;
-		vector_tpl<block_t> blocks;
+		// One bit per slot; no bit at or beyond the list's end is set.
+		vector_tpl<uint64> due;
+		// Each entry waiting names its place in its bucket (`queued`).
+		vector_tpl<waiting_t> wheel[1u << WHEEL_BITS];
+		// The entries waiting in the wheel.
+		uint32 waiting = 0;
+		// The clock's grain (clock >> GRAIN_BITS) at the last pass. No entry
+		// waits with a wake in an earlier grain, so the next pass looks at
+		// the buckets from this grain to its own.
+		uint64 grain_looked_at = 0;
 		uint64 clock = 0;
 		sync_steppable *deleting_now = nullptr;
 		bool sync_step_running = false;

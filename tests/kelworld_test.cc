@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -506,6 +507,326 @@ TEST(SyncList, PassingOverAnIdlerBesideAnEveryFrameObjectMarksTheViewWhileItMove
 		EXPECT_EQ(every.steps, 6u);
 		EXPECT_EQ(idler.steps, 1u);
 		list.clear();
+	}
+}
+
+
+namespace {
+
+// What an object with a planned life answers at its n-th step.
+typedef idler_t::plan_t (*step_plan_t)(int id, uint32 call);
+
+uint32 mix(int id, uint32 call)
+{
+	uint32 h = (uint32)id * 2654435761u ^ (call + 1) * 40503u;
+	h ^= h >> 13;
+	h *= 0x5bd1e995u;
+	return h ^ (h >> 15);
+}
+
+// Whole herds waking in the same frame: every idle is the same.
+idler_t::plan_t equal_idles(int id, uint32 call)
+{
+	const uint32 h = mix(id, call);
+	if(h % 29 == 0) {
+		return { SYNC_REMOVE, 0 };
+	}
+	if(h % 9 == 0) {
+		return { SYNC_OK, 0 };
+	}
+	return { SYNC_OK, 100 };
+}
+
+// Idles around the frame's ticks, so wakes fall on the clock itself, just
+// before and just after it, about one and two turns of the list's wake
+// wheel ahead (8192 ticks a turn), and far ahead.
+idler_t::plan_t edge_idles(int id, uint32 call)
+{
+	static const uint32 idles[] = { 1, 19, 20, 21, 35, 49, 50, 65, 80, 8159, 8192, 8210, 16400, 1u << 31, UINT32_MAX - 1, UINT32_MAX };
+	const uint32 h = mix(id, call);
+	if(h % 31 == 0) {
+		return { SYNC_REMOVE, 0 };
+	}
+	if(h % 5 == 0) {
+		return { SYNC_OK, 0 };
+	}
+	return { SYNC_OK, idles[(h >> 8) % (sizeof(idles) / sizeof(idles[0]))] };
+}
+
+// Mostly objects that step every frame and leave often, so slots are handed
+// on across the list, with a few idlers between them.
+idler_t::plan_t busy_leavers(int id, uint32 call)
+{
+	const uint32 h = mix(id, call);
+	if(h % 6 == 0) {
+		return { SYNC_REMOVE, 0 };
+	}
+	if(h % 4 == 0) {
+		return { SYNC_OK, 30 + h % 200 };
+	}
+	return { SYNC_OK, 0 };
+}
+
+struct planned_t : sync_steppable
+{
+	planned_t(int id, step_plan_t plan, std::vector<std::pair<int, uint32>> *log) : id(id), plan(plan), log(log) {}
+
+	sync_result sync_step(uint32 delta_t) override
+	{
+		log->emplace_back(id, delta_t);
+		const idler_t::plan_t p = plan(id, calls++);
+		sync_idle_ticks = p.idle;
+		return p.result;
+	}
+
+	int id;
+	step_plan_t plan;
+	std::vector<std::pair<int, uint32>> *log;
+	uint32 calls = 0;
+};
+
+// A frame list beside a plain model of it that looks at every entry in
+// every frame; every change is made to both and compared afterwards.
+class list_rig_t
+{
+public:
+	explicit list_rig_t(step_plan_t plan) : plan(plan) {}
+	~list_rig_t() { list.clear(); }
+
+	size_t size() const { return model.size(); }
+	int id_at(size_t i) const { return model[i].id; }
+	uint64 clock() const { return model_clock; }
+	uint64 wake_at(size_t i) const { return model[i].wake; }
+	int object_count() const { return (int)objects.size(); }
+	bool contains(int id) const { return list.is_contained(objects[(size_t)id].get()); }
+
+	void add(int id)
+	{
+		while((int)objects.size() <= id) {
+			objects.emplace_back(new planned_t((int)objects.size(), plan, &log));
+			calls.push_back(0);
+		}
+		list.add(objects[(size_t)id].get());
+		model.push_back({ id, model_clock, model_clock });
+	}
+
+	// Takes out the first entry of the object in slot i.
+	void remove_object_at(size_t i)
+	{
+		const int id = model[i].id;
+		list.remove(objects[(size_t)id].get());
+		for(size_t j = 0; j < model.size(); j++) {
+			if(model[j].id == id) {
+				model.erase(model.begin() + (std::ptrdiff_t)j);
+				break;
+			}
+		}
+	}
+
+	// Restores the order named (ids, -1 for an object the list does not
+	// hold) with the given times.
+	void restore(const std::vector<std::pair<int, karte_t::sync_list_t::kept_entry_t>> &kept)
+	{
+		planned_t stranger(-1, plan, &log);
+		vector_tpl<karte_t::sync_list_t::kept_entry_t> named;
+		std::vector<bool> taken(model.size(), false);
+		std::vector<entry_t> ordered;
+		for(const auto &k : kept) {
+			karte_t::sync_list_t::kept_entry_t e = k.second;
+			e.obj = k.first < 0 ? &stranger : objects[(size_t)k.first].get();
+			named.append(e);
+			size_t at = 0;
+			while(at < model.size() && model[at].id != k.first) {
+				at++;
+			}
+			if(at == model.size() || taken[at]) {
+				continue;
+			}
+			taken[at] = true;
+			ordered.push_back({ k.first, model_clock - e.since_step, e.until_wake == UINT64_MAX ? UINT64_MAX : model_clock + e.until_wake });
+		}
+		for(size_t i = 0; i < model.size(); i++) {
+			if(!taken[i]) {
+				ordered.push_back(model[i]);
+			}
+		}
+		model = ordered;
+		list.restore(named);
+	}
+
+	::testing::AssertionResult step(uint32 delta)
+	{
+		model_clock += delta;
+		bool skipped_moving = false;
+		for(size_t i = 0; i < model.size();) {
+			entry_t &e = model[i];
+			if(model_clock < e.wake) {
+				skipped_moving |= e.wake != UINT64_MAX;
+				i++;
+				continue;
+			}
+			expected.emplace_back(e.id, (uint32)std::min<uint64>(model_clock - e.last_step, UINT32_MAX));
+			const idler_t::plan_t p = plan(e.id, calls[(size_t)e.id]++);
+			if(p.result == SYNC_OK) {
+				e.last_step = model_clock;
+				e.wake = p.idle == UINT32_MAX ? UINT64_MAX : model_clock + p.idle;
+				i++;
+				continue;
+			}
+			model[i] = model.back();
+			model.pop_back();
+		}
+		welt.clear_view_dirty();
+		list.sync_step(delta);
+		if(log != expected) {
+			return ::testing::AssertionFailure() << "the steps differ after " << expected.size() << " expected steps";
+		}
+		if(welt.is_view_dirty() != skipped_moving) {
+			return ::testing::AssertionFailure() << "the view is " << (skipped_moving ? "not " : "") << "marked";
+		}
+		return same();
+	}
+
+	// The same objects in the same slots with the same times.
+	::testing::AssertionResult same() const
+	{
+		if(list.get_count() != model.size()) {
+			return ::testing::AssertionFailure() << list.get_count() << " entries instead of " << model.size();
+		}
+		for(size_t i = 0; i < model.size(); i++) {
+			const karte_t::sync_list_t::kept_entry_t k = list.get_kept((uint32)i);
+			const entry_t &e = model[i];
+			const uint64 until = e.wake == UINT64_MAX ? UINT64_MAX : e.wake > model_clock ? e.wake - model_clock : 0;
+			if(static_cast<planned_t *>(k.obj)->id != e.id || k.since_step != model_clock - e.last_step || k.until_wake != until) {
+				return ::testing::AssertionFailure() << "slot " << i << " holds " << static_cast<planned_t *>(k.obj)->id
+					<< " (" << k.since_step << ", " << k.until_wake << ") instead of " << e.id << " ("
+					<< model_clock - e.last_step << ", " << until << ")";
+			}
+		}
+		return ::testing::AssertionSuccess();
+	}
+
+	karte_t::sync_list_t::kept_entry_t kept_at(size_t i) const { return list.get_kept((uint32)i); }
+
+private:
+	struct entry_t
+	{
+		int id;
+		uint64 last_step, wake;
+	};
+	// The world whose view the list marks when it passes over an object
+	// idling with a finite wake.
+	karte_t welt;
+	step_plan_t plan;
+	karte_t::sync_list_t list;
+	std::vector<std::unique_ptr<planned_t>> objects;
+	std::vector<std::pair<int, uint32>> log, expected;
+	std::vector<entry_t> model;
+	std::vector<uint32> calls;
+	uint64 model_clock = 0;
+};
+
+} // namespace
+
+
+// Idlers of every kind of life, changed between the passes in every way
+// the world changes its list (newcomers, objects back after leaving, a
+// second entry of an object, objects taken out while they wait, while their
+// wake is due and while they step every frame, a savegame's order put back
+// with changed times): the list steps the same objects in the same order
+// with the same ticks, marks the view alike and keeps the same times as a
+// pass over every entry.
+TEST(SyncList, ChangesBetweenPassesKeepTheStepsOfAPassOverEveryEntry)
+{
+	// The ticks of frame n: steady frames of 20 to 50 ticks with now and
+	// then one of none, or now and then a long one (a game catching up).
+	struct frames_t
+	{
+		static uint32 steady(int n) { return n % 7 == 6 ? 0 : 20 + (uint32)(n % 3) * 15; }
+		static uint32 jumps(int n)
+		{
+			static const uint32 long_ones[] = { 8160, 8191, 8192, 8193, 8224, 20000, 1u << 20 };
+			return n % 9 == 4 ? long_ones[(n / 9) % 7] : steady(n);
+		}
+	};
+	const struct {
+		const char *what;
+		step_plan_t plan;
+		int objects;
+		uint32 (*frame_ticks)(int n);
+	} cases[] = {
+		{ "mixed lives", idler_t::plan, 300, frames_t::steady },
+		{ "equal idles", equal_idles, 260, frames_t::steady },
+		{ "idles about a frame", edge_idles, 200, frames_t::steady },
+		{ "busy leavers", busy_leavers, 150, frames_t::steady },
+		{ "a list of one word", edge_idles, 40, frames_t::steady },
+		{ "mixed lives, long frames", idler_t::plan, 300, frames_t::jumps },
+		{ "idles about a frame, long frames", edge_idles, 200, frames_t::jumps },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		list_rig_t rig(c.plan);
+		for(int id = 0; id < c.objects; id++) {
+			rig.add(id);
+		}
+		for(int frame = 0; frame < 400; frame++) {
+			const uint32 delta = c.frame_ticks(frame);
+			const uint32 next_delta = c.frame_ticks(frame + 1);
+			ASSERT_TRUE(rig.step(delta)) << "frame " << frame;
+			if(frame % 3 == 0 || rig.size() < 8) {
+				rig.add(rig.object_count());
+			}
+			if(frame % 11 == 0) {
+				for(int id = 0; id < rig.object_count(); id++) {
+					if(!rig.contains(id)) {
+						rig.add(id);
+						break;
+					}
+				}
+			}
+			if(frame % 19 == 0 && rig.size() > 0) {
+				rig.add(rig.id_at((size_t)frame % rig.size()));
+			}
+			if(frame % 5 == 0 && rig.size() > 0) {
+				// Waiting, woken by the next pass, or stepping every frame, in
+				// turn.
+				const int want = (frame / 5) % 3;
+				for(size_t n = 0; n < rig.size(); n++) {
+					const size_t i = (n + (size_t)frame * 37) % rig.size();
+					const uint64 wake = rig.wake_at(i);
+					const int kind = wake <= rig.clock() ? 2 : wake <= rig.clock() + next_delta ? 1 : wake != UINT64_MAX ? 0 : -1;
+					if(kind == want) {
+						rig.remove_object_at(i);
+						break;
+					}
+				}
+			}
+			if(frame % 23 == 22) {
+				// The first half named backwards, with an object the list does
+				// not hold and a second name; some times changed.
+				std::vector<std::pair<int, karte_t::sync_list_t::kept_entry_t>> kept;
+				kept.push_back({ -1, { nullptr, 5, 5 } });
+				for(size_t n = rig.size() / 2; n-- > 0;) {
+					karte_t::sync_list_t::kept_entry_t k = rig.kept_at(n);
+					if(n % 4 == 1) {
+						k.until_wake = 0;
+					}
+					else if(n % 5 == 2) {
+						k.until_wake = UINT64_MAX;
+					}
+					else if(n % 7 == 3) {
+						k.until_wake = 45;
+						k.since_step += 1000;
+					}
+					kept.push_back({ rig.id_at(n), k });
+				}
+				if(rig.size() > 0) {
+					kept.push_back({ rig.id_at(0), { nullptr, 1, 1 } });
+				}
+				rig.restore(kept);
+			}
+			ASSERT_TRUE(rig.same()) << "after the changes of frame " << frame;
+		}
 	}
 }
 
