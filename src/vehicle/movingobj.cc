@@ -409,66 +409,9 @@ void movingobj_t::hop(grund_t *gr)
 
 uint32 movingobj_t::walk(uint32 distance)
 {
-	// The sums of vehicle_base_t::do_drive, step for step; only the tile
-	// choice and the hop are the animal's own, called without a detour.
-	const uint32 steps = distance >> 12;
-	if(steps == 0) {
-		return 0;
-	}
-	if(!get_flag(obj_t::dirty)) {
-		mark_image_dirty(image, 0);
-		set_flag(obj_t::dirty);
-	}
-
-	uint32 target = (uint32)step_in_tile + steps;
-	if(target <= last_step) {
-		step_in_tile = (uint8)target;
-		if(recalc_height) {
-			calc_height(nullptr);
-		}
-		return steps << 12;
-	}
-
-	sint32 travelled = -(sint32)step_in_tile;
-	grund_t *gr_last = nullptr;
-	while(grund_t *gr = choose_way_ahead()) {
-		target -= (uint32)last_step + 1;
-		const koord3d old_pos = pos;
-		const uint32 old_last_step = last_step;
-		hop_onto(gr);
-		gr_last = gr;
-		recalc_height = true;
-
-		// The pixel offsets at the entry of the new tile.
-		sint8 new_xoff = step_dx < 0 ? 16 : -16;
-		sint8 new_yoff = step_dy < 0 ? 8 : -8;
-		if(step_dx == 0) {
-			const bool x_changed = old_pos.x != pos.x;
-			new_xoff = ((step_dy < 1 && x_changed) || (step_dy >= 1 && !x_changed)) ? 16 : -16;
-		}
-		else if(step_dy == 0) {
-			const bool y_changed = old_pos.y != pos.y;
-			new_yoff = ((step_dx < 1 && !y_changed) || (step_dx >= 1 && y_changed)) ? 8 : -8;
-		}
-		set_xoff(new_xoff);
-		set_yoff(new_yoff);
-
-		travelled += (sint32)old_last_step + 1;
-		if(target <= last_step) {
-			break;
-		}
-	}
-	if(last_step == 0) {
-		// Turned back on the spot: the new tile is driven from its start.
-		last_step = 255;
-		travelled -= 255;
-		target = 255;
-	}
-	step_in_tile = (uint8)(target < last_step ? target : last_step);
-	if(recalc_height) {
-		calc_height(gr_last);
-	}
-	return (uint32)(travelled + step_in_tile) << 12;
+	// The vehicles' drive; only the tile choice and the hop are the
+	// animal's own, called without a detour.
+	return drive_with(distance, [this] { return choose_way_ahead(); }, [this](grund_t *gr) { hop_onto(gr); });
 }
 
 
