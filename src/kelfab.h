@@ -287,7 +287,6 @@ public:
 	void recalc_storage_capacities();
 	void rebuild_inactive_cache();
 	void recalc_factory_status();
-	void book_weighted_sums(sint64 delta_t);
 	void init_stats();
 	void smoke() const;
 

@@ -671,13 +671,6 @@ inline void fabrik_t::book_step(sint64 delta_t, const uint32 *factor, sint64 boo
 }
 
 
-void fabrik_t::book_weighted_sums(sint64 delta_t)
-{
-	const sint16 bits = karte_t::world ? karte_t::world->get_settings().get_bits_per_month() : 18;
-	book_step(delta_t, slot_factors(), 256 + prodfactor_pax + prodfactor_mail + prodfactor_electric, bits);
-}
-
-
 // --- the step ---
 
 void fabrik_t::step(uint32 delta_t)
