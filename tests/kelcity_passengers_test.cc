@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "keldepot.h"
 #include "kelfab.h"
 #include "kelhalt.h"
+#include "kelintr.h"
 #include "kelline.h"
 #include "kellinemgmt.h"
 #include "kelware.h"
@@ -532,6 +534,114 @@ TEST_F(CityPassengers, CityStepGeneratesAndRecalculatesTheShare)
 	EXPECT_FALSE(town_a->get_target_factories_for_pax().ratio_stale);
 	EXPECT_EQ(town_a->get_target_factories_for_pax().generation_ratio, 40u << 25);
 	EXPECT_GT(month(town_a, stadt_t::HIST_PAS_GENERATED) + month(town_a, stadt_t::HIST_MAIL_GENERATED), 0);
+}
+
+
+// Town steps of many lengths, with the passenger factor, the towns' size,
+// their buildings, their figures, a factory's demand and the stops changed
+// in between: after every step the size figures are those of the town as
+// it stands, and every step's figures of both towns and both stops, where
+// the steps stand, the destination maps and the random state agree with
+// the run recorded before the step learnt to skip the steps with nothing
+// due.
+TEST_F(CityPassengers, StepsOverManyChangesMatchTheRecordedRun)
+{
+	intr_disable();
+	setkelrand(11, 11);
+	uint64 sum = 14695981039346656037ull;
+	auto fold = [&sum](sint64 v) {
+		for(int i = 0; i < 8; i++) {
+			sum = (sum ^ (uint8)(v >> (8 * i))) * 1099511628211ull;
+		}
+	};
+	std::vector<gebaeude_t *> extra;
+	// A change before a run of steps; the steps' lengths cycle through a
+	// table that holds none, single ticks, the passenger interval's range
+	// and more than a growth step.
+	struct phase_t
+	{
+		const char *what;
+		std::function<void()> change;
+		uint32 steps;
+	};
+	const phase_t phases[] = {
+		{ "factor 200, no stops", [&] { w->configure(dir, "station_coverage=2\npassenger_factor=200\n"); }, 400 },
+		{ "stops served", [&] { build_stops(true); }, 400 },
+		{ "factor 8, town A grows", [&] {
+			w->configure(dir, "station_coverage=2\npassenger_factor=8\n");
+			town_a->change_size(40);
+		}, 400 },
+		{ "a second home in B", [&] {
+			gebaeude_t *gb = hausbauer_t::build(nullptr, w->surface(koord(26, 25))->get_pos(), 0, desc("Home"));
+			ASSERT_NE(gb, nullptr);
+			town_b->add_gebaeude_to_stadt(gb);
+			extra.push_back(gb);
+		}, 300 },
+		{ "figures set and a new month", [&] {
+			town_a->set_month_value(1, stadt_t::HIST_CITIZENS, 5);
+			town_b->set_year_value(0, stadt_t::HIST_GROWTH, -3);
+			town_b->set_counters(town_b->get_citizens() + 7, town_b->get_jobs(), town_b->get_dwellings() + 2);
+			town_a->new_month(false);
+			town_b->new_month(false);
+		}, 300 },
+		{ "factor 0", [&] { w->configure(dir, "station_coverage=2\npassenger_factor=0\n"); }, 200 },
+		{ "factor 5000, a factory asks", [&] {
+			w->configure(dir, "station_coverage=2\npassenger_factor=5000\n");
+			town_a->access_target_factories_for_pax().update_factory(near_plant, 500);
+		}, 300 },
+		{ "B's second home goes, A shrinks", [&] {
+			town_b->remove_gebaeude_from_stadt(extra.back());
+			town_a->change_size(-15);
+		}, 300 },
+	};
+	const uint32 lengths[] = { 17, 250, 1, 0, 3000, 64, 9000, 25000, 333, 2 };
+	uint32 n = 0;
+	for(const phase_t &phase : phases) {
+		SCOPED_TRACE(phase.what);
+		phase.change();
+		for(uint32 i = 0; i < phase.steps; i++, n++) {
+			const uint32 delta = lengths[n % (sizeof(lengths) / sizeof(lengths[0]))];
+			for(stadt_t *c : { town_a, town_b }) {
+				c->step(delta);
+			}
+			for(const stadt_t *c : { town_a, town_b }) {
+				const sint64 inhabitants = c->get_inhabitants();
+				ASSERT_EQ(c->get_month_value(0, stadt_t::HIST_CITIZENS), inhabitants) << "step " << n;
+				ASSERT_EQ(c->get_year_value(0, stadt_t::HIST_CITIZENS), inhabitants) << "step " << n;
+				ASSERT_EQ(c->get_month_value(0, stadt_t::HIST_GROWTH), inhabitants - c->get_month_value(1, stadt_t::HIST_CITIZENS));
+				ASSERT_EQ(c->get_year_value(0, stadt_t::HIST_GROWTH), inhabitants - c->get_year_value(1, stadt_t::HIST_CITIZENS));
+				ASSERT_EQ(c->get_month_value(0, stadt_t::HIST_BUILDING), (sint64)c->get_buildings().get_count());
+				ASSERT_EQ(c->get_year_value(0, stadt_t::HIST_BUILDING), (sint64)c->get_buildings().get_count());
+				for(int col = 0; col < stadt_t::MAX_CITY_HISTORY; col++) {
+					fold(c->get_month_value(0, (stadt_t::city_history_t)col));
+					fold(c->get_year_value(0, (stadt_t::city_history_t)col));
+				}
+				fold(c->get_next_step());
+				fold(c->get_next_growth_step());
+				fold(c->get_step_index());
+				fold(c->get_step_interval());
+				fold(c->get_citizens());
+				fold(c->get_growth_accumulator());
+				fold(c->get_pax_destinations_new_change());
+				c->get_pax_destinations_new().for_each([&](koord k, uint16 v) {
+					fold(k.x);
+					fold(k.y);
+					fold(v);
+				});
+				fold(c->get_target_factories_for_pax().generation_ratio);
+				fold(c->get_target_factories_for_pax().total_remaining);
+			}
+			for(halthandle_t h : { stop_a, stop_b }) {
+				if(h.is_bound()) {
+					for(int col = 0; col < MAX_HALT_COST; col++) {
+						fold(stat(h, col));
+					}
+				}
+			}
+			fold(get_random_seed());
+		}
+	}
+	EXPECT_EQ(sum, 0x0348308043367e33ull) << std::hex << sum;
 }
 
 
