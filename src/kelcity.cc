@@ -66,6 +66,7 @@ void stadt_t::init_fields()
 	jobs = 0;
 	dwellings = 0;
 	last_center = koord::invalid;
+	size_changed();
 }
 
 
@@ -89,6 +90,7 @@ stadt_t::stadt_t(player_t *player, koord pos_, sint32 /*citizens*/) :
 		}
 		history_year[row][HIST_CITIZENS] = history_month[row][HIST_CITIZENS] = get_inhabitants();
 	}
+	size_changed();
 }
 
 
@@ -176,6 +178,7 @@ stadt_t::~stadt_t()
 					}
 					gb->set_stadt(heir);
 					if(heir) {
+						heir->size_changed();
 						heir->buildings.append(gb, (uint32)gb->get_passagier_level());
 					}
 				}
@@ -373,6 +376,7 @@ void stadt_t::add_gebaeude_to_stadt(const gebaeude_t *gb, bool ordered)
 	if(gb == nullptr || gb->get_tile() == nullptr || karte_t::world == nullptr) {
 		return;
 	}
+	size_changed();
 	const building_tile_desc_t *tile = gb->get_tile();
 	const building_desc_t *desc = tile->get_desc();
 	const koord size = desc->get_size(tile->get_layout());
@@ -413,6 +417,7 @@ void stadt_t::add_gebaeude_to_stadt(const gebaeude_t *gb, bool ordered)
 
 void stadt_t::remove_gebaeude_from_stadt(gebaeude_t *gb)
 {
+	size_changed();
 	buildings.remove(gb);
 	gb->set_stadt(nullptr);
 	recalc_city_size();
@@ -424,6 +429,7 @@ void stadt_t::update_gebaeude_from_stadt(gebaeude_t *gb)
 	if(gb == nullptr || gb->get_tile() == nullptr) {
 		return;
 	}
+	size_changed();
 	buildings.remove(gb);
 	buildings.append(gb, (uint32)gb->get_tile()->get_desc()->get_level() + 1);
 }
@@ -438,6 +444,7 @@ koord stadt_t::get_zufallspunkt()
 	const koord k = gb->get_pos().get_2d();
 	if(karte_t::world == nullptr || !karte_t::world->is_within_limits(k)) {
 		dbg->error("stadt_t::get_zufallspunkt()", "illegal building in city list of %s: %p removing!", get_name(), (void *)gb);
+		size_changed();
 		buildings.remove(gb);
 		return koord(0, 0);
 	}

@@ -237,9 +237,16 @@ public:
 	sint64 get_month_value(int age, city_history_t col) const { return history_month[age][col]; }
 	sint64 get_year_value(int age, city_history_t col) const { return history_year[age][col]; }
 	// Adds to the current month and year of a column.
-	void book(sint64 amount, city_history_t col) { history_month[0][col] += amount; history_year[0][col] += amount; }
-	void set_month_value(int age, city_history_t col, sint64 v) { history_month[age][col] = v; }
-	void set_year_value(int age, city_history_t col, sint64 v) { history_year[age][col] = v; }
+	void book(sint64 amount, city_history_t col)
+	{
+		history_month[0][col] += amount;
+		history_year[0][col] += amount;
+		if(col <= HIST_BUILDING) {
+			size_figures_stale = true;
+		}
+	}
+	void set_month_value(int age, city_history_t col, sint64 v) { history_month[age][col] = v; size_figures_stale = true; }
+	void set_year_value(int age, city_history_t col, sint64 v) { history_year[age][col] = v; size_figures_stale = true; }
 	// The whole tables, row by row, MAX_CITY_HISTORY columns each (charts
 	// read them in place).
 	const sint64 *get_year_history() const { return &history_year[0][0]; }
@@ -248,7 +255,13 @@ public:
 	sint32 get_citizens() const { return citizens; }
 	sint32 get_jobs() const { return jobs; }
 	sint32 get_dwellings() const { return dwellings; }
-	void set_counters(sint32 citizens_, sint32 jobs_, sint32 dwellings_) { citizens = citizens_; jobs = jobs_; dwellings = dwellings_; }
+	void set_counters(sint32 citizens_, sint32 jobs_, sint32 dwellings_)
+	{
+		citizens = citizens_;
+		jobs = jobs_;
+		dwellings = dwellings_;
+		size_figures_stale = true;
+	}
 	sint64 get_growth_accumulator() const { return growth_accumulator; }
 	void set_growth_accumulator(sint64 v) { growth_accumulator = v; }
 	const city_growth_factor_t &get_growth_factor_snapshot(int kind) const { return growth_factor_snapshot[kind]; }
@@ -302,6 +315,19 @@ public:
 	// The simulation step: every 21000 ms of game time a growth step, in
 	// between the passenger steps of the buildings.
 	void step(uint32 delta_t);
+	// The same with the world's passenger factor, as the world's step loop
+	// passes it to every city. Most steps have nothing due: they only count
+	// the time, and the work waits until a passenger or growth step is due,
+	// a share or the size figures went stale, or the factor changed.
+	void step(uint32 delta_t, uint32 passenger_factor)
+	{
+		next_step += delta_t;
+		next_growth_step += delta_t;
+		if(next_step > interval_value || next_growth_step > GROWTH_STEP_TICKS || passenger_factor != interval_factor
+			|| (size_figures_stale | target_factories_pax.ratio_stale | target_factories_mail.ratio_stale)) {
+			step_due(passenger_factor);
+		}
+	}
 	// The month change: statistics roll, destination lists are renewed and
 	// city cars put on the roads.
 	void new_month(bool recalc_destinations);
@@ -400,6 +426,11 @@ private:
 	// random building; the number placed.
 	uint32 put_city_cars_on_roads(uint32 n);
 
+	// The work of a step that has something due, after the time is counted.
+	void step_due(uint32 passenger_factor);
+	// The size figures are written again at the next step.
+	void size_changed() { size_figures_stale = true; }
+
 	// The values every city starts from, founded or loaded.
 	void init_fields();
 	void clamp_bounds();
@@ -450,6 +481,11 @@ private:
 	uint32 interval_value = 1;
 	uint32 interval_factor = 0;
 	uint32 interval_buildings = ~0u;
+	// Whatever the size figures of the running month and year follow from
+	// (the buildings, the counters, the history) changed since they were
+	// last written, or the building count since the interval was worked
+	// out. Every change of one of those marks it.
+	bool size_figures_stale = true;
 	sint32 citizens = 0;
 	sint32 jobs = 0;
 	sint32 dwellings = 0;

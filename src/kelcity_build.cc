@@ -310,6 +310,7 @@ int stadt_t::orient_city_building(const koord k, const building_desc_t *desc)
 
 void stadt_t::build_city_building(const koord k)
 {
+	size_changed();
 	karte_t *welt = karte_t::world;
 	grund_t *gr = surface(k);
 	if(gr == nullptr || !gr->ist_natur()) {
@@ -367,6 +368,7 @@ void stadt_t::build_city_building(const koord k)
 
 void stadt_t::renovate_city_building(gebaeude_t *gb)
 {
+	size_changed();
 	karte_t *welt = karte_t::world;
 	const building_tile_desc_t *tile = gb ? gb->get_tile() : nullptr;
 	const building_desc_t *old = tile ? tile->get_desc() : nullptr;

@@ -132,18 +132,34 @@ void stadt_t::calc_growth()
 }
 
 
+namespace {
+
+uint32 step_interval_for(uint32 factor, uint32 tiles)
+{
+	// In 64 bits: a 32-bit product of factor and tiles could wrap to a
+	// divisor of 0.
+	const uint64 divisor = (uint64)factor * tiles + 1;
+	return divisor > (1u << 21) ? 1 : (uint32)((1u << 21) / divisor);
+}
+
+} // namespace
+
+
 uint32 stadt_t::passenger_step_interval() const
 {
 	const karte_t *welt = karte_t::world;
 	const uint32 factor = welt ? (uint32)welt->get_settings().get_passenger_factor() : 0;
-	// In 64 bits: a 32-bit product of factor and tiles could wrap to a
-	// divisor of 0.
-	const uint64 divisor = (uint64)factor * buildings.get_count() + 1;
-	return divisor > (1u << 21) ? 1 : (uint32)((1u << 21) / divisor);
+	return step_interval_for(factor, buildings.get_count());
 }
 
 
 void stadt_t::step(uint32 delta_t)
+{
+	step(delta_t, (uint32)karte_t::world->get_settings().get_passenger_factor());
+}
+
+
+void stadt_t::step_due(uint32 factor)
 {
 	const settings_t &s = karte_t::world->get_settings();
 	if(target_factories_pax.ratio_stale) {
@@ -154,15 +170,12 @@ void stadt_t::step(uint32 delta_t)
 		target_factories_mail.recalc_generation_ratio(s.get_factory_worker_percentage(), &history_month[0][0], MAX_CITY_HISTORY,
 			HIST_MAIL_GENERATED);
 	}
-	next_step += delta_t;
-	next_growth_step += delta_t;
 	// The interval follows from the passenger factor and the building count
 	// alone, which seldom change: worked out again only when one did.
-	const uint32 factor = (uint32)s.get_passenger_factor();
 	if(factor != interval_factor || buildings.get_count() != interval_buildings) {
 		interval_factor = factor;
 		interval_buildings = buildings.get_count();
-		interval_value = passenger_step_interval();
+		interval_value = step_interval_for(factor, interval_buildings);
 	}
 	step_interval = interval_value;
 
@@ -192,6 +205,9 @@ void stadt_t::update_size_statistics()
 	history_year[0][HIST_GROWTH] = inhabitants - history_year[1][HIST_CITIZENS];
 	history_month[0][HIST_BUILDING] = tiles;
 	history_year[0][HIST_BUILDING] = tiles;
+	// A building count the interval was not worked out for leaves the next
+	// step work to do as well.
+	size_figures_stale = buildings.get_count() != interval_buildings;
 }
 
 
@@ -203,6 +219,7 @@ void stadt_t::step_grow_city(bool new_town)
 	const sint64 n = growth_accumulator >> 32;
 	growth_accumulator &= 0xFFFFFFFFll;
 	const int max_builds = new_town ? 1000 : 30;
+	size_changed();
 	for(sint64 i = 0; i < n; i++) {
 		citizens++;
 		if(2 * (sint64)citizens > (sint64)jobs + dwellings + 100) {
@@ -223,6 +240,7 @@ void stadt_t::step_grow_city(bool new_town)
 void stadt_t::change_size(sint64 delta, bool new_town)
 {
 	dbg->message("stadt_t::change_size()", "%i + %i", citizens, (int)delta);
+	size_changed();
 	if(delta > 0) {
 		growth_accumulator += delta << 32;
 	}
@@ -311,6 +329,7 @@ void stadt_t::roll_history()
 		table[0][HIST_CITIZENS] = get_inhabitants();
 		table[0][HIST_BUILDING] = buildings.get_count();
 	};
+	size_changed();
 	roll(history_month);
 	if(karte_t::world->get_last_month() == 0) {
 		roll(history_year);

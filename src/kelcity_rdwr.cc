@@ -68,6 +68,7 @@ void skip_longs(loadsave_t *file, int n)
 
 void stadt_t::rdwr_history(loadsave_t *file)
 {
+	size_changed();
 	const uint32 v = file->get_version();
 	if(v < 86000) {
 		dbg->message("stadt_t::rdwr()", "is old version: No history!");
@@ -112,6 +113,7 @@ void stadt_t::rdwr_history(loadsave_t *file)
 
 void stadt_t::rdwr(loadsave_t *file)
 {
+	size_changed();
 	const uint32 v = file->get_version();
 	file->rdwr_str(name);
 	pos.rdwr(file);
@@ -298,6 +300,7 @@ void stadt_t::rdwr(loadsave_t *file)
 
 void stadt_t::finish_rd()
 {
+	size_changed();
 	// The buildings joined in position order; the file's order comes back.
 	// Tiles the file does not name (or names twice) keep their order
 	// behind the named ones.

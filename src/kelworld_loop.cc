@@ -594,8 +594,9 @@ void karte_t::step()
 	}
 
 	sint64 citizens = 0;
+	const uint32 passenger_factor = (uint32)settings.get_passenger_factor();
 	for(stadt_t *city : city_list) {
-		city->step(delta_t);
+		city->step(delta_t, passenger_factor);
 		citizens += city->get_current_month_value(stadt_t::HIST_CITIZENS);
 	}
 	world_history_month[0][WORLD_CITIZENS] = citizens;
