@@ -4,6 +4,9 @@
 // sparse_tpl, a mostly-zero table stored as compressed rows. A position
 // outside the table is fatal rather than a write elsewhere.
 
+#include <string.h>
+
+#include <algorithm>
 #include <utility>
 
 #include "../dataobj/koord.h"
@@ -86,13 +89,9 @@ public:
 				data[i] = value;
 				return;
 			}
-			for(uint32 j = i + 1; j < data_count; j++) {
-				data[j - 1] = std::move(data[j]);
-				col_ind[j - 1] = col_ind[j];
-			}
-			for(uint32 r = y + 1; r <= (uint32)size.y; r++) {
-				row_ptr[r]--;
-			}
+			std::move(data + i + 1, data + data_count, data + i);
+			memmove(col_ind + i, col_ind + i + 1, (data_count - i - 1) * sizeof(uint16));
+			shift_rows(y + 1, false);
 			data_count--;
 			return;
 		}
@@ -108,15 +107,11 @@ public:
 			}
 			resize_data(data_count == 0 ? 1 : (data_count * 2u > MAX_STORED ? MAX_STORED : data_count * 2u));
 		}
-		for(uint32 j = data_count; j > i; j--) {
-			data[j] = std::move(data[j - 1]);
-			col_ind[j] = col_ind[j - 1];
-		}
+		std::move_backward(data + i, data + data_count, data + data_count + 1);
+		memmove(col_ind + i + 1, col_ind + i, (data_count - i) * sizeof(uint16));
 		data[i] = value;
 		col_ind[i] = x;
-		for(uint32 r = y + 1; r <= (uint32)size.y; r++) {
-			row_ptr[r]++;
-		}
+		shift_rows(y + 1, true);
 		data_count++;
 	}
 
@@ -167,6 +162,27 @@ public:
 	uint16 get_row_ptr(uint32 y) const { return y <= (uint32)size.y ? row_ptr[y] : data_count; }
 
 private:
+	// Adds one to (or takes one from) the row starts from row `from` to the
+	// end entry, eight at a time: an insertion into a table of 256 rows
+	// otherwise costs more for the rows behind it than for anything else.
+	void shift_rows(uint32 from, bool up)
+	{
+		typedef uint16 lanes_t __attribute__((vector_size(16)));
+		constexpr uint32 LANES = sizeof(lanes_t) / sizeof(uint16);
+		const lanes_t one = { 1, 1, 1, 1, 1, 1, 1, 1 };
+		const uint32 end = (uint32)size.y + 1;
+		uint32 r = from;
+		for(; r + LANES <= end; r += LANES) {
+			lanes_t v;
+			memcpy(&v, row_ptr + r, sizeof(v));
+			v = up ? v + one : v - one;
+			memcpy(row_ptr + r, &v, sizeof(v));
+		}
+		for(; r < end; r++) {
+			row_ptr[r] = (uint16)(up ? row_ptr[r] + 1 : row_ptr[r] - 1);
+		}
+	}
+
 	koord size;
 	T *data;
 	uint16 *col_ind;

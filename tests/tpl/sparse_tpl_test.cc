@@ -100,34 +100,41 @@ TEST(SparseTpl, SlotsDoubleFromOneAndResizeData)
 
 
 // Random changes against a plain map: the stored cells and the row index
-// stay what they must be.
+// stay what they must be, on tables whose row index is shorter than, a
+// multiple of and longer than the eight starts the index moves at a time.
 TEST(SparseTpl, AgreesWithAPlainMap)
 {
-	std::mt19937 gen(7);
-	sparse_tpl<uint16> s(koord(9, 7));
-	std::map<std::pair<int, int>, uint16> model;  // (y, x) -> value
-	for(int step = 0; step < 3000; step++) {
-		const int x = gen() % 9;
-		const int y = gen() % 7;
-		const uint16 v = gen() % 3 == 0 ? 0 : (uint16)(gen() % 100);
-		s.set_unsafe(koord((sint16)x, (sint16)y), v);
-		if(v) {
-			model[{ y, x }] = v;
+	const struct { int w, h, steps; } sizes[] = {
+		{ 9, 7, 3000 }, { 3, 2, 200 }, { 5, 15, 2000 }, { 4, 37, 3000 }, { 256, 256, 20000 },
+	};
+	for(const auto &size : sizes) {
+		SCOPED_TRACE(testing::Message() << size.w << " x " << size.h);
+		std::mt19937 gen(7);
+		sparse_tpl<uint16> s(koord((sint16)size.w, (sint16)size.h));
+		std::map<std::pair<int, int>, uint16> model;  // (y, x) -> value
+		for(int step = 0; step < size.steps; step++) {
+			const int x = gen() % size.w;
+			const int y = gen() % size.h;
+			const uint16 v = gen() % 3 == 0 ? 0 : (uint16)(gen() % 100);
+			s.set_unsafe(koord((sint16)x, (sint16)y), v);
+			if(v) {
+				model[{ y, x }] = v;
+			}
+			else {
+				model.erase({ y, x });
+			}
 		}
-		else {
-			model.erase({ y, x });
+		cells_t expected;
+		std::vector<uint16> rows(size.h + 1, 0);
+		for(auto &m : model) {
+			expected.push_back({ { m.first.second, m.first.first }, m.second });
+			for(int r = m.first.first + 1; r <= size.h; r++) {
+				rows[r]++;
+			}
 		}
+		EXPECT_EQ(stored(s), expected);
+		EXPECT_EQ(row_ptrs(s), rows);
 	}
-	cells_t expected;
-	std::vector<uint16> rows(8, 0);
-	for(auto &m : model) {
-		expected.push_back({ { m.first.second, m.first.first }, m.second });
-		for(int r = m.first.first + 1; r <= 7; r++) {
-			rows[r]++;
-		}
-	}
-	EXPECT_EQ(stored(s), expected);
-	EXPECT_EQ(row_ptrs(s), rows);
 }
 
 
