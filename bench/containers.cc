@@ -1,5 +1,6 @@
 // Container throughput at the sizes the game meets: translation and registry
-// tables of about 20,000 names, long vectors, and route-search heaps.
+// tables of about 20,000 names, long vectors, route-search heaps, and a
+// town's 256 x 256 destination map.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "tpl/binary_heap_tpl.h"
 #include "tpl/hashtable_tpl.h"
+#include "tpl/sparse_tpl.h"
 #include "tpl/vector_tpl.h"
 
 namespace {
@@ -94,5 +96,26 @@ void BM_HeapPushPop(benchmark::State &state)
 	state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_HeapPushPop)->Arg(1 << 16);
+
+
+// A month of a town's destination marks: `n` marks on a 256 x 256 table,
+// scattered over the rows (a cell marked again only changes its colour),
+// then the table cleared as the month change does.
+void BM_SparseMarks(benchmark::State &state)
+{
+	const uint32 n = (uint32)state.range(0);
+	sparse_tpl<uint16> s(koord(256, 256));
+	for(auto _ : state) {
+		uint32 x = 12345;
+		for(uint32 i = 0; i < n; i++) {
+			x = x * 1103515245u + 12345u;
+			s.set_unsafe(koord((sint16)((x >> 8) & 255), (sint16)((x >> 16) & 255)), (uint16)(171 + (x >> 30)));
+		}
+		benchmark::DoNotOptimize(s.get_data_count());
+		s.clear();
+	}
+	state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SparseMarks)->Arg(200)->Arg(4000);
 
 }
