@@ -44,7 +44,7 @@ constexpr uint8 JAM_NEWS_COLOUR = 155;
 // exits still add up within 32 bits.
 constexpr sint64 MAX_ROUTE_WEIGHT = 0x3FFFFFFF;
 
-grund_t *ground_at(const koord3d &k)
+[[gnu::always_inline]] inline grund_t *ground_at(const koord3d &k)
 {
 	return karte_t::world ? karte_t::world->lookup(k) : nullptr;
 }
@@ -539,6 +539,13 @@ void private_car_t::calc_current_speed(grund_t *gr, uint32 delta_t)
 {
 	const sint32 top = desc ? desc->get_speed() : START_SPEED;
 	const sint32 limit = get_speed_limit(gr);
+	const sint32 cap = std::min(top, limit);
+	if(current_speed >= cap && yield_end == -1) {
+		// At the cap or above it (on a slower road now): speeding up
+		// cannot pass it, so the speed is the cap.
+		current_speed = (uint16)std::max(cap, 0);
+		return;
+	}
 	sint64 speed = std::min<sint64>(top, (sint64)current_speed + ((sint64)delta_t * top) / 4096);
 	speed = std::min<sint64>(speed, limit);
 	if(yield_end != -1 && speed > std::min(top, limit) - 256) {
@@ -617,16 +624,17 @@ void private_car_t::plan_ring(bool reroute)
 {
 	// Slots below the ring size always lie within the ring's storage.
 	const uint8 n = ring_size();
+	koord3d *ring = &route_ring[0];
 	uint8 slot = idx_in_ring(ring_index, 1, n);
 	for(uint8 k = 1; k < n; k++, slot = slot + 1 == n ? 0 : (uint8)(slot + 1)) {
-		if(!reroute && route_ring[slot] != koord3d::invalid) {
+		if(!reroute && ring[slot] != koord3d::invalid) {
 			continue;
 		}
 		const koord3d chosen = find_destination_in(slot, n);
 		if(chosen == koord3d::invalid) {
 			break;
 		}
-		route_ring[slot] = chosen;
+		ring[slot] = chosen;
 	}
 }
 
