@@ -239,7 +239,7 @@ void pedestrian_t::hop(grund_t *gr)
 	ribi_t::ribi g = ribi_t::none;
 	for(uint32 i = 0; i < 4; i++) {
 		const ribi_t::ribi r = ribi_t::nsew[(first + i) % 4];
-		if((allowed & r) && gr->get_neighbour(to, road_wt, r)) {
+		if((allowed & r) && (to = neighbour_on_way(gr, road_wt, r)) != nullptr) {
 			g = r;
 			break;
 		}

@@ -707,8 +707,8 @@ koord3d private_car_t::find_destination_in(uint8 slot, uint8 n)
 		if((allowed & c) == 0) {
 			continue;
 		}
-		grund_t *to = nullptr;
-		if(!gr->get_neighbour(to, road_wt, c)) {
+		grund_t *to = neighbour_on_way(gr, road_wt, c);
+		if(to == nullptr) {
 			continue;
 		}
 		const strasse_t *to_road = road_of(to);
