@@ -494,7 +494,7 @@ sync_result private_car_t::sync_step(uint32 delta_t)
 
 	if(current_speed > 0) {
 		if(grund_t *gr = ground_at(pos)) {
-			calc_current_speed(gr, delta_t);
+			accelerate(gr, delta_t);
 		}
 		pending_distance += delta_t * current_speed;
 		const uint32 driven = do_drive(pending_distance);
@@ -536,6 +536,12 @@ sint32 private_car_t::get_speed_limit(const grund_t *gr) const
 
 
 void private_car_t::calc_current_speed(grund_t *gr, uint32 delta_t)
+{
+	accelerate(gr, delta_t);
+}
+
+
+void private_car_t::accelerate(grund_t *gr, uint32 delta_t)
 {
 	const sint32 top = desc ? desc->get_speed() : START_SPEED;
 	const sint32 limit = get_speed_limit(gr);
