@@ -3,6 +3,7 @@
 
 #include "pedestrian.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "../kelworld.h"
@@ -149,37 +150,58 @@ pedestrian_t::~pedestrian_t()
 
 sync_result pedestrian_t::sync_step(uint32 delta_t)
 {
-	time_to_live -= (sint32)delta_t;
+	const sint32 left = time_to_live - (sint32)delta_t;
+	if(left >= sum_floor && !recalc_height && get_flag(obj_t::dirty)) {
+		time_to_live = left;
+		return SYNC_OK;
+	}
+	return walk(delta_t, left);
+}
+
+
+sync_result pedestrian_t::walk(uint32 delta_t, sint32 left)
+{
+	settle();
+	time_to_live = left;
 	if(time_to_live < 1) {
 		return SYNC_DELETE;
 	}
-	const uint32 distance = 128 * delta_t;
-	if(!recalc_height && get_flag(obj_t::dirty)
-		&& (uint32)step_in_tile + ((pending_distance + walked + distance) >> 12) <= last_step) {
-		walked += distance;
-		unsettled = true;
-		return SYNC_OK;
-	}
-	settle();
-	pending_distance += distance;
+	pending_distance += DISTANCE_PER_MS * delta_t;
 	const uint32 driven = do_drive(pending_distance);
 	pending_distance = driven < pending_distance ? pending_distance - driven : 0;
-	return time_to_live < 1 ? SYNC_DELETE : SYNC_OK;
+	if(time_to_live < 1) {
+		return SYNC_DELETE;
+	}
+	begin_sum();
+	return SYNC_OK;
+}
+
+
+void pedestrian_t::begin_sum()
+{
+	// A pending distance of a whole step or more (only after loading) is
+	// walked frame by frame until it is below one: a sum that no frame
+	// added to must leave the step as it is.
+	const sint64 room = ((sint64)last_step - step_in_tile + 1) * 4096 - 1 - (sint64)pending_distance;
+	if(pending_distance >= 4096 || room < 0) {
+		return;
+	}
+	sum_from = time_to_live;
+	sum_floor = std::max<sint64>(1, (sint64)time_to_live - room / DISTANCE_PER_MS);
 }
 
 
 void pedestrian_t::settle()
 {
-	if(!unsettled) {
+	if(!summing()) {
 		return;
 	}
 	// Each frame drove the whole steps of its pending distance and kept the
 	// rest, all within the tile: the sums are the same.
-	const uint32 d = pending_distance + walked;
+	const uint32 d = pending_distance + walked();
 	step_in_tile = (uint8)(step_in_tile + (d >> 12));
 	pending_distance = d & 4095;
-	walked = 0;
-	unsettled = false;
+	sum_floor = NO_SUM;
 }
 
 
@@ -217,7 +239,7 @@ void pedestrian_t::hop(grund_t *gr)
 	ribi_t::ribi g = ribi_t::none;
 	for(uint32 i = 0; i < 4; i++) {
 		const ribi_t::ribi r = ribi_t::nsew[(first + i) % 4];
-		if((allowed & r) && gr->get_neighbour(to, road_wt, r)) {
+		if((allowed & r) && (to = neighbour_on_way(gr, road_wt, r)) != nullptr) {
 			g = r;
 			break;
 		}

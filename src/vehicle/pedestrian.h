@@ -81,22 +81,40 @@ public:
 	void rdwr(loadsave_t *file) override;
 
 	// For tests and tools that place a pedestrian in a given state.
-	void set_time_to_live(sint32 t) { time_to_live = t; }
+	void set_time_to_live(sint32 t)
+	{
+		settle();
+		time_to_live = t;
+	}
 
 	// The step within the tile and the distance not yet walked as frame by
-	// frame walking has them now (see `walked`).
+	// frame walking has them now (see `sum_floor`).
 	uint8 get_step_now() const { return get_shown_step(); }
-	uint32 get_pending_now() const { return unsettled ? (pending_distance + walked) & 4095 : pending_distance; }
+	uint32 get_pending_now() const { return summing() ? (pending_distance + walked()) & 4095 : pending_distance; }
 
 protected:
 	uint8 get_shown_step() const override
 	{
-		return unsettled ? (uint8)(step_in_tile + ((pending_distance + walked) >> 12)) : step_in_tile;
+		return summing() ? (uint8)(step_in_tile + ((pending_distance + walked()) >> 12)) : step_in_tile;
 	}
 
 private:
-	// Works the distance summed up in `walked` into the step and the
-	// pending distance, as the frames would have done one by one.
+	static constexpr sint64 NO_SUM = INT64_MAX;
+	// 128 steps/4096 a ms of walking.
+	static constexpr uint32 DISTANCE_PER_MS = 128;
+
+	// The frame of sync_step that walks one by one, with the life left
+	// after it: out of line, so that the frames summed up need no stack.
+	[[gnu::noinline]] sync_result walk(uint32 delta_t, sint32 left);
+
+	bool summing() const { return sum_floor != NO_SUM; }
+	// The distance of the frames summed up since the sum began.
+	uint32 walked() const { return DISTANCE_PER_MS * (uint32)(sum_from - time_to_live); }
+	// After a frame walked one by one: the frames that follow may be summed
+	// up while they stay within the tile (see `sum_floor`).
+	void begin_sum();
+	// Works the distance summed up into the step and the pending distance,
+	// as the frames would have done one by one, and ends the sum.
 	void settle();
 	// The drawing lane for the heading and the side walked on.
 	void calc_disp_lane();
@@ -108,14 +126,16 @@ private:
 	uint16 steps_offset = 0;
 	// Distance of the walking line from the road's edge, 1/256 tile.
 	uint16 side_offset = 20;
-	// Distance (1/4096 step) of the frames since the last settle() that
-	// stayed within the tile of a pedestrian marked for drawing and with
-	// known heights: such a frame changes nothing but the step, so the
-	// frames only add up their distance. Drawing, saving and the next frame
-	// that leaves the tile see the step the frames would have made.
-	uint32 walked = 0;
-	// At least one frame was summed up (its distance may have been 0).
-	bool unsettled = false;
+	// A frame that stays within the tile of a pedestrian marked for drawing
+	// and with known heights changes nothing but its life and its step, and
+	// both fall with its time alike: such frames only count the life down,
+	// and the distance they walked is 128 a ms of the life spent since the
+	// sum began (at sum_from). The frame stays within the tile while the
+	// life left is at least sum_floor, which also keeps it above 0 (NO_SUM:
+	// no sum, every frame walks one by one). Drawing, saving and the next
+	// frame that leaves the tile see the step the frames would have made.
+	sint64 sum_floor = NO_SUM;
+	sint32 sum_from = 0;
 	bool on_left = false;
 };
 

@@ -44,7 +44,7 @@ constexpr uint8 JAM_NEWS_COLOUR = 155;
 // exits still add up within 32 bits.
 constexpr sint64 MAX_ROUTE_WEIGHT = 0x3FFFFFFF;
 
-grund_t *ground_at(const koord3d &k)
+[[gnu::always_inline]] inline grund_t *ground_at(const koord3d &k)
 {
 	return karte_t::world ? karte_t::world->lookup(k) : nullptr;
 }
@@ -494,7 +494,7 @@ sync_result private_car_t::sync_step(uint32 delta_t)
 
 	if(current_speed > 0) {
 		if(grund_t *gr = ground_at(pos)) {
-			calc_current_speed(gr, delta_t);
+			accelerate(gr, delta_t);
 		}
 		pending_distance += delta_t * current_speed;
 		const uint32 driven = do_drive(pending_distance);
@@ -537,8 +537,21 @@ sint32 private_car_t::get_speed_limit(const grund_t *gr) const
 
 void private_car_t::calc_current_speed(grund_t *gr, uint32 delta_t)
 {
+	accelerate(gr, delta_t);
+}
+
+
+void private_car_t::accelerate(grund_t *gr, uint32 delta_t)
+{
 	const sint32 top = desc ? desc->get_speed() : START_SPEED;
 	const sint32 limit = get_speed_limit(gr);
+	const sint32 cap = std::min(top, limit);
+	if(current_speed >= cap && yield_end == -1) {
+		// At the cap or above it (on a slower road now): speeding up
+		// cannot pass it, so the speed is the cap.
+		current_speed = (uint16)std::max(cap, 0);
+		return;
+	}
 	sint64 speed = std::min<sint64>(top, (sint64)current_speed + ((sint64)delta_t * top) / 4096);
 	speed = std::min<sint64>(speed, limit);
 	if(yield_end != -1 && speed > std::min(top, limit) - 256) {
@@ -617,16 +630,17 @@ void private_car_t::plan_ring(bool reroute)
 {
 	// Slots below the ring size always lie within the ring's storage.
 	const uint8 n = ring_size();
+	koord3d *ring = &route_ring[0];
 	uint8 slot = idx_in_ring(ring_index, 1, n);
 	for(uint8 k = 1; k < n; k++, slot = slot + 1 == n ? 0 : (uint8)(slot + 1)) {
-		if(!reroute && route_ring[slot] != koord3d::invalid) {
+		if(!reroute && ring[slot] != koord3d::invalid) {
 			continue;
 		}
 		const koord3d chosen = find_destination_in(slot, n);
 		if(chosen == koord3d::invalid) {
 			break;
 		}
-		route_ring[slot] = chosen;
+		ring[slot] = chosen;
 	}
 }
 
@@ -699,8 +713,8 @@ koord3d private_car_t::find_destination_in(uint8 slot, uint8 n)
 		if((allowed & c) == 0) {
 			continue;
 		}
-		grund_t *to = nullptr;
-		if(!gr->get_neighbour(to, road_wt, c)) {
+		grund_t *to = neighbour_on_way(gr, road_wt, c);
+		if(to == nullptr) {
 			continue;
 		}
 		const strasse_t *to_road = road_of(to);

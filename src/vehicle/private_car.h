@@ -233,6 +233,8 @@ private:
 	void plan_ring(bool reroute);
 	// is_rerouting_needed with the road at next_pos looked up already.
 	bool rerouting_needed_from(const strasse_t *road) const;
+	// calc_current_speed, inline in the frame.
+	[[gnu::always_inline]] inline void accelerate(grund_t *gr, uint32 delta_t);
 	// find_destination in a ring of n slots.
 	koord3d find_destination_in(uint8 slot, uint8 n);
 	// The drawing lane from the heading and the driving side.

@@ -118,6 +118,27 @@ uint32 vehicle_base_t::drive_on(uint32 distance)
 }
 
 
+grund_t *vehicle_base_t::neighbour_on_way(const grund_t *gr, waytype_t wt, ribi_t::ribi dir)
+{
+	if(!(gr->get_weg_ribi_unmasked(wt) & dir) || karte_t::world == nullptr) {
+		return nullptr;
+	}
+	if(gr->get_grund_hang() == slope_t::flat && gr->get_weg_hang() == slope_t::flat) {
+		const planquadrat_t *square = karte_t::world->access(gr->get_pos().get_2d() + koord::from_ribi[dir]);
+		if(square == nullptr) {
+			return nullptr;
+		}
+		grund_t *to = square->get_boden_in_hoehe(gr->get_pos().z);
+		if(to && to->get_grund_hang() == slope_t::flat && to->get_weg_hang() == slope_t::flat
+			&& (to->get_weg_ribi_unmasked(wt) & ribi_t::backwards[dir])) {
+			return to;
+		}
+	}
+	grund_t *to = nullptr;
+	return gr->get_neighbour(to, wt, dir) ? to : nullptr;
+}
+
+
 ribi_t::ribi vehicle_base_t::calc_set_direction(const koord3d &start, const koord3d &ende)
 {
 	const sint16 di = ende.x - start.x;

@@ -214,6 +214,12 @@ public:
 	// track on a road. Null for none.
 	static crossing_logic_t *crossing_logic_on(const grund_t *gr);
 
+	// The ground that gr->get_neighbour(to, wt, dir) finds, or null. Flat
+	// ground to flat ground of the same height is looked up directly,
+	// without the look-ahead that way searches want; every other case is
+	// left to get_neighbour.
+	static grund_t *neighbour_on_way(const grund_t *gr, waytype_t wt, ribi_t::ribi dir);
+
 protected:
 	void set_heights(uint8 start, uint8 end) { heights = (uint8)(((start & 15) << 4) | (end & 15)); }
 	// The step within the tile as it is drawn: an object that idles on its

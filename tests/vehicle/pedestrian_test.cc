@@ -121,6 +121,15 @@ protected:
 		}
 	}
 
+	// A straight road from y0 to y1 along one column.
+	void column_of(sint16 x, sint16 y0, sint16 y1)
+	{
+		for(sint16 y = y0; y < y1; y++) {
+			road(koord(x, y), ribi_t::south);
+			road(koord(x, y + 1), ribi_t::north);
+		}
+	}
+
 	// A straight road from a to b along one row.
 	void row(sint16 y, sint16 x0, sint16 x1)
 	{
@@ -411,4 +420,83 @@ TEST_F(Walker, PedestriansComeBackWithASavedWorld)
 	std::sort(where.begin(), where.end(), [](const koord3d &a, const koord3d &b) { return a.x < b.x; });
 	std::sort(back.begin(), back.end(), [](const koord3d &a, const koord3d &b) { return a.x < b.x; });
 	EXPECT_EQ(back, where);
+}
+
+
+// Saving works the frames summed within a tile into the walk; a world loaded
+// from that file must walk on frame for frame as the one that saved it, the
+// view drawing now and then and pedestrians ending on the way. Roads without
+// junctions: the walks draw no random numbers, so the order in which the
+// loaded frame list steps them does not matter, and neither does the order
+// of their records.
+TEST_F(Walker, AWorldSavedMidWalkWalksOnAlikeOnceLoaded)
+{
+	row(5, 2, 12);
+	row(8, 3, 7);
+	column_of(10, 6, 10);
+	for(koord k : { koord(3, 5), koord(9, 5), koord(4, 8), koord(10, 8) }) {
+		int count = 2;
+		pedestrian_t::generate_pedestrians_at(ground(k)->get_pos(), count);
+	}
+	karte_t::sync_list_t &list = world().get_sync_list_main();
+	auto frame_ms = [](int i) { return i % 7 == 0 ? 200u : (i % 3 == 0 ? 17u : 64u); };
+	auto frame = [&](int i) {
+		list.sync_step(frame_ms(i));
+		if(i % 5 == 0) {
+			// What drawing the view does to the objects.
+			for(uint32 n = 0; n < list.get_count(); n++) {
+				if(auto *o = dynamic_cast<obj_t *>(list.get(n))) {
+					o->clear_flag(obj_t::dirty);
+				}
+			}
+		}
+	};
+	for(int i = 1; i <= 40; i++) {
+		frame(i);
+	}
+	auto walk_on = [&] {
+		std::vector<std::string> trace;
+		for(int i = 41; i <= 400; i++) {
+			frame(i);
+			std::vector<std::string> walkers;
+			for(uint32 n = 0; n < list.get_count(); n++) {
+				const auto *p = dynamic_cast<const pedestrian_t *>(list.get(n));
+				if(p == nullptr) {
+					continue;
+				}
+				int x = 0;
+				int y = 0;
+				p->get_screen_offset(x, y, 64);
+				const std::string from = p->get_pos().get_str();
+				walkers.push_back(from + ">" + p->get_next_pos().get_str() + " "
+					+ std::to_string(p->get_direction()) + " " + std::to_string(p->get_step_now()) + "/"
+					+ std::to_string(p->get_last_step()) + " " + std::to_string(p->get_pending_now()) + " "
+					+ std::to_string(p->get_time_to_live()) + " " + std::to_string(p->is_on_left()) + " "
+					+ std::to_string(p->get_steps_offset()) + " " + std::to_string(p->get_anim_phase()) + " "
+					+ std::to_string(p->get_image()) + " " + std::to_string(x) + "," + std::to_string(y));
+			}
+			std::sort(walkers.begin(), walkers.end());
+			std::string s;
+			for(const std::string &w : walkers) {
+				s += w + "; ";
+			}
+			trace.push_back(s);
+		}
+		return trace;
+	};
+
+	const plainstring saved_pak = env_t::objfilename;
+	env_t::objfilename = "pak.demo/";
+	const std::string path = dir.file("mid_walk.sve");
+	ASSERT_TRUE(world().save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+	const std::vector<std::string> saved = walk_on();
+	const bool loaded = world().load(path.c_str());
+	env_t::objfilename = saved_pak;
+	ASSERT_TRUE(loaded);
+	const std::vector<std::string> back = walk_on();
+	ASSERT_EQ(back.size(), saved.size());
+	EXPECT_NE(saved.front(), saved.back()) << "they walked";
+	for(size_t i = 0; i < saved.size(); i++) {
+		ASSERT_EQ(back[i], saved[i]) << "frame " << i + 41;
+	}
 }

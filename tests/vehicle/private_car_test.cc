@@ -1,5 +1,6 @@
 #include "vehicle/private_car.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -459,6 +460,63 @@ TEST_F(CityCar, CarStuckAtAJunctionReplansInAlternateWindows)
 	EXPECT_FALSE(car->is_rerouting_needed());
 	static_cast<strasse_t *>(ground(koord(5, 6))->get_weg(road_wt))->set_road_options(strasse_t::CITYCARS_NO_ENTRY);
 	EXPECT_TRUE(car->is_rerouting_needed());
+}
+
+// Each frame the car speeds up by its frame's share of its top speed, held
+// to its top speed and the road's limit; a yielding car near that cap slows
+// down instead, never to a stand. A car above the cap (on a slower road
+// now) drops to it at once. Every start speed, limit, frame and yield
+// against these sums worked out in full.
+TEST_F(CityCar, SpeedRisesToTheLowerOfTopSpeedAndRoadLimit)
+{
+	line(koord(2, 5), koord(9, 5));
+	private_car_t *car = car_at(koord(5, 5));
+	private_car_t *yielding = car_at(koord(3, 5));
+	for(int i = 0; i < 20; i++) {
+		world().get_sync_list_main().sync_step(64);
+	}
+	ASSERT_NE(car->get_desc(), nullptr);
+	ASSERT_NE(yielding->get_desc(), nullptr);
+	grund_t *gr = ground(koord(6, 5));
+	strasse_t *way = static_cast<strasse_t *>(gr->get_weg(road_wt));
+	auto expected = [](sint64 top, sint64 current, sint64 limit, bool yields, uint32 dt) {
+		sint64 speed = std::min(top, current + (sint64)dt * top / 4096);
+		speed = std::min(speed, limit);
+		if(yields && speed > std::min(top, limit) - 256) {
+			speed = std::max<sint64>(speed - 192, 1);
+		}
+		return std::max<sint64>(speed, 0);
+	};
+	int capped = 0;
+	for(uint16 kmh : { 5, 10, 30, 50, 80, 120, 250 }) {
+		way->set_max_speed(kmh);
+		const sint64 limit = (sint64)kmh * 1024 / 80;
+		for(bool yields : { false, true }) {
+			private_car_t *c = yields ? yielding : car;
+			const sint64 top = c->get_desc()->get_speed();
+			for(sint64 start : { (sint64)1, (sint64)48, (sint64)200, limit - 1, limit, limit + 1, top - 1, top, top + 300 }) {
+				if(start < 1 || start > 65535) {
+					continue;
+				}
+				for(uint32 dt : { 0u, 17u, 64u, 200u, 5000u }) {
+					if(yields) {
+						// Yielding lasts up to a planned tile three ahead.
+						c->set_ring_slot(private_car_t::idx_in_scope(c->get_ring_index(), 3), at(6, 5));
+						way->set_max_speed(250);
+						c->yield_lane_space();
+						way->set_max_speed(kmh);
+						ASSERT_NE(c->get_yield_end(), -1);
+					}
+					c->set_current_speed((uint16)start);
+					c->calc_current_speed(gr, dt);
+					EXPECT_EQ(c->get_current_speed(), expected(top, start, limit, yields, dt))
+						<< kmh << " km/h, from " << start << " in " << dt << " ms" << (yields ? ", yielding" : "");
+					capped += start >= std::min(top, limit);
+				}
+			}
+		}
+	}
+	EXPECT_GT(capped, 20);
 }
 
 TEST_F(CityCar, RecordRoundTripStepsSpeedAndCutsPendingDistanceAlike)
