@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <unistd.h>
 
 namespace loadsave_detail {
@@ -114,10 +115,16 @@ bz_blocks_t::bz_blocks_t(int file, uint64 start_at, unsigned threads) :
 		return;
 	}
 	block_start = 32;
-	usable = true;
+	// Without a worker libbz2 alone reads, as with one thread.
 	for(unsigned i = 0; i < threads; i++) {
-		workers.emplace_back([this] { work(); });
+		try {
+			workers.emplace_back([this] { work(); });
+		}
+		catch(const std::system_error &) {
+			break;
+		}
 	}
+	usable = !workers.empty();
 }
 
 
