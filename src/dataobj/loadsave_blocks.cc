@@ -6,6 +6,7 @@
 #include "loadsave_internal.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 #include <unistd.h>
@@ -85,6 +86,59 @@ struct bit_writer_t
 };
 
 } // namespace
+
+
+// A worker's memory for libbz2: the decompressor's state and tables are
+// taken again for every block, so the pieces are kept from one block to the
+// next instead of fresh pages every time.
+struct bz_memory_t
+{
+	static constexpr int PIECES = 4;
+	void *piece[PIECES] = {};
+	size_t size[PIECES] = {};
+	bool in_use[PIECES] = {};
+
+	~bz_memory_t()
+	{
+		for(void *p : piece) {
+			free(p);
+		}
+	}
+	static void *take(void *self, int items, int item_size)
+	{
+		bz_memory_t *m = static_cast<bz_memory_t *>(self);
+		const size_t n = (size_t)items * (size_t)item_size;
+		int empty = -1;
+		for(int i = 0; i < PIECES; i++) {
+			if(!m->in_use[i] && m->piece[i] && m->size[i] == n) {
+				m->in_use[i] = true;
+				return m->piece[i];
+			}
+			if(!m->in_use[i] && empty < 0) {
+				empty = i;
+			}
+		}
+		void *p = malloc(n);
+		if(p && empty >= 0) {
+			free(m->piece[empty]);
+			m->piece[empty] = p;
+			m->size[empty] = n;
+			m->in_use[empty] = true;
+		}
+		return p;
+	}
+	static void give_back(void *self, void *p)
+	{
+		bz_memory_t *m = static_cast<bz_memory_t *>(self);
+		for(int i = 0; i < PIECES; i++) {
+			if(m->piece[i] == p) {
+				m->in_use[i] = false;
+				return;
+			}
+		}
+		free(p);
+	}
+};
 
 
 struct bz_blocks_t::block_t
@@ -297,6 +351,7 @@ bz_blocks_t::block_t *bz_blocks_t::new_block()
 
 void bz_blocks_t::work()
 {
+	bz_memory_t memory;
 	std::unique_lock<std::mutex> lock(mutex);
 	for(;;) {
 		job_ready.wait(lock, [this] { return stopping || !jobs.empty(); });
@@ -307,7 +362,7 @@ void bz_blocks_t::work()
 		jobs.pop_front();
 		b->state = block_t::WORKING;
 		lock.unlock();
-		const bool good = decompress(*b);
+		const bool good = decompress(*b, memory);
 		lock.lock();
 		b->state = good ? block_t::GOOD : block_t::BAD;
 		block_done.notify_all();
@@ -315,9 +370,12 @@ void bz_blocks_t::work()
 }
 
 
-bool bz_blocks_t::decompress(block_t &b) const
+bool bz_blocks_t::decompress(block_t &b, bz_memory_t &memory) const
 {
 	bz_stream z{};
+	z.bzalloc = bz_memory_t::take;
+	z.bzfree = bz_memory_t::give_back;
+	z.opaque = &memory;
 	if(BZ2_bzDecompressInit(&z, 0, 0) != BZ_OK) {
 		return false;
 	}

@@ -23,6 +23,8 @@
 
 namespace loadsave_detail {
 
+struct bz_memory_t;
+
 // A bzip2 file read on several threads (loadsave_blocks.cc). Its blocks are
 // found by their start marks, and each is decompressed on a worker as a
 // stream of one block, which checks it against its own check; the checks of
@@ -92,7 +94,7 @@ private:
 	bool scan_block();
 	block_t *new_block();
 	void work();
-	bool decompress(block_t &b) const;
+	bool decompress(block_t &b, bz_memory_t &memory) const;
 	void deliver(uint8 *out, size_t n);
 };
 
