@@ -2137,3 +2137,41 @@ TEST(LoadsaveDamaged, ABzip2FileIsRefusedAlikeOnOneThreadAndOnSeveral)
 	EXPECT_GE(several.got.size(), B);
 	EXPECT_LT(several.got.size(), data.size());
 }
+
+TEST(LoadsaveBzip2Blocks, DirectReadsAfterSwitchingOffGoOnWhereTheThreadStopped)
+{
+	// Switching buffering off drops what the background thread had filled
+	// ahead; direct reads then go on after the last buffer it filled, on one
+	// thread as on several (where libbz2 first catches up with the blocks).
+	const size_t B = loadsave_t::BUFFER_SIZE;
+	temp_dir_t dir;
+	const std::string file = dir.path("switch.sve");
+	const std::string data = pattern((loadsave_t::QUEUE_BUFFERS + 4) * B, 51);
+	bzip2_savegame(file, data);
+	for(uint8 threads : {1, 4}) {
+		SCOPED_TRACE((int)threads);
+		threads_t t(threads);
+		const size_t direct = 1000;
+		const size_t buffered = B + 5;
+		loadsave_t f;
+		ASSERT_TRUE(f.rd_open(file.c_str()));
+		std::string got(direct + buffered, '\0');
+		ASSERT_EQ(f.read(got.data(), direct), direct);
+		f.set_buffered(true);
+		for(size_t done = direct; done < got.size(); done += 4096) {
+			const size_t n = std::min<size_t>(4096, got.size() - done);
+			ASSERT_EQ(f.read(got.data() + done, n), n);
+		}
+		EXPECT_TRUE(got == data.substr(0, direct + buffered));
+		f.set_buffered(false);
+		std::string after(4096, '\0');
+		ASSERT_EQ(f.read(after.data(), after.size()), after.size());
+		bool found = false;
+		for(size_t k = 2; k <= loadsave_t::QUEUE_BUFFERS + 1 && !found; k++) {
+			found = after == data.substr(direct + k * B, after.size());
+		}
+		EXPECT_TRUE(found);
+		EXPECT_FALSE(f.had_short_read());
+		EXPECT_EQ(f.close(), nullptr);
+	}
+}
