@@ -1947,6 +1947,30 @@ void put_bits(std::string &bytes, uint64 bit, uint64 value, unsigned n)
 	}
 }
 
+// The content length of each block of a bzip2 file: each wrapped as a
+// stream of its own (its check doubling as the stream's) and decompressed.
+std::vector<size_t> bzip2_block_sizes(const std::string &bytes, const std::vector<uint64> &marks)
+{
+	std::vector<size_t> sizes;
+	for(size_t k = 0; k + 1 < marks.size(); k++) {
+		const uint64 bits = marks[k + 1] - marks[k];
+		std::string one((size_t)((32 + bits + 80 + 7) / 8), '\0');
+		memcpy(one.data(), bytes.data(), 4);
+		uint64 at = 32;
+		for(uint64 b = marks[k]; b < marks[k + 1]; b++, at++) {
+			put_bits(one, at, ((uint8)bytes[b >> 3] >> (7 - (b & 7))) & 1, 1);
+		}
+		uint64 crc = 0;
+		for(uint64 b = marks[k] + 48; b < marks[k] + 80; b++) {
+			crc = (crc << 1) | (((uint8)bytes[b >> 3] >> (7 - (b & 7))) & 1);
+		}
+		put_bits(one, at, 0x177245385090ull, 48);
+		put_bits(one, at + 48, crc, 32);
+		sizes.push_back(bunzip2(one).size());
+	}
+	return sizes;
+}
+
 // What a buffered reader of a file gets: it reads `direct` bytes before
 // switching buffering on, then 4096 at a time up to `want`.
 struct outcome_t
@@ -2127,6 +2151,34 @@ TEST(LoadsaveDamaged, ABzip2FileIsRefusedAlikeOnOneThreadAndOnSeveral)
 		EXPECT_TRUE(one == several) << "one thread: " << one.got.size() << " bytes, " << one.fatal << " / " << one.closed
 			<< "; several: " << several.got.size() << " bytes, " << several.fatal << " / " << several.closed;
 	}
+	// A block that starts right where a buffer ends: libbz2 alone may meet
+	// its damage in the call that fills the buffer before it, so the blocks
+	// must not fill that buffer unless the block is good.
+	{
+		const std::vector<size_t> sizes = bzip2_block_sizes(intact, marks);
+		write_file(file, intact);
+		const size_t header = content_of(file, loadsave_t::bzip2).find('\n') + 1;
+		const size_t block2 = sizes[0] + sizes[1];
+		ASSERT_GT(block2, header + B);
+		const size_t direct = block2 - B - header;
+		const case_t at_buffer_end[] = {
+			{ "the next block's mark", [&](std::string &b) { flip_bits(b, marks[2] + 9, 1); } },
+			{ "the next block's start (origin pointer)", [&](std::string &b) { flip_bits(b, marks[2] + 48 + 32 + 1, 1); } },
+			{ "the next block's data", [&](std::string &b) { flip_bits(b, marks[2] + 4000, 16); } },
+			{ "nothing", [&](std::string &) {} },
+		};
+		for(const case_t &c : at_buffer_end) {
+			SCOPED_TRACE(std::string("at a buffer's end: ") + c.what);
+			std::string bytes = intact;
+			c.damage(bytes);
+			write_file(file, bytes);
+			const outcome_t one = read_outcome(file, data.size(), 1, direct);
+			const outcome_t several = read_outcome(file, data.size(), 4, direct);
+			EXPECT_TRUE(one == several) << "one thread: " << one.got.size() << " bytes, " << one.fatal
+				<< "; several: " << several.got.size() << " bytes, " << several.fatal;
+		}
+	}
+
 	// The reader gets the bytes before a damaged middle block and then the
 	// fatal error, as in the test above.
 	std::string bytes = intact;
