@@ -6,7 +6,8 @@
 // shows the stream's work where the wall time shows the waiting as well.
 // The *Records rows read and write the same records through
 // loadsave_t::record_t (one bounds check per record) instead of value by
-// value.
+// value. BM_StreamReadOneThread reads the buffered bzip2 files with the game
+// set to one thread: libbz2 alone, where BM_StreamRead splits the blocks.
 //
 //   bench_loadsave --benchmark_filter=/100/     the main case, 100 MB
 //   bench_loadsave --benchmark_filter=/8/       a quick run
@@ -23,6 +24,7 @@
 #include <vector>
 #include <zlib.h>
 
+#include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
 #include "kelversion.h"
 
@@ -204,8 +206,14 @@ void BM_StreamWriteRecords(benchmark::State &state)
 	stream_write(state, true);
 }
 
-void stream_read(benchmark::State &state, bool records)
+// `threads` 1 sets the game to one thread, under which a buffered bzip2
+// file is read by libbz2 alone (otherwise block by block on several).
+void stream_read(benchmark::State &state, bool records, uint8 threads = 0)
 {
+	const uint8 old_threads = env_t::num_threads;
+	if(threads > 0) {
+		env_t::num_threads = threads;
+	}
 	const int mode = (int)state.range(0);
 	const bool buffered = state.range(1) != 0;
 	const uint64 n = squares_for(state.range(2));
@@ -238,6 +246,7 @@ void stream_read(benchmark::State &state, bool records)
 		raw += raw_read_seconds(file, mode);
 		state.ResumeTiming();
 	}
+	env_t::num_threads = old_threads;
 	state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)(n * SQUARE_BYTES));
 	char label[96];
 	snprintf(label, sizeof(label), "%.2fx the speed of bare %s (goal 0.95)", stream > 0 ? raw / stream : 0.0,
@@ -253,6 +262,11 @@ void BM_StreamRead(benchmark::State &state)
 void BM_StreamReadRecords(benchmark::State &state)
 {
 	stream_read(state, true);
+}
+
+void BM_StreamReadOneThread(benchmark::State &state)
+{
+	stream_read(state, false, 1);
 }
 
 // zlib in the gzip format the stream writes (header and CRC-32 included),
@@ -355,10 +369,22 @@ void record_args(benchmark::internal::Benchmark *b)
 	b->ArgNames({"mode", "buffered", "MB"});
 }
 
+// Buffered bzip2 files, read with the game set to one thread.
+void one_thread_args(benchmark::internal::Benchmark *b)
+{
+	for(int64_t mb : {8, 100}) {
+		for(int mode : {loadsave_t::bzip2, loadsave_t::xml_bzip2}) {
+			b->Args({mode, 1, mb});
+		}
+	}
+	b->ArgNames({"mode", "buffered", "MB"});
+}
+
 } // namespace
 
 BENCHMARK(BM_StreamWrite)->Apply(stream_args)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_StreamRead)->Apply(stream_args)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_StreamReadOneThread)->Apply(one_thread_args)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_StreamWriteRecords)->Apply(record_args)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_StreamReadRecords)->Apply(record_args)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_ZlibCompress)->Arg(8)->Arg(100)->ArgName("MB")->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -10,7 +10,11 @@
 // of the file (equal before and after a change that only saves time).
 //
 //   bench_savegame_world
-//   bench_savegame_world --benchmark_filter='/0$|/4$|/8$'    binary modes only
+//   bench_savegame_world --benchmark_filter='/0/|/4/|/8/'    binary modes only
+//
+// BM_LoadWorldOneThread loads the bzip2 files with the game set to one
+// thread: libbz2 alone on the stream's background thread, the reading as it
+// was before the blocks of a bzip2 file were decompressed in parallel.
 
 #include <benchmark/benchmark.h>
 
@@ -210,11 +214,15 @@ void BM_SaveWorld(benchmark::State &state)
 	report(state, "save", game, bare, 1.1, content.size(), file_bytes(path));
 }
 
-void BM_LoadWorld(benchmark::State &state)
+// Loads on the game's threads; `threads` 1 reads a bzip2 file with libbz2
+// alone on the stream's background thread, as before its blocks were split.
+void load_world(benchmark::State &state, uint8 threads)
 {
 	if(!ensure_world(state)) {
 		return;
 	}
+	const uint8 old_threads = env_t::num_threads;
+	env_t::num_threads = threads;
 	const int mode = (int)state.range(0);
 	const std::string path = folder + "load.sve";
 	world->save(path.c_str(), mode, env_t::savegame_version_str, true);
@@ -240,7 +248,18 @@ void BM_LoadWorld(benchmark::State &state)
 			bare = std::min(bare, seconds_since(start));
 		}
 	}
+	env_t::num_threads = old_threads;
 	report(state, "load", game, bare, 1.2, content.size(), file);
+}
+
+void BM_LoadWorld(benchmark::State &state)
+{
+	load_world(state, env_t::num_threads);
+}
+
+void BM_LoadWorldOneThread(benchmark::State &state)
+{
+	load_world(state, 1);
 }
 
 void every_mode(benchmark::internal::Benchmark *b)
@@ -254,6 +273,7 @@ void every_mode(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_SaveWorld)->Apply(every_mode)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadWorld)->Apply(every_mode)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadWorldOneThread)->Arg(loadsave_t::bzip2)->Arg(loadsave_t::xml_bzip2)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

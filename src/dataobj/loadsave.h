@@ -568,6 +568,7 @@ private:
 	static void *save_thread(void *ls);
 	static void *load_thread(void *ls);
 	int fill_buffer(uint32 i);
+	int fill_bzip2(uint32 i, int &bse);
 	void flush_buffer(uint32 i);
 	uint32 loading_next_buffer();
 	void loading_finalize();

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "../utils/log.h"
+#include "environment.h"
 #include "loadsave_internal.h"
 
 void loadsave_t::close_window()
@@ -180,6 +181,11 @@ void loadsave_t::set_buffered(bool on)
 		}
 		loader_stopped = false;
 		fd->at_end = false;
+		// A bzip2 file is read block by block on several threads when the
+		// game may use more than one (the background thread tries it): one
+		// less than the game's threads, so the blocks leave the caller's
+		// thread, which builds the world meanwhile, a core of its own.
+		fd->blocks_threads = !saving && fd->bzfp && fd->bse == BZ_OK && env_t::num_threads >= 2 ? env_t::num_threads - 1u : 0;
 		buffered = true;
 		if(pthread_create(&sync->thread, nullptr, saving ? save_thread : load_thread, this) != 0) {
 			dbg->fatal("loadsave_t::set_buffered()", "cannot start the background thread");
@@ -194,6 +200,9 @@ void loadsave_t::set_buffered(bool on)
 			loading_finalize();
 		}
 		pthread_join(sync->thread, nullptr);
+		delete fd->blocks;
+		fd->blocks = nullptr;
+		fd->blocks_threads = 0;
 		pthread_cond_destroy(&sync->given_back);
 		pthread_cond_destroy(&sync->handed);
 		pthread_mutex_destroy(&sync->mutex);
@@ -274,10 +283,7 @@ int loadsave_t::fill_buffer(uint32 i)
 	bool at_end = false;
 	if(fd->bzfp) {
 		if(bse == BZ_OK) {
-			r = BZ2_bzRead(&bse, fd->bzfp, ls_buf[i], (int)BUFFER_SIZE);
-			if(bse != BZ_OK && bse != BZ_STREAM_END) {
-				r = -1;
-			}
+			r = fill_bzip2(i, bse);
 		}
 		else if(bse != BZ_STREAM_END) {
 			r = -1;
@@ -293,6 +299,45 @@ int loadsave_t::fill_buffer(uint32 i)
 	buf_pos[i] = 0;
 	buf_len[i] = r > 0 ? (uint32)r : 0;
 	pthread_mutex_unlock(&sync->mutex);
+	return r;
+}
+
+
+int loadsave_t::fill_bzip2(uint32 i, int &bse)
+{
+	if(fd->blocks_threads > 0) {
+		// Tried once, at the first buffer.
+		fd->blocks = new loadsave_detail::bz_blocks_t(fileno(fd->fp), fd->bz_at, fd->blocks_threads);
+		fd->blocks_threads = 0;
+		if(!fd->blocks->is_usable()) {
+			delete fd->blocks;
+			fd->blocks = nullptr;
+		}
+	}
+	if(fd->blocks) {
+		bool end = false;
+		const int got = fd->blocks->read(ls_buf[i], BUFFER_SIZE, end);
+		if(got >= 0) {
+			fd->bz_at += (uint64)got;
+			if(end) {
+				bse = BZ_STREAM_END;
+			}
+			return got;
+		}
+		// Something the blocks cannot vouch for: libbz2 alone goes on from
+		// here and meets it as it always did.
+		delete fd->blocks;
+		fd->blocks = nullptr;
+	}
+	if(!fd->bz_catch_up(bse, ls_buf[i], BUFFER_SIZE)) {
+		return -1;
+	}
+	int r = BZ2_bzRead(&bse, fd->bzfp, ls_buf[i], (int)BUFFER_SIZE);
+	if(bse != BZ_OK && bse != BZ_STREAM_END) {
+		return -1;
+	}
+	fd->bz_out += (uint64)r;
+	fd->bz_at += (uint64)r;
 	return r;
 }
 

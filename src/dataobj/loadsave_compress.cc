@@ -83,6 +83,7 @@ const char *loadsave_t::close()
 		fd->fp = nullptr;
 	}
 	fd->bse = BZ_STREAM_END;
+	fd->bz_out = fd->bz_at = 0;
 
 	if(saving) {
 		if(failed) {
@@ -155,8 +156,21 @@ size_t loadsave_t::read_direct(void *buf, size_t len)
 		if(fd->bse != BZ_OK || len > INT_MAX) {
 			return 0;
 		}
+		// After the blocks were read on several threads, libbz2 first
+		// catches up with what they handed on.
+		if(fd->bz_at > fd->bz_out) {
+			std::vector<uint8> scratch(BUFFER_SIZE);
+			if(!fd->bz_catch_up(fd->bse, scratch.data(), BUFFER_SIZE)) {
+				return 0;
+			}
+		}
 		BZ2_bzRead(&fd->bse, fd->bzfp, buf, (int)len);
-		return fd->bse == BZ_OK ? len : 0;
+		if(fd->bse != BZ_OK) {
+			return 0;
+		}
+		fd->bz_out += len;
+		fd->bz_at += len;
+		return len;
 	}
 	if(fd->gzfp) {
 		uint8 *out = static_cast<uint8 *>(buf);

@@ -180,6 +180,7 @@ bool loadsave_t::rd_open(const char *filename_)
 			}
 		}
 		line[len] = 0;
+		fd->bz_out = fd->bz_at = len;
 	}
 	else {
 		fclose(fp);

@@ -9,9 +9,96 @@
 #include <pthread.h>
 #include <zlib.h>
 
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include "../kelsys.h"
 #include "../kelversion.h"
 #include "loadsave.h"
+
+
+namespace loadsave_detail {
+
+struct bz_memory_t;
+
+// A bzip2 file read on several threads (loadsave_blocks.cc). Its blocks are
+// found by their start marks, and each is decompressed on a worker as a
+// stream of one block, which checks it against its own check; the checks of
+// all blocks are combined and compared with the stream's. Only the
+// background thread of the buffered mode calls it.
+class bz_blocks_t
+{
+public:
+	// `file` is read from its start with pread, so the one-thread reader's
+	// position stays; `start_at` content bytes have been handed out already.
+	bz_blocks_t(int file, uint64 start_at, unsigned threads);
+	~bz_blocks_t();
+	bz_blocks_t(const bz_blocks_t &) = delete;
+	bz_blocks_t &operator=(const bz_blocks_t &) = delete;
+
+	// False when the file does not begin as a stream that can be split.
+	bool is_usable() const { return usable; }
+	// The content position: what has been handed out.
+	uint64 position() const { return pos; }
+
+	// Puts the next `len` bytes of content at `out` when the one-thread
+	// reader's call for them would give them without an error: every block
+	// that starts within them or right at their end decompressed and
+	// checked, and where they reach the stream's end, its check. Returns
+	// the bytes given (fewer than `len` only at the end, `end` set then),
+	// or -1 when that is not so: the one-thread reader goes on from
+	// position(), and meets whatever is wrong as before.
+	int read(uint8 *out, uint32 len, bool &end);
+
+private:
+	struct block_t;
+
+	// The file, read in chunks from `in_base_bits / 8` on.
+	const int fdn;
+	std::vector<uint8> in;
+	size_t in_len = 0;
+	uint64 in_base_bits = 0;
+	bool at_eof = false;
+	bool read_failed = false;
+	// The scan: the stream's block size digit, the start of the block whose
+	// end is looked for, where to look from, and the checks so far.
+	uint8 level = '9';
+	uint64 block_start = 0;
+	uint64 scan_from = 0;
+	size_t scan_byte = 0;
+	uint32 combined = 0;
+	bool usable = false;
+	bool scan_done = false;
+	bool scan_failed = false;
+
+	// Under the mutex: the blocks not yet handed out whole, in order, the
+	// first starting at content offset `head_start`; those waiting for a
+	// worker; used blocks kept for their memory.
+	std::mutex mutex;
+	std::condition_variable job_ready;
+	std::condition_variable block_done;
+	std::deque<block_t *> blocks;
+	std::deque<block_t *> jobs;
+	std::vector<std::unique_ptr<block_t>> spare;
+	uint64 head_start = 0;
+	uint64 pos;
+	bool stopping = false;
+	std::vector<std::thread> workers;
+
+	bool read_more();
+	bool find_mark(uint64 &mark_at, bool &is_end);
+	bool scan_block();
+	block_t *new_block();
+	void work();
+	bool decompress(block_t &b, bz_memory_t &memory) const;
+	void deliver(uint8 *out, size_t n);
+};
+
+} // namespace loadsave_detail
 
 
 // The open file. Only one of the three streams is in use, by the mode: the
@@ -23,6 +110,33 @@ struct loadsave_t::file_handles_t
 	gzFile gzfp = nullptr;
 	BZFILE *bzfp = nullptr;
 	int bse = BZ_RUN_OK;   // last libbz2 status
+	// Reading bzip2: the content bytes libbz2 has delivered, and those the
+	// stream has handed on (direct reads and buffers filled). They differ
+	// after the blocks were read on several threads (`blocks`); libbz2
+	// skips the difference before it delivers again.
+	uint64 bz_out = 0;
+	uint64 bz_at = 0;
+	loadsave_detail::bz_blocks_t *blocks = nullptr;
+	// The buffered reader is to try the blocks on this many threads (0:
+	// libbz2 alone).
+	unsigned blocks_threads = 0;
+
+	// Lets libbz2 deliver, unused, what was handed on without it, in calls
+	// of `chunk` bytes as the buffered reader makes them, so that it stands
+	// where it would have stood. False on an error (in `status`).
+	bool bz_catch_up(int &status, uint8 *scratch, uint32 chunk)
+	{
+		while(bz_out < bz_at) {
+			const uint64 left = bz_at - bz_out;
+			const int n = left < chunk ? (int)left : (int)chunk;
+			const int got = BZ2_bzRead(&status, bzfp, scratch, n);
+			if(status != BZ_OK || got != n) {
+				return false;
+			}
+			bz_out += (uint64)n;
+		}
+		return true;
+	}
 	bool at_end = false;   // zlib end of data, as seen by the background reader
 	// Unbuffered reading through zlib goes through this small buffer
 	// (loadsave_t::ahead_at and ahead_end mark what is left of it), so a

@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <vector>
 #include <zlib.h>
 
@@ -20,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "dataobj/environment.h"
+#include "dataobj/loadsave_internal.h"
 #include "kelmem.h"
 #include "kelversion.h"
 #include "utils/plainstring.h"
@@ -1881,3 +1885,345 @@ TEST_P(LoadsaveRecord, AFileEndingInsideARecordLeavesWhatThePrimitivesLeave)
 
 INSTANTIATE_TEST_SUITE_P(AllModes, LoadsaveRecord, testing::ValuesIn(ALL_MODES),
 	[](const testing::TestParamInfo<int> &info) { return std::string(mode_name(info.param)); });
+
+
+// ---------------------------------------------------------------------------
+// bzip2 files read block by block on several threads
+
+namespace {
+
+// Sets the game's thread count for a scope.
+struct threads_t
+{
+	uint8 old = env_t::num_threads;
+	explicit threads_t(uint8 n) { env_t::num_threads = n; }
+	~threads_t() { env_t::num_threads = old; }
+};
+
+// Writes `data` as the content of a bzip2 savegame and returns the file.
+std::string bzip2_savegame(const std::string &path, const std::string &data)
+{
+	loadsave_t f;
+	EXPECT_TRUE(f.wr_open(path.c_str(), loadsave_t::bzip2, "pak/", KEL_SAVEGAME_VER_STR));
+	f.set_buffered(true);
+	EXPECT_EQ(f.write(data.data(), data.size()), data.size());
+	f.set_buffered(false);
+	EXPECT_EQ(f.close(), nullptr);
+	return read_file(path);
+}
+
+// The bit offsets of every block mark and of the end mark in a bzip2 file,
+// the end last.
+std::vector<uint64> bzip2_marks(const std::string &bytes)
+{
+	std::vector<uint64> at;
+	uint64 w = 0;
+	for(uint64 bit = 0; bit < (uint64)bytes.size() * 8; bit++) {
+		w = ((w << 1) | (((uint8)bytes[bit >> 3] >> (7 - (bit & 7))) & 1)) & ((1ull << 48) - 1);
+		if(bit >= 47 && (w == 0x314159265359ull || w == 0x177245385090ull)) {
+			at.push_back(bit - 47);
+			if(w == 0x177245385090ull) {
+				break;
+			}
+		}
+	}
+	return at;
+}
+
+void flip_bits(std::string &bytes, uint64 bit, unsigned n)
+{
+	for(uint64 b = bit; b < bit + n; b++) {
+		bytes[b >> 3] = (char)(bytes[b >> 3] ^ (0x80 >> (b & 7)));
+	}
+}
+
+void put_bits(std::string &bytes, uint64 bit, uint64 value, unsigned n)
+{
+	for(unsigned i = 0; i < n; i++) {
+		const uint64 b = bit + i;
+		const uint8 mask = (uint8)(0x80 >> (b & 7));
+		const bool on = (value >> (n - 1 - i)) & 1;
+		bytes[b >> 3] = (char)(on ? (uint8)bytes[b >> 3] | mask : (uint8)bytes[b >> 3] & ~mask);
+	}
+}
+
+// The content length of each block of a bzip2 file: each wrapped as a
+// stream of its own (its check doubling as the stream's) and decompressed.
+std::vector<size_t> bzip2_block_sizes(const std::string &bytes, const std::vector<uint64> &marks)
+{
+	std::vector<size_t> sizes;
+	for(size_t k = 0; k + 1 < marks.size(); k++) {
+		const uint64 bits = marks[k + 1] - marks[k];
+		std::string one((size_t)((32 + bits + 80 + 7) / 8), '\0');
+		memcpy(one.data(), bytes.data(), 4);
+		uint64 at = 32;
+		for(uint64 b = marks[k]; b < marks[k + 1]; b++, at++) {
+			put_bits(one, at, ((uint8)bytes[b >> 3] >> (7 - (b & 7))) & 1, 1);
+		}
+		uint64 crc = 0;
+		for(uint64 b = marks[k] + 48; b < marks[k] + 80; b++) {
+			crc = (crc << 1) | (((uint8)bytes[b >> 3] >> (7 - (b & 7))) & 1);
+		}
+		put_bits(one, at, 0x177245385090ull, 48);
+		put_bits(one, at + 48, crc, 32);
+		sizes.push_back(bunzip2(one).size());
+	}
+	return sizes;
+}
+
+// What a buffered reader of a file gets: it reads `direct` bytes before
+// switching buffering on, then 4096 at a time up to `want`.
+struct outcome_t
+{
+	bool opened = false;
+	std::string got;
+	std::string fatal;
+	bool short_read = false;
+	std::string closed;
+	bool operator==(const outcome_t &) const = default;
+};
+
+outcome_t read_outcome(const std::string &path, size_t want, uint8 threads, size_t direct = 0)
+{
+	threads_t t(threads);
+	outcome_t o;
+	o.got.reserve(want);
+	o.fatal = fatal_text([&] {
+		loadsave_t f;
+		if(!f.rd_open(path.c_str())) {
+			return;
+		}
+		o.opened = true;
+		std::string buf(4096, '\0');
+		const size_t first = std::min(direct, want);
+		buf.resize(first);
+		o.got.append(buf, 0, f.read(buf.data(), first));
+		f.set_buffered(true);
+		buf.resize(4096);
+		while(o.got.size() < want) {
+			const size_t n = std::min<size_t>(buf.size(), want - o.got.size());
+			const size_t r = f.read(buf.data(), n);
+			o.got.append(buf, 0, r);
+			if(r < n) {
+				break;
+			}
+		}
+		f.set_buffered(false);
+		o.short_read = f.had_short_read();
+		const char *err = nullptr;
+		log_of([&] { err = f.close(); });
+		o.closed = err ? err : "";
+	});
+	return o;
+}
+
+} // namespace
+
+TEST(LoadsaveBzip2Blocks, SplitBlocksGiveTheWholeContentInOrder)
+{
+	// Contents of many blocks: letters (a block each 900 000 bytes), runs
+	// that make a block's content several times its size, and a size that
+	// ends right at a buffer's end; each read with bytes taken directly
+	// before the buffering, straight through the split blocks.
+	const size_t B = loadsave_t::BUFFER_SIZE;
+	std::string runs;
+	for(uint32 i = 0; runs.size() < 6 * B; i++) {
+		runs.append(20 + i % 200, (char)('a' + i % 26));
+		runs += pattern(1 + i % 5, i);
+	}
+	struct case_t
+	{
+		const char *what;
+		std::string data;
+		size_t direct;
+	} cases[] = {
+		{ "letters", pattern(5 * B + 12345, 21), 0 },
+		{ "letters after direct reads", pattern(5 * B + 12345, 22), 70001 },
+		{ "runs", runs, 3 },
+		{ "one buffer short of a block", pattern(B - 200, 23), 0 },
+	};
+	temp_dir_t dir;
+	const std::string file = dir.path("blocks.sve");
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		const std::string bytes = bzip2_savegame(file, c.data);
+		const std::vector<uint64> marks = bzip2_marks(bytes);
+		const std::string content = content_of(file, loadsave_t::bzip2);
+		const size_t header = content.size() - c.data.size() - 1;
+
+		// The blocks alone, from the content after the header and the
+		// direct reads: never anything they cannot vouch for.
+		const int fdn = open(file.c_str(), O_RDONLY);
+		ASSERT_GE(fdn, 0);
+		{
+			loadsave_detail::bz_blocks_t blocks(fdn, header + c.direct, 4);
+			ASSERT_TRUE(blocks.is_usable());
+			std::string got;
+			std::vector<uint8> buf(B);
+			bool end = false;
+			while(!end) {
+				const int r = blocks.read(buf.data(), (uint32)B, end);
+				ASSERT_GE(r, 0) << "at " << got.size() << " of " << marks.size() - 1 << " blocks";
+				ASSERT_TRUE(r == (int)B || end);
+				got.append((const char *)buf.data(), (size_t)r);
+			}
+			EXPECT_TRUE(got == content.substr(header + c.direct));
+		}
+		close(fdn);
+
+		// Through the stream, on several threads and on one: the same.
+		const outcome_t several = read_outcome(file, c.data.size(), 4, c.direct);
+		EXPECT_TRUE(several.got == c.data);
+		EXPECT_EQ(several.fatal, "(no fatal error)");
+		EXPECT_EQ(several.closed, "");
+		EXPECT_TRUE(several == read_outcome(file, c.data.size(), 1, c.direct));
+	}
+}
+
+TEST(LoadsaveBzip2Blocks, OnlyTheFirstStreamIsRead)
+{
+	// A second stream after the first (a file written by another tool, or
+	// stray bytes): the reader ends with the first, and the bytes after it
+	// cannot hide a block among the first's.
+	const size_t B = loadsave_t::BUFFER_SIZE;
+	temp_dir_t dir;
+	const std::string file = dir.path("two.sve");
+	const std::string data = pattern(3 * B, 31);
+	const std::string second = bzip2_savegame(dir.path("second.sve"), pattern(2 * B, 32));
+	const std::string bytes = bzip2_savegame(file, data);
+	for(const std::string &tail : { second, std::string("BZh91AY&SY") + second.substr(10), std::string(100, '\0') }) {
+		write_file(file, bytes + tail);
+		// One more than the content asks for the byte that follows it.
+		const outcome_t several = read_outcome(file, data.size() + 1, 4);
+		EXPECT_EQ(several.got.size(), data.size() + 1);
+		EXPECT_TRUE(several.got.compare(0, data.size(), data) == 0);
+		EXPECT_TRUE(several == read_outcome(file, data.size() + 1, 1));
+	}
+}
+
+TEST(LoadsaveDamaged, ABzip2FileIsRefusedAlikeOnOneThreadAndOnSeveral)
+{
+	// Damage anywhere in a file of seven blocks: the reader on several
+	// threads gets the very bytes, the same fatal error and the same close
+	// as libbz2 alone, wherever the damage lies relative to the blocks and
+	// buffers.
+	const size_t B = loadsave_t::BUFFER_SIZE;
+	const std::string data = pattern(6 * B + 999, 41);
+	temp_dir_t dir;
+	const std::string file = dir.path("damaged.sve");
+	const std::string intact = bzip2_savegame(file, data);
+	const std::vector<uint64> marks = bzip2_marks(intact);
+	ASSERT_GE(marks.size(), 7u);
+	const uint64 end_mark = marks.back();
+	const uint64 mid = marks[marks.size() / 2];
+	const uint64 bits = (uint64)intact.size() * 8;
+	struct case_t
+	{
+		const char *what;
+		std::function<void(std::string &)> damage;
+	};
+	const case_t cases[] = {
+		{ "bytes inside a middle block", [&](std::string &b) { flip_bits(b, mid + 50000 * 8, 32); } },
+		{ "bytes inside the first block", [&](std::string &b) { flip_bits(b, marks[0] + 300 * 8, 8); } },
+		{ "bytes inside the last block", [&](std::string &b) { flip_bits(b, end_mark - 4000 * 8, 8); } },
+		{ "a middle block's check", [&](std::string &b) { flip_bits(b, mid + 48 + 5, 1); } },
+		{ "a middle block's start (origin pointer)", [&](std::string &b) { flip_bits(b, mid + 48 + 32 + 2, 1); } },
+		{ "a middle block's mark", [&](std::string &b) { flip_bits(b, mid + 20, 1); } },
+		{ "the stream's check", [&](std::string &b) { flip_bits(b, end_mark + 48 + 7, 1); } },
+		{ "the end mark", [&](std::string &b) { flip_bits(b, end_mark + 3, 1); } },
+		// A block mark written into a block's data at an odd bit: the block
+		// is damaged, and the split finds a block that is none.
+		{ "a false block mark in a block", [&](std::string &b) { put_bits(b, mid + 77777, 0x314159265359ull, 48); } },
+		{ "a false end mark in a block", [&](std::string &b) { put_bits(b, mid + 99999, 0x177245385090ull, 48); } },
+		{ "cut in a middle block", [&](std::string &b) { b.resize((size_t)(mid / 8) + 40000); } },
+		{ "cut right after a block mark", [&](std::string &b) { b.resize((size_t)((mid + 48 + 7) / 8)); } },
+		{ "cut in the stream's check", [&](std::string &b) { b.resize((size_t)((end_mark + 48 + 16) / 8)); } },
+		{ "cut off the last byte", [&](std::string &b) { b.resize(b.size() - 1); } },
+		{ "the last bits", [&](std::string &b) { flip_bits(b, bits - 3, 3); } },
+	};
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		std::string bytes = intact;
+		c.damage(bytes);
+		write_file(file, bytes);
+		const outcome_t one = read_outcome(file, data.size(), 1);
+		const outcome_t several = read_outcome(file, data.size(), 4);
+		EXPECT_TRUE(one == several) << "one thread: " << one.got.size() << " bytes, " << one.fatal << " / " << one.closed
+			<< "; several: " << several.got.size() << " bytes, " << several.fatal << " / " << several.closed;
+	}
+	// A block that starts right where a buffer ends: libbz2 alone may meet
+	// its damage in the call that fills the buffer before it, so the blocks
+	// must not fill that buffer unless the block is good.
+	{
+		const std::vector<size_t> sizes = bzip2_block_sizes(intact, marks);
+		write_file(file, intact);
+		const size_t header = content_of(file, loadsave_t::bzip2).find('\n') + 1;
+		const size_t block2 = sizes[0] + sizes[1];
+		ASSERT_GT(block2, header + B);
+		const size_t direct = block2 - B - header;
+		const case_t at_buffer_end[] = {
+			{ "the next block's mark", [&](std::string &b) { flip_bits(b, marks[2] + 9, 1); } },
+			{ "the next block's start (origin pointer)", [&](std::string &b) { flip_bits(b, marks[2] + 48 + 32 + 1, 1); } },
+			{ "the next block's data", [&](std::string &b) { flip_bits(b, marks[2] + 4000, 16); } },
+			{ "nothing", [&](std::string &) {} },
+		};
+		for(const case_t &c : at_buffer_end) {
+			SCOPED_TRACE(std::string("at a buffer's end: ") + c.what);
+			std::string bytes = intact;
+			c.damage(bytes);
+			write_file(file, bytes);
+			const outcome_t one = read_outcome(file, data.size(), 1, direct);
+			const outcome_t several = read_outcome(file, data.size(), 4, direct);
+			EXPECT_TRUE(one == several) << "one thread: " << one.got.size() << " bytes, " << one.fatal
+				<< "; several: " << several.got.size() << " bytes, " << several.fatal;
+		}
+	}
+
+	// The reader gets the bytes before a damaged middle block and then the
+	// fatal error, as in the test above.
+	std::string bytes = intact;
+	flip_bits(bytes, mid + 50000 * 8, 32);
+	write_file(file, bytes);
+	const outcome_t several = read_outcome(file, data.size(), 4);
+	EXPECT_NE(several.fatal.find("savegame corrupt, not enough data"), std::string::npos) << several.fatal;
+	EXPECT_GE(several.got.size(), B);
+	EXPECT_LT(several.got.size(), data.size());
+}
+
+TEST(LoadsaveBzip2Blocks, DirectReadsAfterSwitchingOffGoOnWhereTheThreadStopped)
+{
+	// Switching buffering off drops what the background thread had filled
+	// ahead; direct reads then go on after the last buffer it filled, on one
+	// thread as on several (where libbz2 first catches up with the blocks).
+	const size_t B = loadsave_t::BUFFER_SIZE;
+	temp_dir_t dir;
+	const std::string file = dir.path("switch.sve");
+	const std::string data = pattern((loadsave_t::QUEUE_BUFFERS + 4) * B, 51);
+	bzip2_savegame(file, data);
+	for(uint8 threads : {1, 4}) {
+		SCOPED_TRACE((int)threads);
+		threads_t t(threads);
+		const size_t direct = 1000;
+		const size_t buffered = B + 5;
+		loadsave_t f;
+		ASSERT_TRUE(f.rd_open(file.c_str()));
+		std::string got(direct + buffered, '\0');
+		ASSERT_EQ(f.read(got.data(), direct), direct);
+		f.set_buffered(true);
+		for(size_t done = direct; done < got.size(); done += 4096) {
+			const size_t n = std::min<size_t>(4096, got.size() - done);
+			ASSERT_EQ(f.read(got.data() + done, n), n);
+		}
+		EXPECT_TRUE(got == data.substr(0, direct + buffered));
+		f.set_buffered(false);
+		std::string after(4096, '\0');
+		ASSERT_EQ(f.read(after.data(), after.size()), after.size());
+		bool found = false;
+		for(size_t k = 2; k <= loadsave_t::QUEUE_BUFFERS + 1 && !found; k++) {
+			found = after == data.substr(direct + k * B, after.size());
+		}
+		EXPECT_TRUE(found);
+		EXPECT_FALSE(f.had_short_read());
+		EXPECT_EQ(f.close(), nullptr);
+	}
+}
