@@ -9,6 +9,7 @@
 #include "wege/weg.h"
 #include "../kelmem.h"
 #include "../kelhalt.h"
+#include "../kelmap_rebuild.h"
 #include "../kelplan.h"
 #include "../kelseason.h"
 #include "../kelworld.h"
@@ -88,13 +89,17 @@ grund_t::grund_t(koord3d pos_) :
 {
 	// A new ground may take the place, even the address, of one the season
 	// pass summed up.
-	season_square_changed(pos_.get_2d());
+	if(!map_rebuild_t::season_table_empty) {
+		season_square_changed(pos_.get_2d());
+	}
 }
 
 
 grund_t::~grund_t()
 {
-	window_services().close_windows_of(this);
+	if(!map_rebuild_t::tearing_down) {
+		window_services().close_windows_of(this);
+	}
 	// Most grounds have no text: no call for them (a map goes ground by ground).
 	if(flags & has_text) {
 		set_text(nullptr);
@@ -407,8 +412,14 @@ void grund_t::rdwr(loadsave_t *file)
 		w = welt->get_groundwater();
 	}
 	else {
-		file->rdwr_byte(z);
-		file->rdwr_byte(w);
+		{
+			// Height, water height and climate lie side by side: one bounds
+			// check for the three.
+			loadsave_t::record_t record(*file, 3);
+			record.rdwr_byte(z);
+			record.rdwr_byte(w);
+			record.rdwr_byte(c);
+		}
 		if(file->is_loading()) {
 			if(!water && square && !square->get_kartenboden() && z < w) {
 				pos.z = w;
@@ -417,7 +428,6 @@ void grund_t::rdwr(loadsave_t *file)
 				pos.z = water ? w : z;
 			}
 		}
-		file->rdwr_byte(c);
 		if(file->is_loading() && square) {
 			square->set_climate_data((uint8)((c & ~8) | (square->get_climate_data() & 8)));
 		}
