@@ -390,8 +390,9 @@ void grund_t::rdwr(loadsave_t *file)
 	// The kind asked once: a map reads or writes one record per ground.
 	const typ kind = get_typ();
 	const bool water = is_water();
-	sint8 z = welt->lookup_hgt(k);
-	sint8 w = welt->get_water_hgt(k);
+	// A square of the map lies within its height grid as well.
+	sint8 z = square ? welt->lookup_hgt_nocheck(k) : welt->lookup_hgt(k);
+	sint8 w = square ? welt->get_water_hgt_nocheck(k) : welt->get_water_hgt(k);
 	if((kind != boden && kind != wasser) || pos.z > w || z > w) {
 		z = pos.z;
 	}

@@ -738,5 +738,6 @@ void baum_t::finish_rd()
 		const grund_t *gr = own_ground();
 		calc_off(gr ? (uint8)gr->get_grund_hang() : 0);
 	}
-	calc_image();
+	// No image here: the finishing pass renews the images of all of a
+	// ground's objects right after their finish_rd.
 }
