@@ -33,13 +33,26 @@ grund_t::text_table_t grund_t::ground_texts;
 
 namespace {
 
+// The corners of every slope value (a map's load asks them of every ground).
+struct corner_table_t
+{
+	sint8 c[256][4];
+	constexpr corner_table_t() : c()
+	{
+		for(int s = 0; s < 256; s++) {
+			c[s][0] = (sint8)(s % 3);
+			c[s][1] = (sint8)((s / 3) % 3);
+			c[s][2] = (sint8)((s / 9) % 3);
+			c[s][3] = (sint8)(s / 27);
+		}
+	}
+};
+constexpr corner_table_t corner_table;
+
 // The corners of a slope: south-west, south-east, north-east, north-west.
 void slope_corners(uint8 s, sint8 c[4])
 {
-	c[0] = (sint8)(s % 3);
-	c[1] = (sint8)((s / 3) % 3);
-	c[2] = (sint8)((s / 9) % 3);
-	c[3] = (sint8)(s / 27);
+	memcpy(c, corner_table.c[s], 4);
 }
 
 
@@ -494,15 +507,18 @@ void grund_t::rdwr(loadsave_t *file)
 		if(slope > slope_t::max_number) {
 			dbg->fatal("grund_t::rdwr()", "Error while loading game: invalid slope %i at (%i,%i)", slope, k.x, k.y);
 		}
+		// The corners once: a pakset without double heights takes every
+		// raised corner one step up, and the slope of those corners has them.
+		sint8 corner[4];
+		slope_corners(slope, corner);
 		if(!ground_desc_t::double_grounds) {
-			sint8 corner[4];
-			slope_corners(slope, corner);
-			slope = (uint8)((corner[0] > 0) + (corner[1] > 0) * 3 + (corner[2] > 0) * 9 + (corner[3] > 0) * 27);
+			for(sint8 &c : corner) {
+				c = c > 0 ? 1 : 0;
+			}
+			slope = (uint8)(corner[0] + corner[1] * 3 + corner[2] * 9 + corner[3] * 27);
 		}
 
 		// The height grid is kept by the grounds in the files.
-		sint8 corner[4];
-		slope_corners(slope, corner);
 		const bool flooded = water && z > w;
 		auto grid = [&](sint8 add) { return flooded ? w : (sint8)(z + add); };
 		const koord size = welt->get_size();
