@@ -7,6 +7,7 @@
 
 #include "kelplan.h"
 #include "kelseason.h"
+#include "kelmap_rebuild.h"
 #include "kelworld.h"
 #include "boden/grund.h"
 #include "dataobj/loadsave.h"
@@ -66,9 +67,13 @@ void obj_t::init()
 
 obj_t::~obj_t()
 {
-	window_services().close_object_windows(this);
+	if(!map_rebuild_t::tearing_down) {
+		window_services().close_object_windows(this);
+	}
 	// Whatever it was, the season pass looks at its square afresh.
-	season_square_changed(pos.get_2d());
+	if(!map_rebuild_t::season_table_empty) {
+		season_square_changed(pos.get_2d());
+	}
 	if(get_flag(not_on_map)) {
 		return;
 	}

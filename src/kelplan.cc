@@ -395,7 +395,8 @@ void planquadrat_t::rdwr(loadsave_t *file, koord pos)
 		// The grid points a ground's record sets: the north-west corner, and
 		// on the last column and row of the map the corners on the edge. The
 		// surface sets them; a further ground must leave them as they are.
-		const koord corners[4] = { pos, pos + koord(1, 0), pos + koord(0, 1), pos + koord(1, 1) };
+		// (Made only when needed: most squares have a single ground.)
+		const auto corner = [pos](int i) { return pos + koord((sint16)(i & 1), (sint16)(i >> 1)); };
 		// They are taken as the surface left them when a further ground
 		// follows (most squares have none: no grid reads for them).
 		sint8 surface_grid[4] = { 0, 0, 0, 0 };
@@ -408,7 +409,7 @@ void planquadrat_t::rdwr(loadsave_t *file, koord pos)
 			if(surface_read) {
 				surface_read = false;
 				for(int i = 0; i < 4 && welt; i++) {
-					surface_grid[i] = welt->lookup_hgt(corners[i]);
+					surface_grid[i] = welt->lookup_hgt(corner(i));
 				}
 			}
 			grund_t *gr = nullptr;
@@ -447,8 +448,8 @@ void planquadrat_t::rdwr(loadsave_t *file, koord pos)
 					delete gr;
 				}
 				for(int i = 0; i < 4 && welt; i++) {
-					if(welt->is_within_grid_limits(corners[i])) {
-						welt->set_grid_hgt(corners[i], surface_grid[i]);
+					if(welt->is_within_grid_limits(corner(i))) {
+						welt->set_grid_hgt(corner(i), surface_grid[i]);
 					}
 				}
 			}

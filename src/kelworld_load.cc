@@ -16,9 +16,11 @@
 #include "kelhalt.h"
 #include "kelintr.h"
 #include "kelloadingscreen.h"
+#include "kelmap_rebuild.h"
 #include "kelmesg.h"
 #include "kelsys.h"
 #include "kelmenu.h"
+#include "kelseason.h"
 #include "keltool.h"
 #include "bauer/fabrikbauer.h"
 #include "obj/zeiger.h"
@@ -304,7 +306,19 @@ const char *karte_t::load(loadsave_t *file)
 	// The background thread decompresses the first buffer while the
 	// previous world is torn down; nothing is read from it before.
 	file->set_buffered(true);
+	// The season pass forgets the old map before it goes, so that neither
+	// the teardown nor the new squares' grounds and objects need to tell it
+	// (see map_rebuild_t); the windows were all closed above.
+	season_squares_t::the_table().prepare(this, 0, 0, 0);
+	struct rebuild_span_t
+	{
+		rebuild_span_t() { map_rebuild_t::season_table_empty = true; }
+		~rebuild_span_t() { end(); }
+		void end() { map_rebuild_t::tearing_down = map_rebuild_t::season_table_empty = false; }
+	} rebuild_span;
+	map_rebuild_t::tearing_down = true;
 	destroy();
+	map_rebuild_t::tearing_down = false;
 	if(toolbar_last_used_t::last_used_tools) {
 		toolbar_last_used_t::last_used_tools->clear();
 	}
@@ -474,6 +488,7 @@ const char *karte_t::load(loadsave_t *file)
 		}
 		state.ls->set_progress((uint32)(y / 2));
 	}
+	rebuild_span.end();
 
 	// 15: the corner grid of old files.
 	if(file->get_version() < 102002) {

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "kelmap_rebuild.h"
 #include "kelworld.h"
+#include "boden/boden.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
 #include "network/network.h"
@@ -210,4 +212,53 @@ TEST_F(WorldLoad, AFailedLoadKeepsItsError)
 	}
 	ASSERT_TRUE(world().load("kept.sve"));
 	EXPECT_TRUE(world().get_load_error().empty());
+}
+
+
+// A load tears the old map down without closing windows ground by ground
+// and reads the squares without telling the season table (it empties the
+// table first). After the load, whole or cut short, grounds and objects
+// tell both again.
+TEST_F(WorldLoad, AfterALoadGroundsAndObjectsTellTheirWindowsAgain)
+{
+	ASSERT_TRUE(world().save("kept.sve", loadsave_t::binary, env_t::savegame_version_str, true));
+	std::string bytes;
+	{
+		FILE *f = fopen("kept.sve", "rb");
+		ASSERT_NE(f, nullptr);
+		char buf[4096];
+		for(size_t n; (n = fread(buf, 1, sizeof(buf), f)) > 0;) {
+			bytes.append(buf, n);
+		}
+		fclose(f);
+	}
+	ASSERT_GT(bytes.size(), 200u);
+	// Files cut short: their loads end in an error after the old map went.
+	std::vector<std::string> names = { "kept.sve" };
+	for(size_t part = 1; part < 4; part++) {
+		names.push_back("cut" + std::to_string(part) + ".sve");
+		ASSERT_TRUE(dir.write(names.back(), bytes.substr(0, bytes.size() * part / 4)));
+	}
+
+	std::vector<const void *> closed;
+	windows.on_close_windows_of = [&closed](const void *p) { closed.push_back(p); };
+	windows.on_close_object_windows = [&closed](obj_t *o) { closed.push_back(o); };
+	for(const std::string &name : names) {
+		SCOPED_TRACE(name);
+		EXPECT_EQ(world().load(name.c_str()), name == "kept.sve");
+		EXPECT_FALSE(map_rebuild_t::tearing_down);
+		EXPECT_FALSE(map_rebuild_t::season_table_empty);
+		closed.clear();
+		grund_t *gr = new boden_t(koord3d(2, 2, 0), slope_t::flat);
+		const void *ground_at = gr;
+		delete gr;
+		auto *marker = new zeiger_t(koord3d::invalid, nullptr);
+		const void *marker_at = marker;
+		delete marker;
+		ASSERT_EQ(closed.size(), 2u);
+		EXPECT_EQ(closed[0], ground_at);
+		EXPECT_EQ(closed[1], marker_at);
+	}
+	windows.on_close_windows_of = nullptr;
+	windows.on_close_object_windows = nullptr;
 }

@@ -9,6 +9,7 @@
 #include "wege/weg.h"
 #include "../kelmem.h"
 #include "../kelhalt.h"
+#include "../kelmap_rebuild.h"
 #include "../kelplan.h"
 #include "../kelseason.h"
 #include "../kelworld.h"
@@ -32,13 +33,26 @@ grund_t::text_table_t grund_t::ground_texts;
 
 namespace {
 
+// The corners of every slope value (a map's load asks them of every ground).
+struct corner_table_t
+{
+	sint8 c[256][4];
+	constexpr corner_table_t() : c()
+	{
+		for(int s = 0; s < 256; s++) {
+			c[s][0] = (sint8)(s % 3);
+			c[s][1] = (sint8)((s / 3) % 3);
+			c[s][2] = (sint8)((s / 9) % 3);
+			c[s][3] = (sint8)(s / 27);
+		}
+	}
+};
+constexpr corner_table_t corner_table;
+
 // The corners of a slope: south-west, south-east, north-east, north-west.
 void slope_corners(uint8 s, sint8 c[4])
 {
-	c[0] = (sint8)(s % 3);
-	c[1] = (sint8)((s / 3) % 3);
-	c[2] = (sint8)((s / 9) % 3);
-	c[3] = (sint8)(s / 27);
+	memcpy(c, corner_table.c[s], 4);
 }
 
 
@@ -88,13 +102,17 @@ grund_t::grund_t(koord3d pos_) :
 {
 	// A new ground may take the place, even the address, of one the season
 	// pass summed up.
-	season_square_changed(pos_.get_2d());
+	if(!map_rebuild_t::season_table_empty) {
+		season_square_changed(pos_.get_2d());
+	}
 }
 
 
 grund_t::~grund_t()
 {
-	window_services().close_windows_of(this);
+	if(!map_rebuild_t::tearing_down) {
+		window_services().close_windows_of(this);
+	}
 	// Most grounds have no text: no call for them (a map goes ground by ground).
 	if(flags & has_text) {
 		set_text(nullptr);
@@ -385,8 +403,9 @@ void grund_t::rdwr(loadsave_t *file)
 	// The kind asked once: a map reads or writes one record per ground.
 	const typ kind = get_typ();
 	const bool water = is_water();
-	sint8 z = welt->lookup_hgt(k);
-	sint8 w = welt->get_water_hgt(k);
+	// A square of the map lies within its height grid as well.
+	sint8 z = square ? welt->lookup_hgt_nocheck(k) : welt->lookup_hgt(k);
+	sint8 w = square ? welt->get_water_hgt_nocheck(k) : welt->get_water_hgt(k);
 	if((kind != boden && kind != wasser) || pos.z > w || z > w) {
 		z = pos.z;
 	}
@@ -407,8 +426,14 @@ void grund_t::rdwr(loadsave_t *file)
 		w = welt->get_groundwater();
 	}
 	else {
-		file->rdwr_byte(z);
-		file->rdwr_byte(w);
+		{
+			// Height, water height and climate lie side by side: one bounds
+			// check for the three.
+			loadsave_t::record_t record(*file, 3);
+			record.rdwr_byte(z);
+			record.rdwr_byte(w);
+			record.rdwr_byte(c);
+		}
 		if(file->is_loading()) {
 			if(!water && square && !square->get_kartenboden() && z < w) {
 				pos.z = w;
@@ -417,7 +442,6 @@ void grund_t::rdwr(loadsave_t *file)
 				pos.z = water ? w : z;
 			}
 		}
-		file->rdwr_byte(c);
 		if(file->is_loading() && square) {
 			square->set_climate_data((uint8)((c & ~8) | (square->get_climate_data() & 8)));
 		}
@@ -483,15 +507,18 @@ void grund_t::rdwr(loadsave_t *file)
 		if(slope > slope_t::max_number) {
 			dbg->fatal("grund_t::rdwr()", "Error while loading game: invalid slope %i at (%i,%i)", slope, k.x, k.y);
 		}
+		// The corners once: a pakset without double heights takes every
+		// raised corner one step up, and the slope of those corners has them.
+		sint8 corner[4];
+		slope_corners(slope, corner);
 		if(!ground_desc_t::double_grounds) {
-			sint8 corner[4];
-			slope_corners(slope, corner);
-			slope = (uint8)((corner[0] > 0) + (corner[1] > 0) * 3 + (corner[2] > 0) * 9 + (corner[3] > 0) * 27);
+			for(sint8 &c : corner) {
+				c = c > 0 ? 1 : 0;
+			}
+			slope = (uint8)(corner[0] + corner[1] * 3 + corner[2] * 9 + corner[3] * 27);
 		}
 
 		// The height grid is kept by the grounds in the files.
-		sint8 corner[4];
-		slope_corners(slope, corner);
 		const bool flooded = water && z > w;
 		auto grid = [&](sint8 add) { return flooded ? w : (sint8)(z + add); };
 		const koord size = welt->get_size();

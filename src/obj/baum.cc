@@ -251,7 +251,11 @@ void baum_t::operator delete(void *p, size_t size)
 baum_t::baum_t(loadsave_t *file) : obj_t(), birth_month(current_month()), tree_id(0), season(0), foot_height(0)
 {
 	rdwr(file);
-	note_square(pos);
+	// Only files of version 100999 or older hold the position; a tree of a
+	// later file is off the map until its list places it.
+	if(pos != koord3d::invalid) {
+		note_square(pos);
+	}
 }
 
 
@@ -678,15 +682,17 @@ void baum_t::rdwr(loadsave_t *file)
 {
 	obj_t::rdwr(file);
 
+	const bool loading = file->is_loading();
 	sint32 age = (sint32)(get_age() << 18);
 	file->rdwr_long(age);
-	if(file->is_loading()) {
+	if(loading) {
 		birth_month = (uint16)(current_month() - (uint16)(age >> 18));
 	}
 
 	char buffer[128];
-	const char *name = rdwr_desc_name(file, get_desc(), buffer);
-	if(file->is_loading()) {
+	// Only a save names the kind the tree has.
+	const char *name = rdwr_desc_name(file, loading ? nullptr : get_desc(), buffer);
+	if(loading) {
 		// Trees of a kind come in long runs: the last name and the listed
 		// kind it gave spare hashing the name and searching the list again,
 		// as long as the kinds stay as they were.
@@ -732,5 +738,6 @@ void baum_t::finish_rd()
 		const grund_t *gr = own_ground();
 		calc_off(gr ? (uint8)gr->get_grund_hang() : 0);
 	}
-	calc_image();
+	// No image here: the finishing pass renews the images of all of a
+	// ground's objects right after their finish_rd.
 }
