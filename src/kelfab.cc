@@ -224,6 +224,7 @@ void fabrik_t::build(sint32 rotation_, bool build_fields, bool force_initial_pro
 	const bool has_in = !input.empty();
 	const bool has_out = !output.empty();
 	const bool electric = desc && desc->is_electricity_producer();
+	quiet_ready = false;
 	if(just_in_time() < 2) {
 		production_mode = has_out ? (has_in ? 3 : 1) : (has_in ? 5 : 8);
 		boost_mode = 3;
