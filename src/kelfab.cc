@@ -611,6 +611,7 @@ void fabrik_t::remove_field_at(koord k)
 
 sint32 fabrik_t::liefere_an(const goods_desc_t *goods, sint32 amount)
 {
+	quiet_ready = false;
 	if(goods == goods_manager_t::passengers) {
 		statistics[0][FAB_PAX_ARRIVED] += amount;
 		pax_arrivals.book_arrival((uint16)amount);

@@ -290,8 +290,16 @@ public:
 
 	// The transformers that serve the factory; each links and unlinks
 	// itself. The first one is the factory's transformer.
-	void add_transformer_connected(leitung_t *t) { transformers.append_unique(t); }
-	void remove_transformer_connected(leitung_t *t) { transformers.remove(t); }
+	void add_transformer_connected(leitung_t *t)
+	{
+		transformers.append_unique(t);
+		quiet_ready = false;
+	}
+	void remove_transformer_connected(leitung_t *t)
+	{
+		transformers.remove(t);
+		quiet_ready = false;
+	}
 	bool is_transformer_connected() const { return !transformers.empty(); }
 
 	// Production, capacities and status (see the production step).
@@ -410,8 +418,10 @@ private:
 	[[gnu::noinline]] bool quiet_step(uint32 delta_t);
 	// The step quiet_step() did last, again: true when nothing it found has
 	// changed and this step's work is as idle (see quiet_ready).
-	bool repeat_quiet_step(uint32 delta_t);
+	[[gnu::always_inline]] bool repeat_quiet_step(uint32 delta_t);
 	[[gnu::noinline]] void full_step(uint32 delta_t);
+	// A step that cannot repeat the last one: quiet or full.
+	[[gnu::noinline]] void new_step(uint32 delta_t);
 
 	sint64 statistics[MAX_MONTH][MAX_FAB_STAT] = {};
 	sint64 weighted_sum_production = 0;
@@ -473,22 +483,19 @@ private:
 	sint32 arrival_slot_timer = 0;
 	bool corrupt = false;
 	// What the last quiet_step() found (besides the slots' quiet_*): the
-	// base production and the three boosts, the slot counters, the settings
-	// it read, the largest work that leaves the mode idle and the boosted
-	// base production. Only that step sets quiet_ready; every full step, a
-	// new build and a read clear it.
+	// settings it read, the largest work that leaves the mode idle and the
+	// boosted base production. Only that step sets quiet_ready, and only
+	// without a transformer. Whatever changes what it read clears it: every
+	// full step, every change of the base production, a boost or the slot
+	// counters (all private, so only the factory's own code changes them),
+	// a delivery, goods sent or on their way here, a new build, a read and
+	// a transformer coming or going. The slots' fields are public and so
+	// compared instead.
 	bool quiet_ready = false;
 	bool quiet_producing = false;
-	uint8 quiet_full_outputs = 0;
-	uint8 quiet_empty_inputs = 0;
-	uint8 quiet_saturated_demands = 0;
 	sint16 quiet_bits = 0;
 	uint16 quiet_periods = 0;
 	sint32 quiet_arrival_limit = 0;
-	sint32 quiet_base = 0;
-	sint32 quiet_electric = 0;
-	sint32 quiet_pax = 0;
-	sint32 quiet_mail = 0;
 	sint64 quiet_w_max = 0;
 	uint64 quiet_rate = 0;
 	// The cache of slot_factors(). It holds for the kind and the slot counts

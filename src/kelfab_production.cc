@@ -374,6 +374,7 @@ sint64 fabrik_t::get_power() const
 
 void fabrik_t::update_scaled_electric_demand()
 {
+	quiet_ready = false;
 	if(desc == nullptr) {
 		scaled_electric_demand = 0;
 		return;
@@ -467,6 +468,7 @@ sint32 arrival_boost(const fabrik_t::arrival_statistics_t &a, uint32 periods, ui
 
 void fabrik_t::update_prodfactor_pax()
 {
+	quiet_ready = false;
 	prodfactor_pax = arrival_boost(pax_arrivals, settings().get_factory_arrival_periods(), desc ? desc->get_pax_boost() : 0);
 	statistics[0][FAB_BOOST_PAX] = prodfactor_pax;
 }
@@ -474,6 +476,7 @@ void fabrik_t::update_prodfactor_pax()
 
 void fabrik_t::update_prodfactor_mail()
 {
+	quiet_ready = false;
 	prodfactor_mail = arrival_boost(mail_arrivals, settings().get_factory_arrival_periods(), desc ? desc->get_mail_boost() : 0);
 	statistics[0][FAB_BOOST_MAIL] = prodfactor_mail;
 }
@@ -481,6 +484,7 @@ void fabrik_t::update_prodfactor_mail()
 
 void fabrik_t::set_base_production(sint32 p)
 {
+	quiet_ready = false;
 	base_production = p;
 	recalc_storage_capacities();
 	update_scaled_electric_demand();
@@ -543,6 +547,7 @@ void fabrik_t::recalc_storage_capacities()
 
 void fabrik_t::rebuild_inactive_cache()
 {
+	quiet_ready = false;
 	empty_inputs = saturated_demands = full_outputs = 0;
 	for(const ware_production_t &slot : input) {
 		empty_inputs += slot.stock < 1;
@@ -799,16 +804,9 @@ bool fabrik_t::quiet_step(uint32 delta_t)
 	// What the next step needs to find to do the same.
 	quiet_ready = true;
 	quiet_producing = now_producing;
-	quiet_full_outputs = full_outputs;
-	quiet_empty_inputs = empty_inputs;
-	quiet_saturated_demands = saturated_demands;
 	quiet_bits = bits;
 	quiet_periods = (uint16)set_periods;
 	quiet_arrival_limit = (sint32)(periods * 4096);
-	quiet_base = base_production;
-	quiet_electric = prodfactor_electric;
-	quiet_pax = prodfactor_pax;
-	quiet_mail = prodfactor_mail;
 	quiet_w_max = w_max;
 	quiet_rate = (uint64)B * (uint64)(sint64)base_production;
 	uint32 k = 0;
@@ -826,15 +824,12 @@ bool fabrik_t::quiet_step(uint32 delta_t)
 
 inline bool fabrik_t::repeat_quiet_step(uint32 delta_t)
 {
-	if(!quiet_ready || !transformers.empty()) {
+	const karte_t *world = karte_t::world;
+	if(!quiet_ready || world == nullptr) {
 		return false;
 	}
-	const settings_t &s = world_settings();
-	if(((base_production ^ quiet_base) | (prodfactor_electric ^ quiet_electric) | (prodfactor_pax ^ quiet_pax)
-	       | (prodfactor_mail ^ quiet_mail) | (full_outputs ^ quiet_full_outputs) | (empty_inputs ^ quiet_empty_inputs)
-	       | (saturated_demands ^ quiet_saturated_demands))
-			!= 0
-		|| s.get_factory_arrival_periods() != quiet_periods || (karte_t::world ? s.get_bits_per_month() : (sint16)18) != quiet_bits) {
+	const settings_t &s = world->get_settings();
+	if(((s.get_factory_arrival_periods() ^ quiet_periods) | (s.get_bits_per_month() ^ quiet_bits)) != 0) {
 		return false;
 	}
 	const sint32 distribution = distribution_timer + (sint32)delta_t;
@@ -843,11 +838,17 @@ inline bool fabrik_t::repeat_quiet_step(uint32 delta_t)
 	if(distribution > 1024 || arrival > quiet_arrival_limit || (sint64)(I >> 16) > quiet_w_max) {
 		return false;
 	}
-	for(const vector_tpl<ware_production_t> *slots : { &input, &output }) {
-		for(const ware_production_t &slot : *slots) {
-			if(((slot.stock ^ slot.quiet_stock) | (slot.capacity ^ slot.quiet_capacity) | (slot.shipment_size ^ slot.quiet_shipment)) != 0) {
-				return false;
-			}
+	auto unchanged = [](const ware_production_t &slot) {
+		return ((slot.stock ^ slot.quiet_stock) | (slot.capacity ^ slot.quiet_capacity) | (slot.shipment_size ^ slot.quiet_shipment)) == 0;
+	};
+	for(const ware_production_t &slot : input) {
+		if(!unchanged(slot)) {
+			return false;
+		}
+	}
+	for(const ware_production_t &slot : output) {
+		if(!unchanged(slot)) {
+			return false;
 		}
 	}
 
@@ -855,11 +856,15 @@ inline bool fabrik_t::repeat_quiet_step(uint32 delta_t)
 	producing = quiet_producing;
 	production_remainder = (uint32)(I & 0xFFFF);
 	weighted_time += delta_t;
-	for(vector_tpl<ware_production_t> *slots : { &input, &output }) {
-		for(ware_production_t &slot : *slots) {
-			slot.weighted_sum_storage += slot.quiet_amount * (sint64)delta_t;
-			slot.statistics[0][ware_production_t::STORAGE] = slot.quiet_amount;
-		}
+	auto book = [delta_t](ware_production_t &slot) {
+		slot.weighted_sum_storage += slot.quiet_amount * (sint64)delta_t;
+		slot.statistics[0][ware_production_t::STORAGE] = slot.quiet_amount;
+	};
+	for(ware_production_t &slot : input) {
+		book(slot);
+	}
+	for(ware_production_t &slot : output) {
+		book(slot);
 	}
 	statistics[0][FAB_PRODUCTION] = run_production;
 	statistics[0][FAB_BOOST_ELECTRIC] = run_electric;
@@ -878,7 +883,16 @@ bool fabrik_t::short_steps = true;
 
 void fabrik_t::step(uint32 delta_t)
 {
-	if(delta_t == 0 || (short_steps && (repeat_quiet_step(delta_t) || quiet_step(delta_t)))) {
+	if(delta_t != 0 && short_steps && repeat_quiet_step(delta_t)) {
+		return;
+	}
+	new_step(delta_t);
+}
+
+
+void fabrik_t::new_step(uint32 delta_t)
+{
+	if(delta_t == 0 || (short_steps && quiet_step(delta_t))) {
 		return;
 	}
 	full_step(delta_t);

@@ -596,6 +596,7 @@ void fabrik_t::rdwr(loadsave_t *file)
 
 void fabrik_t::finish_rd()
 {
+	quiet_ready = false;
 	karte_t *world = karte_t::world;
 	// A file may name a field on every square: the sum stays in range.
 	sint64 field_production = 0;

@@ -23,6 +23,7 @@
 #include "dataobj/settings.h"
 #include "descriptor/factory_desc.h"
 #include "kelcity.h"
+#include "kelware.h"
 #include "kelworld.h"
 #include "obj/field.h"
 #include "obj/gebaeude.h"
@@ -84,8 +85,9 @@ std::vector<pak_node_t> factory_nodes(bool swapped_works = false, bool boosted =
 	if(boosted) {
 		f.pax_boost = 64;
 		f.mail_boost = 32;
-		// A level of 4 or more asks for mail.
-		f.level = 8;
+		// The level sets the passengers and mail asked for: enough that
+		// each arrival moves the boosts a little.
+		f.level = 200;
 	}
 	std::vector<pak_node_t> nodes;
 	nodes.push_back(factory_pak_node("Mine", f, {}, { pak_factory_product_node("Coal", 100) }));
@@ -799,6 +801,14 @@ TEST_F(Factory, ShortStepsLeaveWhatFullStepsLeave)
 						consumer->get_input()[0].demand_level() = consumer->get_input()[0].capacity / 4;
 						consumer->rebuild_inactive_cache();
 					}
+				}
+				if(i % 50 == 30) {
+					// Goods sent to the plants: in just-in-time 2 what they
+					// still ask for falls.
+					ware_t sent(i % 100 == 30 ? ore : coal);
+					sent.set_menge(2);
+					sent.set_zielpos((i % 100 == 30 ? fabs[2] : fabs[4])->get_pos().get_2d());
+					fabrik_t::apply_transit(&sent);
 				}
 				if(i == 400) {
 					works->get_output()[0].stock = 0;
