@@ -224,6 +224,7 @@ void fabrik_t::build(sint32 rotation_, bool build_fields, bool force_initial_pro
 	const bool has_in = !input.empty();
 	const bool has_out = !output.empty();
 	const bool electric = desc && desc->is_electricity_producer();
+	quiet_ready = false;
 	if(just_in_time() < 2) {
 		production_mode = has_out ? (has_in ? 3 : 1) : (has_in ? 5 : 8);
 		boost_mode = 3;
@@ -610,6 +611,7 @@ void fabrik_t::remove_field_at(koord k)
 
 sint32 fabrik_t::liefere_an(const goods_desc_t *goods, sint32 amount)
 {
+	quiet_ready = false;
 	if(goods == goods_manager_t::passengers) {
 		statistics[0][FAB_PAX_ARRIVED] += amount;
 		pax_arrivals.book_arrival((uint16)amount);

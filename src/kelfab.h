@@ -53,6 +53,13 @@ public:
 	sint32 shipment_size = 0;
 	bool ordering = false;
 	sint32 round_robin_offset = 0;
+	// What the factory's last step without work found here: the stock, the
+	// capacity, the shipment size and the stock at the factor. A step
+	// finding the same may repeat that step (see fabrik_t::step).
+	sint32 quiet_stock = 0;
+	sint32 quiet_capacity = 0;
+	sint32 quiet_shipment = 0;
+	sint64 quiet_amount = 0;
 
 	sint32 &transit_limit() { return shipment_size; }
 	sint32 transit_limit() const { return shipment_size; }
@@ -246,6 +253,10 @@ public:
 
 	// The simulation step (delta_t ms of game time) and the month change.
 	void step(uint32 delta_t);
+	// Whether a step that changes nothing but the clocks and the month's
+	// figures may skip the full step's work (the same outcome either way;
+	// tests compare the two).
+	static bool short_steps;
 	void new_month();
 
 	// The own name when one was given, else the translated kind.
@@ -279,8 +290,16 @@ public:
 
 	// The transformers that serve the factory; each links and unlinks
 	// itself. The first one is the factory's transformer.
-	void add_transformer_connected(leitung_t *t) { transformers.append_unique(t); }
-	void remove_transformer_connected(leitung_t *t) { transformers.remove(t); }
+	void add_transformer_connected(leitung_t *t)
+	{
+		transformers.append_unique(t);
+		quiet_ready = false;
+	}
+	void remove_transformer_connected(leitung_t *t)
+	{
+		transformers.remove(t);
+		quiet_ready = false;
+	}
 	bool is_transformer_connected() const { return !transformers.empty(); }
 
 	// Production, capacities and status (see the production step).
@@ -391,6 +410,18 @@ private:
 	// the slots' stocks at their factors, the production at that boost
 	// (1/256) scaled to a month of 2^bits ms, the boosts and the power.
 	void book_step(sint64 delta_t, const uint32 *factors, sint64 boost, sint16 bits);
+	// Adds the run of equal steps to the weighted sums (see run_time).
+	void settle_run();
+	// A step in which the factory's work changes nothing but the clocks and
+	// this month's figures, done without the full step; false (and nothing
+	// done) for any other step.
+	[[gnu::noinline]] bool quiet_step(uint32 delta_t);
+	// The step quiet_step() did last, again: true when nothing it found has
+	// changed and this step's work is as idle (see quiet_ready).
+	[[gnu::always_inline]] bool repeat_quiet_step(uint32 delta_t);
+	[[gnu::noinline]] void full_step(uint32 delta_t);
+	// A step that cannot repeat the last one: quiet or full.
+	[[gnu::noinline]] void new_step(uint32 delta_t);
 
 	sint64 statistics[MAX_MONTH][MAX_FAB_STAT] = {};
 	sint64 weighted_sum_production = 0;
@@ -399,6 +430,16 @@ private:
 	sint64 weighted_sum_boost_mail = 0;
 	sint64 weighted_sum_power = 0;
 	sint64 weighted_time = 0;
+	// The steps since the sums were last settled booked the same production,
+	// boosts and power, these: run_time ms of them are not yet in the five
+	// weighted sums above. Settled whenever the sums are read (the month's
+	// end, a save) and when a step books other figures.
+	sint64 run_time = 0;
+	sint64 run_production = 0;
+	sint64 run_power = 0;
+	sint32 run_electric = 0;
+	sint32 run_pax = 0;
+	sint32 run_mail = 0;
 	sint32 production_mode = 0;
 	sint32 demand_mode = 0;
 	sint32 boost_mode = 0;
@@ -441,6 +482,22 @@ private:
 	plainstring name;
 	sint32 arrival_slot_timer = 0;
 	bool corrupt = false;
+	// What the last quiet_step() found (besides the slots' quiet_*): the
+	// settings it read, the largest work that leaves the mode idle and the
+	// boosted base production. Only that step sets quiet_ready, and only
+	// without a transformer. Whatever changes what it read clears it: every
+	// full step, every change of the base production, a boost or the slot
+	// counters (all private, so only the factory's own code changes them),
+	// a delivery, goods sent or on their way here, a new build, a read and
+	// a transformer coming or going. The slots' fields are public and so
+	// compared instead.
+	bool quiet_ready = false;
+	bool quiet_producing = false;
+	sint16 quiet_bits = 0;
+	uint16 quiet_periods = 0;
+	sint32 quiet_arrival_limit = 0;
+	sint64 quiet_w_max = 0;
+	uint64 quiet_rate = 0;
 	// The cache of slot_factors(). It holds for the kind and the slot counts
 	// it was made for and is made again when either differs.
 	mutable vector_tpl<uint32> factor_cache;

@@ -47,6 +47,7 @@ sint32 space_ratio(sint64 space_left, sint64 capacity)
 
 void fabrik_t::verteile_waren(uint32 product)
 {
+	quiet_ready = false;
 	static vector_tpl<distribute_ware_t> dist_list(16);
 
 	if(lieferziele.empty() || product >= output.get_count()) {
@@ -182,6 +183,7 @@ void fabrik_t::verteile_waren(uint32 product)
 				if(!was_saturated && in.demand_level() >= in.capacity) {
 					other->saturated_demands++;
 				}
+				other->quiet_ready = false;
 			}
 		}
 	}
@@ -222,6 +224,7 @@ void fabrik_t::apply_transit(const ware_t *ware)
 		ware_production_t &in = fab->input[i];
 		if(in.type && in.type->get_index() == ware->get_index()) {
 			in.statistics[0][ware_production_t::IN_TRANSIT] += ware->get_menge();
+			fab->quiet_ready = false;
 			if(fab->just_in_time() == 2) {
 				const bool was_saturated = in.demand_level() >= in.capacity;
 				in.demand_level() = (sint32)(in.demand_level() - ceil_div((sint64)ware->get_menge() << 18, fab->input_factor(i)));

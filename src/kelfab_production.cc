@@ -32,6 +32,20 @@ sint64 work_at_rate(sint64 w, sint64 rate)
 template<class T> T min_of(T a, T b) { return a < b ? a : b; }
 template<class T> T max_of(T a, T b) { return a > b ? a : b; }
 
+// The classic output limit of a slot for a step's work w (I the work
+// before the shift, w = I >> 16); the slot is below capacity.
+inline sint64 classic_limit(const ware_production_t &slot, sint64 w, uint64 I)
+{
+	const uint32 stock = (uint32)slot.stock, capacity = (uint32)slot.capacity;
+	if(stock < 2 * (uint32)slot.shipment_size) {
+		return w;
+	}
+	if(0x7FFFFFFFu / capacity < (uint32)w) {
+		return ((capacity - stock) >> 5) * (uint32)(I >> 21) / max_of(capacity >> 10, 1u);
+	}
+	return (uint32)w * (capacity - stock) / capacity;
+}
+
 sint32 clamp_to_sint32(sint64 v)
 {
 	return v > 0x7FFFFFFF ? 0x7FFFFFFF : v < -0x7FFFFFFF ? -0x7FFFFFFF : (sint32)v;
@@ -360,6 +374,7 @@ sint64 fabrik_t::get_power() const
 
 void fabrik_t::update_scaled_electric_demand()
 {
+	quiet_ready = false;
 	if(desc == nullptr) {
 		scaled_electric_demand = 0;
 		return;
@@ -453,6 +468,7 @@ sint32 arrival_boost(const fabrik_t::arrival_statistics_t &a, uint32 periods, ui
 
 void fabrik_t::update_prodfactor_pax()
 {
+	quiet_ready = false;
 	prodfactor_pax = arrival_boost(pax_arrivals, settings().get_factory_arrival_periods(), desc ? desc->get_pax_boost() : 0);
 	statistics[0][FAB_BOOST_PAX] = prodfactor_pax;
 }
@@ -460,6 +476,7 @@ void fabrik_t::update_prodfactor_pax()
 
 void fabrik_t::update_prodfactor_mail()
 {
+	quiet_ready = false;
 	prodfactor_mail = arrival_boost(mail_arrivals, settings().get_factory_arrival_periods(), desc ? desc->get_mail_boost() : 0);
 	statistics[0][FAB_BOOST_MAIL] = prodfactor_mail;
 }
@@ -467,6 +484,7 @@ void fabrik_t::update_prodfactor_mail()
 
 void fabrik_t::set_base_production(sint32 p)
 {
+	quiet_ready = false;
 	base_production = p;
 	recalc_storage_capacities();
 	update_scaled_electric_demand();
@@ -529,6 +547,7 @@ void fabrik_t::recalc_storage_capacities()
 
 void fabrik_t::rebuild_inactive_cache()
 {
+	quiet_ready = false;
 	empty_inputs = saturated_demands = full_outputs = 0;
 	for(const ware_production_t &slot : input) {
 		empty_inputs += slot.stock < 1;
@@ -645,6 +664,18 @@ void fabrik_t::reset_weighted_sums()
 	weighted_sum_boost_mail = 0;
 	weighted_sum_power = 0;
 	weighted_time = 0;
+	run_time = 0;
+}
+
+
+void fabrik_t::settle_run()
+{
+	weighted_sum_production += run_time * run_production;
+	weighted_sum_boost_electric += run_time * run_electric;
+	weighted_sum_boost_pax += run_time * run_pax;
+	weighted_sum_boost_mail += run_time * run_mail;
+	weighted_sum_power += run_time * run_power;
+	run_time = 0;
 }
 
 
@@ -659,25 +690,218 @@ inline void fabrik_t::book_step(sint64 delta_t, const uint32 *factor, sint64 boo
 	}
 	const sint64 boosted = ((sint64)base_production * boost) >> 8;
 	const sint64 production = bits >= 18 ? boosted * ((sint64)1 << (bits - 18)) : boosted >> (18 - bits);
-	weighted_sum_production += delta_t * production;
 	statistics[0][FAB_PRODUCTION] = production;
-	weighted_sum_boost_electric += delta_t * prodfactor_electric;
 	statistics[0][FAB_BOOST_ELECTRIC] = prodfactor_electric;
-	weighted_sum_boost_pax += delta_t * prodfactor_pax;
-	weighted_sum_boost_mail += delta_t * prodfactor_mail;
 	const sint64 power = transformers.empty() ? 0 : get_power();
-	weighted_sum_power += delta_t * power;
 	statistics[0][FAB_POWER] = power;
+	// A step booking other figures than the run before it ends that run.
+	if(((production ^ run_production) | (power ^ run_power)
+	       | (sint64)((prodfactor_electric ^ run_electric) | (prodfactor_pax ^ run_pax) | (prodfactor_mail ^ run_mail)))
+		!= 0) {
+		settle_run();
+		run_production = production;
+		run_power = power;
+		run_electric = prodfactor_electric;
+		run_pax = prodfactor_pax;
+		run_mail = prodfactor_mail;
+	}
+	run_time += delta_t;
+}
+
+
+bool fabrik_t::quiet_step(uint32 delta_t)
+{
+	// Without a transformer no power is asked, and a boost of 0 from the
+	// power net stays 0 in both boost modes that follow the net.
+	if(!transformers.empty() || ((boost_mode == 2 || boost_mode == 3) && prodfactor_electric != 0)) {
+		return false;
+	}
+	const sint32 distribution = distribution_timer + (sint32)delta_t;
+	if(distribution > 1024) {
+		return false;
+	}
+	const settings_t &s = world_settings();
+	const uint32 set_periods = s.get_factory_arrival_periods();
+	const uint32 periods = set_periods < 1 ? 1 : set_periods > 16 ? 16 : set_periods;
+	const sint32 arrival = arrival_slot_timer + (sint32)delta_t;
+	if(arrival > (sint32)(periods * 4096)) {
+		return false;
+	}
+
+	// The work as the full step reckons it.
+	const sint64 G = 256 + prodfactor_pax + prodfactor_mail;
+	const sint64 B = G + prodfactor_electric;
+	const uint64 I = (uint64)(B * ((sint64)delta_t * base_production)) + production_remainder;
+	const sint64 w = (sint64)(I >> 16);
+
+	// Whether the mode does nothing with this work: no stock, no demand
+	// and no counter changes (the branches of the full step that do not).
+	bool now_producing = producing;
+	// The largest work for which that holds as well.
+	sint64 w_max = INT64_MAX;
+	switch(production_mode) {
+		case 1:
+			for(const ware_production_t &slot : output) {
+				const uint32 stock = (uint32)slot.stock, capacity = (uint32)slot.capacity;
+				if(stock >= capacity) {
+					continue;
+				}
+				if(classic_limit(slot, w, I) != 0) {
+					return false;
+				}
+				// Below twice the shipment size the limit is the work itself;
+				// above, the plain product stays below the capacity.
+				const uint32 bound = stock < 2 * (uint32)slot.shipment_size
+					? 0 : min_of(0x7FFFFFFFu / capacity, (capacity - 1) / (capacity - stock));
+				w_max = min_of<sint64>(w_max, bound);
+			}
+			now_producing = false;
+			break;
+		case 2:
+		case 4:
+			if(full_outputs != output.get_count()) {
+				return false;
+			}
+			break;
+		case 5:
+			for(const ware_production_t &slot : input) {
+				if(slot.stock != 0) {
+					return false;
+				}
+			}
+			now_producing = false;
+			break;
+		case 6:
+			if(empty_inputs != input.get_count()) {
+				return false;
+			}
+			if((demand_mode == 1 && saturated_demands == 0) || (demand_mode == 2 && saturated_demands < input.get_count())) {
+				// Any work would raise the demands.
+				if(w != 0) {
+					return false;
+				}
+				w_max = 0;
+			}
+			break;
+		case 3:
+		case 7:
+			return false;
+		case 8:
+			now_producing = desc && desc->is_electricity_producer();
+			break;
+		default:
+			break;
+	}
+
+	producing = now_producing;
+	production_remainder = (uint32)(I & 0xFFFF);
+	const uint32 *const factor = slot_factors();
+	const sint16 bits = karte_t::world ? s.get_bits_per_month() : (sint16)18;
+	book_step(delta_t, factor, B, bits);
+	distribution_timer = distribution;
+	arrival_slot_timer = arrival;
+
+	// What the next step needs to find to do the same.
+	quiet_ready = true;
+	quiet_producing = now_producing;
+	quiet_bits = bits;
+	quiet_periods = (uint16)set_periods;
+	quiet_arrival_limit = (sint32)(periods * 4096);
+	quiet_w_max = w_max;
+	quiet_rate = (uint64)B * (uint64)(sint64)base_production;
+	uint32 k = 0;
+	for(vector_tpl<ware_production_t> *slots : { &input, &output }) {
+		for(ware_production_t &slot : *slots) {
+			slot.quiet_stock = slot.stock;
+			slot.quiet_capacity = slot.capacity;
+			slot.quiet_shipment = slot.shipment_size;
+			slot.quiet_amount = (sint64)factor[k++] * slot.stock;
+		}
+	}
+	return true;
+}
+
+
+inline bool fabrik_t::repeat_quiet_step(uint32 delta_t)
+{
+	const karte_t *world = karte_t::world;
+	if(!quiet_ready || world == nullptr) {
+		return false;
+	}
+	const settings_t &s = world->get_settings();
+	if(((s.get_factory_arrival_periods() ^ quiet_periods) | (s.get_bits_per_month() ^ quiet_bits)) != 0) {
+		return false;
+	}
+	const sint32 distribution = distribution_timer + (sint32)delta_t;
+	const sint32 arrival = arrival_slot_timer + (sint32)delta_t;
+	const uint64 I = quiet_rate * delta_t + production_remainder;
+	if(distribution > 1024 || arrival > quiet_arrival_limit || (sint64)(I >> 16) > quiet_w_max) {
+		return false;
+	}
+	auto unchanged = [](const ware_production_t &slot) {
+		return ((slot.stock ^ slot.quiet_stock) | (slot.capacity ^ slot.quiet_capacity) | (slot.shipment_size ^ slot.quiet_shipment)) == 0;
+	};
+	for(const ware_production_t &slot : input) {
+		if(!unchanged(slot)) {
+			return false;
+		}
+	}
+	for(const ware_production_t &slot : output) {
+		if(!unchanged(slot)) {
+			return false;
+		}
+	}
+
+	// The figures are those of the run the last step booked.
+	producing = quiet_producing;
+	production_remainder = (uint32)(I & 0xFFFF);
+	weighted_time += delta_t;
+	auto book = [delta_t](ware_production_t &slot) {
+		slot.weighted_sum_storage += slot.quiet_amount * (sint64)delta_t;
+		slot.statistics[0][ware_production_t::STORAGE] = slot.quiet_amount;
+	};
+	for(ware_production_t &slot : input) {
+		book(slot);
+	}
+	for(ware_production_t &slot : output) {
+		book(slot);
+	}
+	statistics[0][FAB_PRODUCTION] = run_production;
+	statistics[0][FAB_BOOST_ELECTRIC] = run_electric;
+	statistics[0][FAB_POWER] = run_power;
+	run_time += delta_t;
+	distribution_timer = distribution;
+	arrival_slot_timer = arrival;
+	return true;
 }
 
 
 // --- the step ---
 
+bool fabrik_t::short_steps = true;
+
+
 void fabrik_t::step(uint32 delta_t)
 {
-	if(delta_t == 0) {
+	if(delta_t != 0 && short_steps && repeat_quiet_step(delta_t)) {
 		return;
 	}
+	new_step(delta_t);
+}
+
+
+void fabrik_t::new_step(uint32 delta_t)
+{
+	if(delta_t == 0 || (short_steps && quiet_step(delta_t))) {
+		return;
+	}
+	full_step(delta_t);
+}
+
+
+void fabrik_t::full_step(uint32 delta_t)
+{
+	quiet_ready = false;
 	const settings_t &s = world_settings();
 	const bool electric = desc && desc->is_electricity_producer();
 	// Without a transformer there is neither a pump nor a sink: no power
@@ -714,17 +938,6 @@ void fabrik_t::step(uint32 delta_t)
 	const uint32 *const in_factor = slot_factors();
 	const uint32 *const out_factor = in_factor + n_in;
 
-	// The classic output limit for this step's work.
-	auto classic_limit = [&](const ware_production_t &slot) -> sint64 {
-		const uint32 stock = (uint32)slot.stock, capacity = (uint32)slot.capacity;
-		if(stock < 2 * (uint32)slot.shipment_size) {
-			return w;
-		}
-		if(0x7FFFFFFFu / capacity < (uint32)w) {
-			return ((capacity - stock) >> 5) * (uint32)(I >> 21) / max_of(capacity >> 10, 1u);
-		}
-		return (uint32)w * (capacity - stock) / capacity;
-	};
 	// Produce into an output as the classic modes do, keeping below capacity.
 	auto classic_produce = [&](uint32 j, sint64 n) {
 		ware_production_t &slot = output[j];
@@ -748,7 +961,7 @@ void fabrik_t::step(uint32 delta_t)
 				if((uint32)slot.stock >= (uint32)slot.capacity) {
 					continue;
 				}
-				const sint64 n = classic_limit(slot);
+				const sint64 n = classic_limit(slot, w, I);
 				if(n > 0) {
 					f = max_of(f, work_fraction(n, w));
 					classic_produce(j, n);
@@ -793,7 +1006,7 @@ void fabrik_t::step(uint32 delta_t)
 			sint64 nmax = 0, vmax = 0;
 			for(uint32 j = 0; j < n_out; j++) {
 				const ware_production_t &slot = output[j];
-				const sint64 v = (uint32)slot.stock >= (uint32)slot.capacity ? 0 : classic_limit(slot);
+				const sint64 v = (uint32)slot.stock >= (uint32)slot.capacity ? 0 : classic_limit(slot, w, I);
 				const sint64 n = min_of(h, v);
 				if(n > 0) {
 					classic_produce(j, n);
@@ -1117,6 +1330,7 @@ void fabrik_t::smoke() const
 
 void fabrik_t::new_month()
 {
+	settle_run();
 	if(weighted_time > 0) {
 		statistics[0][FAB_PRODUCTION] = weighted_sum_production / weighted_time;
 		statistics[0][FAB_BOOST_ELECTRIC] = weighted_sum_boost_electric / weighted_time;

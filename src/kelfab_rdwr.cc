@@ -207,6 +207,7 @@ void fabrik_t::repair_slots(vector_tpl<ware_production_t> &slots, bool inputs, b
 
 void fabrik_t::rdwr(loadsave_t *file)
 {
+	quiet_ready = false;
 	file->start_tag("fabrik_t");
 	const uint32 v = file->get_version();
 	karte_t *world = karte_t::world;
@@ -477,6 +478,12 @@ void fabrik_t::rdwr(loadsave_t *file)
 				file->rdwr_longlong(statistics[m][c]);
 			}
 		}
+		// The file holds every step booked so far; a factory read starts
+		// without a run of steps outside its sums.
+		if(file->is_saving()) {
+			settle_run();
+		}
+		run_time = 0;
 		file->rdwr_longlong(weighted_sum_production);
 		file->rdwr_longlong(weighted_sum_boost_electric);
 		file->rdwr_longlong(weighted_sum_boost_pax);
@@ -589,6 +596,7 @@ void fabrik_t::rdwr(loadsave_t *file)
 
 void fabrik_t::finish_rd()
 {
+	quiet_ready = false;
 	karte_t *world = karte_t::world;
 	// A file may name a field on every square: the sum stays in range.
 	sint64 field_production = 0;

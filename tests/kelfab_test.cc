@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "dataobj/settings.h"
 #include "descriptor/factory_desc.h"
 #include "kelcity.h"
+#include "kelware.h"
 #include "kelworld.h"
 #include "obj/field.h"
 #include "obj/gebaeude.h"
@@ -48,6 +50,21 @@ void reset_power()
 	senke_t::new_world();
 }
 
+// A file's bytes, empty when it cannot be read.
+std::string read_file_bytes(const char *path)
+{
+	std::string bytes;
+	if(FILE *file = fopen(path, "rb")) {
+		char buffer[4096];
+		size_t n;
+		while((n = fread(buffer, 1, sizeof buffer, file)) > 0) {
+			bytes.append(buffer, n);
+		}
+		fclose(file);
+	}
+	return bytes;
+}
+
 pak_node_t wheat_images()
 {
 	std::vector<pak_node_t> images;
@@ -59,11 +76,19 @@ pak_node_t wheat_images()
 // factor) into steel (at twice the production factor); "Plant" only takes
 // ore; "Sun Power Plant" has no slots and makes power, "Coal Power Plant"
 // makes it from coal; "Quarry" makes ore and grows once; "Farm" (2 x 1, four layouts) makes coal and lays out fields. With
-// swapped_works the works lists its inputs the other way round.
-std::vector<pak_node_t> factory_nodes(bool swapped_works = false)
+// swapped_works the works lists its inputs the other way round; with
+// boosted every kind gains from passengers and mail.
+std::vector<pak_node_t> factory_nodes(bool swapped_works = false, bool boosted = false)
 {
 	pak_factory_t f;
 	f.productivity = 100;
+	if(boosted) {
+		f.pax_boost = 64;
+		f.mail_boost = 32;
+		// The level sets the passengers and mail asked for: enough that
+		// each arrival moves the boosts a little.
+		f.level = 200;
+	}
 	std::vector<pak_node_t> nodes;
 	nodes.push_back(factory_pak_node("Mine", f, {}, { pak_factory_product_node("Coal", 100) }));
 	std::vector<pak_node_t> works_in;
@@ -484,7 +509,11 @@ TEST_F(Factory, TwoWorldsSteppedAlikeAgree)
 // their factors, the boosted production at the month length and the power
 // exchanged, while deliveries, passengers and mail, power, the base
 // production, the month length and a save and load change them between
-// steps. The reference here sums what each step should have booked.
+// steps. A second mine fills up and a second plant without power waits
+// for its coal: most of their steps change nothing but the figures, and
+// the reads, the month's ends, the save, the deliveries and the new base
+// production fall amid such runs. The reference here sums what each step
+// should have booked.
 TEST_F(Factory, MonthFiguresAverageWhatEveryStepBooked)
 {
 	pak_factory_t f;
@@ -526,6 +555,8 @@ TEST_F(Factory, MonthFiguresAverageWhatEveryStepBooked)
 		place("Coal Power Plant", koord(5, 5));
 		place("Works", koord(5, 9));
 		place("Mine", koord(12, 3));
+		place("Mine", koord(18, 4));
+		place("Coal Power Plant", koord(16, 16));
 		const koord power_tiles[] = { koord(5, 6), koord(5, 7), koord(5, 8) };
 		leitung_t *const lines[] = { new pumpe_t(koord3d(power_tiles[0], 0), nullptr),
 			new leitung_t(koord3d(power_tiles[1], 0), nullptr), new senke_t(koord3d(power_tiles[2], 0), nullptr) };
@@ -536,10 +567,12 @@ TEST_F(Factory, MonthFiguresAverageWhatEveryStepBooked)
 		ASSERT_TRUE(factory(koord(5, 5))->is_transformer_connected());
 		ASSERT_TRUE(factory(koord(5, 9))->is_transformer_connected());
 
-		std::vector<reference_t> refs(3);
+		std::vector<reference_t> refs(5);
 		refs[0].at = koord(5, 5);
 		refs[1].at = koord(5, 9);
 		refs[2].at = koord(12, 3);
+		refs[3].at = koord(18, 4);
+		refs[4].at = koord(16, 16);
 		const goods_desc_t *coal = goods_manager_t::get_info("Coal");
 		const goods_desc_t *ore = goods_manager_t::get_info("Ore");
 		int months = 0;
@@ -548,7 +581,9 @@ TEST_F(Factory, MonthFiguresAverageWhatEveryStepBooked)
 			fabrik_t *plant = factory(refs[0].at);
 			fabrik_t *works = factory(refs[1].at);
 			fabrik_t *mine = factory(refs[2].at);
-			ASSERT_TRUE(plant && works && mine);
+			fabrik_t *full_mine = factory(refs[3].at);
+			fabrik_t *idle_plant = factory(refs[4].at);
+			ASSERT_TRUE(plant && works && mine && full_mine && idle_plant);
 
 			// The changes between steps.
 			if(i % 40 == 0) {
@@ -565,8 +600,17 @@ TEST_F(Factory, MonthFiguresAverageWhatEveryStepBooked)
 			if(i % 150 == 70) {
 				mine->get_output()[0].stock = 0;
 			}
+			if(i % 60 == 13) {
+				idle_plant->liefere_an(coal, 1);
+			}
+			if(i % 130 == 77) {
+				full_mine->liefere_an(goods_manager_t::passengers, 6);
+			}
 			if(i == 300) {
 				works->set_base_production(170);
+			}
+			if(i == 560) {
+				full_mine->set_base_production(140);
 			}
 			if(i == 420) {
 				world().get_settings().set_bits_per_month(20);
@@ -653,15 +697,153 @@ TEST_F(Factory, MonthFiguresAverageWhatEveryStepBooked)
 		// The figures did change along the way: boosts, power and stocks.
 		const fabrik_t *works = factory(refs[1].at);
 		const fabrik_t *mine = factory(refs[2].at);
-		bool boosted = false, powered = false;
+		const fabrik_t *full_mine = factory(refs[3].at);
+		const fabrik_t *idle_plant = factory(refs[4].at);
+		bool boosted = false, powered = false, idle_stored = false;
 		for(int m = 1; m <= 10; m++) {
-			boosted |= mine->get_stat(m, fabrik_t::FAB_BOOST_PAX) > 0 && works->get_stat(m, fabrik_t::FAB_BOOST_MAIL) > 0;
+			boosted |= mine->get_stat(m, fabrik_t::FAB_BOOST_PAX) > 0 && works->get_stat(m, fabrik_t::FAB_BOOST_MAIL) > 0
+				&& full_mine->get_stat(m, fabrik_t::FAB_BOOST_PAX) > 0;
 			powered |= works->get_stat(m, fabrik_t::FAB_POWER) < 0 && works->get_stat(m, fabrik_t::FAB_BOOST_ELECTRIC) > 0;
+			idle_stored |= idle_plant->get_input()[0].get_stat(m, ware_production_t::STORAGE) > 0;
 		}
 		EXPECT_TRUE(boosted);
 		EXPECT_TRUE(powered);
+		EXPECT_TRUE(idle_stored);
+		// The second mine stood full (or as full as its limit lets it get).
+		const ware_production_t &mined = full_mine->get_output()[0];
+		EXPECT_GT((sint64)mined.stock * 4, (sint64)mined.capacity * 3);
 		w.reset();
 		reset_power();
+	}
+}
+
+
+// A step that changes nothing but the clocks and the month's figures may
+// skip the full step's work: the same world stepped the short and the full
+// way leaves every factory alike after every step (stocks, demands,
+// counters, every figure of every month) and saves the same file. The
+// factories are idle, full or waiting among deliveries, passengers and
+// mail, a new base production, month ends and steps of every length.
+TEST_F(Factory, ShortStepsLeaveWhatFullStepsLeave)
+{
+	struct kind_t
+	{
+		const char *name;
+		koord at;
+	};
+	const kind_t kinds[] = { { "Mine", koord(2, 2) }, { "Works", koord(6, 2) }, { "Plant", koord(10, 2) },
+		{ "Sun Power Plant", koord(14, 2) }, { "Coal Power Plant", koord(18, 2) }, { "Quarry", koord(2, 8) },
+		{ "Mine", koord(6, 8) } };
+
+	auto state_of = [](const fabrik_t *fab, std::vector<sint64> &state) {
+		for(const vector_tpl<ware_production_t> *slots : { &fab->get_input(), &fab->get_output() }) {
+			for(const ware_production_t &slot : *slots) {
+				state.insert(state.end(), { slot.stock, slot.capacity, slot.shipment_size, slot.ordering, slot.weighted_sum_storage });
+				for(int m = 0; m < ware_production_t::MAX_MONTH; m++) {
+					for(int c = 0; c < ware_production_t::MAX_FAB_GOODS_STAT; c++) {
+						state.push_back(slot.get_stat(m, c));
+					}
+				}
+			}
+		}
+		state.insert(state.end(), { fab->is_currently_producing(), fab->get_status(), fab->get_base_production(),
+			fab->get_prodfactor_electric(), fab->get_prodfactor_pax(), fab->get_prodfactor_mail(), fab->get_full_outputs(),
+			fab->get_empty_inputs(), fab->get_saturated_demands(), fab->get_smoke_cycles(), fab->get_input_total(),
+			fab->get_output_total() });
+		for(int m = 0; m < fabrik_t::MAX_MONTH; m++) {
+			for(int c = 0; c < fabrik_t::MAX_FAB_STAT; c++) {
+				state.push_back(fab->get_stat(m, c));
+			}
+		}
+	};
+
+	reset_factory_registries();
+	load_factory_pak(dir, factory_nodes(false, true));
+	hausbauer_t::new_world();
+	const goods_desc_t *coal = goods_manager_t::get_info("Coal");
+	const goods_desc_t *ore = goods_manager_t::get_info("Ore");
+	for(const uint8 jit : { 1, 2 }) {
+		SCOPED_TRACE((int)jit);
+		auto run = [&](bool short_steps, const char *file) {
+			fabrik_t::short_steps = short_steps;
+			make_world();
+			world().get_settings().set_just_in_time(jit);
+			setkelrand(17, 17);
+			std::vector<fabrik_t *> fabs;
+			for(const kind_t &k : kinds) {
+				fabs.push_back(place(k.name, k.at));
+			}
+			fabrik_t *works = fabs[1];
+			std::vector<sint64> trace;
+			for(int i = 0; i < 700; i++) {
+				if(i % 45 == 7) {
+					fabs[2]->liefere_an(ore, 1 + i % 2);
+					fabs[4]->liefere_an(coal, 1);
+				}
+				if(i % 70 == 20) {
+					works->liefere_an(coal, 3);
+					works->liefere_an(ore, 2);
+				}
+				if(i % 33 == 9) {
+					fabs[0]->liefere_an(goods_manager_t::passengers, 5);
+					fabs[6]->liefere_an(goods_manager_t::mail, 2);
+					fabs[2 + i % 3]->liefere_an(goods_manager_t::passengers, 3);
+				}
+				if(i == 150) {
+					// A full works makes nothing until its steel goes.
+					works->get_output()[0].stock = works->get_output()[0].capacity;
+					works->rebuild_inactive_cache();
+				}
+				if(i == 250) {
+					// Consumers whose demand is far from met (in just-in-time 2
+					// it rises each step while the input is empty).
+					for(fabrik_t *consumer : { fabs[2], fabs[4] }) {
+						consumer->get_input()[0].demand_level() = consumer->get_input()[0].capacity / 4;
+						consumer->rebuild_inactive_cache();
+					}
+				}
+				if(i % 50 == 30) {
+					// Goods sent to the plants: in just-in-time 2 what they
+					// still ask for falls.
+					ware_t sent(i % 100 == 30 ? ore : coal);
+					sent.set_menge(2);
+					sent.set_zielpos((i % 100 == 30 ? fabs[2] : fabs[4])->get_pos().get_2d());
+					fabrik_t::apply_transit(&sent);
+				}
+				if(i == 400) {
+					works->get_output()[0].stock = 0;
+					works->rebuild_inactive_cache();
+					fabs[6]->set_base_production(160);
+				}
+				if(i == 500) {
+					world().get_settings().set_bits_per_month(19);
+				}
+				// Short steps, steps near the distribution cycle and long ones.
+				const uint32 delta_t = i % 13 == 0 ? 1100 : i % 5 == 0 ? 3 : 120 + (uint32)(i % 7) * 50;
+				for(fabrik_t *fab : fabs) {
+					fab->step(delta_t);
+					state_of(fab, trace);
+				}
+				if(i % 97 == 96) {
+					for(fabrik_t *fab : fabs) {
+						fab->new_month();
+						state_of(fab, trace);
+					}
+				}
+			}
+			EXPECT_TRUE(world().save(file, loadsave_t::binary, env_t::savegame_version_str, true)) << file;
+			fabrik_t::short_steps = true;
+			return trace;
+		};
+		const std::vector<sint64> full = run(false, "full.sve");
+		const std::vector<sint64> short_way = run(true, "short.sve");
+		ASSERT_EQ(full.size(), short_way.size());
+		for(size_t k = 0; k < full.size(); k++) {
+			ASSERT_EQ(full[k], short_way[k]) << "at " << k;
+		}
+		const std::string full_file = read_file_bytes("full.sve");
+		EXPECT_FALSE(full_file.empty());
+		EXPECT_TRUE(full_file == read_file_bytes("short.sve"));
 	}
 }
 
