@@ -18,6 +18,8 @@ class player_t;
 //
 // A single object is held directly; more live in an array of up to 254
 // slots that grows in steps of four and shrinks only after mass removal.
+// The array keeps each held object's drawing priority beside it (an
+// object's type never changes), so insertion calls no object.
 class objlist_t
 {
 public:
@@ -50,6 +52,9 @@ public:
 	// Takes the object out, keeping the order of the rest; false when it
 	// is not held. The storage does not shrink.
 	bool remove(const obj_t *o);
+	// remove() searching from the last object on, where moving things
+	// stand; the same outcome for an object that is held once.
+	bool remove_from_back(const obj_t *o);
 	// Takes out and returns the last object; null when empty.
 	obj_t *remove_last();
 	// Removes every object from index `offset` on, the last first: convoy
@@ -110,11 +115,14 @@ public:
 private:
 	static const uint8 type_to_pri[256];
 
-	// Puts an object at index i, moving the later ones up; there is room.
-	void intern_insert_at(obj_t *o, uint8 i);
+	// Puts an object of priority pri at index i, moving the later ones up;
+	// there is room.
+	void intern_insert_at(obj_t *o, uint8 i, uint8 pri);
 	// The insertion rule of pedestrians, city cars and land and water
-	// vehicles: by display lane and direction.
-	bool intern_add_moving(obj_t *o);
+	// vehicles (all of priority pri): by display lane and direction.
+	bool intern_add_moving(obj_t *o, uint8 pri);
+	// The priorities of the array's slots, after its pointers.
+	uint8 *slot_priorities() const { return reinterpret_cast<uint8 *>(obj.some + capacity); }
 	// Takes the last object out and returns it.
 	obj_t *take_last();
 

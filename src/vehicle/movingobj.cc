@@ -364,7 +364,7 @@ __attribute__((always_inline)) inline void movingobj_t::hop_onto(grund_t *gr)
 	karte_t *world = karte_t::world;
 	const planquadrat_t *here = world ? world->access(pos.get_2d()) : nullptr;
 	grund_t *old_gr = here ? here->get_boden_in_hoehe(pos.z) : nullptr;
-	if(!old_gr || old_gr->has_two_ways() || get_flag(not_on_map) || !old_gr->obj_remove(this)) {
+	if(!old_gr || old_gr->has_two_ways() || get_flag(not_on_map) || !old_gr->obj_liste().remove_from_back(this)) {
 		vehicle_base_t::leave_tile();
 	}
 	if(next_pos.get_2d() != pos.get_2d()) {
