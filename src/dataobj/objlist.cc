@@ -421,27 +421,6 @@ bool objlist_t::remove(const obj_t *o)
 }
 
 
-bool objlist_t::remove_from_back(const obj_t *o)
-{
-	if(capacity <= 1) {
-		return remove(o);
-	}
-	for(uint8 i = top; i-- > 0;) {
-		if(obj.some[i] == o) {
-			uint8 *p = slot_priorities();
-			for(uint8 j = (uint8)(i + 1); j < top; j++) {
-				obj.some[j - 1] = obj.some[j];
-				p[j - 1] = p[j];
-			}
-			top--;
-			obj.some[top] = nullptr;
-			return true;
-		}
-	}
-	return false;
-}
-
-
 obj_t *objlist_t::take_last()
 {
 	if(top == 0) {

@@ -52,9 +52,50 @@ public:
 	// Takes the object out, keeping the order of the rest; false when it
 	// is not held. The storage does not shrink.
 	bool remove(const obj_t *o);
+	// add() for an object of priority pri (that of its type) whose type
+	// has no order of its own among equals (no way, way object, pillar,
+	// tree, nor a moving thing sorted by lane): the same place, inline
+	// while the array has room.
+	bool add_by_priority(obj_t *o, uint8 pri)
+	{
+		if(capacity <= 1 || top >= capacity) {
+			return add(o);
+		}
+		uint8 *held = slot_priorities();
+		uint8 i = 0;
+		while(i < top && held[i] < pri) {
+			i++;
+		}
+		for(uint8 j = top; j > i; j--) {
+			obj.some[j] = obj.some[j - 1];
+			held[j] = held[j - 1];
+		}
+		obj.some[i] = o;
+		held[i] = pri;
+		top++;
+		return true;
+	}
 	// remove() searching from the last object on, where moving things
 	// stand; the same outcome for an object that is held once.
-	bool remove_from_back(const obj_t *o);
+	bool remove_from_back(const obj_t *o)
+	{
+		if(capacity <= 1) {
+			return remove(o);
+		}
+		for(uint8 i = top; i-- > 0;) {
+			if(obj.some[i] == o) {
+				uint8 *held = slot_priorities();
+				for(uint8 j = (uint8)(i + 1); j < top; j++) {
+					obj.some[j - 1] = obj.some[j];
+					held[j - 1] = held[j];
+				}
+				top--;
+				obj.some[top] = nullptr;
+				return true;
+			}
+		}
+		return false;
+	}
 	// Takes out and returns the last object; null when empty.
 	obj_t *remove_last();
 	// Removes every object from index `offset` on, the last first: convoy

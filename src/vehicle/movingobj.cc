@@ -385,7 +385,7 @@ __attribute__((always_inline)) inline void movingobj_t::hop_onto(grund_t *gr)
 		set_flag(obj_t::dirty);
 		pos = next_pos;
 	}
-	if(gr && gr->obj_add(this)) {
+	if(gr && gr->obj_liste().add_by_priority(this, objlist_t::get_priority(obj_t::movingobj))) {
 		clear_flag(not_on_map);
 	}
 	else {

@@ -284,8 +284,9 @@ TEST(ObjlistTest, SearchAndRemovalChecks)
 // removals from the front and the back, growth from a single object,
 // shrinking and tree sorting, a newcomer still stands before the first
 // held object of its priority or a later one (as the held objects' types
-// give it), the search by type finds what a walk over the types finds, and
-// the rest keep their order on every removal.
+// give it, placed by add() or add_by_priority()), the search by type finds
+// what a walk over the types finds, and the rest keep their order on every
+// removal.
 TEST(ObjlistTest, PlacesFollowTheHeldTypesAfterAnyHistory)
 {
 	const entry_t kinds[] = {
@@ -383,7 +384,7 @@ TEST(ObjlistTest, PlacesFollowTheHeldTypesAfterAnyHistory)
 			}
 			test_obj_t probe(t, "probe");
 			probe.set_flag(obj_t::not_on_map);
-			if(list.add(&probe)) {
+			if(step % 2 ? list.add_by_priority(&probe, pri) : list.add(&probe)) {
 				EXPECT_EQ(index_of(&probe), expected) << (int)t;
 				ASSERT_TRUE(list.remove(&probe));
 			}
