@@ -243,7 +243,9 @@ uint32 movingobj_t::ticks_to_next_tile(uint32 speed) const
 }
 
 
-sync_result movingobj_t::sync_step(uint32 delta_t)
+// Flattened: the drive's instance, the tile choice and the hop are
+// compiled into the step, where each of its calls makes exactly one hop.
+__attribute__((flatten)) sync_result movingobj_t::sync_step(uint32 delta_t)
 {
 	const uint32 speed = walking_speed();
 	// Ticks that settle() has worked out already count once.
