@@ -34,8 +34,16 @@
 
 namespace {
 
-// Arrays of up to this many slots come from the node pool.
+// Arrays of up to this many slots come from the node pool; larger ones
+// shrink after mass removal.
 const uint8 POOLED_ARRAY_LIMIT = 16;
+
+// An array of n slots: n object pointers, then the n objects' drawing
+// priorities, so that finding a place reads no object.
+size_t array_bytes(uint8 size)
+{
+	return (size_t)size * (sizeof(obj_t *) + 1);
+}
 
 // Priority of the moving things that sort by lane and direction.
 const uint8 MOVING_PRIORITY = 100;
@@ -45,15 +53,15 @@ obj_t **dl_alloc(uint8 size)
 	if(size <= 1) {
 		dbg->fatal("dl_alloc", "assertion \"size > 1\" failed");
 	}
-	obj_t **p;
+	void *p;
 	if(size <= POOLED_ARRAY_LIMIT) {
-		p = static_cast<obj_t **>(freelist_t::gimme_node(size * sizeof(obj_t *)));
+		p = freelist_t::gimme_node(array_bytes(size));
 	}
 	else {
-		p = new obj_t *[size];
+		p = ::operator new(array_bytes(size));
 	}
-	memset(p, 0, size * sizeof(obj_t *));
-	return p;
+	memset(p, 0, array_bytes(size));
+	return static_cast<obj_t **>(p);
 }
 
 
@@ -63,10 +71,10 @@ void dl_free(obj_t **p, uint8 size)
 		dbg->fatal("dl_free", "assertion \"size > 1\" failed");
 	}
 	if(size <= POOLED_ARRAY_LIMIT) {
-		freelist_t::putback_node(size * sizeof(obj_t *), p);
+		freelist_t::putback_node(array_bytes(size), p);
 	}
 	else {
-		delete[] p;
+		::operator delete(p);
 	}
 }
 
@@ -220,15 +228,18 @@ void objlist_t::set_capacity(uint16 new_cap)
 	}
 	else {
 		obj_t **grown = dl_alloc((uint8)new_cap);
+		uint8 *grown_pri = reinterpret_cast<uint8 *>(grown + new_cap);
 		if(capacity > 1) {
 			if(top > new_cap) {
 				dbg->fatal("objlist_t::set_capacity()", "assertion \"top<=new_cap\" failed");
 			}
 			memcpy(grown, obj.some, top * sizeof(obj_t *));
+			memcpy(grown_pri, slot_priorities(), top);
 			dl_free(obj.some, capacity);
 		}
 		else if(capacity == 1) {
 			grown[0] = obj.one;
+			grown_pri[0] = obj.one ? get_priority(obj.one->get_typ()) : 0;
 		}
 		obj.some = grown;
 		capacity = (uint8)new_cap;
@@ -261,17 +272,21 @@ void objlist_t::shrink_capacity(uint8 n)
 }
 
 
-void objlist_t::intern_insert_at(obj_t *o, uint8 i)
+// Inline: every insertion ends here, most of them at the end.
+__attribute__((always_inline)) inline void objlist_t::intern_insert_at(obj_t *o, uint8 i, uint8 pri)
 {
+	uint8 *p = slot_priorities();
 	for(uint8 j = top; j > i; j--) {
 		obj.some[j] = obj.some[j - 1];
+		p[j] = p[j - 1];
 	}
 	obj.some[i] = o;
+	p[i] = pri;
 	top++;
 }
 
 
-bool objlist_t::intern_add_moving(obj_t *new_obj)
+bool objlist_t::intern_add_moving(obj_t *new_obj, uint8 pri)
 {
 	const vehicle_base_t *new_v = static_cast<const vehicle_base_t *>(new_obj);
 	const uint8 lane = new_v->get_disp_lane();
@@ -294,7 +309,7 @@ bool objlist_t::intern_add_moving(obj_t *new_obj)
 	}
 
 	if(start == end) {
-		intern_insert_at(new_obj, start);
+		intern_insert_at(new_obj, start, pri);
 		return true;
 	}
 	const ribi_t::ribi d = new_v->get_direction();
@@ -302,11 +317,11 @@ bool objlist_t::intern_add_moving(obj_t *new_obj)
 		case 2:
 		case 3:
 		case 4:
-			intern_insert_at(new_obj, (d & (ribi_t::north | ribi_t::west)) ? end : start);
+			intern_insert_at(new_obj, (d & (ribi_t::north | ribi_t::west)) ? end : start, pri);
 			return true;
 		case 0:
 		case 1:
-			intern_insert_at(new_obj, (d == ribi_t::south || (d & ribi_t::east)) ? start : end);
+			intern_insert_at(new_obj, (d == ribi_t::south || (d & ribi_t::east)) ? start : end, pri);
 			return true;
 		default:
 			return false;
@@ -325,27 +340,29 @@ bool objlist_t::add(obj_t *new_obj)
 	if(top >= capacity && !grow_capacity()) {
 		return false;
 	}
+	const sint16 new_typ = new_obj->get_typ();
+	const uint8 pri = get_priority(new_typ);
 	if(top == 0) {
 		obj.some[0] = new_obj;
+		slot_priorities()[0] = pri;
 		top = 1;
 		return true;
 	}
 
-	const sint16 new_typ = new_obj->get_typ();
-	const uint8 pri = get_priority(new_typ);
 	if(pri == MOVING_PRIORITY && new_obj->is_moving()) {
-		return intern_add_moving(new_obj);
+		return intern_add_moving(new_obj, pri);
 	}
 
 	if(new_typ == obj_t::way) {
 		const obj_t *first = obj.some[0];
 		const bool after_first = first->get_typ() == obj_t::way && first->get_waytype() < new_obj->get_waytype();
-		intern_insert_at(new_obj, after_first ? 1 : 0);
+		intern_insert_at(new_obj, after_first ? 1 : 0, pri);
 		return true;
 	}
 
+	const uint8 *held = slot_priorities();
 	uint8 i = 0;
-	while(i < top && get_priority(obj.some[i]->get_typ()) < pri) {
+	while(i < top && held[i] < pri) {
 		i++;
 	}
 	if(i < top) {
@@ -369,7 +386,7 @@ bool objlist_t::add(obj_t *new_obj)
 				break;
 		}
 	}
-	intern_insert_at(new_obj, i);
+	intern_insert_at(new_obj, i, pri);
 	return true;
 }
 
@@ -390,8 +407,10 @@ bool objlist_t::remove(const obj_t *o)
 	}
 	for(uint8 i = 0; i < top; i++) {
 		if(obj.some[i] == o) {
+			uint8 *p = slot_priorities();
 			for(uint8 j = i + 1; j < top; j++) {
 				obj.some[j - 1] = obj.some[j];
+				p[j - 1] = p[j];
 			}
 			top--;
 			obj.some[top] = nullptr;
@@ -480,6 +499,17 @@ bool objlist_t::ist_da(const obj_t *o) const
 
 obj_t *objlist_t::suche(obj_t::typ typ, uint8 start) const
 {
+	if(capacity > 1) {
+		// Only objects of the type's priority can be of the type.
+		const uint8 pri = get_priority(typ);
+		const uint8 *held = slot_priorities();
+		for(uint8 i = start; i < top; i++) {
+			if(held[i] == pri && obj.some[i]->get_typ() == typ) {
+				return obj.some[i];
+			}
+		}
+		return nullptr;
+	}
 	for(uint8 i = start; i < top; i++) {
 		obj_t *o = bei(i);
 		if(o->get_typ() == typ) {
@@ -584,14 +614,18 @@ void objlist_t::sort_trees(uint8 start, uint8 count)
 	// Insertion sort: offsets from a damaged file need not be ordered
 	// consistently, and this cannot go wrong on such input.
 	obj_t **range = obj.some + start;
+	uint8 *range_pri = slot_priorities() + start;
 	for(uint8 i = 1; i < count; i++) {
 		obj_t *t = range[i];
+		const uint8 t_pri = range_pri[i];
 		uint8 j = i;
 		while(j > 0 && tree_before(t, range[j - 1])) {
 			range[j] = range[j - 1];
+			range_pri[j] = range_pri[j - 1];
 			j--;
 		}
 		range[j] = t;
+		range_pri[j] = t_pri;
 	}
 }
 

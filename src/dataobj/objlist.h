@@ -18,6 +18,8 @@ class player_t;
 //
 // A single object is held directly; more live in an array of up to 254
 // slots that grows in steps of four and shrinks only after mass removal.
+// The array keeps each held object's drawing priority beside it (an
+// object's type never changes), so insertion calls no object.
 class objlist_t
 {
 public:
@@ -50,6 +52,50 @@ public:
 	// Takes the object out, keeping the order of the rest; false when it
 	// is not held. The storage does not shrink.
 	bool remove(const obj_t *o);
+	// add() for an object of priority pri (that of its type) whose type
+	// has no order of its own among equals (no way, way object, pillar,
+	// tree, nor a moving thing sorted by lane): the same place, inline
+	// while the array has room.
+	bool add_by_priority(obj_t *o, uint8 pri)
+	{
+		if(capacity <= 1 || top >= capacity) {
+			return add(o);
+		}
+		uint8 *held = slot_priorities();
+		uint8 i = 0;
+		while(i < top && held[i] < pri) {
+			i++;
+		}
+		for(uint8 j = top; j > i; j--) {
+			obj.some[j] = obj.some[j - 1];
+			held[j] = held[j - 1];
+		}
+		obj.some[i] = o;
+		held[i] = pri;
+		top++;
+		return true;
+	}
+	// remove() searching from the last object on, where moving things
+	// stand; the same outcome for an object that is held once.
+	bool remove_from_back(const obj_t *o)
+	{
+		if(capacity <= 1) {
+			return remove(o);
+		}
+		for(uint8 i = top; i-- > 0;) {
+			if(obj.some[i] == o) {
+				uint8 *held = slot_priorities();
+				for(uint8 j = (uint8)(i + 1); j < top; j++) {
+					obj.some[j - 1] = obj.some[j];
+					held[j - 1] = held[j];
+				}
+				top--;
+				obj.some[top] = nullptr;
+				return true;
+			}
+		}
+		return false;
+	}
 	// Takes out and returns the last object; null when empty.
 	obj_t *remove_last();
 	// Removes every object from index `offset` on, the last first: convoy
@@ -110,11 +156,14 @@ public:
 private:
 	static const uint8 type_to_pri[256];
 
-	// Puts an object at index i, moving the later ones up; there is room.
-	void intern_insert_at(obj_t *o, uint8 i);
+	// Puts an object of priority pri at index i, moving the later ones up;
+	// there is room.
+	void intern_insert_at(obj_t *o, uint8 i, uint8 pri);
 	// The insertion rule of pedestrians, city cars and land and water
-	// vehicles: by display lane and direction.
-	bool intern_add_moving(obj_t *o);
+	// vehicles (all of priority pri): by display lane and direction.
+	bool intern_add_moving(obj_t *o, uint8 pri);
+	// The priorities of the array's slots, after its pointers.
+	uint8 *slot_priorities() const { return reinterpret_cast<uint8 *>(obj.some + capacity); }
 	// Takes the last object out and returns it.
 	obj_t *take_last();
 

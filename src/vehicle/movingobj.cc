@@ -243,7 +243,9 @@ uint32 movingobj_t::ticks_to_next_tile(uint32 speed) const
 }
 
 
-sync_result movingobj_t::sync_step(uint32 delta_t)
+// Flattened: the drive's instance, the tile choice and the hop are
+// compiled into the step, where each of its calls makes exactly one hop.
+__attribute__((flatten)) sync_result movingobj_t::sync_step(uint32 delta_t)
 {
 	const uint32 speed = walking_speed();
 	// Ticks that settle() has worked out already count once.
@@ -364,7 +366,7 @@ __attribute__((always_inline)) inline void movingobj_t::hop_onto(grund_t *gr)
 	karte_t *world = karte_t::world;
 	const planquadrat_t *here = world ? world->access(pos.get_2d()) : nullptr;
 	grund_t *old_gr = here ? here->get_boden_in_hoehe(pos.z) : nullptr;
-	if(!old_gr || old_gr->has_two_ways() || get_flag(not_on_map) || !old_gr->obj_remove(this)) {
+	if(!old_gr || old_gr->has_two_ways() || get_flag(not_on_map) || !old_gr->obj_liste().remove_from_back(this)) {
 		vehicle_base_t::leave_tile();
 	}
 	if(next_pos.get_2d() != pos.get_2d()) {
@@ -385,7 +387,7 @@ __attribute__((always_inline)) inline void movingobj_t::hop_onto(grund_t *gr)
 		set_flag(obj_t::dirty);
 		pos = next_pos;
 	}
-	if(gr && gr->obj_add(this)) {
+	if(gr && gr->obj_liste().add_by_priority(this, objlist_t::get_priority(obj_t::movingobj))) {
 		clear_flag(not_on_map);
 	}
 	else {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -275,6 +276,130 @@ TEST(ObjlistTest, SearchAndRemovalChecks)
 	list.bei(2)->set_owner_nr(3);
 	EXPECT_STREQ(list.kann_alle_entfernen(nullptr, 1), "Der Besitzer erlaubt das Entfernen nicht");
 	EXPECT_EQ(list.kann_alle_entfernen(nullptr, 3), nullptr);
+}
+
+
+// The list keeps what it knows of its objects beside them through every
+// change of its storage and order: after any history of insertions,
+// removals from the front and the back, growth from a single object,
+// shrinking and tree sorting, a newcomer still stands before the first
+// held object of its priority or a later one (as the held objects' types
+// give it, placed by add() or add_by_priority()), the search by type finds
+// what a walk over the types finds, and the rest keep their order on every
+// removal.
+TEST(ObjlistTest, PlacesFollowTheHeldTypesAfterAnyHistory)
+{
+	const entry_t kinds[] = {
+		{ tree, "tree", invalid_wt, 3, -2 }, { tree, "tree", invalid_wt, -1, 4 }, { obj_t::groundobj, "stones" },
+		{ obj_t::gebaeude, "house" }, { obj_t::label, "label" }, { obj_t::leitung, "power" }, { way, "road", road_wt },
+		{ way, "rail", track_wt }, { obj_t::movingobj, "deer", invalid_wt, 0, 0, 2 }, { obj_t::pedestrian, "walker", invalid_wt, 0, 0, 1 },
+		{ citycar, "car", invalid_wt, 0, 0, 3, ribi_t::west }, { obj_t::air_vehicle, "plane", invalid_wt, 0, 0, 2 },
+		{ obj_t::sync_wolke, "smoke" },
+	};
+	// Kinds placed by priority alone (no tie rule of their own).
+	const obj_t::typ probes[] = { obj_t::gebaeude, obj_t::label, obj_t::leitung, obj_t::zeiger, obj_t::movingobj,
+		obj_t::sync_wolke };
+	const obj_t::typ searched[] = { tree, way, obj_t::leitung, obj_t::movingobj, obj_t::pedestrian, obj_t::zeiger };
+
+	uint32 seed = 12345;
+	auto draw = [&seed](uint32 n) {
+		seed = seed * 1103515245u + 12345u;
+		return (seed >> 16) % n;
+	};
+	objlist_t list;
+	std::vector<obj_t *> held;
+	auto index_of = [&list](const obj_t *o) {
+		for(uint8 i = 0; i < list.get_top(); i++) {
+			if(list.bei(i) == o) {
+				return (int)i;
+			}
+		}
+		return -1;
+	};
+	auto same_order = [&]() {
+		if(held.size() != list.get_top()) {
+			return false;
+		}
+		for(size_t i = 0; i < held.size(); i++) {
+			if(list.bei((uint8)i) != held[i]) {
+				return false;
+			}
+		}
+		return true;
+	};
+	for(int step = 0; step < 3000; step++) {
+		SCOPED_TRACE(step);
+		const uint32 what = draw(10);
+		// Grow up to a dozen objects, then mostly empty again now and then.
+		if(what < 4 && held.size() < 14) {
+			obj_t *o = make(kinds[draw(sizeof(kinds) / sizeof(kinds[0]))]);
+			if(!list.add(o)) {
+				o->set_flag(obj_t::not_on_map);
+				delete o;
+				continue;
+			}
+			held.insert(held.begin() + index_of(o), o);
+		}
+		else if(what < 7 && !held.empty()) {
+			obj_t *o = held[draw((uint32)held.size())];
+			ASSERT_TRUE(what == 5 ? list.remove_from_back(o) : list.remove(o));
+			held.erase(held.begin() + (std::find(held.begin(), held.end(), o) - held.begin()));
+			o->set_flag(obj_t::not_on_map);
+			delete o;
+		}
+		else if(what == 7 && !held.empty()) {
+			obj_t *o = list.remove_last();
+			ASSERT_EQ(o, held.back());
+			held.pop_back();
+			o->set_flag(obj_t::not_on_map);
+			delete o;
+		}
+		else if(what == 8) {
+			list.shrink_capacity(list.get_top());
+			list.set_capacity(list.get_top() < 2 ? list.get_top() : (uint16)(list.get_top() + draw(6)));
+		}
+		else if(!held.empty()) {
+			// Offsets moved, as a rotation does, then the trees sorted again.
+			for(obj_t *o : held) {
+				if(o->get_typ() == tree) {
+					o->set_yoff((sint8)(draw(9) - 4));
+				}
+			}
+			const uint8 start = (uint8)draw((uint32)held.size());
+			list.sort_trees(start, (uint8)draw((uint32)held.size() - start + 1));
+			for(size_t i = 0; i < held.size(); i++) {
+				held[i] = list.bei((uint8)i);
+			}
+		}
+		ASSERT_TRUE(same_order());
+
+		for(const obj_t::typ t : probes) {
+			const uint8 pri = objlist_t::get_priority(t);
+			int expected = (int)held.size();
+			for(size_t i = 0; i < held.size(); i++) {
+				if(objlist_t::get_priority(held[i]->get_typ()) >= pri) {
+					expected = (int)i;
+					break;
+				}
+			}
+			test_obj_t probe(t, "probe");
+			probe.set_flag(obj_t::not_on_map);
+			if(step % 2 ? list.add_by_priority(&probe, pri) : list.add(&probe)) {
+				EXPECT_EQ(index_of(&probe), expected) << (int)t;
+				ASSERT_TRUE(list.remove(&probe));
+			}
+		}
+		for(const obj_t::typ t : searched) {
+			for(uint8 start = 0; start <= held.size(); start += 3) {
+				obj_t *expected = nullptr;
+				for(size_t i = start; i < held.size() && !expected; i++) {
+					expected = held[i]->get_typ() == t ? held[i] : nullptr;
+				}
+				EXPECT_EQ(list.suche(t, start), expected) << (int)t << " from " << (int)start;
+			}
+		}
+		ASSERT_TRUE(same_order());
+	}
 }
 
 
