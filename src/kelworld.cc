@@ -49,6 +49,15 @@ karte_t *karte_t::world = nullptr;
 
 // --- frame lists -------------------------------------------------------------
 
+__attribute__((noinline)) void karte_t::sync_list_t::grow_and_wait(uint32 i)
+{
+	bucket_t &bucket = wheel[bucket_of(group_of(i).wake[i & (GROUP_SIZE - 1)])];
+	bucket.capacity = bucket.capacity ? bucket.capacity * 2 : 4;
+	bucket.store.resize(bucket.capacity);
+	wait(i);
+}
+
+
 sync_steppable *karte_t::sync_list_t::get(uint32 i) const
 {
 	if(i >= count) {
@@ -81,9 +90,13 @@ void karte_t::sync_list_t::wait(uint32 i)
 {
 	group_t &g = group_of(i);
 	const uint32 k = i & (GROUP_SIZE - 1);
-	std::vector<waiting_t> &bucket = wheel[bucket_of(g.wake[k])];
-	g.queued[k] = (uint32)bucket.size();
-	bucket.push_back(waiting_t{ g.wake[k], i });
+	bucket_t &bucket = wheel[bucket_of(g.wake[k])];
+	if(bucket.count == bucket.capacity) {
+		grow_and_wait(i);
+		return;
+	}
+	g.queued[k] = bucket.count;
+	bucket.store.data()[bucket.count++] = waiting_t{ g.wake[k], i };
 	waiting++;
 }
 
@@ -92,15 +105,14 @@ void karte_t::sync_list_t::unwait(uint32 i)
 {
 	group_t &g = group_of(i);
 	const uint32 k = i & (GROUP_SIZE - 1);
-	std::vector<waiting_t> &bucket = wheel[bucket_of(g.wake[k])];
+	bucket_t &bucket = wheel[bucket_of(g.wake[k])];
+	waiting_t *const w = bucket.store.data();
 	const uint32 q = g.queued[k];
-	const uint32 last = (uint32)bucket.size() - 1;
+	const uint32 last = --bucket.count;
 	if(q != last) {
-		bucket[q] = bucket[last];
-		const uint32 moved = bucket[q].slot;
-		group_of(moved).queued[moved & (GROUP_SIZE - 1)] = q;
+		w[q] = w[last];
+		group_of(w[q].slot).queued[w[q].slot & (GROUP_SIZE - 1)] = q;
 	}
-	bucket.pop_back();
 	g.queued[k] = NOT_QUEUED;
 	waiting--;
 }
@@ -184,8 +196,9 @@ void karte_t::sync_list_t::remove(sync_steppable *obj)
 		}
 		count--;
 		for(uint32 b = 0; waiting && b < (1u << WHEEL_BITS); b++) {
-			for(waiting_t &w : wheel[b]) {
-				w.slot -= w.slot > i ? 1 : 0;
+			waiting_t *const w = wheel[b].store.data();
+			for(uint32 j = 0; j < wheel[b].count; j++) {
+				w[j].slot -= w[j].slot > i ? 1 : 0;
 			}
 		}
 		return;
@@ -211,29 +224,27 @@ void karte_t::sync_list_t::wake_due_idlers(uint64 now)
 	const uint32 buckets = grains >= (1u << WHEEL_BITS) - 1 ? 1u << WHEEL_BITS : (uint32)grains + 1;
 	uint32 b = bucket_of(grain_looked_at << GRAIN_BITS);
 	for(uint32 n = 0; n < buckets; n++, b = (b + 1) & ((1u << WHEEL_BITS) - 1)) {
-		std::vector<waiting_t> &bucket = wheel[b];
-		waiting_t *const w = bucket.data();
-		const uint32 had = (uint32)bucket.size();
-		uint32 left = had;
-		for(uint32 j = 0; j < left;) {
-			if(now < w[j].wake) {
-				j++;
-				continue;
-			}
+		bucket_t &bucket = wheel[b];
+		waiting_t *const w = bucket.store.data();
+		const uint32 had = bucket.count;
+		// The due ones become due; the others close up in their order.
+		uint32 kept = 0;
+		for(uint32 j = 0; j < had; j++) {
 			const uint32 slot = w[j].slot;
 			group_t &g = group_of(slot);
+			if(now < w[j].wake) {
+				if(kept != j) {
+					w[kept] = w[j];
+					g.queued[slot & (GROUP_SIZE - 1)] = kept;
+				}
+				kept++;
+				continue;
+			}
 			g.due |= bit_of(slot);
 			g.queued[slot & (GROUP_SIZE - 1)] = NOT_QUEUED;
-			left--;
-			if(j != left) {
-				w[j] = w[left];
-				group_of(w[j].slot).queued[w[j].slot & (GROUP_SIZE - 1)] = j;
-			}
 		}
-		if(left != had) {
-			bucket.resize(left);
-			waiting -= had - left;
-		}
+		bucket.count = kept;
+		waiting -= had - kept;
 	}
 }
 
@@ -247,7 +258,7 @@ void karte_t::sync_list_t::park(group_t &g, uint64 pending, uint32 idle)
 		return;
 	}
 	g.wake[bit] = clock + idle;
-	wait((uint32)(&g - groups.data()) << GROUP_BITS | bit);
+	wait(slot_of(g, bit));
 }
 
 
@@ -261,14 +272,14 @@ uint64 karte_t::sync_list_t::leave(group_t &g, uint64 pending, sync_steppable *o
 	}
 	// The last object takes the slot, with its state, and is looked at
 	// next.
-	const uint32 i = (uint32)(&g - groups.data()) << GROUP_BITS | bit;
+	const uint32 i = slot_of(g, bit);
 	const uint32 last = count - 1;
 	g.due &= ~(uint64(1) << bit);
 	if(last != i) {
 		copy_entry(i, last);
 		group_of(last).due &= ~bit_of(last);
 		if(g.queued[bit] != NOT_QUEUED) {
-			wheel[bucket_of(g.wake[bit])][g.queued[bit]].slot = i;
+			wheel[bucket_of(g.wake[bit])].store[g.queued[bit]].slot = i;
 		}
 	}
 	count = last;
@@ -278,6 +289,7 @@ uint64 karte_t::sync_list_t::leave(group_t &g, uint64 pending, sync_steppable *o
 
 void karte_t::sync_list_t::step_entries(uint32 delta_t)
 {
+	static_assert(sizeof(group_t) == 2048, "groups lie 2^11 bytes apart");
 	sync_step_running = true;
 	deleting_now = nullptr;
 	clock += delta_t;
@@ -369,8 +381,8 @@ void karte_t::sync_list_t::restore(const vector_tpl<kept_entry_t> &kept)
 			ordered.push_back(ordered_t{ g.obj[k], g.last_step[k], g.wake[k] });
 		}
 	}
-	for(std::vector<waiting_t> &bucket : wheel) {
-		bucket.clear();
+	for(bucket_t &bucket : wheel) {
+		bucket.count = 0;
 	}
 	waiting = 0;
 	for(group_t &g : groups) {
@@ -391,8 +403,8 @@ void karte_t::sync_list_t::clear()
 {
 	groups.clear();
 	count = 0;
-	for(std::vector<waiting_t> &bucket : wheel) {
-		bucket.clear();
+	for(bucket_t &bucket : wheel) {
+		bucket.count = 0;
 	}
 	waiting = 0;
 	deleting_now = nullptr;

@@ -133,6 +133,8 @@ public:
 			uint64 due;
 			uint64 wake[GROUP_SIZE];       // the clock from which it is stepped again
 			uint32 queued[GROUP_SIZE];     // its place in its bucket of the wheel, or NOT_QUEUED
+			// A group's place follows from its address by a shift.
+			uint8 padding[248];
 		};
 		// Each entry is in one of three states: due (its bit in `due` is
 		// set: it steps every frame, or it is an idler whose wake came),
@@ -147,6 +149,17 @@ public:
 			uint64 wake;
 			uint32 slot;
 		};
+		// A bucket keeps its entries in the first `count` places of its
+		// store, which grows out of line.
+		struct bucket_t
+		{
+			std::vector<waiting_t> store;
+			uint32 count = 0;
+			uint32 capacity = 0;  // the store's size
+		};
+		// Grows the bucket of the entry in slot i, then waits it.
+		void grow_and_wait(uint32 i);
+		uint32 slot_of(const group_t &g, uint32 bit) const { return (uint32)(&g - groups.data()) << GROUP_BITS | bit; }
 		// The wheel has a bucket for each span of 2^GRAIN_BITS ticks, taken
 		// modulo its 2^WHEEL_BITS buckets; a wake in a later turn of the
 		// wheel waits in the same bucket and is passed over until its turn.
@@ -177,7 +190,7 @@ public:
 		std::vector<group_t> groups;
 		uint32 count = 0;
 		// Each entry waiting names its place in its bucket (`queued`).
-		std::vector<waiting_t> wheel[1u << WHEEL_BITS];
+		bucket_t wheel[1u << WHEEL_BITS];
 		// The entries waiting in the wheel.
 		uint32 waiting = 0;
 		// The clock's grain (clock >> GRAIN_BITS) at the last pass. No entry

@@ -559,7 +559,9 @@ void karte_t::run_step(bool loop_clock_given, uint32 loop_clock)
 	else if(step_mode == STEP_MODE_FAST_FORWARD) {
 		// The step's clock reading unless a new month took time since.
 		const uint32 t = month_changed ? dr_time() : now;
-		intr_set_pass_time(t);
+		if(month_changed || !loop_clock_given) {
+			intr_set_pass_time(t);
+		}
 		step_marks[steps % 32] = t;
 		uint32 r5 = measured_step_rate;
 		const uint32 mark5 = step_marks[(steps + 27) % 32];
