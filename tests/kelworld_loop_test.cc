@@ -608,7 +608,18 @@ TEST_F(LoopTest, SameSeedAndStepsGiveTheSameWorld)
 		}
 		w.set_pause(false);
 		w.set_fast_forward(true);
+		const uint32 steps = w.get_steps();
 		run_steps(2000, cost_per_read);
+		// The loop notices the stop only between its passes, so it may have
+		// run one pass more: both runs end after the same passes.
+		intr_disable();
+		EXPECT_LE(w.get_steps(), steps + 2001);
+		while(w.get_steps() < steps + 2001) {
+			w.sync_step(100, true, false);
+			set_random_mode(STEPPING_RANDOM);
+			w.step();
+			clear_random_mode(STEPPING_RANDOM);
+		}
 		w.update_history();
 		outcome_t o{ get_random_seed(), w.get_ticks(), w.get_current_month(), {} };
 		for(int row = 0; row < 12; row++) {
