@@ -242,6 +242,11 @@ void karte_t::sync_list_t::wake_due_idlers(uint64 now)
 			}
 			g.due |= bit_of(slot);
 			g.queued[slot & (GROUP_SIZE - 1)] = NOT_QUEUED;
+			// Its step this pass gets at most 2^32 - 1 ticks.
+			uint64 &last = g.last_step[slot & (GROUP_SIZE - 1)];
+			if(now - last > UINT32_MAX) {
+				last = now - UINT32_MAX;
+			}
 		}
 		bucket.count = kept;
 		waiting -= had - kept;
@@ -262,10 +267,11 @@ void karte_t::sync_list_t::park(group_t &g, uint64 pending, uint32 idle)
 }
 
 
-uint64 karte_t::sync_list_t::leave(group_t &g, uint64 pending, sync_steppable *obj, sync_result result)
+uint64 karte_t::sync_list_t::leave(group_t &g, uint64 pending, bool delete_it)
 {
 	const uint32 bit = (uint32)__builtin_ctzll(pending);
-	if(result == SYNC_DELETE) {
+	sync_steppable *const obj = g.obj[bit];
+	if(delete_it) {
 		deleting_now = obj;
 		delete obj;
 		deleting_now = nullptr;
@@ -298,6 +304,17 @@ void karte_t::sync_list_t::step_entries(uint32 delta_t)
 		wake_due_idlers(now);
 	}
 	grain_looked_at = now >> GRAIN_BITS;
+	if(restored_due) {
+		restored_due = false;
+		for(group_t &g : groups) {
+			for(uint64 bits = g.due; bits; bits &= bits - 1) {
+				uint64 &last = g.last_step[__builtin_ctzll(bits)];
+				if(now - last > UINT32_MAX) {
+					last = now - UINT32_MAX;
+				}
+			}
+		}
+	}
 	// The pass passes over the idlers still waiting; one that moves still
 	// changes the picture.
 	const bool skipped_moving = waiting > 0;
@@ -313,10 +330,11 @@ void karte_t::sync_list_t::step_entries(uint32 delta_t)
 			// kept over the step; the rare paths find the slot again.
 			const uint64 bit = (uint32)__builtin_ctzll(pending);
 			sync_steppable *const obj = g->obj[bit];
-			const uint64 since = now - g->last_step[bit];
+			// Fits 32 bits (see restored_due).
+			const uint32 since = (uint32)(now - g->last_step[bit]);
 			// Kept also when the object leaves: its slot is taken over then.
 			g->last_step[bit] = now;
-			const sync_result result = obj->sync_step(since < UINT32_MAX ? (uint32)since : UINT32_MAX);
+			const sync_result result = obj->sync_step(since);
 			if(result == SYNC_OK) {
 				const uint32 idle = obj->sync_idle_ticks;
 				if(idle != 0) {
@@ -325,7 +343,7 @@ void karte_t::sync_list_t::step_entries(uint32 delta_t)
 				pending &= pending - 1;
 				continue;
 			}
-			pending = leave(*g, pending, obj, result);
+			pending = leave(*g, pending, result == SYNC_DELETE);
 		}
 	}
 	sync_step_running = false;
@@ -396,6 +414,7 @@ void karte_t::sync_list_t::restore(const vector_tpl<kept_entry_t> &kept)
 		g.wake[k] = ordered[i].wake;
 		place(i);
 	}
+	restored_due = true;
 }
 
 

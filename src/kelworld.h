@@ -186,7 +186,7 @@ public:
 		// They take the group's due slots not yet looked at, the lowest being
 		// the one just stepped; leave returns them as they are afterwards.
 		void park(group_t &g, uint64 pending, uint32 idle);
-		uint64 leave(group_t &g, uint64 pending, sync_steppable *obj, sync_result result);
+		uint64 leave(group_t &g, uint64 pending, bool delete_it);
 		std::vector<group_t> groups;
 		uint32 count = 0;
 		// Each entry waiting names its place in its bucket (`queued`).
@@ -200,6 +200,11 @@ public:
 		uint64 clock = 0;
 		sync_steppable *deleting_now = nullptr;
 		bool sync_step_running = false;
+		// A step is handed the ticks since the last one as they fit 32 bits:
+		// an idler is made to fit when it wakes, every other due entry fits
+		// by itself, except those that restore made due, which the next pass
+		// makes fit first when this is set.
+		bool restored_due = false;
 	};
 
 	// The one world while a game runs; null while there is none.

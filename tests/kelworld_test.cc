@@ -752,6 +752,9 @@ TEST(SyncList, ChangesBetweenPassesKeepTheStepsOfAPassOverEveryEntry)
 			static const uint32 long_ones[] = { 8160, 8191, 8192, 8193, 8224, 20000, 1u << 20 };
 			return n % 9 == 4 ? long_ones[(n / 9) % 7] : steady(n);
 		}
+		// Now and then more than half of 2^32 ticks, so that idlers of the
+		// longest idles wake more than 2^32 ticks after their last step.
+		static uint32 huge(int n) { return n % 4 == 1 ? 0x90000000u : steady(n); }
 	};
 	const struct {
 		const char *what;
@@ -766,6 +769,7 @@ TEST(SyncList, ChangesBetweenPassesKeepTheStepsOfAPassOverEveryEntry)
 		{ "a list of one word", edge_idles, 40, frames_t::steady },
 		{ "mixed lives, long frames", idler_t::plan, 300, frames_t::jumps },
 		{ "idles about a frame, long frames", edge_idles, 200, frames_t::jumps },
+		{ "idles about a frame, huge frames", edge_idles, 200, frames_t::huge },
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -821,6 +825,12 @@ TEST(SyncList, ChangesBetweenPassesKeepTheStepsOfAPassOverEveryEntry)
 					else if(n % 7 == 3) {
 						k.until_wake = 45;
 						k.since_step += 1000;
+					}
+					else if(n % 11 == 6) {
+						// Due at once, its last step longer ago than 32 bits
+						// of ticks.
+						k.until_wake = 0;
+						k.since_step += uint64(1) << 33;
 					}
 					kept.push_back({ rig.id_at(n), k });
 				}
