@@ -634,7 +634,9 @@ void karte_t::run_step(bool loop_clock_given, uint32 loop_clock)
 		check_midi();
 	}
 	// The snowline follows the month's progress in steps of 2^12 ticks (of
-	// every tick in the short months of the network tests).
+	// one tick in the short months of the network tests): recalculated
+	// only when that part, the month, the two snowline settings or what
+	// the last recalculation left changed.
 	snowline_made_t made{ ticks_per_month_bits >= 12 ? ticks >> 12 : ticks, month, ticks_per_month_bits,
 		settings.get_climate_border(arctic_climate), settings.get_winter_snowline(), season, snowline };
 	if(!(made == snowline_made)) {
