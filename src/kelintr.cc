@@ -34,7 +34,18 @@ const uint32 CHECKS_PER_READING = 16;
 uint32 pass_time = 0;
 uint32 pass_checks_left = 0;
 
+// Something the quiet checks rested on changed: the checks left look for
+// themselves again, with the same reading.
+void forget_quiet_checks()
+{
+	pass_checks_left += intr_quiet_checks;
+	intr_quiet_checks = 0;
 }
+
+}
+
+
+uint32 intr_quiet_checks = 0;
 
 
 uint32 get_frame_time()
@@ -46,6 +57,7 @@ uint32 get_frame_time()
 uint32 set_frame_time(uint32 ms)
 {
 	frame_time = ms < 11 ? 160 : (ms < 250 ? ms : 250) * 16;
+	forget_quiet_checks();
 	return frame_time;
 }
 
@@ -57,6 +69,7 @@ bool reduce_frame_time()
 		return false;
 	}
 	frame_time -= frame_time - 1 <= 2400 ? 1 : 9;
+	forget_quiet_checks();
 	return true;
 }
 
@@ -67,6 +80,7 @@ bool increase_frame_time()
 		return false;
 	}
 	frame_time++;
+	forget_quiet_checks();
 	return true;
 }
 
@@ -84,6 +98,7 @@ void intr_set_last_time(uint32 time)
 {
 	last_time = time;
 	// A reading from before the new time must not count.
+	intr_quiet_checks = 0;
 	pass_checks_left = 0;
 }
 
@@ -91,19 +106,31 @@ void intr_set_last_time(uint32 time)
 void intr_set_pass_time(uint32 now)
 {
 	pass_time = now;
-	pass_checks_left = CHECKS_PER_READING;
+	// In fast forward the checks that take this reading find no frame due
+	// when it finds none now, so they may return at once.
+	if(enabled && welt_modell && welt_modell->get_step_mode() == STEP_MODE_FAST_FORWARD
+		&& (now - last_time) * 16 < frame_time) {
+		intr_quiet_checks = CHECKS_PER_READING;
+		pass_checks_left = 0;
+	}
+	else {
+		intr_quiet_checks = 0;
+		pass_checks_left = CHECKS_PER_READING;
+	}
 }
 
 
 void intr_enable()
 {
 	enabled = true;
+	forget_quiet_checks();
 }
 
 
 void intr_disable()
 {
 	enabled = false;
+	forget_quiet_checks();
 }
 
 
@@ -113,7 +140,7 @@ bool intr_is_enabled()
 }
 
 
-void interrupt_check(const char *)
+void interrupt_check_now(const char *)
 {
 	if(!enabled || welt_modell == nullptr) {
 		return;

@@ -36,8 +36,21 @@ void intr_enable();
 void intr_disable();
 bool intr_is_enabled();
 
+// How many of the next checks are known to find no frame due (set from the
+// main loop's clock reading in fast forward); they return at once.
+extern uint32 intr_quiet_checks;
+// The check itself.
+void interrupt_check_now(const char *label);
+
 // Runs a frame when one is due; the label names the calling place.
-void interrupt_check(const char *label = nullptr);
+inline void interrupt_check(const char *label = nullptr)
+{
+	if(intr_quiet_checks > 0) {
+		intr_quiet_checks--;
+		return;
+	}
+	interrupt_check_now(label);
+}
 
 // Draws one frame of the world and the windows (`flush_windows` of the window
 // services, with the active company's cash).

@@ -49,46 +49,86 @@ karte_t *karte_t::world = nullptr;
 
 // --- frame lists -------------------------------------------------------------
 
+__attribute__((noinline)) void karte_t::sync_list_t::grow_and_wait(uint32 i)
+{
+	bucket_t &bucket = wheel[bucket_of(group_of(i).wake[i & (GROUP_SIZE - 1)])];
+	bucket.capacity = bucket.capacity ? bucket.capacity * 2 : 4;
+	bucket.store.resize(bucket.capacity);
+	wait(i);
+}
+
+
+sync_steppable *karte_t::sync_list_t::get(uint32 i) const
+{
+	if(i >= count) {
+		dbg->fatal("karte_t::sync_list_t::get()", "slot %u of %u", (unsigned)i, (unsigned)count);
+	}
+	return group_of(i).obj[i & (GROUP_SIZE - 1)];
+}
+
+
+void karte_t::sync_list_t::copy_entry(uint32 to, uint32 from)
+{
+	group_t &t = group_of(to);
+	const group_t &f = group_of(from);
+	const uint32 a = to & (GROUP_SIZE - 1);
+	const uint32 b = from & (GROUP_SIZE - 1);
+	t.obj[a] = f.obj[b];
+	t.last_step[a] = f.last_step[b];
+	t.wake[a] = f.wake[b];
+	t.queued[a] = f.queued[b];
+	if(f.due & bit_of(from)) {
+		t.due |= bit_of(to);
+	}
+	else {
+		t.due &= ~bit_of(to);
+	}
+}
+
+
 void karte_t::sync_list_t::wait(uint32 i)
 {
-	entry_t &e = list.begin()[i];
-	vector_tpl<waiting_t> &bucket = wheel[bucket_of(e.wake)];
-	e.queued = bucket.get_count();
-	bucket.append(waiting_t{ e.wake, i });
+	group_t &g = group_of(i);
+	const uint32 k = i & (GROUP_SIZE - 1);
+	bucket_t &bucket = wheel[bucket_of(g.wake[k])];
+	if(bucket.count == bucket.capacity) {
+		grow_and_wait(i);
+		return;
+	}
+	g.queued[k] = bucket.count;
+	bucket.store.data()[bucket.count++] = waiting_t{ g.wake[k], i };
 	waiting++;
 }
 
 
 void karte_t::sync_list_t::unwait(uint32 i)
 {
-	entry_t *const entries = list.begin();
-	entry_t &e = entries[i];
-	vector_tpl<waiting_t> &bucket = wheel[bucket_of(e.wake)];
-	waiting_t *const w = bucket.begin();
-	const uint32 last = bucket.get_count() - 1;
-	if(e.queued != last) {
-		w[e.queued] = w[last];
-		entries[w[e.queued].slot].queued = e.queued;
+	group_t &g = group_of(i);
+	const uint32 k = i & (GROUP_SIZE - 1);
+	bucket_t &bucket = wheel[bucket_of(g.wake[k])];
+	waiting_t *const w = bucket.store.data();
+	const uint32 q = g.queued[k];
+	const uint32 last = --bucket.count;
+	if(q != last) {
+		w[q] = w[last];
+		group_of(w[q].slot).queued[w[q].slot & (GROUP_SIZE - 1)] = q;
 	}
-	bucket.remove_at(last);
-	e.queued = NOT_QUEUED;
+	g.queued[k] = NOT_QUEUED;
 	waiting--;
 }
 
 
 void karte_t::sync_list_t::place(uint32 i)
 {
-	while((due.get_count() << 6) <= i) {
-		due.append(0);
-	}
-	entry_t &e = list[i];
-	e.queued = NOT_QUEUED;
-	if(e.wake == UINT64_MAX) {
+	group_t &g = group_of(i);
+	const uint32 k = i & (GROUP_SIZE - 1);
+	g.queued[k] = NOT_QUEUED;
+	if(g.wake[k] == UINT64_MAX) {
 		return;
 	}
-	if(e.wake <= clock) {
+	if(g.wake[k] <= clock) {
 		// Every later pass finds it due.
-		set_due(i);
+		g.due |= bit_of(i);
 	}
 	else {
 		wait(i);
@@ -101,8 +141,18 @@ void karte_t::sync_list_t::add(sync_steppable *obj)
 	if(sync_step_running) {
 		dbg->fatal("karte_t::sync_list_t::add()", "assertion \"!sync_step_running\" failed");
 	}
-	list.append(entry_t{ obj, clock, clock, NOT_QUEUED });
-	place(list.get_count() - 1);
+	const uint32 i = count;
+	if((i >> GROUP_BITS) >= groups.size()) {
+		// A new group starts with no bit set.
+		groups.emplace_back();
+	}
+	group_t &g = group_of(i);
+	const uint32 k = i & (GROUP_SIZE - 1);
+	g.obj[k] = obj;
+	g.last_step[k] = clock;
+	g.wake[k] = clock;
+	count++;
+	place(i);
 }
 
 
@@ -115,29 +165,41 @@ void karte_t::sync_list_t::remove(sync_steppable *obj)
 		// The pass takes the object out itself.
 		return;
 	}
-	for(uint32 i = 0; i < list.get_count(); i++) {
-		if(list[i].obj != obj) {
+	for(uint32 i = 0; i < count; i++) {
+		if(group_of(i).obj[i & (GROUP_SIZE - 1)] != obj) {
 			continue;
 		}
-		if(list[i].queued != NOT_QUEUED) {
+		if(group_of(i).queued[i & (GROUP_SIZE - 1)] != NOT_QUEUED) {
 			unwait(i);
 		}
-		list.remove_at(i);
 		// The entries behind it move down a slot, and with them their due
 		// bits and the slots their places in the wheel name.
-		for(uint32 b = 0; waiting && b < (1u << WHEEL_BITS); b++) {
-			for(waiting_t &w : wheel[b]) {
-				w.slot -= w.slot > i ? 1 : 0;
+		const uint32 last_group = (count - 1) >> GROUP_BITS;
+		uint32 k = i & (GROUP_SIZE - 1);
+		for(uint32 n = i >> GROUP_BITS; n <= last_group; n++, k = 0) {
+			group_t &g = groups[n];
+			const uint32 moved = GROUP_SIZE - 1 - k;
+			memmove(&g.obj[k], &g.obj[k + 1], moved * sizeof(g.obj[0]));
+			memmove(&g.last_step[k], &g.last_step[k + 1], moved * sizeof(g.last_step[0]));
+			memmove(&g.wake[k], &g.wake[k + 1], moved * sizeof(g.wake[0]));
+			memmove(&g.queued[k], &g.queued[k + 1], moved * sizeof(g.queued[0]));
+			const uint64 below = (uint64(1) << k) - 1;
+			g.due = (g.due & below) | ((g.due >> 1) & ~below);
+			if(n < last_group) {
+				const group_t &next = groups[n + 1];
+				g.obj[GROUP_SIZE - 1] = next.obj[0];
+				g.last_step[GROUP_SIZE - 1] = next.last_step[0];
+				g.wake[GROUP_SIZE - 1] = next.wake[0];
+				g.queued[GROUP_SIZE - 1] = next.queued[0];
+				g.due |= next.due << (GROUP_SIZE - 1);
 			}
 		}
-		uint64 *const bits = due.begin();
-		const uint32 words = due.get_count();
-		const uint32 first = i >> 6;
-		const uint64 below = (uint64(1) << (i & 63)) - 1;
-		for(uint32 w = first; w < words; w++) {
-			const uint64 carry = w + 1 < words ? bits[w + 1] << 63 : 0;
-			const uint64 kept = w == first ? bits[w] & below : 0;
-			bits[w] = kept | ((bits[w] >> 1) & ~(w == first ? below : 0)) | carry;
+		count--;
+		for(uint32 b = 0; waiting && b < (1u << WHEEL_BITS); b++) {
+			waiting_t *const w = wheel[b].store.data();
+			for(uint32 j = 0; j < wheel[b].count; j++) {
+				w[j].slot -= w[j].slot > i ? 1 : 0;
+			}
 		}
 		return;
 	}
@@ -146,8 +208,8 @@ void karte_t::sync_list_t::remove(sync_steppable *obj)
 
 bool karte_t::sync_list_t::is_contained(sync_steppable *obj) const
 {
-	for(const entry_t &e : list) {
-		if(e.obj == obj) {
+	for(uint32 i = 0; i < count; i++) {
+		if(group_of(i).obj[i & (GROUP_SIZE - 1)] == obj) {
 			return true;
 		}
 	}
@@ -155,104 +217,133 @@ bool karte_t::sync_list_t::is_contained(sync_steppable *obj) const
 }
 
 
-void karte_t::sync_list_t::sync_step(uint32 delta_t)
+void karte_t::sync_list_t::wake_due_idlers(uint64 now)
 {
+	// They wait in the buckets from the last pass's grain to this one's.
+	const uint64 grains = (now >> GRAIN_BITS) - grain_looked_at;
+	const uint32 buckets = grains >= (1u << WHEEL_BITS) - 1 ? 1u << WHEEL_BITS : (uint32)grains + 1;
+	uint32 b = bucket_of(grain_looked_at << GRAIN_BITS);
+	for(uint32 n = 0; n < buckets; n++, b = (b + 1) & ((1u << WHEEL_BITS) - 1)) {
+		bucket_t &bucket = wheel[b];
+		waiting_t *const w = bucket.store.data();
+		const uint32 had = bucket.count;
+		// The due ones become due; the others close up in their order.
+		uint32 kept = 0;
+		for(uint32 j = 0; j < had; j++) {
+			const uint32 slot = w[j].slot;
+			group_t &g = group_of(slot);
+			if(now < w[j].wake) {
+				if(kept != j) {
+					w[kept] = w[j];
+					g.queued[slot & (GROUP_SIZE - 1)] = kept;
+				}
+				kept++;
+				continue;
+			}
+			g.due |= bit_of(slot);
+			g.queued[slot & (GROUP_SIZE - 1)] = NOT_QUEUED;
+			// Its step this pass gets at most 2^32 - 1 ticks.
+			uint64 &last = g.last_step[slot & (GROUP_SIZE - 1)];
+			if(now - last > UINT32_MAX) {
+				last = now - UINT32_MAX;
+			}
+		}
+		bucket.count = kept;
+		waiting -= had - kept;
+	}
+}
+
+
+void karte_t::sync_list_t::park(group_t &g, uint64 pending, uint32 idle)
+{
+	const uint32 bit = (uint32)__builtin_ctzll(pending);
+	g.due &= ~(uint64(1) << bit);
+	if(idle == UINT32_MAX) {
+		g.wake[bit] = UINT64_MAX;
+		return;
+	}
+	g.wake[bit] = clock + idle;
+	wait(slot_of(g, bit));
+}
+
+
+uint64 karte_t::sync_list_t::leave(group_t &g, uint64 pending, bool delete_it)
+{
+	const uint32 bit = (uint32)__builtin_ctzll(pending);
+	sync_steppable *const obj = g.obj[bit];
+	if(delete_it) {
+		deleting_now = obj;
+		delete obj;
+		deleting_now = nullptr;
+	}
+	// The last object takes the slot, with its state, and is looked at
+	// next.
+	const uint32 i = slot_of(g, bit);
+	const uint32 last = count - 1;
+	g.due &= ~(uint64(1) << bit);
+	if(last != i) {
+		copy_entry(i, last);
+		group_of(last).due &= ~bit_of(last);
+		if(g.queued[bit] != NOT_QUEUED) {
+			wheel[bucket_of(g.wake[bit])].store[g.queued[bit]].slot = i;
+		}
+	}
+	count = last;
+	return g.due & (~uint64(0) << bit);
+}
+
+
+void karte_t::sync_list_t::step_entries(uint32 delta_t)
+{
+	static_assert(sizeof(group_t) == 2048, "groups lie 2^11 bytes apart");
 	sync_step_running = true;
 	deleting_now = nullptr;
 	clock += delta_t;
 	const uint64 now = clock;
-	// Nothing but this pass changes the list while it runs (adding is
-	// refused, removing left to the pass), so its storage stays put.
-	entry_t *const entries = list.begin();
-	uint64 *const bits = due.begin();
-	// The idlers whose wake has come are due with the others: they wait in
-	// the buckets from the last pass's grain to this one's.
-	const uint64 grain = now >> GRAIN_BITS;
 	if(waiting) {
-		const uint64 grains = grain - grain_looked_at;
-		const uint32 buckets = grains >= (1u << WHEEL_BITS) - 1 ? 1u << WHEEL_BITS : (uint32)grains + 1;
-		uint32 b = bucket_of(grain_looked_at << GRAIN_BITS);
-		for(uint32 n = 0; n < buckets; n++, b = (b + 1) & ((1u << WHEEL_BITS) - 1)) {
-			vector_tpl<waiting_t> &bucket = wheel[b];
-			waiting_t *const w = bucket.begin();
-			uint32 left = bucket.get_count();
-			for(uint32 j = 0; j < left;) {
-				if(now < w[j].wake) {
-					j++;
-					continue;
+		wake_due_idlers(now);
+	}
+	grain_looked_at = now >> GRAIN_BITS;
+	if(restored_due) {
+		restored_due = false;
+		for(group_t &g : groups) {
+			for(uint64 bits = g.due; bits; bits &= bits - 1) {
+				uint64 &last = g.last_step[__builtin_ctzll(bits)];
+				if(now - last > UINT32_MAX) {
+					last = now - UINT32_MAX;
 				}
-				const uint32 slot = w[j].slot;
-				bits[slot >> 6] |= uint64(1) << (slot & 63);
-				entries[slot].queued = NOT_QUEUED;
-				left--;
-				if(j != left) {
-					w[j] = w[left];
-					entries[w[j].slot].queued = j;
-				}
-				bucket.remove_at(left);
-				waiting--;
 			}
 		}
 	}
-	grain_looked_at = grain;
 	// The pass passes over the idlers still waiting; one that moves still
 	// changes the picture.
 	const bool skipped_moving = waiting > 0;
-	uint32 count = list.get_count();
-	const uint32 words = (count + 63) >> 6;
-	for(uint32 w = 0; w < words; w++) {
-		// The due slots of this word not yet looked at.
-		uint64 pending = bits[w];
-		entry_t *const word_entries = entries + (w << 6);
+	// Nothing but this pass changes the list while it runs (adding is
+	// refused, removing left to the pass), so its storage stays put. Groups
+	// that the list leaves behind while it shrinks have no bit set.
+	group_t *const end = groups.data() + ((count + GROUP_SIZE - 1) >> GROUP_BITS);
+	for(group_t *g = groups.data(); g != end; g++) {
+		// The due slots of this group not yet looked at.
+		uint64 pending = g->due;
 		while(pending) {
-			const uint32 bit = (uint32)__builtin_ctzll(pending);
-			entry_t &e = word_entries[bit];
-			sync_steppable *obj = e.obj;
-			const uint64 since = now - e.last_step;
-			const sync_result result = obj->sync_step(since < UINT32_MAX ? (uint32)since : UINT32_MAX);
+			// Only the object, the group, its pending bits and the clock are
+			// kept over the step; the rare paths find the slot again.
+			const uint64 bit = (uint32)__builtin_ctzll(pending);
+			sync_steppable *const obj = g->obj[bit];
+			// Fits 32 bits (see restored_due).
+			const uint32 since = (uint32)(now - g->last_step[bit]);
+			// Kept also when the object leaves: its slot is taken over then.
+			g->last_step[bit] = now;
+			const sync_result result = obj->sync_step(since);
 			if(result == SYNC_OK) {
-				e.last_step = now;
-				pending &= pending - 1;
 				const uint32 idle = obj->sync_idle_ticks;
-				if(idle == 0) {
-					e.wake = now;
-					continue;
+				if(idle != 0) {
+					park(*g, pending, idle);
 				}
-				bits[w] &= ~(uint64(1) << bit);
-				if(idle == UINT32_MAX) {
-					e.wake = UINT64_MAX;
-				}
-				else {
-					e.wake = now + idle;
-					wait((w << 6) | bit);
-				}
+				pending &= pending - 1;
 				continue;
 			}
-			if(result == SYNC_DELETE) {
-				deleting_now = obj;
-				delete obj;
-				deleting_now = nullptr;
-			}
-			// The last object takes the slot, with its state, and is looked
-			// at next.
-			const uint32 i = (w << 6) | bit;
-			const uint32 last = count - 1;
-			bits[w] &= ~(uint64(1) << bit);
-			if(last != i) {
-				entries[i] = entries[last];
-				if(entries[i].queued != NOT_QUEUED) {
-					wheel[bucket_of(entries[i].wake)].begin()[entries[i].queued].slot = i;
-				}
-				uint64 &last_word = bits[last >> 6];
-				const uint64 last_bit = uint64(1) << (last & 63);
-				if(last_word & last_bit) {
-					last_word &= ~last_bit;
-					bits[w] |= uint64(1) << bit;
-				}
-			}
-			list.remove_at(last);
-			count = last;
-			pending = bits[w] & (~uint64(0) << bit);
+			pending = leave(*g, pending, result == SYNC_DELETE);
 		}
 	}
 	sync_step_running = false;
@@ -264,8 +355,13 @@ void karte_t::sync_list_t::sync_step(uint32 delta_t)
 
 karte_t::sync_list_t::kept_entry_t karte_t::sync_list_t::get_kept(uint32 i) const
 {
-	const entry_t &e = list[i];
-	return kept_entry_t{ e.obj, clock - e.last_step, e.wake == UINT64_MAX ? UINT64_MAX : e.wake > clock ? e.wake - clock : 0 };
+	if(i >= count) {
+		dbg->fatal("karte_t::sync_list_t::get_kept()", "slot %u of %u", (unsigned)i, (unsigned)count);
+	}
+	const group_t &g = group_of(i);
+	const uint32 k = i & (GROUP_SIZE - 1);
+	const uint64 wake = g.wake[k];
+	return kept_entry_t{ g.obj[k], clock - g.last_step[k], wake == UINT64_MAX ? UINT64_MAX : wake > clock ? wake - clock : 0 };
 }
 
 
@@ -275,14 +371,17 @@ void karte_t::sync_list_t::restore(const vector_tpl<kept_entry_t> &kept)
 		dbg->fatal("karte_t::sync_list_t::restore()", "assertion \"!sync_step_running\" failed");
 	}
 	std::unordered_map<const sync_steppable *, uint32> at;
-	for(uint32 i = 0; i < list.get_count(); i++) {
-		at.emplace(list[i].obj, i);
+	for(uint32 i = 0; i < count; i++) {
+		at.emplace(get(i), i);
 	}
-	vector_tpl<bool> taken(list.get_count());
-	for(uint32 i = 0; i < list.get_count(); i++) {
-		taken.append(false);
-	}
-	vector_tpl<entry_t> ordered(list.get_count());
+	std::vector<bool> taken(count, false);
+	struct ordered_t
+	{
+		sync_steppable *obj;
+		uint64 last_step, wake;
+	};
+	std::vector<ordered_t> ordered;
+	ordered.reserve(count);
 	for(const kept_entry_t &k : kept) {
 		const auto found = at.find(k.obj);
 		if(found == at.end() || taken[found->second]) {
@@ -291,33 +390,40 @@ void karte_t::sync_list_t::restore(const vector_tpl<kept_entry_t> &kept)
 		taken[found->second] = true;
 		// The clock counts modulo 2^64, so a step longer ago than the clock
 		// has run still gives the same difference.
-		ordered.append(entry_t{ k.obj, clock - k.since_step, k.until_wake == UINT64_MAX ? UINT64_MAX : clock + k.until_wake, NOT_QUEUED });
+		ordered.push_back(ordered_t{ k.obj, clock - k.since_step, k.until_wake == UINT64_MAX ? UINT64_MAX : clock + k.until_wake });
 	}
-	for(uint32 i = 0; i < list.get_count(); i++) {
+	for(uint32 i = 0; i < count; i++) {
 		if(!taken[i]) {
-			ordered.append(list[i]);
+			const group_t &g = group_of(i);
+			const uint32 k = i & (GROUP_SIZE - 1);
+			ordered.push_back(ordered_t{ g.obj[k], g.last_step[k], g.wake[k] });
 		}
 	}
-	list = std::move(ordered);
-	for(vector_tpl<waiting_t> &bucket : wheel) {
-		bucket.clear();
+	for(bucket_t &bucket : wheel) {
+		bucket.count = 0;
 	}
 	waiting = 0;
-	for(uint64 &word : due) {
-		word = 0;
+	for(group_t &g : groups) {
+		g.due = 0;
 	}
-	for(uint32 i = 0; i < list.get_count(); i++) {
+	for(uint32 i = 0; i < count; i++) {
+		group_t &g = group_of(i);
+		const uint32 k = i & (GROUP_SIZE - 1);
+		g.obj[k] = ordered[i].obj;
+		g.last_step[k] = ordered[i].last_step;
+		g.wake[k] = ordered[i].wake;
 		place(i);
 	}
+	restored_due = true;
 }
 
 
 void karte_t::sync_list_t::clear()
 {
-	list.clear();
-	due.clear();
-	for(vector_tpl<waiting_t> &bucket : wheel) {
-		bucket.clear();
+	groups.clear();
+	count = 0;
+	for(bucket_t &bucket : wheel) {
+		bucket.count = 0;
 	}
 	waiting = 0;
 	deleting_now = nullptr;

@@ -6,6 +6,7 @@
 // run alike on every machine of a network game.
 
 #include <string>
+#include <vector>
 
 #include "keltypes.h"
 #include "kelplan.h"
@@ -83,7 +84,16 @@ public:
 		void remove(sync_steppable *obj);
 		// Steps every object once; an object that leaves the list is
 		// replaced by the last one, which is then stepped in the same pass.
-		void sync_step(uint32 delta_t);
+		void sync_step(uint32 delta_t)
+		{
+			if(count == 0) {
+				// Nothing to step and nothing waiting.
+				clock += delta_t;
+				grain_looked_at = clock >> GRAIN_BITS;
+				return;
+			}
+			step_entries(delta_t);
+		}
 		// Empties the list without deleting its objects.
 		void clear();
 
@@ -101,37 +111,66 @@ public:
 		// objects not in the list, and second names, are passed over.
 		void restore(const vector_tpl<kept_entry_t> &kept);
 
-		uint32 get_count() const { return list.get_count(); }
+		uint32 get_count() const { return count; }
 		bool is_contained(sync_steppable *obj) const;
-		sync_steppable *get(uint32 i) const { return list[i].obj; }
+		sync_steppable *get(uint32 i) const;
 		// The ticks the list has been stepped by since it was made.
 		uint64 get_clock() const { return clock; }
 
 	private:
 		enum : uint32 { NOT_QUEUED = UINT32_MAX };
-		struct entry_t
+		// The entries by slot, in groups of 64 slots. What the pass reads for
+		// every step (the object, its last step, the group's due bits) lies at
+		// fixed offsets from the group, so a step needs only the group and the
+		// slot's bit in hand.
+		enum : uint32 { GROUP_BITS = 6, GROUP_SIZE = 1u << GROUP_BITS };
+		struct group_t
 		{
-			sync_steppable *obj;
-			uint64 last_step;   // the clock when the object was last stepped
-			uint64 wake;        // the clock from which it is stepped again
-			uint32 queued;      // its place in its bucket of the wheel, or NOT_QUEUED
+			sync_steppable *obj[GROUP_SIZE];
+			uint64 last_step[GROUP_SIZE];  // the clock when the object was last stepped
+			// One bit per slot of the group; no bit at or beyond the list's end
+			// is set.
+			uint64 due;
+			uint64 wake[GROUP_SIZE];       // the clock from which it is stepped again
+			uint32 queued[GROUP_SIZE];     // its place in its bucket of the wheel, or NOT_QUEUED
+			// A group's place follows from its address by a shift.
+			uint8 padding[248];
 		};
 		// Each entry is in one of three states: due (its bit in `due` is
 		// set: it steps every frame, or it is an idler whose wake came),
 		// waiting in the wake wheel (idling with a finite wake not yet
 		// reached), or standing for good (neither). A pass moves the wheel's
 		// due idlers into `due` and steps the due entries in slot order, so
-		// an idler costs nothing between its wakes.
+		// an idler costs nothing between its wakes. A due entry's wake is
+		// never after the clock, so an entry that goes on stepping every
+		// frame keeps the wake it has.
 		struct waiting_t
 		{
 			uint64 wake;
 			uint32 slot;
 		};
+		// A bucket keeps its entries in the first `count` places of its
+		// store, which grows out of line.
+		struct bucket_t
+		{
+			std::vector<waiting_t> store;
+			uint32 count = 0;
+			uint32 capacity = 0;  // the store's size
+		};
+		// Grows the bucket of the entry in slot i, then waits it.
+		void grow_and_wait(uint32 i);
+		uint32 slot_of(const group_t &g, uint32 bit) const { return (uint32)(&g - groups.data()) << GROUP_BITS | bit; }
 		// The wheel has a bucket for each span of 2^GRAIN_BITS ticks, taken
 		// modulo its 2^WHEEL_BITS buckets; a wake in a later turn of the
 		// wheel waits in the same bucket and is passed over until its turn.
 		enum { GRAIN_BITS = 5, WHEEL_BITS = 8 };
 		static uint32 bucket_of(uint64 wake) { return (uint32)(wake >> GRAIN_BITS) & ((1u << WHEEL_BITS) - 1); }
+		group_t &group_of(uint32 i) { return groups[i >> GROUP_BITS]; }
+		const group_t &group_of(uint32 i) const { return groups[i >> GROUP_BITS]; }
+		static uint64 bit_of(uint32 i) { return uint64(1) << (i & (GROUP_SIZE - 1)); }
+		// Copies the entry in slot from, due bit included, into slot to; the
+		// wheel's place of it is not renamed.
+		void copy_entry(uint32 to, uint32 from);
 		// Puts the entry in slot i into the state its wake gives outside a
 		// pass (due from the clock on, waiting after it, or standing).
 		void place(uint32 i);
@@ -139,12 +178,19 @@ public:
 		void wait(uint32 i);
 		// Takes the entry in slot i out of its bucket.
 		void unwait(uint32 i);
-		void set_due(uint32 i) { due[i >> 6] |= uint64(1) << (i & 63); }
-		vector_tpl<entry_t> list;
-		// One bit per slot; no bit at or beyond the list's end is set.
-		vector_tpl<uint64> due;
+		// The pass's work besides stepping an object that stays due: the
+		// wheel's due idlers, an idler going to wait or stand, an object
+		// leaving.
+		void step_entries(uint32 delta_t);
+		void wake_due_idlers(uint64 now);
+		// They take the group's due slots not yet looked at, the lowest being
+		// the one just stepped; leave returns them as they are afterwards.
+		void park(group_t &g, uint64 pending, uint32 idle);
+		uint64 leave(group_t &g, uint64 pending, bool delete_it);
+		std::vector<group_t> groups;
+		uint32 count = 0;
 		// Each entry waiting names its place in its bucket (`queued`).
-		vector_tpl<waiting_t> wheel[1u << WHEEL_BITS];
+		bucket_t wheel[1u << WHEEL_BITS];
 		// The entries waiting in the wheel.
 		uint32 waiting = 0;
 		// The clock's grain (clock >> GRAIN_BITS) at the last pass. No entry
@@ -154,6 +200,11 @@ public:
 		uint64 clock = 0;
 		sync_steppable *deleting_now = nullptr;
 		bool sync_step_running = false;
+		// A step is handed the ticks since the last one as they fit 32 bits:
+		// an idler is made to fit when it wakes, every other due entry fits
+		// by itself, except those that restore made due, which the next pass
+		// makes fit first when this is set.
+		bool restored_due = false;
 	};
 
 	// The one world while a game runs; null while there is none.
@@ -955,6 +1006,23 @@ private:
 	// Tells the loop whether a step is due.
 	bool step_due(uint32 now) const { return (sint32)(now - next_step_time) >= 0; }
 	void step_with_random_mode();
+	// The step; it paces itself by a clock reading of its own, or by the
+	// main loop's (fast forward, where the loop read the clock just before).
+	void run_step(bool loop_clock_given, uint32 loop_clock);
+	// What the step's last recalculation of season and snowline was made
+	// from and what it left; the step recalculates only when one of them is
+	// different.
+	struct snowline_made_t
+	{
+		uint32 tick_part;   // the ticks in the snowline's steps of the month
+		sint32 month;
+		uint32 month_bits;
+		sint16 summer, winter;
+		uint8 season;
+		sint16 snowline;
+		bool operator==(const snowline_made_t &) const = default;
+	};
+	snowline_made_t snowline_made{ 0, -1, 0, 0, 0, 0, 0 };
 
 	message_t *msg;
 	records_t *records;

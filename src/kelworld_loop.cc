@@ -224,7 +224,10 @@ bool karte_t::interactive(uint32 quit_month)
 		}
 		else if(step_mode == STEP_MODE_FAST_FORWARD) {
 			sync_step(100, true, false);
-			step_with_random_mode();
+			// The frame list's pass took microseconds since the reading.
+			set_random_mode(STEPPING_RANDOM);
+			run_step(true, now);
+			clear_random_mode(STEPPING_RANDOM);
 		}
 		else {
 			interrupt_check("karte_t::interactive()");
@@ -516,10 +519,16 @@ void karte_t::set_fast_forward(bool ff)
 
 void karte_t::step()
 {
+	run_step(false, 0);
+}
+
+
+void karte_t::run_step(bool loop_clock_given, uint32 loop_clock)
+{
 	// Way objects that an image calculation found without a way go here, on
 	// the main thread at the same step on every client.
 	wayobj_t::remove_unfit();
-	const uint32 now = dr_time();
+	const uint32 now = loop_clock_given ? loop_clock : dr_time();
 	const uint32 delta_t = ticks - ticks_at_last_step;
 
 	const bool month_changed = ticks > ticks_at_next_month;
@@ -550,7 +559,9 @@ void karte_t::step()
 	else if(step_mode == STEP_MODE_FAST_FORWARD) {
 		// The step's clock reading unless a new month took time since.
 		const uint32 t = month_changed ? dr_time() : now;
-		intr_set_pass_time(t);
+		if(month_changed || !loop_clock_given) {
+			intr_set_pass_time(t);
+		}
 		step_marks[steps % 32] = t;
 		uint32 r5 = measured_step_rate;
 		const uint32 mark5 = step_marks[(steps + 27) % 32];
@@ -623,7 +634,18 @@ void karte_t::step()
 	if((steps & 7) == 0) {
 		check_midi();
 	}
-	recalc_season_snowline(true);
+	// The snowline follows the month's progress in steps of 2^12 ticks (of
+	// one tick in the short months of the network tests): recalculated
+	// only when that part, the month, the two snowline settings or what
+	// the last recalculation left changed.
+	snowline_made_t made{ ticks_per_month_bits >= 12 ? ticks >> 12 : ticks, month, ticks_per_month_bits,
+		settings.get_climate_border(arctic_climate), settings.get_winter_snowline(), season, snowline };
+	if(!(made == snowline_made)) {
+		recalc_season_snowline(true);
+		made.season = season;
+		made.snowline = snowline;
+		snowline_made = made;
+	}
 	scenario->step();
 }
 

@@ -330,13 +330,14 @@ TEST_F(LoopTest, FastForwardStepsAHundredTicksAndPacesTheStepRate)
 		EXPECT_GT(fake_clock_t::sleeps, 0u);
 	}
 	// A machine slower than the setting gets no idle time at all: every
-	// pass of the loop runs a step.
+	// pass of the loop runs a step. A pass reads the clock once (the step
+	// takes the loop's reading), so 10 ms a reading are 10 ms a pass.
 	{
 		karte_t &w = make_world(8, 8);
 		env_t::max_acceleration = 20;
 		w.set_pause(false);
 		w.set_fast_forward(true);
-		run_steps(200, 5);
+		run_steps(200, 10);
 		ASSERT_EQ(fake_clock_t::step_times.size(), 200u);
 		EXPECT_EQ(fake_clock_t::sleeps, 0u);
 	}
@@ -370,6 +371,44 @@ TEST_F(LoopTest, FastForwardDrawsAFrameEachFrameTime)
 		ASSERT_GT(elapsed, 1000u);
 		EXPECT_GE(frames::drawn, elapsed / 110);
 		EXPECT_LE(frames::drawn, elapsed / 90 + 2);
+	}
+}
+
+
+// The checks of fast forward that return at once on the loop's reading
+// (no frame due by it) look again as soon as something that finding rested
+// on changes: the frame time, the time of the last frame, the step mode.
+TEST_F(LoopTest, ChecksOnTheLoopsReadingSeeChangesAtOnce)
+{
+	const struct {
+		const char *what;
+		void (*change)(karte_t &w);
+		bool draws;
+	} cases[] = {
+		{ "nothing changes", [](karte_t &) {}, false },
+		{ "a shorter frame time", [](karte_t &) { set_frame_time(10); }, true },
+		{ "an earlier last frame", [](karte_t &) { intr_set_last_time(fake_clock_t::now - 500); }, true },
+		{ "normal speed", [](karte_t &w) { w.set_fast_forward(false); fake_clock_t::now += 500; }, true },
+	};
+	uint32 ticks = 100;
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		karte_t &w = make_world(8, 8);
+		w.set_pause(false);
+		// A frame every 100 ms from now on.
+		w.set_fast_forward(true);
+		// Game time moved since the last frame (of this world or the one
+		// before), and the loop read the clock 50 ms after it.
+		w.sync_step(ticks++, true, false);
+		intr_set_pass_time(fake_clock_t::now + 50);
+		frames::drawn = 0;
+		fake_window_services_t windows;
+		windows.on_flush_windows = [](double) { frames::drawn++; };
+		interrupt_check();
+		ASSERT_EQ(frames::drawn, 0u);
+		c.change(w);
+		interrupt_check();
+		EXPECT_EQ(frames::drawn > 0, c.draws);
 	}
 }
 
@@ -569,7 +608,18 @@ TEST_F(LoopTest, SameSeedAndStepsGiveTheSameWorld)
 		}
 		w.set_pause(false);
 		w.set_fast_forward(true);
+		const uint32 steps = w.get_steps();
 		run_steps(2000, cost_per_read);
+		// The loop notices the stop only between its passes, so it may have
+		// run one pass more: both runs end after the same passes.
+		intr_disable();
+		EXPECT_LE(w.get_steps(), steps + 2001);
+		while(w.get_steps() < steps + 2001) {
+			w.sync_step(100, true, false);
+			set_random_mode(STEPPING_RANDOM);
+			w.step();
+			clear_random_mode(STEPPING_RANDOM);
+		}
 		w.update_history();
 		outcome_t o{ get_random_seed(), w.get_ticks(), w.get_current_month(), {} };
 		for(int row = 0; row < 12; row++) {

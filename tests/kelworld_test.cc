@@ -687,9 +687,13 @@ public:
 		return same();
 	}
 
-	// The same objects in the same slots with the same times.
+	// The same objects in the same slots with the same times, by the same
+	// clock.
 	::testing::AssertionResult same() const
 	{
+		if(list.get_clock() != model_clock) {
+			return ::testing::AssertionFailure() << "the list's clock is " << list.get_clock() << " instead of " << model_clock;
+		}
 		if(list.get_count() != model.size()) {
 			return ::testing::AssertionFailure() << list.get_count() << " entries instead of " << model.size();
 		}
@@ -748,6 +752,9 @@ TEST(SyncList, ChangesBetweenPassesKeepTheStepsOfAPassOverEveryEntry)
 			static const uint32 long_ones[] = { 8160, 8191, 8192, 8193, 8224, 20000, 1u << 20 };
 			return n % 9 == 4 ? long_ones[(n / 9) % 7] : steady(n);
 		}
+		// Now and then more than half of 2^32 ticks, so that idlers of the
+		// longest idles wake more than 2^32 ticks after their last step.
+		static uint32 huge(int n) { return n % 4 == 1 ? 0x90000000u : steady(n); }
 	};
 	const struct {
 		const char *what;
@@ -762,6 +769,7 @@ TEST(SyncList, ChangesBetweenPassesKeepTheStepsOfAPassOverEveryEntry)
 		{ "a list of one word", edge_idles, 40, frames_t::steady },
 		{ "mixed lives, long frames", idler_t::plan, 300, frames_t::jumps },
 		{ "idles about a frame, long frames", edge_idles, 200, frames_t::jumps },
+		{ "idles about a frame, huge frames", edge_idles, 200, frames_t::huge },
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -818,6 +826,12 @@ TEST(SyncList, ChangesBetweenPassesKeepTheStepsOfAPassOverEveryEntry)
 						k.until_wake = 45;
 						k.since_step += 1000;
 					}
+					else if(n % 11 == 6) {
+						// Due at once, its last step longer ago than 32 bits
+						// of ticks.
+						k.until_wake = 0;
+						k.since_step += uint64(1) << 33;
+					}
 					kept.push_back({ rig.id_at(n), k });
 				}
 				if(rig.size() > 0) {
@@ -826,6 +840,41 @@ TEST(SyncList, ChangesBetweenPassesKeepTheStepsOfAPassOverEveryEntry)
 				rig.restore(kept);
 			}
 			ASSERT_TRUE(rig.same()) << "after the changes of frame " << frame;
+		}
+	}
+}
+
+
+// Objects that all leave at their first step, and after them objects of
+// every idle about a frame: the list runs empty and is filled again.
+idler_t::plan_t leave_at_once_then_edge_idles(int id, uint32 call)
+{
+	return id < 40 ? idler_t::plan_t{ SYNC_REMOVE, 0 } : edge_idles(id, call);
+}
+
+
+// Passes over a list that ran empty still move its clock: objects added
+// afterwards get the ticks since they were added and wake on time, after
+// empty frames of any length (shorter and longer than a turn of the wake
+// wheel).
+TEST(SyncList, ObjectsAddedToAnEmptiedListKeepTheStepsOfAPassOverEveryEntry)
+{
+	for(const uint32 empty_ticks : { 0u, 40u, 8192u, 20000u, 1u << 20 }) {
+		SCOPED_TRACE(empty_ticks);
+		list_rig_t rig(leave_at_once_then_edge_idles);
+		for(int id = 0; id < 40; id++) {
+			rig.add(id);
+		}
+		ASSERT_TRUE(rig.step(40));
+		ASSERT_EQ(rig.size(), 0u);
+		for(int frame = 0; frame < 5; frame++) {
+			ASSERT_TRUE(rig.step(empty_ticks)) << "empty frame " << frame;
+		}
+		for(int id = 40; id < 140; id++) {
+			rig.add(id);
+		}
+		for(int frame = 0; frame < 300; frame++) {
+			ASSERT_TRUE(rig.step(20 + (uint32)(frame % 3) * 15)) << "frame " << frame;
 		}
 	}
 }

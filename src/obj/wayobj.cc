@@ -7,6 +7,7 @@
 #include "tunnel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "../bauer/registry_tools.h"
@@ -41,6 +42,9 @@ vector_tpl<tool_t *> registered_tools;
 // Objects whose image calculation found no way under them; guarded by the
 // image mutex.
 vector_tpl<wayobj_t *> unfit;
+// Set under the mutex when one is marked, so that the step looks at the
+// list only when there may be something in it.
+std::atomic<bool> any_unfit{ false };
 
 // Depth of the neighbour recalculation of diagonals; guarded by the image
 // mutex.
@@ -285,6 +289,7 @@ void wayobj_t::calc_image()
 		if(!unfit.is_contained(this)) {
 			dbg->error("wayobj_t::calc_image()", "without way at (%s)", pos.get_str());
 			unfit.append(this);
+			any_unfit.store(true, std::memory_order_release);
 		}
 		return;
 	}
@@ -339,11 +344,15 @@ void wayobj_t::calc_image()
 
 void wayobj_t::remove_unfit()
 {
+	if(!any_unfit.load(std::memory_order_acquire)) {
+		return;
+	}
 	vector_tpl<wayobj_t *> marked;
 	{
 		std::lock_guard<std::recursive_mutex> lock(wayobj_calc_image_mutex);
 		marked = unfit;
 		unfit.clear();
+		any_unfit.store(false, std::memory_order_relaxed);
 	}
 	// Worker threads marked them in no fixed order; every client removes
 	// them in the same one.

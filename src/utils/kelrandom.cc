@@ -6,6 +6,7 @@
 #include "../kelsys.h"
 
 #include <cmath>
+#include <string.h>
 
 #include "log.h"
 #include "../kelmem.h"
@@ -14,17 +15,13 @@ namespace {
 
 // ---- synchronised generator: MT19937 ----------------------------------------
 
-constexpr int MT_N = 624;
+constexpr int MT_N = kelrand_state::BLOCK_WORDS;
 constexpr int MT_M = 397;
 constexpr uint32 MT_MATRIX_A = 0x9908b0dfu;
 constexpr uint32 MT_UPPER_MASK = 0x80000000u;
 constexpr uint32 MT_LOWER_MASK = 0x7fffffffu;
 
 uint32 mersenne_twister[MT_N];
-// MT_N + 1: never seeded; MT_N: the next draw regenerates the block.
-int mersenne_twister_index = MT_N + 1;
-
-uint8 random_origin = 0;
 
 uint32 async_rand_seed = dr_time() + 12345678u;
 
@@ -38,26 +35,75 @@ void init_twister(uint32 seed)
 		const uint32 prev = mersenne_twister[i - 1];
 		mersenne_twister[i] = 1812433253u * (prev ^ (prev >> 30)) + (uint32)i;
 	}
-	mersenne_twister_index = MT_N;
+	kelrand_state::next = MT_N;
 }
 
 
-// Regenerates the whole block of state words.
+// Four lanes of 32 bits; the compiler turns them into vector instructions
+// where the machine has them and into plain ones elsewhere.
+typedef uint32 lanes_t __attribute__((vector_size(16)));
+
+lanes_t load_lanes(const uint32 *p)
+{
+	lanes_t v;
+	memcpy(&v, p, sizeof(v));
+	return v;
+}
+
+
+void store_lanes(uint32 *p, lanes_t v)
+{
+	memcpy(p, &v, sizeof(v));
+}
+
+
+// The new value of state word k, from words k and k + 1 of the old block
+// and the word `far` (k + M, or k + M - N from the new block).
+uint32 twist(uint32 k0, uint32 k1, uint32 far)
+{
+	const uint32 y = (k0 & MT_UPPER_MASK) | (k1 & MT_LOWER_MASK);
+	return far ^ (y >> 1) ^ ((0u - (y & 1u)) & MT_MATRIX_A);
+}
+
+
+lanes_t twist_lanes(lanes_t k0, lanes_t k1, lanes_t far)
+{
+	const lanes_t y = (k0 & MT_UPPER_MASK) | (k1 & MT_LOWER_MASK);
+	return far ^ (y >> 1) ^ ((lanes_t{} - (y & 1u)) & MT_MATRIX_A);
+}
+
+
+// Regenerates the whole block of state words and their outputs. Four words
+// at a time read only words that the same four do not write: the old words
+// k + 1 (read before they are stored) and k + M, or the new words k + M - N,
+// which lie more than four words back.
 void generate_block()
 {
-	static const uint32 mag01[2] = { 0u, MT_MATRIX_A };
+	uint32 *const mt = mersenne_twister;
 	int k = 0;
+	for(; k + 4 <= MT_N - MT_M; k += 4) {
+		store_lanes(mt + k, twist_lanes(load_lanes(mt + k), load_lanes(mt + k + 1), load_lanes(mt + k + MT_M)));
+	}
 	for(; k < MT_N - MT_M; k++) {
-		const uint32 y = (mersenne_twister[k] & MT_UPPER_MASK) | (mersenne_twister[k + 1] & MT_LOWER_MASK);
-		mersenne_twister[k] = mersenne_twister[k + MT_M] ^ (y >> 1) ^ mag01[y & 1u];
+		mt[k] = twist(mt[k], mt[k + 1], mt[k + MT_M]);
+	}
+	for(; k + 4 <= MT_N - 1; k += 4) {
+		store_lanes(mt + k, twist_lanes(load_lanes(mt + k), load_lanes(mt + k + 1), load_lanes(mt + k + (MT_M - MT_N))));
 	}
 	for(; k < MT_N - 1; k++) {
-		const uint32 y = (mersenne_twister[k] & MT_UPPER_MASK) | (mersenne_twister[k + 1] & MT_LOWER_MASK);
-		mersenne_twister[k] = mersenne_twister[k + (MT_M - MT_N)] ^ (y >> 1) ^ mag01[y & 1u];
+		mt[k] = twist(mt[k], mt[k + 1], mt[k + (MT_M - MT_N)]);
 	}
-	const uint32 y = (mersenne_twister[MT_N - 1] & MT_UPPER_MASK) | (mersenne_twister[0] & MT_LOWER_MASK);
-	mersenne_twister[MT_N - 1] = mersenne_twister[MT_M - 1] ^ (y >> 1) ^ mag01[y & 1u];
-	mersenne_twister_index = 0;
+	mt[MT_N - 1] = twist(mt[MT_N - 1], mt[0], mt[MT_M - 1]);
+	static_assert(MT_N % 4 == 0, "the outputs are tempered four at a time");
+	for(k = 0; k < MT_N; k += 4) {
+		lanes_t y = load_lanes(mt + k);
+		y ^= y >> 11;
+		y ^= (y << 7) & 0x9d2c5680u;
+		y ^= (y << 15) & 0xefc60000u;
+		y ^= y >> 18;
+		store_lanes(kelrand_state::output + k, y);
+	}
+	kelrand_state::next = 0;
 }
 
 
@@ -65,8 +111,8 @@ void generate_block()
 // seeded starts from the reference default seed.
 void ensure_word()
 {
-	if(mersenne_twister_index >= MT_N) {
-		if(mersenne_twister_index == MT_N + 1) {
+	if(kelrand_state::next >= MT_N) {
+		if(kelrand_state::next == MT_N + 1) {
 			init_twister(5489u);
 		}
 		generate_block();
@@ -136,56 +182,34 @@ double interpolated_noise(double u, double v)
 }
 
 
-// ---- random modes -------------------------------------------------------------
-
-void set_random_mode(uint8 bits)
-{
-	random_origin |= bits;
-}
-
-
-void clear_random_mode(uint8 bits)
-{
-	random_origin &= (uint8)~bits;
-}
-
-
-uint8 get_random_mode()
-{
-	return random_origin;
-}
-
-
 // ---- synchronised generator -------------------------------------------------
 
-uint32 kelrand_plain()
+namespace kelrand_state {
+
+uint32 output[BLOCK_WORDS];
+int next = BLOCK_WORDS + 1;
+uint8 mode = 0;
+
+
+uint32 draw_from_new_block()
 {
 	ensure_word();
-	uint32 y = mersenne_twister[mersenne_twister_index++];
-	y ^= (y >> 11);
-	y ^= (y << 7) & 0x9d2c5680u;
-	y ^= (y << 15) & 0xefc60000u;
-	y ^= (y >> 18);
-	return y;
+	return output[next++];
 }
 
 
-uint32 kelrand(uint32 max)
+void refuse_interactive_draw()
 {
-	if(random_origin & INTERACTIVE_RANDOM) {
-		dbg->fatal("kelrand()", "assertion \"(random_origin&INTERACTIVE_RANDOM) == 0\" failed");
-	}
-	if(max < 2) {
-		return 0;
-	}
-	return kelrand_plain() % max;
+	dbg->fatal("kelrand()", "assertion \"(random_origin&INTERACTIVE_RANDOM) == 0\" failed");
+}
+
 }
 
 
 uint32 get_random_seed()
 {
 	ensure_word();
-	return mersenne_twister[mersenne_twister_index];
+	return mersenne_twister[kelrand_state::next];
 }
 
 
@@ -195,7 +219,7 @@ uint32 setkelrand(uint32 seed, uint32 new_noise_seed)
 	if(seed != 0xFFFFFFFFu) {
 		init_twister(seed);
 		async_rand_seed = seed + dr_time();
-		random_origin = 0;
+		kelrand_state::mode = 0;
 	}
 	if(new_noise_seed != 0xFFFFFFFFu) {
 		noise_seed = new_noise_seed * 15731u;

@@ -26,17 +26,50 @@ enum {
 	ENLARGING_RANDOM     = 16  // the map is being enlarged
 };
 
-void set_random_mode(uint8 bits);
-void clear_random_mode(uint8 bits);
-uint8 get_random_mode();
+// The generator's state behind the inline draws; only kelrandom.cc changes
+// it.
+namespace kelrand_state {
+// The words of the state block in the order they are drawn.
+constexpr int BLOCK_WORDS = 624;
+// The output of each state word of the block (the word tempered).
+extern uint32 output[BLOCK_WORDS];
+// The word the next draw takes; BLOCK_WORDS: the block is used up;
+// BLOCK_WORDS + 1: never seeded.
+extern int next;
+extern uint8 mode;
+// Makes the next block (seeding a generator never seeded with the default
+// seed) and draws its first word.
+uint32 draw_from_new_block();
+// Reports a draw while INTERACTIVE_RANDOM is set.
+void refuse_interactive_draw();
+}
 
-// A number from 0 to max - 1 of the synchronised generator; 0 for max below
-// 2, and then nothing is drawn. Fatal while INTERACTIVE_RANDOM is set.
-uint32 kelrand(uint32 max);
+inline void set_random_mode(uint8 bits) { kelrand_state::mode |= bits; }
+inline void clear_random_mode(uint8 bits) { kelrand_state::mode &= (uint8)~bits; }
+inline uint8 get_random_mode() { return kelrand_state::mode; }
 
 // The next full 32-bit output of the synchronised generator, without the mode
 // test.
-uint32 kelrand_plain();
+inline uint32 kelrand_plain()
+{
+	if(kelrand_state::next < kelrand_state::BLOCK_WORDS) {
+		return kelrand_state::output[kelrand_state::next++];
+	}
+	return kelrand_state::draw_from_new_block();
+}
+
+// A number from 0 to max - 1 of the synchronised generator; 0 for max below
+// 2, and then nothing is drawn. Fatal while INTERACTIVE_RANDOM is set.
+inline uint32 kelrand(uint32 max)
+{
+	if(kelrand_state::mode & INTERACTIVE_RANDOM) {
+		kelrand_state::refuse_interactive_draw();
+	}
+	if(max < 2) {
+		return 0;
+	}
+	return kelrand_plain() % max;
+}
 
 // The state word the next draw will use (before tempering), for the lockstep
 // checklist and the savegame. Regenerates the block when it is used up, but
