@@ -407,13 +407,7 @@ bool objlist_t::remove(const obj_t *o)
 	}
 	for(uint8 i = 0; i < top; i++) {
 		if(obj.some[i] == o) {
-			uint8 *p = slot_priorities();
-			for(uint8 j = i + 1; j < top; j++) {
-				obj.some[j - 1] = obj.some[j];
-				p[j - 1] = p[j];
-			}
-			top--;
-			obj.some[top] = nullptr;
+			take_out_at(i);
 			return true;
 		}
 	}

@@ -84,13 +84,7 @@ public:
 		}
 		for(uint8 i = top; i-- > 0;) {
 			if(obj.some[i] == o) {
-				uint8 *held = slot_priorities();
-				for(uint8 j = (uint8)(i + 1); j < top; j++) {
-					obj.some[j - 1] = obj.some[j];
-					held[j - 1] = held[j];
-				}
-				top--;
-				obj.some[top] = nullptr;
+				take_out_at(i);
 				return true;
 			}
 		}
@@ -164,6 +158,17 @@ private:
 	bool intern_add_moving(obj_t *o, uint8 pri);
 	// The priorities of the array's slots, after its pointers.
 	uint8 *slot_priorities() const { return reinterpret_cast<uint8 *>(obj.some + capacity); }
+	// Takes the array's object at index i out, moving the later ones down.
+	void take_out_at(uint8 i)
+	{
+		uint8 *held = slot_priorities();
+		for(uint8 j = (uint8)(i + 1); j < top; j++) {
+			obj.some[j - 1] = obj.some[j];
+			held[j - 1] = held[j];
+		}
+		top--;
+		obj.some[top] = nullptr;
+	}
 	// Takes the last object out and returns it.
 	obj_t *take_last();
 
