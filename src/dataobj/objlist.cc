@@ -39,10 +39,13 @@ namespace {
 const uint8 POOLED_ARRAY_LIMIT = 16;
 
 // An array of n slots: n object pointers, then the n objects' drawing
-// priorities, so that finding a place reads no object.
+// priorities, so that finding a place reads no object. The priorities are
+// padded to a whole pointer: the pool aligns a node only as its size
+// allows, and the pointers must lie aligned.
 size_t array_bytes(uint8 size)
 {
-	return (size_t)size * (sizeof(obj_t *) + 1);
+	const size_t word = sizeof(obj_t *);
+	return (size_t)size * word + (((size_t)size + word - 1) & ~(word - 1));
 }
 
 // Priority of the moving things that sort by lane and direction.
