@@ -275,20 +275,6 @@ void objlist_t::shrink_capacity(uint8 n)
 }
 
 
-// Inline: every insertion ends here, most of them at the end.
-__attribute__((always_inline)) inline void objlist_t::intern_insert_at(obj_t *o, uint8 i, uint8 pri)
-{
-	uint8 *p = slot_priorities();
-	for(uint8 j = top; j > i; j--) {
-		obj.some[j] = obj.some[j - 1];
-		p[j] = p[j - 1];
-	}
-	obj.some[i] = o;
-	p[i] = pri;
-	top++;
-}
-
-
 bool objlist_t::intern_add_moving(obj_t *new_obj, uint8 pri)
 {
 	const vehicle_base_t *new_v = static_cast<const vehicle_base_t *>(new_obj);

@@ -61,18 +61,12 @@ public:
 		if(capacity <= 1 || top >= capacity) {
 			return add(o);
 		}
-		uint8 *held = slot_priorities();
+		const uint8 *held = slot_priorities();
 		uint8 i = 0;
 		while(i < top && held[i] < pri) {
 			i++;
 		}
-		for(uint8 j = top; j > i; j--) {
-			obj.some[j] = obj.some[j - 1];
-			held[j] = held[j - 1];
-		}
-		obj.some[i] = o;
-		held[i] = pri;
-		top++;
+		intern_insert_at(o, i, pri);
 		return true;
 	}
 	// remove() searching from the last object on, where moving things
@@ -151,8 +145,18 @@ private:
 	static const uint8 type_to_pri[256];
 
 	// Puts an object of priority pri at index i, moving the later ones up;
-	// there is room.
-	void intern_insert_at(obj_t *o, uint8 i, uint8 pri);
+	// there is room. Inline: every insertion ends here, most at the end.
+	__attribute__((always_inline)) void intern_insert_at(obj_t *o, uint8 i, uint8 pri)
+	{
+		uint8 *p = slot_priorities();
+		for(uint8 j = top; j > i; j--) {
+			obj.some[j] = obj.some[j - 1];
+			p[j] = p[j - 1];
+		}
+		obj.some[i] = o;
+		p[i] = pri;
+		top++;
+	}
 	// The insertion rule of pedestrians, city cars and land and water
 	// vehicles (all of priority pri): by display lane and direction.
 	bool intern_add_moving(obj_t *o, uint8 pri);
