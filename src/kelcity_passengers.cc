@@ -322,13 +322,20 @@ void stadt_t::step_passagiere()
 
 	// The stops covering the building, nearest first, that take the goods
 	// and have room for them.
+	// The first stop that takes them at all, crowded or not.
 	static vector_tpl<halthandle_t> start_halts(16);
 	start_halts.clear();
+	halthandle_t first_taking;
 	if(const planquadrat_t *plan = welt->access(origin)) {
 		const halthandle_t *list = plan->get_haltlist();
 		for(uint8 i = 0; i < plan->get_haltlist_count(); i++) {
-			if(accepts_catg(list[i], catg) && !list[i]->is_overcrowded(goods_index)) {
-				start_halts.append(list[i]);
+			if(accepts_catg(list[i], catg)) {
+				if(!first_taking.is_bound()) {
+					first_taking = list[i];
+				}
+				if(!list[i]->is_overcrowded(goods_index)) {
+					start_halts.append(list[i]);
+				}
 			}
 		}
 	}
@@ -456,8 +463,8 @@ void stadt_t::step_passagiere()
 	// No stop could take them: overcrowded when a stop covers the building
 	// at all.
 	bool overcrowded = false;
-	if(const halthandle_t crowded = first_stop_for(origin, catg); crowded.is_bound()) {
-		crowded->add_pax_unhappy(num);
+	if(first_taking.is_bound()) {
+		first_taking->add_pax_unhappy(num);
 		overcrowded = true;
 	}
 	pax_return_type will_return = no_return;

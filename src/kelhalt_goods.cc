@@ -519,10 +519,7 @@ void haltestelle_t::release_factory_links()
 
 int haltestelle_t::generate_pedestrians(koord3d pos, int anzahl)
 {
-	pedestrian_t::generate_pedestrians_at(pos, anzahl);
-	for(int i = 0; i < 4 && anzahl > 0; i++) {
-		pedestrian_t::generate_pedestrians_at(pos + koord::nsew[i], anzahl);
-	}
+	pedestrian_t::generate_pedestrians_around(pos, anzahl);
 	return anzahl;
 }
 
@@ -535,10 +532,7 @@ void haltestelle_t::walk_away(uint32 passengers) const
 			break;
 		}
 		const koord3d pos = t.grund->get_pos();
-		pedestrian_t::generate_pedestrians_at(pos, left);
-		for(int i = 0; i < 4 && left > 0; i++) {
-			pedestrian_t::generate_pedestrians_at(pos + koord::nsew[i], left);
-		}
+		pedestrian_t::generate_pedestrians_around(pos, left);
 		interrupt_check("haltestelle_t::liefere_an()");
 	}
 }

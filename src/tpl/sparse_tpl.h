@@ -27,7 +27,7 @@ public:
 		size(size_.x > 0 ? size_.x : 0, size_.y > 0 ? size_.y : 0),
 		data(nullptr),
 		col_ind(nullptr),
-		row_ptr(new uint16[(uint32)size.y + 1]()),
+		row_ptr(new uint16[row_slots(size.y)]()),
 		data_size(0),
 		data_count(0)
 	{}
@@ -36,7 +36,7 @@ public:
 		size(other.size),
 		data(other.data_size ? new T[other.data_size] : nullptr),
 		col_ind(other.data_size ? new uint16[other.data_size] : nullptr),
-		row_ptr(new uint16[(uint32)other.size.y + 1]),
+		row_ptr(new uint16[row_slots(other.size.y)]()),
 		data_size(other.data_size),
 		data_count(other.data_count)
 	{
@@ -162,24 +162,27 @@ public:
 	uint16 get_row_ptr(uint32 y) const { return y <= (uint32)size.y ? row_ptr[y] : data_count; }
 
 private:
+	static constexpr uint32 LANES = 8;
+
+	// The row starts' slots: one per row and the end entry, and LANES - 1
+	// more that only shift_rows touches, so that it needs no tail loop.
+	static uint32 row_slots(sint16 height) { return (uint32)height + 1 + LANES - 1; }
+
 	// Adds one to (or takes one from) the row starts from row `from` to the
 	// end entry, eight at a time: an insertion into a table of 256 rows
 	// otherwise costs more for the rows behind it than for anything else.
+	// The last eight may run into the spare slots behind the end entry.
 	void shift_rows(uint32 from, bool up)
 	{
 		typedef uint16 lanes_t __attribute__((vector_size(16)));
-		constexpr uint32 LANES = sizeof(lanes_t) / sizeof(uint16);
+		static_assert(sizeof(lanes_t) == LANES * sizeof(uint16));
 		const lanes_t one = { 1, 1, 1, 1, 1, 1, 1, 1 };
 		const uint32 end = (uint32)size.y + 1;
-		uint32 r = from;
-		for(; r + LANES <= end; r += LANES) {
+		for(uint32 r = from; r < end; r += LANES) {
 			lanes_t v;
 			memcpy(&v, row_ptr + r, sizeof(v));
 			v = up ? v + one : v - one;
 			memcpy(row_ptr + r, &v, sizeof(v));
-		}
-		for(; r < end; r++) {
-			row_ptr[r] = (uint16)(up ? row_ptr[r] + 1 : row_ptr[r] - 1);
 		}
 	}
 

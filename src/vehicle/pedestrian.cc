@@ -60,7 +60,7 @@ void pedestrian_t::reset()
 
 namespace {
 
-grund_t *ground_at(const koord3d &k)
+inline grund_t *ground_at(const koord3d &k)
 {
 	return karte_t::world ? karte_t::world->lookup(k) : nullptr;
 }
@@ -76,6 +76,26 @@ ribi_t::ribi turned_right(ribi_t::ribi r)
 	return ribi_t::rotate90(r);
 }
 
+// The road ground next to gr in dir, a direction gr's road leads in: the
+// answer of vehicle_base_t::neighbour_on_way, with the flat case (gr_flat:
+// gr and its way are flat) looked up here.
+inline grund_t *road_neighbour(const grund_t *gr, bool gr_flat, ribi_t::ribi dir)
+{
+	if(gr_flat) {
+		const planquadrat_t *square = karte_t::world->access(gr->get_pos().get_2d() + koord::from_ribi[dir]);
+		if(square == nullptr) {
+			return nullptr;
+		}
+		grund_t *to = square->get_boden_in_hoehe(gr->get_pos().z);
+		if(to && to->get_grund_hang() == slope_t::flat && to->get_weg_hang() == slope_t::flat
+			&& (to->get_weg_ribi_unmasked(road_wt) & ribi_t::backwards[dir])) {
+			return to;
+		}
+	}
+	grund_t *to = nullptr;
+	return gr->get_neighbour(to, road_wt, dir) ? to : nullptr;
+}
+
 } // namespace
 
 
@@ -84,8 +104,29 @@ void pedestrian_t::generate_pedestrians_at(koord3d pos, int &count)
 	if(list.empty() || karte_t::world == nullptr) {
 		return;
 	}
-	grund_t *gr = ground_at(pos);
-	if(gr == nullptr || gr->get_weg(road_wt) == nullptr) {
+	place_on(karte_t::world->lookup(pos), count);
+}
+
+
+void pedestrian_t::generate_pedestrians_around(koord3d pos, int &count)
+{
+	if(list.empty() || karte_t::world == nullptr) {
+		return;
+	}
+	const karte_t *world = karte_t::world;
+	place_on(world->lookup(pos), count);
+	for(uint32 i = 0; i < 4 && count > 0; i++) {
+		const planquadrat_t *square = world->access(pos.get_2d() + koord::nsew[i]);
+		if(square != nullptr) {
+			place_on(square->get_boden_in_hoehe(pos.z), count);
+		}
+	}
+}
+
+
+void pedestrian_t::place_on(grund_t *gr, int &count)
+{
+	if(count <= 0 || gr == nullptr || gr->get_weg(road_wt) == nullptr) {
 		return;
 	}
 	// Crossings and dead ends get none: only a straight piece or a bend.
@@ -222,7 +263,7 @@ void pedestrian_t::hop(grund_t *gr)
 	const koord3d from = pos;
 	leave_tile();
 	if(gr->get_pos() != pos) {
-		mark_image_dirty(get_image(), 0);
+		mark_image_dirty(pedestrian_t::get_image(), 0);
 		set_flag(obj_t::dirty);
 	}
 	set_pos(gr->get_pos());
@@ -235,13 +276,18 @@ void pedestrian_t::hop(grund_t *gr)
 	const ribi_t::ribi allowed = (ribi_t::ribi)(gr->get_weg_ribi_unmasked(road_wt) & ~ribi_t::backwards[d & ribi_t::all] & ribi_t::all);
 	const uint32 first = ribi_t::is_single(allowed) ? 0 : kelrand(4);
 
+	// The directions to try, from the first drawn on round the four: the
+	// road leads in each (allowed is within its directions).
 	grund_t *to = nullptr;
 	ribi_t::ribi g = ribi_t::none;
-	for(uint32 i = 0; i < 4; i++) {
-		const ribi_t::ribi r = ribi_t::nsew[(first + i) % 4];
-		if((allowed & r) && (to = neighbour_on_way(gr, road_wt, r)) != nullptr) {
-			g = r;
-			break;
+	if(allowed != ribi_t::none && karte_t::world != nullptr) {
+		const bool gr_flat = gr->get_grund_hang() == slope_t::flat && gr->get_weg_hang() == slope_t::flat;
+		for(uint32 i = 0; i < 4; i++) {
+			const ribi_t::ribi r = ribi_t::nsew[(first + i) & 3];
+			if((allowed & r) && (to = road_neighbour(gr, gr_flat, r)) != nullptr) {
+				g = r;
+				break;
+			}
 		}
 	}
 

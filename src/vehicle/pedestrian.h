@@ -42,6 +42,9 @@ public:
 	// Places up to four walking pedestrians on the road at pos, counting
 	// count down by those placed. Only straight roads and bends get any.
 	static void generate_pedestrians_at(koord3d pos, int &count);
+	// The same at pos and then, while count is above 0, at its four
+	// neighbours of the same height, north, south, east and west.
+	static void generate_pedestrians_around(koord3d pos, int &count);
 
 	// Forgets every kind and the list.
 	static void reset();
@@ -106,6 +109,9 @@ private:
 	// The frame of sync_step that walks one by one, with the life left
 	// after it: out of line, so that the frames summed up need no stack.
 	[[gnu::noinline]] sync_result walk(uint32 delta_t, sint32 left);
+	// Places up to four pedestrians on gr (may be null) as
+	// generate_pedestrians_at does.
+	static void place_on(grund_t *gr, int &count);
 
 	bool summing() const { return sum_floor != NO_SUM; }
 	// The distance of the frames summed up since the sum began.

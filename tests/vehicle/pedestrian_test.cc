@@ -15,6 +15,7 @@
 #include "dataobj/objlist.h"
 #include "descriptor/pedestrian_desc.h"
 #include "descriptor/reader/obj_reader.h"
+#include "kelhalt.h"
 #include "kelworld.h"
 #include "support/pak_loading.h"
 #include "support/log_capture.h"
@@ -182,6 +183,70 @@ TEST_F(Walker, AtMostFourAreSpawnedOnATileAndTheRestIsLeftToCount)
 			}
 		}
 		EXPECT_EQ(std::count(stagger_seen.begin(), stagger_seen.end(), true), (long)walkers.size()) << c.count;
+	}
+}
+
+
+// A stop's passengers walk off from their tile and then from its four
+// neighbours of the same height, north, south, east and west, while any are
+// left: the same pedestrians, in the same order and with the same draws, as
+// placing them tile by tile.
+TEST_F(Walker, AStopPlacesThemOnItsTileThenOnItsFourNeighbours)
+{
+	// A crossing at (5,5) on a row from the west edge, a bend at (5,3), dead
+	// ends at (5,8), (6,3) and (8,5), and no road in the corners.
+	row(5, 0, 8);
+	column_of(5, 3, 8);
+	road(koord(5, 3), ribi_t::east);
+	road(koord(6, 3), ribi_t::west);
+	const struct
+	{
+		koord at;
+		int count;
+	} cases[] = {
+		{ koord(5, 5), 1 }, { koord(5, 5), 7 }, { koord(5, 5), 30 }, { koord(5, 4), 9 }, { koord(0, 5), 12 },
+		{ koord(6, 4), 6 }, { koord(8, 5), 5 }, { koord(15, 11), 3 }, { koord(5, 8), 0 }, { koord(0, 0), 4 },
+	};
+	// Everything a pedestrian placed around the spot starts with, tile by
+	// tile in the order of the objects; the pedestrians are taken away.
+	auto take_placed = [&](koord at) {
+		std::vector<std::string> seen;
+		for(sint16 dy = -1; dy <= 1; dy++) {
+			for(sint16 dx = -1; dx <= 1; dx++) {
+				const koord k(at.x + dx, at.y + dy);
+				if(!world().is_within_limits(k)) {
+					continue;
+				}
+				for(pedestrian_t *p : walkers_on(k)) {
+					seen.push_back(std::to_string(k.x) + "," + std::to_string(k.y) + " " + p->get_desc()->get_name()
+						+ " life " + std::to_string(p->get_time_to_live()) + " left " + std::to_string(p->is_on_left())
+						+ " to " + std::to_string(p->get_next_pos().x) + "," + std::to_string(p->get_next_pos().y)
+						+ " heading " + std::to_string(p->get_direction()) + " step "
+						+ std::to_string(p->get_step_now()) + " pending " + std::to_string(p->get_pending_now()));
+					EXPECT_TRUE(world().get_sync_list_main().is_contained(p));
+					delete p;
+				}
+			}
+		}
+		return seen;
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y << " for " << c.count);
+		const koord3d pos = ground(c.at)->get_pos();
+		setkelrand(99, 0);
+		int tile_by_tile = c.count;
+		pedestrian_t::generate_pedestrians_at(pos, tile_by_tile);
+		for(int i = 0; i < 4 && tile_by_tile > 0; i++) {
+			pedestrian_t::generate_pedestrians_at(pos + koord::nsew[i], tile_by_tile);
+		}
+		const uint32 draws_tile_by_tile = get_random_seed();
+		const std::vector<std::string> expected = take_placed(c.at);
+
+		setkelrand(99, 0);
+		const int left = haltestelle_t::generate_pedestrians(pos, c.count);
+		EXPECT_EQ(get_random_seed(), draws_tile_by_tile);
+		EXPECT_EQ(left, tile_by_tile);
+		EXPECT_EQ(take_placed(c.at), expected);
 	}
 }
 
