@@ -62,6 +62,8 @@ void stadt_t::init_fields()
 	step_interval = 1;
 	next_step = 0;
 	next_growth_step = 0;
+	idle_spent = 0;
+	refresh_idle_left();
 	citizens = 0;
 	jobs = 0;
 	dwellings = 0;

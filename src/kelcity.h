@@ -277,8 +277,8 @@ public:
 	// Where the passenger and growth steps stand: the next building's
 	// index and the game time gathered towards each step.
 	uint32 get_step_index() const { return step_index; }
-	uint32 get_next_step() const { return next_step; }
-	uint32 get_next_growth_step() const { return next_growth_step; }
+	uint32 get_next_step() const { return next_step + (uint32)idle_spent; }
+	uint32 get_next_growth_step() const { return next_growth_step + (uint32)idle_spent; }
 
 	// Where this city's passengers went last month and go this month; the
 	// change counter tells windows to redraw.
@@ -321,9 +321,8 @@ public:
 	// a share or the size figures went stale, or the factor changed.
 	void step(uint32 delta_t, uint32 passenger_factor)
 	{
-		next_step += delta_t;
-		next_growth_step += delta_t;
-		if(next_step > interval_value || next_growth_step > GROWTH_STEP_TICKS || passenger_factor != interval_factor
+		idle_spent += delta_t;
+		if((sint64)idle_spent > idle_left || passenger_factor != interval_factor
 			|| (size_figures_stale | target_factories_pax.ratio_stale | target_factories_mail.ratio_stale)) {
 			step_due(passenger_factor);
 		}
@@ -353,6 +352,22 @@ public:
 	// The running month's and year's citizens, growth and building tiles
 	// set from the city as it stands.
 	void update_size_statistics();
+	// Adds the time counted since the last step with work due to the time
+	// towards each step.
+	void settle_idle()
+	{
+		next_step += (uint32)idle_spent;
+		next_growth_step += (uint32)idle_spent;
+		idle_spent = 0;
+	}
+	// Works out idle_left after next_step, next_growth_step or
+	// interval_value were set (nothing counted since: see settle_idle).
+	void refresh_idle_left()
+	{
+		const sint64 passengers = (sint64)interval_value - (sint64)next_step;
+		const sint64 growth = (sint64)GROWTH_STEP_TICKS - (sint64)next_growth_step;
+		idle_left = passengers < growth ? passengers : growth;
+	}
 
 	// --- buildings ---
 
@@ -474,8 +489,18 @@ private:
 	bool has_townhall = false;
 	uint32 step_index = 0;
 	uint32 step_interval = 1;
+	// The time gathered towards each step as of the last step that had work
+	// due; the steps since only add to idle_spent (see `idle_left`).
 	uint32 next_step = 0;
 	uint32 next_growth_step = 0;
+	// The time counted by the steps since the last one with work due; the
+	// time towards each step is next_step or next_growth_step plus this.
+	uint64 idle_spent = 0;
+	// How much more time may be counted before a passenger or growth step
+	// is due: the smaller of interval_value - next_step and
+	// GROWTH_STEP_TICKS - next_growth_step (below 0 when one is already
+	// beyond its interval). Worked out anew whenever one of them is set.
+	sint64 idle_left = 1;
 	// The interval step() last worked out, and the passenger factor and
 	// building count it follows from; a count of ~0 stands for none yet.
 	uint32 interval_value = 1;

@@ -161,6 +161,7 @@ void stadt_t::step(uint32 delta_t)
 
 void stadt_t::step_due(uint32 factor)
 {
+	settle_idle();
 	const settings_t &s = karte_t::world->get_settings();
 	if(target_factories_pax.ratio_stale) {
 		target_factories_pax.recalc_generation_ratio(s.get_factory_worker_percentage(), &history_month[0][0], MAX_CITY_HISTORY,
@@ -190,6 +191,7 @@ void stadt_t::step_due(uint32 factor)
 		step_index++;
 		next_step -= step_interval;
 	}
+	refresh_idle_left();
 
 	update_size_statistics();
 }

@@ -205,6 +205,7 @@ void stadt_t::rdwr(loadsave_t *file)
 	// Where the passenger and growth steps stand, so that a loaded city
 	// goes on with the building it would have served next. Older files
 	// start both afresh at the first building.
+	settle_idle();
 	if(file->get_branch_version() >= 19) {
 		file->rdwr_long(step_index);
 		file->rdwr_long(next_step);
@@ -215,6 +216,7 @@ void stadt_t::rdwr(loadsave_t *file)
 		next_step = 0;
 		next_growth_step = 0;
 	}
+	refresh_idle_left();
 
 	// The order of the building list and the weights of the target cities:
 	// the passenger step serves the buildings by index and the draws pick
@@ -353,8 +355,10 @@ void stadt_t::finish_rd()
 	// larger count from a damaged file would step the city thousands of
 	// times in one frame. (The interval set above is the shorter one of the
 	// loading pass; a city saved just before its step must keep its time.)
+	settle_idle();
 	next_step = std::min(next_step, passenger_step_interval());
 	next_growth_step = std::min(next_growth_step, GROWTH_STEP_TICKS);
+	refresh_idle_left();
 	target_factories_pax.resolve_factories();
 	target_factories_mail.resolve_factories();
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "kelhalt.h"
+#include "kelintr.h"
 #include "kelworld.h"
 #include "bauer/hausbauer.h"
 #include "boden/grund.h"
@@ -515,6 +516,57 @@ TEST_F(CityInWorldSave, ALoadedCityKeepsItsBuildingOrderAndTheWeightsOfItsDraws)
 	EXPECT_EQ(order(world().get_cities()[0]), by_position);
 	EXPECT_EQ(world().get_cities().weight_of(0), (uint32)world().get_cities()[0]->get_inhabitants());
 	EXPECT_NE(weights(world().get_cities()), list_weights);
+}
+
+// Steps with nothing due only count their time; a game saved after such
+// steps holds the time they counted, and the loaded city's next passenger
+// step comes when that time passes the interval, as without the save.
+TEST_F(CityInWorldSave, TimeCountedByStepsWithNothingDueIsSavedAndCountsOn)
+{
+	intr_disable();
+	stadt_t *big = found_without_townhall(koord(6, 6));
+	world().add_city(big);
+	big->set_name("Bigton");
+	for(sint16 x = 5; x <= 9; x++) {
+		big->add_gebaeude_to_stadt(build("House", koord(x, 8)));
+	}
+	big->set_citygrowth_enabled(false);
+	// The first step works out the interval and the figures.
+	big->step(0);
+	const uint32 start = big->get_next_step();
+	const uint32 growth_start = big->get_next_growth_step();
+	const uint32 index = big->get_step_index();
+	const uint32 lengths[] = { 3, 0, 1, 250, 17, 0, 64 };
+	uint32 counted = 0;
+	for(uint32 length : lengths) {
+		big->step(length);
+		counted += length;
+		ASSERT_EQ(big->get_next_step(), start + counted);
+		ASSERT_EQ(big->get_next_growth_step(), growth_start + counted);
+	}
+	ASSERT_EQ(big->get_step_index(), index);
+	ASSERT_LT(start + counted, big->get_step_interval());
+
+	const std::string path = dir.file("counted.sve");
+	ASSERT_TRUE(world().save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+	// Saving changes nothing the steps count with.
+	EXPECT_EQ(big->get_next_step(), start + counted);
+	ASSERT_TRUE(world().load(path.c_str()));
+	ASSERT_EQ(world().get_cities().get_count(), 1u);
+	stadt_t *loaded = world().get_cities()[0];
+	loaded->set_citygrowth_enabled(false);
+	EXPECT_EQ(loaded->get_next_step(), start + counted);
+	EXPECT_EQ(loaded->get_next_growth_step(), growth_start + counted);
+
+	loaded->step(0);
+	const uint32 interval = loaded->get_step_interval();
+	uint32 ms = 0;
+	while(loaded->get_step_index() == index && ms <= interval) {
+		loaded->step(1);
+		ms++;
+	}
+	EXPECT_EQ(ms, interval - (start + counted) + 1);
+	EXPECT_EQ(loaded->get_next_step(), 1u);
 }
 
 TEST_F(CityInWorldSave, AGameCutInsideACityRecordIsRefusedAndTheProgramGoesOn)
