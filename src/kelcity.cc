@@ -55,6 +55,9 @@ void stadt_t::init_fields()
 	best_road = best_site_t();
 	target_factories_pax = factory_set_t();
 	target_factories_mail = factory_set_t();
+	target_factories_pax.owner_mark.mark = &size_figures_stale;
+	target_factories_mail.owner_mark.mark = &size_figures_stale;
+	size_figures_stale = true;
 	chart_options = 3;
 	bounds_with_margin = false;
 	has_townhall = false;

@@ -134,6 +134,26 @@ public:
 		sint32 total_supply = 0;
 		uint32 generation_ratio = 0;
 		bool ratio_stale = true;
+		// The owning city's mark of work for its next step (null outside a
+		// city): whatever makes the ratio stale sets it as well. A copy
+		// starts without one and an assignment keeps the set's own, so
+		// that no copy marks a city it does not belong to.
+		struct owner_mark_t
+		{
+			bool *mark = nullptr;
+			owner_mark_t() = default;
+			owner_mark_t(const owner_mark_t &) {}
+			owner_mark_t &operator=(const owner_mark_t &) { return *this; }
+		};
+		owner_mark_t owner_mark;
+
+		void mark_ratio_stale()
+		{
+			ratio_stale = true;
+			if(owner_mark.mark) {
+				*owner_mark.mark = true;
+			}
+		}
 
 		const factory_entry_t *get_entry(const fabrik_t *factory) const;
 		// Creates or updates the factory's entry with its monthly demand.
@@ -322,8 +342,7 @@ public:
 	void step(uint32 delta_t, uint32 passenger_factor)
 	{
 		idle_spent += delta_t;
-		if((sint64)idle_spent > idle_left || passenger_factor != interval_factor
-			|| (size_figures_stale | target_factories_pax.ratio_stale | target_factories_mail.ratio_stale)) {
+		if((sint64)idle_spent > idle_left || passenger_factor != interval_factor || size_figures_stale) {
 			step_due(passenger_factor);
 		}
 	}
@@ -509,7 +528,8 @@ private:
 	// Whatever the size figures of the running month and year follow from
 	// (the buildings, the counters, the history) changed since they were
 	// last written, or the building count since the interval was worked
-	// out. Every change of one of those marks it.
+	// out, or a factory share went stale (the factory sets mark it through
+	// their owner_mark). Every change of one of those marks it.
 	bool size_figures_stale = true;
 	sint32 citizens = 0;
 	sint32 jobs = 0;

@@ -207,9 +207,10 @@ void stadt_t::update_size_statistics()
 	history_year[0][HIST_GROWTH] = inhabitants - history_year[1][HIST_CITIZENS];
 	history_month[0][HIST_BUILDING] = tiles;
 	history_year[0][HIST_BUILDING] = tiles;
-	// A building count the interval was not worked out for leaves the next
-	// step work to do as well.
-	size_figures_stale = buildings.get_count() != interval_buildings;
+	// A building count the interval was not worked out for, or a stale
+	// factory share, leaves the next step work to do as well.
+	size_figures_stale = buildings.get_count() != interval_buildings || target_factories_pax.ratio_stale
+		|| target_factories_mail.ratio_stale;
 }
 
 

@@ -152,7 +152,7 @@ void stadt_t::factory_set_t::new_month()
 	}
 	total_remaining = 0;
 	total_supply = 0;
-	ratio_stale = true;
+	mark_ratio_stale();
 }
 
 

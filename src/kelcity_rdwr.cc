@@ -399,7 +399,7 @@ const stadt_t::factory_entry_t *stadt_t::factory_set_t::get_entry(const fabrik_t
 
 void stadt_t::factory_set_t::update_factory(fabrik_t *factory, sint32 demand)
 {
-	ratio_stale = true;
+	mark_ratio_stale();
 	for(factory_entry_t &e : entries) {
 		if(e.factory == factory) {
 			total_demand = add_wrapping(total_demand, demand - e.demand);
@@ -423,7 +423,7 @@ void stadt_t::factory_set_t::remove_factory(fabrik_t *factory)
 			total_demand = add_wrapping(total_demand, -entries[i].demand);
 			total_remaining = add_wrapping(total_remaining, -entries[i].remaining);
 			entries.remove_at(i);
-			ratio_stale = true;
+			mark_ratio_stale();
 			return;
 		}
 	}
@@ -453,7 +453,7 @@ void stadt_t::factory_set_t::rdwr(loadsave_t *file)
 			total_remaining = add_wrapping(total_remaining, e.remaining);
 			entries.append(e);
 		}
-		ratio_stale = true;
+		mark_ratio_stale();
 	}
 	else {
 		for(factory_entry_t &e : entries) {

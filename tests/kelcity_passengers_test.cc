@@ -537,6 +537,42 @@ TEST_F(CityPassengers, CityStepGeneratesAndRecalculatesTheShare)
 }
 
 
+// A factory share that goes stale while the town's steps have nothing due
+// is worked out at the very next step, however the set was changed.
+TEST_F(CityPassengers, AShareGoneStaleBetweenStepsIsWorkedOutAtTheNextStep)
+{
+	w->configure(dir, "station_coverage=2\nfactory_worker_percentage=40\npassenger_factor=200\n");
+	const struct
+	{
+		const char *what;
+		std::function<void(stadt_t::factory_set_t &)> change;
+	} cases[] = {
+		{ "a factory's demand", [&](stadt_t::factory_set_t &set) { set.update_factory(near_plant, 1000); } },
+		{ "a factory gone", [&](stadt_t::factory_set_t &set) { set.remove_factory(near_plant); } },
+		{ "the set's month", [](stadt_t::factory_set_t &set) { set.new_month(); } },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		for(bool mail : { false, true }) {
+			// Steps until nothing is due.
+			town_a->step(0);
+			town_a->step(0);
+			stadt_t::factory_set_t &set = mail ? town_a->access_target_factories_for_mail()
+				: town_a->access_target_factories_for_pax();
+			const uint32 next_step = town_a->get_next_step();
+			c.change(set);
+			const bool stale = set.ratio_stale;
+			town_a->step(0);
+			EXPECT_FALSE(set.ratio_stale) << mail;
+			EXPECT_EQ(town_a->get_next_step(), next_step) << mail;
+			if(!stale) {
+				ADD_FAILURE() << "the change left the share as it was";
+			}
+		}
+	}
+}
+
+
 // Town steps of many lengths, with the passenger factor, the towns' size,
 // their buildings, their figures, a factory's demand and the stops changed
 // in between: after every step the size figures are those of the town as
