@@ -60,6 +60,11 @@ void pedestrian_t::reset()
 
 namespace {
 
+inline bool has_road(const grund_t *gr)
+{
+	return gr != nullptr && gr->get_weg(road_wt) != nullptr;
+}
+
 inline grund_t *ground_at(const koord3d &k)
 {
 	return karte_t::world ? karte_t::world->lookup(k) : nullptr;
@@ -104,7 +109,10 @@ void pedestrian_t::generate_pedestrians_at(koord3d pos, int &count)
 	if(list.empty() || karte_t::world == nullptr) {
 		return;
 	}
-	place_on(karte_t::world->lookup(pos), count);
+	grund_t *gr = karte_t::world->lookup(pos);
+	if(count > 0 && has_road(gr)) {
+		place_on(gr, count);
+	}
 }
 
 
@@ -114,11 +122,16 @@ void pedestrian_t::generate_pedestrians_around(koord3d pos, int &count)
 		return;
 	}
 	const karte_t *world = karte_t::world;
-	place_on(world->lookup(pos), count);
+	grund_t *gr = world->lookup(pos);
+	if(count > 0 && has_road(gr)) {
+		place_on(gr, count);
+	}
+	// Most neighbours are houses: their test stays here.
 	for(uint32 i = 0; i < 4 && count > 0; i++) {
 		const planquadrat_t *square = world->access(pos.get_2d() + koord::nsew[i]);
-		if(square != nullptr) {
-			place_on(square->get_boden_in_hoehe(pos.z), count);
+		grund_t *next = square ? square->get_boden_in_hoehe(pos.z) : nullptr;
+		if(has_road(next)) {
+			place_on(next, count);
 		}
 	}
 }
@@ -126,9 +139,6 @@ void pedestrian_t::generate_pedestrians_around(koord3d pos, int &count)
 
 void pedestrian_t::place_on(grund_t *gr, int &count)
 {
-	if(count <= 0 || gr == nullptr || gr->get_weg(road_wt) == nullptr) {
-		return;
-	}
 	// Crossings and dead ends get none: only a straight piece or a bend.
 	if((ribi_t::flags[gr->get_weg_ribi_unmasked(road_wt) & ribi_t::all] & ribi_t::twoway) == 0) {
 		return;
@@ -263,7 +273,7 @@ void pedestrian_t::hop(grund_t *gr)
 	const koord3d from = pos;
 	leave_tile();
 	if(gr->get_pos() != pos) {
-		mark_image_dirty(pedestrian_t::get_image(), 0);
+		mark_image_dirty(get_image(), 0);
 		set_flag(obj_t::dirty);
 	}
 	set_pos(gr->get_pos());

@@ -17,7 +17,7 @@ class pedestrian_desc_t;
 // A decorative pedestrian that walks along roads on one side of the road
 // and disappears after a while, and the registry of their kinds. It carries
 // nothing, reserves nothing and blocks nobody. Main thread only.
-class pedestrian_t : public road_user_t
+class pedestrian_t final : public road_user_t
 {
 public:
 	// Every loaded kind by name.
@@ -109,8 +109,8 @@ private:
 	// The frame of sync_step that walks one by one, with the life left
 	// after it: out of line, so that the frames summed up need no stack.
 	[[gnu::noinline]] sync_result walk(uint32 delta_t, sint32 left);
-	// Places up to four pedestrians on gr (may be null) as
-	// generate_pedestrians_at does.
+	// Places up to four pedestrians on gr, a road ground, while count is
+	// above 0, as generate_pedestrians_at does.
 	static void place_on(grund_t *gr, int &count);
 
 	bool summing() const { return sum_floor != NO_SUM; }
