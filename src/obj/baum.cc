@@ -683,10 +683,16 @@ void baum_t::rdwr(loadsave_t *file)
 	obj_t::rdwr(file);
 
 	const bool loading = file->is_loading();
-	sint32 age = (sint32)(get_age() << 18);
+	// The month once for both directions (get_age() with it).
+	const uint16 month = current_month();
+	sint32 held = (sint32)month - (sint32)birth_month;
+	if(held < 0) {
+		held += 65536;
+	}
+	sint32 age = (sint32)((uint32)held << 18);
 	file->rdwr_long(age);
 	if(loading) {
-		birth_month = (uint16)(current_month() - (uint16)(age >> 18));
+		birth_month = (uint16)(month - (uint16)(age >> 18));
 	}
 
 	if(!loading) {
