@@ -6,6 +6,7 @@
 #include "grund.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "wasser.h"
 #include "wege/weg.h"
@@ -204,187 +205,197 @@ void grund_t::calc_back_image(const sint8 hgt, const slope_t::type slope_this)
 	bool is_building = get_typ() == fundament;
 	// Outside the sliced view every surface ground is visible and shows its
 	// own height and slope: the view's rules are asked only in the slice.
-	const bool sliced = underground_mode == ugm_level;
-	const bool isvisible = !sliced || is_visible();
-	const bool own_water = is_water();
-	clear_flag(draw_as_obj);
-	weg_t *w0 = way_at(this, 0), *w1 = way_at(this, 1);
-	if((w0 && w0->get_desc() && w0->get_desc()->is_draw_as_obj()) || (w1 && w1->get_desc() && w1->get_desc()->is_draw_as_obj())) {
-		set_flag(draw_as_obj);
-	}
-
-	// The surfaces around, straight from the map's squares (null outside).
-	const planquadrat_t *const plan = welt ? welt->access_nocheck(koord(0, 0)) : nullptr;
-	const sint32 map_w = welt ? welt->get_size().x : 0, map_h = welt ? welt->get_size().y : 0;
-	const koord k = pos.get_2d();
-	auto surface = [plan, map_w, map_h, k](sint32 dx, sint32 dy) -> grund_t * {
-		const sint32 x = k.x + dx, y = k.y + dy;
-		if((uint16)x >= (uint16)map_w || (uint16)y >= (uint16)map_h) {
-			return nullptr;
+	// The walls are worked out by one body made for the slice and one for
+	// every other view, so the tests of each neighbour do not ask the view.
+	auto walls = [&](auto sliced_view) {
+		constexpr bool sliced = decltype(sliced_view)::value;
+		const bool isvisible = !sliced || is_visible();
+		const bool own_water = is_water();
+		clear_flag(draw_as_obj);
+		weg_t *w0 = way_at(this, 0), *w1 = way_at(this, 1);
+		if((w0 && w0->get_desc() && w0->get_desc()->is_draw_as_obj()) || (w1 && w1->get_desc() && w1->get_desc()->is_draw_as_obj())) {
+			set_flag(draw_as_obj);
 		}
-		return plan[x + y * map_w].get_kartenboden();
-	};
-	auto disp_height = [sliced](const grund_t *gr) { return sliced ? gr->get_disp_height() : gr->get_hoehe(); };
-	auto disp_slope = [sliced](const grund_t *gr) { return sliced ? gr->get_disp_slope() : gr->get_grund_hang(); };
 
-	// wall heights in pixels at the corners sw, nw, ne
-	sint32 wh[3] = { 0, 0, 0 };
-	bool fence[2] = { false, false };
-	sint32 code = 0;
-	const sint16 own[4] = { c_sw(slope_this), c_se(slope_this), c_ne(slope_this), c_nw(slope_this) };
+		// The surfaces around, straight from the map's squares (null outside).
+		const planquadrat_t *const plan = welt ? welt->access_nocheck(koord(0, 0)) : nullptr;
+		const sint32 map_w = welt ? welt->get_size().x : 0, map_h = welt ? welt->get_size().y : 0;
+		const koord k = pos.get_2d();
+		auto surface = [plan, map_w, map_h, k](sint32 dx, sint32 dy) -> grund_t * {
+			const sint32 x = k.x + dx, y = k.y + dy;
+			if((uint16)x >= (uint16)map_w || (uint16)y >= (uint16)map_h) {
+				return nullptr;
+			}
+			return plan[x + y * map_w].get_kartenboden();
+		};
+		auto disp_height = [](const grund_t *gr) { return sliced ? gr->get_disp_height() : gr->get_hoehe(); };
+		auto disp_slope = [](const grund_t *gr) { return sliced ? gr->get_disp_slope() : gr->get_grund_hang(); };
 
-	for(int e = 0; e < 2; e++) {
-		// west: front sw, back nw; north: front nw, back ne
-		grund_t *gr = e == 0 ? surface(-1, 0) : surface(0, -1);
-		if(!gr) {
-			continue;
-		}
-		const sint16 front = e == 0 ? own[0] : own[3];
-		const sint16 rear = e == 0 ? own[3] : own[2];
-		const sint16 back = std::min(front, rear);
-		const sint16 left = (sint16)(disp_height(gr) - back);
-		const uint8 ns = disp_slope(gr);
-		const sint16 ca = (sint16)(front - back), cb = (sint16)(rear - back);
-		sint16 da = (sint16)(left + (e == 0 ? c_se(ns) : c_sw(ns)) - hgt);
-		sint16 db = (sint16)(left + (e == 0 ? c_ne(ns) : c_se(ns)) - hgt);
-		const bool nv = !sliced || gr->is_visible();
+		// wall heights in pixels at the corners sw, nw, ne
+		sint32 wh[3] = { 0, 0, 0 };
+		bool fence[2] = { false, false };
+		sint32 code = 0;
+		const sint16 own[4] = { c_sw(slope_this), c_se(slope_this), c_ne(slope_this), c_nw(slope_this) };
 
-		if(sliced) {
-			if(isvisible && !nv) {
-				da++;
-				db++;
-				set_flag(draw_as_obj);
-				if(ca == cb) {
+		for(int e = 0; e < 2; e++) {
+			// west: front sw, back nw; north: front nw, back ne
+			grund_t *gr = e == 0 ? surface(-1, 0) : surface(0, -1);
+			if(!gr) {
+				continue;
+			}
+			const sint16 front = e == 0 ? own[0] : own[3];
+			const sint16 rear = e == 0 ? own[3] : own[2];
+			const sint16 back = std::min(front, rear);
+			const sint16 left = (sint16)(disp_height(gr) - back);
+			const uint8 ns = disp_slope(gr);
+			const sint16 ca = (sint16)(front - back), cb = (sint16)(rear - back);
+			sint16 da = (sint16)(left + (e == 0 ? c_se(ns) : c_sw(ns)) - hgt);
+			sint16 db = (sint16)(left + (e == 0 ? c_ne(ns) : c_se(ns)) - hgt);
+			const bool nv = !sliced || gr->is_visible();
+
+			if(sliced) {
+				if(isvisible && !nv) {
+					da++;
+					db++;
+					set_flag(draw_as_obj);
+					if(ca == cb) {
+						fence[e] = true;
+					}
+				}
+				else {
+					if(!isvisible && nv) {
+						da = std::max<sint16>(da, 1);
+						db = std::max<sint16>(db, 1);
+					}
+					if(nv && gr->ist_tunnel() && gr->get_hoehe() == underground_level && c_se(gr->get_grund_hang()) > 0) {
+						da = db = 0;
+					}
+				}
+				if(isvisible && ist_tunnel() && pos.z == underground_level && c_nw(slope) > 0) {
+					const bool sw_raised = c_sw(slope) > 0;
+					if((e == 0 && sw_raised) || (e == 1 && !sw_raised)) {
+						da = db = 0;
+					}
+				}
+			}
+
+			const ribi_t::ribi dir = e == 0 ? ribi_t::west : ribi_t::north;
+			if(ca == cb && (da < ca || db < cb)) {
+				const bool way_leads = (w0 && (w0->get_ribi_unmasked() & dir)) || (w1 && (w1->get_ribi_unmasked() & dir));
+				if(!way_leads) {
 					fence[e] = true;
 				}
 			}
-			else {
-				if(!isvisible && nv) {
-					da = std::max<sint16>(da, 1);
-					db = std::max<sint16>(db, 1);
+			if((own_water && gr->is_water()) || (!isvisible && !nv)) {
+				fence[e] = false;
+			}
+
+			if((da > ca || db > cb) && (da > 0 || db > 0)) {
+				sint16 p = da, q = db, m = std::min(da, db);
+				while(m > 2) {
+					p -= 2;
+					q -= 2;
+					m -= 2;
 				}
-				if(nv && gr->ist_tunnel() && gr->get_hoehe() == underground_level && c_se(gr->get_grund_hang()) > 0) {
-					da = db = 0;
+				if(p != q && m > 0) {
+					p -= m;
+					q -= m;
+				}
+				sint32 part;
+				if(p < 0 && q > 0) {
+					part = 9;
+				}
+				else if(p > 0 && q < 0) {
+					part = 10;
+				}
+				else {
+					part = std::max<sint16>(p, 0) + 3 * std::max<sint16>(q, 0);
+				}
+				code += e == 0 ? part : part * 11;
+				if(gr->get_typ() == fundament) {
+					is_building = true;
 				}
 			}
-			if(isvisible && ist_tunnel() && pos.z == underground_level && c_nw(slope) > 0) {
-				const bool sw_raised = c_sw(slope) > 0;
-				if((e == 0 && sw_raised) || (e == 1 && !sw_raised)) {
-					da = db = 0;
+
+			const int fc = e == 0 ? 0 : 1, bc = e == 0 ? 1 : 2;
+			if(da > ca) {
+				wh[fc] = std::max<sint32>(wh[fc], (da - ca) * step);
+			}
+			if(db > cb) {
+				wh[bc] = std::max<sint32>(wh[bc], (db - cb) * step);
+			}
+		}
+
+		// the screen heights of the back corners sw, nw, ne
+		const sint16 corner_of[3] = { own[0], own[3], own[2] };
+		sint32 ch[3];
+		for(int c = 0; c < 3; c++) {
+			ch[c] = (hgt + corner_of[c]) * step + wh[c];
+		}
+
+		// Could these walls hide a ground further back along the diagonal?
+		if(!get_flag(draw_as_obj) && welt) {
+			static const sint8 test_dx[3] = { -1, -1, 0 }, test_dy[3] = { 0, -1, -1 };
+			for(sint32 j = 0; j < 5; j++) {
+				sint32 mh[3];
+				for(int c = 0; c < 3; c++) {
+					mh[c] = ch[c] + 1;
 				}
-			}
-		}
-
-		const ribi_t::ribi dir = e == 0 ? ribi_t::west : ribi_t::north;
-		if(ca == cb && (da < ca || db < cb)) {
-			const bool way_leads = (w0 && (w0->get_ribi_unmasked() & dir)) || (w1 && (w1->get_ribi_unmasked() & dir));
-			if(!way_leads) {
-				fence[e] = true;
-			}
-		}
-		if((own_water && gr->is_water()) || (!isvisible && !nv)) {
-			fence[e] = false;
-		}
-
-		if((da > ca || db > cb) && (da > 0 || db > 0)) {
-			sint16 p = da, q = db, m = std::min(da, db);
-			while(m > 2) {
-				p -= 2;
-				q -= 2;
-				m -= 2;
-			}
-			if(p != q && m > 0) {
-				p -= m;
-				q -= m;
-			}
-			sint32 part;
-			if(p < 0 && q > 0) {
-				part = 9;
-			}
-			else if(p > 0 && q < 0) {
-				part = 10;
-			}
-			else {
-				part = std::max<sint16>(p, 0) + 3 * std::max<sint16>(q, 0);
-			}
-			code += e == 0 ? part : part * 11;
-			if(gr->get_typ() == fundament) {
-				is_building = true;
-			}
-		}
-
-		const int fc = e == 0 ? 0 : 1, bc = e == 0 ? 1 : 2;
-		if(da > ca) {
-			wh[fc] = std::max<sint32>(wh[fc], (da - ca) * step);
-		}
-		if(db > cb) {
-			wh[bc] = std::max<sint32>(wh[bc], (db - cb) * step);
-		}
-	}
-
-	// the screen heights of the back corners sw, nw, ne
-	const sint16 corner_of[3] = { own[0], own[3], own[2] };
-	sint32 ch[3];
-	for(int c = 0; c < 3; c++) {
-		ch[c] = (hgt + corner_of[c]) * step + wh[c];
-	}
-
-	// Could these walls hide a ground further back along the diagonal?
-	if(!get_flag(draw_as_obj) && welt) {
-		static const sint8 test_dx[3] = { -1, -1, 0 }, test_dy[3] = { 0, -1, -1 };
-		for(sint32 j = 0; j < 5; j++) {
-			sint32 mh[3];
-			for(int c = 0; c < 3; c++) {
-				mh[c] = ch[c] + 1;
-			}
-			for(int kk = 0; kk < 3; kk++) {
-				const grund_t *gr = surface(test_dx[kk] - j, test_dy[kk] - j);
-				if(!gr) {
-					continue;
-				}
-				const sint32 G = disp_height(gr) * step;
-				uint8 ns = disp_slope(gr);
-				if(j == 0 && kk != 1 && ns != slope_t::flat && gr->ist_tunnel()) {
-					const ribi_t::ribi towards = kk == 0 ? ribi_t::west : ribi_t::north;
-					if(ribi_t::backwards[ribi_type(ns)] != towards) {
-						ns = slope_t::flat;
+				for(int kk = 0; kk < 3; kk++) {
+					const grund_t *gr = surface(test_dx[kk] - j, test_dy[kk] - j);
+					if(!gr) {
+						continue;
+					}
+					const sint32 G = disp_height(gr) * step;
+					uint8 ns = disp_slope(gr);
+					if(j == 0 && kk != 1 && ns != slope_t::flat && gr->ist_tunnel()) {
+						const ribi_t::ribi towards = kk == 0 ? ribi_t::west : ribi_t::north;
+						if(ribi_t::backwards[ribi_type(ns)] != towards) {
+							ns = slope_t::flat;
+						}
+					}
+					const uint8 *const cn = slope_corners.c[ns];
+					const sint32 sw = cn[0], se = cn[1], ne = cn[2], nw = cn[3];
+					const sint32 b = gr->get_back_image_code() < 0 ? -(sint32)gr->get_back_image_code() : gr->get_back_image_code();
+					sint32 K = 2, L = 2;
+					if(b > 0 && b <= 120) {
+						if(b % 11 != 0) {
+							K = std::min(sw, nw);
+						}
+						if(b >= 11) {
+							L = std::min(ne, nw);
+						}
+					}
+					const sint32 r12 = 32 * j + 32 * kk, r13 = 64 + 32 * j - 32 * kk;
+					if(kk > 0) {
+						mh[kk - 1] = std::min(mh[kk - 1], G + std::min<sint32>(sw, K) * step + r13);
+					}
+					mh[kk] = std::min(mh[kk], G + 32 * j + std::min<sint32>(se * step, std::min<sint32>(std::min<sint32>(nw, K), L) * step + 32));
+					if(kk < 2) {
+						mh[kk + 1] = std::min(mh[kk + 1], G + std::min<sint32>(ne, L) * step + r12);
 					}
 				}
-				const uint8 *const cn = slope_corners.c[ns];
-				const sint32 sw = cn[0], se = cn[1], ne = cn[2], nw = cn[3];
-				const sint32 b = gr->get_back_image_code() < 0 ? -(sint32)gr->get_back_image_code() : gr->get_back_image_code();
-				sint32 K = 2, L = 2;
-				if(b > 0 && b <= 120) {
-					if(b % 11 != 0) {
-						K = std::min(sw, nw);
-					}
-					if(b >= 11) {
-						L = std::min(ne, nw);
-					}
+				if(mh[0] < ch[0] || mh[1] < ch[1] || mh[2] < ch[2]) {
+					set_flag(draw_as_obj);
+					break;
 				}
-				const sint32 r12 = 32 * j + 32 * kk, r13 = 64 + 32 * j - 32 * kk;
-				if(kk > 0) {
-					mh[kk - 1] = std::min(mh[kk - 1], G + std::min<sint32>(sw, K) * step + r13);
+				if(mh[0] > ch[0] && mh[1] > ch[1] && mh[2] > ch[2]) {
+					break;
 				}
-				mh[kk] = std::min(mh[kk], G + 32 * j + std::min<sint32>(se * step, std::min<sint32>(std::min<sint32>(nw, K), L) * step + 32));
-				if(kk < 2) {
-					mh[kk + 1] = std::min(mh[kk + 1], G + std::min<sint32>(ne, L) * step + r12);
-				}
-			}
-			if(mh[0] < ch[0] || mh[1] < ch[1] || mh[2] < ch[2]) {
-				set_flag(draw_as_obj);
-				break;
-			}
-			if(mh[0] > ch[0] && mh[1] > ch[1] && mh[2] > ch[2]) {
-				break;
 			}
 		}
-	}
 
-	if(code == 0 && (fence[0] || fence[1])) {
-		code = 121 + (fence[0] ? 1 : 0) + (fence[1] ? 2 : 0);
+		if(code == 0 && (fence[0] || fence[1])) {
+			code = 121 + (fence[0] ? 1 : 0) + (fence[1] ? 2 : 0);
+		}
+		back_image = (sint8)(is_building ? -code : code);
+	};
+	if(underground_mode == ugm_level) {
+		walls(std::true_type{});
 	}
-	back_image = (sint8)(is_building ? -code : code);
+	else {
+		walls(std::false_type{});
+	}
 }
 
 

@@ -171,7 +171,7 @@ void loadsave_t::rdwr_bool_general(bool &b)
 }
 
 
-void loadsave_t::rdwr_str(const char *&s)
+void loadsave_t::rdwr_str_general(const char *&s)
 {
 	if(saving) {
 		const size_t len = s ? strlen(s) : 0;

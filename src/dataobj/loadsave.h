@@ -216,13 +216,40 @@ public:
 
 	// A text on the heap (xmalloc/guarded_free); null stands for no text and
 	// an empty text reads back as null. Reading frees the old text.
-	void rdwr_str(const char *&s);
+	void rdwr_str(const char *&s)
+	{
+		// No text read as no text, as most grounds of a map have it.
+		if(s == nullptr && 2 <= (size_t)(rd_end - rd_at) && rd_at[0] == 0 && rd_at[1] == 0) {
+			rd_at += 2;
+			return;
+		}
+		rdwr_str_general(s);
+	}
 	// A text in a fixed buffer of `size` bytes; a stored text that does not
 	// fit is fatal.
 	void rdwr_str(char *buffer, size_t size);
 	// An owned string. Reading never gives null: a missing text becomes the
 	// empty string.
 	void rdwr_str(plainstring &s) { rdwr_plainstring(*this, s, ""); }
+	// Reading a binary file, the next text where it lies: when the current
+	// buffer holds it whole and it is shorter than `size` bytes, `text`
+	// points at its n bytes (not terminated, valid until the next read) and
+	// it counts as read. Otherwise false, and nothing was touched:
+	// rdwr_str(buffer, size) then reads it (XML, a text across a buffer's
+	// end, one too long).
+	bool rd_str_in_place(const char *&text, uint16 &n, size_t size)
+	{
+		if(2 <= (size_t)(rd_end - rd_at)) {
+			const uint16 len = little_endian<uint16>(rd_at);
+			if(len < size && 2 + (size_t)len <= (size_t)(rd_end - rd_at)) {
+				text = reinterpret_cast<const char *>(rd_at + 2);
+				n = len;
+				rd_at += 2 + (size_t)len;
+				return true;
+			}
+		}
+		return false;
+	}
 
 	// Begin and end of a record; only XML files hold them.
 	void start_tag(const char *tag)
@@ -552,6 +579,7 @@ private:
 	void rdwr_byte_general(uint8 &c);
 	void rdwr_double_general(double &d);
 	void rdwr_bool_general(bool &b);
+	void rdwr_str_general(const char *&s);
 	sint16 rd_obj_id_general();
 	void wr_obj_id_general(sint16 id);
 	void start_tag_xml(const char *tag);

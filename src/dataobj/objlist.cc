@@ -686,17 +686,48 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 		}
 		n = k < 0 ? 0 : (sint64)k + 1;
 	}
+	// The array the objects read one by one would grow to, taken at once:
+	// growing by four on the way costs a pool node and a copy each time.
+	// Should an entry not be added, the storage becomes what adding the
+	// objects one by one would have left, and the rest are added so.
+	const uint8 old_capacity = capacity;
+	bool presized = false;
+	if(n > 0 && (sint64)top + n > capacity) {
+		const uint16 grown = grown_capacity(capacity, (sint64)top + n);
+		if(grown > 1) {
+			set_capacity(grown);
+			presized = true;
+		}
+	}
+	// The capacity so far of adding one by one (every add succeeded), and
+	// when `refused`, that of an add that grew the list and then failed.
+	auto one_by_one = [&](bool refused) {
+		presized = false;
+		uint16 cap = grown_capacity(old_capacity, top);
+		if(refused && cap > 0 && top >= cap && cap < MAX_CAPACITY) {
+			cap = grown_capacity((uint8)cap, (sint64)cap + 1);
+		}
+		if(cap != capacity) {
+			set_capacity(cap);
+		}
+	};
 	for(sint64 entry = 0; entry < n; entry++) {
 		const sint16 typ = file->rd_obj_id();
 		sint16 expected = typ;
 		obj_t *o = load_object(file, typ, pos, expected);
 		if(o == nullptr) {
+			if(presized) {
+				one_by_one(false);
+			}
 			continue;
 		}
 		if(o->get_typ() != expected) {
 			dbg->warning("objlist_t::rdwr()", "typ error : %i instead %i on %i,%i, object ignored!", (int)o->get_typ(),
 				(int)expected, o->get_pos().x, o->get_pos().y);
 			delete_unlisted(o);
+			if(presized) {
+				one_by_one(false);
+			}
 			continue;
 		}
 		if(o->get_pos() == koord3d::invalid) {
@@ -708,13 +739,34 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 			dbg->warning("objlist_t::rdwr()", "position error: %i,%i,%i instead %i,%i,%i (object will be ignored)", at.x,
 				at.y, at.z, pos.x, pos.y, pos.z);
 			delete_unlisted(o);
+			if(presized) {
+				one_by_one(false);
+			}
 			continue;
 		}
 		if(!add(o)) {
 			// A full list: the object has no place on this ground.
 			delete_unlisted(o);
+			if(presized) {
+				one_by_one(true);
+			}
 		}
 	}
+}
+
+
+uint16 objlist_t::grown_capacity(uint8 cap, sint64 count)
+{
+	if(count <= cap) {
+		return cap;
+	}
+	if(count <= 1) {
+		return 1;
+	}
+	// A direct object grows to four slots, an array by four at a time.
+	const sint64 base = cap <= 1 ? 0 : cap;
+	const sint64 grown = base + ((count - base + 3) & ~(sint64)3);
+	return (uint16)(grown > MAX_CAPACITY ? MAX_CAPACITY : grown);
 }
 
 

@@ -176,6 +176,10 @@ private:
 	// Takes the last object out and returns it.
 	obj_t *take_last();
 
+	// The capacity a list of capacity cap reaches when objects are added one
+	// by one until it holds count (at most MAX_CAPACITY).
+	static uint16 grown_capacity(uint8 cap, sint64 count);
+
 	// Creates the object of one entry of a savegame; null when there is
 	// none to add. Sets the type id the created object must report.
 	obj_t *load_object(loadsave_t *file, sint16 typ, koord3d pos, sint16 &expected);

@@ -683,39 +683,70 @@ void baum_t::rdwr(loadsave_t *file)
 	obj_t::rdwr(file);
 
 	const bool loading = file->is_loading();
-	sint32 age = (sint32)(get_age() << 18);
+	// The month once for both directions (get_age() with it).
+	const uint16 month = current_month();
+	sint32 held = (sint32)month - (sint32)birth_month;
+	if(held < 0) {
+		held += 65536;
+	}
+	sint32 age = (sint32)((uint32)held << 18);
 	file->rdwr_long(age);
 	if(loading) {
-		birth_month = (uint16)(current_month() - (uint16)(age >> 18));
+		birth_month = (uint16)(month - (uint16)(age >> 18));
 	}
 
-	char buffer[128];
-	// Only a save names the kind the tree has.
-	const char *name = rdwr_desc_name(file, loading ? nullptr : get_desc(), buffer);
-	if(loading) {
+	if(!loading) {
+		char buffer[128];
+		rdwr_desc_name(file, get_desc(), buffer);
+	}
+	else {
 		// Trees of a kind come in long runs: the last name and the listed
 		// kind it gave spare hashing the name and searching the list again,
-		// as long as the kinds stay as they were.
+		// as long as the kinds stay as they were. The name is compared where
+		// the stream holds it; it is copied out only for a look-up.
 		static thread_local struct
 		{
 			uint32 generation = 0;
 			uint8 id = 0;
+			uint16 len = 0;
 			char name[128];
 		} last;
-		if(last.generation == kinds_generation && strcmp(last.name, name) == 0) {
-			tree_id = last.id;
+		char buffer[128];
+		const char *text = nullptr;
+		uint16 len = 0;
+		if(file->rd_str_in_place(text, len, sizeof(buffer))) {
+			if(last.generation == kinds_generation && last.len == len && memcmp(last.name, text, len) == 0) {
+				tree_id = last.id;
+				text = nullptr;
+			}
+			else {
+				memcpy(buffer, text, len);
+				buffer[len] = 0;
+			}
 		}
 		else {
-			const tree_desc_t *desc = desc_table.get(name);
+			rdwr_desc_name(file, static_cast<const tree_desc_t *>(nullptr), buffer);
+			len = (uint16)strlen(buffer);
+			text = buffer;
+			if(last.generation == kinds_generation && last.len == len && memcmp(last.name, buffer, len) == 0) {
+				tree_id = last.id;
+				text = nullptr;
+			}
+		}
+		if(text) {
+			// The stored bytes up to a zero byte name the kind (buffer holds
+			// them, len bytes).
+			const tree_desc_t *desc = desc_table.get(buffer);
 			tree_id = index_of(desc);
 			if(desc && tree_id + 1u >= tree_list.get_count()) {
 				// Registered, yet beyond the listed kinds: maybe under an older name.
-				tree_id = index_of(desc_table.get(translator::compatibility_name(name)));
+				tree_id = index_of(desc_table.get(translator::compatibility_name(buffer)));
 			}
 			else {
 				last.generation = kinds_generation;
 				last.id = tree_id;
-				strcpy(last.name, name);
+				last.len = len;
+				memcpy(last.name, buffer, len);
 			}
 		}
 	}

@@ -644,6 +644,71 @@ TEST_F(ObjlistRecordTest, RefusedObjectsAreDeleted)
 }
 
 
+// A list read from a file ends with the storage that adding its objects
+// one by one gives, whatever it held before and however many of the
+// stored entries are empty (type id -1) and so never added.
+TEST_F(ObjlistRecordTest, StorageAfterReadingIsThatOfAddingOneByOne)
+{
+	struct case_t
+	{
+		int held;     // labels on the ground before its objects are read
+		int stored;   // cursor records in the file
+		int empty;    // empty entries among them, at the front, the back and between
+	};
+	const koord3d here(3, 4, 1);
+	for(const case_t c : { case_t{ 0, 0, 0 }, case_t{ 0, 1, 0 }, case_t{ 0, 2, 0 }, case_t{ 0, 4, 0 }, case_t{ 0, 5, 0 },
+			case_t{ 0, 9, 0 }, case_t{ 1, 1, 0 }, case_t{ 1, 3, 0 }, case_t{ 1, 4, 0 }, case_t{ 0, 2, 1 },
+			case_t{ 0, 2, 2 }, case_t{ 0, 3, 4 }, case_t{ 0, 6, 5 }, case_t{ 1, 1, 3 }, case_t{ 4, 6, 2 },
+			case_t{ 0, 0, 3 }, case_t{ 250, 6, 0 }, case_t{ 250, 3, 1 }, case_t{ 247, 12, 5 } }) {
+		objlist_t back, one_by_one;
+		for(int i = 0; i < c.held; i++) {
+			back.add(new test_obj_t(obj_t::label, "label"));
+			one_by_one.add(new test_obj_t(obj_t::label, "label"));
+		}
+		write_then_read(path("storage.sve"), loadsave_t::binary, NEW_VERSION,
+			[&](loadsave_t &out) {
+				uint8 n = (uint8)(c.stored + c.empty);
+				out.rdwr_byte(n);
+				int cursors = 0, empties = 0;
+				for(int i = 0; i < c.stored + c.empty; i++) {
+					// Empty entries first, last and spread between.
+					const bool empty = empties < c.empty && (i == 0 || cursors == c.stored || i % 2 == 1);
+					if(empty) {
+						out.wr_obj_id(-1);
+						empties++;
+						continue;
+					}
+					zeiger_t cursor(here, nullptr);
+					cursor.set_xoff((sint8)cursors);
+					cursor.set_flag(obj_t::not_on_map);
+					out.wr_obj_id(obj_t::zeiger);
+					cursor.rdwr(&out);
+					cursors++;
+				}
+			},
+			[&](loadsave_t &in) { back.rdwr(&in, here); });
+		for(int i = 0; i < c.stored && one_by_one.get_top() < objlist_t::MAX_CAPACITY; i++) {
+			one_by_one.add(new zeiger_t(here, nullptr));
+		}
+		const std::string what = std::to_string(c.held) + " held, " + std::to_string(c.stored) + " stored, "
+			+ std::to_string(c.empty) + " empty";
+		EXPECT_EQ(back.get_top(), one_by_one.get_top()) << what;
+		EXPECT_EQ(back.get_capacity(), one_by_one.get_capacity()) << what;
+		// The cursors that found room stand newest first.
+		std::string offsets, expected;
+		for(uint8 i = 0; i < back.get_top(); i++) {
+			if(back.bei(i)->get_typ() == obj_t::zeiger) {
+				offsets += std::to_string(back.bei(i)->get_xoff()) + " ";
+			}
+		}
+		for(int i = back.get_top() - c.held; i-- > 0;) {
+			expected += std::to_string(i) + " ";
+		}
+		EXPECT_EQ(offsets, expected) << what;
+	}
+}
+
+
 TEST_F(ObjlistRecordTest, OldCountAboveTheLimitIsReported)
 {
 	log_capture_t log;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -493,4 +494,63 @@ TEST_F(BaumOnMap, RunsOfKindsReadBackByNameAlsoAfterTheKindsChange)
 	EXPECT_NE(pine_before, pine_after);
 	EXPECT_EQ(names_of(read[2]), expect_pines);
 	EXPECT_EQ(names_of(read[3]), expect_mixed);
+}
+
+
+// Kinds whose names begin with another kind's name, in runs and changes
+// between them, read back each as its own kind in both kinds of file.
+TEST_F(BaumOnMap, KindNamesThatBeginAlikeReadBackAsTheirOwnKinds)
+{
+	// Short names, and long ones that differ only at the front, in the
+	// middle or at the end.
+	const std::vector<const char *> kinds = { "Oa", "Oak", "Oaken", "Oakum", "Hornbeam", "Hornbean", "Northern spruce",
+		"Southern spruce", "Spruce, northern", "Spruce, southern", "Weeping willow A", "Weeping willow B",
+		"Weeping willow, low" };
+	std::vector<pak_node_t> nodes;
+	for(size_t i = 0; i < kinds.size(); i++) {
+		nodes.push_back(tree_kind(kinds[i], temperate_climate_bit, (int)i + 1));
+	}
+	read_nodes(nodes);
+	baum_t::successfully_loaded();
+	temp_dir_t dir;
+	test_world_t w(8, 8);
+	const koord3d at(4, 1, 0);
+	const std::vector<const char *> saved_kinds = { "Oak", "Oak", "Oaken", "Oa", "Oa", "Oakum", "Oaken", "Oak", "Oa",
+		"Hornbeam", "Hornbean", "Hornbean", "Hornbeam", "Northern spruce", "Southern spruce", "Southern spruce",
+		"Northern spruce", "Spruce, northern", "Spruce, southern", "Spruce, northern", "Weeping willow A",
+		"Weeping willow B", "Weeping willow A", "Weeping willow, low", "Weeping willow A" };
+	// A world's load reads through the buffers, where the names are compared
+	// in place; the stream alone and XML read them one by one.
+	for(const std::pair<int, bool> &how : { std::pair<int, bool>{ loadsave_t::binary, true },
+			std::pair<int, bool>{ loadsave_t::binary, false }, std::pair<int, bool>{ loadsave_t::xml, true } }) {
+		const int mode = how.first;
+		SCOPED_TRACE(std::to_string(mode) + (how.second ? " buffered" : ""));
+		// One tree a ground, so that the order read is the order saved.
+		std::vector<objlist_t> saved(saved_kinds.size()), read(saved_kinds.size());
+		for(size_t i = 0; i < saved_kinds.size(); i++) {
+			const tree_desc_t *d = baum_t::find_tree(saved_kinds[i]);
+			ASSERT_NE(d, nullptr) << saved_kinds[i];
+			ASSERT_TRUE(saved[i].add(new baum_t(at, d)));
+		}
+		ASSERT_TRUE(write_then_read(dir.path() + "/kinds.sve", mode, "0.120.7",
+			[&](loadsave_t &f) {
+				for(objlist_t &l : saved) {
+					l.rdwr(&f, at);
+				}
+			},
+			[&](loadsave_t &f) {
+				f.set_buffered(how.second);
+				for(objlist_t &l : read) {
+					l.rdwr(&f, at);
+				}
+				f.set_buffered(false);
+			}));
+		for(size_t i = 0; i < saved_kinds.size(); i++) {
+			ASSERT_EQ(read[i].get_top(), 1) << i;
+			const baum_t *t = dynamic_cast<const baum_t *>(read[i].bei(0));
+			ASSERT_NE(t, nullptr);
+			ASSERT_NE(t->get_desc(), nullptr) << i;
+			EXPECT_STREQ(t->get_desc()->get_name(), saved_kinds[i]) << i;
+		}
+	}
 }
