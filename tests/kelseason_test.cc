@@ -136,9 +136,11 @@ struct run_t
 // a non-tree object, ground objects and animals wandering over the trees; on the way
 // trees are cut, planted and carried to another square, a climate changes,
 // a ground is replaced, a standing object comes onto a square of trees and
-// goes again, and the world is saved and loaded. A fingerprint after each
-// step.
-run_t two_years(bool leave_trees_be, sint16 winter_snowline)
+// goes again, the world turns and is saved and loaded. A quiet world has
+// only trees, none of which sows or dies in these years, and nothing
+// changes on it but the turn: whether a pass marks the view for drawing is
+// then up to the trees alone. A fingerprint after each step.
+run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet)
 {
 	run_t run;
 	setkelrand(4711, 0);
@@ -173,9 +175,32 @@ run_t two_years(bool leave_trees_be, sint16 winter_snowline)
 				// Ages from 0 to 703, crowded before sowing and dying.
 				const sint32 age = (sint32)((v * 131 + t * 977) % 704);
 				const sint32 near = (sint32)((v + t) % 3 == 0 ? 490 + (v * 3 + t) % 26 : (v + t) % 3 == 1 ? 680 + (v + t) % 24 : age);
-				gr->obj_add(new baum_t(gr->get_pos(), kind, near, 0));
+				// Quiet: younger than sowing until the end.
+				gr->obj_add(new baum_t(gr->get_pos(), kind, quiet ? age % 480 : near, 0));
 			}
 		}
+	}
+	temp_dir_t dir;
+	const uint32 frames_per_month = 16;
+	if(quiet) {
+		for(uint32 f = 0; f < 24 * frames_per_month; f++) {
+			welt.sync_step(1u << 12, true, false);
+			if(welt.get_season_change_pending() || welt.get_snowline_change_pending()) {
+				run.passes++;
+			}
+			set_random_mode(STEPPING_RANDOM);
+			welt.step();
+			clear_random_mode(STEPPING_RANDOM);
+			if(f == 130) {
+				welt.rotate90();
+			}
+			run.prints.push_back(fingerprint(w));
+		}
+		run.left_be = season_squares_t::the_table().left_be;
+		run.images_kept = season_squares_t::the_table().images_kept;
+		run.passed_over = season_squares_t::the_table().passed_over;
+		season_squares_t::the_table().set_enabled(true);
+		return run;
 	}
 	// A square of two grounds and a tree beside a label.
 	w.add_ground(new boden_t(koord3d(3, 3, 5), slope_t::flat));
@@ -198,8 +223,6 @@ run_t two_years(bool leave_trees_be, sint16 winter_snowline)
 		grund_t *gr = w.surface(koord((sint16)(1 + a * 3 % 62), (sint16)(20 + a * 11 % 40)));
 		gr->obj_add(new groundobj_t(gr->get_pos(), stone));
 	}
-	temp_dir_t dir;
-	const uint32 frames_per_month = 16;
 	for(uint32 f = 0; f < 24 * frames_per_month; f++) {
 		welt.sync_step(1u << 12, true, false);
 		if(welt.get_season_change_pending() || welt.get_snowline_change_pending()) {
@@ -253,6 +276,10 @@ run_t two_years(bool leave_trees_be, sint16 winter_snowline)
 				counter->set_flag(obj_t::not_on_map);
 				delete counter;
 			}
+		}
+		// The world turns in the middle of a pass.
+		if(f == 130) {
+			welt.rotate90();
 		}
 		// A load between passes, in the middle of a pass.
 		if(f == 200) {
@@ -325,19 +352,22 @@ TEST_F(SeasonSquares, TwoYearsOfPassesGiveTheWorldOfFullPasses)
 	{
 		const char *what;
 		sint16 winter_snowline;
+		bool quiet;
 		uint32 min_passes;
 	};
 	const case_t cases[] = {
-		{ "moving snowline", 4, 40 },
-		{ "snowline at the top", 7, 7 },
+		{ "moving snowline", 4, false, 40 },
+		{ "snowline at the top", 7, false, 7 },
+		{ "quiet forest, moving snowline", 4, true, 40 },
+		{ "quiet forest, snowline at the top", 8, true, 4 },
 	};
 	season_squares_t &table = season_squares_t::the_table();
 	for(const case_t &c : cases) {
 		SCOPED_TRACE(c.what);
 		table.left_be = table.images_kept = table.passed_over = 0;
-		const run_t full = two_years(false, c.winter_snowline);
+		const run_t full = two_years(false, c.winter_snowline, c.quiet);
 		table.left_be = table.images_kept = table.passed_over = 0;
-		const run_t summed = two_years(true, c.winter_snowline);
+		const run_t summed = two_years(true, c.winter_snowline, c.quiet);
 		EXPECT_EQ(full.left_be, 0u);
 		EXPECT_EQ(full.images_kept, 0u);
 		EXPECT_EQ(full.passed_over, 0u);
