@@ -11,6 +11,7 @@
 #include "keltypes.h"
 #include "dataobj/koord.h"
 #include "dataobj/koord3d.h"
+#include "obj/groundobj.h"
 
 class baum_t;
 class grund_t;
@@ -32,8 +33,10 @@ extern bool season_reports_wanted;
 //
 // Per block of 32 squares in the pass's order: a bit per square to walk,
 // and for the squares whose bit is clear (passable squares) the earliest
-// month a tree of theirs is due and the snowlines for which their grounds'
-// kept images hold. The trees of a passable square do not keep a season of
+// month a tree of theirs is due, the snowlines for which their grounds'
+// kept images hold, and the kinds of their static ground objects with the
+// look their pictures were made under: while the pass's look gives every
+// such kind the same picture, their checks change nothing. The trees of a passable square do not keep a season of
 // their own: they are marked to follow their block (baum_t::get_season),
 // showing the season the block's snowline, world season and month of the
 // year give their height and climate, the ones the pass last brought to
@@ -59,6 +62,8 @@ public:
 		// The first world month in which one of its trees sows or dies.
 		uint32 due = 0;
 		uint8 trees = 0;
+		// Static ground objects beside the trees.
+		uint8 ground_objects = 0;
 		uint8 tree_season = 0;
 		sint8 z = 0;
 		// The square's only ground when the pass last renewed its image (null:
@@ -97,6 +102,15 @@ public:
 		// in [line_lo, line_hi].
 		sint16 line_lo = -32768, line_hi = 32767;
 		look_t look;
+		// The static ground objects of passable squares: their kinds (by
+		// index, bit k for kind k < 32), the squares holding them, the
+		// heights of those below the arctic, and what their pictures were
+		// last made under (all of them under the same, at the pass's last
+		// visit of the block).
+		uint32 ground_kinds = 0;
+		uint32 ground_squares = 0;
+		sint8 ground_lo = 127, ground_hi = -128;
+		groundobj_look_t ground_look;
 	};
 
 	// Everything a plain ground's image depends on beside the pakset's

@@ -27,6 +27,7 @@
 #include "boden/grund.h"
 #include "boden/wege/weg.h"
 #include "obj/baum.h"
+#include "obj/groundobj.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
 #include "dataobj/powernet.h"
@@ -658,7 +659,8 @@ void karte_t::run_step(bool loop_clock_given, uint32 loop_clock)
 namespace {
 
 // Sums a square up after the pass walked it, if its only ground holds
-// nothing but trees of its height showing one season.
+// nothing but trees of its height showing one season and static ground
+// objects.
 void sum_up_season_square(season_squares_t::square_t &known, const planquadrat_t &square, uint32 month)
 {
 	known.ground = nullptr;
@@ -670,16 +672,26 @@ void sum_up_season_square(season_squares_t::square_t &known, const planquadrat_t
 	const uint8 count = gr->obj_count();
 	uint32 due = 0xFFFFFFFFu;
 	uint8 tree_season = 0;
+	uint8 trees = 0, ground_objects = 0;
 	for(uint8 k = 0; k < count; k++) {
 		const obj_t *o = gr->obj_bei(k);
-		if(o->get_typ() != obj_t::baum || o->get_pos().z != z) {
+		if(o->get_pos().z != z) {
+			return;
+		}
+		const obj_t::typ t = o->get_typ();
+		if(t == obj_t::groundobj) {
+			ground_objects++;
+			continue;
+		}
+		if(t != obj_t::baum) {
 			return;
 		}
 		const baum_t *tree = static_cast<const baum_t *>(o);
-		if(k > 0 && tree->get_season() != tree_season) {
+		if(trees > 0 && tree->get_season() != tree_season) {
 			return;
 		}
 		tree_season = tree->get_season();
+		trees++;
 		const uint32 months = tree_months_to_sowing_or_dying(tree);
 		if(months == 0) {
 			return;
@@ -690,7 +702,8 @@ void sum_up_season_square(season_squares_t::square_t &known, const planquadrat_t
 	}
 	known.ground = gr;
 	known.due = due;
-	known.trees = count;
+	known.trees = trees;
+	known.ground_objects = ground_objects;
 	known.tree_season = tree_season;
 	known.z = z;
 }
@@ -736,7 +749,7 @@ void sum_up_season_square(season_squares_t::square_t &known, const planquadrat_t
 // Whether a square the pass just walked is passable from now on: its
 // summary holds, its ground shows the image kept for it, and its trees
 // show the season the block follows. Narrows the block's figures to it.
-[[gnu::always_inline]] inline bool fold_passable(season_squares_t::block_t &b, const season_squares_t::square_t &known, const planquadrat_t &square, sint8 water, uint32 now)
+[[gnu::always_inline]] inline bool fold_passable(season_squares_t::block_t &b, uint32 k, const season_squares_t::square_t &known, const planquadrat_t &square, sint8 water, uint32 now)
 {
 	const grund_t *gr = known.ground;
 	if(!gr || known.image_ground != gr || now >= known.due || square.get_boden_count() != 1 || square.get_kartenboden() != gr || gr->get_hoehe() != known.z) {
@@ -766,6 +779,25 @@ void sum_up_season_square(season_squares_t::square_t &known, const planquadrat_t
 	}
 	if(known.trees > 0 && b.look.tree_season(known.z, cl) != known.tree_season) {
 		return false;
+	}
+	if(known.ground_objects > 0) {
+		uint32 kinds = 0;
+		for(uint8 t = 0; t < gr->obj_count(); t++) {
+			const obj_t *o = gr->obj_bei(t);
+			if(o->get_typ() == obj_t::groundobj) {
+				const uint16 kind = static_cast<const groundobj_t *>(o)->get_kind();
+				if(kind >= 32) {
+					return false;
+				}
+				kinds |= 1u << kind;
+			}
+		}
+		b.ground_kinds |= kinds;
+		b.ground_squares |= 1u << k;
+		if(cl != arctic_climate) {
+			b.ground_lo = known.z < b.ground_lo ? known.z : b.ground_lo;
+			b.ground_hi = known.z > b.ground_hi ? known.z : b.ground_hi;
+		}
 	}
 	b.line_lo = lo;
 	b.line_hi = hi;
@@ -797,13 +829,35 @@ bool followers_mark_view(const season_squares_t::block_t &blk, const planquadrat
 			continue;
 		}
 		const grund_t *gr = known.ground;
-		for(uint8 t = 0; t < known.trees; t++) {
-			if(static_cast<const baum_t *>(gr->obj_bei(t))->image_in_season(now) != NO_IMAGE) {
+		for(uint8 t = 0; t < gr->obj_count(); t++) {
+			const obj_t *o = gr->obj_bei(t);
+			if(o->get_typ() == obj_t::baum && static_cast<const baum_t *>(o)->image_in_season(now) != NO_IMAGE) {
 				return true;
 			}
 		}
 	}
 	return false;
+}
+
+// Whether every ground object of the block's passable squares shows the
+// same picture under look as under the block's.
+bool ground_objects_keep_pictures(const season_squares_t::block_t &b, const groundobj_look_t &look)
+{
+	const sint16 from = b.ground_look.line < look.line ? b.ground_look.line : look.line;
+	const sint16 to = b.ground_look.line < look.line ? look.line : b.ground_look.line;
+	// Heights in [from, to) are in snow under one line only.
+	if(from != to && b.ground_lo <= b.ground_hi && b.ground_lo < to && b.ground_hi >= from) {
+		return false;
+	}
+	const vector_tpl<const groundobj_desc_t *> &kinds = groundobj_t::groundobj_typen;
+	for(uint32 held = b.ground_kinds; held; held &= held - 1) {
+		const uint32 k = (uint32)__builtin_ctz(held);
+		const groundobj_desc_t *desc = k < kinds.get_count() ? kinds[k] : nullptr;
+		if(desc && (groundobj_column(desc, true, b.ground_look) != groundobj_column(desc, true, look) || groundobj_column(desc, false, b.ground_look) != groundobj_column(desc, false, look))) {
+			return false;
+		}
+	}
+	return true;
 }
 
 } // namespace
@@ -826,7 +880,8 @@ bool followers_mark_view(const season_squares_t::block_t &blk, const planquadrat
 		if(snowline_change) {
 			renew_ground_image(season_squares, known, gr, square, water_hgts[i], line);
 		}
-		const bool same = gr->get_hoehe() == known.z && gr->obj_count() == known.trees;
+		// A square of ground objects is checked in full, as before.
+		const bool same = gr->get_hoehe() == known.z && gr->obj_count() == known.trees && known.ground_objects == 0;
 		const bool quiet = same && current_month < known.due;
 		const uint8 tree_season = quiet && known.trees > 0 ? tree_season_in(known.z, square.get_climate(), line, world_season, month_of_year) : known.tree_season;
 		if(quiet && tree_season == known.tree_season) {
@@ -990,6 +1045,20 @@ void karte_t::season_pass()
 			blk.line_lo = lo;
 			blk.line_hi = hi;
 		}
+		// The ground objects of passable squares keep their pictures when
+		// every kind of theirs shows the same in and out of snow, and none of
+		// them comes into or out of snow; else their squares are walked.
+		const groundobj_look_t ground_look = groundobj_look_now();
+		if(blk.ground_kinds && !(blk.ground_look == ground_look) && !ground_objects_keep_pictures(blk, ground_look)) {
+			for(uint32 held = blk.ground_squares & ~blk.walk & valid; held; held &= held - 1) {
+				season_squares.mark(first + (uint32)__builtin_ctz(held));
+			}
+			blk.ground_kinds = 0;
+			blk.ground_squares = 0;
+			blk.ground_lo = 127;
+			blk.ground_hi = -128;
+		}
+		blk.ground_look = ground_look;
 		// The passable squares' trees take the new season here, before the
 		// walks: a walk that reports a square ahead (its bit set, so it is
 		// walked in turn) gives its trees the new season, which they would
@@ -1003,23 +1072,27 @@ void karte_t::season_pass()
 		}
 		// The squares whose bit is set, in their order; a bit a walk sets
 		// ahead is walked too, as the square would be.
-		uint32 walked = 0, behind = 0;
+		uint32 walked = 0, walked_count = 0, behind = 0;
 		while(const uint32 ahead = blk.walk & valid & ~behind) {
 			const uint32 k = (uint32)__builtin_ctz(ahead);
 			const uint32 idx = first + k;
 			season_walk_square(idx, season_change, snowline_change, line, world_season, month_of_year);
 			walked |= 1u << k;
+			walked_count++;
 			season_squares_t::square_t &known = season_squares[idx];
-			if(fold_passable(blk, known, plan[idx], water_hgts[idx], current_month)) {
+			if(fold_passable(blk, k, known, plan[idx], water_hgts[idx], current_month)) {
 				grund_t *gr = plan[idx].get_kartenboden();
-				for(uint8 t = 0; t < known.trees; t++) {
-					static_cast<baum_t *>(gr->obj_bei(t))->follow_block();
+				for(uint8 t = 0; t < gr->obj_count(); t++) {
+					obj_t *o = gr->obj_bei(t);
+					if(o->get_typ() == obj_t::baum) {
+						static_cast<baum_t *>(o)->follow_block();
+					}
 				}
 				blk.walk &= ~(1u << k);
 			}
 			behind = k == 31 ? ~0u : (2u << k) - 1;
 		}
-		season_squares.passed_over += len - (uint32)__builtin_popcount(walked);
+		season_squares.passed_over += len - walked_count;
 		for(; next_animal < animals_here.size() && animals_here[next_animal].first < last; next_animal++) {
 			const uint32 idx = animals_here[next_animal].first;
 			if(idx < first || (walked >> (idx - first) & 1)) {
