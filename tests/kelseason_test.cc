@@ -1,6 +1,7 @@
-// The season pass leaves squares of nothing but trees be while none of
-// their trees can change: the world must go through the seasons exactly
-// as with every square walked in full.
+// The season pass passes over squares of trees and ground objects whose
+// trees follow their block's season and whose ground objects keep their
+// pictures: the world must go through the seasons exactly as with every
+// square walked in full.
 
 #include <string>
 #include <vector>
