@@ -988,12 +988,16 @@ void karte_t::season_pass()
 		std::sort(animals_here.begin(), animals_here.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
 	};
 	gather_animals(season_tile_pos);
+	// What the ground objects' pictures follow, read again after every
+	// interrupt (which may step the world).
+	groundobj_look_t ground_look = groundobj_look_now();
 	const auto check_interrupt = [&](uint32 next) {
 		const uint32 ticks_before = ticks;
 		interrupt_check("karte_t::season_pass()");
 		if(ticks != ticks_before) {
 			gather_animals(next);
 		}
+		ground_look = groundobj_look_now();
 	};
 
 	uint32 i = season_tile_pos;
@@ -1048,7 +1052,6 @@ void karte_t::season_pass()
 		// The ground objects of passable squares keep their pictures when
 		// every kind of theirs shows the same in and out of snow, and none of
 		// them comes into or out of snow; else their squares are walked.
-		const groundobj_look_t ground_look = groundobj_look_now();
 		if(blk.ground_kinds && !(blk.ground_look == ground_look) && !ground_objects_keep_pictures(blk, ground_look)) {
 			for(uint32 held = blk.ground_squares & ~blk.walk & valid; held; held &= held - 1) {
 				season_squares.mark(first + (uint32)__builtin_ctz(held));
