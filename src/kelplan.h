@@ -8,6 +8,10 @@
 #include "boden/grund.h"
 #include "tpl/quickstone_tpl.h"
 
+class planquadrat_t;
+// The season pass is told of a new climate (kelseason.h).
+void season_plan_square_changed(const planquadrat_t *square);
+
 class haltestelle_t;
 class loadsave_t;
 class obj_t;
@@ -99,7 +103,13 @@ public:
 
 	climate get_climate() const { return (climate)(climate_data & 7); }
 	// The low three bits become the climate, the transition bits stay.
-	void set_climate(climate cl) { climate_data = (uint8)((climate_data & ~7) | (cl & 7)); }
+	void set_climate(climate cl)
+	{
+		if(season_reports_wanted) {
+			season_plan_square_changed(this);
+		}
+		climate_data = (uint8)((climate_data & ~7) | (cl & 7));
+	}
 	// The whole byte, transition flags included.
 	uint8 get_climate_data() const { return climate_data; }
 	void set_climate_data(uint8 d) { climate_data = d; }

@@ -1,24 +1,162 @@
-// The season pass's summaries of squares holding nothing but trees.
+// The season pass's summaries of squares and blocks, and the reports that
+// keep them true.
 
 #include "kelseason.h"
 
 #include "kelworld.h"
+#include "obj/baum.h"
 
-void season_squares_t::prepare(const karte_t *world, uint32 w, uint32 h, uint32 m)
+bool season_reports_wanted = false;
+
+
+void season_squares_t::prepare(karte_t *world, uint32 w, uint32 h, uint32 m)
 {
-	if(world != owner || w != width || h != height || m < month || squares.size() != (size_t)w * h) {
+	if(w == 0 || h == 0) {
+		// The trees going with the world may still read their blocks.
+		stale = true;
+		season_reports_wanted = false;
+		return;
+	}
+	if(stale || world != owner || w != width || h != height || m < month || squares.size() != (size_t)w * h) {
+		if(!stale && world == owner) {
+			keep_all_own_seasons();
+		}
 		squares.assign((size_t)w * h, square_t());
+		blocks.assign(((size_t)w * h + block_size - 1) >> block_shift, block_t());
 		owner = world;
 		width = w;
 		height = h;
+		stale = false;
 	}
 	month = m;
+	season_reports_wanted = true;
+}
+
+
+void season_squares_t::set_enabled(bool on)
+{
+	if(!stale && owner && owner == karte_t::world) {
+		keep_all_own_seasons();
+	}
+	enabled = on;
+	squares.assign(squares.size(), square_t());
+	blocks.assign(blocks.size(), block_t());
+}
+
+
+void season_squares_t::forget(const karte_t *world)
+{
+	if(stale || world != owner) {
+		return;
+	}
+	keep_all_own_seasons();
+	stale = true;
+	season_reports_wanted = false;
+}
+
+
+uint8 season_squares_t::followed_season(koord3d pos) const
+{
+	if(!owner || pos.x < 0 || pos.y < 0 || (uint32)pos.x >= width || (uint32)pos.y >= height) {
+		return 0;
+	}
+	const uint32 i = (uint32)pos.x + (uint32)pos.y * width;
+	return blocks[i >> block_shift].look.tree_season(pos.z, owner->get_climate(pos.get_2d()));
+}
+
+
+void season_squares_t::keep_own_seasons(uint32 i)
+{
+	if(!owner) {
+		return;
+	}
+	planquadrat_t *square = owner->access(koord((sint16)(i % width), (sint16)(i / width)));
+	if(!square) {
+		return;
+	}
+	for(uint8 g = 0; g < square->get_boden_count(); g++) {
+		grund_t *gr = square->get_boden_bei(g);
+		for(uint8 k = 0; k < gr->obj_count(); k++) {
+			obj_t *o = gr->obj_bei(k);
+			// An object being destroyed may still be listed: the cast (not
+			// its kind) tells a tree.
+			if(!o->is_moving()) {
+				if(baum_t *tree = dynamic_cast<baum_t *>(o)) {
+					tree->keep_own_season();
+				}
+			}
+		}
+	}
+}
+
+
+void season_squares_t::keep_all_own_seasons()
+{
+	const uint32 n = width * height;
+	for(uint32 b = 0; b < blocks.size(); b++) {
+		uint32 passable = ~blocks[b].walk;
+		while(passable) {
+			const uint32 i = (b << block_shift) + (uint32)__builtin_ctz(passable);
+			passable &= passable - 1;
+			if(i < n) {
+				keep_own_seasons(i);
+			}
+		}
+	}
+}
+
+
+void season_squares_t::animal_went(obj_t *animal)
+{
+	for(size_t i = animals.size(); i-- > 0;) {
+		if(animals[i] == animal) {
+			animals[i] = animals.back();
+			animals.pop_back();
+			return;
+		}
+	}
 }
 
 
 void season_square_changed(koord k)
 {
-	if(karte_t::world) {
+	if(season_reports_wanted && karte_t::world) {
 		season_squares_t::the_table().changed(karte_t::world, k);
 	}
+}
+
+
+void season_ground_image_changed(koord k)
+{
+	if(season_reports_wanted && karte_t::world) {
+		season_squares_t::the_table().look_again(karte_t::world, k);
+	}
+}
+
+
+void season_plan_square_changed(const planquadrat_t *square)
+{
+	karte_t *world = karte_t::world;
+	if(!season_reports_wanted || !world) {
+		return;
+	}
+	const koord size = world->get_size();
+	const planquadrat_t *first = world->access(koord(0, 0));
+	if(!first || square < first || square >= first + (size_t)size.x * (size_t)size.y) {
+		return;
+	}
+	const size_t i = (size_t)(square - first);
+	season_squares_t::the_table().changed(world, koord((sint16)(i % (size_t)size.x), (sint16)(i / (size_t)size.x)));
+}
+
+
+void season_animal_came(obj_t *animal)
+{
+	season_squares_t::the_table().animal_came(animal);
+}
+
+
+void season_animal_went(obj_t *animal)
+{
+	season_squares_t::the_table().animal_went(animal);
 }

@@ -10,26 +10,48 @@
 
 #include "keltypes.h"
 #include "dataobj/koord.h"
+#include "dataobj/koord3d.h"
+#include "obj/groundobj.h"
 
 class baum_t;
 class grund_t;
 class karte_t;
+class obj_t;
+class planquadrat_t;
 
-// What the season pass knows of the squares whose only ground holds
-// nothing but trees of one height showing one season (or nothing at all).
-// While that holds and no tree of such a square sows or dies yet, walking
-// its trees changes nothing unless the season they show changes, so the
-// pass leaves them be: it still renews the ground's image as before, and
-// every random draw of sowing happens in the same order.
+// Whether the running world's season table wants reports (it knows
+// squares); false while it knows nothing.
+extern bool season_reports_wanted;
+
+// What the season pass knows of the squares of one world.
 //
-// A summary is dropped as soon as a ground or a tree is made on its square
-// or any object of it is destroyed (a new object of another kind changes
-// the count), and the pass sums the square up again after it walked it in
-// full. On a snowline pass the ground of a summed-up square keeps its
-// image when nothing it is made from changed and it still shows the image
-// the pass made (the image is what a renewal would give; only the redraw
-// mark of an unchanged image is saved). It belongs to one world and one map
-// size; main thread only.
+// Per square: when its only ground holds nothing but trees of its height
+// showing one season (or nothing at all), the first month one of them sows
+// or dies, and what the ground's image was last made from. While that holds
+// and no tree of it is due, walking its trees changes nothing but the
+// season they show.
+//
+// Per block of 32 squares in the pass's order: a bit per square to walk,
+// and for the squares whose bit is clear (passable squares) the earliest
+// month a tree of theirs is due, the snowlines for which their grounds'
+// kept images hold, and the kinds of their static ground objects with the
+// look their pictures were made under: while the pass's look gives every
+// such kind the same picture, their checks change nothing. The trees of a passable square do not keep a season of
+// their own: they are marked to follow their block (baum_t::get_season),
+// showing the season the block's snowline, world season and month of the
+// year give their height and climate, the ones the pass last brought to
+// the block. So a pass over a block whose passable squares nothing makes
+// due writes the block's figures once and walks only the squares whose
+// bit is set, in their order, and every random draw happens as before.
+//
+// Every change that could touch a square (a ground or a standing object
+// made, moved or destroyed, a ground's height, slope or image, the square's
+// climate or water height) reports it: the square's trees take their
+// block's season as their own first, then its bit is set. A rotation, a
+// map resize, the table switched or a clock set back likewise give every
+// following tree its season first. A world torn down leaves the table
+// stale: its trees go, and the next pass starts from nothing known. Main
+// thread only.
 class season_squares_t
 {
 public:
@@ -40,6 +62,8 @@ public:
 		// The first world month in which one of its trees sows or dies.
 		uint32 due = 0;
 		uint8 trees = 0;
+		// Static ground objects beside the trees.
+		uint8 ground_objects = 0;
 		uint8 tree_season = 0;
 		sint8 z = 0;
 		// The square's only ground when the pass last renewed its image (null:
@@ -53,18 +77,58 @@ public:
 	};
 	enum : uint8 { ground_other = 0, ground_plain = 1, ground_water = 2 };
 
+	static constexpr uint32 block_shift = 5;
+	static constexpr uint32 block_size = 1u << block_shift;
+
+	// What the trees of a block follow.
+	struct look_t
+	{
+		sint16 line = 0;
+		uint8 world_season = 0;
+		uint8 month = 0;
+		bool operator==(const look_t &o) const { return line == o.line && world_season == o.world_season && month == o.month; }
+		uint8 tree_season(sint16 z, uint8 cl) const;
+	};
+
+	struct block_t
+	{
+		// A set bit: the square is walked as the pass walks any square.
+		uint32 walk = ~0u;
+		// The earliest month a tree of a passable square sows or dies (the
+		// figures of squares no longer passable may stay in: they only make
+		// the pass look closer).
+		uint32 due = 0;
+		// Every passable plain ground's kept image is the one of a snowline
+		// in [line_lo, line_hi].
+		sint16 line_lo = -32768, line_hi = 32767;
+		look_t look;
+		// The static ground objects of passable squares: their kinds (by
+		// index, bit k for kind k < 32), the squares holding them, the
+		// heights of those below the arctic, and what their pictures were
+		// last made under (all of them under the same, at the pass's last
+		// visit of the block).
+		uint32 ground_kinds = 0;
+		uint32 ground_squares = 0;
+		sint8 ground_lo = 127, ground_hi = -128;
+		groundobj_look_t ground_look;
+	};
+
 	// Everything a plain ground's image depends on beside the pakset's
 	// tiles, in one word.
 	static uint32 image_key(sint8 z, uint8 slope, uint8 cl, sint8 water, bool snowy)
 	{
 		return (uint32)(uint8)z | (uint32)slope << 8 | (uint32)(cl & 7) << 16 | (uint32)(snowy ? 8 : 0) << 16 | (uint32)(uint8)water << 24;
 	}
+	static bool key_snowy(uint32 key) { return (key >> 19) & 1; }
+	static sint8 key_height(uint32 key) { return (sint8)(uint8)key; }
 
 	// Makes the table fit the world and its month: a new world, another map
-	// size or a clock set back start from nothing known.
-	void prepare(const karte_t *world, uint32 width, uint32 height, uint32 month);
+	// size or a clock set back start from nothing known. No size: the world
+	// is torn down (the table turns stale, its trees still read it as they go).
+	void prepare(karte_t *world, uint32 width, uint32 height, uint32 month);
 
 	square_t &operator[](uint32 i) { return squares[i]; }
+	block_t &block(uint32 b) { return blocks[b]; }
 	// Whether the square looks likely to be left be this month, for
 	// prefetching only.
 	bool likely_left(uint32 i, uint32 now) const { return squares[i].ground && now < squares[i].due; }
@@ -72,25 +136,58 @@ public:
 	// Drops what is known of the square at k, if it belongs to the world.
 	void changed(const karte_t *world, koord k)
 	{
-		if(world == owner && k.x >= 0 && k.y >= 0 && (uint32)k.x < width && (uint32)k.y < height) {
-			square_t &known = squares[(size_t)k.x + (size_t)k.y * width];
+		if(world == owner && !stale && k.x >= 0 && k.y >= 0 && (uint32)k.x < width && (uint32)k.y < height) {
+			const uint32 i = (uint32)k.x + (uint32)k.y * width;
+			square_t &known = squares[i];
 			known.ground = nullptr;
 			known.image_ground = nullptr;
+			mark(i);
 		}
 	}
+	// The square at k must be walked again (its summary may still hold).
+	void look_again(const karte_t *world, koord k)
+	{
+		if(world == owner && !stale && k.x >= 0 && k.y >= 0 && (uint32)k.x < width && (uint32)k.y < height) {
+			mark((uint32)k.x + (uint32)k.y * width);
+		}
+	}
+	// Sets the square's bit; a passable square's trees first take the
+	// season they show as their own.
+	void mark(uint32 i)
+	{
+		block_t &b = blocks[i >> block_shift];
+		const uint32 bit = 1u << (i & (block_size - 1));
+		if(!(b.walk & bit)) {
+			keep_own_seasons(i);
+			b.walk |= bit;
+		}
+	}
+
+	// The season a tree marked to follow its block shows.
+	uint8 followed_season(koord3d pos) const;
+
+	// Every following tree of the table's world takes the season it shows
+	// as its own, and the table knows nothing until the next pass: before
+	// the world turns or changes its size.
+	void forget(const karte_t *world);
 
 	// Off, the pass walks every square in full (to compare against); a
 	// change forgets every summary.
 	bool is_enabled() const { return enabled; }
-	void set_enabled(bool on)
-	{
-		enabled = on;
-		squares.assign(squares.size(), square_t());
-	}
-	// Squares whose trees the pass left be, and grounds whose image it kept
-	// on a snowline pass, for tests and measurements.
+	void set_enabled(bool on);
+
+	// Squares whose trees the pass left be, grounds whose image it kept
+	// on a snowline pass, and squares it passed over in blocks without
+	// looking at them, for tests and measurements.
 	uint64 left_be = 0;
 	uint64 images_kept = 0;
+	uint64 passed_over = 0;
+
+	// The animals of every world (their check renews their image on every
+	// pass, also where the pass passes over a square).
+	void animal_came(obj_t *animal) { animals.push_back(animal); }
+	void animal_went(obj_t *animal);
+	const std::vector<obj_t *> &get_animals() const { return animals; }
 
 	// The one table of the running world (never destroyed, so that objects
 	// outliving the program's statics may still report to it).
@@ -101,15 +198,29 @@ public:
 	}
 
 private:
+	// The trees of passable square i take the season they show.
+	void keep_own_seasons(uint32 i);
+	void keep_all_own_seasons();
+
 	std::vector<square_t> squares;
-	const karte_t *owner = nullptr;
+	std::vector<block_t> blocks;
+	std::vector<obj_t *> animals;
+	karte_t *owner = nullptr;
 	uint32 width = 0, height = 0;
 	uint32 month = 0;
 	bool enabled = true;
+	bool stale = true;
 };
 
 // A ground or an object was made or destroyed at k in the running world.
 void season_square_changed(koord k);
+// A ground's image at k was set anew (its summary may still hold).
+void season_ground_image_changed(koord k);
+// A square of the running world changed its climate.
+void season_plan_square_changed(const planquadrat_t *square);
+// An animal was made or destroyed.
+void season_animal_came(obj_t *animal);
+void season_animal_went(obj_t *animal);
 
 // The image season a tree of height z in climate cl shows now.
 uint8 tree_season_at(sint16 z, uint8 cl);
@@ -125,6 +236,11 @@ inline uint8 tree_season_in(sint16 z, uint8 cl, sint16 snowline, uint8 world_sea
 		return month_of_year < 6 ? 3 : 1;
 	}
 	return world_season & 7;
+}
+
+inline uint8 season_squares_t::look_t::tree_season(sint16 z, uint8 cl) const
+{
+	return tree_season_in(z, cl, line, world_season, month);
 }
 
 // Months until the tree's check_season sows or lets it die; 0 when it

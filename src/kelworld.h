@@ -282,6 +282,10 @@ public:
 	{
 		if(is_within_limits(k)) {
 			water_hgts[k.x + (sint32)k.y * cached_grid_size.x] = h;
+			// The season pass passes over squares it knows unchanged.
+			if(season_reports_wanted) {
+				season_square_changed(k);
+			}
 		}
 	}
 
@@ -1003,6 +1007,8 @@ private:
 	koord saved_view;
 	// The seasonal image pass over the squares, part of every step.
 	void season_pass();
+	// One square of the season pass, as a full check of it would leave it.
+	void season_walk_square(uint32 i, bool season_change, bool snowline_change, sint16 line, uint8 world_season, sint32 month_of_year);
 	// Tells the loop whether a step is due.
 	bool step_due(uint32 now) const { return (sint32)(now - next_step_time) >= 0; }
 	void step_with_random_mode();

@@ -2,6 +2,7 @@
 // smoothing, lakes, climates and beaches.
 
 #include "kelworld.h"
+#include "kelseason.h"
 
 #include <string.h>
 
@@ -577,6 +578,8 @@ void karte_t::enlarge_map(const settings_t *sets, const sint8 *h_field)
 		dbg->fatal("karte_t::enlarge_map()", "cannot change the map from %i x %i to %i x %i", old_x, old_y, new_x, new_y);
 	}
 	const bool new_world = old_x == 0 && old_y == 0;
+	// Trees following their block of the season table keep their season.
+	season_squares_t::the_table().forget(this);
 	creation_settings = sets;
 	creation_old_x = old_x;
 	creation_old_y = old_y;

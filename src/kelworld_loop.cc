@@ -5,7 +5,10 @@
 #include "dataobj/scenario.h"
 #include "ifc/window_services.h"
 
+#include <algorithm>
 #include <stdio.h>
+#include <utility>
+#include <vector>
 
 #include "kelcity.h"
 #include "kelconvoi.h"
@@ -24,6 +27,7 @@
 #include "boden/grund.h"
 #include "boden/wege/weg.h"
 #include "obj/baum.h"
+#include "obj/groundobj.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
 #include "dataobj/powernet.h"
@@ -655,7 +659,8 @@ void karte_t::run_step(bool loop_clock_given, uint32 loop_clock)
 namespace {
 
 // Sums a square up after the pass walked it, if its only ground holds
-// nothing but trees of its height showing one season.
+// nothing but trees of its height showing one season and static ground
+// objects.
 void sum_up_season_square(season_squares_t::square_t &known, const planquadrat_t &square, uint32 month)
 {
 	known.ground = nullptr;
@@ -667,16 +672,26 @@ void sum_up_season_square(season_squares_t::square_t &known, const planquadrat_t
 	const uint8 count = gr->obj_count();
 	uint32 due = 0xFFFFFFFFu;
 	uint8 tree_season = 0;
+	uint8 trees = 0, ground_objects = 0;
 	for(uint8 k = 0; k < count; k++) {
 		const obj_t *o = gr->obj_bei(k);
-		if(o->get_typ() != obj_t::baum || o->get_pos().z != z) {
+		if(o->get_pos().z != z) {
+			return;
+		}
+		const obj_t::typ t = o->get_typ();
+		if(t == obj_t::groundobj) {
+			ground_objects++;
+			continue;
+		}
+		if(t != obj_t::baum) {
 			return;
 		}
 		const baum_t *tree = static_cast<const baum_t *>(o);
-		if(k > 0 && tree->get_season() != tree_season) {
+		if(trees > 0 && tree->get_season() != tree_season) {
 			return;
 		}
 		tree_season = tree->get_season();
+		trees++;
 		const uint32 months = tree_months_to_sowing_or_dying(tree);
 		if(months == 0) {
 			return;
@@ -687,7 +702,8 @@ void sum_up_season_square(season_squares_t::square_t &known, const planquadrat_t
 	}
 	known.ground = gr;
 	known.due = due;
-	known.trees = count;
+	known.trees = trees;
+	known.ground_objects = ground_objects;
 	known.tree_season = tree_season;
 	known.z = z;
 }
@@ -730,7 +746,181 @@ void sum_up_season_square(season_squares_t::square_t &known, const planquadrat_t
 	}
 }
 
+// Whether a square the pass just walked is passable from now on: its
+// summary holds, its ground shows the image kept for it, and its trees
+// show the season the block follows. Narrows the block's figures to it.
+[[gnu::always_inline]] inline bool fold_passable(season_squares_t::block_t &b, uint32 k, const season_squares_t::square_t &known, const planquadrat_t &square, sint8 water, uint32 now)
+{
+	const grund_t *gr = known.ground;
+	if(!gr || known.image_ground != gr || now >= known.due || square.get_boden_count() != 1 || square.get_kartenboden() != gr || gr->get_hoehe() != known.z) {
+		return false;
+	}
+	const uint8 cl = square.get_climate();
+	sint16 lo = b.line_lo, hi = b.line_hi;
+	if(known.kind == season_squares_t::ground_plain) {
+		const uint32 key = known.image_key;
+		if(gr->get_image() != known.image || season_squares_t::image_key(known.z, gr->get_grund_hang(), cl, water, season_squares_t::key_snowy(key)) != key) {
+			return false;
+		}
+		// The snowlines that give this image: at or below a snowy ground,
+		// above one without snow.
+		if(season_squares_t::key_snowy(key)) {
+			hi = known.z < hi ? known.z : hi;
+		}
+		else {
+			lo = known.z + 1 > lo ? (sint16)(known.z + 1) : lo;
+		}
+		if(lo > hi) {
+			return false;
+		}
+	}
+	else if(known.kind != season_squares_t::ground_water) {
+		return false;
+	}
+	if(known.trees > 0 && b.look.tree_season(known.z, cl) != known.tree_season) {
+		return false;
+	}
+	if(known.ground_objects > 0) {
+		uint32 kinds = 0;
+		for(uint8 t = 0; t < gr->obj_count(); t++) {
+			const obj_t *o = gr->obj_bei(t);
+			if(o->get_typ() == obj_t::groundobj) {
+				const uint16 kind = static_cast<const groundobj_t *>(o)->get_kind();
+				if(kind >= 32) {
+					return false;
+				}
+				kinds |= 1u << kind;
+			}
+		}
+		b.ground_kinds |= kinds;
+		b.ground_squares |= 1u << k;
+		if(cl != arctic_climate) {
+			b.ground_lo = known.z < b.ground_lo ? known.z : b.ground_lo;
+			b.ground_hi = known.z > b.ground_hi ? known.z : b.ground_hi;
+		}
+	}
+	b.line_lo = lo;
+	b.line_hi = hi;
+	b.due = known.due < b.due ? known.due : b.due;
+	return true;
+}
+
 } // namespace
+
+
+namespace {
+
+// Whether a following tree of the block takes another season with look
+// and has a picture to mark in it.
+bool followers_mark_view(const season_squares_t::block_t &blk, const planquadrat_t *plan, uint32 first, uint32 valid, const season_squares_t::look_t &look)
+{
+	// The first following tree that takes another season marks the view as
+	// its show_season would; the others find it marked.
+	season_squares_t &season_squares = season_squares_t::the_table();
+	for(uint32 passable = ~blk.walk & valid; passable; passable &= passable - 1) {
+		const uint32 idx = first + (uint32)__builtin_ctz(passable);
+		const season_squares_t::square_t &known = season_squares[idx];
+		if(known.trees == 0) {
+			continue;
+		}
+		const uint8 cl = plan[idx].get_climate();
+		const uint8 now = look.tree_season(known.z, cl);
+		if(now == blk.look.tree_season(known.z, cl)) {
+			continue;
+		}
+		const grund_t *gr = known.ground;
+		for(uint8 t = 0; t < gr->obj_count(); t++) {
+			const obj_t *o = gr->obj_bei(t);
+			if(o->get_typ() == obj_t::baum && static_cast<const baum_t *>(o)->image_in_season(now) != NO_IMAGE) {
+				return true;
+			}
+		}
+	}
+	return false;
+}
+
+// Whether every ground object of the block's passable squares shows the
+// same picture under look as under the block's.
+bool ground_objects_keep_pictures(const season_squares_t::block_t &b, const groundobj_look_t &look)
+{
+	const sint16 from = b.ground_look.line < look.line ? b.ground_look.line : look.line;
+	const sint16 to = b.ground_look.line < look.line ? look.line : b.ground_look.line;
+	// Heights in [from, to) are in snow under one line only.
+	if(from != to && b.ground_lo <= b.ground_hi && b.ground_lo < to && b.ground_hi >= from) {
+		return false;
+	}
+	const vector_tpl<const groundobj_desc_t *> &kinds = groundobj_t::groundobj_typen;
+	for(uint32 held = b.ground_kinds; held; held &= held - 1) {
+		const uint32 k = (uint32)__builtin_ctz(held);
+		const groundobj_desc_t *desc = k < kinds.get_count() ? kinds[k] : nullptr;
+		if(desc && (groundobj_column(desc, true, b.ground_look) != groundobj_column(desc, true, look) || groundobj_column(desc, false, b.ground_look) != groundobj_column(desc, false, look))) {
+			return false;
+		}
+	}
+	return true;
+}
+
+} // namespace
+
+
+[[gnu::always_inline]] inline void karte_t::season_walk_square(uint32 i, bool season_change, bool snowline_change, sint16 line, uint8 world_season, sint32 month_of_year)
+{
+	const bool objects_season_only = season_change && !snowline_change;
+	season_squares_t &season_squares = season_squares_t::the_table();
+	planquadrat_t &square = plan[i];
+	season_squares_t::square_t &known = season_squares[i];
+	grund_t *gr = square.get_boden_count() == 1 ? square.get_kartenboden() : nullptr;
+	if(!gr) {
+		square.check_season_snowline(season_change, snowline_change);
+		sum_up_season_square(known, square, current_month);
+	}
+	else if(known.ground && known.ground == gr) {
+		// The same steps as a full check of a square of one ground; the
+		// trees are only walked when one of them can change.
+		if(snowline_change) {
+			renew_ground_image(season_squares, known, gr, square, water_hgts[i], line);
+		}
+		// A square of ground objects is checked in full, as before.
+		const bool same = gr->get_hoehe() == known.z && gr->obj_count() == known.trees && known.ground_objects == 0;
+		const bool quiet = same && current_month < known.due;
+		const uint8 tree_season = quiet && known.trees > 0 ? tree_season_in(known.z, square.get_climate(), line, world_season, month_of_year) : known.tree_season;
+		if(quiet && tree_season == known.tree_season) {
+			season_squares.left_be++;
+		}
+		else if(quiet) {
+			// Only the season the trees show changes: each takes the new one
+			// and marks its image as its check would, none sows or dies, and
+			// the summary holds with that season.
+			const uint8 count = known.trees;
+			bool all_trees = true;
+			for(uint8 k = 0; k < count && all_trees; k++) {
+				all_trees = gr->obj_bei(k)->get_typ() == obj_t::baum;
+			}
+			if(all_trees) {
+				for(uint8 k = 0; k < count; k++) {
+					static_cast<baum_t *>(gr->obj_bei(k))->show_season(tree_season);
+				}
+				known.tree_season = tree_season;
+			}
+			else {
+				gr->obj_liste().check_season(objects_season_only);
+				sum_up_season_square(known, square, current_month);
+			}
+		}
+		else {
+			gr->obj_liste().check_season(objects_season_only);
+			sum_up_season_square(known, square, current_month);
+		}
+	}
+	else {
+		// What check_season_snowline does for a square of one ground.
+		if(snowline_change) {
+			renew_ground_image(season_squares, known, gr, square, water_hgts[i], line);
+		}
+		gr->obj_liste().check_season(objects_season_only);
+		sum_up_season_square(known, square, current_month);
+	}
+}
 
 
 void karte_t::season_pass()
@@ -751,92 +941,181 @@ void karte_t::season_pass()
 	const uint8 world_season = season;
 	const sint32 month_of_year = month;
 	const bool objects_season_only = season_change && !snowline_change;
-	// The pass waits mostly for memory: grounds and objects lie all over
-	// the heap. The surfaces of the squares ahead are fetched in two
-	// stages (the ground, then its objects) while this one is checked; the
-	// checks themselves are the same in the same order.
-	constexpr uint32 ahead_ground = 16, ahead_objects = 6;
-	for(uint32 i = season_tile_pos; i < end; i++) {
-		if(i + ahead_ground < n) {
-			__builtin_prefetch(plan[i + ahead_ground].get_kartenboden());
-		}
-		if(i + ahead_objects < n && !season_squares.likely_left(i + ahead_objects, current_month)) {
-			if(const grund_t *gr = plan[i + ahead_objects].get_kartenboden()) {
-				const objlist_t &objects = gr->obj_liste();
-				for(uint8 k = 0; k < objects.get_top(); k++) {
-					__builtin_prefetch(objects.bei(k));
-				}
+	const auto finish = [&]() {
+		season_tile_pos = end;
+		if(season_tile_pos >= n) {
+			if(season_change) {
+				season_change_pending--;
 			}
-		}
-		planquadrat_t &square = plan[i];
-		season_squares_t::square_t &known = season_squares[i];
-		grund_t *gr = square.get_boden_count() == 1 ? square.get_kartenboden() : nullptr;
-		if(!season_squares.is_enabled() || !gr) {
-			square.check_season_snowline(season_change, snowline_change);
-			if(season_squares.is_enabled()) {
-				sum_up_season_square(known, square, current_month);
-			}
-		}
-		else if(known.ground && known.ground == gr) {
-			// The same steps as a full check of a square of one ground; the
-			// trees are only walked when one of them can change.
 			if(snowline_change) {
-				renew_ground_image(season_squares, known, gr, square, water_hgts[i], line);
+				snowline_change_pending--;
 			}
-			const bool same = gr->get_hoehe() == known.z && gr->obj_count() == known.trees;
-			const bool quiet = same && current_month < known.due;
-			const uint8 tree_season = quiet && known.trees > 0 ? tree_season_in(known.z, square.get_climate(), line, world_season, month_of_year) : known.tree_season;
-			if(quiet && tree_season == known.tree_season) {
-				season_squares.left_be++;
+			season_tile_pos = 0;
+		}
+	};
+	if(!season_squares.is_enabled()) {
+		// Every square in full, to compare against.
+		for(uint32 i = season_tile_pos; i < end; i++) {
+			plan[i].check_season_snowline(season_change, snowline_change);
+			if(((i + 1) & 1023) == 0) {
+				interrupt_check("karte_t::season_pass()");
 			}
-			else if(quiet) {
-				// Only the season the trees show changes: each takes the new one
-				// and marks its image as its check would, none sows or dies, and
-				// the summary holds with that season.
-				const uint8 count = known.trees;
-				bool all_trees = true;
-				for(uint8 k = 0; k < count && all_trees; k++) {
-					all_trees = gr->obj_bei(k)->get_typ() == obj_t::baum;
+		}
+		finish();
+		return;
+	}
+	const season_squares_t::look_t look{ line, world_season, (uint8)month_of_year };
+	constexpr uint32 shift = season_squares_t::block_shift;
+
+	// The animals standing in the chunk, in the pass's order: where the
+	// pass passes over a square, it still gives the animals on it their
+	// check. Gathered anew when the world moved in an interrupt.
+	static std::vector<std::pair<uint32, obj_t *>> animals_here;
+	size_t next_animal = 0;
+	const auto gather_animals = [&](uint32 from) {
+		animals_here.clear();
+		next_animal = 0;
+		for(obj_t *animal : season_squares.get_animals()) {
+			const koord p = animal->get_pos().get_2d();
+			if(p.x < 0 || p.y < 0 || (uint32)p.x >= width || (uint32)p.y >= (uint32)cached_grid_size.y) {
+				continue;
+			}
+			const uint32 idx = (uint32)p.x + (uint32)p.y * width;
+			if(idx >= from && idx < end) {
+				animals_here.emplace_back(idx, animal);
+			}
+		}
+		std::sort(animals_here.begin(), animals_here.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+	};
+	gather_animals(season_tile_pos);
+	// What the ground objects' pictures follow, read again after every
+	// interrupt (which may step the world).
+	groundobj_look_t ground_look = groundobj_look_now();
+	const auto check_interrupt = [&](uint32 next) {
+		const uint32 ticks_before = ticks;
+		interrupt_check("karte_t::season_pass()");
+		if(ticks != ticks_before) {
+			gather_animals(next);
+		}
+		ground_look = groundobj_look_now();
+	};
+
+	uint32 i = season_tile_pos;
+	while(i < end) {
+		const uint32 b = i >> shift;
+		const uint32 first = b << shift;
+		const uint32 last = first + season_squares_t::block_size < n ? first + season_squares_t::block_size : n;
+		if(i != first || last > end) {
+			// A block the chunk cuts: its squares are walked one by one and
+			// none stays passable.
+			season_squares.mark(i);
+			season_walk_square(i, season_change, snowline_change, line, world_season, month_of_year);
+			i++;
+			for(; next_animal < animals_here.size() && animals_here[next_animal].first < i; next_animal++) {
+			}
+			if((i & 1023) == 0) {
+				check_interrupt(i);
+			}
+			continue;
+		}
+		season_squares_t::block_t &blk = season_squares.block(b);
+		const uint32 len = last - first;
+		const uint32 valid = len == season_squares_t::block_size ? ~0u : (1u << len) - 1;
+		// A passable square whose tree is due, or whose kept image is of the
+		// other side of the new snowline, is walked; the figures are made
+		// anew from the others.
+		if(current_month >= blk.due || (snowline_change && (line < blk.line_lo || line > blk.line_hi))) {
+			uint32 due = 0xFFFFFFFFu;
+			sint16 lo = -32768, hi = 32767;
+			for(uint32 passable = ~blk.walk & valid; passable; passable &= passable - 1) {
+				const uint32 k = (uint32)__builtin_ctz(passable);
+				const season_squares_t::square_t &known = season_squares[first + k];
+				const bool plain = known.kind == season_squares_t::ground_plain;
+				const sint16 z = season_squares_t::key_height(known.image_key);
+				const bool snowy = season_squares_t::key_snowy(known.image_key);
+				if(current_month >= known.due || (snowline_change && plain && snowy != (z >= line))) {
+					season_squares.mark(first + k);
+					continue;
 				}
-				if(all_trees) {
-					for(uint8 k = 0; k < count; k++) {
-						static_cast<baum_t *>(gr->obj_bei(k))->show_season(tree_season);
+				due = known.due < due ? known.due : due;
+				if(plain && snowy) {
+					hi = z < hi ? z : hi;
+				}
+				else if(plain) {
+					lo = z + 1 > lo ? (sint16)(z + 1) : lo;
+				}
+			}
+			blk.due = due;
+			blk.line_lo = lo;
+			blk.line_hi = hi;
+		}
+		// The ground objects of passable squares keep their pictures when
+		// every kind of theirs shows the same in and out of snow, and none of
+		// them comes into or out of snow; else their squares are walked.
+		if(blk.ground_kinds && !(blk.ground_look == ground_look) && !ground_objects_keep_pictures(blk, ground_look)) {
+			for(uint32 held = blk.ground_squares & ~blk.walk & valid; held; held &= held - 1) {
+				season_squares.mark(first + (uint32)__builtin_ctz(held));
+			}
+			blk.ground_kinds = 0;
+			blk.ground_squares = 0;
+			blk.ground_lo = 127;
+			blk.ground_hi = -128;
+		}
+		blk.ground_look = ground_look;
+		// The passable squares' trees take the new season here, before the
+		// walks: a walk that reports a square ahead (its bit set, so it is
+		// walked in turn) gives its trees the new season, which they would
+		// take anyway; only a redraw mark could differ, and the block's
+		// followers mark the view first.
+		if(!(blk.look == look)) {
+			if(!is_view_dirty() && followers_mark_view(blk, plan, first, valid, look)) {
+				set_dirty();
+			}
+			blk.look = look;
+		}
+		// The squares whose bit is set, in their order; a bit a walk sets
+		// ahead is walked too, as the square would be.
+		uint32 walked = 0, walked_count = 0, behind = 0;
+		while(const uint32 ahead = blk.walk & valid & ~behind) {
+			const uint32 k = (uint32)__builtin_ctz(ahead);
+			const uint32 idx = first + k;
+			season_walk_square(idx, season_change, snowline_change, line, world_season, month_of_year);
+			walked |= 1u << k;
+			walked_count++;
+			season_squares_t::square_t &known = season_squares[idx];
+			if(fold_passable(blk, k, known, plan[idx], water_hgts[idx], current_month)) {
+				grund_t *gr = plan[idx].get_kartenboden();
+				for(uint8 t = 0; t < gr->obj_count(); t++) {
+					obj_t *o = gr->obj_bei(t);
+					if(o->get_typ() == obj_t::baum) {
+						static_cast<baum_t *>(o)->follow_block();
 					}
-					known.tree_season = tree_season;
 				}
-				else {
-					gr->obj_liste().check_season(objects_season_only);
-					sum_up_season_square(known, square, current_month);
-				}
+				blk.walk &= ~(1u << k);
 			}
-			else {
-				gr->obj_liste().check_season(objects_season_only);
-				sum_up_season_square(known, square, current_month);
+			behind = k == 31 ? ~0u : (2u << k) - 1;
+		}
+		season_squares.passed_over += len - walked_count;
+		for(; next_animal < animals_here.size() && animals_here[next_animal].first < last; next_animal++) {
+			const uint32 idx = animals_here[next_animal].first;
+			if(idx < first || (walked >> (idx - first) & 1)) {
+				continue;
+			}
+			obj_t *animal = animals_here[next_animal].second;
+			const planquadrat_t &square = plan[idx];
+			if(!animal->get_flag(obj_t::not_on_map) && square.get_boden_count() == 1 && square.get_kartenboden()->obj_ist_da(animal)) {
+				animal->check_season(objects_season_only);
 			}
 		}
-		else {
-			// What check_season_snowline does for a square of one ground.
-			if(snowline_change) {
-				renew_ground_image(season_squares, known, gr, square, water_hgts[i], line);
-			}
-			gr->obj_liste().check_season(objects_season_only);
-			sum_up_season_square(known, square, current_month);
-		}
-		if(((i + 1) & 1023) == 0) {
-			interrupt_check("karte_t::season_pass()");
+		i = last;
+		if((i & 1023) == 0) {
+			check_interrupt(i);
 		}
 	}
-	season_tile_pos = end;
-	if(season_tile_pos >= n) {
-		if(season_change) {
-			season_change_pending--;
-		}
-		if(snowline_change) {
-			snowline_change_pending--;
-		}
-		season_tile_pos = 0;
-	}
+	finish();
 }
+
+
 
 
 void karte_t::recalc_season_snowline(bool set_pending)

@@ -3,6 +3,7 @@
 // marking an area of grounds.
 
 #include "kelworld.h"
+#include "kelseason.h"
 #include "dataobj/scenario.h"
 #include "ifc/script_host.h"
 
@@ -107,6 +108,8 @@ void karte_t::rotate90()
 	if(!plan) {
 		return;
 	}
+	// Trees following their block of the season table keep their season.
+	season_squares_t::the_table().forget(this);
 	// Building tiles report again while they turn.
 	nosave = false;
 	nosave_warning = false;

@@ -1,6 +1,7 @@
-// The season pass leaves squares of nothing but trees be while none of
-// their trees can change: the world must go through the seasons exactly
-// as with every square walked in full.
+// The season pass passes over squares of trees and ground objects whose
+// trees follow their block's season and whose ground objects keep their
+// pictures: the world must go through the seasons exactly as with every
+// square walked in full.
 
 #include <string>
 #include <vector>
@@ -13,16 +14,56 @@
 #include "dataobj/environment.h"
 #include "dataobj/objlist.h"
 #include "obj/baum.h"
+#include "obj/groundobj.h"
 #include "support/map_objects.h"
 #include "support/nature_fixture.h"
+#include "support/tempdir.h"
 #include "support/test_world.h"
 #include "utils/kelrandom.h"
+#include "vehicle/movingobj.h"
+#include "descriptor/groundobj_desc.h"
 
 namespace {
 
 pak_node_t tree_kind(const char *name, uint16 climates, int k)
 {
 	return five_season_tree_kind(name, climates, k, 3000);
+}
+
+// An animal whose picture follows the seasons (four columns, the last for
+// snow) in each of its eight directions.
+pak_node_t seasonal_animal_kind(const char *name)
+{
+	pak_groundobj_t spec;
+	spec.name = name;
+	spec.climates = temperate_climate_bit | arctic_climate_bit;
+	spec.chance = 10;
+	spec.speed_kmh = 30;
+	spec.seasons = 4;
+	for(int d = 0; d < 8; d++) {
+		std::vector<pak_node_t> row;
+		for(int c = 0; c < 4; c++) {
+			row.push_back(pixel_image((uint16)(6000 + d * 8 + c)));
+		}
+		spec.images.push_back(row);
+	}
+	return pak_groundobj_node(spec);
+}
+
+// A static ground object whose picture follows the seasons likewise.
+pak_node_t seasonal_ground_kind(const char *name)
+{
+	pak_groundobj_t spec;
+	spec.name = name;
+	spec.climates = temperate_climate_bit | arctic_climate_bit;
+	spec.chance = 10;
+	spec.seasons = 4;
+	std::vector<pak_node_t> row;
+	for(int c = 0; c < 4; c++) {
+		row.push_back(pixel_image((uint16)(7000 + c)));
+	}
+	spec.images.push_back(row);
+	return pak_groundobj_node(spec);
 }
 
 // An object that counts the passes that looked at it, in its image.
@@ -86,15 +127,21 @@ struct run_t
 	std::vector<uint64> prints;
 	uint64 left_be = 0;
 	uint64 images_kept = 0;
+	uint64 passed_over = 0;
 	uint32 passes = 0;
 };
 
 // Two years of a 64 x 64 world whose land rises in bands through the
 // snowline, with trees of every age (many sow or die in these years), an
 // arctic corner, empty squares, a square of two grounds and a tree beside
-// a non-tree object; on the way trees are cut and planted, a climate
-// changes and a ground is replaced. A fingerprint after each step.
-run_t two_years(bool leave_trees_be)
+// a non-tree object, ground objects and animals wandering over the trees; on the way
+// trees are cut, planted and carried to another square, a climate changes,
+// a ground is replaced, a standing object comes onto a square of trees and
+// goes again, the world turns and is saved and loaded. A quiet world has
+// only trees, none of which sows or dies in these years, and nothing
+// changes on it but the turn: whether a pass marks the view for drawing is
+// then up to the trees alone. A fingerprint after each step.
+run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet)
 {
 	run_t run;
 	setkelrand(4711, 0);
@@ -103,6 +150,7 @@ run_t two_years(bool leave_trees_be)
 	test_world_t w(64, 64, options);
 	karte_t &welt = w.world();
 	welt.get_settings().set_climate_border(arctic_climate, 9);
+	welt.get_settings().set_winter_snowline(winter_snowline);
 	welt.get_settings().set_bits_per_month(16);
 	welt.reset_clock();
 	season_squares_t::the_table().set_enabled(leave_trees_be);
@@ -128,9 +176,32 @@ run_t two_years(bool leave_trees_be)
 				// Ages from 0 to 703, crowded before sowing and dying.
 				const sint32 age = (sint32)((v * 131 + t * 977) % 704);
 				const sint32 near = (sint32)((v + t) % 3 == 0 ? 490 + (v * 3 + t) % 26 : (v + t) % 3 == 1 ? 680 + (v + t) % 24 : age);
-				gr->obj_add(new baum_t(gr->get_pos(), kind, near, 0));
+				// Quiet: younger than sowing until the end.
+				gr->obj_add(new baum_t(gr->get_pos(), kind, quiet ? age % 480 : near, 0));
 			}
 		}
+	}
+	temp_dir_t dir;
+	const uint32 frames_per_month = 16;
+	if(quiet) {
+		for(uint32 f = 0; f < 24 * frames_per_month; f++) {
+			welt.sync_step(1u << 12, true, false);
+			if(welt.get_season_change_pending() || welt.get_snowline_change_pending()) {
+				run.passes++;
+			}
+			set_random_mode(STEPPING_RANDOM);
+			welt.step();
+			clear_random_mode(STEPPING_RANDOM);
+			if(f == 130) {
+				welt.rotate90();
+			}
+			run.prints.push_back(fingerprint(w));
+		}
+		run.left_be = season_squares_t::the_table().left_be;
+		run.images_kept = season_squares_t::the_table().images_kept;
+		run.passed_over = season_squares_t::the_table().passed_over;
+		season_squares_t::the_table().set_enabled(true);
+		return run;
 	}
 	// A square of two grounds and a tree beside a label.
 	w.add_ground(new boden_t(koord3d(3, 3, 5), slope_t::flat));
@@ -139,7 +210,20 @@ run_t two_years(bool leave_trees_be)
 		gr->obj_add(new baum_t(gr->get_pos(), 0, 100, 0));
 		gr->obj_add(new season_counter_t(gr->get_pos()));
 	}
-	const uint32 frames_per_month = 16;
+	// Animals among the trees: they come onto squares the pass knows
+	// without telling it.
+	const groundobj_desc_t *animal = movingobj_t::desc_table.get("Elk");
+	for(sint16 a = 0; a < 24; a++) {
+		grund_t *gr = w.surface(koord((sint16)(2 + a * 5 % 60), (sint16)(5 + a * 7 % 50)));
+		gr->obj_add(new movingobj_t(gr->get_pos(), animal));
+	}
+	// Ground objects, on squares of trees (some of them about to sow or
+	// die) and on bare ones, up and down the slope of the snowline.
+	const groundobj_desc_t *stone = groundobj_t::desc_table.get("Stone");
+	for(sint16 a = 0; a < 40; a++) {
+		grund_t *gr = w.surface(koord((sint16)(1 + a * 3 % 62), (sint16)(20 + a * 11 % 40)));
+		gr->obj_add(new groundobj_t(gr->get_pos(), stone));
+	}
 	for(uint32 f = 0; f < 24 * frames_per_month; f++) {
 		welt.sync_step(1u << 12, true, false);
 		if(welt.get_season_change_pending() || welt.get_snowline_change_pending()) {
@@ -173,6 +257,45 @@ run_t two_years(bool leave_trees_be)
 			w.surface(koord(44, 16))->set_image(w.surface(koord(2, 2))->get_image());
 			w.surface(koord(45, 15))->set_image(NO_IMAGE);
 		}
+		// A tree carried to another square of trees, and a standing object
+		// onto a square of trees, taken off again later.
+		if(f == 120) {
+			grund_t *from = w.surface(koord(8, 40));
+			grund_t *to = w.surface(koord(50, 41));
+			if(obj_t *tree = from->obj_count() > 0 ? from->obj_bei(0) : nullptr) {
+				from->obj_remove(tree);
+				tree->set_pos(to->get_pos());
+				to->obj_add(tree);
+			}
+			grund_t *gr = w.surface(koord(20, 44));
+			gr->obj_add(new season_counter_t(gr->get_pos()));
+		}
+		if(f == 180) {
+			grund_t *gr = w.surface(koord(20, 44));
+			if(obj_t *counter = gr->suche_obj(obj_t::label)) {
+				gr->obj_remove(counter);
+				counter->set_flag(obj_t::not_on_map);
+				delete counter;
+			}
+		}
+		// The world turns in the middle of a pass.
+		if(f == 130) {
+			welt.rotate90();
+		}
+		// A load between passes, in the middle of a pass.
+		if(f == 200) {
+			const std::string path = dir.file("seasons.sve");
+			EXPECT_TRUE(welt.save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+			EXPECT_TRUE(welt.load(path.c_str()));
+			intr_disable();
+		}
+		// Images set from elsewhere before passes of every kind, on bare
+		// squares and on squares of trees, low and high.
+		if(f % 23 == 5) {
+			const sint16 x = (sint16)(f * 7 % 64), y = (sint16)(f * 3 % 64);
+			w.surface(koord(x, y))->set_image(NO_IMAGE);
+			w.surface(koord((sint16)((x + 31) % 64), (sint16)((y + 17) % 64)))->set_image(w.surface(koord(2, 2))->get_image());
+		}
 		if(f == 150) {
 			grund_t *gr = w.surface(koord(30, 30));
 			gr->obj_liste().loesche_alle(nullptr, 0);
@@ -183,6 +306,7 @@ run_t two_years(bool leave_trees_be)
 	}
 	run.left_be = season_squares_t::the_table().left_be;
 	run.images_kept = season_squares_t::the_table().images_kept;
+	run.passed_over = season_squares_t::the_table().passed_over;
 	season_squares_t::the_table().set_enabled(true);
 	return run;
 }
@@ -196,18 +320,25 @@ protected:
 		saved_step = env_t::pak_tile_height_step;
 		env_t::pak_tile_height_step = 16;
 		saved_defaults = env_t::default_settings;
-		read_nodes({ tree_kind("Oak", temperate_climate_bit, 1), tree_kind("Pine", arctic_climate_bit, 2) });
+		read_nodes({ tree_kind("Oak", temperate_climate_bit, 1), tree_kind("Pine", arctic_climate_bit, 2), seasonal_animal_kind("Elk"), seasonal_ground_kind("Stone") });
 		baum_t::successfully_loaded();
+		movingobj_t::successfully_loaded();
+		groundobj_t::successfully_loaded();
+		// A savegame names its pakset.
+		saved_pak = env_t::objfilename;
+		env_t::objfilename = "pak.test/";
 	}
 	void TearDown() override
 	{
 		env_t::pak_tile_height_step = saved_step;
 		env_t::default_settings = saved_defaults;
+		env_t::objfilename = saved_pak;
 		clear_nature_registries();
 	}
 
 	uint8 saved_step = 16;
 	settings_t saved_defaults;
+	plainstring saved_pak;
 };
 
 } // namespace
@@ -215,20 +346,41 @@ protected:
 
 TEST_F(SeasonSquares, TwoYearsOfPassesGiveTheWorldOfFullPasses)
 {
+	// A snowline that moves through the land with the months, and one that
+	// moves by a step twice a year above nearly all of it, so that most
+	// passes only change the season.
+	struct case_t
+	{
+		const char *what;
+		sint16 winter_snowline;
+		bool quiet;
+		uint32 min_passes;
+	};
+	const case_t cases[] = {
+		{ "moving snowline", 4, false, 40 },
+		{ "snowline at the top", 7, false, 7 },
+		{ "quiet forest, moving snowline", 4, true, 40 },
+		{ "quiet forest, snowline at the top", 8, true, 4 },
+	};
 	season_squares_t &table = season_squares_t::the_table();
-	table.left_be = table.images_kept = 0;
-	const run_t full = two_years(false);
-	table.left_be = table.images_kept = 0;
-	const run_t summed = two_years(true);
-	EXPECT_EQ(full.left_be, 0u);
-	EXPECT_EQ(full.images_kept, 0u);
-	// The passes did leave squares be, many of them, and kept most images.
-	EXPECT_GT(summed.left_be, 100000u);
-	EXPECT_GT(summed.images_kept, 50000u);
-	EXPECT_GT(full.passes, 40u);
-	EXPECT_EQ(summed.passes, full.passes);
-	ASSERT_EQ(summed.prints.size(), full.prints.size());
-	for(size_t i = 0; i < full.prints.size(); i++) {
-		ASSERT_EQ(summed.prints[i], full.prints[i]) << "after step " << i;
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		table.left_be = table.images_kept = table.passed_over = 0;
+		const run_t full = two_years(false, c.winter_snowline, c.quiet);
+		table.left_be = table.images_kept = table.passed_over = 0;
+		const run_t summed = two_years(true, c.winter_snowline, c.quiet);
+		EXPECT_EQ(full.left_be, 0u);
+		EXPECT_EQ(full.images_kept, 0u);
+		EXPECT_EQ(full.passed_over, 0u);
+		// The passes did leave squares be, most of them without looking at
+		// them.
+		EXPECT_GT(summed.left_be + summed.passed_over, 5000u);
+		EXPECT_GT(summed.passed_over, 2000u);
+		EXPECT_GE(full.passes, c.min_passes);
+		EXPECT_EQ(summed.passes, full.passes);
+		ASSERT_EQ(summed.prints.size(), full.prints.size());
+		for(size_t i = 0; i < full.prints.size(); i++) {
+			ASSERT_EQ(summed.prints[i], full.prints[i]) << "after step " << i;
+		}
 	}
 }

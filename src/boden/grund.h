@@ -15,6 +15,12 @@
 #include "../utils/kelassert.h"
 #include "wege/weg.h"
 
+// What the season pass is told (kelseason.h); nothing while it knows
+// nothing.
+extern bool season_reports_wanted;
+void season_square_changed(koord k);
+void season_ground_image_changed(koord k);
+
 class cbuffer_t;
 class depot_t;
 class haltestelle_t;
@@ -122,17 +128,41 @@ public:
 
 	// --- position, slope, image ---
 	const koord3d &get_pos() const { return pos; }
-	void set_pos(koord3d p) { pos = p; }
+	// The setters tell the season pass, which passes over squares it
+	// knows unchanged.
+	void set_pos(koord3d p)
+	{
+		if(season_reports_wanted) {
+			season_square_changed(pos.get_2d());
+			season_square_changed(p.get_2d());
+		}
+		pos = p;
+	}
 	sint8 get_hoehe() const { return pos.z; }
-	void set_hoehe(sint8 h) { pos.z = h; }
+	void set_hoehe(sint8 h)
+	{
+		if(season_reports_wanted) {
+			season_square_changed(pos.get_2d());
+		}
+		pos.z = h;
+	}
 
 	slope_t::type get_grund_hang() const { return slope; }
-	void set_grund_hang(slope_t::type s) { slope = s; }
+	void set_grund_hang(slope_t::type s)
+	{
+		if(season_reports_wanted) {
+			season_square_changed(pos.get_2d());
+		}
+		slope = s;
+	}
 
 	// The image; for water the depth level instead.
 	image_id get_image() const { return image; }
 	void set_image(image_id i)
 	{
+		if(season_reports_wanted && i != image) {
+			season_ground_image_changed(pos.get_2d());
+		}
 		image = i;
 		set_flag(dirty);
 	}

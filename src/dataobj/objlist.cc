@@ -320,6 +320,11 @@ bool objlist_t::intern_add_moving(obj_t *new_obj, uint8 pri)
 
 bool objlist_t::add(obj_t *new_obj)
 {
+	// The season pass passes over squares it knows unchanged; what moves
+	// does nothing there that it needs to know of.
+	if(season_reports_wanted && !new_obj->is_moving()) {
+		season_square_changed(new_obj->get_pos().get_2d());
+	}
 	if(capacity == 0) {
 		obj.one = new_obj;
 		capacity = 1;
@@ -382,6 +387,9 @@ bool objlist_t::add(obj_t *new_obj)
 
 bool objlist_t::remove(const obj_t *o)
 {
+	if(season_reports_wanted && !o->is_moving()) {
+		season_square_changed(o->get_pos().get_2d());
+	}
 	if(capacity == 0) {
 		return false;
 	}

@@ -391,9 +391,19 @@ uint8 tree_season_at(sint16 z, uint8 cl)
 }
 
 
-image_id baum_t::image_at_stage(uint8 stage) const
+uint8 baum_t::followed_season() const
 {
-	return tree_id_to_image[tree_id][(season % IMAGE_SEASONS) * AGE_STAGES + stage];
+	return season_squares_t::the_table().followed_season(pos);
+}
+
+
+image_id baum_t::image_in_season(uint8 s) const
+{
+	if(env_t::hide_trees) {
+		return env_t::hide_with_transparency ? NO_IMAGE : image_at_stage_in(0, s);
+	}
+	const uint32 by_age = get_age() / 64;
+	return image_at_stage_in(tree_age_index[by_age < 11 ? by_age : 11], s);
 }
 
 
@@ -606,7 +616,7 @@ uint32 tree_months_to_sowing_or_dying(const baum_t *tree)
 
 void baum_t::show_season(uint8 s)
 {
-	const uint8 old_season = season;
+	const uint8 old_season = get_season();
 	season = s & 7;
 	// Marking only makes the view dirty: once it is, the image need not be
 	// looked up (most trees of a pass change together).
@@ -639,7 +649,7 @@ bool baum_t::check_season(bool)
 		mark_image_dirty(get_image(), 0);
 		return false;
 	}
-	const uint8 old_season = season;
+	const uint8 old_season = get_season();
 	calc_image();
 	if(season != old_season) {
 		// Sowing made it four months older.

@@ -109,7 +109,22 @@ public:
 	uint8 get_tree_id() const { return tree_id; }
 	// Another kind for a tree whose own is not loaded; the picture follows.
 	void set_tree_id(uint8 id);
-	uint8 get_season() const { return season; }
+	// The image season the tree shows: its own, or the one its block of the
+	// season table gives it while it follows the block.
+	uint8 get_season() const { return season != follows_block ? season : followed_season(); }
+	// The season pass marks a tree whose season its block gives (it shows
+	// the same then); any change to the square first makes the season the
+	// tree's own again.
+	void follow_block() { season = follows_block; }
+	void keep_own_season()
+	{
+		if(season == follows_block) {
+			season = followed_season() & 7;
+		}
+	}
+	bool follows() const { return season == follows_block; }
+	// The image get_image gives in image season s.
+	image_id image_in_season(uint8 s) const;
 	uint8 get_foot_height() const { return foot_height; }
 	uint16 get_birth_month() const { return birth_month; }
 
@@ -143,7 +158,10 @@ private:
 	// The ground the tree stands on: the only one of its square, else the
 	// one at its height.
 	const grund_t *own_ground() const;
-	image_id image_at_stage(uint8 stage) const;
+	static constexpr uint8 follows_block = 7;
+	uint8 followed_season() const;
+	image_id image_at_stage(uint8 stage) const { return image_at_stage_in(stage, get_season()); }
+	image_id image_at_stage_in(uint8 stage, uint8 s) const { return tree_id_to_image[tree_id][(s % IMAGE_SEASONS) * AGE_STAGES + stage]; }
 	// get_image and get_outline_image for a tree of this age.
 	image_id image_at_age(uint32 age) const;
 	image_id outline_image_at_age(uint32 age) const;

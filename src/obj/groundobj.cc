@@ -150,6 +150,43 @@ const groundobj_desc_t *groundobj_t::get_desc() const
 }
 
 
+groundobj_look_t groundobj_look_now()
+{
+	groundobj_look_t look;
+	const karte_t *welt = karte_t::world;
+	if(!welt) {
+		return look;
+	}
+	const uint32 bits = (uint32)welt->get_settings().get_bits_per_month();
+	look.line = welt->get_snowline();
+	look.season = welt->get_season();
+	look.month = (uint8)((uint32)welt->get_last_month() % 12);
+	look.eighth = (uint8)((welt->get_ticks() >> (bits > 3 ? bits - 3 : 0)) % 8);
+	return look;
+}
+
+
+uint32 groundobj_column(const groundobj_desc_t *desc, bool snowy, const groundobj_look_t &look)
+{
+	const uint32 s = desc->get_seasons();
+	if(s == 2) {
+		return snowy ? 1 : 0;
+	}
+	if(s == 3) {
+		return snowy ? 2 : (look.season == 1 ? 1 : 0);
+	}
+	if(s >= 4) {
+		if(snowy) {
+			return s - 1;
+		}
+		// The snow-free pictures follow each other evenly through the year,
+		// in steps of an eighth of a month.
+		return (((uint32)look.month * 8 + look.eighth + 1) * (s - 1) - 1) / 96;
+	}
+	return 0;
+}
+
+
 uint32 groundobj_season_column(const groundobj_desc_t *desc, koord3d pos)
 {
 	const karte_t *welt = karte_t::world;
@@ -158,25 +195,7 @@ uint32 groundobj_season_column(const groundobj_desc_t *desc, koord3d pos)
 	}
 	const planquadrat_t *square = welt->access(pos.get_2d());
 	const bool snowy = pos.z >= welt->get_snowline() || (square && square->get_climate() == arctic_climate);
-	const uint32 s = desc->get_seasons();
-	if(s == 2) {
-		return snowy ? 1 : 0;
-	}
-	if(s == 3) {
-		return snowy ? 2 : (welt->get_season() == 1 ? 1 : 0);
-	}
-	if(s >= 4) {
-		if(snowy) {
-			return s - 1;
-		}
-		// The snow-free pictures follow each other evenly through the year,
-		// in steps of an eighth of a month.
-		const uint32 m = (uint32)welt->get_last_month() % 12;
-		const uint32 bits = (uint32)welt->get_settings().get_bits_per_month();
-		const uint32 eighth = (welt->get_ticks() >> (bits > 3 ? bits - 3 : 0)) % 8;
-		return ((m * 8 + eighth + 1) * (s - 1) - 1) / 96;
-	}
-	return 0;
+	return groundobj_column(desc, snowy, groundobj_look_now());
 }
 
 

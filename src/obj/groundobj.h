@@ -38,6 +38,21 @@ const groundobj_desc_t *pick_groundobj(const vector_tpl<const groundobj_desc_t *
 // seasons or more, spread evenly through the year.
 uint32 groundobj_season_column(const groundobj_desc_t *desc, koord3d pos);
 
+// What that column follows beside the kind and whether the object stands
+// in snow: the running world's snowline, season, month of the year and
+// eighth of the month, as they are now.
+struct groundobj_look_t
+{
+	sint16 line = 0;
+	uint8 season = 0;
+	uint8 month = 0;
+	uint8 eighth = 0;
+	bool operator==(const groundobj_look_t &o) const { return line == o.line && season == o.season && month == o.month && eighth == o.eighth; }
+};
+groundobj_look_t groundobj_look_now();
+// The column of a kind in or out of snow under that look.
+uint32 groundobj_column(const groundobj_desc_t *desc, bool snowy, const groundobj_look_t &look);
+
 // What a static ground object and an animal do alike as objects on the map
 // (their classes sit on different bases, so these take the object):
 
@@ -95,6 +110,7 @@ public:
 
 	// Null for the empty entry.
 	const groundobj_desc_t *get_desc() const;
+	uint16 get_kind() const { return groundobj_id; }
 
 	void cleanup(player_t *player) override;
 	const char *get_name() const override { return "Groundobj"; }

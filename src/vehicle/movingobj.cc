@@ -3,6 +3,7 @@
 
 #include "movingobj.h"
 
+#include "../kelseason.h"
 #include "../kelworld.h"
 #include "../boden/grund.h"
 #include "../boden/wege/weg.h"
@@ -178,6 +179,7 @@ movingobj_t::movingobj_t(koord3d pos_, const groundobj_desc_t *desc) :
 	// A new animal faces west; its next tile is its own, so it turns at once.
 	heading = calc_set_direction(koord3d(0, 0, 0), koord3d(-1, 0, 0));
 	calc_image();
+	season_animal_came(this);
 	if(karte_t::world) {
 		karte_t::world->get_sync_list_main().add(this);
 	}
@@ -188,6 +190,7 @@ movingobj_t::movingobj_t(loadsave_t *file) :
 	vehicle_base_t(), settled_at(list_clock()), settled_ticks(0), pending_distance(0), tiles_before_turn(0), movingobj_id(0), pos_after_next(0, 0, 0)
 {
 	rdwr(file);
+	season_animal_came(this);
 	if(get_desc() && karte_t::world) {
 		karte_t::world->get_sync_list_main().add(this);
 	}
@@ -196,6 +199,7 @@ movingobj_t::movingobj_t(loadsave_t *file) :
 
 movingobj_t::~movingobj_t()
 {
+	season_animal_went(this);
 	if(karte_t::world) {
 		karte_t::world->get_sync_list_main().remove(this);
 	}
