@@ -3,6 +3,8 @@
 
 #include "movingobj.h"
 
+#include <cstring>
+
 #include "../kelworld.h"
 #include "../boden/grund.h"
 #include "../boden/wege/weg.h"
@@ -51,6 +53,19 @@ void movingobj_t::reset()
 // --- the animal on the map ------------------------------------------------------
 
 namespace {
+
+// a == b, the x and y (the first four bytes of the packed position) in one
+// comparison.
+inline bool same_place(const koord3d &a, const koord3d &b)
+{
+	static_assert(sizeof(koord3d) == 5, "a packed x, y and z");
+	uint32 a_xy;
+	uint32 b_xy;
+	std::memcpy(&a_xy, &a, sizeof(a_xy));
+	std::memcpy(&b_xy, &b, sizeof(b_xy));
+	return a_xy == b_xy && a.z == b.z;
+}
+
 
 // Whether a straight way could be built on the slope.
 bool fits_straight_way(slope_t::type slope)
@@ -247,13 +262,15 @@ uint32 movingobj_t::ticks_to_next_tile(uint32 speed) const
 // compiled into the step, where each of its calls makes exactly one hop.
 __attribute__((flatten)) sync_result movingobj_t::sync_step(uint32 delta_t)
 {
-	const uint32 speed = walking_speed();
+	// The kind is looked up once for the step and handed to the tile choice.
+	const groundobj_desc_t *desc = get_desc();
+	const uint32 speed = desc && desc->get_speed() > 0 ? (uint32)desc->get_speed() : 0;
 	// Ticks that settle() has worked out already count once.
 	const uint32 ticks = delta_t - (settled_ticks < delta_t ? settled_ticks : delta_t);
 	settled_ticks = 0;
 	settled_at = list_clock();
 	pending_distance += ticks * speed;
-	const uint32 driven = walk(pending_distance);
+	const uint32 driven = walk(pending_distance, desc);
 	pending_distance = driven < pending_distance ? pending_distance - driven : 0;
 	sync_idle_ticks = ticks_to_next_tile(speed);
 	return SYNC_OK;
@@ -298,10 +315,9 @@ bool movingobj_t::check_next_tile(const grund_t *gr) const
 }
 
 
-__attribute__((always_inline)) inline grund_t *movingobj_t::choose_way_ahead()
+__attribute__((always_inline)) inline grund_t *movingobj_t::choose_way_ahead(const groundobj_desc_t *desc)
 {
 	const karte_t *world = karte_t::world;
-	const groundobj_desc_t *desc = get_desc();
 	// Without a world or a kind no tile may be entered.
 	const bool may_walk = world && desc;
 	// The square of the next tile is looked up once: the squares around it
@@ -309,18 +325,13 @@ __attribute__((always_inline)) inline grund_t *movingobj_t::choose_way_ahead()
 	// and its ground is the one to hop onto.
 	const koord next = next_pos.get_2d();
 	const planquadrat_t *next_sq = world ? world->access(next) : nullptr;
-	const koord size = world ? world->get_size() : koord(0, 0);
-	const bool inside = next_sq && next.x > 0 && next.y > 0 && next.x < size.x - 1 && next.y < size.y - 1;
 	bool chosen = false;
 	if(tiles_before_turn != 0) {
 		// After a turn the direction is diagonal: straight on is then
 		// counted from the current position.
 		const koord step = koord::from_ribi[heading & ribi_t::all];
-		const bool single = ribi_t::is_single(heading);
-		const planquadrat_t *sq = !may_walk ? nullptr
-			: inside && single ? next_sq + step.x + (sint32)step.y * size.x
-			: world->access((single ? next : pos.get_2d()) + step);
-		const grund_t *ahead = sq ? walkable_surface(walk_rule_t(desc), sq) : nullptr;
+		const koord base = ribi_t::is_single(heading) ? next : pos.get_2d();
+		const grund_t *ahead = may_walk ? walkable_surface(walk_rule_t(desc), world->access(base + step)) : nullptr;
 		if(ahead) {
 			pos_after_next = ahead->get_pos();
 			tiles_before_turn--;
@@ -338,8 +349,9 @@ __attribute__((always_inline)) inline grund_t *movingobj_t::choose_way_ahead()
 		uint32 n = 0;
 		if(may_walk) {
 			const walk_rule_t rule(desc);
+			const koord size = world->get_size();
 			const planquadrat_t *around[4];
-			if(inside) {
+			if(next_sq && next.x > 0 && next.y > 0 && next.x < size.x - 1 && next.y < size.y - 1) {
 				// North, south, east, west as in koord::nsew.
 				around[0] = next_sq - size.x;
 				around[1] = next_sq + size.x;
@@ -353,7 +365,7 @@ __attribute__((always_inline)) inline grund_t *movingobj_t::choose_way_ahead()
 			}
 			for(const planquadrat_t *sq : around) {
 				const grund_t *gr = walkable_surface(rule, sq);
-				if(gr && gr->get_pos() != pos) {
+				if(gr && !same_place(gr->get_pos(), pos)) {
 					candidates[n++] = gr;
 				}
 			}
@@ -388,7 +400,7 @@ __attribute__((always_inline)) inline void movingobj_t::hop_onto(grund_t *gr)
 		step_dy = (sint8)-step_dy;
 		calc_image();
 	}
-	if(next_pos != pos) {
+	if(!same_place(next_pos, pos)) {
 		set_flag(obj_t::dirty);
 		pos = next_pos;
 	}
@@ -404,7 +416,7 @@ __attribute__((always_inline)) inline void movingobj_t::hop_onto(grund_t *gr)
 
 grund_t *movingobj_t::hop_check()
 {
-	return choose_way_ahead();
+	return choose_way_ahead(get_desc());
 }
 
 
@@ -416,8 +428,8 @@ void movingobj_t::hop(grund_t *gr)
 
 namespace {
 
-// The moves of calc_set_direction by the signs of the x and y difference
-// (index (sign x + 1) * 3 + sign y + 1): the direction, the step deltas and
+// The moves of calc_set_direction by the x and y difference, both within
+// -2 .. 2 (index (x + 2) * 5 + y + 2): the direction, the step deltas and
 // whether the move is diagonal (its last step is then the diagonal one).
 struct move_t
 {
@@ -426,10 +438,20 @@ struct move_t
 	sint8 dy;
 	bool diagonal;
 };
-constexpr move_t moves[9] = {
-	{ ribi_t::northwest, 0, -2, true }, { ribi_t::west, -2, -1, false }, { ribi_t::southwest, -4, 0, true },
-	{ ribi_t::north, 2, -1, false }, { ribi_t::southwest, -4, 0, true }, { ribi_t::south, -2, 1, false },
-	{ ribi_t::northeast, 4, 0, true }, { ribi_t::east, 2, 1, false }, { ribi_t::southeast, 0, 2, true },
+constexpr move_t north_west = { ribi_t::northwest, 0, -2, true };
+constexpr move_t west = { ribi_t::west, -2, -1, false };
+constexpr move_t south_west = { ribi_t::southwest, -4, 0, true };
+constexpr move_t north = { ribi_t::north, 2, -1, false };
+constexpr move_t south = { ribi_t::south, -2, 1, false };
+constexpr move_t north_east = { ribi_t::northeast, 4, 0, true };
+constexpr move_t east = { ribi_t::east, 2, 1, false };
+constexpr move_t south_east = { ribi_t::southeast, 0, 2, true };
+constexpr move_t moves[25] = {
+	north_west, north_west, west, south_west, south_west,
+	north_west, north_west, west, south_west, south_west,
+	north, north, south_west, south, south,
+	north_east, north_east, east, south_east, south_east,
+	north_east, north_east, east, south_east, south_east,
 };
 
 }
@@ -439,7 +461,14 @@ void movingobj_t::face(const koord3d &start, const koord3d &end)
 {
 	const sint16 di = (sint16)(end.x - start.x);
 	const sint16 dj = (sint16)(end.y - start.y);
-	const move_t &m = moves[((di > 0) - (di < 0) + 1) * 3 + (dj > 0) - (dj < 0) + 1];
+	const uint32 i = (uint32)(di + 2);
+	const uint32 j = (uint32)(dj + 2);
+	if(i > 4 || j > 4) {
+		// Farther apart only after a damaged record.
+		heading = calc_set_direction(start, end);
+		return;
+	}
+	const move_t &m = moves[i * 5 + j];
 	heading = m.direction;
 	step_dx = m.dx;
 	step_dy = m.dy;
@@ -487,6 +516,12 @@ void movingobj_t::heights_on(grund_t *gr)
 
 uint32 movingobj_t::walk(uint32 distance)
 {
+	return walk(distance, get_desc());
+}
+
+
+uint32 movingobj_t::walk(uint32 distance, const groundobj_desc_t *desc)
+{
 	// The vehicles' drive (vehicle_base_t::drive_with) line for line, with
 	// the animal's own tile choice, hop and heights called in place.
 	const uint32 steps = distance >> 12;
@@ -509,7 +544,7 @@ uint32 movingobj_t::walk(uint32 distance)
 
 	sint32 travelled = -(sint32)step_in_tile;
 	grund_t *gr_last = nullptr;
-	while(grund_t *gr = choose_way_ahead()) {
+	while(grund_t *gr = choose_way_ahead(desc)) {
 		target -= (uint32)last_step + 1;
 		const koord3d old_pos = pos;
 		const uint32 old_last_step = last_step;
