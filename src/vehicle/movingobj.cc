@@ -156,19 +156,23 @@ bool may_walk_onto(const walk_rule_t &rule, climate cl, const grund_t *gr)
 }
 
 
+// Whether an animal of the rule may walk onto gr, the surface ground of the
+// square sq. Land animals, the most of them, are asked on the spot.
+__attribute__((always_inline)) inline bool may_walk_onto_surface(const walk_rule_t &rule, const planquadrat_t *sq, const grund_t *gr)
+{
+	if(rule.waytype == ignore_wt) {
+		return ((rule.climates >> sq->get_climate()) & 1) != 0 && land_animal_may_walk_onto(rule, gr);
+	}
+	return may_walk_onto(rule, sq->get_climate(), gr);
+}
+
+
 // The surface ground of the square sq when an animal of the rule may walk
-// onto it; null when it may not and for no square. Land animals, the most
-// of them, are asked on the spot.
+// onto it; null when it may not and for no square.
 __attribute__((always_inline)) inline const grund_t *walkable_surface(const walk_rule_t &rule, const planquadrat_t *sq)
 {
 	const grund_t *gr = sq ? sq->get_kartenboden() : nullptr;
-	if(!gr) {
-		return nullptr;
-	}
-	if(rule.waytype == ignore_wt) {
-		return ((rule.climates >> sq->get_climate()) & 1) != 0 && land_animal_may_walk_onto(rule, gr) ? gr : nullptr;
-	}
-	return may_walk_onto(rule, sq->get_climate(), gr) ? gr : nullptr;
+	return gr && may_walk_onto_surface(rule, sq, gr) ? gr : nullptr;
 }
 
 }
@@ -364,8 +368,10 @@ __attribute__((always_inline)) inline grund_t *movingobj_t::choose_way_ahead(con
 				}
 			}
 			for(const planquadrat_t *sq : around) {
-				const grund_t *gr = walkable_surface(rule, sq);
-				if(gr && !same_place(gr->get_pos(), pos)) {
+				// The tile the animal stands on is never a candidate: the
+				// tests have no side effects, so it is left out before them.
+				const grund_t *gr = sq ? sq->get_kartenboden() : nullptr;
+				if(gr && !same_place(gr->get_pos(), pos) && may_walk_onto_surface(rule, sq, gr)) {
 					candidates[n++] = gr;
 				}
 			}
