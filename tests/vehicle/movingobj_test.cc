@@ -193,8 +193,19 @@ TEST_F(MovingobjOnMap, ANewAnimalTurnsAtItsFirstTileEndAndWandersOverTheLand)
 // of a diagonal move.
 TEST_F(MovingobjOnMap, AHopFacesAndRisesAsAVehicleWouldOnEveryDiagonalLength)
 {
-	const uint16 multiplier = vehicle_base_t::diagonal_multiplier;
-	const uint8 old_steps = vehicle_base_t::old_diagonal_vehicle_steps_per_tile;
+	// The multipliers are given back however the test ends.
+	struct multiplier_guard_t
+	{
+		const uint16 multiplier = vehicle_base_t::diagonal_multiplier;
+		const uint8 steps = vehicle_base_t::diagonal_vehicle_steps_per_tile;
+		const uint8 old_steps = vehicle_base_t::old_diagonal_vehicle_steps_per_tile;
+		~multiplier_guard_t()
+		{
+			vehicle_base_t::diagonal_multiplier = multiplier;
+			vehicle_base_t::diagonal_vehicle_steps_per_tile = steps;
+			vehicle_base_t::old_diagonal_vehicle_steps_per_tile = old_steps;
+		}
+	} guard;
 	const uint32 multipliers[] = { 724, 600, 1000, 513 };
 	for(const uint32 m : multipliers) {
 		vehicle_base_t::set_diagonal_multiplier(m, m);
@@ -238,8 +249,6 @@ TEST_F(MovingobjOnMap, AHopFacesAndRisesAsAVehicleWouldOnEveryDiagonalLength)
 		}
 		EXPECT_TRUE(diagonal && sloped) << m;
 	}
-	vehicle_base_t::set_diagonal_multiplier(multiplier, multiplier);
-	vehicle_base_t::old_diagonal_vehicle_steps_per_tile = old_steps;
 }
 
 
