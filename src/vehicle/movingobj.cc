@@ -3,6 +3,8 @@
 
 #include "movingobj.h"
 
+#include <cstring>
+
 #include "../kelseason.h"
 #include "../kelworld.h"
 #include "../boden/grund.h"
@@ -52,6 +54,19 @@ void movingobj_t::reset()
 // --- the animal on the map ------------------------------------------------------
 
 namespace {
+
+// a == b, the x and y (the first four bytes of the packed position) in one
+// comparison.
+inline bool same_place(const koord3d &a, const koord3d &b)
+{
+	static_assert(sizeof(koord3d) == 5, "a packed x, y and z");
+	uint32 a_xy;
+	uint32 b_xy;
+	std::memcpy(&a_xy, &a, sizeof(a_xy));
+	std::memcpy(&b_xy, &b, sizeof(b_xy));
+	return a_xy == b_xy && a.z == b.z;
+}
+
 
 // Whether a straight way could be built on the slope.
 bool fits_straight_way(slope_t::type slope)
@@ -142,19 +157,23 @@ bool may_walk_onto(const walk_rule_t &rule, climate cl, const grund_t *gr)
 }
 
 
+// Whether an animal of the rule may walk onto gr, the surface ground of the
+// square sq. Land animals, the most of them, are asked on the spot.
+__attribute__((always_inline)) inline bool may_walk_onto_surface(const walk_rule_t &rule, const planquadrat_t *sq, const grund_t *gr)
+{
+	if(rule.waytype == ignore_wt) {
+		return ((rule.climates >> sq->get_climate()) & 1) != 0 && land_animal_may_walk_onto(rule, gr);
+	}
+	return may_walk_onto(rule, sq->get_climate(), gr);
+}
+
+
 // The surface ground of the square sq when an animal of the rule may walk
-// onto it; null when it may not and for no square. Land animals, the most
-// of them, are asked on the spot.
+// onto it; null when it may not and for no square.
 __attribute__((always_inline)) inline const grund_t *walkable_surface(const walk_rule_t &rule, const planquadrat_t *sq)
 {
 	const grund_t *gr = sq ? sq->get_kartenboden() : nullptr;
-	if(!gr) {
-		return nullptr;
-	}
-	if(rule.waytype == ignore_wt) {
-		return ((rule.climates >> sq->get_climate()) & 1) != 0 && land_animal_may_walk_onto(rule, gr) ? gr : nullptr;
-	}
-	return may_walk_onto(rule, sq->get_climate(), gr) ? gr : nullptr;
+	return gr && may_walk_onto_surface(rule, sq, gr) ? gr : nullptr;
 }
 
 }
@@ -177,7 +196,7 @@ movingobj_t::movingobj_t(koord3d pos_, const groundobj_desc_t *desc) :
 	pos_after_next(0, 0, 0)
 {
 	// A new animal faces west; its next tile is its own, so it turns at once.
-	heading = calc_set_direction(koord3d(0, 0, 0), koord3d(-1, 0, 0));
+	face(koord3d(0, 0, 0), koord3d(-1, 0, 0));
 	calc_image();
 	season_animal_came(this);
 	if(karte_t::world) {
@@ -251,13 +270,15 @@ uint32 movingobj_t::ticks_to_next_tile(uint32 speed) const
 // compiled into the step, where each of its calls makes exactly one hop.
 __attribute__((flatten)) sync_result movingobj_t::sync_step(uint32 delta_t)
 {
-	const uint32 speed = walking_speed();
+	// The kind is looked up once for the step and handed to the tile choice.
+	const groundobj_desc_t *desc = get_desc();
+	const uint32 speed = desc && desc->get_speed() > 0 ? (uint32)desc->get_speed() : 0;
 	// Ticks that settle() has worked out already count once.
 	const uint32 ticks = delta_t - (settled_ticks < delta_t ? settled_ticks : delta_t);
 	settled_ticks = 0;
 	settled_at = list_clock();
 	pending_distance += ticks * speed;
-	const uint32 driven = walk(pending_distance);
+	const uint32 driven = walk(pending_distance, desc);
 	pending_distance = driven < pending_distance ? pending_distance - driven : 0;
 	sync_idle_ticks = ticks_to_next_tile(speed);
 	return SYNC_OK;
@@ -302,18 +323,22 @@ bool movingobj_t::check_next_tile(const grund_t *gr) const
 }
 
 
-__attribute__((always_inline)) inline grund_t *movingobj_t::choose_way_ahead()
+__attribute__((always_inline)) inline grund_t *movingobj_t::choose_way_ahead(const groundobj_desc_t *desc)
 {
 	const karte_t *world = karte_t::world;
-	const groundobj_desc_t *desc = get_desc();
 	// Without a world or a kind no tile may be entered.
 	const bool may_walk = world && desc;
+	// The square of the next tile is looked up once: the squares around it
+	// are reached from it (without bounds checks inside the map's border),
+	// and its ground is the one to hop onto.
+	const koord next = next_pos.get_2d();
+	const planquadrat_t *next_sq = world ? world->access(next) : nullptr;
 	bool chosen = false;
 	if(tiles_before_turn != 0) {
 		// After a turn the direction is diagonal: straight on is then
 		// counted from the current position.
 		const koord step = koord::from_ribi[heading & ribi_t::all];
-		const koord base = ribi_t::is_single(heading) ? next_pos.get_2d() : pos.get_2d();
+		const koord base = ribi_t::is_single(heading) ? next : pos.get_2d();
 		const grund_t *ahead = may_walk ? walkable_surface(walk_rule_t(desc), world->access(base + step)) : nullptr;
 		if(ahead) {
 			pos_after_next = ahead->get_pos();
@@ -332,17 +357,14 @@ __attribute__((always_inline)) inline grund_t *movingobj_t::choose_way_ahead()
 		uint32 n = 0;
 		if(may_walk) {
 			const walk_rule_t rule(desc);
-			const koord next = next_pos.get_2d();
 			const koord size = world->get_size();
 			const planquadrat_t *around[4];
-			if(next.x > 0 && next.y > 0 && next.x < size.x - 1 && next.y < size.y - 1) {
-				// Inside the map's border all four squares are there: north,
-				// south, east, west as in koord::nsew.
-				const planquadrat_t *sq = world->access_nocheck(next);
-				around[0] = sq - size.x;
-				around[1] = sq + size.x;
-				around[2] = sq + 1;
-				around[3] = sq - 1;
+			if(next_sq && next.x > 0 && next.y > 0 && next.x < size.x - 1 && next.y < size.y - 1) {
+				// North, south, east, west as in koord::nsew.
+				around[0] = next_sq - size.x;
+				around[1] = next_sq + size.x;
+				around[2] = next_sq + 1;
+				around[3] = next_sq - 1;
 			}
 			else {
 				for(int i = 0; i < 4; i++) {
@@ -350,16 +372,17 @@ __attribute__((always_inline)) inline grund_t *movingobj_t::choose_way_ahead()
 				}
 			}
 			for(const planquadrat_t *sq : around) {
-				const grund_t *gr = walkable_surface(rule, sq);
-				if(gr && gr->get_pos() != pos) {
+				// The tile the animal stands on is never a candidate: the
+				// tests have no side effects, so it is left out before them.
+				const grund_t *gr = sq ? sq->get_kartenboden() : nullptr;
+				if(gr && !same_place(gr->get_pos(), pos) && may_walk_onto_surface(rule, sq, gr)) {
 					candidates[n++] = gr;
 				}
 			}
 		}
 		pos_after_next = n > 0 ? candidates[kelrand(n)]->get_pos() : pos;
 	}
-	const planquadrat_t *square = world ? world->access(next_pos.get_2d()) : nullptr;
-	return square ? square->get_boden_in_hoehe(next_pos.z) : nullptr;
+	return next_sq ? next_sq->get_boden_in_hoehe(next_pos.z) : nullptr;
 }
 
 
@@ -375,7 +398,7 @@ __attribute__((always_inline)) inline void movingobj_t::hop_onto(grund_t *gr)
 	}
 	if(next_pos.get_2d() != pos.get_2d()) {
 		const ribi_t::ribi old = heading;
-		heading = calc_set_direction(pos, pos_after_next);
+		face(pos, pos_after_next);
 		if(heading != old) {
 			calc_image();
 		}
@@ -387,7 +410,7 @@ __attribute__((always_inline)) inline void movingobj_t::hop_onto(grund_t *gr)
 		step_dy = (sint8)-step_dy;
 		calc_image();
 	}
-	if(next_pos != pos) {
+	if(!same_place(next_pos, pos)) {
 		set_flag(obj_t::dirty);
 		pos = next_pos;
 	}
@@ -403,7 +426,7 @@ __attribute__((always_inline)) inline void movingobj_t::hop_onto(grund_t *gr)
 
 grund_t *movingobj_t::hop_check()
 {
-	return choose_way_ahead();
+	return choose_way_ahead(get_desc());
 }
 
 
@@ -413,11 +436,167 @@ void movingobj_t::hop(grund_t *gr)
 }
 
 
+namespace {
+
+// The moves of calc_set_direction by the x and y difference, both within
+// -2 .. 2 (index (x + 2) * 5 + y + 2): the direction, the step deltas and
+// whether the move is diagonal (its last step is then the diagonal one).
+struct move_t
+{
+	ribi_t::ribi direction;
+	sint8 dx;
+	sint8 dy;
+	bool diagonal;
+};
+constexpr move_t north_west = { ribi_t::northwest, 0, -2, true };
+constexpr move_t west = { ribi_t::west, -2, -1, false };
+constexpr move_t south_west = { ribi_t::southwest, -4, 0, true };
+constexpr move_t north = { ribi_t::north, 2, -1, false };
+constexpr move_t south = { ribi_t::south, -2, 1, false };
+constexpr move_t north_east = { ribi_t::northeast, 4, 0, true };
+constexpr move_t east = { ribi_t::east, 2, 1, false };
+constexpr move_t south_east = { ribi_t::southeast, 0, 2, true };
+constexpr move_t moves[25] = {
+	north_west, north_west, west, south_west, south_west,
+	north_west, north_west, west, south_west, south_west,
+	north, north, south_west, south, south,
+	north_east, north_east, east, south_east, south_east,
+	north_east, north_east, east, south_east, south_east,
+};
+
+}
+
+
+void movingobj_t::face(const koord3d &start, const koord3d &end)
+{
+	const sint16 di = (sint16)(end.x - start.x);
+	const sint16 dj = (sint16)(end.y - start.y);
+	const uint32 i = (uint32)(di + 2);
+	const uint32 j = (uint32)(dj + 2);
+	if(i > 4 || j > 4) {
+		// Farther apart only after a damaged record.
+		heading = calc_set_direction(start, end);
+		return;
+	}
+	const move_t &m = moves[i * 5 + j];
+	heading = m.direction;
+	step_dx = m.dx;
+	step_dy = m.dy;
+	last_step = m.diagonal ? (uint8)(diagonal_vehicle_steps_per_tile - 1) : (uint8)255;
+}
+
+
+void movingobj_t::heights_on(grund_t *gr)
+{
+	// Only bridges and tunnels have ways of their own slope or height, and
+	// only tunnel portals hide the animal: those take the vehicles' full
+	// rule, every other ground is its own slope at no offset.
+	const grund_t::typ t = gr->get_typ();
+	if(t == grund_t::tunnelboden || t == grund_t::brueckenboden) {
+		calc_height(gr);
+		return;
+	}
+	recalc_height = false;
+	heights = 0;
+	if(image == NO_IMAGE && gr->ist_karten_boden()) {
+		calc_image();
+	}
+	const slope_t::type s = gr->get_grund_hang();
+	if(s == slope_t::flat) {
+		return;
+	}
+	// As calc_height: along the slope's axis the height changes by the
+	// slope; across it (on diagonal moves) the animal starts or ends half
+	// way up.
+	const ribi_t::ribi r = ribi_type(s);
+	const uint8 h = (s % 8 == 0) ? 2 : 1;
+	uint8 start = 0;
+	uint8 end = 0;
+	const bool along = ribi_t::doppelr[heading & ribi_t::all] != 0 && ribi_t::doppelr[heading & ribi_t::all] == ribi_t::doppelr[r];
+	const uint8 rise = along ? (uint8)(2 * h) : (uint8)(h + 1);
+	if(heading & r) {
+		end = rise;
+	}
+	if(r & ribi_t::backwards[heading]) {
+		start = rise;
+	}
+	set_heights(start, end);
+}
+
+
 uint32 movingobj_t::walk(uint32 distance)
 {
-	// The vehicles' drive; only the tile choice and the hop are the
-	// animal's own, called without a detour.
-	return drive_with(distance, [this] { return choose_way_ahead(); }, [this](grund_t *gr) { hop_onto(gr); });
+	return walk(distance, get_desc());
+}
+
+
+uint32 movingobj_t::walk(uint32 distance, const groundobj_desc_t *desc)
+{
+	// The vehicles' drive (vehicle_base_t::drive_with) line for line, with
+	// the animal's own tile choice, hop and heights called in place.
+	const uint32 steps = distance >> 12;
+	if(steps == 0) {
+		return 0;
+	}
+	if(!get_flag(obj_t::dirty)) {
+		mark_image_dirty(get_image(), 0);
+		set_flag(obj_t::dirty);
+	}
+
+	uint32 target = (uint32)step_in_tile + steps;
+	if(target <= last_step) {
+		step_in_tile = (uint8)target;
+		if(recalc_height) {
+			calc_height(nullptr);
+		}
+		return steps << 12;
+	}
+
+	sint32 travelled = -(sint32)step_in_tile;
+	grund_t *gr_last = nullptr;
+	while(grund_t *gr = choose_way_ahead(desc)) {
+		target -= (uint32)last_step + 1;
+		const koord3d old_pos = pos;
+		const uint32 old_last_step = last_step;
+		hop_onto(gr);
+		gr_last = gr;
+		recalc_height = true;
+
+		// The pixel offsets at the entry of the new tile.
+		sint8 new_xoff = step_dx < 0 ? 16 : -16;
+		sint8 new_yoff = step_dy < 0 ? 8 : -8;
+		if(step_dx == 0) {
+			const bool x_changed = old_pos.x != pos.x;
+			new_xoff = ((step_dy < 1 && x_changed) || (step_dy >= 1 && !x_changed)) ? 16 : -16;
+		}
+		else if(step_dy == 0) {
+			const bool y_changed = old_pos.y != pos.y;
+			new_yoff = ((step_dx < 1 && !y_changed) || (step_dx >= 1 && y_changed)) ? 8 : -8;
+		}
+		set_xoff(new_xoff);
+		set_yoff(new_yoff);
+
+		travelled += (sint32)old_last_step + 1;
+		if(target <= last_step) {
+			break;
+		}
+	}
+	if(last_step == 0) {
+		// Turned back on the spot: the new tile is driven from its start.
+		last_step = 255;
+		travelled -= 255;
+		target = 255;
+	}
+	step_in_tile = (uint8)(target < last_step ? target : last_step);
+	if(recalc_height) {
+		if(gr_last) {
+			heights_on(gr_last);
+		}
+		else {
+			calc_height(nullptr);
+		}
+	}
+	return (uint32)(travelled + step_in_tile) << 12;
 }
 
 

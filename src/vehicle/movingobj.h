@@ -99,8 +99,15 @@ private:
 	// Works out the steps of the ticks idled so far, as a save needs them.
 	void settle();
 	// The bodies of hop_check and hop, which the drive calls in place.
-	grund_t *choose_way_ahead();
+	grund_t *choose_way_ahead(const groundobj_desc_t *desc);
+	// walk with the kind of the animal (get_desc()) at hand.
+	uint32 walk(uint32 distance, const groundobj_desc_t *desc);
 	void hop_onto(grund_t *gr);
+	// calc_set_direction for the move from start to end (adjacent tiles or
+	// two tiles apart), by a table.
+	void face(const koord3d &start, const koord3d &end);
+	// calc_height for the ground gr just entered (not null).
+	void heights_on(grund_t *gr);
 	// The ticks of the main frame list before the animal reaches its next
 	// tile (see sync_steppable::sync_idle_ticks).
 	uint32 ticks_to_next_tile(uint32 speed) const;

@@ -187,6 +187,71 @@ TEST_F(MovingobjOnMap, ANewAnimalTurnsAtItsFirstTileEndAndWandersOverTheLand)
 }
 
 
+// An animal's hop sets its direction, step deltas and last step as the
+// vehicles' calc_set_direction does for its move, and its drawing heights
+// as their calc_height does on the ground it entered, whatever the length
+// of a diagonal move.
+TEST_F(MovingobjOnMap, AHopFacesAndRisesAsAVehicleWouldOnEveryDiagonalLength)
+{
+	// The multipliers are given back however the test ends.
+	struct multiplier_guard_t
+	{
+		const uint16 multiplier = vehicle_base_t::diagonal_multiplier;
+		const uint8 steps = vehicle_base_t::diagonal_vehicle_steps_per_tile;
+		const uint8 old_steps = vehicle_base_t::old_diagonal_vehicle_steps_per_tile;
+		~multiplier_guard_t()
+		{
+			vehicle_base_t::diagonal_multiplier = multiplier;
+			vehicle_base_t::diagonal_vehicle_steps_per_tile = steps;
+			vehicle_base_t::old_diagonal_vehicle_steps_per_tile = old_steps;
+		}
+	} guard;
+	const uint32 multipliers[] = { 724, 600, 1000, 513 };
+	for(const uint32 m : multipliers) {
+		vehicle_base_t::set_diagonal_multiplier(m, m);
+		test_world_t w(12, 12);
+		setkelrand(1234 + m, 0);
+		// Straight slopes of each direction and double ones among flat land.
+		const slope_t::type slopes[] = { slope_t::north, slope_t::south, slope_t::east, slope_t::west,
+			(slope_t::type)(2 * slope_t::north), (slope_t::type)(2 * slope_t::west) };
+		for(sint16 x = 1; x < 11; x++) {
+			for(sint16 y = 1; y < 11; y++) {
+				if((x * 3 + y) % 4 == 0) {
+					w.set_land(koord(x, y), 0, slopes[(x + 2 * y) % 6]);
+				}
+			}
+		}
+		grund_t *gr = w.surface(koord(5, 5));
+		movingobj_t *deer = new movingobj_t(gr->get_pos(), kind("Deer"));
+		ASSERT_TRUE(gr->obj_add(deer));
+		movingobj_t probe(koord3d(0, 0, 0), kind("Deer"));
+		bool diagonal = false;
+		bool sloped = false;
+		for(int i = 0; i < 3000; i++) {
+			const koord3d from = deer->get_pos();
+			deer->sync_step(64);
+			if(deer->get_pos() == from || deer->get_pos().get_2d() == deer->get_next_pos().get_2d()) {
+				continue;
+			}
+			SCOPED_TRACE(testing::Message() << "multiplier " << m << " frame " << i << " from " << from.get_str() << " to "
+				<< deer->get_next_pos().get_str());
+			EXPECT_EQ(deer->get_direction(), probe.calc_set_direction(from, deer->get_next_pos()));
+			EXPECT_EQ(deer->get_step_dx(), probe.get_step_dx());
+			EXPECT_EQ(deer->get_step_dy(), probe.get_step_dy());
+			EXPECT_EQ(deer->get_last_step(), probe.get_last_step());
+			diagonal |= !ribi_t::is_single(deer->get_direction());
+			probe.set_direction(deer->get_direction());
+			grund_t *on = w.surface(deer->get_pos().get_2d());
+			probe.calc_height(on);
+			EXPECT_EQ(deer->get_height_start(), probe.get_height_start());
+			EXPECT_EQ(deer->get_height_end(), probe.get_height_end());
+			sloped |= on->get_grund_hang() != slope_t::flat;
+		}
+		EXPECT_TRUE(diagonal && sloped) << m;
+	}
+}
+
+
 // Between tiles an animal idles on the world's frame list; it must walk
 // exactly as one stepped frame by frame: the same tiles, directions, offsets
 // and drawn steps after every frame, with frames of every length (none
