@@ -412,14 +412,29 @@ private:
 	void book_step(sint64 delta_t, const uint32 *factors, sint64 boost, sint16 bits);
 	// Adds the run of equal steps to the weighted sums (see run_time).
 	void settle_run();
+	// The largest work of a step that leaves the production mode idle (no
+	// stock, demand or counter changes), -1 when any work changes something;
+	// now_producing is what such a step leaves of producing.
+	sint64 idle_work_limit(bool &now_producing) const;
+	// Notes what the next step must find to repeat an idle step (see
+	// quiet_ready): its outcome, the largest idle work, the boost, the
+	// settings read and the slots as they are now.
+	void note_quiet(bool now_producing, sint64 w_max, sint64 boost, sint16 bits, uint32 set_periods, const uint32 *factor);
+	// After a step's cycles: notes the next step as a repeat when its work
+	// would be idle and it would book the figures of the last run.
+	void note_next_step();
 	// A step in which the factory's work changes nothing but the clocks and
-	// this month's figures, done without the full step; false (and nothing
-	// done) for any other step.
+	// this month's figures, done without the full step's work; false (and
+	// nothing done) for any other step.
 	[[gnu::noinline]] bool quiet_step(uint32 delta_t);
-	// The step quiet_step() did last, again: true when nothing it found has
+	// The idle step noted last, again: true when nothing it found has
 	// changed and this step's work is as idle (see quiet_ready).
 	[[gnu::always_inline]] bool repeat_quiet_step(uint32 delta_t);
 	[[gnu::noinline]] void full_step(uint32 delta_t);
+	// The end of every step after its work and figures: the clocks, the
+	// distribution cycle and the arrival windows when due, and the notes
+	// for the next step.
+	[[gnu::noinline]] void finish_step(uint32 delta_t);
 	// A step that cannot repeat the last one: quiet or full.
 	[[gnu::noinline]] void new_step(uint32 delta_t);
 
@@ -482,9 +497,9 @@ private:
 	plainstring name;
 	sint32 arrival_slot_timer = 0;
 	bool corrupt = false;
-	// What the last quiet_step() found (besides the slots' quiet_*): the
+	// What the last idle step found (besides the slots' quiet_*): the
 	// settings it read, the largest work that leaves the mode idle and the
-	// boosted base production. Only that step sets quiet_ready, and only
+	// boosted base production. Only note_quiet() sets quiet_ready, and only
 	// without a transformer. Whatever changes what it read clears it: every
 	// full step, every change of the base production, a boost or the slot
 	// counters (all private, so only the factory's own code changes them),

@@ -709,22 +709,115 @@ inline void fabrik_t::book_step(sint64 delta_t, const uint32 *factor, sint64 boo
 }
 
 
-bool fabrik_t::quiet_step(uint32 delta_t)
+sint64 fabrik_t::idle_work_limit(bool &now_producing) const
 {
+	now_producing = producing;
+	sint64 w_max = INT64_MAX;
+	switch(production_mode) {
+		case 1:
+			for(const ware_production_t &slot : output) {
+				const uint32 stock = (uint32)slot.stock, capacity = (uint32)slot.capacity;
+				if(stock >= capacity) {
+					continue;
+				}
+				// Below twice the shipment size the classic limit is the work
+				// itself; above, the plain product stays below the capacity.
+				const uint32 bound = stock < 2 * (uint32)slot.shipment_size
+					? 0 : min_of(0x7FFFFFFFu / capacity, (capacity - 1) / (capacity - stock));
+				w_max = min_of<sint64>(w_max, bound);
+			}
+			now_producing = false;
+			break;
+		case 2:
+		case 4:
+			if(full_outputs != output.get_count()) {
+				return -1;
+			}
+			break;
+		case 5:
+			for(const ware_production_t &slot : input) {
+				if(slot.stock != 0) {
+					return -1;
+				}
+			}
+			now_producing = false;
+			break;
+		case 6:
+			if(empty_inputs != input.get_count()) {
+				return -1;
+			}
+			if((demand_mode == 1 && saturated_demands == 0) || (demand_mode == 2 && saturated_demands < input.get_count())) {
+				// Any work would raise the demands.
+				w_max = 0;
+			}
+			break;
+		case 3:
+		case 7:
+			return -1;
+		case 8:
+			now_producing = desc && desc->is_electricity_producer();
+			break;
+		default:
+			break;
+	}
+	return w_max;
+}
+
+
+inline void fabrik_t::note_quiet(bool now_producing, sint64 w_max, sint64 boost, sint16 bits, uint32 set_periods, const uint32 *factor)
+{
+	const uint32 periods = set_periods < 1 ? 1 : set_periods > 16 ? 16 : set_periods;
+	quiet_ready = true;
+	quiet_producing = now_producing;
+	quiet_bits = bits;
+	quiet_periods = (uint16)set_periods;
+	quiet_arrival_limit = (sint32)(periods * 4096);
+	quiet_w_max = w_max;
+	quiet_rate = (uint64)boost * (uint64)(sint64)base_production;
+	for(vector_tpl<ware_production_t> *slots : { &input, &output }) {
+		for(ware_production_t &slot : *slots) {
+			slot.quiet_stock = slot.stock;
+			slot.quiet_capacity = slot.capacity;
+			slot.quiet_shipment = slot.shipment_size;
+			slot.quiet_amount = (sint64)*factor++ * slot.stock;
+		}
+	}
+}
+
+
+void fabrik_t::note_next_step()
+{
+	quiet_ready = false;
+	const karte_t *world = karte_t::world;
 	// Without a transformer no power is asked, and a boost of 0 from the
 	// power net stays 0 in both boost modes that follow the net.
+	if(!short_steps || world == nullptr || !transformers.empty() || ((boost_mode == 2 || boost_mode == 3) && prodfactor_electric != 0)) {
+		return;
+	}
+	bool now_producing;
+	const sint64 w_max = idle_work_limit(now_producing);
+	if(w_max < 0) {
+		return;
+	}
+	// The next step would book the figures of the run the last step
+	// booked: without a new boost or base production since.
+	const settings_t &s = world->get_settings();
+	const sint16 bits = s.get_bits_per_month();
+	const sint64 B = 256 + prodfactor_pax + prodfactor_mail + prodfactor_electric;
+	const sint64 boosted = ((sint64)base_production * B) >> 8;
+	const sint64 production = bits >= 18 ? boosted * ((sint64)1 << (bits - 18)) : boosted >> (18 - bits);
+	if(((production ^ run_production) | run_power
+	       | (sint64)((prodfactor_electric ^ run_electric) | (prodfactor_pax ^ run_pax) | (prodfactor_mail ^ run_mail)))
+		!= 0) {
+		return;
+	}
+	note_quiet(now_producing, w_max, B, bits, s.get_factory_arrival_periods(), slot_factors());
+}
+
+
+bool fabrik_t::quiet_step(uint32 delta_t)
+{
 	if(!transformers.empty() || ((boost_mode == 2 || boost_mode == 3) && prodfactor_electric != 0)) {
-		return false;
-	}
-	const sint32 distribution = distribution_timer + (sint32)delta_t;
-	if(distribution > 1024) {
-		return false;
-	}
-	const settings_t &s = world_settings();
-	const uint32 set_periods = s.get_factory_arrival_periods();
-	const uint32 periods = set_periods < 1 ? 1 : set_periods > 16 ? 16 : set_periods;
-	const sint32 arrival = arrival_slot_timer + (sint32)delta_t;
-	if(arrival > (sint32)(periods * 4096)) {
 		return false;
 	}
 
@@ -736,88 +829,32 @@ bool fabrik_t::quiet_step(uint32 delta_t)
 
 	// Whether the mode does nothing with this work: no stock, no demand
 	// and no counter changes (the branches of the full step that do not).
-	bool now_producing = producing;
-	// The largest work for which that holds as well.
-	sint64 w_max = INT64_MAX;
-	switch(production_mode) {
-		case 1:
-			for(const ware_production_t &slot : output) {
-				const uint32 stock = (uint32)slot.stock, capacity = (uint32)slot.capacity;
-				if(stock >= capacity) {
-					continue;
-				}
-				if(classic_limit(slot, w, I) != 0) {
-					return false;
-				}
-				// Below twice the shipment size the limit is the work itself;
-				// above, the plain product stays below the capacity.
-				const uint32 bound = stock < 2 * (uint32)slot.shipment_size
-					? 0 : min_of(0x7FFFFFFFu / capacity, (capacity - 1) / (capacity - stock));
-				w_max = min_of<sint64>(w_max, bound);
-			}
-			now_producing = false;
-			break;
-		case 2:
-		case 4:
-			if(full_outputs != output.get_count()) {
-				return false;
-			}
-			break;
-		case 5:
-			for(const ware_production_t &slot : input) {
-				if(slot.stock != 0) {
-					return false;
-				}
-			}
-			now_producing = false;
-			break;
-		case 6:
-			if(empty_inputs != input.get_count()) {
-				return false;
-			}
-			if((demand_mode == 1 && saturated_demands == 0) || (demand_mode == 2 && saturated_demands < input.get_count())) {
-				// Any work would raise the demands.
-				if(w != 0) {
-					return false;
-				}
-				w_max = 0;
-			}
-			break;
-		case 3:
-		case 7:
-			return false;
-		case 8:
-			now_producing = desc && desc->is_electricity_producer();
-			break;
-		default:
-			break;
+	bool now_producing;
+	const sint64 w_max = idle_work_limit(now_producing);
+	if(w > w_max) {
+		return false;
 	}
 
 	producing = now_producing;
 	production_remainder = (uint32)(I & 0xFFFF);
 	const uint32 *const factor = slot_factors();
+	const settings_t &s = world_settings();
 	const sint16 bits = karte_t::world ? s.get_bits_per_month() : (sint16)18;
 	book_step(delta_t, factor, B, bits);
+
+	const uint32 set_periods = s.get_factory_arrival_periods();
+	const uint32 periods = set_periods < 1 ? 1 : set_periods > 16 ? 16 : set_periods;
+	const sint32 distribution = distribution_timer + (sint32)delta_t;
+	const sint32 arrival = arrival_slot_timer + (sint32)delta_t;
+	if(distribution > 1024 || arrival > (sint32)(periods * 4096)) {
+		// The production was idle; the cycles due are the full step's.
+		finish_step(delta_t);
+		return true;
+	}
 	distribution_timer = distribution;
 	arrival_slot_timer = arrival;
-
 	// What the next step needs to find to do the same.
-	quiet_ready = true;
-	quiet_producing = now_producing;
-	quiet_bits = bits;
-	quiet_periods = (uint16)set_periods;
-	quiet_arrival_limit = (sint32)(periods * 4096);
-	quiet_w_max = w_max;
-	quiet_rate = (uint64)B * (uint64)(sint64)base_production;
-	uint32 k = 0;
-	for(vector_tpl<ware_production_t> *slots : { &input, &output }) {
-		for(ware_production_t &slot : *slots) {
-			slot.quiet_stock = slot.stock;
-			slot.quiet_capacity = slot.capacity;
-			slot.quiet_shipment = slot.shipment_size;
-			slot.quiet_amount = (sint64)factor[k++] * slot.stock;
-		}
-	}
+	note_quiet(now_producing, w_max, B, bits, set_periods, factor);
 	return true;
 }
 
@@ -832,10 +869,8 @@ inline bool fabrik_t::repeat_quiet_step(uint32 delta_t)
 	if(((s.get_factory_arrival_periods() ^ quiet_periods) | (s.get_bits_per_month() ^ quiet_bits)) != 0) {
 		return false;
 	}
-	const sint32 distribution = distribution_timer + (sint32)delta_t;
-	const sint32 arrival = arrival_slot_timer + (sint32)delta_t;
 	const uint64 I = quiet_rate * delta_t + production_remainder;
-	if(distribution > 1024 || arrival > quiet_arrival_limit || (sint64)(I >> 16) > quiet_w_max) {
+	if((sint64)(I >> 16) > quiet_w_max) {
 		return false;
 	}
 	auto unchanged = [](const ware_production_t &slot) {
@@ -870,6 +905,12 @@ inline bool fabrik_t::repeat_quiet_step(uint32 delta_t)
 	statistics[0][FAB_BOOST_ELECTRIC] = run_electric;
 	statistics[0][FAB_POWER] = run_power;
 	run_time += delta_t;
+	const sint32 distribution = distribution_timer + (sint32)delta_t;
+	const sint32 arrival = arrival_slot_timer + (sint32)delta_t;
+	if(distribution > 1024 || arrival > quiet_arrival_limit) {
+		finish_step(delta_t);
+		return true;
+	}
 	distribution_timer = distribution;
 	arrival_slot_timer = arrival;
 	return true;
@@ -1201,7 +1242,13 @@ void fabrik_t::full_step(uint32 delta_t)
 		}
 	}
 
-	// 7. The distribution cycle.
+	// 7. The distribution cycle and the arrival windows.
+	finish_step(delta_t);
+}
+
+
+void fabrik_t::finish_step(uint32 delta_t)
+{
 	distribution_timer += (sint32)delta_t;
 	if(distribution_timer > 1024) {
 		distribution_timer &= 1023;
@@ -1221,7 +1268,8 @@ void fabrik_t::full_step(uint32 delta_t)
 			}
 		}
 		recalc_factory_status();
-		const uint32 slots = n_out ? n_out : n_in;
+		const uint32 n_out = output.get_count();
+		const uint32 slots = n_out ? n_out : input.get_count();
 		if((activity_units >> 10) > slots) {
 			smoke();
 			smoke_cycles++;
@@ -1233,14 +1281,16 @@ void fabrik_t::full_step(uint32 delta_t)
 		}
 	}
 
-	// 8. The arrival windows.
+	// The arrival windows.
 	arrival_slot_timer += (sint32)delta_t;
-	const uint32 set_periods = s.get_factory_arrival_periods();
-	const uint32 periods = set_periods < 1 ? 1 : set_periods > 16 ? 16 : set_periods;
+	const uint32 periods = arrival_periods();
 	while(arrival_slot_timer > (sint32)(periods * 4096)) {
 		advance_arrival_windows();
 		arrival_slot_timer -= (sint32)(periods * 4096);
 	}
+
+	// Whether the next step may repeat this one's idle work.
+	note_next_step();
 }
 
 
