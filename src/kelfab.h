@@ -60,6 +60,11 @@ public:
 	sint32 quiet_capacity = 0;
 	sint32 quiet_shipment = 0;
 	sint64 quiet_amount = 0;
+	// What the factory's status last read here (see
+	// fabrik_t::recalc_factory_status).
+	sint32 status_stock = 0;
+	sint32 status_capacity = 0;
+	sint64 status_transit = 0;
 
 	sint32 &transit_limit() { return shipment_size; }
 	sint32 transit_limit() const { return shipment_size; }
@@ -391,6 +396,8 @@ private:
 	void reset_weighted_sums();
 	// A foundation with a field of class index on the surface at k.
 	void lay_field(grund_t *gr, uint16 class_index, leitung_t *line);
+	// The status and the totals from the square's stops and the slots.
+	void work_out_status(uint32 stops);
 	// Puts the slots read from a savegame into the descriptor's order.
 	void repair_slots(vector_tpl<ware_production_t> &slots, bool inputs, bool mismatch, sint32 saved_count);
 	// Adds the transit limits one supplier gives the inputs.
@@ -513,6 +520,14 @@ private:
 	sint32 quiet_arrival_limit = 0;
 	sint64 quiet_w_max = 0;
 	uint64 quiet_rate = 0;
+	// What recalc_factory_status() last read besides the slots' status_*:
+	// the stops of the square and the kind and slot counts of the factors.
+	// The status and totals follow from these alone.
+	bool status_known = false;
+	uint32 status_stops = 0;
+	const factory_desc_t *status_desc = nullptr;
+	uint32 status_inputs = 0;
+	uint32 status_outputs = 0;
 	// The cache of slot_factors(). It holds for the kind and the slot counts
 	// it was made for and is made again when either differs.
 	mutable vector_tpl<uint32> factor_cache;

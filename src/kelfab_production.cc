@@ -564,6 +564,35 @@ void fabrik_t::recalc_factory_status()
 	const planquadrat_t *plan = karte_t::world ? karte_t::world->access(pos.get_2d()) : nullptr;
 	const uint32 stops = plan ? plan->get_haltlist_count() : 0;
 
+	// Nothing it reads changed since the last time: it stands.
+	const uint32 inputs = input.get_count(), outputs = output.get_count();
+	bool same = status_known && stops == status_stops && desc == status_desc && inputs == status_inputs && outputs == status_outputs;
+	for(ware_production_t &slot : input) {
+		const sint64 transit = slot.statistics[0][ware_production_t::IN_TRANSIT];
+		same &= ((slot.stock ^ slot.status_stock) | (slot.capacity ^ slot.status_capacity) | (sint64)(transit ^ slot.status_transit)) == 0;
+		slot.status_stock = slot.stock;
+		slot.status_capacity = slot.capacity;
+		slot.status_transit = transit;
+	}
+	for(ware_production_t &slot : output) {
+		same &= ((slot.stock ^ slot.status_stock) | (slot.capacity ^ slot.status_capacity)) == 0;
+		slot.status_stock = slot.stock;
+		slot.status_capacity = slot.capacity;
+	}
+	if(same) {
+		return;
+	}
+	status_known = true;
+	status_stops = stops;
+	status_desc = desc;
+	status_inputs = inputs;
+	status_outputs = outputs;
+	work_out_status(stops);
+}
+
+
+void fabrik_t::work_out_status(uint32 stops)
+{
 	const uint32 *const factor = slot_factors();
 	sint64 in_transit = 0, in_stock = 0;
 	bool all_in_full = !input.empty(), some_in_full = false, some_nearly_empty = false;
@@ -846,6 +875,8 @@ bool fabrik_t::quiet_step(uint32 delta_t)
 	const uint32 periods = set_periods < 1 ? 1 : set_periods > 16 ? 16 : set_periods;
 	const sint32 distribution = distribution_timer + (sint32)delta_t;
 	const sint32 arrival = arrival_slot_timer + (sint32)delta_t;
+	// What the next step needs to find to do the same.
+	note_quiet(now_producing, w_max, B, bits, set_periods, factor);
 	if(distribution > 1024 || arrival > (sint32)(periods * 4096)) {
 		// The production was idle; the cycles due are the full step's.
 		finish_step(delta_t);
@@ -853,8 +884,6 @@ bool fabrik_t::quiet_step(uint32 delta_t)
 	}
 	distribution_timer = distribution;
 	arrival_slot_timer = arrival;
-	// What the next step needs to find to do the same.
-	note_quiet(now_producing, w_max, B, bits, set_periods, factor);
 	return true;
 }
 
@@ -1289,8 +1318,12 @@ void fabrik_t::finish_step(uint32 delta_t)
 		arrival_slot_timer -= (sint32)(periods * 4096);
 	}
 
-	// Whether the next step may repeat this one's idle work.
-	note_next_step();
+	// Whether the next step may repeat this one's idle work. After an idle
+	// step the notes stand unless the cycles changed what they hold (goods
+	// sent, a new base production or boost).
+	if(!quiet_ready) {
+		note_next_step();
+	}
 }
 
 
