@@ -902,34 +902,43 @@ inline bool fabrik_t::repeat_quiet_step(uint32 delta_t)
 	if((sint64)(I >> 16) > quiet_w_max) {
 		return false;
 	}
-	auto unchanged = [](const ware_production_t &slot) {
-		return ((slot.stock ^ slot.quiet_stock) | (slot.capacity ^ slot.quiet_capacity) | (slot.shipment_size ^ slot.quiet_shipment)) == 0;
+	// Each slot is compared and booked in one pass; a slot found changed
+	// takes back what the pass booked before it (its storage figure is
+	// booked anew by the step that follows).
+	const sint64 dt = delta_t;
+	auto repeat_slots = [dt](ware_production_t *p, ware_production_t *end) {
+		for(; p != end; ++p) {
+			if(!p->same_as_quiet()) {
+				return p;
+			}
+			p->weighted_sum_storage += p->quiet_amount * dt;
+			p->statistics[0][ware_production_t::STORAGE] = p->quiet_amount;
+		}
+		return end;
 	};
-	for(const ware_production_t &slot : input) {
-		if(!unchanged(slot)) {
-			return false;
+	auto take_back = [dt](ware_production_t *p, ware_production_t *end) {
+		for(; p != end; ++p) {
+			p->weighted_sum_storage -= p->quiet_amount * dt;
 		}
+	};
+	ware_production_t *const in_begin = input.begin(), *const in_end = input.end();
+	ware_production_t *const in_stop = repeat_slots(in_begin, in_end);
+	if(in_stop != in_end) {
+		take_back(in_begin, in_stop);
+		return false;
 	}
-	for(const ware_production_t &slot : output) {
-		if(!unchanged(slot)) {
-			return false;
-		}
+	ware_production_t *const out_begin = output.begin(), *const out_end = output.end();
+	ware_production_t *const out_stop = repeat_slots(out_begin, out_end);
+	if(out_stop != out_end) {
+		take_back(in_begin, in_end);
+		take_back(out_begin, out_stop);
+		return false;
 	}
 
 	// The figures are those of the run the last step booked.
 	producing = quiet_producing;
 	production_remainder = (uint32)(I & 0xFFFF);
 	weighted_time += delta_t;
-	auto book = [delta_t](ware_production_t &slot) {
-		slot.weighted_sum_storage += slot.quiet_amount * (sint64)delta_t;
-		slot.statistics[0][ware_production_t::STORAGE] = slot.quiet_amount;
-	};
-	for(ware_production_t &slot : input) {
-		book(slot);
-	}
-	for(ware_production_t &slot : output) {
-		book(slot);
-	}
 	statistics[0][FAB_PRODUCTION] = run_production;
 	statistics[0][FAB_BOOST_ELECTRIC] = run_electric;
 	statistics[0][FAB_POWER] = run_power;

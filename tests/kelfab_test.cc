@@ -797,6 +797,9 @@ TEST_F(Factory, ShortStepsLeaveWhatFullStepsLeave)
 					fabs[8]->liefere_an(ore, 1);
 				}
 				if(i == 200) {
+					// Ore put straight into the full works' second input (its
+					// first stays as it was).
+					works->get_input()[1].stock += 1024;
 					// The net is cut: the works' boost falls.
 					delete line_at(power_tiles[1], obj_t::leitung);
 				}
