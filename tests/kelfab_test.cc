@@ -448,6 +448,64 @@ TEST_F(Factory, ConsumerStatusDependsOnItsStop)
 }
 
 
+// The status and the totals the factory window shows follow each change of
+// a slot they are worked out from: the same as a factory that never worked
+// them out before, with the same slots.
+TEST_F(Factory, StatusAndTotalsFollowEachChangeOfTheSlots)
+{
+	fabrik_t *works = place("Works", koord(2, 2));
+	struct case_t
+	{
+		const char *what;
+		int slot; // inputs first, then the output
+		sint32 stock, capacity;
+		sint64 in_transit;
+	};
+	ware_production_t &steel = works->get_output()[0];
+	const sint32 coal_capacity = works->get_input()[0].capacity, steel_capacity = steel.capacity;
+	const case_t cases[] = {
+		{ "coal on its way", 0, 0, coal_capacity, 5 },
+		{ "ore in stock", 1, 5000, works->get_input()[1].capacity, 0 },
+		{ "steel nearly full", 2, steel_capacity * 3 / 4 + 1, steel_capacity, 0 },
+		{ "coal full", 0, coal_capacity, coal_capacity, 5 },
+		{ "a larger steel store", 2, steel_capacity * 3 / 4 + 1, steel_capacity * 2, 0 },
+		{ "no more coal on its way", 0, coal_capacity, coal_capacity, 0 },
+		{ "steel gone", 2, 0, steel_capacity, 0 },
+	};
+	works->recalc_factory_status();
+	sint16 x = 4;
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		ware_production_t &slot = c.slot < 2 ? works->get_input()[c.slot] : steel;
+		slot.stock = c.stock;
+		slot.capacity = c.capacity;
+		slot.statistics[0][ware_production_t::IN_TRANSIT] = c.in_transit;
+		works->recalc_factory_status();
+
+		fabrik_t *fresh = place("Works", koord(x, 10));
+		x = (sint16)(x + 2);
+		for(uint32 i = 0; i < 2; i++) {
+			ware_production_t &to = fresh->get_input()[i];
+			const ware_production_t &from = works->get_input()[i];
+			to.stock = from.stock;
+			to.capacity = from.capacity;
+			to.statistics[0][ware_production_t::IN_TRANSIT] = from.statistics[0][ware_production_t::IN_TRANSIT];
+		}
+		fresh->get_output()[0].stock = steel.stock;
+		fresh->get_output()[0].capacity = steel.capacity;
+		fresh->recalc_factory_status();
+		EXPECT_EQ(works->get_status(), fresh->get_status());
+		EXPECT_EQ(works->get_input_total(), fresh->get_input_total());
+		EXPECT_EQ(works->get_output_total(), fresh->get_output_total());
+		EXPECT_EQ(works->get_transit_total(), fresh->get_transit_total());
+		EXPECT_EQ(works->get_transit_total(), (uint32)(works->get_input()[0].statistics[0][ware_production_t::IN_TRANSIT]
+			+ works->get_input()[1].statistics[0][ware_production_t::IN_TRANSIT]));
+		EXPECT_EQ(works->get_input_total(), (uint32)(((sint64)works->get_input()[0].stock * 256 + (sint64)works->get_input()[1].stock * 128) >> 18));
+		EXPECT_EQ(works->get_output_total(), (uint32)(((sint64)steel.stock * 512) >> 18));
+	}
+}
+
+
 // A capacity below 1024 slot units with a large work must not divide by
 // zero in the classic output limit.
 TEST_F(Factory, ClassicOutputLimitOfATinyStore)
