@@ -528,9 +528,11 @@ private:
 	// without a transformer. Whatever changes what it read clears it: every
 	// full step, every change of the base production, a boost or the slot
 	// counters (all private, so only the factory's own code changes them),
-	// a delivery, goods sent or on their way here, a new build, a read and
-	// a transformer coming or going. The slots' fields are public and so
-	// compared instead.
+	// a delivery, goods sent or on their way here, a new build, a read, the
+	// month's end, cleared figures and a transformer coming or going. The
+	// slots' fields are public and so compared instead. A repeated step
+	// leaves this month's production, electric boost and power as they
+	// stand: only the factory's own steps write them.
 	bool quiet_ready = false;
 	bool quiet_producing = false;
 	sint16 quiet_bits = 0;

@@ -676,6 +676,8 @@ void fabrik_t::work_out_status(uint32 stops)
 
 void fabrik_t::init_stats()
 {
+	// A repeated step leaves this month's figures as they stand.
+	quiet_ready = false;
 	for(auto &month : statistics) {
 		for(sint64 &v : month) {
 			v = 0;
@@ -895,7 +897,7 @@ inline bool fabrik_t::repeat_quiet_step(uint32 delta_t)
 		return false;
 	}
 	const settings_t &s = world->get_settings();
-	if(((s.get_factory_arrival_periods() ^ quiet_periods) | (s.get_bits_per_month() ^ quiet_bits)) != 0) {
+	if(s.get_factory_arrival_periods() != quiet_periods || s.get_bits_per_month() != quiet_bits) {
 		return false;
 	}
 	const uint64 I = quiet_rate * delta_t + production_remainder;
@@ -939,9 +941,8 @@ inline bool fabrik_t::repeat_quiet_step(uint32 delta_t)
 	producing = quiet_producing;
 	production_remainder = (uint32)(I & 0xFFFF);
 	weighted_time += delta_t;
-	statistics[0][FAB_PRODUCTION] = run_production;
-	statistics[0][FAB_BOOST_ELECTRIC] = run_electric;
-	statistics[0][FAB_POWER] = run_power;
+	// This month's production, electric boost and power stand as the step
+	// that noted the run booked them (the month's end books the same).
 	run_time += delta_t;
 	const sint32 distribution = distribution_timer + (sint32)delta_t;
 	const sint32 arrival = arrival_slot_timer + (sint32)delta_t;
@@ -1422,6 +1423,9 @@ void fabrik_t::smoke() const
 
 void fabrik_t::new_month()
 {
+	// The month starts from figures of the settings now: the next step books
+	// its own.
+	quiet_ready = false;
 	settle_run();
 	if(weighted_time > 0) {
 		statistics[0][FAB_PRODUCTION] = weighted_sum_production / weighted_time;
