@@ -4,6 +4,9 @@
 // Factories and their input and output slots. Slot amounts are kept in
 // fixed-point slot units, never in whole goods.
 
+#include <cstddef>
+#include <cstring>
+
 #include "keltypes.h"
 #include "dataobj/koord.h"
 #include "dataobj/koord3d.h"
@@ -61,6 +64,21 @@ public:
 	sint32 quiet_shipment = 0;
 	sint64 quiet_amount = 0;
 
+	// Whether the stock, capacity and shipment size are those noted.
+	bool same_as_quiet() const
+	{
+		// Stock and capacity side by side, as their notes are (see below).
+		uint64 now, noted;
+		memcpy(&now, reinterpret_cast<const char *>(this) + offsetof(ware_production_t, stock), sizeof now);
+		memcpy(&noted, reinterpret_cast<const char *>(this) + offsetof(ware_production_t, quiet_stock), sizeof noted);
+		return ((now ^ noted) | (uint32)(shipment_size ^ quiet_shipment)) == 0;
+	}
+	// What the factory's status last read here (see
+	// fabrik_t::recalc_factory_status).
+	sint32 status_stock = 0;
+	sint32 status_capacity = 0;
+	sint64 status_transit = 0;
+
 	sint32 &transit_limit() { return shipment_size; }
 	sint32 transit_limit() const { return shipment_size; }
 	sint32 &demand_level() { return shipment_size; }
@@ -83,6 +101,11 @@ public:
 	// The same for an input's demand level between half and full capacity.
 	sint32 calculate_demand_production_rate() const;
 };
+
+
+static_assert(offsetof(ware_production_t, capacity) == offsetof(ware_production_t, stock) + sizeof(sint32)
+		&& offsetof(ware_production_t, quiet_capacity) == offsetof(ware_production_t, quiet_stock) + sizeof(sint32),
+	"a slot's stock and capacity, and their notes, lie side by side");
 
 
 // A factory: its building on the map, what it takes from its suppliers and
@@ -391,6 +414,8 @@ private:
 	void reset_weighted_sums();
 	// A foundation with a field of class index on the surface at k.
 	void lay_field(grund_t *gr, uint16 class_index, leitung_t *line);
+	// The status and the totals from the square's stops and the slots.
+	void work_out_status(uint32 stops);
 	// Puts the slots read from a savegame into the descriptor's order.
 	void repair_slots(vector_tpl<ware_production_t> &slots, bool inputs, bool mismatch, sint32 saved_count);
 	// Adds the transit limits one supplier gives the inputs.
@@ -412,14 +437,29 @@ private:
 	void book_step(sint64 delta_t, const uint32 *factors, sint64 boost, sint16 bits);
 	// Adds the run of equal steps to the weighted sums (see run_time).
 	void settle_run();
+	// The largest work of a step that leaves the production mode idle (no
+	// stock, demand or counter changes), -1 when any work changes something;
+	// now_producing is what such a step leaves of producing.
+	sint64 idle_work_limit(bool &now_producing) const;
+	// Notes what the next step must find to repeat an idle step (see
+	// quiet_ready): its outcome, the largest idle work, the boost, the
+	// settings read and the slots as they are now.
+	void note_quiet(bool now_producing, sint64 w_max, sint64 boost, sint16 bits, uint32 set_periods, const uint32 *factor);
+	// After a step's cycles: notes the next step as a repeat when its work
+	// would be idle and it would book the figures of the last run.
+	void note_next_step();
 	// A step in which the factory's work changes nothing but the clocks and
-	// this month's figures, done without the full step; false (and nothing
-	// done) for any other step.
+	// this month's figures, done without the full step's work; false (and
+	// nothing done) for any other step.
 	[[gnu::noinline]] bool quiet_step(uint32 delta_t);
-	// The step quiet_step() did last, again: true when nothing it found has
+	// The idle step noted last, again: true when nothing it found has
 	// changed and this step's work is as idle (see quiet_ready).
 	[[gnu::always_inline]] bool repeat_quiet_step(uint32 delta_t);
 	[[gnu::noinline]] void full_step(uint32 delta_t);
+	// The end of every step after its work and figures: the clocks, the
+	// distribution cycle and the arrival windows when due, and the notes
+	// for the next step.
+	[[gnu::noinline]] void finish_step(uint32 delta_t);
 	// A step that cannot repeat the last one: quiet or full.
 	[[gnu::noinline]] void new_step(uint32 delta_t);
 
@@ -482,15 +522,17 @@ private:
 	plainstring name;
 	sint32 arrival_slot_timer = 0;
 	bool corrupt = false;
-	// What the last quiet_step() found (besides the slots' quiet_*): the
+	// What the last idle step found (besides the slots' quiet_*): the
 	// settings it read, the largest work that leaves the mode idle and the
-	// boosted base production. Only that step sets quiet_ready, and only
+	// boosted base production. Only note_quiet() sets quiet_ready, and only
 	// without a transformer. Whatever changes what it read clears it: every
 	// full step, every change of the base production, a boost or the slot
 	// counters (all private, so only the factory's own code changes them),
-	// a delivery, goods sent or on their way here, a new build, a read and
-	// a transformer coming or going. The slots' fields are public and so
-	// compared instead.
+	// a delivery, goods sent or on their way here, a new build, a read, the
+	// month's end, cleared figures and a transformer coming or going. The
+	// slots' fields are public and so compared instead. A repeated step
+	// leaves this month's production, electric boost and power as they
+	// stand: only the factory's own steps write them.
 	bool quiet_ready = false;
 	bool quiet_producing = false;
 	sint16 quiet_bits = 0;
@@ -498,6 +540,14 @@ private:
 	sint32 quiet_arrival_limit = 0;
 	sint64 quiet_w_max = 0;
 	uint64 quiet_rate = 0;
+	// What recalc_factory_status() last read besides the slots' status_*:
+	// the stops of the square and the kind and slot counts of the factors.
+	// The status and totals follow from these alone.
+	bool status_known = false;
+	uint32 status_stops = 0;
+	const factory_desc_t *status_desc = nullptr;
+	uint32 status_inputs = 0;
+	uint32 status_outputs = 0;
 	// The cache of slot_factors(). It holds for the kind and the slot counts
 	// it was made for and is made again when either differs.
 	mutable vector_tpl<uint32> factor_cache;

@@ -47,7 +47,6 @@ sint32 space_ratio(sint64 space_left, sint64 capacity)
 
 void fabrik_t::verteile_waren(uint32 product)
 {
-	quiet_ready = false;
 	static vector_tpl<distribute_ware_t> dist_list(16);
 
 	if(lieferziele.empty() || product >= output.get_count()) {
@@ -190,6 +189,8 @@ void fabrik_t::verteile_waren(uint32 product)
 
 	const sint64 units = ceil_div(n << 18, factor);
 	if(units > 0) {
+		// Goods sent: the next step cannot repeat the last one.
+		quiet_ready = false;
 		if(slot.stock >= slot.capacity && full_outputs > 0) {
 			full_outputs--;
 		}

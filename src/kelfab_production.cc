@@ -564,6 +564,35 @@ void fabrik_t::recalc_factory_status()
 	const planquadrat_t *plan = karte_t::world ? karte_t::world->access(pos.get_2d()) : nullptr;
 	const uint32 stops = plan ? plan->get_haltlist_count() : 0;
 
+	// Nothing it reads changed since the last time: it stands.
+	const uint32 inputs = input.get_count(), outputs = output.get_count();
+	bool same = status_known && stops == status_stops && desc == status_desc && inputs == status_inputs && outputs == status_outputs;
+	for(ware_production_t &slot : input) {
+		const sint64 transit = slot.statistics[0][ware_production_t::IN_TRANSIT];
+		same &= ((slot.stock ^ slot.status_stock) | (slot.capacity ^ slot.status_capacity) | (sint64)(transit ^ slot.status_transit)) == 0;
+		slot.status_stock = slot.stock;
+		slot.status_capacity = slot.capacity;
+		slot.status_transit = transit;
+	}
+	for(ware_production_t &slot : output) {
+		same &= ((slot.stock ^ slot.status_stock) | (slot.capacity ^ slot.status_capacity)) == 0;
+		slot.status_stock = slot.stock;
+		slot.status_capacity = slot.capacity;
+	}
+	if(same) {
+		return;
+	}
+	status_known = true;
+	status_stops = stops;
+	status_desc = desc;
+	status_inputs = inputs;
+	status_outputs = outputs;
+	work_out_status(stops);
+}
+
+
+void fabrik_t::work_out_status(uint32 stops)
+{
 	const uint32 *const factor = slot_factors();
 	sint64 in_transit = 0, in_stock = 0;
 	bool all_in_full = !input.empty(), some_in_full = false, some_nearly_empty = false;
@@ -647,6 +676,8 @@ void fabrik_t::recalc_factory_status()
 
 void fabrik_t::init_stats()
 {
+	// A repeated step leaves this month's figures as they stand.
+	quiet_ready = false;
 	for(auto &month : statistics) {
 		for(sint64 &v : month) {
 			v = 0;
@@ -709,22 +740,115 @@ inline void fabrik_t::book_step(sint64 delta_t, const uint32 *factor, sint64 boo
 }
 
 
-bool fabrik_t::quiet_step(uint32 delta_t)
+sint64 fabrik_t::idle_work_limit(bool &now_producing) const
 {
+	now_producing = producing;
+	sint64 w_max = INT64_MAX;
+	switch(production_mode) {
+		case 1:
+			for(const ware_production_t &slot : output) {
+				const uint32 stock = (uint32)slot.stock, capacity = (uint32)slot.capacity;
+				if(stock >= capacity) {
+					continue;
+				}
+				// Below twice the shipment size the classic limit is the work
+				// itself; above, the plain product stays below the capacity.
+				const uint32 bound = stock < 2 * (uint32)slot.shipment_size
+					? 0 : min_of(0x7FFFFFFFu / capacity, (capacity - 1) / (capacity - stock));
+				w_max = min_of<sint64>(w_max, bound);
+			}
+			now_producing = false;
+			break;
+		case 2:
+		case 4:
+			if(full_outputs != output.get_count()) {
+				return -1;
+			}
+			break;
+		case 5:
+			for(const ware_production_t &slot : input) {
+				if(slot.stock != 0) {
+					return -1;
+				}
+			}
+			now_producing = false;
+			break;
+		case 6:
+			if(empty_inputs != input.get_count()) {
+				return -1;
+			}
+			if((demand_mode == 1 && saturated_demands == 0) || (demand_mode == 2 && saturated_demands < input.get_count())) {
+				// Any work would raise the demands.
+				w_max = 0;
+			}
+			break;
+		case 3:
+		case 7:
+			return -1;
+		case 8:
+			now_producing = desc && desc->is_electricity_producer();
+			break;
+		default:
+			break;
+	}
+	return w_max;
+}
+
+
+inline void fabrik_t::note_quiet(bool now_producing, sint64 w_max, sint64 boost, sint16 bits, uint32 set_periods, const uint32 *factor)
+{
+	const uint32 periods = set_periods < 1 ? 1 : set_periods > 16 ? 16 : set_periods;
+	quiet_ready = true;
+	quiet_producing = now_producing;
+	quiet_bits = bits;
+	quiet_periods = (uint16)set_periods;
+	quiet_arrival_limit = (sint32)(periods * 4096);
+	quiet_w_max = w_max;
+	quiet_rate = (uint64)boost * (uint64)(sint64)base_production;
+	for(vector_tpl<ware_production_t> *slots : { &input, &output }) {
+		for(ware_production_t &slot : *slots) {
+			slot.quiet_stock = slot.stock;
+			slot.quiet_capacity = slot.capacity;
+			slot.quiet_shipment = slot.shipment_size;
+			slot.quiet_amount = (sint64)*factor++ * slot.stock;
+		}
+	}
+}
+
+
+void fabrik_t::note_next_step()
+{
+	quiet_ready = false;
+	const karte_t *world = karte_t::world;
 	// Without a transformer no power is asked, and a boost of 0 from the
 	// power net stays 0 in both boost modes that follow the net.
+	if(!short_steps || world == nullptr || !transformers.empty() || ((boost_mode == 2 || boost_mode == 3) && prodfactor_electric != 0)) {
+		return;
+	}
+	bool now_producing;
+	const sint64 w_max = idle_work_limit(now_producing);
+	if(w_max < 0) {
+		return;
+	}
+	// The next step would book the figures of the run the last step
+	// booked: without a new boost or base production since.
+	const settings_t &s = world->get_settings();
+	const sint16 bits = s.get_bits_per_month();
+	const sint64 B = 256 + prodfactor_pax + prodfactor_mail + prodfactor_electric;
+	const sint64 boosted = ((sint64)base_production * B) >> 8;
+	const sint64 production = bits >= 18 ? boosted * ((sint64)1 << (bits - 18)) : boosted >> (18 - bits);
+	if(((production ^ run_production) | run_power
+	       | (sint64)((prodfactor_electric ^ run_electric) | (prodfactor_pax ^ run_pax) | (prodfactor_mail ^ run_mail)))
+		!= 0) {
+		return;
+	}
+	note_quiet(now_producing, w_max, B, bits, s.get_factory_arrival_periods(), slot_factors());
+}
+
+
+bool fabrik_t::quiet_step(uint32 delta_t)
+{
 	if(!transformers.empty() || ((boost_mode == 2 || boost_mode == 3) && prodfactor_electric != 0)) {
-		return false;
-	}
-	const sint32 distribution = distribution_timer + (sint32)delta_t;
-	if(distribution > 1024) {
-		return false;
-	}
-	const settings_t &s = world_settings();
-	const uint32 set_periods = s.get_factory_arrival_periods();
-	const uint32 periods = set_periods < 1 ? 1 : set_periods > 16 ? 16 : set_periods;
-	const sint32 arrival = arrival_slot_timer + (sint32)delta_t;
-	if(arrival > (sint32)(periods * 4096)) {
 		return false;
 	}
 
@@ -736,88 +860,32 @@ bool fabrik_t::quiet_step(uint32 delta_t)
 
 	// Whether the mode does nothing with this work: no stock, no demand
 	// and no counter changes (the branches of the full step that do not).
-	bool now_producing = producing;
-	// The largest work for which that holds as well.
-	sint64 w_max = INT64_MAX;
-	switch(production_mode) {
-		case 1:
-			for(const ware_production_t &slot : output) {
-				const uint32 stock = (uint32)slot.stock, capacity = (uint32)slot.capacity;
-				if(stock >= capacity) {
-					continue;
-				}
-				if(classic_limit(slot, w, I) != 0) {
-					return false;
-				}
-				// Below twice the shipment size the limit is the work itself;
-				// above, the plain product stays below the capacity.
-				const uint32 bound = stock < 2 * (uint32)slot.shipment_size
-					? 0 : min_of(0x7FFFFFFFu / capacity, (capacity - 1) / (capacity - stock));
-				w_max = min_of<sint64>(w_max, bound);
-			}
-			now_producing = false;
-			break;
-		case 2:
-		case 4:
-			if(full_outputs != output.get_count()) {
-				return false;
-			}
-			break;
-		case 5:
-			for(const ware_production_t &slot : input) {
-				if(slot.stock != 0) {
-					return false;
-				}
-			}
-			now_producing = false;
-			break;
-		case 6:
-			if(empty_inputs != input.get_count()) {
-				return false;
-			}
-			if((demand_mode == 1 && saturated_demands == 0) || (demand_mode == 2 && saturated_demands < input.get_count())) {
-				// Any work would raise the demands.
-				if(w != 0) {
-					return false;
-				}
-				w_max = 0;
-			}
-			break;
-		case 3:
-		case 7:
-			return false;
-		case 8:
-			now_producing = desc && desc->is_electricity_producer();
-			break;
-		default:
-			break;
+	bool now_producing;
+	const sint64 w_max = idle_work_limit(now_producing);
+	if(w > w_max) {
+		return false;
 	}
 
 	producing = now_producing;
 	production_remainder = (uint32)(I & 0xFFFF);
 	const uint32 *const factor = slot_factors();
+	const settings_t &s = world_settings();
 	const sint16 bits = karte_t::world ? s.get_bits_per_month() : (sint16)18;
 	book_step(delta_t, factor, B, bits);
+
+	const uint32 set_periods = s.get_factory_arrival_periods();
+	const uint32 periods = set_periods < 1 ? 1 : set_periods > 16 ? 16 : set_periods;
+	const sint32 distribution = distribution_timer + (sint32)delta_t;
+	const sint32 arrival = arrival_slot_timer + (sint32)delta_t;
+	// What the next step needs to find to do the same.
+	note_quiet(now_producing, w_max, B, bits, set_periods, factor);
+	if(distribution > 1024 || arrival > (sint32)(periods * 4096)) {
+		// The production was idle; the cycles due are the full step's.
+		finish_step(delta_t);
+		return true;
+	}
 	distribution_timer = distribution;
 	arrival_slot_timer = arrival;
-
-	// What the next step needs to find to do the same.
-	quiet_ready = true;
-	quiet_producing = now_producing;
-	quiet_bits = bits;
-	quiet_periods = (uint16)set_periods;
-	quiet_arrival_limit = (sint32)(periods * 4096);
-	quiet_w_max = w_max;
-	quiet_rate = (uint64)B * (uint64)(sint64)base_production;
-	uint32 k = 0;
-	for(vector_tpl<ware_production_t> *slots : { &input, &output }) {
-		for(ware_production_t &slot : *slots) {
-			slot.quiet_stock = slot.stock;
-			slot.quiet_capacity = slot.capacity;
-			slot.quiet_shipment = slot.shipment_size;
-			slot.quiet_amount = (sint64)factor[k++] * slot.stock;
-		}
-	}
 	return true;
 }
 
@@ -829,47 +897,59 @@ inline bool fabrik_t::repeat_quiet_step(uint32 delta_t)
 		return false;
 	}
 	const settings_t &s = world->get_settings();
-	if(((s.get_factory_arrival_periods() ^ quiet_periods) | (s.get_bits_per_month() ^ quiet_bits)) != 0) {
+	if(s.get_factory_arrival_periods() != quiet_periods || s.get_bits_per_month() != quiet_bits) {
 		return false;
 	}
-	const sint32 distribution = distribution_timer + (sint32)delta_t;
-	const sint32 arrival = arrival_slot_timer + (sint32)delta_t;
 	const uint64 I = quiet_rate * delta_t + production_remainder;
-	if(distribution > 1024 || arrival > quiet_arrival_limit || (sint64)(I >> 16) > quiet_w_max) {
+	if((sint64)(I >> 16) > quiet_w_max) {
 		return false;
 	}
-	auto unchanged = [](const ware_production_t &slot) {
-		return ((slot.stock ^ slot.quiet_stock) | (slot.capacity ^ slot.quiet_capacity) | (slot.shipment_size ^ slot.quiet_shipment)) == 0;
+	// Each slot is compared and booked in one pass; a slot found changed
+	// takes back what the pass booked before it (its storage figure is
+	// booked anew by the step that follows).
+	const sint64 dt = delta_t;
+	auto repeat_slots = [dt](ware_production_t *p, ware_production_t *end) {
+		for(; p != end; ++p) {
+			if(!p->same_as_quiet()) {
+				return p;
+			}
+			p->weighted_sum_storage += p->quiet_amount * dt;
+			p->statistics[0][ware_production_t::STORAGE] = p->quiet_amount;
+		}
+		return end;
 	};
-	for(const ware_production_t &slot : input) {
-		if(!unchanged(slot)) {
-			return false;
+	auto take_back = [dt](ware_production_t *p, ware_production_t *end) {
+		for(; p != end; ++p) {
+			p->weighted_sum_storage -= p->quiet_amount * dt;
 		}
+	};
+	ware_production_t *const in_begin = input.begin(), *const in_end = input.end();
+	ware_production_t *const in_stop = repeat_slots(in_begin, in_end);
+	if(in_stop != in_end) {
+		take_back(in_begin, in_stop);
+		return false;
 	}
-	for(const ware_production_t &slot : output) {
-		if(!unchanged(slot)) {
-			return false;
-		}
+	ware_production_t *const out_begin = output.begin(), *const out_end = output.end();
+	ware_production_t *const out_stop = repeat_slots(out_begin, out_end);
+	if(out_stop != out_end) {
+		take_back(in_begin, in_end);
+		take_back(out_begin, out_stop);
+		return false;
 	}
 
 	// The figures are those of the run the last step booked.
 	producing = quiet_producing;
 	production_remainder = (uint32)(I & 0xFFFF);
 	weighted_time += delta_t;
-	auto book = [delta_t](ware_production_t &slot) {
-		slot.weighted_sum_storage += slot.quiet_amount * (sint64)delta_t;
-		slot.statistics[0][ware_production_t::STORAGE] = slot.quiet_amount;
-	};
-	for(ware_production_t &slot : input) {
-		book(slot);
-	}
-	for(ware_production_t &slot : output) {
-		book(slot);
-	}
-	statistics[0][FAB_PRODUCTION] = run_production;
-	statistics[0][FAB_BOOST_ELECTRIC] = run_electric;
-	statistics[0][FAB_POWER] = run_power;
+	// This month's production, electric boost and power stand as the step
+	// that noted the run booked them (the month's end books the same).
 	run_time += delta_t;
+	const sint32 distribution = distribution_timer + (sint32)delta_t;
+	const sint32 arrival = arrival_slot_timer + (sint32)delta_t;
+	if(distribution > 1024 || arrival > quiet_arrival_limit) {
+		finish_step(delta_t);
+		return true;
+	}
 	distribution_timer = distribution;
 	arrival_slot_timer = arrival;
 	return true;
@@ -1201,7 +1281,13 @@ void fabrik_t::full_step(uint32 delta_t)
 		}
 	}
 
-	// 7. The distribution cycle.
+	// 7. The distribution cycle and the arrival windows.
+	finish_step(delta_t);
+}
+
+
+void fabrik_t::finish_step(uint32 delta_t)
+{
 	distribution_timer += (sint32)delta_t;
 	if(distribution_timer > 1024) {
 		distribution_timer &= 1023;
@@ -1221,7 +1307,8 @@ void fabrik_t::full_step(uint32 delta_t)
 			}
 		}
 		recalc_factory_status();
-		const uint32 slots = n_out ? n_out : n_in;
+		const uint32 n_out = output.get_count();
+		const uint32 slots = n_out ? n_out : input.get_count();
 		if((activity_units >> 10) > slots) {
 			smoke();
 			smoke_cycles++;
@@ -1233,13 +1320,19 @@ void fabrik_t::full_step(uint32 delta_t)
 		}
 	}
 
-	// 8. The arrival windows.
+	// The arrival windows.
 	arrival_slot_timer += (sint32)delta_t;
-	const uint32 set_periods = s.get_factory_arrival_periods();
-	const uint32 periods = set_periods < 1 ? 1 : set_periods > 16 ? 16 : set_periods;
+	const uint32 periods = arrival_periods();
 	while(arrival_slot_timer > (sint32)(periods * 4096)) {
 		advance_arrival_windows();
 		arrival_slot_timer -= (sint32)(periods * 4096);
+	}
+
+	// Whether the next step may repeat this one's idle work. After an idle
+	// step the notes stand unless the cycles changed what they hold (goods
+	// sent, a new base production or boost).
+	if(!quiet_ready) {
+		note_next_step();
 	}
 }
 
@@ -1330,6 +1423,9 @@ void fabrik_t::smoke() const
 
 void fabrik_t::new_month()
 {
+	// The month starts from figures of the settings now: the next step books
+	// its own.
+	quiet_ready = false;
 	settle_run();
 	if(weighted_time > 0) {
 		statistics[0][FAB_PRODUCTION] = weighted_sum_production / weighted_time;

@@ -207,7 +207,11 @@ void fabrik_t::repair_slots(vector_tpl<ware_production_t> &slots, bool inputs, b
 
 void fabrik_t::rdwr(loadsave_t *file)
 {
-	quiet_ready = false;
+	// Saving changes nothing the next step reads (the weighted sums are
+	// only settled), so an idle factory keeps repeating its step.
+	if(file->is_loading()) {
+		quiet_ready = false;
+	}
 	file->start_tag("fabrik_t");
 	const uint32 v = file->get_version();
 	karte_t *world = karte_t::world;

@@ -448,6 +448,64 @@ TEST_F(Factory, ConsumerStatusDependsOnItsStop)
 }
 
 
+// The status and the totals the factory window shows follow each change of
+// a slot they are worked out from: the same as a factory that never worked
+// them out before, with the same slots.
+TEST_F(Factory, StatusAndTotalsFollowEachChangeOfTheSlots)
+{
+	fabrik_t *works = place("Works", koord(2, 2));
+	struct case_t
+	{
+		const char *what;
+		int slot; // inputs first, then the output
+		sint32 stock, capacity;
+		sint64 in_transit;
+	};
+	ware_production_t &steel = works->get_output()[0];
+	const sint32 coal_capacity = works->get_input()[0].capacity, steel_capacity = steel.capacity;
+	const case_t cases[] = {
+		{ "coal on its way", 0, 0, coal_capacity, 5 },
+		{ "ore in stock", 1, 5000, works->get_input()[1].capacity, 0 },
+		{ "steel nearly full", 2, steel_capacity * 3 / 4 + 1, steel_capacity, 0 },
+		{ "coal full", 0, coal_capacity, coal_capacity, 5 },
+		{ "a larger steel store", 2, steel_capacity * 3 / 4 + 1, steel_capacity * 2, 0 },
+		{ "no more coal on its way", 0, coal_capacity, coal_capacity, 0 },
+		{ "steel gone", 2, 0, steel_capacity, 0 },
+	};
+	works->recalc_factory_status();
+	sint16 x = 4;
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		ware_production_t &slot = c.slot < 2 ? works->get_input()[c.slot] : steel;
+		slot.stock = c.stock;
+		slot.capacity = c.capacity;
+		slot.statistics[0][ware_production_t::IN_TRANSIT] = c.in_transit;
+		works->recalc_factory_status();
+
+		fabrik_t *fresh = place("Works", koord(x, 10));
+		x = (sint16)(x + 2);
+		for(uint32 i = 0; i < 2; i++) {
+			ware_production_t &to = fresh->get_input()[i];
+			const ware_production_t &from = works->get_input()[i];
+			to.stock = from.stock;
+			to.capacity = from.capacity;
+			to.statistics[0][ware_production_t::IN_TRANSIT] = from.statistics[0][ware_production_t::IN_TRANSIT];
+		}
+		fresh->get_output()[0].stock = steel.stock;
+		fresh->get_output()[0].capacity = steel.capacity;
+		fresh->recalc_factory_status();
+		EXPECT_EQ(works->get_status(), fresh->get_status());
+		EXPECT_EQ(works->get_input_total(), fresh->get_input_total());
+		EXPECT_EQ(works->get_output_total(), fresh->get_output_total());
+		EXPECT_EQ(works->get_transit_total(), fresh->get_transit_total());
+		EXPECT_EQ(works->get_transit_total(), (uint32)(works->get_input()[0].statistics[0][ware_production_t::IN_TRANSIT]
+			+ works->get_input()[1].statistics[0][ware_production_t::IN_TRANSIT]));
+		EXPECT_EQ(works->get_input_total(), (uint32)(((sint64)works->get_input()[0].stock * 256 + (sint64)works->get_input()[1].stock * 128) >> 18));
+		EXPECT_EQ(works->get_output_total(), (uint32)(((sint64)steel.stock * 512) >> 18));
+	}
+}
+
+
 // A capacity below 1024 slot units with a large work must not divide by
 // zero in the classic output limit.
 TEST_F(Factory, ClassicOutputLimitOfATinyStore)
@@ -721,9 +779,11 @@ TEST_F(Factory, MonthFiguresAverageWhatEveryStepBooked)
 // A step that changes nothing but the clocks and the month's figures may
 // skip the full step's work: the same world stepped the short and the full
 // way leaves every factory alike after every step (stocks, demands,
-// counters, every figure of every month) and saves the same file. The
-// factories are idle, full or waiting among deliveries, passengers and
-// mail, a new base production, month ends and steps of every length.
+// counters, every figure of every month) and saves the same files all
+// along (a step's clocks show only there), with a load in the middle. The factories are idle, full or
+// waiting among deliveries, passengers and mail, a new base production,
+// month ends and steps of every length; a power plant feeds a works until
+// their net is cut, joined again and the plant's transformer goes.
 TEST_F(Factory, ShortStepsLeaveWhatFullStepsLeave)
 {
 	struct kind_t
@@ -733,7 +793,15 @@ TEST_F(Factory, ShortStepsLeaveWhatFullStepsLeave)
 	};
 	const kind_t kinds[] = { { "Mine", koord(2, 2) }, { "Works", koord(6, 2) }, { "Plant", koord(10, 2) },
 		{ "Sun Power Plant", koord(14, 2) }, { "Coal Power Plant", koord(18, 2) }, { "Quarry", koord(2, 8) },
-		{ "Mine", koord(6, 8) } };
+		{ "Mine", koord(6, 8) }, { "Coal Power Plant", koord(14, 14) }, { "Works", koord(14, 18) } };
+	// The line between the powered plant and works: its pump, the middle
+	// and its sink.
+	const koord power_tiles[] = { koord(14, 15), koord(14, 16), koord(14, 17) };
+	auto add_line = [this](leitung_t *lt) {
+		ASSERT_TRUE(w->surface(lt->get_pos().get_2d())->obj_add(lt));
+		lt->finish_rd();
+	};
+	auto line_at = [this](koord k, obj_t::typ type) { return static_cast<leitung_t *>(w->surface(k)->suche_obj(type)); };
 
 	auto state_of = [](const fabrik_t *fab, std::vector<sint64> &state) {
 		for(const vector_tpl<ware_production_t> *slots : { &fab->get_input(), &fab->get_output() }) {
@@ -764,8 +832,9 @@ TEST_F(Factory, ShortStepsLeaveWhatFullStepsLeave)
 	const goods_desc_t *ore = goods_manager_t::get_info("Ore");
 	for(const uint8 jit : { 1, 2 }) {
 		SCOPED_TRACE((int)jit);
-		auto run = [&](bool short_steps, const char *file) {
+		auto run = [&](bool short_steps, const char *file, const char *mid_file, std::vector<std::string> &saved) {
 			fabrik_t::short_steps = short_steps;
+			reset_power();
 			make_world();
 			world().get_settings().set_just_in_time(jit);
 			setkelrand(17, 17);
@@ -773,9 +842,47 @@ TEST_F(Factory, ShortStepsLeaveWhatFullStepsLeave)
 			for(const kind_t &k : kinds) {
 				fabs.push_back(place(k.name, k.at));
 			}
+			add_line(new pumpe_t(koord3d(power_tiles[0], 0), nullptr));
+			add_line(new leitung_t(koord3d(power_tiles[1], 0), nullptr));
+			add_line(new senke_t(koord3d(power_tiles[2], 0), nullptr));
+			EXPECT_TRUE(fabs[7]->is_transformer_connected() && fabs[8]->is_transformer_connected());
 			fabrik_t *works = fabs[1];
 			std::vector<sint64> trace;
 			for(int i = 0; i < 700; i++) {
+				if(i % 45 == 11) {
+					fabs[7]->liefere_an(coal, 2 + i % 3);
+					fabs[8]->liefere_an(coal, 2);
+					fabs[8]->liefere_an(ore, 1);
+				}
+				if(i == 200) {
+					// Ore put straight into the full works' second input (its
+					// first stays as it was).
+					works->get_input()[1].stock += 1024;
+					// The net is cut: the works' boost falls.
+					delete line_at(power_tiles[1], obj_t::leitung);
+				}
+				if(i == 260) {
+					add_line(new leitung_t(koord3d(power_tiles[1], 0), nullptr));
+				}
+				if(i == 330) {
+					EXPECT_TRUE(world().save(mid_file, loadsave_t::binary, env_t::savegame_version_str, true)) << mid_file;
+					if(!world().load(mid_file)) {
+						ADD_FAILURE() << world().get_load_error();
+						return trace;
+					}
+					for(size_t k = 0; k < fabs.size(); k++) {
+						fabs[k] = factory(kinds[k].at);
+						if(fabs[k] == nullptr) {
+							return trace;
+						}
+					}
+					works = fabs[1];
+				}
+				if(i == 450) {
+					// Without its transformer the plant may step the short way.
+					delete line_at(power_tiles[0], obj_t::pumpe);
+					EXPECT_FALSE(fabs[7]->is_transformer_connected());
+				}
 				if(i % 45 == 7) {
 					fabs[2]->liefere_an(ore, 1 + i % 2);
 					fabs[4]->liefere_an(coal, 1);
@@ -824,6 +931,14 @@ TEST_F(Factory, ShortStepsLeaveWhatFullStepsLeave)
 					fab->step(delta_t);
 					state_of(fab, trace);
 				}
+				powernet_t::step_all(delta_t);
+				pumpe_t::step_all(delta_t);
+				senke_t::step_all(delta_t);
+				if(i % 25 == 5) {
+					// The clocks and remainders the figures do not show.
+					EXPECT_TRUE(world().save(file, loadsave_t::binary, env_t::savegame_version_str, true)) << file;
+					saved.push_back(read_file_bytes(file));
+				}
 				if(i % 97 == 96) {
 					for(fabrik_t *fab : fabs) {
 						fab->new_month();
@@ -835,16 +950,25 @@ TEST_F(Factory, ShortStepsLeaveWhatFullStepsLeave)
 			fabrik_t::short_steps = true;
 			return trace;
 		};
-		const std::vector<sint64> full = run(false, "full.sve");
-		const std::vector<sint64> short_way = run(true, "short.sve");
+		std::vector<std::string> full_saved, short_saved;
+		const std::vector<sint64> full = run(false, "full.sve", "full_mid.sve", full_saved);
+		const std::vector<sint64> short_way = run(true, "short.sve", "short_mid.sve", short_saved);
 		ASSERT_EQ(full.size(), short_way.size());
 		for(size_t k = 0; k < full.size(); k++) {
 			ASSERT_EQ(full[k], short_way[k]) << "at " << k;
 		}
-		const std::string full_file = read_file_bytes("full.sve");
-		EXPECT_FALSE(full_file.empty());
-		EXPECT_TRUE(full_file == read_file_bytes("short.sve"));
+		ASSERT_EQ(full_saved.size(), short_saved.size());
+		for(size_t k = 0; k < full_saved.size(); k++) {
+			EXPECT_TRUE(full_saved[k] == short_saved[k]) << "save " << k;
+		}
+		for(const auto &[full_name, short_name] : { std::pair("full.sve", "short.sve"), std::pair("full_mid.sve", "short_mid.sve") }) {
+			const std::string full_file = read_file_bytes(full_name);
+			EXPECT_FALSE(full_file.empty()) << full_name;
+			EXPECT_TRUE(full_file == read_file_bytes(short_name)) << short_name;
+		}
 	}
+	w.reset();
+	reset_power();
 }
 
 
