@@ -599,7 +599,9 @@ void private_car_t::hop(grund_t *gr)
 {
 	leave_tile();
 
-	const koord3d next = ring_slot(idx_in_scope(ring_index, 1));
+	// The ring's storage holds every slot below the ring size.
+	const uint8 after = idx_in_scope(ring_index, 1);
+	const koord3d next = route_ring[after];
 	if(next != pos) {
 		// Two tiles ahead: a curve is driven as a diagonal.
 		heading = calc_set_direction(pos, next);
@@ -618,8 +620,8 @@ void private_car_t::hop(grund_t *gr)
 	set_pos(next_pos);
 
 	ring_slot(ring_index) = koord3d::invalid;
-	ring_index = idx_in_scope(ring_index, 1);
-	next_pos = ring_slot(ring_index);
+	ring_index = after;
+	next_pos = route_ring[ring_index];
 
 	enter_tile(gr);
 
@@ -667,7 +669,7 @@ bool private_car_t::is_rerouting_needed() const
 
 bool private_car_t::rerouting_needed_from(const strasse_t *road) const
 {
-	const koord3d &next = get_ring_slot(idx_in_scope(ring_index, 1));
+	const koord3d &next = route_ring[idx_in_scope(ring_index, 1)];
 	if(next == koord3d::invalid) {
 		return false;
 	}
@@ -1454,7 +1456,7 @@ bool private_car_t::ist_weg_frei(grund_t *gr)
 	strasse_t *road = road_of(gr);
 	const strasse_t *here = road_of(ground_at(pos));
 	const ribi_t::ribi step = dir_between(pos, next_pos);
-	const koord3d after_slot = ring_slot(idx_in_scope(ring_index, 1));
+	const koord3d after_slot = route_ring[idx_in_scope(ring_index, 1)];
 	// A road closed to city cars, or one that does not lead on, ends the
 	// car's drive; so does planning that found no tile after the next.
 	if(road == nullptr || road->get_citycar_no_entry() || here == nullptr || (here->get_ribi() & step) == 0
@@ -1529,7 +1531,7 @@ bool private_car_t::ist_weg_frei(grund_t *gr)
 			if(offset >= n) {
 				break;
 			}
-			const koord3d t = ring_slot(idx_in_scope(ring_index, (sint32)offset));
+			const koord3d t = route_ring[idx_in_ring(ring_index, (sint32)offset, n)];
 			if(t == koord3d::invalid) {
 				break;
 			}
@@ -1545,7 +1547,7 @@ bool private_car_t::ist_weg_frei(grund_t *gr)
 				time_to_live = 0;
 				return false;
 			}
-			const koord3d t_after = offset + 1 < n ? ring_slot(idx_in_scope(ring_index, (sint32)offset + 1)) : koord3d::invalid;
+			const koord3d t_after = offset + 1 < n ? route_ring[idx_in_ring(ring_index, (sint32)offset + 1, n)] : koord3d::invalid;
 			const sint8 tm = mode_of(tr);
 			sint8 lane;
 			if(turn_flag && tm <= oneway_mode) {
