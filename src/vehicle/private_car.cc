@@ -648,15 +648,17 @@ void private_car_t::plan_ring(bool reroute, planned_ground_t at)
 	const uint16 top = desc ? desc->get_speed() : START_SPEED;
 	const settings_t::citycar_routing_param_t weights = karte_t::world->get_settings().get_citycar_routing_param();
 	uint8 slot = first;
-	for(uint8 k = 1; k < n; k++, slot = slot + 1 == n ? 0 : (uint8)(slot + 1)) {
-		if(!reroute && ring[slot] != koord3d::invalid) {
-			continue;
+	for(uint8 left = (uint8)(n - 1); left > 0; left--) {
+		// Most slots are planned: their x alone tells them from the
+		// unplanned mark.
+		if(reroute || (ring[slot].x == koord3d::invalid.x && ring[slot] == koord3d::invalid)) {
+			const koord3d chosen = choose_tile(slot, n, first, second, top, weights, at);
+			if(chosen == koord3d::invalid) {
+				break;
+			}
+			ring[slot] = chosen;
 		}
-		const koord3d chosen = choose_tile(slot, n, first, second, top, weights, at);
-		if(chosen == koord3d::invalid) {
-			break;
-		}
-		ring[slot] = chosen;
+		slot = slot + 1 == n ? 0 : (uint8)(slot + 1);
 	}
 }
 
