@@ -230,8 +230,6 @@ protected:
 	virtual bool ist_weg_frei(grund_t *gr);
 
 private:
-	// Fills the ring after next_pos: every slot anew with reroute, else only
-	// the unplanned ones; stops at the first slot that finds no tile.
 	// A planned tile's ground and road, handed from one slot's choice to the
 	// next slot's; both null when unknown.
 	struct planned_ground_t
@@ -239,7 +237,9 @@ private:
 		const grund_t *gr;
 		const strasse_t *road;
 	};
-	// next is the ground at next_pos and its road, when known.
+	// Fills the ring after next_pos: every slot anew with reroute, else only
+	// the unplanned ones; stops at the first slot that finds no tile. next
+	// is the ground at next_pos and its road, when known.
 	void plan_ring(bool reroute, planned_ground_t next);
 	// find_destination_in with what a whole plan shares read once: the
 	// ring's first two slots after the index, the kind's top speed and the
