@@ -864,6 +864,13 @@ koord3d private_car_t::choose_tile(uint8 slot, uint8 n, uint8 first, uint8 secon
 		cands++;
 	}
 
+	if(cands == 1) {
+		// The weighted choice among one: its draw is made all the same, and
+		// whatever it gives picks the one.
+		(void)kelrand(poslist.get_sum_weight());
+		at = { cand_ground[0], cand_road[0] };
+		return cand_ground[0]->get_pos();
+	}
 	if(!poslist.empty()) {
 		const koord3d chosen = pick_any_weighted(poslist);
 		for(uint8 i = 0; i < cands; i++) {
