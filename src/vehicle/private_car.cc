@@ -492,7 +492,7 @@ sync_result private_car_t::sync_step(uint32 delta_t)
 		return SYNC_DELETE;
 	}
 
-	if(current_speed > 0) {
+	if(current_speed > 0) [[likely]] {
 		if(grund_t *gr = ground_at(pos)) {
 			accelerate(gr, delta_t);
 		}
@@ -501,29 +501,35 @@ sync_result private_car_t::sync_step(uint32 delta_t)
 		pending_distance = driven < pending_distance ? pending_distance - driven : 0;
 	}
 	else {
-		const uint32 old = jam_time;
-		jam_time += delta_t;
-		if((old ^ jam_time) >= 1024) {
-			if(hop_check()) {
-				jam_time = 0;
-				current_speed = START_SPEED;
-			}
-			else if(karte_t::world) {
-				// One message per car, at the first retry after its waiting
-				// passed a month. Retries come once per 1024-ms block, so
-				// the month is looked for among the blocks since the last
-				// one: a test of the frame's own interval would miss it
-				// whenever the frame times add up to the month exactly.
-				const uint32 month_block = karte_t::world->ticks_per_world_month() >> 10;
-				if((old >> 10) <= month_block && month_block < (jam_time >> 10)) {
-					karte_t::world->get_message()->add_message(translator::translate("To heavy traffic\nresults in traffic jam.\n"),
-						pos.get_2d(), message_t::news_traffic_jam, specialcolormap_all_day[JAM_NEWS_COLOUR], NO_IMAGE);
-				}
-			}
-		}
-		pending_distance = 0;
+		wait_frame(delta_t);
 	}
 	return time_to_live <= 0 ? SYNC_DELETE : SYNC_OK;
+}
+
+
+void private_car_t::wait_frame(uint32 delta_t)
+{
+	const uint32 old = jam_time;
+	jam_time += delta_t;
+	if((old ^ jam_time) >= 1024) {
+		if(hop_check()) {
+			jam_time = 0;
+			current_speed = START_SPEED;
+		}
+		else if(karte_t::world) {
+			// One message per car, at the first retry after its waiting
+			// passed a month. Retries come once per 1024-ms block, so the
+			// month is looked for among the blocks since the last one: a
+			// test of the frame's own interval would miss it whenever the
+			// frame times add up to the month exactly.
+			const uint32 month_block = karte_t::world->ticks_per_world_month() >> 10;
+			if((old >> 10) <= month_block && month_block < (jam_time >> 10)) {
+				karte_t::world->get_message()->add_message(translator::translate("To heavy traffic\nresults in traffic jam.\n"),
+					pos.get_2d(), message_t::news_traffic_jam, specialcolormap_all_day[JAM_NEWS_COLOUR], NO_IMAGE);
+			}
+		}
+	}
+	pending_distance = 0;
 }
 
 
@@ -576,7 +582,7 @@ grund_t *private_car_t::hop_check()
 		lane_affinity = 0;
 		yield_end = -1;
 	}
-	plan_ring(reroute);
+	plan_ring(reroute, { gr, road });
 
 	if(!ist_weg_frei(gr)) {
 		unreserve_all_tiles();
@@ -593,7 +599,9 @@ void private_car_t::hop(grund_t *gr)
 {
 	leave_tile();
 
-	const koord3d next = ring_slot(idx_in_scope(ring_index, 1));
+	// The ring's storage holds every slot below the ring size.
+	const uint8 after = idx_in_scope(ring_index, 1);
+	const koord3d next = route_ring[after];
 	if(next != pos) {
 		// Two tiles ahead: a curve is driven as a diagonal.
 		heading = calc_set_direction(pos, next);
@@ -612,8 +620,8 @@ void private_car_t::hop(grund_t *gr)
 	set_pos(next_pos);
 
 	ring_slot(ring_index) = koord3d::invalid;
-	ring_index = idx_in_scope(ring_index, 1);
-	next_pos = ring_slot(ring_index);
+	ring_index = after;
+	next_pos = route_ring[ring_index];
 
 	enter_tile(gr);
 
@@ -626,21 +634,31 @@ void private_car_t::hop(grund_t *gr)
 // ---------------------------------------------------------------------------
 // Planning the tiles ahead
 
-void private_car_t::plan_ring(bool reroute)
+void private_car_t::plan_ring(bool reroute, planned_ground_t at)
 {
+	if(karte_t::world == nullptr) {
+		// No ground to plan on: every slot would find no tile.
+		return;
+	}
 	// Slots below the ring size always lie within the ring's storage.
 	const uint8 n = ring_size();
 	koord3d *ring = &route_ring[0];
-	uint8 slot = idx_in_ring(ring_index, 1, n);
-	for(uint8 k = 1; k < n; k++, slot = slot + 1 == n ? 0 : (uint8)(slot + 1)) {
-		if(!reroute && ring[slot] != koord3d::invalid) {
-			continue;
+	const uint8 first = idx_in_ring(ring_index, 1, n);
+	const uint8 second = idx_in_ring(ring_index, 2, n);
+	const uint16 top = desc ? desc->get_speed() : START_SPEED;
+	const settings_t::citycar_routing_param_t weights = karte_t::world->get_settings().get_citycar_routing_param();
+	uint8 slot = first;
+	for(uint8 left = (uint8)(n - 1); left > 0; left--) {
+		// Most slots are planned: their x alone tells them from the
+		// unplanned mark.
+		if(reroute || (ring[slot].x == koord3d::invalid.x && ring[slot] == koord3d::invalid)) {
+			const koord3d chosen = choose_tile(slot, n, first, second, top, weights, at);
+			if(chosen == koord3d::invalid) {
+				break;
+			}
+			ring[slot] = chosen;
 		}
-		const koord3d chosen = find_destination_in(slot, n);
-		if(chosen == koord3d::invalid) {
-			break;
-		}
-		ring[slot] = chosen;
+		slot = slot + 1 == n ? 0 : (uint8)(slot + 1);
 	}
 }
 
@@ -653,7 +671,7 @@ bool private_car_t::is_rerouting_needed() const
 
 bool private_car_t::rerouting_needed_from(const strasse_t *road) const
 {
-	const koord3d &next = get_ring_slot(idx_in_scope(ring_index, 1));
+	const koord3d &next = route_ring[idx_in_scope(ring_index, 1)];
 	if(next == koord3d::invalid) {
 		return false;
 	}
@@ -682,16 +700,76 @@ koord3d private_car_t::find_destination(uint8 slot)
 
 koord3d private_car_t::find_destination_in(uint8 slot, uint8 n)
 {
-	const uint8 first = idx_in_ring(ring_index, 1, n);
-	const koord3d cur = get_ring_slot(idx_in_ring(slot, -1, n));
-	const koord3d prev = slot == first ? pos : get_ring_slot(idx_in_ring(slot, -2, n));
+	if(karte_t::world == nullptr) {
+		return koord3d::invalid;
+	}
+	const uint16 top = desc ? desc->get_speed() : START_SPEED;
+	const settings_t::citycar_routing_param_t weights = karte_t::world->get_settings().get_citycar_routing_param();
+	planned_ground_t at{ nullptr, nullptr };
+	return choose_tile(slot, n, idx_in_ring(ring_index, 1, n), idx_in_ring(ring_index, 2, n), top, weights, at);
+}
+
+
+namespace {
+
+// neighbour_on_way(gr, road_wt, dir) for a direction the road on gr is
+// built in, with flat telling whether gr and its road lie flat.
+[[gnu::always_inline]] inline grund_t *flat_road_neighbour(const grund_t *gr, bool flat, ribi_t::ribi dir)
+{
+	if(flat) {
+		const planquadrat_t *square = karte_t::world->access(gr->get_pos().get_2d() + koord::from_ribi[dir]);
+		if(square == nullptr) {
+			return nullptr;
+		}
+		grund_t *to = square->get_boden_in_hoehe(gr->get_pos().z);
+		if(to && to->get_grund_hang() == slope_t::flat && to->get_weg_hang() == slope_t::flat
+			&& (to->get_weg_ribi_unmasked(road_wt) & ribi_t::backwards[dir])) {
+			return to;
+		}
+	}
+	grund_t *to = nullptr;
+	return gr->get_neighbour(to, road_wt, dir) ? to : nullptr;
+}
+
+// idx_in_ring(index, -back, n) without the divisions where index lies in
+// the ring.
+uint8 ring_back(uint8 index, uint8 back, uint8 n)
+{
+	if(index >= n) {
+		return private_car_t::idx_in_ring(index, -(sint32)back, n);
+	}
+	sint32 i = (sint32)index - back;
+	while(i < 0) {
+		i += n;
+	}
+	return (uint8)i;
+}
+
+}
+
+
+koord3d private_car_t::choose_tile(uint8 slot, uint8 n, uint8 first, uint8 second, uint16 top,
+	const settings_t::citycar_routing_param_t &weights, planned_ground_t &at)
+{
+	// The ring holds RING_SLOTS slots, and ring_back stays below n.
+	const koord3d *ring = &route_ring[0];
+	const koord3d cur = ring[ring_back(slot, 1, n)];
+	const koord3d prev = slot == first ? pos : ring[ring_back(slot, 2, n)];
 	// The two tiles before cur, for the test of turning twice the same way.
 	const koord3d p1 = prev;
-	const koord3d p2 = slot == first ? previous_pos
-		: slot == idx_in_ring(ring_index, 2, n) ? pos : get_ring_slot(idx_in_ring(slot, -3, n));
+	const koord3d p2 = slot == first ? previous_pos : slot == second ? pos : ring[ring_back(slot, 3, n)];
 
-	const grund_t *gr = ground_at(cur);
-	const strasse_t *road = road_of(gr);
+	const grund_t *gr;
+	const strasse_t *road;
+	if(at.gr && at.gr->get_pos() == cur) {
+		gr = at.gr;
+		road = at.road;
+	}
+	else {
+		gr = ground_at(cur);
+		road = road_of(gr);
+	}
+	at = { nullptr, nullptr };
 	if(road == nullptr) {
 		return koord3d::invalid;
 	}
@@ -704,16 +782,20 @@ koord3d private_car_t::find_destination_in(uint8 slot, uint8 n)
 
 	const ribi_t::ribi a = p2 == koord3d::invalid ? (ribi_t::ribi)ribi_t::none : dir_between(p2, p1);
 	const ribi_t::ribi b = dir_between(p1, cur);
-	const uint16 top = desc ? desc->get_speed() : START_SPEED;
-	const settings_t::citycar_routing_param_t weights = karte_t::world->get_settings().get_citycar_routing_param();
 
 	poslist.clear();
-	const ribi_t::ribi allowed = (ribi_t::ribi)(dirs & ~back);
+	// The grounds and roads of the candidates, in the order of poslist.
+	const grund_t *cand_ground[4];
+	const strasse_t *cand_road[4];
+	uint8 cands = 0;
+	// What neighbour_on_way asks of cur's ground, once for all exits.
+	const ribi_t::ribi allowed = (ribi_t::ribi)(dirs & ~back & gr->get_weg_ribi_unmasked(road_wt));
+	const bool flat = gr->get_grund_hang() == slope_t::flat && gr->get_weg_hang() == slope_t::flat;
 	for(ribi_t::ribi c : ribi_t::nsew) {
 		if((allowed & c) == 0) {
 			continue;
 		}
-		grund_t *to = neighbour_on_way(gr, road_wt, c);
+		grund_t *to = flat_road_neighbour(gr, flat, c);
 		if(to == nullptr) {
 			continue;
 		}
@@ -777,10 +859,27 @@ koord3d private_car_t::find_destination_in(uint8 slot, uint8 n)
 			}
 		}
 		poslist.append(to->get_pos(), weight);
+		cand_ground[cands] = to;
+		cand_road[cands] = to_road;
+		cands++;
 	}
 
+	if(cands == 1) {
+		// The weighted choice among one: its draw is made all the same, and
+		// whatever it gives picks the one.
+		(void)kelrand(poslist.get_sum_weight());
+		at = { cand_ground[0], cand_road[0] };
+		return cand_ground[0]->get_pos();
+	}
 	if(!poslist.empty()) {
-		return pick_any_weighted(poslist);
+		const koord3d chosen = pick_any_weighted(poslist);
+		for(uint8 i = 0; i < cands; i++) {
+			if(cand_ground[i]->get_pos() == chosen) {
+				at = { cand_ground[i], cand_road[i] };
+				break;
+			}
+		}
+		return chosen;
 	}
 	return (dirs & back) ? prev : koord3d::invalid;
 }
@@ -1366,7 +1465,7 @@ bool private_car_t::ist_weg_frei(grund_t *gr)
 	strasse_t *road = road_of(gr);
 	const strasse_t *here = road_of(ground_at(pos));
 	const ribi_t::ribi step = dir_between(pos, next_pos);
-	const koord3d after_slot = ring_slot(idx_in_scope(ring_index, 1));
+	const koord3d after_slot = route_ring[idx_in_scope(ring_index, 1)];
 	// A road closed to city cars, or one that does not lead on, ends the
 	// car's drive; so does planning that found no tile after the next.
 	if(road == nullptr || road->get_citycar_no_entry() || here == nullptr || (here->get_ribi() & step) == 0
@@ -1441,7 +1540,7 @@ bool private_car_t::ist_weg_frei(grund_t *gr)
 			if(offset >= n) {
 				break;
 			}
-			const koord3d t = ring_slot(idx_in_scope(ring_index, (sint32)offset));
+			const koord3d t = route_ring[idx_in_ring(ring_index, (sint32)offset, n)];
 			if(t == koord3d::invalid) {
 				break;
 			}
@@ -1457,7 +1556,7 @@ bool private_car_t::ist_weg_frei(grund_t *gr)
 				time_to_live = 0;
 				return false;
 			}
-			const koord3d t_after = offset + 1 < n ? ring_slot(idx_in_scope(ring_index, (sint32)offset + 1)) : koord3d::invalid;
+			const koord3d t_after = offset + 1 < n ? route_ring[idx_in_ring(ring_index, (sint32)offset + 1, n)] : koord3d::invalid;
 			const sint8 tm = mode_of(tr);
 			sint8 lane;
 			if(turn_flag && tm <= oneway_mode) {

@@ -8,6 +8,7 @@
 #include "../kelsync.h"
 #include "../dataobj/koord.h"
 #include "../dataobj/koord3d.h"
+#include "../dataobj/settings.h"
 #include "../descriptor/desc_registry.h"
 #include "../tpl/vector_tpl.h"
 #include "../tpl/weighted_vector_tpl.h"
@@ -126,6 +127,7 @@ public:
 	sint32 get_speed_limit(const grund_t *gr) const;
 
 	bool is_stuck() override { return current_speed == 0; }
+	const private_car_t *as_private_car() const override { return this; }
 	overtaker_t *get_overtaker() override { return this; }
 
 	// Whether the car starts passing `other` now (moving at other_speed, 0
@@ -228,11 +230,28 @@ protected:
 	virtual bool ist_weg_frei(grund_t *gr);
 
 private:
+	// A planned tile's ground and road, handed from one slot's choice to the
+	// next slot's; both null when unknown.
+	struct planned_ground_t
+	{
+		const grund_t *gr;
+		const strasse_t *road;
+	};
 	// Fills the ring after next_pos: every slot anew with reroute, else only
-	// the unplanned ones; stops at the first slot that finds no tile.
-	void plan_ring(bool reroute);
+	// the unplanned ones; stops at the first slot that finds no tile. next
+	// is the ground at next_pos and its road, when known.
+	void plan_ring(bool reroute, planned_ground_t next);
+	// find_destination_in with what a whole plan shares read once: the
+	// ring's first two slots after the index, the kind's top speed and the
+	// weights. at holds the ground of the tile before slot when known (it
+	// is checked against the slot's tile), and is given the chosen one's.
+	koord3d choose_tile(uint8 slot, uint8 n, uint8 first, uint8 second, uint16 top,
+		const settings_t::citycar_routing_param_t &weights, planned_ground_t &at);
 	// is_rerouting_needed with the road at next_pos looked up already.
 	bool rerouting_needed_from(const strasse_t *road) const;
+	// A frame of a car that stands: waits, and now and then asks anew
+	// whether it may drive on. Out of line: most frames drive.
+	[[gnu::noinline]] void wait_frame(uint32 delta_t);
 	// calc_current_speed, inline in the frame.
 	[[gnu::always_inline]] inline void accelerate(grund_t *gr, uint32 delta_t);
 	// find_destination in a ring of n slots.

@@ -440,13 +440,17 @@ vehicle_base_t *vehicle_base_t::no_cars_blocking(const grund_t *gr, const convoi
 
 	for(uint8 i = 1; i < gr->obj_count(); i++) {
 		obj_t *o = gr->obj_bei(i);
-		if(o == nullptr || !o->is_moving() || o->get_typ() == obj_t::pedestrian) {
+		if(o == nullptr || !o->is_moving()) {
+			continue;
+		}
+		const obj_t::typ typ = o->get_typ();
+		if(typ == obj_t::pedestrian) {
 			continue;
 		}
 		vehicle_base_t *v = static_cast<vehicle_base_t *>(o);
 		bool lane = false;
 		bool moving = false;
-		const vehicle_t *rv = o->get_typ() == obj_t::road_vehicle ? dynamic_cast<const vehicle_t *>(v) : nullptr;
+		const vehicle_t *rv = typ == obj_t::road_vehicle ? dynamic_cast<const vehicle_t *>(v) : nullptr;
 		if(rv) {
 			if(rv->get_convoi() == cnv) {
 				continue;
@@ -458,8 +462,8 @@ vehicle_base_t *vehicle_base_t::no_cars_blocking(const grund_t *gr, const convoi
 		else if(o->get_waytype() != road_wt) {
 			continue;
 		}
-		else if(o->get_typ() == obj_t::road_user) {
-			const private_car_t *car = dynamic_cast<const private_car_t *>(v);
+		else if(typ == obj_t::road_user) {
+			const private_car_t *car = v->as_private_car();
 			if(car == pcar) {
 				continue;
 			}

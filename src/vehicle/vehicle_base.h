@@ -142,6 +142,9 @@ public:
 	virtual void hop(grund_t *gr) = 0;
 
 	virtual bool is_stuck() { return true; }
+	// The city car this object is, or null: what a dynamic_cast to it would
+	// give, for the lane tests that ask it of every road user they meet.
+	virtual const private_car_t *as_private_car() const { return nullptr; }
 	virtual overtaker_t *get_overtaker() { return nullptr; }
 	virtual convoi_t *get_overtaker_cv() { return nullptr; }
 

@@ -221,6 +221,46 @@ protected:
 		city_car(koord(10, 12));
 	}
 
+	// A grid of short blocks packed with city cars, so that they queue
+	// behind each other, wait at junctions (two-lane ones with quarters, one
+	// under a traffic light that the run switches) and at a dead end, and
+	// replan while they wait; one bus laps the outer ring through the jam.
+	void build_jam()
+	{
+		for(sint16 y : { 2, 6, 10 }) {
+			row(2, 13, y);
+		}
+		for(sint16 x : { 2, 10, 13 }) {
+			column(x, 2, 10);
+		}
+		column(6, 2, 10, oneway_mode);
+		column(4, 10, 14);
+		for(sint16 y : { 2, 6, 10 }) {
+			road_on(koord(6, y))->set_overtaking_mode(oneway_mode);
+		}
+		light = sign(koord(10, 6), "Traffic light", ribi_t::northsouth);
+		std::vector<koord> lap;
+		for(sint16 x = 2; x < 13; x++) lap.push_back(koord(x, 2));
+		for(sint16 y = 2; y < 10; y++) lap.push_back(koord(13, y));
+		for(sint16 x = 13; x > 2; x--) lap.push_back(koord(x, 10));
+		for(sint16 y = 10; y > 2; y--) lap.push_back(koord(2, y));
+		std::vector<koord> laps;
+		for(int i = 0; i < 60; i++) {
+			laps.insert(laps.end(), lap.begin(), lap.end());
+		}
+		convoy_on(laps, 3, 150);
+		for(sint16 y = 0; y < world_size().y; y++) {
+			for(sint16 x = 0; x < world_size().x; x++) {
+				const strasse_t *r = road_on(koord(x, y));
+				if(r && (x + y) % 2 == 1 && __builtin_popcount(r->get_ribi_unmasked()) == 2) {
+					city_car(koord(x, y));
+				}
+			}
+		}
+	}
+
+	roadsign_t *light = nullptr;
+
 	// A pavement of four tiles with a dead end at each side, and a crossing
 	// road at its middle.
 	void build_pavement()
@@ -238,7 +278,11 @@ TEST_P(RoadUserTrace, EveryFrameMatchesTheRecordedRun)
 	const trace_case_t &c = GetParam();
 	const std::string name = c.name;
 	std::vector<koord> walks;
-	if(name != "pavement") {
+	if(name == "jam") {
+		build_jam();
+		walks = { koord(3, 2), koord(9, 6), koord(12, 10), koord(2, 7), koord(4, 13), koord(13, 4) };
+	}
+	else if(name != "pavement") {
 		build_town();
 		walks = { koord(3, 1), koord(9, 5), koord(12, 10), koord(1, 7), koord(10, 13), koord(14, 4) };
 	}
@@ -266,6 +310,9 @@ TEST_P(RoadUserTrace, EveryFrameMatchesTheRecordedRun)
 		if(frame % 300 == 0) {
 			spawn_pedestrians(walks);
 		}
+		if(light && frame % 40 == 0) {
+			light->set_dir(light->get_dir() == ribi_t::northsouth ? ribi_t::eastwest : ribi_t::northsouth);
+		}
 		run.add(frame_checksum());
 		if(frame % 250 == 0) {
 			checkpoints.push_back(run.get());
@@ -273,7 +320,11 @@ TEST_P(RoadUserTrace, EveryFrameMatchesTheRecordedRun)
 	}
 	EXPECT_GT(seen.walking, 1000);
 	EXPECT_GT(seen.turned_back, 0) << "a pedestrian turned back at a dead end";
-	if(name != "pavement") {
+	if(name == "jam") {
+		EXPECT_GT(seen.driving, 10000);
+		EXPECT_GT(seen.waiting, 10000) << "cars queued for long";
+	}
+	else if(name != "pavement") {
 		EXPECT_GT(seen.driving, 10000);
 		EXPECT_GT(seen.waiting, 100) << "cars waited at junctions and behind others";
 		EXPECT_GT(seen.passing, 0) << "a car passed another";
@@ -303,6 +354,13 @@ INSTANTIATE_TEST_SUITE_P(Layouts, RoadUserTrace,
 			{
 				0x4d7199b0da605d34ull, 0x3c34cebf4ef55571ull, 0x3a099ea4d267c275ull, 0x506d63b836cf8608ull,
 				0x90de79f0348f8f93ull, 0x6534e2a45f6466f2ull, 0x4ab21a0c61b1d640ull, 0x0cfe2c631f383e26ull } },
+		// Cars waiting behind each other, at junctions, at a traffic light
+		// and in a jam, retrying and replanning.
+		trace_case_t{ "jam", 3000, 0,
+			{
+				0x7b24a7df83e5940cull, 0xc927d6ad0245378dull, 0x86030e76bd5abb41ull, 0x409b43517dcda2caull,
+				0x4ab99125af1938d7ull, 0x40255ee002c026a2ull, 0x4a8febc2fa6f9eefull, 0x95b9bc254d358a1eull,
+				0x048492c775e6cba3ull, 0x57a4f8284b202dddull, 0xf426d6558dc74c70ull, 0xd499837c419bb027ull } },
 		trace_case_t{ "pavement", 1500, 0,
 			{
 				0xa5dd498bb0239764ull, 0xc60ce62321984079ull, 0x20cb953b546f5b32ull, 0x2590ca7c88ca5495ull,
