@@ -328,18 +328,22 @@ void karte_t::sync_list_t::step_entries(uint32 delta_t)
 		while(pending) {
 			// Only the object, the group, its pending bits and the clock are
 			// kept over the step; the rare paths find the slot again.
-			const uint64 bit = (uint32)__builtin_ctzll(pending);
+			const uint64 bit = (uint64)__builtin_ctzll(pending);
 			sync_steppable *const obj = g->obj[bit];
 			// Fits 32 bits (see restored_due).
 			const uint32 since = (uint32)(now - g->last_step[bit]);
 			// Kept also when the object leaves: its slot is taken over then.
 			g->last_step[bit] = now;
 			const sync_result result = obj->sync_step(since);
+			// One test for the common case: kept, and due again next frame.
+			// An object that asks to leave is still there to be read.
+			const uint32 idle = obj->sync_idle_ticks;
+			if(__builtin_expect(((uint32)result | idle) == 0, 1)) {
+				pending &= pending - 1;
+				continue;
+			}
 			if(result == SYNC_OK) {
-				const uint32 idle = obj->sync_idle_ticks;
-				if(idle != 0) {
-					park(*g, pending, idle);
-				}
+				park(*g, pending, idle);
 				pending &= pending - 1;
 				continue;
 			}
