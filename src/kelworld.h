@@ -163,7 +163,7 @@ public:
 		// The wheel has a bucket for each span of 2^GRAIN_BITS ticks, taken
 		// modulo its 2^WHEEL_BITS buckets; a wake in a later turn of the
 		// wheel waits in the same bucket and is passed over until its turn.
-		enum { GRAIN_BITS = 7, WHEEL_BITS = 8 };
+		enum { GRAIN_BITS = 5, WHEEL_BITS = 8 };
 		static uint32 bucket_of(uint64 wake) { return (uint32)(wake >> GRAIN_BITS) & ((1u << WHEEL_BITS) - 1); }
 		group_t &group_of(uint32 i) { return groups[i >> GROUP_BITS]; }
 		const group_t &group_of(uint32 i) const { return groups[i >> GROUP_BITS]; }

@@ -538,9 +538,9 @@ idler_t::plan_t equal_idles(int id, uint32 call)
 }
 
 // Idles around the frame's ticks, so wakes fall on the clock itself, just
-// before and just after it, about one and two turns of the list's wake
-// wheel ahead (32768 ticks a turn, in buckets of 128), about a bucket
-// ahead, and far ahead.
+// before and just after it, about one, two and four turns of the list's
+// wake wheel ahead (8192 ticks a turn, in buckets of 32), about a few
+// buckets ahead, and far ahead.
 idler_t::plan_t edge_idles(int id, uint32 call)
 {
 	static const uint32 idles[] = { 1, 19, 20, 21, 35, 49, 50, 65, 80, 127, 128, 129, 250, 8159, 8192, 8210, 16400,
