@@ -86,18 +86,25 @@ void karte_t::sync_list_t::copy_entry(uint32 to, uint32 from)
 }
 
 
-void karte_t::sync_list_t::wait(uint32 i)
+inline void karte_t::sync_list_t::wait_in(group_t &g, uint32 k, uint32 i)
 {
-	group_t &g = group_of(i);
-	const uint32 k = i & (GROUP_SIZE - 1);
-	bucket_t &bucket = wheel[bucket_of(g.wake[k])];
-	if(bucket.count == bucket.capacity) {
+	const uint64 wake = g.wake[k];
+	bucket_t &bucket = wheel[bucket_of(wake)];
+	const uint32 n = bucket.count;
+	if(n == bucket.capacity) {
 		grow_and_wait(i);
 		return;
 	}
-	g.queued[k] = bucket.count;
-	bucket.store.data()[bucket.count++] = waiting_t{ g.wake[k], i };
+	g.queued[k] = n;
+	bucket.store.data()[n] = waiting_t{ wake, i };
+	bucket.count = n + 1;
 	waiting++;
+}
+
+
+void karte_t::sync_list_t::wait(uint32 i)
+{
+	wait_in(group_of(i), i & (GROUP_SIZE - 1), i);
 }
 
 
@@ -263,7 +270,7 @@ void karte_t::sync_list_t::park(group_t &g, uint64 pending, uint32 idle)
 		return;
 	}
 	g.wake[bit] = clock + idle;
-	wait(slot_of(g, bit));
+	wait_in(g, bit, slot_of(g, bit));
 }
 
 
@@ -325,26 +332,33 @@ void karte_t::sync_list_t::step_entries(uint32 delta_t)
 	for(group_t *g = groups.data(); g != end; g++) {
 		// The due slots of this group not yet looked at.
 		uint64 pending = g->due;
-		while(pending) {
+		if(pending == 0) {
+			continue;
+		}
+		do {
 			// Only the object, the group, its pending bits and the clock are
 			// kept over the step; the rare paths find the slot again.
-			const uint64 bit = (uint32)__builtin_ctzll(pending);
+			const uint64 bit = (uint64)__builtin_ctzll(pending);
 			sync_steppable *const obj = g->obj[bit];
 			// Fits 32 bits (see restored_due).
 			const uint32 since = (uint32)(now - g->last_step[bit]);
 			// Kept also when the object leaves: its slot is taken over then.
 			g->last_step[bit] = now;
 			const sync_result result = obj->sync_step(since);
+			// One test for the common case: kept, and due again next frame.
+			// An object that asks to leave is still there to be read.
+			const uint32 idle = obj->sync_idle_ticks;
+			if(__builtin_expect(((uint32)result | idle) == 0, 1)) {
+				pending &= pending - 1;
+				continue;
+			}
 			if(result == SYNC_OK) {
-				const uint32 idle = obj->sync_idle_ticks;
-				if(idle != 0) {
-					park(*g, pending, idle);
-				}
+				park(*g, pending, idle);
 				pending &= pending - 1;
 				continue;
 			}
 			pending = leave(*g, pending, result == SYNC_DELETE);
-		}
+		} while(pending);
 	}
 	sync_step_running = false;
 	if(skipped_moving && karte_t::world) {

@@ -176,6 +176,8 @@ public:
 		void place(uint32 i);
 		// Waits the entry in slot i, whose wake lies after the clock.
 		void wait(uint32 i);
+		// The same with the slot's group and place in it at hand.
+		void wait_in(group_t &g, uint32 k, uint32 i);
 		// Takes the entry in slot i out of its bucket.
 		void unwait(uint32 i);
 		// The pass's work besides stepping an object that stays due: the

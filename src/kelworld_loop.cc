@@ -627,9 +627,19 @@ void karte_t::run_step(bool loop_clock_given, uint32 loop_clock)
 	pumpe_t::step_all(delta_t);
 	senke_t::step_all(delta_t);
 
-	for(player_t *player : company) {
-		if(player) {
-			player->step();
+	// Most slots are empty: two are passed over in one test. Each slot is
+	// read again when its turn comes, since a company's step may found or
+	// remove another.
+	static_assert(MAX_PLAYER_COUNT % 2 == 0, "the slots are looked at in pairs");
+	for(uint32 i = 0; i < MAX_PLAYER_COUNT; i += 2) {
+		if(((uintptr_t)company[i] | (uintptr_t)company[i + 1]) == 0) {
+			continue;
+		}
+		if(company[i]) {
+			company[i]->step();
+		}
+		if(company[i + 1]) {
+			company[i + 1]->step();
 		}
 	}
 	haltestelle_t::step_all();

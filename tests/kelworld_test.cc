@@ -538,11 +538,13 @@ idler_t::plan_t equal_idles(int id, uint32 call)
 }
 
 // Idles around the frame's ticks, so wakes fall on the clock itself, just
-// before and just after it, about one and two turns of the list's wake
-// wheel ahead (8192 ticks a turn), and far ahead.
+// before and just after it, about one, two and four turns of the list's
+// wake wheel ahead (8192 ticks a turn, in buckets of 32), about a few
+// buckets ahead, and far ahead.
 idler_t::plan_t edge_idles(int id, uint32 call)
 {
-	static const uint32 idles[] = { 1, 19, 20, 21, 35, 49, 50, 65, 80, 8159, 8192, 8210, 16400, 1u << 31, UINT32_MAX - 1, UINT32_MAX };
+	static const uint32 idles[] = { 1, 19, 20, 21, 35, 49, 50, 65, 80, 127, 128, 129, 250, 8159, 8192, 8210, 16400,
+		32640, 32767, 32768, 32769, 32900, 65600, 1u << 31, UINT32_MAX - 1, UINT32_MAX };
 	const uint32 h = mix(id, call);
 	if(h % 31 == 0) {
 		return { SYNC_REMOVE, 0 };
@@ -749,8 +751,8 @@ TEST(SyncList, ChangesBetweenPassesKeepTheStepsOfAPassOverEveryEntry)
 		static uint32 steady(int n) { return n % 7 == 6 ? 0 : 20 + (uint32)(n % 3) * 15; }
 		static uint32 jumps(int n)
 		{
-			static const uint32 long_ones[] = { 8160, 8191, 8192, 8193, 8224, 20000, 1u << 20 };
-			return n % 9 == 4 ? long_ones[(n / 9) % 7] : steady(n);
+			static const uint32 long_ones[] = { 8160, 8191, 8192, 8193, 8224, 20000, 32640, 32767, 32768, 32769, 32896, 70000, 1u << 20 };
+			return n % 9 == 4 ? long_ones[(n / 9) % (sizeof(long_ones) / sizeof(long_ones[0]))] : steady(n);
 		}
 		// Now and then more than half of 2^32 ticks, so that idlers of the
 		// longest idles wake more than 2^32 ticks after their last step.
@@ -859,7 +861,7 @@ idler_t::plan_t leave_at_once_then_edge_idles(int id, uint32 call)
 // wheel).
 TEST(SyncList, ObjectsAddedToAnEmptiedListKeepTheStepsOfAPassOverEveryEntry)
 {
-	for(const uint32 empty_ticks : { 0u, 40u, 8192u, 20000u, 1u << 20 }) {
+	for(const uint32 empty_ticks : { 0u, 40u, 8192u, 20000u, 32768u, 40000u, 1u << 20 }) {
 		SCOPED_TRACE(empty_ticks);
 		list_rig_t rig(leave_at_once_then_edge_idles);
 		for(int id = 0; id < 40; id++) {

@@ -10,46 +10,15 @@
 
 #include "../kelmem.h"
 
-namespace {
+namespace freelist_pool {
 
-// A free node holds the link to the next free node of its class in its first
-// pointer-sized word. Nodes of the classes 12, 20, 28, ... lie only 4-byte
-// aligned, so the link is read and written bytewise, never through a
-// pointer-typed lvalue.
-void *get_link(const void *node)
-{
-	void *next;
-	memcpy(&next, node, sizeof(next));
-	return next;
-}
-
-void set_link(void *node, void *next)
-{
-	memcpy(node, &next, sizeof(next));
-}
-
-// Free list heads indexed by class size / 4 (index 2 .. 32 used).
-constexpr size_t MAX_POOLED = 128;
-void *free_lists[MAX_POOLED / 4 + 1];
-
-// Every chunk starts with a link to the chunk taken before it.
-struct chunk_t { chunk_t *prev; };
-chunk_t *chunk_list = nullptr;
-size_t chunks = 0;
-
-// The pool's lock. A node is taken or given back in a handful of
-// instructions, millions of times in a savegame load, so a lock word that
-// is taken with one atomic exchange and released with one store costs far
-// less than a mutex's library calls. The rare waiter spins briefly and
-// then yields its time slice, out of line so that the common path keeps
-// few registers. Nothing blocking runs under it except the refill of an
-// empty size class from the heap.
-std::atomic<bool> pool_locked{false};
-
+// The rare waiter spins briefly and then yields its time slice, out of line
+// so that the common path keeps few registers. Nothing blocking runs under
+// the lock except the refill of an empty size class from the heap.
 [[gnu::noinline]] void wait_for_pool()
 {
 	do {
-		for(unsigned spins = 0; pool_locked.load(std::memory_order_relaxed); spins++) {
+		for(unsigned spins = 0; locked.load(std::memory_order_relaxed); spins++) {
 			if(spins >= 64) {
 				std::this_thread::yield();
 			}
@@ -59,26 +28,25 @@ std::atomic<bool> pool_locked{false};
 			}
 #endif
 		}
-	} while(pool_locked.exchange(true, std::memory_order_acquire));
+	} while(locked.exchange(true, std::memory_order_acquire));
 }
 
-inline void lock_pool()
-{
-	if(pool_locked.exchange(true, std::memory_order_acquire)) {
-		wait_for_pool();
-	}
 }
 
-inline void unlock_pool()
-{
-	pool_locked.store(false, std::memory_order_release);
-}
+namespace {
+
+using namespace freelist_pool;
+
+// Every chunk starts with a link to the chunk taken before it.
+struct chunk_t { chunk_t *prev; };
+chunk_t *chunk_list = nullptr;
+size_t chunks = 0;
 
 class pool_lock_t
 {
 public:
-	pool_lock_t() { lock_pool(); }
-	~pool_lock_t() { unlock_pool(); }
+	pool_lock_t() { freelist_pool::lock(); }
+	~pool_lock_t() { freelist_pool::unlock(); }
 	pool_lock_t(const pool_lock_t &) = delete;
 	pool_lock_t &operator=(const pool_lock_t &) = delete;
 };
@@ -142,10 +110,8 @@ size_t freelist_t::chunk_count()
 }
 
 
-namespace {
+namespace freelist_pool {
 
-// Fills the empty list of class s from a new chunk and returns its first
-// node; under the pool's lock.
 [[gnu::noinline]] void *refill(size_t s)
 {
 	const size_t n = CHUNK_NODE_BYTES / s;
@@ -162,45 +128,18 @@ namespace {
 	return nodes;
 }
 
-// The pooled class of a size from 1 to MAX_POOLED, as pooled_class.
-inline size_t class_of(size_t size)
+
+void *take_from_heap(size_t size)
 {
-	return size <= 8 ? 8 : (size + 3) & ~(size_t)3;
-}
-
-}
-
-
-void *freelist_t::gimme_node(size_t size)
-{
-	// One test for both 0 and the sizes the heap serves.
-	if(size - 1 >= MAX_POOLED) {
-		return size == 0 ? nullptr : xmalloc(size);
-	}
-	void *&list = free_lists[class_of(size) / 4];
-	pool_lock_t lock;
-	void *node = list;
-	if(node == nullptr) {
-		node = refill(class_of(size));
-	}
-	list = get_link(node);
-	return node;
+	return size == 0 ? nullptr : xmalloc(size);
 }
 
 
-void freelist_t::putback_node(size_t size, void *p)
+void give_to_heap(void *p)
 {
-	if(p == nullptr || size == 0) {
-		return;
-	}
-	if(size > MAX_POOLED) {
-		guarded_free(p);
-		return;
-	}
-	void *&list = free_lists[class_of(size) / 4];
-	pool_lock_t lock;
-	set_link(p, list);
-	list = p;
+	guarded_free(p);
+}
+
 }
 
 

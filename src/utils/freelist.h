@@ -4,23 +4,113 @@
 // The node pool for many small objects of a few sizes. A node goes back
 // with the same size it was taken with.
 
+#include <atomic>
 #include <cstddef>
+#include <cstring>
+
+// The pool's state, shared by the inline paths below and the rest of the
+// pool in freelist.cc; nothing else touches it.
+namespace freelist_pool {
+
+constexpr size_t MAX_POOLED = 128;
+// Free list heads indexed by class size / 4 (index 2 .. 32 used).
+inline void *free_lists[MAX_POOLED / 4 + 1];
+// The pool's lock: taken with one atomic exchange, released with one store.
+inline std::atomic<bool> locked{false};
+
+// Waits until the lock is free and takes it.
+void wait_for_pool();
+// Fills the empty list of class s from a new chunk and returns its first
+// node; under the lock.
+void *refill(size_t s);
+// The sizes the heap serves (0 gives null).
+void *take_from_heap(size_t size);
+void give_to_heap(void *p);
+
+inline void lock()
+{
+	if(locked.exchange(true, std::memory_order_acquire)) {
+		wait_for_pool();
+	}
+}
+
+inline void unlock()
+{
+	locked.store(false, std::memory_order_release);
+}
+
+// The list index of a pooled size from 1 to MAX_POOLED: its class / 4.
+inline size_t index_of(size_t size)
+{
+	const size_t n = (size + 3) >> 2;
+	return n < 2 ? 2 : n;
+}
+
+// A free node holds the link to the next free node of its class in its first
+// pointer-sized word. Nodes of the classes 12, 20, 28, ... lie only 4-byte
+// aligned, so the link is read and written bytewise, never through a
+// pointer-typed lvalue.
+inline void *get_link(const void *node)
+{
+	void *next;
+	memcpy(&next, node, sizeof(next));
+	return next;
+}
+
+inline void set_link(void *node, void *next)
+{
+	memcpy(node, &next, sizeof(next));
+}
+
+}
 
 // The node pool: memory for the many small objects of a few sizes (list and
 // hash nodes, grounds, ways, trees, ...). Sizes up to 128 bytes are served
 // from one free list per size class, refilled in chunks of about 32 KB (cut
 // from slabs of 2 MB on huge pages), so creating and deleting them never
 // touches the heap per object. Larger sizes go to the heap.
-// Safe from any thread under one lock.
+// Safe from any thread under one lock. Taking and giving back a node are
+// inline: a savegame load does either millions of times.
 class freelist_t
 {
 public:
 	freelist_t() = delete;
 
 	// Memory for a node of `size` bytes; null for size 0. Contents undefined.
-	static void *gimme_node(size_t size);
+	static void *gimme_node(size_t size)
+	{
+		using namespace freelist_pool;
+		// One test for both 0 and the sizes the heap serves.
+		if(size - 1 >= MAX_POOLED) {
+			return take_from_heap(size);
+		}
+		void *&list = free_lists[index_of(size)];
+		lock();
+		void *node = list;
+		if(node == nullptr) {
+			node = refill(index_of(size) * 4);
+		}
+		list = get_link(node);
+		unlock();
+		return node;
+	}
 	// Returns a node obtained with the same size; size 0 or null p do nothing.
-	static void putback_node(size_t size, void *p);
+	static void putback_node(size_t size, void *p)
+	{
+		using namespace freelist_pool;
+		if(p == nullptr || size == 0) {
+			return;
+		}
+		if(size > MAX_POOLED) {
+			give_to_heap(p);
+			return;
+		}
+		void *&list = free_lists[index_of(size)];
+		lock();
+		set_link(p, list);
+		list = p;
+		unlock();
+	}
 	// Frees every chunk; every node handed out earlier becomes invalid.
 	// Only when no other thread uses the pool.
 	static void free_all_nodes();
