@@ -153,13 +153,15 @@ public:
 	}
 	// Sets the square's bit; a passable square's trees first take the
 	// season they show as their own.
+	// Grounds renew their images on the map pass's threads, each thread its
+	// own squares: the bits of a block are set atomically.
 	void mark(uint32 i)
 	{
 		block_t &b = blocks[i >> block_shift];
 		const uint32 bit = 1u << (i & (block_size - 1));
-		if(!(b.walk & bit)) {
+		if(!(__atomic_load_n(&b.walk, __ATOMIC_RELAXED) & bit)) {
 			keep_own_seasons(i);
-			b.walk |= bit;
+			__atomic_fetch_or(&b.walk, bit, __ATOMIC_RELAXED);
 		}
 	}
 

@@ -139,7 +139,7 @@ struct run_t
 // a ground is replaced, a standing object comes onto a square of trees and
 // goes again, the world turns and is saved and loaded. A quiet world has
 // only trees, none of which sows or dies in these years, and nothing
-// changes on it but the turn: whether a pass marks the view for drawing is
+// changes on it but the turn and a renewal of every image: whether a pass marks the view for drawing is
 // then up to the trees alone. A fingerprint after each step.
 run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet)
 {
@@ -194,6 +194,10 @@ run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet)
 			clear_random_mode(STEPPING_RANDOM);
 			if(f == 130) {
 				welt.rotate90();
+			}
+			// Every ground and object makes its image anew between passes.
+			if(f == 90) {
+				welt.update_map();
 			}
 			run.prints.push_back(fingerprint(w));
 		}
@@ -277,6 +281,10 @@ run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet)
 				counter->set_flag(obj_t::not_on_map);
 				delete counter;
 			}
+		}
+		// Every ground and object makes its image anew between passes.
+		if(f == 90) {
+			welt.update_map();
 		}
 		// The world turns in the middle of a pass.
 		if(f == 130) {

@@ -377,7 +377,18 @@ void baum_t::calc_image()
 		season = 0;
 		return;
 	}
-	season = tree_season_at(pos.z, karte_t::world->get_climate(pos.get_2d()));
+	const uint8 s = tree_season_at(pos.z, karte_t::world->get_climate(pos.get_2d()));
+	if(season == follows_block) {
+		if(s == followed_season()) {
+			// It shows that season already and goes on following its block.
+			return;
+		}
+		// Its square is walked again at the next pass, which gives the
+		// tree the pass's season as before; its neighbours on the square
+		// first take the season they show as their own.
+		season_ground_image_changed(pos.get_2d());
+	}
+	season = s;
 }
 
 
@@ -651,7 +662,7 @@ bool baum_t::check_season(bool)
 	}
 	const uint8 old_season = get_season();
 	calc_image();
-	if(season != old_season) {
+	if(get_season() != old_season) {
 		// Sowing made it four months older.
 		mark_image_dirty(image_at_age(sown ? age + 4 : age), 0);
 	}
