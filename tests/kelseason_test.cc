@@ -183,15 +183,27 @@ run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet)
 	}
 	temp_dir_t dir;
 	const uint32 frames_per_month = 16;
+	// One frame and one step, counting the steps a pass is owed.
+	const auto step_once = [&]() {
+		welt.sync_step(1u << 12, true, false);
+		if(welt.get_season_change_pending() || welt.get_snowline_change_pending()) {
+			run.passes++;
+		}
+		set_random_mode(STEPPING_RANDOM);
+		welt.step();
+		clear_random_mode(STEPPING_RANDOM);
+	};
+	// The pass's counters with the run; the table is switched back on.
+	const auto counted = [&]() {
+		run.left_be = season_squares_t::the_table().left_be;
+		run.images_kept = season_squares_t::the_table().images_kept;
+		run.passed_over = season_squares_t::the_table().passed_over;
+		season_squares_t::the_table().set_enabled(true);
+		return run;
+	};
 	if(quiet) {
 		for(uint32 f = 0; f < 24 * frames_per_month; f++) {
-			welt.sync_step(1u << 12, true, false);
-			if(welt.get_season_change_pending() || welt.get_snowline_change_pending()) {
-				run.passes++;
-			}
-			set_random_mode(STEPPING_RANDOM);
-			welt.step();
-			clear_random_mode(STEPPING_RANDOM);
+			step_once();
 			if(f == 130) {
 				welt.rotate90();
 			}
@@ -201,11 +213,7 @@ run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet)
 			}
 			run.prints.push_back(fingerprint(w));
 		}
-		run.left_be = season_squares_t::the_table().left_be;
-		run.images_kept = season_squares_t::the_table().images_kept;
-		run.passed_over = season_squares_t::the_table().passed_over;
-		season_squares_t::the_table().set_enabled(true);
-		return run;
+		return counted();
 	}
 	// A square of two grounds and a tree beside a label.
 	w.add_ground(new boden_t(koord3d(3, 3, 5), slope_t::flat));
@@ -229,13 +237,7 @@ run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet)
 		gr->obj_add(new groundobj_t(gr->get_pos(), stone));
 	}
 	for(uint32 f = 0; f < 24 * frames_per_month; f++) {
-		welt.sync_step(1u << 12, true, false);
-		if(welt.get_season_change_pending() || welt.get_snowline_change_pending()) {
-			run.passes++;
-		}
-		set_random_mode(STEPPING_RANDOM);
-		welt.step();
-		clear_random_mode(STEPPING_RANDOM);
+		step_once();
 		// Changes between passes: cut a tree, plant one of a random age
 		// where only trees stood, an arctic square, a new ground.
 		if(f == 70) {
@@ -312,11 +314,7 @@ run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet)
 		}
 		run.prints.push_back(fingerprint(w));
 	}
-	run.left_be = season_squares_t::the_table().left_be;
-	run.images_kept = season_squares_t::the_table().images_kept;
-	run.passed_over = season_squares_t::the_table().passed_over;
-	season_squares_t::the_table().set_enabled(true);
-	return run;
+	return counted();
 }
 
 class SeasonSquares : public ::testing::Test

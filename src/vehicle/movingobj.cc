@@ -505,22 +505,8 @@ void movingobj_t::heights_on(grund_t *gr)
 	if(s == slope_t::flat) {
 		return;
 	}
-	// As calc_height: along the slope's axis the height changes by the
-	// slope; across it (on diagonal moves) the animal starts or ends half
-	// way up.
-	const ribi_t::ribi r = ribi_type(s);
-	const uint8 h = (s % 8 == 0) ? 2 : 1;
-	uint8 start = 0;
-	uint8 end = 0;
-	const bool along = ribi_t::doppelr[heading & ribi_t::all] != 0 && ribi_t::doppelr[heading & ribi_t::all] == ribi_t::doppelr[r];
-	const uint8 rise = along ? (uint8)(2 * h) : (uint8)(h + 1);
-	if(heading & r) {
-		end = rise;
-	}
-	if(r & ribi_t::backwards[heading]) {
-		start = rise;
-	}
-	set_heights(start, end);
+	// As calc_height on a slope.
+	set_heights_on_slope(s);
 }
 
 
@@ -532,71 +518,18 @@ uint32 movingobj_t::walk(uint32 distance)
 
 uint32 movingobj_t::walk(uint32 distance, const groundobj_desc_t *desc)
 {
-	// The vehicles' drive (vehicle_base_t::drive_with) line for line, with
-	// the animal's own tile choice, hop and heights called in place.
-	const uint32 steps = distance >> 12;
-	if(steps == 0) {
-		return 0;
-	}
-	if(!get_flag(obj_t::dirty)) {
-		mark_image_dirty(get_image(), 0);
-		set_flag(obj_t::dirty);
-	}
-
-	uint32 target = (uint32)step_in_tile + steps;
-	if(target <= last_step) {
-		step_in_tile = (uint8)target;
-		if(recalc_height) {
-			calc_height(nullptr);
-		}
-		return steps << 12;
-	}
-
-	sint32 travelled = -(sint32)step_in_tile;
-	grund_t *gr_last = nullptr;
-	while(grund_t *gr = choose_way_ahead(desc)) {
-		target -= (uint32)last_step + 1;
-		const koord3d old_pos = pos;
-		const uint32 old_last_step = last_step;
-		hop_onto(gr);
-		gr_last = gr;
-		recalc_height = true;
-
-		// The pixel offsets at the entry of the new tile.
-		sint8 new_xoff = step_dx < 0 ? 16 : -16;
-		sint8 new_yoff = step_dy < 0 ? 8 : -8;
-		if(step_dx == 0) {
-			const bool x_changed = old_pos.x != pos.x;
-			new_xoff = ((step_dy < 1 && x_changed) || (step_dy >= 1 && !x_changed)) ? 16 : -16;
-		}
-		else if(step_dy == 0) {
-			const bool y_changed = old_pos.y != pos.y;
-			new_yoff = ((step_dx < 1 && !y_changed) || (step_dx >= 1 && y_changed)) ? 8 : -8;
-		}
-		set_xoff(new_xoff);
-		set_yoff(new_yoff);
-
-		travelled += (sint32)old_last_step + 1;
-		if(target <= last_step) {
-			break;
-		}
-	}
-	if(last_step == 0) {
-		// Turned back on the spot: the new tile is driven from its start.
-		last_step = 255;
-		travelled -= 255;
-		target = 255;
-	}
-	step_in_tile = (uint8)(target < last_step ? target : last_step);
-	if(recalc_height) {
-		if(gr_last) {
-			heights_on(gr_last);
-		}
-		else {
-			calc_height(nullptr);
-		}
-	}
-	return (uint32)(travelled + step_in_tile) << 12;
+	// The vehicles' drive with the animal's own tile choice, hop and
+	// heights called in place.
+	return drive_with(
+		distance, [this, desc] { return choose_way_ahead(desc); }, [this](grund_t *gr) { hop_onto(gr); },
+		[this](grund_t *gr) {
+			if(gr) {
+				heights_on(gr);
+			}
+			else {
+				calc_height(nullptr);
+			}
+		});
 }
 
 

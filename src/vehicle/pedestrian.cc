@@ -15,6 +15,7 @@
 #include "../tpl/vector_tpl.h"
 #include "../utils/kelrandom.h"
 #include "../utils/log.h"
+#include "way_neighbour.h"
 
 desc_registry_t<const pedestrian_desc_t> pedestrian_t::desc_table("pedestrian");
 weighted_vector_tpl<const pedestrian_desc_t *> pedestrian_t::list;
@@ -79,26 +80,6 @@ ribi_t::ribi turned_left(ribi_t::ribi r)
 ribi_t::ribi turned_right(ribi_t::ribi r)
 {
 	return ribi_t::rotate90(r);
-}
-
-// The road ground next to gr in dir, a direction gr's road leads in: the
-// answer of vehicle_base_t::neighbour_on_way, with the flat case (gr_flat:
-// gr and its way are flat) looked up here.
-inline grund_t *road_neighbour(const grund_t *gr, bool gr_flat, ribi_t::ribi dir)
-{
-	if(gr_flat) {
-		const planquadrat_t *square = karte_t::world->access(gr->get_pos().get_2d() + koord::from_ribi[dir]);
-		if(square == nullptr) {
-			return nullptr;
-		}
-		grund_t *to = square->get_boden_in_hoehe(gr->get_pos().z);
-		if(to && to->get_grund_hang() == slope_t::flat && to->get_weg_hang() == slope_t::flat
-			&& (to->get_weg_ribi_unmasked(road_wt) & ribi_t::backwards[dir])) {
-			return to;
-		}
-	}
-	grund_t *to = nullptr;
-	return gr->get_neighbour(to, road_wt, dir) ? to : nullptr;
 }
 
 } // namespace
@@ -294,7 +275,7 @@ void pedestrian_t::hop(grund_t *gr)
 		const bool gr_flat = gr->get_grund_hang() == slope_t::flat && gr->get_weg_hang() == slope_t::flat;
 		for(uint32 i = 0; i < 4; i++) {
 			const ribi_t::ribi r = ribi_t::nsew[(first + i) & 3];
-			if((allowed & r) && (to = road_neighbour(gr, gr_flat, r)) != nullptr) {
+			if((allowed & r) && (to = way_neighbour(gr, road_wt, gr_flat, r)) != nullptr) {
 				g = r;
 				break;
 			}

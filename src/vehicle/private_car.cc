@@ -27,6 +27,7 @@
 #include "../utils/palette.h"
 #include "../kelconvoi.h"
 #include "road_vehicle.h"
+#include "way_neighbour.h"
 
 desc_registry_t<const citycar_desc_t> private_car_t::desc_table("citycar");
 weighted_vector_tpl<const citycar_desc_t *> private_car_t::liste_timeline;
@@ -712,25 +713,6 @@ koord3d private_car_t::find_destination_in(uint8 slot, uint8 n)
 
 namespace {
 
-// neighbour_on_way(gr, road_wt, dir) for a direction the road on gr is
-// built in, with flat telling whether gr and its road lie flat.
-[[gnu::always_inline]] inline grund_t *flat_road_neighbour(const grund_t *gr, bool flat, ribi_t::ribi dir)
-{
-	if(flat) {
-		const planquadrat_t *square = karte_t::world->access(gr->get_pos().get_2d() + koord::from_ribi[dir]);
-		if(square == nullptr) {
-			return nullptr;
-		}
-		grund_t *to = square->get_boden_in_hoehe(gr->get_pos().z);
-		if(to && to->get_grund_hang() == slope_t::flat && to->get_weg_hang() == slope_t::flat
-			&& (to->get_weg_ribi_unmasked(road_wt) & ribi_t::backwards[dir])) {
-			return to;
-		}
-	}
-	grund_t *to = nullptr;
-	return gr->get_neighbour(to, road_wt, dir) ? to : nullptr;
-}
-
 // idx_in_ring(index, -back, n) without the divisions where index lies in
 // the ring.
 uint8 ring_back(uint8 index, uint8 back, uint8 n)
@@ -795,7 +777,7 @@ koord3d private_car_t::choose_tile(uint8 slot, uint8 n, uint8 first, uint8 secon
 		if((allowed & c) == 0) {
 			continue;
 		}
-		grund_t *to = flat_road_neighbour(gr, flat, c);
+		grund_t *to = way_neighbour(gr, road_wt, flat, c);
 		if(to == nullptr) {
 			continue;
 		}

@@ -14,6 +14,7 @@
 #include "../utils/log.h"
 #include "private_car.h"
 #include "vehicle.h"
+#include "way_neighbour.h"
 
 uint16 vehicle_base_t::diagonal_multiplier = 724;
 uint8 vehicle_base_t::diagonal_vehicle_steps_per_tile = 181;
@@ -114,7 +115,7 @@ void vehicle_base_t::set_overtaking_offsets(bool left)
 
 uint32 vehicle_base_t::drive_on(uint32 distance)
 {
-	return drive_with(distance, [this] { return hop_check(); }, [this](grund_t *gr) { hop(gr); });
+	return drive_with(distance, [this] { return hop_check(); }, [this](grund_t *gr) { hop(gr); }, [this](grund_t *gr) { calc_height(gr); });
 }
 
 
@@ -123,19 +124,7 @@ grund_t *vehicle_base_t::neighbour_on_way(const grund_t *gr, waytype_t wt, ribi_
 	if(!(gr->get_weg_ribi_unmasked(wt) & dir) || karte_t::world == nullptr) {
 		return nullptr;
 	}
-	if(gr->get_grund_hang() == slope_t::flat && gr->get_weg_hang() == slope_t::flat) {
-		const planquadrat_t *square = karte_t::world->access(gr->get_pos().get_2d() + koord::from_ribi[dir]);
-		if(square == nullptr) {
-			return nullptr;
-		}
-		grund_t *to = square->get_boden_in_hoehe(gr->get_pos().z);
-		if(to && to->get_grund_hang() == slope_t::flat && to->get_weg_hang() == slope_t::flat
-			&& (to->get_weg_ribi_unmasked(wt) & ribi_t::backwards[dir])) {
-			return to;
-		}
-	}
-	grund_t *to = nullptr;
-	return gr->get_neighbour(to, wt, dir) ? to : nullptr;
+	return way_neighbour(gr, wt, gr->get_grund_hang() == slope_t::flat && gr->get_weg_hang() == slope_t::flat, dir);
 }
 
 
@@ -220,6 +209,12 @@ void vehicle_base_t::calc_height(grund_t *gr)
 		set_heights(h, h);
 		return;
 	}
+	set_heights_on_slope(s);
+}
+
+
+void vehicle_base_t::set_heights_on_slope(slope_t::type s)
+{
 	const ribi_t::ribi r = ribi_type(s);
 	const uint8 h = (s % 8 == 0) ? 2 : 1;
 	uint8 start = 0;

@@ -244,10 +244,15 @@ protected:
 	koord3d next_pos;
 
 	// The drive of do_drive's other cases with the tile choice (a ground
-	// or null) and the hop given: a mover whose own are known where it is
-	// compiled calls them without the virtual detour, the sums the same.
-	template<class Choose, class Hop>
-	uint32 drive_with(uint32 distance, Choose choose, Hop hop_onto);
+	// or null), the hop and the heights' work (on the last ground hopped
+	// onto, or null: where the mover stands) given: a mover whose own are
+	// known where it is compiled calls them without the virtual detour, the
+	// sums the same.
+	template<class Choose, class Hop, class Heights>
+	uint32 drive_with(uint32 distance, Choose choose, Hop hop_onto, Heights heights_of);
+	// The drawing heights on a way or ground of slope s (not flat) for the
+	// heading.
+	void set_heights_on_slope(slope_t::type s);
 
 private:
 	void init_moving();
@@ -257,8 +262,8 @@ private:
 };
 
 
-template<class Choose, class Hop>
-uint32 vehicle_base_t::drive_with(uint32 distance, Choose choose, Hop hop_onto)
+template<class Choose, class Hop, class Heights>
+uint32 vehicle_base_t::drive_with(uint32 distance, Choose choose, Hop hop_onto, Heights heights_of)
 {
 	const uint32 steps = distance >> 12;
 	if(steps == 0) {
@@ -273,7 +278,7 @@ uint32 vehicle_base_t::drive_with(uint32 distance, Choose choose, Hop hop_onto)
 	if(target <= last_step) {
 		step_in_tile = (uint8)target;
 		if(recalc_height) {
-			calc_height(nullptr);
+			heights_of(nullptr);
 		}
 		return steps << 12;
 	}
@@ -315,7 +320,7 @@ uint32 vehicle_base_t::drive_with(uint32 distance, Choose choose, Hop hop_onto)
 	}
 	step_in_tile = (uint8)(target < last_step ? target : last_step);
 	if(recalc_height) {
-		calc_height(gr_last);
+		heights_of(gr_last);
 	}
 	return (uint32)(travelled + step_in_tile) << 12;
 }
