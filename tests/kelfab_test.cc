@@ -834,6 +834,9 @@ TEST_F(Factory, ShortStepsLeaveWhatFullStepsLeave)
 		SCOPED_TRACE((int)jit);
 		auto run = [&](bool short_steps, const char *file, const char *mid_file, std::vector<std::string> &saved) {
 			fabrik_t::short_steps = short_steps;
+			// The last run's world goes first: its transformers leave their
+			// nets as they are deleted.
+			w.reset();
 			reset_power();
 			make_world();
 			world().get_settings().set_just_in_time(jit);
