@@ -4,9 +4,6 @@
 // Factories and their input and output slots. Slot amounts are kept in
 // fixed-point slot units, never in whole goods.
 
-#include <cstddef>
-#include <cstring>
-
 #include "keltypes.h"
 #include "dataobj/koord.h"
 #include "dataobj/koord3d.h"
@@ -67,11 +64,7 @@ public:
 	// Whether the stock, capacity and shipment size are those noted.
 	bool same_as_quiet() const
 	{
-		// Stock and capacity side by side, as their notes are (see below).
-		uint64 now, noted;
-		memcpy(&now, reinterpret_cast<const char *>(this) + offsetof(ware_production_t, stock), sizeof now);
-		memcpy(&noted, reinterpret_cast<const char *>(this) + offsetof(ware_production_t, quiet_stock), sizeof noted);
-		return ((now ^ noted) | (uint32)(shipment_size ^ quiet_shipment)) == 0;
+		return ((stock ^ quiet_stock) | (capacity ^ quiet_capacity) | (shipment_size ^ quiet_shipment)) == 0;
 	}
 	// What the factory's status last read here (see
 	// fabrik_t::recalc_factory_status).
@@ -101,11 +94,6 @@ public:
 	// The same for an input's demand level between half and full capacity.
 	sint32 calculate_demand_production_rate() const;
 };
-
-
-static_assert(offsetof(ware_production_t, capacity) == offsetof(ware_production_t, stock) + sizeof(sint32)
-		&& offsetof(ware_production_t, quiet_capacity) == offsetof(ware_production_t, quiet_stock) + sizeof(sint32),
-	"a slot's stock and capacity, and their notes, lie side by side");
 
 
 // A factory: its building on the map, what it takes from its suppliers and

@@ -735,26 +735,19 @@ void baum_t::rdwr(loadsave_t *file)
 		char buffer[128];
 		const char *text = nullptr;
 		uint16 len = 0;
-		if(file->rd_str_in_place(text, len, sizeof(buffer))) {
-			if(last.generation == kinds_generation && last.len == len && memcmp(last.name, text, len) == 0) {
-				tree_id = last.id;
-				text = nullptr;
-			}
-			else {
-				memcpy(buffer, text, len);
-				buffer[len] = 0;
-			}
-		}
-		else {
+		if(!file->rd_str_in_place(text, len, sizeof(buffer))) {
 			rdwr_desc_name(file, static_cast<const tree_desc_t *>(nullptr), buffer);
 			len = (uint16)strlen(buffer);
 			text = buffer;
-			if(last.generation == kinds_generation && last.len == len && memcmp(last.name, buffer, len) == 0) {
-				tree_id = last.id;
-				text = nullptr;
-			}
 		}
-		if(text) {
+		if(last.generation == kinds_generation && last.len == len && memcmp(last.name, text, len) == 0) {
+			tree_id = last.id;
+		}
+		else {
+			if(text != buffer) {
+				memcpy(buffer, text, len);
+				buffer[len] = 0;
+			}
 			// The stored bytes up to a zero byte name the kind (buffer holds
 			// them, len bytes).
 			const tree_desc_t *desc = desc_table.get(buffer);
