@@ -351,6 +351,14 @@ bool karte_t::rdwr_sync_order(loadsave_t *file)
 				e.convoy = cnv->self_handle().get_id();
 			}
 			else if(obj_t *obj = dynamic_cast<obj_t *>(k.obj)) {
+				if(obj->get_typ() == obj_t::pedestrian) {
+					// A pedestrian sleeps on the list between the frames that
+					// change something, and its record holds the ticks it
+					// slept: its entry is the one of an object stepped every
+					// frame.
+					e.since_step = 0;
+					e.until_wake = 0;
+				}
 				if(const grund_t *gr = lookup(obj->get_pos())) {
 					for(uint8 j = 0; j < gr->obj_count(); j++) {
 						if(gr->obj_bei(j) == obj) {

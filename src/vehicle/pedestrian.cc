@@ -20,6 +20,7 @@
 desc_registry_t<const pedestrian_desc_t> pedestrian_t::desc_table("pedestrian");
 weighted_vector_tpl<const pedestrian_desc_t *> pedestrian_t::list;
 const sint32 pedestrian_t::strecke[8] = { 6000, 11000, 15000, 20000, 25000, 30000, 35000, 40000 };
+bool pedestrian_t::may_sleep = true;
 
 
 bool pedestrian_t::register_desc(pedestrian_desc_t *desc)
@@ -142,7 +143,7 @@ void pedestrian_t::place_on(grund_t *gr, int &count)
 }
 
 
-pedestrian_t::pedestrian_t(grund_t *gr) : road_user_t(gr, kelrand(65535))
+pedestrian_t::pedestrian_t(grund_t *gr) : road_user_t(gr, kelrand(65535)), settled_at(list_clock())
 {
 	if(!list.empty()) {
 		desc = pick_any_weighted(list);
@@ -155,7 +156,7 @@ pedestrian_t::pedestrian_t(grund_t *gr) : road_user_t(gr, kelrand(65535))
 }
 
 
-pedestrian_t::pedestrian_t(loadsave_t *file) : road_user_t()
+pedestrian_t::pedestrian_t(loadsave_t *file) : road_user_t(), settled_at(list_clock())
 {
 	rdwr(file);
 	if(desc) {
@@ -170,7 +171,8 @@ pedestrian_t::pedestrian_t(loadsave_t *file) : road_user_t()
 
 pedestrian_t::~pedestrian_t()
 {
-	// The base marks the place where the pedestrian is drawn.
+	// The base marks the place where the pedestrian is drawn, and reads the
+	// step itself.
 	settle();
 	// The frame list that is deleting the pedestrian takes it out itself;
 	// in every other case it must not stay in it, whatever its life.
@@ -180,60 +182,84 @@ pedestrian_t::~pedestrian_t()
 }
 
 
-sync_result pedestrian_t::sync_step(uint32 delta_t)
+uint64 pedestrian_t::list_clock()
 {
-	const sint32 left = time_to_live - (sint32)delta_t;
-	if(left >= sum_floor && !recalc_height && get_flag(obj_t::dirty)) {
-		time_to_live = left;
-		return SYNC_OK;
-	}
-	return walk(delta_t, left);
+	return karte_t::world ? karte_t::world->get_sync_list_main().get_clock() : 0;
 }
 
 
-sync_result pedestrian_t::walk(uint32 delta_t, sint32 left)
+sync_result pedestrian_t::sync_step(uint32 delta_t)
 {
-	settle();
-	time_to_live = left;
-	if(time_to_live < 1) {
+	// Ticks that settle() has worked in already count once; a step called
+	// outside the list (spreading a new group) has none.
+	const uint32 ticks = delta_t - std::min(settled_ticks, delta_t);
+	settled_ticks = 0;
+	settled_at = list_clock();
+	const sint64 left = (sint64)time_to_live - ticks;
+	if(left < 1) {
+		time_to_live = 0;
 		return SYNC_DELETE;
 	}
-	pending_distance += DISTANCE_PER_MS * delta_t;
+	time_to_live = (sint32)left;
+	pending_distance += DISTANCE_PER_MS * ticks;
 	const uint32 driven = do_drive(pending_distance);
 	pending_distance = driven < pending_distance ? pending_distance - driven : 0;
 	if(time_to_live < 1) {
+		// It walked off the road.
 		return SYNC_DELETE;
 	}
-	begin_sum();
+	sync_idle_ticks = may_sleep ? ticks_to_next_change() : 0;
 	return SYNC_OK;
 }
 
 
-void pedestrian_t::begin_sum()
+uint32 pedestrian_t::ticks_to_next_change() const
 {
-	// A pending distance of a whole step or more (only after loading) is
-	// walked frame by frame until it is below one: a sum that no frame
-	// added to must leave the step as it is.
-	const sint64 room = ((sint64)last_step - step_in_tile + 1) * 4096 - 1 - (sint64)pending_distance;
-	if(pending_distance >= 4096 || room < 0) {
-		return;
+	if(recalc_height) {
+		// The heights (and in a tunnel mouth the image) are worked out by
+		// the next frame that walks.
+		return 0;
 	}
-	sum_from = time_to_live;
-	sum_floor = std::max<sint64>(1, (sint64)time_to_live - room / DISTANCE_PER_MS);
+	// The drive hops once the steps of the pending distance pass the tile's
+	// last step; before that a frame only counts steps and the life.
+	const sint64 needed = ((sint64)last_step - step_in_tile + 1) * 4096 - (sint64)pending_distance;
+	if(needed <= 0) {
+		return 0;
+	}
+	const uint64 to_hop = ((uint64)needed + DISTANCE_PER_MS - 1) / DISTANCE_PER_MS;
+	// The frame in which the life reaches 0 ends it, before any walk.
+	const uint64 to_end = time_to_live > 0 ? (uint64)time_to_live : 0;
+	return (uint32)std::min(to_hop, to_end);
+}
+
+
+uint8 pedestrian_t::get_shown_step() const
+{
+	const uint64 idle = slept();
+	if(idle == 0) {
+		return step_in_tile;
+	}
+	const uint64 target = step_in_tile + ((pending_distance + DISTANCE_PER_MS * idle) >> 12);
+	return (uint8)(target < last_step ? target : last_step);
 }
 
 
 void pedestrian_t::settle()
 {
-	if(!summing()) {
+	const uint64 now = list_clock();
+	const uint64 idle = now - settled_at;
+	settled_at = now;
+	if(idle == 0) {
 		return;
 	}
-	// Each frame drove the whole steps of its pending distance and kept the
-	// rest, all within the tile: the sums are the same.
-	const uint32 d = pending_distance + walked();
-	step_in_tile = (uint8)(step_in_tile + (d >> 12));
-	pending_distance = d & 4095;
-	sum_floor = NO_SUM;
+	// Each frame slept drove the whole steps of its pending distance and
+	// kept the rest, all within the tile: the sums are the same.
+	const uint64 d = pending_distance + DISTANCE_PER_MS * idle;
+	const uint64 target = step_in_tile + (d >> 12);
+	step_in_tile = (uint8)(target < last_step ? target : last_step);
+	pending_distance = (uint32)(d & 4095);
+	time_to_live = (sint32)std::max<sint64>((sint64)time_to_live - (sint64)idle, INT32_MIN);
+	settled_ticks += (uint32)idle;
 }
 
 

@@ -4,6 +4,9 @@
 // Decorative pedestrians and the registry of their kinds. They carry,
 // reserve and block nothing.
 
+#include <algorithm>
+#include <cstdint>
+
 #include "../keltypes.h"
 #include "../descriptor/desc_registry.h"
 #include "../tpl/weighted_vector_tpl.h"
@@ -30,6 +33,10 @@ public:
 	// Pedestrians placed together on a tile are spread along the road by
 	// this many ms of walking each.
 	static constexpr uint32 SPAWN_STAGGER_MS = 1536;
+	// Whether pedestrians sleep on the frame list between the frames that
+	// change something (see sync_step). Off only where a test compares them
+	// with pedestrians stepped every frame: they must walk alike.
+	static bool may_sleep;
 
 	// Stores a kind under its name; a kind of the same name registered
 	// before is replaced and reported as overlaid. Always true.
@@ -66,7 +73,13 @@ public:
 	uint16 get_steps_offset() const { return steps_offset; }
 	uint16 get_anim_phase() const { return anim_phase; }
 
-	// One frame of delta_t ms: walk on, or end when the life is over.
+	// The frames of delta_t ms since the last step: walk on, or end when the
+	// life is over. Between the frames that change something (the one that
+	// leaves the tile, the one that ends the life) the pedestrian sleeps on
+	// the frame list (see sync_steppable::sync_idle_ticks); the frames it
+	// sleeps through only count its life down and walk it within its tile,
+	// so they are worked out from the ticks slept, with the same sums as
+	// frame by frame.
 	sync_result sync_step(uint32 delta_t) override;
 
 	// The ground at next_pos when it carries a road; otherwise the
@@ -83,45 +96,50 @@ public:
 	// The "fussgaenger_t" record.
 	void rdwr(loadsave_t *file) override;
 
-	// For tests and tools that place a pedestrian in a given state.
+	// For tests and tools that place a pedestrian in a given state, before
+	// its first frame: a pedestrian asleep on the frame list sees a lower
+	// life only when it wakes.
 	void set_time_to_live(sint32 t)
 	{
 		settle();
 		time_to_live = t;
 	}
 
-	// The step within the tile and the distance not yet walked as frame by
-	// frame walking has them now (see `sum_floor`).
+	// The life, the step within the tile and the distance not yet walked as
+	// frame by frame walking has them now, the ticks slept worked in.
+	sint32 get_life_now() const { return (sint32)std::max<sint64>((sint64)time_to_live - (sint64)slept(), INT32_MIN); }
 	uint8 get_step_now() const { return get_shown_step(); }
-	uint32 get_pending_now() const { return summing() ? (pending_distance + walked()) & 4095 : pending_distance; }
-
-protected:
-	uint8 get_shown_step() const override
+	uint32 get_pending_now() const
 	{
-		return summing() ? (uint8)(step_in_tile + ((pending_distance + walked()) >> 12)) : step_in_tile;
+		const uint64 idle = slept();
+		return idle ? (uint32)((pending_distance + DISTANCE_PER_MS * idle) & 4095) : pending_distance;
 	}
 
+protected:
+	uint8 get_shown_step() const override;
+
 private:
-	static constexpr sint64 NO_SUM = INT64_MAX;
 	// 128 steps/4096 a ms of walking.
 	static constexpr uint32 DISTANCE_PER_MS = 128;
 
-	// The frame of sync_step that walks one by one, with the life left
-	// after it: out of line, so that the frames summed up need no stack.
-	[[gnu::noinline]] sync_result walk(uint32 delta_t, sint32 left);
 	// Places up to four pedestrians on gr, a road ground, while count is
 	// above 0, as generate_pedestrians_at does.
 	static void place_on(grund_t *gr, int &count);
 
-	bool summing() const { return sum_floor != NO_SUM; }
-	// The distance of the frames summed up since the sum began.
-	uint32 walked() const { return DISTANCE_PER_MS * (uint32)(sum_from - time_to_live); }
-	// After a frame walked one by one: the frames that follow may be summed
-	// up while they stay within the tile (see `sum_floor`).
-	void begin_sum();
-	// Works the distance summed up into the step and the pending distance,
-	// as the frames would have done one by one, and ends the sum.
+	// The clock of the world's main frame list (0 without a world).
+	static uint64 list_clock();
+	// The ticks of the main frame list not yet worked into the life, the
+	// step and the pending distance.
+	uint64 slept() const { return list_clock() - settled_at; }
+	// Works the ticks slept so far into the life, the step and the pending
+	// distance, as the frames would have done one by one (within the tile:
+	// fewer ticks than to the next tile or the end of the life).
 	void settle();
+	// The ticks before the next frame that changes more than the life and
+	// the step: the one that leaves the tile or ends the life; 0 when the
+	// next frame must be walked (heights to work out, a whole tile's
+	// distance pending).
+	uint32 ticks_to_next_change() const;
 	// The drawing lane for the heading and the side walked on.
 	void calc_disp_lane();
 
@@ -132,16 +150,12 @@ private:
 	uint16 steps_offset = 0;
 	// Distance of the walking line from the road's edge, 1/256 tile.
 	uint16 side_offset = 20;
-	// A frame that stays within the tile of a pedestrian marked for drawing
-	// and with known heights changes nothing but its life and its step, and
-	// both fall with its time alike: such frames only count the life down,
-	// and the distance they walked is 128 a ms of the life spent since the
-	// sum began (at sum_from). The frame stays within the tile while the
-	// life left is at least sum_floor, which also keeps it above 0 (NO_SUM:
-	// no sum, every frame walks one by one). Drawing, saving and the next
-	// frame that leaves the tile see the step the frames would have made.
-	sint64 sum_floor = NO_SUM;
-	sint32 sum_from = 0;
+	// The main frame list's clock up to which the life, the step and the
+	// pending distance are worked out, and how many ticks of the current
+	// sleep settle() has worked in already (the list hands them over again
+	// at the wake).
+	uint64 settled_at = 0;
+	uint32 settled_ticks = 0;
 	bool on_left = false;
 };
 

@@ -186,6 +186,14 @@ protected:
 				snprintf(buf, sizeof(buf), "?");
 			}
 			text += buf;
+			const obj_t *obj = dynamic_cast<const obj_t *>(k.obj);
+			if(obj && obj->get_typ() == obj_t::pedestrian) {
+				// A pedestrian sleeps on the list between the frames that
+				// change something; its record holds the ticks slept, and a
+				// loaded one steps at the next frame.
+				text += "\n";
+				continue;
+			}
 			snprintf(buf, sizeof(buf), " stepped %llu ago, wakes in %lld\n", (unsigned long long)k.since_step,
 				k.until_wake == UINT64_MAX ? -1ll : (long long)k.until_wake);
 			text += buf;

@@ -1,6 +1,7 @@
 #include "vehicle/pedestrian.h"
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +103,7 @@ protected:
 
 	void TearDown() override
 	{
+		pedestrian_t::may_sleep = true;
 		w.reset();
 		reset_descriptor_registries();
 	}
@@ -375,9 +377,9 @@ TEST_F(Walker, RecordKeepsKindSideAndOffsetAndTheTileListReadsIt)
 }
 
 
-// Frames within a tile only add up the distance walked; what is saved and
-// drawn must be the step that frame by frame walking reaches: the steps of
-// the summed distance, the rest kept as pending distance.
+// Frames within a tile are slept through on the frame list; what is saved
+// and drawn must be the step that frame by frame walking reaches: the steps
+// of the distance walked, the rest kept as pending distance.
 TEST_F(Walker, StepsWalkedWithinATileAreTheOnesSavedAndDrawn)
 {
 	const struct
@@ -488,7 +490,7 @@ TEST_F(Walker, PedestriansComeBackWithASavedWorld)
 }
 
 
-// Saving works the frames summed within a tile into the walk; a world loaded
+// Saving works the frames slept within a tile into the walk; a world loaded
 // from that file must walk on frame for frame as the one that saved it, the
 // view drawing now and then and pedestrians ending on the way. Roads without
 // junctions: the walks draw no random numbers, so the order in which the
@@ -536,7 +538,7 @@ TEST_F(Walker, AWorldSavedMidWalkWalksOnAlikeOnceLoaded)
 				walkers.push_back(from + ">" + p->get_next_pos().get_str() + " "
 					+ std::to_string(p->get_direction()) + " " + std::to_string(p->get_step_now()) + "/"
 					+ std::to_string(p->get_last_step()) + " " + std::to_string(p->get_pending_now()) + " "
-					+ std::to_string(p->get_time_to_live()) + " " + std::to_string(p->is_on_left()) + " "
+					+ std::to_string(p->get_life_now()) + " " + std::to_string(p->is_on_left()) + " "
 					+ std::to_string(p->get_steps_offset()) + " " + std::to_string(p->get_anim_phase()) + " "
 					+ std::to_string(p->get_image()) + " " + std::to_string(x) + "," + std::to_string(y));
 			}
@@ -552,6 +554,11 @@ TEST_F(Walker, AWorldSavedMidWalkWalksOnAlikeOnceLoaded)
 
 	const plainstring saved_pak = env_t::objfilename;
 	env_t::objfilename = "pak.demo/";
+	bool asleep = false;
+	for(uint32 n = 0; n < list.get_count(); n++) {
+		asleep |= list.get_kept(n).until_wake > 0;
+	}
+	EXPECT_TRUE(asleep) << "saved while pedestrians sleep on the frame list";
 	const std::string path = dir.file("mid_walk.sve");
 	ASSERT_TRUE(world().save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
 	const std::vector<std::string> saved = walk_on();
@@ -564,4 +571,155 @@ TEST_F(Walker, AWorldSavedMidWalkWalksOnAlikeOnceLoaded)
 	for(size_t i = 0; i < saved.size(); i++) {
 		ASSERT_EQ(back[i], saved[i]) << "frame " << i + 41;
 	}
+}
+
+
+// A pedestrian sleeps on the frame list between the frames that change
+// something. Wherever it is drawn or saved it must be what the same
+// pedestrian stepped every frame is: the same place, step, life and image,
+// the same random draws in the same order among the others, the same order
+// on the list, and the same bytes in the savegame.
+TEST_F(Walker, AsleepOnTheFrameListItWalksAsOneSteppedEveryFrame)
+{
+	// A ring with a cross road (junctions draw where to walk on) and spurs
+	// to dead ends (turning back).
+	row(2, 2, 13);
+	row(9, 2, 13);
+	row(5, 2, 15);
+	column_of(2, 2, 9);
+	column_of(13, 2, 9);
+	column_of(7, 5, 11);
+	const plainstring saved_pak = env_t::objfilename;
+	env_t::objfilename = "pak.demo/";
+	const std::string start = dir.file("start.sve");
+	ASSERT_TRUE(world().save(start.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+
+	auto fnv = [](uint64 h, char c) { return (h ^ (uint8)c) * 1099511628211ull; };
+	auto file_hash = [&](const std::string &path) {
+		std::ifstream in(path, std::ios::binary);
+		uint64 h = 14695981039346656037ull;
+		for(char c; in.get(c);) {
+			h = fnv(h, c);
+		}
+		return h;
+	};
+	// The frame lengths repeat; every draw_every frames the view draws (the
+	// record taken, the drawing marks cleared), every save_every frames the
+	// world is saved, and at spawn_at more pedestrians join.
+	struct case_t
+	{
+		const char *name;
+		std::vector<uint32> frame_ms;
+		int frames, draw_every, save_every, spawn_at;
+	};
+	const case_t cases[] = {
+		{ "mixed", { 17, 64, 200, 64, 1, 0, 33, 64 }, 1400, 3, 101, 400 },
+		// Every tick a frame: a wake one tick late or early shows.
+		{ "one tick", { 1 }, 49000, 1, 4999, 8000 },
+	};
+	struct run_t
+	{
+		// At every frame drawn or saved: everything the pedestrians show,
+		// hashed, and the random state.
+		std::vector<uint64> trace;
+		std::vector<uint32> seeds;
+		std::vector<uint64> saves;       // the savegame's bytes
+		bool slept = false;              // an entry waited on the list
+		bool turned_back = false;
+		size_t most = 0;                 // pedestrians at once
+		std::string last;
+	};
+	auto run = [&](const case_t &c, bool sleeps) {
+		run_t r;
+		EXPECT_TRUE(world().load(start.c_str()));
+		pedestrian_t::may_sleep = sleeps;
+		setkelrand(4711, 0);
+		karte_t::sync_list_t &list = world().get_sync_list_main();
+		auto spawn = [&] {
+			for(koord k : { koord(4, 2), koord(13, 4), koord(9, 9), koord(7, 10), koord(2, 6), koord(14, 5) }) {
+				int count = 3;
+				pedestrian_t::generate_pedestrians_at(ground(k)->get_pos(), count);
+			}
+		};
+		auto record = [&] {
+			r.seeds.push_back(get_random_seed());
+			std::string s;
+			for(uint32 n = 0; n < list.get_count(); n++) {
+				const auto *p = dynamic_cast<const pedestrian_t *>(list.get(n));
+				if(p == nullptr) {
+					s += " other;";
+					continue;
+				}
+				int x = 0;
+				int y = 0;
+				p->get_screen_offset(x, y, 64);
+				// get_str writes one buffer.
+				const std::string from = p->get_pos().get_str();
+				s += " " + from + ">" + p->get_next_pos().get_str() + " "
+					+ std::to_string(p->get_direction()) + " " + std::to_string(p->get_step_now()) + "/"
+					+ std::to_string(p->get_last_step()) + " " + std::to_string(p->get_pending_now()) + " "
+					+ std::to_string(p->get_life_now()) + " " + std::to_string(p->is_on_left()) + " "
+					+ std::to_string(p->get_steps_offset()) + " " + std::to_string(p->get_anim_phase()) + " "
+					+ std::to_string(p->get_image()) + " " + std::to_string(p->get_disp_lane()) + " "
+					+ std::to_string(x) + "," + std::to_string(y) + ";";
+				r.turned_back |= p->get_steps_offset() != 0;
+			}
+			uint64 h = 14695981039346656037ull;
+			for(char ch : s) {
+				h = fnv(h, ch);
+			}
+			r.trace.push_back(h);
+		};
+		spawn();
+		for(int i = 1; i <= c.frames; i++) {
+			list.sync_step(c.frame_ms[(size_t)i % c.frame_ms.size()]);
+			r.most = std::max<size_t>(r.most, list.get_count());
+			for(uint32 n = 0; n < list.get_count() && !r.slept; n++) {
+				r.slept = list.get_kept(n).until_wake > 0;
+			}
+			if(i % c.draw_every == 0) {
+				record();
+				// What drawing the view does to the objects.
+				for(uint32 n = 0; n < list.get_count(); n++) {
+					if(auto *o = dynamic_cast<obj_t *>(list.get(n))) {
+						o->clear_flag(obj_t::dirty);
+					}
+				}
+			}
+			if(i % c.save_every == 0) {
+				const std::string path = dir.file("walk.sve");
+				EXPECT_TRUE(world().save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+				r.saves.push_back(file_hash(path));
+				record();
+			}
+			if(i == c.spawn_at) {
+				// Newcomers join a list of sleepers.
+				spawn();
+			}
+		}
+		r.last = std::to_string(list.get_count());
+		return r;
+	};
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.name);
+		const run_t every_frame = run(c, false);
+		const run_t asleep = run(c, true);
+
+		// What the runs went through.
+		EXPECT_FALSE(every_frame.slept);
+		EXPECT_TRUE(asleep.slept);
+		EXPECT_TRUE(every_frame.turned_back);
+		EXPECT_GE(every_frame.most, 12u);
+		EXPECT_EQ(every_frame.last, "0") << "their lives ended";
+		EXPECT_NE(every_frame.seeds.front(), every_frame.seeds[every_frame.seeds.size() / 4]) << "they drew where to walk on";
+
+		ASSERT_EQ(asleep.trace.size(), every_frame.trace.size());
+		for(size_t i = 0; i < asleep.trace.size(); i++) {
+			ASSERT_EQ(asleep.seeds[i], every_frame.seeds[i]) << "record " << i;
+			ASSERT_EQ(asleep.trace[i], every_frame.trace[i]) << "record " << i;
+		}
+		EXPECT_EQ(asleep.saves, every_frame.saves);
+	}
+	pedestrian_t::may_sleep = true;
+	env_t::objfilename = saved_pak;
 }

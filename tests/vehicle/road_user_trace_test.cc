@@ -90,7 +90,7 @@ protected:
 	{
 		const auto *walker = dynamic_cast<const pedestrian_t *>(u);
 		h.add(walker ? walker->get_pending_now() : u->get_pending_distance());
-		h.add((uint32)u->get_time_to_live());
+		h.add((uint32)(walker ? walker->get_life_now() : u->get_time_to_live()));
 		if(const auto *p = walker) {
 			h.add(((uint64)p->is_on_left() << 32) | ((uint64)p->get_steps_offset() << 16) | p->get_anim_phase());
 			seen.walking++;
