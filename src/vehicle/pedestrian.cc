@@ -278,7 +278,14 @@ grund_t *pedestrian_t::hop_check()
 void pedestrian_t::hop(grund_t *gr)
 {
 	const koord3d from = pos;
-	leave_tile();
+	// Off a ground without a second way there is no crossing to release,
+	// and a listed pedestrian stands among the moving things at the back of
+	// its ground's list; anything else takes the full way out.
+	const planquadrat_t *here = karte_t::world ? karte_t::world->access(pos.get_2d()) : nullptr;
+	grund_t *old_gr = here ? here->get_boden_in_hoehe(pos.z) : nullptr;
+	if(!old_gr || old_gr->has_two_ways() || get_flag(obj_t::not_on_map) || !old_gr->obj_liste().remove_from_back(this)) {
+		leave_tile();
+	}
 	if(gr->get_pos() != pos) {
 		mark_image_dirty(get_image(), 0);
 		set_flag(obj_t::dirty);
