@@ -421,6 +421,8 @@ private:
 	// Works in the steps put off until now (they all repeated the idle step
 	// noted last); the factory stays put off.
 	[[gnu::noinline]] void catch_up() const;
+	// The same up to the world's step done (the steps put off until then).
+	void catch_up_to(uint64 done);
 	// Works them in and ends the putting off: the world steps the factory
 	// again from its next step.
 	[[gnu::noinline]] void wake();

@@ -567,20 +567,25 @@ void fabrik_t::recalc_factory_status()
 	// Nothing it reads changed since the last time: it stands.
 	const uint32 inputs = input.get_count(), outputs = output.get_count();
 	bool same = status_known && stops == status_stops && desc == status_desc && inputs == status_inputs && outputs == status_outputs;
-	for(ware_production_t &slot : input) {
+	for(const ware_production_t &slot : input) {
 		const sint64 transit = slot.statistics[0][ware_production_t::IN_TRANSIT];
 		same &= ((slot.stock ^ slot.status_stock) | (slot.capacity ^ slot.status_capacity) | (sint64)(transit ^ slot.status_transit)) == 0;
-		slot.status_stock = slot.stock;
-		slot.status_capacity = slot.capacity;
-		slot.status_transit = transit;
 	}
-	for(ware_production_t &slot : output) {
+	for(const ware_production_t &slot : output) {
 		same &= ((slot.stock ^ slot.status_stock) | (slot.capacity ^ slot.status_capacity)) == 0;
-		slot.status_stock = slot.stock;
-		slot.status_capacity = slot.capacity;
 	}
 	if(same) {
 		return;
+	}
+	// Noted only when something changed: most cycles write nothing here.
+	for(ware_production_t &slot : input) {
+		slot.status_stock = slot.stock;
+		slot.status_capacity = slot.capacity;
+		slot.status_transit = slot.statistics[0][ware_production_t::IN_TRANSIT];
+	}
+	for(ware_production_t &slot : output) {
+		slot.status_stock = slot.stock;
+		slot.status_capacity = slot.capacity;
 	}
 	status_known = true;
 	status_stops = stops;
@@ -1019,29 +1024,35 @@ uint64 fabrik_t::steps_done() const
 
 void fabrik_t::catch_up() const
 {
-	fabrik_t &f = *const_cast<fabrik_t *>(this);
-	const uint64 done = steps_done();
+	const_cast<fabrik_t *>(this)->catch_up_to(steps_done());
+}
+
+
+void fabrik_t::catch_up_to(uint64 done)
+{
 	if(done <= defer_done) {
 		return;
 	}
 	// At most the steps up to the next distribution cycle: j * dt <= 1024.
 	const uint64 j = done - defer_done;
-	f.defer_done = done;
+	defer_done = done;
 	const sint64 t = (sint64)j * defer_dt;
-	for(vector_tpl<ware_production_t> *slots : { &f.input, &f.output }) {
-		for(ware_production_t &slot : *slots) {
-			slot.weighted_sum_storage += slot.quiet_amount * t;
-			slot.statistics[0][ware_production_t::STORAGE] = slot.quiet_amount;
+	auto book = [t](ware_production_t *p, ware_production_t *end) {
+		for(; p != end; ++p) {
+			p->weighted_sum_storage += p->quiet_amount * t;
+			p->statistics[0][ware_production_t::STORAGE] = p->quiet_amount;
 		}
-	}
-	f.producing = quiet_producing;
+	};
+	book(input.begin(), input.end());
+	book(output.begin(), output.end());
+	producing = quiet_producing;
 	// Each step leaves (remainder + rate * dt) & 0xFFFF.
 	const uint64 r = (quiet_rate * defer_dt) & 0xFFFF;
-	f.production_remainder = (uint32)((production_remainder + j * r) & 0xFFFF);
-	f.weighted_time += t;
-	f.run_time += t;
-	f.distribution_timer += (sint32)t;
-	f.arrival_slot_timer += (sint32)t;
+	production_remainder = (uint32)((production_remainder + j * r) & 0xFFFF);
+	weighted_time += t;
+	run_time += t;
+	distribution_timer += (sint32)t;
+	arrival_slot_timer += (sint32)t;
 }
 
 
@@ -1090,13 +1101,17 @@ void fabrik_t::defer_after_step(uint32 index, uint64 step, uint32 delta_t)
 		c.any_awake = true;
 		return;
 	}
-	for(const vector_tpl<ware_production_t> *slots : { &input, &output }) {
-		for(const ware_production_t &slot : *slots) {
-			if(!slot.same_as_quiet()) {
-				c.any_awake = true;
-				return;
+	auto same = [](const ware_production_t *p, const ware_production_t *end) {
+		for(; p != end; ++p) {
+			if(!p->same_as_quiet()) {
+				return false;
 			}
 		}
+		return true;
+	};
+	if(!same(input.begin(), input.end()) || !same(output.begin(), output.end())) {
+		c.any_awake = true;
+		return;
 	}
 	// The steps before the next distribution cycle or arrival window.
 	const sint64 dt = delta_t;
@@ -1173,10 +1188,17 @@ void fabrik_t::step_all(const slist_tpl<fabrik_t *> &list, uint32 delta_t)
 		c.cursor = i;
 		if(same && i < c.entries.get_count()) {
 			const factory_clock_t::entry_t &e = c.entries[i];
-			if(e.fab == fab && e.due > n) {
-				c.next_due = e.due < c.next_due ? e.due : c.next_due;
-				i++;
-				continue;
+			if(e.fab == fab) {
+				if(e.due > n) {
+					c.next_due = e.due < c.next_due ? e.due : c.next_due;
+					i++;
+					continue;
+				}
+				// Its step is due: the steps before it are worked in here,
+				// where its place in the list is known.
+				fab->catch_up_to(n - 1);
+				fab->deferred = false;
+				c.entries[i] = factory_clock_t::entry_t();
 			}
 		}
 		fab->step(delta_t);
