@@ -1040,7 +1040,10 @@ void fabrik_t::catch_up_to(uint64 done)
 	auto book = [t](ware_production_t *p, ware_production_t *end) {
 		for(; p != end; ++p) {
 			p->weighted_sum_storage += p->quiet_amount * t;
-			p->statistics[0][ware_production_t::STORAGE] = p->quiet_amount;
+			// The noting step booked the same: the line is left clean.
+			if(p->statistics[0][ware_production_t::STORAGE] != p->quiet_amount) {
+				p->statistics[0][ware_production_t::STORAGE] = p->quiet_amount;
+			}
 		}
 	};
 	book(input.begin(), input.end());
@@ -1549,13 +1552,19 @@ void fabrik_t::finish_step(uint32 delta_t)
 				interrupt_check("fabrik_t::step()");
 			}
 		}
+		// Written only when they change: most cycles of an idle factory
+		// find the flags as they were.
 		for(ware_production_t &slot : input) {
+			bool ordering = slot.ordering;
 			if(demand_mode == 1 || demand_mode == 2) {
-				slot.ordering = slot.demand_level() > 0;
+				ordering = slot.demand_level() > 0;
 			}
 			else if(demand_mode == 3) {
-				slot.ordering = slot.stock < slot.capacity
+				ordering = slot.stock < slot.capacity
 					&& (slot.transit_limit() == 0 || slot.statistics[0][ware_production_t::IN_TRANSIT] < slot.transit_limit());
+			}
+			if(ordering != slot.ordering) {
+				slot.ordering = ordering;
 			}
 		}
 		recalc_factory_status();
