@@ -1175,7 +1175,8 @@ void fabrik_t::step_all(const slist_tpl<fabrik_t *> &list, uint32 delta_t)
 	const settings_t &s = world_settings();
 	const uint32 periods = s.get_factory_arrival_periods();
 	const sint16 bits = karte_t::world ? s.get_bits_per_month() : (sint16)18;
-	const bool same = delta_t == c.delta_t && periods == c.periods && bits == c.bits;
+	// Putting off turned off steps every factory again as well.
+	const bool same = delta_t == c.delta_t && periods == c.periods && bits == c.bits && deferred_steps && short_steps;
 	const uint64 n = ++c.steps;
 	if(same && !c.any_awake && n < c.next_due) {
 		return;
