@@ -44,6 +44,7 @@ fabrik_t::fabrik_t(koord3d pos_, player_t *owner_, const factory_desc_t *desc_, 
 	pos(pos_),
 	origin(pos_)
 {
+	note_list_change();
 	karte_t *world = karte_t::world;
 	if(world && world->is_within_limits(pos.get_2d())) {
 		pos.z = world->max_hgt(pos.get_2d());
@@ -113,6 +114,10 @@ fabrik_t::fabrik_t(koord3d pos_, player_t *owner_, const factory_desc_t *desc_, 
 
 fabrik_t::~fabrik_t()
 {
+	if(deferred) {
+		drop_deferral();
+	}
+	note_list_change();
 	// Transformers outlive their factory: they must not keep pointing here.
 	for(leitung_t *t : transformers) {
 		t->factory_removed();
@@ -224,7 +229,7 @@ void fabrik_t::build(sint32 rotation_, bool build_fields, bool force_initial_pro
 	const bool has_in = !input.empty();
 	const bool has_out = !output.empty();
 	const bool electric = desc && desc->is_electricity_producer();
-	quiet_ready = false;
+	forget_quiet();
 	if(just_in_time() < 2) {
 		production_mode = has_out ? (has_in ? 3 : 1) : (has_in ? 5 : 8);
 		boost_mode = 3;
@@ -611,7 +616,7 @@ void fabrik_t::remove_field_at(koord k)
 
 sint32 fabrik_t::liefere_an(const goods_desc_t *goods, sint32 amount)
 {
-	quiet_ready = false;
+	forget_quiet();
 	if(goods == goods_manager_t::passengers) {
 		statistics[0][FAB_PAX_ARRIVED] += amount;
 		pax_arrivals.book_arrival((uint16)amount);

@@ -229,10 +229,37 @@ public:
 	void recalc_demands_at_target_cities();
 
 	// The slots, in the order of the descriptor's suppliers and products.
-	const vector_tpl<ware_production_t> &get_input() const { return input; }
-	const vector_tpl<ware_production_t> &get_output() const { return output; }
-	vector_tpl<ware_production_t> &get_input() { return input; }
-	vector_tpl<ware_production_t> &get_output() { return output; }
+	// A factory whose steps are put off (see step_all) works them in first;
+	// the writable slots also end the putting off, since their stock may
+	// change.
+	const vector_tpl<ware_production_t> &get_input() const
+	{
+		if(deferred) {
+			catch_up();
+		}
+		return input;
+	}
+	const vector_tpl<ware_production_t> &get_output() const
+	{
+		if(deferred) {
+			catch_up();
+		}
+		return output;
+	}
+	vector_tpl<ware_production_t> &get_input()
+	{
+		if(deferred) {
+			wake();
+		}
+		return input;
+	}
+	vector_tpl<ware_production_t> &get_output()
+	{
+		if(deferred) {
+			wake();
+		}
+		return output;
+	}
 
 	// Goods, passengers or mail arrive. Returns the amount taken: all of it
 	// for passengers and mail, -1 for goods that are none of the inputs.
@@ -264,6 +291,18 @@ public:
 
 	// The simulation step (delta_t ms of game time) and the month change.
 	void step(uint32 delta_t);
+	// The world's step of its factories in the list's order. A factory whose
+	// next steps would only repeat its last idle step (see repeat_quiet_step)
+	// is not called until the step that would do more: those steps are put
+	// off and worked in, in closed form, when it is stepped again or when
+	// anything reads or changes it (its slots, figures, saving, the month).
+	// Any new step length, list or arrival and month setting steps every
+	// factory again.
+	static void step_all(const slist_tpl<fabrik_t *> &list, uint32 delta_t);
+	// Whether step_all may put steps off (tests compare both ways).
+	static bool deferred_steps;
+	// Whether step_all puts this factory's steps off now.
+	bool is_stepping_put_off() const { return deferred; }
 	// Whether a step that changes nothing but the clocks and the month's
 	// figures may skip the full step's work (the same outcome either way;
 	// tests compare the two).
@@ -284,7 +323,7 @@ public:
 
 	// Whether the factory worked in its last step; its buildings animate
 	// only then.
-	bool is_currently_producing() const { return producing; }
+	bool is_currently_producing() const { return deferred ? producing_now() : producing; }
 
 	sint32 get_base_production() const { return base_production; }
 	// Sets the production per month before boosts, and everything that
@@ -304,12 +343,12 @@ public:
 	void add_transformer_connected(leitung_t *t)
 	{
 		transformers.append_unique(t);
-		quiet_ready = false;
+		forget_quiet();
 	}
 	void remove_transformer_connected(leitung_t *t)
 	{
 		transformers.remove(t);
-		quiet_ready = false;
+		forget_quiet();
 	}
 	bool is_transformer_connected() const { return !transformers.empty(); }
 
@@ -370,6 +409,38 @@ public:
 	const arrival_statistics_t &get_mail_arrivals() const { return mail_arrivals; }
 
 private:
+	// The next step cannot repeat the last idle one: the notes go, and
+	// steps put off are worked in first.
+	void forget_quiet()
+	{
+		if(deferred) {
+			wake();
+		}
+		quiet_ready = false;
+	}
+	// Works in the steps put off until now (they all repeated the idle step
+	// noted last); the factory stays put off.
+	[[gnu::noinline]] void catch_up() const;
+	// The same up to the world's step done (the steps put off until then).
+	void catch_up_to(uint64 done);
+	// Works them in and ends the putting off: the world steps the factory
+	// again from its next step.
+	[[gnu::noinline]] void wake();
+	// What the steps put off leave of producing.
+	[[gnu::noinline]] bool producing_now() const;
+	// The world's steps this factory has (in effect) done: while step_all
+	// goes through the list, those after the one it is at have not done the
+	// current step yet.
+	uint64 steps_done() const;
+	// After its step in step_all at list index i: puts the next steps off
+	// when they would repeat this idle step, up to the first one that would
+	// do more (a distribution cycle, an arrival window, more work).
+	void defer_after_step(uint32 index, uint64 step, uint32 delta_t);
+	// Forgets the list entry that holds this factory's put off steps.
+	void drop_deferral();
+	// A factory comes or goes: step_all goes through its list again.
+	static void note_list_change();
+
 	// The surface ground of a square, null off the map or without a world.
 	static grund_t *surface_at(koord k);
 	// The slot factor of input i / output i (1/256).
@@ -541,6 +612,13 @@ private:
 	mutable vector_tpl<uint32> factor_cache;
 	mutable const factory_desc_t *factor_cache_desc = nullptr;
 	mutable uint32 factor_cache_inputs = 0;
+	// Putting steps off (see step_all): whether it is, its index in the
+	// list when it was put off, the step length then and the world's step
+	// up to which its figures are worked in (mutable: readers work them in).
+	bool deferred = false;
+	uint32 defer_index = 0;
+	uint32 defer_dt = 0;
+	mutable uint64 defer_done = 0;
 };
 
 #endif

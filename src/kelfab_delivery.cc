@@ -182,7 +182,7 @@ void fabrik_t::verteile_waren(uint32 product)
 				if(!was_saturated && in.demand_level() >= in.capacity) {
 					other->saturated_demands++;
 				}
-				other->quiet_ready = false;
+				other->forget_quiet();
 			}
 		}
 	}
@@ -190,7 +190,7 @@ void fabrik_t::verteile_waren(uint32 product)
 	const sint64 units = ceil_div(n << 18, factor);
 	if(units > 0) {
 		// Goods sent: the next step cannot repeat the last one.
-		quiet_ready = false;
+		forget_quiet();
 		if(slot.stock >= slot.capacity && full_outputs > 0) {
 			full_outputs--;
 		}
@@ -225,7 +225,7 @@ void fabrik_t::apply_transit(const ware_t *ware)
 		ware_production_t &in = fab->input[i];
 		if(in.type && in.type->get_index() == ware->get_index()) {
 			in.statistics[0][ware_production_t::IN_TRANSIT] += ware->get_menge();
-			fab->quiet_ready = false;
+			fab->forget_quiet();
 			if(fab->just_in_time() == 2) {
 				const bool was_saturated = in.demand_level() >= in.capacity;
 				in.demand_level() = (sint32)(in.demand_level() - ceil_div((sint64)ware->get_menge() << 18, fab->input_factor(i)));

@@ -374,7 +374,7 @@ sint64 fabrik_t::get_power() const
 
 void fabrik_t::update_scaled_electric_demand()
 {
-	quiet_ready = false;
+	forget_quiet();
 	if(desc == nullptr) {
 		scaled_electric_demand = 0;
 		return;
@@ -468,7 +468,7 @@ sint32 arrival_boost(const fabrik_t::arrival_statistics_t &a, uint32 periods, ui
 
 void fabrik_t::update_prodfactor_pax()
 {
-	quiet_ready = false;
+	forget_quiet();
 	prodfactor_pax = arrival_boost(pax_arrivals, settings().get_factory_arrival_periods(), desc ? desc->get_pax_boost() : 0);
 	statistics[0][FAB_BOOST_PAX] = prodfactor_pax;
 }
@@ -476,7 +476,7 @@ void fabrik_t::update_prodfactor_pax()
 
 void fabrik_t::update_prodfactor_mail()
 {
-	quiet_ready = false;
+	forget_quiet();
 	prodfactor_mail = arrival_boost(mail_arrivals, settings().get_factory_arrival_periods(), desc ? desc->get_mail_boost() : 0);
 	statistics[0][FAB_BOOST_MAIL] = prodfactor_mail;
 }
@@ -484,7 +484,7 @@ void fabrik_t::update_prodfactor_mail()
 
 void fabrik_t::set_base_production(sint32 p)
 {
-	quiet_ready = false;
+	forget_quiet();
 	base_production = p;
 	recalc_storage_capacities();
 	update_scaled_electric_demand();
@@ -547,7 +547,7 @@ void fabrik_t::recalc_storage_capacities()
 
 void fabrik_t::rebuild_inactive_cache()
 {
-	quiet_ready = false;
+	forget_quiet();
 	empty_inputs = saturated_demands = full_outputs = 0;
 	for(const ware_production_t &slot : input) {
 		empty_inputs += slot.stock < 1;
@@ -567,20 +567,25 @@ void fabrik_t::recalc_factory_status()
 	// Nothing it reads changed since the last time: it stands.
 	const uint32 inputs = input.get_count(), outputs = output.get_count();
 	bool same = status_known && stops == status_stops && desc == status_desc && inputs == status_inputs && outputs == status_outputs;
-	for(ware_production_t &slot : input) {
+	for(const ware_production_t &slot : input) {
 		const sint64 transit = slot.statistics[0][ware_production_t::IN_TRANSIT];
 		same &= ((slot.stock ^ slot.status_stock) | (slot.capacity ^ slot.status_capacity) | (sint64)(transit ^ slot.status_transit)) == 0;
-		slot.status_stock = slot.stock;
-		slot.status_capacity = slot.capacity;
-		slot.status_transit = transit;
 	}
-	for(ware_production_t &slot : output) {
+	for(const ware_production_t &slot : output) {
 		same &= ((slot.stock ^ slot.status_stock) | (slot.capacity ^ slot.status_capacity)) == 0;
-		slot.status_stock = slot.stock;
-		slot.status_capacity = slot.capacity;
 	}
 	if(same) {
 		return;
+	}
+	// Noted only when something changed: most cycles write nothing here.
+	for(ware_production_t &slot : input) {
+		slot.status_stock = slot.stock;
+		slot.status_capacity = slot.capacity;
+		slot.status_transit = slot.statistics[0][ware_production_t::IN_TRANSIT];
+	}
+	for(ware_production_t &slot : output) {
+		slot.status_stock = slot.stock;
+		slot.status_capacity = slot.capacity;
 	}
 	status_known = true;
 	status_stops = stops;
@@ -677,7 +682,7 @@ void fabrik_t::work_out_status(uint32 stops)
 void fabrik_t::init_stats()
 {
 	// A repeated step leaves this month's figures as they stand.
-	quiet_ready = false;
+	forget_quiet();
 	for(auto &month : statistics) {
 		for(sint64 &v : month) {
 			v = 0;
@@ -818,7 +823,7 @@ inline void fabrik_t::note_quiet(bool now_producing, sint64 w_max, sint64 boost,
 
 void fabrik_t::note_next_step()
 {
-	quiet_ready = false;
+	forget_quiet();
 	const karte_t *world = karte_t::world;
 	// Without a transformer no power is asked, and a boost of 0 from the
 	// power net stays 0 in both boost modes that follow the net.
@@ -959,10 +964,261 @@ inline bool fabrik_t::repeat_quiet_step(uint32 delta_t)
 // --- the step ---
 
 bool fabrik_t::short_steps = true;
+bool fabrik_t::deferred_steps = true;
+
+namespace {
+
+// What step_all knows of the world's factory steps: how many it began,
+// where in the list it is, the step length and settings the put off steps
+// are worked in with, and for each list index the factory put off there
+// and the step at which it must be called again.
+struct factory_clock_t
+{
+	struct entry_t
+	{
+		fabrik_t *fab = nullptr;
+		uint64 due = 0;
+	};
+	uint64 steps = 0;
+	const slist_tpl<fabrik_t *> *list = nullptr;
+	uint32 cursor = 0;
+	bool in_loop = false;
+	// Some factory of the list is not put off, or the list changed.
+	bool any_awake = true;
+	uint64 next_due = 0;
+	uint32 delta_t = 0;
+	uint32 periods = 0;
+	sint16 bits = 0;
+	vector_tpl<entry_t> entries;
+};
+
+factory_clock_t factory_clock;
+
+}
+
+
+void fabrik_t::note_list_change()
+{
+	factory_clock.any_awake = true;
+}
+
+
+uint64 fabrik_t::steps_done() const
+{
+	const factory_clock_t &c = factory_clock;
+	if(!c.in_loop) {
+		return c.steps;
+	}
+	// Its place in the list now (the list may have changed since it was
+	// put off); one not in it has not done the current step.
+	uint32 i = 0;
+	for(const fabrik_t *fab : *c.list) {
+		if(fab == this) {
+			return i < c.cursor ? c.steps : c.steps - 1;
+		}
+		i++;
+	}
+	return c.steps - 1;
+}
+
+
+void fabrik_t::catch_up() const
+{
+	const_cast<fabrik_t *>(this)->catch_up_to(steps_done());
+}
+
+
+void fabrik_t::catch_up_to(uint64 done)
+{
+	if(done <= defer_done) {
+		return;
+	}
+	// At most the steps up to the next distribution cycle: j * dt <= 1024.
+	const uint64 j = done - defer_done;
+	defer_done = done;
+	const sint64 t = (sint64)j * defer_dt;
+	auto book = [t](ware_production_t *p, ware_production_t *end) {
+		for(; p != end; ++p) {
+			p->weighted_sum_storage += p->quiet_amount * t;
+			// The noting step booked the same: the line is left clean.
+			if(p->statistics[0][ware_production_t::STORAGE] != p->quiet_amount) {
+				p->statistics[0][ware_production_t::STORAGE] = p->quiet_amount;
+			}
+		}
+	};
+	book(input.begin(), input.end());
+	book(output.begin(), output.end());
+	producing = quiet_producing;
+	// Each step leaves (remainder + rate * dt) & 0xFFFF.
+	const uint64 r = (quiet_rate * defer_dt) & 0xFFFF;
+	production_remainder = (uint32)((production_remainder + j * r) & 0xFFFF);
+	weighted_time += t;
+	run_time += t;
+	distribution_timer += (sint32)t;
+	arrival_slot_timer += (sint32)t;
+}
+
+
+bool fabrik_t::producing_now() const
+{
+	return steps_done() > defer_done ? quiet_producing : producing;
+}
+
+
+void fabrik_t::drop_deferral()
+{
+	vector_tpl<factory_clock_t::entry_t> &entries = factory_clock.entries;
+	if(defer_index < entries.get_count() && entries[defer_index].fab == this) {
+		entries[defer_index] = factory_clock_t::entry_t();
+	}
+	else {
+		for(factory_clock_t::entry_t &e : entries) {
+			if(e.fab == this) {
+				e = factory_clock_t::entry_t();
+			}
+		}
+	}
+	deferred = false;
+	factory_clock.any_awake = true;
+}
+
+
+void fabrik_t::wake()
+{
+	catch_up();
+	drop_deferral();
+}
+
+
+void fabrik_t::defer_after_step(uint32 index, uint64 step, uint32 delta_t)
+{
+	factory_clock_t &c = factory_clock;
+	const karte_t *world = karte_t::world;
+	if(!deferred_steps || !short_steps || !quiet_ready || world == nullptr || delta_t == 0 || index >= c.entries.get_count()) {
+		c.any_awake = true;
+		return;
+	}
+	// The next step must find what repeat_quiet_step compares.
+	const settings_t &s = world->get_settings();
+	if(s.get_factory_arrival_periods() != quiet_periods || s.get_bits_per_month() != quiet_bits) {
+		c.any_awake = true;
+		return;
+	}
+	auto same = [](const ware_production_t *p, const ware_production_t *end) {
+		for(; p != end; ++p) {
+			if(!p->same_as_quiet()) {
+				return false;
+			}
+		}
+		return true;
+	};
+	if(!same(input.begin(), input.end()) || !same(output.begin(), output.end())) {
+		c.any_awake = true;
+		return;
+	}
+	// The steps before the next distribution cycle or arrival window.
+	const sint64 dt = delta_t;
+	const sint64 to_cycle = 1024 - (sint64)distribution_timer;
+	const sint64 to_window = (sint64)quiet_arrival_limit - arrival_slot_timer;
+	if(to_cycle < dt || to_window < dt || quiet_rate > (UINT64_MAX - 0xFFFF) / (uint64)delta_t) {
+		c.any_awake = true;
+		return;
+	}
+	uint64 k = (uint64)(to_cycle < to_window ? to_cycle : to_window) / (uint64)dt;
+	// Each step works (remainder + R) >> 16 = q or q + 1 (R = q * 65536 + r)
+	// and must stay within the idle work.
+	const uint64 R = quiet_rate * (uint64)delta_t;
+	const sint64 q = (sint64)(R >> 16);
+	const uint64 r = R & 0xFFFF;
+	if(q > quiet_w_max) {
+		k = 0;
+	}
+	else if(q == quiet_w_max && r != 0) {
+		// While no step carries, the remainder grows by r each step.
+		const uint64 no_carry = (0xFFFF - (uint64)production_remainder) / r;
+		k = no_carry < k ? no_carry : k;
+	}
+	if(k == 0) {
+		c.any_awake = true;
+		return;
+	}
+	deferred = true;
+	defer_index = index;
+	defer_dt = delta_t;
+	defer_done = step;
+	const uint64 due = step + k + 1;
+	c.entries[index] = { this, due };
+	if(due < c.next_due) {
+		c.next_due = due;
+	}
+}
+
+
+void fabrik_t::step_all(const slist_tpl<fabrik_t *> &list, uint32 delta_t)
+{
+	factory_clock_t &c = factory_clock;
+	if(&list != c.list || c.entries.get_count() != list.get_count()) {
+		// Another list or one grown or shrunk: every factory put off works
+		// its steps in before the new step begins.
+		for(uint32 i = 0; i < c.entries.get_count(); i++) {
+			if(fabrik_t *fab = c.entries[i].fab) {
+				fab->wake();
+			}
+		}
+		c.list = &list;
+		c.entries.clear();
+		for(uint32 i = 0; i < list.get_count(); i++) {
+			c.entries.append(factory_clock_t::entry_t());
+		}
+		c.any_awake = true;
+	}
+	const settings_t &s = world_settings();
+	const uint32 periods = s.get_factory_arrival_periods();
+	const sint16 bits = karte_t::world ? s.get_bits_per_month() : (sint16)18;
+	// Putting off turned off steps every factory again as well.
+	const bool same = delta_t == c.delta_t && periods == c.periods && bits == c.bits && deferred_steps && short_steps;
+	const uint64 n = ++c.steps;
+	if(same && !c.any_awake && n < c.next_due) {
+		return;
+	}
+	c.delta_t = delta_t;
+	c.periods = periods;
+	c.bits = bits;
+	c.in_loop = true;
+	c.any_awake = false;
+	c.next_due = UINT64_MAX;
+	uint32 i = 0;
+	for(fabrik_t *fab : list) {
+		c.cursor = i;
+		if(same && i < c.entries.get_count()) {
+			const factory_clock_t::entry_t &e = c.entries[i];
+			if(e.fab == fab) {
+				if(e.due > n) {
+					c.next_due = e.due < c.next_due ? e.due : c.next_due;
+					i++;
+					continue;
+				}
+				// Its step is due: the steps before it are worked in here,
+				// where its place in the list is known.
+				fab->catch_up_to(n - 1);
+				fab->deferred = false;
+				c.entries[i] = factory_clock_t::entry_t();
+			}
+		}
+		fab->step(delta_t);
+		fab->defer_after_step(i, n, delta_t);
+		i++;
+	}
+	c.in_loop = false;
+	c.cursor = 0;
+}
 
 
 void fabrik_t::step(uint32 delta_t)
 {
+	if(deferred) {
+		wake();
+	}
 	if(delta_t != 0 && short_steps && repeat_quiet_step(delta_t)) {
 		return;
 	}
@@ -981,7 +1237,7 @@ void fabrik_t::new_step(uint32 delta_t)
 
 void fabrik_t::full_step(uint32 delta_t)
 {
-	quiet_ready = false;
+	forget_quiet();
 	const settings_t &s = world_settings();
 	const bool electric = desc && desc->is_electricity_producer();
 	// Without a transformer there is neither a pump nor a sink: no power
@@ -1297,13 +1553,19 @@ void fabrik_t::finish_step(uint32 delta_t)
 				interrupt_check("fabrik_t::step()");
 			}
 		}
+		// Written only when they change: most cycles of an idle factory
+		// find the flags as they were.
 		for(ware_production_t &slot : input) {
+			bool ordering = slot.ordering;
 			if(demand_mode == 1 || demand_mode == 2) {
-				slot.ordering = slot.demand_level() > 0;
+				ordering = slot.demand_level() > 0;
 			}
 			else if(demand_mode == 3) {
-				slot.ordering = slot.stock < slot.capacity
+				ordering = slot.stock < slot.capacity
 					&& (slot.transit_limit() == 0 || slot.statistics[0][ware_production_t::IN_TRANSIT] < slot.transit_limit());
+			}
+			if(ordering != slot.ordering) {
+				slot.ordering = ordering;
 			}
 		}
 		recalc_factory_status();
@@ -1425,7 +1687,7 @@ void fabrik_t::new_month()
 {
 	// The month starts from figures of the settings now: the next step books
 	// its own.
-	quiet_ready = false;
+	forget_quiet();
 	settle_run();
 	if(weighted_time > 0) {
 		statistics[0][FAB_PRODUCTION] = weighted_sum_production / weighted_time;

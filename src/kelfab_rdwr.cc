@@ -119,6 +119,7 @@ fabrik_t::fabrik_t(loadsave_t *file) :
 	pos(koord3d::invalid),
 	origin(koord3d::invalid)
 {
+	note_list_change();
 	karte_t *world = karte_t::world;
 	rdwr(file);
 	if(corrupt) {
@@ -210,7 +211,10 @@ void fabrik_t::rdwr(loadsave_t *file)
 	// Saving changes nothing the next step reads (the weighted sums are
 	// only settled), so an idle factory keeps repeating its step.
 	if(file->is_loading()) {
-		quiet_ready = false;
+		forget_quiet();
+	}
+	else if(deferred) {
+		catch_up();
 	}
 	file->start_tag("fabrik_t");
 	const uint32 v = file->get_version();
@@ -600,7 +604,7 @@ void fabrik_t::rdwr(loadsave_t *file)
 
 void fabrik_t::finish_rd()
 {
-	quiet_ready = false;
+	forget_quiet();
 	karte_t *world = karte_t::world;
 	// A file may name a field on every square: the sum stays in range.
 	sint64 field_production = 0;

@@ -616,9 +616,8 @@ void karte_t::run_step(bool loop_clock_given, uint32 loop_clock)
 	}
 	world_history_month[0][WORLD_CITIZENS] = citizens;
 
-	for(fabrik_t *fab : factory_list) {
-		fab->step(delta_t);
-	}
+	// Factories between their events are not called (see step_all).
+	fabrik_t::step_all(factory_list, delta_t);
 	world_history_month[0][WORLD_FACTORIES] = factory_list.get_count();
 	world_history_year[0][WORLD_FACTORIES] = factory_list.get_count();
 

@@ -12,6 +12,7 @@
 #include "bauer/hausbauer.h"
 #include "descriptor/factory_desc.h"
 #include "kelcity.h"
+#include "kelintr.h"
 #include "kelware.h"
 #include "support/demo_bus_line.h"
 #include "support/stop_world.h"
@@ -159,6 +160,78 @@ TEST_F(FactoryDelivery, ProductionStepShipsFullOutputs)
 	}
 	EXPECT_GT(mine->get_output()[0].get_stat(0, ware_production_t::DELIVERED), 0);
 	EXPECT_GT(mill->get_input()[0].get_stat(0, ware_production_t::RECEIVED), 0);
+}
+
+
+// A mine ships in its own step to two mills, one before it in the world's
+// list and one after it; the mills, put off between their events, are
+// woken by the goods in the mine's step. Stocks, figures and shipments read
+// at every step and now and then are those of factories called at every
+// step.
+TEST_F(FactoryDelivery, GoodsShippedInAStepReachFactoriesPutOffBeforeAndAfter)
+{
+	intr_disable();
+	auto run = [this](bool deferred, uint32 &put_off) {
+		fabrik_t::deferred_steps = deferred;
+		// The list runs newest first: the first mill comes after the mine.
+		// The other mill is built a few steps later, so that its cycles
+		// fall between the mine's.
+		fabrik_t *mill_after = place("Mill", koord(8, 5));
+		fabrik_t *mine = place("Mine", koord(5, 5));
+		fabrik_t *mill_before = nullptr;
+		stop_at(koord(6, 6));
+		mine->add_lieferziel(mill_after->get_pos().get_2d());
+		std::vector<sint64> trace;
+		const fabrik_t *fabs[] = { mine, mill_after, mill_after };
+		const int read_every[] = { 1, 5, 7 };
+		for(int i = 0; i < 600; i++) {
+			if(i == 3) {
+				mill_before = place("Mill", koord(8, 7));
+				mine->add_lieferziel(mill_before->get_pos().get_2d());
+				fabs[2] = mill_before;
+			}
+			if(i % 150 == 0) {
+				fill(mine);
+			}
+			fabrik_t::step_all(world().get_fab_list(), 128);
+			for(int k = 0; k < 3; k++) {
+				put_off += fabs[k]->is_stepping_put_off();
+				if(i % read_every[k] == 0) {
+					for(const vector_tpl<ware_production_t> *slots : { &fabs[k]->get_input(), &fabs[k]->get_output() }) {
+						for(const ware_production_t &slot : *slots) {
+							trace.insert(trace.end(), { slot.stock, slot.weighted_sum_storage, slot.get_stat(0, ware_production_t::RECEIVED),
+								slot.get_stat(0, ware_production_t::DELIVERED), slot.get_stat(0, ware_production_t::STORAGE),
+								slot.get_stat(0, ware_production_t::IN_TRANSIT) });
+						}
+					}
+					trace.push_back(fabs[k]->is_currently_producing());
+				}
+			}
+		}
+		// Goods reached both mills.
+		EXPECT_GT(mill_before->get_input()[0].get_stat(0, ware_production_t::RECEIVED), 0);
+		EXPECT_GT(mill_after->get_input()[0].get_stat(0, ware_production_t::RECEIVED), 0);
+		for(fabrik_t *fab : { mine, mill_before, mill_after }) {
+			fab->new_month();
+			trace.push_back(fab->get_stat(1, fabrik_t::FAB_PRODUCTION));
+			for(const ware_production_t &slot : fab->get_input()) {
+				trace.push_back(slot.get_stat(1, ware_production_t::STORAGE));
+			}
+		}
+		fabrik_t::deferred_steps = true;
+		return trace;
+	};
+	uint32 every_put_off = 0, put_off = 0;
+	const std::vector<sint64> every = run(false, every_put_off);
+	w.reset();
+	SetUp();
+	const std::vector<sint64> deferred = run(true, put_off);
+	EXPECT_EQ(every_put_off, 0u);
+	EXPECT_GT(put_off, 0u);
+	ASSERT_EQ(every.size(), deferred.size());
+	for(size_t k = 0; k < every.size(); k++) {
+		ASSERT_EQ(every[k], deferred[k]) << "at " << k;
+	}
 }
 
 

@@ -111,6 +111,32 @@ std::vector<pak_node_t> factory_nodes(bool swapped_works = false, bool boosted =
 	return nodes;
 }
 
+// What a step leaves of a factory that anyone can read: every slot and
+// its figures, the status, boosts and counters and the month's figures.
+void factory_state(const fabrik_t *fab, std::vector<sint64> &state)
+{
+	for(const vector_tpl<ware_production_t> *slots : { &fab->get_input(), &fab->get_output() }) {
+		for(const ware_production_t &slot : *slots) {
+			state.insert(state.end(), { slot.stock, slot.capacity, slot.shipment_size, slot.ordering, slot.weighted_sum_storage });
+			for(int m = 0; m < ware_production_t::MAX_MONTH; m++) {
+				for(int c = 0; c < ware_production_t::MAX_FAB_GOODS_STAT; c++) {
+					state.push_back(slot.get_stat(m, c));
+				}
+			}
+		}
+	}
+	state.insert(state.end(), { fab->is_currently_producing(), fab->get_status(), fab->get_base_production(),
+		fab->get_prodfactor_electric(), fab->get_prodfactor_pax(), fab->get_prodfactor_mail(), fab->get_full_outputs(),
+		fab->get_empty_inputs(), fab->get_saturated_demands(), fab->get_smoke_cycles(), fab->get_input_total(),
+		fab->get_output_total() });
+	for(int m = 0; m < fabrik_t::MAX_MONTH; m++) {
+		for(int c = 0; c < fabrik_t::MAX_FAB_STAT; c++) {
+			state.push_back(fab->get_stat(m, c));
+		}
+	}
+}
+
+
 class Factory : public ::testing::Test
 {
 protected:
@@ -803,27 +829,7 @@ TEST_F(Factory, ShortStepsLeaveWhatFullStepsLeave)
 	};
 	auto line_at = [this](koord k, obj_t::typ type) { return static_cast<leitung_t *>(w->surface(k)->suche_obj(type)); };
 
-	auto state_of = [](const fabrik_t *fab, std::vector<sint64> &state) {
-		for(const vector_tpl<ware_production_t> *slots : { &fab->get_input(), &fab->get_output() }) {
-			for(const ware_production_t &slot : *slots) {
-				state.insert(state.end(), { slot.stock, slot.capacity, slot.shipment_size, slot.ordering, slot.weighted_sum_storage });
-				for(int m = 0; m < ware_production_t::MAX_MONTH; m++) {
-					for(int c = 0; c < ware_production_t::MAX_FAB_GOODS_STAT; c++) {
-						state.push_back(slot.get_stat(m, c));
-					}
-				}
-			}
-		}
-		state.insert(state.end(), { fab->is_currently_producing(), fab->get_status(), fab->get_base_production(),
-			fab->get_prodfactor_electric(), fab->get_prodfactor_pax(), fab->get_prodfactor_mail(), fab->get_full_outputs(),
-			fab->get_empty_inputs(), fab->get_saturated_demands(), fab->get_smoke_cycles(), fab->get_input_total(),
-			fab->get_output_total() });
-		for(int m = 0; m < fabrik_t::MAX_MONTH; m++) {
-			for(int c = 0; c < fabrik_t::MAX_FAB_STAT; c++) {
-				state.push_back(fab->get_stat(m, c));
-			}
-		}
-	};
+	auto state_of = factory_state;
 
 	reset_factory_registries();
 	load_factory_pak(dir, factory_nodes(false, true));
@@ -968,6 +974,142 @@ TEST_F(Factory, ShortStepsLeaveWhatFullStepsLeave)
 			const std::string full_file = read_file_bytes(full_name);
 			EXPECT_FALSE(full_file.empty()) << full_name;
 			EXPECT_TRUE(full_file == read_file_bytes(short_name)) << short_name;
+		}
+	}
+	w.reset();
+	reset_power();
+}
+
+
+// The world's step does not call a factory whose steps would only repeat
+// its idle step until the step that does more: whatever is read of the
+// factories at any step (some every step, some now and then), the month
+// ends, the saved files and a load amid the run are those of factories
+// called at every step, among deliveries, goods taken and sent, a new base
+// production, a new month length and a new step length.
+TEST_F(Factory, PutOffStepsLeaveWhatEveryStepLeaves)
+{
+	struct kind_t
+	{
+		const char *name;
+		koord at;
+		// Read every so many steps.
+		int read_every;
+	};
+	const kind_t kinds[] = { { "Mine", koord(2, 2), 1 }, { "Works", koord(6, 2), 3 }, { "Plant", koord(10, 2), 7 },
+		{ "Sun Power Plant", koord(14, 2), 17 }, { "Coal Power Plant", koord(18, 2), 40 }, { "Quarry", koord(2, 8), 64 },
+		{ "Mine", koord(6, 8), 5 } };
+	reset_factory_registries();
+	load_factory_pak(dir, factory_nodes(false, true));
+	hausbauer_t::new_world();
+	const goods_desc_t *coal = goods_manager_t::get_info("Coal");
+	const goods_desc_t *ore = goods_manager_t::get_info("Ore");
+	for(const uint8 jit : { 1, 2 }) {
+		SCOPED_TRACE((int)jit);
+		auto run = [&](bool deferred, const char *file, std::vector<std::string> &saved, uint32 &put_off) {
+			fabrik_t::deferred_steps = deferred;
+			w.reset();
+			reset_power();
+			make_world();
+			world().get_settings().set_just_in_time(jit);
+			setkelrand(17, 17);
+			std::vector<fabrik_t *> fabs;
+			for(const kind_t &k : kinds) {
+				fabs.push_back(place(k.name, k.at));
+			}
+			fabrik_t *works = fabs[1];
+			std::vector<sint64> trace;
+			for(int i = 0; i < 900; i++) {
+				if(i % 45 == 7) {
+					fabs[2]->liefere_an(ore, 1 + i % 2);
+					fabs[4]->liefere_an(coal, 1);
+				}
+				if(i % 70 == 20) {
+					works->liefere_an(coal, 3);
+					works->liefere_an(ore, 2);
+				}
+				if(i % 33 == 9) {
+					fabs[0]->liefere_an(goods_manager_t::passengers, 5);
+					fabs[6]->liefere_an(goods_manager_t::mail, 2);
+				}
+				if(i % 120 == 60) {
+					// A stop takes half of the mine's stock.
+					fabs[0]->get_output()[0].stock /= 2;
+				}
+				if(i == 150) {
+					works->get_output()[0].stock = works->get_output()[0].capacity;
+					works->rebuild_inactive_cache();
+				}
+				if(i % 50 == 30) {
+					ware_t sent(i % 100 == 30 ? ore : coal);
+					sent.set_menge(2);
+					sent.set_zielpos((i % 100 == 30 ? fabs[2] : fabs[4])->get_pos().get_2d());
+					fabrik_t::apply_transit(&sent);
+				}
+				if(i == 300) {
+					EXPECT_TRUE(world().save(file, loadsave_t::binary, env_t::savegame_version_str, true)) << file;
+					if(!world().load(file)) {
+						ADD_FAILURE() << world().get_load_error();
+						return trace;
+					}
+					for(size_t k = 0; k < fabs.size(); k++) {
+						fabs[k] = factory(kinds[k].at);
+						if(fabs[k] == nullptr) {
+							return trace;
+						}
+					}
+					works = fabs[1];
+				}
+				if(i == 400) {
+					works->get_output()[0].stock = 0;
+					works->rebuild_inactive_cache();
+					fabs[6]->set_base_production(160);
+				}
+				if(i == 520) {
+					world().get_settings().set_bits_per_month(19);
+				}
+				// Long runs of one step length, a few short steps and, at the
+				// end, a new length every step.
+				const uint32 delta_t = i < 250 ? 120 : i < 260 ? 3 : i < 700 ? 250 : 120 + (uint32)(i % 7) * 50;
+				fabrik_t::step_all(world().get_fab_list(), delta_t);
+				for(size_t k = 0; k < fabs.size(); k++) {
+					put_off += fabs[k]->is_stepping_put_off();
+					trace.push_back(fabs[k]->is_currently_producing());
+					if(i % kinds[k].read_every == 0) {
+						factory_state(fabs[k], trace);
+					}
+				}
+				if(i % 25 == 5) {
+					EXPECT_TRUE(world().save(file, loadsave_t::binary, env_t::savegame_version_str, true)) << file;
+					saved.push_back(read_file_bytes(file));
+				}
+				if(i % 97 == 96) {
+					for(fabrik_t *fab : fabs) {
+						fab->new_month();
+						factory_state(fab, trace);
+					}
+				}
+			}
+			for(fabrik_t *fab : fabs) {
+				factory_state(fab, trace);
+			}
+			fabrik_t::deferred_steps = true;
+			return trace;
+		};
+		std::vector<std::string> every_saved, put_off_saved;
+		uint32 every_put_off = 0, put_off = 0;
+		const std::vector<sint64> every = run(false, "every.sve", every_saved, every_put_off);
+		const std::vector<sint64> deferred = run(true, "put_off.sve", put_off_saved, put_off);
+		EXPECT_EQ(every_put_off, 0u);
+		// Idle factories are put off in more steps than not.
+		EXPECT_GT(put_off, 900u) << put_off;
+		ASSERT_EQ(every.size(), deferred.size());
+		for(size_t k = 0; k < every.size(); k++) {
+			ASSERT_EQ(every[k], deferred[k]) << "at " << k;
+		}
+		ASSERT_EQ(every_saved.size(), put_off_saved.size());
+		for(size_t k = 0; k < every_saved.size(); k++) {
+			EXPECT_TRUE(every_saved[k] == put_off_saved[k]) << "save " << k;
 		}
 	}
 	w.reset();
