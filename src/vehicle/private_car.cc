@@ -753,13 +753,25 @@ uint8 ring_back(uint8 index, uint8 back, uint8 n)
 koord3d private_car_t::choose_tile(uint8 slot, uint8 n, uint8 first, uint8 second, uint16 top,
 	const settings_t::citycar_routing_param_t &weights, planned_ground_t &at)
 {
-	// The ring holds RING_SLOTS slots, and ring_back stays below n.
+	// The ring holds RING_SLOTS slots, and the slots before stay below n.
 	const koord3d *ring = &route_ring[0];
-	const koord3d cur = ring[ring_back(slot, 1, n)];
-	const koord3d prev = slot == first ? pos : ring[ring_back(slot, 2, n)];
+	uint8 back1, back2, back3;
+	if(slot < n) {
+		// A plan's slots lie in the ring: one step back at a time.
+		back1 = slot > 0 ? (uint8)(slot - 1) : (uint8)(n - 1);
+		back2 = back1 > 0 ? (uint8)(back1 - 1) : (uint8)(n - 1);
+		back3 = back2 > 0 ? (uint8)(back2 - 1) : (uint8)(n - 1);
+	}
+	else {
+		back1 = ring_back(slot, 1, n);
+		back2 = ring_back(slot, 2, n);
+		back3 = ring_back(slot, 3, n);
+	}
+	const koord3d cur = ring[back1];
+	const koord3d prev = slot == first ? pos : ring[back2];
 	// The two tiles before cur, for the test of turning twice the same way.
 	const koord3d p1 = prev;
-	const koord3d p2 = slot == first ? previous_pos : slot == second ? pos : ring[ring_back(slot, 3, n)];
+	const koord3d p2 = slot == first ? previous_pos : slot == second ? pos : ring[back3];
 
 	const grund_t *gr;
 	const strasse_t *road;
@@ -783,7 +795,8 @@ koord3d private_car_t::choose_tile(uint8 slot, uint8 n, uint8 first, uint8 secon
 	}
 
 	const ribi_t::ribi a = p2 == koord3d::invalid ? (ribi_t::ribi)ribi_t::none : dir_between(p2, p1);
-	const ribi_t::ribi b = dir_between(p1, cur);
+	// The way from p1 (prev) to cur: back reversed.
+	const ribi_t::ribi b = ribi_t::reverse_single(back);
 
 	poslist.clear();
 	// The grounds and roads of the candidates, in the order of poslist.
