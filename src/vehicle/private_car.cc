@@ -1496,6 +1496,8 @@ bool private_car_t::ist_weg_frei(grund_t *gr)
 		time_to_live = 0;
 		return false;
 	}
+	// The ground at next_pos: gr, as the tile check hands it.
+	const grund_t *next_gr = gr->get_pos() == next_pos ? gr : ground_at(next_pos);
 	if(red_light(gr, road, step)) {
 		heading = step;
 		calc_image();
@@ -1553,6 +1555,8 @@ bool private_car_t::ist_weg_frei(grund_t *gr)
 		// Look over level crossings and through junctions.
 		const uint8 n = ring_size();
 		koord3d before = next_pos;
+		// The road on `before`: the tile checked last, next_pos first.
+		const strasse_t *before_road = road_of(next_gr);
 		ribi_t::ribi pair = dir_between(pos, after);
 		bool turn_flag = false;
 		for(uint8 c = 0; c < 4 && blocker == nullptr; c++) {
@@ -1596,7 +1600,6 @@ bool private_car_t::ist_weg_frei(grund_t *gr)
 			}
 			const ribi_t::ribi in_t = dir_between(before, t);
 			const ribi_t::ribi out_t = t_after != koord3d::invalid ? dir_between(t, t_after) : (ribi_t::ribi)ribi_t::none;
-			const strasse_t *before_road = road_of(ground_at(before));
 			if(tm <= oneway_mode && is_junction(tr) && before_road && mode_of(before_road) > oneway_mode && out_t != ribi_t::none
 				&& out_t == far_side(in_t)) {
 				turn_flag = true;
@@ -1623,6 +1626,7 @@ bool private_car_t::ist_weg_frei(grund_t *gr)
 			}
 			look = needs_look_ahead(tg, tr, in_t, out_t);
 			before = t;
+			before_road = tr;
 		}
 	}
 
@@ -1634,7 +1638,7 @@ bool private_car_t::ist_weg_frei(grund_t *gr)
 		}
 		answer = false;
 	}
-	return lane_changes(answer, gr, w, w_ground, after, hm);
+	return lane_changes(answer, next_gr, w, w_ground, after, hm);
 }
 
 
