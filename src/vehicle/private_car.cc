@@ -1783,6 +1783,13 @@ bool private_car_t::lane_changes(bool answer, const grund_t *next_gr, const stra
 			set_tiles_overtaking(3);
 		}
 	}
+	// No one beside the car on the next tile where its road has no second
+	// lane to look at (what the lane search itself finds there).
+	const strasse_t *next_road = road_of(next_gr);
+	const sint8 next_mode = next_road ? mode_of(next_road) : (sint8)twoway_mode;
+	if(next_mode != halt_mode && next_mode != oneway_mode && next_mode != inverted_mode) {
+		return answer;
+	}
 	obj_t *beside = other_lane_blocked_from(next_gr, true);
 	const road_vehicle_t *rv = as_road_vehicle(beside);
 	const convoi_t *c = convoy_of(beside);
