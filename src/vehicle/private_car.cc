@@ -78,9 +78,11 @@ ribi_t::ribi counter_clockwise(ribi_t::ribi r)
 }
 
 // Speeds of ways are km/h; city cars count in internal units.
-sint32 kmh_to_units(sint32 kmh)
+// A way's speed is never negative: unsigned, the division by 80 is the
+// cheaper one.
+sint32 kmh_to_units(uint16 kmh)
 {
-	return kmh * 1024 / 80;
+	return (sint32)((uint32)kmh * 1024u / 80u);
 }
 
 sint32 units_to_kmh(sint32 units)
@@ -378,6 +380,7 @@ void private_car_t::book_private_car(sint64 amount)
 
 void private_car_t::clear_ring()
 {
+	ring_planned = 0;
 	route_ring.clear();
 	for(uint32 i = 0; i < RING_SLOTS; i++) {
 		route_ring.append(koord3d::invalid);
@@ -479,6 +482,7 @@ void private_car_t::rotate90()
 		k.rotate90(y_size);
 	}
 	previous_pos.rotate90(y_size);
+	ring_planned = 0;
 	calc_disp_lane();
 }
 
@@ -622,6 +626,9 @@ void private_car_t::hop(grund_t *gr)
 
 	ring_slot(ring_index) = koord3d::invalid;
 	ring_index = after;
+	// The known planned slots now start one further on; the slot just
+	// cleared is the last of the ring's order.
+	ring_planned = ring_planned > 0 ? (uint8)(ring_planned - 1) : (uint8)0;
 	next_pos = route_ring[ring_index];
 
 	enter_tile(gr);
@@ -649,7 +656,17 @@ void private_car_t::plan_ring(bool reroute, planned_ground_t at)
 	const uint16 top = desc ? desc->get_speed() : START_SPEED;
 	const settings_t::citycar_routing_param_t weights = karte_t::world->get_settings().get_citycar_routing_param();
 	uint8 slot = first;
-	for(uint8 left = (uint8)(n - 1); left > 0; left--) {
+	uint8 left = (uint8)(n - 1);
+	// The slots from first on that are planned once this plan is done.
+	uint8 planned = 0;
+	if(!reroute && ring_planned_size == n && ring_planned > 0) {
+		// Slots known planned need no look: the loop would pass over them.
+		planned = std::min<uint8>(ring_planned, left);
+		left = (uint8)(left - planned);
+		const uint32 s = (uint32)first + planned;
+		slot = (uint8)(s >= n ? s - n : s);
+	}
+	for(; left > 0; left--) {
 		// Most slots are planned: their x alone tells them from the
 		// unplanned mark.
 		if(reroute || (ring[slot].x == koord3d::invalid.x && ring[slot] == koord3d::invalid)) {
@@ -659,8 +676,11 @@ void private_car_t::plan_ring(bool reroute, planned_ground_t at)
 			}
 			ring[slot] = chosen;
 		}
+		planned++;
 		slot = slot + 1 == n ? 0 : (uint8)(slot + 1);
 	}
+	ring_planned = planned;
+	ring_planned_size = n;
 }
 
 
@@ -733,13 +753,25 @@ uint8 ring_back(uint8 index, uint8 back, uint8 n)
 koord3d private_car_t::choose_tile(uint8 slot, uint8 n, uint8 first, uint8 second, uint16 top,
 	const settings_t::citycar_routing_param_t &weights, planned_ground_t &at)
 {
-	// The ring holds RING_SLOTS slots, and ring_back stays below n.
+	// The ring holds RING_SLOTS slots, and the slots before stay below n.
 	const koord3d *ring = &route_ring[0];
-	const koord3d cur = ring[ring_back(slot, 1, n)];
-	const koord3d prev = slot == first ? pos : ring[ring_back(slot, 2, n)];
+	uint8 back1, back2, back3;
+	if(slot < n) {
+		// A plan's slots lie in the ring: one step back at a time.
+		back1 = slot > 0 ? (uint8)(slot - 1) : (uint8)(n - 1);
+		back2 = back1 > 0 ? (uint8)(back1 - 1) : (uint8)(n - 1);
+		back3 = back2 > 0 ? (uint8)(back2 - 1) : (uint8)(n - 1);
+	}
+	else {
+		back1 = ring_back(slot, 1, n);
+		back2 = ring_back(slot, 2, n);
+		back3 = ring_back(slot, 3, n);
+	}
+	const koord3d cur = ring[back1];
+	const koord3d prev = slot == first ? pos : ring[back2];
 	// The two tiles before cur, for the test of turning twice the same way.
 	const koord3d p1 = prev;
-	const koord3d p2 = slot == first ? previous_pos : slot == second ? pos : ring[ring_back(slot, 3, n)];
+	const koord3d p2 = slot == first ? previous_pos : slot == second ? pos : ring[back3];
 
 	const grund_t *gr;
 	const strasse_t *road;
@@ -763,7 +795,8 @@ koord3d private_car_t::choose_tile(uint8 slot, uint8 n, uint8 first, uint8 secon
 	}
 
 	const ribi_t::ribi a = p2 == koord3d::invalid ? (ribi_t::ribi)ribi_t::none : dir_between(p2, p1);
-	const ribi_t::ribi b = dir_between(p1, cur);
+	// The way from p1 (prev) to cur: back reversed.
+	const ribi_t::ribi b = ribi_t::reverse_single(back);
 
 	poslist.clear();
 	// The grounds and roads of the candidates, in the order of poslist.
@@ -920,6 +953,9 @@ void private_car_t::rdwr(loadsave_t *file)
 	}
 
 	const uint8 n = ring_size();
+	if(loading) {
+		ring_planned = 0;
+	}
 	if(branch >= 16) {
 		file->rdwr_byte(ring_index);
 		for(uint8 i = 0; i < n; i++) {
@@ -1242,7 +1278,12 @@ vehicle_base_t *private_car_t::is_there_car(const grund_t *gr) const
 
 vehicle_base_t *private_car_t::other_lane_blocked(bool only_next_tile) const
 {
-	const grund_t *next = next_pos != koord3d::invalid ? ground_at(next_pos) : nullptr;
+	return other_lane_blocked_from(next_pos != koord3d::invalid ? ground_at(next_pos) : nullptr, only_next_tile);
+}
+
+
+vehicle_base_t *private_car_t::other_lane_blocked_from(const grund_t *next, bool only_next_tile) const
+{
 	if(next) {
 		vehicle_base_t *v = is_there_car(next);
 		if(v || only_next_tile) {
@@ -1455,6 +1496,8 @@ bool private_car_t::ist_weg_frei(grund_t *gr)
 		time_to_live = 0;
 		return false;
 	}
+	// The ground at next_pos: gr, as the tile check hands it.
+	const grund_t *next_gr = gr->get_pos() == next_pos ? gr : ground_at(next_pos);
 	if(red_light(gr, road, step)) {
 		heading = step;
 		calc_image();
@@ -1512,6 +1555,8 @@ bool private_car_t::ist_weg_frei(grund_t *gr)
 		// Look over level crossings and through junctions.
 		const uint8 n = ring_size();
 		koord3d before = next_pos;
+		// The road on `before`: the tile checked last, next_pos first.
+		const strasse_t *before_road = road_of(next_gr);
 		ribi_t::ribi pair = dir_between(pos, after);
 		bool turn_flag = false;
 		for(uint8 c = 0; c < 4 && blocker == nullptr; c++) {
@@ -1555,7 +1600,6 @@ bool private_car_t::ist_weg_frei(grund_t *gr)
 			}
 			const ribi_t::ribi in_t = dir_between(before, t);
 			const ribi_t::ribi out_t = t_after != koord3d::invalid ? dir_between(t, t_after) : (ribi_t::ribi)ribi_t::none;
-			const strasse_t *before_road = road_of(ground_at(before));
 			if(tm <= oneway_mode && is_junction(tr) && before_road && mode_of(before_road) > oneway_mode && out_t != ribi_t::none
 				&& out_t == far_side(in_t)) {
 				turn_flag = true;
@@ -1582,6 +1626,7 @@ bool private_car_t::ist_weg_frei(grund_t *gr)
 			}
 			look = needs_look_ahead(tg, tr, in_t, out_t);
 			before = t;
+			before_road = tr;
 		}
 	}
 
@@ -1593,7 +1638,7 @@ bool private_car_t::ist_weg_frei(grund_t *gr)
 		}
 		answer = false;
 	}
-	return lane_changes(answer, w, w_ground, after, hm);
+	return lane_changes(answer, next_gr, w, w_ground, after, hm);
 }
 
 
@@ -1703,23 +1748,24 @@ private_car_t::blocked_t private_car_t::blocked_by(vehicle_base_t *blocker, grun
 }
 
 
-bool private_car_t::lane_changes(bool answer, const strasse_t *w, const grund_t *w_ground, const koord3d &after, sint8 hm)
+bool private_car_t::lane_changes(bool answer, const grund_t *next_gr, const strasse_t *w, const grund_t *w_ground,
+	const koord3d &after, sint8 hm)
 {
 	const sint8 wm = mode_of(w);
 	if(is_overtaking() && (wm == prohibited_mode || ((wm == twoway_mode || wm == loading_only_mode) && hm <= oneway_mode))) {
-		if(other_lane_blocked(false)) {
+		if(other_lane_blocked_from(next_gr, false)) {
 			return wait_for_lane_change();
 		}
 	}
 	else if(!is_overtaking() && wm == inverted_mode) {
-		if(other_lane_blocked(false)) {
+		if(other_lane_blocked_from(next_gr, false)) {
 			return wait_for_lane_change();
 		}
 		next_lane = 1;
 		return true;
 	}
 	if(wm <= oneway_mode && is_junction(w) && w_ground) {
-		vehicle_base_t *beside = other_lane_blocked(true);
+		vehicle_base_t *beside = other_lane_blocked_from(next_gr, true);
 		if(beside && moves(beside, MOVING_SPEED)
 			&& judge_lane_crossing(dir_between(pos, next_pos), dir_between(next_pos, after),
 				dir_between(beside->get_pos(), beside->get_next_pos()), is_overtaking(), false)) {
@@ -1727,7 +1773,7 @@ bool private_car_t::lane_changes(bool answer, const strasse_t *w, const grund_t 
 		}
 	}
 	if(wm <= oneway_mode && lane_affinity == 1 && !is_overtaking()) {
-		if(vehicle_base_t *beside = other_lane_blocked(false)) {
+		if(vehicle_base_t *beside = other_lane_blocked_from(next_gr, false)) {
 			const sint32 beside_limit = lane_speed_limit(beside);
 			if(beside_limit >= 0 && std::abs(beside_limit - (sint32)get_speed_limit()) <= 63) {
 				yield_lane_space();
@@ -1737,7 +1783,14 @@ bool private_car_t::lane_changes(bool answer, const strasse_t *w, const grund_t 
 			set_tiles_overtaking(3);
 		}
 	}
-	obj_t *beside = other_lane_blocked(true);
+	// No one beside the car on the next tile where its road has no second
+	// lane to look at (what the lane search itself finds there).
+	const strasse_t *next_road = road_of(next_gr);
+	const sint8 next_mode = next_road ? mode_of(next_road) : (sint8)twoway_mode;
+	if(next_mode != halt_mode && next_mode != oneway_mode && next_mode != inverted_mode) {
+		return answer;
+	}
+	obj_t *beside = other_lane_blocked_from(next_gr, true);
 	const road_vehicle_t *rv = as_road_vehicle(beside);
 	const convoi_t *c = convoy_of(beside);
 	const private_car_t *car = as_city_car(beside);
@@ -1817,9 +1870,18 @@ void private_car_t::enter_tile(grund_t *gr)
 	if(entered == yield_end) {
 		yield_end = -1;
 	}
-	const strasse_t *before = previous_pos != koord3d::invalid ? road_of(ground_at(previous_pos)) : nullptr;
-	if(m == prohibited_mode || ((m == twoway_mode || m == loading_only_mode) && before && mode_of(before) <= oneway_mode)) {
+	// Ending a pass changes nothing for a car in its lane whose lane counts
+	// are at rest: the road behind need not be looked up then.
+	const bool at_rest = passing_tiles == 0 && passing_tiles_before == 0 && passing_change == 0;
+	if(m == prohibited_mode) {
 		end_overtaking();
+	}
+	else if((m == twoway_mode || m == loading_only_mode) && !at_rest) {
+		// Coming off a two-lane road ends a pass.
+		const strasse_t *before = previous_pos != koord3d::invalid ? road_of(ground_at(previous_pos)) : nullptr;
+		if(before && mode_of(before) <= oneway_mode) {
+			end_overtaking();
+		}
 	}
 }
 
@@ -1827,8 +1889,7 @@ void private_car_t::enter_tile(grund_t *gr)
 void private_car_t::leave_tile()
 {
 	const koord3d left = pos;
-	vehicle_base_t::leave_tile();
-	if(strasse_t *road = road_of(ground_at(left))) {
+	if(strasse_t *road = road_of(leave_ground())) {
 		road->unreserve(this);
 	}
 	for(uint32 i = 0; i < reserved_tiles.get_count(); i++) {

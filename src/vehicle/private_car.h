@@ -220,7 +220,11 @@ public:
 	// For tests and tools that place a car in a given state.
 	void set_current_speed(uint16 s) { current_speed = s; }
 	void set_jam_time(uint32 t) { jam_time = t; }
-	void set_ring_slot(uint32 slot, const koord3d &k) { ring_slot(slot) = k; }
+	void set_ring_slot(uint32 slot, const koord3d &k)
+	{
+		ring_slot(slot) = k;
+		ring_planned = 0;
+	}
 	void set_previous_pos(const koord3d &k) { previous_pos = k; }
 	void set_lane_affinity(sint8 a) { lane_affinity = a; }
 
@@ -272,8 +276,13 @@ private:
 	// prev to next; false when another vehicle holds one.
 	bool reserve_quarters(grund_t *gr, sint8 lane, const koord3d &prev, const koord3d &next);
 	// The lane decisions once the way ahead is known (free or blocked); hm
-	// is the overtaking mode of the road the car is on.
-	bool lane_changes(bool answer, const strasse_t *w, const grund_t *w_ground, const koord3d &after, sint8 hm);
+	// is the overtaking mode of the road the car is on, next_gr the ground
+	// at next_pos.
+	bool lane_changes(bool answer, const grund_t *next_gr, const strasse_t *w, const grund_t *w_ground,
+		const koord3d &after, sint8 hm);
+	// other_lane_blocked with next the ground at next_pos (null when there
+	// is none).
+	vehicle_base_t *other_lane_blocked_from(const grund_t *next, bool only_next_tile) const;
 	// What a vehicle in the way means: the car passes it, or refuses at
 	// once, or refuses unless a lane change decides otherwise.
 	enum blocked_t { BLOCKED_PASSES, BLOCKED_REFUSES, BLOCKED_LANE_CHANGES };
@@ -291,6 +300,12 @@ private:
 	const citycar_desc_t *desc = nullptr;
 	vector_tpl<koord3d> route_ring{ RING_SLOTS };
 	uint8 ring_index = 0;
+	// How many slots from the one after ring_index on are known to be
+	// planned, in a ring of ring_planned_size slots (0: none known). Only a
+	// plan sets it; whatever else writes slots clears it. A plan without
+	// rerouting passes over these slots, as it would find them planned.
+	uint8 ring_planned = 0;
+	uint8 ring_planned_size = 0;
 	uint16 current_speed = START_SPEED;
 	uint32 jam_time = 0;
 	sint8 lane_affinity = 0;

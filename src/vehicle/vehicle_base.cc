@@ -358,8 +358,14 @@ crossing_logic_t *vehicle_base_t::crossing_logic_on(const grund_t *gr)
 
 void vehicle_base_t::leave_tile()
 {
+	leave_ground();
+}
+
+
+grund_t *vehicle_base_t::leave_ground()
+{
 	if(karte_t::world == nullptr) {
-		return;
+		return nullptr;
 	}
 	karte_t *world = karte_t::world;
 	planquadrat_t *plan = world->access(pos.get_2d());
@@ -373,10 +379,10 @@ void vehicle_base_t::leave_tile()
 		}
 	}
 	if(get_flag(not_on_map)) {
-		return;
+		return gr;
 	}
 	if(gr && gr->obj_remove(this)) {
-		return;
+		return gr;
 	}
 	dbg->error("vehicle_base_t::leave_tile()", "'typ %i' %p could not be removed from %d %d", (int)get_typ(), (void *)this,
 		pos.x, pos.y);
@@ -392,7 +398,7 @@ void vehicle_base_t::leave_tile()
 	};
 	if(plan) {
 		remove_from(plan);
-		return;
+		return gr;
 	}
 	bool found = false;
 	const koord size = world->get_size();
@@ -404,6 +410,7 @@ void vehicle_base_t::leave_tile()
 	if(!found) {
 		dbg->error("vehicle_base_t::leave_tile()", "'%s' %p was not found on any map square!", get_name(), (void *)this);
 	}
+	return gr;
 }
 
 
@@ -427,7 +434,9 @@ vehicle_base_t *vehicle_base_t::no_cars_blocking(const grund_t *gr, const convoi
 	auto bits = [](ribi_t::ribi r) { return (r & 1) + ((r >> 1) & 1) + ((r >> 2) & 1) + ((r >> 3) & 1); };
 	const ribi_t::ribi my_lane_dir = lane_of(next_90direction);
 	const ribi_t::ribi reverse_current = ribi_t::backwards[current_direction & ribi_t::all];
-	const bool junction = bits(gr->get_weg_ribi(road_wt)) >= 3;
+	// Whether gr is a junction, asked only once a vehicle is found there
+	// (most tiles have none): -1 not asked yet.
+	sint8 junction = -1;
 	// The directions by which crossing traffic would meet this one.
 	const ribi_t::ribi gate = next_direction == next_90direction
 		? reverse_current
@@ -472,8 +481,13 @@ vehicle_base_t *vehicle_base_t::no_cars_blocking(const grund_t *gr, const convoi
 			continue;
 		}
 		const bool same = mine == lane;
-		if(od == next_direction && same && !junction) {
-			return v;
+		if(od == next_direction && same) {
+			if(junction < 0) {
+				junction = bits(gr->get_weg_ribi(road_wt)) >= 3 ? 1 : 0;
+			}
+			if(junction == 0) {
+				return v;
+			}
 		}
 		ribi_t::ribi o90 = od;
 		const koord here = gr->get_pos().get_2d();

@@ -212,6 +212,9 @@ public:
 	// Leaves the object list of the ground at the object's position, and
 	// the level crossing there unless the next tile belongs to the same one.
 	virtual void leave_tile();
+	// leave_tile's own work, giving the ground at the position it looked up
+	// (null when there is none), for an override that needs it too.
+	grund_t *leave_ground();
 
 	// The logic of the level crossing on gr: two ways, the second no tram
 	// track on a road. Null for none.

@@ -655,6 +655,58 @@ TEST_F(CityCar, OlderRecordsReadBackWithWhatTheirVersionHolds)
 	}
 }
 
+// A plan passes over the slots it knows planned; whatever leaves a slot
+// unplanned in between (a tool or test writing it, the hop clearing the one
+// left behind) must still get the slot planned, and planned slots kept.
+TEST_F(CityCar, APlanFillsEverySlotLeftUnplannedAndKeepsThePlannedOnes)
+{
+	const uint8 n = private_car_t::ring_size();
+	struct hole_case_t { const char *name; std::vector<uint8> offsets; };
+	const hole_case_t cases[] = {
+		{ "none", {} },
+		{ "the slot after next", { 1 } },
+		{ "a middle slot", { 6 } },
+		{ "the last slot", { (uint8)(n - 1) } },
+		{ "every third slot", { 1, 4, 7, 10, 13 } },
+	};
+	for(const hole_case_t &c : cases) {
+		SCOPED_TRACE(c.name);
+		TearDown();
+		SetUp();
+		// Driven a while, so that the ring's index is not at its start.
+		private_car_t *car = driven_car(40);
+		ASSERT_TRUE(world().get_sync_list_main().is_contained(car));
+		ASSERT_NE(car->hop_check(), nullptr);
+		const uint8 index = car->get_ring_index();
+		std::vector<koord3d> before;
+		for(uint8 i = 0; i < n; i++) {
+			before.push_back(car->get_ring_slot(i));
+		}
+		for(uint8 off : c.offsets) {
+			ASSERT_LT(off, n);
+			car->set_ring_slot(private_car_t::idx_in_scope(index, off), koord3d::invalid);
+		}
+		car->hop_check();
+		ASSERT_EQ(car->get_ring_index(), index);
+		for(uint8 off = 1; off < n; off++) {
+			const uint8 slot = private_car_t::idx_in_scope(index, off);
+			EXPECT_NE(car->get_ring_slot(slot), koord3d::invalid) << (int)off;
+			if(std::find(c.offsets.begin(), c.offsets.end(), off) == c.offsets.end()) {
+				EXPECT_EQ(car->get_ring_slot(slot), before[slot]) << (int)off;
+			}
+		}
+		// A hop clears the slot left behind, and the next plan fills it.
+		grund_t *next = world().lookup(car->get_next_pos());
+		ASSERT_NE(next, nullptr);
+		car->hop(next);
+		ASSERT_NE(car->hop_check(), nullptr);
+		for(uint8 off = 1; off < n; off++) {
+			EXPECT_NE(car->get_ring_slot(private_car_t::idx_in_scope(car->get_ring_index(), off)), koord3d::invalid)
+				<< "after the hop " << (int)off;
+		}
+	}
+}
+
 TEST_F(CityCar, RotatingTheMapTurnsThePlannedTiles)
 {
 	line(koord(2, 5), koord(9, 5));
