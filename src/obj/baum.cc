@@ -248,6 +248,12 @@ void baum_t::operator delete(void *p, size_t size)
 }
 
 
+void baum_t::discard_in_teardown(baum_t *tree)
+{
+	freelist_t::putback_node(sizeof(baum_t), tree);
+}
+
+
 baum_t::baum_t(loadsave_t *file) : obj_t(), birth_month(current_month()), tree_id(0), season(0), foot_height(0)
 {
 	rdwr(file);

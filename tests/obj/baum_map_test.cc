@@ -19,6 +19,7 @@
 #include "support/savegame_file.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
+#include "utils/freelist.h"
 #include "utils/kelrandom.h"
 
 namespace {
@@ -553,4 +554,40 @@ TEST_F(BaumOnMap, KindNamesThatBeginAlikeReadBackAsTheirOwnKinds)
 			EXPECT_STREQ(t->get_desc()->get_name(), saved_kinds[i]) << i;
 		}
 	}
+}
+
+
+// Loading a game tears the old map down; its trees go straight back to the
+// node pool. Loads of the same map again and again need no further memory
+// from the pool once the first have run, and keep every tree: a tree node
+// kept back or given back as the wrong size makes the pool grow by a chunk
+// or more with every load.
+TEST_F(BaumOnMap, TreesOfATornDownMapGoBackToThePool)
+{
+	load_kinds();
+	temp_dir_t dir;
+	test_world_t w(8, 8);
+	for(sint16 y = 0; y < 8; y++) {
+		for(sint16 x = 0; x < 8; x++) {
+			grund_t *gr = w.surface(koord(x, y));
+			for(int i = 0; i < 120; i++) {
+				ASSERT_TRUE(gr->obj_add(new baum_t(gr->get_pos(), oak())));
+			}
+		}
+	}
+	const tree_rows planted = trees_of(w);
+	ASSERT_EQ(planted.size(), 8u * 8u * 120u);
+	const std::string name = dir.path() + "/forest.sve";
+	const plainstring saved_pak = env_t::objfilename;
+	env_t::objfilename = "pak.test/";
+	ASSERT_TRUE(w.world().save(name.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+	std::vector<size_t> chunks;
+	for(int load = 0; load < 6; load++) {
+		SCOPED_TRACE(load);
+		ASSERT_TRUE(w.world().load(name.c_str()));
+		EXPECT_EQ(trees_of(w), planted);
+		chunks.push_back(freelist_t::chunk_count());
+	}
+	env_t::objfilename = saved_pak;
+	EXPECT_EQ(chunks.back(), chunks[2]);
 }
