@@ -49,6 +49,28 @@ struct corner_table_t
 };
 constexpr corner_table_t corner_table;
 
+// Every slope value with its raised corners taken one step up only, as a
+// pakset without double heights has them: the slope value after [256] and
+// its corners [256][4].
+struct single_height_table_t
+{
+	uint8 slope[256];
+	sint8 c[256][4];
+	constexpr single_height_table_t() : slope(), c()
+	{
+		for(int s = 0; s < 256; s++) {
+			int v = 0, weight = 1;
+			for(int i = 0; i < 4; i++) {
+				c[s][i] = corner_table.c[s][i] > 0 ? 1 : 0;
+				v += c[s][i] * weight;
+				weight *= 3;
+			}
+			slope[s] = (uint8)v;
+		}
+	}
+};
+constexpr single_height_table_t single_height_table;
+
 // The corners of a slope: south-west, south-east, north-east, north-west.
 void slope_corners(uint8 s, sint8 c[4])
 {
@@ -537,12 +559,12 @@ void grund_t::rdwr(loadsave_t *file)
 		// The corners once: a pakset without double heights takes every
 		// raised corner one step up, and the slope of those corners has them.
 		sint8 corner[4];
-		slope_corners(slope, corner);
 		if(!ground_desc_t::double_grounds) {
-			for(sint8 &c : corner) {
-				c = c > 0 ? 1 : 0;
-			}
-			slope = (uint8)(corner[0] + corner[1] * 3 + corner[2] * 9 + corner[3] * 27);
+			memcpy(corner, single_height_table.c[slope], 4);
+			slope = single_height_table.slope[slope];
+		}
+		else {
+			slope_corners(slope, corner);
 		}
 
 		// The height grid is kept by the grounds in the files.
