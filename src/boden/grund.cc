@@ -49,6 +49,28 @@ struct corner_table_t
 };
 constexpr corner_table_t corner_table;
 
+// Every slope value with its raised corners taken one step up only, as a
+// pakset without double heights has them: the slope value after [256] and
+// its corners [256][4].
+struct single_height_table_t
+{
+	uint8 slope[256];
+	sint8 c[256][4];
+	constexpr single_height_table_t() : slope(), c()
+	{
+		for(int s = 0; s < 256; s++) {
+			int v = 0, weight = 1;
+			for(int i = 0; i < 4; i++) {
+				c[s][i] = corner_table.c[s][i] > 0 ? 1 : 0;
+				v += c[s][i] * weight;
+				weight *= 3;
+			}
+			slope[s] = (uint8)v;
+		}
+	}
+};
+constexpr single_height_table_t single_height_table;
+
 // The corners of a slope: south-west, south-east, north-east, north-west.
 void slope_corners(uint8 s, sint8 c[4])
 {
@@ -403,17 +425,39 @@ void grund_t::rdwr(loadsave_t *file)
 	// The kind asked once: a map reads or writes one record per ground.
 	const typ kind = get_typ();
 	const bool water = is_water();
-	// A square of the map lies within its height grid as well.
-	sint8 z = square ? welt->lookup_hgt_nocheck(k) : welt->lookup_hgt(k);
-	sint8 w = square ? welt->get_water_hgt_nocheck(k) : welt->get_water_hgt(k);
-	if((kind != boden && kind != wasser) || pos.z > w || z > w) {
-		z = pos.z;
+	const uint32 v = file->get_version();
+
+	// Nearly every ground of a current file is plain: heights and climate,
+	// no text, its slope and no way. Where the stream's buffer holds those
+	// seven bytes whole they are taken at once (the values one by one below
+	// read the same); anything else reads value by value.
+	sint8 z = 0, w = 0;
+	uint8 c = 0;
+	bool plain = false;
+	uint8 plain_slope = 0;
+	if(v >= 112007 && file->is_loading()) {
+		const uint8 *p = nullptr;
+		if(file->rd_window(p) >= 7 && p[3] == 0 && p[4] == 0 && p[6] == 0xFF) {
+			z = (sint8)p[0];
+			w = (sint8)p[1];
+			c = p[2];
+			plain_slope = p[5];
+			file->rd_skip(7);
+			plain = true;
+		}
 	}
-	uint8 c = square ? (uint8)(square->get_climate_data() & ~8) : 0;
+	if(!plain) {
+		// A square of the map lies within its height grid as well.
+		z = square ? welt->lookup_hgt_nocheck(k) : welt->lookup_hgt(k);
+		w = square ? welt->get_water_hgt_nocheck(k) : welt->get_water_hgt(k);
+		if((kind != boden && kind != wasser) || pos.z > w || z > w) {
+			z = pos.z;
+		}
+		c = square ? (uint8)(square->get_climate_data() & ~8) : 0;
+	}
 
 	file->start_tag("grund_t");
 
-	const uint32 v = file->get_version();
 	if(v < 101000) {
 		pos.rdwr(file);
 		w = welt->get_groundwater();
@@ -426,7 +470,7 @@ void grund_t::rdwr(loadsave_t *file)
 		w = welt->get_groundwater();
 	}
 	else {
-		{
+		if(!plain) {
 			// Height, water height and climate lie side by side: one bounds
 			// check for the three.
 			loadsave_t::record_t record(*file, 3);
@@ -458,7 +502,7 @@ void grund_t::rdwr(loadsave_t *file)
 		const char *text = get_text();
 		file->rdwr_str(text);
 	}
-	else {
+	else if(!plain) {
 		const char *text = nullptr;
 		file->rdwr_str(text);
 		if(text) {
@@ -492,7 +536,12 @@ void grund_t::rdwr(loadsave_t *file)
 			slope_corners(slope, corner);
 			s = (uint8)((corner[0] > 0 ? 1 : 0) | (corner[1] > 0 ? 2 : 0) | (corner[2] > 0 ? 4 : 0) | (corner[3] > 0 ? 8 : 0));
 		}
-		file->rdwr_byte(s);
+		if(plain) {
+			s = plain_slope;
+		}
+		else {
+			file->rdwr_byte(s);
+		}
 		slope = s;
 	}
 	else if(file->is_loading()) {
@@ -510,12 +559,12 @@ void grund_t::rdwr(loadsave_t *file)
 		// The corners once: a pakset without double heights takes every
 		// raised corner one step up, and the slope of those corners has them.
 		sint8 corner[4];
-		slope_corners(slope, corner);
 		if(!ground_desc_t::double_grounds) {
-			for(sint8 &c : corner) {
-				c = c > 0 ? 1 : 0;
-			}
-			slope = (uint8)(corner[0] + corner[1] * 3 + corner[2] * 9 + corner[3] * 27);
+			memcpy(corner, single_height_table.c[slope], 4);
+			slope = single_height_table.slope[slope];
+		}
+		else {
+			slope_corners(slope, corner);
 		}
 
 		// The height grid is kept by the grounds in the files.
@@ -545,7 +594,7 @@ void grund_t::rdwr(loadsave_t *file)
 		file->wr_obj_id(-1);
 	}
 	else {
-		for(int n = 0;; n++) {
+		for(int n = 0; !plain; n++) {
 			const sint16 id = file->rd_obj_id();
 			if(id == -1) {
 				break;

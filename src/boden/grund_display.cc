@@ -115,6 +115,26 @@ struct slope_corners_t
 };
 constexpr slope_corners_t slope_corners;
 
+// Which corners of a ground further back its own back walls raise, by its
+// back image code (negative for buildings, the walls as for the positive
+// code): bit 0 the west wall (codes 1 to 120 not a multiple of 11), bit 1
+// the north wall (codes 11 to 120).
+struct back_code_limits_t
+{
+	uint8 c[256];
+	constexpr back_code_limits_t() : c()
+	{
+		for(int v = 0; v < 256; v++) {
+			const int code = v < 128 ? v : v - 256;
+			const int b = code < 0 ? -code : code;
+			if(b > 0 && b <= 120) {
+				c[v] = (uint8)((b % 11 != 0 ? 1 : 0) | (b >= 11 ? 2 : 0));
+			}
+		}
+	}
+};
+constexpr back_code_limits_t back_code_limits;
+
 } // namespace
 
 
@@ -334,46 +354,62 @@ void grund_t::calc_back_image(const sint8 hgt, const slope_t::type slope_this)
 		}
 
 		// Could these walls hide a ground further back along the diagonal?
+		// Each step back looks at three grounds, one square further west and
+		// north each time: west of the diagonal (0), on it (1), north of it
+		// (2). Every ground lowers the limits of two or three back corners;
+		// the step decides as soon as a limit lies below its corner (the
+		// walls hide something) or all lie above (nothing further back can
+		// be hidden).
 		if(!get_flag(draw_as_obj) && welt) {
-			static const sint8 test_dx[3] = { -1, -1, 0 }, test_dy[3] = { 0, -1, -1 };
-			for(sint32 j = 0; j < 5; j++) {
-				sint32 mh[3];
-				for(int c = 0; c < 3; c++) {
-					mh[c] = ch[c] + 1;
+			sint32 mh[3];
+			// The limits one ground sets at step j, the ground's place `side`
+			// (0, 1, 2) a constant so that its offsets fold.
+			auto look = [&](const grund_t *gr, const sint32 j, auto side) {
+				constexpr int kk = decltype(side)::value;
+				const sint32 G = disp_height(gr) * step;
+				uint8 ns = disp_slope(gr);
+				if(kk != 1 && j == 0 && ns != slope_t::flat && gr->ist_tunnel()) {
+					const ribi_t::ribi towards = kk == 0 ? ribi_t::west : ribi_t::north;
+					if(ribi_t::backwards[ribi_type(ns)] != towards) {
+						ns = slope_t::flat;
+					}
 				}
-				for(int kk = 0; kk < 3; kk++) {
-					const grund_t *gr = surface(test_dx[kk] - j, test_dy[kk] - j);
-					if(!gr) {
-						continue;
-					}
-					const sint32 G = disp_height(gr) * step;
-					uint8 ns = disp_slope(gr);
-					if(j == 0 && kk != 1 && ns != slope_t::flat && gr->ist_tunnel()) {
-						const ribi_t::ribi towards = kk == 0 ? ribi_t::west : ribi_t::north;
-						if(ribi_t::backwards[ribi_type(ns)] != towards) {
-							ns = slope_t::flat;
-						}
-					}
-					const uint8 *const cn = slope_corners.c[ns];
-					const sint32 sw = cn[0], se = cn[1], ne = cn[2], nw = cn[3];
-					const sint32 b = gr->get_back_image_code() < 0 ? -(sint32)gr->get_back_image_code() : gr->get_back_image_code();
-					sint32 K = 2, L = 2;
-					if(b > 0 && b <= 120) {
-						if(b % 11 != 0) {
-							K = std::min(sw, nw);
-						}
-						if(b >= 11) {
-							L = std::min(ne, nw);
-						}
-					}
-					const sint32 r12 = 32 * j + 32 * kk, r13 = 64 + 32 * j - 32 * kk;
-					if(kk > 0) {
-						mh[kk - 1] = std::min(mh[kk - 1], G + std::min<sint32>(sw, K) * step + r13);
-					}
-					mh[kk] = std::min(mh[kk], G + 32 * j + std::min<sint32>(se * step, std::min<sint32>(std::min<sint32>(nw, K), L) * step + 32));
-					if(kk < 2) {
-						mh[kk + 1] = std::min(mh[kk + 1], G + std::min<sint32>(ne, L) * step + r12);
-					}
+				const uint8 *const cn = slope_corners.c[ns];
+				const sint32 sw = cn[0], se = cn[1], ne = cn[2], nw = cn[3];
+				const uint8 limits = back_code_limits.c[(uint8)gr->get_back_image_code()];
+				const sint32 K = (limits & 1) ? std::min(sw, nw) : 2;
+				const sint32 L = (limits & 2) ? std::min(ne, nw) : 2;
+				if(kk > 0) {
+					mh[kk - 1] = std::min(mh[kk - 1], G + std::min(sw, K) * step + (64 + 32 * j - 32 * kk));
+				}
+				mh[kk] = std::min(mh[kk], G + 32 * j + std::min(se * step, std::min(std::min(nw, K), L) * step + 32));
+				if(kk < 2) {
+					mh[kk + 1] = std::min(mh[kk + 1], G + std::min(ne, L) * step + (32 * j + 32 * kk));
+				}
+			};
+			// Within the map only squares before this one are looked at, so
+			// only the near edges need a test; a ground placed off the map
+			// asks the map for each neighbour.
+			const sint32 x = k.x, y = k.y;
+			const bool inside = (uint16)x < (uint16)map_w && (uint16)y < (uint16)map_h;
+			auto ground_at = [&](sint32 gx, sint32 gy) -> const grund_t * {
+				if(!inside) {
+					return surface(gx - x, gy - y);
+				}
+				return gx >= 0 && gy >= 0 ? plan[gx + gy * map_w].get_kartenboden() : nullptr;
+			};
+			for(sint32 j = 0; j < 5; j++) {
+				mh[0] = ch[0] + 1;
+				mh[1] = ch[1] + 1;
+				mh[2] = ch[2] + 1;
+				if(const grund_t *gr = ground_at(x - 1 - j, y - j)) {
+					look(gr, j, std::integral_constant<int, 0>{});
+				}
+				if(const grund_t *gr = ground_at(x - 1 - j, y - 1 - j)) {
+					look(gr, j, std::integral_constant<int, 1>{});
+				}
+				if(const grund_t *gr = ground_at(x - j, y - 1 - j)) {
+					look(gr, j, std::integral_constant<int, 2>{});
 				}
 				if(mh[0] < ch[0] || mh[1] < ch[1] || mh[2] < ch[2]) {
 					set_flag(draw_as_obj);

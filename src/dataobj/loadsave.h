@@ -251,6 +251,18 @@ public:
 		return false;
 	}
 
+	// Reading a binary file through the buffers, the next bytes where they
+	// lie, for a record its reader takes apart itself: sets `p` to them and
+	// returns how many the current buffer holds from here, 0 in every other
+	// mode (XML, unbuffered, saving) and at a buffer's end. Nothing counts
+	// as read until rd_skip(n), n at most that many.
+	size_t rd_window(const uint8 *&p) const
+	{
+		p = rd_at;
+		return (size_t)(rd_end - rd_at);
+	}
+	void rd_skip(size_t n) { rd_at += n; }
+
 	// Begin and end of a record; only XML files hold them.
 	void start_tag(const char *tag)
 	{

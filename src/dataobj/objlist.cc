@@ -20,6 +20,7 @@
 #include "../obj/groundobj.h"
 #include "../keldepot.h"
 #include "../kelworld.h"
+#include "../kelmap_rebuild.h"
 #include "../obj/label.h"
 #include "../obj/leitung2.h"
 #include "../obj/wolke.h"
@@ -102,6 +103,24 @@ void delete_unlisted(obj_t *o)
 {
 	o->set_flag(obj_t::not_on_map);
 	delete o;
+}
+
+// A tree of an object list's record; null when no kind can stand for it.
+baum_t *load_tree(loadsave_t *file, koord3d pos)
+{
+	baum_t *tree = new baum_t(file);
+	if(tree->get_desc() == nullptr) {
+		// Its kind is not loaded: a kind that grows at its height takes its
+		// place, if there is one.
+		const climate cl = karte_t::world ? karte_t::world->get_climate_at_height(pos.z) : temperate_climate;
+		const uint16 kind = baum_t::random_tree_for_climate_intern(cl);
+		if(kind == 0xFFFF) {
+			delete_unlisted(tree);
+			return nullptr;
+		}
+		tree->set_tree_id((uint8)kind);
+	}
+	return tree;
 }
 
 // A depot of the class of its record's type. Old rail depot records (type
@@ -194,6 +213,19 @@ objlist_t::objlist_t() : capacity(0), top(0)
 
 objlist_t::~objlist_t()
 {
+	// While the whole map is torn down (no windows, the season pass's table
+	// empty) an object off the map does nothing in its destructor; a tree
+	// has no more to it and goes straight back to the pool.
+	if(map_rebuild_t::tearing_down && map_rebuild_t::season_table_empty) {
+		while(obj_t *o = take_last()) {
+			if(o->get_typ() == obj_t::baum) {
+				baum_t::discard_in_teardown(static_cast<baum_t *>(o));
+			}
+			else {
+				delete_unlisted(o);
+			}
+		}
+	}
 	// Flagged first, so that no destructor looks for a list to leave.
 	while(obj_t *o = take_last()) {
 		delete_unlisted(o);
@@ -722,14 +754,16 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 	for(sint64 entry = 0; entry < n; entry++) {
 		const sint16 typ = file->rd_obj_id();
 		sint16 expected = typ;
-		obj_t *o = load_object(file, typ, pos, expected);
+		// Trees are most of the records; their class is final, so a tree is
+		// of the type its record names.
+		obj_t *o = typ == obj_t::baum ? load_tree(file, pos) : load_object(file, typ, pos, expected);
 		if(o == nullptr) {
 			if(presized) {
 				one_by_one(false);
 			}
 			continue;
 		}
-		if(o->get_typ() != expected) {
+		if(typ != obj_t::baum && o->get_typ() != expected) {
 			dbg->warning("objlist_t::rdwr()", "typ error : %i instead %i on %i,%i, object ignored!", (int)o->get_typ(),
 				(int)expected, o->get_pos().x, o->get_pos().y);
 			delete_unlisted(o);
@@ -922,21 +956,8 @@ obj_t *objlist_t::load_object(loadsave_t *file, sint16 typ, koord3d pos, sint16 
 			expected = obj_t::pedestrian;
 			return new pedestrian_t(file);
 
-		case obj_t::baum: {
-			baum_t *tree = new baum_t(file);
-			if(tree->get_desc() == nullptr) {
-				// Its kind is not loaded: a kind that grows at its height
-				// takes its place, if there is one.
-				const climate cl = karte_t::world ? karte_t::world->get_climate_at_height(pos.z) : temperate_climate;
-				const uint16 kind = baum_t::random_tree_for_climate_intern(cl);
-				if(kind == 0xFFFF) {
-					delete_unlisted(tree);
-					return nullptr;
-				}
-				tree->set_tree_id((uint8)kind);
-			}
-			return tree;
-		}
+		case obj_t::baum:
+			return load_tree(file, pos);
 
 		case obj_t::groundobj: {
 			groundobj_t *g = new groundobj_t(file);

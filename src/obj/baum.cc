@@ -248,6 +248,12 @@ void baum_t::operator delete(void *p, size_t size)
 }
 
 
+void baum_t::discard_in_teardown(baum_t *tree)
+{
+	freelist_t::putback_node(sizeof(baum_t), tree);
+}
+
+
 baum_t::baum_t(loadsave_t *file) : obj_t(), birth_month(current_month()), tree_id(0), season(0), foot_height(0)
 {
 	rdwr(file);
@@ -699,13 +705,87 @@ void baum_t::show_info()
 }
 
 
+namespace {
+
+// The last kind name a tree record gave and the listed kind it stands for,
+// valid while baum_t::kinds_generation is `generation`.
+struct last_kind_t
+{
+	uint32 generation = 0;
+	uint8 id = 0;
+	uint16 len = 0;
+	char name[128];
+};
+thread_local last_kind_t last_kind;
+
+// The listed kind of a tree record's name (`len` bytes at `text`, fewer than
+// 128), found by hashing; remembered as the last kind unless it had to go
+// through an older name. Out of line: the runs of one kind in a forest make
+// nearly every tree a hit on the last kind.
+[[gnu::noinline]] uint8 kind_of_name(const char *text, uint16 len)
+{
+	char buffer[128];
+	memcpy(buffer, text, len);
+	buffer[len] = 0;
+	// The stored bytes up to a zero byte name the kind.
+	const tree_desc_t *desc = baum_t::desc_table.get(buffer);
+	uint8 id = index_of(desc);
+	if(desc && id + 1u >= baum_t::tree_list.get_count()) {
+		// Registered, yet beyond the listed kinds: maybe under an older name.
+		return index_of(baum_t::desc_table.get(translator::compatibility_name(buffer)));
+	}
+	last_kind_t &last = last_kind;
+	last.generation = baum_t::kinds_generation;
+	last.id = id;
+	last.len = len;
+	memcpy(last.name, buffer, len);
+	return id;
+}
+
+}
+
+
 void baum_t::rdwr(loadsave_t *file)
 {
-	obj_t::rdwr(file);
-
 	const bool loading = file->is_loading();
 	// The month once for both directions (get_age() with it).
 	const uint16 month = current_month();
+
+	// Trees of a kind come in long runs (see kind_of_name).
+	auto read_kind = [this](const char *text, uint16 len) {
+		const last_kind_t &last = last_kind;
+		if(last.generation == kinds_generation && last.len == len && memcmp(last.name, text, len) == 0) {
+			tree_id = last.id;
+		}
+		else {
+			tree_id = kind_of_name(text, len);
+		}
+	};
+
+	if(loading && file->get_version() >= 111001) {
+		// The whole record at once where the stream's buffer holds it: the
+		// base's offsets and owner, the age, the kind's name and the foot
+		// height, as the values one by one below read them.
+		const uint8 *p = nullptr;
+		const size_t avail = file->rd_window(p);
+		if(avail >= 10) {
+			const uint16 len = (uint16)(p[7] | (p[8] << 8));
+			if(len < 128 && 10 + (size_t)len <= avail) {
+				set_xoff((sint8)p[0]);
+				set_yoff((sint8)p[1]);
+				set_owner_nr(p[2]);
+				const sint32 age = (sint32)((uint32)p[3] | ((uint32)p[4] << 8) | ((uint32)p[5] << 16) | ((uint32)p[6] << 24));
+				birth_month = (uint16)(month - (uint16)(age >> 18));
+				read_kind(reinterpret_cast<const char *>(p + 9), len);
+				foot_height = (uint8)(p[9 + len] & 15);
+				file->rd_skip(10 + (size_t)len);
+				return;
+			}
+		}
+	}
+
+	obj_t::rdwr(file);
+
 	sint32 held = (sint32)month - (sint32)birth_month;
 	if(held < 0) {
 		held += 65536;
@@ -721,17 +801,6 @@ void baum_t::rdwr(loadsave_t *file)
 		rdwr_desc_name(file, get_desc(), buffer);
 	}
 	else {
-		// Trees of a kind come in long runs: the last name and the listed
-		// kind it gave spare hashing the name and searching the list again,
-		// as long as the kinds stay as they were. The name is compared where
-		// the stream holds it; it is copied out only for a look-up.
-		static thread_local struct
-		{
-			uint32 generation = 0;
-			uint8 id = 0;
-			uint16 len = 0;
-			char name[128];
-		} last;
 		char buffer[128];
 		const char *text = nullptr;
 		uint16 len = 0;
@@ -740,29 +809,7 @@ void baum_t::rdwr(loadsave_t *file)
 			len = (uint16)strlen(buffer);
 			text = buffer;
 		}
-		if(last.generation == kinds_generation && last.len == len && memcmp(last.name, text, len) == 0) {
-			tree_id = last.id;
-		}
-		else {
-			if(text != buffer) {
-				memcpy(buffer, text, len);
-				buffer[len] = 0;
-			}
-			// The stored bytes up to a zero byte name the kind (buffer holds
-			// them, len bytes).
-			const tree_desc_t *desc = desc_table.get(buffer);
-			tree_id = index_of(desc);
-			if(desc && tree_id + 1u >= tree_list.get_count()) {
-				// Registered, yet beyond the listed kinds: maybe under an older name.
-				tree_id = index_of(desc_table.get(translator::compatibility_name(buffer)));
-			}
-			else {
-				last.generation = kinds_generation;
-				last.id = tree_id;
-				last.len = len;
-				memcpy(last.name, buffer, len);
-			}
-		}
+		read_kind(text, len);
 	}
 
 	if(file->get_version() >= 111001) {

@@ -25,7 +25,7 @@ class tree_desc_t;
 // random draw goes through kelrand in a fixed order, so that all instances
 // of a network game grow the same trees; only the place inside the tile
 // (calc_off) is visual and may differ.
-class baum_t : public obj_t
+class baum_t final : public obj_t
 {
 public:
 	// At most this many kinds get an index; the index is 8 bits and one
@@ -102,6 +102,11 @@ public:
 	// Trees are many: they come from the shared node pool.
 	static void *operator new(size_t size);
 	static void operator delete(void *p, size_t size);
+	// Frees a tree of a list the map's teardown empties, without its
+	// destructor: a tree holds nothing but its node, and with the map going
+	// there is nothing for it to tell. A destructor that baum_t gets must
+	// be run here as well.
+	static void discard_in_teardown(baum_t *tree);
 
 	// Age in months.
 	uint32 get_age() const;

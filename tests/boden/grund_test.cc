@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "boden/boden.h"
 #include "boden/wasser.h"
@@ -251,3 +252,82 @@ TEST_F(GroundRecordDeathTest, UnknownWaytypeFailsTheLoad)
 	EXPECT_DEATH(load_with_way_ids({ 12 }), fatal_pattern("grund_t::rdwr()", "Error while loading game: invalid waytype 12 at (0,0)"));
 }
 
+
+
+// A world's load takes a plain ground's record (heights, climate, no text,
+// slope, no way) in one piece where the stream's buffer holds it whole, and
+// every other record value by value. Both read alike: records of every kind,
+// shifted so that a buffer's end falls into each of their bytes, give the
+// same grounds, grid and climate through the buffers as without them.
+TEST(GroundRecordTest, RecordsReadAlikeThroughTheBuffersAndWithout)
+{
+	test_world_t w(2, 2, plain());
+	temp_dir_t dir;
+	const std::string path = dir.path() + "/grounds.sve";
+	struct record_t { sint8 z, wh; uint8 c, s; const char *text; };
+	auto record_of = [](uint32 i) {
+		static const uint8 slopes[] = { 0, 1, 3, 4, 9, 13, 27, 40, 80 };
+		const char *text = i % 97 == 0 ? "A name" : i % 89 == 0 ? "x" : nullptr;
+		return record_t{ (sint8)((int)(i % 9) - 3), (sint8)((int)(i % 5) - 2), (uint8)(i % 8), slopes[i % 9], text };
+	};
+	// Plain records of 10 bytes, more than a buffer of them.
+	const uint32 count = loadsave_t::BUFFER_SIZE / 10 + 100;
+	struct seen_t
+	{
+		sint8 z, grid, water;
+		uint8 slope, climate;
+		std::string text;
+		bool operator==(const seen_t &o) const
+		{
+			return z == o.z && grid == o.grid && water == o.water && slope == o.slope && climate == o.climate && text == o.text;
+		}
+	};
+	const koord k(1, 1);
+	for(uint8 pad = 0; pad < 11; pad++) {
+		SCOPED_TRACE(pad);
+		std::vector<seen_t> seen[2];
+		for(int buffered = 0; buffered < 2; buffered++) {
+			write_then_read(path, loadsave_t::binary, KEL_SAVEGAME_VER_STR,
+				[&](loadsave_t &f) {
+					for(uint8 i = 0; i < pad; i++) {
+						uint8 b = i;
+						f.rdwr_byte(b);
+					}
+					for(uint32 i = 0; i < count; i++) {
+						record_t r = record_of(i);
+						f.rdwr_byte(r.z);
+						f.rdwr_byte(r.wh);
+						f.rdwr_byte(r.c);
+						f.rdwr_str(r.text);
+						f.rdwr_byte(r.s);
+						f.wr_obj_id(-1);
+						uint8 objects = 0;
+						f.rdwr_byte(objects);
+						// The land's short list of trees, empty.
+						f.wr_obj_id(-1);
+					}
+				},
+				[&](loadsave_t &f) {
+					f.set_buffered(buffered != 0);
+					for(uint8 i = 0; i < pad; i++) {
+						uint8 b = 0xFF;
+						f.rdwr_byte(b);
+						EXPECT_EQ(b, i);
+					}
+					for(uint32 i = 0; i < count; i++) {
+						boden_t gr(&f, k);
+						const char *text = gr.get_text();
+						seen[buffered].push_back({ gr.get_hoehe(), w.world().lookup_hgt(k), w.world().get_water_hgt(k),
+							gr.get_grund_hang(), (uint8)w.world().get_climate(k), text ? text : "" });
+					}
+					f.set_buffered(false);
+				});
+		}
+		ASSERT_EQ(seen[0].size(), (size_t)count);
+		ASSERT_EQ(seen[1].size(), (size_t)count);
+		for(uint32 i = 0; i < count; i++) {
+			ASSERT_TRUE(seen[0][i] == seen[1][i]) << "record " << i;
+		}
+		EXPECT_EQ(seen[1][97].text, "A name");
+	}
+}

@@ -19,6 +19,7 @@
 #include "support/savegame_file.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
+#include "utils/freelist.h"
 #include "utils/kelrandom.h"
 
 namespace {
@@ -553,4 +554,108 @@ TEST_F(BaumOnMap, KindNamesThatBeginAlikeReadBackAsTheirOwnKinds)
 			EXPECT_STREQ(t->get_desc()->get_name(), saved_kinds[i]) << i;
 		}
 	}
+}
+
+
+// A world's load reads a tree's record in one piece where the stream's
+// buffer holds it whole, and value by value where a buffer ends inside it.
+// Files that shift the records by every offset across the first buffer's
+// end read back every tree as written: offsets, owner, age, kind and foot.
+TEST_F(BaumOnMap, TreeRecordsAcrossABufferEndReadBackWhole)
+{
+	load_kinds();
+	temp_dir_t dir;
+	test_world_t w(8, 8);
+	const koord3d at(3, 2, 0);
+	struct tree_row_t
+	{
+		sint8 xoff, yoff;
+		uint8 owner, id, foot;
+		uint16 birth;
+		bool operator==(const tree_row_t &o) const
+		{
+			return xoff == o.xoff && yoff == o.yoff && owner == o.owner && id == o.id && foot == o.foot && birth == o.birth;
+		}
+	};
+	auto row_of = [](const baum_t &t) {
+		return tree_row_t{ t.get_xoff(), t.get_yoff(), t.get_owner_nr(), t.get_tree_id(), t.get_foot_height(), t.get_birth_month() };
+	};
+	// Oak and pine records differ in length by a byte: more than a buffer of
+	// them, so the end of the first falls into one.
+	const uint32 count = loadsave_t::BUFFER_SIZE / 13 + 200;
+	for(uint8 pad = 0; pad < 15; pad++) {
+		SCOPED_TRACE(pad);
+		std::vector<tree_row_t> written, read;
+		ASSERT_TRUE(write_then_read(dir.path() + "/trees.sve", loadsave_t::binary, "0.120.7",
+			[&](loadsave_t &f) {
+				for(uint8 i = 0; i < pad; i++) {
+					uint8 b = i;
+					f.rdwr_byte(b);
+				}
+				for(uint32 i = 0; i < count; i++) {
+					baum_t t(at, (uint8)((i / 3) % 2), (sint32)((i * 37) % 4000), (uint8)(i % 5 == 0 ? 4 : 0));
+					t.set_xoff((sint8)(i * 7));
+					t.set_yoff((sint8)(i * 11));
+					t.set_owner_nr((uint8)(i % 16));
+					t.set_flag(obj_t::not_on_map);
+					t.rdwr(&f);
+					written.push_back(row_of(t));
+				}
+			},
+			[&](loadsave_t &f) {
+				f.set_buffered(true);
+				for(uint8 i = 0; i < pad; i++) {
+					uint8 b = 0xFF;
+					f.rdwr_byte(b);
+					EXPECT_EQ(b, i);
+				}
+				for(uint32 i = 0; i < count; i++) {
+					baum_t *t = new baum_t(&f);
+					read.push_back(row_of(*t));
+					t->set_flag(obj_t::not_on_map);
+					delete t;
+				}
+				f.set_buffered(false);
+			}));
+		ASSERT_EQ(read.size(), written.size());
+		for(uint32 i = 0; i < count; i++) {
+			ASSERT_TRUE(read[i] == written[i]) << "tree " << i;
+		}
+	}
+}
+
+
+// Loading a game tears the old map down; its trees go straight back to the
+// node pool. Loads of the same map again and again need no further memory
+// from the pool once the first have run, and keep every tree: a tree node
+// kept back or given back as the wrong size makes the pool grow by a chunk
+// or more with every load.
+TEST_F(BaumOnMap, TreesOfATornDownMapGoBackToThePool)
+{
+	load_kinds();
+	temp_dir_t dir;
+	test_world_t w(8, 8);
+	for(sint16 y = 0; y < 8; y++) {
+		for(sint16 x = 0; x < 8; x++) {
+			grund_t *gr = w.surface(koord(x, y));
+			for(int i = 0; i < 120; i++) {
+				ASSERT_TRUE(gr->obj_add(new baum_t(gr->get_pos(), oak())));
+			}
+		}
+	}
+	const tree_rows planted = trees_of(w);
+	ASSERT_EQ(planted.size(), 8u * 8u * 120u);
+	const std::string name = dir.path() + "/forest.sve";
+	const plainstring saved_pak = env_t::objfilename;
+	env_t::objfilename = "pak.test/";
+	ASSERT_TRUE(w.world().save(name.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+	std::vector<size_t> chunks;
+	for(int load = 0; load < 6; load++) {
+		SCOPED_TRACE(load);
+		ASSERT_TRUE(w.world().load(name.c_str()));
+		EXPECT_EQ(trees_of(w), planted);
+		chunks.push_back(freelist_t::chunk_count());
+	}
+	env_t::objfilename = saved_pak;
+	EXPECT_EQ(chunks.back(), chunks[2]);
 }
