@@ -68,6 +68,19 @@ inline bool same_place(const koord3d &a, const koord3d &b)
 }
 
 
+// The index in koord::nsew of the offset d, 4 for any other.
+inline uint32 direction_index(koord d)
+{
+	if(d.x == 0) {
+		return d.y == -1 ? 0 : d.y == 1 ? 1 : 4;
+	}
+	if(d.y == 0) {
+		return d.x == 1 ? 2 : d.x == -1 ? 3 : 4;
+	}
+	return 4;
+}
+
+
 // Whether a straight way could be built on the slope.
 bool fits_straight_way(slope_t::type slope)
 {
@@ -371,11 +384,24 @@ __attribute__((always_inline)) inline grund_t *movingobj_t::choose_way_ahead(con
 					around[i] = world->access(next + koord::nsew[i]);
 				}
 			}
-			for(const planquadrat_t *sq : around) {
-				// The tile the animal stands on is never a candidate: the
-				// tests have no side effects, so it is left out before them.
-				const grund_t *gr = sq ? sq->get_kartenboden() : nullptr;
-				if(gr && !same_place(gr->get_pos(), pos) && may_walk_onto_surface(rule, sq, gr)) {
+			// The tile the animal stands on is never a candidate: the tests
+			// have no side effects, so it is left out before them. A ground
+			// lies on its own square, so only the neighbour in the direction
+			// of the animal's square can be its tile, and there the height
+			// tells.
+			const uint32 back = direction_index(pos.get_2d() - next);
+			for(uint32 i = 0; i < 4; i++) {
+				const planquadrat_t *sq = around[i];
+				// The climate is read from the square in hand before its
+				// ground is.
+				if(!sq || ((rule.climates >> sq->get_climate()) & 1) == 0) {
+					continue;
+				}
+				const grund_t *gr = sq->get_kartenboden();
+				if(!gr || (i == back && gr->get_pos().z == pos.z)) {
+					continue;
+				}
+				if(rule.waytype == ignore_wt ? land_animal_may_walk_onto(rule, gr) : may_walk_onto(rule, sq->get_climate(), gr)) {
 					candidates[n++] = gr;
 				}
 			}
@@ -386,7 +412,7 @@ __attribute__((always_inline)) inline grund_t *movingobj_t::choose_way_ahead(con
 }
 
 
-__attribute__((always_inline)) inline void movingobj_t::hop_onto(grund_t *gr)
+__attribute__((always_inline)) inline void movingobj_t::hop_onto(grund_t *gr, const groundobj_desc_t *desc)
 {
 	// Off a plain tile (no crossing to release, listed) the animal leaves
 	// its ground's list directly; anything else takes the full way out.
@@ -400,7 +426,7 @@ __attribute__((always_inline)) inline void movingobj_t::hop_onto(grund_t *gr)
 		const ribi_t::ribi old = heading;
 		face(pos, pos_after_next);
 		if(heading != old) {
-			calc_image();
+			image_on(desc, here);
 		}
 	}
 	else {
@@ -408,7 +434,7 @@ __attribute__((always_inline)) inline void movingobj_t::hop_onto(grund_t *gr)
 		heading = ribi_t::backwards[heading & ribi_t::all];
 		step_dx = (sint8)-step_dx;
 		step_dy = (sint8)-step_dy;
-		calc_image();
+		image_on(desc, here);
 	}
 	if(!same_place(next_pos, pos)) {
 		set_flag(obj_t::dirty);
@@ -432,7 +458,7 @@ grund_t *movingobj_t::hop_check()
 
 void movingobj_t::hop(grund_t *gr)
 {
-	hop_onto(gr);
+	hop_onto(gr, get_desc());
 }
 
 
@@ -521,7 +547,7 @@ uint32 movingobj_t::walk(uint32 distance, const groundobj_desc_t *desc)
 	// The vehicles' drive with the animal's own tile choice, hop and
 	// heights called in place.
 	return drive_with(
-		distance, [this, desc] { return choose_way_ahead(desc); }, [this](grund_t *gr) { hop_onto(gr); },
+		distance, [this, desc] { return choose_way_ahead(desc); }, [this, desc](grund_t *gr) { hop_onto(gr, desc); },
 		[this](grund_t *gr) {
 			if(gr) {
 				heights_on(gr);
@@ -535,14 +561,30 @@ uint32 movingobj_t::walk(uint32 distance, const groundobj_desc_t *desc)
 
 void movingobj_t::calc_image()
 {
-	const groundobj_desc_t *desc = get_desc();
+	const karte_t *world = karte_t::world;
+	image_on(get_desc(), world ? world->access(pos.get_2d()) : nullptr);
+}
+
+
+void movingobj_t::image_on(const groundobj_desc_t *desc, const planquadrat_t *sq)
+{
 	if(!desc) {
 		image = NO_IMAGE;
 		return;
 	}
 	const uint32 row = ribi_t::dirs[heading & ribi_t::all];
-	const uint32 column = groundobj_season_column(desc, pos);
-	image = row < desc->get_image_rows() ? desc->get_image_id((uint16)row, (uint16)column) : NO_IMAGE;
+	if(row >= desc->get_image_rows()) {
+		image = NO_IMAGE;
+		return;
+	}
+	// The column of groundobj_season_column, with the square in hand.
+	const karte_t *world = karte_t::world;
+	uint32 column = 0;
+	if(world) {
+		const bool snowy = pos.z >= world->get_snowline() || (sq && sq->get_climate() == arctic_climate);
+		column = groundobj_column(desc, snowy, groundobj_look_now());
+	}
+	image = desc->get_image_id((uint16)row, (uint16)column);
 }
 
 
