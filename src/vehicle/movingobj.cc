@@ -4,6 +4,7 @@
 #include "movingobj.h"
 
 #include <cstring>
+#include <vector>
 
 #include "../kelseason.h"
 #include "../kelworld.h"
@@ -18,6 +19,62 @@
 desc_registry_t<groundobj_desc_t> movingobj_t::desc_table("movingobj");
 vector_tpl<const groundobj_desc_t *> movingobj_t::movingobj_typen;
 
+namespace {
+
+// The pictures of one kind by row (direction) and season column, read from
+// its descriptor when the kinds' list is made (the descriptor's own look-up
+// walks three levels of child nodes). Only read afterwards, so the map
+// pass's threads may draw from them; each entry names the kind it was read
+// from, and any other kind is asked directly.
+struct kind_images_t
+{
+	const groundobj_desc_t *desc = nullptr;
+	uint32 rows = 0;
+	uint32 columns = 0;
+	std::vector<image_id> ids;
+};
+std::vector<kind_images_t> kind_images;
+
+
+void read_kind_images(const vector_tpl<const groundobj_desc_t *> &kinds)
+{
+	kind_images.clear();
+	kind_images.resize(kinds.get_count());
+	for(uint32 i = 0; i < kinds.get_count(); i++) {
+		const groundobj_desc_t *desc = kinds[i];
+		if(!desc) {
+			continue;
+		}
+		// Directions give rows 0 to 7; a kind has one column at least.
+		kind_images_t &k = kind_images[i];
+		k.desc = desc;
+		k.rows = desc->get_image_rows() < 8 ? desc->get_image_rows() : 8;
+		k.columns = desc->get_seasons() > 1 ? desc->get_seasons() : 1;
+		k.ids.assign(k.rows * k.columns, NO_IMAGE);
+		for(uint32 r = 0; r < k.rows; r++) {
+			for(uint32 c = 0; c < k.columns; c++) {
+				k.ids[r * k.columns + c] = desc->get_image_id((uint16)r, (uint16)c);
+			}
+		}
+	}
+}
+
+
+// The picture of kind desc (number id of the kinds' list) in that row and
+// column, as desc->get_image_id gives it; NO_IMAGE beyond its rows.
+image_id kind_image(uint32 id, const groundobj_desc_t *desc, uint32 row, uint32 column)
+{
+	if(id < kind_images.size()) {
+		const kind_images_t &k = kind_images[id];
+		if(k.desc == desc && row < k.rows && column < k.columns) {
+			return k.ids[row * k.columns + column];
+		}
+	}
+	return row < desc->get_image_rows() ? desc->get_image_id((uint16)row, (uint16)column) : NO_IMAGE;
+}
+
+}
+
 
 bool movingobj_t::register_desc(groundobj_desc_t *desc)
 {
@@ -29,6 +86,7 @@ bool movingobj_t::register_desc(groundobj_desc_t *desc)
 bool movingobj_t::successfully_loaded()
 {
 	build_groundobj_list(desc_table, movingobj_typen, "movingobj_t", "No movingobj found - feature disabled");
+	read_kind_images(movingobj_typen);
 	return true;
 }
 
@@ -48,6 +106,7 @@ void movingobj_t::reset()
 {
 	desc_table.reset();
 	movingobj_typen.clear();
+	kind_images.clear();
 }
 
 
@@ -573,10 +632,6 @@ void movingobj_t::image_on(const groundobj_desc_t *desc, const planquadrat_t *sq
 		return;
 	}
 	const uint32 row = ribi_t::dirs[heading & ribi_t::all];
-	if(row >= desc->get_image_rows()) {
-		image = NO_IMAGE;
-		return;
-	}
 	// The column of groundobj_season_column, with the square in hand.
 	const karte_t *world = karte_t::world;
 	uint32 column = 0;
@@ -584,7 +639,7 @@ void movingobj_t::image_on(const groundobj_desc_t *desc, const planquadrat_t *sq
 		const bool snowy = pos.z >= world->get_snowline() || (sq && sq->get_climate() == arctic_climate);
 		column = groundobj_column(desc, snowy, groundobj_look_now());
 	}
-	image = desc->get_image_id((uint16)row, (uint16)column);
+	image = kind_image(movingobj_id, desc, row, column);
 }
 
 
