@@ -4,10 +4,12 @@
 #include "movingobj.h"
 
 #include <cstring>
+#include <typeinfo>
 #include <vector>
 
 #include "../kelseason.h"
 #include "../kelworld.h"
+#include "../boden/boden.h"
 #include "../boden/grund.h"
 #include "../boden/wege/weg.h"
 #include "../dataobj/loadsave.h"
@@ -140,6 +142,23 @@ inline uint32 direction_index(koord d)
 }
 
 
+// Whether gr is plain land itself (a boden_t, not a kind derived from it):
+// its answers are then boden_t's, asked without the virtual call. Any other
+// kind, or a type record other than the program's one of boden_t, takes
+// the virtual call, so the answer never depends on this test.
+inline bool is_plain_land(const grund_t *gr)
+{
+	return &typeid(*gr) == &typeid(boden_t);
+}
+
+
+// gr->ist_natur(), plain land's asked in place.
+inline bool natural(const grund_t *gr)
+{
+	return is_plain_land(gr) ? static_cast<const boden_t *>(gr)->boden_t::ist_natur() : gr->ist_natur();
+}
+
+
 // Whether a straight way could be built on the slope.
 bool fits_straight_way(slope_t::type slope)
 {
@@ -175,7 +194,7 @@ struct walk_rule_t
 // climate aside.
 __attribute__((always_inline)) inline bool land_animal_may_walk_onto(const walk_rule_t &rule, const grund_t *gr)
 {
-	return fits_straight_way(gr->get_grund_hang()) && gr->ist_natur()
+	return fits_straight_way(gr->get_grund_hang()) && natural(gr)
 		&& (rule.trees_on_top || gr->suche_obj(obj_t::baum) == nullptr);
 }
 
@@ -576,7 +595,7 @@ void movingobj_t::heights_on(grund_t *gr)
 	// Only bridges and tunnels have ways of their own slope or height, and
 	// only tunnel portals hide the animal: those take the vehicles' full
 	// rule, every other ground is its own slope at no offset.
-	const grund_t::typ t = gr->get_typ();
+	const grund_t::typ t = is_plain_land(gr) ? grund_t::boden : gr->get_typ();
 	if(t == grund_t::tunnelboden || t == grund_t::brueckenboden) {
 		calc_height(gr);
 		return;
