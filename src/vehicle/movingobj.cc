@@ -656,7 +656,13 @@ void movingobj_t::image_on(const groundobj_desc_t *desc, const planquadrat_t *sq
 	uint32 column = 0;
 	if(world) {
 		const bool snowy = pos.z >= world->get_snowline() || (sq && sq->get_climate() == arctic_climate);
-		column = groundobj_column(desc, snowy, groundobj_look_now());
+		// A kind of fewer than three seasons shows snow or none: its column
+		// follows nothing of the look but the snow.
+		groundobj_look_t look;
+		if(desc->get_seasons() >= 3) {
+			look = groundobj_look_now();
+		}
+		column = groundobj_column(desc, snowy, look);
 	}
 	image = kind_image(movingobj_id, desc, row, column);
 }

@@ -206,9 +206,9 @@ TEST_F(MovingobjOnMap, ThePictureIsTheKindsForEveryDirectionAndSeason)
 	test_world_t w(8, 8);
 	karte_t &welt = w.world();
 	const koord3d low = w.surface(koord(2, 2))->get_pos();
-	const koord3d snowy(3, 3, (sint8)welt.get_snowline());
 
 	auto check_all = [&](const char *when) {
+		const koord3d snowy(3, 3, (sint8)welt.get_snowline());
 		for(const kind_t &k : kinds) {
 			const groundobj_desc_t *desc = kind(k.name);
 			ASSERT_NE(desc, nullptr);
@@ -230,10 +230,15 @@ TEST_F(MovingobjOnMap, ThePictureIsTheKindsForEveryDirectionAndSeason)
 		}
 	};
 	read_kinds(6000);
+	// Through the year: the seasons and the snowline follow the month.
+	std::vector<int> seasons;
 	for(int m = 0; m < 12; m++) {
 		check_all(("month " + std::to_string(m)).c_str());
 		welt.step_month();
+		welt.recalc_season_snowline(false);
+		seasons.push_back(welt.get_season());
 	}
+	ASSERT_NE(std::find(seasons.begin(), seasons.end(), 1), seasons.end()) << "no summer in the year";
 	// The same kinds read again with other pictures.
 	const image_id before = kind("two seasons")->get_image_id(0, 0);
 	read_kinds(7000);
