@@ -4,9 +4,12 @@
 #include "movingobj.h"
 
 #include <cstring>
+#include <typeinfo>
+#include <vector>
 
 #include "../kelseason.h"
 #include "../kelworld.h"
+#include "../boden/boden.h"
 #include "../boden/grund.h"
 #include "../boden/wege/weg.h"
 #include "../dataobj/loadsave.h"
@@ -17,6 +20,62 @@
 
 desc_registry_t<groundobj_desc_t> movingobj_t::desc_table("movingobj");
 vector_tpl<const groundobj_desc_t *> movingobj_t::movingobj_typen;
+
+namespace {
+
+// The pictures of one kind by row (direction) and season column, read from
+// its descriptor when the kinds' list is made (the descriptor's own look-up
+// walks three levels of child nodes). Only read afterwards, so the map
+// pass's threads may draw from them; each entry names the kind it was read
+// from, and any other kind is asked directly.
+struct kind_images_t
+{
+	const groundobj_desc_t *desc = nullptr;
+	uint32 rows = 0;
+	uint32 columns = 0;
+	std::vector<image_id> ids;
+};
+std::vector<kind_images_t> kind_images;
+
+
+void read_kind_images(const vector_tpl<const groundobj_desc_t *> &kinds)
+{
+	kind_images.clear();
+	kind_images.resize(kinds.get_count());
+	for(uint32 i = 0; i < kinds.get_count(); i++) {
+		const groundobj_desc_t *desc = kinds[i];
+		if(!desc) {
+			continue;
+		}
+		// Directions give rows 0 to 7; a kind has one column at least.
+		kind_images_t &k = kind_images[i];
+		k.desc = desc;
+		k.rows = desc->get_image_rows() < 8 ? desc->get_image_rows() : 8;
+		k.columns = desc->get_seasons() > 1 ? desc->get_seasons() : 1;
+		k.ids.assign(k.rows * k.columns, NO_IMAGE);
+		for(uint32 r = 0; r < k.rows; r++) {
+			for(uint32 c = 0; c < k.columns; c++) {
+				k.ids[r * k.columns + c] = desc->get_image_id((uint16)r, (uint16)c);
+			}
+		}
+	}
+}
+
+
+// The picture of kind desc (number id of the kinds' list) in that row and
+// column, as desc->get_image_id gives it; NO_IMAGE beyond its rows.
+image_id kind_image(uint32 id, const groundobj_desc_t *desc, uint32 row, uint32 column)
+{
+	if(id < kind_images.size()) {
+		const kind_images_t &k = kind_images[id];
+		if(k.desc == desc && row < k.rows && column < k.columns) {
+			return k.ids[row * k.columns + column];
+		}
+	}
+	return row < desc->get_image_rows() ? desc->get_image_id((uint16)row, (uint16)column) : NO_IMAGE;
+}
+
+}
 
 
 bool movingobj_t::register_desc(groundobj_desc_t *desc)
@@ -29,6 +88,7 @@ bool movingobj_t::register_desc(groundobj_desc_t *desc)
 bool movingobj_t::successfully_loaded()
 {
 	build_groundobj_list(desc_table, movingobj_typen, "movingobj_t", "No movingobj found - feature disabled");
+	read_kind_images(movingobj_typen);
 	return true;
 }
 
@@ -48,6 +108,7 @@ void movingobj_t::reset()
 {
 	desc_table.reset();
 	movingobj_typen.clear();
+	kind_images.clear();
 }
 
 
@@ -65,6 +126,36 @@ inline bool same_place(const koord3d &a, const koord3d &b)
 	std::memcpy(&a_xy, &a, sizeof(a_xy));
 	std::memcpy(&b_xy, &b, sizeof(b_xy));
 	return a_xy == b_xy && a.z == b.z;
+}
+
+
+// The index in koord::nsew of the offset d, 4 for any other.
+inline uint32 direction_index(koord d)
+{
+	if(d.x == 0) {
+		return d.y == -1 ? 0 : d.y == 1 ? 1 : 4;
+	}
+	if(d.y == 0) {
+		return d.x == 1 ? 2 : d.x == -1 ? 3 : 4;
+	}
+	return 4;
+}
+
+
+// Whether gr is plain land itself (a boden_t, not a kind derived from it):
+// its answers are then boden_t's, asked without the virtual call. Any other
+// kind, or a type record other than the program's one of boden_t, takes
+// the virtual call, so the answer never depends on this test.
+inline bool is_plain_land(const grund_t *gr)
+{
+	return &typeid(*gr) == &typeid(boden_t);
+}
+
+
+// gr->ist_natur(), plain land's asked in place.
+inline bool natural(const grund_t *gr)
+{
+	return is_plain_land(gr) ? static_cast<const boden_t *>(gr)->boden_t::ist_natur() : gr->ist_natur();
 }
 
 
@@ -103,7 +194,7 @@ struct walk_rule_t
 // climate aside.
 __attribute__((always_inline)) inline bool land_animal_may_walk_onto(const walk_rule_t &rule, const grund_t *gr)
 {
-	return fits_straight_way(gr->get_grund_hang()) && gr->ist_natur()
+	return fits_straight_way(gr->get_grund_hang()) && natural(gr)
 		&& (rule.trees_on_top || gr->suche_obj(obj_t::baum) == nullptr);
 }
 
@@ -371,11 +462,24 @@ __attribute__((always_inline)) inline grund_t *movingobj_t::choose_way_ahead(con
 					around[i] = world->access(next + koord::nsew[i]);
 				}
 			}
-			for(const planquadrat_t *sq : around) {
-				// The tile the animal stands on is never a candidate: the
-				// tests have no side effects, so it is left out before them.
-				const grund_t *gr = sq ? sq->get_kartenboden() : nullptr;
-				if(gr && !same_place(gr->get_pos(), pos) && may_walk_onto_surface(rule, sq, gr)) {
+			// The tile the animal stands on is never a candidate: the tests
+			// have no side effects, so it is left out before them. A ground
+			// lies on its own square, so only the neighbour in the direction
+			// of the animal's square can be its tile, and there the height
+			// tells.
+			const uint32 back = direction_index(pos.get_2d() - next);
+			for(uint32 i = 0; i < 4; i++) {
+				const planquadrat_t *sq = around[i];
+				// The climate is read from the square in hand before its
+				// ground is.
+				if(!sq || ((rule.climates >> sq->get_climate()) & 1) == 0) {
+					continue;
+				}
+				const grund_t *gr = sq->get_kartenboden();
+				if(!gr || (i == back && gr->get_pos().z == pos.z)) {
+					continue;
+				}
+				if(rule.waytype == ignore_wt ? land_animal_may_walk_onto(rule, gr) : may_walk_onto(rule, sq->get_climate(), gr)) {
 					candidates[n++] = gr;
 				}
 			}
@@ -386,7 +490,7 @@ __attribute__((always_inline)) inline grund_t *movingobj_t::choose_way_ahead(con
 }
 
 
-__attribute__((always_inline)) inline void movingobj_t::hop_onto(grund_t *gr)
+__attribute__((always_inline)) inline void movingobj_t::hop_onto(grund_t *gr, const groundobj_desc_t *desc)
 {
 	// Off a plain tile (no crossing to release, listed) the animal leaves
 	// its ground's list directly; anything else takes the full way out.
@@ -400,7 +504,7 @@ __attribute__((always_inline)) inline void movingobj_t::hop_onto(grund_t *gr)
 		const ribi_t::ribi old = heading;
 		face(pos, pos_after_next);
 		if(heading != old) {
-			calc_image();
+			image_on(desc, here);
 		}
 	}
 	else {
@@ -408,7 +512,7 @@ __attribute__((always_inline)) inline void movingobj_t::hop_onto(grund_t *gr)
 		heading = ribi_t::backwards[heading & ribi_t::all];
 		step_dx = (sint8)-step_dx;
 		step_dy = (sint8)-step_dy;
-		calc_image();
+		image_on(desc, here);
 	}
 	if(!same_place(next_pos, pos)) {
 		set_flag(obj_t::dirty);
@@ -432,7 +536,7 @@ grund_t *movingobj_t::hop_check()
 
 void movingobj_t::hop(grund_t *gr)
 {
-	hop_onto(gr);
+	hop_onto(gr, get_desc());
 }
 
 
@@ -491,7 +595,7 @@ void movingobj_t::heights_on(grund_t *gr)
 	// Only bridges and tunnels have ways of their own slope or height, and
 	// only tunnel portals hide the animal: those take the vehicles' full
 	// rule, every other ground is its own slope at no offset.
-	const grund_t::typ t = gr->get_typ();
+	const grund_t::typ t = is_plain_land(gr) ? grund_t::boden : gr->get_typ();
 	if(t == grund_t::tunnelboden || t == grund_t::brueckenboden) {
 		calc_height(gr);
 		return;
@@ -521,7 +625,7 @@ uint32 movingobj_t::walk(uint32 distance, const groundobj_desc_t *desc)
 	// The vehicles' drive with the animal's own tile choice, hop and
 	// heights called in place.
 	return drive_with(
-		distance, [this, desc] { return choose_way_ahead(desc); }, [this](grund_t *gr) { hop_onto(gr); },
+		distance, [this, desc] { return choose_way_ahead(desc); }, [this, desc](grund_t *gr) { hop_onto(gr, desc); },
 		[this](grund_t *gr) {
 			if(gr) {
 				heights_on(gr);
@@ -535,14 +639,32 @@ uint32 movingobj_t::walk(uint32 distance, const groundobj_desc_t *desc)
 
 void movingobj_t::calc_image()
 {
-	const groundobj_desc_t *desc = get_desc();
+	const karte_t *world = karte_t::world;
+	image_on(get_desc(), world ? world->access(pos.get_2d()) : nullptr);
+}
+
+
+void movingobj_t::image_on(const groundobj_desc_t *desc, const planquadrat_t *sq)
+{
 	if(!desc) {
 		image = NO_IMAGE;
 		return;
 	}
 	const uint32 row = ribi_t::dirs[heading & ribi_t::all];
-	const uint32 column = groundobj_season_column(desc, pos);
-	image = row < desc->get_image_rows() ? desc->get_image_id((uint16)row, (uint16)column) : NO_IMAGE;
+	// The column of groundobj_season_column, with the square in hand.
+	const karte_t *world = karte_t::world;
+	uint32 column = 0;
+	if(world) {
+		const bool snowy = pos.z >= world->get_snowline() || (sq && sq->get_climate() == arctic_climate);
+		// A kind of fewer than three seasons shows snow or none: its column
+		// follows nothing of the look but the snow.
+		groundobj_look_t look;
+		if(desc->get_seasons() >= 3) {
+			look = groundobj_look_now();
+		}
+		column = groundobj_column(desc, snowy, look);
+	}
+	image = kind_image(movingobj_id, desc, row, column);
 }
 
 

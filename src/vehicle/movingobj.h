@@ -14,6 +14,7 @@
 
 class groundobj_desc_t;
 class grund_t;
+class planquadrat_t;
 
 // A wandering animal, and the registry of the moving ground-object kinds
 // (those with a speed). Main thread only.
@@ -102,7 +103,10 @@ private:
 	grund_t *choose_way_ahead(const groundobj_desc_t *desc);
 	// walk with the kind of the animal (get_desc()) at hand.
 	uint32 walk(uint32 distance, const groundobj_desc_t *desc);
-	void hop_onto(grund_t *gr);
+	void hop_onto(grund_t *gr, const groundobj_desc_t *desc);
+	// calc_image for the kind desc (get_desc()), sq being the square of
+	// the position (null off the map).
+	void image_on(const groundobj_desc_t *desc, const planquadrat_t *sq);
 	// calc_set_direction for the move from start to end (adjacent tiles or
 	// two tiles apart), by a table.
 	void face(const koord3d &start, const koord3d &end);

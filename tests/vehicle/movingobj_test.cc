@@ -13,6 +13,7 @@
 #include "dataobj/environment.h"
 #include "dataobj/objlist.h"
 #include "descriptor/groundobj_desc.h"
+#include "obj/groundobj.h"
 #include "support/log_capture.h"
 #include "support/map_objects.h"
 #include "support/savegame_file.h"
@@ -157,6 +158,92 @@ TEST_F(MovingobjOnMap, WhereAnAnimalMayWalkDependsOnItsWaytypeAndTheGround)
 	movingobj_t animal(koord3d(0, 0, 0), kind("Deer"));
 	animal.set_flag(obj_t::not_on_map);
 	EXPECT_FALSE(animal.check_next_tile(nullptr));
+}
+
+
+// The picture an animal shows is the one its kind's descriptor gives for
+// its direction and season column, for kinds of any number of seasons and
+// rows, in and out of snow, through the year, and after the kinds were
+// read anew (the same names, other pictures).
+TEST_F(MovingobjOnMap, ThePictureIsTheKindsForEveryDirectionAndSeason)
+{
+	struct kind_t
+	{
+		const char *name;
+		uint8 seasons;
+		int rows;
+	};
+	const kind_t kinds[] = {
+		{ "one season, eight rows", 1, 8 },
+		{ "two seasons", 2, 8 },
+		{ "three seasons", 3, 8 },
+		{ "five seasons", 5, 8 },
+		{ "five seasons, three rows", 5, 3 },
+		{ "nine rows", 2, 9 },
+	};
+	auto read_kinds = [&](uint16 colours) {
+		clear_nature_registries();
+		std::vector<pak_node_t> nodes;
+		for(const kind_t &k : kinds) {
+			pak_groundobj_t spec;
+			spec.name = k.name;
+			spec.seasons = k.seasons;
+			spec.speed_kmh = 8;
+			for(int r = 0; r < k.rows; r++) {
+				std::vector<pak_node_t> row;
+				for(int c = 0; c < k.seasons; c++) {
+					row.push_back(pixel_image((uint16)(colours + 10 * r + c)));
+				}
+				spec.images.push_back(std::move(row));
+			}
+			nodes.push_back(pak_groundobj_node(spec));
+		}
+		read_nodes(nodes);
+		movingobj_t::successfully_loaded();
+	};
+	const ribi_t::ribi directions[] = { ribi_t::north, ribi_t::northeast, ribi_t::east, ribi_t::southeast,
+		ribi_t::south, ribi_t::southwest, ribi_t::west, ribi_t::northwest };
+	test_world_t w(8, 8);
+	karte_t &welt = w.world();
+	const koord3d low = w.surface(koord(2, 2))->get_pos();
+
+	auto check_all = [&](const char *when) {
+		const koord3d snowy(3, 3, (sint8)welt.get_snowline());
+		for(const kind_t &k : kinds) {
+			const groundobj_desc_t *desc = kind(k.name);
+			ASSERT_NE(desc, nullptr);
+			for(const koord3d &at : { low, snowy }) {
+				movingobj_t animal(at, desc);
+				animal.set_flag(obj_t::not_on_map);
+				for(const ribi_t::ribi d : directions) {
+					SCOPED_TRACE(std::string(when) + ", " + k.name + ", height " + std::to_string(at.z) + ", direction "
+						+ std::to_string(d));
+					animal.set_direction(d);
+					animal.calc_image();
+					const uint32 row = ribi_t::dirs[d];
+					const image_id expected = row < desc->get_image_rows()
+						? desc->get_image_id((uint16)row, (uint16)groundobj_season_column(desc, at))
+						: NO_IMAGE;
+					EXPECT_EQ(animal.get_image(), expected);
+				}
+			}
+		}
+	};
+	read_kinds(6000);
+	// Through the year: the seasons and the snowline follow the month.
+	std::vector<int> seasons;
+	for(int m = 0; m < 12; m++) {
+		check_all(("month " + std::to_string(m)).c_str());
+		welt.step_month();
+		welt.recalc_season_snowline(false);
+		seasons.push_back(welt.get_season());
+	}
+	ASSERT_NE(std::find(seasons.begin(), seasons.end(), 1), seasons.end()) << "no summer in the year";
+	// The same kinds read again with other pictures.
+	const image_id before = kind("two seasons")->get_image_id(0, 0);
+	read_kinds(7000);
+	ASSERT_NE(kind("two seasons")->get_image_id(0, 0), before);
+	check_all("read anew");
 }
 
 
