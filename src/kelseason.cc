@@ -55,6 +55,29 @@ void season_squares_t::forget(const karte_t *world)
 }
 
 
+bool season_squares_t::renew_passable_image(uint32 i, const planquadrat_t &square, sint8 water, sint16 line)
+{
+	square_t &known = squares[i];
+	grund_t *gr = square.get_kartenboden();
+	block_t &b = blocks[i >> block_shift];
+	const uint32 bit = 1u << (i & (block_size - 1));
+	// The new image reports its square: with the bit set for the renewal,
+	// that report is the pass's own and leaves the trees following.
+	__atomic_fetch_or(&b.walk, bit, __ATOMIC_RELAXED);
+	gr->calc_image_internal(true);
+	__atomic_fetch_and(&b.walk, ~bit, __ATOMIC_RELAXED);
+	if(known.ground != gr || known.image_ground != gr) {
+		mark(i);
+		return false;
+	}
+	const sint8 z = gr->get_hoehe();
+	known.image_key = image_key(z, gr->get_grund_hang(), square.get_climate(), water, z >= line);
+	known.image = gr->get_image();
+	renewed_in_place++;
+	return true;
+}
+
+
 uint8 season_squares_t::followed_season(koord3d pos) const
 {
 	if(!owner || pos.x < 0 || pos.y < 0 || (uint32)pos.x >= width || (uint32)pos.y >= height) {

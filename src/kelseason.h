@@ -165,6 +165,12 @@ public:
 		}
 	}
 
+	// Renews the image of passable square i's ground for snowline line
+	// (the other side of the one its kept image was made for) and keeps
+	// the square passable; false when the renewal reported more than the
+	// image, and the square is marked to be walked.
+	bool renew_passable_image(uint32 i, const planquadrat_t &square, sint8 water, sint16 line);
+
 	// The season a tree marked to follow its block shows.
 	uint8 followed_season(koord3d pos) const;
 
@@ -179,11 +185,15 @@ public:
 	void set_enabled(bool on);
 
 	// Squares whose trees the pass left be, grounds whose image it kept
-	// on a snowline pass, and squares it passed over in blocks without
-	// looking at them, for tests and measurements.
+	// on a snowline pass, squares it passed over in blocks without
+	// looking at them, passable squares whose image it renewed without a
+	// walk, and squares it knew nothing of whose trees it gave their
+	// season without their checks, for tests and measurements.
 	uint64 left_be = 0;
 	uint64 images_kept = 0;
 	uint64 passed_over = 0;
+	uint64 renewed_in_place = 0;
+	uint64 quiet_walks = 0;
 
 	// The animals of every world (their check renews their image on every
 	// pass, also where the pass passes over a square).

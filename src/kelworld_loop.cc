@@ -719,6 +719,39 @@ void sum_up_season_square(season_squares_t::square_t &known, const planquadrat_t
 }
 
 
+// The walk of a square nothing is known of, when its only ground holds
+// nothing but trees of its height and none of them sows or dies now: each
+// tree's check would only show season s, the one of that height and
+// climate, so each shows it, and the square is summed up as the walk would
+// leave it. False, with nothing done, for any other square.
+bool quiet_trees_take_season(season_squares_t::square_t &known, grund_t *gr, uint32 month, uint8 s)
+{
+	const uint8 count = gr->obj_count();
+	const sint8 z = gr->get_hoehe();
+	uint32 due = 0xFFFFFFFFu;
+	for(uint8 k = 0; k < count; k++) {
+		const obj_t *o = gr->obj_bei(k);
+		if(o->get_pos().z != z || o->get_typ() != obj_t::baum) {
+			return false;
+		}
+		const uint32 months = tree_months_to_sowing_or_dying(static_cast<const baum_t *>(o));
+		if(months == 0) {
+			return false;
+		}
+		due = month + months < due ? month + months : due;
+	}
+	for(uint8 k = 0; k < count; k++) {
+		static_cast<baum_t *>(gr->obj_bei(k))->show_season(s);
+	}
+	known.ground = gr;
+	known.due = due;
+	known.trees = count;
+	known.ground_objects = 0;
+	known.tree_season = count > 0 ? s : 0;
+	known.z = z;
+	return true;
+}
+
 // Renews the image of a square's only ground for a new snowline, unless
 // the pass made it before from what it would be made from now and the
 // ground still shows it: the renewal would then set the same image.
@@ -927,8 +960,13 @@ bool ground_objects_keep_pictures(const season_squares_t::block_t &b, const grou
 		if(snowline_change) {
 			renew_ground_image(season_squares, known, gr, square, water_hgts[i], line);
 		}
-		gr->obj_liste().check_season(objects_season_only);
-		sum_up_season_square(known, square, current_month);
+		if(quiet_trees_take_season(known, gr, current_month, tree_season_in(gr->get_hoehe(), square.get_climate(), snowline, season, month))) {
+			season_squares.quiet_walks++;
+		}
+		else {
+			gr->obj_liste().check_season(objects_season_only);
+			sum_up_season_square(known, square, current_month);
+		}
 	}
 }
 
@@ -1042,10 +1080,19 @@ void karte_t::season_pass()
 				const season_squares_t::square_t &known = season_squares[first + k];
 				const bool plain = known.kind == season_squares_t::ground_plain;
 				const sint16 z = season_squares_t::key_height(known.image_key);
-				const bool snowy = season_squares_t::key_snowy(known.image_key);
-				if(current_month >= known.due || (snowline_change && plain && snowy != (z >= line))) {
+				bool snowy = season_squares_t::key_snowy(known.image_key);
+				if(current_month >= known.due) {
 					season_squares.mark(first + k);
 					continue;
+				}
+				// A passable square the snowline crossed only needs its ground's
+				// image: its trees follow the block and its ground objects the
+				// block's look, so a walk would change nothing else.
+				if(snowline_change && plain && snowy != (z >= line)) {
+					if(!season_squares.renew_passable_image(first + k, plan[first + k], water_hgts[first + k], line)) {
+						continue;
+					}
+					snowy = !snowy;
 				}
 				due = known.due < due ? known.due : due;
 				if(plain && snowy) {
