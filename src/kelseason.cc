@@ -23,6 +23,7 @@ void season_squares_t::prepare(karte_t *world, uint32 w, uint32 h, uint32 m)
 		}
 		squares.assign((size_t)w * h, square_t());
 		blocks.assign(((size_t)w * h + block_size - 1) >> block_shift, block_t());
+		dues.assign(blocks.size() << block_shift, 0);
 		owner = world;
 		width = w;
 		height = h;

@@ -129,6 +129,10 @@ public:
 
 	square_t &operator[](uint32 i) { return squares[i]; }
 	block_t &block(uint32 b) { return blocks[b]; }
+	// The due months of a block's squares side by side, as they were when
+	// each became passable (the others' entries mean nothing).
+	const uint32 *block_dues(uint32 b) const { return dues.data() + ((size_t)b << block_shift); }
+	void set_due(uint32 i, uint32 due) { dues[i] = due; }
 	// Whether the square looks likely to be left be this month, for
 	// prefetching only.
 	bool likely_left(uint32 i, uint32 now) const { return squares[i].ground && now < squares[i].due; }
@@ -216,6 +220,7 @@ private:
 
 	std::vector<square_t> squares;
 	std::vector<block_t> blocks;
+	std::vector<uint32> dues;
 	std::vector<obj_t *> animals;
 	karte_t *owner = nullptr;
 	uint32 width = 0, height = 0;

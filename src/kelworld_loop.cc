@@ -726,6 +726,8 @@ void sum_up_season_square(season_squares_t::square_t &known, const planquadrat_t
 // leave it. False, with nothing done, for any other square.
 bool quiet_trees_take_season(season_squares_t::square_t &known, grund_t *gr, uint32 month, uint8 s)
 {
+	// A tree keeps the world's month counter in 16 bits.
+	const uint16 now = (uint16)month;
 	const uint8 count = gr->obj_count();
 	const sint8 z = gr->get_hoehe();
 	uint32 due = 0xFFFFFFFFu;
@@ -734,7 +736,7 @@ bool quiet_trees_take_season(season_squares_t::square_t &known, grund_t *gr, uin
 		if(o->get_pos().z != z || o->get_typ() != obj_t::baum) {
 			return false;
 		}
-		const uint32 months = tree_months_to_sowing_or_dying(static_cast<const baum_t *>(o));
+		const uint32 months = static_cast<const baum_t *>(o)->months_to_sowing_or_dying(now);
 		if(months == 0) {
 			return false;
 		}
@@ -882,9 +884,19 @@ bool followers_mark_view(const season_squares_t::block_t &blk, const planquadrat
 	return false;
 }
 
+// Which kinds of ground objects show another picture under one look than
+// under another, as far as a chunk of the pass asked (most blocks ask for
+// the same two looks and the same few kinds).
+struct ground_pictures_memo_t
+{
+	groundobj_look_t from, to;
+	uint32 asked = 0, differ = 0;
+	bool made = false;
+};
+
 // Whether every ground object of the block's passable squares shows the
 // same picture under look as under the block's.
-bool ground_objects_keep_pictures(const season_squares_t::block_t &b, const groundobj_look_t &look)
+bool ground_objects_keep_pictures(const season_squares_t::block_t &b, const groundobj_look_t &look, ground_pictures_memo_t &memo)
 {
 	const sint16 from = b.ground_look.line < look.line ? b.ground_look.line : look.line;
 	const sint16 to = b.ground_look.line < look.line ? look.line : b.ground_look.line;
@@ -892,15 +904,22 @@ bool ground_objects_keep_pictures(const season_squares_t::block_t &b, const grou
 	if(from != to && b.ground_lo <= b.ground_hi && b.ground_lo < to && b.ground_hi >= from) {
 		return false;
 	}
+	if(!memo.made || !(memo.from == b.ground_look) || !(memo.to == look)) {
+		memo.from = b.ground_look;
+		memo.to = look;
+		memo.asked = memo.differ = 0;
+		memo.made = true;
+	}
 	const vector_tpl<const groundobj_desc_t *> &kinds = groundobj_t::groundobj_typen;
-	for(uint32 held = b.ground_kinds; held; held &= held - 1) {
-		const uint32 k = (uint32)__builtin_ctz(held);
+	for(uint32 unasked = b.ground_kinds & ~memo.asked; unasked; unasked &= unasked - 1) {
+		const uint32 k = (uint32)__builtin_ctz(unasked);
 		const groundobj_desc_t *desc = k < kinds.get_count() ? kinds[k] : nullptr;
 		if(desc && (groundobj_column(desc, true, b.ground_look) != groundobj_column(desc, true, look) || groundobj_column(desc, false, b.ground_look) != groundobj_column(desc, false, look))) {
-			return false;
+			memo.differ |= 1u << k;
 		}
+		memo.asked |= 1u << k;
 	}
-	return true;
+	return (b.ground_kinds & memo.differ) == 0;
 }
 
 } // namespace
@@ -1039,6 +1058,7 @@ void karte_t::season_pass()
 	// What the ground objects' pictures follow, read again after every
 	// interrupt (which may step the world).
 	groundobj_look_t ground_look = groundobj_look_now();
+	ground_pictures_memo_t pictures_memo;
 	const auto check_interrupt = [&](uint32 next) {
 		const uint32 ticks_before = ticks;
 		interrupt_check("karte_t::season_pass()");
@@ -1072,7 +1092,23 @@ void karte_t::season_pass()
 		// A passable square whose tree is due, or whose kept image is of the
 		// other side of the new snowline, is walked; the figures are made
 		// anew from the others.
-		if(current_month >= blk.due || (snowline_change && (line < blk.line_lo || line > blk.line_hi))) {
+		const bool line_left = snowline_change && (line < blk.line_lo || line > blk.line_hi);
+		if(current_month >= blk.due && !line_left) {
+			// Only trees came due: the snowlines still hold for every square.
+			const uint32 *dues = season_squares.block_dues(b);
+			const uint32 passable = ~blk.walk & valid;
+			uint32 due_now = 0, due = 0xFFFFFFFFu;
+			for(uint32 k = 0; k < season_squares_t::block_size; k++) {
+				const uint32 d = passable >> k & 1 ? dues[k] : 0xFFFFFFFFu;
+				due_now |= (uint32)(d <= current_month) << k;
+				due = d > current_month && d < due ? d : due;
+			}
+			for(; due_now; due_now &= due_now - 1) {
+				season_squares.mark(first + (uint32)__builtin_ctz(due_now));
+			}
+			blk.due = due;
+		}
+		else if(line_left) {
 			uint32 due = 0xFFFFFFFFu;
 			sint16 lo = -32768, hi = 32767;
 			for(uint32 passable = ~blk.walk & valid; passable; passable &= passable - 1) {
@@ -1109,7 +1145,7 @@ void karte_t::season_pass()
 		// The ground objects of passable squares keep their pictures when
 		// every kind of theirs shows the same in and out of snow, and none of
 		// them comes into or out of snow; else their squares are walked.
-		if(blk.ground_kinds && !(blk.ground_look == ground_look) && !ground_objects_keep_pictures(blk, ground_look)) {
+		if(blk.ground_kinds && !(blk.ground_look == ground_look) && !ground_objects_keep_pictures(blk, ground_look, pictures_memo)) {
 			for(uint32 held = blk.ground_squares & ~blk.walk & valid; held; held &= held - 1) {
 				season_squares.mark(first + (uint32)__builtin_ctz(held));
 			}
@@ -1142,13 +1178,16 @@ void karte_t::season_pass()
 			season_squares_t::square_t &known = season_squares[idx];
 			if(fold_passable(blk, k, known, plan[idx], water_hgts[idx], current_month)) {
 				grund_t *gr = plan[idx].get_kartenboden();
+				// Without ground objects the summary holds nothing but trees.
+				const bool only_trees = known.ground_objects == 0;
 				for(uint8 t = 0; t < gr->obj_count(); t++) {
 					obj_t *o = gr->obj_bei(t);
-					if(o->get_typ() == obj_t::baum) {
+					if(only_trees || o->get_typ() == obj_t::baum) {
 						static_cast<baum_t *>(o)->follow_block();
 					}
 				}
 				blk.walk &= ~(1u << k);
+				season_squares.set_due(idx, known.due);
 			}
 			behind = k == 31 ? ~0u : (2u << k) - 1;
 		}
