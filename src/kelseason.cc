@@ -114,6 +114,30 @@ void season_squares_t::keep_own_seasons(uint32 i)
 }
 
 
+void season_squares_t::mark_passable(uint32 i, grund_t *gr, uint8 cl)
+{
+	block_t &b = blocks[i >> block_shift];
+	const uint32 bit = 1u << (i & (block_size - 1));
+	if(b.walk & bit) {
+		return;
+	}
+	const square_t &known = squares[i];
+	if(known.trees > 0) {
+		// Every tree of the square stands at its height: they follow one
+		// season.
+		const uint8 s = b.look.tree_season(known.z, cl);
+		const bool only_trees = known.ground_objects == 0;
+		for(uint8 k = 0; k < gr->obj_count(); k++) {
+			obj_t *o = gr->obj_bei(k);
+			if(only_trees || o->get_typ() == obj_t::baum) {
+				static_cast<baum_t *>(o)->keep_season(s);
+			}
+		}
+	}
+	__atomic_fetch_or(&b.walk, bit, __ATOMIC_RELAXED);
+}
+
+
 void season_squares_t::keep_all_own_seasons()
 {
 	const uint32 n = width * height;

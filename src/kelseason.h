@@ -175,6 +175,11 @@ public:
 	// image, and the square is marked to be walked.
 	bool renew_passable_image(uint32 i, const planquadrat_t &square, sint8 water, sint16 line);
 
+	// mark for the pass's own look at passable square i, whose only ground
+	// is gr: its objects are the trees and ground objects it was summed up
+	// with, all of them whole.
+	void mark_passable(uint32 i, grund_t *gr, uint8 cl);
+
 	// The season a tree marked to follow its block shows.
 	uint8 followed_season(koord3d pos) const;
 

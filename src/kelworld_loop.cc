@@ -1104,7 +1104,8 @@ void karte_t::season_pass()
 				due = d > current_month && d < due ? d : due;
 			}
 			for(; due_now; due_now &= due_now - 1) {
-				season_squares.mark(first + (uint32)__builtin_ctz(due_now));
+				const uint32 idx = first + (uint32)__builtin_ctz(due_now);
+				season_squares.mark_passable(idx, plan[idx].get_kartenboden(), plan[idx].get_climate());
 			}
 			blk.due = due;
 		}

@@ -126,6 +126,13 @@ public:
 			season = followed_season() & 7;
 		}
 	}
+	// keep_own_season for a tree whose block gives it season s.
+	void keep_season(uint8 s)
+	{
+		if(season == follows_block) {
+			season = s & 7;
+		}
+	}
 	bool follows() const { return season == follows_block; }
 	// The image get_image gives in image season s.
 	image_id image_in_season(uint8 s) const;
