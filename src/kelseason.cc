@@ -174,6 +174,14 @@ void season_square_changed(koord k)
 }
 
 
+void season_objects_changed(koord k)
+{
+	if(season_reports_wanted && karte_t::world) {
+		season_squares_t::the_table().objects_changed(karte_t::world, k);
+	}
+}
+
+
 void season_ground_image_changed(koord k)
 {
 	if(season_reports_wanted && karte_t::world) {

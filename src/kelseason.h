@@ -148,6 +148,17 @@ public:
 			mark(i);
 		}
 	}
+	// The objects of the square at k changed: what is known of its
+	// objects goes, what is known of its ground's image stays (no object
+	// takes part in a ground's image).
+	void objects_changed(const karte_t *world, koord k)
+	{
+		if(world == owner && !stale && k.x >= 0 && k.y >= 0 && (uint32)k.x < width && (uint32)k.y < height) {
+			const uint32 i = (uint32)k.x + (uint32)k.y * width;
+			squares[i].ground = nullptr;
+			mark(i);
+		}
+	}
 	// The square at k must be walked again (its summary may still hold).
 	void look_again(const karte_t *world, koord k)
 	{
@@ -236,6 +247,8 @@ private:
 
 // A ground or an object was made or destroyed at k in the running world.
 void season_square_changed(koord k);
+// An object came onto or went from a square at k of the running world.
+void season_objects_changed(koord k);
 // A ground's image at k was set anew (its summary may still hold).
 void season_ground_image_changed(koord k);
 // A square of the running world changed its climate.

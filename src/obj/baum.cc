@@ -81,7 +81,7 @@ uint8 index_of(const tree_desc_t *desc)
 // A tree came: the season pass walks its square in full again.
 void note_square(koord3d pos)
 {
-	season_square_changed(pos.get_2d());
+	season_objects_changed(pos.get_2d());
 }
 
 
