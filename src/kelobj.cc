@@ -72,7 +72,7 @@ obj_t::~obj_t()
 	}
 	// Whatever it was, the season pass looks at its square afresh.
 	if(!map_rebuild_t::season_table_empty) {
-		season_square_changed(pos.get_2d());
+		season_objects_changed(pos.get_2d());
 	}
 	if(get_flag(not_on_map)) {
 		return;

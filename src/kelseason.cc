@@ -23,6 +23,7 @@ void season_squares_t::prepare(karte_t *world, uint32 w, uint32 h, uint32 m)
 		}
 		squares.assign((size_t)w * h, square_t());
 		blocks.assign(((size_t)w * h + block_size - 1) >> block_shift, block_t());
+		dues.assign(blocks.size() << block_shift, 0);
 		owner = world;
 		width = w;
 		height = h;
@@ -52,6 +53,29 @@ void season_squares_t::forget(const karte_t *world)
 	keep_all_own_seasons();
 	stale = true;
 	season_reports_wanted = false;
+}
+
+
+bool season_squares_t::renew_passable_image(uint32 i, const planquadrat_t &square, sint8 water, sint16 line)
+{
+	square_t &known = squares[i];
+	grund_t *gr = square.get_kartenboden();
+	block_t &b = blocks[i >> block_shift];
+	const uint32 bit = 1u << (i & (block_size - 1));
+	// The new image reports its square: with the bit set for the renewal,
+	// that report is the pass's own and leaves the trees following.
+	__atomic_fetch_or(&b.walk, bit, __ATOMIC_RELAXED);
+	gr->calc_image_internal(true);
+	__atomic_fetch_and(&b.walk, ~bit, __ATOMIC_RELAXED);
+	if(known.ground != gr || known.image_ground != gr) {
+		mark(i);
+		return false;
+	}
+	const sint8 z = gr->get_hoehe();
+	known.image_key = image_key(z, gr->get_grund_hang(), square.get_climate(), water, z >= line);
+	known.image = gr->get_image();
+	renewed_in_place++;
+	return true;
 }
 
 
@@ -90,6 +114,30 @@ void season_squares_t::keep_own_seasons(uint32 i)
 }
 
 
+void season_squares_t::mark_passable(uint32 i, grund_t *gr, uint8 cl)
+{
+	block_t &b = blocks[i >> block_shift];
+	const uint32 bit = 1u << (i & (block_size - 1));
+	if(b.walk & bit) {
+		return;
+	}
+	const square_t &known = squares[i];
+	if(known.trees > 0) {
+		// Every tree of the square stands at its height: they follow one
+		// season.
+		const uint8 s = b.look.tree_season(known.z, cl);
+		const bool only_trees = known.ground_objects == 0;
+		for(uint8 k = 0; k < gr->obj_count(); k++) {
+			obj_t *o = gr->obj_bei(k);
+			if(only_trees || o->get_typ() == obj_t::baum) {
+				static_cast<baum_t *>(o)->keep_season(s);
+			}
+		}
+	}
+	__atomic_fetch_or(&b.walk, bit, __ATOMIC_RELAXED);
+}
+
+
 void season_squares_t::keep_all_own_seasons()
 {
 	const uint32 n = width * height;
@@ -122,6 +170,14 @@ void season_square_changed(koord k)
 {
 	if(season_reports_wanted && karte_t::world) {
 		season_squares_t::the_table().changed(karte_t::world, k);
+	}
+}
+
+
+void season_objects_changed(koord k)
+{
+	if(season_reports_wanted && karte_t::world) {
+		season_squares_t::the_table().objects_changed(karte_t::world, k);
 	}
 }
 

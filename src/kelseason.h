@@ -129,6 +129,10 @@ public:
 
 	square_t &operator[](uint32 i) { return squares[i]; }
 	block_t &block(uint32 b) { return blocks[b]; }
+	// The due months of a block's squares side by side, as they were when
+	// each became passable (the others' entries mean nothing).
+	const uint32 *block_dues(uint32 b) const { return dues.data() + ((size_t)b << block_shift); }
+	void set_due(uint32 i, uint32 due) { dues[i] = due; }
 	// Whether the square looks likely to be left be this month, for
 	// prefetching only.
 	bool likely_left(uint32 i, uint32 now) const { return squares[i].ground && now < squares[i].due; }
@@ -141,6 +145,17 @@ public:
 			square_t &known = squares[i];
 			known.ground = nullptr;
 			known.image_ground = nullptr;
+			mark(i);
+		}
+	}
+	// The objects of the square at k changed: what is known of its
+	// objects goes, what is known of its ground's image stays (no object
+	// takes part in a ground's image).
+	void objects_changed(const karte_t *world, koord k)
+	{
+		if(world == owner && !stale && k.x >= 0 && k.y >= 0 && (uint32)k.x < width && (uint32)k.y < height) {
+			const uint32 i = (uint32)k.x + (uint32)k.y * width;
+			squares[i].ground = nullptr;
 			mark(i);
 		}
 	}
@@ -165,6 +180,17 @@ public:
 		}
 	}
 
+	// Renews the image of passable square i's ground for snowline line
+	// (the other side of the one its kept image was made for) and keeps
+	// the square passable; false when the renewal reported more than the
+	// image, and the square is marked to be walked.
+	bool renew_passable_image(uint32 i, const planquadrat_t &square, sint8 water, sint16 line);
+
+	// mark for the pass's own look at passable square i, whose only ground
+	// is gr: its objects are the trees and ground objects it was summed up
+	// with, all of them whole.
+	void mark_passable(uint32 i, grund_t *gr, uint8 cl);
+
 	// The season a tree marked to follow its block shows.
 	uint8 followed_season(koord3d pos) const;
 
@@ -179,11 +205,15 @@ public:
 	void set_enabled(bool on);
 
 	// Squares whose trees the pass left be, grounds whose image it kept
-	// on a snowline pass, and squares it passed over in blocks without
-	// looking at them, for tests and measurements.
+	// on a snowline pass, squares it passed over in blocks without
+	// looking at them, passable squares whose image it renewed without a
+	// walk, and squares it knew nothing of whose trees it gave their
+	// season without their checks, for tests and measurements.
 	uint64 left_be = 0;
 	uint64 images_kept = 0;
 	uint64 passed_over = 0;
+	uint64 renewed_in_place = 0;
+	uint64 quiet_walks = 0;
 
 	// The animals of every world (their check renews their image on every
 	// pass, also where the pass passes over a square).
@@ -206,6 +236,7 @@ private:
 
 	std::vector<square_t> squares;
 	std::vector<block_t> blocks;
+	std::vector<uint32> dues;
 	std::vector<obj_t *> animals;
 	karte_t *owner = nullptr;
 	uint32 width = 0, height = 0;
@@ -216,6 +247,8 @@ private:
 
 // A ground or an object was made or destroyed at k in the running world.
 void season_square_changed(koord k);
+// An object came onto or went from a square at k of the running world.
+void season_objects_changed(koord k);
 // A ground's image at k was set anew (its summary may still hold).
 void season_ground_image_changed(koord k);
 // A square of the running world changed its climate.

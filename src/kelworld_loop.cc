@@ -718,6 +718,41 @@ void sum_up_season_square(season_squares_t::square_t &known, const planquadrat_t
 }
 
 
+// The walk of a square nothing is known of, when its only ground holds
+// nothing but trees of its height and none of them sows or dies now: each
+// tree's check would only show season s, the one of that height and
+// climate, so each shows it, and the square is summed up as the walk would
+// leave it. False, with nothing done, for any other square.
+bool quiet_trees_take_season(season_squares_t::square_t &known, grund_t *gr, uint32 month, uint8 s)
+{
+	// A tree keeps the world's month counter in 16 bits.
+	const uint16 now = (uint16)month;
+	const uint8 count = gr->obj_count();
+	const sint8 z = gr->get_hoehe();
+	uint32 due = 0xFFFFFFFFu;
+	for(uint8 k = 0; k < count; k++) {
+		const obj_t *o = gr->obj_bei(k);
+		if(o->get_pos().z != z || o->get_typ() != obj_t::baum) {
+			return false;
+		}
+		const uint32 months = static_cast<const baum_t *>(o)->months_to_sowing_or_dying(now);
+		if(months == 0) {
+			return false;
+		}
+		due = month + months < due ? month + months : due;
+	}
+	for(uint8 k = 0; k < count; k++) {
+		static_cast<baum_t *>(gr->obj_bei(k))->show_season(s);
+	}
+	known.ground = gr;
+	known.due = due;
+	known.trees = count;
+	known.ground_objects = 0;
+	known.tree_season = count > 0 ? s : 0;
+	known.z = z;
+	return true;
+}
+
 // Renews the image of a square's only ground for a new snowline, unless
 // the pass made it before from what it would be made from now and the
 // ground still shows it: the renewal would then set the same image.
@@ -848,9 +883,19 @@ bool followers_mark_view(const season_squares_t::block_t &blk, const planquadrat
 	return false;
 }
 
+// Which kinds of ground objects show another picture under one look than
+// under another, as far as a chunk of the pass asked (most blocks ask for
+// the same two looks and the same few kinds).
+struct ground_pictures_memo_t
+{
+	groundobj_look_t from, to;
+	uint32 asked = 0, differ = 0;
+	bool made = false;
+};
+
 // Whether every ground object of the block's passable squares shows the
 // same picture under look as under the block's.
-bool ground_objects_keep_pictures(const season_squares_t::block_t &b, const groundobj_look_t &look)
+bool ground_objects_keep_pictures(const season_squares_t::block_t &b, const groundobj_look_t &look, ground_pictures_memo_t &memo)
 {
 	const sint16 from = b.ground_look.line < look.line ? b.ground_look.line : look.line;
 	const sint16 to = b.ground_look.line < look.line ? look.line : b.ground_look.line;
@@ -858,15 +903,22 @@ bool ground_objects_keep_pictures(const season_squares_t::block_t &b, const grou
 	if(from != to && b.ground_lo <= b.ground_hi && b.ground_lo < to && b.ground_hi >= from) {
 		return false;
 	}
+	if(!memo.made || !(memo.from == b.ground_look) || !(memo.to == look)) {
+		memo.from = b.ground_look;
+		memo.to = look;
+		memo.asked = memo.differ = 0;
+		memo.made = true;
+	}
 	const vector_tpl<const groundobj_desc_t *> &kinds = groundobj_t::groundobj_typen;
-	for(uint32 held = b.ground_kinds; held; held &= held - 1) {
-		const uint32 k = (uint32)__builtin_ctz(held);
+	for(uint32 unasked = b.ground_kinds & ~memo.asked; unasked; unasked &= unasked - 1) {
+		const uint32 k = (uint32)__builtin_ctz(unasked);
 		const groundobj_desc_t *desc = k < kinds.get_count() ? kinds[k] : nullptr;
 		if(desc && (groundobj_column(desc, true, b.ground_look) != groundobj_column(desc, true, look) || groundobj_column(desc, false, b.ground_look) != groundobj_column(desc, false, look))) {
-			return false;
+			memo.differ |= 1u << k;
 		}
+		memo.asked |= 1u << k;
 	}
-	return true;
+	return (b.ground_kinds & memo.differ) == 0;
 }
 
 } // namespace
@@ -926,8 +978,13 @@ bool ground_objects_keep_pictures(const season_squares_t::block_t &b, const grou
 		if(snowline_change) {
 			renew_ground_image(season_squares, known, gr, square, water_hgts[i], line);
 		}
-		gr->obj_liste().check_season(objects_season_only);
-		sum_up_season_square(known, square, current_month);
+		if(quiet_trees_take_season(known, gr, current_month, tree_season_in(gr->get_hoehe(), square.get_climate(), snowline, season, month))) {
+			season_squares.quiet_walks++;
+		}
+		else {
+			gr->obj_liste().check_season(objects_season_only);
+			sum_up_season_square(known, square, current_month);
+		}
 	}
 }
 
@@ -1000,6 +1057,7 @@ void karte_t::season_pass()
 	// What the ground objects' pictures follow, read again after every
 	// interrupt (which may step the world).
 	groundobj_look_t ground_look = groundobj_look_now();
+	ground_pictures_memo_t pictures_memo;
 	const auto check_interrupt = [&](uint32 next) {
 		const uint32 ticks_before = ticks;
 		interrupt_check("karte_t::season_pass()");
@@ -1033,7 +1091,24 @@ void karte_t::season_pass()
 		// A passable square whose tree is due, or whose kept image is of the
 		// other side of the new snowline, is walked; the figures are made
 		// anew from the others.
-		if(current_month >= blk.due || (snowline_change && (line < blk.line_lo || line > blk.line_hi))) {
+		const bool line_left = snowline_change && (line < blk.line_lo || line > blk.line_hi);
+		if(current_month >= blk.due && !line_left) {
+			// Only trees came due: the snowlines still hold for every square.
+			const uint32 *dues = season_squares.block_dues(b);
+			const uint32 passable = ~blk.walk & valid;
+			uint32 due_now = 0, due = 0xFFFFFFFFu;
+			for(uint32 k = 0; k < season_squares_t::block_size; k++) {
+				const uint32 d = passable >> k & 1 ? dues[k] : 0xFFFFFFFFu;
+				due_now |= (uint32)(d <= current_month) << k;
+				due = d > current_month && d < due ? d : due;
+			}
+			for(; due_now; due_now &= due_now - 1) {
+				const uint32 idx = first + (uint32)__builtin_ctz(due_now);
+				season_squares.mark_passable(idx, plan[idx].get_kartenboden(), plan[idx].get_climate());
+			}
+			blk.due = due;
+		}
+		else if(line_left) {
 			uint32 due = 0xFFFFFFFFu;
 			sint16 lo = -32768, hi = 32767;
 			for(uint32 passable = ~blk.walk & valid; passable; passable &= passable - 1) {
@@ -1041,10 +1116,19 @@ void karte_t::season_pass()
 				const season_squares_t::square_t &known = season_squares[first + k];
 				const bool plain = known.kind == season_squares_t::ground_plain;
 				const sint16 z = season_squares_t::key_height(known.image_key);
-				const bool snowy = season_squares_t::key_snowy(known.image_key);
-				if(current_month >= known.due || (snowline_change && plain && snowy != (z >= line))) {
+				bool snowy = season_squares_t::key_snowy(known.image_key);
+				if(current_month >= known.due) {
 					season_squares.mark(first + k);
 					continue;
+				}
+				// A passable square the snowline crossed only needs its ground's
+				// image: its trees follow the block and its ground objects the
+				// block's look, so a walk would change nothing else.
+				if(snowline_change && plain && snowy != (z >= line)) {
+					if(!season_squares.renew_passable_image(first + k, plan[first + k], water_hgts[first + k], line)) {
+						continue;
+					}
+					snowy = !snowy;
 				}
 				due = known.due < due ? known.due : due;
 				if(plain && snowy) {
@@ -1061,7 +1145,7 @@ void karte_t::season_pass()
 		// The ground objects of passable squares keep their pictures when
 		// every kind of theirs shows the same in and out of snow, and none of
 		// them comes into or out of snow; else their squares are walked.
-		if(blk.ground_kinds && !(blk.ground_look == ground_look) && !ground_objects_keep_pictures(blk, ground_look)) {
+		if(blk.ground_kinds && !(blk.ground_look == ground_look) && !ground_objects_keep_pictures(blk, ground_look, pictures_memo)) {
 			for(uint32 held = blk.ground_squares & ~blk.walk & valid; held; held &= held - 1) {
 				season_squares.mark(first + (uint32)__builtin_ctz(held));
 			}
@@ -1094,13 +1178,16 @@ void karte_t::season_pass()
 			season_squares_t::square_t &known = season_squares[idx];
 			if(fold_passable(blk, k, known, plan[idx], water_hgts[idx], current_month)) {
 				grund_t *gr = plan[idx].get_kartenboden();
+				// Without ground objects the summary holds nothing but trees.
+				const bool only_trees = known.ground_objects == 0;
 				for(uint8 t = 0; t < gr->obj_count(); t++) {
 					obj_t *o = gr->obj_bei(t);
-					if(o->get_typ() == obj_t::baum) {
+					if(only_trees || o->get_typ() == obj_t::baum) {
 						static_cast<baum_t *>(o)->follow_block();
 					}
 				}
 				blk.walk &= ~(1u << k);
+				season_squares.set_due(idx, known.due);
 			}
 			behind = k == 31 ? ~0u : (2u << k) - 1;
 		}

@@ -128,6 +128,8 @@ struct run_t
 	uint64 left_be = 0;
 	uint64 images_kept = 0;
 	uint64 passed_over = 0;
+	uint64 renewed_in_place = 0;
+	uint64 quiet_walks = 0;
 	uint32 passes = 0;
 };
 
@@ -198,6 +200,8 @@ run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet)
 		run.left_be = season_squares_t::the_table().left_be;
 		run.images_kept = season_squares_t::the_table().images_kept;
 		run.passed_over = season_squares_t::the_table().passed_over;
+		run.renewed_in_place = season_squares_t::the_table().renewed_in_place;
+		run.quiet_walks = season_squares_t::the_table().quiet_walks;
 		season_squares_t::the_table().set_enabled(true);
 		return run;
 	};
@@ -371,13 +375,22 @@ TEST_F(SeasonSquares, TwoYearsOfPassesGiveTheWorldOfFullPasses)
 	season_squares_t &table = season_squares_t::the_table();
 	for(const case_t &c : cases) {
 		SCOPED_TRACE(c.what);
-		table.left_be = table.images_kept = table.passed_over = 0;
+		table.left_be = table.images_kept = table.passed_over = table.renewed_in_place = table.quiet_walks = 0;
 		const run_t full = two_years(false, c.winter_snowline, c.quiet);
-		table.left_be = table.images_kept = table.passed_over = 0;
+		table.left_be = table.images_kept = table.passed_over = table.renewed_in_place = table.quiet_walks = 0;
 		const run_t summed = two_years(true, c.winter_snowline, c.quiet);
 		EXPECT_EQ(full.left_be, 0u);
 		EXPECT_EQ(full.images_kept, 0u);
 		EXPECT_EQ(full.passed_over, 0u);
+		EXPECT_EQ(full.renewed_in_place, 0u);
+		EXPECT_EQ(full.quiet_walks, 0u);
+		// Squares first seen with nothing but quiet trees took their season
+		// without their checks; where the snowline moves through the land,
+		// passable squares had their ground's image renewed without a walk.
+		EXPECT_GT(summed.quiet_walks, 0u);
+		if(c.winter_snowline == 4) {
+			EXPECT_GT(summed.renewed_in_place, 0u);
+		}
 		// The passes did leave squares be, most of them without looking at
 		// them.
 		EXPECT_GT(summed.left_be + summed.passed_over, 5000u);

@@ -20,6 +20,7 @@
 extern bool season_reports_wanted;
 void season_square_changed(koord k);
 void season_ground_image_changed(koord k);
+void season_objects_changed(koord k);
 
 class cbuffer_t;
 class depot_t;

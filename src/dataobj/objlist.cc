@@ -355,7 +355,7 @@ bool objlist_t::add(obj_t *new_obj)
 	// The season pass passes over squares it knows unchanged; what moves
 	// does nothing there that it needs to know of.
 	if(season_reports_wanted && !new_obj->is_moving()) {
-		season_square_changed(new_obj->get_pos().get_2d());
+		season_objects_changed(new_obj->get_pos().get_2d());
 	}
 	if(capacity == 0) {
 		obj.one = new_obj;
@@ -420,7 +420,7 @@ bool objlist_t::add(obj_t *new_obj)
 bool objlist_t::remove(const obj_t *o)
 {
 	if(season_reports_wanted && !o->is_moving()) {
-		season_square_changed(o->get_pos().get_2d());
+		season_objects_changed(o->get_pos().get_2d());
 	}
 	if(capacity == 0) {
 		return false;

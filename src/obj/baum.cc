@@ -50,8 +50,8 @@ uint8 season_column(uint32 s, uint8 j)
 
 
 // Trees sow at this age (in months) and die at that one.
-const uint32 SOWING_AGE = 512;
-const uint32 DYING_AGE = 704;
+const uint32 SOWING_AGE = baum_t::SOWING_AGE;
+const uint32 DYING_AGE = baum_t::DYING_AGE;
 // Random ages of new trees are below this.
 const uint32 RANDOM_AGE_RANGE = 703;
 
@@ -81,7 +81,7 @@ uint8 index_of(const tree_desc_t *desc)
 // A tree came: the season pass walks its square in full again.
 void note_square(koord3d pos)
 {
-	season_square_changed(pos.get_2d());
+	season_objects_changed(pos.get_2d());
 }
 
 
@@ -617,17 +617,7 @@ bool baum_t::saee_baum()
 
 uint32 tree_months_to_sowing_or_dying(const baum_t *tree)
 {
-	if(!karte_t::world) {
-		return 0;
-	}
-	const uint32 age = tree->get_age();
-	if(age < SOWING_AGE) {
-		return SOWING_AGE - age;
-	}
-	if(age < SOWING_AGE + 4 || age >= DYING_AGE) {
-		return 0;
-	}
-	return DYING_AGE - age;
+	return karte_t::world ? tree->months_to_sowing_or_dying(current_month()) : 0;
 }
 
 

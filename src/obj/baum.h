@@ -34,6 +34,10 @@ public:
 	// Image seasons: summer, autumn, winter, spring, snow.
 	static const uint8 IMAGE_SEASONS = 5;
 	static const uint8 AGE_STAGES = 5;
+	// A tree sows once in the four months from this age on, and dies at
+	// that one.
+	static constexpr uint32 SOWING_AGE = 512;
+	static constexpr uint32 DYING_AGE = 704;
 
 	// Every loaded kind by name.
 	static desc_registry_t<const tree_desc_t> desc_table;
@@ -127,11 +131,31 @@ public:
 			season = followed_season() & 7;
 		}
 	}
+	// keep_own_season for a tree whose block gives it season s.
+	void keep_season(uint8 s)
+	{
+		if(season == follows_block) {
+			season = s & 7;
+		}
+	}
 	bool follows() const { return season == follows_block; }
 	// The image get_image gives in image season s.
 	image_id image_in_season(uint8 s) const;
 	uint8 get_foot_height() const { return foot_height; }
 	uint16 get_birth_month() const { return birth_month; }
+	// Months until check_season sows or lets it die in a world whose month
+	// counter stands at now; 0 when it would now.
+	uint32 months_to_sowing_or_dying(uint16 now) const
+	{
+		const uint32 age = (uint16)(now - birth_month);
+		if(age < SOWING_AGE) {
+			return SOWING_AGE - age;
+		}
+		if(age < SOWING_AGE + 4 || age >= DYING_AGE) {
+			return 0;
+		}
+		return DYING_AGE - age;
+	}
 
 	// Places the tree inside its tile; -128 picks that coordinate at random.
 	void calc_off(uint8 slope, sint8 x = -128, sint8 y = -128);
