@@ -261,7 +261,9 @@ void karte_t::sync_list_t::wake_due_idlers(uint64 now)
 }
 
 
-void karte_t::sync_list_t::park(group_t &g, uint64 pending, uint32 idle)
+// Inline in the pass: the step loop keeps the same registers with it, and
+// an idler parks without a call.
+__attribute__((always_inline)) inline void karte_t::sync_list_t::park(group_t &g, uint64 pending, uint32 idle)
 {
 	const uint32 bit = (uint32)__builtin_ctzll(pending);
 	g.due &= ~(uint64(1) << bit);

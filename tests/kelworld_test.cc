@@ -834,6 +834,12 @@ TEST(SyncList, ChangesBetweenPassesKeepTheStepsOfAPassOverEveryEntry)
 						k.until_wake = 0;
 						k.since_step += uint64(1) << 33;
 					}
+					else if(n % 13 == 8) {
+						// Waiting, its last step longer ago than 32 bits of
+						// ticks.
+						k.until_wake = 45;
+						k.since_step += uint64(1) << 33;
+					}
 					kept.push_back({ rig.id_at(n), k });
 				}
 				if(rig.size() > 0) {
@@ -878,6 +884,33 @@ TEST(SyncList, ObjectsAddedToAnEmptiedListKeepTheStepsOfAPassOverEveryEntry)
 		for(int frame = 0; frame < 300; frame++) {
 			ASSERT_TRUE(rig.step(20 + (uint32)(frame % 3) * 15)) << "frame " << frame;
 		}
+	}
+}
+
+
+// Every other object idles the longest finite idle at its first step; the
+// others go on idling a frame or stepping every frame.
+idler_t::plan_t longest_idle_once(int id, uint32 call)
+{
+	if(call == 0 && id % 2 == 0) {
+		return { SYNC_OK, UINT32_MAX - 1 };
+	}
+	return { SYNC_OK, id % 3 ? 40u : 0u };
+}
+
+
+// One frame of nearly 2^32 ticks passes while idlers of the longest idle
+// wait; they wake in the ordinary frames after it, more than 2^32 - 1 ticks
+// after their last step, and their steps are handed 2^32 - 1 ticks as by a
+// pass over every entry.
+TEST(SyncList, IdlersWakingMoreThan32BitsOfTicksAfterTheirStepInAnOrdinaryFrameGetTheLongestStep)
+{
+	list_rig_t rig(longest_idle_once);
+	for(int id = 0; id < 30; id++) {
+		rig.add(id);
+	}
+	for(int frame = 0; frame < 40; frame++) {
+		ASSERT_TRUE(rig.step(frame == 3 ? 0xffffff00u : 35)) << "frame " << frame;
 	}
 }
 
