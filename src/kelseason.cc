@@ -125,11 +125,12 @@ void season_squares_t::mark_passable(uint32 i, grund_t *gr, uint8 cl)
 	if(known.trees > 0) {
 		// Every tree of the square stands at its height: they follow one
 		// season.
+		// An animal may have walked onto the square since it was summed up:
+		// each object's kind is asked.
 		const uint8 s = b.look.tree_season(known.z, cl);
-		const bool only_trees = known.ground_objects == 0;
 		for(uint8 k = 0; k < gr->obj_count(); k++) {
 			obj_t *o = gr->obj_bei(k);
-			if(only_trees || o->get_typ() == obj_t::baum) {
+			if(o->get_typ() == obj_t::baum) {
 				static_cast<baum_t *>(o)->keep_season(s);
 			}
 		}

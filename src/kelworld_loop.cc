@@ -1178,11 +1178,10 @@ void karte_t::season_pass()
 			season_squares_t::square_t &known = season_squares[idx];
 			if(fold_passable(blk, k, known, plan[idx], water_hgts[idx], current_month)) {
 				grund_t *gr = plan[idx].get_kartenboden();
-				// Without ground objects the summary holds nothing but trees.
-				const bool only_trees = known.ground_objects == 0;
+				// Animals are not in the summary: each object's kind is asked.
 				for(uint8 t = 0; t < gr->obj_count(); t++) {
 					obj_t *o = gr->obj_bei(t);
-					if(only_trees || o->get_typ() == obj_t::baum) {
+					if(o->get_typ() == obj_t::baum) {
 						static_cast<baum_t *>(o)->follow_block();
 					}
 				}

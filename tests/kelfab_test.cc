@@ -201,6 +201,26 @@ protected:
 		EXPECT_NE(fab, nullptr) << k.get_str();
 		return fab;
 	}
+
+	// Saves the world to file in binary, loads it back and finds every
+	// factory anew at its kind's place; false when the load or a factory
+	// is missing (the failure is noted).
+	template<class kinds_t>
+	bool reload_and_find(const char *file, const kinds_t &kinds, std::vector<fabrik_t *> &fabs)
+	{
+		EXPECT_TRUE(world().save(file, loadsave_t::binary, env_t::savegame_version_str, true)) << file;
+		if(!world().load(file)) {
+			ADD_FAILURE() << world().get_load_error();
+			return false;
+		}
+		for(size_t k = 0; k < fabs.size(); k++) {
+			fabs[k] = factory(kinds[k].at);
+			if(fabs[k] == nullptr) {
+				return false;
+			}
+		}
+		return true;
+	}
 };
 
 } // namespace
@@ -874,16 +894,8 @@ TEST_F(Factory, ShortStepsLeaveWhatFullStepsLeave)
 					add_line(new leitung_t(koord3d(power_tiles[1], 0), nullptr));
 				}
 				if(i == 330) {
-					EXPECT_TRUE(world().save(mid_file, loadsave_t::binary, env_t::savegame_version_str, true)) << mid_file;
-					if(!world().load(mid_file)) {
-						ADD_FAILURE() << world().get_load_error();
+					if(!reload_and_find(mid_file, kinds, fabs)) {
 						return trace;
-					}
-					for(size_t k = 0; k < fabs.size(); k++) {
-						fabs[k] = factory(kinds[k].at);
-						if(fabs[k] == nullptr) {
-							return trace;
-						}
 					}
 					works = fabs[1];
 				}
@@ -1047,16 +1059,8 @@ TEST_F(Factory, PutOffStepsLeaveWhatEveryStepLeaves)
 					fabrik_t::apply_transit(&sent);
 				}
 				if(i == 300) {
-					EXPECT_TRUE(world().save(file, loadsave_t::binary, env_t::savegame_version_str, true)) << file;
-					if(!world().load(file)) {
-						ADD_FAILURE() << world().get_load_error();
+					if(!reload_and_find(file, kinds, fabs)) {
 						return trace;
-					}
-					for(size_t k = 0; k < fabs.size(); k++) {
-						fabs[k] = factory(kinds[k].at);
-						if(fabs[k] == nullptr) {
-							return trace;
-						}
 					}
 					works = fabs[1];
 				}

@@ -347,7 +347,7 @@ uint32 movingobj_t::ticks_to_next_tile(uint32 speed) const
 	}
 	// walk hops once the steps of the pending distance pass the tile's
 	// last step; before that a frame only counts steps.
-	const sint64 needed = ((sint64)last_step - step_in_tile + 1) * 4096 - (sint64)pending_distance;
+	const sint64 needed = distance_to_hop(pending_distance);
 	if(needed <= 0) {
 		// No tile to go to yet: it asks again every frame.
 		return 0;

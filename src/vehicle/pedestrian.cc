@@ -222,7 +222,7 @@ uint32 pedestrian_t::ticks_to_next_change() const
 	}
 	// The drive hops once the steps of the pending distance pass the tile's
 	// last step; before that a frame only counts steps and the life.
-	const sint64 needed = ((sint64)last_step - step_in_tile + 1) * 4096 - (sint64)pending_distance;
+	const sint64 needed = distance_to_hop(pending_distance);
 	if(needed <= 0) {
 		return 0;
 	}

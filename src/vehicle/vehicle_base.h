@@ -231,6 +231,11 @@ protected:
 	// The step within the tile as it is drawn: an object that idles on its
 	// frame list works it out from the ticks it has idled.
 	virtual uint8 get_shown_step() const { return step_in_tile; }
+	// The distance (in 1/4096 steps) still to drive before the step past
+	// the tile's last one, with pending already driven but not yet walked;
+	// at most 0 once the next hop is due. Objects that sleep on their frame
+	// list work their sleep out from it.
+	sint64 distance_to_hop(uint32 pending) const { return ((sint64)last_step - step_in_tile + 1) * 4096 - (sint64)pending; }
 
 	ribi_t::ribi heading;
 	bool recalc_height;
