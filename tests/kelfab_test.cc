@@ -202,6 +202,27 @@ protected:
 		return fab;
 	}
 
+	// The deliveries both step comparisons make at step i: ore and coal to
+	// the plants and works, passengers and mail to the first mine and the
+	// second mine (fabs as the comparisons place them).
+	static void deliver_on_schedule(int i, const std::vector<fabrik_t *> &fabs, fabrik_t *works)
+	{
+		const goods_desc_t *coal = goods_manager_t::get_info("Coal");
+		const goods_desc_t *ore = goods_manager_t::get_info("Ore");
+		if(i % 45 == 7) {
+			fabs[2]->liefere_an(ore, 1 + i % 2);
+			fabs[4]->liefere_an(coal, 1);
+		}
+		if(i % 70 == 20) {
+			works->liefere_an(coal, 3);
+			works->liefere_an(ore, 2);
+		}
+		if(i % 33 == 9) {
+			fabs[0]->liefere_an(goods_manager_t::passengers, 5);
+			fabs[6]->liefere_an(goods_manager_t::mail, 2);
+		}
+	}
+
 	// Saves the world to file in binary, loads it back and finds every
 	// factory anew at its kind's place; false when the load or a factory
 	// is missing (the failure is noted).
@@ -904,17 +925,8 @@ TEST_F(Factory, ShortStepsLeaveWhatFullStepsLeave)
 					delete line_at(power_tiles[0], obj_t::pumpe);
 					EXPECT_FALSE(fabs[7]->is_transformer_connected());
 				}
-				if(i % 45 == 7) {
-					fabs[2]->liefere_an(ore, 1 + i % 2);
-					fabs[4]->liefere_an(coal, 1);
-				}
-				if(i % 70 == 20) {
-					works->liefere_an(coal, 3);
-					works->liefere_an(ore, 2);
-				}
+				deliver_on_schedule(i, fabs, works);
 				if(i % 33 == 9) {
-					fabs[0]->liefere_an(goods_manager_t::passengers, 5);
-					fabs[6]->liefere_an(goods_manager_t::mail, 2);
 					fabs[2 + i % 3]->liefere_an(goods_manager_t::passengers, 3);
 				}
 				if(i == 150) {
@@ -1032,18 +1044,7 @@ TEST_F(Factory, PutOffStepsLeaveWhatEveryStepLeaves)
 			fabrik_t *works = fabs[1];
 			std::vector<sint64> trace;
 			for(int i = 0; i < 900; i++) {
-				if(i % 45 == 7) {
-					fabs[2]->liefere_an(ore, 1 + i % 2);
-					fabs[4]->liefere_an(coal, 1);
-				}
-				if(i % 70 == 20) {
-					works->liefere_an(coal, 3);
-					works->liefere_an(ore, 2);
-				}
-				if(i % 33 == 9) {
-					fabs[0]->liefere_an(goods_manager_t::passengers, 5);
-					fabs[6]->liefere_an(goods_manager_t::mail, 2);
-				}
+				deliver_on_schedule(i, fabs, works);
 				if(i % 120 == 60) {
 					// A stop takes half of the mine's stock.
 					fabs[0]->get_output()[0].stock /= 2;
