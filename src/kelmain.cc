@@ -1006,6 +1006,8 @@ bool start_display_and_pakset(const kel_args_t &args, startup_state_t &state, in
 		result = 1;
 		return false;
 	}
+	// Without a screen (the dummy driver) a frame is drawn but not shown.
+	dr_set_headless_present(false);
 
 	// 22., 23. the display at its size
 	sint16 width = state.requested_width, height = state.requested_height;
@@ -1704,6 +1706,7 @@ void shut_down(game_t &game)
 	remove_port_forwarding(env_t::server);
 	network_core_shutdown();
 	kelgraph_exit();
+	dr_set_headless_present(true);
 	close_midi();
 	dbg->close();
 }

@@ -36,6 +36,12 @@ int y_scale = 32;
 // Back-end flags of dr_os_init.
 bool sync_to_refresh = false;
 bool use_dirty_tiles = true;
+// SDL's dummy video driver shows no window: copying the frame into its
+// texture and presenting it only burns CPU (half of a drawn frame in
+// headless fast forward). The program skips that (dr_set_headless_present);
+// the frame buffer itself is drawn as ever, so screenshots see every frame.
+bool headless_present = true;
+bool window_unseen = false;
 
 SDL_Window *window = nullptr;
 SDL_Renderer *renderer = nullptr;
@@ -118,6 +124,7 @@ bool internal_create_surfaces(int w, int h)
 		}
 	}
 
+	window_unseen = !headless_present && dr_is_headless();
 	const Uint32 refresh = sync_to_refresh ? SDL_RENDERER_PRESENTVSYNC : 0;
 	renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | refresh);
 	if(renderer == nullptr) {
@@ -486,6 +493,13 @@ bool dr_os_init(const int flags[2])
 }
 
 
+void dr_set_headless_present(bool present)
+{
+	headless_present = present;
+	window_unseen = !present && window != nullptr && dr_is_headless();
+}
+
+
 bool dr_is_headless()
 {
 	const char *driver = SDL_GetCurrentVideoDriver();
@@ -650,7 +664,7 @@ void dr_prepare_flush()
 
 void dr_textur(int x, int y, int w, int h)
 {
-	if(!use_dirty_tiles || screen_tx == nullptr || screen == nullptr) {
+	if(!use_dirty_tiles || window_unseen || screen_tx == nullptr || screen == nullptr) {
 		return;
 	}
 	if(x < 0) {
@@ -680,7 +694,11 @@ void dr_flush()
 	if(renderer == nullptr || screen_tx == nullptr) {
 		return;
 	}
+	// The dirty tiles' maps move on to the next frame in any case.
 	display_flush_buffer();
+	if(window_unseen) {
+		return;
+	}
 	if(!use_dirty_tiles) {
 		SDL_UpdateTexture(screen_tx, nullptr, screen_pixels, screen->pitch);
 	}

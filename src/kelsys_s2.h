@@ -93,6 +93,10 @@ scr_size dr_query_screen_resolution();
 // True when the video driver shows nothing and takes no input (SDL's dummy
 // driver): nobody can answer a window.
 bool dr_is_headless();
+// Whether frames are still copied into the window and presented when the
+// window is SDL's dummy one, which nobody sees (on by default, for tests
+// that read the window back; the program turns it off).
+void dr_set_headless_present(bool present);
 
 // Shows a text that ends the start in a message box of the platform (SDL
 // draws one without the game's window), so that a player who started the

@@ -539,6 +539,45 @@ TEST_F(Kelsys_s2Window, WholeFrameUploadsWhenAsked)
 }
 
 
+// The program on the dummy driver draws its frames but sends none to the
+// window; the dirty tiles still move on frame by frame.
+TEST_F(Kelsys_s2Window, UnseenWindowGetsNoFramesButTheTilesMoveOn)
+{
+	ASSERT_TRUE(open_display(64, 48));
+	mark_screen_dirty();
+	dr_flush();
+	dr_flush();
+	const uint16 before = shown_pixel(50, 10);
+	const uint16 drawn = before == 0x07E0 ? 0x001F : 0x07E0;
+
+	dr_set_headless_present(false);
+	textur[10 * disp_width + 50] = drawn;
+	mark_rect_dirty_wc(50, 10, 50, 10);
+	dr_flush();
+	EXPECT_EQ(shown_pixel(50, 10), before) << "not sent";
+	temp_dir_t dir;
+	const std::string name = dir.file("unseen.bmp");
+	ASSERT_EQ(dr_screenshot(name.c_str(), 0, 0, 64, 48), 1);
+	SDL_Surface *loaded = SDL_LoadBMP(name.c_str());
+	ASSERT_NE(loaded, nullptr) << SDL_GetError();
+	SDL_Surface *pixels = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB565, 0);
+	ASSERT_NE(pixels, nullptr);
+	EXPECT_EQ(reinterpret_cast<const uint16 *>(static_cast<const uint8 *>(pixels->pixels) + 10 * pixels->pitch)[50], drawn)
+		<< "the screenshot shows the frame drawn";
+	SDL_FreeSurface(pixels);
+	SDL_FreeSurface(loaded);
+
+	// The mark of the unseen frame is sent once more in the next one, and
+	// not in the one after.
+	dr_set_headless_present(true);
+	dr_flush();
+	EXPECT_EQ(shown_pixel(50, 10), drawn);
+	textur[10 * disp_width + 50] = before;
+	dr_flush();
+	EXPECT_EQ(shown_pixel(50, 10), drawn);
+}
+
+
 TEST_F(Kelsys_s2Window, AutoScaleNeedsTheDpi)
 {
 	// The dummy display reports no DPI: the scale stays as it was.

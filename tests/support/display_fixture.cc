@@ -52,6 +52,9 @@ void display_test_t::SetUp()
 	fake_now = 0;
 	dr_set_clock([]() { return fake_now; });
 	dr_set_scale(32, 32);
+	// These tests read back what reached the window, which a game started
+	// before them in this process turned off.
+	dr_set_headless_present(true);
 	install_test_font();
 	drain_events();
 }
