@@ -498,8 +498,8 @@ sync_result private_car_t::sync_step(uint32 delta_t)
 	}
 
 	if(current_speed > 0) [[likely]] {
-		if(grund_t *gr = ground_at(pos)) {
-			accelerate(gr, delta_t);
+		if(!coasting()) {
+			accelerate_on_ground(delta_t);
 		}
 		pending_distance += delta_t * current_speed;
 		const uint32 driven = do_drive(pending_distance);
@@ -509,6 +509,39 @@ sync_result private_car_t::sync_step(uint32 delta_t)
 		wait_frame(delta_t);
 	}
 	return time_to_live <= 0 ? SYNC_DELETE : SYNC_OK;
+}
+
+
+bool private_car_t::coasting() const
+{
+	return current_speed == coast_speed && yield_end == -1 && coast_way_changes == weg_t::get_way_changes()
+		&& pos == coast_pos && coast_road->get_max_speed() == coast_limit;
+}
+
+
+void private_car_t::accelerate_on_ground(uint32 delta_t)
+{
+	coast_speed = 0;
+	grund_t *gr = ground_at(pos);
+	if(gr == nullptr) {
+		return;
+	}
+	accelerate(gr, delta_t);
+	// At the cap, and not yielding: the next frames keep the speed as long
+	// as the cap stays.
+	const strasse_t *road = road_of(gr);
+	if(road == nullptr || yield_end != -1) {
+		return;
+	}
+	const sint32 top = desc ? desc->get_speed() : START_SPEED;
+	if(current_speed != std::min(top, kmh_to_units(road->get_max_speed()))) {
+		return;
+	}
+	coast_speed = current_speed;
+	coast_limit = road->get_max_speed();
+	coast_pos = pos;
+	coast_road = road;
+	coast_way_changes = weg_t::get_way_changes();
 }
 
 
