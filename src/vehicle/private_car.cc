@@ -483,6 +483,8 @@ void private_car_t::rotate90()
 	}
 	previous_pos.rotate90(y_size);
 	ring_planned = 0;
+	coast_road = nullptr;
+	coast_speed = 0;
 	calc_disp_lane();
 }
 
@@ -522,25 +524,41 @@ bool private_car_t::coasting() const
 void private_car_t::accelerate_on_ground(uint32 delta_t)
 {
 	coast_speed = 0;
-	grund_t *gr = ground_at(pos);
-	if(gr == nullptr) {
-		return;
+	const strasse_t *road;
+	if(coast_road != nullptr && pos == coast_pos && coast_way_changes == weg_t::get_way_changes()) {
+		// The road seen on this tile still stands, and with it its ground.
+		road = coast_road;
 	}
-	accelerate(gr, delta_t);
+	else {
+		grund_t *gr = ground_at(pos);
+		road = road_of(gr);
+		if(road == nullptr) {
+			coast_road = nullptr;
+			if(gr) {
+				accelerate(gr, delta_t);
+			}
+			return;
+		}
+		know_road(road);
+	}
+	accelerate_with(road, delta_t);
 	// At the cap, and not yielding: the next frames keep the speed as long
 	// as the cap stays.
-	const strasse_t *road = road_of(gr);
-	if(road == nullptr || yield_end != -1) {
+	if(yield_end != -1) {
 		return;
 	}
 	const sint32 top = desc ? desc->get_speed() : START_SPEED;
-	if(current_speed != std::min(top, kmh_to_units(road->get_max_speed()))) {
-		return;
+	if(current_speed == std::min(top, kmh_to_units(road->get_max_speed()))) {
+		coast_speed = current_speed;
+		coast_limit = road->get_max_speed();
 	}
-	coast_speed = current_speed;
-	coast_limit = road->get_max_speed();
-	coast_pos = pos;
+}
+
+
+void private_car_t::know_road(const strasse_t *road)
+{
 	coast_road = road;
+	coast_pos = pos;
 	coast_way_changes = weg_t::get_way_changes();
 }
 
@@ -587,8 +605,14 @@ void private_car_t::calc_current_speed(grund_t *gr, uint32 delta_t)
 
 void private_car_t::accelerate(grund_t *gr, uint32 delta_t)
 {
+	accelerate_with(road_of(gr), delta_t);
+}
+
+
+void private_car_t::accelerate_with(const strasse_t *road, uint32 delta_t)
+{
 	const sint32 top = desc ? desc->get_speed() : START_SPEED;
-	const sint32 limit = get_speed_limit(gr);
+	const sint32 limit = road ? kmh_to_units(road->get_max_speed()) : top;
 	const sint32 cap = std::min(top, limit);
 	if(current_speed >= cap && yield_end == -1) {
 		// At the cap or above it (on a slower road now): speeding up
@@ -1844,6 +1868,10 @@ void private_car_t::enter_tile(grund_t *gr)
 	strasse_t *road = road_of(gr);
 	if(road == nullptr) {
 		return;
+	}
+	if(gr->get_pos() == pos) {
+		// The next frames need not look the road up.
+		know_road(road);
 	}
 	const ribi_t::ribi entry = previous_pos != koord3d::invalid ? dir_between(previous_pos, gr->get_pos()) : heading;
 	road->book(1, WAY_STAT_CONVOYS, entry);
