@@ -591,6 +591,41 @@ TEST_F(CityCar, TheRoadUnderACarAtItsCapIsReadAgainOnceItChanges)
 	}
 }
 
+// Tiles of different limits one after another: in every frame the speed
+// is what accelerating from the last one gives under the limit of the tile
+// the car stood on, whether the tile was entered, kept or the same limit
+// came again.
+TEST_F(CityCar, EveryFrameTheSpeedFollowsTheLimitOfTheTileTheCarIsOn)
+{
+	line(koord(2, 5), koord(13, 5));
+	private_car_t *car = car_at(koord(5, 5));
+	ASSERT_NE(car->get_desc(), nullptr);
+	const sint64 top = car->get_desc()->get_speed();
+	const sint64 top_kmh = top * 80 / 1024;
+	ASSERT_GT(top_kmh, 16);
+	// Below, at and above the top speed, and the same limit on neighbours.
+	const sint64 kmh_of[4] = { top_kmh / 4, top_kmh / 2, top_kmh / 2, top_kmh * 2 };
+	for(sint16 x = 2; x <= 13; x++) {
+		static_cast<strasse_t *>(ground(koord(x, 5))->get_weg(road_wt))->set_max_speed((uint16)kmh_of[x % 4]);
+	}
+	int slowed = 0;
+	int capped = 0;
+	for(int frame = 0; frame < 3000; frame++) {
+		const uint32 dt = frame % 5 == 0 ? 200 : (frame % 3 == 0 ? 17 : 64);
+		const sint64 before = car->get_current_speed();
+		const sint64 limit = (sint64)static_cast<const strasse_t *>(world().lookup(car->get_pos())->get_weg(road_wt))->get_max_speed() * 1024 / 80;
+		const sint64 cap = std::min(top, limit);
+		world().get_sync_list_main().sync_step(dt);
+		ASSERT_EQ(world().get_sync_list_main().get_count(), 1u);
+		const sint64 expected = before >= cap ? cap : std::min(cap, before + (sint64)dt * top / 4096);
+		ASSERT_EQ(car->get_current_speed(), std::max<sint64>(expected, private_car_t::START_SPEED)) << "frame " << frame;
+		slowed += before > cap;
+		capped += before == cap;
+	}
+	EXPECT_GT(slowed, 10) << "the car came onto slower tiles";
+	EXPECT_GT(capped, 1000) << "the car drove at its cap";
+}
+
 TEST_F(CityCar, RecordRoundTripStepsSpeedAndCutsPendingDistanceAlike)
 {
 	probe_car_t *car = driven_car<probe_car_t>(40);
