@@ -498,8 +498,24 @@ sync_result private_car_t::sync_step(uint32 delta_t)
 	if(time_to_live <= 0) {
 		return SYNC_DELETE;
 	}
+	if(current_speed > 0 && coasting()) [[likely]] {
+		// At the cap and within the tile: the drive only counts the steps,
+		// as do_drive would.
+		const uint32 distance = pending_distance + delta_t * current_speed;
+		const uint32 steps = distance >> 12;
+		if(steps != 0 && !recalc_height && get_flag(obj_t::dirty) && (uint32)step_in_tile + steps <= last_step) {
+			step_in_tile = (uint8)(step_in_tile + steps);
+			pending_distance = distance & 4095;
+			return SYNC_OK;
+		}
+	}
+	return drive_frame(delta_t);
+}
 
-	if(current_speed > 0) [[likely]] {
+
+sync_result private_car_t::drive_frame(uint32 delta_t)
+{
+	if(current_speed > 0) {
 		if(!coasting()) {
 			accelerate_on_ground(delta_t);
 		}

@@ -256,6 +256,9 @@ private:
 	// A frame of a car that stands: waits, and now and then asks anew
 	// whether it may drive on. Out of line: most frames drive.
 	[[gnu::noinline]] void wait_frame(uint32 delta_t);
+	// sync_step after the life's count for every frame but one at the cap
+	// within the tile: out of line, so that such a frame needs no stack.
+	[[gnu::noinline]] sync_result drive_frame(uint32 delta_t);
 	// calc_current_speed, inline in the frame.
 	[[gnu::always_inline]] inline void accelerate(grund_t *gr, uint32 delta_t);
 	// The same with the road of that ground given (null: none).
