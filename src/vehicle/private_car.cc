@@ -509,6 +509,15 @@ sync_result private_car_t::sync_step(uint32 delta_t)
 			return SYNC_OK;
 		}
 	}
+	else if(current_speed == 0) {
+		// Standing between two retries: the wait only counts.
+		const uint32 jam = jam_time + delta_t;
+		if((jam_time ^ jam) < 1024) {
+			jam_time = jam;
+			pending_distance = 0;
+			return SYNC_OK;
+		}
+	}
 	return drive_frame(delta_t);
 }
 
