@@ -483,6 +483,8 @@ void private_car_t::rotate90()
 	}
 	previous_pos.rotate90(y_size);
 	ring_planned = 0;
+	coast_road = nullptr;
+	coast_speed = 0;
 	calc_disp_lane();
 }
 
@@ -496,10 +498,35 @@ sync_result private_car_t::sync_step(uint32 delta_t)
 	if(time_to_live <= 0) {
 		return SYNC_DELETE;
 	}
+	if(current_speed > 0 && coasting()) [[likely]] {
+		// At the cap and within the tile: the drive only counts the steps,
+		// as do_drive would.
+		const uint32 distance = pending_distance + delta_t * current_speed;
+		const uint32 steps = distance >> 12;
+		if(steps != 0 && !recalc_height && get_flag(obj_t::dirty) && (uint32)step_in_tile + steps <= last_step) {
+			step_in_tile = (uint8)(step_in_tile + steps);
+			pending_distance = distance & 4095;
+			return SYNC_OK;
+		}
+	}
+	else if(current_speed == 0) {
+		// Standing between two retries: the wait only counts.
+		const uint32 jam = jam_time + delta_t;
+		if((jam_time ^ jam) < 1024) {
+			jam_time = jam;
+			pending_distance = 0;
+			return SYNC_OK;
+		}
+	}
+	return drive_frame(delta_t);
+}
 
-	if(current_speed > 0) [[likely]] {
-		if(grund_t *gr = ground_at(pos)) {
-			accelerate(gr, delta_t);
+
+sync_result private_car_t::drive_frame(uint32 delta_t)
+{
+	if(current_speed > 0) {
+		if(!coasting()) {
+			accelerate_on_ground(delta_t);
 		}
 		pending_distance += delta_t * current_speed;
 		const uint32 driven = do_drive(pending_distance);
@@ -509,6 +536,55 @@ sync_result private_car_t::sync_step(uint32 delta_t)
 		wait_frame(delta_t);
 	}
 	return time_to_live <= 0 ? SYNC_DELETE : SYNC_OK;
+}
+
+
+bool private_car_t::coasting() const
+{
+	return current_speed == coast_speed && yield_end == -1 && coast_way_changes == weg_t::get_way_changes()
+		&& pos == coast_pos && coast_road->get_max_speed() == coast_limit;
+}
+
+
+void private_car_t::accelerate_on_ground(uint32 delta_t)
+{
+	coast_speed = 0;
+	const strasse_t *road;
+	if(coast_road != nullptr && pos == coast_pos && coast_way_changes == weg_t::get_way_changes()) {
+		// The road seen on this tile still stands, and with it its ground.
+		road = coast_road;
+	}
+	else {
+		grund_t *gr = ground_at(pos);
+		road = road_of(gr);
+		if(road == nullptr) {
+			coast_road = nullptr;
+			if(gr) {
+				accelerate(gr, delta_t);
+			}
+			return;
+		}
+		know_road(road);
+	}
+	accelerate_with(road, delta_t);
+	// At the cap, and not yielding: the next frames keep the speed as long
+	// as the cap stays.
+	if(yield_end != -1) {
+		return;
+	}
+	const sint32 top = desc ? desc->get_speed() : START_SPEED;
+	if(current_speed == std::min(top, kmh_to_units(road->get_max_speed()))) {
+		coast_speed = current_speed;
+		coast_limit = road->get_max_speed();
+	}
+}
+
+
+void private_car_t::know_road(const strasse_t *road)
+{
+	coast_road = road;
+	coast_pos = pos;
+	coast_way_changes = weg_t::get_way_changes();
 }
 
 
@@ -554,8 +630,14 @@ void private_car_t::calc_current_speed(grund_t *gr, uint32 delta_t)
 
 void private_car_t::accelerate(grund_t *gr, uint32 delta_t)
 {
+	accelerate_with(road_of(gr), delta_t);
+}
+
+
+void private_car_t::accelerate_with(const strasse_t *road, uint32 delta_t)
+{
 	const sint32 top = desc ? desc->get_speed() : START_SPEED;
-	const sint32 limit = get_speed_limit(gr);
+	const sint32 limit = road ? kmh_to_units(road->get_max_speed()) : top;
 	const sint32 cap = std::min(top, limit);
 	if(current_speed >= cap && yield_end == -1) {
 		// At the cap or above it (on a slower road now): speeding up
@@ -1811,6 +1893,10 @@ void private_car_t::enter_tile(grund_t *gr)
 	strasse_t *road = road_of(gr);
 	if(road == nullptr) {
 		return;
+	}
+	if(gr->get_pos() == pos) {
+		// The next frames need not look the road up.
+		know_road(road);
 	}
 	const ribi_t::ribi entry = previous_pos != koord3d::invalid ? dir_between(previous_pos, gr->get_pos()) : heading;
 	road->book(1, WAY_STAT_CONVOYS, entry);

@@ -256,8 +256,23 @@ private:
 	// A frame of a car that stands: waits, and now and then asks anew
 	// whether it may drive on. Out of line: most frames drive.
 	[[gnu::noinline]] void wait_frame(uint32 delta_t);
+	// sync_step after the life's count for every frame but one at the cap
+	// within the tile: out of line, so that such a frame needs no stack.
+	[[gnu::noinline]] sync_result drive_frame(uint32 delta_t);
 	// calc_current_speed, inline in the frame.
 	[[gnu::always_inline]] inline void accelerate(grund_t *gr, uint32 delta_t);
+	// The same with the road of that ground given (null: none).
+	[[gnu::always_inline]] inline void accelerate_with(const strasse_t *road, uint32 delta_t);
+	// Keeps road as the one on the car's tile for the frames to come.
+	void know_road(const strasse_t *road);
+	// Whether accelerating on the ground at pos would leave the speed as
+	// it is: the car drives at the cap of the road it knows there, that
+	// road still stands with the same limit, no way has come or gone since,
+	// and the car does not yield.
+	[[gnu::always_inline]] inline bool coasting() const;
+	// A driving frame's speed change from the ground at pos, and whether
+	// the frames after it may coast.
+	[[gnu::noinline]] void accelerate_on_ground(uint32 delta_t);
 	// find_destination in a ring of n slots.
 	koord3d find_destination_in(uint8 slot, uint8 n);
 	// The drawing lane from the heading and the driving side.
@@ -316,6 +331,15 @@ private:
 	bool yield_requested = false;
 	vector_tpl<koord3d> reserved_tiles;
 	koord3d previous_pos = koord3d::invalid;
+	// The road the car knows on its tile: valid while the car stands at
+	// coast_pos and the count of ways made and destroyed is the one it was
+	// then (null: none known). While it is, coast_speed is the speed reached
+	// at the cap of coast_limit km/h (0: the car does not coast).
+	const strasse_t *coast_road = nullptr;
+	koord3d coast_pos = koord3d::invalid;
+	uint64 coast_way_changes = 0;
+	uint16 coast_speed = 0;
+	uint16 coast_limit = 0;
 
 	// The candidates of one choice, shared by every car.
 	static weighted_vector_tpl<koord3d> poslist;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -517,6 +518,112 @@ TEST_F(CityCar, SpeedRisesToTheLowerOfTopSpeedAndRoadLimit)
 		}
 	}
 	EXPECT_GT(capped, 20);
+}
+
+// A car at its road's cap keeps its speed without looking at the road
+// again; whatever changes the cap under it is seen in the very next frame.
+TEST_F(CityCar, TheRoadUnderACarAtItsCapIsReadAgainOnceItChanges)
+{
+	line(koord(2, 5), koord(9, 5));
+	private_car_t *car = car_at(koord(5, 5));
+	ASSERT_NE(car->get_desc(), nullptr);
+	const sint64 top = car->get_desc()->get_speed();
+	// A road limit below the car's top speed, so that the road caps it.
+	const uint16 base_kmh = (uint16)std::max<sint64>(top * 80 / 1024 / 2, 1);
+	auto units = [](sint64 kmh) { return kmh * 1024 / 80; };
+	auto set_limits = [&](uint16 kmh) {
+		for(sint16 x = 2; x <= 9; x++) {
+			static_cast<strasse_t *>(ground(koord(x, 5))->get_weg(road_wt))->set_max_speed(kmh);
+		}
+	};
+	struct change_t
+	{
+		const char *what;
+		// Changes the road under the car (or the car); gives the limit the
+		// next frame sees, in km/h (-1: no road).
+		std::function<sint64(grund_t *, strasse_t *)> apply;
+		bool yields;
+	};
+	const std::vector<change_t> changes = {
+		{ "nothing", [&](grund_t *, strasse_t *) { return (sint64)base_kmh; }, false },
+		{ "a lower limit", [&](grund_t *, strasse_t *r) { r->set_max_speed((uint16)(base_kmh / 2)); return (sint64)(base_kmh / 2); }, false },
+		{ "a higher limit", [&](grund_t *, strasse_t *r) { r->set_max_speed((uint16)(base_kmh * 3)); return (sint64)(base_kmh * 3); }, false },
+		{ "the road's own type", [&](grund_t *, strasse_t *r) { r->set_desc(road_desc); return (sint64)r->get_max_speed(); }, false },
+		{ "a road built elsewhere", [&](grund_t *, strasse_t *) { road(koord(3, 9), ribi_t::east); return (sint64)base_kmh; }, false },
+		{ "the road taken away", [&](grund_t *gr, strasse_t *) { gr->weg_entfernen(road_wt, false); return (sint64)-1; }, false },
+		{ "yielding", [&](grund_t *, strasse_t *) { car->yield_lane_space(); return (sint64)base_kmh; }, true },
+	};
+	for(const change_t &c : changes) {
+		SCOPED_TRACE(c.what);
+		set_limits(base_kmh);
+		// Until the car has driven at the cap for a few frames and has room
+		// for one more frame within its tile.
+		int at_cap = 0;
+		for(int i = 0; i < 4000 && !(at_cap >= 3 && car->get_steps() + 32 < car->get_last_step()); i++) {
+			world().get_sync_list_main().sync_step(17);
+			at_cap = car->get_current_speed() == std::min(top, units(base_kmh)) ? at_cap + 1 : 0;
+		}
+		ASSERT_GE(at_cap, 3);
+		grund_t *gr = world().lookup(car->get_pos());
+		strasse_t *r = static_cast<strasse_t *>(gr->get_weg(road_wt));
+		const koord3d here = car->get_pos();
+		const sint64 before = car->get_current_speed();
+		const sint64 kmh = c.apply(gr, r);
+		if(c.yields) {
+			ASSERT_NE(car->get_yield_end(), -1);
+		}
+		world().get_sync_list_main().sync_step(17);
+		ASSERT_EQ(car->get_pos(), here);
+		const sint64 limit = kmh < 0 ? top : units(kmh);
+		sint64 expected = std::min(top, before + 17 * top / 4096);
+		expected = std::min(expected, limit);
+		if(before >= std::min(top, limit) && !c.yields) {
+			expected = std::min(top, limit);
+		}
+		if(c.yields && expected > std::min(top, limit) - 256) {
+			expected = std::max<sint64>(expected - 192, 1);
+		}
+		EXPECT_EQ(car->get_current_speed(), expected);
+		if(kmh < 0) {
+			// Put the road back for the next case.
+			road(koord(here.x, here.y), ribi_t::eastwest);
+		}
+	}
+}
+
+// Tiles of different limits one after another: in every frame the speed
+// is what accelerating from the last one gives under the limit of the tile
+// the car stood on, whether the tile was entered, kept or the same limit
+// came again.
+TEST_F(CityCar, EveryFrameTheSpeedFollowsTheLimitOfTheTileTheCarIsOn)
+{
+	line(koord(2, 5), koord(13, 5));
+	private_car_t *car = car_at(koord(5, 5));
+	ASSERT_NE(car->get_desc(), nullptr);
+	const sint64 top = car->get_desc()->get_speed();
+	const sint64 top_kmh = top * 80 / 1024;
+	ASSERT_GT(top_kmh, 16);
+	// Below, at and above the top speed, and the same limit on neighbours.
+	const sint64 kmh_of[4] = { top_kmh / 4, top_kmh / 2, top_kmh / 2, top_kmh * 2 };
+	for(sint16 x = 2; x <= 13; x++) {
+		static_cast<strasse_t *>(ground(koord(x, 5))->get_weg(road_wt))->set_max_speed((uint16)kmh_of[x % 4]);
+	}
+	int slowed = 0;
+	int capped = 0;
+	for(int frame = 0; frame < 3000; frame++) {
+		const uint32 dt = frame % 5 == 0 ? 200 : (frame % 3 == 0 ? 17 : 64);
+		const sint64 before = car->get_current_speed();
+		const sint64 limit = (sint64)static_cast<const strasse_t *>(world().lookup(car->get_pos())->get_weg(road_wt))->get_max_speed() * 1024 / 80;
+		const sint64 cap = std::min(top, limit);
+		world().get_sync_list_main().sync_step(dt);
+		ASSERT_EQ(world().get_sync_list_main().get_count(), 1u);
+		const sint64 expected = before >= cap ? cap : std::min(cap, before + (sint64)dt * top / 4096);
+		ASSERT_EQ(car->get_current_speed(), std::max<sint64>(expected, private_car_t::START_SPEED)) << "frame " << frame;
+		slowed += before > cap;
+		capped += before == cap;
+	}
+	EXPECT_GT(slowed, 10) << "the car came onto slower tiles";
+	EXPECT_GT(capped, 1000) << "the car drove at its cap";
 }
 
 TEST_F(CityCar, RecordRoundTripStepsSpeedAndCutsPendingDistanceAlike)

@@ -115,6 +115,7 @@ void weg_t::init()
 	desc = nullptr;
 	init_statistics();
 	alle_wege.insert(this);
+	way_changes++;
 	flags = 0;
 	image = NO_IMAGE;
 	front_image = NO_IMAGE;
@@ -124,6 +125,7 @@ void weg_t::init()
 weg_t::~weg_t()
 {
 	alle_wege.remove(this);
+	way_changes++;
 	if(desc) {
 		if(player_t *owner = get_owner()) {
 			owner->add_maintenance(-(sint64)desc->get_maintenance(), desc->get_finance_waytype());

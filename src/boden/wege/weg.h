@@ -62,6 +62,10 @@ public:
 
 	// Every way in existence, the newest first.
 	static const slist_tpl<weg_t *> &get_alle_wege() { return alle_wege; }
+	// How many ways have been made and destroyed so far: whoever keeps a
+	// pointer to a way and finds the count unchanged knows that the way
+	// still stands and that no other way has come or gone beside it.
+	static uint64 get_way_changes() { return way_changes; }
 
 	// The lock of the image calculation, which the bridge images take too.
 	static void lock_mutex();
@@ -188,6 +192,7 @@ protected:
 
 private:
 	static slist_tpl<weg_t *> alle_wege;
+	static inline uint64 way_changes = 0;
 
 	// Whether the type has a diagonal image to show.
 	static bool has_diagonal_image(const way_desc_t *d);
