@@ -20,6 +20,7 @@
 
 desc_registry_t<groundobj_desc_t> movingobj_t::desc_table("movingobj");
 vector_tpl<const groundobj_desc_t *> movingobj_t::movingobj_typen;
+bool movingobj_t::may_sleep = true;
 
 namespace {
 
@@ -365,13 +366,23 @@ __attribute__((flatten)) sync_result movingobj_t::sync_step(uint32 delta_t)
 	const groundobj_desc_t *desc = get_desc();
 	const uint32 speed = desc && desc->get_speed() > 0 ? (uint32)desc->get_speed() : 0;
 	// Ticks that settle() has worked out already count once.
-	const uint32 ticks = delta_t - (settled_ticks < delta_t ? settled_ticks : delta_t);
+	uint32 ticks;
+	if(__builtin_expect(settled_ticks == SETTLED_SINCE_LOAD, 0)) {
+		// Loaded: the list's first step counts from the step before the
+		// save, whose ticks the record holds worked out already; only the
+		// ticks since then are new.
+		const uint64 since = list_clock() - settled_at;
+		ticks = since < delta_t ? (uint32)since : delta_t;
+	}
+	else {
+		ticks = delta_t - (settled_ticks < delta_t ? settled_ticks : delta_t);
+	}
 	settled_ticks = 0;
 	settled_at = list_clock();
 	pending_distance += ticks * speed;
 	const uint32 driven = walk(pending_distance, desc);
 	pending_distance = driven < pending_distance ? pending_distance - driven : 0;
-	sync_idle_ticks = ticks_to_next_tile(speed);
+	sync_idle_ticks = may_sleep ? ticks_to_next_tile(speed) : 0;
 	return SYNC_OK;
 }
 
@@ -400,7 +411,9 @@ void movingobj_t::settle()
 	const uint64 target = step_in_tile + (distance >> 12);
 	step_in_tile = (uint8)(target < last_step ? target : last_step);
 	pending_distance = (uint32)(distance & 4095);
-	settled_ticks += (uint32)idle;
+	if(settled_ticks != SETTLED_SINCE_LOAD) {
+		settled_ticks += (uint32)idle;
+	}
 }
 
 
@@ -725,6 +738,8 @@ void movingobj_t::rdwr(loadsave_t *file)
 		movingobj_id = (uint8)groundobj_loaded_index(desc, movingobj_typen);
 		recalc_height = true;
 		calc_image();
+		settled_at = list_clock();
+		settled_ticks = SETTLED_SINCE_LOAD;
 	}
 	pending_distance = 0;
 }

@@ -34,6 +34,9 @@ public:
 	// The kinds sorted by name; each kind knows its index here. Exactly one
 	// null entry when there are none.
 	static vector_tpl<const groundobj_desc_t *> movingobj_typen;
+	// Whether animals idle on the frame list between tiles (true) or are
+	// stepped every frame; both walk alike, which the tests compare.
+	static bool may_sleep;
 
 	// Stores a moving kind under its name; a kind of the same name
 	// registered before is replaced and reported as overlaid. Always true.
@@ -118,7 +121,12 @@ private:
 
 	// The main frame list's clock up to which step_in_tile and
 	// pending_distance are worked out, and how many ticks of the current
-	// idle settle() has worked out already.
+	// idle settle() has worked out already. After a load that count is
+	// not known (the record holds the steps of the ticks before the save,
+	// the list gives back the time since the step before it):
+	// SETTLED_SINCE_LOAD, and the first step counts the ticks from
+	// settled_at on.
+	static constexpr uint32 SETTLED_SINCE_LOAD = UINT32_MAX;
 	uint64 settled_at;
 	uint32 settled_ticks;
 	uint32 pending_distance;
