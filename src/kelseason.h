@@ -74,6 +74,10 @@ public:
 		uint32 image_key = 0;
 		image_id image = 0;
 		uint8 kind = ground_other;
+		// Ways of its ground that show an image, and whether they lie in
+		// snow (all alike, or the square is not summed up).
+		uint8 ways = 0;
+		bool ways_snowy = false;
 	};
 	enum : uint8 { ground_other = 0, ground_plain = 1, ground_water = 2 };
 
@@ -186,6 +190,17 @@ public:
 	// image, and the square is marked to be walked.
 	bool renew_passable_image(uint32 i, const planquadrat_t &square, sint8 water, sint16 line);
 
+	// Learns the squares of a world just built or loaded, as a pass that
+	// walked all of them under the world's present look would leave them
+	// (its ground's image, the trees it holds): a square whose only ground
+	// is plain land or water, holding nothing but trees of its height that
+	// show that look's season and none due, turns passable, its trees
+	// following their block; every other square is walked by the next pass
+	// as one it knows nothing of. The grounds' and trees' images must be
+	// the ones their inputs give now (the load's finishing pass and the
+	// world's building make them so). Does nothing while the table is off.
+	void learn(karte_t *world);
+
 	// mark for the pass's own look at passable square i, whose only ground
 	// is gr: its objects are the trees and ground objects it was summed up
 	// with, all of them whole.
@@ -214,6 +229,8 @@ public:
 	uint64 passed_over = 0;
 	uint64 renewed_in_place = 0;
 	uint64 quiet_walks = 0;
+	// Squares learn made passable.
+	uint64 learnt = 0;
 
 	// The animals of every world (their check renews their image on every
 	// pass, also where the pass passes over a square).
@@ -244,6 +261,14 @@ private:
 	bool enabled = true;
 	bool stale = true;
 };
+
+// What the season pass may take for an object's check_season: a tree's and
+// a ground object's follow the look; a way's changes its snow alone (once a
+// snowline crosses its height); a standing object of the other kinds here
+// changes nothing whatever the look; moving things change nothing or are
+// animals, which the pass checks from its list of them.
+enum class season_kind_t : uint8 { other, tree, ground_object, way, inert, moving };
+season_kind_t season_kind_of(const obj_t *o);
 
 // A ground or an object was made or destroyed at k in the running world.
 void season_square_changed(koord k);

@@ -681,19 +681,37 @@ void sum_up_season_square(season_squares_t::square_t &known, const planquadrat_t
 	const uint8 count = gr->obj_count();
 	uint32 due = 0xFFFFFFFFu;
 	uint8 tree_season = 0;
-	uint8 trees = 0, ground_objects = 0;
+	uint8 trees = 0, ground_objects = 0, ways = 0;
+	bool ways_snowy = false;
 	for(uint8 k = 0; k < count; k++) {
 		const obj_t *o = gr->obj_bei(k);
-		if(o->get_pos().z != z) {
+		const season_kind_t kind = season_kind_of(o);
+		if(kind == season_kind_t::moving) {
+			continue;
+		}
+		if(o->get_pos().z != z || kind == season_kind_t::other) {
 			return;
 		}
-		const obj_t::typ t = o->get_typ();
-		if(t == obj_t::groundobj) {
+		if(kind == season_kind_t::inert) {
+			continue;
+		}
+		if(kind == season_kind_t::ground_object) {
 			ground_objects++;
 			continue;
 		}
-		if(t != obj_t::baum) {
-			return;
+		if(kind == season_kind_t::way) {
+			// A way of plain land at its height: its check only follows the
+			// snow (one without an image does nothing).
+			const weg_t *way = static_cast<const weg_t *>(o);
+			if(!way->get_desc() || way->get_image() == NO_IMAGE) {
+				continue;
+			}
+			if(gr->get_typ() != grund_t::boden || (ways > 0 && way->is_snow() != ways_snowy)) {
+				return;
+			}
+			ways_snowy = way->is_snow();
+			ways++;
+			continue;
 		}
 		const baum_t *tree = static_cast<const baum_t *>(o);
 		if(trees > 0 && tree->get_season() != tree_season) {
@@ -715,6 +733,8 @@ void sum_up_season_square(season_squares_t::square_t &known, const planquadrat_t
 	known.ground_objects = ground_objects;
 	known.tree_season = tree_season;
 	known.z = z;
+	known.ways = ways;
+	known.ways_snowy = ways_snowy;
 }
 
 
@@ -750,6 +770,7 @@ bool quiet_trees_take_season(season_squares_t::square_t &known, grund_t *gr, uin
 	known.ground_objects = 0;
 	known.tree_season = count > 0 ? s : 0;
 	known.z = z;
+	known.ways = 0;
 	return true;
 }
 
@@ -819,6 +840,22 @@ bool quiet_trees_take_season(season_squares_t::square_t &known, grund_t *gr, uin
 		}
 	}
 	else if(known.kind != season_squares_t::ground_water) {
+		return false;
+	}
+	if(known.ways > 0 && cl != arctic_climate) {
+		// The snowlines that leave the ways' snow as it is.
+		if(known.ways_snowy) {
+			hi = known.z < hi ? known.z : hi;
+		}
+		else {
+			lo = known.z + 1 > lo ? (sint16)(known.z + 1) : lo;
+		}
+		if(lo > hi) {
+			return false;
+		}
+	}
+	else if(known.ways > 0 && !known.ways_snowy) {
+		// Ways of arctic land turn snowy at their next check.
 		return false;
 	}
 	if(known.trees > 0 && b.look.tree_season(known.z, cl) != known.tree_season) {
@@ -942,7 +979,7 @@ bool ground_objects_keep_pictures(const season_squares_t::block_t &b, const grou
 			renew_ground_image(season_squares, known, gr, square, water_hgts[i], line);
 		}
 		// A square of ground objects is checked in full, as before.
-		const bool same = gr->get_hoehe() == known.z && gr->obj_count() == known.trees && known.ground_objects == 0;
+		const bool same = gr->get_hoehe() == known.z && gr->obj_count() == known.trees && known.ground_objects == 0 && known.ways == 0;
 		const bool quiet = same && current_month < known.due;
 		const uint8 tree_season = quiet && known.trees > 0 ? tree_season_in(known.z, square.get_climate(), line, world_season, month_of_year) : known.tree_season;
 		if(quiet && tree_season == known.tree_season) {
@@ -1117,7 +1154,8 @@ void karte_t::season_pass()
 				const bool plain = known.kind == season_squares_t::ground_plain;
 				const sint16 z = season_squares_t::key_height(known.image_key);
 				bool snowy = season_squares_t::key_snowy(known.image_key);
-				if(current_month >= known.due) {
+				// Ways are walked: a snowline may have crossed them.
+				if(current_month >= known.due || known.ways > 0) {
 					season_squares.mark(first + k);
 					continue;
 				}
