@@ -26,7 +26,7 @@ void season_squares_t::prepare(karte_t *world, uint32 w, uint32 h, uint32 m)
 		}
 		squares.assign((size_t)w * h, square_t());
 		blocks.assign(((size_t)w * h + block_size - 1) >> block_shift, block_t());
-		dues.assign(blocks.size() << block_shift, 0);
+		dues.assign(blocks.size() << block_shift, 0xFFFFFFFFu);
 		owner = world;
 		width = w;
 		height = h;
@@ -45,6 +45,7 @@ void season_squares_t::set_enabled(bool on)
 	enabled = on;
 	squares.assign(squares.size(), square_t());
 	blocks.assign(blocks.size(), block_t());
+	dues.assign(dues.size(), 0xFFFFFFFFu);
 }
 
 
@@ -259,6 +260,7 @@ void season_squares_t::mark_passable(uint32 i, grund_t *gr, uint8 cl)
 		return;
 	}
 	const square_t &known = squares[i];
+	dues[i] = 0xFFFFFFFFu;
 	if(known.trees > 0) {
 		// Every tree of the square stands at its height: they follow one
 		// season.

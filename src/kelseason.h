@@ -134,7 +134,7 @@ public:
 	square_t &operator[](uint32 i) { return squares[i]; }
 	block_t &block(uint32 b) { return blocks[b]; }
 	// The due months of a block's squares side by side, as they were when
-	// each became passable (the others' entries mean nothing).
+	// each became passable; a square to walk holds the latest month.
 	const uint32 *block_dues(uint32 b) const { return dues.data() + ((size_t)b << block_shift); }
 	void set_due(uint32 i, uint32 due) { dues[i] = due; }
 	// Whether the square looks likely to be left be this month, for
@@ -180,6 +180,8 @@ public:
 		const uint32 bit = 1u << (i & (block_size - 1));
 		if(!(__atomic_load_n(&b.walk, __ATOMIC_RELAXED) & bit)) {
 			keep_own_seasons(i);
+			// Each thread marks its own squares: their entries are its own.
+			dues[i] = 0xFFFFFFFFu;
 			__atomic_fetch_or(&b.walk, bit, __ATOMIC_RELAXED);
 		}
 	}

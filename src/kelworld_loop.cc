@@ -6,9 +6,15 @@
 #include "ifc/window_services.h"
 
 #include <algorithm>
+#include <climits>
+#include <stdint.h>
+#include <string.h>
 #include <stdio.h>
 #include <utility>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "kelcity.h"
 #include "kelconvoi.h"
@@ -595,7 +601,10 @@ void karte_t::run_step(bool loop_clock_given, uint32 loop_clock)
 	steps++;
 	interrupt_check("karte_t::step()");
 
-	season_pass();
+	// Most steps owe no pass: the test stays here, before any call.
+	if(season_change_pending > 0 || snowline_change_pending > 0) {
+		season_pass();
+	}
 	interrupt_check("karte_t::step()");
 
 	// A convoy may delete itself in its step, so from the last to the first.
@@ -961,6 +970,52 @@ bool ground_objects_keep_pictures(const season_squares_t::block_t &b, const grou
 } // namespace
 
 
+namespace {
+
+// Of a block's due months (squares to walk hold the latest month): a bit
+// for each square due by month now, and the earliest month after it.
+[[gnu::always_inline]] inline void block_due_months(const uint32 *dues, uint32 now, uint32 &due_now, uint32 &due)
+{
+#if defined(__SSE2__)
+	// Unsigned comparisons as signed ones of the months moved by 2^31.
+	const __m128i bias = _mm_set1_epi32(INT32_MIN);
+	const __m128i now_b = _mm_set1_epi32((int)(now ^ 0x80000000u));
+	const __m128i latest = _mm_set1_epi32(INT32_MAX);
+	__m128i best = latest;
+	uint32 bits = 0;
+	for(uint32 k = 0; k < season_squares_t::block_size; k += 4) {
+		__m128i d;
+		memcpy(&d, dues + k, sizeof(d));
+		const __m128i db = _mm_xor_si128(d, bias);
+		const __m128i later = _mm_cmpgt_epi32(db, now_b);
+		bits |= (uint32)(~_mm_movemask_ps(_mm_castsi128_ps(later)) & 15) << k;
+		const __m128i cand = _mm_or_si128(_mm_and_si128(later, db), _mm_andnot_si128(later, latest));
+		const __m128i less = _mm_cmplt_epi32(cand, best);
+		best = _mm_or_si128(_mm_and_si128(less, cand), _mm_andnot_si128(less, best));
+	}
+	sint32 lanes[4];
+	memcpy(lanes, &best, sizeof(lanes));
+	sint32 m = lanes[0];
+	for(uint32 j = 1; j < 4; j++) {
+		m = lanes[j] < m ? lanes[j] : m;
+	}
+	due_now = bits;
+	due = (uint32)m ^ 0x80000000u;
+#else
+	uint32 bits = 0, first = 0xFFFFFFFFu;
+	for(uint32 k = 0; k < season_squares_t::block_size; k++) {
+		const uint32 d = dues[k];
+		bits |= (uint32)(d <= now) << k;
+		first = d > now && d < first ? d : first;
+	}
+	due_now = bits;
+	due = first;
+#endif
+}
+
+} // namespace
+
+
 [[gnu::always_inline]] inline void karte_t::season_walk_square(uint32 i, bool season_change, bool snowline_change, sint16 line, uint8 world_season, sint32 month_of_year)
 {
 	const bool objects_season_only = season_change && !snowline_change;
@@ -1132,13 +1187,8 @@ void karte_t::season_pass()
 		if(current_month >= blk.due && !line_left) {
 			// Only trees came due: the snowlines still hold for every square.
 			const uint32 *dues = season_squares.block_dues(b);
-			const uint32 passable = ~blk.walk & valid;
 			uint32 due_now = 0, due = 0xFFFFFFFFu;
-			for(uint32 k = 0; k < season_squares_t::block_size; k++) {
-				const uint32 d = passable >> k & 1 ? dues[k] : 0xFFFFFFFFu;
-				due_now |= (uint32)(d <= current_month) << k;
-				due = d > current_month && d < due ? d : due;
-			}
+			block_due_months(dues, current_month, due_now, due);
 			for(; due_now; due_now &= due_now - 1) {
 				const uint32 idx = first + (uint32)__builtin_ctz(due_now);
 				season_squares.mark_passable(idx, plan[idx].get_kartenboden(), plan[idx].get_climate());
