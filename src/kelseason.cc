@@ -101,6 +101,7 @@ void season_squares_t::learn(karte_t *world)
 	const uint16 now16 = (uint16)month;
 	const planquadrat_t *plan = world->access_nocheck(koord(0, 0));
 	const uint32 n = w * h;
+	uint64 passable = 0;
 	for(uint32 b = 0; b < blocks.size(); b++) {
 		block_t &blk = blocks[b];
 		blk.look = look;
@@ -137,39 +138,47 @@ void season_squares_t::learn(karte_t *world)
 			uint32 square_due = 0xFFFFFFFFu;
 			uint8 trees = 0, ways = 0;
 			bool ways_snowy = false, quiet = true;
-			for(uint8 k = 0; k < count && quiet; k++) {
-				const obj_t *o = gr->obj_bei(k);
-				const season_kind_t kind = season_kind_of(o);
-				if(kind == season_kind_t::moving || kind == season_kind_t::inert) {
-					quiet = kind == season_kind_t::moving || o->get_pos().z == z;
+			uint8 k = 0;
+			for(; k < count; k++) {
+				obj_t *o = gr->obj_bei(k);
+				if(o->is_moving()) {
 					continue;
 				}
-				if(o->get_pos().z != z || (kind != season_kind_t::tree && kind != season_kind_t::way)) {
+				// Trees first, as most objects are: each follows its block at
+				// once and takes its season back should the square not pass.
+				if(o->get_typ() == obj_t::baum) {
+					baum_t *tree = static_cast<baum_t *>(o);
+					const uint32 months = tree->months_to_sowing_or_dying(now16);
+					if(o->get_pos().z != z || months == 0 || tree->follows() || tree->get_season() != s) {
+						quiet = false;
+						break;
+					}
+					tree->follow_block();
+					square_due = month + months < square_due ? month + months : square_due;
+					trees++;
+					continue;
+				}
+				const season_kind_t kind = season_kind_of(o);
+				if(o->get_pos().z != z || (kind != season_kind_t::way && kind != season_kind_t::inert)) {
 					quiet = false;
 					break;
 				}
 				if(kind == season_kind_t::way) {
 					const weg_t *way = static_cast<const weg_t *>(o);
 					if(way->get_desc() && way->get_image() != NO_IMAGE) {
-						quiet = known.kind == ground_plain && (ways == 0 || way->is_snow() == ways_snowy);
+						if(known.kind != ground_plain || (ways > 0 && way->is_snow() != ways_snowy)) {
+							quiet = false;
+							break;
+						}
 						ways_snowy = way->is_snow();
 						ways++;
 					}
-					continue;
 				}
-				const baum_t *tree = static_cast<const baum_t *>(o);
-				const uint32 months = tree->months_to_sowing_or_dying(now16);
-				quiet = !tree->follows() && tree->get_season() == s && months > 0;
-				square_due = month + months < square_due ? month + months : square_due;
-				trees++;
-			}
-			if(!quiet) {
-				continue;
 			}
 			// The snowlines for which its ground's image and its ways' snow
 			// hold.
 			sint16 slo = lo, shi = hi;
-			if(known.kind == ground_plain) {
+			if(quiet && known.kind == ground_plain) {
 				if(z >= line) {
 					shi = z < shi ? z : shi;
 				}
@@ -177,7 +186,7 @@ void season_squares_t::learn(karte_t *world)
 					slo = z + 1 > slo ? (sint16)(z + 1) : slo;
 				}
 			}
-			if(ways > 0 && cl != arctic_climate) {
+			if(quiet && ways > 0 && cl != arctic_climate) {
 				if(ways_snowy) {
 					shi = z < shi ? z : shi;
 				}
@@ -185,7 +194,15 @@ void season_squares_t::learn(karte_t *world)
 					slo = z + 1 > slo ? (sint16)(z + 1) : slo;
 				}
 			}
-			if(slo > shi || (ways > 0 && cl == arctic_climate && !ways_snowy)) {
+			quiet = quiet && slo <= shi && !(ways > 0 && cl == arctic_climate && !ways_snowy);
+			if(!quiet) {
+				// The trees before the one that failed follow no block.
+				for(uint8 j = 0; j < k && j < count; j++) {
+					obj_t *o = gr->obj_bei(j);
+					if(!o->is_moving() && o->get_typ() == obj_t::baum) {
+						static_cast<baum_t *>(o)->keep_season(s);
+					}
+				}
 				continue;
 			}
 			lo = slo;
@@ -198,22 +215,17 @@ void season_squares_t::learn(karte_t *world)
 			known.z = z;
 			known.ways = ways;
 			known.ways_snowy = ways_snowy;
-			for(uint8 k = 0; k < count; k++) {
-				obj_t *o = gr->obj_bei(k);
-				if(o->get_typ() == obj_t::baum && !o->is_moving()) {
-					static_cast<baum_t *>(o)->follow_block();
-				}
-			}
 			dues[i] = square_due;
 			due = square_due < due ? square_due : due;
 			walk &= ~(1u << (i - first));
-			learnt++;
+			passable++;
 		}
 		blk.walk = walk;
 		blk.due = due;
 		blk.line_lo = lo;
 		blk.line_hi = hi;
 	}
+	learnt += passable;
 }
 
 
