@@ -137,7 +137,7 @@ void season_squares_t::learn(karte_t *world)
 			const uint8 s = look.tree_season(z, cl);
 			uint32 square_due = 0xFFFFFFFFu;
 			uint8 trees = 0, ways = 0;
-			bool ways_snowy = false, quiet = true;
+			bool ways_shown = false, ways_snowy = false, quiet = true;
 			uint8 k = 0;
 			for(; k < count; k++) {
 				obj_t *o = gr->obj_bei(k);
@@ -165,13 +165,18 @@ void season_squares_t::learn(karte_t *world)
 				}
 				if(kind == season_kind_t::way) {
 					const weg_t *way = static_cast<const weg_t *>(o);
+					if(known.kind != ground_plain) {
+						quiet = false;
+						break;
+					}
+					ways++;
 					if(way->get_desc() && way->get_image() != NO_IMAGE) {
-						if(known.kind != ground_plain || (ways > 0 && way->is_snow() != ways_snowy)) {
+						if(ways_shown && way->is_snow() != ways_snowy) {
 							quiet = false;
 							break;
 						}
+						ways_shown = true;
 						ways_snowy = way->is_snow();
-						ways++;
 					}
 				}
 			}
@@ -186,7 +191,7 @@ void season_squares_t::learn(karte_t *world)
 					slo = z + 1 > slo ? (sint16)(z + 1) : slo;
 				}
 			}
-			if(quiet && ways > 0 && cl != arctic_climate) {
+			if(quiet && ways_shown && cl != arctic_climate) {
 				if(ways_snowy) {
 					shi = z < shi ? z : shi;
 				}
@@ -194,7 +199,7 @@ void season_squares_t::learn(karte_t *world)
 					slo = z + 1 > slo ? (sint16)(z + 1) : slo;
 				}
 			}
-			quiet = quiet && slo <= shi && !(ways > 0 && cl == arctic_climate && !ways_snowy);
+			quiet = quiet && slo <= shi && !(ways_shown && cl == arctic_climate && !ways_snowy);
 			if(!quiet) {
 				// The trees before the one that failed follow no block.
 				for(uint8 j = 0; j < k && j < count; j++) {
@@ -214,6 +219,7 @@ void season_squares_t::learn(karte_t *world)
 			known.tree_season = trees > 0 ? s : 0;
 			known.z = z;
 			known.ways = ways;
+			known.ways_shown = ways_shown;
 			known.ways_snowy = ways_snowy;
 			dues[i] = square_due;
 			due = square_due < due ? square_due : due;

@@ -74,9 +74,11 @@ public:
 		uint32 image_key = 0;
 		image_id image = 0;
 		uint8 kind = ground_other;
-		// Ways of its ground that show an image, and whether they lie in
-		// snow (all alike, or the square is not summed up).
+		// Ways of its ground (a snowline crossing them has their square
+		// walked), whether some show an image, and whether those lie in snow
+		// (all alike, or the square is not summed up).
 		uint8 ways = 0;
+		bool ways_shown = false;
 		bool ways_snowy = false;
 	};
 	enum : uint8 { ground_other = 0, ground_plain = 1, ground_water = 2 };

@@ -691,7 +691,7 @@ void sum_up_season_square(season_squares_t::square_t &known, const planquadrat_t
 	uint32 due = 0xFFFFFFFFu;
 	uint8 tree_season = 0;
 	uint8 trees = 0, ground_objects = 0, ways = 0;
-	bool ways_snowy = false;
+	bool ways_shown = false, ways_snowy = false;
 	for(uint8 k = 0; k < count; k++) {
 		const obj_t *o = gr->obj_bei(k);
 		const season_kind_t kind = season_kind_of(o);
@@ -710,16 +710,20 @@ void sum_up_season_square(season_squares_t::square_t &known, const planquadrat_t
 		}
 		if(kind == season_kind_t::way) {
 			// A way of plain land at its height: its check only follows the
-			// snow (one without an image does nothing).
+			// snow (one without an image does nothing, until it has one).
 			const weg_t *way = static_cast<const weg_t *>(o);
+			if(gr->get_typ() != grund_t::boden) {
+				return;
+			}
+			ways++;
 			if(!way->get_desc() || way->get_image() == NO_IMAGE) {
 				continue;
 			}
-			if(gr->get_typ() != grund_t::boden || (ways > 0 && way->is_snow() != ways_snowy)) {
+			if(ways_shown && way->is_snow() != ways_snowy) {
 				return;
 			}
+			ways_shown = true;
 			ways_snowy = way->is_snow();
-			ways++;
 			continue;
 		}
 		const baum_t *tree = static_cast<const baum_t *>(o);
@@ -743,6 +747,7 @@ void sum_up_season_square(season_squares_t::square_t &known, const planquadrat_t
 	known.tree_season = tree_season;
 	known.z = z;
 	known.ways = ways;
+	known.ways_shown = ways_shown;
 	known.ways_snowy = ways_snowy;
 }
 
@@ -780,6 +785,7 @@ bool quiet_trees_take_season(season_squares_t::square_t &known, grund_t *gr, uin
 	known.tree_season = count > 0 ? s : 0;
 	known.z = z;
 	known.ways = 0;
+	known.ways_shown = false;
 	return true;
 }
 
@@ -851,7 +857,7 @@ bool quiet_trees_take_season(season_squares_t::square_t &known, grund_t *gr, uin
 	else if(known.kind != season_squares_t::ground_water) {
 		return false;
 	}
-	if(known.ways > 0 && cl != arctic_climate) {
+	if(known.ways_shown && cl != arctic_climate) {
 		// The snowlines that leave the ways' snow as it is.
 		if(known.ways_snowy) {
 			hi = known.z < hi ? known.z : hi;
@@ -863,7 +869,7 @@ bool quiet_trees_take_season(season_squares_t::square_t &known, grund_t *gr, uin
 			return false;
 		}
 	}
-	else if(known.ways > 0 && !known.ways_snowy) {
+	else if(known.ways_shown && !known.ways_snowy) {
 		// Ways of arctic land turn snowy at their next check.
 		return false;
 	}
