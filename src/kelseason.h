@@ -26,8 +26,9 @@ extern bool season_reports_wanted;
 // What the season pass knows of the squares of one world.
 //
 // Per square: when its only ground holds nothing but trees of its height
-// showing one season (or nothing at all), the first month one of them sows
-// or dies, and what the ground's image was last made from. While that holds
+// showing one season (or nothing at all), static ground objects, ways and
+// objects whose checks do nothing (season_kind_of), the first month one of
+// the trees sows or dies, and what the ground's image was last made from. While that holds
 // and no tree of it is due, walking its trees changes nothing but the
 // season they show.
 //
@@ -198,9 +199,9 @@ public:
 	// walked all of them under the world's present look would leave them
 	// (its ground's image, the trees it holds): a square whose only ground
 	// is plain land or water, holding nothing but trees of its height that
-	// show that look's season and none due, turns passable, its trees
-	// following their block; every other square is walked by the next pass
-	// as one it knows nothing of. The grounds' and trees' images must be
+	// show that look's season and none due, ways and objects whose checks
+	// do nothing, turns passable, its trees following their block; every
+	// other square is walked by the next pass as one it knows nothing of. The grounds' and trees' images must be
 	// the ones their inputs give now (the load's finishing pass and the
 	// world's building make them so). Does nothing while the table is off.
 	void learn(karte_t *world);
