@@ -98,23 +98,6 @@ const corner_touch_t corner_touch[4][3] = {
 // The table of the earth border's top pieces by the corner difference.
 const uint8 border_top[5] = { 6, 3, 0, 1, 2 };
 
-// The corner heights sw, se, ne, nw of every slope value, as c_sw() ...
-// c_nw() give them: the back walls ask them of up to 17 grounds per ground.
-struct slope_corners_t
-{
-	uint8 c[256][4];
-	constexpr slope_corners_t() : c()
-	{
-		for(int s = 0; s < 256; s++) {
-			c[s][0] = (uint8)(s % 3);
-			c[s][1] = (uint8)((s / 3) % 3);
-			c[s][2] = (uint8)((s / 9) % 3);
-			c[s][3] = (uint8)(s / 27);
-		}
-	}
-};
-constexpr slope_corners_t slope_corners;
-
 // Which corners of a ground further back its own back walls raise, by its
 // back image code (negative for buildings, the walls as for the positive
 // code): bit 0 the west wall (codes 1 to 120 not a multiple of 11), bit 1
@@ -134,6 +117,32 @@ struct back_code_limits_t
 	}
 };
 constexpr back_code_limits_t back_code_limits;
+
+// What a ground further back along the diagonal offers the walls in front of
+// it, by its slope and the limits of its own back walls (as above): the
+// heights in steps of its west corner (sw, or the lower of sw and nw under a
+// west wall), its north corner (ne, or the lower of ne and nw under a north
+// wall), its south-east corner, and the lowest of nw and the walled corners.
+struct diagonal_corners_t
+{
+	uint8 c[256][4][4];
+	constexpr diagonal_corners_t() : c()
+	{
+		for(int s = 0; s < 256; s++) {
+			const int sw = s % 3, se = (s / 3) % 3, ne = (s / 9) % 3, nw = s / 27;
+			for(int limits = 0; limits < 4; limits++) {
+				const int K = (limits & 1) ? (sw < nw ? sw : nw) : 2;
+				const int L = (limits & 2) ? (ne < nw ? ne : nw) : 2;
+				const int low_nw = nw < K ? nw : K;
+				c[s][limits][0] = (uint8)(sw < K ? sw : K);
+				c[s][limits][1] = (uint8)(ne < L ? ne : L);
+				c[s][limits][2] = (uint8)se;
+				c[s][limits][3] = (uint8)(low_nw < L ? low_nw : L);
+			}
+		}
+	}
+};
+constexpr diagonal_corners_t diagonal_corners;
 
 } // namespace
 
@@ -374,17 +383,13 @@ void grund_t::calc_back_image(const sint8 hgt, const slope_t::type slope_this)
 						ns = slope_t::flat;
 					}
 				}
-				const uint8 *const cn = slope_corners.c[ns];
-				const sint32 sw = cn[0], se = cn[1], ne = cn[2], nw = cn[3];
-				const uint8 limits = back_code_limits.c[(uint8)gr->get_back_image_code()];
-				const sint32 K = (limits & 1) ? std::min(sw, nw) : 2;
-				const sint32 L = (limits & 2) ? std::min(ne, nw) : 2;
+				const uint8 *const d = diagonal_corners.c[ns][back_code_limits.c[(uint8)gr->get_back_image_code()]];
 				if(kk > 0) {
-					mh[kk - 1] = std::min(mh[kk - 1], G + std::min(sw, K) * step + (64 + 32 * j - 32 * kk));
+					mh[kk - 1] = std::min(mh[kk - 1], G + d[0] * step + (64 + 32 * j - 32 * kk));
 				}
-				mh[kk] = std::min(mh[kk], G + 32 * j + std::min(se * step, std::min(std::min(nw, K), L) * step + 32));
+				mh[kk] = std::min(mh[kk], G + 32 * j + std::min(d[2] * step, d[3] * step + 32));
 				if(kk < 2) {
-					mh[kk + 1] = std::min(mh[kk + 1], G + std::min(ne, L) * step + (32 * j + 32 * kk));
+					mh[kk + 1] = std::min(mh[kk + 1], G + d[1] * step + (32 * j + 32 * kk));
 				}
 			};
 			// Within the map only squares before this one are looked at, so
@@ -392,7 +397,13 @@ void grund_t::calc_back_image(const sint8 hgt, const slope_t::type slope_this)
 			// asks the map for each neighbour.
 			const sint32 x = k.x, y = k.y;
 			const bool inside = (uint16)x < (uint16)map_w && (uint16)y < (uint16)map_h;
+			// Five squares from the near edges every square looked at lies
+			// on the map.
+			const bool far_inside = inside && x >= 5 && y >= 5;
 			auto ground_at = [&](sint32 gx, sint32 gy) -> const grund_t * {
+				if(far_inside) {
+					return plan[gx + gy * map_w].get_kartenboden();
+				}
 				if(!inside) {
 					return surface(gx - x, gy - y);
 				}
