@@ -118,6 +118,23 @@ struct back_code_limits_t
 };
 constexpr back_code_limits_t back_code_limits;
 
+// The corner heights sw, se, ne, nw of every slope value, as c_sw() ...
+// c_nw() give them: the walls ask them of the ground and its two neighbours.
+struct slope_corners_t
+{
+	uint8 c[256][4];
+	constexpr slope_corners_t() : c()
+	{
+		for(int s = 0; s < 256; s++) {
+			c[s][0] = (uint8)(s % 3);
+			c[s][1] = (uint8)((s / 3) % 3);
+			c[s][2] = (uint8)((s / 9) % 3);
+			c[s][3] = (uint8)(s / 27);
+		}
+	}
+};
+constexpr slope_corners_t slope_corners;
+
 // What a ground further back along the diagonal offers the walls in front of
 // it, by its slope and the limits of its own back walls (as above): the
 // heights in steps of its west corner (sw, or the lower of sw and nw under a
@@ -264,7 +281,8 @@ void grund_t::calc_back_image(const sint8 hgt, const slope_t::type slope_this)
 		sint32 wh[3] = { 0, 0, 0 };
 		bool fence[2] = { false, false };
 		sint32 code = 0;
-		const sint16 own[4] = { c_sw(slope_this), c_se(slope_this), c_ne(slope_this), c_nw(slope_this) };
+		const uint8 *const own_corners = slope_corners.c[slope_this];
+		const sint16 own[4] = { own_corners[0], own_corners[1], own_corners[2], own_corners[3] };
 
 		for(int e = 0; e < 2; e++) {
 			// west: front sw, back nw; north: front nw, back ne
@@ -278,8 +296,9 @@ void grund_t::calc_back_image(const sint8 hgt, const slope_t::type slope_this)
 			const sint16 left = (sint16)(disp_height(gr) - back);
 			const uint8 ns = disp_slope(gr);
 			const sint16 ca = (sint16)(front - back), cb = (sint16)(rear - back);
-			sint16 da = (sint16)(left + (e == 0 ? c_se(ns) : c_sw(ns)) - hgt);
-			sint16 db = (sint16)(left + (e == 0 ? c_ne(ns) : c_se(ns)) - hgt);
+			const uint8 *const nc = slope_corners.c[ns];
+			sint16 da = (sint16)(left + (e == 0 ? nc[1] : nc[0]) - hgt);
+			sint16 db = (sint16)(left + (e == 0 ? nc[2] : nc[1]) - hgt);
 			const bool nv = !sliced || gr->is_visible();
 
 			if(sliced) {
@@ -401,26 +420,41 @@ void grund_t::calc_back_image(const sint8 hgt, const slope_t::type slope_this)
 			// on the map.
 			const bool far_inside = inside && x >= 5 && y >= 5;
 			auto ground_at = [&](sint32 gx, sint32 gy) -> const grund_t * {
-				if(far_inside) {
-					return plan[gx + gy * map_w].get_kartenboden();
-				}
 				if(!inside) {
 					return surface(gx - x, gy - y);
 				}
 				return gx >= 0 && gy >= 0 ? plan[gx + gy * map_w].get_kartenboden() : nullptr;
 			};
+			// Far inside, the three squares of a step lie at fixed offsets from
+			// one on the diagonal, which moves one row and column a step.
+			const planquadrat_t *on_diagonal = far_inside ? plan + x + y * map_w : nullptr;
 			for(sint32 j = 0; j < 5; j++) {
 				mh[0] = ch[0] + 1;
 				mh[1] = ch[1] + 1;
 				mh[2] = ch[2] + 1;
-				if(const grund_t *gr = ground_at(x - 1 - j, y - j)) {
-					look(gr, j, std::integral_constant<int, 0>{});
+				if(far_inside) {
+					if(const grund_t *gr = on_diagonal[-1].get_kartenboden()) {
+						look(gr, j, std::integral_constant<int, 0>{});
+					}
+					on_diagonal -= map_w;
+					if(const grund_t *gr = on_diagonal[-1].get_kartenboden()) {
+						look(gr, j, std::integral_constant<int, 1>{});
+					}
+					if(const grund_t *gr = on_diagonal[0].get_kartenboden()) {
+						look(gr, j, std::integral_constant<int, 2>{});
+					}
+					on_diagonal -= 1;
 				}
-				if(const grund_t *gr = ground_at(x - 1 - j, y - 1 - j)) {
-					look(gr, j, std::integral_constant<int, 1>{});
-				}
-				if(const grund_t *gr = ground_at(x - j, y - 1 - j)) {
-					look(gr, j, std::integral_constant<int, 2>{});
+				else {
+					if(const grund_t *gr = ground_at(x - 1 - j, y - j)) {
+						look(gr, j, std::integral_constant<int, 0>{});
+					}
+					if(const grund_t *gr = ground_at(x - 1 - j, y - 1 - j)) {
+						look(gr, j, std::integral_constant<int, 1>{});
+					}
+					if(const grund_t *gr = ground_at(x - j, y - 1 - j)) {
+						look(gr, j, std::integral_constant<int, 2>{});
+					}
 				}
 				if(mh[0] < ch[0] || mh[1] < ch[1] || mh[2] < ch[2]) {
 					set_flag(draw_as_obj);
