@@ -258,7 +258,9 @@ void grund_t::calc_back_image(const sint8 hgt, const slope_t::type slope_this)
 		const bool isvisible = !sliced || is_visible();
 		const bool own_water = is_water();
 		clear_flag(draw_as_obj);
-		weg_t *w0 = way_at(this, 0), *w1 = way_at(this, 1);
+		// Nearly every ground has no way: no look at its list then.
+		const bool has_ways = (flags & (has_way1 | has_way2)) != 0;
+		weg_t *w0 = has_ways ? way_at(this, 0) : nullptr, *w1 = has_ways ? way_at(this, 1) : nullptr;
 		if((w0 && w0->get_desc() && w0->get_desc()->is_draw_as_obj()) || (w1 && w1->get_desc() && w1->get_desc()->is_draw_as_obj())) {
 			set_flag(draw_as_obj);
 		}
