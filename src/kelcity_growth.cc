@@ -159,6 +159,69 @@ void stadt_t::step(uint32 delta_t)
 }
 
 
+const weighted_vector_tpl<stadt_t *> *stadt_t::last_list = nullptr;
+city_loop_t *stadt_t::last_loop = nullptr;
+
+
+city_loop_t &stadt_t::loop_of(const weighted_vector_tpl<stadt_t *> &list)
+{
+	struct entry_t
+	{
+		const weighted_vector_tpl<stadt_t *> *list;
+		city_loop_t *loop;
+	};
+	// Never freed: a city destroyed late at exit may still mark its loop.
+	static vector_tpl<entry_t> *const loops = new vector_tpl<entry_t>();
+	last_list = &list;
+	for(const entry_t &e : *loops) {
+		if(e.list == &list) {
+			last_loop = e.loop;
+			return *last_loop;
+		}
+	}
+	last_loop = new city_loop_t();
+	loops->append(entry_t{ &list, last_loop });
+	return *last_loop;
+}
+
+
+void stadt_t::step_every_city(const weighted_vector_tpl<stadt_t *> &list, city_loop_t &loop, uint32 delta_t,
+	uint32 factor)
+{
+	// Marks set from here on, by the cities' own steps too, are for the next
+	// step.
+	loop.marked = false;
+	loop.factor = factor;
+	loop.count = list.get_count();
+	uint64 quiet_until = UINT64_MAX;
+	sint64 citizens = 0;
+	for(stadt_t *city : list) {
+		if(city->loop != &loop) {
+			// New to the loop: its time starts with this step.
+			city->loop = &loop;
+			city->loop_seen = loop.clock - delta_t;
+		}
+		const uint64 spent = city->idle_spent + (loop.clock - city->loop_seen);
+		if(city->has_work_due(spent, factor)) {
+			city->idle_spent = spent;
+			city->loop_seen = loop.clock;
+			city->step_due(factor);
+		}
+		citizens += city->get_current_month_value(HIST_CITIZENS);
+		// The city has work again once the clock passes this much more.
+		const sint64 left = city->idle_left - (sint64)(city->idle_spent + city->lag());
+		if(left < 0 || city->size_figures_stale) {
+			loop.marked = true;
+		}
+		else if(loop.clock + (uint64)left < quiet_until) {
+			quiet_until = loop.clock + (uint64)left;
+		}
+	}
+	loop.quiet_until = quiet_until;
+	loop.citizens = citizens;
+}
+
+
 void stadt_t::step_due(uint32 factor)
 {
 	settle_idle();
