@@ -602,6 +602,9 @@ private:
 	// its clock up to which idle_spent counts the time.
 	city_loop_t *loop = nullptr;
 	uint64 loop_seen = 0;
+	// The loop's clock up to which the city has nothing due, as its last
+	// pass found; good while nothing marked the loop since.
+	uint64 quiet_at = 0;
 	// How much more time may be counted before a passenger or growth step
 	// is due: the smaller of interval_value - next_step and
 	// GROWTH_STEP_TICKS - next_growth_step (below 0 when one is already

@@ -188,6 +188,9 @@ city_loop_t &stadt_t::loop_of(const weighted_vector_tpl<stadt_t *> &list)
 void stadt_t::step_every_city(const weighted_vector_tpl<stadt_t *> &list, city_loop_t &loop, uint32 delta_t,
 	uint32 factor)
 {
+	// Without a mark, a new factor or a changed list, a city whose quiet
+	// time has not run out has nothing due.
+	const bool every = loop.marked || factor != loop.factor || list.get_count() != loop.count;
 	// Marks set from here on, by the cities' own steps too, are for the next
 	// step.
 	loop.marked = false;
@@ -196,6 +199,13 @@ void stadt_t::step_every_city(const weighted_vector_tpl<stadt_t *> &list, city_l
 	uint64 quiet_until = UINT64_MAX;
 	sint64 citizens = 0;
 	for(stadt_t *city : list) {
+		if(!every && loop.clock <= city->quiet_at) {
+			citizens += city->get_current_month_value(HIST_CITIZENS);
+			if(city->quiet_at < quiet_until) {
+				quiet_until = city->quiet_at;
+			}
+			continue;
+		}
 		if(city->loop != &loop) {
 			// New to the loop: its time starts with this step.
 			city->loop = &loop;
@@ -212,9 +222,13 @@ void stadt_t::step_every_city(const weighted_vector_tpl<stadt_t *> &list, city_l
 		const sint64 left = city->idle_left - (sint64)(city->idle_spent + city->lag());
 		if(left < 0 || city->size_figures_stale) {
 			loop.marked = true;
+			city->quiet_at = 0;
 		}
-		else if(loop.clock + (uint64)left < quiet_until) {
-			quiet_until = loop.clock + (uint64)left;
+		else {
+			city->quiet_at = loop.clock + (uint64)left;
+			if(city->quiet_at < quiet_until) {
+				quiet_until = city->quiet_at;
+			}
 		}
 	}
 	loop.quiet_until = quiet_until;
