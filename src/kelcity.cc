@@ -157,8 +157,11 @@ void stadt_t::choose_name()
 
 stadt_t::~stadt_t()
 {
-	// The loop's list and its citizens figures lose the city.
+	// The loop's list and its citizens figures lose the city, and the
+	// list that step_all looked up last may go with it.
 	mark_loop();
+	last_list = nullptr;
+	last_loop = nullptr;
 	window_services().close_windows_of(this);
 	window_services().minimap_city_removed(this);
 	karte_t *world = karte_t::world;

@@ -374,12 +374,17 @@ public:
 	}
 	// The world's town loop: steps every city of the list in the list's
 	// order by delta_t with the passenger factor, as step() would, and gives
-	// the sum of their citizens figures of this month. A step with nothing
-	// due in any city only counts the time on the loop's clock; a city works
-	// in the time it was not called for whenever it is called or read.
+	// the sum of their citizens figures of this month. For the world's city
+	// list a step with nothing due in any city only counts the time on the
+	// loop's clock; a city works in the time it was not called for whenever
+	// it is called or read.
 	static sint64 step_all(const weighted_vector_tpl<stadt_t *> &list, uint32 delta_t, uint32 passenger_factor)
 	{
-		city_loop_t &loop = &list == last_list ? *last_loop : loop_of(list);
+		city_loop_t *const found = &list == last_list ? last_loop : loop_of(list);
+		if(found == nullptr) {
+			return step_each_city(list, delta_t, passenger_factor);
+		}
+		city_loop_t &loop = *found;
 		loop.clock += delta_t;
 		if(loop.clock > loop.quiet_until || loop.marked || passenger_factor != loop.factor
 			|| list.get_count() != loop.count) {
@@ -514,11 +519,14 @@ private:
 	// The loop of the list step_all was given last, and that list.
 	static const weighted_vector_tpl<stadt_t *> *last_list;
 	static city_loop_t *last_loop;
-	// The loop of a list, made at its first step. Loops live as long as the
-	// program, so that no city's pointer to its loop dangles; a new list at
-	// the address of one gone takes its loop over (the old list's cities
-	// marked it as they went).
-	static city_loop_t &loop_of(const weighted_vector_tpl<stadt_t *> &list);
+	// The loop of the world's city list, made at its first step; null for
+	// any other list, whose cities may leave it without going. Loops live
+	// as long as the program, so that no city's pointer to its loop
+	// dangles; a world's list at the address of one gone takes its loop
+	// over (the old world's cities marked it as they went).
+	static city_loop_t *loop_of(const weighted_vector_tpl<stadt_t *> &list);
+	// step_all for a list of no world: every city stepped as by step().
+	static sint64 step_each_city(const weighted_vector_tpl<stadt_t *> &list, uint32 delta_t, uint32 passenger_factor);
 	// step_all's pass over every city of the list, when one may have work
 	// due; works out when the loop may next pass them by.
 	static void step_every_city(const weighted_vector_tpl<stadt_t *> &list, city_loop_t &loop, uint32 delta_t,

@@ -163,8 +163,13 @@ const weighted_vector_tpl<stadt_t *> *stadt_t::last_list = nullptr;
 city_loop_t *stadt_t::last_loop = nullptr;
 
 
-city_loop_t &stadt_t::loop_of(const weighted_vector_tpl<stadt_t *> &list)
+city_loop_t *stadt_t::loop_of(const weighted_vector_tpl<stadt_t *> &list)
 {
+	if(karte_t::world == nullptr || &list != &karte_t::world->get_cities()) {
+		last_list = nullptr;
+		last_loop = nullptr;
+		return nullptr;
+	}
 	struct entry_t
 	{
 		const weighted_vector_tpl<stadt_t *> *list;
@@ -176,12 +181,23 @@ city_loop_t &stadt_t::loop_of(const weighted_vector_tpl<stadt_t *> &list)
 	for(const entry_t &e : *loops) {
 		if(e.list == &list) {
 			last_loop = e.loop;
-			return *last_loop;
+			return last_loop;
 		}
 	}
 	last_loop = new city_loop_t();
 	loops->append(entry_t{ &list, last_loop });
-	return *last_loop;
+	return last_loop;
+}
+
+
+sint64 stadt_t::step_each_city(const weighted_vector_tpl<stadt_t *> &list, uint32 delta_t, uint32 factor)
+{
+	sint64 citizens = 0;
+	for(stadt_t *city : list) {
+		city->step(delta_t, factor);
+		citizens += city->get_current_month_value(HIST_CITIZENS);
+	}
+	return citizens;
 }
 
 
@@ -207,7 +223,11 @@ void stadt_t::step_every_city(const weighted_vector_tpl<stadt_t *> &list, city_l
 			continue;
 		}
 		if(city->loop != &loop) {
-			// New to the loop: its time starts with this step.
+			// New to the loop: the time another loop counted for it is worked
+			// in first and that loop told it left (loops are never freed);
+			// its time here starts with this step.
+			city->catch_up();
+			city->mark_loop();
 			city->loop = &loop;
 			city->loop_seen = loop.clock - delta_t;
 		}

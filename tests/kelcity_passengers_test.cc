@@ -706,6 +706,27 @@ TEST_F(CityPassengers, TheWorldsTownLoopStepsAsTheRecordedRun)
 	recorded_run(true);
 }
 
+// A list that is not the world's steps each of its towns as the town's own
+// step does; a town the world's loop passed by and then stepped through
+// such a list counts the time of both.
+TEST_F(CityPassengers, AListOfNoWorldStepsEachTownAsItsOwnStepDoes)
+{
+	intr_disable();
+	const uint32 factor = (uint32)world().get_settings().get_passenger_factor();
+	stadt_t::step_all(world().get_cities(), 0, factor);
+	const uint32 start = town_a->get_next_step();
+	const uint32 index = town_a->get_step_index();
+	stadt_t::step_all(world().get_cities(), 3, factor);
+	stadt_t::step_all(world().get_cities(), 5, factor);
+	weighted_vector_tpl<stadt_t *> mine;
+	mine.append(town_a, 1);
+	EXPECT_EQ(stadt_t::step_all(mine, 7, factor), town_a->get_current_month_value(stadt_t::HIST_CITIZENS));
+	EXPECT_EQ(town_a->get_next_step(), start + 15);
+	stadt_t::step_all(world().get_cities(), 11, factor);
+	ASSERT_EQ(town_a->get_step_index(), index);
+	EXPECT_EQ(town_a->get_next_step(), start + 26);
+}
+
 
 // The month change clears the quotas and hands them out anew.
 TEST_F(CityPassengers, NewMonthRenewsTheQuotas)
