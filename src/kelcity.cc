@@ -55,8 +55,8 @@ void stadt_t::init_fields()
 	best_road = best_site_t();
 	target_factories_pax = factory_set_t();
 	target_factories_mail = factory_set_t();
-	target_factories_pax.owner_mark.mark = &size_figures_stale;
-	target_factories_mail.owner_mark.mark = &size_figures_stale;
+	target_factories_pax.owner_mark.city = this;
+	target_factories_mail.owner_mark.city = this;
 	size_figures_stale = true;
 	chart_options = 3;
 	bounds_with_margin = false;
@@ -157,6 +157,11 @@ void stadt_t::choose_name()
 
 stadt_t::~stadt_t()
 {
+	// The loop's list and its citizens figures lose the city, and the
+	// list that step_all looked up last may go with it.
+	mark_loop();
+	last_list = nullptr;
+	last_loop = nullptr;
 	window_services().close_windows_of(this);
 	window_services().minimap_city_removed(this);
 	karte_t *world = karte_t::world;

@@ -41,6 +41,29 @@ struct rule_t
 	void rdwr(loadsave_t *file);
 };
 
+// What the world's town loop keeps between its steps, one for each list of
+// cities it steps. Most world steps have nothing due in any town: the loop
+// then only counts the time on its clock, and a town works in the time it
+// was not called for (its lag behind the clock) when it is called again or
+// read. Whatever may give a town of the loop work to do marks it.
+struct city_loop_t
+{
+	// The game time the loop has counted, in ms.
+	uint64 clock = 0;
+	// No town of the list has anything due while the clock stays at or
+	// below this (and nothing is marked).
+	uint64 quiet_until = 0;
+	// The citizens figures of this month, summed over the list.
+	sint64 citizens = 0;
+	// The passenger factor and the list's length of the last pass over
+	// every town.
+	uint32 factor = 0;
+	uint32 count = 0;
+	// A town of the loop changed in a way that may give it work, or the
+	// citizens figure of one changed, since the last pass.
+	bool marked = true;
+};
+
 // A city: its buildings, roads, citizens and the rules by which it grows.
 class stadt_t
 {
@@ -134,13 +157,13 @@ public:
 		sint32 total_supply = 0;
 		uint32 generation_ratio = 0;
 		bool ratio_stale = true;
-		// The owning city's mark of work for its next step (null outside a
-		// city): whatever makes the ratio stale sets it as well. A copy
-		// starts without one and an assignment keeps the set's own, so
-		// that no copy marks a city it does not belong to.
+		// The owning city, whose next step works out a stale ratio (null
+		// outside a city): whatever makes the ratio stale marks the city as
+		// well. A copy starts without one and an assignment keeps the set's
+		// own, so that no copy marks a city it does not belong to.
 		struct owner_mark_t
 		{
-			bool *mark = nullptr;
+			stadt_t *city = nullptr;
 			owner_mark_t() = default;
 			owner_mark_t(const owner_mark_t &) {}
 			owner_mark_t &operator=(const owner_mark_t &) { return *this; }
@@ -150,8 +173,8 @@ public:
 		void mark_ratio_stale()
 		{
 			ratio_stale = true;
-			if(owner_mark.mark) {
-				*owner_mark.mark = true;
+			if(owner_mark.city) {
+				owner_mark.city->size_changed();
 			}
 		}
 
@@ -262,11 +285,11 @@ public:
 		history_month[0][col] += amount;
 		history_year[0][col] += amount;
 		if(col <= HIST_BUILDING) {
-			size_figures_stale = true;
+			size_changed();
 		}
 	}
-	void set_month_value(int age, city_history_t col, sint64 v) { history_month[age][col] = v; size_figures_stale = true; }
-	void set_year_value(int age, city_history_t col, sint64 v) { history_year[age][col] = v; size_figures_stale = true; }
+	void set_month_value(int age, city_history_t col, sint64 v) { history_month[age][col] = v; size_changed(); }
+	void set_year_value(int age, city_history_t col, sint64 v) { history_year[age][col] = v; size_changed(); }
 	// The whole tables, row by row, MAX_CITY_HISTORY columns each (charts
 	// read them in place).
 	const sint64 *get_year_history() const { return &history_year[0][0]; }
@@ -280,7 +303,7 @@ public:
 		citizens = citizens_;
 		jobs = jobs_;
 		dwellings = dwellings_;
-		size_figures_stale = true;
+		size_changed();
 	}
 	sint64 get_growth_accumulator() const { return growth_accumulator; }
 	void set_growth_accumulator(sint64 v) { growth_accumulator = v; }
@@ -297,8 +320,8 @@ public:
 	// Where the passenger and growth steps stand: the next building's
 	// index and the game time gathered towards each step.
 	uint32 get_step_index() const { return step_index; }
-	uint32 get_next_step() const { return next_step + (uint32)idle_spent; }
-	uint32 get_next_growth_step() const { return next_growth_step + (uint32)idle_spent; }
+	uint32 get_next_step() const { return next_step + (uint32)(idle_spent + lag()); }
+	uint32 get_next_growth_step() const { return next_growth_step + (uint32)(idle_spent + lag()); }
 
 	// Where this city's passengers went last month and go this month; the
 	// change counter tells windows to redraw.
@@ -335,16 +358,39 @@ public:
 	// The simulation step: every 21000 ms of game time a growth step, in
 	// between the passenger steps of the buildings.
 	void step(uint32 delta_t);
-	// The same with the world's passenger factor, as the world's step loop
-	// passes it to every city. Most steps have nothing due: they only count
-	// the time, and the work waits until a passenger or growth step is due,
-	// a share or the size figures went stale, or the factor changed.
+	// The same with a passenger factor given. Most steps have nothing due:
+	// they only count the time, and the work waits until a passenger or
+	// growth step is due, a share or the size figures went stale, or the
+	// factor changed.
 	void step(uint32 delta_t, uint32 passenger_factor)
 	{
+		catch_up();
 		idle_spent += delta_t;
-		if((sint64)idle_spent > idle_left || passenger_factor != interval_factor || size_figures_stale) {
+		if(has_work_due(idle_spent, passenger_factor)) {
 			step_due(passenger_factor);
 		}
+		// Stepped outside its loop: what the loop knows of it is stale.
+		mark_loop();
+	}
+	// The world's town loop: steps every city of the list in the list's
+	// order by delta_t with the passenger factor, as step() would, and gives
+	// the sum of their citizens figures of this month. For the world's city
+	// list a step with nothing due in any city only counts the time on the
+	// loop's clock; a city works in the time it was not called for whenever
+	// it is called or read.
+	static sint64 step_all(const weighted_vector_tpl<stadt_t *> &list, uint32 delta_t, uint32 passenger_factor)
+	{
+		city_loop_t *const found = &list == last_list ? last_loop : loop_of(list);
+		if(found == nullptr) {
+			return step_each_city(list, delta_t, passenger_factor);
+		}
+		city_loop_t &loop = *found;
+		loop.clock += delta_t;
+		if(loop.clock > loop.quiet_until || loop.marked || passenger_factor != loop.factor
+			|| list.get_count() != loop.count) {
+			step_every_city(list, loop, delta_t, passenger_factor);
+		}
+		return loop.citizens;
 	}
 	// The month change: statistics roll, destination lists are renewed and
 	// city cars put on the roads.
@@ -375,6 +421,7 @@ public:
 	// towards each step.
 	void settle_idle()
 	{
+		catch_up();
 		next_step += (uint32)idle_spent;
 		next_growth_step += (uint32)idle_spent;
 		idle_spent = 0;
@@ -462,8 +509,51 @@ private:
 
 	// The work of a step that has something due, after the time is counted.
 	void step_due(uint32 passenger_factor);
+	// Whether a step with spent ms counted since the last step with work due
+	// has work: a passenger or growth step, a stale share or size figure, a
+	// new factor.
+	bool has_work_due(uint64 spent, uint32 passenger_factor) const
+	{
+		return (sint64)spent > idle_left || passenger_factor != interval_factor || size_figures_stale;
+	}
+	// The loop of the list step_all was given last, and that list.
+	static const weighted_vector_tpl<stadt_t *> *last_list;
+	static city_loop_t *last_loop;
+	// The loop of the world's city list, made at its first step; null for
+	// any other list, whose cities may leave it without going. Loops live
+	// as long as the program, so that no city's pointer to its loop
+	// dangles; a world's list at the address of one gone takes its loop
+	// over (the old world's cities marked it as they went).
+	static city_loop_t *loop_of(const weighted_vector_tpl<stadt_t *> &list);
+	// step_all for a list of no world: every city stepped as by step().
+	static sint64 step_each_city(const weighted_vector_tpl<stadt_t *> &list, uint32 delta_t, uint32 passenger_factor);
+	// step_all's pass over every city of the list, when one may have work
+	// due; works out when the loop may next pass them by.
+	static void step_every_city(const weighted_vector_tpl<stadt_t *> &list, city_loop_t &loop, uint32 delta_t,
+		uint32 passenger_factor);
+	// The time of the loop's steps that passed this city by.
+	uint64 lag() const { return loop ? loop->clock - loop_seen : 0; }
+	// Counts that time in idle_spent.
+	void catch_up()
+	{
+		if(loop) {
+			idle_spent += loop->clock - loop_seen;
+			loop_seen = loop->clock;
+		}
+	}
+	// The loop must look at this city again at its next step.
+	void mark_loop()
+	{
+		if(loop) {
+			loop->marked = true;
+		}
+	}
 	// The size figures are written again at the next step.
-	void size_changed() { size_figures_stale = true; }
+	void size_changed()
+	{
+		size_figures_stale = true;
+		mark_loop();
+	}
 
 	// The values every city starts from, founded or loaded.
 	void init_fields();
@@ -513,8 +603,16 @@ private:
 	uint32 next_step = 0;
 	uint32 next_growth_step = 0;
 	// The time counted by the steps since the last one with work due; the
-	// time towards each step is next_step or next_growth_step plus this.
+	// time towards each step is next_step or next_growth_step plus this
+	// and the lag behind the loop.
 	uint64 idle_spent = 0;
+	// The world's town loop that last stepped the city (null before), and
+	// its clock up to which idle_spent counts the time.
+	city_loop_t *loop = nullptr;
+	uint64 loop_seen = 0;
+	// The loop's clock up to which the city has nothing due, as its last
+	// pass found; good while nothing marked the loop since.
+	uint64 quiet_at = 0;
 	// How much more time may be counted before a passenger or growth step
 	// is due: the smaller of interval_value - next_step and
 	// GROWTH_STEP_TICKS - next_growth_step (below 0 when one is already

@@ -159,6 +159,103 @@ void stadt_t::step(uint32 delta_t)
 }
 
 
+const weighted_vector_tpl<stadt_t *> *stadt_t::last_list = nullptr;
+city_loop_t *stadt_t::last_loop = nullptr;
+
+
+city_loop_t *stadt_t::loop_of(const weighted_vector_tpl<stadt_t *> &list)
+{
+	if(karte_t::world == nullptr || &list != &karte_t::world->get_cities()) {
+		last_list = nullptr;
+		last_loop = nullptr;
+		return nullptr;
+	}
+	struct entry_t
+	{
+		const weighted_vector_tpl<stadt_t *> *list;
+		city_loop_t *loop;
+	};
+	// Never freed: a city destroyed late at exit may still mark its loop.
+	static vector_tpl<entry_t> *const loops = new vector_tpl<entry_t>();
+	last_list = &list;
+	for(const entry_t &e : *loops) {
+		if(e.list == &list) {
+			last_loop = e.loop;
+			return last_loop;
+		}
+	}
+	last_loop = new city_loop_t();
+	loops->append(entry_t{ &list, last_loop });
+	return last_loop;
+}
+
+
+sint64 stadt_t::step_each_city(const weighted_vector_tpl<stadt_t *> &list, uint32 delta_t, uint32 factor)
+{
+	sint64 citizens = 0;
+	for(stadt_t *city : list) {
+		city->step(delta_t, factor);
+		citizens += city->get_current_month_value(HIST_CITIZENS);
+	}
+	return citizens;
+}
+
+
+void stadt_t::step_every_city(const weighted_vector_tpl<stadt_t *> &list, city_loop_t &loop, uint32 delta_t,
+	uint32 factor)
+{
+	// Without a mark, a new factor or a changed list, a city whose quiet
+	// time has not run out has nothing due.
+	const bool every = loop.marked || factor != loop.factor || list.get_count() != loop.count;
+	// Marks set from here on, by the cities' own steps too, are for the next
+	// step.
+	loop.marked = false;
+	loop.factor = factor;
+	loop.count = list.get_count();
+	uint64 quiet_until = UINT64_MAX;
+	sint64 citizens = 0;
+	for(stadt_t *city : list) {
+		if(!every && loop.clock <= city->quiet_at) {
+			citizens += city->get_current_month_value(HIST_CITIZENS);
+			if(city->quiet_at < quiet_until) {
+				quiet_until = city->quiet_at;
+			}
+			continue;
+		}
+		if(city->loop != &loop) {
+			// New to the loop: the time another loop counted for it is worked
+			// in first and that loop told it left (loops are never freed);
+			// its time here starts with this step.
+			city->catch_up();
+			city->mark_loop();
+			city->loop = &loop;
+			city->loop_seen = loop.clock - delta_t;
+		}
+		const uint64 spent = city->idle_spent + (loop.clock - city->loop_seen);
+		if(city->has_work_due(spent, factor)) {
+			city->idle_spent = spent;
+			city->loop_seen = loop.clock;
+			city->step_due(factor);
+		}
+		citizens += city->get_current_month_value(HIST_CITIZENS);
+		// The city has work again once the clock passes this much more.
+		const sint64 left = city->idle_left - (sint64)(city->idle_spent + city->lag());
+		if(left < 0 || city->size_figures_stale) {
+			loop.marked = true;
+			city->quiet_at = 0;
+		}
+		else {
+			city->quiet_at = loop.clock + (uint64)left;
+			if(city->quiet_at < quiet_until) {
+				quiet_until = city->quiet_at;
+			}
+		}
+	}
+	loop.quiet_until = quiet_until;
+	loop.citizens = citizens;
+}
+
+
 void stadt_t::step_due(uint32 factor)
 {
 	settle_idle();

@@ -217,6 +217,7 @@ void stadt_t::rdwr(loadsave_t *file)
 		next_growth_step = 0;
 	}
 	refresh_idle_left();
+	mark_loop();
 
 	// The order of the building list and the weights of the target cities:
 	// the passenger step serves the buildings by index and the draws pick
@@ -359,6 +360,7 @@ void stadt_t::finish_rd()
 	next_step = std::min(next_step, passenger_step_interval());
 	next_growth_step = std::min(next_growth_step, GROWTH_STEP_TICKS);
 	refresh_idle_left();
+	mark_loop();
 	target_factories_pax.resolve_factories();
 	target_factories_mail.resolve_factories();
 }

@@ -617,13 +617,9 @@ void karte_t::run_step(bool loop_clock_given, uint32 loop_clock)
 		}
 	}
 
-	sint64 citizens = 0;
-	const uint32 passenger_factor = (uint32)settings.get_passenger_factor();
-	for(stadt_t *city : city_list) {
-		city->step(delta_t, passenger_factor);
-		citizens += city->get_current_month_value(stadt_t::HIST_CITIZENS);
-	}
-	world_history_month[0][WORLD_CITIZENS] = citizens;
+	// Towns with nothing due are not called (see stadt_t::step_all).
+	world_history_month[0][WORLD_CITIZENS] =
+		stadt_t::step_all(city_list, delta_t, (uint32)settings.get_passenger_factor());
 
 	// Factories between their events are not called (see step_all).
 	fabrik_t::step_all(factory_list, delta_t);

@@ -250,6 +250,10 @@ protected:
 	}
 
 	sint64 history[stadt_t::MAX_CITY_HISTORY_ROWS * stadt_t::MAX_CITY_HISTORY] = {};
+
+	// The recorded run below, the towns stepped one by one or through the
+	// world's town loop.
+	void recorded_run(bool through_world_loop);
 };
 
 
@@ -579,8 +583,10 @@ TEST_F(CityPassengers, AShareGoneStaleBetweenStepsIsWorkedOutAtTheNextStep)
 // it stands, and every step's figures of both towns and both stops, where
 // the steps stand, the destination maps and the random state agree with
 // the run recorded before the step learnt to skip the steps with nothing
-// due.
-TEST_F(CityPassengers, StepsOverManyChangesMatchTheRecordedRun)
+// due. Through the world's town loop, which passes the towns by while
+// neither has anything due, the loop's citizens figure is also the towns'
+// sum after every step.
+void CityPassengers::recorded_run(bool through_world_loop)
 {
 	intr_disable();
 	setkelrand(11, 11);
@@ -637,8 +643,18 @@ TEST_F(CityPassengers, StepsOverManyChangesMatchTheRecordedRun)
 		phase.change();
 		for(uint32 i = 0; i < phase.steps; i++, n++) {
 			const uint32 delta = lengths[n % (sizeof(lengths) / sizeof(lengths[0]))];
-			for(stadt_t *c : { town_a, town_b }) {
-				c->step(delta);
+			if(through_world_loop) {
+				ASSERT_EQ(world().get_cities().get_count(), 2u);
+				ASSERT_EQ(world().get_cities()[0], town_a);
+				const sint64 citizens = stadt_t::step_all(world().get_cities(), delta,
+					(uint32)world().get_settings().get_passenger_factor());
+				ASSERT_EQ(citizens, town_a->get_current_month_value(stadt_t::HIST_CITIZENS)
+					+ town_b->get_current_month_value(stadt_t::HIST_CITIZENS)) << "step " << n;
+			}
+			else {
+				for(stadt_t *c : { town_a, town_b }) {
+					c->step(delta);
+				}
 			}
 			for(const stadt_t *c : { town_a, town_b }) {
 				const sint64 inhabitants = c->get_inhabitants();
@@ -678,6 +694,37 @@ TEST_F(CityPassengers, StepsOverManyChangesMatchTheRecordedRun)
 		}
 	}
 	EXPECT_EQ(sum, 0x0348308043367e33ull) << std::hex << sum;
+}
+
+TEST_F(CityPassengers, StepsOverManyChangesMatchTheRecordedRun)
+{
+	recorded_run(false);
+}
+
+TEST_F(CityPassengers, TheWorldsTownLoopStepsAsTheRecordedRun)
+{
+	recorded_run(true);
+}
+
+// A list that is not the world's steps each of its towns as the town's own
+// step does; a town the world's loop passed by and then stepped through
+// such a list counts the time of both.
+TEST_F(CityPassengers, AListOfNoWorldStepsEachTownAsItsOwnStepDoes)
+{
+	intr_disable();
+	const uint32 factor = (uint32)world().get_settings().get_passenger_factor();
+	stadt_t::step_all(world().get_cities(), 0, factor);
+	const uint32 start = town_a->get_next_step();
+	const uint32 index = town_a->get_step_index();
+	stadt_t::step_all(world().get_cities(), 3, factor);
+	stadt_t::step_all(world().get_cities(), 5, factor);
+	weighted_vector_tpl<stadt_t *> mine;
+	mine.append(town_a, 1);
+	EXPECT_EQ(stadt_t::step_all(mine, 7, factor), town_a->get_current_month_value(stadt_t::HIST_CITIZENS));
+	EXPECT_EQ(town_a->get_next_step(), start + 15);
+	stadt_t::step_all(world().get_cities(), 11, factor);
+	ASSERT_EQ(town_a->get_step_index(), index);
+	EXPECT_EQ(town_a->get_next_step(), start + 26);
 }
 
 

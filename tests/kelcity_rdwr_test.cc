@@ -377,6 +377,10 @@ namespace {
 // again as a whole game.
 class CityInWorldSave : public city_world_test_t
 {
+protected:
+	// The test below, the city stepped by itself or through the world's
+	// town loop, which passes it by while it has nothing due.
+	void time_counted_is_saved(bool through_world_loop);
 };
 
 } // namespace
@@ -521,9 +525,17 @@ TEST_F(CityInWorldSave, ALoadedCityKeepsItsBuildingOrderAndTheWeightsOfItsDraws)
 // Steps with nothing due only count their time; a game saved after such
 // steps holds the time they counted, and the loaded city's next passenger
 // step comes when that time passes the interval, as without the save.
-TEST_F(CityInWorldSave, TimeCountedByStepsWithNothingDueIsSavedAndCountsOn)
+void CityInWorldSave::time_counted_is_saved(bool through_world_loop)
 {
 	intr_disable();
+	auto step = [&](stadt_t *city, uint32 length) {
+		if(through_world_loop) {
+			stadt_t::step_all(world().get_cities(), length, (uint32)world().get_settings().get_passenger_factor());
+		}
+		else {
+			city->step(length);
+		}
+	};
 	stadt_t *big = found_without_townhall(koord(6, 6));
 	world().add_city(big);
 	big->set_name("Bigton");
@@ -532,14 +544,14 @@ TEST_F(CityInWorldSave, TimeCountedByStepsWithNothingDueIsSavedAndCountsOn)
 	}
 	big->set_citygrowth_enabled(false);
 	// The first step works out the interval and the figures.
-	big->step(0);
+	step(big, 0);
 	const uint32 start = big->get_next_step();
 	const uint32 growth_start = big->get_next_growth_step();
 	const uint32 index = big->get_step_index();
 	const uint32 lengths[] = { 3, 0, 1, 250, 17, 0, 64 };
 	uint32 counted = 0;
 	for(uint32 length : lengths) {
-		big->step(length);
+		step(big, length);
 		counted += length;
 		ASSERT_EQ(big->get_next_step(), start + counted);
 		ASSERT_EQ(big->get_next_growth_step(), growth_start + counted);
@@ -558,15 +570,25 @@ TEST_F(CityInWorldSave, TimeCountedByStepsWithNothingDueIsSavedAndCountsOn)
 	EXPECT_EQ(loaded->get_next_step(), start + counted);
 	EXPECT_EQ(loaded->get_next_growth_step(), growth_start + counted);
 
-	loaded->step(0);
+	step(loaded, 0);
 	const uint32 interval = loaded->get_step_interval();
 	uint32 ms = 0;
 	while(loaded->get_step_index() == index && ms <= interval) {
-		loaded->step(1);
+		step(loaded, 1);
 		ms++;
 	}
 	EXPECT_EQ(ms, interval - (start + counted) + 1);
 	EXPECT_EQ(loaded->get_next_step(), 1u);
+}
+
+TEST_F(CityInWorldSave, TimeCountedByStepsWithNothingDueIsSavedAndCountsOn)
+{
+	time_counted_is_saved(false);
+}
+
+TEST_F(CityInWorldSave, TimeTheTownLoopPassedByIsSavedAndCountsOn)
+{
+	time_counted_is_saved(true);
 }
 
 TEST_F(CityInWorldSave, AGameCutInsideACityRecordIsRefusedAndTheProgramGoesOn)

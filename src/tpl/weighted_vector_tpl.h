@@ -4,6 +4,7 @@
 // weighted_vector_tpl, a vector with weights for random choice. An
 // element of weight 0 is never chosen.
 
+#include <bit>
 #include <typeinfo>
 #include <utility>
 
@@ -188,12 +189,10 @@ public:
 			dbg->fatal("weighted_vector_tpl<T>::at_weight()", "no element to choose: %s vector is empty",
 				typeid(T).name());
 		}
-		uint32 step = 1;
-		uint32 rounds = 1;
-		while(step * 2 <= count && step <= 0x7FFFFFFFu) {
-			step *= 2;
-			rounds++;
-		}
+		// The search starts at the largest power of two not above the count
+		// (1 for none) and halves its step once a round.
+		uint32 rounds = (uint32)std::bit_width(count | 1u);
+		uint32 step = 1u << (rounds - 1);
 		uint32 i = step;
 		for(; rounds > 0; rounds--) {
 			step = (step + 1) / 2;

@@ -155,7 +155,82 @@ protected:
 	}
 };
 
+// A road user placed as the road users' base places every new one.
+class placed_road_user_t final : public road_user_t
+{
+public:
+	placed_road_user_t(grund_t *gr, uint32 r) : road_user_t(gr, r) {}
+	typ get_typ() const override { return obj_t::pedestrian; }
+	image_id get_image() const override { return NO_IMAGE; }
+	grund_t *hop_check() override { return nullptr; }
+	void hop(grund_t *) override {}
+	sync_result sync_step(uint32) override { return SYNC_OK; }
+};
+
+// Where a road user starts, as text.
+std::string start_of(const road_user_t &u)
+{
+	auto place = [](const koord3d &k) {
+		return std::to_string(k.x) + "," + std::to_string(k.y) + "," + std::to_string(k.z);
+	};
+	return "at " + place(u.get_pos()) + " to " + place(u.get_next_pos()) + " heading "
+		+ std::to_string(u.get_direction()) + " steps " + std::to_string(u.get_step_dx()) + ","
+		+ std::to_string(u.get_step_dy()) + " offsets " + std::to_string(u.get_xoff()) + ","
+		+ std::to_string(u.get_yoff()) + " pending " + std::to_string(u.get_pending_distance()) + " owner "
+		+ std::to_string(u.get_owner_nr()) + " flags " + std::to_string(u.get_flag(obj_t::dirty));
+}
+
 } // namespace
+
+
+// A new pedestrian starts where, towards where and how the road users'
+// base starts one with the same draw: on straight roads, bends, crossings,
+// dead ends, a one-way road, a ramp and at the map's edges, for draws that
+// try each direction first.
+TEST_F(Walker, ItStartsAsEveryRoadUserStarts)
+{
+	row(5, 0, 8);
+	column_of(5, 3, 8);
+	road(koord(5, 3), ribi_t::east);
+	road(koord(6, 3), ribi_t::west);
+	road(koord(15, 2), ribi_t::east);
+	road(koord(3, 11), ribi_t::south);
+	column_of(12, 0, 3);
+	// One way: only west is open on (3,5).
+	static_cast<strasse_t *>(ground(koord(3, 5))->get_weg(road_wt))->set_ribi_maske(ribi_t::east);
+	// A ramp up to the east between two roads of different heights.
+	w->set_land(koord(10, 8), 0, slope_t::east);
+	w->set_land(koord(11, 8), 1);
+	road(koord(9, 8), ribi_t::east);
+	road(koord(10, 8), ribi_t::eastwest);
+	road(koord(11, 8), ribi_t::west);
+	road(koord(11, 8), ribi_t::east);
+	road(koord(12, 8), ribi_t::west);
+
+	int roads = 0;
+	std::vector<bool> first_tried(4, false);
+	for(sint16 y = 0; y < 12; y++) {
+		for(sint16 x = 0; x < 16; x++) {
+			grund_t *gr = ground(koord(x, y));
+			if(gr->get_weg(road_wt) == nullptr) {
+				continue;
+			}
+			roads++;
+			for(uint32 seed = 1; seed <= 16; seed++) {
+				setkelrand(seed, 0);
+				const uint32 r = kelrand(65535);
+				first_tried[r % 4] = true;
+				setkelrand(seed, 0);
+				pedestrian_t walker(gr);
+				walker.set_flag(obj_t::not_on_map);
+				const placed_road_user_t expected(gr, r);
+				EXPECT_EQ(start_of(walker), start_of(expected)) << x << "," << y << " draw " << r;
+			}
+		}
+	}
+	EXPECT_GT(roads, 20);
+	EXPECT_EQ(std::count(first_tried.begin(), first_tried.end(), true), 4);
+}
 
 
 TEST_F(Walker, AtMostFourAreSpawnedOnATileAndTheRestIsLeftToCount)
