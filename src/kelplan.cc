@@ -423,7 +423,8 @@ void planquadrat_t::rdwr(loadsave_t *file, koord pos)
 				default:
 					dbg->fatal("planquadrat_t::rdwr()", "Error while loading game: Unknown ground type '%d'", (int)id);
 			}
-			if(gr->get_typ() == grund_t::fundament && !gr->suche_obj(obj_t::gebaeude)) {
+			// Only a foundation's record makes a foundation.
+			if(id == grund_t::fundament && !gr->suche_obj(obj_t::gebaeude)) {
 				// A foundation without its building becomes plain land.
 				grund_t *land = new boden_t(gr->get_pos(), slope_t::flat);
 				if(gr->get_flag(grund_t::has_text)) {

@@ -4,6 +4,9 @@
 #include "kelseason.h"
 
 #include "kelworld.h"
+#include "kelplan.h"
+#include "boden/grund.h"
+#include "boden/wege/weg.h"
 #include "obj/baum.h"
 
 bool season_reports_wanted = false;
@@ -23,7 +26,7 @@ void season_squares_t::prepare(karte_t *world, uint32 w, uint32 h, uint32 m)
 		}
 		squares.assign((size_t)w * h, square_t());
 		blocks.assign(((size_t)w * h + block_size - 1) >> block_shift, block_t());
-		dues.assign(blocks.size() << block_shift, 0);
+		dues.assign(blocks.size() << block_shift, 0xFFFFFFFFu);
 		owner = world;
 		width = w;
 		height = h;
@@ -42,6 +45,7 @@ void season_squares_t::set_enabled(bool on)
 	enabled = on;
 	squares.assign(squares.size(), square_t());
 	blocks.assign(blocks.size(), block_t());
+	dues.assign(dues.size(), 0xFFFFFFFFu);
 }
 
 
@@ -76,6 +80,158 @@ bool season_squares_t::renew_passable_image(uint32 i, const planquadrat_t &squar
 	known.image = gr->get_image();
 	renewed_in_place++;
 	return true;
+}
+
+
+void season_squares_t::learn(karte_t *world)
+{
+	const koord size = world->get_size();
+	if(!enabled || size.x <= 0 || size.y <= 0) {
+		return;
+	}
+	const uint32 w = (uint32)size.x, h = (uint32)size.y;
+	// From nothing known: trees still following an earlier look keep it.
+	forget(world);
+	stale = true;
+	prepare(world, w, h, world->get_current_month());
+	const look_t look{ world->get_snowline(), world->get_season(), (uint8)world->get_last_month() };
+	const groundobj_look_t ground_look = groundobj_look_now();
+	const sint16 line = look.line;
+	// A tree keeps the world's month counter in 16 bits.
+	const uint16 now16 = (uint16)month;
+	const planquadrat_t *plan = world->access_nocheck(koord(0, 0));
+	const uint32 n = w * h;
+	uint64 passable = 0;
+	for(uint32 b = 0; b < blocks.size(); b++) {
+		block_t &blk = blocks[b];
+		blk.look = look;
+		blk.ground_look = ground_look;
+		uint32 walk = ~0u, due = 0xFFFFFFFFu;
+		sint16 lo = -32768, hi = 32767;
+		const uint32 first = b << block_shift;
+		const uint32 last = first + block_size < n ? first + block_size : n;
+		for(uint32 i = first; i < last; i++) {
+			const planquadrat_t &square = plan[i];
+			if(square.get_boden_count() != 1) {
+				continue;
+			}
+			grund_t *gr = square.get_kartenboden();
+			square_t &known = squares[i];
+			const grund_t::typ t = gr->get_typ();
+			known.image_ground = gr;
+			known.kind = t == grund_t::boden ? ground_plain : t == grund_t::wasser ? ground_water : ground_other;
+			const sint8 z = gr->get_hoehe();
+			const uint8 cl = square.get_climate();
+			if(known.kind == ground_plain) {
+				known.image_key = image_key(z, gr->get_grund_hang(), cl, world->get_water_hgt_nocheck(koord((sint16)(i % w), (sint16)(i / w))), z >= line);
+				known.image = gr->get_image();
+			}
+			else if(known.kind != ground_water) {
+				continue;
+			}
+			// Nothing but trees of the ground's height showing the look's
+			// season, none of them sowing or dying now, ways and objects
+			// whose checks do nothing; the kind is asked before a tree or a
+			// way is read as one.
+			const uint8 count = gr->obj_count();
+			const uint8 s = look.tree_season(z, cl);
+			uint32 square_due = 0xFFFFFFFFu;
+			uint8 trees = 0, ways = 0;
+			bool ways_shown = false, ways_snowy = false, quiet = true;
+			uint8 k = 0;
+			for(; k < count; k++) {
+				obj_t *o = gr->obj_bei(k);
+				if(o->is_moving()) {
+					continue;
+				}
+				// Trees first, as most objects are: each follows its block at
+				// once and takes its season back should the square not pass.
+				if(o->get_typ() == obj_t::baum) {
+					baum_t *tree = static_cast<baum_t *>(o);
+					const uint32 months = tree->months_to_sowing_or_dying(now16);
+					if(o->get_pos().z != z || months == 0 || tree->follows() || tree->get_season() != s) {
+						quiet = false;
+						break;
+					}
+					tree->follow_block();
+					square_due = month + months < square_due ? month + months : square_due;
+					trees++;
+					continue;
+				}
+				const season_kind_t kind = season_kind_of(o);
+				if(o->get_pos().z != z || (kind != season_kind_t::way && kind != season_kind_t::inert)) {
+					quiet = false;
+					break;
+				}
+				if(kind == season_kind_t::way) {
+					const weg_t *way = static_cast<const weg_t *>(o);
+					if(known.kind != ground_plain) {
+						quiet = false;
+						break;
+					}
+					ways++;
+					if(way->get_desc() && way->get_image() != NO_IMAGE) {
+						if(ways_shown && way->is_snow() != ways_snowy) {
+							quiet = false;
+							break;
+						}
+						ways_shown = true;
+						ways_snowy = way->is_snow();
+					}
+				}
+			}
+			// The snowlines for which its ground's image and its ways' snow
+			// hold.
+			sint16 slo = lo, shi = hi;
+			if(quiet && known.kind == ground_plain) {
+				if(z >= line) {
+					shi = z < shi ? z : shi;
+				}
+				else {
+					slo = z + 1 > slo ? (sint16)(z + 1) : slo;
+				}
+			}
+			if(quiet && ways_shown && cl != arctic_climate) {
+				if(ways_snowy) {
+					shi = z < shi ? z : shi;
+				}
+				else {
+					slo = z + 1 > slo ? (sint16)(z + 1) : slo;
+				}
+			}
+			quiet = quiet && slo <= shi && !(ways_shown && cl == arctic_climate && !ways_snowy);
+			if(!quiet) {
+				// The trees before the one that failed follow no block.
+				for(uint8 j = 0; j < k && j < count; j++) {
+					obj_t *o = gr->obj_bei(j);
+					if(!o->is_moving() && o->get_typ() == obj_t::baum) {
+						static_cast<baum_t *>(o)->keep_season(s);
+					}
+				}
+				continue;
+			}
+			lo = slo;
+			hi = shi;
+			known.ground = gr;
+			known.due = square_due;
+			known.trees = trees;
+			known.ground_objects = 0;
+			known.tree_season = trees > 0 ? s : 0;
+			known.z = z;
+			known.ways = ways;
+			known.ways_shown = ways_shown;
+			known.ways_snowy = ways_snowy;
+			dues[i] = square_due;
+			due = square_due < due ? square_due : due;
+			walk &= ~(1u << (i - first));
+			passable++;
+		}
+		blk.walk = walk;
+		blk.due = due;
+		blk.line_lo = lo;
+		blk.line_hi = hi;
+	}
+	learnt += passable;
 }
 
 
@@ -122,6 +278,7 @@ void season_squares_t::mark_passable(uint32 i, grund_t *gr, uint8 cl)
 		return;
 	}
 	const square_t &known = squares[i];
+	dues[i] = 0xFFFFFFFFu;
 	if(known.trees > 0) {
 		// Every tree of the square stands at its height: they follow one
 		// season.
@@ -163,6 +320,36 @@ void season_squares_t::animal_went(obj_t *animal)
 			animals.pop_back();
 			return;
 		}
+	}
+}
+
+
+season_kind_t season_kind_of(const obj_t *o)
+{
+	if(o->is_moving()) {
+		return season_kind_t::moving;
+	}
+	switch(o->get_typ()) {
+		case obj_t::baum:
+			return season_kind_t::tree;
+		case obj_t::groundobj:
+			return season_kind_t::ground_object;
+		case obj_t::way:
+			return season_kind_t::way;
+		// Signs, signals, power lines and their transformers, pillars, way
+		// objects and fields keep the check every object has: it does
+		// nothing.
+		case obj_t::signal:
+		case obj_t::roadsign:
+		case obj_t::leitung:
+		case obj_t::pumpe:
+		case obj_t::senke:
+		case obj_t::pillar:
+		case obj_t::wayobj:
+		case obj_t::field:
+			return season_kind_t::inert;
+		default:
+			return season_kind_t::other;
 	}
 }
 

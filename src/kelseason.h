@@ -26,8 +26,9 @@ extern bool season_reports_wanted;
 // What the season pass knows of the squares of one world.
 //
 // Per square: when its only ground holds nothing but trees of its height
-// showing one season (or nothing at all), the first month one of them sows
-// or dies, and what the ground's image was last made from. While that holds
+// showing one season (or nothing at all), static ground objects, ways and
+// objects whose checks do nothing (season_kind_of), the first month one of
+// the trees sows or dies, and what the ground's image was last made from. While that holds
 // and no tree of it is due, walking its trees changes nothing but the
 // season they show.
 //
@@ -74,6 +75,12 @@ public:
 		uint32 image_key = 0;
 		image_id image = 0;
 		uint8 kind = ground_other;
+		// Ways of its ground (a snowline crossing them has their square
+		// walked), whether some show an image, and whether those lie in snow
+		// (all alike, or the square is not summed up).
+		uint8 ways = 0;
+		bool ways_shown = false;
+		bool ways_snowy = false;
 	};
 	enum : uint8 { ground_other = 0, ground_plain = 1, ground_water = 2 };
 
@@ -130,7 +137,7 @@ public:
 	square_t &operator[](uint32 i) { return squares[i]; }
 	block_t &block(uint32 b) { return blocks[b]; }
 	// The due months of a block's squares side by side, as they were when
-	// each became passable (the others' entries mean nothing).
+	// each became passable; a square to walk holds the latest month.
 	const uint32 *block_dues(uint32 b) const { return dues.data() + ((size_t)b << block_shift); }
 	void set_due(uint32 i, uint32 due) { dues[i] = due; }
 	// Whether the square looks likely to be left be this month, for
@@ -176,6 +183,8 @@ public:
 		const uint32 bit = 1u << (i & (block_size - 1));
 		if(!(__atomic_load_n(&b.walk, __ATOMIC_RELAXED) & bit)) {
 			keep_own_seasons(i);
+			// Each thread marks its own squares: their entries are its own.
+			dues[i] = 0xFFFFFFFFu;
 			__atomic_fetch_or(&b.walk, bit, __ATOMIC_RELAXED);
 		}
 	}
@@ -185,6 +194,17 @@ public:
 	// the square passable; false when the renewal reported more than the
 	// image, and the square is marked to be walked.
 	bool renew_passable_image(uint32 i, const planquadrat_t &square, sint8 water, sint16 line);
+
+	// Learns the squares of a world just built or loaded, as a pass that
+	// walked all of them under the world's present look would leave them
+	// (its ground's image, the trees it holds): a square whose only ground
+	// is plain land or water, holding nothing but trees of its height that
+	// show that look's season and none due, ways and objects whose checks
+	// do nothing, turns passable, its trees following their block; every
+	// other square is walked by the next pass as one it knows nothing of. The grounds' and trees' images must be
+	// the ones their inputs give now (the load's finishing pass and the
+	// world's building make them so). Does nothing while the table is off.
+	void learn(karte_t *world);
 
 	// mark for the pass's own look at passable square i, whose only ground
 	// is gr: its objects are the trees and ground objects it was summed up
@@ -214,6 +234,8 @@ public:
 	uint64 passed_over = 0;
 	uint64 renewed_in_place = 0;
 	uint64 quiet_walks = 0;
+	// Squares learn made passable.
+	uint64 learnt = 0;
 
 	// The animals of every world (their check renews their image on every
 	// pass, also where the pass passes over a square).
@@ -244,6 +266,14 @@ private:
 	bool enabled = true;
 	bool stale = true;
 };
+
+// What the season pass may take for an object's check_season: a tree's and
+// a ground object's follow the look; a way's changes its snow alone (once a
+// snowline crosses its height); a standing object of the other kinds here
+// changes nothing whatever the look; moving things change nothing or are
+// animals, which the pass checks from its list of them.
+enum class season_kind_t : uint8 { other, tree, ground_object, way, inert, moving };
+season_kind_t season_kind_of(const obj_t *o);
 
 // A ground or an object was made or destroyed at k in the running world.
 void season_square_changed(koord k);

@@ -1057,6 +1057,8 @@ void karte_t::init(settings_t *sets, const sint8 *h_field)
 	active_company = company[0];
 	active_company_nr = 0;
 	set_dirty();
+	// The season pass starts knowing the squares just built.
+	season_squares_t::the_table().learn(this);
 
 	step_mode = STEP_MODE_PAUSED;
 	reset_timer();

@@ -812,6 +812,8 @@ const char *karte_t::load(loadsave_t *file)
 		window_section_read = window_services().rdwr_windows(file);
 	}
 
+	// The season pass starts knowing the squares the finishing pass made.
+	season_squares_t::the_table().learn(this);
 	load_version = (uint32)loadsave_t::int_version(env_t::savegame_version_str, nullptr, nullptr);
 	dbg->warning("karte_t::load(loadsave_t *file)", "loaded savegame from %i/%i, next month=%i, ticks=%i (per month=1<<%i)",
 		(int)month, (int)year, (int)ticks_at_next_month, (int)ticks, (int)ticks_per_month_bits);

@@ -6,9 +6,15 @@
 #include "ifc/window_services.h"
 
 #include <algorithm>
+#include <climits>
+#include <stdint.h>
+#include <string.h>
 #include <stdio.h>
 #include <utility>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "kelcity.h"
 #include "kelconvoi.h"
@@ -595,7 +601,10 @@ void karte_t::run_step(bool loop_clock_given, uint32 loop_clock)
 	steps++;
 	interrupt_check("karte_t::step()");
 
-	season_pass();
+	// Most steps owe no pass: the test stays here, before any call.
+	if(season_change_pending > 0 || snowline_change_pending > 0) {
+		season_pass();
+	}
 	interrupt_check("karte_t::step()");
 
 	// A convoy may delete itself in its step, so from the last to the first.
@@ -681,19 +690,41 @@ void sum_up_season_square(season_squares_t::square_t &known, const planquadrat_t
 	const uint8 count = gr->obj_count();
 	uint32 due = 0xFFFFFFFFu;
 	uint8 tree_season = 0;
-	uint8 trees = 0, ground_objects = 0;
+	uint8 trees = 0, ground_objects = 0, ways = 0;
+	bool ways_shown = false, ways_snowy = false;
 	for(uint8 k = 0; k < count; k++) {
 		const obj_t *o = gr->obj_bei(k);
-		if(o->get_pos().z != z) {
+		const season_kind_t kind = season_kind_of(o);
+		if(kind == season_kind_t::moving) {
+			continue;
+		}
+		if(o->get_pos().z != z || kind == season_kind_t::other) {
 			return;
 		}
-		const obj_t::typ t = o->get_typ();
-		if(t == obj_t::groundobj) {
+		if(kind == season_kind_t::inert) {
+			continue;
+		}
+		if(kind == season_kind_t::ground_object) {
 			ground_objects++;
 			continue;
 		}
-		if(t != obj_t::baum) {
-			return;
+		if(kind == season_kind_t::way) {
+			// A way of plain land at its height: its check only follows the
+			// snow (one without an image does nothing, until it has one).
+			const weg_t *way = static_cast<const weg_t *>(o);
+			if(gr->get_typ() != grund_t::boden) {
+				return;
+			}
+			ways++;
+			if(!way->get_desc() || way->get_image() == NO_IMAGE) {
+				continue;
+			}
+			if(ways_shown && way->is_snow() != ways_snowy) {
+				return;
+			}
+			ways_shown = true;
+			ways_snowy = way->is_snow();
+			continue;
 		}
 		const baum_t *tree = static_cast<const baum_t *>(o);
 		if(trees > 0 && tree->get_season() != tree_season) {
@@ -715,6 +746,9 @@ void sum_up_season_square(season_squares_t::square_t &known, const planquadrat_t
 	known.ground_objects = ground_objects;
 	known.tree_season = tree_season;
 	known.z = z;
+	known.ways = ways;
+	known.ways_shown = ways_shown;
+	known.ways_snowy = ways_snowy;
 }
 
 
@@ -750,6 +784,8 @@ bool quiet_trees_take_season(season_squares_t::square_t &known, grund_t *gr, uin
 	known.ground_objects = 0;
 	known.tree_season = count > 0 ? s : 0;
 	known.z = z;
+	known.ways = 0;
+	known.ways_shown = false;
 	return true;
 }
 
@@ -819,6 +855,22 @@ bool quiet_trees_take_season(season_squares_t::square_t &known, grund_t *gr, uin
 		}
 	}
 	else if(known.kind != season_squares_t::ground_water) {
+		return false;
+	}
+	if(known.ways_shown && cl != arctic_climate) {
+		// The snowlines that leave the ways' snow as it is.
+		if(known.ways_snowy) {
+			hi = known.z < hi ? known.z : hi;
+		}
+		else {
+			lo = known.z + 1 > lo ? (sint16)(known.z + 1) : lo;
+		}
+		if(lo > hi) {
+			return false;
+		}
+	}
+	else if(known.ways_shown && !known.ways_snowy) {
+		// Ways of arctic land turn snowy at their next check.
 		return false;
 	}
 	if(known.trees > 0 && b.look.tree_season(known.z, cl) != known.tree_season) {
@@ -924,6 +976,52 @@ bool ground_objects_keep_pictures(const season_squares_t::block_t &b, const grou
 } // namespace
 
 
+namespace {
+
+// Of a block's due months (squares to walk hold the latest month): a bit
+// for each square due by month now, and the earliest month after it.
+[[gnu::always_inline]] inline void block_due_months(const uint32 *dues, uint32 now, uint32 &due_now, uint32 &due)
+{
+#if defined(__SSE2__)
+	// Unsigned comparisons as signed ones of the months moved by 2^31.
+	const __m128i bias = _mm_set1_epi32(INT32_MIN);
+	const __m128i now_b = _mm_set1_epi32((int)(now ^ 0x80000000u));
+	const __m128i latest = _mm_set1_epi32(INT32_MAX);
+	__m128i best = latest;
+	uint32 bits = 0;
+	for(uint32 k = 0; k < season_squares_t::block_size; k += 4) {
+		__m128i d;
+		memcpy(&d, dues + k, sizeof(d));
+		const __m128i db = _mm_xor_si128(d, bias);
+		const __m128i later = _mm_cmpgt_epi32(db, now_b);
+		bits |= (uint32)(~_mm_movemask_ps(_mm_castsi128_ps(later)) & 15) << k;
+		const __m128i cand = _mm_or_si128(_mm_and_si128(later, db), _mm_andnot_si128(later, latest));
+		const __m128i less = _mm_cmplt_epi32(cand, best);
+		best = _mm_or_si128(_mm_and_si128(less, cand), _mm_andnot_si128(less, best));
+	}
+	sint32 lanes[4];
+	memcpy(lanes, &best, sizeof(lanes));
+	sint32 m = lanes[0];
+	for(uint32 j = 1; j < 4; j++) {
+		m = lanes[j] < m ? lanes[j] : m;
+	}
+	due_now = bits;
+	due = (uint32)m ^ 0x80000000u;
+#else
+	uint32 bits = 0, first = 0xFFFFFFFFu;
+	for(uint32 k = 0; k < season_squares_t::block_size; k++) {
+		const uint32 d = dues[k];
+		bits |= (uint32)(d <= now) << k;
+		first = d > now && d < first ? d : first;
+	}
+	due_now = bits;
+	due = first;
+#endif
+}
+
+} // namespace
+
+
 [[gnu::always_inline]] inline void karte_t::season_walk_square(uint32 i, bool season_change, bool snowline_change, sint16 line, uint8 world_season, sint32 month_of_year)
 {
 	const bool objects_season_only = season_change && !snowline_change;
@@ -942,7 +1040,7 @@ bool ground_objects_keep_pictures(const season_squares_t::block_t &b, const grou
 			renew_ground_image(season_squares, known, gr, square, water_hgts[i], line);
 		}
 		// A square of ground objects is checked in full, as before.
-		const bool same = gr->get_hoehe() == known.z && gr->obj_count() == known.trees && known.ground_objects == 0;
+		const bool same = gr->get_hoehe() == known.z && gr->obj_count() == known.trees && known.ground_objects == 0 && known.ways == 0;
 		const bool quiet = same && current_month < known.due;
 		const uint8 tree_season = quiet && known.trees > 0 ? tree_season_in(known.z, square.get_climate(), line, world_season, month_of_year) : known.tree_season;
 		if(quiet && tree_season == known.tree_season) {
@@ -1095,13 +1193,8 @@ void karte_t::season_pass()
 		if(current_month >= blk.due && !line_left) {
 			// Only trees came due: the snowlines still hold for every square.
 			const uint32 *dues = season_squares.block_dues(b);
-			const uint32 passable = ~blk.walk & valid;
 			uint32 due_now = 0, due = 0xFFFFFFFFu;
-			for(uint32 k = 0; k < season_squares_t::block_size; k++) {
-				const uint32 d = passable >> k & 1 ? dues[k] : 0xFFFFFFFFu;
-				due_now |= (uint32)(d <= current_month) << k;
-				due = d > current_month && d < due ? d : due;
-			}
+			block_due_months(dues, current_month, due_now, due);
 			for(; due_now; due_now &= due_now - 1) {
 				const uint32 idx = first + (uint32)__builtin_ctz(due_now);
 				season_squares.mark_passable(idx, plan[idx].get_kartenboden(), plan[idx].get_climate());
@@ -1117,7 +1210,8 @@ void karte_t::season_pass()
 				const bool plain = known.kind == season_squares_t::ground_plain;
 				const sint16 z = season_squares_t::key_height(known.image_key);
 				bool snowy = season_squares_t::key_snowy(known.image_key);
-				if(current_month >= known.due) {
+				// Ways are walked: a snowline may have crossed them.
+				if(current_month >= known.due || known.ways > 0) {
 					season_squares.mark(first + k);
 					continue;
 				}

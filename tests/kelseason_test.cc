@@ -3,6 +3,7 @@
 // pictures: the world must go through the seasons exactly as with every
 // square walked in full.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,13 +12,18 @@
 #include "kelintr.h"
 #include "kelseason.h"
 #include "kelworld.h"
+#include "bauer/wegbauer.h"
+#include "boden/wege/weg.h"
 #include "dataobj/environment.h"
 #include "dataobj/objlist.h"
+#include "pakwriter/way_nodes.h"
 #include "obj/baum.h"
 #include "obj/groundobj.h"
 #include "support/map_objects.h"
+#include "support/grounds_fixture.h"
 #include "support/nature_fixture.h"
 #include "support/tempdir.h"
+#include "support/way_paks.h"
 #include "support/test_world.h"
 #include "utils/kelrandom.h"
 #include "vehicle/movingobj.h"
@@ -66,6 +72,29 @@ pak_node_t seasonal_ground_kind(const char *name)
 	return pak_groundobj_node(spec);
 }
 
+// A road with images of its own under snow.
+pak_node_t snowy_road_kind()
+{
+	const auto lists = [](int first) {
+		pak_way_images_t l;
+		l.flat = marked_images(first, 16);
+		l.slopes = marked_images(first + 100, 8);
+		l.diagonals = marked_images(first + 200, 4);
+		return l;
+	};
+	pak_way_t way;
+	way.name = "Lane";
+	way.fields.waytype = (uint8)road_wt;
+	way.fields.topspeed = 50;
+	way.fields.number_of_seasons = 1;
+	way.back = lists(2000);
+	way.snow_back = lists(2400);
+	way.front = lists(2800);
+	way.snow_front = lists(3200);
+	way.cursor_images = cursor_images();
+	return pak_way_node(way);
+}
+
 // An object that counts the passes that looked at it, in its image.
 class season_counter_t : public test_obj_t
 {
@@ -89,13 +118,13 @@ void mix(uint64 &h, uint64 v)
 // Everything of the map the pass can change: the grounds' images, every
 // object's kind and image, each tree's kind, birth, season and place, and
 // the state of the random numbers.
-uint64 fingerprint(test_world_t &w)
+uint64 fingerprint(karte_t &welt)
 {
 	uint64 h = 14695981039346656037ull;
-	const koord size = w.world().get_size();
+	const koord size = welt.get_size();
 	for(sint16 y = 0; y < size.y; y++) {
 		for(sint16 x = 0; x < size.x; x++) {
-			const planquadrat_t *square = w.square(koord(x, y));
+			const planquadrat_t *square = welt.access(koord(x, y));
 			for(uint8 g = 0; g < square->get_boden_count(); g++) {
 				const grund_t *gr = square->get_boden_bei(g);
 				mix(h, (uint64)gr->get_image());
@@ -117,9 +146,14 @@ uint64 fingerprint(test_world_t &w)
 	mix(h, get_random_seed());
 	// Whether the pass marked the view for drawing; the next step starts
 	// from a clean view.
-	mix(h, w.world().is_view_dirty());
-	w.world().clear_view_dirty();
+	mix(h, welt.is_view_dirty());
+	welt.clear_view_dirty();
 	return h;
+}
+
+uint64 fingerprint(test_world_t &w)
+{
+	return fingerprint(w.world());
 }
 
 struct run_t
@@ -130,6 +164,7 @@ struct run_t
 	uint64 passed_over = 0;
 	uint64 renewed_in_place = 0;
 	uint64 quiet_walks = 0;
+	uint64 learnt = 0;
 	uint32 passes = 0;
 };
 
@@ -143,7 +178,7 @@ struct run_t
 // only trees, none of which sows or dies in these years, and nothing
 // changes on it but the turn and a renewal of every image: whether a pass marks the view for drawing is
 // then up to the trees alone. A fingerprint after each step.
-run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet)
+run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet, bool learn_built)
 {
 	run_t run;
 	setkelrand(4711, 0);
@@ -202,10 +237,19 @@ run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet)
 		run.passed_over = season_squares_t::the_table().passed_over;
 		run.renewed_in_place = season_squares_t::the_table().renewed_in_place;
 		run.quiet_walks = season_squares_t::the_table().quiet_walks;
+		run.learnt = season_squares_t::the_table().learnt;
 		season_squares_t::the_table().set_enabled(true);
 		return run;
 	};
+	// What the world's building would end with: the table learns the map
+	// before the first pass.
+	const auto built = [&]() {
+		if(learn_built) {
+			season_squares_t::the_table().learn(&welt);
+		}
+	};
 	if(quiet) {
+		built();
 		for(uint32 f = 0; f < 24 * frames_per_month; f++) {
 			step_once();
 			if(f == 130) {
@@ -218,6 +262,21 @@ run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet)
 			run.prints.push_back(fingerprint(w));
 		}
 		return counted();
+	}
+	// Roads up through the snowline's band, over squares of trees and bare
+	// ones, and on arctic land; one is torn up and one laid later.
+	const way_desc_t *lane = way_builder_t::get_desc("Lane");
+	const auto lay = [&](koord k, ribi_t::ribi dirs) {
+		weg_t *way = weg_t::alloc(road_wt);
+		way->set_desc(lane);
+		w.surface(k)->neuen_weg_bauen(way, dirs, nullptr);
+	};
+	for(sint16 x = 0; x < 64; x++) {
+		lay(koord(x, 47), ribi_t::eastwest);
+		lay(koord(x, 60), ribi_t::eastwest);
+	}
+	for(sint16 y = 30; y < 46; y++) {
+		lay(koord(33, y), ribi_t::northsouth);
 	}
 	// A square of two grounds and a tree beside a label.
 	w.add_ground(new boden_t(koord3d(3, 3, 5), slope_t::flat));
@@ -240,6 +299,7 @@ run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet)
 		grund_t *gr = w.surface(koord((sint16)(1 + a * 3 % 62), (sint16)(20 + a * 11 % 40)));
 		gr->obj_add(new groundobj_t(gr->get_pos(), stone));
 	}
+	built();
 	for(uint32 f = 0; f < 24 * frames_per_month; f++) {
 		step_once();
 		// Changes between passes: cut a tree, plant one of a random age
@@ -280,6 +340,10 @@ run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet)
 			grund_t *gr = w.surface(koord(20, 44));
 			gr->obj_add(new season_counter_t(gr->get_pos()));
 		}
+		if(f == 160) {
+			w.surface(koord(33, 40))->weg_entfernen(road_wt, true);
+			lay(koord(34, 40), ribi_t::eastwest);
+		}
 		if(f == 180) {
 			grund_t *gr = w.surface(koord(20, 44));
 			if(obj_t *counter = gr->suche_obj(obj_t::label)) {
@@ -296,8 +360,10 @@ run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet)
 		if(f == 130) {
 			welt.rotate90();
 		}
-		// A load between passes, in the middle of a pass.
-		if(f == 200) {
+		// Loads between passes, in the middle of a pass: in the winter with
+		// the snowline in the land, and in the summer (the load gives the
+		// table the squares it reads).
+		if(f == 200 || f == 301) {
 			const std::string path = dir.file("seasons.sve");
 			EXPECT_TRUE(welt.save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
 			EXPECT_TRUE(welt.load(path.c_str()));
@@ -330,7 +396,8 @@ protected:
 		saved_step = env_t::pak_tile_height_step;
 		env_t::pak_tile_height_step = 16;
 		saved_defaults = env_t::default_settings;
-		read_nodes({ tree_kind("Oak", temperate_climate_bit, 1), tree_kind("Pine", arctic_climate_bit, 2), seasonal_animal_kind("Elk"), seasonal_ground_kind("Stone") });
+		way_builder_t::reset();
+		read_nodes({ tree_kind("Oak", temperate_climate_bit, 1), tree_kind("Pine", arctic_climate_bit, 2), seasonal_animal_kind("Elk"), seasonal_ground_kind("Stone"), snowy_road_kind() });
 		baum_t::successfully_loaded();
 		movingobj_t::successfully_loaded();
 		groundobj_t::successfully_loaded();
@@ -344,6 +411,7 @@ protected:
 		env_t::default_settings = saved_defaults;
 		env_t::objfilename = saved_pak;
 		clear_nature_registries();
+		way_builder_t::reset();
 	}
 
 	uint8 saved_step = 16;
@@ -364,26 +432,43 @@ TEST_F(SeasonSquares, TwoYearsOfPassesGiveTheWorldOfFullPasses)
 		const char *what;
 		sint16 winter_snowline;
 		bool quiet;
+		// Whether the table learns the world once it is built, as a world
+		// made by karte_t::init or loaded does; else the first pass knows
+		// nothing.
+		bool learn_built;
 		uint32 min_passes;
 	};
 	const case_t cases[] = {
-		{ "moving snowline", 4, false, 40 },
-		{ "snowline at the top", 7, false, 7 },
-		{ "quiet forest, moving snowline", 4, true, 40 },
-		{ "quiet forest, snowline at the top", 8, true, 4 },
+		{ "moving snowline", 4, false, false, 40 },
+		{ "moving snowline, learnt when built", 4, false, true, 40 },
+		{ "snowline at the top", 7, false, false, 7 },
+		{ "snowline at the top, learnt when built", 7, false, true, 7 },
+		{ "quiet forest, moving snowline", 4, true, false, 40 },
+		{ "quiet forest, moving snowline, learnt when built", 4, true, true, 40 },
+		{ "quiet forest, snowline at the top", 8, true, false, 4 },
+		{ "quiet forest, snowline at the top, learnt when built", 8, true, true, 4 },
 	};
 	season_squares_t &table = season_squares_t::the_table();
 	for(const case_t &c : cases) {
 		SCOPED_TRACE(c.what);
-		table.left_be = table.images_kept = table.passed_over = table.renewed_in_place = table.quiet_walks = 0;
-		const run_t full = two_years(false, c.winter_snowline, c.quiet);
-		table.left_be = table.images_kept = table.passed_over = table.renewed_in_place = table.quiet_walks = 0;
-		const run_t summed = two_years(true, c.winter_snowline, c.quiet);
+		table.left_be = table.images_kept = table.passed_over = table.renewed_in_place = table.quiet_walks = table.learnt = 0;
+		const run_t full = two_years(false, c.winter_snowline, c.quiet, c.learn_built);
+		table.left_be = table.images_kept = table.passed_over = table.renewed_in_place = table.quiet_walks = table.learnt = 0;
+		const run_t summed = two_years(true, c.winter_snowline, c.quiet, c.learn_built);
 		EXPECT_EQ(full.left_be, 0u);
 		EXPECT_EQ(full.images_kept, 0u);
 		EXPECT_EQ(full.passed_over, 0u);
 		EXPECT_EQ(full.renewed_in_place, 0u);
 		EXPECT_EQ(full.quiet_walks, 0u);
+		EXPECT_EQ(full.learnt, 0u);
+		// The table learnt most of the map when built (4096 squares) and at
+		// each load.
+		if(c.learn_built) {
+			EXPECT_GT(summed.learnt, 2000u);
+		}
+		if(!c.quiet) {
+			EXPECT_GT(summed.learnt, c.learn_built ? 4000u : 2000u);
+		}
 		// Squares first seen with nothing but quiet trees took their season
 		// without their checks; where the snowline moves through the land,
 		// passable squares had their ground's image renewed without a walk.
@@ -401,5 +486,73 @@ TEST_F(SeasonSquares, TwoYearsOfPassesGiveTheWorldOfFullPasses)
 		for(size_t i = 0; i < full.prints.size(); i++) {
 			ASSERT_EQ(summed.prints[i], full.prints[i]) << "after step " << i;
 		}
+	}
+}
+
+
+namespace {
+
+// Two years of a world made by karte_t::init (its trees from the map's own
+// distribution), saved and loaded in the spring and in the autumn while the
+// snowline moves through its land; a fingerprint after every step, and the
+// squares the table learnt.
+std::vector<uint64> built_world_years(bool leave_trees_be, uint64 &learnt)
+{
+	std::vector<uint64> prints;
+	season_squares_t &table = season_squares_t::the_table();
+	table.set_enabled(leave_trees_be);
+	table.learnt = 0;
+	setkelrand(99, 0);
+	settings_t s;
+	s.set_size(48, 40);
+	s.set_map_number(7);
+	s.set_groundwater(-2);
+	s.set_max_mountain_height(160.0);
+	s.set_map_roughness(0.6);
+	s.set_city_count(0);
+	s.set_factory_count(0);
+	s.set_no_trees(false);
+	s.set_climate_border(arctic_climate, 6);
+	s.set_winter_snowline(1);
+	s.set_bits_per_month(16);
+	std::unique_ptr<karte_t> welt(new karte_t());
+	welt->init(&s, nullptr);
+	intr_disable();
+	temp_dir_t dir;
+	for(uint32 f = 0; f < 24 * 16; f++) {
+		welt->sync_step(1u << 12, true, false);
+		set_random_mode(STEPPING_RANDOM);
+		welt->step();
+		clear_random_mode(STEPPING_RANDOM);
+		if(f == 70 || f == 250) {
+			const std::string path = dir.file("built.sve");
+			EXPECT_TRUE(welt->save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+			EXPECT_TRUE(welt->load(path.c_str()));
+			intr_disable();
+		}
+		prints.push_back(fingerprint(*welt));
+	}
+	learnt = table.learnt;
+	welt.reset();
+	karte_t::world = nullptr;
+	table.set_enabled(true);
+	return prints;
+}
+
+} // namespace
+
+
+TEST_F(SeasonSquares, AWorldJustBuiltOrLoadedGoesThroughTheSeasonsAsWithFullPasses)
+{
+	load_required_grounds();
+	uint64 learnt_full = 0, learnt = 0;
+	const std::vector<uint64> full = built_world_years(false, learnt_full);
+	const std::vector<uint64> summed = built_world_years(true, learnt);
+	EXPECT_EQ(learnt_full, 0u);
+	// Most of the 1920 squares, at the building and at both loads.
+	EXPECT_GT(learnt, 3u * 1000u);
+	ASSERT_EQ(summed.size(), full.size());
+	for(size_t i = 0; i < full.size(); i++) {
+		ASSERT_EQ(summed[i], full[i]) << "after step " << i;
 	}
 }

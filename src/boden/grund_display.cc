@@ -98,23 +98,6 @@ const corner_touch_t corner_touch[4][3] = {
 // The table of the earth border's top pieces by the corner difference.
 const uint8 border_top[5] = { 6, 3, 0, 1, 2 };
 
-// The corner heights sw, se, ne, nw of every slope value, as c_sw() ...
-// c_nw() give them: the back walls ask them of up to 17 grounds per ground.
-struct slope_corners_t
-{
-	uint8 c[256][4];
-	constexpr slope_corners_t() : c()
-	{
-		for(int s = 0; s < 256; s++) {
-			c[s][0] = (uint8)(s % 3);
-			c[s][1] = (uint8)((s / 3) % 3);
-			c[s][2] = (uint8)((s / 9) % 3);
-			c[s][3] = (uint8)(s / 27);
-		}
-	}
-};
-constexpr slope_corners_t slope_corners;
-
 // Which corners of a ground further back its own back walls raise, by its
 // back image code (negative for buildings, the walls as for the positive
 // code): bit 0 the west wall (codes 1 to 120 not a multiple of 11), bit 1
@@ -134,6 +117,49 @@ struct back_code_limits_t
 	}
 };
 constexpr back_code_limits_t back_code_limits;
+
+// The corner heights sw, se, ne, nw of every slope value, as c_sw() ...
+// c_nw() give them: the walls ask them of the ground and its two neighbours.
+struct slope_corners_t
+{
+	uint8 c[256][4];
+	constexpr slope_corners_t() : c()
+	{
+		for(int s = 0; s < 256; s++) {
+			c[s][0] = (uint8)(s % 3);
+			c[s][1] = (uint8)((s / 3) % 3);
+			c[s][2] = (uint8)((s / 9) % 3);
+			c[s][3] = (uint8)(s / 27);
+		}
+	}
+};
+constexpr slope_corners_t slope_corners;
+
+// What a ground further back along the diagonal offers the walls in front of
+// it, by its slope and the limits of its own back walls (as above): the
+// heights in steps of its west corner (sw, or the lower of sw and nw under a
+// west wall), its north corner (ne, or the lower of ne and nw under a north
+// wall), its south-east corner, and the lowest of nw and the walled corners.
+struct diagonal_corners_t
+{
+	uint8 c[256][4][4];
+	constexpr diagonal_corners_t() : c()
+	{
+		for(int s = 0; s < 256; s++) {
+			const int sw = s % 3, se = (s / 3) % 3, ne = (s / 9) % 3, nw = s / 27;
+			for(int limits = 0; limits < 4; limits++) {
+				const int K = (limits & 1) ? (sw < nw ? sw : nw) : 2;
+				const int L = (limits & 2) ? (ne < nw ? ne : nw) : 2;
+				const int low_nw = nw < K ? nw : K;
+				c[s][limits][0] = (uint8)(sw < K ? sw : K);
+				c[s][limits][1] = (uint8)(ne < L ? ne : L);
+				c[s][limits][2] = (uint8)se;
+				c[s][limits][3] = (uint8)(low_nw < L ? low_nw : L);
+			}
+		}
+	}
+};
+constexpr diagonal_corners_t diagonal_corners;
 
 } // namespace
 
@@ -232,7 +258,9 @@ void grund_t::calc_back_image(const sint8 hgt, const slope_t::type slope_this)
 		const bool isvisible = !sliced || is_visible();
 		const bool own_water = is_water();
 		clear_flag(draw_as_obj);
-		weg_t *w0 = way_at(this, 0), *w1 = way_at(this, 1);
+		// Nearly every ground has no way: no look at its list then.
+		const bool has_ways = (flags & (has_way1 | has_way2)) != 0;
+		weg_t *w0 = has_ways ? way_at(this, 0) : nullptr, *w1 = has_ways ? way_at(this, 1) : nullptr;
 		if((w0 && w0->get_desc() && w0->get_desc()->is_draw_as_obj()) || (w1 && w1->get_desc() && w1->get_desc()->is_draw_as_obj())) {
 			set_flag(draw_as_obj);
 		}
@@ -255,7 +283,8 @@ void grund_t::calc_back_image(const sint8 hgt, const slope_t::type slope_this)
 		sint32 wh[3] = { 0, 0, 0 };
 		bool fence[2] = { false, false };
 		sint32 code = 0;
-		const sint16 own[4] = { c_sw(slope_this), c_se(slope_this), c_ne(slope_this), c_nw(slope_this) };
+		const uint8 *const own_corners = slope_corners.c[slope_this];
+		const sint16 own[4] = { own_corners[0], own_corners[1], own_corners[2], own_corners[3] };
 
 		for(int e = 0; e < 2; e++) {
 			// west: front sw, back nw; north: front nw, back ne
@@ -269,8 +298,9 @@ void grund_t::calc_back_image(const sint8 hgt, const slope_t::type slope_this)
 			const sint16 left = (sint16)(disp_height(gr) - back);
 			const uint8 ns = disp_slope(gr);
 			const sint16 ca = (sint16)(front - back), cb = (sint16)(rear - back);
-			sint16 da = (sint16)(left + (e == 0 ? c_se(ns) : c_sw(ns)) - hgt);
-			sint16 db = (sint16)(left + (e == 0 ? c_ne(ns) : c_se(ns)) - hgt);
+			const uint8 *const nc = slope_corners.c[ns];
+			sint16 da = (sint16)(left + (e == 0 ? nc[1] : nc[0]) - hgt);
+			sint16 db = (sint16)(left + (e == 0 ? nc[2] : nc[1]) - hgt);
 			const bool nv = !sliced || gr->is_visible();
 
 			if(sliced) {
@@ -374,17 +404,13 @@ void grund_t::calc_back_image(const sint8 hgt, const slope_t::type slope_this)
 						ns = slope_t::flat;
 					}
 				}
-				const uint8 *const cn = slope_corners.c[ns];
-				const sint32 sw = cn[0], se = cn[1], ne = cn[2], nw = cn[3];
-				const uint8 limits = back_code_limits.c[(uint8)gr->get_back_image_code()];
-				const sint32 K = (limits & 1) ? std::min(sw, nw) : 2;
-				const sint32 L = (limits & 2) ? std::min(ne, nw) : 2;
+				const uint8 *const d = diagonal_corners.c[ns][back_code_limits.c[(uint8)gr->get_back_image_code()]];
 				if(kk > 0) {
-					mh[kk - 1] = std::min(mh[kk - 1], G + std::min(sw, K) * step + (64 + 32 * j - 32 * kk));
+					mh[kk - 1] = std::min(mh[kk - 1], G + d[0] * step + (64 + 32 * j - 32 * kk));
 				}
-				mh[kk] = std::min(mh[kk], G + 32 * j + std::min(se * step, std::min(std::min(nw, K), L) * step + 32));
+				mh[kk] = std::min(mh[kk], G + 32 * j + std::min(d[2] * step, d[3] * step + 32));
 				if(kk < 2) {
-					mh[kk + 1] = std::min(mh[kk + 1], G + std::min(ne, L) * step + (32 * j + 32 * kk));
+					mh[kk + 1] = std::min(mh[kk + 1], G + d[1] * step + (32 * j + 32 * kk));
 				}
 			};
 			// Within the map only squares before this one are looked at, so
@@ -392,24 +418,45 @@ void grund_t::calc_back_image(const sint8 hgt, const slope_t::type slope_this)
 			// asks the map for each neighbour.
 			const sint32 x = k.x, y = k.y;
 			const bool inside = (uint16)x < (uint16)map_w && (uint16)y < (uint16)map_h;
+			// Five squares from the near edges every square looked at lies
+			// on the map.
+			const bool far_inside = inside && x >= 5 && y >= 5;
 			auto ground_at = [&](sint32 gx, sint32 gy) -> const grund_t * {
 				if(!inside) {
 					return surface(gx - x, gy - y);
 				}
 				return gx >= 0 && gy >= 0 ? plan[gx + gy * map_w].get_kartenboden() : nullptr;
 			};
+			// Far inside, the three squares of a step lie at fixed offsets from
+			// one on the diagonal, which moves one row and column a step.
+			const planquadrat_t *on_diagonal = far_inside ? plan + x + y * map_w : nullptr;
 			for(sint32 j = 0; j < 5; j++) {
 				mh[0] = ch[0] + 1;
 				mh[1] = ch[1] + 1;
 				mh[2] = ch[2] + 1;
-				if(const grund_t *gr = ground_at(x - 1 - j, y - j)) {
-					look(gr, j, std::integral_constant<int, 0>{});
+				if(far_inside) {
+					if(const grund_t *gr = on_diagonal[-1].get_kartenboden()) {
+						look(gr, j, std::integral_constant<int, 0>{});
+					}
+					on_diagonal -= map_w;
+					if(const grund_t *gr = on_diagonal[-1].get_kartenboden()) {
+						look(gr, j, std::integral_constant<int, 1>{});
+					}
+					if(const grund_t *gr = on_diagonal[0].get_kartenboden()) {
+						look(gr, j, std::integral_constant<int, 2>{});
+					}
+					on_diagonal -= 1;
 				}
-				if(const grund_t *gr = ground_at(x - 1 - j, y - 1 - j)) {
-					look(gr, j, std::integral_constant<int, 1>{});
-				}
-				if(const grund_t *gr = ground_at(x - j, y - 1 - j)) {
-					look(gr, j, std::integral_constant<int, 2>{});
+				else {
+					if(const grund_t *gr = ground_at(x - 1 - j, y - j)) {
+						look(gr, j, std::integral_constant<int, 0>{});
+					}
+					if(const grund_t *gr = ground_at(x - 1 - j, y - 1 - j)) {
+						look(gr, j, std::integral_constant<int, 1>{});
+					}
+					if(const grund_t *gr = ground_at(x - j, y - 1 - j)) {
+						look(gr, j, std::integral_constant<int, 2>{});
+					}
 				}
 				if(mh[0] < ch[0] || mh[1] < ch[1] || mh[2] < ch[2]) {
 					set_flag(draw_as_obj);

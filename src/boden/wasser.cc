@@ -3,6 +3,7 @@
 
 #include "wasser.h"
 
+#include "grund_neighbour.h"
 #include "../kelworld.h"
 #include "../dataobj/environment.h"
 #include "../descriptor/ground_desc.h"
@@ -69,7 +70,11 @@ void wasser_t::calc_image_internal(bool only_snowline)
 	for(int i = 0; i < 4; i++) {
 		const ribi_t::ribi d = ribi_t::nsew[i];
 		grund_t *gr = nullptr;
-		if(get_neighbour(gr, invalid_wt, d) && (get_base_water_ribi(gr) & ribi_t::backwards[d])) {
+		// The neighbour as get_neighbour() finds it for any waytype, taken
+		// from the square beside straight away.
+		const planquadrat_t *beside = welt ? welt->access(k + koord::from_ribi[d]) : nullptr;
+		ribi_t::ribi there = ribi_t::none;
+		if(beside && find_neighbour_on(beside, gr, invalid_wt, d, there) && (get_base_water_ribi(gr) & ribi_t::backwards[d])) {
 			ribi |= d;
 			const ribi_t::ribi across = ribi_t::doppelr[ribi_t::rotate90(d)];
 			if(!gr->is_water() && (gr->get_weg_ribi(water_wt) & across) != across) {

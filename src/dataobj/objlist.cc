@@ -217,6 +217,16 @@ objlist_t::~objlist_t()
 	// empty) an object off the map does nothing in its destructor; a tree
 	// has no more to it and goes straight back to the pool.
 	if(map_rebuild_t::tearing_down && map_rebuild_t::season_table_empty) {
+		// The trees at the end of an array, known by their slots' priority
+		// (no other type draws at a tree's), go without asking their type.
+		if(capacity > 1) {
+			const uint8 *held = slot_priorities();
+			const uint8 tree = get_priority(obj_t::baum);
+			while(top > 0 && held[top - 1] == tree) {
+				top--;
+				baum_t::discard_in_teardown(static_cast<baum_t *>(obj.some[top]));
+			}
+		}
 		while(obj_t *o = take_last()) {
 			if(o->get_typ() == obj_t::baum) {
 				baum_t::discard_in_teardown(static_cast<baum_t *>(o));
@@ -230,7 +240,12 @@ objlist_t::~objlist_t()
 	while(obj_t *o = take_last()) {
 		delete_unlisted(o);
 	}
-	set_capacity(0);
+	if(capacity > 1) {
+		dl_free(obj.some, capacity);
+	}
+	obj.one = nullptr;
+	capacity = 0;
+	top = 0;
 }
 
 
@@ -404,7 +419,8 @@ bool objlist_t::add(obj_t *new_obj)
 				}
 				break;
 			case obj_t::baum:
-				while(i < top && obj.some[i]->get_typ() == obj_t::baum && !tree_before(new_obj, obj.some[i])) {
+				// A slot holds a tree where it holds a tree's priority.
+				while(i < top && held[i] == pri && !tree_before(new_obj, obj.some[i])) {
 					i++;
 				}
 				break;
@@ -413,6 +429,40 @@ bool objlist_t::add(obj_t *new_obj)
 		}
 	}
 	intern_insert_at(new_obj, i, pri);
+	return true;
+}
+
+
+bool objlist_t::add_tree(baum_t *tree)
+{
+	if(season_reports_wanted) {
+		season_objects_changed(tree->get_pos().get_2d());
+	}
+	if(capacity == 0) {
+		obj.one = tree;
+		capacity = 1;
+		top = 1;
+		return true;
+	}
+	if(top >= capacity && !grow_capacity()) {
+		return false;
+	}
+	const uint8 pri = get_priority(obj_t::baum);
+	uint8 *held = slot_priorities();
+	if(top == 0) {
+		obj.some[0] = tree;
+		held[0] = pri;
+		top = 1;
+		return true;
+	}
+	uint8 i = 0;
+	while(i < top && held[i] < pri) {
+		i++;
+	}
+	while(i < top && held[i] == pri && !tree_before(tree, obj.some[i])) {
+		i++;
+	}
+	intern_insert_at(tree, i, pri);
 	return true;
 }
 
@@ -809,7 +859,10 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 			}
 			continue;
 		}
-		if(!(o->is_moving() ? add_loaded_moving(o) : add(o))) {
+		const bool added = typ == obj_t::baum ? add_tree(static_cast<baum_t *>(o))
+			: o->is_moving()                    ? add_loaded_moving(o)
+												: add(o);
+		if(!added) {
 			// A full list: the object has no place on this ground.
 			delete_unlisted(o);
 			if(presized) {

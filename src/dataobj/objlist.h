@@ -8,6 +8,7 @@
 #include "../kelobj.h"
 #include "koord3d.h"
 
+class baum_t;
 class leitung_t;
 class loadsave_t;
 class player_t;
@@ -175,6 +176,9 @@ private:
 	}
 	// Takes the last object out and returns it.
 	obj_t *take_last();
+	// add() for a tree read from a file: the same place, without asking
+	// the tree its type.
+	bool add_tree(baum_t *tree);
 	// add() for a moving object read from a file: after the objects read
 	// before it, so that the ground's list is again the one saved. (The
 	// rule of add() also looks at the direction, and would put two of one
