@@ -467,6 +467,29 @@ bool objlist_t::add_tree(baum_t *tree)
 }
 
 
+bool objlist_t::add_loaded_moving(obj_t *o)
+{
+	if(capacity == 0) {
+		obj.one = o;
+		capacity = 1;
+		top = 1;
+		return true;
+	}
+	if(top >= capacity && !grow_capacity()) {
+		return false;
+	}
+	const uint8 pri = get_priority(o->get_typ());
+	if(top == 0) {
+		obj.some[0] = o;
+		slot_priorities()[0] = pri;
+		top = 1;
+		return true;
+	}
+	intern_insert_at(o, top, pri);
+	return true;
+}
+
+
 bool objlist_t::remove(const obj_t *o)
 {
 	if(season_reports_wanted && !o->is_moving()) {
@@ -836,7 +859,10 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 			}
 			continue;
 		}
-		if(!(typ == obj_t::baum ? add_tree(static_cast<baum_t *>(o)) : add(o))) {
+		const bool added = typ == obj_t::baum ? add_tree(static_cast<baum_t *>(o))
+			: o->is_moving()                    ? add_loaded_moving(o)
+												: add(o);
+		if(!added) {
 			// A full list: the object has no place on this ground.
 			delete_unlisted(o);
 			if(presized) {

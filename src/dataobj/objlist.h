@@ -179,6 +179,11 @@ private:
 	// add() for a tree read from a file: the same place, without asking
 	// the tree its type.
 	bool add_tree(baum_t *tree);
+	// add() for a moving object read from a file: after the objects read
+	// before it, so that the ground's list is again the one saved. (The
+	// rule of add() also looks at the direction, and would put two of one
+	// lane in another order than the one they took when they came.)
+	bool add_loaded_moving(obj_t *o);
 
 	// The capacity a list of capacity cap reaches when objects are added one
 	// by one until it holds count (at most MAX_CAPACITY).

@@ -130,7 +130,7 @@ TEST_F(AnimalsInWorld, AsleepOnTheFrameListTheyWalkAsOnesSteppedEveryFrame)
 		bool slept = false;
 		size_t tiles = 0;           // tiles the first animal stood on
 		size_t animals = 0;
-		size_t comparable = SIZE_MAX; // records before a reload of a shared tile
+		bool shared = false;        // two animals on one tile at a save
 	};
 	auto run = [&](const case_t &c, bool sleeps, bool reloads) {
 		run_t r;
@@ -150,8 +150,8 @@ TEST_F(AnimalsInWorld, AsleepOnTheFrameListTheyWalkAsOnesSteppedEveryFrame)
 				pedestrian_t::generate_pedestrians_at(ground(k)->get_pos(), count);
 			}
 		};
-		// Whether two animals stand on one tile (a reload may put them in
-		// another order there).
+		// Whether two animals stand on one tile: a reload must give them
+		// back in their order there, with their own frame list entries.
 		auto animals_share_a_tile = [&] {
 			std::vector<koord3d> at;
 			for(uint32 n = 0; n < list.get_count(); n++) {
@@ -218,10 +218,8 @@ TEST_F(AnimalsInWorld, AsleepOnTheFrameListTheyWalkAsOnesSteppedEveryFrame)
 				const std::string path = dir.file("walk.sve");
 				EXPECT_TRUE(world().save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
 				r.saves.push_back(file_hash(path));
+				r.shared = r.shared || animals_share_a_tile();
 				if(reloads) {
-					if(r.comparable == SIZE_MAX && animals_share_a_tile()) {
-						r.comparable = r.trace.size();
-					}
 					EXPECT_TRUE(world().load(path.c_str()));
 				}
 				record();
@@ -248,25 +246,24 @@ TEST_F(AnimalsInWorld, AsleepOnTheFrameListTheyWalkAsOnesSteppedEveryFrame)
 		EXPECT_GT(every_frame.tiles, 5u) << "they wandered";
 		EXPECT_NE(every_frame.seeds.front(), every_frame.seeds.back()) << "they drew where to walk on";
 
-		// Reloaded at each save, both must go on alike. (A reload may put
-		// two animals of one tile in another order, so the reloaded runs are
-		// compared with each other, up to a reload where animals shared a
-		// tile.)
+		EXPECT_TRUE(every_frame.shared) << "two animals stood on one tile at a save";
+
+		// Asleep or stepped every frame, reloaded at each save or not, all
+		// four go on alike.
 		struct pair_t
 		{
 			const char *name;
-			const run_t *asleep, *every_frame;
+			const run_t *one, *other;
 		};
-		const pair_t pairs[] = { { "going on after each save", &asleep, &every_frame },
-			{ "reloaded at each save", &asleep_reloaded, &every_frame_reloaded } };
+		const pair_t pairs[] = { { "asleep against every frame", &asleep, &every_frame },
+			{ "asleep, reloaded at each save", &asleep_reloaded, &asleep },
+			{ "every frame, reloaded at each save", &every_frame_reloaded, &every_frame } };
 		for(const pair_t &p : pairs) {
 			SCOPED_TRACE(p.name);
-			ASSERT_EQ(p.asleep->trace.size(), p.every_frame->trace.size());
-			const size_t n = std::min({ p.asleep->trace.size(), p.asleep->comparable, p.every_frame->comparable });
-			EXPECT_GT(n, p.asleep->trace.size() / 4) << "compared after a reload";
-			for(size_t i = 0; i < n; i++) {
-				ASSERT_EQ(p.asleep->seeds[i], p.every_frame->seeds[i]) << "record " << i;
-				ASSERT_EQ(p.asleep->trace[i], p.every_frame->trace[i]) << "record " << i;
+			ASSERT_EQ(p.one->trace.size(), p.other->trace.size());
+			for(size_t i = 0; i < p.one->trace.size(); i++) {
+				ASSERT_EQ(p.one->seeds[i], p.other->seeds[i]) << "record " << i;
+				ASSERT_EQ(p.one->trace[i], p.other->trace[i]) << "record " << i;
 			}
 		}
 		// A savegame holds the frame list's wake clocks, so the two ways of
