@@ -336,6 +336,9 @@ bool announced_reload = false;
 uint32 announced_map_counter = 0;
 uint32 reloaded_from_map_counter = 0;
 uint32 reloaded_at_sync_step = 0;
+// A client's commands of the announced world that came before its reload,
+// in their order of arrival.
+slist_tpl<network_world_command_t *> early_commands;
 
 }
 
@@ -360,6 +363,23 @@ void network_world_command_t::forget_reload()
 {
 	reloaded = false;
 	announced_reload = false;
+	while(!early_commands.empty()) {
+		delete early_commands.remove_first();
+	}
+}
+
+
+void network_world_command_t::queue_early_commands(karte_t *world)
+{
+	while(!early_commands.empty()) {
+		network_world_command_t *cmd = early_commands.remove_first();
+		if(cmd->map_counter == world->get_map_counter()) {
+			world->command_queue_append(cmd);
+		}
+		else {
+			delete cmd;
+		}
+	}
 }
 
 
@@ -380,6 +400,10 @@ bool network_world_command_t::execute(karte_t *world)
 			if(env_t::server) {
 				return true;
 			}
+		}
+		if(of_announced_world && map_counter != world->get_map_counter()) {
+			early_commands.append(this);
+			return false;
 		}
 		world->command_queue_append(this);
 		return false;
