@@ -14,6 +14,7 @@
 #include "network_cmd_chat.h"
 #include "network_cmd_ingame.h"
 #include "network_cmd_pakset.h"
+#include "network_socket_list.h"
 #include "network_world_digest.h"
 #include "../kelconvoi.h"
 #include "../kelmesg.h"
@@ -44,7 +45,13 @@ size_t next_action = 0;
 uint32 quit_after = 0;
 uint32 short_month_bits = 0;
 FILE *dump = nullptr;
+FILE *tiles = nullptr;
 std::string compare_address, compare_report;
+
+// How long a password waits for its company, in sync steps.
+const uint32 PASSWORD_WAIT_STEPS = 3000;
+// How long a server that is to quit waits for its clients to leave.
+const uint32 QUIT_WAIT_STEPS = 6000;
 
 bool parse_tile(const char *text, koord &k)
 {
@@ -125,8 +132,20 @@ void nudge_first_tree(karte_t *world)
 }
 
 
-void run(karte_t *world, const action_t &a)
+// Runs an action; false when it must wait for a later step (a password for
+// a company that this instance does not know yet).
+bool run(karte_t *world, const action_t &a)
 {
+	if(a.what == "password") {
+		int slot = -1;
+		if(sscanf(a.args.c_str(), "%d", &slot) == 1 && slot >= 0 && slot < PLAYER_UNOWNED && world->get_player((uint8)slot) == nullptr
+			&& world->get_sync_steps() < a.step + PASSWORD_WAIT_STEPS) {
+			// The company asked for comes at the step the server gives it,
+			// later on a client that lags behind the server; the password
+			// window is only there for a company that is.
+			return false;
+		}
+	}
 	dbg->warning("network_test_hooks_t", "step %u: %s %s", (unsigned)a.step, a.what.c_str(), a.args.c_str());
 	if(a.what == "road") {
 		char from[32] = { 0 }, to[32] = { 0 };
@@ -135,12 +154,12 @@ void run(karte_t *world, const action_t &a)
 		if(sscanf(a.args.c_str(), "free %d", &n) == 1) {
 			if(!free_run(world, n, k1, k2)) {
 				dbg->warning("network_test_hooks_t", "no free land for a road");
-				return;
+				return true;
 			}
 		}
 		else if(sscanf(a.args.c_str(), "%31s %31s", from, to) != 2 || !parse_tile(from, k1) || !parse_tile(to, k2)) {
 			dbg->warning("network_test_hooks_t", "bad road: %s", a.args.c_str());
-			return;
+			return true;
 		}
 		// Kept: the tool stays selected as a menu's tool would.
 		static tool_t *way_tool = nullptr;
@@ -166,7 +185,7 @@ void run(karte_t *world, const action_t &a)
 			? world->get_player((uint8)slot) : nullptr;
 		if(company == nullptr) {
 			dbg->warning("network_test_hooks_t", "no company for a password: %s", a.args.c_str());
-			return;
+			return true;
 		}
 		const std::string text = a.args.substr((size_t)used);
 		uint8 hash[20] = { 0 };
@@ -212,7 +231,7 @@ void run(karte_t *world, const action_t &a)
 		scenario_t *scen = world->get_scenario();
 		if(scen == nullptr) {
 			dbg->warning("network_test_hooks_t", "no scenario");
-			return;
+			return true;
 		}
 		player_t *player = world->get_active_player();
 		scen->goal_text.update(scen->get_script(), player);
@@ -245,6 +264,7 @@ void run(karte_t *world, const action_t &a)
 	else {
 		dbg->warning("network_test_hooks_t", "unknown action %s", a.what.c_str());
 	}
+	return true;
 }
 
 }
@@ -293,7 +313,11 @@ bool network_test_hooks_t::open_dump(const char *file_name)
 	if(dump) {
 		fclose(dump);
 	}
+	if(tiles) {
+		fclose(tiles);
+	}
 	dump = file_name ? fopen(file_name, "w") : nullptr;
+	tiles = dump ? fopen((std::string(file_name) + ".tiles").c_str(), "w") : nullptr;
 	return dump != nullptr;
 }
 
@@ -347,6 +371,10 @@ void network_test_hooks_t::reset()
 		fclose(dump);
 		dump = nullptr;
 	}
+	if(tiles) {
+		fclose(tiles);
+		tiles = nullptr;
+	}
 }
 
 
@@ -362,7 +390,9 @@ uint64 network_test_hooks_t::world_digest(const karte_t *world)
 }
 
 
-std::string network_test_hooks_t::dump_line(const karte_t *world, uint32 sync_step)
+namespace {
+
+std::string dump_line_with(const karte_t *world, uint32 sync_step, uint64 digest)
 {
 	const checklist_t &chk = world->get_checklist_at(sync_step);
 	char text[checklist_t::PRINT_SIZE + 64];
@@ -370,8 +400,16 @@ std::string network_test_hooks_t::dump_line(const karte_t *world, uint32 sync_st
 	chk.print(text, "chk", checklist_t::PRINT_SIZE);
 	char line[sizeof(text) + 64];
 	snprintf(line, sizeof(line), "%u %s month=%u digest=%016llx", (unsigned)sync_step, text,
-		(unsigned)world->get_current_month(), (unsigned long long)world_digest(world));
+		(unsigned)world->get_current_month(), (unsigned long long)digest);
 	return line;
+}
+
+}
+
+
+std::string network_test_hooks_t::dump_line(const karte_t *world, uint32 sync_step)
+{
+	return dump_line_with(world, sync_step, world_digest(world));
 }
 
 
@@ -379,13 +417,29 @@ void network_test_hooks_t::after_sync_step(karte_t *world)
 {
 	const uint32 step = world->get_sync_steps();
 	if(dump) {
-		fprintf(dump, "%s\n", dump_line(world, step).c_str());
+		const network_world_digest_t::summary_t digest = network_world_digest_t::compute(world, step);
+		fprintf(dump, "%s\n", dump_line_with(world, step, digest.whole).c_str());
 		fflush(dump);
+		if(tiles) {
+			static const char hex[] = "0123456789abcdef";
+			std::string line = std::to_string(step) + " " + std::to_string(digest.block_side) + " " + std::to_string(digest.blocks_x) + " ";
+			for(const uint8 b : digest.blocks) {
+				line += hex[b >> 4];
+				line += hex[b & 15];
+			}
+			fprintf(tiles, "%s\n", line.c_str());
+			fflush(tiles);
+		}
 	}
-	while(next_action < actions.size() && actions[next_action].step <= step) {
-		run(world, actions[next_action++]);
+	// Actions that wait for a later step keep their place: the later ones
+	// wait behind them, as a player would do one thing after the other.
+	while(next_action < actions.size() && actions[next_action].step <= step && run(world, actions[next_action])) {
+		next_action++;
 	}
-	if(quit_after != 0 && step >= quit_after) {
+	// A server ends once its clients are done too, however far behind it
+	// they play on a loaded machine (for a while at most).
+	const bool clients_left = !env_t::server || socket_list_t::get_playing_clients() == 0 || step >= quit_after + QUIT_WAIT_STEPS;
+	if(quit_after != 0 && step >= quit_after && clients_left) {
 		dbg->message("network_test_hooks_t", "quitting after sync step %u", (unsigned)step);
 		world->stop(true);
 	}

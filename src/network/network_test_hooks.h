@@ -23,7 +23,9 @@ class karte_t;
 //                                      five flat land tiles (row by row)
 //   <sync step> company <slot>         a new human company in that slot
 //   <sync step> chat <text>            a public chat line
-//   <sync step> password <slot> <text> sets the company's password
+//   <sync step> password <slot> <text> sets the company's password, once
+//                                      the company is there (the actions
+//                                      after it wait with it)
 //   <sync step> random                 one extra random draw (a desync)
 //   <sync step> nudge                  moves the first tree a pixel on this
 //                                      instance only (a hidden difference)
@@ -41,9 +43,13 @@ public:
 	// Reads the action file; false (and logged) when it cannot be read.
 	// Lines it does not understand are logged and skipped.
 	static bool load_actions(const char *file_name);
-	// Quits the program once this sync step is done (0: never).
+	// Quits the program once this sync step is done (0: never); a server
+	// waits for its clients to leave first, for a while at most.
 	static void set_quit_after(uint32 sync_step);
-	// Writes a line per sync step to the file.
+	// Writes a line per sync step to the file, and beside it into
+	// "<file>.tiles" the step and the world digest's block digests in hex,
+	// so that two instances' dumps can be traced to the first block of tiles
+	// that differs.
 	static bool open_dump(const char *file_name);
 	// Makes every month of the world 2^bits ticks long, shorter than the
 	// settings allow (0: the settings' length), so that a test sees month

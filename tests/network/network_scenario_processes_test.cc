@@ -115,6 +115,10 @@ TEST_F(NetworkProcessScenarioTest, DISABLED_ClientsShowTheServersTextsRulesAndRe
 	const auto on_server = scenario_states(server);
 	ASSERT_FALSE(on_server.empty()) << server.log();
 	EXPECT_NE(on_server.begin()->second.find("state 7"), std::string::npos) << on_server.begin()->second;
+	// Not yet won at 300, won by 399 (the second month begins at 324).
+	ASSERT_TRUE(on_server.count(300) && on_server.count(399));
+	EXPECT_NE(on_server.at(300).find("won 0000 lost 0000"), std::string::npos) << on_server.at(300);
+	EXPECT_NE(on_server.at(399).find("won 0001 lost fffe"), std::string::npos) << on_server.at(399);
 	for(game_process_t *client : { &a, &b }) {
 		SCOPED_TRACE(client->name);
 		const auto seen = scenario_states(*client);
@@ -138,13 +142,16 @@ TEST_F(NetworkProcessScenarioTest, DISABLED_ClientsShowTheServersTextsRulesAndRe
 		EXPECT_EQ(rules_at(402), "rules 3");
 		EXPECT_EQ(rules_at(599), "rules 3");
 		EXPECT_EQ(rules_at(602), "rules 2");
-		// Not yet won at 300.
-		EXPECT_NE(seen.begin()->second.find("won 0000 lost 0000"), std::string::npos) << seen.begin()->second;
 		// The goal is the server's text once its answer came.
 		const std::string last = seen.rbegin()->second;
 		EXPECT_NE(last.find("goal [<h1>Goal</h1>"), std::string::npos) << last;
-		// The win of company 0: every other company has lost.
-		EXPECT_NE(last.find("won 0001 lost fffe"), std::string::npos) << last;
+		// The win of company 0: every other company has lost, known to the
+		// client once it passed the server's step of the win.
+		for(const auto &[step, state] : seen) {
+			if(step >= 399) {
+				EXPECT_NE(state.find("won 0001 lost fffe"), std::string::npos) << step << ": " << state;
+			}
+		}
 	}
 	// A's first look at the goal, before any answer.
 	const auto a_seen = scenario_states(a);
@@ -170,8 +177,15 @@ TEST_F(NetworkProcessScenarioTest, DISABLED_ClientsShowTheServersTextsRulesAndRe
 			const auto it = tabs.find(step);
 			return it == tabs.end() ? std::string("(no line)") : it->second;
 		};
+		// A client learns the result when the server's word arrives, not
+		// at a sync step: one that lags far behind the server has it
+		// before its own step of the win. Its window opens with it.
 		if(run != &server) {
-			EXPECT_EQ(tab_at(300), "closed");
+			const auto states_seen = scenario_states(*run);
+			const auto state = states_seen.find(300);
+			ASSERT_NE(state, states_seen.end());
+			const bool won = state->second.find("won 0000 lost 0000") == std::string::npos;
+			EXPECT_EQ(tab_at(300), won ? "result" : "closed") << state->second;
 		}
 		// A window command runs where it arrives, not at a sync step: a
 		// client lagging behind the server may get B's "goal" before its own
