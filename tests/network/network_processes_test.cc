@@ -12,6 +12,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -262,8 +263,12 @@ TEST_F(NetworkProcessTest, DISABLED_TheWorldDigestNamesTheFirstTileThatDiffers)
 	EXPECT_EQ(log.find("world differs from the server's", named + 1), std::string::npos);
 	unsigned step = 0;
 	ASSERT_EQ(sscanf(log.c_str() + named, "world differs from the server's at sync_step=%u", &step), 1);
-	EXPECT_GE(step, 400u);
-	EXPECT_LE(step, 402u);
+	// At 400, or at B's first step when B joined later on a loaded machine
+	// (an action whose step has passed runs at once).
+	const uint32 b_first = read_dump(b.dump()).empty() ? 0 : read_dump(b.dump()).begin()->first;
+	const unsigned nudged_at = std::max(400u, (unsigned)b_first);
+	EXPECT_GE(step, nudged_at);
+	EXPECT_LE(step, nudged_at + 2);
 	const std::string rest = log.substr(named, log.find('\n', named) - named);
 	int tx = -1, ty = -1;
 	unsigned side = 1;

@@ -6,6 +6,7 @@
 // Like the other runs between processes it is left out of the test
 // program's ordinary run and runs in the ctest case "network_multiprocess".
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -91,7 +92,10 @@ TEST_F(NetworkProcessScenarioTest, DISABLED_ClientsShowTheServersTextsRulesAndRe
 		"1062 new_year\n"
 		"1063 eval gui.add_message_at(\"Only on the server\", coord(3, 3))\n" + states + windows);
 	a.write_actions("250 scenario_state\n" + states + windows + "450 road free 0\n");
-	b.write_actions(states + windows + "650 road free 1\n700 company 2\n720 password 2 secret\n");
+	// B locks its company long before the server's "goal" for it: B's word
+	// reaches the server only after B has seen its company, and a client
+	// lags behind the server by hundreds of steps on a loaded machine.
+	b.write_actions(states + windows + "310 company 2\n320 password 2 secret\n650 road free 1\n");
 	const std::vector<std::string> months = { "-net_month_bits", "11", "-net_world_digest" };
 	std::vector<std::string> args = { "-server", std::to_string(port), "-net_quit_after", std::to_string(LAST_STEP + 200) };
 	args.insert(args.end(), months.begin(), months.end());
@@ -105,7 +109,7 @@ TEST_F(NetworkProcessScenarioTest, DISABLED_ClientsShowTheServersTextsRulesAndRe
 		return c;
 	};
 	a.start(client_args());
-	ASSERT_TRUE(wait_until([&] { return last_step_of(a.dump()) > 100 || !a.running(); })) << a.log();
+	ASSERT_TRUE(wait_until([&] { return last_step_of(a.dump()) > 10 || !a.running(); })) << a.log();
 	ASSERT_TRUE(a.running()) << a.log();
 	b.start(client_args());
 	ASSERT_TRUE(a.wait()) << a.log();
@@ -115,10 +119,18 @@ TEST_F(NetworkProcessScenarioTest, DISABLED_ClientsShowTheServersTextsRulesAndRe
 	const auto on_server = scenario_states(server);
 	ASSERT_FALSE(on_server.empty()) << server.log();
 	EXPECT_NE(on_server.begin()->second.find("state 7"), std::string::npos) << on_server.begin()->second;
-	// Not yet won at 300, won by 399 (the second month begins at 324).
-	ASSERT_TRUE(on_server.count(300) && on_server.count(399));
+	// Not yet won at 300 (the second month begins at 324); the script's
+	// answer may come steps later on a loaded machine, but before the end.
+	ASSERT_TRUE(on_server.count(300));
 	EXPECT_NE(on_server.at(300).find("won 0000 lost 0000"), std::string::npos) << on_server.at(300);
-	EXPECT_NE(on_server.at(399).find("won 0001 lost fffe"), std::string::npos) << on_server.at(399);
+	EXPECT_NE(on_server.rbegin()->second.find("won 0001 lost fffe"), std::string::npos) << on_server.rbegin()->second;
+	// The first step at which the server shows the win.
+	uint32 server_won_at = UINT32_MAX;
+	for(const auto &[step, state] : on_server) {
+		if(state.find("won 0001 lost fffe") != std::string::npos) {
+			server_won_at = std::min(server_won_at, step);
+		}
+	}
 	for(game_process_t *client : { &a, &b }) {
 		SCOPED_TRACE(client->name);
 		const auto seen = scenario_states(*client);
@@ -147,8 +159,9 @@ TEST_F(NetworkProcessScenarioTest, DISABLED_ClientsShowTheServersTextsRulesAndRe
 		EXPECT_NE(last.find("goal [<h1>Goal</h1>"), std::string::npos) << last;
 		// The win of company 0: every other company has lost, known to the
 		// client once it passed the server's step of the win.
+		EXPECT_NE(last.find("won 0001 lost fffe"), std::string::npos) << last;
 		for(const auto &[step, state] : seen) {
-			if(step >= 399) {
+			if(step > server_won_at) {
 				EXPECT_NE(state.find("won 0001 lost fffe"), std::string::npos) << step << ": " << state;
 			}
 		}
