@@ -41,6 +41,8 @@ struct action_t
 };
 
 std::vector<action_t> actions;
+// Due actions that wait for something (see run()).
+std::vector<action_t> waiting;
 size_t next_action = 0;
 uint32 quit_after = 0;
 uint32 short_month_bits = 0;
@@ -364,6 +366,7 @@ void network_test_hooks_t::reset()
 	compare_address.clear();
 	compare_report.clear();
 	actions.clear();
+	waiting.clear();
 	next_action = 0;
 	quit_after = 0;
 	short_month_bits = 0;
@@ -431,9 +434,15 @@ void network_test_hooks_t::after_sync_step(karte_t *world)
 			fflush(tiles);
 		}
 	}
-	// Actions that wait for a later step keep their place: the later ones
-	// wait behind them, as a player would do one thing after the other.
-	while(next_action < actions.size() && actions[next_action].step <= step && run(world, actions[next_action])) {
+	// Actions that must wait are tried again at every step; the others do
+	// not wait for them.
+	for(auto it = waiting.begin(); it != waiting.end();) {
+		it = run(world, *it) ? waiting.erase(it) : it + 1;
+	}
+	while(next_action < actions.size() && actions[next_action].step <= step) {
+		if(!run(world, actions[next_action])) {
+			waiting.push_back(actions[next_action]);
+		}
 		next_action++;
 	}
 	// A server ends once its clients are done too, however far behind it

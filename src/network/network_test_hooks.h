@@ -24,8 +24,7 @@ class karte_t;
 //   <sync step> company <slot>         a new human company in that slot
 //   <sync step> chat <text>            a public chat line
 //   <sync step> password <slot> <text> sets the company's password, once
-//                                      the company is there (the actions
-//                                      after it wait with it)
+//                                      the company is there
 //   <sync step> random                 one extra random draw (a desync)
 //   <sync step> nudge                  moves the first tree a pixel on this
 //                                      instance only (a hidden difference)

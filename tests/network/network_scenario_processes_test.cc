@@ -166,11 +166,14 @@ TEST_F(NetworkProcessScenarioTest, DISABLED_ClientsShowTheServersTextsRulesAndRe
 			}
 		}
 	}
-	// A's first look at the goal, before any answer.
+	// A's first look at the goal, before any answer (unless the win came
+	// first: its window asked for every text).
 	const auto a_seen = scenario_states(a);
 	ASSERT_FALSE(a_seen.empty());
-	EXPECT_NE(a_seen.begin()->second.find("goal [Waiting for server response...]"), std::string::npos)
-		<< a_seen.begin()->second;
+	if(a_seen.begin()->second.find("won 0000 lost 0000") != std::string::npos) {
+		EXPECT_NE(a_seen.begin()->second.find("goal [Waiting for server response...]"), std::string::npos)
+			<< a_seen.begin()->second;
+	}
 	// The rule applies at one step on the server and both clients alike:
 	// the worlds agree at every step, the refused road included.
 	EXPECT_GT(expect_same_dumps(server, a), (size_t)(LAST_STEP / 2));
