@@ -25,9 +25,9 @@ class NetworkJoinReloadGame : public game_harness_t
 
 // The server reloads first and stamps its commands with the new map
 // counter; a client lagging behind it gets some of them before its own
-// reload. Those must still run after it (a company made there would
-// otherwise be missing on this client alone), while the commands of the
-// world before the reload are void.
+// reload, even of a second join's world. Those must still run after it (a
+// company made there would otherwise be missing on this client alone),
+// while the commands of the world before the reload are void.
 TEST_F(NetworkJoinReloadGame, CommandsOfTheWorldAfterTheReloadSurviveTheClientsReload)
 {
 	in_own_process([&] {
@@ -48,6 +48,11 @@ TEST_F(NetworkJoinReloadGame, CommandsOfTheWorldAfterTheReloadSurviveTheClientsR
 		EXPECT_FALSE((new nwc_check_t(45, new_counter, checklist_t(), 44))->execute(w));
 		EXPECT_FALSE((new nwc_check_t(47, new_counter, checklist_t(), 46))->execute(w));
 		ASSERT_EQ(w->get_next_command_step(), 43u);
+		// A client far behind may even have the sync of the next join, and
+		// a command of the world after that.
+		const uint32 later_counter = new_counter + 5;
+		network_world_command_t::reload_announced(later_counter);
+		EXPECT_FALSE((new nwc_check_t(60, later_counter, checklist_t(), 59))->execute(w));
 
 		// The sync's step: this client saves and reloads.
 		nwc_sync_t sync(40, old_counter, 1, new_counter);
@@ -56,6 +61,12 @@ TEST_F(NetworkJoinReloadGame, CommandsOfTheWorldAfterTheReloadSurviveTheClientsR
 		// The old world's command went with the reload; the new world's
 		// wait for their steps.
 		EXPECT_EQ(w->get_next_command_step(), 45u);
+		w->clear_command_queue();
+		// The next join's reload: the command of its world waited for it.
+		nwc_sync_t next_sync(50, new_counter, 1, later_counter);
+		next_sync.do_command(w);
+		EXPECT_EQ(w->get_map_counter(), later_counter);
+		EXPECT_EQ(w->get_next_command_step(), 60u);
 		w->clear_command_queue();
 		network_world_command_t::forget_reload();
 		env_t::networkmode = false;
