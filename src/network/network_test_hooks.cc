@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,8 @@ FILE *dump = nullptr;
 FILE *tiles = nullptr;
 std::string compare_address, compare_report;
 
-// How long a password waits for its company, in sync steps.
-const uint32 PASSWORD_WAIT_STEPS = 3000;
+// How long an action waits for what it needs, in sync steps.
+const uint32 WAIT_STEPS = 3000;
 // How long a server that is to quit waits for its clients to leave.
 const uint32 QUIT_WAIT_STEPS = 6000;
 
@@ -141,10 +142,22 @@ bool run(karte_t *world, const action_t &a)
 	if(a.what == "password") {
 		int slot = -1;
 		if(sscanf(a.args.c_str(), "%d", &slot) == 1 && slot >= 0 && slot < PLAYER_UNOWNED && world->get_player((uint8)slot) == nullptr
-			&& world->get_sync_steps() < a.step + PASSWORD_WAIT_STEPS) {
+			&& world->get_sync_steps() < a.step + WAIT_STEPS) {
 			// The company asked for comes at the step the server gives it,
 			// later on a client that lags behind the server; the password
 			// window is only there for a company that is.
+			return false;
+		}
+	}
+	if(a.what == "messages" && world->get_sync_steps() < a.step + WAIT_STEPS) {
+		// Waits for as many of the scenario's messages as asked for: the
+		// script's queued calls post them, later on a loaded machine.
+		const size_t wanted = (size_t)std::max(0, atoi(a.args.c_str()));
+		size_t have = 0;
+		for(const message_t::node *m : world->get_message()->get_list()) {
+			have += m->get_type_shifted() == message_t::news_scenario;
+		}
+		if(have < wanted) {
 			return false;
 		}
 	}
@@ -447,8 +460,10 @@ void network_test_hooks_t::after_sync_step(karte_t *world)
 	}
 	// A server ends once its clients are done too, however far behind it
 	// they play on a loaded machine (for a while at most).
-	const bool clients_left = !env_t::server || socket_list_t::get_playing_clients() == 0 || step >= quit_after + QUIT_WAIT_STEPS;
-	if(quit_after != 0 && step >= quit_after && clients_left) {
+	// Nor does any instance end while an action still waits.
+	const bool done = (waiting.empty() && (!env_t::server || socket_list_t::get_playing_clients() == 0))
+		|| step >= quit_after + QUIT_WAIT_STEPS;
+	if(quit_after != 0 && step >= quit_after && done) {
 		dbg->message("network_test_hooks_t", "quitting after sync step %u", (unsigned)step);
 		world->stop(true);
 	}

@@ -35,7 +35,8 @@ class karte_t;
 //                                      rule count and the goal text
 //   <sync step> scenario_window        logs the tab that the scenario's
 //                                      information window shows, or closed
-//   <sync step> messages               logs the scenario's news messages
+//   <sync step> messages [<n>]         logs the scenario's news messages,
+//                                      once there are at least n
 class network_test_hooks_t
 {
 public:
@@ -43,7 +44,8 @@ public:
 	// Lines it does not understand are logged and skipped.
 	static bool load_actions(const char *file_name);
 	// Quits the program once this sync step is done (0: never); a server
-	// waits for its clients to leave first, for a while at most.
+	// waits for its clients to leave first, and every instance for its
+	// waiting actions, for a while at most.
 	static void set_quit_after(uint32 sync_step);
 	// Writes a line per sync step to the file, and beside it into
 	// "<file>.tiles" the step and the world digest's block digests in hex,

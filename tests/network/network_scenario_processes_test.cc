@@ -81,8 +81,7 @@ TEST_F(NetworkProcessScenarioTest, DISABLED_ClientsShowTheServersTextsRulesAndRe
 	const std::string windows =
 		"300 scenario_window\n"
 		"1050 scenario_window\n"
-		"1080 scenario_window\n"
-		"1090 messages\n";
+		"1080 scenario_window\n";
 	server.write_actions(
 		"5 scenario demo\n"
 		"400 eval rules.forbid_tool(15, tool_build_way)\n"
@@ -90,12 +89,12 @@ TEST_F(NetworkProcessScenarioTest, DISABLED_ClientsShowTheServersTextsRulesAndRe
 		"1060 eval gui.open_info_win_client(\"goal\", 2)\n"
 		"1061 eval function new_year() { gui.add_message(player_x(0), \"To every instance\") }\n"
 		"1062 new_year\n"
-		"1063 eval gui.add_message_at(\"Only on the server\", coord(3, 3))\n" + states + windows);
-	a.write_actions("250 scenario_state\n" + states + windows + "450 road free 0\n");
+		"1063 eval gui.add_message_at(\"Only on the server\", coord(3, 3))\n1090 messages 2\n" + states + windows);
+	a.write_actions("250 scenario_state\n" + states + windows + "450 road free 0\n1090 messages 1\n");
 	// B locks its company long before the server's "goal" for it: B's word
 	// reaches the server only after B has seen its company, and a client
 	// lags behind the server by hundreds of steps on a loaded machine.
-	b.write_actions(states + windows + "310 company 2\n320 password 2 secret\n650 road free 1\n");
+	b.write_actions(states + windows + "310 company 2\n320 password 2 secret\n650 road free 1\n1090 messages 1\n");
 	const std::vector<std::string> months = { "-net_month_bits", "11", "-net_world_digest" };
 	std::vector<std::string> args = { "-server", std::to_string(port), "-net_quit_after", std::to_string(LAST_STEP + 200) };
 	args.insert(args.end(), months.begin(), months.end());
