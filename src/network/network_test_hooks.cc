@@ -136,7 +136,7 @@ void nudge_first_tree(karte_t *world)
 
 
 // Runs an action; false when it must wait for a later step (a password for
-// a company that this instance does not know yet).
+// a company that this instance does not know yet, messages not posted yet).
 bool run(karte_t *world, const action_t &a)
 {
 	if(a.what == "password") {
