@@ -149,6 +149,27 @@ bool run(karte_t *world, const action_t &a)
 			return false;
 		}
 	}
+	if(a.what == "when_locked") {
+		// The rest of the line once the company has a password here.
+		int slot = -1, used = 0;
+		if(sscanf(a.args.c_str(), "%d %n", &slot, &used) != 1 || slot < 0 || slot >= PLAYER_UNOWNED) {
+			dbg->warning("network_test_hooks_t", "bad when_locked: %s", a.args.c_str());
+			return true;
+		}
+		const player_t *company = world->get_player((uint8)slot);
+		bool locked = false;
+		if(company) {
+			for(uint8 b : company->get_password_hash()) {
+				locked |= b != 0;
+			}
+		}
+		if(!locked && world->get_sync_steps() < a.step + WAIT_STEPS) {
+			return false;
+		}
+		const std::string rest = a.args.substr((size_t)used);
+		const size_t space = rest.find(' ');
+		return run(world, action_t{ a.step, rest.substr(0, space), space == std::string::npos ? std::string() : rest.substr(space + 1) });
+	}
 	if(a.what == "messages" && world->get_sync_steps() < a.step + WAIT_STEPS) {
 		// Waits for as many of the scenario's messages as asked for: the
 		// script's queued calls post them, later on a loaded machine.

@@ -28,6 +28,9 @@ class karte_t;
 //   <sync step> random                 one extra random draw (a desync)
 //   <sync step> nudge                  moves the first tree a pixel on this
 //                                      instance only (a hidden difference)
+//   <sync step> when_locked <slot> <action...>
+//                                      the action once the company has a
+//                                      password on this instance
 //   <sync step> scenario <name>        starts the pakset's scenario
 //   <sync step> eval <code>            a line for the scenario's script
 //   <sync step> new_year               the script's call at a year's change

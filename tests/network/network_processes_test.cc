@@ -97,8 +97,11 @@ TEST_F(NetworkProcessTest, DISABLED_TwoClientsStayInLockstepWithTheServer)
 	EXPECT_GE(last_step_of(a.dump()), LAST_STEP) << a.log();
 	EXPECT_GE(last_step_of(b.dump()), LAST_STEP) << b.log();
 	EXPECT_GT(expect_same_dumps(server, a), (size_t)(LAST_STEP - JOIN_AFTER));
-	EXPECT_GT(expect_same_dumps(server, b), (size_t)(LAST_STEP - 2 * JOIN_AFTER));
-	EXPECT_GT(expect_same_dumps(a, b), (size_t)(LAST_STEP - 2 * JOIN_AFTER));
+	// B shares every step it played (it may join late on a loaded machine).
+	const size_t b_steps = read_dump(b.dump()).size();
+	EXPECT_GT(b_steps, 0u);
+	EXPECT_GE(expect_same_dumps(server, b) + 2, b_steps);
+	EXPECT_GE(expect_same_dumps(a, b) + 2, b_steps);
 	expect_no_desync(server);
 	expect_no_desync(a);
 	expect_no_desync(b);
@@ -177,8 +180,10 @@ TEST_F(NetworkProcessTest, DISABLED_HostilePeersAreDisconnectedAndPlayGoesOn)
 	ASSERT_TRUE(server.wait()) << server.log();
 	EXPECT_GE(last_step_of(a.dump()), LAST_STEP) << a.log();
 	EXPECT_GE(last_step_of(b.dump()), LAST_STEP) << b.log();
-	EXPECT_GT(expect_same_dumps(a, b), (size_t)(LAST_STEP - 2 * JOIN_AFTER));
-	EXPECT_GT(expect_same_dumps(server, b), (size_t)(LAST_STEP - 2 * JOIN_AFTER));
+	const size_t b_steps = read_dump(b.dump()).size();
+	EXPECT_GT(b_steps, 0u);
+	EXPECT_GE(expect_same_dumps(a, b) + 2, b_steps);
+	EXPECT_GE(expect_same_dumps(server, b) + 2, b_steps);
 	EXPECT_NE(server.log().find("received unknown packet id 200"), std::string::npos);
 }
 

@@ -86,7 +86,7 @@ TEST_F(NetworkProcessScenarioTest, DISABLED_ClientsShowTheServersTextsRulesAndRe
 		"5 scenario demo\n"
 		"400 eval rules.forbid_tool(15, tool_build_way)\n"
 		"600 eval rules.allow_tool(15, tool_build_way)\n"
-		"1060 eval gui.open_info_win_client(\"goal\", 2)\n"
+		"1060 when_locked 2 eval gui.open_info_win_client(\"goal\", 2)\n"
 		"1061 eval function new_year() { gui.add_message(player_x(0), \"To every instance\") }\n"
 		"1062 new_year\n"
 		"1063 eval gui.add_message_at(\"Only on the server\", coord(3, 3))\n1090 messages 2\n" + states + windows);
