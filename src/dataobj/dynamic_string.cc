@@ -121,6 +121,9 @@ void dynamic_string::update(script_vm_t *script, player_t *player, bool force)
 			script->prepare_callback("dynamicstring_record_result", 2, (const char *)key, (const char *)"");
 			const char *err = script->call_function(script_vm_t::QUEUED, function, s, nr);
 			script->clear_pending_callback();
+			// The call may have finished earlier calls, whose answers replace
+			// the cache's entry for the key.
+			entry = cached_results().get(key);
 			if(script_vm_t::is_call_suspended(err)) {
 				if(entry) {
 					entry->waiting_text = this;

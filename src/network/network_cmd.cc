@@ -15,6 +15,7 @@
 #include "../kelworld.h"
 #include "../dataobj/environment.h"
 #include "../tpl/slist_tpl.h"
+#include "../tpl/vector_tpl.h"
 #include "../utils/log.h"
 
 
@@ -332,24 +333,29 @@ void network_world_command_t::rdwr()
 namespace {
 
 bool reloaded = false;
-bool announced_reload = false;
-uint32 announced_map_counter = 0;
+// The map counters of the worlds that syncs announced and this client has
+// not loaded yet, oldest first: one that lags far behind the server may get
+// the sync of a second join before it reloaded for the first.
+vector_tpl<uint32> announced_map_counters;
 uint32 reloaded_from_map_counter = 0;
 uint32 reloaded_at_sync_step = 0;
+// A client's commands of the announced world that came before its reload,
+// in their order of arrival.
+slist_tpl<network_world_command_t *> early_commands;
 
 }
 
 
 void network_world_command_t::reload_announced(uint32 new_map_counter)
 {
-	announced_reload = true;
-	announced_map_counter = new_map_counter;
+	if(!announced_map_counters.is_contained(new_map_counter)) {
+		announced_map_counters.append(new_map_counter);
+	}
 }
 
 
 void network_world_command_t::world_reloaded(uint32 old_map_counter, uint32 step)
 {
-	announced_reload = false;
 	reloaded = true;
 	reloaded_from_map_counter = old_map_counter;
 	reloaded_at_sync_step = step;
@@ -359,7 +365,34 @@ void network_world_command_t::world_reloaded(uint32 old_map_counter, uint32 step
 void network_world_command_t::forget_reload()
 {
 	reloaded = false;
-	announced_reload = false;
+	announced_map_counters.clear();
+	while(!early_commands.empty()) {
+		delete early_commands.remove_first();
+	}
+}
+
+
+void network_world_command_t::queue_early_commands(karte_t *world)
+{
+	// This world is loaded now; the commands of worlds announced after it
+	// wait on for their own reload.
+	announced_map_counters.remove(world->get_map_counter());
+	slist_tpl<network_world_command_t *> later;
+	while(!early_commands.empty()) {
+		network_world_command_t *cmd = early_commands.remove_first();
+		if(cmd->map_counter == world->get_map_counter()) {
+			world->command_queue_append(cmd);
+		}
+		else if(announced_map_counters.is_contained(cmd->map_counter)) {
+			later.append(cmd);
+		}
+		else {
+			delete cmd;
+		}
+	}
+	while(!later.empty()) {
+		early_commands.append(later.remove_first());
+	}
 }
 
 
@@ -373,13 +406,17 @@ bool network_world_command_t::execute(karte_t *world)
 	dbg->message("network_world_command_t::execute", "do_command %d at sync_step %d world now at %d",
 		(int)get_id(), (int)sync_step, (int)world->get_sync_steps());
 	if(sync_step >= world->get_sync_steps()) {
-		const bool of_announced_world = !env_t::server && announced_reload && map_counter == announced_map_counter;
+		const bool of_announced_world = !env_t::server && announced_map_counters.is_contained(map_counter);
 		if(map_counter != world->get_map_counter() && !of_announced_world) {
 			dbg->warning("network_world_command_t::execute", "wanted to execute(%d) from another world (mpc=%d)",
 				(int)get_id(), (int)map_counter);
 			if(env_t::server) {
 				return true;
 			}
+		}
+		if(of_announced_world && map_counter != world->get_map_counter()) {
+			early_commands.append(this);
+			return false;
 		}
 		world->command_queue_append(this);
 		return false;

@@ -135,9 +135,13 @@ public:
 	static void forget_reload();
 	// A client got the sync of a join: the server reloads first and then
 	// stamps its commands with the new map counter, so such commands may
-	// arrive here before this instance's own reload. They wait in the queue
-	// without a warning.
+	// arrive here before this instance's own reload. They wait without a
+	// warning, outside the world's queue (which the reload voids), until
+	// queue_early_commands() files them for the loaded world.
 	static void reload_announced(uint32 new_map_counter);
+	// After this client's reload: the commands of the new world that came
+	// before it join the world's queue.
+	static void queue_early_commands(karte_t *world);
 
 protected:
 	uint32 sync_step;

@@ -254,6 +254,9 @@ void nwc_sync_t::do_command(karte_t *world)
 		world->network_game_set_pause(true, remembered);
 		world->set_map_counter(new_map_counter);
 		network_world_command_t::world_reloaded(get_map_counter(), remembered);
+		// The server reloaded first: a client behind it may have commands of
+		// the new world already.
+		network_world_command_t::queue_early_commands(world);
 		network_send_server(new nwc_ready_t(remembered, world->get_map_counter(), world->get_checklist_at(remembered)));
 	}
 	env_t::restore_UI = old_restore_UI;

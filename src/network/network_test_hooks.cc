@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "network_cmd_chat.h"
 #include "network_cmd_ingame.h"
 #include "network_cmd_pakset.h"
+#include "network_socket_list.h"
 #include "network_world_digest.h"
 #include "../kelconvoi.h"
 #include "../kelmesg.h"
@@ -40,11 +42,19 @@ struct action_t
 };
 
 std::vector<action_t> actions;
+// Due actions that wait for something (see run()).
+std::vector<action_t> waiting;
 size_t next_action = 0;
 uint32 quit_after = 0;
 uint32 short_month_bits = 0;
 FILE *dump = nullptr;
+FILE *tiles = nullptr;
 std::string compare_address, compare_report;
+
+// How long an action waits for what it needs, in sync steps.
+const uint32 WAIT_STEPS = 3000;
+// How long a server that is to quit waits for its clients to leave.
+const uint32 QUIT_WAIT_STEPS = 6000;
 
 bool parse_tile(const char *text, koord &k)
 {
@@ -125,8 +135,53 @@ void nudge_first_tree(karte_t *world)
 }
 
 
-void run(karte_t *world, const action_t &a)
+// Runs an action; false when it must wait for a later step (a password for
+// a company that this instance does not know yet, messages not posted yet).
+bool run(karte_t *world, const action_t &a)
 {
+	if(a.what == "password") {
+		int slot = -1;
+		if(sscanf(a.args.c_str(), "%d", &slot) == 1 && slot >= 0 && slot < PLAYER_UNOWNED && world->get_player((uint8)slot) == nullptr
+			&& world->get_sync_steps() < a.step + WAIT_STEPS) {
+			// The company asked for comes at the step the server gives it,
+			// later on a client that lags behind the server; the password
+			// window is only there for a company that is.
+			return false;
+		}
+	}
+	if(a.what == "when_locked") {
+		// The rest of the line once the company has a password here.
+		int slot = -1, used = 0;
+		if(sscanf(a.args.c_str(), "%d %n", &slot, &used) != 1 || slot < 0 || slot >= PLAYER_UNOWNED) {
+			dbg->warning("network_test_hooks_t", "bad when_locked: %s", a.args.c_str());
+			return true;
+		}
+		const player_t *company = world->get_player((uint8)slot);
+		bool locked = false;
+		if(company) {
+			for(uint8 b : company->get_password_hash()) {
+				locked |= b != 0;
+			}
+		}
+		if(!locked && world->get_sync_steps() < a.step + WAIT_STEPS) {
+			return false;
+		}
+		const std::string rest = a.args.substr((size_t)used);
+		const size_t space = rest.find(' ');
+		return run(world, action_t{ a.step, rest.substr(0, space), space == std::string::npos ? std::string() : rest.substr(space + 1) });
+	}
+	if(a.what == "messages" && world->get_sync_steps() < a.step + WAIT_STEPS) {
+		// Waits for as many of the scenario's messages as asked for: the
+		// script's queued calls post them, later on a loaded machine.
+		const size_t wanted = (size_t)std::max(0, atoi(a.args.c_str()));
+		size_t have = 0;
+		for(const message_t::node *m : world->get_message()->get_list()) {
+			have += m->get_type_shifted() == message_t::news_scenario;
+		}
+		if(have < wanted) {
+			return false;
+		}
+	}
 	dbg->warning("network_test_hooks_t", "step %u: %s %s", (unsigned)a.step, a.what.c_str(), a.args.c_str());
 	if(a.what == "road") {
 		char from[32] = { 0 }, to[32] = { 0 };
@@ -135,12 +190,12 @@ void run(karte_t *world, const action_t &a)
 		if(sscanf(a.args.c_str(), "free %d", &n) == 1) {
 			if(!free_run(world, n, k1, k2)) {
 				dbg->warning("network_test_hooks_t", "no free land for a road");
-				return;
+				return true;
 			}
 		}
 		else if(sscanf(a.args.c_str(), "%31s %31s", from, to) != 2 || !parse_tile(from, k1) || !parse_tile(to, k2)) {
 			dbg->warning("network_test_hooks_t", "bad road: %s", a.args.c_str());
-			return;
+			return true;
 		}
 		// Kept: the tool stays selected as a menu's tool would.
 		static tool_t *way_tool = nullptr;
@@ -166,7 +221,7 @@ void run(karte_t *world, const action_t &a)
 			? world->get_player((uint8)slot) : nullptr;
 		if(company == nullptr) {
 			dbg->warning("network_test_hooks_t", "no company for a password: %s", a.args.c_str());
-			return;
+			return true;
 		}
 		const std::string text = a.args.substr((size_t)used);
 		uint8 hash[20] = { 0 };
@@ -212,7 +267,7 @@ void run(karte_t *world, const action_t &a)
 		scenario_t *scen = world->get_scenario();
 		if(scen == nullptr) {
 			dbg->warning("network_test_hooks_t", "no scenario");
-			return;
+			return true;
 		}
 		player_t *player = world->get_active_player();
 		scen->goal_text.update(scen->get_script(), player);
@@ -245,6 +300,7 @@ void run(karte_t *world, const action_t &a)
 	else {
 		dbg->warning("network_test_hooks_t", "unknown action %s", a.what.c_str());
 	}
+	return true;
 }
 
 }
@@ -293,7 +349,11 @@ bool network_test_hooks_t::open_dump(const char *file_name)
 	if(dump) {
 		fclose(dump);
 	}
+	if(tiles) {
+		fclose(tiles);
+	}
 	dump = file_name ? fopen(file_name, "w") : nullptr;
+	tiles = dump ? fopen((std::string(file_name) + ".tiles").c_str(), "w") : nullptr;
 	return dump != nullptr;
 }
 
@@ -340,12 +400,17 @@ void network_test_hooks_t::reset()
 	compare_address.clear();
 	compare_report.clear();
 	actions.clear();
+	waiting.clear();
 	next_action = 0;
 	quit_after = 0;
 	short_month_bits = 0;
 	if(dump) {
 		fclose(dump);
 		dump = nullptr;
+	}
+	if(tiles) {
+		fclose(tiles);
+		tiles = nullptr;
 	}
 }
 
@@ -362,7 +427,9 @@ uint64 network_test_hooks_t::world_digest(const karte_t *world)
 }
 
 
-std::string network_test_hooks_t::dump_line(const karte_t *world, uint32 sync_step)
+namespace {
+
+std::string dump_line_with(const karte_t *world, uint32 sync_step, uint64 digest)
 {
 	const checklist_t &chk = world->get_checklist_at(sync_step);
 	char text[checklist_t::PRINT_SIZE + 64];
@@ -370,8 +437,16 @@ std::string network_test_hooks_t::dump_line(const karte_t *world, uint32 sync_st
 	chk.print(text, "chk", checklist_t::PRINT_SIZE);
 	char line[sizeof(text) + 64];
 	snprintf(line, sizeof(line), "%u %s month=%u digest=%016llx", (unsigned)sync_step, text,
-		(unsigned)world->get_current_month(), (unsigned long long)world_digest(world));
+		(unsigned)world->get_current_month(), (unsigned long long)digest);
 	return line;
+}
+
+}
+
+
+std::string network_test_hooks_t::dump_line(const karte_t *world, uint32 sync_step)
+{
+	return dump_line_with(world, sync_step, world_digest(world));
 }
 
 
@@ -379,13 +454,37 @@ void network_test_hooks_t::after_sync_step(karte_t *world)
 {
 	const uint32 step = world->get_sync_steps();
 	if(dump) {
-		fprintf(dump, "%s\n", dump_line(world, step).c_str());
+		const network_world_digest_t::summary_t digest = network_world_digest_t::compute(world, step);
+		fprintf(dump, "%s\n", dump_line_with(world, step, digest.whole).c_str());
 		fflush(dump);
+		if(tiles) {
+			static const char hex[] = "0123456789abcdef";
+			std::string line = std::to_string(step) + " " + std::to_string(digest.block_side) + " " + std::to_string(digest.blocks_x) + " ";
+			for(const uint8 b : digest.blocks) {
+				line += hex[b >> 4];
+				line += hex[b & 15];
+			}
+			fprintf(tiles, "%s\n", line.c_str());
+			fflush(tiles);
+		}
+	}
+	// Actions that must wait are tried again at every step; the others do
+	// not wait for them.
+	for(auto it = waiting.begin(); it != waiting.end();) {
+		it = run(world, *it) ? waiting.erase(it) : it + 1;
 	}
 	while(next_action < actions.size() && actions[next_action].step <= step) {
-		run(world, actions[next_action++]);
+		if(!run(world, actions[next_action])) {
+			waiting.push_back(actions[next_action]);
+		}
+		next_action++;
 	}
-	if(quit_after != 0 && step >= quit_after) {
+	// A server ends once its clients are done too, however far behind it
+	// they play on a loaded machine (for a while at most).
+	// Nor does any instance end while an action still waits.
+	const bool done = (waiting.empty() && (!env_t::server || socket_list_t::get_playing_clients() == 0))
+		|| step >= quit_after + QUIT_WAIT_STEPS;
+	if(quit_after != 0 && step >= quit_after && done) {
 		dbg->message("network_test_hooks_t", "quitting after sync step %u", (unsigned)step);
 		world->stop(true);
 	}

@@ -23,10 +23,14 @@ class karte_t;
 //                                      five flat land tiles (row by row)
 //   <sync step> company <slot>         a new human company in that slot
 //   <sync step> chat <text>            a public chat line
-//   <sync step> password <slot> <text> sets the company's password
+//   <sync step> password <slot> <text> sets the company's password, once
+//                                      the company is there
 //   <sync step> random                 one extra random draw (a desync)
 //   <sync step> nudge                  moves the first tree a pixel on this
 //                                      instance only (a hidden difference)
+//   <sync step> when_locked <slot> <action...>
+//                                      the action once the company has a
+//                                      password on this instance
 //   <sync step> scenario <name>        starts the pakset's scenario
 //   <sync step> eval <code>            a line for the scenario's script
 //   <sync step> new_year               the script's call at a year's change
@@ -34,16 +38,22 @@ class karte_t;
 //                                      rule count and the goal text
 //   <sync step> scenario_window        logs the tab that the scenario's
 //                                      information window shows, or closed
-//   <sync step> messages               logs the scenario's news messages
+//   <sync step> messages [<n>]         logs the scenario's news messages,
+//                                      once there are at least n
 class network_test_hooks_t
 {
 public:
 	// Reads the action file; false (and logged) when it cannot be read.
 	// Lines it does not understand are logged and skipped.
 	static bool load_actions(const char *file_name);
-	// Quits the program once this sync step is done (0: never).
+	// Quits the program once this sync step is done (0: never); a server
+	// waits for its clients to leave first, and every instance for its
+	// waiting actions, for a while at most.
 	static void set_quit_after(uint32 sync_step);
-	// Writes a line per sync step to the file.
+	// Writes a line per sync step to the file, and beside it into
+	// "<file>.tiles" the step and the world digest's block digests in hex,
+	// so that two instances' dumps can be traced to the first block of tiles
+	// that differs.
 	static bool open_dump(const char *file_name);
 	// Makes every month of the world 2^bits ticks long, shorter than the
 	// settings allow (0: the settings' length), so that a test sees month

@@ -664,6 +664,26 @@ TEST_F(ScenarioTest, ASuspendedTextShowsTheLastAnswerUntilTheNewOneArrives)
 	EXPECT_TRUE(scen->goal_text.text_changed);
 }
 
+// Asking again while the last call still sleeps: the new call first lets
+// the sleeping one finish, whose answer replaces the cache's entry, and
+// then sleeps itself; its waiting text is noted in the new entry.
+TEST_F(ScenarioTest, ATextAskedAgainWhileItsCallSleepsTakesTheAnswersInTurn)
+{
+	scenario_t *scen = start("slowtwice", TEXTS);
+	ASSERT_NE(scen, nullptr);
+	script_vm_t *script = scen->get_script();
+	player_t *p0 = world->get_player(0);
+	scen->goal_text.update(script, p0, true);
+	scen->eval_string("slow <- true; answer <- \"second\"");
+	scen->goal_text.update(script, p0, true);
+	EXPECT_STREQ(scen->goal_text.get_text(), "first");
+	scen->goal_text.update(script, p0, true);
+	EXPECT_STREQ(scen->goal_text.get_text(), "second");
+	scen->eval_string("answer <- \"third\"");
+	scen->step();
+	EXPECT_STREQ(scen->goal_text.get_text(), "third");
+}
+
 TEST_F(ScenarioTest, OnlyTheServersTextFunctionsAreComputedFromKeys)
 {
 	scenario_t *scen = start("keys", TEXTS);

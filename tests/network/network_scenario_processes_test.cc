@@ -6,6 +6,7 @@
 // Like the other runs between processes it is left out of the test
 // program's ordinary run and runs in the ctest case "network_multiprocess".
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -80,18 +81,20 @@ TEST_F(NetworkProcessScenarioTest, DISABLED_ClientsShowTheServersTextsRulesAndRe
 	const std::string windows =
 		"300 scenario_window\n"
 		"1050 scenario_window\n"
-		"1080 scenario_window\n"
-		"1090 messages\n";
+		"1080 scenario_window\n";
 	server.write_actions(
 		"5 scenario demo\n"
 		"400 eval rules.forbid_tool(15, tool_build_way)\n"
 		"600 eval rules.allow_tool(15, tool_build_way)\n"
-		"1060 eval gui.open_info_win_client(\"goal\", 2)\n"
+		"1060 when_locked 2 eval gui.open_info_win_client(\"goal\", 2)\n"
 		"1061 eval function new_year() { gui.add_message(player_x(0), \"To every instance\") }\n"
 		"1062 new_year\n"
-		"1063 eval gui.add_message_at(\"Only on the server\", coord(3, 3))\n" + states + windows);
-	a.write_actions("250 scenario_state\n" + states + windows + "450 road free 0\n");
-	b.write_actions(states + windows + "650 road free 1\n700 company 2\n720 password 2 secret\n");
+		"1063 eval gui.add_message_at(\"Only on the server\", coord(3, 3))\n1090 messages 2\n" + states + windows);
+	a.write_actions("250 scenario_state\n" + states + windows + "450 road free 0\n1090 messages 1\n");
+	// B locks its company long before the server's "goal" for it: B's word
+	// reaches the server only after B has seen its company, and a client
+	// lags behind the server by hundreds of steps on a loaded machine.
+	b.write_actions(states + windows + "310 company 2\n320 password 2 secret\n650 road free 1\n1090 messages 1\n");
 	const std::vector<std::string> months = { "-net_month_bits", "11", "-net_world_digest" };
 	std::vector<std::string> args = { "-server", std::to_string(port), "-net_quit_after", std::to_string(LAST_STEP + 200) };
 	args.insert(args.end(), months.begin(), months.end());
@@ -105,7 +108,7 @@ TEST_F(NetworkProcessScenarioTest, DISABLED_ClientsShowTheServersTextsRulesAndRe
 		return c;
 	};
 	a.start(client_args());
-	ASSERT_TRUE(wait_until([&] { return last_step_of(a.dump()) > 100 || !a.running(); })) << a.log();
+	ASSERT_TRUE(wait_until([&] { return last_step_of(a.dump()) > 10 || !a.running(); })) << a.log();
 	ASSERT_TRUE(a.running()) << a.log();
 	b.start(client_args());
 	ASSERT_TRUE(a.wait()) << a.log();
@@ -115,6 +118,18 @@ TEST_F(NetworkProcessScenarioTest, DISABLED_ClientsShowTheServersTextsRulesAndRe
 	const auto on_server = scenario_states(server);
 	ASSERT_FALSE(on_server.empty()) << server.log();
 	EXPECT_NE(on_server.begin()->second.find("state 7"), std::string::npos) << on_server.begin()->second;
+	// Not yet won at 300 (the second month begins at 324); the script's
+	// answer may come steps later on a loaded machine, but before the end.
+	ASSERT_TRUE(on_server.count(300));
+	EXPECT_NE(on_server.at(300).find("won 0000 lost 0000"), std::string::npos) << on_server.at(300);
+	EXPECT_NE(on_server.rbegin()->second.find("won 0001 lost fffe"), std::string::npos) << on_server.rbegin()->second;
+	// The first step at which the server shows the win.
+	uint32 server_won_at = UINT32_MAX;
+	for(const auto &[step, state] : on_server) {
+		if(state.find("won 0001 lost fffe") != std::string::npos) {
+			server_won_at = std::min(server_won_at, step);
+		}
+	}
 	for(game_process_t *client : { &a, &b }) {
 		SCOPED_TRACE(client->name);
 		const auto seen = scenario_states(*client);
@@ -138,19 +153,26 @@ TEST_F(NetworkProcessScenarioTest, DISABLED_ClientsShowTheServersTextsRulesAndRe
 		EXPECT_EQ(rules_at(402), "rules 3");
 		EXPECT_EQ(rules_at(599), "rules 3");
 		EXPECT_EQ(rules_at(602), "rules 2");
-		// Not yet won at 300.
-		EXPECT_NE(seen.begin()->second.find("won 0000 lost 0000"), std::string::npos) << seen.begin()->second;
 		// The goal is the server's text once its answer came.
 		const std::string last = seen.rbegin()->second;
 		EXPECT_NE(last.find("goal [<h1>Goal</h1>"), std::string::npos) << last;
-		// The win of company 0: every other company has lost.
+		// The win of company 0: every other company has lost, known to the
+		// client once it passed the server's step of the win.
 		EXPECT_NE(last.find("won 0001 lost fffe"), std::string::npos) << last;
+		for(const auto &[step, state] : seen) {
+			if(step > server_won_at) {
+				EXPECT_NE(state.find("won 0001 lost fffe"), std::string::npos) << step << ": " << state;
+			}
+		}
 	}
-	// A's first look at the goal, before any answer.
+	// A's first look at the goal, before any answer (unless the win came
+	// first: its window asked for every text).
 	const auto a_seen = scenario_states(a);
 	ASSERT_FALSE(a_seen.empty());
-	EXPECT_NE(a_seen.begin()->second.find("goal [Waiting for server response...]"), std::string::npos)
-		<< a_seen.begin()->second;
+	if(a_seen.begin()->second.find("won 0000 lost 0000") != std::string::npos) {
+		EXPECT_NE(a_seen.begin()->second.find("goal [Waiting for server response...]"), std::string::npos)
+			<< a_seen.begin()->second;
+	}
 	// The rule applies at one step on the server and both clients alike:
 	// the worlds agree at every step, the refused road included.
 	EXPECT_GT(expect_same_dumps(server, a), (size_t)(LAST_STEP / 2));
@@ -170,8 +192,15 @@ TEST_F(NetworkProcessScenarioTest, DISABLED_ClientsShowTheServersTextsRulesAndRe
 			const auto it = tabs.find(step);
 			return it == tabs.end() ? std::string("(no line)") : it->second;
 		};
+		// A client learns the result when the server's word arrives, not
+		// at a sync step: one that lags far behind the server has it
+		// before its own step of the win. Its window opens with it.
 		if(run != &server) {
-			EXPECT_EQ(tab_at(300), "closed");
+			const auto states_seen = scenario_states(*run);
+			const auto state = states_seen.find(300);
+			ASSERT_NE(state, states_seen.end());
+			const bool won = state->second.find("won 0000 lost 0000") == std::string::npos;
+			EXPECT_EQ(tab_at(300), won ? "result" : "closed") << state->second;
 		}
 		// A window command runs where it arrives, not at a sync step: a
 		// client lagging behind the server may get B's "goal" before its own

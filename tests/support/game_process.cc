@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -70,6 +73,26 @@ game_process_t::game_process_t(const std::string &name, const std::string &confi
 	     << "server_frames_between_checks = 1\n"
 	     << "pause_server_no_clients = 0\n"
 	     << config;
+}
+
+
+game_process_t::~game_process_t()
+{
+	stop();
+	const char *keep = getenv("KEL_KEEP_FAILED_RUNS");
+	const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+	if(keep == nullptr || *keep == 0 || test == nullptr || !::testing::Test::HasFailure() || home.path().empty()) {
+		return;
+	}
+	std::string folder = name;
+	for(char &c : folder) {
+		c = isalnum((unsigned char)c) ? c : '_';
+	}
+	const fs::path to = fs::path(keep) / (std::string(test->test_suite_name()) + "." + test->name() + "." + std::to_string(getpid())) / folder;
+	std::error_code ec;
+	fs::create_directories(to, ec);
+	fs::copy(home.path(), to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+	fprintf(stderr, "%s: the run is kept in %s%s\n", name.c_str(), to.string().c_str(), ec ? " (in part)" : "");
 }
 
 
@@ -214,6 +237,48 @@ bool game_server_answers(uint16 port)
 }
 
 
+namespace {
+
+// The line of the run's tile file (see the dump) for the step; empty when
+// it has none.
+std::string tiles_at(const game_process_t &run, uint32 step)
+{
+	std::istringstream in(read_whole_file(run.dump() + ".tiles"));
+	const std::string mark = std::to_string(step) + " ";
+	std::string line;
+	while(std::getline(in, line)) {
+		if(line.compare(0, mark.size(), mark) == 0) {
+			return line;
+		}
+	}
+	return std::string();
+}
+
+// Where the block digests of two runs at a step part: the first tile of
+// the first block that differs, or why that is not known.
+std::string first_differing_tiles(const game_process_t &x, const game_process_t &y, uint32 step)
+{
+	unsigned sx = 0, sy = 0, wx = 0, wy = 0;
+	int hx = 0, hy = 0;
+	const std::string lx = tiles_at(x, step), ly = tiles_at(y, step);
+	if(sscanf(lx.c_str(), "%*u %u %u %n", &sx, &wx, &hx) != 2 || sscanf(ly.c_str(), "%*u %u %u %n", &sy, &wy, &hy) != 2
+		|| sx != sy || wx != wy || sx == 0 || wx == 0) {
+		return "no comparable block digests";
+	}
+	const std::string bx = lx.substr((size_t)hx), by = ly.substr((size_t)hy);
+	for(size_t i = 0; i + 1 < bx.size() && i + 1 < by.size(); i += 2) {
+		if(bx.compare(i, 2, by, i, 2) != 0) {
+			const size_t block = i / 2;
+			return "first in the " + std::to_string(sx) + "x" + std::to_string(sx) + " tiles from tile "
+				+ std::to_string(block % wx * sx) + "," + std::to_string(block / wx * sx);
+		}
+	}
+	return "no block differs";
+}
+
+}
+
+
 size_t expect_same_dumps(const game_process_t &x, const game_process_t &y)
 {
 	const std::map<uint32, std::string> dx = read_dump(x.dump()), dy = read_dump(y.dump());
@@ -225,7 +290,8 @@ size_t expect_same_dumps(const game_process_t &x, const game_process_t &y)
 		}
 		shared++;
 		if(it->second != line) {
-			ADD_FAILURE() << x.name << " and " << y.name << " differ at sync step " << step << ":\n  " << line << "\n  " << it->second;
+			ADD_FAILURE() << x.name << " and " << y.name << " differ at sync step " << step << ":\n  " << line << "\n  " << it->second
+				<< "\n  " << first_differing_tiles(x, y, step);
 			return shared;
 		}
 	}

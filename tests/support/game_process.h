@@ -53,7 +53,10 @@ public:
 	// step and never pauses a server without clients; `config` is added to
 	// it as further lines.
 	explicit game_process_t(const std::string &name, const std::string &config = "");
-	~game_process_t() { stop(); }
+	// Stops the run. When the test has failed and KEL_KEEP_FAILED_RUNS names
+	// a folder, the run's home (dump, output, logs, saves) is copied below
+	// it first, as <folder>/<suite>.<test>.<test program's pid>/<name>.
+	~game_process_t();
 	game_process_t(const game_process_t &) = delete;
 	game_process_t &operator=(const game_process_t &) = delete;
 
