@@ -143,9 +143,8 @@ void pedestrian_t::place_on(grund_t *gr, int &count)
 }
 
 
-pedestrian_t::pedestrian_t(grund_t *gr) : road_user_t(), settled_at(list_clock())
+pedestrian_t::pedestrian_t(grund_t *gr) : road_user_t(gr, kelrand(65535)), settled_at(list_clock())
 {
-	start_on(gr, kelrand(65535));
 	if(!list.empty()) {
 		desc = pick_any_weighted(list);
 	}
@@ -154,55 +153,6 @@ pedestrian_t::pedestrian_t(grund_t *gr) : road_user_t(), settled_at(list_clock()
 	side_offset = desc ? desc->get_offset() : pedestrian_desc_t::DEFAULT_OFFSET;
 	calc_image();
 	calc_disp_lane();
-}
-
-
-void pedestrian_t::start_on(grund_t *gr, uint32 r)
-{
-	// Deltas per step and the entry offsets at the edge opposite to the
-	// heading, in the order of ribi_t::nsew, as for every road user.
-	static const sint8 start[4][4] = {
-		{ 2, -1, -16, 8 },   // north
-		{ -2, 1, 16, -8 },   // south
-		{ 2, 1, -16, -8 },   // east
-		{ -2, -1, 16, 8 },   // west
-	};
-
-	pos = gr->get_pos();
-	pending_distance = r;
-	// The first direction the road leads in with a road ground beyond it,
-	// from the drawn one on round the four.
-	const ribi_t::ribi road_dirs = gr->get_weg_ribi(road_wt);
-	const uint8 first = (uint8)(r % 4);
-	uint8 chosen = first;
-	grund_t *to = nullptr;
-	for(uint8 i = 0; i < 4; i++) {
-		const uint8 d = (uint8)((first + i) % 4);
-		if((road_dirs & ribi_t::nsew[d]) && (to = neighbour_on_way(gr, road_wt, ribi_t::nsew[d])) != nullptr) {
-			chosen = d;
-			break;
-		}
-	}
-	if(to) {
-		next_pos = to->get_pos();
-	}
-	else {
-		// No road leads on: aim at the neighbouring surface, where the first
-		// tile change finds no road and the pedestrian ends. Off the map
-		// there is none to aim at.
-		const koord beside = pos.get_2d() + koord::nsew[first];
-		const planquadrat_t *square = karte_t::world ? karte_t::world->access(beside) : nullptr;
-		const grund_t *surface = square ? square->get_kartenboden() : nullptr;
-		next_pos = surface ? surface->get_pos() : koord3d::invalid;
-	}
-	heading = ribi_t::nsew[chosen];
-	step_dx = start[chosen][0];
-	step_dy = start[chosen][1];
-	set_xoff(start[chosen][2]);
-	set_yoff(start[chosen][3]);
-	if(karte_t::world) {
-		set_owner(karte_t::world->get_public_player());
-	}
 }
 
 

@@ -126,11 +126,6 @@ private:
 	// above 0, as generate_pedestrians_at does.
 	static void place_on(grund_t *gr, int &count);
 
-	// Places the new pedestrian on road ground gr as every road user starts
-	// (road_user_t(gr, r)), the next road ground looked up by the road
-	// users' own neighbour search.
-	void start_on(grund_t *gr, uint32 r);
-
 	// The clock of the world's main frame list (0 without a world).
 	static uint64 list_clock();
 	// The ticks of the main frame list not yet worked into the life, the

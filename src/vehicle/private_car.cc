@@ -168,23 +168,26 @@ road_user_t::road_user_t(grund_t *gr, uint32 r) : vehicle_base_t(gr->get_pos()),
 		{ -2, -1, 16, 8 },   // west
 	};
 
+	// The first direction the road leads in with a road ground beyond it,
+	// from the drawn one on round the four.
 	const ribi_t::ribi road_dirs = gr->get_weg_ribi(road_wt);
 	const uint8 first = (uint8)(r % 4);
 	uint8 chosen = first;
-	bool found = false;
-	for(uint8 i = 0; i < 4 && !found; i++) {
+	grund_t *to = nullptr;
+	for(uint8 i = 0; i < 4; i++) {
 		const uint8 d = (uint8)((first + i) % 4);
-		grund_t *to = nullptr;
-		if((road_dirs & ribi_t::nsew[d]) && gr->get_neighbour(to, road_wt, ribi_t::nsew[d])) {
+		if((road_dirs & ribi_t::nsew[d]) && (to = neighbour_on_way(gr, road_wt, ribi_t::nsew[d])) != nullptr) {
 			chosen = d;
-			next_pos = to->get_pos();
-			found = true;
+			break;
 		}
 	}
-	if(!found) {
+	if(to) {
+		next_pos = to->get_pos();
+	}
+	else {
 		// No road leads on: aim at the neighbouring surface, where the first
-		// tile change finds no road and the car vanishes. Off the map there
-		// is none to aim at.
+		// tile change finds no road and the road user ends. Off the map
+		// there is none to aim at.
 		const koord beside = pos.get_2d() + koord::nsew[first];
 		const planquadrat_t *square = karte_t::world ? karte_t::world->access(beside) : nullptr;
 		const grund_t *surface = square ? square->get_kartenboden() : nullptr;
