@@ -212,15 +212,7 @@ void season_squares_t::learn(karte_t *world)
 			}
 			lo = slo;
 			hi = shi;
-			known.ground = gr;
-			known.due = square_due;
-			known.trees = trees;
-			known.ground_objects = 0;
-			known.tree_season = trees > 0 ? s : 0;
-			known.z = z;
-			known.ways = ways;
-			known.ways_shown = ways_shown;
-			known.ways_snowy = ways_snowy;
+			known.sum_up(gr, square_due, trees, 0, trees > 0 ? s : 0, z, ways, ways_shown, ways_snowy);
 			dues[i] = square_due;
 			due = square_due < due ? square_due : due;
 			walk &= ~(1u << (i - first));

@@ -81,6 +81,22 @@ public:
 		uint8 ways = 0;
 		bool ways_shown = false;
 		bool ways_snowy = false;
+
+		// The square summed up: its ground gr of height z, the month due,
+		// its trees (showing season tree_season) and the rest.
+		void sum_up(const grund_t *gr, uint32 due_month, uint8 tree_count, uint8 objects, uint8 season, sint8 height,
+			uint8 way_count, bool shown, bool snowy)
+		{
+			ground = gr;
+			due = due_month;
+			trees = tree_count;
+			ground_objects = objects;
+			tree_season = season;
+			z = height;
+			ways = way_count;
+			ways_shown = shown;
+			ways_snowy = snowy;
+		}
 	};
 	enum : uint8 { ground_other = 0, ground_plain = 1, ground_water = 2 };
 

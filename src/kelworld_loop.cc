@@ -736,15 +736,7 @@ void sum_up_season_square(season_squares_t::square_t &known, const planquadrat_t
 			due = month + months;
 		}
 	}
-	known.ground = gr;
-	known.due = due;
-	known.trees = trees;
-	known.ground_objects = ground_objects;
-	known.tree_season = tree_season;
-	known.z = z;
-	known.ways = ways;
-	known.ways_shown = ways_shown;
-	known.ways_snowy = ways_snowy;
+	known.sum_up(gr, due, trees, ground_objects, tree_season, z, ways, ways_shown, ways_snowy);
 }
 
 
@@ -774,14 +766,7 @@ bool quiet_trees_take_season(season_squares_t::square_t &known, grund_t *gr, uin
 	for(uint8 k = 0; k < count; k++) {
 		static_cast<baum_t *>(gr->obj_bei(k))->show_season(s);
 	}
-	known.ground = gr;
-	known.due = due;
-	known.trees = count;
-	known.ground_objects = 0;
-	known.tree_season = count > 0 ? s : 0;
-	known.z = z;
-	known.ways = 0;
-	known.ways_shown = false;
+	known.sum_up(gr, due, count, 0, count > 0 ? s : 0, z, 0, false, false);
 	return true;
 }
 
