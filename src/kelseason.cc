@@ -94,15 +94,41 @@ void season_squares_t::learn(karte_t *world)
 	forget(world);
 	stale = true;
 	prepare(world, w, h, world->get_current_month());
-	const look_t look{ world->get_snowline(), world->get_season(), (uint8)world->get_last_month() };
-	const groundobj_look_t ground_look = groundobj_look_now();
+	learning = learning_t{ world, look_t{ world->get_snowline(), world->get_season(), (uint8)world->get_last_month() },
+		groundobj_look_now(), 0 };
+	// Each block is learnt by the map pass's thread holding its first square.
+	world->world_xy_loop(&karte_t::season_learn_band, 0);
+	learnt += learning.passable;
+	learning.world = nullptr;
+}
+
+
+void season_squares_t::learn_band(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max)
+{
+	uint64 passable = 0;
+	for(sint32 y = y_min; y < y_max; y++) {
+		const uint32 from = (uint32)y * width + (uint32)x_min, to = (uint32)y * width + (uint32)x_max;
+		for(uint32 b = (from + block_size - 1) >> block_shift; (b << block_shift) < to; b++) {
+			passable += learn_block(b);
+		}
+	}
+	__atomic_fetch_add(&learning.passable, passable, __ATOMIC_RELAXED);
+}
+
+
+uint32 season_squares_t::learn_block(uint32 b)
+{
+	karte_t *const world = learning.world;
+	const uint32 w = width;
+	const look_t look = learning.look;
+	const groundobj_look_t ground_look = learning.ground_look;
 	const sint16 line = look.line;
 	// A tree keeps the world's month counter in 16 bits.
 	const uint16 now16 = (uint16)month;
 	const planquadrat_t *plan = world->access_nocheck(koord(0, 0));
-	const uint32 n = w * h;
-	uint64 passable = 0;
-	for(uint32 b = 0; b < blocks.size(); b++) {
+	const uint32 n = w * height;
+	uint32 passable = 0;
+	{
 		block_t &blk = blocks[b];
 		blk.look = look;
 		blk.ground_look = ground_look;
@@ -223,7 +249,7 @@ void season_squares_t::learn(karte_t *world)
 		blk.line_lo = lo;
 		blk.line_hi = hi;
 	}
-	learnt += passable;
+	return passable;
 }
 
 

@@ -220,7 +220,11 @@ public:
 	// other square is walked by the next pass as one it knows nothing of. The grounds' and trees' images must be
 	// the ones their inputs give now (the load's finishing pass and the
 	// world's building make them so). Does nothing while the table is off.
+	// The squares are learnt block by block on the world's map pass
+	// threads (learn_band, from karte_t::season_learn_band).
 	void learn(karte_t *world);
+	// Learns the blocks whose first square lies in the band.
+	void learn_band(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max);
 
 	// mark for the pass's own look at passable square i, whose only ground
 	// is gr: its objects are the trees and ground objects it was summed up
@@ -271,6 +275,17 @@ private:
 	// The trees of passable square i take the season they show.
 	void keep_own_seasons(uint32 i);
 	void keep_all_own_seasons();
+
+	// Learns block b; the squares it made passable.
+	uint32 learn_block(uint32 b);
+	// What every block of a learning pass learns under.
+	struct learning_t
+	{
+		karte_t *world = nullptr;
+		look_t look;
+		groundobj_look_t ground_look;
+		uint64 passable = 0;
+	} learning;
 
 	std::vector<square_t> squares;
 	std::vector<block_t> blocks;

@@ -275,6 +275,12 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 }
 
 
+void karte_t::season_learn_band(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max)
+{
+	season_squares_t::the_table().learn_band(x_min, x_max, y_min, y_max);
+}
+
+
 const char *karte_t::load(loadsave_t *file)
 {
 	intr_disable();

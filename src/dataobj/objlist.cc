@@ -824,19 +824,46 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 			set_capacity(cap);
 		}
 	};
+	const auto misplaced = [&](obj_t *o) {
+		const koord3d &at = o->get_pos();
+		dbg->warning("objlist_t::rdwr()", "position error: %i,%i,%i instead %i,%i,%i (object will be ignored)", at.x,
+			at.y, at.z, pos.x, pos.y, pos.z);
+		delete_unlisted(o);
+		if(presized) {
+			one_by_one(false);
+		}
+	};
 	for(sint64 entry = 0; entry < n; entry++) {
 		const sint16 typ = file->rd_obj_id();
 		sint16 expected = typ;
 		// Trees are most of the records; their class is final, so a tree is
 		// of the type its record names.
-		obj_t *o = typ == obj_t::baum ? load_tree(file, pos) : load_object(file, typ, pos, expected);
+		if(typ == obj_t::baum) {
+			baum_t *tree = load_tree(file, pos);
+			if(tree == nullptr) {
+				if(presized) {
+					one_by_one(false);
+				}
+			}
+			else if(!tree->place_read(pos)) {
+				misplaced(tree);
+			}
+			else if(!add_tree(tree)) {
+				delete_unlisted(tree);
+				if(presized) {
+					one_by_one(true);
+				}
+			}
+			continue;
+		}
+		obj_t *o = load_object(file, typ, pos, expected);
 		if(o == nullptr) {
 			if(presized) {
 				one_by_one(false);
 			}
 			continue;
 		}
-		if(typ != obj_t::baum && o->get_typ() != expected) {
+		if(o->get_typ() != expected) {
 			dbg->warning("objlist_t::rdwr()", "typ error : %i instead %i on %i,%i, object ignored!", (int)o->get_typ(),
 				(int)expected, o->get_pos().x, o->get_pos().y);
 			delete_unlisted(o);
@@ -850,18 +877,10 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 			o->set_flag(obj_t::dirty);
 		}
 		else if(o->get_pos() != pos) {
-			const koord3d &at = o->get_pos();
-			dbg->warning("objlist_t::rdwr()", "position error: %i,%i,%i instead %i,%i,%i (object will be ignored)", at.x,
-				at.y, at.z, pos.x, pos.y, pos.z);
-			delete_unlisted(o);
-			if(presized) {
-				one_by_one(false);
-			}
+			misplaced(o);
 			continue;
 		}
-		const bool added = typ == obj_t::baum ? add_tree(static_cast<baum_t *>(o))
-			: o->is_moving()                    ? add_loaded_moving(o)
-												: add(o);
+		const bool added = o->is_moving() ? add_loaded_moving(o) : add(o);
 		if(!added) {
 			// A full list: the object has no place on this ground.
 			delete_unlisted(o);

@@ -96,6 +96,18 @@ public:
 
 	// An empty tree read from a savegame.
 	explicit baum_t(loadsave_t *file);
+	// A tree just read takes the place of the list it is read into, where
+	// its record held none (as set_pos, marked dirty); false when its
+	// record placed it elsewhere.
+	bool place_read(koord3d at)
+	{
+		if(pos == koord3d::invalid) {
+			pos = at;
+			set_flag(dirty);
+			return true;
+		}
+		return pos == at;
+	}
 	// A tree of a random kind of the square's climate and a random age.
 	explicit baum_t(koord3d pos);
 	// A tree of kind index type, age months old, on ground of that slope.

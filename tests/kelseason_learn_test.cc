@@ -1,0 +1,152 @@
+// The season table learns a world's squares block by block on the map
+// pass's threads: every thread count must leave the table and the trees as
+// one thread does, whatever the map's width makes of the blocks and bands.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kelintr.h"
+#include "kelplan.h"
+#include "kelseason.h"
+#include "kelworld.h"
+#include "boden/grund.h"
+#include "dataobj/environment.h"
+#include "obj/baum.h"
+#include "support/grounds_fixture.h"
+#include "support/nature_fixture.h"
+#include "utils/kelrandom.h"
+
+namespace {
+
+void mix(uint64 &h, uint64 v)
+{
+	h = (h ^ v) * 1099511628211ull;
+}
+
+// What the table holds of each block (its squares, their due months and
+// the trees on them), one hash a block, and the squares it made passable.
+struct learnt_t
+{
+	std::vector<uint64> blocks;
+	uint64 passable = 0;
+};
+
+learnt_t learn_with(karte_t &welt, uint8 threads)
+{
+	season_squares_t &table = season_squares_t::the_table();
+	env_t::num_threads = threads;
+	table.learnt = 0;
+	table.learn(&welt);
+	learnt_t out;
+	out.passable = table.learnt;
+	const koord size = welt.get_size();
+	const uint32 n = (uint32)size.x * (uint32)size.y;
+	const uint32 count = (n + season_squares_t::block_size - 1) >> season_squares_t::block_shift;
+	for(uint32 b = 0; b < count; b++) {
+		uint64 h = 14695981039346656037ull;
+		const season_squares_t::block_t &blk = table.block(b);
+		mix(h, blk.walk);
+		mix(h, blk.due);
+		mix(h, (uint64)(uint16)blk.line_lo << 16 | (uint16)blk.line_hi);
+		mix(h, (uint64)(uint16)blk.look.line << 16 | (uint64)blk.look.world_season << 8 | blk.look.month);
+		const uint32 *dues = table.block_dues(b);
+		for(uint32 i = b << season_squares_t::block_shift; i < n && i < (b + 1) << season_squares_t::block_shift; i++) {
+			const season_squares_t::square_t &sq = table[i];
+			mix(h, (uint64)(uintptr_t)sq.ground);
+			mix(h, (uint64)(uintptr_t)sq.image_ground);
+			mix(h, sq.due);
+			mix(h, (uint64)sq.trees << 24 | (uint64)sq.tree_season << 16 | (uint64)(uint8)sq.z << 8 | sq.kind);
+			mix(h, sq.image_key);
+			mix(h, sq.image);
+			mix(h, (uint64)sq.ways << 2 | (uint64)sq.ways_shown << 1 | sq.ways_snowy);
+			mix(h, dues[i & (season_squares_t::block_size - 1)]);
+			const planquadrat_t *square = welt.access_nocheck(koord((sint16)(i % (uint32)size.x), (sint16)(i / (uint32)size.x)));
+			for(uint8 g = 0; g < square->get_boden_count(); g++) {
+				const grund_t *gr = square->get_boden_bei(g);
+				for(uint8 k = 0; k < gr->obj_count(); k++) {
+					if(const baum_t *t = dynamic_cast<const baum_t *>(gr->obj_bei(k))) {
+						mix(h, (uint64)t->follows() << 8 | t->get_season());
+					}
+				}
+			}
+		}
+		out.blocks.push_back(h);
+	}
+	return out;
+}
+
+class SeasonLearn : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		clear_nature_registries();
+		saved_step = env_t::pak_tile_height_step;
+		env_t::pak_tile_height_step = 16;
+		saved_threads = env_t::num_threads;
+		read_nodes({ five_season_tree_kind("Oak", temperate_climate_bit, 1, 3000),
+			five_season_tree_kind("Pine", arctic_climate_bit, 2, 3000) });
+		baum_t::successfully_loaded();
+		load_required_grounds();
+	}
+	void TearDown() override
+	{
+		env_t::pak_tile_height_step = saved_step;
+		env_t::num_threads = saved_threads;
+		clear_nature_registries();
+	}
+
+	uint8 saved_step = 16;
+	uint8 saved_threads = 1;
+};
+
+} // namespace
+
+
+TEST_F(SeasonLearn, EveryThreadCountLearnsWhatOneThreadLearns)
+{
+	// Widths that are a whole number of blocks, that make blocks run over
+	// the end of a row (and a last block cut short), and a map narrower
+	// than a column chunk per thread.
+	struct case_t
+	{
+		sint16 w, h;
+	};
+	const case_t cases[] = { { 64, 40 }, { 48, 40 }, { 37, 29 }, { 13, 50 } };
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+		setkelrand(99, 0);
+		settings_t s;
+		s.set_size(c.w, c.h);
+		s.set_map_number(7);
+		s.set_groundwater(-2);
+		s.set_max_mountain_height(160.0);
+		s.set_map_roughness(0.6);
+		s.set_city_count(0);
+		s.set_factory_count(0);
+		s.set_no_trees(false);
+		s.set_climate_border(arctic_climate, 6);
+		s.set_winter_snowline(1);
+		env_t::num_threads = 1;
+		std::unique_ptr<karte_t> welt(new karte_t());
+		welt->init(&s, nullptr);
+		intr_disable();
+		const learnt_t one = learn_with(*welt, 1);
+		// Most squares are plain land or water under quiet trees.
+		EXPECT_GT(one.passable, (uint64)c.w * c.h / 2);
+		for(uint8 threads : { 2, 3, 4, 7 }) {
+			SCOPED_TRACE(testing::Message() << (int)threads << " threads");
+			const learnt_t many = learn_with(*welt, threads);
+			EXPECT_EQ(many.passable, one.passable);
+			ASSERT_EQ(many.blocks.size(), one.blocks.size());
+			for(size_t b = 0; b < one.blocks.size(); b++) {
+				ASSERT_EQ(many.blocks[b], one.blocks[b]) << "block " << b;
+			}
+		}
+		welt.reset();
+		karte_t::world = nullptr;
+	}
+}
