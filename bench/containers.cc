@@ -1,6 +1,6 @@
 // Container throughput at the sizes the game meets: translation and registry
-// tables of about 20,000 names, long vectors, route-search heaps, and a
-// town's 256 x 256 destination map.
+// tables of about 20,000 names, long vectors, route-search heaps, a town's
+// 256 x 256 destination map, and the weighted draws of towns and buildings.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "tpl/hashtable_tpl.h"
 #include "tpl/sparse_tpl.h"
 #include "tpl/vector_tpl.h"
+#include "tpl/weighted_vector_tpl.h"
 
 namespace {
 
@@ -117,5 +118,29 @@ void BM_SparseMarks(benchmark::State &state)
 	state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_SparseMarks)->Arg(200)->Arg(4000);
+
+
+// Weighted draws from `n` elements of weights 1 to 16 (16: a world's towns,
+// 300: a town's buildings), each weight drawn by a fixed sequence.
+void BM_WeightedPick(benchmark::State &state)
+{
+	const uint32 n = (uint32)state.range(0);
+	weighted_vector_tpl<uint32> v;
+	for(uint32 i = 0; i < n; i++) {
+		v.append(i, 1 + (i * 7) % 16);
+	}
+	const uint32 total = v.get_sum_weight();
+	for(auto _ : state) {
+		uint32 x = 12345;
+		uint32 sum = 0;
+		for(uint32 i = 0; i < 1000; i++) {
+			x = x * 1103515245u + 12345u;
+			sum += v.at_weight((x >> 8) % total);
+		}
+		benchmark::DoNotOptimize(sum);
+	}
+	state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_WeightedPick)->Arg(16)->Arg(300);
 
 }

@@ -163,26 +163,39 @@ public:
 
 private:
 	static constexpr uint32 LANES = 8;
+	// Row starts moved by one round of shift_rows: four vectors of LANES.
+	static constexpr uint32 ROUND = 4 * LANES;
 
-	// The row starts' slots: one per row and the end entry, and LANES - 1
+	// The row starts' slots: one per row and the end entry, and ROUND - 1
 	// more that only shift_rows touches, so that it needs no tail loop.
-	static uint32 row_slots(sint16 height) { return (uint32)height + 1 + LANES - 1; }
+	static uint32 row_slots(sint16 height) { return (uint32)height + 1 + ROUND - 1; }
 
 	// Adds one to (or takes one from) the row starts from row `from` to the
-	// end entry, eight at a time: an insertion into a table of 256 rows
-	// otherwise costs more for the rows behind it than for anything else.
-	// The last eight may run into the spare slots behind the end entry.
+	// end entry, 32 at a time in four vectors of eight: an insertion into a
+	// table of 256 rows otherwise costs more for the rows behind it than for
+	// anything else. The last round may run into the spare slots behind the
+	// end entry.
 	void shift_rows(uint32 from, bool up)
 	{
 		typedef uint16 lanes_t __attribute__((vector_size(16)));
 		static_assert(sizeof(lanes_t) == LANES * sizeof(uint16));
-		const lanes_t one = { 1, 1, 1, 1, 1, 1, 1, 1 };
+		const uint16 d = up ? 1 : 0xFFFF;
+		const lanes_t delta = { d, d, d, d, d, d, d, d };
 		const uint32 end = (uint32)size.y + 1;
-		for(uint32 r = from; r < end; r += LANES) {
-			lanes_t v;
-			memcpy(&v, row_ptr + r, sizeof(v));
-			v = up ? v + one : v - one;
-			memcpy(row_ptr + r, &v, sizeof(v));
+		for(uint32 r = from; r < end; r += ROUND) {
+			lanes_t v0, v1, v2, v3;
+			memcpy(&v0, row_ptr + r, sizeof(v0));
+			memcpy(&v1, row_ptr + r + LANES, sizeof(v1));
+			memcpy(&v2, row_ptr + r + 2 * LANES, sizeof(v2));
+			memcpy(&v3, row_ptr + r + 3 * LANES, sizeof(v3));
+			v0 += delta;
+			v1 += delta;
+			v2 += delta;
+			v3 += delta;
+			memcpy(row_ptr + r, &v0, sizeof(v0));
+			memcpy(row_ptr + r + LANES, &v1, sizeof(v1));
+			memcpy(row_ptr + r + 2 * LANES, &v2, sizeof(v2));
+			memcpy(row_ptr + r + 3 * LANES, &v3, sizeof(v3));
 		}
 	}
 

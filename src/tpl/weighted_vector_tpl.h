@@ -189,28 +189,19 @@ public:
 			dbg->fatal("weighted_vector_tpl<T>::at_weight()", "no element to choose: %s vector is empty",
 				typeid(T).name());
 		}
-		// The search starts at the largest power of two not above the count
-		// (1 for none) and halves its step once a round.
-		uint32 rounds = (uint32)std::bit_width(count | 1u);
-		uint32 step = 1u << (rounds - 1);
-		uint32 i = step;
-		for(; rounds > 0; rounds--) {
-			step = (step + 1) / 2;
-			if(i >= count || data[i].weight > w) {
-				i -= step;
-			}
-			else {
-				// 64 bits: the total weight may be the largest 32-bit number.
-				const uint64 next = i + 1 < count ? data[i + 1].weight : (uint64)total_weight + 1;
-				if(next > w) {
-					return data[i].data;
-				}
-				i += step;
-			}
+		// The element is the last one whose start weight is at most w (the
+		// first starts at 0; one of weight 0 shares its start with its
+		// successor, which is then later). Start weights never fall, so the
+		// range halves every round, by a select instead of a branch.
+		const node_t *first = data;
+		uint32 n = count;
+		while(n > 1) {
+			const uint32 half = n / 2;
+			first = first[half].weight <= w ? first + half : first;
+			n -= half;
 		}
-		return data[i < count ? i : count - 1].data;
+		return first->data;
 	}
-
 	void clear()
 	{
 		count = 0;

@@ -13,6 +13,7 @@
 #include "../dataobj/ribi.h"
 #include "../descriptor/pedestrian_desc.h"
 #include "../tpl/vector_tpl.h"
+#include "../utils/freelist.h"
 #include "../utils/kelrandom.h"
 #include "../utils/log.h"
 #include "way_neighbour.h"
@@ -179,6 +180,21 @@ pedestrian_t::~pedestrian_t()
 	if(karte_t::world) {
 		karte_t::world->get_sync_list_main().remove(this);
 	}
+}
+
+
+static_assert(sizeof(pedestrian_t) <= freelist_pool::MAX_POOLED, "a pedestrian is meant to fit the node pool");
+
+
+void *pedestrian_t::operator new(size_t size)
+{
+	return freelist_t::gimme_node(size);
+}
+
+
+void pedestrian_t::operator delete(void *p, size_t size)
+{
+	freelist_t::putback_node(size, p);
 }
 
 

@@ -65,6 +65,11 @@ public:
 	// Leaves the main frame list.
 	~pedestrian_t() override;
 
+	// Towns send out tens of thousands of pedestrians a year, each gone
+	// after a few tiles: their memory comes from the node pool.
+	static void *operator new(size_t size);
+	static void operator delete(void *p, size_t size);
+
 	const char *get_name() const override { return "Fussgaenger"; }
 	typ get_typ() const override { return obj_t::pedestrian; }
 

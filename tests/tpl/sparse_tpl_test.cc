@@ -106,6 +106,8 @@ TEST(SparseTpl, AgreesWithAPlainMap)
 {
 	const struct { int w, h, steps; } sizes[] = {
 		{ 9, 7, 3000 }, { 3, 2, 200 }, { 5, 15, 2000 }, { 4, 37, 3000 }, { 256, 256, 20000 },
+		// The row starts move 32 at a time: heights about a multiple of it.
+		{ 3, 30, 1500 }, { 3, 31, 1500 }, { 3, 32, 1500 }, { 3, 63, 2500 }, { 2, 65, 2500 },
 	};
 	for(const auto &size : sizes) {
 		SCOPED_TRACE(testing::Message() << size.w << " x " << size.h);
@@ -122,6 +124,16 @@ TEST(SparseTpl, AgreesWithAPlainMap)
 			}
 			else {
 				model.erase({ y, x });
+			}
+			if(step % 97 == 0) {
+				// Every row start on the way, not only at the end.
+				std::vector<uint16> rows(size.h + 1, 0);
+				for(auto &m : model) {
+					for(int r = m.first.first + 1; r <= size.h; r++) {
+						rows[r]++;
+					}
+				}
+				ASSERT_EQ(row_ptrs(s), rows) << "step " << step;
 			}
 		}
 		cells_t expected;

@@ -67,8 +67,16 @@ TEST(WeightedVectorTpl, AtWeightWithAZeroWeightInTheMiddle)
 TEST(WeightedVectorTpl, AtWeightAgreesWithLinearScan)
 {
 	std::mt19937 gen(12345);
+	std::vector<uint32> sizes;
 	for(uint32 n = 1; n <= 70; n++) {
-		for(int round = 0; round < 6; round++) {
+		sizes.push_back(n);
+	}
+	// A town's buildings: sizes about powers of two.
+	for(uint32 n : { 127u, 128u, 129u, 255u, 256u, 257u, 1000u }) {
+		sizes.push_back(n);
+	}
+	for(uint32 n : sizes) {
+		for(int round = 0; round < (n <= 70 ? 6 : 2); round++) {
 			std::vector<uint32> weights(n);
 			for(uint32 &w : weights) {
 				w = gen() % 4 == 0 ? 0 : gen() % 5;

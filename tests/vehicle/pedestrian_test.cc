@@ -25,6 +25,7 @@
 #include "support/savegame_file.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
+#include "utils/freelist.h"
 #include "utils/kelrandom.h"
 #include "utils/plainstring.h"
 
@@ -261,6 +262,31 @@ TEST_F(Walker, AtMostFourAreSpawnedOnATileAndTheRestIsLeftToCount)
 		}
 		EXPECT_EQ(std::count(stagger_seen.begin(), stagger_seen.end(), true), (long)walkers.size()) << c.count;
 	}
+}
+
+
+// Pedestrians come and go by the tens of thousands: a pedestrian's memory is
+// a node of the pool, given back when it ends, so the next one takes it
+// again (the pool hands out its last node given back first).
+TEST_F(Walker, ItsMemoryComesFromTheNodePoolAndGoesBackThere)
+{
+	row(5, 2, 9);
+	int count = 1;
+	pedestrian_t::generate_pedestrians_at(ground(koord(5, 5))->get_pos(), count);
+	std::vector<pedestrian_t *> walkers = walkers_on(koord(5, 5));
+	ASSERT_EQ(walkers.size(), 1u);
+	void *first = walkers[0];
+	delete walkers[0];
+	EXPECT_TRUE(walkers_on(koord(5, 5)).empty());
+	void *node = freelist_t::gimme_node(sizeof(pedestrian_t));
+	EXPECT_EQ(node, first);
+	freelist_t::putback_node(sizeof(pedestrian_t), node);
+
+	count = 1;
+	pedestrian_t::generate_pedestrians_at(ground(koord(5, 5))->get_pos(), count);
+	walkers = walkers_on(koord(5, 5));
+	ASSERT_EQ(walkers.size(), 1u);
+	EXPECT_EQ((void *)walkers[0], first);
 }
 
 
