@@ -232,7 +232,10 @@ void obj_t::mark_image_dirty(image_id image, sint16) const
 void obj_t::display(int xpos, int ypos, sint8 clip_num) const
 {
 	const image_id image = get_image();
-	const image_id outline = get_outline_image();
+	// The outline is only drawn in a colour with outline bits; without them
+	// it is not looked for (a tree would find its picture a second time).
+	const uint32 outline_colour = get_outline_colour();
+	const image_id outline = (outline_colour & OUTLINE_BITS) != 0 ? get_outline_image() : NO_IMAGE;
 	if(image == NO_IMAGE && outline == NO_IMAGE) {
 		return;
 	}
@@ -261,8 +264,7 @@ void obj_t::display(int xpos, int ypos, sint8 clip_num) const
 		}
 	}
 
-	const uint32 outline_colour = get_outline_colour();
-	if(outline != NO_IMAGE && (outline_colour & OUTLINE_BITS) != 0) {
+	if(outline != NO_IMAGE) {
 		display_blend(outline, (sint16)xpos, (sint16)ypos, (sint8)owner, outline_colour, false, is_dirty, clip_num);
 	}
 	else if(get_flag(highlight) && (owner == PLAYER_UNOWNED || !show_owner)) {

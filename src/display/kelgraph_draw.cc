@@ -114,6 +114,24 @@ bool open_window(int left, int top, int w, int h, int dirty, sint8 clip_num, boo
 }
 
 
+// Whether open_window would draw nothing of h rows of w pixels at (left,
+// top): wholly above, below or (without clip lines to follow) beside the
+// clip rectangle.
+bool beside_clip(int left, int top, int w, int h, sint8 clip_num)
+{
+	if(textur == nullptr || h <= 0) {
+		return true;
+	}
+	const clip_state_t &cs = get_clip_state(clip_num);
+	const int cl = std::max<int>(cs.rect.x, 0), cr = std::min<int>(cs.rect.xx, disp_width);
+	const int ct = std::max<int>(cs.rect.y, 0), cb = std::min<int>(cs.rect.yy, disp_height);
+	if(cl >= cr || ct >= cb || top >= cb || std::min(top + h, cb) <= ct) {
+		return true;
+	}
+	return cs.number_of_lines <= 0 && (left >= cr || left + w <= cl);
+}
+
+
 // The columns of the next row that may be drawn.
 [[gnu::always_inline]] inline void next_row_range(const draw_window_t &win, sint8 clip_num, sint64 &xmin, sint64 &xmax)
 {
@@ -153,6 +171,37 @@ void draw_rle(const uint16 *data, int left, int top, int w, int h, int dirty, si
 		}
 	}
 
+	if(whole) {
+		// Nothing to cut: every run goes to the screen as it stands.
+		const size_t stride = (size_t)disp_width;
+		system_color_t *line = textur + (size_t)win.row * stride + left;
+		for(int row = win.row; row < win.bottom; row++, line += stride) {
+			system_color_t *dst = line + (*p++ & 0x7FFF);
+			for(;;) {
+				const uint16 head = *p++;
+				const int n = head & 0x7FFF;
+				if(n > 0) {
+					run_t r;
+					r.alpha_run = (head & 0x8000) != 0;
+					r.translucent = r.alpha_run && p[0] > 0x801F;
+					r.dst = dst;
+					r.src = p;
+					r.count = n;
+					r.offset = (size_t)(p - data);
+					draw(r);
+				}
+				p += n;
+				dst += n;
+				const uint16 clear = *p++;
+				if(clear == 0) {
+					break;
+				}
+				dst += clear & 0x7FFF;
+			}
+		}
+		return;
+	}
+
 	for(int row = win.row; row < win.bottom; row++) {
 		sint64 xmin, xmax;
 		next_row_range(win, clip_num, xmin, xmax);
@@ -161,47 +210,17 @@ void draw_rle(const uint16 *data, int left, int top, int w, int h, int dirty, si
 		for(;;) {
 			const uint16 head = *p++;
 			const int n = head & 0x7FFF;
-			if(n == 1 && whole) {
-				// Single pixels (dithered glass, smoke and water edges) step
-				// by a constant, so the processor need not wait for the run
-				// length to find the next run.
-				run_t r;
-				r.alpha_run = (head & 0x8000) != 0;
-				r.translucent = r.alpha_run && p[0] > 0x801F;
-				r.dst = line + x;
-				r.src = p;
-				r.count = 1;
-				r.offset = (size_t)(p - data);
-				draw(r);
-				p += 1;
-				x += 1;
-				const uint16 clear = *p++;
-				if(clear == 0) {
-					break;
-				}
-				x += clear & 0x7FFF;
-				continue;
-			}
 			if(n > 0) {
 				run_t r;
 				r.alpha_run = (head & 0x8000) != 0;
 				r.translucent = r.alpha_run && p[0] > 0x801F;
-				if(whole) {
-					r.dst = line + x;
-					r.src = p;
-					r.count = n;
-					r.offset = (size_t)(p - data);
+				const sint64 s = std::max(x, xmin), e = std::min(x + n, xmax);
+				if(s < e) {
+					r.dst = line + s;
+					r.src = p + (s - x);
+					r.count = (int)(e - s);
+					r.offset = (size_t)(p - data) + (size_t)(s - x);
 					draw(r);
-				}
-				else {
-					const sint64 s = std::max(x, xmin), e = std::min(x + n, xmax);
-					if(s < e) {
-						r.dst = line + s;
-						r.src = p + (s - x);
-						r.count = (int)(e - s);
-						r.offset = (size_t)(p - data) + (size_t)(s - x);
-						draw(r);
-					}
 				}
 			}
 			p += n;
@@ -216,12 +235,42 @@ void draw_rle(const uint16 *data, int left, int top, int w, int h, int dirty, si
 }
 
 
-void copy_pixels(system_color_t *dst, const uint16 *src, int n)
+// Runs of images are short (a tree's row holds a few, a ground tile's row
+// is at most a tile wide): they are copied in blocks of 4 or 8 pixels, the
+// last block overlapping the one before, instead of calling memcpy for
+// each. The image data never overlaps the frame buffer.
+[[gnu::always_inline]] inline void copy_pixels(system_color_t *dst, const uint16 *src, int n)
 {
-	if(n <= 8) {
-		for(int i = 0; i < n; i++) {
-			dst[i] = src[i];
+	static_assert(sizeof(system_color_t) == 2, "pixels of 16 bits");
+	if(n <= 0) {
+		return;
+	}
+	if(n < 4) {
+		dst[0] = src[0];
+		if(n > 1) {
+			dst[1] = src[1];
+			if(n > 2) {
+				dst[2] = src[2];
+			}
 		}
+	}
+	else if(n <= 8) {
+		uint64 a, b;
+		memcpy(&a, src, 8);
+		memcpy(&b, src + n - 4, 8);
+		memcpy(dst, &a, 8);
+		memcpy(dst + n - 4, &b, 8);
+	}
+	else if(n <= 128) {
+		struct block_t { uint64 w[2]; };
+		block_t last;
+		memcpy(&last, src + n - 8, 16);
+		for(int i = 0; i < n - 8; i += 8) {
+			block_t b;
+			memcpy(&b, src + i, 16);
+			memcpy(dst + i, &b, 16);
+		}
+		memcpy(dst + n - 8, &last, 16);
 	}
 	else {
 		memcpy(dst, src, (size_t)n * sizeof(system_color_t));
@@ -293,7 +342,7 @@ void draw_form(const translucent_form_t &form, sint8 slot, const uint16 *copy, i
 // screen; mapped runs look pak words up in the current colour map.
 template<bool RGB555> struct mapped_run_t
 {
-	void operator()(const run_t &r) const
+	[[gnu::always_inline]] void operator()(const run_t &r) const
 	{
 		if(r.translucent) {
 			translucent_over_run<RGB555>(r.dst, r.src, r.count);
@@ -309,7 +358,7 @@ template<bool RGB555> struct mapped_run_t
 // Runs of a prepared copy: normal runs already hold screen pixels.
 template<bool RGB555> struct copy_run_t
 {
-	void operator()(const run_t &r) const
+	[[gnu::always_inline]] void operator()(const run_t &r) const
 	{
 		if(r.alpha_run) {
 			mapped_run_t<RGB555>()(r);
@@ -365,9 +414,15 @@ bool same_runs(const uint16 *a, const uint16 *b, int h)
 // stale; null (with the message) when it cannot be had.
 const uint16 *prepared_slot0(image_id n)
 {
-	rezoom_img(n);
-	recode_img(n, 0);
-	const uint16 *data = images[n].player_data[0];
+	display_image_t &img = images[n];
+	// Nearly always nothing is stale: the bits are tested here before the
+	// calls that would test them again under their locks.
+	if((image_flags(img) & IMG_FLAG_REZOOM)
+	   || (std::atomic_ref<uint16>(img.recode_mask).load(std::memory_order_acquire) & 1)) {
+		rezoom_img(n);
+		recode_img(n, 0);
+	}
+	const uint16 *data = img.player_data[0];
 	if(data == nullptr) {
 		printf("Img %u failed!\n", (unsigned)n);
 	}
@@ -436,6 +491,13 @@ void display_img_aux(image_id n, sint16 x, sint16 y, sint8 player, int, int dirt
 		return;
 	}
 	display_image_t &img = images[n];
+	// Many of the images a drawing thread is given lie beside its stripe:
+	// they are passed over before their copy is looked at, as the drawing
+	// would pass them (nothing drawn, nothing marked). Their place is known
+	// only while their scaling is current.
+	if(!(image_flags(img) & IMG_FLAG_REZOOM) && beside_clip(x + img.x, y + img.y, img.w, img.h, clip_num)) {
+		return;
+	}
 	const sint8 slot = usable_slot(img, player);
 	const uint16 *data;
 	if(slot == 0) {

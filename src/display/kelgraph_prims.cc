@@ -50,9 +50,23 @@ void fill_cut(int x, int y, int w, int h, system_color_t colour, bool dirty, con
 	if(dirty) {
 		mark_rect_dirty_wc((sint16)x1, (sint16)y1, (sint16)(x2 - 1), (sint16)(y2 - 1));
 	}
-	for(int row = y1; row < y2; row++) {
-		system_color_t *p = textur + (size_t)row * disp_width + x1;
-		std::fill(p, p + (x2 - x1), colour);
+	const int n = x2 - x1;
+	system_color_t *p = textur + (size_t)y1 * disp_width + x1;
+	if(n < 8) {
+		for(int row = y1; row < y2; row++, p += disp_width) {
+			std::fill(p, p + n, colour);
+		}
+		return;
+	}
+	// Eight pixels a store; the last block of a row overlaps the one
+	// before it (the bars and window backgrounds fill whole screen widths).
+	const uint64 four = (uint64)colour * 0x0001000100010001ull;
+	const uint64 block[2] = { four, four };
+	for(int row = y1; row < y2; row++, p += disp_width) {
+		for(int i = 0; i < n - 8; i += 8) {
+			memcpy(p + i, block, 16);
+		}
+		memcpy(p + n - 8, block, 16);
 	}
 }
 

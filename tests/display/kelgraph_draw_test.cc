@@ -289,6 +289,46 @@ TEST_F(ImageDrawing, GoldenSceneAndDaylightAtNightLevelZero)
 }
 
 
+// Runs of every length up to the screen's width land whole on the screen,
+// and nothing beside them changes: drawn in full and cut by the clip
+// rectangle in the middle of the run.
+TEST_F(ImageDrawing, RunsOfEveryLengthAreCopiedExactly)
+{
+	auto colour = [](int i) { return rgb(1 + i % 31, (i / 31) % 32, 7); };
+	for(int n = 1; n <= 60; n++) {
+		// row 0: one clear pixel, the run, and when there is room a gap of
+		// one and a single pixel; row 1: the run from the left edge
+		const int w = 62;
+		std::vector<uint32> px((size_t)w * 2, CL);
+		for(int i = 0; i < n; i++) {
+			px[(size_t)(1 + i)] = colour(i);
+			px[(size_t)(w + i)] = colour(i + 7);
+		}
+		const bool tail = n + 3 <= w;
+		if(tail) {
+			px[(size_t)(n + 2)] = colour(99);
+		}
+		const image_id img = add(w, 2, px);
+		for(sint16 clip_x : { (sint16)0, (sint16)(1 + n / 2) }) {
+			fb_clear(BG);
+			display_set_clip_wh(clip_x, 0, (sint16)(disp_width - clip_x), disp_height);
+			display_img_aux(img, 1, 2, 0, 0, false, 0);
+			for(int row = 0; row < 2; row++) {
+				for(int x = 0; x < disp_width; x++) {
+					const int c = x - 1;
+					const uint32 word = c >= 0 && c < w ? px[(size_t)(row * w + c)] : CL;
+					const system_color_t expected = x >= clip_x && word != CL ? screen((uint16)word) : BG;
+					ASSERT_EQ(fb_pixel(x, 2 + row), expected) << "run " << n << ", clip " << clip_x << ", row " << row << ", x " << x;
+				}
+			}
+			EXPECT_EQ(fb_pixel(1, 1), BG);
+			EXPECT_EQ(fb_pixel(1, 4), BG);
+		}
+		display_set_clip_wh(0, 0, disp_width, disp_height);
+	}
+}
+
+
 TEST_F(ImageDrawing, UnknownImagesDrawNothing)
 {
 	display_img_aux(NO_IMAGE, 0, 0, 0, 0, true, 0);
