@@ -583,6 +583,15 @@ void private_car_t::accelerate_on_ground(uint32 delta_t)
 }
 
 
+const strasse_t *private_car_t::road_here() const
+{
+	if(coast_road != nullptr && pos == coast_pos && coast_way_changes == weg_t::get_way_changes()) {
+		return coast_road;
+	}
+	return road_of(ground_at(pos));
+}
+
+
 void private_car_t::know_road(const strasse_t *road)
 {
 	coast_road = road;
@@ -1266,7 +1275,7 @@ sint32 private_car_t::lane_speed_limit(obj_t *o)
 
 uint16 private_car_t::get_speed_limit() const
 {
-	const strasse_t *road = road_of(ground_at(pos));
+	const strasse_t *road = road_here();
 	if(road == nullptr) {
 		return 0;
 	}
@@ -1571,7 +1580,7 @@ bool private_car_t::ist_weg_frei(grund_t *gr)
 		return false;
 	}
 	strasse_t *road = road_of(gr);
-	const strasse_t *here = road_of(ground_at(pos));
+	const strasse_t *here = road_here();
 	const ribi_t::ribi step = dir_between(pos, next_pos);
 	const koord3d after_slot = route_ring[idx_in_scope(ring_index, 1)];
 	// A road closed to city cars, or one that does not lead on, ends the
