@@ -844,6 +844,41 @@ uint8 ring_back(uint8 index, uint8 back, uint8 n)
 }
 
 
+namespace {
+
+// way_neighbour(gr, road_wt, flat, dir) and the road there, which the flat
+// case reads once for both: a ground other than water answers for its
+// road's directions from that road. False where no road ground is found.
+[[gnu::always_inline]] inline bool road_neighbour(const grund_t *gr, bool flat, ribi_t::ribi dir, grund_t *&to,
+	const strasse_t *&to_road)
+{
+	if(flat) {
+		const planquadrat_t *square = karte_t::world->access(gr->get_pos().get_2d() + koord::from_ribi[dir]);
+		if(square == nullptr) {
+			return false;
+		}
+		grund_t *t = square->get_boden_in_hoehe(gr->get_pos().z);
+		if(t && t->get_grund_hang() == slope_t::flat && t->get_weg_hang() == slope_t::flat) {
+			const strasse_t *r = road_of(t);
+			if(r && (r->get_ribi_unmasked() & ribi_t::backwards[dir]) && !t->is_water()) {
+				to = t;
+				to_road = r;
+				return true;
+			}
+		}
+	}
+	grund_t *t = nullptr;
+	if(!gr->get_neighbour(t, road_wt, dir)) {
+		return false;
+	}
+	to = t;
+	to_road = road_of(t);
+	return to_road != nullptr;
+}
+
+}
+
+
 koord3d private_car_t::choose_tile(uint8 slot, uint8 n, uint8 first, uint8 second, uint16 top,
 	const settings_t::citycar_routing_param_t &weights, planned_ground_t &at)
 {
@@ -904,12 +939,9 @@ koord3d private_car_t::choose_tile(uint8 slot, uint8 n, uint8 first, uint8 secon
 		if((allowed & c) == 0) {
 			continue;
 		}
-		grund_t *to = way_neighbour(gr, road_wt, flat, c);
-		if(to == nullptr) {
-			continue;
-		}
-		const strasse_t *to_road = road_of(to);
-		if(to_road == nullptr) {
+		grund_t *to;
+		const strasse_t *to_road;
+		if(!road_neighbour(gr, flat, c, to, to_road)) {
 			continue;
 		}
 		if(to_road->has_sign()) {
