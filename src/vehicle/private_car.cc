@@ -2045,11 +2045,14 @@ void private_car_t::enter_tile(grund_t *gr)
 void private_car_t::leave_tile()
 {
 	const koord3d left = pos;
-	if(strasse_t *road = road_of(leave_ground())) {
-		road->unreserve(this);
-	}
+	const grund_t *gr = leave_ground();
+	// Only reserve_quarters takes a quarter for the car, and it lists the
+	// tile: on a tile not listed the car holds none.
 	for(uint32 i = 0; i < reserved_tiles.get_count(); i++) {
 		if(reserved_tiles[i] == left) {
+			if(strasse_t *road = road_of(gr)) {
+				road->unreserve(this);
+			}
 			reserved_tiles.remove_at(i);
 			break;
 		}
