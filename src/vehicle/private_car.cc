@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "../kelmesg.h"
 #include "../kelplan.h"
@@ -583,6 +584,15 @@ void private_car_t::accelerate_on_ground(uint32 delta_t)
 }
 
 
+const strasse_t *private_car_t::road_here() const
+{
+	if(coast_road != nullptr && pos == coast_pos && coast_way_changes == weg_t::get_way_changes()) {
+		return coast_road;
+	}
+	return road_of(ground_at(pos));
+}
+
+
 void private_car_t::know_road(const strasse_t *road)
 {
 	coast_road = road;
@@ -835,6 +845,46 @@ uint8 ring_back(uint8 index, uint8 back, uint8 n)
 }
 
 
+namespace {
+
+// way_neighbour(gr, road_wt, flat, dir) and the road there, which the flat
+// case reads once for both: a ground other than water answers for its
+// road's directions from that road. False where no road ground is found.
+[[gnu::always_inline]] inline bool road_neighbour(const grund_t *gr, bool flat, ribi_t::ribi dir, grund_t *&to,
+	const strasse_t *&to_road)
+{
+	if(flat) {
+		// koord::from_ribi[dir] for a single direction.
+		const koord step((sint16)((dir & ribi_t::east) ? 1 : (dir & ribi_t::west) ? -1 : 0),
+			(sint16)((dir & ribi_t::south) ? 1 : (dir & ribi_t::north) ? -1 : 0));
+		const planquadrat_t *square = karte_t::world->access(gr->get_pos().get_2d() + step);
+		if(square == nullptr) {
+			return false;
+		}
+		grund_t *t = square->get_boden_in_hoehe(gr->get_pos().z);
+		if(t && t->get_grund_hang() == slope_t::flat && t->get_weg_hang() == slope_t::flat) {
+			const strasse_t *r = road_of(t);
+			// ribi_t::backwards[dir] for a single direction.
+			const ribi_t::ribi back = (ribi_t::ribi)(((dir >> 2) | (dir << 2)) & ribi_t::all);
+			if(r && (r->get_ribi_unmasked() & back) && !t->is_water()) {
+				to = t;
+				to_road = r;
+				return true;
+			}
+		}
+	}
+	grund_t *t = nullptr;
+	if(!gr->get_neighbour(t, road_wt, dir)) {
+		return false;
+	}
+	to = t;
+	to_road = road_of(t);
+	return to_road != nullptr;
+}
+
+}
+
+
 koord3d private_car_t::choose_tile(uint8 slot, uint8 n, uint8 first, uint8 second, uint16 top,
 	const settings_t::citycar_routing_param_t &weights, planned_ground_t &at)
 {
@@ -891,58 +941,70 @@ koord3d private_car_t::choose_tile(uint8 slot, uint8 n, uint8 first, uint8 secon
 	// What neighbour_on_way asks of cur's ground, once for all exits.
 	const ribi_t::ribi allowed = (ribi_t::ribi)(dirs & ~back & gr->get_weg_ribi_unmasked(road_wt));
 	const bool flat = gr->get_grund_hang() == slope_t::flat && gr->get_weg_hang() == slope_t::flat;
-	for(ribi_t::ribi c : ribi_t::nsew) {
+	// Whether the car came round a corner to cur (clockwise or not); a
+	// second turn the same way is around the block.
+	const bool came_clockwise = is_clockwise_turn(a, b);
+	const bool came_counter_clockwise = is_counter_clockwise_turn(a, b);
+	const ribi_t::ribi clockwise_of_b = ribi_t::rotate90(b);
+	// One exit c, a constant in each of the four copies, so that its turns,
+	// its way back and its offset are worked out while compiling.
+	auto exit_to = [&](auto exit) __attribute__((always_inline)) {
+		constexpr ribi_t::ribi c = decltype(exit)::value;
 		if((allowed & c) == 0) {
-			continue;
+			return;
 		}
-		grund_t *to = way_neighbour(gr, road_wt, flat, c);
-		if(to == nullptr) {
-			continue;
-		}
-		const strasse_t *to_road = road_of(to);
-		if(to_road == nullptr) {
-			continue;
+		grund_t *to;
+		const strasse_t *to_road;
+		if(!road_neighbour(gr, flat, c, to, to_road)) {
+			return;
 		}
 		if(to_road->has_sign()) {
 			if(const roadsign_t *rs = static_cast<const roadsign_t *>(to->suche_obj(obj_t::roadsign))) {
 				if(const roadsign_desc_t *sd = rs->get_desc()) {
 					if(sd->get_min_speed() > top) {
-						continue;
+						return;
 					}
 					if(sd->is_private_way() && ((rs->get_ticks_ns() | (rs->get_ticks_ew() << 8)) & (1u << PUBLIC_COMPANY_NR)) == 0) {
-						continue;
+						return;
 					}
 				}
 			}
 		}
 		if(to_road->get_citycar_no_entry()) {
-			continue;
+			return;
 		}
 		const ribi_t::ribi to_dirs = to_road->get_ribi();
-		const ribi_t::ribi towards_cur = ribi_t::reverse_single(c);
+		constexpr ribi_t::ribi towards_cur = (ribi_t::ribi)(((c >> 2) | (c << 2)) & ribi_t::all);
 		if(to_road->get_overtaking_mode() <= oneway_mode && ribi_t::is_single(to_dirs) && to_dirs == towards_cur) {
-			continue;
+			return;
 		}
 
+		// is_clockwise_turn(b, c) and is_counter_clockwise_turn(b, c).
+		constexpr ribi_t::ribi clockwise_of_c = (ribi_t::ribi)(((c << 1) | (c >> 3)) & ribi_t::all);
+		constexpr ribi_t::ribi counter_clockwise_of_c = (ribi_t::ribi)(((c >> 1) | (c << 3)) & ribi_t::all);
+		const bool turns_clockwise = c == clockwise_of_b;
+		const bool turns_counter_clockwise = b == clockwise_of_c;
 		uint32 weight;
-		if((is_clockwise_turn(a, b) && is_clockwise_turn(b, c)) || (is_counter_clockwise_turn(a, b) && is_counter_clockwise_turn(b, c))) {
+		if((came_clockwise && turns_clockwise) || (came_counter_clockwise && turns_counter_clockwise)) {
 			// Around the block: still possible, but seldom.
 			weight = 1;
 		}
 		else {
 			ribi_t::ribi exits = (ribi_t::ribi)(to_dirs & ~towards_cur);
-			if(is_counter_clockwise_turn(b, c)) {
-				exits = (ribi_t::ribi)(exits & ~counter_clockwise(c));
+			if(turns_counter_clockwise) {
+				exits = (ribi_t::ribi)(exits & ~counter_clockwise_of_c);
 			}
-			else if(is_clockwise_turn(b, c)) {
-				exits = (ribi_t::ribi)(exits & ~ribi_t::rotate90(c));
+			else if(turns_clockwise) {
+				exits = (ribi_t::ribi)(exits & ~clockwise_of_c);
 			}
 			if(exits == ribi_t::none) {
 				weight = 1;
 			}
 			else {
+				// Asking whether a vehicle is stuck changes no object list.
 				bool crowded = false;
-				for(uint8 i = 1; i < to->obj_count() && !crowded; i++) {
+				const uint8 on_tile = to->obj_count();
+				for(uint8 i = 1; i < on_tile && !crowded; i++) {
 					obj_t *o = to->obj_bei(i);
 					crowded = o && o->is_moving() && static_cast<vehicle_base_t *>(o)->is_stuck();
 				}
@@ -962,7 +1024,12 @@ koord3d private_car_t::choose_tile(uint8 slot, uint8 n, uint8 first, uint8 secon
 		cand_ground[cands] = to;
 		cand_road[cands] = to_road;
 		cands++;
-	}
+	};
+	// In the order of ribi_t::nsew.
+	exit_to(std::integral_constant<ribi_t::ribi, ribi_t::north>());
+	exit_to(std::integral_constant<ribi_t::ribi, ribi_t::south>());
+	exit_to(std::integral_constant<ribi_t::ribi, ribi_t::east>());
+	exit_to(std::integral_constant<ribi_t::ribi, ribi_t::west>());
 
 	if(cands == 1) {
 		// The weighted choice among one: its draw is made all the same, and
@@ -1266,7 +1333,7 @@ sint32 private_car_t::lane_speed_limit(obj_t *o)
 
 uint16 private_car_t::get_speed_limit() const
 {
-	const strasse_t *road = road_of(ground_at(pos));
+	const strasse_t *road = road_here();
 	if(road == nullptr) {
 		return 0;
 	}
@@ -1571,7 +1638,7 @@ bool private_car_t::ist_weg_frei(grund_t *gr)
 		return false;
 	}
 	strasse_t *road = road_of(gr);
-	const strasse_t *here = road_of(ground_at(pos));
+	const strasse_t *here = road_here();
 	const ribi_t::ribi step = dir_between(pos, next_pos);
 	const koord3d after_slot = route_ring[idx_in_scope(ring_index, 1)];
 	// A road closed to city cars, or one that does not lead on, ends the
@@ -1978,11 +2045,14 @@ void private_car_t::enter_tile(grund_t *gr)
 void private_car_t::leave_tile()
 {
 	const koord3d left = pos;
-	if(strasse_t *road = road_of(leave_ground())) {
-		road->unreserve(this);
-	}
+	const grund_t *gr = leave_ground();
+	// Only reserve_quarters takes a quarter for the car, and it lists the
+	// tile: on a tile not listed the car holds none.
 	for(uint32 i = 0; i < reserved_tiles.get_count(); i++) {
 		if(reserved_tiles[i] == left) {
+			if(strasse_t *road = road_of(gr)) {
+				road->unreserve(this);
+			}
 			reserved_tiles.remove_at(i);
 			break;
 		}

@@ -265,6 +265,9 @@ private:
 	[[gnu::always_inline]] inline void accelerate_with(const strasse_t *road, uint32 delta_t);
 	// Keeps road as the one on the car's tile for the frames to come.
 	void know_road(const strasse_t *road);
+	// The road on the car's tile (null: none): the one it knows while that
+	// is valid, else looked up.
+	const strasse_t *road_here() const;
 	// Whether accelerating on the ground at pos would leave the speed as
 	// it is: the car drives at the cap of the road it knows there, that
 	// road still stands with the same limit, no way has come or gone since,

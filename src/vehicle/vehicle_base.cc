@@ -414,8 +414,14 @@ grund_t *vehicle_base_t::leave_ground()
 }
 
 
-vehicle_base_t *vehicle_base_t::no_cars_blocking(const grund_t *gr, const convoi_t *cnv, uint8 current_direction,
-	uint8 next_direction, uint8 next_90direction, const private_car_t *pcar, sint8 lane_affinity)
+namespace {
+
+// vehicle_base_t::no_cars_blocking from object `first` of gr on, the first
+// moving one after the way: out of line, since most tiles hold nothing
+// moving to look at.
+[[gnu::noinline]] vehicle_base_t *blocking_from(uint8 first, const grund_t *gr, const convoi_t *cnv,
+	uint8 current_direction, uint8 next_direction, uint8 next_90direction, const private_car_t *pcar,
+	sint8 lane_affinity)
 {
 	bool mine = pcar ? pcar->is_overtaking() : cnv && cnv->is_overtaking();
 	if(lane_affinity == -1) {
@@ -442,7 +448,7 @@ vehicle_base_t *vehicle_base_t::no_cars_blocking(const grund_t *gr, const convoi
 		? reverse_current
 		: (ribi_t::ribi)(ribi_t::all & ~(reverse_current | next_direction));
 
-	for(uint8 i = 1; i < gr->obj_count(); i++) {
+	for(uint8 i = first; i < gr->obj_count(); i++) {
 		obj_t *o = gr->obj_bei(i);
 		if(o == nullptr || !o->is_moving()) {
 			continue;
@@ -516,6 +522,24 @@ vehicle_base_t *vehicle_base_t::no_cars_blocking(const grund_t *gr, const convoi
 		}
 		if(same && od == current_direction && gate == 0) {
 			return v;
+		}
+	}
+	return nullptr;
+}
+
+}
+
+
+vehicle_base_t *vehicle_base_t::no_cars_blocking(const grund_t *gr, const convoi_t *cnv, uint8 current_direction,
+	uint8 next_direction, uint8 next_90direction, const private_car_t *pcar, sint8 lane_affinity)
+{
+	// The look below passes over everything that does not move.
+	const uint8 on_tile = gr->obj_count();
+	for(uint8 i = 1; i < on_tile; i++) {
+		const obj_t *o = gr->obj_bei(i);
+		if(o != nullptr && o->is_moving()) {
+			return blocking_from(i, gr, cnv, current_direction, next_direction, next_90direction, pcar,
+				lane_affinity);
 		}
 	}
 	return nullptr;

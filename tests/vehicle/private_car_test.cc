@@ -407,6 +407,52 @@ TEST_F(CityCar, CandidateWeightsAtAJunction)
 	waiting->set_current_speed(private_car_t::START_SPEED);
 }
 
+// A plan steps from tile to tile as the grounds' neighbour search does, also
+// where a ground or its neighbour is not flat: up a ramp to a higher road,
+// past an exit of the road above onto a road a level lower, and
+// back at the dead ends.
+TEST_F(CityCar, APlanOverARampFollowsTheGroundsNeighbourSearch)
+{
+	line(koord(1, 5), koord(3, 5));
+	w->set_land(koord(4, 5), 0, slope_t::east);
+	w->set_land(koord(5, 5), 1);
+	w->set_land(koord(6, 5), 1);
+	road(koord(3, 5), ribi_t::east);
+	road(koord(4, 5), ribi_t::eastwest);
+	road(koord(5, 5), ribi_t::eastwest);
+	road(koord(6, 5), ribi_t::west);
+	// The road above opens north onto a road a level lower, where no step
+	// leads.
+	road(koord(5, 5), ribi_t::north);
+	road(koord(5, 4), ribi_t::south);
+	for(const koord start : { koord(2, 5), koord(5, 5) }) {
+		private_car_t *car = car_at(start);
+		ASSERT_NE(car->hop_check(), nullptr) << start.get_str();
+		const uint8 n = private_car_t::ring_size();
+		koord3d before = car->get_pos();
+		bool up = false;
+		bool down = false;
+		for(uint8 i = 0; i < n; i++) {
+			const koord3d k = car->get_ring_slot(private_car_t::idx_in_scope(car->get_ring_index(), i));
+			ASSERT_NE(k, koord3d::invalid) << start.get_str() << " slot " << (int)i;
+			grund_t *expected = nullptr;
+			const grund_t *from = world().lookup(before);
+			ASSERT_NE(from, nullptr);
+			ASSERT_TRUE(from->get_neighbour(expected, road_wt, ribi_type(k.get_2d() - before.get_2d())))
+				<< before.get_str() << " to " << k.get_str();
+			EXPECT_EQ(expected->get_pos(), k) << start.get_str() << " slot " << (int)i;
+			EXPECT_NE(k.y, 4) << start.get_str() << " slot " << (int)i;
+			up |= before.z == 0 && k.z == 1;
+			down |= before.z == 1 && k.z == 0;
+			before = k;
+		}
+		// Fifteen slots over a road of six tiles: up and down the ramp.
+		EXPECT_TRUE(up) << start.get_str();
+		EXPECT_TRUE(down) << start.get_str();
+		delete car;
+	}
+}
+
 TEST_F(CityCar, NegativeSpeedWeightGivesNoNegativeCandidateWeight)
 {
 	w->configure(dir, "citycar_route_weight_speed = -1000\n");
