@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "kelfab.h"
 #include "kelhalt.h"
 #include "kelworld.h"
 #include "boden/boden.h"
@@ -54,6 +55,7 @@ planquadrat_t::~planquadrat_t()
 
 void swap(planquadrat_t &a, planquadrat_t &b)
 {
+	fabrik_t::note_haltlist_change();
 	std::swap(a.halt_list, b.halt_list);
 	std::swap(a.ground_size, b.ground_size);
 	std::swap(a.halt_list_count, b.halt_list_count);
@@ -81,6 +83,7 @@ void planquadrat_t::add_to_haltlist(halthandle_t halt, bool unsorted)
 	if(unsorted && is_connected(halt)) {
 		return;
 	}
+	fabrik_t::note_haltlist_change();
 	if(!unsorted) {
 		remove_from_list(halt);
 	}
@@ -124,6 +127,7 @@ bool planquadrat_t::remove_from_list(halthandle_t halt)
 {
 	for(uint8 i = 0; i < halt_list_count; i++) {
 		if(halt_list[i] == halt) {
+			fabrik_t::note_haltlist_change();
 			for(uint8 j = i + 1; j < halt_list_count; j++) {
 				halt_list[j - 1] = halt_list[j];
 			}
