@@ -300,13 +300,11 @@ public:
 	// order flags as they are, and arrival windows over empty windows, are
 	// put off with them. Any new step length, list or arrival and month
 	// setting steps every factory again, and so does a change of any
-	// square's stop list (the cycles read the stops of the factory's square).
+	// square's stop list (planquadrat_t::haltlist_changes: the cycles read
+	// the stops of the factory's square).
 	static void step_all(const slist_tpl<fabrik_t *> &list, uint32 delta_t);
 	// Whether step_all may put steps off (tests compare both ways).
 	static bool deferred_steps;
-	// A square's stop list changed (the squares tell every entry, removal
-	// and swap): the distribution cycles put off read the stops.
-	static void note_haltlist_change() { haltlist_changes++; }
 	// Whether step_all puts this factory's steps off now.
 	bool is_stepping_put_off() const { return deferred; }
 	// Whether a step that changes nothing but the clocks and the month's
@@ -459,8 +457,6 @@ private:
 	void drop_deferral();
 	// A factory comes or goes: step_all goes through its list again.
 	static void note_list_change();
-	// Counts note_haltlist_change(); step_all compares it.
-	static uint32 haltlist_changes;
 	// step_all when some factory is due or anything changed: goes through
 	// the list (same: the step length and settings are those of the last).
 	[[gnu::noinline]] static void step_list(const slist_tpl<fabrik_t *> &list, uint32 delta_t, bool same);

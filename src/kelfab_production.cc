@@ -1023,7 +1023,6 @@ inline bool fabrik_t::repeat_quiet_step(uint32 delta_t)
 
 bool fabrik_t::short_steps = true;
 bool fabrik_t::deferred_steps = true;
-uint32 fabrik_t::haltlist_changes = 0;
 
 namespace {
 
@@ -1048,7 +1047,7 @@ struct factory_clock_t
 	uint32 delta_t = 0;
 	uint32 periods = 0;
 	sint16 bits = 0;
-	// fabrik_t::haltlist_changes when the list last saw it.
+	// planquadrat_t::haltlist_changes when the list last saw it.
 	uint32 haltlist_changes = 0;
 	vector_tpl<entry_t> entries;
 };
@@ -1260,7 +1259,7 @@ void fabrik_t::step_all(const slist_tpl<fabrik_t *> &list, uint32 delta_t)
 	const uint64 n = c.steps + 1;
 	// Most steps find no factory due.
 	if(same && !c.any_awake && n < c.next_due && &list == c.list && c.entries.get_count() == list.get_count()
-		&& fabrik_t::haltlist_changes == c.haltlist_changes) {
+		&& planquadrat_t::haltlist_changes == c.haltlist_changes) {
 		c.steps = n;
 		return;
 	}
@@ -1289,8 +1288,8 @@ void fabrik_t::step_list(const slist_tpl<fabrik_t *> &list, uint32 delta_t, bool
 	// A square's stops came or went: the cycles put off may read them. All
 	// steps done so far came before, and the factories go on from here.
 	auto see_stop_changes = [&c]() {
-		if(fabrik_t::haltlist_changes != c.haltlist_changes) {
-			c.haltlist_changes = fabrik_t::haltlist_changes;
+		if(planquadrat_t::haltlist_changes != c.haltlist_changes) {
+			c.haltlist_changes = planquadrat_t::haltlist_changes;
 			for(uint32 i = 0; i < c.entries.get_count(); i++) {
 				if(fabrik_t *fab = c.entries[i].fab) {
 					fab->wake();
