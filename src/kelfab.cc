@@ -405,6 +405,10 @@ void fabrik_t::add_lieferziel(koord ziel)
 	if(lieferziele.is_contained(ziel)) {
 		return;
 	}
+	// A cycle put off may ship to it now.
+	if(deferred) {
+		wake();
+	}
 	insert_by_distance(lieferziele, pos.get_2d(), ziel);
 	if(fabrik_t *consumer = get_fab(ziel)) {
 		consumer->add_supplier(pos.get_2d());
@@ -414,6 +418,9 @@ void fabrik_t::add_lieferziel(koord ziel)
 
 void fabrik_t::rem_lieferziel(koord k)
 {
+	if(deferred) {
+		wake();
+	}
 	lieferziele.remove(k);
 }
 
@@ -437,6 +444,10 @@ void fabrik_t::add_transit_limits_of(koord supplier_pos)
 	fabrik_t *supplier = m ? get_fab(supplier_pos) : nullptr;
 	if(supplier == nullptr) {
 		return;
+	}
+	// The order flags of the cycles put off read the limits.
+	if(deferred) {
+		wake();
 	}
 	for(const ware_production_t &out : supplier->output) {
 		for(ware_production_t &in : input) {
@@ -470,6 +481,9 @@ void fabrik_t::rebuild_transit_limits()
 {
 	if(settings().get_maximum_intransit_percentage() == 0 || just_in_time() >= 2) {
 		return;
+	}
+	if(deferred) {
+		wake();
 	}
 	for(ware_production_t &in : input) {
 		in.transit_limit() = 0;
@@ -682,6 +696,10 @@ void fabrik_t::update_transit_intern(const ware_t *ware, bool add)
 	for(ware_production_t &slot : input) {
 		if(slot.type && slot.type->get_index() == ware->get_index()) {
 			const sint64 amount = ware->get_menge();
+			// The order flags and the status of the next cycle read it.
+			if(deferred) {
+				wake();
+			}
 			slot.statistics[0][ware_production_t::IN_TRANSIT] += add ? amount : -amount;
 			return;
 		}

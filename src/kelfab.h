@@ -296,8 +296,12 @@ public:
 	// is not called until the step that would do more: those steps are put
 	// off and worked in, in closed form, when it is stepped again or when
 	// anything reads or changes it (its slots, figures, saving, the month).
-	// Any new step length, list or arrival and month setting steps every
-	// factory again.
+	// Distribution cycles that would ship nothing and find the status and
+	// order flags as they are, and arrival windows over empty windows, are
+	// put off with them. Any new step length, list or arrival and month
+	// setting steps every factory again, and so does a change of any
+	// square's stop list (planquadrat_t::haltlist_changes: the cycles read
+	// the stops of the factory's square).
 	static void step_all(const slist_tpl<fabrik_t *> &list, uint32 delta_t);
 	// Whether step_all may put steps off (tests compare both ways).
 	static bool deferred_steps;
@@ -405,8 +409,21 @@ public:
 	uint8 get_full_outputs() const { return full_outputs; }
 	uint8 get_empty_inputs() const { return empty_inputs; }
 	uint8 get_saturated_demands() const { return saturated_demands; }
-	const arrival_statistics_t &get_pax_arrivals() const { return pax_arrivals; }
-	const arrival_statistics_t &get_mail_arrivals() const { return mail_arrivals; }
+	// The windows move on in the cycles put off too: those are worked in.
+	const arrival_statistics_t &get_pax_arrivals() const
+	{
+		if(deferred) {
+			catch_up();
+		}
+		return pax_arrivals;
+	}
+	const arrival_statistics_t &get_mail_arrivals() const
+	{
+		if(deferred) {
+			catch_up();
+		}
+		return mail_arrivals;
+	}
 
 private:
 	// The next step cannot repeat the last idle one: the notes go, and
@@ -440,6 +457,9 @@ private:
 	void drop_deferral();
 	// A factory comes or goes: step_all goes through its list again.
 	static void note_list_change();
+	// step_all when some factory is due or anything changed: goes through
+	// the list (same: the step length and settings are those of the last).
+	[[gnu::noinline]] static void step_list(const slist_tpl<fabrik_t *> &list, uint32 delta_t, bool same);
 
 	// The surface ground of a square, null off the map or without a world.
 	static grund_t *surface_at(koord k);
@@ -475,6 +495,13 @@ private:
 	void lay_field(grund_t *gr, uint16 class_index, leitung_t *line);
 	// The status and the totals from the square's stops and the slots.
 	void work_out_status(uint32 stops);
+	// Whether recalc_factory_status() finds what it read last with that
+	// many stops on the square (and so leaves everything as it is).
+	bool status_stands(uint32 stops) const;
+	// Whether a distribution cycle now, with that many stops on the square,
+	// would change nothing: no output ships, the order flags and the status
+	// stand and no smoke is due.
+	bool cycle_stands(uint32 stops) const;
 	// Puts the slots read from a savegame into the descriptor's order.
 	void repair_slots(vector_tpl<ware_production_t> &slots, bool inputs, bool mismatch, sint32 saved_count);
 	// Adds the transit limits one supplier gives the inputs.

@@ -46,6 +46,36 @@ inline sint64 classic_limit(const ware_production_t &slot, sint64 w, uint64 I)
 	return (uint32)w * (capacity - stock) / capacity;
 }
 
+// Whether an input orders after a distribution cycle in that demand mode.
+bool cycle_ordering(const ware_production_t &slot, sint32 demand_mode)
+{
+	if(demand_mode == 1 || demand_mode == 2) {
+		return slot.demand_level() > 0;
+	}
+	if(demand_mode == 3) {
+		return slot.stock < slot.capacity
+			&& (slot.transit_limit() == 0 || slot.statistics[0][ware_production_t::IN_TRANSIT] < slot.transit_limit());
+	}
+	return slot.ordering;
+}
+
+// Whether a window holds no arrivals: moving on only moves its current slot.
+bool window_is_empty(const fabrik_t::arrival_statistics_t &a)
+{
+	if(a.total != 0 || a.active_slot_count != 0) {
+		return false;
+	}
+	for(const uint16 s : a.slots) {
+		if(s != 0) {
+			return false;
+		}
+	}
+	return true;
+}
+
+// The most steps a factory is put off at once.
+const uint64 MAX_PUT_OFF_STEPS = (uint64)1 << 24;
+
 sint32 clamp_to_sint32(sint64 v)
 {
 	return v > 0x7FFFFFFF ? 0x7FFFFFFF : v < -0x7FFFFFFF ? -0x7FFFFFFF : (sint32)v;
@@ -565,18 +595,10 @@ void fabrik_t::recalc_factory_status()
 	const uint32 stops = plan ? plan->get_haltlist_count() : 0;
 
 	// Nothing it reads changed since the last time: it stands.
-	const uint32 inputs = input.get_count(), outputs = output.get_count();
-	bool same = status_known && stops == status_stops && desc == status_desc && inputs == status_inputs && outputs == status_outputs;
-	for(const ware_production_t &slot : input) {
-		const sint64 transit = slot.statistics[0][ware_production_t::IN_TRANSIT];
-		same &= ((slot.stock ^ slot.status_stock) | (slot.capacity ^ slot.status_capacity) | (sint64)(transit ^ slot.status_transit)) == 0;
-	}
-	for(const ware_production_t &slot : output) {
-		same &= ((slot.stock ^ slot.status_stock) | (slot.capacity ^ slot.status_capacity)) == 0;
-	}
-	if(same) {
+	if(status_stands(stops)) {
 		return;
 	}
+	const uint32 inputs = input.get_count(), outputs = output.get_count();
 	// Noted only when something changed: most cycles write nothing here.
 	for(ware_production_t &slot : input) {
 		slot.status_stock = slot.stock;
@@ -593,6 +615,42 @@ void fabrik_t::recalc_factory_status()
 	status_inputs = inputs;
 	status_outputs = outputs;
 	work_out_status(stops);
+}
+
+
+bool fabrik_t::status_stands(uint32 stops) const
+{
+	bool same = status_known && stops == status_stops && desc == status_desc && input.get_count() == status_inputs
+		&& output.get_count() == status_outputs;
+	for(const ware_production_t &slot : input) {
+		const sint64 transit = slot.statistics[0][ware_production_t::IN_TRANSIT];
+		same &= ((slot.stock ^ slot.status_stock) | (slot.capacity ^ slot.status_capacity) | (sint64)(transit ^ slot.status_transit)) == 0;
+	}
+	for(const ware_production_t &slot : output) {
+		same &= ((slot.stock ^ slot.status_stock) | (slot.capacity ^ slot.status_capacity)) == 0;
+	}
+	return same;
+}
+
+
+bool fabrik_t::cycle_stands(uint32 stops) const
+{
+	// verteile_waren ships nothing without a consumer or a stop.
+	if(stops != 0 && !lieferziele.empty()) {
+		for(const ware_production_t &slot : output) {
+			if(slot.stock >= slot.shipment_size) {
+				return false;
+			}
+		}
+	}
+	for(const ware_production_t &slot : input) {
+		if(cycle_ordering(slot, demand_mode) != slot.ordering) {
+			return false;
+		}
+	}
+	const uint32 n_out = output.get_count();
+	const uint32 slots = n_out ? n_out : input.get_count();
+	return (activity_units >> 10) <= slots && status_stands(stops);
 }
 
 
@@ -989,6 +1047,8 @@ struct factory_clock_t
 	uint32 delta_t = 0;
 	uint32 periods = 0;
 	sint16 bits = 0;
+	// planquadrat_t::haltlist_changes when the list last saw it.
+	uint32 haltlist_changes = 0;
 	vector_tpl<entry_t> entries;
 };
 
@@ -1033,7 +1093,8 @@ void fabrik_t::catch_up_to(uint64 done)
 	if(done <= defer_done) {
 		return;
 	}
-	// At most the steps up to the next distribution cycle: j * dt <= 1024.
+	// The cycles and windows on the way changed nothing but their clocks and
+	// the windows' current slot (see defer_after_step).
 	const uint64 j = done - defer_done;
 	defer_done = done;
 	const sint64 t = (sint64)j * defer_dt;
@@ -1054,8 +1115,24 @@ void fabrik_t::catch_up_to(uint64 done)
 	production_remainder = (uint32)((production_remainder + j * r) & 0xFFFF);
 	weighted_time += t;
 	run_time += t;
-	distribution_timer += (sint32)t;
-	arrival_slot_timer += (sint32)t;
+	// Each step adds dt and takes off 1024 when it passes 1024; a cycle is
+	// put off only with dt below 1024, so that no step has two.
+	const sint64 d = (sint64)distribution_timer + t;
+	distribution_timer = (sint32)(d <= 1024 ? d : d - 1024 * ((d - 1) / 1024));
+	// Each step adds dt and takes off the window length while it is past it.
+	const sint64 limit = quiet_arrival_limit;
+	const sint64 a = (sint64)arrival_slot_timer + t;
+	if(a <= limit) {
+		arrival_slot_timer = (sint32)a;
+	}
+	else {
+		const sint64 windows = (a - 1) / limit;
+		arrival_slot_timer = (sint32)(a - windows * limit);
+		const uint32 moved = (uint32)(windows % arrival_statistics_t::SLOT_COUNT);
+		for(arrival_statistics_t *w : { &pax_arrivals, &mail_arrivals }) {
+			w->current = (uint16)((w->current + moved) % arrival_statistics_t::SLOT_COUNT);
+		}
+	}
 }
 
 
@@ -1116,15 +1193,32 @@ void fabrik_t::defer_after_step(uint32 index, uint64 step, uint32 delta_t)
 		c.any_awake = true;
 		return;
 	}
-	// The steps before the next distribution cycle or arrival window.
-	const sint64 dt = delta_t;
-	const sint64 to_cycle = 1024 - (sint64)distribution_timer;
-	const sint64 to_window = (sint64)quiet_arrival_limit - arrival_slot_timer;
-	if(to_cycle < dt || to_window < dt || quiet_rate > (UINT64_MAX - 0xFFFF) / (uint64)delta_t) {
+	if(quiet_rate > (UINT64_MAX - 0xFFFF) / (uint64)delta_t) {
 		c.any_awake = true;
 		return;
 	}
-	uint64 k = (uint64)(to_cycle < to_window ? to_cycle : to_window) / (uint64)dt;
+	// The steps before the next distribution cycle or arrival window that
+	// would do more than move its clock: a cycle that ships, orders, finds
+	// another status or smokes, a window with arrivals. The month's end
+	// wakes the factory long before the cap.
+	const uint64 dt = delta_t;
+	uint64 k = MAX_PUT_OFF_STEPS;
+	const bool windows_stand = window_is_empty(pax_arrivals) && window_is_empty(mail_arrivals);
+	if(!windows_stand) {
+		const sint64 to_window = (sint64)quiet_arrival_limit - arrival_slot_timer;
+		k = to_window < (sint64)dt ? 0 : min_of<uint64>(k, (uint64)to_window / dt);
+	}
+	if(k != 0) {
+		const planquadrat_t *plan = world->access(pos.get_2d());
+		if(dt >= 1024 || plan == nullptr || !cycle_stands(plan->get_haltlist_count())) {
+			const sint64 to_cycle = 1024 - (sint64)distribution_timer;
+			k = to_cycle < (sint64)dt ? 0 : min_of<uint64>(k, (uint64)to_cycle / dt);
+		}
+	}
+	if(k == 0) {
+		c.any_awake = true;
+		return;
+	}
 	// Each step works (remainder + R) >> 16 = q or q + 1 (R = q * 65536 + r)
 	// and must stay within the idle work.
 	const uint64 R = quiet_rate * (uint64)delta_t;
@@ -1157,6 +1251,25 @@ void fabrik_t::defer_after_step(uint32 index, uint64 step, uint32 delta_t)
 void fabrik_t::step_all(const slist_tpl<fabrik_t *> &list, uint32 delta_t)
 {
 	factory_clock_t &c = factory_clock;
+	const settings_t &s = world_settings();
+	const uint32 periods = s.get_factory_arrival_periods();
+	const sint16 bits = karte_t::world ? s.get_bits_per_month() : (sint16)18;
+	// Putting off turned off steps every factory again as well.
+	const bool same = delta_t == c.delta_t && periods == c.periods && bits == c.bits && deferred_steps && short_steps;
+	const uint64 n = c.steps + 1;
+	// Most steps find no factory due.
+	if(same && !c.any_awake && n < c.next_due && &list == c.list && c.entries.get_count() == list.get_count()
+		&& planquadrat_t::haltlist_changes == c.haltlist_changes) {
+		c.steps = n;
+		return;
+	}
+	step_list(list, delta_t, same);
+}
+
+
+void fabrik_t::step_list(const slist_tpl<fabrik_t *> &list, uint32 delta_t, bool same)
+{
+	factory_clock_t &c = factory_clock;
 	if(&list != c.list || c.entries.get_count() != list.get_count()) {
 		// Another list or one grown or shrunk: every factory put off works
 		// its steps in before the new step begins.
@@ -1172,18 +1285,27 @@ void fabrik_t::step_all(const slist_tpl<fabrik_t *> &list, uint32 delta_t)
 		}
 		c.any_awake = true;
 	}
+	// A square's stops came or went: the cycles put off may read them. All
+	// steps done so far came before, and the factories go on from here.
+	auto see_stop_changes = [&c]() {
+		if(planquadrat_t::haltlist_changes != c.haltlist_changes) {
+			c.haltlist_changes = planquadrat_t::haltlist_changes;
+			for(uint32 i = 0; i < c.entries.get_count(); i++) {
+				if(fabrik_t *fab = c.entries[i].fab) {
+					fab->wake();
+				}
+			}
+		}
+	};
+	see_stop_changes();
 	const settings_t &s = world_settings();
-	const uint32 periods = s.get_factory_arrival_periods();
-	const sint16 bits = karte_t::world ? s.get_bits_per_month() : (sint16)18;
-	// Putting off turned off steps every factory again as well.
-	const bool same = delta_t == c.delta_t && periods == c.periods && bits == c.bits && deferred_steps && short_steps;
 	const uint64 n = ++c.steps;
 	if(same && !c.any_awake && n < c.next_due) {
 		return;
 	}
 	c.delta_t = delta_t;
-	c.periods = periods;
-	c.bits = bits;
+	c.periods = s.get_factory_arrival_periods();
+	c.bits = karte_t::world ? s.get_bits_per_month() : (sint16)18;
 	c.in_loop = true;
 	c.any_awake = false;
 	c.next_due = UINT64_MAX;
@@ -1206,6 +1328,7 @@ void fabrik_t::step_all(const slist_tpl<fabrik_t *> &list, uint32 delta_t)
 			}
 		}
 		fab->step(delta_t);
+		see_stop_changes();
 		fab->defer_after_step(i, n, delta_t);
 		i++;
 	}
@@ -1556,14 +1679,7 @@ void fabrik_t::finish_step(uint32 delta_t)
 		// Written only when they change: most cycles of an idle factory
 		// find the flags as they were.
 		for(ware_production_t &slot : input) {
-			bool ordering = slot.ordering;
-			if(demand_mode == 1 || demand_mode == 2) {
-				ordering = slot.demand_level() > 0;
-			}
-			else if(demand_mode == 3) {
-				ordering = slot.stock < slot.capacity
-					&& (slot.transit_limit() == 0 || slot.statistics[0][ware_production_t::IN_TRANSIT] < slot.transit_limit());
-			}
+			const bool ordering = cycle_ordering(slot, demand_mode);
 			if(ordering != slot.ordering) {
 				slot.ordering = ordering;
 			}

@@ -52,8 +52,12 @@ planquadrat_t::~planquadrat_t()
 }
 
 
+uint32 planquadrat_t::haltlist_changes = 0;
+
+
 void swap(planquadrat_t &a, planquadrat_t &b)
 {
+	planquadrat_t::haltlist_changes++;
 	std::swap(a.halt_list, b.halt_list);
 	std::swap(a.ground_size, b.ground_size);
 	std::swap(a.halt_list_count, b.halt_list_count);
@@ -81,6 +85,7 @@ void planquadrat_t::add_to_haltlist(halthandle_t halt, bool unsorted)
 	if(unsorted && is_connected(halt)) {
 		return;
 	}
+	haltlist_changes++;
 	if(!unsorted) {
 		remove_from_list(halt);
 	}
@@ -124,6 +129,7 @@ bool planquadrat_t::remove_from_list(halthandle_t halt)
 {
 	for(uint8 i = 0; i < halt_list_count; i++) {
 		if(halt_list[i] == halt) {
+			haltlist_changes++;
 			for(uint8 j = i + 1; j < halt_list_count; j++) {
 				halt_list[j - 1] = halt_list[j];
 			}

@@ -117,6 +117,9 @@ public:
 	// The stops covering this tile, nearest first.
 	const halthandle_t *get_haltlist() const { return halt_list; }
 	uint8 get_haltlist_count() const { return halt_list_count; }
+	// Counts the changes of any square's stop list (entries, removals,
+	// swapped squares): whoever keeps what a list held compares the count.
+	static uint32 haltlist_changes;
 
 	// Enters a stop that covers this tile. Unsorted (while loading) it is
 	// appended unless present; otherwise it is put after the stops that are

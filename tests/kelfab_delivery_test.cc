@@ -3,6 +3,7 @@
 
 #include "kelfab.h"
 
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,11 +11,15 @@
 #include "bauer/fabrikbauer.h"
 #include "bauer/goods_manager.h"
 #include "bauer/hausbauer.h"
+#include "dataobj/environment.h"
+#include "dataobj/loadsave.h"
 #include "descriptor/factory_desc.h"
 #include "kelcity.h"
+#include "kelhalt.h"
 #include "kelintr.h"
 #include "kelware.h"
 #include "support/demo_bus_line.h"
+#include "support/factory_paks.h"
 #include "support/stop_world.h"
 #include "utils/kelrandom.h"
 
@@ -235,6 +240,109 @@ TEST_F(FactoryDelivery, GoodsShippedInAStepReachFactoriesPutOffBeforeAndAfter)
 }
 
 
+// Idle factories are put off over their distribution cycles and empty
+// arrival windows, and those cycles read the stops of the factory's square
+// and the goods on their way. A stop built by a full mine with a consumer
+// (it ships from its next cycle), the stop removed again, a far stop built,
+// goods counted in transit to a consumer and taken off again, passengers
+// at another (its windows are no longer empty), and a consumer and a stop
+// for a second full mine late:
+// what is read at every step and now and then, and the saved files, are
+// those of factories called at every step.
+TEST_F(FactoryDelivery, StopsAndTransitReachFactoriesPutOffOverCycles)
+{
+	intr_disable();
+	// Saving names the pakset.
+	const pak_test_folder_t folder(dir);
+	auto run = [this](bool deferred, uint32 &put_off, std::vector<std::string> &saved) {
+		fabrik_t::deferred_steps = deferred;
+		fabrik_t *mill = place("Mill", koord(8, 5));
+		fabrik_t *kiln = place("Kiln", koord(18, 18));
+		fabrik_t *mine = place("Mine", koord(5, 5));
+		fabrik_t *plant = place("Plant", koord(18, 5));
+		fabrik_t *second_mine = place("Mine", koord(5, 8));
+		const fabrik_t *fabs[] = { mill, kiln, mine, plant, second_mine };
+		const int read_every[] = { 1, 3, 1, 11, 29 };
+		fill(mine);
+		fill(second_mine);
+		mine->add_lieferziel(mill->get_pos().get_2d());
+		ware_t coal(goods("Coal"));
+		coal.set_menge(3);
+		coal.set_zielpos(kiln->get_pos().get_2d());
+		halthandle_t stop;
+		std::vector<sint64> trace;
+		for(int i = 0; i < 700; i++) {
+			if(i == 100) {
+				stop = stop_at(koord(6, 6));
+			}
+			if(i == 230) {
+				haltestelle_t::destroy(stop);
+			}
+			if(i == 300) {
+				stop_at(koord(12, 12));
+			}
+			if(i == 40 || i == 380) {
+				fabrik_t::update_transit(&coal, i == 40);
+			}
+			if(i == 60) {
+				plant->liefere_an(goods_manager_t::passengers, 4);
+			}
+			if(i == 450) {
+				fill(second_mine);
+				second_mine->add_lieferziel(mill->get_pos().get_2d());
+				stop_at(koord(6, 7));
+			}
+			// Steps of 100 ms, then 300 ms.
+			fabrik_t::step_all(world().get_fab_list(), i < 350 ? 100 : 300);
+			for(int k = 0; k < 5; k++) {
+				put_off += fabs[k]->is_stepping_put_off();
+				trace.push_back(fabs[k]->get_status());
+				if(i % read_every[k] == 0) {
+					for(const vector_tpl<ware_production_t> *slots : { &fabs[k]->get_input(), &fabs[k]->get_output() }) {
+						for(const ware_production_t &slot : *slots) {
+							trace.insert(trace.end(), { slot.stock, slot.ordering, slot.weighted_sum_storage,
+								slot.get_stat(0, ware_production_t::RECEIVED), slot.get_stat(0, ware_production_t::DELIVERED),
+								slot.get_stat(0, ware_production_t::IN_TRANSIT) });
+						}
+					}
+					const fabrik_t::arrival_statistics_t &pax = fabs[k]->get_pax_arrivals();
+					trace.insert(trace.end(), { fabs[k]->is_currently_producing(), fabs[k]->get_transit_total(),
+						fabs[k]->get_input_total(), fabs[k]->get_output_total(), fabs[k]->get_prodfactor_pax(), pax.current,
+						pax.total, fabs[k]->get_mail_arrivals().current });
+				}
+			}
+			if(i % 90 == 45) {
+				const std::string file = dir.file("cycles.sve");
+				EXPECT_TRUE(world().save(file.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+				saved.push_back(temp_dir_t::read(file));
+			}
+		}
+		// Both mines shipped once their stops came.
+		EXPECT_GT(mill->get_input()[0].get_stat(0, ware_production_t::RECEIVED), 0);
+		EXPECT_GT(second_mine->get_output()[0].get_stat(0, ware_production_t::DELIVERED), 0);
+		fabrik_t::deferred_steps = true;
+		return trace;
+	};
+	uint32 every_put_off = 0, put_off = 0;
+	std::vector<std::string> every_saved, put_off_saved;
+	const std::vector<sint64> every = run(false, every_put_off, every_saved);
+	w.reset();
+	SetUp();
+	const std::vector<sint64> deferred = run(true, put_off, put_off_saved);
+	EXPECT_EQ(every_put_off, 0u);
+	// Most factories sit put off over most of their cycles.
+	EXPECT_GT(put_off, 2000u) << put_off;
+	ASSERT_EQ(every.size(), deferred.size());
+	for(size_t k = 0; k < every.size(); k++) {
+		ASSERT_EQ(every[k], deferred[k]) << "at " << k;
+	}
+	ASSERT_EQ(every_saved.size(), put_off_saved.size());
+	for(size_t k = 0; k < every_saved.size(); k++) {
+		EXPECT_TRUE(every_saved[k] == put_off_saved[k]) << "save " << k;
+	}
+}
+
+
 // Goods a factory does not take are refused untouched; passengers and mail
 // are all taken and counted, and arrivals earn the boost.
 TEST_F(FactoryDelivery, ArrivalsOfGoodsPassengersAndMail)
@@ -284,7 +392,7 @@ TEST_F(FactoryDelivery, TransitIsBookedAtTheTarget)
 TEST_F(FactoryDelivery, SupplierAndConsumerLinks)
 {
 	fabrik_t *mine = place("Mine", koord(5, 5));
-	fabrik_t *far_mine = place("Mine", koord(15, 15));
+	fabrik_t *second_mine = place("Mine", koord(15, 15));
 	fabrik_t *mill = place("Mill", koord(8, 5));
 	fabrik_t *plant = place("Plant", koord(5, 12));
 	const koord at = mill->get_pos().get_2d();
@@ -297,14 +405,14 @@ TEST_F(FactoryDelivery, SupplierAndConsumerLinks)
 	EXPECT_FALSE(plant->add_supplier(mine));
 	EXPECT_FALSE(mine->add_supplier(mill));
 	EXPECT_FALSE(mill->add_supplier(mill));
-	EXPECT_TRUE(mill->add_supplier(far_mine));
-	EXPECT_EQ(far_mine->get_lieferziele().get_count(), 1u);
+	EXPECT_TRUE(mill->add_supplier(second_mine));
+	EXPECT_EQ(second_mine->get_lieferziele().get_count(), 1u);
 
 	fabrik_t *kiln = place("Kiln", koord(12, 12));
 	kiln->add_all_suppliers();
 	ASSERT_EQ(kiln->get_suppliers().get_count(), 2u);
 	// Sorted by distance from the kiln.
-	EXPECT_EQ(kiln->get_suppliers()[0], far_mine->get_pos().get_2d());
+	EXPECT_EQ(kiln->get_suppliers()[0], second_mine->get_pos().get_2d());
 	EXPECT_EQ(mine->get_lieferziele().get_count(), 2u);
 	EXPECT_TRUE(plant->get_suppliers().empty());
 

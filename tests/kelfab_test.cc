@@ -112,7 +112,8 @@ std::vector<pak_node_t> factory_nodes(bool swapped_works = false, bool boosted =
 }
 
 // What a step leaves of a factory that anyone can read: every slot and
-// its figures, the status, boosts and counters and the month's figures.
+// its figures, the status, boosts and counters, the arrival windows and the
+// month's figures.
 void factory_state(const fabrik_t *fab, std::vector<sint64> &state)
 {
 	for(const vector_tpl<ware_production_t> *slots : { &fab->get_input(), &fab->get_output() }) {
@@ -129,6 +130,9 @@ void factory_state(const fabrik_t *fab, std::vector<sint64> &state)
 		fab->get_prodfactor_electric(), fab->get_prodfactor_pax(), fab->get_prodfactor_mail(), fab->get_full_outputs(),
 		fab->get_empty_inputs(), fab->get_saturated_demands(), fab->get_smoke_cycles(), fab->get_input_total(),
 		fab->get_output_total() });
+	for(const fabrik_t::arrival_statistics_t *a : { &fab->get_pax_arrivals(), &fab->get_mail_arrivals() }) {
+		state.insert(state.end(), { a->current, a->active_slot_count, a->total });
+	}
 	for(int m = 0; m < fabrik_t::MAX_MONTH; m++) {
 		for(int c = 0; c < fabrik_t::MAX_FAB_STAT; c++) {
 			state.push_back(fab->get_stat(m, c));
