@@ -122,6 +122,8 @@ public:
 	void info(cbuffer_t &buf) const override;
 	void show_info() override;
 	void calc_image() override;
+	// The picture calc_image would give it now.
+	image_id image_now() const;
 
 private:
 	uint16 groundobj_id;
