@@ -1137,6 +1137,14 @@ void karte_t::season_pass()
 	// interrupt (which may step the world).
 	groundobj_look_t ground_look = groundobj_look_now();
 	ground_pictures_memo_t pictures_memo;
+	// Kinds that keep their pictures from one look to another at the same
+	// line.
+	struct
+	{
+		groundobj_look_t from, to;
+		uint32 kinds = 0;
+		bool made = false;
+	} held;
 	const auto check_interrupt = [&](uint32 next) {
 		const uint32 ticks_before = ticks;
 		interrupt_check("karte_t::season_pass()");
@@ -1179,8 +1187,24 @@ void karte_t::season_pass()
 					break;
 				}
 				if(q.ground_kinds && !(q.ground_look == objects_look)) {
-					if(!ground_objects_keep_pictures(q, objects_look, pictures_memo)) {
-						break;
+					// Most blocks of a run come from one look and hold the same
+					// few kinds: what the blocks asked before found of their
+					// kinds holds for them, when none of their ground objects
+					// comes into or out of snow.
+					const sint16 from = q.ground_look.line < objects_look.line ? q.ground_look.line : objects_look.line;
+					const sint16 to = q.ground_look.line < objects_look.line ? objects_look.line : q.ground_look.line;
+					const bool heights_keep = from == to || q.ground_lo > q.ground_hi || q.ground_lo >= to || q.ground_hi < from;
+					if(!(heights_keep && held.made && held.from == q.ground_look && held.to == objects_look && (q.ground_kinds & ~held.kinds) == 0)) {
+						if(!ground_objects_keep_pictures(q, objects_look, pictures_memo)) {
+							break;
+						}
+						if(!(held.made && held.from == q.ground_look && held.to == objects_look)) {
+							held.from = q.ground_look;
+							held.to = objects_look;
+							held.kinds = 0;
+							held.made = true;
+						}
+						held.kinds |= q.ground_kinds;
 					}
 					q.ground_look = objects_look;
 				}
