@@ -166,7 +166,7 @@ void season_squares_t::learn(karte_t *world)
 					// A static ground object showing the picture of the look
 					// now, of a kind the block can note.
 					const groundobj_t *thing = static_cast<const groundobj_t *>(o);
-					if(thing->get_kind() >= 32 || thing->image_now() != thing->get_image()) {
+					if(thing->get_kind() >= 32 || thing->image_on((uint8)gr->get_grund_hang(), z >= line || cl == arctic_climate, ground_look) != thing->get_image()) {
 						quiet = false;
 						break;
 					}

@@ -267,6 +267,18 @@ image_id groundobj_t::image_now() const
 }
 
 
+image_id groundobj_t::image_on(uint8 slope, bool snowy, const groundobj_look_t &look) const
+{
+	const groundobj_desc_t *desc = get_desc();
+	if(!desc || !karte_t::world) {
+		return NO_IMAGE;
+	}
+	const uint32 column = groundobj_column(desc, snowy, look);
+	const uint32 row = desc->get_image_rows() >= 2 ? slope : 0;
+	return row < desc->get_image_rows() ? desc->get_image_id((uint16)row, (uint16)column) : NO_IMAGE;
+}
+
+
 bool groundobj_t::check_season(bool)
 {
 	groundobj_renew_image(*this);
