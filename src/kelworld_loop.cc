@@ -1137,8 +1137,8 @@ void karte_t::season_pass()
 	// interrupt (which may step the world).
 	groundobj_look_t ground_look = groundobj_look_now();
 	ground_pictures_memo_t pictures_memo;
-	// Kinds that keep their pictures from one look to another at the same
-	// line.
+	// Kinds of ground objects that keep their pictures from one look to
+	// another (as the last blocks asked found them).
 	struct
 	{
 		groundobj_look_t from, to;
@@ -1291,15 +1291,15 @@ void karte_t::season_pass()
 		}
 		// The ground objects of passable squares keep their pictures when
 		// every kind of theirs shows the same in and out of snow, and none of
-		// them comes into or out of snow; else their squares are walked.
+		// them comes into or out of snow; else they renew them.
 		if(blk.ground_kinds && !(blk.ground_look == ground_look) && !ground_objects_keep_pictures(blk, ground_look, pictures_memo)) {
 			// Their checks would only renew their pictures: each renews its
 			// own in place and the squares stay passable (their trees follow
 			// the block, and their grounds' images and ways hold for the
 			// line). An animal on such a square is checked below, as on any
 			// square passed over.
-			for(uint32 held = blk.ground_squares & ~blk.walk & valid; held; held &= held - 1) {
-				grund_t *gr = plan[first + (uint32)__builtin_ctz(held)].get_kartenboden();
+			for(uint32 holding = blk.ground_squares & ~blk.walk & valid; holding; holding &= holding - 1) {
+				grund_t *gr = plan[first + (uint32)__builtin_ctz(holding)].get_kartenboden();
 				for(uint8 t = 0; t < gr->obj_count(); t++) {
 					obj_t *o = gr->obj_bei(t);
 					if(!o->is_moving() && o->get_typ() == obj_t::groundobj) {
