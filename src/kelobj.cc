@@ -70,8 +70,10 @@ obj_t::~obj_t()
 	if(!map_rebuild_t::tearing_down) {
 		window_services().close_object_windows(this);
 	}
-	// Whatever it was, the season pass looks at its square afresh.
-	if(!map_rebuild_t::season_table_empty) {
+	// Whatever it was, the season pass looks at its square afresh; what
+	// moves takes no part in what the pass knows of a square (the list's
+	// own add and remove do not report it either).
+	if(!map_rebuild_t::season_table_empty && !is_moving()) {
 		season_objects_changed(pos.get_2d());
 	}
 	if(get_flag(not_on_map)) {

@@ -3,6 +3,8 @@
 
 #include "kelseason.h"
 
+#include <typeinfo>
+
 #include "kelworld.h"
 #include "kelplan.h"
 #include "boden/grund.h"
@@ -162,7 +164,8 @@ uint32 season_squares_t::learn_block(uint32 b)
 			const uint8 count = gr->obj_count();
 			const uint8 s = look.tree_season(z, cl);
 			uint32 square_due = 0xFFFFFFFFu;
-			uint8 trees = 0, ways = 0;
+			uint8 trees = 0, ways = 0, ground_objects = 0;
+			uint32 ground_kinds = 0;
 			bool ways_shown = false, ways_snowy = false, quiet = true;
 			uint8 k = 0;
 			for(; k < count; k++) {
@@ -185,6 +188,18 @@ uint32 season_squares_t::learn_block(uint32 b)
 					continue;
 				}
 				const season_kind_t kind = season_kind_of(o);
+				if(kind == season_kind_t::ground_object && o->get_pos().z == z) {
+					// A static ground object showing the picture of the look
+					// now, of a kind the block can note.
+					const groundobj_t *thing = static_cast<const groundobj_t *>(o);
+					if(thing->get_kind() >= 32 || thing->image_on((uint8)gr->get_grund_hang(), z >= line || cl == arctic_climate, ground_look) != thing->get_image()) {
+						quiet = false;
+						break;
+					}
+					ground_kinds |= 1u << thing->get_kind();
+					ground_objects++;
+					continue;
+				}
 				if(o->get_pos().z != z || (kind != season_kind_t::way && kind != season_kind_t::inert)) {
 					quiet = false;
 					break;
@@ -238,7 +253,15 @@ uint32 season_squares_t::learn_block(uint32 b)
 			}
 			lo = slo;
 			hi = shi;
-			known.sum_up(gr, square_due, trees, 0, trees > 0 ? s : 0, z, ways, ways_shown, ways_snowy);
+			known.sum_up(gr, square_due, trees, ground_objects, trees > 0 ? s : 0, z, ways, ways_shown, ways_snowy);
+			if(ground_objects > 0) {
+				blk.ground_kinds |= ground_kinds;
+				blk.ground_squares |= 1u << (i - first);
+				if(cl != arctic_climate) {
+					blk.ground_lo = z < blk.ground_lo ? z : blk.ground_lo;
+					blk.ground_hi = z > blk.ground_hi ? z : blk.ground_hi;
+				}
+			}
 			dues[i] = square_due;
 			due = square_due < due ? square_due : due;
 			walk &= ~(1u << (i - first));
@@ -276,12 +299,11 @@ void season_squares_t::keep_own_seasons(uint32 i)
 		grund_t *gr = square->get_boden_bei(g);
 		for(uint8 k = 0; k < gr->obj_count(); k++) {
 			obj_t *o = gr->obj_bei(k);
-			// An object being destroyed may still be listed: the cast (not
-			// its kind) tells a tree.
-			if(!o->is_moving()) {
-				if(baum_t *tree = dynamic_cast<baum_t *>(o)) {
-					tree->keep_own_season();
-				}
+			// An object being destroyed may still be listed: its dynamic
+			// type (not its kind) tells a tree. A tree's class is final, so
+			// comparing the type is enough, and cheaper than a cast.
+			if(!o->is_moving() && typeid(*o) == typeid(baum_t)) {
+				static_cast<baum_t *>(o)->keep_own_season();
 			}
 		}
 	}

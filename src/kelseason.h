@@ -215,8 +215,9 @@ public:
 	// walked all of them under the world's present look would leave them
 	// (its ground's image, the trees it holds): a square whose only ground
 	// is plain land or water, holding nothing but trees of its height that
-	// show that look's season and none due, ways and objects whose checks
-	// do nothing, turns passable, its trees following their block; every
+	// show that look's season and none due, static ground objects showing
+	// that look's picture, ways and objects whose checks do nothing, turns
+	// passable, its trees following their block; every
 	// other square is walked by the next pass as one it knows nothing of. The grounds' and trees' images must be
 	// the ones their inputs give now (the load's finishing pass and the
 	// world's building make them so). Does nothing while the table is off.
@@ -256,6 +257,9 @@ public:
 	uint64 quiet_walks = 0;
 	// Squares learn made passable.
 	uint64 learnt = 0;
+	// Passable squares whose ground objects renewed their pictures in
+	// place.
+	uint64 ground_renewals = 0;
 
 	// The animals of every world (their check renews their image on every
 	// pass, also where the pass passes over a square).

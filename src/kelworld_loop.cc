@@ -1137,6 +1137,14 @@ void karte_t::season_pass()
 	// interrupt (which may step the world).
 	groundobj_look_t ground_look = groundobj_look_now();
 	ground_pictures_memo_t pictures_memo;
+	// Kinds of ground objects that keep their pictures from one look to
+	// another (as the last blocks asked found them).
+	struct
+	{
+		groundobj_look_t from, to;
+		uint32 kinds = 0;
+		bool made = false;
+	} held;
 	const auto check_interrupt = [&](uint32 next) {
 		const uint32 ticks_before = ticks;
 		interrupt_check("karte_t::season_pass()");
@@ -1163,6 +1171,70 @@ void karte_t::season_pass()
 				check_interrupt(i);
 			}
 			continue;
+		}
+		// A run of whole blocks up to the next interrupt check that need
+		// nothing but the new look: no square to walk, none due, the line
+		// within their kept images' lines and their ground objects showing
+		// the same pictures under the new look.
+		{
+			const uint32 stop = (i | 1023) + 1 < end ? (i | 1023) + 1 : end;
+			const uint32 now = current_month;
+			const groundobj_look_t objects_look = ground_look;
+			uint32 j = i;
+			while(j + season_squares_t::block_size <= stop) {
+				season_squares_t::block_t &q = season_squares.block(j >> shift);
+				if(q.walk || now >= q.due || (snowline_change && (line < q.line_lo || line > q.line_hi))) {
+					break;
+				}
+				if(q.ground_kinds && !(q.ground_look == objects_look)) {
+					// Most blocks of a run come from one look and hold the same
+					// few kinds: what the blocks asked before found of their
+					// kinds holds for them, when none of their ground objects
+					// comes into or out of snow.
+					const sint16 from = q.ground_look.line < objects_look.line ? q.ground_look.line : objects_look.line;
+					const sint16 to = q.ground_look.line < objects_look.line ? objects_look.line : q.ground_look.line;
+					const bool heights_keep = from == to || q.ground_lo > q.ground_hi || q.ground_lo >= to || q.ground_hi < from;
+					if(!(heights_keep && held.made && held.from == q.ground_look && held.to == objects_look && (q.ground_kinds & ~held.kinds) == 0)) {
+						if(!ground_objects_keep_pictures(q, objects_look, pictures_memo)) {
+							break;
+						}
+						if(!(held.made && held.from == q.ground_look && held.to == objects_look)) {
+							held.from = q.ground_look;
+							held.to = objects_look;
+							held.kinds = 0;
+							held.made = true;
+						}
+						held.kinds |= q.ground_kinds;
+					}
+					q.ground_look = objects_look;
+				}
+				if(!(q.look == look)) {
+					if(!is_view_dirty() && followers_mark_view(q, plan, j, ~0u, look)) {
+						set_dirty();
+					}
+					q.look = look;
+				}
+				j += season_squares_t::block_size;
+			}
+			if(j > i) {
+				season_squares.passed_over += j - i;
+				for(; next_animal < animals_here.size() && animals_here[next_animal].first < j; next_animal++) {
+					const uint32 idx = animals_here[next_animal].first;
+					if(idx < i) {
+						continue;
+					}
+					obj_t *animal = animals_here[next_animal].second;
+					const planquadrat_t &square = plan[idx];
+					if(!animal->get_flag(obj_t::not_on_map) && square.get_boden_count() == 1 && square.get_kartenboden()->obj_ist_da(animal)) {
+						animal->check_season(objects_season_only);
+					}
+				}
+				i = j;
+				if((i & 1023) == 0) {
+					check_interrupt(i);
+				}
+				continue;
+			}
 		}
 		season_squares_t::block_t &blk = season_squares.block(b);
 		const uint32 len = last - first;
@@ -1219,15 +1291,23 @@ void karte_t::season_pass()
 		}
 		// The ground objects of passable squares keep their pictures when
 		// every kind of theirs shows the same in and out of snow, and none of
-		// them comes into or out of snow; else their squares are walked.
+		// them comes into or out of snow; else they renew them.
 		if(blk.ground_kinds && !(blk.ground_look == ground_look) && !ground_objects_keep_pictures(blk, ground_look, pictures_memo)) {
-			for(uint32 held = blk.ground_squares & ~blk.walk & valid; held; held &= held - 1) {
-				season_squares.mark(first + (uint32)__builtin_ctz(held));
+			// Their checks would only renew their pictures: each renews its
+			// own in place and the squares stay passable (their trees follow
+			// the block, and their grounds' images and ways hold for the
+			// line). An animal on such a square is checked below, as on any
+			// square passed over.
+			for(uint32 holding = blk.ground_squares & ~blk.walk & valid; holding; holding &= holding - 1) {
+				grund_t *gr = plan[first + (uint32)__builtin_ctz(holding)].get_kartenboden();
+				for(uint8 t = 0; t < gr->obj_count(); t++) {
+					obj_t *o = gr->obj_bei(t);
+					if(!o->is_moving() && o->get_typ() == obj_t::groundobj) {
+						groundobj_renew_image(*o);
+					}
+				}
+				season_squares.ground_renewals++;
 			}
-			blk.ground_kinds = 0;
-			blk.ground_squares = 0;
-			blk.ground_lo = 127;
-			blk.ground_hi = -128;
 		}
 		blk.ground_look = ground_look;
 		// The passable squares' trees take the new season here, before the

@@ -246,10 +246,15 @@ uint16 groundobj_loaded_index(const groundobj_desc_t *desc, const vector_tpl<con
 
 void groundobj_t::calc_image()
 {
+	image = image_now();
+}
+
+
+image_id groundobj_t::image_now() const
+{
 	const groundobj_desc_t *desc = get_desc();
 	if(!desc || !karte_t::world) {
-		image = NO_IMAGE;
-		return;
+		return NO_IMAGE;
 	}
 	const uint32 column = groundobj_season_column(desc, pos);
 	const planquadrat_t *square = karte_t::world->access(pos.get_2d());
@@ -258,7 +263,19 @@ void groundobj_t::calc_image()
 		const grund_t *gr = square->get_boden_count() == 1 ? square->get_kartenboden() : square->get_boden_in_hoehe(pos.z);
 		row = gr ? gr->get_grund_hang() : 0;
 	}
-	image = row < desc->get_image_rows() ? desc->get_image_id((uint16)row, (uint16)column) : NO_IMAGE;
+	return row < desc->get_image_rows() ? desc->get_image_id((uint16)row, (uint16)column) : NO_IMAGE;
+}
+
+
+image_id groundobj_t::image_on(uint8 slope, bool snowy, const groundobj_look_t &look) const
+{
+	const groundobj_desc_t *desc = get_desc();
+	if(!desc || !karte_t::world) {
+		return NO_IMAGE;
+	}
+	const uint32 column = groundobj_column(desc, snowy, look);
+	const uint32 row = desc->get_image_rows() >= 2 ? slope : 0;
+	return row < desc->get_image_rows() ? desc->get_image_id((uint16)row, (uint16)column) : NO_IMAGE;
 }
 
 

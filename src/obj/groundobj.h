@@ -122,6 +122,11 @@ public:
 	void info(cbuffer_t &buf) const override;
 	void show_info() override;
 	void calc_image() override;
+	// The picture calc_image would give it now.
+	image_id image_now() const;
+	// The same for one standing on the only ground of its square, of that
+	// slope, in snow or not, under look (as groundobj_look_now gives it).
+	image_id image_on(uint8 slope, bool snowy, const groundobj_look_t &look) const;
 
 private:
 	uint16 groundobj_id;
