@@ -231,40 +231,43 @@ __attribute__((always_inline)) inline void karte_t::sync_list_t::wake_due_idlers
 	// They wait in the buckets from the last pass's grain to this one's.
 	const uint64 grains = (now >> GRAIN_BITS) - grain_looked_at;
 	uint32 buckets = grains >= (1u << WHEEL_BITS) - 1 ? 1u << WHEEL_BITS : (uint32)grains + 1;
-	uint32 b = bucket_of(grain_looked_at << GRAIN_BITS);
+	bucket_t *bucket = wheel + bucket_of(grain_looked_at << GRAIN_BITS);
+	bucket_t *const wheel_end = wheel + (1u << WHEEL_BITS);
 	group_t *const base = groups.data();
 	uint32 woken = 0;
 	do {
-		bucket_t &bucket = wheel[b];
-		b = (b + 1) & ((1u << WHEEL_BITS) - 1);
-		const uint32 had = bucket.count;
-		if(had == 0) {
-			continue;
-		}
-		waiting_t *const w = bucket.store.data();
-		// The due ones become due; the others close up in their order.
-		uint32 kept = 0;
-		for(uint32 j = 0; j < had; j++) {
-			const uint32 slot = w[j].slot;
-			group_t &g = base[slot >> GROUP_BITS];
-			const uint32 k = slot & (GROUP_SIZE - 1);
-			if(now < w[j].wake) {
-				if(kept != j) {
-					w[kept] = w[j];
-					g.queued[k] = kept;
+		const uint32 had = bucket->count;
+		if(had != 0) {
+			waiting_t *const first = bucket->store.data();
+			waiting_t *const end = first + had;
+			// The due ones become due; the others close up in their order.
+			waiting_t *kept = first;
+			for(waiting_t *w = first; w != end; w++) {
+				const uint32 slot = w->slot;
+				group_t &g = base[slot >> GROUP_BITS];
+				const uint32 k = slot & (GROUP_SIZE - 1);
+				if(now < w->wake) {
+					if(kept != w) {
+						*kept = *w;
+						g.queued[k] = (uint32)(kept - first);
+					}
+					kept++;
+					continue;
 				}
-				kept++;
-				continue;
+				g.due |= uint64(1) << k;
+				g.queued[k] = NOT_QUEUED;
+				// Its step this pass gets at most 2^32 - 1 ticks.
+				if(now - g.last_step[k] > UINT32_MAX) {
+					g.last_step[k] = now - UINT32_MAX;
+				}
 			}
-			g.due |= uint64(1) << k;
-			g.queued[k] = NOT_QUEUED;
-			// Its step this pass gets at most 2^32 - 1 ticks.
-			if(now - g.last_step[k] > UINT32_MAX) {
-				g.last_step[k] = now - UINT32_MAX;
-			}
+			const uint32 left = (uint32)(kept - first);
+			bucket->count = left;
+			woken += had - left;
 		}
-		bucket.count = kept;
-		woken += had - kept;
+		if(++bucket == wheel_end) {
+			bucket = wheel;
+		}
 	} while(--buckets);
 	waiting -= woken;
 }
