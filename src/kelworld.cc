@@ -152,6 +152,7 @@ void karte_t::sync_list_t::add(sync_steppable *obj)
 	if((i >> GROUP_BITS) >= groups.size()) {
 		// A new group starts with no bit set.
 		groups.emplace_back();
+		groups.back().first_slot = i;
 	}
 	group_t &g = group_of(i);
 	const uint32 k = i & (GROUP_SIZE - 1);
@@ -224,40 +225,51 @@ bool karte_t::sync_list_t::is_contained(sync_steppable *obj) const
 }
 
 
-void karte_t::sync_list_t::wake_due_idlers(uint64 now)
+// Inline in the pass, which keeps the same registers.
+__attribute__((always_inline)) inline void karte_t::sync_list_t::wake_due_idlers(uint64 now)
 {
 	// They wait in the buckets from the last pass's grain to this one's.
 	const uint64 grains = (now >> GRAIN_BITS) - grain_looked_at;
-	const uint32 buckets = grains >= (1u << WHEEL_BITS) - 1 ? 1u << WHEEL_BITS : (uint32)grains + 1;
-	uint32 b = bucket_of(grain_looked_at << GRAIN_BITS);
-	for(uint32 n = 0; n < buckets; n++, b = (b + 1) & ((1u << WHEEL_BITS) - 1)) {
-		bucket_t &bucket = wheel[b];
-		waiting_t *const w = bucket.store.data();
-		const uint32 had = bucket.count;
-		// The due ones become due; the others close up in their order.
-		uint32 kept = 0;
-		for(uint32 j = 0; j < had; j++) {
-			const uint32 slot = w[j].slot;
-			group_t &g = group_of(slot);
-			if(now < w[j].wake) {
-				if(kept != j) {
-					w[kept] = w[j];
-					g.queued[slot & (GROUP_SIZE - 1)] = kept;
+	uint32 buckets = grains >= (1u << WHEEL_BITS) - 1 ? 1u << WHEEL_BITS : (uint32)grains + 1;
+	bucket_t *bucket = wheel + bucket_of(grain_looked_at << GRAIN_BITS);
+	bucket_t *const wheel_end = wheel + (1u << WHEEL_BITS);
+	group_t *const base = groups.data();
+	uint32 woken = 0;
+	do {
+		const uint32 had = bucket->count;
+		if(had != 0) {
+			waiting_t *const first = bucket->store.data();
+			waiting_t *const end = first + had;
+			// The due ones become due; the others close up in their order.
+			waiting_t *kept = first;
+			for(waiting_t *w = first; w != end; w++) {
+				const uint32 slot = w->slot;
+				group_t &g = base[slot >> GROUP_BITS];
+				const uint32 k = slot & (GROUP_SIZE - 1);
+				if(now < w->wake) {
+					if(kept != w) {
+						*kept = *w;
+						g.queued[k] = (uint32)(kept - first);
+					}
+					kept++;
+					continue;
 				}
-				kept++;
-				continue;
+				g.due |= uint64(1) << k;
+				g.queued[k] = NOT_QUEUED;
+				// Its step this pass gets at most 2^32 - 1 ticks.
+				if(now - g.last_step[k] > UINT32_MAX) {
+					g.last_step[k] = now - UINT32_MAX;
+				}
 			}
-			g.due |= bit_of(slot);
-			g.queued[slot & (GROUP_SIZE - 1)] = NOT_QUEUED;
-			// Its step this pass gets at most 2^32 - 1 ticks.
-			uint64 &last = g.last_step[slot & (GROUP_SIZE - 1)];
-			if(now - last > UINT32_MAX) {
-				last = now - UINT32_MAX;
-			}
+			const uint32 left = (uint32)(kept - first);
+			bucket->count = left;
+			woken += had - left;
 		}
-		bucket.count = kept;
-		waiting -= had - kept;
-	}
+		if(++bucket == wheel_end) {
+			bucket = wheel;
+		}
+	} while(--buckets);
+	waiting -= woken;
 }
 
 
@@ -526,6 +538,7 @@ karte_t::karte_t() :
 	for(player_t *&p : company) {
 		p = nullptr;
 	}
+	note_companies();
 	last_active_player_nr = 0;
 	memset(password_hash, 0, sizeof(password_hash));
 	clear_checklists();
@@ -589,6 +602,7 @@ void karte_t::init_tiles()
 	}
 	company[0] = new player_t(0);
 	company[1] = new player_t(1);
+	note_companies();
 	active_company = company[0];
 	active_company_nr = 0;
 	window_services().minimap_new_map();
@@ -722,6 +736,7 @@ void karte_t::destroy()
 		delete p;
 		p = nullptr;
 	}
+	note_companies();
 	active_company = nullptr;
 	active_company_nr = 0;
 	dbg->message("karte_t::destroy()", "player destroyed");
@@ -788,8 +803,19 @@ const char *karte_t::init_new_player(uint8 nr, uint8 kind)
 		default:
 			return "Unknown AI type!";
 	}
+	note_companies();
 	settings.set_player_type(nr, kind);
 	return nullptr;
+}
+
+
+void karte_t::note_companies()
+{
+	uint32 slots = 0;
+	for(uint32 i = 0; i < MAX_PLAYER_COUNT; i++) {
+		slots |= company[i] ? 1u << i : 0u;
+	}
+	company_slots = slots;
 }
 
 

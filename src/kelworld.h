@@ -87,9 +87,9 @@ public:
 		void sync_step(uint32 delta_t)
 		{
 			if(count == 0) {
-				// Nothing to step and nothing waiting.
+				// Nothing to step and nothing waiting; the grain looked at
+				// may fall behind (see grain_looked_at).
 				clock += delta_t;
-				grain_looked_at = clock >> GRAIN_BITS;
 				return;
 			}
 			step_entries(delta_t);
@@ -133,8 +133,8 @@ public:
 			uint64 due;
 			uint64 wake[GROUP_SIZE];       // the clock from which it is stepped again
 			uint32 queued[GROUP_SIZE];     // its place in its bucket of the wheel, or NOT_QUEUED
-			// A group's place follows from its address by a shift.
-			uint8 padding[248];
+			uint32 first_slot;             // the slot of obj[0]
+			uint8 padding[244];
 		};
 		// Each entry is in one of three states: due (its bit in `due` is
 		// set: it steps every frame, or it is an idler whose wake came),
@@ -159,7 +159,7 @@ public:
 		};
 		// Grows the bucket of the entry in slot i, then waits it.
 		void grow_and_wait(uint32 i);
-		uint32 slot_of(const group_t &g, uint32 bit) const { return (uint32)(&g - groups.data()) << GROUP_BITS | bit; }
+		static uint32 slot_of(const group_t &g, uint32 bit) { return g.first_slot | bit; }
 		// The wheel has a bucket for each span of 2^GRAIN_BITS ticks, taken
 		// modulo its 2^WHEEL_BITS buckets; a wake in a later turn of the
 		// wheel waits in the same bucket and is passed over until its turn.
@@ -197,7 +197,9 @@ public:
 		uint32 waiting = 0;
 		// The clock's grain (clock >> GRAIN_BITS) at the last pass. No entry
 		// waits with a wake in an earlier grain, so the next pass looks at
-		// the buckets from this grain to its own.
+		// the buckets from this grain to its own. A pass over an empty list
+		// leaves it as it was: an earlier grain only makes the next pass
+		// look at more buckets.
 		uint64 grain_looked_at = 0;
 		uint64 clock = 0;
 		sync_steppable *deleting_now = nullptr;
@@ -934,6 +936,11 @@ private:
 	sint8 *water_hgts;
 
 	player_t *company[MAX_PLAYER_COUNT];
+	// Bit n is set while slot n holds a company. Whatever sets or clears a
+	// slot calls note_companies() afterwards, so the step passes over the
+	// empty slots at once.
+	uint32 company_slots = 0;
+	void note_companies();
 	player_t *active_company;
 	uint8 active_company_nr;
 	// The company played before leaving a network game.

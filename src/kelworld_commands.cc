@@ -502,10 +502,12 @@ void karte_t::remove_player(uint8 nr)
 	company[nr]->ai_bankrupt();
 	delete company[nr];
 	company[nr] = nullptr;
+	note_companies();
 	nwc_chg_player_t::company_removed(nr);
 	// Slot 0 is never left empty.
 	if(nr == 0) {
 		company[0] = new player_t(0);
+		note_companies();
 	}
 	if(nr == active_company_nr) {
 		active_company_nr = 0;

@@ -406,6 +406,7 @@ const char *karte_t::load(loadsave_t *file)
 			delete p;
 			p = nullptr;
 		}
+		note_companies();
 		for(uint8 i = 0; i < MAX_PLAYER_COUNT; i++) {
 			const uint8 kind = settings.get_player_type(i);
 			if(kind != 0 && init_new_player(i, kind) != nullptr) {

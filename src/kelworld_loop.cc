@@ -626,25 +626,24 @@ void karte_t::run_step(bool loop_clock_given, uint32 loop_clock)
 	world_history_month[0][WORLD_FACTORIES] = factory_list.get_count();
 	world_history_year[0][WORLD_FACTORIES] = factory_list.get_count();
 
-	// The nets take the figures the factories just set.
-	powernet_t::step_all(delta_t);
-	pumpe_t::step_all(delta_t);
+	// The nets take the figures the factories just set. A world without
+	// nets or source transformers has nothing to step in them.
+	if(!powernet_t::powernet_list.empty()) {
+		powernet_t::step_all(delta_t);
+	}
+	if(!pumpe_t::pumpe_list.empty()) {
+		pumpe_t::step_all(delta_t);
+	}
 	senke_t::step_all(delta_t);
 
-	// Most slots are empty: two are passed over in one test. Each slot is
-	// read again when its turn comes, since a company's step may found or
-	// remove another.
-	static_assert(MAX_PLAYER_COUNT % 2 == 0, "the slots are looked at in pairs");
-	for(uint32 i = 0; i < MAX_PLAYER_COUNT; i += 2) {
-		if(((uintptr_t)company[i] | (uintptr_t)company[i + 1]) == 0) {
-			continue;
-		}
-		if(company[i]) {
-			company[i]->step();
-		}
-		if(company[i + 1]) {
-			company[i + 1]->step();
-		}
+	// Most slots are empty: only those with a company are visited, in slot
+	// order. A company's step may found or remove another, so the slots
+	// after it are taken anew from the mask after each step.
+	static_assert(MAX_PLAYER_COUNT <= 32, "a bit for each slot");
+	for(uint32 slots = company_slots; slots != 0;) {
+		const uint32 i = (uint32)__builtin_ctz(slots);
+		company[i]->step();
+		slots = company_slots & (~1u << i);
 	}
 	haltestelle_t::step_all();
 	interrupt_check("karte_t::step()");
@@ -664,7 +663,9 @@ void karte_t::run_step(bool loop_clock_given, uint32 loop_clock)
 		made.snowline = snowline;
 		snowline_made = made;
 	}
-	scenario->step();
+	if(scenario->is_scripted()) {
+		scenario->step();
+	}
 }
 
 

@@ -15,6 +15,7 @@
 #include "dataobj/environment.h"
 #include "network/network.h"
 #include "network/network_socket_list.h"
+#include "player/ai_goods.h"
 #include "player/finance.h"
 #include "player/kelplay.h"
 #include "support/fake_window_services.h"
@@ -760,4 +761,59 @@ TEST(MonthChangeCompanies, BankruptCompaniesLeaveInJanuaryAndFailingOnesAtOnce)
 	}
 	env_t::networkmode = saved_network;
 	env_t::autosave = saved_autosave;
+}
+
+
+// The step visits the companies of the slots held at that step, in slot
+// order, whatever founded or removed them before: a goods company shows its
+// turn by leaving a state it does not know.
+TEST_F(LoopTest, EveryStepReachesTheCompaniesOfTheSlotsHeldThen)
+{
+	karte_t &w = make_world(16, 16);
+	intr_disable();
+	const sint32 unknown = 99;
+	auto goods = [&](uint8 nr) { return static_cast<ai_goods_t *>(w.get_player(nr)); };
+	// The slots among these whose company took its turn in one step.
+	auto step_and_see = [&](std::initializer_list<uint8> slots) {
+		for(uint8 nr : slots) {
+			goods(nr)->set_active(true);
+			goods(nr)->set_state(unknown);
+		}
+		w.step();
+		std::vector<uint8> stepped;
+		for(uint8 nr : slots) {
+			if(goods(nr)->get_state() != unknown) {
+				stepped.push_back(nr);
+			}
+			goods(nr)->set_active(false);
+		}
+		return stepped;
+	};
+	// A new goods company takes its first turn 50 steps after it was founded.
+	auto found = [&](std::initializer_list<uint8> slots) {
+		for(uint8 nr : slots) {
+			ASSERT_EQ(w.init_new_player(nr, 2), nullptr) << (int)nr;
+		}
+		for(int i = 0; i < 50; i++) {
+			w.step();
+		}
+	};
+	found({ 3, 9, 14 });
+	EXPECT_EQ(step_and_see({ 3, 9, 14 }), (std::vector<uint8>{ 3, 9, 14 }));
+	w.remove_player(9);
+	found({ 6, 12 });
+	EXPECT_EQ(step_and_see({ 3, 6, 12, 14 }), (std::vector<uint8>{ 3, 6, 12, 14 }));
+	w.remove_player(3);
+	w.remove_player(14);
+	found({ 2 });
+	EXPECT_EQ(step_and_see({ 2, 6, 12 }), (std::vector<uint8>{ 2, 6, 12 }));
+	// A new map starts with the first two companies only.
+	w.destroy();
+	w.init_tiles();
+	w.reset_clock();
+	found({ 7 });
+	EXPECT_EQ(step_and_see({ 7 }), (std::vector<uint8>{ 7 }));
+	EXPECT_EQ(w.get_player(2), nullptr);
+	EXPECT_NE(w.get_player(0), nullptr);
+	EXPECT_NE(w.get_player(1), nullptr);
 }

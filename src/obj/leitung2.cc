@@ -632,6 +632,11 @@ void senke_t::new_world()
 void senke_t::step_all(uint32 delta_t)
 {
 	const uint32 t = payment_timer + delta_t;
+	if(senke_list.empty()) {
+		// Only the period runs on; most steps stay inside it.
+		payment_timer = t < PAYMENT_PERIOD ? t : t % PAYMENT_PERIOD;
+		return;
+	}
 	payment_timer = t % PAYMENT_PERIOD;
 	for(senke_t *s : senke_list) {
 		s->step(delta_t);
