@@ -1134,6 +1134,14 @@ void karte_t::season_pass()
 		std::sort(animals_here.begin(), animals_here.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
 	};
 	gather_animals(season_tile_pos);
+	// A passed-over square still gives the season to an animal standing on
+	// it (not one that walked on meanwhile).
+	const auto animal_takes_season = [&](uint32 idx, obj_t *animal) {
+		const planquadrat_t &square = plan[idx];
+		if(!animal->get_flag(obj_t::not_on_map) && square.get_boden_count() == 1 && square.get_kartenboden()->obj_ist_da(animal)) {
+			animal->check_season(objects_season_only);
+		}
+	};
 	// What the ground objects' pictures follow, read again after every
 	// interrupt (which may step the world).
 	groundobj_look_t ground_look = groundobj_look_now();
@@ -1224,11 +1232,7 @@ void karte_t::season_pass()
 					if(idx < i) {
 						continue;
 					}
-					obj_t *animal = animals_here[next_animal].second;
-					const planquadrat_t &square = plan[idx];
-					if(!animal->get_flag(obj_t::not_on_map) && square.get_boden_count() == 1 && square.get_kartenboden()->obj_ist_da(animal)) {
-						animal->check_season(objects_season_only);
-					}
+					animal_takes_season(idx, animals_here[next_animal].second);
 				}
 				i = j;
 				if((i & 1023) == 0) {
@@ -1352,11 +1356,7 @@ void karte_t::season_pass()
 			if(idx < first || (walked >> (idx - first) & 1)) {
 				continue;
 			}
-			obj_t *animal = animals_here[next_animal].second;
-			const planquadrat_t &square = plan[idx];
-			if(!animal->get_flag(obj_t::not_on_map) && square.get_boden_count() == 1 && square.get_kartenboden()->obj_ist_da(animal)) {
-				animal->check_season(objects_season_only);
-			}
+			animal_takes_season(idx, animals_here[next_animal].second);
 		}
 		i = last;
 		if((i & 1023) == 0) {

@@ -332,14 +332,7 @@ TEST_F(FactoryDelivery, StopsAndTransitReachFactoriesPutOffOverCycles)
 	EXPECT_EQ(every_put_off, 0u);
 	// Most factories sit put off over most of their cycles.
 	EXPECT_GT(put_off, 2000u) << put_off;
-	ASSERT_EQ(every.size(), deferred.size());
-	for(size_t k = 0; k < every.size(); k++) {
-		ASSERT_EQ(every[k], deferred[k]) << "at " << k;
-	}
-	ASSERT_EQ(every_saved.size(), put_off_saved.size());
-	for(size_t k = 0; k < every_saved.size(); k++) {
-		EXPECT_TRUE(every_saved[k] == put_off_saved[k]) << "save " << k;
-	}
+	expect_put_off_run_alike(every, deferred, every_saved, put_off_saved);
 }
 
 

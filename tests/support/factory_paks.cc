@@ -121,3 +121,17 @@ pak_factory_t producing_factory(uint16 placement, uint16 chance)
 	f.chance = chance;
 	return f;
 }
+
+
+void expect_put_off_run_alike(const std::vector<sint64> &every, const std::vector<sint64> &put_off,
+	const std::vector<std::string> &every_saved, const std::vector<std::string> &put_off_saved)
+{
+	ASSERT_EQ(every.size(), put_off.size());
+	for(size_t k = 0; k < every.size(); k++) {
+		ASSERT_EQ(every[k], put_off[k]) << "at " << k;
+	}
+	ASSERT_EQ(every_saved.size(), put_off_saved.size());
+	for(size_t k = 0; k < every_saved.size(); k++) {
+		EXPECT_TRUE(every_saved[k] == put_off_saved[k]) << "save " << k;
+	}
+}

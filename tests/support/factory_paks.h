@@ -59,4 +59,10 @@ private:
 	plainstring saved_pak;
 };
 
+// The factory tests run a world twice, once with idle factories put off and
+// once stepping every factory every step: both runs must read the same
+// figures at every point of their traces and save the same files.
+void expect_put_off_run_alike(const std::vector<sint64> &every, const std::vector<sint64> &put_off,
+	const std::vector<std::string> &every_saved, const std::vector<std::string> &put_off_saved);
+
 #endif
