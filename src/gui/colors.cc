@@ -274,7 +274,9 @@ color_gui_t::color_gui_t() :
 	static const char *const perf_names[4] = { "Frame time:", "Idle:", "FPS:", "Sim:" };
 	snprintf(frame_time_text, sizeof(frame_time_text), " ***** ms");
 	snprintf(idle_text, sizeof(idle_text), " ***** ms");
-	snprintf(fps_text, sizeof(fps_text), " *** fps*");
+	// The rate is 512000 / (ms of the last 32 frames), up to five digits;
+	// digits are wider than the stars of the other placeholders.
+	snprintf(fps_text, sizeof(fps_text), " 00000 fps*");
 	snprintf(steps_text, sizeof(steps_text), " ********");
 	const char *const value_texts[4] = { frame_time_text, idle_text, fps_text, steps_text };
 	sint16 names_w = 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dataobj/environment.h"
+#include "display/kelgraph_text.h"
 #include "display/viewport.h"
 #include "gui/colors.h"
 #include "gui/jump_frame.h"
@@ -81,6 +82,12 @@ TEST_F(OptionsWindowsGame, TheMenuOpensTheSettingsWindowsAndAFontRebuildsThem)
 		EXPECT_NE(dynamic_cast<sprachengui_t *>(window(wmagic_language)), nullptr);
 		auto *display = dynamic_cast<color_gui_t *>(window(wmagic_display_options));
 		ASSERT_NE(display, nullptr);
+		// The frame rate is measured over the last 32 frames in whole
+		// milliseconds, so it reaches 512000 / 16 a second: its label holds
+		// every rate it can show (a four-digit one once came out cut).
+		for(const char *shown : { " 999 fps*", " 1000 fps", " 32000 fps*" }) {
+			EXPECT_LE((sint32)proportional_string_width(shown), (sint32)display->get_fps_label().get_size().w) << shown;
+		}
 		win_set_pos(display, 10, 40);
 		win_set_pos(window(wmagic_language), 480, 300);
 		step_frames(1);
