@@ -120,6 +120,25 @@ void intr_set_pass_time(uint32 now)
 }
 
 
+bool intr_next_frame_time(uint32 &due)
+{
+	if(!enabled || welt_modell == nullptr) {
+		return false;
+	}
+	if(welt_modell->get_step_mode() == STEP_MODE_FAST_FORWARD && welt_modell->get_ticks() == last_ms) {
+		return false;
+	}
+	// The check draws once a frame time has passed and that time, sped up
+	// by the multiplier, makes at least one tick.
+	const sint32 m = welt_modell->get_time_multiplier();
+	const uint32 multiplier = m > 0 ? (uint32)m : 1;
+	const uint32 frame = (frame_time + 15) / 16;
+	const uint32 tick = (16 + multiplier - 1) / multiplier;
+	due = last_time + (frame > tick ? frame : tick);
+	return true;
+}
+
+
 void intr_enable()
 {
 	enabled = true;

@@ -32,6 +32,9 @@ void intr_set_last_time(uint32 time);
 // The main loop's clock reading of its current pass, which the checks of
 // fast forward use for a while instead of reading the clock themselves.
 void intr_set_pass_time(uint32 now);
+// When the next check will draw a frame (false: none until the game time
+// moves or the checks are on again); a loop that idles may sleep until then.
+bool intr_next_frame_time(uint32 &due);
 void intr_enable();
 void intr_disable();
 bool intr_is_enabled();

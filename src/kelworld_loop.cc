@@ -70,6 +70,29 @@ uint32 wished_fps()
 	return env_t::fps > 0 ? env_t::fps : 1;
 }
 
+// The longest the loop sleeps without looking at the input, for drivers that
+// cannot wake it when input comes: a click's sound or a held button's repeat
+// is at most this late, well below what a player notices. A click's effect
+// shows at the next frame, and the loop always wakes for that.
+const uint32 MAX_INPUT_WAIT = 16;
+
+// How long the loop may sleep at `now` with no step due: until the next step
+// or the next frame, whichever comes first, and no longer than input may
+// wait. 0: a frame is due already.
+uint32 idle_wait(uint32 now, uint32 next_step_time)
+{
+	uint32 wait = next_step_time - now;
+	uint32 frame;
+	if(intr_next_frame_time(frame)) {
+		const sint32 to_frame = (sint32)(frame - now);
+		if(to_frame <= 0) {
+			return 0;
+		}
+		wait = std::min(wait, (uint32)to_frame);
+	}
+	return std::min(wait, MAX_INPUT_WAIT);
+}
+
 }
 
 
@@ -188,10 +211,16 @@ bool karte_t::interactive(uint32 quit_month)
 			// fast forward take it too.
 			now = dr_time();
 			if(!step_due(now)) {
-				const uint32 remaining = next_step_time - now;
-				dr_sleep(remaining < 3 ? remaining : 3);
-				interrupt_check("karte_t::interactive()");
-				now = dr_time();
+				const uint32 wait = idle_wait(now, next_step_time);
+				if(wait > 0) {
+					dr_sleep(wait);
+					// The pass starts again, so that input that came while
+					// the loop slept is handled before the frame or the step
+					// that is due now.
+					now = dr_time();
+					intr_set_pass_time(now);
+					continue;
+				}
 			}
 			intr_set_pass_time(now);
 		}

@@ -37,6 +37,9 @@ struct fake_clock_t
 	static uint32 stop_after;
 	static std::vector<uint32> step_times;
 	static uint32 sleeps;
+	static uint32 longest_sleep;
+	// The loop is stopped once the clock reaches this time.
+	static uint32 stop_time;
 
 	static void watch()
 	{
@@ -47,6 +50,9 @@ struct fake_clock_t
 			if(last_steps >= stop_after) {
 				w->stop(false);
 			}
+		}
+		if(w && (sint32)(now - stop_time) >= 0) {
+			w->stop(false);
 		}
 	}
 	static uint32 read()
@@ -59,6 +65,7 @@ struct fake_clock_t
 	{
 		now += ms;
 		sleeps++;
+		longest_sleep = ms > longest_sleep ? ms : longest_sleep;
 	}
 	static void install(uint32 start, uint32 cost, uint32 steps)
 	{
@@ -68,6 +75,8 @@ struct fake_clock_t
 		stop_after = last_steps + steps;
 		step_times.clear();
 		sleeps = 0;
+		longest_sleep = 0;
+		stop_time = start - 1 - (1u << 31);
 		dr_set_clock(&read);
 		dr_set_sleep(&sleep);
 	}
@@ -79,6 +88,8 @@ uint32 fake_clock_t::last_steps = 0;
 uint32 fake_clock_t::stop_after = 0;
 std::vector<uint32> fake_clock_t::step_times;
 uint32 fake_clock_t::sleeps = 0;
+uint32 fake_clock_t::longest_sleep = 0;
+uint32 fake_clock_t::stop_time = 0;
 
 
 // A small running world on the replaceable clock; the settings and user
@@ -372,6 +383,69 @@ TEST_F(LoopTest, FastForwardDrawsAFrameEachFrameTime)
 		ASSERT_GT(elapsed, 1000u);
 		EXPECT_GE(frames::drawn, elapsed / 110);
 		EXPECT_LE(frames::drawn, elapsed / 90 + 2);
+	}
+}
+
+
+namespace idle {
+// When each frame was drawn, and the frame time (ms, cut) it was due by.
+std::vector<uint32> frame_times;
+std::vector<uint32> frame_lengths;
+}
+
+// Between steps the loop sleeps until the next frame or step is due, not in
+// short slices: frames come when their frame time is up, and the sleeps are
+// about as many as the frames and steps, never longer than input may wait.
+TEST_F(LoopTest, IdleLoopSleepsUntilTheNextFrameOrStep)
+{
+	const struct {
+		const char *what;
+		bool paused;
+		bool fast_forward;
+	} cases[] = {
+		{ "normal speed", false, false },
+		{ "fast forward", false, true },
+		{ "paused", true, false },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		// Each case starts at the same time: on a clock that stands still
+		// while the loop computes, fast forward's rate rests on it.
+		fake_clock_t::now = 1000;
+		karte_t &w = make_world(8, 8);
+		env_t::max_acceleration = 20;
+		if(!c.paused) {
+			w.set_pause(false);
+		}
+		w.set_fast_forward(c.fast_forward);
+		ASSERT_EQ(w.is_paused(), c.paused);
+		idle::frame_times.clear();
+		idle::frame_lengths.clear();
+		const uint32 steps = w.get_steps();
+		{
+			fake_window_services_t windows;
+			windows.on_flush_windows = [](double) {
+				idle::frame_times.push_back(fake_clock_t::now);
+				idle::frame_lengths.push_back(get_frame_time());
+			};
+			fake_clock_t::install(fake_clock_t::now, 0, 1u << 30);
+			const uint32 start = fake_clock_t::now;
+			fake_clock_t::stop_time = start + 3000;
+			w.interactive(0xFFFFFFFFu);
+		}
+		const std::vector<uint32> &f = idle::frame_times;
+		ASSERT_GE(f.size(), 10u);
+		for(size_t i = 2; i < f.size(); i++) {
+			// Paused, the frames follow the wished rate alone.
+			const uint32 due = c.paused ? 1000 / env_t::fps : idle::frame_lengths[i];
+			// The frame time counts sixteenths of a ms.
+			EXPECT_GE(f[i] - f[i - 1], due) << "frame " << i;
+			EXPECT_LE(f[i] - f[i - 1], due + 1) << "frame " << i;
+		}
+		const uint32 stepped = w.get_steps() - steps;
+		EXPECT_EQ(stepped > 0, !c.paused);
+		EXPECT_LE(fake_clock_t::longest_sleep, 16u);
+		EXPECT_LE(fake_clock_t::sleeps, 3000 / 16 + (uint32)f.size() + stepped + 2);
 	}
 }
 
