@@ -89,7 +89,9 @@ void *display_region_thread(void *arg)
 		clear_all_poly_clip(a->clip_num);
 		display_set_clip_wh(a->clip_x, a->clip_y, a->clip_w, a->clip_h, a->clip_num);
 		a->view->display_region(a->lt, a->wh, a->y_min, a->y_max, a->force_dirty, true, a->clip_num);
-		kelthread_barrier_wait(&display_barrier_end);
+		// Only the main thread waits for the stripes; this one waits for
+		// the next frame at the start.
+		kelthread_barrier_arrive(&display_barrier_end);
 	}
 }
 
@@ -295,9 +297,7 @@ void main_view_t::display(bool force_dirty)
 					// alone. They may wait at the start barrier already, so it
 					// now waits for them and this thread only.
 					for(kelthread_barrier_t *b : { &display_barrier_start, &display_barrier_end }) {
-						pthread_mutex_lock(&b->mutex);
-						b->n = i + 1;
-						pthread_mutex_unlock(&b->mutex);
+						kelthread_barrier_set_count(b, (unsigned)(i + 1));
 					}
 					spawned_threads = i + 1;
 					stop_threads();

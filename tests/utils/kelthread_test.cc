@@ -82,3 +82,80 @@ TEST(ThreadBarrier, ManyPartiesStayInStep)
 {
 	run_cycles(8, 1000);
 }
+
+// The drawing threads' pattern: the workers wait for the start, do their
+// share and arrive at the end without waiting; the main thread waits at the
+// end and must find every share of this cycle done.
+TEST(ThreadBarrier, AWaiterFindsTheWorkOfThoseThatArriveWithoutWaiting)
+{
+	const unsigned workers = 3;
+	const int cycles = 2000;
+	kelthread_barrier_t start, end;
+	ASSERT_EQ(kelthread_barrier_init(&start, nullptr, workers + 1), 0);
+	ASSERT_EQ(kelthread_barrier_init(&end, nullptr, workers + 1), 0);
+	// Plain memory: the barriers alone must order it.
+	std::vector<int> share(workers, -1);
+	int cycle = 0;
+	bool quit = false;
+	std::vector<std::thread> threads;
+	for(unsigned t = 0; t < workers; t++) {
+		threads.emplace_back([&, t] {
+			for(;;) {
+				kelthread_barrier_wait(&start);
+				if(quit) {
+					return;
+				}
+				share[t] = cycle;
+				kelthread_barrier_arrive(&end);
+			}
+		});
+	}
+	int missing = 0;
+	for(; cycle < cycles; cycle++) {
+		kelthread_barrier_wait(&start);
+		kelthread_barrier_wait(&end);
+		for(unsigned t = 0; t < workers; t++) {
+			missing += share[t] != cycle;
+		}
+	}
+	quit = true;
+	kelthread_barrier_wait(&start);
+	for(auto &t : threads) {
+		t.join();
+	}
+	EXPECT_EQ(missing, 0) << "shares not done when the end was passed";
+}
+
+// A thread that could not be started is counted out while the others wait
+// already: the next arrival releases them.
+TEST(ThreadBarrier, CountingOutAThreadReleasesTheWaitingOnes)
+{
+	kelthread_barrier_t b;
+	ASSERT_EQ(kelthread_barrier_init(&b, nullptr, 4), 0);
+	std::atomic<int> left{0};
+	std::vector<std::thread> threads;
+	for(int t = 0; t < 2; t++) {
+		threads.emplace_back([&] {
+			kelthread_barrier_wait(&b);
+			left++;
+		});
+	}
+	while(b.count.load() < 2) {
+		std::this_thread::yield();
+	}
+	kelthread_barrier_set_count(&b, 3);
+	EXPECT_EQ(kelthread_barrier_wait(&b), 1);
+	for(auto &t : threads) {
+		t.join();
+	}
+	EXPECT_EQ(left.load(), 2);
+	// The next cycle waits for the three.
+	threads.clear();
+	for(int t = 0; t < 2; t++) {
+		threads.emplace_back([&] { kelthread_barrier_wait(&b); });
+	}
+	kelthread_barrier_wait(&b);
+	for(auto &t : threads) {
+		t.join();
+	}
+}
