@@ -19,13 +19,16 @@ class viewport_t;
 // first, then the objects of every visible tile back to front, in vertical
 // stripes on env_t::num_threads drawing threads (each with its own clip
 // number) that meet at two barriers; then, on the main thread, the squares'
-// overlays, the map cursor and the companies' money messages.
+// overlays, the map cursor and the companies' money messages. The tiles draw
+// into a picture the view keeps, copied to the screen every frame before the
+// overlays; a frame redraws in it only the rectangles whose pixels may have
+// changed since the last one, unless the whole view must be drawn anew.
 class main_view_t
 {
 public:
 	explicit main_view_t(karte_t *world);
 
-	// One frame of the world view.
+	// One frame of the world view; force_dirty draws all of it.
 	void display(bool force_dirty);
 
 	// The grounds and objects of rows y_min .. y_max - 1 whose tiles overlap
