@@ -157,4 +157,36 @@ void BM_WorldView(benchmark::State &state)
 }
 BENCHMARK(BM_WorldView)->ArgsProduct({ benchmark::CreateDenseRange(0, ZOOM_STEPS - 1, 1), { 1, 8 } })->UseRealTime();
 
+// Frames that redraw only what changed: argument 0 the squares whose
+// ground is flagged changed before each frame (spread over the view's
+// middle), argument 1 the drawing threads; at 64-pixel tiles. Against
+// BM_WorldView's whole frames of zoom 3.
+void BM_WorldViewChanged(benchmark::State &state)
+{
+	scene_t &s = scene();
+	set_zoom_factor(3);
+	env_t::num_threads = (uint8)state.range(1);
+	viewport_t *vp = s.world->get_viewport();
+	vp->metrics_updated();
+	vp->change_world_position(koord(MAP / 2, MAP / 2), 0, 0);
+	s.view->display(true);
+	const int changed = (int)state.range(0);
+	uint32 frame = 0, whole = 0;
+	for(auto _ : state) {
+		for(int i = 0; i < changed; i++) {
+			const koord k((sint16)(MAP / 2 - 8 + (int)((frame * 7 + (uint32)i * 5) % 16)), (sint16)(MAP / 2 - 8 + (int)((frame * 3 + (uint32)i * 11) % 16)));
+			s.world->access(k)->get_kartenboden()->set_flag(grund_t::dirty);
+		}
+		s.view->display(false);
+		// The frame's end: its marks are sent (here to nowhere).
+		display_flush_buffer_to([](void *, int, int, int, int) {}, nullptr);
+		whole += s.view->drew_whole_view() ? 1 : 0;
+		frame++;
+		benchmark::DoNotOptimize(textur);
+	}
+	state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+	state.counters["whole_frames"] = (double)whole;
+}
+BENCHMARK(BM_WorldViewChanged)->ArgsProduct({ { 0, 8, 64 }, { 1, 8 } })->UseRealTime();
+
 } // namespace

@@ -14,6 +14,7 @@
 #include "dataobj/translator.h"
 #include "display/kelgraph_colors.h"
 #include "display/kelgraph_draw.h"
+#include "display/viewport.h"
 #include "ifc/window_services.h"
 #include "player/kelplay.h"
 #include "utils/cbuffer.h"
@@ -82,6 +83,13 @@ obj_t::~obj_t()
 	karte_t *world = karte_t::world;
 	if(world == nullptr) {
 		return;
+	}
+	// Where it was drawn is drawn again; the view finds moving objects
+	// itself.
+	if(!is_moving() && !map_rebuild_t::tearing_down) {
+		if(const viewport_t *vp = world->get_viewport()) {
+			vp->mark_square_dirty(pos);
+		}
 	}
 	planquadrat_t *plan = world->access(pos.get_2d());
 	if(plan == nullptr) {
@@ -225,8 +233,10 @@ const char *obj_t::is_deletable(const player_t *player)
 
 void obj_t::mark_image_dirty(image_id image, sint16) const
 {
-	if(image != NO_IMAGE && karte_t::world) {
-		karte_t::world->set_dirty();
+	// The view looks at the flag before it draws and redraws all that the
+	// object's square can cover, where it was drawn before the change too.
+	if(image != NO_IMAGE) {
+		const_cast<obj_t *>(this)->set_flag(dirty);
 	}
 }
 

@@ -336,9 +336,6 @@ void karte_t::sync_list_t::step_entries(uint32 delta_t)
 			}
 		}
 	}
-	// The pass passes over the idlers still waiting; one that moves still
-	// changes the picture.
-	const bool skipped_moving = waiting > 0;
 	// Nothing but this pass changes the list while it runs (adding is
 	// refused, removing left to the pass), so its storage stays put. Groups
 	// that the list leaves behind while it shrinks have no bit set.
@@ -375,9 +372,6 @@ void karte_t::sync_list_t::step_entries(uint32 delta_t)
 		} while(pending);
 	}
 	sync_step_running = false;
-	if(skipped_moving && karte_t::world) {
-		karte_t::world->set_dirty();
-	}
 }
 
 

@@ -420,11 +420,9 @@ TEST(SyncList, IdlingObjectsAreSteppedAsByAPassOverEveryEntry)
 	for(int frame = 0; frame < 600; frame++) {
 		const uint32 delta = 20 + (uint32)(frame % 5) * 15;
 		model_clock += delta;
-		bool skipped_moving = false;
 		for(size_t i = 0; i < model.size();) {
 			model_entry_t &e = model[i];
 			if(model_clock < e.wake) {
-				skipped_moving |= e.wake != UINT64_MAX;
 				i++;
 				continue;
 			}
@@ -442,7 +440,9 @@ TEST(SyncList, IdlingObjectsAreSteppedAsByAPassOverEveryEntry)
 		welt.clear_view_dirty();
 		list.sync_step(delta);
 		ASSERT_EQ(log, expected) << "frame " << frame;
-		ASSERT_EQ(welt.is_view_dirty(), skipped_moving) << "frame " << frame;
+		// The view finds its moving objects itself: the pass never marks
+		// the whole of it.
+		ASSERT_FALSE(welt.is_view_dirty()) << "frame " << frame;
 		// Between passes: a newcomer, an object back after leaving, and one
 		// taken out keeping the order of the others.
 		if(frame % 3 == 0) {
@@ -471,9 +471,10 @@ TEST(SyncList, IdlingObjectsAreSteppedAsByAPassOverEveryEntry)
 
 
 // An object that steps every frame and one that idles share a block: the
-// view is marked while the idler, passed over, moves (a finite wake), and
-// not while it stands for good.
-TEST(SyncList, PassingOverAnIdlerBesideAnEveryFrameObjectMarksTheViewWhileItMoves)
+// idler, passed over, is not stepped, and the pass leaves the view unmarked
+// whether the idler waits for a wake or stands for good (the view itself
+// redraws where moving objects are drawn).
+TEST(SyncList, PassingOverAnIdlerBesideAnEveryFrameObjectLeavesTheViewUnmarked)
 {
 	struct fixed_t : sync_steppable
 	{
@@ -487,14 +488,9 @@ TEST(SyncList, PassingOverAnIdlerBesideAnEveryFrameObjectMarksTheViewWhileItMove
 		uint32 idle;
 		uint32 steps = 0;
 	};
-	struct case_t
-	{
-		uint32 idle;
-		bool marked;
-	};
-	for(const case_t c : { case_t{ 1000, true }, case_t{ UINT32_MAX, false } }) {
+	for(const uint32 idle : { 1000u, UINT32_MAX }) {
 		karte_t welt;
-		fixed_t every(0), idler(c.idle);
+		fixed_t every(0), idler(idle);
 		karte_t::sync_list_t list;
 		list.add(&every);
 		list.add(&idler);
@@ -502,7 +498,7 @@ TEST(SyncList, PassingOverAnIdlerBesideAnEveryFrameObjectMarksTheViewWhileItMove
 		for(int frame = 0; frame < 5; frame++) {
 			welt.clear_view_dirty();
 			list.sync_step(40);
-			EXPECT_EQ(welt.is_view_dirty(), c.marked) << c.idle << ", frame " << frame;
+			EXPECT_FALSE(welt.is_view_dirty()) << idle << ", frame " << frame;
 		}
 		EXPECT_EQ(every.steps, 6u);
 		EXPECT_EQ(idler.steps, 1u);
@@ -659,11 +655,9 @@ public:
 	::testing::AssertionResult step(uint32 delta)
 	{
 		model_clock += delta;
-		bool skipped_moving = false;
 		for(size_t i = 0; i < model.size();) {
 			entry_t &e = model[i];
 			if(model_clock < e.wake) {
-				skipped_moving |= e.wake != UINT64_MAX;
 				i++;
 				continue;
 			}
@@ -683,8 +677,8 @@ public:
 		if(log != expected) {
 			return ::testing::AssertionFailure() << "the steps differ after " << expected.size() << " expected steps";
 		}
-		if(welt.is_view_dirty() != skipped_moving) {
-			return ::testing::AssertionFailure() << "the view is " << (skipped_moving ? "not " : "") << "marked";
+		if(welt.is_view_dirty()) {
+			return ::testing::AssertionFailure() << "the pass marked the whole view";
 		}
 		return same();
 	}

@@ -384,6 +384,82 @@ void display_flush_buffer_to(display_upload_fn upload, void *context)
 }
 
 
+void display_copy_dirty_marks(std::vector<uint32> &marks)
+{
+	if(tile_dirty == nullptr) {
+		marks.clear();
+		return;
+	}
+	marks.assign(tile_dirty, tile_dirty + tile_buffer_length);
+}
+
+
+int display_dirty_rects(const std::vector<uint32> *before, scr_rect area, std::vector<scr_rect> &rects)
+{
+	rects.clear();
+	if(tile_dirty == nullptr) {
+		return 0;
+	}
+	const int x1 = std::max<int>(area.x, 0), y1 = std::max<int>(area.y, 0);
+	const int x2 = std::min<int>(area.x + area.w, disp_width), y2 = std::min<int>(area.y + area.h, disp_height);
+	if(x1 >= x2 || y1 >= y2) {
+		return 0;
+	}
+	const bool have_before = before && before->size() == (size_t)tile_buffer_length;
+	static std::vector<uint32> map;
+	map.assign(tile_dirty, tile_dirty + tile_buffer_length);
+	if(have_before) {
+		for(int i = 0; i < tile_buffer_length; i++) {
+			map[i] &= ~(*before)[i];
+		}
+	}
+	const int tx1 = x1 / DIRTY_TILE_SIZE, tx2 = (x2 - 1) / DIRTY_TILE_SIZE;
+	const int ty1 = y1 / DIRTY_TILE_SIZE, ty2 = (y2 - 1) / DIRTY_TILE_SIZE;
+	// Only the area's tiles count: the others are cleared first, so that
+	// runs end at its edges.
+	const int words_per_line = tile_buffer_per_line / 32;
+	uint32 keep[64] = {};
+	if(words_per_line > 64) {
+		// Wider than 2048 tiles: every column counts.
+		std::fill(std::begin(keep), std::end(keep), ~0u);
+	}
+	else {
+		for_row_bits(0, tx1, tx2 - tx1 + 1, [&](int word, uint32 mask) { keep[word] |= mask; });
+	}
+	for(int ty = 0; ty < tile_lines; ty++) {
+		uint32 *row = map.data() + ty * words_per_line;
+		for(int word = 0; word < words_per_line; word++) {
+			row[word] &= ty < ty1 || ty > ty2 ? 0u : keep[std::min(word, 63)];
+		}
+	}
+	int count = 0;
+	uint32 *m = map.data();
+	for(int tx = tx1; tx <= tx2; tx++) {
+		int ty = ty1;
+		while(ty <= ty2) {
+			if(!is_tile_set(m, tx, ty)) {
+				ty++;
+				continue;
+			}
+			const int length = run_length(m, tx, ty);
+			clear_run(m, tx, ty, length);
+			int rows = 1;
+			while(ty + rows <= ty2 && run_is_set(m, tx, ty + rows, length)) {
+				clear_run(m, tx, ty + rows, length);
+				rows++;
+			}
+			count += length * rows;
+			const int px = tx * DIRTY_TILE_SIZE, py = ty * DIRTY_TILE_SIZE;
+			const int rx1 = std::max(px, x1), ry1 = std::max(py, y1);
+			const int rx2 = std::min(px + length * DIRTY_TILE_SIZE, x2), ry2 = std::min(py + rows * DIRTY_TILE_SIZE, y2);
+			rects.push_back(scr_rect((sint16)rx1, (sint16)ry1, (sint16)(rx2 - rx1), (sint16)(ry2 - ry1)));
+			ty += rows;
+		}
+	}
+	return count;
+}
+
+
 void display_flush_buffer()
 {
 	display_flush_buffer_to(upload_to_system_layer, nullptr);

@@ -5,9 +5,12 @@
 // state is global: free functions over static data, no renderer object.
 // Coordinates are screen pixels of the frame buffer.
 
+#include <vector>
+
 #include "../keltypes.h"
 
 #include "kelgraph_colors.h"
+#include "scr_coord.h"
 #include "kelgraph_images.h"
 
 
@@ -97,6 +100,14 @@ void display_flush_buffer();
 // reach past the right and bottom edge of the screen.
 typedef void (*display_upload_fn)(void *context, int x, int y, int w, int h);
 void display_flush_buffer_to(display_upload_fn upload, void *context);
+
+// A copy of the marks of the frame being drawn.
+void display_copy_dirty_marks(std::vector<uint32> &marks);
+// Rectangles that together cover the tiles of `area` marked in the frame
+// being drawn and not in `before` (a copy taken earlier this frame; null
+// for none), rows of tiles merged where their runs agree, each cut to the
+// area. Returns the number of such tiles.
+int display_dirty_rects(const std::vector<uint32> *before, scr_rect area, std::vector<scr_rect> &rects);
 
 
 // --- colours ---------------------------------------------------------------

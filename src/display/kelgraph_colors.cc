@@ -205,6 +205,8 @@ void display_set_player_color_scheme(int player, uint8 col1, uint8 col2)
 	}
 	player_offsets[player][0] = col1;
 	player_offsets[player][1] = col2;
+	// What is drawn in the company's colours changes all over the view.
+	mark_screen_dirty();
 	if(player == player_day || player == player_night) {
 		calc_base_pal_from_night_shift(0);
 		memcpy(rgbmap_all_day, rgbmap_day_night, (RGBMAP_SIZE - 1) * sizeof(system_color_t));

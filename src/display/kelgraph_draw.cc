@@ -71,13 +71,17 @@ struct draw_window_t
 };
 
 
+display_box_sink_fn box_sink = nullptr;
+void *box_sink_context = nullptr;
+
+
 // Cuts h rows placed with their left edge at `left` and their first row at
 // `top` to the clip rectangle (and prepares the clip lines when asked and
 // present), and marks the drawn box dirty when asked. False when nothing
 // is drawn.
 bool open_window(int left, int top, int w, int h, int dirty, sint8 clip_num, bool honour_lines, draw_window_t &win)
 {
-	if(textur == nullptr || h <= 0) {
+	if((textur == nullptr && box_sink == nullptr) || h <= 0) {
 		return false;
 	}
 	clip_state_t &cs = get_clip_state(clip_num);
@@ -101,6 +105,14 @@ bool open_window(int left, int top, int w, int h, int dirty, sint8 clip_num, boo
 	win.whole = !win.lines && left >= win.cl && right <= win.cr;
 	win.row = std::max(top, ct);
 
+	if(box_sink) {
+		const int x1 = std::max(left, win.cl), x2 = std::min(right, win.cr) - 1;
+		if(x1 <= x2) {
+			box_sink(box_sink_context, x1, win.row, x2, win.bottom - 1);
+		}
+		return false;
+	}
+
 	if(dirty) {
 		const int x1 = std::max(left, win.cl), x2 = std::min(right, win.cr) - 1;
 		if(x1 <= x2) {
@@ -119,7 +131,7 @@ bool open_window(int left, int top, int w, int h, int dirty, sint8 clip_num, boo
 // clip rectangle.
 bool beside_clip(int left, int top, int w, int h, sint8 clip_num)
 {
-	if(textur == nullptr || h <= 0) {
+	if((textur == nullptr && box_sink == nullptr) || h <= 0) {
 		return true;
 	}
 	const clip_state_t &cs = get_clip_state(clip_num);
@@ -483,6 +495,13 @@ bool unscaled()
 }
 
 } // namespace
+
+
+void display_set_box_sink(display_box_sink_fn sink, void *context)
+{
+	box_sink = sink;
+	box_sink_context = context;
+}
 
 
 void display_img_aux(image_id n, sint16 x, sint16 y, sint8 player, int, int dirty, sint8 clip_num)

@@ -44,6 +44,14 @@ extern display_blend_proc display_blend;
 extern display_alpha_proc display_alpha;
 extern sint16 current_tile_raster_width;
 
+// While a sink is set, the image drawers draw nothing: each hands the box
+// it would fill (inclusive corners, cut to the clip rectangle and the
+// screen, clip lines ignored) to the sink instead, whatever its dirty
+// argument. Null ends it. For the main thread alone, while no other thread
+// draws.
+typedef void (*display_box_sink_fn)(void *context, int x1, int y1, int x2, int y2);
+void display_set_box_sink(display_box_sink_fn sink, void *context);
+
 // Alignment bits: 2-3 horizontal (8 centre, 12 right), 0-1 vertical (2
 // middle, 3 bottom).
 void display_img_aligned(image_id n, scr_rect area, int align, int dirty);

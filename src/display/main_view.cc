@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "../kelworld.h"
 #include "../kelplan.h"
@@ -46,7 +47,8 @@ const uint8 days_per_month[12] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 3
 
 constexpr int MAX_WORKERS = 11;
 
-// One worker's share of a frame.
+// One worker's share of a frame: its stripe, and the rectangles to redraw
+// within it (null: the whole stripe).
 struct worker_args_t
 {
 	main_view_t *view;
@@ -55,6 +57,7 @@ struct worker_args_t
 	sint16 y_min, y_max;
 	sint8 clip_num;
 	bool force_dirty;
+	const std::vector<scr_rect> *rects;
 };
 
 worker_args_t ka[MAX_WORKERS];
@@ -86,9 +89,14 @@ void *display_region_thread(void *arg)
 		if(workers_quit) {
 			return nullptr;
 		}
-		clear_all_poly_clip(a->clip_num);
-		display_set_clip_wh(a->clip_x, a->clip_y, a->clip_w, a->clip_h, a->clip_num);
-		a->view->display_region(a->lt, a->wh, a->y_min, a->y_max, a->force_dirty, true, a->clip_num);
+		if(a->rects) {
+			a->view->display_rects(*a->rects, a->clip_x, a->clip_w, a->lt, a->wh, a->y_min, a->y_max, a->clip_num);
+		}
+		else {
+			clear_all_poly_clip(a->clip_num);
+			display_set_clip_wh(a->clip_x, a->clip_y, a->clip_w, a->clip_h, a->clip_num);
+			a->view->display_region(a->lt, a->wh, a->y_min, a->y_max, a->force_dirty, true, a->clip_num);
+		}
 		// Only the main thread waits for the stripes; this one waits for
 		// the next frame at the start.
 		kelthread_barrier_arrive(&display_barrier_end);
@@ -127,6 +135,12 @@ sint32 cursor_distance(koord a, koord cursor)
 	return std::abs(dx - dy) + ((std::min(dx, dy) * 181 + 64) >> 7);
 }
 
+sint32 floor_div(sint32 a, sint32 b)
+{
+	return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+
 sint32 slice_top()
 {
 	return grund_t::underground_mode == grund_t::ugm_level ? grund_t::underground_level : 127;
@@ -152,6 +166,45 @@ main_view_t::main_view_t(karte_t *world_) :
 	outside_visible(true)
 {
 	KEL_ASSERT(world && viewport, "welt && viewport");
+}
+
+
+main_view_t::view_key_t main_view_t::view_key_t::of(const karte_t *world, const viewport_t *viewport, sint16 view_top,
+                                                    sint16 view_height)
+{
+	view_key_t k;
+	k.world = world;
+	k.position = viewport->get_world_position();
+	k.size = world->get_size();
+	k.x_off = viewport->get_x_off();
+	k.y_off = viewport->get_y_off();
+	k.tile_size = viewport->get_tile_size();
+	k.raster = tile_raster_width;
+	k.view_top = view_top;
+	k.view_height = view_height;
+	k.disp_width = display_get_width();
+	k.disp_height = display_get_height();
+	k.water_stage = wasser_t::stage;
+	k.min_height = world->get_min_height();
+	k.max_height = world->get_max_height();
+	k.underground_level = grund_t::underground_level;
+	k.rotation = world->get_settings().get_rotation();
+	k.underground_mode = grund_t::underground_mode;
+	k.height_step = env_t::pak_tile_height_step;
+	k.hide_buildings = env_t::hide_buildings;
+	k.coverage = env_t::station_coverage_show;
+	k.hide_trees = env_t::hide_trees;
+	k.transparent = env_t::hide_with_transparency;
+	k.simple = env_t::simple_drawing;
+	k.border = env_t::draw_earth_border;
+	k.outside = env_t::draw_outside_tile;
+	k.grid = grund_t::show_grid;
+	k.owner = obj_t::show_owner;
+	k.background = env_t::background_color;
+	k.night = display_get_night_shift();
+	k.month = world->get_current_month();
+	k.season = world->get_season();
+	return k;
 }
 
 
@@ -234,6 +287,44 @@ void main_view_t::display(bool force_dirty)
 
 	display_day_night_shift(get_night_level(world));
 
+	const sint32 w = viewport->get_tile_size(), hw = w / 2;
+	const sint32 s = env_t::pak_tile_height_step;
+	if(w <= 0 || hw <= 0) {
+		return;
+	}
+
+	// The tiles draw into the view's own picture, which keeps what they
+	// drew from frame to frame; the screen gets a copy of it before the
+	// overlays, the cursor and the windows are drawn over it. Only the
+	// tiles whose pixels may have changed are drawn again, unless anything
+	// the whole view depends on changed.
+	system_color_t *const screen = textur;
+	const size_t frame_pixels = (size_t)disp_width * (size_t)disp_height;
+	const view_key_t key = view_key_t::of(world, viewport, view_top, view_height);
+	bool whole = force_dirty || screen == nullptr || !(key == last_key) || view_pixels.size() != frame_pixels
+		|| outside_visible.load(std::memory_order_relaxed) || grund_t::underground_mode != grund_t::ugm_none
+		|| env_t::hide_under_cursor || wasser_t::change_stage;
+	last_key = key;
+	if(view_pixels.size() != frame_pixels) {
+		view_pixels.assign(frame_pixels, 0);
+	}
+	const size_t view_first = (size_t)view_top * (size_t)disp_width;
+	const size_t view_count = (size_t)view_height * (size_t)disp_width;
+	// What no tile covers shows what the screen showed before, as when the
+	// tiles drew straight onto it.
+	bool taken_from_screen = false;
+	auto take_from_screen = [&]() {
+		if(!taken_from_screen && screen && view_count > 0) {
+			memcpy(view_pixels.data() + view_first, screen + view_first, view_count * sizeof(system_color_t));
+		}
+		taken_from_screen = true;
+	};
+	if(whole) {
+		take_from_screen();
+	}
+	// Without a frame buffer nothing is drawn, as before.
+	textur = screen ? view_pixels.data() : nullptr;
+
 	if(grund_t::underground_mode != grund_t::ugm_none) {
 		display_fillbox_wh_rgb(0, view_top, disp_width, view_height, specialcolormap_all_day[240], force_dirty);
 	}
@@ -243,11 +334,6 @@ void main_view_t::display(bool force_dirty)
 		outside_visible.store(false, std::memory_order_relaxed);
 	}
 
-	const sint32 w = viewport->get_tile_size(), hw = w / 2;
-	const sint32 s = env_t::pak_tile_height_step;
-	if(w <= 0 || hw <= 0) {
-		return;
-	}
 	const sint32 dpy_width = disp_width / w + 2;
 	const sint32 dpy_height = disp_height * 4 / w;
 	const sint32 low = std::min<sint32>(world->get_min_height(), slice_top());
@@ -277,67 +363,40 @@ void main_view_t::display(bool force_dirty)
 		}
 	}
 
-	already_hidden = env_t::hide_trees && env_t::hide_buildings == 2;
-	const int num_threads = spawn_failed ? 1 : clamped_threads();
-	if(spawn_failed) {
-		clear_all_poly_clip(0);
-		display_region(koord(0, view_top), koord(disp_width, view_height), y_min, y_max, force_dirty, false, 0);
+	// Marks where the picture may have changed since the last frame; a look
+	// that finds the map's edge draws the whole view.
+	if(!look_at_changes(whole, y_min, y_max, view_top, view_height)) {
+		whole = true;
+	}
+	const scr_rect view_rect(0, view_top, disp_width, view_height);
+	if(whole) {
+		// The flags that mark what a drawn object covers were cleared
+		// before the drawing: the whole view is sent.
+		mark_rect_dirty_wc(0, view_top, (sint16)(disp_width - 1), (sint16)(view_top + view_height - 1));
 	}
 	else {
-		if(spawned_threads != num_threads) {
-			stop_threads();
-			kelthread_barrier_init(&display_barrier_start, nullptr, (unsigned)num_threads);
-			kelthread_barrier_init(&display_barrier_end, nullptr, (unsigned)num_threads);
-			spawned_threads = num_threads;
-			for(int i = 0; i < num_threads - 1; i++) {
-				ka[i].view = this;
-				if(pthread_create(&worker_ids[i], nullptr, display_region_thread, &ka[i]) != 0) {
-					dbg->error("main_view_t::display()", "cannot multi-thread, error at thread #%i", i + 1);
-					// The started workers end; from now on the main thread draws
-					// alone. They may wait at the start barrier already, so it
-					// now waits for them and this thread only.
-					for(kelthread_barrier_t *b : { &display_barrier_start, &display_barrier_end }) {
-						kelthread_barrier_set_count(b, (unsigned)(i + 1));
-					}
-					spawned_threads = i + 1;
-					stop_threads();
-					spawn_failed = true;
-					return;
-				}
-			}
-		}
-		const sint16 stripe = (sint16)(disp_width / num_threads);
-		for(int i = 0; i < num_threads - 1; i++) {
-			worker_args_t &a = ka[i];
-			a.view = this;
-			a.clip_num = (sint8)i;
-			a.clip_x = (sint16)(i * stripe);
-			a.clip_y = view_top;
-			a.clip_w = stripe;
-			a.clip_h = view_height;
-			a.lt = koord((sint16)(i * stripe - hw), view_top);
-			a.wh = koord((sint16)(stripe + w), view_height);
-			a.y_min = y_min;
-			a.y_max = y_max;
-			a.force_dirty = force_dirty;
-		}
-		const sint8 main_clip = (sint8)(num_threads - 1);
-		const sint16 main_x = (sint16)(main_clip * stripe);
-		threads_req_pause = false;
-		num_threads_paused = 0;
-		threads_this_frame = num_threads;
-		if(num_threads > 1) {
-			kelthread_barrier_wait(&display_barrier_start);
-		}
-		clear_all_poly_clip(main_clip);
-		display_set_clip_wh(main_x, view_top, (sint16)(disp_width - main_x), view_height, main_clip);
-		display_region(koord((sint16)(main_x - hw), view_top), koord((sint16)(disp_width - main_x + hw), view_height),
-		               y_min, y_max, force_dirty, true, main_clip);
-		if(num_threads > 1) {
-			kelthread_barrier_wait(&display_barrier_end);
-		}
-		clear_all_poly_clip(0);
-		display_set_clip_wh(0, view_top, disp_width, view_height);
+		const sint32 tiles = ((disp_width + DIRTY_TILE_SIZE - 1) / DIRTY_TILE_SIZE)
+			* ((view_height + 2 * DIRTY_TILE_SIZE - 1) / DIRTY_TILE_SIZE);
+		const int marked = display_dirty_rects(nullptr, view_rect, redraw_rects);
+		// Most of the view: one pass over it costs less than the rectangles.
+		whole = marked * 10 > tiles * 6;
+	}
+
+	if(whole) {
+		take_from_screen();
+	}
+	already_hidden = env_t::hide_trees && env_t::hide_buildings == 2;
+	const bool drawn = draw_pass(whole ? nullptr : &redraw_rects, y_min, y_max, view_top, view_height, force_dirty);
+	textur = screen;
+	picture_area = view_rect;
+	drew_whole = whole;
+	if(!drawn) {
+		// The view's picture was not drawn: the next frame draws all of it.
+		last_key = view_key_t();
+		return;
+	}
+	if(screen && view_count > 0) {
+		memcpy(screen + view_first, view_pixels.data() + view_first, view_count * sizeof(system_color_t));
 	}
 
 	const koord o = viewport->get_world_position() + viewport->get_viewport_ij_offset();
@@ -422,7 +481,249 @@ void main_view_t::display(bool force_dirty)
 }
 
 
+bool main_view_t::draw_pass(const std::vector<scr_rect> *rects, sint16 y_min, sint16 y_max, sint16 view_top, sint16 view_height,
+                            bool force_dirty)
+{
+	const sint16 disp_width = display_get_width();
+	const sint32 w = viewport->get_tile_size(), hw = w / 2;
+	const int num_threads = spawn_failed ? 1 : clamped_threads();
+	if(spawn_failed) {
+		if(rects) {
+			display_rects(*rects, 0, disp_width, koord(0, view_top), koord(disp_width, view_height), y_min, y_max, 0);
+		}
+		else {
+			clear_all_poly_clip(0);
+			display_region(koord(0, view_top), koord(disp_width, view_height), y_min, y_max, force_dirty, false, 0);
+		}
+		clear_all_poly_clip(0);
+		display_set_clip_wh(0, view_top, disp_width, view_height);
+		return true;
+	}
+	if(spawned_threads != num_threads) {
+		stop_threads();
+		kelthread_barrier_init(&display_barrier_start, nullptr, (unsigned)num_threads);
+		kelthread_barrier_init(&display_barrier_end, nullptr, (unsigned)num_threads);
+		spawned_threads = num_threads;
+		for(int i = 0; i < num_threads - 1; i++) {
+			ka[i].view = this;
+			ka[i].rects = nullptr;
+			if(pthread_create(&worker_ids[i], nullptr, display_region_thread, &ka[i]) != 0) {
+				dbg->error("main_view_t::display()", "cannot multi-thread, error at thread #%i", i + 1);
+				// The started workers end; from now on the main thread draws
+				// alone. They may wait at the start barrier already, so it
+				// now waits for them and this thread only.
+				for(kelthread_barrier_t *b : { &display_barrier_start, &display_barrier_end }) {
+					kelthread_barrier_set_count(b, (unsigned)(i + 1));
+				}
+				spawned_threads = i + 1;
+				stop_threads();
+				spawn_failed = true;
+				return false;
+			}
+		}
+	}
+	const sint16 stripe = (sint16)(disp_width / num_threads);
+	for(int i = 0; i < num_threads - 1; i++) {
+		worker_args_t &a = ka[i];
+		a.view = this;
+		a.clip_num = (sint8)i;
+		a.clip_x = (sint16)(i * stripe);
+		a.clip_y = view_top;
+		a.clip_w = stripe;
+		a.clip_h = view_height;
+		a.lt = koord((sint16)(i * stripe - hw), view_top);
+		a.wh = koord((sint16)(stripe + w), view_height);
+		a.y_min = y_min;
+		a.y_max = y_max;
+		a.force_dirty = force_dirty;
+		a.rects = rects;
+	}
+	const sint8 main_clip = (sint8)(num_threads - 1);
+	const sint16 main_x = (sint16)(main_clip * stripe);
+	threads_req_pause = false;
+	num_threads_paused = 0;
+	threads_this_frame = num_threads;
+	if(num_threads > 1) {
+		kelthread_barrier_wait(&display_barrier_start);
+	}
+	const koord main_lt((sint16)(main_x - hw), view_top);
+	const koord main_wh((sint16)(disp_width - main_x + hw), view_height);
+	if(rects) {
+		display_rects(*rects, main_x, (sint16)(disp_width - main_x), main_lt, main_wh, y_min, y_max, main_clip);
+	}
+	else {
+		clear_all_poly_clip(main_clip);
+		display_set_clip_wh(main_x, view_top, (sint16)(disp_width - main_x), view_height, main_clip);
+		display_region(main_lt, main_wh, y_min, y_max, force_dirty, true, main_clip);
+	}
+	if(num_threads > 1) {
+		kelthread_barrier_wait(&display_barrier_end);
+	}
+	clear_all_poly_clip(0);
+	display_set_clip_wh(0, view_top, disp_width, view_height);
+	return true;
+}
+
+
+namespace {
+
+// Collects the boxes the image drawers would fill.
+void collect_box(void *context, int x1, int y1, int x2, int y2)
+{
+	static_cast<std::vector<scr_rect> *>(context)->push_back(
+		scr_rect((sint16)x1, (sint16)y1, (sint16)(x2 - x1 + 1), (sint16)(y2 - y1 + 1)));
+}
+
+} // namespace
+
+
+bool main_view_t::look_at_changes(bool whole, sint16 y_min, sint16 y_max_in, sint16 view_top, sint16 view_height)
+{
+	const sint16 disp_width = display_get_width();
+	const sint32 w = viewport->get_tile_size(), hw = w / 2, qw = w / 4;
+	const sint32 s = env_t::pak_tile_height_step;
+	const sint32 dpy_width = disp_width / w + 2;
+	const koord o = viewport->get_world_position() + viewport->get_viewport_ij_offset();
+	const sint16 xo = viewport->get_x_off(), yo = viewport->get_y_off();
+	const sint32 top_limit = slice_top();
+	const sint32 top = view_top, bottom = view_top + view_height;
+	const sint32 left = -hw, right = disp_width + hw;
+	auto ground_y = [&](sint32 r, const grund_t *gr) {
+		return yo + r * qw - ((w * s * std::min<sint32>(gr->get_hoehe(), top_limit)) >> 6);
+	};
+
+	// Where the moving objects were drawn last frame.
+	if(!whole) {
+		for(const scr_rect &b : moving_boxes) {
+			mark_rect_dirty_wc(b.x, b.y, (sint16)(b.x + b.w - 1), (sint16)(b.y + b.h - 1));
+		}
+	}
+	moving_boxes.clear();
+
+	system_color_t *const saved = textur;
+	textur = nullptr;
+	bool map_edge = false;
+	for(sint32 r = y_min; r < y_max_in + 64; r++) {
+		bool ground_in_view = false;
+		sint32 c = -2 - ((r + dpy_width) & 1);
+		const sint32 skip = floor_div(left - w - xo, hw) + 1;
+		if(skip > c) {
+			c += (skip - c + 1) & ~1;
+		}
+		for(;; c += 2) {
+			const sint32 x = xo + c * hw;
+			if(x >= right) {
+				break;
+			}
+			const koord pos((sint16)(o.x + ((r + c) >> 1)), (sint16)(o.y + ((r - c) >> 1)));
+			const planquadrat_t *plan = world->access(pos);
+			const grund_t *gr0 = plan ? plan->get_kartenboden() : nullptr;
+			if(!gr0) {
+				map_edge = true;
+				continue;
+			}
+			const sint32 y = ground_y(r, gr0);
+			ground_in_view = ground_in_view || (y - w < bottom && y + w > top);
+			if(!(y - 3 * w < bottom && y + w > top)) {
+				continue;
+			}
+			bool changed = false, moving = false;
+			sint32 y_high = y, y_low = y;
+			for(uint8 i = 0; i < plan->get_boden_count(); i++) {
+				grund_t *gr = plan->get_boden_bei(i);
+				changed = changed || gr->get_flag(grund_t::dirty);
+				for(uint8 j = 0; j < gr->obj_count(); j++) {
+					const obj_t *obj = gr->obj_bei(j);
+					if(obj->is_moving()) {
+						moving = true;
+					}
+					else {
+						changed = changed || obj->get_flag(obj_t::dirty);
+					}
+				}
+				const sint32 yg = ground_y(r, gr);
+				y_high = std::min(y_high, yg);
+				y_low = std::max(y_low, yg);
+			}
+			if(changed) {
+				// Something on the square looks different: all that its
+				// grounds and objects can cover. The marks stand for the
+				// flags, which are cleared here, also on squares beside the
+				// view that the overlays' pass does not reach.
+				if(!whole) {
+					const scr_rect f = viewport_t::square_footprint(x, y_high, y_low, w);
+					mark_rect_dirty_wc(f.x, f.y, (sint16)(f.x + f.w - 1), (sint16)(f.y + f.h - 1));
+				}
+				for(uint8 i = 0; i < plan->get_boden_count(); i++) {
+					grund_t *gr = plan->get_boden_bei(i);
+					gr->clear_flag(grund_t::dirty);
+					for(uint8 j = 0; j < gr->obj_count(); j++) {
+						obj_t *obj = gr->obj_bei(j);
+						if(!obj->is_moving()) {
+							obj->clear_flag(obj_t::dirty);
+						}
+					}
+				}
+			}
+			if(moving) {
+				const sint32 h = gr0->get_hoehe();
+				const sint32 hmin = std::min<sint32>(h, grund_t::underground_level);
+				const sint32 hmax = grund_t::underground_level;
+				display_set_box_sink(collect_box, &moving_boxes);
+				plan->display_obj((sint16)x, (sint16)y, (sint16)w, true, (sint8)hmin, (sint8)hmax, 0);
+				display_set_box_sink(nullptr, nullptr);
+			}
+		}
+		// A whole redraw walks no row past the first one beyond y_max that
+		// draws no ground.
+		if(r >= y_max_in - 1 && !ground_in_view) {
+			break;
+		}
+	}
+	textur = saved;
+	if(!whole) {
+		for(const scr_rect &b : moving_boxes) {
+			mark_rect_dirty_wc(b.x, b.y, (sint16)(b.x + b.w - 1), (sint16)(b.y + b.h - 1));
+		}
+	}
+	return !map_edge;
+}
+
+
 void main_view_t::display_region(koord lt, koord wh, sint16 y_min_in, sint16 y_max_in, bool force_dirty, bool threaded, sint8 clip_num)
+{
+	// A forced frame marked the whole screen dirty already; the grounds
+	// draw by their own dirty flags.
+	(void)force_dirty;
+	draw_tiles(lt, wh, y_min_in, y_max_in, threaded, clip_num, nullptr);
+	if(threaded) {
+		pthread_mutex_lock(&hide_mutex);
+		num_threads_paused++;
+		pthread_cond_broadcast(&waiting_cond);
+		pthread_mutex_unlock(&hide_mutex);
+	}
+}
+
+
+void main_view_t::display_rects(const std::vector<scr_rect> &rects, sint16 stripe_x, sint16 stripe_w, koord lt, koord wh,
+                                sint16 y_min, sint16 y_max, sint8 clip_num)
+{
+	for(const scr_rect &r : rects) {
+		const sint32 x1 = std::max<sint32>(r.x, stripe_x), x2 = std::min<sint32>(r.x + r.w, stripe_x + stripe_w);
+		const sint32 y1 = std::max<sint32>(r.y, lt.y), y2 = std::min<sint32>(r.y + r.h, lt.y + wh.y);
+		if(x1 >= x2 || y1 >= y2) {
+			continue;
+		}
+		const scr_rect cut((sint16)x1, (sint16)y1, (sint16)(x2 - x1), (sint16)(y2 - y1));
+		clear_all_poly_clip(clip_num);
+		display_set_clip_wh(cut.x, cut.y, cut.w, cut.h, clip_num);
+		draw_tiles(lt, wh, y_min, y_max, false, clip_num, &cut);
+	}
+}
+
+
+void main_view_t::draw_tiles(koord lt, koord wh, sint16 y_min_in, sint16 y_max_in, bool threaded, sint8 clip_num,
+                             const scr_rect *within)
 {
 	const sint32 w = viewport->get_tile_size(), hw = w / 2, qw = w / 4;
 	const sint32 s = env_t::pak_tile_height_step;
@@ -435,20 +736,30 @@ void main_view_t::display_region(koord lt, koord wh, sint16 y_min_in, sint16 y_m
 	const zeiger_t *cursor = world->get_zeiger();
 	const koord cursor_pos = cursor ? cursor->get_pos().get_2d() : koord(-1000, -1000);
 	const bool hide = env_t::hide_under_cursor;
+	KEL_ASSERT(!(within && hide), "rectangles are redrawn only without hiding under the cursor");
 	sint32 y_min = y_min_in, y_max = y_max_in;
-	// A forced frame marked the whole screen dirty already; the grounds
-	// draw by their own dirty flags.
-	(void)force_dirty;
 
-	// Walks the tiles of screen row r that reach into the region, left to
+	// The tiles walked: those of the whole region, or (redrawing a
+	// rectangle) only those whose footprint reaches into it.
+	const sint32 walk_left = within ? std::max<sint32>(left, within->x - hw) : left;
+	const sint32 walk_right = within ? std::min<sint32>(right, within->x + within->w + hw) : right;
+	const sint32 rt = within ? within->y : 0, rb = within ? within->y + within->h : 0;
+
+	// Walks the tiles of screen row r that reach into [from, to), left to
 	// right: fn(x, pos, plan, surface), plan and surface null off the map.
-	auto each_tile_of_row = [&](sint32 r, auto &&fn) {
-		for(sint32 c = -2 - ((r + dpy_width) & 1);; c += 2) {
+	auto each_tile_in = [&](sint32 r, sint32 from, sint32 to, auto &&fn) {
+		sint32 c = -2 - ((r + dpy_width) & 1);
+		// The first column whose tile reaches past `from`, of the row's parity.
+		const sint32 skip = floor_div(from - w - xo, hw) + 1;
+		if(skip > c) {
+			c += (skip - c + 1) & ~1;
+		}
+		for(;; c += 2) {
 			const sint32 x = xo + c * hw;
-			if(x >= right) {
+			if(x >= to) {
 				break;
 			}
-			if(x + w <= left) {
+			if(x + w <= from) {
 				continue;
 			}
 			const koord pos((sint16)(o.x + ((r + c) >> 1)), (sint16)(o.y + ((r - c) >> 1)));
@@ -456,14 +767,54 @@ void main_view_t::display_region(koord lt, koord wh, sint16 y_min_in, sint16 y_m
 			fn(x, pos, plan, plan ? plan->get_kartenboden() : nullptr);
 		}
 	};
+	auto ground_y = [&](sint32 r, const grund_t *gr) {
+		return yo + r * qw - ((w * s * std::min<sint32>(gr->get_hoehe(), top_limit)) >> 6);
+	};
+
+	sint32 ground_rows_from = y_min, ground_rows_to = y_max;
+	if(within) {
+		// The rows a whole redraw of the region would walk: it passes over
+		// the leading rows that draw no ground, and goes on past y_max while
+		// the last row draws one.
+		auto row_draws = [&](sint32 r) {
+			bool drew = false;
+			each_tile_in(r, left, right, [&](sint32, koord, const planquadrat_t *, grund_t *gr) {
+				if(gr) {
+					const sint32 y = ground_y(r, gr);
+					drew = drew || (y - w < bottom && y + w > top);
+				}
+			});
+			return drew;
+		};
+		while(y_min < y_max && !row_draws(y_min)) {
+			y_min++;
+		}
+		for(sint32 r = y_max_in - 1; y_max < y_max_in + 64 && r >= y_min && row_draws(r); r++) {
+			y_max = r + 2;
+		}
+		ground_rows_to = y_max;
+		// Only the rows whose tiles can reach the rectangle at some height of
+		// the map.
+		const sint32 low = std::min<sint32>(world->get_min_height(), top_limit);
+		const sint32 high = std::min<sint32>(world->get_max_height(), top_limit);
+		const sint32 r_lo = floor_div(rt - w - hw - yo + ((w * s * low) >> 6), qw) - 1;
+		const sint32 r_hi = floor_div(rb + 4 * w - yo + ((w * s * high) >> 6), qw) + 2;
+		ground_rows_from = std::max<sint32>(ground_rows_from, r_lo);
+		ground_rows_to = std::min<sint32>(ground_rows_to, r_hi);
+		y_min = std::max<sint32>(y_min, r_lo);
+		y_max = std::min<sint32>(y_max, r_hi);
+	}
 
 	// Grounds.
-	for(sint32 r = y_min; r < y_max; r++) {
+	for(sint32 r = ground_rows_from; r < ground_rows_to; r++) {
 		bool drew = false;
-		each_tile_of_row(r, [&](sint32 x, koord pos, const planquadrat_t *, grund_t *gr) {
+		each_tile_in(r, walk_left, walk_right, [&](sint32 x, koord pos, const planquadrat_t *, grund_t *gr) {
 			if(gr) {
-				const sint32 y = yo + r * qw - ((w * s * std::min<sint32>(gr->get_hoehe(), top_limit)) >> 6);
+				const sint32 y = ground_y(r, gr);
 				if(y - w < bottom && y + w > top) {
+					if(within && !(y - 2 * w < rb && y + w + hw > rt)) {
+						return;
+					}
 					bool hidden = false;
 					if(hide) {
 						const sint32 d = cursor_distance(pos, cursor_pos);
@@ -487,8 +838,12 @@ void main_view_t::display_region(koord lt, koord wh, sint16 y_min_in, sint16 y_m
 				}
 			}
 		});
+		if(within) {
+			continue;
+		}
 		if(drew && r == y_max - 1 && y_max < y_max_in + 64) {
 			y_max++;
+			ground_rows_to = y_max;
 		}
 		else if(!drew && r == y_min) {
 			y_min++;
@@ -497,7 +852,7 @@ void main_view_t::display_region(koord lt, koord wh, sint16 y_min_in, sint16 y_m
 
 	// Objects, back to front.
 	for(sint32 r = y_min; r < y_max; r++) {
-		each_tile_of_row(r, [&](sint32 x, koord pos, const planquadrat_t *plan, const grund_t *gr) {
+		each_tile_in(r, walk_left, walk_right, [&](sint32 x, koord pos, const planquadrat_t *plan, const grund_t *gr) {
 			if(!gr) {
 				return;
 			}
@@ -509,6 +864,9 @@ void main_view_t::display_region(koord lt, koord wh, sint16 y_min_in, sint16 y_m
 			}
 			const sint32 y = yo + r * qw - ((w * s * std::min<sint32>(h, top_limit)) >> 6);
 			if(!(y - 3 * w < bottom && y + w > top)) {
+				return;
+			}
+			if(within && !(y - 4 * w < rb && y + w + hw > rt)) {
 				return;
 			}
 			if(hide && !already_hidden
@@ -541,12 +899,5 @@ void main_view_t::display_region(koord lt, koord wh, sint16 y_min_in, sint16 y_m
 				plan->display_obj((sint16)x, (sint16)y, (sint16)w, true, (sint8)hmin, (sint8)hmax, clip_num);
 			}
 		});
-	}
-
-	if(threaded) {
-		pthread_mutex_lock(&hide_mutex);
-		num_threads_paused++;
-		pthread_cond_broadcast(&waiting_cond);
-		pthread_mutex_unlock(&hide_mutex);
 	}
 }

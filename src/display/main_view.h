@@ -5,9 +5,11 @@
 // barriers and must not change the world they draw.
 
 #include <atomic>
+#include <vector>
 
 #include "../keltypes.h"
 #include "../dataobj/koord.h"
+#include "scr_coord.h"
 
 class karte_t;
 class viewport_t;
@@ -17,18 +19,27 @@ class viewport_t;
 // first, then the objects of every visible tile back to front, in vertical
 // stripes on env_t::num_threads drawing threads (each with its own clip
 // number) that meet at two barriers; then, on the main thread, the squares'
-// overlays, the map cursor and the companies' money messages.
+// overlays, the map cursor and the companies' money messages. The tiles draw
+// into a picture the view keeps, copied to the screen every frame before the
+// overlays; a frame redraws in it only the rectangles whose pixels may have
+// changed since the last one, unless the whole view must be drawn anew.
 class main_view_t
 {
 public:
 	explicit main_view_t(karte_t *world);
 
-	// One frame of the world view.
+	// One frame of the world view; force_dirty draws all of it.
 	void display(bool force_dirty);
 
 	// The grounds and objects of rows y_min .. y_max - 1 whose tiles overlap
 	// the pixel region lt, size wh.
 	void display_region(koord lt, koord wh, sint16 y_min, sint16 y_max, bool force_dirty, bool threaded, sint8 clip_num);
+
+	// The same region redrawn within each of the rectangles (cut to the
+	// columns stripe_x .. stripe_x + stripe_w - 1), as a whole redraw of the
+	// region would draw it there.
+	void display_rects(const std::vector<scr_rect> &rects, sint16 stripe_x, sint16 stripe_w, koord lt, koord wh,
+	                   sint16 y_min, sint16 y_max, sint8 clip_num);
 
 	// Fills a rectangle with the background colour unless the earth border
 	// and the outside tiles cover it.
@@ -39,6 +50,13 @@ public:
 
 	bool is_outside_visible() const { return outside_visible.load(std::memory_order_relaxed); }
 
+	// The tiles' picture of the last frame, frame-buffer sized (the view's
+	// area of the screen before the overlays, the cursor and the windows),
+	// its area, and whether that frame drew the whole view.
+	const std::vector<system_color_t> &get_picture() const { return view_pixels; }
+	scr_rect get_picture_area() const { return picture_area; }
+	bool drew_whole_view() const { return drew_whole; }
+
 	// The night level of a frame (0 day .. 4 darkest, plus the daynight
 	// level) for the world's current time.
 	static int get_night_level(const karte_t *world);
@@ -47,10 +65,55 @@ public:
 	static void stop_threads();
 
 private:
+	// What the whole picture of the view depends on besides the tiles: a
+	// frame that finds any of it changed draws the whole view.
+	struct view_key_t
+	{
+		const karte_t *world = nullptr;
+		koord position, size;
+		sint16 x_off = 0, y_off = 0, tile_size = 0, raster = 0;
+		sint16 view_top = 0, view_height = 0, disp_width = 0, disp_height = 0;
+		sint16 water_stage = 0;
+		sint8 min_height = 0, max_height = 0, underground_level = 0;
+		uint8 rotation = 0, underground_mode = 0, height_step = 0, hide_buildings = 0, coverage = 0;
+		bool hide_trees = false, transparent = false, simple = false, border = false, outside = false,
+			grid = false, owner = false;
+		uint32 background = 0;
+		int night = 0;
+		// Trees show their age from the month, with no mark.
+		uint32 month = 0;
+		uint8 season = 0;
+
+		static view_key_t of(const karte_t *world, const viewport_t *viewport, sint16 view_top, sint16 view_height);
+		bool operator==(const view_key_t &) const = default;
+	};
+
+	// One pass of the drawing threads over the view, or over the
+	// rectangles. False when the threads could not be started (nothing
+	// drawn).
+	bool draw_pass(const std::vector<scr_rect> *rects, sint16 y_min, sint16 y_max, sint16 view_top, sint16 view_height,
+	               bool force_dirty);
+	// Before the tiles are drawn: marks what the squares whose grounds or
+	// objects changed can cover, and where the moving objects were drawn
+	// last frame and are drawn now (unless the whole view is drawn anyway).
+	// False when the view reaches past the map's edge.
+	bool look_at_changes(bool whole, sint16 y_min, sint16 y_max, sint16 view_top, sint16 view_height);
+	// The tiles of the region, all of them or (within non-null) those that
+	// can reach into that rectangle, which is the clip rectangle already.
+	void draw_tiles(koord lt, koord wh, sint16 y_min, sint16 y_max, bool threaded, sint8 clip_num, const scr_rect *within);
+
 	karte_t *world;
 	viewport_t *viewport;
 	// Set by every drawing thread that saw a position off the map.
 	std::atomic<bool> outside_visible;
+	view_key_t last_key;
+	// The tiles' picture of the view, frame-buffer sized.
+	std::vector<system_color_t> view_pixels;
+	// The boxes the moving objects were drawn in this frame.
+	std::vector<scr_rect> moving_boxes;
+	std::vector<scr_rect> redraw_rects;
+	scr_rect picture_area;
+	bool drew_whole = true;
 };
 
 #endif

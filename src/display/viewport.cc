@@ -98,6 +98,31 @@ scr_coord viewport_t::get_screen_coord(koord3d pos, koord off) const
 }
 
 
+scr_rect viewport_t::square_footprint(sint32 x, sint32 y_high, sint32 y_low, sint32 w)
+{
+	const sint32 hw = w / 2;
+	const sint32 x1 = std::clamp<sint32>(x - hw, -32768, 32767), x2 = std::clamp<sint32>(x + w + hw, -32768, 32767);
+	const sint32 y1 = std::clamp<sint32>(y_high - 4 * w, -32768, 32767), y2 = std::clamp<sint32>(y_low + w + hw, -32768, 32767);
+	return scr_rect((sint16)x1, (sint16)y1, (sint16)std::min<sint32>(x2 - x1, 32767), (sint16)std::min<sint32>(y2 - y1, 32767));
+}
+
+
+void viewport_t::mark_square_dirty(koord3d pos) const
+{
+	if(tile_size <= 0) {
+		return;
+	}
+	if(grund_t::underground_mode == grund_t::ugm_level && pos.z > grund_t::underground_level) {
+		pos.z = grund_t::underground_level;
+	}
+	const scr_coord sc = get_screen_coord(pos, koord(0, 0));
+	// One pixel more each way: the view rounds heights down, this rounds
+	// them towards zero.
+	const scr_rect r = square_footprint(sc.x, sc.y - 1, sc.y + 1, tile_size);
+	mark_rect_dirty_wc(r.x, r.y, (sint16)(r.x + r.w - 1), (sint16)(r.y + r.h - 1));
+}
+
+
 koord viewport_t::get_map2d_coord(koord3d pos) const
 {
 	const sint32 w = tile_size, hw = w / 2, qw = w / 4;

@@ -64,6 +64,15 @@ public:
 	// Whether a ground shows in the current underground view.
 	static bool is_visible(const grund_t *gr);
 
+	// What the view draws for a square whose ground is drawn at (x, y) (its
+	// highest ground at y_high, its lowest at y_low), tile size w: half a
+	// tile beside it, four tiles above and one and a half below. The view
+	// redraws squares by it, so every ground and object image lies within.
+	static scr_rect square_footprint(sint32 x, sint32 y_high, sint32 y_low, sint32 w);
+	// Marks the footprint of the square at pos for redrawing (an object that
+	// goes leaves no flag behind to say where it was drawn).
+	void mark_square_dirty(koord3d pos) const;
+
 	koord get_world_position() const { return view_tile; }
 	sint16 get_x_off() const { return x_offset; }
 	sint16 get_y_off() const { return y_offset; }

@@ -53,14 +53,6 @@ cbuffer_t *info = nullptr;
 const char *const seasons[4] = { "q2", "q3", "q4", "q1" };
 const char *const compass_dir[4] = { "North", "East", "South", "West" };
 
-void set_world_dirty()
-{
-	const win_game_services_t &game = win_get_game_services();
-	if(game.set_world_dirty) {
-		game.set_world_dirty();
-	}
-}
-
 bool ticker_shown()
 {
 	const win_game_services_t &game = win_get_game_services();
@@ -148,21 +140,17 @@ void display_tooltip(int W, int M)
 		tooltip_text = nullptr;
 		return;
 	}
-	bool drawn = false;
+	// The box marks itself for sending; the view under it needs no redraw,
+	// the screen gets a fresh copy of the view every frame.
 	if(tooltip_text != nullptr && *tooltip_text != 0) {
 		const uint32 since = dr_time() - win_get_tooltip_register_time();
 		if(tooltip_owner == nullptr ||
 		   (since > env_t::tooltip_delay && since <= env_t::tooltip_delay + env_t::tooltip_duration)) {
 			draw_tooltip_box(tooltip_xpos, tooltip_ypos, tooltip_text, W, M);
-			drawn = true;
 		}
 	}
 	else if(static_tooltip_text != nullptr && *static_tooltip_text != 0) {
 		draw_tooltip_box(get_mouse_x() + 16, get_mouse_y() - 16, static_tooltip_text, W, M);
-		drawn = true;
-	}
-	if(drawn) {
-		set_world_dirty();
 	}
 	if(tooltip_text == nullptr) {
 		tooltip_owner = nullptr;

@@ -621,14 +621,30 @@ uint32 tree_months_to_sowing_or_dying(const baum_t *tree)
 }
 
 
+namespace {
+
+// A tree that takes another season redraws the whole view: the season pass
+// gives most of the trees of a pass their season without looking at each,
+// and marks the view for them as one tree does here.
+void mark_season_taken(const baum_t &tree, image_id image)
+{
+	tree.mark_image_dirty(image, 0);
+	if(image != NO_IMAGE && karte_t::world) {
+		karte_t::world->set_dirty();
+	}
+}
+
+} // namespace
+
+
 void baum_t::show_season(uint8 s)
 {
 	const uint8 old_season = get_season();
 	season = s & 7;
-	// Marking only makes the view dirty: once it is, the image need not be
-	// looked up (most trees of a pass change together).
+	// Once the view is dirty, the image need not be looked up (most trees of
+	// a pass change together).
 	if(season != old_season && !(karte_t::world && karte_t::world->is_view_dirty())) {
-		mark_image_dirty(image_at_age(get_age()), 0);
+		mark_season_taken(*this, image_at_age(get_age()));
 	}
 }
 
@@ -660,7 +676,7 @@ bool baum_t::check_season(bool)
 	calc_image();
 	if(get_season() != old_season) {
 		// Sowing made it four months older.
-		mark_image_dirty(image_at_age(sown ? age + 4 : age), 0);
+		mark_season_taken(*this, image_at_age(sown ? age + 4 : age));
 	}
 	return true;
 }

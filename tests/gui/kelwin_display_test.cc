@@ -258,7 +258,9 @@ TEST_F(kelwin_display_test_t, an_owned_tooltip_shows_between_the_delay_and_its_e
 	frame();
 	const int shown = count_colour(env_t::tooltip_color);
 	EXPECT_GT(shown, 0);
-	EXPECT_GT(world_dirty_count, dirty_before);
+	// The world view keeps its own picture and the screen gets a fresh copy
+	// of it every frame: a tooltip over it asks for no redraw of the view.
+	EXPECT_EQ(world_dirty_count, dirty_before);
 	// it is the first window's: placed below its component, left of the other window
 	EXPECT_EQ(count_colour(env_t::tooltip_color, 0, 0, 300, SH), shown);
 	fake_now = 1000 + 500 + 5000;

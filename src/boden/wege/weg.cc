@@ -278,10 +278,9 @@ void weg_t::set_images(image_type typ, uint8 value, bool snow, bool switch_nw)
 
 void weg_t::mark_image_dirty(image_id, sint16)
 {
+	// The view redraws all that the way's square can cover when it finds
+	// the flag.
 	set_flag(obj_t::dirty);
-	if(karte_t::world) {
-		karte_t::world->set_dirty();
-	}
 }
 
 

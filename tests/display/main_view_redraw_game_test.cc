@@ -1,0 +1,229 @@
+// The world view redraws only where its picture may have changed: in the
+// running game, over frames of traffic, walkers, animals, a bus, smoke, a
+// road built and taken away again by the tools, a change of season, a
+// scroll, a zoom step and a window opened, moved and closed over the view,
+// the picture the game's view keeps is after every frame the one a whole
+// redraw of the same state gives, pixel for pixel.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bauer/wegbauer.h"
+#include "boden/grund.h"
+#include "boden/wege/weg.h"
+#include "dataobj/environment.h"
+#include "descriptor/way_desc.h"
+#include "display/kelgraph.h"
+#include "display/main_view.h"
+#include "display/viewport.h"
+#include "gui/kelwin.h"
+#include "gui/ki_kontroll.h"
+#include "gui/kelwin_display.h"
+#include "kelcity.h"
+#include "kelinteraction.h"
+#include "kelintr.h"
+#include "kelplan.h"
+#include "kelticker.h"
+#include "keltool.h"
+#include "kelworld.h"
+#include "player/kelplay.h"
+#include "support/game_harness.h"
+#include "support/harness_bus_line.h"
+
+namespace {
+
+class ViewRedrawGameTest : public game_harness_t
+{
+protected:
+	// The west end of a row of len flat squares of grass that hold nothing
+	// but trees and ground objects, which are taken away; invalid when the
+	// map has none. Far enough from the map's edge that a view centred on it
+	// does not reach past it (where what no tile covers shows what the
+	// screen held, and no two views agree).
+	koord cleared_row(sint16 len)
+	{
+		karte_t *w = world();
+		const koord size = w->get_size();
+		for(sint16 y = (sint16)(size.y / 4); y < size.y * 3 / 4; y++) {
+			for(sint16 x = (sint16)(size.x / 4); x + len < size.x * 3 / 4; x++) {
+				bool fits = true;
+				for(sint16 i = 0; i < len && fits; i++) {
+					const grund_t *gr = w->access(koord((sint16)(x + i), y))->get_kartenboden();
+					fits = gr->get_typ() == grund_t::boden && gr->get_grund_hang() == slope_t::flat;
+					for(uint8 j = 0; j < gr->obj_count() && fits; j++) {
+						const obj_t::typ t = gr->obj_bei(j)->get_typ();
+						fits = t == obj_t::baum || t == obj_t::groundobj;
+					}
+				}
+				if(fits) {
+					for(sint16 i = 0; i < len; i++) {
+						grund_t *gr = w->access(koord((sint16)(x + i), y))->get_kartenboden();
+						while(gr->obj_count() > 0) {
+							delete gr->obj_bei(0);
+						}
+					}
+					return koord(x, y);
+				}
+			}
+		}
+		return koord::invalid;
+	}
+
+	// The game's last frame against a whole redraw by a second view of the
+	// same world; the first differing pixel, or an empty text.
+	std::string differs_from_whole_redraw(main_view_t &whole)
+	{
+		const main_view_t *game_view = get_game().view;
+		const std::vector<system_color_t> mine = game_view->get_picture();
+		const scr_rect area = game_view->get_picture_area();
+		// The whole redraw is no change of the world: the marks it makes are
+		// dropped, and what asked the game's view for a whole redraw still
+		// asks it.
+		const bool view_dirty = world()->is_view_dirty();
+		whole.display(true);
+		display_flush_buffer_to([](void *, int, int, int, int) {}, nullptr);
+		if(view_dirty) {
+			world()->set_dirty();
+		}
+		const std::vector<system_color_t> &full = whole.get_picture();
+		if(mine.size() != full.size() || !(whole.get_picture_area() == area)) {
+			return "the pictures differ in size";
+		}
+		const int width = display_get_width();
+		for(int y = area.y; y < area.y + area.h; y++) {
+			for(int x = area.x; x < area.x + area.w; x++) {
+				const size_t i = (size_t)y * (size_t)width + (size_t)x;
+				if(mine[i] != full[i]) {
+					return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " + std::to_string(mine[i])
+						+ ", a whole redraw gives " + std::to_string(full[i]);
+				}
+			}
+		}
+		return "";
+	}
+};
+
+} // namespace
+
+
+TEST_F(ViewRedrawGameTest, EveryFrameShowsWhatAWholeRedrawShows)
+{
+	in_own_process([&] {
+		options_t options = world_with_towns();
+		options.nature = true;
+		ASSERT_TRUE(start(options));
+		destroy_all_win(false);
+		ticker::clear_ticker();
+		env_t::hide_under_cursor = false;
+		karte_t *welt = world();
+		player_t *company = welt->get_active_player();
+		const koord bus_row = cleared_row(12);
+		ASSERT_NE(bus_row, koord::invalid);
+		ASSERT_TRUE(build_harness_bus_line(welt, bus_row, 12, company).is_bound());
+		ASSERT_GT(welt->get_cities().get_count(), 0u);
+		const koord town = welt->get_cities()[0]->get_center();
+		look_at(town);
+		step_frames(2);
+
+		main_view_t whole(welt);
+		int frames = 0, partial = 0;
+		// Frames as the harness steps them, each compared after it is drawn
+		// and before the world's step that follows every fifth, whose marks
+		// the next frame must find.
+		intr_disable();
+		auto run = [&](const char *what, int n) {
+			for(int i = 0; i < n; i++) {
+				get_game().interaction->check_events();
+				welt->sync_step(40, true, true);
+				frames++;
+				partial += get_game().view->drew_whole_view() ? 0 : 1;
+				const std::string diff = differs_from_whole_redraw(whole);
+				if(!diff.empty()) {
+					ADD_FAILURE() << what << ", frame " << i << ": " << diff;
+					return false;
+				}
+				if(frames % 5 == 0) {
+					welt->step();
+				}
+			}
+			return true;
+		};
+
+		ASSERT_TRUE(run("town traffic, walkers and animals", 80));
+		look_at(bus_row + koord(6, 0));
+		ASSERT_TRUE(run("the bus line", 60));
+
+		// A road built with the way tool beside the bus line, then taken
+		// away with the remover.
+		const way_desc_t *road = way_builder_t::weg_search(road_wt, 50, 0, type_flat);
+		ASSERT_NE(road, nullptr);
+		const koord row = cleared_row(5);
+		ASSERT_NE(row, koord::invalid);
+		look_at(row + koord(2, 0));
+		ASSERT_TRUE(run("before the road", 5));
+		tool_t *builder = tool_t::general_tool[TOOL_BUILD_WAY];
+		builder->default_param = road->get_name();
+		welt->set_tool(builder, company);
+		click_at(surface(row));
+		ASSERT_TRUE(run("the road's first click", 3));
+		click_at(surface(row + koord(4, 0)));
+		ASSERT_TRUE(run("the road built", 6));
+		ASSERT_NE(welt->access(row + koord(2, 0))->get_kartenboden()->get_weg(road_wt), nullptr);
+		welt->set_tool(tool_t::general_tool[TOOL_REMOVER], company);
+		click_at(surface(row + koord(2, 0)));
+		ASSERT_TRUE(run("a piece of the road removed", 6));
+		ASSERT_EQ(welt->access(row + koord(2, 0))->get_kartenboden()->get_weg(road_wt), nullptr);
+
+		// Trees near the middle of the view go, as old trees do, leaving
+		// nothing on their squares to say where they stood.
+		int felled = 0;
+		for(sint16 dy = -6; dy <= 6 && felled < 3; dy++) {
+			for(sint16 dx = -6; dx <= 6 && felled < 3; dx++) {
+				grund_t *gr = welt->access(row + koord((sint16)(2 + dx), (sint16)(2 + dy)))->get_kartenboden();
+				obj_t *tree = gr->suche_obj(obj_t::baum);
+				if(tree) {
+					delete tree;
+					felled++;
+					ASSERT_TRUE(run("a tree gone", 2));
+				}
+			}
+		}
+		EXPECT_GT(felled, 0) << "no tree to fell near the road";
+
+		// The cursor wandering over the view.
+		for(sint16 i = 0; i < 6; i++) {
+			move_to(surface(row + koord(i, 1)));
+			ASSERT_TRUE(run("the cursor", 1));
+		}
+
+		// A window opened over the view, moved and closed.
+		gui_frame_t *list = (gui_frame_t *)open_company_list();
+		ASSERT_NE(list, nullptr);
+		ASSERT_TRUE(run("a window open", 3));
+		win_set_pos(list, 200, 150);
+		ASSERT_TRUE(run("the window moved", 3));
+		destroy_all_win(false);
+		ASSERT_TRUE(run("the window closed", 3));
+
+		// Scrolling and a zoom step.
+		welt->get_viewport()->change_world_position(welt->get_viewport()->get_world_position() + koord(1, 0));
+		ASSERT_TRUE(run("scrolled", 4));
+		ASSERT_TRUE(win_change_zoom_factor(false));
+		welt->get_viewport()->metrics_updated();
+		welt->set_dirty();
+		ASSERT_TRUE(run("a zoom step out", 10));
+
+		// Months later, in another season, the season pass renewing the
+		// pictures over the frames.
+		look_at(town);
+		const uint8 season = welt->get_season();
+		welt->step_month(3);
+		ASSERT_TRUE(run("another season", 60));
+		EXPECT_NE(welt->get_season(), season);
+
+		// The test means something only if most frames drew a part.
+		EXPECT_GT(partial * 2, frames) << partial << " of " << frames << " frames drew a part of the view";
+	});
+}
