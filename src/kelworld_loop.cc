@@ -303,7 +303,9 @@ void karte_t::stop(bool quit)
 namespace {
 
 // A followed convoy keeps the view on its front vehicle, every drawn frame.
-void follow_convoy(karte_t *world)
+// Out of line: the frames of fast forward draw nothing, and their step then
+// needs none of the registers this keeps.
+__attribute__((noinline)) void follow_convoy(karte_t *world)
 {
 	viewport_t *view = world->get_viewport();
 	const convoihandle_t cnv = view ? view->get_follow_convoi() : convoihandle_t();
