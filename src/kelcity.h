@@ -62,6 +62,12 @@ struct city_loop_t
 	// A town of the loop changed in a way that may give it work, or the
 	// citizens figure of one changed, since the last pass.
 	bool marked = true;
+	// For each town of the list, in the list's order: the clock up to which
+	// the last pass found it with nothing due (0: the next pass looks at
+	// it). A pass that nothing marked reads only these for the quiet towns;
+	// a town leaves the list only by going, which marks the loop, and a new
+	// one changes its length.
+	vector_tpl<uint64> quiet_at;
 };
 
 // A city: its buildings, roads, citizens and the rules by which it grows.
@@ -531,6 +537,10 @@ private:
 	// due; works out when the loop may next pass them by.
 	static void step_every_city(const weighted_vector_tpl<stadt_t *> &list, city_loop_t &loop, uint32 delta_t,
 		uint32 passenger_factor);
+	// One city of that pass: stepped when it has work due. The clock up to
+	// which it has nothing due again, or 0 when the loop must look at it at
+	// its next step (the loop is marked then).
+	static uint64 step_in_loop(stadt_t *city, city_loop_t &loop, uint32 delta_t, uint32 passenger_factor);
 	// The time of the loop's steps that passed this city by.
 	uint64 lag() const { return loop ? loop->clock - loop_seen : 0; }
 	// Counts that time in idle_spent.
@@ -610,9 +620,6 @@ private:
 	// its clock up to which idle_spent counts the time.
 	city_loop_t *loop = nullptr;
 	uint64 loop_seen = 0;
-	// The loop's clock up to which the city has nothing due, as its last
-	// pass found; good while nothing marked the loop since.
-	uint64 quiet_at = 0;
 	// How much more time may be counted before a passenger or growth step
 	// is due: the smaller of interval_value - next_step and
 	// GROWTH_STEP_TICKS - next_growth_step (below 0 when one is already
