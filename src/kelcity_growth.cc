@@ -315,7 +315,12 @@ void stadt_t::step_due(uint32 factor)
 	}
 	refresh_idle_left();
 
-	update_size_statistics();
+	// Whatever the size figures follow from marks them when it changes, so a
+	// step that changed none of it (most passenger steps) finds them as
+	// they are.
+	if(size_figures_stale) {
+		update_size_statistics();
+	}
 }
 
 
