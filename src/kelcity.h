@@ -48,10 +48,11 @@ struct rule_t
 // read. Whatever may give a town of the loop work to do marks it.
 struct city_loop_t
 {
-	// The game time the loop has counted, in ms.
-	uint64 clock = 0;
+	// The game time the loop has counted, in ms, from 1 on, so that a
+	// quiet_until of 0 always lies behind it.
+	uint64 clock = 1;
 	// No town of the list has anything due while the clock stays at or
-	// below this (and nothing is marked).
+	// below this; 0 while the loop is marked.
 	uint64 quiet_until = 0;
 	// The citizens figures of this month, summed over the list.
 	sint64 citizens = 0;
@@ -392,8 +393,7 @@ public:
 		}
 		city_loop_t &loop = *found;
 		loop.clock += delta_t;
-		if(loop.clock > loop.quiet_until || loop.marked || passenger_factor != loop.factor
-			|| list.get_count() != loop.count) {
+		if(loop.clock > loop.quiet_until || passenger_factor != loop.factor || list.get_count() != loop.count) {
 			step_every_city(list, loop, delta_t, passenger_factor);
 		}
 		return loop.citizens;
@@ -556,6 +556,7 @@ private:
 	{
 		if(loop) {
 			loop->marked = true;
+			loop->quiet_until = 0;
 		}
 	}
 	// The size figures are written again at the next step.

@@ -250,7 +250,7 @@ void stadt_t::step_every_city(const weighted_vector_tpl<stadt_t *> &list, city_l
 		}
 		loop.citizens = (sint64)citizens;
 	}
-	loop.quiet_until = quiet_until;
+	loop.quiet_until = loop.marked ? 0 : quiet_until;
 }
 
 
