@@ -48,10 +48,11 @@ struct rule_t
 // read. Whatever may give a town of the loop work to do marks it.
 struct city_loop_t
 {
-	// The game time the loop has counted, in ms.
-	uint64 clock = 0;
+	// The game time the loop has counted, in ms, from 1 on, so that a
+	// quiet_until of 0 always lies behind it.
+	uint64 clock = 1;
 	// No town of the list has anything due while the clock stays at or
-	// below this (and nothing is marked).
+	// below this; 0 while the loop is marked.
 	uint64 quiet_until = 0;
 	// The citizens figures of this month, summed over the list.
 	sint64 citizens = 0;
@@ -62,6 +63,12 @@ struct city_loop_t
 	// A town of the loop changed in a way that may give it work, or the
 	// citizens figure of one changed, since the last pass.
 	bool marked = true;
+	// For each town of the list, in the list's order: the clock up to which
+	// the last pass found it with nothing due (0: the next pass looks at
+	// it). A pass that nothing marked reads only these for the quiet towns;
+	// a town leaves the list only by going, which marks the loop, and a new
+	// one changes its length.
+	vector_tpl<uint64> quiet_at;
 };
 
 // A city: its buildings, roads, citizens and the rules by which it grows.
@@ -386,8 +393,7 @@ public:
 		}
 		city_loop_t &loop = *found;
 		loop.clock += delta_t;
-		if(loop.clock > loop.quiet_until || loop.marked || passenger_factor != loop.factor
-			|| list.get_count() != loop.count) {
+		if(loop.clock > loop.quiet_until || passenger_factor != loop.factor || list.get_count() != loop.count) {
 			step_every_city(list, loop, delta_t, passenger_factor);
 		}
 		return loop.citizens;
@@ -531,6 +537,10 @@ private:
 	// due; works out when the loop may next pass them by.
 	static void step_every_city(const weighted_vector_tpl<stadt_t *> &list, city_loop_t &loop, uint32 delta_t,
 		uint32 passenger_factor);
+	// One city of that pass: stepped when it has work due. The clock up to
+	// which it has nothing due again, or 0 when the loop must look at it at
+	// its next step (the loop is marked then).
+	static uint64 step_in_loop(stadt_t *city, city_loop_t &loop, uint32 delta_t, uint32 passenger_factor);
 	// The time of the loop's steps that passed this city by.
 	uint64 lag() const { return loop ? loop->clock - loop_seen : 0; }
 	// Counts that time in idle_spent.
@@ -546,6 +556,7 @@ private:
 	{
 		if(loop) {
 			loop->marked = true;
+			loop->quiet_until = 0;
 		}
 	}
 	// The size figures are written again at the next step.
@@ -610,9 +621,6 @@ private:
 	// its clock up to which idle_spent counts the time.
 	city_loop_t *loop = nullptr;
 	uint64 loop_seen = 0;
-	// The loop's clock up to which the city has nothing due, as its last
-	// pass found; good while nothing marked the loop since.
-	uint64 quiet_at = 0;
 	// How much more time may be counted before a passenger or growth step
 	// is due: the smaller of interval_value - next_step and
 	// GROWTH_STEP_TICKS - next_growth_step (below 0 when one is already

@@ -211,48 +211,73 @@ void stadt_t::step_every_city(const weighted_vector_tpl<stadt_t *> &list, city_l
 	// step.
 	loop.marked = false;
 	loop.factor = factor;
-	loop.count = list.get_count();
+	const uint32 count = list.get_count();
+	loop.count = count;
 	uint64 quiet_until = UINT64_MAX;
-	sint64 citizens = 0;
-	for(stadt_t *city : list) {
-		if(!every && loop.clock <= city->quiet_at) {
+	if(every) {
+		loop.quiet_at.clear();
+		loop.quiet_at.resize(count);
+		sint64 citizens = 0;
+		for(stadt_t *city : list) {
+			const uint64 quiet = step_in_loop(city, loop, delta_t, factor);
 			citizens += city->get_current_month_value(HIST_CITIZENS);
-			if(city->quiet_at < quiet_until) {
-				quiet_until = city->quiet_at;
-			}
-			continue;
-		}
-		if(city->loop != &loop) {
-			// New to the loop: the time another loop counted for it is worked
-			// in first and that loop told it left (loops are never freed);
-			// its time here starts with this step.
-			city->catch_up();
-			city->mark_loop();
-			city->loop = &loop;
-			city->loop_seen = loop.clock - delta_t;
-		}
-		const uint64 spent = city->idle_spent + (loop.clock - city->loop_seen);
-		if(city->has_work_due(spent, factor)) {
-			city->idle_spent = spent;
-			city->loop_seen = loop.clock;
-			city->step_due(factor);
-		}
-		citizens += city->get_current_month_value(HIST_CITIZENS);
-		// The city has work again once the clock passes this much more.
-		const sint64 left = city->idle_left - (sint64)(city->idle_spent + city->lag());
-		if(left < 0 || city->size_figures_stale) {
-			loop.marked = true;
-			city->quiet_at = 0;
-		}
-		else {
-			city->quiet_at = loop.clock + (uint64)left;
-			if(city->quiet_at < quiet_until) {
-				quiet_until = city->quiet_at;
+			loop.quiet_at.append(quiet);
+			if(quiet != 0 && quiet < quiet_until) {
+				quiet_until = quiet;
 			}
 		}
+		loop.citizens = citizens;
 	}
-	loop.quiet_until = quiet_until;
-	loop.citizens = citizens;
+	else {
+		// Only a city's own step writes its citizens figure without marking
+		// the loop, so the sum changes by what the steps here change.
+		uint64 *const quiet = loop.quiet_at.begin();
+		const uint64 clock = loop.clock;
+		uint64 citizens = (uint64)loop.citizens;
+		for(uint32 i = 0; i < count; i++) {
+			const uint64 q = quiet[i];
+			if(clock <= q) {
+				quiet_until = q < quiet_until ? q : quiet_until;
+				continue;
+			}
+			stadt_t *const city = list[i];
+			citizens -= (uint64)city->get_current_month_value(HIST_CITIZENS);
+			quiet[i] = step_in_loop(city, loop, delta_t, factor);
+			citizens += (uint64)city->get_current_month_value(HIST_CITIZENS);
+			if(quiet[i] != 0 && quiet[i] < quiet_until) {
+				quiet_until = quiet[i];
+			}
+		}
+		loop.citizens = (sint64)citizens;
+	}
+	loop.quiet_until = loop.marked ? 0 : quiet_until;
+}
+
+
+uint64 stadt_t::step_in_loop(stadt_t *city, city_loop_t &loop, uint32 delta_t, uint32 factor)
+{
+	if(city->loop != &loop) {
+		// New to the loop: the time another loop counted for it is worked
+		// in first and that loop told it left (loops are never freed); its
+		// time here starts with this step.
+		city->catch_up();
+		city->mark_loop();
+		city->loop = &loop;
+		city->loop_seen = loop.clock - delta_t;
+	}
+	const uint64 spent = city->idle_spent + (loop.clock - city->loop_seen);
+	if(city->has_work_due(spent, factor)) {
+		city->idle_spent = spent;
+		city->loop_seen = loop.clock;
+		city->step_due(factor);
+	}
+	// The city has work again once the clock passes this much more.
+	const sint64 left = city->idle_left - (sint64)(city->idle_spent + city->lag());
+	if(left < 0 || city->size_figures_stale) {
+		loop.marked = true;
+		return 0;
+	}
+	return loop.clock + (uint64)left;
 }
 
 
@@ -290,7 +315,12 @@ void stadt_t::step_due(uint32 factor)
 	}
 	refresh_idle_left();
 
-	update_size_statistics();
+	// Whatever the size figures follow from marks them when it changes, so a
+	// step that changed none of it (most passenger steps) finds them as
+	// they are.
+	if(size_figures_stale) {
+		update_size_statistics();
+	}
 }
 
 

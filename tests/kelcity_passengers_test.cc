@@ -133,6 +133,8 @@ protected:
 		town_b = found(HOME_B);
 	}
 
+	uint64 four_town_run(bool through_world_loop);
+
 	void TearDown() override
 	{
 		// The world forgets the cities before the factories go.
@@ -725,6 +727,95 @@ TEST_F(CityPassengers, AListOfNoWorldStepsEachTownAsItsOwnStepDoes)
 	stadt_t::step_all(world().get_cities(), 11, factor);
 	ASSERT_EQ(town_a->get_step_index(), index);
 	EXPECT_EQ(town_a->get_next_step(), start + 26);
+}
+
+
+// Four towns with quiet times of their own stepped through the world's town
+// loop, which looks only at the towns whose quiet time ran out and adds
+// their change to the citizens sum, against each town's own step: with a
+// town gone from the middle of the list, a new one at its end and a house
+// added between the runs of steps, both give every town the same steps,
+// figures and random draws, and the loop's figure is the towns' sum.
+uint64 CityPassengers::four_town_run(bool through_world_loop)
+{
+	intr_disable();
+	w->configure(dir, "station_coverage=2\npassenger_factor=200\n");
+	setkelrand(5, 5);
+	stadt_t *town_c = found(koord(14, 10));
+	stadt_t *town_d = found(koord(10, 22));
+	uint64 sum = 14695981039346656037ull;
+	auto fold = [&sum](sint64 v) {
+		for(int i = 0; i < 8; i++) {
+			sum = (sum ^ (uint8)(v >> (8 * i))) * 1099511628211ull;
+		}
+	};
+	struct phase_t
+	{
+		const char *what;
+		std::function<void()> change;
+		uint32 steps;
+	};
+	const phase_t phases[] = {
+		{ "four towns", [&] { town_c->change_size(30); }, 500 },
+		{ "the third town goes", [&] { ASSERT_TRUE(world().remove_city(town_c)); }, 400 },
+		{ "a new town at the end", [&] { town_c = found(koord(18, 4)); }, 400 },
+		{ "a house in the last but one", [&] {
+			gebaeude_t *gb = hausbauer_t::build(nullptr, w->surface(koord(11, 22))->get_pos(), 0, desc("Home"));
+			ASSERT_NE(gb, nullptr);
+			town_d->add_gebaeude_to_stadt(gb);
+		}, 400 },
+	};
+	const uint32 lengths[] = { 40, 1, 700, 0, 3000, 90, 13, 25000, 333 };
+	uint32 n = 0;
+	for(const phase_t &phase : phases) {
+		SCOPED_TRACE(phase.what);
+		phase.change();
+		const weighted_vector_tpl<stadt_t *> &cities = world().get_cities();
+		for(uint32 i = 0; i < phase.steps; i++, n++) {
+			const uint32 delta = lengths[n % (sizeof(lengths) / sizeof(lengths[0]))];
+			const uint32 factor = (uint32)world().get_settings().get_passenger_factor();
+			sint64 citizens = 0;
+			if(through_world_loop) {
+				citizens = stadt_t::step_all(cities, delta, factor);
+			}
+			else {
+				for(stadt_t *c : cities) {
+					c->step(delta, factor);
+				}
+			}
+			sint64 live = 0;
+			for(const stadt_t *c : cities) {
+				live += c->get_current_month_value(stadt_t::HIST_CITIZENS);
+				fold(c->get_next_step());
+				fold(c->get_next_growth_step());
+				fold(c->get_step_index());
+				fold(c->get_current_month_value(stadt_t::HIST_CITIZENS));
+				fold(c->get_current_month_value(stadt_t::HIST_PAS_GENERATED));
+				fold(c->get_current_month_value(stadt_t::HIST_MAIL_GENERATED));
+				fold(c->get_growth_accumulator());
+			}
+			if(through_world_loop) {
+				EXPECT_EQ(citizens, live) << "step " << n;
+			}
+			fold(get_random_seed());
+		}
+	}
+	return sum;
+}
+
+// Recorded with the towns' own steps.
+constexpr uint64 FOUR_TOWNS_OWN_STEPS = 0x0ed90d5e69314dd7ull;
+
+TEST_F(CityPassengers, FourTownsSteppedByThemselvesMatchTheRecordedRun)
+{
+	const uint64 sum = four_town_run(false);
+	EXPECT_EQ(sum, FOUR_TOWNS_OWN_STEPS) << std::hex << sum;
+}
+
+TEST_F(CityPassengers, TheWorldsTownLoopStepsFourTownsAsTheirOwnStepsDo)
+{
+	const uint64 sum = four_town_run(true);
+	EXPECT_EQ(sum, FOUR_TOWNS_OWN_STEPS) << std::hex << sum;
 }
 
 
