@@ -364,34 +364,6 @@ void season_squares_t::animal_went(obj_t *animal)
 }
 
 
-season_kind_t season_kind_of(const obj_t *o)
-{
-	if(o->is_moving()) {
-		return season_kind_t::moving;
-	}
-	switch(o->get_typ()) {
-		case obj_t::baum:
-			return season_kind_t::tree;
-		case obj_t::groundobj:
-			return season_kind_t::ground_object;
-		case obj_t::way:
-			return season_kind_t::way;
-		// Signs, signals, power lines and their transformers, pillars, way
-		// objects and fields keep the check every object has: it does
-		// nothing.
-		case obj_t::signal:
-		case obj_t::roadsign:
-		case obj_t::leitung:
-		case obj_t::pumpe:
-		case obj_t::senke:
-		case obj_t::pillar:
-		case obj_t::wayobj:
-		case obj_t::field:
-			return season_kind_t::inert;
-		default:
-			return season_kind_t::other;
-	}
-}
 
 
 void season_square_changed(koord k)

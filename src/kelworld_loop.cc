@@ -729,7 +729,8 @@ void sum_up_season_square(season_squares_t::square_t &known, const planquadrat_t
 		}
 		tree_season = tree->get_season();
 		trees++;
-		const uint32 months = tree_months_to_sowing_or_dying(tree);
+		// A tree keeps the world's month counter in 16 bits.
+		const uint32 months = tree->months_to_sowing_or_dying((uint16)month);
 		if(months == 0) {
 			return;
 		}
@@ -955,6 +956,18 @@ bool ground_objects_keep_pictures(const season_squares_t::block_t &b, const grou
 	return (b.ground_kinds & memo.differ) == 0;
 }
 
+// Kinds of ground objects that keep their pictures from one look to
+// another, as the blocks asked so far found them.
+struct held_pictures_t
+{
+	groundobj_look_t from, to;
+	uint32 kinds = 0;
+	// Heights in [line_from, line_to) are in snow under one of the two
+	// looks only: a block holding ground objects there is asked itself.
+	sint16 line_from = 0, line_to = 0;
+	bool made = false;
+};
+
 } // namespace
 
 
@@ -1148,12 +1161,7 @@ void karte_t::season_pass()
 	ground_pictures_memo_t pictures_memo;
 	// Kinds of ground objects that keep their pictures from one look to
 	// another (as the last blocks asked found them).
-	struct
-	{
-		groundobj_look_t from, to;
-		uint32 kinds = 0;
-		bool made = false;
-	} held;
+	held_pictures_t held;
 	const auto check_interrupt = [&](uint32 next) {
 		const uint32 ticks_before = ticks;
 		interrupt_check("karte_t::season_pass()");
@@ -1189,41 +1197,47 @@ void karte_t::season_pass()
 			const uint32 stop = (i | 1023) + 1 < end ? (i | 1023) + 1 : end;
 			const uint32 now = current_month;
 			const groundobj_look_t objects_look = ground_look;
+			// What the blocks asked before found holds only for this look.
+			if(held.made && !(held.to == objects_look)) {
+				held.made = false;
+			}
+			season_squares_t::block_t *const blocks = &season_squares.block(0);
+			const bool view_dirty = is_view_dirty();
 			uint32 j = i;
-			while(j + season_squares_t::block_size <= stop) {
-				season_squares_t::block_t &q = season_squares.block(j >> shift);
+			for(; j + season_squares_t::block_size <= stop; j += season_squares_t::block_size) {
+				season_squares_t::block_t &q = blocks[j >> shift];
 				if(q.walk || now >= q.due || (snowline_change && (line < q.line_lo || line > q.line_hi))) {
 					break;
 				}
-				if(q.ground_kinds && !(q.ground_look == objects_look)) {
-					// Most blocks of a run come from one look and hold the same
-					// few kinds: what the blocks asked before found of their
-					// kinds holds for them, when none of their ground objects
-					// comes into or out of snow.
-					const sint16 from = q.ground_look.line < objects_look.line ? q.ground_look.line : objects_look.line;
-					const sint16 to = q.ground_look.line < objects_look.line ? objects_look.line : q.ground_look.line;
-					const bool heights_keep = from == to || q.ground_lo > q.ground_hi || q.ground_lo >= to || q.ground_hi < from;
-					if(!(heights_keep && held.made && held.from == q.ground_look && held.to == objects_look && (q.ground_kinds & ~held.kinds) == 0)) {
-						if(!ground_objects_keep_pictures(q, objects_look, pictures_memo)) {
-							break;
-						}
-						if(!(held.made && held.from == q.ground_look && held.to == objects_look)) {
-							held.from = q.ground_look;
-							held.to = objects_look;
-							held.kinds = 0;
-							held.made = true;
-						}
-						held.kinds |= q.ground_kinds;
+				// Most blocks of a run come from one look and hold the same few
+				// kinds: what the blocks asked before found of their kinds holds
+				// for them, when none of their ground objects comes into or out
+				// of snow. That is asked first, as it is the common case.
+				if(q.ground_kinds && !(held.made && (q.ground_kinds & ~held.kinds) == 0 && held.from == q.ground_look
+						&& (held.line_from == held.line_to || q.ground_lo > q.ground_hi || q.ground_lo >= held.line_to || q.ground_hi < held.line_from))
+					&& !(q.ground_look == objects_look)) {
+					if(!ground_objects_keep_pictures(q, objects_look, pictures_memo)) {
+						break;
 					}
-					q.ground_look = objects_look;
+					if(!(held.made && held.from == q.ground_look)) {
+						held.from = q.ground_look;
+						held.to = objects_look;
+						held.kinds = 0;
+						held.line_from = q.ground_look.line < objects_look.line ? q.ground_look.line : objects_look.line;
+						held.line_to = q.ground_look.line < objects_look.line ? objects_look.line : q.ground_look.line;
+						held.made = true;
+					}
+					held.kinds |= q.ground_kinds;
 				}
+				q.ground_look = objects_look;
 				if(!(q.look == look)) {
-					if(!is_view_dirty() && followers_mark_view(q, plan, j, ~0u, look)) {
+					// A clean view is marked by the first follower that shows
+					// another picture; once marked, nothing is looked up.
+					if(!view_dirty && !is_view_dirty() && followers_mark_view(q, plan, j, ~0u, look)) {
 						set_dirty();
 					}
 					q.look = look;
 				}
-				j += season_squares_t::block_size;
 			}
 			if(j > i) {
 				season_squares.passed_over += j - i;
@@ -1297,7 +1311,9 @@ void karte_t::season_pass()
 		// The ground objects of passable squares keep their pictures when
 		// every kind of theirs shows the same in and out of snow, and none of
 		// them comes into or out of snow; else they renew them.
-		if(blk.ground_kinds && !(blk.ground_look == ground_look) && !ground_objects_keep_pictures(blk, ground_look, pictures_memo)) {
+		const bool pictures_held = held.made && (blk.ground_kinds & ~held.kinds) == 0 && held.from == blk.ground_look && held.to == ground_look
+			&& (held.line_from == held.line_to || blk.ground_lo > blk.ground_hi || blk.ground_lo >= held.line_to || blk.ground_hi < held.line_from);
+		if(blk.ground_kinds && !pictures_held && !(blk.ground_look == ground_look) && !ground_objects_keep_pictures(blk, ground_look, pictures_memo)) {
 			// Their checks would only renew their pictures: each renews its
 			// own in place and the squares stay passable (their trees follow
 			// the block, and their grounds' images and ways hold for the
