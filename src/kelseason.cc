@@ -325,10 +325,20 @@ void season_squares_t::mark_passable(uint32 i, grund_t *gr, uint8 cl)
 		// An animal may have walked onto the square since it was summed up:
 		// each object's kind is asked.
 		const uint8 s = b.look.tree_season(known.z, cl);
-		for(uint8 k = 0; k < gr->obj_count(); k++) {
-			obj_t *o = gr->obj_bei(k);
-			if(o->get_typ() == obj_t::baum) {
-				static_cast<baum_t *>(o)->keep_season(s);
+		const uint8 count = gr->obj_count();
+		if(count == known.trees) {
+			// As many objects as the summary counted trees: nothing else came
+			// (a standing object would have reported the square).
+			for(uint8 k = 0; k < count; k++) {
+				static_cast<baum_t *>(gr->obj_bei(k))->keep_season(s);
+			}
+		}
+		else {
+			for(uint8 k = 0; k < count; k++) {
+				obj_t *o = gr->obj_bei(k);
+				if(o->get_typ() == obj_t::baum) {
+					static_cast<baum_t *>(o)->keep_season(s);
+				}
 			}
 		}
 	}

@@ -1192,8 +1192,9 @@ void karte_t::season_pass()
 		// A run of whole blocks up to the next interrupt check that need
 		// nothing but the new look: no square to walk, none due, the line
 		// within their kept images' lines and their ground objects showing
-		// the same pictures under the new look.
-		{
+		// the same pictures under the new look. A block with a square to walk
+		// or a tree due starts none (most blocks that take their whole path).
+		if(!season_squares.block(b).walk && current_month < season_squares.block(b).due) {
 			const uint32 stop = (i | 1023) + 1 < end ? (i | 1023) + 1 : end;
 			const uint32 now = current_month;
 			const groundobj_look_t objects_look = ground_look;
@@ -1354,11 +1355,20 @@ void karte_t::season_pass()
 			season_squares_t::square_t &known = season_squares[idx];
 			if(fold_passable(blk, k, known, plan[idx], water_hgts[idx], current_month)) {
 				grund_t *gr = plan[idx].get_kartenboden();
-				// Animals are not in the summary: each object's kind is asked.
-				for(uint8 t = 0; t < gr->obj_count(); t++) {
-					obj_t *o = gr->obj_bei(t);
-					if(o->get_typ() == obj_t::baum) {
-						static_cast<baum_t *>(o)->follow_block();
+				const uint8 count = gr->obj_count();
+				if(count == known.trees) {
+					// The summary counted nothing but trees.
+					for(uint8 t = 0; t < count; t++) {
+						static_cast<baum_t *>(gr->obj_bei(t))->follow_block();
+					}
+				}
+				else {
+					// Animals are not in the summary: each object's kind is asked.
+					for(uint8 t = 0; t < count; t++) {
+						obj_t *o = gr->obj_bei(t);
+						if(o->get_typ() == obj_t::baum) {
+							static_cast<baum_t *>(o)->follow_block();
+						}
 					}
 				}
 				blk.walk &= ~(1u << k);
