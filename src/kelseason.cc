@@ -323,7 +323,7 @@ void season_squares_t::mark_passable(uint32 i, grund_t *gr, uint8 cl)
 		// Every tree of the square stands at its height: they follow one
 		// season.
 		// An animal may have walked onto the square since it was summed up:
-		// each object's kind is asked.
+		// then each object's kind is asked.
 		const uint8 s = b.look.tree_season(known.z, cl);
 		const uint8 count = gr->obj_count();
 		if(count == known.trees) {
@@ -372,8 +372,6 @@ void season_squares_t::animal_went(obj_t *animal)
 		}
 	}
 }
-
-
 
 
 void season_square_changed(koord k)

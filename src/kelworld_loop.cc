@@ -742,6 +742,42 @@ void sum_up_season_square(season_squares_t::square_t &known, const planquadrat_t
 }
 
 
+// What sum_up_season_square makes of a square summed up with nothing but
+// `count` trees of its height, after their checks, when nothing reported
+// the square since (known.ground still gr) and it holds as many objects:
+// they are those trees. False, with the summary left as it is, when that
+// is not so or a tree is due now; the square is then summed up in full.
+bool trees_sum_up_again(season_squares_t::square_t &known, const grund_t *gr, uint8 count, uint32 month)
+{
+	if(known.ground != gr || gr->obj_count() != count || gr->get_hoehe() != known.z) {
+		return false;
+	}
+	// A tree keeps the world's month counter in 16 bits.
+	const uint16 now = (uint16)month;
+	uint32 due = 0xFFFFFFFFu;
+	uint8 s = 0;
+	for(uint8 k = 0; k < count; k++) {
+		const obj_t *o = gr->obj_bei(k);
+		if(o->get_typ() != obj_t::baum || o->get_pos().z != known.z) {
+			return false;
+		}
+		const baum_t *tree = static_cast<const baum_t *>(o);
+		const uint8 ts = tree->get_season();
+		if(k > 0 && ts != s) {
+			return false;
+		}
+		s = ts;
+		const uint32 months = tree->months_to_sowing_or_dying(now);
+		if(months == 0) {
+			return false;
+		}
+		due = month + months < due ? month + months : due;
+	}
+	known.sum_up(gr, due, count, 0, s, known.z, 0, false, false);
+	return true;
+}
+
+
 // The walk of a square nothing is known of, when its only ground holds
 // nothing but trees of its height and none of them sows or dies now: each
 // tree's check would only show season s, the one of that height and
@@ -1058,6 +1094,16 @@ namespace {
 			}
 			else {
 				gr->obj_liste().check_season(objects_season_only);
+				sum_up_season_square(known, square, current_month);
+			}
+		}
+		else if(same) {
+			// Trees alone, one of them due: after their checks the summary
+			// holds again with their new due months, unless the square was
+			// reported meanwhile (a tree died or was sown onto it).
+			const uint8 count = known.trees;
+			gr->obj_liste().check_season(objects_season_only);
+			if(!trees_sum_up_again(known, gr, count, current_month)) {
 				sum_up_season_square(known, square, current_month);
 			}
 		}
