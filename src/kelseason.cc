@@ -323,12 +323,22 @@ void season_squares_t::mark_passable(uint32 i, grund_t *gr, uint8 cl)
 		// Every tree of the square stands at its height: they follow one
 		// season.
 		// An animal may have walked onto the square since it was summed up:
-		// each object's kind is asked.
+		// then each object's kind is asked.
 		const uint8 s = b.look.tree_season(known.z, cl);
-		for(uint8 k = 0; k < gr->obj_count(); k++) {
-			obj_t *o = gr->obj_bei(k);
-			if(o->get_typ() == obj_t::baum) {
-				static_cast<baum_t *>(o)->keep_season(s);
+		const uint8 count = gr->obj_count();
+		if(count == known.trees) {
+			// As many objects as the summary counted trees: nothing else came
+			// (a standing object would have reported the square).
+			for(uint8 k = 0; k < count; k++) {
+				static_cast<baum_t *>(gr->obj_bei(k))->keep_season(s);
+			}
+		}
+		else {
+			for(uint8 k = 0; k < count; k++) {
+				obj_t *o = gr->obj_bei(k);
+				if(o->get_typ() == obj_t::baum) {
+					static_cast<baum_t *>(o)->keep_season(s);
+				}
 			}
 		}
 	}
@@ -360,36 +370,6 @@ void season_squares_t::animal_went(obj_t *animal)
 			animals.pop_back();
 			return;
 		}
-	}
-}
-
-
-season_kind_t season_kind_of(const obj_t *o)
-{
-	if(o->is_moving()) {
-		return season_kind_t::moving;
-	}
-	switch(o->get_typ()) {
-		case obj_t::baum:
-			return season_kind_t::tree;
-		case obj_t::groundobj:
-			return season_kind_t::ground_object;
-		case obj_t::way:
-			return season_kind_t::way;
-		// Signs, signals, power lines and their transformers, pillars, way
-		// objects and fields keep the check every object has: it does
-		// nothing.
-		case obj_t::signal:
-		case obj_t::roadsign:
-		case obj_t::leitung:
-		case obj_t::pumpe:
-		case obj_t::senke:
-		case obj_t::pillar:
-		case obj_t::wayobj:
-		case obj_t::field:
-			return season_kind_t::inert;
-		default:
-			return season_kind_t::other;
 	}
 }
 

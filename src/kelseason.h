@@ -6,6 +6,7 @@
 // without it.
 
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "keltypes.h"
@@ -109,9 +110,11 @@ public:
 		sint16 line = 0;
 		uint8 world_season = 0;
 		uint8 month = 0;
-		bool operator==(const look_t &o) const { return line == o.line && world_season == o.world_season && month == o.month; }
+		bool operator==(const look_t &o) const { return memcmp(this, &o, sizeof(*this)) == 0; }
 		uint8 tree_season(sint16 z, uint8 cl) const;
 	};
+
+	static_assert(sizeof(look_t) == 4, "a look is compared as its bytes");
 
 	struct block_t
 	{
@@ -308,7 +311,35 @@ private:
 // changes nothing whatever the look; moving things change nothing or are
 // animals, which the pass checks from its list of them.
 enum class season_kind_t : uint8 { other, tree, ground_object, way, inert, moving };
-season_kind_t season_kind_of(const obj_t *o);
+// Inline: the pass asks it of every object of every square it sums up.
+inline season_kind_t season_kind_of(const obj_t *o)
+{
+	if(o->is_moving()) {
+		return season_kind_t::moving;
+	}
+	switch(o->get_typ()) {
+		case obj_t::baum:
+			return season_kind_t::tree;
+		case obj_t::groundobj:
+			return season_kind_t::ground_object;
+		case obj_t::way:
+			return season_kind_t::way;
+		// Signs, signals, power lines and their transformers, pillars, way
+		// objects and fields keep the check every object has: it does
+		// nothing.
+		case obj_t::signal:
+		case obj_t::roadsign:
+		case obj_t::leitung:
+		case obj_t::pumpe:
+		case obj_t::senke:
+		case obj_t::pillar:
+		case obj_t::wayobj:
+		case obj_t::field:
+			return season_kind_t::inert;
+		default:
+			return season_kind_t::other;
+	}
+}
 
 // A ground or an object was made or destroyed at k in the running world.
 void season_square_changed(koord k);
@@ -342,9 +373,5 @@ inline uint8 season_squares_t::look_t::tree_season(sint16 z, uint8 cl) const
 {
 	return tree_season_in(z, cl, line, world_season, month);
 }
-
-// Months until the tree's check_season sows or lets it die; 0 when it
-// would now.
-uint32 tree_months_to_sowing_or_dying(const baum_t *tree);
 
 #endif

@@ -760,7 +760,8 @@ void sum_up_season_square(season_squares_t::square_t &known, const planquadrat_t
 		}
 		tree_season = tree->get_season();
 		trees++;
-		const uint32 months = tree_months_to_sowing_or_dying(tree);
+		// A tree keeps the world's month counter in 16 bits.
+		const uint32 months = tree->months_to_sowing_or_dying((uint16)month);
 		if(months == 0) {
 			return;
 		}
@@ -769,6 +770,42 @@ void sum_up_season_square(season_squares_t::square_t &known, const planquadrat_t
 		}
 	}
 	known.sum_up(gr, due, trees, ground_objects, tree_season, z, ways, ways_shown, ways_snowy);
+}
+
+
+// What sum_up_season_square makes of a square summed up with nothing but
+// `count` trees of its height, after their checks, when nothing reported
+// the square since (known.ground still gr) and it holds as many objects:
+// they are those trees. False, with the summary left as it is, when that
+// is not so or a tree is due now; the square is then summed up in full.
+bool trees_sum_up_again(season_squares_t::square_t &known, const grund_t *gr, uint8 count, uint32 month)
+{
+	if(known.ground != gr || gr->obj_count() != count || gr->get_hoehe() != known.z) {
+		return false;
+	}
+	// A tree keeps the world's month counter in 16 bits.
+	const uint16 now = (uint16)month;
+	uint32 due = 0xFFFFFFFFu;
+	uint8 s = 0;
+	for(uint8 k = 0; k < count; k++) {
+		const obj_t *o = gr->obj_bei(k);
+		if(o->get_typ() != obj_t::baum || o->get_pos().z != known.z) {
+			return false;
+		}
+		const baum_t *tree = static_cast<const baum_t *>(o);
+		const uint8 ts = tree->get_season();
+		if(k > 0 && ts != s) {
+			return false;
+		}
+		s = ts;
+		const uint32 months = tree->months_to_sowing_or_dying(now);
+		if(months == 0) {
+			return false;
+		}
+		due = month + months < due ? month + months : due;
+	}
+	known.sum_up(gr, due, count, 0, s, known.z, 0, false, false);
+	return true;
 }
 
 
@@ -986,6 +1023,18 @@ bool ground_objects_keep_pictures(const season_squares_t::block_t &b, const grou
 	return (b.ground_kinds & memo.differ) == 0;
 }
 
+// Kinds of ground objects that keep their pictures from one look to
+// another, as the blocks asked so far found them.
+struct held_pictures_t
+{
+	groundobj_look_t from, to;
+	uint32 kinds = 0;
+	// Heights in [line_from, line_to) are in snow under one of the two
+	// looks only: a block holding ground objects there is asked itself.
+	sint16 line_from = 0, line_to = 0;
+	bool made = false;
+};
+
 } // namespace
 
 
@@ -1076,6 +1125,16 @@ namespace {
 			}
 			else {
 				gr->obj_liste().check_season(objects_season_only);
+				sum_up_season_square(known, square, current_month);
+			}
+		}
+		else if(same) {
+			// Trees alone, one of them due: after their checks the summary
+			// holds again with their new due months, unless the square was
+			// reported meanwhile (a tree died or was sown onto it).
+			const uint8 count = known.trees;
+			gr->obj_liste().check_season(objects_season_only);
+			if(!trees_sum_up_again(known, gr, count, current_month)) {
 				sum_up_season_square(known, square, current_month);
 			}
 		}
@@ -1179,12 +1238,7 @@ void karte_t::season_pass()
 	ground_pictures_memo_t pictures_memo;
 	// Kinds of ground objects that keep their pictures from one look to
 	// another (as the last blocks asked found them).
-	struct
-	{
-		groundobj_look_t from, to;
-		uint32 kinds = 0;
-		bool made = false;
-	} held;
+	held_pictures_t held;
 	const auto check_interrupt = [&](uint32 next) {
 		const uint32 ticks_before = ticks;
 		interrupt_check("karte_t::season_pass()");
@@ -1215,46 +1269,53 @@ void karte_t::season_pass()
 		// A run of whole blocks up to the next interrupt check that need
 		// nothing but the new look: no square to walk, none due, the line
 		// within their kept images' lines and their ground objects showing
-		// the same pictures under the new look.
-		{
+		// the same pictures under the new look. A block with a square to walk
+		// or a tree due starts none (most blocks that take their whole path).
+		if(!season_squares.block(b).walk && current_month < season_squares.block(b).due) {
 			const uint32 stop = (i | 1023) + 1 < end ? (i | 1023) + 1 : end;
 			const uint32 now = current_month;
 			const groundobj_look_t objects_look = ground_look;
+			// What the blocks asked before found holds only for this look.
+			if(held.made && !(held.to == objects_look)) {
+				held.made = false;
+			}
+			season_squares_t::block_t *const blocks = &season_squares.block(0);
+			const bool view_dirty = is_view_dirty();
 			uint32 j = i;
-			while(j + season_squares_t::block_size <= stop) {
-				season_squares_t::block_t &q = season_squares.block(j >> shift);
+			for(; j + season_squares_t::block_size <= stop; j += season_squares_t::block_size) {
+				season_squares_t::block_t &q = blocks[j >> shift];
 				if(q.walk || now >= q.due || (snowline_change && (line < q.line_lo || line > q.line_hi))) {
 					break;
 				}
-				if(q.ground_kinds && !(q.ground_look == objects_look)) {
-					// Most blocks of a run come from one look and hold the same
-					// few kinds: what the blocks asked before found of their
-					// kinds holds for them, when none of their ground objects
-					// comes into or out of snow.
-					const sint16 from = q.ground_look.line < objects_look.line ? q.ground_look.line : objects_look.line;
-					const sint16 to = q.ground_look.line < objects_look.line ? objects_look.line : q.ground_look.line;
-					const bool heights_keep = from == to || q.ground_lo > q.ground_hi || q.ground_lo >= to || q.ground_hi < from;
-					if(!(heights_keep && held.made && held.from == q.ground_look && held.to == objects_look && (q.ground_kinds & ~held.kinds) == 0)) {
-						if(!ground_objects_keep_pictures(q, objects_look, pictures_memo)) {
-							break;
-						}
-						if(!(held.made && held.from == q.ground_look && held.to == objects_look)) {
-							held.from = q.ground_look;
-							held.to = objects_look;
-							held.kinds = 0;
-							held.made = true;
-						}
-						held.kinds |= q.ground_kinds;
+				// Most blocks of a run come from one look and hold the same few
+				// kinds: what the blocks asked before found of their kinds holds
+				// for them, when none of their ground objects comes into or out
+				// of snow. That is asked first, as it is the common case.
+				if(q.ground_kinds && !(held.made && (q.ground_kinds & ~held.kinds) == 0 && held.from == q.ground_look
+						&& (held.line_from == held.line_to || q.ground_lo > q.ground_hi || q.ground_lo >= held.line_to || q.ground_hi < held.line_from))
+					&& !(q.ground_look == objects_look)) {
+					if(!ground_objects_keep_pictures(q, objects_look, pictures_memo)) {
+						break;
 					}
-					q.ground_look = objects_look;
+					if(!(held.made && held.from == q.ground_look)) {
+						held.from = q.ground_look;
+						held.to = objects_look;
+						held.kinds = 0;
+						held.line_from = q.ground_look.line < objects_look.line ? q.ground_look.line : objects_look.line;
+						held.line_to = q.ground_look.line < objects_look.line ? objects_look.line : q.ground_look.line;
+						held.made = true;
+					}
+					held.kinds |= q.ground_kinds;
 				}
+				q.ground_look = objects_look;
 				if(!(q.look == look)) {
-					if(!is_view_dirty() && followers_mark_view(q, plan, j, ~0u, look)) {
+					// A clean view is marked by the first follower that shows
+					// another picture; once marked, nothing is looked up.
+					if(!view_dirty && !is_view_dirty() && followers_mark_view(q, plan, j, ~0u, look)) {
 						set_dirty();
 					}
 					q.look = look;
 				}
-				j += season_squares_t::block_size;
 			}
 			if(j > i) {
 				season_squares.passed_over += j - i;
@@ -1328,7 +1389,9 @@ void karte_t::season_pass()
 		// The ground objects of passable squares keep their pictures when
 		// every kind of theirs shows the same in and out of snow, and none of
 		// them comes into or out of snow; else they renew them.
-		if(blk.ground_kinds && !(blk.ground_look == ground_look) && !ground_objects_keep_pictures(blk, ground_look, pictures_memo)) {
+		const bool pictures_held = held.made && (blk.ground_kinds & ~held.kinds) == 0 && held.from == blk.ground_look && held.to == ground_look
+			&& (held.line_from == held.line_to || blk.ground_lo > blk.ground_hi || blk.ground_lo >= held.line_to || blk.ground_hi < held.line_from);
+		if(blk.ground_kinds && !pictures_held && !(blk.ground_look == ground_look) && !ground_objects_keep_pictures(blk, ground_look, pictures_memo)) {
 			// Their checks would only renew their pictures: each renews its
 			// own in place and the squares stay passable (their trees follow
 			// the block, and their grounds' images and ways hold for the
@@ -1369,11 +1432,20 @@ void karte_t::season_pass()
 			season_squares_t::square_t &known = season_squares[idx];
 			if(fold_passable(blk, k, known, plan[idx], water_hgts[idx], current_month)) {
 				grund_t *gr = plan[idx].get_kartenboden();
-				// Animals are not in the summary: each object's kind is asked.
-				for(uint8 t = 0; t < gr->obj_count(); t++) {
-					obj_t *o = gr->obj_bei(t);
-					if(o->get_typ() == obj_t::baum) {
-						static_cast<baum_t *>(o)->follow_block();
+				const uint8 count = gr->obj_count();
+				if(count == known.trees) {
+					// The summary counted nothing but trees.
+					for(uint8 t = 0; t < count; t++) {
+						static_cast<baum_t *>(gr->obj_bei(t))->follow_block();
+					}
+				}
+				else {
+					// Animals are not in the summary: each object's kind is asked.
+					for(uint8 t = 0; t < count; t++) {
+						obj_t *o = gr->obj_bei(t);
+						if(o->get_typ() == obj_t::baum) {
+							static_cast<baum_t *>(o)->follow_block();
+						}
 					}
 				}
 				blk.walk &= ~(1u << k);

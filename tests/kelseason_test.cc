@@ -56,17 +56,19 @@ pak_node_t seasonal_animal_kind(const char *name)
 	return pak_groundobj_node(spec);
 }
 
-// A static ground object whose picture follows the seasons likewise.
-pak_node_t seasonal_ground_kind(const char *name)
+// A static ground object whose picture follows the seasons likewise (four
+// columns, the last for snow), or with two columns only the snow: its
+// picture stays from one look to the next until a snowline crosses it.
+pak_node_t seasonal_ground_kind(const char *name, int seasons = 4)
 {
 	pak_groundobj_t spec;
 	spec.name = name;
 	spec.climates = temperate_climate_bit | arctic_climate_bit;
 	spec.chance = 10;
-	spec.seasons = 4;
+	spec.seasons = (uint8)seasons;
 	std::vector<pak_node_t> row;
-	for(int c = 0; c < 4; c++) {
-		row.push_back(pixel_image((uint16)(7000 + c)));
+	for(int c = 0; c < seasons; c++) {
+		row.push_back(pixel_image((uint16)(7000 + seasons * 10 + c)));
 	}
 	spec.images.push_back(row);
 	return pak_groundobj_node(spec);
@@ -301,6 +303,15 @@ run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet, bool le
 		grund_t *gr = w.surface(koord((sint16)(1 + a * 3 % 62), (sint16)(20 + a * 11 % 40)));
 		gr->obj_add(new groundobj_t(gr->get_pos(), stone));
 	}
+	// Ground objects whose pictures follow only the snow, on bare squares
+	// and on squares of trees across the band the snowline moves through:
+	// the passes take their pictures as kept, except where the line
+	// crosses their height.
+	const groundobj_desc_t *boulder = groundobj_t::desc_table.get("Boulder");
+	for(sint16 a = 0; a < 48; a++) {
+		grund_t *gr = w.surface(koord((sint16)(a * 5 % 64), (sint16)(2 + a * 13 % 60)));
+		gr->obj_add(new groundobj_t(gr->get_pos(), boulder));
+	}
 	built();
 	for(uint32 f = 0; f < 24 * frames_per_month; f++) {
 		step_once();
@@ -399,7 +410,7 @@ protected:
 		env_t::pak_tile_height_step = 16;
 		saved_defaults = env_t::default_settings;
 		way_builder_t::reset();
-		read_nodes({ tree_kind("Oak", temperate_climate_bit, 1), tree_kind("Pine", arctic_climate_bit, 2), seasonal_animal_kind("Elk"), seasonal_ground_kind("Stone"), snowy_road_kind() });
+		read_nodes({ tree_kind("Oak", temperate_climate_bit, 1), tree_kind("Pine", arctic_climate_bit, 2), seasonal_animal_kind("Elk"), seasonal_ground_kind("Stone"), seasonal_ground_kind("Boulder", 2), snowy_road_kind() });
 		baum_t::successfully_loaded();
 		movingobj_t::successfully_loaded();
 		groundobj_t::successfully_loaded();

@@ -615,12 +615,6 @@ bool baum_t::saee_baum()
 }
 
 
-uint32 tree_months_to_sowing_or_dying(const baum_t *tree)
-{
-	return karte_t::world ? tree->months_to_sowing_or_dying(current_month()) : 0;
-}
-
-
 namespace {
 
 // A tree that takes another season redraws the whole view: the season pass

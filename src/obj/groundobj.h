@@ -6,6 +6,7 @@
 // so every machine numbers the kinds alike.
 
 #include <cstddef>
+#include <cstring>
 
 #include "../kelobj.h"
 #include "../dataobj/ribi.h"
@@ -47,8 +48,11 @@ struct groundobj_look_t
 	uint8 season = 0;
 	uint8 month = 0;
 	uint8 eighth = 0;
-	bool operator==(const groundobj_look_t &o) const { return line == o.line && season == o.season && month == o.month && eighth == o.eighth; }
+	// The season pass compares looks for every block it passes: the bytes
+	// of the fields at once (the padding behind them left out).
+	bool operator==(const groundobj_look_t &o) const { return memcmp(this, &o, offsetof(groundobj_look_t, eighth) + 1) == 0; }
 };
+static_assert(offsetof(groundobj_look_t, eighth) == 4, "a look's fields are compared as their bytes");
 groundobj_look_t groundobj_look_now();
 // The column of a kind in or out of snow under that look.
 uint32 groundobj_column(const groundobj_desc_t *desc, bool snowy, const groundobj_look_t &look);
