@@ -502,7 +502,10 @@ sync_result private_car_t::sync_step(uint32 delta_t)
 	if(time_to_live <= 0) {
 		return SYNC_DELETE;
 	}
-	if(current_speed > 0 && coasting()) [[likely]] {
+	if(current_speed > 0) [[likely]] {
+		if(!coasting()) {
+			return accelerate_frame(delta_t);
+		}
 		// At the cap and within the tile: the drive only counts the steps,
 		// as do_drive would.
 		const uint32 distance = pending_distance + delta_t * current_speed;
@@ -512,33 +515,44 @@ sync_result private_car_t::sync_step(uint32 delta_t)
 			pending_distance = distance & 4095;
 			return SYNC_OK;
 		}
+		return drive_frame(delta_t);
 	}
-	else if(current_speed == 0) {
-		// Standing between two retries: the wait only counts.
-		const uint32 jam = jam_time + delta_t;
-		if((jam_time ^ jam) < 1024) {
-			jam_time = jam;
-			pending_distance = 0;
-			return SYNC_OK;
-		}
+	// Standing between two retries: the wait only counts.
+	const uint32 jam = jam_time + delta_t;
+	if((jam_time ^ jam) < 1024) {
+		jam_time = jam;
+		pending_distance = 0;
+		return SYNC_OK;
 	}
-	return drive_frame(delta_t);
+	return standing_frame(delta_t);
 }
 
 
 sync_result private_car_t::drive_frame(uint32 delta_t)
 {
-	if(current_speed > 0) {
-		if(!coasting()) {
-			accelerate_on_ground(delta_t);
-		}
-		pending_distance += delta_t * current_speed;
-		const uint32 driven = do_drive(pending_distance);
-		pending_distance = driven < pending_distance ? pending_distance - driven : 0;
-	}
-	else {
-		wait_frame(delta_t);
-	}
+	return drive_at_speed(delta_t);
+}
+
+
+sync_result private_car_t::accelerate_frame(uint32 delta_t)
+{
+	accelerate_on_ground(delta_t);
+	return drive_at_speed(delta_t);
+}
+
+
+sync_result private_car_t::standing_frame(uint32 delta_t)
+{
+	wait_frame(delta_t);
+	return time_to_live <= 0 ? SYNC_DELETE : SYNC_OK;
+}
+
+
+sync_result private_car_t::drive_at_speed(uint32 delta_t)
+{
+	pending_distance += delta_t * current_speed;
+	const uint32 driven = do_drive(pending_distance);
+	pending_distance = driven < pending_distance ? pending_distance - driven : 0;
 	return time_to_live <= 0 ? SYNC_DELETE : SYNC_OK;
 }
 

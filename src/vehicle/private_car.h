@@ -254,11 +254,18 @@ private:
 	// is_rerouting_needed with the road at next_pos looked up already.
 	bool rerouting_needed_from(const strasse_t *road) const;
 	// A frame of a car that stands: waits, and now and then asks anew
-	// whether it may drive on. Out of line: most frames drive.
-	[[gnu::noinline]] void wait_frame(uint32 delta_t);
-	// sync_step after the life's count for every frame but one at the cap
-	// within the tile: out of line, so that such a frame needs no stack.
+	// whether it may drive on.
+	[[gnu::always_inline]] inline void wait_frame(uint32 delta_t);
+	// The frames that sync_step does not finish itself, after the life's
+	// count, each out of line so that the frames it finishes need no stack:
+	// a frame at the cap that leaves the tile (or drives no whole step), a
+	// frame that changes the speed first, and a standing car's retry.
 	[[gnu::noinline]] sync_result drive_frame(uint32 delta_t);
+	[[gnu::noinline]] sync_result accelerate_frame(uint32 delta_t);
+	[[gnu::noinline]] sync_result standing_frame(uint32 delta_t);
+	// The drive of a frame at the current speed, and what the frame list
+	// does with the car then.
+	[[gnu::always_inline]] inline sync_result drive_at_speed(uint32 delta_t);
 	// calc_current_speed, inline in the frame.
 	[[gnu::always_inline]] inline void accelerate(grund_t *gr, uint32 delta_t);
 	// The same with the road of that ground given (null: none).
@@ -275,7 +282,7 @@ private:
 	[[gnu::always_inline]] inline bool coasting() const;
 	// A driving frame's speed change from the ground at pos, and whether
 	// the frames after it may coast.
-	[[gnu::noinline]] void accelerate_on_ground(uint32 delta_t);
+	[[gnu::always_inline]] inline void accelerate_on_ground(uint32 delta_t);
 	// find_destination in a ring of n slots.
 	koord3d find_destination_in(uint8 slot, uint8 n);
 	// The drawing lane from the heading and the driving side.
