@@ -751,6 +751,17 @@ void private_car_t::hop(grund_t *gr)
 // ---------------------------------------------------------------------------
 // Planning the tiles ahead
 
+void private_car_t::start_plan(plan_t &plan, uint8 n) const
+{
+	plan.n = n;
+	plan.first = idx_in_ring(ring_index, 1, n);
+	plan.second = idx_in_ring(ring_index, 2, n);
+	plan.top = desc ? desc->get_speed() : START_SPEED;
+	plan.weights = karte_t::world->get_settings().get_citycar_routing_param();
+	plan.at = { nullptr, nullptr };
+}
+
+
 void private_car_t::plan_ring(bool reroute, planned_ground_t at)
 {
 	if(karte_t::world == nullptr) {
@@ -760,11 +771,10 @@ void private_car_t::plan_ring(bool reroute, planned_ground_t at)
 	// Slots below the ring size always lie within the ring's storage.
 	const uint8 n = ring_size();
 	koord3d *ring = &route_ring[0];
-	const uint8 first = idx_in_ring(ring_index, 1, n);
-	const uint8 second = idx_in_ring(ring_index, 2, n);
-	const uint16 top = desc ? desc->get_speed() : START_SPEED;
-	const settings_t::citycar_routing_param_t weights = karte_t::world->get_settings().get_citycar_routing_param();
-	uint8 slot = first;
+	plan_t plan;
+	start_plan(plan, n);
+	plan.at = at;
+	uint8 slot = plan.first;
 	uint8 left = (uint8)(n - 1);
 	// The slots from first on that are planned once this plan is done.
 	uint8 planned = 0;
@@ -772,18 +782,16 @@ void private_car_t::plan_ring(bool reroute, planned_ground_t at)
 		// Slots known planned need no look: the loop would pass over them.
 		planned = std::min<uint8>(ring_planned, left);
 		left = (uint8)(left - planned);
-		const uint32 s = (uint32)first + planned;
+		const uint32 s = (uint32)plan.first + planned;
 		slot = (uint8)(s >= n ? s - n : s);
 	}
 	for(; left > 0; left--) {
 		// Most slots are planned: their x alone tells them from the
 		// unplanned mark.
 		if(reroute || (ring[slot].x == koord3d::invalid.x && ring[slot] == koord3d::invalid)) {
-			const koord3d chosen = choose_tile(slot, n, first, second, top, weights, at);
-			if(chosen == koord3d::invalid) {
+			if(!choose_tile(slot, plan, ring[slot])) {
 				break;
 			}
-			ring[slot] = chosen;
 		}
 		planned++;
 		slot = slot + 1 == n ? 0 : (uint8)(slot + 1);
@@ -833,10 +841,10 @@ koord3d private_car_t::find_destination_in(uint8 slot, uint8 n)
 	if(karte_t::world == nullptr) {
 		return koord3d::invalid;
 	}
-	const uint16 top = desc ? desc->get_speed() : START_SPEED;
-	const settings_t::citycar_routing_param_t weights = karte_t::world->get_settings().get_citycar_routing_param();
-	planned_ground_t at{ nullptr, nullptr };
-	return choose_tile(slot, n, idx_in_ring(ring_index, 1, n), idx_in_ring(ring_index, 2, n), top, weights, at);
+	plan_t plan;
+	start_plan(plan, n);
+	koord3d chosen = koord3d::invalid;
+	return choose_tile(slot, plan, chosen) ? chosen : koord3d::invalid;
 }
 
 
@@ -899,9 +907,14 @@ namespace {
 }
 
 
-koord3d private_car_t::choose_tile(uint8 slot, uint8 n, uint8 first, uint8 second, uint16 top,
-	const settings_t::citycar_routing_param_t &weights, planned_ground_t &at)
+bool private_car_t::choose_tile(uint8 slot, plan_t &plan, koord3d &chosen)
 {
+	const uint8 n = plan.n;
+	const uint8 first = plan.first;
+	const uint8 second = plan.second;
+	const uint16 top = plan.top;
+	const settings_t::citycar_routing_param_t &weights = plan.weights;
+	planned_ground_t &at = plan.at;
 	// The ring holds RING_SLOTS slots, and the slots before stay below n.
 	const koord3d *ring = &route_ring[0];
 	uint8 back1, back2, back3;
@@ -934,13 +947,17 @@ koord3d private_car_t::choose_tile(uint8 slot, uint8 n, uint8 first, uint8 secon
 	}
 	at = { nullptr, nullptr };
 	if(road == nullptr) {
-		return koord3d::invalid;
+		return false;
 	}
 	const ribi_t::ribi back = dir_between(cur, prev);
 	const ribi_t::ribi dirs = road->get_ribi();
 	if(dirs == ribi_t::none || dirs == back) {
 		// A dead end: the car turns back.
-		return prev;
+		if(prev == koord3d::invalid) {
+			return false;
+		}
+		chosen = prev;
+		return true;
 	}
 
 	const ribi_t::ribi a = p2 == koord3d::invalid ? (ribi_t::ribi)ribi_t::none : dir_between(p2, p1);
@@ -1050,19 +1067,25 @@ koord3d private_car_t::choose_tile(uint8 slot, uint8 n, uint8 first, uint8 secon
 		// whatever it gives picks the one.
 		(void)kelrand(poslist.get_sum_weight());
 		at = { cand_ground[0], cand_road[0] };
-		return cand_ground[0]->get_pos();
+		chosen = cand_ground[0]->get_pos();
+		return true;
 	}
 	if(!poslist.empty()) {
-		const koord3d chosen = pick_any_weighted(poslist);
+		const koord3d picked = pick_any_weighted(poslist);
 		for(uint8 i = 0; i < cands; i++) {
-			if(cand_ground[i]->get_pos() == chosen) {
+			if(cand_ground[i]->get_pos() == picked) {
 				at = { cand_ground[i], cand_road[i] };
 				break;
 			}
 		}
-		return chosen;
+		chosen = picked;
+		return true;
 	}
-	return (dirs & back) ? prev : koord3d::invalid;
+	if((dirs & back) == 0 || prev == koord3d::invalid) {
+		return false;
+	}
+	chosen = prev;
+	return true;
 }
 
 

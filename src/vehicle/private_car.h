@@ -241,16 +241,28 @@ private:
 		const grund_t *gr;
 		const strasse_t *road;
 	};
+	// What the choices of one plan share, read once: the ring size, the
+	// ring's first two slots after the index, the kind's top speed and the
+	// weights; at holds the ground of the tile chosen last when known.
+	struct plan_t
+	{
+		uint8 n;
+		uint8 first;
+		uint8 second;
+		uint16 top;
+		settings_t::citycar_routing_param_t weights;
+		planned_ground_t at;
+	};
 	// Fills the ring after next_pos: every slot anew with reroute, else only
 	// the unplanned ones; stops at the first slot that finds no tile. next
 	// is the ground at next_pos and its road, when known.
 	void plan_ring(bool reroute, planned_ground_t next);
-	// find_destination_in with what a whole plan shares read once: the
-	// ring's first two slots after the index, the kind's top speed and the
-	// weights. at holds the ground of the tile before slot when known (it
-	// is checked against the slot's tile), and is given the chosen one's.
-	koord3d choose_tile(uint8 slot, uint8 n, uint8 first, uint8 second, uint16 top,
-		const settings_t::citycar_routing_param_t &weights, planned_ground_t &at);
+	// Fills plan from the car and the world's settings, at unknown.
+	void start_plan(plan_t &plan, uint8 n) const;
+	// find_destination_in within a plan, written to `chosen`; false (and
+	// `chosen` left alone) where it finds no tile. plan.at is checked
+	// against the tile before slot, and is given the chosen one's ground.
+	bool choose_tile(uint8 slot, plan_t &plan, koord3d &chosen);
 	// is_rerouting_needed with the road at next_pos looked up already.
 	bool rerouting_needed_from(const strasse_t *road) const;
 	// A frame of a car that stands: waits, and now and then asks anew
