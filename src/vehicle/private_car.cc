@@ -759,6 +759,7 @@ void private_car_t::start_plan(plan_t &plan, uint8 n) const
 	plan.top = desc ? desc->get_speed() : START_SPEED;
 	plan.weights = karte_t::world->get_settings().get_citycar_routing_param();
 	plan.at = { nullptr, nullptr };
+	plan.keep_candidates = false;
 }
 
 
@@ -843,6 +844,7 @@ koord3d private_car_t::find_destination_in(uint8 slot, uint8 n)
 	}
 	plan_t plan;
 	start_plan(plan, n);
+	plan.keep_candidates = true;
 	koord3d chosen = koord3d::invalid;
 	return choose_tile(slot, plan, chosen) ? chosen : koord3d::invalid;
 }
@@ -964,10 +966,13 @@ bool private_car_t::choose_tile(uint8 slot, plan_t &plan, koord3d &chosen)
 	// The way from p1 (prev) to cur: back reversed.
 	const ribi_t::ribi b = ribi_t::reverse_single(back);
 
-	poslist.clear();
-	// The grounds and roads of the candidates, in the order of poslist.
+	// The candidates' grounds, roads and start weights (the sum of the
+	// weights before each), in the order of ribi_t::nsew; a weighted
+	// vector of them would hold the same.
 	const grund_t *cand_ground[4];
 	const strasse_t *cand_road[4];
+	uint32 cand_start[4];
+	uint32 sum = 0;
 	uint8 cands = 0;
 	// What neighbour_on_way asks of cur's ground, once for all exits.
 	const ribi_t::ribi allowed = (ribi_t::ribi)(dirs & ~back & gr->get_weg_ribi_unmasked(road_wt));
@@ -1051,9 +1056,10 @@ bool private_car_t::choose_tile(uint8 slot, plan_t &plan, koord3d &chosen)
 				}
 			}
 		}
-		poslist.append(to->get_pos(), weight);
 		cand_ground[cands] = to;
 		cand_road[cands] = to_road;
+		cand_start[cands] = sum;
+		sum += weight;
 		cands++;
 	};
 	// In the order of ribi_t::nsew.
@@ -1062,23 +1068,32 @@ bool private_car_t::choose_tile(uint8 slot, plan_t &plan, koord3d &chosen)
 	exit_to(std::integral_constant<ribi_t::ribi, ribi_t::east>());
 	exit_to(std::integral_constant<ribi_t::ribi, ribi_t::west>());
 
+	if(plan.keep_candidates) {
+		poslist.clear();
+		for(uint8 i = 0; i < cands; i++) {
+			poslist.append(cand_ground[i]->get_pos(), (i + 1 < cands ? cand_start[i + 1] : sum) - cand_start[i]);
+		}
+	}
 	if(cands == 1) {
 		// The weighted choice among one: its draw is made all the same, and
 		// whatever it gives picks the one.
-		(void)kelrand(poslist.get_sum_weight());
+		(void)kelrand(sum);
 		at = { cand_ground[0], cand_road[0] };
 		chosen = cand_ground[0]->get_pos();
 		return true;
 	}
-	if(!poslist.empty()) {
-		const koord3d picked = pick_any_weighted(poslist);
-		for(uint8 i = 0; i < cands; i++) {
-			if(cand_ground[i]->get_pos() == picked) {
-				at = { cand_ground[i], cand_road[i] };
-				break;
-			}
+	if(cands > 0) {
+		// pick_any_weighted over the candidates: the draw, then the search
+		// of weighted_vector_tpl::at_weight.
+		const uint32 w = kelrand(sum);
+		uint8 pick = 0;
+		for(uint8 m = cands; m > 1;) {
+			const uint8 half = (uint8)(m / 2);
+			pick = cand_start[pick + half] <= w ? (uint8)(pick + half) : pick;
+			m = (uint8)(m - half);
 		}
-		chosen = picked;
+		at = { cand_ground[pick], cand_road[pick] };
+		chosen = cand_ground[pick]->get_pos();
 		return true;
 	}
 	if((dirs & back) == 0 || prev == koord3d::invalid) {

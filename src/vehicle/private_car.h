@@ -214,7 +214,7 @@ public:
 	bool is_lane_change_waiting() const { return lane_change_waiting; }
 	const vector_tpl<koord3d> &get_reserved_tiles() const { return reserved_tiles; }
 
-	// The candidate tiles of the last choice with their weights.
+	// The candidate tiles of the last find_destination with their weights.
 	static const weighted_vector_tpl<koord3d> &get_candidates() { return poslist; }
 
 	// For tests and tools that place a car in a given state.
@@ -252,6 +252,8 @@ private:
 		uint16 top;
 		settings_t::citycar_routing_param_t weights;
 		planned_ground_t at;
+		// Whether the choice leaves its candidates in poslist.
+		bool keep_candidates;
 	};
 	// Fills the ring after next_pos: every slot anew with reroute, else only
 	// the unplanned ones; stops at the first slot that finds no tile. next
@@ -363,7 +365,7 @@ private:
 	uint16 coast_speed = 0;
 	uint16 coast_limit = 0;
 
-	// The candidates of one choice, shared by every car.
+	// The candidates of the last find_destination, shared by every car.
 	static weighted_vector_tpl<koord3d> poslist;
 };
 
