@@ -584,16 +584,28 @@ void private_car_t::accelerate_on_ground(uint32 delta_t)
 		}
 		know_road(road);
 	}
-	accelerate_with(road, delta_t);
-	// At the cap, and not yielding: the next frames keep the speed as long
-	// as the cap stays.
 	if(yield_end != -1) {
+		accelerate_with(road, delta_t);
 		return;
 	}
-	const sint32 top = desc ? desc->get_speed() : START_SPEED;
-	if(current_speed == std::min(top, kmh_to_units(road->get_max_speed()))) {
+	// accelerate_with's sums for a car that does not yield, with the road's
+	// limit read once (nothing writes it meanwhile): a speed below the cap
+	// rises by the frame's share of the top speed, held to the cap; at or
+	// above the cap it is the cap. All terms are unsigned.
+	const uint32 top = desc ? desc->get_speed() : START_SPEED;
+	const uint16 kmh = road->get_max_speed();
+	const uint32 cap = std::min(top, (uint32)kmh * 1024u / 80u);
+	if(current_speed < cap) {
+		const uint64 speed = (uint64)current_speed + (((uint64)delta_t * top) >> 12);
+		current_speed = (uint16)std::min<uint64>(speed, cap);
+	}
+	else {
+		current_speed = (uint16)cap;
+	}
+	// At the cap: the next frames keep the speed as long as the cap stays.
+	if(current_speed == cap) {
 		coast_speed = current_speed;
-		coast_limit = road->get_max_speed();
+		coast_limit = kmh;
 	}
 }
 
@@ -751,7 +763,7 @@ void private_car_t::hop(grund_t *gr)
 // ---------------------------------------------------------------------------
 // Planning the tiles ahead
 
-void private_car_t::start_plan(plan_t &plan, uint8 n) const
+inline void private_car_t::start_plan(plan_t &plan, uint8 n) const
 {
 	plan.n = n;
 	plan.first = idx_in_ring(ring_index, 1, n);
