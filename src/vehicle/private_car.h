@@ -264,7 +264,8 @@ private:
 	// find_destination_in within a plan, written to `chosen`; false (and
 	// `chosen` left alone) where it finds no tile. plan.at is checked
 	// against the tile before slot, and is given the chosen one's ground.
-	bool choose_tile(uint8 slot, plan_t &plan, koord3d &chosen);
+	// Inline in the plan's loop, where nearly every choice is made.
+	[[gnu::always_inline]] inline bool choose_tile(uint8 slot, plan_t &plan, koord3d &chosen);
 	// is_rerouting_needed with the road at next_pos looked up already.
 	bool rerouting_needed_from(const strasse_t *road) const;
 	// A frame of a car that stands: waits, and now and then asks anew
