@@ -610,7 +610,7 @@ void private_car_t::accelerate_on_ground(uint32 delta_t)
 }
 
 
-const strasse_t *private_car_t::road_here() const
+inline const strasse_t *private_car_t::road_here() const
 {
 	if(coast_road != nullptr && pos == coast_pos && coast_way_changes == weg_t::get_way_changes()) {
 		return coast_road;
@@ -1294,19 +1294,23 @@ bool has_traffic_light(const grund_t *gr, const strasse_t *road)
 	return road->has_sign() && is_traffic_light(sign_on(gr));
 }
 
-// A traffic light on gr that is red for traffic entering in direction d.
-bool red_light(const grund_t *gr, const strasse_t *road, ribi_t::ribi d)
+// red_light where the road carries a sign.
+[[gnu::noinline]] bool red_light_at_sign(const grund_t *gr, ribi_t::ribi d)
 {
-	if(!road->has_sign()) {
-		return false;
-	}
 	const roadsign_t *rs = sign_on(gr);
 	return is_traffic_light(rs) && (rs->get_dir() & d) == 0;
 }
 
+// A traffic light on gr that is red for traffic entering in direction d.
+// Most roads carry no sign: that test is inline.
+[[gnu::always_inline]] inline bool red_light(const grund_t *gr, const strasse_t *road, ribi_t::ribi d)
+{
+	return road->has_sign() && red_light_at_sign(gr, d);
+}
+
 // Whether the road ahead of a junction needs looking at: a turn, or a
 // straight run past an exit on the near side or under a traffic light.
-bool needs_look_ahead(const grund_t *gr, const strasse_t *road, ribi_t::ribi in, ribi_t::ribi out)
+[[gnu::always_inline]] inline bool needs_look_ahead(const grund_t *gr, const strasse_t *road, ribi_t::ribi in, ribi_t::ribi out)
 {
 	if(!is_junction(road)) {
 		return false;

@@ -318,7 +318,7 @@ private:
 	// The lane decisions once the way ahead is known (free or blocked); hm
 	// is the overtaking mode of the road the car is on, next_gr the ground
 	// at next_pos.
-	bool lane_changes(bool answer, const grund_t *next_gr, const strasse_t *w, const grund_t *w_ground,
+	[[gnu::always_inline]] inline bool lane_changes(bool answer, const grund_t *next_gr, const strasse_t *w, const grund_t *w_ground,
 		const koord3d &after, sint8 hm);
 	// other_lane_blocked with next the ground at next_pos (null when there
 	// is none).
