@@ -51,6 +51,17 @@ constexpr sint64 MAX_ROUTE_WEIGHT = 0x3FFFFFFF;
 	return karte_t::world ? karte_t::world->lookup(k) : nullptr;
 }
 
+// a == b, with x and y compared as one word (koord3d is packed: x and y
+// are its first four bytes).
+[[gnu::always_inline]] inline bool same_place(const koord3d &a, const koord3d &b)
+{
+	static_assert(sizeof(koord3d) == 5, "x and y fill the first four bytes of a koord3d, z the fifth");
+	uint32 xy_a, xy_b;
+	memcpy(&xy_a, &a, sizeof(xy_a));
+	memcpy(&xy_b, &b, sizeof(xy_b));
+	return xy_a == xy_b && a.z == b.z;
+}
+
 // The road on a ground, as first or second way.
 strasse_t *road_of(const grund_t *gr)
 {
@@ -560,7 +571,7 @@ sync_result private_car_t::drive_at_speed(uint32 delta_t)
 bool private_car_t::coasting() const
 {
 	return current_speed == coast_speed && yield_end == -1 && coast_way_changes == weg_t::get_way_changes()
-		&& pos == coast_pos && coast_road->get_max_speed() == coast_limit;
+		&& same_place(pos, coast_pos) && coast_road->get_max_speed() == coast_limit;
 }
 
 
@@ -568,7 +579,7 @@ void private_car_t::accelerate_on_ground(uint32 delta_t)
 {
 	coast_speed = 0;
 	const strasse_t *road;
-	if(coast_road != nullptr && pos == coast_pos && coast_way_changes == weg_t::get_way_changes()) {
+	if(coast_road != nullptr && same_place(pos, coast_pos) && coast_way_changes == weg_t::get_way_changes()) {
 		// The road seen on this tile still stands, and with it its ground.
 		road = coast_road;
 	}
@@ -612,7 +623,7 @@ void private_car_t::accelerate_on_ground(uint32 delta_t)
 
 inline const strasse_t *private_car_t::road_here() const
 {
-	if(coast_road != nullptr && pos == coast_pos && coast_way_changes == weg_t::get_way_changes()) {
+	if(coast_road != nullptr && same_place(pos, coast_pos) && coast_way_changes == weg_t::get_way_changes()) {
 		return coast_road;
 	}
 	return road_of(ground_at(pos));
