@@ -618,6 +618,30 @@ TEST_F(CityCar, SpeedRisesToTheLowerOfTopSpeedAndRoadLimit)
 		}
 	}
 	EXPECT_GT(capped, 20);
+
+	// A frame of a car that does not yield takes the same step on the road
+	// it stands on. A lone car on a road of one limit: the hops of long
+	// frames only raise a speed below the start speed, which no case has.
+	line(koord(2, 8), koord(13, 8));
+	private_car_t *lone = car_at(koord(7, 8));
+	const sint64 top = lone->get_desc()->get_speed();
+	for(uint16 kmh : { 5, 10, 30, 50, 80, 120, 250 }) {
+		for(sint16 x = 2; x <= 13; x++) {
+			static_cast<strasse_t *>(ground(koord(x, 8))->get_weg(road_wt))->set_max_speed(kmh);
+		}
+		const sint64 limit = (sint64)kmh * 1024 / 80;
+		for(sint64 start : { (sint64)48, (sint64)200, limit - 1, limit, limit + 1, top - 1, top, top + 300 }) {
+			if(start < private_car_t::START_SPEED || start > 65535) {
+				continue;
+			}
+			for(uint32 dt : { 0u, 17u, 64u, 200u, 5000u }) {
+				lone->set_current_speed((uint16)start);
+				ASSERT_EQ(lone->sync_step(dt), SYNC_OK);
+				EXPECT_EQ(lone->get_current_speed(), expected(top, start, limit, false, dt))
+					<< "a frame at " << kmh << " km/h, from " << start << " in " << dt << " ms";
+			}
+		}
+	}
 }
 
 // A car at its road's cap keeps its speed without looking at the road
