@@ -714,12 +714,16 @@ grund_t *private_car_t::hop_check()
 		return nullptr;
 	}
 
-	const bool reroute = rerouting_needed_from(road);
+	// The ring's size and its slot after next_pos, for the reroute test
+	// and the plan.
+	const uint8 n = ring_size();
+	const uint8 first = idx_in_ring(ring_index, 1, n);
+	const bool reroute = rerouting_needed_from(road, first);
 	if(reroute) {
 		lane_affinity = 0;
 		yield_end = -1;
 	}
-	plan_ring(reroute, { gr, road });
+	plan_ring(reroute, { gr, road }, n, first);
 
 	if(!ist_weg_frei(gr)) {
 		unreserve_all_tiles();
@@ -774,11 +778,11 @@ void private_car_t::hop(grund_t *gr)
 // ---------------------------------------------------------------------------
 // Planning the tiles ahead
 
-inline void private_car_t::start_plan(plan_t &plan, uint8 n) const
+inline void private_car_t::start_plan(plan_t &plan, uint8 n, uint8 first) const
 {
 	plan.n = n;
-	plan.first = idx_in_ring(ring_index, 1, n);
-	plan.second = idx_in_ring(ring_index, 2, n);
+	plan.first = first;
+	plan.second = first + 1 == n ? 0 : (uint8)(first + 1);
 	plan.top = desc ? desc->get_speed() : START_SPEED;
 	plan.weights = karte_t::world->get_settings().get_citycar_routing_param();
 	plan.at = { nullptr, nullptr };
@@ -786,17 +790,16 @@ inline void private_car_t::start_plan(plan_t &plan, uint8 n) const
 }
 
 
-void private_car_t::plan_ring(bool reroute, planned_ground_t at)
+void private_car_t::plan_ring(bool reroute, planned_ground_t at, uint8 n, uint8 first)
 {
 	if(karte_t::world == nullptr) {
 		// No ground to plan on: every slot would find no tile.
 		return;
 	}
 	// Slots below the ring size always lie within the ring's storage.
-	const uint8 n = ring_size();
 	koord3d *ring = &route_ring[0];
 	plan_t plan;
-	start_plan(plan, n);
+	start_plan(plan, n, first);
 	plan.at = at;
 	uint8 slot = plan.first;
 	uint8 left = (uint8)(n - 1);
@@ -827,13 +830,13 @@ void private_car_t::plan_ring(bool reroute, planned_ground_t at)
 
 bool private_car_t::is_rerouting_needed() const
 {
-	return rerouting_needed_from(road_of(ground_at(next_pos)));
+	return rerouting_needed_from(road_of(ground_at(next_pos)), idx_in_scope(ring_index, 1));
 }
 
 
-bool private_car_t::rerouting_needed_from(const strasse_t *road) const
+bool private_car_t::rerouting_needed_from(const strasse_t *road, uint8 first) const
 {
-	const koord3d &next = route_ring[idx_in_scope(ring_index, 1)];
+	const koord3d &next = route_ring[first];
 	if(next == koord3d::invalid) {
 		return false;
 	}
@@ -866,7 +869,7 @@ koord3d private_car_t::find_destination_in(uint8 slot, uint8 n)
 		return koord3d::invalid;
 	}
 	plan_t plan;
-	start_plan(plan, n);
+	start_plan(plan, n, idx_in_ring(ring_index, 1, n));
 	plan.keep_candidates = true;
 	koord3d chosen = koord3d::invalid;
 	return choose_tile(slot, plan, chosen) ? chosen : koord3d::invalid;

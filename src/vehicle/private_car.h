@@ -258,16 +258,18 @@ private:
 	// Fills the ring after next_pos: every slot anew with reroute, else only
 	// the unplanned ones; stops at the first slot that finds no tile. next
 	// is the ground at next_pos and its road, when known.
-	[[gnu::always_inline]] inline void plan_ring(bool reroute, planned_ground_t next);
-	// Fills plan from the car and the world's settings, at unknown.
-	void start_plan(plan_t &plan, uint8 n) const;
+	[[gnu::always_inline]] inline void plan_ring(bool reroute, planned_ground_t next, uint8 n, uint8 first);
+	// Fills plan from the car and the world's settings, at unknown; first is
+	// the ring slot after ring_index in a ring of n slots.
+	void start_plan(plan_t &plan, uint8 n, uint8 first) const;
 	// find_destination_in within a plan, written to `chosen`; false (and
 	// `chosen` left alone) where it finds no tile. plan.at is checked
 	// against the tile before slot, and is given the chosen one's ground.
 	// Inline in the plan's loop, where nearly every choice is made.
 	[[gnu::always_inline]] inline bool choose_tile(uint8 slot, plan_t &plan, koord3d &chosen);
 	// is_rerouting_needed with the road at next_pos looked up already.
-	[[gnu::always_inline]] inline bool rerouting_needed_from(const strasse_t *road) const;
+	// first is the ring slot after ring_index.
+	[[gnu::always_inline]] inline bool rerouting_needed_from(const strasse_t *road, uint8 first) const;
 	// A frame of a car that stands: waits, and now and then asks anew
 	// whether it may drive on.
 	[[gnu::always_inline]] inline void wait_frame(uint32 delta_t);
