@@ -51,6 +51,17 @@ constexpr sint64 MAX_ROUTE_WEIGHT = 0x3FFFFFFF;
 	return karte_t::world ? karte_t::world->lookup(k) : nullptr;
 }
 
+// a == b, with x and y compared as one word (koord3d is packed: x and y
+// are its first four bytes).
+[[gnu::always_inline]] inline bool same_place(const koord3d &a, const koord3d &b)
+{
+	static_assert(sizeof(koord3d) == 5, "x and y fill the first four bytes of a koord3d, z the fifth");
+	uint32 xy_a, xy_b;
+	memcpy(&xy_a, &a, sizeof(xy_a));
+	memcpy(&xy_b, &b, sizeof(xy_b));
+	return xy_a == xy_b && a.z == b.z;
+}
+
 // The road on a ground, as first or second way.
 strasse_t *road_of(const grund_t *gr)
 {
@@ -502,7 +513,10 @@ sync_result private_car_t::sync_step(uint32 delta_t)
 	if(time_to_live <= 0) {
 		return SYNC_DELETE;
 	}
-	if(current_speed > 0 && coasting()) [[likely]] {
+	if(current_speed > 0) [[likely]] {
+		if(!coasting()) {
+			return accelerate_frame(delta_t);
+		}
 		// At the cap and within the tile: the drive only counts the steps,
 		// as do_drive would.
 		const uint32 distance = pending_distance + delta_t * current_speed;
@@ -512,33 +526,44 @@ sync_result private_car_t::sync_step(uint32 delta_t)
 			pending_distance = distance & 4095;
 			return SYNC_OK;
 		}
+		return drive_frame(delta_t);
 	}
-	else if(current_speed == 0) {
-		// Standing between two retries: the wait only counts.
-		const uint32 jam = jam_time + delta_t;
-		if((jam_time ^ jam) < 1024) {
-			jam_time = jam;
-			pending_distance = 0;
-			return SYNC_OK;
-		}
+	// Standing between two retries: the wait only counts.
+	const uint32 jam = jam_time + delta_t;
+	if((jam_time ^ jam) < 1024) {
+		jam_time = jam;
+		pending_distance = 0;
+		return SYNC_OK;
 	}
-	return drive_frame(delta_t);
+	return standing_frame(delta_t);
 }
 
 
 sync_result private_car_t::drive_frame(uint32 delta_t)
 {
-	if(current_speed > 0) {
-		if(!coasting()) {
-			accelerate_on_ground(delta_t);
-		}
-		pending_distance += delta_t * current_speed;
-		const uint32 driven = do_drive(pending_distance);
-		pending_distance = driven < pending_distance ? pending_distance - driven : 0;
-	}
-	else {
-		wait_frame(delta_t);
-	}
+	return drive_at_speed(delta_t);
+}
+
+
+sync_result private_car_t::accelerate_frame(uint32 delta_t)
+{
+	accelerate_on_ground(delta_t);
+	return drive_at_speed(delta_t);
+}
+
+
+sync_result private_car_t::standing_frame(uint32 delta_t)
+{
+	wait_frame(delta_t);
+	return time_to_live <= 0 ? SYNC_DELETE : SYNC_OK;
+}
+
+
+sync_result private_car_t::drive_at_speed(uint32 delta_t)
+{
+	pending_distance += delta_t * current_speed;
+	const uint32 driven = do_drive(pending_distance);
+	pending_distance = driven < pending_distance ? pending_distance - driven : 0;
 	return time_to_live <= 0 ? SYNC_DELETE : SYNC_OK;
 }
 
@@ -546,7 +571,7 @@ sync_result private_car_t::drive_frame(uint32 delta_t)
 bool private_car_t::coasting() const
 {
 	return current_speed == coast_speed && yield_end == -1 && coast_way_changes == weg_t::get_way_changes()
-		&& pos == coast_pos && coast_road->get_max_speed() == coast_limit;
+		&& same_place(pos, coast_pos) && coast_road->get_max_speed() == coast_limit;
 }
 
 
@@ -554,7 +579,7 @@ void private_car_t::accelerate_on_ground(uint32 delta_t)
 {
 	coast_speed = 0;
 	const strasse_t *road;
-	if(coast_road != nullptr && pos == coast_pos && coast_way_changes == weg_t::get_way_changes()) {
+	if(coast_road != nullptr && same_place(pos, coast_pos) && coast_way_changes == weg_t::get_way_changes()) {
 		// The road seen on this tile still stands, and with it its ground.
 		road = coast_road;
 	}
@@ -570,23 +595,35 @@ void private_car_t::accelerate_on_ground(uint32 delta_t)
 		}
 		know_road(road);
 	}
-	accelerate_with(road, delta_t);
-	// At the cap, and not yielding: the next frames keep the speed as long
-	// as the cap stays.
 	if(yield_end != -1) {
+		accelerate_with(road, delta_t);
 		return;
 	}
-	const sint32 top = desc ? desc->get_speed() : START_SPEED;
-	if(current_speed == std::min(top, kmh_to_units(road->get_max_speed()))) {
+	// accelerate_with's sums for a car that does not yield, with the road's
+	// limit read once (nothing writes it meanwhile): a speed below the cap
+	// rises by the frame's share of the top speed, held to the cap; at or
+	// above the cap it is the cap. All terms are unsigned.
+	const uint32 top = desc ? desc->get_speed() : START_SPEED;
+	const uint16 kmh = road->get_max_speed();
+	const uint32 cap = std::min(top, (uint32)kmh * 1024u / 80u);
+	if(current_speed < cap) {
+		const uint64 speed = (uint64)current_speed + (((uint64)delta_t * top) >> 12);
+		current_speed = (uint16)std::min<uint64>(speed, cap);
+	}
+	else {
+		current_speed = (uint16)cap;
+	}
+	// At the cap: the next frames keep the speed as long as the cap stays.
+	if(current_speed == cap) {
 		coast_speed = current_speed;
-		coast_limit = road->get_max_speed();
+		coast_limit = kmh;
 	}
 }
 
 
-const strasse_t *private_car_t::road_here() const
+inline const strasse_t *private_car_t::road_here() const
 {
-	if(coast_road != nullptr && pos == coast_pos && coast_way_changes == weg_t::get_way_changes()) {
+	if(coast_road != nullptr && same_place(pos, coast_pos) && coast_way_changes == weg_t::get_way_changes()) {
 		return coast_road;
 	}
 	return road_of(ground_at(pos));
@@ -677,12 +714,16 @@ grund_t *private_car_t::hop_check()
 		return nullptr;
 	}
 
-	const bool reroute = rerouting_needed_from(road);
+	// The ring's size and its slot after next_pos, for the reroute test
+	// and the plan.
+	const uint8 n = ring_size();
+	const uint8 first = idx_in_ring(ring_index, 1, n);
+	const bool reroute = rerouting_needed_from(road, first);
 	if(reroute) {
 		lane_affinity = 0;
 		yield_end = -1;
 	}
-	plan_ring(reroute, { gr, road });
+	plan_ring(reroute, { gr, road }, n, first);
 
 	if(!ist_weg_frei(gr)) {
 		unreserve_all_tiles();
@@ -737,20 +778,30 @@ void private_car_t::hop(grund_t *gr)
 // ---------------------------------------------------------------------------
 // Planning the tiles ahead
 
-void private_car_t::plan_ring(bool reroute, planned_ground_t at)
+inline void private_car_t::start_plan(plan_t &plan, uint8 n, uint8 first) const
+{
+	plan.n = n;
+	plan.first = first;
+	plan.second = first + 1 == n ? 0 : (uint8)(first + 1);
+	plan.top = desc ? desc->get_speed() : START_SPEED;
+	plan.weights = karte_t::world->get_settings().get_citycar_routing_param();
+	plan.at = { nullptr, nullptr };
+	plan.keep_candidates = false;
+}
+
+
+void private_car_t::plan_ring(bool reroute, planned_ground_t at, uint8 n, uint8 first)
 {
 	if(karte_t::world == nullptr) {
 		// No ground to plan on: every slot would find no tile.
 		return;
 	}
 	// Slots below the ring size always lie within the ring's storage.
-	const uint8 n = ring_size();
 	koord3d *ring = &route_ring[0];
-	const uint8 first = idx_in_ring(ring_index, 1, n);
-	const uint8 second = idx_in_ring(ring_index, 2, n);
-	const uint16 top = desc ? desc->get_speed() : START_SPEED;
-	const settings_t::citycar_routing_param_t weights = karte_t::world->get_settings().get_citycar_routing_param();
-	uint8 slot = first;
+	plan_t plan;
+	start_plan(plan, n, first);
+	plan.at = at;
+	uint8 slot = plan.first;
 	uint8 left = (uint8)(n - 1);
 	// The slots from first on that are planned once this plan is done.
 	uint8 planned = 0;
@@ -758,18 +809,16 @@ void private_car_t::plan_ring(bool reroute, planned_ground_t at)
 		// Slots known planned need no look: the loop would pass over them.
 		planned = std::min<uint8>(ring_planned, left);
 		left = (uint8)(left - planned);
-		const uint32 s = (uint32)first + planned;
+		const uint32 s = (uint32)plan.first + planned;
 		slot = (uint8)(s >= n ? s - n : s);
 	}
 	for(; left > 0; left--) {
 		// Most slots are planned: their x alone tells them from the
 		// unplanned mark.
 		if(reroute || (ring[slot].x == koord3d::invalid.x && ring[slot] == koord3d::invalid)) {
-			const koord3d chosen = choose_tile(slot, n, first, second, top, weights, at);
-			if(chosen == koord3d::invalid) {
+			if(!choose_tile(slot, plan, ring[slot])) {
 				break;
 			}
-			ring[slot] = chosen;
 		}
 		planned++;
 		slot = slot + 1 == n ? 0 : (uint8)(slot + 1);
@@ -781,13 +830,13 @@ void private_car_t::plan_ring(bool reroute, planned_ground_t at)
 
 bool private_car_t::is_rerouting_needed() const
 {
-	return rerouting_needed_from(road_of(ground_at(next_pos)));
+	return rerouting_needed_from(road_of(ground_at(next_pos)), idx_in_scope(ring_index, 1));
 }
 
 
-bool private_car_t::rerouting_needed_from(const strasse_t *road) const
+bool private_car_t::rerouting_needed_from(const strasse_t *road, uint8 first) const
 {
-	const koord3d &next = route_ring[idx_in_scope(ring_index, 1)];
+	const koord3d &next = route_ring[first];
 	if(next == koord3d::invalid) {
 		return false;
 	}
@@ -819,10 +868,11 @@ koord3d private_car_t::find_destination_in(uint8 slot, uint8 n)
 	if(karte_t::world == nullptr) {
 		return koord3d::invalid;
 	}
-	const uint16 top = desc ? desc->get_speed() : START_SPEED;
-	const settings_t::citycar_routing_param_t weights = karte_t::world->get_settings().get_citycar_routing_param();
-	planned_ground_t at{ nullptr, nullptr };
-	return choose_tile(slot, n, idx_in_ring(ring_index, 1, n), idx_in_ring(ring_index, 2, n), top, weights, at);
+	plan_t plan;
+	start_plan(plan, n, idx_in_ring(ring_index, 1, n));
+	plan.keep_candidates = true;
+	koord3d chosen = koord3d::invalid;
+	return choose_tile(slot, plan, chosen) ? chosen : koord3d::invalid;
 }
 
 
@@ -885,9 +935,14 @@ namespace {
 }
 
 
-koord3d private_car_t::choose_tile(uint8 slot, uint8 n, uint8 first, uint8 second, uint16 top,
-	const settings_t::citycar_routing_param_t &weights, planned_ground_t &at)
+bool private_car_t::choose_tile(uint8 slot, plan_t &plan, koord3d &chosen)
 {
+	const uint8 n = plan.n;
+	const uint8 first = plan.first;
+	const uint8 second = plan.second;
+	const uint16 top = plan.top;
+	const settings_t::citycar_routing_param_t &weights = plan.weights;
+	planned_ground_t &at = plan.at;
 	// The ring holds RING_SLOTS slots, and the slots before stay below n.
 	const koord3d *ring = &route_ring[0];
 	uint8 back1, back2, back3;
@@ -920,23 +975,30 @@ koord3d private_car_t::choose_tile(uint8 slot, uint8 n, uint8 first, uint8 secon
 	}
 	at = { nullptr, nullptr };
 	if(road == nullptr) {
-		return koord3d::invalid;
+		return false;
 	}
 	const ribi_t::ribi back = dir_between(cur, prev);
 	const ribi_t::ribi dirs = road->get_ribi();
 	if(dirs == ribi_t::none || dirs == back) {
 		// A dead end: the car turns back.
-		return prev;
+		if(prev == koord3d::invalid) {
+			return false;
+		}
+		chosen = prev;
+		return true;
 	}
 
 	const ribi_t::ribi a = p2 == koord3d::invalid ? (ribi_t::ribi)ribi_t::none : dir_between(p2, p1);
 	// The way from p1 (prev) to cur: back reversed.
 	const ribi_t::ribi b = ribi_t::reverse_single(back);
 
-	poslist.clear();
-	// The grounds and roads of the candidates, in the order of poslist.
+	// The candidates' grounds, roads and start weights (the sum of the
+	// weights before each), in the order of ribi_t::nsew; a weighted
+	// vector of them would hold the same.
 	const grund_t *cand_ground[4];
 	const strasse_t *cand_road[4];
+	uint32 cand_start[4];
+	uint32 sum = 0;
 	uint8 cands = 0;
 	// What neighbour_on_way asks of cur's ground, once for all exits.
 	const ribi_t::ribi allowed = (ribi_t::ribi)(dirs & ~back & gr->get_weg_ribi_unmasked(road_wt));
@@ -1020,9 +1082,10 @@ koord3d private_car_t::choose_tile(uint8 slot, uint8 n, uint8 first, uint8 secon
 				}
 			}
 		}
-		poslist.append(to->get_pos(), weight);
 		cand_ground[cands] = to;
 		cand_road[cands] = to_road;
+		cand_start[cands] = sum;
+		sum += weight;
 		cands++;
 	};
 	// In the order of ribi_t::nsew.
@@ -1031,24 +1094,39 @@ koord3d private_car_t::choose_tile(uint8 slot, uint8 n, uint8 first, uint8 secon
 	exit_to(std::integral_constant<ribi_t::ribi, ribi_t::east>());
 	exit_to(std::integral_constant<ribi_t::ribi, ribi_t::west>());
 
+	if(plan.keep_candidates) {
+		poslist.clear();
+		for(uint8 i = 0; i < cands; i++) {
+			poslist.append(cand_ground[i]->get_pos(), (i + 1 < cands ? cand_start[i + 1] : sum) - cand_start[i]);
+		}
+	}
 	if(cands == 1) {
 		// The weighted choice among one: its draw is made all the same, and
 		// whatever it gives picks the one.
-		(void)kelrand(poslist.get_sum_weight());
+		(void)kelrand(sum);
 		at = { cand_ground[0], cand_road[0] };
-		return cand_ground[0]->get_pos();
+		chosen = cand_ground[0]->get_pos();
+		return true;
 	}
-	if(!poslist.empty()) {
-		const koord3d chosen = pick_any_weighted(poslist);
-		for(uint8 i = 0; i < cands; i++) {
-			if(cand_ground[i]->get_pos() == chosen) {
-				at = { cand_ground[i], cand_road[i] };
-				break;
-			}
+	if(cands > 0) {
+		// pick_any_weighted over the candidates: the draw, then the search
+		// of weighted_vector_tpl::at_weight.
+		const uint32 w = kelrand(sum);
+		uint8 pick = 0;
+		for(uint8 m = cands; m > 1;) {
+			const uint8 half = (uint8)(m / 2);
+			pick = cand_start[pick + half] <= w ? (uint8)(pick + half) : pick;
+			m = (uint8)(m - half);
 		}
-		return chosen;
+		at = { cand_ground[pick], cand_road[pick] };
+		chosen = cand_ground[pick]->get_pos();
+		return true;
 	}
-	return (dirs & back) ? prev : koord3d::invalid;
+	if((dirs & back) == 0 || prev == koord3d::invalid) {
+		return false;
+	}
+	chosen = prev;
+	return true;
 }
 
 
@@ -1230,19 +1308,23 @@ bool has_traffic_light(const grund_t *gr, const strasse_t *road)
 	return road->has_sign() && is_traffic_light(sign_on(gr));
 }
 
-// A traffic light on gr that is red for traffic entering in direction d.
-bool red_light(const grund_t *gr, const strasse_t *road, ribi_t::ribi d)
+// red_light where the road carries a sign.
+[[gnu::noinline]] bool red_light_at_sign(const grund_t *gr, ribi_t::ribi d)
 {
-	if(!road->has_sign()) {
-		return false;
-	}
 	const roadsign_t *rs = sign_on(gr);
 	return is_traffic_light(rs) && (rs->get_dir() & d) == 0;
 }
 
+// A traffic light on gr that is red for traffic entering in direction d.
+// Most roads carry no sign: that test is inline.
+[[gnu::always_inline]] inline bool red_light(const grund_t *gr, const strasse_t *road, ribi_t::ribi d)
+{
+	return road->has_sign() && red_light_at_sign(gr, d);
+}
+
 // Whether the road ahead of a junction needs looking at: a turn, or a
 // straight run past an exit on the near side or under a traffic light.
-bool needs_look_ahead(const grund_t *gr, const strasse_t *road, ribi_t::ribi in, ribi_t::ribi out)
+[[gnu::always_inline]] inline bool needs_look_ahead(const grund_t *gr, const strasse_t *road, ribi_t::ribi in, ribi_t::ribi out)
 {
 	if(!is_junction(road)) {
 		return false;

@@ -214,7 +214,7 @@ public:
 	bool is_lane_change_waiting() const { return lane_change_waiting; }
 	const vector_tpl<koord3d> &get_reserved_tiles() const { return reserved_tiles; }
 
-	// The candidate tiles of the last choice with their weights.
+	// The candidate tiles of the last find_destination with their weights.
 	static const weighted_vector_tpl<koord3d> &get_candidates() { return poslist; }
 
 	// For tests and tools that place a car in a given state.
@@ -241,24 +241,48 @@ private:
 		const grund_t *gr;
 		const strasse_t *road;
 	};
+	// What the choices of one plan share, read once: the ring size, the
+	// ring's first two slots after the index, the kind's top speed and the
+	// weights; at holds the ground of the tile chosen last when known.
+	struct plan_t
+	{
+		uint8 n;
+		uint8 first;
+		uint8 second;
+		uint16 top;
+		settings_t::citycar_routing_param_t weights;
+		planned_ground_t at;
+		// Whether the choice leaves its candidates in poslist.
+		bool keep_candidates;
+	};
 	// Fills the ring after next_pos: every slot anew with reroute, else only
 	// the unplanned ones; stops at the first slot that finds no tile. next
 	// is the ground at next_pos and its road, when known.
-	void plan_ring(bool reroute, planned_ground_t next);
-	// find_destination_in with what a whole plan shares read once: the
-	// ring's first two slots after the index, the kind's top speed and the
-	// weights. at holds the ground of the tile before slot when known (it
-	// is checked against the slot's tile), and is given the chosen one's.
-	koord3d choose_tile(uint8 slot, uint8 n, uint8 first, uint8 second, uint16 top,
-		const settings_t::citycar_routing_param_t &weights, planned_ground_t &at);
+	[[gnu::always_inline]] inline void plan_ring(bool reroute, planned_ground_t next, uint8 n, uint8 first);
+	// Fills plan from the car and the world's settings, at unknown; first is
+	// the ring slot after ring_index in a ring of n slots.
+	void start_plan(plan_t &plan, uint8 n, uint8 first) const;
+	// find_destination_in within a plan, written to `chosen`; false (and
+	// `chosen` left alone) where it finds no tile. plan.at is checked
+	// against the tile before slot, and is given the chosen one's ground.
+	// Inline in the plan's loop, where nearly every choice is made.
+	[[gnu::always_inline]] inline bool choose_tile(uint8 slot, plan_t &plan, koord3d &chosen);
 	// is_rerouting_needed with the road at next_pos looked up already.
-	bool rerouting_needed_from(const strasse_t *road) const;
+	// first is the ring slot after ring_index.
+	[[gnu::always_inline]] inline bool rerouting_needed_from(const strasse_t *road, uint8 first) const;
 	// A frame of a car that stands: waits, and now and then asks anew
-	// whether it may drive on. Out of line: most frames drive.
-	[[gnu::noinline]] void wait_frame(uint32 delta_t);
-	// sync_step after the life's count for every frame but one at the cap
-	// within the tile: out of line, so that such a frame needs no stack.
+	// whether it may drive on.
+	[[gnu::always_inline]] inline void wait_frame(uint32 delta_t);
+	// The frames that sync_step does not finish itself, after the life's
+	// count, each out of line so that the frames it finishes need no stack:
+	// a frame at the cap that leaves the tile (or drives no whole step), a
+	// frame that changes the speed first, and a standing car's retry.
 	[[gnu::noinline]] sync_result drive_frame(uint32 delta_t);
+	[[gnu::noinline]] sync_result accelerate_frame(uint32 delta_t);
+	[[gnu::noinline]] sync_result standing_frame(uint32 delta_t);
+	// The drive of a frame at the current speed, and what the frame list
+	// does with the car then.
+	[[gnu::always_inline]] inline sync_result drive_at_speed(uint32 delta_t);
 	// calc_current_speed, inline in the frame.
 	[[gnu::always_inline]] inline void accelerate(grund_t *gr, uint32 delta_t);
 	// The same with the road of that ground given (null: none).
@@ -275,7 +299,7 @@ private:
 	[[gnu::always_inline]] inline bool coasting() const;
 	// A driving frame's speed change from the ground at pos, and whether
 	// the frames after it may coast.
-	[[gnu::noinline]] void accelerate_on_ground(uint32 delta_t);
+	[[gnu::always_inline]] inline void accelerate_on_ground(uint32 delta_t);
 	// find_destination in a ring of n slots.
 	koord3d find_destination_in(uint8 slot, uint8 n);
 	// The drawing lane from the heading and the driving side.
@@ -296,7 +320,7 @@ private:
 	// The lane decisions once the way ahead is known (free or blocked); hm
 	// is the overtaking mode of the road the car is on, next_gr the ground
 	// at next_pos.
-	bool lane_changes(bool answer, const grund_t *next_gr, const strasse_t *w, const grund_t *w_ground,
+	[[gnu::always_inline]] inline bool lane_changes(bool answer, const grund_t *next_gr, const strasse_t *w, const grund_t *w_ground,
 		const koord3d &after, sint8 hm);
 	// other_lane_blocked with next the ground at next_pos (null when there
 	// is none).
@@ -344,7 +368,7 @@ private:
 	uint16 coast_speed = 0;
 	uint16 coast_limit = 0;
 
-	// The candidates of one choice, shared by every car.
+	// The candidates of the last find_destination, shared by every car.
 	static weighted_vector_tpl<koord3d> poslist;
 };
 

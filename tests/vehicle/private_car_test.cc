@@ -467,6 +467,60 @@ TEST_F(CityCar, NegativeSpeedWeightGivesNoNegativeCandidateWeight)
 	EXPECT_NE(chosen, at(6, 5));
 }
 
+// A choice draws and picks among its candidates as pick_any_weighted does
+// over their weighted list: the same tile and the same draws, also where
+// weights are 0 (at the start, in the middle, all of them) and where one
+// candidate is left.
+TEST_F(CityCar, AChoicePicksWhatTheWeightedListPicksWithTheSameDraws)
+{
+	// A stub at (4,5) leads east into the junction (5,5), which goes on
+	// east, north and south.
+	line(koord(4, 5), koord(7, 5));
+	line(koord(5, 3), koord(5, 7));
+	struct pick_case_t
+	{
+		const char *what;
+		const char *weights;
+		koord crowded_at;   // a walker stands there; invalid: nobody
+		size_t candidates;
+	};
+	const pick_case_t cases[] = {
+		{ "all free", "citycar_route_weight_crowded = 20\ncitycar_route_weight_vacant = 100\n", koord::invalid, 3 },
+		{ "one crowded", "citycar_route_weight_crowded = 20\ncitycar_route_weight_vacant = 100\n", koord(6, 5), 3 },
+		{ "a weight of 0 in the middle", "citycar_route_weight_crowded = 0\ncitycar_route_weight_vacant = 100\n", koord(5, 6), 3 },
+		{ "a weight of 0 first", "citycar_route_weight_crowded = 0\ncitycar_route_weight_vacant = 100\n", koord(5, 4), 3 },
+		{ "a weight of 0 last", "citycar_route_weight_crowded = 0\ncitycar_route_weight_vacant = 100\n", koord(6, 5), 3 },
+		{ "all 0", "citycar_route_weight_crowded = 0\ncitycar_route_weight_vacant = 0\n", koord::invalid, 3 },
+		{ "weighed by speed", "citycar_route_weight_crowded = 20\ncitycar_route_weight_vacant = 3\ncitycar_route_weight_speed = 7\n", koord(5, 6), 3 },
+	};
+	for(const pick_case_t &c : cases) {
+		w->configure(dir, c.weights);
+		std::unique_ptr<walker_t> walker;
+		if(c.crowded_at != koord::invalid) {
+			walker = std::make_unique<walker_t>(ground(c.crowded_at)->get_pos());
+			ASSERT_TRUE(ground(c.crowded_at)->obj_add(walker.get())) << c.what;
+		}
+		private_car_t *car = car_at(koord(4, 5));
+		ASSERT_EQ(car->get_next_pos(), at(5, 5)) << c.what;
+		const uint8 slot = private_car_t::idx_in_scope(car->get_ring_index(), 1);
+		for(uint32 seed = 1; seed <= 60; seed++) {
+			setkelrand(seed, 0);
+			const koord3d chosen = car->find_destination(slot);
+			const uint32 after = get_random_seed();
+			ASSERT_EQ(private_car_t::get_candidates().get_count(), c.candidates) << c.what;
+			setkelrand(seed, 0);
+			const koord3d expected = pick_any_weighted(private_car_t::get_candidates());
+			EXPECT_EQ(chosen, expected) << c.what << " seed " << seed;
+			EXPECT_EQ(after, get_random_seed()) << c.what << " seed " << seed;
+		}
+		delete car;
+		if(walker) {
+			ground(c.crowded_at)->obj_remove(walker.get());
+			walker->set_flag(obj_t::not_on_map);
+		}
+	}
+}
+
 TEST_F(CityCar, WaitingCarPostsOneJamMessageAfterAMonth)
 {
 	line(koord(2, 5), koord(6, 5));
@@ -564,6 +618,30 @@ TEST_F(CityCar, SpeedRisesToTheLowerOfTopSpeedAndRoadLimit)
 		}
 	}
 	EXPECT_GT(capped, 20);
+
+	// A frame of a car that does not yield takes the same step on the road
+	// it stands on. A lone car on a road of one limit: the hops of long
+	// frames only raise a speed below the start speed, which no case has.
+	line(koord(2, 8), koord(13, 8));
+	private_car_t *lone = car_at(koord(7, 8));
+	const sint64 top = lone->get_desc()->get_speed();
+	for(uint16 kmh : { 5, 10, 30, 50, 80, 120, 250 }) {
+		for(sint16 x = 2; x <= 13; x++) {
+			static_cast<strasse_t *>(ground(koord(x, 8))->get_weg(road_wt))->set_max_speed(kmh);
+		}
+		const sint64 limit = (sint64)kmh * 1024 / 80;
+		for(sint64 start : { (sint64)48, (sint64)200, limit - 1, limit, limit + 1, top - 1, top, top + 300 }) {
+			if(start < private_car_t::START_SPEED || start > 65535) {
+				continue;
+			}
+			for(uint32 dt : { 0u, 17u, 64u, 200u, 5000u }) {
+				lone->set_current_speed((uint16)start);
+				ASSERT_EQ(lone->sync_step(dt), SYNC_OK);
+				EXPECT_EQ(lone->get_current_speed(), expected(top, start, limit, false, dt))
+					<< "a frame at " << kmh << " km/h, from " << start << " in " << dt << " ms";
+			}
+		}
+	}
 }
 
 // A car at its road's cap keeps its speed without looking at the road
