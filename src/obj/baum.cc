@@ -760,7 +760,7 @@ inline uint8 kind_of_record(const char *text, uint16 len)
 // whole_record_name_len): the record's nine bytes before the name lie in the
 // same buffer, so a name of up to 16 bytes is compared as the words that
 // end with it and begin it, read in place.
-inline uint8 kind_of_whole_record(const uint8 *p, uint16 len)
+[[gnu::always_inline]] inline uint8 kind_of_whole_record(const uint8 *p, uint16 len)
 {
 	const last_kind_t &last = last_kind;
 	if constexpr(std::endian::native == std::endian::little) {
@@ -815,9 +815,17 @@ inline sint32 whole_record_name_len(const uint8 *p, size_t avail)
 }
 
 
-baum_t::baum_t(const uint8 *record, uint16 len, uint16 month) : obj_t(), birth_month(0), tree_id(0), season(0), foot_height(0)
+// take_record's fields set as the members are made.
+baum_t::baum_t(const uint8 *p, uint16 len, uint16 month) :
+	obj_t(),
+	birth_month((uint16)(month - (uint16)((sint32)((uint32)p[3] | ((uint32)p[4] << 8) | ((uint32)p[5] << 16) | ((uint32)p[6] << 24)) >> 18))),
+	tree_id(kind_of_whole_record(p, len)),
+	season(0),
+	foot_height((uint8)(p[9 + len] & 15))
 {
-	take_record(record, len, month);
+	set_xoff((sint8)p[0]);
+	set_yoff((sint8)p[1]);
+	set_owner_nr(p[2]);
 }
 
 
