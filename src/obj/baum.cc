@@ -799,26 +799,34 @@ inline sint32 whole_record_name_len(const uint8 *p, size_t avail)
 	return len < 128 && 10 + (size_t)len <= avail ? (sint32)len : -1;
 }
 
+
+// The birth month a whole tree record at p gives, the world's month counter
+// standing at `month` (the record holds the age in its top 14 bits).
+inline uint16 birth_month_of_record(const uint8 *p, uint16 month)
+{
+	const sint32 age = (sint32)((uint32)p[3] | ((uint32)p[4] << 8) | ((uint32)p[5] << 16) | ((uint32)p[6] << 24));
+	return (uint16)(month - (uint16)(age >> 18));
+}
+
 }
 
 
-// Inline in both readers: a load takes every tree's record here.
-[[gnu::always_inline]] inline void baum_t::take_record(const uint8 *p, uint16 len, uint16 month)
+void baum_t::take_record(const uint8 *p, uint16 len, uint16 month)
 {
 	set_xoff((sint8)p[0]);
 	set_yoff((sint8)p[1]);
 	set_owner_nr(p[2]);
-	const sint32 age = (sint32)((uint32)p[3] | ((uint32)p[4] << 8) | ((uint32)p[5] << 16) | ((uint32)p[6] << 24));
-	birth_month = (uint16)(month - (uint16)(age >> 18));
+	birth_month = birth_month_of_record(p, month);
 	tree_id = kind_of_whole_record(p, len);
 	foot_height = (uint8)(p[9 + len] & 15);
 }
 
 
-// take_record's fields set as the members are made.
+// What take_record does, with the fields set as the members are made (the
+// bit fields written once).
 baum_t::baum_t(const uint8 *p, uint16 len, uint16 month) :
 	obj_t(),
-	birth_month((uint16)(month - (uint16)((sint32)((uint32)p[3] | ((uint32)p[4] << 8) | ((uint32)p[5] << 16) | ((uint32)p[6] << 24)) >> 18))),
+	birth_month(birth_month_of_record(p, month)),
 	tree_id(kind_of_whole_record(p, len)),
 	season(0),
 	foot_height((uint8)(p[9 + len] & 15))
