@@ -414,6 +414,42 @@ void grund_t::calc_image()
 }
 
 
+// Inline in both paths of the ground record's reading.
+[[gnu::always_inline]] inline void grund_t::settle_read_slope(karte_t *welt, sint8 z, sint8 w, bool water)
+{
+	const koord k = pos.get_2d();
+	if(slope > slope_t::max_number) {
+		dbg->fatal("grund_t::rdwr()", "Error while loading game: invalid slope %i at (%i,%i)", slope, k.x, k.y);
+	}
+	// The corners once: a pakset without double heights takes every
+	// raised corner one step up, and the slope of those corners has them.
+	sint8 corner[4];
+	if(!ground_desc_t::double_grounds) {
+		memcpy(corner, single_height_table.c[slope], 4);
+		slope = single_height_table.slope[slope];
+	}
+	else {
+		slope_corners(slope, corner);
+	}
+
+	// The height grid is kept by the grounds in the files.
+	const bool flooded = water && z > w;
+	auto grid = [&](sint8 add) { return flooded ? w : (sint8)(z + add); };
+	const koord size = welt->get_size();
+	if(k.x == size.x - 1 && k.y == size.y - 1) {
+		welt->set_grid_hgt(k + koord(1, 1), grid(corner[1]));
+	}
+	if(k.x == size.x - 1) {
+		welt->set_grid_hgt(k + koord(1, 0), grid(corner[2]));
+	}
+	if(k.y == size.y - 1) {
+		welt->set_grid_hgt(k + koord(0, 1), grid(corner[0]));
+	}
+	welt->set_grid_hgt(k, grid(corner[3]));
+	welt->set_water_hgt(k, w);
+}
+
+
 void grund_t::rdwr(loadsave_t *file)
 {
 	karte_t *welt = karte_t::world;
@@ -422,8 +458,6 @@ void grund_t::rdwr(loadsave_t *file)
 	const uint8 F = env_t::pak_height_conversion_factor;
 	planquadrat_t *square = welt->access(k);
 
-	// The kind asked once: a map reads or writes one record per ground.
-	const typ kind = get_typ();
 	const bool water = is_water();
 	const uint32 v = file->get_version();
 
@@ -446,7 +480,34 @@ void grund_t::rdwr(loadsave_t *file)
 			plain = true;
 		}
 	}
-	if(!plain) {
+	if(plain) {
+		// What the values one by one below do with such a record.
+		if(!water && square && !square->get_kartenboden() && z < w) {
+			pos.z = w;
+		}
+		else {
+			pos.z = water ? w : z;
+		}
+		if(square) {
+			square->set_climate_data((uint8)((c & ~8) | (square->get_climate_data() & 8)));
+		}
+		slope = plain_slope;
+		settle_read_slope(welt, z, w, water);
+		set_flag(dirty);
+		// An empty object list, as many grounds have, is its count alone.
+		const uint8 *q = nullptr;
+		if(file->rd_window(q) >= 1 && q[0] == 0) {
+			file->rd_skip(1);
+		}
+		else {
+			objlist.rdwr(file, pos);
+		}
+		add_loaded_crossing();
+		return;
+	}
+	// The kind asked once: a map reads or writes one record per ground.
+	const typ kind = get_typ();
+	{
 		// A square of the map lies within its height grid as well.
 		z = square ? welt->lookup_hgt_nocheck(k) : welt->lookup_hgt(k);
 		w = square ? welt->get_water_hgt_nocheck(k) : welt->get_water_hgt(k);
@@ -536,12 +597,7 @@ void grund_t::rdwr(loadsave_t *file)
 			slope_corners(slope, corner);
 			s = (uint8)((corner[0] > 0 ? 1 : 0) | (corner[1] > 0 ? 2 : 0) | (corner[2] > 0 ? 4 : 0) | (corner[3] > 0 ? 8 : 0));
 		}
-		if(plain) {
-			s = plain_slope;
-		}
-		else {
-			file->rdwr_byte(s);
-		}
+		file->rdwr_byte(s);
 		slope = s;
 	}
 	else if(file->is_loading()) {
@@ -553,35 +609,7 @@ void grund_t::rdwr(loadsave_t *file)
 			const uint8 b = slope;
 			slope = (uint8)(((b >> 3) * 27 + (b & 1) + ((b & 2) ? 3 : 0) + ((b & 4) ? 9 : 0)) * F);
 		}
-		if(slope > slope_t::max_number) {
-			dbg->fatal("grund_t::rdwr()", "Error while loading game: invalid slope %i at (%i,%i)", slope, k.x, k.y);
-		}
-		// The corners once: a pakset without double heights takes every
-		// raised corner one step up, and the slope of those corners has them.
-		sint8 corner[4];
-		if(!ground_desc_t::double_grounds) {
-			memcpy(corner, single_height_table.c[slope], 4);
-			slope = single_height_table.slope[slope];
-		}
-		else {
-			slope_corners(slope, corner);
-		}
-
-		// The height grid is kept by the grounds in the files.
-		const bool flooded = water && z > w;
-		auto grid = [&](sint8 add) { return flooded ? w : (sint8)(z + add); };
-		const koord size = welt->get_size();
-		if(k.x == size.x - 1 && k.y == size.y - 1) {
-			welt->set_grid_hgt(k + koord(1, 1), grid(corner[1]));
-		}
-		if(k.x == size.x - 1) {
-			welt->set_grid_hgt(k + koord(1, 0), grid(corner[2]));
-		}
-		if(k.y == size.y - 1) {
-			welt->set_grid_hgt(k + koord(0, 1), grid(corner[0]));
-		}
-		welt->set_grid_hgt(k, grid(corner[3]));
-		welt->set_water_hgt(k, w);
+		settle_read_slope(welt, z, w, water);
 	}
 
 	// The ways, each after its waytype; -1 ends the list.

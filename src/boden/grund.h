@@ -373,6 +373,10 @@ protected:
 	static void discard_way(weg_t *weg);
 	// A loaded ground of two crossing ways without a crossing gets one.
 	void add_loaded_crossing();
+	// After the slope was read (ground height z, water height w): the slope
+	// made valid for the pakset, the height grid the ground keeps in the
+	// files and the water height of its tile.
+	void settle_read_slope(karte_t *welt, sint8 z, sint8 w, bool water);
 
 	// The neighbour on the square by the heights of the facing edges, for
 	// every ground kind (find_neighbour_on's general case).

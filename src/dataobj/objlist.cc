@@ -106,9 +106,14 @@ void delete_unlisted(obj_t *o)
 }
 
 // A tree of an object list's record; null when no kind can stand for it.
-baum_t *load_tree(loadsave_t *file, koord3d pos)
+// A file whose trees are read whole where the buffer holds them gives
+// `whole`, with the world's month counter at `month`.
+[[gnu::always_inline]] inline baum_t *load_tree(loadsave_t *file, koord3d pos, bool whole, uint16 month)
 {
-	baum_t *tree = new baum_t(file);
+	baum_t *tree = whole ? baum_t::read_in_place(file, month) : nullptr;
+	if(tree == nullptr) {
+		tree = new baum_t(file);
+	}
 	if(tree->get_desc() == nullptr) {
 		// Its kind is not loaded: a kind that grows at its height takes its
 		// place, if there is one.
@@ -433,7 +438,8 @@ bool objlist_t::add(obj_t *new_obj)
 }
 
 
-bool objlist_t::add_tree(baum_t *tree)
+// Inline: a load's object lists call it for every tree.
+[[gnu::always_inline]] inline bool objlist_t::add_tree(baum_t *tree)
 {
 	if(season_reports_wanted) {
 		season_objects_changed(tree->get_pos().get_2d());
@@ -833,13 +839,17 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 			one_by_one(false);
 		}
 	};
+	// The trees' records of current files are taken whole where they lie,
+	// all with the month counter as it stands.
+	const bool whole_trees = n > 0 && file->get_version() >= 111001;
+	const uint16 month = whole_trees && karte_t::world ? (uint16)karte_t::world->get_current_month() : 0;
 	for(sint64 entry = 0; entry < n; entry++) {
 		const sint16 typ = file->rd_obj_id();
 		sint16 expected = typ;
 		// Trees are most of the records; their class is final, so a tree is
 		// of the type its record names.
 		if(typ == obj_t::baum) {
-			baum_t *tree = load_tree(file, pos);
+			baum_t *tree = load_tree(file, pos, whole_trees, month);
 			if(tree == nullptr) {
 				if(presized) {
 					one_by_one(false);
@@ -1052,7 +1062,7 @@ obj_t *objlist_t::load_object(loadsave_t *file, sint16 typ, koord3d pos, sint16 
 			return new pedestrian_t(file);
 
 		case obj_t::baum:
-			return load_tree(file, pos);
+			return load_tree(file, pos, false, 0);
 
 		case obj_t::groundobj: {
 			groundobj_t *g = new groundobj_t(file);

@@ -3,6 +3,7 @@
 
 #include "baum.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -303,12 +304,6 @@ uint32 baum_t::get_age() const
 		age += 65536;
 	}
 	return (uint32)age;
-}
-
-
-const tree_desc_t *baum_t::get_desc() const
-{
-	return tree_id < tree_list.get_count() ? tree_list[tree_id] : nullptr;
 }
 
 
@@ -715,6 +710,12 @@ struct last_kind_t
 	uint8 id = 0;
 	uint16 len = 0;
 	char name[128];
+	// A name of up to 16 bytes as words in memory order: its first eight
+	// bytes, and the eight ending with its last byte (of a shorter name the
+	// name in the high bytes under `tail_mask`, zeros before).
+	uint64 head = 0;
+	uint64 tail = 0;
+	uint64 tail_mask = 0;
 };
 thread_local last_kind_t last_kind;
 
@@ -739,9 +740,124 @@ thread_local last_kind_t last_kind;
 	last.id = id;
 	last.len = len;
 	memcpy(last.name, buffer, len);
+	last.head = 0;
+	last.tail = 0;
+	if(len >= 8) {
+		memcpy(&last.head, buffer, 8);
+		memcpy(&last.tail, buffer + len - 8, 8);
+	}
+	else {
+		memcpy(reinterpret_cast<char *>(&last.tail) + 8 - len, buffer, len);
+	}
+	last.tail_mask = len == 0 ? 0 : ~(uint64)0 << (8 * (8 - (len < 8 ? len : 8)));
 	return id;
 }
 
+
+// The listed kind of a tree record's name: the last one while the runs of a
+// kind last (see kind_of_name).
+inline uint8 kind_of_record(const char *text, uint16 len)
+{
+	const last_kind_t &last = last_kind;
+	if(last.generation == baum_t::kinds_generation && last.len == len && memcmp(last.name, text, len) == 0) {
+		return last.id;
+	}
+	return kind_of_name(text, len);
+}
+
+
+// kind_of_record for the name of a whole tree record at p (see
+// whole_record_name_len): the record's nine bytes before the name lie in the
+// same buffer, so a name of up to 16 bytes is compared as the words that
+// end with it and begin it, read in place.
+[[gnu::always_inline]] inline uint8 kind_of_whole_record(const uint8 *p, uint16 len)
+{
+	const last_kind_t &last = last_kind;
+	if constexpr(std::endian::native == std::endian::little) {
+		if(last.generation == baum_t::kinds_generation && last.len == len && len <= 16) {
+			uint64 tail;
+			memcpy(&tail, p + 1 + len, 8);
+			if(len <= 8) {
+				if(((tail ^ last.tail) & last.tail_mask) == 0) {
+					return last.id;
+				}
+			}
+			else {
+				uint64 head;
+				memcpy(&head, p + 9, 8);
+				if(head == last.head && tail == last.tail) {
+					return last.id;
+				}
+			}
+			return kind_of_name(reinterpret_cast<const char *>(p + 9), len);
+		}
+	}
+	return kind_of_record(reinterpret_cast<const char *>(p + 9), len);
+}
+
+
+// The length of the name of a whole tree record (version 111001 or later:
+// the base's offsets and owner, the age, the kind's name and the foot
+// height) at p, of which `avail` bytes are at hand; -1 when they do not
+// hold it whole or the name is too long for a kind's.
+inline sint32 whole_record_name_len(const uint8 *p, size_t avail)
+{
+	if(avail < 10) {
+		return -1;
+	}
+	const uint16 len = (uint16)(p[7] | (p[8] << 8));
+	return len < 128 && 10 + (size_t)len <= avail ? (sint32)len : -1;
+}
+
+
+// The birth month a whole tree record at p gives, the world's month counter
+// standing at `month` (the record holds the age in its top 14 bits).
+inline uint16 birth_month_of_record(const uint8 *p, uint16 month)
+{
+	const sint32 age = (sint32)((uint32)p[3] | ((uint32)p[4] << 8) | ((uint32)p[5] << 16) | ((uint32)p[6] << 24));
+	return (uint16)(month - (uint16)(age >> 18));
+}
+
+}
+
+
+void baum_t::take_record(const uint8 *p, uint16 len, uint16 month)
+{
+	set_xoff((sint8)p[0]);
+	set_yoff((sint8)p[1]);
+	set_owner_nr(p[2]);
+	birth_month = birth_month_of_record(p, month);
+	tree_id = kind_of_whole_record(p, len);
+	foot_height = (uint8)(p[9 + len] & 15);
+}
+
+
+// What take_record does, with the fields set as the members are made (the
+// bit fields written once).
+baum_t::baum_t(const uint8 *p, uint16 len, uint16 month) :
+	obj_t(),
+	birth_month(birth_month_of_record(p, month)),
+	tree_id(kind_of_whole_record(p, len)),
+	season(0),
+	foot_height((uint8)(p[9 + len] & 15))
+{
+	set_xoff((sint8)p[0]);
+	set_yoff((sint8)p[1]);
+	set_owner_nr(p[2]);
+}
+
+
+baum_t *baum_t::read_in_place(loadsave_t *file, uint16 month)
+{
+	const uint8 *p = nullptr;
+	const size_t avail = file->rd_window(p);
+	const sint32 len = whole_record_name_len(p, avail);
+	if(len < 0) {
+		return nullptr;
+	}
+	baum_t *tree = new baum_t(p, (uint16)len, month);
+	file->rd_skip(10 + (size_t)len);
+	return tree;
 }
 
 
@@ -751,36 +867,16 @@ void baum_t::rdwr(loadsave_t *file)
 	// The month once for both directions (get_age() with it).
 	const uint16 month = current_month();
 
-	// Trees of a kind come in long runs (see kind_of_name).
-	auto read_kind = [this](const char *text, uint16 len) {
-		const last_kind_t &last = last_kind;
-		if(last.generation == kinds_generation && last.len == len && memcmp(last.name, text, len) == 0) {
-			tree_id = last.id;
-		}
-		else {
-			tree_id = kind_of_name(text, len);
-		}
-	};
-
 	if(loading && file->get_version() >= 111001) {
-		// The whole record at once where the stream's buffer holds it: the
-		// base's offsets and owner, the age, the kind's name and the foot
-		// height, as the values one by one below read them.
+		// The whole record at once where the stream's buffer holds it, as
+		// the values one by one below read it.
 		const uint8 *p = nullptr;
 		const size_t avail = file->rd_window(p);
-		if(avail >= 10) {
-			const uint16 len = (uint16)(p[7] | (p[8] << 8));
-			if(len < 128 && 10 + (size_t)len <= avail) {
-				set_xoff((sint8)p[0]);
-				set_yoff((sint8)p[1]);
-				set_owner_nr(p[2]);
-				const sint32 age = (sint32)((uint32)p[3] | ((uint32)p[4] << 8) | ((uint32)p[5] << 16) | ((uint32)p[6] << 24));
-				birth_month = (uint16)(month - (uint16)(age >> 18));
-				read_kind(reinterpret_cast<const char *>(p + 9), len);
-				foot_height = (uint8)(p[9 + len] & 15);
-				file->rd_skip(10 + (size_t)len);
-				return;
-			}
+		const sint32 len = whole_record_name_len(p, avail);
+		if(len >= 0) {
+			take_record(p, (uint16)len, month);
+			file->rd_skip(10 + (size_t)len);
+			return;
 		}
 	}
 
@@ -809,7 +905,7 @@ void baum_t::rdwr(loadsave_t *file)
 			len = (uint16)strlen(buffer);
 			text = buffer;
 		}
-		read_kind(text, len);
+		tree_id = kind_of_record(text, len);
 	}
 
 	if(file->get_version() >= 111001) {

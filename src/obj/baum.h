@@ -96,6 +96,12 @@ public:
 
 	// An empty tree read from a savegame.
 	explicit baum_t(loadsave_t *file);
+	// A tree of a file of version 111001 or later, read where the stream's
+	// buffer holds its whole record, with the world's month counter standing
+	// at `month`: the tree the reading constructor makes of it, off the map.
+	// Null, with nothing read and nothing allocated, where the buffer does
+	// not hold the record (the reading constructor then reads it).
+	static baum_t *read_in_place(loadsave_t *file, uint16 month);
 	// A tree just read takes the place of the list it is read into, where
 	// its record held none (as set_pos, marked dirty); false when its
 	// record placed it elsewhere.
@@ -126,7 +132,8 @@ public:
 
 	// Age in months.
 	uint32 get_age() const;
-	const tree_desc_t *get_desc() const;
+	// Inline: a load asks it of every tree it reads.
+	const tree_desc_t *get_desc() const { return tree_id < tree_list.get_count() ? tree_list[tree_id] : nullptr; }
 	uint8 get_tree_id() const { return tree_id; }
 	// Another kind for a tree whose own is not loaded; the picture follows.
 	void set_tree_id(uint8 id);
@@ -196,6 +203,13 @@ public:
 	void calc_image() override;
 
 private:
+	// The tree of a whole record of `len` name bytes at `record` (see
+	// read_in_place).
+	baum_t(const uint8 *record, uint16 len, uint16 month);
+	// Takes the record that lies whole at `record`, its kind's name `len`
+	// bytes long; the month counter stands at `month`.
+	void take_record(const uint8 *record, uint16 len, uint16 month);
+
 	// The ground the tree stands on: the only one of its square, else the
 	// one at its height.
 	const grund_t *own_ground() const;

@@ -504,10 +504,11 @@ TEST_F(BaumOnMap, RunsOfKindsReadBackByNameAlsoAfterTheKindsChange)
 TEST_F(BaumOnMap, KindNamesThatBeginAlikeReadBackAsTheirOwnKinds)
 {
 	// Short names, and long ones that differ only at the front, in the
-	// middle or at the end.
+	// middle or at the end; names of one length that differ in their first
+	// byte alone, up to eight bytes and up to sixteen.
 	const std::vector<const char *> kinds = { "Oa", "Oak", "Oaken", "Oakum", "Hornbeam", "Hornbean", "Northern spruce",
 		"Southern spruce", "Spruce, northern", "Spruce, southern", "Weeping willow A", "Weeping willow B",
-		"Weeping willow, low" };
+		"Weeping willow, low", "A", "B", "Xakum", "Jornbeam", "Xeeping willow A", "Black poplar", "Black popxar" };
 	std::vector<pak_node_t> nodes;
 	for(size_t i = 0; i < kinds.size(); i++) {
 		nodes.push_back(tree_kind(kinds[i], temperate_climate_bit, (int)i + 1));
@@ -520,7 +521,9 @@ TEST_F(BaumOnMap, KindNamesThatBeginAlikeReadBackAsTheirOwnKinds)
 	const std::vector<const char *> saved_kinds = { "Oak", "Oak", "Oaken", "Oa", "Oa", "Oakum", "Oaken", "Oak", "Oa",
 		"Hornbeam", "Hornbean", "Hornbean", "Hornbeam", "Northern spruce", "Southern spruce", "Southern spruce",
 		"Northern spruce", "Spruce, northern", "Spruce, southern", "Spruce, northern", "Weeping willow A",
-		"Weeping willow B", "Weeping willow A", "Weeping willow, low", "Weeping willow A" };
+		"Weeping willow B", "Weeping willow A", "Weeping willow, low", "Weeping willow A", "A", "B", "B", "A", "Oakum",
+		"Xakum", "Oakum", "Hornbeam", "Jornbeam", "Jornbeam", "Hornbeam", "Weeping willow A", "Xeeping willow A",
+		"Weeping willow A", "Black poplar", "Black popxar", "Black poplar" };
 	// A world's load reads through the buffers, where the names are compared
 	// in place; the stream alone and XML read them one by one.
 	for(const std::pair<int, bool> &how : { std::pair<int, bool>{ loadsave_t::binary, true },
