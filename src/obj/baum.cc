@@ -864,15 +864,17 @@ thread_local saved_kind_t saved_kind;
 	return kind;
 }
 
-}
 
-
-// Only called in this file (save_listed, put_trees).
-inline size_t baum_t::put_listed(uint8 *p, size_t room, uint16 month) const
+// save_listed's bytes for a file of version 111001 or later put at p (see
+// baum_t::put_trees), the world's month counter standing at `month`.
+// Inline: it is the loop body of put_trees.
+[[gnu::always_inline]] inline size_t put_listed(const baum_t &tree, uint8 *p, size_t room, uint16 month)
 {
+	const uint32 kinds_generation = baum_t::kinds_generation;
+	const uint8 tree_id = tree.get_tree_id();
 	const saved_kind_t &cached = saved_kind;
 	const saved_kind_t &kind = cached.generation == kinds_generation && cached.id == tree_id
-		? cached : remember_saved_kind(get_desc(), tree_id);
+		? cached : remember_saved_kind(tree.get_desc(), tree_id);
 	const size_t len = kind.len;
 	if(len <= SHORT_KIND_NAME && 11 + SHORT_KIND_NAME <= room) {
 		memcpy(p + 10, kind.head, SHORT_KIND_NAME);
@@ -884,15 +886,17 @@ inline size_t baum_t::put_listed(uint8 *p, size_t room, uint16 month) const
 		return 0;
 	}
 	// The months held, as rdwr counts them (0 to 65535), in the top bits.
-	const uint32 age = (uint32)(uint16)(month - birth_month) << 18;
+	const uint32 age = (uint32)(uint16)(month - tree.get_birth_month()) << 18;
 	p[0] = (uint8)obj_t::baum;
-	p[1] = (uint8)get_xoff();
-	p[2] = (uint8)get_yoff();
-	p[3] = get_owner_nr();
+	p[1] = (uint8)tree.get_xoff();
+	p[2] = (uint8)tree.get_yoff();
+	p[3] = tree.get_owner_nr();
 	put_little_endian(p + 4, age);
 	put_little_endian(p + 8, (uint16)len);
-	p[10 + len] = (uint8)foot_height;
+	p[10 + len] = tree.get_foot_height();
 	return 11 + len;
+}
+
 }
 
 
@@ -905,7 +909,7 @@ size_t baum_t::put_trees(uint8 *p, size_t room, obj_t *const *objs, uint8 n, con
 		if(o->get_typ() != baum || o->get_pos() != at) {
 			return 0;
 		}
-		const size_t put = static_cast<const baum_t *>(o)->put_listed(p + used, room - used, month);
+		const size_t put = put_listed(*static_cast<const baum_t *>(o), p + used, room - used, month);
 		if(put == 0) {
 			return 0;
 		}
@@ -920,7 +924,7 @@ void baum_t::save_listed(loadsave_t *file)
 	if(file->get_version() >= 111001) {
 		uint8 *p = nullptr;
 		const size_t room = file->wr_window(p);
-		if(const size_t n = put_listed(p, room, current_month())) {
+		if(const size_t n = put_listed(*this, p, room, current_month())) {
 			file->wr_skip(n);
 			return;
 		}

@@ -206,9 +206,6 @@ public:
 	void calc_image() override;
 
 private:
-	// save_listed's bytes for a file of version 111001 or later put at p
-	// (see put_trees), the world's month counter standing at `month`.
-	size_t put_listed(uint8 *p, size_t room, uint16 month) const;
 	// The ground the tree stands on: the only one of its square, else the
 	// one at its height.
 	const grund_t *own_ground() const;
