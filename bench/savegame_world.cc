@@ -7,7 +7,9 @@
 // default level, bzip2 at block size 9 and work factor 30). The two are
 // timed in turn, so a busy machine disturbs both alike; the label gives the
 // best of each and their ratio, the uncompressed MB/s, and the FNV-1a hash
-// of the file (equal before and after a change that only saves time).
+// of the file (equal before and after a change that only saves time). An
+// uncompressed save is also timed beside a memcpy of its bytes and one
+// fwrite of them to a new file ("x fwrite" is the save's time over that).
 //
 //   bench_savegame_world
 //   bench_savegame_world --benchmark_filter='/0/|/4/|/8/'    binary modes only
@@ -23,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -166,7 +169,8 @@ const char *compressor_name(int mode)
 
 // Label and counters: the game's best time, the bare compressor's best
 // time on the same bytes and their ratio against the goal.
-void report(benchmark::State &state, const char *what, double game, double bare, double goal, size_t content, const std::vector<char> &file)
+void report(benchmark::State &state, const char *what, double game, double bare, double goal, size_t content, const std::vector<char> &file,
+	const std::string &more = "")
 {
 	const int mode = (int)state.range(0);
 	const double mb_s = (double)content / game / 1e6;
@@ -181,7 +185,30 @@ void report(benchmark::State &state, const char *what, double game, double bare,
 			what, game * 1e3, mb_s, (double)file.size() / 1e6, (unsigned long long)fnv1a(file));
 	}
 	state.counters["MB_per_s"] = mb_s;
-	state.SetLabel(text);
+	state.SetLabel(std::string(text) + more);
+}
+
+// The bare writes an uncompressed save is compared with: copying the same
+// bytes in memory, and writing them with one fwrite to a new file of the
+// same folder (opened and closed, as a save opens and closes its file).
+double bare_memcpy(const std::vector<char> &in, std::vector<char> &out)
+{
+	out.resize(std::max(out.size(), in.size()));
+	const auto start = std::chrono::steady_clock::now();
+	memcpy(out.data(), in.data(), in.size());
+	benchmark::DoNotOptimize(out.data());
+	benchmark::ClobberMemory();
+	return seconds_since(start);
+}
+
+double bare_fwrite(const std::vector<char> &in, const std::string &path)
+{
+	const auto start = std::chrono::steady_clock::now();
+	if(FILE *fp = fopen(path.c_str(), "wb")) {
+		fwrite(in.data(), 1, in.size(), fp);
+		fclose(fp);
+	}
+	return seconds_since(start);
 }
 
 void BM_SaveWorld(benchmark::State &state)
@@ -195,11 +222,15 @@ void BM_SaveWorld(benchmark::State &state)
 	const std::vector<char> file = file_bytes(path);
 	const std::vector<char> content = content_of(file, mode);
 	std::vector<char> out;
-	double game = 1e30, bare = 1e30;
+	double game = 1e30, bare = 1e30, copy = 1e30, written = 1e30;
 	for(auto _ : state) {
 		auto start = std::chrono::steady_clock::now();
 		world->save(path.c_str(), mode, env_t::savegame_version_str, true);
 		game = std::min(game, seconds_since(start));
+		if(!(mode & (loadsave_t::zipped | loadsave_t::bzip2))) {
+			copy = std::min(copy, bare_memcpy(content, out));
+			written = std::min(written, bare_fwrite(content, folder + "bare.sve"));
+		}
 		if(mode & loadsave_t::zipped) {
 			start = std::chrono::steady_clock::now();
 			benchmark::DoNotOptimize(gzip_pack(content, out));
@@ -211,8 +242,18 @@ void BM_SaveWorld(benchmark::State &state)
 			bare = std::min(bare, seconds_since(start));
 		}
 	}
-	report(state, "save", game, bare, 1.1, content.size(), file_bytes(path));
+	std::string more;
+	if(!(mode & (loadsave_t::zipped | loadsave_t::bzip2))) {
+		// The uncompressed save beside the bare copy and write of its bytes.
+		char text[160];
+		snprintf(text, sizeof(text), "; memcpy %.1f ms (%.0f MB/s), fwrite %.1f ms (%.0f MB/s): %.2fx fwrite", copy * 1e3,
+			(double)content.size() / copy / 1e6, written * 1e3, (double)content.size() / written / 1e6, game / written);
+		state.counters["ratio_to_fwrite"] = game / written;
+		more = text;
+	}
+	report(state, "save", game, bare, 1.1, content.size(), file_bytes(path), more);
 }
+
 
 // Loads on the game's threads; `threads` 1 reads a bzip2 file with libbz2
 // alone on the stream's background thread, as before its blocks were split.

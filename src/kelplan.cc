@@ -391,6 +391,9 @@ void planquadrat_t::rdwr(loadsave_t *file, koord pos)
 	if(file->is_saving()) {
 		for(uint8 i = 0; i < ground_size; i++) {
 			grund_t *gr = get_boden_bei(i);
+			if(gr->save_plain(file)) {
+				continue;
+			}
 			file->wr_obj_id((sint16)gr->get_typ());
 			gr->rdwr(file);
 		}

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "boden/boden.h"
 #include "boden/brueckenboden.h"
@@ -14,10 +18,13 @@
 #include "kelhalt.h"
 #include "kelversion.h"
 #include "kelworld.h"
+#include "obj/baum.h"
+#include "obj/zeiger.h"
 #include "dataobj/loadsave.h"
 #include "support/fatal_pattern.h"
 #include "support/log_capture.h"
 #include "support/map_objects.h"
+#include "support/nature_fixture.h"
 #include "support/savegame_file.h"
 #include "support/tempdir.h"
 #include "support/test_world.h"
@@ -318,6 +325,125 @@ TEST(SquareRecordTest, AFoundationWithoutBuildingLoadsAsLand)
 			EXPECT_TRUE(gr->ist_karten_boden());
 			EXPECT_STREQ(gr->get_text(), "Ruin");
 		});
+}
+
+
+// Saving through the buffers lays most squares straight into the current
+// buffer (land and water without text or way, lists of trees in place):
+// wherever a buffer ends, the file holds the bytes the values one by one
+// write without the buffers. After the kinds change, each tree's kind index
+// names another kind, whose name its record then holds.
+TEST(SquareRecordTest, SavedThroughTheBuffersAsWithoutThemWhereverABufferEnds)
+{
+	const std::string name32(32, 'm'), name33(33, 'n');
+	auto load_kinds = [&](bool more) {
+		clear_nature_registries();
+		std::vector<pak_node_t> kinds = { five_season_tree_kind("Oak", temperate_climate_bit, 1, 2000),
+			five_season_tree_kind(name32.c_str(), temperate_climate_bit, 2, 2000),
+			five_season_tree_kind(name33.c_str(), temperate_climate_bit, 3, 2000) };
+		if(more) {
+			// Sorts first and moves every index.
+			kinds.push_back(five_season_tree_kind("Ash", temperate_climate_bit, 5, 2000));
+		}
+		read_nodes(kinds);
+		baum_t::successfully_loaded();
+	};
+	load_kinds(false);
+	test_world_t::options_t o;
+	o.textures = false;
+	auto world = std::make_unique<test_world_t>(4, 3, o);
+	test_world_t &w = *world;
+	auto plant = [&](koord k, uint8 kind, int n) {
+		grund_t *gr = w.surface(k);
+		for(int i = 0; i < n; i++) {
+			baum_t *t = new baum_t(gr->get_pos(), kind, 37 * i + 5 * kind, gr->get_grund_hang());
+			t->set_xoff((sint8)(i * 7 - 20));
+			t->set_yoff((sint8)(i * 11 - 30));
+			t->set_owner_nr((uint8)(i % 16));
+			ASSERT_TRUE(gr->obj_add(t));
+		}
+	};
+	// Plain land with each kind name's length (shorter than, as long as
+	// and longer than the names copied in one block), runs and changes of
+	// kinds, a slope, heights and climates; water; land with a text, a
+	// further ground, a tree with another object and a tree that names
+	// another square.
+	plant(koord(0, 0), 0, 1);
+	plant(koord(1, 0), 1, 2);
+	plant(koord(2, 0), 2, 1);
+	w.set_land(koord(0, 1), 2, slope_t::north);
+	plant(koord(0, 1), 0, 2);
+	plant(koord(0, 1), 2, 1);
+	plant(koord(0, 1), 1, 1);
+	w.square(koord(1, 1))->set_climate_data((uint8)(tundra_climate | 0xA0));
+	w.set_water(koord(2, 1), -2, -4);
+	w.set_land(koord(3, 1), 0, slope_t::flat)->set_text("Hill");
+	plant(koord(3, 1), 0, 1);
+	w.add_ground(new brueckenboden_t(koord3d(0, 2, 3), slope_t::flat, slope_t::north));
+	plant(koord(0, 2), 2, 1);
+	plant(koord(1, 2), 0, 1);
+	ASSERT_TRUE(w.surface(koord(1, 2))->obj_add(new zeiger_t(w.surface(koord(1, 2))->get_pos(), nullptr)));
+	baum_t *stray = new baum_t(w.surface(koord(3, 2))->get_pos(), 1, 10, 0);
+	ASSERT_TRUE(w.surface(koord(2, 2))->obj_add(stray));
+
+	temp_dir_t dir;
+	const std::string path = dir.file("map.sve");
+	// The file's first `head` bytes and its last `tail` bytes.
+	auto bytes_of = [&path](size_t head, size_t tail) {
+		std::vector<char> bytes(head + tail);
+		FILE *fp = fopen(path.c_str(), "rb");
+		EXPECT_NE(fp, nullptr);
+		if(fp) {
+			EXPECT_EQ(fread(bytes.data(), 1, head, fp), head);
+			EXPECT_EQ(fseek(fp, -(long)tail, SEEK_END), 0);
+			EXPECT_EQ(fread(bytes.data() + head, 1, tail, fp), tail);
+			fclose(fp);
+		}
+		return bytes;
+	};
+	// `filler` bytes first, then the map `passes` times, the kinds changed
+	// after the first.
+	auto save = [&](bool buffered, size_t filler, int passes) {
+		loadsave_t f;
+		EXPECT_TRUE(f.wr_open(path.c_str(), loadsave_t::binary, "demo/", KEL_SAVEGAME_VER_STR));
+		f.set_buffered(buffered);
+		const std::vector<uint8> fill(filler, 0x5A);
+		f.write(fill.data(), filler);
+		for(int i = 0; i < passes; i++) {
+			if(i == 1) {
+				load_kinds(true);
+			}
+			rdwr_map(w.world(), f);
+		}
+		f.set_buffered(false);
+		EXPECT_EQ(f.close(), nullptr);
+		return (size_t)std::filesystem::file_size(path);
+	};
+	log_capture_t log;
+	const size_t header = save(false, 0, 0);
+	const size_t block = save(false, 0, 1) - header;
+	const std::vector<char> plain = bytes_of(header, block);
+	EXPECT_EQ(log.count("object type 1 will be not saved"), 1);
+	// Each filler puts the end of the first buffer at another byte of the
+	// map, from before its first byte to after its last.
+	for(size_t filler = loadsave_t::BUFFER_SIZE - block - 1; filler <= loadsave_t::BUFFER_SIZE + 1; filler++) {
+		SCOPED_TRACE(filler);
+		ASSERT_EQ(save(true, filler, 1), header + filler + block);
+		ASSERT_TRUE(bytes_of(header, block) == plain) << "the buffer ends " << (sint64)loadsave_t::BUFFER_SIZE - (sint64)filler
+			<< " bytes into the map";
+	}
+	// The same map before and after the kinds change.
+	const size_t both = save(false, 0, 2) - header;
+	const std::vector<char> plain_both = bytes_of(header, both);
+	load_kinds(false);
+	ASSERT_EQ(save(true, 0, 2), header + both);
+	EXPECT_TRUE(bytes_of(header, both) == plain_both);
+
+	w.surface(koord(2, 2))->obj_remove(stray);
+	stray->set_flag(obj_t::not_on_map);
+	delete stray;
+	world.reset();
+	clear_nature_registries();
 }
 
 

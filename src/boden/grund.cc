@@ -450,6 +450,48 @@ void grund_t::calc_image()
 }
 
 
+bool grund_t::save_plain(loadsave_t *file)
+{
+	const typ kind = get_typ();
+	if((kind != boden && kind != wasser) || (flags & (has_text | has_way1 | has_way2)) || file->get_version() < 112007) {
+		return false;
+	}
+	karte_t *welt = karte_t::world;
+	const koord k = pos.get_2d();
+	const planquadrat_t *square = welt ? welt->access(k) : nullptr;
+	uint8 *p = nullptr;
+	if(!square || file->wr_window(p) < 8) {
+		return false;
+	}
+	// The values as rdwr generates them for land and water.
+	sint8 z = welt->lookup_hgt_nocheck(k);
+	const sint8 w = welt->get_water_hgt_nocheck(k);
+	if(pos.z > w || z > w) {
+		z = pos.z;
+	}
+	// The type number, then heights and climate, no text, the slope and
+	// the end of the ways.
+	p[0] = (uint8)kind;
+	p[1] = (uint8)z;
+	p[2] = (uint8)w;
+	p[3] = (uint8)(square->get_climate_data() & ~8);
+	p[4] = 0;
+	p[5] = 0;
+	p[6] = slope;
+	p[7] = 0xFF;
+	file->wr_skip(8);
+	if(!objlist.save_trees(file, pos)) {
+		objlist.rdwr(file, pos);
+	}
+	if(kind == boden) {
+		// Land ends its record with the end of the trees of the short form
+		// (see boden_t::rdwr), of which a current file holds none.
+		file->wr_obj_id(-1);
+	}
+	return true;
+}
+
+
 void grund_t::rdwr(loadsave_t *file)
 {
 	karte_t *welt = karte_t::world;

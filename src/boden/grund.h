@@ -106,6 +106,11 @@ public:
 	virtual bool is_water() const { return false; }
 	// The ground record; the square writes the kind ahead of it.
 	virtual void rdwr(loadsave_t *file);
+	// Saving: land or water without text or way as its square writes it,
+	// its type number followed by its record, in one piece where the
+	// stream's buffer has room; false, with nothing written, for any other
+	// ground, file or stream.
+	bool save_plain(loadsave_t *file);
 	virtual void rotate90();
 	// The directions of the way of that waytype on this ground (those its
 	// signs leave open, or all it is built in); none without such a way.

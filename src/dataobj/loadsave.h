@@ -263,6 +263,19 @@ public:
 	}
 	void rd_skip(size_t n) { rd_at += n; }
 
+	// Saving a binary file through the buffers, the room where the next
+	// bytes go, for a record its writer lays out itself: sets `p` to it and
+	// returns how many bytes the current buffer has room for from here, 0
+	// in every other mode (XML, unbuffered, reading) and when the buffer is
+	// full. Nothing counts as written until wr_skip(n), n at most that many;
+	// a writer that finds too little room writes through the primitives.
+	size_t wr_window(uint8 *&p) const
+	{
+		p = wr_at;
+		return (size_t)(wr_end - wr_at);
+	}
+	void wr_skip(size_t n) { wr_at += n; }
+
 	// Begin and end of a record; only XML files hold them.
 	void start_tag(const char *tag)
 	{

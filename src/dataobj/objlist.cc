@@ -732,21 +732,41 @@ void objlist_t::sort_trees(uint8 start, uint8 count)
 }
 
 
+bool objlist_t::save_trees(loadsave_t *file, const koord3d &pos) const
+{
+	// Their count and records go straight into the stream's buffer, the
+	// bytes rdwr writes value by value.
+	uint8 *p = nullptr;
+	const size_t room = file->wr_window(p);
+	if(room == 0 || file->get_version() < 111001) {
+		return false;
+	}
+	size_t n = 0;
+	if(top > 0) {
+		n = baum_t::put_trees(p + 1, room - 1, capacity == 1 ? &obj.one : obj.some, top, pos);
+		if(n == 0) {
+			return false;
+		}
+	}
+	p[0] = top;
+	file->wr_skip(1 + n);
+	return true;
+}
+
+
 void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 {
 	const bool one_byte_count = file->get_version() > 110000;
 	if(file->is_saving()) {
+		if(save_trees(file, pos)) {
+			return;
+		}
 		// On the stack: a save visits every ground of the map, and the heap
-		// would be asked twice for each.
-		struct to_save_t
-		{
-			obj_t *obj[256];   // one for every value of top
-			uint8 count = 0;
-			void append(obj_t *o) { obj[count++] = o; }
-			uint8 get_count() const { return count; }
-			obj_t **begin() { return obj; }
-			obj_t **end() { return obj + count; }
-		} save;
+		// would be asked twice for each. Each object's type is asked once,
+		// for the choice and the record.
+		obj_t *save[256];   // one for every value of top
+		sint16 save_typ[256];
+		uint8 count = 0;
 		for(uint8 i = 0; i < top; i++) {
 			obj_t *o = bei(i);
 			const sint16 t = o->get_typ();
@@ -758,17 +778,20 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 				// The factory saves its buildings itself.
 				continue;
 			}
-			save.append(o);
+			save[count] = o;
+			save_typ[count] = t;
+			count++;
 		}
 		if(one_byte_count) {
-			uint8 n = (uint8)save.get_count();
+			uint8 n = count;
 			file->rdwr_byte(n);
 		}
 		else {
-			sint32 n = (sint32)save.get_count() - 1;
+			sint32 n = (sint32)count - 1;
 			file->rdwr_long(n);
 		}
-		for(obj_t *o : save) {
+		for(uint8 i = 0; i < count; i++) {
+			obj_t *o = save[i];
 			const koord3d &at = o->get_pos();
 			if(at != pos) {
 				if(at.x == pos.x && at.y == pos.y) {
@@ -784,7 +807,12 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 					continue;
 				}
 			}
-			file->wr_obj_id(o->get_typ());
+			if(save_typ[i] == obj_t::baum) {
+				// Most objects of a map; the class is final.
+				static_cast<baum_t *>(o)->save_listed(file);
+				continue;
+			}
+			file->wr_obj_id(save_typ[i]);
 			o->rdwr(file);
 		}
 		return;

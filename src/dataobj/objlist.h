@@ -117,6 +117,10 @@ public:
 	// and record. Ways, smoke, clouds, fields and convoy vehicles are saved
 	// by their owners and left out.
 	void rdwr(loadsave_t *file, koord3d pos);
+	// Saving a list of nothing but trees at pos, most lists of a map, as
+	// rdwr writes it, in one piece where the stream's buffer has room;
+	// false, with nothing written, for any other list, file or stream.
+	bool save_trees(loadsave_t *file, const koord3d &pos) const;
 
 	// The drawing passes of the world view; xpos, ypos is the tile's screen
 	// position. The background pass draws up to the first vehicle and

@@ -920,6 +920,125 @@ void baum_t::rdwr(loadsave_t *file)
 }
 
 
+namespace {
+
+// Stores u little-endian at b, as the stream's numbers are.
+template<class U> void put_little_endian(uint8 *b, U u)
+{
+	if constexpr(std::endian::native == std::endian::little) {
+		memcpy(b, &u, sizeof(U));
+	}
+	else {
+		for(unsigned i = 0; i < sizeof(U); i++) {
+			b[i] = (uint8)(u >> (8 * i));
+		}
+	}
+}
+
+// Kind names up to this long are copied into a record as one fixed-size
+// block (the bytes after the name are overwritten by what follows).
+constexpr size_t SHORT_KIND_NAME = 32;
+
+// The name the last tree saved was written with, valid while its kind
+// index is `id` and baum_t::kinds_generation is `generation`; a short name
+// also lies in `head`, padded with zeros.
+struct saved_kind_t
+{
+	uint32 generation = 0;
+	uint8 id = 0;
+	const char *name = "";
+	size_t len = 0;
+	char head[SHORT_KIND_NAME] = {};
+};
+thread_local saved_kind_t saved_kind;
+
+// The kind's name as rdwr_desc_name writes it (empty without a kind or a
+// name), remembered. Out of line: a forest is saved in runs of one kind.
+[[gnu::noinline]] const saved_kind_t &remember_saved_kind(const tree_desc_t *desc, uint8 id)
+{
+	saved_kind_t &kind = saved_kind;
+	const char *name = desc ? desc->get_name() : "";
+	kind.name = name ? name : "";
+	kind.len = strlen(kind.name);
+	memset(kind.head, 0, sizeof(kind.head));
+	if(kind.len <= SHORT_KIND_NAME) {
+		memcpy(kind.head, kind.name, kind.len);
+	}
+	kind.generation = baum_t::kinds_generation;
+	kind.id = id;
+	return kind;
+}
+
+
+// save_listed's bytes for a file of version 111001 or later put at p (see
+// baum_t::put_trees), the world's month counter standing at `month`.
+// Inline: it is the loop body of put_trees.
+[[gnu::always_inline]] inline size_t put_listed(const baum_t &tree, uint8 *p, size_t room, uint16 month)
+{
+	const uint32 kinds_generation = baum_t::kinds_generation;
+	const uint8 tree_id = tree.get_tree_id();
+	const saved_kind_t &cached = saved_kind;
+	const saved_kind_t &kind = cached.generation == kinds_generation && cached.id == tree_id
+		? cached : remember_saved_kind(tree.get_desc(), tree_id);
+	const size_t len = kind.len;
+	if(len <= SHORT_KIND_NAME && 11 + SHORT_KIND_NAME <= room) {
+		memcpy(p + 10, kind.head, SHORT_KIND_NAME);
+	}
+	else if(len <= loadsave_t::MAX_TEXT_LEN && 11 + len <= room) {
+		memcpy(p + 10, kind.name, len);
+	}
+	else {
+		return 0;
+	}
+	// The months held, as rdwr counts them (0 to 65535), in the top bits.
+	const uint32 age = (uint32)(uint16)(month - tree.get_birth_month()) << 18;
+	p[0] = (uint8)obj_t::baum;
+	p[1] = (uint8)tree.get_xoff();
+	p[2] = (uint8)tree.get_yoff();
+	p[3] = tree.get_owner_nr();
+	put_little_endian(p + 4, age);
+	put_little_endian(p + 8, (uint16)len);
+	p[10 + len] = tree.get_foot_height();
+	return 11 + len;
+}
+
+}
+
+
+size_t baum_t::put_trees(uint8 *p, size_t room, obj_t *const *objs, uint8 n, const koord3d &at)
+{
+	const uint16 month = current_month();
+	size_t used = 0;
+	for(uint8 i = 0; i < n; i++) {
+		const obj_t *o = objs[i];
+		if(o->get_typ() != baum || o->get_pos() != at) {
+			return 0;
+		}
+		const size_t put = put_listed(*static_cast<const baum_t *>(o), p + used, room - used, month);
+		if(put == 0) {
+			return 0;
+		}
+		used += put;
+	}
+	return used;
+}
+
+
+void baum_t::save_listed(loadsave_t *file)
+{
+	if(file->get_version() >= 111001) {
+		uint8 *p = nullptr;
+		const size_t room = file->wr_window(p);
+		if(const size_t n = put_listed(*this, p, room, current_month())) {
+			file->wr_skip(n);
+			return;
+		}
+	}
+	file->wr_obj_id(obj_t::baum);
+	rdwr(file);
+}
+
+
 void baum_t::finish_rd()
 {
 	if(get_xoff() == -128) {

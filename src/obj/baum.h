@@ -197,6 +197,16 @@ public:
 	uint32 get_outline_colour() const override { return outline_color; }
 	image_id get_outline_image() const override;
 	void rdwr(loadsave_t *file) override;
+	// Saving: the tree as its ground's object list writes it, its type
+	// number followed by its record.
+	void save_listed(loadsave_t *file);
+	// Saving a file of version 111001 or later: the bytes save_listed
+	// writes for each of the n objects at objs, trees at `at` as their
+	// list holds them, put one after the other at p, where `room` bytes may
+	// be written. Returns how many they are, or 0 when one of the objects is
+	// no tree at `at` or the records might not fit (nothing is then to count
+	// as written).
+	static size_t put_trees(uint8 *p, size_t room, obj_t *const *objs, uint8 n, const koord3d &at);
 	void finish_rd() override;
 	void info(cbuffer_t &buf) const override;
 	void show_info() override;
