@@ -143,7 +143,7 @@ void karte_t::sync_list_t::place(uint32 i)
 }
 
 
-void karte_t::sync_list_t::add(sync_steppable *obj)
+void karte_t::sync_list_t::add(sync_steppable *obj, uint32 idle)
 {
 	if(sync_step_running) {
 		dbg->fatal("karte_t::sync_list_t::add()", "assertion \"!sync_step_running\" failed");
@@ -158,7 +158,7 @@ void karte_t::sync_list_t::add(sync_steppable *obj)
 	const uint32 k = i & (GROUP_SIZE - 1);
 	g.obj[k] = obj;
 	g.last_step[k] = clock;
-	g.wake[k] = clock;
+	g.wake[k] = idle == UINT32_MAX ? UINT64_MAX : clock + idle;
 	count++;
 	place(i);
 }

@@ -76,8 +76,15 @@ public:
 	class sync_list_t
 	{
 	public:
-		// Appends; not while this list is being stepped.
-		void add(sync_steppable *obj);
+		// Appends; not while this list is being stepped. The object is
+		// stepped from the next pass on.
+		void add(sync_steppable *obj) { add(obj, 0); }
+		// The same for an object that has just been stepped outside the list
+		// and asks to idle for `idle` ticks (as sync_idle_ticks): its first
+		// step in the list comes once the clock has advanced by that much,
+		// with every tick since the add. A frame list pass in between would
+		// only find it asking to idle on until the same clock.
+		void add(sync_steppable *obj, uint32 idle);
 		// Outside a pass takes out the first occurrence and keeps the order
 		// of the others. During a pass only the object that the pass is
 		// deleting may call it (from its destructor), and nothing happens.

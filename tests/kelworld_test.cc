@@ -407,12 +407,20 @@ TEST(SyncList, IdlingObjectsAreSteppedAsByAPassOverEveryEntry)
 	std::vector<std::pair<int, uint32>> log;
 	std::vector<std::unique_ptr<idler_t>> objects;
 	karte_t::sync_list_t list;
-	auto add = [&](int id) {
+	// An object may join asleep, as one stepped just before it joins: for
+	// a tick, up to a grain of the wake wheel and past it, longer than a
+	// turn of the wheel, or for good.
+	auto add = [&](int id, uint32 idle = 0) {
 		if(id >= (int)objects.size()) {
 			objects.emplace_back(new idler_t(id, &log));
 		}
-		list.add(objects[id].get());
-		model.push_back({ id, objects[id]->calls, model_clock, model_clock });
+		if(idle == 0) {
+			list.add(objects[id].get());
+		}
+		else {
+			list.add(objects[id].get(), idle);
+		}
+		model.push_back({ id, objects[id]->calls, model_clock, idle == UINT32_MAX ? UINT64_MAX : model_clock + idle });
 	};
 	for(int id = 0; id < 700; id++) {
 		add(id);
@@ -446,7 +454,8 @@ TEST(SyncList, IdlingObjectsAreSteppedAsByAPassOverEveryEntry)
 		// Between passes: a newcomer, an object back after leaving, and one
 		// taken out keeping the order of the others.
 		if(frame % 3 == 0) {
-			add((int)objects.size());
+			static const uint32 asleep[] = { 0, 1, 31, 32, 33, 500, 8192, 9000, UINT32_MAX };
+			add((int)objects.size(), asleep[(size_t)(frame / 3) % (sizeof(asleep) / sizeof(asleep[0]))]);
 		}
 		if(frame % 11 == 0) {
 			for(auto &o : objects) {
@@ -464,6 +473,11 @@ TEST(SyncList, IdlingObjectsAreSteppedAsByAPassOverEveryEntry)
 		ASSERT_EQ(list.get_count(), model.size());
 		for(size_t i = 0; i < model.size(); i++) {
 			ASSERT_EQ(static_cast<idler_t *>(list.get((uint32)i))->id, model[i].id) << "frame " << frame << ", slot " << i;
+			// What a savegame keeps of the entry.
+			const karte_t::sync_list_t::kept_entry_t k = list.get_kept((uint32)i);
+			ASSERT_EQ(k.since_step, model_clock - model[i].last_step) << "frame " << frame << ", slot " << i;
+			const uint64 until = model[i].wake == UINT64_MAX ? UINT64_MAX : model[i].wake > model_clock ? model[i].wake - model_clock : 0;
+			ASSERT_EQ(k.until_wake, until) << "frame " << frame << ", slot " << i;
 		}
 	}
 	list.clear();

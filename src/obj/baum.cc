@@ -79,7 +79,9 @@ uint8 index_of(const tree_desc_t *desc)
 }
 
 
-// A tree came: the season pass walks its square in full again.
+// A loaded tree that names its square came: the season pass walks that
+// square in full again. A new tree's square is reported as the tree joins
+// its ground's list (objlist_t::add), which is the change the pass must see.
 void note_square(koord3d pos)
 {
 	season_objects_changed(pos.get_2d());
@@ -275,7 +277,6 @@ baum_t::baum_t(koord3d pos_) : obj_t(pos_), birth_month(0), tree_id(0), season(0
 	tree_id = kind == 0xFFFF ? 0 : (uint8)kind;
 	calc_off(slope_at(pos_));
 	calc_image();
-	note_square(pos);
 }
 
 
@@ -284,7 +285,6 @@ baum_t::baum_t(koord3d pos_, uint8 type, sint32 age, uint8 slope) :
 {
 	calc_off(slope);
 	calc_image();
-	note_square(pos);
 }
 
 
@@ -293,7 +293,6 @@ baum_t::baum_t(koord3d pos_, const tree_desc_t *desc) :
 {
 	calc_off(slope_at(pos_));
 	calc_image();
-	note_square(pos);
 }
 
 

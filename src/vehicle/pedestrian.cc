@@ -136,9 +136,12 @@ void pedestrian_t::place_on(grund_t *gr, int &count)
 			return;
 		}
 		fg->calc_height(gr);
-		// Spread the group along the road.
-		fg->sync_step(SPAWN_STAGGER_MS * i);
-		karte_t::world->get_sync_list_main().add(fg);
+		// Spread the group along the road. The sleep that step asks for
+		// holds from the add: a pass before its end would only walk the
+		// pedestrian within its tile and send it back to sleep until the
+		// same clock. One that is to end is stepped, and deleted, next pass.
+		const bool walks_on = fg->sync_step(SPAWN_STAGGER_MS * i) == SYNC_OK;
+		karte_t::world->get_sync_list_main().add(fg, walks_on ? fg->sync_idle_ticks : 0);
 		count--;
 	}
 }

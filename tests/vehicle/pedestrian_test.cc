@@ -717,6 +717,9 @@ TEST_F(Walker, AsleepOnTheFrameListItWalksAsOneSteppedEveryFrame)
 		{ "mixed", { 17, 64, 200, 64, 1, 0, 33, 64 }, 1400, 3, 101, 400 },
 		// Every tick a frame: a wake one tick late or early shows.
 		{ "one tick", { 1 }, 49000, 1, 4999, 8000 },
+		// Saved every few frames, so also while the newcomers still sleep
+		// the sleep they asked for as they were placed.
+		{ "saved as newcomers sleep", { 40, 17, 64 }, 1800, 2, 3, 400 },
 	};
 	struct run_t
 	{
