@@ -13,15 +13,19 @@
 #include "kelmesg.h"
 #include "kelsys.h"
 #include "dataobj/environment.h"
+#include "dataobj/loadsave.h"
 #include "network/network.h"
 #include "network/network_socket_list.h"
+#include "obj/leitung2.h"
 #include "player/ai_goods.h"
 #include "player/finance.h"
 #include "player/kelplay.h"
 #include "support/fake_window_services.h"
 #include "support/log_capture.h"
+#include "support/tempdir.h"
 #include "support/test_world.h"
 #include "utils/kelrandom.h"
+#include "utils/plainstring.h"
 
 namespace {
 
@@ -666,16 +670,26 @@ TEST_F(LoopTest, StatisticsRollAndCountTheWorld)
 }
 
 
-// The lockstep: whatever the machine's speed, the same number of steps gives
-// the same world.
+// The lockstep: whatever the machine's speed (frames drawn by the interrupt
+// checks at other moments, more or fewer passes a step), the same number of
+// steps gives the same world, down to the bytes of its savegame: a joining
+// client loads what the server saved, fields the world's digest leaves out
+// included.
 TEST_F(LoopTest, SameSeedAndStepsGiveTheSameWorld)
 {
 	struct outcome_t {
 		uint32 seed, ticks, month;
 		std::vector<sint64> stats;
+		std::string saved;
 	};
+	temp_dir_t dir;
+	const plainstring saved_pak = env_t::objfilename;
+	env_t::objfilename = "pak.test/";
 	auto run = [&](uint32 cost_per_read) {
 		setkelrand(4711, 17);
+		// Only a load resets the power payment period, which a new world
+		// takes over from the one before it.
+		senke_t::new_world();
 		karte_t &w = make_world(64, 64, 16);
 		for(int i = 0; i < 3; i++) {
 			stadt_t *city = new stadt_t(w.get_public_player(), koord((sint16)(10 + 20 * i), 20), 500);
@@ -696,22 +710,32 @@ TEST_F(LoopTest, SameSeedAndStepsGiveTheSameWorld)
 			clear_random_mode(STEPPING_RANDOM);
 		}
 		w.update_history();
-		outcome_t o{ get_random_seed(), w.get_ticks(), w.get_current_month(), {} };
+		outcome_t o{ get_random_seed(), w.get_ticks(), w.get_current_month(), {}, {} };
 		for(int row = 0; row < 12; row++) {
 			for(int col = 0; col < karte_t::MAX_WORLD_COST; col++) {
 				o.stats.push_back(w.get_finance_history_month(row, col));
 				o.stats.push_back(w.get_finance_history_year(row, col));
 			}
 		}
+		const std::string file = dir.file("paced.sve");
+		EXPECT_TRUE(w.save(file.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+		o.saved = temp_dir_t::read(file);
 		return o;
 	};
 	const outcome_t a = run(0);
-	const outcome_t b = run(3);
-	EXPECT_EQ(a.seed, b.seed);
-	EXPECT_EQ(a.ticks, b.ticks);
-	EXPECT_EQ(a.month, b.month);
 	EXPECT_GT(a.month % 12, 0u) << "the run should cross months";
-	EXPECT_EQ(a.stats, b.stats);
+	EXPECT_FALSE(a.saved.empty());
+	// A slow machine, and one whose every clock reading takes a frame time.
+	for(const uint32 cost : { 3u, 40u }) {
+		SCOPED_TRACE(cost);
+		const outcome_t b = run(cost);
+		EXPECT_EQ(a.seed, b.seed);
+		EXPECT_EQ(a.ticks, b.ticks);
+		EXPECT_EQ(a.month, b.month);
+		EXPECT_EQ(a.stats, b.stats);
+		EXPECT_TRUE(a.saved == b.saved) << "the savegames differ";
+	}
+	env_t::objfilename = saved_pak;
 }
 
 } // namespace
