@@ -19,6 +19,7 @@
 #include "obj/baum.h"
 #include "descriptor/groundobj_desc.h"
 #include "obj/groundobj.h"
+#include "obj/leitung2.h"
 #include "obj/zeiger.h"
 #include "bauer/fabrikbauer.h"
 #include "bauer/goods_manager.h"
@@ -29,6 +30,7 @@
 #include "boden/wasser.h"
 #include "dataobj/environment.h"
 #include "dataobj/height_map.h"
+#include "dataobj/powernet.h"
 #include "dataobj/translator.h"
 #include "descriptor/ground_desc.h"
 #include "descriptor/way_desc.h"
@@ -948,6 +950,11 @@ void karte_t::init(settings_t *sets, const sint8 *h_field)
 	if(plan) {
 		destroy();
 	}
+	// The power nets' lists and the payment period belong to one world: a
+	// new game starts them afresh, as a load does.
+	powernet_t::new_world();
+	pumpe_t::new_world();
+	senke_t::new_world();
 
 	for(tool_t *&t : selected_tool) {
 		t = tool_t::general_tool.empty() ? nullptr : tool_t::general_tool[0];

@@ -14,6 +14,7 @@
 #include "descriptor/ground_desc.h"
 #include "utils/sha1.h"
 #include "heightmapimg/height_map_image.h"
+#include "obj/leitung2.h"
 #include "obj/zeiger.h"
 #include "support/fake_window_services.h"
 #include "support/grounds_fixture.h"
@@ -259,6 +260,27 @@ TEST_F(WorldGenTest, NoiseHeightsDependOnlyOnTheMapNumber)
 	EXPECT_EQ(digests(create(s, 3)).grid, grid);
 	s.set_map_number(34);
 	EXPECT_NE(digests(create(s, 1)).grid, grid);
+}
+
+
+// The power payment period belongs to the game: a new game, made on the
+// world of the last one or on a new world, starts it afresh as a load does.
+TEST_F(WorldGenTest, ANewGameStartsThePowerPaymentPeriodAfresh)
+{
+	settings_t s = map_settings(16, 16);
+	for(const bool same_world : { true, false }) {
+		karte_t &w = create(s, 1);
+		senke_t::step_all(1000);
+		ASSERT_NE(senke_t::get_payment_timer(), 0u);
+		settings_t again = s;
+		if(same_world) {
+			w.init(&again, nullptr);
+		}
+		else {
+			create(again, 1);
+		}
+		EXPECT_EQ(senke_t::get_payment_timer(), 0u) << (same_world ? "init on the old world" : "a new world");
+	}
 }
 
 
