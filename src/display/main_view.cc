@@ -391,6 +391,16 @@ void main_view_t::display(bool force_dirty)
 		const int marked = display_dirty_rects(nullptr, view_rect, redraw_rects);
 		// Most of the view: one pass over it costs less than the rectangles.
 		whole = marked * 10 > tiles * 6;
+		// Each rectangle walks the tiles whose footprint reaches it, so many
+		// small ones (the squares of water along a coast) walk the same
+		// tiles again and again: past the tiles of two passes over the view
+		// (a rectangle's tiles draw only their parts within it), one pass
+		// costs less.
+		sint64 walked = 0;
+		for(const scr_rect &r : redraw_rects) {
+			walked += (sint64)(r.w + 2 * w) * (sint64)(r.h + 6 * w);
+		}
+		whole = whole || walked > 2 * (sint64)disp_width * (sint64)(view_height + 6 * w);
 		if(!whole && edge_in_sight) {
 			// What no tile covers beside the map's edge shows the background,
 			// as after a whole redraw that fills it: a rectangle reaching past
@@ -588,6 +598,24 @@ bool main_view_t::draw_pass(const std::vector<scr_rect> *rects, sint16 y_min, si
 
 namespace {
 
+// Whether flat land may show the sea on a beach: it has climate
+// transitions at its corners, and water beside it.
+bool beach_beside(koord pos, const planquadrat_t *plan, const grund_t *gr)
+{
+	if((plan->get_climate_data() >> 4) == 0 || gr->get_grund_hang() != slope_t::flat) {
+		return false;
+	}
+	const karte_t *world = karte_t::world;
+	for(const koord &n : koord::neighbours) {
+		const planquadrat_t *p = world->access(world->get_closest_coordinate(pos + n));
+		if(p && p->get_climate() == water_climate) {
+			return true;
+		}
+	}
+	return false;
+}
+
+
 // Collects the boxes the image drawers would fill.
 void collect_box(void *context, int x1, int y1, int x2, int y2)
 {
@@ -684,17 +712,18 @@ bool main_view_t::look_at_changes(bool whole, bool water_changed, sint16 y_min, 
 			}
 			// The water's picture, and that of the beaches on flat land beside
 			// it, follow the animation stage. A square of one ground marks the
-			// boxes its ground's images are drawn in; one with more grounds
-			// (a bridge or a tunnel over it) its whole footprint.
-			if(water_changed && !whole && !changed
-			   && (gr0->is_water() || (plan->get_climate_data() >> 4) != 0)) {
+			// box of its ground's tile image; one with more grounds (a bridge
+			// or a tunnel over it) its whole footprint.
+			if(water_changed && !whole && !changed && (gr0->is_water() || beach_beside(pos, plan, gr0))) {
 				if(plan->get_boden_count() > 1) {
 					changed = true;
 				}
 				else {
-					display_set_box_sink(collect_box, &water_boxes);
-					plan->get_kartenboden()->display_if_visible((sint16)x, (sint16)y, (sint16)w, 0, false);
-					display_set_box_sink(nullptr, nullptr);
+					const sint32 x1 = std::max<sint32>(x, 0), x2 = std::min<sint32>(x + w, disp_width);
+					const sint32 y1 = std::max<sint32>(y, top), y2 = std::min<sint32>(y + w, bottom);
+					if(x1 < x2 && y1 < y2) {
+						water_boxes.push_back(scr_rect((sint16)x1, (sint16)y1, (sint16)(x2 - x1), (sint16)(y2 - y1)));
+					}
 				}
 			}
 			if(changed) {

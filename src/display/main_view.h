@@ -116,7 +116,7 @@ private:
 	std::vector<system_color_t> view_pixels;
 	// The boxes the moving objects were drawn in this frame.
 	std::vector<scr_rect> moving_boxes;
-	// The boxes of the water drawn this frame, when its stage changed.
+	// The tiles of the water drawn this frame, when its stage changed.
 	std::vector<scr_rect> water_boxes;
 	// Around the positions off the map in the view, merged along the rows.
 	std::vector<scr_rect> outside_boxes;

@@ -2,7 +2,7 @@
 // running game, over frames of traffic, walkers, animals, a bus, smoke, a
 // road built and taken away again by the tools, a change of season, a
 // scroll, a zoom step and a window opened, moved and closed over the view,
-// the picture the game's view keeps is after every frame the one a whole
+// with the water animating, and beside the map's edge, the picture the game's view keeps is after every frame the one a whole
 // redraw of the same state gives, pixel for pixel.
 
 #include <gtest/gtest.h>
@@ -238,8 +238,9 @@ TEST_F(ViewRedrawGameTest, EveryFrameShowsWhatAWholeRedrawShows)
 
 
 // The water animates in the view: a frame that finds the water's stage
-// changed redraws the squares that draw water or a beach, not the whole
-// view, and shows what a whole redraw shows.
+// changed redraws the squares that draw water or a beach (or the whole view,
+// when their rectangles would cost more), and every frame shows what a whole
+// redraw shows.
 TEST_F(ViewRedrawGameTest, AnimatedWaterShowsWhatAWholeRedrawShows)
 {
 	in_own_process([&] {
@@ -252,15 +253,26 @@ TEST_F(ViewRedrawGameTest, AnimatedWaterShowsWhatAWholeRedrawShows)
 		karte_t *welt = world();
 		ASSERT_GT(ground_desc_t::water_animation_stages, 1u);
 
-		// A coast square: water beside land, far enough from the map's edge
-		// that the view stays within the map.
+		// A square of water beside land, with the least water around it: the
+		// view shows a coast, not a sea. Far enough from the map's edge that
+		// the view stays within the map.
 		const koord size = welt->get_size();
+		auto water_at = [&](sint16 x, sint16 y) { return welt->access(koord(x, y))->get_kartenboden()->is_water(); };
 		koord coast = koord::invalid;
-		for(sint16 y = (sint16)(size.y / 4); y < size.y * 3 / 4 && coast == koord::invalid; y++) {
-			for(sint16 x = (sint16)(size.x / 4); x < size.x * 3 / 4 && coast == koord::invalid; x++) {
-				const bool water = welt->access(koord(x, y))->get_kartenboden()->is_water();
-				const bool land_beside = !welt->access(koord((sint16)(x + 1), y))->get_kartenboden()->is_water();
-				if(water && land_beside) {
+		int least = 1 << 30;
+		for(sint16 y = (sint16)(size.y / 4); y < size.y * 3 / 4; y++) {
+			for(sint16 x = (sint16)(size.x / 4); x < size.x * 3 / 4; x++) {
+				if(!water_at(x, y) || water_at((sint16)(x + 1), y)) {
+					continue;
+				}
+				int around = 0;
+				for(sint16 dy = -8; dy < 8; dy++) {
+					for(sint16 dx = -8; dx < 8; dx++) {
+						around += water_at((sint16)(x + dx), (sint16)(y + dy)) ? 1 : 0;
+					}
+				}
+				if(around < least) {
+					least = around;
 					coast = koord(x, y);
 				}
 			}
