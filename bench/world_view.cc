@@ -48,7 +48,10 @@ void load_grounds()
 	}
 	close(fd);
 	pak_node_t root = pak_root_node();
-	for(pak_node_t &n : pak_ground_nodes(pak_ground_set_t())) {
+	pak_ground_set_t grounds;
+	// The sea animates, as a pakset's usually does.
+	grounds.water_stages = 4;
+	for(pak_node_t &n : pak_ground_nodes(grounds)) {
 		root.add_child(std::move(n));
 	}
 	if(!pak_writer_t::write_file(path, root)) {
@@ -188,5 +191,48 @@ void BM_WorldViewChanged(benchmark::State &state)
 	state.counters["whole_frames"] = (double)whole;
 }
 BENCHMARK(BM_WorldViewChanged)->ArgsProduct({ { 0, 8, 64 }, { 1, 8 } })->UseRealTime();
+
+// The same frames over the coast of the sea in the map's corner, the
+// map's edge in sight, the water's animation taking its next stage before
+// every other frame:
+// argument 0 the squares flagged changed near the coast, argument 1 the
+// drawing threads.
+void BM_WorldViewSeaAndEdge(benchmark::State &state)
+{
+	scene_t &s = scene();
+	set_zoom_factor(3);
+	env_t::num_threads = (uint8)state.range(1);
+	viewport_t *vp = s.world->get_viewport();
+	vp->metrics_updated();
+	// The coast across the middle of the view, the map's west edge in
+	// its upper left.
+	const koord centre(20, 40);
+	vp->change_world_position(centre, 0, 0);
+	s.view->display(true);
+	const int changed = (int)state.range(0);
+	const uint16 stages = std::max<uint16>(ground_desc_t::water_animation_stages, 1);
+	uint32 frame = 0, whole = 0;
+	for(auto _ : state) {
+		for(int i = 0; i < changed; i++) {
+			const koord k((sint16)(centre.x - 8 + (int)((frame * 7 + (uint32)i * 5) % 16)), (sint16)(centre.y - 8 + (int)((frame * 3 + (uint32)i * 11) % 16)));
+			s.world->access(k)->get_kartenboden()->set_flag(grund_t::dirty);
+		}
+		// Every other frame, as at ten frames a second and a stage every
+		// 250 ms or so.
+		const sint16 stage = (sint16)((frame / 2 + 1) % stages);
+		wasser_t::change_stage = stage != wasser_t::stage;
+		wasser_t::stage = stage;
+		s.view->display(false);
+		display_flush_buffer_to([](void *, int, int, int, int) {}, nullptr);
+		whole += s.view->drew_whole_view() ? 1 : 0;
+		frame++;
+		benchmark::DoNotOptimize(textur);
+	}
+	state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+	state.counters["whole_frames"] = (double)whole;
+	state.counters["water_stages"] = stages;
+}
+// A fixed number of frames, so that instruction counts compare.
+BENCHMARK(BM_WorldViewSeaAndEdge)->ArgsProduct({ { 0, 8 }, { 1 } })->Iterations(40)->UseRealTime();
 
 } // namespace

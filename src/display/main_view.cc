@@ -184,7 +184,6 @@ main_view_t::view_key_t main_view_t::view_key_t::of(const karte_t *world, const 
 	k.view_height = view_height;
 	k.disp_width = display_get_width();
 	k.disp_height = display_get_height();
-	k.water_stage = wasser_t::stage;
 	k.min_height = world->get_min_height();
 	k.max_height = world->get_max_height();
 	k.underground_level = grund_t::underground_level;
@@ -301,10 +300,19 @@ void main_view_t::display(bool force_dirty)
 	system_color_t *const screen = textur;
 	const size_t frame_pixels = (size_t)disp_width * (size_t)disp_height;
 	const view_key_t key = view_key_t::of(world, viewport, view_top, view_height);
+	// Beside the map's edge a partial frame fills the background within its
+	// rectangles; where the outside is drawn in tiles over no background,
+	// what no tile covers shows the screen's pixels, and only a whole
+	// redraw shows them.
+	const bool outside_in_tiles = env_t::draw_earth_border && env_t::draw_outside_tile;
 	bool whole = force_dirty || screen == nullptr || !(key == last_key) || view_pixels.size() != frame_pixels
-		|| outside_visible.load(std::memory_order_relaxed) || grund_t::underground_mode != grund_t::ugm_none
-		|| env_t::hide_under_cursor || wasser_t::change_stage;
+		|| (outside_in_tiles && outside_visible.load(std::memory_order_relaxed))
+		|| grund_t::underground_mode != grund_t::ugm_none || env_t::hide_under_cursor;
 	last_key = key;
+	// A new frame of the water's animation: the squares that draw water
+	// are marked.
+	const bool water_changed = wasser_t::stage != drawn_water_stage;
+	drawn_water_stage = wasser_t::stage;
 	if(view_pixels.size() != frame_pixels) {
 		view_pixels.assign(frame_pixels, 0);
 	}
@@ -329,6 +337,9 @@ void main_view_t::display(bool force_dirty)
 		display_fillbox_wh_rgb(0, view_top, disp_width, view_height, specialcolormap_all_day[240], force_dirty);
 	}
 	else if(world->is_background_dirty() && outside_visible.load(std::memory_order_relaxed)) {
+		// The fill covers the whole picture.
+		whole = true;
+		take_from_screen();
 		display_background(0, view_top, disp_width, view_height, true);
 		world->clear_background_dirty();
 		outside_visible.store(false, std::memory_order_relaxed);
@@ -363,9 +374,9 @@ void main_view_t::display(bool force_dirty)
 		}
 	}
 
-	// Marks where the picture may have changed since the last frame; a look
-	// that finds the map's edge draws the whole view.
-	if(!look_at_changes(whole, y_min, y_max, view_top, view_height)) {
+	// Marks where the picture may have changed since the last frame.
+	edge_in_sight = !look_at_changes(whole, water_changed, y_min, y_max, view_top, view_height);
+	if(edge_in_sight && outside_in_tiles) {
 		whole = true;
 	}
 	const scr_rect view_rect(0, view_top, disp_width, view_height);
@@ -380,6 +391,26 @@ void main_view_t::display(bool force_dirty)
 		const int marked = display_dirty_rects(nullptr, view_rect, redraw_rects);
 		// Most of the view: one pass over it costs less than the rectangles.
 		whole = marked * 10 > tiles * 6;
+		// Each rectangle walks the tiles whose footprint reaches it, so many
+		// small ones (the squares of water along a coast) walk the same
+		// tiles again and again: past the tiles of two passes over the view
+		// (a rectangle's tiles draw only their parts within it), one pass
+		// costs less.
+		sint64 walked = 0;
+		for(const scr_rect &r : redraw_rects) {
+			walked += (sint64)(r.w + 2 * w) * (sint64)(r.h + 6 * w);
+		}
+		whole = whole || walked > 2 * (sint64)disp_width * (sint64)(view_height + 6 * w);
+		if(!whole && edge_in_sight) {
+			// What no tile covers beside the map's edge shows the background,
+			// as after a whole redraw that fills it: a rectangle reaching past
+			// the edge is filled before its tiles are drawn again.
+			for(const scr_rect &r : redraw_rects) {
+				if(reaches_outside(r)) {
+					display_background(r.x, r.y, r.w, r.h, false);
+				}
+			}
+		}
 	}
 
 	if(whole) {
@@ -567,6 +598,24 @@ bool main_view_t::draw_pass(const std::vector<scr_rect> *rects, sint16 y_min, si
 
 namespace {
 
+// Whether flat land may show the sea on a beach: it has climate
+// transitions at its corners, and water beside it.
+bool beach_beside(koord pos, const planquadrat_t *plan, const grund_t *gr)
+{
+	if((plan->get_climate_data() >> 4) == 0 || gr->get_grund_hang() != slope_t::flat) {
+		return false;
+	}
+	const karte_t *world = karte_t::world;
+	for(const koord &n : koord::neighbours) {
+		const planquadrat_t *p = world->access(world->get_closest_coordinate(pos + n));
+		if(p && p->get_climate() == water_climate) {
+			return true;
+		}
+	}
+	return false;
+}
+
+
 // Collects the boxes the image drawers would fill.
 void collect_box(void *context, int x1, int y1, int x2, int y2)
 {
@@ -577,7 +626,8 @@ void collect_box(void *context, int x1, int y1, int x2, int y2)
 } // namespace
 
 
-bool main_view_t::look_at_changes(bool whole, sint16 y_min, sint16 y_max_in, sint16 view_top, sint16 view_height)
+bool main_view_t::look_at_changes(bool whole, bool water_changed, sint16 y_min, sint16 y_max_in, sint16 view_top,
+                                  sint16 view_height)
 {
 	const sint16 disp_width = display_get_width();
 	const sint32 w = viewport->get_tile_size(), hw = w / 2, qw = w / 4;
@@ -599,6 +649,8 @@ bool main_view_t::look_at_changes(bool whole, sint16 y_min, sint16 y_max_in, sin
 		}
 	}
 	moving_boxes.clear();
+	outside_boxes.clear();
+	const sint32 low = world->get_min_height(), high = world->get_max_height();
 
 	system_color_t *const saved = textur;
 	textur = nullptr;
@@ -620,6 +672,19 @@ bool main_view_t::look_at_changes(bool whole, sint16 y_min, sint16 y_max_in, sin
 			const grund_t *gr0 = plan ? plan->get_kartenboden() : nullptr;
 			if(!gr0) {
 				map_edge = true;
+				// Where the tiles around a position off the map can leave
+				// the background showing, at any height of the map.
+				const sint32 y_hi = yo + r * qw - ((w * s * std::min<sint32>(high, top_limit)) >> 6);
+				const sint32 y_lo = yo + r * qw - ((w * s * std::min<sint32>(low, top_limit)) >> 6);
+				const scr_rect f = viewport_t::square_footprint(x, y_hi, y_lo, w);
+				if(!outside_boxes.empty() && outside_boxes.back().y == f.y && outside_boxes.back().h == f.h
+				   && outside_boxes.back().x + outside_boxes.back().w >= f.x) {
+					// Beside the last one in its row: one box for both.
+					outside_boxes.back().w = (sint16)std::min<sint32>(f.x + f.w - outside_boxes.back().x, 32767);
+				}
+				else {
+					outside_boxes.push_back(f);
+				}
 				continue;
 			}
 			const sint32 y = ground_y(r, gr0);
@@ -644,6 +709,22 @@ bool main_view_t::look_at_changes(bool whole, sint16 y_min, sint16 y_max_in, sin
 				const sint32 yg = ground_y(r, gr);
 				y_high = std::min(y_high, yg);
 				y_low = std::max(y_low, yg);
+			}
+			// The water's picture, and that of the beaches on flat land beside
+			// it, follow the animation stage. A square of one ground marks the
+			// box of its ground's tile image; one with more grounds (a bridge
+			// or a tunnel over it) its whole footprint.
+			if(water_changed && !whole && !changed && (gr0->is_water() || beach_beside(pos, plan, gr0))) {
+				if(plan->get_boden_count() > 1) {
+					changed = true;
+				}
+				else {
+					const sint32 x1 = std::max<sint32>(x, 0), x2 = std::min<sint32>(x + w, disp_width);
+					const sint32 y1 = std::max<sint32>(y, top), y2 = std::min<sint32>(y + w, bottom);
+					if(x1 < x2 && y1 < y2) {
+						water_boxes.push_back(scr_rect((sint16)x1, (sint16)y1, (sint16)(x2 - x1), (sint16)(y2 - y1)));
+					}
+				}
 			}
 			if(changed) {
 				// Something on the square looks different: all that its
@@ -681,12 +762,28 @@ bool main_view_t::look_at_changes(bool whole, sint16 y_min, sint16 y_max_in, sin
 		}
 	}
 	textur = saved;
+	clear_all_poly_clip(0);
+	display_set_clip_wh(0, view_top, disp_width, view_height);
 	if(!whole) {
-		for(const scr_rect &b : moving_boxes) {
-			mark_rect_dirty_wc(b.x, b.y, (sint16)(b.x + b.w - 1), (sint16)(b.y + b.h - 1));
+		for(const std::vector<scr_rect> *boxes : { &moving_boxes, &water_boxes }) {
+			for(const scr_rect &b : *boxes) {
+				mark_rect_dirty_wc(b.x, b.y, (sint16)(b.x + b.w - 1), (sint16)(b.y + b.h - 1));
+			}
 		}
 	}
+	water_boxes.clear();
 	return !map_edge;
+}
+
+
+bool main_view_t::reaches_outside(const scr_rect &r) const
+{
+	for(const scr_rect &b : outside_boxes) {
+		if(b.x < r.x + r.w && r.x < b.x + b.w && b.y < r.y + r.h && r.y < b.y + b.h) {
+			return true;
+		}
+	}
+	return false;
 }
 
 
@@ -771,6 +868,11 @@ void main_view_t::draw_tiles(koord lt, koord wh, sint16 y_min_in, sint16 y_max_i
 		return yo + r * qw - ((w * s * std::min<sint32>(gr->get_hoehe(), top_limit)) >> 6);
 	};
 
+	// The earth's border below the squares at the map's south and east
+	// edges reaches down to the sea level.
+	const sint32 border_reach = within && env_t::draw_earth_border
+		? ((w * s * std::max<sint32>(0, std::min<sint32>(world->get_max_height(), top_limit) - world->get_groundwater())) >> 6) + w
+		: 0;
 	sint32 ground_rows_from = y_min, ground_rows_to = y_max;
 	if(within) {
 		// The rows a whole redraw of the region would walk: it passes over
@@ -799,7 +901,7 @@ void main_view_t::draw_tiles(koord lt, koord wh, sint16 y_min_in, sint16 y_max_i
 		const sint32 high = std::min<sint32>(world->get_max_height(), top_limit);
 		const sint32 r_lo = floor_div(rt - w - hw - yo + ((w * s * low) >> 6), qw) - 1;
 		const sint32 r_hi = floor_div(rb + 4 * w - yo + ((w * s * high) >> 6), qw) + 2;
-		ground_rows_from = std::max<sint32>(ground_rows_from, r_lo);
+		ground_rows_from = std::max<sint32>(ground_rows_from, r_lo - border_reach / qw - 1);
 		ground_rows_to = std::min<sint32>(ground_rows_to, r_hi);
 		y_min = std::max<sint32>(y_min, r_lo);
 		y_max = std::min<sint32>(y_max, r_hi);
@@ -813,7 +915,10 @@ void main_view_t::draw_tiles(koord lt, koord wh, sint16 y_min_in, sint16 y_max_i
 				const sint32 y = ground_y(r, gr);
 				if(y - w < bottom && y + w > top) {
 					if(within && !(y - 2 * w < rb && y + w + hw > rt)) {
-						return;
+						const bool border = border_reach > 0 && (pos.x == size.x - 1 || pos.y == size.y - 1);
+						if(!(border && y - 2 * w < rb && y + w + hw + border_reach > rt)) {
+							return;
+						}
 					}
 					bool hidden = false;
 					if(hide) {

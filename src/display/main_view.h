@@ -73,7 +73,6 @@ private:
 		koord position, size;
 		sint16 x_off = 0, y_off = 0, tile_size = 0, raster = 0;
 		sint16 view_top = 0, view_height = 0, disp_width = 0, disp_height = 0;
-		sint16 water_stage = 0;
 		sint8 min_height = 0, max_height = 0, underground_level = 0;
 		uint8 rotation = 0, underground_mode = 0, height_step = 0, hide_buildings = 0, coverage = 0;
 		bool hide_trees = false, transparent = false, simple = false, border = false, outside = false,
@@ -95,9 +94,13 @@ private:
 	               bool force_dirty);
 	// Before the tiles are drawn: marks what the squares whose grounds or
 	// objects changed can cover, and where the moving objects were drawn
-	// last frame and are drawn now (unless the whole view is drawn anyway).
+	// last frame and are drawn now (unless the whole view is drawn anyway),
+	// and, when water_changed, where the water and its beaches are drawn.
 	// False when the view reaches past the map's edge.
-	bool look_at_changes(bool whole, sint16 y_min, sint16 y_max, sint16 view_top, sint16 view_height);
+	bool look_at_changes(bool whole, bool water_changed, sint16 y_min, sint16 y_max, sint16 view_top, sint16 view_height);
+	// Whether the rectangle may show the background beside the map's edge
+	// (the positions off the map that the last look at the squares found).
+	bool reaches_outside(const scr_rect &r) const;
 	// The tiles of the region, all of them or (within non-null) those that
 	// can reach into that rectangle, which is the clip rectangle already.
 	void draw_tiles(koord lt, koord wh, sint16 y_min, sint16 y_max, bool threaded, sint8 clip_num, const scr_rect *within);
@@ -107,10 +110,18 @@ private:
 	// Set by every drawing thread that saw a position off the map.
 	std::atomic<bool> outside_visible;
 	view_key_t last_key;
+	// The water's animation stage in the view's picture.
+	sint16 drawn_water_stage = -1;
 	// The tiles' picture of the view, frame-buffer sized.
 	std::vector<system_color_t> view_pixels;
 	// The boxes the moving objects were drawn in this frame.
 	std::vector<scr_rect> moving_boxes;
+	// The tiles of the water drawn this frame, when its stage changed.
+	std::vector<scr_rect> water_boxes;
+	// Around the positions off the map in the view, merged along the rows.
+	std::vector<scr_rect> outside_boxes;
+	// The view reaches past the map's edge this frame.
+	bool edge_in_sight = false;
 	std::vector<scr_rect> redraw_rects;
 	scr_rect picture_area;
 	bool drew_whole = true;

@@ -2,7 +2,7 @@
 // running game, over frames of traffic, walkers, animals, a bus, smoke, a
 // road built and taken away again by the tools, a change of season, a
 // scroll, a zoom step and a window opened, moved and closed over the view,
-// the picture the game's view keeps is after every frame the one a whole
+// with the water animating, and beside the map's edge, the picture the game's view keeps is after every frame the one a whole
 // redraw of the same state gives, pixel for pixel.
 
 #include <gtest/gtest.h>
@@ -12,8 +12,10 @@
 
 #include "bauer/wegbauer.h"
 #include "boden/grund.h"
+#include "boden/wasser.h"
 #include "boden/wege/weg.h"
 #include "dataobj/environment.h"
+#include "descriptor/ground_desc.h"
 #include "descriptor/way_desc.h"
 #include "display/kelgraph.h"
 #include "display/main_view.h"
@@ -39,15 +41,21 @@ class ViewRedrawGameTest : public game_harness_t
 protected:
 	// The west end of a row of len flat squares of grass that hold nothing
 	// but trees and ground objects, which are taken away; invalid when the
-	// map has none. Far enough from the map's edge that a view centred on it
-	// does not reach past it (where what no tile covers shows what the
-	// screen held, and no two views agree).
-	koord cleared_row(sint16 len)
+	// map has none. In the rows [y_from, y_to), by default far enough from
+	// the map's edge that a view centred on it does not reach past it.
+	koord cleared_row(sint16 len, sint16 y_from = -1, sint16 y_to = -1)
 	{
 		karte_t *w = world();
 		const koord size = w->get_size();
-		for(sint16 y = (sint16)(size.y / 4); y < size.y * 3 / 4; y++) {
-			for(sint16 x = (sint16)(size.x / 4); x + len < size.x * 3 / 4; x++) {
+		sint16 x_from = 1, x_to = (sint16)(size.x - 1);
+		if(y_from < 0) {
+			y_from = (sint16)(size.y / 4);
+			y_to = (sint16)(size.y * 3 / 4);
+			x_from = (sint16)(size.x / 4);
+			x_to = (sint16)(size.x * 3 / 4);
+		}
+		for(sint16 y = y_from; y < y_to; y++) {
+			for(sint16 x = x_from; x + len < x_to; x++) {
 				bool fits = true;
 				for(sint16 i = 0; i < len && fits; i++) {
 					const grund_t *gr = w->access(koord((sint16)(x + i), y))->get_kartenboden();
@@ -224,6 +232,172 @@ TEST_F(ViewRedrawGameTest, EveryFrameShowsWhatAWholeRedrawShows)
 		EXPECT_NE(welt->get_season(), season);
 
 		// The test means something only if most frames drew a part.
+		EXPECT_GT(partial * 2, frames) << partial << " of " << frames << " frames drew a part of the view";
+	});
+}
+
+
+// The water animates in the view: a frame that finds the water's stage
+// changed redraws the squares that draw water or a beach (or the whole view,
+// when their rectangles would cost more), and every frame shows what a whole
+// redraw shows.
+TEST_F(ViewRedrawGameTest, AnimatedWaterShowsWhatAWholeRedrawShows)
+{
+	in_own_process([&] {
+		options_t options = world_with_towns();
+		options.nature = true;
+		ASSERT_TRUE(start(options));
+		destroy_all_win(false);
+		ticker::clear_ticker();
+		env_t::hide_under_cursor = false;
+		karte_t *welt = world();
+		ASSERT_GT(ground_desc_t::water_animation_stages, 1u);
+
+		// A square of water beside land, with the least water around it: the
+		// view shows a coast, not a sea. Far enough from the map's edge that
+		// the view stays within the map.
+		const koord size = welt->get_size();
+		auto water_at = [&](sint16 x, sint16 y) { return welt->access(koord(x, y))->get_kartenboden()->is_water(); };
+		koord coast = koord::invalid;
+		int least = 1 << 30;
+		for(sint16 y = (sint16)(size.y / 4); y < size.y * 3 / 4; y++) {
+			for(sint16 x = (sint16)(size.x / 4); x < size.x * 3 / 4; x++) {
+				if(!water_at(x, y) || water_at((sint16)(x + 1), y)) {
+					continue;
+				}
+				int around = 0;
+				for(sint16 dy = -8; dy < 8; dy++) {
+					for(sint16 dx = -8; dx < 8; dx++) {
+						around += water_at((sint16)(x + dx), (sint16)(y + dy)) ? 1 : 0;
+					}
+				}
+				if(around < least) {
+					least = around;
+					coast = koord(x, y);
+				}
+			}
+		}
+		ASSERT_NE(coast, koord::invalid) << "the map has no coast";
+		look_at(coast);
+		step_frames(2);
+
+		main_view_t whole(welt);
+		int frames = 0, partial = 0, stages = 0;
+		intr_disable();
+		for(int i = 0; i < 60; i++) {
+			const sint16 stage = wasser_t::stage;
+			get_game().interaction->check_events();
+			welt->sync_step(40, true, true);
+			frames++;
+			stages += wasser_t::stage != stage ? 1 : 0;
+			partial += get_game().view->drew_whole_view() ? 0 : 1;
+			const std::string diff = differs_from_whole_redraw(whole);
+			ASSERT_TRUE(diff.empty()) << "frame " << i << ": " << diff;
+			if(frames % 5 == 0) {
+				welt->step();
+			}
+		}
+		EXPECT_GT(stages, 5) << "the water hardly animated";
+		EXPECT_GT(partial * 4, frames * 3) << partial << " of " << frames << " frames drew a part of the view";
+	});
+}
+
+
+// The view reaches past the map's edge: frames of a bus on a road along the
+// north edge, trees felled on the edge's squares, whose pictures reached
+// over the background, and the south edge with its earth border, draw a
+// part of the view and show what a whole redraw, which fills the
+// background, shows.
+TEST_F(ViewRedrawGameTest, BesideTheMapsEdgeEveryFrameShowsWhatAWholeRedrawShows)
+{
+	in_own_process([&] {
+		options_t options = world_with_towns();
+		options.nature = true;
+		ASSERT_TRUE(start(options));
+		destroy_all_win(false);
+		ticker::clear_ticker();
+		env_t::hide_under_cursor = false;
+		ASSERT_TRUE(env_t::draw_earth_border);
+		ASSERT_FALSE(env_t::draw_outside_tile);
+		karte_t *welt = world();
+		const koord size = welt->get_size();
+		player_t *company = welt->get_active_player();
+		const koord bus_row = cleared_row(12, 1, 6);
+		ASSERT_NE(bus_row, koord::invalid) << "no room for a road beside the north edge";
+		ASSERT_TRUE(build_harness_bus_line(welt, bus_row, 12, company).is_bound());
+		look_at(bus_row + koord(6, 0));
+		step_frames(2);
+
+		main_view_t whole(welt);
+		int frames = 0, partial = 0;
+		intr_disable();
+		auto run = [&](const char *what, int n) {
+			for(int i = 0; i < n; i++) {
+				get_game().interaction->check_events();
+				welt->sync_step(40, true, true);
+				frames++;
+				partial += get_game().view->drew_whole_view() ? 0 : 1;
+				EXPECT_TRUE(get_game().view->is_outside_visible()) << what << ", frame " << i;
+				const std::string diff = differs_from_whole_redraw(whole);
+				if(!diff.empty()) {
+					ADD_FAILURE() << what << ", frame " << i << ": " << diff;
+					return false;
+				}
+				if(frames % 5 == 0) {
+					welt->step();
+				}
+			}
+			return true;
+		};
+		ASSERT_TRUE(run("the bus beside the north edge", 60));
+
+		// Trees on the edge's squares go, leaving the background where their
+		// pictures reached past the edge.
+		auto fell_trees_on = [&](const char *what, auto &&on_edge, koord around) {
+			int felled = 0;
+			for(sint16 d = -8; d <= 8 && felled < 4; d++) {
+				const koord k = on_edge(around, d);
+				if(k.x < 0 || k.y < 0 || k.x >= size.x || k.y >= size.y) {
+					continue;
+				}
+				grund_t *gr = welt->access(k)->get_kartenboden();
+				if(obj_t *tree = gr->suche_obj(obj_t::baum)) {
+					delete tree;
+					felled++;
+					if(!run(what, 2)) {
+						return false;
+					}
+				}
+			}
+			EXPECT_GT(felled, 0) << what << ": no tree to fell";
+			return true;
+		};
+		ASSERT_TRUE(fell_trees_on("a tree on the north edge gone", [](koord a, sint16 d) { return koord((sint16)(a.x + d), 0); },
+			bus_row + koord(6, 0)));
+
+		// The highest square of the south and east edges that holds a tree,
+		// the earth's border below it down to the sea level: the trees
+		// beside it go.
+		koord high = koord::invalid;
+		sint8 best = welt->get_groundwater();
+		for(sint16 i = 0; i < size.x; i++) {
+			for(const koord k : { koord(i, (sint16)(size.y - 1)), koord((sint16)(size.x - 1), i) }) {
+				const grund_t *gr = welt->access(k)->get_kartenboden();
+				if(gr->get_hoehe() > best && gr->suche_obj(obj_t::baum)) {
+					best = gr->get_hoehe();
+					high = k;
+				}
+			}
+		}
+		ASSERT_NE(high, koord::invalid) << "no tree on land at the south and east edges";
+		ASSERT_GE(best, welt->get_groundwater() + 2) << "the edges are low";
+		look_at(high);
+		ASSERT_TRUE(run("the high edge square", 20));
+		const bool south = high.y == size.y - 1;
+		ASSERT_TRUE(fell_trees_on("a tree on the south or east edge gone",
+			[&](koord a, sint16 d) { return south ? koord((sint16)(a.x + d), a.y) : koord(a.x, (sint16)(a.y + d)); }, high));
+		ASSERT_TRUE(run("the edge again", 20));
+
 		EXPECT_GT(partial * 2, frames) << partial << " of " << frames << " frames drew a part of the view";
 	});
 }
