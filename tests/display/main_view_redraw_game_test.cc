@@ -79,6 +79,31 @@ protected:
 		return koord::invalid;
 	}
 
+	// Counts of the frames stepped by next_frame and of those that drew
+	// only a part of the view.
+	int frames = 0;
+	int partial = 0;
+
+	// One frame as the harness steps it: drawn, counted, then `after_draw`
+	// looks at it, then it is compared with a whole redraw, before the
+	// world's step that follows every fifth frame, whose marks the next
+	// frame must find. The first differing pixel, or an empty text.
+	template<class F>
+	std::string next_frame(main_view_t &whole, F &&after_draw)
+	{
+		get_game().interaction->check_events();
+		world()->sync_step(40, true, true);
+		frames++;
+		partial += get_game().view->drew_whole_view() ? 0 : 1;
+		after_draw();
+		std::string diff = differs_from_whole_redraw(whole);
+		if(diff.empty() && frames % 5 == 0) {
+			world()->step();
+		}
+		return diff;
+	}
+	std::string next_frame(main_view_t &whole) { return next_frame(whole, [] {}); }
+
 	// The game's last frame against a whole redraw by a second view of the
 	// same world; the first differing pixel, or an empty text.
 	std::string differs_from_whole_redraw(main_view_t &whole)
@@ -136,24 +161,13 @@ TEST_F(ViewRedrawGameTest, EveryFrameShowsWhatAWholeRedrawShows)
 		step_frames(2);
 
 		main_view_t whole(welt);
-		int frames = 0, partial = 0;
-		// Frames as the harness steps them, each compared after it is drawn
-		// and before the world's step that follows every fifth, whose marks
-		// the next frame must find.
 		intr_disable();
 		auto run = [&](const char *what, int n) {
 			for(int i = 0; i < n; i++) {
-				get_game().interaction->check_events();
-				welt->sync_step(40, true, true);
-				frames++;
-				partial += get_game().view->drew_whole_view() ? 0 : 1;
-				const std::string diff = differs_from_whole_redraw(whole);
+				const std::string diff = next_frame(whole);
 				if(!diff.empty()) {
 					ADD_FAILURE() << what << ", frame " << i << ": " << diff;
 					return false;
-				}
-				if(frames % 5 == 0) {
-					welt->step();
 				}
 			}
 			return true;
@@ -282,20 +296,12 @@ TEST_F(ViewRedrawGameTest, AnimatedWaterShowsWhatAWholeRedrawShows)
 		step_frames(2);
 
 		main_view_t whole(welt);
-		int frames = 0, partial = 0, stages = 0;
+		int stages = 0;
 		intr_disable();
 		for(int i = 0; i < 60; i++) {
 			const sint16 stage = wasser_t::stage;
-			get_game().interaction->check_events();
-			welt->sync_step(40, true, true);
-			frames++;
-			stages += wasser_t::stage != stage ? 1 : 0;
-			partial += get_game().view->drew_whole_view() ? 0 : 1;
-			const std::string diff = differs_from_whole_redraw(whole);
+			const std::string diff = next_frame(whole, [&] { stages += wasser_t::stage != stage ? 1 : 0; });
 			ASSERT_TRUE(diff.empty()) << "frame " << i << ": " << diff;
-			if(frames % 5 == 0) {
-				welt->step();
-			}
 		}
 		EXPECT_GT(stages, 5) << "the water hardly animated";
 		EXPECT_GT(partial * 4, frames * 3) << partial << " of " << frames << " frames drew a part of the view";
@@ -329,22 +335,15 @@ TEST_F(ViewRedrawGameTest, BesideTheMapsEdgeEveryFrameShowsWhatAWholeRedrawShows
 		step_frames(2);
 
 		main_view_t whole(welt);
-		int frames = 0, partial = 0;
 		intr_disable();
 		auto run = [&](const char *what, int n) {
 			for(int i = 0; i < n; i++) {
-				get_game().interaction->check_events();
-				welt->sync_step(40, true, true);
-				frames++;
-				partial += get_game().view->drew_whole_view() ? 0 : 1;
-				EXPECT_TRUE(get_game().view->is_outside_visible()) << what << ", frame " << i;
-				const std::string diff = differs_from_whole_redraw(whole);
+				const std::string diff = next_frame(whole, [&] {
+					EXPECT_TRUE(get_game().view->is_outside_visible()) << what << ", frame " << i;
+				});
 				if(!diff.empty()) {
 					ADD_FAILURE() << what << ", frame " << i << ": " << diff;
 					return false;
-				}
-				if(frames % 5 == 0) {
-					welt->step();
 				}
 			}
 			return true;
