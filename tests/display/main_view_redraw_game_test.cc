@@ -79,6 +79,21 @@ protected:
 		return koord::invalid;
 	}
 
+	// The game on a world of towns with trees and animals, with no window
+	// or news over the view and nothing hidden under the cursor.
+	bool start_with_nature()
+	{
+		options_t options = world_with_towns();
+		options.nature = true;
+		if(!start(options)) {
+			return false;
+		}
+		destroy_all_win(false);
+		ticker::clear_ticker();
+		env_t::hide_under_cursor = false;
+		return true;
+	}
+
 	// Counts of the frames stepped by next_frame and of those that drew
 	// only a part of the view.
 	int frames = 0;
@@ -144,12 +159,7 @@ protected:
 TEST_F(ViewRedrawGameTest, EveryFrameShowsWhatAWholeRedrawShows)
 {
 	in_own_process([&] {
-		options_t options = world_with_towns();
-		options.nature = true;
-		ASSERT_TRUE(start(options));
-		destroy_all_win(false);
-		ticker::clear_ticker();
-		env_t::hide_under_cursor = false;
+		ASSERT_TRUE(start_with_nature());
 		karte_t *welt = world();
 		player_t *company = welt->get_active_player();
 		const koord bus_row = cleared_row(12);
@@ -258,12 +268,7 @@ TEST_F(ViewRedrawGameTest, EveryFrameShowsWhatAWholeRedrawShows)
 TEST_F(ViewRedrawGameTest, AnimatedWaterShowsWhatAWholeRedrawShows)
 {
 	in_own_process([&] {
-		options_t options = world_with_towns();
-		options.nature = true;
-		ASSERT_TRUE(start(options));
-		destroy_all_win(false);
-		ticker::clear_ticker();
-		env_t::hide_under_cursor = false;
+		ASSERT_TRUE(start_with_nature());
 		karte_t *welt = world();
 		ASSERT_GT(ground_desc_t::water_animation_stages, 1u);
 
@@ -317,12 +322,7 @@ TEST_F(ViewRedrawGameTest, AnimatedWaterShowsWhatAWholeRedrawShows)
 TEST_F(ViewRedrawGameTest, BesideTheMapsEdgeEveryFrameShowsWhatAWholeRedrawShows)
 {
 	in_own_process([&] {
-		options_t options = world_with_towns();
-		options.nature = true;
-		ASSERT_TRUE(start(options));
-		destroy_all_win(false);
-		ticker::clear_ticker();
-		env_t::hide_under_cursor = false;
+		ASSERT_TRUE(start_with_nature());
 		ASSERT_TRUE(env_t::draw_earth_border);
 		ASSERT_FALSE(env_t::draw_outside_tile);
 		karte_t *welt = world();
