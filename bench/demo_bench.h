@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "bauer/hausbauer.h"
@@ -22,14 +23,21 @@
 #include "utils/log.h"
 
 // Writes and reads the demo pakset on the first call; false (with the
-// reason in error) when that failed, then and on every later call.
+// reason in error) when that failed, then and on every later call. The
+// pakset is read whole, so its temporary folder goes when the program
+// ends rather than piling up under /tmp run after run.
 inline bool demo_pakset(std::string &error)
 {
 	static int state = 0;
+	static char folder[] = "/tmp/kel_bench_demo_XXXXXX";
 	if(state == 0) {
-		char folder[] = "/tmp/kel_bench_demo_XXXXXX";
 		state = -1;
-		if(!mkdtemp(folder) || !write_demo_pakset(folder, error)) {
+		if(!mkdtemp(folder)) {
+			error = "no temporary folder";
+			return false;
+		}
+		std::atexit([] { std::error_code ec; std::filesystem::remove_all(folder, ec); });
+		if(!write_demo_pakset(folder, error)) {
 			return false;
 		}
 		const std::string dir = std::string(folder) + "/";
@@ -39,6 +47,9 @@ inline bool demo_pakset(std::string &error)
 		}
 		stadt_t::cityrules_init(dir.c_str());
 		state = 1;
+	}
+	if(state < 0 && error.empty()) {
+		error = "the demo pakset could not be read";
 	}
 	return state > 0;
 }

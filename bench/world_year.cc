@@ -25,9 +25,7 @@
 #include "bauer/hausbauer.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
-#include "demopak/demopak.h"
-#include "descriptor/reader/obj_reader.h"
-#include "kelcity.h"
+#include "demo_bench.h"
 #include "display/kelgraph.h"
 #include "kelinteraction.h"
 #include "kelintr.h"
@@ -113,34 +111,6 @@ void world_year(benchmark::State &state)
 
 BENCHMARK(world_year)->Arg(64)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-
-// The demo pakset with its city rules, read once for all runs.
-bool demo_pakset(std::string &error)
-{
-	static int state = 0;
-	if(state == 0) {
-		char folder[] = "/tmp/kel_world_year_XXXXXX";
-		state = -1;
-		if(!mkdtemp(folder)) {
-			error = "no temporary folder";
-			return false;
-		}
-		if(!write_demo_pakset(folder, error)) {
-			return false;
-		}
-		const std::string dir = std::string(folder) + "/";
-		if(!obj_reader_t::load(dir.c_str(), "Loading paks ...") || !obj_reader_t::finish_loading()) {
-			error = "cannot read the demo pakset";
-			return false;
-		}
-		stadt_t::cityrules_init(dir.c_str());
-		state = 1;
-	}
-	if(state < 0 && error.empty()) {
-		error = "the demo pakset could not be read";
-	}
-	return state > 0;
-}
 
 // FNV-1a of the world's binary savegame; 0 if it cannot be written.
 uint64 savegame_hash(karte_t *world)
