@@ -36,7 +36,7 @@ namespace {
 
 // The length of a payment period in ticks, and the energy of one unit of
 // money (energy is counted in 1/4096 MW times 1/16384 tick).
-const uint32 PAYMENT_PERIOD = 10240;
+const uint32 PAYMENT_PERIOD = senke_t::PAYMENT_PERIOD;
 const unsigned ENERGY_PER_UNIT_BITS = 11;
 
 grund_t *ground_at(const koord3d &k)
@@ -629,14 +629,9 @@ void senke_t::new_world()
 }
 
 
-void senke_t::step_all(uint32 delta_t)
+void senke_t::step_listed(uint32 delta_t)
 {
 	const uint32 t = payment_timer + delta_t;
-	if(senke_list.empty()) {
-		// Only the period runs on; most steps stay inside it.
-		payment_timer = t < PAYMENT_PERIOD ? t : t % PAYMENT_PERIOD;
-		return;
-	}
 	payment_timer = t % PAYMENT_PERIOD;
 	for(senke_t *s : senke_list) {
 		s->step(delta_t);

@@ -170,9 +170,21 @@ public:
 	// period anew.
 	static void new_world();
 	static uint32 get_payment_timer() { return payment_timer; }
+	// The length of a payment period in ticks.
+	static constexpr uint32 PAYMENT_PERIOD = 10240;
 	// Accumulates the energy of every consumer and pays out at the end of
-	// each payment period.
-	static void step_all(uint32 delta_t);
+	// each payment period. Inline: most worlds have no consumer, and every
+	// world step asks.
+	static void step_all(uint32 delta_t)
+	{
+		if(senke_list.empty()) {
+			// Only the period runs on; most steps stay inside it.
+			const uint32 t = payment_timer + delta_t;
+			payment_timer = t < PAYMENT_PERIOD ? t : t % PAYMENT_PERIOD;
+			return;
+		}
+		step_listed(delta_t);
+	}
 
 	explicit senke_t(loadsave_t *file);
 	// Books the transformer's price on the player and joins the world's
@@ -213,8 +225,10 @@ protected:
 	void calc_image_locked() override {}
 
 private:
-	// Ticks since the last payment, below 10240.
+	// Ticks since the last payment, below PAYMENT_PERIOD.
 	static uint32 payment_timer;
+	// step_all with consumers in the list.
+	static void step_listed(uint32 delta_t);
 
 	fabrik_t *fab;
 	uint32 anim_time;

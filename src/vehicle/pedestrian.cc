@@ -306,10 +306,11 @@ void pedestrian_t::hop(grund_t *gr)
 		leave_tile();
 	}
 	if(gr->get_pos() != pos) {
+		// What set_pos does, with the mark it needs first.
 		mark_image_dirty(get_image(), 0);
 		set_flag(obj_t::dirty);
+		pos = gr->get_pos();
 	}
-	set_pos(gr->get_pos());
 	enter_tile(gr);
 
 	ribi_t::ribi d = heading;
@@ -317,7 +318,8 @@ void pedestrian_t::hop(grund_t *gr)
 		d = ribi_typ_intern((sint16)(pos.x - from.x), (sint16)(pos.y - from.y));
 	}
 	const ribi_t::ribi allowed = (ribi_t::ribi)(gr->get_weg_ribi_unmasked(road_wt) & ~ribi_t::backwards[d & ribi_t::all] & ribi_t::all);
-	const uint32 first = ribi_t::is_single(allowed) ? 0 : kelrand(4);
+	const bool one_way_on = ribi_t::is_single(allowed);
+	const uint32 first = one_way_on ? 0 : kelrand(4);
 
 	// The directions to try, from the first drawn on round the four: the
 	// road leads in each (allowed is within its directions).
@@ -325,11 +327,18 @@ void pedestrian_t::hop(grund_t *gr)
 	ribi_t::ribi g = ribi_t::none;
 	if(allowed != ribi_t::none && karte_t::world != nullptr) {
 		const bool gr_flat = gr->get_grund_hang() == slope_t::flat && gr->get_weg_hang() == slope_t::flat;
-		for(uint32 i = 0; i < 4; i++) {
-			const ribi_t::ribi r = ribi_t::nsew[(first + i) & 3];
-			if((allowed & r) && (to = way_neighbour(gr, road_wt, gr_flat, r)) != nullptr) {
-				g = r;
-				break;
+		if(one_way_on) {
+			// Most tiles lead on one way only: the round would try just that.
+			to = way_neighbour(gr, road_wt, gr_flat, allowed);
+			g = to ? allowed : (ribi_t::ribi)ribi_t::none;
+		}
+		else {
+			for(uint32 i = 0; i < 4; i++) {
+				const ribi_t::ribi r = ribi_t::nsew[(first + i) & 3];
+				if((allowed & r) && (to = way_neighbour(gr, road_wt, gr_flat, r)) != nullptr) {
+					g = r;
+					break;
+				}
 			}
 		}
 	}
@@ -383,11 +392,8 @@ void pedestrian_t::calc_image()
 }
 
 
-image_id pedestrian_t::get_image() const
+image_id pedestrian_t::get_frame_image() const
 {
-	if(desc == nullptr || desc->get_steps_per_frame() == 0) {
-		return image;
-	}
 	const uint8 dir = ribi_t::dirs[heading & ribi_t::all];
 	const uint16 frames = desc->get_frames(dir);
 	if(frames == 0) {

@@ -9,13 +9,13 @@
 
 #include "../keltypes.h"
 #include "../descriptor/desc_registry.h"
+#include "../descriptor/pedestrian_desc.h"
 #include "../tpl/weighted_vector_tpl.h"
 #include "private_car.h"
 
 class grund_t;
 class koord3d;
 class loadsave_t;
-class pedestrian_desc_t;
 
 // A decorative pedestrian that walks along roads on one side of the road
 // and disappears after a while, and the registry of their kinds. It carries
@@ -96,7 +96,12 @@ public:
 
 	void get_screen_offset(int &xoff, int &yoff, sint16 raster_width) const override;
 	void calc_image() override;
-	image_id get_image() const override;
+	// A still kind shows the image of its heading, an animated one the
+	// frame of its step.
+	image_id get_image() const override
+	{
+		return desc == nullptr || desc->get_steps_per_frame() == 0 ? image : get_frame_image();
+	}
 	void rotate90() override;
 	// The "fussgaenger_t" record.
 	void rdwr(loadsave_t *file) override;
@@ -147,6 +152,8 @@ private:
 	uint32 ticks_to_next_change() const;
 	// The drawing lane for the heading and the side walked on.
 	void calc_disp_lane();
+	// get_image of an animated kind.
+	image_id get_frame_image() const;
 
 	const pedestrian_desc_t *desc = nullptr;
 	uint16 anim_phase = 0;

@@ -143,6 +143,10 @@ protected:
 		}
 	}
 
+	// A pedestrian from (4, y) on the row y from x 2 to 6 walks to either
+	// end and turns back there on the other side of the road.
+	void walks_back_at_both_ends(sint16 y);
+
 	std::vector<pedestrian_t *> walkers_on(koord k)
 	{
 		std::vector<pedestrian_t *> found;
@@ -378,13 +382,27 @@ TEST_F(Walker, OnlyStraightRoadsAndBendsGetPedestrians)
 }
 
 
+// Both ends of a row turn it back: plain dead ends, and on the second row
+// at x 6 a road that leads on into a cross road without the way back (the
+// one way on that the tile offers finds no ground).
 TEST_F(Walker, AtADeadEndItTurnsBackOnTheOtherSide)
 {
 	row(5, 2, 6);
+	walks_back_at_both_ends(5);
+	row(8, 2, 6);
+	road(koord(6, 8), ribi_t::east);
+	column_of(7, 7, 9);
+	walks_back_at_both_ends(8);
+}
+
+
+void Walker::walks_back_at_both_ends(sint16 y)
+{
+	SCOPED_TRACE("row " + std::to_string(y));
 	int count = 1;
-	pedestrian_t::generate_pedestrians_at(ground(koord(4, 5))->get_pos(), count);
-	ASSERT_EQ(walkers_on(koord(4, 5)).size(), 1u);
-	pedestrian_t *p = walkers_on(koord(4, 5))[0];
+	pedestrian_t::generate_pedestrians_at(ground(koord(4, y))->get_pos(), count);
+	ASSERT_EQ(walkers_on(koord(4, y)).size(), 1u);
+	pedestrian_t *p = walkers_on(koord(4, y))[0];
 	p->set_time_to_live(1000000);
 	int turns = 0;
 	for(int frame = 0; frame < 2000 && turns < 2; frame++) {
