@@ -409,8 +409,9 @@ TEST_F(CityCar, CandidateWeightsAtAJunction)
 
 // A plan steps from tile to tile as the grounds' neighbour search does, also
 // where a ground or its neighbour is not flat: up a ramp to a higher road,
-// past an exit of the road above onto a road a level lower, and
-// back at the dead ends.
+// past an exit of the road above onto a road a level lower, back at the
+// dead ends, and back where a ramp ends at a cliff over a road at the
+// ramp's foot (level with the ramp's ground, but not joined to it).
 TEST_F(CityCar, APlanOverARampFollowsTheGroundsNeighbourSearch)
 {
 	line(koord(1, 5), koord(3, 5));
@@ -425,13 +426,31 @@ TEST_F(CityCar, APlanOverARampFollowsTheGroundsNeighbourSearch)
 	// leads.
 	road(koord(5, 5), ribi_t::north);
 	road(koord(5, 4), ribi_t::south);
-	for(const koord start : { koord(2, 5), koord(5, 5) }) {
+	// Two rows further south the ramp rises to a cliff: the road beyond it
+	// lies at the ramp's foot.
+	line(koord(1, 8), koord(3, 8));
+	w->set_land(koord(4, 8), 0, slope_t::east);
+	road(koord(3, 8), ribi_t::east);
+	road(koord(4, 8), ribi_t::eastwest);
+	line(koord(5, 8), koord(6, 8));
+	road(koord(5, 8), ribi_t::west);
+	ASSERT_EQ(ground(koord(5, 8))->get_pos().z, ground(koord(4, 8))->get_pos().z);
+	struct case_t
+	{
+		koord start;
+		// Whether the plan goes up and down the ramp; otherwise it stays
+		// west of the cliff.
+		bool over_the_ramp;
+	};
+	for(const case_t &c : { case_t{ koord(2, 5), true }, case_t{ koord(5, 5), true }, case_t{ koord(2, 8), false } }) {
+		const koord start = c.start;
 		private_car_t *car = car_at(start);
 		ASSERT_NE(car->hop_check(), nullptr) << start.get_str();
 		const uint8 n = private_car_t::ring_size();
 		koord3d before = car->get_pos();
 		bool up = false;
 		bool down = false;
+		bool ramp = false;
 		for(uint8 i = 0; i < n; i++) {
 			const koord3d k = car->get_ring_slot(private_car_t::idx_in_scope(car->get_ring_index(), i));
 			ASSERT_NE(k, koord3d::invalid) << start.get_str() << " slot " << (int)i;
@@ -442,13 +461,23 @@ TEST_F(CityCar, APlanOverARampFollowsTheGroundsNeighbourSearch)
 				<< before.get_str() << " to " << k.get_str();
 			EXPECT_EQ(expected->get_pos(), k) << start.get_str() << " slot " << (int)i;
 			EXPECT_NE(k.y, 4) << start.get_str() << " slot " << (int)i;
+			if(!c.over_the_ramp) {
+				EXPECT_LT(k.x, 5) << start.get_str() << " slot " << (int)i;
+			}
 			up |= before.z == 0 && k.z == 1;
 			down |= before.z == 1 && k.z == 0;
+			ramp |= k.x == 4;
 			before = k;
 		}
-		// Fifteen slots over a road of six tiles: up and down the ramp.
-		EXPECT_TRUE(up) << start.get_str();
-		EXPECT_TRUE(down) << start.get_str();
+		if(c.over_the_ramp) {
+			// Fifteen slots over a road of six tiles: up and down the ramp.
+			EXPECT_TRUE(up) << start.get_str();
+			EXPECT_TRUE(down) << start.get_str();
+		}
+		else {
+			// Onto the ramp and back from its top.
+			EXPECT_TRUE(ramp) << start.get_str();
+		}
 		delete car;
 	}
 }
