@@ -1018,6 +1018,10 @@ bool private_car_t::choose_tile(uint8 slot, plan_t &plan, koord3d &chosen)
 	const bool came_clockwise = is_clockwise_turn(a, b);
 	const bool came_counter_clockwise = is_counter_clockwise_turn(a, b);
 	const ribi_t::ribi clockwise_of_b = ribi_t::rotate90(b);
+	// A single exit is the only candidate: the choice among one draws when
+	// its weight is 2 or more and takes it whatever the draw gives, so where
+	// a crowded tile's weight is 2 or more too, crowding changes nothing.
+	const bool lone_exit = !plan.keep_candidates && ribi_t::is_single(allowed) && weights.weight_crowded >= 2;
 	// One exit c, a constant in each of the four copies, so that its turns,
 	// its way back and its offset are worked out while compiling.
 	auto exit_to = [&](auto exit) __attribute__((always_inline)) {
@@ -1074,22 +1078,23 @@ bool private_car_t::choose_tile(uint8 slot, plan_t &plan, koord3d &chosen)
 				weight = 1;
 			}
 			else {
-				// Asking whether a vehicle is stuck changes no object list.
-				bool crowded = false;
-				const uint8 on_tile = to->obj_count();
-				for(uint8 i = 1; i < on_tile && !crowded; i++) {
-					obj_t *o = to->obj_bei(i);
-					crowded = o && o->is_moving() && static_cast<vehicle_base_t *>(o)->is_stuck();
-				}
-				if(crowded) {
-					weight = weights.weight_crowded;
+				// A negative weight per km/h must not make the weight
+				// negative, nor four large ones overflow the sum: the
+				// choice adds the weights up unsigned.
+				const sint64 w = (sint64)to_road->get_max_speed() * weights.weight_speed + weights.weight_vacant;
+				const uint32 vacant = (uint32)std::clamp<sint64>(w, 0, MAX_ROUTE_WEIGHT);
+				if(lone_exit && vacant >= 2) {
+					weight = vacant;
 				}
 				else {
-					// A negative weight per km/h must not make the weight
-					// negative, nor four large ones overflow the sum: the
-					// choice adds the weights up unsigned.
-					const sint64 w = (sint64)to_road->get_max_speed() * weights.weight_speed + weights.weight_vacant;
-					weight = (uint32)std::clamp<sint64>(w, 0, MAX_ROUTE_WEIGHT);
+					// Asking whether a vehicle is stuck changes no object list.
+					bool crowded = false;
+					const uint8 on_tile = to->obj_count();
+					for(uint8 i = 1; i < on_tile && !crowded; i++) {
+						obj_t *o = to->obj_bei(i);
+						crowded = o && o->is_moving() && static_cast<vehicle_base_t *>(o)->is_stuck();
+					}
+					weight = crowded ? (uint32)weights.weight_crowded : vacant;
 				}
 			}
 		}

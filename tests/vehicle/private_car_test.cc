@@ -550,6 +550,64 @@ TEST_F(CityCar, AChoicePicksWhatTheWeightedListPicksWithTheSameDraws)
 	}
 }
 
+// A tile check's plan chooses and draws as choosing its slots one by one
+// does, under weights of 0, 1, 2 and more for crowded and free tiles, with
+// the single exits of a straight road crowded or free: a choice among one
+// draws only when its weight is 2 or more.
+TEST_F(CityCar, APlanDrawsAsItsChoicesOneByOneDo)
+{
+	line(koord(2, 5), koord(10, 5));
+	line(koord(7, 3), koord(7, 7));
+	walker_t walkers[] = { walker_t(at(5, 5)), walker_t(at(8, 5)), walker_t(at(7, 4)) };
+	for(walker_t &walker : walkers) {
+		ASSERT_TRUE(ground(walker.get_pos().get_2d())->obj_add(&walker));
+	}
+	private_car_t *car = car_at(koord(3, 5));
+	const uint8 n = private_car_t::ring_size();
+	for(const int crowded : { 0, 1, 2, 30 }) {
+		for(const int vacant : { 0, 1, 2, 100 }) {
+			char weights[160];
+			snprintf(weights, sizeof(weights),
+				"citycar_route_weight_crowded = %d\ncitycar_route_weight_vacant = %d\ncitycar_route_weight_speed = 0\n", crowded, vacant);
+			w->configure(dir, weights);
+			for(uint32 seed = 1; seed <= 12; seed++) {
+				SCOPED_TRACE(testing::Message() << "crowded " << crowded << ", vacant " << vacant << ", seed " << seed);
+				const uint8 first = private_car_t::idx_in_scope(car->get_ring_index(), 1);
+				auto clear_plan = [&]() {
+					for(uint8 k = 1; k < n; k++) {
+						car->set_ring_slot(private_car_t::idx_in_scope(car->get_ring_index(), k), koord3d::invalid);
+					}
+				};
+				clear_plan();
+				setkelrand(seed, 0);
+				ASSERT_NE(car->hop_check(), nullptr);
+				const uint32 after_plan = get_random_seed();
+				std::vector<koord3d> planned;
+				for(uint8 k = 0; k + 1 < n; k++) {
+					planned.push_back(car->get_ring_slot(private_car_t::idx_in_ring(first, k, n)));
+				}
+				clear_plan();
+				setkelrand(seed, 0);
+				for(uint8 k = 0; k + 1 < n; k++) {
+					const uint8 slot = private_car_t::idx_in_ring(first, k, n);
+					const koord3d chosen = car->find_destination(slot);
+					EXPECT_EQ(chosen, planned[k]) << "slot " << (int)k;
+					if(chosen == koord3d::invalid) {
+						break;
+					}
+					car->set_ring_slot(slot, chosen);
+				}
+				EXPECT_EQ(get_random_seed(), after_plan);
+			}
+		}
+	}
+	delete car;
+	for(walker_t &walker : walkers) {
+		ground(walker.get_pos().get_2d())->obj_remove(&walker);
+		walker.set_flag(obj_t::not_on_map);
+	}
+}
+
 TEST_F(CityCar, WaitingCarPostsOneJamMessageAfterAMonth)
 {
 	line(koord(2, 5), koord(6, 5));
