@@ -570,7 +570,8 @@ sync_result private_car_t::drive_at_speed(uint32 delta_t)
 
 bool private_car_t::coasting() const
 {
-	return current_speed == coast_speed && yield_end == -1 && coast_way_changes == weg_t::get_way_changes()
+	// A car that yields has no coast_speed (see yield_lane_space).
+	return current_speed == coast_speed && coast_way_changes == weg_t::get_way_changes()
 		&& same_place(pos, coast_pos) && coast_road->get_max_speed() == coast_limit;
 }
 
@@ -723,7 +724,7 @@ grund_t *private_car_t::hop_check()
 		lane_affinity = 0;
 		yield_end = -1;
 	}
-	plan_ring(reroute, { gr, road }, n, first);
+	plan_ring(reroute, { gr, road, false }, n, first);
 
 	if(!ist_weg_frei(gr)) {
 		unreserve_all_tiles();
@@ -785,7 +786,7 @@ inline void private_car_t::start_plan(plan_t &plan, uint8 n, uint8 first) const
 	plan.second = first + 1 == n ? 0 : (uint8)(first + 1);
 	plan.top = desc ? desc->get_speed() : START_SPEED;
 	plan.weights = karte_t::world->get_settings().get_citycar_routing_param();
-	plan.at = { nullptr, nullptr };
+	plan.at = { nullptr, nullptr, false };
 	plan.keep_candidates = false;
 }
 
@@ -900,8 +901,10 @@ namespace {
 // way_neighbour(gr, road_wt, flat, dir) and the road there, which the flat
 // case reads once for both: a ground other than water answers for its
 // road's directions from that road. False where no road ground is found.
+// flat_land tells whether the ground found is known to be flat land (found
+// by the flat case).
 [[gnu::always_inline]] inline bool road_neighbour(const grund_t *gr, bool flat, ribi_t::ribi dir, grund_t *&to,
-	const strasse_t *&to_road)
+	const strasse_t *&to_road, bool &flat_land)
 {
 	if(flat) {
 		// koord::from_ribi[dir] for a single direction.
@@ -919,6 +922,7 @@ namespace {
 			if(r && (r->get_ribi_unmasked() & back) && !t->is_water()) {
 				to = t;
 				to_road = r;
+				flat_land = true;
 				return true;
 			}
 		}
@@ -929,6 +933,7 @@ namespace {
 	}
 	to = t;
 	to_road = road_of(t);
+	flat_land = false;
 	return to_road != nullptr;
 }
 
@@ -965,15 +970,17 @@ bool private_car_t::choose_tile(uint8 slot, plan_t &plan, koord3d &chosen)
 
 	const grund_t *gr;
 	const strasse_t *road;
+	bool flat_land = false;
 	if(at.gr && at.gr->get_pos() == cur) {
 		gr = at.gr;
 		road = at.road;
+		flat_land = at.flat_land;
 	}
 	else {
 		gr = ground_at(cur);
 		road = road_of(gr);
 	}
-	at = { nullptr, nullptr };
+	at = { nullptr, nullptr, false };
 	if(road == nullptr) {
 		return false;
 	}
@@ -997,17 +1004,24 @@ bool private_car_t::choose_tile(uint8 slot, plan_t &plan, koord3d &chosen)
 	// vector of them would hold the same.
 	const grund_t *cand_ground[4];
 	const strasse_t *cand_road[4];
+	bool cand_flat_land[4];
 	uint32 cand_start[4];
 	uint32 sum = 0;
 	uint8 cands = 0;
-	// What neighbour_on_way asks of cur's ground, once for all exits.
-	const ribi_t::ribi allowed = (ribi_t::ribi)(dirs & ~back & gr->get_weg_ribi_unmasked(road_wt));
-	const bool flat = gr->get_grund_hang() == slope_t::flat && gr->get_weg_hang() == slope_t::flat;
+	// What neighbour_on_way asks of cur's ground, once for all exits: the
+	// road's unmasked directions, which hold dirs, on land; none on water.
+	// Ground known to be flat land need not be asked.
+	const ribi_t::ribi allowed = flat_land || !gr->is_water() ? (ribi_t::ribi)(dirs & ~back) : (ribi_t::ribi)ribi_t::none;
+	const bool flat = flat_land || (gr->get_grund_hang() == slope_t::flat && gr->get_weg_hang() == slope_t::flat);
 	// Whether the car came round a corner to cur (clockwise or not); a
 	// second turn the same way is around the block.
 	const bool came_clockwise = is_clockwise_turn(a, b);
 	const bool came_counter_clockwise = is_counter_clockwise_turn(a, b);
 	const ribi_t::ribi clockwise_of_b = ribi_t::rotate90(b);
+	// A single exit is the only candidate: the choice among one draws when
+	// its weight is 2 or more and takes it whatever the draw gives, so where
+	// a crowded tile's weight is 2 or more too, crowding changes nothing.
+	const bool lone_exit = !plan.keep_candidates && ribi_t::is_single(allowed) && weights.weight_crowded >= 2;
 	// One exit c, a constant in each of the four copies, so that its turns,
 	// its way back and its offset are worked out while compiling.
 	auto exit_to = [&](auto exit) __attribute__((always_inline)) {
@@ -1017,7 +1031,8 @@ bool private_car_t::choose_tile(uint8 slot, plan_t &plan, koord3d &chosen)
 		}
 		grund_t *to;
 		const strasse_t *to_road;
-		if(!road_neighbour(gr, flat, c, to, to_road)) {
+		bool to_flat_land;
+		if(!road_neighbour(gr, flat, c, to, to_road, to_flat_land)) {
 			return;
 		}
 		if(to_road->has_sign()) {
@@ -1063,27 +1078,29 @@ bool private_car_t::choose_tile(uint8 slot, plan_t &plan, koord3d &chosen)
 				weight = 1;
 			}
 			else {
-				// Asking whether a vehicle is stuck changes no object list.
-				bool crowded = false;
-				const uint8 on_tile = to->obj_count();
-				for(uint8 i = 1; i < on_tile && !crowded; i++) {
-					obj_t *o = to->obj_bei(i);
-					crowded = o && o->is_moving() && static_cast<vehicle_base_t *>(o)->is_stuck();
-				}
-				if(crowded) {
-					weight = weights.weight_crowded;
+				// A negative weight per km/h must not make the weight
+				// negative, nor four large ones overflow the sum: the
+				// choice adds the weights up unsigned.
+				const sint64 w = (sint64)to_road->get_max_speed() * weights.weight_speed + weights.weight_vacant;
+				const uint32 vacant = (uint32)std::clamp<sint64>(w, 0, MAX_ROUTE_WEIGHT);
+				if(lone_exit && vacant >= 2) {
+					weight = vacant;
 				}
 				else {
-					// A negative weight per km/h must not make the weight
-					// negative, nor four large ones overflow the sum: the
-					// choice adds the weights up unsigned.
-					const sint64 w = (sint64)to_road->get_max_speed() * weights.weight_speed + weights.weight_vacant;
-					weight = (uint32)std::clamp<sint64>(w, 0, MAX_ROUTE_WEIGHT);
+					// Asking whether a vehicle is stuck changes no object list.
+					bool crowded = false;
+					const uint8 on_tile = to->obj_count();
+					for(uint8 i = 1; i < on_tile && !crowded; i++) {
+						obj_t *o = to->obj_bei(i);
+						crowded = o && o->is_moving() && static_cast<vehicle_base_t *>(o)->is_stuck();
+					}
+					weight = crowded ? (uint32)weights.weight_crowded : vacant;
 				}
 			}
 		}
 		cand_ground[cands] = to;
 		cand_road[cands] = to_road;
+		cand_flat_land[cands] = to_flat_land;
 		cand_start[cands] = sum;
 		sum += weight;
 		cands++;
@@ -1104,7 +1121,7 @@ bool private_car_t::choose_tile(uint8 slot, plan_t &plan, koord3d &chosen)
 		// The weighted choice among one: its draw is made all the same, and
 		// whatever it gives picks the one.
 		(void)kelrand(sum);
-		at = { cand_ground[0], cand_road[0] };
+		at = { cand_ground[0], cand_road[0], cand_flat_land[0] };
 		chosen = cand_ground[0]->get_pos();
 		return true;
 	}
@@ -1118,7 +1135,7 @@ bool private_car_t::choose_tile(uint8 slot, plan_t &plan, koord3d &chosen)
 			pick = cand_start[pick + half] <= w ? (uint8)(pick + half) : pick;
 			m = (uint8)(m - half);
 		}
-		at = { cand_ground[pick], cand_road[pick] };
+		at = { cand_ground[pick], cand_road[pick], cand_flat_land[pick] };
 		chosen = cand_ground[pick]->get_pos();
 		return true;
 	}
@@ -1199,6 +1216,8 @@ void private_car_t::rdwr(loadsave_t *file)
 		file->rdwr_byte(yield_slot);
 		if(loading) {
 			yield_end = yield_slot < n ? (sint16)yield_slot : (sint16)-1;
+			// A car read anew takes its next frame's speed step.
+			coast_speed = 0;
 		}
 		file->rdwr_bool(yield_requested);
 		if(loading && ring_index >= n) {
@@ -1429,6 +1448,8 @@ void private_car_t::yield_lane_space()
 	const uint8 slot = idx_in_scope(ring_index, 3);
 	if(get_speed_limit() >= 257 && ring_slot(slot) != koord3d::invalid) {
 		yield_end = slot;
+		// A yielding car slows down: its frames do not coast.
+		coast_speed = 0;
 	}
 }
 

@@ -235,11 +235,14 @@ protected:
 
 private:
 	// A planned tile's ground and road, handed from one slot's choice to the
-	// next slot's; both null when unknown.
+	// next slot's; both null when unknown. flat_land: the ground is known to
+	// be land whose ground and way lie flat, as the neighbour search found
+	// it (false: not known, the choice asks the ground).
 	struct planned_ground_t
 	{
 		const grund_t *gr;
 		const strasse_t *road;
+		bool flat_land;
 	};
 	// What the choices of one plan share, read once: the ring size, the
 	// ring's first two slots after the index, the kind's top speed and the
@@ -361,7 +364,8 @@ private:
 	// The road the car knows on its tile: valid while the car stands at
 	// coast_pos and the count of ways made and destroyed is the one it was
 	// then (null: none known). While it is, coast_speed is the speed reached
-	// at the cap of coast_limit km/h (0: the car does not coast).
+	// at the cap of coast_limit km/h (0: the car does not coast; always 0
+	// while it yields).
 	const strasse_t *coast_road = nullptr;
 	koord3d coast_pos = koord3d::invalid;
 	uint64 coast_way_changes = 0;

@@ -409,8 +409,9 @@ TEST_F(CityCar, CandidateWeightsAtAJunction)
 
 // A plan steps from tile to tile as the grounds' neighbour search does, also
 // where a ground or its neighbour is not flat: up a ramp to a higher road,
-// past an exit of the road above onto a road a level lower, and
-// back at the dead ends.
+// past an exit of the road above onto a road a level lower, back at the
+// dead ends, and back where a ramp ends at a cliff over a road at the
+// ramp's foot (level with the ramp's ground, but not joined to it).
 TEST_F(CityCar, APlanOverARampFollowsTheGroundsNeighbourSearch)
 {
 	line(koord(1, 5), koord(3, 5));
@@ -425,13 +426,31 @@ TEST_F(CityCar, APlanOverARampFollowsTheGroundsNeighbourSearch)
 	// leads.
 	road(koord(5, 5), ribi_t::north);
 	road(koord(5, 4), ribi_t::south);
-	for(const koord start : { koord(2, 5), koord(5, 5) }) {
+	// Two rows further south the ramp rises to a cliff: the road beyond it
+	// lies at the ramp's foot.
+	line(koord(1, 8), koord(3, 8));
+	w->set_land(koord(4, 8), 0, slope_t::east);
+	road(koord(3, 8), ribi_t::east);
+	road(koord(4, 8), ribi_t::eastwest);
+	line(koord(5, 8), koord(6, 8));
+	road(koord(5, 8), ribi_t::west);
+	ASSERT_EQ(ground(koord(5, 8))->get_pos().z, ground(koord(4, 8))->get_pos().z);
+	struct case_t
+	{
+		koord start;
+		// Whether the plan goes up and down the ramp; otherwise it stays
+		// west of the cliff.
+		bool over_the_ramp;
+	};
+	for(const case_t &c : { case_t{ koord(2, 5), true }, case_t{ koord(5, 5), true }, case_t{ koord(2, 8), false } }) {
+		const koord start = c.start;
 		private_car_t *car = car_at(start);
 		ASSERT_NE(car->hop_check(), nullptr) << start.get_str();
 		const uint8 n = private_car_t::ring_size();
 		koord3d before = car->get_pos();
 		bool up = false;
 		bool down = false;
+		bool ramp = false;
 		for(uint8 i = 0; i < n; i++) {
 			const koord3d k = car->get_ring_slot(private_car_t::idx_in_scope(car->get_ring_index(), i));
 			ASSERT_NE(k, koord3d::invalid) << start.get_str() << " slot " << (int)i;
@@ -442,13 +461,23 @@ TEST_F(CityCar, APlanOverARampFollowsTheGroundsNeighbourSearch)
 				<< before.get_str() << " to " << k.get_str();
 			EXPECT_EQ(expected->get_pos(), k) << start.get_str() << " slot " << (int)i;
 			EXPECT_NE(k.y, 4) << start.get_str() << " slot " << (int)i;
+			if(!c.over_the_ramp) {
+				EXPECT_LT(k.x, 5) << start.get_str() << " slot " << (int)i;
+			}
 			up |= before.z == 0 && k.z == 1;
 			down |= before.z == 1 && k.z == 0;
+			ramp |= k.x == 4;
 			before = k;
 		}
-		// Fifteen slots over a road of six tiles: up and down the ramp.
-		EXPECT_TRUE(up) << start.get_str();
-		EXPECT_TRUE(down) << start.get_str();
+		if(c.over_the_ramp) {
+			// Fifteen slots over a road of six tiles: up and down the ramp.
+			EXPECT_TRUE(up) << start.get_str();
+			EXPECT_TRUE(down) << start.get_str();
+		}
+		else {
+			// Onto the ramp and back from its top.
+			EXPECT_TRUE(ramp) << start.get_str();
+		}
 		delete car;
 	}
 }
@@ -518,6 +547,64 @@ TEST_F(CityCar, AChoicePicksWhatTheWeightedListPicksWithTheSameDraws)
 			ground(c.crowded_at)->obj_remove(walker.get());
 			walker->set_flag(obj_t::not_on_map);
 		}
+	}
+}
+
+// A tile check's plan chooses and draws as choosing its slots one by one
+// does, under weights of 0, 1, 2 and more for crowded and free tiles, with
+// the single exits of a straight road crowded or free: a choice among one
+// draws only when its weight is 2 or more.
+TEST_F(CityCar, APlanDrawsAsItsChoicesOneByOneDo)
+{
+	line(koord(2, 5), koord(10, 5));
+	line(koord(7, 3), koord(7, 7));
+	walker_t walkers[] = { walker_t(at(5, 5)), walker_t(at(8, 5)), walker_t(at(7, 4)) };
+	for(walker_t &walker : walkers) {
+		ASSERT_TRUE(ground(walker.get_pos().get_2d())->obj_add(&walker));
+	}
+	private_car_t *car = car_at(koord(3, 5));
+	const uint8 n = private_car_t::ring_size();
+	for(const int crowded : { 0, 1, 2, 30 }) {
+		for(const int vacant : { 0, 1, 2, 100 }) {
+			char weights[160];
+			snprintf(weights, sizeof(weights),
+				"citycar_route_weight_crowded = %d\ncitycar_route_weight_vacant = %d\ncitycar_route_weight_speed = 0\n", crowded, vacant);
+			w->configure(dir, weights);
+			for(uint32 seed = 1; seed <= 12; seed++) {
+				SCOPED_TRACE(testing::Message() << "crowded " << crowded << ", vacant " << vacant << ", seed " << seed);
+				const uint8 first = private_car_t::idx_in_scope(car->get_ring_index(), 1);
+				auto clear_plan = [&]() {
+					for(uint8 k = 1; k < n; k++) {
+						car->set_ring_slot(private_car_t::idx_in_scope(car->get_ring_index(), k), koord3d::invalid);
+					}
+				};
+				clear_plan();
+				setkelrand(seed, 0);
+				ASSERT_NE(car->hop_check(), nullptr);
+				const uint32 after_plan = get_random_seed();
+				std::vector<koord3d> planned;
+				for(uint8 k = 0; k + 1 < n; k++) {
+					planned.push_back(car->get_ring_slot(private_car_t::idx_in_ring(first, k, n)));
+				}
+				clear_plan();
+				setkelrand(seed, 0);
+				for(uint8 k = 0; k + 1 < n; k++) {
+					const uint8 slot = private_car_t::idx_in_ring(first, k, n);
+					const koord3d chosen = car->find_destination(slot);
+					EXPECT_EQ(chosen, planned[k]) << "slot " << (int)k;
+					if(chosen == koord3d::invalid) {
+						break;
+					}
+					car->set_ring_slot(slot, chosen);
+				}
+				EXPECT_EQ(get_random_seed(), after_plan);
+			}
+		}
+	}
+	delete car;
+	for(walker_t &walker : walkers) {
+		ground(walker.get_pos().get_2d())->obj_remove(&walker);
+		walker.set_flag(obj_t::not_on_map);
 	}
 }
 
