@@ -412,7 +412,7 @@ void planquadrat_t::rdwr(loadsave_t *file, koord pos)
 		bool surface_read = false;
 		// Most squares begin with plain land or water, read in one piece.
 		if(ground_size == 0) {
-			if(grund_t *gr = grund_t::read_plain_surface(file, pos)) {
+			if(grund_t *gr = grund_t::read_plain_surface(file, this, pos)) {
 				data.one = gr;
 				ground_size = 1;
 				gr->set_flag(grund_t::is_kartenboden);

@@ -494,7 +494,7 @@ bool grund_t::save_plain(loadsave_t *file)
 }
 
 
-grund_t *grund_t::read_plain_surface(loadsave_t *file, koord k)
+grund_t *grund_t::read_plain_surface(loadsave_t *file, planquadrat_t *square, koord k)
 {
 	karte_t *welt = karte_t::world;
 	if(!welt || file->get_version() < 112007 || !file->is_loading()) {
@@ -506,8 +506,7 @@ grund_t *grund_t::read_plain_surface(loadsave_t *file, koord k)
 	if(file->rd_window(p) < 8 || (p[0] != boden && p[0] != wasser) || p[4] != 0 || p[5] != 0 || p[7] != 0xFF) {
 		return nullptr;
 	}
-	planquadrat_t *square = welt->access(k);
-	if(!square || square->get_boden_count() != 0) {
+	if(square->get_boden_count() != 0) {
 		return nullptr;
 	}
 	const bool water = p[0] == wasser;
@@ -530,7 +529,9 @@ grund_t *grund_t::read_plain_surface(loadsave_t *file, koord k)
 	else {
 		gr->objlist.rdwr(file, gr->pos);
 	}
-	gr->add_loaded_crossing();
+	if(gr->has_two_ways()) {
+		gr->add_loaded_crossing();
+	}
 	if(!water) {
 		// Land's end of the short-form trees, as boden_t::rdwr reads it.
 		const uint8 *e = nullptr;
