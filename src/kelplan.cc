@@ -410,6 +410,15 @@ void planquadrat_t::rdwr(loadsave_t *file, koord pos)
 		// follows (most squares have none: no grid reads for them).
 		sint8 surface_grid[4] = { 0, 0, 0, 0 };
 		bool surface_read = false;
+		// Most squares begin with plain land or water, read in one piece.
+		if(ground_size == 0) {
+			if(grund_t *gr = grund_t::read_plain_surface(file, this, pos)) {
+				data.one = gr;
+				ground_size = 1;
+				gr->set_flag(grund_t::is_kartenboden);
+				surface_read = true;
+			}
+		}
 		for(;;) {
 			const sint16 id = file->rd_obj_id();
 			if(id == -1) {

@@ -447,6 +447,163 @@ TEST(SquareRecordTest, SavedThroughTheBuffersAsWithoutThemWhereverABufferEnds)
 }
 
 
+// Loading through the buffers takes a square that begins with plain land or
+// water (heights, climate, no text, slope, no way) in one piece with its
+// type number and the trailers; any other square, and a square across a
+// buffer's end, goes value by value. Wherever the first buffer ends in the
+// map, the loaded map is the one read without the buffers, and the one
+// saved: grounds, heights, slopes, texts, climates (the bit the square keeps
+// of its own as well), water heights, the height grid and every object.
+TEST(SquareRecordTest, ReadThroughTheBuffersAsWithoutThemWhereverABufferEnds)
+{
+	clear_nature_registries();
+	read_nodes({ five_season_tree_kind("Oak", temperate_climate_bit, 1, 2000),
+		five_season_tree_kind("Birch", temperate_climate_bit, 2, 2000) });
+	baum_t::successfully_loaded();
+	test_world_t::options_t o;
+	o.textures = false;
+	auto original = std::make_unique<test_world_t>(5, 4, o);
+	{
+		test_world_t &w = *original;
+		auto plant = [&](koord k, uint8 kind, int n) {
+			grund_t *gr = w.surface(k);
+			for(int i = 0; i < n; i++) {
+				baum_t *t = new baum_t(gr->get_pos(), kind, 23 * i + 7 * kind, gr->get_grund_hang());
+				t->set_xoff((sint8)(i * 9 - 17));
+				t->set_yoff((sint8)(i * 5 - 12));
+				t->set_owner_nr((uint8)(i % 16));
+				ASSERT_TRUE(gr->obj_add(t));
+			}
+		};
+		// Plain land with and without trees, on a slope and up a height;
+		// land lying below its water height; water; land with a text; a
+		// further ground over plain land; a tree beside another object; the
+		// map's east and south edges, whose grounds keep the edge corners.
+		plant(koord(0, 0), 0, 1);
+		plant(koord(1, 0), 1, 3);
+		w.set_land(koord(2, 0), 2, slope_t::north);
+		plant(koord(2, 0), 0, 2);
+		w.set_land(koord(4, 0), 1, slope_t::northwest);
+		plant(koord(4, 0), 1, 1);
+		w.set_land(koord(0, 1), -3, slope_t::flat);
+		w.world().set_water_hgt(koord(0, 1), -1);
+		w.set_water(koord(1, 1), -2, -4);
+		w.set_water(koord(2, 1), -2, -3);
+		w.set_land(koord(3, 1), 0, slope_t::flat)->set_text("Hill");
+		plant(koord(3, 1), 0, 1);
+		w.square(koord(4, 1))->set_climate_data((uint8)(tundra_climate | 0xA0));
+		plant(koord(4, 1), 1, 2);
+		plant(koord(0, 2), 0, 1);
+		w.add_ground(new brueckenboden_t(koord3d(0, 2, 3), slope_t::flat, slope_t::north));
+		plant(koord(1, 2), 1, 1);
+		ASSERT_TRUE(w.surface(koord(1, 2))->obj_add(new zeiger_t(w.surface(koord(1, 2))->get_pos(), nullptr)));
+		w.set_land(koord(4, 3), 1, slope_t::south);
+		plant(koord(4, 3), 0, 4);
+		w.set_water(koord(3, 3), -2, -4);
+	}
+	auto describe = [](karte_t &welt) {
+		std::string out = describe_map(welt);
+		for(sint16 y = 0; y < welt.get_size().y; y++) {
+			for(sint16 x = 0; x < welt.get_size().x; x++) {
+				const planquadrat_t *square = welt.access(koord(x, y));
+				for(uint8 i = 0; i < square->get_boden_count(); i++) {
+					const grund_t *gr = square->get_boden_bei(i);
+					out += "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+					for(uint8 n = 0; n < gr->obj_count(); n++) {
+						const obj_t *obj = gr->obj_bei(n);
+						out += " " + std::to_string(obj->get_typ()) + ":" + std::to_string(obj->get_xoff()) + "/" +
+							std::to_string(obj->get_yoff()) + "/" + std::to_string(obj->get_owner_nr()) + "@" +
+							std::to_string(obj->get_pos().z);
+						if(obj->get_typ() == obj_t::baum) {
+							const baum_t *tree = static_cast<const baum_t *>(obj);
+							out += "k" + std::to_string(tree->get_tree_id()) + "a" + std::to_string(tree->get_age());
+						}
+					}
+					out += "\n";
+				}
+			}
+		}
+		return out;
+	};
+	temp_dir_t dir;
+	const std::string path = dir.file("map.sve");
+	// The header alone or with the map, saved value by value.
+	auto save = [&](bool map) {
+		loadsave_t f;
+		EXPECT_TRUE(f.wr_open(path.c_str(), loadsave_t::binary, "demo/", KEL_SAVEGAME_VER_STR));
+		if(map) {
+			rdwr_map(original->world(), f);
+		}
+		EXPECT_EQ(f.close(), nullptr);
+		return (size_t)std::filesystem::file_size(path);
+	};
+	test_world_t::options_t empty = o;
+	empty.grounds = false;
+	auto load = [&](bool buffered, size_t filler, bool keep_bits) {
+		loadsave_t f;
+		EXPECT_TRUE(f.rd_open(path.c_str()));
+		f.set_buffered(buffered);
+		// In two reads: one read takes at most a buffer.
+		std::vector<uint8> fill(filler);
+		EXPECT_EQ(f.read(fill.data(), filler / 2), filler / 2);
+		EXPECT_EQ(f.read(fill.data(), filler - filler / 2), filler - filler / 2);
+		test_world_t loaded(5, 4, empty);
+		if(keep_bits) {
+			// The bit the square keeps of its own through its grounds' records.
+			loaded.square(koord(1, 0))->set_climate_data(8);
+			loaded.square(koord(1, 1))->set_climate_data(8);
+		}
+		rdwr_map(loaded.world(), f);
+		EXPECT_FALSE(f.had_short_read());
+		f.set_buffered(false);
+		f.close();
+		return describe(loaded.world());
+	};
+	// The file's header, then the map; the files with a filler are laid
+	// out from their bytes (a world made for loading becomes the one the
+	// records are saved from).
+	auto bytes_of = [&path]() {
+		std::vector<char> bytes((size_t)std::filesystem::file_size(path));
+		FILE *fp = fopen(path.c_str(), "rb");
+		EXPECT_NE(fp, nullptr);
+		if(fp) {
+			EXPECT_EQ(fread(bytes.data(), 1, bytes.size(), fp), bytes.size());
+			fclose(fp);
+		}
+		return bytes;
+	};
+	const size_t header = save(false);
+	const std::vector<char> head = bytes_of();
+	const size_t block = save(true) - header;
+	const std::vector<char> whole = bytes_of();
+	const std::vector<char> map(whole.begin() + (long)header, whole.end());
+	ASSERT_EQ(map.size(), block);
+	auto lay_out = [&](size_t filler) {
+		FILE *fp = fopen(path.c_str(), "wb");
+		ASSERT_NE(fp, nullptr);
+		const std::vector<char> fill(filler, 0x5A);
+		fwrite(head.data(), 1, head.size(), fp);
+		fwrite(fill.data(), 1, fill.size(), fp);
+		fwrite(map.data(), 1, map.size(), fp);
+		fclose(fp);
+	};
+	const std::string plain = load(false, 0, true);
+	EXPECT_NE(plain, load(false, 0, false));
+	EXPECT_NE(plain.find("Hill"), std::string::npos);
+	EXPECT_EQ(load(true, 0, true), plain);
+	// Each filler puts the end of the first buffer at another byte of the
+	// map, from before its first byte to after its last.
+	for(size_t filler = loadsave_t::BUFFER_SIZE - block - 1; filler <= loadsave_t::BUFFER_SIZE + 1; filler++) {
+		SCOPED_TRACE(filler);
+		lay_out(filler);
+		ASSERT_EQ(load(true, filler, true), plain) << "the buffer ends " << (sint64)loadsave_t::BUFFER_SIZE - (sint64)filler
+			<< " bytes into the map";
+	}
+	original.reset();
+	clear_nature_registries();
+}
+
+
 TEST(SquareRecordDeathTest, AnUnknownGroundKindIsFatal)
 {
 	auto load = []() {

@@ -43,6 +43,12 @@ void boden_t::rdwr(loadsave_t *file)
 		file->wr_obj_id(-1);
 		return;
 	}
+	rd_short_trees(file);
+}
+
+
+void boden_t::rd_short_trees(loadsave_t *file)
+{
 	for(;;) {
 		const sint16 id = file->rd_obj_id();
 		if(id == -1) {

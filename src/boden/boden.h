@@ -23,6 +23,9 @@ public:
 	typ get_typ() const override { return boden; }
 	bool ist_natur() const override { return flags < is_halt_flag; }
 	void rdwr(loadsave_t *file) override;
+	// Loading, after the ground's record: the short form of the trees that
+	// ends a land record of version 110001 or later.
+	void rd_short_trees(loadsave_t *file);
 
 	// The index into a skin laid over a ground of a slope: the single-height
 	// slopes by the slope table, the double slopes 12 places on.

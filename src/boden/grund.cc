@@ -2,7 +2,9 @@
 // search and the ground record shared by all kinds.
 
 #include "grund.h"
+#include "boden.h"
 #include "grund_neighbour.h"
+#include "wasser.h"
 
 #include <string.h>
 
@@ -489,6 +491,58 @@ bool grund_t::save_plain(loadsave_t *file)
 		file->wr_obj_id(-1);
 	}
 	return true;
+}
+
+
+grund_t *grund_t::read_plain_surface(loadsave_t *file, planquadrat_t *square, koord k)
+{
+	karte_t *welt = karte_t::world;
+	if(!welt || file->get_version() < 112007 || !file->is_loading()) {
+		return nullptr;
+	}
+	// The type number, then the plain record of rdwr: heights, climate, no
+	// text, the slope and no way.
+	const uint8 *p = nullptr;
+	if(file->rd_window(p) < 8 || (p[0] != boden && p[0] != wasser) || p[4] != 0 || p[5] != 0 || p[7] != 0xFF) {
+		return nullptr;
+	}
+	if(square->get_boden_count() != 0) {
+		return nullptr;
+	}
+	const bool water = p[0] == wasser;
+	const sint8 z = (sint8)p[1];
+	const sint8 w = (sint8)p[2];
+	const uint8 c = p[3];
+	const uint8 plain_slope = p[6];
+	file->rd_skip(8);
+	grund_t *gr = water ? static_cast<grund_t *>(new wasser_t(koord3d(k, 0))) : new boden_t(koord3d(k, 0));
+	// What rdwr does with such a record for the square's first ground.
+	gr->pos.z = water || z < w ? w : z;
+	square->set_climate_data((uint8)((c & ~8) | (square->get_climate_data() & 8)));
+	gr->slope = plain_slope;
+	gr->settle_read_slope(welt, z, w, water);
+	gr->set_flag(dirty);
+	const uint8 *q = nullptr;
+	if(file->rd_window(q) >= 1 && q[0] == 0) {
+		file->rd_skip(1);
+	}
+	else {
+		gr->objlist.rdwr(file, gr->pos);
+	}
+	if(gr->has_two_ways()) {
+		gr->add_loaded_crossing();
+	}
+	if(!water) {
+		// Land's end of the short-form trees, as boden_t::rdwr reads it.
+		const uint8 *e = nullptr;
+		if(file->rd_window(e) >= 1 && e[0] == 0xFF) {
+			file->rd_skip(1);
+		}
+		else {
+			static_cast<boden_t *>(gr)->rd_short_trees(file);
+		}
+	}
+	return gr;
 }
 
 

@@ -111,6 +111,12 @@ public:
 	// stream's buffer has room; false, with nothing written, for any other
 	// ground, file or stream.
 	bool save_plain(loadsave_t *file);
+	// Loading: the first ground of `square`, the map's square at k, where
+	// the stream's buffer holds its type number and a plain land or water
+	// record whole, made and read as the square's general path makes and
+	// reads it; null, with nothing read, for any other ground, file or
+	// stream.
+	static grund_t *read_plain_surface(loadsave_t *file, planquadrat_t *square, koord k);
 	virtual void rotate90();
 	// The directions of the way of that waytype on this ground (those its
 	// signs leave open, or all it is built in); none without such a way.

@@ -832,8 +832,9 @@ void baum_t::take_record(const uint8 *p, uint16 len, uint16 month)
 
 
 // What take_record does, with the fields set as the members are made (the
-// bit fields written once).
-baum_t::baum_t(const uint8 *p, uint16 len, uint16 month) :
+// bit fields written once). Inline in read_in_place, its only caller: a load
+// makes most of its trees so.
+[[gnu::always_inline]] inline baum_t::baum_t(const uint8 *p, uint16 len, uint16 month) :
 	obj_t(),
 	birth_month(birth_month_of_record(p, month)),
 	tree_id(kind_of_whole_record(p, len)),
