@@ -947,6 +947,14 @@ void karte_t::init(settings_t *sets, const sint8 *h_field)
 	intr_disable();
 	step_mode = STEP_MODE_PAUSED;
 
+	// A drag begun on the old map ends with it; its markers must leave
+	// before the old grounds delete them.
+	for(tool_t *tool : selected_tool) {
+		if(two_click_tool_t *two = dynamic_cast<two_click_tool_t *>(tool)) {
+			two->restart();
+		}
+	}
+	two_click_start = koord3d::invalid;
 	if(plan) {
 		destroy();
 	}
