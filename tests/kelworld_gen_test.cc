@@ -15,6 +15,8 @@
 #include "descriptor/ground_desc.h"
 #include "utils/sha1.h"
 #include "heightmapimg/height_map_image.h"
+#include "network/network_cmd_ingame.h"
+#include "network/network_cmd_join.h"
 #include "obj/leitung2.h"
 #include "obj/zeiger.h"
 #include "support/fake_window_services.h"
@@ -348,6 +350,34 @@ TEST_F(WorldGenTest, ANewGameEndsADragBegunOnTheOldMap)
 	// Nothing of the tool is left on the map when the test's tool goes.
 	click(koord(7, 7));
 	w.init(&again, nullptr);
+}
+
+
+// A network game belongs to its world: a new game, made while serving,
+// forgets the clients' readiness for the old map and the commands queued
+// for its steps; made as a client, it leaves the server's game.
+TEST_F(WorldGenTest, ANewGameLeavesTheNetworkGameOfTheOldWorld)
+{
+	settings_t s = map_settings(16, 16);
+	const bool saved_network = env_t::networkmode;
+	const uint16 saved_server = env_t::server;
+	for(const uint16 server : { (uint16)13353, (uint16)0 }) {
+		SCOPED_TRACE(server ? "server" : "client");
+		karte_t &w = create(s, 1);
+		env_t::networkmode = true;
+		env_t::server = server;
+		w.set_map_counter(1234);
+		w.command_queue_append(new nwc_check_t(5, 1234, checklist_t(), 4));
+		ASSERT_EQ(w.get_next_command_step(), 5u);
+		settings_t again = s;
+		w.init(&again, nullptr);
+		EXPECT_EQ(w.get_next_command_step(), 0xFFFFFFFFu);
+		EXPECT_FALSE(nwc_ready_t::is_map_counter_known(1234));
+		EXPECT_EQ(env_t::networkmode, server != 0);
+		nwc_ready_t::clear_map_counters();
+		env_t::networkmode = saved_network;
+		env_t::server = saved_server;
+	}
 }
 
 
