@@ -1,7 +1,8 @@
 // A new game goes as it would in a fresh program, whatever ran before it in
 // this one: the same settings and the same synchronised random numbers give
 // the same world, month by month and byte for byte in its savegame, after
-// another game, after a load and after a game with companies.
+// another game, after a load and after a game with companies; a loaded game
+// goes on alike however many games ran before it.
 
 #include "kelworld.h"
 
@@ -70,10 +71,10 @@ protected:
 	// Starts the new game and runs it `months` months through the main loop
 	// in fast forward. A new game goes on with the synchronised generator
 	// where the last game left it, as the start-up and the new-world window
-	// have it; the runs start it alike to compare what else carries over.
+	// have it (and a load outside a network game); the runs start it alike
+	// to compare what else carries over.
 	record_t play(bool companies, int months, const std::string &file, const settings_t &s0 = new_game_settings())
 	{
-		record_t r;
 		karte_t *w = world();
 		settings_t s = s0;
 		setkelrand(5489u, 0xFFFFFFFFu);
@@ -89,6 +90,21 @@ protected:
 				}
 			}
 		}
+		return run(months, file);
+	}
+
+	// Loads the game and runs it as above.
+	record_t play_loaded(const std::string &game, int months, const std::string &file)
+	{
+		setkelrand(5489u, 0xFFFFFFFFu);
+		EXPECT_TRUE(world()->load(game.c_str()));
+		return run(months, file);
+	}
+
+	record_t run(int months, const std::string &file)
+	{
+		record_t r;
+		karte_t *w = world();
 		w->set_pause(false);
 		w->set_fast_forward(true);
 		r.digests.push_back(network_test_hooks_t::world_digest(w));
@@ -126,7 +142,7 @@ protected:
 } // namespace
 
 
-TEST_F(FreshNewGame, SameNewGameGoesAlikeAfterAGameAndAfterALoad)
+TEST_F(FreshNewGame, SameNewGameOrLoadGoesAlikeAfterOtherGamesAndLoads)
 {
 	in_own_process([&] {
 		options_t o;
@@ -145,6 +161,11 @@ TEST_F(FreshNewGame, SameNewGameGoesAlikeAfterAGameAndAfterALoad)
 		const record_t first = play(true, months, file);
 		EXPECT_GT(first.convoys, 0u) << "the companies should have built";
 		EXPECT_GT(first.stops, 0u);
+		// A saved game, loaded and played on now and again at the end.
+		const std::string kept = dir.file("kept.sve");
+		ASSERT_TRUE(world()->save(kept.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+		const std::string loaded_file = dir.file("loaded.sve");
+		const record_t loaded = play_loaded(kept, months, loaded_file);
 		// Right after it.
 		expect_same(first, play(true, months, file), "after the same game");
 		// After a game of the same map without companies.
@@ -174,6 +195,8 @@ TEST_F(FreshNewGame, SameNewGameGoesAlikeAfterAGameAndAfterALoad)
 		ASSERT_TRUE(world()->save(other.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
 		ASSERT_TRUE(world()->load(other.c_str()));
 		expect_same(first, play(true, months, file), "after a load of a turned game");
+		play(false, months, other);
+		expect_same(loaded, play_loaded(kept, months, loaded_file), "the saved game loaded again after all these");
 		dr_set_clock(nullptr);
 		dr_set_sleep(nullptr);
 	});
