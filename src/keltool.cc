@@ -768,6 +768,14 @@ bool two_click_tool_t::exit(player_t *player)
 }
 
 
+void two_click_tool_t::restart()
+{
+	first_click = true;
+	start = koord3d::invalid;
+	cleanup(true);
+}
+
+
 void two_click_tool_t::start_at(koord3d &new_start)
 {
 	first_click = false;

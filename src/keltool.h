@@ -414,6 +414,10 @@ public:
 	bool is_first_click() const { return first_click; }
 	const koord3d &get_start() const { return start; }
 
+	// Back at the first click with no marker left, before the map the drag
+	// was begun on goes for a new one: the markers stand on its grounds.
+	void restart();
+
 	// Removes the preview markers (and with delete_start_marker the start
 	// marker) and the static tooltip.
 	void cleanup(bool delete_start_marker);

@@ -36,6 +36,7 @@
 #include "descriptor/way_desc.h"
 #include "display/kelgraph.h"
 #include "display/viewport.h"
+#include "network/network.h"
 #include "ifc/window_services.h"
 #include "player/kelplay.h"
 #include "utils/kelrandom.h"
@@ -944,9 +945,29 @@ void karte_t::distribute_cities(sint32 new_cities, sint32 mean_citizens, sint16 
 void karte_t::init(settings_t *sets, const sint8 *h_field)
 {
 	clear_random_mode(7);
+	// A network game belongs to the world it plays on: a server's clients
+	// joined that world and start over, a client leaves, and no command
+	// meant for the old world reaches the new one.
+	if(env_t::networkmode) {
+		if(env_t::server) {
+			network_reset_server();
+		}
+		else {
+			network_core_shutdown();
+		}
+	}
+	clear_command_queue();
 	intr_disable();
 	step_mode = STEP_MODE_PAUSED;
 
+	// A drag begun on the old map ends with it; its markers must leave
+	// before the old grounds delete them.
+	for(tool_t *tool : selected_tool) {
+		if(two_click_tool_t *two = dynamic_cast<two_click_tool_t *>(tool)) {
+			two->restart();
+		}
+	}
+	two_click_start = koord3d::invalid;
 	if(plan) {
 		destroy();
 	}

@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "kelworld.h"
+#include "keltool.h"
 #include "bauer/fabrikbauer.h"
 #include "boden/grund.h"
 #include "dataobj/environment.h"
 #include "descriptor/ground_desc.h"
 #include "utils/sha1.h"
 #include "heightmapimg/height_map_image.h"
+#include "network/network_cmd_ingame.h"
+#include "network/network_cmd_join.h"
 #include "obj/leitung2.h"
 #include "obj/zeiger.h"
 #include "support/fake_window_services.h"
@@ -280,6 +283,100 @@ TEST_F(WorldGenTest, ANewGameStartsThePowerPaymentPeriodAfresh)
 			create(again, 1);
 		}
 		EXPECT_EQ(senke_t::get_payment_timer(), 0u) << (same_world ? "init on the old world" : "a new world");
+	}
+}
+
+
+// A two-click tool that notes the ranges it builds; every position may end
+// a range, so the first click only sets the start and its marker.
+class drag_probe_tool_t : public two_click_tool_t
+{
+public:
+	drag_probe_tool_t() : two_click_tool_t(GENERAL_TOOL | TOOL_FOREST) {}
+	bool is_init_network_save() const override { return true; }
+	std::vector<std::pair<koord3d, koord3d>> built;
+
+protected:
+	void mark_tiles(player_t *, const koord3d &, const koord3d &) override {}
+	const char *do_work(player_t *, const koord3d &from, const koord3d &to) override
+	{
+		built.push_back({ from, to });
+		return nullptr;
+	}
+	uint8 is_valid_pos(player_t *, const koord3d &, const char *&, const koord3d &) override { return POS_VALID_ENDPOINT; }
+};
+
+
+// A drag begun on the old map ends with it: a new game, made on the world
+// of the last one, starts the selected two-click tool at its first click,
+// and the start marker left the map with the old grounds without being
+// touched again.
+TEST_F(WorldGenTest, ANewGameEndsADragBegunOnTheOldMap)
+{
+	settings_t s = map_settings(16, 16);
+	s.set_lakes(false);
+	karte_t &w = create(s, 1);
+	drag_probe_tool_t tool;
+	player_t *company = w.get_player(0);
+	w.set_tool(&tool, company);
+	ASSERT_EQ(w.get_tool(0), &tool);
+	auto click = [&](koord k) {
+		const koord3d pos = w.access(k)->get_kartenboden()->get_pos();
+		tool.flags = TOOL_FLAG_LOCAL;
+		tool.work(company, pos);
+		tool.flags = 0;
+		return pos;
+	};
+	const koord3d old_start = click(koord(3, 3));
+	ASSERT_FALSE(tool.is_first_click());
+	ASSERT_NE(w.access(koord(3, 3))->get_kartenboden()->suche_obj(obj_t::zeiger), nullptr);
+
+	settings_t again = s;
+	again.set_map_number(34);
+	w.init(&again, nullptr);
+	ASSERT_TRUE(tool.is_first_click()) << "the drag from " << old_start.get_str() << " goes on";
+	EXPECT_EQ(tool.get_start(), koord3d::invalid);
+	EXPECT_EQ(w.get_two_click_start(), koord3d::invalid);
+
+	// The tool works on the new map as on a fresh one: a drag of two clicks
+	// there, with its marker on the new map while it lasts.
+	w.set_tool(&tool, w.get_player(0));
+	company = w.get_player(0);
+	const koord3d from = click(koord(5, 5));
+	EXPECT_NE(w.access(koord(5, 5))->get_kartenboden()->suche_obj(obj_t::zeiger), nullptr);
+	const koord3d to = click(koord(9, 5));
+	EXPECT_EQ(tool.built, (std::vector<std::pair<koord3d, koord3d>>{ { from, to } }));
+	EXPECT_EQ(w.access(koord(5, 5))->get_kartenboden()->suche_obj(obj_t::zeiger), nullptr);
+	// Nothing of the tool is left on the map when the test's tool goes.
+	click(koord(7, 7));
+	w.init(&again, nullptr);
+}
+
+
+// A network game belongs to its world: a new game, made while serving,
+// forgets the clients' readiness for the old map and the commands queued
+// for its steps; made as a client, it leaves the server's game.
+TEST_F(WorldGenTest, ANewGameLeavesTheNetworkGameOfTheOldWorld)
+{
+	settings_t s = map_settings(16, 16);
+	const bool saved_network = env_t::networkmode;
+	const uint16 saved_server = env_t::server;
+	for(const uint16 server : { (uint16)13353, (uint16)0 }) {
+		SCOPED_TRACE(server ? "server" : "client");
+		karte_t &w = create(s, 1);
+		env_t::networkmode = true;
+		env_t::server = server;
+		w.set_map_counter(1234);
+		w.command_queue_append(new nwc_check_t(5, 1234, checklist_t(), 4));
+		ASSERT_EQ(w.get_next_command_step(), 5u);
+		settings_t again = s;
+		w.init(&again, nullptr);
+		EXPECT_EQ(w.get_next_command_step(), 0xFFFFFFFFu);
+		EXPECT_FALSE(nwc_ready_t::is_map_counter_known(1234));
+		EXPECT_EQ(env_t::networkmode, server != 0);
+		nwc_ready_t::clear_map_counters();
+		env_t::networkmode = saved_network;
+		env_t::server = saved_server;
 	}
 }
 
