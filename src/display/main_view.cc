@@ -128,6 +128,10 @@ void pause_while_hiding()
 	pthread_mutex_unlock(&hide_mutex);
 }
 
+// The view whose picture the screen got last: the notes of what was drawn
+// over the screen since are relative to it.
+const main_view_t *screen_shows = nullptr;
+
 // The distance of a tile from the cursor for hiding under it.
 sint32 cursor_distance(koord a, koord cursor)
 {
@@ -427,7 +431,7 @@ void main_view_t::display(bool force_dirty)
 		return;
 	}
 	if(screen && view_count > 0) {
-		memcpy(screen + view_first, view_pixels.data() + view_first, view_count * sizeof(system_color_t));
+		copy_to_screen(screen, whole, view_rect);
 	}
 
 	const koord o = viewport->get_world_position() + viewport->get_viewport_ij_offset();
@@ -509,6 +513,35 @@ void main_view_t::display(bool force_dirty)
 	}
 
 	KEL_ASSERT(rs == get_random_seed(), "rs == get_random_seed()");
+}
+
+
+void main_view_t::copy_to_screen(system_color_t *screen, bool whole, const scr_rect &view_rect)
+{
+	const size_t width = (size_t)display_get_width();
+	if(whole || screen != copied_to || screen_shows != this) {
+		// Nothing is known of what the screen holds.
+		const size_t first = (size_t)view_rect.y * width, count = (size_t)view_rect.h * width;
+		memcpy(screen + first, view_pixels.data() + first, count * sizeof(system_color_t));
+	}
+	else {
+		// Elsewhere the screen shows the picture already: it was copied there
+		// and nothing was drawn over it or into it since.
+		for(const scr_rect &r : redraw_rects) {
+			display_mark_drawn(r.x, r.y, r.x + r.w - 1, r.y + r.h - 1);
+		}
+		display_drawn_runs(view_rect, copy_runs);
+		for(const scr_rect &r : copy_runs) {
+			const size_t bytes = (size_t)r.w * sizeof(system_color_t);
+			for(sint32 y = r.y; y < r.y + r.h; y++) {
+				const size_t at = (size_t)y * width + (size_t)r.x;
+				memcpy(screen + at, view_pixels.data() + at, bytes);
+			}
+		}
+	}
+	copied_to = screen;
+	screen_shows = this;
+	display_clear_drawn();
 }
 
 
