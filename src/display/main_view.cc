@@ -145,6 +145,31 @@ sint32 floor_div(sint32 a, sint32 b)
 }
 
 
+// Walks the tiles of screen row r that reach into the columns [from, to),
+// left to right: fn(x, pos) with the tile's left edge and its position on
+// the map. The columns of a row alternate in parity; the walk starts at the
+// first one whose tile reaches past `from`, so every tile it hands over
+// does.
+template<class F>
+[[gnu::always_inline]] inline void each_tile_of_row(sint32 r, sint32 from, sint32 to, sint32 w, sint32 dpy_width, sint32 xo,
+                                                   koord o, F &&fn)
+{
+	const sint32 hw = w / 2;
+	sint32 c = -2 - ((r + dpy_width) & 1);
+	const sint32 skip = floor_div(from - w - xo, hw) + 1;
+	if(skip > c) {
+		c += (skip - c + 1) & ~1;
+	}
+	for(;; c += 2) {
+		const sint32 x = xo + c * hw;
+		if(x >= to) {
+			break;
+		}
+		fn(x, koord((sint16)(o.x + ((r + c) >> 1)), (sint16)(o.y + ((r - c) >> 1))));
+	}
+}
+
+
 sint32 slice_top()
 {
 	return grund_t::underground_mode == grund_t::ugm_level ? grund_t::underground_level : 127;
@@ -690,17 +715,7 @@ bool main_view_t::look_at_changes(bool whole, bool water_changed, sint16 y_min, 
 	bool map_edge = false;
 	for(sint32 r = y_min; r < y_max_in + 64; r++) {
 		bool ground_in_view = false;
-		sint32 c = -2 - ((r + dpy_width) & 1);
-		const sint32 skip = floor_div(left - w - xo, hw) + 1;
-		if(skip > c) {
-			c += (skip - c + 1) & ~1;
-		}
-		for(;; c += 2) {
-			const sint32 x = xo + c * hw;
-			if(x >= right) {
-				break;
-			}
-			const koord pos((sint16)(o.x + ((r + c) >> 1)), (sint16)(o.y + ((r - c) >> 1)));
+		each_tile_of_row(r, left, right, w, dpy_width, xo, o, [&](sint32 x, koord pos) {
 			const planquadrat_t *plan = world->access(pos);
 			const grund_t *gr0 = plan ? plan->get_kartenboden() : nullptr;
 			if(!gr0) {
@@ -718,12 +733,12 @@ bool main_view_t::look_at_changes(bool whole, bool water_changed, sint16 y_min, 
 				else {
 					outside_boxes.push_back(f);
 				}
-				continue;
+				return;
 			}
 			const sint32 y = ground_y(r, gr0);
 			ground_in_view = ground_in_view || (y - w < bottom && y + w > top);
 			if(!(y - 3 * w < bottom && y + w > top)) {
-				continue;
+				return;
 			}
 			bool changed = false, moving = false;
 			sint32 y_high = y, y_low = y;
@@ -787,7 +802,7 @@ bool main_view_t::look_at_changes(bool whole, bool water_changed, sint16 y_min, 
 				plan->display_obj((sint16)x, (sint16)y, (sint16)w, true, (sint8)hmin, (sint8)hmax, 0);
 				display_set_box_sink(nullptr, nullptr);
 			}
-		}
+		});
 		// A whole redraw walks no row past the first one beyond y_max that
 		// draws no ground.
 		if(r >= y_max_in - 1 && !ground_in_view) {
@@ -878,24 +893,10 @@ void main_view_t::draw_tiles(koord lt, koord wh, sint16 y_min_in, sint16 y_max_i
 	// Walks the tiles of screen row r that reach into [from, to), left to
 	// right: fn(x, pos, plan, surface), plan and surface null off the map.
 	auto each_tile_in = [&](sint32 r, sint32 from, sint32 to, auto &&fn) {
-		sint32 c = -2 - ((r + dpy_width) & 1);
-		// The first column whose tile reaches past `from`, of the row's parity.
-		const sint32 skip = floor_div(from - w - xo, hw) + 1;
-		if(skip > c) {
-			c += (skip - c + 1) & ~1;
-		}
-		for(;; c += 2) {
-			const sint32 x = xo + c * hw;
-			if(x >= to) {
-				break;
-			}
-			if(x + w <= from) {
-				continue;
-			}
-			const koord pos((sint16)(o.x + ((r + c) >> 1)), (sint16)(o.y + ((r - c) >> 1)));
+		each_tile_of_row(r, from, to, w, dpy_width, xo, o, [&](sint32 x, koord pos) {
 			const planquadrat_t *plan = world->access(pos);
 			fn(x, pos, plan, plan ? plan->get_kartenboden() : nullptr);
-		}
+		});
 	};
 	auto ground_y = [&](sint32 r, const grund_t *gr) {
 		return yo + r * qw - ((w * s * std::min<sint32>(gr->get_hoehe(), top_limit)) >> 6);
