@@ -425,11 +425,36 @@ void main_view_t::display(bool force_dirty)
 		// tiles again and again: past the tiles of two passes over the view
 		// (a rectangle's tiles draw only their parts within it), one pass
 		// costs less.
+		auto walk_cost = [w](const scr_rect &r) { return (sint64)(r.w + 2 * w) * (sint64)(r.h + 6 * w); };
 		sint64 walked = 0;
 		for(const scr_rect &r : redraw_rects) {
-			walked += (sint64)(r.w + 2 * w) * (sint64)(r.h + 6 * w);
+			walked += walk_cost(r);
 		}
-		whole = whole || walked > 2 * (sint64)disp_width * (sint64)(view_height + 6 * w);
+		const sint64 most = 2 * (sint64)disp_width * (sint64)(view_height + 6 * w);
+		if(!whole && walked > most && redraw_rects.size() <= 512) {
+			// Rectangles whose box walks fewer tiles than they do apart are
+			// drawn as that box (bands along a coast instead of its steps).
+			for(size_t i = 0; i < redraw_rects.size(); i++) {
+				for(size_t j = i + 1; j < redraw_rects.size(); j++) {
+					const scr_rect &a = redraw_rects[i], &b = redraw_rects[j];
+					const sint16 x1 = std::min(a.x, b.x), y1 = std::min(a.y, b.y);
+					const sint16 x2 = (sint16)std::max(a.x + a.w, b.x + b.w), y2 = (sint16)std::max(a.y + a.h, b.y + b.h);
+					const scr_rect u(x1, y1, (sint16)(x2 - x1), (sint16)(y2 - y1));
+					if(walk_cost(u) <= walk_cost(a) + walk_cost(b)) {
+						redraw_rects[i] = u;
+						redraw_rects[j] = redraw_rects.back();
+						redraw_rects.pop_back();
+						// The box may now take in rectangles passed over.
+						j = i;
+					}
+				}
+			}
+			walked = 0;
+			for(const scr_rect &r : redraw_rects) {
+				walked += walk_cost(r);
+			}
+		}
+		whole = whole || walked > most;
 		if(!whole && edge_in_sight) {
 			// What no tile covers beside the map's edge shows the background,
 			// as after a whole redraw that fills it: a rectangle reaching past

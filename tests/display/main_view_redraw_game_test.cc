@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -345,9 +346,10 @@ TEST_F(ViewRedrawGameTest, EveryFrameShowsWhatAWholeRedrawShows)
 
 
 // The water animates in the view: a frame that finds the water's stage
-// changed redraws the squares that draw water or a beach (or the whole view,
-// when their rectangles would cost more), and every frame shows what a whole
-// redraw shows.
+// changed redraws the squares that draw water or a beach (in boxes around
+// the thin rectangles along a shore, or the whole view, when their
+// rectangles would cost more), and every frame shows what a whole redraw
+// shows.
 TEST_F(ViewRedrawGameTest, AnimatedWaterShowsWhatAWholeRedrawShows)
 {
 	in_own_process([&] {
@@ -356,43 +358,56 @@ TEST_F(ViewRedrawGameTest, AnimatedWaterShowsWhatAWholeRedrawShows)
 		ASSERT_GT(ground_desc_t::water_animation_stages, 1u);
 
 		// A square of water beside land, with the least water around it: the
-		// view shows a coast, not a sea. Far enough from the map's edge that
-		// the view stays within the map.
+		// view shows a coast, not a sea; and then one with water on about
+		// half the squares around it: a shore whose squares of water mark so
+		// many thin rectangles along its steps that they are drawn as boxes
+		// around them. Far enough from the map's edge that the view stays
+		// within the map.
 		const koord size = welt->get_size();
 		auto water_at = [&](sint16 x, sint16 y) { return welt->access(koord(x, y))->get_kartenboden()->is_water(); };
-		koord coast = koord::invalid;
-		int least = 1 << 30;
-		for(sint16 y = (sint16)(size.y / 4); y < size.y * 3 / 4; y++) {
-			for(sint16 x = (sint16)(size.x / 4); x < size.x * 3 / 4; x++) {
-				if(!water_at(x, y) || water_at((sint16)(x + 1), y)) {
-					continue;
-				}
-				int around = 0;
-				for(sint16 dy = -8; dy < 8; dy++) {
-					for(sint16 dx = -8; dx < 8; dx++) {
-						around += water_at((sint16)(x + dx), (sint16)(y + dy)) ? 1 : 0;
+		auto coast_with = [&](bool half) {
+			koord coast = koord::invalid;
+			int best = 1 << 30;
+			for(sint16 y = (sint16)(size.y / 4); y < size.y * 3 / 4; y++) {
+				for(sint16 x = (sint16)(size.x / 4); x < size.x * 3 / 4; x++) {
+					if(!water_at(x, y) || water_at((sint16)(x + 1), y)) {
+						continue;
+					}
+					int around = 0;
+					for(sint16 dy = -8; dy < 8; dy++) {
+						for(sint16 dx = -8; dx < 8; dx++) {
+							around += water_at((sint16)(x + dx), (sint16)(y + dy)) ? 1 : 0;
+						}
+					}
+					const int off = half ? std::abs(around - 128) : around;
+					if(off < best) {
+						best = off;
+						coast = koord(x, y);
 					}
 				}
-				if(around < least) {
-					least = around;
-					coast = koord(x, y);
-				}
 			}
-		}
-		ASSERT_NE(coast, koord::invalid) << "the map has no coast";
-		look_at(coast);
-		step_frames(2);
+			return coast;
+		};
 
 		main_view_t whole(welt);
-		int stages = 0;
-		intr_disable();
-		for(int i = 0; i < 60; i++) {
-			const sint16 stage = wasser_t::stage;
-			const std::string diff = next_frame(whole, [&] { stages += wasser_t::stage != stage ? 1 : 0; });
-			ASSERT_TRUE(diff.empty()) << "frame " << i << ": " << diff;
+		for(const bool shore : { false, true }) {
+			const koord coast = coast_with(shore);
+			ASSERT_NE(coast, koord::invalid) << "the map has no coast";
+			look_at(coast);
+			step_frames(2);
+			frames = partial = 0;
+			int stages = 0;
+			intr_disable();
+			for(int i = 0; i < 60; i++) {
+				const sint16 stage = wasser_t::stage;
+				const std::string diff = next_frame(whole, [&] { stages += wasser_t::stage != stage ? 1 : 0; });
+				ASSERT_TRUE(diff.empty()) << (shore ? "the shore" : "the coast") << ", frame " << i << ": " << diff;
+			}
+			EXPECT_GT(stages, 5) << "the water hardly animated";
+			// Along the shore too a new stage of the water draws a part.
+			EXPECT_GT(partial * (shore ? 20 : 4), frames * (shore ? 19 : 3)) << (shore ? "the shore: " : "the coast: ")
+				<< partial << " of " << frames << " frames drew a part of the view";
 		}
-		EXPECT_GT(stages, 5) << "the water hardly animated";
-		EXPECT_GT(partial * 4, frames * 3) << partial << " of " << frames << " frames drew a part of the view";
 	});
 }
 
