@@ -434,6 +434,9 @@ void main_view_t::display(bool force_dirty)
 		if(!whole && walked > most && redraw_rects.size() <= 512) {
 			// Rectangles whose box walks fewer tiles than they do apart are
 			// drawn as that box (bands along a coast instead of its steps).
+			// Boxes may overlap other rectangles: each draws its pixels anew
+			// from the grounds (and the background) up, so a pixel drawn
+			// twice is drawn alike.
 			for(size_t i = 0; i < redraw_rects.size(); i++) {
 				for(size_t j = i + 1; j < redraw_rects.size(); j++) {
 					const scr_rect &a = redraw_rects[i], &b = redraw_rects[j];
@@ -455,16 +458,6 @@ void main_view_t::display(bool force_dirty)
 			}
 		}
 		whole = whole || walked > most;
-		if(!whole && edge_in_sight) {
-			// What no tile covers beside the map's edge shows the background,
-			// as after a whole redraw that fills it: a rectangle reaching past
-			// the edge is filled before its tiles are drawn again.
-			for(const scr_rect &r : redraw_rects) {
-				if(reaches_outside(r)) {
-					display_background(r.x, r.y, r.w, r.h, false);
-				}
-			}
-		}
 	}
 
 	if(whole) {
@@ -885,6 +878,12 @@ void main_view_t::display_rects(const std::vector<scr_rect> &rects, sint16 strip
 			continue;
 		}
 		const scr_rect cut((sint16)x1, (sint16)y1, (sint16)(x2 - x1), (sint16)(y2 - y1));
+		if(edge_in_sight && reaches_outside(r)) {
+			// What no tile covers beside the map's edge shows the background,
+			// as after a whole redraw that fills it: a rectangle reaching past
+			// the edge is filled right before its tiles are drawn again.
+			display_background(cut.x, cut.y, cut.w, cut.h, false);
+		}
 		clear_all_poly_clip(clip_num);
 		display_set_clip_wh(cut.x, cut.y, cut.w, cut.h, clip_num);
 		draw_tiles(lt, wh, y_min, y_max, false, clip_num, &cut);

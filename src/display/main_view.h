@@ -38,7 +38,8 @@ public:
 
 	// The same region redrawn within each of the rectangles (cut to the
 	// columns stripe_x .. stripe_x + stripe_w - 1), as a whole redraw of the
-	// region would draw it there.
+	// region would draw it there, whatever the rectangles drawn before
+	// left there.
 	void display_rects(const std::vector<scr_rect> &rects, sint16 stripe_x, sint16 stripe_w, koord lt, koord wh,
 	                   sint16 y_min, sint16 y_max, sint8 clip_num);
 
