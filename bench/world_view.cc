@@ -20,6 +20,7 @@
 #include "descriptor/reader/obj_reader.h"
 #include "display/kelgraph.h"
 #include "display/kelgraph_images.h"
+#include "display/kelgraph_prims.h"
 #include "display/main_view.h"
 #include "display/viewport.h"
 #include "pakwriter/goods_ground_nodes.h"
@@ -160,27 +161,38 @@ void BM_WorldView(benchmark::State &state)
 }
 BENCHMARK(BM_WorldView)->ArgsProduct({ benchmark::CreateDenseRange(0, ZOOM_STEPS - 1, 1), { 1, 8 } })->UseRealTime();
 
-// Frames that redraw only what changed: argument 0 the squares whose
-// ground is flagged changed before each frame (spread over the view's
-// middle), argument 1 the drawing threads; at 64-pixel tiles. Against
-// BM_WorldView's whole frames of zoom 3.
-void BM_WorldViewChanged(benchmark::State &state)
+// Frames that redraw only what changed, at 64-pixel tiles, the view centred
+// on `centre`: before each frame argument 0 squares near it are flagged
+// changed and, when `water` asks for it, the water takes its next stage
+// every other frame (as at ten frames a second and a stage every 250 ms or
+// so); after each, a box is drawn over the view, as a window, the cursor
+// or a tooltip is, so that the next frame copies it over again. Argument
+// 1: the drawing threads.
+void changed_frames(benchmark::State &state, koord centre, bool water)
 {
 	scene_t &s = scene();
 	set_zoom_factor(3);
 	env_t::num_threads = (uint8)state.range(1);
 	viewport_t *vp = s.world->get_viewport();
 	vp->metrics_updated();
-	vp->change_world_position(koord(MAP / 2, MAP / 2), 0, 0);
+	vp->change_world_position(centre, 0, 0);
 	s.view->display(true);
 	const int changed = (int)state.range(0);
+	const uint16 stages = std::max<uint16>(ground_desc_t::water_animation_stages, 1);
 	uint32 frame = 0, whole = 0;
 	for(auto _ : state) {
 		for(int i = 0; i < changed; i++) {
-			const koord k((sint16)(MAP / 2 - 8 + (int)((frame * 7 + (uint32)i * 5) % 16)), (sint16)(MAP / 2 - 8 + (int)((frame * 3 + (uint32)i * 11) % 16)));
+			const koord k((sint16)(centre.x - 8 + (int)((frame * 7 + (uint32)i * 5) % 16)),
+			              (sint16)(centre.y - 8 + (int)((frame * 3 + (uint32)i * 11) % 16)));
 			s.world->access(k)->get_kartenboden()->set_flag(grund_t::dirty);
 		}
+		if(water) {
+			const sint16 stage = (sint16)((frame / 2 + 1) % stages);
+			wasser_t::change_stage = stage != wasser_t::stage;
+			wasser_t::stage = stage;
+		}
 		s.view->display(false);
+		display_fillbox_wh_rgb(600, 300, 400, 300, 0x7BEF, true);
 		// The frame's end: its marks are sent (here to nowhere).
 		display_flush_buffer_to([](void *, int, int, int, int) {}, nullptr);
 		whole += s.view->drew_whole_view() ? 1 : 0;
@@ -189,50 +201,27 @@ void BM_WorldViewChanged(benchmark::State &state)
 	}
 	state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 	state.counters["whole_frames"] = (double)whole;
+	if(water) {
+		state.counters["water_stages"] = stages;
+	}
+}
+
+// Against BM_WorldView's whole frames of zoom 3: the view's middle.
+void BM_WorldViewChanged(benchmark::State &state)
+{
+	changed_frames(state, koord(MAP / 2, MAP / 2), false);
 }
 BENCHMARK(BM_WorldViewChanged)->ArgsProduct({ { 0, 8, 64 }, { 1, 8 } })->UseRealTime();
+// A fixed number of frames, so that instruction counts compare.
+BENCHMARK(BM_WorldViewChanged)->ArgsProduct({ { 0, 8 }, { 1 } })->Iterations(40)->UseRealTime();
 
-// The same frames over the coast of the sea in the map's corner, the
-// map's edge in sight, the water's animation taking its next stage before
-// every other frame:
-// argument 0 the squares flagged changed near the coast, argument 1 the
-// drawing threads.
+// Over the coast of the sea in the map's corner, the coast across the
+// middle of the view and the map's west edge in its upper left, the water
+// animating.
 void BM_WorldViewSeaAndEdge(benchmark::State &state)
 {
-	scene_t &s = scene();
-	set_zoom_factor(3);
-	env_t::num_threads = (uint8)state.range(1);
-	viewport_t *vp = s.world->get_viewport();
-	vp->metrics_updated();
-	// The coast across the middle of the view, the map's west edge in
-	// its upper left.
-	const koord centre(20, 40);
-	vp->change_world_position(centre, 0, 0);
-	s.view->display(true);
-	const int changed = (int)state.range(0);
-	const uint16 stages = std::max<uint16>(ground_desc_t::water_animation_stages, 1);
-	uint32 frame = 0, whole = 0;
-	for(auto _ : state) {
-		for(int i = 0; i < changed; i++) {
-			const koord k((sint16)(centre.x - 8 + (int)((frame * 7 + (uint32)i * 5) % 16)), (sint16)(centre.y - 8 + (int)((frame * 3 + (uint32)i * 11) % 16)));
-			s.world->access(k)->get_kartenboden()->set_flag(grund_t::dirty);
-		}
-		// Every other frame, as at ten frames a second and a stage every
-		// 250 ms or so.
-		const sint16 stage = (sint16)((frame / 2 + 1) % stages);
-		wasser_t::change_stage = stage != wasser_t::stage;
-		wasser_t::stage = stage;
-		s.view->display(false);
-		display_flush_buffer_to([](void *, int, int, int, int) {}, nullptr);
-		whole += s.view->drew_whole_view() ? 1 : 0;
-		frame++;
-		benchmark::DoNotOptimize(textur);
-	}
-	state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
-	state.counters["whole_frames"] = (double)whole;
-	state.counters["water_stages"] = stages;
+	changed_frames(state, koord(20, 40), true);
 }
-// A fixed number of frames, so that instruction counts compare.
 BENCHMARK(BM_WorldViewSeaAndEdge)->ArgsProduct({ { 0, 8 }, { 1 } })->Iterations(40)->UseRealTime();
 
 } // namespace

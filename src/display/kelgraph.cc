@@ -22,6 +22,7 @@
 // --- the frame buffer ------------------------------------------------------
 
 system_color_t *textur = nullptr;
+system_color_t *screen_buffer = nullptr;
 sint16 disp_width = 640;
 sint16 disp_actual_width = 640;
 sint16 disp_height = 480;
@@ -34,6 +35,8 @@ namespace {
 // bits behind the last tile column of a row are spare bits.
 uint32 *tile_dirty = nullptr;      // marks of the frame being drawn
 uint32 *tile_dirty_old = nullptr;  // marks of the previous frame
+// Tiles drawn over since the kept picture was last copied to the screen.
+uint32 *tile_drawn = nullptr;
 int tiles_per_line = 0;
 int tile_buffer_per_line = 0;      // bits per tile row, a multiple of 32
 int tile_lines = 0;
@@ -48,7 +51,8 @@ void free_tile_maps()
 {
 	guarded_free(tile_dirty);
 	guarded_free(tile_dirty_old);
-	tile_dirty = tile_dirty_old = nullptr;
+	guarded_free(tile_drawn);
+	tile_dirty = tile_dirty_old = tile_drawn = nullptr;
 	tiles_per_line = tile_buffer_per_line = tile_lines = tile_buffer_length = 0;
 }
 
@@ -65,8 +69,11 @@ void alloc_tile_maps()
 	const size_t words = std::max(tile_buffer_length, 1);
 	tile_dirty = xmalloc_array<uint32>(words);
 	tile_dirty_old = xmalloc_array<uint32>(words);
+	tile_drawn = xmalloc_array<uint32>(words);
 	memset(tile_dirty, 0xFF, words * sizeof(uint32));
 	memset(tile_dirty_old, 0, words * sizeof(uint32));
+	// Nothing is known of the new screen's pixels.
+	memset(tile_drawn, 0xFF, words * sizeof(uint32));
 }
 
 
@@ -89,9 +96,9 @@ template<class F> void for_row_bits(int ty, int first, int count, F f)
 // Marks the tiles under the rectangle with inclusive corners (pixels), cut
 // to the screen. Drawing threads mark at the same time, so a bit is set with
 // an atomic or and no mark is lost.
-void mark_tiles(int x1, int y1, int x2, int y2)
+void mark_tiles(uint32 *map, int x1, int y1, int x2, int y2)
 {
-	if(tile_dirty == nullptr) {
+	if(map == nullptr) {
 		return;
 	}
 	x1 = std::max(x1, 0);
@@ -104,8 +111,8 @@ void mark_tiles(int x1, int y1, int x2, int y2)
 	const int tx1 = x1 / DIRTY_TILE_SIZE;
 	const int tx2 = x2 / DIRTY_TILE_SIZE;
 	for(int ty = y1 / DIRTY_TILE_SIZE; ty <= y2 / DIRTY_TILE_SIZE; ty++) {
-		for_row_bits(ty, tx1, tx2 - tx1 + 1, [](int word, uint32 mask) {
-			std::atomic_ref<uint32>(tile_dirty[word]).fetch_or(mask, std::memory_order_relaxed);
+		for_row_bits(ty, tx1, tx2 - tx1 + 1, [map](int word, uint32 mask) {
+			std::atomic_ref<uint32>(map[word]).fetch_or(mask, std::memory_order_relaxed);
 		});
 	}
 }
@@ -199,6 +206,7 @@ void kelgraph_init(sint16 width, sint16 height, int fullscreen)
 	disp_width = (sint16)row_length;
 
 	textur = dr_textur_init();
+	screen_buffer = textur;
 	if(have_font_hooks && font_hooks.clear) {
 		font_hooks.clear();
 	}
@@ -250,6 +258,7 @@ void kelgraph_resize(sint16 w, sint16 h)
 		return;
 	}
 	const int row_length = dr_textur_resize(&textur, w, h);
+	screen_buffer = textur;
 	if(row_length != disp_width || h != disp_height) {
 		disp_width = (sint16)row_length;
 		disp_height = h;
@@ -259,6 +268,7 @@ void kelgraph_resize(sint16 w, sint16 h)
 	if(tile_dirty) {
 		memset(tile_dirty, 0xFF, (size_t)tile_buffer_length * sizeof(uint32));
 		memset(tile_dirty_old, 0, (size_t)tile_buffer_length * sizeof(uint32));
+		memset(tile_drawn, 0xFF, (size_t)tile_buffer_length * sizeof(uint32));
 	}
 }
 
@@ -269,6 +279,7 @@ void kelgraph_exit()
 	free_tile_maps();
 	display_free_image_registry();
 	textur = nullptr;
+	screen_buffer = nullptr;
 }
 
 
@@ -305,6 +316,7 @@ void display_set_height(sint16 h)
 void reset_textur(system_color_t *new_textur)
 {
 	textur = new_textur;
+	screen_buffer = new_textur;
 }
 
 
@@ -326,7 +338,7 @@ void mark_rect_dirty_wc(sint16 x1, sint16 y1, sint16 x2, sint16 y2)
 	if(x2 < 0 || y2 < 0 || x1 >= disp_width || y1 >= disp_height) {
 		return;
 	}
-	mark_tiles(x1, y1, x2, y2);
+	mark_tiles(tile_dirty, x1, y1, x2, y2);
 }
 
 
@@ -336,7 +348,7 @@ void mark_rect_dirty_clip(sint16 x1, sint16 y1, sint16 x2, sint16 y2, sint8 clip
 	if(x2 < cr.x || y2 < cr.y || x1 >= cr.xx || y1 >= cr.yy) {
 		return;
 	}
-	mark_tiles(std::max(x1, cr.x), std::max(y1, cr.y), std::min<int>(x2, cr.xx - 1), std::min<int>(y2, cr.yy - 1));
+	mark_tiles(tile_dirty, std::max(x1, cr.x), std::max(y1, cr.y), std::min<int>(x2, cr.xx - 1), std::min<int>(y2, cr.yy - 1));
 }
 
 
@@ -457,6 +469,58 @@ int display_dirty_rects(const std::vector<uint32> *before, scr_rect area, std::v
 		}
 	}
 	return count;
+}
+
+
+void display_mark_drawn(int x1, int y1, int x2, int y2)
+{
+	mark_tiles(tile_drawn, x1, y1, x2, y2);
+}
+
+
+void display_drawn_runs(scr_rect area, std::vector<scr_rect> &runs)
+{
+	runs.clear();
+	if(tile_drawn == nullptr) {
+		return;
+	}
+	const int x1 = std::max<int>(area.x, 0), y1 = std::max<int>(area.y, 0);
+	const int x2 = std::min<int>(area.x + area.w, disp_width), y2 = std::min<int>(area.y + area.h, disp_height);
+	if(x1 >= x2 || y1 >= y2) {
+		return;
+	}
+	const int tx1 = x1 / DIRTY_TILE_SIZE, tx2 = (x2 - 1) / DIRTY_TILE_SIZE;
+	const int ty1 = y1 / DIRTY_TILE_SIZE, ty2 = (y2 - 1) / DIRTY_TILE_SIZE;
+	const int words_per_line = tile_buffer_per_line / 32;
+	for(int ty = ty1; ty <= ty2; ty++) {
+		const uint32 *row = tile_drawn + ty * words_per_line;
+		int tx = tx1;
+		while(tx <= tx2) {
+			const uint32 bits = row[tx / 32] >> (tx & 31);
+			if(bits == 0) {
+				// The rest of the word is clear.
+				tx = (tx | 31) + 1;
+				continue;
+			}
+			tx += std::countr_zero(bits);
+			if(tx > tx2) {
+				break;
+			}
+			const int length = std::min(run_length(tile_drawn, tx, ty), tx2 - tx + 1);
+			const int rx1 = std::max(tx * DIRTY_TILE_SIZE, x1), ry1 = std::max(ty * DIRTY_TILE_SIZE, y1);
+			const int rx2 = std::min((tx + length) * DIRTY_TILE_SIZE, x2), ry2 = std::min((ty + 1) * DIRTY_TILE_SIZE, y2);
+			runs.push_back(scr_rect((sint16)rx1, (sint16)ry1, (sint16)(rx2 - rx1), (sint16)(ry2 - ry1)));
+			tx += length;
+		}
+	}
+}
+
+
+void display_clear_drawn()
+{
+	if(tile_drawn) {
+		memset(tile_drawn, 0, (size_t)tile_buffer_length * sizeof(uint32));
+	}
 }
 
 

@@ -58,6 +58,10 @@ void display_set_height(sint16 h);
 // Replaces the frame-buffer pointer, nothing else.
 void reset_textur(system_color_t *new_textur);
 
+// The frame buffer the system layer handed over. textur points elsewhere
+// while a picture of its own is drawn (the world view's).
+extern system_color_t *screen_buffer;
+
 
 // --- the font seam ---------------------------------------------------------
 
@@ -108,6 +112,31 @@ void display_copy_dirty_marks(std::vector<uint32> &marks);
 // for none), rows of tiles merged where their runs agree, each cut to the
 // area. Returns the number of such tiles.
 int display_dirty_rects(const std::vector<uint32> *before, scr_rect area, std::vector<scr_rect> &rects);
+
+
+// --- tiles drawn over --------------------------------------------------------
+
+// Every drawing into the frame buffer notes the tiles it touches, whatever
+// its dirty argument, so that a picture kept beside the screen and copied
+// onto it needs copying again only where something was drawn over it since.
+// At the start, and after a resize, every tile counts as drawn over.
+//
+// Notes the tiles under the rectangle with inclusive corners, cut to the
+// screen.
+void display_mark_drawn(int x1, int y1, int x2, int y2);
+// What the drawing routines call: notes only while they draw into the frame
+// buffer.
+inline void display_note_drawn(int x1, int y1, int x2, int y2)
+{
+	if(textur == screen_buffer && textur != nullptr) {
+		display_mark_drawn(x1, y1, x2, y2);
+	}
+}
+// The noted tiles of `area`: one rectangle for each run of them within a
+// row of tiles, cut to the area.
+void display_drawn_runs(scr_rect area, std::vector<scr_rect> &runs);
+// Forgets the notes.
+void display_clear_drawn();
 
 
 // --- colours ---------------------------------------------------------------

@@ -113,11 +113,12 @@ bool open_window(int left, int top, int w, int h, int dirty, sint8 clip_num, boo
 		return false;
 	}
 
-	if(dirty) {
-		const int x1 = std::max(left, win.cl), x2 = std::min(right, win.cr) - 1;
-		if(x1 <= x2) {
+	const int x1 = std::max(left, win.cl), x2 = std::min(right, win.cr) - 1;
+	if(x1 <= x2) {
+		if(dirty) {
 			mark_rect_dirty_wc((sint16)x1, (sint16)win.row, (sint16)x2, (sint16)(win.bottom - 1));
 		}
+		display_note_drawn(x1, win.row, x2, win.bottom - 1);
 	}
 	if(win.lines) {
 		init_ranges(win.row, clip_num);

@@ -50,6 +50,7 @@ void fill_cut(int x, int y, int w, int h, system_color_t colour, bool dirty, con
 	if(dirty) {
 		mark_rect_dirty_wc((sint16)x1, (sint16)y1, (sint16)(x2 - 1), (sint16)(y2 - 1));
 	}
+	display_note_drawn(x1, y1, x2 - 1, y2 - 1);
 	const int n = x2 - x1;
 	system_color_t *p = textur + (size_t)y1 * disp_width + x1;
 	if(n < 8) {
@@ -75,6 +76,7 @@ inline void set_point(int x, int y, system_color_t colour, const bounds_t &bd)
 	if(x >= bd.l && x < bd.r && y >= bd.t && y < bd.b) {
 		textur[(size_t)y * disp_width + x] = colour;
 		mark_rect_dirty_wc((sint16)x, (sint16)y, (sint16)x, (sint16)y);
+		display_note_drawn(x, y, x, y);
 	}
 }
 
@@ -91,6 +93,7 @@ void vline_cut(sint16 x, sint16 y, sint16 h, system_color_t colour, bool dirty, 
 	if(dirty) {
 		mark_rect_dirty_wc(x, (sint16)y1, x, (sint16)(y2 - 1));
 	}
+	display_note_drawn(x, y1, x, y2 - 1);
 	system_color_t *p = textur + (size_t)y1 * disp_width + x;
 	for(int row = y1; row < y2; row++, p += disp_width) {
 		*p = colour;
@@ -183,6 +186,7 @@ void display_blend_wh_rgb(sint16 x, sint16 y, sint16 w, sint16 h, system_color_t
 		fill_cut(x1, y1, x2 - x1, y2 - y1, colour, false, bd);
 		return;
 	}
+	display_note_drawn(x1, y1, x2 - 1, y2 - 1);
 	const int n = x2 - x1;
 	if(d % 16 == 0) {
 		for(int row = y1; row < y2; row++) {
@@ -222,6 +226,7 @@ void display_array_wh(sint16 x, sint16 y, sint16 w, sint16 h, const system_color
 		return;
 	}
 	mark_rect_dirty_wc((sint16)x1, (sint16)y1, (sint16)(x2 - 1), (sint16)(y2 - 1));
+	display_note_drawn(x1, y1, x2 - 1, y2 - 1);
 	for(int row = y1; row < y2; row++) {
 		const system_color_t *src = pixels + (size_t)(row - y) * w + (x1 - x);
 		memcpy(textur + (size_t)row * disp_width + x1, src, (size_t)(x2 - x1) * sizeof(system_color_t));
@@ -395,6 +400,7 @@ void display_scroll_band(sint16 y, sint16 shift, sint16 rows)
 	if((size_t)shift >= total) {
 		return;
 	}
+	display_note_drawn(0, y, disp_width - 1, last - 1);
 	system_color_t *p = textur + (size_t)y * disp_width;
 	memmove(p, p + shift, (total - shift) * sizeof(system_color_t));
 }

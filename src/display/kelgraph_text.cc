@@ -391,6 +391,8 @@ int display_text_proportional_len_clip_rgb(sint16 x, sint16 y, const char *text,
 	if(dirty && xi > x0) {
 		mark_rect_dirty_clip((sint16)x0, y, (sint16)(xi - 1), (sint16)(y + height - 1), clip_num);
 	}
+	// A glyph reaches up to 16 pixels right of where it starts.
+	display_note_drawn(std::max(x0, left), y + vis_first, std::min(xi + 16, right) - 1, y + vis_end - 1);
 	return xi - x0;
 }
 

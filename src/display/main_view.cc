@@ -128,6 +128,10 @@ void pause_while_hiding()
 	pthread_mutex_unlock(&hide_mutex);
 }
 
+// The view whose picture the screen got last: the notes of what was drawn
+// over the screen since are relative to it.
+const main_view_t *screen_shows = nullptr;
+
 // The distance of a tile from the cursor for hiding under it.
 sint32 cursor_distance(koord a, koord cursor)
 {
@@ -138,6 +142,31 @@ sint32 cursor_distance(koord a, koord cursor)
 sint32 floor_div(sint32 a, sint32 b)
 {
 	return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+
+// Walks the tiles of screen row r that reach into the columns [from, to),
+// left to right: fn(x, pos) with the tile's left edge and its position on
+// the map. The columns of a row alternate in parity; the walk starts at the
+// first one whose tile reaches past `from`, so every tile it hands over
+// does.
+template<class F>
+[[gnu::always_inline]] inline void each_tile_of_row(sint32 r, sint32 from, sint32 to, sint32 w, sint32 dpy_width, sint32 xo,
+                                                   koord o, F &&fn)
+{
+	const sint32 hw = w / 2;
+	sint32 c = -2 - ((r + dpy_width) & 1);
+	const sint32 skip = floor_div(from - w - xo, hw) + 1;
+	if(skip > c) {
+		c += (skip - c + 1) & ~1;
+	}
+	for(;; c += 2) {
+		const sint32 x = xo + c * hw;
+		if(x >= to) {
+			break;
+		}
+		fn(x, koord((sint16)(o.x + ((r + c) >> 1)), (sint16)(o.y + ((r - c) >> 1))));
+	}
 }
 
 
@@ -396,21 +425,39 @@ void main_view_t::display(bool force_dirty)
 		// tiles again and again: past the tiles of two passes over the view
 		// (a rectangle's tiles draw only their parts within it), one pass
 		// costs less.
+		auto walk_cost = [w](const scr_rect &r) { return (sint64)(r.w + 2 * w) * (sint64)(r.h + 6 * w); };
 		sint64 walked = 0;
 		for(const scr_rect &r : redraw_rects) {
-			walked += (sint64)(r.w + 2 * w) * (sint64)(r.h + 6 * w);
+			walked += walk_cost(r);
 		}
-		whole = whole || walked > 2 * (sint64)disp_width * (sint64)(view_height + 6 * w);
-		if(!whole && edge_in_sight) {
-			// What no tile covers beside the map's edge shows the background,
-			// as after a whole redraw that fills it: a rectangle reaching past
-			// the edge is filled before its tiles are drawn again.
-			for(const scr_rect &r : redraw_rects) {
-				if(reaches_outside(r)) {
-					display_background(r.x, r.y, r.w, r.h, false);
+		const sint64 most = 2 * (sint64)disp_width * (sint64)(view_height + 6 * w);
+		if(!whole && walked > most && redraw_rects.size() <= 512) {
+			// Rectangles whose box walks fewer tiles than they do apart are
+			// drawn as that box (bands along a coast instead of its steps).
+			// Boxes may overlap other rectangles: each draws its pixels anew
+			// from the grounds (and the background) up, so a pixel drawn
+			// twice is drawn alike.
+			for(size_t i = 0; i < redraw_rects.size(); i++) {
+				for(size_t j = i + 1; j < redraw_rects.size(); j++) {
+					const scr_rect &a = redraw_rects[i], &b = redraw_rects[j];
+					const sint16 x1 = std::min(a.x, b.x), y1 = std::min(a.y, b.y);
+					const sint16 x2 = (sint16)std::max(a.x + a.w, b.x + b.w), y2 = (sint16)std::max(a.y + a.h, b.y + b.h);
+					const scr_rect u(x1, y1, (sint16)(x2 - x1), (sint16)(y2 - y1));
+					if(walk_cost(u) <= walk_cost(a) + walk_cost(b)) {
+						redraw_rects[i] = u;
+						redraw_rects[j] = redraw_rects.back();
+						redraw_rects.pop_back();
+						// The box may now take in rectangles passed over.
+						j = i;
+					}
 				}
 			}
+			walked = 0;
+			for(const scr_rect &r : redraw_rects) {
+				walked += walk_cost(r);
+			}
 		}
+		whole = whole || walked > most;
 	}
 
 	if(whole) {
@@ -427,7 +474,7 @@ void main_view_t::display(bool force_dirty)
 		return;
 	}
 	if(screen && view_count > 0) {
-		memcpy(screen + view_first, view_pixels.data() + view_first, view_count * sizeof(system_color_t));
+		copy_to_screen(screen, whole, view_rect);
 	}
 
 	const koord o = viewport->get_world_position() + viewport->get_viewport_ij_offset();
@@ -509,6 +556,35 @@ void main_view_t::display(bool force_dirty)
 	}
 
 	KEL_ASSERT(rs == get_random_seed(), "rs == get_random_seed()");
+}
+
+
+void main_view_t::copy_to_screen(system_color_t *screen, bool whole, const scr_rect &view_rect)
+{
+	const size_t width = (size_t)display_get_width();
+	if(whole || screen != copied_to || screen_shows != this) {
+		// Nothing is known of what the screen holds.
+		const size_t first = (size_t)view_rect.y * width, count = (size_t)view_rect.h * width;
+		memcpy(screen + first, view_pixels.data() + first, count * sizeof(system_color_t));
+	}
+	else {
+		// Elsewhere the screen shows the picture already: it was copied there
+		// and nothing was drawn over it or into it since.
+		for(const scr_rect &r : redraw_rects) {
+			display_mark_drawn(r.x, r.y, r.x + r.w - 1, r.y + r.h - 1);
+		}
+		display_drawn_runs(view_rect, copy_runs);
+		for(const scr_rect &r : copy_runs) {
+			const size_t bytes = (size_t)r.w * sizeof(system_color_t);
+			for(sint32 y = r.y; y < r.y + r.h; y++) {
+				const size_t at = (size_t)y * width + (size_t)r.x;
+				memcpy(screen + at, view_pixels.data() + at, bytes);
+			}
+		}
+	}
+	copied_to = screen;
+	screen_shows = this;
+	display_clear_drawn();
 }
 
 
@@ -657,17 +733,7 @@ bool main_view_t::look_at_changes(bool whole, bool water_changed, sint16 y_min, 
 	bool map_edge = false;
 	for(sint32 r = y_min; r < y_max_in + 64; r++) {
 		bool ground_in_view = false;
-		sint32 c = -2 - ((r + dpy_width) & 1);
-		const sint32 skip = floor_div(left - w - xo, hw) + 1;
-		if(skip > c) {
-			c += (skip - c + 1) & ~1;
-		}
-		for(;; c += 2) {
-			const sint32 x = xo + c * hw;
-			if(x >= right) {
-				break;
-			}
-			const koord pos((sint16)(o.x + ((r + c) >> 1)), (sint16)(o.y + ((r - c) >> 1)));
+		each_tile_of_row(r, left, right, w, dpy_width, xo, o, [&](sint32 x, koord pos) {
 			const planquadrat_t *plan = world->access(pos);
 			const grund_t *gr0 = plan ? plan->get_kartenboden() : nullptr;
 			if(!gr0) {
@@ -685,12 +751,12 @@ bool main_view_t::look_at_changes(bool whole, bool water_changed, sint16 y_min, 
 				else {
 					outside_boxes.push_back(f);
 				}
-				continue;
+				return;
 			}
 			const sint32 y = ground_y(r, gr0);
 			ground_in_view = ground_in_view || (y - w < bottom && y + w > top);
 			if(!(y - 3 * w < bottom && y + w > top)) {
-				continue;
+				return;
 			}
 			bool changed = false, moving = false;
 			sint32 y_high = y, y_low = y;
@@ -754,7 +820,7 @@ bool main_view_t::look_at_changes(bool whole, bool water_changed, sint16 y_min, 
 				plan->display_obj((sint16)x, (sint16)y, (sint16)w, true, (sint8)hmin, (sint8)hmax, 0);
 				display_set_box_sink(nullptr, nullptr);
 			}
-		}
+		});
 		// A whole redraw walks no row past the first one beyond y_max that
 		// draws no ground.
 		if(r >= y_max_in - 1 && !ground_in_view) {
@@ -812,6 +878,12 @@ void main_view_t::display_rects(const std::vector<scr_rect> &rects, sint16 strip
 			continue;
 		}
 		const scr_rect cut((sint16)x1, (sint16)y1, (sint16)(x2 - x1), (sint16)(y2 - y1));
+		if(edge_in_sight && reaches_outside(r)) {
+			// What no tile covers beside the map's edge shows the background,
+			// as after a whole redraw that fills it: a rectangle reaching past
+			// the edge is filled right before its tiles are drawn again.
+			display_background(cut.x, cut.y, cut.w, cut.h, false);
+		}
 		clear_all_poly_clip(clip_num);
 		display_set_clip_wh(cut.x, cut.y, cut.w, cut.h, clip_num);
 		draw_tiles(lt, wh, y_min, y_max, false, clip_num, &cut);
@@ -845,24 +917,10 @@ void main_view_t::draw_tiles(koord lt, koord wh, sint16 y_min_in, sint16 y_max_i
 	// Walks the tiles of screen row r that reach into [from, to), left to
 	// right: fn(x, pos, plan, surface), plan and surface null off the map.
 	auto each_tile_in = [&](sint32 r, sint32 from, sint32 to, auto &&fn) {
-		sint32 c = -2 - ((r + dpy_width) & 1);
-		// The first column whose tile reaches past `from`, of the row's parity.
-		const sint32 skip = floor_div(from - w - xo, hw) + 1;
-		if(skip > c) {
-			c += (skip - c + 1) & ~1;
-		}
-		for(;; c += 2) {
-			const sint32 x = xo + c * hw;
-			if(x >= to) {
-				break;
-			}
-			if(x + w <= from) {
-				continue;
-			}
-			const koord pos((sint16)(o.x + ((r + c) >> 1)), (sint16)(o.y + ((r - c) >> 1)));
+		each_tile_of_row(r, from, to, w, dpy_width, xo, o, [&](sint32 x, koord pos) {
 			const planquadrat_t *plan = world->access(pos);
 			fn(x, pos, plan, plan ? plan->get_kartenboden() : nullptr);
-		}
+		});
 	};
 	auto ground_y = [&](sint32 r, const grund_t *gr) {
 		return yo + r * qw - ((w * s * std::min<sint32>(gr->get_hoehe(), top_limit)) >> 6);

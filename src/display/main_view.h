@@ -21,8 +21,9 @@ class viewport_t;
 // number) that meet at two barriers; then, on the main thread, the squares'
 // overlays, the map cursor and the companies' money messages. The tiles draw
 // into a picture the view keeps, copied to the screen every frame before the
-// overlays; a frame redraws in it only the rectangles whose pixels may have
-// changed since the last one, unless the whole view must be drawn anew.
+// overlays where it changed or was drawn over since; a frame redraws in it
+// only the rectangles whose pixels may have changed since the last one,
+// unless the whole view must be drawn anew.
 class main_view_t
 {
 public:
@@ -37,7 +38,8 @@ public:
 
 	// The same region redrawn within each of the rectangles (cut to the
 	// columns stripe_x .. stripe_x + stripe_w - 1), as a whole redraw of the
-	// region would draw it there.
+	// region would draw it there, whatever the rectangles drawn before
+	// left there.
 	void display_rects(const std::vector<scr_rect> &rects, sint16 stripe_x, sint16 stripe_w, koord lt, koord wh,
 	                   sint16 y_min, sint16 y_max, sint8 clip_num);
 
@@ -101,6 +103,10 @@ private:
 	// Whether the rectangle may show the background beside the map's edge
 	// (the positions off the map that the last look at the squares found).
 	bool reaches_outside(const scr_rect &r) const;
+	// Copies the view's picture to the screen: all of it when whole, else
+	// where the frame redrew it (redraw_rects) and where something was drawn
+	// over it on the screen since the last copy.
+	void copy_to_screen(system_color_t *screen, bool whole, const scr_rect &view_rect);
 	// The tiles of the region, all of them or (within non-null) those that
 	// can reach into that rectangle, which is the clip rectangle already.
 	void draw_tiles(koord lt, koord wh, sint16 y_min, sint16 y_max, bool threaded, sint8 clip_num, const scr_rect *within);
@@ -123,6 +129,10 @@ private:
 	// The view reaches past the map's edge this frame.
 	bool edge_in_sight = false;
 	std::vector<scr_rect> redraw_rects;
+	// The runs of tiles the last partial copy to the screen copied.
+	std::vector<scr_rect> copy_runs;
+	// The frame buffer the picture was last copied into.
+	const system_color_t *copied_to = nullptr;
 	scr_rect picture_area;
 	bool drew_whole = true;
 };

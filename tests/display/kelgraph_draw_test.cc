@@ -127,6 +127,30 @@ TEST_F(ImageDrawing, NormalDrawingIsCutToTheClipRectangleAtUnclippedPositions)
 }
 
 
+// An image drawn without marks is noted as drawn over the screen, in the
+// tiles it reaches and no others; one the box sink takes is not.
+TEST_F(ImageDrawing, ImagesNoteTheTilesTheyDrawOver)
+{
+	const image_id n = add(4, 4, { A, A, CL, B,
+	                               CL, B, B, CL,
+	                               C, CL, CL, C,
+	                               A, B, C, A });
+	std::vector<scr_rect> runs;
+	display_clear_drawn();
+	display_img_aux(n, 14, 30, 0, 0, false, 0);
+	display_drawn_runs(scr_rect(0, 0, 64, 48), runs);
+	// Columns 14 .. 17, rows 30 .. 33: two tiles in each of two rows.
+	EXPECT_EQ(runs, (std::vector<scr_rect> { scr_rect(0, 16, 32, 16), scr_rect(0, 32, 32, 16) }));
+
+	display_clear_drawn();
+	display_set_box_sink([](void *, int, int, int, int) {}, nullptr);
+	display_img_aux(n, 14, 30, 0, 0, false, 0);
+	display_set_box_sink(nullptr, nullptr);
+	display_drawn_runs(scr_rect(0, 0, 64, 48), runs);
+	EXPECT_TRUE(runs.empty());
+}
+
+
 TEST_F(ImageDrawing, ClipLinesCutEveryRow)
 {
 	const image_id n = add(4, 4, { A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A });

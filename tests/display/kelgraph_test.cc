@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "dataobj/environment.h"
 #include "kelsys_s2.h"
 #include "display/clip.h"
+#include "display/kelgraph_prims.h"
 #include "support/display_fixture.h"
 #include "support/tempdir.h"
 
@@ -163,6 +165,87 @@ TEST_F(KelgraphScreen, MarksMergeIntoRectangles)
 		EXPECT_EQ(flush_rects(), c.sent) << c.what;
 		flush_rects();
 	}
+}
+
+
+// Every drawer notes the tiles whose pixels it changes, whatever its dirty
+// argument; drawing into another picture notes nothing; a resize forgets
+// what the screen held.
+TEST_F(KelgraphScreen, DrawingOverTheScreenNotesTheTilesItChanges)
+{
+	const system_color_t ink = 0xFFFF;
+	const std::vector<system_color_t> row_pixels(40 * 3, ink);
+	struct {
+		const char *what;
+		std::function<void()> draw;
+		// What the screen holds before, unnoted.
+		std::function<void()> prepare = [] {};
+	} cases[] = {
+		{ "a box, not dirty", [&] { display_fillbox_wh_rgb(30, 40, 50, 20, ink, false); } },
+		{ "a clipped box", [&] { display_fillbox_wh_clip_rgb(600, 470, 100, 100, ink, false, 0); } },
+		{ "a vertical line", [&] { display_vline_wh_rgb(300, 5, 90, ink, false); } },
+		{ "a blended box", [&] { display_blend_wh_rgb(100, 200, 33, 17, ink, 50); } },
+		{ "a blended box of another share", [&] { display_blend_wh_rgb(100, 200, 33, 17, ink, 30); } },
+		{ "a 3d frame", [&] { display_ddd_box_rgb(200, 300, 70, 40, ink, ink, false); } },
+		{ "a line", [&] { display_direct_line_rgb(10, 470, 400, 250, ink); } },
+		{ "a circle", [&] { display_circle_rgb(500, 100, 60, ink); } },
+		{ "a filled circle", [&] { display_filled_circle_rgb(500, 300, 20, ink); } },
+		{ "pixels", [&] { display_array_wh(250, 150, 40, 3, row_pixels.data()); } },
+		{ "a band scrolled", [&] { display_scroll_band(400, 100, 12); }, [&] { textur[405 * 640 + 320] = ink; } },
+	};
+	const size_t n = (size_t)disp_width * (size_t)disp_height;
+	const scr_rect screen(0, 0, disp_width, disp_height);
+	std::vector<scr_rect> runs;
+	for(const auto &c : cases) {
+		std::fill(textur, textur + n, (system_color_t)0);
+		c.prepare();
+		display_clear_drawn();
+		const std::vector<system_color_t> before(textur, textur + n);
+		c.draw();
+		display_drawn_runs(screen, runs);
+		std::vector<bool> noted(n, false);
+		for(const scr_rect &r : runs) {
+			for(int y = r.y; y < r.y + r.h; y++) {
+				for(int x = r.x; x < r.x + r.w; x++) {
+					noted[(size_t)y * 640 + (size_t)x] = true;
+				}
+			}
+		}
+		int changed = 0, unnoted = 0;
+		for(size_t i = 0; i < n; i++) {
+			if(textur[i] != before[i]) {
+				changed++;
+				unnoted += noted[i] ? 0 : 1;
+			}
+		}
+		EXPECT_GT(changed, 0) << c.what;
+		EXPECT_EQ(unnoted, 0) << c.what << ": " << unnoted << " of " << changed << " changed pixels not noted";
+	}
+
+	// Into a picture of its own: the screen's notes stay as they were.
+	display_clear_drawn();
+	std::vector<system_color_t> picture(n, 0);
+	system_color_t *const saved = textur;
+	textur = picture.data();
+	display_fillbox_wh_rgb(0, 0, 640, 480, ink, false);
+	textur = saved;
+	display_drawn_runs(screen, runs);
+	EXPECT_TRUE(runs.empty());
+
+	// Runs are cut to the area asked for, one per row of tiles.
+	display_fillbox_wh_rgb(20, 20, 40, 20, ink, false);
+	display_drawn_runs(scr_rect(24, 18, 100, 100), runs);
+	ASSERT_EQ(runs.size(), 2u);
+	EXPECT_EQ(runs[0], scr_rect(24, 18, 40, 14));
+	EXPECT_EQ(runs[1], scr_rect(24, 32, 40, 16)) << "the box reaches into the second row of tiles";
+
+	// After a resize nothing is known of the screen's pixels.
+	kelgraph_resize(320, 240);
+	display_drawn_runs(scr_rect(0, 0, 320, 240), runs);
+	EXPECT_EQ(runs, (std::vector<scr_rect> { scr_rect(0, 0, 320, 16), scr_rect(0, 16, 320, 16), scr_rect(0, 32, 320, 16),
+		scr_rect(0, 48, 320, 16), scr_rect(0, 64, 320, 16), scr_rect(0, 80, 320, 16), scr_rect(0, 96, 320, 16),
+		scr_rect(0, 112, 320, 16), scr_rect(0, 128, 320, 16), scr_rect(0, 144, 320, 16), scr_rect(0, 160, 320, 16),
+		scr_rect(0, 176, 320, 16), scr_rect(0, 192, 320, 16), scr_rect(0, 208, 320, 16), scr_rect(0, 224, 320, 16) }));
 }
 
 

@@ -1,12 +1,17 @@
-// The world view redraws only where its picture may have changed: in the
-// running game, over frames of traffic, walkers, animals, a bus, smoke, a
-// road built and taken away again by the tools, a change of season, a
-// scroll, a zoom step and a window opened, moved and closed over the view,
-// with the water animating, and beside the map's edge, the picture the game's view keeps is after every frame the one a whole
-// redraw of the same state gives, pixel for pixel.
+// The world view redraws only where its picture may have changed, and
+// copies it to the screen only where it changed or something was drawn over
+// it: in the running game, over frames of traffic, walkers, animals, a bus,
+// smoke, a road built and taken away again by the tools, a change of
+// season, a scroll, a zoom step, the cursor over squares that change, a
+// tooltip shown and gone and a window opened, moved and closed over the
+// view, with the water animating, and beside the map's edge, the picture
+// the game's view keeps is after every frame the one a whole redraw of the
+// same state gives, and the screen the one a whole copy of it gives, pixel
+// for pixel.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -91,6 +96,10 @@ protected:
 		destroy_all_win(false);
 		ticker::clear_ticker();
 		env_t::hide_under_cursor = false;
+		// A tooltip shows at once and stays, whatever the time between a
+		// frame and the frame drawn again to compare it with.
+		env_t::tooltip_delay = 0;
+		env_t::tooltip_duration = 1u << 30;
 		return true;
 	}
 
@@ -100,9 +109,10 @@ protected:
 	int partial = 0;
 
 	// One frame as the harness steps it: drawn, counted, then `after_draw`
-	// looks at it, then it is compared with a whole redraw, before the
-	// world's step that follows every fifth frame, whose marks the next
-	// frame must find. The first differing pixel, or an empty text.
+	// looks at it, then its picture is compared with a whole redraw and its
+	// screen with the frame drawn again over a whole copy of the picture,
+	// before the world's step that follows every fifth frame, whose marks
+	// the next frame must find. The first differing pixel, or an empty text.
 	template<class F>
 	std::string next_frame(main_view_t &whole, F &&after_draw)
 	{
@@ -111,13 +121,57 @@ protected:
 		frames++;
 		partial += get_game().view->drew_whole_view() ? 0 : 1;
 		after_draw();
+		const std::vector<system_color_t> shown(textur, textur + screen_pixels());
 		std::string diff = differs_from_whole_redraw(whole);
+		if(diff.empty()) {
+			diff = screen_differs_from_whole_copy(shown);
+		}
 		if(diff.empty() && frames % 5 == 0) {
 			world()->step();
 		}
 		return diff;
 	}
 	std::string next_frame(main_view_t &whole) { return next_frame(whole, [] {}); }
+
+	static size_t screen_pixels() { return (size_t)display_get_width() * (size_t)display_get_height(); }
+
+	// The first pixel of the view's area where two screens differ, or an
+	// empty text.
+	static std::string first_difference(const std::vector<system_color_t> &mine, const std::vector<system_color_t> &full,
+	                                    scr_rect area, const char *what)
+	{
+		const int width = display_get_width();
+		for(int y = area.y; y < area.y + area.h; y++) {
+			for(int x = area.x; x < area.x + area.w; x++) {
+				const size_t i = (size_t)y * (size_t)width + (size_t)x;
+				if(mine[i] != full[i]) {
+					return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " + std::to_string(mine[i])
+						+ ", " + what + " gives " + std::to_string(full[i]);
+				}
+			}
+		}
+		return "";
+	}
+
+	// The screen the game's last frame showed against the same frame drawn
+	// again, with nothing changed, after the view's whole picture was copied
+	// onto the screen, as the frames did before they copied only a part.
+	std::string screen_differs_from_whole_copy(const std::vector<system_color_t> &shown)
+	{
+		const main_view_t *game_view = get_game().view;
+		const std::vector<system_color_t> &picture = game_view->get_picture();
+		const scr_rect area = game_view->get_picture_area();
+		if(picture.size() != shown.size()) {
+			return "the picture and the screen differ in size";
+		}
+		const size_t first = (size_t)area.y * (size_t)display_get_width();
+		const size_t count = (size_t)area.h * (size_t)display_get_width();
+		std::copy(picture.begin() + (ptrdiff_t)first, picture.begin() + (ptrdiff_t)(first + count), textur + first);
+		intr_refresh_display(false);
+		const std::vector<system_color_t> again(textur, textur + screen_pixels());
+		const std::string diff = first_difference(shown, again, area, "the frame over a whole copy");
+		return diff.empty() ? "" : "on the screen, " + diff;
+	}
 
 	// The game's last frame against a whole redraw by a second view of the
 	// same world; the first differing pixel, or an empty text.
@@ -139,17 +193,7 @@ protected:
 		if(mine.size() != full.size() || !(whole.get_picture_area() == area)) {
 			return "the pictures differ in size";
 		}
-		const int width = display_get_width();
-		for(int y = area.y; y < area.y + area.h; y++) {
-			for(int x = area.x; x < area.x + area.w; x++) {
-				const size_t i = (size_t)y * (size_t)width + (size_t)x;
-				if(mine[i] != full[i]) {
-					return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " + std::to_string(mine[i])
-						+ ", a whole redraw gives " + std::to_string(full[i]);
-				}
-			}
-		}
-		return "";
+		return first_difference(mine, full, area, "a whole redraw");
 	}
 };
 
@@ -224,11 +268,46 @@ TEST_F(ViewRedrawGameTest, EveryFrameShowsWhatAWholeRedrawShows)
 		}
 		EXPECT_GT(felled, 0) << "no tree to fell near the road";
 
-		// The cursor wandering over the view.
+		// The cursor wandering over the view, and onto squares whose trees
+		// go in the same frame.
 		for(sint16 i = 0; i < 6; i++) {
 			move_to(surface(row + koord(i, 1)));
 			ASSERT_TRUE(run("the cursor", 1));
 		}
+		int under_cursor = 0;
+		for(sint16 dy = -6; dy <= 6 && under_cursor < 3; dy++) {
+			for(sint16 dx = -6; dx <= 6 && under_cursor < 3; dx++) {
+				const koord k = row + koord((sint16)(2 + dx), (sint16)(2 + dy));
+				if(obj_t *tree = welt->access(k)->get_kartenboden()->suche_obj(obj_t::baum)) {
+					move_to(surface(k));
+					delete tree;
+					under_cursor++;
+					ASSERT_TRUE(run("the cursor over a tree gone", 2));
+				}
+			}
+		}
+		EXPECT_GT(under_cursor, 0) << "no tree to fell under the cursor";
+
+		// The season's tooltip of the status bar, drawn over the view's
+		// bottom while the mouse is on the season's icon, then gone. The
+		// status bar asks for its tooltip after the tooltips are drawn, so
+		// the tooltip comes and goes a frame after the mouse: the frame
+		// between, drawn again, would not be the same frame.
+		const scr_rect view_area = get_game().view->get_picture_area();
+		move_to(scr_coord(5, (sint16)(display_get_height() - win_get_statusbar_height() / 2)));
+		step_frames(1);
+		bool tooltip_over_view = false;
+		for(int i = 0; i < 3; i++) {
+			ASSERT_TRUE(run("the tooltip shown", 1));
+			const std::vector<system_color_t> &picture = get_game().view->get_picture();
+			const scr_rect bottom(0, (sint16)(view_area.y + view_area.h - 24), 200, 24);
+			tooltip_over_view = tooltip_over_view
+				|| !first_difference(std::vector<system_color_t>(textur, textur + screen_pixels()), picture, bottom, "").empty();
+		}
+		EXPECT_TRUE(tooltip_over_view) << "the tooltip did not reach over the view";
+		move_to(surface(row + koord(2, 1)));
+		step_frames(1);
+		ASSERT_TRUE(run("the tooltip gone", 3));
 
 		// A window opened over the view, moved and closed.
 		gui_frame_t *list = (gui_frame_t *)open_company_list();
@@ -236,6 +315,11 @@ TEST_F(ViewRedrawGameTest, EveryFrameShowsWhatAWholeRedrawShows)
 		ASSERT_TRUE(run("a window open", 3));
 		win_set_pos(list, 200, 150);
 		ASSERT_TRUE(run("the window moved", 3));
+		// Moved a few pixels at a time, its old place half covered by its new.
+		for(int i = 1; i <= 4; i++) {
+			win_set_pos(list, 200 + 7 * i, 150 + 5 * i);
+			ASSERT_TRUE(run("the window moved a little", 1));
+		}
 		destroy_all_win(false);
 		ASSERT_TRUE(run("the window closed", 3));
 
@@ -262,9 +346,10 @@ TEST_F(ViewRedrawGameTest, EveryFrameShowsWhatAWholeRedrawShows)
 
 
 // The water animates in the view: a frame that finds the water's stage
-// changed redraws the squares that draw water or a beach (or the whole view,
-// when their rectangles would cost more), and every frame shows what a whole
-// redraw shows.
+// changed redraws the squares that draw water or a beach (in boxes around
+// the thin rectangles along a shore, or the whole view, when their
+// rectangles would cost more), and every frame shows what a whole redraw
+// shows.
 TEST_F(ViewRedrawGameTest, AnimatedWaterShowsWhatAWholeRedrawShows)
 {
 	in_own_process([&] {
@@ -273,43 +358,56 @@ TEST_F(ViewRedrawGameTest, AnimatedWaterShowsWhatAWholeRedrawShows)
 		ASSERT_GT(ground_desc_t::water_animation_stages, 1u);
 
 		// A square of water beside land, with the least water around it: the
-		// view shows a coast, not a sea. Far enough from the map's edge that
-		// the view stays within the map.
+		// view shows a coast, not a sea; and then one with water on about
+		// half the squares around it: a shore whose squares of water mark so
+		// many thin rectangles along its steps that they are drawn as boxes
+		// around them. Far enough from the map's edge that the view stays
+		// within the map.
 		const koord size = welt->get_size();
 		auto water_at = [&](sint16 x, sint16 y) { return welt->access(koord(x, y))->get_kartenboden()->is_water(); };
-		koord coast = koord::invalid;
-		int least = 1 << 30;
-		for(sint16 y = (sint16)(size.y / 4); y < size.y * 3 / 4; y++) {
-			for(sint16 x = (sint16)(size.x / 4); x < size.x * 3 / 4; x++) {
-				if(!water_at(x, y) || water_at((sint16)(x + 1), y)) {
-					continue;
-				}
-				int around = 0;
-				for(sint16 dy = -8; dy < 8; dy++) {
-					for(sint16 dx = -8; dx < 8; dx++) {
-						around += water_at((sint16)(x + dx), (sint16)(y + dy)) ? 1 : 0;
+		auto coast_with = [&](bool half) {
+			koord coast = koord::invalid;
+			int best = 1 << 30;
+			for(sint16 y = (sint16)(size.y / 4); y < size.y * 3 / 4; y++) {
+				for(sint16 x = (sint16)(size.x / 4); x < size.x * 3 / 4; x++) {
+					if(!water_at(x, y) || water_at((sint16)(x + 1), y)) {
+						continue;
+					}
+					int around = 0;
+					for(sint16 dy = -8; dy < 8; dy++) {
+						for(sint16 dx = -8; dx < 8; dx++) {
+							around += water_at((sint16)(x + dx), (sint16)(y + dy)) ? 1 : 0;
+						}
+					}
+					const int off = half ? std::abs(around - 128) : around;
+					if(off < best) {
+						best = off;
+						coast = koord(x, y);
 					}
 				}
-				if(around < least) {
-					least = around;
-					coast = koord(x, y);
-				}
 			}
-		}
-		ASSERT_NE(coast, koord::invalid) << "the map has no coast";
-		look_at(coast);
-		step_frames(2);
+			return coast;
+		};
 
 		main_view_t whole(welt);
-		int stages = 0;
-		intr_disable();
-		for(int i = 0; i < 60; i++) {
-			const sint16 stage = wasser_t::stage;
-			const std::string diff = next_frame(whole, [&] { stages += wasser_t::stage != stage ? 1 : 0; });
-			ASSERT_TRUE(diff.empty()) << "frame " << i << ": " << diff;
+		for(const bool shore : { false, true }) {
+			const koord coast = coast_with(shore);
+			ASSERT_NE(coast, koord::invalid) << "the map has no coast";
+			look_at(coast);
+			step_frames(2);
+			frames = partial = 0;
+			int stages = 0;
+			intr_disable();
+			for(int i = 0; i < 60; i++) {
+				const sint16 stage = wasser_t::stage;
+				const std::string diff = next_frame(whole, [&] { stages += wasser_t::stage != stage ? 1 : 0; });
+				ASSERT_TRUE(diff.empty()) << (shore ? "the shore" : "the coast") << ", frame " << i << ": " << diff;
+			}
+			EXPECT_GT(stages, 5) << "the water hardly animated";
+			// Along the shore too a new stage of the water draws a part.
+			EXPECT_GT(partial * (shore ? 20 : 4), frames * (shore ? 19 : 3)) << (shore ? "the shore: " : "the coast: ")
+				<< partial << " of " << frames << " frames drew a part of the view";
 		}
-		EXPECT_GT(stages, 5) << "the water hardly animated";
-		EXPECT_GT(partial * 4, frames * 3) << partial << " of " << frames << " frames drew a part of the view";
 	});
 }
 
