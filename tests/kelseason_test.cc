@@ -168,6 +168,7 @@ struct run_t
 	uint64 quiet_walks = 0;
 	uint64 learnt = 0;
 	uint64 ground_renewals = 0;
+	uint64 walked_following = 0;
 	uint32 passes = 0;
 };
 
@@ -242,6 +243,7 @@ run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet, bool le
 		run.quiet_walks = season_squares_t::the_table().quiet_walks;
 		run.learnt = season_squares_t::the_table().learnt;
 		run.ground_renewals = season_squares_t::the_table().ground_renewals;
+		run.walked_following = season_squares_t::the_table().walked_following;
 		season_squares_t::the_table().set_enabled(true);
 		return run;
 	};
@@ -464,9 +466,9 @@ TEST_F(SeasonSquares, TwoYearsOfPassesGiveTheWorldOfFullPasses)
 	season_squares_t &table = season_squares_t::the_table();
 	for(const case_t &c : cases) {
 		SCOPED_TRACE(c.what);
-		table.left_be = table.images_kept = table.passed_over = table.renewed_in_place = table.quiet_walks = table.learnt = table.ground_renewals = 0;
+		table.left_be = table.images_kept = table.passed_over = table.renewed_in_place = table.quiet_walks = table.learnt = table.ground_renewals = table.walked_following = 0;
 		const run_t full = two_years(false, c.winter_snowline, c.quiet, c.learn_built);
-		table.left_be = table.images_kept = table.passed_over = table.renewed_in_place = table.quiet_walks = table.learnt = table.ground_renewals = 0;
+		table.left_be = table.images_kept = table.passed_over = table.renewed_in_place = table.quiet_walks = table.learnt = table.ground_renewals = table.walked_following = 0;
 		const run_t summed = two_years(true, c.winter_snowline, c.quiet, c.learn_built);
 		EXPECT_EQ(full.left_be, 0u);
 		EXPECT_EQ(full.images_kept, 0u);
@@ -475,10 +477,14 @@ TEST_F(SeasonSquares, TwoYearsOfPassesGiveTheWorldOfFullPasses)
 		EXPECT_EQ(full.quiet_walks, 0u);
 		EXPECT_EQ(full.learnt, 0u);
 		EXPECT_EQ(full.ground_renewals, 0u);
+		EXPECT_EQ(full.walked_following, 0u);
 		// The stones' pictures follow the months: passable squares of
 		// theirs renewed them in place.
 		if(!c.quiet) {
 			EXPECT_GT(summed.ground_renewals, 0u);
+			// Squares of trees that came due were walked with their trees
+			// following the block.
+			EXPECT_GT(summed.walked_following, 0u);
 		}
 		// The table learnt most of the map when built (4096 squares) and at
 		// each load.
