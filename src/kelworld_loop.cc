@@ -1330,6 +1330,11 @@ void karte_t::season_pass()
 			}
 			season_squares_t::block_t *const blocks = &season_squares.block(0);
 			const bool view_dirty = is_view_dirty();
+			// What the blocks asked before found, in locals (the stores into
+			// the blocks would have it read again from memory every block).
+			uint32 held_kinds = held.made ? held.kinds : 0;
+			groundobj_look_t held_from = held.from;
+			sint16 held_line_from = held.line_from, held_line_to = held.line_to;
 			uint32 j = i;
 			for(; j + season_squares_t::block_size <= stop; j += season_squares_t::block_size) {
 				season_squares_t::block_t &q = blocks[j >> shift];
@@ -1339,9 +1344,11 @@ void karte_t::season_pass()
 				// Most blocks of a run come from one look and hold the same few
 				// kinds: what the blocks asked before found of their kinds holds
 				// for them, when none of their ground objects comes into or out
-				// of snow. That is asked first, as it is the common case.
-				if(q.ground_kinds && !(held.made && (q.ground_kinds & ~held.kinds) == 0 && held.from == q.ground_look
-						&& (held.line_from == held.line_to || q.ground_lo > q.ground_hi || q.ground_lo >= held.line_to || q.ground_hi < held.line_from))
+				// of snow. That is asked first, as it is the common case. (No
+				// kinds are held while nothing is made.)
+				const uint32 kinds = q.ground_kinds;
+				if(kinds && !((kinds & ~held_kinds) == 0 && held_from == q.ground_look
+						&& (held_line_from == held_line_to || q.ground_lo > q.ground_hi || q.ground_lo >= held_line_to || q.ground_hi < held_line_from))
 					&& !(q.ground_look == objects_look)) {
 					if(!ground_objects_keep_pictures(q, objects_look, pictures_memo)) {
 						break;
@@ -1354,7 +1361,11 @@ void karte_t::season_pass()
 						held.line_to = q.ground_look.line < objects_look.line ? objects_look.line : q.ground_look.line;
 						held.made = true;
 					}
-					held.kinds |= q.ground_kinds;
+					held.kinds |= kinds;
+					held_kinds = held.kinds;
+					held_from = held.from;
+					held_line_from = held.line_from;
+					held_line_to = held.line_to;
 				}
 				q.ground_look = objects_look;
 				if(!(q.look == look)) {
