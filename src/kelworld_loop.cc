@@ -842,6 +842,9 @@ bool quiet_trees_take_season(season_squares_t::square_t &known, grund_t *gr, uin
 // The trees of gr following their block take season s as their own.
 void give_trees_season(grund_t *gr, uint8 s)
 {
+	if(!gr) {
+		return;
+	}
 	for(uint8 k = 0; k < gr->obj_count(); k++) {
 		obj_t *o = gr->obj_bei(k);
 		if(o->get_typ() == obj_t::baum) {

@@ -710,29 +710,21 @@ objlist_t::following_walk_t objlist_t::check_season_following(bool calendar_chan
 		}
 		return { due, 0 };
 	}
-	obj_t *first_gone = nullptr;
-	vector_tpl<obj_t *> more_gone;
+	// The objects that go, taken out after the walk in their order: at most
+	// one a visit, and a walk visits at most MAX_CAPACITY + 1 slots.
+	obj_t *gone[MAX_CAPACITY + 1];
+	uint32 went = 0;
 	for(uint8 i = 0; i < top; i++) {
 		obj_t *o = obj.some[i];
-		if(!check(o)) {
-			if(!first_gone) {
-				first_gone = o;
-			}
-			else {
-				more_gone.append(o);
-			}
+		if(!check(o) && went < MAX_CAPACITY + 1u) {
+			gone[went++] = o;
 		}
 	}
-	if(!first_gone) {
-		return { due, 0 };
+	for(uint32 k = 0; k < went; k++) {
+		remove(gone[k]);
+		delete_unlisted(gone[k]);
 	}
-	remove(first_gone);
-	delete_unlisted(first_gone);
-	for(obj_t *o : more_gone) {
-		remove(o);
-		delete_unlisted(o);
-	}
-	return { due, (uint8)(1 + more_gone.get_count()) };
+	return { due, (uint8)went };
 }
 
 
