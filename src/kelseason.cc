@@ -295,6 +295,9 @@ void season_squares_t::keep_own_seasons(uint32 i)
 	if(!square) {
 		return;
 	}
+	// The season followed_season gives each tree of the square.
+	const look_t &look = blocks[i >> block_shift].look;
+	const uint8 cl = square->get_climate();
 	for(uint8 g = 0; g < square->get_boden_count(); g++) {
 		grund_t *gr = square->get_boden_bei(g);
 		for(uint8 k = 0; k < gr->obj_count(); k++) {
@@ -303,7 +306,10 @@ void season_squares_t::keep_own_seasons(uint32 i)
 			// type (not its kind) tells a tree. A tree's class is final, so
 			// comparing the type is enough, and cheaper than a cast.
 			if(!o->is_moving() && typeid(*o) == typeid(baum_t)) {
-				static_cast<baum_t *>(o)->keep_own_season();
+				baum_t *tree = static_cast<baum_t *>(o);
+				if(tree->follows()) {
+					tree->keep_season(look.tree_season(tree->get_pos().z, cl));
+				}
 			}
 		}
 	}

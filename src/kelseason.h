@@ -234,6 +234,17 @@ public:
 	// is gr: its objects are the trees and ground objects it was summed up
 	// with, all of them whole.
 	void mark_passable(uint32 i, grund_t *gr, uint8 cl);
+	// mark_passable for a passable square of nothing but trees whose walk
+	// follows at once in this block's pass (the walk with
+	// objlist_t::check_season_following): its trees go on following their
+	// block until then; the walk or its fallback gives them the season they
+	// showed under the block's look before the pass.
+	void mark_following(uint32 i)
+	{
+		block_t &b = blocks[i >> block_shift];
+		dues[i] = 0xFFFFFFFFu;
+		__atomic_fetch_or(&b.walk, 1u << (i & (block_size - 1)), __ATOMIC_RELAXED);
+	}
 
 	// The season a tree marked to follow its block shows.
 	uint8 followed_season(koord3d pos) const;
@@ -263,6 +274,8 @@ public:
 	// Passable squares whose ground objects renewed their pictures in
 	// place.
 	uint64 ground_renewals = 0;
+	// Due squares of trees walked while their trees followed the block.
+	uint64 walked_following = 0;
 
 	// The animals of every world (their check renews their image on every
 	// pass, also where the pass passes over a square).

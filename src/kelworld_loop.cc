@@ -839,6 +839,20 @@ bool quiet_trees_take_season(season_squares_t::square_t &known, grund_t *gr, uin
 	return true;
 }
 
+// The trees of gr following their block take season s as their own.
+void give_trees_season(grund_t *gr, uint8 s)
+{
+	if(!gr) {
+		return;
+	}
+	for(uint8 k = 0; k < gr->obj_count(); k++) {
+		obj_t *o = gr->obj_bei(k);
+		if(o->get_typ() == obj_t::baum) {
+			static_cast<baum_t *>(o)->keep_season(s);
+		}
+	}
+}
+
 // Renews the image of a square's only ground for a new snowline, unless
 // the pass made it before from what it would be made from now and the
 // ground still shows it: the renewal would then set the same image.
@@ -1248,6 +1262,44 @@ void karte_t::season_pass()
 		ground_look = groundobj_look_now();
 	};
 
+	// The walk of a due square of nothing but trees that follow their block
+	// (marked with mark_following): the same checks in the same order as
+	// season_walk_square, without giving the trees that neither sow nor die
+	// their season and back. True when the square is summed up with its
+	// trees following still; else they show their own season, as after
+	// season_walk_square.
+	const auto walk_following = [&](uint32 idx, season_squares_t::square_t &known, const season_squares_t::look_t &before) {
+		planquadrat_t &square = plan[idx];
+		grund_t *gr = square.get_kartenboden();
+		const uint8 cl = square.get_climate();
+		const uint8 count = known.trees;
+		const uint8 shown = before.tree_season(known.z, cl);
+		// Their checks give the trees the season of the world's look now.
+		if(square.get_boden_count() != 1 || known.ground != gr || gr->obj_count() != count || gr->get_hoehe() != known.z || current_month < known.due
+				|| snowline != look.line || season != look.world_season || month != look.month) {
+			// As mark_passable leaves them.
+			give_trees_season(gr, shown);
+			season_walk_square(idx, season_change, snowline_change, line, world_season, month_of_year);
+			return false;
+		}
+		if(snowline_change) {
+			renew_ground_image(season_squares, known, gr, square, water_hgts[idx], line);
+		}
+		const uint8 after = look.tree_season(known.z, cl);
+		const objlist_t::following_walk_t walk = gr->obj_liste().check_season_following(objects_season_only, shown, after, current_month);
+		season_squares.walked_following++;
+		// Nothing came onto the square (trees that died reported it): those
+		// left are trees summed up, showing the season they follow.
+		if(walk.due > current_month && walk.gone <= count && gr->obj_count() == count - walk.gone && (known.ground == gr || walk.gone > 0)) {
+			const uint8 left = (uint8)(count - walk.gone);
+			known.sum_up(gr, walk.due, left, 0, left > 0 ? after : 0, known.z, 0, false, false);
+			return true;
+		}
+		give_trees_season(gr, after);
+		sum_up_season_square(known, square, current_month);
+		return false;
+	};
+
 	uint32 i = season_tile_pos;
 	while(i < end) {
 		const uint32 b = i >> shift;
@@ -1281,6 +1333,11 @@ void karte_t::season_pass()
 			}
 			season_squares_t::block_t *const blocks = &season_squares.block(0);
 			const bool view_dirty = is_view_dirty();
+			// What the blocks asked before found, in locals (the stores into
+			// the blocks would have it read again from memory every block).
+			uint32 held_kinds = held.made ? held.kinds : 0;
+			groundobj_look_t held_from = held.from;
+			sint16 held_line_from = held.line_from, held_line_to = held.line_to;
 			uint32 j = i;
 			for(; j + season_squares_t::block_size <= stop; j += season_squares_t::block_size) {
 				season_squares_t::block_t &q = blocks[j >> shift];
@@ -1290,9 +1347,11 @@ void karte_t::season_pass()
 				// Most blocks of a run come from one look and hold the same few
 				// kinds: what the blocks asked before found of their kinds holds
 				// for them, when none of their ground objects comes into or out
-				// of snow. That is asked first, as it is the common case.
-				if(q.ground_kinds && !(held.made && (q.ground_kinds & ~held.kinds) == 0 && held.from == q.ground_look
-						&& (held.line_from == held.line_to || q.ground_lo > q.ground_hi || q.ground_lo >= held.line_to || q.ground_hi < held.line_from))
+				// of snow. That is asked first, as it is the common case. (No
+				// kinds are held while nothing is made.)
+				const uint32 kinds = q.ground_kinds;
+				if(kinds && !((kinds & ~held_kinds) == 0 && held_from == q.ground_look
+						&& (held_line_from == held_line_to || q.ground_lo > q.ground_hi || q.ground_lo >= held_line_to || q.ground_hi < held_line_from))
 					&& !(q.ground_look == objects_look)) {
 					if(!ground_objects_keep_pictures(q, objects_look, pictures_memo)) {
 						break;
@@ -1305,7 +1364,11 @@ void karte_t::season_pass()
 						held.line_to = q.ground_look.line < objects_look.line ? objects_look.line : q.ground_look.line;
 						held.made = true;
 					}
-					held.kinds |= q.ground_kinds;
+					held.kinds |= kinds;
+					held_kinds = held.kinds;
+					held_from = held.from;
+					held_line_from = held.line_from;
+					held_line_to = held.line_to;
 				}
 				q.ground_look = objects_look;
 				if(!(q.look == look)) {
@@ -1340,14 +1403,26 @@ void karte_t::season_pass()
 		// other side of the new snowline, is walked; the figures are made
 		// anew from the others.
 		const bool line_left = snowline_change && (line < blk.line_lo || line > blk.line_hi);
+		// Due squares of nothing but trees, walked below while their trees
+		// follow the block.
+		uint32 following = 0;
 		if(current_month >= blk.due && !line_left) {
 			// Only trees came due: the snowlines still hold for every square.
 			const uint32 *dues = season_squares.block_dues(b);
 			uint32 due_now = 0, due = 0xFFFFFFFFu;
 			block_due_months(dues, current_month, due_now, due);
 			for(; due_now; due_now &= due_now - 1) {
-				const uint32 idx = first + (uint32)__builtin_ctz(due_now);
-				season_squares.mark_passable(idx, plan[idx].get_kartenboden(), plan[idx].get_climate());
+				const uint32 k = (uint32)__builtin_ctz(due_now);
+				const uint32 idx = first + k;
+				grund_t *gr = plan[idx].get_kartenboden();
+				const season_squares_t::square_t &known = season_squares[idx];
+				if(known.trees > 0 && known.ground_objects == 0 && known.ways == 0 && gr->obj_count() == known.trees && !(blk.walk >> k & 1)) {
+					season_squares.mark_following(idx);
+					following |= 1u << k;
+				}
+				else {
+					season_squares.mark_passable(idx, gr, plan[idx].get_climate());
+				}
 			}
 			blk.due = due;
 		}
@@ -1414,6 +1489,8 @@ void karte_t::season_pass()
 		// walked in turn) gives its trees the new season, which they would
 		// take anyway; only a redraw mark could differ, and the block's
 		// followers mark the view first.
+		// The look the following due squares' trees showed before the pass.
+		const season_squares_t::look_t before = blk.look;
 		if(!(blk.look == look)) {
 			if(!is_view_dirty() && followers_mark_view(blk, plan, first, valid, look)) {
 				set_dirty();
@@ -1426,11 +1503,25 @@ void karte_t::season_pass()
 		while(const uint32 ahead = blk.walk & valid & ~behind) {
 			const uint32 k = (uint32)__builtin_ctz(ahead);
 			const uint32 idx = first + k;
-			season_walk_square(idx, season_change, snowline_change, line, world_season, month_of_year);
+			season_squares_t::square_t &known = season_squares[idx];
+			// Whether the square's trees still follow the block after its walk.
+			bool still_following = false;
+			if(following >> k & 1) {
+				still_following = walk_following(idx, known, before);
+			}
+			else {
+				season_walk_square(idx, season_change, snowline_change, line, world_season, month_of_year);
+			}
 			walked |= 1u << k;
 			walked_count++;
-			season_squares_t::square_t &known = season_squares[idx];
-			if(fold_passable(blk, k, known, plan[idx], water_hgts[idx], current_month)) {
+			if(!fold_passable(blk, k, known, plan[idx], water_hgts[idx], current_month)) {
+				if(still_following) {
+					// They take the season they follow as their own, as their
+					// checks gave it.
+					give_trees_season(plan[idx].get_kartenboden(), look.tree_season(known.z, plan[idx].get_climate()));
+				}
+			}
+			else {
 				grund_t *gr = plan[idx].get_kartenboden();
 				const uint8 count = gr->obj_count();
 				if(count == known.trees) {

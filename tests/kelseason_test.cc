@@ -168,6 +168,7 @@ struct run_t
 	uint64 quiet_walks = 0;
 	uint64 learnt = 0;
 	uint64 ground_renewals = 0;
+	uint64 walked_following = 0;
 	uint32 passes = 0;
 };
 
@@ -242,6 +243,7 @@ run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet, bool le
 		run.quiet_walks = season_squares_t::the_table().quiet_walks;
 		run.learnt = season_squares_t::the_table().learnt;
 		run.ground_renewals = season_squares_t::the_table().ground_renewals;
+		run.walked_following = season_squares_t::the_table().walked_following;
 		season_squares_t::the_table().set_enabled(true);
 		return run;
 	};
@@ -464,9 +466,9 @@ TEST_F(SeasonSquares, TwoYearsOfPassesGiveTheWorldOfFullPasses)
 	season_squares_t &table = season_squares_t::the_table();
 	for(const case_t &c : cases) {
 		SCOPED_TRACE(c.what);
-		table.left_be = table.images_kept = table.passed_over = table.renewed_in_place = table.quiet_walks = table.learnt = table.ground_renewals = 0;
+		table.left_be = table.images_kept = table.passed_over = table.renewed_in_place = table.quiet_walks = table.learnt = table.ground_renewals = table.walked_following = 0;
 		const run_t full = two_years(false, c.winter_snowline, c.quiet, c.learn_built);
-		table.left_be = table.images_kept = table.passed_over = table.renewed_in_place = table.quiet_walks = table.learnt = table.ground_renewals = 0;
+		table.left_be = table.images_kept = table.passed_over = table.renewed_in_place = table.quiet_walks = table.learnt = table.ground_renewals = table.walked_following = 0;
 		const run_t summed = two_years(true, c.winter_snowline, c.quiet, c.learn_built);
 		EXPECT_EQ(full.left_be, 0u);
 		EXPECT_EQ(full.images_kept, 0u);
@@ -475,10 +477,14 @@ TEST_F(SeasonSquares, TwoYearsOfPassesGiveTheWorldOfFullPasses)
 		EXPECT_EQ(full.quiet_walks, 0u);
 		EXPECT_EQ(full.learnt, 0u);
 		EXPECT_EQ(full.ground_renewals, 0u);
+		EXPECT_EQ(full.walked_following, 0u);
 		// The stones' pictures follow the months: passable squares of
 		// theirs renewed them in place.
 		if(!c.quiet) {
 			EXPECT_GT(summed.ground_renewals, 0u);
+			// Squares of trees that came due were walked with their trees
+			// following the block.
+			EXPECT_GT(summed.walked_following, 0u);
 		}
 		// The table learnt most of the map when built (4096 squares) and at
 		// each load.
@@ -573,5 +579,77 @@ TEST_F(SeasonSquares, AWorldJustBuiltOrLoadedGoesThroughTheSeasonsAsWithFullPass
 	ASSERT_EQ(summed.size(), full.size());
 	for(size_t i = 0; i < full.size(); i++) {
 		ASSERT_EQ(summed[i], full[i]) << "after step " << i;
+	}
+}
+
+
+namespace {
+
+// Two years of a 32 x 32 map whose snowline stays above its land, with one
+// square of trees of these ages: the passes only change the season, and
+// nothing but that square's trees marks the view. A fingerprint after
+// every step, and the squares walked with their trees following.
+std::vector<uint64> lone_square_years(bool leave_trees_be, const std::vector<sint32> &ages, uint64 &walked_following)
+{
+	std::vector<uint64> prints;
+	season_squares_t &table = season_squares_t::the_table();
+	setkelrand(4711, 0);
+	test_world_t::options_t options;
+	options.height = 1;
+	test_world_t w(32, 32, options);
+	karte_t &welt = w.world();
+	welt.get_settings().set_climate_border(arctic_climate, 9);
+	welt.get_settings().set_winter_snowline(10);
+	welt.get_settings().set_bits_per_month(16);
+	welt.reset_clock();
+	table.set_enabled(leave_trees_be);
+	table.walked_following = 0;
+	intr_disable();
+	grund_t *gr = w.surface(koord(5, 5));
+	for(const sint32 age : ages) {
+		gr->obj_add(new baum_t(gr->get_pos(), 0, age, 0));
+	}
+	table.learn(&welt);
+	for(uint32 f = 0; f < 24 * 16; f++) {
+		welt.sync_step(1u << 12, true, false);
+		set_random_mode(STEPPING_RANDOM);
+		welt.step();
+		clear_random_mode(STEPPING_RANDOM);
+		prints.push_back(fingerprint(w));
+	}
+	walked_following = table.walked_following;
+	table.set_enabled(true);
+	return prints;
+}
+
+} // namespace
+
+
+TEST_F(SeasonSquares, ASquareOfTreesComingDueMarksTheViewAndSowsAsWithFullPasses)
+{
+	// The first pass comes with the spring, three months in; a tree of 500
+	// months sows in the second spring.
+	struct case_t
+	{
+		const char *what;
+		std::vector<sint32> ages;
+	};
+	const case_t cases[] = {
+		{ "a tree dies beside one that only takes the season", { 702, 500 } },
+		{ "every tree of the square dies", { 702, 703 } },
+		{ "a tree sows beside ones that only take the season", { 100, 510, 300 } },
+		{ "a tree sows alone", { 510 } },
+	};
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		uint64 walked_full = 0, walked = 0;
+		const std::vector<uint64> full = lone_square_years(false, c.ages, walked_full);
+		const std::vector<uint64> summed = lone_square_years(true, c.ages, walked);
+		EXPECT_EQ(walked_full, 0u);
+		EXPECT_GT(walked, 0u);
+		ASSERT_EQ(summed.size(), full.size());
+		for(size_t i = 0; i < full.size(); i++) {
+			ASSERT_EQ(summed[i], full[i]) << "after step " << i;
+		}
 	}
 }

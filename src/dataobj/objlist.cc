@@ -666,6 +666,68 @@ void objlist_t::set_all_dirty()
 }
 
 
+objlist_t::following_walk_t objlist_t::check_season_following(bool calendar_changed, uint8 before, uint8 after, uint32 month)
+{
+	// A tree keeps the world's month counter in 16 bits.
+	const uint16 now = (uint16)month;
+	uint32 due = 0xFFFFFFFFu;
+	// One object's check; false asks for its deletion.
+	const auto check = [&](obj_t *o) {
+		if(o->get_typ() != obj_t::baum) {
+			due = 0;
+			return o->check_season(calendar_changed);
+		}
+		baum_t *tree = static_cast<baum_t *>(o);
+		if(tree->follows()) {
+			const uint32 months = tree->months_to_sowing_or_dying(now);
+			if(months > 0) {
+				tree->follow_into_season(before, after);
+				due = month + months < due ? month + months : due;
+				return true;
+			}
+			tree->keep_season(before);
+		}
+		if(!tree->check_season(calendar_changed)) {
+			return false;
+		}
+		const uint32 months = tree->months_to_sowing_or_dying(now);
+		due = months == 0 ? 0 : month + months < due ? month + months : due;
+		return true;
+	};
+	// The walk of check_season.
+	if(capacity == 0) {
+		return { due, 0 };
+	}
+	if(capacity == 1) {
+		if(top != 1) {
+			dbg->fatal("objlist_t::check_season_following()", "top not matching!");
+		}
+		obj_t *o = obj.one;
+		if(!check(o)) {
+			remove(o);
+			delete_unlisted(o);
+			return { due, 1 };
+		}
+		return { due, 0 };
+	}
+	// The objects that go, taken out after the walk in their order: at most
+	// one a visit, and a walk visits at most MAX_CAPACITY + 1 slots.
+	obj_t *gone[MAX_CAPACITY + 1];
+	uint32 went = 0;
+	for(uint8 i = 0; i < top; i++) {
+		obj_t *o = obj.some[i];
+		if(!check(o) && went < MAX_CAPACITY + 1u) {
+			gone[went++] = o;
+		}
+	}
+	for(uint32 k = 0; k < went; k++) {
+		remove(gone[k]);
+		delete_unlisted(gone[k]);
+	}
+	return { due, (uint8)went };
+}
+
+
 void objlist_t::check_season(bool calendar_changed)
 {
 	if(capacity == 0) {

@@ -110,6 +110,22 @@ public:
 	// Every object checks its season; those that answer false are deleted
 	// after the pass.
 	void check_season(bool calendar_changed);
+	// check_season of a list whose trees follow their block's season, the
+	// block having taken them from season `before` to `after` (the season
+	// their checks find now): a following tree that neither sows nor dies
+	// now goes on following and marks its image as its check would; any
+	// other takes `before` as its own and is checked. The same objects are
+	// checked in the same order as check_season would. The answer holds the
+	// first month of world month counter `month` in which a tree left sows
+	// or dies, as the list stands after the walk when nothing came onto it
+	// meanwhile (0 when a tree does now or an object is no tree), and how
+	// many objects went.
+	struct following_walk_t
+	{
+		uint32 due;
+		uint8 gone;
+	};
+	following_walk_t check_season_following(bool calendar_changed, uint8 before, uint8 after, uint32 month);
 	// Puts the trees of an index range into drawing order.
 	void sort_trees(uint8 start, uint8 count);
 

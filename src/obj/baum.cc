@@ -609,20 +609,16 @@ bool baum_t::saee_baum()
 }
 
 
-namespace {
-
 // A tree that takes another season redraws the whole view: the season pass
 // gives most of the trees of a pass their season without looking at each,
 // and marks the view for them as one tree does here.
-void mark_season_taken(const baum_t &tree, image_id image)
+void baum_t::mark_season_taken(image_id image) const
 {
-	tree.mark_image_dirty(image, 0);
+	mark_image_dirty(image, 0);
 	if(image != NO_IMAGE && karte_t::world) {
 		karte_t::world->set_dirty();
 	}
 }
-
-} // namespace
 
 
 void baum_t::show_season(uint8 s)
@@ -632,7 +628,7 @@ void baum_t::show_season(uint8 s)
 	// Once the view is dirty, the image need not be looked up (most trees of
 	// a pass change together).
 	if(season != old_season && !(karte_t::world && karte_t::world->is_view_dirty())) {
-		mark_season_taken(*this, image_at_age(get_age()));
+		mark_season_taken(image_at_age(get_age()));
 	}
 }
 
@@ -664,7 +660,7 @@ bool baum_t::check_season(bool)
 	calc_image();
 	if(get_season() != old_season) {
 		// Sowing made it four months older.
-		mark_season_taken(*this, image_at_age(sown ? age + 4 : age));
+		mark_season_taken(image_at_age(sown ? age + 4 : age));
 	}
 	return true;
 }

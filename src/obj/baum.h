@@ -192,6 +192,16 @@ public:
 	// shows image season s (the one calc_image finds now) and marks its
 	// image when that changes.
 	void show_season(uint8 s);
+	// What check_season does to a tree following its block that neither
+	// sows nor dies now, when the block took it from season `before` to
+	// `after`, the season calc_image finds now: it goes on following and
+	// marks its image as its check would.
+	void follow_into_season(uint8 before, uint8 after)
+	{
+		if(after != before) {
+			mark_season_taken(image_at_age(get_age()));
+		}
+	}
 	void rotate90() override;
 	image_id get_image() const override;
 	uint32 get_outline_colour() const override { return outline_color; }
@@ -225,6 +235,8 @@ private:
 	const grund_t *own_ground() const;
 	static constexpr uint8 follows_block = 7;
 	uint8 followed_season() const;
+	// Marks the image of a tree that took another season, and the view.
+	void mark_season_taken(image_id image) const;
 	image_id image_at_stage(uint8 stage) const { return image_at_stage_in(stage, get_season()); }
 	image_id image_at_stage_in(uint8 stage, uint8 s) const { return tree_id_to_image[tree_id][(s % IMAGE_SEASONS) * AGE_STAGES + stage]; }
 	// get_image and get_outline_image for a tree of this age.
