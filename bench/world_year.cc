@@ -32,6 +32,7 @@
 #include "kelsys_s2.h"
 #include "kelworld.h"
 #include "network/network_test_hooks.h"
+#include "utils/kelrandom.h"
 #include "utils/log.h"
 
 namespace {
@@ -164,6 +165,10 @@ void populated_world_year(benchmark::State &state)
 	s.set_map_number(33);
 	s.set_city_count(16);
 	s.set_factory_count(12);
+	// A new game goes on from wherever the synchronised generator stands, so
+	// every repetition starts it where a fresh process does: the same world
+	// each time, not one shaped by the years run before it.
+	setkelrand(5489u, 0xFFFFFFFFu);
 	karte_t *world = new karte_t();
 	world->init(&s, nullptr);
 	const uint32 cities = world->get_cities().get_count();
