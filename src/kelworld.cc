@@ -256,6 +256,10 @@ __attribute__((always_inline)) inline void karte_t::sync_list_t::wake_due_idlers
 				}
 				g.due |= uint64(1) << k;
 				g.queued[k] = NOT_QUEUED;
+				// Stepped later in this pass; nothing has touched the object
+				// while it slept, so its line is fetched now and the misses
+				// of the woken overlap the rest of the scan.
+				__builtin_prefetch(g.obj[k]);
 				// Its step this pass gets at most 2^32 - 1 ticks.
 				if(now - g.last_step[k] > UINT32_MAX) {
 					g.last_step[k] = now - UINT32_MAX;
