@@ -541,6 +541,8 @@ private:
 	// which it has nothing due again, or 0 when the loop must look at it at
 	// its next step (the loop is marked then).
 	static uint64 step_in_loop(stadt_t *city, city_loop_t &loop, uint32 delta_t, uint32 passenger_factor);
+	// The same, inline in the pass over the cities whose quiet time ran out.
+	static uint64 step_in_loop_inline(stadt_t *city, city_loop_t &loop, uint32 delta_t, uint32 passenger_factor);
 	// The time of the loop's steps that passed this city by.
 	uint64 lag() const { return loop ? loop->clock - loop_seen : 0; }
 	// Counts that time in idle_spent.

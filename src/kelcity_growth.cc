@@ -13,35 +13,31 @@
 #include "boden/wege/strasse.h"
 #include "dataobj/settings.h"
 #include "obj/gebaeude.h"
+#include "utils/kelassert.h"
 #include "utils/kelrandom.h"
 #include "utils/log.h"
 #include "vehicle/private_car.h"
 
 namespace {
 
-// The history columns of demand and supply of the three growth kinds.
-struct growth_columns_t
+// Demand and supply of the three growth kinds (passengers, mail, goods) in
+// one month row of the history.
+inline void growth_factors_of(const sint64 *row, stadt_t::city_growth_factor_t (&factors)[3])
 {
-	stadt_t::city_history_t demand;
-	stadt_t::city_history_t supply_a;
-	int supply_b; // -1: none
-};
-const growth_columns_t growth_columns[3] = {
-	{ stadt_t::HIST_PAS_GENERATED, stadt_t::HIST_PAS_TRANSPORTED, stadt_t::HIST_PAS_WALKED },
-	{ stadt_t::HIST_MAIL_GENERATED, stadt_t::HIST_MAIL_TRANSPORTED, stadt_t::HIST_MAIL_WALKED },
-	{ stadt_t::HIST_GOODS_NEEDED, stadt_t::HIST_GOODS_RECEIVED, -1 },
-};
+	factors[0].demand = row[stadt_t::HIST_PAS_GENERATED];
+	factors[0].supply = row[stadt_t::HIST_PAS_TRANSPORTED] + row[stadt_t::HIST_PAS_WALKED];
+	factors[1].demand = row[stadt_t::HIST_MAIL_GENERATED];
+	factors[1].supply = row[stadt_t::HIST_MAIL_TRANSPORTED] + row[stadt_t::HIST_MAIL_WALKED];
+	factors[2].demand = row[stadt_t::HIST_GOODS_NEEDED];
+	factors[2].supply = row[stadt_t::HIST_GOODS_RECEIVED];
+}
 
 } // namespace
 
 
 void stadt_t::city_growth_get_factors(city_growth_factor_t (&factors)[3], uint32 month) const
 {
-	for(int k = 0; k < 3; k++) {
-		const growth_columns_t &c = growth_columns[k];
-		factors[k].demand = history_month[month][c.demand];
-		factors[k].supply = history_month[month][c.supply_a] + (c.supply_b >= 0 ? history_month[month][c.supply_b] : 0);
-	}
+	growth_factors_of(history_month[month], factors);
 }
 
 
@@ -66,7 +62,7 @@ sint32 stadt_t::city_growth_base(uint32 rprec, uint32 cprec)
 	sint64 wsum = 0;
 
 	city_growth_factor_t now[3];
-	city_growth_get_factors(now, 0);
+	growth_factors_of(history_month[0], now);
 	for(int k = 0; k < 3; k++) {
 		const sint64 d = now[k].demand - growth_factor_snapshot[k].demand;
 		const sint64 sup = now[k].supply - growth_factor_snapshot[k].supply;
@@ -79,7 +75,7 @@ sint32 stadt_t::city_growth_base(uint32 rprec, uint32 cprec)
 	if(wsum == 0) {
 		// Nothing asked for since the last step: last month stands in.
 		city_growth_factor_t last[3];
-		city_growth_get_factors(last, 1);
+		growth_factors_of(history_month[1], last);
 		for(int k = 0; k < 3; k++) {
 			if(last[k].demand != 0) {
 				acc += (sint64)weight[k] * (sint32)((last[k].supply << cprec) / last[k].demand);
@@ -201,6 +197,40 @@ sint64 stadt_t::step_each_city(const weighted_vector_tpl<stadt_t *> &list, uint3
 }
 
 
+[[gnu::always_inline]] inline uint64 stadt_t::step_in_loop_inline(stadt_t *city, city_loop_t &loop, uint32 delta_t,
+	uint32 factor)
+{
+	if(city->loop != &loop) [[unlikely]] {
+		// New to the loop: the time another loop counted for it is worked
+		// in first and that loop told it left (loops are never freed); its
+		// time here starts with this step.
+		city->catch_up();
+		city->mark_loop();
+		city->loop = &loop;
+		city->loop_seen = loop.clock - delta_t;
+	}
+	const uint64 spent = city->idle_spent + (loop.clock - city->loop_seen);
+	if(city->has_work_due(spent, factor)) {
+		city->idle_spent = spent;
+		city->loop_seen = loop.clock;
+		city->step_due(factor);
+	}
+	// The city has work again once the clock passes this much more.
+	const sint64 left = city->idle_left - (sint64)(city->idle_spent + city->lag());
+	if(left < 0 || city->size_figures_stale) {
+		loop.marked = true;
+		return 0;
+	}
+	return loop.clock + (uint64)left;
+}
+
+
+uint64 stadt_t::step_in_loop(stadt_t *city, city_loop_t &loop, uint32 delta_t, uint32 factor)
+{
+	return step_in_loop_inline(city, loop, delta_t, factor);
+}
+
+
 void stadt_t::step_every_city(const weighted_vector_tpl<stadt_t *> &list, city_loop_t &loop, uint32 delta_t,
 	uint32 factor)
 {
@@ -242,10 +272,11 @@ void stadt_t::step_every_city(const weighted_vector_tpl<stadt_t *> &list, city_l
 			}
 			stadt_t *const city = list[i];
 			citizens -= (uint64)city->get_current_month_value(HIST_CITIZENS);
-			quiet[i] = step_in_loop(city, loop, delta_t, factor);
+			const uint64 next = step_in_loop_inline(city, loop, delta_t, factor);
+			quiet[i] = next;
 			citizens += (uint64)city->get_current_month_value(HIST_CITIZENS);
-			if(quiet[i] != 0 && quiet[i] < quiet_until) {
-				quiet_until = quiet[i];
+			if(next != 0 && next < quiet_until) {
+				quiet_until = next;
 			}
 		}
 		loop.citizens = (sint64)citizens;
@@ -254,51 +285,32 @@ void stadt_t::step_every_city(const weighted_vector_tpl<stadt_t *> &list, city_l
 }
 
 
-uint64 stadt_t::step_in_loop(stadt_t *city, city_loop_t &loop, uint32 delta_t, uint32 factor)
-{
-	if(city->loop != &loop) {
-		// New to the loop: the time another loop counted for it is worked
-		// in first and that loop told it left (loops are never freed); its
-		// time here starts with this step.
-		city->catch_up();
-		city->mark_loop();
-		city->loop = &loop;
-		city->loop_seen = loop.clock - delta_t;
-	}
-	const uint64 spent = city->idle_spent + (loop.clock - city->loop_seen);
-	if(city->has_work_due(spent, factor)) {
-		city->idle_spent = spent;
-		city->loop_seen = loop.clock;
-		city->step_due(factor);
-	}
-	// The city has work again once the clock passes this much more.
-	const sint64 left = city->idle_left - (sint64)(city->idle_spent + city->lag());
-	if(left < 0 || city->size_figures_stale) {
-		loop.marked = true;
-		return 0;
-	}
-	return loop.clock + (uint64)left;
-}
-
-
 void stadt_t::step_due(uint32 factor)
 {
 	settle_idle();
-	const settings_t &s = karte_t::world->get_settings();
-	if(target_factories_pax.ratio_stale) {
-		target_factories_pax.recalc_generation_ratio(s.get_factory_worker_percentage(), &history_month[0][0], MAX_CITY_HISTORY,
-			HIST_PAS_GENERATED);
-	}
-	if(target_factories_mail.ratio_stale) {
-		target_factories_mail.recalc_generation_ratio(s.get_factory_worker_percentage(), &history_month[0][0], MAX_CITY_HISTORY,
-			HIST_MAIL_GENERATED);
-	}
-	// The interval follows from the passenger factor and the building count
-	// alone, which seldom change: worked out again only when one did.
-	if(factor != interval_factor || buildings.get_count() != interval_buildings) {
-		interval_factor = factor;
-		interval_buildings = buildings.get_count();
-		interval_value = step_interval_for(factor, interval_buildings);
+	// A stale share and a building count the interval was not worked out
+	// for both keep the size figures marked, so most steps test one mark
+	// and the factor here.
+	KEL_ASSERT(size_figures_stale || (!target_factories_pax.ratio_stale && !target_factories_mail.ratio_stale
+		&& buildings.get_count() == interval_buildings), "a stale share or interval marks the size figures");
+	if(size_figures_stale || factor != interval_factor) [[unlikely]] {
+		const settings_t &s = karte_t::world->get_settings();
+		if(target_factories_pax.ratio_stale) {
+			target_factories_pax.recalc_generation_ratio(s.get_factory_worker_percentage(), &history_month[0][0],
+				MAX_CITY_HISTORY, HIST_PAS_GENERATED);
+		}
+		if(target_factories_mail.ratio_stale) {
+			target_factories_mail.recalc_generation_ratio(s.get_factory_worker_percentage(), &history_month[0][0],
+				MAX_CITY_HISTORY, HIST_MAIL_GENERATED);
+		}
+		// The interval follows from the passenger factor and the building
+		// count alone, which seldom change: worked out again only when one
+		// did.
+		if(factor != interval_factor || buildings.get_count() != interval_buildings) {
+			interval_factor = factor;
+			interval_buildings = buildings.get_count();
+			interval_value = step_interval_for(factor, interval_buildings);
+		}
 	}
 	step_interval = interval_value;
 

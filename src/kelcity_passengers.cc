@@ -55,14 +55,10 @@ bool accepts_catg(const halthandle_t &halt, uint8 catg)
 	}
 }
 
-// The first stop covering the square that takes the category; unbound
+// The first stop of the square's list that takes the category; unbound
 // without one.
-halthandle_t first_stop_for(koord k, uint8 catg)
+halthandle_t first_stop_of(const planquadrat_t *plan, uint8 catg)
 {
-	const planquadrat_t *plan = karte_t::world->access(k);
-	if(plan == nullptr) {
-		return halthandle_t();
-	}
 	const halthandle_t *list = plan->get_haltlist();
 	for(uint8 i = 0; i < plan->get_haltlist_count(); i++) {
 		if(accepts_catg(list[i], catg)) {
@@ -70,6 +66,17 @@ halthandle_t first_stop_for(koord k, uint8 catg)
 		}
 	}
 	return halthandle_t();
+}
+
+// The first stop covering the square that takes the category; unbound
+// without one. Most squares have no stop at all: that test is inline.
+inline halthandle_t first_stop_for(koord k, uint8 catg)
+{
+	const planquadrat_t *plan = karte_t::world->access(k);
+	if(plan == nullptr || plan->get_haltlist_count() == 0) {
+		return halthandle_t();
+	}
+	return first_stop_of(plan, catg);
 }
 
 // Walks the entries with quota left, subtracting their remaining quota from
