@@ -109,8 +109,9 @@ public:
 	// Saving: land or water without text or way as its square writes it,
 	// its type number followed by its record, in one piece where the
 	// stream's buffer has room; false, with nothing written, for any other
-	// ground, file or stream.
-	bool save_plain(loadsave_t *file);
+	// ground, file or stream. `square` is the ground's square; with
+	// `ends_square` the square's end mark follows too.
+	bool save_plain(loadsave_t *file, const planquadrat_t &square, bool ends_square);
 	virtual void rotate90();
 	// The directions of the way of that waytype on this ground (those its
 	// signs leave open, or all it is built in); none without such a way.
