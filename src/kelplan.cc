@@ -389,15 +389,19 @@ void planquadrat_t::rdwr(loadsave_t *file, koord pos)
 {
 	file->start_tag("planquadrat_t");
 	if(file->is_saving()) {
-		for(uint8 i = 0; i < ground_size; i++) {
-			grund_t *gr = get_boden_bei(i);
-			if(gr->save_plain(file)) {
-				continue;
+		// A square of one plain ground, nearly every square, writes its end
+		// mark with the ground's record.
+		if(ground_size != 1 || !data.one->save_plain(file, *this, true)) {
+			for(uint8 i = 0; i < ground_size; i++) {
+				grund_t *gr = get_boden_bei(i);
+				if(gr->save_plain(file, *this, false)) {
+					continue;
+				}
+				file->wr_obj_id((sint16)gr->get_typ());
+				gr->rdwr(file);
 			}
-			file->wr_obj_id((sint16)gr->get_typ());
-			gr->rdwr(file);
+			file->wr_obj_id(-1);
 		}
-		file->wr_obj_id(-1);
 	}
 	else {
 		karte_t *welt = karte_t::world;

@@ -365,9 +365,9 @@ TEST(SquareRecordTest, SavedThroughTheBuffersAsWithoutThemWhereverABufferEnds)
 	};
 	// Plain land with each kind name's length (shorter than, as long as
 	// and longer than the names copied in one block), runs and changes of
-	// kinds, a slope, heights and climates; water; land with a text, a
-	// further ground, a tree with another object and a tree that names
-	// another square.
+	// kinds, a slope, heights and climates; water, alone and under a
+	// further ground; land with a text, land under a further ground, a
+	// tree with another object and a tree that names another square.
 	plant(koord(0, 0), 0, 1);
 	plant(koord(1, 0), 1, 2);
 	plant(koord(2, 0), 2, 1);
@@ -377,6 +377,8 @@ TEST(SquareRecordTest, SavedThroughTheBuffersAsWithoutThemWhereverABufferEnds)
 	plant(koord(0, 1), 1, 1);
 	w.square(koord(1, 1))->set_climate_data((uint8)(tundra_climate | 0xA0));
 	w.set_water(koord(2, 1), -2, -4);
+	w.set_water(koord(3, 0), -2, -4);
+	w.add_ground(new brueckenboden_t(koord3d(3, 0, 1), slope_t::flat, slope_t::flat));
 	w.set_land(koord(3, 1), 0, slope_t::flat)->set_text("Hill");
 	plant(koord(3, 1), 0, 1);
 	w.add_ground(new brueckenboden_t(koord3d(0, 2, 3), slope_t::flat, slope_t::north));

@@ -20,6 +20,7 @@
 #include "../dataobj/translator.h"
 #include "../descriptor/ground_desc.h"
 #include "../ifc/window_services.h"
+#include "../obj/baum.h"
 #include "../obj/label.h"
 #include "../utils/cbuffer.h"
 #include "../utils/freelist.h"
@@ -452,19 +453,19 @@ void grund_t::calc_image()
 }
 
 
-bool grund_t::save_plain(loadsave_t *file)
+bool grund_t::save_plain(loadsave_t *file, const planquadrat_t &square, bool ends_square)
 {
 	const typ kind = get_typ();
 	if((kind != boden && kind != wasser) || (flags & (has_text | has_way1 | has_way2)) || file->get_version() < 112007) {
 		return false;
 	}
 	karte_t *welt = karte_t::world;
-	const koord k = pos.get_2d();
-	const planquadrat_t *square = welt ? welt->access(k) : nullptr;
 	uint8 *p = nullptr;
-	if(!square || file->wr_window(p) < 8) {
+	const size_t room = file->wr_window(p);
+	if(!welt || room < 8) {
 		return false;
 	}
+	const koord k = pos.get_2d();
 	// The values as rdwr generates them for land and water.
 	sint8 z = welt->lookup_hgt_nocheck(k);
 	const sint8 w = welt->get_water_hgt_nocheck(k);
@@ -476,18 +477,39 @@ bool grund_t::save_plain(loadsave_t *file)
 	p[0] = (uint8)kind;
 	p[1] = (uint8)z;
 	p[2] = (uint8)w;
-	p[3] = (uint8)(square->get_climate_data() & ~8);
+	p[3] = (uint8)(square.get_climate_data() & ~8);
 	p[4] = 0;
 	p[5] = 0;
 	p[6] = slope;
 	p[7] = 0xFF;
-	file->wr_skip(8);
-	if(!objlist.save_trees(file, pos)) {
-		objlist.rdwr(file, pos);
+	// Land ends its record with the end of the trees of the short form
+	// (see boden_t::rdwr), of which a current file holds none; the
+	// square's end mark may follow. Both are end marks of one byte.
+	const size_t marks = (kind == boden ? 1 : 0) + (ends_square ? 1 : 0);
+	// Most lists hold nothing but trees: their count and records follow
+	// in the same piece when they fit with room for both marks (a mark
+	// not needed is overwritten by what follows).
+	if(room >= 8 + 1 + 2) {
+		const uint8 top = objlist.get_top();
+		size_t used = 9;
+		if(top > 0) {
+			const size_t n = baum_t::put_trees(p + 9, room - 9 - 2, objlist.objects(), top, pos);
+			used = n ? used + n : 0;
+		}
+		if(used) {
+			p[8] = top;
+			p[used] = 0xFF;
+			p[used + 1] = 0xFF;
+			file->wr_skip(used + marks);
+			return true;
+		}
 	}
+	file->wr_skip(8);
+	objlist.rdwr(file, pos);
 	if(kind == boden) {
-		// Land ends its record with the end of the trees of the short form
-		// (see boden_t::rdwr), of which a current file holds none.
+		file->wr_obj_id(-1);
+	}
+	if(ends_square) {
 		file->wr_obj_id(-1);
 	}
 	return true;

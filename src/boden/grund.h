@@ -109,8 +109,9 @@ public:
 	// Saving: land or water without text or way as its square writes it,
 	// its type number followed by its record, in one piece where the
 	// stream's buffer has room; false, with nothing written, for any other
-	// ground, file or stream.
-	bool save_plain(loadsave_t *file);
+	// ground, file or stream. `square` is the ground's square; with
+	// `ends_square` the square's end mark follows too.
+	bool save_plain(loadsave_t *file, const planquadrat_t &square, bool ends_square);
 	// Loading: the first ground of `square`, the map's square at k, where
 	// the stream's buffer holds its type number and a plain land or water
 	// record whole, made and read as the square's general path makes and

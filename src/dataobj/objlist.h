@@ -46,6 +46,8 @@ public:
 		}
 		return capacity == 1 ? obj.one : obj.some[i];
 	}
+	// The objects in order, get_top() of them.
+	obj_t *const *objects() const { return capacity == 1 ? &obj.one : obj.some; }
 
 	// Inserts in drawing order; false when the list is full (or a moving
 	// object reports a lane it has no place for) and nothing changed.
