@@ -33,8 +33,7 @@
 #include "boden/grund.h"
 #include "dataobj/environment.h"
 #include "dataobj/schedule.h"
-#include "demopak/demopak.h"
-#include "descriptor/reader/obj_reader.h"
+#include "demo_bench.h"
 #include "kelconvoi.h"
 #include "kelhalt.h"
 #include "kelline.h"
@@ -78,22 +77,10 @@ struct network_t
 
 void load_demo_pakset()
 {
-	char folder[] = "/tmp/kel-bench-halt-XXXXXX";
-	if(!mkdtemp(folder)) {
-		abort();
-	}
-	const std::string path = std::string(folder) + "/";
 	std::string error;
-	if(!write_demo_pakset(path, error)) {
+	if(!demo_pakset(error)) {
 		fprintf(stderr, "%s\n", error.c_str());
 		abort();
-	}
-	obj_reader_t::load(path.c_str(), "");
-	if(!obj_reader_t::finish_loading()) {
-		abort();
-	}
-	for(const demo_pak_file_t &f : demo_pak_files()) {
-		unlink((path + f.name).c_str());
 	}
 }
 

@@ -26,9 +26,8 @@
 #include "boden/wege/strasse.h"
 #include "dataobj/environment.h"
 #include "dataobj/schedule.h"
-#include "demopak/demopak.h"
+#include "demo_bench.h"
 #include "descriptor/ground_desc.h"
-#include "descriptor/reader/obj_reader.h"
 #include "descriptor/vehicle_desc.h"
 #include "kelconvoi.h"
 #include "kelplan.h"
@@ -63,16 +62,7 @@ struct traffic_t
 
 	bool make(std::string &error)
 	{
-		char folder[] = "/tmp/kel_road_bench_XXXXXX";
-		if(!mkdtemp(folder)) {
-			error = "no temporary folder";
-			return false;
-		}
-		if(!write_demo_pakset(folder, error)) {
-			return false;
-		}
-		if(!obj_reader_t::load((std::string(folder) + "/").c_str(), "Loading paks ...") || !obj_reader_t::finish_loading()) {
-			error = "cannot read the demo pakset";
+		if(!demo_pakset(error)) {
 			return false;
 		}
 		hausbauer_t::new_world();

@@ -140,8 +140,8 @@ void display_tooltip(int W, int M)
 		tooltip_text = nullptr;
 		return;
 	}
-	// The box marks itself for sending; the view under it needs no redraw,
-	// the screen gets a fresh copy of the view every frame.
+	// The box marks itself for sending; the view under it needs no redraw:
+	// the tiles it draws over get the view's picture back next frame.
 	if(tooltip_text != nullptr && *tooltip_text != 0) {
 		const uint32 since = dr_time() - win_get_tooltip_register_time();
 		if(tooltip_owner == nullptr ||
