@@ -23,6 +23,7 @@
 #include "display/kelgraph_prims.h"
 #include "display/main_view.h"
 #include "display/viewport.h"
+#include "obj/zeiger.h"
 #include "pakwriter/goods_ground_nodes.h"
 #include "utils/log.h"
 
@@ -166,9 +167,11 @@ BENCHMARK(BM_WorldView)->ArgsProduct({ benchmark::CreateDenseRange(0, ZOOM_STEPS
 // changed and, when `water` asks for it, the water takes its next stage
 // every other frame (as at ten frames a second and a stage every 250 ms or
 // so); after each, a box is drawn over the view, as a window, the cursor
-// or a tooltip is, so that the next frame copies it over again. Argument
-// 1: the drawing threads.
-void changed_frames(benchmark::State &state, koord centre, bool water)
+// or a tooltip is, so that the next frame copies it over again. With
+// `hiding`, objects near the cursor are hidden and the cursor moves a
+// square each frame along a row through the centre. Argument 1: the
+// drawing threads.
+void changed_frames(benchmark::State &state, koord centre, bool water, bool hiding = false)
 {
 	scene_t &s = scene();
 	set_zoom_factor(3);
@@ -179,8 +182,19 @@ void changed_frames(benchmark::State &state, koord centre, bool water)
 	s.view->display(true);
 	const int changed = (int)state.range(0);
 	const uint16 stages = std::max<uint16>(ground_desc_t::water_animation_stages, 1);
+	zeiger_t *cursor = nullptr;
+	if(hiding) {
+		env_t::hide_under_cursor = true;
+		cursor = new zeiger_t(s.world->access(centre)->get_kartenboden()->get_pos(), nullptr);
+		s.world->set_zeiger(cursor);
+		s.view->display(true);
+	}
 	uint32 frame = 0, whole = 0;
 	for(auto _ : state) {
+		if(cursor) {
+			const koord k((sint16)(centre.x - 8 + (int)(frame % 16)), centre.y);
+			cursor->change_pos(s.world->access(k)->get_kartenboden()->get_pos());
+		}
 		for(int i = 0; i < changed; i++) {
 			const koord k((sint16)(centre.x - 8 + (int)((frame * 7 + (uint32)i * 5) % 16)),
 			              (sint16)(centre.y - 8 + (int)((frame * 3 + (uint32)i * 11) % 16)));
@@ -198,6 +212,11 @@ void changed_frames(benchmark::State &state, koord centre, bool water)
 		whole += s.view->drew_whole_view() ? 1 : 0;
 		frame++;
 		benchmark::DoNotOptimize(textur);
+	}
+	if(cursor) {
+		env_t::hide_under_cursor = false;
+		s.world->set_zeiger(nullptr);
+		delete cursor;
 	}
 	state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 	state.counters["whole_frames"] = (double)whole;
@@ -223,5 +242,13 @@ void BM_WorldViewSeaAndEdge(benchmark::State &state)
 	changed_frames(state, koord(20, 40), true);
 }
 BENCHMARK(BM_WorldViewSeaAndEdge)->ArgsProduct({ { 0, 8 }, { 1 } })->Iterations(40)->UseRealTime();
+
+// The view's middle with hiding under the moving cursor.
+void BM_WorldViewHiding(benchmark::State &state)
+{
+	changed_frames(state, koord(MAP / 2, MAP / 2), false, true);
+}
+BENCHMARK(BM_WorldViewHiding)->ArgsProduct({ { 0, 8 }, { 1, 8 } })->UseRealTime();
+BENCHMARK(BM_WorldViewHiding)->ArgsProduct({ { 0 }, { 1 } })->Iterations(40)->UseRealTime();
 
 } // namespace

@@ -90,7 +90,7 @@ void *display_region_thread(void *arg)
 			return nullptr;
 		}
 		if(a->rects) {
-			a->view->display_rects(*a->rects, a->clip_x, a->clip_w, a->lt, a->wh, a->y_min, a->y_max, a->clip_num);
+			a->view->display_rects(*a->rects, a->clip_x, a->clip_w, a->lt, a->wh, a->y_min, a->y_max, a->clip_num, true);
 		}
 		else {
 			clear_all_poly_clip(a->clip_num);
@@ -128,6 +128,16 @@ void pause_while_hiding()
 	pthread_mutex_unlock(&hide_mutex);
 }
 
+// A thread done with its share of the frame counts as paused for the
+// threads that still hide.
+void count_in_as_done()
+{
+	pthread_mutex_lock(&hide_mutex);
+	num_threads_paused++;
+	pthread_cond_broadcast(&waiting_cond);
+	pthread_mutex_unlock(&hide_mutex);
+}
+
 // The view whose picture the screen got last: the notes of what was drawn
 // over the screen since are relative to it.
 const main_view_t *screen_shows = nullptr;
@@ -137,6 +147,13 @@ sint32 cursor_distance(koord a, koord cursor)
 {
 	const sint32 dx = std::abs(a.x - cursor.x), dy = std::abs(a.y - cursor.y);
 	return std::abs(dx - dy) + ((std::min(dx, dy) * 181 + 64) >> 7);
+}
+
+// The square around which the tiles are hidden under the cursor.
+koord hiding_centre(const karte_t *world)
+{
+	const zeiger_t *cursor = world->get_zeiger();
+	return cursor ? cursor->get_pos().get_2d() : koord(-1000, -1000);
 }
 
 sint32 floor_div(sint32 a, sint32 b)
@@ -228,6 +245,8 @@ main_view_t::view_key_t main_view_t::view_key_t::of(const karte_t *world, const 
 	k.outside = env_t::draw_outside_tile;
 	k.grid = grund_t::show_grid;
 	k.owner = obj_t::show_owner;
+	k.hide_under_cursor = env_t::hide_under_cursor;
+	k.hide_range = env_t::cursor_hide_range;
 	k.background = env_t::background_color;
 	k.night = display_get_night_shift();
 	k.month = world->get_current_month();
@@ -336,7 +355,7 @@ void main_view_t::display(bool force_dirty)
 	const bool outside_in_tiles = env_t::draw_earth_border && env_t::draw_outside_tile;
 	bool whole = force_dirty || screen == nullptr || !(key == last_key) || view_pixels.size() != frame_pixels
 		|| (outside_in_tiles && outside_visible.load(std::memory_order_relaxed))
-		|| grund_t::underground_mode != grund_t::ugm_none || env_t::hide_under_cursor;
+		|| grund_t::underground_mode != grund_t::ugm_none;
 	last_key = key;
 	// A new frame of the water's animation: the squares that draw water
 	// are marked.
@@ -403,8 +422,13 @@ void main_view_t::display(bool force_dirty)
 		}
 	}
 
-	// Marks where the picture may have changed since the last frame.
-	edge_in_sight = !look_at_changes(whole, water_changed, y_min, y_max, view_top, view_height);
+	// Marks where the picture may have changed since the last frame: with
+	// hiding under the cursor, also the squares that the cursor's move
+	// hides or shows again.
+	const koord hide_centre = hiding_centre(world);
+	const bool hide_moved = env_t::hide_under_cursor && hide_centre != hidden_around;
+	edge_in_sight = !look_at_changes(whole, water_changed, hide_moved, hide_centre, y_min, y_max, view_top, view_height);
+	hidden_around = hide_centre;
 	if(edge_in_sight && outside_in_tiles) {
 		whole = true;
 	}
@@ -596,7 +620,7 @@ bool main_view_t::draw_pass(const std::vector<scr_rect> *rects, sint16 y_min, si
 	const int num_threads = spawn_failed ? 1 : clamped_threads();
 	if(spawn_failed) {
 		if(rects) {
-			display_rects(*rects, 0, disp_width, koord(0, view_top), koord(disp_width, view_height), y_min, y_max, 0);
+			display_rects(*rects, 0, disp_width, koord(0, view_top), koord(disp_width, view_height), y_min, y_max, 0, false);
 		}
 		else {
 			clear_all_poly_clip(0);
@@ -656,7 +680,7 @@ bool main_view_t::draw_pass(const std::vector<scr_rect> *rects, sint16 y_min, si
 	const koord main_lt((sint16)(main_x - hw), view_top);
 	const koord main_wh((sint16)(disp_width - main_x + hw), view_height);
 	if(rects) {
-		display_rects(*rects, main_x, (sint16)(disp_width - main_x), main_lt, main_wh, y_min, y_max, main_clip);
+		display_rects(*rects, main_x, (sint16)(disp_width - main_x), main_lt, main_wh, y_min, y_max, main_clip, true);
 	}
 	else {
 		clear_all_poly_clip(main_clip);
@@ -702,9 +726,10 @@ void collect_box(void *context, int x1, int y1, int x2, int y2)
 } // namespace
 
 
-bool main_view_t::look_at_changes(bool whole, bool water_changed, sint16 y_min, sint16 y_max_in, sint16 view_top,
-                                  sint16 view_height)
+bool main_view_t::look_at_changes(bool whole, bool water_changed, bool hide_moved, koord hide_centre, sint16 y_min,
+                                  sint16 y_max_in, sint16 view_top, sint16 view_height)
 {
+	const sint32 hide_range = env_t::cursor_hide_range;
 	const sint16 disp_width = display_get_width();
 	const sint32 w = viewport->get_tile_size(), hw = w / 2, qw = w / 4;
 	const sint32 s = env_t::pak_tile_height_step;
@@ -776,6 +801,29 @@ bool main_view_t::look_at_changes(bool whole, bool water_changed, sint16 y_min, 
 				y_high = std::min(y_high, yg);
 				y_low = std::max(y_low, yg);
 			}
+			// Hidden under the cursor before and shown now, or the other way:
+			// its ground's grid comes or goes, and its trees and buildings do.
+			// A square of one ground with nothing on it but ways and moving
+			// objects marks the box of its ground's tile image; any other
+			// its whole footprint.
+			auto ground_box = [&]() {
+				const sint32 x1 = std::max<sint32>(x, 0), x2 = std::min<sint32>(x + w, disp_width);
+				const sint32 y1 = std::max<sint32>(y, top), y2 = std::min<sint32>(y + w, bottom);
+				if(x1 < x2 && y1 < y2) {
+					tile_boxes.push_back(scr_rect((sint16)x1, (sint16)y1, (sint16)(x2 - x1), (sint16)(y2 - y1)));
+				}
+			};
+			if(hide_moved && !changed && !whole
+			   && (cursor_distance(pos, hidden_around) <= hide_range) != (cursor_distance(pos, hide_centre) <= hide_range)) {
+				changed = plan->get_boden_count() > 1;
+				for(uint8 j = 0; j < gr0->obj_count() && !changed; j++) {
+					const obj_t *obj = gr0->obj_bei(j);
+					changed = !obj->is_moving() && obj->get_typ() != obj_t::way;
+				}
+				if(!changed) {
+					ground_box();
+				}
+			}
 			// The water's picture, and that of the beaches on flat land beside
 			// it, follow the animation stage. A square of one ground marks the
 			// box of its ground's tile image; one with more grounds (a bridge
@@ -785,11 +833,7 @@ bool main_view_t::look_at_changes(bool whole, bool water_changed, sint16 y_min, 
 					changed = true;
 				}
 				else {
-					const sint32 x1 = std::max<sint32>(x, 0), x2 = std::min<sint32>(x + w, disp_width);
-					const sint32 y1 = std::max<sint32>(y, top), y2 = std::min<sint32>(y + w, bottom);
-					if(x1 < x2 && y1 < y2) {
-						water_boxes.push_back(scr_rect((sint16)x1, (sint16)y1, (sint16)(x2 - x1), (sint16)(y2 - y1)));
-					}
+					ground_box();
 				}
 			}
 			if(changed) {
@@ -831,13 +875,13 @@ bool main_view_t::look_at_changes(bool whole, bool water_changed, sint16 y_min, 
 	clear_all_poly_clip(0);
 	display_set_clip_wh(0, view_top, disp_width, view_height);
 	if(!whole) {
-		for(const std::vector<scr_rect> *boxes : { &moving_boxes, &water_boxes }) {
+		for(const std::vector<scr_rect> *boxes : { &moving_boxes, &tile_boxes }) {
 			for(const scr_rect &b : *boxes) {
 				mark_rect_dirty_wc(b.x, b.y, (sint16)(b.x + b.w - 1), (sint16)(b.y + b.h - 1));
 			}
 		}
 	}
-	water_boxes.clear();
+	tile_boxes.clear();
 	return !map_edge;
 }
 
@@ -860,17 +904,17 @@ void main_view_t::display_region(koord lt, koord wh, sint16 y_min_in, sint16 y_m
 	(void)force_dirty;
 	draw_tiles(lt, wh, y_min_in, y_max_in, threaded, clip_num, nullptr);
 	if(threaded) {
-		pthread_mutex_lock(&hide_mutex);
-		num_threads_paused++;
-		pthread_cond_broadcast(&waiting_cond);
-		pthread_mutex_unlock(&hide_mutex);
+		count_in_as_done();
 	}
 }
 
 
 void main_view_t::display_rects(const std::vector<scr_rect> &rects, sint16 stripe_x, sint16 stripe_w, koord lt, koord wh,
-                                sint16 y_min, sint16 y_max, sint8 clip_num)
+                                sint16 y_min, sint16 y_max, sint8 clip_num, bool threaded)
 {
+	// Without hiding under the cursor no thread changes what another one
+	// draws with: no handshake.
+	threaded = threaded && env_t::hide_under_cursor;
 	for(const scr_rect &r : rects) {
 		const sint32 x1 = std::max<sint32>(r.x, stripe_x), x2 = std::min<sint32>(r.x + r.w, stripe_x + stripe_w);
 		const sint32 y1 = std::max<sint32>(r.y, lt.y), y2 = std::min<sint32>(r.y + r.h, lt.y + wh.y);
@@ -886,7 +930,10 @@ void main_view_t::display_rects(const std::vector<scr_rect> &rects, sint16 strip
 		}
 		clear_all_poly_clip(clip_num);
 		display_set_clip_wh(cut.x, cut.y, cut.w, cut.h, clip_num);
-		draw_tiles(lt, wh, y_min, y_max, false, clip_num, &cut);
+		draw_tiles(lt, wh, y_min, y_max, threaded, clip_num, &cut);
+	}
+	if(threaded) {
+		count_in_as_done();
 	}
 }
 
@@ -902,10 +949,8 @@ void main_view_t::draw_tiles(koord lt, koord wh, sint16 y_min_in, sint16 y_max_i
 	const sint16 xo = viewport->get_x_off(), yo = viewport->get_y_off();
 	const koord size = world->get_size();
 	const sint32 top_limit = slice_top();
-	const zeiger_t *cursor = world->get_zeiger();
-	const koord cursor_pos = cursor ? cursor->get_pos().get_2d() : koord(-1000, -1000);
+	const koord cursor_pos = hiding_centre(world);
 	const bool hide = env_t::hide_under_cursor;
-	KEL_ASSERT(!(within && hide), "rectangles are redrawn only without hiding under the cursor");
 	sint32 y_min = y_min_in, y_max = y_max_in;
 
 	// The tiles walked: those of the whole region, or (redrawing a
@@ -981,7 +1026,7 @@ void main_view_t::draw_tiles(koord lt, koord wh, sint16 y_min_in, sint16 y_max_i
 					bool hidden = false;
 					if(hide) {
 						const sint32 d = cursor_distance(pos, cursor_pos);
-						if(d <= env_t::cursor_hide_range + 2) {
+						if(!within && d <= env_t::cursor_hide_range + 2) {
 							mark_rect_dirty_clip((sint16)x, (sint16)(y - w), (sint16)(x + w - 1), (sint16)(y + w - 1), clip_num);
 						}
 						hidden = d <= env_t::cursor_hide_range;

@@ -40,8 +40,10 @@ public:
 	// columns stripe_x .. stripe_x + stripe_w - 1), as a whole redraw of the
 	// region would draw it there, whatever the rectangles drawn before
 	// left there.
+	// threaded: drawn beside other drawing threads, which may hide under
+	// the cursor at the same time.
 	void display_rects(const std::vector<scr_rect> &rects, sint16 stripe_x, sint16 stripe_w, koord lt, koord wh,
-	                   sint16 y_min, sint16 y_max, sint8 clip_num);
+	                   sint16 y_min, sint16 y_max, sint8 clip_num, bool threaded);
 
 	// Fills a rectangle with the background colour unless the earth border
 	// and the outside tiles cover it.
@@ -78,7 +80,8 @@ private:
 		sint8 min_height = 0, max_height = 0, underground_level = 0;
 		uint8 rotation = 0, underground_mode = 0, height_step = 0, hide_buildings = 0, coverage = 0;
 		bool hide_trees = false, transparent = false, simple = false, border = false, outside = false,
-			grid = false, owner = false;
+			grid = false, owner = false, hide_under_cursor = false;
+		uint16 hide_range = 0;
 		uint32 background = 0;
 		int night = 0;
 		// Trees show their age from the month, with no mark.
@@ -97,9 +100,12 @@ private:
 	// Before the tiles are drawn: marks what the squares whose grounds or
 	// objects changed can cover, and where the moving objects were drawn
 	// last frame and are drawn now (unless the whole view is drawn anyway),
-	// and, when water_changed, where the water and its beaches are drawn.
+	// and, when water_changed, where the water and its beaches are drawn,
+	// and, when hide_moved, the squares hidden under the cursor around
+	// hidden_around or around hide_centre but not both.
 	// False when the view reaches past the map's edge.
-	bool look_at_changes(bool whole, bool water_changed, sint16 y_min, sint16 y_max, sint16 view_top, sint16 view_height);
+	bool look_at_changes(bool whole, bool water_changed, bool hide_moved, koord hide_centre, sint16 y_min, sint16 y_max,
+	                     sint16 view_top, sint16 view_height);
 	// Whether the rectangle may show the background beside the map's edge
 	// (the positions off the map that the last look at the squares found).
 	bool reaches_outside(const scr_rect &r) const;
@@ -118,12 +124,15 @@ private:
 	view_key_t last_key;
 	// The water's animation stage in the view's picture.
 	sint16 drawn_water_stage = -1;
+	// The square around which the view's picture hides under the cursor.
+	koord hidden_around = koord(-1000, -1000);
 	// The tiles' picture of the view, frame-buffer sized.
 	std::vector<system_color_t> view_pixels;
 	// The boxes the moving objects were drawn in this frame.
 	std::vector<scr_rect> moving_boxes;
-	// The tiles of the water drawn this frame, when its stage changed.
-	std::vector<scr_rect> water_boxes;
+	// The ground tiles whose images change this frame: the water's, when
+	// its stage changed, and the grids that come or go under the cursor.
+	std::vector<scr_rect> tile_boxes;
 	// Around the positions off the map in the view, merged along the rows.
 	std::vector<scr_rect> outside_boxes;
 	// The view reaches past the map's edge this frame.

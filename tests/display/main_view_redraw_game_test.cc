@@ -498,3 +498,75 @@ TEST_F(ViewRedrawGameTest, BesideTheMapsEdgeEveryFrameShowsWhatAWholeRedrawShows
 		EXPECT_GT(partial * 2, frames) << partial << " of " << frames << " frames drew a part of the view";
 	});
 }
+
+
+// Hiding under the cursor: trees and buildings near the cursor are not
+// drawn, so every move of the cursor changes the picture of the squares it
+// comes near and of those it leaves. The cursor wanders through a town and
+// over its trees, a square at a time, then in a jump, with the hidden
+// objects drawn as nothing and as their transparent stand-ins; with the
+// view's drawing threads and with one; and every frame shows what a whole
+// redraw shows, most of them drawing a part.
+TEST_F(ViewRedrawGameTest, HidingUnderTheCursorShowsWhatAWholeRedrawShows)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start_with_nature());
+		karte_t *welt = world();
+		ASSERT_GT(welt->get_cities().get_count(), 0u);
+		const koord town = welt->get_cities()[0]->get_center();
+		look_at(town);
+		step_frames(2);
+		env_t::hide_under_cursor = true;
+		ASSERT_GT(env_t::cursor_hide_range, 0u);
+
+		// Squares near the town's centre that hold a house or a tree.
+		int houses = 0, trees = 0;
+		for(sint16 dy = -8; dy <= 8; dy++) {
+			for(sint16 dx = -8; dx <= 8; dx++) {
+				const grund_t *gr = welt->access(town + koord(dx, dy))->get_kartenboden();
+				houses += gr->suche_obj(obj_t::gebaeude) ? 1 : 0;
+				trees += gr->suche_obj(obj_t::baum) ? 1 : 0;
+			}
+		}
+		EXPECT_GT(houses, 0) << "no house near the town's centre";
+		EXPECT_GT(trees, 0) << "no tree near the town's centre";
+
+		main_view_t whole(welt);
+		intr_disable();
+		const uint8 threads = env_t::num_threads;
+		ASSERT_GT(threads, 1u);
+		struct case_t
+		{
+			const char *what;
+			bool transparent;
+			uint8 threads;
+		};
+		for(const case_t &c : { case_t{ "hidden", false, threads }, case_t{ "transparent", true, threads },
+		                        case_t{ "one thread", false, 1 } }) {
+			env_t::hide_with_transparency = c.transparent;
+			env_t::num_threads = c.threads;
+			frames = partial = 0;
+			auto step = [&](koord k, const char *how) {
+				move_to(surface(k));
+				const std::string diff = next_frame(whole);
+				EXPECT_TRUE(diff.empty()) << c.what << ", " << how << " to (" << k.x << ", " << k.y << "): " << diff;
+				return diff.empty();
+			};
+			// Along a row and back along the next, then a jump across the
+			// view and a frame without a move.
+			bool same = true;
+			for(sint16 i = -8; i <= 8 && same; i++) {
+				same = step(town + koord(i, -1), "a square at a time");
+			}
+			for(sint16 i = 8; i >= -8 && same; i--) {
+				same = step(town + koord(i, (sint16)(i & 1)), "a square at a time");
+			}
+			same = same && step(town + koord(6, 6), "a jump") && step(town + koord(6, 6), "no move")
+				&& step(town + koord(-6, -5), "a jump back");
+			ASSERT_TRUE(same);
+			EXPECT_GT(partial * 4, frames * 3) << c.what << ": " << partial << " of " << frames
+				<< " frames drew a part of the view";
+		}
+		env_t::num_threads = threads;
+	});
+}
