@@ -31,50 +31,12 @@ uint8 bitdepth = 0;
 namespace {
 
 
-// One bit per 16 x 16 tile; every tile row starts in a new 32-bit word, the
-// bits behind the last tile column of a row are spare bits.
-uint32 *tile_dirty = nullptr;      // marks of the frame being drawn
-uint32 *tile_dirty_old = nullptr;  // marks of the previous frame
-// Tiles drawn over since the kept picture was last copied to the screen.
-uint32 *tile_drawn = nullptr;
+// The screen's tiles of 16 x 16 pixels: tiles_per_line columns in
+// tile_lines rows, every row starting in a new 32-bit word of a tile map.
 int tiles_per_line = 0;
 int tile_buffer_per_line = 0;      // bits per tile row, a multiple of 32
 int tile_lines = 0;
 int tile_buffer_length = 0;        // words per map
-
-display_font_hooks_t font_hooks = {};
-bool have_font_hooks = false;
-
-const char DEFAULT_FONT[] = "font/prop.fnt";
-
-void free_tile_maps()
-{
-	guarded_free(tile_dirty);
-	guarded_free(tile_dirty_old);
-	guarded_free(tile_drawn);
-	tile_dirty = tile_dirty_old = tile_drawn = nullptr;
-	tiles_per_line = tile_buffer_per_line = tile_lines = tile_buffer_length = 0;
-}
-
-
-// Maps for the current frame-buffer size: all of tile_dirty set, so that
-// the first frame sends the whole screen, tile_dirty_old clear.
-void alloc_tile_maps()
-{
-	free_tile_maps();
-	tiles_per_line = (std::max<int>(disp_width, 0) + DIRTY_TILE_SIZE - 1) / DIRTY_TILE_SIZE;
-	tile_buffer_per_line = (tiles_per_line + 31) & ~31;
-	tile_lines = (std::max<int>(disp_height, 0) + DIRTY_TILE_SIZE - 1) / DIRTY_TILE_SIZE;
-	tile_buffer_length = tile_lines * tile_buffer_per_line / 32;
-	const size_t words = std::max(tile_buffer_length, 1);
-	tile_dirty = xmalloc_array<uint32>(words);
-	tile_dirty_old = xmalloc_array<uint32>(words);
-	tile_drawn = xmalloc_array<uint32>(words);
-	memset(tile_dirty, 0xFF, words * sizeof(uint32));
-	memset(tile_dirty_old, 0, words * sizeof(uint32));
-	// Nothing is known of the new screen's pixels.
-	memset(tile_drawn, 0xFF, words * sizeof(uint32));
-}
 
 
 // The bits first .. first + count - 1 of a tile row, one word at a time:
@@ -93,31 +55,7 @@ template<class F> void for_row_bits(int ty, int first, int count, F f)
 }
 
 
-// Marks the tiles under the rectangle with inclusive corners (pixels), cut
-// to the screen. Drawing threads mark at the same time, so a bit is set with
-// an atomic or and no mark is lost.
-void mark_tiles(uint32 *map, int x1, int y1, int x2, int y2)
-{
-	if(map == nullptr) {
-		return;
-	}
-	x1 = std::max(x1, 0);
-	y1 = std::max(y1, 0);
-	x2 = std::min(x2, (int)disp_width - 1);
-	y2 = std::min(y2, (int)disp_height - 1);
-	if(x1 > x2 || y1 > y2) {
-		return;
-	}
-	const int tx1 = x1 / DIRTY_TILE_SIZE;
-	const int tx2 = x2 / DIRTY_TILE_SIZE;
-	for(int ty = y1 / DIRTY_TILE_SIZE; ty <= y2 / DIRTY_TILE_SIZE; ty++) {
-		for_row_bits(ty, tx1, tx2 - tx1 + 1, [map](int word, uint32 mask) {
-			std::atomic_ref<uint32>(map[word]).fetch_or(mask, std::memory_order_relaxed);
-		});
-	}
-}
-
-
+// Whether the tile's bit is set in a map's words.
 bool is_tile_set(const uint32 *map, int tx, int ty)
 {
 	const int n = ty * tile_buffer_per_line + tx;
@@ -163,6 +101,118 @@ void clear_run(uint32 *map, int tx, int ty, int length)
 	for_row_bits(ty, tx, length, [&](int word, uint32 mask) {
 		map[word] &= ~mask;
 	});
+}
+
+
+// One bit per tile of the screen; the bits behind the last tile column of
+// a row are spare bits. The dirty tiles (what is sent to the window) and the
+// tiles drawn over (where a kept picture is copied onto the screen again)
+// are such maps.
+class tile_bits_t
+{
+public:
+	tile_bits_t() = default;
+	tile_bits_t(const tile_bits_t &) = delete;
+	tile_bits_t &operator=(const tile_bits_t &) = delete;
+	friend void swap(tile_bits_t &a, tile_bits_t &b) { std::swap(a.words, b.words); }
+
+	// A map for the current tile size of the screen, all set or all clear.
+	void allocate(bool set)
+	{
+		release();
+		words = xmalloc_array<uint32>((size_t)std::max(tile_buffer_length, 1));
+		fill(set);
+	}
+
+	void release()
+	{
+		guarded_free(words);
+		words = nullptr;
+	}
+
+	bool empty() const { return words == nullptr; }
+
+	void fill(bool set)
+	{
+		if(words) {
+			memset(words, set ? 0xFF : 0, (size_t)std::max(tile_buffer_length, 1) * sizeof(uint32));
+		}
+	}
+
+	void copy_from(const tile_bits_t &other)
+	{
+		memcpy(words, other.words, (size_t)tile_buffer_length * sizeof(uint32));
+	}
+
+	// Marks the tiles under the rectangle with inclusive corners (pixels),
+	// cut to the screen. Drawing threads mark at the same time, so a bit is
+	// set with an atomic or and no mark is lost.
+	void mark(int x1, int y1, int x2, int y2)
+	{
+		if(words == nullptr) {
+			return;
+		}
+		x1 = std::max(x1, 0);
+		y1 = std::max(y1, 0);
+		x2 = std::min(x2, (int)disp_width - 1);
+		y2 = std::min(y2, (int)disp_height - 1);
+		if(x1 > x2 || y1 > y2) {
+			return;
+		}
+		const int tx1 = x1 / DIRTY_TILE_SIZE;
+		const int tx2 = x2 / DIRTY_TILE_SIZE;
+		uint32 *const map = words;
+		for(int ty = y1 / DIRTY_TILE_SIZE; ty <= y2 / DIRTY_TILE_SIZE; ty++) {
+			for_row_bits(ty, tx1, tx2 - tx1 + 1, [map](int word, uint32 mask) {
+				std::atomic_ref<uint32>(map[word]).fetch_or(mask, std::memory_order_relaxed);
+			});
+		}
+	}
+
+	uint32 *row(int ty) { return words + ty * (tile_buffer_per_line / 32); }
+	const uint32 *row(int ty) const { return words + ty * (tile_buffer_per_line / 32); }
+	uint32 *data() { return words; }
+	const uint32 *data() const { return words; }
+
+private:
+	uint32 *words = nullptr;
+};
+
+tile_bits_t tile_dirty;      // marks of the frame being drawn
+tile_bits_t tile_dirty_old;  // marks of the previous frame
+// Tiles drawn over since the kept picture was last copied to the screen.
+tile_bits_t tile_drawn;
+// Where the dirty rectangles of a frame are worked out.
+tile_bits_t tile_scratch;
+
+display_font_hooks_t font_hooks = {};
+bool have_font_hooks = false;
+
+const char DEFAULT_FONT[] = "font/prop.fnt";
+
+void free_tile_maps()
+{
+	for(tile_bits_t *map : { &tile_dirty, &tile_dirty_old, &tile_drawn, &tile_scratch }) {
+		map->release();
+	}
+	tiles_per_line = tile_buffer_per_line = tile_lines = tile_buffer_length = 0;
+}
+
+
+// Maps for the current frame-buffer size: all of tile_dirty set, so that
+// the first frame sends the whole screen, tile_dirty_old clear.
+void alloc_tile_maps()
+{
+	free_tile_maps();
+	tiles_per_line = (std::max<int>(disp_width, 0) + DIRTY_TILE_SIZE - 1) / DIRTY_TILE_SIZE;
+	tile_buffer_per_line = (tiles_per_line + 31) & ~31;
+	tile_lines = (std::max<int>(disp_height, 0) + DIRTY_TILE_SIZE - 1) / DIRTY_TILE_SIZE;
+	tile_buffer_length = tile_lines * tile_buffer_per_line / 32;
+	tile_dirty.allocate(true);
+	tile_dirty_old.allocate(false);
+	// Nothing is known of the new screen's pixels.
+	tile_drawn.allocate(true);
+	tile_scratch.allocate(false);
 }
 
 
@@ -265,11 +315,9 @@ void kelgraph_resize(sint16 w, sint16 h)
 		alloc_tile_maps();
 		display_set_clip_wh(0, 0, std::clamp<sint16>(disp_actual_width, 0, disp_width), std::max<sint16>(disp_height, 0));
 	}
-	if(tile_dirty) {
-		memset(tile_dirty, 0xFF, (size_t)tile_buffer_length * sizeof(uint32));
-		memset(tile_dirty_old, 0, (size_t)tile_buffer_length * sizeof(uint32));
-		memset(tile_drawn, 0xFF, (size_t)tile_buffer_length * sizeof(uint32));
-	}
+	tile_dirty.fill(true);
+	tile_dirty_old.fill(false);
+	tile_drawn.fill(true);
 }
 
 
@@ -338,7 +386,7 @@ void mark_rect_dirty_wc(sint16 x1, sint16 y1, sint16 x2, sint16 y2)
 	if(x2 < 0 || y2 < 0 || x1 >= disp_width || y1 >= disp_height) {
 		return;
 	}
-	mark_tiles(tile_dirty, x1, y1, x2, y2);
+	tile_dirty.mark(x1, y1, x2, y2);
 }
 
 
@@ -348,40 +396,40 @@ void mark_rect_dirty_clip(sint16 x1, sint16 y1, sint16 x2, sint16 y2, sint8 clip
 	if(x2 < cr.x || y2 < cr.y || x1 >= cr.xx || y1 >= cr.yy) {
 		return;
 	}
-	mark_tiles(tile_dirty, std::max(x1, cr.x), std::max(y1, cr.y), std::min<int>(x2, cr.xx - 1), std::min<int>(y2, cr.yy - 1));
+	tile_dirty.mark(std::max(x1, cr.x), std::max(y1, cr.y), std::min<int>(x2, cr.xx - 1), std::min<int>(y2, cr.yy - 1));
 }
 
 
 void mark_screen_dirty()
 {
-	if(tile_dirty) {
-		memset(tile_dirty, 0xFF, (size_t)tile_buffer_length * sizeof(uint32));
-	}
+	tile_dirty.fill(true);
 }
 
 
 void display_flush_buffer_to(display_upload_fn upload, void *context)
 {
-	if(tile_dirty == nullptr) {
+	if(tile_dirty.empty()) {
 		return;
 	}
+	uint32 *const old = tile_dirty_old.data();
+	const uint32 *const now = tile_dirty.data();
 	for(int i = 0; i < tile_buffer_length; i++) {
-		tile_dirty_old[i] |= tile_dirty[i];
+		old[i] |= now[i];
 	}
 	// Column by column: when column tx is visited, every bit left of it has
 	// been sent and cleared already.
 	for(int tx = 0; tx < tiles_per_line; tx++) {
 		int ty = 0;
 		while(ty < tile_lines) {
-			if(!is_tile_set(tile_dirty_old, tx, ty)) {
+			if(!is_tile_set(old, tx, ty)) {
 				ty++;
 				continue;
 			}
-			const int length = run_length(tile_dirty_old, tx, ty);
-			clear_run(tile_dirty_old, tx, ty, length);
+			const int length = run_length(old, tx, ty);
+			clear_run(old, tx, ty, length);
 			int rows = 1;
-			while(ty + rows < tile_lines && run_is_set(tile_dirty_old, tx, ty + rows, length)) {
-				clear_run(tile_dirty_old, tx, ty + rows, length);
+			while(ty + rows < tile_lines && run_is_set(old, tx, ty + rows, length)) {
+				clear_run(old, tx, ty + rows, length);
 				rows++;
 			}
 			upload(context, tx * DIRTY_TILE_SIZE, ty * DIRTY_TILE_SIZE, length * DIRTY_TILE_SIZE, rows * DIRTY_TILE_SIZE);
@@ -390,26 +438,26 @@ void display_flush_buffer_to(display_upload_fn upload, void *context)
 	}
 	// Spare bits can only be left over from runs that did not reach them;
 	// the map that now collects the next frame's marks starts empty.
-	memset(tile_dirty_old, 0, (size_t)tile_buffer_length * sizeof(uint32));
+	tile_dirty_old.fill(false);
 	// This frame's marks are sent once more with the next frame.
-	std::swap(tile_dirty, tile_dirty_old);
+	swap(tile_dirty, tile_dirty_old);
 }
 
 
 void display_copy_dirty_marks(std::vector<uint32> &marks)
 {
-	if(tile_dirty == nullptr) {
+	if(tile_dirty.empty()) {
 		marks.clear();
 		return;
 	}
-	marks.assign(tile_dirty, tile_dirty + tile_buffer_length);
+	marks.assign(tile_dirty.data(), tile_dirty.data() + tile_buffer_length);
 }
 
 
 int display_dirty_rects(const std::vector<uint32> *before, scr_rect area, std::vector<scr_rect> &rects)
 {
 	rects.clear();
-	if(tile_dirty == nullptr) {
+	if(tile_dirty.empty()) {
 		return 0;
 	}
 	const int x1 = std::max<int>(area.x, 0), y1 = std::max<int>(area.y, 0);
@@ -418,11 +466,12 @@ int display_dirty_rects(const std::vector<uint32> *before, scr_rect area, std::v
 		return 0;
 	}
 	const bool have_before = before && before->size() == (size_t)tile_buffer_length;
-	static std::vector<uint32> map;
-	map.assign(tile_dirty, tile_dirty + tile_buffer_length);
+	tile_bits_t &map = tile_scratch;
+	map.copy_from(tile_dirty);
 	if(have_before) {
+		uint32 *const m = map.data();
 		for(int i = 0; i < tile_buffer_length; i++) {
-			map[i] &= ~(*before)[i];
+			m[i] &= ~(*before)[i];
 		}
 	}
 	const int tx1 = x1 / DIRTY_TILE_SIZE, tx2 = (x2 - 1) / DIRTY_TILE_SIZE;
@@ -439,13 +488,13 @@ int display_dirty_rects(const std::vector<uint32> *before, scr_rect area, std::v
 		for_row_bits(0, tx1, tx2 - tx1 + 1, [&](int word, uint32 mask) { keep[word] |= mask; });
 	}
 	for(int ty = 0; ty < tile_lines; ty++) {
-		uint32 *row = map.data() + ty * words_per_line;
+		uint32 *row = map.row(ty);
 		for(int word = 0; word < words_per_line; word++) {
 			row[word] &= ty < ty1 || ty > ty2 ? 0u : keep[std::min(word, 63)];
 		}
 	}
 	int count = 0;
-	uint32 *m = map.data();
+	uint32 *const m = map.data();
 	for(int tx = tx1; tx <= tx2; tx++) {
 		int ty = ty1;
 		while(ty <= ty2) {
@@ -474,14 +523,14 @@ int display_dirty_rects(const std::vector<uint32> *before, scr_rect area, std::v
 
 void display_mark_drawn(int x1, int y1, int x2, int y2)
 {
-	mark_tiles(tile_drawn, x1, y1, x2, y2);
+	tile_drawn.mark(x1, y1, x2, y2);
 }
 
 
 void display_drawn_runs(scr_rect area, std::vector<scr_rect> &runs)
 {
 	runs.clear();
-	if(tile_drawn == nullptr) {
+	if(tile_drawn.empty()) {
 		return;
 	}
 	const int x1 = std::max<int>(area.x, 0), y1 = std::max<int>(area.y, 0);
@@ -491,9 +540,8 @@ void display_drawn_runs(scr_rect area, std::vector<scr_rect> &runs)
 	}
 	const int tx1 = x1 / DIRTY_TILE_SIZE, tx2 = (x2 - 1) / DIRTY_TILE_SIZE;
 	const int ty1 = y1 / DIRTY_TILE_SIZE, ty2 = (y2 - 1) / DIRTY_TILE_SIZE;
-	const int words_per_line = tile_buffer_per_line / 32;
 	for(int ty = ty1; ty <= ty2; ty++) {
-		const uint32 *row = tile_drawn + ty * words_per_line;
+		const uint32 *row = tile_drawn.row(ty);
 		int tx = tx1;
 		while(tx <= tx2) {
 			const uint32 bits = row[tx / 32] >> (tx & 31);
@@ -506,7 +554,7 @@ void display_drawn_runs(scr_rect area, std::vector<scr_rect> &runs)
 			if(tx > tx2) {
 				break;
 			}
-			const int length = std::min(run_length(tile_drawn, tx, ty), tx2 - tx + 1);
+			const int length = std::min(run_length(tile_drawn.data(), tx, ty), tx2 - tx + 1);
 			const int rx1 = std::max(tx * DIRTY_TILE_SIZE, x1), ry1 = std::max(ty * DIRTY_TILE_SIZE, y1);
 			const int rx2 = std::min((tx + length) * DIRTY_TILE_SIZE, x2), ry2 = std::min((ty + 1) * DIRTY_TILE_SIZE, y2);
 			runs.push_back(scr_rect((sint16)rx1, (sint16)ry1, (sint16)(rx2 - rx1), (sint16)(ry2 - ry1)));
@@ -518,9 +566,7 @@ void display_drawn_runs(scr_rect area, std::vector<scr_rect> &runs)
 
 void display_clear_drawn()
 {
-	if(tile_drawn) {
-		memset(tile_drawn, 0, (size_t)tile_buffer_length * sizeof(uint32));
-	}
+	tile_drawn.fill(false);
 }
 
 

@@ -425,9 +425,11 @@ void main_view_t::display(bool force_dirty)
 	// Marks where the picture may have changed since the last frame: with
 	// hiding under the cursor, also the squares that the cursor's move
 	// hides or shows again.
+	edge_in_sight = !look_at_changes(whole, water_changed, y_min, y_max, view_top, view_height);
 	const koord hide_centre = hiding_centre(world);
-	const bool hide_moved = env_t::hide_under_cursor && hide_centre != hidden_around;
-	edge_in_sight = !look_at_changes(whole, water_changed, hide_moved, hide_centre, y_min, y_max, view_top, view_height);
+	if(!whole && env_t::hide_under_cursor && hide_centre != hidden_around) {
+		mark_hiding_changes(hide_centre, view_top, view_height);
+	}
 	hidden_around = hide_centre;
 	if(edge_in_sight && outside_in_tiles) {
 		whole = true;
@@ -726,10 +728,9 @@ void collect_box(void *context, int x1, int y1, int x2, int y2)
 } // namespace
 
 
-bool main_view_t::look_at_changes(bool whole, bool water_changed, bool hide_moved, koord hide_centre, sint16 y_min,
-                                  sint16 y_max_in, sint16 view_top, sint16 view_height)
+bool main_view_t::look_at_changes(bool whole, bool water_changed, sint16 y_min, sint16 y_max_in, sint16 view_top,
+                                  sint16 view_height)
 {
-	const sint32 hide_range = env_t::cursor_hide_range;
 	const sint16 disp_width = display_get_width();
 	const sint32 w = viewport->get_tile_size(), hw = w / 2, qw = w / 4;
 	const sint32 s = env_t::pak_tile_height_step;
@@ -801,29 +802,6 @@ bool main_view_t::look_at_changes(bool whole, bool water_changed, bool hide_move
 				y_high = std::min(y_high, yg);
 				y_low = std::max(y_low, yg);
 			}
-			// Hidden under the cursor before and shown now, or the other way:
-			// its ground's grid comes or goes, and its trees and buildings do.
-			// A square of one ground with nothing on it but ways and moving
-			// objects marks the box of its ground's tile image; any other
-			// its whole footprint.
-			auto ground_box = [&]() {
-				const sint32 x1 = std::max<sint32>(x, 0), x2 = std::min<sint32>(x + w, disp_width);
-				const sint32 y1 = std::max<sint32>(y, top), y2 = std::min<sint32>(y + w, bottom);
-				if(x1 < x2 && y1 < y2) {
-					tile_boxes.push_back(scr_rect((sint16)x1, (sint16)y1, (sint16)(x2 - x1), (sint16)(y2 - y1)));
-				}
-			};
-			if(hide_moved && !changed && !whole
-			   && (cursor_distance(pos, hidden_around) <= hide_range) != (cursor_distance(pos, hide_centre) <= hide_range)) {
-				changed = plan->get_boden_count() > 1;
-				for(uint8 j = 0; j < gr0->obj_count() && !changed; j++) {
-					const obj_t *obj = gr0->obj_bei(j);
-					changed = !obj->is_moving() && obj->get_typ() != obj_t::way;
-				}
-				if(!changed) {
-					ground_box();
-				}
-			}
 			// The water's picture, and that of the beaches on flat land beside
 			// it, follow the animation stage. A square of one ground marks the
 			// box of its ground's tile image; one with more grounds (a bridge
@@ -833,7 +811,11 @@ bool main_view_t::look_at_changes(bool whole, bool water_changed, bool hide_move
 					changed = true;
 				}
 				else {
-					ground_box();
+					const sint32 x1 = std::max<sint32>(x, 0), x2 = std::min<sint32>(x + w, disp_width);
+					const sint32 y1 = std::max<sint32>(y, top), y2 = std::min<sint32>(y + w, bottom);
+					if(x1 < x2 && y1 < y2) {
+						water_boxes.push_back(scr_rect((sint16)x1, (sint16)y1, (sint16)(x2 - x1), (sint16)(y2 - y1)));
+					}
 				}
 			}
 			if(changed) {
@@ -875,14 +857,86 @@ bool main_view_t::look_at_changes(bool whole, bool water_changed, bool hide_move
 	clear_all_poly_clip(0);
 	display_set_clip_wh(0, view_top, disp_width, view_height);
 	if(!whole) {
-		for(const std::vector<scr_rect> *boxes : { &moving_boxes, &tile_boxes }) {
+		for(const std::vector<scr_rect> *boxes : { &moving_boxes, &water_boxes }) {
 			for(const scr_rect &b : *boxes) {
 				mark_rect_dirty_wc(b.x, b.y, (sint16)(b.x + b.w - 1), (sint16)(b.y + b.h - 1));
 			}
 		}
 	}
-	tile_boxes.clear();
+	water_boxes.clear();
 	return !map_edge;
+}
+
+
+void main_view_t::mark_hiding_changes(koord hide_centre, sint16 view_top, sint16 view_height)
+{
+	const sint16 disp_width = display_get_width();
+	const sint32 w = viewport->get_tile_size(), qw = w / 4, hw = w / 2;
+	const sint32 s = env_t::pak_tile_height_step;
+	const sint32 dpy_width = disp_width / w + 2;
+	const koord o = viewport->get_world_position() + viewport->get_viewport_ij_offset();
+	const sint16 xo = viewport->get_x_off(), yo = viewport->get_y_off();
+	const sint32 top_limit = slice_top();
+	const sint32 top = view_top, bottom = view_top + view_height;
+	const sint32 range = env_t::cursor_hide_range;
+	const koord size = world->get_size();
+	// The squares in reach of either centre, cut to the map (a square
+	// within the range lies within as many squares along both axes).
+	for(const bool leaving : { true, false }) {
+		const koord centre = leaving ? hidden_around : hide_centre;
+		const sint32 x0 = std::max<sint32>(centre.x - range, 0), x1 = std::min<sint32>(centre.x + range, size.x - 1);
+		const sint32 y0 = std::max<sint32>(centre.y - range, 0), y1 = std::min<sint32>(centre.y + range, size.y - 1);
+		for(sint32 py = y0; py <= y1; py++) {
+			for(sint32 px = x0; px <= x1; px++) {
+				const koord pos((sint16)px, (sint16)py);
+				const bool was = cursor_distance(pos, hidden_around) <= range, now = cursor_distance(pos, hide_centre) <= range;
+				// Only what changed: first the squares shown again, then those
+				// hidden now.
+				if(was == now || was != leaving) {
+					continue;
+				}
+				const planquadrat_t *plan = world->access(pos);
+				const grund_t *gr0 = plan ? plan->get_kartenboden() : nullptr;
+				if(!gr0) {
+					continue;
+				}
+				// Where the walk over the view's rows draws the square.
+				const sint32 dx = px - o.x, dy = py - o.y;
+				const sint32 r = dx + dy + (dpy_width & 1), c = dx - dy;
+				const sint32 x = xo + c * hw;
+				auto ground_y = [&](const grund_t *gr) {
+					return yo + r * qw - ((w * s * std::min<sint32>(gr->get_hoehe(), top_limit)) >> 6);
+				};
+				const sint32 y = ground_y(gr0);
+				// Its ground's grid comes or goes, and its trees and buildings
+				// do. A square of one ground with nothing on it but ways and
+				// moving objects marks the box of its ground's tile image; any
+				// other its whole footprint.
+				bool objects = plan->get_boden_count() > 1;
+				for(uint8 j = 0; j < gr0->obj_count() && !objects; j++) {
+					const obj_t *obj = gr0->obj_bei(j);
+					objects = !obj->is_moving() && obj->get_typ() != obj_t::way;
+				}
+				if(objects) {
+					sint32 y_high = y, y_low = y;
+					for(uint8 i = 0; i < plan->get_boden_count(); i++) {
+						const sint32 yg = ground_y(plan->get_boden_bei(i));
+						y_high = std::min(y_high, yg);
+						y_low = std::max(y_low, yg);
+					}
+					const scr_rect f = viewport_t::square_footprint(x, y_high, y_low, w);
+					mark_rect_dirty_wc(f.x, f.y, (sint16)(f.x + f.w - 1), (sint16)(f.y + f.h - 1));
+				}
+				else {
+					const sint32 x1 = std::max<sint32>(x, 0), x2 = std::min<sint32>(x + w, disp_width);
+					const sint32 y1 = std::max<sint32>(y, top), y2 = std::min<sint32>(y + w, bottom);
+					if(x1 < x2 && y1 < y2) {
+						mark_rect_dirty_wc((sint16)x1, (sint16)y1, (sint16)(x2 - 1), (sint16)(y2 - 1));
+					}
+				}
+			}
+		}
+	}
 }
 
 

@@ -100,12 +100,12 @@ private:
 	// Before the tiles are drawn: marks what the squares whose grounds or
 	// objects changed can cover, and where the moving objects were drawn
 	// last frame and are drawn now (unless the whole view is drawn anyway),
-	// and, when water_changed, where the water and its beaches are drawn,
-	// and, when hide_moved, the squares hidden under the cursor around
-	// hidden_around or around hide_centre but not both.
+	// and, when water_changed, where the water and its beaches are drawn.
 	// False when the view reaches past the map's edge.
-	bool look_at_changes(bool whole, bool water_changed, bool hide_moved, koord hide_centre, sint16 y_min, sint16 y_max,
-	                     sint16 view_top, sint16 view_height);
+	bool look_at_changes(bool whole, bool water_changed, sint16 y_min, sint16 y_max, sint16 view_top, sint16 view_height);
+	// Marks what the squares hidden under the cursor around hidden_around
+	// or around hide_centre, but not both, cover.
+	void mark_hiding_changes(koord hide_centre, sint16 view_top, sint16 view_height);
 	// Whether the rectangle may show the background beside the map's edge
 	// (the positions off the map that the last look at the squares found).
 	bool reaches_outside(const scr_rect &r) const;
@@ -130,9 +130,8 @@ private:
 	std::vector<system_color_t> view_pixels;
 	// The boxes the moving objects were drawn in this frame.
 	std::vector<scr_rect> moving_boxes;
-	// The ground tiles whose images change this frame: the water's, when
-	// its stage changed, and the grids that come or go under the cursor.
-	std::vector<scr_rect> tile_boxes;
+	// The tiles of the water drawn this frame, when its stage changed.
+	std::vector<scr_rect> water_boxes;
 	// Around the positions off the map in the view, merged along the rows.
 	std::vector<scr_rect> outside_boxes;
 	// The view reaches past the map's edge this frame.
