@@ -4,7 +4,8 @@
 // smoke, a road built and taken away again by the tools, a change of
 // season, a scroll, a zoom step, the cursor over squares that change, a
 // tooltip shown and gone and a window opened, moved and closed over the
-// view, with the water animating, and beside the map's edge, the picture
+// view, with the water animating, beside the map's edge, and with the
+// trees and buildings near the moving cursor hidden, the picture
 // the game's view keeps is after every frame the one a whole redraw of the
 // same state gives, and the screen the one a whole copy of it gives, pixel
 // for pixel.
