@@ -265,7 +265,16 @@ void stadt_t::merke_passagier_ziel(koord target, uint16 colour)
 	const sint32 h = size.y > 0 ? size.y : 1;
 	pax_destinations_new_change++;
 	const koord cell((sint16)(((sint32)target.x * 256 / w) & 255), (sint16)(((sint32)target.y * 256 / h) & 255));
-	pax_destinations_new.set_unsafe(cell, colour);
+	pax_destinations_new.mark(cell, colour);
+}
+
+
+void destination_map_t::settle_pending() const
+{
+	for(const pending_mark_t &m : pending) {
+		table->set_unsafe(m.cell, m.colour);
+	}
+	pending.clear();
 }
 
 
