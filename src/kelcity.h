@@ -56,7 +56,10 @@ public:
 
 	void clear()
 	{
-		table->clear();
+		// An empty table has every row start at 0 already.
+		if(table->get_data_count() != 0) {
+			table->clear();
+		}
 		pending.clear();
 	}
 
@@ -430,6 +433,10 @@ public:
 		factory_entry_t *&factory_entry, stadt_t *&dest_city);
 	// Marks the cell of this month's destination map that holds target.
 	void merke_passagier_ziel(koord target, uint16 colour);
+	// The same two, inline in the passenger step (defined beside it only).
+	inline koord find_destination_inline(factory_set_t &set, sint64 generated, pax_return_type *will_return,
+		factory_entry_t *&factory_entry, stadt_t *&dest_city);
+	inline void mark_destination(koord target, uint16 colour);
 	// Becomes a target city of the factories within the workers' reach.
 	void verbinde_fabriken();
 
