@@ -74,7 +74,7 @@ public:
 	// How many marks wait for a reader.
 	uint32 get_pending_count() const { return pending.get_count(); }
 
-	// A month of a big city's steps, about 16 KB.
+	// A month of a big city's steps, 12 KB.
 	static constexpr uint32 MOST_PENDING = 2048;
 
 private:
