@@ -45,8 +45,8 @@ bool is_set(koord k)
 
 void stadt_t::init_fields()
 {
-	pax_destinations_old = sparse_tpl<uint16>(PAX_DESTINATIONS_SIZE);
-	pax_destinations_new = sparse_tpl<uint16>(PAX_DESTINATIONS_SIZE);
+	pax_destinations_old = destination_map_t(PAX_DESTINATIONS_SIZE);
+	pax_destinations_new = destination_map_t(PAX_DESTINATIONS_SIZE);
 	pax_destinations_new_change = 0;
 	for(city_growth_factor_t &f : growth_factor_snapshot) {
 		f = city_growth_factor_t();
@@ -492,12 +492,12 @@ void stadt_t::rotate90(sint16 y_size)
 	pos_nw.x = pos_se.x;
 	pos_se.x = x;
 	reset_best_sites(pos);
-	for(sparse_tpl<uint16> *map : { &pax_destinations_old, &pax_destinations_new }) {
+	for(destination_map_t *map : { &pax_destinations_old, &pax_destinations_new }) {
 		sparse_tpl<uint16> turned(PAX_DESTINATIONS_SIZE);
-		map->for_each([&turned](koord k, uint16 v) {
+		map->get().for_each([&turned](koord k, uint16 v) {
 			turned.set_unsafe(koord((sint16)(PAX_DESTINATIONS_SIZE.y - 1 - k.y), k.x), v);
 		});
-		*map = turned;
+		map->access() = turned;
 	}
 	pax_destinations_new_change++;
 }

@@ -6,6 +6,8 @@
 // rules are global to all cities and are saved with the game.
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 #include "keltypes.h"
 #include "dataobj/koord.h"
@@ -20,6 +22,80 @@ class gebaeude_t;
 class loadsave_t;
 class player_t;
 class building_desc_t;
+
+// A month's map of where a city's passengers went, one cell for a block of
+// squares. Every passenger step marks it, and only windows read it: so the
+// marks wait in the order they came, and go into the table when the table
+// is read, or when so many wait that they would cost more memory than a
+// busy table. The table a reader gets is the one that marking it at once
+// would have given.
+class destination_map_t
+{
+public:
+	explicit destination_map_t(koord size = koord(0, 0)) : table(new sparse_tpl<uint16>(size)) {}
+
+	// Marks a cell inside the table; a zero colour removes the mark.
+	void mark(koord cell, uint16 colour)
+	{
+		if(pending.get_count() >= MOST_PENDING) {
+			settle();
+		}
+		pending.append(pending_mark_t{ cell, colour });
+	}
+
+	const sparse_tpl<uint16> &get() const
+	{
+		settle();
+		return *table;
+	}
+	sparse_tpl<uint16> &access()
+	{
+		settle();
+		return *table;
+	}
+
+	void clear()
+	{
+		// An empty table has every row start at 0 already.
+		if(table->get_data_count() != 0) {
+			table->clear();
+		}
+		pending.clear();
+	}
+
+	// Takes the other map's marks over and leaves it empty.
+	void take_from(destination_map_t &other)
+	{
+		std::swap(table, other.table);
+		std::swap(pending, other.pending);
+		other.clear();
+	}
+
+	// How many marks wait for a reader.
+	uint32 get_pending_count() const { return pending.get_count(); }
+
+	// A month of a big city's steps, 12 KB.
+	static constexpr uint32 MOST_PENDING = 2048;
+
+private:
+	struct pending_mark_t
+	{
+		koord cell;
+		uint16 colour;
+	};
+
+	void settle() const
+	{
+		if(!pending.empty()) {
+			settle_pending();
+		}
+	}
+	void settle_pending() const;
+
+	// Held by pointer, so that the month's hand-over swaps the tables.
+	std::unique_ptr<sparse_tpl<uint16>> table;
+	mutable vector_tpl<pending_mark_t> pending;
+};
 
 // One cell of a growth rule's 7 x 7 pattern; the square to build on is the
 // cell (3,3).
@@ -332,9 +408,9 @@ public:
 
 	// Where this city's passengers went last month and go this month; the
 	// change counter tells windows to redraw.
-	const sparse_tpl<uint16> &get_pax_destinations_old() const { return pax_destinations_old; }
-	const sparse_tpl<uint16> &get_pax_destinations_new() const { return pax_destinations_new; }
-	sparse_tpl<uint16> &access_pax_destinations_new() { return pax_destinations_new; }
+	const sparse_tpl<uint16> &get_pax_destinations_old() const { return pax_destinations_old.get(); }
+	const sparse_tpl<uint16> &get_pax_destinations_new() const { return pax_destinations_new.get(); }
+	sparse_tpl<uint16> &access_pax_destinations_new() { return pax_destinations_new.access(); }
 	uint32 get_pax_destinations_new_change() const { return pax_destinations_new_change; }
 	// Empties both destination maps.
 	void init_pax_destinations();
@@ -357,6 +433,10 @@ public:
 		factory_entry_t *&factory_entry, stadt_t *&dest_city);
 	// Marks the cell of this month's destination map that holds target.
 	void merke_passagier_ziel(koord target, uint16 colour);
+	// The same two, inline in the passenger step (defined beside it only).
+	inline koord find_destination_inline(factory_set_t &set, sint64 generated, pax_return_type *will_return,
+		factory_entry_t *&factory_entry, stadt_t *&dest_city);
+	inline void mark_destination(koord target, uint16 colour);
 	// Becomes a target city of the factories within the workers' reach.
 	void verbinde_fabriken();
 
@@ -598,8 +678,8 @@ private:
 	plainstring name;
 	// Every building tile, weighted by its building's level + 1.
 	weighted_vector_tpl<gebaeude_t *> buildings;
-	sparse_tpl<uint16> pax_destinations_old;
-	sparse_tpl<uint16> pax_destinations_new;
+	destination_map_t pax_destinations_old;
+	destination_map_t pax_destinations_new;
 	uint32 pax_destinations_new_change = 0;
 	koord pos;
 	koord townhall_road = koord::invalid;

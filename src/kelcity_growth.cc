@@ -482,8 +482,7 @@ void stadt_t::roll_history()
 void stadt_t::new_month(bool recalc_destinations)
 {
 	karte_t *welt = karte_t::world;
-	pax_destinations_old = pax_destinations_new;
-	pax_destinations_new.clear();
+	pax_destinations_old.take_from(pax_destinations_new);
 	pax_destinations_new_change = 0;
 
 	city_growth_monthly(0);

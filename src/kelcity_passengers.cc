@@ -139,6 +139,10 @@ sint32 return_amount(stadt_t::pax_return_type kind, bool is_mail, sint32 amount)
 	return is_mail ? 3 * amount : amount;
 }
 
+// The stops a passenger step starts from, kept between the steps so that a
+// step allocates nothing.
+vector_tpl<halthandle_t> passenger_start_halts(16);
+
 } // namespace
 
 
@@ -218,8 +222,8 @@ void stadt_t::factory_set_t::recalc_generation_ratio(sint32 default_percent, con
 }
 
 
-koord stadt_t::find_destination(factory_set_t &set, sint64 generated, pax_return_type *will_return,
-	factory_entry_t *&factory_entry, stadt_t *&dest_city)
+[[gnu::always_inline]] inline koord stadt_t::find_destination_inline(factory_set_t &set, sint64 generated,
+	pax_return_type *will_return, factory_entry_t *&factory_entry, stadt_t *&dest_city)
 {
 	factory_entry = nullptr;
 	// A savegame's negative month total must not divide by zero.
@@ -258,14 +262,36 @@ koord stadt_t::find_destination(factory_set_t &set, sint64 generated, pax_return
 }
 
 
-void stadt_t::merke_passagier_ziel(koord target, uint16 colour)
+koord stadt_t::find_destination(factory_set_t &set, sint64 generated, pax_return_type *will_return,
+	factory_entry_t *&factory_entry, stadt_t *&dest_city)
+{
+	return find_destination_inline(set, generated, will_return, factory_entry, dest_city);
+}
+
+
+[[gnu::always_inline]] inline void stadt_t::mark_destination(koord target, uint16 colour)
 {
 	const koord size = karte_t::world->get_size();
 	const sint32 w = size.x > 0 ? size.x : 1;
 	const sint32 h = size.y > 0 ? size.y : 1;
 	pax_destinations_new_change++;
 	const koord cell((sint16)(((sint32)target.x * 256 / w) & 255), (sint16)(((sint32)target.y * 256 / h) & 255));
-	pax_destinations_new.set_unsafe(cell, colour);
+	pax_destinations_new.mark(cell, colour);
+}
+
+
+void stadt_t::merke_passagier_ziel(koord target, uint16 colour)
+{
+	mark_destination(target, colour);
+}
+
+
+void destination_map_t::settle_pending() const
+{
+	for(const pending_mark_t &m : pending) {
+		table->set_unsafe(m.cell, m.colour);
+	}
+	pending.clear();
 }
 
 
@@ -330,7 +356,7 @@ void stadt_t::step_passagiere()
 	// The stops covering the building, nearest first, that take the goods
 	// and have room for them.
 	// The first stop that takes them at all, crowded or not.
-	static vector_tpl<halthandle_t> start_halts(16);
+	vector_tpl<halthandle_t> &start_halts = passenger_start_halts;
 	start_halts.clear();
 	halthandle_t first_taking;
 	if(const planquadrat_t *plan = welt->access(origin)) {
@@ -477,7 +503,7 @@ void stadt_t::step_passagiere()
 	pax_return_type will_return = no_return;
 	factory_entry_t *entry = nullptr;
 	stadt_t *dest_city = nullptr;
-	const koord dest = find_destination(set, generated, &will_return, entry, dest_city);
+	const koord dest = find_destination_inline(set, generated, &will_return, entry, dest_city);
 	if(entry) {
 		sint32 batch = num < MAX_BATCH ? num : MAX_BATCH;
 		book_factory_batch(entry, batch);
@@ -497,5 +523,5 @@ void stadt_t::step_passagiere()
 			}
 		}
 	}
-	merke_passagier_ziel(dest, map_colour(COLOUR_NO_ROUTE));
+	mark_destination(dest, map_colour(COLOUR_NO_ROUTE));
 }
