@@ -80,11 +80,11 @@ public:
 	// The grounds of square pos, each after its kind; -1 ends the list. A
 	// kind of ground this program does not know fails the load.
 	void rdwr(loadsave_t *file, koord pos);
-	// Loading: a square of one plain land or water ground, nearly every
-	// square, whose record and end mark the stream's buffer holds, read as
-	// rdwr reads it without rdwr's own work around it; false, with nothing
-	// read, where rdwr must read the square. `grid_at` and `water_at` are
-	// the square's cells of the world's height grid and water heights.
+	// Loading: a square that begins with plain land or water whose record
+	// the stream's buffer holds (nearly every square), read as rdwr reads
+	// it, without rdwr's own work around it; false, with nothing read,
+	// where rdwr must read the square. `grid_at` and `water_at` are the
+	// square's cells of the world's height grid and water heights.
 	bool rd_single_plain(loadsave_t *file, koord pos, sint8 *grid_at, sint8 *water_at);
 	// Saving: a square of one plain ground, nearly every square, is that
 	// ground's record followed by the square's end mark, written in one
