@@ -389,9 +389,7 @@ void planquadrat_t::rdwr(loadsave_t *file, koord pos)
 {
 	file->start_tag("planquadrat_t");
 	if(file->is_saving()) {
-		// A square of one plain ground, nearly every square, writes its end
-		// mark with the ground's record.
-		if(ground_size != 1 || !data.one->save_plain(file, *this, true)) {
+		if(!save_single_plain(file)) {
 			for(uint8 i = 0; i < ground_size; i++) {
 				grund_t *gr = get_boden_bei(i);
 				if(gr->save_plain(file, *this, false)) {
@@ -404,17 +402,8 @@ void planquadrat_t::rdwr(loadsave_t *file, koord pos)
 		}
 	}
 	else {
-		karte_t *welt = karte_t::world;
-		// The grid points a ground's record sets: the north-west corner, and
-		// on the last column and row of the map the corners on the edge. The
-		// surface sets them; a further ground must leave them as they are.
-		// (Made only when needed: most squares have a single ground.)
-		const auto corner = [pos](int i) { return pos + koord((sint16)(i & 1), (sint16)(i >> 1)); };
-		// They are taken as the surface left them when a further ground
-		// follows (most squares have none: no grid reads for them).
-		sint8 surface_grid[4] = { 0, 0, 0, 0 };
-		bool surface_read = false;
 		// Most squares begin with plain land or water, read in one piece.
+		bool surface_read = false;
 		if(ground_size == 0) {
 			if(grund_t *gr = grund_t::read_plain_surface(file, this, pos)) {
 				data.one = gr;
@@ -423,62 +412,105 @@ void planquadrat_t::rdwr(loadsave_t *file, koord pos)
 				surface_read = true;
 			}
 		}
-		for(;;) {
-			const sint16 id = file->rd_obj_id();
-			if(id == -1) {
-				break;
+		rd_grounds(file, pos, surface_read);
+	}
+	file->end_tag("planquadrat_t");
+}
+
+
+bool planquadrat_t::rd_single_plain(loadsave_t *file, koord pos, sint8 *grid_at, sint8 *water_at)
+{
+	if(ground_size != 0) {
+		return false;
+	}
+	grund_t *gr = grund_t::read_plain_surface(file, this, pos, grid_at, water_at);
+	if(!gr) {
+		return false;
+	}
+	data.one = gr;
+	ground_size = 1;
+	gr->set_flag(grund_t::is_kartenboden);
+	// The end mark, as rd_grounds reads it; anything else is a further
+	// ground or a mark across the buffer's end.
+	const uint8 *p = nullptr;
+	if(file->rd_window(p) >= 1 && p[0] == 0xFF) {
+		file->rd_skip(1);
+	}
+	else {
+		rd_grounds(file, pos, true);
+	}
+	return true;
+}
+
+
+// The grounds of a square being read, after its surface where
+// `surface_read` (the plain surface taken in one piece), up to the square's
+// end mark.
+void planquadrat_t::rd_grounds(loadsave_t *file, koord pos, bool surface_read)
+{
+	karte_t *welt = karte_t::world;
+	// The grid points a ground's record sets: the north-west corner, and
+	// on the last column and row of the map the corners on the edge. The
+	// surface sets them; a further ground must leave them as they are.
+	// (Made only when needed: most squares have a single ground.)
+	const auto corner = [pos](int i) { return pos + koord((sint16)(i & 1), (sint16)(i >> 1)); };
+	// They are taken as the surface left them when a further ground
+	// follows (most squares have none: no grid reads for them).
+	sint8 surface_grid[4] = { 0, 0, 0, 0 };
+	for(;;) {
+		const sint16 id = file->rd_obj_id();
+		if(id == -1) {
+			break;
+		}
+		if(surface_read) {
+			surface_read = false;
+			for(int i = 0; i < 4 && welt; i++) {
+				surface_grid[i] = welt->lookup_hgt(corner(i));
 			}
-			if(surface_read) {
-				surface_read = false;
-				for(int i = 0; i < 4 && welt; i++) {
-					surface_grid[i] = welt->lookup_hgt(corner(i));
-				}
+		}
+		grund_t *gr = nullptr;
+		switch(id) {
+			case grund_t::boden:         gr = new boden_t(file, pos); break;
+			case grund_t::wasser:        gr = new wasser_t(file, pos); break;
+			case grund_t::fundament:     gr = new fundament_t(file, pos); break;
+			case grund_t::tunnelboden:   gr = new tunnelboden_t(file, pos); break;
+			case grund_t::brueckenboden: gr = new brueckenboden_t(file, pos); break;
+			case grund_t::monorailboden: gr = new monorailboden_t(file, pos); break;
+			default:
+				dbg->fatal("planquadrat_t::rdwr()", "Error while loading game: Unknown ground type '%d'", (int)id);
+		}
+		// Only a foundation's record makes a foundation.
+		if(id == grund_t::fundament && !gr->suche_obj(obj_t::gebaeude)) {
+			// A foundation without its building becomes plain land.
+			grund_t *land = new boden_t(gr->get_pos(), slope_t::flat);
+			if(gr->get_flag(grund_t::has_text)) {
+				land->set_flag(grund_t::has_text);
+				gr->clear_flag(grund_t::has_text);
 			}
-			grund_t *gr = nullptr;
-			switch(id) {
-				case grund_t::boden:         gr = new boden_t(file, pos); break;
-				case grund_t::wasser:        gr = new wasser_t(file, pos); break;
-				case grund_t::fundament:     gr = new fundament_t(file, pos); break;
-				case grund_t::tunnelboden:   gr = new tunnelboden_t(file, pos); break;
-				case grund_t::brueckenboden: gr = new brueckenboden_t(file, pos); break;
-				case grund_t::monorailboden: gr = new monorailboden_t(file, pos); break;
-				default:
-					dbg->fatal("planquadrat_t::rdwr()", "Error while loading game: Unknown ground type '%d'", (int)id);
-			}
-			// Only a foundation's record makes a foundation.
-			if(id == grund_t::fundament && !gr->suche_obj(obj_t::gebaeude)) {
-				// A foundation without its building becomes plain land.
-				grund_t *land = new boden_t(gr->get_pos(), slope_t::flat);
-				if(gr->get_flag(grund_t::has_text)) {
-					land->set_flag(grund_t::has_text);
-					gr->clear_flag(grund_t::has_text);
-				}
-				land->take_obj_from(gr);
+			land->take_obj_from(gr);
+			delete gr;
+			gr = land;
+		}
+		if(ground_size == 0) {
+			data.one = gr;
+			ground_size = 1;
+			gr->set_flag(grund_t::is_kartenboden);
+			surface_read = true;
+		}
+		else {
+			gr->clear_flag(grund_t::is_kartenboden);
+			const uint8 before = ground_size;
+			boden_hinzufuegen(gr);
+			if(ground_size == before) {
 				delete gr;
-				gr = land;
 			}
-			if(ground_size == 0) {
-				data.one = gr;
-				ground_size = 1;
-				gr->set_flag(grund_t::is_kartenboden);
-				surface_read = true;
-			}
-			else {
-				gr->clear_flag(grund_t::is_kartenboden);
-				const uint8 before = ground_size;
-				boden_hinzufuegen(gr);
-				if(ground_size == before) {
-					delete gr;
-				}
-				for(int i = 0; i < 4 && welt; i++) {
-					if(welt->is_within_grid_limits(corner(i))) {
-						welt->set_grid_hgt(corner(i), surface_grid[i]);
-					}
+			for(int i = 0; i < 4 && welt; i++) {
+				if(welt->is_within_grid_limits(corner(i))) {
+					welt->set_grid_hgt(corner(i), surface_grid[i]);
 				}
 			}
 		}
 	}
-	file->end_tag("planquadrat_t");
 }
 
 

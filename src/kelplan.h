@@ -80,6 +80,20 @@ public:
 	// The grounds of square pos, each after its kind; -1 ends the list. A
 	// kind of ground this program does not know fails the load.
 	void rdwr(loadsave_t *file, koord pos);
+	// Loading: a square that begins with plain land or water whose record
+	// the stream's buffer holds (nearly every square), read as rdwr reads
+	// it, without rdwr's own work around it; false, with nothing read,
+	// where rdwr must read the square. `grid_at` and `water_at` are the
+	// square's cells of the world's height grid and water heights.
+	bool rd_single_plain(loadsave_t *file, koord pos, sint8 *grid_at, sint8 *water_at);
+	// Saving: a square of one plain ground, nearly every square, is that
+	// ground's record followed by the square's end mark, written in one
+	// piece; false, with nothing written, for any other square, ground,
+	// file or stream (rdwr writes those).
+	bool save_single_plain(loadsave_t *file) const
+	{
+		return ground_size == 1 && data.one->save_plain(file, *this, true);
+	}
 
 	// Every ground follows a change of season or snowline.
 	void check_season_snowline(bool season_change, bool snowline_change);
@@ -139,6 +153,9 @@ public:
 	friend void swap(planquadrat_t &a, planquadrat_t &b);
 
 private:
+	// Reading: the grounds after the surface (when `surface_read`) up to
+	// the square's end mark.
+	void rd_grounds(loadsave_t *file, koord pos, bool surface_read);
 	// Takes the stop out of the list; false when absent.
 	bool remove_from_list(halthandle_t halt);
 

@@ -195,12 +195,10 @@ void karte_t::save(loadsave_t *file, bool silent)
 	const koord size = get_size();
 	for(sint16 y = 0; y < size.y; y++) {
 		for(sint16 x = 0; x < size.x; x++) {
-			// A square of one plain ground, nearly every square, is that
-			// ground's record with the square's end mark (as its rdwr
-			// writes it), without the square's own record around it.
+			// A square of one plain ground, nearly every square, is saved
+			// without the call of the square's own record around it.
 			planquadrat_t *square = access_nocheck(koord(x, y));
-			grund_t *gr = square->get_boden_count() == 1 ? square->get_kartenboden() : nullptr;
-			if(!gr || !gr->save_plain(file, *square, true)) {
+			if(!square->save_single_plain(file)) {
 				square->rdwr(file, koord(x, y));
 			}
 		}

@@ -262,3 +262,68 @@ TEST_F(WorldLoad, AfterALoadGroundsAndObjectsTellTheirWindowsAgain)
 	windows.on_close_windows_of = nullptr;
 	windows.on_close_object_windows = nullptr;
 }
+
+
+// A whole game's load puts back the map as it was saved: the plain squares,
+// which the load reads with their own cells of the height grid and the
+// water heights, beside squares read ground by ground. The map's east and
+// south edges and its south-east corner take the edge corners from their
+// grounds' slopes; a plain square after a square of several grounds, land
+// below its water height and water come back alike. XML reads every square
+// ground by ground.
+TEST_F(WorldLoad, TheMapComesBackWithItsHeightsInEveryMode)
+{
+	test_world_t &m = *w;
+	const koord size = world().get_size();
+	const koord east(size.x - 1, 2), south(3, size.y - 1), corner(size.x - 1, size.y - 1);
+	m.set_land(east, 1, slope_t::north);
+	m.set_land(east + koord(0, 1), 2, slope_t::southeast);
+	m.set_land(south, 1, slope_t::west);
+	m.set_land(south + koord(1, 0), 0, slope_t::south);
+	m.set_land(corner, 1, slope_t::southeast);
+	m.set_land(koord(0, 0), 1, slope_t::flat);
+	m.set_land(koord(2, 1), 0, slope_t::northwest);
+	m.set_land(koord(3, 1), -3, slope_t::flat);
+	world().set_water_hgt(koord(3, 1), -1);
+	m.set_water(koord(5, 1), -1, -3);
+	m.set_water(koord(6, 1), -1, -2);
+	m.set_water(corner - koord(1, 0), -1, -3);
+	m.set_land(koord(1, 3), 0, slope_t::flat)->set_text("Hill");
+	m.add_ground(new boden_t(koord3d(2, 3, 4), slope_t::flat));
+	m.set_land(koord(3, 3), 1, slope_t::east);
+	auto describe = [this]() {
+		std::string out;
+		const koord sz = world().get_size();
+		for(sint16 y = 0; y < sz.y; y++) {
+			for(sint16 x = 0; x < sz.x; x++) {
+				const planquadrat_t *square = world().access(koord(x, y));
+				out += "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+				for(uint8 i = 0; i < square->get_boden_count(); i++) {
+					const grund_t *gr = square->get_boden_bei(i);
+					out += " " + std::to_string(gr->get_typ()) + "@" + std::to_string(gr->get_hoehe()) + "/" +
+						std::to_string(gr->get_grund_hang()) + (gr->get_text() ? gr->get_text() : "");
+				}
+				out += " w" + std::to_string(world().get_water_hgt(koord(x, y))) + "\n";
+			}
+		}
+		for(sint16 y = 0; y <= sz.y; y++) {
+			for(sint16 x = 0; x <= sz.x; x++) {
+				out += std::to_string(world().lookup_hgt(koord(x, y))) + " ";
+			}
+			out += "\n";
+		}
+		return out;
+	};
+	// The map as the general reading leaves it (the grid from the grounds'
+	// records, land below its water raised to it) is the reference.
+	ASSERT_TRUE(world().save("map.sve", loadsave_t::xml, env_t::savegame_version_str, true));
+	ASSERT_TRUE(world().load("map.sve"));
+	const std::string read = describe();
+	EXPECT_NE(read.find("(3,1) 1@-1/0 w-1"), std::string::npos);
+	for(int mode : { (int)loadsave_t::binary, (int)loadsave_t::zipped, (int)loadsave_t::xml }) {
+		SCOPED_TRACE(mode);
+		ASSERT_TRUE(world().save("map.sve", mode, env_t::savegame_version_str, true));
+		ASSERT_TRUE(world().load("map.sve"));
+		EXPECT_EQ(describe(), read);
+	}
+}

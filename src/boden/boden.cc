@@ -12,12 +12,6 @@
 #include "../utils/log.h"
 
 
-boden_t::boden_t(koord3d pos, slope_t::type s) : grund_t(pos)
-{
-	slope = s;
-}
-
-
 boden_t::boden_t(koord k, no_record_t) : grund_t(koord3d(k, 0))
 {
 }

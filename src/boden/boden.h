@@ -12,7 +12,8 @@ class skin_desc_t;
 class boden_t : public grund_t
 {
 public:
-	boden_t(koord3d pos, slope_t::type slope = slope_t::flat);
+	// Inline: a load makes nearly every ground of the map so.
+	boden_t(koord3d pos, slope_t::type s = slope_t::flat) : grund_t(pos) { slope = s; }
 	// Reads the ground at square k.
 	boden_t(loadsave_t *file, koord k);
 

@@ -418,7 +418,8 @@ void grund_t::calc_image()
 
 
 // Inline in both paths of the ground record's reading.
-[[gnu::always_inline]] inline void grund_t::settle_read_slope(karte_t *welt, sint8 z, sint8 w, bool water)
+[[gnu::always_inline]] inline void grund_t::settle_read_slope(karte_t *welt, sint8 z, sint8 w, bool water, sint8 *grid_at,
+	sint8 *water_at)
 {
 	const koord k = pos.get_2d();
 	if(slope > slope_t::max_number) {
@@ -439,6 +440,25 @@ void grund_t::calc_image()
 	const bool flooded = water && z > w;
 	auto grid = [&](sint8 add) { return flooded ? w : (sint8)(z + add); };
 	const koord size = welt->get_size();
+	if(grid_at) {
+		// The square's own cells, as the setters below write them.
+		const sint32 row = (sint32)size.x + 1;
+		if(k.x == size.x - 1 && k.y == size.y - 1) {
+			grid_at[row + 1] = grid(corner[1]);
+		}
+		if(k.x == size.x - 1) {
+			grid_at[1] = grid(corner[2]);
+		}
+		if(k.y == size.y - 1) {
+			grid_at[row] = grid(corner[0]);
+		}
+		grid_at[0] = grid(corner[3]);
+		*water_at = w;
+		if(season_reports_wanted) {
+			season_square_changed(k);
+		}
+		return;
+	}
 	if(k.x == size.x - 1 && k.y == size.y - 1) {
 		welt->set_grid_hgt(k + koord(1, 1), grid(corner[1]));
 	}
@@ -516,7 +536,7 @@ bool grund_t::save_plain(loadsave_t *file, const planquadrat_t &square, bool end
 }
 
 
-grund_t *grund_t::read_plain_surface(loadsave_t *file, planquadrat_t *square, koord k)
+grund_t *grund_t::read_plain_surface(loadsave_t *file, planquadrat_t *square, koord k, sint8 *grid_at, sint8 *water_at)
 {
 	karte_t *welt = karte_t::world;
 	if(!welt || file->get_version() < 112007 || !file->is_loading()) {
@@ -542,7 +562,7 @@ grund_t *grund_t::read_plain_surface(loadsave_t *file, planquadrat_t *square, ko
 	gr->pos.z = water || z < w ? w : z;
 	square->set_climate_data((uint8)((c & ~8) | (square->get_climate_data() & 8)));
 	gr->slope = plain_slope;
-	gr->settle_read_slope(welt, z, w, water);
+	gr->settle_read_slope(welt, z, w, water, grid_at, water_at);
 	gr->set_flag(dirty);
 	const uint8 *q = nullptr;
 	if(file->rd_window(q) >= 1 && q[0] == 0) {

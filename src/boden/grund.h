@@ -116,8 +116,11 @@ public:
 	// the stream's buffer holds its type number and a plain land or water
 	// record whole, made and read as the square's general path makes and
 	// reads it; null, with nothing read, for any other ground, file or
-	// stream.
-	static grund_t *read_plain_surface(loadsave_t *file, planquadrat_t *square, koord k);
+	// stream. `grid_at` and `water_at`, when given, are k's own cells of
+	// the world's height grid and water heights, which the caller knows
+	// to lie inside the map; without them the world's setters are used.
+	static grund_t *read_plain_surface(loadsave_t *file, planquadrat_t *square, koord k, sint8 *grid_at = nullptr,
+		sint8 *water_at = nullptr);
 	virtual void rotate90();
 	// The directions of the way of that waytype on this ground (those its
 	// signs leave open, or all it is built in); none without such a way.
@@ -388,7 +391,7 @@ protected:
 	// After the slope was read (ground height z, water height w): the slope
 	// made valid for the pakset, the height grid the ground keeps in the
 	// files and the water height of its tile.
-	void settle_read_slope(karte_t *welt, sint8 z, sint8 w, bool water);
+	void settle_read_slope(karte_t *welt, sint8 z, sint8 w, bool water, sint8 *grid_at = nullptr, sint8 *water_at = nullptr);
 
 	// The neighbour on the square by the heights of the facing edges, for
 	// every ground kind (find_neighbour_on's general case).

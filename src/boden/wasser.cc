@@ -12,11 +12,6 @@ sint16 wasser_t::stage = 0;
 bool wasser_t::change_stage = false;
 
 
-wasser_t::wasser_t(koord3d pos) : grund_t(pos), ribi(ribi_t::none), canal_ribi(ribi_t::none)
-{
-}
-
-
 wasser_t::wasser_t(loadsave_t *file, koord k) : grund_t(koord3d(k, 0)), ribi(ribi_t::none), canal_ribi(ribi_t::none)
 {
 	grund_t::rdwr(file);

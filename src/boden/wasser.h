@@ -10,7 +10,8 @@
 class wasser_t : public grund_t
 {
 public:
-	explicit wasser_t(koord3d pos);
+	// Inline: a load makes every water ground of the map so.
+	explicit wasser_t(koord3d pos) : grund_t(pos), ribi(ribi_t::none), canal_ribi(ribi_t::none) {}
 	// Reads the ground at square k.
 	wasser_t(loadsave_t *file, koord k);
 

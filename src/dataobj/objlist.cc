@@ -904,7 +904,15 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 	if(n > 0 && (sint64)top + n > capacity) {
 		const uint16 grown = grown_capacity(capacity, (sint64)top + n);
 		if(grown > 1) {
-			set_capacity(grown);
+			if(capacity == 0) {
+				// A list read from nothing (nearly every list of a load):
+				// the array alone, as set_capacity makes it.
+				obj.some = dl_alloc((uint8)grown);
+				capacity = (uint8)grown;
+			}
+			else {
+				set_capacity(grown);
+			}
 			presized = true;
 		}
 	}
