@@ -265,6 +265,16 @@ pedestrian_t::~pedestrian_t()
 	// in every other case it must not stay in it, whatever its life.
 	if(karte_t::world) {
 		karte_t::world->get_sync_list_main().remove(this);
+		// A pedestrian stands among the moving things at the back of its
+		// ground's list: it leaves from there, so that the objects' end
+		// does not search the list from the front.
+		if(!get_flag(obj_t::not_on_map)) {
+			const planquadrat_t *here = karte_t::world->access(pos.get_2d());
+			grund_t *gr = here ? here->get_boden_in_hoehe(pos.z) : nullptr;
+			if(gr && gr->obj_liste().remove_from_back(this)) {
+				set_flag(obj_t::not_on_map);
+			}
+		}
 	}
 }
 
