@@ -404,7 +404,14 @@ void pedestrian_t::hop(grund_t *gr)
 		set_flag(obj_t::dirty);
 		pos = gr->get_pos();
 	}
-	enter_tile(gr);
+	// gr is the ground hop_check found. A refused add is refused again
+	// in enter_tile, which then marks the pedestrian off the map and says so.
+	if(gr->obj_add(this)) {
+		clear_flag(obj_t::not_on_map);
+	}
+	else {
+		enter_tile(gr);
+	}
 
 	ribi_t::ribi d = heading;
 	if(!ribi_t::is_single(d)) {

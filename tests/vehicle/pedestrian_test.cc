@@ -438,6 +438,55 @@ void Walker::walks_back_at_both_ends(sint16 y)
 }
 
 
+// A ground whose object list is full takes no pedestrian walking onto it:
+// the pedestrian is then off the map (so that its end searches no list
+// for it), and the refusal is logged; a ground with room takes it back
+// onto the map.
+TEST_F(Walker, AHopOntoAFullGroundLeavesItOffTheMap)
+{
+	row(5, 2, 9);
+	grund_t *from = ground(koord(5, 5));
+	grund_t *full = ground(koord(6, 5));
+	std::vector<pedestrian_t *> crowd;
+	for(;;) {
+		pedestrian_t *c = new pedestrian_t(full);
+		if(!full->obj_add(c)) {
+			c->set_flag(obj_t::not_on_map);
+			delete c;
+			break;
+		}
+		crowd.push_back(c);
+	}
+	ASSERT_GT(crowd.size(), 200u);
+	const uint8 objects_on_full = full->obj_count();
+
+	const uint8 objects_on_from = from->obj_count();
+	pedestrian_t *p = new pedestrian_t(from);
+	ASSERT_TRUE(from->obj_add(p));
+	{
+		log_capture_t log;
+		p->hop(full);
+		EXPECT_TRUE(log.contains("found no room on the ground at (6,5,"));
+	}
+	EXPECT_TRUE(p->get_flag(obj_t::not_on_map));
+	EXPECT_EQ(p->get_pos(), full->get_pos());
+	EXPECT_FALSE(from->obj_ist_da(p));
+	EXPECT_FALSE(full->obj_ist_da(p));
+	EXPECT_EQ(full->obj_count(), objects_on_full);
+
+	// Back onto a ground with room it is on the map again.
+	p->hop(from);
+	EXPECT_FALSE(p->get_flag(obj_t::not_on_map));
+	EXPECT_TRUE(from->obj_ist_da(p));
+	delete p;
+	EXPECT_EQ(from->obj_count(), objects_on_from);
+	for(pedestrian_t *c : crowd) {
+		delete c;
+	}
+	EXPECT_EQ((size_t)full->obj_count(), objects_on_full - crowd.size());
+}
+
+
 TEST_F(Walker, ItEndsWhenItsLifeIsOverOrTheRoadIsGone)
 {
 	row(5, 2, 9);
