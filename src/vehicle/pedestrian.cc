@@ -99,23 +99,53 @@ void pedestrian_t::generate_pedestrians_at(koord3d pos, int &count)
 }
 
 
-void pedestrian_t::generate_pedestrians_around(koord3d pos, int &count)
+void pedestrian_t::generate_pedestrians_around(const koord3d &pos, int &count)
 {
-	if(list.empty() || karte_t::world == nullptr) {
+	const karte_t *world = karte_t::world;
+	if(count <= 0 || list.empty() || world == nullptr) {
 		return;
 	}
-	const karte_t *world = karte_t::world;
-	grund_t *gr = world->lookup(pos);
-	if(count > 0 && has_road(gr)) {
-		place_on(gr, count);
-	}
-	// Most neighbours are houses: their test stays here.
-	for(uint32 i = 0; i < 4 && count > 0; i++) {
-		const planquadrat_t *square = world->access(pos.get_2d() + koord::nsew[i]);
-		grund_t *next = square ? square->get_boden_in_hoehe(pos.z) : nullptr;
-		if(has_road(next)) {
-			place_on(next, count);
+	const koord size = world->get_size();
+	if(!world->is_within_limits(pos.get_2d())) {
+		// Off the map: only neighbours on it can have a road.
+		for(uint32 i = 0; i < 4 && count > 0; i++) {
+			grund_t *next = world->lookup(pos + koord::nsew[i]);
+			if(has_road(next)) {
+				place_on(next, count);
+			}
 		}
+		return;
+	}
+	// The squares are one array by rows: the four neighbours lie a row
+	// before and after and a square beside, on the map while the spot is
+	// not at its edge there. Most of them are houses, passed over inline
+	// after the height and way-flag tests of their one ground.
+	const planquadrat_t *here = world->access_nocheck(pos.get_2d());
+	const sint32 width = size.x;
+	const sint8 z = pos.z;
+	// Places on the square's ground of the spot's height if it has a road;
+	// true once none are left to place.
+	auto all_placed_on = [&count, z](const planquadrat_t *square) {
+		grund_t *gr = square->get_boden_in_hoehe(z);
+		if(has_road(gr)) {
+			place_on(gr, count);
+		}
+		return count <= 0;
+	};
+	if(all_placed_on(here)) {
+		return;
+	}
+	if(pos.y > 0 && all_placed_on(here - width)) {
+		return;
+	}
+	if(pos.y + 1 < size.y && all_placed_on(here + width)) {
+		return;
+	}
+	if(pos.x + 1 < size.x && all_placed_on(here + 1)) {
+		return;
+	}
+	if(pos.x > 0) {
+		all_placed_on(here - 1);
 	}
 }
 
@@ -147,8 +177,9 @@ void pedestrian_t::place_on(grund_t *gr, int &count)
 }
 
 
-pedestrian_t::pedestrian_t(grund_t *gr) : road_user_t(gr, kelrand(65535)), settled_at(list_clock())
+pedestrian_t::pedestrian_t(grund_t *gr) : road_user_t(), settled_at(list_clock())
 {
+	start_on(gr, kelrand(65535));
 	if(!list.empty()) {
 		desc = pick_any_weighted(list);
 	}
@@ -157,6 +188,58 @@ pedestrian_t::pedestrian_t(grund_t *gr) : road_user_t(gr, kelrand(65535)), settl
 	side_offset = desc ? desc->get_offset() : pedestrian_desc_t::DEFAULT_OFFSET;
 	calc_image();
 	calc_disp_lane();
+}
+
+
+void pedestrian_t::start_on(grund_t *gr, uint32 r)
+{
+	// The road users' start (the first direction the road leads in with a
+	// road ground beyond it, from the drawn one on round the four), with
+	// the ground's directions and flatness read once for the round: towns
+	// send out pedestrians by the tens of thousands.
+	static const sint8 start[4][4] = {
+		{ 2, -1, -16, 8 },   // north
+		{ -2, 1, 16, -8 },   // south
+		{ 2, 1, -16, -8 },   // east
+		{ -2, -1, 16, 8 },   // west
+	};
+	pos = gr->get_pos();
+	pending_distance = r;
+	const uint8 first = (uint8)(r % 4);
+	uint8 chosen = first;
+	grund_t *to = nullptr;
+	if(karte_t::world) {
+		const ribi_t::ribi open = gr->get_weg_ribi(road_wt) & gr->get_weg_ribi_unmasked(road_wt);
+		if(open != ribi_t::none) {
+			const bool flat = gr->get_grund_hang() == slope_t::flat && gr->get_weg_hang() == slope_t::flat;
+			for(uint8 i = 0; i < 4; i++) {
+				const uint8 d = (uint8)((first + i) & 3);
+				if((open & ribi_t::nsew[d]) && (to = way_neighbour(gr, road_wt, flat, ribi_t::nsew[d])) != nullptr) {
+					chosen = d;
+					break;
+				}
+			}
+		}
+	}
+	if(to) {
+		next_pos = to->get_pos();
+	}
+	else {
+		// No road leads on: aim at the neighbouring surface, where the first
+		// tile change finds no road and the pedestrian ends. Off the map
+		// there is none to aim at.
+		const planquadrat_t *square = karte_t::world ? karte_t::world->access(pos.get_2d() + koord::nsew[first]) : nullptr;
+		const grund_t *surface = square ? square->get_kartenboden() : nullptr;
+		next_pos = surface ? surface->get_pos() : koord3d::invalid;
+	}
+	heading = ribi_t::nsew[chosen];
+	step_dx = start[chosen][0];
+	step_dy = start[chosen][1];
+	set_xoff(start[chosen][2]);
+	set_yoff(start[chosen][3]);
+	if(karte_t::world) {
+		set_owner(karte_t::world->get_public_player());
+	}
 }
 
 
@@ -182,6 +265,16 @@ pedestrian_t::~pedestrian_t()
 	// in every other case it must not stay in it, whatever its life.
 	if(karte_t::world) {
 		karte_t::world->get_sync_list_main().remove(this);
+		// A pedestrian stands among the moving things at the back of its
+		// ground's list: it leaves from there, so that the objects' end
+		// does not search the list from the front.
+		if(!get_flag(obj_t::not_on_map)) {
+			const planquadrat_t *here = karte_t::world->access(pos.get_2d());
+			grund_t *gr = here ? here->get_boden_in_hoehe(pos.z) : nullptr;
+			if(gr && gr->obj_liste().remove_from_back(this)) {
+				set_flag(obj_t::not_on_map);
+			}
+		}
 	}
 }
 
@@ -311,7 +404,14 @@ void pedestrian_t::hop(grund_t *gr)
 		set_flag(obj_t::dirty);
 		pos = gr->get_pos();
 	}
-	enter_tile(gr);
+	// gr is the ground hop_check found. A refused add is refused again
+	// in enter_tile, which then marks the pedestrian off the map and says so.
+	if(gr->obj_add(this)) {
+		clear_flag(obj_t::not_on_map);
+	}
+	else {
+		enter_tile(gr);
+	}
 
 	ribi_t::ribi d = heading;
 	if(!ribi_t::is_single(d)) {

@@ -51,7 +51,7 @@ public:
 	static void generate_pedestrians_at(koord3d pos, int &count);
 	// The same at pos and then, while count is above 0, at its four
 	// neighbours of the same height, north, south, east and west.
-	static void generate_pedestrians_around(koord3d pos, int &count);
+	static void generate_pedestrians_around(const koord3d &pos, int &count);
 
 	// Forgets every kind and the list.
 	static void reset();
@@ -136,6 +136,9 @@ private:
 	// above 0, as generate_pedestrians_at does.
 	static void place_on(grund_t *gr, int &count);
 
+	// Sets out on road ground gr with the draw r as every road user does:
+	// its place, the pending distance, where it walks first and its owner.
+	void start_on(grund_t *gr, uint32 r);
 	// The clock of the world's main frame list (0 without a world).
 	static uint64 list_clock();
 	// The ticks of the main frame list not yet worked into the life, the

@@ -306,6 +306,12 @@ TEST_F(Walker, AStopPlacesThemOnItsTileThenOnItsFourNeighbours)
 	column_of(5, 3, 8);
 	road(koord(5, 3), ribi_t::east);
 	road(koord(6, 3), ribi_t::west);
+	// Roads along the edges of the 16 x 12 map: a square beyond the east
+	// or west edge is not the one at the other end of the row.
+	row(0, 9, 13);
+	column_of(15, 2, 7);
+	row(11, 9, 13);
+	column_of(0, 8, 11);
 	const struct
 	{
 		koord at;
@@ -313,17 +319,19 @@ TEST_F(Walker, AStopPlacesThemOnItsTileThenOnItsFourNeighbours)
 	} cases[] = {
 		{ koord(5, 5), 1 }, { koord(5, 5), 7 }, { koord(5, 5), 30 }, { koord(5, 4), 9 }, { koord(0, 5), 12 },
 		{ koord(6, 4), 6 }, { koord(8, 5), 5 }, { koord(15, 11), 3 }, { koord(5, 8), 0 }, { koord(0, 0), 4 },
+		{ koord(11, 0), 9 }, { koord(11, 1), 9 }, { koord(15, 4), 10 }, { koord(14, 4), 6 }, { koord(11, 11), 9 },
+		{ koord(11, 10), 7 }, { koord(15, 8), 5 }, { koord(0, 4), 5 },
+		// Beside the map: only the neighbour on it has a road.
+		{ koord(-1, 5), 6 }, { koord(16, 4), 3 }, { koord(11, -1), 5 }, { koord(11, 12), 2 }, { koord(-1, -1), 4 },
 	};
-	// Everything a pedestrian placed around the spot starts with, tile by
-	// tile in the order of the objects; the pedestrians are taken away.
-	auto take_placed = [&](koord at) {
+	// Everything a pedestrian placed anywhere on the map starts with, tile
+	// by tile in the order of the objects (one placed beyond the spot's
+	// neighbours shows too); the pedestrians are taken away.
+	auto take_placed = [&]() {
 		std::vector<std::string> seen;
-		for(sint16 dy = -1; dy <= 1; dy++) {
-			for(sint16 dx = -1; dx <= 1; dx++) {
-				const koord k(at.x + dx, at.y + dy);
-				if(!world().is_within_limits(k)) {
-					continue;
-				}
+		for(sint16 y = 0; y < world().get_size().y; y++) {
+			for(sint16 x = 0; x < world().get_size().x; x++) {
+				const koord k(x, y);
 				for(pedestrian_t *p : walkers_on(k)) {
 					seen.push_back(std::to_string(k.x) + "," + std::to_string(k.y) + " " + p->get_desc()->get_name()
 						+ " life " + std::to_string(p->get_time_to_live()) + " left " + std::to_string(p->is_on_left())
@@ -337,9 +345,10 @@ TEST_F(Walker, AStopPlacesThemOnItsTileThenOnItsFourNeighbours)
 		}
 		return seen;
 	};
+	int spots_with_pedestrians = 0;
 	for(const auto &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y << " for " << c.count);
-		const koord3d pos = ground(c.at)->get_pos();
+		const koord3d pos(c.at, ground(world().get_closest_coordinate(c.at))->get_hoehe());
 		setkelrand(99, 0);
 		int tile_by_tile = c.count;
 		pedestrian_t::generate_pedestrians_at(pos, tile_by_tile);
@@ -347,14 +356,17 @@ TEST_F(Walker, AStopPlacesThemOnItsTileThenOnItsFourNeighbours)
 			pedestrian_t::generate_pedestrians_at(pos + koord::nsew[i], tile_by_tile);
 		}
 		const uint32 draws_tile_by_tile = get_random_seed();
-		const std::vector<std::string> expected = take_placed(c.at);
+		const std::vector<std::string> expected = take_placed();
 
 		setkelrand(99, 0);
 		const int left = haltestelle_t::generate_pedestrians(pos, c.count);
 		EXPECT_EQ(get_random_seed(), draws_tile_by_tile);
 		EXPECT_EQ(left, tile_by_tile);
-		EXPECT_EQ(take_placed(c.at), expected);
+		EXPECT_EQ(take_placed(), expected);
+		spots_with_pedestrians += expected.empty() ? 0 : 1;
 	}
+	// The table is no test where nothing is placed.
+	EXPECT_GE(spots_with_pedestrians, 15);
 }
 
 
@@ -423,6 +435,55 @@ void Walker::walks_back_at_both_ends(sint16 y)
 		}
 	}
 	EXPECT_EQ(turns, 2);
+}
+
+
+// A ground whose object list is full takes no pedestrian walking onto it:
+// the pedestrian is then off the map (so that its end searches no list
+// for it), and the refusal is logged; a ground with room takes it back
+// onto the map.
+TEST_F(Walker, AHopOntoAFullGroundLeavesItOffTheMap)
+{
+	row(5, 2, 9);
+	grund_t *from = ground(koord(5, 5));
+	grund_t *full = ground(koord(6, 5));
+	std::vector<pedestrian_t *> crowd;
+	for(;;) {
+		pedestrian_t *c = new pedestrian_t(full);
+		if(!full->obj_add(c)) {
+			c->set_flag(obj_t::not_on_map);
+			delete c;
+			break;
+		}
+		crowd.push_back(c);
+	}
+	ASSERT_GT(crowd.size(), 200u);
+	const uint8 objects_on_full = full->obj_count();
+
+	const uint8 objects_on_from = from->obj_count();
+	pedestrian_t *p = new pedestrian_t(from);
+	ASSERT_TRUE(from->obj_add(p));
+	{
+		log_capture_t log;
+		p->hop(full);
+		EXPECT_TRUE(log.contains("found no room on the ground at (6,5,"));
+	}
+	EXPECT_TRUE(p->get_flag(obj_t::not_on_map));
+	EXPECT_EQ(p->get_pos(), full->get_pos());
+	EXPECT_FALSE(from->obj_ist_da(p));
+	EXPECT_FALSE(full->obj_ist_da(p));
+	EXPECT_EQ(full->obj_count(), objects_on_full);
+
+	// Back onto a ground with room it is on the map again.
+	p->hop(from);
+	EXPECT_FALSE(p->get_flag(obj_t::not_on_map));
+	EXPECT_TRUE(from->obj_ist_da(p));
+	delete p;
+	EXPECT_EQ(from->obj_count(), objects_on_from);
+	for(pedestrian_t *c : crowd) {
+		delete c;
+	}
+	EXPECT_EQ((size_t)full->obj_count(), objects_on_full - crowd.size());
 }
 
 
