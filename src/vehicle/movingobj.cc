@@ -437,6 +437,12 @@ __attribute__((always_inline)) inline grund_t *movingobj_t::choose_way_ahead(con
 	// and its ground is the one to hop onto.
 	const koord next = next_pos.get_2d();
 	const planquadrat_t *next_sq = world ? world->access(next) : nullptr;
+	// The ground to hop onto is looked up first, and its object list
+	// fetched, so that their misses overlap the tests of the tiles ahead.
+	grund_t *next_gr = next_sq ? next_sq->get_boden_in_hoehe(next_pos.z) : nullptr;
+	if(next_gr) {
+		__builtin_prefetch(next_gr->obj_liste().objects());
+	}
 	bool chosen = false;
 	if(tiles_before_turn != 0) {
 		// After a turn the direction is diagonal: straight on is then
@@ -499,7 +505,7 @@ __attribute__((always_inline)) inline grund_t *movingobj_t::choose_way_ahead(con
 		}
 		pos_after_next = n > 0 ? candidates[kelrand(n)]->get_pos() : pos;
 	}
-	return next_sq ? next_sq->get_boden_in_hoehe(next_pos.z) : nullptr;
+	return next_gr;
 }
 
 
