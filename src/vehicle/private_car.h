@@ -226,6 +226,11 @@ public:
 		ring_planned = 0;
 	}
 	void set_previous_pos(const koord3d &k) { previous_pos = k; }
+	void set_ring_index(uint8 i)
+	{
+		ring_index = i;
+		ring_planned = 0;
+	}
 	void set_lane_affinity(sint8 a) { lane_affinity = a; }
 
 protected:
