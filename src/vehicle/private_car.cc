@@ -1779,13 +1779,16 @@ bool private_car_t::ist_weg_frei(grund_t *gr)
 		next_lane = -1;
 	}
 
+	// From the car's tile to the one after next (none when the car turns
+	// back on the spot); the blocking test does not move the car.
+	const ribi_t::ribi pair_here = dir_between(pos, after);
 	vehicle_base_t *blocker;
 	if(after == pos) {
 		const ribi_t::ribi back = ribi_t::backwards[heading & ribi_t::all];
 		blocker = no_cars_blocking(gr, nullptr, back, back, back, this, 0);
 	}
 	else {
-		blocker = no_cars_blocking(gr, nullptr, heading, dir_between(pos, after), next_step, this, next_lane);
+		blocker = no_cars_blocking(gr, nullptr, heading, pair_here, next_step, this, next_lane);
 	}
 
 	if(gm <= oneway_mode && is_junction(road) && !reserve_quarters(gr, next_lane, pos, after)) {
@@ -1822,7 +1825,7 @@ bool private_car_t::ist_weg_frei(grund_t *gr)
 		// The ring slots of the tile looked at and the one after it.
 		uint8 t_slot = first;
 		uint8 t_after_slot = first + 1 == n ? (uint8)0 : (uint8)(first + 1);
-		ribi_t::ribi pair = dir_between(pos, after);
+		ribi_t::ribi pair = pair_here;
 		bool turn_flag = false;
 		for(uint8 c = 0; c < 4 && blocker == nullptr; c++) {
 			if(!w->is_crossing() && !look) {
