@@ -1817,7 +1817,7 @@ bool private_car_t::ist_weg_frei(grund_t *gr)
 	const strasse_t *w = road;
 	const grund_t *w_ground = gr;
 	bool on_next_tile = blocker != nullptr;
-	if(blocker == nullptr) {
+	if(blocker == nullptr && (w->is_crossing() || look)) {
 		// Look over level crossings and through junctions.
 		koord3d before = next_pos;
 		// The road on `before`: the tile checked last, next_pos first.
