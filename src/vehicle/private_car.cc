@@ -844,11 +844,14 @@ bool private_car_t::rerouting_needed_from(const strasse_t *road, uint8 first) co
 	if(road == nullptr) {
 		return false;
 	}
-	const ribi_t::ribi exits = (ribi_t::ribi)(road->get_ribi() & ~dir_between(next_pos, pos));
 	// A car stuck at a junction (or dead end) tries another way in every
-	// other 1024-ms window.
-	if(!ribi_t::is_single(exits) && jam_time >= 2048 && (jam_time & 1024) == 0) {
-		return true;
+	// other 1024-ms window. A driving car has no jam time: its exits need
+	// not be worked out.
+	if(jam_time >= 2048 && (jam_time & 1024) == 0) {
+		const ribi_t::ribi exits = (ribi_t::ribi)(road->get_ribi() & ~dir_between(next_pos, pos));
+		if(!ribi_t::is_single(exits)) {
+			return true;
+		}
 	}
 	if((road->get_ribi() & dir_between(next_pos, next)) == 0) {
 		return true;
