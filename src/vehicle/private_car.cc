@@ -2139,12 +2139,16 @@ void private_car_t::enter_tile(grund_t *gr)
 			calc_lane_affinity(rs->get_lane_bits());
 		}
 	}
-	const uint8 entered = idx_in_scope(ring_index, -1);
-	if(entered == lane_affinity_end) {
-		lane_affinity = 0;
-	}
-	if(entered == yield_end) {
-		yield_end = -1;
+	// The slot of the tile entered ends a lane preference or a yield that
+	// lasts up to it; slots stay below 255, the end of none.
+	if(lane_affinity_end != 255 || yield_end != -1) {
+		const uint8 entered = idx_in_scope(ring_index, -1);
+		if(entered == lane_affinity_end) {
+			lane_affinity = 0;
+		}
+		if(entered == yield_end) {
+			yield_end = -1;
+		}
 	}
 	// Ending a pass changes nothing for a car in its lane whose lane counts
 	// are at rest: the road behind need not be looked up then.
