@@ -1554,6 +1554,10 @@ TEST_F(CityCarTraffic, ALaneSignKeepsTheCarToTheLaneOfItsTurn)
 		EXPECT_EQ(car->get_lane_affinity(), c.lane);
 		if(c.set) {
 			EXPECT_EQ(car->get_ring_slot(car->get_lane_affinity_end()), at(6, 5));
+			car->hop(ground(koord(5, 5)));
+			EXPECT_EQ(car->get_lane_affinity(), c.lane) << "kept up to the junction";
+			car->hop(ground(koord(6, 5)));
+			EXPECT_EQ(car->get_lane_affinity(), 0) << "entering the junction ends it";
 		}
 		delete car;
 	}
