@@ -844,11 +844,14 @@ bool private_car_t::rerouting_needed_from(const strasse_t *road, uint8 first) co
 	if(road == nullptr) {
 		return false;
 	}
-	const ribi_t::ribi exits = (ribi_t::ribi)(road->get_ribi() & ~dir_between(next_pos, pos));
 	// A car stuck at a junction (or dead end) tries another way in every
-	// other 1024-ms window.
-	if(!ribi_t::is_single(exits) && jam_time >= 2048 && (jam_time & 1024) == 0) {
-		return true;
+	// other 1024-ms window. A driving car has no jam time: its exits need
+	// not be worked out.
+	if(jam_time >= 2048 && (jam_time & 1024) == 0) {
+		const ribi_t::ribi exits = (ribi_t::ribi)(road->get_ribi() & ~dir_between(next_pos, pos));
+		if(!ribi_t::is_single(exits)) {
+			return true;
+		}
 	}
 	if((road->get_ribi() & dir_between(next_pos, next)) == 0) {
 		return true;
@@ -1743,7 +1746,12 @@ bool private_car_t::ist_weg_frei(grund_t *gr)
 	strasse_t *road = road_of(gr);
 	const strasse_t *here = road_here();
 	const ribi_t::ribi step = dir_between(pos, next_pos);
-	const koord3d after_slot = route_ring[idx_in_scope(ring_index, 1)];
+	// The ring's size, read once for the slot after next and the look ahead;
+	// the ring's storage holds every slot below it.
+	const uint8 n = ring_size();
+	const uint8 first = ring_index < n ? (ring_index + 1 == n ? (uint8)0 : (uint8)(ring_index + 1)) : idx_in_ring(ring_index, 1, n);
+	const koord3d *ring = &route_ring[0];
+	const koord3d after_slot = ring[first];
 	// A road closed to city cars, or one that does not lead on, ends the
 	// car's drive; so does planning that found no tile after the next.
 	if(road == nullptr || road->get_citycar_no_entry() || here == nullptr || (here->get_ribi() & step) == 0
@@ -1751,8 +1759,11 @@ bool private_car_t::ist_weg_frei(grund_t *gr)
 		time_to_live = 0;
 		return false;
 	}
-	// The ground at next_pos: gr, as the tile check hands it.
-	const grund_t *next_gr = gr->get_pos() == next_pos ? gr : ground_at(next_pos);
+	// The ground at next_pos and its road: gr and its road, as the tile
+	// check hands it.
+	const bool gr_is_next = gr->get_pos() == next_pos;
+	const grund_t *next_gr = gr_is_next ? gr : ground_at(next_pos);
+	const strasse_t *next_road = gr_is_next ? road : road_of(next_gr);
 	if(red_light(gr, road, step)) {
 		heading = step;
 		calc_image();
@@ -1771,13 +1782,16 @@ bool private_car_t::ist_weg_frei(grund_t *gr)
 		next_lane = -1;
 	}
 
+	// From the car's tile to the one after next (none when the car turns
+	// back on the spot); the blocking test does not move the car.
+	const ribi_t::ribi pair_here = dir_between(pos, after);
 	vehicle_base_t *blocker;
 	if(after == pos) {
 		const ribi_t::ribi back = ribi_t::backwards[heading & ribi_t::all];
 		blocker = no_cars_blocking(gr, nullptr, back, back, back, this, 0);
 	}
 	else {
-		blocker = no_cars_blocking(gr, nullptr, heading, dir_between(pos, after), next_step, this, next_lane);
+		blocker = no_cars_blocking(gr, nullptr, heading, pair_here, next_step, this, next_lane);
 	}
 
 	if(gm <= oneway_mode && is_junction(road) && !reserve_quarters(gr, next_lane, pos, after)) {
@@ -1806,13 +1820,15 @@ bool private_car_t::ist_weg_frei(grund_t *gr)
 	const strasse_t *w = road;
 	const grund_t *w_ground = gr;
 	bool on_next_tile = blocker != nullptr;
-	if(blocker == nullptr) {
+	if(blocker == nullptr && (w->is_crossing() || look)) {
 		// Look over level crossings and through junctions.
-		const uint8 n = ring_size();
 		koord3d before = next_pos;
 		// The road on `before`: the tile checked last, next_pos first.
-		const strasse_t *before_road = road_of(next_gr);
-		ribi_t::ribi pair = dir_between(pos, after);
+		const strasse_t *before_road = next_road;
+		// The ring slots of the tile looked at and the one after it.
+		uint8 t_slot = first;
+		uint8 t_after_slot = first + 1 == n ? (uint8)0 : (uint8)(first + 1);
+		ribi_t::ribi pair = pair_here;
 		bool turn_flag = false;
 		for(uint8 c = 0; c < 4 && blocker == nullptr; c++) {
 			if(!w->is_crossing() && !look) {
@@ -1822,7 +1838,7 @@ bool private_car_t::ist_weg_frei(grund_t *gr)
 			if(offset >= n) {
 				break;
 			}
-			const koord3d t = route_ring[idx_in_ring(ring_index, (sint32)offset, n)];
+			const koord3d t = ring[t_slot];
 			if(t == koord3d::invalid) {
 				break;
 			}
@@ -1838,7 +1854,9 @@ bool private_car_t::ist_weg_frei(grund_t *gr)
 				time_to_live = 0;
 				return false;
 			}
-			const koord3d t_after = offset + 1 < n ? route_ring[idx_in_ring(ring_index, (sint32)offset + 1, n)] : koord3d::invalid;
+			const koord3d t_after = offset + 1 < n ? ring[t_after_slot] : koord3d::invalid;
+			t_slot = t_after_slot;
+			t_after_slot = t_after_slot + 1 == n ? (uint8)0 : (uint8)(t_after_slot + 1);
 			const sint8 tm = mode_of(tr);
 			sint8 lane;
 			if(turn_flag && tm <= oneway_mode) {
@@ -1893,7 +1911,7 @@ bool private_car_t::ist_weg_frei(grund_t *gr)
 		}
 		answer = false;
 	}
-	return lane_changes(answer, next_gr, w, w_ground, after, hm);
+	return lane_changes(answer, next_gr, next_road, w, w_ground, after, hm);
 }
 
 
@@ -2003,8 +2021,8 @@ private_car_t::blocked_t private_car_t::blocked_by(vehicle_base_t *blocker, grun
 }
 
 
-bool private_car_t::lane_changes(bool answer, const grund_t *next_gr, const strasse_t *w, const grund_t *w_ground,
-	const koord3d &after, sint8 hm)
+bool private_car_t::lane_changes(bool answer, const grund_t *next_gr, const strasse_t *next_road, const strasse_t *w,
+	const grund_t *w_ground, const koord3d &after, sint8 hm)
 {
 	const sint8 wm = mode_of(w);
 	if(is_overtaking() && (wm == prohibited_mode || ((wm == twoway_mode || wm == loading_only_mode) && hm <= oneway_mode))) {
@@ -2040,7 +2058,6 @@ bool private_car_t::lane_changes(bool answer, const grund_t *next_gr, const stra
 	}
 	// No one beside the car on the next tile where its road has no second
 	// lane to look at (what the lane search itself finds there).
-	const strasse_t *next_road = road_of(next_gr);
 	const sint8 next_mode = next_road ? mode_of(next_road) : (sint8)twoway_mode;
 	if(next_mode != halt_mode && next_mode != oneway_mode && next_mode != inverted_mode) {
 		return answer;
@@ -2122,12 +2139,16 @@ void private_car_t::enter_tile(grund_t *gr)
 			calc_lane_affinity(rs->get_lane_bits());
 		}
 	}
-	const uint8 entered = idx_in_scope(ring_index, -1);
-	if(entered == lane_affinity_end) {
-		lane_affinity = 0;
-	}
-	if(entered == yield_end) {
-		yield_end = -1;
+	// The slot of the tile entered ends a lane preference or a yield that
+	// lasts up to it; slots stay below 255, the end of none.
+	if(lane_affinity_end != 255 || yield_end != -1) {
+		const uint8 entered = idx_in_scope(ring_index, -1);
+		if(entered == lane_affinity_end) {
+			lane_affinity = 0;
+		}
+		if(entered == yield_end) {
+			yield_end = -1;
+		}
 	}
 	// Ending a pass changes nothing for a car in its lane whose lane counts
 	// are at rest: the road behind need not be looked up then.

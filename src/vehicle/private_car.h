@@ -226,6 +226,11 @@ public:
 		ring_planned = 0;
 	}
 	void set_previous_pos(const koord3d &k) { previous_pos = k; }
+	void set_ring_index(uint8 i)
+	{
+		ring_index = i;
+		ring_planned = 0;
+	}
 	void set_lane_affinity(sint8 a) { lane_affinity = a; }
 
 protected:
@@ -322,9 +327,9 @@ private:
 	bool reserve_quarters(grund_t *gr, sint8 lane, const koord3d &prev, const koord3d &next);
 	// The lane decisions once the way ahead is known (free or blocked); hm
 	// is the overtaking mode of the road the car is on, next_gr the ground
-	// at next_pos.
-	[[gnu::always_inline]] inline bool lane_changes(bool answer, const grund_t *next_gr, const strasse_t *w, const grund_t *w_ground,
-		const koord3d &after, sint8 hm);
+	// at next_pos and next_road its road.
+	[[gnu::always_inline]] inline bool lane_changes(bool answer, const grund_t *next_gr, const strasse_t *next_road,
+		const strasse_t *w, const grund_t *w_ground, const koord3d &after, sint8 hm);
 	// other_lane_blocked with next the ground at next_pos (null when there
 	// is none).
 	vehicle_base_t *other_lane_blocked_from(const grund_t *next, bool only_next_tile) const;

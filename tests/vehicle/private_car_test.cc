@@ -1282,6 +1282,45 @@ TEST_F(CityCarTraffic, ACarThatGivesUpAtAJunctionKeepsItsQuartersUntilTheTileChe
 }
 
 
+TEST_F(CityCarTraffic, TheLookThroughJunctionsReadsTheSlotsAfterTheRingIndexWhereverItStands)
+{
+	// Three one-way crossroads in a row on every test row; the car drives
+	// straight through them, and the look through them reaches the tile after
+	// the third one, where a stuck car may stand. The planned tiles lie
+	// wherever the ring index puts them, also across the ring's end and
+	// after the look-ahead setting shrank below the index.
+	struct case_t { uint32 look_forward; uint8 ring_index; };
+	const std::vector<case_t> cases = {
+		{ 15, 0 }, { 15, 10 }, { 15, 11 }, { 15, 12 }, { 15, 13 }, { 15, 14 }, { 5, 12 }, { 200, 198 },
+	};
+	column(6, 1, 22, oneway_mode);
+	column(7, 1, 22, oneway_mode);
+	column(8, 1, 22, oneway_mode);
+	sint16 y = 1;
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(testing::Message() << "look ahead " << c.look_forward << ", ring index " << (int)c.ring_index);
+		w->configure(dir, ("citycar_max_look_forward = " + std::to_string(c.look_forward) + "\n").c_str());
+		ASSERT_EQ(private_car_t::ring_size(), c.look_forward);
+		row(2, 12, y, oneway_mode);
+		aimed_car_t *car = car_at(koord(5, y), koord(6, y), {}, 300);
+		car->set_ring_index(c.ring_index);
+		car->aim(at(6, y), { at(7, y), at(8, y), at(9, y), at(10, y) });
+
+		EXPECT_TRUE(car->ist_weg_frei(ground(koord(6, y))));
+		EXPECT_GT(car->get_time_to_live(), 0);
+		EXPECT_EQ(car->get_reserved_tiles().get_count(), 3u) << "every junction is held";
+		car->unreserve_all_tiles();
+
+		car_at(koord(9, y), koord(10, y), { koord(11, y) }, 0);
+		EXPECT_FALSE(car->ist_weg_frei(ground(koord(6, y)))) << "the stuck car after the last junction is seen";
+		EXPECT_GT(car->get_time_to_live(), 0);
+		EXPECT_EQ(car->get_current_speed(), private_car_t::START_SPEED);
+		car->unreserve_all_tiles();
+		y = (sint16)(y + 2);
+	}
+}
+
+
 TEST_F(CityCarTraffic, ClearingARoadsQuartersMakesTheirHoldersForgetThem)
 {
 	row(2, 10, 5, oneway_mode);
@@ -1515,6 +1554,10 @@ TEST_F(CityCarTraffic, ALaneSignKeepsTheCarToTheLaneOfItsTurn)
 		EXPECT_EQ(car->get_lane_affinity(), c.lane);
 		if(c.set) {
 			EXPECT_EQ(car->get_ring_slot(car->get_lane_affinity_end()), at(6, 5));
+			car->hop(ground(koord(5, 5)));
+			EXPECT_EQ(car->get_lane_affinity(), c.lane) << "kept up to the junction";
+			car->hop(ground(koord(6, 5)));
+			EXPECT_EQ(car->get_lane_affinity(), 0) << "entering the junction ends it";
 		}
 		delete car;
 	}
