@@ -296,6 +296,15 @@ baum_t::baum_t(koord3d pos_, const tree_desc_t *desc) :
 }
 
 
+baum_t::baum_t(const grund_t *gr, uint8 id, uint8 cl) :
+	obj_t(gr->get_pos()), birth_month(current_month()), tree_id(id), season(0), foot_height(0)
+{
+	calc_off_on(gr, (uint8)gr->get_grund_hang());
+	// What calc_image gives a tree of its own season.
+	season = tree_season_at(pos.z, cl) & 7;
+}
+
+
 uint32 baum_t::get_age() const
 {
 	sint32 age = (sint32)current_month() - (sint32)birth_month;
@@ -321,12 +330,17 @@ const grund_t *baum_t::own_ground() const
 
 void baum_t::calc_off(uint8 slope, sint8 x_, sint8 y_)
 {
+	calc_off_on(own_ground(), slope, x_, y_);
+}
+
+
+void baum_t::calc_off_on(const grund_t *gr, uint8 slope, sint8 x_, sint8 y_)
+{
 	// The place in the tile is only for the eye, but the trees of a tile are
 	// kept in the order of their places, which a savegame holds: so the
 	// scatter comes from what every instance of a game agrees on (the
 	// square, the kind, the birth and how many objects stand there already),
 	// never from the memory the tree happens to occupy.
-	const grund_t *gr = own_ground();
 	uint32 scatter = (uint32)(uint16)pos.x * 73856093u ^ (uint32)(uint16)pos.y * 19349663u
 		^ (uint32)(uint8)pos.z * 83492791u ^ (uint32)tree_id * 2654435761u ^ (uint32)birth_month * 40503u
 		^ (uint32)(gr ? gr->obj_count() : 0) * 97u;
@@ -474,7 +488,10 @@ bool baum_t::plant_tree_on_coordinate(koord pos, const tree_desc_t *desc, bool c
 	if(index + 1u >= tree_list.get_count()) {
 		return false;
 	}
-	baum_t *tree = new baum_t(gr->get_pos(), desc);
+	// A new tree on the only ground of its square is made from what is known
+	// here; anything else finds its ground itself.
+	baum_t *tree = square->get_boden_count() == 1 && !random_age ? new baum_t(gr, index, square->get_climate())
+		: new baum_t(gr->get_pos(), desc);
 	if(random_age) {
 		tree->birth_month = (uint16)(current_month() - (uint16)kelrand(RANDOM_AGE_RANGE));
 		tree->calc_off((uint8)gr->get_grund_hang());

@@ -223,6 +223,11 @@ public:
 	void calc_image() override;
 
 private:
+	// A new tree of kind index id on gr, the only ground of its square,
+	// of climate cl: the tree baum_t(gr->get_pos(), desc) makes.
+	baum_t(const grund_t *gr, uint8 id, uint8 cl);
+	// calc_off for a tree standing on gr (its own ground).
+	void calc_off_on(const grund_t *gr, uint8 slope, sint8 x = -128, sint8 y = -128);
 	// The tree of a whole record of `len` name bytes at `record` (see
 	// read_in_place).
 	baum_t(const uint8 *record, uint16 len, uint16 month);
