@@ -1339,9 +1339,13 @@ void karte_t::season_pass()
 			groundobj_look_t held_from = held.from;
 			sint16 held_line_from = held.line_from, held_line_to = held.line_to;
 			uint32 j = i;
-			for(; j + season_squares_t::block_size <= stop; j += season_squares_t::block_size) {
-				season_squares_t::block_t &q = blocks[j >> shift];
-				if(q.walk || now >= q.due || (snowline_change && (line < q.line_lo || line > q.line_hi))) {
+			season_squares_t::block_t *qp = blocks + (i >> shift);
+			for(; j + season_squares_t::block_size <= stop; j += season_squares_t::block_size, qp++) {
+				season_squares_t::block_t &q = *qp;
+				if(q.walk || now >= q.due) {
+					break;
+				}
+				if(snowline_change && (line < q.line_lo || line > q.line_hi)) {
 					break;
 				}
 				// Most blocks of a run come from one look and hold the same few

@@ -697,7 +697,9 @@ objlist_t::following_walk_t objlist_t::check_season_following(bool calendar_chan
 		if(tree->follows()) {
 			const uint32 months = tree->months_to_sowing_or_dying(now);
 			if(months > 0) {
-				tree->follow_into_season(before, after);
+				// A following tree shows the season of its block's look, which
+				// the pass set to the one giving `after`.
+				tree->follow_into_season(before, after, now);
 				due = month + months < due ? month + months : due;
 				return true;
 			}

@@ -424,11 +424,7 @@ uint8 baum_t::followed_season() const
 
 image_id baum_t::image_in_season(uint8 s) const
 {
-	if(env_t::hide_trees) {
-		return env_t::hide_with_transparency ? NO_IMAGE : image_at_stage_in(0, s);
-	}
-	const uint32 by_age = get_age() / 64;
-	return image_at_stage_in(tree_age_index[by_age < 11 ? by_age : 11], s);
+	return image_aged_in_season(get_age(), s);
 }
 
 
@@ -445,6 +441,16 @@ image_id baum_t::image_at_age(uint32 age) const
 		return env_t::hide_with_transparency ? NO_IMAGE : image_at_stage(0);
 	}
 	return outline_image_at_age(age);
+}
+
+
+image_id baum_t::image_aged_in_season(uint32 age, uint8 s) const
+{
+	if(env_t::hide_trees) {
+		return env_t::hide_with_transparency ? NO_IMAGE : image_at_stage_in(0, s);
+	}
+	const uint32 by_age = age / 64;
+	return image_at_stage_in(tree_age_index[by_age < 11 ? by_age : 11], s);
 }
 
 

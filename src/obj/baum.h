@@ -194,12 +194,13 @@ public:
 	void show_season(uint8 s);
 	// What check_season does to a tree following its block that neither
 	// sows nor dies now, when the block took it from season `before` to
-	// `after`, the season calc_image finds now: it goes on following and
-	// marks its image as its check would.
-	void follow_into_season(uint8 before, uint8 after)
+	// `after`, the season calc_image finds now and the one it follows: it
+	// goes on following and marks its image as its check would. The world's
+	// month counter stands at now.
+	void follow_into_season(uint8 before, uint8 after, uint16 now)
 	{
 		if(after != before) {
-			mark_season_taken(image_at_age(get_age()));
+			mark_season_taken(image_aged_in_season((uint16)(now - birth_month), after));
 		}
 	}
 	void rotate90() override;
@@ -246,6 +247,8 @@ private:
 	image_id image_at_stage_in(uint8 stage, uint8 s) const { return tree_id_to_image[tree_id][(s % IMAGE_SEASONS) * AGE_STAGES + stage]; }
 	// get_image and get_outline_image for a tree of this age.
 	image_id image_at_age(uint32 age) const;
+	// image_at_age for a tree showing image season s.
+	image_id image_aged_in_season(uint32 age, uint8 s) const;
 	image_id outline_image_at_age(uint32 age) const;
 
 	uint16 birth_month;
