@@ -12,9 +12,6 @@
 #include <stdio.h>
 #include <utility>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "kelcity.h"
 #include "kelconvoi.h"
@@ -1052,50 +1049,6 @@ struct held_pictures_t
 } // namespace
 
 
-namespace {
-
-// Of a block's due months (squares to walk hold the latest month): a bit
-// for each square due by month now, and the earliest month after it.
-[[gnu::always_inline]] inline void block_due_months(const uint32 *dues, uint32 now, uint32 &due_now, uint32 &due)
-{
-#if defined(__SSE2__)
-	// Unsigned comparisons as signed ones of the months moved by 2^31.
-	const __m128i bias = _mm_set1_epi32(INT32_MIN);
-	const __m128i now_b = _mm_set1_epi32((int)(now ^ 0x80000000u));
-	const __m128i latest = _mm_set1_epi32(INT32_MAX);
-	__m128i best = latest;
-	uint32 bits = 0;
-	for(uint32 k = 0; k < season_squares_t::block_size; k += 4) {
-		__m128i d;
-		memcpy(&d, dues + k, sizeof(d));
-		const __m128i db = _mm_xor_si128(d, bias);
-		const __m128i later = _mm_cmpgt_epi32(db, now_b);
-		bits |= (uint32)(~_mm_movemask_ps(_mm_castsi128_ps(later)) & 15) << k;
-		const __m128i cand = _mm_or_si128(_mm_and_si128(later, db), _mm_andnot_si128(later, latest));
-		const __m128i less = _mm_cmplt_epi32(cand, best);
-		best = _mm_or_si128(_mm_and_si128(less, cand), _mm_andnot_si128(less, best));
-	}
-	sint32 lanes[4];
-	memcpy(lanes, &best, sizeof(lanes));
-	sint32 m = lanes[0];
-	for(uint32 j = 1; j < 4; j++) {
-		m = lanes[j] < m ? lanes[j] : m;
-	}
-	due_now = bits;
-	due = (uint32)m ^ 0x80000000u;
-#else
-	uint32 bits = 0, first = 0xFFFFFFFFu;
-	for(uint32 k = 0; k < season_squares_t::block_size; k++) {
-		const uint32 d = dues[k];
-		bits |= (uint32)(d <= now) << k;
-		first = d > now && d < first ? d : first;
-	}
-	due_now = bits;
-	due = first;
-#endif
-}
-
-} // namespace
 
 
 [[gnu::always_inline]] inline void karte_t::season_walk_square(uint32 i, bool season_change, bool snowline_change, sint16 line, uint8 world_season, sint32 month_of_year)
@@ -1414,7 +1367,7 @@ void karte_t::season_pass()
 			// Only trees came due: the snowlines still hold for every square.
 			const uint32 *dues = season_squares.block_dues(b);
 			uint32 due_now = 0, due = 0xFFFFFFFFu;
-			block_due_months(dues, current_month, due_now, due);
+			season_squares_t::block_due_months(dues, current_month, due_now, due);
 			for(; due_now; due_now &= due_now - 1) {
 				const uint32 k = (uint32)__builtin_ctz(due_now);
 				const uint32 idx = first + k;
