@@ -705,7 +705,8 @@ objlist_t::following_walk_t objlist_t::check_season_following(bool calendar_chan
 			}
 			tree->keep_season(before);
 		}
-		if(!tree->check_season(calendar_changed)) {
+		// Any tree of the list stands where calc_image gives it `after`.
+		if(!tree->check_season_into(after, now)) {
 			return false;
 		}
 		const uint32 months = tree->months_to_sowing_or_dying(now);

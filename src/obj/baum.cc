@@ -352,9 +352,13 @@ void baum_t::calc_off_on(const grund_t *gr, uint8 slope, sint8 x_, sint8 y_)
 	sint32 y = y_ == -128 ? (sint32)((v + get_age()) % 32) : y_;
 	const sint32 f = (x & 1) ^ y;
 
-	const sint32 sw = slope % 3, se = (slope / 3) % 3, ne = (slope / 9) % 3, nw = slope / 27;
 	const sint32 step = env_t::pak_tile_height_step;
-	sint32 h = ((sw * (32 - x) + nw * x) * (32 - f) + (se * (32 - x) + ne * x) * f) * step / 1024;
+	// Flat ground (most trees stand on it) lifts no corner.
+	sint32 h = 0;
+	if(slope != 0) {
+		const sint32 sw = slope % 3, se = (slope / 3) % 3, ne = (slope / 9) % 3, nw = slope / 27;
+		h = ((sw * (32 - x) + nw * x) * (32 - f) + (se * (32 - x) + ne * x) * f) * step / 1024;
+	}
 	// Offsets from a damaged file may lie outside the tile: the foot stays
 	// within its four bits.
 	const sint32 top = step - 1 < 15 ? step - 1 : 15;
@@ -659,6 +663,41 @@ void baum_t::show_season(uint8 s)
 bool baum_t::check_season(bool)
 {
 	const uint32 age = get_age();
+	const bool sown = sow_when_due(age);
+	if(age >= DYING_AGE) {
+		mark_image_dirty(get_image(), 0);
+		return false;
+	}
+	const uint8 old_season = get_season();
+	calc_image();
+	if(get_season() != old_season) {
+		// Sowing made it four months older.
+		mark_season_taken(image_at_age(sown ? age + 4 : age));
+	}
+	return true;
+}
+
+
+bool baum_t::check_season_into(uint8 s, uint16 now)
+{
+	const uint32 age = (uint16)(now - birth_month);
+	const bool sown = sow_when_due(age);
+	if(age >= DYING_AGE) {
+		mark_image_dirty(get_image(), 0);
+		return false;
+	}
+	const uint8 old_season = get_season();
+	season = s & 7;
+	if(season != old_season) {
+		// Sowing made it four months older.
+		mark_season_taken(image_at_age(sown ? age + 4 : age));
+	}
+	return true;
+}
+
+
+bool baum_t::sow_when_due(uint32 age)
+{
 	bool sown = false;
 	if(age >= SOWING_AGE && age < SOWING_AGE + 4 && karte_t::world) {
 		const uint32 wanted = kelrand(karte_t::world->get_settings().get_max_no_of_trees_on_square()) + 1;
@@ -675,17 +714,7 @@ bool baum_t::check_season(bool)
 		birth_month = (uint16)(birth_month - 4);
 		sown = true;
 	}
-	if(age >= DYING_AGE) {
-		mark_image_dirty(get_image(), 0);
-		return false;
-	}
-	const uint8 old_season = get_season();
-	calc_image();
-	if(get_season() != old_season) {
-		// Sowing made it four months older.
-		mark_season_taken(image_at_age(sown ? age + 4 : age));
-	}
-	return true;
+	return sown;
 }
 
 

@@ -188,6 +188,9 @@ public:
 	typ get_typ() const override { return baum; }
 	// Ages, sows once and dies of old age; false asks for deletion.
 	bool check_season(bool calendar_changed) override;
+	// check_season of a tree that shows a season of its own, where calc_image
+	// gives season s now and the world's month counter stands at now.
+	bool check_season_into(uint8 s, uint16 now);
 	// What check_season does to a tree that neither sows nor dies now: it
 	// shows image season s (the one calc_image finds now) and marks its
 	// image when that changes.
@@ -227,6 +230,9 @@ private:
 	// A new tree of kind index id on gr, the only ground of its square,
 	// of climate cl: the tree baum_t(gr->get_pos(), desc) makes.
 	baum_t(const grund_t *gr, uint8 id, uint8 cl);
+	// Sows once when its age in months is the sowing age; whether it did
+	// (it is then four months older).
+	bool sow_when_due(uint32 age);
 	// calc_off for a tree standing on gr (its own ground).
 	void calc_off_on(const grund_t *gr, uint8 slope, sint8 x = -128, sint8 y = -128);
 	// The tree of a whole record of `len` name bytes at `record` (see
