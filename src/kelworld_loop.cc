@@ -1328,14 +1328,13 @@ void karte_t::season_pass()
 					held_line_to = held.line_to;
 				}
 				q.ground_look = objects_look;
-				if(!(q.look == look)) {
-					// A clean view is marked by the first follower that shows
-					// another picture; once marked, nothing is looked up.
-					if(!view_dirty && !is_view_dirty() && followers_mark_view(q, plan, j, ~0u, look)) {
-						set_dirty();
-					}
-					q.look = look;
+				// A clean view is marked by the first follower that shows
+				// another picture; once marked, nothing is looked up (nor
+				// the looks compared).
+				if(!view_dirty && !(q.look == look) && !is_view_dirty() && followers_mark_view(q, plan, j, ~0u, look)) {
+					set_dirty();
 				}
+				q.look = look;
 			}
 			if(j > i) {
 				season_squares.passed_over += j - i;
