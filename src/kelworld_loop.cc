@@ -1291,9 +1291,10 @@ void karte_t::season_pass()
 			uint32 held_kinds = held.made ? held.kinds : 0;
 			groundobj_look_t held_from = held.from;
 			sint16 held_line_from = held.line_from, held_line_to = held.line_to;
-			uint32 j = i;
+			// The whole blocks up to stop, the first at i.
 			season_squares_t::block_t *qp = blocks + (i >> shift);
-			for(; j + season_squares_t::block_size <= stop; j += season_squares_t::block_size, qp++) {
+			season_squares_t::block_t *const q_end = blocks + (stop >> shift);
+			for(; qp < q_end; qp++) {
 				season_squares_t::block_t &q = *qp;
 				if(q.walk || now >= q.due) {
 					break;
@@ -1331,11 +1332,12 @@ void karte_t::season_pass()
 				// A clean view is marked by the first follower that shows
 				// another picture; once marked, nothing is looked up (nor
 				// the looks compared).
-				if(!view_dirty && !(q.look == look) && !is_view_dirty() && followers_mark_view(q, plan, j, ~0u, look)) {
+				if(!view_dirty && !(q.look == look) && !is_view_dirty() && followers_mark_view(q, plan, (uint32)(qp - blocks) << shift, ~0u, look)) {
 					set_dirty();
 				}
 				q.look = look;
 			}
+			const uint32 j = (uint32)(qp - blocks) << shift;
 			if(j > i) {
 				season_squares.passed_over += j - i;
 				for(; next_animal < animals_here.size() && animals_here[next_animal].first < j; next_animal++) {
