@@ -5,9 +5,14 @@
 // work: the pass must give the same result and the same random draws
 // without it.
 
+#include <climits>
 #include <cstddef>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "keltypes.h"
 #include "dataobj/koord.h"
@@ -158,6 +163,10 @@ public:
 	// The due months of a block's squares side by side, as they were when
 	// each became passable; a square to walk holds the latest month.
 	const uint32 *block_dues(uint32 b) const { return dues.data() + ((size_t)b << block_shift); }
+	// Of a block's due months (squares to walk hold the latest month): a bit
+	// for each square due by month now, and the earliest month after it
+	// (0xFFFFFFFF when there is none).
+	static void block_due_months(const uint32 *dues, uint32 now, uint32 &due_now, uint32 &due);
 	void set_due(uint32 i, uint32 due) { dues[i] = due; }
 	// Whether the square looks likely to be left be this month, for
 	// prefetching only.
@@ -386,5 +395,53 @@ inline uint8 season_squares_t::look_t::tree_season(sint16 z, uint8 cl) const
 {
 	return tree_season_in(z, cl, line, world_season, month);
 }
+
+// Inline: the pass reads the months of every block with a tree due.
+[[gnu::always_inline]] inline void season_squares_t::block_due_months(const uint32 *dues, uint32 now, uint32 &due_now, uint32 &due)
+{
+#if defined(__SSE2__)
+	// Unsigned comparisons as signed ones of the months moved by 2^31. The
+	// months after now are the ones whose distance d - now - 1 does not wrap
+	// around, and the least such distance is the least of all distances
+	// taken unsigned: the ones that wrap lie above every other.
+	const __m128i bias = _mm_set1_epi32(INT32_MIN);
+	const __m128i now_b = _mm_set1_epi32((int)(now ^ 0x80000000u));
+	const __m128i next = _mm_set1_epi32((int)(now + 1));
+	__m128i later[season_squares_t::block_size / 4];
+	__m128i best = _mm_set1_epi32(INT32_MAX);
+	for(uint32 v = 0; v < season_squares_t::block_size / 4; v++) {
+		__m128i d;
+		memcpy(&d, dues + 4 * v, sizeof(d));
+		const __m128i db = _mm_xor_si128(d, bias);
+		later[v] = _mm_cmpgt_epi32(db, now_b);
+		// The distance, moved by 2^31 as well.
+		const __m128i dist = _mm_sub_epi32(db, next);
+		const __m128i less = _mm_cmpgt_epi32(best, dist);
+		best = _mm_or_si128(_mm_and_si128(less, dist), _mm_andnot_si128(less, best));
+	}
+	static_assert(season_squares_t::block_size == 32, "the masks of a block pack into two byte masks");
+	const __m128i low = _mm_packs_epi16(_mm_packs_epi32(later[0], later[1]), _mm_packs_epi32(later[2], later[3]));
+	const __m128i high = _mm_packs_epi16(_mm_packs_epi32(later[4], later[5]), _mm_packs_epi32(later[6], later[7]));
+	due_now = ~((uint32)_mm_movemask_epi8(low) | (uint32)_mm_movemask_epi8(high) << 16);
+	sint32 lanes[4];
+	memcpy(lanes, &best, sizeof(lanes));
+	sint32 m = lanes[0];
+	for(uint32 j = 1; j < 4; j++) {
+		m = lanes[j] < m ? lanes[j] : m;
+	}
+	const uint32 dist = (uint32)m ^ 0x80000000u;
+	due = dist >= 0xFFFFFFFFu - now ? 0xFFFFFFFFu : dist + now + 1;
+#else
+	uint32 bits = 0, first = 0xFFFFFFFFu;
+	for(uint32 k = 0; k < season_squares_t::block_size; k++) {
+		const uint32 d = dues[k];
+		bits |= (uint32)(d <= now) << k;
+		first = d > now && d < first ? d : first;
+	}
+	due_now = bits;
+	due = first;
+#endif
+}
+
 
 #endif

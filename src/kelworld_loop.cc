@@ -12,9 +12,6 @@
 #include <stdio.h>
 #include <utility>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "kelcity.h"
 #include "kelconvoi.h"
@@ -1052,50 +1049,6 @@ struct held_pictures_t
 } // namespace
 
 
-namespace {
-
-// Of a block's due months (squares to walk hold the latest month): a bit
-// for each square due by month now, and the earliest month after it.
-[[gnu::always_inline]] inline void block_due_months(const uint32 *dues, uint32 now, uint32 &due_now, uint32 &due)
-{
-#if defined(__SSE2__)
-	// Unsigned comparisons as signed ones of the months moved by 2^31.
-	const __m128i bias = _mm_set1_epi32(INT32_MIN);
-	const __m128i now_b = _mm_set1_epi32((int)(now ^ 0x80000000u));
-	const __m128i latest = _mm_set1_epi32(INT32_MAX);
-	__m128i best = latest;
-	uint32 bits = 0;
-	for(uint32 k = 0; k < season_squares_t::block_size; k += 4) {
-		__m128i d;
-		memcpy(&d, dues + k, sizeof(d));
-		const __m128i db = _mm_xor_si128(d, bias);
-		const __m128i later = _mm_cmpgt_epi32(db, now_b);
-		bits |= (uint32)(~_mm_movemask_ps(_mm_castsi128_ps(later)) & 15) << k;
-		const __m128i cand = _mm_or_si128(_mm_and_si128(later, db), _mm_andnot_si128(later, latest));
-		const __m128i less = _mm_cmplt_epi32(cand, best);
-		best = _mm_or_si128(_mm_and_si128(less, cand), _mm_andnot_si128(less, best));
-	}
-	sint32 lanes[4];
-	memcpy(lanes, &best, sizeof(lanes));
-	sint32 m = lanes[0];
-	for(uint32 j = 1; j < 4; j++) {
-		m = lanes[j] < m ? lanes[j] : m;
-	}
-	due_now = bits;
-	due = (uint32)m ^ 0x80000000u;
-#else
-	uint32 bits = 0, first = 0xFFFFFFFFu;
-	for(uint32 k = 0; k < season_squares_t::block_size; k++) {
-		const uint32 d = dues[k];
-		bits |= (uint32)(d <= now) << k;
-		first = d > now && d < first ? d : first;
-	}
-	due_now = bits;
-	due = first;
-#endif
-}
-
-} // namespace
 
 
 [[gnu::always_inline]] inline void karte_t::season_walk_square(uint32 i, bool season_change, bool snowline_change, sint16 line, uint8 world_season, sint32 month_of_year)
@@ -1338,10 +1291,15 @@ void karte_t::season_pass()
 			uint32 held_kinds = held.made ? held.kinds : 0;
 			groundobj_look_t held_from = held.from;
 			sint16 held_line_from = held.line_from, held_line_to = held.line_to;
-			uint32 j = i;
-			for(; j + season_squares_t::block_size <= stop; j += season_squares_t::block_size) {
-				season_squares_t::block_t &q = blocks[j >> shift];
-				if(q.walk || now >= q.due || (snowline_change && (line < q.line_lo || line > q.line_hi))) {
+			// The whole blocks up to stop, the first at i.
+			season_squares_t::block_t *qp = blocks + (i >> shift);
+			season_squares_t::block_t *const q_end = blocks + (stop >> shift);
+			for(; qp < q_end; qp++) {
+				season_squares_t::block_t &q = *qp;
+				if(q.walk || now >= q.due) {
+					break;
+				}
+				if(snowline_change && (line < q.line_lo || line > q.line_hi)) {
 					break;
 				}
 				// Most blocks of a run come from one look and hold the same few
@@ -1371,15 +1329,15 @@ void karte_t::season_pass()
 					held_line_to = held.line_to;
 				}
 				q.ground_look = objects_look;
-				if(!(q.look == look)) {
-					// A clean view is marked by the first follower that shows
-					// another picture; once marked, nothing is looked up.
-					if(!view_dirty && !is_view_dirty() && followers_mark_view(q, plan, j, ~0u, look)) {
-						set_dirty();
-					}
-					q.look = look;
+				// A clean view is marked by the first follower that shows
+				// another picture; once marked, nothing is looked up (nor
+				// the looks compared).
+				if(!view_dirty && !(q.look == look) && !is_view_dirty() && followers_mark_view(q, plan, (uint32)(qp - blocks) << shift, ~0u, look)) {
+					set_dirty();
 				}
+				q.look = look;
 			}
+			const uint32 j = (uint32)(qp - blocks) << shift;
 			if(j > i) {
 				season_squares.passed_over += j - i;
 				for(; next_animal < animals_here.size() && animals_here[next_animal].first < j; next_animal++) {
@@ -1410,7 +1368,7 @@ void karte_t::season_pass()
 			// Only trees came due: the snowlines still hold for every square.
 			const uint32 *dues = season_squares.block_dues(b);
 			uint32 due_now = 0, due = 0xFFFFFFFFu;
-			block_due_months(dues, current_month, due_now, due);
+			season_squares_t::block_due_months(dues, current_month, due_now, due);
 			for(; due_now; due_now &= due_now - 1) {
 				const uint32 k = (uint32)__builtin_ctz(due_now);
 				const uint32 idx = first + k;

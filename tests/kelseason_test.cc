@@ -653,3 +653,73 @@ TEST_F(SeasonSquares, ASquareOfTreesComingDueMarksTheViewAndSowsAsWithFullPasses
 		}
 	}
 }
+
+
+// The due months of a block read at once give what reading them one by one
+// gives: the squares due by now, and the earliest month after it, also where
+// months lie on both sides of 2^31 or next to the ends of the counter.
+TEST(SeasonSquaresBlock, DueMonthsAreThoseReadOneByOne)
+{
+	constexpr uint32 n = season_squares_t::block_size;
+	const auto one_by_one = [](const uint32 *dues, uint32 now, uint32 &due_now, uint32 &due) {
+		due_now = 0;
+		due = 0xFFFFFFFFu;
+		for(uint32 k = 0; k < n; k++) {
+			due_now |= (uint32)(dues[k] <= now) << k;
+			due = dues[k] > now && dues[k] < due ? dues[k] : due;
+		}
+	};
+	struct case_t
+	{
+		const char *name;
+		uint32 now;
+		// The months of squares 0, 1, 2, ..., of the block's last square, and
+		// of the squares between.
+		std::vector<uint32> first;
+		uint32 last;
+		uint32 rest;
+	};
+	const uint32 walk = 0xFFFFFFFFu;
+	const case_t cases[] = {
+		{ "every square to walk", 40, {}, walk, walk },
+		{ "every square due", 40, { 0, 39, 40 }, 12, 12 },
+		{ "one due, the others later", 40, { 41, 40, 90 }, 77, 77 },
+		{ "the earliest later month last", 40, {}, 45, 60 },
+		{ "the month just after now", 40, { 500, 41 }, walk, walk },
+		{ "months around 2^31", 0x80000000u, { 0x7FFFFFFFu, 0x80000000u, 0x80000001u, 0xFFFFFFFEu }, walk, walk },
+		{ "now at the start of the counter", 0, { 0, 1, 2 }, walk, walk },
+		{ "now at the end of the counter", 0xFFFFFFFEu, { 0xFFFFFFFEu, 0 }, walk, walk },
+		{ "now at the very end", 0xFFFFFFFFu, { 3 }, walk, walk },
+	};
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.name);
+		uint32 dues[n];
+		for(uint32 k = 0; k < n; k++) {
+			dues[k] = k < c.first.size() ? c.first[k] : k == n - 1 ? c.last : c.rest;
+		}
+		uint32 want_now, want_due, got_now = 0, got_due = 0;
+		one_by_one(dues, c.now, want_now, want_due);
+		season_squares_t::block_due_months(dues, c.now, got_now, got_due);
+		EXPECT_EQ(got_now, want_now);
+		EXPECT_EQ(got_due, want_due);
+	}
+	// Mixed blocks drawn at random about a month.
+	uint32 seed = 12345;
+	const auto draw = [&seed]() {
+		seed = seed * 1664525u + 1013904223u;
+		return seed >> 8;
+	};
+	for(int round = 0; round < 200; round++) {
+		const uint32 now = round % 2 ? 1000 : 0x7FFFFFF0u + (uint32)round;
+		uint32 dues[n];
+		for(uint32 k = 0; k < n; k++) {
+			const uint32 r = draw();
+			dues[k] = r % 5 == 0 ? 0xFFFFFFFFu : now - 20 + r % 64;
+		}
+		uint32 want_now, want_due, got_now = 0, got_due = 0;
+		one_by_one(dues, now, want_now, want_due);
+		season_squares_t::block_due_months(dues, now, got_now, got_due);
+		ASSERT_EQ(got_now, want_now) << "round " << round;
+		ASSERT_EQ(got_due, want_due) << "round " << round;
+	}
+}

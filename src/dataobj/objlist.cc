@@ -666,6 +666,22 @@ void objlist_t::set_all_dirty()
 }
 
 
+namespace {
+
+// Whether o is among the n objects at list.
+bool listed_in(obj_t *const *list, uint32 n, const obj_t *o)
+{
+	for(uint32 k = 0; k < n; k++) {
+		if(list[k] == o) {
+			return true;
+		}
+	}
+	return false;
+}
+
+} // namespace
+
+
 objlist_t::following_walk_t objlist_t::check_season_following(bool calendar_changed, uint8 before, uint8 after, uint32 month)
 {
 	// A tree keeps the world's month counter in 16 bits.
@@ -681,13 +697,16 @@ objlist_t::following_walk_t objlist_t::check_season_following(bool calendar_chan
 		if(tree->follows()) {
 			const uint32 months = tree->months_to_sowing_or_dying(now);
 			if(months > 0) {
-				tree->follow_into_season(before, after);
+				// A following tree shows the season of its block's look, which
+				// the pass set to the one giving `after`.
+				tree->follow_into_season(before, after, now);
 				due = month + months < due ? month + months : due;
 				return true;
 			}
 			tree->keep_season(before);
 		}
-		if(!tree->check_season(calendar_changed)) {
+		// Any tree of the list stands where calc_image gives it `after`.
+		if(!tree->check_season_into(after, now)) {
 			return false;
 		}
 		const uint32 months = tree->months_to_sowing_or_dying(now);
@@ -710,13 +729,14 @@ objlist_t::following_walk_t objlist_t::check_season_following(bool calendar_chan
 		}
 		return { due, 0 };
 	}
-	// The objects that go, taken out after the walk in their order: at most
-	// one a visit, and a walk visits at most MAX_CAPACITY + 1 slots.
+	// The objects that go, taken out after the walk in their order, each
+	// once: a check that puts objects in front of the one checked shifts it
+	// and those before it on, and the walk checks them again.
 	obj_t *gone[MAX_CAPACITY + 1];
 	uint32 went = 0;
 	for(uint8 i = 0; i < top; i++) {
 		obj_t *o = obj.some[i];
-		if(!check(o) && went < MAX_CAPACITY + 1u) {
+		if(!check(o) && went < MAX_CAPACITY + 1u && !listed_in(gone, went, o)) {
 			gone[went++] = o;
 		}
 	}
@@ -744,8 +764,10 @@ void objlist_t::check_season(bool calendar_changed)
 		}
 		return;
 	}
-	// The objects that go are taken out after the walk, in their order;
-	// most walks take none, and rarely more than one.
+	// The objects that go are taken out after the walk, in their order, each
+	// once (a check that puts objects in front of the one checked has the
+	// walk check it and those before it again); most walks take none, and
+	// rarely more than one.
 	obj_t *first_gone = nullptr;
 	vector_tpl<obj_t *> more_gone;
 	for(uint8 i = 0; i < top; i++) {
@@ -754,7 +776,7 @@ void objlist_t::check_season(bool calendar_changed)
 			if(!first_gone) {
 				first_gone = o;
 			}
-			else {
+			else if(o != first_gone && !listed_in(more_gone.begin(), more_gone.get_count(), o)) {
 				more_gone.append(o);
 			}
 		}

@@ -114,9 +114,10 @@ public:
 	void check_season(bool calendar_changed);
 	// check_season of a list whose trees follow their block's season, the
 	// block having taken them from season `before` to `after` (the season
-	// their checks find now): a following tree that neither sows nor dies
-	// now goes on following and marks its image as its check would; any
-	// other takes `before` as its own and is checked. The same objects are
+	// their checks find now, and the one the following trees show): a
+	// following tree that neither sows nor dies now goes on following and
+	// marks its image as its check would; any other takes `before` as its
+	// own and is checked. The same objects are
 	// checked in the same order as check_season would. The answer holds the
 	// first month of world month counter `month` in which a tree left sows
 	// or dies, as the list stands after the walk when nothing came onto it

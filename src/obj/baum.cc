@@ -296,6 +296,15 @@ baum_t::baum_t(koord3d pos_, const tree_desc_t *desc) :
 }
 
 
+baum_t::baum_t(const grund_t *gr, uint8 id, uint8 cl) :
+	obj_t(gr->get_pos()), birth_month(current_month()), tree_id(id), season(0), foot_height(0)
+{
+	calc_off_on(gr, (uint8)gr->get_grund_hang());
+	// What calc_image gives a tree of its own season.
+	season = tree_season_at(pos.z, cl) & 7;
+}
+
+
 uint32 baum_t::get_age() const
 {
 	sint32 age = (sint32)current_month() - (sint32)birth_month;
@@ -321,12 +330,17 @@ const grund_t *baum_t::own_ground() const
 
 void baum_t::calc_off(uint8 slope, sint8 x_, sint8 y_)
 {
+	calc_off_on(own_ground(), slope, x_, y_);
+}
+
+
+void baum_t::calc_off_on(const grund_t *gr, uint8 slope, sint8 x_, sint8 y_)
+{
 	// The place in the tile is only for the eye, but the trees of a tile are
 	// kept in the order of their places, which a savegame holds: so the
 	// scatter comes from what every instance of a game agrees on (the
 	// square, the kind, the birth and how many objects stand there already),
 	// never from the memory the tree happens to occupy.
-	const grund_t *gr = own_ground();
 	uint32 scatter = (uint32)(uint16)pos.x * 73856093u ^ (uint32)(uint16)pos.y * 19349663u
 		^ (uint32)(uint8)pos.z * 83492791u ^ (uint32)tree_id * 2654435761u ^ (uint32)birth_month * 40503u
 		^ (uint32)(gr ? gr->obj_count() : 0) * 97u;
@@ -338,9 +352,13 @@ void baum_t::calc_off(uint8 slope, sint8 x_, sint8 y_)
 	sint32 y = y_ == -128 ? (sint32)((v + get_age()) % 32) : y_;
 	const sint32 f = (x & 1) ^ y;
 
-	const sint32 sw = slope % 3, se = (slope / 3) % 3, ne = (slope / 9) % 3, nw = slope / 27;
 	const sint32 step = env_t::pak_tile_height_step;
-	sint32 h = ((sw * (32 - x) + nw * x) * (32 - f) + (se * (32 - x) + ne * x) * f) * step / 1024;
+	// Flat ground (most trees stand on it) lifts no corner.
+	sint32 h = 0;
+	if(slope != 0) {
+		const sint32 sw = slope % 3, se = (slope / 3) % 3, ne = (slope / 9) % 3, nw = slope / 27;
+		h = ((sw * (32 - x) + nw * x) * (32 - f) + (se * (32 - x) + ne * x) * f) * step / 1024;
+	}
 	// Offsets from a damaged file may lie outside the tile: the foot stays
 	// within its four bits.
 	const sint32 top = step - 1 < 15 ? step - 1 : 15;
@@ -410,11 +428,7 @@ uint8 baum_t::followed_season() const
 
 image_id baum_t::image_in_season(uint8 s) const
 {
-	if(env_t::hide_trees) {
-		return env_t::hide_with_transparency ? NO_IMAGE : image_at_stage_in(0, s);
-	}
-	const uint32 by_age = get_age() / 64;
-	return image_at_stage_in(tree_age_index[by_age < 11 ? by_age : 11], s);
+	return image_aged_in_season(get_age(), s);
 }
 
 
@@ -431,6 +445,16 @@ image_id baum_t::image_at_age(uint32 age) const
 		return env_t::hide_with_transparency ? NO_IMAGE : image_at_stage(0);
 	}
 	return outline_image_at_age(age);
+}
+
+
+image_id baum_t::image_aged_in_season(uint32 age, uint8 s) const
+{
+	if(env_t::hide_trees) {
+		return env_t::hide_with_transparency ? NO_IMAGE : image_at_stage_in(0, s);
+	}
+	const uint32 by_age = age / 64;
+	return image_at_stage_in(tree_age_index[by_age < 11 ? by_age : 11], s);
 }
 
 
@@ -474,7 +498,10 @@ bool baum_t::plant_tree_on_coordinate(koord pos, const tree_desc_t *desc, bool c
 	if(index + 1u >= tree_list.get_count()) {
 		return false;
 	}
-	baum_t *tree = new baum_t(gr->get_pos(), desc);
+	// A new tree on the only ground of its square is made from what is known
+	// here; anything else finds its ground itself.
+	baum_t *tree = square->get_boden_count() == 1 && !random_age ? new baum_t(gr, index, square->get_climate())
+		: new baum_t(gr->get_pos(), desc);
 	if(random_age) {
 		tree->birth_month = (uint16)(current_month() - (uint16)kelrand(RANDOM_AGE_RANGE));
 		tree->calc_off((uint8)gr->get_grund_hang());
@@ -636,6 +663,41 @@ void baum_t::show_season(uint8 s)
 bool baum_t::check_season(bool)
 {
 	const uint32 age = get_age();
+	const bool sown = sow_when_due(age);
+	if(age >= DYING_AGE) {
+		mark_image_dirty(get_image(), 0);
+		return false;
+	}
+	const uint8 old_season = get_season();
+	calc_image();
+	if(get_season() != old_season) {
+		// Sowing made it four months older.
+		mark_season_taken(image_at_age(sown ? age + 4 : age));
+	}
+	return true;
+}
+
+
+bool baum_t::check_season_into(uint8 s, uint16 now)
+{
+	const uint32 age = (uint16)(now - birth_month);
+	const bool sown = sow_when_due(age);
+	if(age >= DYING_AGE) {
+		mark_image_dirty(get_image(), 0);
+		return false;
+	}
+	const uint8 old_season = get_season();
+	season = s & 7;
+	if(season != old_season) {
+		// Sowing made it four months older.
+		mark_season_taken(image_at_age(sown ? age + 4 : age));
+	}
+	return true;
+}
+
+
+bool baum_t::sow_when_due(uint32 age)
+{
 	bool sown = false;
 	if(age >= SOWING_AGE && age < SOWING_AGE + 4 && karte_t::world) {
 		const uint32 wanted = kelrand(karte_t::world->get_settings().get_max_no_of_trees_on_square()) + 1;
@@ -652,17 +714,7 @@ bool baum_t::check_season(bool)
 		birth_month = (uint16)(birth_month - 4);
 		sown = true;
 	}
-	if(age >= DYING_AGE) {
-		mark_image_dirty(get_image(), 0);
-		return false;
-	}
-	const uint8 old_season = get_season();
-	calc_image();
-	if(get_season() != old_season) {
-		// Sowing made it four months older.
-		mark_season_taken(image_at_age(sown ? age + 4 : age));
-	}
-	return true;
+	return sown;
 }
 
 

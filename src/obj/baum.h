@@ -188,18 +188,22 @@ public:
 	typ get_typ() const override { return baum; }
 	// Ages, sows once and dies of old age; false asks for deletion.
 	bool check_season(bool calendar_changed) override;
+	// check_season of a tree that shows a season of its own, where calc_image
+	// gives season s now and the world's month counter stands at now.
+	bool check_season_into(uint8 s, uint16 now);
 	// What check_season does to a tree that neither sows nor dies now: it
 	// shows image season s (the one calc_image finds now) and marks its
 	// image when that changes.
 	void show_season(uint8 s);
 	// What check_season does to a tree following its block that neither
 	// sows nor dies now, when the block took it from season `before` to
-	// `after`, the season calc_image finds now: it goes on following and
-	// marks its image as its check would.
-	void follow_into_season(uint8 before, uint8 after)
+	// `after`, the season calc_image finds now and the one it follows: it
+	// goes on following and marks its image as its check would. The world's
+	// month counter stands at now.
+	void follow_into_season(uint8 before, uint8 after, uint16 now)
 	{
 		if(after != before) {
-			mark_season_taken(image_at_age(get_age()));
+			mark_season_taken(image_aged_in_season((uint16)(now - birth_month), after));
 		}
 	}
 	void rotate90() override;
@@ -223,6 +227,14 @@ public:
 	void calc_image() override;
 
 private:
+	// A new tree of kind index id on gr, the only ground of its square,
+	// of climate cl: the tree baum_t(gr->get_pos(), desc) makes.
+	baum_t(const grund_t *gr, uint8 id, uint8 cl);
+	// Sows once when its age in months is the sowing age; whether it did
+	// (it is then four months older).
+	bool sow_when_due(uint32 age);
+	// calc_off for a tree standing on gr (its own ground).
+	void calc_off_on(const grund_t *gr, uint8 slope, sint8 x = -128, sint8 y = -128);
 	// The tree of a whole record of `len` name bytes at `record` (see
 	// read_in_place).
 	baum_t(const uint8 *record, uint16 len, uint16 month);
@@ -241,6 +253,8 @@ private:
 	image_id image_at_stage_in(uint8 stage, uint8 s) const { return tree_id_to_image[tree_id][(s % IMAGE_SEASONS) * AGE_STAGES + stage]; }
 	// get_image and get_outline_image for a tree of this age.
 	image_id image_at_age(uint32 age) const;
+	// image_at_age for a tree showing image season s.
+	image_id image_aged_in_season(uint32 age, uint8 s) const;
 	image_id outline_image_at_age(uint32 age) const;
 
 	uint16 birth_month;

@@ -430,6 +430,66 @@ TEST(ObjlistTest, SeasonCheckDeletesAfterThePass)
 }
 
 
+namespace {
+
+// An object that, at its first season check, puts objects of its own type
+// into its list (in front of every object of that type) and goes.
+struct sprouting_obj_t : test_obj_t
+{
+	sprouting_obj_t(objlist_t &l, uint8 n) : test_obj_t(obj_t::groundobj, "sprouting"), list(l), sprouts(n) {}
+	bool check_season(bool) override
+	{
+		for(; sprouts > 0; sprouts--) {
+			list.add(new test_obj_t(obj_t::groundobj, "sprout"));
+		}
+		return false;
+	}
+	objlist_t &list;
+	uint8 sprouts;
+};
+
+} // namespace
+
+
+// A check that puts objects in front of the one checked shifts it (and
+// those before it) to slots the walk has still to visit, so they are
+// checked again: an object that goes is still deleted once, in both walks.
+TEST(ObjlistTest, SeasonCheckDeletesOnceWhenACheckShiftsTheList)
+{
+	struct case_t
+	{
+		bool following;
+		uint8 sprouts;
+	};
+	const case_t cases[] = { { false, 1 }, { false, 2 }, { true, 1 }, { true, 2 } };
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(testing::Message() << "following " << c.following << ", sprouts " << (int)c.sprouts);
+		deletion_log_t deletions;
+		objlist_t list;
+		// No trees: the following walk takes a tree for a baum_t.
+		auto *keep = new test_obj_t(obj_t::groundobj, "keep");
+		auto *sprouting = new sprouting_obj_t(list, c.sprouts);
+		auto *wither = new test_obj_t(obj_t::groundobj, "wither");
+		wither->keep_in_season = false;
+		list.add(keep);
+		list.add(sprouting);
+		list.add(wither);
+		ASSERT_EQ(order(list), "wither sprouting keep");
+		if(c.following) {
+			const objlist_t::following_walk_t walk = list.check_season_following(true, 0, 0, 100);
+			EXPECT_EQ(walk.gone, 2);
+			EXPECT_EQ(walk.due, 0u);
+		}
+		else {
+			list.check_season(true);
+		}
+		EXPECT_EQ(deletions.count(), 2u);
+		EXPECT_TRUE(deletions.deleted(wither) && deletions.deleted(sprouting));
+		EXPECT_EQ(order(list), c.sprouts == 1 ? "sprout keep" : "sprout sprout keep");
+	}
+}
+
+
 TEST(ObjlistTest, SortTreesOrdersARange)
 {
 	objlist_t list;
