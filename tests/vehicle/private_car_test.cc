@@ -650,6 +650,31 @@ TEST_F(CityCar, CarStuckAtAJunctionReplansInAlternateWindows)
 	EXPECT_TRUE(car->is_rerouting_needed());
 }
 
+// The tile check asks about the tile after next on the ground it looked up
+// at its start: a planned tile still open is kept, one closed to city cars
+// since it was planned is planned anew before the car may drive on.
+TEST_F(CityCar, TileCheckReplansATileAfterNextClosedSincePlanned)
+{
+	line(koord(4, 5), koord(7, 5));
+	line(koord(5, 3), koord(5, 7));
+	strasse_t *east = static_cast<strasse_t *>(ground(koord(6, 5))->get_weg(road_wt));
+	struct closed_case_t { bool closed; bool kept; };
+	for(const closed_case_t &c : { closed_case_t { false, true }, closed_case_t { true, false } }) {
+		private_car_t *car = car_at(koord(4, 5));
+		ASSERT_EQ(car->get_next_pos(), at(5, 5));
+		const uint8 after = private_car_t::idx_in_scope(car->get_ring_index(), 1);
+		car->set_ring_slot(after, at(6, 5));
+		if(c.closed) {
+			east->set_road_options(strasse_t::CITYCARS_NO_ENTRY);
+		}
+		ASSERT_EQ(car->hop_check(), ground(koord(5, 5))) << c.closed;
+		EXPECT_EQ(car->get_ring_slot(after) == at(6, 5), c.kept) << c.closed;
+		EXPECT_NE(car->get_ring_slot(after), koord3d::invalid) << c.closed;
+		delete car;
+		east->set_road_options(0);
+	}
+}
+
 // Each frame the car speeds up by its frame's share of its top speed, held
 // to its top speed and the road's limit; a yielding car near that cap slows
 // down instead, never to a stand. A car above the cap (on a slower road
