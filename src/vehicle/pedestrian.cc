@@ -197,12 +197,6 @@ void pedestrian_t::start_on(grund_t *gr, uint32 r)
 	// road ground beyond it, from the drawn one on round the four), with
 	// the ground's directions and flatness read once for the round: towns
 	// send out pedestrians by the tens of thousands.
-	static const sint8 start[4][4] = {
-		{ 2, -1, -16, 8 },   // north
-		{ -2, 1, 16, -8 },   // south
-		{ 2, 1, -16, -8 },   // east
-		{ -2, -1, 16, 8 },   // west
-	};
 	pos = gr->get_pos();
 	pending_distance = r;
 	const uint8 first = (uint8)(r % 4);
@@ -221,25 +215,7 @@ void pedestrian_t::start_on(grund_t *gr, uint32 r)
 			}
 		}
 	}
-	if(to) {
-		next_pos = to->get_pos();
-	}
-	else {
-		// No road leads on: aim at the neighbouring surface, where the first
-		// tile change finds no road and the pedestrian ends. Off the map
-		// there is none to aim at.
-		const planquadrat_t *square = karte_t::world ? karte_t::world->access(pos.get_2d() + koord::nsew[first]) : nullptr;
-		const grund_t *surface = square ? square->get_kartenboden() : nullptr;
-		next_pos = surface ? surface->get_pos() : koord3d::invalid;
-	}
-	heading = ribi_t::nsew[chosen];
-	step_dx = start[chosen][0];
-	step_dy = start[chosen][1];
-	set_xoff(start[chosen][2]);
-	set_yoff(start[chosen][3]);
-	if(karte_t::world) {
-		set_owner(karte_t::world->get_public_player());
-	}
+	set_off(to, first, chosen);
 }
 
 

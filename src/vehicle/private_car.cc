@@ -171,15 +171,6 @@ road_user_t::road_user_t() : vehicle_base_t(), pending_distance(0), time_to_live
 
 road_user_t::road_user_t(grund_t *gr, uint32 r) : vehicle_base_t(gr->get_pos()), pending_distance(r), time_to_live(0)
 {
-	// Deltas per step and the entry offsets at the edge opposite to the
-	// heading, in the order of ribi_t::nsew.
-	static const sint8 start[4][4] = {
-		{ 2, -1, -16, 8 },   // north
-		{ -2, 1, 16, -8 },   // south
-		{ 2, 1, -16, -8 },   // east
-		{ -2, -1, 16, 8 },   // west
-	};
-
 	// The first direction the road leads in with a road ground beyond it,
 	// from the drawn one on round the four.
 	const ribi_t::ribi road_dirs = gr->get_weg_ribi(road_wt);
@@ -193,13 +184,25 @@ road_user_t::road_user_t(grund_t *gr, uint32 r) : vehicle_base_t(gr->get_pos()),
 			break;
 		}
 	}
+	set_off(to, first, chosen);
+}
+
+
+void road_user_t::set_off(const grund_t *to, uint8 first, uint8 chosen)
+{
+	// Deltas per step and the entry offsets at the edge opposite to the
+	// heading, in the order of ribi_t::nsew.
+	static const sint8 start[4][4] = {
+		{ 2, -1, -16, 8 },   // north
+		{ -2, 1, 16, -8 },   // south
+		{ 2, 1, -16, -8 },   // east
+		{ -2, -1, 16, 8 },   // west
+	};
 	if(to) {
 		next_pos = to->get_pos();
 	}
 	else {
-		// No road leads on: aim at the neighbouring surface, where the first
-		// tile change finds no road and the road user ends. Off the map
-		// there is none to aim at.
+		// Off the map there is no surface to aim at.
 		const koord beside = pos.get_2d() + koord::nsew[first];
 		const planquadrat_t *square = karte_t::world ? karte_t::world->access(beside) : nullptr;
 		const grund_t *surface = square ? square->get_kartenboden() : nullptr;

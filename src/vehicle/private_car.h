@@ -52,6 +52,12 @@ protected:
 	// On road ground gr, with the random number r (distance offset and the
 	// first direction tried).
 	road_user_t(grund_t *gr, uint32 r);
+	// The start's end: aims at `to`, heading `chosen` (0..3 in the order
+	// of ribi_t::nsew), or with no road ground to go on (`to` null) at
+	// the surface beside in the drawn first direction, where the first
+	// tile change finds no road and the road user ends; sets the step
+	// deltas and the entry offsets at the edge opposite to the heading.
+	void set_off(const grund_t *to, uint8 first, uint8 chosen);
 
 	// Distance collected but not driven yet, in 1/4096 steps.
 	uint32 pending_distance;
