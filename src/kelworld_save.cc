@@ -76,6 +76,16 @@ std::string read_motd()
 bool karte_t::save(const char *filename, int savemode, const char *version, bool silent)
 {
 	dbg->message("karte_t::save()", "saving game to '%s'", filename);
+	if(plan == nullptr || scenario == nullptr) {
+		// The world of a refused load is gone: there is nothing to save, and
+		// the file it would replace (the last autosave on quitting, say)
+		// stays as it is.
+		dbg->error("karte_t::save()", "no world to save");
+		if(!silent) {
+			show("Kann Spielstand\nnicht speichern.\n", false);
+		}
+		return false;
+	}
 	// The stream writes a temporary file beside the target and renames it
 	// over the target only when everything was written, for every file
 	// (under "save/", network and restore files alike).

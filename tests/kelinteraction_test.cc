@@ -306,6 +306,45 @@ TEST_F(interaction_test_t, AQuitAutosavesUnderThePaksetFolderName)
 	env_t::quit_kelvadore = false;
 }
 
+// A refused load leaves no world: a quit after it keeps the last autosave
+// instead of writing nothing over it.
+TEST_F(interaction_test_t, AQuitAfterARefusedLoadKeepsTheLastAutosave)
+{
+	temp_dir_t dir;
+	ASSERT_FALSE(dir.path().empty());
+	const std::string user_dir = dir.path() + "/";
+	char cwd[4096];
+	ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+	const char *saved_user_dir = env_t::user_dir;
+	const bool saved_reload = env_t::reload_and_save_on_quit;
+	const std::string saved_pak = env_t::objfilename.c_str() ? env_t::objfilename.c_str() : "";
+	env_t::objfilename = "testpak/";
+	env_t::user_dir = user_dir.c_str();
+	env_t::reload_and_save_on_quit = true;
+
+	event_t quit = make_event(EV_SYSTEM, SYSTEM_QUIT, 0, 0, 0, 0, 0);
+	EXPECT_TRUE(handler->process_event(quit));
+	const std::string autosave = dir.file("autosave-testpak.sve");
+	const std::string last = temp_dir_t::read(autosave);
+	ASSERT_GT(last.size(), 100u);
+	env_t::quit_kelvadore = false;
+
+	ASSERT_TRUE(dir.write("cut.sve", last.substr(0, last.size() / 2)));
+	// The refused load's teardown deletes the world's cursor.
+	(void)cursor.release();
+	EXPECT_FALSE(world->world().load(dir.file("cut.sve").c_str()));
+	quit = make_event(EV_SYSTEM, SYSTEM_QUIT, 0, 0, 0, 0, 0);
+	EXPECT_TRUE(handler->process_event(quit));
+	EXPECT_TRUE(env_t::quit_kelvadore);
+	EXPECT_TRUE(temp_dir_t::read(autosave) == last) << "the last autosave was replaced";
+
+	ASSERT_EQ(chdir(cwd), 0);
+	env_t::user_dir = saved_user_dir;
+	env_t::objfilename = saved_pak.c_str();
+	env_t::reload_and_save_on_quit = saved_reload;
+	env_t::quit_kelvadore = false;
+}
+
 
 // A plain window with a help page.
 class helped_frame_t : public gui_frame_t

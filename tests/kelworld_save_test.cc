@@ -170,6 +170,26 @@ TEST_F(WorldSave, AFileThatCannotBeWrittenKeepsTheOldOne)
 }
 
 
+TEST_F(WorldSave, AfterARefusedLoadNothingIsSavedOverTheLastFile)
+{
+	// A refused load leaves no world; quitting may still save (the quit's
+	// autosave, a server's restore file), which must keep the last file.
+	const std::string good = save("last.sve", loadsave_t::binary);
+	ASSERT_TRUE(dir.write("cut.sve", good.substr(0, good.size() / 2)));
+	ASSERT_FALSE(world().load(dir.file("cut.sve").c_str()));
+	for(bool silent : { true, false }) {
+		SCOPED_TRACE(silent ? "silent" : "shown");
+		shown.clear();
+		EXPECT_FALSE(world().save(dir.file("last.sve").c_str(), loadsave_t::binary, env_t::savegame_version_str, silent));
+		EXPECT_TRUE(temp_dir_t::read(dir.file("last.sve")) == good) << "the last file was replaced";
+		EXPECT_EQ(shown.size(), silent ? 0u : 1u);
+	}
+	// The next good file loads and saves again.
+	ASSERT_TRUE(world().load(dir.file("last.sve").c_str()));
+	EXPECT_TRUE(world().save(dir.file("again.sve").c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+}
+
+
 TEST_F(WorldSave, RefusedAndDamagedFilesNameTheirFault)
 {
 	const std::string good = save("good.sve", loadsave_t::binary);
