@@ -65,6 +65,7 @@ protected:
 		saved_user_dir = env_t::user_dir;
 		user_dir = dir.path() + "/";
 		env_t::user_dir = user_dir.c_str();
+		user_dir_set = true;
 		world.get_settings().set_size(8, 8);
 		world.init_tiles();
 		karte_t::world = &world;
@@ -74,7 +75,9 @@ protected:
 	{
 		nwc_join_t::pending_join_client = -1;
 		karte_t::world = nullptr;
-		if(saved_user_dir) {
+		// The user folder points into this fixture: always put back what
+		// was there (also none), unless a skipped set-up never changed it.
+		if(user_dir_set) {
 			env_t::user_dir = saved_user_dir;
 		}
 		Ipv4LoopbackTest::TearDown();
@@ -117,6 +120,7 @@ protected:
 	std::unique_ptr<in_folder_t> folder;
 	std::string user_dir;
 	const char *saved_user_dir = nullptr;
+	bool user_dir_set = false;
 	karte_t world;
 };
 
