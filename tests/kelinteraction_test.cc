@@ -277,8 +277,10 @@ TEST_F(interaction_test_t, AServerQuitWritesThePasswordHashesOnceForTheUserAlone
 }
 
 // The autosave of a quit request lands in the user directory under the name
-// the next start looks for, whatever folder the pakset was named by.
-TEST_F(interaction_test_t, AQuitAutosavesUnderThePaksetFolderName)
+// the next start looks for, whatever folder the pakset was named by. A
+// refused load leaves no world: a quit after it keeps that autosave instead
+// of writing nothing over it.
+TEST_F(interaction_test_t, AQuitAutosavesUnderThePaksetFolderNameAndKeepsItAfterARefusedLoad)
 {
 	temp_dir_t dir;
 	ASSERT_FALSE(dir.path().empty());
@@ -295,38 +297,9 @@ TEST_F(interaction_test_t, AQuitAutosavesUnderThePaksetFolderName)
 	event_t quit = make_event(EV_SYSTEM, SYSTEM_QUIT, 0, 0, 0, 0, 0);
 	EXPECT_TRUE(handler->process_event(quit));
 	EXPECT_TRUE(env_t::quit_kelvadore);
-	struct stat st;
-	EXPECT_EQ(stat(dir.file("autosave-testpak.sve").c_str(), &st), 0);
-	EXPECT_GT(st.st_size, 0);
-
-	ASSERT_EQ(chdir(cwd), 0);
-	env_t::user_dir = saved_user_dir;
-	env_t::objfilename = saved_pak.c_str();
-	env_t::reload_and_save_on_quit = saved_reload;
-	env_t::quit_kelvadore = false;
-}
-
-// A refused load leaves no world: a quit after it keeps the last autosave
-// instead of writing nothing over it.
-TEST_F(interaction_test_t, AQuitAfterARefusedLoadKeepsTheLastAutosave)
-{
-	temp_dir_t dir;
-	ASSERT_FALSE(dir.path().empty());
-	const std::string user_dir = dir.path() + "/";
-	char cwd[4096];
-	ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-	const char *saved_user_dir = env_t::user_dir;
-	const bool saved_reload = env_t::reload_and_save_on_quit;
-	const std::string saved_pak = env_t::objfilename.c_str() ? env_t::objfilename.c_str() : "";
-	env_t::objfilename = "testpak/";
-	env_t::user_dir = user_dir.c_str();
-	env_t::reload_and_save_on_quit = true;
-
-	event_t quit = make_event(EV_SYSTEM, SYSTEM_QUIT, 0, 0, 0, 0, 0);
-	EXPECT_TRUE(handler->process_event(quit));
 	const std::string autosave = dir.file("autosave-testpak.sve");
 	const std::string last = temp_dir_t::read(autosave);
-	ASSERT_GT(last.size(), 100u);
+	EXPECT_GT(last.size(), 100u);
 	env_t::quit_kelvadore = false;
 
 	ASSERT_TRUE(dir.write("cut.sve", last.substr(0, last.size() / 2)));
