@@ -190,13 +190,15 @@ const char *const key_calls[] = {
 	"direction_name[",
 	"diagonal_name[",
 	"state_str[",
+	"state_text_t texts[] = {",
 };
 
 // In the tools and the builders, the refusals they return and the message
 // constants they return them from are keys too (the game shows them
 // translated at the pointer); so are the refusals of the map objects, the
-// depots and the schedules, the load's and the scenario's errors and the
-// kinds of ground and building that their info windows show as titles.
+// depots and the schedules, the load's and the scenario's errors, the
+// kinds of ground and building that their info windows show as titles and
+// the kinds of way that tooltips name.
 const char *const refusal_calls[] = {
 	"return \"",
 	"const char *const ",
@@ -213,6 +215,7 @@ const char *const refusing_sources[] = {
 	"src/dataobj/schedule.h",
 	"src/dataobj/dynamic_string.cc",
 	"src/boden/boden.cc",
+	"src/boden/wege/weg.cc",
 	"src/obj/gebaeude.cc",
 	"src/obj/field.cc",
 	"src/vehicle/vehicle.cc",
