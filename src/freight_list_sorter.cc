@@ -26,7 +26,7 @@ const char *const INVALID_FACTORY = "Invalid Factory";
 const char *factory_name(const ware_t &w)
 {
 	const fabrik_t *fab = fabrik_t::get_fab(w.get_zielpos());
-	return fab ? fab->get_name() : INVALID_FACTORY;
+	return fab ? fab->get_name() : translator::translate(INVALID_FACTORY);
 }
 
 
@@ -39,7 +39,7 @@ const char *destination_name(const ware_t &w)
 
 const char *ziel_name(const ware_t &w)
 {
-	return w.get_ziel().is_bound() ? w.get_ziel()->get_name() : ROUTING_ERROR;
+	return w.get_ziel().is_bound() ? w.get_ziel()->get_name() : translator::translate(ROUTING_ERROR);
 }
 
 

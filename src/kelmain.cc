@@ -1618,7 +1618,7 @@ void run_games(game_t &game)
 		// 64. the banner, unless networked
 		if(game.new_world && !env_t::networkmode && !game.unattended) {
 			dbg->message("kelmain()", "Show banner ... ");
-			ticker::add_msg("Welcome to Kelvadore", koord::invalid, specialcolormap_all_day[100] | 0x800000);
+			ticker::add_msg(translator::translate("Welcome to Kelvadore"), koord::invalid, specialcolormap_all_day[100] | 0x800000);
 			modal_dialogue(new banner_t(), wmagic_none, world, never_quit);
 			game.new_world = win_get_open_count() == 0;
 		}

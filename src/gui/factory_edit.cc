@@ -273,7 +273,7 @@ void factory_edit_frame_t::write_info()
 		info_buf.append(translator::translate("Electricity producer\n\n"));
 	}
 	const building_desc_t *building = fac_desc->get_building();
-	append_climates(building ? building->get_allowed_climate_bits() : 0, "none");
+	append_climates(building ? building->get_allowed_climate_bits() : 0, "None");
 	info_buf.append("\n");
 	const uint16 pax = fac_desc->get_pax_demand();
 	const uint16 mail = fac_desc->get_mail_demand();

@@ -107,30 +107,153 @@ std::string literal_at(const std::string &text, size_t &at)
 }
 
 
-// The calls whose string arguments are keys: the translator itself, and
-// the components that translate what they are given (labels, buttons and
-// their tooltips).
+// The calls whose string arguments are keys: the translator itself, the
+// components that translate what they are given (labels, buttons and their
+// tooltips), and the helpers that hand a text to the translator before
+// they show it: message and information windows, news, tooltips of tools,
+// window titles, tabs, the help index and the objects' names that their
+// info windows show as titles.
 const char *const key_calls[] = {
 	"translator::translate(",
 	"set_text(",
 	"set_tooltip(",
 	"gui_label_t>(",
 	"init(button_t::",
+	// windows that translate their text
+	"news_img(",
+	"news_window(",
+	"news_loc(",
+	"show_info_window(",
+	"show_warning_beside(",
+	"show(",
+	"show_message(",
+	"show_refusal(",
+	"update_error(",
+	"add_tab(",
+	"simple_number_input_frame_t(",
+	"world_list_frame_t(",
+	"add_entries(",
+	"append_climates(",
+	// news and warnings of the world and the companies
+	"post_owner_news(",
+	"warn_visibly(",
+	"report(welt, ",
+	// tooltips of tools
+	"checked_format(",
+	"tooltip_printf(",
+	"tooltip_with_price(",
+	"tooltip_with_price_length(",
+	"tooltip_with_price_maintenance(",
+	"dialog_tool_t(",
+	// names shown translated: convoys, objects and grounds in their windows
+	"set_name(",
+	"*get_name() const",
+	// keys kept in a variable or a table and translated where they are shown
+	"const char *key = ",
+	"static const char key[] = ",
+	"const char *master = ",
+	"LOST_SYNC_TEXT = ",
+	"COMMAND_REFUSED_TEXT = ",
+	"ROUTING_ERROR = ",
+	"INVALID_FACTORY = ",
+	"FORBIDDEN[] = ",
+	"scrolltext[SCROLL_ROWS][2] = {",
+	"const line_t lines[] = {",
+	"icons[] = {",
+	"tab_kinds[] = {",
+	"tab_strings[] = {",
+	"sort_text[",
+	"texts[3] = {",
+	"money_texts[",
+	"perf_names[",
+	"seasons[",
+	"compass_dir[",
+	"month_keys[",
+	"kind_names[",
+	"kind_texts[",
+	"kind_name[",
+	"kinds[3] = {",
+	"keys[MAX_LINE_TYPE] = {",
+	"climate_keys[",
+	"climate_names[",
+	"catg_names[",
+	"transport_names[",
+	"input_type[",
+	"output_type[",
+	"prod_type[",
+	"production_caption_text[",
+	"txt_veh_action[",
+	"engine_type_names[",
+	"option_buttons_text[",
+	"record_text[",
+	"dir_names[",
+	"direction_name[",
+	"diagonal_name[",
+	"state_str[",
+	"state_text_t texts[] = {",
 };
 
 // In the tools and the builders, the refusals they return and the message
 // constants they return them from are keys too (the game shows them
-// translated at the pointer).
+// translated at the pointer); so are the refusals of the map objects, the
+// depots and the schedules, the load's and the scenario's errors, the
+// kinds of ground and building that their info windows show as titles and
+// the kinds of way that tooltips name.
 const char *const refusal_calls[] = {
 	"return \"",
 	"const char *const ",
+};
+const char *const refusing_sources[] = {
+	"/keltool",
+	"/bauer/",
+	"src/kelobj.cc",
+	"src/keldepot.cc",
+	"src/kelconvoi_drive.cc",
+	"src/kelworld.cc",
+	"src/kelworld_load.cc",
+	"src/dataobj/scenario.cc",
+	"src/dataobj/schedule.h",
+	"src/dataobj/dynamic_string.cc",
+	"src/boden/boden.cc",
+	"src/boden/wege/weg.cc",
+	"src/obj/gebaeude.cc",
+	"src/obj/field.cc",
+	"src/vehicle/vehicle.cc",
 };
 
 // Literals these calls take that are no keys: texts typed by the player or
 // shown as they stand.
 const std::set<std::string> not_keys = {
 	"", "-", "+", "X",
+	// the name of last resort of a city that a savegame left without one
+	"kelcity",
 };
+
+// Names in the code that the log shows: of functions ("karte_t::load()")
+// and of classes ("nwc_join_t", the network commands' names).
+bool is_code_name(const std::string &key)
+{
+	if(key.find("::") != std::string::npos || key.find("()") != std::string::npos) {
+		return true;
+	}
+	if(key.size() < 3 || key.compare(key.size() - 2, 2, "_t") != 0) {
+		return false;
+	}
+	for(char c : key) {
+		if(!isalnum((unsigned char)c) && c != '_') {
+			return false;
+		}
+	}
+	return true;
+}
+
+
+// The help index names its pages by their files.
+bool is_help_file(const std::string &key)
+{
+	return key.size() > 4 && key.compare(key.size() - 4, 4, ".txt") == 0 && key.find(' ') == std::string::npos;
+}
+
 
 // Every string literal among the arguments of a key call (up to its closing
 // parenthesis on the same nesting level), with a file where it was found.
@@ -148,7 +271,10 @@ std::map<std::string, std::string> source_keys()
 		}
 		const std::string text = temp_dir_t::read(file.path().string());
 		const std::string path = file.path().string();
-		const bool tool = path.find("/keltool") != std::string::npos || path.find("/bauer/") != std::string::npos;
+		bool tool = false;
+		for(const char *source : refusing_sources) {
+			tool = tool || path.find(source) != std::string::npos;
+		}
 		for(const char *call : refusal_calls) {
 			for(size_t at = tool ? text.find(call) : std::string::npos; at != std::string::npos; at = text.find(call, at + 1)) {
 				size_t p = at + strlen(call);
@@ -170,8 +296,7 @@ std::map<std::string, std::string> source_keys()
 					continue;
 				}
 				const std::string key = literal_at(text, p);
-				// names of functions for the log are no texts
-				if(!not_keys.count(key) && key.find("::") == std::string::npos && key.find("()") == std::string::npos) {
+				if(!not_keys.count(key) && !is_code_name(key)) {
 					keys.emplace(key, fs::relative(file.path(), KEL_SOURCE_DIR).string());
 				}
 			}
@@ -183,7 +308,7 @@ std::map<std::string, std::string> source_keys()
 				while(p < text.size() && depth > 0 && text[p] != ';') {
 					if(text[p] == '"') {
 						const std::string key = literal_at(text, p);
-						if(!not_keys.count(key)) {
+						if(!not_keys.count(key) && !is_code_name(key) && !is_help_file(key)) {
 							keys.emplace(key, fs::relative(file.path(), KEL_SOURCE_DIR).string());
 						}
 						continue;
@@ -268,6 +393,16 @@ TEST(TextKeys, EveryKeyOfTheSourcesHasAnEnglishAndAGermanText)
 	EXPECT_TRUE(keys.count("Fahrplan"));
 	EXPECT_TRUE(keys.count("Cannot built depot here!"));
 	EXPECT_TRUE(keys.count("Hier warten/lagern:"));
+	// and the helpers, tables, names and refusals beyond them
+	for(const char *key : { "Spielstand wurde\ngespeichert!\n", "Spielstand wurde\ngeladen!\n",
+		     "Noch kein Fahrzeug\nmit Fahrplan\nvorhanden\n", "Remove wayobj %s", "q4", "street car", "Boden",
+		     "Kreuzung", "Rathaus", "Der Besitzer erlaubt das Entfernen nicht", "Zughalt muss auf\nSchiene liegen!\n",
+		     "Lost synchronisation\nwith server.", "%s has entered a depot." }) {
+		EXPECT_TRUE(keys.count(key)) << key;
+	}
+	// file names of the help index and names of classes are none
+	EXPECT_FALSE(keys.count("kelvadore.txt"));
+	EXPECT_FALSE(keys.count("nwc_join_t"));
 	expect_in_both(keys);
 }
 
