@@ -105,6 +105,21 @@ void delete_unlisted(obj_t *o)
 	delete o;
 }
 
+// A tree read whose kind is not loaded: a kind that grows at its height
+// takes its place, if there is one; else the tree goes and null is
+// returned.
+baum_t *give_loaded_kind(baum_t *tree, koord3d pos)
+{
+	const climate cl = karte_t::world ? karte_t::world->get_climate_at_height(pos.z) : temperate_climate;
+	const uint16 kind = baum_t::random_tree_for_climate_intern(cl);
+	if(kind == 0xFFFF) {
+		delete_unlisted(tree);
+		return nullptr;
+	}
+	tree->set_tree_id((uint8)kind);
+	return tree;
+}
+
 // A tree of an object list's record; null when no kind can stand for it.
 // A file whose trees are read whole where the buffer holds them gives
 // `whole`, with the world's month counter at `month`.
@@ -115,15 +130,7 @@ void delete_unlisted(obj_t *o)
 		tree = new baum_t(file);
 	}
 	if(tree->get_desc() == nullptr) {
-		// Its kind is not loaded: a kind that grows at its height takes its
-		// place, if there is one.
-		const climate cl = karte_t::world ? karte_t::world->get_climate_at_height(pos.z) : temperate_climate;
-		const uint16 kind = baum_t::random_tree_for_climate_intern(cl);
-		if(kind == 0xFFFF) {
-			delete_unlisted(tree);
-			return nullptr;
-		}
-		tree->set_tree_id((uint8)kind);
+		return give_loaded_kind(tree, pos);
 	}
 	return tree;
 }
@@ -964,6 +971,24 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 	const bool whole_trees = n > 0 && file->get_version() >= 111001;
 	const uint16 month = whole_trees && karte_t::world ? (uint16)karte_t::world->get_current_month() : 0;
 	for(sint64 entry = 0; entry < n; entry++) {
+		// Trees are most of the entries: one whose entry the buffer holds
+		// whole is taken as the entry read below takes it.
+		if(whole_trees) {
+			if(baum_t *tree = baum_t::read_listed_in_place(file, month, pos)) {
+				if(tree->get_desc() == nullptr && (tree = give_loaded_kind(tree, pos)) == nullptr) {
+					if(presized) {
+						one_by_one(false);
+					}
+				}
+				else if(!add_tree(tree)) {
+					delete_unlisted(tree);
+					if(presized) {
+						one_by_one(true);
+					}
+				}
+				continue;
+			}
+		}
 		const sint16 typ = file->rd_obj_id();
 		sint16 expected = typ;
 		// Trees are most of the records; their class is final, so a tree is
