@@ -947,24 +947,23 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 	}
 	// The capacity so far of adding one by one (every add succeeded), and
 	// when `refused`, that of an add that grew the list and then failed.
-	auto one_by_one = [&](bool refused) {
+	// (Without captures, so that a list read without a fault, nearly every
+	// one, sets up nothing for them.)
+	const auto settle = [](objlist_t *list, uint8 old_capacity, bool &presized, bool refused) {
 		presized = false;
-		uint16 cap = grown_capacity(old_capacity, top);
-		if(refused && cap > 0 && top >= cap && cap < MAX_CAPACITY) {
+		uint16 cap = grown_capacity(old_capacity, list->top);
+		if(refused && cap > 0 && list->top >= cap && cap < MAX_CAPACITY) {
 			cap = grown_capacity((uint8)cap, (sint64)cap + 1);
 		}
-		if(cap != capacity) {
-			set_capacity(cap);
+		if(cap != list->capacity) {
+			list->set_capacity(cap);
 		}
 	};
-	const auto misplaced = [&](obj_t *o) {
+	const auto drop_misplaced = [](obj_t *o, const koord3d &pos) {
 		const koord3d &at = o->get_pos();
 		dbg->warning("objlist_t::rdwr()", "position error: %i,%i,%i instead %i,%i,%i (object will be ignored)", at.x,
 			at.y, at.z, pos.x, pos.y, pos.z);
 		delete_unlisted(o);
-		if(presized) {
-			one_by_one(false);
-		}
 	};
 	// The trees' records of current files are taken whole where they lie,
 	// all with the month counter as it stands.
@@ -977,13 +976,13 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 			if(baum_t *tree = baum_t::read_listed_in_place(file, month, pos)) {
 				if(tree->get_desc() == nullptr && (tree = give_loaded_kind(tree, pos)) == nullptr) {
 					if(presized) {
-						one_by_one(false);
+						settle(this, old_capacity, presized, false);
 					}
 				}
 				else if(!add_tree(tree)) {
 					delete_unlisted(tree);
 					if(presized) {
-						one_by_one(true);
+						settle(this, old_capacity, presized, true);
 					}
 				}
 				continue;
@@ -997,16 +996,19 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 			baum_t *tree = load_tree(file, pos, whole_trees, month);
 			if(tree == nullptr) {
 				if(presized) {
-					one_by_one(false);
+					settle(this, old_capacity, presized, false);
 				}
 			}
 			else if(!tree->place_read(pos)) {
-				misplaced(tree);
+				drop_misplaced(tree, pos);
+				if(presized) {
+					settle(this, old_capacity, presized, false);
+				}
 			}
 			else if(!add_tree(tree)) {
 				delete_unlisted(tree);
 				if(presized) {
-					one_by_one(true);
+					settle(this, old_capacity, presized, true);
 				}
 			}
 			continue;
@@ -1014,7 +1016,7 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 		obj_t *o = load_object(file, typ, pos, expected);
 		if(o == nullptr) {
 			if(presized) {
-				one_by_one(false);
+				settle(this, old_capacity, presized, false);
 			}
 			continue;
 		}
@@ -1023,7 +1025,7 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 				(int)expected, o->get_pos().x, o->get_pos().y);
 			delete_unlisted(o);
 			if(presized) {
-				one_by_one(false);
+				settle(this, old_capacity, presized, false);
 			}
 			continue;
 		}
@@ -1032,7 +1034,10 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 			o->set_flag(obj_t::dirty);
 		}
 		else if(o->get_pos() != pos) {
-			misplaced(o);
+			drop_misplaced(o, pos);
+			if(presized) {
+				settle(this, old_capacity, presized, false);
+			}
 			continue;
 		}
 		const bool added = o->is_moving() ? add_loaded_moving(o) : add(o);
@@ -1040,7 +1045,7 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 			// A full list: the object has no place on this ground.
 			delete_unlisted(o);
 			if(presized) {
-				one_by_one(true);
+				settle(this, old_capacity, presized, true);
 			}
 		}
 	}
