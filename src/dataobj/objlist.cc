@@ -105,6 +105,21 @@ void delete_unlisted(obj_t *o)
 	delete o;
 }
 
+// A tree read whose kind is not loaded: a kind that grows at its height
+// takes its place, if there is one; else the tree goes and null is
+// returned.
+baum_t *give_loaded_kind(baum_t *tree, koord3d pos)
+{
+	const climate cl = karte_t::world ? karte_t::world->get_climate_at_height(pos.z) : temperate_climate;
+	const uint16 kind = baum_t::random_tree_for_climate_intern(cl);
+	if(kind == 0xFFFF) {
+		delete_unlisted(tree);
+		return nullptr;
+	}
+	tree->set_tree_id((uint8)kind);
+	return tree;
+}
+
 // A tree of an object list's record; null when no kind can stand for it.
 // A file whose trees are read whole where the buffer holds them gives
 // `whole`, with the world's month counter at `month`.
@@ -115,15 +130,7 @@ void delete_unlisted(obj_t *o)
 		tree = new baum_t(file);
 	}
 	if(tree->get_desc() == nullptr) {
-		// Its kind is not loaded: a kind that grows at its height takes its
-		// place, if there is one.
-		const climate cl = karte_t::world ? karte_t::world->get_climate_at_height(pos.z) : temperate_climate;
-		const uint16 kind = baum_t::random_tree_for_climate_intern(cl);
-		if(kind == 0xFFFF) {
-			delete_unlisted(tree);
-			return nullptr;
-		}
-		tree->set_tree_id((uint8)kind);
+		return give_loaded_kind(tree, pos);
 	}
 	return tree;
 }
@@ -940,30 +947,47 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 	}
 	// The capacity so far of adding one by one (every add succeeded), and
 	// when `refused`, that of an add that grew the list and then failed.
-	auto one_by_one = [&](bool refused) {
+	// (Without captures, so that a list read without a fault, nearly every
+	// one, sets up nothing for them.)
+	const auto settle = [](objlist_t *list, uint8 old_capacity, bool &presized, bool refused) {
 		presized = false;
-		uint16 cap = grown_capacity(old_capacity, top);
-		if(refused && cap > 0 && top >= cap && cap < MAX_CAPACITY) {
+		uint16 cap = grown_capacity(old_capacity, list->top);
+		if(refused && cap > 0 && list->top >= cap && cap < MAX_CAPACITY) {
 			cap = grown_capacity((uint8)cap, (sint64)cap + 1);
 		}
-		if(cap != capacity) {
-			set_capacity(cap);
+		if(cap != list->capacity) {
+			list->set_capacity(cap);
 		}
 	};
-	const auto misplaced = [&](obj_t *o) {
+	const auto drop_misplaced = [](obj_t *o, const koord3d &pos) {
 		const koord3d &at = o->get_pos();
 		dbg->warning("objlist_t::rdwr()", "position error: %i,%i,%i instead %i,%i,%i (object will be ignored)", at.x,
 			at.y, at.z, pos.x, pos.y, pos.z);
 		delete_unlisted(o);
-		if(presized) {
-			one_by_one(false);
-		}
 	};
 	// The trees' records of current files are taken whole where they lie,
 	// all with the month counter as it stands.
 	const bool whole_trees = n > 0 && file->get_version() >= 111001;
 	const uint16 month = whole_trees && karte_t::world ? (uint16)karte_t::world->get_current_month() : 0;
 	for(sint64 entry = 0; entry < n; entry++) {
+		// Trees are most of the entries: one whose entry the buffer holds
+		// whole is taken as the entry read below takes it.
+		if(whole_trees) {
+			if(baum_t *tree = baum_t::read_listed_in_place(file, month, pos)) {
+				if(tree->get_desc() == nullptr && (tree = give_loaded_kind(tree, pos)) == nullptr) {
+					if(presized) {
+						settle(this, old_capacity, presized, false);
+					}
+				}
+				else if(!add_tree(tree)) {
+					delete_unlisted(tree);
+					if(presized) {
+						settle(this, old_capacity, presized, true);
+					}
+				}
+				continue;
+			}
+		}
 		const sint16 typ = file->rd_obj_id();
 		sint16 expected = typ;
 		// Trees are most of the records; their class is final, so a tree is
@@ -972,16 +996,19 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 			baum_t *tree = load_tree(file, pos, whole_trees, month);
 			if(tree == nullptr) {
 				if(presized) {
-					one_by_one(false);
+					settle(this, old_capacity, presized, false);
 				}
 			}
 			else if(!tree->place_read(pos)) {
-				misplaced(tree);
+				drop_misplaced(tree, pos);
+				if(presized) {
+					settle(this, old_capacity, presized, false);
+				}
 			}
 			else if(!add_tree(tree)) {
 				delete_unlisted(tree);
 				if(presized) {
-					one_by_one(true);
+					settle(this, old_capacity, presized, true);
 				}
 			}
 			continue;
@@ -989,7 +1016,7 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 		obj_t *o = load_object(file, typ, pos, expected);
 		if(o == nullptr) {
 			if(presized) {
-				one_by_one(false);
+				settle(this, old_capacity, presized, false);
 			}
 			continue;
 		}
@@ -998,7 +1025,7 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 				(int)expected, o->get_pos().x, o->get_pos().y);
 			delete_unlisted(o);
 			if(presized) {
-				one_by_one(false);
+				settle(this, old_capacity, presized, false);
 			}
 			continue;
 		}
@@ -1007,7 +1034,10 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 			o->set_flag(obj_t::dirty);
 		}
 		else if(o->get_pos() != pos) {
-			misplaced(o);
+			drop_misplaced(o, pos);
+			if(presized) {
+				settle(this, old_capacity, presized, false);
+			}
 			continue;
 		}
 		const bool added = o->is_moving() ? add_loaded_moving(o) : add(o);
@@ -1015,7 +1045,7 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 			// A full list: the object has no place on this ground.
 			delete_unlisted(o);
 			if(presized) {
-				one_by_one(true);
+				settle(this, old_capacity, presized, true);
 			}
 		}
 	}

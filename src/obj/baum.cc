@@ -909,6 +909,26 @@ baum_t *baum_t::read_in_place(loadsave_t *file, uint16 month)
 }
 
 
+baum_t *baum_t::read_listed_in_place(loadsave_t *file, uint16 month, const koord3d &at)
+{
+	// One window for the entry's type number and the record.
+	const uint8 *p = nullptr;
+	const size_t avail = file->rd_window(p);
+	if(avail < 11 || (sint8)p[0] != obj_t::baum) {
+		return nullptr;
+	}
+	const sint32 len = whole_record_name_len(p + 1, avail - 1);
+	if(len < 0) {
+		return nullptr;
+	}
+	baum_t *tree = new baum_t(p + 1, (uint16)len, month);
+	file->rd_skip(11 + (size_t)len);
+	tree->pos = at;
+	tree->set_flag(dirty);
+	return tree;
+}
+
+
 void baum_t::rdwr(loadsave_t *file)
 {
 	const bool loading = file->is_loading();

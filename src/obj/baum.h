@@ -102,6 +102,11 @@ public:
 	// Null, with nothing read and nothing allocated, where the buffer does
 	// not hold the record (the reading constructor then reads it).
 	static baum_t *read_in_place(loadsave_t *file, uint16 month);
+	// The tree of an object list's next entry where the stream's buffer
+	// holds the entry's type number with the tree's whole record: made as
+	// read_in_place makes it and placed at `at` as place_read places it.
+	// Null, with nothing read and nothing allocated, for any other entry.
+	static baum_t *read_listed_in_place(loadsave_t *file, uint16 month, const koord3d &at);
 	// A tree just read takes the place of the list it is read into, where
 	// its record held none (as set_pos, marked dirty); false when its
 	// record placed it elsewhere.

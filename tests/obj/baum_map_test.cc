@@ -736,3 +736,117 @@ TEST_F(BaumOnMap, TreesReadIntoAListStandWhereAddingThemOneByOnePutsThem)
 		}
 	}
 }
+
+
+// A list's trees read through the buffers, where a tree entry's type number
+// and record are taken together, come back as read value by value: the same
+// trees in the same places of the list, kinds that are gone replaced by one
+// that grows there or the tree dropped, and the same storage. Trees beside
+// other objects and lists that held objects before are read alike.
+TEST_F(BaumOnMap, TreeListsReadThroughTheBuffersAsValueByValue)
+{
+	temp_dir_t dir;
+	test_world_t w(8, 8);
+	const koord3d at = w.surface(koord(3, 2))->get_pos();
+	struct row_t
+	{
+		int typ, xoff, yoff, id, birth;
+		bool operator==(const row_t &o) const
+		{
+			return typ == o.typ && xoff == o.xoff && yoff == o.yoff && id == o.id && birth == o.birth;
+		}
+	};
+	auto rows_of = [](const objlist_t &list) {
+		std::vector<row_t> rows;
+		for(uint8 i = 0; i < list.get_top(); i++) {
+			const obj_t *o = list.bei(i);
+			const baum_t *t = dynamic_cast<const baum_t *>(o);
+			rows.push_back({ (int)o->get_typ(), o->get_xoff(), o->get_yoff(), t ? (int)t->get_tree_id() : -1,
+				t ? (int)t->get_birth_month() : -1 });
+		}
+		return rows;
+	};
+	enum kinds_t { same, oak_gone_elm_grows, oak_gone_nothing_grows };
+	struct case_t
+	{
+		const char *what;
+		kinds_t kinds;
+		int trees;
+		bool cursor;   // a cursor among the trees
+		int held;      // trees the list holds before
+	};
+	const case_t cases[] = {
+		{ "one tree", same, 1, false, 0 },
+		{ "a few trees", same, 5, false, 0 },
+		{ "trees beside a cursor", same, 6, true, 0 },
+		{ "trees into a list holding some", same, 5, false, 3 },
+		{ "oaks replaced", oak_gone_elm_grows, 7, false, 0 },
+		{ "a lone oak dropped", oak_gone_nothing_grows, 1, false, 0 },
+		{ "oaks dropped among pines", oak_gone_nothing_grows, 7, false, 0 },
+		{ "oaks dropped beside a cursor", oak_gone_nothing_grows, 9, true, 1 },
+		{ "oaks dropped from a long run into a list holding trees", oak_gone_nothing_grows, 30, false, 4 },
+	};
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		clear_nature_registries();
+		load_kinds();
+		objlist_t saved;
+		for(int i = 0; i < c.trees; i++) {
+			baum_t *t = new baum_t(at, (uint8)(i % 3 == 1 ? 1 : 0), 40 * i + 7, 0);
+			t->set_xoff((sint8)((i * 5) % 9 - 4));
+			t->set_yoff((sint8)((i * 3) % 7 - 3));
+			t->set_owner_nr((uint8)(i % 4));
+			ASSERT_TRUE(saved.add(t));
+			if(c.cursor && i == c.trees / 2) {
+				ASSERT_TRUE(saved.add(new zeiger_t(at, nullptr)));
+			}
+		}
+		const std::string name = dir.path() + "/list.sve";
+		std::vector<row_t> rows[2];
+		uint8 capacity[2] = { 0, 0 };
+		for(int buffered = 0; buffered < 2; buffered++) {
+			if(c.kinds != same) {
+				clear_nature_registries();
+				load_kinds();
+			}
+			objlist_t back;
+			for(int i = 0; i < c.held; i++) {
+				baum_t *t = new baum_t(at, 1, 0, 0);
+				t->set_yoff((sint8)(i - 2));
+				ASSERT_TRUE(back.add(t));
+			}
+			ASSERT_TRUE(write_then_read(name, loadsave_t::binary, "0.120.7", [&](loadsave_t &f) { saved.rdwr(&f, at); },
+				[&](loadsave_t &f) {
+					if(c.kinds != same) {
+						clear_nature_registries();
+						if(c.kinds == oak_gone_elm_grows) {
+							read_nodes({ tree_kind("Pine", arctic_climate_bit, 2), tree_kind("Elm", ALL_CLIMATES, 3) });
+						}
+						else {
+							read_nodes({ tree_kind("Pine", arctic_climate_bit, 2), tree_kind("Cactus", 0, 4) });
+						}
+						baum_t::successfully_loaded();
+					}
+					f.set_buffered(buffered != 0);
+					back.rdwr(&f, at);
+					f.set_buffered(false);
+				}));
+			rows[buffered] = rows_of(back);
+			capacity[buffered] = back.get_capacity();
+			for(uint8 i = 0; i < back.get_top(); i++) {
+				EXPECT_EQ(back.bei(i)->get_pos(), at);
+				if(const baum_t *t = dynamic_cast<const baum_t *>(back.bei(i))) {
+					EXPECT_NE(t->get_desc(), nullptr);
+					EXPECT_TRUE(t->get_flag(obj_t::dirty));
+				}
+			}
+		}
+		EXPECT_TRUE(rows[1] == rows[0]);
+		EXPECT_EQ(capacity[1], capacity[0]);
+		int kept = c.held + (c.cursor ? 1 : 0);
+		for(int i = 0; i < c.trees; i++) {
+			kept += c.kinds == oak_gone_nothing_grows && i % 3 != 1 ? 0 : 1;
+		}
+		EXPECT_EQ((int)rows[1].size(), kept);
+	}
+}
