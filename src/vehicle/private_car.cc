@@ -463,6 +463,7 @@ void private_car_t::calc_disp_lane()
 void private_car_t::calc_image()
 {
 	image = desc ? desc->get_image_id(ribi_t::dirs[heading & ribi_t::all]) : NO_IMAGE;
+	image_heading = heading;
 }
 
 
@@ -756,7 +757,12 @@ void private_car_t::hop(grund_t *gr)
 		heading = calc_set_direction(next_pos, next);
 		last_step = 0;
 	}
-	calc_image();
+	// The image follows from the kind and the heading: a car that goes on
+	// in the heading its image was made for keeps it (a portal's hidden
+	// image is made anew).
+	if(heading != image_heading || image == NO_IMAGE) {
+		calc_image();
+	}
 
 	previous_pos = pos;
 	if(next_pos != pos) {
@@ -1365,9 +1371,13 @@ road_vehicle_t *as_road_vehicle(obj_t *o)
 	return o && o->get_typ() == obj_t::road_vehicle ? dynamic_cast<road_vehicle_t *>(o) : nullptr;
 }
 
+// What a dynamic_cast would give: every road user on the map is a moving
+// object, and it answers whether it is a city car itself.
 private_car_t *as_city_car(obj_t *o)
 {
-	return o && o->get_typ() == obj_t::road_user ? dynamic_cast<private_car_t *>(o) : nullptr;
+	return o && o->get_typ() == obj_t::road_user
+		? const_cast<private_car_t *>(static_cast<vehicle_base_t *>(o)->as_private_car())
+		: nullptr;
 }
 
 // The convoy of a road vehicle on the map; null for others.

@@ -382,6 +382,8 @@ private:
 	uint64 coast_way_changes = 0;
 	uint16 coast_speed = 0;
 	uint16 coast_limit = 0;
+	// The heading the image was last made for (calc_image).
+	ribi_t::ribi image_heading = ribi_t::none;
 
 	// The candidates of the last find_destination, shared by every car.
 	static weighted_vector_tpl<koord3d> poslist;
