@@ -337,6 +337,82 @@ TEST_F(CityCar, CarDrivesAlongItsRoadAndTurnsBackAtEachDeadEnd)
 	EXPECT_GT(car->get_current_speed(), private_car_t::START_SPEED);
 }
 
+// A hop makes the image anew only where the heading changes: whatever the
+// car drives (straight on, round corners, turning back at dead ends, on
+// after the map turned), every frame shows its kind's image for the heading
+// it has. Turning the map turns the heading and leaves the image to the
+// next hop.
+TEST_F(CityCar, EveryFrameShowsTheKindsImageForTheHeading)
+{
+	struct layout_t
+	{
+		const char *name;
+		std::vector<std::pair<koord, koord>> lines;
+		koord start;
+		bool turn_map;
+	};
+	const std::vector<std::pair<koord, koord>> block = { { koord(3, 3), koord(8, 3) }, { koord(8, 3), koord(8, 8) },
+		{ koord(8, 8), koord(3, 8) }, { koord(3, 8), koord(3, 3) } };
+	const std::vector<std::pair<koord, koord>> straight = { { koord(2, 5), koord(9, 5) } };
+	const layout_t layouts[] = {
+		{ "a straight road between two dead ends", straight, koord(5, 5), false },
+		{ "a block's four corners", block, koord(5, 3), false },
+		{ "a crossroads with four dead ends", { { koord(2, 5), koord(9, 5) }, { koord(5, 2), koord(5, 9) } }, koord(3, 5), false },
+		{ "a block, the map turned on the way", block, koord(5, 8), true },
+		{ "a straight road, the map turned on the way", straight, koord(4, 5), true },
+	};
+	for(const layout_t &l : layouts) {
+		SCOPED_TRACE(l.name);
+		for(const auto &[a, b] : l.lines) {
+			line(a, b);
+		}
+		private_car_t *car = car_at(l.start);
+		const citycar_desc_t *kind = car->get_desc();
+		ASSERT_NE(kind, nullptr);
+		// The kind shows a heading by its image: else the test would see nothing.
+		ASSERT_NE(kind->get_image_id(ribi_t::dirs[ribi_t::north]), kind->get_image_id(ribi_t::dirs[ribi_t::east]));
+		int turns = 0;
+		ribi_t::ribi heading = car->get_direction();
+		bool turned_map = false;
+		koord3d turned_at = koord3d::invalid;
+		for(int frame = 0; frame < 1500; frame++) {
+			world().get_sync_list_main().sync_step(64);
+			ASSERT_TRUE(world().get_sync_list_main().is_contained(car));
+			if(l.turn_map && frame == 700) {
+				world().rotate90();
+				turned_map = true;
+				turned_at = car->get_pos();
+				heading = car->get_direction();
+				continue;
+			}
+			if(turned_at != koord3d::invalid) {
+				if(car->get_pos() == turned_at) {
+					continue;
+				}
+				turned_at = koord3d::invalid;
+			}
+			turns += car->get_direction() != heading;
+			heading = car->get_direction();
+			ASSERT_EQ(car->get_image(), kind->get_image_id(ribi_t::dirs[heading & ribi_t::all])) << "frame " << frame;
+		}
+		EXPECT_GE(turns, 4);
+		EXPECT_EQ(turned_map, l.turn_map);
+		delete car;
+		for(sint16 x = 0; x < world().get_size().x; x++) {
+			for(sint16 y = 0; y < world().get_size().y; y++) {
+				if(ground(koord(x, y))->get_weg(road_wt)) {
+					ground(koord(x, y))->weg_entfernen(road_wt, true);
+				}
+			}
+		}
+		if(turned_map) {
+			for(int i = 0; i < 3; i++) {
+				world().rotate90();
+			}
+		}
+	}
+}
+
 TEST_F(CityCar, DeadEndPlansTheTileBehindAndTheCarTurnsOnTheSpot)
 {
 	line(koord(2, 5), koord(3, 5));
