@@ -770,7 +770,14 @@ void private_car_t::hop(grund_t *gr)
 	}
 	set_pos(next_pos);
 
-	ring_slot(ring_index) = koord3d::invalid;
+	// The ring's storage holds every slot an index can name but 255, which
+	// the bounds check of the ring's slots refuses.
+	if(ring_index < RING_SLOTS) [[likely]] {
+		route_ring[ring_index] = koord3d::invalid;
+	}
+	else {
+		ring_slot(ring_index) = koord3d::invalid;
+	}
 	ring_index = after;
 	// The known planned slots now start one further on; the slot just
 	// cleared is the last of the ring's order.
@@ -779,8 +786,11 @@ void private_car_t::hop(grund_t *gr)
 
 	enter_tile(gr);
 
-	if(crossing_logic_t *logic = crossing_logic_on(gr)) {
-		logic->add_to_crossing(this);
+	// Only a ground with two ways holds a level crossing.
+	if(gr->has_two_ways()) {
+		if(crossing_logic_t *logic = crossing_logic_on(gr)) {
+			logic->add_to_crossing(this);
+		}
 	}
 }
 
