@@ -574,9 +574,13 @@ sync_result private_car_t::drive_at_speed(uint32 delta_t)
 
 bool private_car_t::coasting() const
 {
-	// A car that yields has no coast_speed (see yield_lane_space).
+	// A car that yields has no coast_speed (see yield_lane_space). Nor has
+	// one that came to a tile without learning its road (see enter_tile;
+	// turning the map forgets the road): a car that coasts stands where it
+	// learnt the road, or its ground moved to another height with its road
+	// and the car on it, so the kept road is the one under it.
 	return current_speed == coast_speed && coast_way_changes == weg_t::get_way_changes()
-		&& same_place(pos, coast_pos) && coast_road->get_max_speed() == coast_limit;
+		&& coast_road->get_max_speed() == coast_limit;
 }
 
 
@@ -2105,11 +2109,17 @@ void private_car_t::enter_tile(grund_t *gr)
 	calc_disp_lane();
 	strasse_t *road = road_of(gr);
 	if(road == nullptr) {
+		// The road kept from the tile before is not the one here: the car
+		// must not coast on its limit.
+		coast_speed = 0;
 		return;
 	}
 	if(gr->get_pos() == pos) {
 		// The next frames need not look the road up.
 		know_road(road);
+	}
+	else {
+		coast_speed = 0;
 	}
 	const ribi_t::ribi entry = previous_pos != koord3d::invalid ? dir_between(previous_pos, gr->get_pos()) : heading;
 	road->book(1, WAY_STAT_CONVOYS, entry);

@@ -309,7 +309,8 @@ private:
 	// Whether accelerating on the ground at pos would leave the speed as
 	// it is: the car drives at the cap of the road it knows there, that
 	// road still stands with the same limit, no way has come or gone since,
-	// and the car does not yield.
+	// and the car does not yield. Whatever moves the car to a tile without
+	// the road kept for it there drops coast_speed.
 	[[gnu::always_inline]] inline bool coasting() const;
 	// A driving frame's speed change from the ground at pos, and whether
 	// the frames after it may coast.

@@ -864,6 +864,19 @@ TEST_F(CityCar, TheRoadUnderACarAtItsCapIsReadAgainOnceItChanges)
 		{ "a road built elsewhere", [&](grund_t *, strasse_t *) { road(koord(3, 9), ribi_t::east); return (sint64)base_kmh; }, false },
 		{ "the road taken away", [&](grund_t *gr, strasse_t *) { gr->weg_entfernen(road_wt, false); return (sint64)-1; }, false },
 		{ "yielding", [&](grund_t *, strasse_t *) { car->yield_lane_space(); return (sint64)base_kmh; }, true },
+		// As the slope tool moves a ground: its road and the car go with it,
+		// and the car knows no road at its new height.
+		{ "the ground raised a level with its road and the car, and a lower limit",
+			[&](grund_t *gr, strasse_t *r) {
+				const koord3d up(gr->get_pos().x, gr->get_pos().y, (sint8)(gr->get_pos().z + 1));
+				gr->set_pos(up);
+				for(uint8 i = 0; i < gr->obj_count(); i++) {
+					gr->obj_bei(i)->set_pos(up);
+				}
+				r->set_max_speed((uint16)(base_kmh / 2));
+				return (sint64)(base_kmh / 2);
+			},
+			false },
 	};
 	for(const change_t &c : changes) {
 		SCOPED_TRACE(c.what);
@@ -885,7 +898,7 @@ TEST_F(CityCar, TheRoadUnderACarAtItsCapIsReadAgainOnceItChanges)
 			ASSERT_NE(car->get_yield_end(), -1);
 		}
 		world().get_sync_list_main().sync_step(17);
-		ASSERT_EQ(car->get_pos(), here);
+		ASSERT_EQ(car->get_pos().get_2d(), here.get_2d());
 		const sint64 limit = kmh < 0 ? top : units(kmh);
 		sint64 expected = std::min(top, before + 17 * top / 4096);
 		expected = std::min(expected, limit);
@@ -899,6 +912,13 @@ TEST_F(CityCar, TheRoadUnderACarAtItsCapIsReadAgainOnceItChanges)
 		if(kmh < 0) {
 			// Put the road back for the next case.
 			road(koord(here.x, here.y), ribi_t::eastwest);
+		}
+		if(car->get_pos() != here) {
+			// The ground back at its height, with what stands on it.
+			gr->set_pos(here);
+			for(uint8 i = 0; i < gr->obj_count(); i++) {
+				gr->obj_bei(i)->set_pos(here);
+			}
 		}
 	}
 }
