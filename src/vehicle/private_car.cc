@@ -51,17 +51,6 @@ constexpr sint64 MAX_ROUTE_WEIGHT = 0x3FFFFFFF;
 	return karte_t::world ? karte_t::world->lookup(k) : nullptr;
 }
 
-// a == b, with x and y compared as one word (koord3d is packed: x and y
-// are its first four bytes).
-[[gnu::always_inline]] inline bool same_place(const koord3d &a, const koord3d &b)
-{
-	static_assert(sizeof(koord3d) == 5, "x and y fill the first four bytes of a koord3d, z the fifth");
-	uint32 xy_a, xy_b;
-	memcpy(&xy_a, &a, sizeof(xy_a));
-	memcpy(&xy_b, &b, sizeof(xy_b));
-	return xy_a == xy_b && a.z == b.z;
-}
-
 // The road on a ground, as first or second way.
 strasse_t *road_of(const grund_t *gr)
 {
@@ -574,11 +563,7 @@ sync_result private_car_t::drive_at_speed(uint32 delta_t)
 
 bool private_car_t::coasting() const
 {
-	// A car that yields has no coast_speed (see yield_lane_space). Nor has
-	// one that came to a tile without learning its road (see enter_tile;
-	// turning the map forgets the road): a car that coasts stands where it
-	// learnt the road, or its ground moved to another height with its road
-	// and the car on it, so the kept road is the one under it.
+	// A car that yields has no coast_speed (see yield_lane_space).
 	return current_speed == coast_speed && coast_way_changes == weg_t::get_way_changes()
 		&& coast_road->get_max_speed() == coast_limit;
 }
@@ -588,7 +573,7 @@ void private_car_t::accelerate_on_ground(uint32 delta_t)
 {
 	coast_speed = 0;
 	const strasse_t *road;
-	if(coast_road != nullptr && same_place(pos, coast_pos) && coast_way_changes == weg_t::get_way_changes()) {
+	if(coast_road != nullptr && coast_way_changes == weg_t::get_way_changes()) {
 		// The road seen on this tile still stands, and with it its ground.
 		road = coast_road;
 	}
@@ -632,7 +617,7 @@ void private_car_t::accelerate_on_ground(uint32 delta_t)
 
 inline const strasse_t *private_car_t::road_here() const
 {
-	if(coast_road != nullptr && same_place(pos, coast_pos) && coast_way_changes == weg_t::get_way_changes()) {
+	if(coast_road != nullptr && coast_way_changes == weg_t::get_way_changes()) {
 		return coast_road;
 	}
 	return road_of(ground_at(pos));
@@ -642,7 +627,6 @@ inline const strasse_t *private_car_t::road_here() const
 void private_car_t::know_road(const strasse_t *road)
 {
 	coast_road = road;
-	coast_pos = pos;
 	coast_way_changes = weg_t::get_way_changes();
 }
 
@@ -2109,8 +2093,8 @@ void private_car_t::enter_tile(grund_t *gr)
 	calc_disp_lane();
 	strasse_t *road = road_of(gr);
 	if(road == nullptr) {
-		// The road kept from the tile before is not the one here: the car
-		// must not coast on its limit.
+		// The road kept from the tile before is not the one here.
+		coast_road = nullptr;
 		coast_speed = 0;
 		return;
 	}
@@ -2119,6 +2103,7 @@ void private_car_t::enter_tile(grund_t *gr)
 		know_road(road);
 	}
 	else {
+		coast_road = nullptr;
 		coast_speed = 0;
 	}
 	const ribi_t::ribi entry = previous_pos != koord3d::invalid ? dir_between(previous_pos, gr->get_pos()) : heading;

@@ -309,8 +309,7 @@ private:
 	// Whether accelerating on the ground at pos would leave the speed as
 	// it is: the car drives at the cap of the road it knows there, that
 	// road still stands with the same limit, no way has come or gone since,
-	// and the car does not yield. Whatever moves the car to a tile without
-	// the road kept for it there drops coast_speed.
+	// and the car does not yield.
 	[[gnu::always_inline]] inline bool coasting() const;
 	// A driving frame's speed change from the ground at pos, and whether
 	// the frames after it may coast.
@@ -373,13 +372,15 @@ private:
 	bool yield_requested = false;
 	vector_tpl<koord3d> reserved_tiles;
 	koord3d previous_pos = koord3d::invalid;
-	// The road the car knows on its tile: valid while the car stands at
-	// coast_pos and the count of ways made and destroyed is the one it was
-	// then (null: none known). While it is, coast_speed is the speed reached
-	// at the cap of coast_limit km/h (0: the car does not coast; always 0
-	// while it yields).
+	// The road the car knows on its tile: valid while the count of ways
+	// made and destroyed is the one it was then (null: none known). The car
+	// learns it where it enters a tile or looks the road up; whatever
+	// brings it to a tile without learning that tile's road (turning the
+	// map, entering a tile without road) forgets it, and a ground that
+	// moves to another height takes its road and the car along. While it is
+	// valid, coast_speed is the speed reached at the cap of coast_limit km/h
+	// (0: the car does not coast; always 0 while it yields).
 	const strasse_t *coast_road = nullptr;
-	koord3d coast_pos = koord3d::invalid;
 	uint64 coast_way_changes = 0;
 	uint16 coast_speed = 0;
 	uint16 coast_limit = 0;
