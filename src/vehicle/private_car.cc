@@ -51,17 +51,6 @@ constexpr sint64 MAX_ROUTE_WEIGHT = 0x3FFFFFFF;
 	return karte_t::world ? karte_t::world->lookup(k) : nullptr;
 }
 
-// a == b, with x and y compared as one word (koord3d is packed: x and y
-// are its first four bytes).
-[[gnu::always_inline]] inline bool same_place(const koord3d &a, const koord3d &b)
-{
-	static_assert(sizeof(koord3d) == 5, "x and y fill the first four bytes of a koord3d, z the fifth");
-	uint32 xy_a, xy_b;
-	memcpy(&xy_a, &a, sizeof(xy_a));
-	memcpy(&xy_b, &b, sizeof(xy_b));
-	return xy_a == xy_b && a.z == b.z;
-}
-
 // The road on a ground, as first or second way.
 strasse_t *road_of(const grund_t *gr)
 {
@@ -463,6 +452,7 @@ void private_car_t::calc_disp_lane()
 void private_car_t::calc_image()
 {
 	image = desc ? desc->get_image_id(ribi_t::dirs[heading & ribi_t::all]) : NO_IMAGE;
+	image_heading = heading;
 }
 
 
@@ -575,7 +565,7 @@ bool private_car_t::coasting() const
 {
 	// A car that yields has no coast_speed (see yield_lane_space).
 	return current_speed == coast_speed && coast_way_changes == weg_t::get_way_changes()
-		&& same_place(pos, coast_pos) && coast_road->get_max_speed() == coast_limit;
+		&& coast_road->get_max_speed() == coast_limit;
 }
 
 
@@ -583,7 +573,7 @@ void private_car_t::accelerate_on_ground(uint32 delta_t)
 {
 	coast_speed = 0;
 	const strasse_t *road;
-	if(coast_road != nullptr && same_place(pos, coast_pos) && coast_way_changes == weg_t::get_way_changes()) {
+	if(coast_road != nullptr && coast_way_changes == weg_t::get_way_changes()) {
 		// The road seen on this tile still stands, and with it its ground.
 		road = coast_road;
 	}
@@ -627,7 +617,7 @@ void private_car_t::accelerate_on_ground(uint32 delta_t)
 
 inline const strasse_t *private_car_t::road_here() const
 {
-	if(coast_road != nullptr && same_place(pos, coast_pos) && coast_way_changes == weg_t::get_way_changes()) {
+	if(coast_road != nullptr && coast_way_changes == weg_t::get_way_changes()) {
 		return coast_road;
 	}
 	return road_of(ground_at(pos));
@@ -637,7 +627,6 @@ inline const strasse_t *private_car_t::road_here() const
 void private_car_t::know_road(const strasse_t *road)
 {
 	coast_road = road;
-	coast_pos = pos;
 	coast_way_changes = weg_t::get_way_changes();
 }
 
@@ -756,7 +745,12 @@ void private_car_t::hop(grund_t *gr)
 		heading = calc_set_direction(next_pos, next);
 		last_step = 0;
 	}
-	calc_image();
+	// The image follows from the kind and the heading: a car that goes on
+	// in the heading its image was made for keeps it (a portal's hidden
+	// image is made anew).
+	if(heading != image_heading || image == NO_IMAGE) {
+		calc_image();
+	}
 
 	previous_pos = pos;
 	if(next_pos != pos) {
@@ -764,7 +758,14 @@ void private_car_t::hop(grund_t *gr)
 	}
 	set_pos(next_pos);
 
-	ring_slot(ring_index) = koord3d::invalid;
+	// The ring's storage holds every slot an index can name but 255, which
+	// the bounds check of the ring's slots refuses.
+	if(ring_index < RING_SLOTS) [[likely]] {
+		route_ring[ring_index] = koord3d::invalid;
+	}
+	else {
+		ring_slot(ring_index) = koord3d::invalid;
+	}
 	ring_index = after;
 	// The known planned slots now start one further on; the slot just
 	// cleared is the last of the ring's order.
@@ -773,8 +774,11 @@ void private_car_t::hop(grund_t *gr)
 
 	enter_tile(gr);
 
-	if(crossing_logic_t *logic = crossing_logic_on(gr)) {
-		logic->add_to_crossing(this);
+	// Only a ground with two ways holds a level crossing.
+	if(gr->has_two_ways()) {
+		if(crossing_logic_t *logic = crossing_logic_on(gr)) {
+			logic->add_to_crossing(this);
+		}
 	}
 }
 
@@ -1365,9 +1369,13 @@ road_vehicle_t *as_road_vehicle(obj_t *o)
 	return o && o->get_typ() == obj_t::road_vehicle ? dynamic_cast<road_vehicle_t *>(o) : nullptr;
 }
 
+// What a dynamic_cast would give: every road user on the map is a moving
+// object, and it answers whether it is a city car itself.
 private_car_t *as_city_car(obj_t *o)
 {
-	return o && o->get_typ() == obj_t::road_user ? dynamic_cast<private_car_t *>(o) : nullptr;
+	return o && o->get_typ() == obj_t::road_user
+		? const_cast<private_car_t *>(static_cast<vehicle_base_t *>(o)->as_private_car())
+		: nullptr;
 }
 
 // The convoy of a road vehicle on the map; null for others.
@@ -2085,11 +2093,18 @@ void private_car_t::enter_tile(grund_t *gr)
 	calc_disp_lane();
 	strasse_t *road = road_of(gr);
 	if(road == nullptr) {
+		// The road kept from the tile before is not the one here.
+		coast_road = nullptr;
+		coast_speed = 0;
 		return;
 	}
 	if(gr->get_pos() == pos) {
 		// The next frames need not look the road up.
 		know_road(road);
+	}
+	else {
+		coast_road = nullptr;
+		coast_speed = 0;
 	}
 	const ribi_t::ribi entry = previous_pos != koord3d::invalid ? dir_between(previous_pos, gr->get_pos()) : heading;
 	road->book(1, WAY_STAT_CONVOYS, entry);

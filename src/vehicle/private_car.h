@@ -372,16 +372,20 @@ private:
 	bool yield_requested = false;
 	vector_tpl<koord3d> reserved_tiles;
 	koord3d previous_pos = koord3d::invalid;
-	// The road the car knows on its tile: valid while the car stands at
-	// coast_pos and the count of ways made and destroyed is the one it was
-	// then (null: none known). While it is, coast_speed is the speed reached
-	// at the cap of coast_limit km/h (0: the car does not coast; always 0
-	// while it yields).
+	// The road the car knows on its tile: valid while the count of ways
+	// made and destroyed is the one it was then (null: none known). The car
+	// learns it where it enters a tile or looks the road up; whatever
+	// brings it to a tile without learning that tile's road (turning the
+	// map, entering a tile without road) forgets it, and a ground that
+	// moves to another height takes its road and the car along. While it is
+	// valid, coast_speed is the speed reached at the cap of coast_limit km/h
+	// (0: the car does not coast; always 0 while it yields).
 	const strasse_t *coast_road = nullptr;
-	koord3d coast_pos = koord3d::invalid;
 	uint64 coast_way_changes = 0;
 	uint16 coast_speed = 0;
 	uint16 coast_limit = 0;
+	// The heading the image was last made for (calc_image).
+	ribi_t::ribi image_heading = ribi_t::none;
 
 	// The candidates of the last find_destination, shared by every car.
 	static weighted_vector_tpl<koord3d> poslist;

@@ -337,6 +337,82 @@ TEST_F(CityCar, CarDrivesAlongItsRoadAndTurnsBackAtEachDeadEnd)
 	EXPECT_GT(car->get_current_speed(), private_car_t::START_SPEED);
 }
 
+// A hop makes the image anew only where the heading changes: whatever the
+// car drives (straight on, round corners, turning back at dead ends, on
+// after the map turned), every frame shows its kind's image for the heading
+// it has. Turning the map turns the heading and leaves the image to the
+// next hop.
+TEST_F(CityCar, EveryFrameShowsTheKindsImageForTheHeading)
+{
+	struct layout_t
+	{
+		const char *name;
+		std::vector<std::pair<koord, koord>> lines;
+		koord start;
+		bool turn_map;
+	};
+	const std::vector<std::pair<koord, koord>> block = { { koord(3, 3), koord(8, 3) }, { koord(8, 3), koord(8, 8) },
+		{ koord(8, 8), koord(3, 8) }, { koord(3, 8), koord(3, 3) } };
+	const std::vector<std::pair<koord, koord>> straight = { { koord(2, 5), koord(9, 5) } };
+	const layout_t layouts[] = {
+		{ "a straight road between two dead ends", straight, koord(5, 5), false },
+		{ "a block's four corners", block, koord(5, 3), false },
+		{ "a crossroads with four dead ends", { { koord(2, 5), koord(9, 5) }, { koord(5, 2), koord(5, 9) } }, koord(3, 5), false },
+		{ "a block, the map turned on the way", block, koord(5, 8), true },
+		{ "a straight road, the map turned on the way", straight, koord(4, 5), true },
+	};
+	for(const layout_t &l : layouts) {
+		SCOPED_TRACE(l.name);
+		for(const auto &[a, b] : l.lines) {
+			line(a, b);
+		}
+		private_car_t *car = car_at(l.start);
+		const citycar_desc_t *kind = car->get_desc();
+		ASSERT_NE(kind, nullptr);
+		// The kind shows a heading by its image: else the test would see nothing.
+		ASSERT_NE(kind->get_image_id(ribi_t::dirs[ribi_t::north]), kind->get_image_id(ribi_t::dirs[ribi_t::east]));
+		int turns = 0;
+		ribi_t::ribi heading = car->get_direction();
+		bool turned_map = false;
+		koord3d turned_at = koord3d::invalid;
+		for(int frame = 0; frame < 1500; frame++) {
+			world().get_sync_list_main().sync_step(64);
+			ASSERT_TRUE(world().get_sync_list_main().is_contained(car));
+			if(l.turn_map && frame == 700) {
+				world().rotate90();
+				turned_map = true;
+				turned_at = car->get_pos();
+				heading = car->get_direction();
+				continue;
+			}
+			if(turned_at != koord3d::invalid) {
+				if(car->get_pos() == turned_at) {
+					continue;
+				}
+				turned_at = koord3d::invalid;
+			}
+			turns += car->get_direction() != heading;
+			heading = car->get_direction();
+			ASSERT_EQ(car->get_image(), kind->get_image_id(ribi_t::dirs[heading & ribi_t::all])) << "frame " << frame;
+		}
+		EXPECT_GE(turns, 4);
+		EXPECT_EQ(turned_map, l.turn_map);
+		delete car;
+		for(sint16 x = 0; x < world().get_size().x; x++) {
+			for(sint16 y = 0; y < world().get_size().y; y++) {
+				if(ground(koord(x, y))->get_weg(road_wt)) {
+					ground(koord(x, y))->weg_entfernen(road_wt, true);
+				}
+			}
+		}
+		if(turned_map) {
+			for(int i = 0; i < 3; i++) {
+				world().rotate90();
+			}
+		}
+	}
+}
+
 TEST_F(CityCar, DeadEndPlansTheTileBehindAndTheCarTurnsOnTheSpot)
 {
 	line(koord(2, 5), koord(3, 5));
@@ -788,6 +864,19 @@ TEST_F(CityCar, TheRoadUnderACarAtItsCapIsReadAgainOnceItChanges)
 		{ "a road built elsewhere", [&](grund_t *, strasse_t *) { road(koord(3, 9), ribi_t::east); return (sint64)base_kmh; }, false },
 		{ "the road taken away", [&](grund_t *gr, strasse_t *) { gr->weg_entfernen(road_wt, false); return (sint64)-1; }, false },
 		{ "yielding", [&](grund_t *, strasse_t *) { car->yield_lane_space(); return (sint64)base_kmh; }, true },
+		// As the slope tool moves a ground: its road and the car go with it,
+		// and the car knows no road at its new height.
+		{ "the ground raised a level with its road and the car, and a lower limit",
+			[&](grund_t *gr, strasse_t *r) {
+				const koord3d up(gr->get_pos().x, gr->get_pos().y, (sint8)(gr->get_pos().z + 1));
+				gr->set_pos(up);
+				for(uint8 i = 0; i < gr->obj_count(); i++) {
+					gr->obj_bei(i)->set_pos(up);
+				}
+				r->set_max_speed((uint16)(base_kmh / 2));
+				return (sint64)(base_kmh / 2);
+			},
+			false },
 	};
 	for(const change_t &c : changes) {
 		SCOPED_TRACE(c.what);
@@ -809,7 +898,7 @@ TEST_F(CityCar, TheRoadUnderACarAtItsCapIsReadAgainOnceItChanges)
 			ASSERT_NE(car->get_yield_end(), -1);
 		}
 		world().get_sync_list_main().sync_step(17);
-		ASSERT_EQ(car->get_pos(), here);
+		ASSERT_EQ(car->get_pos().get_2d(), here.get_2d());
 		const sint64 limit = kmh < 0 ? top : units(kmh);
 		sint64 expected = std::min(top, before + 17 * top / 4096);
 		expected = std::min(expected, limit);
@@ -823,6 +912,13 @@ TEST_F(CityCar, TheRoadUnderACarAtItsCapIsReadAgainOnceItChanges)
 		if(kmh < 0) {
 			// Put the road back for the next case.
 			road(koord(here.x, here.y), ribi_t::eastwest);
+		}
+		if(car->get_pos() != here) {
+			// The ground back at its height, with what stands on it.
+			gr->set_pos(here);
+			for(uint8 i = 0; i < gr->obj_count(); i++) {
+				gr->obj_bei(i)->set_pos(here);
+			}
 		}
 	}
 }
