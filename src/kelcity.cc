@@ -178,6 +178,7 @@ stadt_t::~stadt_t()
 					dbg->fatal("stadt_t::~stadt_t()", "null building in the list of %s", get_name());
 				}
 				buildings.remove(gb);
+				building_draw.invalidate();
 				if(buildings.is_contained(gb)) {
 					dbg->fatal("stadt_t::~stadt_t()", "building listed twice in %s", get_name());
 				}
@@ -190,6 +191,7 @@ stadt_t::~stadt_t()
 					if(heir) {
 						heir->size_changed();
 						heir->buildings.append(gb, (uint32)gb->get_passagier_level());
+						heir->building_draw.invalidate();
 					}
 				}
 				else {
@@ -324,18 +326,21 @@ void stadt_t::add_target_city(stadt_t *city)
 		weight = (uint32)((((sint64)inhabitants + 1) * f * 256) / (f + d) + 1);
 	}
 	target_cities.append(city, weight);
+	target_city_draw.invalidate();
 }
 
 
 void stadt_t::remove_target_city(stadt_t *city)
 {
 	target_cities.remove(city);
+	target_city_draw.invalidate();
 }
 
 
 void stadt_t::recalc_target_cities()
 {
 	target_cities.clear();
+	target_city_draw.invalidate();
 	if(karte_t::world) {
 		for(stadt_t *c : karte_t::world->get_cities()) {
 			add_target_city(c);
@@ -387,6 +392,7 @@ void stadt_t::add_gebaeude_to_stadt(const gebaeude_t *gb, bool ordered)
 		return;
 	}
 	size_changed();
+	building_draw.invalidate();
 	const building_tile_desc_t *tile = gb->get_tile();
 	const building_desc_t *desc = tile->get_desc();
 	const koord size = desc->get_size(tile->get_layout());
@@ -429,6 +435,7 @@ void stadt_t::remove_gebaeude_from_stadt(gebaeude_t *gb)
 {
 	size_changed();
 	buildings.remove(gb);
+	building_draw.invalidate();
 	gb->set_stadt(nullptr);
 	recalc_city_size();
 }
@@ -442,6 +449,7 @@ void stadt_t::update_gebaeude_from_stadt(gebaeude_t *gb)
 	size_changed();
 	buildings.remove(gb);
 	buildings.append(gb, (uint32)gb->get_tile()->get_desc()->get_level() + 1);
+	building_draw.invalidate();
 }
 
 
@@ -450,12 +458,13 @@ koord stadt_t::get_zufallspunkt()
 	if(buildings.empty()) {
 		return koord(0, 0);
 	}
-	gebaeude_t *gb = pick_any_weighted(buildings);
+	gebaeude_t *gb = building_draw.pick(buildings);
 	const koord k = gb->get_pos().get_2d();
 	if(karte_t::world == nullptr || !karte_t::world->is_within_limits(k)) {
 		dbg->error("stadt_t::get_zufallspunkt()", "illegal building in city list of %s: %p removing!", get_name(), (void *)gb);
 		size_changed();
 		buildings.remove(gb);
+		building_draw.invalidate();
 		return koord(0, 0);
 	}
 	return k;

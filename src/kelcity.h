@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "keltypes.h"
 #include "dataobj/koord.h"
@@ -15,6 +16,7 @@
 #include "tpl/sparse_tpl.h"
 #include "tpl/vector_tpl.h"
 #include "tpl/weighted_vector_tpl.h"
+#include "utils/kelassert.h"
 #include "utils/plainstring.h"
 
 class fabrik_t;
@@ -146,6 +148,112 @@ struct city_loop_t
 	// one changes its length.
 	vector_tpl<uint64> quiet_at;
 };
+
+// The towns' weighted draws without the vector's binary search: a table of
+// buckets over the weights leads to the element at or just before a drawn
+// weight, and a short walk reaches it.
+//
+// Finds, for a weighted vector, the element that the vector's own search
+// (`weighted_vector_tpl::at_weight`) gives for every weight: the last one
+// whose start weight is at most the weight. The guide copies the start
+// weights when it is first asked after `invalidate`; whoever changes the
+// vector's weights or their order (an element added, removed or moved, a
+// weight changed) calls `invalidate`. A vector whose count or total weight
+// is not what the guide was built for is guided anew all the same, so that
+// a forgotten call can never lead outside the tables.
+template<class T> class weighted_draw_guide_tpl
+{
+public:
+	void invalidate() { built_for = STALE; }
+
+	// The element of weight w (at most the total weight; the total gives the
+	// last element). The vector must not be empty.
+	[[gnu::always_inline]] const T &at_weight(const weighted_vector_tpl<T> &v, uint32 w)
+	{
+		if(key_of(v) != built_for) [[unlikely]] {
+			if(!build(v)) {
+				return v.at_weight(w);
+			}
+		}
+		KEL_ASSERT(w <= v.get_sum_weight(), "a draw within the total weight");
+		// The bucket's entry is the last element starting at or before the
+		// bucket's lowest weight, so at or before the one wanted; the sentinel
+		// behind the last start ends the walk.
+		uint32 i = buckets[w >> shift];
+		while(starts[i + 1] <= w) {
+			i++;
+		}
+		const T &e = v[i];
+		KEL_ASSERT(&e == &v.at_weight(w), "the guide gives the element of the vector's own search");
+		return e;
+	}
+
+	// A draw by the synchronised generator, as pick_any_weighted(v) draws.
+	[[gnu::always_inline]] const T &pick(const weighted_vector_tpl<T> &v)
+	{
+		return at_weight(v, kelrand(v.get_sum_weight()));
+	}
+
+private:
+	// No vector's key: an empty vector is never guided.
+	static constexpr uint64 STALE = 0;
+
+	static uint64 key_of(const weighted_vector_tpl<T> &v)
+	{
+		return (uint64)v.get_count() << 32 | v.get_sum_weight();
+	}
+
+	// Builds the tables for v; false when the vector's own search serves it.
+	bool build(const weighted_vector_tpl<T> &v)
+	{
+		built_for = STALE;
+		const uint32 n = v.get_count();
+		const uint32 total = v.get_sum_weight();
+		// A total at the top of the range leaves no room for the sentinel.
+		if(n == 0 || total == 0xFFFFFFFFu) {
+			return false;
+		}
+		starts.resize((size_t)n + 1);
+		uint32 sum = 0;
+		for(uint32 i = 0; i < n; i++) {
+			starts[i] = sum;
+			sum += v.weight_of(i);
+		}
+		starts[n] = 0xFFFFFFFFu;
+		// About two buckets an element: the least shift that leaves the total
+		// in the table.
+		uint32 table = 2;
+		while(table < 2 * n && table < (1u << 30)) {
+			table <<= 1;
+		}
+		shift = 0;
+		while((total >> shift) >= table) {
+			shift++;
+		}
+		const uint32 used = (total >> shift) + 1;
+		buckets.resize(used);
+		uint32 i = 0;
+		for(uint32 b = 0; b < used; b++) {
+			const uint32 low = b << shift;
+			while(starts[i + 1] <= low) {
+				i++;
+			}
+			buckets[b] = i;
+		}
+		built_for = key_of(v);
+		return true;
+	}
+
+	// The start weight of every element and a sentinel above every weight.
+	std::vector<uint32> starts;
+	// For each bucket of 2^shift weights, the last element starting at or
+	// before its lowest weight.
+	std::vector<uint32> buckets;
+	uint32 shift = 0;
+	// The count and total weight of the vector the tables were built for.
+	uint64 built_for = STALE;
+};
+
 
 // A city: its buildings, roads, citizens and the rules by which it grows.
 class stadt_t
@@ -678,6 +786,9 @@ private:
 	plainstring name;
 	// Every building tile, weighted by its building's level + 1.
 	weighted_vector_tpl<gebaeude_t *> buildings;
+	// The destination draw's way to a building; every change of `buildings`
+	// invalidates it.
+	weighted_draw_guide_tpl<gebaeude_t *> building_draw;
 	destination_map_t pax_destinations_old;
 	destination_map_t pax_destinations_new;
 	uint32 pax_destinations_new_change = 0;
@@ -732,6 +843,9 @@ private:
 	factory_set_t target_factories_pax;
 	factory_set_t target_factories_mail;
 	weighted_vector_tpl<stadt_t *> target_cities;
+	// The destination draw's way to a town; every change of `target_cities`
+	// invalidates it.
+	weighted_draw_guide_tpl<stadt_t *> target_city_draw;
 	weighted_vector_tpl<gebaeude_t *> target_attractions;
 };
 

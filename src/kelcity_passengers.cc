@@ -255,7 +255,7 @@ void stadt_t::factory_set_t::recalc_generation_ratio(sint32 default_percent, con
 		dest_city = this;
 		return get_zufallspunkt();
 	}
-	stadt_t *city = pick_any_weighted(target_cities);
+	stadt_t *city = target_city_draw.pick(target_cities);
 	*will_return = city == this ? no_return : city_return;
 	dest_city = city;
 	return city->get_zufallspunkt();

@@ -322,6 +322,7 @@ void stadt_t::finish_rd()
 		});
 		loaded_building_order.clear();
 	}
+	building_draw.invalidate();
 
 	if(name.c_str() == nullptr || *name.c_str() == 0) {
 		set_name("kelcity");
@@ -499,6 +500,7 @@ bool stadt_t::restore_target_cities()
 		return false;
 	}
 	target_cities.clear();
+	target_city_draw.invalidate();
 	uint32 i = 0;
 	for(stadt_t *c : karte_t::world->get_cities()) {
 		target_cities.append(c, weights[i++]);

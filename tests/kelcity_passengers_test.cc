@@ -5,6 +5,7 @@
 #include "kelcity.h"
 
 #include <stdint.h>
+#include <string.h>
 
 #include <functional>
 #include <string>
@@ -820,6 +821,92 @@ TEST_F(CityPassengers, TheWorldsTownLoopStepsFourTownsAsTheirOwnStepsDo)
 
 
 // The month change clears the quotas and hands them out anew.
+// Town A's destination draws (a building tile, a destination town) land
+// where a draw from the lists as they stand lands, with the same numbers,
+// after every change of the lists, also one that keeps their count and
+// total weight: homes (weight 75) and sights (weight 5) added, a home
+// renewed (it goes to the end of the list), a home taken out, the
+// destination towns in another order, a third town and its end.
+TEST_F(CityPassengers, TheDestinationDrawsFollowEveryChangeOfTheirLists)
+{
+	std::vector<gebaeude_t *> homes;
+	auto add = [&](const char *kind, koord at) {
+		gebaeude_t *gb = hausbauer_t::build(nullptr, w->surface(at)->get_pos(), 0, desc(kind));
+		ASSERT_NE(gb, nullptr);
+		town_a->add_gebaeude_to_stadt(gb);
+		if(strcmp(kind, "Home") == 0) {
+			homes.push_back(gb);
+		}
+	};
+	const sint16 tourists = world().get_settings().get_tourist_percentage();
+	auto expect_draws_as_the_lists = [&](const char *what) {
+		SCOPED_TRACE(what);
+		ASSERT_FALSE(town_a->get_buildings().empty());
+		stadt_t::factory_set_t &set = town_a->access_target_factories_for_pax();
+		uint32 town_draws = 0;
+		for(uint32 seed = 1; seed <= 200; seed++) {
+			setkelrand(seed, seed);
+			const koord got = town_a->get_zufallspunkt();
+			const uint32 next = get_random_seed();
+			setkelrand(seed, seed);
+			ASSERT_EQ(got, pick_any_weighted(town_a->get_buildings())->get_pos().get_2d()) << "seed " << seed;
+			ASSERT_EQ(get_random_seed(), next) << "seed " << seed;
+
+			// A trip to a town: the number that decides against the sights,
+			// then the town's draw.
+			setkelrand(seed, seed);
+			stadt_t::pax_return_type kind = stadt_t::no_return;
+			stadt_t::factory_entry_t *entry = nullptr;
+			stadt_t *dest_city = nullptr;
+			town_a->find_destination(set, 0, &kind, entry, dest_city);
+			setkelrand(seed, seed);
+			const uint32 k = kelrand((uint32)(100 - (set.generation_ratio >> 25)));
+			if(entry != nullptr || ((sint64)k < tourists && town_a->get_target_attractions().get_sum_weight() != 0)) {
+				continue;
+			}
+			ASSERT_EQ(dest_city, pick_any_weighted(town_a->get_target_cities())) << "seed " << seed;
+			town_draws++;
+		}
+		EXPECT_GT(town_draws, 100u);
+	};
+	for(const koord at : { koord(2, 2), koord(3, 2), koord(2, 3) }) {
+		add("Home", at);
+	}
+	add("Sight", koord(8, 8));
+	add("Sight", koord(9, 9));
+	expect_draws_as_the_lists("four homes and two sights");
+
+	const uint32 count = town_a->get_buildings().get_count();
+	const uint32 total = town_a->get_buildings().get_sum_weight();
+	town_a->update_gebaeude_from_stadt(homes[1]);
+	ASSERT_EQ(town_a->get_buildings().get_count(), count);
+	ASSERT_EQ(town_a->get_buildings().get_sum_weight(), total);
+	expect_draws_as_the_lists("a home renewed behind the sights");
+	town_a->remove_gebaeude_from_stadt(homes[0]);
+	expect_draws_as_the_lists("a home taken out");
+
+	town_a->recalc_target_cities();
+	expect_draws_as_the_lists("the destination towns anew");
+	// Town A and B weigh apart: A taken out and in again swaps them, with
+	// the count and the total as they were.
+	const weighted_vector_tpl<stadt_t *> &targets = town_a->get_target_cities();
+	ASSERT_EQ(targets.get_count(), 2u);
+	ASSERT_NE(targets.weight_of(0), targets.weight_of(1));
+	const uint32 town_total = targets.get_sum_weight();
+	stadt_t *const first = targets[0];
+	town_a->remove_target_city(first);
+	town_a->add_target_city(first);
+	ASSERT_NE(targets[0], first);
+	ASSERT_EQ(targets.get_sum_weight(), town_total);
+	expect_draws_as_the_lists("the destination towns swapped");
+
+	stadt_t *third = found(koord(16, 4));
+	town_a->recalc_target_cities();
+	expect_draws_as_the_lists("a third town");
+	ASSERT_TRUE(world().remove_city(third));
+	expect_draws_as_the_lists("the third town gone");
+}
+
 TEST_F(CityPassengers, NewMonthRenewsTheQuotas)
 {
 	stadt_t::factory_set_t &set = ask_for(PAX, near_plant, 1000);
