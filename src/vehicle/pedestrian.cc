@@ -63,9 +63,22 @@ void pedestrian_t::reset()
 
 namespace {
 
-inline bool has_road(const grund_t *gr)
+inline const weg_t *road_of(const grund_t *gr)
 {
-	return gr != nullptr && gr->get_weg(road_wt) != nullptr;
+	return gr != nullptr ? gr->get_weg(road_wt) : nullptr;
+}
+
+// The directions a road user may leave ground gr in along its road, as
+// its ways' directions give them: those the signs leave open, within those
+// it is built in.
+inline ribi_t::ribi open_road_ribi(const grund_t *gr)
+{
+	return gr->get_weg_ribi(road_wt) & gr->get_weg_ribi_unmasked(road_wt);
+}
+
+inline bool lies_flat(const grund_t *gr)
+{
+	return gr->get_grund_hang() == slope_t::flat && gr->get_weg_hang() == slope_t::flat;
 }
 
 inline grund_t *ground_at(const koord3d &k)
@@ -93,8 +106,9 @@ void pedestrian_t::generate_pedestrians_at(koord3d pos, int &count)
 		return;
 	}
 	grund_t *gr = karte_t::world->lookup(pos);
-	if(count > 0 && has_road(gr)) {
-		place_on(gr, count);
+	const weg_t *road = count > 0 ? road_of(gr) : nullptr;
+	if(road) {
+		place_on(gr, *road, count);
 	}
 }
 
@@ -110,8 +124,8 @@ void pedestrian_t::generate_pedestrians_around(const koord3d &pos, int &count)
 		// Off the map: only neighbours on it can have a road.
 		for(uint32 i = 0; i < 4 && count > 0; i++) {
 			grund_t *next = world->lookup(pos + koord::nsew[i]);
-			if(has_road(next)) {
-				place_on(next, count);
+			if(const weg_t *road = road_of(next)) {
+				place_on(next, *road, count);
 			}
 		}
 		return;
@@ -127,8 +141,8 @@ void pedestrian_t::generate_pedestrians_around(const koord3d &pos, int &count)
 	// true once none are left to place.
 	auto all_placed_on = [&count, z](const planquadrat_t *square) {
 		grund_t *gr = square->get_boden_in_hoehe(z);
-		if(has_road(gr)) {
-			place_on(gr, count);
+		if(const weg_t *road = road_of(gr)) {
+			place_on(gr, *road, count);
 		}
 		return count <= 0;
 	};
@@ -150,14 +164,19 @@ void pedestrian_t::generate_pedestrians_around(const koord3d &pos, int &count)
 }
 
 
-void pedestrian_t::place_on(grund_t *gr, int &count)
+void pedestrian_t::place_on(grund_t *gr, const weg_t &road, int &count)
 {
 	// Crossings and dead ends get none: only a straight piece or a bend.
-	if((ribi_t::flags[gr->get_weg_ribi_unmasked(road_wt) & ribi_t::all] & ribi_t::twoway) == 0) {
+	// Water's own directions are those of its water ways, none for a road.
+	if((ribi_t::flags[road.get_ribi_unmasked() & ribi_t::all] & ribi_t::twoway) == 0 || gr->is_water()) {
 		return;
 	}
+	// What the ground's directions give (see open_road_ribi): the road's
+	// open ones, read once for the group.
+	const ribi_t::ribi open = road.get_ribi();
+	const bool flat = lies_flat(gr);
 	for(uint32 i = 0; i < 4 && count > 0; i++) {
-		pedestrian_t *fg = new pedestrian_t(gr);
+		pedestrian_t *fg = new pedestrian_t(gr, open, flat);
 		if(!gr->obj_add(fg)) {
 			// The ground's object list is full: this tile takes no more.
 			fg->set_flag(obj_t::not_on_map);
@@ -177,9 +196,14 @@ void pedestrian_t::place_on(grund_t *gr, int &count)
 }
 
 
-pedestrian_t::pedestrian_t(grund_t *gr) : road_user_t(), settled_at(list_clock())
+pedestrian_t::pedestrian_t(grund_t *gr) : pedestrian_t(gr, open_road_ribi(gr), lies_flat(gr))
 {
-	start_on(gr, kelrand(65535));
+}
+
+
+pedestrian_t::pedestrian_t(grund_t *gr, ribi_t::ribi open, bool flat) : road_user_t(), settled_at(list_clock())
+{
+	start_on(gr, kelrand(65535), open, flat);
 	if(!list.empty()) {
 		desc = pick_any_weighted(list);
 	}
@@ -191,27 +215,23 @@ pedestrian_t::pedestrian_t(grund_t *gr) : road_user_t(), settled_at(list_clock()
 }
 
 
-void pedestrian_t::start_on(grund_t *gr, uint32 r)
+void pedestrian_t::start_on(grund_t *gr, uint32 r, ribi_t::ribi open, bool flat)
 {
 	// The road users' start (the first direction the road leads in with a
 	// road ground beyond it, from the drawn one on round the four), with
-	// the ground's directions and flatness read once for the round: towns
-	// send out pedestrians by the tens of thousands.
+	// the ground's directions and flatness read once for the round, or for
+	// a whole group: towns send out pedestrians by the tens of thousands.
 	pos = gr->get_pos();
 	pending_distance = r;
 	const uint8 first = (uint8)(r % 4);
 	uint8 chosen = first;
 	grund_t *to = nullptr;
-	if(karte_t::world) {
-		const ribi_t::ribi open = gr->get_weg_ribi(road_wt) & gr->get_weg_ribi_unmasked(road_wt);
-		if(open != ribi_t::none) {
-			const bool flat = gr->get_grund_hang() == slope_t::flat && gr->get_weg_hang() == slope_t::flat;
-			for(uint8 i = 0; i < 4; i++) {
-				const uint8 d = (uint8)((first + i) & 3);
-				if((open & ribi_t::nsew[d]) && (to = way_neighbour(gr, road_wt, flat, ribi_t::nsew[d])) != nullptr) {
-					chosen = d;
-					break;
-				}
+	if(karte_t::world && open != ribi_t::none) {
+		for(uint8 i = 0; i < 4; i++) {
+			const uint8 d = (uint8)((first + i) & 3);
+			if((open & ribi_t::nsew[d]) && (to = way_neighbour(gr, road_wt, flat, ribi_t::nsew[d])) != nullptr) {
+				chosen = d;
+				break;
 			}
 		}
 	}
@@ -354,7 +374,7 @@ void pedestrian_t::settle()
 grund_t *pedestrian_t::hop_check()
 {
 	grund_t *gr = ground_at(next_pos);
-	if(gr == nullptr || gr->get_weg(road_wt) == nullptr) {
+	if(road_of(gr) == nullptr) {
 		// Walked off the road: gone at the next step.
 		time_to_live = 0;
 		return nullptr;

@@ -16,6 +16,7 @@
 class grund_t;
 class koord3d;
 class loadsave_t;
+class weg_t;
 
 // A decorative pedestrian that walks along roads on one side of the road
 // and disappears after a while, and the registry of their kinds. It carries
@@ -132,13 +133,17 @@ private:
 	// 128 steps/4096 a ms of walking.
 	static constexpr uint32 DISTANCE_PER_MS = 128;
 
-	// Places up to four pedestrians on gr, a road ground, while count is
-	// above 0, as generate_pedestrians_at does.
-	static void place_on(grund_t *gr, int &count);
+	// Places up to four pedestrians on gr, whose road is `road`, while
+	// count is above 0, as generate_pedestrians_at does.
+	static void place_on(grund_t *gr, const weg_t &road, int &count);
 
+	// A new pedestrian on road ground gr, whose open directions (see
+	// open_road_ribi in the source) and flatness the caller read.
+	pedestrian_t(grund_t *gr, ribi_t::ribi open, bool flat);
 	// Sets out on road ground gr with the draw r as every road user does:
 	// its place, the pending distance, where it walks first and its owner.
-	void start_on(grund_t *gr, uint32 r);
+	// open and flat: the ground's open directions and flatness.
+	void start_on(grund_t *gr, uint32 r, ribi_t::ribi open, bool flat);
 	// The clock of the world's main frame list (0 without a world).
 	static uint64 list_clock();
 	// The ticks of the main frame list not yet worked into the life, the
