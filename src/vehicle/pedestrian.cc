@@ -14,6 +14,7 @@
 #include "../descriptor/pedestrian_desc.h"
 #include "../tpl/vector_tpl.h"
 #include "../utils/freelist.h"
+#include "../utils/kelassert.h"
 #include "../utils/kelrandom.h"
 #include "../utils/log.h"
 #include "way_neighbour.h"
@@ -22,6 +23,59 @@ desc_registry_t<const pedestrian_desc_t> pedestrian_t::desc_table("pedestrian");
 weighted_vector_tpl<const pedestrian_desc_t *> pedestrian_t::list;
 const sint32 pedestrian_t::strecke[8] = { 6000, 11000, 15000, 20000, 25000, 30000, 35000, 40000 };
 bool pedestrian_t::may_sleep = true;
+
+
+namespace {
+
+// The images of each kind of the list by direction index (frame 0), read
+// when the list is built: a pedestrian's image after a hop is then one
+// read instead of a walk through its kind's descriptors. Built and cleared
+// with the list, so it holds the kinds the list holds.
+struct kind_images_t
+{
+	const pedestrian_desc_t *desc;
+	image_id by_dir[8];
+};
+vector_tpl<kind_images_t> kind_images;
+
+} // namespace
+
+
+void pedestrian_t::calc_image()
+{
+	image_for_heading();
+}
+
+
+inline void pedestrian_t::image_for_heading()
+{
+	const uint8 dir = ribi_t::dirs[heading & ribi_t::all];
+	const kind_images_t *k = kind_images.begin();
+	if(kind < kind_images.get_count() && k[kind].desc == desc) {
+		image = k[kind].by_dir[dir];
+		return;
+	}
+	calc_image_finding_kind(dir);
+}
+
+
+void pedestrian_t::calc_image_finding_kind(uint8 dir)
+{
+	const uint32 kinds = kind_images.get_count();
+	const kind_images_t *k = kind_images.begin();
+	uint32 i = 0;
+	while(i < kinds && k[i].desc != desc) {
+		i++;
+	}
+	if(i >= kinds || i > UINT16_MAX) {
+		// A kind the list does not hold (none: gone from the pakset, and
+		// not drawn).
+		image = desc ? desc->get_image_id(dir) : NO_IMAGE;
+		return;
+	}
+	kind = (uint16)i;
+	image = k[i].by_dir[dir];
+}
 
 
 bool pedestrian_t::register_desc(pedestrian_desc_t *desc)
@@ -35,6 +89,7 @@ bool pedestrian_t::successfully_loaded()
 {
 	// Built from scratch, so that loading again does not list kinds twice.
 	list.clear();
+	kind_images.clear();
 	list.resize(desc_table.get_count());
 	if(desc_table.empty()) {
 		dbg->message("pedestrian_t", "No pedestrians found - feature disabled");
@@ -49,6 +104,12 @@ bool pedestrian_t::successfully_loaded()
 	}
 	for(const pedestrian_desc_t *desc : sorted) {
 		list.append(desc, desc->get_chance());
+		kind_images_t k;
+		k.desc = desc;
+		for(uint8 dir = 0; dir < 8; dir++) {
+			k.by_dir[dir] = desc->get_image_id(dir);
+		}
+		kind_images.append(k);
 	}
 	return true;
 }
@@ -58,6 +119,7 @@ void pedestrian_t::reset()
 {
 	desc_table.reset();
 	list.clear();
+	kind_images.clear();
 }
 
 
@@ -210,7 +272,7 @@ pedestrian_t::pedestrian_t(grund_t *gr, ribi_t::ribi open, bool flat) : road_use
 	on_left = kelrand(2) != 0;
 	time_to_live = strecke[kelrand(8)];
 	side_offset = desc ? desc->get_offset() : pedestrian_desc_t::DEFAULT_OFFSET;
-	calc_image();
+	image_for_heading();
 	calc_disp_lane();
 }
 
@@ -395,8 +457,8 @@ void pedestrian_t::hop(grund_t *gr)
 		leave_tile();
 	}
 	if(gr->get_pos() != pos) {
-		// What set_pos does, with the mark it needs first.
-		mark_image_dirty(get_image(), 0);
+		// What set_pos does. The mark of the place it was drawn at is the
+		// same flag (obj_t::mark_image_dirty), so it needs nothing more.
 		set_flag(obj_t::dirty);
 		pos = gr->get_pos();
 	}
@@ -443,7 +505,7 @@ void pedestrian_t::hop(grund_t *gr)
 	if(g != ribi_t::none) {
 		next_pos = to->get_pos();
 		if(g == d) {
-			heading = calc_set_direction(pos, next_pos);
+			head_straight(g);
 		}
 		else if(g == (on_left ? turned_left(d) : turned_right(d))) {
 			// A turn towards the own side cuts the corner.
@@ -453,7 +515,7 @@ void pedestrian_t::hop(grund_t *gr)
 		else {
 			// Any other turn crosses the road.
 			on_left = !on_left;
-			heading = calc_set_direction(pos, next_pos);
+			head_straight(g);
 		}
 	}
 	else {
@@ -470,7 +532,21 @@ void pedestrian_t::hop(grund_t *gr)
 		const uint32 frames = (uint32)desc->get_steps_per_frame() * desc->get_frames(ribi_t::dirs[heading & ribi_t::all]);
 		anim_phase = frames ? (uint16)((anim_phase + last_step + 1) % frames) : 0;
 	}
-	calc_image();
+	image_for_heading();
+}
+
+
+void pedestrian_t::head_straight(ribi_t::ribi r)
+{
+	// calc_set_direction's deltas of the four, by direction bit (north 1,
+	// east 2, south 4, west 8).
+	static constexpr sint8 dx[9] = { 0, 2, 2, 0, -2, 0, 0, 0, -2 };
+	static constexpr sint8 dy[9] = { 0, -1, 1, 0, 1, 0, 0, 0, -1 };
+	KEL_ASSERT(ribi_t::is_single(r), "a straight direction");
+	heading = r;
+	step_dx = dx[r];
+	step_dy = dy[r];
+	last_step = 255;
 }
 
 
@@ -481,11 +557,6 @@ void pedestrian_t::calc_disp_lane()
 }
 
 
-void pedestrian_t::calc_image()
-{
-	// A pedestrian whose kind is gone from the pakset is not drawn.
-	image = desc ? desc->get_image_id(ribi_t::dirs[heading & ribi_t::all]) : NO_IMAGE;
-}
 
 
 image_id pedestrian_t::get_frame_image() const

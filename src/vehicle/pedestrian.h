@@ -158,10 +158,18 @@ private:
 	// next frame must be walked (heights to work out, a whole tile's
 	// distance pending).
 	uint32 ticks_to_next_change() const;
+	// What calc_set_direction sets for the move from pos onto its
+	// neighbour in the straight direction r (a whole tile).
+	void head_straight(ribi_t::ribi r);
 	// The drawing lane for the heading and the side walked on.
 	void calc_disp_lane();
 	// get_image of an animated kind.
 	image_id get_frame_image() const;
+	// calc_image's work, inline where the pedestrian starts and hops.
+	[[gnu::always_inline]] inline void image_for_heading();
+	// image_for_heading for the image of direction dir when the kind's
+	// place in the list is not known yet.
+	[[gnu::noinline]] void calc_image_finding_kind(uint8 dir);
 
 	const pedestrian_desc_t *desc = nullptr;
 	uint16 anim_phase = 0;
@@ -170,6 +178,9 @@ private:
 	uint16 steps_offset = 0;
 	// Distance of the walking line from the road's edge, 1/256 tile.
 	uint16 side_offset = 20;
+	// The place of the kind in `list` where calc_image last found it (a
+	// hint: it is checked against the kind before it is used).
+	uint16 kind = 0;
 	// The main frame list's clock up to which the life, the step and the
 	// pending distance are worked out, and how many ticks of the current
 	// sleep settle() has worked in already (the list hands them over again

@@ -513,6 +513,61 @@ TEST_F(Walker, AHopOntoAFullGroundLeavesItOffTheMap)
 }
 
 
+// The kinds listed anew while pedestrians walk (a pak read later, a kind
+// that sorts before theirs): each keeps its own kind's image for its
+// heading, after a hop too, and a new kind's pedestrians take theirs.
+TEST_F(Walker, ItShowsItsOwnKindsImageWhenTheKindsAreListedAnew)
+{
+	row(5, 2, 9);
+	int count = 4;
+	pedestrian_t::generate_pedestrians_at(ground(koord(5, 5))->get_pos(), count);
+	std::vector<pedestrian_t *> walkers = walkers_on(koord(5, 5));
+	ASSERT_EQ(walkers.size(), 4u);
+	auto own_image = [](const pedestrian_t *p) {
+		return p->get_desc()->get_image_id(ribi_t::dirs[p->get_direction() & ribi_t::all]);
+	};
+	for(const pedestrian_t *p : walkers) {
+		ASSERT_NE(own_image(p), NO_IMAGE);
+		EXPECT_EQ(p->get_image(), own_image(p));
+	}
+
+	pak_pedestrian_t spec;
+	spec.name = "A walker in green";
+	spec.chance = 1000;
+	for(uint16 dir = 0; dir < 8; dir++) {
+		spec.images.push_back(pixel_image((uint16)(0x1200 + dir)));
+	}
+	read_nodes({ pak_pedestrian_node(spec) });
+	ASSERT_TRUE(pedestrian_t::successfully_loaded());
+	const pedestrian_desc_t *green = pedestrian_t::desc_table.get("A walker in green");
+	ASSERT_NE(green, nullptr);
+	ASSERT_EQ(*pedestrian_t::list.begin(), green);
+
+	for(pedestrian_t *p : walkers) {
+		SCOPED_TRACE(p->get_desc()->get_name());
+		ASSERT_NE(p->get_desc(), green);
+		p->calc_image();
+		EXPECT_EQ(p->get_image(), own_image(p));
+		grund_t *next = world().lookup(p->get_next_pos());
+		ASSERT_NE(next, nullptr);
+		p->hop(next);
+		EXPECT_EQ(p->get_image(), own_image(p));
+	}
+	bool green_seen = false;
+	for(int i = 0; i < 8 && !green_seen; i++) {
+		count = 1;
+		pedestrian_t::generate_pedestrians_at(ground(koord(3, 5))->get_pos(), count);
+		for(const pedestrian_t *p : walkers_on(koord(3, 5))) {
+			EXPECT_NE(p->get_image(), NO_IMAGE);
+			EXPECT_EQ(p->get_image(), own_image(p));
+			green_seen |= p->get_desc() == green;
+			delete p;
+		}
+	}
+	EXPECT_TRUE(green_seen);
+}
+
+
 TEST_F(Walker, ItEndsWhenItsLifeIsOverOrTheRoadIsGone)
 {
 	row(5, 2, 9);
