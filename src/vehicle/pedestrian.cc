@@ -14,6 +14,7 @@
 #include "../descriptor/pedestrian_desc.h"
 #include "../tpl/vector_tpl.h"
 #include "../utils/freelist.h"
+#include "../utils/kelassert.h"
 #include "../utils/kelrandom.h"
 #include "../utils/log.h"
 #include "way_neighbour.h"
@@ -22,6 +23,59 @@ desc_registry_t<const pedestrian_desc_t> pedestrian_t::desc_table("pedestrian");
 weighted_vector_tpl<const pedestrian_desc_t *> pedestrian_t::list;
 const sint32 pedestrian_t::strecke[8] = { 6000, 11000, 15000, 20000, 25000, 30000, 35000, 40000 };
 bool pedestrian_t::may_sleep = true;
+
+
+namespace {
+
+// The images of each kind of the list by direction index (frame 0), read
+// when the list is built: a pedestrian's image after a hop is then one
+// read instead of a walk through its kind's descriptors. Built and cleared
+// with the list, so it holds the kinds the list holds.
+struct kind_images_t
+{
+	const pedestrian_desc_t *desc;
+	image_id by_dir[8];
+};
+vector_tpl<kind_images_t> kind_images;
+
+} // namespace
+
+
+void pedestrian_t::calc_image()
+{
+	image_for_heading();
+}
+
+
+inline void pedestrian_t::image_for_heading()
+{
+	const uint8 dir = ribi_t::dirs[heading & ribi_t::all];
+	const kind_images_t *k = kind_images.begin();
+	if(kind < kind_images.get_count() && k[kind].desc == desc) {
+		image = k[kind].by_dir[dir];
+		return;
+	}
+	calc_image_finding_kind(dir);
+}
+
+
+void pedestrian_t::calc_image_finding_kind(uint8 dir)
+{
+	const uint32 kinds = kind_images.get_count();
+	const kind_images_t *k = kind_images.begin();
+	uint32 i = 0;
+	while(i < kinds && k[i].desc != desc) {
+		i++;
+	}
+	if(i >= kinds || i > UINT16_MAX) {
+		// A kind the list does not hold (none: gone from the pakset, and
+		// not drawn).
+		image = desc ? desc->get_image_id(dir) : NO_IMAGE;
+		return;
+	}
+	kind = (uint16)i;
+	image = k[i].by_dir[dir];
+}
 
 
 bool pedestrian_t::register_desc(pedestrian_desc_t *desc)
@@ -35,6 +89,7 @@ bool pedestrian_t::successfully_loaded()
 {
 	// Built from scratch, so that loading again does not list kinds twice.
 	list.clear();
+	kind_images.clear();
 	list.resize(desc_table.get_count());
 	if(desc_table.empty()) {
 		dbg->message("pedestrian_t", "No pedestrians found - feature disabled");
@@ -49,6 +104,12 @@ bool pedestrian_t::successfully_loaded()
 	}
 	for(const pedestrian_desc_t *desc : sorted) {
 		list.append(desc, desc->get_chance());
+		kind_images_t k;
+		k.desc = desc;
+		for(uint8 dir = 0; dir < 8; dir++) {
+			k.by_dir[dir] = desc->get_image_id(dir);
+		}
+		kind_images.append(k);
 	}
 	return true;
 }
@@ -58,14 +119,28 @@ void pedestrian_t::reset()
 {
 	desc_table.reset();
 	list.clear();
+	kind_images.clear();
 }
 
 
 namespace {
 
-inline bool has_road(const grund_t *gr)
+inline const weg_t *road_of(const grund_t *gr)
 {
-	return gr != nullptr && gr->get_weg(road_wt) != nullptr;
+	return gr != nullptr ? gr->get_weg(road_wt) : nullptr;
+}
+
+// The directions a road user may leave ground gr in along its road, as
+// its ways' directions give them: those the signs leave open, within those
+// it is built in.
+inline ribi_t::ribi open_road_ribi(const grund_t *gr)
+{
+	return gr->get_weg_ribi(road_wt) & gr->get_weg_ribi_unmasked(road_wt);
+}
+
+inline bool lies_flat(const grund_t *gr)
+{
+	return gr->get_grund_hang() == slope_t::flat && gr->get_weg_hang() == slope_t::flat;
 }
 
 inline grund_t *ground_at(const koord3d &k)
@@ -93,8 +168,9 @@ void pedestrian_t::generate_pedestrians_at(koord3d pos, int &count)
 		return;
 	}
 	grund_t *gr = karte_t::world->lookup(pos);
-	if(count > 0 && has_road(gr)) {
-		place_on(gr, count);
+	const weg_t *road = count > 0 ? road_of(gr) : nullptr;
+	if(road) {
+		place_on(gr, *road, count);
 	}
 }
 
@@ -110,8 +186,8 @@ void pedestrian_t::generate_pedestrians_around(const koord3d &pos, int &count)
 		// Off the map: only neighbours on it can have a road.
 		for(uint32 i = 0; i < 4 && count > 0; i++) {
 			grund_t *next = world->lookup(pos + koord::nsew[i]);
-			if(has_road(next)) {
-				place_on(next, count);
+			if(const weg_t *road = road_of(next)) {
+				place_on(next, *road, count);
 			}
 		}
 		return;
@@ -127,8 +203,8 @@ void pedestrian_t::generate_pedestrians_around(const koord3d &pos, int &count)
 	// true once none are left to place.
 	auto all_placed_on = [&count, z](const planquadrat_t *square) {
 		grund_t *gr = square->get_boden_in_hoehe(z);
-		if(has_road(gr)) {
-			place_on(gr, count);
+		if(const weg_t *road = road_of(gr)) {
+			place_on(gr, *road, count);
 		}
 		return count <= 0;
 	};
@@ -150,14 +226,19 @@ void pedestrian_t::generate_pedestrians_around(const koord3d &pos, int &count)
 }
 
 
-void pedestrian_t::place_on(grund_t *gr, int &count)
+void pedestrian_t::place_on(grund_t *gr, const weg_t &road, int &count)
 {
 	// Crossings and dead ends get none: only a straight piece or a bend.
-	if((ribi_t::flags[gr->get_weg_ribi_unmasked(road_wt) & ribi_t::all] & ribi_t::twoway) == 0) {
+	// Water's own directions are those of its water ways, none for a road.
+	if((ribi_t::flags[road.get_ribi_unmasked() & ribi_t::all] & ribi_t::twoway) == 0 || gr->is_water()) {
 		return;
 	}
+	// What the ground's directions give (see open_road_ribi): the road's
+	// open ones, read once for the group.
+	const ribi_t::ribi open = road.get_ribi();
+	const bool flat = lies_flat(gr);
 	for(uint32 i = 0; i < 4 && count > 0; i++) {
-		pedestrian_t *fg = new pedestrian_t(gr);
+		pedestrian_t *fg = new pedestrian_t(gr, open, flat);
 		if(!gr->obj_add(fg)) {
 			// The ground's object list is full: this tile takes no more.
 			fg->set_flag(obj_t::not_on_map);
@@ -177,41 +258,42 @@ void pedestrian_t::place_on(grund_t *gr, int &count)
 }
 
 
-pedestrian_t::pedestrian_t(grund_t *gr) : road_user_t(), settled_at(list_clock())
+pedestrian_t::pedestrian_t(grund_t *gr) : pedestrian_t(gr, open_road_ribi(gr), lies_flat(gr))
 {
-	start_on(gr, kelrand(65535));
+}
+
+
+pedestrian_t::pedestrian_t(grund_t *gr, ribi_t::ribi open, bool flat) : road_user_t(), settled_at(list_clock())
+{
+	start_on(gr, kelrand(65535), open, flat);
 	if(!list.empty()) {
 		desc = pick_any_weighted(list);
 	}
 	on_left = kelrand(2) != 0;
 	time_to_live = strecke[kelrand(8)];
 	side_offset = desc ? desc->get_offset() : pedestrian_desc_t::DEFAULT_OFFSET;
-	calc_image();
+	image_for_heading();
 	calc_disp_lane();
 }
 
 
-void pedestrian_t::start_on(grund_t *gr, uint32 r)
+void pedestrian_t::start_on(grund_t *gr, uint32 r, ribi_t::ribi open, bool flat)
 {
 	// The road users' start (the first direction the road leads in with a
 	// road ground beyond it, from the drawn one on round the four), with
-	// the ground's directions and flatness read once for the round: towns
-	// send out pedestrians by the tens of thousands.
+	// the ground's directions and flatness read once for the round, or for
+	// a whole group: towns send out pedestrians by the tens of thousands.
 	pos = gr->get_pos();
 	pending_distance = r;
 	const uint8 first = (uint8)(r % 4);
 	uint8 chosen = first;
 	grund_t *to = nullptr;
-	if(karte_t::world) {
-		const ribi_t::ribi open = gr->get_weg_ribi(road_wt) & gr->get_weg_ribi_unmasked(road_wt);
-		if(open != ribi_t::none) {
-			const bool flat = gr->get_grund_hang() == slope_t::flat && gr->get_weg_hang() == slope_t::flat;
-			for(uint8 i = 0; i < 4; i++) {
-				const uint8 d = (uint8)((first + i) & 3);
-				if((open & ribi_t::nsew[d]) && (to = way_neighbour(gr, road_wt, flat, ribi_t::nsew[d])) != nullptr) {
-					chosen = d;
-					break;
-				}
+	if(karte_t::world && open != ribi_t::none) {
+		for(uint8 i = 0; i < 4; i++) {
+			const uint8 d = (uint8)((first + i) & 3);
+			if((open & ribi_t::nsew[d]) && (to = way_neighbour(gr, road_wt, flat, ribi_t::nsew[d])) != nullptr) {
+				chosen = d;
+				break;
 			}
 		}
 	}
@@ -354,7 +436,7 @@ void pedestrian_t::settle()
 grund_t *pedestrian_t::hop_check()
 {
 	grund_t *gr = ground_at(next_pos);
-	if(gr == nullptr || gr->get_weg(road_wt) == nullptr) {
+	if(road_of(gr) == nullptr) {
 		// Walked off the road: gone at the next step.
 		time_to_live = 0;
 		return nullptr;
@@ -375,8 +457,8 @@ void pedestrian_t::hop(grund_t *gr)
 		leave_tile();
 	}
 	if(gr->get_pos() != pos) {
-		// What set_pos does, with the mark it needs first.
-		mark_image_dirty(get_image(), 0);
+		// What set_pos does. The mark of the place it was drawn at is the
+		// same flag (obj_t::mark_image_dirty), so it needs nothing more.
 		set_flag(obj_t::dirty);
 		pos = gr->get_pos();
 	}
@@ -423,7 +505,7 @@ void pedestrian_t::hop(grund_t *gr)
 	if(g != ribi_t::none) {
 		next_pos = to->get_pos();
 		if(g == d) {
-			heading = calc_set_direction(pos, next_pos);
+			head_straight(g);
 		}
 		else if(g == (on_left ? turned_left(d) : turned_right(d))) {
 			// A turn towards the own side cuts the corner.
@@ -433,7 +515,7 @@ void pedestrian_t::hop(grund_t *gr)
 		else {
 			// Any other turn crosses the road.
 			on_left = !on_left;
-			heading = calc_set_direction(pos, next_pos);
+			head_straight(g);
 		}
 	}
 	else {
@@ -450,7 +532,21 @@ void pedestrian_t::hop(grund_t *gr)
 		const uint32 frames = (uint32)desc->get_steps_per_frame() * desc->get_frames(ribi_t::dirs[heading & ribi_t::all]);
 		anim_phase = frames ? (uint16)((anim_phase + last_step + 1) % frames) : 0;
 	}
-	calc_image();
+	image_for_heading();
+}
+
+
+void pedestrian_t::head_straight(ribi_t::ribi r)
+{
+	// calc_set_direction's deltas of the four, by direction bit (north 1,
+	// east 2, south 4, west 8).
+	static constexpr sint8 dx[9] = { 0, 2, 2, 0, -2, 0, 0, 0, -2 };
+	static constexpr sint8 dy[9] = { 0, -1, 1, 0, 1, 0, 0, 0, -1 };
+	KEL_ASSERT(ribi_t::is_single(r), "a straight direction");
+	heading = r;
+	step_dx = dx[r];
+	step_dy = dy[r];
+	last_step = 255;
 }
 
 
@@ -461,11 +557,6 @@ void pedestrian_t::calc_disp_lane()
 }
 
 
-void pedestrian_t::calc_image()
-{
-	// A pedestrian whose kind is gone from the pakset is not drawn.
-	image = desc ? desc->get_image_id(ribi_t::dirs[heading & ribi_t::all]) : NO_IMAGE;
-}
 
 
 image_id pedestrian_t::get_frame_image() const

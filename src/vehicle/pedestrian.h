@@ -16,6 +16,7 @@
 class grund_t;
 class koord3d;
 class loadsave_t;
+class weg_t;
 
 // A decorative pedestrian that walks along roads on one side of the road
 // and disappears after a while, and the registry of their kinds. It carries
@@ -132,13 +133,17 @@ private:
 	// 128 steps/4096 a ms of walking.
 	static constexpr uint32 DISTANCE_PER_MS = 128;
 
-	// Places up to four pedestrians on gr, a road ground, while count is
-	// above 0, as generate_pedestrians_at does.
-	static void place_on(grund_t *gr, int &count);
+	// Places up to four pedestrians on gr, whose road is `road`, while
+	// count is above 0, as generate_pedestrians_at does.
+	static void place_on(grund_t *gr, const weg_t &road, int &count);
 
+	// A new pedestrian on road ground gr, whose open directions (see
+	// open_road_ribi in the source) and flatness the caller read.
+	pedestrian_t(grund_t *gr, ribi_t::ribi open, bool flat);
 	// Sets out on road ground gr with the draw r as every road user does:
 	// its place, the pending distance, where it walks first and its owner.
-	void start_on(grund_t *gr, uint32 r);
+	// open and flat: the ground's open directions and flatness.
+	void start_on(grund_t *gr, uint32 r, ribi_t::ribi open, bool flat);
 	// The clock of the world's main frame list (0 without a world).
 	static uint64 list_clock();
 	// The ticks of the main frame list not yet worked into the life, the
@@ -153,10 +158,18 @@ private:
 	// next frame must be walked (heights to work out, a whole tile's
 	// distance pending).
 	uint32 ticks_to_next_change() const;
+	// What calc_set_direction sets for the move from pos onto its
+	// neighbour in the straight direction r (a whole tile).
+	void head_straight(ribi_t::ribi r);
 	// The drawing lane for the heading and the side walked on.
 	void calc_disp_lane();
 	// get_image of an animated kind.
 	image_id get_frame_image() const;
+	// calc_image's work, inline where the pedestrian starts and hops.
+	[[gnu::always_inline]] inline void image_for_heading();
+	// image_for_heading for the image of direction dir when the kind's
+	// place in the list is not known yet.
+	[[gnu::noinline]] void calc_image_finding_kind(uint8 dir);
 
 	const pedestrian_desc_t *desc = nullptr;
 	uint16 anim_phase = 0;
@@ -165,6 +178,9 @@ private:
 	uint16 steps_offset = 0;
 	// Distance of the walking line from the road's edge, 1/256 tile.
 	uint16 side_offset = 20;
+	// The place of the kind in `list` where calc_image last found it (a
+	// hint: it is checked against the kind before it is used).
+	uint16 kind = 0;
 	// The main frame list's clock up to which the life, the step and the
 	// pending distance are worked out, and how many ticks of the current
 	// sleep settle() has worked in already (the list hands them over again

@@ -172,8 +172,10 @@ public:
 	sync_result sync_step(uint32) override { return SYNC_OK; }
 };
 
-// Where a road user starts, as text.
-std::string start_of(const road_user_t &u)
+// Where a road user starts, as text; with_pending false leaves out the
+// distance pending and the step (a placed pedestrian has walked its first
+// frame).
+std::string start_of(const road_user_t &u, bool with_pending = true)
 {
 	auto place = [](const koord3d &k) {
 		return std::to_string(k.x) + "," + std::to_string(k.y) + "," + std::to_string(k.z);
@@ -181,8 +183,8 @@ std::string start_of(const road_user_t &u)
 	return "at " + place(u.get_pos()) + " to " + place(u.get_next_pos()) + " heading "
 		+ std::to_string(u.get_direction()) + " steps " + std::to_string(u.get_step_dx()) + ","
 		+ std::to_string(u.get_step_dy()) + " offsets " + std::to_string(u.get_xoff()) + ","
-		+ std::to_string(u.get_yoff()) + " pending " + std::to_string(u.get_pending_distance()) + " owner "
-		+ std::to_string(u.get_owner_nr()) + " flags " + std::to_string(u.get_flag(obj_t::dirty));
+		+ std::to_string(u.get_yoff()) + (with_pending ? " pending " + std::to_string(u.get_pending_distance()) : "")
+		+ " owner " + std::to_string(u.get_owner_nr()) + " flags " + std::to_string(u.get_flag(obj_t::dirty));
 }
 
 } // namespace
@@ -191,7 +193,8 @@ std::string start_of(const road_user_t &u)
 // A new pedestrian starts where, towards where and how the road users'
 // base starts one with the same draw: on straight roads, bends, crossings,
 // dead ends, a one-way road, a ramp and at the map's edges, for draws that
-// try each direction first.
+// try each direction first. One placed on a straight road or a bend starts
+// alike, and its first frame walks the whole steps of its draw.
 TEST_F(Walker, ItStartsAsEveryRoadUserStarts)
 {
 	row(5, 0, 8);
@@ -213,6 +216,7 @@ TEST_F(Walker, ItStartsAsEveryRoadUserStarts)
 	road(koord(12, 8), ribi_t::west);
 
 	int roads = 0;
+	int placed = 0;
 	std::vector<bool> first_tried(4, false);
 	for(sint16 y = 0; y < 12; y++) {
 		for(sint16 x = 0; x < 16; x++) {
@@ -230,10 +234,25 @@ TEST_F(Walker, ItStartsAsEveryRoadUserStarts)
 				walker.set_flag(obj_t::not_on_map);
 				const placed_road_user_t expected(gr, r);
 				EXPECT_EQ(start_of(walker), start_of(expected)) << x << "," << y << " draw " << r;
+
+				setkelrand(seed, 0);
+				int count = 1;
+				pedestrian_t::generate_pedestrians_at(gr->get_pos(), count);
+				const std::vector<pedestrian_t *> walkers = walkers_on(koord(x, y));
+				ASSERT_LE(walkers.size(), 1u);
+				if(walkers.empty()) {
+					continue;
+				}
+				placed++;
+				EXPECT_EQ(start_of(*walkers[0], false), start_of(expected, false)) << x << "," << y << " draw " << r;
+				EXPECT_EQ(walkers[0]->get_step_now(), r >> 12) << x << "," << y << " draw " << r;
+				EXPECT_EQ(walkers[0]->get_pending_now(), r & 4095) << x << "," << y << " draw " << r;
+				delete walkers[0];
 			}
 		}
 	}
 	EXPECT_GT(roads, 20);
+	EXPECT_GT(placed, 10 * 16);
 	EXPECT_EQ(std::count(first_tried.begin(), first_tried.end(), true), 4);
 }
 
@@ -370,8 +389,15 @@ TEST_F(Walker, AStopPlacesThemOnItsTileThenOnItsFourNeighbours)
 }
 
 
+// Water leads road users nowhere, whatever way lies on it: a straight road
+// across it gets none.
 TEST_F(Walker, OnlyStraightRoadsAndBendsGetPedestrians)
 {
+	// A road over water at (12,9).
+	w->set_water(koord(12, 9), ground(koord(11, 9))->get_hoehe(), -2);
+	row(9, 10, 14);
+	ASSERT_TRUE(ground(koord(12, 9))->is_water());
+	ASSERT_NE(ground(koord(12, 9))->get_weg(road_wt), nullptr);
 	// A T junction at (5,5) with a bend at (5,3) and a dead end at (2,8).
 	row(5, 2, 9);
 	road(koord(5, 5), ribi_t::north);
@@ -384,7 +410,7 @@ TEST_F(Walker, OnlyStraightRoadsAndBendsGetPedestrians)
 		koord at;
 		bool gets_some;
 	} cases[] = { { koord(5, 5), false }, { koord(2, 8), false }, { koord(9, 9), false }, { koord(5, 3), true },
-		{ koord(5, 4), true } };
+		{ koord(5, 4), true }, { koord(12, 9), false }, { koord(11, 9), true } };
 	for(const auto &c : cases) {
 		int count = 1;
 		pedestrian_t::generate_pedestrians_at(ground(c.at)->get_pos(), count);
@@ -484,6 +510,61 @@ TEST_F(Walker, AHopOntoAFullGroundLeavesItOffTheMap)
 		delete c;
 	}
 	EXPECT_EQ((size_t)full->obj_count(), objects_on_full - crowd.size());
+}
+
+
+// The kinds listed anew while pedestrians walk (a pak read later, a kind
+// that sorts before theirs): each keeps its own kind's image for its
+// heading, after a hop too, and a new kind's pedestrians take theirs.
+TEST_F(Walker, ItShowsItsOwnKindsImageWhenTheKindsAreListedAnew)
+{
+	row(5, 2, 9);
+	int count = 4;
+	pedestrian_t::generate_pedestrians_at(ground(koord(5, 5))->get_pos(), count);
+	std::vector<pedestrian_t *> walkers = walkers_on(koord(5, 5));
+	ASSERT_EQ(walkers.size(), 4u);
+	auto own_image = [](const pedestrian_t *p) {
+		return p->get_desc()->get_image_id(ribi_t::dirs[p->get_direction() & ribi_t::all]);
+	};
+	for(const pedestrian_t *p : walkers) {
+		ASSERT_NE(own_image(p), NO_IMAGE);
+		EXPECT_EQ(p->get_image(), own_image(p));
+	}
+
+	pak_pedestrian_t spec;
+	spec.name = "A walker in green";
+	spec.chance = 1000;
+	for(uint16 dir = 0; dir < 8; dir++) {
+		spec.images.push_back(pixel_image((uint16)(0x1200 + dir)));
+	}
+	read_nodes({ pak_pedestrian_node(spec) });
+	ASSERT_TRUE(pedestrian_t::successfully_loaded());
+	const pedestrian_desc_t *green = pedestrian_t::desc_table.get("A walker in green");
+	ASSERT_NE(green, nullptr);
+	ASSERT_EQ(*pedestrian_t::list.begin(), green);
+
+	for(pedestrian_t *p : walkers) {
+		SCOPED_TRACE(p->get_desc()->get_name());
+		ASSERT_NE(p->get_desc(), green);
+		p->calc_image();
+		EXPECT_EQ(p->get_image(), own_image(p));
+		grund_t *next = world().lookup(p->get_next_pos());
+		ASSERT_NE(next, nullptr);
+		p->hop(next);
+		EXPECT_EQ(p->get_image(), own_image(p));
+	}
+	bool green_seen = false;
+	for(int i = 0; i < 8 && !green_seen; i++) {
+		count = 1;
+		pedestrian_t::generate_pedestrians_at(ground(koord(3, 5))->get_pos(), count);
+		for(const pedestrian_t *p : walkers_on(koord(3, 5))) {
+			EXPECT_NE(p->get_image(), NO_IMAGE);
+			EXPECT_EQ(p->get_image(), own_image(p));
+			green_seen |= p->get_desc() == green;
+			delete p;
+		}
+	}
+	EXPECT_TRUE(green_seen);
 }
 
 
