@@ -1297,6 +1297,29 @@ void karte_t::season_pass()
 			season_squares_t::block_t *qp = blocks + (i >> shift);
 			season_squares_t::block_t *const q_end = blocks + (stop >> shift);
 			for(; qp < q_end; qp++) {
+				if(view_dirty) {
+					// The common case in a loop of its own, in which nothing it
+					// reads changes: a block with nothing to walk or due, the
+					// line within its images' lines, and ground objects whose
+					// kinds the blocks before asked (or none, or already shown
+					// under this look) takes the new looks. Under a marked view
+					// the looks are not compared. Any other block goes on below.
+					for(; qp < q_end; qp++) {
+						season_squares_t::block_t &q = *qp;
+						const uint32 kinds = q.ground_kinds;
+						if(q.walk || now >= q.due || (snowline_change && (line < q.line_lo || line > q.line_hi))
+								|| (kinds && !((kinds & ~held_kinds) == 0 && held_from == q.ground_look
+									&& (held_line_from == held_line_to || q.ground_lo > q.ground_hi || q.ground_lo >= held_line_to || q.ground_hi < held_line_from))
+									&& !(q.ground_look == objects_look))) {
+							break;
+						}
+						q.ground_look = objects_look;
+						q.look = look;
+					}
+					if(qp == q_end) {
+						break;
+					}
+				}
 				season_squares_t::block_t &q = *qp;
 				if(q.walk || now >= q.due) {
 					break;
