@@ -1174,10 +1174,10 @@ void karte_t::season_pass()
 	// pass passes over a square, it still gives the animals on it their
 	// check. Gathered anew when the world moved in an interrupt.
 	static std::vector<std::pair<uint32, obj_t *>> animals_here;
-	size_t next_animal = 0;
+	// The next of them; behind the last, one at no square ends every search.
+	const std::pair<uint32, obj_t *> *next_animal = nullptr;
 	const auto gather_animals = [&](uint32 from) {
 		animals_here.clear();
-		next_animal = 0;
 		for(obj_t *animal : season_squares.get_animals()) {
 			const koord p = animal->get_pos().get_2d();
 			if(p.x < 0 || p.y < 0 || (uint32)p.x >= width || (uint32)p.y >= (uint32)cached_grid_size.y) {
@@ -1189,6 +1189,8 @@ void karte_t::season_pass()
 			}
 		}
 		std::sort(animals_here.begin(), animals_here.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+		animals_here.emplace_back(0xFFFFFFFFu, nullptr);
+		next_animal = animals_here.data();
 	};
 	gather_animals(season_tile_pos);
 	// A passed-over square still gives the season to an animal standing on
@@ -1264,7 +1266,7 @@ void karte_t::season_pass()
 			season_squares.mark(i);
 			season_walk_square(i, season_change, snowline_change, line, world_season, month_of_year);
 			i++;
-			for(; next_animal < animals_here.size() && animals_here[next_animal].first < i; next_animal++) {
+			for(; next_animal->first < i; next_animal++) {
 			}
 			if((i & 1023) == 0) {
 				check_interrupt(i);
@@ -1295,6 +1297,29 @@ void karte_t::season_pass()
 			season_squares_t::block_t *qp = blocks + (i >> shift);
 			season_squares_t::block_t *const q_end = blocks + (stop >> shift);
 			for(; qp < q_end; qp++) {
+				if(view_dirty) {
+					// The common case in a loop of its own, in which nothing it
+					// reads changes: a block with nothing to walk or due, the
+					// line within its images' lines, and ground objects whose
+					// kinds the blocks before asked (or none, or already shown
+					// under this look) takes the new looks. Under a marked view
+					// the looks are not compared. Any other block goes on below.
+					for(; qp < q_end; qp++) {
+						season_squares_t::block_t &q = *qp;
+						const uint32 kinds = q.ground_kinds;
+						if(q.walk || now >= q.due || (snowline_change && (line < q.line_lo || line > q.line_hi))
+								|| (kinds && !((kinds & ~held_kinds) == 0 && held_from == q.ground_look
+									&& (held_line_from == held_line_to || q.ground_lo > q.ground_hi || q.ground_lo >= held_line_to || q.ground_hi < held_line_from))
+									&& !(q.ground_look == objects_look))) {
+							break;
+						}
+						q.ground_look = objects_look;
+						q.look = look;
+					}
+					if(qp == q_end) {
+						break;
+					}
+				}
 				season_squares_t::block_t &q = *qp;
 				if(q.walk || now >= q.due) {
 					break;
@@ -1340,12 +1365,12 @@ void karte_t::season_pass()
 			const uint32 j = (uint32)(qp - blocks) << shift;
 			if(j > i) {
 				season_squares.passed_over += j - i;
-				for(; next_animal < animals_here.size() && animals_here[next_animal].first < j; next_animal++) {
-					const uint32 idx = animals_here[next_animal].first;
+				for(; next_animal->first < j; next_animal++) {
+					const uint32 idx = next_animal->first;
 					if(idx < i) {
 						continue;
 					}
-					animal_takes_season(idx, animals_here[next_animal].second);
+					animal_takes_season(idx, next_animal->second);
 				}
 				i = j;
 				if((i & 1023) == 0) {
@@ -1503,12 +1528,12 @@ void karte_t::season_pass()
 			behind = k == 31 ? ~0u : (2u << k) - 1;
 		}
 		season_squares.passed_over += len - walked_count;
-		for(; next_animal < animals_here.size() && animals_here[next_animal].first < last; next_animal++) {
-			const uint32 idx = animals_here[next_animal].first;
+		for(; next_animal->first < last; next_animal++) {
+			const uint32 idx = next_animal->first;
 			if(idx < first || (walked >> (idx - first) & 1)) {
 				continue;
 			}
-			animal_takes_season(idx, animals_here[next_animal].second);
+			animal_takes_season(idx, next_animal->second);
 		}
 		i = last;
 		if((i & 1023) == 0) {

@@ -181,8 +181,10 @@ struct run_t
 // goes again, the world turns and is saved and loaded. A quiet world has
 // only trees, none of which sows or dies in these years, and nothing
 // changes on it but the turn and a renewal of every image: whether a pass marks the view for drawing is
-// then up to the trees alone. A fingerprint after each step.
-run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet, bool learn_built)
+// then up to the trees alone. A fingerprint after each step. With the view
+// marked before every step (as a world nobody draws leaves it), the passes
+// never look at what their followers show.
+run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet, bool learn_built, bool view_marked = false)
 {
 	run_t run;
 	setkelrand(4711, 0);
@@ -226,6 +228,9 @@ run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet, bool le
 	const uint32 frames_per_month = 16;
 	// One frame and one step, counting the steps a pass is owed.
 	const auto step_once = [&]() {
+		if(view_marked) {
+			welt.set_dirty();
+		}
 		welt.sync_step(1u << 12, true, false);
 		if(welt.get_season_change_pending() || welt.get_snowline_change_pending()) {
 			run.passes++;
@@ -452,24 +457,29 @@ TEST_F(SeasonSquares, TwoYearsOfPassesGiveTheWorldOfFullPasses)
 		// nothing.
 		bool learn_built;
 		uint32 min_passes;
+		// The view marked before every step.
+		bool view_marked;
 	};
 	const case_t cases[] = {
-		{ "moving snowline", 4, false, false, 40 },
-		{ "moving snowline, learnt when built", 4, false, true, 40 },
-		{ "snowline at the top", 7, false, false, 7 },
-		{ "snowline at the top, learnt when built", 7, false, true, 7 },
-		{ "quiet forest, moving snowline", 4, true, false, 40 },
-		{ "quiet forest, moving snowline, learnt when built", 4, true, true, 40 },
-		{ "quiet forest, snowline at the top", 8, true, false, 4 },
-		{ "quiet forest, snowline at the top, learnt when built", 8, true, true, 4 },
+		{ "moving snowline", 4, false, false, 40, false },
+		{ "moving snowline, learnt when built", 4, false, true, 40, false },
+		{ "moving snowline, learnt when built, view marked", 4, false, true, 40, true },
+		{ "snowline at the top", 7, false, false, 7, false },
+		{ "snowline at the top, learnt when built", 7, false, true, 7, false },
+		{ "snowline at the top, learnt when built, view marked", 7, false, true, 7, true },
+		{ "quiet forest, moving snowline", 4, true, false, 40, false },
+		{ "quiet forest, moving snowline, learnt when built", 4, true, true, 40, false },
+		{ "quiet forest, moving snowline, view marked", 4, true, false, 40, true },
+		{ "quiet forest, snowline at the top", 8, true, false, 4, false },
+		{ "quiet forest, snowline at the top, learnt when built", 8, true, true, 4, false },
 	};
 	season_squares_t &table = season_squares_t::the_table();
 	for(const case_t &c : cases) {
 		SCOPED_TRACE(c.what);
 		table.left_be = table.images_kept = table.passed_over = table.renewed_in_place = table.quiet_walks = table.learnt = table.ground_renewals = table.walked_following = 0;
-		const run_t full = two_years(false, c.winter_snowline, c.quiet, c.learn_built);
+		const run_t full = two_years(false, c.winter_snowline, c.quiet, c.learn_built, c.view_marked);
 		table.left_be = table.images_kept = table.passed_over = table.renewed_in_place = table.quiet_walks = table.learnt = table.ground_renewals = table.walked_following = 0;
-		const run_t summed = two_years(true, c.winter_snowline, c.quiet, c.learn_built);
+		const run_t summed = two_years(true, c.winter_snowline, c.quiet, c.learn_built, c.view_marked);
 		EXPECT_EQ(full.left_be, 0u);
 		EXPECT_EQ(full.images_kept, 0u);
 		EXPECT_EQ(full.passed_over, 0u);

@@ -470,27 +470,46 @@ image_id baum_t::get_image() const
 }
 
 
+namespace {
+
+// The ground of the square at pos (set into square) that a tree of kind
+// desc may be planted onto, at most max_trees objects standing there, or
+// null.
+grund_t *ground_to_plant_on(const karte_t *welt, koord pos, const tree_desc_t *desc, bool check_climate, uint8 max_trees,
+	const planquadrat_t *&square)
+{
+	square = welt->access(pos);
+	if(!square) {
+		return nullptr;
+	}
+	grund_t *gr = square->get_kartenboden();
+	if(!gr || !gr->ist_natur()) {
+		return nullptr;
+	}
+	if(gr->obj_count() >= max_trees) {
+		return nullptr;
+	}
+	if(check_climate && !desc->is_allowed_climate(square->get_climate())) {
+		return nullptr;
+	}
+	if(!first_object_allows_trees(gr)) {
+		return nullptr;
+	}
+	return gr;
+}
+
+} // namespace
+
+
 bool baum_t::plant_tree_on_coordinate(koord pos, const tree_desc_t *desc, bool check_climate, bool random_age)
 {
 	if(desc_table.empty() || !karte_t::world || !desc) {
 		return false;
 	}
 	karte_t *welt = karte_t::world;
-	const planquadrat_t *square = welt->access(pos);
-	if(!square) {
-		return false;
-	}
-	grund_t *gr = square->get_kartenboden();
-	if(!gr || !gr->ist_natur()) {
-		return false;
-	}
-	if(gr->obj_count() >= welt->get_settings().get_max_no_of_trees_on_square()) {
-		return false;
-	}
-	if(check_climate && !desc->is_allowed_climate(square->get_climate())) {
-		return false;
-	}
-	if(!first_object_allows_trees(gr)) {
+	const planquadrat_t *square = nullptr;
+	grund_t *gr = ground_to_plant_on(welt, pos, desc, check_climate, welt->get_settings().get_max_no_of_trees_on_square(), square);
+	if(!gr) {
 		return false;
 	}
 	// A kind beyond the listed ones has no picture: it is never planted.
@@ -700,10 +719,27 @@ bool baum_t::sow_when_due(uint32 age)
 {
 	bool sown = false;
 	if(age >= SOWING_AGE && age < SOWING_AGE + 4 && karte_t::world) {
-		const uint32 wanted = kelrand(karte_t::world->get_settings().get_max_no_of_trees_on_square()) + 1;
+		karte_t *welt = karte_t::world;
+		const uint8 max_trees = welt->get_settings().get_max_no_of_trees_on_square();
+		const uint32 wanted = kelrand(max_trees) + 1;
+		// Each attempt is saee_baum's: the two draws, then the planting of
+		// plant_tree_on_coordinate, whose tests of the kind alone are the
+		// same for every attempt and made once.
+		const tree_desc_t *desc = get_desc();
+		const uint8 index = desc ? index_of(desc) : 0;
+		const bool kind_plants = !desc_table.empty() && desc && index + 1u < tree_list.get_count();
 		uint32 planted = 0, failed = 0;
 		while(planted < wanted && failed < wanted) {
-			if(saee_baum()) {
+			// Column before row, as every instance of a network game draws them.
+			const sint16 dx = (sint16)((sint32)kelrand(5) - 2);
+			const sint16 dy = (sint16)((sint32)kelrand(5) - 2);
+			const koord at((sint16)(pos.x + dx), (sint16)(pos.y + dy));
+			const planquadrat_t *square = nullptr;
+			grund_t *gr = kind_plants ? ground_to_plant_on(welt, at, desc, true, max_trees, square) : nullptr;
+			if(gr) {
+				// As plant_tree_on_coordinate makes a tree of no random age.
+				baum_t *tree = square->get_boden_count() == 1 ? new baum_t(gr, index, square->get_climate()) : new baum_t(gr->get_pos(), desc);
+				gr->obj_add(tree);
 				planted++;
 			}
 			else {

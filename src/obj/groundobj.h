@@ -44,15 +44,23 @@ uint32 groundobj_season_column(const groundobj_desc_t *desc, koord3d pos);
 // eighth of the month, as they are now.
 struct groundobj_look_t
 {
-	sint16 line = 0;
-	uint8 season = 0;
-	uint8 month = 0;
-	uint8 eighth = 0;
-	// The season pass compares looks for every block it passes: the bytes
-	// of the fields at once (the padding behind them left out).
-	bool operator==(const groundobj_look_t &o) const { return memcmp(this, &o, offsetof(groundobj_look_t, eighth) + 1) == 0; }
+	sint16 line;
+	uint8 season;
+	uint8 month;
+	uint8 eighth;
+	// Always zero: with them a look is one word of eight bytes, which the
+	// season pass compares and copies for every block it passes in one go.
+	uint8 spare[3];
+	// Every field zero, in one store (a moving thing makes a look on every
+	// change of its picture).
+	groundobj_look_t()
+	{
+		const uint64 zero = 0;
+		memcpy(static_cast<void *>(this), &zero, sizeof(zero));
+	}
+	bool operator==(const groundobj_look_t &o) const { return memcmp(this, &o, sizeof(*this)) == 0; }
 };
-static_assert(offsetof(groundobj_look_t, eighth) == 4, "a look's fields are compared as their bytes");
+static_assert(sizeof(groundobj_look_t) == 8 && offsetof(groundobj_look_t, spare) == 5, "a look is compared as one word of its bytes");
 groundobj_look_t groundobj_look_now();
 // The column of a kind in or out of snow under that look.
 uint32 groundobj_column(const groundobj_desc_t *desc, bool snowy, const groundobj_look_t &look);

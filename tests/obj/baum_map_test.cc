@@ -850,3 +850,104 @@ TEST_F(BaumOnMap, TreeListsReadThroughTheBuffersAsValueByValue)
 		EXPECT_EQ((int)rows[1].size(), kept);
 	}
 }
+
+
+namespace {
+
+// Every tree of the map as trees_of lists them, with its place in the tile.
+std::vector<std::tuple<int, int, int, int, int, int>> placed_trees_of(test_world_t &w)
+{
+	std::vector<std::tuple<int, int, int, int, int, int>> rows;
+	const koord size = w.world().get_size();
+	for(sint16 y = 0; y < size.y; y++) {
+		for(sint16 x = 0; x < size.x; x++) {
+			const grund_t *gr = w.surface(koord(x, y));
+			for(uint8 i = 0; i < gr->obj_count(); i++) {
+				if(const baum_t *t = dynamic_cast<const baum_t *>(gr->obj_bei(i))) {
+					rows.emplace_back(x, y, t->get_tree_id(), t->get_birth_month(), t->get_xoff(), t->get_yoff());
+				}
+			}
+		}
+	}
+	std::sort(rows.begin(), rows.end());
+	return rows;
+}
+
+} // namespace
+
+
+// A tree at its sowing age draws how many trees it wants and makes attempts
+// until that many grew or failed, each one saee_baum's: two draws for the
+// place within two tiles, then the planting of one tree of its kind (the
+// map's edge, water, a climate without the kind, a building, a full tile
+// and a label refuse it or let it grow as for any planting).
+TEST_F(BaumOnMap, ASowingTreeMakesTheAttemptsOfSowingOneTreeAtATime)
+{
+	load_kinds();
+	struct row_t
+	{
+		const char *what;
+		koord at;
+	};
+	const row_t places[] = {
+		{ "in a corner", koord(0, 0) },
+		{ "at an edge", koord(3, 0) },
+		{ "among water, desert, buildings, a label and a full tile", koord(3, 3) },
+		{ "in the open", koord(6, 6) },
+	};
+	size_t sown_anywhere = 0, full_tile_trees = 0;
+	for(const row_t &r : places) {
+		SCOPED_TRACE(r.what);
+		for(uint32 seed = 1; seed <= 6; seed++) {
+			SCOPED_TRACE(seed);
+			// The world as the sower leaves it: its sowing in its check, or its
+			// attempts one by one.
+			const auto sown = [&](bool by_check) {
+				test_world_t w(8, 8);
+				for(sint16 x = 0; x < 8; x++) {
+					w.square(koord(x, 1))->set_climate(desert_climate);
+				}
+				w.set_water(koord(2, 4), 0, -2);
+				w.set_water(koord(1, 5), 0, -2);
+				w.surface(koord(2, 2))->obj_add(new test_obj_t(obj_t::gebaeude, "house"));
+				w.surface(koord(4, 5))->obj_add(new test_obj_t(obj_t::gebaeude, "house"));
+				w.surface(koord(4, 4))->obj_add(new test_obj_t(obj_t::label, "sign"));
+				grund_t *full = w.surface(koord(5, 3));
+				while(full->obj_count() < w.world().get_settings().get_max_no_of_trees_on_square()) {
+					full->obj_add(new baum_t(full->get_pos(), oak()));
+				}
+				full_tile_trees = full->obj_count();
+				grund_t *gr = w.surface(r.at);
+				baum_t *sower = new baum_t(gr->get_pos(), 0, 512, 0);
+				gr->obj_add(sower);
+				setkelrand(seed, 0);
+				if(by_check) {
+					EXPECT_TRUE(sower->check_season(false));
+				}
+				else {
+					const uint32 wanted = kelrand(w.world().get_settings().get_max_no_of_trees_on_square()) + 1;
+					uint32 planted = 0, failed = 0;
+					while(planted < wanted && failed < wanted) {
+						if(sower->saee_baum()) {
+							planted++;
+						}
+						else {
+							failed++;
+						}
+					}
+				}
+				// The sower itself (four months older after its check) is left out.
+				gr->obj_remove(sower);
+				delete sower;
+				return std::make_pair(placed_trees_of(w), get_random_seed());
+			};
+			const auto checked = sown(true);
+			const auto one_by_one = sown(false);
+			EXPECT_EQ(checked.first, one_by_one.first);
+			EXPECT_EQ(checked.second, one_by_one.second);
+			sown_anywhere += checked.first.size() - full_tile_trees;
+		}
+	}
+	// Not every attempt failed.
+	EXPECT_GT(sown_anywhere, 0u);
+}
