@@ -365,19 +365,22 @@ __attribute__((flatten)) sync_result movingobj_t::sync_step(uint32 delta_t)
 	// The kind is looked up once for the step and handed to the tile choice.
 	const groundobj_desc_t *desc = get_desc();
 	const uint32 speed = desc && desc->get_speed() > 0 ? (uint32)desc->get_speed() : 0;
-	// Ticks that settle() has worked out already count once.
-	uint32 ticks;
-	if(__builtin_expect(settled_ticks == SETTLED_SINCE_LOAD, 0)) {
-		// Loaded: the list's first step counts from the step before the
-		// save, whose ticks the record holds worked out already; only the
-		// ticks since then are new.
-		const uint64 since = list_clock() - settled_at;
-		ticks = since < delta_t ? (uint32)since : delta_t;
+	// Ticks that settle() has worked out already count once. Only a save
+	// or a load leaves any, so nearly every step passes over their sums.
+	uint32 ticks = delta_t;
+	if(__builtin_expect(settled_ticks != 0, 0)) {
+		if(settled_ticks == SETTLED_SINCE_LOAD) {
+			// Loaded: the list's first step counts from the step before the
+			// save, whose ticks the record holds worked out already; only
+			// the ticks since then are new.
+			const uint64 since = list_clock() - settled_at;
+			ticks = since < delta_t ? (uint32)since : delta_t;
+		}
+		else {
+			ticks = delta_t - (settled_ticks < delta_t ? settled_ticks : delta_t);
+		}
+		settled_ticks = 0;
 	}
-	else {
-		ticks = delta_t - (settled_ticks < delta_t ? settled_ticks : delta_t);
-	}
-	settled_ticks = 0;
 	settled_at = list_clock();
 	pending_distance += ticks * speed;
 	const uint32 driven = walk(pending_distance, desc);
