@@ -972,35 +972,27 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 	for(sint64 entry = 0; entry < n; entry++) {
 		// Trees are most of the entries: one whose entry the buffer holds
 		// whole is taken as the entry read below takes it.
-		if(whole_trees) {
-			if(baum_t *tree = baum_t::read_listed_in_place(file, month, pos)) {
-				if(tree->get_desc() == nullptr && (tree = give_loaded_kind(tree, pos)) == nullptr) {
-					if(presized) {
-						settle(this, old_capacity, presized, false);
-					}
-				}
-				else if(!add_tree(tree)) {
-					delete_unlisted(tree);
-					if(presized) {
-						settle(this, old_capacity, presized, true);
-					}
-				}
-				continue;
+		baum_t *tree = whole_trees ? baum_t::read_listed_in_place(file, month, pos) : nullptr;
+		sint16 typ = obj_t::baum;
+		if(tree != nullptr) {
+			if(tree->get_desc() == nullptr) {
+				tree = give_loaded_kind(tree, pos);
 			}
 		}
-		const sint16 typ = file->rd_obj_id();
-		sint16 expected = typ;
-		// Trees are most of the records; their class is final, so a tree is
-		// of the type its record names.
-		if(typ == obj_t::baum) {
-			baum_t *tree = load_tree(file, pos, whole_trees, month);
-			if(tree == nullptr) {
-				if(presized) {
-					settle(this, old_capacity, presized, false);
+		else {
+			typ = file->rd_obj_id();
+			// Trees are most of the records; their class is final, so a tree
+			// is of the type its record names.
+			if(typ == obj_t::baum) {
+				tree = load_tree(file, pos, whole_trees, month);
+				if(tree != nullptr && !tree->place_read(pos)) {
+					drop_misplaced(tree, pos);
+					tree = nullptr;
 				}
 			}
-			else if(!tree->place_read(pos)) {
-				drop_misplaced(tree, pos);
+		}
+		if(typ == obj_t::baum) {
+			if(tree == nullptr) {
 				if(presized) {
 					settle(this, old_capacity, presized, false);
 				}
@@ -1013,6 +1005,7 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 			}
 			continue;
 		}
+		sint16 expected = typ;
 		obj_t *o = load_object(file, typ, pos, expected);
 		if(o == nullptr) {
 			if(presized) {
