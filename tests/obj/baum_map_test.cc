@@ -30,25 +30,33 @@ pak_node_t tree_kind(const char *name, uint16 climates, int k)
 	return five_season_tree_kind(name, climates, k, 2000);
 }
 
-// Every tree of the map as (x, y, kind, birth month), sorted; the order
-// within a tile follows the trees' visual places, which may differ.
-using tree_rows = std::vector<std::tuple<int, int, int, int>>;
-tree_rows trees_of(test_world_t &w)
+// Every tree of the map, as `row(x, y, tree)` makes its row, sorted.
+template<class Row> std::vector<Row> tree_rows_of(test_world_t &w, Row (*row)(sint16, sint16, const baum_t &))
 {
-	tree_rows rows;
+	std::vector<Row> rows;
 	const koord size = w.world().get_size();
 	for(sint16 y = 0; y < size.y; y++) {
 		for(sint16 x = 0; x < size.x; x++) {
 			const grund_t *gr = w.surface(koord(x, y));
 			for(uint8 i = 0; i < gr->obj_count(); i++) {
 				if(const baum_t *t = dynamic_cast<const baum_t *>(gr->obj_bei(i))) {
-					rows.emplace_back(x, y, t->get_tree_id(), t->get_birth_month());
+					rows.push_back(row(x, y, *t));
 				}
 			}
 		}
 	}
 	std::sort(rows.begin(), rows.end());
 	return rows;
+}
+
+// Every tree of the map as (x, y, kind, birth month), sorted; the order
+// within a tile follows the trees' visual places, which may differ.
+using tree_rows = std::vector<std::tuple<int, int, int, int>>;
+tree_rows trees_of(test_world_t &w)
+{
+	return tree_rows_of<std::tuple<int, int, int, int>>(w, [](sint16 x, sint16 y, const baum_t &t) {
+		return std::tuple<int, int, int, int>(x, y, t.get_tree_id(), t.get_birth_month());
+	});
 }
 
 uint32 tree_count(test_world_t &w)
@@ -857,20 +865,9 @@ namespace {
 // Every tree of the map as trees_of lists them, with its place in the tile.
 std::vector<std::tuple<int, int, int, int, int, int>> placed_trees_of(test_world_t &w)
 {
-	std::vector<std::tuple<int, int, int, int, int, int>> rows;
-	const koord size = w.world().get_size();
-	for(sint16 y = 0; y < size.y; y++) {
-		for(sint16 x = 0; x < size.x; x++) {
-			const grund_t *gr = w.surface(koord(x, y));
-			for(uint8 i = 0; i < gr->obj_count(); i++) {
-				if(const baum_t *t = dynamic_cast<const baum_t *>(gr->obj_bei(i))) {
-					rows.emplace_back(x, y, t->get_tree_id(), t->get_birth_month(), t->get_xoff(), t->get_yoff());
-				}
-			}
-		}
-	}
-	std::sort(rows.begin(), rows.end());
-	return rows;
+	return tree_rows_of<std::tuple<int, int, int, int, int, int>>(w, [](sint16 x, sint16 y, const baum_t &t) {
+		return std::tuple<int, int, int, int, int, int>(x, y, t.get_tree_id(), t.get_birth_month(), t.get_xoff(), t.get_yoff());
+	});
 }
 
 } // namespace
