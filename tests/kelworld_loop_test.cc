@@ -494,6 +494,10 @@ TEST_F(LoopTest, ChecksOnTheLoopsReadingSeeChangesAtOnce)
 
 TEST_F(LoopTest, DecemberRunsTheYearAfterTheMonthAndBeforeTheReferenceSpeeds)
 {
+	// The autosave tries its file relative to the working folder; in a folder
+	// of its own it fails there as it would in any build folder.
+	temp_dir_t dir;
+	scoped_cwd_t in_dir(dir.path());
 	karte_t &w = make_world(8, 8);
 	w.get_settings().set_use_timeline(1);
 	env_t::autosave = 1;
@@ -562,6 +566,9 @@ TEST_F(LoopTest, AutosaveNamesAndWhenItIsSkipped)
 		{ 3, true, {} },
 		{ 0, false, {} },
 	};
+	// As above: no "save" folder beside the test, whatever folder it runs in.
+	temp_dir_t dir;
+	scoped_cwd_t in_dir(dir.path());
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.every);
 		karte_t &w = make_world(8, 8);
