@@ -501,6 +501,12 @@ grund_t *ground_to_plant_on(const karte_t *welt, koord pos, const tree_desc_t *d
 } // namespace
 
 
+inline baum_t *baum_t::made_on(grund_t *gr, const planquadrat_t *square, uint8 index, const tree_desc_t *desc)
+{
+	return square->get_boden_count() == 1 ? new baum_t(gr, index, square->get_climate()) : new baum_t(gr->get_pos(), desc);
+}
+
+
 bool baum_t::plant_tree_on_coordinate(koord pos, const tree_desc_t *desc, bool check_climate, bool random_age)
 {
 	if(desc_table.empty() || !karte_t::world || !desc) {
@@ -517,10 +523,7 @@ bool baum_t::plant_tree_on_coordinate(koord pos, const tree_desc_t *desc, bool c
 	if(index + 1u >= tree_list.get_count()) {
 		return false;
 	}
-	// A new tree on the only ground of its square is made from what is known
-	// here; anything else finds its ground itself.
-	baum_t *tree = square->get_boden_count() == 1 && !random_age ? new baum_t(gr, index, square->get_climate())
-		: new baum_t(gr->get_pos(), desc);
+	baum_t *tree = random_age ? new baum_t(gr->get_pos(), desc) : made_on(gr, square, index, desc);
 	if(random_age) {
 		tree->birth_month = (uint16)(current_month() - (uint16)kelrand(RANDOM_AGE_RANGE));
 		tree->calc_off((uint8)gr->get_grund_hang());
@@ -646,12 +649,17 @@ void baum_t::distribute_trees(int density)
 }
 
 
-bool baum_t::saee_baum()
+inline koord baum_t::sowing_target(const koord3d &pos)
 {
-	// Column before row, as every instance of a network game draws them.
 	const sint16 dx = (sint16)((sint32)kelrand(5) - 2);
 	const sint16 dy = (sint16)((sint32)kelrand(5) - 2);
-	return plant_tree_on_coordinate(koord((sint16)(pos.x + dx), (sint16)(pos.y + dy)), get_desc(), true, false);
+	return koord((sint16)(pos.x + dx), (sint16)(pos.y + dy));
+}
+
+
+bool baum_t::saee_baum()
+{
+	return plant_tree_on_coordinate(sowing_target(pos), get_desc(), true, false);
 }
 
 
@@ -730,16 +738,11 @@ bool baum_t::sow_when_due(uint32 age)
 		const bool kind_plants = !desc_table.empty() && desc && index + 1u < tree_list.get_count();
 		uint32 planted = 0, failed = 0;
 		while(planted < wanted && failed < wanted) {
-			// Column before row, as every instance of a network game draws them.
-			const sint16 dx = (sint16)((sint32)kelrand(5) - 2);
-			const sint16 dy = (sint16)((sint32)kelrand(5) - 2);
-			const koord at((sint16)(pos.x + dx), (sint16)(pos.y + dy));
+			const koord at = sowing_target(pos);
 			const planquadrat_t *square = nullptr;
 			grund_t *gr = kind_plants ? ground_to_plant_on(welt, at, desc, true, max_trees, square) : nullptr;
 			if(gr) {
-				// As plant_tree_on_coordinate makes a tree of no random age.
-				baum_t *tree = square->get_boden_count() == 1 ? new baum_t(gr, index, square->get_climate()) : new baum_t(gr->get_pos(), desc);
-				gr->obj_add(tree);
+				gr->obj_add(made_on(gr, square, index, desc));
 				planted++;
 			}
 			else {

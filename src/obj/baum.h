@@ -15,6 +15,7 @@
 #include "../tpl/weighted_vector_tpl.h"
 
 class grund_t;
+class planquadrat_t;
 class tree_desc_t;
 
 // A tree on a tile, and the registry of tree kinds with the lists that the
@@ -235,6 +236,13 @@ private:
 	// A new tree of kind index id on gr, the only ground of its square,
 	// of climate cl: the tree baum_t(gr->get_pos(), desc) makes.
 	baum_t(const grund_t *gr, uint8 id, uint8 cl);
+	// A new tree of kind desc (list place index) of no random age on gr, the
+	// surface of square: made from what is known where gr is the square's
+	// only ground, else it finds its ground itself.
+	static baum_t *made_on(grund_t *gr, const planquadrat_t *square, uint8 index, const tree_desc_t *desc);
+	// The square a tree at pos sows onto: two draws, column before row, as
+	// every instance of a network game draws them.
+	static koord sowing_target(const koord3d &pos);
 	// Sows once when its age in months is the sowing age; whether it did
 	// (it is then four months older).
 	bool sow_when_due(uint32 age);
