@@ -195,8 +195,10 @@ public:
 	}
 
 private:
-	// No vector's key: an empty vector is never guided.
-	static constexpr uint64 STALE = 0;
+	// No vector's key (no elements and a weight): a stale guide, also one
+	// asked about an empty vector, always goes through build(), which leaves
+	// an empty vector to the vector's own search and its refusal.
+	static constexpr uint64 STALE = 1;
 
 	static uint64 key_of(const weighted_vector_tpl<T> &v)
 	{

@@ -212,6 +212,27 @@ TEST(DrawGuide, FollowsAChangeOfCountOrTotalItIsNotToldOf)
 }
 
 
+// Asked about an empty vector, new or emptied after a draw, the guide
+// refuses as the vector's own search does, instead of reading its tables.
+TEST(DrawGuide, AnEmptyVectorIsRefusedAsByItsOwnSearch)
+{
+	EXPECT_DEATH({
+		weighted_vector_tpl<uint32> v;
+		weighted_draw_guide_tpl<uint32> guide;
+		guide.at_weight(v, 0);
+	}, "at_weight\\(\\) - no element to choose");
+	EXPECT_DEATH({
+		weighted_vector_tpl<uint32> v;
+		weighted_draw_guide_tpl<uint32> guide;
+		v.append(7, 3);
+		guide.at_weight(v, 1);
+		v.remove(7);
+		guide.invalidate();
+		guide.at_weight(v, 0);
+	}, "at_weight\\(\\) - no element to choose");
+}
+
+
 // A draw through the guide takes the number the vector's own draw takes and
 // lands on its element.
 TEST(DrawGuide, PickDrawsAsTheVectorsOwnDraw)
