@@ -172,7 +172,7 @@ void savegame_frame_t::add_section(const std::string &folder)
 		shown = std::string(env_t::user_dir ? env_t::user_dir : "") + folder;
 	}
 	if(shown.size() >= 1024) {
-		shown = "** ERROR ** Path too long";
+		shown = translator::translate("** ERROR ** Path too long");
 	}
 	char shortened[49];
 	shorten_path(shortened, shown.c_str(), 48);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "../kelsound.h"
@@ -26,7 +27,12 @@ const char *sound_frame_t::make_song_name()
 		utf8_copy_cut(song_name, translator::translate("Music playing disabled/not available"), sizeof(song_name));
 	}
 	else {
-		const std::string text = std::to_string(current + 1) + " - " + sound_get_midi_title(current);
+		// a track's title is shown as its list names it; only the notice of a
+		// number without a track is the program's own text
+		static const char key[] = "Invalid MIDI index!";
+		const char *title = sound_get_midi_title(current);
+		const std::string text = std::to_string(current + 1) + " - " +
+			(std::strcmp(title, key) == 0 ? translator::translate(key) : title);
 		utf8_copy_cut(song_name, text.c_str(), sizeof(song_name));
 	}
 	return song_name;

@@ -145,6 +145,11 @@ const char *const key_calls[] = {
 	"tooltip_with_price_length(",
 	"tooltip_with_price_maintenance(",
 	"dialog_tool_t(",
+	// labels and check boxes of windows, made by their members' constructors
+	// or a window's own helper
+	"_label(",
+	"_title(",
+	"init_box(",
 	// names shown translated: convoys, objects and grounds in their windows
 	"set_name(",
 	"*get_name() const",
@@ -255,6 +260,66 @@ bool is_help_file(const std::string &key)
 }
 
 
+// A whole argument that is a plain name ("key", "text", "title.c_str()"):
+// the name, else nothing.
+std::string handed_name(const std::string &argument)
+{
+	size_t b = 0, e = argument.size();
+	while(b < e && isspace((unsigned char)argument[b])) {
+		b++;
+	}
+	while(e > b && isspace((unsigned char)argument[e - 1])) {
+		e--;
+	}
+	std::string name = argument.substr(b, e - b);
+	const std::string c_str = ".c_str()";
+	if(name.size() > c_str.size() && name.compare(name.size() - c_str.size(), c_str.size(), c_str) == 0) {
+		name.resize(name.size() - c_str.size());
+	}
+	if(name.empty() || isdigit((unsigned char)name[0])) {
+		return "";
+	}
+	for(char c : name) {
+		if(!isalnum((unsigned char)c) && c != '_') {
+			return "";
+		}
+	}
+	return name;
+}
+
+
+// The literals a source assigns to any of `names` (`text = "..."`,
+// `const char *key = "..."`): keys kept in a variable that the same source
+// hands to the translator or to a call that translates.
+std::vector<std::string> literals_assigned(const std::string &text, const std::set<std::string> &names)
+{
+	std::vector<std::string> found;
+	for(const std::string &name : names) {
+		for(size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+			const char before = at > 0 ? text[at - 1] : ' ';
+			if(isalnum((unsigned char)before) || before == '_' || before == '.' || before == '>') {
+				continue;
+			}
+			size_t p = at + name.size();
+			while(p < text.size() && text[p] == ' ') {
+				p++;
+			}
+			if(p + 1 >= text.size() || text[p] != '=' || text[p + 1] == '=') {
+				continue;
+			}
+			p++;
+			while(p < text.size() && text[p] == ' ') {
+				p++;
+			}
+			if(p < text.size() && text[p] == '"') {
+				found.push_back(literal_at(text, p));
+			}
+		}
+	}
+	return found;
+}
+
+
 // Every string literal among the arguments of a key call (up to its closing
 // parenthesis on the same nesting level), with a file where it was found.
 std::map<std::string, std::string> source_keys()
@@ -301,9 +366,11 @@ std::map<std::string, std::string> source_keys()
 				}
 			}
 		}
+		std::set<std::string> handed;
 		for(const char *call : key_calls) {
 			for(size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
 				size_t p = at + strlen(call);
+				size_t arg = p;
 				int depth = 1;
 				while(p < text.size() && depth > 0 && text[p] != ';') {
 					if(text[p] == '"') {
@@ -318,8 +385,20 @@ std::map<std::string, std::string> source_keys()
 						continue;
 					}
 					depth += text[p] == '(' ? 1 : text[p] == ')' ? -1 : 0;
+					if(depth == 0 || (depth == 1 && text[p] == ',')) {
+						const std::string name = handed_name(text.substr(arg, p - arg));
+						if(!name.empty()) {
+							handed.insert(name);
+						}
+						arg = p + 1;
+					}
 					p++;
 				}
+			}
+		}
+		for(const std::string &key : literals_assigned(text, handed)) {
+			if(!not_keys.count(key)) {
+				keys.emplace(key, fs::relative(file.path(), KEL_SOURCE_DIR).string());
 			}
 		}
 	}
@@ -397,7 +476,10 @@ TEST(TextKeys, EveryKeyOfTheSourcesHasAnEnglishAndAGermanText)
 	for(const char *key : { "Spielstand wurde\ngespeichert!\n", "Spielstand wurde\ngeladen!\n",
 		     "Noch kein Fahrzeug\nmit Fahrplan\nvorhanden\n", "Remove wayobj %s", "q4", "street car", "Boden",
 		     "Kreuzung", "Rathaus", "Der Besitzer erlaubt das Entfernen nicht", "Zughalt muss auf\nSchiene liegen!\n",
-		     "Lost synchronisation\nwith server.", "%s has entered a depot." }) {
+		     "Lost synchronisation\nwith server.", "%s has entered a depot.",
+		     // keys kept in a variable that is translated or handed on
+		     "New %s now available:\n%s\n", "Production of %s has been stopped:\n%s\n", "Build road depot",
+		     "northsouth", "Unnamed toolbar", "Left" }) {
 		EXPECT_TRUE(keys.count(key)) << key;
 	}
 	// file names of the help index and names of classes are none
