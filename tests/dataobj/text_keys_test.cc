@@ -477,7 +477,8 @@ TEST(TextKeys, EveryKeyOfTheSourcesHasAnEnglishAndAGermanText)
 		     "Noch kein Fahrzeug\nmit Fahrplan\nvorhanden\n", "Remove wayobj %s", "q4", "street car", "Boden",
 		     "Kreuzung", "Rathaus", "Der Besitzer erlaubt das Entfernen nicht", "Zughalt muss auf\nSchiene liegen!\n",
 		     "Lost synchronisation\nwith server.", "%s has entered a depot.",
-		     // keys kept in a variable that is translated or handed on
+		     // keys kept in a variable that is translated or handed on, and the
+		     // one-way sign window's lane boxes
 		     "New %s now available:\n%s\n", "Production of %s has been stopped:\n%s\n", "Build road depot",
 		     "northsouth", "Unnamed toolbar", "Left" }) {
 		EXPECT_TRUE(keys.count(key)) << key;
