@@ -794,6 +794,9 @@ inline void private_car_t::start_plan(plan_t &plan, uint8 n, uint8 first) const
 	plan.top = desc ? desc->get_speed() : START_SPEED;
 	plan.weights = karte_t::world->get_settings().get_citycar_routing_param();
 	plan.at = { nullptr, nullptr, false };
+	plan.dirs_slot = 255;
+	plan.dirs_back = ribi_t::none;
+	plan.dirs_came = ribi_t::none;
 	plan.keep_candidates = false;
 }
 
@@ -974,9 +977,11 @@ bool private_car_t::choose_tile(uint8 slot, plan_t &plan, koord3d &chosen)
 	}
 	const koord3d cur = ring[back1];
 	const koord3d prev = slot == first ? pos : ring[back2];
-	// The two tiles before cur, for the test of turning twice the same way.
-	const koord3d p1 = prev;
-	const koord3d p2 = slot == first ? previous_pos : slot == second ? pos : ring[back3];
+	// The choice of the slot before, in this plan, chose cur from prev and
+	// knows the directions between them (its tiles are neighbours or the
+	// same tile, so the way back is the way there reversed).
+	const bool dirs_known = plan.dirs_slot == back1;
+	plan.dirs_slot = 255;
 
 	const grund_t *gr;
 	const strasse_t *road;
@@ -994,7 +999,9 @@ bool private_car_t::choose_tile(uint8 slot, plan_t &plan, koord3d &chosen)
 	if(road == nullptr) {
 		return false;
 	}
-	const ribi_t::ribi back = dir_between(cur, prev);
+	const ribi_t::ribi back = dirs_known ? plan.dirs_back : dir_between(cur, prev);
+	// The way from prev to cur: back reversed.
+	const ribi_t::ribi b = ribi_t::reverse_single(back);
 	const ribi_t::ribi dirs = road->get_ribi();
 	if(dirs == ribi_t::none || dirs == back) {
 		// A dead end: the car turns back.
@@ -1002,18 +1009,31 @@ bool private_car_t::choose_tile(uint8 slot, plan_t &plan, koord3d &chosen)
 			return false;
 		}
 		chosen = prev;
+		plan.dirs_slot = slot;
+		plan.dirs_back = b;
+		plan.dirs_came = b;
 		return true;
 	}
 
-	const ribi_t::ribi a = p2 == koord3d::invalid ? (ribi_t::ribi)ribi_t::none : dir_between(p2, p1);
-	// The way from p1 (prev) to cur: back reversed.
-	const ribi_t::ribi b = ribi_t::reverse_single(back);
+	// The way onto prev from the tile before it, for the test of turning
+	// twice the same way.
+	ribi_t::ribi a;
+	if(dirs_known) {
+		a = plan.dirs_came;
+	}
+	else {
+		const koord3d p2 = slot == first ? previous_pos : slot == second ? pos : ring[back3];
+		a = p2 == koord3d::invalid ? (ribi_t::ribi)ribi_t::none : dir_between(p2, prev);
+	}
+	// The way the car comes onto the tile chosen: from cur, known where prev is.
+	const ribi_t::ribi came_next = prev == koord3d::invalid ? (ribi_t::ribi)ribi_t::none : b;
 
 	// The candidates' grounds, roads and start weights (the sum of the
 	// weights before each), in the order of ribi_t::nsew; a weighted
 	// vector of them would hold the same.
 	const grund_t *cand_ground[4];
 	const strasse_t *cand_road[4];
+	ribi_t::ribi cand_back[4];
 	bool cand_flat_land[4];
 	uint32 cand_start[4];
 	uint32 sum = 0;
@@ -1110,6 +1130,7 @@ bool private_car_t::choose_tile(uint8 slot, plan_t &plan, koord3d &chosen)
 		}
 		cand_ground[cands] = to;
 		cand_road[cands] = to_road;
+		cand_back[cands] = towards_cur;
 		cand_flat_land[cands] = to_flat_land;
 		cand_start[cands] = sum;
 		sum += weight;
@@ -1133,6 +1154,9 @@ bool private_car_t::choose_tile(uint8 slot, plan_t &plan, koord3d &chosen)
 		(void)kelrand(sum);
 		at = { cand_ground[0], cand_road[0], cand_flat_land[0] };
 		chosen = cand_ground[0]->get_pos();
+		plan.dirs_slot = slot;
+		plan.dirs_back = cand_back[0];
+		plan.dirs_came = came_next;
 		return true;
 	}
 	if(cands > 0) {
@@ -1147,12 +1171,18 @@ bool private_car_t::choose_tile(uint8 slot, plan_t &plan, koord3d &chosen)
 		}
 		at = { cand_ground[pick], cand_road[pick], cand_flat_land[pick] };
 		chosen = cand_ground[pick]->get_pos();
+		plan.dirs_slot = slot;
+		plan.dirs_back = cand_back[pick];
+		plan.dirs_came = came_next;
 		return true;
 	}
 	if((dirs & back) == 0 || prev == koord3d::invalid) {
 		return false;
 	}
 	chosen = prev;
+	plan.dirs_slot = slot;
+	plan.dirs_back = b;
+	plan.dirs_came = b;
 	return true;
 }
 

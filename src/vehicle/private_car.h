@@ -266,6 +266,13 @@ private:
 		uint16 top;
 		settings_t::citycar_routing_param_t weights;
 		planned_ground_t at;
+		// The slot chosen last (255: none) with the directions the choice of
+		// the slot after it would work out between its tiles: from the tile
+		// chosen back to the one before it, and the way the car came onto
+		// that tile before (none where it is not known).
+		uint8 dirs_slot;
+		ribi_t::ribi dirs_back;
+		ribi_t::ribi dirs_came;
 		// Whether the choice leaves its candidates in poslist.
 		bool keep_candidates;
 	};

@@ -638,45 +638,59 @@ TEST_F(CityCar, APlanDrawsAsItsChoicesOneByOneDo)
 	for(walker_t &walker : walkers) {
 		ASSERT_TRUE(ground(walker.get_pos().get_2d())->obj_add(&walker));
 	}
-	private_car_t *car = car_at(koord(3, 5));
 	const uint8 n = private_car_t::ring_size();
-	for(const int crowded : { 0, 1, 2, 30 }) {
-		for(const int vacant : { 0, 1, 2, 100 }) {
-			char weights[160];
-			snprintf(weights, sizeof(weights),
-				"citycar_route_weight_crowded = %d\ncitycar_route_weight_vacant = %d\ncitycar_route_weight_speed = 0\n", crowded, vacant);
-			w->configure(dir, weights);
-			for(uint32 seed = 1; seed <= 12; seed++) {
-				SCOPED_TRACE(testing::Message() << "crowded " << crowded << ", vacant " << vacant << ", seed " << seed);
-				const uint8 first = private_car_t::idx_in_scope(car->get_ring_index(), 1);
-				auto clear_plan = [&]() {
-					for(uint8 k = 1; k < n; k++) {
-						car->set_ring_slot(private_car_t::idx_in_scope(car->get_ring_index(), k), koord3d::invalid);
+	auto compare = [&](private_car_t *car, const char *layout) {
+		for(const int crowded : { 0, 1, 2, 30 }) {
+			for(const int vacant : { 0, 1, 2, 100 }) {
+				char weights[160];
+				snprintf(weights, sizeof(weights),
+					"citycar_route_weight_crowded = %d\ncitycar_route_weight_vacant = %d\ncitycar_route_weight_speed = 0\n", crowded, vacant);
+				w->configure(dir, weights);
+				for(uint32 seed = 1; seed <= 12; seed++) {
+					SCOPED_TRACE(testing::Message() << layout << ", crowded " << crowded << ", vacant " << vacant << ", seed " << seed);
+					const uint8 first = private_car_t::idx_in_scope(car->get_ring_index(), 1);
+					auto clear_plan = [&]() {
+						for(uint8 k = 1; k < n; k++) {
+							car->set_ring_slot(private_car_t::idx_in_scope(car->get_ring_index(), k), koord3d::invalid);
+						}
+					};
+					clear_plan();
+					setkelrand(seed, 0);
+					ASSERT_NE(car->hop_check(), nullptr);
+					const uint32 after_plan = get_random_seed();
+					std::vector<koord3d> planned;
+					for(uint8 k = 0; k + 1 < n; k++) {
+						planned.push_back(car->get_ring_slot(private_car_t::idx_in_ring(first, k, n)));
 					}
-				};
-				clear_plan();
-				setkelrand(seed, 0);
-				ASSERT_NE(car->hop_check(), nullptr);
-				const uint32 after_plan = get_random_seed();
-				std::vector<koord3d> planned;
-				for(uint8 k = 0; k + 1 < n; k++) {
-					planned.push_back(car->get_ring_slot(private_car_t::idx_in_ring(first, k, n)));
-				}
-				clear_plan();
-				setkelrand(seed, 0);
-				for(uint8 k = 0; k + 1 < n; k++) {
-					const uint8 slot = private_car_t::idx_in_ring(first, k, n);
-					const koord3d chosen = car->find_destination(slot);
-					EXPECT_EQ(chosen, planned[k]) << "slot " << (int)k;
-					if(chosen == koord3d::invalid) {
-						break;
+					clear_plan();
+					setkelrand(seed, 0);
+					for(uint8 k = 0; k + 1 < n; k++) {
+						const uint8 slot = private_car_t::idx_in_ring(first, k, n);
+						const koord3d chosen = car->find_destination(slot);
+						EXPECT_EQ(chosen, planned[k]) << "slot " << (int)k;
+						if(chosen == koord3d::invalid) {
+							break;
+						}
+						car->set_ring_slot(slot, chosen);
 					}
-					car->set_ring_slot(slot, chosen);
+					EXPECT_EQ(get_random_seed(), after_plan);
 				}
-				EXPECT_EQ(get_random_seed(), after_plan);
 			}
 		}
-	}
+	};
+	private_car_t *car = car_at(koord(3, 5));
+	compare(car, "a junction between dead ends");
+	delete car;
+	// Two blocks side by side on the junction's corner, with a way on at one
+	// of their corners: a plan comes round corners onto junctions, where a
+	// second turn the same way goes round a block, and turns back at dead
+	// ends.
+	line(koord(7, 3), koord(10, 3));
+	line(koord(8, 3), koord(8, 5));
+	line(koord(10, 3), koord(10, 5));
+	line(koord(10, 5), koord(12, 5));
+	car = car_at(koord(9, 3));
+	compare(car, "a block");
 	delete car;
 	for(walker_t &walker : walkers) {
 		ground(walker.get_pos().get_2d())->obj_remove(&walker);
