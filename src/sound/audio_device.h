@@ -1,11 +1,11 @@
 #ifndef SOUND_AUDIO_DEVICE_H
 #define SOUND_AUDIO_DEVICE_H
 
-#include <cstdint>
-
 // The one audio output that the sample player and the music player share.
 // Each of them holds at most one reference; the device is opened by the first
 // reference and closed when the last one is given back. Main thread only.
+
+#include <cstdint>
 
 // Takes a reference, opening the device when none is held. False when no
 // device can be opened (no sound hardware, an unknown driver): the caller then
