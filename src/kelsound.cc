@@ -10,6 +10,7 @@
 #include "dataobj/environment.h"
 #include "kelsys.h"
 #include "music/music.h"
+#include "sound/audio_device.h"
 #include "sound/sound.h"
 #include "utils/kelrandom.h"
 #include "utils/kelstring.h"
@@ -238,6 +239,8 @@ void midi_last_track()
 
 void check_midi()
 {
+	// Called often enough to let an output that plays nothing rest.
+	audio_device_rest_when_idle(dr_time());
 	if(!new_midi && (midi_get_mute() || dr_midi_pos() >= 0)) {
 		return;
 	}

@@ -809,17 +809,42 @@ void GetEvents()
 }
 
 
+namespace {
+
+// Whether the events of the last pump are still being handed out.
+bool handing_out = false;
+
+// The next event without waiting, in cycles as SDL's own poll hands them
+// out: a cycle pumps once and ends when what it brought is taken, so a
+// device that keeps sending cannot hold a caller's loop. SDL marks that end
+// with an event it pushes and takes back at every poll, which made an empty
+// poll, some 250 a second in fast forward, cost twice as much.
+bool poll_event(SDL_Event &event)
+{
+	if(!handing_out) {
+		SDL_PumpEvents();
+	}
+	// A mark that SDL's own poll left behind (the waiting form uses it)
+	// ends the cycle as it would there.
+	handing_out = SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0
+	              && event.type != SDL_POLLSENTINEL;
+	return handing_out;
+}
+
+}
+
+
 void GetEventsNoWait()
 {
 	sys_event.type = SYS_EVENT_NONE;
 	sys_event.code = 0;
 	SDL_Event event;
-	if(!SDL_PollEvent(&event)) {
+	if(!poll_event(event)) {
 		return;
 	}
 	while(event.type == SDL_MOUSEMOTION) {
 		internal_get_events(event);
-		if(!SDL_PollEvent(&event)) {
+		if(!poll_event(event)) {
 			return;
 		}
 	}

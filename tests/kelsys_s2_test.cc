@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <csignal>
 #include <cstring>
 #include <string>
 
@@ -333,6 +334,62 @@ TEST_F(Kelsys_s2Window, RunsOfMotionsAreCoalesced)
 	EXPECT_EQ(sys_event.type, SYS_EVENT_MOVE);
 	EXPECT_EQ(sys_event.mx, 21);
 	EXPECT_EQ(sys_event.my, 22);
+}
+
+
+// The poll without waiting hands out what one pump brought and then ends its
+// cycle, also where the waiting form left SDL's own end-of-cycle mark.
+TEST_F(Kelsys_s2Window, PollCyclesEndWhereTheirEventsEnd)
+{
+	ASSERT_TRUE(open_display(320, 200));
+	drain_events();
+	// The waiting form takes the key after a motion and leaves the mark of
+	// the poll it looked ahead with.
+	push(motion(3, 3, 0));
+	push(key_down(SDLK_ESCAPE, 0));
+	GetEvents();
+	EXPECT_EQ(sys_event.type, SYS_EVENT_KEY);
+	GetEventsNoWait();
+	EXPECT_EQ(sys_event.type, SYS_EVENT_NONE);
+
+	struct {
+		int keys;
+	} cases[] = { { 0 }, { 1 }, { 3 } };
+	for(const auto &c : cases) {
+		for(int i = 0; i < c.keys; i++) {
+			push(key_down(SDLK_ESCAPE, 0));
+		}
+		for(int i = 0; i < c.keys; i++) {
+			GetEventsNoWait();
+			EXPECT_EQ(sys_event.type, SYS_EVENT_KEY) << c.keys << " " << i;
+		}
+		GetEventsNoWait();
+		EXPECT_EQ(sys_event.type, SYS_EVENT_NONE) << c.keys;
+		// A new cycle sees what came after the last one.
+		push(motion(c.keys + 5, 6, 0));
+		GetEventsNoWait();
+		EXPECT_EQ(sys_event.type, SYS_EVENT_MOVE) << c.keys;
+		EXPECT_EQ(sys_event.mx, c.keys + 5);
+		GetEventsNoWait();
+		EXPECT_EQ(sys_event.type, SYS_EVENT_NONE) << c.keys;
+	}
+
+	// SDL turns an interrupt into a quit event at its next pump: within a
+	// cycle nothing pumps, so the cycle ends first, and the next one pumps.
+	push(key_down(SDLK_ESCAPE, 0));
+	push(key_down(SDLK_ESCAPE, 0));
+	GetEventsNoWait();
+	EXPECT_EQ(sys_event.type, SYS_EVENT_KEY);
+	raise(SIGINT);
+	GetEventsNoWait();
+	EXPECT_EQ(sys_event.type, SYS_EVENT_KEY);
+	GetEventsNoWait();
+	EXPECT_EQ(sys_event.type, SYS_EVENT_NONE);
+	GetEventsNoWait();
+	EXPECT_EQ(sys_event.type, SYS_EVENT_SYSTEM);
+	EXPECT_EQ(sys_event.code, (unsigned)SYS_SYSTEM_QUIT);
+	GetEventsNoWait();
+	EXPECT_EQ(sys_event.type, SYS_EVENT_NONE);
 }
 
 

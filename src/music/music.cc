@@ -233,6 +233,7 @@ void dr_play_midi(int i)
 		return;
 	}
 	Mix_VolumeMusic(music_volume);
+	audio_device_wake();
 	// Played once, not looped: the front end moves on when it has ended.
 	if(Mix_PlayMusic(playing_music, 0) != 0) {
 		dbg->warning("dr_play_midi()", "cannot play track %d: %s", i, Mix_GetError());

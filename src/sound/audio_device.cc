@@ -2,6 +2,9 @@
 
 #include "audio_device.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -13,6 +16,41 @@ int references = 0;
 
 // Enough channels that the sounds of a busy map rarely cut each other off.
 const int MIXER_CHANNELS = 32;
+
+// The mixer's device while it may rest; 0 when it never rests.
+SDL_AudioDeviceID restable_device = 0;
+// The device's lock is held by this thread, so its mixing thread waits.
+bool resting = false;
+// Since when nothing has played; only valid while idle_seen.
+uint32_t idle_since = 0;
+bool idle_seen = false;
+
+
+// The mixer opens its device itself and does not tell which it is: the one
+// output device that plays. 0 when that is not exactly one.
+SDL_AudioDeviceID find_mixer_device()
+{
+	SDL_AudioDeviceID found = 0;
+	for(SDL_AudioDeviceID id = 1; id <= 64; id++) {
+		if(SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) {
+			if(found != 0) {
+				return 0;
+			}
+			found = id;
+		}
+	}
+	return found;
+}
+
+
+// The silent driver's thread sleeps a buffer's time and mixes again, some 43
+// times a second; holding the device's lock makes it wait until the lock is
+// given back. It must be given back before the device closes: closing waits
+// for that thread.
+void wake_at_exit()
+{
+	audio_device_wake();
+}
 
 }
 
@@ -35,6 +73,9 @@ bool audio_device_acquire()
 	Mix_AllocateChannels(MIXER_CHANNELS);
 	const char *driver = SDL_GetCurrentAudioDriver();
 	dbg->message("audio_device_acquire()", "audio through '%s'", driver ? driver : "?");
+	restable_device = (driver && strcmp(driver, "dummy") == 0) ? find_mixer_device() : 0;
+	resting = false;
+	idle_seen = false;
 	references = 1;
 	return true;
 }
@@ -46,6 +87,8 @@ void audio_device_release()
 		return;
 	}
 	if(--references == 0) {
+		audio_device_wake();
+		restable_device = 0;
 		Mix_HaltChannel(-1);
 		Mix_HaltMusic();
 		Mix_CloseAudio();
@@ -57,4 +100,49 @@ void audio_device_release()
 bool audio_device_is_open()
 {
 	return references > 0;
+}
+
+
+void audio_device_rest_when_idle(uint32_t now)
+{
+	if(references <= 0 || restable_device == 0 || resting) {
+		return;
+	}
+	if(Mix_Playing(-1) > 0 || Mix_PlayingMusic()) {
+		idle_seen = false;
+		return;
+	}
+	if(!idle_seen) {
+		idle_seen = true;
+		idle_since = now;
+		return;
+	}
+	if(now - idle_since < AUDIO_REST_AFTER) {
+		return;
+	}
+	static bool exit_hook = false;
+	if(!exit_hook) {
+		// Registered after the system layer's own end of SDL, so it runs
+		// before it.
+		atexit(wake_at_exit);
+		exit_hook = true;
+	}
+	SDL_LockAudioDevice(restable_device);
+	resting = true;
+}
+
+
+void audio_device_wake()
+{
+	idle_seen = false;
+	if(resting) {
+		resting = false;
+		SDL_UnlockAudioDevice(restable_device);
+	}
+}
+
+
+bool audio_device_is_resting()
+{
+	return resting;
 }

@@ -5,6 +5,8 @@
 // Each of them holds at most one reference; the device is opened by the first
 // reference and closed when the last one is given back. Main thread only.
 
+#include <cstdint>
+
 // Takes a reference, opening the device when none is held. False when no
 // device can be opened (no sound hardware, an unknown driver): the caller then
 // stays silent, and nothing is held.
@@ -14,5 +16,21 @@ bool audio_device_acquire();
 void audio_device_release();
 
 bool audio_device_is_open();
+
+// How long the output must have played nothing before it may rest, in ms.
+const uint32_t AUDIO_REST_AFTER = 1000;
+
+// Called regularly with the time in ms: when no sample and no music has
+// played for AUDIO_REST_AFTER, an output that nobody hears (the silent
+// driver of headless runs) stops mixing silence until the next sound. Other
+// drivers keep running: a stalled hardware stream could click or stall the
+// sound server.
+void audio_device_rest_when_idle(uint32_t now);
+
+// Lets a resting output mix again; called before a sample or a track starts,
+// so that it plays within the next buffer.
+void audio_device_wake();
+
+bool audio_device_is_resting();
 
 #endif

@@ -111,5 +111,6 @@ void dr_play_sample(int id, int volume)
 	// The volume belongs to the channel, not to the shared chunk, and is set
 	// before the start so that no sound begins at the previous level.
 	Mix_Volume(ch, volume * MIX_MAX_VOLUME / 255);
+	audio_device_wake();
 	Mix_PlayChannel(ch, samples[id], 0);
 }
