@@ -340,7 +340,7 @@ public:
 
 	// Walking passengers at pos and its four neighbours; returns how many
 	// found no place.
-	static int generate_pedestrians(koord3d pos, int anzahl);
+	static int generate_pedestrians(const koord3d &pos, int anzahl);
 
 	void info(cbuffer_t &buf) const;
 	// Rebuilds the waiting-goods text when the goods changed since.

@@ -517,7 +517,7 @@ void haltestelle_t::release_factory_links()
 
 // --- walking passengers ----------------------------------------------------------------
 
-int haltestelle_t::generate_pedestrians(koord3d pos, int anzahl)
+int haltestelle_t::generate_pedestrians(const koord3d &pos, int anzahl)
 {
 	pedestrian_t::generate_pedestrians_around(pos, anzahl);
 	return anzahl;

@@ -35,8 +35,16 @@ struct kind_images_t
 {
 	const pedestrian_desc_t *desc;
 	image_id by_dir[8];
+	// The kind's start weight in the list.
+	uint32 start;
 };
 vector_tpl<kind_images_t> kind_images;
+// The list's total weight when the table was built.
+uint32 kind_images_total = 0;
+
+// So many kinds or fewer are drawn by walking the table (the kind's place
+// comes with it); more take the list's own search.
+constexpr uint32 KINDS_WALKED = 8;
 
 } // namespace
 
@@ -90,6 +98,7 @@ bool pedestrian_t::successfully_loaded()
 	// Built from scratch, so that loading again does not list kinds twice.
 	list.clear();
 	kind_images.clear();
+	kind_images_total = 0;
 	list.resize(desc_table.get_count());
 	if(desc_table.empty()) {
 		dbg->message("pedestrian_t", "No pedestrians found - feature disabled");
@@ -103,14 +112,16 @@ bool pedestrian_t::successfully_loaded()
 		});
 	}
 	for(const pedestrian_desc_t *desc : sorted) {
-		list.append(desc, desc->get_chance());
 		kind_images_t k;
+		k.start = list.get_sum_weight();
+		list.append(desc, desc->get_chance());
 		k.desc = desc;
 		for(uint8 dir = 0; dir < 8; dir++) {
 			k.by_dir[dir] = desc->get_image_id(dir);
 		}
 		kind_images.append(k);
 	}
+	kind_images_total = list.get_sum_weight();
 	return true;
 }
 
@@ -120,6 +131,7 @@ void pedestrian_t::reset()
 	desc_table.reset();
 	list.clear();
 	kind_images.clear();
+	kind_images_total = 0;
 }
 
 
@@ -267,13 +279,35 @@ pedestrian_t::pedestrian_t(grund_t *gr, ribi_t::ribi open, bool flat) : road_use
 {
 	start_on(gr, kelrand(65535), open, flat);
 	if(!list.empty()) {
-		desc = pick_any_weighted(list);
+		pick_kind();
 	}
 	on_left = kelrand(2) != 0;
 	time_to_live = strecke[kelrand(8)];
 	side_offset = desc ? desc->get_offset() : pedestrian_desc_t::DEFAULT_OFFSET;
 	image_for_heading();
 	calc_disp_lane();
+}
+
+
+inline void pedestrian_t::pick_kind()
+{
+	// The draw of pick_any_weighted(list). A table built for this list gives
+	// the same kind, the last one starting at or before the drawn weight,
+	// and its place, so that the image needs no search for it.
+	const uint32 w = kelrand(list.get_sum_weight());
+	const uint32 kinds = kind_images.get_count();
+	if(kinds == list.get_count() && kinds <= KINDS_WALKED && kind_images_total == list.get_sum_weight()) {
+		const kind_images_t *k = kind_images.begin();
+		uint32 i = 0;
+		while(i + 1 < kinds && k[i + 1].start <= w) {
+			i++;
+		}
+		desc = k[i].desc;
+		kind = (uint16)i;
+		KEL_ASSERT(desc == list.at_weight(w), "the table's kind is the list's");
+		return;
+	}
+	desc = list.at_weight(w);
 }
 
 

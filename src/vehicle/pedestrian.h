@@ -170,6 +170,9 @@ private:
 	// image_for_heading for the image of direction dir when the kind's
 	// place in the list is not known yet.
 	[[gnu::noinline]] void calc_image_finding_kind(uint8 dir);
+	// Draws a new pedestrian's kind from the list (not empty) and notes its
+	// place.
+	inline void pick_kind();
 
 	const pedestrian_desc_t *desc = nullptr;
 	uint16 anim_phase = 0;

@@ -195,6 +195,79 @@ std::string start_of(const road_user_t &u, bool with_pending = true)
 // dead ends, a one-way road, a ramp and at the map's edges, for draws that
 // try each direction first. One placed on a straight road or a bend starts
 // alike, and its first frame walks the whole steps of its draw.
+namespace {
+
+struct kind_case_t
+{
+	const char *label;
+	// Kinds read beside the demo pakset's two of chance 100 and those of
+	// the cases before, by name and chance (the names sort them around the
+	// demo's "Walker in ...").
+	std::vector<std::pair<const char *, uint16>> extra;
+	uint32 kinds;
+};
+
+const kind_case_t kind_cases[] = {
+	{ "the demo's two", {}, 2 },
+	{ "kinds of chance 0 in front, between and behind",
+		{ { "A nobody", 0 }, { "Walker in grey", 0 }, { "Zed nobody", 0 } }, 5 },
+	{ "eight kinds of uneven chances", { { "B walker", 250 }, { "Walker in pink", 3 }, { "Z walker", 999 } }, 8 },
+	{ "more kinds than the table walks", { { "K1", 1 }, { "K2", 0 }, { "K3", 40 } }, 11 },
+};
+
+} // namespace
+
+
+// A new pedestrian's kind is the one pick_any_weighted draws from the list
+// with the same generator, kinds of chance 0 never, the others all in
+// time, and it shows its own kind's image.
+TEST_F(Walker, ANewPedestrianDrawsItsKindAsTheWeightedListDoes)
+{
+	row(5, 2, 9);
+	grund_t *gr = ground(koord(5, 5));
+	for(const kind_case_t &c : kind_cases) {
+		SCOPED_TRACE(c.label);
+		uint16 look = 0x1300;
+		for(const auto &[name, chance] : c.extra) {
+			pak_pedestrian_t spec;
+			spec.name = name;
+			spec.chance = chance;
+			for(uint16 dir = 0; dir < 8; dir++) {
+				spec.images.push_back(pixel_image(look++));
+			}
+			read_nodes({ pak_pedestrian_node(spec) });
+		}
+		ASSERT_TRUE(pedestrian_t::successfully_loaded());
+		ASSERT_EQ(pedestrian_t::list.get_count(), c.kinds);
+
+		std::vector<const pedestrian_desc_t *> seen;
+		for(uint32 seed = 1; seed <= 1500; seed++) {
+			setkelrand(seed, 0);
+			kelrand(65535);
+			const pedestrian_desc_t *expected = pick_any_weighted(pedestrian_t::list);
+			kelrand(2);
+			kelrand(8);
+			const uint32 after = kelrand(0x7FFFFFFF);
+
+			setkelrand(seed, 0);
+			pedestrian_t walker(gr);
+			walker.set_flag(obj_t::not_on_map);
+			ASSERT_EQ(walker.get_desc(), expected) << "seed " << seed;
+			EXPECT_EQ(kelrand(0x7FFFFFFF), after) << "seed " << seed;
+			EXPECT_EQ(walker.get_image(), expected->get_image_id(ribi_t::dirs[walker.get_direction() & ribi_t::all]))
+				<< "seed " << seed;
+			if(std::find(seen.begin(), seen.end(), expected) == seen.end()) {
+				seen.push_back(expected);
+			}
+		}
+		for(const pedestrian_desc_t *desc : pedestrian_t::list) {
+			const bool drawn = std::find(seen.begin(), seen.end(), desc) != seen.end();
+			EXPECT_EQ(drawn, desc->get_chance() > 0) << desc->get_name();
+		}
+	}
+}
+
+
 TEST_F(Walker, ItStartsAsEveryRoadUserStarts)
 {
 	row(5, 0, 8);
