@@ -409,6 +409,8 @@ inline uint8 season_squares_t::look_t::tree_season(sint16 z, uint8 cl) const
 	const __m128i next = _mm_set1_epi32((int)(now + 1));
 	__m128i later[season_squares_t::block_size / 4];
 	__m128i best = _mm_set1_epi32(INT32_MAX);
+	// Unrolled, the masks stay in registers until they are packed.
+#pragma GCC unroll 8
 	for(uint32 v = 0; v < season_squares_t::block_size / 4; v++) {
 		__m128i d;
 		memcpy(&d, dues + 4 * v, sizeof(d));
