@@ -316,7 +316,7 @@ void season_squares_t::keep_own_seasons(uint32 i)
 }
 
 
-void season_squares_t::mark_passable_square(uint32 i)
+void season_squares_t::mark_clear(uint32 i)
 {
 	keep_own_seasons(i);
 	// Each thread marks its own squares: their entries are its own.

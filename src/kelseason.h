@@ -212,7 +212,7 @@ public:
 		// Most reports find the square marked already: that test alone is
 		// inline, so that a report needs no frame of its own.
 		if(!(__atomic_load_n(&b.walk, __ATOMIC_RELAXED) & bit)) {
-			mark_passable_square(i);
+			mark_clear(i);
 		}
 	}
 
@@ -303,7 +303,7 @@ private:
 	// The trees of passable square i take the season they show.
 	void keep_own_seasons(uint32 i);
 	// mark for a square whose bit is clear.
-	[[gnu::noinline]] void mark_passable_square(uint32 i);
+	[[gnu::noinline]] void mark_clear(uint32 i);
 	void keep_all_own_seasons();
 
 	// Learns block b; the squares it made passable.
