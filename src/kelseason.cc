@@ -316,6 +316,15 @@ void season_squares_t::keep_own_seasons(uint32 i)
 }
 
 
+void season_squares_t::mark_clear(uint32 i)
+{
+	keep_own_seasons(i);
+	// Each thread marks its own squares: their entries are its own.
+	dues[i] = 0xFFFFFFFFu;
+	__atomic_fetch_or(&blocks[i >> block_shift].walk, 1u << (i & (block_size - 1)), __ATOMIC_RELAXED);
+}
+
+
 void season_squares_t::mark_passable(uint32 i, grund_t *gr, uint8 cl)
 {
 	block_t &b = blocks[i >> block_shift];

@@ -207,13 +207,12 @@ public:
 	// own squares: the bits of a block are set atomically.
 	void mark(uint32 i)
 	{
-		block_t &b = blocks[i >> block_shift];
+		const block_t &b = blocks[i >> block_shift];
 		const uint32 bit = 1u << (i & (block_size - 1));
+		// Most reports find the square marked already: that test alone is
+		// inline, so that a report needs no frame of its own.
 		if(!(__atomic_load_n(&b.walk, __ATOMIC_RELAXED) & bit)) {
-			keep_own_seasons(i);
-			// Each thread marks its own squares: their entries are its own.
-			dues[i] = 0xFFFFFFFFu;
-			__atomic_fetch_or(&b.walk, bit, __ATOMIC_RELAXED);
+			mark_clear(i);
 		}
 	}
 
@@ -303,6 +302,8 @@ public:
 private:
 	// The trees of passable square i take the season they show.
 	void keep_own_seasons(uint32 i);
+	// mark for a square whose bit is clear.
+	[[gnu::noinline]] void mark_clear(uint32 i);
 	void keep_all_own_seasons();
 
 	// Learns block b; the squares it made passable.
@@ -400,22 +401,23 @@ inline uint8 season_squares_t::look_t::tree_season(sint16 z, uint8 cl) const
 [[gnu::always_inline]] inline void season_squares_t::block_due_months(const uint32 *dues, uint32 now, uint32 &due_now, uint32 &due)
 {
 #if defined(__SSE2__)
-	// Unsigned comparisons as signed ones of the months moved by 2^31. The
+	// Unsigned comparisons as signed ones of figures moved by 2^31. The
 	// months after now are the ones whose distance d - now - 1 does not wrap
-	// around, and the least such distance is the least of all distances
-	// taken unsigned: the ones that wrap lie above every other.
-	const __m128i bias = _mm_set1_epi32(INT32_MIN);
-	const __m128i now_b = _mm_set1_epi32((int)(now ^ 0x80000000u));
-	const __m128i next = _mm_set1_epi32((int)(now + 1));
+	// around (it stays under 2^32 - 1 - now), and the least such distance is
+	// the least of all distances taken unsigned: the ones that wrap lie
+	// above every other. The distance moved by 2^31 is d less now + 1 moved
+	// by 2^31, one subtraction.
+	const __m128i next_b = _mm_set1_epi32((int)((now + 1) ^ 0x80000000u));
+	const __m128i limit_b = _mm_set1_epi32((int)((0xFFFFFFFFu - now) ^ 0x80000000u));
 	__m128i later[season_squares_t::block_size / 4];
 	__m128i best = _mm_set1_epi32(INT32_MAX);
+	// Unrolled, the masks stay in registers until they are packed.
+#pragma GCC unroll 8
 	for(uint32 v = 0; v < season_squares_t::block_size / 4; v++) {
 		__m128i d;
 		memcpy(&d, dues + 4 * v, sizeof(d));
-		const __m128i db = _mm_xor_si128(d, bias);
-		later[v] = _mm_cmpgt_epi32(db, now_b);
-		// The distance, moved by 2^31 as well.
-		const __m128i dist = _mm_sub_epi32(db, next);
+		const __m128i dist = _mm_sub_epi32(d, next_b);
+		later[v] = _mm_cmpgt_epi32(limit_b, dist);
 		const __m128i less = _mm_cmpgt_epi32(best, dist);
 		best = _mm_or_si128(_mm_and_si128(less, dist), _mm_andnot_si128(less, best));
 	}
