@@ -285,7 +285,7 @@ void movingobj_t::operator delete(void *p, size_t size)
 
 movingobj_t::movingobj_t(koord3d pos_, const groundobj_desc_t *desc) :
 	vehicle_base_t(pos_), settled_at(list_clock()), settled_ticks(0), pending_distance(0), tiles_before_turn(0), movingobj_id(desc ? (uint8)desc->get_index() : 0),
-	pos_after_next(0, 0, 0)
+	pos_after_next(0, 0, 0), next_ground_seen(nullptr)
 {
 	// A new animal faces west; its next tile is its own, so it turns at once.
 	face(koord3d(0, 0, 0), koord3d(-1, 0, 0));
@@ -298,7 +298,8 @@ movingobj_t::movingobj_t(koord3d pos_, const groundobj_desc_t *desc) :
 
 
 movingobj_t::movingobj_t(loadsave_t *file) :
-	vehicle_base_t(), settled_at(list_clock()), settled_ticks(0), pending_distance(0), tiles_before_turn(0), movingobj_id(0), pos_after_next(0, 0, 0)
+	vehicle_base_t(), settled_at(list_clock()), settled_ticks(0), pending_distance(0), tiles_before_turn(0), movingobj_id(0), pos_after_next(0, 0, 0),
+	next_ground_seen(nullptr)
 {
 	rdwr(file);
 	season_animal_came(this);
@@ -440,6 +441,23 @@ __attribute__((always_inline)) inline grund_t *movingobj_t::choose_way_ahead(con
 	// and its ground is the one to hop onto.
 	const koord next = next_pos.get_2d();
 	const planquadrat_t *next_sq = world ? world->access(next) : nullptr;
+	// The chains the choice reads (the next square and its ground, the
+	// squares around and their grounds) begin at addresses known here:
+	// their fetches start together so that the misses overlap.
+	if(next_sq) {
+		// The ground this tile had when it was chosen: only an address to
+		// fetch, never read.
+		__builtin_prefetch(next_ground_seen);
+		if(tiles_before_turn == 0) {
+			const sint32 w = world->get_size().x;
+			if(next.y > 0) {
+				__builtin_prefetch(next_sq - w);
+			}
+			if(next.y < world->get_size().y - 1) {
+				__builtin_prefetch(next_sq + w);
+			}
+		}
+	}
 	// The ground to hop onto is looked up first, and its object list
 	// fetched, so that their misses overlap the tests of the tiles ahead.
 	grund_t *next_gr = next_sq ? next_sq->get_boden_in_hoehe(next_pos.z) : nullptr;
@@ -455,6 +473,7 @@ __attribute__((always_inline)) inline grund_t *movingobj_t::choose_way_ahead(con
 		const grund_t *ahead = may_walk ? walkable_surface(walk_rule_t(desc), world->access(base + step)) : nullptr;
 		if(ahead) {
 			pos_after_next = ahead->get_pos();
+			next_ground_seen = ahead;
 			tiles_before_turn--;
 			chosen = true;
 		}
@@ -506,7 +525,9 @@ __attribute__((always_inline)) inline grund_t *movingobj_t::choose_way_ahead(con
 				}
 			}
 		}
-		pos_after_next = n > 0 ? candidates[kelrand(n)]->get_pos() : pos;
+		const grund_t *chosen_gr = n > 0 ? candidates[kelrand(n)] : nullptr;
+		pos_after_next = chosen_gr ? chosen_gr->get_pos() : pos;
+		next_ground_seen = chosen_gr;
 	}
 	return next_gr;
 }

@@ -133,6 +133,11 @@ private:
 	uint16 tiles_before_turn;
 	uint8 movingobj_id;
 	koord3d pos_after_next;
+	// The ground the last hop chose at pos_after_next (now the next tile),
+	// or null. Only ever prefetched, never read: the hop looks its ground
+	// up on the map as always, so a ground gone since leaves nothing wrong,
+	// and the address lets the ground's fetch start with its square's.
+	const void *next_ground_seen;
 };
 
 #endif

@@ -274,6 +274,48 @@ TEST_F(MovingobjOnMap, ANewAnimalTurnsAtItsFirstTileEndAndWandersOverTheLand)
 }
 
 
+// The tile an animal picks as its next one may get a new ground before
+// the animal arrives (land rebuilt): the animal then enters the ground that
+// lies there on arrival, never the one it saw when it chose.
+TEST_F(MovingobjOnMap, AGroundMadeAnewBeforeTheAnimalArrivesIsTheOneItEnters)
+{
+	test_world_t w(8, 8);
+	grund_t *gr = w.surface(koord(4, 4));
+	movingobj_t *deer = new movingobj_t(gr->get_pos(), kind("Deer"));
+	gr->obj_add(deer);
+	std::vector<koord> made_anew;
+	int entered_anew = 0;
+	koord3d chosen = deer->get_pos_after_next();
+	for(int i = 0; i < 12000; i++) {
+		deer->sync_step(64);
+		const koord at = deer->get_pos().get_2d();
+		const grund_t *here = w.surface(at);
+		ASSERT_EQ(here->suche_obj(obj_t::movingobj), deer) << at.get_str();
+		ASSERT_EQ(deer->get_pos(), here->get_pos());
+		if(std::find(made_anew.begin(), made_anew.end(), at) != made_anew.end()) {
+			entered_anew++;
+			made_anew.erase(std::find(made_anew.begin(), made_anew.end(), at));
+		}
+		const koord3d after = deer->get_pos_after_next();
+		if(after == chosen) {
+			continue;
+		}
+		chosen = after;
+		// A hop chose anew, and its choice is the next tile now: the ground
+		// there is replaced by a new one alike.
+		const koord k = deer->get_next_pos().get_2d();
+		if(k != at) {
+			const grund_t *old = w.surface(k);
+			ASSERT_EQ(old->obj_count(), 0);
+			w.set_land(k, old->get_hoehe(), old->get_grund_hang());
+			made_anew.push_back(k);
+		}
+	}
+	// The deer got to many of the tiles made anew.
+	EXPECT_GT(entered_anew, 50);
+}
+
+
 // An animal's hop sets its direction, step deltas and last step as the
 // vehicles' calc_set_direction does for its move, and its drawing heights
 // as their calc_height does on the ground it entered, whatever the length
