@@ -8,8 +8,8 @@
 
 // A reusable barrier: a fixed number of threads meet at it again and again,
 // and none leaves a meeting before all have arrived. Built on atomics: a
-// waiter sleeps on the cycle number (the standard wait spins a little
-// first) until the last arriver moves it on, so waking the waiters takes
+// waiter sleeps on the cycle number (after a short spin without yielding)
+// until the last arriver moves it on, so waking the waiters takes
 // no lock that they would then queue for.
 struct kelthread_barrier_t
 {

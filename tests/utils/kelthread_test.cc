@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -124,6 +125,58 @@ TEST(ThreadBarrier, AWaiterFindsTheWorkOfThoseThatArriveWithoutWaiting)
 		t.join();
 	}
 	EXPECT_EQ(missing, 0) << "shares not done when the end was passed";
+}
+
+// The drawing workers wait a whole frame: by the time the last thread
+// arrives they sleep, and the arrival must wake every one of them, in each
+// cycle. A waiter left asleep fails the check instead of hanging the run.
+TEST(ThreadBarrier, WaitersAsleepWakeWhenTheLastArrives)
+{
+	const int sleepers = 3, cycles = 3;
+	// Kept alive past the test for threads a failure leaves asleep.
+	struct shared_t
+	{
+		kelthread_barrier_t b;
+		std::atomic<int> passed{0};
+	};
+	auto *shared = new shared_t;
+	kelthread_barrier_t &b = shared->b;
+	std::atomic<int> &passed = shared->passed;
+	ASSERT_EQ(kelthread_barrier_init(&b, nullptr, sleepers + 1), 0);
+	std::vector<std::thread> threads;
+	for(int t = 0; t < sleepers; t++) {
+		threads.emplace_back([shared] {
+			for(int c = 0; c < cycles; c++) {
+				kelthread_barrier_wait(&shared->b);
+				shared->passed++;
+			}
+		});
+	}
+	bool all_woke = true;
+	for(int c = 1; c <= cycles && all_woke; c++) {
+		while(b.count.load() < sleepers) {
+			std::this_thread::yield();
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(30));
+		kelthread_barrier_arrive(&b);
+		const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+		while(passed.load() < c * sleepers && std::chrono::steady_clock::now() < give_up) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+		all_woke = passed.load() == c * sleepers;
+	}
+	EXPECT_TRUE(all_woke) << passed.load() << " passes of " << sleepers * cycles;
+	for(auto &t : threads) {
+		if(all_woke) {
+			t.join();
+		}
+		else {
+			t.detach();
+		}
+	}
+	if(all_woke) {
+		delete shared;
+	}
 }
 
 // A thread that could not be started is counted out while the others wait
