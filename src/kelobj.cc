@@ -73,13 +73,17 @@ obj_t::~obj_t()
 	}
 	// Whatever it was, the season pass looks at its square afresh; what
 	// moves takes no part in what the pass knows of a square (the list's
-	// own add and remove do not report it either).
-	if(!map_rebuild_t::season_table_empty && !is_moving()) {
-		season_objects_changed(pos.get_2d());
-	}
+	// own add and remove do not report it either). The removal from its
+	// ground's list below reports the square itself, found or not, so
+	// only the ways out before it report here.
+	const bool report = !map_rebuild_t::season_table_empty && !is_moving();
 	if(get_flag(not_on_map)) {
+		if(report) {
+			season_objects_changed(pos.get_2d());
+		}
 		return;
 	}
+	// Without a world or off the map there is no square to report.
 	karte_t *world = karte_t::world;
 	if(world == nullptr) {
 		return;
@@ -96,7 +100,12 @@ obj_t::~obj_t()
 		return;
 	}
 	grund_t *gr = plan->get_boden_in_hoehe(pos.z);
-	if(gr && gr->obj_remove(this)) {
+	if(gr == nullptr) {
+		if(report) {
+			season_objects_changed(pos.get_2d());
+		}
+	}
+	else if(gr->obj_remove(this)) {
 		return;
 	}
 	dbg->warning("obj_t::~obj_t()", "couldn't remove %p from %d,%d,%d", (void *)this, pos.x, pos.y, pos.z);

@@ -392,7 +392,7 @@ void season_squares_t::animal_went(obj_t *animal)
 void season_square_changed(koord k)
 {
 	if(season_reports_wanted && karte_t::world) {
-		season_squares_t::the_table().changed(karte_t::world, k);
+		season_squares_t::reporting_table().changed(karte_t::world, k);
 	}
 }
 
@@ -400,7 +400,7 @@ void season_square_changed(koord k)
 void season_objects_changed(koord k)
 {
 	if(season_reports_wanted && karte_t::world) {
-		season_squares_t::the_table().objects_changed(karte_t::world, k);
+		season_squares_t::reporting_table().objects_changed(karte_t::world, k);
 	}
 }
 
@@ -408,7 +408,7 @@ void season_objects_changed(koord k)
 void season_ground_image_changed(koord k)
 {
 	if(season_reports_wanted && karte_t::world) {
-		season_squares_t::the_table().look_again(karte_t::world, k);
+		season_squares_t::reporting_table().look_again(karte_t::world, k);
 	}
 }
 
@@ -425,7 +425,7 @@ void season_plan_square_changed(const planquadrat_t *square)
 		return;
 	}
 	const size_t i = (size_t)(square - first);
-	season_squares_t::the_table().changed(world, koord((sint16)(i % (size_t)size.x), (sint16)(i / (size_t)size.x)));
+	season_squares_t::reporting_table().changed(world, koord((sint16)(i % (size_t)size.x), (sint16)(i / (size_t)size.x)));
 }
 
 

@@ -295,11 +295,20 @@ public:
 	// outliving the program's statics may still report to it).
 	static season_squares_t &the_table()
 	{
-		static season_squares_t *table = new season_squares_t();
+		static season_squares_t *table = made = new season_squares_t();
 		return *table;
 	}
+	// The table for a report, without the_table's check of its one-time
+	// making: only while season_reports_wanted, which only the made table
+	// sets.
+	static season_squares_t &reporting_table() { return *made; }
 
 private:
+	// Only the_table makes one.
+	season_squares_t() = default;
+	// Set once by the_table's making.
+	static inline season_squares_t *made = nullptr;
+
 	// The trees of passable square i take the season they show.
 	void keep_own_seasons(uint32 i);
 	// mark for a square whose bit is clear.

@@ -150,3 +150,64 @@ TEST_F(SeasonLearn, EveryThreadCountLearnsWhatOneThreadLearns)
 		karte_t::world = nullptr;
 	}
 }
+
+
+TEST_F(SeasonLearn, ATreeGoingAnyWayLeavesItsSquareUnknown)
+{
+	// A tree deleted where it stands leaves its list on the way out; one
+	// taken out first, or cleared with all its square's objects, is
+	// deleted off the map. Each way the table must forget what it summed
+	// up of the square, or the pass would go on passing over it as it was.
+	enum way_t { deleted_in_place, taken_out_then_deleted, cleared_with_the_square };
+	for(const way_t way : { deleted_in_place, taken_out_then_deleted, cleared_with_the_square }) {
+		SCOPED_TRACE(testing::Message() << "way " << (int)way);
+		setkelrand(99, 0);
+		settings_t s;
+		s.set_size(48, 40);
+		s.set_map_number(7);
+		s.set_groundwater(-2);
+		s.set_max_mountain_height(160.0);
+		s.set_map_roughness(0.6);
+		s.set_city_count(0);
+		s.set_factory_count(0);
+		s.set_no_trees(false);
+		s.set_climate_border(arctic_climate, 6);
+		s.set_winter_snowline(1);
+		env_t::num_threads = 1;
+		std::unique_ptr<karte_t> welt(new karte_t());
+		welt->init(&s, nullptr);
+		intr_disable();
+		season_squares_t &table = season_squares_t::the_table();
+		const koord size = welt->get_size();
+		uint32 tried = 0;
+		for(uint32 i = 0; i < (uint32)size.x * (uint32)size.y; i += 7) {
+			const koord k((sint16)(i % (uint32)size.x), (sint16)(i / (uint32)size.x));
+			grund_t *gr = welt->access_nocheck(k)->get_kartenboden();
+			if(table[i].ground == nullptr || gr == nullptr || gr->obj_count() == 0) {
+				continue;
+			}
+			obj_t *tree = gr->obj_bei(0);
+			if(dynamic_cast<baum_t *>(tree) == nullptr) {
+				continue;
+			}
+			switch(way) {
+				case deleted_in_place:
+					delete tree;
+					break;
+				case taken_out_then_deleted:
+					gr->obj_remove(tree);
+					tree->set_flag(obj_t::not_on_map);
+					delete tree;
+					break;
+				case cleared_with_the_square:
+					gr->obj_liste().loesche_alle(nullptr, 0);
+					break;
+			}
+			EXPECT_EQ(table[i].ground, nullptr) << k.x << "," << k.y;
+			tried++;
+		}
+		EXPECT_GT(tried, 20u);
+		welt.reset();
+		karte_t::world = nullptr;
+	}
+}
