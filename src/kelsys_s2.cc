@@ -824,8 +824,9 @@ bool poll_event(SDL_Event &event)
 	if(!handing_out) {
 		SDL_PumpEvents();
 	}
-	// A mark that SDL's own poll left behind (the waiting form uses it)
-	// ends the cycle as it would there.
+	// SDL's fetch passes over the end-of-cycle mark that its own poll (the
+	// waiting form uses it) may leave queued; the type test only makes sure
+	// a mark is never handed out as an event.
 	handing_out = SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0
 	              && event.type != SDL_POLLSENTINEL;
 	return handing_out;
