@@ -78,6 +78,30 @@ learnt_t learn_with(karte_t &welt, uint8 threads)
 	return out;
 }
 
+// A small generated world of hills, water and trees with an arctic band,
+// on one thread, the same for the same size.
+std::unique_ptr<karte_t> wooded_world(sint32 w, sint32 h)
+{
+	setkelrand(99, 0);
+	settings_t s;
+	s.set_size(w, h);
+	s.set_map_number(7);
+	s.set_groundwater(-2);
+	s.set_max_mountain_height(160.0);
+	s.set_map_roughness(0.6);
+	s.set_city_count(0);
+	s.set_factory_count(0);
+	s.set_no_trees(false);
+	s.set_climate_border(arctic_climate, 6);
+	s.set_winter_snowline(1);
+	env_t::num_threads = 1;
+	std::unique_ptr<karte_t> welt(new karte_t());
+	welt->init(&s, nullptr);
+	intr_disable();
+	return welt;
+}
+
+
 class SeasonLearn : public ::testing::Test
 {
 protected:
@@ -118,22 +142,7 @@ TEST_F(SeasonLearn, EveryThreadCountLearnsWhatOneThreadLearns)
 	const case_t cases[] = { { 64, 40 }, { 48, 40 }, { 37, 29 }, { 13, 50 } };
 	for(const case_t &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
-		setkelrand(99, 0);
-		settings_t s;
-		s.set_size(c.w, c.h);
-		s.set_map_number(7);
-		s.set_groundwater(-2);
-		s.set_max_mountain_height(160.0);
-		s.set_map_roughness(0.6);
-		s.set_city_count(0);
-		s.set_factory_count(0);
-		s.set_no_trees(false);
-		s.set_climate_border(arctic_climate, 6);
-		s.set_winter_snowline(1);
-		env_t::num_threads = 1;
-		std::unique_ptr<karte_t> welt(new karte_t());
-		welt->init(&s, nullptr);
-		intr_disable();
+		std::unique_ptr<karte_t> welt = wooded_world(c.w, c.h);
 		const learnt_t one = learn_with(*welt, 1);
 		// Most squares are plain land or water under quiet trees.
 		EXPECT_GT(one.passable, (uint64)c.w * c.h / 2);
@@ -161,22 +170,7 @@ TEST_F(SeasonLearn, ATreeGoingAnyWayLeavesItsSquareUnknown)
 	enum way_t { deleted_in_place, taken_out_then_deleted, cleared_with_the_square };
 	for(const way_t way : { deleted_in_place, taken_out_then_deleted, cleared_with_the_square }) {
 		SCOPED_TRACE(testing::Message() << "way " << (int)way);
-		setkelrand(99, 0);
-		settings_t s;
-		s.set_size(48, 40);
-		s.set_map_number(7);
-		s.set_groundwater(-2);
-		s.set_max_mountain_height(160.0);
-		s.set_map_roughness(0.6);
-		s.set_city_count(0);
-		s.set_factory_count(0);
-		s.set_no_trees(false);
-		s.set_climate_border(arctic_climate, 6);
-		s.set_winter_snowline(1);
-		env_t::num_threads = 1;
-		std::unique_ptr<karte_t> welt(new karte_t());
-		welt->init(&s, nullptr);
-		intr_disable();
+		std::unique_ptr<karte_t> welt = wooded_world(48, 40);
 		season_squares_t &table = season_squares_t::the_table();
 		const koord size = welt->get_size();
 		uint32 tried = 0;
