@@ -494,6 +494,12 @@ void private_car_t::rotate90()
 	coast_road = nullptr;
 	coast_speed = 0;
 	calc_disp_lane();
+	// The image follows the turned heading at once, not only at the next
+	// hop: a standing car may not hop for a long time. A car hidden in a
+	// tunnel portal stays hidden; its next move decides.
+	if(image != NO_IMAGE) {
+		calc_image();
+	}
 }
 
 

@@ -340,8 +340,7 @@ TEST_F(CityCar, CarDrivesAlongItsRoadAndTurnsBackAtEachDeadEnd)
 // A hop makes the image anew only where the heading changes: whatever the
 // car drives (straight on, round corners, turning back at dead ends, on
 // after the map turned), every frame shows its kind's image for the heading
-// it has. Turning the map turns the heading and leaves the image to the
-// next hop.
+// it has, also right after the map turned and before the car's next hop.
 TEST_F(CityCar, EveryFrameShowsTheKindsImageForTheHeading)
 {
 	struct layout_t
@@ -374,22 +373,16 @@ TEST_F(CityCar, EveryFrameShowsTheKindsImageForTheHeading)
 		int turns = 0;
 		ribi_t::ribi heading = car->get_direction();
 		bool turned_map = false;
-		koord3d turned_at = koord3d::invalid;
 		for(int frame = 0; frame < 1500; frame++) {
 			world().get_sync_list_main().sync_step(64);
 			ASSERT_TRUE(world().get_sync_list_main().is_contained(car));
 			if(l.turn_map && frame == 700) {
+				// Checked at once below, and every frame up to the next hop.
+				const ribi_t::ribi before = car->get_direction();
 				world().rotate90();
 				turned_map = true;
-				turned_at = car->get_pos();
+				ASSERT_EQ(car->get_direction(), ribi_t::rotate90(before));
 				heading = car->get_direction();
-				continue;
-			}
-			if(turned_at != koord3d::invalid) {
-				if(car->get_pos() == turned_at) {
-					continue;
-				}
-				turned_at = koord3d::invalid;
 			}
 			turns += car->get_direction() != heading;
 			heading = car->get_direction();
@@ -410,6 +403,41 @@ TEST_F(CityCar, EveryFrameShowsTheKindsImageForTheHeading)
 				world().rotate90();
 			}
 		}
+	}
+}
+
+// Turning the map turns every car's image with its heading before any
+// frame: a car that stands (and so does not hop) shows the new heading too.
+TEST_F(CityCar, TurningTheMapTurnsTheImageOfEveryCarAtOnce)
+{
+	line(koord(2, 5), koord(9, 5));
+	line(koord(11, 2), koord(11, 9));
+	const koord starts[] = { koord(3, 5), koord(8, 5), koord(11, 3), koord(11, 8) };
+	std::vector<private_car_t *> cars;
+	for(koord k : starts) {
+		cars.push_back(car_at(k));
+	}
+	// A few frames on the way; the last car then stands.
+	for(int frame = 0; frame < 20; frame++) {
+		world().get_sync_list_main().sync_step(64);
+	}
+	cars.back()->set_current_speed(0);
+	std::vector<ribi_t::ribi> seen;
+	for(private_car_t *car : cars) {
+		seen.push_back(car->get_direction());
+	}
+	for(int turn = 1; turn <= 4; turn++) {
+		world().rotate90();
+		for(size_t i = 0; i < cars.size(); i++) {
+			SCOPED_TRACE("car " + std::to_string(i) + ", turn " + std::to_string(turn));
+			const private_car_t *car = cars[i];
+			ASSERT_EQ(car->get_direction(), ribi_t::rotate90(seen[i]));
+			seen[i] = car->get_direction();
+			EXPECT_EQ(car->get_image(), car->get_desc()->get_image_id(ribi_t::dirs[seen[i] & ribi_t::all]));
+		}
+	}
+	for(private_car_t *car : cars) {
+		delete car;
 	}
 }
 
