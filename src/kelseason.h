@@ -257,6 +257,15 @@ public:
 	// The season a tree marked to follow its block shows.
 	uint8 followed_season(koord3d pos) const;
 
+	// A tree just made on gr, the only ground of its square (of climate
+	// cl), not yet listed there: when the square is passable and its block's
+	// look gives the tree the season it shows, the tree joins the square's
+	// summary (its trees, their season and due month, the block's due month)
+	// and follows the block, as a report and the walk and fold after it
+	// would leave them; true, and the tree is listed without a report
+	// (objlist_t::add_tree_unreported). False changes nothing.
+	bool sown_tree_joins(const karte_t *world, const grund_t *gr, uint8 cl, baum_t *tree);
+
 	// Every following tree of the table's world takes the season it shows
 	// as its own, and the table knows nothing until the next pass: before
 	// the world turns or changes its size.
@@ -284,6 +293,8 @@ public:
 	uint64 ground_renewals = 0;
 	// Due squares of trees walked while their trees followed the block.
 	uint64 walked_following = 0;
+	// Sown trees that joined a passable square's summary.
+	uint64 sown_joined = 0;
 
 	// The animals of every world (their check renews their image on every
 	// pass, also where the pass passes over a square).

@@ -169,6 +169,7 @@ struct run_t
 	uint64 learnt = 0;
 	uint64 ground_renewals = 0;
 	uint64 walked_following = 0;
+	uint64 sown_joined = 0;
 	uint32 passes = 0;
 };
 
@@ -249,6 +250,7 @@ run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet, bool le
 		run.learnt = season_squares_t::the_table().learnt;
 		run.ground_renewals = season_squares_t::the_table().ground_renewals;
 		run.walked_following = season_squares_t::the_table().walked_following;
+		run.sown_joined = season_squares_t::the_table().sown_joined;
 		season_squares_t::the_table().set_enabled(true);
 		return run;
 	};
@@ -476,9 +478,9 @@ TEST_F(SeasonSquares, TwoYearsOfPassesGiveTheWorldOfFullPasses)
 	season_squares_t &table = season_squares_t::the_table();
 	for(const case_t &c : cases) {
 		SCOPED_TRACE(c.what);
-		table.left_be = table.images_kept = table.passed_over = table.renewed_in_place = table.quiet_walks = table.learnt = table.ground_renewals = table.walked_following = 0;
+		table.left_be = table.images_kept = table.passed_over = table.renewed_in_place = table.quiet_walks = table.learnt = table.ground_renewals = table.walked_following = table.sown_joined = 0;
 		const run_t full = two_years(false, c.winter_snowline, c.quiet, c.learn_built, c.view_marked);
-		table.left_be = table.images_kept = table.passed_over = table.renewed_in_place = table.quiet_walks = table.learnt = table.ground_renewals = table.walked_following = 0;
+		table.left_be = table.images_kept = table.passed_over = table.renewed_in_place = table.quiet_walks = table.learnt = table.ground_renewals = table.walked_following = table.sown_joined = 0;
 		const run_t summed = two_years(true, c.winter_snowline, c.quiet, c.learn_built, c.view_marked);
 		EXPECT_EQ(full.left_be, 0u);
 		EXPECT_EQ(full.images_kept, 0u);
@@ -488,6 +490,7 @@ TEST_F(SeasonSquares, TwoYearsOfPassesGiveTheWorldOfFullPasses)
 		EXPECT_EQ(full.learnt, 0u);
 		EXPECT_EQ(full.ground_renewals, 0u);
 		EXPECT_EQ(full.walked_following, 0u);
+		EXPECT_EQ(full.sown_joined, 0u);
 		// The stones' pictures follow the months: passable squares of
 		// theirs renewed them in place.
 		if(!c.quiet) {
@@ -495,6 +498,8 @@ TEST_F(SeasonSquares, TwoYearsOfPassesGiveTheWorldOfFullPasses)
 			// Squares of trees that came due were walked with their trees
 			// following the block.
 			EXPECT_GT(summed.walked_following, 0u);
+			// Trees sown onto squares the table passes over joined them.
+			EXPECT_GT(summed.sown_joined, 0u);
 		}
 		// The table learnt most of the map when built (4096 squares) and at
 		// each load.
@@ -596,10 +601,14 @@ TEST_F(SeasonSquares, AWorldJustBuiltOrLoadedGoesThroughTheSeasonsAsWithFullPass
 namespace {
 
 // Two years of a 32 x 32 map whose snowline stays above its land, with one
-// square of trees of these ages: the passes only change the season, and
-// nothing but that square's trees marks the view. A fingerprint after
-// every step, and the squares walked with their trees following.
-std::vector<uint64> lone_square_years(bool leave_trees_be, const std::vector<sint32> &ages, uint64 &walked_following)
+// square of trees of these ages (and, with neighbours, a young tree on
+// every other square around it within two tiles, where its seeds fall
+// among trees the table passes over): the passes only change the season,
+// and nothing but those trees marks the view. A fingerprint after every
+// step, the squares walked with their trees following, and the sown trees
+// that joined a passable square.
+std::vector<uint64> lone_square_years(bool leave_trees_be, const std::vector<sint32> &ages, bool neighbours, uint64 &walked_following,
+	uint64 &sown_joined)
 {
 	std::vector<uint64> prints;
 	season_squares_t &table = season_squares_t::the_table();
@@ -614,10 +623,19 @@ std::vector<uint64> lone_square_years(bool leave_trees_be, const std::vector<sin
 	welt.reset_clock();
 	table.set_enabled(leave_trees_be);
 	table.walked_following = 0;
+	table.sown_joined = 0;
 	intr_disable();
 	grund_t *gr = w.surface(koord(5, 5));
 	for(const sint32 age : ages) {
 		gr->obj_add(new baum_t(gr->get_pos(), 0, age, 0));
+	}
+	for(sint16 dy = -2; neighbours && dy <= 2; dy++) {
+		for(sint16 dx = -2; dx <= 2; dx++) {
+			if((dx + dy) & 1) {
+				grund_t *near = w.surface(koord((sint16)(5 + dx), (sint16)(5 + dy)));
+				near->obj_add(new baum_t(near->get_pos(), 0, 10 * (dx + 3) + dy, 0));
+			}
+		}
 	}
 	table.learn(&welt);
 	for(uint32 f = 0; f < 24 * 16; f++) {
@@ -628,6 +646,7 @@ std::vector<uint64> lone_square_years(bool leave_trees_be, const std::vector<sin
 		prints.push_back(fingerprint(w));
 	}
 	walked_following = table.walked_following;
+	sown_joined = table.sown_joined;
 	table.set_enabled(true);
 	return prints;
 }
@@ -643,20 +662,31 @@ TEST_F(SeasonSquares, ASquareOfTreesComingDueMarksTheViewAndSowsAsWithFullPasses
 	{
 		const char *what;
 		std::vector<sint32> ages;
+		bool neighbours;
+		// A tree of the square sows in these years.
+		bool sows;
 	};
 	const case_t cases[] = {
-		{ "a tree dies beside one that only takes the season", { 702, 500 } },
-		{ "every tree of the square dies", { 702, 703 } },
-		{ "a tree sows beside ones that only take the season", { 100, 510, 300 } },
-		{ "a tree sows alone", { 510 } },
+		{ "a tree dies beside one that only takes the season", { 702, 500 }, false, false },
+		{ "every tree of the square dies", { 702, 703 }, false, false },
+		{ "a tree sows beside ones that only take the season", { 100, 510, 300 }, false, true },
+		{ "a tree sows alone", { 510 }, false, true },
+		// Its seeds join squares of trees and bare squares the table passes
+		// over, behind the pass, in its block and ahead of it.
+		{ "a tree sows among squares of trees", { 510, 509 }, true, true },
 	};
 	for(const case_t &c : cases) {
 		SCOPED_TRACE(c.what);
-		uint64 walked_full = 0, walked = 0;
-		const std::vector<uint64> full = lone_square_years(false, c.ages, walked_full);
-		const std::vector<uint64> summed = lone_square_years(true, c.ages, walked);
+		uint64 walked_full = 0, walked = 0, joined_full = 0, joined = 0;
+		const std::vector<uint64> full = lone_square_years(false, c.ages, c.neighbours, walked_full, joined_full);
+		const std::vector<uint64> summed = lone_square_years(true, c.ages, c.neighbours, walked, joined);
 		EXPECT_EQ(walked_full, 0u);
 		EXPECT_GT(walked, 0u);
+		EXPECT_EQ(joined_full, 0u);
+		// Some of the seeds fall on squares the table passes over.
+		if(c.sows) {
+			EXPECT_GT(joined, 0u);
+		}
 		ASSERT_EQ(summed.size(), full.size());
 		for(size_t i = 0; i < full.size(); i++) {
 			ASSERT_EQ(summed[i], full[i]) << "after step " << i;
@@ -731,5 +761,138 @@ TEST(SeasonSquaresBlock, DueMonthsAreThoseReadOneByOne)
 		season_squares_t::block_due_months(dues, now, got_now, got_due);
 		ASSERT_EQ(got_now, want_now) << "round " << round;
 		ASSERT_EQ(got_due, want_due) << "round " << round;
+	}
+}
+
+
+// Trees sown onto squares the table passes over join their summaries: the
+// table is then the one a relearning of the world gives (each such square
+// passable with the same trees, season and due month, each block with the
+// same earliest month), and every new tree shows the season its own check
+// would give it, also where its seed falls into a block whose trees still
+// follow an older look (the pass has not come there yet).
+TEST_F(SeasonSquares, TreesSownOntoPassedOverSquaresLeaveTheTableARelearningGives)
+{
+	struct case_t
+	{
+		const char *what;
+		uint32 seed;
+		// The block two rows below the sowing trees follows another season.
+		bool block_ahead_behind;
+	};
+	const case_t cases[] = {
+		{ "seeds on squares of trees and bare ones", 4711, false },
+		{ "other seeds", 17, false },
+		{ "a block ahead still follows the last season", 4711, true },
+		{ "other seeds, a block ahead still follows the last season", 17, true },
+	};
+	season_squares_t &table = season_squares_t::the_table();
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		setkelrand(c.seed, 0);
+		test_world_t::options_t options;
+		options.height = 1;
+		test_world_t w(32, 32, options);
+		karte_t &welt = w.world();
+		welt.get_settings().set_winter_snowline(10);
+		welt.reset_clock();
+		table.set_enabled(true);
+		intr_disable();
+		// Three trees of sowing age on two squares, young trees on every
+		// other square around them (one a square), bare land between.
+		const koord sowers[] = { koord(5, 5), koord(12, 5) };
+		for(const koord k : sowers) {
+			grund_t *gr = w.surface(k);
+			for(sint32 t = 0; t < 3; t++) {
+				gr->obj_add(new baum_t(gr->get_pos(), 0, (sint32)baum_t::SOWING_AGE, 0));
+			}
+			for(sint16 dy = -2; dy <= 2; dy++) {
+				for(sint16 dx = -2; dx <= 2; dx++) {
+					if((dx + dy) & 1) {
+						grund_t *near = w.surface(koord((sint16)(k.x + dx), (sint16)(k.y + dy)));
+						near->obj_add(new baum_t(near->get_pos(), 0, 20 + dx * 5 + dy, 0));
+					}
+				}
+			}
+		}
+		table.learn(&welt);
+		const uint32 width = 32;
+		if(c.block_ahead_behind) {
+			season_squares_t::look_t &look = table.block(7).look;
+			look.world_season = (uint8)((look.world_season + 3) % 4);
+		}
+		table.sown_joined = 0;
+		const uint16 now = (uint16)welt.get_current_month();
+		set_random_mode(STEPPING_RANDOM);
+		for(const koord k : sowers) {
+			grund_t *gr = w.surface(k);
+			for(uint8 t = 0; t < gr->obj_count(); t++) {
+				gr->obj_bei(t)->check_season(false);
+			}
+		}
+		clear_random_mode(STEPPING_RANDOM);
+		EXPECT_GT(table.sown_joined, 0u);
+		// Every new tree shows what its own check gives it.
+		uint32 sown = 0;
+		for(sint16 y = 0; y < 32; y++) {
+			for(sint16 x = 0; x < 32; x++) {
+				const grund_t *gr = w.surface(koord(x, y));
+				for(uint8 t = 0; t < gr->obj_count(); t++) {
+					const baum_t *tree = dynamic_cast<const baum_t *>(gr->obj_bei(t));
+					if(tree && tree->get_birth_month() == now) {
+						sown++;
+						EXPECT_EQ(tree->get_season(), tree_season_at(gr->get_hoehe(), welt.get_climate(koord(x, y)))) << x << "," << y;
+					}
+				}
+			}
+		}
+		EXPECT_GE(sown, table.sown_joined);
+		if(c.block_ahead_behind) {
+			continue;
+		}
+		// What the table holds of its passable squares and blocks, against a
+		// relearning of the same world.
+		struct held_t
+		{
+			bool passable;
+			uint8 trees, tree_season;
+			uint32 due;
+		};
+		const auto held = [&]() {
+			std::vector<held_t> squares(width * 32);
+			for(uint32 i = 0; i < width * 32; i++) {
+				const bool passable = !(table.block(i >> season_squares_t::block_shift).walk >> (i & (season_squares_t::block_size - 1)) & 1);
+				const season_squares_t::square_t &known = table[i];
+				squares[i] = { passable, passable ? known.trees : (uint8)0, passable && known.trees > 0 ? known.tree_season : (uint8)0,
+					passable ? table.block_dues(i >> season_squares_t::block_shift)[i & (season_squares_t::block_size - 1)] : 0u };
+				if(passable) {
+					EXPECT_EQ(known.due, squares[i].due) << i;
+				}
+			}
+			return squares;
+		};
+		std::vector<uint32> block_due;
+		for(uint32 b = 0; b < 32; b++) {
+			block_due.push_back(table.block(b).due);
+		}
+		const std::vector<held_t> after = held();
+		table.learn(&welt);
+		const std::vector<held_t> relearnt = held();
+		for(uint32 i = 0; i < width * 32; i++) {
+			if(!after[i].passable) {
+				continue;
+			}
+			SCOPED_TRACE(i);
+			EXPECT_TRUE(relearnt[i].passable);
+			EXPECT_EQ(after[i].trees, relearnt[i].trees);
+			EXPECT_EQ(after[i].tree_season, relearnt[i].tree_season);
+			EXPECT_EQ(after[i].due, relearnt[i].due);
+		}
+		// A block comes due no later than any passable square of its.
+		for(uint32 i = 0; i < width * 32; i++) {
+			if(after[i].passable) {
+				EXPECT_LE(block_due[i >> season_squares_t::block_shift], after[i].due) << i;
+			}
+		}
 	}
 }

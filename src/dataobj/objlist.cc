@@ -445,12 +445,9 @@ bool objlist_t::add(obj_t *new_obj)
 }
 
 
-// Inline: a load's object lists call it for every tree.
-[[gnu::always_inline]] inline bool objlist_t::add_tree(baum_t *tree)
+// Inline: add_tree and add_tree_unreported insert here.
+[[gnu::always_inline]] inline bool objlist_t::insert_tree(baum_t *tree)
 {
-	if(season_reports_wanted) {
-		season_objects_changed(tree->get_pos().get_2d());
-	}
 	if(capacity == 0) {
 		obj.one = tree;
 		capacity = 1;
@@ -477,6 +474,22 @@ bool objlist_t::add(obj_t *new_obj)
 	}
 	intern_insert_at(tree, i, pri);
 	return true;
+}
+
+
+// Inline: a load's object lists call it for every tree.
+[[gnu::always_inline]] inline bool objlist_t::add_tree(baum_t *tree)
+{
+	if(season_reports_wanted) {
+		season_objects_changed(tree->get_pos().get_2d());
+	}
+	return insert_tree(tree);
+}
+
+
+bool objlist_t::add_tree_unreported(baum_t *tree)
+{
+	return insert_tree(tree);
 }
 
 

@@ -52,6 +52,9 @@ public:
 	// Inserts in drawing order; false when the list is full (or a moving
 	// object reports a lane it has no place for) and nothing changed.
 	bool add(obj_t *o);
+	// add() of a tree without the season table's report: for a sown tree
+	// the table has taken into its square's summary already.
+	bool add_tree_unreported(baum_t *tree);
 	// Takes the object out, keeping the order of the rest; false when it
 	// is not held. The storage does not shrink.
 	bool remove(const obj_t *o);
@@ -184,6 +187,8 @@ private:
 	// The insertion rule of pedestrians, city cars and land and water
 	// vehicles (all of priority pri): by display lane and direction.
 	bool intern_add_moving(obj_t *o, uint8 pri);
+	// add_tree's insertion, after its report.
+	bool insert_tree(baum_t *tree);
 	// The priorities of the array's slots, after its pointers.
 	uint8 *slot_priorities() const { return reinterpret_cast<uint8 *>(obj.some + capacity); }
 	// Takes the array's object at index i out, moving the later ones down.

@@ -742,7 +742,18 @@ bool baum_t::sow_when_due(uint32 age)
 			const planquadrat_t *square = nullptr;
 			grund_t *gr = kind_plants ? ground_to_plant_on(welt, at, desc, true, max_trees, square) : nullptr;
 			if(gr) {
-				gr->obj_add(made_on(gr, square, index, desc));
+				baum_t *tree = made_on(gr, square, index, desc);
+				// A tree sown onto a square the season table passes over joins
+				// its summary instead of having the square walked anew.
+				if(season_reports_wanted && square->get_boden_count() == 1
+						&& season_squares_t::reporting_table().sown_tree_joins(welt, gr, square->get_climate(), tree)) {
+					if(!gr->obj_liste().add_tree_unreported(tree)) {
+						season_objects_changed(at);
+					}
+				}
+				else {
+					gr->obj_add(tree);
+				}
 				planted++;
 			}
 			else {
