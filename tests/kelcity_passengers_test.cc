@@ -821,11 +821,11 @@ TEST_F(CityPassengers, TheWorldsTownLoopStepsFourTownsAsTheirOwnStepsDo)
 
 
 // The month change clears the quotas and hands them out anew.
-// Town A's destination draws (a building tile, a destination town) land
-// where a draw from the lists as they stand lands, with the same numbers,
-// after every change of the lists, also one that keeps their count and
-// total weight: homes (weight 75) and sights (weight 5) added, a home
-// renewed (it goes to the end of the list), a home taken out, the
+// Town A's destination draws (a building tile, a destination town and its
+// tile) land where a draw from the lists as they stand lands, with the
+// same numbers, after every change of the lists, also one that keeps their
+// count and total weight: homes (weight 75) and sights (weight 5) added,
+// a home renewed (it goes to the end of the list), a home taken out, the
 // destination towns in another order, a third town and its end.
 TEST_F(CityPassengers, TheDestinationDrawsFollowEveryChangeOfTheirLists)
 {
@@ -858,13 +858,19 @@ TEST_F(CityPassengers, TheDestinationDrawsFollowEveryChangeOfTheirLists)
 			stadt_t::pax_return_type kind = stadt_t::no_return;
 			stadt_t::factory_entry_t *entry = nullptr;
 			stadt_t *dest_city = nullptr;
-			town_a->find_destination(set, 0, &kind, entry, dest_city);
+			const koord point = town_a->find_destination(set, 0, &kind, entry, dest_city);
+			const uint32 after = get_random_seed();
 			setkelrand(seed, seed);
 			const uint32 k = kelrand((uint32)(100 - (set.generation_ratio >> 25)));
 			if(entry != nullptr || ((sint64)k < tourists && town_a->get_target_attractions().get_sum_weight() != 0)) {
 				continue;
 			}
-			ASSERT_EQ(dest_city, pick_any_weighted(town_a->get_target_cities())) << "seed " << seed;
+			stadt_t *const drawn = pick_any_weighted(town_a->get_target_cities());
+			ASSERT_EQ(dest_city, drawn) << "seed " << seed;
+			// The point is the drawn town's own random building tile, with
+			// the same numbers drawn.
+			ASSERT_EQ(point, drawn->get_zufallspunkt()) << "seed " << seed;
+			ASSERT_EQ(get_random_seed(), after) << "seed " << seed;
 			town_draws++;
 		}
 		EXPECT_GT(town_draws, 100u);
