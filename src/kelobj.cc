@@ -111,13 +111,23 @@ obj_t::~obj_t()
 	dbg->warning("obj_t::~obj_t()", "couldn't remove %p from %d,%d,%d", (void *)this, pos.x, pos.y, pos.z);
 
 	// Misplaced: first the other grounds of the square, then the whole map.
-	auto remove_from = [this](planquadrat_t *square) {
+	// The list reports the square the object names; the one it really lay
+	// on changed, and is redrawn and looked at afresh too.
+	auto remove_from = [this, report, world](planquadrat_t *square) {
 		grund_t *holder = square->get_boden_von_obj(this);
 		if(holder == nullptr) {
 			return false;
 		}
 		holder->obj_remove(this);
 		const koord3d &at = holder->get_pos();
+		if(report) {
+			season_objects_changed(at.get_2d());
+		}
+		if(!is_moving() && !map_rebuild_t::tearing_down) {
+			if(const viewport_t *vp = world->get_viewport()) {
+				vp->mark_square_dirty(at);
+			}
+		}
 		dbg->warning("obj_t::~obj_t()", "removed %p from %d,%d,%d, but it should have been on %d,%d,%d", (void *)this,
 			at.x, at.y, at.z, pos.x, pos.y, pos.z);
 		return true;

@@ -354,3 +354,51 @@ TEST_F(StopNames, TheNameTableKeepsItsOwnNamesWhenTheGroundTextChanges)
 	haltestelle_t::destroy(halt);
 	EXPECT_FALSE(haltestelle_t::get_halt_by_name("Quay").is_bound());
 }
+
+
+// With the program's own language files, a new stop of each kind reads its
+// kind and its number pattern in the game's name language; in a network
+// game that is the language stored with the game, whatever language the
+// instance shows, so every instance names the stop alike.
+TEST_F(StopNames, TheProgramsLanguagesNameEachKindOfStop)
+{
+	for(const char *lang : { "en", "de" }) {
+		ASSERT_TRUE(program.write(std::string("text/") + lang + ".tab",
+			temp_dir_t::read(std::string(KEL_SOURCE_DIR) + "/text/" + lang + ".tab")));
+	}
+	testing::internal::CaptureStderr();
+	ASSERT_TRUE(translator::load("pak/"));
+	testing::internal::GetCapturedStderr();
+	const halthandle_t halt = stop_at(koord(20, 21));
+	const struct
+	{
+		const char *kind, *en, *de;
+	} kinds[] = {
+		{ "BF", "Station", "Bahnhof" },
+		{ "H", "Stop", "Haltestelle" },
+		{ "Dock", "Dock", "Hafen" },
+		{ "Airport", "Airport", "Flughafen" },
+	};
+	const auto named = [&](koord pos, const char *kind) {
+		char *name = halt->create_name(pos, kind);
+		const std::string result = name ? name : "";
+		free(name);
+		return result;
+	};
+	const bool saved_networkmode = env_t::networkmode;
+	for(const auto &k : kinds) {
+		SCOPED_TRACE(k.kind);
+		translator::set_language("en");
+		EXPECT_EQ(named(koord(20, 21), k.kind), std::string("Town city 1 ") + k.en);
+		EXPECT_EQ(named(koord(20, 35), k.kind), std::string("Town land 1 ") + k.en);
+		translator::set_language("de");
+		EXPECT_EQ(named(koord(20, 21), k.kind), std::string("Town Stadt 1 ") + k.de);
+		EXPECT_EQ(named(koord(20, 35), k.kind), std::string("Town Land 1 ") + k.de);
+		// A network game of German names on an instance showing English.
+		translator::set_language("en");
+		world().get_settings().set_name_language_iso("de");
+		env_t::networkmode = true;
+		EXPECT_EQ(named(koord(20, 21), k.kind), std::string("Town Stadt 1 ") + k.de);
+		env_t::networkmode = saved_networkmode;
+	}
+}

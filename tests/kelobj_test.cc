@@ -2,21 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "kelplan.h"
+#include "kelseason.h"
 #include "kelworld.h"
 #include "boden/boden.h"
 #include "boden/grund.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
 #include "display/kelgraph_colors.h"
+#include "display/kelgraph_images.h"
+#include "display/viewport.h"
 #include "player/kelplay.h"
+#include "support/display_fixture.h"
+#include "support/frame_check.h"
 #include "support/log_capture.h"
 #include "support/map_objects.h"
 #include "support/savegame_file.h"
 #include "support/tempdir.h"
+#include "support/test_world.h"
 #include "utils/cbuffer.h"
 
 namespace {
@@ -260,6 +267,93 @@ TEST_F(MapObjectWorldTest, TearingDownTheWorldDeletesTheObjects)
 	world = nullptr;
 	EXPECT_EQ(deletions.count(), 3u);
 	EXPECT_FALSE(log.contains("remove"));
+}
+
+
+namespace {
+
+// A textured world shown in a small window, whose season table knows its
+// squares: what a deletion reports to the view and to the table is seen.
+class MapObjectReportTest : public display_test_t
+{
+protected:
+	void SetUp() override
+	{
+		display_test_t::SetUp();
+		ASSERT_TRUE(open_display(256, 256));
+		saved_raster = tile_raster_width;
+		saved_step = env_t::pak_tile_height_step;
+		env_t::pak_tile_height_step = 16;
+		w.reset(new test_world_t(8, 8));
+		tile_raster_width = 32;
+		vp = w->world().get_viewport();
+		vp->metrics_updated();
+		vp->change_world_position(koord(4, 4), 0, 0);
+		season_squares_t::the_table().set_enabled(true);
+	}
+	void TearDown() override
+	{
+		w.reset();
+		tile_raster_width = saved_raster;
+		env_t::pak_tile_height_step = saved_step;
+		display_test_t::TearDown();
+	}
+
+	// Whether the season table still holds what it learnt of the square.
+	static bool known(koord k) { return season_squares_t::the_table()[(uint32)k.x + (uint32)k.y * 8].ground != nullptr; }
+
+	std::unique_ptr<test_world_t> w;
+	viewport_t *vp = nullptr;
+	sint16 saved_raster = 0;
+	uint8 saved_step = 16;
+};
+
+} // namespace
+
+
+// An object lying on another ground than its position names is found and
+// taken off that ground, which is redrawn and looked at afresh by the
+// season pass, as the square its position names is.
+TEST_F(MapObjectReportTest, DeletingAMisplacedObjectReportsTheGroundItLayOn)
+{
+	w->add_ground(new boden_t(koord3d(6, 6, 4)));
+	const struct
+	{
+		const char *what;
+		koord3d stored, real;
+	} cases[] = {
+		{ "on another square", koord3d(1, 6, 0), koord3d(6, 2, 0) },
+		{ "on a higher ground of its square", koord3d(6, 6, 0), koord3d(6, 6, 4) },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		// A square of two grounds is never summed up; a plain one is.
+		const bool apart = c.real.get_2d() != c.stored.get_2d();
+		season_squares_t::the_table().learn(&w->world());
+		grund_t *holder = w->world().lookup(c.real);
+		ASSERT_NE(holder, nullptr);
+		auto *o = new test_obj_t(obj_t::baum, "tree");
+		o->set_pos(c.stored);
+		holder->obj_add(o);
+		// The list's report named the square of the stored position.
+		ASSERT_EQ(known(c.real.get_2d()), apart);
+
+		dirty_forget();
+		vp->mark_square_dirty(c.stored);
+		const std::string stored_only = dirty_tiles();
+		vp->mark_square_dirty(c.stored);
+		vp->mark_square_dirty(c.real);
+		const std::string both = dirty_tiles();
+		ASSERT_NE(stored_only, both);
+
+		log_capture_t log;
+		delete o;
+		EXPECT_EQ(holder->obj_count(), 0);
+		EXPECT_TRUE(log.contains("but it should have been on"));
+		EXPECT_EQ(dirty_tiles(), both);
+		EXPECT_FALSE(known(c.stored.get_2d()));
+		EXPECT_FALSE(known(c.real.get_2d()));
+	}
 }
 
 

@@ -256,6 +256,10 @@ void env_t::init()
 
 namespace {
 
+// The largest range of hiding under the cursor, as the display settings
+// offer it.
+const uint16 max_cursor_hide_range = 10;
+
 // The map mode of files before 111004 was the number of one mode; later
 // files store the mode bits.
 sint32 mapmode_bits_of_number(sint8 number)
@@ -331,6 +335,14 @@ bool rdwr_later_members(loadsave_t *file)
 	}
 	file->rdwr_bool(env_t::hide_under_cursor);
 	file->rdwr_short(env_t::cursor_hide_range);
+	if(file->is_loading() && env_t::cursor_hide_range > max_cursor_hide_range) {
+		// The view walks every square within the range whenever the cursor
+		// moves: a damaged or hand-edited file gets the largest range the
+		// display settings offer.
+		dbg->warning("env_t::rdwr()", "hide range %u out of 0..%u, using %u", (unsigned)env_t::cursor_hide_range,
+			(unsigned)max_cursor_hide_range, (unsigned)max_cursor_hide_range);
+		env_t::cursor_hide_range = max_cursor_hide_range;
+	}
 
 	if(v < 111002) {
 		return false;

@@ -89,6 +89,12 @@ int dr_load_sample(const char *path)
 	const int id = (int)samples.size();
 	samples.push_back(chunk);
 	printf("Load WAV (%d): %s\n", id, path);
+	// Played once where nobody hears it, as every new sample is: a sample
+	// whose first play starts its player late then plays at once when it
+	// is first heard. The mixer decodes the whole file on loading, so here
+	// it only holds a channel silently for the sample's length; the first
+	// sound to want that channel takes it over.
+	dr_play_sample(id, 0);
 	return id;
 }
 

@@ -11,7 +11,8 @@
 bool dr_init_sound();
 
 // Loads a WAV file as the next sample and returns its number (0, 1, ...);
-// -1 when the file cannot be opened or decoded, or sound is off.
+// -1 when the file cannot be opened or decoded, or sound is off. The new
+// sample is played once at volume 0.
 int dr_load_sample(const char *path);
 
 // Plays sample `id` at `volume` / 255 of full volume (0 ... 255; values

@@ -420,6 +420,8 @@ TEST_F(EnvTest, CurrentSettingsFileRoundTrips)
 #define CHANGE(m) change(env_t::m, step++);
 		ENV_SAVED_SCALARS(CHANGE)
 #undef CHANGE
+		// Changed within the range a file may hold.
+		env_t::cursor_hide_range = 9;
 		env_t::message_flags[0] = 0x7fffffff;
 		env_t::message_flags[1] = -1;
 		env_t::message_flags[2] = 0x20;
@@ -455,6 +457,36 @@ TEST_F(EnvTest, CurrentSettingsFileRoundTrips)
 		EXPECT_EQ(env_t::num_threads, 4);
 		EXPECT_STREQ(env_t::server_admin_pw.c_str(), "");
 		EXPECT_EQ(temp_dir_t::read(path).find("adm1n-Secret"), std::string::npos);
+	}
+}
+
+
+// A hide range beyond what the display settings offer, which the view would
+// walk around the cursor at every move, is read as the largest they offer.
+TEST_F(EnvTest, HideRangeBeyondTheSettingsIsReadAsTheLargest)
+{
+	const struct { uint16 stored, read; } cases[] = {
+		{ 0, 0 }, { 10, 10 }, { 11, 10 }, { 5000, 10 }, { 65535, 10 },
+	};
+	const std::string path = tmp.file("settings.xml");
+	for(const int mode : { (int)loadsave_t::xml, (int)loadsave_t::binary }) {
+		for(const auto &c : cases) {
+			SCOPED_TRACE(std::to_string(mode) + ": " + std::to_string(c.stored));
+			env_t::cursor_hide_range = c.stored;
+			env_t::hide_under_cursor = true;
+			env_t::visualize_schedule = false;
+			write_then_read(path, mode, KEL_SAVEGAME_VER_STR,
+				[](loadsave_t &out) { env_t::rdwr(&out); },
+				[](loadsave_t &in) {
+					env_t::init();
+					reset_members_init_keeps();
+					env_t::rdwr(&in);
+				});
+			EXPECT_EQ(env_t::cursor_hide_range, c.read);
+			// What follows in the file is read as written.
+			EXPECT_TRUE(env_t::hide_under_cursor);
+			EXPECT_FALSE(env_t::visualize_schedule);
+		}
 	}
 }
 

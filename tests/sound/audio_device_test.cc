@@ -64,6 +64,8 @@ TEST_F(AudioRestTest, AnIdleOutputRestsAndASampleWakesItToPlay)
 {
 	const int click = sample("click.wav", 441);
 	ASSERT_GE(click, 0);
+	// Its silent first play ends first.
+	ASSERT_TRUE(channels_finish());
 	const uint32_t t = 50000;
 	audio_device_rest_when_idle(t);
 	audio_device_rest_when_idle(t + AUDIO_REST_AFTER - 1);

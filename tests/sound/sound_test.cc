@@ -123,9 +123,39 @@ TEST_F(SamplePlayerTest, OverlapsItselfAndTakesOverTheOldestChannelWhenAllPlay)
 }
 
 
+// Each new sample plays once at volume 0 as it is loaded, on a channel of
+// its own; a file refused plays nothing.
+TEST_F(SamplePlayerTest, ALoadedSampleIsPlayedOnceSilently)
+{
+	// Long enough to be still playing when looked at.
+	const std::string path = wav("long.wav", 44100 * 20);
+	ASSERT_TRUE(tmp.write("text.wav", "this is no sound\n"));
+	for(int id = 0; id < 2; id++) {
+		ASSERT_EQ(dr_load_sample(path.c_str()), id);
+		EXPECT_EQ(Mix_Playing(-1), id + 1);
+	}
+	EXPECT_EQ(dr_load_sample(tmp.file("text.wav").c_str()), -1);
+	EXPECT_EQ(Mix_Playing(-1), 2);
+	Mix_Chunk *seen[2] = { nullptr, nullptr };
+	int n = 0;
+	for(int ch = 0; ch < Mix_AllocateChannels(-1); ch++) {
+		if(Mix_Playing(ch)) {
+			EXPECT_EQ(Mix_Volume(ch, -1), 0) << ch;
+			ASSERT_LT(n, 2);
+			seen[n++] = Mix_GetChunk(ch);
+		}
+	}
+	// One play of each sample.
+	EXPECT_NE(seen[0], seen[1]);
+	Mix_HaltChannel(-1);
+}
+
+
 TEST_F(SamplePlayerTest, UnknownNumbersPlayNothing)
 {
 	ASSERT_EQ(dr_load_sample(wav("a.wav", 44100 * 20).c_str()), 0);
+	// Its silent first play.
+	Mix_HaltChannel(-1);
 	for(int id : { -1, 1, 0xFFFF }) {
 		dr_play_sample(id, 255);
 		EXPECT_EQ(Mix_Playing(-1), 0) << id;
