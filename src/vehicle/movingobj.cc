@@ -175,6 +175,14 @@ const weg_t *way_at(const grund_t *gr, uint8 n)
 }
 
 
+// Prefetches the address bytes away from the square sq. The address is
+// only fetched, never read, so it may lie off the map.
+inline void prefetch_beside(const planquadrat_t *sq, sint32 bytes)
+{
+	__builtin_prefetch(reinterpret_cast<const void *>(reinterpret_cast<uintptr_t>(sq) + (uintptr_t)(intptr_t)bytes));
+}
+
+
 // What a kind asks of a tile, read from the kind once per tile choice.
 struct walk_rule_t
 {
@@ -465,17 +473,21 @@ __attribute__((always_inline)) inline grund_t *movingobj_t::choose_way_ahead(con
 		__builtin_prefetch(next_gr->obj_liste().objects());
 	}
 	bool chosen = false;
+	// The square of the tile chosen, when there is one.
+	const planquadrat_t *chosen_sq = nullptr;
 	if(tiles_before_turn != 0) {
 		// After a turn the direction is diagonal: straight on is then
 		// counted from the current position.
 		const koord step = koord::from_ribi[heading & ribi_t::all];
 		const koord base = ribi_t::is_single(heading) ? next : pos.get_2d();
-		const grund_t *ahead = may_walk ? walkable_surface(walk_rule_t(desc), world->access(base + step)) : nullptr;
+		const planquadrat_t *ahead_sq = may_walk ? world->access(base + step) : nullptr;
+		const grund_t *ahead = ahead_sq ? walkable_surface(walk_rule_t(desc), ahead_sq) : nullptr;
 		if(ahead) {
 			pos_after_next = ahead->get_pos();
 			next_ground_seen = ahead;
 			tiles_before_turn--;
 			chosen = true;
+			chosen_sq = ahead_sq;
 		}
 		else {
 			tiles_before_turn = 0;
@@ -486,6 +498,7 @@ __attribute__((always_inline)) inline grund_t *movingobj_t::choose_way_ahead(con
 		const uint32 kmh = speed > 0 ? (uint32)(speed * 5 + 31) / 64 : 0;
 		tiles_before_turn = (uint16)kelrand(kmh / 3);
 		const grund_t *candidates[4];
+		const planquadrat_t *candidate_squares[4];
 		uint32 n = 0;
 		if(may_walk) {
 			const walk_rule_t rule(desc);
@@ -521,13 +534,34 @@ __attribute__((always_inline)) inline grund_t *movingobj_t::choose_way_ahead(con
 					continue;
 				}
 				if(rule.waytype == ignore_wt ? land_animal_may_walk_onto(rule, gr) : may_walk_onto(rule, sq->get_climate(), gr)) {
+					candidate_squares[n] = sq;
 					candidates[n++] = gr;
 				}
 			}
 		}
-		const grund_t *chosen_gr = n > 0 ? candidates[kelrand(n)] : nullptr;
+		const uint32 pick = n > 0 ? kelrand(n) : 0;
+		const grund_t *chosen_gr = n > 0 ? candidates[pick] : nullptr;
 		pos_after_next = chosen_gr ? chosen_gr->get_pos() : pos;
 		next_ground_seen = chosen_gr;
+		chosen_sq = n > 0 ? candidate_squares[pick] : nullptr;
+	}
+	if(chosen_sq) {
+		// The next choice comes hundreds of frames later, when this hop's
+		// lines have long left the first level. The squares it tests first
+		// are known now and fetched so that they wait nearer: straight on,
+		// the square one move of this hop beyond the chosen tile; for a
+		// turn, those north and south of it (east and west lie beside it).
+		// Only addresses, never read (off the map at its border): that
+		// choice reads the map as it then is.
+		const sint32 row = world->get_size().x * (sint32)sizeof(planquadrat_t);
+		if(tiles_before_turn != 0) {
+			const sint32 move = (sint32)(next.x - pos.x) * (sint32)sizeof(planquadrat_t) + (sint32)(next.y - pos.y) * row;
+			prefetch_beside(chosen_sq, move);
+		}
+		else {
+			prefetch_beside(chosen_sq, -row);
+			prefetch_beside(chosen_sq, row);
+		}
 	}
 	return next_gr;
 }
