@@ -149,8 +149,22 @@ bool season_squares_t::begin_learning(karte_t *world)
 	const uint32 w = (uint32)size.x, h = (uint32)size.y;
 	// From nothing known, as learn starts.
 	forget(world);
-	stale = true;
-	prepare(world, w, h, world->get_current_month());
+	// Every square, due month and block is written whole by its block's
+	// learning, on the pass's threads: the table is sized here, not
+	// cleared (the due months past the map's last square excepted).
+	const size_t n = (size_t)w * h;
+	const size_t block_count = (n + block_size - 1) >> block_shift;
+	squares.resize(n);
+	blocks.resize(block_count);
+	dues.resize(block_count << block_shift);
+	for(size_t i = n; i < dues.size(); i++) {
+		dues[i] = 0xFFFFFFFFu;
+	}
+	owner = world;
+	width = w;
+	height = h;
+	month = world->get_current_month();
+	stale = false;
 	// The pass's own changes are what it learns: nothing reports them.
 	season_reports_wanted = false;
 	learning = learning_t{ world, look_t{ world->get_snowline(), world->get_season(), (uint8)world->get_last_month() },
@@ -275,6 +289,8 @@ uint32 season_squares_t::learn_block(uint32 b)
 	uint32 passable = 0;
 	{
 		block_t &blk = blocks[b];
+		// Whole: a load's table is sized, not cleared, before its learning.
+		blk = block_t();
 		blk.look = look;
 		blk.ground_look = ground_look;
 		uint32 walk = ~0u, due = 0xFFFFFFFFu;
@@ -283,11 +299,13 @@ uint32 season_squares_t::learn_block(uint32 b)
 		const uint32 last = first + block_size < n ? first + block_size : n;
 		for(uint32 i = first; i < last; i++) {
 			const planquadrat_t &square = plan[i];
+			square_t &known = squares[i];
+			known = square_t();
+			dues[i] = 0xFFFFFFFFu;
 			if(square.get_boden_count() != 1) {
 				continue;
 			}
 			grund_t *gr = square.get_kartenboden();
-			square_t &known = squares[i];
 			const grund_t::typ t = gr->get_typ();
 			known.image_ground = gr;
 			known.kind = t == grund_t::boden ? ground_plain : t == grund_t::wasser ? ground_water : ground_other;
