@@ -240,6 +240,8 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 {
 	sint8 band_max = max_height;
 	sint8 band_min = min_height;
+	season_squares_t &table = season_squares_t::the_table();
+	const bool learn = table.learning_in_pass();
 	for(sint16 y = y_min; y < y_max; y++) {
 		for(sint16 x = x_min; x < x_max; x++) {
 			planquadrat_t *square = access_nocheck(koord(x, y));
@@ -270,12 +272,11 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 				gr->calc_image();
 			}
 		}
-	}
-	// The season table learns the chunk's blocks while their grounds and
-	// trees are still in the cache.
-	season_squares_t &table = season_squares_t::the_table();
-	if(table.learning_in_pass()) {
-		table.learn_chunk(x_min, x_max, y_min, y_max);
+		// The season table learns the row's blocks while their grounds and
+		// trees are still in the cache.
+		if(learn) {
+			table.learn_chunk(x_min, x_max, y, (sint16)(y + 1));
+		}
 	}
 	pthread_mutex_lock(&height_mutex);
 	max_height = band_max > max_height ? band_max : max_height;
