@@ -244,7 +244,8 @@ public:
 	// before the pass, makes the table ready under the world's look (false
 	// while the table is off; reports stay off, the pass's own changes are
 	// what it learns); learn_chunk, on the pass's thread, learns the blocks
-	// lying wholly in a chunk whose squares are finished; after the pass,
+	// lying wholly in a chunk (or one row of it) whose squares are
+	// finished; after the pass,
 	// learn_rest learns the blocks across chunks and turns reports on; at
 	// the end of the load, end_learning learns again the blocks a report
 	// touched since (or the whole map, should the look have changed), so
@@ -255,6 +256,14 @@ public:
 	void end_learning(karte_t *world);
 	// Whether a learning begun by begin_learning runs.
 	bool learning_in_pass() const { return learning.world != nullptr && !chunk_learnt.empty(); }
+	// A report of the square at k of the running world while a load's
+	// learning waits for its end: its block is learnt again then.
+	void note_report(const karte_t *world, koord k)
+	{
+		if(recording && world == owner && k.x >= 0 && k.y >= 0 && (uint32)k.x < width && (uint32)k.y < height) {
+			__atomic_fetch_or(&chunk_learnt[((uint32)k.x + (uint32)k.y * width) >> block_shift], block_touched, __ATOMIC_RELAXED);
+		}
+	}
 
 	// mark for the pass's own look at passable square i, whose only ground
 	// is gr: its objects are the trees and ground objects it was summed up
@@ -354,16 +363,6 @@ private:
 	uint32 relearn_block(uint32 b);
 	// Look and ground look a learning began under still hold.
 	bool look_holds(const karte_t *world) const;
-public:
-	// A report of the square at k of the running world while a load's
-	// learning waits for its end: its block is learnt again then.
-	void note_report(const karte_t *world, koord k)
-	{
-		if(recording && world == owner && k.x >= 0 && k.y >= 0 && (uint32)k.x < width && (uint32)k.y < height) {
-			__atomic_fetch_or(&chunk_learnt[((uint32)k.x + (uint32)k.y * width) >> block_shift], block_touched, __ATOMIC_RELAXED);
-		}
-	}
-private:
 
 	std::vector<square_t> squares;
 	std::vector<block_t> blocks;
