@@ -20,6 +20,10 @@ void season_squares_t::prepare(karte_t *world, uint32 w, uint32 h, uint32 m)
 		// The trees going with the world may still read their blocks.
 		stale = true;
 		season_reports_wanted = false;
+		// A load's learning that did not come to its end goes with it.
+		learning.world = nullptr;
+		recording = false;
+		chunk_learnt.clear();
 		return;
 	}
 	if(stale || world != owner || w != width || h != height || m < month || squares.size() != (size_t)w * h) {
@@ -88,6 +92,10 @@ bool season_squares_t::renew_passable_image(uint32 i, const planquadrat_t &squar
 void season_squares_t::learn(karte_t *world)
 {
 	const koord size = world->get_size();
+	// Every block: a load's learning left unfinished is over.
+	learning.world = nullptr;
+	recording = false;
+	chunk_learnt.clear();
 	if(!enabled || size.x <= 0 || size.y <= 0) {
 		return;
 	}
@@ -108,13 +116,162 @@ void season_squares_t::learn(karte_t *world)
 void season_squares_t::learn_band(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max)
 {
 	uint64 passable = 0;
+	const bool after_pass = !chunk_learnt.empty();
 	for(sint32 y = y_min; y < y_max; y++) {
 		const uint32 from = (uint32)y * width + (uint32)x_min, to = (uint32)y * width + (uint32)x_max;
 		for(uint32 b = (from + block_size - 1) >> block_shift; (b << block_shift) < to; b++) {
-			passable += learn_block(b);
+			if(after_pass) {
+				if(chunk_learnt[b] != 0) {
+					continue;
+				}
+				const uint32 learnt_here = learn_block(b);
+				chunk_learnt[b] = (uint8)(learnt_here + 1);
+				passable += learnt_here;
+			}
+			else {
+				passable += learn_block(b);
+			}
 		}
 	}
 	__atomic_fetch_add(&learning.passable, passable, __ATOMIC_RELAXED);
+}
+
+
+bool season_squares_t::begin_learning(karte_t *world)
+{
+	const koord size = world->get_size();
+	learning.world = nullptr;
+	recording = false;
+	chunk_learnt.clear();
+	if(!enabled || size.x <= 0 || size.y <= 0) {
+		return false;
+	}
+	const uint32 w = (uint32)size.x, h = (uint32)size.y;
+	// From nothing known, as learn starts.
+	forget(world);
+	// Every square, due month and block is written whole by its block's
+	// learning, on the pass's threads: the table is sized here, not
+	// cleared (the due months past the map's last square excepted).
+	const size_t n = (size_t)w * h;
+	const size_t block_count = (n + block_size - 1) >> block_shift;
+	squares.resize(n);
+	blocks.resize(block_count);
+	dues.resize(block_count << block_shift);
+	for(size_t i = n; i < dues.size(); i++) {
+		dues[i] = 0xFFFFFFFFu;
+	}
+	owner = world;
+	width = w;
+	height = h;
+	month = world->get_current_month();
+	stale = false;
+	// The pass's own changes are what it learns: nothing reports them.
+	season_reports_wanted = false;
+	learning = learning_t{ world, look_t{ world->get_snowline(), world->get_season(), (uint8)world->get_last_month() },
+		groundobj_look_now(), 0 };
+	chunk_learnt.assign(blocks.size(), 0);
+	return true;
+}
+
+
+void season_squares_t::learn_chunk(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max)
+{
+	// A block lies wholly in the chunk when it begins and ends on one of
+	// its rows (the map's last block may end short).
+	const uint32 n = width * height;
+	uint64 passable = 0;
+	for(sint32 y = y_min; y < y_max; y++) {
+		const uint32 from = (uint32)y * width + (uint32)x_min, to = (uint32)y * width + (uint32)x_max;
+		for(uint32 b = (from + block_size - 1) >> block_shift;; b++) {
+			const uint32 first = b << block_shift;
+			const uint32 end = first + block_size < n ? first + block_size : n;
+			if(first >= to || end > to) {
+				break;
+			}
+			const uint32 learnt_here = learn_block(b);
+			chunk_learnt[b] = (uint8)(learnt_here + 1);
+			passable += learnt_here;
+		}
+	}
+	__atomic_fetch_add(&learning.passable, passable, __ATOMIC_RELAXED);
+}
+
+
+void season_squares_t::learn_rest(karte_t *world)
+{
+	if(!learning_in_pass() || world != learning.world) {
+		return;
+	}
+	// Blocks across chunks (a map whose rows are not whole blocks) are
+	// learnt now, each by the thread holding its first square.
+	bool rest = false;
+	for(const uint8 c : chunk_learnt) {
+		if(c == 0) {
+			rest = true;
+			break;
+		}
+	}
+	if(rest) {
+		world->world_xy_loop(&karte_t::season_learn_band, 0);
+	}
+	season_reports_wanted = true;
+	recording = true;
+}
+
+
+bool season_squares_t::look_holds(const karte_t *world) const
+{
+	const look_t now{ world->get_snowline(), world->get_season(), (uint8)world->get_last_month() };
+	const groundobj_look_t ground_now = groundobj_look_now();
+	return now == learning.look && ground_now == learning.ground_look &&
+		world->get_current_month() == month && (uint32)world->get_size().x == width && (uint32)world->get_size().y == height;
+}
+
+
+uint32 season_squares_t::relearn_block(uint32 b)
+{
+	const uint32 n = width * height;
+	const uint32 first = b << block_shift;
+	const uint32 last = first + block_size < n ? first + block_size : n;
+	// Its passable squares' trees take the season they show, as every
+	// square learn finds.
+	const uint32 walk = blocks[b].walk;
+	for(uint32 i = first; i < last; i++) {
+		if(!(walk & (1u << (i - first)))) {
+			keep_own_seasons(i);
+		}
+		squares[i] = square_t();
+		dues[i] = 0xFFFFFFFFu;
+	}
+	blocks[b] = block_t();
+	return learn_block(b);
+}
+
+
+void season_squares_t::end_learning(karte_t *world)
+{
+	if(!learning_in_pass() || world != learning.world) {
+		return;
+	}
+	recording = false;
+	if(stale || owner != world || !look_holds(world)) {
+		// Something between made the table start again: learn it whole.
+		learning.world = nullptr;
+		chunk_learnt.clear();
+		learn(world);
+		return;
+	}
+	uint64 passable = learning.passable;
+	for(uint32 b = 0; b < (uint32)chunk_learnt.size(); b++) {
+		const uint8 c = chunk_learnt[b];
+		if(c & block_touched) {
+			passable -= (uint8)((c & ~block_touched) - 1);
+			passable += relearn_block(b);
+		}
+	}
+	learnt += passable;
+	learning.world = nullptr;
+	chunk_learnt.clear();
 }
 
 
@@ -132,6 +289,8 @@ uint32 season_squares_t::learn_block(uint32 b)
 	uint32 passable = 0;
 	{
 		block_t &blk = blocks[b];
+		// Whole: a load's table is sized, not cleared, before its learning.
+		blk = block_t();
 		blk.look = look;
 		blk.ground_look = ground_look;
 		uint32 walk = ~0u, due = 0xFFFFFFFFu;
@@ -140,11 +299,13 @@ uint32 season_squares_t::learn_block(uint32 b)
 		const uint32 last = first + block_size < n ? first + block_size : n;
 		for(uint32 i = first; i < last; i++) {
 			const planquadrat_t &square = plan[i];
+			square_t &known = squares[i];
+			known = square_t();
+			dues[i] = 0xFFFFFFFFu;
 			if(square.get_boden_count() != 1) {
 				continue;
 			}
 			grund_t *gr = square.get_kartenboden();
-			square_t &known = squares[i];
 			const grund_t::typ t = gr->get_typ();
 			known.image_ground = gr;
 			known.kind = t == grund_t::boden ? ground_plain : t == grund_t::wasser ? ground_water : ground_other;
@@ -429,7 +590,9 @@ void season_squares_t::animal_went(obj_t *animal)
 void season_square_changed(koord k)
 {
 	if(season_reports_wanted && karte_t::world) {
-		season_squares_t::reporting_table().changed(karte_t::world, k);
+		season_squares_t &table = season_squares_t::reporting_table();
+		table.note_report(karte_t::world, k);
+		table.changed(karte_t::world, k);
 	}
 }
 
@@ -437,7 +600,9 @@ void season_square_changed(koord k)
 void season_objects_changed(koord k)
 {
 	if(season_reports_wanted && karte_t::world) {
-		season_squares_t::reporting_table().objects_changed(karte_t::world, k);
+		season_squares_t &table = season_squares_t::reporting_table();
+		table.note_report(karte_t::world, k);
+		table.objects_changed(karte_t::world, k);
 	}
 }
 
@@ -445,7 +610,9 @@ void season_objects_changed(koord k)
 void season_ground_image_changed(koord k)
 {
 	if(season_reports_wanted && karte_t::world) {
-		season_squares_t::reporting_table().look_again(karte_t::world, k);
+		season_squares_t &table = season_squares_t::reporting_table();
+		table.note_report(karte_t::world, k);
+		table.look_again(karte_t::world, k);
 	}
 }
 
@@ -462,7 +629,10 @@ void season_plan_square_changed(const planquadrat_t *square)
 		return;
 	}
 	const size_t i = (size_t)(square - first);
-	season_squares_t::reporting_table().changed(world, koord((sint16)(i % (size_t)size.x), (sint16)(i / (size_t)size.x)));
+	const koord k((sint16)(i % (size_t)size.x), (sint16)(i / (size_t)size.x));
+	season_squares_t &table = season_squares_t::reporting_table();
+	table.note_report(world, k);
+	table.changed(world, k);
 }
 
 

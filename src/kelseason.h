@@ -235,8 +235,35 @@ public:
 	// The squares are learnt block by block on the world's map pass
 	// threads (learn_band, from karte_t::season_learn_band).
 	void learn(karte_t *world);
-	// Learns the blocks whose first square lies in the band.
+	// Learns the blocks whose first square lies in the band (those a
+	// finishing pass learnt already excepted).
 	void learn_band(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max);
+
+	// learn for a loaded world, inside its finishing pass, while each
+	// chunk's grounds and trees are still in the cache. begin_learning,
+	// before the pass, makes the table ready under the world's look (false
+	// while the table is off; reports stay off, the pass's own changes are
+	// what it learns); learn_chunk, on the pass's thread, learns the blocks
+	// lying wholly in a chunk (or one row of it) whose squares are
+	// finished; after the pass,
+	// learn_rest learns the blocks across chunks and turns reports on; at
+	// the end of the load, end_learning learns again the blocks a report
+	// touched since (or the whole map, should the look have changed), so
+	// that the table is the one learn would give then.
+	bool begin_learning(karte_t *world);
+	void learn_chunk(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max);
+	void learn_rest(karte_t *world);
+	void end_learning(karte_t *world);
+	// Whether a learning begun by begin_learning runs.
+	bool learning_in_pass() const { return learning.world != nullptr && !chunk_learnt.empty(); }
+	// A report of the square at k of the running world while a load's
+	// learning waits for its end: its block is learnt again then.
+	void note_report(const karte_t *world, koord k)
+	{
+		if(recording && world == owner && k.x >= 0 && k.y >= 0 && (uint32)k.x < width && (uint32)k.y < height) {
+			__atomic_fetch_or(&chunk_learnt[((uint32)k.x + (uint32)k.y * width) >> block_shift], block_touched, __ATOMIC_RELAXED);
+		}
+	}
 
 	// mark for the pass's own look at passable square i, whose only ground
 	// is gr: its objects are the trees and ground objects it was summed up
@@ -336,6 +363,17 @@ private:
 		groundobj_look_t ground_look;
 		uint64 passable = 0;
 	} learning;
+	// Of a learning in the finishing pass: a byte a block, set once the
+	// block is learnt (each written by the one thread learning it).
+	std::vector<uint8> chunk_learnt;
+	// Bit 7 of a block's byte: a report touched the block after the pass;
+	// the low bits: the squares its learning made passable, plus one.
+	static constexpr uint8 block_touched = 0x80;
+	bool recording = false;
+	// Learns block b again from nothing known; the squares it made passable.
+	uint32 relearn_block(uint32 b);
+	// Look and ground look a learning began under still hold.
+	bool look_holds(const karte_t *world) const;
 
 	std::vector<square_t> squares;
 	std::vector<block_t> blocks;

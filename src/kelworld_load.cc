@@ -181,6 +181,9 @@ bool karte_t::load(const char *filename)
 		// and the program goes on (the start banner shows the error).
 		dbg->error("karte_t::load", "%s", error);
 		load_error = error;
+		// Nothing the season table learnt of the squares read holds; the
+		// world goes as at the start of a load.
+		season_squares_t::the_table().prepare(this, 0, 0, 0);
 		destroy();
 		show(error);
 		return false;
@@ -237,6 +240,8 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 {
 	sint8 band_max = max_height;
 	sint8 band_min = min_height;
+	season_squares_t &table = season_squares_t::the_table();
+	const bool learn = table.learning_in_pass();
 	for(sint16 y = y_min; y < y_max; y++) {
 		for(sint16 x = x_min; x < x_max; x++) {
 			planquadrat_t *square = access_nocheck(koord(x, y));
@@ -266,6 +271,11 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 				}
 				gr->calc_image();
 			}
+		}
+		// The season table learns the row's blocks while their grounds and
+		// trees are still in the cache.
+		if(learn) {
+			table.learn_chunk(x_min, x_max, y, (sint16)(y + 1));
 		}
 	}
 	pthread_mutex_lock(&height_mutex);
@@ -667,7 +677,9 @@ const char *karte_t::load(loadsave_t *file)
 
 	// 28: the finishing pass over all squares.
 	state.ls->set_progress((uint32)(3 * size.y / 2 + 256));
+	season_squares_t::the_table().begin_learning(this);
 	world_xy_loop(&karte_t::plans_finish_rd, XY_LOOP_CHAINED);
+	season_squares_t::the_table().learn_rest(this);
 	// The loading threads only noted the labels: their tile texts are
 	// written here, on the main thread.
 	label_t::finish_loaded_labels();
@@ -826,8 +838,9 @@ const char *karte_t::load(loadsave_t *file)
 		window_section_read = window_services().rdwr_windows(file);
 	}
 
-	// The season pass starts knowing the squares the finishing pass made.
-	season_squares_t::the_table().learn(this);
+	// The season pass starts knowing the squares the finishing pass made
+	// (and learnt).
+	season_squares_t::the_table().end_learning(this);
 	load_version = (uint32)loadsave_t::int_version(env_t::savegame_version_str, nullptr, nullptr);
 	dbg->warning("karte_t::load(loadsave_t *file)", "loaded savegame from %i/%i, next month=%i, ticks=%i (per month=1<<%i)",
 		(int)month, (int)year, (int)ticks_at_next_month, (int)ticks, (int)ticks_per_month_bits);

@@ -17,6 +17,7 @@
 #include "obj/baum.h"
 #include "support/grounds_fixture.h"
 #include "support/nature_fixture.h"
+#include "support/tempdir.h"
 #include "utils/kelrandom.h"
 
 namespace {
@@ -34,12 +35,20 @@ struct learnt_t
 	uint64 passable = 0;
 };
 
+learnt_t table_of(karte_t &welt);
+
 learnt_t learn_with(karte_t &welt, uint8 threads)
 {
 	season_squares_t &table = season_squares_t::the_table();
 	env_t::num_threads = threads;
 	table.learnt = 0;
 	table.learn(&welt);
+	return table_of(welt);
+}
+
+learnt_t table_of(karte_t &welt)
+{
+	const season_squares_t &table = season_squares_t::the_table();
 	learnt_t out;
 	out.passable = table.learnt;
 	const koord size = welt.get_size();
@@ -47,14 +56,14 @@ learnt_t learn_with(karte_t &welt, uint8 threads)
 	const uint32 count = (n + season_squares_t::block_size - 1) >> season_squares_t::block_shift;
 	for(uint32 b = 0; b < count; b++) {
 		uint64 h = 14695981039346656037ull;
-		const season_squares_t::block_t &blk = table.block(b);
+		const season_squares_t::block_t &blk = const_cast<season_squares_t &>(table).block(b);
 		mix(h, blk.walk);
 		mix(h, blk.due);
 		mix(h, (uint64)(uint16)blk.line_lo << 16 | (uint16)blk.line_hi);
 		mix(h, (uint64)(uint16)blk.look.line << 16 | (uint64)blk.look.world_season << 8 | blk.look.month);
 		const uint32 *dues = table.block_dues(b);
 		for(uint32 i = b << season_squares_t::block_shift; i < n && i < (b + 1) << season_squares_t::block_shift; i++) {
-			const season_squares_t::square_t &sq = table[i];
+			const season_squares_t::square_t &sq = const_cast<season_squares_t &>(table)[i];
 			mix(h, (uint64)(uintptr_t)sq.ground);
 			mix(h, (uint64)(uintptr_t)sq.image_ground);
 			mix(h, sq.due);
@@ -111,6 +120,8 @@ protected:
 		saved_step = env_t::pak_tile_height_step;
 		env_t::pak_tile_height_step = 16;
 		saved_threads = env_t::num_threads;
+		saved_pak = env_t::objfilename;
+		env_t::objfilename = "pak.test/";
 		read_nodes({ five_season_tree_kind("Oak", temperate_climate_bit, 1, 3000),
 			five_season_tree_kind("Pine", arctic_climate_bit, 2, 3000) });
 		baum_t::successfully_loaded();
@@ -120,11 +131,13 @@ protected:
 	{
 		env_t::pak_tile_height_step = saved_step;
 		env_t::num_threads = saved_threads;
+		env_t::objfilename = saved_pak;
 		clear_nature_registries();
 	}
 
 	uint8 saved_step = 16;
 	uint8 saved_threads = 1;
+	plainstring saved_pak;
 };
 
 } // namespace
@@ -201,6 +214,99 @@ TEST_F(SeasonLearn, ATreeGoingAnyWayLeavesItsSquareUnknown)
 			tried++;
 		}
 		EXPECT_GT(tried, 20u);
+		welt.reset();
+		karte_t::world = nullptr;
+	}
+}
+
+
+TEST_F(SeasonLearn, ALoadLearnsInItsFinishingPassWhatALearnAfterItLearns)
+{
+	// The load learns the blocks as the finishing pass finishes their
+	// chunks (and those across chunks after it); a learn of the loaded
+	// world must find the same, on every thread count and map width.
+	struct case_t
+	{
+		sint16 w, h;
+	};
+	const case_t cases[] = { { 64, 40 }, { 48, 40 }, { 37, 29 }, { 13, 50 } };
+	temp_dir_t dir;
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+		std::unique_ptr<karte_t> welt = wooded_world(c.w, c.h);
+		const std::string path = dir.file("wooded.sve");
+		ASSERT_TRUE(welt->save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+		for(uint8 threads : { 1, 2, 3, 4, 7 }) {
+			SCOPED_TRACE(testing::Message() << (int)threads << " threads");
+			env_t::num_threads = threads;
+			season_squares_t::the_table().learnt = 0;
+			ASSERT_TRUE(welt->load(path.c_str()));
+			intr_disable();
+			const learnt_t loaded = table_of(*welt);
+			EXPECT_GT(loaded.passable, (uint64)c.w * c.h / 2);
+			const learnt_t again = learn_with(*welt, threads);
+			EXPECT_EQ(again.passable, loaded.passable);
+			ASSERT_EQ(again.blocks.size(), loaded.blocks.size());
+			for(size_t b = 0; b < loaded.blocks.size(); b++) {
+				ASSERT_EQ(again.blocks[b], loaded.blocks[b]) << "block " << b;
+			}
+		}
+		welt.reset();
+		karte_t::world = nullptr;
+	}
+}
+
+
+TEST_F(SeasonLearn, ASquareChangedAfterTheFinishingPassIsLearntAgainAtTheLoadsEnd)
+{
+	// Between the finishing pass and the load's end the cities, stops and
+	// convoys finish and may change squares: the blocks their reports
+	// touch are learnt again, so that the table is still the one a learn
+	// at the end gives.
+	enum change_t { tree_deleted, tree_planted, slope_set_again };
+	for(const change_t change : { tree_deleted, tree_planted, slope_set_again }) {
+		SCOPED_TRACE(testing::Message() << "change " << (int)change);
+		std::unique_ptr<karte_t> welt = wooded_world(48, 40);
+		season_squares_t &table = season_squares_t::the_table();
+		const koord size = welt->get_size();
+		ASSERT_TRUE(table.begin_learning(welt.get()));
+		for(sint16 x = 0; x < size.x; x += 16) {
+			table.learn_chunk(x, (sint16)(x + 16 < size.x ? x + 16 : size.x), 0, size.y);
+		}
+		table.learn_rest(welt.get());
+		uint32 changed = 0, unknown_changed = 0;
+		for(uint32 i = 3; i < (uint32)size.x * (uint32)size.y && changed < 40; i += 5) {
+			const koord k((sint16)(i % (uint32)size.x), (sint16)(i / (uint32)size.x));
+			grund_t *gr = welt->access_nocheck(k)->get_kartenboden();
+			const bool passable = table[i].ground != nullptr;
+			if(change == tree_deleted && passable && gr->obj_count() > 0) {
+				delete gr->obj_bei(0);
+			}
+			else if(change == tree_planted && passable) {
+				gr->obj_add(new baum_t(gr->get_pos(), 0, 5000, 0));
+			}
+			else if(change == slope_set_again && welt->access_nocheck(k)->get_boden_count() == 1) {
+				// Squares the table did not pass as well: it keeps their
+				// ground's image.
+				unknown_changed += passable ? 0 : 1;
+				gr->set_grund_hang(gr->get_grund_hang());
+			}
+			else {
+				continue;
+			}
+			changed++;
+		}
+		EXPECT_GE(changed, 6u);
+		EXPECT_TRUE(change != slope_set_again || unknown_changed > 0);
+		table.learnt = 0;
+		table.end_learning(welt.get());
+		const learnt_t loaded = table_of(*welt);
+		const learnt_t again = learn_with(*welt, 1);
+		EXPECT_EQ(again.passable, loaded.passable);
+		ASSERT_EQ(again.blocks.size(), loaded.blocks.size());
+		for(size_t b = 0; b < loaded.blocks.size(); b++) {
+			ASSERT_EQ(again.blocks[b], loaded.blocks[b]) << "block " << b;
+		}
 		welt.reset();
 		karte_t::world = nullptr;
 	}
