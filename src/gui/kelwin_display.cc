@@ -50,7 +50,8 @@ bool show_ticker = false;
 
 // The status bar's right-hand text, kept from frame to frame, and what it
 // was made from: the texts change seldom, but making them again each frame
-// (translations looked up, numbers formatted) cost more than drawing them.
+// (translations looked up in the cold text table, numbers formatted) took
+// most of the bar's time.
 cbuffer_t *info = nullptr;
 
 struct info_key_t
