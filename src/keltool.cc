@@ -192,8 +192,13 @@ void tool_t::draw_after(scr_coord pos, bool dirty) const
 	if(!welt) {
 		return;
 	}
+	// Most tools are not selected, and the test costs less than the icon
+	// (which may look up the tool's object by its name).
+	if(!is_selected()) {
+		return;
+	}
 	const image_id img = get_icon(welt->get_active_player());
-	if(img == NO_IMAGE || !is_selected()) {
+	if(img == NO_IMAGE) {
 		return;
 	}
 	// The highlight: special colour 240 of the day colours, half transparent

@@ -307,8 +307,28 @@ const char *translator::lang_info::translate(const char *text) const
 }
 
 
+namespace {
+
+uint32 text_generation = 0;
+
+// Counts a change of the texts when the function that makes it returns.
+struct text_change_t
+{
+	~text_change_t() { text_generation++; }
+};
+
+} // namespace
+
+
+uint32 translator::get_text_generation()
+{
+	return text_generation;
+}
+
+
 bool translator::load(const char *pakset)
 {
+	const text_change_t change;
 	dr_chdir(env_t::program_dir);
 	pakset_path = pakset ? pakset : "";
 	single_instance.current_lang = -1;
@@ -393,6 +413,7 @@ bool translator::load(const char *pakset)
 
 void translator::load_files_from_folder(const char *folder_name, const char *what)
 {
+	const text_change_t change;
 	searchfolder_t folder;
 	const int found = folder.search(folder_name, "tab", false, false);
 	dbg->message("translator::load_files_from_folder()", "search folder \"%s\" and found %i files", folder_name, found);
@@ -424,6 +445,7 @@ void translator::load_files_from_folder(const char *folder_name, const char *wha
 
 void translator::set_language(int lang)
 {
+	const text_change_t change;
 	if(lang < 0 || lang >= single_instance.lang_count) {
 		dbg->warning("translator::set_language()", "Out of bounds : %d", lang);
 		return;

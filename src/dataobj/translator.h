@@ -91,6 +91,11 @@ public:
 	static const lang_info *get_langs();
 	static int get_language_count();
 
+	// Changes whenever a language is loaded, texts are added or another
+	// language becomes current, so that a text made from translations may be
+	// kept while it stays the same.
+	static uint32 get_text_generation();
+
 	// The current language's translation of `text`, or `text` itself; the
 	// empty text stays; "(null)" for a null text.
 	static const char *translate(const char *text);

@@ -4,6 +4,7 @@
 #include "kelwin_display.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "../dataobj/environment.h"
 #include "../dataobj/translator.h"
@@ -47,8 +48,51 @@ const char *static_tooltip_text = nullptr;
 
 bool show_ticker = false;
 
-// The status bar's right-hand text, kept from frame to frame.
+// The status bar's right-hand text, kept from frame to frame, and what it
+// was made from: the texts change seldom, but making them again each frame
+// (translations looked up in the cold text table, numbers formatted) took
+// most of the bar's time.
 cbuffer_t *info = nullptr;
+
+struct info_key_t
+{
+	uint32 texts;
+	bool timeline;
+	bool no_timeline_symbol;
+	bool network;
+	uint8 step_mode;
+	bool no_fast_forward_symbol;
+	bool no_pause_symbol;
+	sint32 time_multiplier;
+	bool rotation_shown;
+	uint8 rotation;
+
+	bool operator==(const info_key_t &) const = default;
+};
+info_key_t shown_info_key = {};
+
+// The date as last made, with what it was made from.
+struct shown_date_t
+{
+	bool valid;
+	uint32 month;
+	uint8 show_month;
+	uint32 texts;
+	char text[256];
+};
+shown_date_t shown_date = {};
+
+// The money as last formatted: the amount's bits (a negative zero shows its
+// sign), the number format and the texts (the large amounts' unit is one).
+struct shown_money_t
+{
+	bool valid;
+	uint64 cash_bits;
+	unsigned format;
+	uint32 texts;
+	char text[NUMBER_TEXT_SIZE];
+};
+shown_money_t shown_money = {};
 
 const char *const seasons[4] = { "q2", "q3", "q4", "q1" };
 const char *const compass_dir[4] = { "North", "East", "South", "West" };
@@ -211,38 +255,56 @@ void display_statusbar(karte_t *welt, double cash, int W, int Hs)
 		}
 	}
 
-	// the right-hand text
-	if(info == nullptr) {
-		info = new cbuffer_t();
-	}
-	info->clear();
-	if(skinverwaltung_t::timelinesymbol == nullptr) {
-		info->printf(" %s", translator::translate(s.get_use_timeline() ? "timeline" : "no timeline"));
-	}
-	if(!env_t::networkmode) {
-		if(step_mode == STEP_MODE_FAST_FORWARD) {
-			// the world does not measure its fast-forward rate yet
-			if(skinverwaltung_t::fastforwardsymbol == nullptr) {
-				info->append(" >>");
+	// the right-hand text, made again only when what it shows changed
+	const info_key_t info_key = {
+		translator::get_text_generation(), s.get_use_timeline() != 0, skinverwaltung_t::timelinesymbol == nullptr,
+		env_t::networkmode, step_mode, skinverwaltung_t::fastforwardsymbol == nullptr,
+		skinverwaltung_t::pausesymbol == nullptr, welt->get_time_multiplier(),
+		env_t::verbose_debug > 3 && skinverwaltung_t::compass_iso == nullptr, (uint8)(s.get_rotation() & 3),
+	};
+	if(info == nullptr || !(info_key == shown_info_key)) {
+		if(info == nullptr) {
+			info = new cbuffer_t();
+		}
+		info->clear();
+		if(skinverwaltung_t::timelinesymbol == nullptr) {
+			info->printf(" %s", translator::translate(s.get_use_timeline() ? "timeline" : "no timeline"));
+		}
+		if(!env_t::networkmode) {
+			if(step_mode == STEP_MODE_FAST_FORWARD) {
+				// the world does not measure its fast-forward rate yet
+				if(skinverwaltung_t::fastforwardsymbol == nullptr) {
+					info->append(" >>");
+				}
+			}
+			else if(!(step_mode & STEP_MODE_PAUSED)) {
+				info->printf(" (T=%1.2f)", welt->get_time_multiplier() * 0.0625);
+			}
+			else if(skinverwaltung_t::pausesymbol == nullptr) {
+				info->printf(" %s", translator::translate("GAME PAUSED"));
 			}
 		}
-		else if(!(step_mode & STEP_MODE_PAUSED)) {
-			info->printf(" (T=%1.2f)", welt->get_time_multiplier() * 0.0625);
+		if(env_t::verbose_debug > 3 && skinverwaltung_t::compass_iso == nullptr) {
+			const uint8 rotation = s.get_rotation() & 3;
+			if(rotation != 0) {
+				info->printf(" %s", translator::translate(compass_dir[4 - rotation]));
+			}
 		}
-		else if(skinverwaltung_t::pausesymbol == nullptr) {
-			info->printf(" %s", translator::translate("GAME PAUSED"));
-		}
-	}
-	if(env_t::verbose_debug > 3 && skinverwaltung_t::compass_iso == nullptr) {
-		const uint8 rotation = s.get_rotation() & 3;
-		if(rotation != 0) {
-			info->printf(" %s", translator::translate(compass_dir[4 - rotation]));
-		}
+		shown_info_key = info_key;
 	}
 
 	const sint16 text_y = (sint16)(y0 + (B - L) / 2);
 	const uint32 month = welt->get_current_month();
-	const char *date = translator::get_date((uint16)(month / 12), (uint16)(month % 12));
+	const uint32 texts = translator::get_text_generation();
+	if(!shown_date.valid || shown_date.month != month || shown_date.show_month != env_t::show_month
+	   || shown_date.texts != texts) {
+		tstrncpy(shown_date.text, translator::get_date((uint16)(month / 12), (uint16)(month % 12)), sizeof(shown_date.text));
+		shown_date.valid = true;
+		shown_date.month = month;
+		shown_date.show_month = env_t::show_month;
+		shown_date.texts = texts;
+	}
+	const char *date = shown_date.text;
 	const int w1 = display_proportional_clip_rgb(20, text_y, date, ALIGN_LEFT, gui_theme_t::gui_color_statusbar_text, true);
 	const int w2 = display_proportional_clip_rgb((sint16)(x - 4), text_y, info->get_str(), ALIGN_RIGHT,
 	                                             gui_theme_t::gui_color_statusbar_text, true);
@@ -252,8 +314,19 @@ void display_statusbar(karte_t *welt, double cash, int W, int Hs)
 		const int mid = ((((20 + w1) + 8) & ~15) + W - ((w2 + 8) & ~15)) / 2;
 		display_proportional_clip_rgb((sint16)(mid - 5), text_y, player->get_name(), ALIGN_RIGHT,
 		                              specialcolormap_all_day[player->get_player_color1()], true);
-		char money[NUMBER_TEXT_SIZE];
-		money_to_string(money, cash, true);
+		// The same amount in the same format is the same text.
+		uint64 cash_bits;
+		memcpy(&cash_bits, &cash, sizeof(cash_bits));
+		const unsigned format = get_number_format_generation();
+		if(!shown_money.valid || shown_money.cash_bits != cash_bits || shown_money.format != format
+		   || shown_money.texts != texts) {
+			money_to_string(shown_money.text, cash, true);
+			shown_money.valid = true;
+			shown_money.cash_bits = cash_bits;
+			shown_money.format = format;
+			shown_money.texts = texts;
+		}
+		const char *money = shown_money.text;
 		display_proportional_clip_rgb((sint16)(mid + 5), text_y, money, ALIGN_LEFT,
 		                              cash >= 0 ? gui_theme_t::gui_color_text_plus : gui_theme_t::gui_color_text_minus,
 		                              true);

@@ -17,6 +17,7 @@ int thousand_sep_exponent = 3;
 char fraction_sep = '.';
 const char *large_number_string = "M";
 double large_number_factor = 1e99;
+unsigned number_format_generation = 0;
 
 // The number itself is formatted within this many characters.
 const size_t FORMATTED_SIZE = 128;
@@ -108,30 +109,40 @@ void put_fraction(number_writer_t &out, const char *rest, bool with_decimals)
 
 void set_thousand_sep(char c)
 {
+	number_format_generation++;
 	thousand_sep = c;
 }
 
 
 void set_thousand_sep_exponent(int n)
 {
+	number_format_generation++;
 	thousand_sep_exponent = n < 1 ? 3 : n;
 }
 
 
 void set_fraction_sep(char c)
 {
+	number_format_generation++;
 	fraction_sep = c;
 }
 
 
 void set_large_amout(const char *text, double factor)
 {
+	number_format_generation++;
 	if(text == nullptr || !(factor > 0.0) || std::isinf(factor)) {
 		text = "";
 		factor = 1e99;
 	}
 	large_number_string = text;
 	large_number_factor = factor;
+}
+
+
+unsigned get_number_format_generation()
+{
+	return number_format_generation;
 }
 
 

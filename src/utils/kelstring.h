@@ -25,6 +25,9 @@ void set_fraction_sep(char c);
 // the abbreviation.
 void set_large_amout(const char *text, double factor);
 char get_fraction_sep();
+// Changes with every setter above, so that a formatted number may be kept
+// while its value and the format stay the same.
+unsigned get_number_format_generation();
 const char *get_large_money_string();
 
 // The amount in currency units, grouped, with two decimals when

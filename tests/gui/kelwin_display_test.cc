@@ -1,6 +1,7 @@
 #include "gui/kelwin_display.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -372,6 +373,66 @@ TEST_F(kelwin_display_test_t, the_status_bar_shows_cash_in_the_colour_of_its_sig
 	EXPECT_EQ(count_colour(gui_theme_t::gui_color_text_minus), 0);
 	// the divider above the bar
 	EXPECT_EQ(fb_pixel(W / 2, bar_top - 1), gui_theme_t::gui_color_statusbar_divider);
+	win_set_world(nullptr);
+}
+
+
+// The status bar keeps its texts from frame to frame: each of what they are
+// made from shows at once when it changes, and the bar comes back when it
+// changes back.
+TEST_F(kelwin_display_test_t, the_status_bar_shows_each_change_of_what_its_texts_are_made_of)
+{
+	karte_t world;
+	world.get_settings().set_size(4, 4);
+	world.init_tiles();
+	world.get_active_player()->set_name("Kelvadore Transport");
+	win_set_world(&world);
+	world.change_time_multiplier(0);
+	double cash = 1234.5;
+	const int bar_top = SH - win_get_statusbar_height();
+	auto bar = [&]() {
+		frame(cash);
+		std::vector<system_color_t> pixels;
+		for(int y = bar_top; y < SH; y++) {
+			for(int x = 0; x < W; x++) {
+				pixels.push_back(fb_pixel(x, y));
+			}
+		}
+		return pixels;
+	};
+	const struct {
+		const char *what;
+		std::function<void()> change, back;
+	} cases[] = {
+		{ "the amount", [&]() { cash = 1234.75; }, [&]() { cash = 1234.5; } },
+		{ "a negative zero", [&]() { cash = -0.0; }, [&]() { cash = 1234.5; } },
+		{ "the thousands separator", []() { set_thousand_sep('.'); }, []() { set_thousand_sep(','); } },
+		{ "the fraction separator", []() { set_fraction_sep(','); }, []() { set_fraction_sep('.'); } },
+		{ "the time multiplier", [&]() { world.change_time_multiplier(16); }, [&]() { world.change_time_multiplier(-16); } },
+		{ "the pause", [&]() { world.set_pause(true); }, [&]() { world.change_time_multiplier(0); } },
+		{ "the order of the date", [&]() { env_t::show_month = 2; }, [&]() { env_t::show_month = 0; } },
+	};
+	const uint8 saved_show_month = env_t::show_month;
+	env_t::show_month = 0;
+	const system_color_t saved_text = gui_theme_t::gui_color_statusbar_text;
+	gui_theme_t::gui_color_statusbar_text = 0xFFE0;
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		const std::vector<system_color_t> before = bar();
+		// a frame alike changes nothing
+		EXPECT_EQ(bar(), before);
+		c.change();
+		const std::vector<system_color_t> changed = bar();
+		EXPECT_NE(changed, before);
+		c.back();
+		EXPECT_EQ(bar(), before);
+	}
+	// and the date of the next month
+	const std::vector<system_color_t> this_month = bar();
+	world.new_month();
+	EXPECT_NE(bar(), this_month);
+	env_t::show_month = saved_show_month;
+	gui_theme_t::gui_color_statusbar_text = saved_text;
 	win_set_world(nullptr);
 }
 
