@@ -21,9 +21,7 @@ void season_squares_t::prepare(karte_t *world, uint32 w, uint32 h, uint32 m)
 		stale = true;
 		season_reports_wanted = false;
 		// A load's learning that did not come to its end goes with it.
-		learning.world = nullptr;
-		recording = false;
-		chunk_learnt.clear();
+		drop_learning();
 		return;
 	}
 	if(stale || world != owner || w != width || h != height || m < month || squares.size() != (size_t)w * h) {
@@ -93,9 +91,7 @@ void season_squares_t::learn(karte_t *world)
 {
 	const koord size = world->get_size();
 	// Every block: a load's learning left unfinished is over.
-	learning.world = nullptr;
-	recording = false;
-	chunk_learnt.clear();
+	drop_learning();
 	if(!enabled || size.x <= 0 || size.y <= 0) {
 		return;
 	}
@@ -140,9 +136,7 @@ void season_squares_t::learn_band(sint16 x_min, sint16 x_max, sint16 y_min, sint
 bool season_squares_t::begin_learning(karte_t *world)
 {
 	const koord size = world->get_size();
-	learning.world = nullptr;
-	recording = false;
-	chunk_learnt.clear();
+	drop_learning();
 	if(!enabled || size.x <= 0 || size.y <= 0) {
 		return false;
 	}
@@ -256,8 +250,7 @@ void season_squares_t::end_learning(karte_t *world)
 	recording = false;
 	if(stale || owner != world || !look_holds(world)) {
 		// Something between made the table start again: learn it whole.
-		learning.world = nullptr;
-		chunk_learnt.clear();
+		drop_learning();
 		learn(world);
 		return;
 	}
@@ -270,8 +263,7 @@ void season_squares_t::end_learning(karte_t *world)
 		}
 	}
 	learnt += passable;
-	learning.world = nullptr;
-	chunk_learnt.clear();
+	drop_learning();
 }
 
 

@@ -370,6 +370,13 @@ private:
 	// the low bits: the squares its learning made passable, plus one.
 	static constexpr uint8 block_touched = 0x80;
 	bool recording = false;
+	// Ends a load's learning, finished or not.
+	void drop_learning()
+	{
+		learning.world = nullptr;
+		recording = false;
+		chunk_learnt.clear();
+	}
 	// Learns block b again from nothing known; the squares it made passable.
 	uint32 relearn_block(uint32 b);
 	// Look and ground look a learning began under still hold.

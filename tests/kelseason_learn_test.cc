@@ -37,6 +37,16 @@ struct learnt_t
 
 learnt_t table_of(karte_t &welt);
 
+// The same squares made passable and the same blocks, block by block.
+void expect_same_table(const learnt_t &got, const learnt_t &want)
+{
+	EXPECT_EQ(got.passable, want.passable);
+	ASSERT_EQ(got.blocks.size(), want.blocks.size());
+	for(size_t b = 0; b < want.blocks.size(); b++) {
+		ASSERT_EQ(got.blocks[b], want.blocks[b]) << "block " << b;
+	}
+}
+
 learnt_t learn_with(karte_t &welt, uint8 threads)
 {
 	season_squares_t &table = season_squares_t::the_table();
@@ -162,11 +172,7 @@ TEST_F(SeasonLearn, EveryThreadCountLearnsWhatOneThreadLearns)
 		for(uint8 threads : { 2, 3, 4, 7 }) {
 			SCOPED_TRACE(testing::Message() << (int)threads << " threads");
 			const learnt_t many = learn_with(*welt, threads);
-			EXPECT_EQ(many.passable, one.passable);
-			ASSERT_EQ(many.blocks.size(), one.blocks.size());
-			for(size_t b = 0; b < one.blocks.size(); b++) {
-				ASSERT_EQ(many.blocks[b], one.blocks[b]) << "block " << b;
-			}
+			ASSERT_NO_FATAL_FAILURE(expect_same_table(many, one));
 		}
 		welt.reset();
 		karte_t::world = nullptr;
@@ -245,11 +251,7 @@ TEST_F(SeasonLearn, ALoadLearnsInItsFinishingPassWhatALearnAfterItLearns)
 			const learnt_t loaded = table_of(*welt);
 			EXPECT_GT(loaded.passable, (uint64)c.w * c.h / 2);
 			const learnt_t again = learn_with(*welt, threads);
-			EXPECT_EQ(again.passable, loaded.passable);
-			ASSERT_EQ(again.blocks.size(), loaded.blocks.size());
-			for(size_t b = 0; b < loaded.blocks.size(); b++) {
-				ASSERT_EQ(again.blocks[b], loaded.blocks[b]) << "block " << b;
-			}
+			ASSERT_NO_FATAL_FAILURE(expect_same_table(again, loaded));
 		}
 		welt.reset();
 		karte_t::world = nullptr;
@@ -302,11 +304,7 @@ TEST_F(SeasonLearn, ASquareChangedAfterTheFinishingPassIsLearntAgainAtTheLoadsEn
 		table.end_learning(welt.get());
 		const learnt_t loaded = table_of(*welt);
 		const learnt_t again = learn_with(*welt, 1);
-		EXPECT_EQ(again.passable, loaded.passable);
-		ASSERT_EQ(again.blocks.size(), loaded.blocks.size());
-		for(size_t b = 0; b < loaded.blocks.size(); b++) {
-			ASSERT_EQ(again.blocks[b], loaded.blocks[b]) << "block " << b;
-		}
+		ASSERT_NO_FATAL_FAILURE(expect_same_table(again, loaded));
 		welt.reset();
 		karte_t::world = nullptr;
 	}

@@ -47,6 +47,18 @@ protected:
 		env_t::init();
 		reset_members_init_keeps();
 	}
+	// Writes the settings to path in mode and reads them back over the
+	// defaults, as a start of the program does.
+	static void save_and_read_settings(const std::string &path, int mode)
+	{
+		write_then_read(path, mode, KEL_SAVEGAME_VER_STR,
+			[](loadsave_t &out) { env_t::rdwr(&out); },
+			[](loadsave_t &in) {
+				env_t::init();
+				reset_members_init_keeps();
+				env_t::rdwr(&in);
+			});
+	}
 	void TearDown() override
 	{
 		env_t::init();
@@ -435,13 +447,7 @@ TEST_F(EnvTest, CurrentSettingsFileRoundTrips)
 		const saved_values_t written = saved_values_t::current();
 
 		const std::string path = tmp.file("settings.xml");
-		write_then_read(path, mode, KEL_SAVEGAME_VER_STR,
-			[](loadsave_t &out) { env_t::rdwr(&out); },
-			[](loadsave_t &in) {
-				env_t::init();
-				reset_members_init_keeps();
-				env_t::rdwr(&in);
-			});
+		save_and_read_settings(path, mode);
 
 		const saved_values_t got = saved_values_t::current();
 #define COMPARE(m) EXPECT_EQ(got.m, written.m) << #m;
@@ -475,13 +481,7 @@ TEST_F(EnvTest, HideRangeBeyondTheSettingsIsReadAsTheLargest)
 			env_t::cursor_hide_range = c.stored;
 			env_t::hide_under_cursor = true;
 			env_t::visualize_schedule = false;
-			write_then_read(path, mode, KEL_SAVEGAME_VER_STR,
-				[](loadsave_t &out) { env_t::rdwr(&out); },
-				[](loadsave_t &in) {
-					env_t::init();
-					reset_members_init_keeps();
-					env_t::rdwr(&in);
-				});
+			save_and_read_settings(path, mode);
 			EXPECT_EQ(env_t::cursor_hide_range, c.read);
 			// What follows in the file is read as written.
 			EXPECT_TRUE(env_t::hide_under_cursor);
