@@ -509,6 +509,11 @@ void season_squares_t::keep_own_seasons(uint32 i)
 void season_squares_t::mark_clear(uint32 i)
 {
 	keep_own_seasons(i);
+	// The trees now show their block's season, which the passes since the
+	// square was summed up may have moved on from the summary's (and which
+	// may come round to it again): a walk that finds the summary holding
+	// gives each tree the pass's season rather than trusting the summary's.
+	squares[i].tree_season = square_t::seasons_mixed;
 	// Each thread marks its own squares: their entries are its own.
 	dues[i] = 0xFFFFFFFFu;
 	__atomic_fetch_or(&blocks[i >> block_shift].walk, 1u << (i & (block_size - 1)), __ATOMIC_RELAXED);

@@ -71,7 +71,10 @@ public:
 		uint8 trees = 0;
 		// Static ground objects beside the trees.
 		uint8 ground_objects = 0;
+		// The season its trees show; seasons_mixed once they may show
+		// another since the summing up.
 		uint8 tree_season = 0;
+		static constexpr uint8 seasons_mixed = 0xFF;
 		sint8 z = 0;
 		// The square's only ground when the pass last renewed its image (null:
 		// nothing known), its kind (a ground keeps its kind while it lives),

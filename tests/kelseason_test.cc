@@ -896,3 +896,63 @@ TEST_F(SeasonSquares, TreesSownOntoPassedOverSquaresLeaveTheTableARelearningGive
 		}
 	}
 }
+
+
+namespace {
+
+// Thirteen months of a 32 x 32 map of young trees whose snowline stays
+// above its land, learnt when built: after every step one square after
+// the other has its ground's image set from elsewhere (a report that keeps
+// the square's summary), each once. Squares reported late in the year were
+// summed up in the first winter and passed over since; the next winter's
+// pass finds their summaries holding. A fingerprint after every step.
+std::vector<uint64> images_reported_through_a_year(bool leave_trees_be)
+{
+	std::vector<uint64> prints;
+	season_squares_t &table = season_squares_t::the_table();
+	setkelrand(4711, 0);
+	test_world_t::options_t options;
+	options.height = 1;
+	test_world_t w(32, 32, options);
+	karte_t &welt = w.world();
+	welt.get_settings().set_climate_border(arctic_climate, 9);
+	welt.get_settings().set_winter_snowline(10);
+	welt.get_settings().set_bits_per_month(16);
+	welt.reset_clock();
+	table.set_enabled(leave_trees_be);
+	intr_disable();
+	for(sint16 y = 0; y < 32; y++) {
+		for(sint16 x = 0; x < 32; x++) {
+			grund_t *gr = w.surface(koord(x, y));
+			gr->obj_add(new baum_t(gr->get_pos(), 0, 100, 0));
+		}
+	}
+	table.learn(&welt);
+	for(uint32 f = 0; f < 13 * 16; f++) {
+		welt.sync_step(1u << 12, true, false);
+		set_random_mode(STEPPING_RANDOM);
+		welt.step();
+		clear_random_mode(STEPPING_RANDOM);
+		w.surface(koord((sint16)(f % 32), (sint16)(f / 32)))->set_image(NO_IMAGE);
+		prints.push_back(fingerprint(w));
+	}
+	table.set_enabled(true);
+	return prints;
+}
+
+} // namespace
+
+
+// A report that keeps a passable square's summary gives its trees the
+// season of their block's look; the walk that follows leaves them be only
+// when the pass brings that season again, not the one they showed when the
+// square was last summed up, a year ago in the same season.
+TEST_F(SeasonSquares, AReportedSquarePassedOverForMonthsTakesThePassSeason)
+{
+	const std::vector<uint64> full = images_reported_through_a_year(false);
+	const std::vector<uint64> summed = images_reported_through_a_year(true);
+	ASSERT_EQ(summed.size(), full.size());
+	for(size_t i = 0; i < full.size(); i++) {
+		ASSERT_EQ(summed[i], full[i]) << "after step " << i;
+	}
+}

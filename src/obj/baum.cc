@@ -472,6 +472,16 @@ image_id baum_t::get_image() const
 
 namespace {
 
+// The most objects a planting may leave on a square of at most max_trees:
+// an object list holds no more than objlist_t::MAX_CAPACITY, so with the
+// setting above that a tree would not be taken (and would be lost while
+// counted as planted).
+inline uint8 planting_limit(uint8 max_trees)
+{
+	return max_trees < objlist_t::MAX_CAPACITY ? max_trees : objlist_t::MAX_CAPACITY;
+}
+
+
 // The ground of the square at pos (set into square) that a tree of kind
 // desc may be planted onto, at most max_trees objects standing there, or
 // null.
@@ -486,7 +496,7 @@ grund_t *ground_to_plant_on(const karte_t *welt, koord pos, const tree_desc_t *d
 	if(!gr || !gr->ist_natur()) {
 		return nullptr;
 	}
-	if(gr->obj_count() >= max_trees) {
+	if(gr->obj_count() >= planting_limit(max_trees)) {
 		return nullptr;
 	}
 	if(check_climate && !desc->is_allowed_climate(square->get_climate())) {
@@ -548,10 +558,11 @@ uint8 baum_t::plant_tree_on_coordinate(koord pos, uint8 maximum_count, uint8 cou
 		return 0;
 	}
 	const uint8 present = gr->obj_count();
-	if(present >= maximum_count || !first_object_allows_trees(gr)) {
+	const uint8 most = planting_limit(maximum_count);
+	if(present >= most || !first_object_allows_trees(gr)) {
 		return 0;
 	}
-	const uint8 room = (uint8)(maximum_count - present);
+	const uint8 room = (uint8)(most - present);
 	const uint8 n = count < room ? count : room;
 	for(uint8 i = 0; i < n; i++) {
 		gr->obj_add(new baum_t(gr->get_pos()));

@@ -194,6 +194,84 @@ TEST_F(BaumOnMap, PlantingOnATileFollowsGroundClimateAndFirstObject)
 }
 
 
+// With the trees-per-square setting at its top, 255, a square's object
+// list (at most objlist_t::MAX_CAPACITY objects) fills first: a planting or
+// a sowing onto a full list fails, as onto a square of the most trees,
+// instead of making a tree no list takes and counting it as planted.
+TEST_F(BaumOnMap, PlantingAndSowingStopWhereTheObjectListIsFull)
+{
+	load_kinds();
+	temp_dir_t dir;
+	test_world_t w(8, 8);
+	w.configure(dir, "max_no_of_trees_on_square = 255\n");
+	ASSERT_EQ(w.world().get_settings().get_max_no_of_trees_on_square(), 255);
+	const uint8 full = objlist_t::MAX_CAPACITY;
+	const auto fill = [&](koord k, uint8 count) {
+		grund_t *gr = w.surface(k);
+		while(gr->obj_count() < count) {
+			ASSERT_TRUE(gr->obj_add(new baum_t(gr->get_pos(), oak())));
+		}
+	};
+
+	// Trees of random kinds fill an empty square up to what its list holds.
+	EXPECT_EQ(baum_t::plant_tree_on_coordinate(koord(1, 1), 255, 255), full);
+	EXPECT_EQ(w.surface(koord(1, 1))->obj_count(), full);
+	EXPECT_EQ(baum_t::plant_tree_on_coordinate(koord(1, 1), 255, 1), 0);
+
+	// One tree of a kind: the last place is taken, then none is left.
+	fill(koord(2, 2), full - 1);
+	EXPECT_TRUE(baum_t::plant_tree_on_coordinate(koord(2, 2), oak(), true, false));
+	EXPECT_FALSE(baum_t::plant_tree_on_coordinate(koord(2, 2), oak(), true, false));
+	EXPECT_FALSE(baum_t::plant_tree_on_coordinate(koord(2, 2), oak(), true, true));
+	EXPECT_EQ(w.surface(koord(2, 2))->obj_count(), full);
+
+	// Sowers among full squares but one with a single place left: that place
+	// is taken, and no further tree is made. A tree made and lost would keep
+	// its node from the pool: the sowings' thousands of attempts would then
+	// take more chunks than the one taken here to start from a known state.
+	for(sint16 y = 0; y < 8; y++) {
+		for(sint16 x = 0; x < 8; x++) {
+			const koord k(x, y);
+			if(x >= 2 && x <= 5 && y >= 2 && y <= 5) {
+				grund_t *gr = w.surface(k);
+				gr->obj_add(new baum_t(gr->get_pos(), 0, 512, 0));
+			}
+			fill(k, k == koord(4, 4) ? full - 1 : full);
+		}
+	}
+	const uint32 before = tree_count(w);
+	std::vector<void *> taken;
+	const size_t chunks = freelist_t::chunk_count();
+	while(freelist_t::chunk_count() == chunks) {
+		taken.push_back(freelist_t::gimme_node(sizeof(baum_t)));
+	}
+	setkelrand(7, 0);
+	for(sint16 y = 2; y <= 5; y++) {
+		for(sint16 x = 2; x <= 5; x++) {
+			grund_t *gr = w.surface(koord(x, y));
+			for(uint8 i = 0; i < gr->obj_count(); i++) {
+				baum_t *tree = static_cast<baum_t *>(gr->obj_bei(i));
+				if(tree->get_age() == 512) {
+					EXPECT_TRUE(tree->check_season(false));
+					EXPECT_EQ(tree->get_age(), 516u);
+					break;
+				}
+			}
+		}
+	}
+	EXPECT_EQ(freelist_t::chunk_count(), chunks + 1);
+	for(void *node : taken) {
+		freelist_t::putback_node(sizeof(baum_t), node);
+	}
+	EXPECT_EQ(tree_count(w), before + 1);
+	for(sint16 y = 0; y < 8; y++) {
+		for(sint16 x = 0; x < 8; x++) {
+			EXPECT_EQ(w.surface(koord(x, y))->obj_count(), full);
+		}
+	}
+}
+
+
 TEST_F(BaumOnMap, WithoutKindsNothingIsPlanted)
 {
 	baum_t::successfully_loaded();
