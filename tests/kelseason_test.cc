@@ -158,6 +158,16 @@ uint64 fingerprint(test_world_t &w)
 	return fingerprint(w.world());
 }
 
+// The arctic from height 9 up, the winter snowline at winter_snowline,
+// months of 2^16 ticks, and the clock at its start.
+void set_season_climate(karte_t &welt, sint16 winter_snowline)
+{
+	welt.get_settings().set_climate_border(arctic_climate, 9);
+	welt.get_settings().set_winter_snowline(winter_snowline);
+	welt.get_settings().set_bits_per_month(16);
+	welt.reset_clock();
+}
+
 struct run_t
 {
 	std::vector<uint64> prints;
@@ -193,10 +203,7 @@ run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet, bool le
 	options.snowline = 4;
 	test_world_t w(64, 64, options);
 	karte_t &welt = w.world();
-	welt.get_settings().set_climate_border(arctic_climate, 9);
-	welt.get_settings().set_winter_snowline(winter_snowline);
-	welt.get_settings().set_bits_per_month(16);
-	welt.reset_clock();
+	set_season_climate(welt, winter_snowline);
 	season_squares_t::the_table().set_enabled(leave_trees_be);
 	intr_disable();
 	for(sint16 y = 0; y < 64; y++) {
@@ -617,10 +624,7 @@ std::vector<uint64> lone_square_years(bool leave_trees_be, const std::vector<sin
 	options.height = 1;
 	test_world_t w(32, 32, options);
 	karte_t &welt = w.world();
-	welt.get_settings().set_climate_border(arctic_climate, 9);
-	welt.get_settings().set_winter_snowline(10);
-	welt.get_settings().set_bits_per_month(16);
-	welt.reset_clock();
+	set_season_climate(welt, 10);
 	table.set_enabled(leave_trees_be);
 	table.walked_following = 0;
 	table.sown_joined = 0;
@@ -915,10 +919,7 @@ std::vector<uint64> images_reported_through_a_year(bool leave_trees_be)
 	options.height = 1;
 	test_world_t w(32, 32, options);
 	karte_t &welt = w.world();
-	welt.get_settings().set_climate_border(arctic_climate, 9);
-	welt.get_settings().set_winter_snowline(10);
-	welt.get_settings().set_bits_per_month(16);
-	welt.reset_clock();
+	set_season_climate(welt, 10);
 	table.set_enabled(leave_trees_be);
 	intr_disable();
 	for(sint16 y = 0; y < 32; y++) {
