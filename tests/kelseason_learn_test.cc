@@ -102,17 +102,7 @@ learnt_t table_of(karte_t &welt)
 std::unique_ptr<karte_t> wooded_world(sint32 w, sint32 h)
 {
 	setkelrand(99, 0);
-	settings_t s;
-	s.set_size(w, h);
-	s.set_map_number(7);
-	s.set_groundwater(-2);
-	s.set_max_mountain_height(160.0);
-	s.set_map_roughness(0.6);
-	s.set_city_count(0);
-	s.set_factory_count(0);
-	s.set_no_trees(false);
-	s.set_climate_border(arctic_climate, 6);
-	s.set_winter_snowline(1);
+	settings_t s = wooded_world_settings(w, h);
 	env_t::num_threads = 1;
 	std::unique_ptr<karte_t> welt(new karte_t());
 	welt->init(&s, nullptr);

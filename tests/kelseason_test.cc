@@ -550,17 +550,7 @@ std::vector<uint64> built_world_years(bool leave_trees_be, uint64 &learnt)
 	table.set_enabled(leave_trees_be);
 	table.learnt = 0;
 	setkelrand(99, 0);
-	settings_t s;
-	s.set_size(48, 40);
-	s.set_map_number(7);
-	s.set_groundwater(-2);
-	s.set_max_mountain_height(160.0);
-	s.set_map_roughness(0.6);
-	s.set_city_count(0);
-	s.set_factory_count(0);
-	s.set_no_trees(false);
-	s.set_climate_border(arctic_climate, 6);
-	s.set_winter_snowline(1);
+	settings_t s = wooded_world_settings(48, 40);
 	s.set_bits_per_month(16);
 	std::unique_ptr<karte_t> welt(new karte_t());
 	welt->init(&s, nullptr);

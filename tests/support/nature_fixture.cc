@@ -64,3 +64,20 @@ pak_node_t five_season_tree_kind(const char *name, uint16 climates, int k, uint1
 	}
 	return pak_tree_node(spec);
 }
+
+
+settings_t wooded_world_settings(sint32 w, sint32 h)
+{
+	settings_t s;
+	s.set_size(w, h);
+	s.set_map_number(7);
+	s.set_groundwater(-2);
+	s.set_max_mountain_height(160.0);
+	s.set_map_roughness(0.6);
+	s.set_city_count(0);
+	s.set_factory_count(0);
+	s.set_no_trees(false);
+	s.set_climate_border(arctic_climate, 6);
+	s.set_winter_snowline(1);
+	return s;
+}

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "keltypes.h"
+#include "dataobj/settings.h"
 #include "pakwriter/nature_nodes.h"
 
 class image_t;
@@ -24,6 +25,11 @@ pak_node_t five_season_tree_kind(const char *name, uint16 climates, int k, uint1
 
 // Writes these nodes below a root into a pak file and reads it.
 void read_nodes(std::vector<pak_node_t> nodes);
+
+// The settings of a small generated world of hills, water and trees with
+// an arctic band from height 6 and the winter snowline at 1, no towns and
+// no factories: map 7 of size w x h.
+settings_t wooded_world_settings(sint32 w, sint32 h);
 
 
 #endif
