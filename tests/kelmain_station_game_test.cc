@@ -189,6 +189,39 @@ TEST_F(StationGameTest, TheStationToolBuildsAStopOnARoad)
 }
 
 
+// A stop built by mouse is named in the game's language: its kind ends the
+// name ("Stop", "Haltestelle") after the nearest town's name.
+TEST_F(StationGameTest, ANewStopsNameReadsInThePlayersLanguage)
+{
+	const struct
+	{
+		const char *lang, *kind, *picture;
+	} cases[] = { { "en", " Stop", "game_stop_name_en.bmp" }, { "de", " Haltestelle", "game_stop_name_de.bmp" } };
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.lang);
+		in_own_process([&] {
+			options_t o;
+			o.args = { "-lang", c.lang };
+			ASSERT_TRUE(start(o));
+			ASSERT_STREQ(translator::get_lang()->iso.c_str(), c.lang);
+			world()->set_pause(true);
+			destroy_all_win(false);
+			const koord from = flat_grass();
+			ASSERT_NE(from, koord::invalid);
+			ASSERT_NE(road_and_bus_stop_tool(from), nullptr);
+			click_at(surface(from));
+			step_frames(3);
+			const grund_t *gr = world()->lookup(surface(from));
+			ASSERT_TRUE(gr != nullptr && gr->is_halt()) << "no stop on the road";
+			const std::string name = gr->get_halt()->get_name();
+			ASSERT_GT(name.size(), strlen(c.kind)) << name;
+			EXPECT_EQ(name.substr(name.size() - strlen(c.kind)), c.kind) << name;
+			EXPECT_FALSE(screenshot(c.picture).empty());
+		});
+	}
+}
+
+
 // A player chooses the raise tool in the landscaping palette and clicks
 // on flat land: a corner of that tile rises, and the digging is paid for.
 TEST_F(StationGameTest, TheRaiseToolRaisesLandWhereThePlayerClicks)
