@@ -110,7 +110,7 @@ uint8 slope_at(koord3d pos)
 
 
 // Whether the first object of a ground lets trees grow beside it.
-bool first_object_allows_trees(const grund_t *gr)
+inline bool first_object_allows_trees(const grund_t *gr)
 {
 	if(gr->obj_count() == 0) {
 		return true;
@@ -299,9 +299,11 @@ baum_t::baum_t(koord3d pos_, const tree_desc_t *desc) :
 baum_t::baum_t(const grund_t *gr, uint8 id, uint8 cl) :
 	obj_t(gr->get_pos()), birth_month(current_month()), tree_id(id), season(0), foot_height(0)
 {
-	calc_off_on(gr, (uint8)gr->get_grund_hang());
+	// calc_off_on for a tree of age 0.
+	place_in_tile(gr->obj_count(), (uint8)gr->get_grund_hang(), 0);
 	// What calc_image gives a tree of its own season.
-	season = tree_season_at(pos.z, cl) & 7;
+	const karte_t *welt = karte_t::world;
+	season = welt ? tree_season_in(pos.z, cl, welt->get_snowline(), welt->get_season(), welt->get_last_month()) & 7 : 0;
 }
 
 
@@ -336,6 +338,12 @@ void baum_t::calc_off(uint8 slope, sint8 x_, sint8 y_)
 
 void baum_t::calc_off_on(const grund_t *gr, uint8 slope, sint8 x_, sint8 y_)
 {
+	place_in_tile(gr ? gr->obj_count() : 0, slope, get_age(), x_, y_);
+}
+
+
+[[gnu::always_inline]] inline void baum_t::place_in_tile(uint8 objects, uint8 slope, uint32 age, sint8 x_, sint8 y_)
+{
 	// The place in the tile is only for the eye, but the trees of a tile are
 	// kept in the order of their places, which a savegame holds: so the
 	// scatter comes from what every instance of a game agrees on (the
@@ -343,13 +351,13 @@ void baum_t::calc_off_on(const grund_t *gr, uint8 slope, sint8 x_, sint8 y_)
 	// never from the memory the tree happens to occupy.
 	uint32 scatter = (uint32)(uint16)pos.x * 73856093u ^ (uint32)(uint16)pos.y * 19349663u
 		^ (uint32)(uint8)pos.z * 83492791u ^ (uint32)tree_id * 2654435761u ^ (uint32)birth_month * 40503u
-		^ (uint32)(gr ? gr->obj_count() : 0) * 97u;
+		^ (uint32)objects * 97u;
 	scatter ^= scatter >> 15;
 	scatter *= 2246822519u;
 	scatter ^= scatter >> 13;
 	const uint32 v = (uint32)(pos.x + pos.y + pos.z + slope) + scatter;
 	sint32 x = x_ == -128 ? (sint32)((tree_id + v) % 32) : x_;
-	sint32 y = y_ == -128 ? (sint32)((v + get_age()) % 32) : y_;
+	sint32 y = y_ == -128 ? (sint32)((v + age) % 32) : y_;
 	const sint32 f = (x & 1) ^ y;
 
 	const sint32 step = env_t::pak_tile_height_step;
@@ -482,6 +490,27 @@ inline uint8 planting_limit(uint8 max_trees)
 }
 
 
+// The surface of square that a tree of kind desc may be planted onto, with
+// fewer than `most` objects standing there (planting_limit), or null. The
+// tests are free of effects, so they come in the order that refuses soonest
+// and cheapest: a full square of trees before the ground's virtual test.
+[[gnu::always_inline]] inline grund_t *surface_to_plant_on(const planquadrat_t *square, const tree_desc_t *desc,
+	bool check_climate, uint8 most)
+{
+	grund_t *gr = square->get_kartenboden();
+	if(!gr || gr->obj_count() >= most) {
+		return nullptr;
+	}
+	if(check_climate && !desc->is_allowed_climate(square->get_climate())) {
+		return nullptr;
+	}
+	if(!gr->ist_natur() || !first_object_allows_trees(gr)) {
+		return nullptr;
+	}
+	return gr;
+}
+
+
 // The ground of the square at pos (set into square) that a tree of kind
 // desc may be planted onto, at most max_trees objects standing there, or
 // null.
@@ -492,20 +521,7 @@ grund_t *ground_to_plant_on(const karte_t *welt, koord pos, const tree_desc_t *d
 	if(!square) {
 		return nullptr;
 	}
-	grund_t *gr = square->get_kartenboden();
-	if(!gr || !gr->ist_natur()) {
-		return nullptr;
-	}
-	if(gr->obj_count() >= planting_limit(max_trees)) {
-		return nullptr;
-	}
-	if(check_climate && !desc->is_allowed_climate(square->get_climate())) {
-		return nullptr;
-	}
-	if(!first_object_allows_trees(gr)) {
-		return nullptr;
-	}
-	return gr;
+	return surface_to_plant_on(square, desc, check_climate, planting_limit(max_trees));
 }
 
 } // namespace
@@ -734,48 +750,63 @@ bool baum_t::check_season_into(uint8 s, uint16 now)
 }
 
 
-bool baum_t::sow_when_due(uint32 age)
+bool baum_t::sow()
 {
-	bool sown = false;
-	if(age >= SOWING_AGE && age < SOWING_AGE + 4 && karte_t::world) {
-		karte_t *welt = karte_t::world;
-		const uint8 max_trees = welt->get_settings().get_max_no_of_trees_on_square();
-		const uint32 wanted = kelrand(max_trees) + 1;
-		// Each attempt is saee_baum's: the two draws, then the planting of
-		// plant_tree_on_coordinate, whose tests of the kind alone are the
-		// same for every attempt and made once.
-		const tree_desc_t *desc = get_desc();
-		const uint8 index = desc ? index_of(desc) : 0;
-		const bool kind_plants = !desc_table.empty() && desc && index + 1u < tree_list.get_count();
+	if(!karte_t::world) {
+		return false;
+	}
+	karte_t *welt = karte_t::world;
+	const uint8 max_trees = welt->get_settings().get_max_no_of_trees_on_square();
+	const uint32 wanted = kelrand(max_trees) + 1;
+	// Each attempt is saee_baum's: the two draws, then the planting of
+	// plant_tree_on_coordinate, whose tests of the kind alone are the same
+	// for every attempt and made once. A kind is listed once, so the index
+	// of a listed kind is the tree's own.
+	const tree_desc_t *desc = get_desc();
+	if(desc_table.empty() || !desc || tree_id + 1u >= tree_list.get_count()) {
+		// Every attempt fails after its draws.
+		for(uint32 failed = 0; failed < wanted; failed++) {
+			sowing_target(pos);
+		}
+	}
+	else {
+		const uint8 most = planting_limit(max_trees);
+		// welt->access, with the map's size and squares read once: making
+		// and listing a tree writes memory the compiler cannot tell apart.
+		const koord size = welt->get_size();
+		const planquadrat_t *const squares = welt->access_nocheck(koord(0, 0));
 		uint32 planted = 0, failed = 0;
 		while(planted < wanted && failed < wanted) {
 			const koord at = sowing_target(pos);
-			const planquadrat_t *square = nullptr;
-			grund_t *gr = kind_plants ? ground_to_plant_on(welt, at, desc, true, max_trees, square) : nullptr;
-			if(gr) {
-				baum_t *tree = made_on(gr, square, index, desc);
-				// A tree sown onto a square the season table passes over joins
-				// its summary instead of having the square walked anew.
-				if(season_reports_wanted && square->get_boden_count() == 1
-						&& season_squares_t::reporting_table().sown_tree_joins(welt, gr, square->get_climate(), tree)) {
-					if(!gr->obj_liste().add_tree_unreported(tree)) {
-						season_objects_changed(at);
-					}
+			const bool on_map = (uint16)at.x < (uint16)size.x && (uint16)at.y < (uint16)size.y;
+			const planquadrat_t *square = on_map ? squares + (at.x + (sint32)at.y * size.x) : nullptr;
+			grund_t *gr = square ? surface_to_plant_on(square, desc, true, most) : nullptr;
+			if(!gr) {
+				failed++;
+				continue;
+			}
+			planted++;
+			if(square->get_boden_count() != 1) {
+				gr->obj_add(new baum_t(gr->get_pos(), desc));
+				continue;
+			}
+			const uint8 cl = square->get_climate();
+			baum_t *tree = new baum_t(gr, tree_id, cl);
+			// A tree sown onto a square the season table passes over joins
+			// its summary instead of having the square walked anew.
+			if(season_reports_wanted && season_squares_t::reporting_table().sown_tree_joins(welt, gr, cl, tree)) {
+				if(!gr->obj_liste().add_tree_unreported(tree)) {
+					season_objects_changed(at);
 				}
-				else {
-					gr->obj_add(tree);
-				}
-				planted++;
 			}
 			else {
-				failed++;
+				gr->obj_add(tree);
 			}
 		}
-		// Four months older: it sows only once.
-		birth_month = (uint16)(birth_month - 4);
-		sown = true;
 	}
-	return sown;
+	// Four months older: it sows only once.
+	birth_month = (uint16)(birth_month - 4);
+	return true;
 }
 
 

@@ -244,10 +244,14 @@ private:
 	// every instance of a network game draws them.
 	static koord sowing_target(const koord3d &pos);
 	// Sows once when its age in months is the sowing age; whether it did
-	// (it is then four months older).
-	bool sow_when_due(uint32 age);
+	// (it is then four months older). Inline: most due trees do not sow.
+	bool sow_when_due(uint32 age) { return age - SOWING_AGE < 4 && sow(); }
+	// The sowing of sow_when_due: true, unless there is no world.
+	bool sow();
 	// calc_off for a tree standing on gr (its own ground).
 	void calc_off_on(const grund_t *gr, uint8 slope, sint8 x = -128, sint8 y = -128);
+	// calc_off_on for a tree of that age on a ground holding `objects`.
+	void place_in_tile(uint8 objects, uint8 slope, uint32 age, sint8 x = -128, sint8 y = -128);
 	// The tree of a whole record of `len` name bytes at `record` (see
 	// read_in_place).
 	baum_t(const uint8 *record, uint16 len, uint16 month);

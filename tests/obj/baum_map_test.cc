@@ -272,6 +272,77 @@ TEST_F(BaumOnMap, PlantingAndSowingStopWhereTheObjectListIsFull)
 }
 
 
+// A tree planted onto a square of one ground is made from what the planting
+// found there (the ground, the kind's index, the climate): it stands, is born
+// and shows its season as the general constructor would make it on that
+// ground, whatever the slope, the objects already standing there, the month
+// and the snow.
+TEST_F(BaumOnMap, APlantedTreeIsTheTreeTheGeneralConstructorMakesThere)
+{
+	load_kinds();
+	test_world_t::options_t options;
+	options.snowline = 3;
+	test_world_t w(8, 8, options);
+	karte_t &welt = w.world();
+	struct row_t
+	{
+		const char *what;
+		koord at;
+		sint8 z;
+		slope_t::type slope;
+		uint8 trees_before;
+		bool arctic;
+		int months;
+	};
+	const row_t rows[] = {
+		{ "flat and empty", koord(1, 1), 0, slope_t::flat, 0, false, 0 },
+		{ "south-west raised", koord(2, 1), 0, slope_t::southwest, 0, false, 0 },
+		{ "north raised, a later month", koord(3, 1), 1, slope_t::north, 0, false, 5 },
+		{ "all raised beside two trees", koord(4, 1), 0, slope_t::all_up_one, 2, false, 7 },
+		{ "beside one tree, a year on", koord(1, 3), 0, slope_t::flat, 1, false, 13 },
+		{ "in the arctic", koord(2, 3), 0, slope_t::flat, 1, true, 2 },
+		{ "at the snowline", koord(3, 3), 3, slope_t::flat, 0, false, 4 },
+		{ "just below the snowline", koord(4, 3), 2, slope_t::flat, 0, false, 9 },
+	};
+	for(const row_t &r : rows) {
+		SCOPED_TRACE(r.what);
+		for(int m = 0; m < r.months; m++) {
+			welt.step_month();
+		}
+		grund_t *gr = w.set_land(r.at, r.z, r.slope);
+		if(r.arctic) {
+			w.square(r.at)->set_climate(arctic_climate);
+		}
+		for(uint8 i = 0; i < r.trees_before; i++) {
+			gr->obj_add(new baum_t(gr->get_pos(), oak()));
+		}
+		std::vector<const obj_t *> before;
+		for(uint8 i = 0; i < gr->obj_count(); i++) {
+			before.push_back(gr->obj_bei(i));
+		}
+		baum_t made(gr->get_pos(), oak());
+		made.set_flag(obj_t::not_on_map);
+		ASSERT_TRUE(baum_t::plant_tree_on_coordinate(r.at, oak(), false, false));
+		ASSERT_EQ(gr->obj_count(), r.trees_before + 1u);
+		const baum_t *planted = nullptr;
+		for(uint8 i = 0; i < gr->obj_count(); i++) {
+			if(std::find(before.begin(), before.end(), gr->obj_bei(i)) == before.end()) {
+				planted = dynamic_cast<const baum_t *>(gr->obj_bei(i));
+			}
+		}
+		ASSERT_NE(planted, nullptr);
+		EXPECT_EQ(planted->get_pos(), made.get_pos());
+		EXPECT_EQ(planted->get_tree_id(), made.get_tree_id());
+		EXPECT_EQ(planted->get_birth_month(), made.get_birth_month());
+		EXPECT_EQ(planted->get_xoff(), made.get_xoff());
+		EXPECT_EQ(planted->get_yoff(), made.get_yoff());
+		EXPECT_EQ(planted->get_foot_height(), made.get_foot_height());
+		EXPECT_EQ(planted->get_season(), made.get_season());
+		EXPECT_EQ(planted->get_image(), made.get_image());
+	}
+}
+
+
 TEST_F(BaumOnMap, WithoutKindsNothingIsPlanted)
 {
 	baum_t::successfully_loaded();
