@@ -1178,13 +1178,15 @@ void karte_t::season_pass()
 	const std::pair<uint32, obj_t *> *next_animal = nullptr;
 	const auto gather_animals = [&](uint32 from) {
 		animals_here.clear();
+		// A coordinate off the map (negative ones too, taken unsigned) and a
+		// square outside the chunk each fail one unsigned compare.
+		const uint32 map_height = (uint32)cached_grid_size.y;
+		const uint32 span = end - from;
 		for(obj_t *animal : season_squares.get_animals()) {
 			const koord p = animal->get_pos().get_2d();
-			if(p.x < 0 || p.y < 0 || (uint32)p.x >= width || (uint32)p.y >= (uint32)cached_grid_size.y) {
-				continue;
-			}
-			const uint32 idx = (uint32)p.x + (uint32)p.y * width;
-			if(idx >= from && idx < end) {
+			const uint32 x = (uint16)p.x, y = (uint16)p.y;
+			const uint32 idx = x + y * width;
+			if(x < width && y < map_height && idx - from < span) {
 				animals_here.emplace_back(idx, animal);
 			}
 		}
@@ -1208,6 +1210,9 @@ void karte_t::season_pass()
 	// Kinds of ground objects that keep their pictures from one look to
 	// another (as the last blocks asked found them).
 	held_pictures_t held;
+	// Whether the world's look is still the pass's (only an interrupt, which
+	// may step the world, can change it).
+	bool world_look_holds = true;
 	const auto check_interrupt = [&](uint32 next) {
 		const uint32 ticks_before = ticks;
 		interrupt_check("karte_t::season_pass()");
@@ -1215,6 +1220,7 @@ void karte_t::season_pass()
 			gather_animals(next);
 		}
 		ground_look = groundobj_look_now();
+		world_look_holds = snowline == look.line && season == look.world_season && month == look.month;
 	};
 
 	// The walk of a due square of nothing but trees that follow their block
@@ -1230,8 +1236,8 @@ void karte_t::season_pass()
 		const uint8 count = known.trees;
 		const uint8 shown = before.tree_season(known.z, cl);
 		// Their checks give the trees the season of the world's look now.
-		if(square.get_boden_count() != 1 || known.ground != gr || gr->obj_count() != count || gr->get_hoehe() != known.z || current_month < known.due
-				|| snowline != look.line || season != look.world_season || month != look.month) {
+		if(!world_look_holds || square.get_boden_count() != 1 || known.ground != gr || gr->obj_count() != count || gr->get_hoehe() != known.z
+				|| current_month < known.due) {
 			// As mark_passable leaves them.
 			give_trees_season(gr, shown);
 			season_walk_square(idx, season_change, snowline_change, line, world_season, month_of_year);
