@@ -890,10 +890,16 @@ void give_trees_season(grund_t *gr, uint8 s)
 // Whether a square the pass just walked is passable from now on: its
 // summary holds, its ground shows the image kept for it, and its trees
 // show the season the block follows. Narrows the block's figures to it.
+// With summed_following, the square was just summed up by the walk of its
+// following trees: its only ground is the one summed up, at its height, no
+// tree is due and those left show the season of the block's look, so only
+// its image and ways are asked.
+template<bool summed_following = false>
 [[gnu::always_inline]] inline bool fold_passable(season_squares_t::block_t &b, uint32 k, const season_squares_t::square_t &known, const planquadrat_t &square, sint8 water, uint32 now)
 {
 	const grund_t *gr = known.ground;
-	if(!gr || known.image_ground != gr || now >= known.due || square.get_boden_count() != 1 || square.get_kartenboden() != gr || gr->get_hoehe() != known.z) {
+	if(summed_following ? known.image_ground != gr
+			: !gr || known.image_ground != gr || now >= known.due || square.get_boden_count() != 1 || square.get_kartenboden() != gr || gr->get_hoehe() != known.z) {
 		return false;
 	}
 	const uint8 cl = square.get_climate();
@@ -934,7 +940,7 @@ void give_trees_season(grund_t *gr, uint8 s)
 		// Ways of arctic land turn snowy at their next check.
 		return false;
 	}
-	if(known.trees > 0 && b.look.tree_season(known.z, cl) != known.tree_season) {
+	if(!summed_following && known.trees > 0 && b.look.tree_season(known.z, cl) != known.tree_season) {
 		return false;
 	}
 	if(known.ground_objects > 0) {
@@ -1503,7 +1509,8 @@ void karte_t::season_pass()
 			}
 			walked |= 1u << k;
 			walked_count++;
-			if(!fold_passable(blk, k, known, plan[idx], water_hgts[idx], current_month)) {
+			if(!(still_following ? fold_passable<true>(blk, k, known, plan[idx], water_hgts[idx], current_month)
+					: fold_passable(blk, k, known, plan[idx], water_hgts[idx], current_month))) {
 				if(still_following) {
 					// They take the season they follow as their own, as their
 					// checks gave it.
