@@ -493,13 +493,15 @@ inline uint8 season_squares_t::look_t::tree_season(sint16 z, uint8 cl) const
 	const __m128i low = _mm_packs_epi16(_mm_packs_epi32(later[0], later[1]), _mm_packs_epi32(later[2], later[3]));
 	const __m128i high = _mm_packs_epi16(_mm_packs_epi32(later[4], later[5]), _mm_packs_epi32(later[6], later[7]));
 	due_now = ~((uint32)_mm_movemask_epi8(low) | (uint32)_mm_movemask_epi8(high) << 16);
-	sint32 lanes[4];
-	memcpy(lanes, &best, sizeof(lanes));
-	sint32 m = lanes[0];
-	for(uint32 j = 1; j < 4; j++) {
-		m = lanes[j] < m ? lanes[j] : m;
-	}
-	const uint32 dist = (uint32)m ^ 0x80000000u;
+	// The least of the four lanes, folded in registers: the upper pair onto
+	// the lower, then the second lane onto the first.
+	const auto least = [](__m128i a, __m128i b) {
+		const __m128i less = _mm_cmpgt_epi32(a, b);
+		return _mm_or_si128(_mm_and_si128(less, b), _mm_andnot_si128(less, a));
+	};
+	best = least(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(1, 0, 3, 2)));
+	best = least(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(2, 3, 0, 1)));
+	const uint32 dist = (uint32)_mm_cvtsi128_si32(best) ^ 0x80000000u;
 	due = dist >= 0xFFFFFFFFu - now ? 0xFFFFFFFFu : dist + now + 1;
 #else
 	uint32 bits = 0, first = 0xFFFFFFFFu;

@@ -890,10 +890,16 @@ void give_trees_season(grund_t *gr, uint8 s)
 // Whether a square the pass just walked is passable from now on: its
 // summary holds, its ground shows the image kept for it, and its trees
 // show the season the block follows. Narrows the block's figures to it.
+// With summed_following, the square was just summed up by the walk of its
+// following trees: its only ground is the one summed up, at its height, no
+// tree is due and those left show the season of the block's look, so only
+// its image and ways are asked.
+template<bool summed_following = false>
 [[gnu::always_inline]] inline bool fold_passable(season_squares_t::block_t &b, uint32 k, const season_squares_t::square_t &known, const planquadrat_t &square, sint8 water, uint32 now)
 {
 	const grund_t *gr = known.ground;
-	if(!gr || known.image_ground != gr || now >= known.due || square.get_boden_count() != 1 || square.get_kartenboden() != gr || gr->get_hoehe() != known.z) {
+	if(summed_following ? known.image_ground != gr
+			: !gr || known.image_ground != gr || now >= known.due || square.get_boden_count() != 1 || square.get_kartenboden() != gr || gr->get_hoehe() != known.z) {
 		return false;
 	}
 	const uint8 cl = square.get_climate();
@@ -934,7 +940,7 @@ void give_trees_season(grund_t *gr, uint8 s)
 		// Ways of arctic land turn snowy at their next check.
 		return false;
 	}
-	if(known.trees > 0 && b.look.tree_season(known.z, cl) != known.tree_season) {
+	if(!summed_following && known.trees > 0 && b.look.tree_season(known.z, cl) != known.tree_season) {
 		return false;
 	}
 	if(known.ground_objects > 0) {
@@ -1178,13 +1184,15 @@ void karte_t::season_pass()
 	const std::pair<uint32, obj_t *> *next_animal = nullptr;
 	const auto gather_animals = [&](uint32 from) {
 		animals_here.clear();
+		// A coordinate off the map (negative ones too, taken unsigned) and a
+		// square outside the chunk each fail one unsigned compare.
+		const uint32 map_height = (uint32)cached_grid_size.y;
+		const uint32 span = end - from;
 		for(obj_t *animal : season_squares.get_animals()) {
 			const koord p = animal->get_pos().get_2d();
-			if(p.x < 0 || p.y < 0 || (uint32)p.x >= width || (uint32)p.y >= (uint32)cached_grid_size.y) {
-				continue;
-			}
-			const uint32 idx = (uint32)p.x + (uint32)p.y * width;
-			if(idx >= from && idx < end) {
+			const uint32 x = (uint16)p.x, y = (uint16)p.y;
+			const uint32 idx = x + y * width;
+			if(x < width && y < map_height && idx - from < span) {
 				animals_here.emplace_back(idx, animal);
 			}
 		}
@@ -1208,6 +1216,9 @@ void karte_t::season_pass()
 	// Kinds of ground objects that keep their pictures from one look to
 	// another (as the last blocks asked found them).
 	held_pictures_t held;
+	// Whether the world's look is still the pass's (only an interrupt, which
+	// may step the world, can change it).
+	bool world_look_holds = true;
 	const auto check_interrupt = [&](uint32 next) {
 		const uint32 ticks_before = ticks;
 		interrupt_check("karte_t::season_pass()");
@@ -1215,6 +1226,7 @@ void karte_t::season_pass()
 			gather_animals(next);
 		}
 		ground_look = groundobj_look_now();
+		world_look_holds = snowline == look.line && season == look.world_season && month == look.month;
 	};
 
 	// The walk of a due square of nothing but trees that follow their block
@@ -1230,8 +1242,8 @@ void karte_t::season_pass()
 		const uint8 count = known.trees;
 		const uint8 shown = before.tree_season(known.z, cl);
 		// Their checks give the trees the season of the world's look now.
-		if(square.get_boden_count() != 1 || known.ground != gr || gr->obj_count() != count || gr->get_hoehe() != known.z || current_month < known.due
-				|| snowline != look.line || season != look.world_season || month != look.month) {
+		if(!world_look_holds || square.get_boden_count() != 1 || known.ground != gr || gr->obj_count() != count || gr->get_hoehe() != known.z
+				|| current_month < known.due) {
 			// As mark_passable leaves them.
 			give_trees_season(gr, shown);
 			season_walk_square(idx, season_change, snowline_change, line, world_season, month_of_year);
@@ -1497,7 +1509,8 @@ void karte_t::season_pass()
 			}
 			walked |= 1u << k;
 			walked_count++;
-			if(!fold_passable(blk, k, known, plan[idx], water_hgts[idx], current_month)) {
+			if(!(still_following ? fold_passable<true>(blk, k, known, plan[idx], water_hgts[idx], current_month)
+					: fold_passable(blk, k, known, plan[idx], water_hgts[idx], current_month))) {
 				if(still_following) {
 					// They take the season they follow as their own, as their
 					// checks gave it.

@@ -720,6 +720,7 @@ TEST(SeasonSquaresBlock, DueMonthsAreThoseReadOneByOne)
 		{ "one due, the others later", 40, { 41, 40, 90 }, 77, 77 },
 		{ "the earliest later month last", 40, {}, 45, 60 },
 		{ "the month just after now", 40, { 500, 41 }, walk, walk },
+		{ "the earliest later month in the third lane", 40, { 60, 61, 42, 62, 43 }, 44, 60 },
 		{ "months around 2^31", 0x80000000u, { 0x7FFFFFFFu, 0x80000000u, 0x80000001u, 0xFFFFFFFEu }, walk, walk },
 		{ "now at the start of the counter", 0, { 0, 1, 2 }, walk, walk },
 		{ "now at the end of the counter", 0xFFFFFFFEu, { 0xFFFFFFFEu, 0 }, walk, walk },
