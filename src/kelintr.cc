@@ -139,6 +139,12 @@ bool intr_next_frame_time(uint32 &due)
 }
 
 
+bool intr_frame_time_passed(uint32 now)
+{
+	return enabled && welt_modell != nullptr && (now - last_time) * 16 >= frame_time;
+}
+
+
 void intr_enable()
 {
 	enabled = true;

@@ -35,6 +35,9 @@ void intr_set_pass_time(uint32 now);
 // When the next check will draw a frame (false: none until the game time
 // moves or the checks are on again); a loop that idles may sleep until then.
 bool intr_next_frame_time(uint32 &due);
+// Whether a frame time has passed at `now` since the last frame (a frame is
+// drawn at the next check after game time moved).
+bool intr_frame_time_passed(uint32 now);
 void intr_enable();
 void intr_disable();
 bool intr_is_enabled();

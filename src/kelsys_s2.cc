@@ -835,10 +835,27 @@ bool poll_event(SDL_Event &event)
 }
 
 
+namespace {
+
+dr_poll_fn poll_source = nullptr;
+
+}
+
+
+void dr_set_poll(dr_poll_fn poll)
+{
+	poll_source = poll;
+}
+
+
 void GetEventsNoWait()
 {
 	sys_event.type = SYS_EVENT_NONE;
 	sys_event.code = 0;
+	if(poll_source) {
+		poll_source();
+		return;
+	}
 	SDL_Event event;
 	if(!poll_event(event)) {
 		return;

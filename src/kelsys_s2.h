@@ -165,6 +165,10 @@ void GetEvents();
 // Clears type and code of sys_event, then translates the next pending SDL
 // event, if any.
 void GetEventsNoWait();
+// Replaces the poll of GetEventsNoWait (null: SDL's again), so that tests can
+// see when the input is looked at; the replacement hands out no event.
+typedef void (*dr_poll_fn)();
+void dr_set_poll(dr_poll_fn poll);
 // Lets SDL gather pending input.
 void ex_ord_update_mx_my();
 

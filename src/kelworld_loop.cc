@@ -90,6 +90,17 @@ uint32 idle_wait(uint32 now, uint32 next_step_time)
 	return std::min(wait, MAX_INPUT_WAIT);
 }
 
+// Whether a pass of fast forward at `now` looks at the input, last looked at
+// `polled_at`. Its passes come some 250 times a second and most of them only
+// sleep again, and the poll was the largest part of such a pass besides its
+// sleep: the input is looked at once it has waited as long as a sleep may
+// let it wait, and before a frame is drawn, so that what came is handled
+// before the frame that shows it.
+bool fast_forward_input_due(uint32 now, uint32 polled_at)
+{
+	return now != polled_at && (now - polled_at >= MAX_INPUT_WAIT || intr_frame_time_passed(now));
+}
+
 }
 
 
@@ -180,17 +191,17 @@ bool karte_t::interactive(uint32 quit_month)
 	}
 	// The client's lag behind the server's schedule, in ms.
 	sint32 ms_difference = 0;
-	// When input was last handled; a pass of fast forward takes
-	// microseconds, so there input is handled once a millisecond at most,
-	// still far more often than anyone types or clicks.
+	// When input was last handled; in fast forward it is handled before
+	// each frame and otherwise every MAX_INPUT_WAIT ms, still far more often
+	// than anyone types or clicks.
 	uint32 now = dr_time();
-	uint32 polled_at = now - 1;
+	uint32 polled_at = now - MAX_INPUT_WAIT;
 
 	do {
 		if(step_mode == STEP_MODE_NORMAL) {
 			last_interaction = dr_time();
 		}
-		if(eventmanager && (step_mode != STEP_MODE_FAST_FORWARD || now != polled_at)) {
+		if(eventmanager && (step_mode != STEP_MODE_FAST_FORWARD || fast_forward_input_due(now, polled_at))) {
 			polled_at = now;
 			eventmanager->check_events();
 		}

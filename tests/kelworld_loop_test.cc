@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "kelcity.h"
+#include "kelinteraction.h"
 #include "kelintr.h"
 #include "kelmesg.h"
 #include "kelsys.h"
+#include "kelsys_s2.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
 #include "network/network.h"
@@ -450,6 +452,72 @@ TEST_F(LoopTest, IdleLoopSleepsUntilTheNextFrameOrStep)
 		EXPECT_EQ(stepped > 0, !c.paused);
 		EXPECT_LE(fake_clock_t::longest_sleep, 16u);
 		EXPECT_LE(fake_clock_t::sleeps, 3000 / 16 + (uint32)f.size() + stepped + 2);
+	}
+}
+
+
+namespace polls {
+// When the loop looked at the input, and when it drew each frame.
+std::vector<uint32> times;
+std::vector<uint32> frames;
+}
+
+// Fast forward's passes come every few ms and most only sleep again: it
+// looks at the input before each frame, so that what came is handled before
+// the frame shows it, and otherwise every 16 ms, as long as a sleep may let
+// input wait; at normal speed every pass looks.
+TEST_F(LoopTest, FastForwardLooksAtTheInputBeforeEachFrameAndAsOftenAsInputMayWait)
+{
+	const struct {
+		const char *what;
+		bool fast_forward;
+	} cases[] = {
+		{ "fast forward", true },
+		{ "normal speed", false },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		fake_clock_t::now = 1000;
+		karte_t &w = make_world(8, 8);
+		env_t::max_acceleration = 20;
+		w.set_pause(false);
+		w.set_fast_forward(c.fast_forward);
+		interaction_t input;
+		w.set_eventmanager(&input);
+		polls::times.clear();
+		polls::frames.clear();
+		dr_set_poll([] { polls::times.push_back(fake_clock_t::now); });
+		{
+			fake_window_services_t windows;
+			windows.on_flush_windows = [](double) { polls::frames.push_back(fake_clock_t::now); };
+			fake_clock_t::install(fake_clock_t::now, 0, 1u << 30);
+			fake_clock_t::stop_time = fake_clock_t::now + 3000;
+			w.interactive(0xFFFFFFFFu);
+		}
+		dr_set_poll(nullptr);
+		w.set_eventmanager(nullptr);
+		const std::vector<uint32> &p = polls::times;
+		const std::vector<uint32> &f = polls::frames;
+		ASSERT_GE(f.size(), 10u);
+		ASSERT_GE(p.size(), 2u);
+		// The clock moves only while the loop sleeps: the input is looked at
+		// in each frame's own pass, at the frame's time.
+		for(size_t i = 1; i < f.size(); i++) {
+			EXPECT_TRUE(std::binary_search(p.begin(), p.end(), f[i])) << "frame " << i << " at " << f[i];
+		}
+		uint32 longest = 0;
+		for(size_t i = 1; i < p.size(); i++) {
+			longest = std::max(longest, p[i] - p[i - 1]);
+		}
+		EXPECT_LE(longest, 2u * 16u);
+		if(c.fast_forward) {
+			// Far more passes than looks: about one step a pass.
+			EXPECT_GT(w.get_steps(), 3000u / 16u);
+			EXPECT_LE(p.size(), 3000u / 16u + 2u * f.size() + 2u);
+		}
+		else {
+			EXPECT_GE(p.size(), (size_t)fake_clock_t::sleeps);
+		}
 	}
 }
 

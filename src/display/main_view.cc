@@ -435,6 +435,11 @@ void main_view_t::display(bool force_dirty)
 		whole = true;
 	}
 	const scr_rect view_rect(0, view_top, disp_width, view_height);
+	// A frame that redraws little is drawn by the main thread alone: waking
+	// the drawing threads and waiting for them at both barriers costs more
+	// CPU than they save on a few squares, and most frames of a running
+	// game redraw only where things moved.
+	bool alone = false;
 	if(whole) {
 		// The flags that mark what a drawn object covers were cleared
 		// before the drawing: the whole view is sent.
@@ -484,16 +489,19 @@ void main_view_t::display(bool force_dirty)
 			}
 		}
 		whole = whole || walked > most;
+		// Up to half of what one pass over the view walks.
+		alone = !whole && 4 * walked <= most;
 	}
 
 	if(whole) {
 		take_from_screen();
 	}
 	already_hidden = env_t::hide_trees && env_t::hide_buildings == 2;
-	const bool drawn = draw_pass(whole ? nullptr : &redraw_rects, y_min, y_max, view_top, view_height, force_dirty);
+	const bool drawn = draw_pass(whole ? nullptr : &redraw_rects, y_min, y_max, view_top, view_height, force_dirty, alone);
 	textur = screen;
 	picture_area = view_rect;
 	drew_whole = whole;
+	drew_alone = alone && !whole;
 	if(!drawn) {
 		// The view's picture was not drawn: the next frame draws all of it.
 		last_key = view_key_t();
@@ -615,7 +623,7 @@ void main_view_t::copy_to_screen(system_color_t *screen, bool whole, const scr_r
 
 
 bool main_view_t::draw_pass(const std::vector<scr_rect> *rects, sint16 y_min, sint16 y_max, sint16 view_top, sint16 view_height,
-                            bool force_dirty)
+                            bool force_dirty, bool alone)
 {
 	const sint16 disp_width = display_get_width();
 	const sint32 w = viewport->get_tile_size(), hw = w / 2;
@@ -655,8 +663,11 @@ bool main_view_t::draw_pass(const std::vector<scr_rect> *rects, sint16 y_min, si
 			}
 		}
 	}
-	const sint16 stripe = (sint16)(disp_width / num_threads);
-	for(int i = 0; i < num_threads - 1; i++) {
+	// Drawing alone, the main thread takes the whole width as its stripe,
+	// as with one drawing thread; the workers sleep on at the start.
+	const int drawing = alone && rects ? 1 : num_threads;
+	const sint16 stripe = (sint16)(disp_width / drawing);
+	for(int i = 0; i < drawing - 1; i++) {
 		worker_args_t &a = ka[i];
 		a.view = this;
 		a.clip_num = (sint8)i;
@@ -671,12 +682,12 @@ bool main_view_t::draw_pass(const std::vector<scr_rect> *rects, sint16 y_min, si
 		a.force_dirty = force_dirty;
 		a.rects = rects;
 	}
-	const sint8 main_clip = (sint8)(num_threads - 1);
+	const sint8 main_clip = (sint8)(drawing - 1);
 	const sint16 main_x = (sint16)(main_clip * stripe);
 	threads_req_pause = false;
 	num_threads_paused = 0;
-	threads_this_frame = num_threads;
-	if(num_threads > 1) {
+	threads_this_frame = drawing;
+	if(drawing > 1) {
 		kelthread_barrier_wait(&display_barrier_start);
 	}
 	const koord main_lt((sint16)(main_x - hw), view_top);
@@ -689,7 +700,7 @@ bool main_view_t::draw_pass(const std::vector<scr_rect> *rects, sint16 y_min, si
 		display_set_clip_wh(main_x, view_top, (sint16)(disp_width - main_x), view_height, main_clip);
 		display_region(main_lt, main_wh, y_min, y_max, force_dirty, true, main_clip);
 	}
-	if(num_threads > 1) {
+	if(drawing > 1) {
 		kelthread_barrier_wait(&display_barrier_end);
 	}
 	clear_all_poly_clip(0);

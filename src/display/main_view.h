@@ -56,10 +56,12 @@ public:
 
 	// The tiles' picture of the last frame, frame-buffer sized (the view's
 	// area of the screen before the overlays, the cursor and the windows),
-	// its area, and whether that frame drew the whole view.
+	// its area, whether that frame drew the whole view, and whether the
+	// main thread drew its part alone, without the drawing threads.
 	const std::vector<system_color_t> &get_picture() const { return view_pixels; }
 	scr_rect get_picture_area() const { return picture_area; }
 	bool drew_whole_view() const { return drew_whole; }
+	bool drew_part_alone() const { return drew_alone; }
 
 	// The night level of a frame (0 day .. 4 darkest, plus the daynight
 	// level) for the world's current time.
@@ -93,10 +95,10 @@ private:
 	};
 
 	// One pass of the drawing threads over the view, or over the
-	// rectangles. False when the threads could not be started (nothing
-	// drawn).
+	// rectangles; `alone`: the main thread draws the rectangles by itself.
+	// False when the threads could not be started (nothing drawn).
 	bool draw_pass(const std::vector<scr_rect> *rects, sint16 y_min, sint16 y_max, sint16 view_top, sint16 view_height,
-	               bool force_dirty);
+	               bool force_dirty, bool alone = false);
 	// Before the tiles are drawn: marks what the squares whose grounds or
 	// objects changed can cover, and where the moving objects were drawn
 	// last frame and are drawn now (unless the whole view is drawn anyway),
@@ -143,6 +145,7 @@ private:
 	const system_color_t *copied_to = nullptr;
 	scr_rect picture_area;
 	bool drew_whole = true;
+	bool drew_alone = false;
 };
 
 #endif

@@ -104,10 +104,11 @@ protected:
 		return true;
 	}
 
-	// Counts of the frames stepped by next_frame and of those that drew
-	// only a part of the view.
+	// Counts of the frames stepped by next_frame, of those that drew only a
+	// part of the view, and of those parts the main thread drew alone.
 	int frames = 0;
 	int partial = 0;
+	int alone = 0;
 
 	// One frame as the harness steps it: drawn, counted, then `after_draw`
 	// looks at it, then its picture is compared with a whole redraw and its
@@ -121,6 +122,7 @@ protected:
 		world()->sync_step(40, true, true);
 		frames++;
 		partial += get_game().view->drew_whole_view() ? 0 : 1;
+		alone += get_game().view->drew_part_alone() ? 1 : 0;
 		after_draw();
 		const std::vector<system_color_t> shown(textur, textur + screen_pixels());
 		std::string diff = differs_from_whole_redraw(whole);
@@ -342,6 +344,10 @@ TEST_F(ViewRedrawGameTest, EveryFrameShowsWhatAWholeRedrawShows)
 
 		// The test means something only if most frames drew a part.
 		EXPECT_GT(partial * 2, frames) << partial << " of " << frames << " frames drew a part of the view";
+		// Small parts are drawn by the main thread alone, larger ones by the
+		// drawing threads: both show what a whole redraw shows.
+		EXPECT_GT(alone, 0) << "no part was drawn by the main thread alone";
+		EXPECT_LT(alone, partial) << "no part was drawn by the drawing threads";
 	});
 }
 
@@ -396,7 +402,7 @@ TEST_F(ViewRedrawGameTest, AnimatedWaterShowsWhatAWholeRedrawShows)
 			ASSERT_NE(coast, koord::invalid) << "the map has no coast";
 			look_at(coast);
 			step_frames(2);
-			frames = partial = 0;
+			frames = partial = alone = 0;
 			int stages = 0;
 			intr_disable();
 			for(int i = 0; i < 60; i++) {
@@ -408,6 +414,11 @@ TEST_F(ViewRedrawGameTest, AnimatedWaterShowsWhatAWholeRedrawShows)
 			// Along the shore too a new stage of the water draws a part.
 			EXPECT_GT(partial * (shore ? 20 : 4), frames * (shore ? 19 : 3)) << (shore ? "the shore: " : "the coast: ")
 				<< partial << " of " << frames << " frames drew a part of the view";
+			// A new stage of the water along a coast redraws much, with the
+			// drawing threads; the frames between draw their moving things
+			// alone.
+			EXPECT_GT(alone, 0) << (shore ? "the shore: " : "the coast: ") << "no part drawn alone";
+			EXPECT_LT(alone, partial) << (shore ? "the shore: " : "the coast: ") << "no part drawn by the threads";
 		}
 	});
 }
@@ -546,7 +557,7 @@ TEST_F(ViewRedrawGameTest, HidingUnderTheCursorShowsWhatAWholeRedrawShows)
 		                        case_t{ "one thread", false, 1 } }) {
 			env_t::hide_with_transparency = c.transparent;
 			env_t::num_threads = c.threads;
-			frames = partial = 0;
+			frames = partial = alone = 0;
 			auto step = [&](koord k, const char *how) {
 				move_to(surface(k));
 				const std::string diff = next_frame(whole);
