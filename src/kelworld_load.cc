@@ -245,7 +245,10 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 	for(sint16 y = y_min; y < y_max; y++) {
 		for(sint16 x = x_min; x < x_max; x++) {
 			planquadrat_t *square = access_nocheck(koord(x, y));
-			square->sort_haltlist();
+			// Only a square of two stops or more has an order to restore.
+			if(square->get_haltlist_count() > 1) {
+				square->sort_haltlist();
+			}
 			for(uint8 i = 0; i < square->get_boden_count(); i++) {
 				grund_t *gr = square->get_boden_bei(i);
 				const sint8 h = gr->get_hoehe();

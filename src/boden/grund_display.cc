@@ -248,7 +248,10 @@ void grund_t::calc_back_image(const sint8 hgt, const slope_t::type slope_this)
 	}
 	karte_t *welt = karte_t::world;
 	const sint32 step = env_t::pak_tile_height_step;
-	bool is_building = get_typ() == fundament;
+	// Walls of a foundation, or against one, show the foundation's images (a
+	// negative code); whether this ground is one is asked only when it has
+	// walls or fences, as a code of 0 has no sign.
+	bool is_building = false;
 	// Outside the sliced view every surface ground is visible and shows its
 	// own height and slope: the view's rules are asked only in the slice.
 	// The walls are worked out by one body made for the slice and one for
@@ -256,7 +259,6 @@ void grund_t::calc_back_image(const sint8 hgt, const slope_t::type slope_this)
 	auto walls = [&](auto sliced_view) {
 		constexpr bool sliced = decltype(sliced_view)::value;
 		const bool isvisible = !sliced || is_visible();
-		const bool own_water = is_water();
 		clear_flag(draw_as_obj);
 		// Nearly every ground has no way: no look at its list then.
 		const bool has_ways = (flags & (has_way1 | has_way2)) != 0;
@@ -336,7 +338,8 @@ void grund_t::calc_back_image(const sint8 hgt, const slope_t::type slope_this)
 					fence[e] = true;
 				}
 			}
-			if((own_water && gr->is_water()) || (!isvisible && !nv)) {
+			// Only a fence set asks the grounds what they are.
+			if(fence[e] && ((is_water() && gr->is_water()) || (!isvisible && !nv))) {
 				fence[e] = false;
 			}
 
@@ -471,7 +474,7 @@ void grund_t::calc_back_image(const sint8 hgt, const slope_t::type slope_this)
 		if(code == 0 && (fence[0] || fence[1])) {
 			code = 121 + (fence[0] ? 1 : 0) + (fence[1] ? 2 : 0);
 		}
-		back_image = (sint8)(is_building ? -code : code);
+		back_image = (sint8)(code != 0 && (is_building || get_typ() == fundament) ? -code : code);
 	};
 	if(underground_mode == ugm_level) {
 		walls(std::true_type{});

@@ -68,6 +68,16 @@ void wasser_t::calc_image_internal(bool only_snowline)
 		// The neighbour as get_neighbour() finds it for any waytype, taken
 		// from the square beside straight away.
 		const planquadrat_t *beside = welt ? welt->access(k + koord::from_ribi[d]) : nullptr;
+		// Most water lies beside open water of its own height, the square's
+		// only ground: the search would find it and water joins on every
+		// side, so the direction is taken without the search's tests.
+		if(beside && beside->get_boden_count() == 1) {
+			const grund_t *only = beside->get_kartenboden();
+			if(only->get_hoehe() == h && only->get_grund_hang() == slope_t::flat && only->is_water()) {
+				ribi |= d;
+				continue;
+			}
+		}
 		ribi_t::ribi there = ribi_t::none;
 		if(beside && find_neighbour_on(beside, gr, invalid_wt, d, there) && (get_base_water_ribi(gr) & ribi_t::backwards[d])) {
 			ribi |= d;

@@ -173,6 +173,49 @@ TEST_F(GroundKinds, WaterDepthAndConnections)
 }
 
 
+// Water joins only the open water beside it that the neighbour search
+// finds: of its own height, also under a bridge deck or above a tunnel, not
+// water standing higher or lower, nor land or a deck at the water's height.
+TEST_F(GroundKinds, WaterJoinsOnlyTheOpenWaterOfItsHeightBesideIt)
+{
+	enum beside_t { same_water, higher_water, lower_water, land, water_under_deck, water_over_tunnel, deck_at_water_height };
+	struct { beside_t east; ribi_t::ribi ribi; } cases[] = {
+		{ same_water, ribi_t::east },
+		{ higher_water, ribi_t::none },
+		{ lower_water, ribi_t::none },
+		{ land, ribi_t::none },
+		{ water_under_deck, ribi_t::east },
+		{ water_over_tunnel, ribi_t::east },
+		{ deck_at_water_height, ribi_t::none },
+	};
+	for(const auto &c : cases) {
+		test_world_t w(5, 5);
+		const koord east(3, 2);
+		switch(c.east) {
+			case same_water: w.set_water(east, 0, -2); break;
+			case higher_water: w.set_water(east, 1, -2); break;
+			case lower_water: w.set_water(east, -1, -2); break;
+			case land: w.set_land(east, 0); break;
+			case water_under_deck:
+				w.set_water(east, 0, -2);
+				w.add_ground(new brueckenboden_t(koord3d(east, 2), slope_t::flat, slope_t::flat));
+				break;
+			case water_over_tunnel:
+				w.set_water(east, 0, -2);
+				w.add_ground(new tunnelboden_t(koord3d(east, -4), slope_t::flat));
+				break;
+			case deck_at_water_height:
+				w.set_land(east, -2);
+				w.add_ground(new brueckenboden_t(koord3d(east, 0), slope_t::flat, slope_t::flat));
+				break;
+		}
+		wasser_t *sea = w.set_water(koord(2, 2), 0, -2);
+		EXPECT_EQ(sea->get_ribi(), c.ribi) << (int)c.east;
+		EXPECT_EQ(sea->get_canal_ribi(), ribi_t::none) << (int)c.east;
+	}
+}
+
+
 TEST_F(GroundKinds, FoundationsStandFlatOnTopOfTheirSlope)
 {
 	struct { uint8 slope; sint8 height; } cases[] = {
