@@ -404,7 +404,7 @@ void planquadrat_t::rdwr(loadsave_t *file, koord pos)
 	else {
 		// Most squares begin with plain land or water, read in one piece.
 		bool surface_read = false;
-		if(ground_size == 0) {
+		if(ground_size == 0 && karte_t::world && file->get_version() >= 112007) {
 			if(grund_t *gr = grund_t::read_plain_surface(file, this, pos)) {
 				data.one = gr;
 				ground_size = 1;

@@ -83,8 +83,10 @@ public:
 	// Loading: a square that begins with plain land or water whose record
 	// the stream's buffer holds (nearly every square), read as rdwr reads
 	// it, without rdwr's own work around it; false, with nothing read,
-	// where rdwr must read the square. `grid_at` and `water_at` are the
-	// square's cells of the world's height grid and water heights.
+	// where rdwr must read the square. Only while a world is there, from a
+	// file of version 112007 on being loaded (the caller's tests, once for
+	// the map). `grid_at` and `water_at` are the square's cells of the
+	// world's height grid and water heights.
 	bool rd_single_plain(loadsave_t *file, koord pos, sint8 *grid_at, sint8 *water_at);
 	// Saving: a square of one plain ground, nearly every square, is that
 	// ground's record followed by the square's end mark, written in one

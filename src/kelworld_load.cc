@@ -497,15 +497,25 @@ const char *karte_t::load(loadsave_t *file)
 
 	// 14: the squares.
 	dbg->message("karte_t::load(loadsave_t *file)", "loading tiles");
+	// A square of one plain ground is read on its own only from a current
+	// file (older records differ), and only while this is the world.
+	const bool plain_squares = karte_t::world != nullptr && file->get_version() >= 112007;
 	for(sint16 y = 0; y < size.y; y++) {
 		sint8 *grid_row = grid_hgts + (sint32)y * (cached_grid_size.x + 1);
 		sint8 *water_row = water_hgts + (sint32)y * cached_grid_size.x;
-		for(sint16 x = 0; x < size.x; x++) {
-			// Nearly every square is one plain ground, read without the
-			// call of the square's whole record.
-			planquadrat_t *square = access_nocheck(koord(x, y));
-			if(!square->rd_single_plain(file, koord(x, y), grid_row + x, water_row + x)) {
-				square->rdwr(file, koord(x, y));
+		if(plain_squares) {
+			for(sint16 x = 0; x < size.x; x++) {
+				// Nearly every square is one plain ground, read without the
+				// call of the square's whole record.
+				planquadrat_t *square = access_nocheck(koord(x, y));
+				if(!square->rd_single_plain(file, koord(x, y), grid_row + x, water_row + x)) {
+					square->rdwr(file, koord(x, y));
+				}
+			}
+		}
+		else {
+			for(sint16 x = 0; x < size.x; x++) {
+				access_nocheck(koord(x, y))->rdwr(file, koord(x, y));
 			}
 		}
 		if(file->had_short_read() || file->is_eof()) {

@@ -538,17 +538,15 @@ bool grund_t::save_plain(loadsave_t *file, const planquadrat_t &square, bool end
 
 grund_t *grund_t::read_plain_surface(loadsave_t *file, planquadrat_t *square, koord k, sint8 *grid_at, sint8 *water_at)
 {
+	// The world, the file and the square's state are the caller's tests
+	// (the world's loop over the squares makes them once for the map).
 	karte_t *welt = karte_t::world;
-	if(!welt || file->get_version() < 112007 || !file->is_loading()) {
-		return nullptr;
-	}
+	KEL_ASSERT(welt && file->get_version() >= 112007 && file->is_loading() && square->get_boden_count() == 0,
+		"a plain surface is read into an empty square of a current file being loaded");
 	// The type number, then the plain record of rdwr: heights, climate, no
 	// text, the slope and no way.
 	const uint8 *p = nullptr;
 	if(file->rd_window(p) < 8 || (p[0] != boden && p[0] != wasser) || p[4] != 0 || p[5] != 0 || p[7] != 0xFF) {
-		return nullptr;
-	}
-	if(square->get_boden_count() != 0) {
 		return nullptr;
 	}
 	const bool water = p[0] == wasser;

@@ -115,10 +115,13 @@ public:
 	// Loading: the first ground of `square`, the map's square at k, where
 	// the stream's buffer holds its type number and a plain land or water
 	// record whole, made and read as the square's general path makes and
-	// reads it; null, with nothing read, for any other ground, file or
-	// stream. `grid_at` and `water_at`, when given, are k's own cells of
-	// the world's height grid and water heights, which the caller knows
-	// to lie inside the map; without them the world's setters are used.
+	// reads it; null, with nothing read, for any other ground or stream.
+	// Only while a world is there, for a square without grounds yet, from a
+	// file of version 112007 on being loaded: the caller tests those (the
+	// world's loop once for the map). `grid_at` and `water_at`, when
+	// given, are k's own cells of the world's height grid and water
+	// heights, which the caller knows to lie inside the map; without them
+	// the world's setters are used.
 	static grund_t *read_plain_surface(loadsave_t *file, planquadrat_t *square, koord k, sint8 *grid_at = nullptr,
 		sint8 *water_at = nullptr);
 	virtual void rotate90();

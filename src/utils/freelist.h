@@ -91,6 +91,11 @@ public:
 			node = refill(index_of(size) * 4);
 		}
 		list = get_link(node);
+		// The next node of the class is asked for now: a load takes one for
+		// every ground, tree and list array in a row, and each one's link
+		// lies in a node given back long before, out of the caches. (A
+		// prefetch never faults, so the list's end needs no test.)
+		__builtin_prefetch(list, 1);
 		unlock();
 		return node;
 	}
