@@ -156,6 +156,32 @@ protected:
 		world->interactive(0xFFFFFFFFu);
 	}
 
+	// A world of 8 x 8 squares at the clock's time 1000 (each case of a
+	// table the same start: on a clock that stands still while the loop
+	// computes, fast forward's rate rests on it).
+	karte_t &make_small_world(bool paused, bool fast_forward)
+	{
+		fake_clock_t::now = 1000;
+		karte_t &w = make_world(8, 8);
+		env_t::max_acceleration = 20;
+		if(!paused) {
+			w.set_pause(false);
+		}
+		w.set_fast_forward(fast_forward);
+		return w;
+	}
+
+	// Runs the loop for three seconds of the clock, calling `on_flush` for
+	// each drawn frame.
+	void run_three_seconds(void (*on_flush)(double))
+	{
+		fake_window_services_t windows;
+		windows.on_flush_windows = on_flush;
+		fake_clock_t::install(fake_clock_t::now, 0, 1u << 30);
+		fake_clock_t::stop_time = fake_clock_t::now + 3000;
+		world->interactive(0xFFFFFFFFu);
+	}
+
 	std::unique_ptr<karte_t> world;
 	settings_t saved_settings;
 	uint32 saved_fps = 0;
@@ -415,30 +441,15 @@ TEST_F(LoopTest, IdleLoopSleepsUntilTheNextFrameOrStep)
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.what);
-		// Each case starts at the same time: on a clock that stands still
-		// while the loop computes, fast forward's rate rests on it.
-		fake_clock_t::now = 1000;
-		karte_t &w = make_world(8, 8);
-		env_t::max_acceleration = 20;
-		if(!c.paused) {
-			w.set_pause(false);
-		}
-		w.set_fast_forward(c.fast_forward);
+		karte_t &w = make_small_world(c.paused, c.fast_forward);
 		ASSERT_EQ(w.is_paused(), c.paused);
 		idle::frame_times.clear();
 		idle::frame_lengths.clear();
 		const uint32 steps = w.get_steps();
-		{
-			fake_window_services_t windows;
-			windows.on_flush_windows = [](double) {
-				idle::frame_times.push_back(fake_clock_t::now);
-				idle::frame_lengths.push_back(get_frame_time());
-			};
-			fake_clock_t::install(fake_clock_t::now, 0, 1u << 30);
-			const uint32 start = fake_clock_t::now;
-			fake_clock_t::stop_time = start + 3000;
-			w.interactive(0xFFFFFFFFu);
-		}
+		run_three_seconds([](double) {
+			idle::frame_times.push_back(fake_clock_t::now);
+			idle::frame_lengths.push_back(get_frame_time());
+		});
 		const std::vector<uint32> &f = idle::frame_times;
 		ASSERT_GE(f.size(), 10u);
 		for(size_t i = 2; i < f.size(); i++) {
@@ -477,23 +488,13 @@ TEST_F(LoopTest, FastForwardLooksAtTheInputBeforeEachFrameAndAsOftenAsInputMayWa
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.what);
-		fake_clock_t::now = 1000;
-		karte_t &w = make_world(8, 8);
-		env_t::max_acceleration = 20;
-		w.set_pause(false);
-		w.set_fast_forward(c.fast_forward);
+		karte_t &w = make_small_world(false, c.fast_forward);
 		interaction_t input;
 		w.set_eventmanager(&input);
 		polls::times.clear();
 		polls::frames.clear();
 		dr_set_poll([] { polls::times.push_back(fake_clock_t::now); });
-		{
-			fake_window_services_t windows;
-			windows.on_flush_windows = [](double) { polls::frames.push_back(fake_clock_t::now); };
-			fake_clock_t::install(fake_clock_t::now, 0, 1u << 30);
-			fake_clock_t::stop_time = fake_clock_t::now + 3000;
-			w.interactive(0xFFFFFFFFu);
-		}
+		run_three_seconds([](double) { polls::frames.push_back(fake_clock_t::now); });
 		dr_set_poll(nullptr);
 		w.set_eventmanager(nullptr);
 		const std::vector<uint32> &p = polls::times;
