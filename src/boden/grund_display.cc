@@ -296,9 +296,15 @@ void grund_t::calc_back_image(const sint8 hgt, const slope_t::type slope_this)
 			}
 			const sint16 front = e == 0 ? own[0] : own[3];
 			const sint16 rear = e == 0 ? own[3] : own[2];
+			const uint8 ns = disp_slope(gr);
+			// The common case outside the slice: a level edge against a flat
+			// ground at the edge's height has no wall, no fence and raises no
+			// corner.
+			if(!sliced && front == rear && ns == slope_t::flat && disp_height(gr) == hgt + front) {
+				continue;
+			}
 			const sint16 back = std::min(front, rear);
 			const sint16 left = (sint16)(disp_height(gr) - back);
-			const uint8 ns = disp_slope(gr);
 			const sint16 ca = (sint16)(front - back), cb = (sint16)(rear - back);
 			const uint8 *const nc = slope_corners.c[ns];
 			sint16 da = (sint16)(left + (e == 0 ? nc[1] : nc[0]) - hgt);
@@ -397,10 +403,22 @@ void grund_t::calc_back_image(const sint8 hgt, const slope_t::type slope_this)
 			sint32 mh[3];
 			// The limits one ground sets at step j, the ground's place `side`
 			// (0, 1, 2) a constant so that its offsets fold.
-			auto look = [&](const grund_t *gr, const sint32 j, auto side) {
+			auto look = [&](const grund_t *gr, const sint32 j, auto side) __attribute__((always_inline)) {
 				constexpr int kk = decltype(side)::value;
 				const sint32 G = disp_height(gr) * step;
 				uint8 ns = disp_slope(gr);
+				if(ns == slope_t::flat) {
+					// A flat ground offers its height at every corner, under
+					// walls or not.
+					if(kk > 0) {
+						mh[kk - 1] = std::min(mh[kk - 1], G + (64 + 32 * j - 32 * kk));
+					}
+					mh[kk] = std::min(mh[kk], G + 32 * j);
+					if(kk < 2) {
+						mh[kk + 1] = std::min(mh[kk + 1], G + (32 * j + 32 * kk));
+					}
+					return;
+				}
 				if(kk != 1 && j == 0 && ns != slope_t::flat && gr->ist_tunnel()) {
 					const ribi_t::ribi towards = kk == 0 ? ribi_t::west : ribi_t::north;
 					if(ribi_t::backwards[ribi_type(ns)] != towards) {

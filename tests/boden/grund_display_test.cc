@@ -367,14 +367,19 @@ TEST_F(BackImage, EveryNeighbourCaseGivesTheWallsOfThePlainRules)
 	};
 	const ribi_t::ribi way_dirs[] = { ribi_t::west, ribi_t::north, ribi_t::eastwest, ribi_t::northsouth, ribi_t::all };
 	int compared = 0, walls = 0, as_obj = 0;
-	for(uint32 seed = 1; seed <= 12; seed++) {
+	// Seeds 13 to 18 make plains: mostly flat land of two heights, where a
+	// ground's look back along the diagonal meets flat grounds at its own
+	// height and beside it.
+	for(uint32 seed = 1; seed <= 18; seed++) {
 		std::mt19937 rng(seed);
 		auto pick = [&](int n) { return (int)(rng() % (uint32)n); };
+		const bool plain = seed > 12;
 		for(sint16 y = 0; y < 8; y++) {
 			for(sint16 x = 0; x < 8; x++) {
 				const koord k(x, y);
-				const sint8 z = (sint8)(pick(5) - 1);
-				const slope_t::type s = (slope_t::type)(pick(3) == 0 ? 0 : pick(slope_t::max_number + 1));
+				const sint8 z = (sint8)(plain ? pick(2) : pick(5) - 1);
+				const bool flat = plain ? pick(4) != 0 : pick(3) == 0;
+				const slope_t::type s = (slope_t::type)(flat ? 0 : pick(slope_t::max_number + 1));
 				grund_t *gr = nullptr;
 				switch(pick(8)) {
 					case 0:
