@@ -161,6 +161,22 @@ struct diagonal_corners_t
 };
 constexpr diagonal_corners_t diagonal_corners;
 
+// The diagonal's look takes a flat ground's limits without the table: that
+// holds only while the table offers a flat ground its height at every
+// corner, under any walls of its own.
+constexpr bool flat_offers_its_height()
+{
+	for(int limits = 0; limits < 4; limits++) {
+		for(int corner = 0; corner < 4; corner++) {
+			if(diagonal_corners.c[slope_t::flat][limits][corner] != 0) {
+				return false;
+			}
+		}
+	}
+	return true;
+}
+static_assert(flat_offers_its_height(), "a flat ground's limits on the diagonal are its height");
+
 } // namespace
 
 
