@@ -711,30 +711,6 @@ void with_clip0_cut(bool horizontal, int end, const auto &draw)
 	clips[0].rect = saved;
 }
 
-void three_row(const image_id (&row)[3], int x, int y, int w, stretch_draw_fn draw, uint32 color)
-{
-	const scr_size left = image_size(row[0]);
-	const scr_size right = image_size(row[2]);
-	const scr_size mid = image_size(row[1]);
-	if(row[0] != NO_IMAGE) {
-		draw(row[0], (sint16)x, (sint16)y, color);
-	}
-	if(row[2] != NO_IMAGE) {
-		draw(row[2], (sint16)(x + w - right.w), (sint16)y, color);
-	}
-	if(row[1] != NO_IMAGE && mid.w > 0) {
-		const int end = x + w - right.w;
-		int mx = x + left.w;
-		while(mx + mid.w <= end) {
-			draw(row[1], (sint16)mx, (sint16)y, color);
-			mx += mid.w;
-		}
-		if(mx < end) {
-			with_clip0_cut(true, end, [&] { draw(row[1], (sint16)mx, (sint16)y, color); });
-		}
-	}
-}
-
 // Whether a plain draw of image n writes every pixel of its box [0, w) x
 // [0, h), with its box at its place (no offset), from the image alone: no
 // gap, no translucent run, no mixing form. Such a piece, once drawn, looks
@@ -789,6 +765,69 @@ bool draws_own_box(image_id n, int w, int h)
 	return true;
 }
 
+
+void three_row(const image_id (&row)[3], int x, int y, int w, stretch_draw_fn draw, uint32 color)
+{
+	const scr_size left = image_size(row[0]);
+	const scr_size right = image_size(row[2]);
+	const scr_size mid = image_size(row[1]);
+	if(row[0] != NO_IMAGE) {
+		draw(row[0], (sint16)x, (sint16)y, color);
+	}
+	if(row[2] != NO_IMAGE) {
+		draw(row[2], (sint16)(x + w - right.w), (sint16)y, color);
+	}
+	if(row[1] != NO_IMAGE && mid.w > 0) {
+		const int end = x + w - right.w;
+		int mx = x + left.w;
+		// A plain middle piece that covers its cell alone, once drawn wholly
+		// inside clip rectangle 0, is repeated by copying its drawn pixels
+		// (doubling the copied run), with the marks of the copies' boxes,
+		// which tile the run.
+		const clip_state_t &cs = get_clip_state(0);
+		const int cl = std::max<int>(cs.rect.x, 0), cr = std::min<int>(cs.rect.xx, disp_width);
+		const int ct = std::max<int>(cs.rect.y, 0), cb = std::min<int>(cs.rect.yy, disp_height);
+		bool copyable = draw == stretch_plain && textur != nullptr && box_sink == nullptr && cs.number_of_lines <= 0
+		                && y >= ct && y + mid.h <= cb && mid.h > 0;
+		bool checked = false;
+		int source = -1;  // screen column of the middle copy drawn to copy from
+		while(mx + mid.w <= end) {
+			if(source >= 0) {
+				int last = mx;
+				while(last + mid.w <= end && last + mid.w <= cr) {
+					last += mid.w;
+				}
+				if(last > mx) {
+					const size_t stride = (size_t)disp_width;
+					system_color_t *line = textur + (size_t)y * stride;
+					for(int r = 0; r < mid.h; r++, line += stride) {
+						for(int at = mx; at < last;) {
+							const int n = std::min(at - source, last - at);
+							memcpy(line + at, line + source, (size_t)n * sizeof(system_color_t));
+							at += n;
+						}
+					}
+					mark_rect_dirty_wc((sint16)mx, (sint16)y, (sint16)(last - 1), (sint16)(y + mid.h - 1));
+					display_note_drawn(mx, y, last - 1, y + mid.h - 1);
+					mx = last;
+					continue;
+				}
+			}
+			draw(row[1], (sint16)mx, (sint16)y, color);
+			if(copyable && !checked && mx >= cl && mx + mid.w <= cr) {
+				// drawn once first, so the piece's copy is prepared
+				checked = true;
+				if(draws_own_box(row[1], mid.w, mid.h)) {
+					source = mx;
+				}
+			}
+			mx += mid.w;
+		}
+		if(mx < end) {
+			with_clip0_cut(true, end, [&] { draw(row[1], (sint16)mx, (sint16)y, color); });
+		}
+	}
+}
 
 // The middle rows of a plain stretch, mh rows a band. A band drawn by its
 // three pieces that each cover their cell of the band from the image alone

@@ -296,8 +296,8 @@ TEST_F(ImageDrawing, StretchedFrames)
 }
 
 
-// The stretch drawn piece by piece, as every piece was drawn before the
-// middle rows were copied: each row of three left, right, then the middle
+// The stretch drawn piece by piece, as every piece was drawn before pieces
+// were copied: each row of three left, right, then the middle
 // repeated with its last copy cut at the right piece; the top row, the
 // bottom row, then the middle rows with the last cut at the bottom row.
 void stretch_piece_by_piece(const stretch_map_t &imag, scr_rect area)
@@ -356,8 +356,9 @@ void fill_stripes()
 }
 
 
-// The window background's middle rows are copied from a band already drawn
-// where its pieces cover their cells alone; the screen, the dirty tiles and
+// The window background's middle rows are copied from a band already drawn,
+// and a row's middle pieces from one already drawn, where the pieces cover
+// their cells alone; the screen, the dirty tiles and
 // the drawn notes must be those of drawing every piece, whatever the size,
 // the clip rectangle and the pieces.
 TEST_F(ImageDrawing, StretchedBackgroundIsTheSameAsDrawingEveryPiece)
@@ -373,12 +374,17 @@ TEST_F(ImageDrawing, StretchedBackgroundIsTheSameAsDrawingEveryPiece)
 	const image_id mixed = add(3, 3, { C, translucent(3, 15), A, D, B, A, A, C, D });
 	const image_id shifted = add(2, 3, { B, A, C, B, A, C }, 1, 0);
 	const image_id shorter = add(2, 2, { A, D, D, C });
+	// top pieces that do not cover their cells alone
+	const image_id holed_top = add(3, 2, { B, CL, B, C, B, C });
+	const image_id shifted_top = add(2, 2, { B, C, C, B }, 1, 0);
 
 	const stretch_map_t opaque = { { tl, ml, bl }, { tm, mm, bm }, { tr, mr, br } };
 	const stretch_map_t with_hole = { { tl, ml, bl }, { tm, holed, bm }, { tr, mr, br } };
 	const stretch_map_t with_mix = { { tl, ml, bl }, { tm, mixed, bm }, { tr, mr, br } };
 	const stretch_map_t with_offset = { { tl, shifted, bl }, { tm, mm, bm }, { tr, mr, br } };
 	const stretch_map_t with_short_side = { { tl, ml, bl }, { tm, mm, bm }, { tr, shorter, br } };
+	const stretch_map_t with_holed_top = { { tl, ml, bl }, { holed_top, mm, bm }, { tr, mr, br } };
+	const stretch_map_t with_shifted_top = { { tl, ml, bl }, { shifted_top, mm, bm }, { tr, mr, br } };
 	struct {
 		const char *name;
 		const stretch_map_t *set;
@@ -393,12 +399,17 @@ TEST_F(ImageDrawing, StretchedBackgroundIsTheSameAsDrawingEveryPiece)
 		{ "narrower than its sides", &opaque, scr_rect(3, 3, 3, 30), scr_rect(0, 0, 64, 48) },
 		{ "clip cuts top and bottom", &opaque, scr_rect(5, 2, 31, 41), scr_rect(0, 9, 64, 20) },
 		{ "clip cuts a side", &opaque, scr_rect(5, 2, 31, 41), scr_rect(8, 0, 40, 48) },
+		{ "clip cuts the other side", &opaque, scr_rect(5, 2, 31, 41), scr_rect(0, 0, 30, 48) },
+		{ "clip cuts into the top row", &opaque, scr_rect(5, 2, 31, 41), scr_rect(0, 3, 64, 45) },
+		{ "clip narrower than a piece", &opaque, scr_rect(5, 2, 31, 41), scr_rect(12, 0, 2, 48) },
 		{ "beyond the screen", &opaque, scr_rect(40, 30, 40, 40), scr_rect(0, 0, 64, 48) },
 		{ "above the screen", &opaque, scr_rect(-6, -10, 30, 40), scr_rect(0, 0, 64, 48) },
 		{ "a gap in the middle", &with_hole, scr_rect(5, 2, 31, 41), scr_rect(0, 0, 64, 48) },
 		{ "a mixed middle", &with_mix, scr_rect(5, 2, 31, 41), scr_rect(0, 0, 64, 48) },
 		{ "a side off its cell", &with_offset, scr_rect(5, 2, 31, 41), scr_rect(0, 0, 64, 48) },
 		{ "a side shorter than the band", &with_short_side, scr_rect(5, 2, 31, 41), scr_rect(0, 0, 64, 48) },
+		{ "a gap in the top row", &with_holed_top, scr_rect(5, 2, 31, 41), scr_rect(0, 0, 64, 48) },
+		{ "a top piece off its cell", &with_shifted_top, scr_rect(5, 2, 31, 41), scr_rect(0, 0, 64, 48) },
 	};
 	for(const auto &c : cases) {
 		display_set_clip_wh(c.clip.x, c.clip.y, c.clip.w, c.clip.h);
