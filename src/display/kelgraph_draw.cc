@@ -780,15 +780,17 @@ void three_row(const image_id (&row)[3], int x, int y, int w, stretch_draw_fn dr
 	if(row[1] != NO_IMAGE && mid.w > 0) {
 		const int end = x + w - right.w;
 		int mx = x + left.w;
-		// A plain middle piece that covers its cell alone, once drawn wholly
-		// inside clip rectangle 0, is repeated by copying its drawn pixels
-		// (doubling the copied run), with the marks of the copies' boxes,
-		// which tile the run.
+		// A plain middle piece that covers its cell alone, once drawn with
+		// its columns wholly inside clip rectangle 0, is repeated by copying
+		// its drawn rows (doubling the copied run), with the marks of the
+		// copies' cut boxes, which tile the run.
 		const clip_state_t &cs = get_clip_state(0);
 		const int cl = std::max<int>(cs.rect.x, 0), cr = std::min<int>(cs.rect.xx, disp_width);
 		const int ct = std::max<int>(cs.rect.y, 0), cb = std::min<int>(cs.rect.yy, disp_height);
+		// the piece's rows inside the clip: those drawn, and those copied
+		const int r0 = std::max(y, ct), r1 = std::min(y + (int)mid.h, cb);
 		bool copyable = draw == stretch_plain && textur != nullptr && box_sink == nullptr && cs.number_of_lines <= 0
-		                && y >= ct && y + mid.h <= cb && mid.h > 0;
+		                && r0 < r1 && mid.h > 0;
 		bool checked = false;
 		int source = -1;  // screen column of the middle copy drawn to copy from
 		while(mx + mid.w <= end) {
@@ -799,16 +801,16 @@ void three_row(const image_id (&row)[3], int x, int y, int w, stretch_draw_fn dr
 				}
 				if(last > mx) {
 					const size_t stride = (size_t)disp_width;
-					system_color_t *line = textur + (size_t)y * stride;
-					for(int r = 0; r < mid.h; r++, line += stride) {
+					system_color_t *line = textur + (size_t)r0 * stride;
+					for(int r = r0; r < r1; r++, line += stride) {
 						for(int at = mx; at < last;) {
 							const int n = std::min(at - source, last - at);
 							memcpy(line + at, line + source, (size_t)n * sizeof(system_color_t));
 							at += n;
 						}
 					}
-					mark_rect_dirty_wc((sint16)mx, (sint16)y, (sint16)(last - 1), (sint16)(y + mid.h - 1));
-					display_note_drawn(mx, y, last - 1, y + mid.h - 1);
+					mark_rect_dirty_wc((sint16)mx, (sint16)r0, (sint16)(last - 1), (sint16)(r1 - 1));
+					display_note_drawn(mx, r0, last - 1, r1 - 1);
 					mx = last;
 					continue;
 				}
