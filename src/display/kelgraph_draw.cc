@@ -711,6 +711,61 @@ void with_clip0_cut(bool horizontal, int end, const auto &draw)
 	clips[0].rect = saved;
 }
 
+// Whether a plain draw of image n writes every pixel of its box [0, w) x
+// [0, h), with its box at its place (no offset), from the image alone: no
+// gap, no translucent run, no mixing form. Such a piece, once drawn, looks
+// the same wherever it is drawn again, so its pixels may be copied.
+bool draws_own_box(image_id n, int w, int h)
+{
+	if(n >= anz_images) {
+		return false;
+	}
+	display_image_t &img = images[n];
+	if((image_flags(img) & IMG_FLAG_REZOOM) || img.x != 0 || img.y != 0 || img.w != w || img.h != h || h <= 0) {
+		return false;
+	}
+	const uint16 *p;
+	if(display_get_night_shift() == 0) {
+		if(translucent_form(img, 0) != nullptr) {
+			return false;
+		}
+		p = img.player_data[0];
+	}
+	else {
+		p = current_data(img);
+	}
+	if(p == nullptr) {
+		return false;
+	}
+	for(int row = 0; row < h; row++) {
+		if((*p++ & 0x7FFF) != 0) {
+			return false;
+		}
+		int filled = 0;
+		for(;;) {
+			const uint16 head = *p++;
+			const int count = head & 0x7FFF;
+			if(count > 0 && (head & 0x8000) && p[0] > 0x801F) {
+				return false;
+			}
+			p += count;
+			filled += count;
+			const uint16 clear = *p++;
+			if(clear == 0) {
+				break;
+			}
+			if((clear & 0x7FFF) != 0) {
+				return false;
+			}
+		}
+		if(filled != w) {
+			return false;
+		}
+	}
+	return true;
+}
+
+
 void three_row(const image_id (&row)[3], int x, int y, int w, stretch_draw_fn draw, uint32 color)
 {
 	const scr_size left = image_size(row[0]);
@@ -725,8 +780,49 @@ void three_row(const image_id (&row)[3], int x, int y, int w, stretch_draw_fn dr
 	if(row[1] != NO_IMAGE && mid.w > 0) {
 		const int end = x + w - right.w;
 		int mx = x + left.w;
+		// A plain middle piece that covers its cell alone, once drawn with
+		// its columns wholly inside clip rectangle 0, is repeated by copying
+		// its drawn rows (doubling the copied run), with the marks of the
+		// copies' cut boxes, which tile the run.
+		const clip_state_t &cs = get_clip_state(0);
+		const int cl = std::max<int>(cs.rect.x, 0), cr = std::min<int>(cs.rect.xx, disp_width);
+		const int ct = std::max<int>(cs.rect.y, 0), cb = std::min<int>(cs.rect.yy, disp_height);
+		// the piece's rows inside the clip: those drawn, and those copied
+		const int r0 = std::max(y, ct), r1 = std::min(y + (int)mid.h, cb);
+		bool copyable = draw == stretch_plain && textur != nullptr && box_sink == nullptr && cs.number_of_lines <= 0
+		                && r0 < r1 && mid.h > 0;
+		bool checked = false;
+		int source = -1;  // screen column of the middle copy drawn to copy from
 		while(mx + mid.w <= end) {
+			if(source >= 0) {
+				int last = mx;
+				while(last + mid.w <= end && last + mid.w <= cr) {
+					last += mid.w;
+				}
+				if(last > mx) {
+					const size_t stride = (size_t)disp_width;
+					system_color_t *line = textur + (size_t)r0 * stride;
+					for(int r = r0; r < r1; r++, line += stride) {
+						for(int at = mx; at < last;) {
+							const int n = std::min(at - source, last - at);
+							memcpy(line + at, line + source, (size_t)n * sizeof(system_color_t));
+							at += n;
+						}
+					}
+					mark_rect_dirty_wc((sint16)mx, (sint16)r0, (sint16)(last - 1), (sint16)(r1 - 1));
+					display_note_drawn(mx, r0, last - 1, r1 - 1);
+					mx = last;
+					continue;
+				}
+			}
 			draw(row[1], (sint16)mx, (sint16)y, color);
+			if(copyable && !checked && mx >= cl && mx + mid.w <= cr) {
+				// drawn once first, so the piece's copy is prepared
+				checked = true;
+				if(draws_own_box(row[1], mid.w, mid.h)) {
+					source = mx;
+				}
+			}
 			mx += mid.w;
 		}
 		if(mx < end) {
@@ -734,6 +830,57 @@ void three_row(const image_id (&row)[3], int x, int y, int w, stretch_draw_fn dr
 		}
 	}
 }
+
+// The middle rows of a plain stretch, mh rows a band. A band drawn by its
+// three pieces that each cover their cell of the band from the image alone
+// is the same pixels at every height: once one band lies wholly inside clip
+// rectangle 0 and is drawn, the others wholly inside it are copied from it
+// row by row, with the same dirty marks and drawn notes as drawing them
+// (the pieces' boxes tile the band, so their marks are the band's).
+void stretch_middle_plain(const image_id (&row)[3], int x, int top, int w, int mh, int room, stretch_draw_fn draw)
+{
+	const scr_size left = image_size(row[0]), mid = image_size(row[1]), right = image_size(row[2]);
+	const clip_state_t &cs = get_clip_state(0);
+	const int cl = std::max<int>(cs.rect.x, 0), cr = std::min<int>(cs.rect.xx, disp_width);
+	const int ct = std::max<int>(cs.rect.y, 0), cb = std::min<int>(cs.rect.yy, disp_height);
+	bool copyable = textur != nullptr && box_sink == nullptr && cs.number_of_lines <= 0 && x >= cl && x + w <= cr
+	                && mid.w > 0 && w >= left.w + right.w;
+	bool checked = false;
+	int source = -1;  // first screen row of the band drawn to copy from
+	int done = 0;
+	while(done + mh <= room) {
+		const int by = top + done;
+		const bool inside = copyable && by >= ct && by + mh <= cb;
+		if(inside && source >= 0) {
+			const size_t stride = (size_t)disp_width;
+			const system_color_t *from = textur + (size_t)source * stride + x;
+			system_color_t *to = textur + (size_t)by * stride + x;
+			for(int r = 0; r < mh; r++, from += stride, to += stride) {
+				memcpy(to, from, (size_t)w * sizeof(system_color_t));
+			}
+			mark_rect_dirty_wc((sint16)x, (sint16)by, (sint16)(x + w - 1), (sint16)(by + mh - 1));
+			display_note_drawn(x, by, x + w - 1, by + mh - 1);
+		}
+		else {
+			three_row(row, x, by, w, draw, 0);
+			if(inside && !checked) {
+				// drawn once first, so the pieces' copies are prepared
+				checked = true;
+				copyable = row[0] != NO_IMAGE && row[1] != NO_IMAGE && row[2] != NO_IMAGE
+				           && draws_own_box(row[0], left.w, mh) && draws_own_box(row[1], mid.w, mh)
+				           && draws_own_box(row[2], right.w, mh);
+				if(copyable) {
+					source = by;
+				}
+			}
+		}
+		done += mh;
+	}
+	if(done < room) {
+		with_clip0_cut(false, top + room, [&] { three_row(row, x, top + done, w, draw, 0); });
+	}
+}
+
 
 void stretch(const stretch_map_t &imag, scr_rect area, stretch_draw_fn draw, uint32 color, bool blended)
 {
@@ -765,6 +912,10 @@ void stretch(const stretch_map_t &imag, scr_rect area, stretch_draw_fn draw, uin
 		if(mh > 0) {
 			row_of(1, row);
 			const int room = area.h - tl.h - bh;
+			if(!blended) {
+				stretch_middle_plain(row, x, y + tl.h, area.w, mh, room, draw);
+				return;
+			}
 			int done = 0;
 			while(done + mh <= room) {
 				three_row(row, x, y + tl.h + done, area.w, draw, color);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,150 @@ TEST_F(ImageDrawing, StretchedFrames)
 	          "............\n")
 	    << "the last middle row is cut at the bottom row's top";
 	EXPECT_EQ(display_get_clip_wh(0).yy, disp_height) << "clip rectangle 0 is restored";
+}
+
+
+// The stretch drawn piece by piece, as every piece was drawn before pieces
+// were copied: each row of three left, right, then the middle
+// repeated with its last copy cut at the right piece; the top row, the
+// bottom row, then the middle rows with the last cut at the bottom row.
+void stretch_piece_by_piece(const stretch_map_t &imag, scr_rect area)
+{
+	auto size_of = [](image_id n) {
+		sint16 xoff = 0, yoff = 0, w = 0, h = 0;
+		display_get_image_offset(n, &xoff, &yoff, &w, &h);
+		return scr_size(w, h);
+	};
+	auto cut = [](bool horizontal, int end, const auto &draw) {
+		const clip_rect_t saved = display_get_clip_wh(0);
+		if(horizontal) {
+			display_set_clip_wh(saved.x, saved.y, (sint16)std::clamp(end - saved.x, 0, (int)saved.w), saved.h);
+		}
+		else {
+			display_set_clip_wh(saved.x, saved.y, saved.w, (sint16)std::clamp(end - saved.y, 0, (int)saved.h));
+		}
+		draw();
+		display_set_clip_wh(saved.x, saved.y, saved.w, saved.h);
+	};
+	auto row_of = [&](int r, int y) {
+		const int left = size_of(imag[0][r]).w, right = size_of(imag[2][r]).w, mid = size_of(imag[1][r]).w;
+		display_color_img(imag[0][r], area.x, (sint16)y, 0, false, true, 0);
+		display_color_img(imag[2][r], (sint16)(area.x + area.w - right), (sint16)y, 0, false, true, 0);
+		const int end = area.x + area.w - right;
+		int mx = area.x + left;
+		for(; mx + mid <= end; mx += mid) {
+			display_color_img(imag[1][r], (sint16)mx, (sint16)y, 0, false, true, 0);
+		}
+		if(mx < end) {
+			cut(true, end, [&] { display_color_img(imag[1][r], (sint16)mx, (sint16)y, 0, false, true, 0); });
+		}
+	};
+	const int th = size_of(imag[0][0]).h, mh = size_of(imag[0][1]).h, bh = size_of(imag[0][2]).h;
+	row_of(0, area.y);
+	row_of(2, area.y + area.h - bh);
+	const int room = area.h - th - bh;
+	int done = 0;
+	for(; done + mh <= room; done += mh) {
+		row_of(1, area.y + th + done);
+	}
+	if(done < room) {
+		cut(false, area.y + th + room, [&] { row_of(1, area.y + th + done); });
+	}
+}
+
+
+// A screen of stripes, so that a piece's gap or mix shows what was under it.
+void fill_stripes()
+{
+	for(int y = 0; y < disp_height; y++) {
+		for(int x = 0; x < disp_width; x++) {
+			textur[(size_t)y * disp_width + x] = (system_color_t)(0x1111 * ((x + 2 * y) % 7));
+		}
+	}
+}
+
+
+// The window background's middle rows are copied from a band already drawn,
+// and a row's middle pieces from one already drawn, where the pieces cover
+// their cells alone; the screen, the dirty tiles and
+// the drawn notes must be those of drawing every piece, whatever the size,
+// the clip rectangle and the pieces.
+TEST_F(ImageDrawing, StretchedBackgroundIsTheSameAsDrawingEveryPiece)
+{
+	const uint16 D = rgb(31, 31, 0);
+	const image_id tl = add(2, 2, { A, B, B, A }), tm = add(3, 2, { B, C, B, C, B, C }), tr = add(2, 2, { C, A, A, C });
+	const image_id ml = add(2, 3, { B, A, C, B, A, C }), mm = add(3, 3, { C, D, A, D, B, A, A, C, D });
+	const image_id mr = add(2, 3, { A, D, D, C, B, A });
+	const image_id bl = add(2, 4, std::vector<uint32>(8, D)), bm = add(3, 4, std::vector<uint32>(12, A));
+	const image_id br = add(2, 4, std::vector<uint32>(8, B));
+	// middle pieces that do not cover their cells alone
+	const image_id holed = add(3, 3, { C, CL, A, D, B, A, A, C, D });
+	const image_id mixed = add(3, 3, { C, translucent(3, 15), A, D, B, A, A, C, D });
+	const image_id shifted = add(2, 3, { B, A, C, B, A, C }, 1, 0);
+	const image_id shorter = add(2, 2, { A, D, D, C });
+	// top pieces that do not cover their cells alone
+	const image_id holed_top = add(3, 2, { B, CL, B, C, B, C });
+	const image_id shifted_top = add(2, 2, { B, C, C, B }, 1, 0);
+
+	const stretch_map_t opaque = { { tl, ml, bl }, { tm, mm, bm }, { tr, mr, br } };
+	const stretch_map_t with_hole = { { tl, ml, bl }, { tm, holed, bm }, { tr, mr, br } };
+	const stretch_map_t with_mix = { { tl, ml, bl }, { tm, mixed, bm }, { tr, mr, br } };
+	const stretch_map_t with_offset = { { tl, shifted, bl }, { tm, mm, bm }, { tr, mr, br } };
+	const stretch_map_t with_short_side = { { tl, ml, bl }, { tm, mm, bm }, { tr, shorter, br } };
+	const stretch_map_t with_holed_top = { { tl, ml, bl }, { holed_top, mm, bm }, { tr, mr, br } };
+	const stretch_map_t with_shifted_top = { { tl, ml, bl }, { shifted_top, mm, bm }, { tr, mr, br } };
+	struct {
+		const char *name;
+		const stretch_map_t *set;
+		scr_rect area;
+		scr_rect clip;
+	} cases[] = {
+		{ "divides", &opaque, scr_rect(4, 3, 13, 24), scr_rect(0, 0, 64, 48) },
+		{ "neither divides", &opaque, scr_rect(5, 2, 31, 41), scr_rect(0, 0, 64, 48) },
+		{ "whole screen", &opaque, scr_rect(0, 0, 64, 48), scr_rect(0, 0, 64, 48) },
+		{ "one band", &opaque, scr_rect(3, 3, 10, 9), scr_rect(0, 0, 64, 48) },
+		{ "no room", &opaque, scr_rect(3, 3, 10, 5), scr_rect(0, 0, 64, 48) },
+		{ "narrower than its sides", &opaque, scr_rect(3, 3, 3, 30), scr_rect(0, 0, 64, 48) },
+		{ "clip cuts top and bottom", &opaque, scr_rect(5, 2, 31, 41), scr_rect(0, 9, 64, 20) },
+		{ "clip cuts a side", &opaque, scr_rect(5, 2, 31, 41), scr_rect(8, 0, 40, 48) },
+		{ "clip cuts the other side", &opaque, scr_rect(5, 2, 31, 41), scr_rect(0, 0, 30, 48) },
+		{ "clip cuts into the top row", &opaque, scr_rect(5, 2, 31, 41), scr_rect(0, 3, 64, 45) },
+		{ "clip narrower than a piece", &opaque, scr_rect(5, 2, 31, 41), scr_rect(12, 0, 2, 48) },
+		{ "beyond the screen", &opaque, scr_rect(40, 30, 40, 40), scr_rect(0, 0, 64, 48) },
+		{ "above the screen", &opaque, scr_rect(-6, -10, 30, 40), scr_rect(0, 0, 64, 48) },
+		{ "a gap in the middle", &with_hole, scr_rect(5, 2, 31, 41), scr_rect(0, 0, 64, 48) },
+		{ "a mixed middle", &with_mix, scr_rect(5, 2, 31, 41), scr_rect(0, 0, 64, 48) },
+		{ "a side off its cell", &with_offset, scr_rect(5, 2, 31, 41), scr_rect(0, 0, 64, 48) },
+		{ "a side shorter than the band", &with_short_side, scr_rect(5, 2, 31, 41), scr_rect(0, 0, 64, 48) },
+		{ "a gap in the top row", &with_holed_top, scr_rect(5, 2, 31, 41), scr_rect(0, 0, 64, 48) },
+		{ "a top piece off its cell", &with_shifted_top, scr_rect(5, 2, 31, 41), scr_rect(0, 0, 64, 48) },
+	};
+	for(const auto &c : cases) {
+		display_set_clip_wh(c.clip.x, c.clip.y, c.clip.w, c.clip.h);
+		fill_stripes();
+		dirty_forget();
+		display_clear_drawn();
+		stretch_piece_by_piece(*c.set, c.area);
+		const uint32 want_pixels = fb_checksum();
+		const std::string want_picture = pic(0, 0, 64, 48);
+		const std::string want_dirty = dirty_tiles();
+		std::vector<scr_rect> want_drawn;
+		display_drawn_runs(scr_rect(0, 0, 64, 48), want_drawn);
+
+		fill_stripes();
+		dirty_forget();
+		display_clear_drawn();
+		display_img_stretch(*c.set, c.area);
+		EXPECT_EQ(pic(0, 0, 64, 48), want_picture) << c.name;
+		EXPECT_EQ(fb_checksum(), want_pixels) << c.name;
+		EXPECT_EQ(dirty_tiles(), want_dirty) << c.name;
+		std::vector<scr_rect> drawn;
+		display_drawn_runs(scr_rect(0, 0, 64, 48), drawn);
+		EXPECT_EQ(drawn, want_drawn) << c.name;
+		const clip_rect_t after = display_get_clip_wh(0);
+		EXPECT_EQ(after.x, c.clip.x) << c.name;
+		EXPECT_EQ(after.h, c.clip.h) << c.name;
+	}
 }
 
 
