@@ -200,10 +200,7 @@ TEST_F(StationGameTest, ANewStopsNameReadsInThePlayersLanguage)
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.lang);
 		in_own_process([&] {
-			options_t o;
-			o.args = { "-lang", c.lang };
-			ASSERT_TRUE(start(o));
-			ASSERT_STREQ(translator::get_lang()->iso.c_str(), c.lang);
+			ASSERT_TRUE(start_in_language(c.lang));
 			world()->set_pause(true);
 			destroy_all_win(false);
 			const koord from = flat_grass();

@@ -168,6 +168,20 @@ void set_season_climate(karte_t &welt, sint16 winter_snowline)
 	welt.reset_clock();
 }
 
+// A flat 32 x 32 world one step up under the kelrand seed 4711, the
+// arctic from height 9 and the winter snowline at 10 (above its land), with
+// the season table on or off.
+std::unique_ptr<test_world_t> low_season_world(bool table_on)
+{
+	setkelrand(4711, 0);
+	test_world_t::options_t options;
+	options.height = 1;
+	auto w = std::make_unique<test_world_t>(32, 32, options);
+	set_season_climate(w->world(), 10);
+	season_squares_t::the_table().set_enabled(table_on);
+	return w;
+}
+
 struct run_t
 {
 	std::vector<uint64> prints;
@@ -609,13 +623,9 @@ std::vector<uint64> lone_square_years(bool leave_trees_be, const std::vector<sin
 {
 	std::vector<uint64> prints;
 	season_squares_t &table = season_squares_t::the_table();
-	setkelrand(4711, 0);
-	test_world_t::options_t options;
-	options.height = 1;
-	test_world_t w(32, 32, options);
+	const std::unique_ptr<test_world_t> world = low_season_world(leave_trees_be);
+	test_world_t &w = *world;
 	karte_t &welt = w.world();
-	set_season_climate(welt, 10);
-	table.set_enabled(leave_trees_be);
 	table.walked_following = 0;
 	table.sown_joined = 0;
 	intr_disable();
@@ -905,13 +915,9 @@ std::vector<uint64> images_reported_through_a_year(bool leave_trees_be)
 {
 	std::vector<uint64> prints;
 	season_squares_t &table = season_squares_t::the_table();
-	setkelrand(4711, 0);
-	test_world_t::options_t options;
-	options.height = 1;
-	test_world_t w(32, 32, options);
+	const std::unique_ptr<test_world_t> world = low_season_world(leave_trees_be);
+	test_world_t &w = *world;
 	karte_t &welt = w.world();
-	set_season_climate(welt, 10);
-	table.set_enabled(leave_trees_be);
 	intr_disable();
 	for(sint16 y = 0; y < 32; y++) {
 		for(sint16 x = 0; x < 32; x++) {

@@ -12,7 +12,6 @@
 
 #include <SDL.h>
 
-#include "dataobj/translator.h"
 #include "gui/kelwin.h"
 #include "gui/loadsave_frame.h"
 #include "keltool.h"
@@ -65,10 +64,7 @@ TEST_F(SaveTextsGameTest, TheSaveAndTheLoadAreToldInThePlayersLanguage)
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.lang);
 		in_own_process([&] {
-			options_t o;
-			o.args = { "-lang", c.lang };
-			ASSERT_TRUE(start(o));
-			ASSERT_STREQ(translator::get_lang()->iso.c_str(), c.lang);
+			ASSERT_TRUE(start_in_language(c.lang));
 			destroy_all_win(false);
 			step_frames(1);
 

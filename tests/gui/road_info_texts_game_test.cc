@@ -12,7 +12,6 @@
 #include "boden/wege/strasse.h"
 #include "dataobj/environment.h"
 #include "dataobj/tabfile.h"
-#include "dataobj/translator.h"
 #include "gui/kelwin.h"
 #include "gui/obj_info.h"
 #include "keltool.h"
@@ -72,10 +71,7 @@ TEST_F(RoadInfoTextsGame, AJunctionsPriorWayReadsInThePlayersLanguage)
 	for(const auto &c : cases) {
 		SCOPED_TRACE(std::string(c.lang) + (c.east_west_traffic ? " east-west" : " quiet"));
 		in_own_process([&] {
-			options_t o;
-			o.args = { "-lang", c.lang };
-			ASSERT_TRUE(start(o));
-			ASSERT_STREQ(translator::get_lang()->iso.c_str(), c.lang);
+			ASSERT_TRUE(start_in_language(c.lang));
 			world()->set_pause(true);
 			destroy_all_win(false);
 			ASSERT_TRUE(give_way_at_junctions());

@@ -10,6 +10,7 @@
 #include <gtest/gtest-spi.h>
 
 #include "boden/grund.h"
+#include "dataobj/translator.h"
 #include "dataobj/environment.h"
 #include "display/kelgraph.h"
 #include "display/kelgraph_images.h"
@@ -118,6 +119,18 @@ void game_harness_t::TearDown()
 		EXPECT_EQ(chdir(saved_cwd.c_str()), 0);
 	}
 	display_test_t::TearDown();
+}
+
+
+bool game_harness_t::start_in_language(const char *lang)
+{
+	options_t o;
+	o.args = { "-lang", lang };
+	if(!start(o)) {
+		return false;
+	}
+	EXPECT_STREQ(translator::get_lang()->iso.c_str(), lang);
+	return strcmp(translator::get_lang()->iso.c_str(), lang) == 0;
 }
 
 

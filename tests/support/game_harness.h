@@ -90,6 +90,9 @@ protected:
 		return o;
 	}
 	bool start() { return start(options_t()); }
+	// Runs the start-up in the language `lang` ("-lang"); false (and a
+	// failed test) when the program ended or another language was loaded.
+	bool start_in_language(const char *lang);
 	// Shuts the game down (TearDown does it too); the user's folder stays
 	// until the test ends, so that a second start() finds its files.
 	void stop();
