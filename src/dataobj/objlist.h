@@ -189,6 +189,10 @@ private:
 	bool intern_add_moving(obj_t *o, uint8 pri);
 	// add_tree's insertion, after its report.
 	bool insert_tree(baum_t *tree);
+	// remove() of a tree without the season table's report, for a tree
+	// that is deleted next (its destructor reports its square); false, with
+	// nothing changed, when o is not held or not a tree.
+	bool take_out_tree_unreported(const obj_t *o);
 	// The priorities of the array's slots, after its pointers.
 	uint8 *slot_priorities() const { return reinterpret_cast<uint8 *>(obj.some + capacity); }
 	// Takes the array's object at index i out, moving the later ones down.
