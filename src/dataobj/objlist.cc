@@ -702,6 +702,33 @@ bool listed_in(obj_t *const *list, uint32 n, const obj_t *o)
 } // namespace
 
 
+// Inline: the season walk takes every dying tree out through it.
+[[gnu::always_inline]] inline bool objlist_t::take_out_tree_unreported(const obj_t *o)
+{
+	if(capacity == 1) {
+		if(top != 1 || obj.one != o) {
+			return false;
+		}
+		obj.one = nullptr;
+		capacity = 0;
+		top = 0;
+		return true;
+	}
+	const uint8 tree_pri = get_priority(obj_t::baum);
+	const uint8 *held = slot_priorities();
+	for(uint8 i = 0; i < top; i++) {
+		if(obj.some[i] == o) {
+			if(held[i] != tree_pri) {
+				return false;
+			}
+			take_out_at(i);
+			return true;
+		}
+	}
+	return false;
+}
+
+
 objlist_t::following_walk_t objlist_t::check_season_following(bool calendar_changed, uint8 before, uint8 after, uint32 month)
 {
 	// A tree keeps the world's month counter in 16 bits.
@@ -778,32 +805,6 @@ objlist_t::following_walk_t objlist_t::check_season_following(bool calendar_chan
 		delete_unlisted(gone[k]);
 	}
 	return { due, (uint8)went };
-}
-
-
-bool objlist_t::take_out_tree_unreported(const obj_t *o)
-{
-	if(capacity == 1) {
-		if(top != 1 || obj.one != o) {
-			return false;
-		}
-		obj.one = nullptr;
-		capacity = 0;
-		top = 0;
-		return true;
-	}
-	const uint8 tree_pri = get_priority(obj_t::baum);
-	const uint8 *held = slot_priorities();
-	for(uint8 i = 0; i < top; i++) {
-		if(obj.some[i] == o) {
-			if(held[i] != tree_pri) {
-				return false;
-			}
-			take_out_at(i);
-			return true;
-		}
-	}
-	return false;
 }
 
 

@@ -738,8 +738,10 @@ bool baum_t::check_season_into(uint8 s, uint16 now)
 	const uint32 age = (uint16)(now - birth_month);
 	const bool sown = sow_when_due(age);
 	if(age >= DYING_AGE) {
-		// The picture check_season marks: that of its age now.
-		mark_image_dirty(image_at_age(age), 0);
+		// The picture check_season marks, that of its age now: a tree this
+		// old is at its last stage.
+		static_assert(DYING_AGE / 64 >= 11, "a dying tree's age stage is the last");
+		mark_image_dirty(env_t::hide_trees ? image_at_age(age) : image_at_stage(tree_age_index[11]), 0);
 		return false;
 	}
 	const uint8 old_season = get_season();
