@@ -734,6 +734,10 @@ objlist_t::following_walk_t objlist_t::check_season_following(bool calendar_chan
 	// A tree keeps the world's month counter in 16 bits.
 	const uint16 now = (uint16)month;
 	uint32 due = 0xFFFFFFFFu;
+	// A following tree that takes another season marks its image for the
+	// view as its check would, unless the whole view is marked already (as
+	// in baum_t::show_season: the view then draws every tree anew).
+	const bool followers_mark = before != after && !(karte_t::world && karte_t::world->is_view_dirty());
 	// One object's check, is_tree telling a tree; false asks for its
 	// deletion.
 	const auto check = [&](obj_t *o, bool is_tree) __attribute__((always_inline)) {
@@ -747,7 +751,9 @@ objlist_t::following_walk_t objlist_t::check_season_following(bool calendar_chan
 			if(months > 0) {
 				// A following tree shows the season of its block's look, which
 				// the pass set to the one giving `after`.
-				tree->follow_into_season(before, after, now);
+				if(followers_mark) {
+					tree->follow_into_season(before, after, now);
+				}
 				due = month + months < due ? month + months : due;
 				return true;
 			}

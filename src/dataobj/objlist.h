@@ -119,8 +119,8 @@ public:
 	// block having taken them from season `before` to `after` (the season
 	// their checks find now, and the one the following trees show): a
 	// following tree that neither sows nor dies now goes on following and
-	// marks its image as its check would; any other takes `before` as its
-	// own and is checked. The same objects are
+	// marks its image as its check would (not under a view marked whole);
+	// any other takes `before` as its own and is checked. The same objects are
 	// checked in the same order as check_season would. The answer holds the
 	// first month of world month counter `month` in which a tree left sows
 	// or dies, as the list stands after the walk when nothing came onto it
