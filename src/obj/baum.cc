@@ -738,15 +738,15 @@ bool baum_t::check_season_into(uint8 s, uint16 now)
 	const uint32 age = (uint16)(now - birth_month);
 	const bool sown = sow_when_due(age);
 	if(age >= DYING_AGE) {
-		// The picture check_season marks, that of its age now: a tree this
-		// old is at its last stage.
-		static_assert(DYING_AGE / 64 >= 11, "a dying tree's age stage is the last");
-		mark_image_dirty(env_t::hide_trees ? image_at_age(age) : image_at_stage(tree_age_index[11]), 0);
+		// check_season marks its picture first; the mark is the tree's own
+		// flag, which goes with it, as the walk deletes it next.
 		return false;
 	}
 	const uint8 old_season = get_season();
 	season = s & 7;
-	if(season != old_season) {
+	// As show_season: under a view marked whole the picture need not be
+	// looked up.
+	if(season != old_season && !(karte_t::world && karte_t::world->is_view_dirty())) {
 		// Sowing made it four months older.
 		mark_season_taken(image_at_age(sown ? age + 4 : age));
 	}
