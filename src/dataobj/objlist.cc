@@ -702,14 +702,46 @@ bool listed_in(obj_t *const *list, uint32 n, const obj_t *o)
 } // namespace
 
 
+// Inline: the season walk takes every dying tree out through it.
+[[gnu::always_inline]] inline bool objlist_t::take_out_tree_unreported(const obj_t *o)
+{
+	if(capacity == 1) {
+		if(top != 1 || obj.one != o) {
+			return false;
+		}
+		obj.one = nullptr;
+		capacity = 0;
+		top = 0;
+		return true;
+	}
+	const uint8 tree_pri = get_priority(obj_t::baum);
+	const uint8 *held = slot_priorities();
+	for(uint8 i = 0; i < top; i++) {
+		if(obj.some[i] == o) {
+			if(held[i] != tree_pri) {
+				return false;
+			}
+			take_out_at(i);
+			return true;
+		}
+	}
+	return false;
+}
+
+
 objlist_t::following_walk_t objlist_t::check_season_following(bool calendar_changed, uint8 before, uint8 after, uint32 month)
 {
 	// A tree keeps the world's month counter in 16 bits.
 	const uint16 now = (uint16)month;
 	uint32 due = 0xFFFFFFFFu;
-	// One object's check; false asks for its deletion.
-	const auto check = [&](obj_t *o) {
-		if(o->get_typ() != obj_t::baum) {
+	// A following tree that takes another season marks its image for the
+	// view as its check would, unless the whole view is marked already (as
+	// in baum_t::show_season: the view then draws every tree anew).
+	const bool followers_mark = before != after && !(karte_t::world && karte_t::world->is_view_dirty());
+	// One object's check, is_tree telling a tree; false asks for its
+	// deletion.
+	const auto check = [&](obj_t *o, bool is_tree) __attribute__((always_inline)) {
+		if(!is_tree) {
 			due = 0;
 			return o->check_season(calendar_changed);
 		}
@@ -719,7 +751,9 @@ objlist_t::following_walk_t objlist_t::check_season_following(bool calendar_chan
 			if(months > 0) {
 				// A following tree shows the season of its block's look, which
 				// the pass set to the one giving `after`.
-				tree->follow_into_season(before, after, now);
+				if(followers_mark) {
+					tree->follow_into_season(before, after, now);
+				}
 				due = month + months < due ? month + months : due;
 				return true;
 			}
@@ -733,7 +767,11 @@ objlist_t::following_walk_t objlist_t::check_season_following(bool calendar_chan
 		due = months == 0 ? 0 : month + months < due ? month + months : due;
 		return true;
 	};
-	// The walk of check_season.
+	// The walk of check_season. An object that goes is taken out and
+	// deleted as check_season does; a tree is taken out without the list's
+	// report of its square, which its destructor makes (it reports the
+	// square of every object that goes off its list, and nothing in
+	// between reads the season table).
 	if(capacity == 0) {
 		return { due, 0 };
 	}
@@ -742,8 +780,11 @@ objlist_t::following_walk_t objlist_t::check_season_following(bool calendar_chan
 			dbg->fatal("objlist_t::check_season_following()", "top not matching!");
 		}
 		obj_t *o = obj.one;
-		if(!check(o)) {
-			remove(o);
+		const bool is_tree = o->get_typ() == obj_t::baum;
+		if(!check(o, is_tree)) {
+			if(!is_tree || !take_out_tree_unreported(o)) {
+				remove(o);
+			}
 			delete_unlisted(o);
 			return { due, 1 };
 		}
@@ -754,14 +795,19 @@ objlist_t::following_walk_t objlist_t::check_season_following(bool calendar_chan
 	// and those before it on, and the walk checks them again.
 	obj_t *gone[MAX_CAPACITY + 1];
 	uint32 went = 0;
+	const uint8 tree_pri = get_priority(obj_t::baum);
 	for(uint8 i = 0; i < top; i++) {
 		obj_t *o = obj.some[i];
-		if(!check(o) && went < MAX_CAPACITY + 1u && !listed_in(gone, went, o)) {
+		// A slot holds a tree where it holds a tree's priority. A check that
+		// sows may move the array: it is read anew for every object.
+		if(!check(o, slot_priorities()[i] == tree_pri) && went < MAX_CAPACITY + 1u && !listed_in(gone, went, o)) {
 			gone[went++] = o;
 		}
 	}
 	for(uint32 k = 0; k < went; k++) {
-		remove(gone[k]);
+		if(!take_out_tree_unreported(gone[k])) {
+			remove(gone[k]);
+		}
 		delete_unlisted(gone[k]);
 	}
 	return { due, (uint8)went };

@@ -119,8 +119,8 @@ public:
 	// block having taken them from season `before` to `after` (the season
 	// their checks find now, and the one the following trees show): a
 	// following tree that neither sows nor dies now goes on following and
-	// marks its image as its check would; any other takes `before` as its
-	// own and is checked. The same objects are
+	// marks its image as its check would (not under a view marked whole);
+	// any other takes `before` as its own and is checked. The same objects are
 	// checked in the same order as check_season would. The answer holds the
 	// first month of world month counter `month` in which a tree left sows
 	// or dies, as the list stands after the walk when nothing came onto it
@@ -189,6 +189,10 @@ private:
 	bool intern_add_moving(obj_t *o, uint8 pri);
 	// add_tree's insertion, after its report.
 	bool insert_tree(baum_t *tree);
+	// remove() of a tree without the season table's report, for a tree
+	// that is deleted next (its destructor reports its square); false, with
+	// nothing changed, when o is not held or not a tree.
+	bool take_out_tree_unreported(const obj_t *o);
 	// The priorities of the array's slots, after its pointers.
 	uint8 *slot_priorities() const { return reinterpret_cast<uint8 *>(obj.some + capacity); }
 	// Takes the array's object at index i out, moving the later ones down.

@@ -296,7 +296,8 @@ baum_t::baum_t(koord3d pos_, const tree_desc_t *desc) :
 }
 
 
-baum_t::baum_t(const grund_t *gr, uint8 id, uint8 cl) :
+// Inline: the sowing makes most new trees through it.
+[[gnu::always_inline]] inline baum_t::baum_t(const grund_t *gr, uint8 id, uint8 cl) :
 	obj_t(gr->get_pos()), birth_month(current_month()), tree_id(id), season(0), foot_height(0)
 {
 	// calc_off_on for a tree of age 0.
@@ -737,12 +738,15 @@ bool baum_t::check_season_into(uint8 s, uint16 now)
 	const uint32 age = (uint16)(now - birth_month);
 	const bool sown = sow_when_due(age);
 	if(age >= DYING_AGE) {
-		mark_image_dirty(get_image(), 0);
+		// check_season marks its picture first; the mark is the tree's own
+		// flag, which goes with it, as the walk deletes it next.
 		return false;
 	}
 	const uint8 old_season = get_season();
 	season = s & 7;
-	if(season != old_season) {
+	// As show_season: under a view marked whole the picture need not be
+	// looked up.
+	if(season != old_season && !(karte_t::world && karte_t::world->is_view_dirty())) {
 		// Sowing made it four months older.
 		mark_season_taken(image_at_age(sown ? age + 4 : age));
 	}

@@ -195,7 +195,8 @@ public:
 	// Ages, sows once and dies of old age; false asks for deletion.
 	bool check_season(bool calendar_changed) override;
 	// check_season of a tree that shows a season of its own, where calc_image
-	// gives season s now and the world's month counter stands at now.
+	// gives season s now and the world's month counter stands at now, for a
+	// walk that deletes it at once when it answers false.
 	bool check_season_into(uint8 s, uint16 now);
 	// What check_season does to a tree that neither sows nor dies now: it
 	// shows image season s (the one calc_image finds now) and marks its

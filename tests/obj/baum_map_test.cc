@@ -457,6 +457,89 @@ TEST_F(BaumOnMap, OldTreeSowsOnceAndDiesOfAge)
 }
 
 
+// The season walk of a square whose trees follow their block takes out and
+// deletes, once each, just the trees that die and the other objects whose
+// checks refuse them, wherever they stand in the list (the only object, the
+// first, the last, several), and leaves the rest in their order; the months
+// it gives are those of the trees left.
+TEST_F(BaumOnMap, TheFollowingWalkTakesOutJustTheTreesThatDieAndKeepsTheRestInOrder)
+{
+	load_kinds();
+	struct tree_t
+	{
+		sint32 age;
+		bool follows;
+	};
+	struct case_t
+	{
+		const char *what;
+		std::vector<tree_t> trees;
+		// A ground object that withers (false: one that stays), or none.
+		int other;
+	};
+	const int none = -1;
+	const case_t cases[] = {
+		{ "the only object dies", { { 704, true } }, none },
+		{ "the only object dies, showing its own season", { { 900, false } }, none },
+		{ "one of two dies", { { 100, true }, { 704, true } }, none },
+		{ "the outer ones die", { { 704, false }, { 300, true }, { 710, true } }, none },
+		{ "all die", { { 720, true }, { 705, true }, { 704, false } }, none },
+		{ "none dies", { { 100, true }, { 300, false } }, none },
+		{ "trees die beside a withering object", { { 704, true }, { 200, true } }, 0 },
+		{ "trees die beside a staying object", { { 200, true }, { 704, true } }, 1 },
+	};
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		test_world_t w(16, 16);
+		grund_t *gr = w.surface(koord(8, 8));
+		const uint32 month = w.world().get_current_month();
+		std::vector<const obj_t *> going;
+		uint32 due = 0xFFFFFFFFu;
+		for(const tree_t &t : c.trees) {
+			baum_t *tree = new baum_t(gr->get_pos(), 0, t.age, 0);
+			ASSERT_TRUE(gr->obj_add(tree));
+			if(t.follows) {
+				tree->follow_block();
+			}
+			if(t.age >= (sint32)baum_t::DYING_AGE) {
+				going.push_back(tree);
+			}
+			else {
+				due = std::min(due, month + tree->months_to_sowing_or_dying((uint16)month));
+			}
+		}
+		if(c.other != none) {
+			auto *other = new test_obj_t(obj_t::groundobj, "other");
+			other->keep_in_season = c.other == 1;
+			ASSERT_TRUE(gr->obj_add(other));
+			if(!other->keep_in_season) {
+				going.push_back(other);
+			}
+			// The walk asks any object but a tree for its next months.
+			due = 0;
+		}
+		std::vector<const obj_t *> staying;
+		for(uint8 i = 0; i < gr->obj_count(); i++) {
+			if(std::find(going.begin(), going.end(), gr->obj_bei(i)) == going.end()) {
+				staying.push_back(gr->obj_bei(i));
+			}
+		}
+		deletion_log_t deletions;
+		const objlist_t::following_walk_t walk = gr->obj_liste().check_season_following(false, 0, 0, month);
+		EXPECT_EQ(walk.gone, going.size());
+		EXPECT_EQ(walk.due, due);
+		EXPECT_EQ(deletions.count(), going.size());
+		for(const obj_t *o : going) {
+			EXPECT_TRUE(deletions.deleted(o));
+		}
+		ASSERT_EQ(gr->obj_count(), staying.size());
+		for(uint8 i = 0; i < gr->obj_count(); i++) {
+			EXPECT_EQ(gr->obj_bei(i), staying[i]) << "object " << (int)i;
+		}
+	}
+}
+
+
 TEST_F(BaumOnMap, PictureFollowsAgeSnowClimateAndHiding)
 {
 	load_kinds();
