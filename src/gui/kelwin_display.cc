@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "../dataobj/environment.h"
 #include "../dataobj/translator.h"
@@ -32,6 +33,7 @@
 #include "kelwin.h"
 #include "kelwin_internal.h"
 #include "messagebox.h"
+#include "tool_selector.h"
 
 namespace {
 
@@ -93,6 +95,71 @@ struct shown_money_t
 	char text[NUMBER_TEXT_SIZE];
 };
 shown_money_t shown_money = {};
+
+// The menu bar as last drawn: what its cells showed and its pixels. Its
+// icons and their highlights cost more than the rest of a frame's windows
+// and change seldom; the pixels tell whether anything drew over the bar
+// since (a window moved across it, a fatal message, a loading screen).
+struct kept_menu_bar_t
+{
+	bool valid = false;
+	std::vector<uint64> key;
+	const system_color_t *screen = nullptr;
+	int width = 0;
+	int rows = 0;
+	std::vector<system_color_t> pixels;
+};
+kept_menu_bar_t kept_bar;
+// The key made for this frame's bar, and whether it may be kept.
+std::vector<uint64> bar_key;
+bool bar_key_made = false;
+
+// The key of the bar as it would be drawn now, in bar_key; false when it
+// is not one that may be kept.
+bool make_bar_key(gui_frame_t *menu, image_id background, scr_coord pos, int W, int M)
+{
+	// A background image may be translucent: drawn again over itself it
+	// would not show the same.
+	bar_key_made = false;
+	const tool_selector_t *bar = dynamic_cast<const tool_selector_t *>(menu);
+	if(background != NO_IMAGE || bar == nullptr || !bar->get_cells_key(pos, bar_key)) {
+		return false;
+	}
+	bar_key.push_back((uint64)(uint32)W << 32 | (uint32)M);
+	bar_key.push_back(specialcolormap_all_day[231] | (uint64)specialcolormap_all_day[240] << 16);
+	bar_key_made = true;
+	return true;
+}
+
+bool menu_bar_kept(gui_frame_t *menu, image_id background, scr_coord pos, int W, int M)
+{
+	if(!make_bar_key(menu, background, pos, W, M)) {
+		kept_bar.valid = false;
+		return false;
+	}
+	const int rows = std::min(M + 1, (int)display_get_height());
+	if(!kept_bar.valid || kept_bar.key != bar_key || kept_bar.screen != textur || textur == nullptr
+	   || kept_bar.width != W || kept_bar.rows != rows) {
+		return false;
+	}
+	return memcmp(kept_bar.pixels.data(), textur, kept_bar.pixels.size() * sizeof(system_color_t)) == 0;
+}
+
+// Keeps the bar just drawn, under the key made before the drawing.
+void menu_bar_drawn(int W, int M)
+{
+	const int rows = std::min(M + 1, (int)display_get_height());
+	if(!bar_key_made || textur == nullptr || W <= 0 || rows <= 0) {
+		kept_bar.valid = false;
+		return;
+	}
+	kept_bar.valid = true;
+	kept_bar.key = bar_key;
+	kept_bar.screen = textur;
+	kept_bar.width = W;
+	kept_bar.rows = rows;
+	kept_bar.pixels.assign(textur, textur + (size_t)W * (size_t)rows);
+}
 
 const char *const seasons[4] = { "q2", "q3", "q4", "q1" };
 const char *const compass_dir[4] = { "North", "East", "South", "West" };
@@ -376,22 +443,31 @@ void win_display_flush(double cash)
 	const int M = env_t::iconsize.h;
 	const int L = large_font_total_height;
 
-	// the menu bar
+	// the menu bar, kept as drawn while it would draw the same and nothing
+	// drew over it
 	display_set_clip_wh(0, 0, (sint16)W, (sint16)(M + 1));
 	const image_id background = skin_image(skinverwaltung_t::toolbar_background, 0);
-	if(background != NO_IMAGE) {
-		display_fit_img_to_width(background, env_t::iconsize.w);
-		for(int x = 0; x < W; x += std::max<int>(1, env_t::iconsize.w)) {
-			display_color_img(background, (sint16)x, 0, 0, false, true);
-		}
+	const scr_coord menu_pos(0, (sint16)-gui_theme_t::gui_titlebar_height);
+	tooltip_element = get_mouse_y() < M ? menu : nullptr;
+	if(menu_bar_kept(menu, background, menu_pos, W, M)) {
+		win_drawing_scope_t scope(menu);
+		static_cast<tool_selector_t *>(menu)->set_tooltip(menu_pos);
 	}
 	else {
-		display_fillbox_wh_rgb(0, 0, (sint16)W, (sint16)M, specialcolormap_all_day[231], false);
-	}
-	tooltip_element = get_mouse_y() < M ? menu : nullptr;
-	{
-		win_drawing_scope_t scope(menu);
-		menu->draw(scr_coord(0, (sint16)-gui_theme_t::gui_titlebar_height), scr_size((sint16)W, (sint16)M));
+		if(background != NO_IMAGE) {
+			display_fit_img_to_width(background, env_t::iconsize.w);
+			for(int x = 0; x < W; x += std::max<int>(1, env_t::iconsize.w)) {
+				display_color_img(background, (sint16)x, 0, 0, false, true);
+			}
+		}
+		else {
+			display_fillbox_wh_rgb(0, 0, (sint16)W, (sint16)M, specialcolormap_all_day[231], false);
+		}
+		{
+			win_drawing_scope_t scope(menu);
+			menu->draw(menu_pos, scr_size((sint16)W, (sint16)M));
+		}
+		menu_bar_drawn(W, M);
 	}
 
 	// the ticker, between the windows' area and the status bar
