@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "../dataobj/environment.h"
@@ -270,14 +271,65 @@ void display_tooltip(int W, int M)
 	tooltip_text = nullptr;
 }
 
+// The status bar as last drawn: what it showed and its pixels, as the menu
+// bar keeps them. Its texts are drawn glyph by glyph, which cost more than
+// making them; they change a few times a game month.
+struct kept_status_bar_t
+{
+	bool valid = false;
+	std::string key;
+	const system_color_t *screen = nullptr;
+	int first_row = 0;
+	int rows = 0;
+	int width = 0;
+	std::vector<system_color_t> pixels;
+};
+kept_status_bar_t kept_status;
+std::string status_key;
+
+template<typename T> void add_to_key(std::string &key, const T &value)
+{
+	key.append(reinterpret_cast<const char *>(&value), sizeof(value));
+}
+
+void add_text_to_key(std::string &key, const char *text)
+{
+	const size_t n = text ? strlen(text) : 0;
+	add_to_key(key, n);
+	key.append(text ? text : "", n);
+}
+
+// Whether the screen's rows from `first_row` show the bar kept under `key`.
+bool status_bar_kept(const std::string &key, int first_row, int rows, int W)
+{
+	return kept_status.valid && kept_status.key == key && kept_status.screen == textur && textur != nullptr
+		&& kept_status.first_row == first_row && kept_status.rows == rows && kept_status.width == W
+		&& memcmp(kept_status.pixels.data(), textur + (size_t)first_row * (size_t)W,
+		          kept_status.pixels.size() * sizeof(system_color_t)) == 0;
+}
+
+void status_bar_drawn(const std::string &key, int first_row, int rows, int W)
+{
+	if(textur == nullptr || first_row < 0 || rows <= 0 || W <= 0) {
+		kept_status.valid = false;
+		return;
+	}
+	kept_status.valid = true;
+	kept_status.key = key;
+	kept_status.screen = textur;
+	kept_status.first_row = first_row;
+	kept_status.rows = rows;
+	kept_status.width = W;
+	const system_color_t *from = textur + (size_t)first_row * (size_t)W;
+	kept_status.pixels.assign(from, from + (size_t)rows * (size_t)W);
+}
+
 void display_statusbar(karte_t *welt, double cash, int W, int Hs)
 {
 	const int B = win_get_statusbar_height();
 	const int y0 = Hs - B;
 	const int L = large_font_total_height;
 	display_set_clip_wh(0, 0, (sint16)W, (sint16)Hs);
-	display_fillbox_wh_rgb(0, (sint16)(y0 - 1), (sint16)W, 1, gui_theme_t::gui_color_statusbar_divider, false);
-	display_fillbox_wh_rgb(0, (sint16)y0, (sint16)W, (sint16)B, gui_theme_t::gui_color_statusbar_background, false);
 
 	const int mx = get_mouse_x();
 	const bool hovering = get_mouse_y() > y0;
@@ -289,7 +341,7 @@ void display_statusbar(karte_t *welt, double cash, int W, int Hs)
 
 	// the season at the left
 	const uint8 season = welt->get_season() & 3;
-	display_color_img(skin_image(skinverwaltung_t::seasons_icons, season), 2, icon_y, 0, false, true);
+	const image_id season_image = skin_image(skinverwaltung_t::seasons_icons, season);
 	if(hovering && mx < 14) {
 		tooltip_text = translator::translate(seasons[season]);
 	}
@@ -307,6 +359,13 @@ void display_statusbar(karte_t *welt, double cash, int W, int Hs)
 		{ (step_mode & STEP_MODE_PAUSED) != 0, skinverwaltung_t::pausesymbol, "GAME PAUSED" },
 		{ step_mode == STEP_MODE_FAST_FORWARD, skinverwaltung_t::fastforwardsymbol, "Fast forward" },
 	};
+	struct shown_icon_t
+	{
+		sint16 x;
+		image_id image;
+	};
+	shown_icon_t shown_icons[4];
+	int shown_count = 0;
 	int x = W - 4;
 	bool tip_found = false;
 	for(const auto &icon : icons) {
@@ -315,7 +374,7 @@ void display_statusbar(karte_t *welt, double cash, int W, int Hs)
 		}
 		const int right = x;
 		x = icon.skin == skinverwaltung_t::timelinesymbol ? W - 18 : x - 14;
-		display_color_img(icon.skin->get_image_id(0), (sint16)x, icon_y, 0, false, true);
+		shown_icons[shown_count++] = { (sint16)x, icon.skin->get_image_id(0) };
 		if(hovering && !tip_found && mx >= x && mx < right) {
 			tooltip_text = translator::translate(icon.tip);
 			tip_found = true;
@@ -372,15 +431,10 @@ void display_statusbar(karte_t *welt, double cash, int W, int Hs)
 		shown_date.texts = texts;
 	}
 	const char *date = shown_date.text;
-	const int w1 = display_proportional_clip_rgb(20, text_y, date, ALIGN_LEFT, gui_theme_t::gui_color_statusbar_text, true);
-	const int w2 = display_proportional_clip_rgb((sint16)(x - 4), text_y, info->get_str(), ALIGN_RIGHT,
-	                                             gui_theme_t::gui_color_statusbar_text, true);
 
 	const player_t *player = welt->get_active_player();
+	const char *money = nullptr;
 	if(player != nullptr) {
-		const int mid = ((((20 + w1) + 8) & ~15) + W - ((w2 + 8) & ~15)) / 2;
-		display_proportional_clip_rgb((sint16)(mid - 5), text_y, player->get_name(), ALIGN_RIGHT,
-		                              specialcolormap_all_day[player->get_player_color1()], true);
 		// The same amount in the same format is the same text.
 		uint64 cash_bits;
 		memcpy(&cash_bits, &cash, sizeof(cash_bits));
@@ -393,11 +447,63 @@ void display_statusbar(karte_t *welt, double cash, int W, int Hs)
 			shown_money.format = format;
 			shown_money.texts = texts;
 		}
-		const char *money = shown_money.text;
+		money = shown_money.text;
+	}
+
+	// What the bar shows: drawn again only when that changed or something
+	// drew over its rows (the divider line above it included).
+	status_key.clear();
+	add_to_key(status_key, W);
+	add_to_key(status_key, Hs);
+	add_to_key(status_key, B);
+	add_to_key(status_key, L);
+	add_to_key(status_key, large_font.char_data);
+	add_text_to_key(status_key, large_font.fname);
+	for(const system_color_t c : { gui_theme_t::gui_color_statusbar_divider, gui_theme_t::gui_color_statusbar_background,
+	                               gui_theme_t::gui_color_statusbar_text, gui_theme_t::gui_color_text_plus,
+	                               gui_theme_t::gui_color_text_minus }) {
+		add_to_key(status_key, c);
+	}
+	add_to_key(status_key, season_image);
+	add_to_key(status_key, shown_count);
+	for(int i = 0; i < shown_count; i++) {
+		add_to_key(status_key, shown_icons[i].x);
+		add_to_key(status_key, shown_icons[i].image);
+	}
+	add_to_key(status_key, x);
+	add_text_to_key(status_key, date);
+	add_text_to_key(status_key, info->get_str());
+	add_to_key(status_key, player != nullptr);
+	if(player != nullptr) {
+		add_text_to_key(status_key, player->get_name());
+		add_to_key(status_key, specialcolormap_all_day[player->get_player_color1()]);
+		add_text_to_key(status_key, money);
+		add_to_key(status_key, cash >= 0);
+	}
+	const int first_row = std::max(0, y0 - 1);
+	const int rows = Hs - first_row;
+	if(status_bar_kept(status_key, first_row, rows, W)) {
+		return;
+	}
+
+	display_fillbox_wh_rgb(0, (sint16)(y0 - 1), (sint16)W, 1, gui_theme_t::gui_color_statusbar_divider, false);
+	display_fillbox_wh_rgb(0, (sint16)y0, (sint16)W, (sint16)B, gui_theme_t::gui_color_statusbar_background, false);
+	display_color_img(season_image, 2, icon_y, 0, false, true);
+	for(int i = 0; i < shown_count; i++) {
+		display_color_img(shown_icons[i].image, shown_icons[i].x, icon_y, 0, false, true);
+	}
+	const int w1 = display_proportional_clip_rgb(20, text_y, date, ALIGN_LEFT, gui_theme_t::gui_color_statusbar_text, true);
+	const int w2 = display_proportional_clip_rgb((sint16)(x - 4), text_y, info->get_str(), ALIGN_RIGHT,
+	                                             gui_theme_t::gui_color_statusbar_text, true);
+	if(player != nullptr) {
+		const int mid = ((((20 + w1) + 8) & ~15) + W - ((w2 + 8) & ~15)) / 2;
+		display_proportional_clip_rgb((sint16)(mid - 5), text_y, player->get_name(), ALIGN_RIGHT,
+		                              specialcolormap_all_day[player->get_player_color1()], true);
 		display_proportional_clip_rgb((sint16)(mid + 5), text_y, money, ALIGN_LEFT,
 		                              cash >= 0 ? gui_theme_t::gui_color_text_plus : gui_theme_t::gui_color_text_minus,
 		                              true);
 	}
+	status_bar_drawn(status_key, first_row, rows, W);
 }
 
 }
