@@ -451,7 +451,7 @@ void display_statusbar(karte_t *welt, double cash, int W, int Hs)
 	}
 
 	// What the bar shows: drawn again only when that changed or something
-	// drew over its rows (the divider line above it included).
+	// drew over its rows.
 	status_key.clear();
 	add_to_key(status_key, W);
 	add_to_key(status_key, Hs);
@@ -480,13 +480,16 @@ void display_statusbar(karte_t *welt, double cash, int W, int Hs)
 		add_text_to_key(status_key, money);
 		add_to_key(status_key, cash >= 0);
 	}
-	const int first_row = std::max(0, y0 - 1);
+	// The divider line is the view's last row, which the view's picture
+	// takes back each frame after the line noted its tiles as drawn over:
+	// it is drawn every frame, the rows below it only when they changed.
+	display_fillbox_wh_rgb(0, (sint16)(y0 - 1), (sint16)W, 1, gui_theme_t::gui_color_statusbar_divider, false);
+	const int first_row = std::max(0, y0);
 	const int rows = Hs - first_row;
 	if(status_bar_kept(status_key, first_row, rows, W)) {
 		return;
 	}
 
-	display_fillbox_wh_rgb(0, (sint16)(y0 - 1), (sint16)W, 1, gui_theme_t::gui_color_statusbar_divider, false);
 	display_fillbox_wh_rgb(0, (sint16)y0, (sint16)W, (sint16)B, gui_theme_t::gui_color_statusbar_background, false);
 	display_color_img(season_image, 2, icon_y, 0, false, true);
 	for(int i = 0; i < shown_count; i++) {
