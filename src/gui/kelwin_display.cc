@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "../dataobj/environment.h"
 #include "../dataobj/translator.h"
@@ -32,6 +34,7 @@
 #include "kelwin.h"
 #include "kelwin_internal.h"
 #include "messagebox.h"
+#include "tool_selector.h"
 
 namespace {
 
@@ -93,6 +96,71 @@ struct shown_money_t
 	char text[NUMBER_TEXT_SIZE];
 };
 shown_money_t shown_money = {};
+
+// The menu bar as last drawn: what its cells showed and its pixels. Its
+// icons and their highlights cost more than the rest of a frame's windows
+// and change seldom; the pixels tell whether anything drew over the bar
+// since (a window moved across it, a fatal message, a loading screen).
+struct kept_menu_bar_t
+{
+	bool valid = false;
+	std::vector<uint64> key;
+	const system_color_t *screen = nullptr;
+	int width = 0;
+	int rows = 0;
+	std::vector<system_color_t> pixels;
+};
+kept_menu_bar_t kept_bar;
+// The key made for this frame's bar, and whether it may be kept.
+std::vector<uint64> bar_key;
+bool bar_key_made = false;
+
+// The key of the bar as it would be drawn now, in bar_key; false when it
+// is not one that may be kept.
+bool make_bar_key(gui_frame_t *menu, image_id background, scr_coord pos, int W, int M)
+{
+	// A background image may be translucent: drawn again over itself it
+	// would not show the same.
+	bar_key_made = false;
+	const tool_selector_t *bar = dynamic_cast<const tool_selector_t *>(menu);
+	if(background != NO_IMAGE || bar == nullptr || !bar->get_cells_key(pos, bar_key)) {
+		return false;
+	}
+	bar_key.push_back((uint64)(uint32)W << 32 | (uint32)M);
+	bar_key.push_back(specialcolormap_all_day[231] | (uint64)specialcolormap_all_day[240] << 16);
+	bar_key_made = true;
+	return true;
+}
+
+bool menu_bar_kept(gui_frame_t *menu, image_id background, scr_coord pos, int W, int M)
+{
+	if(!make_bar_key(menu, background, pos, W, M)) {
+		kept_bar.valid = false;
+		return false;
+	}
+	const int rows = std::min(M + 1, (int)display_get_height());
+	if(!kept_bar.valid || kept_bar.key != bar_key || kept_bar.screen != textur || textur == nullptr
+	   || kept_bar.width != W || kept_bar.rows != rows) {
+		return false;
+	}
+	return memcmp(kept_bar.pixels.data(), textur, kept_bar.pixels.size() * sizeof(system_color_t)) == 0;
+}
+
+// Keeps the bar just drawn, under the key made before the drawing.
+void menu_bar_drawn(int W, int M)
+{
+	const int rows = std::min(M + 1, (int)display_get_height());
+	if(!bar_key_made || textur == nullptr || W <= 0 || rows <= 0) {
+		kept_bar.valid = false;
+		return;
+	}
+	kept_bar.valid = true;
+	kept_bar.key = bar_key;
+	kept_bar.screen = textur;
+	kept_bar.width = W;
+	kept_bar.rows = rows;
+	kept_bar.pixels.assign(textur, textur + (size_t)W * (size_t)rows);
+}
 
 const char *const seasons[4] = { "q2", "q3", "q4", "q1" };
 const char *const compass_dir[4] = { "North", "East", "South", "West" };
@@ -203,14 +271,65 @@ void display_tooltip(int W, int M)
 	tooltip_text = nullptr;
 }
 
+// The status bar as last drawn: what it showed and its pixels, as the menu
+// bar keeps them. Its texts are drawn glyph by glyph, which cost more than
+// making them; they change a few times a game month.
+struct kept_status_bar_t
+{
+	bool valid = false;
+	std::string key;
+	const system_color_t *screen = nullptr;
+	int first_row = 0;
+	int rows = 0;
+	int width = 0;
+	std::vector<system_color_t> pixels;
+};
+kept_status_bar_t kept_status;
+std::string status_key;
+
+template<typename T> void add_to_key(std::string &key, const T &value)
+{
+	key.append(reinterpret_cast<const char *>(&value), sizeof(value));
+}
+
+void add_text_to_key(std::string &key, const char *text)
+{
+	const size_t n = text ? strlen(text) : 0;
+	add_to_key(key, n);
+	key.append(text ? text : "", n);
+}
+
+// Whether the screen's rows from `first_row` show the bar kept under `key`.
+bool status_bar_kept(const std::string &key, int first_row, int rows, int W)
+{
+	return kept_status.valid && kept_status.key == key && kept_status.screen == textur && textur != nullptr
+		&& kept_status.first_row == first_row && kept_status.rows == rows && kept_status.width == W
+		&& memcmp(kept_status.pixels.data(), textur + (size_t)first_row * (size_t)W,
+		          kept_status.pixels.size() * sizeof(system_color_t)) == 0;
+}
+
+void status_bar_drawn(const std::string &key, int first_row, int rows, int W)
+{
+	if(textur == nullptr || first_row < 0 || rows <= 0 || W <= 0) {
+		kept_status.valid = false;
+		return;
+	}
+	kept_status.valid = true;
+	kept_status.key = key;
+	kept_status.screen = textur;
+	kept_status.first_row = first_row;
+	kept_status.rows = rows;
+	kept_status.width = W;
+	const system_color_t *from = textur + (size_t)first_row * (size_t)W;
+	kept_status.pixels.assign(from, from + (size_t)rows * (size_t)W);
+}
+
 void display_statusbar(karte_t *welt, double cash, int W, int Hs)
 {
 	const int B = win_get_statusbar_height();
 	const int y0 = Hs - B;
 	const int L = large_font_total_height;
 	display_set_clip_wh(0, 0, (sint16)W, (sint16)Hs);
-	display_fillbox_wh_rgb(0, (sint16)(y0 - 1), (sint16)W, 1, gui_theme_t::gui_color_statusbar_divider, false);
-	display_fillbox_wh_rgb(0, (sint16)y0, (sint16)W, (sint16)B, gui_theme_t::gui_color_statusbar_background, false);
 
 	const int mx = get_mouse_x();
 	const bool hovering = get_mouse_y() > y0;
@@ -222,7 +341,7 @@ void display_statusbar(karte_t *welt, double cash, int W, int Hs)
 
 	// the season at the left
 	const uint8 season = welt->get_season() & 3;
-	display_color_img(skin_image(skinverwaltung_t::seasons_icons, season), 2, icon_y, 0, false, true);
+	const image_id season_image = skin_image(skinverwaltung_t::seasons_icons, season);
 	if(hovering && mx < 14) {
 		tooltip_text = translator::translate(seasons[season]);
 	}
@@ -240,6 +359,13 @@ void display_statusbar(karte_t *welt, double cash, int W, int Hs)
 		{ (step_mode & STEP_MODE_PAUSED) != 0, skinverwaltung_t::pausesymbol, "GAME PAUSED" },
 		{ step_mode == STEP_MODE_FAST_FORWARD, skinverwaltung_t::fastforwardsymbol, "Fast forward" },
 	};
+	struct shown_icon_t
+	{
+		sint16 x;
+		image_id image;
+	};
+	shown_icon_t shown_icons[4];
+	int shown_count = 0;
 	int x = W - 4;
 	bool tip_found = false;
 	for(const auto &icon : icons) {
@@ -248,7 +374,7 @@ void display_statusbar(karte_t *welt, double cash, int W, int Hs)
 		}
 		const int right = x;
 		x = icon.skin == skinverwaltung_t::timelinesymbol ? W - 18 : x - 14;
-		display_color_img(icon.skin->get_image_id(0), (sint16)x, icon_y, 0, false, true);
+		shown_icons[shown_count++] = { (sint16)x, icon.skin->get_image_id(0) };
 		if(hovering && !tip_found && mx >= x && mx < right) {
 			tooltip_text = translator::translate(icon.tip);
 			tip_found = true;
@@ -305,15 +431,10 @@ void display_statusbar(karte_t *welt, double cash, int W, int Hs)
 		shown_date.texts = texts;
 	}
 	const char *date = shown_date.text;
-	const int w1 = display_proportional_clip_rgb(20, text_y, date, ALIGN_LEFT, gui_theme_t::gui_color_statusbar_text, true);
-	const int w2 = display_proportional_clip_rgb((sint16)(x - 4), text_y, info->get_str(), ALIGN_RIGHT,
-	                                             gui_theme_t::gui_color_statusbar_text, true);
 
 	const player_t *player = welt->get_active_player();
+	const char *money = nullptr;
 	if(player != nullptr) {
-		const int mid = ((((20 + w1) + 8) & ~15) + W - ((w2 + 8) & ~15)) / 2;
-		display_proportional_clip_rgb((sint16)(mid - 5), text_y, player->get_name(), ALIGN_RIGHT,
-		                              specialcolormap_all_day[player->get_player_color1()], true);
 		// The same amount in the same format is the same text.
 		uint64 cash_bits;
 		memcpy(&cash_bits, &cash, sizeof(cash_bits));
@@ -326,11 +447,66 @@ void display_statusbar(karte_t *welt, double cash, int W, int Hs)
 			shown_money.format = format;
 			shown_money.texts = texts;
 		}
-		const char *money = shown_money.text;
+		money = shown_money.text;
+	}
+
+	// What the bar shows: drawn again only when that changed or something
+	// drew over its rows.
+	status_key.clear();
+	add_to_key(status_key, W);
+	add_to_key(status_key, Hs);
+	add_to_key(status_key, B);
+	add_to_key(status_key, L);
+	add_to_key(status_key, large_font.char_data);
+	add_text_to_key(status_key, large_font.fname);
+	for(const system_color_t c : { gui_theme_t::gui_color_statusbar_divider, gui_theme_t::gui_color_statusbar_background,
+	                               gui_theme_t::gui_color_statusbar_text, gui_theme_t::gui_color_text_plus,
+	                               gui_theme_t::gui_color_text_minus }) {
+		add_to_key(status_key, c);
+	}
+	add_to_key(status_key, season_image);
+	add_to_key(status_key, shown_count);
+	for(int i = 0; i < shown_count; i++) {
+		add_to_key(status_key, shown_icons[i].x);
+		add_to_key(status_key, shown_icons[i].image);
+	}
+	add_to_key(status_key, x);
+	add_text_to_key(status_key, date);
+	add_text_to_key(status_key, info->get_str());
+	add_to_key(status_key, player != nullptr);
+	if(player != nullptr) {
+		add_text_to_key(status_key, player->get_name());
+		add_to_key(status_key, specialcolormap_all_day[player->get_player_color1()]);
+		add_text_to_key(status_key, money);
+		add_to_key(status_key, cash >= 0);
+	}
+	// The divider line is the view's last row, which the view's picture
+	// takes back each frame after the line noted its tiles as drawn over:
+	// it is drawn every frame, the rows below it only when they changed.
+	display_fillbox_wh_rgb(0, (sint16)(y0 - 1), (sint16)W, 1, gui_theme_t::gui_color_statusbar_divider, false);
+	const int first_row = std::max(0, y0);
+	const int rows = Hs - first_row;
+	if(status_bar_kept(status_key, first_row, rows, W)) {
+		return;
+	}
+
+	display_fillbox_wh_rgb(0, (sint16)y0, (sint16)W, (sint16)B, gui_theme_t::gui_color_statusbar_background, false);
+	display_color_img(season_image, 2, icon_y, 0, false, true);
+	for(int i = 0; i < shown_count; i++) {
+		display_color_img(shown_icons[i].image, shown_icons[i].x, icon_y, 0, false, true);
+	}
+	const int w1 = display_proportional_clip_rgb(20, text_y, date, ALIGN_LEFT, gui_theme_t::gui_color_statusbar_text, true);
+	const int w2 = display_proportional_clip_rgb((sint16)(x - 4), text_y, info->get_str(), ALIGN_RIGHT,
+	                                             gui_theme_t::gui_color_statusbar_text, true);
+	if(player != nullptr) {
+		const int mid = ((((20 + w1) + 8) & ~15) + W - ((w2 + 8) & ~15)) / 2;
+		display_proportional_clip_rgb((sint16)(mid - 5), text_y, player->get_name(), ALIGN_RIGHT,
+		                              specialcolormap_all_day[player->get_player_color1()], true);
 		display_proportional_clip_rgb((sint16)(mid + 5), text_y, money, ALIGN_LEFT,
 		                              cash >= 0 ? gui_theme_t::gui_color_text_plus : gui_theme_t::gui_color_text_minus,
 		                              true);
 	}
+	status_bar_drawn(status_key, first_row, rows, W);
 }
 
 }
@@ -376,22 +552,31 @@ void win_display_flush(double cash)
 	const int M = env_t::iconsize.h;
 	const int L = large_font_total_height;
 
-	// the menu bar
+	// the menu bar, kept as drawn while it would draw the same and nothing
+	// drew over it
 	display_set_clip_wh(0, 0, (sint16)W, (sint16)(M + 1));
 	const image_id background = skin_image(skinverwaltung_t::toolbar_background, 0);
-	if(background != NO_IMAGE) {
-		display_fit_img_to_width(background, env_t::iconsize.w);
-		for(int x = 0; x < W; x += std::max<int>(1, env_t::iconsize.w)) {
-			display_color_img(background, (sint16)x, 0, 0, false, true);
-		}
+	const scr_coord menu_pos(0, (sint16)-gui_theme_t::gui_titlebar_height);
+	tooltip_element = get_mouse_y() < M ? menu : nullptr;
+	if(menu_bar_kept(menu, background, menu_pos, W, M)) {
+		win_drawing_scope_t scope(menu);
+		static_cast<tool_selector_t *>(menu)->set_tooltip(menu_pos);
 	}
 	else {
-		display_fillbox_wh_rgb(0, 0, (sint16)W, (sint16)M, specialcolormap_all_day[231], false);
-	}
-	tooltip_element = get_mouse_y() < M ? menu : nullptr;
-	{
-		win_drawing_scope_t scope(menu);
-		menu->draw(scr_coord(0, (sint16)-gui_theme_t::gui_titlebar_height), scr_size((sint16)W, (sint16)M));
+		if(background != NO_IMAGE) {
+			display_fit_img_to_width(background, env_t::iconsize.w);
+			for(int x = 0; x < W; x += std::max<int>(1, env_t::iconsize.w)) {
+				display_color_img(background, (sint16)x, 0, 0, false, true);
+			}
+		}
+		else {
+			display_fillbox_wh_rgb(0, 0, (sint16)W, (sint16)M, specialcolormap_all_day[231], false);
+		}
+		{
+			win_drawing_scope_t scope(menu);
+			menu->draw(menu_pos, scr_size((sint16)W, (sint16)M));
+		}
+		menu_bar_drawn(W, M);
 	}
 
 	// the ticker, between the windows' area and the status bar

@@ -19,6 +19,12 @@
 #include "../kelskin.h"
 #include "../kelsys.h"
 #include "../keltool.h"
+#include "../keltool_bridge.h"
+#include "../keltool_roadsign.h"
+#include "../keltool_way.h"
+#include "../keltool_wayobj.h"
+#include "../boden/grund.h"
+#include "../player/kelplay.h"
 #include "../kelworld.h"
 #include "../utils/palette.h"
 #include "gui_theme.h"
@@ -361,7 +367,18 @@ void tool_selector_t::draw(scr_coord pos, scr_size)
 		mark_rect_dirty_wc(pos.x, (sint16)top, (sint16)(pos.x + per_row * c.w - 1), (sint16)(top + rows * c.h - 1));
 	}
 
+	set_tooltip(pos);
+	dirty = false;
+}
+
+
+void tool_selector_t::set_tooltip(scr_coord pos)
+{
 	// the tooltip of the tool under the mouse
+	const scr_size c = cell();
+	player_t *player = active_player();
+	const int top = pos.y + gui_theme_t::gui_titlebar_height;
+	const int per_row = std::max<int>(1, tool_icon_width);
 	const int mx = get_mouse_x() - pos.x;
 	const int my = get_mouse_y() - top;
 	if(mx >= 0 && my >= 0) {
@@ -376,8 +393,57 @@ void tool_selector_t::draw(scr_coord pos, scr_size)
 			}
 		}
 	}
+}
 
-	dirty = false;
+
+namespace {
+
+// Tools that draw their options (a spacing, the road's rules) over their
+// icon while they are selected, from settings the key does not hold.
+bool draws_options_when_selected(const tool_t *tool)
+{
+	return dynamic_cast<const tool_build_way_t *>(tool) || dynamic_cast<const tool_build_wayobj_t *>(tool)
+		|| dynamic_cast<const tool_build_roadsign_t *>(tool) || dynamic_cast<const tool_build_bridge_t *>(tool)
+		|| dynamic_cast<const tool_build_tunnel_t *>(tool);
+}
+
+}
+
+
+bool tool_selector_t::get_cells_key(scr_coord pos, std::vector<uint64> &key) const
+{
+	key.clear();
+	// Other toolbars draw a background per cell and their tools' default
+	// parameters; they are windows, drawn every frame.
+	if(dirty || toolbar_index != 0) {
+		return false;
+	}
+	player_t *player = active_player();
+	const karte_t *world = karte_t::world;
+	const scr_size c = cell();
+	const auto u = [](sint64 v) { return (uint64)v; };
+	key.push_back(u(pos.x) << 32 | (u(pos.y) & 0xFFFFFFFFu));
+	key.push_back(u(c.w) << 32 | (u(c.h) & 0xFFFFFFFFu));
+	key.push_back(u(gui_theme_t::gui_titlebar_height) << 32 | u(tool_icon_width) << 16 | u(tool_icon_height));
+	key.push_back(u(tool_icon_disp_start) << 32 | u(tool_icon_disp_end) << 16 | u(tools.get_count() & 0xFFFF));
+	// The icons take the active company's colours, the highlight its number.
+	key.push_back(u(world ? world->get_active_player_nr() : 0) << 16
+		| (player ? u(player->get_player_color1()) << 8 | u(player->get_player_color2()) : 0xFFFFu));
+	// What the rotation and the underground tools draw over their icons.
+	key.push_back(u(world ? world->get_settings().get_rotation() : 0) << 24 | u(env_t::networkmode) << 16
+		| u(grund_t::underground_mode) << 8 | (u(grund_t::underground_level) & 0xFF));
+	key.push_back((uint64)(uintptr_t)skinverwaltung_t::compass_map);
+	for(int i = tool_icon_disp_start; i < tool_icon_disp_end && i < (int)tools.get_count(); i++) {
+		const tool_t *tool = tools[(uint32)i].tool;
+		const image_id icon = tool->get_icon(player);
+		const bool selected = icon != NO_IMAGE && tool->is_selected();
+		if(selected && draws_options_when_selected(tool)) {
+			return false;
+		}
+		key.push_back((uint64)(uintptr_t)tool);
+		key.push_back(u(icon) << 1 | (selected ? 1u : 0u));
+	}
+	return true;
 }
 
 

@@ -7,6 +7,7 @@
 // at the top of the screen in one row.
 
 #include <string>
+#include <vector>
 
 #include "../kelmenu.h"
 #include "../tpl/vector_tpl.h"
@@ -49,6 +50,15 @@ public:
 	bool infowin_event(const event_t *ev) override;
 	void draw(scr_coord pos, scr_size size) override;
 	void map_rotate90(sint16) override {}
+
+	// What the menu bar's cells show when drawn at `pos`, for a caller that
+	// keeps the bar as drawn while the key stays: false when they may show
+	// more than the key holds (this window not the menu bar, marked for a
+	// redraw, or a selected tool that draws its options over its icon).
+	bool get_cells_key(scr_coord pos, std::vector<uint64> &key) const;
+	// The part of drawing at `pos` that does not draw: the tooltip of the
+	// tool under the mouse.
+	void set_tooltip(scr_coord pos);
 
 	uint32 get_toolbar_index() const { return toolbar_index; }
 	const vector_tpl<tool_data_t> &get_tools() const { return tools; }

@@ -437,6 +437,69 @@ TEST_F(kelwin_display_test_t, the_status_bar_shows_each_change_of_what_its_texts
 }
 
 
+// The status bar drawn once and kept while it would draw the same shows at
+// every frame what drawing it afresh shows, through changes of what it shows
+// and a box drawn over it.
+TEST_F(kelwin_display_test_t, the_status_bar_kept_shows_at_every_frame_what_drawing_it_afresh_shows)
+{
+	karte_t world;
+	world.get_settings().set_size(4, 4);
+	world.init_tiles();
+	world.get_active_player()->set_name("Kelvadore Transport");
+	win_set_world(&world);
+	world.change_time_multiplier(0);
+	double cash = 1234.5;
+	// from the divider line above the bar down
+	const int bar_top = SH - win_get_statusbar_height() - 1;
+	auto flush = [&]() {
+		display_flush_buffer_to([](void *, int, int, int, int) {}, nullptr);
+		win_display_flush(cash);
+	};
+	auto bar = [&]() {
+		std::vector<system_color_t> pixels;
+		for(int y = bar_top; y < SH; y++) {
+			for(int x = 0; x < W; x++) {
+				pixels.push_back(fb_pixel(x, y));
+			}
+		}
+		return pixels;
+	};
+	auto afresh = [&]() {
+		display_fillbox_wh_rgb(0, (sint16)bar_top, W, (sint16)(SH - bar_top), 0xF81F, false);
+		flush();
+		return bar();
+	};
+	const struct {
+		const char *what;
+		std::function<void()> change;
+	} steps[] = {
+		{ "nothing changed", []() {} },
+		{ "the amount", [&]() { cash = 1299.75; } },
+		{ "the sign of the amount", [&]() { cash = -17.25; } },
+		{ "the company's name", [&]() { world.get_active_player()->set_name("Other Transport"); } },
+		{ "the time multiplier", [&]() { world.change_time_multiplier(16); } },
+		{ "the pause", [&]() { world.set_pause(true); } },
+		{ "the month", [&]() { world.new_month(); } },
+		{ "a box drawn over the bar", [&]() { display_fillbox_wh_rgb(30, (sint16)(SH - 6), 40, 4, 0x07E0, false); } },
+		{ "a box drawn over its divider", [&]() { display_fillbox_wh_rgb(200, (sint16)bar_top, 40, 1, 0x07E0, false); } },
+	};
+	fb_clear(0x0841);
+	flush();
+	for(const auto &step : steps) {
+		SCOPED_TRACE(step.what);
+		step.change();
+		flush();
+		const std::vector<system_color_t> first = bar();
+		flush();
+		const std::vector<system_color_t> second = bar();
+		const std::vector<system_color_t> fresh = afresh();
+		EXPECT_TRUE(first == fresh);
+		EXPECT_TRUE(second == fresh);
+	}
+	win_set_world(nullptr);
+}
+
+
 // The news scroll in their band right above the status bar, on the theme's
 // ticker background, not in a black gap.
 TEST_F(kelwin_display_test_t, the_ticker_band_lies_on_the_status_bar_in_the_theme_colour)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -565,3 +566,72 @@ TEST_F(ToolbarPicture, TheToolUnderTheMouseShowsItsTooltip)
 }
 
 #endif
+
+
+// The menu bar drawn once and kept while it would draw the same shows at
+// every frame what drawing it afresh shows: after its entry's toolbar opens
+// and closes (the entry's highlight), after a window lay over it, after
+// something else drew over it, and with nothing changed.
+TEST_F(ToolbarPicture, TheMenuBarShowsAtEveryFrameWhatDrawingItAfreshShows)
+{
+	// a world, whose selected tools the bar highlights
+	test_world_t w(4, 4);
+	load_demo_menus();
+	ASSERT_NE(toolbar_menu_bar_window(), nullptr);
+	toolbar_t *roads = tool_t::toolbar_tool[2];
+	const int M = env_t::iconsize.h;
+	auto frame = [&]() {
+		display_flush_buffer_to([](void *, int, int, int, int) {}, nullptr);
+		win_display_flush(0.0);
+	};
+	auto bar = [&]() {
+		std::vector<system_color_t> rows;
+		for(int y = 0; y <= M; y++) {
+			for(int x = 0; x < screen_w; x++) {
+				rows.push_back(fb_pixel(x, y));
+			}
+		}
+		return rows;
+	};
+	// Over a colour the bar never shows, so that nothing of the kept bar
+	// can pass for the fresh one. The row below the bar, inside its clip,
+	// belongs to the view, which this screen has not.
+	auto afresh = [&]() {
+		display_fillbox_wh_rgb(0, 0, (sint16)screen_w, (sint16)M, 0xF81F, false);
+		frame();
+		return bar();
+	};
+	auto road_window = [&]() { return dynamic_cast<tool_selector_t *>(roads->get_tool_selector()); };
+
+	fb_clear(0x4208);
+	frame();
+	const struct {
+		const char *what;
+		std::function<void()> change;
+	} steps[] = {
+		{ "nothing changed", [] {} },
+		{ "the road toolbar opened", [&] {
+			 roads->init(nullptr);
+			 ASSERT_TRUE(roads->is_selected());
+			 win_set_pos(road_window(), 40, M + 40);
+		 } },
+		{ "the toolbar moved over the bar", [&] { win_set_pos(road_window(), 60, 0); } },
+		{ "the toolbar moved away again", [&] { win_set_pos(road_window(), 60, M + 60); } },
+		{ "the toolbar closed", [&] {
+			 destroy_win(road_window());
+			 ASSERT_FALSE(roads->is_selected());
+		 } },
+		{ "a box drawn over the bar", [&] { display_fillbox_wh_rgb(100, 4, 20, 10, 0x07E0, false); } },
+	};
+	for(const auto &step : steps) {
+		SCOPED_TRACE(step.what);
+		step.change();
+		frame();
+		const std::vector<system_color_t> first = bar();
+		frame();
+		const std::vector<system_color_t> second = bar();
+		const std::vector<system_color_t> fresh = afresh();
+		EXPECT_TRUE(first == fresh);
+		EXPECT_TRUE(second == fresh);
+	}
+}
