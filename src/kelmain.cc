@@ -1679,8 +1679,11 @@ void run_games(game_t &game)
 }
 
 
-// Steps 73 to 80.
-void shut_down(game_t &game)
+// Steps 73 to 80. With `process_ends` nothing runs after the shut-down but
+// the end of the process, which gives the world's memory back whole: the
+// world's squares are left to it (see karte_t::leave_squares_to_process_end);
+// everything else goes as in a shut-down that another game may follow.
+void shut_down(game_t &game, bool process_ends)
 {
 	intr_disable();
 	dr_chdir(env_t::user_dir);
@@ -1693,6 +1696,9 @@ void shut_down(game_t &game)
 	intr_disable();
 	// The drawing threads draw nothing of a world that is gone.
 	main_view_t::stop_threads();
+	if(process_ends && game.world) {
+		game.world->leave_squares_to_process_end();
+	}
 	delete game.world;
 	game.world = nullptr;
 	delete game.view;
@@ -1927,7 +1933,7 @@ bool kelv_start(int argc, char **argv, kel_game_t &game, int &result)
 
 void kelv_shut_down(kel_game_t &game)
 {
-	shut_down(game);
+	shut_down(game, false);
 }
 
 
@@ -1941,6 +1947,6 @@ int kelv_main(int argc, char **argv)
 	if(!env_t::quit_kelvadore && !network_test_hooks_t::run_pakset_comparison()) {
 		run_games(game);
 	}
-	shut_down(game);
+	shut_down(game, true);
 	return game.exit_code;
 }

@@ -36,7 +36,8 @@ struct kel_game_t
 	int exit_code = 0;
 };
 
-// The program from start to exit; returns the process exit code.
+// The program from start to exit; returns the process exit code, and the
+// process is to end then: the last world's squares are left to its end.
 int kelv_main(int argc, char **argv);
 
 // The program's start-up alone: everything kelv_main does before the

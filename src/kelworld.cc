@@ -5,6 +5,7 @@
 #include "kelseason.h"
 #include "ifc/window_services.h"
 
+#include <optional>
 #include <unordered_map>
 #include <pthread.h>
 #include <semaphore.h>
@@ -645,6 +646,18 @@ void karte_t::init_tiles()
 }
 
 
+namespace {
+// Volatile, so that the store is never left out as unread.
+const planquadrat_t *volatile squares_kept_to_process_end = nullptr;
+}
+
+
+const planquadrat_t *karte_t::squares_left_to_process_end()
+{
+	return squares_kept_to_process_end;
+}
+
+
 void karte_t::destroy()
 {
 	world_ready = false;
@@ -654,7 +667,13 @@ void karte_t::destroy()
 	const uint32 max_progress = 2u * (uint32)cached_size.x * (uint32)cached_size.y
 		+ haltestelle_t::get_alle_haltestellen().get_count() + 10u * city_list.get_count()
 		+ convoy_list.get_count() + 256;
-	loadingscreen_t ls(translator::translate("Destroying map ..."), max_progress);
+	// A teardown that leaves the squares to the end of the process is over
+	// at once; darkening the screen for it, just before the window goes,
+	// would show nothing but a flash.
+	std::optional<loadingscreen_t> ls;
+	if(!squares_to_process_end) {
+		ls.emplace(translator::translate("Destroying map ..."), max_progress);
+	}
 
 	nosave_warning = false;
 	// Buildings that cannot be stored in this rotation may not be taken
@@ -692,7 +711,9 @@ void karte_t::destroy()
 			convoy_list.remove_at(convoy_list.get_count() - 1);
 		}
 		if((++progress & 0xFF) == 0) {
-			ls.set_progress(progress);
+			if(ls) {
+				ls->set_progress(progress);
+			}
 		}
 	}
 	dbg->message("karte_t::destroy()", "convois destroyed");
@@ -708,7 +729,9 @@ void karte_t::destroy()
 	while(!city_list.empty()) {
 		remove_city(city_list[0]);
 		if((++cities_removed & 0xF) == 0) {
-			ls.set_progress(progress + 10 * cities_removed);
+			if(ls) {
+				ls->set_progress(progress + 10 * cities_removed);
+			}
 		}
 	}
 	settings.set_city_count(city_count);
@@ -719,8 +742,16 @@ void karte_t::destroy()
 	cached_grid_size = koord(1, 1);
 	cached_size = koord(0, 0);
 	cached_size_max = 1;
-	// An array is destroyed from its last element to its first.
-	delete[] plan;
+	if(squares_to_process_end) {
+		// Freeing a big map's grounds, ways, trees and buildings one by one
+		// is most of an exit's work, and the process gives their memory back
+		// whole. Kept where a leak check finds them reachable.
+		squares_kept_to_process_end = plan;
+	}
+	else {
+		// An array is destroyed from its last element to its first.
+		delete[] plan;
+	}
 	plan = nullptr;
 	dbg->message("karte_t::destroy()", "planquadrat destroyed");
 	delete[] grid_hgts;

@@ -238,6 +238,15 @@ public:
 	void init_tiles();
 	// Removes everything the world holds and frees the map.
 	void destroy();
+	// Only when the process ends right after the world goes: its teardown
+	// removes the convoys, stops, towns, companies, factories and the
+	// scenario as destroy does, but leaves the squares with their grounds and
+	// objects to the end of the process instead of freeing them one by one
+	// (nothing reads them again; they stay reachable, see
+	// squares_left_to_process_end).
+	void leave_squares_to_process_end() { squares_to_process_end = true; }
+	// The squares a teardown left to the end of the process; null when none.
+	static const planquadrat_t *squares_left_to_process_end();
 
 	// --- map storage ---
 	// Tiles in x and y.
@@ -885,6 +894,7 @@ private:
 
 	bool view_dirty;
 	bool destroying;
+	bool squares_to_process_end = false;
 	uint8 loaded_rotation;
 
 	uint32 mouse_rest_since;

@@ -288,6 +288,42 @@ TEST_F(GameTest, ASavedWorldReloadsAsItWas)
 }
 
 
+// A loaded game run to a date ends its process as a new game does: the
+// program's exit leaves the map's squares to the end of the process, but
+// still takes the rest of the world apart, writes the settings and closes
+// the log with its last line.
+TEST_F(GameTest, ALoadedGameEndsItsProcessCleanly)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start(world_with_towns()));
+		ASSERT_EQ(chdir(user_dir().c_str()), 0);
+		ASSERT_TRUE(world()->save("save/ends.sve", loadsave_t::binary, KEL_SAVEGAME_VER_STR, true));
+		stop();
+		ASSERT_EQ(std::remove((user_dir() + "settings.xml").c_str()), 0);
+
+		const std::string suffix = "/.local/share/kelvadore/";
+		const std::string home = user_dir().substr(0, user_dir().size() - suffix.size());
+		setenv("SDL_VIDEODRIVER", "dummy", 1);
+		setenv("SDL_AUDIODRIVER", "dummy", 1);
+		// Every world is past its first year's first month: one pass of the
+		// loop, then the exit.
+		const program_run_t r = run_program(kelvadore_path(),
+			{ "-objects", "pak.demo/", "-load", "ends.sve", "-until", "1.1", "-debug", "3" }, home, home);
+		ASSERT_EQ(r.status, 0) << r.err;
+		EXPECT_EQ(r.err.find("Could not load"), std::string::npos) << r.err;
+		EXPECT_EQ(r.err.find("FATAL"), std::string::npos) << r.err;
+		EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
+		for(const char *line : { "World finished ...", "towns destroyed", "factories destroyed", "world destroyed",
+				 "stop logging, closing log file" }) {
+			EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+		}
+		// The log is closed last, after the teardown.
+		EXPECT_LT(r.err.rfind("world destroyed"), r.err.rfind("stop logging, closing log file"));
+		EXPECT_TRUE(std::ifstream(user_dir() + "settings.xml").good());
+	});
+}
+
+
 // A game that cannot be loaded is told: a line on the console and a window
 // in the game, which goes on with the default world.
 TEST_F(GameTest, AGameThatCannotBeLoadedIsTold)
