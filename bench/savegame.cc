@@ -198,7 +198,7 @@ double binary_load_seconds()
 // largest part of rebuilding after the records are read.
 double finishing_pass_seconds()
 {
-	return best_seconds([] { world->world_xy_loop(&karte_t::plans_finish_rd, karte_t::XY_LOOP_CHAINED); });
+	return best_seconds([] { world->world_xy_loop(&karte_t::plans_finish_rd, karte_t::XY_LOOP_CHAINED | karte_t::XY_LOOP_SHORT_BANDS); });
 }
 
 const char *compressor_name(int mode)

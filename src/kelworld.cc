@@ -5,6 +5,7 @@
 #include "kelseason.h"
 #include "ifc/window_services.h"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 #include <pthread.h>
@@ -1140,6 +1141,7 @@ struct world_thread_param_t
 	sint16 y_max;            // end row of the band (exclusive)
 	sem_t *wait_for_previous;
 	sem_t *signal_to_next;
+	struct chunk_plan_t *plan;  // short bands: the chunks every thread takes from
 	karte_t::xy_loop_func function;
 	bool keep_running;       // a worker waiting for further jobs
 	bool quit;               // a worker that ends instead of running a band
@@ -1153,8 +1155,97 @@ kelthread_barrier_t world_barrier_start;
 kelthread_barrier_t world_barrier_end;
 bool spawned_world_threads = false;
 
+// The chunks of a pass over short bands: a chunk may be taken when the
+// chunk before it in its band is done and, chained, the same chunk of the
+// band above. A band is worked on by one thread at a time, so its chunks
+// run west to east as in a tall band.
+struct chunk_plan_t
+{
+	pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+	pthread_cond_t ready = PTHREAD_COND_INITIALIZER;
+	bool chained = false;
+	uint32 chunks = 0;     // per band
+	uint32 remaining = 0;  // chunks not yet taken
+	uint32 waiting = 0;    // threads asleep for a chunk
+	std::vector<sint16> band_y;  // band b covers rows band_y[b] to band_y[b + 1] - 1
+	std::vector<uint32> taken, done;
+	std::vector<uint8> busy;
+
+	~chunk_plan_t()
+	{
+		pthread_cond_destroy(&ready);
+		pthread_mutex_destroy(&lock);
+	}
+
+	uint32 bands() const { return (uint32)band_y.size() - 1; }
+
+	bool may_take(uint32 b) const
+	{
+		return !busy[b] && taken[b] < chunks && (!chained || b == 0 || done[b - 1] > taken[b]);
+	}
+
+	// Under the lock: the band to take a chunk of, the thread's own band
+	// first (the squares beside the chunk are in its cache), then the
+	// highest band free (the bands below wait for it); -1 for none.
+	sint32 pick(sint32 own) const
+	{
+		if(own >= 0 && may_take((uint32)own)) {
+			return own;
+		}
+		for(uint32 b = 0; b < bands(); b++) {
+			if(may_take(b)) {
+				return (sint32)b;
+			}
+		}
+		return -1;
+	}
+};
+
+void run_chunk_plan(world_thread_param_t *param)
+{
+	chunk_plan_t &plan = *param->plan;
+	const sint32 w = param->x_world_max;
+	sint32 own = -1;
+	pthread_mutex_lock(&plan.lock);
+	while(true) {
+		sint32 b = plan.pick(own);
+		while(b < 0 && plan.remaining > 0) {
+			plan.waiting++;
+			pthread_cond_wait(&plan.ready, &plan.lock);
+			plan.waiting--;
+			b = plan.pick(own);
+		}
+		if(b < 0) {
+			break;
+		}
+		const uint32 c = plan.taken[(uint32)b]++;
+		plan.busy[(uint32)b] = 1;
+		plan.remaining--;
+		pthread_mutex_unlock(&plan.lock);
+
+		const sint32 x_min = (sint32)c * param->x_step;
+		const sint32 x_max = x_min + param->x_step < w ? x_min + param->x_step : w;
+		(param->welt->*(param->function))((sint16)x_min, (sint16)x_max, plan.band_y[(uint32)b], plan.band_y[(uint32)b + 1]);
+
+		pthread_mutex_lock(&plan.lock);
+		plan.done[(uint32)b]++;
+		plan.busy[(uint32)b] = 0;
+		own = b;
+		// The chunk may free the next of its band and the same of the band
+		// below: the threads asleep look again.
+		if(plan.waiting > 0) {
+			pthread_cond_broadcast(&plan.ready);
+		}
+	}
+	pthread_mutex_unlock(&plan.lock);
+}
+
 void run_band(world_thread_param_t *param)
 {
+	if(param->plan) {
+		run_chunk_plan(param);
+		return;
+	}
 	const sint32 w = param->x_world_max;
 	sint32 x_min = 0;
 	while(x_min < w) {
@@ -1235,7 +1326,23 @@ void karte_t::world_xy_loop(xy_loop_func function, uint8 flags)
 	world_thread_param.resize(n);
 
 	const bool chained = (flags & XY_LOOP_CHAINED) != 0 && n > 1;
-	std::vector<sem_t> sems(chained ? n - 1 : 0);
+	// Short bands of this many rows; a map of few rows keeps a band a thread.
+	constexpr sint32 short_band_rows = 16;
+	const bool short_bands = (flags & XY_LOOP_SHORT_BANDS) != 0 && n > 1 && h >= 2 * (sint32)n;
+	chunk_plan_t plan;
+	if(short_bands) {
+		const sint32 bands = std::max<sint32>(h / short_band_rows, (sint32)n);
+		for(sint32 b = 0; b <= bands; b++) {
+			plan.band_y.push_back((sint16)(((sint64)b * h) / bands));
+		}
+		plan.chained = chained;
+		plan.chunks = (uint32)((w + chunk - 1) / chunk);
+		plan.remaining = plan.chunks * (uint32)bands;
+		plan.taken.assign((size_t)bands, 0);
+		plan.done.assign((size_t)bands, 0);
+		plan.busy.assign((size_t)bands, 0);
+	}
+	std::vector<sem_t> sems(chained && !short_bands ? n - 1 : 0);
 	for(sem_t &s : sems) {
 		sem_init(&s, 0, 0);
 	}
@@ -1251,8 +1358,9 @@ void karte_t::world_xy_loop(xy_loop_func function, uint8 flags)
 		p.function = function;
 		p.keep_running = i < n - 1;
 		p.quit = false;
-		p.wait_for_previous = chained && i > 0 ? &sems[i - 1] : nullptr;
-		p.signal_to_next = chained && i < n - 1 ? &sems[i] : nullptr;
+		p.wait_for_previous = !sems.empty() && i > 0 ? &sems[i - 1] : nullptr;
+		p.signal_to_next = !sems.empty() && i < n - 1 ? &sems[i] : nullptr;
+		p.plan = short_bands ? &plan : nullptr;
 	}
 
 	if(n > 1) {

@@ -69,7 +69,13 @@ public:
 		XY_LOOP_CHAINED = 1,
 		// The pass covers the grid points, one more in each direction than
 		// the tiles.
-		XY_LOOP_GRID = 2
+		XY_LOOP_GRID = 2,
+		// The rows are cut into many short bands, and each thread takes any
+		// chunk that may run next (with XY_LOOP_CHAINED: the same chunk of
+		// the band above and the chunk before in its own band are done), so
+		// that no thread waits while another chunk is free and a costly band
+		// does not hold back a quarter of the map.
+		XY_LOOP_SHORT_BANDS = 4
 	};
 
 	// The objects stepped every frame, in stepping order (not owned).

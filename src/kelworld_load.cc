@@ -691,7 +691,7 @@ const char *karte_t::load(loadsave_t *file)
 	// 28: the finishing pass over all squares.
 	state.ls->set_progress((uint32)(3 * size.y / 2 + 256));
 	season_squares_t::the_table().begin_learning(this);
-	world_xy_loop(&karte_t::plans_finish_rd, XY_LOOP_CHAINED);
+	world_xy_loop(&karte_t::plans_finish_rd, XY_LOOP_CHAINED | XY_LOOP_SHORT_BANDS);
 	season_squares_t::the_table().learn_rest(this);
 	// The loading threads only noted the labels: their tile texts are
 	// written here, on the main thread.

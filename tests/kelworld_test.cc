@@ -1010,6 +1010,28 @@ public:
 		done[band * chunks + chunk] = true;
 	}
 
+	// Short bands: checks that the chunk above and the chunk before in its
+	// own band have finished, whatever the bands; the first row's chunks
+	// dawdle so that a chunk taken too early would show.
+	void ordered_visit(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max)
+	{
+		if(y_min == 0) {
+			std::this_thread::sleep_for(std::chrono::microseconds(200));
+		}
+		{
+			std::lock_guard<std::mutex> lock(calls_mutex);
+			const bool above = y_min == 0 || finished.count({ y_min, x_min }) == 1;
+			const bool before = x_min == 0 || finished.count({ y_max, (sint16)-x_min }) == 1;
+			out_of_order += above && before ? 0 : 1;
+		}
+		count_visits(x_min, x_max, y_min, y_max);
+		std::lock_guard<std::mutex> lock(calls_mutex);
+		// A chunk is found by the band below through its end row and by the
+		// next chunk of its band through its end column (negated).
+		finished.insert({ y_max, x_min });
+		finished.insert({ y_max, (sint16)-x_max });
+	}
+
 	void prepare(size_t w, size_t h, size_t n, size_t chunk)
 	{
 		width = w;
@@ -1053,11 +1075,13 @@ private:
 	size_t chunk_width = 1;
 	size_t chunks = 0;
 	std::vector<std::atomic<bool>> done;
+	std::set<std::pair<sint16, sint16>> finished;
 	std::mutex calls_mutex;
 };
 
 const karte_t::xy_loop_func count_visits = static_cast<karte_t::xy_loop_func>(&xy_world_t::count_visits);
 const karte_t::xy_loop_func chained_visit = static_cast<karte_t::xy_loop_func>(&xy_world_t::chained_visit);
+const karte_t::xy_loop_func ordered_visit = static_cast<karte_t::xy_loop_func>(&xy_world_t::ordered_visit);
 
 } // namespace
 
@@ -1127,6 +1151,39 @@ TEST_F(WorldTest, ChainedBandsRunEachChunkAfterTheSameChunkAbove)
 			wrong += v.load() != 1;
 		}
 		EXPECT_EQ(wrong, 0u);
+	}
+}
+
+
+TEST_F(WorldTest, ShortBandsCoverTheMapOnceInTheOrderOfChainedBands)
+{
+	// Maps of many short bands, of a few (one a thread), with a short last
+	// band and chunks cut at the map's edge, and one too low to be cut.
+	const struct { sint16 w, h; } maps[] = { { 200, 100 }, { 64, 40 }, { 70, 37 }, { 9, 5 } };
+	for(uint8 threads : { 1, 2, 3, 8 }) {
+		env_t::num_threads = threads;
+		for(const auto &m : maps) {
+			for(uint8 flags : { (int)karte_t::XY_LOOP_SHORT_BANDS, karte_t::XY_LOOP_SHORT_BANDS | karte_t::XY_LOOP_CHAINED }) {
+				SCOPED_TRACE(testing::Message() << (int)threads << " threads, " << m.w << "x" << m.h << ", flags " << (int)flags);
+				map_size(m.w, m.h);
+				xy_world_t world;
+				world.init_tiles();
+				world.prepare((size_t)m.w, (size_t)m.h, threads, 1);
+				world.world_xy_loop((flags & karte_t::XY_LOOP_CHAINED) ? ordered_visit : count_visits, flags);
+
+				size_t wrong = 0;
+				for(const auto &v : world.visits) {
+					wrong += v.load() != 1;
+				}
+				EXPECT_EQ(wrong, 0u);
+				EXPECT_EQ(world.out_of_order.load(), 0);
+				for(const auto &c : world.calls) {
+					EXPECT_LE(c.x_max - c.x_min, 64);
+					EXPECT_GE(c.x_max - c.x_min, 1);
+				}
+				EXPECT_EQ(world.random_free.load(), 0);
+			}
+		}
 	}
 }
 
