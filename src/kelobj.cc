@@ -43,29 +43,6 @@ uint32 owner_blend_colour(const obj_t *obj)
 }
 
 
-obj_t::obj_t()
-{
-	init();
-}
-
-
-obj_t::obj_t(koord3d pos_)
-{
-	init();
-	pos = pos_;
-}
-
-
-void obj_t::init()
-{
-	pos = koord3d::invalid;
-	xoff = 0;
-	yoff = 0;
-	owner_and_flags = PLAYER_UNOWNED;
-	set_flag(dirty);
-}
-
-
 obj_t::~obj_t()
 {
 	if(!map_rebuild_t::tearing_down) {

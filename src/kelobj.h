@@ -90,8 +90,9 @@ public:
 	// While set, every owned object is drawn blended in its owner's colour.
 	static bool show_owner;
 
-	obj_t();
-	explicit obj_t(koord3d pos);
+	// Inline: a load makes hundreds of thousands of objects in a row.
+	obj_t() : obj_t(koord3d(-1, -1, -1)) {}
+	explicit obj_t(koord3d pos_) : pos(pos_), xoff(0), yoff(0), owner_and_flags((uint8)(PLAYER_UNOWNED | (dirty << 4))) {}
 	virtual ~obj_t();
 
 	obj_t(const obj_t &) = delete;
@@ -171,9 +172,14 @@ protected:
 	sint8 xoff;
 	sint8 yoff;
 
-private:
-	void init();
+	// An object read from its record at `pos_`: the offsets and the owner's
+	// slot as the record gives them, marked dirty.
+	obj_t(const koord3d &pos_, sint8 x, sint8 y, uint8 owner_nr) :
+		pos(pos_), xoff(x), yoff(y), owner_and_flags((uint8)((owner_nr & 0x0F) | (dirty << 4)))
+	{
+	}
 
+private:
 	// Owner number in the low four bits, flags in the high four.
 	uint8 owner_and_flags;
 };

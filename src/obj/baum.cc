@@ -852,7 +852,7 @@ struct last_kind_t
 	uint32 generation = 0;
 	uint8 id = 0;
 	uint16 len = 0;
-	char name[128];
+	char name[128] = {};
 	// A name of up to 16 bytes as words in memory order: its first eight
 	// bytes, and the eight ending with its last byte (of a shorter name the
 	// name in the high bytes under `tail_mask`, zeros before).
@@ -860,7 +860,8 @@ struct last_kind_t
 	uint64 tail = 0;
 	uint64 tail_mask = 0;
 };
-thread_local last_kind_t last_kind;
+// Zero at the start, without a guard at each use.
+constinit thread_local last_kind_t last_kind;
 
 // The listed kind of a tree record's name (`len` bytes at `text`, fewer than
 // 128), found by hashing; remembered as the last kind unless it had to go
@@ -976,18 +977,15 @@ void baum_t::take_record(const uint8 *p, uint16 len, uint16 month)
 
 
 // What take_record does, with the fields set as the members are made (the
-// bit fields written once). Inline in read_in_place, its only caller: a load
-// makes most of its trees so.
-[[gnu::always_inline]] inline baum_t::baum_t(const uint8 *p, uint16 len, uint16 month) :
-	obj_t(),
+// bit fields written once), at `at` and marked dirty. Inline in its two
+// callers: a load makes most of its trees so.
+[[gnu::always_inline]] inline baum_t::baum_t(const uint8 *p, uint16 len, uint16 month, const koord3d &at) :
+	obj_t(at, (sint8)p[0], (sint8)p[1], p[2]),
 	birth_month(birth_month_of_record(p, month)),
 	tree_id(kind_of_whole_record(p, len)),
 	season(0),
 	foot_height((uint8)(p[9 + len] & 15))
 {
-	set_xoff((sint8)p[0]);
-	set_yoff((sint8)p[1]);
-	set_owner_nr(p[2]);
 }
 
 
@@ -999,7 +997,7 @@ baum_t *baum_t::read_in_place(loadsave_t *file, uint16 month)
 	if(len < 0) {
 		return nullptr;
 	}
-	baum_t *tree = new baum_t(p, (uint16)len, month);
+	baum_t *tree = new baum_t(p, (uint16)len, month, koord3d::invalid);
 	file->rd_skip(10 + (size_t)len);
 	return tree;
 }
@@ -1017,10 +1015,8 @@ baum_t *baum_t::read_listed_in_place(loadsave_t *file, uint16 month, const koord
 	if(len < 0) {
 		return nullptr;
 	}
-	baum_t *tree = new baum_t(p + 1, (uint16)len, month);
+	baum_t *tree = new baum_t(p + 1, (uint16)len, month, at);
 	file->rd_skip(11 + (size_t)len);
-	tree->pos = at;
-	tree->set_flag(dirty);
 	return tree;
 }
 

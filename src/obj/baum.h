@@ -255,7 +255,7 @@ private:
 	void place_in_tile(uint8 objects, uint8 slope, uint32 age, sint8 x = -128, sint8 y = -128);
 	// The tree of a whole record of `len` name bytes at `record` (see
 	// read_in_place).
-	baum_t(const uint8 *record, uint16 len, uint16 month);
+	baum_t(const uint8 *record, uint16 len, uint16 month, const koord3d &at);
 	// Takes the record that lies whole at `record`, its kind's name `len`
 	// bytes long; the month counter stands at `month`.
 	void take_record(const uint8 *record, uint16 len, uint16 month);

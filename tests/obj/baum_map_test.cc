@@ -990,10 +990,10 @@ TEST_F(BaumOnMap, TreeListsReadThroughTheBuffersAsValueByValue)
 	const koord3d at = w.surface(koord(3, 2))->get_pos();
 	struct row_t
 	{
-		int typ, xoff, yoff, id, birth;
+		int typ, xoff, yoff, owner, id, birth;
 		bool operator==(const row_t &o) const
 		{
-			return typ == o.typ && xoff == o.xoff && yoff == o.yoff && id == o.id && birth == o.birth;
+			return typ == o.typ && xoff == o.xoff && yoff == o.yoff && owner == o.owner && id == o.id && birth == o.birth;
 		}
 	};
 	auto rows_of = [](const objlist_t &list) {
@@ -1001,8 +1001,8 @@ TEST_F(BaumOnMap, TreeListsReadThroughTheBuffersAsValueByValue)
 		for(uint8 i = 0; i < list.get_top(); i++) {
 			const obj_t *o = list.bei(i);
 			const baum_t *t = dynamic_cast<const baum_t *>(o);
-			rows.push_back({ (int)o->get_typ(), o->get_xoff(), o->get_yoff(), t ? (int)t->get_tree_id() : -1,
-				t ? (int)t->get_birth_month() : -1 });
+			rows.push_back({ (int)o->get_typ(), o->get_xoff(), o->get_yoff(), (int)o->get_owner_nr(),
+				t ? (int)t->get_tree_id() : -1, t ? (int)t->get_birth_month() : -1 });
 		}
 		return rows;
 	};
