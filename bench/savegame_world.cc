@@ -17,6 +17,13 @@
 // BM_LoadWorldOneThread loads the bzip2 files with the game set to one
 // thread: libbz2 alone on the stream's background thread, the reading as it
 // was before the blocks of a bzip2 file were decompressed in parallel.
+//
+// Every load benchmark first saves the world the one before it loaded last.
+// An XML file keeps a double in thousandths and reads it back 0.000000001
+// above the stored value, so after the XML loads the map's mountain height
+// and roughness (160 and 0.6) come back a hair higher: the two doubles'
+// low bits are all that BM_LoadWorldOneThread/8's file differs in from
+// BM_LoadWorld/8's (4358451216357c76 against 82df9c507a5e835e).
 
 #include <benchmark/benchmark.h>
 
