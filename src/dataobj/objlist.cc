@@ -109,10 +109,11 @@ void delete_unlisted(obj_t *o)
 // Deletes an object of the map that a season walk took off its list. The
 // destructor of an object flagged so draws nothing again, so its square is
 // marked here, as the destructor marks it for an object still listed: the
-// view finds no flag of it any more to tell it where it stood.
+// view finds no flag of it any more to tell it where it stood. A view
+// marked whole is drawn anew everywhere, and needs no mark.
 void delete_taken_off_map(obj_t *o)
 {
-	if(const karte_t *world = karte_t::world; world && !o->is_moving() && !map_rebuild_t::tearing_down) {
+	if(const karte_t *world = karte_t::world; world && !world->is_view_dirty() && !o->is_moving() && !map_rebuild_t::tearing_down) {
 		if(const viewport_t *vp = world->get_viewport()) {
 			vp->mark_square_dirty(o->get_pos());
 		}
