@@ -8,6 +8,7 @@
 
 #include "loadsave.h"
 #include "../display/clip.h"
+#include "../display/viewport.h"
 #include "../obj/crossing.h"
 #include "../obj/roadsign.h"
 #include "../obj/baum.h"
@@ -103,6 +104,21 @@ void delete_unlisted(obj_t *o)
 {
 	o->set_flag(obj_t::not_on_map);
 	delete o;
+}
+
+// Deletes an object of the map that a season walk took off its list. The
+// destructor of an object flagged so draws nothing again, so its square is
+// marked here, as the destructor marks it for an object still listed: the
+// view finds no flag of it any more to tell it where it stood. A view
+// marked whole is drawn anew everywhere, and needs no mark.
+void delete_taken_off_map(obj_t *o)
+{
+	if(const karte_t *world = karte_t::world; world && !world->is_view_dirty() && !o->is_moving() && !map_rebuild_t::tearing_down) {
+		if(const viewport_t *vp = world->get_viewport()) {
+			vp->mark_square_dirty(o->get_pos());
+		}
+	}
+	delete_unlisted(o);
 }
 
 // A tree read whose kind is not loaded: a kind that grows at its height
@@ -785,7 +801,7 @@ objlist_t::following_walk_t objlist_t::check_season_following(bool calendar_chan
 			if(!is_tree || !take_out_tree_unreported(o)) {
 				remove(o);
 			}
-			delete_unlisted(o);
+			delete_taken_off_map(o);
 			return { due, 1 };
 		}
 		return { due, 0 };
@@ -808,7 +824,7 @@ objlist_t::following_walk_t objlist_t::check_season_following(bool calendar_chan
 		if(!take_out_tree_unreported(gone[k])) {
 			remove(gone[k]);
 		}
-		delete_unlisted(gone[k]);
+		delete_taken_off_map(gone[k]);
 	}
 	return { due, (uint8)went };
 }
@@ -826,7 +842,7 @@ void objlist_t::check_season(bool calendar_changed)
 		obj_t *o = obj.one;
 		if(!o->check_season(calendar_changed)) {
 			remove(o);
-			delete_unlisted(o);
+			delete_taken_off_map(o);
 		}
 		return;
 	}
@@ -849,10 +865,10 @@ void objlist_t::check_season(bool calendar_changed)
 	}
 	if(first_gone) {
 		remove(first_gone);
-		delete_unlisted(first_gone);
+		delete_taken_off_map(first_gone);
 		for(obj_t *o : more_gone) {
 			remove(o);
-			delete_unlisted(o);
+			delete_taken_off_map(o);
 		}
 	}
 }

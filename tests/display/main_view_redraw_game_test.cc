@@ -33,9 +33,11 @@
 #include "kelinteraction.h"
 #include "kelintr.h"
 #include "kelplan.h"
+#include "kelseason.h"
 #include "kelticker.h"
 #include "keltool.h"
 #include "kelworld.h"
+#include "obj/baum.h"
 #include "player/kelplay.h"
 #include "support/game_harness.h"
 #include "support/harness_bus_line.h"
@@ -580,5 +582,83 @@ TEST_F(ViewRedrawGameTest, HidingUnderTheCursorShowsWhatAWholeRedrawShows)
 				<< " frames drew a part of the view";
 		}
 		env_t::num_threads = threads;
+	});
+}
+
+
+// Old trees die in the season pass, which takes them off their lists
+// itself: where one stood in the view, the frames after show the bare
+// ground, as a whole redraw does. One tree is past its age when it is
+// planted, one dies a month after the pass first walked its square.
+TEST_F(ViewRedrawGameTest, TreesTheSeasonPassTakesLeaveNoPicture)
+{
+	in_own_process([&] {
+		ASSERT_TRUE(start_with_nature());
+		karte_t *welt = world();
+		const koord row = cleared_row(5);
+		ASSERT_NE(row, koord::invalid);
+		const uint16 kind = baum_t::random_tree_for_climate_intern(welt->get_climate(row));
+		ASSERT_NE(kind, 0xFFFF);
+		const koord centre = row + koord(2, 0);
+		look_at(centre);
+
+		main_view_t whole(welt);
+		intr_disable();
+		auto run = [&](const char *what, int n) {
+			for(int i = 0; i < n; i++) {
+				const std::string diff = next_frame(whole);
+				if(!diff.empty()) {
+					ADD_FAILURE() << what << ", frame " << i << ": " << diff;
+					return false;
+				}
+			}
+			return true;
+		};
+		// Trees die at their checks in passes that give no tree another
+		// season (those that do redraw the whole view): one ageing, planted
+		// to be known to the first pass, three months on, and walked as due
+		// in the next, a month later; one past its age, planted after the
+		// first pass, on a square reported to the next.
+		const koord old_at = row, ageing_at = row + koord(4, 0);
+		// A planted tree is known by its birth month: the trees around may
+		// sow young ones onto its square.
+		uint16 born[2] = {};
+		auto plant = [&](koord at, sint32 age) {
+			grund_t *gr = welt->access(at)->get_kartenboden();
+			baum_t *tree = new baum_t(gr->get_pos(), (uint8)kind, age, (uint8)gr->get_grund_hang());
+			born[at == old_at ? 0 : 1] = tree->get_birth_month();
+			return gr->obj_add(tree);
+		};
+		auto standing = [&](koord at) {
+			const grund_t *gr = welt->access(at)->get_kartenboden();
+			for(uint8 i = 0; i < gr->obj_count(); i++) {
+				const obj_t *o = gr->obj_bei(i);
+				if(o->get_typ() == obj_t::baum && static_cast<const baum_t *>(o)->get_birth_month() == born[at == old_at ? 0 : 1]) {
+					return true;
+				}
+			}
+			return false;
+		};
+		ASSERT_TRUE(plant(ageing_at, (sint32)baum_t::DYING_AGE - 4));
+		ASSERT_TRUE(run("a tree planted", 10));
+
+		// Month after month the pass walks the squares over the frames.
+		bool passed = false, planted_old = false;
+		for(int months = 0; months < 12 && (!planted_old || standing(old_at) || standing(ageing_at)); months++) {
+			welt->step_month(1);
+			for(int f = 0; f < 20; f++) {
+				passed = passed || welt->get_season_change_pending() > 0 || welt->get_snowline_change_pending() > 0;
+				ASSERT_TRUE(run("the season pass", 1));
+			}
+			if(passed && !planted_old) {
+				ASSERT_EQ(welt->get_season_change_pending() + welt->get_snowline_change_pending(), 0);
+				ASSERT_TRUE(plant(old_at, (sint32)baum_t::DYING_AGE));
+				planted_old = true;
+				ASSERT_TRUE(run("an old tree planted", 10));
+			}
+		}
+		EXPECT_TRUE(planted_old);
+		EXPECT_FALSE(standing(old_at)) << "the season pass left the old tree standing";
+		EXPECT_FALSE(standing(ageing_at)) << "the season pass left the ageing tree standing";
 	});
 }
