@@ -238,8 +238,10 @@ bool karte_t::load(const char *filename)
 
 void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max)
 {
-	sint8 band_max = max_height;
-	sint8 band_min = min_height;
+	// From the chunk's own grounds alone: other threads' chunks change the
+	// world's bounds under the lock meanwhile, so they are read only there.
+	sint8 band_max = -128;
+	sint8 band_min = 127;
 	season_squares_t &table = season_squares_t::the_table();
 	const bool learn = table.learning_in_pass();
 	for(sint16 y = y_min; y < y_max; y++) {

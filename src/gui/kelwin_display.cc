@@ -127,7 +127,18 @@ bool make_bar_key(gui_frame_t *menu, image_id background, scr_coord pos, int W, 
 		return false;
 	}
 	bar_key.push_back((uint64)(uint32)W << 32 | (uint32)M);
-	bar_key.push_back(specialcolormap_all_day[231] | (uint64)specialcolormap_all_day[240] << 16);
+	bar_key.push_back(specialcolormap_all_day[231] | (uint64)specialcolormap_all_day[240] << 16
+		| (uint64)specialcolormap_all_day[171] << 32);
+	// The slice tool writes its level over its icon in the text font, which
+	// a language or the font dialogue may load anew.
+	bar_key.push_back((uint64)(uintptr_t)large_font.char_data);
+	const size_t name_len = strnlen(large_font.fname, sizeof(large_font.fname));
+	bar_key.push_back(name_len);
+	for(size_t i = 0; i < name_len; i += sizeof(uint64)) {
+		uint64 word = 0;
+		memcpy(&word, large_font.fname + i, std::min(sizeof(uint64), name_len - i));
+		bar_key.push_back(word);
+	}
 	bar_key_made = true;
 	return true;
 }

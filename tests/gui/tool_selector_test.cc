@@ -27,6 +27,7 @@
 #include "kelskin.h"
 #include "kelsys_s2.h"
 #include "keltool.h"
+#include "boden/grund.h"
 #include "kelworld.h"
 #include "support/display_fixture.h"
 #include "support/frame_check.h"
@@ -602,6 +603,30 @@ TEST_F(ToolbarPicture, TheMenuBarShowsAtEveryFrameWhatDrawingItAfreshShows)
 		return bar();
 	};
 	auto road_window = [&]() { return dynamic_cast<tool_selector_t *>(roads->get_tool_selector()); };
+	tool_selector_t *menu_bar = dynamic_cast<tool_selector_t *>(toolbar_menu_bar_window());
+	ASSERT_NE(menu_bar, nullptr);
+	// The slice view's tool, which writes the level over its icon; what
+	// the steps change goes back as it was.
+	tool_t *slice = tool_t::simple_tool[TOOL_SHOW_UNDERGROUND];
+	ASSERT_NE(slice, nullptr);
+	struct restore_t
+	{
+		tool_t *slice;
+		image_id icon;
+		const char *param;
+		uint8 mode = grund_t::underground_mode;
+		sint8 level = grund_t::underground_level;
+		std::string font = large_font.fname;
+		~restore_t()
+		{
+			slice->icon = icon;
+			slice->default_param = param;
+			grund_t::underground_mode = mode;
+			grund_t::underground_level = level;
+			display_load_font(font.c_str());
+		}
+	} restore{ slice, slice->icon, slice->default_param };
+	temp_dir_t fonts;
 
 	fb_clear(0x4208);
 	frame();
@@ -622,6 +647,25 @@ TEST_F(ToolbarPicture, TheMenuBarShowsAtEveryFrameWhatDrawingItAfreshShows)
 			 ASSERT_FALSE(roads->is_selected());
 		 } },
 		{ "a box drawn over the bar", [&] { display_fillbox_wh_rgb(100, 4, 20, 10, 0x07E0, false); } },
+		{ "a slice's level written over a tool of the bar", [&] {
+			 // the bar's first tool and the slice tool, both on the screen
+			 tool_t *first = menu_bar->get_tools()[0].tool;
+			 slice->icon = first->icon;
+			 slice->default_param = "C";
+			 menu_bar->reset_tools();
+			 menu_bar->add_tool_selector(first);
+			 menu_bar->add_tool_selector(slice);
+			 ASSERT_EQ(menu_bar->get_tools().get_count(), 2u);
+			 grund_t::underground_mode = grund_t::ugm_level;
+			 grund_t::underground_level = 3;
+		 } },
+		{ "the level's font loaded anew", [&] {
+			 // a font whose digit is a filled box
+			 ASSERT_TRUE(fonts.write("box.bdf", "STARTFONT 2.1\nFONTBOUNDINGBOX 8 10 0 -2\nCHARS 1\nSTARTCHAR g\n"
+			                                    "ENCODING 51\nDWIDTH 7 0\nBBX 6 8 0 0\nBITMAP\n"
+			                                    "FC\nFC\nFC\nFC\nFC\nFC\nFC\nFC\nENDCHAR\nENDFONT\n"));
+			 ASSERT_GT(display_load_font(fonts.file("box.bdf").c_str()), 0);
+		 } },
 	};
 	for(const auto &step : steps) {
 		SCOPED_TRACE(step.what);
