@@ -646,12 +646,16 @@ TEST_F(ViewRedrawGameTest, TreesTheSeasonPassTakesLeaveNoPicture)
 		bool passed = false, planted_old = false;
 		for(int months = 0; months < 12 && (!planted_old || standing(old_at) || standing(ageing_at)); months++) {
 			welt->step_month(1);
-			for(int f = 0; f < 20; f++) {
-				passed = passed || welt->get_season_change_pending() > 0 || welt->get_snowline_change_pending() > 0;
+			// At least 20 frames, and on until the pass is over: how many
+			// steps it takes depends on the build's speed (the sanitizer's is
+			// slower), not on the world.
+			auto pending = [&] { return welt->get_season_change_pending() + welt->get_snowline_change_pending(); };
+			for(int f = 0; f < 20 || (pending() > 0 && f < 2000); f++) {
+				passed = passed || pending() > 0;
 				ASSERT_TRUE(run("the season pass", 1));
 			}
 			if(passed && !planted_old) {
-				ASSERT_EQ(welt->get_season_change_pending() + welt->get_snowline_change_pending(), 0);
+				ASSERT_EQ(pending(), 0);
 				ASSERT_TRUE(plant(old_at, (sint32)baum_t::DYING_AGE));
 				planted_old = true;
 				ASSERT_TRUE(run("an old tree planted", 10));
