@@ -97,47 +97,10 @@ learnt_t table_of(karte_t &welt)
 	return out;
 }
 
-// A small generated world of hills, water and trees with an arctic band,
-// on one thread, the same for the same size.
-std::unique_ptr<karte_t> wooded_world(sint32 w, sint32 h)
+
+
+class SeasonLearn : public wooded_world_test_t
 {
-	setkelrand(99, 0);
-	settings_t s = wooded_world_settings(w, h);
-	env_t::num_threads = 1;
-	std::unique_ptr<karte_t> welt(new karte_t());
-	welt->init(&s, nullptr);
-	intr_disable();
-	return welt;
-}
-
-
-class SeasonLearn : public ::testing::Test
-{
-protected:
-	void SetUp() override
-	{
-		clear_nature_registries();
-		saved_step = env_t::pak_tile_height_step;
-		env_t::pak_tile_height_step = 16;
-		saved_threads = env_t::num_threads;
-		saved_pak = env_t::objfilename;
-		env_t::objfilename = "pak.test/";
-		read_nodes({ five_season_tree_kind("Oak", temperate_climate_bit, 1, 3000),
-			five_season_tree_kind("Pine", arctic_climate_bit, 2, 3000) });
-		baum_t::successfully_loaded();
-		load_required_grounds();
-	}
-	void TearDown() override
-	{
-		env_t::pak_tile_height_step = saved_step;
-		env_t::num_threads = saved_threads;
-		env_t::objfilename = saved_pak;
-		clear_nature_registries();
-	}
-
-	uint8 saved_step = 16;
-	uint8 saved_threads = 1;
-	plainstring saved_pak;
 };
 
 } // namespace
@@ -155,7 +118,7 @@ TEST_F(SeasonLearn, EveryThreadCountLearnsWhatOneThreadLearns)
 	const case_t cases[] = { { 64, 40 }, { 48, 40 }, { 37, 29 }, { 13, 50 } };
 	for(const case_t &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
-		std::unique_ptr<karte_t> welt = wooded_world(c.w, c.h);
+		std::unique_ptr<karte_t> welt = make_wooded_world(c.w, c.h);
 		const learnt_t one = learn_with(*welt, 1);
 		// Most squares are plain land or water under quiet trees.
 		EXPECT_GT(one.passable, (uint64)c.w * c.h / 2);
@@ -179,7 +142,7 @@ TEST_F(SeasonLearn, ATreeGoingAnyWayLeavesItsSquareUnknown)
 	enum way_t { deleted_in_place, taken_out_then_deleted, cleared_with_the_square };
 	for(const way_t way : { deleted_in_place, taken_out_then_deleted, cleared_with_the_square }) {
 		SCOPED_TRACE(testing::Message() << "way " << (int)way);
-		std::unique_ptr<karte_t> welt = wooded_world(48, 40);
+		std::unique_ptr<karte_t> welt = make_wooded_world(48, 40);
 		season_squares_t &table = season_squares_t::the_table();
 		const koord size = welt->get_size();
 		uint32 tried = 0;
@@ -229,7 +192,7 @@ TEST_F(SeasonLearn, ALoadLearnsInItsFinishingPassWhatALearnAfterItLearns)
 	temp_dir_t dir;
 	for(const case_t &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
-		std::unique_ptr<karte_t> welt = wooded_world(c.w, c.h);
+		std::unique_ptr<karte_t> welt = make_wooded_world(c.w, c.h);
 		const std::string path = dir.file("wooded.sve");
 		ASSERT_TRUE(welt->save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
 		for(uint8 threads : { 1, 2, 3, 4, 7 }) {
@@ -258,7 +221,7 @@ TEST_F(SeasonLearn, ASquareChangedAfterTheFinishingPassIsLearntAgainAtTheLoadsEn
 	enum change_t { tree_deleted, tree_planted, slope_set_again };
 	for(const change_t change : { tree_deleted, tree_planted, slope_set_again }) {
 		SCOPED_TRACE(testing::Message() << "change " << (int)change);
-		std::unique_ptr<karte_t> welt = wooded_world(48, 40);
+		std::unique_ptr<karte_t> welt = make_wooded_world(48, 40);
 		season_squares_t &table = season_squares_t::the_table();
 		const koord size = welt->get_size();
 		ASSERT_TRUE(table.begin_learning(welt.get()));

@@ -54,33 +54,8 @@ std::vector<uint64> looks_of(karte_t &welt)
 	return out;
 }
 
-class FinishPass : public ::testing::Test
+class FinishPass : public wooded_world_test_t
 {
-protected:
-	void SetUp() override
-	{
-		clear_nature_registries();
-		saved_step = env_t::pak_tile_height_step;
-		env_t::pak_tile_height_step = 16;
-		saved_threads = env_t::num_threads;
-		saved_pak = env_t::objfilename;
-		env_t::objfilename = "pak.test/";
-		read_nodes({ five_season_tree_kind("Oak", temperate_climate_bit, 1, 3000),
-			five_season_tree_kind("Pine", arctic_climate_bit, 2, 3000) });
-		baum_t::successfully_loaded();
-		load_required_grounds();
-	}
-	void TearDown() override
-	{
-		env_t::pak_tile_height_step = saved_step;
-		env_t::num_threads = saved_threads;
-		env_t::objfilename = saved_pak;
-		clear_nature_registries();
-	}
-
-	uint8 saved_step = 16;
-	uint8 saved_threads = 1;
-	plainstring saved_pak;
 };
 
 } // namespace
@@ -98,12 +73,7 @@ TEST_F(FinishPass, EveryThreadCountMakesTheImagesOfOneThread)
 	temp_dir_t dir;
 	for(const case_t &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
-		setkelrand(99, 0);
-		settings_t s = wooded_world_settings(c.w, c.h);
-		env_t::num_threads = 1;
-		std::unique_ptr<karte_t> welt(new karte_t());
-		welt->init(&s, nullptr);
-		intr_disable();
+		std::unique_ptr<karte_t> welt = make_wooded_world(c.w, c.h);
 		const std::string path = dir.file("wooded.sve");
 		ASSERT_TRUE(welt->save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
 		ASSERT_TRUE(welt->load(path.c_str()));

@@ -32,13 +32,6 @@
 
 namespace {
 
-// The main loop paces fast forward by the clock; this clock moves by a
-// millisecond a reading and by the time slept, so that the months pass
-// without waiting. Pacing changes nothing in the world.
-uint32 clock_now = 0;
-uint32 read_clock() { return clock_now += 1; }
-void sleep_on_clock(uint32 ms) { clock_now += ms; }
-
 class FreshNewGame : public game_harness_t
 {
 protected:
@@ -150,9 +143,7 @@ TEST_F(FreshNewGame, SameNewGameOrLoadGoesAlikeAfterOtherGamesAndLoads)
 		o.nature = true;
 		ASSERT_TRUE(start(o));
 		env_t::autosave = 0;
-		clock_now = dr_time();
-		dr_set_clock(&read_clock);
-		dr_set_sleep(&sleep_on_clock);
+		use_instant_clock();
 		const int months = 3;
 		temp_dir_t dir;
 		const std::string file = dir.file("game.sve");
@@ -197,8 +188,7 @@ TEST_F(FreshNewGame, SameNewGameOrLoadGoesAlikeAfterOtherGamesAndLoads)
 		expect_same(first, play(true, months, file), "after a load of a turned game");
 		play(false, months, other);
 		expect_same(loaded, play_loaded(kept, months, loaded_file), "the saved game loaded again after all these");
-		dr_set_clock(nullptr);
-		dr_set_sleep(nullptr);
+		use_real_clock();
 	});
 }
 

@@ -23,12 +23,6 @@
 
 namespace {
 
-// Fast forward paces by the clock; this one moves a millisecond a reading
-// and by the time slept, so the months pass without waiting.
-uint32 clock_now = 0;
-uint32 read_clock() { return clock_now += 1; }
-void sleep_on_clock(uint32 ms) { clock_now += ms; }
-
 class XmlRoundTrip : public game_harness_t
 {
 protected:
@@ -53,9 +47,7 @@ TEST_F(XmlRoundTrip, APlayedGameThroughXmlSavesTheSameBinaryFile)
 		o.nature = true;
 		ASSERT_TRUE(start(o));
 		env_t::autosave = 0;
-		clock_now = dr_time();
-		dr_set_clock(&read_clock);
-		dr_set_sleep(&sleep_on_clock);
+		use_instant_clock();
 		karte_t *w = world();
 
 		// Towns, factories, trees and animals, and two companies of the
@@ -123,7 +115,6 @@ TEST_F(XmlRoundTrip, APlayedGameThroughXmlSavesTheSameBinaryFile)
 		const std::string through_xml = temp_dir_t::read(save("b2.sve", loadsave_t::binary));
 		EXPECT_TRUE(first == through_xml) << first_difference(first, through_xml);
 
-		dr_set_clock(nullptr);
-		dr_set_sleep(nullptr);
+		use_real_clock();
 	});
 }

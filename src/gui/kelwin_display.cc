@@ -101,16 +101,42 @@ shown_money_t shown_money = {};
 // icons and their highlights cost more than the rest of a frame's windows
 // and change seldom; the pixels tell whether anything drew over the bar
 // since (a window moved across it, a fatal message, a loading screen).
-struct kept_menu_bar_t
+// The menu bar and the status bar keep their drawn rows alike: under the
+// key of what they showed, on the screen of that frame.
+template<typename Key> struct kept_rows_t
 {
 	bool valid = false;
-	std::vector<uint64> key;
+	Key key;
 	const system_color_t *screen = nullptr;
-	int width = 0;
+	int first_row = 0;
 	int rows = 0;
+	int width = 0;
 	std::vector<system_color_t> pixels;
+
+	// Whether the screen's rows from first_row show the rows kept under key.
+	bool shown(const Key &k, int first, int n, int W) const
+	{
+		return valid && key == k && screen == textur && textur != nullptr && first_row == first && rows == n && width == W
+			&& memcmp(pixels.data(), textur + (size_t)first * (size_t)W, pixels.size() * sizeof(system_color_t)) == 0;
+	}
+	// Keeps the screen's rows just drawn under key.
+	void keep(const Key &k, int first, int n, int W)
+	{
+		if(textur == nullptr || first < 0 || n <= 0 || W <= 0) {
+			valid = false;
+			return;
+		}
+		valid = true;
+		key = k;
+		screen = textur;
+		first_row = first;
+		rows = n;
+		width = W;
+		const system_color_t *from = textur + (size_t)first * (size_t)W;
+		pixels.assign(from, from + (size_t)n * (size_t)W);
+	}
 };
-kept_menu_bar_t kept_bar;
+kept_rows_t<std::vector<uint64>> kept_bar;
 // The key made for this frame's bar, and whether it may be kept.
 std::vector<uint64> bar_key;
 bool bar_key_made = false;
@@ -149,28 +175,17 @@ bool menu_bar_kept(gui_frame_t *menu, image_id background, scr_coord pos, int W,
 		kept_bar.valid = false;
 		return false;
 	}
-	const int rows = std::min(M + 1, (int)display_get_height());
-	if(!kept_bar.valid || kept_bar.key != bar_key || kept_bar.screen != textur || textur == nullptr
-	   || kept_bar.width != W || kept_bar.rows != rows) {
-		return false;
-	}
-	return memcmp(kept_bar.pixels.data(), textur, kept_bar.pixels.size() * sizeof(system_color_t)) == 0;
+	return kept_bar.shown(bar_key, 0, std::min(M + 1, (int)display_get_height()), W);
 }
 
 // Keeps the bar just drawn, under the key made before the drawing.
 void menu_bar_drawn(int W, int M)
 {
-	const int rows = std::min(M + 1, (int)display_get_height());
-	if(!bar_key_made || textur == nullptr || W <= 0 || rows <= 0) {
+	if(!bar_key_made) {
 		kept_bar.valid = false;
 		return;
 	}
-	kept_bar.valid = true;
-	kept_bar.key = bar_key;
-	kept_bar.screen = textur;
-	kept_bar.width = W;
-	kept_bar.rows = rows;
-	kept_bar.pixels.assign(textur, textur + (size_t)W * (size_t)rows);
+	kept_bar.keep(bar_key, 0, std::min(M + 1, (int)display_get_height()), W);
 }
 
 const char *const seasons[4] = { "q2", "q3", "q4", "q1" };
@@ -285,17 +300,7 @@ void display_tooltip(int W, int M)
 // The status bar as last drawn: what it showed and its pixels, as the menu
 // bar keeps them. Its texts are drawn glyph by glyph, which cost more than
 // making them; they change a few times a game month.
-struct kept_status_bar_t
-{
-	bool valid = false;
-	std::string key;
-	const system_color_t *screen = nullptr;
-	int first_row = 0;
-	int rows = 0;
-	int width = 0;
-	std::vector<system_color_t> pixels;
-};
-kept_status_bar_t kept_status;
+kept_rows_t<std::string> kept_status;
 std::string status_key;
 
 template<typename T> void add_to_key(std::string &key, const T &value)
@@ -308,31 +313,6 @@ void add_text_to_key(std::string &key, const char *text)
 	const size_t n = text ? strlen(text) : 0;
 	add_to_key(key, n);
 	key.append(text ? text : "", n);
-}
-
-// Whether the screen's rows from `first_row` show the bar kept under `key`.
-bool status_bar_kept(const std::string &key, int first_row, int rows, int W)
-{
-	return kept_status.valid && kept_status.key == key && kept_status.screen == textur && textur != nullptr
-		&& kept_status.first_row == first_row && kept_status.rows == rows && kept_status.width == W
-		&& memcmp(kept_status.pixels.data(), textur + (size_t)first_row * (size_t)W,
-		          kept_status.pixels.size() * sizeof(system_color_t)) == 0;
-}
-
-void status_bar_drawn(const std::string &key, int first_row, int rows, int W)
-{
-	if(textur == nullptr || first_row < 0 || rows <= 0 || W <= 0) {
-		kept_status.valid = false;
-		return;
-	}
-	kept_status.valid = true;
-	kept_status.key = key;
-	kept_status.screen = textur;
-	kept_status.first_row = first_row;
-	kept_status.rows = rows;
-	kept_status.width = W;
-	const system_color_t *from = textur + (size_t)first_row * (size_t)W;
-	kept_status.pixels.assign(from, from + (size_t)rows * (size_t)W);
 }
 
 void display_statusbar(karte_t *welt, double cash, int W, int Hs)
@@ -497,7 +477,7 @@ void display_statusbar(karte_t *welt, double cash, int W, int Hs)
 	display_fillbox_wh_rgb(0, (sint16)(y0 - 1), (sint16)W, 1, gui_theme_t::gui_color_statusbar_divider, false);
 	const int first_row = std::max(0, y0);
 	const int rows = Hs - first_row;
-	if(status_bar_kept(status_key, first_row, rows, W)) {
+	if(kept_status.shown(status_key, first_row, rows, W)) {
 		return;
 	}
 
@@ -517,7 +497,7 @@ void display_statusbar(karte_t *welt, double cash, int W, int Hs)
 		                              cash >= 0 ? gui_theme_t::gui_color_text_plus : gui_theme_t::gui_color_text_minus,
 		                              true);
 	}
-	status_bar_drawn(status_key, first_row, rows, W);
+	kept_status.keep(status_key, first_row, rows, W);
 }
 
 }

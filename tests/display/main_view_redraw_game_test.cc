@@ -138,6 +138,20 @@ protected:
 	}
 	std::string next_frame(main_view_t &whole) { return next_frame(whole, [] {}); }
 
+	// n frames as next_frame steps them, each failing the test with its
+	// first differing pixel; false after the first that differs.
+	bool run_frames(main_view_t &whole, const char *what, int n)
+	{
+		for(int i = 0; i < n; i++) {
+			const std::string diff = next_frame(whole);
+			if(!diff.empty()) {
+				ADD_FAILURE() << what << ", frame " << i << ": " << diff;
+				return false;
+			}
+		}
+		return true;
+	}
+
 	static size_t screen_pixels() { return (size_t)display_get_width() * (size_t)display_get_height(); }
 
 	// The first pixel of the view's area where two screens differ, or an
@@ -221,16 +235,7 @@ TEST_F(ViewRedrawGameTest, EveryFrameShowsWhatAWholeRedrawShows)
 
 		main_view_t whole(welt);
 		intr_disable();
-		auto run = [&](const char *what, int n) {
-			for(int i = 0; i < n; i++) {
-				const std::string diff = next_frame(whole);
-				if(!diff.empty()) {
-					ADD_FAILURE() << what << ", frame " << i << ": " << diff;
-					return false;
-				}
-			}
-			return true;
-		};
+		auto run = [&](const char *what, int n) { return run_frames(whole, what, n); };
 
 		ASSERT_TRUE(run("town traffic, walkers and animals", 80));
 		look_at(bus_row + koord(6, 0));
@@ -604,16 +609,7 @@ TEST_F(ViewRedrawGameTest, TreesTheSeasonPassTakesLeaveNoPicture)
 
 		main_view_t whole(welt);
 		intr_disable();
-		auto run = [&](const char *what, int n) {
-			for(int i = 0; i < n; i++) {
-				const std::string diff = next_frame(whole);
-				if(!diff.empty()) {
-					ADD_FAILURE() << what << ", frame " << i << ": " << diff;
-					return false;
-				}
-			}
-			return true;
-		};
+		auto run = [&](const char *what, int n) { return run_frames(whole, what, n); };
 		// Trees die at their checks in passes that give no tree another
 		// season (those that do redraw the whole view): one ageing, planted
 		// to be known to the first pass, three months on, and walked as due

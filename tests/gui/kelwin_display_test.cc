@@ -120,6 +120,18 @@ protected:
 	std::string saved_font;
 	menu_t menu;
 
+	// The screen's rows from `top` to its bottom, row by row.
+	static std::vector<system_color_t> rows_from(int top)
+	{
+		std::vector<system_color_t> pixels;
+		for(int y = top; y < SH; y++) {
+			for(int x = 0; x < W; x++) {
+				pixels.push_back(fb_pixel(x, y));
+			}
+		}
+		return pixels;
+	}
+
 	void SetUp() override
 	{
 		display_test_t::SetUp();
@@ -392,13 +404,7 @@ TEST_F(kelwin_display_test_t, the_status_bar_shows_each_change_of_what_its_texts
 	const int bar_top = SH - win_get_statusbar_height();
 	auto bar = [&]() {
 		frame(cash);
-		std::vector<system_color_t> pixels;
-		for(int y = bar_top; y < SH; y++) {
-			for(int x = 0; x < W; x++) {
-				pixels.push_back(fb_pixel(x, y));
-			}
-		}
-		return pixels;
+		return rows_from(bar_top);
 	};
 	const struct {
 		const char *what;
@@ -455,15 +461,7 @@ TEST_F(kelwin_display_test_t, the_status_bar_kept_shows_at_every_frame_what_draw
 		display_flush_buffer_to([](void *, int, int, int, int) {}, nullptr);
 		win_display_flush(cash);
 	};
-	auto bar = [&]() {
-		std::vector<system_color_t> pixels;
-		for(int y = bar_top; y < SH; y++) {
-			for(int x = 0; x < W; x++) {
-				pixels.push_back(fb_pixel(x, y));
-			}
-		}
-		return pixels;
-	};
+	auto bar = [&]() { return rows_from(bar_top); };
 	auto afresh = [&]() {
 		display_fillbox_wh_rgb(0, (sint16)bar_top, W, (sint16)(SH - bar_top), 0xF81F, false);
 		flush();

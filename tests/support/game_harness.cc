@@ -26,6 +26,7 @@
 #include "kelintr.h"
 #include "kelmenu.h"
 #include "kelplan.h"
+#include "kelsys.h"
 #include "kelsys_s2.h"
 #include "keltool.h"
 #include "kelworld.h"
@@ -300,6 +301,28 @@ void game_harness_t::key(int sdl_keycode)
 		const char text[2] = { (char)sdl_keycode, 0 };
 		push(text_input(text));
 	}
+}
+
+
+namespace {
+uint32 instant_clock_now = 0;
+uint32 read_instant_clock() { return instant_clock_now += 1; }
+void sleep_on_instant_clock(uint32 ms) { instant_clock_now += ms; }
+} // namespace
+
+
+void game_harness_t::use_instant_clock()
+{
+	instant_clock_now = dr_time();
+	dr_set_clock(&read_instant_clock);
+	dr_set_sleep(&sleep_on_instant_clock);
+}
+
+
+void game_harness_t::use_real_clock()
+{
+	dr_set_clock(nullptr);
+	dr_set_sleep(nullptr);
 }
 
 

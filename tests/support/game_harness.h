@@ -117,6 +117,12 @@ protected:
 	// world drawn, every fifth frame a step.
 	void step_frames(int n);
 
+	// Fast forward paces by the clock: this one moves a millisecond a
+	// reading and by the time slept, so that months pass without waiting
+	// (pacing changes nothing in the world); the real clock again after.
+	static void use_instant_clock();
+	static void use_real_clock();
+
 	// Where a tile of the map lies on the screen: a point that the view
 	// maps back to this tile; (-1,-1) when none is in sight.
 	scr_coord screen_pos(koord3d tile) const;

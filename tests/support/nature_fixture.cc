@@ -2,14 +2,19 @@
 
 #include <string>
 
+#include "kelintr.h"
+#include "kelworld.h"
+#include "dataobj/environment.h"
 #include "descriptor/image.h"
 #include "descriptor/reader/obj_reader.h"
 #include "network/pakset_info.h"
 #include "obj/baum.h"
 #include "obj/groundobj.h"
 #include "pakwriter/rle_image.h"
+#include "support/grounds_fixture.h"
 #include "support/pak_files.h"
 #include "support/tempdir.h"
+#include "utils/kelrandom.h"
 #include "vehicle/movingobj.h"
 #include "vehicle/pedestrian.h"
 #include "vehicle/private_car.h"
@@ -80,4 +85,40 @@ settings_t wooded_world_settings(sint32 w, sint32 h)
 	s.set_climate_border(arctic_climate, 6);
 	s.set_winter_snowline(1);
 	return s;
+}
+
+
+std::unique_ptr<karte_t> make_wooded_world(sint32 w, sint32 h)
+{
+	setkelrand(99, 0);
+	settings_t s = wooded_world_settings(w, h);
+	env_t::num_threads = 1;
+	std::unique_ptr<karte_t> welt(new karte_t());
+	welt->init(&s, nullptr);
+	intr_disable();
+	return welt;
+}
+
+
+void wooded_world_test_t::SetUp()
+{
+	clear_nature_registries();
+	saved_step = env_t::pak_tile_height_step;
+	env_t::pak_tile_height_step = 16;
+	saved_threads = env_t::num_threads;
+	saved_pak = env_t::objfilename;
+	env_t::objfilename = "pak.test/";
+	read_nodes({ five_season_tree_kind("Oak", temperate_climate_bit, 1, 3000),
+		five_season_tree_kind("Pine", arctic_climate_bit, 2, 3000) });
+	baum_t::successfully_loaded();
+	load_required_grounds();
+}
+
+
+void wooded_world_test_t::TearDown()
+{
+	env_t::pak_tile_height_step = saved_step;
+	env_t::num_threads = saved_threads;
+	env_t::objfilename = saved_pak;
+	clear_nature_registries();
 }
