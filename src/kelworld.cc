@@ -648,14 +648,9 @@ void karte_t::init_tiles()
 
 
 namespace {
-// Volatile, so that the store is never left out as unread.
+// The squares a teardown left to the end of the process, reachable for a
+// leak check; volatile, so that the store is never left out as unread.
 const planquadrat_t *volatile squares_kept_to_process_end = nullptr;
-}
-
-
-const planquadrat_t *karte_t::squares_left_to_process_end()
-{
-	return squares_kept_to_process_end;
 }
 
 

@@ -248,11 +248,9 @@ public:
 	// removes the convoys, stops, towns, companies, factories and the
 	// scenario as destroy does, but leaves the squares with their grounds and
 	// objects to the end of the process instead of freeing them one by one
-	// (nothing reads them again; they stay reachable, see
-	// squares_left_to_process_end).
+	// (nothing reads them again; a pointer kept to them leaves them
+	// reachable for a leak check).
 	void leave_squares_to_process_end() { squares_to_process_end = true; }
-	// The squares a teardown left to the end of the process; null when none.
-	static const planquadrat_t *squares_left_to_process_end();
 
 	// --- map storage ---
 	// Tiles in x and y.
