@@ -233,12 +233,6 @@ const uint8 objlist_t::type_to_pri[256] = {
 };
 
 
-objlist_t::objlist_t() : capacity(0), top(0)
-{
-	obj.one = nullptr;
-}
-
-
 objlist_t::~objlist_t()
 {
 	// While the whole map is torn down (no windows, the season pass's table

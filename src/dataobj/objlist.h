@@ -27,7 +27,8 @@ public:
 	// The most objects one ground holds.
 	static const uint8 MAX_CAPACITY = 254;
 
-	objlist_t();
+	// Inline: every ground makes one, and a load makes a map of grounds.
+	objlist_t() : capacity(0), top(0) { obj.one = nullptr; }
 	// Deletes every object still held.
 	~objlist_t();
 
