@@ -550,12 +550,14 @@ grund_t *grund_t::read_plain_surface(loadsave_t *file, planquadrat_t *square, ko
 		return nullptr;
 	}
 	const bool water = p[0] == wasser;
+	// The ground is made before the record's values are taken, so that
+	// they need not be kept across the node's taking from the pool.
+	grund_t *gr = water ? static_cast<grund_t *>(new wasser_t(koord3d(k, 0))) : new boden_t(koord3d(k, 0));
 	const sint8 z = (sint8)p[1];
 	const sint8 w = (sint8)p[2];
 	const uint8 c = p[3];
 	const uint8 plain_slope = p[6];
 	file->rd_skip(8);
-	grund_t *gr = water ? static_cast<grund_t *>(new wasser_t(koord3d(k, 0))) : new boden_t(koord3d(k, 0));
 	// What rdwr does with such a record for the square's first ground.
 	gr->pos.z = water || z < w ? w : z;
 	square->set_climate_data((uint8)((c & ~8) | (square->get_climate_data() & 8)));
