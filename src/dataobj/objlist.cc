@@ -17,6 +17,7 @@
 #include "../obj/signal.h"
 #include "../obj/tunnel.h"
 #include "../obj/wayobj.h"
+#include "../obj/baum_record.h"
 #include "../obj/gebaeude.h"
 #include "../obj/groundobj.h"
 #include "../keldepot.h"

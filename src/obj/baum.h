@@ -107,6 +107,7 @@ public:
 	// holds the entry's type number with the tree's whole record: made as
 	// read_in_place makes it and placed at `at` as place_read places it.
 	// Null, with nothing read and nothing allocated, for any other entry.
+	// Inline, in baum_record.h.
 	static baum_t *read_listed_in_place(loadsave_t *file, uint16 month, const koord3d &at);
 	// A tree just read takes the place of the list it is read into, where
 	// its record held none (as set_pos, marked dirty); false when its

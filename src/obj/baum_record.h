@@ -1,0 +1,143 @@
+#ifndef OBJ_BAUM_RECORD_H
+#define OBJ_BAUM_RECORD_H
+
+// The whole tree records of current savegames, read where the stream's
+// buffer holds them. Inline for the object lists' reading as well as the
+// trees' own: a load reads most of its trees through the lists, one call
+// fewer for each.
+
+#include <bit>
+#include <cstring>
+#include <new>
+
+#include "baum.h"
+#include "../dataobj/loadsave.h"
+#include "../utils/freelist.h"
+
+namespace baum_record {
+
+// The last kind name a tree record gave and the listed kind it stands for,
+// valid while baum_t::kinds_generation is `generation`.
+struct last_kind_t
+{
+	uint32 generation = 0;
+	uint8 id = 0;
+	uint16 len = 0;
+	char name[128] = {};
+	// A name of up to 16 bytes as words in memory order: its first eight
+	// bytes, and the eight ending with its last byte (of a shorter name the
+	// name in the high bytes under `tail_mask`, zeros before).
+	uint64 head = 0;
+	uint64 tail = 0;
+	uint64 tail_mask = 0;
+};
+// Zero at the start, without a guard at each use (defined with the kinds).
+extern constinit thread_local last_kind_t last_kind;
+
+// The listed kind of a tree record's name (`len` bytes at `text`, fewer than
+// 128), found by hashing; remembered as the last kind unless it had to go
+// through an older name. Out of line: the runs of one kind in a forest make
+// nearly every tree a hit on the last kind.
+uint8 kind_of_name(const char *text, uint16 len);
+
+
+// The listed kind of a tree record's name: the last one while the runs of a
+// kind last (see kind_of_name).
+inline uint8 kind_of_record(const char *text, uint16 len)
+{
+	const last_kind_t &last = last_kind;
+	if(last.generation == baum_t::kinds_generation && last.len == len && memcmp(last.name, text, len) == 0) {
+		return last.id;
+	}
+	return kind_of_name(text, len);
+}
+
+
+// kind_of_record for the name of a whole tree record at p (see
+// whole_record_name_len): the record's nine bytes before the name lie in the
+// same buffer, so a name of up to 16 bytes is compared as the words that
+// end with it and begin it, read in place.
+[[gnu::always_inline]] inline uint8 kind_of_whole_record(const uint8 *p, uint16 len)
+{
+	const last_kind_t &last = last_kind;
+	if constexpr(std::endian::native == std::endian::little) {
+		if(last.generation == baum_t::kinds_generation && last.len == len && len <= 16) {
+			uint64 tail;
+			memcpy(&tail, p + 1 + len, 8);
+			if(len <= 8) {
+				if(((tail ^ last.tail) & last.tail_mask) == 0) {
+					return last.id;
+				}
+			}
+			else {
+				uint64 head;
+				memcpy(&head, p + 9, 8);
+				if(head == last.head && tail == last.tail) {
+					return last.id;
+				}
+			}
+			return kind_of_name(reinterpret_cast<const char *>(p + 9), len);
+		}
+	}
+	return kind_of_record(reinterpret_cast<const char *>(p + 9), len);
+}
+
+
+// The length of the name of a whole tree record (version 111001 or later:
+// the base's offsets and owner, the age, the kind's name and the foot
+// height) at p, of which `avail` bytes are at hand; -1 when they do not
+// hold it whole or the name is too long for a kind's.
+inline sint32 whole_record_name_len(const uint8 *p, size_t avail)
+{
+	if(avail < 10) {
+		return -1;
+	}
+	const uint16 len = (uint16)(p[7] | (p[8] << 8));
+	return len < 128 && 10 + (size_t)len <= avail ? (sint32)len : -1;
+}
+
+
+// The birth month a whole tree record at p gives, the world's month counter
+// standing at `month` (the record holds the age in its top 14 bits).
+inline uint16 birth_month_of_record(const uint8 *p, uint16 month)
+{
+	const sint32 age = (sint32)((uint32)p[3] | ((uint32)p[4] << 8) | ((uint32)p[5] << 16) | ((uint32)p[6] << 24));
+	return (uint16)(month - (uint16)(age >> 18));
+}
+
+}
+
+
+// What take_record does, with the fields set as the members are made (the
+// bit fields written once), at `at` and marked dirty. Inline in its
+// callers: a load makes most of its trees so.
+[[gnu::always_inline]] inline baum_t::baum_t(const uint8 *p, uint16 len, uint16 month, const koord3d &at) :
+	obj_t(at, (sint8)p[0], (sint8)p[1], p[2]),
+	birth_month(baum_record::birth_month_of_record(p, month)),
+	tree_id(baum_record::kind_of_whole_record(p, len)),
+	season(0),
+	foot_height((uint8)(p[9 + len] & 15))
+{
+}
+
+
+[[gnu::always_inline]] inline baum_t *baum_t::read_listed_in_place(loadsave_t *file, uint16 month, const koord3d &at)
+{
+	// One window for the entry's type number and the record.
+	const uint8 *p = nullptr;
+	const size_t avail = file->rd_window(p);
+	if(avail < 11 || (sint8)p[0] != obj_t::baum) {
+		return nullptr;
+	}
+	const sint32 len = baum_record::whole_record_name_len(p + 1, avail - 1);
+	if(len < 0) {
+		return nullptr;
+	}
+	// The node as baum_t's operator new takes it (its delete gives it back),
+	// with the pool's inline path here instead of a call to it.
+	baum_t *tree = ::new(freelist_t::gimme_node(sizeof(baum_t))) baum_t(p + 1, (uint16)len, month, at);
+	file->rd_skip(11 + (size_t)len);
+	return tree;
+}
+
+#endif
