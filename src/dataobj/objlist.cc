@@ -54,7 +54,8 @@ size_t array_bytes(uint8 size)
 // Priority of the moving things that sort by lane and direction.
 const uint8 MOVING_PRIORITY = 100;
 
-obj_t **dl_alloc(uint8 size)
+// Inline: a load makes an array for most lists it reads.
+[[gnu::always_inline]] inline obj_t **dl_alloc(uint8 size)
 {
 	if(size <= 1) {
 		dbg->fatal("dl_alloc", "assertion \"size > 1\" failed");
