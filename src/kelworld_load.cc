@@ -506,11 +506,16 @@ const char *karte_t::load(loadsave_t *file)
 		sint8 *grid_row = grid_hgts + (sint32)y * (cached_grid_size.x + 1);
 		sint8 *water_row = water_hgts + (sint32)y * cached_grid_size.x;
 		if(plain_squares) {
-			for(sint16 x = 0; x < size.x; x++) {
+			// A row's squares and their cells lie in a row: taken by
+			// pointers that step along it, not looked up again after each
+			// call (which the compiler must assume changed the world).
+			planquadrat_t *square = access_nocheck(koord(0, y));
+			sint8 *grid_at = grid_row;
+			sint8 *water_at = water_row;
+			for(sint16 x = 0; x < size.x; x++, square++, grid_at++, water_at++) {
 				// Nearly every square is one plain ground, read without the
 				// call of the square's whole record.
-				planquadrat_t *square = access_nocheck(koord(x, y));
-				if(!square->rd_single_plain(file, koord(x, y), grid_row + x, water_row + x)) {
+				if(!square->rd_single_plain(file, koord(x, y), grid_at, water_at)) {
 					square->rdwr(file, koord(x, y));
 				}
 			}
