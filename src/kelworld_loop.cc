@@ -1244,9 +1244,9 @@ void karte_t::season_pass()
 	// (marked with mark_following): the same checks in the same order as
 	// season_walk_square, without giving the trees that neither sow nor die
 	// their season and back. True when the square is summed up with its
-	// trees following still; else they show their own season, as after
-	// season_walk_square.
-	const auto walk_following = [&](uint32 idx, season_squares_t::square_t &known, const season_squares_t::look_t &before) {
+	// trees following still (own_left: some may show a season of their
+	// own); else they show their own season, as after season_walk_square.
+	const auto walk_following = [&](uint32 idx, season_squares_t::square_t &known, const season_squares_t::look_t &before, bool &own_left) {
 		planquadrat_t &square = plan[idx];
 		grund_t *gr = square.get_kartenboden();
 		const uint8 cl = square.get_climate();
@@ -1271,6 +1271,7 @@ void karte_t::season_pass()
 		if(walk.due > current_month && walk.gone <= count && gr->obj_count() == count - walk.gone && (known.ground == gr || walk.gone > 0)) {
 			const uint8 left = (uint8)(count - walk.gone);
 			known.sum_up(gr, walk.due, left, 0, left > 0 ? after : 0, known.z, 0, false, false);
+			own_left = walk.own;
 			return true;
 		}
 		give_trees_season(gr, after);
@@ -1280,9 +1281,9 @@ void karte_t::season_pass()
 
 	uint32 i = season_tile_pos;
 	while(i < end) {
-		const uint32 b = i >> shift;
-		const uint32 first = b << shift;
-		const uint32 last = first + season_squares_t::block_size < n ? first + season_squares_t::block_size : n;
+		uint32 b = i >> shift;
+		uint32 first = b << shift;
+		uint32 last = first + season_squares_t::block_size < n ? first + season_squares_t::block_size : n;
 		if(i != first || last > end) {
 			// A block the chunk cuts: its squares are walked one by one and
 			// none stays passable.
@@ -1396,10 +1397,18 @@ void karte_t::season_pass()
 					animal_takes_season(idx, next_animal->second);
 				}
 				i = j;
-				if((i & 1023) == 0) {
-					check_interrupt(i);
+				if(qp == q_end) {
+					if((i & 1023) == 0) {
+						check_interrupt(i);
+					}
+					continue;
 				}
-				continue;
+				// The run ended at a whole block of the chunk short of the
+				// next interrupt check, which the run's tests would refuse
+				// again: it takes its whole path at once.
+				b = j >> shift;
+				first = j;
+				last = j + season_squares_t::block_size;
 			}
 		}
 		season_squares_t::block_t &blk = season_squares.block(b);
@@ -1510,10 +1519,11 @@ void karte_t::season_pass()
 			const uint32 k = (uint32)__builtin_ctz(ahead);
 			const uint32 idx = first + k;
 			season_squares_t::square_t &known = season_squares[idx];
-			// Whether the square's trees still follow the block after its walk.
-			bool still_following = false;
+			// Whether the square's trees still follow the block after its walk,
+			// and whether some of them may show a season of their own.
+			bool still_following = false, own_left = true;
 			if(following >> k & 1) {
-				still_following = walk_following(idx, known, before);
+				still_following = walk_following(idx, known, before, own_left);
 			}
 			else {
 				season_walk_square(idx, season_change, snowline_change, line, world_season, month_of_year);
@@ -1529,20 +1539,24 @@ void karte_t::season_pass()
 				}
 			}
 			else {
-				grund_t *gr = plan[idx].get_kartenboden();
-				const uint8 count = gr->obj_count();
-				if(count == known.trees) {
-					// The summary counted nothing but trees.
-					for(uint8 t = 0; t < count; t++) {
-						static_cast<baum_t *>(gr->obj_bei(t))->follow_block();
+				// The walk of following trees leaves them following, unless
+				// some may show a season of their own.
+				if(own_left) {
+					grund_t *gr = plan[idx].get_kartenboden();
+					const uint8 count = gr->obj_count();
+					if(count == known.trees) {
+						// The summary counted nothing but trees.
+						for(uint8 t = 0; t < count; t++) {
+							static_cast<baum_t *>(gr->obj_bei(t))->follow_block();
+						}
 					}
-				}
-				else {
-					// Animals are not in the summary: each object's kind is asked.
-					for(uint8 t = 0; t < count; t++) {
-						obj_t *o = gr->obj_bei(t);
-						if(o->get_typ() == obj_t::baum) {
-							static_cast<baum_t *>(o)->follow_block();
+					else {
+						// Animals are not in the summary: each object's kind is asked.
+						for(uint8 t = 0; t < count; t++) {
+							obj_t *o = gr->obj_bei(t);
+							if(o->get_typ() == obj_t::baum) {
+								static_cast<baum_t *>(o)->follow_block();
+							}
 						}
 					}
 				}

@@ -752,13 +752,17 @@ objlist_t::following_walk_t objlist_t::check_season_following(bool calendar_chan
 	const bool followers_mark = before != after && !(karte_t::world && karte_t::world->is_view_dirty());
 	// One object's check, is_tree telling a tree; false asks for its
 	// deletion.
+	// Whether an object left may show a season of its own.
+	bool own = false;
 	const auto check = [&](obj_t *o, bool is_tree) __attribute__((always_inline)) {
 		if(!is_tree) {
 			due = 0;
+			own = true;
 			return o->check_season(calendar_changed);
 		}
 		baum_t *tree = static_cast<baum_t *>(o);
-		if(tree->follows()) {
+		const bool followed = tree->follows();
+		if(followed) {
 			const uint32 months = tree->months_to_sowing_or_dying(now);
 			if(months > 0) {
 				// A following tree shows the season of its block's look, which
@@ -775,6 +779,14 @@ objlist_t::following_walk_t objlist_t::check_season_following(bool calendar_chan
 		if(!tree->check_season_into(after, now)) {
 			return false;
 		}
+		// It shows `after`, which its block's look gives it: one that
+		// followed follows again, as the pass would have it after the walk.
+		if(followed) {
+			tree->follow_block();
+		}
+		else {
+			own = true;
+		}
 		const uint32 months = tree->months_to_sowing_or_dying(now);
 		due = months == 0 ? 0 : month + months < due ? month + months : due;
 		return true;
@@ -785,7 +797,7 @@ objlist_t::following_walk_t objlist_t::check_season_following(bool calendar_chan
 	// square of every object that goes off its list, and nothing in
 	// between reads the season table).
 	if(capacity == 0) {
-		return { due, 0 };
+		return { due, 0, false };
 	}
 	if(capacity == 1) {
 		if(top != 1) {
@@ -798,9 +810,9 @@ objlist_t::following_walk_t objlist_t::check_season_following(bool calendar_chan
 				remove(o);
 			}
 			delete_taken_off_map(o);
-			return { due, 1 };
+			return { due, 1, false };
 		}
-		return { due, 0 };
+		return { due, 0, own };
 	}
 	// The objects that go, taken out after the walk in their order, each
 	// once: a check that puts objects in front of the one checked shifts it
@@ -822,7 +834,7 @@ objlist_t::following_walk_t objlist_t::check_season_following(bool calendar_chan
 		}
 		delete_taken_off_map(gone[k]);
 	}
-	return { due, (uint8)went };
+	return { due, (uint8)went, own };
 }
 
 

@@ -121,16 +121,20 @@ public:
 	// their checks find now, and the one the following trees show): a
 	// following tree that neither sows nor dies now goes on following and
 	// marks its image as its check would (not under a view marked whole);
-	// any other takes `before` as its own and is checked. The same objects are
+	// any other takes `before` as its own and is checked; a checked tree
+	// that stays and followed before follows again (its block's look gives
+	// it `after`, the season its check gave it). The same objects are
 	// checked in the same order as check_season would. The answer holds the
 	// first month of world month counter `month` in which a tree left sows
 	// or dies, as the list stands after the walk when nothing came onto it
-	// meanwhile (0 when a tree does now or an object is no tree), and how
-	// many objects went.
+	// meanwhile (0 when a tree does now or an object is no tree), how many
+	// objects went, and whether an object left may show a season of its
+	// own (a tree that did not follow, or an object that is no tree).
 	struct following_walk_t
 	{
 		uint32 due;
 		uint8 gone;
+		bool own = false;
 	};
 	following_walk_t check_season_following(bool calendar_changed, uint8 before, uint8 after, uint32 month);
 	// Puts the trees of an index range into drawing order.

@@ -540,6 +540,68 @@ TEST_F(BaumOnMap, TheFollowingWalkTakesOutJustTheTreesThatDieAndKeepsTheRestInOr
 }
 
 
+// After the season walk of a square whose trees follow their block, a
+// checked tree that stays follows again when it followed before and keeps
+// its own season when it did not; the walk tells whether anything left may
+// show a season of its own (the pass then makes the trees follow itself).
+TEST_F(BaumOnMap, TheFollowingWalkLeavesTheTreesThatFollowedFollowing)
+{
+	load_kinds();
+	struct tree_t
+	{
+		sint32 age;
+		bool follows;
+	};
+	struct case_t
+	{
+		const char *what;
+		std::vector<tree_t> trees;
+		// A ground object that stays beside the trees.
+		bool other;
+		bool own;
+	};
+	const case_t cases[] = {
+		{ "a following tree sows", { { 512, true } }, false, false },
+		{ "a tree of its own season sows", { { 512, false } }, false, true },
+		{ "a following tree sows beside one not due", { { 300, true }, { 513, true } }, false, false },
+		{ "a following tree sows beside one of its own season", { { 300, false }, { 512, true } }, false, true },
+		{ "the tree of its own season dies", { { 704, false }, { 514, true } }, false, false },
+		{ "following trees beside a ground object", { { 512, true }, { 200, true } }, true, true },
+	};
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		test_world_t w(16, 16);
+		grund_t *gr = w.surface(koord(8, 8));
+		const uint32 month = w.world().get_current_month();
+		std::vector<std::pair<baum_t *, bool>> staying;
+		for(const tree_t &t : c.trees) {
+			baum_t *tree = new baum_t(gr->get_pos(), 0, t.age, 0);
+			ASSERT_TRUE(gr->obj_add(tree));
+			if(t.follows) {
+				tree->follow_block();
+			}
+			if(t.age < (sint32)baum_t::DYING_AGE) {
+				staying.emplace_back(tree, t.follows);
+			}
+		}
+		if(c.other) {
+			auto *other = new test_obj_t(obj_t::groundobj, "other");
+			other->keep_in_season = true;
+			ASSERT_TRUE(gr->obj_add(other));
+		}
+		const uint8 before = gr->obj_count();
+		const objlist_t::following_walk_t walk = gr->obj_liste().check_season_following(false, 0, 0, month);
+		// Nothing was sown onto the square itself.
+		ASSERT_EQ(gr->obj_count() + walk.gone, before);
+		EXPECT_EQ(walk.own, c.own);
+		for(const auto &[tree, followed] : staying) {
+			ASSERT_TRUE(gr->obj_ist_da(tree));
+			EXPECT_EQ(tree->follows(), followed);
+		}
+	}
+}
+
+
 TEST_F(BaumOnMap, PictureFollowsAgeSnowClimateAndHiding)
 {
 	load_kinds();
