@@ -90,12 +90,52 @@ uint32 idle_wait(uint32 now, uint32 next_step_time)
 	return std::min(wait, MAX_INPUT_WAIT);
 }
 
+// How far ahead of its time fast forward runs a step, in the wake that ran
+// the step before. A step takes microseconds and comes every few ms, and
+// waking for each cost more than the step: a wake runs the steps due within
+// this and the loop sleeps until the first one after, some four steps a wake
+// with the sleep's bound of MAX_INPUT_WAIT.
+const uint32 FAST_FORWARD_AHEAD = 12;
+
+// How late the loop's sleeps wake, for the steps of fast forward run ahead of
+// their time. The rate control counts from each step's clock, and a sleep
+// before a step now and then adds a whole ms to its reading (one wake in
+// several on a timer's slack and the scheduler), which the control answers
+// with less idle time: counted from their due times alone, the steps ran some
+// 6 % slower than with a sleep before each, and with the mean lateness spread
+// evenly some 2 % faster. So a step run ahead takes what a sleep before it
+// would have added: the whole ms of the mean and the part of a ms with its
+// chance, drawn from a generator of the loop's own (the world's never sees
+// it).
+struct sleep_lateness_t
+{
+	// The mean in 1/65536 ms, over the last some 64 sleeps.
+	uint32 mean = 0;
+	uint32 draws = 0x92D68CA2u;
+
+	// A sleep of `asked` ms read `slept` ms on the clock.
+	void note(uint32 asked, uint32 slept)
+	{
+		const sint32 late = std::clamp((sint32)(slept - asked), 0, 4) * 65536;
+		mean = (uint32)((sint32)mean + (late - (sint32)mean) / 64);
+	}
+
+	// What a sleep before a step would have added to its reading.
+	uint32 draw()
+	{
+		draws ^= draws << 13;
+		draws ^= draws >> 17;
+		draws ^= draws << 5;
+		return (mean >> 16) + ((draws & 0xFFFF) < (mean & 0xFFFF) ? 1 : 0);
+	}
+};
+
 // Whether a pass of fast forward at `now` looks at the input, last looked at
-// `polled_at`. Its passes come some 250 times a second and most of them only
-// sleep again, and the poll was the largest part of such a pass besides its
-// sleep: the input is looked at once it has waited as long as a sleep may
-// let it wait, and before a frame is drawn, so that what came is handled
-// before the frame that shows it.
+// `polled_at`, besides the pass after each sleep. The passes that run the
+// steps of a wake back to back take microseconds, and the poll was the
+// largest part of such a pass: the input is looked at once it has waited as
+// long as a sleep may let it wait, and before a frame is drawn, so that what
+// came is handled before the frame that shows it.
 bool fast_forward_input_due(uint32 now, uint32 polled_at)
 {
 	return now != polled_at && (now - polled_at >= MAX_INPUT_WAIT || intr_frame_time_passed(now));
@@ -191,18 +231,30 @@ bool karte_t::interactive(uint32 quit_month)
 	}
 	// The client's lag behind the server's schedule, in ms.
 	sint32 ms_difference = 0;
-	// When input was last handled; in fast forward it is handled before
-	// each frame and otherwise every MAX_INPUT_WAIT ms, still far more often
-	// than anyone types or clicks.
+	// When input was last handled; in fast forward it is handled after each
+	// sleep, before each frame and otherwise every MAX_INPUT_WAIT ms, still
+	// far more often than anyone types or clicks.
 	uint32 now = dr_time();
 	uint32 polled_at = now - MAX_INPUT_WAIT;
 
+	// In fast forward a step runs up to FAST_FORWARD_AHEAD ms before it is
+	// due, when it is due after the step before: with no idle time the steps
+	// run as fast as they can, on the clock's own readings.
+	auto due = [this](uint32 t) {
+		return step_due(t) || (step_mode == STEP_MODE_FAST_FORWARD && idle_time > 0 && step_due(t + FAST_FORWARD_AHEAD));
+	};
+	sleep_lateness_t lateness;
+	// Whether the loop slept since it last looked at the input: a sleep is
+	// at most MAX_INPUT_WAIT, and fast forward's wakes come about as far
+	// apart, so each looks.
+	bool woke = false;
 	do {
 		if(step_mode == STEP_MODE_NORMAL) {
 			last_interaction = dr_time();
 		}
-		if(eventmanager && (step_mode != STEP_MODE_FAST_FORWARD || fast_forward_input_due(now, polled_at))) {
+		if(eventmanager && (step_mode != STEP_MODE_FAST_FORWARD || woke || fast_forward_input_due(now, polled_at))) {
 			polled_at = now;
+			woke = false;
 			eventmanager->check_events();
 		}
 		if(env_t::quit_kelvadore) {
@@ -218,14 +270,17 @@ bool karte_t::interactive(uint32 quit_month)
 			// One reading serves the pass unless it sleeps; the checks of
 			// fast forward take it too.
 			now = dr_time();
-			if(!step_due(now)) {
+			if(!due(now)) {
 				const uint32 wait = idle_wait(now, next_step_time);
 				if(wait > 0) {
+					const uint32 before = now;
 					dr_sleep(wait);
 					// The pass starts again, so that input that came while
 					// the loop slept is handled before the frame or the step
 					// that is due now.
 					now = dr_time();
+					lateness.note(wait, now - before);
+					woke = true;
 					intr_set_pass_time(now);
 					continue;
 				}
@@ -233,7 +288,7 @@ bool karte_t::interactive(uint32 quit_month)
 			intr_set_pass_time(now);
 		}
 
-		if(!step_due(now)) {
+		if(!due(now)) {
 			continue;
 		}
 		if(step_mode & STEP_MODE_PAUSED) {
@@ -271,9 +326,11 @@ bool karte_t::interactive(uint32 quit_month)
 		}
 		else if(step_mode == STEP_MODE_FAST_FORWARD) {
 			sync_step(100, true, false);
-			// The frame list's pass took microseconds since the reading.
+			// The frame list's pass took microseconds since the reading. A
+			// step run ahead of its time counts from its due time, as late as
+			// a sleep to it would have read the clock.
 			set_random_mode(STEPPING_RANDOM);
-			run_step(true, now);
+			run_step(true, step_due(now) ? now : next_step_time + lateness.draw());
 			clear_random_mode(STEPPING_RANDOM);
 		}
 		else {
@@ -606,10 +663,15 @@ void karte_t::run_step(bool loop_clock_given, uint32 loop_clock)
 		next_step_time = now + 3200 / (uint32)time_multiplier;
 	}
 	else if(step_mode == STEP_MODE_FAST_FORWARD) {
-		// The step's clock reading unless a new month took time since.
-		const uint32 t = month_changed ? dr_time() : now;
+		// The step's clock reading unless a new month took time since; a
+		// step the loop ran ahead of its time keeps its due time.
+		uint32 t = now;
 		if(month_changed || !loop_clock_given) {
-			intr_set_pass_time(t);
+			const uint32 read = month_changed ? dr_time() : now;
+			intr_set_pass_time(read);
+			if((sint32)(read - now) > 0) {
+				t = read;
+			}
 		}
 		step_marks[steps % 32] = t;
 		uint32 r5 = measured_step_rate;

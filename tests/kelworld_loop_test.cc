@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kelcity.h"
@@ -44,6 +46,8 @@ struct fake_clock_t
 	static std::vector<uint32> step_times;
 	static uint32 sleeps;
 	static uint32 longest_sleep;
+	// Each sleep's length and the time it ended.
+	static std::vector<std::pair<uint32, uint32>> sleep_log;
 	// The loop is stopped once the clock reaches this time.
 	static uint32 stop_time;
 
@@ -71,6 +75,7 @@ struct fake_clock_t
 	{
 		now += ms;
 		sleeps++;
+		sleep_log.emplace_back(ms, now);
 		longest_sleep = ms > longest_sleep ? ms : longest_sleep;
 	}
 	static void install(uint32 start, uint32 cost, uint32 steps)
@@ -82,6 +87,7 @@ struct fake_clock_t
 		step_times.clear();
 		sleeps = 0;
 		longest_sleep = 0;
+		sleep_log.clear();
 		stop_time = start - 1 - (1u << 31);
 		dr_set_clock(&read);
 		dr_set_sleep(&sleep);
@@ -95,6 +101,7 @@ uint32 fake_clock_t::stop_after = 0;
 std::vector<uint32> fake_clock_t::step_times;
 uint32 fake_clock_t::sleeps = 0;
 uint32 fake_clock_t::longest_sleep = 0;
+std::vector<std::pair<uint32, uint32>> fake_clock_t::sleep_log;
 uint32 fake_clock_t::stop_time = 0;
 
 
@@ -467,16 +474,64 @@ TEST_F(LoopTest, IdleLoopSleepsUntilTheNextFrameOrStep)
 }
 
 
+namespace batch {
+// When each frame was drawn.
+std::vector<uint32> frames;
+}
+
+// A step of fast forward takes microseconds and comes every few ms: a wake
+// runs the steps due within the next few ms, and the loop sleeps until the
+// first one after, unless a frame is due before. The steps keep the rate the
+// setting asks for, and no sleep is longer than input may wait.
+TEST_F(LoopTest, FastForwardRunsTheStepsOfTheNextFewMsInOneWake)
+{
+	const struct {
+		sint16 acceleration;
+		uint32 period;  // ms a step that the setting asks for, about
+	} cases[] = {
+		{ 20, 10 },
+		{ 30, 7 },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.acceleration);
+		karte_t &w = make_small_world(false, true);
+		env_t::max_acceleration = c.acceleration;
+		batch::frames.clear();
+		const uint32 steps = w.get_steps();
+		const uint32 ticks = w.get_ticks();
+		run_three_seconds([](double) { batch::frames.push_back(fake_clock_t::now); });
+		const uint32 stepped = w.get_steps() - steps;
+		EXPECT_EQ(w.get_ticks() - ticks, stepped * 100u);
+		ASSERT_GT(stepped, 0u);
+		const uint32 mean = 3000 / stepped;
+		EXPECT_GE(mean + 2, c.period);
+		EXPECT_LE(mean, c.period + 3);
+		const std::vector<uint32> &f = batch::frames;
+		ASSERT_GE(f.size(), 10u);
+		// A wake runs the steps of the next 12 ms: from the first frame on,
+		// once the rate is found, a shorter sleep ends at a frame's time (or
+		// at the end, when the clock stops the loop).
+		for(const auto &[length, end] : fake_clock_t::sleep_log) {
+			EXPECT_LE(length, 16u);
+			if(length < 12 && end > f[0] && end < fake_clock_t::stop_time) {
+				EXPECT_TRUE(std::binary_search(f.begin(), f.end(), end)) << "a sleep of " << length << " ms to " << end;
+			}
+		}
+		EXPECT_LE(fake_clock_t::sleeps, 3000u / 12u + (uint32)f.size() + 2u);
+	}
+}
+
+
 namespace polls {
 // When the loop looked at the input, and when it drew each frame.
 std::vector<uint32> times;
 std::vector<uint32> frames;
 }
 
-// Fast forward's passes come every few ms and most only sleep again: it
+// Fast forward's passes come every few ms, several steps' at a time: it
 // looks at the input before each frame, so that what came is handled before
-// the frame shows it, and otherwise every 16 ms, as long as a sleep may let
-// input wait; at normal speed every pass looks.
+// the frame shows it, and otherwise after each sleep and every 16 ms, as long
+// as a sleep may let input wait; at normal speed every pass looks.
 TEST_F(LoopTest, FastForwardLooksAtTheInputBeforeEachFrameAndAsOftenAsInputMayWait)
 {
 	const struct {
@@ -510,7 +565,9 @@ TEST_F(LoopTest, FastForwardLooksAtTheInputBeforeEachFrameAndAsOftenAsInputMayWa
 		for(size_t i = 1; i < p.size(); i++) {
 			longest = std::max(longest, p[i] - p[i - 1]);
 		}
-		EXPECT_LE(longest, 2u * 16u);
+		// No longer than a sleep may let input wait: fast forward's wakes,
+		// some steps at a time, come about as far apart.
+		EXPECT_LE(longest, 16u);
 		if(c.fast_forward) {
 			// Far more passes than looks: about one step a pass.
 			EXPECT_GT(w.get_steps(), 3000u / 16u);
