@@ -247,6 +247,28 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 	for(sint16 y = y_min; y < y_max; y++) {
 		for(sint16 x = x_min; x < x_max; x++) {
 			planquadrat_t *square = access_nocheck(koord(x, y));
+			// The grounds, lists and objects a few squares on are asked for
+			// before they are read: the records wrote them long ago.
+			if(x + 4 < x_max) {
+				__builtin_prefetch(square[4].get_kartenboden());
+			}
+			if(x + 2 < x_max) {
+				if(const grund_t *gr = square[2].get_kartenboden()) {
+					const objlist_t &list = gr->obj_liste();
+					if(list.get_capacity() > 1) {
+						__builtin_prefetch(list.objects());
+					}
+				}
+			}
+			if(x + 1 < x_max) {
+				if(const grund_t *gr = square[1].get_kartenboden()) {
+					const objlist_t &list = gr->obj_liste();
+					obj_t *const *objects = list.objects();
+					for(uint8 n = 0; n < list.get_top(); n++) {
+						__builtin_prefetch(objects[n]);
+					}
+				}
+			}
 			// Only a square of two stops or more has an order to restore.
 			if(square->get_haltlist_count() > 1) {
 				square->sort_haltlist();
