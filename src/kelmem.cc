@@ -35,23 +35,40 @@ void *xrealloc(void *p, size_t size)
 }
 
 
-void *xmalloc_huge(size_t size)
+void *try_malloc_huge(size_t size)
 {
 	if(size < HUGE_PAGE_BYTES / 2) {
-		return xmalloc(size);
+		return malloc(size);
 	}
 	if(size > (size_t)-1 - HUGE_PAGE_BYTES) {
-		dbg->fatal("xmalloc_huge()", "Could not alloc %zu bytes.", size);
+		return nullptr;
 	}
 	const size_t rounded = (size + HUGE_PAGE_BYTES - 1) & ~(HUGE_PAGE_BYTES - 1);
 	void *p = aligned_alloc(HUGE_PAGE_BYTES, rounded);
-	if(p == nullptr) {
+#ifdef MADV_HUGEPAGE
+	if(p != nullptr) {
+		// A last huge page the block fills less than half of would clear
+		// 2 MB at its first touch for the little it holds (the squares'
+		// array of a 512 x 512 map ends 8 bytes into its fourth): that
+		// tail stays in small pages. Only advice: without huge pages the
+		// memory works as any other.
+		size_t advised = rounded;
+		if(rounded - size > HUGE_PAGE_BYTES / 2) {
+			advised -= HUGE_PAGE_BYTES;
+		}
+		madvise(p, advised, MADV_HUGEPAGE);
+	}
+#endif
+	return p;
+}
+
+
+void *xmalloc_huge(size_t size)
+{
+	void *p = try_malloc_huge(size);
+	if(p == nullptr && size != 0) {
 		dbg->fatal("xmalloc_huge()", "Could not alloc %zu bytes.", size);
 	}
-#ifdef MADV_HUGEPAGE
-	// Only advice: without huge pages the memory works as any other.
-	madvise(p, rounded, MADV_HUGEPAGE);
-#endif
 	return p;
 }
 
