@@ -35,40 +35,30 @@ void *xrealloc(void *p, size_t size)
 }
 
 
-void *try_malloc_huge(size_t size)
+void *xmalloc_huge(size_t size)
 {
 	if(size < HUGE_PAGE_BYTES / 2) {
-		return malloc(size);
+		return xmalloc(size);
 	}
 	if(size > (size_t)-1 - HUGE_PAGE_BYTES) {
-		return nullptr;
+		dbg->fatal("xmalloc_huge()", "Could not alloc %zu bytes.", size);
 	}
 	const size_t rounded = (size + HUGE_PAGE_BYTES - 1) & ~(HUGE_PAGE_BYTES - 1);
 	void *p = aligned_alloc(HUGE_PAGE_BYTES, rounded);
-#ifdef MADV_HUGEPAGE
-	if(p != nullptr) {
-		// A last huge page the block fills less than half of would clear
-		// 2 MB at its first touch for the little it holds (the squares'
-		// array of a 512 x 512 map ends 8 bytes into its fourth): that
-		// tail stays in small pages. Only advice: without huge pages the
-		// memory works as any other.
-		size_t advised = rounded;
-		if(rounded - size > HUGE_PAGE_BYTES / 2) {
-			advised -= HUGE_PAGE_BYTES;
-		}
-		madvise(p, advised, MADV_HUGEPAGE);
-	}
-#endif
-	return p;
-}
-
-
-void *xmalloc_huge(size_t size)
-{
-	void *p = try_malloc_huge(size);
-	if(p == nullptr && size != 0) {
+	if(p == nullptr) {
 		dbg->fatal("xmalloc_huge()", "Could not alloc %zu bytes.", size);
 	}
+#ifdef MADV_HUGEPAGE
+	// A last huge page the block fills less than half of would clear 2 MB at
+	// its first touch for the little it holds (the squares' array of a
+	// 512 x 512 map ends 8 bytes into its fourth): that tail stays in small
+	// pages. Only advice: without huge pages the memory works as any other.
+	size_t advised = rounded;
+	if(rounded - size > HUGE_PAGE_BYTES / 2) {
+		advised -= HUGE_PAGE_BYTES;
+	}
+	madvise(p, advised, MADV_HUGEPAGE);
+#endif
 	return p;
 }
 

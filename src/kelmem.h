@@ -28,9 +28,6 @@ template<class T> inline T *xmalloc_array(size_t n)
 // translation cache on nearly every access. Fatal when exhausted, like
 // xmalloc; freed with guarded_free.
 void *xmalloc_huge(size_t size);
-// The same memory, or null when it cannot be had (for a thread that must not
-// end the program, such as one that prepares memory ahead).
-void *try_malloc_huge(size_t size);
 
 // Creates the program's main log `dbg` with a console copy; called once at
 // start-up before anything else is logged.

@@ -41,7 +41,6 @@
 #include "player/kelplay.h"
 #include "utils/kelrandom.h"
 #include "tpl/reorder_tpl.h"
-#include "utils/freelist.h"
 #include "utils/kelthread.h"
 #include "utils/log.h"
 
@@ -377,9 +376,7 @@ const char *karte_t::load(loadsave_t *file)
 	dbg->message("karte_t::load(loadsave_t *file)", "settings loaded (size %i,%i) timeline=%i beginner=%i",
 		(int)settings.get_size_x(), (int)settings.get_size_y(), (int)settings.get_use_timeline(), (int)settings.get_beginner_mode());
 
-	// 7: the map, and a cursor off it; the node pool's next slabs are faulted
-	// in on a helper thread for the squares' records (about 80 bytes a square).
-	freelist_t::slab_filler_t slab_filler((size_t)settings.get_size_x() * (size_t)settings.get_size_y() * 80);
+	// 7: the map, and a cursor off it.
 	init_tiles();
 	delete cursor;
 	cursor = new zeiger_t(koord3d::invalid, nullptr);

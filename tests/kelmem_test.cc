@@ -124,16 +124,6 @@ TEST(Kelmem, HugeBlocksAreAdvisedWithoutAShortTail)
 }
 
 
-TEST(KelmemDeathTest, AnImpossibleHugeBlockIsFatalOnlyWhereAsked)
-{
-	for(size_t impossible : { SIZE_MAX, SIZE_MAX / 2 + 1, SIZE_MAX - ((size_t)2 << 20) + 2 }) {
-		EXPECT_EQ(try_malloc_huge(impossible), nullptr) << impossible;
-	}
-	EXPECT_DEATH(xmalloc_huge(SIZE_MAX / 2 + 1),
-		"FATAL ERROR: xmalloc_huge\\(\\) - Could not alloc [0-9]+ bytes\\.");
-}
-
-
 // The runtime calls this for a call of a pure virtual operation; ours must be
 // the one linked in. (A real such call is undefined behaviour the optimiser
 // may remove, so the handler is called directly.)

@@ -1,11 +1,9 @@
 // Loading a game in a network game: the server's and the client's own
 // network files, other files ending network play, and joining a server.
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <climits>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -263,53 +261,6 @@ TEST_F(WorldLoad, AfterALoadGroundsAndObjectsTellTheirWindowsAgain)
 	}
 	windows.on_close_windows_of = nullptr;
 	windows.on_close_object_windows = nullptr;
-}
-
-
-// The threads of this process.
-size_t thread_count()
-{
-	size_t n = 0;
-	if(DIR *d = opendir("/proc/self/task")) {
-		while(const dirent *e = readdir(d)) {
-			n += e->d_name[0] != '.';
-		}
-		closedir(d);
-	}
-	return n;
-}
-
-
-// A map large enough that its load has the node pool's slabs faulted in
-// ahead on a helper thread: the thread is gone when the load returns, after
-// a whole load and after one that ends in an error, and the world is whole.
-TEST_F(WorldLoad, TheLoadsHelperThreadEndsWithEveryLoad)
-{
-	w.reset();
-	w = std::make_unique<test_world_t>(256, 256);
-	ASSERT_TRUE(world().save("big.sve", loadsave_t::binary, env_t::savegame_version_str, true));
-	std::string bytes;
-	{
-		FILE *f = fopen("big.sve", "rb");
-		ASSERT_NE(f, nullptr);
-		char buf[4096];
-		for(size_t n; (n = fread(buf, 1, sizeof(buf), f)) > 0;) {
-			bytes.append(buf, n);
-		}
-		fclose(f);
-	}
-	ASSERT_TRUE(dir.write("cut.sve", bytes.substr(0, bytes.size() / 2)));
-	// The first load starts the threads that stay (the map pass's).
-	ASSERT_TRUE(world().load("big.sve"));
-	const size_t threads = thread_count();
-	for(const char *name : { "big.sve", "cut.sve", "big.sve" }) {
-		SCOPED_TRACE(name);
-		EXPECT_EQ(world().load(name), strcmp(name, "big.sve") == 0);
-		EXPECT_EQ(thread_count(), threads);
-	}
-	EXPECT_EQ(world().get_size(), koord(256, 256));
-	ASSERT_NE(world().access(koord(255, 255)), nullptr);
-	EXPECT_NE(world().access(koord(255, 255))->get_kartenboden(), nullptr);
 }
 
 

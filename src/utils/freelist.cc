@@ -6,10 +6,7 @@
 #include <cstdlib>
 #include <atomic>
 #include <cstring>
-#include <system_error>
 #include <thread>
-
-#include <sys/mman.h>
 
 #include "../kelmem.h"
 
@@ -67,29 +64,12 @@ slab_t *slab_list = nullptr;
 char *slab_free = nullptr;
 char *slab_end = nullptr;
 
-// Slabs a filler faulted in, linked through their first word as the slab
-// list is, under the pool's lock.
-slab_t *ready_slabs = nullptr;
-size_t ready_slabs_count = 0;
-// Counts the ready slabs taken (and a filler's end): its filler sleeps on it.
-std::atomic<unsigned> ready_slab_changes{0};
-
 // Memory for a chunk of `bytes`, 16-byte aligned.
 char *take_chunk_memory(size_t bytes)
 {
 	bytes = (bytes + 15) & ~(size_t)15;
 	if(slab_free == nullptr || (size_t)(slab_end - slab_free) < bytes) {
-		char *mem;
-		if(ready_slabs != nullptr) {
-			mem = reinterpret_cast<char *>(ready_slabs);
-			ready_slabs = ready_slabs->prev;
-			ready_slabs_count--;
-			ready_slab_changes.fetch_add(1, std::memory_order_relaxed);
-			ready_slab_changes.notify_one();
-		}
-		else {
-			mem = static_cast<char *>(xmalloc_huge(SLAB_BYTES));
-		}
+		char *mem = static_cast<char *>(xmalloc_huge(SLAB_BYTES));
 		slab_t *slab = reinterpret_cast<slab_t *>(mem);
 		slab->prev = slab_list;
 		slab_list = slab;
@@ -127,113 +107,6 @@ size_t freelist_t::chunk_count()
 {
 	pool_lock_t lock;
 	return chunks;
-}
-
-
-size_t freelist_t::ready_slab_count()
-{
-	pool_lock_t lock;
-	return ready_slabs_count;
-}
-
-
-namespace {
-
-// The filler's thread: tops the ready slabs up to `ahead` until told to stop.
-class slab_filler_thread_t
-{
-public:
-	explicit slab_filler_thread_t(size_t ahead) : ahead(ahead) {}
-
-	void run()
-	{
-		for(;;) {
-			const unsigned seen = ready_slab_changes.load(std::memory_order_acquire);
-			if(stop.load(std::memory_order_acquire)) {
-				return;
-			}
-			size_t ready;
-			{
-				pool_lock_t lock;
-				ready = ready_slabs_count;
-			}
-			if(ready >= ahead) {
-				// Woken when the pool takes a ready slab or the filler ends.
-				ready_slab_changes.wait(seen, std::memory_order_acquire);
-				continue;
-			}
-			void *mem = try_malloc_huge(SLAB_BYTES);
-			if(mem == nullptr) {
-				// The pool asks for its slabs itself, with the fatal error
-				// of an exhausted heap on its own thread.
-				return;
-			}
-			fault_in(static_cast<char *>(mem));
-			pool_lock_t lock;
-			slab_t *slab = static_cast<slab_t *>(mem);
-			slab->prev = ready_slabs;
-			ready_slabs = slab;
-			ready_slabs_count++;
-		}
-	}
-
-	std::atomic<bool> stop{false};
-	std::thread thread;
-
-private:
-	// A slab's contents are undefined to the pool, so its pages may simply
-	// be written; the kernel is asked to fault them in at once first.
-	static void fault_in(char *mem)
-	{
-#ifdef MADV_POPULATE_WRITE
-		if(madvise(mem, SLAB_BYTES, MADV_POPULATE_WRITE) == 0) {
-			return;
-		}
-#endif
-		for(size_t i = 0; i < SLAB_BYTES; i += 4096) {
-			static_cast<volatile char *>(mem)[i] = 0;
-		}
-	}
-
-	const size_t ahead;
-};
-
-}
-
-
-freelist_t::slab_filler_t::slab_filler_t(size_t bytes)
-{
-	// The records take a slab every few milliseconds, and a slab is faulted
-	// in in a fraction of that: two ahead keep up, and what stays ready
-	// after the work is little.
-	const size_t ahead = bytes / SLAB_BYTES < 2 ? bytes / SLAB_BYTES : 2;
-	if(ahead == 0) {
-		return;
-	}
-	auto *filler = new slab_filler_thread_t(ahead);
-	try {
-		filler->thread = std::thread([filler] { filler->run(); });
-	}
-	catch(const std::system_error &) {
-		// No thread: the pool faults its slabs in itself.
-		delete filler;
-		return;
-	}
-	thread = filler;
-}
-
-
-freelist_t::slab_filler_t::~slab_filler_t()
-{
-	auto *filler = static_cast<slab_filler_thread_t *>(thread);
-	if(filler == nullptr) {
-		return;
-	}
-	filler->stop.store(true, std::memory_order_release);
-	ready_slab_changes.fetch_add(1, std::memory_order_release);
-	ready_slab_changes.notify_all();
-	filler->thread.join();
-	delete filler;
 }
 
 
@@ -283,12 +156,6 @@ void freelist_t::free_all_nodes()
 		guarded_free(slab_list);
 		slab_list = prev;
 	}
-	while(ready_slabs) {
-		slab_t *prev = ready_slabs->prev;
-		guarded_free(ready_slabs);
-		ready_slabs = prev;
-	}
-	ready_slabs_count = 0;
 	slab_free = nullptr;
 	slab_end = nullptr;
 	chunks = 0;

@@ -125,29 +125,6 @@ public:
 	static size_t size_class(size_t size);
 	// Number of chunks taken from the heap so far (for tests and statistics).
 	static size_t chunk_count();
-	// Slabs faulted in ahead that the pool has not cut chunks from yet.
-	static size_t ready_slab_count();
-
-	// While one lives, a helper thread keeps a few slabs faulted in before
-	// the pool needs them, for a work that is about to take `bytes` from the
-	// pool: a savegame load builds its world in memory the process never
-	// touched, and clearing fresh pages (compacting memory for huge ones on a
-	// busy machine) is then the loading thread's wait. Taken from the ready
-	// slabs, a new slab costs the pool no fault. Nothing for less than a
-	// slab. The thread ends with the filler; slabs still ready stay for the
-	// pool's later growth. Where no thread can be started or no memory
-	// spared, the pool faults its slabs in itself as always. One filler at
-	// a time.
-	class slab_filler_t
-	{
-	public:
-		explicit slab_filler_t(size_t bytes);
-		~slab_filler_t();
-		slab_filler_t(const slab_filler_t &) = delete;
-		slab_filler_t &operator=(const slab_filler_t &) = delete;
-	private:
-		void *thread = nullptr;
-	};
 };
 
 #endif

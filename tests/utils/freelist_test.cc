@@ -2,13 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <thread>
 #include <vector>
-
-#include <dirent.h>
 
 namespace {
 
@@ -159,98 +156,6 @@ TEST(Freelist, ThreadsShareThePool)
 }
 
 
-// Waits until the pool holds `n` ready slabs; false when that does not come
-// within a minute (a filler that never fills).
-bool wait_for_ready_slabs(size_t n)
-{
-	const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-	while(freelist_t::ready_slab_count() < n) {
-		if(std::chrono::steady_clock::now() > give_up) {
-			return false;
-		}
-		std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	}
-	return true;
-}
-
-
-// The threads of this process.
-size_t thread_count()
-{
-	size_t n = 0;
-	if(DIR *d = opendir("/proc/self/task")) {
-		while(const dirent *e = readdir(d)) {
-			n += e->d_name[0] != '.';
-		}
-		closedir(d);
-	}
-	return n;
-}
-
-
-// A filler keeps slabs ready; the pool cuts its next chunks from them, and
-// the filler tops them up again while threads keep taking nodes. Nodes cut
-// from ready slabs are as good as any. When the filler goes, its thread has
-// ended and the slabs still ready stay for the pool.
-TEST(Freelist, AFillerKeepsSlabsReadyAndThePoolGrowsIntoThem)
-{
-	const size_t threads_before = thread_count();
-	std::vector<unsigned char *> held[4];
-	{
-		// Work of 64 MB keeps two slabs (of 2 MB) ready.
-		freelist_t::slab_filler_t filler((size_t)64 << 20);
-		ASSERT_TRUE(wait_for_ready_slabs(2));
-		// 128-byte nodes: a slab holds 64 chunks of 255 nodes. Four threads
-		// use up more than the ready slabs hold while the filler runs.
-		auto worker = [&held](int t) {
-			for(int i = 0; i < 20000; i++) {
-				auto *p = static_cast<unsigned char *>(freelist_t::gimme_node(128));
-				memset(p, t + 1, 128);
-				held[t].push_back(p);
-			}
-		};
-		std::vector<std::thread> threads;
-		for(int t = 0; t < 4; t++) {
-			threads.emplace_back(worker, t);
-		}
-		for(auto &t : threads) {
-			t.join();
-		}
-		// 80,000 nodes of 128 bytes are about five slabs: the ready ones were
-		// taken and the filler made new ones.
-		EXPECT_TRUE(wait_for_ready_slabs(2));
-	}
-	EXPECT_GE(freelist_t::ready_slab_count(), 2u);
-	// No thread fills any more: taking what is ready leaves none behind.
-	for(int t = 0; t < 4; t++) {
-		for(unsigned char *p : held[t]) {
-			for(int k = 0; k < 128; k += 31) {
-				ASSERT_EQ(p[k], t + 1);
-			}
-		}
-	}
-	EXPECT_EQ(thread_count(), threads_before);
-	std::vector<void *> more;
-	while(freelist_t::ready_slab_count() > 0) {
-		more.push_back(freelist_t::gimme_node(128));
-	}
-	for(void *p : more) {
-		freelist_t::putback_node(128, p);
-	}
-	for(auto &h : held) {
-		for(unsigned char *p : h) {
-			freelist_t::putback_node(128, p);
-		}
-	}
-	// Work of less than a slab starts no thread and makes nothing ready.
-	for(size_t bytes : { (size_t)0, ((size_t)2 << 20) - 1 }) {
-		freelist_t::slab_filler_t idle(bytes);
-		EXPECT_EQ(thread_count(), threads_before);
-	}
-	EXPECT_EQ(freelist_t::ready_slab_count(), 0u);
-}
-
-
 TEST(FreelistDeathTest, FreeAllNodesReportsEveryChunk)
 {
 	// Runs in a child process: afterwards every node handed out is invalid.
@@ -273,27 +178,6 @@ TEST(FreelistDeathTest, FreeAllNodesReportsEveryChunk)
 		void *p = freelist_t::gimme_node(40);
 		fprintf(stderr, ok && p ? "all freed" : "wrong: %s", out.c_str());
 		exit(ok && p ? 0 : 1);
-	}, ::testing::ExitedWithCode(0), "all freed");
-}
-
-
-
-TEST(FreelistDeathTest, FreeAllNodesFreesTheReadySlabs)
-{
-	EXPECT_EXIT({
-		{
-			freelist_t::slab_filler_t filler((size_t)64 << 20);
-			if(!wait_for_ready_slabs(2)) {
-				exit(2);
-			}
-		}
-		::testing::internal::CaptureStdout();
-		freelist_t::free_all_nodes();
-		::testing::internal::GetCapturedStdout();
-		const bool none = freelist_t::ready_slab_count() == 0;
-		void *p = freelist_t::gimme_node(64);
-		fprintf(stderr, none && p ? "all freed" : "ready slabs left");
-		exit(none && p ? 0 : 1);
 	}, ::testing::ExitedWithCode(0), "all freed");
 }
 
