@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include <unistd.h>
@@ -94,6 +93,9 @@ TEST(Kelmem, HugeBlocksAreAdvisedWithoutAShortTail)
 {
 	if(access("/sys/kernel/mm/transparent_hugepage/enabled", F_OK) != 0) {
 		GTEST_SKIP() << "no transparent huge pages on this system";
+	}
+	if(own_mappings().empty()) {
+		GTEST_SKIP() << "the process's mappings cannot be read";
 	}
 	constexpr size_t MB = (size_t)1 << 20;
 	struct { size_t size, advised; } cases[] = {
