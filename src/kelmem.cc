@@ -49,8 +49,15 @@ void *xmalloc_huge(size_t size)
 		dbg->fatal("xmalloc_huge()", "Could not alloc %zu bytes.", size);
 	}
 #ifdef MADV_HUGEPAGE
-	// Only advice: without huge pages the memory works as any other.
-	madvise(p, rounded, MADV_HUGEPAGE);
+	// A last huge page the block fills less than half of would clear 2 MB at
+	// its first touch for the little it holds (the squares' array of a
+	// 512 x 512 map ends 8 bytes into its fourth): that tail stays in small
+	// pages. Only advice: without huge pages the memory works as any other.
+	size_t advised = rounded;
+	if(rounded - size > HUGE_PAGE_BYTES / 2) {
+		advised -= HUGE_PAGE_BYTES;
+	}
+	madvise(p, advised, MADV_HUGEPAGE);
 #endif
 	return p;
 }

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <vector>
+
+#include <unistd.h>
 
 #include "dataobj/environment.h"
 #include "support/tempdir.h"
@@ -33,6 +37,92 @@ TEST(KelmemDeathTest, ExhaustedHeapIsFatal)
 		p = xrealloc(p, impossible);
 		guarded_free(p);
 	}, "FATAL ERROR: realloc\\(\\) - Could not alloc [0-9]+ bytes\\.");
+}
+
+
+// The address ranges of this process's mappings with their huge page
+// advice ("hg" among their flags).
+struct mapping_t { uintptr_t begin, end; bool huge; };
+std::vector<mapping_t> own_mappings()
+{
+	std::vector<mapping_t> maps;
+	FILE *f = fopen("/proc/self/smaps", "r");
+	if(f == nullptr) {
+		return maps;
+	}
+	char line[512];
+	while(fgets(line, sizeof(line), f)) {
+		unsigned long b, e;
+		char dash;
+		if(sscanf(line, "%lx%c%lx ", &b, &dash, &e) == 3 && dash == '-') {
+			maps.push_back({ b, e, false });
+		}
+		else if(strncmp(line, "VmFlags:", 8) == 0 && !maps.empty()) {
+			maps.back().huge = strstr(line, " hg") != nullptr;
+		}
+	}
+	fclose(f);
+	return maps;
+}
+
+// Whether every byte of [begin, end) lies in mappings advised for huge pages
+// (want true) or in mappings without that advice (want false).
+bool advised_as(const std::vector<mapping_t> &maps, uintptr_t begin, uintptr_t end, bool want)
+{
+	for(uintptr_t at = begin; at < end;) {
+		const mapping_t *m = nullptr;
+		for(const mapping_t &c : maps) {
+			if(c.begin <= at && at < c.end) {
+				m = &c;
+			}
+		}
+		if(m == nullptr || m->huge != want) {
+			return false;
+		}
+		at = m->end;
+	}
+	return true;
+}
+
+
+// Large blocks are aligned to 2 MB and advised for huge pages, all but a
+// last huge page that the block fills less than half of: that tail would
+// clear 2 MB at its first touch for a few bytes (the squares' array of a
+// 512 x 512 map ends 8 bytes into its fourth huge page).
+TEST(Kelmem, HugeBlocksAreAdvisedWithoutAShortTail)
+{
+	if(access("/sys/kernel/mm/transparent_hugepage/enabled", F_OK) != 0) {
+		GTEST_SKIP() << "no transparent huge pages on this system";
+	}
+	if(own_mappings().empty()) {
+		GTEST_SKIP() << "the process's mappings cannot be read";
+	}
+	constexpr size_t MB = (size_t)1 << 20;
+	struct { size_t size, advised; } cases[] = {
+		{ MB, 2 * MB },                      // half of one huge page
+		{ 2 * MB, 2 * MB },
+		{ 3 * MB, 4 * MB },                  // the last one half full
+		{ 3 * MB - 1, 2 * MB },              // just under half
+		{ 6 * MB + 8, 6 * MB },              // the squares of 512 x 512
+		{ 7 * MB + 4096, 8 * MB },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.size);
+		char *p = static_cast<char *>(xmalloc_huge(c.size));
+		ASSERT_EQ((uintptr_t)p % (2 * MB), 0u);
+		memset(p, 0x5a, c.size);
+		EXPECT_EQ(p[c.size - 1], 0x5a);
+		const std::vector<mapping_t> maps = own_mappings();
+		const uintptr_t begin = (uintptr_t)p;
+		const uintptr_t rounded_end = begin + ((c.size + 2 * MB - 1) & ~(2 * MB - 1));
+		EXPECT_TRUE(advised_as(maps, begin, begin + c.advised, true));
+		EXPECT_TRUE(advised_as(maps, begin + c.advised, rounded_end, false));
+		guarded_free(p);
+	}
+	// Small blocks are ordinary heap blocks.
+	void *small = xmalloc_huge(MB / 2 - 1);
+	ASSERT_NE(small, nullptr);
+	guarded_free(small);
 }
 
 
