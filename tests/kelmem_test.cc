@@ -106,19 +106,29 @@ TEST(Kelmem, HugeBlocksAreAdvisedWithoutAShortTail)
 		{ 6 * MB + 8, 6 * MB },              // the squares of 512 x 512
 		{ 7 * MB + 4096, 8 * MB },
 	};
-	for(const auto &c : cases) {
-		SCOPED_TRACE(c.size);
-		char *p = static_cast<char *>(xmalloc_huge(c.size));
-		ASSERT_EQ((uintptr_t)p % (2 * MB), 0u);
-		memset(p, 0x5a, c.size);
-		EXPECT_EQ(p[c.size - 1], 0x5a);
-		const std::vector<mapping_t> maps = own_mappings();
-		const uintptr_t begin = (uintptr_t)p;
-		const uintptr_t rounded_end = begin + ((c.size + 2 * MB - 1) & ~(2 * MB - 1));
-		EXPECT_TRUE(advised_as(maps, begin, begin + c.advised, true));
-		EXPECT_TRUE(advised_as(maps, begin + c.advised, rounded_end, false));
-		guarded_free(p);
-	}
+	// In a process of its own: once large blocks were freed (the tests run
+	// before this one in the same process free many), the heap serves the
+	// next ones from memory that earlier blocks advised, and that advice
+	// stays on it, whatever a later block asks.
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT({
+		bool all = true;
+		for(const auto &c : cases) {
+			char *p = static_cast<char *>(xmalloc_huge(c.size));
+			memset(p, 0x5a, c.size);
+			const std::vector<mapping_t> maps = own_mappings();
+			const uintptr_t begin = (uintptr_t)p;
+			const uintptr_t rounded_end = begin + ((c.size + 2 * MB - 1) & ~(2 * MB - 1));
+			const bool ok = begin % (2 * MB) == 0 && p[c.size - 1] == 0x5a && advised_as(maps, begin, begin + c.advised, true)
+				&& advised_as(maps, begin + c.advised, rounded_end, false);
+			if(!ok) {
+				fprintf(stderr, "a block of %zu bytes at %p is not advised for its first %zu\n", c.size, (void *)p, c.advised);
+				all = false;
+			}
+			guarded_free(p);
+		}
+		exit(all ? 0 : 1);
+	}, ::testing::ExitedWithCode(0), "");
 	// Small blocks are ordinary heap blocks.
 	void *small = xmalloc_huge(MB / 2 - 1);
 	ASSERT_NE(small, nullptr);

@@ -50,6 +50,10 @@ struct fake_clock_t
 	static std::vector<std::pair<uint32, uint32>> sleep_log;
 	// The loop is stopped once the clock reaches this time.
 	static uint32 stop_time;
+	// Done once, at the first reading after the world made `change_at`
+	// steps (then cleared).
+	static void (*change)(karte_t &w);
+	static uint32 change_at;
 
 	static void watch()
 	{
@@ -60,6 +64,11 @@ struct fake_clock_t
 			if(last_steps >= stop_after) {
 				w->stop(false);
 			}
+		}
+		if(w && change != nullptr && w->get_steps() == change_at) {
+			void (*const f)(karte_t &) = change;
+			change = nullptr;
+			f(*w);
 		}
 		if(w && (sint32)(now - stop_time) >= 0) {
 			w->stop(false);
@@ -103,6 +112,8 @@ uint32 fake_clock_t::sleeps = 0;
 uint32 fake_clock_t::longest_sleep = 0;
 std::vector<std::pair<uint32, uint32>> fake_clock_t::sleep_log;
 uint32 fake_clock_t::stop_time = 0;
+void (*fake_clock_t::change)(karte_t &w) = nullptr;
+uint32 fake_clock_t::change_at = 0;
 
 
 // A small running world on the replaceable clock; the settings and user
@@ -518,6 +529,59 @@ TEST_F(LoopTest, FastForwardRunsTheStepsOfTheNextFewMsInOneWake)
 			}
 		}
 		EXPECT_LE(fake_clock_t::sleeps, 3000u / 12u + (uint32)f.size() + 2u);
+	}
+}
+
+
+// The steps of a wake run back to back, and each asks the step mode anew: a
+// pause or a leave of fast forward that comes between two of them ends the
+// wake's batch at once. (The change is made at the clock's reading before
+// the next step's test; a stop or a quit is tested where input and steps
+// ask for them, at the pass's ends.)
+TEST_F(LoopTest, AChangeBetweenTheStepsOfAWakeEndsItsBatch)
+{
+	// A run without a change finds two steps of one wake: the clock moves
+	// only while the loop sleeps, so a wake's steps share its time. (Each
+	// world of make_small_world starts alike and runs alike.)
+	uint32 first = 0, split = 0;
+	{
+		karte_t &w = make_small_world(false, true);
+		first = w.get_steps();
+		run_three_seconds([](double) {});
+		const std::vector<uint32> &t = fake_clock_t::step_times;
+		for(size_t k = 50; k + 1 < t.size() && split == 0; k++) {
+			if(t[k] == t[k + 1]) {
+				split = (uint32)k + 1;
+			}
+		}
+		ASSERT_GT(split, 0u) << "no wake ran two steps";
+	}
+	const struct {
+		const char *what;
+		void (*change)(karte_t &w);
+		// Whether no step at all follows (else none in the same wake).
+		bool none_after;
+	} cases[] = {
+		// A paused loop never sleeps: the clock moves by its readings.
+		{ "a pause", [](karte_t &w) { w.set_pause(true); fake_clock_t::cost_per_read = 1; }, true },
+		{ "normal speed", [](karte_t &w) { w.set_fast_forward(false); }, false },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		karte_t &w = make_small_world(false, true);
+		ASSERT_EQ(w.get_steps(), first);
+		fake_clock_t::change = c.change;
+		fake_clock_t::change_at = first + split;
+		run_three_seconds([](double) {});
+		fake_clock_t::change = nullptr;
+		const std::vector<uint32> &t = fake_clock_t::step_times;
+		if(c.none_after) {
+			EXPECT_EQ(w.get_steps(), first + split);
+		}
+		else {
+			ASSERT_GT(t.size(), (size_t)split);
+			EXPECT_GT(t[split], t[split - 1]);
+		}
 	}
 }
 
