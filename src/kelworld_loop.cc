@@ -238,10 +238,13 @@ bool karte_t::interactive(uint32 quit_month)
 	uint32 polled_at = now - MAX_INPUT_WAIT;
 
 	// In fast forward a step runs up to FAST_FORWARD_AHEAD ms before it is
-	// due, when it is due after the step before: with no idle time the steps
-	// run as fast as they can, on the clock's own readings.
+	// due, when it is due after the step before. With an idle time of 0 or
+	// 1 ms (fast forward at its fastest, where the control swings between
+	// the two) the steps run on the clock's own readings, as fast as they
+	// can: steps run ahead would count from clocks still to come, and the
+	// loop would then sleep until the real clock caught up with them.
 	auto due = [this](uint32 t) {
-		return step_due(t) || (step_mode == STEP_MODE_FAST_FORWARD && idle_time > 0 && step_due(t + FAST_FORWARD_AHEAD));
+		return step_due(t) || (step_mode == STEP_MODE_FAST_FORWARD && idle_time > 1 && step_due(t + FAST_FORWARD_AHEAD));
 	};
 	sleep_lateness_t lateness;
 	// Whether the loop slept since it last looked at the input: a sleep is
