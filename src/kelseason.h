@@ -14,6 +14,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "kelmem.h"
 #include "keltypes.h"
 #include "dataobj/koord.h"
 #include "dataobj/koord3d.h"
@@ -368,7 +369,7 @@ private:
 	} learning;
 	// Of a learning in the finishing pass: a byte a block, set once the
 	// block is learnt (each written by the one thread learning it).
-	std::vector<uint8> chunk_learnt;
+	std::vector<uint8, huge_allocator_t<uint8>> chunk_learnt;
 	// Bit 7 of a block's byte: a report touched the block after the pass;
 	// the low bits: the squares its learning made passable, plus one.
 	static constexpr uint8 block_touched = 0x80;
@@ -385,9 +386,12 @@ private:
 	// Look and ground look a learning began under still hold.
 	bool look_holds(const karte_t *world) const;
 
-	std::vector<square_t> squares;
-	std::vector<block_t> blocks;
-	std::vector<uint32> dues;
+	// On huge pages: the first load of a process writes them whole on the
+	// loading thread (thousands of small page faults otherwise), and the
+	// pass reads them all over.
+	std::vector<square_t, huge_allocator_t<square_t>> squares;
+	std::vector<block_t, huge_allocator_t<block_t>> blocks;
+	std::vector<uint32, huge_allocator_t<uint32>> dues;
 	std::vector<obj_t *> animals;
 	karte_t *owner = nullptr;
 	uint32 width = 0, height = 0;

@@ -136,6 +136,72 @@ TEST(Kelmem, HugeBlocksAreAdvisedWithoutAShortTail)
 }
 
 
+// A vector on the huge allocator behaves as any vector (new elements take
+// their defaults, growing keeps what it held), and its buffer is a huge
+// block from a megabyte on.
+TEST(Kelmem, HugeAllocatorVectorsKeepVectorBehaviour)
+{
+	struct element_t
+	{
+		const void *p = nullptr;
+		uint32_t due = 0xFFFFFFFFu;
+		uint8_t kind = 7;
+	};
+	constexpr size_t MB = (size_t)1 << 20;
+	const bool maps_readable = access("/sys/kernel/mm/transparent_hugepage/enabled", F_OK) == 0 && !own_mappings().empty();
+	struct { size_t first, second; } cases[] = {
+		{ 16, 4096 },                                   // small, then from the heap to a huge block
+		{ 10 * MB / sizeof(element_t), 16 },            // shrinking keeps the buffer
+		{ MB / sizeof(element_t), 12 * MB / sizeof(element_t) },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.first);
+		std::vector<element_t, huge_allocator_t<element_t>> v;
+		v.resize(c.first);
+		for(size_t i = 0; i < v.size(); i += 997) {
+			EXPECT_EQ(v[i].p, nullptr);
+			EXPECT_EQ(v[i].due, 0xFFFFFFFFu);
+			EXPECT_EQ(v[i].kind, 7);
+		}
+		v.front().kind = 1;
+		v.back().kind = 2;
+		const auto expect_huge_from_a_megabyte = [&] {
+			const size_t bytes = v.capacity() * sizeof(element_t);
+			if(maps_readable && bytes >= MB) {
+				const uintptr_t begin = (uintptr_t)v.data();
+				EXPECT_EQ(begin % (2 * MB), 0u);
+				EXPECT_TRUE(advised_as(own_mappings(), begin, begin + (bytes & ~(2 * MB - 1)), true));
+			}
+		};
+		expect_huge_from_a_megabyte();
+		const element_t *before = v.data();
+		const size_t last = v.size() - 1;
+		v.resize(c.second);
+		EXPECT_EQ(v.front().kind, 1);
+		expect_huge_from_a_megabyte();
+		if(c.second > c.first) {
+			EXPECT_EQ(v[last].kind, 2);
+			EXPECT_EQ(v.back().kind, 7);
+			EXPECT_EQ(v.back().due, 0xFFFFFFFFu);
+		}
+		else {
+			EXPECT_EQ(v.data(), before);
+		}
+		v.assign(v.size(), element_t{ nullptr, 3, 4 });
+		EXPECT_EQ(v.front().due, 3u);
+		EXPECT_EQ(v.back().kind, 4);
+		v.clear();
+		EXPECT_TRUE(v.empty());
+	}
+}
+
+
+TEST(KelmemDeathTest, HugeAllocatorOverflowIsFatal)
+{
+	huge_allocator_t<uint64_t> a;
+	EXPECT_DEATH(a.allocate(SIZE_MAX / 4), "FATAL ERROR: xmalloc_huge\\(\\) - Could not alloc [0-9]+ bytes\\.");
+}
+
 // The runtime calls this for a call of a pure virtual operation; ours must be
 // the one linked in. (A real such call is undefined behaviour the optimiser
 // may remove, so the handler is called directly.)
