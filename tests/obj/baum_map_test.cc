@@ -457,6 +457,17 @@ TEST_F(BaumOnMap, OldTreeSowsOnceAndDiesOfAge)
 }
 
 
+namespace {
+// A tree a season walk test plants: its age in months, and whether it
+// follows its block's season.
+struct tree_t
+{
+	sint32 age;
+	bool follows;
+};
+} // namespace
+
+
 // The season walk of a square whose trees follow their block takes out and
 // deletes, once each, just the trees that die and the other objects whose
 // checks refuse them, wherever they stand in the list (the only object, the
@@ -465,11 +476,6 @@ TEST_F(BaumOnMap, OldTreeSowsOnceAndDiesOfAge)
 TEST_F(BaumOnMap, TheFollowingWalkTakesOutJustTheTreesThatDieAndKeepsTheRestInOrder)
 {
 	load_kinds();
-	struct tree_t
-	{
-		sint32 age;
-		bool follows;
-	};
 	struct case_t
 	{
 		const char *what;
@@ -547,11 +553,6 @@ TEST_F(BaumOnMap, TheFollowingWalkTakesOutJustTheTreesThatDieAndKeepsTheRestInOr
 TEST_F(BaumOnMap, TheFollowingWalkLeavesTheTreesThatFollowedFollowing)
 {
 	load_kinds();
-	struct tree_t
-	{
-		sint32 age;
-		bool follows;
-	};
 	struct case_t
 	{
 		const char *what;
