@@ -465,6 +465,19 @@ struct tree_t
 	sint32 age;
 	bool follows;
 };
+
+// Plants `t` on `gr`: the tree, or nullptr when the list refuses it.
+baum_t *plant(grund_t *gr, const tree_t &t)
+{
+	baum_t *tree = new baum_t(gr->get_pos(), 0, t.age, 0);
+	if(!gr->obj_add(tree)) {
+		return nullptr;
+	}
+	if(t.follows) {
+		tree->follow_block();
+	}
+	return tree;
+}
 } // namespace
 
 
@@ -502,11 +515,8 @@ TEST_F(BaumOnMap, TheFollowingWalkTakesOutJustTheTreesThatDieAndKeepsTheRestInOr
 		std::vector<const obj_t *> going;
 		uint32 due = 0xFFFFFFFFu;
 		for(const tree_t &t : c.trees) {
-			baum_t *tree = new baum_t(gr->get_pos(), 0, t.age, 0);
-			ASSERT_TRUE(gr->obj_add(tree));
-			if(t.follows) {
-				tree->follow_block();
-			}
+			baum_t *tree = plant(gr, t);
+			ASSERT_NE(tree, nullptr);
 			if(t.age >= (sint32)baum_t::DYING_AGE) {
 				going.push_back(tree);
 			}
@@ -576,11 +586,8 @@ TEST_F(BaumOnMap, TheFollowingWalkLeavesTheTreesThatFollowedFollowing)
 		const uint32 month = w.world().get_current_month();
 		std::vector<std::pair<baum_t *, bool>> staying;
 		for(const tree_t &t : c.trees) {
-			baum_t *tree = new baum_t(gr->get_pos(), 0, t.age, 0);
-			ASSERT_TRUE(gr->obj_add(tree));
-			if(t.follows) {
-				tree->follow_block();
-			}
+			baum_t *tree = plant(gr, t);
+			ASSERT_NE(tree, nullptr);
 			if(t.age < (sint32)baum_t::DYING_AGE) {
 				staying.emplace_back(tree, t.follows);
 			}
