@@ -1208,7 +1208,9 @@ struct held_pictures_t
 }
 
 
-void karte_t::season_pass()
+// The pass's figures are single fields: packed into vector registers by the
+// vectorizer, they went through the stack on every square and block.
+[[gnu::optimize("no-tree-slp-vectorize")]] void karte_t::season_pass()
 {
 	const bool season_change = season_change_pending > 0;
 	const bool snowline_change = snowline_change_pending > 0;

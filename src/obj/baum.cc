@@ -734,24 +734,11 @@ bool baum_t::check_season(bool)
 }
 
 
-bool baum_t::check_season_into(uint8 s, uint16 now)
+void baum_t::took_season_in_walk(uint32 age) const
 {
-	const uint32 age = (uint16)(now - birth_month);
-	const bool sown = sow_when_due(age);
-	if(age >= DYING_AGE) {
-		// check_season marks its picture first; the mark is the tree's own
-		// flag, which goes with it, as the walk deletes it next.
-		return false;
+	if(!(karte_t::world && karte_t::world->is_view_dirty())) {
+		mark_season_taken(image_at_age(age));
 	}
-	const uint8 old_season = get_season();
-	season = s & 7;
-	// As show_season: under a view marked whole the picture need not be
-	// looked up.
-	if(season != old_season && !(karte_t::world && karte_t::world->is_view_dirty())) {
-		// Sowing made it four months older.
-		mark_season_taken(image_at_age(sown ? age + 4 : age));
-	}
-	return true;
 }
 
 

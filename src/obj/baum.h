@@ -197,8 +197,25 @@ public:
 	bool check_season(bool calendar_changed) override;
 	// check_season of a tree that shows a season of its own, where calc_image
 	// gives season s now and the world's month counter stands at now, for a
-	// walk that deletes it at once when it answers false.
-	bool check_season_into(uint8 s, uint16 now);
+	// walk that deletes it at once when it answers false. Inline in the
+	// walk: nearly every tree it comes to sows or dies, both out of line.
+	[[gnu::always_inline]] bool check_season_into(uint8 s, uint16 now)
+	{
+		const uint32 age = (uint16)(now - birth_month);
+		const bool sown = sow_when_due(age);
+		if(age >= DYING_AGE) {
+			// check_season marks its picture first; the mark is the tree's own
+			// flag, which goes with it, as the walk deletes it next.
+			return false;
+		}
+		const uint8 old_season = get_season();
+		season = s & 7;
+		if(season != old_season) {
+			// Sowing made it four months older.
+			took_season_in_walk(sown ? age + 4 : age);
+		}
+		return true;
+	}
 	// What check_season does to a tree that neither sows nor dies now: it
 	// shows image season s (the one calc_image finds now) and marks its
 	// image when that changes.
@@ -268,6 +285,10 @@ private:
 	uint8 followed_season() const;
 	// Marks the image of a tree that took another season, and the view.
 	void mark_season_taken(image_id image) const;
+	// What check_season_into does when the tree took another season at
+	// that age: as show_season, under a view marked whole the picture need
+	// not be looked up.
+	void took_season_in_walk(uint32 age) const;
 	image_id image_at_stage(uint8 stage) const { return image_at_stage_in(stage, get_season()); }
 	image_id image_at_stage_in(uint8 stage, uint8 s) const { return tree_id_to_image[tree_id][(s % IMAGE_SEASONS) * AGE_STAGES + stage]; }
 	// get_image and get_outline_image for a tree of this age.
