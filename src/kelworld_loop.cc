@@ -1264,13 +1264,16 @@ struct held_pictures_t
 		animals_here.clear();
 		// A coordinate off the map (negative ones too, taken unsigned) and a
 		// square outside the chunk each fail one unsigned compare.
+		// The map's width in a local of the gathering's own: the list's
+		// growth would have it read anew for every animal.
+		const uint32 map_width = width;
 		const uint32 map_height = (uint32)cached_grid_size.y;
 		const uint32 span = end - from;
 		for(obj_t *animal : season_squares.get_animals()) {
 			const koord p = animal->get_pos().get_2d();
 			const uint32 x = (uint16)p.x, y = (uint16)p.y;
-			const uint32 idx = x + y * width;
-			if(x < width && y < map_height && idx - from < span) {
+			const uint32 idx = x + y * map_width;
+			if(x < map_width && y < map_height && idx - from < span) {
 				animals_here.emplace_back(idx, animal);
 			}
 		}
