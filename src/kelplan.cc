@@ -418,31 +418,6 @@ void planquadrat_t::rdwr(loadsave_t *file, koord pos)
 }
 
 
-bool planquadrat_t::rd_single_plain(loadsave_t *file, koord pos, sint8 *grid_at, sint8 *water_at)
-{
-	if(ground_size != 0) {
-		return false;
-	}
-	grund_t *gr = grund_t::read_plain_surface(file, this, pos, grid_at, water_at);
-	if(!gr) {
-		return false;
-	}
-	data.one = gr;
-	ground_size = 1;
-	gr->set_flag(grund_t::is_kartenboden);
-	// The end mark, as rd_grounds reads it; anything else is a further
-	// ground or a mark across the buffer's end.
-	const uint8 *p = nullptr;
-	if(file->rd_window(p) >= 1 && p[0] == 0xFF) {
-		file->rd_skip(1);
-	}
-	else {
-		rd_grounds(file, pos, true);
-	}
-	return true;
-}
-
-
 // The grounds of a square being read, after its surface where
 // `surface_read` (the plain surface taken in one piece), up to the square's
 // end mark.

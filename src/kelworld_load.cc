@@ -531,16 +531,9 @@ const char *karte_t::load(loadsave_t *file)
 			// A row's squares and their cells lie in a row: taken by
 			// pointers that step along it, not looked up again after each
 			// call (which the compiler must assume changed the world).
-			planquadrat_t *square = access_nocheck(koord(0, y));
-			sint8 *grid_at = grid_row;
-			sint8 *water_at = water_row;
-			for(sint16 x = 0; x < size.x; x++, square++, grid_at++, water_at++) {
-				// Nearly every square is one plain ground, read without the
-				// call of the square's whole record.
-				if(!square->rd_single_plain(file, koord(x, y), grid_at, water_at)) {
-					square->rdwr(file, koord(x, y));
-				}
-			}
+			// Nearly every square is one plain ground, read without the
+			// call of the square's whole record; the row in one call.
+			planquadrat_t::rd_row(file, access_nocheck(koord(0, y)), y, size.x, grid_row, water_row);
 		}
 		else {
 			for(sint16 x = 0; x < size.x; x++) {

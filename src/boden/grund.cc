@@ -536,7 +536,8 @@ bool grund_t::save_plain(loadsave_t *file, const planquadrat_t &square, bool end
 }
 
 
-grund_t *grund_t::read_plain_surface(loadsave_t *file, planquadrat_t *square, koord k, sint8 *grid_at, sint8 *water_at)
+[[gnu::always_inline]] inline grund_t *grund_t::read_plain_surface_inline(loadsave_t *file, planquadrat_t *square, koord k,
+	sint8 *grid_at, sint8 *water_at)
 {
 	// The world, the file and the square's state are the caller's tests
 	// (the world's loop over the squares makes them once for the map).
@@ -585,6 +586,57 @@ grund_t *grund_t::read_plain_surface(loadsave_t *file, planquadrat_t *square, ko
 		}
 	}
 	return gr;
+}
+
+
+grund_t *grund_t::read_plain_surface(loadsave_t *file, planquadrat_t *square, koord k, sint8 *grid_at, sint8 *water_at)
+{
+	return read_plain_surface_inline(file, square, k, grid_at, water_at);
+}
+
+
+// The square's reading of a single plain ground lies here, beside the
+// ground's, so that the ground's reading is inline in it.
+[[gnu::always_inline]] inline bool planquadrat_t::rd_single_plain_inline(loadsave_t *file, koord pos, sint8 *grid_at,
+	sint8 *water_at)
+{
+	if(ground_size != 0) {
+		return false;
+	}
+	grund_t *gr = grund_t::read_plain_surface_inline(file, this, pos, grid_at, water_at);
+	if(!gr) {
+		return false;
+	}
+	data.one = gr;
+	ground_size = 1;
+	gr->set_flag(grund_t::is_kartenboden);
+	// The end mark, as rd_grounds reads it; anything else is a further
+	// ground or a mark across the buffer's end.
+	const uint8 *p = nullptr;
+	if(file->rd_window(p) >= 1 && p[0] == 0xFF) {
+		file->rd_skip(1);
+	}
+	else {
+		rd_grounds(file, pos, true);
+	}
+	return true;
+}
+
+
+bool planquadrat_t::rd_single_plain(loadsave_t *file, koord pos, sint8 *grid_at, sint8 *water_at)
+{
+	return rd_single_plain_inline(file, pos, grid_at, water_at);
+}
+
+
+void planquadrat_t::rd_row(loadsave_t *file, planquadrat_t *square, sint16 y, sint16 count, sint8 *grid_at,
+	sint8 *water_at)
+{
+	for(sint16 x = 0; x < count; x++, square++, grid_at++, water_at++) {
+		if(!square->rd_single_plain_inline(file, koord(x, y), grid_at, water_at)) {
+			square->rdwr(file, koord(x, y));
+		}
+	}
 }
 
 

@@ -124,6 +124,11 @@ public:
 	// the world's setters are used.
 	static grund_t *read_plain_surface(loadsave_t *file, planquadrat_t *square, koord k, sint8 *grid_at = nullptr,
 		sint8 *water_at = nullptr);
+	// read_plain_surface's work, inline in it and in the square's reading of
+	// a single plain ground (both in grund.cc): the load's loop then calls
+	// one function a square, with one frame for the whole record.
+	static inline grund_t *read_plain_surface_inline(loadsave_t *file, planquadrat_t *square, koord k, sint8 *grid_at,
+		sint8 *water_at);
 	virtual void rotate90();
 	// The directions of the way of that waytype on this ground (those its
 	// signs leave open, or all it is built in); none without such a way.
