@@ -133,6 +133,17 @@ void season_squares_t::learn_band(sint16 x_min, sint16 x_max, sint16 y_min, sint
 }
 
 
+// A vector that must grow gives its old buffer back first: what it held is
+// learnt again, so it is neither copied nor kept beside the new one.
+template<class V> static void size_to(V &v, size_t n)
+{
+	if(v.capacity() < n) {
+		V().swap(v);
+	}
+	v.resize(n);
+}
+
+
 bool season_squares_t::begin_learning(karte_t *world)
 {
 	const koord size = world->get_size();
@@ -148,9 +159,9 @@ bool season_squares_t::begin_learning(karte_t *world)
 	// cleared (the due months past the map's last square excepted).
 	const size_t n = (size_t)w * h;
 	const size_t block_count = (n + block_size - 1) >> block_shift;
-	squares.resize(n);
-	blocks.resize(block_count);
-	dues.resize(block_count << block_shift);
+	size_to(squares, n);
+	size_to(blocks, block_count);
+	size_to(dues, block_count << block_shift);
 	for(size_t i = n; i < dues.size(); i++) {
 		dues[i] = 0xFFFFFFFFu;
 	}

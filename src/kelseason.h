@@ -8,6 +8,9 @@
 #include <climits>
 #include <cstddef>
 #include <cstring>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -386,12 +389,32 @@ private:
 	// Look and ground look a learning began under still hold.
 	bool look_holds(const karte_t *world) const;
 
-	// On huge pages: the first load of a process writes them whole on the
-	// loading thread (thousands of small page faults otherwise), and the
-	// pass reads them all over.
-	std::vector<square_t, huge_allocator_t<square_t>> squares;
-	std::vector<block_t, huge_allocator_t<block_t>> blocks;
-	std::vector<uint32, huge_allocator_t<uint32>> dues;
+	// On huge pages (thousands of small page faults otherwise), and the
+	// pass reads them all over. A load's sizing (resize) leaves the new
+	// elements as the memory holds them: each block's learning writes its
+	// squares, block and due months whole before anything reads them, so
+	// the first load of a process neither writes 11 MB on the loading
+	// thread nor faults its pages in there; the pass's threads do, as they
+	// learn. Every other way of filling them (assign) writes its values.
+	template<class T> struct sized_allocator_t : huge_allocator_t<T>
+	{
+		static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+			"an element left as the memory holds it must need no construction");
+		template<class U> struct rebind
+		{
+			using other = sized_allocator_t<U>;
+		};
+		sized_allocator_t() = default;
+		template<class U> sized_allocator_t(const sized_allocator_t<U> &) {}
+		template<class U> void construct(U *) noexcept {}
+		template<class U, class... A> void construct(U *p, A &&...args)
+		{
+			::new((void *)p) U(std::forward<A>(args)...);
+		}
+	};
+	std::vector<square_t, sized_allocator_t<square_t>> squares;
+	std::vector<block_t, sized_allocator_t<block_t>> blocks;
+	std::vector<uint32, sized_allocator_t<uint32>> dues;
 	std::vector<obj_t *> animals;
 	karte_t *owner = nullptr;
 	uint32 width = 0, height = 0;

@@ -188,7 +188,10 @@ TEST_F(SeasonLearn, ALoadLearnsInItsFinishingPassWhatALearnAfterItLearns)
 	{
 		sint16 w, h;
 	};
-	const case_t cases[] = { { 64, 40 }, { 48, 40 }, { 37, 29 }, { 13, 50 } };
+	// Each map after the first loads into the table the one before left
+	// (its squares' buffer kept, the last map's grown), which the load
+	// sizes without clearing.
+	const case_t cases[] = { { 64, 40 }, { 48, 40 }, { 37, 29 }, { 13, 50 }, { 90, 61 } };
 	temp_dir_t dir;
 	for(const case_t &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);

@@ -1,5 +1,6 @@
 // The load's finishing pass runs on the map pass's threads: every thread
-// count must leave the grounds and their objects as one thread does.
+// count must leave the grounds and their objects as one thread does, and
+// as a fresh making of every square's images after the load does.
 
 #include <memory>
 #include <string>
@@ -89,6 +90,47 @@ TEST_F(FinishPass, EveryThreadCountMakesTheImagesOfOneThread)
 			for(size_t i = 0; i < one.size(); i++) {
 				ASSERT_EQ(many[i], one[i]) << "square " << i % (size_t)c.w << "," << i / (size_t)c.w;
 			}
+		}
+		welt.reset();
+		karte_t::world = nullptr;
+	}
+}
+
+
+TEST_F(FinishPass, ALoadShowsWhatAFreshMakingOfEverySquaresImagesShows)
+{
+	// The pass makes each square's images in its chained order, some of
+	// them from what it knows of the squares beside; made again square by
+	// square once everything is loaded, every ground, wall and object must
+	// look the same.
+	struct case_t
+	{
+		sint16 w, h;
+		uint8 threads;
+	};
+	const case_t cases[] = { { 70, 110, 1 }, { 70, 110, 4 }, { 37, 29, 3 } };
+	temp_dir_t dir;
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << ", " << (int)c.threads << " threads");
+		std::unique_ptr<karte_t> welt = make_wooded_world(c.w, c.h);
+		const std::string path = dir.file("wooded.sve");
+		ASSERT_TRUE(welt->save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+		env_t::num_threads = c.threads;
+		ASSERT_TRUE(welt->load(path.c_str()));
+		intr_disable();
+		const std::vector<uint64> loaded = looks_of(*welt);
+		for(sint16 y = 0; y < c.h; y++) {
+			for(sint16 x = 0; x < c.w; x++) {
+				planquadrat_t *square = welt->access_nocheck(koord(x, y));
+				for(uint8 g = 0; g < square->get_boden_count(); g++) {
+					square->get_boden_bei(g)->calc_image();
+				}
+			}
+		}
+		const std::vector<uint64> fresh = looks_of(*welt);
+		ASSERT_EQ(fresh.size(), loaded.size());
+		for(size_t i = 0; i < loaded.size(); i++) {
+			ASSERT_EQ(loaded[i], fresh[i]) << "square " << i % (size_t)c.w << "," << i / (size_t)c.w;
 		}
 		welt.reset();
 		karte_t::world = nullptr;
