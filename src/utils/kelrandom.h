@@ -71,6 +71,21 @@ inline uint32 kelrand(uint32 max)
 	return kelrand_plain() % max;
 }
 
+// Two numbers from 0 to max - 1, the same as two calls of kelrand(max) give
+// in their order; the block is checked once for both.
+inline void kelrand_two(uint32 max, uint32 &first, uint32 &second)
+{
+	const int at = kelrand_state::next;
+	if(at + 1 < kelrand_state::BLOCK_WORDS && max >= 2 && !(kelrand_state::mode & INTERACTIVE_RANDOM)) {
+		first = kelrand_state::output[at] % max;
+		second = kelrand_state::output[at + 1] % max;
+		kelrand_state::next = at + 2;
+		return;
+	}
+	first = kelrand(max);
+	second = kelrand(max);
+}
+
 // The state word the next draw will use (before tempering), for the lockstep
 // checklist and the savegame. Regenerates the block when it is used up, but
 // draws nothing.
