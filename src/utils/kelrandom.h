@@ -76,10 +76,11 @@ inline uint32 kelrand(uint32 max)
 inline void kelrand_two(uint32 max, uint32 &first, uint32 &second)
 {
 	const int at = kelrand_state::next;
-	if(at + 1 < kelrand_state::BLOCK_WORDS && max >= 2 && !(kelrand_state::mode & INTERACTIVE_RANDOM)) {
-		first = kelrand_state::output[at] % max;
-		second = kelrand_state::output[at + 1] % max;
+	if(!(kelrand_state::mode & INTERACTIVE_RANDOM) && at < kelrand_state::BLOCK_WORDS - 1 && max >= 2) {
+		const uint32 *const words = kelrand_state::output + at;
 		kelrand_state::next = at + 2;
+		first = words[0] % max;
+		second = words[1] % max;
 		return;
 	}
 	first = kelrand(max);
