@@ -954,3 +954,65 @@ TEST_F(SeasonSquares, AReportedSquarePassedOverForMonthsTakesThePassSeason)
 		ASSERT_EQ(summed[i], full[i]) << "after step " << i;
 	}
 }
+
+
+// A tree that dies in the walk of a square whose trees follow their block
+// goes without a report (the walk sums the square up anew); a tree that goes
+// any other way, before or after such a walk, still makes the table forget
+// its square, or the pass would go on passing over a square that changed.
+TEST_F(SeasonSquares, ATreeGoneOutsideTheFollowingWalkStillReportsItsSquare)
+{
+	struct case_t
+	{
+		const char *what;
+		// Whether a following walk with a dying tree runs first.
+		bool walk_first;
+		// Takes a tree off the ground and deletes it.
+		void (*remove)(grund_t *gr, obj_t *tree);
+	};
+	const auto listed = [](grund_t *, obj_t *tree) { delete tree; };
+	const auto unlisted = [](grund_t *gr, obj_t *tree) {
+		// Off its list without the list's report, as a walk takes it out.
+		gr->obj_liste().remove(tree);
+		season_squares_t::the_table().learn(karte_t::world);
+		tree->set_flag(obj_t::not_on_map);
+		delete tree;
+	};
+	const case_t cases[] = {
+		{ "deleted while listed, after a walk", true, listed },
+		{ "deleted off its list after a relearning", false, unlisted },
+		{ "deleted off its list after a relearning, after a walk", true, unlisted },
+	};
+	season_squares_t &table = season_squares_t::the_table();
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		test_world_t::options_t options;
+		options.height = 1;
+		test_world_t w(32, 32, options);
+		karte_t &welt = w.world();
+		welt.reset_clock();
+		table.set_enabled(true);
+		intr_disable();
+		const koord dying_at(3, 3), cut_at(20, 20);
+		grund_t *dying_gr = w.surface(dying_at);
+		dying_gr->obj_add(new baum_t(dying_gr->get_pos(), 0, (sint32)baum_t::DYING_AGE, 0));
+		grund_t *cut_gr = w.surface(cut_at);
+		cut_gr->obj_add(new baum_t(cut_gr->get_pos(), 0, 30, 0));
+		cut_gr->obj_add(new baum_t(cut_gr->get_pos(), 0, 40, 0));
+		table.learn(&welt);
+		const uint32 cut = (uint32)cut_at.x + (uint32)cut_at.y * 32;
+		ASSERT_NE(table[cut].ground, nullptr);
+		if(c.walk_first) {
+			set_random_mode(STEPPING_RANDOM);
+			const objlist_t::following_walk_t walk = dying_gr->obj_liste().check_season_following(false, 0, 0, welt.get_current_month());
+			clear_random_mode(STEPPING_RANDOM);
+			EXPECT_EQ(walk.gone, 1u);
+			EXPECT_EQ(dying_gr->obj_count(), 0u);
+			EXPECT_FALSE(obj_t::square_summed_up_anew);
+		}
+		ASSERT_NE(table[cut].ground, nullptr);
+		c.remove(cut_gr, cut_gr->obj_bei(0));
+		EXPECT_EQ(table[cut].ground, nullptr);
+		EXPECT_EQ(cut_gr->obj_count(), 1u);
+	}
+}

@@ -123,6 +123,15 @@ void delete_taken_off_map(obj_t *o)
 	delete_unlisted(o);
 }
 
+// delete_taken_off_map for a tree whose square the season walk sums up
+// anew: its destructor leaves the report of the square out.
+void delete_tree_summed_up_anew(obj_t *o)
+{
+	obj_t::square_summed_up_anew = true;
+	delete_taken_off_map(o);
+	obj_t::square_summed_up_anew = false;
+}
+
 // A tree read whose kind is not loaded: a kind that grows at its height
 // takes its place, if there is one; else the tree goes and null is
 // returned.
@@ -792,10 +801,10 @@ objlist_t::following_walk_t objlist_t::check_season_following(bool calendar_chan
 		return true;
 	};
 	// The walk of check_season. An object that goes is taken out and
-	// deleted as check_season does; a tree is taken out without the list's
-	// report of its square, which its destructor makes (it reports the
-	// square of every object that goes off its list, and nothing in
-	// between reads the season table).
+	// deleted as check_season does; a tree goes without any report of its
+	// square, neither the list's nor its destructor's: the caller sums the
+	// square up anew after the walk, and nothing in between reads the
+	// season table.
 	if(capacity == 0) {
 		return { due, 0, false };
 	}
@@ -808,8 +817,11 @@ objlist_t::following_walk_t objlist_t::check_season_following(bool calendar_chan
 		if(!check(o, is_tree)) {
 			if(!is_tree || !take_out_tree_unreported(o)) {
 				remove(o);
+				delete_taken_off_map(o);
 			}
-			delete_taken_off_map(o);
+			else {
+				delete_tree_summed_up_anew(o);
+			}
 			return { due, 1, false };
 		}
 		return { due, 0, own };
@@ -831,8 +843,11 @@ objlist_t::following_walk_t objlist_t::check_season_following(bool calendar_chan
 	for(uint32 k = 0; k < went; k++) {
 		if(!take_out_tree_unreported(gone[k])) {
 			remove(gone[k]);
+			delete_taken_off_map(gone[k]);
 		}
-		delete_taken_off_map(gone[k]);
+		else {
+			delete_tree_summed_up_anew(gone[k]);
+		}
 	}
 	return { due, (uint8)went, own };
 }

@@ -680,8 +680,10 @@ void baum_t::distribute_trees(int density)
 
 inline koord baum_t::sowing_target(const koord3d &pos)
 {
-	const sint16 dx = (sint16)((sint32)kelrand(5) - 2);
-	const sint16 dy = (sint16)((sint32)kelrand(5) - 2);
+	uint32 rx, ry;
+	kelrand_two(5, rx, ry);
+	const sint16 dx = (sint16)((sint32)rx - 2);
+	const sint16 dy = (sint16)((sint32)ry - 2);
 	return koord((sint16)(pos.x + dx), (sint16)(pos.y + dy));
 }
 

@@ -71,6 +71,22 @@ inline uint32 kelrand(uint32 max)
 	return kelrand_plain() % max;
 }
 
+// Two numbers from 0 to max - 1, the same as two calls of kelrand(max) give
+// in their order; the block is checked once for both.
+inline void kelrand_two(uint32 max, uint32 &first, uint32 &second)
+{
+	const int at = kelrand_state::next;
+	if(!(kelrand_state::mode & INTERACTIVE_RANDOM) && at < kelrand_state::BLOCK_WORDS - 1 && max >= 2) {
+		const uint32 *const words = kelrand_state::output + at;
+		kelrand_state::next = at + 2;
+		first = words[0] % max;
+		second = words[1] % max;
+		return;
+	}
+	first = kelrand(max);
+	second = kelrand(max);
+}
+
 // The state word the next draw will use (before tempering), for the lockstep
 // checklist and the savegame. Regenerates the block when it is used up, but
 // draws nothing.

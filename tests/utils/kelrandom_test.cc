@@ -120,6 +120,44 @@ TEST_F(KelrandTest, RefusedWhileInteractive)
 }
 
 
+// A pair drawn at once is the pair two single draws give, wherever in the
+// block it starts (its second word the block's last, or in the next block)
+// and for bounds that draw nothing; it is refused while interactive.
+TEST_F(KelrandTest, APairIsTwoDrawsInTheirOrder)
+{
+	struct case_t
+	{
+		uint32 max;
+		// Draws before the pair, from a fresh seed.
+		int before;
+	};
+	const case_t cases[] = {
+		{ 5, 0 }, { 5, 622 }, { 5, 623 }, { 5, 624 }, { 1000, 623 }, { 1, 100 }, { 0, 623 },
+	};
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(testing::Message() << "max " << c.max << ", " << c.before << " draws before");
+		std::mt19937 reference(99);
+		setkelrand(99, 0xFFFFFFFF);
+		for(int i = 0; i < c.before; i++) {
+			kelrand_plain();
+			reference();
+		}
+		uint32 first = 12345, second = 12345;
+		kelrand_two(c.max, first, second);
+		const uint32 want_first = c.max < 2 ? 0 : (uint32)reference() % c.max;
+		const uint32 want_second = c.max < 2 ? 0 : (uint32)reference() % c.max;
+		EXPECT_EQ(first, want_first);
+		EXPECT_EQ(second, want_second);
+		EXPECT_EQ(temper(get_random_seed()), (uint32)reference());
+	}
+	setkelrand(1, 0xFFFFFFFF);
+	set_random_mode(INTERACTIVE_RANDOM);
+	uint32 first = 0, second = 0;
+	EXPECT_DEATH(kelrand_two(5, first, second),
+		fatal_pattern("kelrand()", "assertion \"(random_origin&INTERACTIVE_RANDOM) == 0\" failed"));
+}
+
+
 TEST_F(KelrandTest, SetkelrandKeepsWhatItIsToldToKeep)
 {
 	setkelrand(99, 5);
