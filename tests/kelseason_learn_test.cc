@@ -92,6 +92,11 @@ learnt_t table_of(karte_t &welt)
 				}
 			}
 		}
+		// The due months past the map's last square: the pass takes every
+		// one of a block's that is due, so they must never come due.
+		for(uint32 i = n; i < (b + 1) << season_squares_t::block_shift; i++) {
+			mix(h, dues[i & (season_squares_t::block_size - 1)]);
+		}
 		out.blocks.push_back(h);
 	}
 	return out;
@@ -188,30 +193,39 @@ TEST_F(SeasonLearn, ALoadLearnsInItsFinishingPassWhatALearnAfterItLearns)
 	{
 		sint16 w, h;
 	};
-	// Each map after the first loads into the table the one before left
-	// (its squares' buffer kept, the last map's grown), which the load
-	// sizes without clearing.
+	// One world loads the maps in turn: each map after the first loads into
+	// the table the one before left (its buffers kept, the last map's
+	// grown), which the load sizes without clearing; a map made where it
+	// is loaded would have its table written whole by its making.
 	const case_t cases[] = { { 64, 40 }, { 48, 40 }, { 37, 29 }, { 13, 50 }, { 90, 61 } };
 	temp_dir_t dir;
+	std::vector<std::string> paths;
 	for(const case_t &c : cases) {
+		std::unique_ptr<karte_t> made = make_wooded_world(c.w, c.h);
+		paths.push_back(dir.file("wooded" + std::to_string(paths.size()) + ".sve"));
+		ASSERT_TRUE(made->save(paths.back().c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+		made.reset();
+		karte_t::world = nullptr;
+	}
+	std::unique_ptr<karte_t> welt = make_wooded_world(cases[0].w, cases[0].h);
+	for(size_t k = 0; k < paths.size(); k++) {
+		const case_t &c = cases[k];
 		SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
-		std::unique_ptr<karte_t> welt = make_wooded_world(c.w, c.h);
-		const std::string path = dir.file("wooded.sve");
-		ASSERT_TRUE(welt->save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
 		for(uint8 threads : { 1, 2, 3, 4, 7 }) {
 			SCOPED_TRACE(testing::Message() << (int)threads << " threads");
 			env_t::num_threads = threads;
 			season_squares_t::the_table().learnt = 0;
-			ASSERT_TRUE(welt->load(path.c_str()));
+			ASSERT_TRUE(welt->load(paths[k].c_str()));
 			intr_disable();
+			ASSERT_EQ(welt->get_size(), koord(c.w, c.h));
 			const learnt_t loaded = table_of(*welt);
 			EXPECT_GT(loaded.passable, (uint64)c.w * c.h / 2);
 			const learnt_t again = learn_with(*welt, threads);
 			ASSERT_NO_FATAL_FAILURE(expect_same_table(again, loaded));
 		}
-		welt.reset();
-		karte_t::world = nullptr;
 	}
+	welt.reset();
+	karte_t::world = nullptr;
 }
 
 
