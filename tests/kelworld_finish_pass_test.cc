@@ -55,6 +55,20 @@ std::vector<uint64> looks_of(karte_t &welt)
 	return out;
 }
 
+// The first square whose looks differ, if any.
+testing::AssertionResult same_looks(const std::vector<uint64> &a, const std::vector<uint64> &b, sint16 w)
+{
+	if(a.size() != b.size()) {
+		return testing::AssertionFailure() << a.size() << " against " << b.size() << " squares";
+	}
+	for(size_t i = 0; i < a.size(); i++) {
+		if(a[i] != b[i]) {
+			return testing::AssertionFailure() << "square " << i % (size_t)w << "," << i / (size_t)w;
+		}
+	}
+	return testing::AssertionSuccess();
+}
+
 class FinishPass : public wooded_world_test_t
 {
 };
@@ -85,11 +99,7 @@ TEST_F(FinishPass, EveryThreadCountMakesTheImagesOfOneThread)
 			env_t::num_threads = threads;
 			ASSERT_TRUE(welt->load(path.c_str()));
 			intr_disable();
-			const std::vector<uint64> many = looks_of(*welt);
-			ASSERT_EQ(many.size(), one.size());
-			for(size_t i = 0; i < one.size(); i++) {
-				ASSERT_EQ(many[i], one[i]) << "square " << i % (size_t)c.w << "," << i / (size_t)c.w;
-			}
+			ASSERT_TRUE(same_looks(looks_of(*welt), one, c.w));
 		}
 		welt.reset();
 		karte_t::world = nullptr;
@@ -127,11 +137,7 @@ TEST_F(FinishPass, ALoadShowsWhatAFreshMakingOfEverySquaresImagesShows)
 				}
 			}
 		}
-		const std::vector<uint64> fresh = looks_of(*welt);
-		ASSERT_EQ(fresh.size(), loaded.size());
-		for(size_t i = 0; i < loaded.size(); i++) {
-			ASSERT_EQ(loaded[i], fresh[i]) << "square " << i % (size_t)c.w << "," << i / (size_t)c.w;
-		}
+		ASSERT_TRUE(same_looks(loaded, looks_of(*welt), c.w));
 		welt.reset();
 		karte_t::world = nullptr;
 	}
