@@ -80,18 +80,11 @@ public:
 	// The grounds of square pos, each after its kind; -1 ends the list. A
 	// kind of ground this program does not know fails the load.
 	void rdwr(loadsave_t *file, koord pos);
-	// Loading: a square that begins with plain land or water whose record
-	// the stream's buffer holds (nearly every square), read as rdwr reads
-	// it, without rdwr's own work around it; false, with nothing read,
-	// where rdwr must read the square. Only while a world is there, from a
-	// file of version 112007 on being loaded (the caller's tests, once for
-	// the map). `grid_at` and `water_at` are the square's cells of the
-	// world's height grid and water heights.
-	bool rd_single_plain(loadsave_t *file, koord pos, sint8 *grid_at, sint8 *water_at);
 	// Loading: the `count` squares of row y from its first square on, each
 	// as rd_single_plain reads it or else as rdwr does, with their cells of
 	// the height grid and water heights stepping along from `grid_at` and
-	// `water_at` (rd_single_plain's conditions hold for the row).
+	// `water_at`. Only while a world is there, from a file of version 112007
+	// on being loaded (the caller's tests, once for the map).
 	static void rd_row(loadsave_t *file, planquadrat_t *square, sint16 y, sint16 count, sint8 *grid_at,
 		sint8 *water_at);
 	// Saving: a square of one plain ground, nearly every square, is that
@@ -164,8 +157,13 @@ private:
 	// Reading: the grounds after the surface (when `surface_read`) up to
 	// the square's end mark.
 	void rd_grounds(loadsave_t *file, koord pos, bool surface_read);
-	// rd_single_plain's work, inline in it and in rd_row (grund.cc).
-	inline bool rd_single_plain_inline(loadsave_t *file, koord pos, sint8 *grid_at, sint8 *water_at);
+	// Loading: a square that begins with plain land or water whose record
+	// the stream's buffer holds (nearly every square), read as rdwr reads
+	// it, without rdwr's own work around it; false, with nothing read,
+	// where rdwr must read the square. `grid_at` and `water_at` are the
+	// square's cells of the world's height grid and water heights. Inline
+	// in rd_row (grund.cc, beside the ground's reading).
+	inline bool rd_single_plain(loadsave_t *file, koord pos, sint8 *grid_at, sint8 *water_at);
 	// Takes the stop out of the list; false when absent.
 	bool remove_from_list(halthandle_t halt);
 

@@ -597,7 +597,7 @@ grund_t *grund_t::read_plain_surface(loadsave_t *file, planquadrat_t *square, ko
 
 // The square's reading of a single plain ground lies here, beside the
 // ground's, so that the ground's reading is inline in it.
-[[gnu::always_inline]] inline bool planquadrat_t::rd_single_plain_inline(loadsave_t *file, koord pos, sint8 *grid_at,
+[[gnu::always_inline]] inline bool planquadrat_t::rd_single_plain(loadsave_t *file, koord pos, sint8 *grid_at,
 	sint8 *water_at)
 {
 	if(ground_size != 0) {
@@ -623,17 +623,11 @@ grund_t *grund_t::read_plain_surface(loadsave_t *file, planquadrat_t *square, ko
 }
 
 
-bool planquadrat_t::rd_single_plain(loadsave_t *file, koord pos, sint8 *grid_at, sint8 *water_at)
-{
-	return rd_single_plain_inline(file, pos, grid_at, water_at);
-}
-
-
 void planquadrat_t::rd_row(loadsave_t *file, planquadrat_t *square, sint16 y, sint16 count, sint8 *grid_at,
 	sint8 *water_at)
 {
 	for(sint16 x = 0; x < count; x++, square++, grid_at++, water_at++) {
-		if(!square->rd_single_plain_inline(file, koord(x, y), grid_at, water_at)) {
+		if(!square->rd_single_plain(file, koord(x, y), grid_at, water_at)) {
 			square->rdwr(file, koord(x, y));
 		}
 	}
