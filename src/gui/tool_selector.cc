@@ -131,12 +131,26 @@ void tool_selector_t::reset_tools()
 }
 
 
+namespace {
+
+// Tools that draw their options (a spacing, the road's rules) over their
+// icon while they are selected, from settings the key does not hold.
+bool draws_options_when_selected(const tool_t *tool)
+{
+	return dynamic_cast<const tool_build_way_t *>(tool) || dynamic_cast<const tool_build_wayobj_t *>(tool)
+		|| dynamic_cast<const tool_build_roadsign_t *>(tool) || dynamic_cast<const tool_build_bridge_t *>(tool)
+		|| dynamic_cast<const tool_build_tunnel_t *>(tool);
+}
+
+}
+
+
 void tool_selector_t::add_tool_selector(tool_t *tool)
 {
 	if(!tool || (tool->get_icon(active_player()) == NO_IMAGE && tool != tool_t::dummy)) {
 		return;
 	}
-	tools.append(tool_data_t{ tool, false });
+	tools.append(tool_data_t{ tool, false, draws_options_when_selected(tool) });
 	const scr_size c = cell();
 	const uint32 n = tools.get_count();
 
@@ -396,20 +410,6 @@ void tool_selector_t::set_tooltip(scr_coord pos)
 }
 
 
-namespace {
-
-// Tools that draw their options (a spacing, the road's rules) over their
-// icon while they are selected, from settings the key does not hold.
-bool draws_options_when_selected(const tool_t *tool)
-{
-	return dynamic_cast<const tool_build_way_t *>(tool) || dynamic_cast<const tool_build_wayobj_t *>(tool)
-		|| dynamic_cast<const tool_build_roadsign_t *>(tool) || dynamic_cast<const tool_build_bridge_t *>(tool)
-		|| dynamic_cast<const tool_build_tunnel_t *>(tool);
-}
-
-}
-
-
 bool tool_selector_t::get_cells_key(scr_coord pos, std::vector<uint64> &key) const
 {
 	key.clear();
@@ -434,10 +434,11 @@ bool tool_selector_t::get_cells_key(scr_coord pos, std::vector<uint64> &key) con
 		| u(grund_t::underground_mode) << 8 | (u(grund_t::underground_level) & 0xFF));
 	key.push_back((uint64)(uintptr_t)skinverwaltung_t::compass_map);
 	for(int i = tool_icon_disp_start; i < tool_icon_disp_end && i < (int)tools.get_count(); i++) {
-		const tool_t *tool = tools[(uint32)i].tool;
+		const tool_data_t &data = tools[(uint32)i];
+		const tool_t *tool = data.tool;
 		const image_id icon = tool->get_icon(player);
 		const bool selected = icon != NO_IMAGE && tool->is_selected();
-		if(selected && draws_options_when_selected(tool)) {
+		if(selected && data.draws_options) {
 			return false;
 		}
 		key.push_back((uint64)(uintptr_t)tool);

@@ -24,6 +24,9 @@ public:
 		tool_t *tool = nullptr;
 		// as last drawn, so that only changed icons are drawn again
 		bool selected = false;
+		// Whether the tool draws its options over its icon while selected:
+		// its class says so, found once as it joins the toolbar.
+		bool draws_options = false;
 	};
 
 	tool_selector_t(const char *title, const char *help_file, uint32 toolbar_index, bool allow_break);

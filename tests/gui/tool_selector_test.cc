@@ -27,6 +27,7 @@
 #include "kelskin.h"
 #include "kelsys_s2.h"
 #include "keltool.h"
+#include "keltool_way.h"
 #include "boden/grund.h"
 #include "kelworld.h"
 #include "support/display_fixture.h"
@@ -573,6 +574,45 @@ TEST_F(ToolbarPicture, TheToolUnderTheMouseShowsItsTooltip)
 // every frame what drawing it afresh shows: after its entry's toolbar opens
 // and closes (the entry's highlight), after a window lay over it, after
 // something else drew over it, and with nothing changed.
+// A way tool shows its options over its icon while it is selected, from
+// settings the menu bar's key does not hold: on the bar and selected, the
+// bar has no key, and it has one again once another tool is chosen.
+TEST_F(ToolbarPicture, ASelectedWayToolOnTheMenuBarLeavesItWithoutAKey)
+{
+	test_world_t w(4, 4);
+	load_demo_menus();
+	karte_t &welt = w.world();
+	tool_selector_t *menu_bar = dynamic_cast<tool_selector_t *>(toolbar_menu_bar_window());
+	ASSERT_NE(menu_bar, nullptr);
+	toolbar_t *roads = tool_t::toolbar_tool[2];
+	roads->init(nullptr);
+	tool_selector_t *road_window = dynamic_cast<tool_selector_t *>(roads->get_tool_selector());
+	ASSERT_NE(road_window, nullptr);
+	ASSERT_FALSE(road_window->get_tools().empty());
+	tool_t *road = road_window->get_tools()[0].tool;
+	ASSERT_NE(dynamic_cast<tool_build_way_t *>(road), nullptr);
+	tool_t *first = menu_bar->get_tools()[0].tool;
+	destroy_win(road_window);
+	menu_bar->reset_tools();
+	menu_bar->add_tool_selector(first);
+	menu_bar->add_tool_selector(road);
+	ASSERT_EQ(menu_bar->get_tools().get_count(), 2u);
+	// drawn once, so that the bar is no longer marked for a redraw
+	display_flush_buffer_to([](void *, int, int, int, int) {}, nullptr);
+	win_display_flush(0.0);
+
+	const scr_coord pos(0, (sint16)-gui_theme_t::gui_titlebar_height);
+	std::vector<uint64> key;
+	EXPECT_TRUE(menu_bar->get_cells_key(pos, key));
+	welt.set_tool(road, welt.get_active_player());
+	ASSERT_TRUE(road->is_selected());
+	EXPECT_FALSE(menu_bar->get_cells_key(pos, key));
+	welt.set_tool(tool_t::general_tool[0], welt.get_active_player());
+	ASSERT_FALSE(road->is_selected());
+	EXPECT_TRUE(menu_bar->get_cells_key(pos, key));
+}
+
+
 TEST_F(ToolbarPicture, TheMenuBarShowsAtEveryFrameWhatDrawingItAfreshShows)
 {
 	// a world, whose selected tools the bar highlights
