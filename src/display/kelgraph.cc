@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <vector>
 
 #include "clip.h"
 #include "../dataobj/environment.h"
@@ -101,6 +102,27 @@ void clear_run(uint32 *map, int tx, int ty, int length)
 	for_row_bits(ty, tx, length, [&](int word, uint32 mask) {
 		map[word] &= ~mask;
 	});
+}
+
+
+// The columns that have a bit set in some row of a map, in a row's words,
+// for the walks that go column by column: a frame marks a few columns of
+// some forty, and the walks clear runs only, so a column clear here has no
+// bit to find all the walk long.
+std::vector<uint32> occupied_columns;
+
+// The first column from tx to end (exclusive) with its bit set in
+// occupied_columns, or end.
+int next_occupied_column(int tx, int end)
+{
+	while(tx < end) {
+		const uint32 bits = occupied_columns[(size_t)tx / 32] >> (tx & 31);
+		if(bits != 0) {
+			return std::min(end, tx + std::countr_zero(bits));
+		}
+		tx = (tx | 31) + 1;
+	}
+	return end;
 }
 
 
@@ -413,12 +435,16 @@ void display_flush_buffer_to(display_upload_fn upload, void *context)
 	}
 	uint32 *const old = tile_dirty_old.data();
 	const uint32 *const now = tile_dirty.data();
+	const int words_per_line = tile_buffer_per_line / 32;
+	occupied_columns.assign((size_t)words_per_line, 0u);
 	for(int i = 0; i < tile_buffer_length; i++) {
 		old[i] |= now[i];
+		occupied_columns[(size_t)(i % words_per_line)] |= old[i];
 	}
 	// Column by column: when column tx is visited, every bit left of it has
 	// been sent and cleared already.
-	for(int tx = 0; tx < tiles_per_line; tx++) {
+	for(int tx = next_occupied_column(0, tiles_per_line); tx < tiles_per_line;
+	    tx = next_occupied_column(tx + 1, tiles_per_line)) {
 		int ty = 0;
 		while(ty < tile_lines) {
 			if(!is_tile_set(old, tx, ty)) {
@@ -487,15 +513,17 @@ int display_dirty_rects(const std::vector<uint32> *before, scr_rect area, std::v
 	else {
 		for_row_bits(0, tx1, tx2 - tx1 + 1, [&](int word, uint32 mask) { keep[word] |= mask; });
 	}
+	occupied_columns.assign((size_t)words_per_line, 0u);
 	for(int ty = 0; ty < tile_lines; ty++) {
 		uint32 *row = map.row(ty);
 		for(int word = 0; word < words_per_line; word++) {
 			row[word] &= ty < ty1 || ty > ty2 ? 0u : keep[std::min(word, 63)];
+			occupied_columns[(size_t)word] |= row[word];
 		}
 	}
 	int count = 0;
 	uint32 *const m = map.data();
-	for(int tx = tx1; tx <= tx2; tx++) {
+	for(int tx = next_occupied_column(tx1, tx2 + 1); tx <= tx2; tx = next_occupied_column(tx + 1, tx2 + 1)) {
 		int ty = ty1;
 		while(ty <= ty2) {
 			if(!is_tile_set(m, tx, ty)) {

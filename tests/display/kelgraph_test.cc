@@ -280,6 +280,54 @@ TEST_F(KelgraphScreen, ScreenDirtyIncludesTheSpareBits)
 }
 
 
+// The flush and the view's rectangles find marked tiles column by column,
+// in every column of a screen whose rows take two words: beside the words'
+// border, in the last column, and with a frame's marks sent again with the
+// next one.
+TEST_F(KelgraphScreen, TheWalksFindTheMarksOfEveryColumnOfAWideScreen)
+{
+	// 63 tile columns, 31 and 32 on either side of the words' border
+	kelgraph_resize(1000, 480);
+	flush_rects();
+	flush_rects();
+	struct box_t
+	{
+		sint16 x1, y1, x2, y2;
+	};
+	const struct
+	{
+		const char *what;
+		std::vector<box_t> marks;
+		rects_t sent;       // by each of the next two flushes
+		rects_t in_view;    // display_dirty_rects over x 100..899
+	} cases[] = {
+		{ "a tile beyond the border", { { 512, 32, 512, 32 } }, { { 512, 32, 16, 16 } }, { { 512, 32, 16, 16 } } },
+		{ "a tile before the border", { { 511, 0, 511, 0 } }, { { 496, 0, 16, 16 } }, { { 496, 0, 16, 16 } } },
+		{ "a run across the border", { { 480, 16, 543, 47 } }, { { 480, 16, 64, 32 } }, { { 480, 16, 64, 32 } } },
+		{ "far apart, the last column among them", { { 999, 470, 999, 479 }, { 0, 0, 40, 5 }, { 640, 100, 640, 100 } },
+		  { { 0, 0, 48, 16 }, { 640, 96, 16, 16 }, { 992, 464, 16, 16 } }, { { 640, 96, 16, 16 } } },
+		{ "the view's edges inside tiles", { { 96, 192, 111, 207 }, { 896, 192, 911, 207 } },
+		  { { 96, 192, 16, 16 }, { 896, 192, 16, 16 } }, { { 100, 192, 12, 16 }, { 896, 192, 4, 16 } } },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		for(const box_t &b : c.marks) {
+			mark_rect_dirty_wc(b.x1, b.y1, b.x2, b.y2);
+		}
+		std::vector<scr_rect> view;
+		display_dirty_rects(nullptr, scr_rect(100, 0, 800, 480), view);
+		rects_t in_view;
+		for(const scr_rect &r : view) {
+			in_view.push_back({ r.x, r.y, r.w, r.h });
+		}
+		EXPECT_EQ(in_view, c.in_view);
+		EXPECT_EQ(flush_rects(), c.sent);
+		EXPECT_EQ(flush_rects(), c.sent);
+		EXPECT_EQ(flush_rects(), rects_t());
+	}
+}
+
+
 TEST_F(KelgraphScreen, MarksFromSeveralThreadsAreNotLost)
 {
 	// Neighbouring stripes share the bytes of the map.
