@@ -71,7 +71,7 @@ void BM_FlushMerge(benchmark::State &state)
 	}
 	benchmark::DoNotOptimize(rects);
 }
-BENCHMARK(BM_FlushMerge)->Arg(100)->Arg(1000);
+BENCHMARK(BM_FlushMerge)->Arg(10)->Arg(100)->Arg(1000);
 
 
 void BM_FlushUpload(benchmark::State &state)

@@ -437,9 +437,14 @@ void display_flush_buffer_to(display_upload_fn upload, void *context)
 	const uint32 *const now = tile_dirty.data();
 	const int words_per_line = tile_buffer_per_line / 32;
 	occupied_columns.assign((size_t)words_per_line, 0u);
-	for(int i = 0; i < tile_buffer_length; i++) {
-		old[i] |= now[i];
-		occupied_columns[(size_t)(i % words_per_line)] |= old[i];
+	uint32 *const columns = occupied_columns.data();
+	for(int ty = 0; ty < tile_lines; ty++) {
+		uint32 *const o = old + ty * words_per_line;
+		const uint32 *const n = now + ty * words_per_line;
+		for(int word = 0; word < words_per_line; word++) {
+			o[word] |= n[word];
+			columns[word] |= o[word];
+		}
 	}
 	// Column by column: when column tx is visited, every bit left of it has
 	// been sent and cleared already.
