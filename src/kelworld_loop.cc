@@ -1252,6 +1252,7 @@ struct held_pictures_t
 		return;
 	}
 	const season_squares_t::look_t look{ line, world_season, (uint8)month_of_year };
+	const bool wide_due_reads = season_squares_t::wide_due_reads();
 	constexpr uint32 shift = season_squares_t::block_shift;
 
 	// The animals standing in the chunk, in the pass's order: where the
@@ -1495,7 +1496,14 @@ struct held_pictures_t
 			// Only trees came due: the snowlines still hold for every square.
 			const uint32 *dues = season_squares.block_dues(b);
 			uint32 due_now = 0, due = 0xFFFFFFFFu;
-			season_squares_t::block_due_months(dues, current_month, due_now, due);
+			if(wide_due_reads) {
+				const uint64 months = season_squares_t::block_due_months_wide(dues, current_month);
+				due_now = (uint32)months;
+				due = (uint32)(months >> 32);
+			}
+			else {
+				season_squares_t::block_due_months(dues, current_month, due_now, due);
+			}
 			for(; due_now; due_now &= due_now - 1) {
 				const uint32 k = (uint32)__builtin_ctz(due_now);
 				const uint32 idx = first + k;

@@ -701,10 +701,27 @@ TEST_F(SeasonSquares, ASquareOfTreesComingDueMarksTheViewAndSowsAsWithFullPasses
 
 // The due months of a block read at once give what reading them one by one
 // gives: the squares due by now, and the earliest month after it, also where
-// months lie on both sides of 2^31 or next to the ends of the counter.
+// months lie on both sides of 2^31 or next to the ends of the counter; four
+// at a time and, where the processor has it, eight at a time.
 TEST(SeasonSquaresBlock, DueMonthsAreThoseReadOneByOne)
 {
 	constexpr uint32 n = season_squares_t::block_size;
+	using reader_t = void (*)(const uint32 *, uint32, uint32 &, uint32 &);
+	struct named_reader_t
+	{
+		const char *name;
+		reader_t read;
+	};
+	std::vector<named_reader_t> readers = { { "four at a time", [](const uint32 *dues, uint32 now, uint32 &due_now, uint32 &due) {
+		season_squares_t::block_due_months(dues, now, due_now, due);
+	} } };
+	if(season_squares_t::wide_due_reads()) {
+		readers.push_back({ "eight at a time", [](const uint32 *dues, uint32 now, uint32 &due_now, uint32 &due) {
+			const uint64 months = season_squares_t::block_due_months_wide(dues, now);
+			due_now = (uint32)months;
+			due = (uint32)(months >> 32);
+		} });
+	}
 	const auto one_by_one = [](const uint32 *dues, uint32 now, uint32 &due_now, uint32 &due) {
 		due_now = 0;
 		due = 0xFFFFFFFFu;
@@ -736,36 +753,39 @@ TEST(SeasonSquaresBlock, DueMonthsAreThoseReadOneByOne)
 		{ "now at the end of the counter", 0xFFFFFFFEu, { 0xFFFFFFFEu, 0 }, walk, walk },
 		{ "now at the very end", 0xFFFFFFFFu, { 3 }, walk, walk },
 	};
-	for(const case_t &c : cases) {
-		SCOPED_TRACE(c.name);
-		uint32 dues[n];
-		for(uint32 k = 0; k < n; k++) {
-			dues[k] = k < c.first.size() ? c.first[k] : k == n - 1 ? c.last : c.rest;
+	for(const named_reader_t &reader : readers) {
+		SCOPED_TRACE(reader.name);
+		for(const case_t &c : cases) {
+			SCOPED_TRACE(c.name);
+			uint32 dues[n];
+			for(uint32 k = 0; k < n; k++) {
+				dues[k] = k < c.first.size() ? c.first[k] : k == n - 1 ? c.last : c.rest;
+			}
+			uint32 want_now, want_due, got_now = 0, got_due = 0;
+			one_by_one(dues, c.now, want_now, want_due);
+			reader.read(dues, c.now, got_now, got_due);
+			EXPECT_EQ(got_now, want_now);
+			EXPECT_EQ(got_due, want_due);
 		}
-		uint32 want_now, want_due, got_now = 0, got_due = 0;
-		one_by_one(dues, c.now, want_now, want_due);
-		season_squares_t::block_due_months(dues, c.now, got_now, got_due);
-		EXPECT_EQ(got_now, want_now);
-		EXPECT_EQ(got_due, want_due);
-	}
-	// Mixed blocks drawn at random about a month.
-	uint32 seed = 12345;
-	const auto draw = [&seed]() {
-		seed = seed * 1664525u + 1013904223u;
-		return seed >> 8;
-	};
-	for(int round = 0; round < 200; round++) {
-		const uint32 now = round % 2 ? 1000 : 0x7FFFFFF0u + (uint32)round;
-		uint32 dues[n];
-		for(uint32 k = 0; k < n; k++) {
-			const uint32 r = draw();
-			dues[k] = r % 5 == 0 ? 0xFFFFFFFFu : now - 20 + r % 64;
+		// Mixed blocks drawn at random about a month.
+		uint32 seed = 12345;
+		const auto draw = [&seed]() {
+			seed = seed * 1664525u + 1013904223u;
+			return seed >> 8;
+		};
+		for(int round = 0; round < 200; round++) {
+			const uint32 now = round % 2 ? 1000 : 0x7FFFFFF0u + (uint32)round;
+			uint32 dues[n];
+			for(uint32 k = 0; k < n; k++) {
+				const uint32 r = draw();
+				dues[k] = r % 5 == 0 ? 0xFFFFFFFFu : now - 20 + r % 64;
+			}
+			uint32 want_now, want_due, got_now = 0, got_due = 0;
+			one_by_one(dues, now, want_now, want_due);
+			reader.read(dues, now, got_now, got_due);
+			ASSERT_EQ(got_now, want_now) << "round " << round;
+			ASSERT_EQ(got_due, want_due) << "round " << round;
 		}
-		uint32 want_now, want_due, got_now = 0, got_due = 0;
-		one_by_one(dues, now, want_now, want_due);
-		season_squares_t::block_due_months(dues, now, got_now, got_due);
-		ASSERT_EQ(got_now, want_now) << "round " << round;
-		ASSERT_EQ(got_due, want_due) << "round " << round;
 	}
 }
 
