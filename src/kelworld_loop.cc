@@ -1388,6 +1388,15 @@ struct held_pictures_t
 			uint32 held_kinds = held.made ? held.kinds : 0;
 			groundobj_look_t held_from = held.from;
 			sint16 held_line_from = held.line_from, held_line_to = held.line_to;
+			// The held look's snow band as two bounds: a block's ground objects
+			// stay out of it when their heights lie all under the first or all
+			// at or above the second (with no band, both above every height).
+			// A block without such heights holds them at 127 and -128, under
+			// the band of any snowline above -128; a block the bounds refuse
+			// goes on to the tests in full below.
+			const auto band_bound = [](sint16 from, sint16 to, sint16 bound) { return from == to ? (sint16)SHRT_MAX : bound; };
+			sint16 band_lo = band_bound(held_line_from, held_line_to, held_line_from);
+			sint16 band_hi = band_bound(held_line_from, held_line_to, held_line_to);
 			// The whole blocks up to stop, the first at i.
 			season_squares_t::block_t *qp = blocks + (i >> shift);
 			season_squares_t::block_t *const q_end = blocks + (stop >> shift);
@@ -1403,8 +1412,7 @@ struct held_pictures_t
 						season_squares_t::block_t &q = *qp;
 						const uint32 kinds = q.ground_kinds;
 						if(q.walk || now >= q.due || (snowline_change && (line < q.line_lo || line > q.line_hi))
-								|| (kinds && !((kinds & ~held_kinds) == 0 && held_from == q.ground_look
-									&& (held_line_from == held_line_to || q.ground_lo > q.ground_hi || q.ground_lo >= held_line_to || q.ground_hi < held_line_from))
+								|| (kinds && !((kinds & ~held_kinds) == 0 && held_from == q.ground_look && (q.ground_hi < band_lo || q.ground_lo >= band_hi))
 									&& !(q.ground_look == objects_look))) {
 							break;
 						}
@@ -1447,6 +1455,8 @@ struct held_pictures_t
 					held_from = held.from;
 					held_line_from = held.line_from;
 					held_line_to = held.line_to;
+					band_lo = band_bound(held_line_from, held_line_to, held_line_from);
+					band_hi = band_bound(held_line_from, held_line_to, held_line_to);
 				}
 				q.ground_look = objects_look;
 				// A clean view is marked by the first follower that shows
