@@ -958,7 +958,64 @@ std::vector<uint64> images_reported_through_a_year(bool leave_trees_be)
 	return prints;
 }
 
+// A flat 256 x 128 world (two chunks of the pass, 64 rows each) with
+// animals on the rows where the chunks begin and end, at both ends of the
+// rows and between, held there by the desert about them, through a year:
+// a fingerprint after every step.
+std::vector<uint64> animals_by_the_chunks_through_a_year(bool leave_trees_be)
+{
+	std::vector<uint64> prints;
+	setkelrand(4711, 0);
+	test_world_t::options_t options;
+	options.height = 1;
+	test_world_t w(256, 128, options);
+	karte_t &welt = w.world();
+	set_season_climate(welt, 10);
+	season_squares_t::the_table().set_enabled(leave_trees_be);
+	intr_disable();
+	// Desert all round, which they do not enter: they stay where they are,
+	// and only the pass gives them another picture.
+	for(sint16 y = 0; y < 128; y++) {
+		for(sint16 x = 0; x < 256; x++) {
+			w.square(koord(x, y))->set_climate(desert_climate);
+		}
+	}
+	const groundobj_desc_t *animal = movingobj_t::desc_table.get("Elk");
+	for(const sint16 y : { 0, 1, 62, 63, 64, 65, 126, 127 }) {
+		for(const sint16 x : { 0, 1, 77, 128, 254, 255 }) {
+			w.square(koord(x, y))->set_climate(temperate_climate);
+			grund_t *gr = w.surface(koord(x, y));
+			gr->obj_add(new movingobj_t(gr->get_pos(), animal));
+		}
+	}
+	if(leave_trees_be) {
+		season_squares_t::the_table().learn(&welt);
+	}
+	for(uint32 f = 0; f < 13 * 16; f++) {
+		welt.sync_step(1u << 12, true, false);
+		set_random_mode(STEPPING_RANDOM);
+		welt.step();
+		clear_random_mode(STEPPING_RANDOM);
+		prints.push_back(fingerprint(w));
+	}
+	season_squares_t::the_table().set_enabled(true);
+	return prints;
+}
+
 } // namespace
+
+
+// The pass gives its season to every animal on a square it passes over,
+// also on the first and last rows of each chunk it goes through.
+TEST_F(SeasonSquares, AnimalsOnTheChunksEdgesTakeTheSeasonAsWithFullPasses)
+{
+	const std::vector<uint64> full = animals_by_the_chunks_through_a_year(false);
+	const std::vector<uint64> summed = animals_by_the_chunks_through_a_year(true);
+	ASSERT_EQ(summed.size(), full.size());
+	for(size_t i = 0; i < full.size(); i++) {
+		ASSERT_EQ(summed[i], full[i]) << "after step " << i;
+	}
+}
 
 
 // A report that keeps a passable square's summary gives its trees the
