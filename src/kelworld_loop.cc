@@ -1269,20 +1269,23 @@ struct held_pictures_t
 		// growth would have it read anew for every animal.
 		const uint32 map_width = width;
 		const uint32 span = end - from;
-		// The rows the chunk touches (all of them on the map): most animals
-		// stand on other rows and fail this first compare alone.
-		const uint32 first_row = from / map_width;
-		const uint32 more_rows = (end - 1) / map_width - first_row;
-		for(obj_t *animal : season_squares.get_animals()) {
-			const koord p = animal->get_pos().get_2d();
-			const uint32 y = (uint16)p.y;
-			if(y - first_row > more_rows) {
-				continue;
-			}
-			const uint32 x = (uint16)p.x;
-			const uint32 idx = x + y * map_width;
-			if(x < map_width && idx - from < span) {
-				animals_here.emplace_back(idx, animal);
+		// The rows the chunk touches: most animals stand on other rows and
+		// fail this first compare alone. An empty chunk has no rows.
+		const uint32 map_height = (uint32)cached_grid_size.y;
+		if(map_width > 0 && span > 0) {
+			const uint32 first_row = from / map_width;
+			const uint32 more_rows = (end - 1) / map_width - first_row;
+			for(obj_t *animal : season_squares.get_animals()) {
+				const koord p = animal->get_pos().get_2d();
+				const uint32 y = (uint16)p.y;
+				if(y - first_row > more_rows) {
+					continue;
+				}
+				const uint32 x = (uint16)p.x;
+				const uint32 idx = x + y * map_width;
+				if(x < map_width && y < map_height && idx - from < span) {
+					animals_here.emplace_back(idx, animal);
+				}
 			}
 		}
 		std::sort(animals_here.begin(), animals_here.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
