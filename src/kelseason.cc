@@ -11,7 +11,69 @@
 #include "boden/wege/weg.h"
 #include "obj/baum.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KEL_DUE_READS_WIDE 1
+#include <immintrin.h>
+#endif
+
 bool season_reports_wanted = false;
+
+
+#ifdef KEL_DUE_READS_WIDE
+// The months' distances d - now - 1, taken unsigned as in
+// block_due_months: a square is due by now where its distance wraps to
+// 2^32 - 1 - now or above, and the least distance of all is the earliest
+// later month's (those that wrap lie above every other). With unsigned
+// minima and maxima nothing needs moving by 2^31.
+__attribute__((target("avx2"))) uint64 season_squares_t::block_due_months_wide(const uint32 *dues, uint32 now)
+{
+	const __m256i next = _mm256_set1_epi32((int)(now + 1));
+	const __m256i limit = _mm256_set1_epi32((int)(0xFFFFFFFFu - now));
+	static_assert(block_size == 32, "a block's months are four groups of eight");
+	const __m256i *const at = reinterpret_cast<const __m256i *>(dues);
+	const __m256i d0 = _mm256_sub_epi32(_mm256_loadu_si256(at), next);
+	const __m256i d1 = _mm256_sub_epi32(_mm256_loadu_si256(at + 1), next);
+	const __m256i d2 = _mm256_sub_epi32(_mm256_loadu_si256(at + 2), next);
+	const __m256i d3 = _mm256_sub_epi32(_mm256_loadu_si256(at + 3), next);
+	// At or above the limit: its maximum with the limit is itself.
+	const __m256i w0 = _mm256_cmpeq_epi32(_mm256_max_epu32(d0, limit), d0);
+	const __m256i w1 = _mm256_cmpeq_epi32(_mm256_max_epu32(d1, limit), d1);
+	const __m256i w2 = _mm256_cmpeq_epi32(_mm256_max_epu32(d2, limit), d2);
+	const __m256i w3 = _mm256_cmpeq_epi32(_mm256_max_epu32(d3, limit), d3);
+	const uint32 due_now = (uint32)_mm256_movemask_ps(_mm256_castsi256_ps(w0)) | (uint32)_mm256_movemask_ps(_mm256_castsi256_ps(w1)) << 8
+		| (uint32)_mm256_movemask_ps(_mm256_castsi256_ps(w2)) << 16 | (uint32)_mm256_movemask_ps(_mm256_castsi256_ps(w3)) << 24;
+	const __m256i best8 = _mm256_min_epu32(_mm256_min_epu32(d0, d1), _mm256_min_epu32(d2, d3));
+	__m128i best = _mm_min_epu32(_mm256_castsi256_si128(best8), _mm256_extracti128_si256(best8, 1));
+	best = _mm_min_epu32(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(1, 0, 3, 2)));
+	best = _mm_min_epu32(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(2, 3, 0, 1)));
+	const uint32 least = (uint32)_mm_cvtsi128_si32(best);
+	const uint32 due = least >= 0xFFFFFFFFu - now ? 0xFFFFFFFFu : least + now + 1;
+	return (uint64)due_now | (uint64)due << 32;
+}
+
+
+bool season_squares_t::wide_due_reads()
+{
+	static const bool wide = []() {
+		__builtin_cpu_init();
+		return __builtin_cpu_supports("avx2") != 0;
+	}();
+	return wide;
+}
+#else
+uint64 season_squares_t::block_due_months_wide(const uint32 *dues, uint32 now)
+{
+	uint32 due_now = 0, due = 0xFFFFFFFFu;
+	block_due_months(dues, now, due_now, due);
+	return (uint64)due_now | (uint64)due << 32;
+}
+
+
+bool season_squares_t::wide_due_reads()
+{
+	return false;
+}
+#endif
 
 
 void season_squares_t::prepare(karte_t *world, uint32 w, uint32 h, uint32 m)

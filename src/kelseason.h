@@ -174,6 +174,13 @@ public:
 	// for each square due by month now, and the earliest month after it
 	// (0xFFFFFFFF when there is none).
 	static void block_due_months(const uint32 *dues, uint32 now, uint32 &due_now, uint32 &due);
+	// block_due_months eight months at a time, on processors that have the
+	// instructions for it (wide_due_reads): the bits of the squares due by
+	// now in the low word, the earliest month after it in the high one. Out
+	// of line, as only a function of its own may use them.
+	static uint64 block_due_months_wide(const uint32 *dues, uint32 now);
+	// Whether this processor has block_due_months_wide's instructions.
+	static bool wide_due_reads();
 	void set_due(uint32 i, uint32 due) { dues[i] = due; }
 	// Whether the square looks likely to be left be this month, for
 	// prefetching only.

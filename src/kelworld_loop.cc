@@ -1252,6 +1252,7 @@ struct held_pictures_t
 		return;
 	}
 	const season_squares_t::look_t look{ line, world_season, (uint8)month_of_year };
+	const bool wide_due_reads = season_squares_t::wide_due_reads();
 	constexpr uint32 shift = season_squares_t::block_shift;
 
 	// The animals standing in the chunk, in the pass's order: where the
@@ -1263,18 +1264,28 @@ struct held_pictures_t
 	const auto gather_animals = [&](uint32 from) {
 		animals_here.clear();
 		// A coordinate off the map (negative ones too, taken unsigned) and a
-		// square outside the chunk each fail one unsigned compare.
+		// square outside the chunk each fail an unsigned compare.
 		// The map's width in a local of the gathering's own: the list's
 		// growth would have it read anew for every animal.
 		const uint32 map_width = width;
-		const uint32 map_height = (uint32)cached_grid_size.y;
 		const uint32 span = end - from;
-		for(obj_t *animal : season_squares.get_animals()) {
-			const koord p = animal->get_pos().get_2d();
-			const uint32 x = (uint16)p.x, y = (uint16)p.y;
-			const uint32 idx = x + y * map_width;
-			if(x < map_width && y < map_height && idx - from < span) {
-				animals_here.emplace_back(idx, animal);
+		// The rows the chunk touches: most animals stand on other rows and
+		// fail this first compare alone. An empty chunk has no rows.
+		const uint32 map_height = (uint32)cached_grid_size.y;
+		if(map_width > 0 && span > 0) {
+			const uint32 first_row = from / map_width;
+			const uint32 more_rows = (end - 1) / map_width - first_row;
+			for(obj_t *animal : season_squares.get_animals()) {
+				const koord p = animal->get_pos().get_2d();
+				const uint32 y = (uint16)p.y;
+				if(y - first_row > more_rows) {
+					continue;
+				}
+				const uint32 x = (uint16)p.x;
+				const uint32 idx = x + y * map_width;
+				if(x < map_width && y < map_height && idx - from < span) {
+					animals_here.emplace_back(idx, animal);
+				}
 			}
 		}
 		std::sort(animals_here.begin(), animals_here.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -1387,6 +1398,15 @@ struct held_pictures_t
 			uint32 held_kinds = held.made ? held.kinds : 0;
 			groundobj_look_t held_from = held.from;
 			sint16 held_line_from = held.line_from, held_line_to = held.line_to;
+			// The held look's snow band as two bounds: a block's ground objects
+			// stay out of it when their heights lie all under the first or all
+			// at or above the second (with no band, both above every height).
+			// A block without such heights holds them at 127 and -128, under
+			// the band of any snowline above -128; a block the bounds refuse
+			// goes on to the tests in full below.
+			const auto band_bound = [](sint16 from, sint16 to, sint16 bound) { return from == to ? (sint16)SHRT_MAX : bound; };
+			sint16 band_lo = band_bound(held_line_from, held_line_to, held_line_from);
+			sint16 band_hi = band_bound(held_line_from, held_line_to, held_line_to);
 			// The whole blocks up to stop, the first at i.
 			season_squares_t::block_t *qp = blocks + (i >> shift);
 			season_squares_t::block_t *const q_end = blocks + (stop >> shift);
@@ -1402,8 +1422,7 @@ struct held_pictures_t
 						season_squares_t::block_t &q = *qp;
 						const uint32 kinds = q.ground_kinds;
 						if(q.walk || now >= q.due || (snowline_change && (line < q.line_lo || line > q.line_hi))
-								|| (kinds && !((kinds & ~held_kinds) == 0 && held_from == q.ground_look
-									&& (held_line_from == held_line_to || q.ground_lo > q.ground_hi || q.ground_lo >= held_line_to || q.ground_hi < held_line_from))
+								|| (kinds && !((kinds & ~held_kinds) == 0 && held_from == q.ground_look && (q.ground_hi < band_lo || q.ground_lo >= band_hi))
 									&& !(q.ground_look == objects_look))) {
 							break;
 						}
@@ -1446,6 +1465,8 @@ struct held_pictures_t
 					held_from = held.from;
 					held_line_from = held.line_from;
 					held_line_to = held.line_to;
+					band_lo = band_bound(held_line_from, held_line_to, held_line_from);
+					band_hi = band_bound(held_line_from, held_line_to, held_line_to);
 				}
 				q.ground_look = objects_look;
 				// A clean view is marked by the first follower that shows
@@ -1495,7 +1516,14 @@ struct held_pictures_t
 			// Only trees came due: the snowlines still hold for every square.
 			const uint32 *dues = season_squares.block_dues(b);
 			uint32 due_now = 0, due = 0xFFFFFFFFu;
-			season_squares_t::block_due_months(dues, current_month, due_now, due);
+			if(wide_due_reads) {
+				const uint64 months = season_squares_t::block_due_months_wide(dues, current_month);
+				due_now = (uint32)months;
+				due = (uint32)(months >> 32);
+			}
+			else {
+				season_squares_t::block_due_months(dues, current_month, due_now, due);
+			}
 			for(; due_now; due_now &= due_now - 1) {
 				const uint32 k = (uint32)__builtin_ctz(due_now);
 				const uint32 idx = first + k;

@@ -701,10 +701,27 @@ TEST_F(SeasonSquares, ASquareOfTreesComingDueMarksTheViewAndSowsAsWithFullPasses
 
 // The due months of a block read at once give what reading them one by one
 // gives: the squares due by now, and the earliest month after it, also where
-// months lie on both sides of 2^31 or next to the ends of the counter.
+// months lie on both sides of 2^31 or next to the ends of the counter; four
+// at a time and, where the processor has it, eight at a time.
 TEST(SeasonSquaresBlock, DueMonthsAreThoseReadOneByOne)
 {
 	constexpr uint32 n = season_squares_t::block_size;
+	using reader_t = void (*)(const uint32 *, uint32, uint32 &, uint32 &);
+	struct named_reader_t
+	{
+		const char *name;
+		reader_t read;
+	};
+	std::vector<named_reader_t> readers = { { "four at a time", [](const uint32 *dues, uint32 now, uint32 &due_now, uint32 &due) {
+		season_squares_t::block_due_months(dues, now, due_now, due);
+	} } };
+	if(season_squares_t::wide_due_reads()) {
+		readers.push_back({ "eight at a time", [](const uint32 *dues, uint32 now, uint32 &due_now, uint32 &due) {
+			const uint64 months = season_squares_t::block_due_months_wide(dues, now);
+			due_now = (uint32)months;
+			due = (uint32)(months >> 32);
+		} });
+	}
 	const auto one_by_one = [](const uint32 *dues, uint32 now, uint32 &due_now, uint32 &due) {
 		due_now = 0;
 		due = 0xFFFFFFFFu;
@@ -736,36 +753,39 @@ TEST(SeasonSquaresBlock, DueMonthsAreThoseReadOneByOne)
 		{ "now at the end of the counter", 0xFFFFFFFEu, { 0xFFFFFFFEu, 0 }, walk, walk },
 		{ "now at the very end", 0xFFFFFFFFu, { 3 }, walk, walk },
 	};
-	for(const case_t &c : cases) {
-		SCOPED_TRACE(c.name);
-		uint32 dues[n];
-		for(uint32 k = 0; k < n; k++) {
-			dues[k] = k < c.first.size() ? c.first[k] : k == n - 1 ? c.last : c.rest;
+	for(const named_reader_t &reader : readers) {
+		SCOPED_TRACE(reader.name);
+		for(const case_t &c : cases) {
+			SCOPED_TRACE(c.name);
+			uint32 dues[n];
+			for(uint32 k = 0; k < n; k++) {
+				dues[k] = k < c.first.size() ? c.first[k] : k == n - 1 ? c.last : c.rest;
+			}
+			uint32 want_now, want_due, got_now = 0, got_due = 0;
+			one_by_one(dues, c.now, want_now, want_due);
+			reader.read(dues, c.now, got_now, got_due);
+			EXPECT_EQ(got_now, want_now);
+			EXPECT_EQ(got_due, want_due);
 		}
-		uint32 want_now, want_due, got_now = 0, got_due = 0;
-		one_by_one(dues, c.now, want_now, want_due);
-		season_squares_t::block_due_months(dues, c.now, got_now, got_due);
-		EXPECT_EQ(got_now, want_now);
-		EXPECT_EQ(got_due, want_due);
-	}
-	// Mixed blocks drawn at random about a month.
-	uint32 seed = 12345;
-	const auto draw = [&seed]() {
-		seed = seed * 1664525u + 1013904223u;
-		return seed >> 8;
-	};
-	for(int round = 0; round < 200; round++) {
-		const uint32 now = round % 2 ? 1000 : 0x7FFFFFF0u + (uint32)round;
-		uint32 dues[n];
-		for(uint32 k = 0; k < n; k++) {
-			const uint32 r = draw();
-			dues[k] = r % 5 == 0 ? 0xFFFFFFFFu : now - 20 + r % 64;
+		// Mixed blocks drawn at random about a month.
+		uint32 seed = 12345;
+		const auto draw = [&seed]() {
+			seed = seed * 1664525u + 1013904223u;
+			return seed >> 8;
+		};
+		for(int round = 0; round < 200; round++) {
+			const uint32 now = round % 2 ? 1000 : 0x7FFFFFF0u + (uint32)round;
+			uint32 dues[n];
+			for(uint32 k = 0; k < n; k++) {
+				const uint32 r = draw();
+				dues[k] = r % 5 == 0 ? 0xFFFFFFFFu : now - 20 + r % 64;
+			}
+			uint32 want_now, want_due, got_now = 0, got_due = 0;
+			one_by_one(dues, now, want_now, want_due);
+			reader.read(dues, now, got_now, got_due);
+			ASSERT_EQ(got_now, want_now) << "round " << round;
+			ASSERT_EQ(got_due, want_due) << "round " << round;
 		}
-		uint32 want_now, want_due, got_now = 0, got_due = 0;
-		one_by_one(dues, now, want_now, want_due);
-		season_squares_t::block_due_months(dues, now, got_now, got_due);
-		ASSERT_EQ(got_now, want_now) << "round " << round;
-		ASSERT_EQ(got_due, want_due) << "round " << round;
 	}
 }
 
@@ -938,7 +958,64 @@ std::vector<uint64> images_reported_through_a_year(bool leave_trees_be)
 	return prints;
 }
 
+// A flat 256 x 128 world (two chunks of the pass, 64 rows each) with
+// animals on the rows where the chunks begin and end, at both ends of the
+// rows and between, held there by the desert about them, through a year:
+// a fingerprint after every step.
+std::vector<uint64> animals_by_the_chunks_through_a_year(bool leave_trees_be)
+{
+	std::vector<uint64> prints;
+	setkelrand(4711, 0);
+	test_world_t::options_t options;
+	options.height = 1;
+	test_world_t w(256, 128, options);
+	karte_t &welt = w.world();
+	set_season_climate(welt, 10);
+	season_squares_t::the_table().set_enabled(leave_trees_be);
+	intr_disable();
+	// Desert all round, which they do not enter: they stay where they are,
+	// and only the pass gives them another picture.
+	for(sint16 y = 0; y < 128; y++) {
+		for(sint16 x = 0; x < 256; x++) {
+			w.square(koord(x, y))->set_climate(desert_climate);
+		}
+	}
+	const groundobj_desc_t *animal = movingobj_t::desc_table.get("Elk");
+	for(const sint16 y : { 0, 1, 62, 63, 64, 65, 126, 127 }) {
+		for(const sint16 x : { 0, 1, 77, 128, 254, 255 }) {
+			w.square(koord(x, y))->set_climate(temperate_climate);
+			grund_t *gr = w.surface(koord(x, y));
+			gr->obj_add(new movingobj_t(gr->get_pos(), animal));
+		}
+	}
+	if(leave_trees_be) {
+		season_squares_t::the_table().learn(&welt);
+	}
+	for(uint32 f = 0; f < 13 * 16; f++) {
+		welt.sync_step(1u << 12, true, false);
+		set_random_mode(STEPPING_RANDOM);
+		welt.step();
+		clear_random_mode(STEPPING_RANDOM);
+		prints.push_back(fingerprint(w));
+	}
+	season_squares_t::the_table().set_enabled(true);
+	return prints;
+}
+
 } // namespace
+
+
+// The pass gives its season to every animal on a square it passes over,
+// also on the first and last rows of each chunk it goes through.
+TEST_F(SeasonSquares, AnimalsOnTheChunksEdgesTakeTheSeasonAsWithFullPasses)
+{
+	const std::vector<uint64> full = animals_by_the_chunks_through_a_year(false);
+	const std::vector<uint64> summed = animals_by_the_chunks_through_a_year(true);
+	ASSERT_EQ(summed.size(), full.size());
+	for(size_t i = 0; i < full.size(); i++) {
+		ASSERT_EQ(summed[i], full[i]) << "after step " << i;
+	}
+}
 
 
 // A report that keeps a passable square's summary gives its trees the
