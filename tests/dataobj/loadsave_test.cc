@@ -1328,8 +1328,7 @@ TEST_P(LoadsaveBuffered, WorkForTheWaitsRunsOnTheReadersThreadUntilItSaysDone)
 	uint32 endless_calls = 0;
 	for(const uint32 pieces : { 1u, 3u, 0u }) {
 		SCOPED_TRACE(testing::Message() << pieces << " pieces");
-		work_t work{ pieces };
-		work.reader = std::this_thread::get_id();
+		work_t work{ pieces, 0, 0, std::this_thread::get_id() };
 		loadsave_t f;
 		ASSERT_TRUE(f.rd_open(file.c_str()));
 		f.set_wait_work(piece, &work);
