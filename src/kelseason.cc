@@ -3,6 +3,9 @@
 
 #include "kelseason.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <typeinfo>
 
 #include "kelworld.h"
@@ -82,8 +85,12 @@ void season_squares_t::prepare(karte_t *world, uint32 w, uint32 h, uint32 m)
 		// The trees going with the world may still read their blocks.
 		stale = true;
 		season_reports_wanted = false;
-		// A load's learning that did not come to its end goes with it.
+		// A load's learning that did not come to its end goes with it, and
+		// buffers readied for it.
 		drop_learning();
+		decltype(ready_squares)().swap(ready_squares);
+		decltype(ready_dues)().swap(ready_dues);
+		ready_faulted = 0;
 		return;
 	}
 	if(stale || world != owner || w != width || h != height || m < month || squares.size() != (size_t)w * h) {
@@ -196,13 +203,81 @@ void season_squares_t::learn_band(sint16 x_min, sint16 x_max, sint16 y_min, sint
 
 
 // A vector that must grow gives its old buffer back first: what it held is
-// learnt again, so it is neither copied nor kept beside the new one.
-template<class V> static void size_to(V &v, size_t n)
+// learnt again, so it is neither copied nor kept beside the new one. It
+// takes the buffer readied for it when that is large enough; a readied
+// buffer it does not take is given back.
+template<class V> static void size_to(V &v, size_t n, V *ready = nullptr)
 {
 	if(v.capacity() < n) {
 		V().swap(v);
+		if(ready && ready->capacity() >= n) {
+			v.swap(*ready);
+		}
+	}
+	if(ready) {
+		V().swap(*ready);
 	}
 	v.resize(n);
+}
+
+
+void season_squares_t::ready_buffers_for(uint32 w, uint32 h)
+{
+	ready_faulted = 0;
+	const size_t n = (size_t)w * h;
+	const size_t due_count = ((n + block_size - 1) >> block_shift) << block_shift;
+	if(!enabled || n == 0) {
+		return;
+	}
+	if(squares.capacity() < n && ready_squares.capacity() < n) {
+		decltype(ready_squares)().swap(ready_squares);
+		ready_squares.reserve(n);
+	}
+	if(dues.capacity() < due_count && ready_dues.capacity() < due_count) {
+		decltype(ready_dues)().swap(ready_dues);
+		ready_dues.reserve(due_count);
+	}
+}
+
+
+bool season_squares_t::fault_in_step(void *p)
+{
+#ifdef MADV_POPULATE_WRITE
+	season_squares_t &t = *static_cast<season_squares_t *>(p);
+	constexpr size_t huge = 2u << 20;
+	// Only buffers of whole huge pages of their own (xmalloc_huge's from a
+	// megabyte on, aligned to them); the squares' first, then the dues'.
+	const struct
+	{
+		void *at;
+		size_t bytes;
+	} buffers[2] = { { t.ready_squares.data(), t.ready_squares.capacity() * sizeof(square_t) },
+		{ t.ready_dues.data(), t.ready_dues.capacity() * sizeof(uint32) } };
+	size_t skip = t.ready_faulted;
+	for(const auto &b : buffers) {
+		if(b.at == nullptr || b.bytes < huge / 2 || ((uintptr_t)b.at & (huge - 1)) != 0) {
+			continue;
+		}
+		// The block's end rounded up to its page lies inside the block
+		// xmalloc_huge took, whole huge pages.
+		const size_t span = (b.bytes + 4095) & ~(size_t)4095;
+		if(skip >= span) {
+			skip -= span;
+			continue;
+		}
+		const size_t len = span - skip < huge ? span - skip : huge;
+		// A kernel without the advice faults nothing in: the pass then
+		// does, as it would.
+		if(madvise((char *)b.at + skip, len, MADV_POPULATE_WRITE) != 0) {
+			return false;
+		}
+		t.ready_faulted += len;
+		return true;
+	}
+#else
+	(void)p;
+#endif
+	return false;
 }
 
 
@@ -221,9 +296,10 @@ bool season_squares_t::begin_learning(karte_t *world)
 	// cleared (the due months past the map's last square excepted).
 	const size_t n = (size_t)w * h;
 	const size_t block_count = (n + block_size - 1) >> block_shift;
-	size_to(squares, n);
+	size_to(squares, n, &ready_squares);
 	size_to(blocks, block_count);
-	size_to(dues, block_count << block_shift);
+	size_to(dues, block_count << block_shift, &ready_dues);
+	ready_faulted = 0;
 	for(size_t i = n; i < dues.size(); i++) {
 		dues[i] = 0xFFFFFFFFu;
 	}

@@ -265,6 +265,15 @@ public:
 	// touched since (or the whole map, should the look have changed), so
 	// that the table is the one learn would give then.
 	bool begin_learning(karte_t *world);
+	// A load may ready the buffers its table will need before the squares
+	// are read: ready_buffers_for takes, where the table's squares and due
+	// months must grow for a map of w x h, new buffers that nothing uses
+	// yet (begin_learning takes them); fault_in_step faults in the next
+	// huge page of them and says whether any is left (its argument is the
+	// table, for loadsave_t::set_wait_work), so that the kernel clears them
+	// where the loading thread waits for its file, not in the pass.
+	void ready_buffers_for(uint32 w, uint32 h);
+	static bool fault_in_step(void *table);
 	void learn_chunk(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max);
 	void learn_rest(karte_t *world);
 	void end_learning(karte_t *world);
@@ -400,9 +409,11 @@ private:
 	// pass reads them all over. A load's sizing (resize) leaves the new
 	// elements as the memory holds them: each block's learning writes its
 	// squares, block and due months whole before anything reads them, so
-	// the first load of a process neither writes 11 MB on the loading
-	// thread nor faults its pages in there; the pass's threads do, as they
-	// learn. Every other way of filling them (assign) writes its values.
+	// the first load of a process writes none of their 11 MB on the
+	// loading thread; their pages are faulted in where it waits for its
+	// file (ready_buffers_for, fault_in_step), the rest by the pass's
+	// threads as they learn. Every other way of filling them (assign)
+	// writes its values.
 	template<class T> struct sized_allocator_t : huge_allocator_t<T>
 	{
 		static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
@@ -422,6 +433,11 @@ private:
 	std::vector<square_t, sized_allocator_t<square_t>> squares;
 	std::vector<block_t, sized_allocator_t<block_t>> blocks;
 	std::vector<uint32, sized_allocator_t<uint32>> dues;
+	// Buffers ready_buffers_for took (empty, only their capacity counts)
+	// and the bytes of them fault_in_step has faulted in.
+	std::vector<square_t, sized_allocator_t<square_t>> ready_squares;
+	std::vector<uint32, sized_allocator_t<uint32>> ready_dues;
+	size_t ready_faulted = 0;
 	std::vector<obj_t *> animals;
 	karte_t *owner = nullptr;
 	uint32 width = 0, height = 0;

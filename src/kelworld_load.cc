@@ -339,6 +339,7 @@ const char *karte_t::load(loadsave_t *file)
 		loadingscreen_t *ls;
 		~loading_state_t()
 		{
+			file->set_wait_work(nullptr, nullptr);
 			file->set_buffered(false);
 			clear_random_mode(LOADING_RANDOM);
 			delete ls;
@@ -405,6 +406,13 @@ const char *karte_t::load(loadsave_t *file)
 	max_height = groundwater;
 	min_height = groundwater;
 	const koord size = get_size();
+	// The season table's buffers for this map are cleared by the kernel
+	// where the loading thread waits for the file's next buffer (a
+	// compressed file's reading runs ahead of its decompression), not on
+	// the finishing pass's threads; what is left when the squares end, the
+	// pass faults in as before.
+	season_squares_t::the_table().ready_buffers_for((uint32)size.x, (uint32)size.y);
+	file->set_wait_work(&season_squares_t::fault_in_step, &season_squares_t::the_table());
 	state.ls = new loadingscreen_t(translator::translate("Loading map ..."), (uint32)(2 * size.y + 256), true, true);
 	dbg->message("karte_t::load(loadsave_t *file)", "init felder ok");
 
@@ -548,6 +556,7 @@ const char *karte_t::load(loadsave_t *file)
 		state.ls->set_progress((uint32)(y / 2));
 	}
 	rebuild_span.end();
+	file->set_wait_work(nullptr, nullptr);
 
 	// 15: the corner grid of old files.
 	if(file->get_version() < 102002) {

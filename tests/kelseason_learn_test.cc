@@ -197,7 +197,10 @@ TEST_F(SeasonLearn, ALoadLearnsInItsFinishingPassWhatALearnAfterItLearns)
 	// the table the one before left (its buffers kept, the last map's
 	// grown), which the load sizes without clearing; a map made where it
 	// is loaded would have its table written whole by its making.
-	const case_t cases[] = { { 64, 40 }, { 48, 40 }, { 37, 29 }, { 13, 50 }, { 90, 61 } };
+	// The last map's squares take a megabyte and more: the load readies
+	// their buffer on huge pages beside the old one and faults it in
+	// where it waits for the file, and the learning takes it.
+	const case_t cases[] = { { 64, 40 }, { 48, 40 }, { 37, 29 }, { 13, 50 }, { 90, 61 }, { 200, 140 } };
 	temp_dir_t dir;
 	std::vector<std::string> paths;
 	for(const case_t &c : cases) {

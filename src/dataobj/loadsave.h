@@ -82,6 +82,17 @@ public:
 	// Switches the buffered mode on or off (one background thread).
 	void set_buffered(bool on);
 
+	// Work the caller's thread may do while a buffered read waits for the
+	// background thread to fill the next buffer (a compressed file's reader
+	// is often ahead of the decompression): called without the buffers'
+	// lock as long as no buffer is ready, each call a short piece, until it
+	// returns false; null for none. It must not read from this file.
+	void set_wait_work(bool (*work)(void *), void *data)
+	{
+		wait_work = work;
+		wait_work_data = data;
+	}
+
 	// True when the input is exhausted.
 	bool is_eof();
 
@@ -505,6 +516,9 @@ private:
 	const uint8 *ahead_end = nullptr;
 	// The background reader has found the end of the data and ended.
 	bool loader_stopped;
+	// Set by set_wait_work; only the caller's thread uses them.
+	bool (*wait_work)(void *) = nullptr;
+	void *wait_work_data = nullptr;
 
 	// The caller's window on the current buffer of a buffered binary
 	// stream: reading, its next byte and the end of its valid bytes;

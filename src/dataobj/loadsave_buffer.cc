@@ -374,6 +374,17 @@ uint32 loadsave_t::loading_next_buffer()
 	pthread_mutex_lock(&sync->mutex);
 	sync->spare[sync->spare_count++] = curr_buff;
 	pthread_cond_signal(&sync->given_back);
+	// Time the reader would sleep goes to the work given for it, a piece at
+	// a time, and the next buffer is taken as soon as one is there.
+	while(sync->queue_count == 0 && wait_work) {
+		pthread_mutex_unlock(&sync->mutex);
+		const bool more = wait_work(wait_work_data);
+		pthread_mutex_lock(&sync->mutex);
+		if(!more) {
+			wait_work = nullptr;
+			wait_work_data = nullptr;
+		}
+	}
 	while(sync->queue_count == 0) {
 		pthread_cond_wait(&sync->handed, &sync->mutex);
 	}

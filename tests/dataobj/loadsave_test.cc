@@ -1292,6 +1292,70 @@ TEST_P(LoadsaveBuffered, AReaderThatStartsLateGetsTheDataInOrder)
 	f.set_buffered(false);
 }
 
+TEST_P(LoadsaveBuffered, WorkForTheWaitsRunsOnTheReadersThreadUntilItSaysDone)
+{
+	// While the reader waits for the background thread, it runs the work
+	// given for the waits, piece by piece, never again once the work says
+	// it is done, and takes the next buffer as soon as one is there (a work
+	// that never ends must not keep the reader from its data).
+	const int mode = GetParam();
+	const size_t B = loadsave_t::BUFFER_SIZE;
+	temp_dir_t dir;
+	const std::string file = dir.path("waits.sve");
+	const std::string data = pattern((loadsave_t::QUEUE_BUFFERS + 2) * B + 5, 23);
+	{
+		loadsave_t f;
+		ASSERT_TRUE(f.wr_open(file.c_str(), mode, "pak/", KEL_SAVEGAME_VER_STR));
+		f.set_buffered(true);
+		ASSERT_EQ(f.write(data.data(), data.size()), data.size());
+		f.set_buffered(false);
+		ASSERT_EQ(f.close(), nullptr);
+	}
+	struct work_t
+	{
+		uint32 pieces;  // the work's pieces, 0 for one that never ends
+		uint32 calls = 0;
+		uint32 on_other_threads = 0;
+		std::thread::id reader;
+	};
+	const auto piece = [](void *p) {
+		work_t &w = *static_cast<work_t *>(p);
+		w.calls++;
+		w.on_other_threads += std::this_thread::get_id() == w.reader ? 0 : 1;
+		std::this_thread::sleep_for(std::chrono::microseconds(50));
+		return w.pieces == 0 || w.calls < w.pieces;
+	};
+	uint32 endless_calls = 0;
+	for(const uint32 pieces : { 1u, 3u, 0u }) {
+		SCOPED_TRACE(testing::Message() << pieces << " pieces");
+		work_t work{ pieces, 0, 0, std::this_thread::get_id() };
+		loadsave_t f;
+		ASSERT_TRUE(f.rd_open(file.c_str()));
+		f.set_wait_work(piece, &work);
+		f.set_buffered(true);
+		std::string got(data.size(), '\0');
+		for(size_t done = 0; done < got.size(); done += 4096) {
+			const size_t n = std::min<size_t>(4096, got.size() - done);
+			ASSERT_EQ(f.read(got.data() + done, n), n);
+		}
+		EXPECT_TRUE(got == data);
+		EXPECT_FALSE(f.had_short_read());
+		f.set_buffered(false);
+		EXPECT_EQ(work.on_other_threads, 0u);
+		if(pieces > 0) {
+			EXPECT_LE(work.calls, pieces);
+		}
+		else {
+			endless_calls = work.calls;
+		}
+	}
+	if(mode != loadsave_t::binary) {
+		// The reader starts at once, the first buffer takes its thread a
+		// few milliseconds to decompress: it waits at least there.
+		EXPECT_GT(endless_calls, 0u);
+	}
+}
+
 TEST_P(LoadsaveBuffered, SwitchingOnAndOffWithoutDataEndsTheThread)
 {
 	const int mode = GetParam();
