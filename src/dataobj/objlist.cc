@@ -1072,10 +1072,16 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 		// whole is taken as the entry read below takes it.
 		baum_t *tree = whole_trees ? baum_t::read_listed_in_place(file, month, pos) : nullptr;
 		sint16 typ = obj_t::baum;
+		obj_t *in_place = nullptr;
 		if(tree != nullptr) {
 			if(tree->get_desc() == nullptr) {
 				tree = give_loaded_kind(tree, pos);
 			}
+		}
+		else if(const uint8 *w = nullptr; whole_trees && file->rd_window(w) >= 1 && (sint8)w[0] == obj_t::groundobj
+			&& (in_place = groundobj_t::read_listed_in_place(file, pos)) != nullptr) {
+			// The most of the other entries, taken whole as the trees are.
+			typ = obj_t::groundobj;
 		}
 		else {
 			typ = file->rd_obj_id();
@@ -1104,7 +1110,12 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 			continue;
 		}
 		sint16 expected = typ;
-		obj_t *o = load_object(file, typ, pos, expected);
+		obj_t *o = in_place ? in_place : load_object(file, typ, pos, expected);
+		if(in_place && static_cast<groundobj_t *>(in_place)->get_desc() == nullptr) {
+			// No kinds loaded at all, as load_object drops it.
+			delete_unlisted(in_place);
+			o = nullptr;
+		}
 		if(o == nullptr) {
 			if(presized) {
 				settle(this, old_capacity, presized, false);
