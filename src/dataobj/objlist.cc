@@ -45,7 +45,7 @@ const uint8 POOLED_ARRAY_LIMIT = 16;
 // priorities, so that finding a place reads no object. The priorities are
 // padded to a whole pointer: the pool aligns a node only as its size
 // allows, and the pointers must lie aligned.
-size_t array_bytes(uint8 size)
+constexpr size_t array_bytes(uint8 size)
 {
 	const size_t word = sizeof(obj_t *);
 	return (size_t)size * word + (((size_t)size + word - 1) & ~(word - 1));
@@ -67,7 +67,17 @@ const uint8 MOVING_PRIORITY = 100;
 	else {
 		p = ::operator new(array_bytes(size));
 	}
-	memset(p, 0, array_bytes(size));
+	// Nearly every list a load reads from nothing takes four or eight
+	// slots: cleared with the size known, a few stores instead of a loop.
+	if(size == 4) {
+		memset(p, 0, array_bytes(4));
+	}
+	else if(size == 8) {
+		memset(p, 0, array_bytes(8));
+	}
+	else {
+		memset(p, 0, array_bytes(size));
+	}
 	return static_cast<obj_t **>(p);
 }
 
