@@ -1090,7 +1090,7 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 		}
 		else if(const uint8 *w = nullptr; whole_trees && file->rd_window(w) >= 1 && (sint8)w[0] == obj_t::groundobj
 			&& (in_place = groundobj_t::read_listed_in_place(file, pos)) != nullptr) {
-			// The most of the other entries, taken whole as the trees are.
+			// Most of the other entries: taken whole, as the trees are.
 			typ = obj_t::groundobj;
 		}
 		else {
