@@ -19,6 +19,8 @@
 #include "kelversion.h"
 #include "kelworld.h"
 #include "obj/baum.h"
+#include "obj/groundobj.h"
+#include "descriptor/groundobj_desc.h"
 #include "obj/zeiger.h"
 #include "dataobj/loadsave.h"
 #include "support/fatal_pattern.h"
@@ -459,9 +461,17 @@ TEST(SquareRecordTest, SavedThroughTheBuffersAsWithoutThemWhereverABufferEnds)
 TEST(SquareRecordTest, ReadThroughTheBuffersAsWithoutThemWhereverABufferEnds)
 {
 	clear_nature_registries();
+	auto stone_kind = [](const char *name, uint16 colour) {
+		pak_groundobj_t spec;
+		spec.name = name;
+		spec.images.push_back({ pixel_image(colour) });
+		return pak_groundobj_node(spec);
+	};
 	read_nodes({ five_season_tree_kind("Oak", temperate_climate_bit, 1, 2000),
-		five_season_tree_kind("Birch", temperate_climate_bit, 2, 2000) });
+		five_season_tree_kind("Birch", temperate_climate_bit, 2, 2000), stone_kind("Rock", 4000),
+		stone_kind("Boulder", 4001) });
 	baum_t::successfully_loaded();
+	groundobj_t::successfully_loaded();
 	test_world_t::options_t o;
 	o.textures = false;
 	auto original = std::make_unique<test_world_t>(5, 4, o);
@@ -501,6 +511,20 @@ TEST(SquareRecordTest, ReadThroughTheBuffersAsWithoutThemWhereverABufferEnds)
 		ASSERT_TRUE(w.surface(koord(1, 2))->obj_add(new zeiger_t(w.surface(koord(1, 2))->get_pos(), nullptr)));
 		w.set_land(koord(4, 3), 1, slope_t::south);
 		plant(koord(4, 3), 0, 4);
+		// Ground objects of two kinds among trees and alone.
+		auto place = [&](koord k, const char *kind, sint8 xoff, uint8 owner) {
+			grund_t *gr = w.surface(k);
+			groundobj_t *g = new groundobj_t(gr->get_pos(), groundobj_t::desc_table.get(kind));
+			g->set_xoff(xoff);
+			g->set_yoff((sint8)(xoff / 2 - 3));
+			g->set_owner_nr(owner);
+			ASSERT_TRUE(gr->obj_add(g));
+		};
+		place(koord(1, 0), "Rock", 9, 2);
+		place(koord(1, 0), "Boulder", -5, 15);
+		place(koord(3, 0), "Boulder", 3, 0);
+		place(koord(4, 1), "Rock", -12, 7);
+		place(koord(2, 3), "Rock", 0, 1);
 		w.set_water(koord(3, 3), -2, -4);
 	}
 	auto describe = [](karte_t &welt) {
@@ -519,6 +543,10 @@ TEST(SquareRecordTest, ReadThroughTheBuffersAsWithoutThemWhereverABufferEnds)
 						if(obj->get_typ() == obj_t::baum) {
 							const baum_t *tree = static_cast<const baum_t *>(obj);
 							out += "k" + std::to_string(tree->get_tree_id()) + "a" + std::to_string(tree->get_age());
+						}
+						if(obj->get_typ() == obj_t::groundobj) {
+							const groundobj_desc_t *desc = static_cast<const groundobj_t *>(obj)->get_desc();
+							out += std::string("g") + (desc ? desc->get_name() : "-");
 						}
 					}
 					out += "\n";
@@ -592,6 +620,7 @@ TEST(SquareRecordTest, ReadThroughTheBuffersAsWithoutThemWhereverABufferEnds)
 	const std::string plain = load(false, 0, true);
 	EXPECT_NE(plain, load(false, 0, false));
 	EXPECT_NE(plain.find("Hill"), std::string::npos);
+	EXPECT_NE(plain.find("gBoulder"), std::string::npos);
 	EXPECT_EQ(load(true, 0, true), plain);
 	// Each filler puts the end of the first buffer at another byte of the
 	// map, from before its first byte to after its last.

@@ -45,7 +45,7 @@ const uint8 POOLED_ARRAY_LIMIT = 16;
 // priorities, so that finding a place reads no object. The priorities are
 // padded to a whole pointer: the pool aligns a node only as its size
 // allows, and the pointers must lie aligned.
-size_t array_bytes(uint8 size)
+constexpr size_t array_bytes(uint8 size)
 {
 	const size_t word = sizeof(obj_t *);
 	return (size_t)size * word + (((size_t)size + word - 1) & ~(word - 1));
@@ -67,7 +67,17 @@ const uint8 MOVING_PRIORITY = 100;
 	else {
 		p = ::operator new(array_bytes(size));
 	}
-	memset(p, 0, array_bytes(size));
+	// Nearly every list a load reads from nothing takes four or eight
+	// slots: cleared with the size known, a few stores instead of a loop.
+	if(size == 4) {
+		memset(p, 0, array_bytes(4));
+	}
+	else if(size == 8) {
+		memset(p, 0, array_bytes(8));
+	}
+	else {
+		memset(p, 0, array_bytes(size));
+	}
 	return static_cast<obj_t **>(p);
 }
 
@@ -1072,10 +1082,16 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 		// whole is taken as the entry read below takes it.
 		baum_t *tree = whole_trees ? baum_t::read_listed_in_place(file, month, pos) : nullptr;
 		sint16 typ = obj_t::baum;
+		obj_t *in_place = nullptr;
 		if(tree != nullptr) {
 			if(tree->get_desc() == nullptr) {
 				tree = give_loaded_kind(tree, pos);
 			}
+		}
+		else if(const uint8 *w = nullptr; whole_trees && file->rd_window(w) >= 1 && (sint8)w[0] == obj_t::groundobj
+			&& (in_place = groundobj_t::read_listed_in_place(file, pos)) != nullptr) {
+			// Most of the other entries: taken whole, as the trees are.
+			typ = obj_t::groundobj;
 		}
 		else {
 			typ = file->rd_obj_id();
@@ -1104,7 +1120,12 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 			continue;
 		}
 		sint16 expected = typ;
-		obj_t *o = load_object(file, typ, pos, expected);
+		obj_t *o = in_place ? in_place : load_object(file, typ, pos, expected);
+		if(in_place && static_cast<groundobj_t *>(in_place)->get_desc() == nullptr) {
+			// No kinds loaded at all, as load_object drops it.
+			delete_unlisted(in_place);
+			o = nullptr;
+		}
 		if(o == nullptr) {
 			if(presized) {
 				settle(this, old_capacity, presized, false);

@@ -40,6 +40,53 @@ extern constinit thread_local last_kind_t last_kind;
 // nearly every tree a hit on the last kind.
 uint8 kind_of_name(const char *text, uint16 len);
 
+// The last kinds kind_of_name remembered before the last one, valid while
+// baum_t::kinds_generation is `generation`: a forest of mixed kinds turns
+// from one kind to another, and to one it had, far more often than it
+// meets a new one.
+struct recent_kinds_t
+{
+	static constexpr uint8 SIZE = 4;
+	uint32 generation = 0;
+	uint8 count = 0;
+	// The entry the next kind found by hashing replaces.
+	uint8 next = 0;
+	last_kind_t kinds[SIZE] = {};
+};
+inline constinit thread_local recent_kinds_t recent_kinds;
+
+// kind_of_name through the recent kinds: a name one of them holds becomes
+// the last kind again without hashing. Out of line, as kind_of_name.
+[[gnu::noinline]] inline uint8 kind_of_recent_name(const char *text, uint16 len)
+{
+	recent_kinds_t &recent = recent_kinds;
+	last_kind_t &last = last_kind;
+	if(recent.generation != baum_t::kinds_generation) {
+		recent.generation = baum_t::kinds_generation;
+		recent.count = 0;
+		recent.next = 0;
+	}
+	for(uint8 i = 0; i < recent.count; i++) {
+		const last_kind_t &k = recent.kinds[i];
+		if(k.len == len && memcmp(k.name, text, len) == 0) {
+			last = k;
+			return k.id;
+		}
+	}
+	// kind_of_name remembers the kind it finds, unless it went through an
+	// older name; only a kind so remembered is kept here.
+	last.generation = 0;
+	const uint8 id = kind_of_name(text, len);
+	if(last.generation == baum_t::kinds_generation) {
+		recent.kinds[recent.next] = last;
+		recent.next = (uint8)((recent.next + 1) % recent_kinds_t::SIZE);
+		if(recent.count < recent_kinds_t::SIZE) {
+			recent.count++;
+		}
+	}
+	return id;
+}
+
 
 // The listed kind of a tree record's name: the last one while the runs of a
 // kind last (see kind_of_name).
@@ -49,7 +96,7 @@ inline uint8 kind_of_record(const char *text, uint16 len)
 	if(last.generation == baum_t::kinds_generation && last.len == len && memcmp(last.name, text, len) == 0) {
 		return last.id;
 	}
-	return kind_of_name(text, len);
+	return kind_of_recent_name(text, len);
 }
 
 
@@ -76,7 +123,7 @@ inline uint8 kind_of_record(const char *text, uint16 len)
 					return last.id;
 				}
 			}
-			return kind_of_name(reinterpret_cast<const char *>(p + 9), len);
+			return kind_of_recent_name(reinterpret_cast<const char *>(p + 9), len);
 		}
 	}
 	return kind_of_record(reinterpret_cast<const char *>(p + 9), len);

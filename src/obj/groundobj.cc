@@ -20,6 +20,23 @@
 
 desc_registry_t<groundobj_desc_t> groundobj_t::desc_table("groundobj");
 vector_tpl<const groundobj_desc_t *> groundobj_t::groundobj_typen;
+uint32 groundobj_t::kinds_generation = 1;
+
+namespace {
+
+// The last name a record gave that the registry holds, and its kind: the
+// objects of a load come in runs of a kind, and the table's hashing and
+// comparing for each costs more than the object's whole reading.
+struct last_name_t
+{
+	uint32 generation = 0;
+	uint16 len = 0;
+	const groundobj_desc_t *desc = nullptr;
+	char name[128] = {};
+};
+constinit thread_local last_name_t last_name;
+
+} // namespace
 
 
 bool compare_groundobj_desc(const groundobj_desc_t *a, const groundobj_desc_t *b)
@@ -76,6 +93,7 @@ const groundobj_desc_t *pick_groundobj(const vector_tpl<const groundobj_desc_t *
 
 bool groundobj_t::register_desc(groundobj_desc_t *desc)
 {
+	kinds_generation++;
 	desc_table.enter(desc);
 	return true;
 }
@@ -112,6 +130,7 @@ const groundobj_desc_t *groundobj_t::random_groundobj_for_climate(climate_bits c
 
 void groundobj_t::reset()
 {
+	kinds_generation++;
 	desc_table.reset();
 	groundobj_typen.clear();
 }
@@ -312,11 +331,55 @@ void groundobj_t::rdwr(loadsave_t *file)
 	if(file->is_saving()) {
 		return;
 	}
-	const groundobj_desc_t *desc = desc_table.get(name);
-	if(!desc) {
-		desc = desc_table.get(translator::compatibility_name(name));
+	groundobj_id = loaded_kind(name, (uint16)strlen(name));
+}
+
+
+uint16 groundobj_t::loaded_kind(const char *text, uint16 len)
+{
+	last_name_t &last = last_name;
+	const groundobj_desc_t *desc = nullptr;
+	if(last.generation == kinds_generation && last.len == len && memcmp(last.name, text, len) == 0) {
+		// The same bytes name the same kind while the registry is the same;
+		// its index is asked anew (the list may have been built since).
+		desc = last.desc;
+	}
+	else {
+		char name[128];
+		memcpy(name, text, len);
+		name[len] = 0;
+		desc = desc_table.get(name);
+		if(desc) {
+			last.generation = kinds_generation;
+			last.len = len;
+			last.desc = desc;
+			memcpy(last.name, text, len);
+		}
+		else {
+			desc = desc_table.get(translator::compatibility_name(name));
+		}
 	}
 	// An unknown kind becomes a random one; without kinds the empty entry,
 	// which the object list drops.
-	groundobj_id = groundobj_loaded_index(desc, groundobj_typen);
+	return groundobj_loaded_index(desc, groundobj_typen);
+}
+
+
+groundobj_t *groundobj_t::read_listed_in_place(loadsave_t *file, const koord3d &at)
+{
+	// The type number, the offsets and the owner (obj_t::rdwr), then the
+	// kind's name with its length, as rdwr_str takes it whole.
+	const uint8 *p = nullptr;
+	const size_t avail = file->rd_window(p);
+	if(avail < 6 || (sint8)p[0] != obj_t::groundobj) {
+		return nullptr;
+	}
+	const uint16 len = (uint16)(p[4] | (p[5] << 8));
+	if(len >= 128 || 6 + (size_t)len > avail) {
+		return nullptr;
+	}
+	const uint16 id = loaded_kind(reinterpret_cast<const char *>(p + 6), len);
+	groundobj_t *g = new groundobj_t(at, (sint8)p[1], (sint8)p[2], p[3], id);
+	file->rd_skip(6 + (size_t)len);
+	return g;
 }

@@ -116,6 +116,14 @@ public:
 	groundobj_t(koord3d pos, const groundobj_desc_t *desc);
 	explicit groundobj_t(loadsave_t *file);
 
+	// An object list's entry of a ground object (its type number and the
+	// record of a file of version 111001 or later) read where the stream's
+	// buffer holds it whole, as the entry's type number and rdwr read it,
+	// the object at `at` and marked dirty; null, with nothing read, when
+	// the buffer does not hold such an entry whole. Its picture is left to
+	// the load's finishing.
+	static groundobj_t *read_listed_in_place(loadsave_t *file, const koord3d &at);
+
 	// Ground objects are many: they come from the shared node pool.
 	static void *operator new(size_t size);
 	static void operator delete(void *p, size_t size);
@@ -141,6 +149,20 @@ public:
 	image_id image_on(uint8 slope, bool snowy, const groundobj_look_t &look) const;
 
 private:
+	groundobj_t(const koord3d &at, sint8 x, sint8 y, uint8 owner, uint16 id) :
+		obj_t(at, x, y, owner), groundobj_id(id), image(NO_IMAGE)
+	{
+	}
+
+	// The list index of the kind a record's name (`len` bytes at `text`,
+	// fewer than 128, up to a zero byte) stands for, as loading takes it: by
+	// its name, else by its older name, else a random entry.
+	static uint16 loaded_kind(const char *text, uint16 len);
+
+	// Counts every change of the registry, so that a name remembered from
+	// an earlier record is not trusted beyond the registry it was found in.
+	static uint32 kinds_generation;
+
 	uint16 groundobj_id;
 	image_id image;
 };

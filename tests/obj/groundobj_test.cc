@@ -296,6 +296,12 @@ TEST_F(GroundobjOnMap, RemovalBooksTheKindsCostBackAndTheTextNamesTheKind)
 }
 
 
+// A list's ground objects come back with their kinds by name, offsets and
+// owners, at the list's place and marked dirty, read through the buffers
+// (where an entry is taken whole) as value by value: under the same kinds,
+// kinds listed in another order, a kind gone (a random one instead) and no
+// kinds at all (dropped). Each registry is read after the one before, so a
+// kind found for an earlier load is not trusted beyond its registry.
 TEST_F(GroundobjOnMap, RecordKeepsTheKindAndUnknownKindsBecomeRandomOrAreDropped)
 {
 	temp_dir_t dir;
@@ -303,46 +309,69 @@ TEST_F(GroundobjOnMap, RecordKeepsTheKindAndUnknownKindsBecomeRandomOrAreDropped
 	{
 		const char *what;
 		std::vector<const char *> kinds_on_reading;
-		bool kept;
-		const char *kind;
+		std::vector<const char *> kinds;   // of the objects read, in the list's order
 	};
 	const std::vector<row_t> rows = {
-		{ "same kinds", { "Rock" }, true, "Rock" },
-		{ "kind gone, another one", { "Bush" }, true, "Bush" },
-		{ "no kinds at all", {}, false, nullptr },
+		{ "same kinds", { "Rock", "Bush" }, { "Rock", "Bush", "Rock", "Rock" } },
+		{ "kinds listed in another order", { "Rock", "Bush", "Aster" }, { "Rock", "Bush", "Rock", "Rock" } },
+		{ "a kind gone, another one", { "Bush" }, { "Bush", "Bush", "Bush", "Bush" } },
+		{ "the other kind gone", { "Rock" }, { "Rock", "Rock", "Rock", "Rock" } },
+		{ "no kinds at all", {}, {} },
+		{ "same kinds again", { "Rock", "Bush" }, { "Rock", "Bush", "Rock", "Rock" } },
 	};
-	for(const row_t &r : rows) {
-		SCOPED_TRACE(r.what);
+	const char *saved_kinds[] = { "Rock", "Bush", "Rock", "Rock" };
+	const std::string path = dir.path() + "/g.sve";
+	test_world_t w(8, 8);
+	const koord3d at(3, 3, 0);
+	{
 		clear_nature_registries();
-		read_nodes({ seasonal_kind("Rock", 1, 1) });
+		read_nodes({ seasonal_kind("Rock", 1, 1), seasonal_kind("Bush", 1, 1) });
 		groundobj_t::successfully_loaded();
-		test_world_t w(8, 8);
-		const koord3d at(3, 3, 0);
 		objlist_t saved;
-		groundobj_t *g = new groundobj_t(at, groundobj_t::desc_table.get("Rock"));
-		g->set_flag(obj_t::not_on_map);
-		saved.add(g);
-		objlist_t list;
-		ASSERT_TRUE(write_then_read(dir.path() + "/g.sve", loadsave_t::binary, "0.120.7",
-			[&](loadsave_t &f) { saved.rdwr(&f, at); },
-			[&](loadsave_t &f) {
-				clear_nature_registries();
-				std::vector<pak_node_t> nodes;
-				for(const char *k : r.kinds_on_reading) {
-					nodes.push_back(seasonal_kind(k, 1, 1));
-				}
-				if(!nodes.empty()) {
-					read_nodes(std::move(nodes));
-				}
-				groundobj_t::successfully_loaded();
-				list.rdwr(&f, at);
-			}));
-		ASSERT_EQ(list.get_top(), r.kept ? 1 : 0);
-		if(r.kept) {
-			const groundobj_t *loaded = dynamic_cast<const groundobj_t *>(list.bei(0));
-			ASSERT_NE(loaded, nullptr);
-			ASSERT_NE(loaded->get_desc(), nullptr);
-			EXPECT_STREQ(loaded->get_desc()->get_name(), r.kind);
+		for(int i = 0; i < 4; i++) {
+			groundobj_t *g = new groundobj_t(at, groundobj_t::desc_table.get(saved_kinds[i]));
+			g->set_flag(obj_t::not_on_map);
+			g->set_xoff((sint8)(7 * i - 9));
+			g->set_yoff((sint8)(5 - 4 * i));
+			g->set_owner_nr((uint8)(3 * i + 1));
+			ASSERT_TRUE(saved.add(g));
+		}
+		ASSERT_TRUE(write_then_read(path, loadsave_t::binary, "0.120.7", [&](loadsave_t &f) { saved.rdwr(&f, at); },
+			[](loadsave_t &) {}));
+	}
+	for(const row_t &r : rows) {
+		for(bool buffered : { false, true }) {
+			SCOPED_TRACE(std::string(r.what) + (buffered ? ", through the buffers" : ", value by value"));
+			clear_nature_registries();
+			std::vector<pak_node_t> nodes;
+			for(const char *k : r.kinds_on_reading) {
+				nodes.push_back(seasonal_kind(k, 1, 1));
+			}
+			if(!nodes.empty()) {
+				read_nodes(std::move(nodes));
+			}
+			groundobj_t::successfully_loaded();
+			objlist_t list;
+			loadsave_t f;
+			ASSERT_TRUE(f.rd_open(path.c_str()));
+			f.set_buffered(buffered);
+			list.rdwr(&f, at);
+			EXPECT_FALSE(f.had_short_read());
+			f.set_buffered(false);
+			f.close();
+			ASSERT_EQ(list.get_top(), r.kinds.size());
+			for(uint8 i = 0; i < list.get_top(); i++) {
+				SCOPED_TRACE(i);
+				const groundobj_t *loaded = dynamic_cast<const groundobj_t *>(list.bei(i));
+				ASSERT_NE(loaded, nullptr);
+				ASSERT_NE(loaded->get_desc(), nullptr);
+				EXPECT_STREQ(loaded->get_desc()->get_name(), r.kinds[i]);
+				EXPECT_EQ(loaded->get_xoff(), 7 * i - 9);
+				EXPECT_EQ(loaded->get_yoff(), 5 - 4 * i);
+				EXPECT_EQ(loaded->get_owner_nr(), 3 * i + 1);
+				EXPECT_EQ(loaded->get_pos(), at);
+				EXPECT_TRUE(loaded->get_flag(obj_t::dirty));
+			}
 		}
 	}
 }
