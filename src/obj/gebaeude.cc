@@ -454,6 +454,20 @@ void gebaeude_t::calc_image()
 
 bool gebaeude_t::check_season(bool)
 {
+	// A tile of one season set and one phase shows set 0 without animation
+	// wherever it stands, so only the ground it hides needs calc_image's
+	// work; the pass asks such tiles on every square it walks in full.
+	if(tile != nullptr && tile->get_seasons() < 2 && tile->get_phases() < 2) {
+		if(get_hide_ground()) {
+			grund_t *gr = ground_at(pos);
+			if(gr && gr->get_typ() == grund_t::fundament) {
+				gr->set_image(NO_IMAGE);
+			}
+		}
+		set_season(0);
+		set_bit(BACKGROUND_ANIMATED, false);
+		return true;
+	}
 	calc_image();
 	return true;
 }

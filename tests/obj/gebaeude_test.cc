@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "bauer/hausbauer.h"
+#include "boden/fundament.h"
 #include "boden/grund.h"
 #include "dataobj/environment.h"
 #include "dataobj/objlist.h"
@@ -285,6 +286,50 @@ TEST_F(BuildingTile, TheSeasonTableAndTheSnowline)
 	four = place(koord(5, 5), tile_of("Seasons4"));
 	four->calc_image();
 	EXPECT_EQ(four->get_season(), 1);
+}
+
+TEST_F(BuildingTile, ASeasonCheckShowsTheSetAndAnimationOfTheTileItHasNow)
+{
+	// set_tile leaves the set and the animation bit of the tile before; the
+	// season check makes them the new tile's, above the snowline too.
+	const sint8 snow = (sint8)world().get_snowline();
+	const struct { const char *from, *to; uint8 season; bool animated; } cases[] = {
+		{ "Seasons5", "Plain", 0, false },
+		{ "Wheel", "NoPit", 0, false },
+		{ "Plain", "Seasons5", 4, false },
+		{ "NoPit", "Wheel", 0, true },
+		{ "Wheel", "Seasons2", 1, false },
+	};
+	sint16 x = 1;
+	for(const auto &c : cases) {
+		const koord k(x++, 2);
+		w->set_land(k, snow);
+		gebaeude_t *gb = place(k, tile_of(c.from));
+		ASSERT_TRUE(gb->check_season(false));
+		gb->set_tile(tile_of(c.to), false);
+		EXPECT_TRUE(gb->check_season(false));
+		EXPECT_EQ(gb->get_season(), c.season) << c.from << " to " << c.to;
+		EXPECT_EQ(gb->is_background_animated(), c.animated) << c.from << " to " << c.to;
+	}
+}
+
+TEST_F(BuildingTile, ASeasonCheckHidesTheFoundationAgain)
+{
+	// The foundation's own image check gives it an image back; the tile's
+	// season check takes it away again, for tiles of one set and of several.
+	sint16 x = 1;
+	for(const char *name : { "Plain", "Wheel", "Seasons5" }) {
+		const koord k(x++, 5);
+		fundament_t *f = new fundament_t(koord3d(k, w->surface(k)->get_hoehe()), slope_t::flat);
+		w->square(k)->kartenboden_setzen(f);
+		gebaeude_t *gb = place(k, tile_of(name));
+		ASSERT_TRUE(gb->get_hide_ground()) << name;
+		f->set_image(5);
+		f->clear_flag(grund_t::dirty);
+		EXPECT_TRUE(gb->check_season(false));
+		EXPECT_EQ(f->get_image(), NO_IMAGE) << name;
+		EXPECT_TRUE(f->get_flag(grund_t::dirty)) << name;
+	}
 }
 
 TEST_F(BuildingTile, TheRotatedLayoutTable)
