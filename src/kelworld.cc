@@ -1308,7 +1308,13 @@ void karte_t::world_xy_loop(xy_loop_func function, uint8 flags)
 	const sint32 w = cached_grid_size.x + (grid ? 1 : 0);
 	const sint32 h = cached_grid_size.y + (grid ? 1 : 0);
 	// A map narrower than the thread count still advances a column a chunk.
-	sint32 chunk = (sint32)(w / (sint32)n) < 64 ? w / (sint32)n : 64;
+	// Short bands take narrower chunks: chained, a band's chunk waits for the
+	// same chunk above, and a narrow one frees the band below sooner, so the
+	// threads wait less behind a costly band. A chunk of 32 columns still
+	// holds whole blocks of the season table (of 32 squares) where the map's
+	// rows do, so the finishing pass learns them in the chunk as before.
+	const sint32 widest = (flags & XY_LOOP_SHORT_BANDS) != 0 ? 32 : 64;
+	sint32 chunk = (sint32)(w / (sint32)n) < widest ? w / (sint32)n : widest;
 	if(chunk < 1) {
 		chunk = 1;
 	}
