@@ -570,10 +570,6 @@ TEST_F(ToolbarPicture, TheToolUnderTheMouseShowsItsTooltip)
 #endif
 
 
-// The menu bar drawn once and kept while it would draw the same shows at
-// every frame what drawing it afresh shows: after its entry's toolbar opens
-// and closes (the entry's highlight), after a window lay over it, after
-// something else drew over it, and with nothing changed.
 // A way tool shows its options over its icon while it is selected, from
 // settings the menu bar's key does not hold: on the bar and selected, the
 // bar has no key, and it has one again once another tool is chosen.
@@ -613,6 +609,10 @@ TEST_F(ToolbarPicture, ASelectedWayToolOnTheMenuBarLeavesItWithoutAKey)
 }
 
 
+// The menu bar drawn once and kept while it would draw the same shows at
+// every frame what drawing it afresh shows: after its entry's toolbar opens
+// and closes (the entry's highlight), after a window lay over it, after
+// something else drew over it, and with nothing changed.
 TEST_F(ToolbarPicture, TheMenuBarShowsAtEveryFrameWhatDrawingItAfreshShows)
 {
 	// a world, whose selected tools the bar highlights

@@ -375,3 +375,63 @@ TEST_F(GroundobjOnMap, RecordKeepsTheKindAndUnknownKindsBecomeRandomOrAreDropped
 		}
 	}
 }
+
+
+// Kinds registered after a load, the registry not cleared between (a later
+// pak file overlays a kind, another sorts before it): the next load reads
+// every object by the registry as it stands then, not by the kind an
+// earlier load found for the same name. A kind unknown to the first load
+// and registered since is read as itself.
+TEST_F(GroundobjOnMap, KindsRegisteredAfterALoadDecideTheNextLoad)
+{
+	temp_dir_t dir;
+	const std::string path = dir.path() + "/g.sve";
+	test_world_t w(8, 8);
+	const koord3d at(3, 3, 0);
+	const char *saved_kinds[] = { "Rock", "Rock", "Bush", "Rock" };
+	{
+		read_nodes({ seasonal_kind("Rock", 1, 1), seasonal_kind("Bush", 1, 1) });
+		groundobj_t::successfully_loaded();
+		objlist_t saved;
+		for(const char *kind : saved_kinds) {
+			groundobj_t *g = new groundobj_t(at, groundobj_t::desc_table.get(kind));
+			g->set_flag(obj_t::not_on_map);
+			ASSERT_TRUE(saved.add(g));
+		}
+		ASSERT_TRUE(write_then_read(path, loadsave_t::binary, "0.120.7", [&](loadsave_t &f) { saved.rdwr(&f, at); },
+			[](loadsave_t &) {}));
+	}
+	const auto read = [&](bool buffered) {
+		objlist_t list;
+		loadsave_t f;
+		EXPECT_TRUE(f.rd_open(path.c_str()));
+		f.set_buffered(buffered);
+		list.rdwr(&f, at);
+		EXPECT_FALSE(f.had_short_read());
+		f.set_buffered(false);
+		f.close();
+		std::vector<const groundobj_desc_t *> kinds;
+		for(uint8 i = 0; i < list.get_top(); i++) {
+			kinds.push_back(static_cast<const groundobj_t *>(list.bei(i))->get_desc());
+		}
+		return kinds;
+	};
+	for(bool buffered : { false, true }) {
+		SCOPED_TRACE(buffered ? "through the buffers" : "value by value");
+		clear_nature_registries();
+		read_nodes({ seasonal_kind("Rock", 1, 1) });
+		groundobj_t::successfully_loaded();
+		const groundobj_desc_t *first_rock = groundobj_t::desc_table.get("Rock");
+		// Bush unknown: a random kind, of which there is one.
+		const std::vector<const groundobj_desc_t *> before(4, first_rock);
+		EXPECT_EQ(read(buffered), before);
+		read_nodes({ seasonal_kind("Aster", 1, 1), seasonal_kind("Rock", 2, 1), seasonal_kind("Bush", 1, 1) });
+		groundobj_t::successfully_loaded();
+		const groundobj_desc_t *rock = groundobj_t::desc_table.get("Rock");
+		const groundobj_desc_t *bush = groundobj_t::desc_table.get("Bush");
+		ASSERT_NE(rock, first_rock);
+		ASSERT_EQ(rock->get_seasons(), 2);
+		const std::vector<const groundobj_desc_t *> after = { rock, rock, bush, rock };
+		EXPECT_EQ(read(buffered), after);
+	}
+}
