@@ -462,6 +462,21 @@ protected:
 	plainstring saved_pak;
 };
 
+// The fingerprints of the world after each step with the table's summaries
+// against those of full passes: equal in number and step by step.
+::testing::AssertionResult same_steps(const std::vector<uint64> &full, const std::vector<uint64> &summed)
+{
+	if(summed.size() != full.size()) {
+		return ::testing::AssertionFailure() << summed.size() << " steps against " << full.size();
+	}
+	for(size_t i = 0; i < full.size(); i++) {
+		if(summed[i] != full[i]) {
+			return ::testing::AssertionFailure() << "after step " << i << ": " << summed[i] << " against " << full[i];
+		}
+	}
+	return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 
@@ -602,10 +617,7 @@ TEST_F(SeasonSquares, AWorldJustBuiltOrLoadedGoesThroughTheSeasonsAsWithFullPass
 	EXPECT_EQ(learnt_full, 0u);
 	// Most of the 1920 squares, at the building and at both loads.
 	EXPECT_GT(learnt, 3u * 1000u);
-	ASSERT_EQ(summed.size(), full.size());
-	for(size_t i = 0; i < full.size(); i++) {
-		ASSERT_EQ(summed[i], full[i]) << "after step " << i;
-	}
+	ASSERT_TRUE(same_steps(full, summed));
 }
 
 
@@ -691,10 +703,7 @@ TEST_F(SeasonSquares, ASquareOfTreesComingDueMarksTheViewAndSowsAsWithFullPasses
 		if(c.sows) {
 			EXPECT_GT(joined, 0u);
 		}
-		ASSERT_EQ(summed.size(), full.size());
-		for(size_t i = 0; i < full.size(); i++) {
-			ASSERT_EQ(summed[i], full[i]) << "after step " << i;
-		}
+		ASSERT_TRUE(same_steps(full, summed));
 	}
 }
 
@@ -1011,10 +1020,7 @@ TEST_F(SeasonSquares, AnimalsOnTheChunksEdgesTakeTheSeasonAsWithFullPasses)
 {
 	const std::vector<uint64> full = animals_by_the_chunks_through_a_year(false);
 	const std::vector<uint64> summed = animals_by_the_chunks_through_a_year(true);
-	ASSERT_EQ(summed.size(), full.size());
-	for(size_t i = 0; i < full.size(); i++) {
-		ASSERT_EQ(summed[i], full[i]) << "after step " << i;
-	}
+	ASSERT_TRUE(same_steps(full, summed));
 }
 
 
@@ -1026,10 +1032,7 @@ TEST_F(SeasonSquares, AReportedSquarePassedOverForMonthsTakesThePassSeason)
 {
 	const std::vector<uint64> full = images_reported_through_a_year(false);
 	const std::vector<uint64> summed = images_reported_through_a_year(true);
-	ASSERT_EQ(summed.size(), full.size());
-	for(size_t i = 0; i < full.size(); i++) {
-		ASSERT_EQ(summed[i], full[i]) << "after step " << i;
-	}
+	ASSERT_TRUE(same_steps(full, summed));
 }
 
 

@@ -183,6 +183,19 @@ protected:
 	void TearDown() override { clear_nature_registries(); }
 };
 
+// Reads the object list saved at path, value by value or through the
+// buffers, to its end without a short read.
+void read_list(const std::string &path, koord3d at, bool buffered, objlist_t &list)
+{
+	loadsave_t f;
+	ASSERT_TRUE(f.rd_open(path.c_str()));
+	f.set_buffered(buffered);
+	list.rdwr(&f, at);
+	EXPECT_FALSE(f.had_short_read());
+	f.set_buffered(false);
+	f.close();
+}
+
 } // namespace
 
 
@@ -352,13 +365,7 @@ TEST_F(GroundobjOnMap, RecordKeepsTheKindAndUnknownKindsBecomeRandomOrAreDropped
 			}
 			groundobj_t::successfully_loaded();
 			objlist_t list;
-			loadsave_t f;
-			ASSERT_TRUE(f.rd_open(path.c_str()));
-			f.set_buffered(buffered);
-			list.rdwr(&f, at);
-			EXPECT_FALSE(f.had_short_read());
-			f.set_buffered(false);
-			f.close();
+			ASSERT_NO_FATAL_FAILURE(read_list(path, at, buffered, list));
 			ASSERT_EQ(list.get_top(), r.kinds.size());
 			for(uint8 i = 0; i < list.get_top(); i++) {
 				SCOPED_TRACE(i);
@@ -403,13 +410,7 @@ TEST_F(GroundobjOnMap, KindsRegisteredAfterALoadDecideTheNextLoad)
 	}
 	const auto read = [&](bool buffered) {
 		objlist_t list;
-		loadsave_t f;
-		EXPECT_TRUE(f.rd_open(path.c_str()));
-		f.set_buffered(buffered);
-		list.rdwr(&f, at);
-		EXPECT_FALSE(f.had_short_read());
-		f.set_buffered(false);
-		f.close();
+		read_list(path, at, buffered, list);
 		std::vector<const groundobj_desc_t *> kinds;
 		for(uint8 i = 0; i < list.get_top(); i++) {
 			kinds.push_back(static_cast<const groundobj_t *>(list.bei(i))->get_desc());
