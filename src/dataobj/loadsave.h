@@ -83,9 +83,9 @@ public:
 	void set_buffered(bool on);
 
 	// Work the caller's thread may do while a buffered read waits for the
-	// background thread to fill the next buffer (a compressed file's reader
+	// background thread to fill more of a buffer (a compressed file's reader
 	// is often ahead of the decompression): called without the buffers'
-	// lock as long as no buffer is ready, each call a short piece, until it
+	// lock as long as no more bytes are ready, each call a short piece, until it
 	// returns false; null for none. It must not read from this file.
 	void set_wait_work(bool (*work)(void *), void *data)
 	{
@@ -490,11 +490,15 @@ private:
 	bool buffered;
 
 	// Buffering: the buffer the caller's thread uses, the next byte in
-	// each buffer, and (reading) the valid bytes in each.
+	// each buffer, and (reading) the valid bytes in each as far as the
+	// caller's thread has seen them: a buffer the background thread is
+	// still filling grows, and rd_complete says whether the current one
+	// is done.
 	uint32 curr_buff;
 	uint32 buf_pos[QUEUE_BUFFERS];
 	uint32 buf_len[QUEUE_BUFFERS];
 	uint8 *ls_buf[QUEUE_BUFFERS];
+	bool rd_complete = true;
 
 	uint32 version;
 	uint8 branch_version;
@@ -638,6 +642,7 @@ private:
 	int fill_bzip2(uint32 i, int &bse);
 	void flush_buffer(uint32 i);
 	uint32 loading_next_buffer();
+	void loading_wait_for(size_t need);
 	void loading_finalize();
 	uint32 saving_next_buffer();
 	void saving_finalize();

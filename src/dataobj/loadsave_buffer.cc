@@ -111,6 +111,10 @@ size_t loadsave_t::read_buffered(uint8 *buf, size_t len)
 		dbg->fatal("loadsave_t::read()", "Request for %d too long", (int)(len > INT_MAX ? INT_MAX : len));
 	}
 	uint32 &pos = buf_pos[curr_buff];
+	if(len > buf_len[curr_buff] - pos && !rd_complete) {
+		// The background thread is still filling this buffer.
+		loading_wait_for(pos + len);
+	}
 	const size_t have = buf_len[curr_buff] - pos;
 	if(len <= have) {
 		memcpy(buf, ls_buf[curr_buff] + pos, len);
@@ -123,6 +127,9 @@ size_t loadsave_t::read_buffered(uint8 *buf, size_t len)
 	}
 	curr_buff = loading_next_buffer();
 	const size_t rest = len - have;
+	if(buf_len[curr_buff] < rest && !rd_complete) {
+		loading_wait_for(rest);
+	}
 	if(buf_len[curr_buff] == 0) {
 		// The background reader found no more data and has ended.
 		loader_stopped = true;
@@ -169,6 +176,9 @@ void loadsave_t::set_buffered(bool on)
 		}
 		drop_read_ahead();
 		sync = new buffer_sync_t;
+		sync->filled[0] = buf_len[0];
+		sync->complete[0] = true;
+		rd_complete = true;
 		if(pthread_mutex_init(&sync->mutex, nullptr) != 0
 			|| pthread_cond_init(&sync->handed, nullptr) != 0
 			|| pthread_cond_init(&sync->given_back, nullptr) != 0) {
@@ -215,6 +225,7 @@ void loadsave_t::set_buffered(bool on)
 			buf_len[i] = 0;
 		}
 		curr_buff = 0;
+		rd_complete = true;
 		buffered = false;
 	}
 }
@@ -265,10 +276,6 @@ void *loadsave_t::load_thread(void *p)
 		// No more data (or an error) queues an empty buffer: the reader
 		// finds it at its switch to it and knows the thread has ended.
 		const int r = ls->fill_buffer(i);
-		pthread_mutex_lock(&s->mutex);
-		s->push_queue(i);
-		pthread_cond_signal(&s->handed);
-		pthread_mutex_unlock(&s->mutex);
 		if(r <= 0) {
 			return nullptr;
 		}
@@ -278,9 +285,47 @@ void *loadsave_t::load_thread(void *p)
 
 int loadsave_t::fill_buffer(uint32 i)
 {
+	// The buffer is queued with its first bytes (or, at the end of the
+	// data, empty) and grows under the reader's eyes.
+	if(fd->gzfp) {
+		uint32 got = 0;
+		int r = 0;
+		bool queued = false;
+		while(true) {
+			// A read that ends short is the end of the data or an error,
+			// as one read of the whole buffer ends there; an error reads
+			// as no bytes from there on.
+			const uint32 want = loadsave_detail::FILL_PIECE;
+			r = gzread(fd->gzfp, ls_buf[i] + got, want);
+			if(r > 0) {
+				got += (uint32)r;
+			}
+			const bool last = r < (int)want || got == BUFFER_SIZE;
+			pthread_mutex_lock(&sync->mutex);
+			sync->filled[i] = got;
+			if(last) {
+				sync->complete[i] = true;
+				fd->at_end = gzeof(fd->gzfp) != 0;
+			}
+			if(!queued) {
+				sync->push_queue(i);
+				queued = true;
+			}
+			pthread_cond_signal(&sync->handed);
+			const bool stop = sync->stop;
+			pthread_mutex_unlock(&sync->mutex);
+			if(last) {
+				break;
+			}
+			if(stop) {
+				// The reader is done: the rest is never read.
+				return 0;
+			}
+		}
+		return got > 0 ? (int)got : r;
+	}
 	int r = 0;
 	int bse = fd->bse;   // only this thread changes it while buffered
-	bool at_end = false;
 	if(fd->bzfp) {
 		if(bse == BZ_OK) {
 			r = fill_bzip2(i, bse);
@@ -289,15 +334,13 @@ int loadsave_t::fill_buffer(uint32 i)
 			r = -1;
 		}
 	}
-	else if(fd->gzfp) {
-		r = gzread(fd->gzfp, ls_buf[i], BUFFER_SIZE);
-		at_end = gzeof(fd->gzfp) != 0;
-	}
 	pthread_mutex_lock(&sync->mutex);
 	fd->bse = bse;
-	fd->at_end = at_end;
-	buf_pos[i] = 0;
-	buf_len[i] = r > 0 ? (uint32)r : 0;
+	fd->at_end = false;
+	sync->filled[i] = r > 0 ? (uint32)r : 0;
+	sync->complete[i] = true;
+	sync->push_queue(i);
+	pthread_cond_signal(&sync->handed);
 	pthread_mutex_unlock(&sync->mutex);
 	return r;
 }
@@ -372,6 +415,8 @@ uint32 loadsave_t::loading_next_buffer()
 	// The current buffer goes back to the thread; the caller goes on with
 	// the next one filled, once there is one.
 	pthread_mutex_lock(&sync->mutex);
+	sync->filled[curr_buff] = 0;
+	sync->complete[curr_buff] = false;
 	sync->spare[sync->spare_count++] = curr_buff;
 	pthread_cond_signal(&sync->given_back);
 	// Time the reader would sleep goes to the work given for it, a piece at
@@ -389,8 +434,39 @@ uint32 loadsave_t::loading_next_buffer()
 		pthread_cond_wait(&sync->handed, &sync->mutex);
 	}
 	const uint32 next = sync->pop_queue();
+	buf_pos[next] = 0;
+	buf_len[next] = sync->filled[next];
+	rd_complete = sync->complete[next];
 	pthread_mutex_unlock(&sync->mutex);
 	return next;
+}
+
+
+void loadsave_t::loading_wait_for(size_t need)
+{
+	// The current buffer is being filled: its bytes so far, and a wait
+	// (given to the waits' work first) only while they are fewer than
+	// `need` and more are to come.
+	pthread_mutex_lock(&sync->mutex);
+	while(true) {
+		buf_len[curr_buff] = sync->filled[curr_buff];
+		rd_complete = sync->complete[curr_buff];
+		if(rd_complete || buf_len[curr_buff] >= need) {
+			break;
+		}
+		if(wait_work) {
+			pthread_mutex_unlock(&sync->mutex);
+			const bool more = wait_work(wait_work_data);
+			pthread_mutex_lock(&sync->mutex);
+			if(!more) {
+				wait_work = nullptr;
+				wait_work_data = nullptr;
+			}
+			continue;
+		}
+		pthread_cond_wait(&sync->handed, &sync->mutex);
+	}
+	pthread_mutex_unlock(&sync->mutex);
 }
 
 

@@ -111,11 +111,11 @@ bool loadsave_t::is_eof()
 		close_window();
 		pthread_mutex_lock(&sync->mutex);
 		// No unread byte in the current buffer nor in those handed over (a
-		// buffer given back was read to its end; one being filled shows its
-		// bytes once they are in).
-		bool eof = true;
+		// buffer given back counts none; one being filled shows its bytes
+		// once they are in).
+		bool eof = sync->filled[curr_buff] <= buf_pos[curr_buff];
 		for(uint32 i = 0; i < QUEUE_BUFFERS; i++) {
-			eof = eof && buf_pos[i] >= buf_len[i];
+			eof = eof && (i == curr_buff || sync->filled[i] == 0);
 		}
 		if(eof) {
 			eof = (mode & bzip2) ? fd->bse != BZ_OK : fd->at_end;

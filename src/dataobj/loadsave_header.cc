@@ -188,7 +188,7 @@ bool loadsave_t::rd_open(const char *filename_)
 		if(fd->gzfp == nullptr) {
 			return false;
 		}
-		gzbuffer(fd->gzfp, FILE_BUFFER_SIZE);
+		gzbuffer(fd->gzfp, GZ_READ_BUFFER_SIZE);
 		drop_read_ahead();
 		if(gzgets(fd->gzfp, line, sizeof(line)) == nullptr) {
 			line[0] = 0;

@@ -168,13 +168,19 @@ static_assert(loadsave_t::QUEUE_BUFFERS >= 2, "the caller and the thread need a 
 struct loadsave_t::buffer_sync_t
 {
 	pthread_mutex_t mutex;            // everything below, positions, lengths, libbz2 status, end flag
-	pthread_cond_t handed;            // the queue got a buffer, or stop
+	pthread_cond_t handed;            // the queue got a buffer, a buffer grew, or stop
 	pthread_cond_t given_back;        // the spares got a buffer, or stop
 	uint32 queue[QUEUE_BUFFERS];
 	uint32 queue_head = 0;
 	uint32 queue_count = 0;
 	uint32 spare[QUEUE_BUFFERS];
 	uint32 spare_count = 0;
+	// Each buffer's bytes filled so far and whether its filling is over
+	// (full, the end of the data or an error). Only the thread raises them,
+	// piece by piece; the reader clears them as it gives a buffer back and
+	// takes its own copy into buf_len.
+	uint32 filled[QUEUE_BUFFERS] = {};
+	bool complete[QUEUE_BUFFERS] = {};
 	bool stop = false;                // reading: the reader is done; saving: the last buffer is queued
 	pthread_t thread;
 
@@ -200,6 +206,16 @@ const size_t MAX_HEADER_LINE = 79;
 // cost a system call per few KiB and hand the (de)compressor small pieces;
 // the size changes nothing in the bytes written.
 const unsigned FILE_BUFFER_SIZE = 256 * 1024;
+// Reading through zlib, its input buffer is smaller: zlib inflates a read of
+// at least twice this straight into the caller's memory, so the buffered
+// reader's pieces (FILL_PIECE) are not copied once more.
+const unsigned GZ_READ_BUFFER_SIZE = 64 * 1024;
+// The background thread inflates a buffer in pieces of this size and shows
+// each to the reader as it is done, so the reader works on a buffer while
+// the rest of it is inflated and waits only where it catches up.
+const uint32 FILL_PIECE = 128 * 1024;
+static_assert(FILL_PIECE >= 2 * GZ_READ_BUFFER_SIZE, "a piece must be inflated in place");
+static_assert(loadsave_t::BUFFER_SIZE % FILL_PIECE == 0, "a buffer is whole pieces");
 // XML lines are indented by at most this many blanks.
 const int MAX_TEXT_INDENT = 64;
 

@@ -1683,6 +1683,9 @@ TEST(LoadsaveDamaged, TheBackgroundThreadsErrorReachesTheReaderAfterTheGoodData)
 		// The CRC-32 of the gzip trailer: every block inflates, the last
 		// piece is refused.
 		{ loadsave_t::zipped, "check", 0, 3 * B, true },
+		// Bytes inside the deflate stream: inflating fails part way through
+		// a buffer, after some of it was handed over already.
+		{ loadsave_t::zipped, "deflate", 250, B, false },
 		// Bytes in a later bzip2 block: the block fails.
 		{ loadsave_t::bzip2, "block", 250, B, false },
 	};
