@@ -643,6 +643,8 @@ private:
 	void flush_buffer(uint32 i);
 	uint32 loading_next_buffer();
 	void loading_wait_for(size_t need);
+	// One piece of the waits' work (set_wait_work); a work done is dropped.
+	void wait_work_piece();
 	void loading_finalize();
 	uint32 saving_next_buffer();
 	void saving_finalize();

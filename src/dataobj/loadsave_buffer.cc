@@ -422,13 +422,7 @@ uint32 loadsave_t::loading_next_buffer()
 	// Time the reader would sleep goes to the work given for it, a piece at
 	// a time, and the next buffer is taken as soon as one is there.
 	while(sync->queue_count == 0 && wait_work) {
-		pthread_mutex_unlock(&sync->mutex);
-		const bool more = wait_work(wait_work_data);
-		pthread_mutex_lock(&sync->mutex);
-		if(!more) {
-			wait_work = nullptr;
-			wait_work_data = nullptr;
-		}
+		wait_work_piece();
 	}
 	while(sync->queue_count == 0) {
 		pthread_cond_wait(&sync->handed, &sync->mutex);
@@ -439,6 +433,19 @@ uint32 loadsave_t::loading_next_buffer()
 	rd_complete = sync->complete[next];
 	pthread_mutex_unlock(&sync->mutex);
 	return next;
+}
+
+
+void loadsave_t::wait_work_piece()
+{
+	// Called with the buffers' lock held; the work runs without it.
+	pthread_mutex_unlock(&sync->mutex);
+	const bool more = wait_work(wait_work_data);
+	pthread_mutex_lock(&sync->mutex);
+	if(!more) {
+		wait_work = nullptr;
+		wait_work_data = nullptr;
+	}
 }
 
 
@@ -455,13 +462,7 @@ void loadsave_t::loading_wait_for(size_t need)
 			break;
 		}
 		if(wait_work) {
-			pthread_mutex_unlock(&sync->mutex);
-			const bool more = wait_work(wait_work_data);
-			pthread_mutex_lock(&sync->mutex);
-			if(!more) {
-				wait_work = nullptr;
-				wait_work_data = nullptr;
-			}
+			wait_work_piece();
 			continue;
 		}
 		pthread_cond_wait(&sync->handed, &sync->mutex);
