@@ -153,6 +153,16 @@ uint64 fingerprint(karte_t &welt)
 	return h;
 }
 
+// One frame of 4096 ticks and one world step, as the main loop runs them.
+void frame_and_step(karte_t &welt)
+{
+	welt.sync_step(1u << 12, true, false);
+	set_random_mode(STEPPING_RANDOM);
+	welt.step();
+	clear_random_mode(STEPPING_RANDOM);
+}
+
+
 uint64 fingerprint(test_world_t &w)
 {
 	return fingerprint(w.world());
@@ -655,10 +665,7 @@ std::vector<uint64> lone_square_years(bool leave_trees_be, const std::vector<sin
 	}
 	table.learn(&welt);
 	for(uint32 f = 0; f < 24 * 16; f++) {
-		welt.sync_step(1u << 12, true, false);
-		set_random_mode(STEPPING_RANDOM);
-		welt.step();
-		clear_random_mode(STEPPING_RANDOM);
+		frame_and_step(welt);
 		prints.push_back(fingerprint(w));
 	}
 	walked_following = table.walked_following;
@@ -956,10 +963,7 @@ std::vector<uint64> images_reported_through_a_year(bool leave_trees_be)
 	}
 	table.learn(&welt);
 	for(uint32 f = 0; f < 13 * 16; f++) {
-		welt.sync_step(1u << 12, true, false);
-		set_random_mode(STEPPING_RANDOM);
-		welt.step();
-		clear_random_mode(STEPPING_RANDOM);
+		frame_and_step(welt);
 		w.surface(koord((sint16)(f % 32), (sint16)(f / 32)))->set_image(NO_IMAGE);
 		prints.push_back(fingerprint(w));
 	}
@@ -1001,10 +1005,7 @@ std::vector<uint64> animals_by_the_chunks_through_a_year(bool leave_trees_be)
 		season_squares_t::the_table().learn(&welt);
 	}
 	for(uint32 f = 0; f < 13 * 16; f++) {
-		welt.sync_step(1u << 12, true, false);
-		set_random_mode(STEPPING_RANDOM);
-		welt.step();
-		clear_random_mode(STEPPING_RANDOM);
+		frame_and_step(welt);
 		prints.push_back(fingerprint(w));
 	}
 	season_squares_t::the_table().set_enabled(true);
