@@ -30,6 +30,7 @@
 #include "boden/grund.h"
 #include "boden/wege/weg.h"
 #include "obj/baum.h"
+#include "obj/gebaeude.h"
 #include "obj/groundobj.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
@@ -926,6 +927,22 @@ void give_trees_season(grund_t *gr, uint8 s)
 	}
 }
 
+// Whether gr is a foundation that a building on it hides: the building's
+// season check hides it again whatever image its renewal gives it.
+bool foundation_hidden(const grund_t *gr)
+{
+	if(gr->get_typ() != grund_t::fundament) {
+		return false;
+	}
+	for(uint8 k = 0; k < gr->obj_count(); k++) {
+		const obj_t *o = gr->obj_bei(k);
+		if(o->get_typ() == obj_t::gebaeude && static_cast<const gebaeude_t *>(o)->get_hide_ground() && o->get_pos() == gr->get_pos()) {
+			return true;
+		}
+	}
+	return false;
+}
+
 // Renews the image of a square's only ground for a new snowline, unless
 // the pass made it before from what it would be made from now and the
 // ground still shows it: the renewal would then set the same image.
@@ -949,7 +966,11 @@ void give_trees_season(grund_t *gr, uint8 s)
 			known.image = gr->get_image();
 			return;
 		}
-		gr->calc_image_internal(true);
+		// The walk's checks come next: a building hiding its foundation
+		// takes away any image the renewal would give it.
+		if(!foundation_hidden(gr)) {
+			gr->calc_image_internal(true);
+		}
 		return;
 	}
 	gr->calc_image_internal(true);

@@ -20,6 +20,8 @@
 #include "dataobj/translator.h"
 #include "kelcity.h"
 #include "kelfab.h"
+#include "kelintr.h"
+#include "kelseason.h"
 #include "kelskin.h"
 #include "kelworld.h"
 #include "pakwriter/building_nodes.h"
@@ -33,6 +35,7 @@
 #include "support/tempdir.h"
 #include "support/test_world.h"
 #include "utils/cbuffer.h"
+#include "utils/kelrandom.h"
 
 namespace {
 
@@ -116,6 +119,7 @@ protected:
 		nodes.push_back(single(building("Seasons5", building_desc_t::others), 1, 5, 1000));
 		nodes.push_back(single(building("Seasons4", building_desc_t::others), 1, 4, 2000));
 		nodes.push_back(single(building("Seasons2", building_desc_t::others), 1, 2, 3000));
+		nodes.push_back(single(building("Grounded", building_desc_t::others, building_desc_t::FLAG_NEED_GROUND), 1, 1, 40));
 		nodes.push_back(uniform("Station", building_desc_t::station, 16));
 		nodes.push_back(uniform("Long", building_desc_t::others, 4, 2, 1));
 		nodes.push_back(uniform("HQ", building_desc_t::headquarter));
@@ -329,6 +333,75 @@ TEST_F(BuildingTile, ASeasonCheckHidesTheFoundationAgain)
 		EXPECT_TRUE(gb->check_season(false));
 		EXPECT_EQ(f->get_image(), NO_IMAGE) << name;
 		EXPECT_TRUE(f->get_flag(grund_t::dirty)) << name;
+	}
+}
+
+TEST_F(BuildingTile, FoundationsShowThroughAYearOfSeasonPassesWhatFullPassesShow)
+{
+	// Foundations on land rising through the snowline's band, under tiles
+	// that hide them (of one set and of several) and under one that stands
+	// on its ground, which shows the foundation's snowy or bare image: the
+	// season table's passes and full passes give every foundation the same
+	// image after every step of a year.
+	const struct
+	{
+		const char *tile;
+		bool hides;
+	} kinds[] = { { "Plain", true }, { "Seasons5", true }, { "Grounded", false } };
+	const auto year = [&](bool table_on) {
+		w.reset();
+		test_world_t::options_t o;
+		o.snowline = 4;
+		w = std::make_unique<test_world_t>(8, 8, o);
+		karte_t &welt = world();
+		welt.get_settings().set_climate_border(arctic_climate, 9);
+		welt.get_settings().set_winter_snowline(1);
+		welt.get_settings().set_bits_per_month(16);
+		welt.reset_clock();
+		season_squares_t::the_table().set_enabled(table_on);
+		intr_disable();
+		std::vector<fundament_t *> foundations;
+		for(sint16 y = 0; y < 3; y++) {
+			for(sint16 x = 0; x < 8; x++) {
+				const koord k(x, (sint16)(1 + 2 * y));
+				w->set_land(k, (sint8)x, slope_t::flat);
+				fundament_t *f = new fundament_t(koord3d(k, (sint8)x), slope_t::flat);
+				w->square(k)->kartenboden_setzen(f);
+				f->calc_image();
+				EXPECT_EQ(place(k, tile_of(kinds[y].tile))->get_hide_ground(), kinds[y].hides) << kinds[y].tile;
+				foundations.push_back(f);
+			}
+		}
+		std::vector<image_id> images;
+		for(uint32 f = 0; f < 12 * 16; f++) {
+			welt.sync_step(1u << 12, true, false);
+			set_random_mode(STEPPING_RANDOM);
+			welt.step();
+			clear_random_mode(STEPPING_RANDOM);
+			for(const fundament_t *found : foundations) {
+				images.push_back(found->get_image());
+			}
+		}
+		season_squares_t::the_table().set_enabled(true);
+		return images;
+	};
+	const std::vector<image_id> full = year(false);
+	const std::vector<image_id> summed = year(true);
+	ASSERT_EQ(summed.size(), full.size());
+	const size_t per_step = 3 * 8;
+	for(size_t i = 0; i < full.size(); i++) {
+		ASSERT_EQ(summed[i], full[i]) << "after step " << i / per_step << ", foundation " << i % per_step;
+	}
+	// The snowline crossed the standing tile's foundations: their images
+	// changed; the hidden ones show none once the passes came.
+	bool changed = false;
+	for(size_t i = per_step; i < full.size(); i++) {
+		const size_t k = i % per_step;
+		changed = changed || (k >= 16 && full[i] != full[i - per_step]);
+	}
+	EXPECT_TRUE(changed);
+	for(size_t k = 0; k < 16; k++) {
+		EXPECT_EQ(full[full.size() - per_step + k], NO_IMAGE) << "foundation " << k;
 	}
 }
 
