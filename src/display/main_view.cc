@@ -195,36 +195,33 @@ template<class F>
 // next row of the same columns): the squares eight rows ahead, their grounds
 // six, the grounds' object arrays four and the objects two rows ahead, so a
 // row's misses overlap and are mostly in by the time the walk gets there.
-// Only hints: nothing read here is used.
-void prefetch_rows_ahead(const karte_t *world, sint32 r, sint32 from, sint32 to, sint32 w, sint32 dpy_width, sint32 xo, koord o)
+// A row two rows on has its tiles in the same columns, each one square
+// further along both axes: the stages are fetched in the walk's own pass
+// over the row, at the square `pos` it is at, instead of in four more
+// passes. Only hints: nothing read here is used.
+[[gnu::always_inline]] inline void prefetch_ahead(const karte_t *world, koord pos)
 {
-	each_tile_of_row(r + 8, from, to, w, dpy_width, xo, o, [&](sint32, koord pos) {
-		__builtin_prefetch(world->access(pos));
-	});
-	each_tile_of_row(r + 6, from, to, w, dpy_width, xo, o, [&](sint32, koord pos) {
-		if(const planquadrat_t *plan = world->access(pos)) {
-			__builtin_prefetch(plan->get_kartenboden());
-		}
-	});
-	each_tile_of_row(r + 4, from, to, w, dpy_width, xo, o, [&](sint32, koord pos) {
-		const planquadrat_t *plan = world->access(pos);
-		const grund_t *gr = plan ? plan->get_kartenboden() : nullptr;
+	__builtin_prefetch(world->access(koord((sint16)(pos.x + 4), (sint16)(pos.y + 4))));
+	if(const planquadrat_t *plan = world->access(koord((sint16)(pos.x + 3), (sint16)(pos.y + 3)))) {
+		__builtin_prefetch(plan->get_kartenboden());
+	}
+	if(const planquadrat_t *plan = world->access(koord((sint16)(pos.x + 2), (sint16)(pos.y + 2)))) {
+		const grund_t *gr = plan->get_kartenboden();
 		if(gr && gr->obj_count() > 0) {
 			// A single object is held in the ground itself, more in an array.
 			const objlist_t &list = gr->obj_liste();
 			__builtin_prefetch(list.get_capacity() == 1 ? (const void *)list.bei(0) : (const void *)list.objects());
 		}
-	});
-	each_tile_of_row(r + 2, from, to, w, dpy_width, xo, o, [&](sint32, koord pos) {
-		const planquadrat_t *plan = world->access(pos);
-		const grund_t *gr = plan ? plan->get_kartenboden() : nullptr;
+	}
+	if(const planquadrat_t *plan = world->access(koord((sint16)(pos.x + 1), (sint16)(pos.y + 1)))) {
+		const grund_t *gr = plan->get_kartenboden();
 		if(gr && gr->obj_liste().get_capacity() > 1) {
 			obj_t *const *objects = gr->obj_liste().objects();
 			for(uint8 j = 0; j < gr->obj_count(); j++) {
 				__builtin_prefetch(objects[j]);
 			}
 		}
-	});
+	}
 }
 
 
@@ -811,8 +808,8 @@ bool main_view_t::look_at_changes(bool whole, bool water_changed, sint16 y_min, 
 	bool map_edge = false;
 	for(sint32 r = y_min; r < y_max_in + 64; r++) {
 		bool ground_in_view = false;
-		prefetch_rows_ahead(world, r, left, right, w, dpy_width, xo, o);
 		each_tile_of_row(r, left, right, w, dpy_width, xo, o, [&](sint32 x, koord pos) {
+			prefetch_ahead(world, pos);
 			const planquadrat_t *plan = world->access(pos);
 			const grund_t *gr0 = plan ? plan->get_kartenboden() : nullptr;
 			if(!gr0) {
