@@ -760,7 +760,9 @@ void baum_t::took_season_in_walk(uint32 age) const
 		}
 	}
 	else {
-		gr->obj_add(new baum_t(gr, tree_id, (uint16)now, s));
+		// obj_add's report, then its place for a tree.
+		season_objects_changed(at);
+		gr->obj_liste().add_tree_unreported(new baum_t(gr, tree_id, (uint16)now, s));
 	}
 }
 
@@ -814,7 +816,7 @@ bool baum_t::sow()
 				gr->obj_add(new baum_t(gr->get_pos(), desc));
 			}
 			else {
-				plant_sown(karte_t::world, gr, koord((sint16)x, (sint16)y), square->get_climate());
+				plant_sown(karte_t::world, gr, gr->get_pos().get_2d(), square->get_climate());
 			}
 			if(--to_plant == 0) {
 				break;
