@@ -588,43 +588,6 @@ uint8 season_squares_t::followed_season(koord3d pos) const
 }
 
 
-bool season_squares_t::sown_tree_joins(const karte_t *world, const grund_t *gr, uint8 cl, baum_t *tree)
-{
-	const koord3d pos = tree->get_pos();
-	if(world != owner || stale || pos.x < 0 || pos.y < 0 || (uint32)pos.x >= width || (uint32)pos.y >= height) {
-		return false;
-	}
-	const uint32 i = (uint32)pos.x + (uint32)pos.y * width;
-	block_t &b = blocks[i >> block_shift];
-	square_t &known = squares[i];
-	// A square to walk takes the report (its walk sums it up anew).
-	if((b.walk >> (i & (block_size - 1)) & 1) || known.ground != gr || known.z != pos.z || gr->get_hoehe() != known.z || known.trees == 0xFF) {
-		return false;
-	}
-	// Its trees show the season of the block's look; the new one must show
-	// it too, or it would show another until the pass comes.
-	const uint8 s = b.look.tree_season(known.z, cl);
-	if(tree->follows() || tree->get_season() != s) {
-		return false;
-	}
-	const uint32 now = owner->get_current_month();
-	// A tree keeps the world's month counter in 16 bits.
-	const uint32 months = tree->months_to_sowing_or_dying((uint16)now);
-	if(months == 0) {
-		return false;
-	}
-	const uint32 due = now + months;
-	known.trees++;
-	known.tree_season = s;
-	known.due = due < known.due ? due : known.due;
-	dues[i] = due < dues[i] ? due : dues[i];
-	b.due = due < b.due ? due : b.due;
-	tree->follow_block();
-	sown_joined++;
-	return true;
-}
-
-
 void season_squares_t::keep_own_seasons(uint32 i)
 {
 	if(!owner) {

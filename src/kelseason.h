@@ -307,14 +307,16 @@ public:
 	// The season a tree marked to follow its block shows.
 	uint8 followed_season(koord3d pos) const;
 
-	// A tree just made on gr, the only ground of its square (of climate
-	// cl), not yet listed there: when the square is passable and its block's
-	// look gives the tree the season it shows, the tree joins the square's
-	// summary (its trees, their season and due month, the block's due month)
-	// and follows the block, as a report and the walk and fold after it
-	// would leave them; true, and the tree is listed without a report
-	// (objlist_t::add_tree_unreported). False changes nothing.
-	bool sown_tree_joins(const karte_t *world, const grund_t *gr, uint8 cl, baum_t *tree);
+	// A tree about to be sown onto gr, the only ground of the square at k
+	// (its height z, of climate cl), to show season s as its own and to
+	// sow in month due: when the square is passable and its block's look
+	// gives the tree season s, the tree joins the square's summary (its
+	// trees, their season and due month, the block's due month), as a
+	// report and the walk and fold after it would leave them; true, and the
+	// tree is to follow the block and be listed without a report
+	// (objlist_t::add_tree_unreported). False changes nothing. Inline: the
+	// sowing asks it of nearly every tree it plants.
+	bool sown_tree_joins(const karte_t *world, koord k, const grund_t *gr, sint8 z, uint8 cl, uint8 s, uint32 due);
 
 	// Every following tree of the table's world takes the season it shows
 	// as its own, and the table knows nothing until the next pass: before
@@ -513,6 +515,33 @@ inline uint8 tree_season_in(sint16 z, uint8 cl, sint16 snowline, uint8 world_sea
 inline uint8 season_squares_t::look_t::tree_season(sint16 z, uint8 cl) const
 {
 	return tree_season_in(z, cl, line, world_season, month);
+}
+
+inline bool season_squares_t::sown_tree_joins(const karte_t *world, koord k, const grund_t *gr, sint8 z, uint8 cl, uint8 s,
+	uint32 due)
+{
+	if(world != owner || stale || k.x < 0 || k.y < 0 || (uint32)k.x >= width || (uint32)k.y >= height) {
+		return false;
+	}
+	const uint32 i = (uint32)k.x + (uint32)k.y * width;
+	block_t &b = blocks[i >> block_shift];
+	square_t &known = squares[i];
+	// A square to walk takes the report (its walk sums it up anew).
+	if((b.walk >> (i & (block_size - 1)) & 1) || known.ground != gr || known.z != z || known.trees == 0xFF) {
+		return false;
+	}
+	// Its trees show the season of the block's look; the new one must show
+	// it too, or it would show another until the pass comes.
+	if(b.look.tree_season(z, cl) != s) {
+		return false;
+	}
+	known.trees++;
+	known.tree_season = s;
+	known.due = due < known.due ? due : known.due;
+	dues[i] = due < dues[i] ? due : dues[i];
+	b.due = due < b.due ? due : b.due;
+	sown_joined++;
+	return true;
 }
 
 // Inline: the pass reads the months of every block with a tree due.

@@ -298,14 +298,11 @@ baum_t::baum_t(koord3d pos_, const tree_desc_t *desc) :
 
 
 // Inline: the sowing makes most new trees through it.
-[[gnu::always_inline]] inline baum_t::baum_t(const grund_t *gr, uint8 id, uint8 cl) :
-	obj_t(gr->get_pos()), birth_month(current_month()), tree_id(id), season(0), foot_height(0)
+[[gnu::always_inline]] inline baum_t::baum_t(const grund_t *gr, uint8 id, uint16 month, uint8 shown) :
+	obj_t(gr->get_pos()), birth_month(month), tree_id(id), season(shown & 7), foot_height(0)
 {
 	// calc_off_on for a tree of age 0.
 	place_in_tile(gr->obj_count(), (uint8)gr->get_grund_hang(), 0);
-	// What calc_image gives a tree of its own season.
-	const karte_t *welt = karte_t::world;
-	season = welt ? tree_season_in(pos.z, cl, welt->get_snowline(), welt->get_season(), welt->get_last_month()) & 7 : 0;
 }
 
 
@@ -531,7 +528,11 @@ grund_t *ground_to_plant_on(const karte_t *welt, koord pos, const tree_desc_t *d
 
 inline baum_t *baum_t::made_on(grund_t *gr, const planquadrat_t *square, uint8 index, const tree_desc_t *desc)
 {
-	return square->get_boden_count() == 1 ? new baum_t(gr, index, square->get_climate()) : new baum_t(gr->get_pos(), desc);
+	if(square->get_boden_count() != 1) {
+		return new baum_t(gr->get_pos(), desc);
+	}
+	const uint16 month = current_month();
+	return new baum_t(gr, index, month, tree_season_at(gr->get_hoehe(), square->get_climate()));
 }
 
 
@@ -744,12 +745,34 @@ void baum_t::took_season_in_walk(uint32 age) const
 }
 
 
+[[gnu::always_inline]] inline void baum_t::plant_sown(karte_t *welt, grund_t *gr, koord at, uint8 cl) const
+{
+	// What calc_image gives a tree of its own season.
+	const sint8 z = gr->get_hoehe();
+	const uint8 s = tree_season_in(z, cl, welt->get_snowline(), welt->get_season(), welt->get_last_month());
+	const uint32 now = welt->get_current_month();
+	// A tree sown onto a square the season table passes over joins its
+	// summary instead of having the square walked anew. A tree of age 0
+	// sows first, at its sowing age.
+	if(season_reports_wanted && season_squares_t::reporting_table().sown_tree_joins(welt, at, gr, z, cl, s, now + SOWING_AGE)) {
+		if(!gr->obj_liste().add_tree_unreported(new baum_t(gr, tree_id, (uint16)now, follows_block))) {
+			season_objects_changed(at);
+		}
+	}
+	else {
+		// obj_add's report, then its place for a tree.
+		season_objects_changed(at);
+		gr->obj_liste().add_tree_unreported(new baum_t(gr, tree_id, (uint16)now, s));
+	}
+}
+
+
 bool baum_t::sow()
 {
-	if(!karte_t::world) {
+	karte_t *const welt = karte_t::world;
+	if(!welt) {
 		return false;
 	}
-	karte_t *welt = karte_t::world;
 	const uint8 max_trees = welt->get_settings().get_max_no_of_trees_on_square();
 	const uint32 wanted = kelrand(max_trees) + 1;
 	// Each attempt is saee_baum's: the two draws, then the planting of
@@ -767,34 +790,36 @@ bool baum_t::sow()
 		const uint8 most = planting_limit(max_trees);
 		// welt->access, with the map's size and squares read once: making
 		// and listing a tree writes memory the compiler cannot tell apart.
-		const koord size = welt->get_size();
+		// The target's column and row are sowing_target's, worked out in 16
+		// bits from the corner two squares up and left of the tree.
+		const uint32 width = (uint16)welt->get_size().x, height = (uint16)welt->get_size().y;
 		const planquadrat_t *const squares = welt->access_nocheck(koord(0, 0));
-		uint32 planted = 0, failed = 0;
-		while(planted < wanted && failed < wanted) {
-			const koord at = sowing_target(pos);
-			const bool on_map = (uint16)at.x < (uint16)size.x && (uint16)at.y < (uint16)size.y;
-			const planquadrat_t *square = on_map ? squares + (at.x + (sint32)at.y * size.x) : nullptr;
-			grund_t *gr = square ? surface_to_plant_on(square, desc, true, most) : nullptr;
+		// Attempts left until as many failed or grew as the tree wants.
+		uint32 to_fail = wanted, to_plant = wanted;
+		for(;;) {
+			uint32 rx, ry;
+			kelrand_two(5, rx, ry);
+			const uint32 x = (uint32)(pos.x - 2 + rx) & 0xFFFF, y = (uint32)(pos.y - 2 + ry) & 0xFFFF;
+			grund_t *gr = nullptr;
+			const planquadrat_t *square = nullptr;
+			if(x < width && y < height) {
+				square = squares + (x + y * width);
+				gr = surface_to_plant_on(square, desc, true, most);
+			}
 			if(!gr) {
-				failed++;
+				if(--to_fail == 0) {
+					break;
+				}
 				continue;
 			}
-			planted++;
 			if(square->get_boden_count() != 1) {
 				gr->obj_add(new baum_t(gr->get_pos(), desc));
-				continue;
-			}
-			const uint8 cl = square->get_climate();
-			baum_t *tree = new baum_t(gr, tree_id, cl);
-			// A tree sown onto a square the season table passes over joins
-			// its summary instead of having the square walked anew.
-			if(season_reports_wanted && season_squares_t::reporting_table().sown_tree_joins(welt, gr, cl, tree)) {
-				if(!gr->obj_liste().add_tree_unreported(tree)) {
-					season_objects_changed(at);
-				}
 			}
 			else {
-				gr->obj_add(tree);
+				plant_sown(karte_t::world, gr, gr->get_pos().get_2d(), square->get_climate());
+			}
+			if(--to_plant == 0) {
+				break;
 			}
 		}
 	}

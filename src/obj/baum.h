@@ -15,6 +15,7 @@
 #include "../tpl/weighted_vector_tpl.h"
 
 class grund_t;
+class karte_t;
 class planquadrat_t;
 class tree_desc_t;
 
@@ -252,9 +253,11 @@ public:
 	void calc_image() override;
 
 private:
-	// A new tree of kind index id on gr, the only ground of its square,
-	// of climate cl: the tree baum_t(gr->get_pos(), desc) makes.
-	baum_t(const grund_t *gr, uint8 id, uint8 cl);
+	// A new tree of kind index id on gr, the only ground of its square, in
+	// world month `month`, showing season `shown` (its own, or follows_block):
+	// where `shown` is the season calc_image gives it, the tree
+	// baum_t(gr->get_pos(), desc) makes.
+	baum_t(const grund_t *gr, uint8 id, uint16 month, uint8 shown);
 	// A new tree of kind desc (list place index) of no random age on gr, the
 	// surface of square: made from what is known where gr is the square's
 	// only ground, else it finds its ground itself.
@@ -267,6 +270,11 @@ private:
 	bool sow_when_due(uint32 age) { return age - SOWING_AGE < 4 && sow(); }
 	// The sowing of sow_when_due: true, unless there is no world.
 	bool sow();
+	// A tree of this one's kind sown onto gr, the only ground of the square
+	// at `at` (of climate cl), listed there as obj_add lists it: the tree
+	// baum_t(gr->get_pos(), get_desc()) makes, which joins the season
+	// table's summary of a square the table passes over.
+	void plant_sown(karte_t *welt, grund_t *gr, koord at, uint8 cl) const;
 	// calc_off for a tree standing on gr (its own ground).
 	void calc_off_on(const grund_t *gr, uint8 slope, sint8 x = -128, sint8 y = -128);
 	// calc_off_on for a tree of that age on a ground holding `objects`.

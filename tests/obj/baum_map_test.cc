@@ -1179,7 +1179,8 @@ std::vector<std::tuple<int, int, int, int, int, int>> placed_trees_of(test_world
 // until that many grew or failed, each one saee_baum's: two draws for the
 // place within two tiles, then the planting of one tree of its kind (the
 // map's edge, water, a climate without the kind, a building, a full tile
-// and a label refuse it or let it grow as for any planting).
+// and a label refuse it or let it grow as for any planting). Maps wider
+// than tall and taller than wide tell the map's columns from its rows.
 TEST_F(BaumOnMap, ASowingTreeMakesTheAttemptsOfSowingOneTreeAtATime)
 {
 	load_kinds();
@@ -1187,12 +1188,16 @@ TEST_F(BaumOnMap, ASowingTreeMakesTheAttemptsOfSowingOneTreeAtATime)
 	{
 		const char *what;
 		koord at;
+		sint16 width, height;
 	};
 	const row_t places[] = {
-		{ "in a corner", koord(0, 0) },
-		{ "at an edge", koord(3, 0) },
-		{ "among water, desert, buildings, a label and a full tile", koord(3, 3) },
-		{ "in the open", koord(6, 6) },
+		{ "in a corner", koord(0, 0), 8, 8 },
+		{ "at an edge", koord(3, 0), 8, 8 },
+		{ "among water, desert, buildings, a label and a full tile", koord(3, 3), 8, 8 },
+		{ "in the open", koord(6, 6), 8, 8 },
+		{ "at the far side of a map wider than tall", koord(10, 5), 11, 7 },
+		{ "at the far side of a map taller than wide", koord(5, 10), 7, 11 },
+		{ "in the far corner of a map wider than tall", koord(10, 6), 11, 7 },
 	};
 	size_t sown_anywhere = 0, full_tile_trees = 0;
 	for(const row_t &r : places) {
@@ -1202,8 +1207,8 @@ TEST_F(BaumOnMap, ASowingTreeMakesTheAttemptsOfSowingOneTreeAtATime)
 			// The world as the sower leaves it: its sowing in its check, or its
 			// attempts one by one.
 			const auto sown = [&](bool by_check) {
-				test_world_t w(8, 8);
-				for(sint16 x = 0; x < 8; x++) {
+				test_world_t w(r.width, r.height);
+				for(sint16 x = 0; x < r.width; x++) {
 					w.square(koord(x, 1))->set_climate(desert_climate);
 				}
 				w.set_water(koord(2, 4), 0, -2);
