@@ -332,7 +332,11 @@ public:
 	// XY_LOOP_GRID) in bands of rows on env_t::num_threads threads; the
 	// calling thread runs the last band. The synchronised random generator
 	// refuses to draw meanwhile.
-	void world_xy_loop(xy_loop_func function, uint8 flags);
+	// With `after`, each chunk runs it on its thread right after `function`,
+	// before the thread's next chunk; chained, the chunks that wait for the
+	// chunk may start meanwhile: after-work must not touch what they read or
+	// write.
+	void world_xy_loop(xy_loop_func function, uint8 flags, xy_loop_func after = nullptr);
 
 	// --- heights, slopes and climates ---
 	// The lowest and highest of a tile's four corners; corners off the grid
