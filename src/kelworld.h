@@ -799,6 +799,9 @@ public:
 	const char *load(loadsave_t *file);
 	// Finishing pass of loading over a band of squares (world_xy_loop).
 	void plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max);
+	// The season table learning the blocks wholly in a chunk of the
+	// finishing pass, after the pass made them (its after-work).
+	void season_learn_chunk(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max);
 	// The season table learning the blocks of a band (world_xy_loop).
 	void season_learn_band(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max);
 	// The map position of the main view that a savegame stores.
