@@ -1138,6 +1138,7 @@ struct world_thread_param_t
 	sem_t *signal_to_next;
 	struct chunk_plan_t *plan;  // short bands: the chunks every thread takes from
 	karte_t::xy_loop_func function;
+	karte_t::xy_loop_func after;  // run on each chunk once it is done, or null
 	bool keep_running;       // a worker waiting for further jobs
 	bool quit;               // a worker that ends instead of running a band
 };
@@ -1224,6 +1225,17 @@ void run_chunk_plan(world_thread_param_t *param)
 
 		pthread_mutex_lock(&plan.lock);
 		plan.done[(uint32)b]++;
+		if(param->after) {
+			// The chunks waiting for this one may start while its
+			// after-work runs; the band stays this thread's meanwhile, so
+			// its chunks still follow one another.
+			if(plan.waiting > 0) {
+				pthread_cond_broadcast(&plan.ready);
+			}
+			pthread_mutex_unlock(&plan.lock);
+			(param->welt->*(param->after))((sint16)x_min, (sint16)x_max, plan.band_y[(uint32)b], plan.band_y[(uint32)b + 1]);
+			pthread_mutex_lock(&plan.lock);
+		}
 		plan.busy[(uint32)b] = 0;
 		own = b;
 		// The chunk may free the next of its band and the same of the band
@@ -1251,6 +1263,9 @@ void run_band(world_thread_param_t *param)
 		(param->welt->*(param->function))((sint16)x_min, (sint16)x_max, param->y_min, param->y_max);
 		if(param->signal_to_next) {
 			sem_post(param->signal_to_next);
+		}
+		if(param->after) {
+			(param->welt->*(param->after))((sint16)x_min, (sint16)x_max, param->y_min, param->y_max);
 		}
 		x_min = x_max;
 	}
@@ -1299,7 +1314,7 @@ void retire_world_threads()
 } // namespace
 
 
-void karte_t::world_xy_loop(xy_loop_func function, uint8 flags)
+void karte_t::world_xy_loop(xy_loop_func function, uint8 flags, xy_loop_func after)
 {
 	set_random_mode(INTERACTIVE_RANDOM);
 
@@ -1357,6 +1372,7 @@ void karte_t::world_xy_loop(xy_loop_func function, uint8 flags)
 		p.y_min = (sint16)(((sint64)i * h) / n);
 		p.y_max = (sint16)(((sint64)(i + 1) * h) / n);
 		p.function = function;
+		p.after = after;
 		p.keep_running = i < n - 1;
 		p.quit = false;
 		p.wait_for_previous = !sems.empty() && i > 0 ? &sems[i - 1] : nullptr;

@@ -332,7 +332,11 @@ public:
 	// XY_LOOP_GRID) in bands of rows on env_t::num_threads threads; the
 	// calling thread runs the last band. The synchronised random generator
 	// refuses to draw meanwhile.
-	void world_xy_loop(xy_loop_func function, uint8 flags);
+	// With `after`, each chunk runs it on its thread right after `function`,
+	// before the thread's next chunk; chained, the chunks that wait for the
+	// chunk may start meanwhile: after-work must not touch what they read or
+	// write.
+	void world_xy_loop(xy_loop_func function, uint8 flags, xy_loop_func after = nullptr);
 
 	// --- heights, slopes and climates ---
 	// The lowest and highest of a tile's four corners; corners off the grid
@@ -795,6 +799,9 @@ public:
 	const char *load(loadsave_t *file);
 	// Finishing pass of loading over a band of squares (world_xy_loop).
 	void plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max);
+	// The season table learning the blocks wholly in a chunk of the
+	// finishing pass, after the pass made them (its after-work).
+	void season_learn_chunk(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max);
 	// The season table learning the blocks of a band (world_xy_loop).
 	void season_learn_band(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max);
 	// The map position of the main view that a savegame stores.

@@ -242,8 +242,6 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 	// world's bounds under the lock meanwhile, so they are read only there.
 	sint8 band_max = -128;
 	sint8 band_min = 127;
-	season_squares_t &table = season_squares_t::the_table();
-	const bool learn = table.learning_in_pass();
 	for(sint16 y = y_min; y < y_max; y++) {
 		for(sint16 x = x_min; x < x_max; x++) {
 			planquadrat_t *square = access_nocheck(koord(x, y));
@@ -299,16 +297,20 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 				gr->calc_image();
 			}
 		}
-		// The season table learns the row's blocks while their grounds and
-		// trees are still in the cache.
-		if(learn) {
-			table.learn_chunk(x_min, x_max, y, (sint16)(y + 1));
-		}
 	}
 	pthread_mutex_lock(&height_mutex);
 	max_height = band_max > max_height ? band_max : max_height;
 	min_height = band_min < min_height ? band_min : min_height;
 	pthread_mutex_unlock(&height_mutex);
+}
+
+
+void karte_t::season_learn_chunk(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max)
+{
+	season_squares_t &table = season_squares_t::the_table();
+	if(table.learning_in_pass()) {
+		table.learn_chunk(x_min, x_max, y_min, y_max);
+	}
 }
 
 
@@ -722,7 +724,11 @@ const char *karte_t::load(loadsave_t *file)
 	// 28: the finishing pass over all squares.
 	state.ls->set_progress((uint32)(3 * size.y / 2 + 256));
 	season_squares_t::the_table().begin_learning(this);
-	world_xy_loop(&karte_t::plans_finish_rd, XY_LOOP_CHAINED | XY_LOOP_SHORT_BANDS);
+	// The season table learns each chunk's blocks on its thread right after
+	// the chunk, while its grounds and trees are still in the cache; the
+	// chunks below, which read only the grounds' walls and heights, need not
+	// wait for that.
+	world_xy_loop(&karte_t::plans_finish_rd, XY_LOOP_CHAINED | XY_LOOP_SHORT_BANDS, &karte_t::season_learn_chunk);
 	season_squares_t::the_table().learn_rest(this);
 	// The loading threads only noted the labels: their tile texts are
 	// written here, on the main thread.

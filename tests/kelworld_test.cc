@@ -1032,6 +1032,25 @@ public:
 		finished.insert({ y_max, (sint16)-x_max });
 	}
 
+	// After-work: noted in its thread's sequence of calls. The first chunk's
+	// holds until a chunk of the second band has begun (or a few seconds
+	// have passed), so a pass that keeps the chunks below waiting for the
+	// after-work shows.
+	void note_after(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max)
+	{
+		{
+			std::lock_guard<std::mutex> lock(calls_mutex);
+			events.push_back({ true, { x_min, x_max, y_min, y_max, std::this_thread::get_id() } });
+		}
+		if(hold_first_after && x_min == 0 && y_min == 0) {
+			const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+			while(!below_begun.load() && std::chrono::steady_clock::now() < give_up) {
+				std::this_thread::sleep_for(std::chrono::microseconds(100));
+			}
+			below_begun_during_hold = below_begun.load();
+		}
+	}
+
 	void prepare(size_t w, size_t h, size_t n, size_t chunk)
 	{
 		width = w;
@@ -1047,6 +1066,12 @@ public:
 
 	std::vector<std::atomic<int>> visits;
 	std::vector<call_t> calls;
+	// Every call of the band function (false) and of the after-work (true),
+	// in the order they began.
+	std::vector<std::pair<bool, call_t>> events;
+	bool hold_first_after = false;
+	std::atomic<bool> below_begun{ false };
+	bool below_begun_during_hold = false;
 	std::atomic<int> out_of_order{ 0 };
 	std::atomic<int> random_free{ 0 };
 
@@ -1056,8 +1081,12 @@ private:
 		if((get_random_mode() & INTERACTIVE_RANDOM) == 0) {
 			random_free++;
 		}
+		if(y_min > 0 && x_min == 0) {
+			below_begun = true;
+		}
 		std::lock_guard<std::mutex> lock(calls_mutex);
 		calls.push_back({ x_min, x_max, y_min, y_max, std::this_thread::get_id() });
+		events.push_back({ false, calls.back() });
 	}
 
 	size_t band_of(sint16 y_min) const
@@ -1082,6 +1111,7 @@ private:
 const karte_t::xy_loop_func count_visits = static_cast<karte_t::xy_loop_func>(&xy_world_t::count_visits);
 const karte_t::xy_loop_func chained_visit = static_cast<karte_t::xy_loop_func>(&xy_world_t::chained_visit);
 const karte_t::xy_loop_func ordered_visit = static_cast<karte_t::xy_loop_func>(&xy_world_t::ordered_visit);
+const karte_t::xy_loop_func note_after = static_cast<karte_t::xy_loop_func>(&xy_world_t::note_after);
 
 } // namespace
 
@@ -1182,6 +1212,69 @@ TEST_F(WorldTest, ShortBandsCoverTheMapOnceInTheOrderOfChainedBands)
 					EXPECT_GE(c.x_max - c.x_min, 1);
 				}
 				EXPECT_EQ(world.random_free.load(), 0);
+			}
+		}
+	}
+}
+
+
+TEST_F(WorldTest, AfterWorkFollowsEachChunkOnItsThreadAndDoesNotHoldTheChunksBelow)
+{
+	const struct { sint16 w, h; } maps[] = { { 200, 100 }, { 70, 37 }, { 9, 5 } };
+	const uint8 all_flags[] = { 0, karte_t::XY_LOOP_CHAINED, karte_t::XY_LOOP_SHORT_BANDS, karte_t::XY_LOOP_SHORT_BANDS | karte_t::XY_LOOP_CHAINED };
+	for(uint8 threads : { 1, 2, 3, 8 }) {
+		env_t::num_threads = threads;
+		for(const auto &m : maps) {
+			for(const uint8 flags : all_flags) {
+				SCOPED_TRACE(testing::Message() << (int)threads << " threads, " << m.w << "x" << m.h << ", flags " << (int)flags);
+				map_size(m.w, m.h);
+				xy_world_t world;
+				world.init_tiles();
+				world.prepare((size_t)m.w, (size_t)m.h, threads, 1);
+				// Held, the first after-work waits for the second band's first
+				// chunk: only where another thread can run it.
+				world.hold_first_after = threads > 1 && (flags & karte_t::XY_LOOP_CHAINED) && m.h >= 2 * threads;
+				const bool chained = flags & karte_t::XY_LOOP_CHAINED;
+				world.world_xy_loop(chained ? ordered_visit : count_visits, flags, note_after);
+
+				size_t wrong = 0;
+				for(const auto &v : world.visits) {
+					wrong += v.load() != 1;
+				}
+				EXPECT_EQ(wrong, 0u);
+				EXPECT_EQ(world.out_of_order.load(), 0);
+				// Each thread's calls alternate: a chunk, then its after-work
+				// on the same squares, before the thread's next chunk.
+				std::set<std::thread::id> ids;
+				for(const auto &e : world.events) {
+					ids.insert(e.second.thread);
+				}
+				size_t afters = 0;
+				for(const std::thread::id id : ids) {
+					const xy_world_t::call_t *open = nullptr;
+					for(const auto &e : world.events) {
+						if(e.second.thread != id) {
+							continue;
+						}
+						if(!e.first) {
+							EXPECT_EQ(open, nullptr) << "a chunk begun before the last one's after-work";
+							open = &e.second;
+							continue;
+						}
+						afters++;
+						ASSERT_NE(open, nullptr) << "after-work without its chunk";
+						EXPECT_EQ(e.second.x_min, open->x_min);
+						EXPECT_EQ(e.second.x_max, open->x_max);
+						EXPECT_EQ(e.second.y_min, open->y_min);
+						EXPECT_EQ(e.second.y_max, open->y_max);
+						open = nullptr;
+					}
+					EXPECT_EQ(open, nullptr) << "a chunk without its after-work";
+				}
+				EXPECT_EQ(afters, world.calls.size());
+				if(world.hold_first_after) {
+					EXPECT_TRUE(world.below_begun_during_hold);
+				}
 			}
 		}
 	}
