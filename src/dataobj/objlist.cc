@@ -524,6 +524,42 @@ bool objlist_t::add_tree_unreported(baum_t *tree)
 }
 
 
+// True when a tree's offsets lie within [-64, 63] (a tree placed on its
+// tile has them within [-32, 31]): between two such trees tree_before's
+// signed 8-bit differences do not wrap, so among them it is the plain order
+// by rising y and falling x offset, a strict weak order.
+static inline bool tree_near(const obj_t *tree)
+{
+	return ((uint8)(tree->get_xoff() + 64) | (uint8)(tree->get_yoff() + 64)) < 128;
+}
+
+
+// The list's trees lie in order (each not before the one before it) when
+// insert_tree put them all, and all near the middle: insert_tree places a
+// tree before the first one it stands before, which keeps a strict weak
+// order sorted. A tree near the middle and not before the last one then
+// stands before none, and insert_tree's scan would end at the list's end.
+[[gnu::always_inline]] inline bool objlist_t::append_tree_in_order(baum_t *tree)
+{
+	// An array with room and something in it (top from 1 to capacity - 1).
+	if((uint8)(top - 1) >= (uint8)(capacity - 1)) {
+		return false;
+	}
+	const uint8 pri = get_priority(obj_t::baum);
+	uint8 *held = slot_priorities();
+	if(held[top - 1] != pri || !tree_near(tree) || tree_before(tree, obj.some[top - 1])) {
+		return false;
+	}
+	if(season_reports_wanted) {
+		season_objects_changed(tree->get_pos().get_2d());
+	}
+	obj.some[top] = tree;
+	held[top] = pri;
+	top++;
+	return true;
+}
+
+
 bool objlist_t::add_loaded_moving(obj_t *o)
 {
 	if(capacity == 0) {
@@ -1077,6 +1113,12 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 	// all with the month counter as it stands.
 	const bool whole_trees = n > 0 && file->get_version() >= 111001;
 	const uint16 month = whole_trees && karte_t::world ? (uint16)karte_t::world->get_current_month() : 0;
+	// A file's list holds its trees in the order the list keeps them, so
+	// each tree read comes after the last one. While the list's trees are
+	// in order and near the middle (its first tree so, and each later one
+	// appended), that is checked against the last slot alone instead of
+	// insert_tree's scan from the start.
+	bool trees_in_order = false;
 	for(sint64 entry = 0; entry < n; entry++) {
 		// Trees are most of the entries: one whose entry the buffer holds
 		// whole is taken as the entry read below takes it.
@@ -1111,10 +1153,14 @@ void objlist_t::rdwr(loadsave_t *file, koord3d pos)
 					settle(this, old_capacity, presized, false);
 				}
 			}
-			else if(!add_tree(tree)) {
-				delete_unlisted(tree);
-				if(presized) {
-					settle(this, old_capacity, presized, true);
+			else if(!trees_in_order || !append_tree_in_order(tree)) {
+				// Only a list's first tree keeps it in order through insert_tree.
+				trees_in_order = top == 0 && n > 1 && tree_near(tree);
+				if(!add_tree(tree)) {
+					delete_unlisted(tree);
+					if(presized) {
+						settle(this, old_capacity, presized, true);
+					}
 				}
 			}
 			continue;

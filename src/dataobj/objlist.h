@@ -216,6 +216,11 @@ private:
 	// add() for a tree read from a file: the same place, without asking
 	// the tree its type.
 	bool add_tree(baum_t *tree);
+	// add_tree for a tree that stands after the list's last slot, a tree,
+	// where the list's trees are in the tree order and all near the tile's
+	// middle; false, with nothing changed, where that slot is no tree, the
+	// tree is not near the middle or stands before it, or the array is full.
+	bool append_tree_in_order(baum_t *tree);
 	// add() for a moving object read from a file: after the objects read
 	// before it, so that the ground's list is again the one saved. (The
 	// rule of add() also looks at the direction, and would put two of one

@@ -309,6 +309,9 @@ private:
 	uint8 tree_id;
 	uint8 season : 3;
 	uint8 foot_height : 4;
+	// The byte's last bit, given a value so that a constructor writes the
+	// byte whole: a fresh node's byte is not read first.
+	uint8 unused_bit : 1 = 0;
 };
 
 #endif

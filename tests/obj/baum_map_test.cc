@@ -978,6 +978,8 @@ TEST_F(BaumOnMap, TreesOfATornDownMapGoBackToThePool)
 // Trees read into a list stand where adding them one by one in the file's
 // order puts them: behind what the list held before, by their offsets
 // among each other (equal offsets in the order read), before a cursor.
+// Offsets spread far from the tile's middle, whose signed 8-bit
+// differences wrap, make that order no sorting, and are read alike.
 TEST_F(BaumOnMap, TreesReadIntoAListStandWhereAddingThemOneByOnePutsThem)
 {
 	load_kinds();
@@ -1000,49 +1002,52 @@ TEST_F(BaumOnMap, TreesReadIntoAListStandWhereAddingThemOneByOnePutsThem)
 	};
 	for(int n : { 1, 2, 3, 5, 8, 13, 40 }) {
 		for(int held : { 0, 1, 3 }) {
-			SCOPED_TRACE(std::to_string(n) + " trees, " + std::to_string(held) + " held");
-			// The file's order: that of a list the trees were added to with
-			// other offsets, so that it differs from the order they take.
-			objlist_t saved;
-			for(int i = 0; i < n; i++) {
-				baum_t *t = new baum_t(at, (uint8)(i % 2), 100 * i, 0);
-				t->set_xoff((sint8)((i * 5) % 7 - 3));
-				t->set_yoff((sint8)(-((i * 3) % 4)));
-				ASSERT_TRUE(saved.add(t));
-			}
-			saved.add(new zeiger_t(at, nullptr));
-			for(uint8 i = 0; i < saved.get_top(); i++) {
-				obj_t *o = saved.bei(i);
-				if(o->get_typ() == obj_t::baum) {
-					// Offsets changed after insertion, as a rotation does.
-					o->set_yoff((sint8)((i * 7) % 5 - 2));
+			for(int spread : { 1, 45 }) {
+				SCOPED_TRACE(std::to_string(n) + " trees, " + std::to_string(held) + " held, offsets spread by " +
+					std::to_string(spread));
+				// The file's order: that of a list the trees were added to with
+				// other offsets, so that it differs from the order they take.
+				objlist_t saved;
+				for(int i = 0; i < n; i++) {
+					baum_t *t = new baum_t(at, (uint8)(i % 2), 100 * i, 0);
+					t->set_xoff((sint8)(((i * 5) % 7 - 3) * spread));
+					t->set_yoff((sint8)(-((i * 3) % 4)));
+					ASSERT_TRUE(saved.add(t));
 				}
-			}
-			objlist_t back, expected;
-			for(int i = 0; i < held; i++) {
-				baum_t *t = new baum_t(at, 0, 0, 0);
-				t->set_yoff((sint8)(i - 1));
-				baum_t *u = new baum_t(at, 0, 0, 0);
-				u->set_yoff((sint8)(i - 1));
-				back.add(t);
-				expected.add(u);
-			}
-			for(uint8 i = 0; i < saved.get_top(); i++) {
-				const obj_t *o = saved.bei(i);
-				if(const baum_t *t = dynamic_cast<const baum_t *>(o)) {
-					baum_t *copy = new baum_t(at, t->get_tree_id(), 0, 0);
-					copy->set_xoff(t->get_xoff());
-					copy->set_yoff(t->get_yoff());
-					expected.add(copy);
+				saved.add(new zeiger_t(at, nullptr));
+				for(uint8 i = 0; i < saved.get_top(); i++) {
+					obj_t *o = saved.bei(i);
+					if(o->get_typ() == obj_t::baum) {
+						// Offsets changed after insertion, as a rotation does.
+						o->set_yoff((sint8)(((i * 7) % 5 - 2) * spread));
+					}
 				}
-				else {
-					expected.add(new zeiger_t(at, nullptr));
+				objlist_t back, expected;
+				for(int i = 0; i < held; i++) {
+					baum_t *t = new baum_t(at, 0, 0, 0);
+					t->set_yoff((sint8)(i - 1));
+					baum_t *u = new baum_t(at, 0, 0, 0);
+					u->set_yoff((sint8)(i - 1));
+					back.add(t);
+					expected.add(u);
 				}
+				for(uint8 i = 0; i < saved.get_top(); i++) {
+					const obj_t *o = saved.bei(i);
+					if(const baum_t *t = dynamic_cast<const baum_t *>(o)) {
+						baum_t *copy = new baum_t(at, t->get_tree_id(), 0, 0);
+						copy->set_xoff(t->get_xoff());
+						copy->set_yoff(t->get_yoff());
+						expected.add(copy);
+					}
+					else {
+						expected.add(new zeiger_t(at, nullptr));
+					}
+				}
+				ASSERT_TRUE(write_then_read(dir.path() + "/list.sve", loadsave_t::binary, "0.120.7",
+					[&](loadsave_t &f) { saved.rdwr(&f, at); }, [&](loadsave_t &f) { back.rdwr(&f, at); }));
+				EXPECT_TRUE(rows_of(back) == rows_of(expected));
+				EXPECT_EQ(back.get_capacity(), expected.get_capacity());
 			}
-			ASSERT_TRUE(write_then_read(dir.path() + "/list.sve", loadsave_t::binary, "0.120.7",
-				[&](loadsave_t &f) { saved.rdwr(&f, at); }, [&](loadsave_t &f) { back.rdwr(&f, at); }));
-			EXPECT_TRUE(rows_of(back) == rows_of(expected));
-			EXPECT_EQ(back.get_capacity(), expected.get_capacity());
 		}
 	}
 }
