@@ -20,7 +20,6 @@
 #include "unicode.h"
 #include "dataobj/environment.h"
 #include "display/kelgraph.h"
-#include "sound/audio_device.h"
 #include "kelversion.h"
 #include "utils/log.h"
 
@@ -491,24 +490,6 @@ bool dr_os_init(const int flags[2])
 		quit_registered = true;
 	}
 	return true;
-}
-
-
-void dr_quit_sdl()
-{
-	if(!audio_device_left_to_process_end()) {
-		SDL_Quit();
-		return;
-	}
-	// SDL_Quit would end the audio too. A subsystem started more than once
-	// ends at its last end; each turn ends every one still started.
-	for(int turn = 0; turn < 64; turn++) {
-		const Uint32 started = SDL_WasInit(SDL_INIT_EVERYTHING) & ~(Uint32)SDL_INIT_AUDIO;
-		if(started == 0) {
-			break;
-		}
-		SDL_QuitSubSystem(started);
-	}
 }
 
 

@@ -88,11 +88,6 @@ bool dr_auto_scale(bool auto_scale);
 // The first start has dr_quit_sdl run at the process's end.
 bool dr_os_init(const int flags[2]);
 
-// SDL's end at the process's end: all of SDL, but an audio output left to
-// the process's end (audio_device_leave_to_process_end) stays open, since
-// closing it would wait for its held mixing thread.
-void dr_quit_sdl();
-
 // The current mode of the first display in frame-buffer pixels.
 scr_size dr_query_screen_resolution();
 

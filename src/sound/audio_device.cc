@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "../kelsys.h"
 #include "../utils/log.h"
 
 namespace {
@@ -174,6 +175,7 @@ void audio_device_leave_to_process_end()
 		SDL_LockAudioDevice(restable_device);
 	}
 	left_to_process_end = true;
+	dr_keep_audio_at_exit();
 }
 
 

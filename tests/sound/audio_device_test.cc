@@ -13,7 +13,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "kelsys_s2.h"
+#include "kelsys.h"
 #include "sound/sound.h"
 #include "support/audio_files.h"
 #include "support/tempdir.h"
