@@ -81,6 +81,7 @@
 #include "obj/baum.h"
 #include "obj/gebaeude.h"
 #include "player/kelplay.h"
+#include "sound/audio_device.h"
 #include "sound/sound.h"
 #include "utils/kelrandom.h"
 #include "utils/log.h"
@@ -1681,7 +1682,8 @@ void run_games(game_t &game)
 
 // Steps 73 to 80. With `process_ends` nothing runs after the shut-down but
 // the end of the process, which gives the world's memory back whole: the
-// world's squares are left to it (see karte_t::leave_squares_to_process_end);
+// world's squares are left to it (see karte_t::leave_squares_to_process_end),
+// and so is an audio output nobody hears (audio_device_leave_to_process_end);
 // everything else goes as in a shut-down that another game may follow.
 void shut_down(game_t &game, bool process_ends)
 {
@@ -1713,6 +1715,11 @@ void shut_down(game_t &game, bool process_ends)
 	network_core_shutdown();
 	kelgraph_exit();
 	dr_set_headless_present(true);
+	if(process_ends) {
+		// Before the music gives its part of the output back, which could
+		// otherwise close it.
+		audio_device_leave_to_process_end();
+	}
 	close_midi();
 	dbg->close();
 }

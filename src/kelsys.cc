@@ -429,6 +429,37 @@ void dr_set_sleep(dr_sleep_fn sleep)
 }
 
 
+namespace {
+
+bool audio_kept_at_exit = false;
+
+}
+
+
+void dr_keep_audio_at_exit()
+{
+	audio_kept_at_exit = true;
+}
+
+
+void dr_quit_sdl()
+{
+	if(!audio_kept_at_exit) {
+		SDL_Quit();
+		return;
+	}
+	// SDL_Quit would end the audio too. A subsystem started more than once
+	// ends at its last end; each turn ends every one still started.
+	for(int turn = 0; turn < 64; turn++) {
+		const Uint32 started = SDL_WasInit(SDL_INIT_EVERYTHING) & ~(Uint32)SDL_INIT_AUDIO;
+		if(started == 0) {
+			break;
+		}
+		SDL_QuitSubSystem(started);
+	}
+}
+
+
 void dr_set_clock(dr_clock_fn clock)
 {
 	clock_source = clock;

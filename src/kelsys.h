@@ -135,6 +135,13 @@ void dr_set_clock(dr_clock_fn clock);
 typedef void (*dr_sleep_fn)(uint32 ms);
 void dr_set_sleep(dr_sleep_fn sleep);
 
+// SDL's end at the process's end, which the display's start registers: all
+// of SDL, but the audio once dr_keep_audio_at_exit was called. That is for
+// an audio output left to the process's end with its mixing thread held
+// (audio_device_leave_to_process_end): closing it would wait for the thread.
+void dr_quit_sdl();
+void dr_keep_audio_at_exit();
+
 // The clipboard is internal to the program and holds at most 4095 bytes of
 // UTF-8 text. A longer text is cut to its longest prefix of whole characters
 // that fits; a length of 0 empties the clipboard.

@@ -486,7 +486,7 @@ bool dr_os_init(const int flags[2])
 
 	static bool quit_registered = false;
 	if(!quit_registered) {
-		atexit(SDL_Quit);
+		atexit(dr_quit_sdl);
 		quit_registered = true;
 	}
 	return true;

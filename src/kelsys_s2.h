@@ -85,6 +85,7 @@ bool dr_auto_scale(bool auto_scale);
 
 // Starts SDL video. flags[0]: present in step with the screen refresh;
 // flags[1]: upload the whole frame every time instead of the dirty tiles.
+// The first start has dr_quit_sdl run at the process's end.
 bool dr_os_init(const int flags[2]);
 
 // The current mode of the first display in frame-buffer pixels.

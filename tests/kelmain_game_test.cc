@@ -289,9 +289,9 @@ TEST_F(GameTest, ASavedWorldReloadsAsItWas)
 
 
 // A loaded game run to a date ends its process as a new game does: the
-// program's exit leaves the map's squares to the end of the process, but
-// still takes the rest of the world apart, writes the settings and closes
-// the log with its last line.
+// program's exit leaves the map's squares and the silent audio output it
+// opened to the end of the process, but still takes the rest of the world
+// apart, writes the settings and closes the log with its last line.
 TEST_F(GameTest, ALoadedGameEndsItsProcessCleanly)
 {
 	in_own_process([&] {
@@ -313,7 +313,7 @@ TEST_F(GameTest, ALoadedGameEndsItsProcessCleanly)
 		EXPECT_EQ(r.err.find("Could not load"), std::string::npos) << r.err;
 		EXPECT_EQ(r.err.find("FATAL"), std::string::npos) << r.err;
 		EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
-		for(const char *line : { "World finished ...", "towns destroyed", "factories destroyed", "world destroyed",
+		for(const char *line : { "audio through 'dummy'", "World finished ...", "towns destroyed", "factories destroyed", "world destroyed",
 				 "stop logging, closing log file" }) {
 			EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
 		}

@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "../kelsys.h"
 #include "../utils/log.h"
 
 namespace {
@@ -24,6 +25,8 @@ bool resting = false;
 // Since when nothing has played; only valid while idle_seen.
 uint32_t idle_since = 0;
 bool idle_seen = false;
+// Held at the device's lock until the process ends; never closed.
+bool left_to_process_end = false;
 
 
 // The mixer opens its device itself and does not tell which it is: the one
@@ -61,6 +64,10 @@ bool audio_device_acquire()
 		references++;
 		return true;
 	}
+	if(left_to_process_end) {
+		// Its mixing thread is held until the process ends.
+		return false;
+	}
 	if(SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
 		dbg->warning("audio_device_acquire()", "no audio: %s", SDL_GetError());
 		return false;
@@ -87,6 +94,11 @@ void audio_device_release()
 		return;
 	}
 	if(--references == 0) {
+		if(left_to_process_end) {
+			// Closing would wait for the mixing thread, which waits for
+			// the lock this thread holds.
+			return;
+		}
 		audio_device_wake();
 		restable_device = 0;
 		Mix_HaltChannel(-1);
@@ -105,7 +117,7 @@ bool audio_device_is_open()
 
 void audio_device_rest_when_idle(uint32_t now)
 {
-	if(references <= 0 || restable_device == 0 || resting) {
+	if(references <= 0 || restable_device == 0 || resting || left_to_process_end) {
 		return;
 	}
 	if(Mix_Playing(-1) > 0 || Mix_PlayingMusic()) {
@@ -145,4 +157,29 @@ void audio_device_wake()
 bool audio_device_is_resting()
 {
 	return resting;
+}
+
+
+void audio_device_leave_to_process_end()
+{
+	if(references <= 0 || restable_device == 0 || left_to_process_end) {
+		return;
+	}
+	Mix_HaltChannel(-1);
+	Mix_HaltMusic();
+	if(resting) {
+		// The lock is held already; no wake may give it back now.
+		resting = false;
+	}
+	else {
+		SDL_LockAudioDevice(restable_device);
+	}
+	left_to_process_end = true;
+	dr_keep_audio_at_exit();
+}
+
+
+bool audio_device_left_to_process_end()
+{
+	return left_to_process_end;
 }

@@ -33,4 +33,18 @@ void audio_device_wake();
 
 bool audio_device_is_resting();
 
+// Called when nothing but the process's end follows (after it only SDL's
+// end, dr_quit_sdl, which then keeps the audio). An output nobody hears is
+// then not closed: closing wakes its mixing thread, waits for it to end its
+// buffer's sleep and then sleeps two buffers more for the drain, up to 70 ms
+// of every headless exit. Its channels and music stop and its mixing thread
+// is held at the device's lock, so it touches nothing while the process
+// ends, which takes the thread with it. An output that is heard is closed at
+// SDL's end as before, so that its last buffer plays out. A release after
+// this closes nothing, and nothing opens the output again.
+void audio_device_leave_to_process_end();
+
+// Whether the output was left to the process's end.
+bool audio_device_left_to_process_end();
+
 #endif
