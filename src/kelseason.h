@@ -94,12 +94,17 @@ public:
 		uint8 ways = 0;
 		bool ways_shown = false;
 		bool ways_snowy = false;
+		// Its ground is a foundation hidden by the one building tile on it,
+		// whose check would change nothing (gebaeude_t::season_settled);
+		// nothing else stands on it.
+		bool building = false;
 
 		// The square summed up: its ground gr of height z, the month due,
-		// its trees (showing season tree_season) and the rest.
+		// its trees (showing season tree_season) and the rest, no building.
 		void sum_up(const grund_t *gr, uint32 due_month, uint8 tree_count, uint8 objects, uint8 season, sint8 height,
 			uint8 way_count, bool shown, bool snowy)
 		{
+			building = false;
 			ground = gr;
 			due = due_month;
 			trees = tree_count;

@@ -792,7 +792,7 @@ void sum_up_season_square(season_squares_t::square_t &known, const planquadrat_t
 	const uint8 count = gr->obj_count();
 	uint32 due = 0xFFFFFFFFu;
 	uint8 tree_season = 0;
-	uint8 trees = 0, ground_objects = 0, ways = 0;
+	uint8 trees = 0, ground_objects = 0, ways = 0, buildings = 0;
 	bool ways_shown = false, ways_snowy = false;
 	for(uint8 k = 0; k < count; k++) {
 		const obj_t *o = gr->obj_bei(k);
@@ -800,7 +800,18 @@ void sum_up_season_square(season_squares_t::square_t &known, const planquadrat_t
 		if(kind == season_kind_t::moving) {
 			continue;
 		}
-		if(o->get_pos().z != z || kind == season_kind_t::other) {
+		if(o->get_pos().z != z) {
+			return;
+		}
+		if(kind == season_kind_t::other) {
+			// A settled building tile hiding its foundation: its check just
+			// hid the foundation, and would only do so again until something
+			// reports the square (a new tile, the foundation's image).
+			if(o->get_typ() == obj_t::gebaeude && gr->get_typ() == grund_t::fundament && gr->get_image() == NO_IMAGE
+					&& o->get_pos() == gr->get_pos() && static_cast<const gebaeude_t *>(o)->season_settled()) {
+				buildings++;
+				continue;
+			}
 			return;
 		}
 		if(kind == season_kind_t::inert) {
@@ -843,7 +854,12 @@ void sum_up_season_square(season_squares_t::square_t &known, const planquadrat_t
 			due = month + months;
 		}
 	}
+	// A building's square holds nothing else the pass would check.
+	if(buildings > 0 && (buildings > 1 || trees > 0 || ground_objects > 0)) {
+		return;
+	}
 	known.sum_up(gr, due, trees, ground_objects, tree_season, z, ways, ways_shown, ways_snowy);
+	known.building = buildings > 0;
 }
 
 
@@ -1018,7 +1034,9 @@ template<bool summed_following = false>
 			return false;
 		}
 	}
-	else if(known.kind != season_squares_t::ground_water) {
+	else if(known.kind != season_squares_t::ground_water && !known.building) {
+		// A settled building's foundation shows no image under any snowline:
+		// its renewal is left out while the building hides it.
 		return false;
 	}
 	if(known.ways_shown && cl != arctic_climate) {

@@ -14,6 +14,8 @@
 
 #include "kelcity.h"
 #include "kelhalt.h"
+#include "kelintr.h"
+#include "kelseason.h"
 #include "kelworld.h"
 #include "bauer/brueckenbauer.h"
 #include "bauer/hausbauer.h"
@@ -385,6 +387,74 @@ TEST_F(CityGrowth, RenovationLeavesABoughtHouseAlone)
 			EXPECT_GT(after, level);
 		}
 	}
+}
+
+
+TEST_F(CityGrowth, RenovatedHousesShowThroughAYearOfSeasonPassesWhatFullPassesShow)
+{
+	// A city growing and renovating its houses on land the snowline crosses
+	// through the year: with the season table's passes, which pass over the
+	// squares of houses whose checks change nothing, every square's ground
+	// and house show after every step what full passes give them.
+	const auto year = [&](bool table_on, uint32 &replaced) {
+		w.reset();
+		test_world_t::options_t o;
+		o.textures = false;
+		o.height = 2;
+		o.snowline = 4;
+		w = std::make_unique<test_world_t>(64, 64, o);
+		world().recalc_average_speed();
+		karte_t &welt = world();
+		welt.get_settings().set_climate_border(arctic_climate, 9);
+		welt.get_settings().set_winter_snowline(1);
+		welt.get_settings().set_bits_per_month(16);
+		welt.reset_clock();
+		season_squares_t::the_table().set_enabled(table_on);
+		intr_disable();
+		hausbauer_t::townhalls.clear();
+		stadt_t *city = found(koord(20, 20));
+		lay_road(koord(20, 21), ribi_t::eastwest);
+		city->set_counters(400, 0, 0);
+		for(int i = 0; i < 20; i++) {
+			city->build();
+		}
+		stadt_t::renovation_percentage = 100;
+		city->set_counters(4000, 0, 0);
+		std::vector<uint64> shown;
+		std::vector<const building_tile_desc_t *> tiles(64 * 64, nullptr);
+		replaced = 0;
+		for(uint32 f = 0; f < 12 * 16; f++) {
+			if(f % 4 == 0) {
+				city->build();
+			}
+			welt.sync_step(1u << 12, true, false);
+			set_random_mode(STEPPING_RANDOM);
+			welt.step();
+			clear_random_mode(STEPPING_RANDOM);
+			for(sint16 y = 0; y < 64; y++) {
+				for(sint16 x = 0; x < 64; x++) {
+					const grund_t *gr = w->surface(koord(x, y));
+					const gebaeude_t *gb = building_at(koord(x, y));
+					const building_tile_desc_t *t = gb ? gb->get_tile() : nullptr;
+					replaced += t && tiles[x + 64 * y] && t != tiles[x + 64 * y];
+					tiles[x + 64 * y] = t;
+					shown.push_back((uint64)gr->get_image() << 8 | (gb ? 1u + gb->get_season() + 8u * gb->is_background_animated() + 16u * gb->get_hide_ground() : 0u));
+				}
+			}
+		}
+		season_squares_t::the_table().set_enabled(true);
+		return shown;
+	};
+	uint32 replaced_full = 0, replaced_summed = 0;
+	const std::vector<uint64> full = year(false, replaced_full);
+	const std::vector<uint64> summed = year(true, replaced_summed);
+	ASSERT_EQ(summed.size(), full.size());
+	for(size_t i = 0; i < full.size(); i++) {
+		ASSERT_EQ(summed[i], full[i]) << "after step " << i / (64 * 64) << ", square " << i % 64 << "," << i / 64 % 64;
+	}
+	// Houses were replaced on squares the passes had looked at.
+	EXPECT_GT(replaced_full, 0u);
+	EXPECT_EQ(replaced_summed, replaced_full);
 }
 
 

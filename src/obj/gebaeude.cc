@@ -208,6 +208,11 @@ void gebaeude_t::set_tile(const building_tile_desc_t *new_tile, bool start_with_
 	tile = new_tile;
 	set_bit(HIDE_GROUND, hides_ground(tile));
 	set_flag(dirty);
+	// The season pass passes over the square of a settled tile: the new
+	// tile's check may change its set, its animation or its ground.
+	if(season_reports_wanted) {
+		season_objects_changed(pos.get_2d());
+	}
 }
 
 

@@ -82,6 +82,14 @@ public:
 	uint8 get_season() const { return (uint8)((flags >> 3) & 7); }
 	uint8 get_anim_frame() const { return anim_frame; }
 	uint16 get_anim_time() const { return anim_time; }
+	// Whether a season check would change nothing on the tile: one of one
+	// season set and one phase that hides its ground, already showing set 0
+	// without the animation bit. The season pass passes over the square of
+	// such a tile until something reports it (set_tile does).
+	bool season_settled() const
+	{
+		return tile && tile->get_seasons() < 2 && tile->get_phases() < 2 && (flags & (SEASON_MASK | BACKGROUND_ANIMATED | HIDE_GROUND)) == HIDE_GROUND;
+	}
 
 	// The season set of a tile with `seasons` sets (1 to 5) for the season
 	// column c: 0 to 3 the seasons, 4 snow.

@@ -405,6 +405,105 @@ TEST_F(BuildingTile, FoundationsShowThroughAYearOfSeasonPassesWhatFullPassesShow
 	}
 }
 
+TEST_F(BuildingTile, TilesChangedBetweenSeasonPassesShowWhatFullPassesShow)
+{
+	// Settled tiles (one set, one phase, hiding their foundations) on land
+	// rising through the snowline's band, which the season table passes
+	// over once their checks hid the foundations: between passes some get
+	// another tile in place (of several sets, animated, of one set that
+	// stands on its ground, of one set like theirs) and back, one is
+	// removed and one built on plain land the table passes over. After
+	// every step of a year every foundation, ground and tile shows what
+	// full passes give it.
+	const char *const first_tiles[8] = { "Seasons5", "Wheel", "NoPit", "Grounded", "Seasons2", "Plain", "Seasons4", "Wheel" };
+	const char *const second_tiles[8] = { "Plain", "Plain", "Seasons5", "Plain", "Wheel", "Grounded", "Plain", "NoPit" };
+	const uint32 steps = 12 * 16;
+	const auto year = [&](bool table_on) {
+		w.reset();
+		test_world_t::options_t o;
+		o.snowline = 4;
+		w = std::make_unique<test_world_t>(8, 8, o);
+		karte_t &welt = world();
+		welt.get_settings().set_climate_border(arctic_climate, 9);
+		welt.get_settings().set_winter_snowline(1);
+		welt.get_settings().set_bits_per_month(16);
+		welt.reset_clock();
+		season_squares_t::the_table().set_enabled(table_on);
+		intr_disable();
+		for(sint16 y = 0; y < 8; y++) {
+			for(sint16 x = 0; x < 8; x++) {
+				w->set_land(koord(x, y), (sint8)x, slope_t::flat);
+			}
+		}
+		const auto found = [&](koord k) {
+			fundament_t *f = new fundament_t(koord3d(k, w->surface(k)->get_hoehe()), slope_t::flat);
+			w->square(k)->kartenboden_setzen(f);
+			f->calc_image();
+			return place(k, tile_of("Plain"));
+		};
+		std::vector<gebaeude_t *> changed, kept;
+		for(sint16 x = 0; x < 8; x++) {
+			changed.push_back(found(koord(x, 1)));
+			kept.push_back(found(koord(x, 4)));
+		}
+		// What a square shows: its ground's image, and a tile's set, its
+		// animation bit and whether it hides its ground.
+		std::vector<uint32> shown;
+		const auto look = [&]() {
+			for(sint16 y = 0; y < 8; y++) {
+				for(sint16 x = 0; x < 8; x++) {
+					const grund_t *gr = w->surface(koord(x, y));
+					shown.push_back(gr->get_image());
+					const gebaeude_t *gb = static_cast<const gebaeude_t *>(gr->suche_obj(obj_t::gebaeude));
+					shown.push_back(gb ? 1u + gb->get_season() + 8u * gb->is_background_animated() + 16u * gb->get_hide_ground() : 0u);
+				}
+			}
+		};
+		for(uint32 f = 0; f < steps; f++) {
+			// Every event comes after passes that crossed the squares.
+			if(f == 40) {
+				for(sint16 x = 0; x < 8; x++) {
+					changed[x]->set_tile(tile_of(first_tiles[x]), false);
+				}
+			}
+			if(f == 100) {
+				for(sint16 x = 0; x < 8; x++) {
+					changed[x]->set_tile(tile_of(second_tiles[x]), false);
+				}
+			}
+			if(f == 70) {
+				delete kept[3];
+				found(koord(5, 6));
+			}
+			welt.sync_step(1u << 12, true, false);
+			set_random_mode(STEPPING_RANDOM);
+			welt.step();
+			clear_random_mode(STEPPING_RANDOM);
+			look();
+		}
+		season_squares_t::the_table().set_enabled(true);
+		return shown;
+	};
+	const std::vector<uint32> full = year(false);
+	const uint64 passed_before = season_squares_t::the_table().passed_over;
+	const std::vector<uint32> summed = year(true);
+	ASSERT_EQ(summed.size(), full.size());
+	const size_t per_step = 2 * 8 * 8;
+	for(size_t i = 0; i < full.size(); i++) {
+		ASSERT_EQ(summed[i], full[i]) << "after step " << i / per_step << ", square " << i % per_step / 2 << (i % 2 ? ", tile" : ", ground");
+	}
+	// The table passed squares over, and the tiles set in place took their
+	// new looks: a set of snow, and an animation.
+	EXPECT_GT(season_squares_t::the_table().passed_over, passed_before);
+	bool snowy = false, animated = false;
+	for(size_t i = 1; i < full.size(); i += 2) {
+		snowy = snowy || (full[i] != 0 && (full[i] - 1) % 8 == 4);
+		animated = animated || (full[i] != 0 && (full[i] - 1) / 8 % 2 == 1);
+	}
+	EXPECT_TRUE(snowy);
+	EXPECT_TRUE(animated);
+}
+
 TEST_F(BuildingTile, TheRotatedLayoutTable)
 {
 	const uint8 R[16] = { 1, 8, 5, 10, 3, 12, 7, 14, 9, 0, 13, 2, 11, 4, 15, 6 };
