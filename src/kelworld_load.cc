@@ -298,6 +298,13 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 			}
 		}
 	}
+	// The chunk's last row is learnt before the chunks below it may start:
+	// their ways make the images of the ways beside them anew, those of
+	// this row too. The other rows are learnt in the after-work.
+	season_squares_t &table = season_squares_t::the_table();
+	if(y_max > y_min && table.learning_in_pass()) {
+		table.learn_chunk(x_min, x_max, (sint16)(y_max - 1), y_max);
+	}
 	pthread_mutex_lock(&height_mutex);
 	max_height = band_max > max_height ? band_max : max_height;
 	min_height = band_min < min_height ? band_min : min_height;
@@ -308,8 +315,8 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 void karte_t::season_learn_chunk(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max)
 {
 	season_squares_t &table = season_squares_t::the_table();
-	if(table.learning_in_pass()) {
-		table.learn_chunk(x_min, x_max, y_min, y_max);
+	if(y_max - 1 > y_min && table.learning_in_pass()) {
+		table.learn_chunk(x_min, x_max, y_min, (sint16)(y_max - 1));
 	}
 }
 
