@@ -298,6 +298,13 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 			}
 		}
 	}
+	// The chunk's last row is learnt before the chunks below it may start:
+	// their ways make the images of the ways beside them anew, those of
+	// this row too. The other rows are learnt in the after-work.
+	season_squares_t &table = season_squares_t::the_table();
+	if(y_max > y_min && table.learning_in_pass()) {
+		table.learn_chunk(x_min, x_max, (sint16)(y_max - 1), y_max);
+	}
 	pthread_mutex_lock(&height_mutex);
 	max_height = band_max > max_height ? band_max : max_height;
 	min_height = band_min < min_height ? band_min : min_height;
@@ -305,11 +312,12 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 }
 
 
+// All the chunk's rows but its last, which plans_finish_rd learnt.
 void karte_t::season_learn_chunk(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max)
 {
 	season_squares_t &table = season_squares_t::the_table();
-	if(table.learning_in_pass()) {
-		table.learn_chunk(x_min, x_max, y_min, y_max);
+	if(y_max - 1 > y_min && table.learning_in_pass()) {
+		table.learn_chunk(x_min, x_max, y_min, (sint16)(y_max - 1));
 	}
 }
 
@@ -726,8 +734,8 @@ const char *karte_t::load(loadsave_t *file)
 	season_squares_t::the_table().begin_learning(this);
 	// The season table learns each chunk's blocks on its thread right after
 	// the chunk, while its grounds and trees are still in the cache; the
-	// chunks below, which read only the grounds' walls and heights, need not
-	// wait for that.
+	// chunks below wait only for its last row's (their ways make the images
+	// of the ways beside them anew).
 	world_xy_loop(&karte_t::plans_finish_rd, XY_LOOP_CHAINED | XY_LOOP_SHORT_BANDS, &karte_t::season_learn_chunk);
 	season_squares_t::the_table().learn_rest(this);
 	// The loading threads only noted the labels: their tile texts are

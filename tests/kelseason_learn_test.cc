@@ -12,12 +12,16 @@
 #include "kelplan.h"
 #include "kelseason.h"
 #include "kelworld.h"
+#include "bauer/wegbauer.h"
 #include "boden/grund.h"
+#include "boden/wege/weg.h"
 #include "dataobj/environment.h"
 #include "obj/baum.h"
+#include "pakwriter/way_nodes.h"
 #include "support/grounds_fixture.h"
 #include "support/nature_fixture.h"
 #include "support/tempdir.h"
+#include "support/way_paks.h"
 #include "utils/kelrandom.h"
 
 namespace {
@@ -229,6 +233,88 @@ TEST_F(SeasonLearn, ALoadLearnsInItsFinishingPassWhatALearnAfterItLearns)
 	}
 	welt.reset();
 	karte_t::world = nullptr;
+}
+
+
+TEST_F(SeasonLearn, RoadsAcrossTheBandsAreLearntAsALearnAfterTheLoadLearnsThem)
+{
+	// A way's image is made anew by the ways beside it, the ones of the
+	// chunk below too (a way of diagonal images turns diagonal by its
+	// neighbours): a chunk's squares beside the chunk below are learnt
+	// before that chunk is finished, the learning reading their ways'
+	// images and snow while nothing writes them.
+	way_builder_t::reset();
+	const auto lists = [](int first) {
+		pak_way_images_t l;
+		l.flat = marked_images(first, 16);
+		l.slopes = marked_images(first + 100, 8);
+		l.diagonals = marked_images(first + 200, 4);
+		return l;
+	};
+	pak_way_t lane;
+	lane.name = "Lane";
+	lane.fields.waytype = (uint8)road_wt;
+	lane.fields.topspeed = 50;
+	lane.fields.number_of_seasons = 1;
+	lane.back = lists(2000);
+	lane.snow_back = lists(2400);
+	lane.front = lists(2800);
+	lane.snow_front = lists(3200);
+	lane.cursor_images = cursor_images();
+	read_nodes({ pak_way_node(lane) });
+	const way_desc_t *desc = way_builder_t::get_desc("Lane");
+	ASSERT_NE(desc, nullptr);
+	temp_dir_t dir;
+	const sint16 w = 70, h = 110;
+	std::unique_ptr<karte_t> welt = make_wooded_world(w, h);
+	// Roads in steps down and to the east, so that their ways turn
+	// diagonal, through many bands, on every flat square they cross.
+	const auto lay = [&](koord k, ribi_t::ribi dirs) {
+		grund_t *gr = welt->access(k) ? welt->access(k)->get_kartenboden() : nullptr;
+		if(gr && gr->get_typ() == grund_t::boden && gr->get_grund_hang() == slope_t::flat && !gr->hat_wege()) {
+			weg_t *way = weg_t::alloc(road_wt);
+			way->set_desc(desc);
+			gr->neuen_weg_bauen(way, dirs, nullptr);
+		}
+	};
+	for(sint16 x0 : { 0, 9, 18, 27 }) {
+		for(sint16 y0 : { 0, 55 }) {
+			for(sint16 k = 0; k < 50; k++) {
+				lay(koord((sint16)(x0 + k), (sint16)(y0 + k)), (k > 0 ? ribi_t::north : ribi_t::none) | ribi_t::east);
+				lay(koord((sint16)(x0 + k + 1), (sint16)(y0 + k)), ribi_t::west | ribi_t::south);
+			}
+		}
+	}
+	for(sint16 y = 0; y < h; y++) {
+		for(sint16 x = 0; x < w; x++) {
+			if(grund_t *gr = welt->access_nocheck(koord(x, y))->get_kartenboden()) {
+				gr->calc_image();
+			}
+		}
+	}
+	uint32 diagonal = 0;
+	for(sint16 y = 0; y < h; y++) {
+		for(sint16 x = 0; x < w; x++) {
+			const weg_t *way = welt->access_nocheck(koord(x, y))->get_kartenboden()->get_weg(road_wt);
+			diagonal += way && way->is_diagonal() ? 1 : 0;
+		}
+	}
+	ASSERT_GT(diagonal, 0u);
+	const std::string path = dir.file("roads.sve");
+	ASSERT_TRUE(welt->save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+	for(uint8 threads : { 1, 2, 3, 4, 7 }) {
+		SCOPED_TRACE(testing::Message() << (int)threads << " threads");
+		env_t::num_threads = threads;
+		season_squares_t::the_table().learnt = 0;
+		ASSERT_TRUE(welt->load(path.c_str()));
+		intr_disable();
+		const learnt_t loaded = table_of(*welt);
+		const learnt_t again = learn_with(*welt, threads);
+		ASSERT_NO_FATAL_FAILURE(expect_same_table(again, loaded));
+	}
+	welt.reset();
+	karte_t::world = nullptr;
+	way_builder_t::reset();
 }
 
 

@@ -1053,6 +1053,71 @@ TEST_F(BaumOnMap, TreesReadIntoAListStandWhereAddingThemOneByOnePutsThem)
 }
 
 
+// Offsets at the edges of the range within which the tree order is a plain
+// sorting, and just past them, read as adding the trees one by one puts
+// them: a tree just past an edge may stand before a tree earlier in the
+// list but not before the last one, and reading must not take it for one
+// that goes at the end.
+TEST_F(BaumOnMap, TreesWithOffsetsAtTheEdgesOfTheOrderReadAsAddedOneByOne)
+{
+	load_kinds();
+	temp_dir_t dir;
+	test_world_t w(8, 8);
+	const koord3d at = w.surface(koord(3, 2))->get_pos();
+	struct offset_t
+	{
+		sint8 x, y;
+	};
+	struct case_t
+	{
+		const char *what;
+		std::vector<offset_t> file;  // the trees' offsets in the file's order
+	};
+	const case_t cases[] = {
+		{ "x just past the upper edge", { { 0, 0 }, { -64, 0 }, { 64, 0 } } },
+		{ "y just past the lower edge", { { 0, 0 }, { 0, 63 }, { 0, -65 } } },
+		{ "x just past the lower edge", { { 0, 0 }, { 63, 0 }, { -65, 0 } } },
+		{ "y just past the upper edge", { { 0, 0 }, { 0, -64 }, { 0, 64 } } },
+		{ "on the edges", { { 63, -64 }, { -64, -64 }, { 63, 63 }, { -64, 63 }, { 0, 0 } } },
+		{ "the farthest offsets", { { 0, 0 }, { 127, -128 }, { -128, 127 }, { 0, 1 } } },
+		{ "equal offsets", { { 3, -2 }, { 3, -2 }, { 3, -2 }, { 3, -2 } } },
+		{ "a tree before the last", { { 0, 0 }, { 5, 1 }, { 7, 1 }, { -3, 2 } } },
+	};
+	auto rows_of = [](const objlist_t &list) {
+		std::vector<std::tuple<int, int, int>> rows;
+		for(uint8 i = 0; i < list.get_top(); i++) {
+			const obj_t *o = list.bei(i);
+			rows.emplace_back(o->get_xoff(), o->get_yoff(), (int)static_cast<const baum_t *>(o)->get_tree_id());
+		}
+		return rows;
+	};
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		// Offsets set after insertion, as a rotation does, give the file's
+		// order.
+		objlist_t saved, back, expected;
+		for(size_t i = 0; i < c.file.size(); i++) {
+			ASSERT_TRUE(saved.add(new baum_t(at, (uint8)(i % 2), 0, 0)));
+		}
+		for(uint8 i = 0; i < saved.get_top(); i++) {
+			baum_t *t = static_cast<baum_t *>(saved.bei(i));
+			t->set_xoff(c.file[i].x);
+			t->set_yoff(c.file[i].y);
+		}
+		for(uint8 i = 0; i < saved.get_top(); i++) {
+			const baum_t *t = static_cast<const baum_t *>(saved.bei(i));
+			baum_t *copy = new baum_t(at, t->get_tree_id(), 0, 0);
+			copy->set_xoff(t->get_xoff());
+			copy->set_yoff(t->get_yoff());
+			expected.add(copy);
+		}
+		ASSERT_TRUE(write_then_read(dir.path() + "/edges.sve", loadsave_t::binary, "0.120.7",
+			[&](loadsave_t &f) { saved.rdwr(&f, at); }, [&](loadsave_t &f) { back.rdwr(&f, at); }));
+		EXPECT_TRUE(rows_of(back) == rows_of(expected));
+	}
+}
+
+
 // A list's trees read through the buffers, where a tree entry's type number
 // and record are taken together, come back as read value by value: the same
 // trees in the same places of the list, kinds that are gone replaced by one
