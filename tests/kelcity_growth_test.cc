@@ -405,12 +405,7 @@ TEST_F(CityGrowth, RenovatedHousesShowThroughAYearOfSeasonPassesWhatFullPassesSh
 		w = std::make_unique<test_world_t>(64, 64, o);
 		world().recalc_average_speed();
 		karte_t &welt = world();
-		welt.get_settings().set_climate_border(arctic_climate, 9);
-		welt.get_settings().set_winter_snowline(1);
-		welt.get_settings().set_bits_per_month(16);
-		welt.reset_clock();
-		season_squares_t::the_table().set_enabled(table_on);
-		intr_disable();
+		start_season_clock(welt, table_on);
 		hausbauer_t::townhalls.clear();
 		stadt_t *city = found(koord(20, 20));
 		lay_road(koord(20, 21), ribi_t::eastwest);

@@ -244,24 +244,7 @@ TEST_F(SeasonLearn, RoadsAcrossTheBandsAreLearntAsALearnAfterTheLoadLearnsThem)
 	// before that chunk is finished, the learning reading their ways'
 	// images and snow while nothing writes them.
 	way_builder_t::reset();
-	const auto lists = [](int first) {
-		pak_way_images_t l;
-		l.flat = marked_images(first, 16);
-		l.slopes = marked_images(first + 100, 8);
-		l.diagonals = marked_images(first + 200, 4);
-		return l;
-	};
-	pak_way_t lane;
-	lane.name = "Lane";
-	lane.fields.waytype = (uint8)road_wt;
-	lane.fields.topspeed = 50;
-	lane.fields.number_of_seasons = 1;
-	lane.back = lists(2000);
-	lane.snow_back = lists(2400);
-	lane.front = lists(2800);
-	lane.snow_front = lists(3200);
-	lane.cursor_images = cursor_images();
-	read_nodes({ pak_way_node(lane) });
+	read_nodes({ snowy_road_kind() });
 	const way_desc_t *desc = way_builder_t::get_desc("Lane");
 	ASSERT_NE(desc, nullptr);
 	temp_dir_t dir;

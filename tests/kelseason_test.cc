@@ -74,29 +74,6 @@ pak_node_t seasonal_ground_kind(const char *name, int seasons = 4)
 	return pak_groundobj_node(spec);
 }
 
-// A road with images of its own under snow.
-pak_node_t snowy_road_kind()
-{
-	const auto lists = [](int first) {
-		pak_way_images_t l;
-		l.flat = marked_images(first, 16);
-		l.slopes = marked_images(first + 100, 8);
-		l.diagonals = marked_images(first + 200, 4);
-		return l;
-	};
-	pak_way_t way;
-	way.name = "Lane";
-	way.fields.waytype = (uint8)road_wt;
-	way.fields.topspeed = 50;
-	way.fields.number_of_seasons = 1;
-	way.back = lists(2000);
-	way.snow_back = lists(2400);
-	way.front = lists(2800);
-	way.snow_front = lists(3200);
-	way.cursor_images = cursor_images();
-	return pak_way_node(way);
-}
-
 // An object that counts the passes that looked at it, in its image.
 class season_counter_t : public test_obj_t
 {

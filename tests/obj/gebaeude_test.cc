@@ -354,12 +354,7 @@ TEST_F(BuildingTile, FoundationsShowThroughAYearOfSeasonPassesWhatFullPassesShow
 		o.snowline = 4;
 		w = std::make_unique<test_world_t>(8, 8, o);
 		karte_t &welt = world();
-		welt.get_settings().set_climate_border(arctic_climate, 9);
-		welt.get_settings().set_winter_snowline(1);
-		welt.get_settings().set_bits_per_month(16);
-		welt.reset_clock();
-		season_squares_t::the_table().set_enabled(table_on);
-		intr_disable();
+		start_season_clock(welt, table_on);
 		std::vector<fundament_t *> foundations;
 		for(sint16 y = 0; y < 3; y++) {
 			for(sint16 x = 0; x < 8; x++) {
@@ -424,12 +419,7 @@ TEST_F(BuildingTile, TilesChangedBetweenSeasonPassesShowWhatFullPassesShow)
 		o.snowline = 4;
 		w = std::make_unique<test_world_t>(8, 8, o);
 		karte_t &welt = world();
-		welt.get_settings().set_climate_border(arctic_climate, 9);
-		welt.get_settings().set_winter_snowline(1);
-		welt.get_settings().set_bits_per_month(16);
-		welt.reset_clock();
-		season_squares_t::the_table().set_enabled(table_on);
-		intr_disable();
+		start_season_clock(welt, table_on);
 		for(sint16 y = 0; y < 8; y++) {
 			for(sint16 x = 0; x < 8; x++) {
 				w->set_land(koord(x, y), (sint8)x, slope_t::flat);

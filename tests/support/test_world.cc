@@ -9,6 +9,8 @@
 
 #include "dataobj/environment.h"
 #include "dataobj/tabfile.h"
+#include "kelintr.h"
+#include "kelseason.h"
 #include "descriptor/ground_desc.h"
 #include "support/grounds_fixture.h"
 #include "utils/plainstring.h"
@@ -93,4 +95,15 @@ void test_world_t::configure(const temp_dir_t &dir, const char *text)
 	sint16 width = 0, height = 0, full = 0;
 	plainstring objects;
 	welt->get_settings().parse_kelvconf(file, width, height, full, objects);
+}
+
+
+void start_season_clock(karte_t &welt, bool table_on)
+{
+	welt.get_settings().set_climate_border(arctic_climate, 9);
+	welt.get_settings().set_winter_snowline(1);
+	welt.get_settings().set_bits_per_month(16);
+	welt.reset_clock();
+	season_squares_t::the_table().set_enabled(table_on);
+	intr_disable();
 }

@@ -74,4 +74,9 @@ private:
 	std::unique_ptr<karte_t> welt;
 };
 
+// Readies a world for comparing season passes month by month: the arctic
+// climate from height 9, the winter snowline at 1, months of 2^16 ticks
+// from a clock set back, the season table on or off, no interrupt checks.
+void start_season_clock(karte_t &welt, bool table_on);
+
 #endif

@@ -20,6 +20,10 @@ int image_mark(image_id image);
 // Cursor skin images: a cursor and, when asked, an icon.
 pak_node_t cursor_images(bool with_icon = true);
 
+// A road named "Lane" of one season with marked images of its own under
+// snow, diagonals among them.
+pak_node_t snowy_road_kind();
+
 // Writes a pak file holding these nodes below its root into the folder and
 // reads it.
 void read_nodes(const temp_dir_t &dir, std::vector<pak_node_t> nodes);
