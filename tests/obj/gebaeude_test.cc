@@ -150,6 +150,18 @@ protected:
 
 	karte_t &world() { return w->world(); }
 
+	// A new 8 x 8 world whose snowline passes through its heights, its
+	// clock ready for comparing season passes.
+	karte_t &snowy_world(bool table_on)
+	{
+		w.reset();
+		test_world_t::options_t o;
+		o.snowline = 4;
+		w = std::make_unique<test_world_t>(8, 8, o);
+		start_season_clock(world(), table_on);
+		return world();
+	}
+
 	static const building_tile_desc_t *tile_of(const char *name, int index = 0)
 	{
 		const building_desc_t *desc = hausbauer_t::get_desc(name);
@@ -349,12 +361,7 @@ TEST_F(BuildingTile, FoundationsShowThroughAYearOfSeasonPassesWhatFullPassesShow
 		bool hides;
 	} kinds[] = { { "Plain", true }, { "Seasons5", true }, { "Grounded", false } };
 	const auto year = [&](bool table_on) {
-		w.reset();
-		test_world_t::options_t o;
-		o.snowline = 4;
-		w = std::make_unique<test_world_t>(8, 8, o);
-		karte_t &welt = world();
-		start_season_clock(welt, table_on);
+		karte_t &welt = snowy_world(table_on);
 		std::vector<fundament_t *> foundations;
 		for(sint16 y = 0; y < 3; y++) {
 			for(sint16 x = 0; x < 8; x++) {
@@ -414,12 +421,7 @@ TEST_F(BuildingTile, TilesChangedBetweenSeasonPassesShowWhatFullPassesShow)
 	const char *const second_tiles[8] = { "Plain", "Plain", "Seasons5", "Plain", "Wheel", "Grounded", "Plain", "NoPit" };
 	const uint32 steps = 12 * 16;
 	const auto year = [&](bool table_on) {
-		w.reset();
-		test_world_t::options_t o;
-		o.snowline = 4;
-		w = std::make_unique<test_world_t>(8, 8, o);
-		karte_t &welt = world();
-		start_season_clock(welt, table_on);
+		karte_t &welt = snowy_world(table_on);
 		for(sint16 y = 0; y < 8; y++) {
 			for(sint16 x = 0; x < 8; x++) {
 				w->set_land(koord(x, y), (sint8)x, slope_t::flat);
