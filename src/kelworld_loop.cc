@@ -10,6 +10,7 @@
 #include <stdint.h>
 #include <string.h>
 #include <stdio.h>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -1006,9 +1007,11 @@ bool foundation_hidden(const grund_t *gr)
 // With summed_following, the square was just summed up by the walk of its
 // following trees: its only ground is the one summed up, at its height, no
 // tree is due and those left show the season of the block's look, so only
-// its image and ways are asked.
+// its image and ways are asked; with image_renewed too, the walk renewed
+// its ground's image for the pass's snowline just before its trees'
+// checks (which touch no ground), so that image holds as well.
 template<bool summed_following = false>
-[[gnu::always_inline]] inline bool fold_passable(season_squares_t::block_t &b, uint32 k, const season_squares_t::square_t &known, const planquadrat_t &square, sint8 water, uint32 now)
+[[gnu::always_inline]] inline bool fold_passable(season_squares_t::block_t &b, uint32 k, const season_squares_t::square_t &known, const planquadrat_t &square, sint8 water, uint32 now, bool image_renewed = false)
 {
 	const grund_t *gr = known.ground;
 	if(summed_following ? known.image_ground != gr
@@ -1019,7 +1022,8 @@ template<bool summed_following = false>
 	sint16 lo = b.line_lo, hi = b.line_hi;
 	if(known.kind == season_squares_t::ground_plain) {
 		const uint32 key = known.image_key;
-		if(gr->get_image() != known.image || season_squares_t::image_key(known.z, gr->get_grund_hang(), cl, water, season_squares_t::key_snowy(key)) != key) {
+		if(!(summed_following && image_renewed)
+				&& (gr->get_image() != known.image || season_squares_t::image_key(known.z, gr->get_grund_hang(), cl, water, season_squares_t::key_snowy(key)) != key)) {
 			return false;
 		}
 		// The snowlines that give this image: at or below a snowy ground,
@@ -1350,14 +1354,19 @@ struct held_pictures_t
 	// Whether the world's look is still the pass's (only an interrupt, which
 	// may step the world, can change it).
 	bool world_look_holds = true;
+	// Squares passed over, counted in a register and added to the table's
+	// count at the end.
+	uint64 passed = 0;
 	const auto check_interrupt = [&](uint32 next) {
 		const uint32 ticks_before = ticks;
 		interrupt_check("karte_t::season_pass()");
+		// The looks follow the clock: a check that ran no step (the clock
+		// stood) leaves them, and the animals, where they were.
 		if(ticks != ticks_before) {
 			gather_animals(next);
+			ground_look = groundobj_look_now();
+			world_look_holds = snowline == look.line && season == look.world_season && month == look.month;
 		}
-		ground_look = groundobj_look_now();
-		world_look_holds = snowline == look.line && season == look.world_season && month == look.month;
 	};
 
 	// The walk of a due square of nothing but trees that follow their block
@@ -1399,148 +1408,13 @@ struct held_pictures_t
 		return false;
 	};
 
-	uint32 i = season_tile_pos;
-	while(i < end) {
-		uint32 b = i >> shift;
-		uint32 first = b << shift;
-		uint32 last = first + season_squares_t::block_size < n ? first + season_squares_t::block_size : n;
-		if(i != first || last > end) {
-			// A block the chunk cuts: its squares are walked one by one and
-			// none stays passable.
-			season_squares.mark(i);
-			season_walk_square(i, season_change, snowline_change, line, world_season, month_of_year);
-			i++;
-			for(; next_animal->first < i; next_animal++) {
-			}
-			if((i & 1023) == 0) {
-				check_interrupt(i);
-			}
-			continue;
-		}
-		// A run of whole blocks up to the next interrupt check that need
-		// nothing but the new look: no square to walk, none due, the line
-		// within their kept images' lines and their ground objects showing
-		// the same pictures under the new look. A block with a square to walk
-		// or a tree due starts none (most blocks that take their whole path).
-		if(!season_squares.block(b).walk && current_month < season_squares.block(b).due) {
-			const uint32 stop = (i | 1023) + 1 < end ? (i | 1023) + 1 : end;
-			const uint32 now = current_month;
-			const groundobj_look_t objects_look = ground_look;
-			// What the blocks asked before found holds only for this look.
-			if(held.made && !(held.to == objects_look)) {
-				held.made = false;
-			}
-			season_squares_t::block_t *const blocks = &season_squares.block(0);
-			const bool view_dirty = is_view_dirty();
-			// What the blocks asked before found, in locals (the stores into
-			// the blocks would have it read again from memory every block).
-			uint32 held_kinds = held.made ? held.kinds : 0;
-			groundobj_look_t held_from = held.from;
-			sint16 held_line_from = held.line_from, held_line_to = held.line_to;
-			// The held look's snow band as two bounds: a block's ground objects
-			// stay out of it when their heights lie all under the first or all
-			// at or above the second (with no band, both above every height).
-			// A block without such heights holds them at 127 and -128, under
-			// the band of any snowline above -128; a block the bounds refuse
-			// goes on to the tests in full below.
-			const auto band_bound = [](sint16 from, sint16 to, sint16 bound) { return from == to ? (sint16)SHRT_MAX : bound; };
-			sint16 band_lo = band_bound(held_line_from, held_line_to, held_line_from);
-			sint16 band_hi = band_bound(held_line_from, held_line_to, held_line_to);
-			// The whole blocks up to stop, the first at i.
-			season_squares_t::block_t *qp = blocks + (i >> shift);
-			season_squares_t::block_t *const q_end = blocks + (stop >> shift);
-			for(; qp < q_end; qp++) {
-				if(view_dirty) {
-					// The common case in a loop of its own, in which nothing it
-					// reads changes: a block with nothing to walk or due, the
-					// line within its images' lines, and ground objects whose
-					// kinds the blocks before asked (or none, or already shown
-					// under this look) takes the new looks. Under a marked view
-					// the looks are not compared. Any other block goes on below.
-					for(; qp < q_end; qp++) {
-						season_squares_t::block_t &q = *qp;
-						const uint32 kinds = q.ground_kinds;
-						if(q.walk || now >= q.due || (snowline_change && (line < q.line_lo || line > q.line_hi))
-								|| (kinds && !((kinds & ~held_kinds) == 0 && held_from == q.ground_look && (q.ground_hi < band_lo || q.ground_lo >= band_hi))
-									&& !(q.ground_look == objects_look))) {
-							break;
-						}
-						q.ground_look = objects_look;
-						q.look = look;
-					}
-					if(qp == q_end) {
-						break;
-					}
-				}
-				season_squares_t::block_t &q = *qp;
-				if(q.walk || now >= q.due) {
-					break;
-				}
-				if(snowline_change && (line < q.line_lo || line > q.line_hi)) {
-					break;
-				}
-				// Most blocks of a run come from one look and hold the same few
-				// kinds: what the blocks asked before found of their kinds holds
-				// for them, when none of their ground objects comes into or out
-				// of snow. That is asked first, as it is the common case. (No
-				// kinds are held while nothing is made.)
-				const uint32 kinds = q.ground_kinds;
-				if(kinds && !((kinds & ~held_kinds) == 0 && held_from == q.ground_look
-						&& (held_line_from == held_line_to || q.ground_lo > q.ground_hi || q.ground_lo >= held_line_to || q.ground_hi < held_line_from))
-					&& !(q.ground_look == objects_look)) {
-					if(!ground_objects_keep_pictures(q, objects_look, pictures_memo)) {
-						break;
-					}
-					if(!(held.made && held.from == q.ground_look)) {
-						held.from = q.ground_look;
-						held.to = objects_look;
-						held.kinds = 0;
-						held.line_from = q.ground_look.line < objects_look.line ? q.ground_look.line : objects_look.line;
-						held.line_to = q.ground_look.line < objects_look.line ? objects_look.line : q.ground_look.line;
-						held.made = true;
-					}
-					held.kinds |= kinds;
-					held_kinds = held.kinds;
-					held_from = held.from;
-					held_line_from = held.line_from;
-					held_line_to = held.line_to;
-					band_lo = band_bound(held_line_from, held_line_to, held_line_from);
-					band_hi = band_bound(held_line_from, held_line_to, held_line_to);
-				}
-				q.ground_look = objects_look;
-				// A clean view is marked by the first follower that shows
-				// another picture; once marked, nothing is looked up (nor
-				// the looks compared).
-				if(!view_dirty && !(q.look == look) && !is_view_dirty() && followers_mark_view(q, plan, (uint32)(qp - blocks) << shift, ~0u, look)) {
-					set_dirty();
-				}
-				q.look = look;
-			}
-			const uint32 j = (uint32)(qp - blocks) << shift;
-			if(j > i) {
-				season_squares.passed_over += j - i;
-				for(; next_animal->first < j; next_animal++) {
-					const uint32 idx = next_animal->first;
-					if(idx < i) {
-						continue;
-					}
-					animal_takes_season(idx, next_animal->second);
-				}
-				i = j;
-				if(qp == q_end) {
-					if((i & 1023) == 0) {
-						check_interrupt(i);
-					}
-					continue;
-				}
-				// The run ended at a whole block of the chunk short of the
-				// next interrupt check, which the run's tests would refuse
-				// again: it takes its whole path at once.
-				b = j >> shift;
-				first = j;
-				last = j + season_squares_t::block_size;
-			}
-		}
+	// The whole path of a block that needs more than the new look (a tree
+	// due, a square to walk, a snowline outside its images' lines, ground
+	// objects renewing their pictures): out of line, so that the quiet
+	// blocks' loop keeps its figures in registers and goes on across such
+	// blocks up to the next interrupt check instead of starting anew after
+	// each.
+	const auto whole_block = [&](uint32 b, uint32 first, uint32 last) __attribute__((always_inline)) {
 		season_squares_t::block_t &blk = season_squares.block(b);
 		const uint32 len = last - first;
 		const uint32 valid = len == season_squares_t::block_size ? ~0u : (1u << len) - 1;
@@ -1667,7 +1541,7 @@ struct held_pictures_t
 			}
 			walked |= 1u << k;
 			walked_count++;
-			if(!(still_following ? fold_passable<true>(blk, k, known, plan[idx], water_hgts[idx], current_month)
+			if(!(still_following ? fold_passable<true>(blk, k, known, plan[idx], water_hgts[idx], current_month, snowline_change)
 					: fold_passable(blk, k, known, plan[idx], water_hgts[idx], current_month))) {
 				if(still_following) {
 					// They take the season they follow as their own, as their
@@ -1702,7 +1576,7 @@ struct held_pictures_t
 			}
 			behind = k == 31 ? ~0u : (2u << k) - 1;
 		}
-		season_squares.passed_over += len - walked_count;
+		passed += len - walked_count;
 		for(; next_animal->first < last; next_animal++) {
 			const uint32 idx = next_animal->first;
 			if(idx < first || (walked >> (idx - first) & 1)) {
@@ -1710,11 +1584,192 @@ struct held_pictures_t
 			}
 			animal_takes_season(idx, next_animal->second);
 		}
-		i = last;
+	};
+
+	uint32 i = season_tile_pos;
+	while(i < end) {
+		const uint32 b = i >> shift;
+		const uint32 first = b << shift;
+		const uint32 last = first + season_squares_t::block_size < n ? first + season_squares_t::block_size : n;
+		if(i != first || last > end) {
+			// A block the chunk cuts: its squares are walked one by one and
+			// none stays passable.
+			season_squares.mark(i);
+			season_walk_square(i, season_change, snowline_change, line, world_season, month_of_year);
+			i++;
+			for(; next_animal->first < i; next_animal++) {
+			}
+			if((i & 1023) == 0) {
+				check_interrupt(i);
+			}
+			continue;
+		}
+		if(last - first < season_squares_t::block_size) {
+			// The map's last block, short of a whole one.
+			whole_block(b, first, last);
+			i = last;
+			if((i & 1023) == 0) {
+				check_interrupt(i);
+			}
+			continue;
+		}
+		// The whole blocks up to the next interrupt check, the first at i.
+		// A block that needs nothing but the new look (no square to walk,
+		// none due, the line within its kept images' lines and its ground
+		// objects showing the same pictures under the new look) takes it
+		// here; any other takes its whole path, and the loop goes on after it.
+		const uint32 stop = (i | 1023) + 1 < end ? (i | 1023) + 1 : end;
+		const uint32 now = current_month;
+		const groundobj_look_t objects_look = ground_look;
+		// What the blocks asked before found holds only for this look.
+		if(held.made && !(held.to == objects_look)) {
+			held.made = false;
+		}
+		season_squares_t::block_t *blocks = &season_squares.block(0);
+		bool view_dirty = is_view_dirty();
+		// What the blocks asked before found, in locals (the stores into
+		// the blocks would have it read again from memory every block).
+		uint32 held_kinds = held.made ? held.kinds : 0;
+		groundobj_look_t held_from = held.from;
+		sint16 held_line_from = held.line_from, held_line_to = held.line_to;
+		// The held look's snow band as two bounds: a block's ground objects
+		// stay out of it when their heights lie all under the first or all
+		// at or above the second (with no band, both above every height).
+		// A block without such heights holds them at 127 and -128, under
+		// the band of any snowline above -128; a block the bounds refuse
+		// goes on to the tests in full below.
+		const auto band_bound = [](sint16 from, sint16 to, sint16 bound) { return from == to ? (sint16)SHRT_MAX : bound; };
+		sint16 band_lo = band_bound(held_line_from, held_line_to, held_line_from);
+		sint16 band_hi = band_bound(held_line_from, held_line_to, held_line_to);
+		const uint32 q_first = i >> shift, q_stop = stop >> shift;
+		season_squares_t::block_t *qp = blocks + q_first;
+		season_squares_t::block_t *q_end = blocks + q_stop;
+		// The first square of the quiet blocks whose animals have not yet
+		// taken the season.
+		uint32 quiet_from = i;
+		for(; qp < q_end; qp++) {
+			if(view_dirty) {
+				// The common case in a loop of its own, in which nothing it
+				// reads changes: a block with nothing to walk or due, the
+				// line within its images' lines, and ground objects whose
+				// kinds the blocks before asked (or none, or already shown
+				// under this look) takes the new looks. Under a marked view
+				// the looks are not compared. Any other block goes on below.
+				// Its figures are copied into locals of the loop's own (the
+				// looks as words), which stay in registers, and it is made
+				// twice, so that a pass without a new snowline tests no
+				// lines.
+				const auto quiet_blocks = [&](auto with_line) __attribute__((always_inline)) {
+					uint64 objects_word, held_word;
+					uint32 look_word;
+					memcpy(&objects_word, static_cast<const void *>(&objects_look), sizeof(objects_word));
+					memcpy(&held_word, static_cast<const void *>(&held_from), sizeof(held_word));
+					memcpy(&look_word, static_cast<const void *>(&look), sizeof(look_word));
+					const uint32 unheld = ~held_kinds, month_now = now;
+					const sint16 new_line = line, below_band = band_lo, above_band = band_hi;
+					season_squares_t::block_t *p = qp;
+					season_squares_t::block_t *const stretch_end = q_end;
+					for(; p < stretch_end; p++) {
+						const uint32 kinds = p->ground_kinds;
+						uint64 shown;
+						memcpy(&shown, static_cast<const void *>(&p->ground_look), sizeof(shown));
+						if(p->walk || month_now >= p->due || (decltype(with_line)::value && (new_line < p->line_lo || new_line > p->line_hi))
+								|| (kinds && !((kinds & unheld) == 0 && held_word == shown && (p->ground_hi < below_band || p->ground_lo >= above_band))
+									&& shown != objects_word)) {
+							break;
+						}
+						memcpy(static_cast<void *>(&p->ground_look), &objects_word, sizeof(objects_word));
+						memcpy(static_cast<void *>(&p->look), &look_word, sizeof(look_word));
+					}
+					qp = p;
+				};
+				if(snowline_change) {
+					quiet_blocks(std::true_type());
+				}
+				else {
+					quiet_blocks(std::false_type());
+				}
+				if(qp == q_end) {
+					break;
+				}
+			}
+			season_squares_t::block_t &q = *qp;
+			bool quiet = !q.walk && now < q.due && !(snowline_change && (line < q.line_lo || line > q.line_hi));
+			// Most blocks of a run come from one look and hold the same few
+			// kinds: what the blocks asked before found of their kinds holds
+			// for them, when none of their ground objects comes into or out
+			// of snow. That is asked first, as it is the common case. (No
+			// kinds are held while nothing is made.)
+			const uint32 kinds = q.ground_kinds;
+			if(quiet && kinds && !((kinds & ~held_kinds) == 0 && held_from == q.ground_look
+					&& (held_line_from == held_line_to || q.ground_lo > q.ground_hi || q.ground_lo >= held_line_to || q.ground_hi < held_line_from))
+				&& !(q.ground_look == objects_look)) {
+				if(!ground_objects_keep_pictures(q, objects_look, pictures_memo)) {
+					quiet = false;
+				}
+				else {
+					if(!(held.made && held.from == q.ground_look)) {
+						held.from = q.ground_look;
+						held.to = objects_look;
+						held.kinds = 0;
+						held.line_from = q.ground_look.line < objects_look.line ? q.ground_look.line : objects_look.line;
+						held.line_to = q.ground_look.line < objects_look.line ? objects_look.line : q.ground_look.line;
+						held.made = true;
+					}
+					held.kinds |= kinds;
+					held_kinds = held.kinds;
+					held_from = held.from;
+					held_line_from = held.line_from;
+					held_line_to = held.line_to;
+					band_lo = band_bound(held_line_from, held_line_to, held_line_from);
+					band_hi = band_bound(held_line_from, held_line_to, held_line_to);
+				}
+			}
+			if(quiet) {
+				q.ground_look = objects_look;
+				// A clean view is marked by the first follower that shows
+				// another picture; once marked, nothing is looked up (nor
+				// the looks compared).
+				if(!view_dirty && !(q.look == look) && !is_view_dirty() && followers_mark_view(q, plan, (uint32)(qp - blocks) << shift, ~0u, look)) {
+					set_dirty();
+				}
+				q.look = look;
+				continue;
+			}
+			// The quiet blocks before it give their animals the season first,
+			// as the pass comes to their squares before this block's.
+			const uint32 j = (uint32)(qp - blocks) << shift;
+			passed += j - quiet_from;
+			for(; next_animal->first < j; next_animal++) {
+				const uint32 idx = next_animal->first;
+				if(idx < quiet_from) {
+					continue;
+				}
+				animal_takes_season(idx, next_animal->second);
+			}
+			whole_block(j >> shift, j, j + season_squares_t::block_size);
+			quiet_from = j + season_squares_t::block_size;
+			// The walks may have marked the view.
+			view_dirty = is_view_dirty();
+			blocks = &season_squares.block(0);
+			qp = blocks + (j >> shift);
+			q_end = blocks + q_stop;
+		}
+		const uint32 j = q_stop << shift;
+		passed += j - quiet_from;
+		for(; next_animal->first < j; next_animal++) {
+			const uint32 idx = next_animal->first;
+			if(idx < quiet_from) {
+				continue;
+			}
+			animal_takes_season(idx, next_animal->second);
+		}
+		i = j;
 		if((i & 1023) == 0) {
 			check_interrupt(i);
 		}
 	}
+	season_squares.passed_over += passed;
 	finish();
 }
 
