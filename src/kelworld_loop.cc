@@ -1375,7 +1375,7 @@ struct held_pictures_t
 	// their season and back. True when the square is summed up with its
 	// trees following still (own_left: some may show a season of their
 	// own); else they show their own season, as after season_walk_square.
-	const auto walk_following = [&](uint32 idx, season_squares_t::square_t &known, const season_squares_t::look_t &before, bool &own_left) {
+	const auto walk_following = [&](uint32 idx, season_squares_t::square_t &known, const season_squares_t::look_t &before, bool &own_left) __attribute__((always_inline)) {
 		planquadrat_t &square = plan[idx];
 		grund_t *gr = square.get_kartenboden();
 		const uint8 cl = square.get_climate();
