@@ -1657,9 +1657,10 @@ struct held_pictures_t
 				// the looks are not compared. Any other block goes on below.
 				// Its figures are copied into locals of the loop's own (the
 				// looks as words), which stay in registers, and it is made
-				// twice, so that a pass without a new snowline tests no
-				// lines.
-				const auto quiet_blocks = [&](auto with_line) __attribute__((always_inline)) {
+				// for each of four cases, so that a pass without a new
+				// snowline tests no lines and, without a held snow band (no
+				// height lies between the held look's two lines), no heights.
+				const auto quiet_blocks = [&](auto with_line, auto with_band) __attribute__((always_inline)) {
 					uint64 objects_word, held_word;
 					uint32 look_word;
 					memcpy(&objects_word, static_cast<const void *>(&objects_look), sizeof(objects_word));
@@ -1674,7 +1675,7 @@ struct held_pictures_t
 						uint64 shown;
 						memcpy(&shown, static_cast<const void *>(&p->ground_look), sizeof(shown));
 						if(p->walk || month_now >= p->due || (decltype(with_line)::value && (new_line < p->line_lo || new_line > p->line_hi))
-								|| (kinds && !((kinds & unheld) == 0 && held_word == shown && (p->ground_hi < below_band || p->ground_lo >= above_band))
+								|| (kinds && !((kinds & unheld) == 0 && held_word == shown && (!decltype(with_band)::value || p->ground_hi < below_band || p->ground_lo >= above_band))
 									&& shown != objects_word)) {
 							break;
 						}
@@ -1683,11 +1684,19 @@ struct held_pictures_t
 					}
 					qp = p;
 				};
-				if(snowline_change) {
-					quiet_blocks(std::true_type());
+				if(held_line_from != held_line_to) {
+					if(snowline_change) {
+						quiet_blocks(std::true_type(), std::true_type());
+					}
+					else {
+						quiet_blocks(std::false_type(), std::true_type());
+					}
+				}
+				else if(snowline_change) {
+					quiet_blocks(std::true_type(), std::false_type());
 				}
 				else {
-					quiet_blocks(std::false_type());
+					quiet_blocks(std::false_type(), std::false_type());
 				}
 				if(qp == q_end) {
 					break;
