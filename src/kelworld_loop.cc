@@ -1319,7 +1319,9 @@ struct held_pictures_t
 			const uint32 first_row = from / map_width;
 			const uint32 more_rows = (end - 1) / map_width - first_row;
 			for(obj_t *animal : season_squares.get_animals()) {
-				const koord p = animal->get_pos().get_2d();
+				// The row alone first: the column is read only for an
+				// animal on the chunk's rows.
+				const koord3d &p = animal->get_pos();
 				const uint32 y = (uint16)p.y;
 				if(y - first_row > more_rows) {
 					continue;
@@ -1574,7 +1576,8 @@ struct held_pictures_t
 				blk.walk &= ~(1u << k);
 				season_squares.set_due(idx, known.due);
 			}
-			behind = k == 31 ? ~0u : (2u << k) - 1;
+			// The square and those before it (2 << 31 is 0 in 32 bits).
+			behind = (2u << k) - 1;
 		}
 		passed += len - walked_count;
 		for(; next_animal->first < last; next_animal++) {
