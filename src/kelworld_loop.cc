@@ -253,7 +253,9 @@ bool karte_t::interactive(uint32 quit_month)
 	// at most MAX_INPUT_WAIT, and fast forward's wakes come about as far
 	// apart, so each looks.
 	bool woke = false;
-	do {
+	// A run that has reached its month (or was stopped) ends before it
+	// looks at the input or sleeps.
+	while(!finish_loop && current_month < quit_month) {
 		if(step_mode == STEP_MODE_NORMAL) {
 			last_interaction = dr_time();
 		}
@@ -348,7 +350,7 @@ bool karte_t::interactive(uint32 quit_month)
 			&& dr_time() - server_last_announce >= (uint32)env_t::server_announce_interval * 1000u) {
 			announce_server(1);
 		}
-	} while(!finish_loop && current_month < quit_month);
+	}
 
 	if(env_t::server) {
 		announce_server(2);

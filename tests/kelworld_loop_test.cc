@@ -485,6 +485,56 @@ TEST_F(LoopTest, IdleLoopSleepsUntilTheNextFrameOrStep)
 }
 
 
+namespace reached {
+uint32 polls = 0;
+uint32 frames = 0;
+}
+
+// A run asked to go up to a month the world has reached already ends at
+// once, in every mode: it neither sleeps nor looks at the input, steps or
+// draws first, and it ends the program as a run that reached its month does.
+TEST_F(LoopTest, ARunThatHasReachedItsMonthEndsWithoutASleep)
+{
+	const struct {
+		const char *what;
+		bool paused;
+		bool fast_forward;
+		uint32 months_back;
+	} cases[] = {
+		{ "fast forward", false, true, 0 },
+		{ "normal speed", false, false, 0 },
+		{ "paused", true, false, 0 },
+		{ "fast forward, a month passed", false, true, 1 },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		karte_t &w = make_small_world(c.paused, c.fast_forward);
+		interaction_t input;
+		w.set_eventmanager(&input);
+		reached::polls = reached::frames = 0;
+		dr_set_poll([] { reached::polls++; });
+		env_t::quit_kelvadore = false;
+		const uint32 steps = w.get_steps(), ticks = w.get_ticks();
+		bool stopped = true;
+		{
+			fake_window_services_t windows;
+			windows.on_flush_windows = [](double) { reached::frames++; };
+			fake_clock_t::install(fake_clock_t::now, 0, 1u << 30);
+			stopped = w.interactive(w.get_current_month() - c.months_back);
+		}
+		dr_set_poll(nullptr);
+		w.set_eventmanager(nullptr);
+		EXPECT_FALSE(stopped);
+		EXPECT_TRUE(env_t::quit_kelvadore);
+		EXPECT_EQ(fake_clock_t::sleeps, 0u);
+		EXPECT_EQ(reached::polls, 0u);
+		EXPECT_EQ(reached::frames, 0u);
+		EXPECT_EQ(w.get_steps(), steps);
+		EXPECT_EQ(w.get_ticks(), ticks);
+	}
+}
+
+
 namespace batch {
 // When each frame was drawn.
 std::vector<uint32> frames;

@@ -527,8 +527,10 @@ void main_view_t::display(bool force_dirty)
 			}
 		}
 		whole = whole || walked > most;
-		// Up to half of what one pass over the view walks.
-		alone = !whole && 4 * walked <= most;
+		// Up to one pass over the view: the drawing threads would draw their
+		// stripes with the squares' memory cold on their cores, and they are
+		// woken and waited for.
+		alone = parts_alone && !whole && 2 * walked <= most;
 	}
 
 	if(whole) {

@@ -62,6 +62,10 @@ public:
 	scr_rect get_picture_area() const { return picture_area; }
 	bool drew_whole_view() const { return drew_whole; }
 	bool drew_part_alone() const { return drew_alone; }
+	// Whether parts of the view small enough may be drawn by the main thread
+	// alone (the default); off, every frame is drawn by the drawing threads,
+	// as a larger part is.
+	void set_parts_alone(bool on) { parts_alone = on; }
 
 	// The night level of a frame (0 day .. 4 darkest, plus the daynight
 	// level) for the world's current time.
@@ -146,6 +150,7 @@ private:
 	scr_rect picture_area;
 	bool drew_whole = true;
 	bool drew_alone = false;
+	bool parts_alone = true;
 };
 
 #endif

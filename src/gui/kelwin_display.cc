@@ -97,6 +97,18 @@ struct shown_money_t
 };
 shown_money_t shown_money = {};
 
+// The company's name as last translated, with the stored name and the
+// texts it was translated from: a look-up in the texts' table every frame
+// costs more than the compare.
+struct shown_name_t
+{
+	bool valid = false;
+	uint32 texts = 0;
+	std::string stored;
+	std::string text;
+};
+shown_name_t shown_name;
+
 // The menu bar as last drawn: what its cells showed and its pixels. Its
 // icons and their highlights cost more than the rest of a frame's windows
 // and change seldom; the pixels tell whether anything drew over the bar
@@ -425,7 +437,17 @@ void display_statusbar(karte_t *welt, double cash, int W, int Hs)
 
 	const player_t *player = welt->get_active_player();
 	const char *money = nullptr;
+	const char *name = nullptr;
 	if(player != nullptr) {
+		// The same stored name in the same texts is the same translation.
+		const char *stored = player->get_stored_name();
+		if(!shown_name.valid || shown_name.texts != texts || shown_name.stored != stored) {
+			shown_name.stored = stored;
+			shown_name.text = player->get_name();
+			shown_name.valid = true;
+			shown_name.texts = texts;
+		}
+		name = shown_name.text.c_str();
 		// The same amount in the same format is the same text.
 		uint64 cash_bits;
 		memcpy(&cash_bits, &cash, sizeof(cash_bits));
@@ -466,7 +488,7 @@ void display_statusbar(karte_t *welt, double cash, int W, int Hs)
 	add_text_to_key(status_key, info->get_str());
 	add_to_key(status_key, player != nullptr);
 	if(player != nullptr) {
-		add_text_to_key(status_key, player->get_name());
+		add_text_to_key(status_key, name);
 		add_to_key(status_key, specialcolormap_all_day[player->get_player_color1()]);
 		add_text_to_key(status_key, money);
 		add_to_key(status_key, cash >= 0);
@@ -491,7 +513,7 @@ void display_statusbar(karte_t *welt, double cash, int W, int Hs)
 	                                             gui_theme_t::gui_color_statusbar_text, true);
 	if(player != nullptr) {
 		const int mid = ((((20 + w1) + 8) & ~15) + W - ((w2 + 8) & ~15)) / 2;
-		display_proportional_clip_rgb((sint16)(mid - 5), text_y, player->get_name(), ALIGN_RIGHT,
+		display_proportional_clip_rgb((sint16)(mid - 5), text_y, name, ALIGN_RIGHT,
 		                              specialcolormap_all_day[player->get_player_color1()], true);
 		display_proportional_clip_rgb((sint16)(mid + 5), text_y, money, ALIGN_LEFT,
 		                              cash >= 0 ? gui_theme_t::gui_color_text_plus : gui_theme_t::gui_color_text_minus,

@@ -79,6 +79,8 @@ public:
 	// The translation of the stored name ("player %i" with the number - 1
 	// at first).
 	const char *get_name() const;
+	// The name as stored, before its translation.
+	const char *get_stored_name() const { return player_name_buf; }
 	// Keeps at most 255 bytes, never ending inside a character.
 	void set_name(const char *name);
 

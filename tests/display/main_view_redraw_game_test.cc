@@ -111,6 +111,11 @@ protected:
 	int frames = 0;
 	int partial = 0;
 	int alone = 0;
+	// Every other frame leaves its part, however small, to the drawing
+	// threads: both ways of drawing a part meet every kind of change, each
+	// after a frame drawn the other way, wherever the size of a part drawn
+	// alone ends.
+	bool threads_every_other_frame = false;
 
 	// One frame as the harness steps it: drawn, counted, then `after_draw`
 	// looks at it, then its picture is compared with a whole redraw and its
@@ -120,6 +125,9 @@ protected:
 	template<class F>
 	std::string next_frame(main_view_t &whole, F &&after_draw)
 	{
+		if(threads_every_other_frame) {
+			get_game().view->set_parts_alone(frames % 2 == 0);
+		}
 		get_game().interaction->check_events();
 		world()->sync_step(40, true, true);
 		frames++;
@@ -235,6 +243,7 @@ TEST_F(ViewRedrawGameTest, EveryFrameShowsWhatAWholeRedrawShows)
 
 		main_view_t whole(welt);
 		intr_disable();
+		threads_every_other_frame = true;
 		auto run = [&](const char *what, int n) { return run_frames(whole, what, n); };
 
 		ASSERT_TRUE(run("town traffic, walkers and animals", 80));
@@ -351,8 +360,8 @@ TEST_F(ViewRedrawGameTest, EveryFrameShowsWhatAWholeRedrawShows)
 
 		// The test means something only if most frames drew a part.
 		EXPECT_GT(partial * 2, frames) << partial << " of " << frames << " frames drew a part of the view";
-		// Small parts are drawn by the main thread alone, larger ones by the
-		// drawing threads: both show what a whole redraw shows.
+		// Parts are drawn by the main thread alone and by the drawing
+		// threads: both show what a whole redraw shows.
 		EXPECT_GT(alone, 0) << "no part was drawn by the main thread alone";
 		EXPECT_LT(alone, partial) << "no part was drawn by the drawing threads";
 	});
@@ -363,7 +372,8 @@ TEST_F(ViewRedrawGameTest, EveryFrameShowsWhatAWholeRedrawShows)
 // changed redraws the squares that draw water or a beach (in boxes around
 // the thin rectangles along a shore, or the whole view, when their
 // rectangles would cost more), and every frame shows what a whole redraw
-// shows.
+// shows, whether the main thread draws the small parts alone or the drawing
+// threads draw every part.
 TEST_F(ViewRedrawGameTest, AnimatedWaterShowsWhatAWholeRedrawShows)
 {
 	in_own_process([&] {
@@ -404,29 +414,40 @@ TEST_F(ViewRedrawGameTest, AnimatedWaterShowsWhatAWholeRedrawShows)
 		};
 
 		main_view_t whole(welt);
+		main_view_t &view = *get_game().view;
 		for(const bool shore : { false, true }) {
 			const koord coast = coast_with(shore);
 			ASSERT_NE(coast, koord::invalid) << "the map has no coast";
-			look_at(coast);
-			step_frames(2);
-			frames = partial = alone = 0;
-			int stages = 0;
-			intr_disable();
-			for(int i = 0; i < 60; i++) {
-				const sint16 stage = wasser_t::stage;
-				const std::string diff = next_frame(whole, [&] { stages += wasser_t::stage != stage ? 1 : 0; });
-				ASSERT_TRUE(diff.empty()) << (shore ? "the shore" : "the coast") << ", frame " << i << ": " << diff;
+			// The frames' parts as the view chooses who draws them, and all
+			// of them drawn by the drawing threads.
+			for(const bool threads : { false, true }) {
+				const std::string what = std::string(shore ? "the shore" : "the coast") + (threads ? ", the threads" : "");
+				view.set_parts_alone(!threads);
+				look_at(coast);
+				step_frames(2);
+				frames = partial = alone = 0;
+				int stages = 0;
+				intr_disable();
+				for(int i = 0; i < 60; i++) {
+					const sint16 stage = wasser_t::stage;
+					const std::string diff = next_frame(whole, [&] { stages += wasser_t::stage != stage ? 1 : 0; });
+					ASSERT_TRUE(diff.empty()) << what << ", frame " << i << ": " << diff;
+				}
+				EXPECT_GT(stages, 5) << what << ": the water hardly animated";
+				// Along the shore too a new stage of the water draws a part.
+				EXPECT_GT(partial * (shore ? 20 : 4), frames * (shore ? 19 : 3))
+					<< what << ": " << partial << " of " << frames << " frames drew a part of the view";
+				if(threads) {
+					EXPECT_EQ(alone, 0) << what << ": a part drawn alone";
+				}
+				else {
+					// The frames between the water's stages draw their moving
+					// things alone.
+					EXPECT_GT(alone, 0) << what << ": no part drawn alone";
+				}
 			}
-			EXPECT_GT(stages, 5) << "the water hardly animated";
-			// Along the shore too a new stage of the water draws a part.
-			EXPECT_GT(partial * (shore ? 20 : 4), frames * (shore ? 19 : 3)) << (shore ? "the shore: " : "the coast: ")
-				<< partial << " of " << frames << " frames drew a part of the view";
-			// A new stage of the water along a coast redraws much, with the
-			// drawing threads; the frames between draw their moving things
-			// alone.
-			EXPECT_GT(alone, 0) << (shore ? "the shore: " : "the coast: ") << "no part drawn alone";
-			EXPECT_LT(alone, partial) << (shore ? "the shore: " : "the coast: ") << "no part drawn by the threads";
 		}
+		view.set_parts_alone(true);
 	});
 }
 

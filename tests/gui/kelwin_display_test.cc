@@ -417,6 +417,8 @@ TEST_F(kelwin_display_test_t, the_status_bar_shows_each_change_of_what_its_texts
 		{ "the time multiplier", [&]() { world.change_time_multiplier(16); }, [&]() { world.change_time_multiplier(-16); } },
 		{ "the pause", [&]() { world.set_pause(true); }, [&]() { world.change_time_multiplier(0); } },
 		{ "the order of the date", [&]() { env_t::show_month = 2; }, [&]() { env_t::show_month = 0; } },
+		{ "the company's name", [&]() { world.get_active_player()->set_name("Other Transport"); },
+		  [&]() { world.get_active_player()->set_name("Kelvadore Transport"); } },
 	};
 	const uint8 saved_show_month = env_t::show_month;
 	env_t::show_month = 0;
