@@ -370,6 +370,9 @@ public:
 	// The corner transition flags of a tile and its ground image.
 	void recalc_transitions(koord k);
 	void recalc_transitions_loop(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max);
+	// The transitions of every square, on the map pass's threads.
+	void recalc_all_transitions();
+	void copy_transition_squares_loop(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max);
 	// Fills the height-to-climate table from the climate borders.
 	void init_height_to_climate();
 	// The climate of land h above the groundwater level (1..127).

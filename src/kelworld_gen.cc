@@ -696,7 +696,10 @@ void karte_t::enlarge_map(const settings_t *sets, const sint8 *h_field)
 
 	// Grounds.
 	if(new_world) {
-		world_xy_loop(&karte_t::create_grounds_loop, 0);
+		// A new ground's image looks at the grounds up to five squares north
+		// and west of it: each chunk waits for the chunk above and the one
+		// before it, so that those stand as on one thread.
+		world_xy_loop(&karte_t::create_grounds_loop, XY_LOOP_CHAINED | XY_LOOP_SHORT_BANDS);
 		ls.set_progress(10);
 	}
 	else {
@@ -764,7 +767,7 @@ void karte_t::enlarge_map(const settings_t *sets, const sint8 *h_field)
 
 	if(new_world) {
 		ls.set_progress(15);
-		world_xy_loop(&karte_t::recalc_transitions_loop, 0);
+		recalc_all_transitions();
 		ls.set_progress(16);
 	}
 	else {

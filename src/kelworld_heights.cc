@@ -5,6 +5,9 @@
 #include "kelworld.h"
 
 #include <stdlib.h>
+#include <string.h>
+
+#include <vector>
 
 #include "kelsound.h"
 #include "boden/grund.h"
@@ -139,33 +142,52 @@ slope_t::type karte_t::calc_natural_slope(koord k) const
 }
 
 
-void karte_t::get_neighbour_heights(koord k, sint8 heights[8][4]) const
+namespace {
+
+// The corner heights of the surface of a square of the map; a square without
+// ground follows the grid.
+void surface_corners(const karte_t &world, koord k, const planquadrat_t *square, sint8 out[4])
 {
-	const sint8 water = get_water_hgt(k);
+	const grund_t *gr = square->get_kartenboden();
+	for(int c = 0; c < 4; c++) {
+		out[c] = gr ? (sint8)(gr->get_hoehe() + slope_digit(gr->get_grund_hang(), c)) : world.lookup_hgt(k + corner_offset[c]);
+	}
+}
+
+// The corner heights of the eight neighbours of k; `on_map` gives those of a
+// square of the map.
+template<class ON_MAP>
+void neighbour_heights(const karte_t &world, koord k, sint8 heights[8][4], ON_MAP on_map)
+{
+	const sint8 water = world.get_water_hgt(k);
 	for(int n = 0; n < 8; n++) {
 		const koord nk = k + koord::neighbours[n];
-		const planquadrat_t *square = access(nk);
-		const grund_t *gr = square ? square->get_kartenboden() : nullptr;
+		if(const planquadrat_t *square = world.access(nk)) {
+			on_map(nk, square, heights[n]);
+			continue;
+		}
 		for(int c = 0; c < 4; c++) {
 			const koord grid = nk + corner_offset[c];
-			if(gr) {
-				heights[n][c] = (sint8)(gr->get_hoehe() + slope_digit(gr->get_grund_hang(), c));
-			}
-			else if(square) {
-				// A square of the map without ground follows the grid.
-				heights[n][c] = lookup_hgt(grid);
-			}
-			else if(grid.x >= k.x && grid.x <= k.x + 1 && grid.y >= k.y && grid.y <= k.y + 1) {
+			if(grid.x >= k.x && grid.x <= k.x + 1 && grid.y >= k.y && grid.y <= k.y + 1) {
 				// Off the map: where the neighbour touches the tile it meets the
 				// tile's corner or its water, whichever is higher.
-				const sint8 g = lookup_hgt(grid);
+				const sint8 g = world.lookup_hgt(grid);
 				heights[n][c] = g > water ? g : water;
 			}
 			else {
-				heights[n][c] = groundwater;
+				heights[n][c] = world.get_groundwater();
 			}
 		}
 	}
+}
+
+} // namespace
+
+
+void karte_t::get_neighbour_heights(koord k, sint8 heights[8][4]) const
+{
+	neighbour_heights(*this, k, heights,
+		[this](koord nk, const planquadrat_t *square, sint8 out[4]) { surface_corners(*this, nk, square, out); });
 }
 
 
@@ -412,6 +434,23 @@ void karte_t::calc_climate(koord k, bool recalc)
 }
 
 
+namespace {
+
+// What a square shows its neighbours' transitions: its surface's corner
+// heights and its climate. The map pass that recomputes every transition
+// reads the neighbours from a copy made before it: on other threads their
+// climate bytes take new transition bits and water grounds set their height
+// again meanwhile (to the same values, as neither changes in the pass).
+struct transition_square_t
+{
+	sint8 corner[4];
+	uint8 climate;
+};
+transition_square_t *transition_squares = nullptr;
+
+} // namespace
+
+
 void karte_t::recalc_transitions(koord k)
 {
 	planquadrat_t *square = access(k);
@@ -425,11 +464,23 @@ void karte_t::recalc_transitions(koord k)
 	}
 
 	sint8 heights[8][4];
-	get_neighbour_heights(k, heights);
 	uint8 neighbour_climate[8];
-	for(int n = 0; n < 8; n++) {
-		const koord nk = get_closest_coordinate(k + koord::neighbours[n]);
-		neighbour_climate[n] = (uint8)access_nocheck(nk)->get_climate();
+	if(const transition_square_t *copy = transition_squares) {
+		const sint32 w = cached_grid_size.x;
+		neighbour_heights(*this, k, heights, [copy, w](koord nk, const planquadrat_t *, sint8 out[4]) {
+			memcpy(out, copy[nk.x + nk.y * w].corner, 4);
+		});
+		for(int n = 0; n < 8; n++) {
+			const koord nk = get_closest_coordinate(k + koord::neighbours[n]);
+			neighbour_climate[n] = copy[nk.x + nk.y * w].climate;
+		}
+	}
+	else {
+		get_neighbour_heights(k, heights);
+		for(int n = 0; n < 8; n++) {
+			const koord nk = get_closest_coordinate(k + koord::neighbours[n]);
+			neighbour_climate[n] = (uint8)access_nocheck(nk)->get_climate();
+		}
 	}
 
 	sint16 own[4];
@@ -459,6 +510,33 @@ void karte_t::recalc_transitions_loop(sint16 x_min, sint16 x_max, sint16 y_min, 
 			recalc_transitions(koord(x, y));
 		}
 	}
+}
+
+
+void karte_t::copy_transition_squares_loop(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max)
+{
+	for(sint16 y = y_min; y < y_max; y++) {
+		for(sint16 x = x_min; x < x_max; x++) {
+			const koord k(x, y);
+			const planquadrat_t *square = access_nocheck(k);
+			transition_square_t &copy = transition_squares[x + (sint32)y * cached_grid_size.x];
+			surface_corners(*this, k, square, copy.corner);
+			copy.climate = (uint8)square->get_climate();
+		}
+	}
+}
+
+
+void karte_t::recalc_all_transitions()
+{
+	std::vector<transition_square_t> copy((size_t)cached_grid_size.x * (size_t)cached_grid_size.y);
+	transition_squares = copy.data();
+	world_xy_loop(&karte_t::copy_transition_squares_loop, 0);
+	// A ground's image looks at the walls of the grounds up to five squares
+	// north and west of it, made earlier in the same pass: each chunk waits
+	// for the chunk above and the one before it, as on one thread.
+	world_xy_loop(&karte_t::recalc_transitions_loop, XY_LOOP_CHAINED | XY_LOOP_SHORT_BANDS);
+	transition_squares = nullptr;
 }
 
 

@@ -153,6 +153,98 @@ TEST_F(WorldGenTest, GeneratedMapIsPinnedAndAlikeOnAnyThreadCount)
 }
 
 
+namespace {
+
+// Everything the making of a map decides about a square: the height of its
+// north-west corner, its water, its climate byte with the transitions, and
+// its surface ground's kind, height, slope, image and walls.
+struct made_square_t
+{
+	sint8 corner, water;
+	uint8 climate_data, grounds, kind;
+	sint8 z;
+	uint8 slope;
+	image_id image;
+	sint8 walls;
+	bool operator==(const made_square_t &) const = default;
+};
+
+std::vector<made_square_t> made_squares(const karte_t &w)
+{
+	std::vector<made_square_t> out;
+	const koord size = w.get_size();
+	for(sint16 y = 0; y < size.y; y++) {
+		for(sint16 x = 0; x < size.x; x++) {
+			const koord k(x, y);
+			const planquadrat_t *square = w.access_nocheck(k);
+			const grund_t *gr = square->get_kartenboden();
+			out.push_back({ w.lookup_hgt_nocheck(k), w.get_water_hgt_nocheck(k), square->get_climate_data(), square->get_boden_count(),
+				(uint8)gr->get_typ(), gr->get_hoehe(), gr->get_grund_hang(), gr->get_image(), gr->get_back_image_code() });
+		}
+	}
+	return out;
+}
+
+// The squares of w that differ from those one thread made; the first few go
+// to the log.
+int differing_squares(const karte_t &w, const std::vector<made_square_t> &one_thread, const char *stage)
+{
+	const std::vector<made_square_t> now = made_squares(w);
+	if(now.size() != one_thread.size()) {
+		ADD_FAILURE() << stage << ": " << now.size() << " squares, one thread made " << one_thread.size();
+		return -1;
+	}
+	int differing = 0;
+	for(size_t i = 0; i < now.size(); i++) {
+		if(!(now[i] == one_thread[i]) && differing++ < 3) {
+			ADD_FAILURE() << stage << ": square " << i % (size_t)w.get_size().x << "," << i / (size_t)w.get_size().x
+				<< " differs from one thread's";
+		}
+	}
+	return differing;
+}
+
+} // namespace
+
+
+// The map passes of the making share the squares along the bands' edges:
+// whatever the number of threads, and also with fewer rows than threads,
+// the new map, turned and then enlarged, is the one a single thread makes.
+TEST_F(WorldGenTest, MadeTurnedAndEnlargedMapIsTheSameSquareBySquareOnAnyThreadCount)
+{
+	const struct { sint16 w, h; } maps[] = { { 96, 80 }, { 72, 5 } };
+	for(const auto &m : maps) {
+		const settings_t s = map_settings(m.w, m.h);
+		std::vector<made_square_t> made[3];
+		auto make = [&](uint8 threads, std::vector<made_square_t> *record) {
+			karte_t &w = create(s, threads);
+			const char *stages[3] = { "made", "turned", "enlarged" };
+			for(int stage = 0; stage < 3; stage++) {
+				if(stage == 1) {
+					w.rotate90();
+				}
+				else if(stage == 2) {
+					settings_t bigger = w.get_settings();
+					bigger.set_size(w.get_size().x + 24, w.get_size().y + 16);
+					w.enlarge_map(&bigger, nullptr);
+				}
+				if(record) {
+					record[stage] = made_squares(w);
+				}
+				else {
+					EXPECT_EQ(differing_squares(w, made[stage], stages[stage]), 0);
+				}
+			}
+		};
+		make(1, made);
+		for(uint8 threads : { 2, 3, 7 }) {
+			SCOPED_TRACE(testing::Message() << m.w << "x" << m.h << ", " << (int)threads << " threads");
+			make(threads, nullptr);
+		}
+	}
+}
+
+
 // Without any factory kind every chain fails: after four failures in a row
 // the world stops trying and records that it has no factory.
 TEST_F(WorldGenTest, FactoryCountRecordsTheFactoriesBuilt)

@@ -5,12 +5,16 @@
 #include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
+#include "boden/boden.h"
 #include "boden/fundament.h"
 #include "boden/tunnelboden.h"
 #include "dataobj/environment.h"
 #include "descriptor/ground_desc.h"
 #include "support/test_world.h"
+#include "boden/wasser.h"
+#include "utils/kelrandom.h"
 
 namespace {
 
@@ -316,6 +320,86 @@ TEST(WorldHeightsTest, TransitionFlagsMarkCornersMeetingAHigherClimateOrWater)
 		welt.recalc_transitions(koord(2, 2));
 		EXPECT_EQ(welt.access(koord(2, 2))->get_climate_data(), c.expected) << c.name;
 	}
+}
+
+
+// The whole map's transitions on the map pass's threads: whether a ground's
+// walls may hide others depends on the walls of the grounds north and west
+// of it, made in the same pass, and a square at a band's edge reads the
+// climates and heights of the band beside. Rough land whose walls are all stale (the grounds moved to
+// their heights after they were made) comes out as on one thread, also
+// with fewer rows than threads.
+TEST(WorldHeightsTest, TransitionsOfTheWholeMapAreTheSameOnAnyThreadCount)
+{
+	struct square_t
+	{
+		uint8 climate_data;
+		image_id image;
+		sint8 walls;
+		bool drawn_as_object;
+		bool operator==(const square_t &) const = default;
+	};
+	const uint8 saved_threads = env_t::num_threads;
+	const struct { sint16 w, h; } maps[] = { { 90, 70 }, { 40, 5 } };
+	for(const auto &m : maps) {
+		std::vector<square_t> one_thread;
+		for(uint8 threads : { 1, 2, 3, 7 }) {
+			SCOPED_TRACE(testing::Message() << m.w << "x" << m.h << ", " << (int)threads << " threads");
+			env_t::num_threads = threads;
+			test_world_t w(m.w, m.h, plain());
+			karte_t &welt = w.world();
+			setkelrand(815u, 0);
+			for(sint16 y = 0; y < m.h; y++) {
+				for(sint16 x = 0; x < m.w; x++) {
+					const koord k(x, y);
+					welt.access(k)->set_climate_data((uint8)(1 + kelrand(7)));
+					if(kelrand(8) == 0) {
+						welt.set_water_hgt(k, 0);
+						w.square(k)->kartenboden_setzen(new wasser_t(koord3d(k, 0)));
+						welt.access(k)->set_climate_data(water_climate);
+					}
+					else {
+						w.square(k)->kartenboden_setzen(new boden_t(koord3d(k, 0), (slope_t::type)kelrand(81)));
+					}
+				}
+			}
+			for(sint16 y = 0; y < m.h; y++) {
+				for(sint16 x = 0; x < m.w; x++) {
+					grund_t *gr = w.surface(koord(x, y));
+					if(!gr->is_water()) {
+						gr->set_pos(koord3d(x, y, (sint8)kelrand(6)));
+					}
+				}
+			}
+			welt.recalc_all_transitions();
+
+			std::vector<square_t> made;
+			int walls = 0, hiding = 0;
+			for(sint16 y = 0; y < m.h; y++) {
+				for(sint16 x = 0; x < m.w; x++) {
+					const grund_t *gr = w.surface(koord(x, y));
+					made.push_back({ welt.access(koord(x, y))->get_climate_data(), gr->get_image(), gr->get_back_image_code(),
+						gr->get_flag(grund_t::draw_as_obj) });
+					walls += gr->get_back_image_code() != 0;
+					hiding += gr->get_flag(grund_t::draw_as_obj);
+				}
+			}
+			EXPECT_GT(walls, m.w * m.h / 4);
+			EXPECT_GT(hiding, 0);
+			if(threads == 1) {
+				one_thread = made;
+				continue;
+			}
+			int differing = 0;
+			for(size_t i = 0; i < made.size(); i++) {
+				if(!(made[i] == one_thread[i]) && differing++ < 3) {
+					ADD_FAILURE() << "square " << i % (size_t)m.w << "," << i / (size_t)m.w << " differs from one thread's";
+				}
+			}
+			EXPECT_EQ(differing, 0);
+		}
+	}
+	env_t::num_threads = saved_threads;
 }
 
 
