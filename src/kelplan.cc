@@ -55,9 +55,11 @@ planquadrat_t::~planquadrat_t()
 uint32 planquadrat_t::haltlist_changes = 0;
 
 
+// The map's turn swaps squares on the map pass's threads, so the swap leaves
+// haltlist_changes alone: the turn and the enlargement count their change
+// once, on the main thread, when every square has moved.
 void swap(planquadrat_t &a, planquadrat_t &b)
 {
-	planquadrat_t::haltlist_changes++;
 	std::swap(a.halt_list, b.halt_list);
 	std::swap(a.ground_size, b.ground_size);
 	std::swap(a.halt_list_count, b.halt_list_count);

@@ -619,6 +619,7 @@ void karte_t::enlarge_map(const settings_t *sets, const sint8 *h_field)
 				new_water[(size_t)y * new_x + x] = water_hgts[(size_t)y * old_x + x];
 			}
 		}
+		planquadrat_t::haltlist_changes++;
 		for(sint32 y = 0; y <= old_y; y++) {
 			for(sint32 x = 0; x <= old_x; x++) {
 				new_grid[(size_t)y * (new_x + 1) + x] = grid_hgts[(size_t)y * (old_x + 1) + x];

@@ -138,6 +138,7 @@ void karte_t::rotate90()
 	rotate90_new_plan = new planquadrat_t[tiles];
 	rotate90_new_water = new sint8[tiles];
 	world_xy_loop(&karte_t::rotate90_plans, 0);
+	planquadrat_t::haltlist_changes++;
 	grund_t::finish_rotate90();
 
 	delete[] plan;
