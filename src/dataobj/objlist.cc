@@ -134,12 +134,16 @@ void delete_taken_off_map(obj_t *o)
 }
 
 // delete_taken_off_map for a tree whose square the season walk sums up
-// anew: its destructor leaves the report of the square out.
+// anew: its destructor would leave the report of the square out, and the
+// tree goes as that destructor would leave it (baum_t::discard_summed_up).
 void delete_tree_summed_up_anew(obj_t *o)
 {
-	obj_t::square_summed_up_anew = true;
-	delete_taken_off_map(o);
-	obj_t::square_summed_up_anew = false;
+	if(const karte_t *world = karte_t::world; world && !world->is_view_dirty() && !map_rebuild_t::tearing_down) {
+		if(const viewport_t *vp = world->get_viewport()) {
+			vp->mark_square_dirty(o->get_pos());
+		}
+	}
+	baum_t::discard_summed_up(static_cast<baum_t *>(o));
 }
 
 // A tree read whose kind is not loaded: a kind that grows at its height
