@@ -10,7 +10,6 @@
 
 #include "../kelseason.h"
 #include "../kelworld.h"
-#include "../kelmap_rebuild.h"
 #include "../boden/grund.h"
 #include "../dataobj/environment.h"
 #include "../utils/freelist.h"
@@ -18,7 +17,6 @@
 #include "../dataobj/translator.h"
 #include "../descriptor/groundobj_desc.h"
 #include "../descriptor/tree_desc.h"
-#include "../ifc/window_services.h"
 #include "groundobj.h"
 #include "../player/kelplay.h"
 #include "../utils/cbuffer.h"
@@ -256,17 +254,6 @@ void baum_t::operator delete(void *p, size_t size)
 
 void baum_t::discard_in_teardown(baum_t *tree)
 {
-	freelist_t::putback_node(sizeof(baum_t), tree);
-}
-
-
-void baum_t::discard_summed_up(baum_t *tree)
-{
-	// obj_t::~obj_t of an object off the map whose square goes unreported;
-	// baum_t has no destructor of its own.
-	if(!map_rebuild_t::tearing_down) {
-		window_services().close_object_windows(tree);
-	}
 	freelist_t::putback_node(sizeof(baum_t), tree);
 }
 

@@ -137,13 +137,8 @@ public:
 	// there is nothing for it to tell. A destructor that baum_t gets must
 	// be run here as well.
 	static void discard_in_teardown(baum_t *tree);
-	// Frees a tree the season walk took off its list while it sums the
-	// tree's square up anew: what obj_t's destructor does for an object off
-	// the map whose square needs no report (it closes the tree's windows),
-	// then the node back. A destructor that baum_t gets must be run here as
-	// well. Half of the trees the walk comes to die, and the destructors'
-	// frames cost more than the closing.
-	static void discard_summed_up(baum_t *tree);
+	// (The season walk frees the trees it takes out likewise:
+	// delete_tree_summed_up_anew in objlist.cc.)
 
 	// Age in months.
 	uint32 get_age() const;
