@@ -312,16 +312,18 @@ public:
 	// The season a tree marked to follow its block shows.
 	uint8 followed_season(koord3d pos) const;
 
-	// A tree about to be sown onto gr, the only ground of the square at k
-	// (its height z, of climate cl), to show season s as its own and to
-	// sow in month due: when the square is passable and its block's look
-	// gives the tree season s, the tree joins the square's summary (its
-	// trees, their season and due month, the block's due month), as a
-	// report and the walk and fold after it would leave them; true, and the
-	// tree is to follow the block and be listed without a report
+	// A tree about to be sown onto gr, the only ground of square i of a
+	// world of w x h squares (its height z, of climate cl), to show season
+	// s as its own, the one the world's look now gives it, and to sow in
+	// month due: when the square is passable and its block's look gives
+	// the tree season s, the tree joins the square's summary (its trees,
+	// their season and due month, the block's due month), as a report and
+	// the walk and fold after it would leave them; true, and the tree is to
+	// follow the block and be listed without a report
 	// (objlist_t::add_tree_unreported). False changes nothing. Inline: the
 	// sowing asks it of nearly every tree it plants.
-	bool sown_tree_joins(const karte_t *world, koord k, const grund_t *gr, sint8 z, uint8 cl, uint8 s, uint32 due);
+	bool sown_tree_joins(const karte_t *world, uint32 w, uint32 h, uint32 i, const grund_t *gr, sint8 z, uint8 cl, uint8 s,
+		const look_t &world_look, uint32 due);
 
 	// Every following tree of the table's world takes the season it shows
 	// as its own, and the table knows nothing until the next pass: before
@@ -522,13 +524,13 @@ inline uint8 season_squares_t::look_t::tree_season(sint16 z, uint8 cl) const
 	return tree_season_in(z, cl, line, world_season, month);
 }
 
-inline bool season_squares_t::sown_tree_joins(const karte_t *world, koord k, const grund_t *gr, sint8 z, uint8 cl, uint8 s,
-	uint32 due)
+inline bool season_squares_t::sown_tree_joins(const karte_t *world, uint32 w, uint32 h, uint32 i, const grund_t *gr, sint8 z,
+	uint8 cl, uint8 s, const look_t &world_look, uint32 due)
 {
-	if(world != owner || stale || k.x < 0 || k.y < 0 || (uint32)k.x >= width || (uint32)k.y >= height) {
+	// The table's squares are the world's while it is not stale.
+	if(world != owner || stale || w != width || h != height || i >= w * h) {
 		return false;
 	}
-	const uint32 i = (uint32)k.x + (uint32)k.y * width;
 	block_t &b = blocks[i >> block_shift];
 	square_t &known = squares[i];
 	// A square to walk takes the report (its walk sums it up anew).
@@ -536,8 +538,9 @@ inline bool season_squares_t::sown_tree_joins(const karte_t *world, koord k, con
 		return false;
 	}
 	// Its trees show the season of the block's look; the new one must show
-	// it too, or it would show another until the pass comes.
-	if(b.look.tree_season(z, cl) != s) {
+	// it too, or it would show another until the pass comes. The world's
+	// look gives it s.
+	if(!(b.look == world_look) && b.look.tree_season(z, cl) != s) {
 		return false;
 	}
 	known.trees++;

@@ -9,6 +9,7 @@
 #include "loadsave.h"
 #include "../display/clip.h"
 #include "../display/viewport.h"
+#include "../ifc/window_services.h"
 #include "../obj/crossing.h"
 #include "../obj/roadsign.h"
 #include "../obj/baum.h"
@@ -134,12 +135,24 @@ void delete_taken_off_map(obj_t *o)
 }
 
 // delete_taken_off_map for a tree whose square the season walk sums up
-// anew: its destructor leaves the report of the square out.
-void delete_tree_summed_up_anew(obj_t *o)
+// anew. For an object off the map whose square needs no report all
+// obj_t's destructor does is close its windows, and baum_t has no
+// destructor of its own: the tree's windows are closed here and its node
+// goes back to the pool (as baum_t::discard_in_teardown gives it back; a
+// destructor that baum_t gets must be run here as well). Inline: half of
+// the trees the walk comes to die, and the destructors' frames cost more
+// than the closing.
+[[gnu::always_inline]] inline void delete_tree_summed_up_anew(obj_t *o)
 {
-	obj_t::square_summed_up_anew = true;
-	delete_taken_off_map(o);
-	obj_t::square_summed_up_anew = false;
+	if(const karte_t *world = karte_t::world; world && !world->is_view_dirty() && !map_rebuild_t::tearing_down) {
+		if(const viewport_t *vp = world->get_viewport()) {
+			vp->mark_square_dirty(o->get_pos());
+		}
+	}
+	if(!map_rebuild_t::tearing_down) {
+		window_services().close_object_windows(o);
+	}
+	freelist_t::putback_node(sizeof(baum_t), o);
 }
 
 // A tree read whose kind is not loaded: a kind that grows at its height

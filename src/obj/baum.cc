@@ -745,25 +745,28 @@ void baum_t::took_season_in_walk(uint32 age) const
 }
 
 
-[[gnu::always_inline]] inline void baum_t::plant_sown(karte_t *welt, grund_t *gr, koord at, uint8 cl) const
+[[gnu::always_inline]] inline void baum_t::plant_sown(karte_t *welt, grund_t *gr, uint32 at, uint32 w, uint32 h, uint8 cl) const
 {
 	// What calc_image gives a tree of its own season.
 	const sint8 z = gr->get_hoehe();
-	const uint8 s = tree_season_in(z, cl, welt->get_snowline(), welt->get_season(), welt->get_last_month());
+	const sint16 snowline = welt->get_snowline();
+	const uint8 world_season = welt->get_season();
+	const sint32 month_of_year = welt->get_last_month();
+	const uint8 s = tree_season_in(z, cl, snowline, world_season, month_of_year);
 	const uint32 now = welt->get_current_month();
 	// A tree sown onto a square the season table passes over joins its
 	// summary instead of having the square walked anew. A tree of age 0
 	// sows first, at its sowing age.
-	if(season_reports_wanted && season_squares_t::reporting_table().sown_tree_joins(welt, at, gr, z, cl, s, now + SOWING_AGE)) {
-		if(!gr->obj_liste().add_tree_unreported(new baum_t(gr, tree_id, (uint16)now, follows_block))) {
-			season_objects_changed(at);
+	if(season_reports_wanted) {
+		const season_squares_t::look_t look_now{ snowline, world_season, (uint8)month_of_year };
+		if(season_squares_t::reporting_table().sown_tree_joins(welt, w, h, at, gr, z, cl, s, look_now, now + SOWING_AGE)) {
+			gr->obj_liste().add_tree_unreported(new baum_t(gr, tree_id, (uint16)now, follows_block));
+			return;
 		}
 	}
-	else {
-		// obj_add's report, then its place for a tree.
-		season_objects_changed(at);
-		gr->obj_liste().add_tree_unreported(new baum_t(gr, tree_id, (uint16)now, s));
-	}
+	// obj_add's report, then its place for a tree.
+	season_objects_changed(gr->get_pos().get_2d());
+	gr->obj_liste().add_tree_unreported(new baum_t(gr, tree_id, (uint16)now, s));
 }
 
 
@@ -816,7 +819,10 @@ bool baum_t::sow()
 				gr->obj_add(new baum_t(gr->get_pos(), desc));
 			}
 			else {
-				plant_sown(karte_t::world, gr, gr->get_pos().get_2d(), square->get_climate());
+				// The square's index from its ground, so that nothing of the
+				// target is kept across the ground's virtual tests.
+				const koord at = gr->get_pos().get_2d();
+				plant_sown(karte_t::world, gr, (uint32)at.x + (uint32)at.y * width, width, height, square->get_climate());
 			}
 			if(--to_plant == 0) {
 				break;

@@ -137,6 +137,8 @@ public:
 	// there is nothing for it to tell. A destructor that baum_t gets must
 	// be run here as well.
 	static void discard_in_teardown(baum_t *tree);
+	// (The season walk frees the trees it takes out likewise:
+	// delete_tree_summed_up_anew in objlist.cc.)
 
 	// Age in months.
 	uint32 get_age() const;
@@ -271,10 +273,11 @@ private:
 	// The sowing of sow_when_due: true, unless there is no world.
 	bool sow();
 	// A tree of this one's kind sown onto gr, the only ground of the square
-	// at `at` (of climate cl), listed there as obj_add lists it: the tree
-	// baum_t(gr->get_pos(), get_desc()) makes, which joins the season
-	// table's summary of a square the table passes over.
-	void plant_sown(karte_t *welt, grund_t *gr, koord at, uint8 cl) const;
+	// of index `at` of a map of w x h squares (of climate cl), listed there as
+	// obj_add lists it: the tree baum_t(gr->get_pos(), get_desc()) makes,
+	// which joins the season table's summary of a square the table passes
+	// over.
+	void plant_sown(karte_t *welt, grund_t *gr, uint32 at, uint32 w, uint32 h, uint8 cl) const;
 	// calc_off for a tree standing on gr (its own ground).
 	void calc_off_on(const grund_t *gr, uint8 slope, sint8 x = -128, sint8 y = -128);
 	// calc_off_on for a tree of that age on a ground holding `objects`.

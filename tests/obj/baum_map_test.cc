@@ -513,12 +513,14 @@ TEST_F(BaumOnMap, TheFollowingWalkTakesOutJustTheTreesThatDieAndKeepsTheRestInOr
 		grund_t *gr = w.surface(koord(8, 8));
 		const uint32 month = w.world().get_current_month();
 		std::vector<const obj_t *> going;
+		std::vector<const void *> dying_trees;
 		uint32 due = 0xFFFFFFFFu;
 		for(const tree_t &t : c.trees) {
 			baum_t *tree = plant(gr, t);
 			ASSERT_NE(tree, nullptr);
 			if(t.age >= (sint32)baum_t::DYING_AGE) {
 				going.push_back(tree);
+				dying_trees.push_back(tree);
 			}
 			else {
 				due = std::min(due, month + tree->months_to_sowing_or_dying((uint16)month));
@@ -551,6 +553,16 @@ TEST_F(BaumOnMap, TheFollowingWalkTakesOutJustTheTreesThatDieAndKeepsTheRestInOr
 		ASSERT_EQ(gr->obj_count(), staying.size());
 		for(uint8 i = 0; i < gr->obj_count(); i++) {
 			EXPECT_EQ(gr->obj_bei(i), staying[i]) << "object " << (int)i;
+		}
+		// The trees that went gave their nodes back to the pool, which hands
+		// out the last given back first.
+		std::vector<const void *> nodes;
+		for(size_t k = 0; k < dying_trees.size(); k++) {
+			nodes.push_back(freelist_t::gimme_node(sizeof(baum_t)));
+		}
+		EXPECT_TRUE(std::is_permutation(nodes.begin(), nodes.end(), dying_trees.begin(), dying_trees.end()));
+		for(const void *node : nodes) {
+			freelist_t::putback_node(sizeof(baum_t), const_cast<void *>(node));
 		}
 	}
 }
