@@ -121,10 +121,11 @@ gz_inflate_t::gz_inflate_t(int file, uint64 start_at, uint32 ahead, uint32 piece
 	if(piece != 2 * GZ_READ_BUFFER_SIZE || ahead >= piece) {
 		return;
 	}
-	// Only a plain member header as our writer makes it (no name, comment,
-	// extra field or header check, which zlib alone would check).
+	// A member header without a check of its own (which zlib checks only
+	// with the sum on): inflate reads the rest of it (name, comment, extra
+	// field) as it does under gzread.
 	uint8 head[10];
-	if(pread(fdn, head, sizeof(head), 0) != (ssize_t)sizeof(head) || head[0] != 0x1f || head[1] != 0x8b || head[2] != 8 || head[3] != 0) {
+	if(pread(fdn, head, sizeof(head), 0) != (ssize_t)sizeof(head) || head[0] != 0x1f || head[1] != 0x8b || head[2] != 8 || (head[3] & 0x02) != 0) {
 		return;
 	}
 	if(inflateInit2(&z, 15 + 16) != Z_OK) {

@@ -107,7 +107,7 @@ uint32 gzip_crc(uint32 crc, const uint8 *buf, size_t len);
 // call sees what it would see under gzread and fails where it would fail.
 // The check sum is ours. A piece is answered only where gzread would have
 // delivered it without an error; anything else (a damaged or cut stream, a
-// bad trailer, bytes after the member, a header with optional fields) is
+// bad trailer, bytes after the member, a header with a check of its own) is
 // left to gzread, which first repeats the calls answered here.
 class gz_inflate_t
 {

@@ -2405,6 +2405,7 @@ TEST(LoadsaveGzipOwnInflate, EachPieceIsGzipsOwnOrLeftToIt)
 		{ "cut in the trailer", [&](std::string &b) { b.resize(b.size() - 3); }, false },
 		{ "stray bytes after the trailer", [&](std::string &b) { b += "stray"; }, false },
 		{ "a second member", [&](std::string &b) { b += b; }, false },
+		{ "a file name in the header", [&](std::string &b) { b[3] = 8; b.insert(10, std::string("world.sve") + '\0'); }, true },
 	};
 	// Both after the header line, as the stream reads it; the content given
 	// while every call was answered, or the calls answered.
@@ -2459,11 +2460,12 @@ TEST(LoadsaveGzipOwnInflate, EachPieceIsGzipsOwnOrLeftToIt)
 		EXPECT_TRUE(side_by_side(answered_all) == whole);
 		EXPECT_TRUE(answered_all);
 	}
-	// A header with a field zlib alone looks at (a file name) is left to it.
-	std::string named = intact;
-	named[3] = 8;
-	named.insert(10, std::string("world.sve") + '\0');
-	write_file(file, named);
+	// A header with a check of its own, which zlib checks only with the sum,
+	// is left to it.
+	std::string checked = intact;
+	checked[3] = 2;
+	checked.insert(10, std::string("\x12\x34", 2));
+	write_file(file, checked);
 	const int fdn = open(file.c_str(), O_RDONLY);
 	ASSERT_GE(fdn, 0);
 	EXPECT_FALSE(loadsave_detail::gz_inflate_t(fdn, 0, 0, P).is_usable());
@@ -2497,6 +2499,13 @@ TEST(LoadsaveGzipOwnInflate, AGzipFileIsReadAlikeWithAndWithoutIt)
 		{ "cut off the last byte", [&](std::string &b) { b.resize(b.size() - 1); }, false },
 		{ "stray bytes after the trailer", [&](std::string &b) { b += std::string(100, 'x'); }, true },
 		{ "a second member", [&](std::string &b) { b += b; }, false },
+		// As the gzip tool writes it.
+		{ "a file name in the header", [&](std::string &b) { b[3] = 8; b.insert(10, std::string("world.sve") + '\0'); }, true },
+		{ "a file name and bytes late in the stream", [&](std::string &b) {
+			flip_bits(b, late * 8, 24);
+			b[3] = 8;
+			b.insert(10, std::string("world.sve") + '\0');
+		}, false },
 	};
 	for(const case_t &c : cases) {
 		for(size_t direct : { (size_t)0, (size_t)70001 }) {
