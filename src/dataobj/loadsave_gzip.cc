@@ -257,11 +257,21 @@ int gz_inflate_t::read(uint8 *out, uint32 room)
 	head_len = 0;
 	int got = (int)head;
 	if(!done) {
-		const int a = inflate_to(out + head, piece - head);
+		// Where the room goes on, the fill is one inflate call, as zlib's
+		// (each call copies its window once).
+		head_in_place = head > 0 && room >= piece + head;
+		int a = 0;
 		int b = 0;
-		if(a == (int)(piece - head) && head > 0) {
-			head_in_place = room >= piece + head;
-			b = inflate_to(head_in_place ? out + piece : carry.data(), head);
+		if(head_in_place) {
+			const int n = inflate_to(out + head, piece);
+			a = n < (int)(piece - head) ? n : (int)(piece - head);
+			b = n < 0 ? 0 : n - a;
+		}
+		else {
+			a = inflate_to(out + head, piece - head);
+			if(a == (int)(piece - head) && head > 0) {
+				b = inflate_to(carry.data(), head);
+			}
 		}
 		if(a < 0 || b < 0) {
 			usable = false;
