@@ -14,6 +14,7 @@ using namespace loadsave_detail;
 
 int loadsave_t::save_mode = loadsave_t::bzip2;
 int loadsave_t::autosave_mode = loadsave_t::zipped;
+bool loadsave_t::gzip_own_inflate = true;
 
 namespace {
 

@@ -46,6 +46,11 @@ public:
 	// ("autosaveformat").
 	static int save_mode;
 	static int autosave_mode;
+	// Buffered reading of a gzip file inflates with zlib's inflate on the
+	// file itself and our check sum, gzread taking over wherever the file is
+	// not as our writer makes it or is damaged; off, gzread alone (tests
+	// compare the two).
+	static bool gzip_own_inflate;
 
 	// Size of each buffer of the buffered mode.
 	static constexpr uint32 BUFFER_SIZE = 1024 * 1024;
@@ -634,6 +639,9 @@ private:
 	size_t write_direct(const void *buf, size_t len);
 	size_t read_buffered(uint8 *buf, size_t len);
 	void drop_read_ahead();
+	// Makes the reads of the gzFile that the buffered reader's own inflate
+	// answered without it, before the gzFile is read directly.
+	void catch_up_gzip();
 
 	// Background thread steps and the meetings of the caller's thread.
 	static void *save_thread(void *ls);

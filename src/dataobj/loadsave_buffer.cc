@@ -156,6 +156,9 @@ void loadsave_t::set_buffered(bool on)
 		if(!fd->gzfp && !fd->bzfp && !fd->fp) {
 			return;
 		}
+		if(!saving && fd->gzfp) {
+			catch_up_gzip();
+		}
 		// Running ahead pays where (de)compression is slower than the
 		// caller's work some of the time; an uncompressed file is copied
 		// faster than the caller uses it, so there two buffers do, and no
@@ -196,6 +199,13 @@ void loadsave_t::set_buffered(bool on)
 		// less than the game's threads, so the blocks leave the caller's
 		// thread, which builds the world meanwhile, a core of its own.
 		fd->blocks_threads = !saving && fd->bzfp && fd->bse == BZ_OK && env_t::num_threads >= 2 ? env_t::num_threads - 1u : 0;
+		// A gzip file whose gzFile has met no error nor its end is inflated
+		// by the stream itself from where the gzFile stands.
+		int gz_err = Z_OK;
+		fd->gz_own_try = !saving && gzip_own_inflate && fd->gzfp && fd->gz_file >= 0 && !gzdirect(fd->gzfp) && !gzeof(fd->gzfp)
+			&& (gzerror(fd->gzfp, &gz_err), gz_err == Z_OK) && gztell(fd->gzfp) >= 0;
+		fd->gz_start = fd->gz_own_try ? (uint64)gztell(fd->gzfp) : 0;
+		fd->gz_ahead = fd->gz_own_try ? fd->gzfp->have : 0;
 		buffered = true;
 		if(pthread_create(&sync->thread, nullptr, saving ? save_thread : load_thread, this) != 0) {
 			dbg->fatal("loadsave_t::set_buffered()", "cannot start the background thread");
@@ -213,6 +223,14 @@ void loadsave_t::set_buffered(bool on)
 		delete fd->blocks;
 		fd->blocks = nullptr;
 		fd->blocks_threads = 0;
+		if(fd->gz_own) {
+			// The gzFile makes the reads answered without it only if it is
+			// read again.
+			fd->gz_replay = fd->gz_own->answered_calls();
+			delete fd->gz_own;
+			fd->gz_own = nullptr;
+		}
+		fd->gz_own_try = false;
 		pthread_cond_destroy(&sync->given_back);
 		pthread_cond_destroy(&sync->handed);
 		pthread_mutex_destroy(&sync->mutex);
@@ -288,6 +306,15 @@ int loadsave_t::fill_buffer(uint32 i)
 	// The buffer is queued with its first bytes (or, at the end of the
 	// data, empty) and grows under the reader's eyes.
 	if(fd->gzfp) {
+		if(fd->gz_own_try) {
+			// Tried once, at the first buffer.
+			fd->gz_own_try = false;
+			fd->gz_own = new loadsave_detail::gz_inflate_t(fd->gz_file, fd->gz_start, fd->gz_ahead, loadsave_detail::FILL_PIECE);
+			if(!fd->gz_own->is_usable()) {
+				delete fd->gz_own;
+				fd->gz_own = nullptr;
+			}
+		}
 		uint32 got = 0;
 		int r = 0;
 		bool queued = false;
@@ -296,7 +323,20 @@ int loadsave_t::fill_buffer(uint32 i)
 			// as one read of the whole buffer ends there; an error reads
 			// as no bytes from there on.
 			const uint32 want = loadsave_detail::FILL_PIECE;
-			r = gzread(fd->gzfp, ls_buf[i] + got, want);
+			r = fd->gz_own ? fd->gz_own->read(ls_buf[i] + got, BUFFER_SIZE - got) : -1;
+			if(r < 0) {
+				if(fd->gz_own) {
+					// Something the own inflate cannot vouch for: gzread goes
+					// on from here and meets it as it always did.
+					const uint32 calls = fd->gz_own->answered_calls();
+					delete fd->gz_own;
+					fd->gz_own = nullptr;
+					r = fd->gz_catch_up(calls, want, true) ? gzread(fd->gzfp, ls_buf[i] + got, want) : -1;
+				}
+				else {
+					r = gzread(fd->gzfp, ls_buf[i] + got, want);
+				}
+			}
 			if(r > 0) {
 				got += (uint32)r;
 			}
@@ -305,7 +345,7 @@ int loadsave_t::fill_buffer(uint32 i)
 			sync->filled[i] = got;
 			if(last) {
 				sync->complete[i] = true;
-				fd->at_end = gzeof(fd->gzfp) != 0;
+				fd->at_end = fd->gz_own ? fd->gz_own->past_end() : gzeof(fd->gzfp) != 0;
 			}
 			if(!queued) {
 				sync->push_queue(i);

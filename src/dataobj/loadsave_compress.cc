@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <unistd.h>
 
 #include "../utils/log.h"
 #include "loadsave_internal.h"
@@ -40,6 +41,11 @@ const char *loadsave_t::close()
 		}
 		const int r = gzclose(fd->gzfp);
 		fd->gzfp = nullptr;
+		if(fd->gz_file >= 0) {
+			::close(fd->gz_file);
+			fd->gz_file = -1;
+		}
+		fd->gz_replay = 0;
 		drop_read_ahead();
 		// The last compressed block is written by gzclose; a full disk shows
 		// only here.
@@ -131,6 +137,7 @@ bool loadsave_t::is_eof()
 		if(ahead_at < ahead_end) {
 			return false;
 		}
+		catch_up_gzip();
 		return fd->ahead_used ? fd->past_end : gzeof(fd->gzfp) != 0;
 	}
 	return true;
@@ -139,6 +146,17 @@ bool loadsave_t::is_eof()
 
 // ---------------------------------------------------------------------------
 // the byte channel
+
+void loadsave_t::catch_up_gzip()
+{
+	// The buffered reader's own inflate answered reads that gzread has not
+	// made: it makes them now, before the gzFile is used unbuffered.
+	if(fd->gz_replay > 0) {
+		fd->gz_catch_up(fd->gz_replay, loadsave_detail::FILL_PIECE, false);
+		fd->gz_replay = 0;
+	}
+}
+
 
 void loadsave_t::drop_read_ahead()
 {
@@ -173,6 +191,7 @@ size_t loadsave_t::read_direct(void *buf, size_t len)
 		return len;
 	}
 	if(fd->gzfp) {
+		catch_up_gzip();
 		uint8 *out = static_cast<uint8 *>(buf);
 		size_t done = 0;
 		while(done < len) {

@@ -4,6 +4,7 @@
 #include "loadsave.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "../utils/log.h"
@@ -183,9 +184,16 @@ bool loadsave_t::rd_open(const char *filename_)
 		fd->bz_out = fd->bz_at = len;
 	}
 	else {
+		// The same file again for the buffered reader's own inflate, which
+		// reads it with pread only.
+		fd->gz_file = fcntl(fileno(fp), F_DUPFD_CLOEXEC, 0);
 		fclose(fp);
 		fd->gzfp = gzopen(filename_, "rb");
 		if(fd->gzfp == nullptr) {
+			if(fd->gz_file >= 0) {
+				::close(fd->gz_file);
+				fd->gz_file = -1;
+			}
 			return false;
 		}
 		gzbuffer(fd->gzfp, GZ_READ_BUFFER_SIZE);

@@ -98,6 +98,65 @@ private:
 	void deliver(uint8 *out, size_t n);
 };
 
+// The CRC-32 of gzip, as zlib's crc32_z gives it.
+uint32 gzip_crc(uint32 crc, const uint8 *buf, size_t len);
+
+// A gzip file inflated for the buffered reader (loadsave_gzip.cc) without
+// zlib's file reader: the file is read with pread in the same chunks from
+// its start, and the content asked for in the same pieces, so each inflate
+// call sees what it would see under gzread and fails where it would fail.
+// The check sum is ours. A piece is answered only where gzread would have
+// delivered it without an error; anything else (a damaged or cut stream, a
+// bad trailer, bytes after the member, a header with a check of its own) is
+// left to gzread, which first repeats the calls answered here.
+class gz_inflate_t
+{
+public:
+	// `file` is read with pread only; `start_at` content bytes have been
+	// handed out already and `ahead` more are in zlib's buffer (its `have`);
+	// every call asks for `piece` bytes.
+	gz_inflate_t(int file, uint64 start_at, uint32 ahead, uint32 piece);
+	~gz_inflate_t();
+	gz_inflate_t(const gz_inflate_t &) = delete;
+	gz_inflate_t &operator=(const gz_inflate_t &) = delete;
+
+	bool is_usable() const { return usable; }
+	// The next piece at `out`, as gzread would return it: the piece, fewer
+	// bytes at the end, 0 after it; -1 where that cannot be vouched for.
+	// `room` bytes at `out` may be written (at least the piece): the next
+	// piece's start goes there when the next call's `out` follows this
+	// piece.
+	int read(uint8 *out, uint32 room);
+	// The calls answered, for gzread to repeat.
+	uint32 answered_calls() const { return answered; }
+	// gzeof after the calls answered: a call came back short.
+	bool past_end() const { return past; }
+
+private:
+	const int fdn;
+	const uint32 piece;
+	z_stream z{};
+	std::vector<uint8> in;   // zlib's file reader's chunk: GZ_READ_BUFFER_SIZE
+	uint64 file_at = 0;    // the file offset of the next chunk
+	uint64 chunk_at = 0;   // ... and of the chunk in `in`
+	bool file_eof = false;
+	bool started = false;
+	bool usable = false;
+	bool done = false;
+	bool past = false;
+	uint32 crc = 0;
+	uint64 total = 0;
+	uint32 answered = 0;
+	// The next piece's head, inflated by the last fill: in `carry`, or in
+	// place after the last piece.
+	std::vector<uint8> carry;
+	uint32 head_len = 0;
+	bool head_in_place = false;
+
+	bool load_chunk();
+	int inflate_to(uint8 *out, uint32 len);
+};
+
 } // namespace loadsave_detail
 
 
@@ -120,6 +179,32 @@ struct loadsave_t::file_handles_t
 	// The buffered reader is to try the blocks on this many threads (0:
 	// libbz2 alone).
 	unsigned blocks_threads = 0;
+	// Reading gzip: the file again, for the buffered reader's own inflate
+	// (-1 when there is none), which the background thread tries at its
+	// first buffer (`gz_own_try`) from content offset `gz_start` on. The
+	// gzFile stands before the calls it answered until gzread repeats them
+	// (`gz_replay`: calls left to repeat once the buffering is over).
+	int gz_file = -1;
+	loadsave_detail::gz_inflate_t *gz_own = nullptr;
+	bool gz_own_try = false;
+	uint64 gz_start = 0;
+	uint32 gz_ahead = 0;
+	uint32 gz_replay = 0;
+
+	// Lets gzread make, unused, the `calls` reads of a piece that were
+	// answered without it, so the gzFile stands where it would have stood.
+	// False where one of them does not come back as the piece.
+	bool gz_catch_up(uint32 calls, uint32 piece, bool all_whole)
+	{
+		std::vector<uint8> scratch(piece);
+		for(uint32 k = 0; k < calls; k++) {
+			const int r = gzread(gzfp, scratch.data(), piece);
+			if(all_whole && r != (int)piece) {
+				return false;
+			}
+		}
+		return true;
+	}
 
 	// Lets libbz2 deliver, unused, what was handed on without it, in calls
 	// of `chunk` bytes as the buffered reader makes them, so that it stands

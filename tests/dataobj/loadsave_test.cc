@@ -2294,3 +2294,286 @@ TEST(LoadsaveBzip2Blocks, DirectReadsAfterSwitchingOffGoOnWhereTheThreadStopped)
 		EXPECT_EQ(f.close(), nullptr);
 	}
 }
+
+
+// ---------------------------------------------------------------------------
+// gzip files inflated by the stream itself
+
+namespace {
+
+// Reads gzip files with or without the stream's own inflate for a scope.
+struct own_inflate_t
+{
+	bool old = loadsave_t::gzip_own_inflate;
+	explicit own_inflate_t(bool on) { loadsave_t::gzip_own_inflate = on; }
+	~own_inflate_t() { loadsave_t::gzip_own_inflate = old; }
+};
+
+// Writes `data` as the content of a gzip savegame and returns the file.
+std::string gzip_savegame(const std::string &path, const std::string &data)
+{
+	loadsave_t f;
+	EXPECT_TRUE(f.wr_open(path.c_str(), loadsave_t::zipped, "pak/", KEL_SAVEGAME_VER_STR));
+	f.set_buffered(true);
+	EXPECT_EQ(f.write(data.data(), data.size()), data.size());
+	f.set_buffered(false);
+	EXPECT_EQ(f.close(), nullptr);
+	return read_file(path);
+}
+
+// The file offset of the first byte of the deflate data that inflating
+// needs to give `content` bytes.
+size_t gzip_offset_of(const std::string &bytes, size_t content)
+{
+	z_stream z{};
+	inflateInit2(&z, 15 + 16);
+	std::string out(content + 1, '\0');
+	z.next_in = (Bytef *)bytes.data();
+	z.avail_in = (uInt)bytes.size();
+	z.next_out = (Bytef *)out.data();
+	z.avail_out = (uInt)content;
+	inflate(&z, Z_SYNC_FLUSH);
+	const size_t at = bytes.size() - z.avail_in;
+	inflateEnd(&z);
+	return at;
+}
+
+outcome_t gzip_outcome(const std::string &path, size_t want, bool own, size_t direct = 0)
+{
+	own_inflate_t o(own);
+	return read_outcome(path, want, env_t::num_threads, direct);
+}
+
+} // namespace
+
+TEST(LoadsaveGzipOwnInflate, TheCheckSumIsZlibsAtEveryLengthAndAlignment)
+{
+	// The folded sum takes 64 bytes and more in steps of 16 and leaves the
+	// rest to the table code: every length around those steps, at every
+	// alignment, from a fresh sum and going on from one; and a large buffer
+	// taken in uneven parts.
+	std::string bytes = pattern(1 << 20, 77);
+	for(size_t i = 0; i < bytes.size(); i += 13) {
+		bytes[i] = (char)(i * 31);
+	}
+	const uint8 *p = (const uint8 *)bytes.data();
+	for(uint32 start : { 0u, 0x12345678u }) {
+		for(size_t offset = 0; offset < 16; offset++) {
+			for(size_t len = 0; len <= 300; len++) {
+				ASSERT_EQ(loadsave_detail::gzip_crc(start, p + offset, len), (uint32)crc32_z(start, p + offset, len))
+					<< "start " << start << ", offset " << offset << ", length " << len;
+			}
+		}
+	}
+	uint32 whole = 0;
+	for(size_t at = 0, step = 1; at < bytes.size(); at += step, step = step * 3 + 7) {
+		const size_t n = std::min(step, bytes.size() - at);
+		whole = loadsave_detail::gzip_crc(whole, p + at, n);
+	}
+	EXPECT_EQ(whole, (uint32)crc32_z(0, p, bytes.size()));
+}
+
+TEST(LoadsaveGzipOwnInflate, EachPieceIsGzipsOwnOrLeftToIt)
+{
+	// The own inflate beside gzread on the same file, call for call after the
+	// header line: where it answers, it answers as gzread does; a piece that
+	// gzread refuses it never answers; an intact file it reads to its end.
+	const size_t B = loadsave_t::BUFFER_SIZE;
+	const uint32 P = loadsave_detail::FILL_PIECE;
+	const size_t C = loadsave_detail::GZ_READ_BUFFER_SIZE;
+	temp_dir_t dir;
+	const std::string file = dir.path("pieces.sve");
+	const std::string data = pattern(3 * B + 4321, 61);
+	const std::string intact = gzip_savegame(file, data);
+	const size_t mid = gzip_offset_of(intact, 3 * B / 2);
+	struct case_t
+	{
+		const char *what;
+		std::function<void(std::string &)> damage;
+		bool intact;
+	};
+	const case_t cases[] = {
+		{ "nothing", [](std::string &) {}, true },
+		{ "bytes in the middle", [&](std::string &b) { flip_bits(b, mid * 8, 16); }, false },
+		// zlib's reader takes the file in chunks: damage just before and
+		// after a chunk's end shows in different calls.
+		{ "the last byte of a chunk", [&](std::string &b) { flip_bits(b, (8 * C - 1) * 8, 8); }, false },
+		{ "the first byte of a chunk", [&](std::string &b) { flip_bits(b, 8 * C * 8, 8); }, false },
+		{ "the check", [&](std::string &b) { flip_bits(b, (b.size() - 8) * 8 + 3, 1); }, false },
+		{ "the length", [&](std::string &b) { flip_bits(b, (b.size() - 4) * 8 + 1, 1); }, false },
+		{ "cut in the middle", [&](std::string &b) { b.resize(mid); }, false },
+		{ "cut in the trailer", [&](std::string &b) { b.resize(b.size() - 3); }, false },
+		{ "stray bytes after the trailer", [&](std::string &b) { b += "stray"; }, false },
+		{ "a second member", [&](std::string &b) { b += b; }, false },
+		{ "a file name in the header", [&](std::string &b) { b[3] = 8; b.insert(10, std::string("world.sve") + '\0'); }, true },
+	};
+	// Both after the header line, as the stream reads it; the content given
+	// while every call was answered, or the calls answered.
+	auto side_by_side = [&](bool &answered_all) {
+		gzFile gz = gzopen(file.c_str(), "rb");
+		EXPECT_NE(gz, nullptr);
+		gzbuffer(gz, (unsigned)C);
+		char line[80];
+		EXPECT_NE(gzgets(gz, line, sizeof(line)), nullptr);
+		const int fdn = open(file.c_str(), O_RDONLY);
+		EXPECT_GE(fdn, 0);
+		loadsave_detail::gz_inflate_t own(fdn, (uint64)gztell(gz), gz->have, P);
+		EXPECT_TRUE(own.is_usable());
+		std::string a(P, '\0'), b(P, '\0');
+		std::string total;
+		answered_all = true;
+		for(int call = 0; call < 40 && answered_all; call++) {
+			const int mine = own.read((uint8 *)a.data(), P);
+			const int theirs = gzread(gz, b.data(), P);
+			if(mine < 0) {
+				answered_all = false;
+				break;
+			}
+			EXPECT_EQ(mine, theirs) << "call " << call << ": " << gzerror(gz, nullptr);
+			EXPECT_TRUE(a.compare(0, (size_t)mine, b, 0, (size_t)mine) == 0) << "call " << call;
+			EXPECT_EQ(own.past_end(), gzeof(gz) != 0) << "call " << call;
+			total.append(a, 0, (size_t)mine);
+		}
+		close(fdn);
+		gzclose(gz);
+		return total;
+	};
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		std::string bytes = intact;
+		c.damage(bytes);
+		write_file(file, bytes);
+		bool answered_all = false;
+		const std::string total = side_by_side(answered_all);
+		EXPECT_EQ(answered_all, c.intact);
+		if(c.intact) {
+			EXPECT_TRUE(total == data);
+		}
+	}
+	// A content that ends right at a piece's end: the last piece is full,
+	// the next call finds the end.
+	{
+		SCOPED_TRACE("whole pieces");
+		const std::string whole = pattern(3 * P, 62);
+		gzip_savegame(file, whole);
+		bool answered_all = false;
+		EXPECT_TRUE(side_by_side(answered_all) == whole);
+		EXPECT_TRUE(answered_all);
+	}
+	// A header with a check of its own, which zlib checks only with the sum,
+	// is left to it.
+	std::string checked = intact;
+	checked[3] = 2;
+	checked.insert(10, std::string("\x12\x34", 2));
+	write_file(file, checked);
+	const int fdn = open(file.c_str(), O_RDONLY);
+	ASSERT_GE(fdn, 0);
+	EXPECT_FALSE(loadsave_detail::gz_inflate_t(fdn, 0, 0, P).is_usable());
+	close(fdn);
+}
+
+TEST(LoadsaveGzipOwnInflate, AGzipFileIsReadAlikeWithAndWithoutIt)
+{
+	// The whole reader with the own inflate and with gzread alone, intact
+	// and damaged files, bytes read directly before the buffering, and a
+	// content that ends right at a piece's end: the very bytes, the same
+	// fatal error and the same close.
+	const size_t B = loadsave_t::BUFFER_SIZE;
+	const uint32 P = loadsave_detail::FILL_PIECE;
+	temp_dir_t dir;
+	const std::string file = dir.path("alike.sve");
+	const std::string data = pattern(4 * B + 999, 71);
+	const std::string intact = gzip_savegame(file, data);
+	const size_t late = gzip_offset_of(intact, 7 * B / 2);
+	struct case_t
+	{
+		const char *what;
+		std::function<void(std::string &)> damage;
+		bool intact;
+	};
+	const case_t cases[] = {
+		{ "nothing", [](std::string &) {}, true },
+		{ "bytes late in the stream", [&](std::string &b) { flip_bits(b, late * 8, 24); }, false },
+		{ "the check", [&](std::string &b) { flip_bits(b, (b.size() - 7) * 8, 2); }, false },
+		{ "cut late in the stream", [&](std::string &b) { b.resize(late); }, false },
+		{ "cut off the last byte", [&](std::string &b) { b.resize(b.size() - 1); }, false },
+		{ "stray bytes after the trailer", [&](std::string &b) { b += std::string(100, 'x'); }, true },
+		{ "a second member", [&](std::string &b) { b += b; }, false },
+		// As the gzip tool writes it.
+		{ "a file name in the header", [&](std::string &b) { b[3] = 8; b.insert(10, std::string("world.sve") + '\0'); }, true },
+		{ "a file name and bytes late in the stream", [&](std::string &b) {
+			flip_bits(b, late * 8, 24);
+			b[3] = 8;
+			b.insert(10, std::string("world.sve") + '\0');
+		}, false },
+	};
+	for(const case_t &c : cases) {
+		for(size_t direct : { (size_t)0, (size_t)70001 }) {
+			SCOPED_TRACE(std::string(c.what) + ", direct " + std::to_string(direct));
+			std::string bytes = intact;
+			c.damage(bytes);
+			write_file(file, bytes);
+			const outcome_t zlib_alone = gzip_outcome(file, 2 * data.size(), false, direct);
+			const outcome_t own = gzip_outcome(file, 2 * data.size(), true, direct);
+			EXPECT_TRUE(own == zlib_alone) << "gzread: " << zlib_alone.got.size() << " bytes, " << zlib_alone.fatal << " / "
+				<< zlib_alone.closed << "; own: " << own.got.size() << " bytes, " << own.fatal << " / " << own.closed;
+			if(c.intact) {
+				// All of it but the last read's bytes, which the fatal
+				// error at the end takes with it.
+				EXPECT_TRUE(data.compare(0, own.got.size(), own.got) == 0);
+				EXPECT_GT(own.got.size() + 4096, data.size());
+			}
+		}
+	}
+	// A content of whole pieces: the last piece is full, the next call finds
+	// the end.
+	const std::string whole = pattern(5 * P, 72);
+	gzip_savegame(file, whole);
+	for(bool own : { false, true }) {
+		SCOPED_TRACE(own ? "own" : "gzread");
+		const outcome_t o = gzip_outcome(file, whole.size() + 1, own);
+		EXPECT_TRUE(whole.compare(0, o.got.size(), o.got) == 0);
+		EXPECT_GT(o.got.size() + 4096, whole.size());
+		EXPECT_NE(o.fatal.find("savegame corrupt, not enough data"), std::string::npos) << o.fatal;
+	}
+}
+
+TEST(LoadsaveGzipOwnInflate, DirectReadsAfterSwitchingOffGoOnWhereTheThreadStopped)
+{
+	// Switching buffering off drops what the background thread had inflated
+	// ahead; direct reads then go on after the last piece it read, gzread
+	// first making the reads the own inflate answered.
+	const size_t B = loadsave_t::BUFFER_SIZE;
+	const uint32 P = loadsave_detail::FILL_PIECE;
+	temp_dir_t dir;
+	const std::string file = dir.path("switch.sve");
+	const std::string data = pattern((loadsave_t::QUEUE_BUFFERS + 4) * B, 52);
+	gzip_savegame(file, data);
+	for(bool own : { false, true }) {
+		SCOPED_TRACE(own ? "own" : "gzread");
+		own_inflate_t o(own);
+		const size_t direct = 1000;
+		const size_t buffered = B + 5;
+		loadsave_t f;
+		ASSERT_TRUE(f.rd_open(file.c_str()));
+		std::string got(direct + buffered, '\0');
+		ASSERT_EQ(f.read(got.data(), direct), direct);
+		f.set_buffered(true);
+		for(size_t done = direct; done < got.size(); done += 4096) {
+			const size_t n = std::min<size_t>(4096, got.size() - done);
+			ASSERT_EQ(f.read(got.data() + done, n), n);
+		}
+		EXPECT_TRUE(got == data.substr(0, direct + buffered));
+		f.set_buffered(false);
+		std::string after(4096, '\0');
+		ASSERT_EQ(f.read(after.data(), after.size()), after.size());
+		// The thread's pieces start after the 16 KiB that the direct reads
+		// fetched ahead.
+		const size_t at = data.find(after);
+		ASSERT_NE(at, std::string::npos);
+		EXPECT_GE(at, direct + buffered);
+		EXPECT_EQ((at - 16 * 1024) % P, 0u) << at;
+		EXPECT_FALSE(f.had_short_read());
+		EXPECT_EQ(f.close(), nullptr);
+	}
+}

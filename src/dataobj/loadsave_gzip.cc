@@ -1,0 +1,290 @@
+// The buffered reader's own inflate of a gzip file: zlib's inflate on the
+// file read with pread, the check sum computed by us (several times faster
+// than zlib's table code where the processor multiplies without carries),
+// answering each piece exactly as gzread on the stream's gzFile would.
+
+#include "loadsave.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "loadsave_internal.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define KEL_CRC_CLMUL 1
+#endif
+
+namespace loadsave_detail {
+
+#ifdef KEL_CRC_CLMUL
+namespace {
+
+// The CRC-32 of gzip (reflected polynomial 0xEDB88320) folded 64 bytes at a
+// time with carry-less multiplies, then reduced to 32 bits (Barrett). Works
+// on the inverted register, as the table code does inside; `len` is at
+// least 64 and a multiple of 16.
+__attribute__((target("pclmul,sse4.1"))) uint32 crc_fold(uint32 crc, const uint8 *buf, size_t len)
+{
+	alignas(16) static const uint64 k1k2[2] = { 0x0154442bd4ull, 0x01c6e41596ull };
+	alignas(16) static const uint64 k3k4[2] = { 0x01751997d0ull, 0x00ccaa009eull };
+	alignas(16) static const uint64 k5k0[2] = { 0x0163cd6124ull, 0 };
+	alignas(16) static const uint64 poly[2] = { 0x01db710641ull, 0x01f7011641ull };
+
+	__m128i x1 = _mm_loadu_si128((const __m128i *)(buf + 0x00));
+	__m128i x2 = _mm_loadu_si128((const __m128i *)(buf + 0x10));
+	__m128i x3 = _mm_loadu_si128((const __m128i *)(buf + 0x20));
+	__m128i x4 = _mm_loadu_si128((const __m128i *)(buf + 0x30));
+	x1 = _mm_xor_si128(x1, _mm_cvtsi32_si128((int)crc));
+	__m128i x0 = _mm_load_si128((const __m128i *)k1k2);
+	buf += 64;
+	len -= 64;
+	while(len >= 64) {
+		const __m128i x5 = _mm_clmulepi64_si128(x1, x0, 0x00);
+		const __m128i x6 = _mm_clmulepi64_si128(x2, x0, 0x00);
+		const __m128i x7 = _mm_clmulepi64_si128(x3, x0, 0x00);
+		const __m128i x8 = _mm_clmulepi64_si128(x4, x0, 0x00);
+		x1 = _mm_clmulepi64_si128(x1, x0, 0x11);
+		x2 = _mm_clmulepi64_si128(x2, x0, 0x11);
+		x3 = _mm_clmulepi64_si128(x3, x0, 0x11);
+		x4 = _mm_clmulepi64_si128(x4, x0, 0x11);
+		x1 = _mm_xor_si128(_mm_xor_si128(x1, x5), _mm_loadu_si128((const __m128i *)(buf + 0x00)));
+		x2 = _mm_xor_si128(_mm_xor_si128(x2, x6), _mm_loadu_si128((const __m128i *)(buf + 0x10)));
+		x3 = _mm_xor_si128(_mm_xor_si128(x3, x7), _mm_loadu_si128((const __m128i *)(buf + 0x20)));
+		x4 = _mm_xor_si128(_mm_xor_si128(x4, x8), _mm_loadu_si128((const __m128i *)(buf + 0x30)));
+		buf += 64;
+		len -= 64;
+	}
+	// Four lanes into one.
+	x0 = _mm_load_si128((const __m128i *)k3k4);
+	for(const __m128i next : { x2, x3, x4 }) {
+		const __m128i x5 = _mm_clmulepi64_si128(x1, x0, 0x00);
+		x1 = _mm_clmulepi64_si128(x1, x0, 0x11);
+		x1 = _mm_xor_si128(_mm_xor_si128(x1, next), x5);
+	}
+	while(len >= 16) {
+		const __m128i x5 = _mm_clmulepi64_si128(x1, x0, 0x00);
+		x1 = _mm_clmulepi64_si128(x1, x0, 0x11);
+		x1 = _mm_xor_si128(_mm_xor_si128(x1, _mm_loadu_si128((const __m128i *)buf)), x5);
+		buf += 16;
+		len -= 16;
+	}
+	// 128 bits to 64, then to 32.
+	__m128i x5 = _mm_clmulepi64_si128(x1, x0, 0x10);
+	const __m128i mask32 = _mm_setr_epi32(~0, 0, ~0, 0);
+	x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), x5);
+	x0 = _mm_loadl_epi64((const __m128i *)k5k0);
+	x5 = _mm_srli_si128(x1, 4);
+	x1 = _mm_and_si128(x1, mask32);
+	x1 = _mm_xor_si128(_mm_clmulepi64_si128(x1, x0, 0x00), x5);
+	x0 = _mm_load_si128((const __m128i *)poly);
+	x5 = _mm_and_si128(x1, mask32);
+	x5 = _mm_clmulepi64_si128(x5, x0, 0x10);
+	x5 = _mm_and_si128(x5, mask32);
+	x5 = _mm_clmulepi64_si128(x5, x0, 0x00);
+	x1 = _mm_xor_si128(x1, x5);
+	return (uint32)_mm_extract_epi32(x1, 1);
+}
+
+bool have_clmul()
+{
+	static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+	return has;
+}
+
+} // namespace
+#endif
+
+
+uint32 gzip_crc(uint32 crc, const uint8 *buf, size_t len)
+{
+#ifdef KEL_CRC_CLMUL
+	if(len >= 64 && have_clmul()) {
+		const size_t whole = len & ~(size_t)15;
+		crc = ~crc_fold(~crc, buf, whole);
+		buf += whole;
+		len -= whole;
+	}
+#endif
+	return (uint32)crc32_z(crc, buf, len);
+}
+
+
+gz_inflate_t::gz_inflate_t(int file, uint64 start_at, uint32 ahead, uint32 piece_) :
+	fdn(file), piece(piece_), in(GZ_READ_BUFFER_SIZE), carry(piece_)
+{
+	// zlib's reader fills its own buffer of twice its read buffer whenever
+	// a read wants less than that; the pieces asked for are that size, so
+	// with bytes of its buffer left it fills it once a piece, the piece's
+	// end and the rest of the buffer: those fills are done here alike.
+	if(piece != 2 * GZ_READ_BUFFER_SIZE || ahead >= piece) {
+		return;
+	}
+	// A member header without a check of its own (which zlib checks only
+	// with the sum on): inflate reads the rest of it (name, comment, extra
+	// field) as it does under gzread.
+	uint8 head[10];
+	if(pread(fdn, head, sizeof(head), 0) != (ssize_t)sizeof(head) || head[0] != 0x1f || head[1] != 0x8b || head[2] != 8 || (head[3] & 0x02) != 0) {
+		return;
+	}
+	if(inflateInit2(&z, 15 + 16) != Z_OK) {
+		return;
+	}
+	started = true;
+	// zlib would check the sum at the trailer; we do it there.
+	if(inflateValidate(&z, 0) != Z_OK) {
+		return;
+	}
+	// What was handed out before is inflated again and dropped; the bytes
+	// still in zlib's buffer begin the first piece.
+	std::vector<uint8> scratch(piece);
+	uint64 left = start_at;
+	while(left > 0) {
+		const uint32 n = left < piece ? (uint32)left : piece;
+		if(inflate_to(scratch.data(), n) != (int)n) {
+			return;
+		}
+		left -= n;
+	}
+	if(ahead > 0 && inflate_to(carry.data(), ahead) != (int)ahead) {
+		return;
+	}
+	head_len = ahead;
+	usable = true;
+}
+
+
+gz_inflate_t::~gz_inflate_t()
+{
+	if(started) {
+		inflateEnd(&z);
+	}
+}
+
+
+bool gz_inflate_t::load_chunk()
+{
+	// zlib's file reader asks for its whole buffer each time its input is
+	// used up, from the file's start on, so the inflate sees the very same
+	// input at every call.
+	if(file_eof) {
+		z.next_in = in.data();
+		z.avail_in = 0;
+		return true;
+	}
+	size_t got = 0;
+	while(got < in.size()) {
+		const ssize_t r = pread(fdn, in.data() + got, in.size() - got, (off_t)(file_at + got));
+		if(r < 0) {
+			return false;
+		}
+		if(r == 0) {
+			file_eof = true;
+			break;
+		}
+		got += (size_t)r;
+	}
+	chunk_at = file_at;
+	file_at += got;
+	z.next_in = in.data();
+	z.avail_in = (uInt)got;
+	return true;
+}
+
+
+int gz_inflate_t::inflate_to(uint8 *out, uint32 len)
+{
+	if(done) {
+		return 0;
+	}
+	z.next_out = out;
+	z.avail_out = len;
+	int ret = Z_OK;
+	while(z.avail_out > 0) {
+		if(z.avail_in == 0) {
+			if(!load_chunk()) {
+				return -1;
+			}
+			if(z.avail_in == 0) {
+				// The file ends inside the stream.
+				return -1;
+			}
+		}
+		ret = inflate(&z, Z_NO_FLUSH);
+		if(ret == Z_STREAM_END) {
+			break;
+		}
+		if(ret != Z_OK) {
+			return -1;
+		}
+	}
+	const uint32 got = len - z.avail_out;
+	crc = gzip_crc(crc, out, got);
+	total += got;
+	if(ret == Z_STREAM_END) {
+		// The trailer: the sum and length of the content, and nothing after
+		// it in the file (another member or stray bytes are zlib's to read).
+		uint8 tail[8];
+		const uint64 end = chunk_at + (uint64)(z.next_in - in.data());
+		uint8 more;
+		if(z.avail_in != 0 || end < 8 || pread(fdn, tail, 8, (off_t)(end - 8)) != 8 || pread(fdn, &more, 1, (off_t)end) != 0) {
+			return -1;
+		}
+		const uint32 sum = tail[0] | (uint32)tail[1] << 8 | (uint32)tail[2] << 16 | (uint32)tail[3] << 24;
+		const uint32 size = tail[4] | (uint32)tail[5] << 8 | (uint32)tail[6] << 16 | (uint32)tail[7] << 24;
+		if(sum != crc || size != (uint32)total) {
+			return -1;
+		}
+		done = true;
+	}
+	return (int)got;
+}
+
+
+int gz_inflate_t::read(uint8 *out, uint32 room)
+{
+	if(!usable) {
+		return -1;
+	}
+	// The piece's head from the fill before, then the next fill: the rest
+	// of the piece and, after it, the next piece's head (in place where the
+	// room goes on, else kept aside).
+	const uint32 head = head_len;
+	if(head > 0 && !head_in_place) {
+		memcpy(out, carry.data(), head);
+	}
+	head_len = 0;
+	int got = (int)head;
+	if(!done) {
+		// Where the room goes on, the fill is one inflate call, as zlib's
+		// (each call copies its window once).
+		head_in_place = head > 0 && room >= piece + head;
+		int a = 0;
+		int b = 0;
+		if(head_in_place) {
+			const int n = inflate_to(out + head, piece);
+			a = n < (int)(piece - head) ? n : (int)(piece - head);
+			b = n < 0 ? 0 : n - a;
+		}
+		else {
+			a = inflate_to(out + head, piece - head);
+			if(a == (int)(piece - head) && head > 0) {
+				b = inflate_to(carry.data(), head);
+			}
+		}
+		if(a < 0 || b < 0) {
+			usable = false;
+			return -1;
+		}
+		got += a;
+		head_len = (uint32)b;
+	}
+	answered++;
+	if(got < (int)piece) {
+		past = true;
+	}
+	return got;
+}
+
+} // namespace loadsave_detail
