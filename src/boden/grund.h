@@ -409,6 +409,10 @@ protected:
 	// Rotates the trees back into drawing order, for every kind.
 	void sort_trees_always();
 
+	// calc_back_image's general case, out of line so that its common case
+	// costs no frame.
+	void calc_back_walls(sint8 hgt, slope_t::type slope_this);
+
 	// The fields after the object list fill the list's tail padding: a
 	// ground takes 32 bytes instead of 40, and a map holds one per tile.
 	[[no_unique_address]] objlist_t objlist;

@@ -263,6 +263,38 @@ void grund_t::calc_back_image(const sint8 hgt, const slope_t::type slope_this)
 		return;
 	}
 	karte_t *welt = karte_t::world;
+	// The commonest ground outside the sliced view: flat and without ways,
+	// with the grounds west and north of it and the next two steps back
+	// along the diagonal flat at its height (open water, plains). Its edges
+	// are level against level ground, so it has no wall and no fence; the
+	// look along the diagonal finds every limit at its corner at the first
+	// step and every one above at the second, so it hides nothing. These six
+	// are the grounds the general case's look reads first; any other ground
+	// goes its whole way.
+	if(underground_mode != ugm_level && slope_this == slope_t::flat && !hat_wege() && welt) {
+		const sint32 map_w = welt->get_size().x, map_h = welt->get_size().y;
+		const sint32 x = pos.x, y = pos.y;
+		if(x >= 2 && y >= 2 && x < map_w && y < map_h) {
+			const planquadrat_t *const at = welt->access_nocheck(koord(0, 0)) + x + y * map_w;
+			const auto level = [hgt](const planquadrat_t &square) __attribute__((always_inline)) {
+				const grund_t *gr = square.get_kartenboden();
+				return gr && gr->get_grund_hang() == slope_t::flat && gr->get_hoehe() == hgt;
+			};
+			if(level(at[-1]) && level(at[-map_w]) && level(at[-map_w - 1]) && level(at[-map_w - 2]) &&
+				level(at[-2 * map_w - 2]) && level(at[-2 * map_w - 1])) {
+				clear_flag(draw_as_obj);
+				back_image = 0;
+				return;
+			}
+		}
+	}
+	calc_back_walls(hgt, slope_this);
+}
+
+
+[[gnu::noinline]] void grund_t::calc_back_walls(const sint8 hgt, const slope_t::type slope_this)
+{
+	karte_t *welt = karte_t::world;
 	const sint32 step = env_t::pak_tile_height_step;
 	// Walls of a foundation, or against one, show the foundation's images (a
 	// negative code); whether this ground is one is asked only when it has

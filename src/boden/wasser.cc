@@ -46,11 +46,14 @@ void wasser_t::calc_image_internal(bool only_snowline)
 	}
 	karte_t *welt = karte_t::world;
 	const koord k = pos.get_2d();
-	const sint8 h = welt ? welt->get_water_hgt(k) : 0;
+	// A square with a square beside it on every side (nearly all water)
+	// takes its heights and those squares without the map's bounds tests.
+	const bool inside = welt && k.x > 0 && k.y > 0 && k.x < welt->get_size().x - 1 && k.y < welt->get_size().y - 1;
+	const sint8 h = inside ? welt->get_water_hgt_nocheck(k) : welt ? welt->get_water_hgt(k) : 0;
 	pos.z = h;
 	slope = slope_t::flat;
 
-	const sint8 corner = welt ? welt->lookup_hgt(k) : h;
+	const sint8 corner = inside ? welt->lookup_hgt_nocheck(k) : welt ? welt->lookup_hgt(k) : h;
 	const sint16 zpos = h < corner ? h : corner;
 	if(underground_mode == ugm_level && zpos > underground_level) {
 		set_image(NO_IMAGE);
@@ -67,7 +70,7 @@ void wasser_t::calc_image_internal(bool only_snowline)
 		grund_t *gr = nullptr;
 		// The neighbour as get_neighbour() finds it for any waytype, taken
 		// from the square beside straight away.
-		const planquadrat_t *beside = welt ? welt->access(k + koord::from_ribi[d]) : nullptr;
+		const planquadrat_t *beside = inside ? welt->access_nocheck(k + koord::from_ribi[d]) : welt ? welt->access(k + koord::from_ribi[d]) : nullptr;
 		// Most water lies beside open water of its own height, the square's
 		// only ground: the search would find it and water joins on every
 		// side, so the direction is taken without the search's tests.

@@ -216,6 +216,41 @@ TEST_F(GroundKinds, WaterJoinsOnlyTheOpenWaterOfItsHeightBesideIt)
 }
 
 
+// A sea over the whole map: every square joins the water beside it on the
+// map and no further, at the map's edges and corners as inside, with the
+// depth image of the squares inside.
+TEST_F(GroundKinds, WaterAtTheMapsEdgesJoinsOnlyTheWaterOnTheMap)
+{
+	struct map_t
+	{
+		sint16 w, h;
+	};
+	for(const map_t m : { map_t{ 5, 4 }, map_t{ 3, 3 }, map_t{ 1, 3 }, map_t{ 2, 1 } }) {
+		test_world_t w(m.w, m.h);
+		for(sint16 y = 0; y < m.h; y++) {
+			for(sint16 x = 0; x < m.w; x++) {
+				w.set_water(koord(x, y), 0, -2);
+			}
+		}
+		const image_id depth = w.surface(koord(0, 0))->get_image();
+		for(sint16 y = 0; y < m.h; y++) {
+			for(sint16 x = 0; x < m.w; x++) {
+				wasser_t *sea = static_cast<wasser_t *>(w.surface(koord(x, y)));
+				sea->calc_image();
+				ribi_t::ribi on_map = ribi_t::none;
+				on_map |= y > 0 ? ribi_t::north : ribi_t::none;
+				on_map |= y < m.h - 1 ? ribi_t::south : ribi_t::none;
+				on_map |= x < m.w - 1 ? ribi_t::east : ribi_t::none;
+				on_map |= x > 0 ? ribi_t::west : ribi_t::none;
+				EXPECT_EQ(sea->get_ribi(), on_map) << m.w << " x " << m.h << " at " << x << "," << y;
+				EXPECT_EQ(sea->get_image(), depth) << m.w << " x " << m.h << " at " << x << "," << y;
+				EXPECT_EQ(sea->get_hoehe(), 0);
+			}
+		}
+	}
+}
+
+
 TEST_F(GroundKinds, FoundationsStandFlatOnTopOfTheirSlope)
 {
 	struct { uint8 slope; sint8 height; } cases[] = {

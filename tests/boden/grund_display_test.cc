@@ -432,6 +432,71 @@ TEST_F(BackImage, EveryNeighbourCaseGivesTheWallsOfThePlainRules)
 }
 
 
+// A plain of flat land at one height with one square changed somewhere in
+// the look back along the diagonal of a flat ground (its western and
+// northern neighbours and the squares up to four steps further back): that
+// square lower, higher, sloped or water at the plain's height, and the
+// ground looked from in the plain, at the near edges and at the map's far
+// corner. Every ground, taken in the order of the map pass, gets the walls
+// and the object-pass mark of the plain rules: a ground that takes a short
+// way while a square of its look differs from the plain fails it.
+TEST_F(BackImage, AFlatGroundOfAPlainLooksBackAsThePlainRulesSay)
+{
+	// Deep enough below the plain that a square two steps back lies under
+	// the limits of a ground without walls.
+	const sint8 z = 4;
+	struct change_t { sint8 z; slope_t::type slope; bool water; };
+	const change_t changes[] = {
+		{ z - 1, slope_t::flat, false }, { z - 2, slope_t::flat, false }, { z - 3, slope_t::flat, false },
+		{ z - 4, slope_t::flat, false }, { z + 1, slope_t::flat, false }, { z, slope_t::north, false },
+		{ z, slope_t::west, false }, { z - 2, slope_t::south, false }, { z, slope_t::flat, true },
+	};
+	const koord from[] = { koord(6, 6), koord(7, 7), koord(2, 2), koord(1, 5), koord(5, 1), koord(4, 7) };
+	const koord steps[] = {
+		koord(-1, 0), koord(0, -1), koord(-1, -1), koord(-2, -1), koord(-2, -2), koord(-1, -2),
+		koord(-3, -2), koord(-3, -3), koord(-2, -3), koord(-4, -4), koord(-5, -5),
+	};
+	int as_obj = 0;
+	for(const koord at : from) {
+		for(const koord step : steps) {
+			const koord k = at + step;
+			if(k.x < 0 || k.y < 0) {
+				continue;
+			}
+			for(const change_t &c : changes) {
+				for(sint16 y = 0; y < 8; y++) {
+					for(sint16 x = 0; x < 8; x++) {
+						land(koord(x, y), z);
+					}
+				}
+				if(c.water) {
+					w->set_water(k, c.z, (sint8)(c.z - 1));
+				}
+				else {
+					land(k, c.z, c.slope);
+				}
+				for(sint16 y = 0; y < 8; y++) {
+					for(sint16 x = 0; x < 8; x++) {
+						grund_t *gr = w->surface(koord(x, y));
+						const sint8 hgt = gr->is_water() ? gr->get_hoehe() : gr->get_disp_height();
+						const slope_t::type s = gr->is_water() ? (slope_t::type)slope_t::flat : gr->get_disp_slope();
+						const back_walls_t expected = reference_back_walls(gr, hgt, s);
+						gr->calc_back_image(hgt, s);
+						ASSERT_EQ(gr->get_back_image_code(), expected.code)
+							<< "from " << at.x << "," << at.y << " changed " << k.x << "," << k.y << " to " << (int)c.z << "/" << (int)c.slope << " at " << x << "," << y;
+						ASSERT_EQ(gr->get_flag(grund_t::draw_as_obj), expected.draw_as_obj)
+							<< "from " << at.x << "," << at.y << " changed " << k.x << "," << k.y << " to " << (int)c.z << "/" << (int)c.slope << " at " << x << "," << y;
+						as_obj += expected.draw_as_obj ? 1 : 0;
+					}
+				}
+			}
+		}
+	}
+	// the changes reach grounds that may hide what lies behind
+	EXPECT_GT(as_obj, 0);
+}
+
+
 TEST(UndergroundView, ModesAndTheirLevels)
 {
 	struct { uint8 mode; sint8 level; uint8 want_mode; sint8 want_level; } cases[] = {
