@@ -1652,6 +1652,18 @@ struct held_pictures_t
 		// The first square of the quiet blocks whose animals have not yet
 		// taken the season.
 		uint32 quiet_from = i;
+		// The quiet blocks from quiet_from up to square j are passed over:
+		// their animals take the season, in the pass's order.
+		const auto quiet_until = [&](uint32 j) __attribute__((always_inline)) {
+			passed += j - quiet_from;
+			for(; next_animal->first < j; next_animal++) {
+				const uint32 idx = next_animal->first;
+				if(idx < quiet_from) {
+					continue;
+				}
+				animal_takes_season(idx, next_animal->second);
+			}
+		};
 		for(; qp < q_end; qp++) {
 			if(view_dirty) {
 				// The common case in a loop of its own, in which nothing it
@@ -1753,14 +1765,7 @@ struct held_pictures_t
 			// The quiet blocks before it give their animals the season first,
 			// as the pass comes to their squares before this block's.
 			const uint32 j = (uint32)(qp - blocks) << shift;
-			passed += j - quiet_from;
-			for(; next_animal->first < j; next_animal++) {
-				const uint32 idx = next_animal->first;
-				if(idx < quiet_from) {
-					continue;
-				}
-				animal_takes_season(idx, next_animal->second);
-			}
+			quiet_until(j);
 			whole_block(j >> shift, j, j + season_squares_t::block_size);
 			quiet_from = j + season_squares_t::block_size;
 			// The walks may have marked the view.
@@ -1770,14 +1775,7 @@ struct held_pictures_t
 			q_end = blocks + q_stop;
 		}
 		const uint32 j = q_stop << shift;
-		passed += j - quiet_from;
-		for(; next_animal->first < j; next_animal++) {
-			const uint32 idx = next_animal->first;
-			if(idx < quiet_from) {
-				continue;
-			}
-			animal_takes_season(idx, next_animal->second);
-		}
+		quiet_until(j);
 		i = j;
 		if((i & 1023) == 0) {
 			check_interrupt(i);

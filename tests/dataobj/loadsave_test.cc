@@ -1967,16 +1967,21 @@ struct threads_t
 	~threads_t() { env_t::num_threads = old; }
 };
 
-// Writes `data` as the content of a bzip2 savegame and returns the file.
-std::string bzip2_savegame(const std::string &path, const std::string &data)
+// Writes `data` as the content of a savegame in `mode` and returns the file.
+std::string savegame_in_mode(const std::string &path, const std::string &data, loadsave_t::mode_t mode)
 {
 	loadsave_t f;
-	EXPECT_TRUE(f.wr_open(path.c_str(), loadsave_t::bzip2, "pak/", KEL_SAVEGAME_VER_STR));
+	EXPECT_TRUE(f.wr_open(path.c_str(), mode, "pak/", KEL_SAVEGAME_VER_STR));
 	f.set_buffered(true);
 	EXPECT_EQ(f.write(data.data(), data.size()), data.size());
 	f.set_buffered(false);
 	EXPECT_EQ(f.close(), nullptr);
 	return read_file(path);
+}
+
+std::string bzip2_savegame(const std::string &path, const std::string &data)
+{
+	return savegame_in_mode(path, data, loadsave_t::bzip2);
 }
 
 // The bit offsets of every block mark and of the end mark in a bzip2 file,
@@ -2309,16 +2314,9 @@ struct own_inflate_t
 	~own_inflate_t() { loadsave_t::gzip_own_inflate = old; }
 };
 
-// Writes `data` as the content of a gzip savegame and returns the file.
 std::string gzip_savegame(const std::string &path, const std::string &data)
 {
-	loadsave_t f;
-	EXPECT_TRUE(f.wr_open(path.c_str(), loadsave_t::zipped, "pak/", KEL_SAVEGAME_VER_STR));
-	f.set_buffered(true);
-	EXPECT_EQ(f.write(data.data(), data.size()), data.size());
-	f.set_buffered(false);
-	EXPECT_EQ(f.close(), nullptr);
-	return read_file(path);
+	return savegame_in_mode(path, data, loadsave_t::zipped);
 }
 
 // The file offset of the first byte of the deflate data that inflating
