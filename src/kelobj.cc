@@ -52,9 +52,10 @@ obj_t::~obj_t()
 	// moves takes no part in what the pass knows of a square (the list's
 	// own add and remove do not report it either). The removal from its
 	// ground's list below reports the square itself, found or not, so
-	// only the ways out before it report here. A tree the season walk
-	// takes out goes unreported: the walk sums its square up anew.
-	const bool report = !map_rebuild_t::season_table_empty && !is_moving() && !square_summed_up_anew;
+	// only the ways out before it report here. (A tree the season walk
+	// takes out never comes here: the walk frees it itself and sums its
+	// square up anew.)
+	const bool report = !map_rebuild_t::season_table_empty && !is_moving();
 	if(get_flag(not_on_map)) {
 		if(report) {
 			season_objects_changed(pos.get_2d());

@@ -89,11 +89,6 @@ public:
 
 	// While set, every owned object is drawn blended in its owner's colour.
 	static bool show_owner;
-	// While set, an object deleted off its list does not report its square
-	// to the season pass's table: the season walk that takes a dying tree
-	// out sums that square up again at once, and nothing reads the table
-	// in between. Every other deletion reports.
-	static inline bool square_summed_up_anew = false;
 
 	// Inline: a load makes hundreds of thousands of objects in a row.
 	obj_t() : obj_t(koord3d(-1, -1, -1)) {}

@@ -1066,7 +1066,6 @@ TEST_F(SeasonSquares, ATreeGoneOutsideTheFollowingWalkStillReportsItsSquare)
 			clear_random_mode(STEPPING_RANDOM);
 			EXPECT_EQ(walk.gone, 1u);
 			EXPECT_EQ(dying_gr->obj_count(), 0u);
-			EXPECT_FALSE(obj_t::square_summed_up_anew);
 		}
 		ASSERT_NE(table[cut].ground, nullptr);
 		c.remove(cut_gr, cut_gr->obj_bei(0));
