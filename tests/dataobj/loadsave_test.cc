@@ -2575,3 +2575,134 @@ TEST(LoadsaveGzipOwnInflate, DirectReadsAfterSwitchingOffGoOnWhereTheThreadStopp
 		EXPECT_EQ(f.close(), nullptr);
 	}
 }
+
+TEST(LoadsaveGzipOwnInflate, BufferingSwitchedOnAgainGoesOnAsGzreadAlone)
+{
+	// Buffering on and off several times, with and without direct reads in
+	// between (the reads the own inflate answered are made before the gzFile
+	// is used again, also by a new own inflate that starts where it
+	// stands), on files as written and with the header fields that inflate
+	// reads itself. How far the thread ran ahead of a switch-off varies (it
+	// may have reached the end), so each stretch is checked for following on
+	// after the one before: the content in order, never a byte twice, then
+	// the error of a read past its end.
+	const size_t B = loadsave_t::BUFFER_SIZE;
+	temp_dir_t dir;
+	const std::string file = dir.path("again.sve");
+	const std::string data = pattern(6 * B + 17, 91);
+	const std::string intact = gzip_savegame(file, data);
+	struct case_t
+	{
+		const char *what;
+		std::function<void(std::string &)> change;
+	};
+	const case_t cases[] = {
+		{ "as written", [](std::string &) {} },
+		{ "an extra field and a comment", [](std::string &b) { b[3] = 4 | 16; b.insert(10, std::string("\x05\x00" "abcde" "note\0", 12)); } },
+		{ "an extra field, a name and a comment", [](std::string &b) { b[3] = 4 | 8 | 16; b.insert(10, std::string("\x02\x00" "xyname\0note\0", 14)); } },
+	};
+	struct way_t
+	{
+		size_t buffered;   // bytes read in the first buffered stretch
+		size_t direct;     // bytes read directly after each stretch
+	};
+	const way_t ways[] = { { 0, 333 }, { 5, 0 }, { B + 3, 333 }, { B + 3, 0 } };
+	for(const case_t &c : cases) {
+		std::string bytes = intact;
+		c.change(bytes);
+		write_file(file, bytes);
+		for(const way_t &way : ways) {
+			for(bool own : { false, true }) {
+				SCOPED_TRACE(std::string(c.what) + ", buffered " + std::to_string(way.buffered) + ", direct " + std::to_string(way.direct) + (own ? ", own" : ", gzread"));
+				own_inflate_t o(own);
+				std::vector<std::string> stretches(1);
+				const std::string fatal = fatal_text([&] {
+					loadsave_t f;
+					if(!f.rd_open(file.c_str())) {
+						return;
+					}
+					auto take = [&](size_t n) {
+						std::string buf(n, '\0');
+						buf.resize(f.read(buf.data(), n));
+						stretches.back() += buf;
+					};
+					take(100);
+					for(int stretch = 0; stretch < 3; stretch++) {
+						f.set_buffered(true);
+						stretches.emplace_back();
+						for(size_t n = way.buffered + (size_t)stretch * B / 2 + 4000; n > 0; n -= std::min<size_t>(n, 4096)) {
+							take(std::min<size_t>(n, 4096));
+						}
+						f.set_buffered(false);
+						stretches.emplace_back();
+						take(way.direct);
+					}
+					f.set_buffered(true);
+					stretches.emplace_back();
+					for(;;) {
+						take(4096);
+					}
+				});
+				EXPECT_NE(fatal.find("savegame corrupt, not enough data"), std::string::npos) << fatal;
+				size_t end = 0;
+				for(const std::string &s : stretches) {
+					if(s.empty()) {
+						continue;
+					}
+					const size_t at = data.find(s, end);
+					ASSERT_NE(at, std::string::npos) << "a stretch of " << s.size() << " bytes after " << end;
+					end = at + s.size();
+				}
+			}
+		}
+	}
+}
+
+TEST(LoadsaveGzipOwnInflate, AFileChangedUnderItIsLeftToGzread)
+{
+	// The file cut, grown, emptied or unreadable after pieces were answered:
+	// the own inflate answers no further piece from it, and leaves the rest
+	// to gzread.
+	const uint32 P = loadsave_detail::FILL_PIECE;
+	temp_dir_t dir;
+	const std::string file = dir.path("changed.sve");
+	const std::string other = dir.path("other");
+	write_file(other, "x");
+	const std::string intact = gzip_savegame(file, pattern(20 * P + 5, 93));
+	struct case_t
+	{
+		const char *what;
+		std::function<void(int)> change;
+	};
+	const case_t cases[] = {
+		{ "cut in half", [&](int) { ASSERT_EQ(truncate(file.c_str(), (off_t)intact.size() / 2), 0); } },
+		{ "grown", [&](int) { std::ofstream(file, std::ios::app) << "more"; } },
+		{ "emptied", [&](int) { ASSERT_EQ(truncate(file.c_str(), 0), 0); } },
+		// pread fails on a descriptor open for writing only
+		{ "unreadable", [&](int fdn) {
+			const int w = open(other.c_str(), O_WRONLY);
+			ASSERT_GE(w, 0);
+			ASSERT_EQ(dup2(w, fdn), fdn);
+			close(w);
+		} },
+	};
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		write_file(file, intact);
+		const int fdn = open(file.c_str(), O_RDONLY);
+		ASSERT_GE(fdn, 0);
+		loadsave_detail::gz_inflate_t own(fdn, 0, 0, P);
+		ASSERT_TRUE(own.is_usable());
+		std::string out(2 * P, '\0');
+		for(int i = 0; i < 3; i++) {
+			ASSERT_EQ(own.read((uint8 *)out.data(), 2 * P), (int)P);
+		}
+		c.change(fdn);
+		int last = (int)P;
+		for(int i = 0; i < 40 && last >= (int)P; i++) {
+			last = own.read((uint8 *)out.data(), 2 * P);
+		}
+		EXPECT_EQ(last, -1);
+		close(fdn);
+	}
+}
