@@ -2371,6 +2371,14 @@ TEST(LoadsaveGzipOwnInflate, TheCheckSumIsZlibsAtEveryLengthAndAlignment)
 	EXPECT_EQ(whole, (uint32)crc32_z(0, p, bytes.size()));
 }
 
+// A damage done to a gzip file, and whether the file stays readable after it.
+struct gzip_damage_t
+{
+	const char *what;
+	std::function<void(std::string &)> damage;
+	bool intact;
+};
+
 TEST(LoadsaveGzipOwnInflate, EachPieceIsGzipsOwnOrLeftToIt)
 {
 	// The own inflate beside gzread on the same file, call for call after the
@@ -2384,13 +2392,7 @@ TEST(LoadsaveGzipOwnInflate, EachPieceIsGzipsOwnOrLeftToIt)
 	const std::string data = pattern(3 * B + 4321, 61);
 	const std::string intact = gzip_savegame(file, data);
 	const size_t mid = gzip_offset_of(intact, 3 * B / 2);
-	struct case_t
-	{
-		const char *what;
-		std::function<void(std::string &)> damage;
-		bool intact;
-	};
-	const case_t cases[] = {
+	const gzip_damage_t cases[] = {
 		{ "nothing", [](std::string &) {}, true },
 		{ "bytes in the middle", [&](std::string &b) { flip_bits(b, mid * 8, 16); }, false },
 		// zlib's reader takes the file in chunks: damage just before and
@@ -2436,7 +2438,7 @@ TEST(LoadsaveGzipOwnInflate, EachPieceIsGzipsOwnOrLeftToIt)
 		gzclose(gz);
 		return total;
 	};
-	for(const case_t &c : cases) {
+	for(const gzip_damage_t &c : cases) {
 		SCOPED_TRACE(c.what);
 		std::string bytes = intact;
 		c.damage(bytes);
@@ -2483,13 +2485,7 @@ TEST(LoadsaveGzipOwnInflate, AGzipFileIsReadAlikeWithAndWithoutIt)
 	const std::string data = pattern(4 * B + 999, 71);
 	const std::string intact = gzip_savegame(file, data);
 	const size_t late = gzip_offset_of(intact, 7 * B / 2);
-	struct case_t
-	{
-		const char *what;
-		std::function<void(std::string &)> damage;
-		bool intact;
-	};
-	const case_t cases[] = {
+	const gzip_damage_t cases[] = {
 		{ "nothing", [](std::string &) {}, true },
 		{ "bytes late in the stream", [&](std::string &b) { flip_bits(b, late * 8, 24); }, false },
 		{ "the check", [&](std::string &b) { flip_bits(b, (b.size() - 7) * 8, 2); }, false },
@@ -2505,7 +2501,7 @@ TEST(LoadsaveGzipOwnInflate, AGzipFileIsReadAlikeWithAndWithoutIt)
 			b.insert(10, std::string("world.sve") + '\0');
 		}, false },
 	};
-	for(const case_t &c : cases) {
+	for(const gzip_damage_t &c : cases) {
 		for(size_t direct : { (size_t)0, (size_t)70001 }) {
 			SCOPED_TRACE(std::string(c.what) + ", direct " + std::to_string(direct));
 			std::string bytes = intact;
