@@ -11,6 +11,7 @@
 
 #include "kelintr.h"
 #include "kelseason.h"
+#include "kelsys.h"
 #include "kelworld.h"
 #include "bauer/wegbauer.h"
 #include "boden/wege/weg.h"
@@ -182,7 +183,28 @@ struct run_t
 	uint64 walked_following = 0;
 	uint64 sown_joined = 0;
 	uint32 passes = 0;
+	// Clock readings while a pass was owed (with the clock moving).
+	uint32 readings_in_passes = 0;
 };
+
+// A clock for interrupt checks that moves on by a frame's worth at every
+// reading, so that each check steps the world's clock: the same in every
+// run that reads it as often.
+struct stepping_clock_t
+{
+	static uint32 now;
+	static uint32 in_passes;
+	static uint32 read()
+	{
+		if(const karte_t *w = karte_t::world; w && (w->get_season_change_pending() || w->get_snowline_change_pending())) {
+			in_passes++;
+		}
+		now += 40;
+		return now;
+	}
+};
+uint32 stepping_clock_t::now = 0;
+uint32 stepping_clock_t::in_passes = 0;
 
 // Two years of a 64 x 64 world whose land rises in bands through the
 // snowline, with trees of every age (many sow or die in these years), an
@@ -195,8 +217,11 @@ struct run_t
 // changes on it but the turn and a renewal of every image: whether a pass marks the view for drawing is
 // then up to the trees alone. A fingerprint after each step. With the view
 // marked before every step (as a world nobody draws leaves it), the passes
-// never look at what their followers show.
-run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet, bool learn_built, bool view_marked = false)
+// never look at what their followers show. With the clock moving, the
+// passes' interrupt checks step the world's clock (and move its animals)
+// in the middle of the passes.
+run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet, bool learn_built, bool view_marked = false,
+	bool clock_moves = false)
 {
 	run_t run;
 	setkelrand(4711, 0);
@@ -207,6 +232,23 @@ run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet, bool le
 	set_season_climate(welt, winter_snowline);
 	season_squares_t::the_table().set_enabled(leave_trees_be);
 	intr_disable();
+	const auto interrupts = [&]() {
+		if(clock_moves) {
+			intr_set(&welt, nullptr);
+		}
+		else {
+			intr_disable();
+		}
+	};
+	// The frames' drawing tunes the frame time: each run starts from the
+	// same one.
+	const uint32 saved_frame_time = get_frame_time();
+	if(clock_moves) {
+		stepping_clock_t::now = 1000;
+		stepping_clock_t::in_passes = 0;
+		dr_set_clock(&stepping_clock_t::read);
+		set_frame_time(36);
+	}
 	for(sint16 y = 0; y < 64; y++) {
 		for(sint16 x = 0; x < 64; x++) {
 			const koord k(x, y);
@@ -260,6 +302,13 @@ run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet, bool le
 		run.walked_following = season_squares_t::the_table().walked_following;
 		run.sown_joined = season_squares_t::the_table().sown_joined;
 		season_squares_t::the_table().set_enabled(true);
+		if(clock_moves) {
+			run.readings_in_passes = stepping_clock_t::in_passes;
+			intr_set(nullptr, nullptr);
+			intr_disable();
+			dr_set_clock(nullptr);
+			set_frame_time(saved_frame_time);
+		}
 		return run;
 	};
 	// What the world's building would end with: the table learns the map
@@ -330,6 +379,7 @@ run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet, bool le
 		gr->obj_add(new groundobj_t(gr->get_pos(), boulder));
 	}
 	built();
+	interrupts();
 	for(uint32 f = 0; f < 24 * frames_per_month; f++) {
 		step_once();
 		// Changes between passes: cut a tree, plant one of a random age
@@ -397,7 +447,7 @@ run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet, bool le
 			const std::string path = dir.file("seasons.sve");
 			EXPECT_TRUE(welt.save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
 			EXPECT_TRUE(welt.load(path.c_str()));
-			intr_disable();
+			interrupts();
 		}
 		// Images set from elsewhere before passes of every kind, on bare
 		// squares and on squares of trees, low and high.
@@ -550,6 +600,25 @@ TEST_F(SeasonSquares, TwoYearsOfPassesGiveTheWorldOfFullPasses)
 			ASSERT_EQ(summed.prints[i], full.prints[i]) << "after step " << i;
 		}
 	}
+}
+
+
+// The passes' interrupt checks step the world's clock: the ground
+// objects' looks follow it and animals move on in the middle of a pass,
+// which the table's passes must take as the full passes do.
+// Fails: after the load in the winter, at three steps the full passes leave
+// the view marked whole and the table's passes do not; the grounds' and
+// objects' images, the trees and the random numbers stay the same.
+TEST_F(SeasonSquares, DISABLED_PassesInterruptedByClockStepsGiveTheWorldOfFullPasses)
+{
+	const run_t full = two_years(false, 4, false, true, false, true);
+	const run_t summed = two_years(true, 4, false, true, false, true);
+	// The clock was read (and the world stepped) while passes were owed.
+	EXPECT_GT(full.readings_in_passes, 40u);
+	EXPECT_EQ(summed.readings_in_passes, full.readings_in_passes);
+	EXPECT_GT(summed.passed_over, 2000u);
+	EXPECT_EQ(summed.passes, full.passes);
+	ASSERT_TRUE(same_steps(full.prints, summed.prints));
 }
 
 
