@@ -17,6 +17,7 @@
 #include "boden/wege/weg.h"
 #include "dataobj/environment.h"
 #include "dataobj/objlist.h"
+#include "display/kelgraph_images.h"
 #include "pakwriter/way_nodes.h"
 #include "obj/baum.h"
 #include "obj/groundobj.h"
@@ -240,9 +241,12 @@ run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet, bool le
 			intr_disable();
 		}
 	};
-	// The frames' drawing tunes the frame time: each run starts from the
-	// same one.
+	// The frames' drawing tunes the frame time, and after five seconds
+	// without input zooms the view in a step while its tiles are small
+	// (marking it whole): each run starts from the same frame time and
+	// zoom, and leaves them as it found them.
 	const uint32 saved_frame_time = get_frame_time();
+	const sint16 saved_raster = tile_raster_width;
 	if(clock_moves) {
 		stepping_clock_t::now = 1000;
 		stepping_clock_t::in_passes = 0;
@@ -308,6 +312,10 @@ run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet, bool le
 			intr_disable();
 			dr_set_clock(nullptr);
 			set_frame_time(saved_frame_time);
+			while(tile_raster_width > saved_raster && zoom_factor_down()) {
+			}
+			while(tile_raster_width < saved_raster && zoom_factor_up()) {
+			}
 		}
 		return run;
 	};
@@ -605,11 +613,9 @@ TEST_F(SeasonSquares, TwoYearsOfPassesGiveTheWorldOfFullPasses)
 
 // The passes' interrupt checks step the world's clock: the ground
 // objects' looks follow it and animals move on in the middle of a pass,
-// which the table's passes must take as the full passes do.
-// Fails: after the load in the winter, at three steps the full passes leave
-// the view marked whole and the table's passes do not; the grounds' and
-// objects' images, the trees and the random numbers stay the same.
-TEST_F(SeasonSquares, DISABLED_PassesInterruptedByClockStepsGiveTheWorldOfFullPasses)
+// which the table's passes must take as the full passes do, down to
+// whether the view is marked for drawing.
+TEST_F(SeasonSquares, PassesInterruptedByClockStepsGiveTheWorldOfFullPasses)
 {
 	const run_t full = two_years(false, 4, false, true, false, true);
 	const run_t summed = two_years(true, 4, false, true, false, true);
