@@ -994,20 +994,24 @@ public:
 		}
 	}
 
-	// Checks that the chunk above has finished; the first band dawdles so
-	// that an unchained band would overtake it.
+	// Chained bands: checks that the same chunk of the rows above (the
+	// band that ends where this one begins) has finished. A band is known
+	// by its rows and a chunk by its first column, as world_xy_loop cuts
+	// them: with fewer rows than threads some bands hold no rows, and the
+	// chain runs through them. The first rows' chunks dawdle so that an
+	// unchained band would overtake them.
 	void chained_visit(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max)
 	{
-		const size_t band = band_of(y_min);
-		const size_t chunk = (size_t)x_min / chunk_width;
-		if(band == 0) {
+		if(y_min == 0 && y_max > 0) {
 			std::this_thread::sleep_for(std::chrono::microseconds(300));
 		}
-		else if(!done[(band - 1) * chunks + chunk].load()) {
+		else if(y_min > 0 && y_max > y_min && !done[(size_t)(y_min - 1) * width + x_min].load()) {
 			out_of_order++;
 		}
 		count_visits(x_min, x_max, y_min, y_max);
-		done[band * chunks + chunk] = true;
+		if(y_max > y_min) {
+			done[(size_t)(y_max - 1) * width + x_min] = true;
+		}
 	}
 
 	// Short bands: checks that the chunk above and the chunk before in its
@@ -1051,17 +1055,11 @@ public:
 		}
 	}
 
-	void prepare(size_t w, size_t h, size_t n, size_t chunk)
+	void prepare(size_t w, size_t h)
 	{
 		width = w;
 		visits = std::vector<std::atomic<int>>(w * h);
-		bands.clear();
-		for(size_t i = 0; i < n; i++) {
-			bands.push_back((sint16)(i * h / n));
-		}
-		chunk_width = chunk;
-		chunks = (w + chunk - 1) / chunk;
-		done = std::vector<std::atomic<bool>>(n * chunks);
+		done = std::vector<std::atomic<bool>>(w * h);
 	}
 
 	std::vector<std::atomic<int>> visits;
@@ -1089,20 +1087,9 @@ private:
 		events.push_back({ false, calls.back() });
 	}
 
-	size_t band_of(sint16 y_min) const
-	{
-		for(size_t i = bands.size(); i-- > 0;) {
-			if(bands[i] == y_min) {
-				return i;
-			}
-		}
-		return 0;
-	}
-
 	size_t width = 0;
-	std::vector<sint16> bands;
-	size_t chunk_width = 1;
-	size_t chunks = 0;
+	// Chained bands: each band's last row, at the first column of each of
+	// its chunks that finished.
 	std::vector<std::atomic<bool>> done;
 	std::set<std::pair<sint16, sint16>> finished;
 	std::mutex calls_mutex;
@@ -1135,8 +1122,10 @@ TEST_F(WorldTest, ParallelPassVisitsEverySquareOnceWithAnyThreadCount)
 				world.init_tiles();
 				const bool grid = flags & karte_t::XY_LOOP_GRID;
 				const size_t w = (size_t)m.w + grid, h = (size_t)m.h + grid;
-				world.prepare(w, h, threads, 1);
-				world.world_xy_loop(count_visits, flags);
+				world.prepare(w, h);
+				// Chained, each chunk also waits for the same chunk above.
+				world.world_xy_loop((flags & karte_t::XY_LOOP_CHAINED) ? chained_visit : count_visits, flags);
+				EXPECT_EQ(world.out_of_order.load(), 0);
 
 				size_t wrong = 0;
 				for(const auto &v : world.visits) {
@@ -1166,21 +1155,25 @@ TEST_F(WorldTest, ParallelPassVisitsEverySquareOnceWithAnyThreadCount)
 
 TEST_F(WorldTest, ChainedBandsRunEachChunkAfterTheSameChunkAbove)
 {
+	// Bands of several rows, of one row or none (fewer rows than threads),
+	// and chunks of one column (fewer columns than threads).
+	const struct { sint16 w, h; } maps[] = { { 64, 40 }, { 64, 5 }, { 64, 2 }, { 3, 20 }, { 5, 3 } };
 	for(uint8 threads : { 2, 3, 8 }) {
-		SCOPED_TRACE((int)threads);
 		env_t::num_threads = threads;
-		map_size(64, 40);
-		xy_world_t world;
-		world.init_tiles();
-		const size_t chunk = 64 / threads;
-		world.prepare(64, 40, threads, chunk);
-		world.world_xy_loop(chained_visit, karte_t::XY_LOOP_CHAINED);
-		EXPECT_EQ(world.out_of_order.load(), 0);
-		size_t wrong = 0;
-		for(const auto &v : world.visits) {
-			wrong += v.load() != 1;
+		for(const auto &m : maps) {
+			SCOPED_TRACE(testing::Message() << (int)threads << " threads, " << m.w << "x" << m.h);
+			map_size(m.w, m.h);
+			xy_world_t world;
+			world.init_tiles();
+			world.prepare((size_t)m.w, (size_t)m.h);
+			world.world_xy_loop(chained_visit, karte_t::XY_LOOP_CHAINED);
+			EXPECT_EQ(world.out_of_order.load(), 0);
+			size_t wrong = 0;
+			for(const auto &v : world.visits) {
+				wrong += v.load() != 1;
+			}
+			EXPECT_EQ(wrong, 0u);
 		}
-		EXPECT_EQ(wrong, 0u);
 	}
 }
 
@@ -1198,7 +1191,7 @@ TEST_F(WorldTest, ShortBandsCoverTheMapOnceInTheOrderOfChainedBands)
 				map_size(m.w, m.h);
 				xy_world_t world;
 				world.init_tiles();
-				world.prepare((size_t)m.w, (size_t)m.h, threads, 1);
+				world.prepare((size_t)m.w, (size_t)m.h);
 				world.world_xy_loop((flags & karte_t::XY_LOOP_CHAINED) ? ordered_visit : count_visits, flags);
 
 				size_t wrong = 0;
@@ -1230,7 +1223,7 @@ TEST_F(WorldTest, AfterWorkFollowsEachChunkOnItsThreadAndDoesNotHoldTheChunksBel
 				map_size(m.w, m.h);
 				xy_world_t world;
 				world.init_tiles();
-				world.prepare((size_t)m.w, (size_t)m.h, threads, 1);
+				world.prepare((size_t)m.w, (size_t)m.h);
 				// Held, the first after-work waits for the second band's first
 				// chunk: only where another thread can run it.
 				world.hold_first_after = threads > 1 && (flags & karte_t::XY_LOOP_CHAINED) && m.h >= 2 * threads;
