@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
+#include "kelworld.h"
 #include "dataobj/environment.h"
+#include "descriptor/ground_desc.h"
 #include "display/kelgraph.h"
 #include "gui/gui_theme.h"
 #include "gui/help_frame.h"
@@ -15,6 +19,7 @@
 #include "gui/components/reliefkarte.h"
 #include "gui/messagebox.h"
 #include "support/display_fixture.h"
+#include "support/grounds_fixture.h"
 #include "support/test_world.h"
 
 namespace {
@@ -38,6 +43,25 @@ protected:
 	}
 
 	static const kelwin_t *top() { return win_get_record(win_get_open_count() - 1); }
+};
+
+// The window layer, counting the squares the map pass's worker threads
+// tell the minimap of, and those of them it is shown for: the threads'
+// bands would paint its one buffer together.
+class painting_watch_t : public window_services_gui_t
+{
+public:
+	void update_minimap_pixel(koord k) override
+	{
+		if(std::this_thread::get_id() != main_thread) {
+			off_main++;
+			painted_off_main += reliefkarte_t::is_visible ? 1 : 0;
+		}
+		window_services_gui_t::update_minimap_pixel(k);
+	}
+	const std::thread::id main_thread = std::this_thread::get_id();
+	std::atomic<int> off_main{ 0 };
+	std::atomic<int> painted_off_main{ 0 };
 };
 
 
@@ -163,6 +187,62 @@ TEST_F(WindowServicesGui, AChangedSquareIsPaintedOnTheShownMinimapOnly)
 		EXPECT_EQ(karte->get_colour_buffer()->at(3, 3) == mark, !shown);
 	}
 	karte->init();
+}
+
+
+TEST_F(WindowServicesGui, AMinimapShownWhileAMapIsMadeOrGrownOnThreadsIsPaintedOnTheMainThreadOnly)
+{
+	const uint8 saved_threads = env_t::num_threads;
+	const bool saved_double = ground_desc_t::double_grounds;
+	const settings_t saved_defaults = env_t::default_settings;
+	ground_desc_t::double_grounds = false;
+	load_required_grounds();
+	painting_watch_t watch;
+	set_window_services(&watch);
+	env_t::num_threads = 4;
+	reliefkarte_t *karte = reliefkarte_t::get_karte();
+	const auto show = [&] {
+		karte->wanted_offset = scr_coord(0, 0);
+		karte->wanted_size = karte->get_size();
+		karte->calc_map();
+		ASSERT_TRUE(reliefkarte_t::is_visible);
+	};
+	{
+		settings_t s;
+		s.set_size(48, 40);
+		s.set_map_number(33);
+		s.set_groundwater(-2);
+		s.set_lakes(true);
+		s.set_city_count(0);
+		s.set_factory_count(0);
+		s.set_no_trees(true);
+		karte_t welt;
+		settings_t first = s;
+		welt.init(&first, nullptr);
+		// A new game with the minimap open: its grounds are made on the
+		// threads.
+		show();
+		watch.off_main = 0;
+		settings_t again = s;
+		again.set_map_number(34);
+		welt.init(&again, nullptr);
+		EXPECT_GT(watch.off_main.load(), 0);
+		EXPECT_EQ(watch.painted_off_main.load(), 0);
+		// The map grown with the minimap open is shown whole again.
+		show();
+		settings_t bigger = welt.get_settings();
+		bigger.set_size(80, 56);
+		welt.enlarge_map(&bigger, nullptr);
+		EXPECT_EQ(watch.painted_off_main.load(), 0);
+		EXPECT_TRUE(reliefkarte_t::is_visible);
+		karte->init();
+	}
+	set_window_services(nullptr);
+	karte_t::world = nullptr;
+	ground_desc_t::world = nullptr;
+	env_t::num_threads = saved_threads;
+	ground_desc_t::double_grounds = saved_double;
+	env_t::default_settings = saved_defaults;
 }
 
 } // namespace
