@@ -163,7 +163,7 @@ private:
 	// where rdwr must read the square. `grid_at` and `water_at` are the
 	// square's cells of the world's height grid and water heights. Inline
 	// in rd_row (grund.cc, beside the ground's reading).
-	inline bool rd_single_plain(loadsave_t *file, koord pos, sint8 *grid_at, sint8 *water_at);
+	inline bool rd_single_plain(loadsave_t *file, koord pos, koord size, sint8 *grid_at, sint8 *water_at);
 	// Takes the stop out of the list; false when absent.
 	bool remove_from_list(halthandle_t halt);
 

@@ -488,9 +488,11 @@ TEST(SquareRecordTest, ReadThroughTheBuffersAsWithoutThemWhereverABufferEnds)
 			}
 		};
 		// Plain land with and without trees, on a slope and up a height;
-		// land lying below its water height; water; land with a text; a
-		// further ground over plain land; a tree beside another object; the
-		// map's east and south edges, whose grounds keep the edge corners.
+		// land lying below its water height and water, each holding objects
+		// at their grounds' heights, not at the heights in their records;
+		// land with a text; a further ground over plain land; a tree beside
+		// another object; the map's east and south edges, whose grounds keep
+		// the edge corners.
 		plant(koord(0, 0), 0, 1);
 		plant(koord(1, 0), 1, 3);
 		w.set_land(koord(2, 0), 2, slope_t::north);
@@ -499,6 +501,7 @@ TEST(SquareRecordTest, ReadThroughTheBuffersAsWithoutThemWhereverABufferEnds)
 		plant(koord(4, 0), 1, 1);
 		w.set_land(koord(0, 1), -3, slope_t::flat);
 		w.world().set_water_hgt(koord(0, 1), -1);
+		plant(koord(0, 1), 1, 2);
 		w.set_water(koord(1, 1), -2, -4);
 		w.set_water(koord(2, 1), -2, -3);
 		w.set_land(koord(3, 1), 0, slope_t::flat)->set_text("Hill");
@@ -525,6 +528,7 @@ TEST(SquareRecordTest, ReadThroughTheBuffersAsWithoutThemWhereverABufferEnds)
 		place(koord(3, 0), "Boulder", 3, 0);
 		place(koord(4, 1), "Rock", -12, 7);
 		place(koord(2, 3), "Rock", 0, 1);
+		place(koord(1, 1), "Boulder", 6, 4);
 		w.set_water(koord(3, 3), -2, -4);
 	}
 	auto describe = [](karte_t &welt) {

@@ -418,8 +418,8 @@ void grund_t::calc_image()
 
 
 // Inline in both paths of the ground record's reading.
-[[gnu::always_inline]] inline void grund_t::settle_read_slope(karte_t *welt, sint8 z, sint8 w, bool water, sint8 *grid_at,
-	sint8 *water_at)
+[[gnu::always_inline]] inline void grund_t::settle_read_slope(karte_t *welt, koord size, sint8 z, sint8 w, bool water,
+	sint8 *grid_at, sint8 *water_at)
 {
 	const koord k = pos.get_2d();
 	if(slope > slope_t::max_number) {
@@ -439,7 +439,6 @@ void grund_t::calc_image()
 	// The height grid is kept by the grounds in the files.
 	const bool flooded = water && z > w;
 	auto grid = [&](sint8 add) { return flooded ? w : (sint8)(z + add); };
-	const koord size = welt->get_size();
 	if(grid_at) {
 		// The square's own cells, as the setters below write them.
 		const sint32 row = (sint32)size.x + 1;
@@ -537,7 +536,7 @@ bool grund_t::save_plain(loadsave_t *file, const planquadrat_t &square, bool end
 
 
 [[gnu::always_inline]] inline grund_t *grund_t::read_plain_surface_inline(loadsave_t *file, planquadrat_t *square, koord k,
-	sint8 *grid_at, sint8 *water_at)
+	koord size, sint8 *grid_at, sint8 *water_at)
 {
 	// The world, the file and the square's state are the caller's tests
 	// (the world's loop over the squares makes them once for the map).
@@ -560,17 +559,18 @@ bool grund_t::save_plain(loadsave_t *file, const planquadrat_t &square, bool end
 	const uint8 plain_slope = p[6];
 	file->rd_skip(8);
 	// What rdwr does with such a record for the square's first ground.
-	gr->pos.z = water || z < w ? w : z;
+	const sint8 height = water || z < w ? w : z;
+	gr->pos.z = height;
 	square->set_climate_data((uint8)((c & ~8) | (square->get_climate_data() & 8)));
 	gr->slope = plain_slope;
-	gr->settle_read_slope(welt, z, w, water, grid_at, water_at);
+	gr->settle_read_slope(welt, size, z, w, water, grid_at, water_at);
 	gr->set_flag(dirty);
 	const uint8 *q = nullptr;
 	if(file->rd_window(q) >= 1 && q[0] == 0) {
 		file->rd_skip(1);
 	}
 	else {
-		gr->objlist.rdwr(file, gr->pos);
+		gr->objlist.rdwr(file, k, height);
 	}
 	if(gr->has_two_ways()) {
 		gr->add_loaded_crossing();
@@ -591,19 +591,19 @@ bool grund_t::save_plain(loadsave_t *file, const planquadrat_t &square, bool end
 
 grund_t *grund_t::read_plain_surface(loadsave_t *file, planquadrat_t *square, koord k, sint8 *grid_at, sint8 *water_at)
 {
-	return read_plain_surface_inline(file, square, k, grid_at, water_at);
+	return read_plain_surface_inline(file, square, k, karte_t::world->get_size(), grid_at, water_at);
 }
 
 
 // The square's reading of a single plain ground lies here, beside the
 // ground's, so that the ground's reading is inline in it.
-[[gnu::always_inline]] inline bool planquadrat_t::rd_single_plain(loadsave_t *file, koord pos, sint8 *grid_at,
-	sint8 *water_at)
+[[gnu::always_inline]] inline bool planquadrat_t::rd_single_plain(loadsave_t *file, koord pos, koord size,
+	sint8 *grid_at, sint8 *water_at)
 {
 	if(ground_size != 0) {
 		return false;
 	}
-	grund_t *gr = grund_t::read_plain_surface_inline(file, this, pos, grid_at, water_at);
+	grund_t *gr = grund_t::read_plain_surface_inline(file, this, pos, size, grid_at, water_at);
 	if(!gr) {
 		return false;
 	}
@@ -626,8 +626,10 @@ grund_t *grund_t::read_plain_surface(loadsave_t *file, planquadrat_t *square, ko
 void planquadrat_t::rd_row(loadsave_t *file, planquadrat_t *square, sint16 y, sint16 count, sint8 *grid_at,
 	sint8 *water_at)
 {
+	// The map's size stays as it is while its squares are read.
+	const koord size = karte_t::world->get_size();
 	for(sint16 x = 0; x < count; x++, square++, grid_at++, water_at++) {
-		if(!square->rd_single_plain(file, koord(x, y), grid_at, water_at)) {
+		if(!square->rd_single_plain(file, koord(x, y), size, grid_at, water_at)) {
 			square->rdwr(file, koord(x, y));
 		}
 	}
@@ -676,7 +678,7 @@ void grund_t::rdwr(loadsave_t *file)
 			square->set_climate_data((uint8)((c & ~8) | (square->get_climate_data() & 8)));
 		}
 		slope = plain_slope;
-		settle_read_slope(welt, z, w, water);
+		settle_read_slope(welt, welt->get_size(), z, w, water);
 		set_flag(dirty);
 		// An empty object list, as many grounds have, is its count alone.
 		const uint8 *q = nullptr;
@@ -793,7 +795,7 @@ void grund_t::rdwr(loadsave_t *file)
 			const uint8 b = slope;
 			slope = (uint8)(((b >> 3) * 27 + (b & 1) + ((b & 2) ? 3 : 0) + ((b & 4) ? 9 : 0)) * F);
 		}
-		settle_read_slope(welt, z, w, water);
+		settle_read_slope(welt, welt->get_size(), z, w, water);
 	}
 
 	// The ways, each after its waytype; -1 ends the list.

@@ -127,8 +127,9 @@ public:
 	// read_plain_surface's work, inline in it and in the square's reading of
 	// a single plain ground (both in grund.cc): the load's loop then calls
 	// one function a square, with one frame for the whole record.
-	static inline grund_t *read_plain_surface_inline(loadsave_t *file, planquadrat_t *square, koord k, sint8 *grid_at,
-		sint8 *water_at);
+	// `size` is the world's size, which a loop over the map reads once.
+	static inline grund_t *read_plain_surface_inline(loadsave_t *file, planquadrat_t *square, koord k, koord size,
+		sint8 *grid_at, sint8 *water_at);
 	virtual void rotate90();
 	// The directions of the way of that waytype on this ground (those its
 	// signs leave open, or all it is built in); none without such a way.
@@ -398,8 +399,9 @@ protected:
 	void add_loaded_crossing();
 	// After the slope was read (ground height z, water height w): the slope
 	// made valid for the pakset, the height grid the ground keeps in the
-	// files and the water height of its tile.
-	void settle_read_slope(karte_t *welt, sint8 z, sint8 w, bool water, sint8 *grid_at = nullptr, sint8 *water_at = nullptr);
+	// files and the water height of its tile. `size` is the world's size.
+	void settle_read_slope(karte_t *welt, koord size, sint8 z, sint8 w, bool water, sint8 *grid_at = nullptr,
+		sint8 *water_at = nullptr);
 
 	// The neighbour on the square by the heights of the facing edges, for
 	// every ground kind (find_neighbour_on's general case).

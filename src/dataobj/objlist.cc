@@ -1002,8 +1002,9 @@ bool objlist_t::save_trees(loadsave_t *file, const koord3d &pos) const
 }
 
 
-void objlist_t::rdwr(loadsave_t *file, koord3d pos)
+void objlist_t::rdwr(loadsave_t *file, koord xy, sint8 z)
 {
+	const koord3d pos(xy, z);
 	const bool one_byte_count = file->get_version() > 110000;
 	if(file->is_saving()) {
 		if(save_trees(file, pos)) {

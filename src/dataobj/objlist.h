@@ -143,7 +143,12 @@ public:
 	// The objects of the ground at pos: a count, then each object's type id
 	// and record. Ways, smoke, clouds, fields and convoy vehicles are saved
 	// by their owners and left out.
-	void rdwr(loadsave_t *file, koord3d pos);
+	void rdwr(loadsave_t *file, koord3d pos) { rdwr(file, pos.get_2d(), pos.z); }
+	// The same, the position given by its tile and height: a ground being
+	// read hands over the values it has at hand. (Its position read back
+	// whole just after the ground's fields were stored one by one would
+	// wait for those stores to reach the cache.)
+	void rdwr(loadsave_t *file, koord xy, sint8 z);
 	// Saving a list of nothing but trees at pos, most lists of a map, as
 	// rdwr writes it, in one piece where the stream's buffer has room;
 	// false, with nothing written, for any other list, file or stream.
