@@ -166,10 +166,16 @@ void loadsave_t::set_buffered(bool on)
 		const bool compressed = saving ? (mode & (zipped | bzip2)) != 0 : fd->bzfp != nullptr || (fd->gzfp && !gzdirect(fd->gzfp));
 		const uint32 depth = compressed ? QUEUE_BUFFERS : 2;
 		curr_buff = 0;
+		// The buffers are one block, on huge pages where the system offers
+		// them: the block is fresh memory each time, and every small page
+		// of it would cost a fault at its first write, most of them on the
+		// background thread, whose (de)compression bounds a compressed
+		// stream.
+		uint8 *const block = static_cast<uint8 *>(xmalloc_huge((size_t)depth * BUFFER_SIZE));
 		for(uint32 i = 0; i < QUEUE_BUFFERS; i++) {
 			buf_pos[i] = 0;
 			buf_len[i] = 0;
-			ls_buf[i] = i < depth ? static_cast<uint8 *>(xmalloc(BUFFER_SIZE)) : nullptr;
+			ls_buf[i] = i < depth ? block + (size_t)i * BUFFER_SIZE : nullptr;
 		}
 		if(!saving && ahead_at < ahead_end) {
 			// What the unbuffered reads had fetched ahead comes first: the
@@ -236,8 +242,9 @@ void loadsave_t::set_buffered(bool on)
 		pthread_mutex_destroy(&sync->mutex);
 		delete sync;
 		sync = nullptr;
+		// The block starts with buffer 0.
+		guarded_free(ls_buf[0]);
 		for(uint32 i = 0; i < QUEUE_BUFFERS; i++) {
-			guarded_free(ls_buf[i]);
 			ls_buf[i] = nullptr;
 			buf_pos[i] = 0;
 			buf_len[i] = 0;

@@ -11,6 +11,27 @@
 #include "../utils/log.h"
 #include "loadsave_internal.h"
 
+namespace {
+
+// zlib puts the name it opened a file by before its messages, and a file it
+// reads through a descriptor (`desc`) it calls "<fd:N>": such a message is
+// worded for `name` instead, as it reads when zlib opens the file by name.
+std::string named_gzip_message(const char *msg, int desc, const std::string &name)
+{
+	std::string text = msg;
+	if(desc >= 0) {
+		char prefix[32];
+		const int n = snprintf(prefix, sizeof(prefix), "<fd:%d>: ", desc);
+		if(n > 0 && text.compare(0, (size_t)n, prefix) == 0) {
+			text = name + ": " + text.substr((size_t)n);
+		}
+	}
+	return text;
+}
+
+} // namespace
+
+
 const char *loadsave_t::close()
 {
 	set_buffered(false);
@@ -37,10 +58,11 @@ const char *loadsave_t::close()
 			fail(strerror(errno));
 		}
 		else if(err != Z_OK && err != Z_STREAM_END) {
-			fail(msg);
+			fail(named_gzip_message(msg, fd->gz_desc_read, filename).c_str());
 		}
 		const int r = gzclose(fd->gzfp);
 		fd->gzfp = nullptr;
+		fd->gz_desc_read = -1;
 		if(fd->gz_file >= 0) {
 			::close(fd->gz_file);
 			fd->gz_file = -1;

@@ -184,18 +184,29 @@ bool loadsave_t::rd_open(const char *filename_)
 		fd->bz_out = fd->bz_at = len;
 	}
 	else {
-		// The same file again for the buffered reader's own inflate, which
-		// reads it with pread only.
-		fd->gz_file = fcntl(fileno(fp), F_DUPFD_CLOEXEC, 0);
+		// zlib's reader and the buffered reader's own inflate (which reads
+		// with pread only) both read the file opened above, whatever the
+		// name points at by now: each gets a descriptor of its own on it.
+		// zlib reads from where its descriptor stands, and the probe moved
+		// it.
+		const int gz_desc = fcntl(fileno(fp), F_DUPFD_CLOEXEC, 0);
+		fd->gz_file = gz_desc >= 0 ? fcntl(fileno(fp), F_DUPFD_CLOEXEC, 0) : -1;
 		fclose(fp);
-		fd->gzfp = gzopen(filename_, "rb");
+		if(gz_desc >= 0) {
+			lseek(gz_desc, 0, SEEK_SET);
+		}
+		fd->gzfp = gz_desc >= 0 ? gzdopen(gz_desc, "rb") : nullptr;
 		if(fd->gzfp == nullptr) {
+			if(gz_desc >= 0) {
+				::close(gz_desc);
+			}
 			if(fd->gz_file >= 0) {
 				::close(fd->gz_file);
 				fd->gz_file = -1;
 			}
 			return false;
 		}
+		fd->gz_desc_read = gz_desc;
 		gzbuffer(fd->gzfp, GZ_READ_BUFFER_SIZE);
 		drop_read_ahead();
 		if(gzgets(fd->gzfp, line, sizeof(line)) == nullptr) {

@@ -185,6 +185,9 @@ struct loadsave_t::file_handles_t
 	// gzFile stands before the calls it answered until gzread repeats them
 	// (`gz_replay`: calls left to repeat once the buffering is over).
 	int gz_file = -1;
+	// Reading gzip: the descriptor zlib reads, by whose number it names the
+	// file in its messages (-1 when none).
+	int gz_desc_read = -1;
 	loadsave_detail::gz_inflate_t *gz_own = nullptr;
 	bool gz_own_try = false;
 	uint64 gz_start = 0;

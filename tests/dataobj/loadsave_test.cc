@@ -1,6 +1,7 @@
 #include "dataobj/loadsave.h"
 
 #include <array>
+#include <atomic>
 #include <bzlib.h>
 #include <cmath>
 #include <cstdint>
@@ -2700,5 +2701,139 @@ TEST(LoadsaveGzipOwnInflate, AFileChangedUnderItIsLeftToGzread)
 		}
 		EXPECT_EQ(last, -1);
 		close(fdn);
+	}
+}
+
+TEST(LoadsaveGzipOwnInflate, BothReadersReadTheFileThatWasOpened)
+{
+	// A load reads the file its open found under the name, whole, with gzread
+	// alone and with the own inflate, however the name changes meanwhile:
+	// after the open (the file replaced by another gzip or a bzip2 file, or
+	// removed), and while it opens (the name switched among three files all
+	// the time), where each load reads one of them whole, never the start of
+	// one and the rest of another, nor the other kind's header.
+	const uint32 P = loadsave_detail::FILL_PIECE;
+	temp_dir_t dir;
+	const std::string name = dir.path("world.sve");
+	const std::string moving = dir.path("moving");
+	const std::string files[] = { dir.path("first"), dir.path("second"), dir.path("packed") };
+	const std::string contents[] = { pattern(5 * P + 77, 11), pattern(5 * P + 77, 12), pattern(5 * P + 77, 13) };
+	gzip_savegame(files[0], contents[0]);
+	gzip_savegame(files[1], contents[1]);
+	bzip2_savegame(files[2], contents[2]);
+	// Puts file k under the name, in one step.
+	auto put = [&](int k) {
+		unlink(moving.c_str());
+		return link(files[k].c_str(), moving.c_str()) == 0 && rename(moving.c_str(), name.c_str()) == 0;
+	};
+	// Reads a file as a load does (its first bytes directly, the rest
+	// buffered): what it read, or why it failed.
+	auto read_open = [&](loadsave_t &f) {
+		std::string got(contents[0].size(), '\0');
+		const std::string fatal = fatal_text([&] {
+			const size_t direct = 1000;
+			ASSERT_EQ(f.read(got.data(), direct), direct);
+			f.set_buffered(true);
+			for(size_t done = direct; done < got.size(); done += 4096) {
+				const size_t n = std::min<size_t>(4096, got.size() - done);
+				ASSERT_EQ(f.read(got.data() + done, n), n);
+			}
+			f.set_buffered(false);
+		});
+		EXPECT_EQ(fatal, "(no fatal error)");
+		EXPECT_FALSE(f.had_short_read());
+		EXPECT_EQ(f.close(), nullptr);
+		return got;
+	};
+	struct change_t
+	{
+		const char *what;
+		std::function<void()> change;
+	};
+	const change_t changes[] = {
+		{ "replaced by another gzip file", [&] { ASSERT_TRUE(put(1)); } },
+		{ "replaced by a bzip2 file", [&] { ASSERT_TRUE(put(2)); } },
+		{ "removed", [&] { ASSERT_EQ(unlink(name.c_str()), 0); } },
+	};
+	for(bool own : { false, true }) {
+		own_inflate_t o(own);
+		for(const change_t &c : changes) {
+			SCOPED_TRACE(std::string(c.what) + (own ? ", own" : ", gzread"));
+			ASSERT_TRUE(put(0));
+			loadsave_t f;
+			ASSERT_TRUE(f.rd_open(name.c_str()));
+			c.change();
+			EXPECT_TRUE(read_open(f) == contents[0]);
+		}
+	}
+	ASSERT_TRUE(put(0));
+	struct switcher_t
+	{
+		std::atomic<bool> stop{ false };
+		std::thread thread;
+		~switcher_t()
+		{
+			stop = true;
+			thread.join();
+		}
+	} switcher;
+	switcher.thread = std::thread([&] {
+		for(int k = 1; !switcher.stop.load(std::memory_order_relaxed); k = (k + 1) % 3) {
+			put(k);
+		}
+	});
+	for(bool own : { false, true }) {
+		own_inflate_t o(own);
+		for(int round = 0; round < 40; round++) {
+			SCOPED_TRACE(std::string(own ? "own" : "gzread") + ", round " + std::to_string(round));
+			loadsave_t f;
+			if(!f.rd_open(name.c_str())) {
+				ADD_FAILURE() << "not opened";
+				continue;
+			}
+			const std::string got = read_open(f);
+			EXPECT_TRUE(got == contents[0] || got == contents[1] || got == contents[2]);
+		}
+	}
+}
+
+TEST(LoadsaveGzipOwnInflate, ADamagedFileIsNamedInZlibsMessageByItsName)
+{
+	// The message closing a damaged gzip file gives is zlib's, with the
+	// file's name before it, as gzread on the file opened by that name
+	// words it.
+	temp_dir_t dir;
+	const std::string file = dir.path("damaged.sve");
+	const std::string intact = gzip_savegame(file, pattern(300000, 21));
+	const size_t mid = gzip_offset_of(intact, 150000);
+	const gzip_damage_t cases[] = {
+		{ "cut in the middle", [&](std::string &b) { b.resize(mid); }, false },
+		{ "bytes in the middle", [&](std::string &b) { flip_bits(b, mid * 8, 16); }, false },
+		{ "the check", [&](std::string &b) { flip_bits(b, (b.size() - 8) * 8 + 3, 1); }, false },
+	};
+	for(const gzip_damage_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		std::string bytes = intact;
+		c.damage(bytes);
+		write_file(file, bytes);
+		gzFile gz = gzopen(file.c_str(), "rb");
+		ASSERT_NE(gz, nullptr);
+		std::string buf(65536, '\0');
+		while(gzread(gz, buf.data(), (unsigned)buf.size()) > 0) {
+		}
+		int err = Z_OK;
+		const std::string expected = gzerror(gz, &err);
+		gzclose(gz);
+		ASSERT_NE(err, Z_OK);
+		ASSERT_EQ(expected.rfind(file + ": ", 0), 0u) << expected;
+
+		loadsave_t f;
+		ASSERT_TRUE(f.rd_open(file.c_str()));
+		while(f.read(buf.data(), buf.size()) == buf.size()) {
+		}
+		const char *closed = nullptr;
+		log_of([&] { closed = f.close(); });
+		ASSERT_NE(closed, nullptr);
+		EXPECT_EQ(std::string(closed), expected);
 	}
 }
