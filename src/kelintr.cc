@@ -48,12 +48,12 @@ bool fast_forward()
 }
 
 // Whether the frame after the one of `last_time` may be drawn at `now`, up to
-// `lead` ms before its time. A last frame counted from a time still to come
-// has none due yet.
+// `lead` ms before its time. A frame counted from its time is at most the
+// lead ahead of the clock, and every change of the step mode sets the last
+// frame's time anew.
 bool frame_may_draw(uint32 now, uint32 lead)
 {
-	const sint32 since = (sint32)(now + lead - last_time);
-	return since >= 0 && (uint32)since * 16 >= frame_time;
+	return (now + lead - last_time) * 16 >= frame_time;
 }
 
 // Something the quiet checks rested on changed: the checks left look for
@@ -164,7 +164,7 @@ bool intr_next_frame_time(uint32 &due)
 
 bool intr_frame_time_passed(uint32 now)
 {
-	return enabled && welt_modell != nullptr && frame_may_draw(now, fast_forward() ? FAST_FORWARD_FRAME_LEAD : 0);
+	return enabled && welt_modell != nullptr && frame_may_draw(now, FAST_FORWARD_FRAME_LEAD);
 }
 
 

@@ -37,9 +37,9 @@ void intr_set_pass_time(uint32 now);
 // in the loop's wakes nearest their times); a loop that idles may sleep until
 // then.
 bool intr_next_frame_time(uint32 &due);
-// Whether a frame time has passed at `now` since the last frame, or in fast
-// forward will pass within the little a frame may be drawn early (a frame is
-// drawn at the next check after game time moved).
+// Fast forward: whether a frame time has passed at `now` since the last frame,
+// or will pass within the little a frame may be drawn early (a frame is drawn
+// at the next check after game time moved).
 bool intr_frame_time_passed(uint32 now);
 void intr_enable();
 void intr_disable();

@@ -246,10 +246,11 @@ bool karte_t::interactive(uint32 quit_month)
 	// the two) the steps run on the clock's own readings, as fast as they
 	// can: steps run ahead would count from clocks still to come, and the
 	// loop would then sleep until the real clock caught up with them. The
-	// test takes the idle time's mean over the last some eight steps, in
-	// sixteenths of a ms: where there is time to spare the control swings
-	// by several ms from step to step, down to 1 ms as well, and a wake
-	// whose batch ended there woke again a few ms later for the rest.
+	// test takes the idle time's mean at the last some eight wakes, in
+	// sixteenths of a ms (a loop that never sleeps has none to spare):
+	// where there is time to spare the control swings by several ms from
+	// step to step, down to 1 ms as well, and a wake whose batch ended there
+	// woke again a few ms later for the rest.
 	uint32 idle_mean = 0;
 	auto due = [this, &idle_mean](uint32 t) {
 		return step_due(t) || (step_mode == STEP_MODE_FAST_FORWARD && idle_mean > 24 && step_due(t + FAST_FORWARD_AHEAD));
@@ -293,6 +294,7 @@ bool karte_t::interactive(uint32 quit_month)
 					// that is due now.
 					now = dr_time();
 					lateness.note(wait, now - before);
+					idle_mean = idle_mean - idle_mean / 8 + idle_time * 2;
 					woke = true;
 					intr_set_pass_time(now);
 					continue;
@@ -345,7 +347,6 @@ bool karte_t::interactive(uint32 quit_month)
 			set_random_mode(STEPPING_RANDOM);
 			run_step(true, step_due(now) ? now : next_step_time + lateness.draw());
 			clear_random_mode(STEPPING_RANDOM);
-			idle_mean = (uint32)((sint32)idle_mean + ((sint32)std::min(idle_time, 1000u) * 16 - (sint32)idle_mean) / 8);
 		}
 		else {
 			interrupt_check("karte_t::interactive()");
