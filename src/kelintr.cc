@@ -34,6 +34,28 @@ const uint32 CHECKS_PER_READING = 16;
 uint32 pass_time = 0;
 uint32 pass_checks_left = 0;
 
+// Fast forward draws its frames in the main loop's wakes, which come every
+// 16 ms (as often as input may wait): a frame due within half of that is
+// drawn in the wake before its time rather than in a wake of its own, and a
+// frame drawn that close to its time, before or after, counts from that
+// time, so the frames keep the rate the frame time asks for. A frame drawn
+// later counts from when it was drawn, as at the other speeds.
+const uint32 FAST_FORWARD_FRAME_LEAD = 8;
+
+bool fast_forward()
+{
+	return welt_modell->get_step_mode() == STEP_MODE_FAST_FORWARD;
+}
+
+// Whether the frame after the one of `last_time` may be drawn at `now`, up to
+// `lead` ms before its time. A frame counted from its time is at most the
+// lead ahead of the clock, and every change of the step mode sets the last
+// frame's time anew.
+bool frame_may_draw(uint32 now, uint32 lead)
+{
+	return (now + lead - last_time) * 16 >= frame_time;
+}
+
 // Something the quiet checks rested on changed: the checks left look for
 // themselves again, with the same reading.
 void forget_quiet_checks()
@@ -108,8 +130,7 @@ void intr_set_pass_time(uint32 now)
 	pass_time = now;
 	// In fast forward the checks that take this reading find no frame due
 	// when it finds none now, so they may return at once.
-	if(enabled && welt_modell && welt_modell->get_step_mode() == STEP_MODE_FAST_FORWARD
-		&& (now - last_time) * 16 < frame_time) {
+	if(enabled && welt_modell && fast_forward() && !frame_may_draw(now, FAST_FORWARD_FRAME_LEAD)) {
 		intr_quiet_checks = CHECKS_PER_READING;
 		pass_checks_left = 0;
 	}
@@ -125,7 +146,9 @@ bool intr_next_frame_time(uint32 &due)
 	if(!enabled || welt_modell == nullptr) {
 		return false;
 	}
-	if(welt_modell->get_step_mode() == STEP_MODE_FAST_FORWARD && welt_modell->get_ticks() == last_ms) {
+	if(fast_forward()) {
+		// Its frames come in the loop's wakes, which are never longer apart
+		// than the lead on both sides of a frame's time.
 		return false;
 	}
 	// The check draws once a frame time has passed and that time, sped up
@@ -141,7 +164,7 @@ bool intr_next_frame_time(uint32 &due)
 
 bool intr_frame_time_passed(uint32 now)
 {
-	return enabled && welt_modell != nullptr && (now - last_time) * 16 >= frame_time;
+	return enabled && welt_modell != nullptr && frame_may_draw(now, FAST_FORWARD_FRAME_LEAD);
 }
 
 
@@ -171,11 +194,11 @@ void interrupt_check_now(const char *)
 		return;
 	}
 	karte_t *const world = welt_modell;
-	const bool fast_forward = world->get_step_mode() == STEP_MODE_FAST_FORWARD;
+	const bool ff = fast_forward();
 	// In fast forward the frames only draw, and only after game time moved.
-	if(!fast_forward || world->get_ticks() != last_ms) {
+	if(!ff || world->get_ticks() != last_ms) {
 		uint32 now;
-		if(fast_forward && pass_checks_left > 0) {
+		if(ff && pass_checks_left > 0) {
 			pass_checks_left--;
 			now = pass_time;
 		}
@@ -183,14 +206,17 @@ void interrupt_check_now(const char *)
 			now = dr_time();
 			intr_set_pass_time(now);
 		}
-		if((now - last_time) * 16 < frame_time) {
+		if(!frame_may_draw(now, ff ? FAST_FORWARD_FRAME_LEAD : 0)) {
 			return;
 		}
 		const uint32 t = (now - last_time) * (uint32)world->get_time_multiplier();
 		if(t >= 16) {
 			enabled = false;
-			last_time = now;
-			world->sync_step(t / 16, !fast_forward, true);
+			// The first ms at which the frame was due.
+			const uint32 due = last_time + (frame_time + 15) / 16;
+			const sint32 late = (sint32)(now - due);
+			last_time = ff && late <= (sint32)FAST_FORWARD_FRAME_LEAD ? due : now;
+			world->sync_step(t / 16, !ff, true);
 			enabled = true;
 		}
 	}

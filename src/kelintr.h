@@ -33,10 +33,13 @@ void intr_set_last_time(uint32 time);
 // fast forward use for a while instead of reading the clock themselves.
 void intr_set_pass_time(uint32 now);
 // When the next check will draw a frame (false: none until the game time
-// moves or the checks are on again); a loop that idles may sleep until then.
+// moves or the checks are on again, or fast forward, whose frames are drawn
+// in the loop's wakes nearest their times); a loop that idles may sleep until
+// then.
 bool intr_next_frame_time(uint32 &due);
-// Whether a frame time has passed at `now` since the last frame (a frame is
-// drawn at the next check after game time moved).
+// Fast forward: whether a frame time has passed at `now` since the last frame,
+// or will pass within the little a frame may be drawn early (a frame is drawn
+// at the next check after game time moved).
 bool intr_frame_time_passed(uint32 now);
 void intr_enable();
 void intr_disable();

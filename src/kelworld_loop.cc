@@ -77,7 +77,8 @@ const uint32 MAX_INPUT_WAIT = 16;
 
 // How long the loop may sleep at `now` with no step due: until the next step
 // or the next frame, whichever comes first, and no longer than input may
-// wait. 0: a frame is due already.
+// wait. 0: a frame is due already. Fast forward's frames wake the loop for
+// nothing of their own: each is drawn in the wake nearest its time.
 uint32 idle_wait(uint32 now, uint32 next_step_time)
 {
 	uint32 wait = next_step_time - now;
@@ -94,10 +95,10 @@ uint32 idle_wait(uint32 now, uint32 next_step_time)
 
 // How far ahead of its time fast forward runs a step, in the wake that ran
 // the step before. A step takes microseconds and comes every few ms, and
-// waking for each cost more than the step: a wake runs the steps due within
-// this and the loop sleeps until the first one after, some four steps a wake
-// with the sleep's bound of MAX_INPUT_WAIT.
-const uint32 FAST_FORWARD_AHEAD = 12;
+// waking for each cost more than the step: a wake runs the steps due before
+// the next wake, which the sleep's bound of MAX_INPUT_WAIT brings, some four
+// steps a wake, and the wakes come as far apart as input may wait.
+const uint32 FAST_FORWARD_AHEAD = MAX_INPUT_WAIT;
 
 // How late the loop's sleeps wake, for the steps of fast forward run ahead of
 // their time. The rate control counts from each step's clock, and a sleep
@@ -244,9 +245,15 @@ bool karte_t::interactive(uint32 quit_month)
 	// 1 ms (fast forward at its fastest, where the control swings between
 	// the two) the steps run on the clock's own readings, as fast as they
 	// can: steps run ahead would count from clocks still to come, and the
-	// loop would then sleep until the real clock caught up with them.
-	auto due = [this](uint32 t) {
-		return step_due(t) || (step_mode == STEP_MODE_FAST_FORWARD && idle_time > 1 && step_due(t + FAST_FORWARD_AHEAD));
+	// loop would then sleep until the real clock caught up with them. The
+	// test takes the idle time's mean at the last some eight wakes, in
+	// sixteenths of a ms (a loop that never sleeps has none to spare):
+	// where there is time to spare the control swings by several ms from
+	// step to step, down to 1 ms as well, and a wake whose batch ended there
+	// woke again a few ms later for the rest.
+	uint32 idle_mean = 0;
+	auto due = [this, &idle_mean](uint32 t) {
+		return step_due(t) || (step_mode == STEP_MODE_FAST_FORWARD && idle_mean > 24 && step_due(t + FAST_FORWARD_AHEAD));
 	};
 	sleep_lateness_t lateness;
 	// Whether the loop slept since it last looked at the input: a sleep is
@@ -287,6 +294,7 @@ bool karte_t::interactive(uint32 quit_month)
 					// that is due now.
 					now = dr_time();
 					lateness.note(wait, now - before);
+					idle_mean = idle_mean - idle_mean / 8 + idle_time * 2;
 					woke = true;
 					intr_set_pass_time(now);
 					continue;

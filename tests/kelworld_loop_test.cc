@@ -446,6 +446,9 @@ std::vector<uint32> frame_lengths;
 // Between steps the loop sleeps until the next frame or step is due, not in
 // short slices: frames come when their frame time is up, and the sleeps are
 // about as many as the frames and steps, never longer than input may wait.
+// Fast forward draws each frame in the wake nearest its time instead, at
+// most 8 ms before or after it, and the frames keep their rate: each counts
+// from its time.
 TEST_F(LoopTest, IdleLoopSleepsUntilTheNextFrameOrStep)
 {
 	const struct {
@@ -470,12 +473,24 @@ TEST_F(LoopTest, IdleLoopSleepsUntilTheNextFrameOrStep)
 		});
 		const std::vector<uint32> &f = idle::frame_times;
 		ASSERT_GE(f.size(), 10u);
+		// From the third frame on, the frame times from the second: the
+		// shortest and the longest they may add up to.
+		uint32 shortest = 0, longest = 0;
 		for(size_t i = 2; i < f.size(); i++) {
 			// Paused, the frames follow the wished rate alone.
 			const uint32 due = c.paused ? 1000 / env_t::fps : idle::frame_lengths[i];
 			// The frame time counts sixteenths of a ms.
-			EXPECT_GE(f[i] - f[i - 1], due) << "frame " << i;
-			EXPECT_LE(f[i] - f[i - 1], due + 1) << "frame " << i;
+			shortest += due;
+			longest += due + 1;
+			if(c.fast_forward) {
+				const uint32 early = 8, late = 8;
+				EXPECT_GE(f[i] - f[1] + early + late, shortest) << "frame " << i;
+				EXPECT_LE(f[i] - f[1], longest + early + late) << "frame " << i;
+			}
+			else {
+				EXPECT_GE(f[i] - f[i - 1], due) << "frame " << i;
+				EXPECT_LE(f[i] - f[i - 1], due + 1) << "frame " << i;
+			}
 		}
 		const uint32 stepped = w.get_steps() - steps;
 		EXPECT_EQ(stepped > 0, !c.paused);
@@ -542,8 +557,9 @@ std::vector<uint32> frames;
 
 // A step of fast forward takes microseconds and comes every few ms: a wake
 // runs the steps due within the next few ms, and the loop sleeps until the
-// first one after, unless a frame is due before. The steps keep the rate the
-// setting asks for, and no sleep is longer than input may wait.
+// first one after; the frames are drawn in those wakes, with none of their
+// own. The steps keep the rate the setting asks for, and no sleep is longer
+// than input may wait.
 TEST_F(LoopTest, FastForwardRunsTheStepsOfTheNextFewMsInOneWake)
 {
 	const struct {
@@ -569,16 +585,22 @@ TEST_F(LoopTest, FastForwardRunsTheStepsOfTheNextFewMsInOneWake)
 		EXPECT_LE(mean, c.period + 3);
 		const std::vector<uint32> &f = batch::frames;
 		ASSERT_GE(f.size(), 10u);
-		// A wake runs the steps of the next 12 ms: from the first frame on,
-		// once the rate is found, a shorter sleep ends at a frame's time (or
-		// at the end, when the clock stops the loop).
+		// A wake runs the steps due before the next, 16 ms on: from the
+		// first frame on, once the rate is found, every sleep is as long as
+		// input may wait (but the last, when the clock stops the loop), and
+		// each frame is drawn among the steps of a wake.
+		const std::vector<uint32> &t = fake_clock_t::step_times;
 		for(const auto &[length, end] : fake_clock_t::sleep_log) {
 			EXPECT_LE(length, 16u);
-			if(length < 12 && end > f[0] && end < fake_clock_t::stop_time) {
-				EXPECT_TRUE(std::binary_search(f.begin(), f.end(), end)) << "a sleep of " << length << " ms to " << end;
+			if(end > f[0] && end < fake_clock_t::stop_time) {
+				EXPECT_EQ(length, 16u) << "a sleep to " << end;
 			}
 		}
-		EXPECT_LE(fake_clock_t::sleeps, 3000u / 12u + (uint32)f.size() + 2u);
+		for(const uint32 frame : f) {
+			EXPECT_TRUE(std::binary_search(t.begin(), t.end(), frame)) << "a frame at " << frame;
+		}
+		// A few shorter ones while the rate is found.
+		EXPECT_LE(fake_clock_t::sleeps, 3000u / 16u + 8u);
 	}
 }
 
@@ -728,6 +750,63 @@ TEST_F(LoopTest, ChecksOnTheLoopsReadingSeeChangesAtOnce)
 		c.change(w);
 		interrupt_check();
 		EXPECT_EQ(frames::drawn > 0, c.draws);
+	}
+}
+
+
+// Fast forward draws a frame in the loop's wake nearest its time, which may
+// come up to 8 ms before it (the wakes come every 16 ms); a frame drawn
+// within 8 ms of its time, before or after, has the next one count from that
+// time, so the frames keep their rate. A frame drawn later counts from when
+// it was drawn, as every frame does at normal speed.
+TEST_F(LoopTest, AFrameOfFastForwardDrawnNearItsTimeCountsFromItsTime)
+{
+	const struct {
+		const char *what;
+		bool fast_forward;
+		sint32 at;           // the check's reading, ms after the frame's time
+		bool draws;
+		sint32 counts_from;  // the next frame's count, ms after the frame's time
+	} cases[] = {
+		{ "fast forward, 9 ms early", true, -9, false, 0 },
+		{ "fast forward, 8 ms early", true, -8, true, 0 },
+		{ "fast forward, 3 ms early", true, -3, true, 0 },
+		{ "fast forward, on time", true, 0, true, 0 },
+		{ "fast forward, 8 ms late", true, 8, true, 0 },
+		{ "fast forward, 9 ms late", true, 9, true, 9 },
+		{ "normal speed, 1 ms early", false, -1, false, 0 },
+		{ "normal speed, on time", false, 0, true, 0 },
+		{ "normal speed, 5 ms late", false, 5, true, 5 },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		karte_t &w = make_world(8, 8);
+		w.set_pause(false);
+		w.set_fast_forward(c.fast_forward);
+		const uint32 lead = c.fast_forward ? 8 : 0;
+		// A frame every 100 ms, the first at `due`.
+		set_frame_time(100);
+		const uint32 due = fake_clock_t::now + 100;
+		fake_window_services_t windows;
+		windows.on_flush_windows = [](double) { frames::drawn++; };
+		// Game time moves before each check, which reads the clock at `at`.
+		auto check_at = [&w](uint32 at) {
+			fake_clock_t::now = at;
+			intr_set_pass_time(at);
+			w.sync_step(1, true, false);
+			frames::drawn = 0;
+			interrupt_check();
+			return frames::drawn > 0;
+		};
+		EXPECT_EQ(check_at(due + (uint32)c.at), c.draws);
+		if(!c.draws) {
+			continue;
+		}
+		// The frame's drawing may tune the frame time; the next counts 100.
+		set_frame_time(100);
+		const uint32 next = due + (uint32)c.counts_from + 100;
+		EXPECT_FALSE(check_at(next - lead - 1));
+		EXPECT_TRUE(check_at(next - lead));
 	}
 }
 
