@@ -582,8 +582,54 @@ uint32 season_squares_t::learn_block(uint32 b)
 			const objlist_t &list = gr->obj_liste();
 			const uint8 count = list.get_top();
 			obj_t *const *objects = list.objects();
+			// The rest of the square once its objects are walked: the
+			// snowlines for which its ground's image and its ways' snow hold,
+			// its summary or the trees' own seasons back. Inline in both of its
+			// uses, so that a square of trees alone takes it without figures
+			// for ground objects and ways.
+			const auto finish = [&](bool quiet, uint8 k, uint8 trees, uint32 square_due, const square_extras_t &extras)
+				__attribute__((always_inline)) {
+				sint16 slo = lo, shi = hi;
+				if(quiet && plain) {
+					if(z >= line) {
+						shi = z < shi ? z : shi;
+					}
+					else {
+						slo = z + 1 > slo ? (sint16)(z + 1) : slo;
+					}
+				}
+				if(quiet && extras.ways_shown && cl != arctic_climate) {
+					if(extras.ways_snowy) {
+						shi = z < shi ? z : shi;
+					}
+					else {
+						slo = z + 1 > slo ? (sint16)(z + 1) : slo;
+					}
+				}
+				quiet = quiet && slo <= shi && !(extras.ways_shown && cl == arctic_climate && !extras.ways_snowy);
+				if(!quiet) {
+					unfollow_trees_before(gr, k, s);
+					squares[i] = known;
+					dues[i] = 0xFFFFFFFFu;
+					return;
+				}
+				lo = slo;
+				hi = shi;
+				known.sum_up(gr, square_due, trees, extras.ground_objects, trees > 0 ? s : 0, z, extras.ways, extras.ways_shown, extras.ways_snowy);
+				squares[i] = known;
+				if(extras.ground_objects > 0) {
+					blk.ground_kinds |= extras.ground_kinds;
+					blk.ground_squares |= 1u << (i - first);
+					if(cl != arctic_climate) {
+						blk.ground_lo = z < blk.ground_lo ? z : blk.ground_lo;
+						blk.ground_hi = z > blk.ground_hi ? z : blk.ground_hi;
+					}
+				}
+				dues[i] = square_due;
+				due = square_due < due ? square_due : due;
+				walk &= ~(1u << (i - first));
+			};
 			uint8 trees = 0;
-			square_extras_t extras;
 			bool quiet = true;
 			uint8 k = 0;
 			for(; k < count; k++) {
@@ -592,12 +638,6 @@ uint32 season_squares_t::learn_block(uint32 b)
 					continue;
 				}
 				if(o->get_typ() != obj_t::baum) {
-					const mixed_walk_t r = learn_mixed_objects(gr, k, z, cl, s, plain, line, now16, m, blk.ground_look, trees, square_due);
-					quiet = r.quiet;
-					k = r.k;
-					trees = r.trees;
-					square_due = r.square_due;
-					extras = r.extras;
 					break;
 				}
 				// Each follows its block at once and takes its season back should
@@ -612,46 +652,13 @@ uint32 season_squares_t::learn_block(uint32 b)
 				square_due = m + months < square_due ? m + months : square_due;
 				trees++;
 			}
-			// The snowlines for which its ground's image and its ways' snow hold.
-			sint16 slo = lo, shi = hi;
-			if(quiet && plain) {
-				if(z >= line) {
-					shi = z < shi ? z : shi;
-				}
-				else {
-					slo = z + 1 > slo ? (sint16)(z + 1) : slo;
-				}
+			if(quiet && k < count) {
+				const mixed_walk_t r = learn_mixed_objects(gr, k, z, cl, s, plain, line, now16, m, blk.ground_look, trees, square_due);
+				finish(r.quiet, r.k, r.trees, r.square_due, r.extras);
 			}
-			if(quiet && extras.ways_shown && cl != arctic_climate) {
-				if(extras.ways_snowy) {
-					shi = z < shi ? z : shi;
-				}
-				else {
-					slo = z + 1 > slo ? (sint16)(z + 1) : slo;
-				}
+			else {
+				finish(quiet, k, trees, square_due, square_extras_t{});
 			}
-			quiet = quiet && slo <= shi && !(extras.ways_shown && cl == arctic_climate && !extras.ways_snowy);
-			if(!quiet) {
-				unfollow_trees_before(gr, k, s);
-				squares[i] = known;
-				dues[i] = 0xFFFFFFFFu;
-				continue;
-			}
-			lo = slo;
-			hi = shi;
-			known.sum_up(gr, square_due, trees, extras.ground_objects, trees > 0 ? s : 0, z, extras.ways, extras.ways_shown, extras.ways_snowy);
-			squares[i] = known;
-			if(extras.ground_objects > 0) {
-				blk.ground_kinds |= extras.ground_kinds;
-				blk.ground_squares |= 1u << (i - first);
-				if(cl != arctic_climate) {
-					blk.ground_lo = z < blk.ground_lo ? z : blk.ground_lo;
-					blk.ground_hi = z > blk.ground_hi ? z : blk.ground_hi;
-				}
-			}
-			dues[i] = square_due;
-			due = square_due < due ? square_due : due;
-			walk &= ~(1u << (i - first));
 		}
 		row_from = row_end;
 	}
