@@ -416,165 +416,258 @@ void season_squares_t::end_learning(karte_t *world)
 }
 
 
+namespace {
+
+// What a square's objects other than its trees add to its summary.
+struct square_extras_t
+{
+	uint32 ground_kinds = 0;
+	uint8 ground_objects = 0;
+	uint8 ways = 0;
+	bool ways_shown = false;
+	bool ways_snowy = false;
+};
+
+// How far learn_mixed_objects came: whether the square may pass, the index
+// of the object that failed (the count when none did), its trees and
+// their first month due, and the rest.
+struct mixed_walk_t
+{
+	bool quiet;
+	uint8 k;
+	uint8 trees;
+	uint32 square_due;
+	square_extras_t extras;
+};
+
+// learn_block's walk over the objects of a square's only ground gr (of
+// height z, climate cl, its trees showing season s under the learning's
+// look) from index k on, once one of them is neither a tree nor a moving
+// thing: the same tests for every kind of object. Its trees follow their
+// block as they pass and join trees and square_due. Out of line, and its
+// figures taken and given by value: few squares hold anything but trees,
+// and the trees' own loop keeps its figures in registers.
+[[gnu::noinline]] mixed_walk_t learn_mixed_objects(const grund_t *gr, uint8 k, sint8 z, uint8 cl, uint8 s, bool plain, sint16 line,
+	uint16 now16, uint32 month, const groundobj_look_t &ground_look, uint8 trees, uint32 square_due)
+{
+	mixed_walk_t r{ false, k, trees, square_due, {} };
+	square_extras_t &extras = r.extras;
+	const uint8 count = gr->obj_count();
+	for(; r.k < count; r.k++) {
+		obj_t *o = gr->obj_bei(r.k);
+		if(o->is_moving()) {
+			continue;
+		}
+		if(o->get_typ() == obj_t::baum) {
+			baum_t *tree = static_cast<baum_t *>(o);
+			const uint32 months = tree->months_to_sowing_or_dying(now16);
+			if(o->get_pos().z != z || months == 0 || tree->follows() || tree->get_season() != s) {
+				return r;
+			}
+			tree->follow_block();
+			r.square_due = month + months < r.square_due ? month + months : r.square_due;
+			r.trees++;
+			continue;
+		}
+		const season_kind_t kind = season_kind_of(o);
+		if(kind == season_kind_t::ground_object && o->get_pos().z == z) {
+			// A static ground object showing the picture of the look now,
+			// of a kind the block can note.
+			const groundobj_t *thing = static_cast<const groundobj_t *>(o);
+			if(thing->get_kind() >= 32 || thing->image_on((uint8)gr->get_grund_hang(), z >= line || cl == arctic_climate, ground_look) != thing->get_image()) {
+				return r;
+			}
+			extras.ground_kinds |= 1u << thing->get_kind();
+			extras.ground_objects++;
+			continue;
+		}
+		if(o->get_pos().z != z || (kind != season_kind_t::way && kind != season_kind_t::inert)) {
+			return r;
+		}
+		if(kind == season_kind_t::way) {
+			const weg_t *way = static_cast<const weg_t *>(o);
+			if(!plain) {
+				return r;
+			}
+			extras.ways++;
+			if(way->get_desc() && way->get_image() != NO_IMAGE) {
+				if(extras.ways_shown && way->is_snow() != extras.ways_snowy) {
+					return r;
+				}
+				extras.ways_shown = true;
+				extras.ways_snowy = way->is_snow();
+			}
+		}
+	}
+	r.quiet = true;
+	return r;
+}
+
+// The trees before index k of a square that did not pass follow no block.
+[[gnu::noinline]] void unfollow_trees_before(const grund_t *gr, uint8 k, uint8 s)
+{
+	const uint8 count = gr->obj_count();
+	for(uint8 j = 0; j < k && j < count; j++) {
+		obj_t *o = gr->obj_bei(j);
+		if(!o->is_moving() && o->get_typ() == obj_t::baum) {
+			static_cast<baum_t *>(o)->keep_season(s);
+		}
+	}
+}
+
+} // namespace
+
+
 uint32 season_squares_t::learn_block(uint32 b)
 {
 	karte_t *const world = learning.world;
 	const uint32 w = width;
 	const look_t look = learning.look;
-	const groundobj_look_t ground_look = learning.ground_look;
 	const sint16 line = look.line;
 	// A tree keeps the world's month counter in 16 bits.
 	const uint16 now16 = (uint16)month;
+	const uint32 m = month;
 	const planquadrat_t *plan = world->access_nocheck(koord(0, 0));
 	const uint32 n = w * height;
-	uint32 passable = 0;
-	{
-		block_t &blk = blocks[b];
-		// Whole: a load's table is sized, not cleared, before its learning.
-		blk = block_t();
-		blk.look = look;
-		blk.ground_look = ground_look;
-		uint32 walk = ~0u, due = 0xFFFFFFFFu;
-		sint16 lo = -32768, hi = 32767;
-		const uint32 first = b << block_shift;
-		const uint32 last = first + block_size < n ? first + block_size : n;
-		for(uint32 i = first; i < last; i++) {
+	// Whole: a load's table is sized, not cleared, before its learning.
+	block_t blk;
+	blk.look = look;
+	blk.ground_look = learning.ground_look;
+	// Its trees follow the block as the walk comes to them: the block's
+	// look is theirs before the first does.
+	blocks[b].look = look;
+	uint32 walk = ~0u, due = 0xFFFFFFFFu;
+	sint16 lo = -32768, hi = 32767;
+	const uint32 first = b << block_shift;
+	const uint32 last = first + block_size < n ? first + block_size : n;
+	// The block's squares row by row (the water heights are kept by place:
+	// one division a row).
+	for(uint32 row_from = first; row_from < last;) {
+		const uint32 y = row_from / w, row_first = y * w;
+		const uint32 row_end = row_first + w < last ? row_first + w : last;
+		for(uint32 i = row_from; i < row_end; i++) {
 			const planquadrat_t &square = plan[i];
-			square_t &known = squares[i];
-			known = square_t();
-			dues[i] = 0xFFFFFFFFu;
+			square_t known;
+			uint32 square_due = 0xFFFFFFFFu;
 			if(square.get_boden_count() != 1) {
+				squares[i] = known;
+				dues[i] = square_due;
 				continue;
 			}
 			grund_t *gr = square.get_kartenboden();
 			const grund_t::typ t = gr->get_typ();
 			known.image_ground = gr;
-			known.kind = t == grund_t::boden ? ground_plain : t == grund_t::wasser ? ground_water : ground_other;
 			const sint8 z = gr->get_hoehe();
 			const uint8 cl = square.get_climate();
-			if(known.kind == ground_plain) {
-				known.image_key = image_key(z, gr->get_grund_hang(), cl, world->get_water_hgt_nocheck(koord((sint16)(i % w), (sint16)(i / w))), z >= line);
+			if(t == grund_t::boden) {
+				known.kind = ground_plain;
+				known.image_key = image_key(z, gr->get_grund_hang(), cl, world->get_water_hgt_nocheck(koord((sint16)(i - row_first), (sint16)y)), z >= line);
 				known.image = gr->get_image();
 			}
-			else if(known.kind != ground_water) {
+			else if(t == grund_t::wasser) {
+				known.kind = ground_water;
+			}
+			else {
+				squares[i] = known;
+				dues[i] = square_due;
 				continue;
 			}
+			const bool plain = known.kind == ground_plain;
 			// Nothing but trees of the ground's height showing the look's
-			// season, none of them sowing or dying now, ways and objects
-			// whose checks do nothing; the kind is asked before a tree or a
-			// way is read as one.
-			const uint8 count = gr->obj_count();
+			// season, none of them sowing or dying now, ways and objects whose
+			// checks do nothing; the kind is asked before a tree or a way is
+			// read as one. Most squares hold trees alone: their loop hands any
+			// other object to learn_mixed_objects.
 			const uint8 s = look.tree_season(z, cl);
-			uint32 square_due = 0xFFFFFFFFu;
-			uint8 trees = 0, ways = 0, ground_objects = 0;
-			uint32 ground_kinds = 0;
-			bool ways_shown = false, ways_snowy = false, quiet = true;
+			const objlist_t &list = gr->obj_liste();
+			const uint8 count = list.get_top();
+			obj_t *const *objects = list.objects();
+			// The rest of the square once its objects are walked: the
+			// snowlines for which its ground's image and its ways' snow hold,
+			// its summary or the trees' own seasons back. Inline in both of its
+			// uses, so that a square of trees alone takes it without figures
+			// for ground objects and ways.
+			const auto finish = [&](bool quiet, uint8 k, uint8 trees, uint32 square_due, const square_extras_t &extras)
+				__attribute__((always_inline)) {
+				sint16 slo = lo, shi = hi;
+				if(quiet && plain) {
+					if(z >= line) {
+						shi = z < shi ? z : shi;
+					}
+					else {
+						slo = z + 1 > slo ? (sint16)(z + 1) : slo;
+					}
+				}
+				if(quiet && extras.ways_shown && cl != arctic_climate) {
+					if(extras.ways_snowy) {
+						shi = z < shi ? z : shi;
+					}
+					else {
+						slo = z + 1 > slo ? (sint16)(z + 1) : slo;
+					}
+				}
+				quiet = quiet && slo <= shi && !(extras.ways_shown && cl == arctic_climate && !extras.ways_snowy);
+				if(!quiet) {
+					unfollow_trees_before(gr, k, s);
+					squares[i] = known;
+					dues[i] = 0xFFFFFFFFu;
+					return;
+				}
+				lo = slo;
+				hi = shi;
+				known.sum_up(gr, square_due, trees, extras.ground_objects, trees > 0 ? s : 0, z, extras.ways, extras.ways_shown, extras.ways_snowy);
+				squares[i] = known;
+				if(extras.ground_objects > 0) {
+					blk.ground_kinds |= extras.ground_kinds;
+					blk.ground_squares |= 1u << (i - first);
+					if(cl != arctic_climate) {
+						blk.ground_lo = z < blk.ground_lo ? z : blk.ground_lo;
+						blk.ground_hi = z > blk.ground_hi ? z : blk.ground_hi;
+					}
+				}
+				dues[i] = square_due;
+				due = square_due < due ? square_due : due;
+				walk &= ~(1u << (i - first));
+			};
+			uint8 trees = 0;
+			bool quiet = true;
 			uint8 k = 0;
 			for(; k < count; k++) {
-				obj_t *o = gr->obj_bei(k);
+				obj_t *o = objects[k];
 				if(o->is_moving()) {
 					continue;
 				}
-				// Trees first, as most objects are: each follows its block at
-				// once and takes its season back should the square not pass.
-				if(o->get_typ() == obj_t::baum) {
-					baum_t *tree = static_cast<baum_t *>(o);
-					const uint32 months = tree->months_to_sowing_or_dying(now16);
-					if(o->get_pos().z != z || months == 0 || tree->follows() || tree->get_season() != s) {
-						quiet = false;
-						break;
-					}
-					tree->follow_block();
-					square_due = month + months < square_due ? month + months : square_due;
-					trees++;
-					continue;
+				if(o->get_typ() != obj_t::baum) {
+					break;
 				}
-				const season_kind_t kind = season_kind_of(o);
-				if(kind == season_kind_t::ground_object && o->get_pos().z == z) {
-					// A static ground object showing the picture of the look
-					// now, of a kind the block can note.
-					const groundobj_t *thing = static_cast<const groundobj_t *>(o);
-					if(thing->get_kind() >= 32 || thing->image_on((uint8)gr->get_grund_hang(), z >= line || cl == arctic_climate, ground_look) != thing->get_image()) {
-						quiet = false;
-						break;
-					}
-					ground_kinds |= 1u << thing->get_kind();
-					ground_objects++;
-					continue;
-				}
-				if(o->get_pos().z != z || (kind != season_kind_t::way && kind != season_kind_t::inert)) {
+				// Each follows its block at once and takes its season back should
+				// the square not pass.
+				baum_t *tree = static_cast<baum_t *>(o);
+				const uint32 months = tree->months_to_sowing_or_dying(now16);
+				if(o->get_pos().z != z || months == 0 || tree->follows() || tree->get_season() != s) {
 					quiet = false;
 					break;
 				}
-				if(kind == season_kind_t::way) {
-					const weg_t *way = static_cast<const weg_t *>(o);
-					if(known.kind != ground_plain) {
-						quiet = false;
-						break;
-					}
-					ways++;
-					if(way->get_desc() && way->get_image() != NO_IMAGE) {
-						if(ways_shown && way->is_snow() != ways_snowy) {
-							quiet = false;
-							break;
-						}
-						ways_shown = true;
-						ways_snowy = way->is_snow();
-					}
-				}
+				tree->follow_block();
+				square_due = m + months < square_due ? m + months : square_due;
+				trees++;
 			}
-			// The snowlines for which its ground's image and its ways' snow
-			// hold.
-			sint16 slo = lo, shi = hi;
-			if(quiet && known.kind == ground_plain) {
-				if(z >= line) {
-					shi = z < shi ? z : shi;
-				}
-				else {
-					slo = z + 1 > slo ? (sint16)(z + 1) : slo;
-				}
+			if(quiet && k < count) {
+				const mixed_walk_t r = learn_mixed_objects(gr, k, z, cl, s, plain, line, now16, m, blk.ground_look, trees, square_due);
+				finish(r.quiet, r.k, r.trees, r.square_due, r.extras);
 			}
-			if(quiet && ways_shown && cl != arctic_climate) {
-				if(ways_snowy) {
-					shi = z < shi ? z : shi;
-				}
-				else {
-					slo = z + 1 > slo ? (sint16)(z + 1) : slo;
-				}
+			else {
+				finish(quiet, k, trees, square_due, square_extras_t{});
 			}
-			quiet = quiet && slo <= shi && !(ways_shown && cl == arctic_climate && !ways_snowy);
-			if(!quiet) {
-				// The trees before the one that failed follow no block.
-				for(uint8 j = 0; j < k && j < count; j++) {
-					obj_t *o = gr->obj_bei(j);
-					if(!o->is_moving() && o->get_typ() == obj_t::baum) {
-						static_cast<baum_t *>(o)->keep_season(s);
-					}
-				}
-				continue;
-			}
-			lo = slo;
-			hi = shi;
-			known.sum_up(gr, square_due, trees, ground_objects, trees > 0 ? s : 0, z, ways, ways_shown, ways_snowy);
-			if(ground_objects > 0) {
-				blk.ground_kinds |= ground_kinds;
-				blk.ground_squares |= 1u << (i - first);
-				if(cl != arctic_climate) {
-					blk.ground_lo = z < blk.ground_lo ? z : blk.ground_lo;
-					blk.ground_hi = z > blk.ground_hi ? z : blk.ground_hi;
-				}
-			}
-			dues[i] = square_due;
-			due = square_due < due ? square_due : due;
-			walk &= ~(1u << (i - first));
-			passable++;
 		}
-		blk.walk = walk;
-		blk.due = due;
-		blk.line_lo = lo;
-		blk.line_hi = hi;
+		row_from = row_end;
 	}
-	return passable;
+	blk.walk = walk;
+	blk.due = due;
+	blk.line_lo = lo;
+	blk.line_hi = hi;
+	blocks[b] = blk;
+	return (uint32)__builtin_popcount(~walk);
 }
 
 

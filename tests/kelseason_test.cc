@@ -1148,3 +1148,78 @@ TEST_F(SeasonSquares, ATreeGoneOutsideTheFollowingWalkStillReportsItsSquare)
 		EXPECT_EQ(cut_gr->obj_count(), 1u);
 	}
 }
+
+
+TEST_F(SeasonSquares, ALearntSquarePassesWithAllItsObjectsAndKeepsItsPlacesWaterHeight)
+{
+	// A map 45 squares wide, so that blocks run across the rows, with the
+	// water height changing from square to square. Squares of trees alone
+	// and of a stone among trees pass; a tree due now anywhere among them,
+	// after a stone or after other trees, has the square walked, and none
+	// of its trees may go on following the block.
+	season_squares_t &table = season_squares_t::the_table();
+	table.set_enabled(true);
+	setkelrand(4711, 0);
+	test_world_t::options_t options;
+	options.height = 1;
+	test_world_t w(45, 13, options);
+	karte_t &welt = w.world();
+	set_season_climate(welt, 10);
+	intr_disable();
+	const groundobj_desc_t *stone = groundobj_t::desc_table.get("Stone");
+	ASSERT_NE(stone, nullptr);
+	enum content_t { bare, trees, stone_and_trees, stone_and_a_due_tree, a_due_tree_among_trees, contents };
+	const auto content_of = [](uint32 i) { return (content_t)(i * 7 % contents); };
+	for(sint16 y = 0; y < 13; y++) {
+		for(sint16 x = 0; x < 45; x++) {
+			const koord k(x, y);
+			const uint32 i = (uint32)x + (uint32)y * 45;
+			welt.set_water_hgt(k, (sint8)((x + 2 * y) % 3 - 2));
+			grund_t *gr = w.surface(k);
+			const content_t c = content_of(i);
+			if(c == stone_and_trees || c == stone_and_a_due_tree) {
+				gr->obj_add(new groundobj_t(gr->get_pos(), stone));
+			}
+			if(c != bare) {
+				gr->obj_add(new baum_t(gr->get_pos(), 0, (sint32)(100 + i % 50), 0));
+				gr->obj_add(new baum_t(gr->get_pos(), 0, (sint32)(200 + i % 70), 0));
+			}
+			if(c == stone_and_a_due_tree || c == a_due_tree_among_trees) {
+				// Sows now.
+				gr->obj_add(new baum_t(gr->get_pos(), 0, 513, 0));
+			}
+		}
+	}
+	table.learn(&welt);
+	uint32 seen[contents][2] = {};
+	for(sint16 y = 0; y < 13; y++) {
+		for(sint16 x = 0; x < 45; x++) {
+			const koord k(x, y);
+			const uint32 i = (uint32)x + (uint32)y * 45;
+			SCOPED_TRACE(testing::Message() << x << "," << y);
+			const grund_t *gr = w.surface(k);
+			const bool walked = (table.block(i >> season_squares_t::block_shift).walk >> (i & (season_squares_t::block_size - 1))) & 1;
+			const content_t c = content_of(i);
+			seen[c][walked]++;
+			for(uint8 j = 0; j < gr->obj_count(); j++) {
+				if(const baum_t *tree = dynamic_cast<const baum_t *>(gr->obj_bei(j))) {
+					EXPECT_EQ(tree->follows(), !walked) << "object " << (int)j;
+				}
+			}
+			// What the kept image was made from: the ground now, the climate
+			// and the water height of this place.
+			EXPECT_EQ(table[i].image_key,
+				season_squares_t::image_key(gr->get_hoehe(), gr->get_grund_hang(), w.square(k)->get_climate(), welt.get_water_hgt(k),
+					gr->get_hoehe() >= welt.get_snowline()));
+		}
+	}
+	for(const content_t c : { bare, trees, stone_and_trees }) {
+		EXPECT_GT(seen[c][0], 10u) << "content " << (int)c;
+		EXPECT_EQ(seen[c][1], 0u) << "content " << (int)c;
+	}
+	for(const content_t c : { stone_and_a_due_tree, a_due_tree_among_trees }) {
+		EXPECT_EQ(seen[c][0], 0u) << "content " << (int)c;
+		EXPECT_GT(seen[c][1], 10u) << "content " << (int)c;
+	}
+	table.set_enabled(true);
+}
