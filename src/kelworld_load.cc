@@ -30,11 +30,13 @@
 #include "dataobj/powernet.h"
 #include "dataobj/scenario.h"
 #include "dataobj/translator.h"
+#include "descriptor/ground_desc.h"
 #include "display/viewport.h"
 #include "ifc/window_services.h"
 #include "network/network.h"
 #include "network/network_cmd_ingame.h"
 #include "network/network_test_hooks.h"
+#include "obj/baum.h"
 #include "obj/gebaeude.h"
 #include "obj/label.h"
 #include "obj/leitung2.h"
@@ -236,12 +238,75 @@ bool karte_t::load(const char *filename)
 }
 
 
+namespace {
+
+// What a tree's calc_image and a land ground's tile read of the world, the
+// same for every square of the pass.
+struct plain_look_t
+{
+	sint16 snowline;
+	uint8 season;
+	sint32 month;
+};
+
+// The finishing of a square whose only ground gr, at the square's place
+// k, is land without ways, in a world whose textures and trees are this
+// world's, as the general loop does it: the objects' finish_rd, then
+// their images, then the ground's. Its trees take the season of the
+// ground's height and the square's climate, which every one of them would
+// find, and the ground takes its climate's tile of the square's water
+// height and climate straight away. False, with the objects from the
+// first that is no such tree on left unfinished, for the general loop.
+bool finish_plain_land(const karte_t &welt, const planquadrat_t &square, grund_t *gr, koord k, const plain_look_t &look,
+	uint8 &done)
+{
+	const koord3d at = gr->get_pos();
+	const uint8 top = gr->obj_count();
+	if(top > 0) {
+		obj_t *const *objects = gr->obj_liste().objects();
+		const uint8 s = tree_season_in(at.z, square.get_climate(), look.snowline, look.season, look.month);
+		for(uint8 n = 0; n < top; n++) {
+			obj_t *obj = objects[n];
+			if(obj->get_typ() != obj_t::baum || !static_cast<baum_t *>(obj)->finish_loaded_at(at, s)) {
+				done = n;
+				return false;
+			}
+		}
+	}
+	// get_ground_tile: land at or below the water of its tile shows the sea.
+	const sint16 h = at.z;
+	const slope_t::type slope = gr->get_grund_hang();
+	const sint16 w = welt.get_water_hgt_nocheck(k);
+	image_id tile;
+	if(h < w || (slope == slope_t::flat && h == w)) {
+		tile = ground_desc_t::get_ground_tile(gr);
+	}
+	else if(h >= look.snowline) {
+		tile = ground_desc_t::get_snow_tile(slope);
+	}
+	else {
+		tile = ground_desc_t::get_climate_tile(square.get_climate(), slope);
+	}
+	gr->set_image(tile);
+	gr->calc_back_image(gr->get_disp_height(), gr->get_disp_slope());
+	return true;
+}
+
+} // namespace
+
+
 void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max)
 {
 	// From the chunk's own grounds alone: other threads' chunks change the
 	// world's bounds under the lock meanwhile, so they are read only there.
 	sint8 band_max = -128;
 	sint8 band_min = 127;
+	// Plain land takes the short way where the general one would give the
+	// same: its trees are in order from the file (older files sort them
+	// between the objects' finish_rd and the images), and the ground tiles
+	// and the trees read this world.
+	const bool plain_ok = load_version > 111000 && ground_desc_t::world == this && karte_t::world == this;
+	const plain_look_t look = { get_snowline(), get_season(), get_last_month() };
 	for(sint16 y = y_min; y < y_max; y++) {
 		for(sint16 x = x_min; x < x_max; x++) {
 			planquadrat_t *square = access_nocheck(koord(x, y));
@@ -276,7 +341,12 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 				const sint8 h = gr->get_hoehe();
 				band_max = h > band_max ? h : band_max;
 				band_min = h < band_min ? h : band_min;
-				for(uint8 n = 0; n < gr->obj_count(); n++) {
+				uint8 first = 0;
+				if(plain_ok && square->get_boden_count() == 1 && !gr->hat_wege() && gr->get_pos().get_2d() == koord(x, y) &&
+					gr->get_typ() == grund_t::boden && finish_plain_land(*this, *square, gr, koord(x, y), look, first)) {
+					continue;
+				}
+				for(uint8 n = first; n < gr->obj_count(); n++) {
 					if(obj_t *obj = gr->obj_bei(n)) {
 						obj->finish_rd();
 						// A bridge piece may have put a missing way in front of
