@@ -249,16 +249,32 @@ struct plain_look_t
 	sint32 month;
 };
 
+// What the walls' short way (grund_t::calc_back_image) asks of a
+// finished square: the height of its surface ground where that is flat,
+// else a value no height has.
+constexpr sint16 not_level = 0x7FFF;
+
+inline sint16 level_of(const planquadrat_t &square)
+{
+	const grund_t *gr = square.get_kartenboden();
+	return gr && gr->get_grund_hang() == slope_t::flat ? gr->get_hoehe() : not_level;
+}
+
 // The finishing of a square whose only ground gr, at the square's place
 // k, is land without ways, in a world whose textures and trees are this
 // world's, as the general loop does it: the objects' finish_rd, then
 // their images, then the ground's. Its trees take the season of the
 // ground's height and the square's climate, which every one of them would
 // find, and the ground takes its climate's tile of the square's water
-// height and climate straight away. False, with the objects from the
-// first that is no such tree on left unfinished, for the general loop.
+// height and climate straight away. `level_around(h)` says whether the
+// squares the walls' short way looks at hold flat surfaces at height h,
+// from what the pass noted of them as it finished them (false where it
+// did not note them); such a flat ground has no walls. False, with the
+// objects from the first that is no such tree on left unfinished, for the
+// general loop.
+template<class around_t>
 bool finish_plain_land(const karte_t &welt, const planquadrat_t &square, grund_t *gr, koord k, const plain_look_t &look,
-	uint8 &done)
+	const around_t &level_around, uint8 &done)
 {
 	const koord3d at = gr->get_pos();
 	const uint8 top = gr->obj_count();
@@ -288,7 +304,14 @@ bool finish_plain_land(const karte_t &welt, const planquadrat_t &square, grund_t
 		tile = ground_desc_t::get_climate_tile(square.get_climate(), slope);
 	}
 	gr->set_image(tile);
-	gr->calc_back_image(gr->get_disp_height(), gr->get_disp_slope());
+	if(slope == slope_t::flat && gr->ist_karten_boden() && level_around(h)) {
+		// calc_back_image's short way, its grounds known.
+		gr->clear_flag(grund_t::draw_as_obj);
+		gr->set_back_image_code(0);
+	}
+	else {
+		gr->calc_back_image(gr->get_disp_height(), gr->get_disp_slope());
+	}
 	return true;
 }
 
@@ -307,9 +330,45 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 	// and the trees read this world.
 	const bool plain_ok = load_version > 111000 && ground_desc_t::world == this && karte_t::world == this;
 	const plain_look_t look = { get_snowline(), get_season(), get_last_month() };
+	// The levels of the finished squares two rows up to this one, from two
+	// columns west of the chunk on (rows by y % 3), for the walls' short way
+	// outside the sliced and the underground view. Nothing the pass does to
+	// a square changes a finished square's surface height or slope.
+	constexpr sint16 level_columns = 64;
+	const bool use_levels = plain_ok && x_max - x_min <= level_columns && grund_t::underground_mode == grund_t::ugm_none;
+	sint16 levels[3][level_columns + 2];
+	const auto note_level = [&](sint16 x, sint16 y) {
+		levels[y % 3][x - x_min + 2] = level_of(*access_nocheck(koord(x, y)));
+	};
+	if(use_levels) {
+		for(sint16 y = (sint16)(y_min - 2); y < y_min; y++) {
+			for(sint16 x = (sint16)(x_min - 2); y >= 0 && x < x_max; x++) {
+				if(x >= 0) {
+					note_level(x, y);
+				}
+			}
+		}
+	}
 	for(sint16 y = y_min; y < y_max; y++) {
+		if(use_levels) {
+			for(sint16 x = (sint16)(x_min - 2); x < x_min; x++) {
+				if(x >= 0) {
+					note_level(x, y);
+				}
+			}
+		}
 		for(sint16 x = x_min; x < x_max; x++) {
 			planquadrat_t *square = access_nocheck(koord(x, y));
+			// The squares west, north and up to two steps back along the
+			// north-west diagonal, as calc_back_image's short way reads them.
+			const auto level_around = [&](sint16 h) {
+				if(!use_levels || x < 2 || y < 2) {
+					return false;
+				}
+				const sint16 *const row = levels[y % 3], *const up = levels[(y + 2) % 3], *const up2 = levels[(y + 1) % 3];
+				const int c = x - x_min + 2;
+				return row[c - 1] == h && up[c] == h && up[c - 1] == h && up[c - 2] == h && up2[c - 2] == h && up2[c - 1] == h;
+			};
 			// The grounds, lists and objects a few squares on are asked for
 			// before they are read: the records wrote them long ago.
 			if(x + 4 < x_max) {
@@ -343,7 +402,7 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 				band_min = h < band_min ? h : band_min;
 				uint8 first = 0;
 				if(plain_ok && square->get_boden_count() == 1 && !gr->hat_wege() && gr->get_pos().get_2d() == koord(x, y) &&
-					gr->get_typ() == grund_t::boden && finish_plain_land(*this, *square, gr, koord(x, y), look, first)) {
+					gr->get_typ() == grund_t::boden && finish_plain_land(*this, *square, gr, koord(x, y), look, level_around, first)) {
 					continue;
 				}
 				for(uint8 n = first; n < gr->obj_count(); n++) {
@@ -365,6 +424,9 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 					gr->sort_trees();
 				}
 				gr->calc_image();
+			}
+			if(use_levels) {
+				levels[y % 3][x - x_min + 2] = level_of(*square);
 			}
 		}
 	}

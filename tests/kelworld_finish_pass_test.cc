@@ -234,3 +234,57 @@ TEST_F(FinishPass, LandWithRoadsOrGroundObjectsAmongItsTreesShowsWhatAFreshMakin
 	karte_t::world = nullptr;
 	way_builder_t::reset();
 }
+
+
+TEST_F(FinishPass, AFlatPlainWithLowerSquaresInItShowsWhatAFreshMakingShows)
+{
+	// The pass gives a flat ground among flat grounds at its height (west,
+	// north and two steps back along the north-west diagonal) no walls from
+	// what it noted of the squares it finished: a square lower than the
+	// plain lies in that look of six grounds around it, one at each of the
+	// six places, and those grounds must take their walls, fences and
+	// object-pass marks as a fresh making gives them. The plain's edges meet
+	// the hills and the chunks' and bands' edges.
+	const sint16 w = 70, h = 110;
+	std::unique_ptr<karte_t> welt = make_wooded_world(w, h);
+	const sint8 z = 8;
+	const koord lower[] = { koord(24, 24), koord(40, 30), koord(33, 47), koord(50, 64), koord(31, 62) };
+	const sint8 depth[] = { 1, 2, 4, 3, 1 };
+	for(sint16 y = 14; y < 80; y++) {
+		for(sint16 x = 14; x < 60; x++) {
+			grund_t *gr = welt->access_nocheck(koord(x, y))->get_kartenboden();
+			ASSERT_EQ(gr->get_typ(), grund_t::boden) << x << "," << y;
+			gr->remove_trees();
+			gr->set_hoehe(z);
+			gr->set_grund_hang(slope_t::flat);
+			for(size_t i = 0; i < sizeof(lower) / sizeof(lower[0]); i++) {
+				if(lower[i] == koord(x, y)) {
+					gr->set_hoehe((sint8)(z - depth[i]));
+				}
+			}
+		}
+	}
+	temp_dir_t dir;
+	const std::string path = dir.file("plain.sve");
+	ASSERT_TRUE(welt->save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+	for(uint8 threads : { 1, 4 }) {
+		SCOPED_TRACE(testing::Message() << (int)threads << " threads");
+		env_t::num_threads = threads;
+		ASSERT_TRUE(welt->load(path.c_str()));
+		intr_disable();
+		ASSERT_EQ(welt->access_nocheck(lower[0])->get_kartenboden()->get_hoehe(), z - depth[0]);
+		const std::vector<uint64> loaded = looks_of(*welt);
+		uint32 walled = 0;
+		for(sint16 y = 0; y < h; y++) {
+			for(sint16 x = 0; x < w; x++) {
+				grund_t *gr = welt->access_nocheck(koord(x, y))->get_kartenboden();
+				walled += gr->get_back_image_code() != 0 || gr->get_flag(grund_t::draw_as_obj) ? 1 : 0;
+				gr->calc_image();
+			}
+		}
+		ASSERT_GT(walled, 0u);
+		ASSERT_TRUE(same_looks(loaded, looks_of(*welt), w));
+	}
+	welt.reset();
+	karte_t::world = nullptr;
+}
