@@ -337,37 +337,36 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 	constexpr sint16 level_columns = 64;
 	const bool use_levels = plain_ok && x_max - x_min <= level_columns && grund_t::underground_mode == grund_t::ugm_none;
 	sint16 levels[3][level_columns + 2];
-	const auto note_level = [&](sint16 x, sint16 y) {
-		levels[y % 3][x - x_min + 2] = level_of(*access_nocheck(koord(x, y)));
-	};
+	// A square's column in its row of levels.
+	const int column = 2 - x_min;
 	if(use_levels) {
 		for(sint16 y = (sint16)(y_min - 2); y < y_min; y++) {
 			for(sint16 x = (sint16)(x_min - 2); y >= 0 && x < x_max; x++) {
 				if(x >= 0) {
-					note_level(x, y);
+					levels[y % 3][x + column] = level_of(*access_nocheck(koord(x, y)));
 				}
 			}
 		}
 	}
 	for(sint16 y = y_min; y < y_max; y++) {
+		sint16 *const row = levels[y % 3];
+		const sint16 *const up = levels[(y + 2) % 3], *const up2 = levels[(y + 1) % 3];
 		if(use_levels) {
 			for(sint16 x = (sint16)(x_min - 2); x < x_min; x++) {
 				if(x >= 0) {
-					note_level(x, y);
+					row[x + column] = level_of(*access_nocheck(koord(x, y)));
 				}
 			}
 		}
+		const bool rows_known = use_levels && y >= 2;
 		for(sint16 x = x_min; x < x_max; x++) {
 			planquadrat_t *square = access_nocheck(koord(x, y));
 			// The squares west, north and up to two steps back along the
 			// north-west diagonal, as calc_back_image's short way reads them.
+			const int c = x + column;
 			const auto level_around = [&](sint16 h) {
-				if(!use_levels || x < 2 || y < 2) {
-					return false;
-				}
-				const sint16 *const row = levels[y % 3], *const up = levels[(y + 2) % 3], *const up2 = levels[(y + 1) % 3];
-				const int c = x - x_min + 2;
-				return row[c - 1] == h && up[c] == h && up[c - 1] == h && up[c - 2] == h && up2[c - 2] == h && up2[c - 1] == h;
+				return rows_known && x >= 2 && row[c - 1] == h && up[c] == h && up[c - 1] == h && up[c - 2] == h && up2[c - 2] == h &&
+					up2[c - 1] == h;
 			};
 			// The grounds, lists and objects a few squares on are asked for
 			// before they are read: the records wrote them long ago.
@@ -426,7 +425,7 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 				gr->calc_image();
 			}
 			if(use_levels) {
-				levels[y % 3][x - x_min + 2] = level_of(*square);
+				row[c] = level_of(*square);
 			}
 		}
 	}
