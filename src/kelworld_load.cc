@@ -25,6 +25,7 @@
 #include "bauer/fabrikbauer.h"
 #include "obj/zeiger.h"
 #include "boden/grund.h"
+#include "boden/wasser.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
 #include "dataobj/powernet.h"
@@ -400,9 +401,25 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 				band_max = h > band_max ? h : band_max;
 				band_min = h < band_min ? h : band_min;
 				uint8 first = 0;
-				if(plain_ok && square->get_boden_count() == 1 && !gr->hat_wege() && gr->get_pos().get_2d() == koord(x, y) &&
-					gr->get_typ() == grund_t::boden && finish_plain_land(*this, *square, gr, koord(x, y), look, level_around, first)) {
-					continue;
+				if(plain_ok && square->get_boden_count() == 1 && !gr->hat_wege() && gr->get_pos().get_2d() == koord(x, y)) {
+					const grund_t::typ kind = gr->get_typ();
+					if(kind == grund_t::boden && finish_plain_land(*this, *square, gr, koord(x, y), look, level_around, first)) {
+						continue;
+					}
+					if(kind == grund_t::wasser && gr->obj_count() == 0) {
+						// Open water without objects: its image, then its walls as
+						// calc_image makes them, the short way from the levels
+						// noted.
+						const sint8 water_h = static_cast<wasser_t *>(gr)->calc_water_image();
+						if(gr->ist_karten_boden() && level_around(water_h)) {
+							gr->clear_flag(grund_t::draw_as_obj);
+							gr->set_back_image_code(0);
+						}
+						else {
+							gr->calc_back_image(water_h, slope_t::flat);
+						}
+						continue;
+					}
 				}
 				for(uint8 n = first; n < gr->obj_count(); n++) {
 					if(obj_t *obj = gr->obj_bei(n)) {

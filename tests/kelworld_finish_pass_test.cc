@@ -12,6 +12,7 @@
 #include "kelplan.h"
 #include "kelworld.h"
 #include "boden/grund.h"
+#include "boden/wasser.h"
 #include "boden/wege/weg.h"
 #include "bauer/wegbauer.h"
 #include "dataobj/environment.h"
@@ -242,9 +243,9 @@ TEST_F(FinishPass, AFlatPlainWithLowerSquaresInItShowsWhatAFreshMakingShows)
 	// north and two steps back along the north-west diagonal) no walls from
 	// what it noted of the squares it finished: a square lower than the
 	// plain lies in that look of six grounds around it, one at each of the
-	// six places, and those grounds must take their walls, fences and
-	// object-pass marks as a fresh making gives them. The plain's edges meet
-	// the hills and the chunks' and bands' edges.
+	// six places, and those grounds, land or water, must take their walls,
+	// fences and object-pass marks as a fresh making gives them. The
+	// plain's edges meet the hills and the chunks' and bands' edges.
 	const sint16 w = 70, h = 110;
 	std::unique_ptr<karte_t> welt = make_wooded_world(w, h);
 	const sint8 z = 8;
@@ -262,6 +263,16 @@ TEST_F(FinishPass, AFlatPlainWithLowerSquaresInItShowsWhatAFreshMakingShows)
 					gr->set_hoehe((sint8)(z - depth[i]));
 				}
 			}
+			// Two lakes, one at the plain's height and one below it, whose
+			// shores are walled and fenced and whose open water is not.
+			const bool level_lake = x >= 18 && x < 26 && y >= 40 && y < 48;
+			const bool low_lake = x >= 44 && x < 52 && y >= 20 && y < 28;
+			if(level_lake || low_lake) {
+				const sint8 wh = (sint8)(level_lake ? z : z - 2);
+				welt->set_water_hgt(koord(x, y), wh);
+				welt->set_climate(koord(x, y), water_climate);
+				welt->access_nocheck(koord(x, y))->kartenboden_setzen(new wasser_t(koord3d(x, y, wh)));
+			}
 		}
 	}
 	temp_dir_t dir;
@@ -274,6 +285,7 @@ TEST_F(FinishPass, AFlatPlainWithLowerSquaresInItShowsWhatAFreshMakingShows)
 		intr_disable();
 		ASSERT_EQ(welt->access_nocheck(lower[0])->get_kartenboden()->get_hoehe(), z - depth[0]);
 		const std::vector<uint64> loaded = looks_of(*welt);
+		ASSERT_TRUE(welt->access_nocheck(koord(46, 22))->get_kartenboden()->is_water());
 		uint32 walled = 0;
 		for(sint16 y = 0; y < h; y++) {
 			for(sint16 x = 0; x < w; x++) {
