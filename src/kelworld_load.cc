@@ -25,16 +25,19 @@
 #include "bauer/fabrikbauer.h"
 #include "obj/zeiger.h"
 #include "boden/grund.h"
+#include "boden/wasser.h"
 #include "dataobj/environment.h"
 #include "dataobj/loadsave.h"
 #include "dataobj/powernet.h"
 #include "dataobj/scenario.h"
 #include "dataobj/translator.h"
+#include "descriptor/ground_desc.h"
 #include "display/viewport.h"
 #include "ifc/window_services.h"
 #include "network/network.h"
 #include "network/network_cmd_ingame.h"
 #include "network/network_test_hooks.h"
+#include "obj/baum.h"
 #include "obj/gebaeude.h"
 #include "obj/label.h"
 #include "obj/leitung2.h"
@@ -236,15 +239,136 @@ bool karte_t::load(const char *filename)
 }
 
 
+namespace {
+
+// What a tree's calc_image and a land ground's tile read of the world, the
+// same for every square of the pass.
+struct plain_look_t
+{
+	sint16 snowline;
+	uint8 season;
+	sint32 month;
+};
+
+// What the walls' short way (grund_t::calc_back_image) asks of a
+// finished square: the height of its surface ground where that is flat,
+// else a value no height has.
+constexpr sint16 not_level = 0x7FFF;
+
+inline sint16 level_of(const planquadrat_t &square)
+{
+	const grund_t *gr = square.get_kartenboden();
+	return gr && gr->get_grund_hang() == slope_t::flat ? gr->get_hoehe() : not_level;
+}
+
+// The finishing of a square whose only ground gr, at the square's place
+// k, is land without ways, in a world whose textures and trees are this
+// world's, as the general loop does it: the objects' finish_rd, then
+// their images, then the ground's. Its trees take the season of the
+// ground's height and the square's climate, which every one of them would
+// find, and the ground takes its climate's tile of the square's water
+// height and climate straight away. `level_around(h)` says whether the
+// squares the walls' short way looks at hold flat surfaces at height h,
+// from what the pass noted of them as it finished them (false where it
+// did not note them); such a flat ground has no walls. False, with the
+// objects from the first that is no such tree on left unfinished, for the
+// general loop.
+template<class around_t>
+bool finish_plain_land(const karte_t &welt, const planquadrat_t &square, grund_t *gr, koord k, const plain_look_t &look,
+	const around_t &level_around, uint8 &done)
+{
+	const koord3d at = gr->get_pos();
+	const uint8 top = gr->obj_count();
+	if(top > 0) {
+		obj_t *const *objects = gr->obj_liste().objects();
+		const uint8 s = tree_season_in(at.z, square.get_climate(), look.snowline, look.season, look.month);
+		for(uint8 n = 0; n < top; n++) {
+			obj_t *obj = objects[n];
+			if(obj->get_typ() != obj_t::baum || !static_cast<baum_t *>(obj)->finish_loaded_at(at, s)) {
+				done = n;
+				return false;
+			}
+		}
+	}
+	// get_ground_tile: land at or below the water of its tile shows the sea.
+	const sint16 h = at.z;
+	const slope_t::type slope = gr->get_grund_hang();
+	const sint16 w = welt.get_water_hgt_nocheck(k);
+	image_id tile;
+	if(h < w || (slope == slope_t::flat && h == w)) {
+		tile = ground_desc_t::get_ground_tile(gr);
+	}
+	else if(h >= look.snowline) {
+		tile = ground_desc_t::get_snow_tile(slope);
+	}
+	else {
+		tile = ground_desc_t::get_climate_tile(square.get_climate(), slope);
+	}
+	gr->set_image(tile);
+	if(slope == slope_t::flat && gr->ist_karten_boden() && level_around(h)) {
+		// calc_back_image's short way, its grounds known.
+		gr->clear_flag(grund_t::draw_as_obj);
+		gr->set_back_image_code(0);
+	}
+	else {
+		gr->calc_back_image(gr->get_disp_height(), gr->get_disp_slope());
+	}
+	return true;
+}
+
+} // namespace
+
+
 void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max)
 {
 	// From the chunk's own grounds alone: other threads' chunks change the
 	// world's bounds under the lock meanwhile, so they are read only there.
 	sint8 band_max = -128;
 	sint8 band_min = 127;
+	// Plain land takes the short way where the general one would give the
+	// same: its trees are in order from the file (older files sort them
+	// between the objects' finish_rd and the images), and the ground tiles
+	// and the trees read this world.
+	const bool plain_ok = load_version > 111000 && ground_desc_t::world == this && karte_t::world == this;
+	const plain_look_t look = { get_snowline(), get_season(), get_last_month() };
+	// The levels of the finished squares two rows up to this one, from two
+	// columns west of the chunk on (rows by y % 3), for the walls' short way
+	// outside the sliced and the underground view. Nothing the pass does to
+	// a square changes a finished square's surface height or slope.
+	constexpr sint16 level_columns = 64;
+	const bool use_levels = plain_ok && x_max - x_min <= level_columns && grund_t::underground_mode == grund_t::ugm_none;
+	sint16 levels[3][level_columns + 2];
+	// A square's column in its row of levels.
+	const int column = 2 - x_min;
+	if(use_levels) {
+		for(sint16 y = (sint16)(y_min - 2); y < y_min; y++) {
+			for(sint16 x = (sint16)(x_min - 2); y >= 0 && x < x_max; x++) {
+				if(x >= 0) {
+					levels[y % 3][x + column] = level_of(*access_nocheck(koord(x, y)));
+				}
+			}
+		}
+	}
 	for(sint16 y = y_min; y < y_max; y++) {
+		sint16 *const row = levels[y % 3];
+		const sint16 *const up = levels[(y + 2) % 3], *const up2 = levels[(y + 1) % 3];
+		if(use_levels) {
+			for(sint16 x = (sint16)(x_min - 2); x < x_min; x++) {
+				if(x >= 0) {
+					row[x + column] = level_of(*access_nocheck(koord(x, y)));
+				}
+			}
+		}
+		const bool rows_known = use_levels && y >= 2;
 		for(sint16 x = x_min; x < x_max; x++) {
 			planquadrat_t *square = access_nocheck(koord(x, y));
+			// The squares west, north and up to two steps back along the
+			// north-west diagonal, as calc_back_image's short way reads them.
+			const int c = x + column;
+			const auto level_around = [&](sint16 h) {
+				return rows_known && x >= 2 && row[c - 1] == h && up[c] == h && up[c - 1] == h && up[c - 2] == h && up2[c - 2] == h &&
+					up2[c - 1] == h;
+			};
 			// The grounds, lists and objects a few squares on are asked for
 			// before they are read: the records wrote them long ago.
 			if(x + 4 < x_max) {
@@ -276,7 +400,28 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 				const sint8 h = gr->get_hoehe();
 				band_max = h > band_max ? h : band_max;
 				band_min = h < band_min ? h : band_min;
-				for(uint8 n = 0; n < gr->obj_count(); n++) {
+				uint8 first = 0;
+				if(plain_ok && square->get_boden_count() == 1 && !gr->hat_wege() && gr->get_pos().get_2d() == koord(x, y)) {
+					const grund_t::typ kind = gr->get_typ();
+					if(kind == grund_t::boden && finish_plain_land(*this, *square, gr, koord(x, y), look, level_around, first)) {
+						continue;
+					}
+					if(kind == grund_t::wasser && gr->obj_count() == 0) {
+						// Open water without objects: its image, then its walls as
+						// calc_image makes them, the short way from the levels
+						// noted.
+						const sint8 water_h = static_cast<wasser_t *>(gr)->calc_water_image();
+						if(gr->ist_karten_boden() && level_around(water_h)) {
+							gr->clear_flag(grund_t::draw_as_obj);
+							gr->set_back_image_code(0);
+						}
+						else {
+							gr->calc_back_image(water_h, slope_t::flat);
+						}
+						continue;
+					}
+				}
+				for(uint8 n = first; n < gr->obj_count(); n++) {
 					if(obj_t *obj = gr->obj_bei(n)) {
 						obj->finish_rd();
 						// A bridge piece may have put a missing way in front of
@@ -295,6 +440,9 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 					gr->sort_trees();
 				}
 				gr->calc_image();
+			}
+			if(use_levels) {
+				row[c] = level_of(*square);
 			}
 		}
 	}

@@ -12,11 +12,17 @@
 #include "kelplan.h"
 #include "kelworld.h"
 #include "boden/grund.h"
+#include "boden/wasser.h"
+#include "boden/wege/weg.h"
+#include "bauer/wegbauer.h"
 #include "dataobj/environment.h"
 #include "obj/baum.h"
+#include "obj/groundobj.h"
+#include "pakwriter/nature_nodes.h"
 #include "support/grounds_fixture.h"
 #include "support/nature_fixture.h"
 #include "support/tempdir.h"
+#include "support/way_paks.h"
 #include "utils/kelrandom.h"
 
 namespace {
@@ -141,4 +147,156 @@ TEST_F(FinishPass, ALoadShowsWhatAFreshMakingOfEverySquaresImagesShows)
 		welt.reset();
 		karte_t::world = nullptr;
 	}
+}
+
+
+TEST_F(FinishPass, LandWithRoadsOrGroundObjectsAmongItsTreesShowsWhatAFreshMakingShows)
+{
+	// Most squares are land with nothing but trees, which the pass finishes
+	// the short way; a road on the land, or a ground object before, among
+	// or after its trees, sends the square (or the rest of its objects) the
+	// general way, which must still finish and draw every object once.
+	way_builder_t::reset();
+	const sint16 w = 70, h = 110;
+	std::unique_ptr<karte_t> welt = make_wooded_world(w, h);
+	pak_groundobj_t spec;
+	spec.name = "Stone";
+	spec.seasons = 2;
+	spec.images = { { pixel_image(4000), pixel_image(4001) } };
+	read_nodes({ snowy_road_kind(), pak_groundobj_node(spec) });
+	ASSERT_TRUE(groundobj_t::successfully_loaded());
+	const way_desc_t *road = way_builder_t::get_desc("Lane");
+	const groundobj_desc_t *stone = groundobj_t::desc_table.get("Stone");
+	ASSERT_NE(road, nullptr);
+	ASSERT_NE(stone, nullptr);
+	// Trees below the snowline, just below it and on or above it, where the
+	// season depends on the height: the loaded world's snowline in winter
+	// lies in the hills.
+	welt->get_settings().set_winter_snowline(6);
+	uint32 stones_among_trees = 0, roads = 0;
+	for(sint16 y = 0; y < h; y++) {
+		for(sint16 x = 0; x < w; x++) {
+			grund_t *gr = welt->access_nocheck(koord(x, y))->get_kartenboden();
+			if(gr->get_typ() != grund_t::boden) {
+				continue;
+			}
+			if(x % 6 == 0 && gr->get_grund_hang() == slope_t::flat) {
+				weg_t *way = weg_t::alloc(road_wt);
+				way->set_desc(road);
+				gr->neuen_weg_bauen(way, ribi_t::northsouth, nullptr);
+				roads++;
+			}
+			else if((x + 2 * y) % 5 == 0) {
+				// The list puts the stone among the trees by the offsets.
+				const uint8 trees = gr->obj_count();
+				groundobj_t *obj = new groundobj_t(gr->get_pos(), stone);
+				obj->set_xoff((sint8)(16 * (y % 3) - 16));
+				ASSERT_TRUE(gr->obj_add(obj));
+				stones_among_trees += trees > 0 ? 1 : 0;
+			}
+		}
+	}
+	ASSERT_GT(roads, 10u);
+	ASSERT_GT(stones_among_trees, 10u);
+	temp_dir_t dir;
+	const std::string path = dir.file("mixed.sve");
+	ASSERT_TRUE(welt->save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+	for(uint8 threads : { 1, 4 }) {
+		SCOPED_TRACE(testing::Message() << (int)threads << " threads");
+		env_t::num_threads = threads;
+		ASSERT_TRUE(welt->load(path.c_str()));
+		intr_disable();
+		uint32 wooded_below = 0, wooded_at_line = 0, wooded_above = 0;
+		const sint16 line = welt->get_snowline();
+		for(sint16 y = 0; y < h; y++) {
+			for(sint16 x = 0; x < w; x++) {
+				const grund_t *gr = welt->access_nocheck(koord(x, y))->get_kartenboden();
+				if(gr->suche_obj(obj_t::baum)) {
+					const sint16 z = gr->get_hoehe();
+					(z + 1 < line ? wooded_below : z + 1 == line ? wooded_at_line : wooded_above)++;
+				}
+			}
+		}
+		ASSERT_GT(wooded_below, 10u);
+		ASSERT_GT(wooded_at_line, 10u);
+		ASSERT_GT(wooded_above, 10u);
+		const std::vector<uint64> loaded = looks_of(*welt);
+		for(sint16 y = 0; y < h; y++) {
+			for(sint16 x = 0; x < w; x++) {
+				planquadrat_t *square = welt->access_nocheck(koord(x, y));
+				for(uint8 g = 0; g < square->get_boden_count(); g++) {
+					square->get_boden_bei(g)->calc_image();
+				}
+			}
+		}
+		ASSERT_TRUE(same_looks(loaded, looks_of(*welt), w));
+	}
+	welt.reset();
+	karte_t::world = nullptr;
+	way_builder_t::reset();
+}
+
+
+TEST_F(FinishPass, AFlatPlainWithLowerSquaresInItShowsWhatAFreshMakingShows)
+{
+	// The pass gives a flat ground among flat grounds at its height (west,
+	// north and two steps back along the north-west diagonal) no walls from
+	// what it noted of the squares it finished: a square lower than the
+	// plain lies in that look of six grounds around it, one at each of the
+	// six places, and those grounds, land or water, must take their walls,
+	// fences and object-pass marks as a fresh making gives them. The
+	// plain's edges meet the hills and the chunks' and bands' edges.
+	const sint16 w = 70, h = 110;
+	std::unique_ptr<karte_t> welt = make_wooded_world(w, h);
+	const sint8 z = 8;
+	const koord lower[] = { koord(24, 24), koord(40, 30), koord(33, 47), koord(50, 64), koord(31, 62) };
+	const sint8 depth[] = { 1, 2, 4, 3, 1 };
+	for(sint16 y = 14; y < 80; y++) {
+		for(sint16 x = 14; x < 60; x++) {
+			grund_t *gr = welt->access_nocheck(koord(x, y))->get_kartenboden();
+			ASSERT_EQ(gr->get_typ(), grund_t::boden) << x << "," << y;
+			gr->remove_trees();
+			gr->set_hoehe(z);
+			gr->set_grund_hang(slope_t::flat);
+			for(size_t i = 0; i < sizeof(lower) / sizeof(lower[0]); i++) {
+				if(lower[i] == koord(x, y)) {
+					gr->set_hoehe((sint8)(z - depth[i]));
+				}
+			}
+			// Two lakes, one at the plain's height and one below it, whose
+			// shores are walled and fenced and whose open water is not.
+			const bool level_lake = x >= 18 && x < 26 && y >= 40 && y < 48;
+			const bool low_lake = x >= 44 && x < 52 && y >= 20 && y < 28;
+			if(level_lake || low_lake) {
+				const sint8 wh = (sint8)(level_lake ? z : z - 2);
+				welt->set_water_hgt(koord(x, y), wh);
+				welt->set_climate(koord(x, y), water_climate);
+				welt->access_nocheck(koord(x, y))->kartenboden_setzen(new wasser_t(koord3d(x, y, wh)));
+			}
+		}
+	}
+	temp_dir_t dir;
+	const std::string path = dir.file("plain.sve");
+	ASSERT_TRUE(welt->save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+	for(uint8 threads : { 1, 4 }) {
+		SCOPED_TRACE(testing::Message() << (int)threads << " threads");
+		env_t::num_threads = threads;
+		ASSERT_TRUE(welt->load(path.c_str()));
+		intr_disable();
+		ASSERT_EQ(welt->access_nocheck(lower[0])->get_kartenboden()->get_hoehe(), z - depth[0]);
+		const std::vector<uint64> loaded = looks_of(*welt);
+		ASSERT_TRUE(welt->access_nocheck(koord(46, 22))->get_kartenboden()->is_water());
+		uint32 walled = 0;
+		for(sint16 y = 0; y < h; y++) {
+			for(sint16 x = 0; x < w; x++) {
+				grund_t *gr = welt->access_nocheck(koord(x, y))->get_kartenboden();
+				walled += gr->get_back_image_code() != 0 || gr->get_flag(grund_t::draw_as_obj) ? 1 : 0;
+				gr->calc_image();
+			}
+		}
+		ASSERT_GT(walled, 0u);
+		ASSERT_TRUE(same_looks(loaded, looks_of(*welt), w));
+	}
+	welt.reset();
+	karte_t::world = nullptr;
 }

@@ -44,6 +44,12 @@ void wasser_t::calc_image_internal(bool only_snowline)
 	if(only_snowline) {
 		return;
 	}
+	calc_back_image(calc_water_image(), slope_t::flat);
+}
+
+
+sint8 wasser_t::calc_water_image()
+{
 	karte_t *welt = karte_t::world;
 	const koord k = pos.get_2d();
 	// A square with a square beside it on every side (nearly all water)
@@ -90,7 +96,7 @@ void wasser_t::calc_image_internal(bool only_snowline)
 			}
 		}
 	}
-	calc_back_image(h, slope_t::flat);
+	return h;
 }
 
 

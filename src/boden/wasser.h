@@ -24,6 +24,10 @@ public:
 	// The image is the depth below the water surface, limited to the
 	// pakset's depth levels; the water drawing animates it.
 	void calc_image_internal(bool only_snowline) override;
+	// calc_image_internal's work before the walls: the height and slope of
+	// the water, its depth image and its directions. The water height, at
+	// which the walls are made, is returned.
+	sint8 calc_water_image();
 	const char *get_name() const override { return "Water"; }
 	typ get_typ() const override { return wasser; }
 	bool is_water() const override { return true; }

@@ -168,6 +168,23 @@ public:
 		}
 	}
 	bool follows() const { return season == follows_block; }
+	// finish_rd and then calc_image of a loaded tree standing at `at`, the
+	// position of the only ground of its square, where calc_image finds
+	// season s (that of the ground's height and its square's climate): the
+	// load's finishing pass knows s for all of a ground's trees at once.
+	// False, with nothing done, for a tree elsewhere or following its
+	// block, which the general calls must finish.
+	bool finish_loaded_at(const koord3d &at, uint8 s)
+	{
+		if(get_pos() != at || season == follows_block) {
+			return false;
+		}
+		if(get_xoff() == -128) {
+			finish_rd();
+		}
+		season = s & 7;
+		return true;
+	}
 	// The image get_image gives in image season s.
 	image_id image_in_season(uint8 s) const;
 	uint8 get_foot_height() const { return foot_height; }
