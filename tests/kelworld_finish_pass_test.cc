@@ -2,6 +2,7 @@
 // count must leave the grounds and their objects as one thread does, and
 // as a fresh making of every square's images after the load does.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,25 @@ testing::AssertionResult same_looks(const std::vector<uint64> &a, const std::vec
 class FinishPass : public wooded_world_test_t
 {
 };
+
+// Saves the world, then loads it on one thread and on four; `check` looks
+// at each loaded world.
+void load_on_one_and_four_threads(karte_t &welt, const char *file, const std::function<void()> &check)
+{
+	temp_dir_t dir;
+	const std::string path = dir.file(file);
+	ASSERT_TRUE(welt.save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+	for(uint8 threads : { 1, 4 }) {
+		SCOPED_TRACE(testing::Message() << (int)threads << " threads");
+		env_t::num_threads = threads;
+		ASSERT_TRUE(welt.load(path.c_str()));
+		intr_disable();
+		check();
+		if(testing::Test::HasFatalFailure()) {
+			return;
+		}
+	}
+}
 
 } // namespace
 
@@ -198,14 +218,7 @@ TEST_F(FinishPass, LandWithRoadsOrGroundObjectsAmongItsTreesShowsWhatAFreshMakin
 	}
 	ASSERT_GT(roads, 10u);
 	ASSERT_GT(stones_among_trees, 10u);
-	temp_dir_t dir;
-	const std::string path = dir.file("mixed.sve");
-	ASSERT_TRUE(welt->save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
-	for(uint8 threads : { 1, 4 }) {
-		SCOPED_TRACE(testing::Message() << (int)threads << " threads");
-		env_t::num_threads = threads;
-		ASSERT_TRUE(welt->load(path.c_str()));
-		intr_disable();
+	load_on_one_and_four_threads(*welt, "mixed.sve", [&] {
 		uint32 wooded_below = 0, wooded_at_line = 0, wooded_above = 0;
 		const sint16 line = welt->get_snowline();
 		for(sint16 y = 0; y < h; y++) {
@@ -230,7 +243,7 @@ TEST_F(FinishPass, LandWithRoadsOrGroundObjectsAmongItsTreesShowsWhatAFreshMakin
 			}
 		}
 		ASSERT_TRUE(same_looks(loaded, looks_of(*welt), w));
-	}
+	});
 	welt.reset();
 	karte_t::world = nullptr;
 	way_builder_t::reset();
@@ -275,14 +288,7 @@ TEST_F(FinishPass, AFlatPlainWithLowerSquaresInItShowsWhatAFreshMakingShows)
 			}
 		}
 	}
-	temp_dir_t dir;
-	const std::string path = dir.file("plain.sve");
-	ASSERT_TRUE(welt->save(path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
-	for(uint8 threads : { 1, 4 }) {
-		SCOPED_TRACE(testing::Message() << (int)threads << " threads");
-		env_t::num_threads = threads;
-		ASSERT_TRUE(welt->load(path.c_str()));
-		intr_disable();
+	load_on_one_and_four_threads(*welt, "plain.sve", [&] {
 		ASSERT_EQ(welt->access_nocheck(lower[0])->get_kartenboden()->get_hoehe(), z - depth[0]);
 		const std::vector<uint64> loaded = looks_of(*welt);
 		ASSERT_TRUE(welt->access_nocheck(koord(46, 22))->get_kartenboden()->is_water());
@@ -296,7 +302,7 @@ TEST_F(FinishPass, AFlatPlainWithLowerSquaresInItShowsWhatAFreshMakingShows)
 		}
 		ASSERT_GT(walled, 0u);
 		ASSERT_TRUE(same_looks(loaded, looks_of(*welt), w));
-	}
+	});
 	welt.reset();
 	karte_t::world = nullptr;
 }
