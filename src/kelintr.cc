@@ -212,10 +212,14 @@ void interrupt_check_now(const char *)
 		const uint32 t = (now - last_time) * (uint32)world->get_time_multiplier();
 		if(t >= 16) {
 			enabled = false;
-			// The first ms at which the frame was due.
+			// The first ms at which the frame was due. Only a reading within
+			// the lead of it, on either side, counts from it: one before it
+			// by more (a clock set back) or after it by half the clock's
+			// range (a machine suspended for weeks) would otherwise keep the
+			// frames due at every check, a frame time at a time.
 			const uint32 due = last_time + (frame_time + 15) / 16;
-			const sint32 late = (sint32)(now - due);
-			last_time = ff && late <= (sint32)FAST_FORWARD_FRAME_LEAD ? due : now;
+			const bool near_due = now - due + FAST_FORWARD_FRAME_LEAD <= 2 * FAST_FORWARD_FRAME_LEAD;
+			last_time = ff && near_due ? due : now;
 			world->sync_step(t / 16, !ff, true);
 			enabled = true;
 		}

@@ -241,12 +241,14 @@ run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet, bool le
 			intr_disable();
 		}
 	};
-	// The frames' drawing tunes the frame time, and after five seconds
-	// without input zooms the view in a step while its tiles are small
-	// (marking it whole): each run starts from the same frame time and
-	// zoom, and leaves them as it found them.
+	// The frames' drawing tunes the frame time and the simple drawing, and
+	// after five seconds without input zooms the view in a step while its
+	// tiles are small (marking it whole): each run starts from the same
+	// frame time and zoom, and leaves them as it found them.
 	const uint32 saved_frame_time = get_frame_time();
 	const sint16 saved_raster = tile_raster_width;
+	const sint16 saved_simple_normal = env_t::simple_drawing_normal;
+	const bool saved_simple = env_t::simple_drawing;
 	if(clock_moves) {
 		stepping_clock_t::now = 1000;
 		stepping_clock_t::in_passes = 0;
@@ -312,6 +314,8 @@ run_t two_years(bool leave_trees_be, sint16 winter_snowline, bool quiet, bool le
 			intr_disable();
 			dr_set_clock(nullptr);
 			set_frame_time(saved_frame_time);
+			env_t::simple_drawing_normal = saved_simple_normal;
+			env_t::simple_drawing = saved_simple;
 			while(tile_raster_width > saved_raster && zoom_factor_down()) {
 			}
 			while(tile_raster_width < saved_raster && zoom_factor_up()) {
@@ -617,8 +621,18 @@ TEST_F(SeasonSquares, TwoYearsOfPassesGiveTheWorldOfFullPasses)
 // whether the view is marked for drawing.
 TEST_F(SeasonSquares, PassesInterruptedByClockStepsGiveTheWorldOfFullPasses)
 {
+	const uint32 frame_time = get_frame_time();
+	const sint16 raster = tile_raster_width;
+	const sint16 simple_normal = env_t::simple_drawing_normal;
+	const bool simple = env_t::simple_drawing;
 	const run_t full = two_years(false, 4, false, true, false, true);
 	const run_t summed = two_years(true, 4, false, true, false, true);
+	// The frames drawn in the runs leave the settings of the tests after
+	// them as they were.
+	EXPECT_EQ(get_frame_time(), frame_time);
+	EXPECT_EQ(tile_raster_width, raster);
+	EXPECT_EQ(env_t::simple_drawing_normal, simple_normal);
+	EXPECT_EQ(env_t::simple_drawing, simple);
 	// The clock was read (and the world stepped) while passes were owed.
 	EXPECT_GT(full.readings_in_passes, 40u);
 	EXPECT_EQ(summed.readings_in_passes, full.readings_in_passes);

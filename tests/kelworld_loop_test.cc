@@ -811,6 +811,50 @@ TEST_F(LoopTest, AFrameOfFastForwardDrawnNearItsTimeCountsFromItsTime)
 }
 
 
+// A frame of fast forward drawn early counts from its time, a little ahead
+// of the clock. A clock that then reads far from that time (set back, or a
+// machine suspended for weeks) gets one frame at most, and the next counts
+// from that reading: never a frame at every check.
+TEST_F(LoopTest, AFrameOfFastForwardAfterAClockJumpCountsFromTheReading)
+{
+	const struct {
+		const char *what;
+		uint32 jump;  // added to the clock after the early frame
+	} cases[] = {
+		{ "set back 30 ms", (uint32)-30 },
+		{ "set back a second", (uint32)-1000 },
+		{ "half the clock's range on", (1u << 31) + 500 },
+		{ "a minute on", 60000 },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		karte_t &w = make_world(8, 8);
+		w.set_pause(false);
+		w.set_fast_forward(true);
+		set_frame_time(100);
+		const uint32 due = fake_clock_t::now + 100;
+		fake_window_services_t windows;
+		windows.on_flush_windows = [](double) { frames::drawn++; };
+		auto frames_at = [&w](uint32 at) {
+			fake_clock_t::now = at;
+			intr_set_pass_time(at);
+			frames::drawn = 0;
+			for(int i = 0; i < 3; i++) {
+				w.sync_step(1, true, false);
+				interrupt_check();
+				set_frame_time(100);
+			}
+			return frames::drawn;
+		};
+		ASSERT_EQ(frames_at(due - 3), 1u);
+		const uint32 at = due - 3 + c.jump;
+		EXPECT_LE(frames_at(at), 1u);
+		EXPECT_EQ(frames_at(at + 100 - 9), 0u);
+		EXPECT_EQ(frames_at(at + 100 - 8), 1u);
+	}
+}
+
+
 TEST_F(LoopTest, DecemberRunsTheYearAfterTheMonthAndBeforeTheReferenceSpeeds)
 {
 	// The autosave tries its file relative to the working folder; in a folder

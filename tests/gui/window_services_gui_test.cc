@@ -228,7 +228,8 @@ TEST_F(WindowServicesGui, AMinimapShownWhileAMapIsMadeOrGrownOnThreadsIsPaintedO
 		welt.init(&again, nullptr);
 		EXPECT_GT(watch.off_main.load(), 0);
 		EXPECT_EQ(watch.painted_off_main.load(), 0);
-		// The map grown with the minimap open is shown whole again.
+		// The map grown with the minimap open (its new squares are made on
+		// the main thread) is shown whole again.
 		show();
 		settings_t bigger = welt.get_settings();
 		bigger.set_size(80, 56);
