@@ -261,6 +261,20 @@ inline sint16 level_of(const planquadrat_t &square)
 	return gr && gr->get_grund_hang() == slope_t::flat ? gr->get_hoehe() : not_level;
 }
 
+// A ground's walls where the pass noted the squares around it: none where
+// they are all `level` with it (what calc_back_image's short way would
+// find reading them again), else calc_back_image's own at hgt and slope.
+inline void back_image_noted(grund_t *gr, bool level, sint8 hgt, slope_t::type slope)
+{
+	if(level) {
+		gr->clear_flag(grund_t::draw_as_obj);
+		gr->set_back_image_code(0);
+	}
+	else {
+		gr->calc_back_image(hgt, slope);
+	}
+}
+
 // The finishing of a square whose only ground gr, at the square's place
 // k, is land without ways, in a world whose textures and trees are this
 // world's, as the general loop does it: the objects' finish_rd, then
@@ -305,14 +319,8 @@ bool finish_plain_land(const karte_t &welt, const planquadrat_t &square, grund_t
 		tile = ground_desc_t::get_climate_tile(square.get_climate(), slope);
 	}
 	gr->set_image(tile);
-	if(slope == slope_t::flat && gr->ist_karten_boden() && level_around(h)) {
-		// calc_back_image's short way, its grounds known.
-		gr->clear_flag(grund_t::draw_as_obj);
-		gr->set_back_image_code(0);
-	}
-	else {
-		gr->calc_back_image(gr->get_disp_height(), gr->get_disp_slope());
-	}
+	back_image_noted(gr, slope == slope_t::flat && gr->ist_karten_boden() && level_around(h), gr->get_disp_height(),
+		gr->get_disp_slope());
 	return true;
 }
 
@@ -411,13 +419,7 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 						// calc_image makes them, the short way from the levels
 						// noted.
 						const sint8 water_h = static_cast<wasser_t *>(gr)->calc_water_image();
-						if(gr->ist_karten_boden() && level_around(water_h)) {
-							gr->clear_flag(grund_t::draw_as_obj);
-							gr->set_back_image_code(0);
-						}
-						else {
-							gr->calc_back_image(water_h, slope_t::flat);
-						}
+						back_image_noted(gr, gr->ist_karten_boden() && level_around(water_h), water_h, slope_t::flat);
 						continue;
 					}
 				}
