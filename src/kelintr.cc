@@ -168,6 +168,16 @@ bool intr_frame_time_passed(uint32 now)
 }
 
 
+bool intr_fast_forward_frame_due(uint32 &due)
+{
+	if(!enabled || welt_modell == nullptr) {
+		return false;
+	}
+	due = last_time + (frame_time + 15) / 16;
+	return true;
+}
+
+
 void intr_enable()
 {
 	enabled = true;

@@ -41,6 +41,10 @@ bool intr_next_frame_time(uint32 &due);
 // or will pass within the little a frame may be drawn early (a frame is drawn
 // at the next check after game time moved).
 bool intr_frame_time_passed(uint32 now);
+// When the next frame is due by the frame time, as fast forward counts it
+// (false: the checks are off); the main loop runs fast forward's steps up to
+// it in the frame's wake.
+bool intr_fast_forward_frame_due(uint32 &due);
 void intr_enable();
 void intr_disable();
 bool intr_is_enabled();

@@ -94,11 +94,20 @@ uint32 idle_wait(uint32 now, uint32 next_step_time)
 }
 
 // How far ahead of its time fast forward runs a step, in the wake that ran
-// the step before. A step takes microseconds and comes every few ms, and
-// waking for each cost more than the step: a wake runs the steps due before
-// the next wake, which the sleep's bound of MAX_INPUT_WAIT brings, some four
-// steps a wake, and the wakes come as far apart as input may wait.
+// the step before, when no frame is due to bound it (the checks are off). A
+// step takes microseconds and comes every few ms, and waking for each cost
+// more than the step: a wake runs the steps due before the next wake, which
+// the sleep's bound of MAX_INPUT_WAIT brings.
 const uint32 FAST_FORWARD_AHEAD = MAX_INPUT_WAIT;
+
+// The farthest fast forward runs a step ahead of its time towards the next
+// frame: the longest frame time there is (255 ms). While the loop sleeps,
+// other work takes the caches, and the first step of a wake found the
+// world's memory cold: the wake that draws a frame runs the steps due before
+// the next frame, back to back, and the wakes between (every MAX_INPUT_WAIT
+// ms) only look at the input. The world a frame shows is the world at its
+// time, and the step rate is kept: each step counts from its due time.
+const uint32 FAST_FORWARD_AHEAD_MOST = 256;
 
 // How late the loop's sleeps wake, for the steps of fast forward run ahead of
 // their time. The rate control counts from each step's clock, and a sleep
@@ -240,8 +249,9 @@ bool karte_t::interactive(uint32 quit_month)
 	uint32 now = dr_time();
 	uint32 polled_at = now - MAX_INPUT_WAIT;
 
-	// In fast forward a step runs up to FAST_FORWARD_AHEAD ms before it is
-	// due, when it is due after the step before. With an idle time of 0 or
+	// In fast forward a step runs before it is due, when it is due before
+	// the next frame (or within FAST_FORWARD_AHEAD ms while no frame is
+	// due) and after the step before. With an idle time of 0 or
 	// 1 ms (fast forward at its fastest, where the control swings between
 	// the two) the steps run on the clock's own readings, as fast as they
 	// can: steps run ahead would count from clocks still to come, and the
@@ -253,7 +263,18 @@ bool karte_t::interactive(uint32 quit_month)
 	// woke again a few ms later for the rest.
 	uint32 idle_mean = 0;
 	auto due = [this, &idle_mean](uint32 t) {
-		return step_due(t) || (step_mode == STEP_MODE_FAST_FORWARD && idle_mean > 24 && step_due(t + FAST_FORWARD_AHEAD));
+		if(step_due(t)) {
+			return true;
+		}
+		if(step_mode != STEP_MODE_FAST_FORWARD || idle_mean <= 24) {
+			return false;
+		}
+		uint32 frame;
+		if(intr_fast_forward_frame_due(frame)) {
+			// Up to the next frame: the steps after it run in its wake.
+			return (sint32)(frame - next_step_time) > 0 && next_step_time - t <= FAST_FORWARD_AHEAD_MOST;
+		}
+		return step_due(t + FAST_FORWARD_AHEAD);
 	};
 	sleep_lateness_t lateness;
 	// Whether the loop slept since it last looked at the input: a sleep is

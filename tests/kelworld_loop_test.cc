@@ -560,7 +560,7 @@ std::vector<uint32> frames;
 // first one after; the frames are drawn in those wakes, with none of their
 // own. The steps keep the rate the setting asks for, and no sleep is longer
 // than input may wait.
-TEST_F(LoopTest, FastForwardRunsTheStepsOfTheNextFewMsInOneWake)
+TEST_F(LoopTest, FastForwardRunsTheStepsUpToTheNextFrameInTheFramesWake)
 {
 	const struct {
 		sint16 acceleration;
@@ -585,15 +585,25 @@ TEST_F(LoopTest, FastForwardRunsTheStepsOfTheNextFewMsInOneWake)
 		EXPECT_LE(mean, c.period + 3);
 		const std::vector<uint32> &f = batch::frames;
 		ASSERT_GE(f.size(), 10u);
-		// A wake runs the steps due before the next, 16 ms on: from the
-		// first frame on, once the rate is found, every sleep is as long as
-		// input may wait (but the last, when the clock stops the loop), and
-		// each frame is drawn among the steps of a wake.
+		// The wake that draws a frame runs the steps due before the next
+		// frame; the wakes between only look at the input. From the first
+		// frame on, once the rate is found, every sleep is as long as input
+		// may wait, or ends at the first step after the steps run ahead,
+		// where the next frame is drawn (the last ends where the clock stops
+		// the loop); each frame is drawn among the steps of a wake, and from
+		// the second frame on every step runs in a frame's wake.
 		const std::vector<uint32> &t = fake_clock_t::step_times;
+		size_t off_frames = 0;
+		for(const uint32 at : t) {
+			if((sint32)(at - f[1]) >= 0 && !std::binary_search(f.begin(), f.end(), at)) {
+				off_frames++;
+			}
+		}
+		EXPECT_EQ(off_frames, 0u) << "steps in wakes without a frame";
 		for(const auto &[length, end] : fake_clock_t::sleep_log) {
 			EXPECT_LE(length, 16u);
-			if(end > f[0] && end < fake_clock_t::stop_time) {
-				EXPECT_EQ(length, 16u) << "a sleep to " << end;
+			if(end > f[0] && end < fake_clock_t::stop_time && length != 16) {
+				EXPECT_TRUE(std::binary_search(f.begin(), f.end(), end)) << "a sleep of " << length << " to " << end;
 			}
 		}
 		for(const uint32 frame : f) {
