@@ -551,15 +551,16 @@ TEST_F(LoopTest, ARunThatHasReachedItsMonthEndsWithoutASleep)
 
 
 namespace batch {
-// When each frame was drawn.
+// When each frame was drawn, and the frame time (ms, cut) it was due by.
 std::vector<uint32> frames;
+std::vector<uint32> lengths;
 }
 
-// A step of fast forward takes microseconds and comes every few ms: a wake
-// runs the steps due within the next few ms, and the loop sleeps until the
-// first one after; the frames are drawn in those wakes, with none of their
-// own. The steps keep the rate the setting asks for, and no sleep is longer
-// than input may wait.
+// A step of fast forward takes microseconds and comes every few ms: the wake
+// that draws a frame runs the steps due before the next frame, and the wakes
+// between only look at the input; the frames are drawn in those wakes, with
+// none of their own. The steps keep the rate the setting asks for, the
+// frames theirs, and no sleep is longer than input may wait.
 TEST_F(LoopTest, FastForwardRunsTheStepsUpToTheNextFrameInTheFramesWake)
 {
 	const struct {
@@ -574,9 +575,13 @@ TEST_F(LoopTest, FastForwardRunsTheStepsUpToTheNextFrameInTheFramesWake)
 		karte_t &w = make_small_world(false, true);
 		env_t::max_acceleration = c.acceleration;
 		batch::frames.clear();
+		batch::lengths.clear();
 		const uint32 steps = w.get_steps();
 		const uint32 ticks = w.get_ticks();
-		run_three_seconds([](double) { batch::frames.push_back(fake_clock_t::now); });
+		run_three_seconds([](double) {
+			batch::frames.push_back(fake_clock_t::now);
+			batch::lengths.push_back(get_frame_time());
+		});
 		const uint32 stepped = w.get_steps() - steps;
 		EXPECT_EQ(w.get_ticks() - ticks, stepped * 100u);
 		ASSERT_GT(stepped, 0u);
@@ -608,6 +613,15 @@ TEST_F(LoopTest, FastForwardRunsTheStepsUpToTheNextFrameInTheFramesWake)
 		}
 		for(const uint32 frame : f) {
 			EXPECT_TRUE(std::binary_search(t.begin(), t.end(), frame)) << "a frame at " << frame;
+		}
+		// The frames keep their rate: each within 8 ms of its time, counted
+		// from the second frame's.
+		uint32 shortest = 0, longest = 0;
+		for(size_t i = 2; i < f.size(); i++) {
+			shortest += batch::lengths[i];
+			longest += batch::lengths[i] + 1;
+			EXPECT_GE(f[i] - f[1] + 16, shortest) << "frame " << i;
+			EXPECT_LE(f[i] - f[1], longest + 16) << "frame " << i;
 		}
 		// A few shorter ones while the rate is found.
 		EXPECT_LE(fake_clock_t::sleeps, 3000u / 16u + 8u);
