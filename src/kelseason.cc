@@ -583,7 +583,9 @@ uint32 season_squares_t::learn_block(uint32 b)
 	for(uint32 row_from = first; row_from < last;) {
 		const uint32 y = row_from / w, row_first = y * w;
 		const uint32 row_end = row_first + w < last ? row_first + w : last;
-		for(uint32 i = row_from; i < row_end; i++) {
+		// The square's bit in the block's walk, stepped along with it.
+		uint32 bit = 1u << (row_from - first);
+		for(uint32 i = row_from; i < row_end; i++, bit <<= 1) {
 			const planquadrat_t &square = plan[i];
 			square_t &known = table[i];
 			if(square.get_boden_count() != 1) {
@@ -658,7 +660,7 @@ uint32 season_squares_t::learn_block(uint32 b)
 					extras.ways, extras.ways_shown, extras.ways_snowy);
 				if(extras.ground_objects > 0) {
 					blk.ground_kinds |= extras.ground_kinds;
-					blk.ground_squares |= 1u << (i - first);
+					blk.ground_squares |= bit;
 					if(cl != arctic_climate) {
 						blk.ground_lo = z < blk.ground_lo ? z : blk.ground_lo;
 						blk.ground_hi = z > blk.ground_hi ? z : blk.ground_hi;
@@ -666,7 +668,7 @@ uint32 season_squares_t::learn_block(uint32 b)
 				}
 				table_dues[i] = square_due;
 				due = square_due < due ? square_due : due;
-				walk &= ~(1u << (i - first));
+				walk &= ~bit;
 			};
 			uint8 trees = 0;
 			bool quiet = true;
