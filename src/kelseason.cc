@@ -575,7 +575,8 @@ uint32 season_squares_t::learn_block(uint32 b)
 	// look is theirs before the first does.
 	blocks[b].look = look;
 	uint32 walk = ~0u, due = 0xFFFFFFFFu;
-	sint16 lo = -32768, hi = 32767;
+	// The snowlines' bounds in whole registers (sint16 in the block).
+	sint32 lo = -32768, hi = 32767;
 	const uint32 first = b << block_shift;
 	const uint32 last = first + block_size < n ? first + block_size : n;
 	// The block's squares row by row (the water heights are kept by place:
@@ -621,7 +622,7 @@ uint32 season_squares_t::learn_block(uint32 b)
 			// other object to learn_mixed_objects.
 			const uint8 s = look.tree_season(z, cl);
 			const objlist_t &list = gr->obj_liste();
-			const uint8 count = list.get_top();
+			const uint32 count = list.get_top();
 			obj_t *const *objects = list.objects();
 			// The rest of the square once its objects are walked: the
 			// snowlines for which its ground's image and its ways' snow hold,
@@ -630,13 +631,13 @@ uint32 season_squares_t::learn_block(uint32 b)
 			// for ground objects and ways.
 			const auto finish = [&](bool quiet, uint8 k, uint8 trees, uint32 square_due, const square_extras_t &extras)
 				__attribute__((always_inline)) {
-				sint16 slo = lo, shi = hi;
+				sint32 slo = lo, shi = hi;
 				if(quiet && plain) {
 					if(z >= line) {
 						shi = z < shi ? z : shi;
 					}
 					else {
-						slo = z + 1 > slo ? (sint16)(z + 1) : slo;
+						slo = z + 1 > slo ? z + 1 : slo;
 					}
 				}
 				if(quiet && extras.ways_shown && cl != arctic_climate) {
@@ -644,7 +645,7 @@ uint32 season_squares_t::learn_block(uint32 b)
 						shi = z < shi ? z : shi;
 					}
 					else {
-						slo = z + 1 > slo ? (sint16)(z + 1) : slo;
+						slo = z + 1 > slo ? z + 1 : slo;
 					}
 				}
 				quiet = quiet && slo <= shi && !(extras.ways_shown && cl == arctic_climate && !extras.ways_snowy);
@@ -670,9 +671,10 @@ uint32 season_squares_t::learn_block(uint32 b)
 				due = square_due < due ? square_due : due;
 				walk &= ~bit;
 			};
-			uint8 trees = 0;
+			// Whole registers: a byte counter is widened again at every use.
+			uint32 trees = 0;
 			bool quiet = true;
-			uint8 k = 0;
+			uint32 k = 0;
 			uint32 square_due = 0xFFFFFFFFu;
 			// Each tree follows its block at once and takes its season back
 			// should the square not pass; false: this one keeps the square
@@ -720,19 +722,19 @@ uint32 season_squares_t::learn_block(uint32 b)
 				}
 			}
 			if(quiet && k < count) {
-				const mixed_walk_t r = learn_mixed_objects(gr, k, z, cl, s, plain, line, now16, m, blk.ground_look, trees, square_due);
+				const mixed_walk_t r = learn_mixed_objects(gr, (uint8)k, z, cl, s, plain, line, now16, m, blk.ground_look, (uint8)trees, square_due);
 				finish(r.quiet, r.k, r.trees, r.square_due, r.extras);
 			}
 			else {
-				finish(quiet, k, trees, square_due, square_extras_t{});
+				finish(quiet, (uint8)k, (uint8)trees, square_due, square_extras_t{});
 			}
 		}
 		row_from = row_end;
 	}
 	blk.walk = walk;
 	blk.due = due;
-	blk.line_lo = lo;
-	blk.line_hi = hi;
+	blk.line_lo = (sint16)lo;
+	blk.line_hi = (sint16)hi;
 	blocks[b] = blk;
 	return passable_in(walk);
 }
