@@ -503,6 +503,40 @@ struct mixed_walk_t
 	return r;
 }
 
+// The squares of a block a learning made passable: the cleared bits of its
+// walk (inline: without the processor's own count, the compiler calls a
+// library function for it).
+inline uint32 passable_in(uint32 walk)
+{
+	uint32 v = ~walk;
+	v = v - ((v >> 1) & 0x55555555u);
+	v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+	return (((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+}
+
+// A learnt square's entry, every field written once straight into the
+// table (a record built aside and copied in costs a store and a load more
+// for each of its words).
+[[gnu::always_inline]] inline void put_square(season_squares_t::square_t &d, const grund_t *ground, uint32 due, uint8 trees,
+	uint8 ground_objects, uint8 tree_season, sint8 z, const grund_t *image_ground, uint32 key, image_id image, uint8 kind,
+	uint8 ways, bool ways_shown, bool ways_snowy)
+{
+	d.ground = ground;
+	d.due = due;
+	d.trees = trees;
+	d.ground_objects = ground_objects;
+	d.tree_season = tree_season;
+	d.z = z;
+	d.image_ground = image_ground;
+	d.image_key = key;
+	d.image = image;
+	d.kind = kind;
+	d.ways = ways;
+	d.ways_shown = ways_shown;
+	d.ways_snowy = ways_snowy;
+	d.building = false;
+}
+
 // The trees before index k of a square that did not pass follow no block.
 [[gnu::noinline]] void unfollow_trees_before(const grund_t *gr, uint8 k, uint8 s)
 {
@@ -528,6 +562,10 @@ uint32 season_squares_t::learn_block(uint32 b)
 	const uint16 now16 = (uint16)month;
 	const uint32 m = month;
 	const planquadrat_t *plan = world->access_nocheck(koord(0, 0));
+	// In locals: the entries' byte stores would have the table's own
+	// fields read again after each.
+	square_t *const table = squares.data();
+	uint32 *const table_dues = dues.data();
 	const uint32 n = w * height;
 	// Whole: a load's table is sized, not cleared, before its learning.
 	block_t blk;
@@ -537,7 +575,8 @@ uint32 season_squares_t::learn_block(uint32 b)
 	// look is theirs before the first does.
 	blocks[b].look = look;
 	uint32 walk = ~0u, due = 0xFFFFFFFFu;
-	sint16 lo = -32768, hi = 32767;
+	// The snowlines' bounds in whole registers (sint16 in the block).
+	sint32 lo = -32768, hi = 32767;
 	const uint32 first = b << block_shift;
 	const uint32 last = first + block_size < n ? first + block_size : n;
 	// The block's squares row by row (the water heights are kept by place:
@@ -545,34 +584,37 @@ uint32 season_squares_t::learn_block(uint32 b)
 	for(uint32 row_from = first; row_from < last;) {
 		const uint32 y = row_from / w, row_first = y * w;
 		const uint32 row_end = row_first + w < last ? row_first + w : last;
-		for(uint32 i = row_from; i < row_end; i++) {
+		// The square's bit in the block's walk, stepped along with it.
+		uint32 bit = 1u << (row_from - first);
+		for(uint32 i = row_from; i < row_end; i++, bit <<= 1) {
 			const planquadrat_t &square = plan[i];
-			square_t known;
-			uint32 square_due = 0xFFFFFFFFu;
+			square_t &known = table[i];
 			if(square.get_boden_count() != 1) {
-				squares[i] = known;
-				dues[i] = square_due;
+				put_square(known, nullptr, 0, 0, 0, 0, 0, nullptr, 0, 0, ground_other, 0, false, false);
+				table_dues[i] = 0xFFFFFFFFu;
 				continue;
 			}
 			grund_t *gr = square.get_kartenboden();
 			const grund_t::typ t = gr->get_typ();
-			known.image_ground = gr;
 			const sint8 z = gr->get_hoehe();
 			const uint8 cl = square.get_climate();
+			uint8 kind;
+			uint32 key = 0;
+			image_id image = 0;
 			if(t == grund_t::boden) {
-				known.kind = ground_plain;
-				known.image_key = image_key(z, gr->get_grund_hang(), cl, world->get_water_hgt_nocheck(koord((sint16)(i - row_first), (sint16)y)), z >= line);
-				known.image = gr->get_image();
+				kind = ground_plain;
+				key = image_key(z, gr->get_grund_hang(), cl, world->get_water_hgt_nocheck(koord((sint16)(i - row_first), (sint16)y)), z >= line);
+				image = gr->get_image();
 			}
 			else if(t == grund_t::wasser) {
-				known.kind = ground_water;
+				kind = ground_water;
 			}
 			else {
-				squares[i] = known;
-				dues[i] = square_due;
+				put_square(known, nullptr, 0, 0, 0, 0, 0, gr, 0, 0, ground_other, 0, false, false);
+				table_dues[i] = 0xFFFFFFFFu;
 				continue;
 			}
-			const bool plain = known.kind == ground_plain;
+			const bool plain = kind == ground_plain;
 			// Nothing but trees of the ground's height showing the look's
 			// season, none of them sowing or dying now, ways and objects whose
 			// checks do nothing; the kind is asked before a tree or a way is
@@ -580,7 +622,7 @@ uint32 season_squares_t::learn_block(uint32 b)
 			// other object to learn_mixed_objects.
 			const uint8 s = look.tree_season(z, cl);
 			const objlist_t &list = gr->obj_liste();
-			const uint8 count = list.get_top();
+			const uint32 count = list.get_top();
 			obj_t *const *objects = list.objects();
 			// The rest of the square once its objects are walked: the
 			// snowlines for which its ground's image and its ways' snow hold,
@@ -589,13 +631,13 @@ uint32 season_squares_t::learn_block(uint32 b)
 			// for ground objects and ways.
 			const auto finish = [&](bool quiet, uint8 k, uint8 trees, uint32 square_due, const square_extras_t &extras)
 				__attribute__((always_inline)) {
-				sint16 slo = lo, shi = hi;
+				sint32 slo = lo, shi = hi;
 				if(quiet && plain) {
 					if(z >= line) {
 						shi = z < shi ? z : shi;
 					}
 					else {
-						slo = z + 1 > slo ? (sint16)(z + 1) : slo;
+						slo = z + 1 > slo ? z + 1 : slo;
 					}
 				}
 				if(quiet && extras.ways_shown && cl != arctic_climate) {
@@ -603,71 +645,98 @@ uint32 season_squares_t::learn_block(uint32 b)
 						shi = z < shi ? z : shi;
 					}
 					else {
-						slo = z + 1 > slo ? (sint16)(z + 1) : slo;
+						slo = z + 1 > slo ? z + 1 : slo;
 					}
 				}
 				quiet = quiet && slo <= shi && !(extras.ways_shown && cl == arctic_climate && !extras.ways_snowy);
 				if(!quiet) {
 					unfollow_trees_before(gr, k, s);
-					squares[i] = known;
-					dues[i] = 0xFFFFFFFFu;
+					put_square(known, nullptr, 0, 0, 0, 0, 0, gr, key, image, kind, 0, false, false);
+					table_dues[i] = 0xFFFFFFFFu;
 					return;
 				}
 				lo = slo;
 				hi = shi;
-				known.sum_up(gr, square_due, trees, extras.ground_objects, trees > 0 ? s : 0, z, extras.ways, extras.ways_shown, extras.ways_snowy);
-				squares[i] = known;
+				put_square(known, gr, square_due, trees, extras.ground_objects, trees > 0 ? s : 0, z, gr, key, image, kind,
+					extras.ways, extras.ways_shown, extras.ways_snowy);
 				if(extras.ground_objects > 0) {
 					blk.ground_kinds |= extras.ground_kinds;
-					blk.ground_squares |= 1u << (i - first);
+					blk.ground_squares |= bit;
 					if(cl != arctic_climate) {
 						blk.ground_lo = z < blk.ground_lo ? z : blk.ground_lo;
 						blk.ground_hi = z > blk.ground_hi ? z : blk.ground_hi;
 					}
 				}
-				dues[i] = square_due;
+				table_dues[i] = square_due;
 				due = square_due < due ? square_due : due;
-				walk &= ~(1u << (i - first));
+				walk &= ~bit;
 			};
-			uint8 trees = 0;
+			// Whole registers: a byte counter is widened again at every use.
+			uint32 trees = 0;
 			bool quiet = true;
-			uint8 k = 0;
-			for(; k < count; k++) {
-				obj_t *o = objects[k];
-				if(o->is_moving()) {
-					continue;
-				}
-				if(o->get_typ() != obj_t::baum) {
-					break;
-				}
-				// Each follows its block at once and takes its season back should
-				// the square not pass.
+			uint32 k = 0;
+			uint32 square_due = 0xFFFFFFFFu;
+			// Each tree follows its block at once and takes its season back
+			// should the square not pass; false: this one keeps the square
+			// from passing.
+			const auto follow = [&](obj_t *o) __attribute__((always_inline)) {
 				baum_t *tree = static_cast<baum_t *>(o);
 				const uint32 months = tree->months_to_sowing_or_dying(now16);
 				if(o->get_pos().z != z || months == 0 || tree->follows() || tree->get_season() != s) {
-					quiet = false;
-					break;
+					return false;
 				}
 				tree->follow_block();
 				square_due = m + months < square_due ? m + months : square_due;
 				trees++;
+				return true;
+			};
+			// A list of several slots tells its trees by their priorities;
+			// the one object of a list of one slot is asked.
+			if(const uint8 *pri = list.priorities()) {
+				for(; k < count; k++) {
+					if(pri[k] != objlist_t::tree_priority) {
+						if(objects[k]->is_moving()) {
+							continue;
+						}
+						break;
+					}
+					if(!follow(objects[k])) {
+						quiet = false;
+						break;
+					}
+				}
+			}
+			else {
+				for(; k < count; k++) {
+					obj_t *o = objects[k];
+					if(o->is_moving()) {
+						continue;
+					}
+					if(o->get_typ() != obj_t::baum) {
+						break;
+					}
+					if(!follow(o)) {
+						quiet = false;
+						break;
+					}
+				}
 			}
 			if(quiet && k < count) {
-				const mixed_walk_t r = learn_mixed_objects(gr, k, z, cl, s, plain, line, now16, m, blk.ground_look, trees, square_due);
+				const mixed_walk_t r = learn_mixed_objects(gr, (uint8)k, z, cl, s, plain, line, now16, m, blk.ground_look, (uint8)trees, square_due);
 				finish(r.quiet, r.k, r.trees, r.square_due, r.extras);
 			}
 			else {
-				finish(quiet, k, trees, square_due, square_extras_t{});
+				finish(quiet, (uint8)k, (uint8)trees, square_due, square_extras_t{});
 			}
 		}
 		row_from = row_end;
 	}
 	blk.walk = walk;
 	blk.due = due;
-	blk.line_lo = lo;
-	blk.line_hi = hi;
+	blk.line_lo = (sint16)lo;
+	blk.line_hi = (sint16)hi;
 	blocks[b] = blk;
-	return (uint32)__builtin_popcount(~walk);
+	return passable_in(walk);
 }
 
 

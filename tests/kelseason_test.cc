@@ -1170,7 +1170,9 @@ TEST_F(SeasonSquares, ALearntSquarePassesWithAllItsObjectsAndKeepsItsPlacesWater
 	// water height changing from square to square. Squares of trees alone
 	// and of a stone among trees pass; a tree due now anywhere among them,
 	// after a stone or after other trees, has the square walked, and none
-	// of its trees may go on following the block.
+	// of its trees may go on following the block. A square of a single
+	// object (its list keeps no slot priorities) is told by the object's
+	// own type: a lone stone is no tree.
 	season_squares_t &table = season_squares_t::the_table();
 	table.set_enabled(true);
 	setkelrand(4711, 0);
@@ -1182,7 +1184,7 @@ TEST_F(SeasonSquares, ALearntSquarePassesWithAllItsObjectsAndKeepsItsPlacesWater
 	intr_disable();
 	const groundobj_desc_t *stone = groundobj_t::desc_table.get("Stone");
 	ASSERT_NE(stone, nullptr);
-	enum content_t { bare, trees, stone_and_trees, stone_and_a_due_tree, a_due_tree_among_trees, contents };
+	enum content_t { bare, trees, stone_and_trees, stone_and_a_due_tree, a_due_tree_among_trees, a_tree, a_stone, a_due_tree, contents };
 	const auto content_of = [](uint32 i) { return (content_t)(i * 7 % contents); };
 	for(sint16 y = 0; y < 13; y++) {
 		for(sint16 x = 0; x < 45; x++) {
@@ -1191,14 +1193,17 @@ TEST_F(SeasonSquares, ALearntSquarePassesWithAllItsObjectsAndKeepsItsPlacesWater
 			welt.set_water_hgt(k, (sint8)((x + 2 * y) % 3 - 2));
 			grund_t *gr = w.surface(k);
 			const content_t c = content_of(i);
-			if(c == stone_and_trees || c == stone_and_a_due_tree) {
+			if(c == stone_and_trees || c == stone_and_a_due_tree || c == a_stone) {
 				gr->obj_add(new groundobj_t(gr->get_pos(), stone));
 			}
-			if(c != bare) {
+			if(c == trees || c == stone_and_trees || c == stone_and_a_due_tree || c == a_due_tree_among_trees) {
 				gr->obj_add(new baum_t(gr->get_pos(), 0, (sint32)(100 + i % 50), 0));
 				gr->obj_add(new baum_t(gr->get_pos(), 0, (sint32)(200 + i % 70), 0));
 			}
-			if(c == stone_and_a_due_tree || c == a_due_tree_among_trees) {
+			if(c == a_tree) {
+				gr->obj_add(new baum_t(gr->get_pos(), 0, (sint32)(100 + i % 50), 0));
+			}
+			if(c == stone_and_a_due_tree || c == a_due_tree_among_trees || c == a_due_tree) {
 				// Sows now.
 				gr->obj_add(new baum_t(gr->get_pos(), 0, 513, 0));
 			}
@@ -1215,10 +1220,21 @@ TEST_F(SeasonSquares, ALearntSquarePassesWithAllItsObjectsAndKeepsItsPlacesWater
 			const bool walked = (table.block(i >> season_squares_t::block_shift).walk >> (i & (season_squares_t::block_size - 1))) & 1;
 			const content_t c = content_of(i);
 			seen[c][walked]++;
+			uint8 tree_count = 0, stone_count = 0;
 			for(uint8 j = 0; j < gr->obj_count(); j++) {
 				if(const baum_t *tree = dynamic_cast<const baum_t *>(gr->obj_bei(j))) {
 					EXPECT_EQ(tree->follows(), !walked) << "object " << (int)j;
+					tree_count++;
 				}
+				else {
+					stone_count++;
+				}
+			}
+			// A passing square's summary counts what it holds.
+			if(!walked) {
+				EXPECT_EQ(table[i].ground, gr);
+				EXPECT_EQ(table[i].trees, tree_count);
+				EXPECT_EQ(table[i].ground_objects, stone_count);
 			}
 			// What the kept image was made from: the ground now, the climate
 			// and the water height of this place.
@@ -1227,11 +1243,11 @@ TEST_F(SeasonSquares, ALearntSquarePassesWithAllItsObjectsAndKeepsItsPlacesWater
 					gr->get_hoehe() >= welt.get_snowline()));
 		}
 	}
-	for(const content_t c : { bare, trees, stone_and_trees }) {
+	for(const content_t c : { bare, trees, stone_and_trees, a_tree, a_stone }) {
 		EXPECT_GT(seen[c][0], 10u) << "content " << (int)c;
 		EXPECT_EQ(seen[c][1], 0u) << "content " << (int)c;
 	}
-	for(const content_t c : { stone_and_a_due_tree, a_due_tree_among_trees }) {
+	for(const content_t c : { stone_and_a_due_tree, a_due_tree_among_trees, a_due_tree }) {
 		EXPECT_EQ(seen[c][0], 0u) << "content " << (int)c;
 		EXPECT_GT(seen[c][1], 10u) << "content " << (int)c;
 	}

@@ -224,7 +224,7 @@ depot_t *load_depot(obj_t::typ typ, loadsave_t *file)
 
 const uint8 objlist_t::type_to_pri[256] = {
 	// 0: nothing, tree, cursor, clouds (3, 4, 5), old building, building
-	255, 50, 254, 200, 200, 200, 3, 3,
+	255, tree_priority, 254, 200, 200, 200, 3, 3,
 	// 8: signal, bridge, tunnel, obsolete, depots (12, 13, 14), smoke source
 	6, 2, 2, 255, 1, 1, 1, 5,
 	// 16: power line, transformers (17, 18), road sign, pillar, depots (21, 22, 23)

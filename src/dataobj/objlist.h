@@ -49,6 +49,11 @@ public:
 	}
 	// The objects in order, get_top() of them.
 	obj_t *const *objects() const { return capacity == 1 ? &obj.one : obj.some; }
+	// The drawing priorities of objects(), in the same order; null for a
+	// list of one slot, which keeps none. No other type shares a tree's
+	// priority (tree_priority): a walk looking for trees tells them by
+	// their slots without asking each object its type.
+	const uint8 *priorities() const { return capacity > 1 ? slot_priorities() : nullptr; }
 
 	// Inserts in drawing order; false when the list is full (or a moving
 	// object reports a lane it has no place for) and nothing changed.
@@ -177,6 +182,8 @@ public:
 
 	// The drawing priority of a type id; smaller is drawn first.
 	static uint8 get_priority(sint16 typ) { return type_to_pri[(uint8)typ]; }
+	// get_priority(obj_t::baum), known to the compiler.
+	static constexpr uint8 tree_priority = 50;
 
 private:
 	static const uint8 type_to_pri[256];

@@ -300,6 +300,10 @@ TEST(ObjlistTest, PlacesFollowTheHeldTypesAfterAnyHistory)
 	const obj_t::typ probes[] = { obj_t::gebaeude, obj_t::label, obj_t::leitung, obj_t::zeiger, obj_t::movingobj,
 		obj_t::sync_wolke };
 	const obj_t::typ searched[] = { tree, way, obj_t::leitung, obj_t::movingobj, obj_t::pedestrian, obj_t::zeiger };
+	// No other type id, used or not, shares a tree's priority.
+	for(int t = 0; t < 256; t++) {
+		EXPECT_EQ(objlist_t::get_priority((sint16)t) == objlist_t::tree_priority, t == tree) << t;
+	}
 
 	uint32 seed = 12345;
 	auto draw = [&seed](uint32 n) {
@@ -372,6 +376,15 @@ TEST(ObjlistTest, PlacesFollowTheHeldTypesAfterAnyHistory)
 			}
 		}
 		ASSERT_TRUE(same_order());
+		// The slots' priorities tell the trees: a walk that takes a slot of
+		// a tree's priority for a tree must find one there, and one in every
+		// tree's slot.
+		const uint8 *pri = list.priorities();
+		ASSERT_EQ(pri == nullptr, list.get_capacity() <= 1);
+		for(size_t i = 0; pri && i < held.size(); i++) {
+			EXPECT_EQ(pri[i], objlist_t::get_priority(held[i]->get_typ())) << i;
+			EXPECT_EQ(pri[i] == objlist_t::get_priority(tree), held[i]->get_typ() == tree) << i;
+		}
 
 		for(const obj_t::typ t : probes) {
 			const uint8 pri = objlist_t::get_priority(t);
