@@ -1,7 +1,8 @@
-// The buffered reader's own inflate of a gzip file: zlib's inflate on the
-// file read with pread, the check sum computed by us (several times faster
-// than zlib's table code where the processor multiplies without carries),
-// answering each piece exactly as gzread on the stream's gzFile would.
+// The buffered reader's own inflate of a gzip file: zlib reads the member's
+// header, our decoder (loadsave_inflate.cc) the deflate data read with
+// pread, and the check sum is computed by us (several times faster than
+// zlib's table code where the processor multiplies without carries),
+// answering each piece only where gzread on the stream's gzFile would.
 
 #include "loadsave.h"
 
@@ -122,8 +123,8 @@ gz_inflate_t::gz_inflate_t(int file, uint64 start_at, uint32 ahead, uint32 piece
 		return;
 	}
 	// A member header without a check of its own (which zlib checks only
-	// with the sum on): inflate reads the rest of it (name, comment, extra
-	// field) as it does under gzread.
+	// with the sum on): zlib reads the rest of it (name, comment, extra
+	// field) as it does under gzread, and stops before the first block.
 	uint8 head[10];
 	if(pread(fdn, head, sizeof(head), 0) != (ssize_t)sizeof(head) || head[0] != 0x1f || head[1] != 0x8b || head[2] != 8 || (head[3] & 0x02) != 0) {
 		return;
@@ -132,10 +133,26 @@ gz_inflate_t::gz_inflate_t(int file, uint64 start_at, uint32 ahead, uint32 piece
 		return;
 	}
 	started = true;
-	// zlib would check the sum at the trailer; we do it there.
-	if(inflateValidate(&z, 0) != Z_OK) {
-		return;
+	uint8 none[1];
+	while(true) {
+		if(z.avail_in == 0 && (!load_chunk() || z.avail_in == 0)) {
+			return;
+		}
+		z.next_out = none;
+		z.avail_out = sizeof(none);
+		const int ret = inflate(&z, Z_BLOCK);
+		if(ret != Z_OK || z.total_out != 0) {
+			return;
+		}
+		if(z.data_type & 128) {
+			break;
+		}
 	}
+	deflate_at = chunk_at + (uint64)(z.next_in - in.data());
+	inflateEnd(&z);
+	started = false;
+	source_at = deflate_at;
+	dec = new deflate_decoder_t(&gz_inflate_t::source, this);
 	// What was handed out before is inflated again and dropped; the bytes
 	// still in zlib's buffer begin the first piece.
 	std::vector<uint8> scratch(piece);
@@ -160,14 +177,33 @@ gz_inflate_t::~gz_inflate_t()
 	if(started) {
 		inflateEnd(&z);
 	}
+	delete dec;
+}
+
+
+long gz_inflate_t::source(void *ctx, uint8 *dst, size_t n)
+{
+	gz_inflate_t *self = (gz_inflate_t *)ctx;
+	size_t got = 0;
+	while(got < n) {
+		const ssize_t r = pread(self->fdn, dst + got, n - got, (off_t)(self->source_at + got));
+		if(r < 0) {
+			return -1;
+		}
+		if(r == 0) {
+			break;
+		}
+		got += (size_t)r;
+	}
+	self->source_at += got;
+	return (long)got;
 }
 
 
 bool gz_inflate_t::load_chunk()
 {
-	// zlib's file reader asks for its whole buffer each time its input is
-	// used up, from the file's start on, so the inflate sees the very same
-	// input at every call.
+	// The header is read in zlib's reader's chunks from the file's start,
+	// as under gzread.
 	if(file_eof) {
 		z.next_in = in.data();
 		z.avail_in = 0;
@@ -198,37 +234,19 @@ int gz_inflate_t::inflate_to(uint8 *out, uint32 len)
 	if(done) {
 		return 0;
 	}
-	z.next_out = out;
-	z.avail_out = len;
-	int ret = Z_OK;
-	while(z.avail_out > 0) {
-		if(z.avail_in == 0) {
-			if(!load_chunk()) {
-				return -1;
-			}
-			if(z.avail_in == 0) {
-				// The file ends inside the stream.
-				return -1;
-			}
-		}
-		ret = inflate(&z, Z_NO_FLUSH);
-		if(ret == Z_STREAM_END) {
-			break;
-		}
-		if(ret != Z_OK) {
-			return -1;
-		}
+	const int got = dec->decode(out, len);
+	if(got < 0) {
+		return -1;
 	}
-	const uint32 got = len - z.avail_out;
-	crc = gzip_crc(crc, out, got);
-	total += got;
-	if(ret == Z_STREAM_END) {
+	crc = gzip_crc(crc, out, (size_t)got);
+	total += (uint32)got;
+	if(dec->finished()) {
 		// The trailer: the sum and length of the content, and nothing after
 		// it in the file (another member or stray bytes are zlib's to read).
 		uint8 tail[8];
-		const uint64 end = chunk_at + (uint64)(z.next_in - in.data());
+		const uint64 end = deflate_at + dec->used_bytes();
 		uint8 more;
-		if(z.avail_in != 0 || end < 8 || pread(fdn, tail, 8, (off_t)(end - 8)) != 8 || pread(fdn, &more, 1, (off_t)end) != 0) {
+		if(pread(fdn, tail, 8, (off_t)end) != 8 || pread(fdn, &more, 1, (off_t)(end + 8)) != 0) {
 			return -1;
 		}
 		const uint32 sum = tail[0] | (uint32)tail[1] << 8 | (uint32)tail[2] << 16 | (uint32)tail[3] << 24;
@@ -238,7 +256,7 @@ int gz_inflate_t::inflate_to(uint8 *out, uint32 len)
 		}
 		done = true;
 	}
-	return (int)got;
+	return got;
 }
 
 
