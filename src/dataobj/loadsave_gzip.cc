@@ -15,12 +15,17 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define KEL_CRC_CLMUL 1
+#if (defined(__GNUC__) && __GNUC__ >= 9) || (defined(__clang__) && __clang_major__ >= 8)
+#define KEL_CRC_VPCLMUL 1
+#endif
 #endif
 
 namespace loadsave_detail {
 
 #ifdef KEL_CRC_CLMUL
 namespace {
+
+__attribute__((target("pclmul,sse4.1"))) uint32 crc_fold_rest(__m128i x1, const uint8 *buf, size_t len);
 
 // The CRC-32 of gzip (reflected polynomial 0xEDB88320) folded 64 bytes at a
 // time with carry-less multiplies, then reduced to 32 bits (Barrett). Works
@@ -30,8 +35,6 @@ __attribute__((target("pclmul,sse4.1"))) uint32 crc_fold(uint32 crc, const uint8
 {
 	alignas(16) static const uint64 k1k2[2] = { 0x0154442bd4ull, 0x01c6e41596ull };
 	alignas(16) static const uint64 k3k4[2] = { 0x01751997d0ull, 0x00ccaa009eull };
-	alignas(16) static const uint64 k5k0[2] = { 0x0163cd6124ull, 0 };
-	alignas(16) static const uint64 poly[2] = { 0x01db710641ull, 0x01f7011641ull };
 
 	__m128i x1 = _mm_loadu_si128((const __m128i *)(buf + 0x00));
 	__m128i x2 = _mm_loadu_si128((const __m128i *)(buf + 0x10));
@@ -64,6 +67,53 @@ __attribute__((target("pclmul,sse4.1"))) uint32 crc_fold(uint32 crc, const uint8
 		x1 = _mm_clmulepi64_si128(x1, x0, 0x11);
 		x1 = _mm_xor_si128(_mm_xor_si128(x1, next), x5);
 	}
+	return crc_fold_rest(x1, buf, len);
+}
+
+#ifdef KEL_CRC_VPCLMUL
+// The same fold eight lanes wide in 256-bit registers, 128 bytes at a
+// time (the constants fold by 1024 bits); `len` is at least 256 and a
+// multiple of 16.
+__attribute__((target("vpclmulqdq,avx2,pclmul,sse4.1"))) uint32 crc_fold_wide(uint32 crc, const uint8 *buf, size_t len)
+{
+	const __m256i k = _mm256_setr_epi64x(0x01e88ef372ll, 0x014a7fe880ll, 0x01e88ef372ll, 0x014a7fe880ll);
+	__m256i y1 = _mm256_loadu_si256((const __m256i *)(buf + 0x00));
+	__m256i y2 = _mm256_loadu_si256((const __m256i *)(buf + 0x20));
+	__m256i y3 = _mm256_loadu_si256((const __m256i *)(buf + 0x40));
+	__m256i y4 = _mm256_loadu_si256((const __m256i *)(buf + 0x60));
+	y1 = _mm256_xor_si256(y1, _mm256_zextsi128_si256(_mm_cvtsi32_si128((int)crc)));
+	buf += 128;
+	len -= 128;
+	while(len >= 128) {
+		y1 = _mm256_xor_si256(_mm256_xor_si256(_mm256_clmulepi64_epi128(y1, k, 0x00), _mm256_clmulepi64_epi128(y1, k, 0x11)), _mm256_loadu_si256((const __m256i *)(buf + 0x00)));
+		y2 = _mm256_xor_si256(_mm256_xor_si256(_mm256_clmulepi64_epi128(y2, k, 0x00), _mm256_clmulepi64_epi128(y2, k, 0x11)), _mm256_loadu_si256((const __m256i *)(buf + 0x20)));
+		y3 = _mm256_xor_si256(_mm256_xor_si256(_mm256_clmulepi64_epi128(y3, k, 0x00), _mm256_clmulepi64_epi128(y3, k, 0x11)), _mm256_loadu_si256((const __m256i *)(buf + 0x40)));
+		y4 = _mm256_xor_si256(_mm256_xor_si256(_mm256_clmulepi64_epi128(y4, k, 0x00), _mm256_clmulepi64_epi128(y4, k, 0x11)), _mm256_loadu_si256((const __m256i *)(buf + 0x60)));
+		buf += 128;
+		len -= 128;
+	}
+	// Eight lanes into one, in their order in the file.
+	alignas(16) static const uint64 k3k4[2] = { 0x01751997d0ull, 0x00ccaa009eull };
+	const __m128i x0 = _mm_load_si128((const __m128i *)k3k4);
+	__m128i x1 = _mm256_castsi256_si128(y1);
+	for(const __m128i next : { _mm256_extracti128_si256(y1, 1), _mm256_castsi256_si128(y2), _mm256_extracti128_si256(y2, 1),
+			_mm256_castsi256_si128(y3), _mm256_extracti128_si256(y3, 1), _mm256_castsi256_si128(y4), _mm256_extracti128_si256(y4, 1) }) {
+		const __m128i x5 = _mm_clmulepi64_si128(x1, x0, 0x00);
+		x1 = _mm_clmulepi64_si128(x1, x0, 0x11);
+		x1 = _mm_xor_si128(_mm_xor_si128(x1, next), x5);
+	}
+	return crc_fold_rest(x1, buf, len);
+}
+#endif
+
+// The folded register `x1` with the whole 16-byte parts left, reduced to
+// the sum.
+__attribute__((target("pclmul,sse4.1"))) uint32 crc_fold_rest(__m128i x1, const uint8 *buf, size_t len)
+{
+	alignas(16) static const uint64 k3k4[2] = { 0x01751997d0ull, 0x00ccaa009eull };
+	alignas(16) static const uint64 k5k0[2] = { 0x0163cd6124ull, 0 };
+	alignas(16) static const uint64 poly[2] = { 0x01db710641ull, 0x01f7011641ull };
+	__m128i x0 = _mm_load_si128((const __m128i *)k3k4);
 	while(len >= 16) {
 		const __m128i x5 = _mm_clmulepi64_si128(x1, x0, 0x00);
 		x1 = _mm_clmulepi64_si128(x1, x0, 0x11);
@@ -94,6 +144,14 @@ bool have_clmul()
 	return has;
 }
 
+#ifdef KEL_CRC_VPCLMUL
+bool have_vpclmul()
+{
+	static const bool has = have_clmul() && __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx2");
+	return has;
+}
+#endif
+
 } // namespace
 #endif
 
@@ -103,7 +161,11 @@ uint32 gzip_crc(uint32 crc, const uint8 *buf, size_t len)
 #ifdef KEL_CRC_CLMUL
 	if(len >= 64 && have_clmul()) {
 		const size_t whole = len & ~(size_t)15;
+#ifdef KEL_CRC_VPCLMUL
+		crc = whole >= 256 && have_vpclmul() ? ~crc_fold_wide(~crc, buf, whole) : ~crc_fold(~crc, buf, whole);
+#else
 		crc = ~crc_fold(~crc, buf, whole);
+#endif
 		buf += whole;
 		len -= whole;
 	}

@@ -2359,7 +2359,8 @@ TEST(LoadsaveGzipOwnInflate, TheCheckSumIsZlibsAtEveryLengthAndAlignment)
 	const uint8 *p = (const uint8 *)bytes.data();
 	for(uint32 start : { 0u, 0x12345678u }) {
 		for(size_t offset = 0; offset < 16; offset++) {
-			for(size_t len = 0; len <= 300; len++) {
+			// The wide fold from 256 bytes on, 128 at a time.
+			for(size_t len = 0; len <= 700; len++) {
 				ASSERT_EQ(loadsave_detail::gzip_crc(start, p + offset, len), (uint32)crc32_z(start, p + offset, len))
 					<< "start " << start << ", offset " << offset << ", length " << len;
 			}
