@@ -2387,7 +2387,8 @@ struct gzip_damage_t
 // content given while every call was answered, or the calls answered.
 // A file cut short or damaged early may leave the own inflate unusable from
 // the start, which hands all of it to gzread; `may_decline` allows that.
-std::string own_beside_gzread(const std::string &file, bool &answered_all, bool may_decline = false)
+// Without `header_line` both start at the content's start.
+std::string own_beside_gzread(const std::string &file, bool &answered_all, bool may_decline = false, bool header_line = true)
 {
 	const uint32 P = loadsave_detail::FILL_PIECE;
 	const size_t C = loadsave_detail::GZ_READ_BUFFER_SIZE;
@@ -2395,7 +2396,9 @@ std::string own_beside_gzread(const std::string &file, bool &answered_all, bool 
 	EXPECT_NE(gz, nullptr);
 	gzbuffer(gz, (unsigned)C);
 	char line[80];
-	EXPECT_NE(gzgets(gz, line, sizeof(line)), nullptr);
+	if(header_line) {
+		EXPECT_NE(gzgets(gz, line, sizeof(line)), nullptr);
+	}
 	const int fdn = open(file.c_str(), O_RDONLY);
 	EXPECT_GE(fdn, 0);
 	loadsave_detail::gz_inflate_t own(fdn, (uint64)gztell(gz), gz->have, P);
@@ -2485,6 +2488,90 @@ TEST(LoadsaveGzipOwnInflate, EachPieceIsGzipsOwnOrLeftToIt)
 	ASSERT_GE(fdn, 0);
 	EXPECT_FALSE(loadsave_detail::gz_inflate_t(fdn, 0, 0, P).is_usable());
 	close(fdn);
+}
+
+TEST(LoadsaveGzipOwnInflate, AFaultJustAfterAPieceRefusesThatPiece)
+{
+	// zlib's inflate with its output full still decodes on to the next
+	// symbol that makes output (through the headers before it), so gzread
+	// refuses a piece for a fault right after it; the own inflate must not
+	// answer that piece. The content before: stored blocks of exactly one
+	// piece.
+	const uint32 P = loadsave_detail::FILL_PIECE;
+	temp_dir_t dir;
+	const std::string file = dir.path("after.sve");
+	const std::string content = pattern(P, 93);
+	// Bits from the lowest, Huffman codes from their top.
+	struct bits_t
+	{
+		std::string bytes;
+		unsigned used = 8;
+		void put(uint32 v, unsigned n)
+		{
+			for(unsigned i = 0; i < n; i++) {
+				if(used == 8) {
+					bytes.push_back(0);
+					used = 0;
+				}
+				bytes.back() = (char)(bytes.back() | ((v >> i) & 1) << used++);
+			}
+		}
+		void code(uint32 c, unsigned n)
+		{
+			for(unsigned i = n; i-- > 0;) {
+				put(c >> i, 1);
+			}
+		}
+	};
+	struct after_t
+	{
+		const char *what;
+		std::function<void(bits_t &)> after;
+		bool first_piece;   // gzread gives the first piece
+	};
+	const after_t cases[] = {
+		{ "block type 3", [](bits_t &w) { w.put(7, 3); }, false },
+		{ "a stored block's length against its complement", [](bits_t &w) {
+			w.put(1, 3);
+			w.used = 8;
+			w.put(5, 16);
+			w.put(5, 16);
+			w.bytes += "abcde";
+		}, false },
+		{ "an empty fixed block, then a match with the distance code 30", [](bits_t &w) {
+			w.put(2, 3);
+			w.code(0, 7);
+			w.put(3, 3);
+			w.code(1, 7);
+			w.code(30, 5);
+		}, false },
+		{ "a literal, then block type 3", [](bits_t &w) {
+			w.put(2, 3);
+			w.code(0x30 + 'a', 8);
+			w.code(0, 7);
+			w.put(7, 3);
+		}, true },
+	};
+	for(const after_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		bits_t w;
+		for(size_t at = 0; at < content.size(); at += 65535) {
+			const uint32 n = (uint32)std::min<size_t>(65535, content.size() - at);
+			w.put(0, 3);
+			w.used = 8;
+			w.put(n, 16);
+			w.put(~n & 0xffff, 16);
+			w.bytes += content.substr(at, n);
+		}
+		c.after(w);
+		w.bytes += std::string(16, '\0');
+		const char head[10] = { 0x1f, (char)0x8b, 8, 0, 0, 0, 0, 0, 0, 3 };
+		write_file(file, std::string(head, 10) + w.bytes);
+		bool answered_all = false;
+		const std::string total = own_beside_gzread(file, answered_all, false, false);
+		EXPECT_FALSE(answered_all);
+		EXPECT_EQ(total.size(), c.first_piece ? (size_t)P : 0);
+	}
 }
 
 TEST(LoadsaveGzipOwnInflate, ABatchOfDamagedFilesReadsAsWithGzreadAlone)
