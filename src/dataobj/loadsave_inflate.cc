@@ -520,7 +520,11 @@ int deflate_decoder_t::fast(uint8 *&opr, uint8 *end)
 		unsigned x = (e >> 4) & 15;
 		const uint32 len = (e >> 16) + (uint32)((b >> n) & ((1ull << x) - 1));
 		KEL_TAKE(n + x);
-		KEL_REFILL();
+		// A distance takes at most 28 bits: after no literal, the refill
+		// above still holds them.
+		if(c < 28) {
+			KEL_REFILL();
+		}
 		const uint32 de = lookup(D, DIST_ROOT, b);
 		if(de & E_BAD) {
 			res = -1;
