@@ -18,6 +18,11 @@
 // thread: libbz2 alone on the stream's background thread, the reading as it
 // was before the blocks of a bzip2 file were decompressed in parallel.
 //
+// BM_InflateWorld is a reference row: the stream's own DEFLATE decoder and
+// zlib's inflate on the deflate data of the world's gzip file, in turn, each
+// asked for the stream's pieces (128 KiB) into one buffer of the stream's
+// size (no check sum, no file read: the bare decoders).
+//
 // Every load benchmark first saves the world the one before it loaded last.
 // An XML file keeps a double in thousandths and reads it back 0.000000001
 // above the stored value, so after the XML loads the map's mountain height
@@ -40,6 +45,7 @@
 #include <zlib.h>
 
 #include "dataobj/loadsave.h"
+#include "dataobj/loadsave_internal.h"
 #include "demo_bench.h"
 #include "ifc/window_services.h"
 
@@ -310,6 +316,100 @@ void BM_LoadWorldOneThread(benchmark::State &state)
 	load_world(state, 1);
 }
 
+struct memory_in_t
+{
+	const char *at;
+	size_t left;
+};
+
+long from_memory(void *ctx, uint8 *dst, size_t n)
+{
+	memory_in_t *m = (memory_in_t *)ctx;
+	const size_t k = std::min(n, m->left);
+	memcpy(dst, m->at, k);
+	m->at += k;
+	m->left -= k;
+	return (long)k;
+}
+
+void BM_InflateWorld(benchmark::State &state)
+{
+	if(!ensure_world(state)) {
+		return;
+	}
+	const std::string path = folder + "inflate.sve";
+	world->save(path.c_str(), loadsave_t::zipped, env_t::savegame_version_str, true);
+	const std::vector<char> file = file_bytes(path);
+	// The deflate data begins where zlib's header reading stops.
+	z_stream h{};
+	inflateInit2(&h, 15 + 16);
+	uint8 none[1];
+	h.next_in = (Bytef *)file.data();
+	h.avail_in = (uInt)file.size();
+	h.next_out = none;
+	h.avail_out = 1;
+	inflate(&h, Z_BLOCK);
+	const size_t start = h.total_in;
+	inflateEnd(&h);
+	const char *raw = file.data() + start;
+	const size_t raw_len = file.size() - start - 8;
+	const uint32 piece = loadsave_detail::FILL_PIECE;
+	std::vector<uint8> out(loadsave_t::BUFFER_SIZE);
+	double own = 1e30, bare = 1e30;
+	size_t own_len = 0, bare_len = 0;
+	for(auto _ : state) {
+		auto begin = std::chrono::steady_clock::now();
+		{
+			memory_in_t m{ raw, raw_len };
+			loadsave_detail::deflate_decoder_t dec(&from_memory, &m);
+			size_t at = 0;
+			own_len = 0;
+			while(!dec.finished()) {
+				if(at == out.size()) {
+					at = 0;
+				}
+				const int got = dec.decode(out.data() + at, piece);
+				if(got < 0) {
+					state.SkipWithError("the own decoder refused the file");
+					return;
+				}
+				at += (size_t)got;
+				own_len += (size_t)got;
+			}
+		}
+		own = std::min(own, seconds_since(begin));
+		begin = std::chrono::steady_clock::now();
+		{
+			z_stream z{};
+			inflateInit2(&z, -15);
+			z.next_in = (Bytef *)raw;
+			z.avail_in = (uInt)raw_len;
+			size_t at = 0;
+			int ret = Z_OK;
+			while(ret == Z_OK) {
+				if(at == out.size()) {
+					at = 0;
+				}
+				z.next_out = out.data() + at;
+				z.avail_out = piece;
+				ret = inflate(&z, Z_NO_FLUSH);
+				at += piece - z.avail_out;
+			}
+			bare_len = z.total_out;
+			inflateEnd(&z);
+		}
+		bare = std::min(bare, seconds_since(begin));
+	}
+	if(own_len != bare_len) {
+		state.SkipWithError("the decoders disagree on the length");
+		return;
+	}
+	char text[160];
+	snprintf(text, sizeof(text), "own decoder %.2f ms, zlib inflate %.2f ms: %.3fx; %.1f MB of content", own * 1e3, bare * 1e3, own / bare, (double)own_len / 1e6);
+	state.counters["ratio_to_zlib"] = own / bare;
+	state.SetLabel(text);
+}
+
 void every_mode(benchmark::internal::Benchmark *b)
 {
 	for(int mode : { loadsave_t::binary, loadsave_t::zipped, loadsave_t::bzip2, loadsave_t::xml, loadsave_t::xml_zipped, loadsave_t::xml_bzip2 }) {
@@ -321,6 +421,7 @@ void every_mode(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_SaveWorld)->Apply(every_mode)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadWorld)->Apply(every_mode)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_InflateWorld)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadWorldOneThread)->Arg(loadsave_t::bzip2)->Arg(loadsave_t::xml_bzip2)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)

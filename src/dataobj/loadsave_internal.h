@@ -101,11 +101,80 @@ private:
 // The CRC-32 of gzip, as zlib's crc32_z gives it.
 uint32 gzip_crc(uint32 crc, const uint8 *buf, size_t len);
 
+// A decoder of raw DEFLATE data (loadsave_inflate.cc) for the gzip reader,
+// pulling its input from `source` (the bytes read, 0 at the end, -1 on a
+// read error). Its checks are those of zlib's inflate or stricter, so a
+// stream it takes is one zlib takes with the same bytes. After each call
+// it has decoded, without writing it, up to and including the next symbol
+// that makes output (a literal, a match with its distance, the header of
+// a stored block with bytes in it, or the stream's end): zlib's inflate
+// with its output full still decodes that far when the input it holds
+// reaches, so a fault there refuses the call here as well.
+class deflate_decoder_t
+{
+public:
+	typedef long (*source_fn)(void *ctx, uint8 *dst, size_t n);
+	deflate_decoder_t(source_fn source, void *ctx);
+	~deflate_decoder_t();
+	deflate_decoder_t(const deflate_decoder_t &) = delete;
+	deflate_decoder_t &operator=(const deflate_decoder_t &) = delete;
+
+	// Up to `len` bytes at `out`, fewer only at the stream's end; -1 for a
+	// stream refused or cut (and every call after it).
+	int decode(uint8 *out, uint32 len);
+	// The final block has ended.
+	bool finished() const { return state == DONE; }
+	// Bytes of the source the data took (whole bytes), once finished.
+	uint64 used_bytes() const;
+
+	struct tables_t;
+
+private:
+	enum state_t : uint8 { HEADER, STORED, CODED, DONE, FAILED };
+
+	source_fn source;
+	void *ctx;
+	uint8 *ibuf;
+	const uint8 *ip;
+	const uint8 *iend;
+	uint64 in_base = 0;     // source offset of ibuf[0]
+	bool src_end = false;
+	bool src_bad = false;
+	uint64 bb = 0;          // the bit buffer; above `cnt` nothing or the next input bits
+	unsigned cnt = 0;
+	state_t state = HEADER;
+	bool last = false;
+	uint32 stored_left = 0;
+	int pend_lit = -1;      // decoded ahead: a literal ...
+	uint32 pend_len = 0;    // ... or (the rest of) a match
+	uint32 pend_dist = 0;
+	uint64 total = 0;       // bytes made before this call
+	uint8 *out_start = nullptr;
+	tables_t *t;
+	const uint32 *lit;      // the block's tables: its own or the fixed ones
+	const uint32 *dist;
+	uint32 win_end = 0;     // the history's end in its buffer
+
+	bool fetch();
+	bool more_byte();
+	bool need(unsigned n);
+	uint32 take(unsigned n);
+	bool symbol(const uint32 *table, unsigned root, uint32 &e);
+	bool block_header();
+	bool dynamic_tables();
+	int coded(uint8 *&op, uint8 *end);
+	int fast(uint8 *&op, uint8 *end);
+	uint8 *copy_far(uint8 *op, uint32 len, uint32 d);
+	uint8 *copy_near(uint8 *op, uint8 *end, uint32 &len, uint32 d);
+	bool settle();
+	void keep_history(const uint8 *out, uint32 got);
+};
+
 // A gzip file inflated for the buffered reader (loadsave_gzip.cc) without
-// zlib's file reader: the file is read with pread in the same chunks from
-// its start, and the content asked for in the same pieces, so each inflate
-// call sees what it would see under gzread and fails where it would fail.
-// The check sum is ours. A piece is answered only where gzread would have
+// zlib's file reader: zlib reads the member's header, our decoder the
+// deflate data, read with pread, and the content is asked for in the same
+// pieces as under gzread; the decoder refuses what zlib's inflate refuses
+// in those calls, or more. The check sum is ours. A piece is answered only where gzread would have
 // delivered it without an error; anything else (a damaged or cut stream, a
 // bad trailer, bytes after the member, a header with a check of its own) is
 // left to gzread, which first repeats the calls answered here.
@@ -136,7 +205,7 @@ private:
 	const int fdn;
 	const uint32 piece;
 	z_stream z{};
-	std::vector<uint8> in;   // zlib's file reader's chunk: GZ_READ_BUFFER_SIZE
+	std::vector<uint8> in;   // the header's chunk, as zlib's file reader takes it
 	uint64 file_at = 0;    // the file offset of the next chunk
 	uint64 chunk_at = 0;   // ... and of the chunk in `in`
 	bool file_eof = false;
@@ -153,8 +222,13 @@ private:
 	uint32 head_len = 0;
 	bool head_in_place = false;
 
+	deflate_decoder_t *dec = nullptr;
+	uint64 deflate_at = 0;   // the file offset of the deflate data
+	uint64 source_at = 0;    // ... and of the decoder's next read
+
 	bool load_chunk();
 	int inflate_to(uint8 *out, uint32 len);
+	static long source(void *ctx, uint8 *dst, size_t n);
 };
 
 } // namespace loadsave_detail

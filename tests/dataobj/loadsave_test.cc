@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -2358,7 +2359,8 @@ TEST(LoadsaveGzipOwnInflate, TheCheckSumIsZlibsAtEveryLengthAndAlignment)
 	const uint8 *p = (const uint8 *)bytes.data();
 	for(uint32 start : { 0u, 0x12345678u }) {
 		for(size_t offset = 0; offset < 16; offset++) {
-			for(size_t len = 0; len <= 300; len++) {
+			// The wide fold from 256 bytes on, 128 at a time.
+			for(size_t len = 0; len <= 700; len++) {
 				ASSERT_EQ(loadsave_detail::gzip_crc(start, p + offset, len), (uint32)crc32_z(start, p + offset, len))
 					<< "start " << start << ", offset " << offset << ", length " << len;
 			}
@@ -2379,6 +2381,52 @@ struct gzip_damage_t
 	std::function<void(std::string &)> damage;
 	bool intact;
 };
+
+// The own inflate beside gzread on one file, both after the header line, as
+// the stream reads it, call for call: each answer must be gzread's own. The
+// content given while every call was answered, or the calls answered.
+// A file cut short or damaged early may leave the own inflate unusable from
+// the start, which hands all of it to gzread; `may_decline` allows that.
+// Without `header_line` both start at the content's start.
+std::string own_beside_gzread(const std::string &file, bool &answered_all, bool may_decline = false, bool header_line = true)
+{
+	const uint32 P = loadsave_detail::FILL_PIECE;
+	const size_t C = loadsave_detail::GZ_READ_BUFFER_SIZE;
+	gzFile gz = gzopen(file.c_str(), "rb");
+	EXPECT_NE(gz, nullptr);
+	gzbuffer(gz, (unsigned)C);
+	char line[80];
+	if(header_line) {
+		EXPECT_NE(gzgets(gz, line, sizeof(line)), nullptr);
+	}
+	const int fdn = open(file.c_str(), O_RDONLY);
+	EXPECT_GE(fdn, 0);
+	loadsave_detail::gz_inflate_t own(fdn, (uint64)gztell(gz), gz->have, P);
+	if(!may_decline) {
+		EXPECT_TRUE(own.is_usable());
+	}
+	std::string a(P, '\0'), b(P, '\0');
+	std::string total;
+	answered_all = own.is_usable();
+	for(int call = 0; call < 400 && answered_all; call++) {
+		const int mine = own.read((uint8 *)a.data(), P);
+		const int theirs = gzread(gz, b.data(), P);
+		if(mine < 0) {
+			answered_all = false;
+			break;
+		}
+		EXPECT_EQ(mine, theirs) << "call " << call << ": " << gzerror(gz, nullptr);
+		EXPECT_TRUE(a.compare(0, (size_t)mine, b, 0, (size_t)mine) == 0) << "call " << call;
+		EXPECT_EQ(own.past_end(), gzeof(gz) != 0) << "call " << call;
+		total.append(a, 0, (size_t)mine);
+		if(mine == 0) {
+			break;
+		}
+	}
+	close(fdn);
+	gzclose(gz);
+	return total;
+}
 
 TEST(LoadsaveGzipOwnInflate, EachPieceIsGzipsOwnOrLeftToIt)
 {
@@ -2408,44 +2456,13 @@ TEST(LoadsaveGzipOwnInflate, EachPieceIsGzipsOwnOrLeftToIt)
 		{ "a second member", [&](std::string &b) { b += b; }, false },
 		{ "a file name in the header", [&](std::string &b) { b[3] = 8; b.insert(10, std::string("world.sve") + '\0'); }, true },
 	};
-	// Both after the header line, as the stream reads it; the content given
-	// while every call was answered, or the calls answered.
-	auto side_by_side = [&](bool &answered_all) {
-		gzFile gz = gzopen(file.c_str(), "rb");
-		EXPECT_NE(gz, nullptr);
-		gzbuffer(gz, (unsigned)C);
-		char line[80];
-		EXPECT_NE(gzgets(gz, line, sizeof(line)), nullptr);
-		const int fdn = open(file.c_str(), O_RDONLY);
-		EXPECT_GE(fdn, 0);
-		loadsave_detail::gz_inflate_t own(fdn, (uint64)gztell(gz), gz->have, P);
-		EXPECT_TRUE(own.is_usable());
-		std::string a(P, '\0'), b(P, '\0');
-		std::string total;
-		answered_all = true;
-		for(int call = 0; call < 40 && answered_all; call++) {
-			const int mine = own.read((uint8 *)a.data(), P);
-			const int theirs = gzread(gz, b.data(), P);
-			if(mine < 0) {
-				answered_all = false;
-				break;
-			}
-			EXPECT_EQ(mine, theirs) << "call " << call << ": " << gzerror(gz, nullptr);
-			EXPECT_TRUE(a.compare(0, (size_t)mine, b, 0, (size_t)mine) == 0) << "call " << call;
-			EXPECT_EQ(own.past_end(), gzeof(gz) != 0) << "call " << call;
-			total.append(a, 0, (size_t)mine);
-		}
-		close(fdn);
-		gzclose(gz);
-		return total;
-	};
 	for(const gzip_damage_t &c : cases) {
 		SCOPED_TRACE(c.what);
 		std::string bytes = intact;
 		c.damage(bytes);
 		write_file(file, bytes);
 		bool answered_all = false;
-		const std::string total = side_by_side(answered_all);
+		const std::string total = own_beside_gzread(file, answered_all);
 		EXPECT_EQ(answered_all, c.intact);
 		if(c.intact) {
 			EXPECT_TRUE(total == data);
@@ -2458,7 +2475,7 @@ TEST(LoadsaveGzipOwnInflate, EachPieceIsGzipsOwnOrLeftToIt)
 		const std::string whole = pattern(3 * P, 62);
 		gzip_savegame(file, whole);
 		bool answered_all = false;
-		EXPECT_TRUE(side_by_side(answered_all) == whole);
+		EXPECT_TRUE(own_beside_gzread(file, answered_all) == whole);
 		EXPECT_TRUE(answered_all);
 	}
 	// A header with a check of its own, which zlib checks only with the sum,
@@ -2471,6 +2488,135 @@ TEST(LoadsaveGzipOwnInflate, EachPieceIsGzipsOwnOrLeftToIt)
 	ASSERT_GE(fdn, 0);
 	EXPECT_FALSE(loadsave_detail::gz_inflate_t(fdn, 0, 0, P).is_usable());
 	close(fdn);
+}
+
+TEST(LoadsaveGzipOwnInflate, AFaultJustAfterAPieceRefusesThatPiece)
+{
+	// zlib's inflate with its output full still decodes on to the next
+	// symbol that makes output (through the headers before it), so gzread
+	// refuses a piece for a fault right after it; the own inflate must not
+	// answer that piece. The content before: stored blocks of exactly one
+	// piece.
+	const uint32 P = loadsave_detail::FILL_PIECE;
+	temp_dir_t dir;
+	const std::string file = dir.path("after.sve");
+	const std::string content = pattern(P, 93);
+	// Bits from the lowest, Huffman codes from their top.
+	struct bits_t
+	{
+		std::string bytes;
+		unsigned used = 8;
+		void put(uint32 v, unsigned n)
+		{
+			for(unsigned i = 0; i < n; i++) {
+				if(used == 8) {
+					bytes.push_back(0);
+					used = 0;
+				}
+				bytes.back() = (char)(bytes.back() | ((v >> i) & 1) << used++);
+			}
+		}
+		void code(uint32 c, unsigned n)
+		{
+			for(unsigned i = n; i-- > 0;) {
+				put(c >> i, 1);
+			}
+		}
+	};
+	struct after_t
+	{
+		const char *what;
+		std::function<void(bits_t &)> after;
+		bool first_piece;   // gzread gives the first piece
+	};
+	const after_t cases[] = {
+		{ "block type 3", [](bits_t &w) { w.put(7, 3); }, false },
+		{ "a stored block's length against its complement", [](bits_t &w) {
+			w.put(1, 3);
+			w.used = 8;
+			w.put(5, 16);
+			w.put(5, 16);
+			w.bytes += "abcde";
+		}, false },
+		{ "an empty fixed block, then a match with the distance code 30", [](bits_t &w) {
+			w.put(2, 3);
+			w.code(0, 7);
+			w.put(3, 3);
+			w.code(1, 7);
+			w.code(30, 5);
+		}, false },
+		{ "a literal, then block type 3", [](bits_t &w) {
+			w.put(2, 3);
+			w.code(0x30 + 'a', 8);
+			w.code(0, 7);
+			w.put(7, 3);
+		}, true },
+	};
+	for(const after_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		bits_t w;
+		for(size_t at = 0; at < content.size(); at += 65535) {
+			const uint32 n = (uint32)std::min<size_t>(65535, content.size() - at);
+			w.put(0, 3);
+			w.used = 8;
+			w.put(n, 16);
+			w.put(~n & 0xffff, 16);
+			w.bytes += content.substr(at, n);
+		}
+		c.after(w);
+		w.bytes += std::string(16, '\0');
+		const char head[10] = { 0x1f, (char)0x8b, 8, 0, 0, 0, 0, 0, 0, 3 };
+		write_file(file, std::string(head, 10) + w.bytes);
+		bool answered_all = false;
+		const std::string total = own_beside_gzread(file, answered_all, false, false);
+		EXPECT_FALSE(answered_all);
+		EXPECT_EQ(total.size(), c.first_piece ? (size_t)P : 0);
+	}
+}
+
+TEST(LoadsaveGzipOwnInflate, ABatchOfDamagedFilesReadsAsWithGzreadAlone)
+{
+	// A fixed batch of damaged files (bits flipped anywhere, cuts, stray
+	// bytes put in): call for call beside gzread, each piece the own inflate
+	// answers is gzread's; and the whole reader with it gives the very bytes,
+	// fatal error and close that gzread alone gives.
+	const size_t B = loadsave_t::BUFFER_SIZE;
+	temp_dir_t dir;
+	const std::string file = dir.path("batch.sve");
+	// Letters, and runs of earlier content near and far: matches of every
+	// distance, and blocks of both kinds.
+	std::string data = pattern(2 * B + 7777, 91);
+	for(size_t at = 1000; at + 2000 < data.size(); at += 9000) {
+		const size_t from = at - 1 - (at * 7) % (at < 32768 ? at - 1 : 32767);
+		for(size_t i = 0; i < 700; i++) {
+			data[at + i] = data[from + i];
+		}
+	}
+	const std::string intact = gzip_savegame(file, data);
+	std::mt19937 rng(7031);
+	for(int i = 0; i < 48; i++) {
+		std::string bytes = intact;
+		const unsigned kind = rng() % 3;
+		// Past the header line's first bytes, which gzread reads alone.
+		const size_t at = 40 + rng() % (bytes.size() - 40);
+		if(kind == 0) {
+			flip_bits(bytes, at * 8 + rng() % 8, 1 + rng() % 3);
+		}
+		else if(kind == 1) {
+			bytes.resize(at);
+		}
+		else {
+			bytes.insert(at, std::string(1 + rng() % 3, (char)(rng() & 0xff)));
+		}
+		SCOPED_TRACE("damage " + std::to_string(i) + " of kind " + std::to_string(kind) + " at " + std::to_string(at));
+		write_file(file, bytes);
+		bool answered_all = false;
+		own_beside_gzread(file, answered_all, true);
+		const outcome_t zlib_alone = gzip_outcome(file, 2 * data.size(), false);
+		const outcome_t own = gzip_outcome(file, 2 * data.size(), true);
+		EXPECT_TRUE(own == zlib_alone) << "gzread: " << zlib_alone.got.size() << " bytes, " << zlib_alone.fatal << " / "
+			<< zlib_alone.closed << "; own: " << own.got.size() << " bytes, " << own.fatal << " / " << own.closed;
+	}
 }
 
 TEST(LoadsaveGzipOwnInflate, AGzipFileIsReadAlikeWithAndWithoutIt)
