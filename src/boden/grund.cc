@@ -628,6 +628,12 @@ void planquadrat_t::rd_row(loadsave_t *file, planquadrat_t *square, sint16 y, si
 {
 	// The map's size stays as it is while its squares are read.
 	const koord size = karte_t::world->get_size();
+	// A row makes a ground for each square, an array for most lists and a
+	// node for each tree, each a take of the pool's lock (a full fence)
+	// unless the row holds the pool. The reading waits for no thread that
+	// makes objects (a compressed stream's thread inflates into buffers of
+	// its own), and the loading screen runs between the rows.
+	freelist_t::hold_t pool;
 	for(sint16 x = 0; x < count; x++, square++, grid_at++, water_at++) {
 		if(!square->rd_single_plain(file, koord(x, y), size, grid_at, water_at)) {
 			square->rdwr(file, koord(x, y));

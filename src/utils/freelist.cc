@@ -42,13 +42,27 @@ struct chunk_t { chunk_t *prev; };
 chunk_t *chunk_list = nullptr;
 size_t chunks = 0;
 
+// The lock, or nothing on a thread that holds the pool.
 class pool_lock_t
 {
 public:
-	pool_lock_t() { freelist_pool::lock(); }
-	~pool_lock_t() { freelist_pool::unlock(); }
+	pool_lock_t() : take(!freelist_pool::held_here)
+	{
+		if(take) {
+			freelist_pool::lock();
+		}
+	}
+	~pool_lock_t()
+	{
+		if(take) {
+			freelist_pool::unlock();
+		}
+	}
 	pool_lock_t(const pool_lock_t &) = delete;
 	pool_lock_t &operator=(const pool_lock_t &) = delete;
+
+private:
+	const bool take;
 };
 
 constexpr size_t CHUNK_NODE_BYTES = 32764;

@@ -27,6 +27,10 @@ void *refill(size_t s);
 void *take_from_heap(size_t size);
 void give_to_heap(void *p);
 
+// True on the thread that holds the pool (freelist_t::hold_t): its takes
+// and returns skip the lock, which it already holds.
+inline constinit thread_local bool held_here = false;
+
 inline void lock()
 {
 	if(locked.exchange(true, std::memory_order_acquire)) {
@@ -69,8 +73,9 @@ inline void set_link(void *node, void *next)
 // from one free list per size class, refilled in chunks of about 32 KB (cut
 // from slabs of 2 MB on huge pages), so creating and deleting them never
 // touches the heap per object. Larger sizes go to the heap.
-// Safe from any thread under one lock. Taking and giving back a node are
-// inline: a savegame load does either millions of times.
+// Safe from any thread under one lock, which a thread may also hold for a
+// stretch of work (hold_t). Taking and giving back a node are inline: a
+// savegame load does either millions of times.
 class freelist_t
 {
 public:
@@ -85,7 +90,10 @@ public:
 			return take_from_heap(size);
 		}
 		void *&list = free_lists[index_of(size)];
-		lock();
+		const bool take = !held_here;
+		if(take) {
+			lock();
+		}
 		void *node = list;
 		if(node == nullptr) {
 			node = refill(index_of(size) * 4);
@@ -96,7 +104,9 @@ public:
 		// lies in a node given back long before, out of the caches. (A
 		// prefetch never faults, so the list's end needs no test.)
 		__builtin_prefetch(list, 1);
-		unlock();
+		if(take) {
+			unlock();
+		}
 		return node;
 	}
 	// Returns a node obtained with the same size; size 0 or null p do nothing.
@@ -111,11 +121,47 @@ public:
 			return;
 		}
 		void *&list = free_lists[index_of(size)];
-		lock();
+		const bool take = !held_here;
+		if(take) {
+			lock();
+		}
 		set_link(p, list);
 		list = p;
-		unlock();
+		if(take) {
+			unlock();
+		}
 	}
+	// Holds the pool for this thread while it lives: the thread's takes and
+	// returns meanwhile skip the lock (each take of it is a full fence,
+	// which waits for the stores into the nodes made before it), and every
+	// other thread's wait until it ends. For a short stretch of work that
+	// makes many nodes and waits for no thread that might take one (a row
+	// of a load's squares).
+	class hold_t
+	{
+	public:
+		hold_t() : outer(!freelist_pool::held_here)
+		{
+			if(outer) {
+				freelist_pool::lock();
+				freelist_pool::held_here = true;
+			}
+		}
+		~hold_t()
+		{
+			if(outer) {
+				freelist_pool::held_here = false;
+				freelist_pool::unlock();
+			}
+		}
+		hold_t(const hold_t &) = delete;
+		hold_t &operator=(const hold_t &) = delete;
+
+	private:
+		// False for a hold inside another on the same thread, which does nothing.
+		const bool outer;
+	};
+
 	// Frees every chunk; every node handed out earlier becomes invalid.
 	// Only when no other thread uses the pool.
 	static void free_all_nodes();

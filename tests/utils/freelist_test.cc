@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -153,6 +155,95 @@ TEST(Freelist, ThreadsShareThePool)
 	for(bool b : ok) {
 		EXPECT_TRUE(b);
 	}
+}
+
+
+// A thread holding the pool takes and gives back nodes without the lock
+// (also through a hold inside its hold, and asking for the chunks), while
+// the other threads' takes wait: none of theirs begins and ends inside one
+// hold, and no node is handed to two threads.
+TEST(Freelist, AHoldKeepsTheOtherThreadsOutAndItsOwnTakesWork)
+{
+	constexpr size_t SIZE = 28;
+	// Odd while the main thread holds the pool; one more at each change.
+	std::atomic<unsigned> hold_count{0};
+	std::atomic<bool> stop{false};
+	std::atomic<int> started{0};
+	auto other = [&](unsigned char tag, int &inside) {
+		started++;
+		std::vector<void *> held;
+		bool intact = true;
+		while(!stop.load()) {
+			const unsigned first = hold_count.load();
+			void *p = freelist_t::gimme_node(SIZE);
+			inside += (first & 1) && hold_count.load() == first;
+			memset(p, tag, SIZE);
+			held.push_back(p);
+			if(held.size() >= 64) {
+				for(void *node : held) {
+					const auto *b = static_cast<const unsigned char *>(node);
+					intact = intact && std::all_of(b, b + SIZE, [&](unsigned char x) { return x == tag; });
+					const unsigned before = hold_count.load();
+					freelist_t::putback_node(SIZE, node);
+					inside += (before & 1) && hold_count.load() == before;
+				}
+				held.clear();
+			}
+		}
+		for(void *node : held) {
+			freelist_t::putback_node(SIZE, node);
+		}
+		return intact;
+	};
+	bool ok[3] = {};
+	int inside[3] = {};
+	std::vector<std::thread> threads;
+	for(int t = 0; t < 3; t++) {
+		threads.emplace_back([&, t] { ok[t] = other((unsigned char)(t + 1), inside[t]); });
+	}
+	while(started.load() < 3) {
+		std::this_thread::yield();
+	}
+	bool own_intact = true;
+	for(int round = 0; round < 200; round++) {
+		std::vector<void *> mine;
+		{
+			freelist_t::hold_t hold;
+			hold_count++;
+			for(int i = 0; i < 50; i++) {
+				mine.push_back(freelist_t::gimme_node(SIZE));
+				memset(mine.back(), 0xEE, SIZE);
+				if(i % 10 == 0) {
+					freelist_t::hold_t inner;
+					freelist_t::putback_node(SIZE, freelist_t::gimme_node(SIZE));
+				}
+			}
+			EXPECT_GT(freelist_t::chunk_count(), 0u);
+			for(size_t i = 0; i < mine.size(); i += 2) {
+				freelist_t::putback_node(SIZE, mine[i]);
+				mine[i] = nullptr;
+			}
+			hold_count++;
+		}
+		for(void *node : mine) {
+			if(node != nullptr) {
+				const auto *b = static_cast<const unsigned char *>(node);
+				own_intact = own_intact && std::all_of(b, b + SIZE, [](unsigned char x) { return x == 0xEE; });
+				freelist_t::putback_node(SIZE, node);
+			}
+		}
+	}
+	stop = true;
+	for(auto &t : threads) {
+		t.join();
+	}
+	EXPECT_TRUE(own_intact);
+	for(int t = 0; t < 3; t++) {
+		EXPECT_TRUE(ok[t]) << "thread " << t;
+		EXPECT_EQ(inside[t], 0) << "thread " << t << ": takes or returns inside a hold";
+	}
+	// Released: the pool's lock is free for every thread again.
+	std::thread([] { freelist_t::putback_node(SIZE, freelist_t::gimme_node(SIZE)); }).join();
 }
 
 
