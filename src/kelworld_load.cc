@@ -409,7 +409,6 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 		}
 		const bool rows_known = use_levels && y >= 2;
 		grund_t::diagonal_limits_t *const note_row = notes ? notes + y * map_w : nullptr;
-
 		for(sint16 x = x_min; x < x_max; x++) {
 			planquadrat_t *square = access_nocheck(koord(x, y));
 			// The squares west, north and up to two steps back along the
