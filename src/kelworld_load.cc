@@ -19,6 +19,7 @@
 #include "kelmap_rebuild.h"
 #include "kelmesg.h"
 #include "kelsys.h"
+#include "kelmem.h"
 #include "kelmenu.h"
 #include "kelseason.h"
 #include "keltool.h"
@@ -261,14 +262,49 @@ inline sint16 level_of(const planquadrat_t &square)
 	return gr && gr->get_grund_hang() == slope_t::flat ? gr->get_hoehe() : not_level;
 }
 
+// The limits along the diagonal of every square of the map, which the
+// pass notes as it finishes each square and its walls' look reads for the
+// squares before (grund_t::calc_back_image_noted), where the pass's
+// set-up readied them. The buffer is kept for the next load.
+struct diagonal_notes_t
+{
+	grund_t::diagonal_limits_t *limits = nullptr;
+	size_t capacity = 0;
+	bool on = false;
+
+	~diagonal_notes_t() { guarded_free(limits); }
+
+	void ready(bool apply, koord size)
+	{
+		const size_t n = (size_t)(uint16)size.x * (size_t)(uint16)size.y;
+		on = apply && n > 0;
+		if(on && n > capacity) {
+			// Nothing noted is kept from one pass to the next.
+			guarded_free(limits);
+			limits = static_cast<grund_t::diagonal_limits_t *>(xmalloc_huge(n * sizeof(grund_t::diagonal_limits_t)));
+			capacity = n;
+		}
+	}
+};
+diagonal_notes_t diagonal_notes;
+
 // A ground's walls where the pass noted the squares around it: none where
 // they are all `level` with it (what calc_back_image's short way would
-// find reading them again), else calc_back_image's own at hgt and slope.
-inline void back_image_noted(grund_t *gr, bool level, sint8 hgt, slope_t::type slope)
+// find reading them again), else calc_back_image's own at hgt and slope;
+// with the row's limits along the diagonal (`note_row`), from them, and
+// the square's noted (flat at hgt all around: its height at each place).
+inline void back_image_noted(grund_t *gr, bool level, sint8 hgt, slope_t::type slope, grund_t::diagonal_limits_t *note_row,
+	sint16 x, bool water)
 {
 	if(level) {
 		gr->clear_flag(grund_t::draw_as_obj);
 		gr->set_back_image_code(0);
+		if(note_row) {
+			grund_t::note_level_limits(note_row[x], hgt, env_t::pak_tile_height_step);
+		}
+	}
+	else if(note_row) {
+		gr->calc_back_image_noted(hgt, slope, note_row + x, water);
 	}
 	else {
 		gr->calc_back_image(hgt, slope);
@@ -289,7 +325,7 @@ inline void back_image_noted(grund_t *gr, bool level, sint8 hgt, slope_t::type s
 // general loop.
 template<class around_t>
 bool finish_plain_land(const karte_t &welt, const planquadrat_t &square, grund_t *gr, koord k, const plain_look_t &look,
-	const around_t &level_around, uint8 &done)
+	const around_t &level_around, uint8 &done, grund_t::diagonal_limits_t *note_row)
 {
 	const koord3d at = gr->get_pos();
 	const uint8 top = gr->obj_count();
@@ -320,7 +356,7 @@ bool finish_plain_land(const karte_t &welt, const planquadrat_t &square, grund_t
 	}
 	gr->set_image(tile);
 	back_image_noted(gr, slope == slope_t::flat && gr->ist_karten_boden() && level_around(h), gr->get_disp_height(),
-		gr->get_disp_slope());
+		gr->get_disp_slope(), note_row, k.x, false);
 	return true;
 }
 
@@ -345,6 +381,10 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 	// a square changes a finished square's surface height or slope.
 	constexpr sint16 level_columns = 64;
 	const bool use_levels = plain_ok && x_max - x_min <= level_columns && grund_t::underground_mode == grund_t::ugm_none;
+	// The squares' limits along the diagonal, where the load readied them:
+	// every square of the chunk notes its own.
+	grund_t::diagonal_limits_t *const notes = plain_ok && diagonal_notes.on ? diagonal_notes.limits : nullptr;
+	const sint32 map_w = get_size().x;
 	sint16 levels[3][level_columns + 2];
 	// A square's column in its row of levels.
 	const int column = 2 - x_min;
@@ -368,6 +408,7 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 			}
 		}
 		const bool rows_known = use_levels && y >= 2;
+		grund_t::diagonal_limits_t *const note_row = notes ? notes + y * map_w : nullptr;
 		for(sint16 x = x_min; x < x_max; x++) {
 			planquadrat_t *square = access_nocheck(koord(x, y));
 			// The squares west, north and up to two steps back along the
@@ -403,6 +444,9 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 			if(square->get_haltlist_count() > 1) {
 				square->sort_haltlist();
 			}
+			if(square->get_boden_count() == 0 && note_row) {
+				grund_t::note_diagonal_limits(note_row[x], square, koord(x, y), map_w);
+			}
 			for(uint8 i = 0; i < square->get_boden_count(); i++) {
 				grund_t *gr = square->get_boden_bei(i);
 				const sint8 h = gr->get_hoehe();
@@ -411,7 +455,8 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 				uint8 first = 0;
 				if(plain_ok && square->get_boden_count() == 1 && !gr->hat_wege() && gr->get_pos().get_2d() == koord(x, y)) {
 					const grund_t::typ kind = gr->get_typ();
-					if(kind == grund_t::boden && finish_plain_land(*this, *square, gr, koord(x, y), look, level_around, first)) {
+					if(kind == grund_t::boden &&
+						finish_plain_land(*this, *square, gr, koord(x, y), look, level_around, first, note_row)) {
 						continue;
 					}
 					if(kind == grund_t::wasser && gr->obj_count() == 0) {
@@ -419,7 +464,8 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 						// calc_image makes them, the short way from the levels
 						// noted.
 						const sint8 water_h = static_cast<wasser_t *>(gr)->calc_water_image();
-						back_image_noted(gr, gr->ist_karten_boden() && level_around(water_h), water_h, slope_t::flat);
+						back_image_noted(gr, gr->ist_karten_boden() && level_around(water_h), water_h, slope_t::flat, note_row, x,
+							true);
 						continue;
 					}
 				}
@@ -442,6 +488,11 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 					gr->sort_trees();
 				}
 				gr->calc_image();
+				// The square's limits come from the squares before it: its
+				// own grounds change nothing of them.
+				if(note_row && i == 0) {
+					grund_t::note_diagonal_limits(note_row[x], square, koord(x, y), map_w);
+				}
 			}
 			if(use_levels) {
 				row[c] = level_of(*square);
@@ -882,11 +933,18 @@ const char *karte_t::load(loadsave_t *file)
 	// 28: the finishing pass over all squares.
 	state.ls->set_progress((uint32)(3 * size.y / 2 + 256));
 	season_squares_t::the_table().begin_learning(this);
+	// The walls' looks along the diagonal read the limits the pass notes of
+	// the squares before (the same conditions as its short ways, the normal
+	// view).
+	diagonal_notes.ready(load_version > 111000 && ground_desc_t::world == this && karte_t::world == this &&
+			grund_t::diagonal_limits_apply(),
+		size);
 	// The season table learns each chunk's blocks on its thread right after
 	// the chunk, while its grounds and trees are still in the cache; the
 	// chunks below wait only for its last row's (their ways make the images
 	// of the ways beside them anew).
 	world_xy_loop(&karte_t::plans_finish_rd, XY_LOOP_CHAINED | XY_LOOP_SHORT_BANDS, &karte_t::season_learn_chunk);
+	diagonal_notes.on = false;
 	season_squares_t::the_table().learn_rest(this);
 	// The loading threads only noted the labels: their tile texts are
 	// written here, on the main thread.

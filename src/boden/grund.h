@@ -5,6 +5,7 @@
 // kind numbers are written into savegames and never change.
 
 #include <cstddef>
+#include <cstring>
 
 #include "../keltypes.h"
 #include "../dataobj/koord3d.h"
@@ -230,6 +231,41 @@ public:
 	// The walls and fences at the back edges from the display height and
 	// slope, and whether they may hide grounds behind (draw_as_obj).
 	void calc_back_image(sint8 hgt, slope_t::type slope_this);
+
+	// What the grounds west, north-west and north of a square offer the
+	// look of calc_back_image along the north-west diagonal, in screen
+	// pixels at each of the three places a step of the look compares (see
+	// grund_display.cc): the same for every ground that looks back past
+	// the square, so a pass that finishes the map in order notes it once a
+	// square and the look reads one entry a step instead of three grounds.
+	struct diagonal_limits_t
+	{
+		sint16 at[3];
+		sint16 unused;
+	};
+	// Whether the limits fit their entries: heights of every sint8 level
+	// at the pakset's height step, outside the sliced and underground views.
+	static bool diagonal_limits_apply();
+	// The limits of the square k (`square`, on a map of width map_w) from
+	// the grounds before it, as they are now.
+	static void note_diagonal_limits(diagonal_limits_t &noted, const planquadrat_t *square, koord k, sint32 map_w);
+	// Those of a square whose grounds west, north-west and north are flat
+	// at height h.
+	static void note_level_limits(diagonal_limits_t &noted, sint8 h, sint32 height_step)
+	{
+		// One store of the three places' height.
+		const uint64 g = (uint16)(sint16)(h * height_step);
+		const uint64 all = g * 0x0001000100010001ull;
+		static_assert(sizeof(diagonal_limits_t) == sizeof(all), "the limits are one word");
+		std::memcpy(&noted, &all, sizeof(all));
+	}
+	// calc_back_image outside the sliced and underground views for land
+	// or water (`water`) without ways at its square, where the limits of
+	// every square before this one on the map are noted in `limits` (this
+	// ground's square's entry of an array of the map's squares, rows the
+	// map's width apart): the look reads them, and this square's own are
+	// noted.
+	void calc_back_image_noted(sint8 hgt, slope_t::type slope_this, diagonal_limits_t *limits, bool water);
 
 	// --- drawing ---
 	// Sets the underground view: 1 everything underground, 2 sliced at

@@ -177,7 +177,68 @@ constexpr bool flat_offers_its_height()
 }
 static_assert(flat_offers_its_height(), "a flat ground's limits on the diagonal are its height");
 
+// A ground further back along the diagonal, at step j of the look and place
+// kk (0 west of the diagonal, 1 on it, 2 north of it), lowers the limits of
+// the back corners kk - 1, kk and kk + 1 to its offers a, c and b plus
+// 32 j (and 32 more at kk 1 for a and b): so every step's limits are 32 j
+// above what the three grounds of its square offer together, whichever
+// ground looks. A ground offers its height at every corner where it is
+// flat; sloped, its corners under its own back walls.
+struct diagonal_offer_t
+{
+	sint32 a, b, c;
+};
+
+// Above every back corner's height a ground of the map may have with its
+// walls (a corner two steps above the highest sint8 level, and walls up to
+// the highest ground west or north of the lowest, at a height step of up
+// to 64 pixels), and so above every limit: no ground there, nothing offered.
+constexpr sint32 max_noted_step = 64;
+constexpr sint32 no_offer = 0x7000;
+static_assert((127 + 2) * max_noted_step + (127 + 2 + 128) * max_noted_step < no_offer && no_offer + 32 + 32 * 4 <= 0x7FFF,
+	"the limits and no offer fit a diagonal_limits_t entry");
+
+inline diagonal_offer_t diagonal_offer(const grund_t *gr, uint8 ns, sint32 step)
+{
+	if(!gr) {
+		return { no_offer, no_offer, no_offer };
+	}
+	const sint32 G = gr->get_hoehe() * step;
+	if(ns == slope_t::flat) {
+		return { G, G, G };
+	}
+	const uint8 *const d = diagonal_corners.c[ns][back_code_limits.c[(uint8)gr->get_back_image_code()]];
+	return { G + d[0] * step, G + d[1] * step, G + std::min(d[2] * step, d[3] * step + 32) };
+}
+
+// The limits of the three grounds west (w), north-west (d) and north (n)
+// of a square together.
+inline void note_offers(grund_t::diagonal_limits_t &noted, const diagonal_offer_t &w, const diagonal_offer_t &d,
+	const diagonal_offer_t &n)
+{
+	noted.at[0] = (sint16)std::min(w.c, d.a + 32);
+	noted.at[1] = (sint16)std::min(std::min(w.b, d.c), n.a);
+	noted.at[2] = (sint16)std::min(d.b + 32, n.c);
+}
+
 } // namespace
+
+
+bool grund_t::diagonal_limits_apply()
+{
+	return underground_mode == ugm_none && env_t::pak_tile_height_step <= max_noted_step;
+}
+
+
+void grund_t::note_diagonal_limits(diagonal_limits_t &noted, const planquadrat_t *square, koord k, sint32 map_w)
+{
+	const sint32 step = env_t::pak_tile_height_step;
+	const grund_t *w = k.x > 0 ? square[-1].get_kartenboden() : nullptr;
+	const grund_t *d = k.x > 0 && k.y > 0 ? square[-1 - map_w].get_kartenboden() : nullptr;
+	const grund_t *n = k.y > 0 ? square[-map_w].get_kartenboden() : nullptr;
+	note_offers(noted, diagonal_offer(w, w ? w->get_grund_hang() : 0, step), diagonal_offer(d, d ? d->get_grund_hang() : 0, step),
+		diagonal_offer(n, n ? n->get_grund_hang() : 0, step));
+}
 
 
 void grund_t::set_underground_mode(uint8 mode, sint8 level)
@@ -289,6 +350,132 @@ void grund_t::calc_back_image(const sint8 hgt, const slope_t::type slope_this)
 		}
 	}
 	calc_back_walls(hgt, slope_this);
+}
+
+
+void grund_t::calc_back_image_noted(const sint8 hgt, const slope_t::type slope_this, diagonal_limits_t *limits, const bool water)
+{
+	KEL_ASSERT(diagonal_limits_apply() && karte_t::world && karte_t::world->access(pos.get_2d()) && !hat_wege(),
+		"the normal view, a ground without ways on the map");
+	KEL_ASSERT(water == is_water(), "the ground's kind");
+	const karte_t *welt = karte_t::world;
+	const sint32 step = env_t::pak_tile_height_step;
+	const sint32 map_w = welt->get_size().x;
+	const sint32 x = pos.x, y = pos.y;
+	const planquadrat_t *const at = welt->access_nocheck(pos.get_2d());
+	const grund_t *const gw = x > 0 ? at[-1].get_kartenboden() : nullptr;
+	const grund_t *const gn = y > 0 ? at[-map_w].get_kartenboden() : nullptr;
+	const grund_t *const gd = x > 0 && y > 0 ? at[-map_w - 1].get_kartenboden() : nullptr;
+	const uint8 sw = gw ? gw->get_grund_hang() : 0, sn = gn ? gn->get_grund_hang() : 0, sd = gd ? gd->get_grund_hang() : 0;
+	const diagonal_offer_t ow = diagonal_offer(gw, sw, step), on = diagonal_offer(gn, sn, step), od = diagonal_offer(gd, sd, step);
+	note_offers(*limits, ow, od, on);
+	clear_flag(draw_as_obj);
+	if(!ist_karten_boden()) {
+		back_image = 0;
+		return;
+	}
+
+	// The edges west and north as calc_back_walls makes them outside the
+	// sliced view, for a ground without ways (no way leads over an edge)
+	// that is no foundation.
+	sint32 wh[3] = { 0, 0, 0 };
+	bool fence[2] = { false, false };
+	sint32 code = 0;
+	bool is_building = false;
+	const uint8 *const own = slope_corners.c[slope_this];
+	auto edge = [&](const grund_t *gr, const uint8 ns, auto side) __attribute__((always_inline)) {
+		constexpr int e = decltype(side)::value;
+		if(!gr) {
+			return;
+		}
+		const sint16 front = e == 0 ? own[0] : own[3];
+		const sint16 rear = e == 0 ? own[3] : own[2];
+		const sint16 nh = gr->get_hoehe();
+		if(front == rear && ns == slope_t::flat && nh == hgt + front) {
+			return;
+		}
+		const sint16 back = std::min(front, rear);
+		const sint16 left = (sint16)(nh - back);
+		const sint16 ca = (sint16)(front - back), cb = (sint16)(rear - back);
+		const uint8 *const nc = slope_corners.c[ns];
+		const sint16 da = (sint16)(left + (e == 0 ? nc[1] : nc[0]) - hgt);
+		const sint16 db = (sint16)(left + (e == 0 ? nc[2] : nc[1]) - hgt);
+		if(ca == cb && (da < ca || db < cb) && !(water && gr->is_water())) {
+			fence[e] = true;
+		}
+		if((da > ca || db > cb) && (da > 0 || db > 0)) {
+			sint16 p = da, q = db, m = std::min(da, db);
+			while(m > 2) {
+				p -= 2;
+				q -= 2;
+				m -= 2;
+			}
+			if(p != q && m > 0) {
+				p -= m;
+				q -= m;
+			}
+			sint32 part;
+			if(p < 0 && q > 0) {
+				part = 9;
+			}
+			else if(p > 0 && q < 0) {
+				part = 10;
+			}
+			else {
+				part = std::max<sint16>(p, 0) + 3 * std::max<sint16>(q, 0);
+			}
+			code += e == 0 ? part : part * 11;
+			if(gr->get_typ() == fundament) {
+				is_building = true;
+			}
+		}
+		const int fc = e == 0 ? 0 : 1, bc = e == 0 ? 1 : 2;
+		if(da > ca) {
+			wh[fc] = std::max<sint32>(wh[fc], (da - ca) * step);
+		}
+		if(db > cb) {
+			wh[bc] = std::max<sint32>(wh[bc], (db - cb) * step);
+		}
+	};
+	edge(gw, sw, std::integral_constant<int, 0>{});
+	edge(gn, sn, std::integral_constant<int, 1>{});
+	const sint32 ch0 = (hgt + own[0]) * step + wh[0], ch1 = (hgt + own[3]) * step + wh[1], ch2 = (hgt + own[2]) * step + wh[2];
+
+	// The look along the diagonal: the first step from the three grounds
+	// before this one, which give this square's limits, but with a sloped
+	// tunnel entry west or north that does not face this ground offering
+	// its height flat, as at calc_back_walls's first step; every further
+	// step from the limits noted of the square j steps back, plus 32 j. Off
+	// the map nothing lies there to hide, and the look ends.
+	sint32 m0 = limits->at[0], m1 = limits->at[1], m2 = limits->at[2];
+	const bool w_entry = sw != slope_t::flat && gw->ist_tunnel() && ribi_t::backwards[ribi_type(sw)] != ribi_t::west;
+	const bool n_entry = sn != slope_t::flat && gn->ist_tunnel() && ribi_t::backwards[ribi_type(sn)] != ribi_t::north;
+	if(w_entry || n_entry) {
+		diagonal_limits_t first;
+		note_offers(first, w_entry ? diagonal_offer(gw, slope_t::flat, step) : ow, od, n_entry ? diagonal_offer(gn, slope_t::flat, step) : on);
+		m0 = first.at[0];
+		m1 = first.at[1];
+		m2 = first.at[2];
+	}
+	const diagonal_limits_t *back = limits;
+	for(sint32 j = 0;;) {
+		if(m0 < ch0 || m1 < ch1 || m2 < ch2) {
+			set_flag(draw_as_obj);
+			break;
+		}
+		if((m0 > ch0 && m1 > ch1 && m2 > ch2) || ++j == 5 || x < j || y < j) {
+			break;
+		}
+		back -= map_w + 1;
+		m0 = back->at[0] + 32 * j;
+		m1 = back->at[1] + 32 * j;
+		m2 = back->at[2] + 32 * j;
+	}
+
+	if(code == 0 && (fence[0] || fence[1])) {
+		code = 121 + (fence[0] ? 1 : 0) + (fence[1] ? 2 : 0);
+	}
+	back_image = (sint8)(code != 0 && is_building ? -code : code);
 }
 
 

@@ -69,33 +69,41 @@ sint8 wasser_t::calc_water_image()
 		set_image((image_id)(depth < ground_desc_t::water_depth_levels ? depth : ground_desc_t::water_depth_levels));
 	}
 
-	ribi = ribi_t::none;
-	canal_ribi = ribi_t::none;
+	// The directions gathered apart from the ground's own fields: the
+	// grounds read meanwhile are not this one's.
+	ribi_t::ribi joined = ribi_t::none, canals = ribi_t::none;
+	// The squares beside in the order of nsew, inside the map at fixed
+	// offsets from this one's.
+	const sint32 map_w = inside ? welt->get_size().x : 0;
+	const planquadrat_t *const at = inside ? welt->access_nocheck(k) : nullptr;
+	const sint32 step_to[4] = { -map_w, map_w, 1, -1 };
 	for(int i = 0; i < 4; i++) {
 		const ribi_t::ribi d = ribi_t::nsew[i];
 		grund_t *gr = nullptr;
 		// The neighbour as get_neighbour() finds it for any waytype, taken
 		// from the square beside straight away.
-		const planquadrat_t *beside = inside ? welt->access_nocheck(k + koord::from_ribi[d]) : welt ? welt->access(k + koord::from_ribi[d]) : nullptr;
+		const planquadrat_t *beside = inside ? at + step_to[i] : welt ? welt->access(k + koord::from_ribi[d]) : nullptr;
 		// Most water lies beside open water of its own height, the square's
 		// only ground: the search would find it and water joins on every
 		// side, so the direction is taken without the search's tests.
 		if(beside && beside->get_boden_count() == 1) {
 			const grund_t *only = beside->get_kartenboden();
 			if(only->get_hoehe() == h && only->get_grund_hang() == slope_t::flat && only->is_water()) {
-				ribi |= d;
+				joined |= d;
 				continue;
 			}
 		}
 		ribi_t::ribi there = ribi_t::none;
 		if(beside && find_neighbour_on(beside, gr, invalid_wt, d, there) && (get_base_water_ribi(gr) & ribi_t::backwards[d])) {
-			ribi |= d;
+			joined |= d;
 			const ribi_t::ribi across = ribi_t::doppelr[ribi_t::rotate90(d)];
 			if(!gr->is_water() && (gr->get_weg_ribi(water_wt) & across) != across) {
-				canal_ribi |= d;
+				canals |= d;
 			}
 		}
 	}
+	ribi = joined;
+	canal_ribi = canals;
 	return h;
 }
 

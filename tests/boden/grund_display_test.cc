@@ -360,10 +360,14 @@ TEST_F(BackImage, EveryNeighbourCaseGivesTheWallsOfThePlainRules)
 	ASSERT_NE(tall_road, nullptr);
 	ASSERT_TRUE(tall_road->is_draw_as_obj());
 
-	struct view_t { uint8 mode; sint8 level; };
+	// The normal view also as the load's finishing pass makes it: land and
+	// water without ways from the limits noted of the squares before, the
+	// rest as ever with their squares' limits noted after them.
+	struct view_t { uint8 mode; sint8 level; bool noted; };
 	const view_t views[] = {
-		{ grund_t::ugm_none, 0 }, { grund_t::ugm_all, 0 }, { grund_t::ugm_level, -1 }, { grund_t::ugm_level, 0 },
-		{ grund_t::ugm_level, 1 }, { grund_t::ugm_level, 2 }, { grund_t::ugm_level, 4 },
+		{ grund_t::ugm_none, 0, false }, { grund_t::ugm_none, 0, true }, { grund_t::ugm_all, 0, false },
+		{ grund_t::ugm_level, -1, false }, { grund_t::ugm_level, 0, false }, { grund_t::ugm_level, 1, false },
+		{ grund_t::ugm_level, 2, false }, { grund_t::ugm_level, 4, false },
 	};
 	const ribi_t::ribi way_dirs[] = { ribi_t::west, ribi_t::north, ribi_t::eastwest, ribi_t::northsouth, ribi_t::all };
 	int compared = 0, walls = 0, as_obj = 0;
@@ -405,15 +409,26 @@ TEST_F(BackImage, EveryNeighbourCaseGivesTheWallsOfThePlainRules)
 		}
 		for(const view_t &view : views) {
 			grund_t::set_underground_mode(view.mode, view.level);
+			ASSERT_TRUE(!view.noted || grund_t::diagonal_limits_apply());
+			std::vector<grund_t::diagonal_limits_t> limits(64);
 			for(sint16 y = 0; y < 8; y++) {
 				for(sint16 x = 0; x < 8; x++) {
 					planquadrat_t *plan = w->square(koord(x, y));
+					bool noted = false;
 					for(uint8 i = 0; i < plan->get_boden_count(); i++) {
 						grund_t *gr = plan->get_boden_bei(i);
 						const sint8 hgt = gr->is_water() ? gr->get_hoehe() : gr->get_disp_height();
 						const slope_t::type s = gr->is_water() ? (slope_t::type)slope_t::flat : gr->get_disp_slope();
 						const back_walls_t expected = reference_back_walls(gr, hgt, s);
-						gr->calc_back_image(hgt, s);
+						const grund_t::typ kind = gr->get_typ();
+						if(view.noted && gr == plan->get_kartenboden() && (kind == grund_t::boden || kind == grund_t::wasser) &&
+							!gr->hat_wege()) {
+							gr->calc_back_image_noted(hgt, s, &limits[(size_t)(x + 8 * y)], kind == grund_t::wasser);
+							noted = true;
+						}
+						else {
+							gr->calc_back_image(hgt, s);
+						}
 						ASSERT_EQ(gr->get_back_image_code(), expected.code)
 							<< "seed " << seed << " view " << (int)view.mode << "/" << (int)view.level << " at " << x << "," << y << " ground " << (int)i;
 						ASSERT_EQ(gr->get_flag(grund_t::draw_as_obj), expected.draw_as_obj)
@@ -421,6 +436,9 @@ TEST_F(BackImage, EveryNeighbourCaseGivesTheWallsOfThePlainRules)
 						compared++;
 						walls += expected.code != 0 ? 1 : 0;
 						as_obj += expected.draw_as_obj ? 1 : 0;
+					}
+					if(view.noted && !noted) {
+						grund_t::note_diagonal_limits(limits[(size_t)(x + 8 * y)], plan, koord(x, y), 8);
 					}
 				}
 			}
