@@ -551,9 +551,11 @@ TEST_F(LoopTest, ARunThatHasReachedItsMonthEndsWithoutASleep)
 
 
 namespace batch {
-// When each frame was drawn, and the frame time (ms, cut) it was due by.
+// When each frame was drawn, the frame time (ms, cut) it was due by, and
+// the world's steps when it was drawn.
 std::vector<uint32> frames;
 std::vector<uint32> lengths;
+std::vector<uint32> steps;
 }
 
 // A step of fast forward takes microseconds and comes every few ms: the wake
@@ -576,11 +578,13 @@ TEST_F(LoopTest, FastForwardRunsTheStepsUpToTheNextFrameInTheFramesWake)
 		env_t::max_acceleration = c.acceleration;
 		batch::frames.clear();
 		batch::lengths.clear();
+		batch::steps.clear();
 		const uint32 steps = w.get_steps();
 		const uint32 ticks = w.get_ticks();
 		run_three_seconds([](double) {
 			batch::frames.push_back(fake_clock_t::now);
 			batch::lengths.push_back(get_frame_time());
+			batch::steps.push_back(karte_t::world->get_steps());
 		});
 		const uint32 stepped = w.get_steps() - steps;
 		EXPECT_EQ(w.get_ticks() - ticks, stepped * 100u);
@@ -613,6 +617,13 @@ TEST_F(LoopTest, FastForwardRunsTheStepsUpToTheNextFrameInTheFramesWake)
 		}
 		for(const uint32 frame : f) {
 			EXPECT_TRUE(std::binary_search(t.begin(), t.end(), frame)) << "a frame at " << frame;
+		}
+		// A frame shows the world at its time: it is drawn as its wake's
+		// first step starts, before any step of the wake counts and before
+		// the steps run ahead to the next frame.
+		for(size_t i = 1; i < f.size(); i++) {
+			const size_t before = (size_t)(std::lower_bound(t.begin(), t.end(), f[i]) - t.begin());
+			EXPECT_EQ(batch::steps[i] - steps, before) << "frame " << i;
 		}
 		// The frames keep their rate: each within 8 ms of its time, counted
 		// from the second frame's.
