@@ -2,6 +2,7 @@
 // count must leave the grounds and their objects as one thread does, and
 // as a fresh making of every square's images after the load does.
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -305,4 +306,77 @@ TEST_F(FinishPass, AFlatPlainWithLowerSquaresInItShowsWhatAFreshMakingShows)
 	});
 	welt.reset();
 	karte_t::world = nullptr;
+}
+
+
+TEST_F(FinishPass, AWallsLookDecidedOnlyAtItsFifthStepShowsWhatAFreshMakingShows)
+{
+	// A pit below a ridge west, north-west and north of it, and behind the
+	// ridge ground falling two levels a square along the diagonal (32
+	// pixels, what each step of the look adds): every step of the pit's
+	// look meets limits just at its walls' tops and goes on. One ring of
+	// the slope a level lower hides the pit's ground where the look reaches
+	// it: at its fifth and last step, or one step beyond, where nothing may
+	// count. The pit is land or water, on maps of other sizes one after
+	// another, so the pass's notes are kept from a different map.
+	struct case_t
+	{
+		sint16 w, h;
+		koord pit;
+		bool water;
+		sint16 lowered_ring;
+		bool hidden;
+	};
+	const case_t cases[] = {
+		{ 70, 110, koord(30, 40), false, 4, true },
+		{ 48, 40, koord(20, 17), false, 5, false },
+		{ 70, 110, koord(41, 63), true, 4, true },
+		{ 37, 29, koord(12, 14), true, 5, false },
+	};
+	ASSERT_EQ(env_t::pak_tile_height_step, 16);
+	const sint8 ridge = 20, pit = 16;
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << ", pit " << c.pit.x << "," << c.pit.y
+											<< (c.water ? " water" : " land") << ", ring " << c.lowered_ring);
+		std::unique_ptr<karte_t> welt = make_wooded_world(c.w, c.h);
+		for(sint16 dy = 0; dy < 8; dy++) {
+			for(sint16 dx = 0; dx < 8; dx++) {
+				const koord k(c.pit.x - dx, c.pit.y - dy);
+				grund_t *gr = welt->access_nocheck(k)->get_kartenboden();
+				ASSERT_EQ(gr->get_typ(), grund_t::boden) << k.x << "," << k.y;
+				gr->remove_trees();
+				gr->set_grund_hang(slope_t::flat);
+				if(dx == 0 && dy == 0) {
+					gr->set_hoehe(pit);
+					continue;
+				}
+				const sint16 ring = std::max(dx, dy) - 1;
+				gr->set_hoehe((sint8)(ridge - 2 * ring - (ring == c.lowered_ring ? 1 : 0)));
+			}
+		}
+		if(c.water) {
+			welt->set_water_hgt(c.pit, pit);
+			welt->set_climate(c.pit, water_climate);
+			welt->access_nocheck(c.pit)->kartenboden_setzen(new wasser_t(koord3d(c.pit, pit)));
+		}
+		load_on_one_and_four_threads(*welt, "ridge.sve", [&] {
+			const std::vector<uint64> loaded = looks_of(*welt);
+			const grund_t *below = welt->access_nocheck(c.pit)->get_kartenboden();
+			ASSERT_EQ(below->get_hoehe(), pit);
+			ASSERT_EQ(below->is_water(), c.water);
+			EXPECT_EQ(below->get_flag(grund_t::draw_as_obj), c.hidden);
+			for(sint16 y = 0; y < c.h; y++) {
+				for(sint16 x = 0; x < c.w; x++) {
+					planquadrat_t *square = welt->access_nocheck(koord(x, y));
+					for(uint8 g = 0; g < square->get_boden_count(); g++) {
+						square->get_boden_bei(g)->calc_image();
+					}
+				}
+			}
+			EXPECT_EQ(below->get_flag(grund_t::draw_as_obj), c.hidden);
+			ASSERT_TRUE(same_looks(loaded, looks_of(*welt), c.w));
+		});
+		welt.reset();
+		karte_t::world = nullptr;
+	}
 }
