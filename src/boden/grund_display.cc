@@ -221,6 +221,34 @@ inline void note_offers(grund_t::diagonal_limits_t &noted, const diagonal_offer_
 	noted.at[2] = (sint16)std::min(d.b + 32, n.c);
 }
 
+// The piece of wall an edge shows, from the heights (in height steps) by
+// which the ground's two near corners stand above the neighbour's: 0 to 8
+// for the two heights' parts, 9 and 10 for the crossing ones.
+__attribute__((always_inline)) inline sint32 wall_piece(sint16 da, sint16 db)
+{
+	sint16 p = da, q = db, m = std::min(da, db);
+	while(m > 2) {
+		p -= 2;
+		q -= 2;
+		m -= 2;
+	}
+	if(p != q && m > 0) {
+		p -= m;
+		q -= m;
+	}
+	sint32 part;
+	if(p < 0 && q > 0) {
+		part = 9;
+	}
+	else if(p > 0 && q < 0) {
+		part = 10;
+	}
+	else {
+		part = std::max<sint16>(p, 0) + 3 * std::max<sint16>(q, 0);
+	}
+	return part;
+}
+
 } // namespace
 
 
@@ -404,26 +432,7 @@ void grund_t::calc_back_image_noted(const sint8 hgt, const slope_t::type slope_t
 			fence[e] = true;
 		}
 		if((da > ca || db > cb) && (da > 0 || db > 0)) {
-			sint16 p = da, q = db, m = std::min(da, db);
-			while(m > 2) {
-				p -= 2;
-				q -= 2;
-				m -= 2;
-			}
-			if(p != q && m > 0) {
-				p -= m;
-				q -= m;
-			}
-			sint32 part;
-			if(p < 0 && q > 0) {
-				part = 9;
-			}
-			else if(p > 0 && q < 0) {
-				part = 10;
-			}
-			else {
-				part = std::max<sint16>(p, 0) + 3 * std::max<sint16>(q, 0);
-			}
+			const sint32 part = wall_piece(da, db);
 			code += e == 0 ? part : part * 11;
 			if(gr->get_typ() == fundament) {
 				is_building = true;
@@ -585,26 +594,7 @@ void grund_t::calc_back_image_noted(const sint8 hgt, const slope_t::type slope_t
 			}
 
 			if((da > ca || db > cb) && (da > 0 || db > 0)) {
-				sint16 p = da, q = db, m = std::min(da, db);
-				while(m > 2) {
-					p -= 2;
-					q -= 2;
-					m -= 2;
-				}
-				if(p != q && m > 0) {
-					p -= m;
-					q -= m;
-				}
-				sint32 part;
-				if(p < 0 && q > 0) {
-					part = 9;
-				}
-				else if(p > 0 && q < 0) {
-					part = 10;
-				}
-				else {
-					part = std::max<sint16>(p, 0) + 3 * std::max<sint16>(q, 0);
-				}
+				const sint32 part = wall_piece(da, db);
 				code += e == 0 ? part : part * 11;
 				if(gr->get_typ() == fundament) {
 					is_building = true;
