@@ -249,6 +249,32 @@ __attribute__((always_inline)) inline sint32 wall_piece(sint16 da, sint16 db)
 	return part;
 }
 
+// What an edge adds where the neighbour stands above the ground's near
+// corners (da, db against ca, cb, in height steps): its wall's piece in the
+// back code (the west edge e 0 in units, the north edge in elevens), whether
+// that wall stands against a foundation, and the heights in pixels its
+// front and back corners (fc, bc: 0 and 1 west, 1 and 2 north) are raised
+// by. The general walls and the pass's noted ones share it so that their
+// codes cannot part.
+__attribute__((always_inline)) inline void edge_walls(const int e, const grund_t *gr, sint16 da, sint16 db, sint16 ca, sint16 cb,
+	sint32 step, sint32 &code, bool &is_building, sint32 (&wh)[3])
+{
+	if((da > ca || db > cb) && (da > 0 || db > 0)) {
+		const sint32 part = wall_piece(da, db);
+		code += e == 0 ? part : part * 11;
+		if(gr->get_typ() == grund_t::fundament) {
+			is_building = true;
+		}
+	}
+	const int fc = e == 0 ? 0 : 1, bc = e == 0 ? 1 : 2;
+	if(da > ca) {
+		wh[fc] = std::max<sint32>(wh[fc], (da - ca) * step);
+	}
+	if(db > cb) {
+		wh[bc] = std::max<sint32>(wh[bc], (db - cb) * step);
+	}
+}
+
 } // namespace
 
 
@@ -431,20 +457,7 @@ void grund_t::calc_back_image_noted(const sint8 hgt, const slope_t::type slope_t
 		if(ca == cb && (da < ca || db < cb) && !(water && gr->is_water())) {
 			fence[e] = true;
 		}
-		if((da > ca || db > cb) && (da > 0 || db > 0)) {
-			const sint32 part = wall_piece(da, db);
-			code += e == 0 ? part : part * 11;
-			if(gr->get_typ() == fundament) {
-				is_building = true;
-			}
-		}
-		const int fc = e == 0 ? 0 : 1, bc = e == 0 ? 1 : 2;
-		if(da > ca) {
-			wh[fc] = std::max<sint32>(wh[fc], (da - ca) * step);
-		}
-		if(db > cb) {
-			wh[bc] = std::max<sint32>(wh[bc], (db - cb) * step);
-		}
+		edge_walls(e, gr, da, db, ca, cb, step, code, is_building, wh);
 	};
 	edge(gw, sw, std::integral_constant<int, 0>{});
 	edge(gn, sn, std::integral_constant<int, 1>{});
@@ -593,21 +606,7 @@ void grund_t::calc_back_image_noted(const sint8 hgt, const slope_t::type slope_t
 				fence[e] = false;
 			}
 
-			if((da > ca || db > cb) && (da > 0 || db > 0)) {
-				const sint32 part = wall_piece(da, db);
-				code += e == 0 ? part : part * 11;
-				if(gr->get_typ() == fundament) {
-					is_building = true;
-				}
-			}
-
-			const int fc = e == 0 ? 0 : 1, bc = e == 0 ? 1 : 2;
-			if(da > ca) {
-				wh[fc] = std::max<sint32>(wh[fc], (da - ca) * step);
-			}
-			if(db > cb) {
-				wh[bc] = std::max<sint32>(wh[bc], (db - cb) * step);
-			}
+			edge_walls(e, gr, da, db, ca, cb, step, code, is_building, wh);
 		}
 
 		// the screen heights of the back corners sw, nw, ne
