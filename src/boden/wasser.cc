@@ -72,26 +72,38 @@ sint8 wasser_t::calc_water_image()
 	// The directions gathered apart from the ground's own fields: the
 	// grounds read meanwhile are not this one's.
 	ribi_t::ribi joined = ribi_t::none, canals = ribi_t::none;
+	// Most water lies beside open water of its own height, the square's
+	// only ground: the search would find it and water joins on that side,
+	// so the direction is taken without the search's tests.
+	const auto open_at_height = [h](const planquadrat_t *beside) __attribute__((always_inline)) {
+		if(beside->get_boden_count() != 1) {
+			return false;
+		}
+		const grund_t *only = beside->get_kartenboden();
+		return only->get_hoehe() == h && only->get_grund_hang() == slope_t::flat && only->is_water();
+	};
 	// The squares beside in the order of nsew, inside the map at fixed
-	// offsets from this one's.
+	// offsets from this one's: the open water among them first, all four at
+	// once.
 	const sint32 map_w = inside ? welt->get_size().x : 0;
 	const planquadrat_t *const at = inside ? welt->access_nocheck(k) : nullptr;
+	if(inside) {
+		joined = (ribi_t::ribi)((open_at_height(at - map_w) ? ribi_t::north : ribi_t::none) | (open_at_height(at + map_w) ? ribi_t::south : ribi_t::none) |
+			(open_at_height(at + 1) ? ribi_t::east : ribi_t::none) | (open_at_height(at - 1) ? ribi_t::west : ribi_t::none));
+	}
 	const sint32 step_to[4] = { -map_w, map_w, 1, -1 };
-	for(int i = 0; i < 4; i++) {
+	for(int i = 0; joined != ribi_t::all && i < 4; i++) {
 		const ribi_t::ribi d = ribi_t::nsew[i];
+		if(joined & d) {
+			continue;
+		}
 		grund_t *gr = nullptr;
 		// The neighbour as get_neighbour() finds it for any waytype, taken
 		// from the square beside straight away.
 		const planquadrat_t *beside = inside ? at + step_to[i] : welt ? welt->access(k + koord::from_ribi[d]) : nullptr;
-		// Most water lies beside open water of its own height, the square's
-		// only ground: the search would find it and water joins on every
-		// side, so the direction is taken without the search's tests.
-		if(beside && beside->get_boden_count() == 1) {
-			const grund_t *only = beside->get_kartenboden();
-			if(only->get_hoehe() == h && only->get_grund_hang() == slope_t::flat && only->is_water()) {
-				joined |= d;
-				continue;
-			}
+		if(!inside && beside && open_at_height(beside)) {
+			joined |= d;
+			continue;
 		}
 		ribi_t::ribi there = ribi_t::none;
 		if(beside && find_neighbour_on(beside, gr, invalid_wt, d, there) && (get_base_water_ribi(gr) & ribi_t::backwards[d])) {
