@@ -311,6 +311,35 @@ inline void back_image_noted(grund_t *gr, bool level, sint8 hgt, slope_t::type s
 	}
 }
 
+// The image and walls of land without ways, the only ground of its square
+// at the square's place k, in a world whose textures are this world's, as
+// boden_t's calc_image_internal makes them: its climate's tile of the
+// square's water height and climate straight away, and the walls from what
+// the pass noted around it (`level_around`, `note_row`: see
+// finish_plain_land).
+template<class around_t>
+__attribute__((always_inline)) inline void plain_land_image(const karte_t &welt, const planquadrat_t &square, grund_t *gr, koord k, const plain_look_t &look,
+	const around_t &level_around, grund_t::diagonal_limits_t *note_row)
+{
+	// get_ground_tile: land at or below the water of its tile shows the sea.
+	const sint16 h = gr->get_hoehe();
+	const slope_t::type slope = gr->get_grund_hang();
+	const sint16 w = welt.get_water_hgt_nocheck(k);
+	image_id tile;
+	if(h < w || (slope == slope_t::flat && h == w)) {
+		tile = ground_desc_t::get_ground_tile(gr);
+	}
+	else if(h >= look.snowline) {
+		tile = ground_desc_t::get_snow_tile(slope);
+	}
+	else {
+		tile = ground_desc_t::get_climate_tile(square.get_climate(), slope);
+	}
+	gr->set_image(tile);
+	back_image_noted(gr, slope == slope_t::flat && gr->ist_karten_boden() && level_around(h), gr->get_disp_height(),
+		gr->get_disp_slope(), note_row, k.x, false);
+}
+
 // The finishing of a square whose only ground gr, at the square's place
 // k, is land without ways, in a world whose textures and trees are this
 // world's, as the general loop does it: the objects' finish_rd, then
@@ -340,23 +369,7 @@ bool finish_plain_land(const karte_t &welt, const planquadrat_t &square, grund_t
 			}
 		}
 	}
-	// get_ground_tile: land at or below the water of its tile shows the sea.
-	const sint16 h = at.z;
-	const slope_t::type slope = gr->get_grund_hang();
-	const sint16 w = welt.get_water_hgt_nocheck(k);
-	image_id tile;
-	if(h < w || (slope == slope_t::flat && h == w)) {
-		tile = ground_desc_t::get_ground_tile(gr);
-	}
-	else if(h >= look.snowline) {
-		tile = ground_desc_t::get_snow_tile(slope);
-	}
-	else {
-		tile = ground_desc_t::get_climate_tile(square.get_climate(), slope);
-	}
-	gr->set_image(tile);
-	back_image_noted(gr, slope == slope_t::flat && gr->ist_karten_boden() && level_around(h), gr->get_disp_height(),
-		gr->get_disp_slope(), note_row, k.x, false);
+	plain_land_image(welt, square, gr, k, look, level_around, note_row);
 	return true;
 }
 
@@ -453,8 +466,13 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 				band_max = h > band_max ? h : band_max;
 				band_min = h < band_min ? h : band_min;
 				uint8 first = 0;
+				// Land or water without ways, the square's only ground at its
+				// place, whose objects go the general way: its own image and
+				// walls still take the short way after them.
+				uint8 plain_kind = 0;
 				if(plain_ok && square->get_boden_count() == 1 && !gr->hat_wege() && gr->get_pos().get_2d() == koord(x, y)) {
 					const grund_t::typ kind = gr->get_typ();
+					plain_kind = (uint8)kind;
 					if(kind == grund_t::boden &&
 						finish_plain_land(*this, *square, gr, koord(x, y), look, level_around, first, note_row)) {
 						continue;
@@ -486,6 +504,21 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 				}
 				if(load_version <= 111000 && gr->ist_natur()) {
 					gr->sort_trees();
+				}
+				// An object's finish_rd may have put a way here (a bridge's
+				// missing one).
+				if((plain_kind == grund_t::boden || plain_kind == grund_t::wasser) && !gr->hat_wege() &&
+					square->get_boden_count() == 1) {
+					gr->obj_liste().calc_image();
+					if(plain_kind == grund_t::wasser) {
+						const sint8 water_h = static_cast<wasser_t *>(gr)->calc_water_image();
+						back_image_noted(gr, gr->ist_karten_boden() && level_around(water_h), water_h, slope_t::flat, note_row, x,
+							true);
+					}
+					else {
+						plain_land_image(*this, *square, gr, koord(x, y), look, level_around, note_row);
+					}
+					continue;
 				}
 				gr->calc_image();
 				// The square's limits come from the squares before it: its

@@ -259,53 +259,84 @@ TEST_F(FinishPass, AFlatPlainWithLowerSquaresInItShowsWhatAFreshMakingShows)
 	// plain lies in that look of six grounds around it, one at each of the
 	// six places, and those grounds, land or water, must take their walls,
 	// fences and object-pass marks as a fresh making gives them. The
-	// plain's edges meet the hills and the chunks' and bands' edges.
+	// plain's edges meet the hills and the chunks' and bands' edges. With a
+	// stone on every other square of the plain, the lower ones and the
+	// lakes' water among them, those squares' objects go the general way
+	// and their grounds' images and walls must still come out alike.
+	pak_groundobj_t spec;
+	spec.name = "Stone";
+	spec.seasons = 2;
+	spec.images = { { pixel_image(4000), pixel_image(4001) } };
+	read_nodes({ pak_groundobj_node(spec) });
+	ASSERT_TRUE(groundobj_t::successfully_loaded());
+	const groundobj_desc_t *stone = groundobj_t::desc_table.get("Stone");
+	ASSERT_NE(stone, nullptr);
 	const sint16 w = 70, h = 110;
-	std::unique_ptr<karte_t> welt = make_wooded_world(w, h);
-	const sint8 z = 8;
-	const koord lower[] = { koord(24, 24), koord(40, 30), koord(33, 47), koord(50, 64), koord(31, 62) };
-	const sint8 depth[] = { 1, 2, 4, 3, 1 };
-	for(sint16 y = 14; y < 80; y++) {
-		for(sint16 x = 14; x < 60; x++) {
-			grund_t *gr = welt->access_nocheck(koord(x, y))->get_kartenboden();
-			ASSERT_EQ(gr->get_typ(), grund_t::boden) << x << "," << y;
-			gr->remove_trees();
-			gr->set_hoehe(z);
-			gr->set_grund_hang(slope_t::flat);
-			for(size_t i = 0; i < sizeof(lower) / sizeof(lower[0]); i++) {
-				if(lower[i] == koord(x, y)) {
-					gr->set_hoehe((sint8)(z - depth[i]));
+	for(const bool stones : { false, true }) {
+		SCOPED_TRACE(stones ? "stones on the plain" : "a bare plain");
+		std::unique_ptr<karte_t> welt = make_wooded_world(w, h);
+		const sint8 z = 8;
+		const koord lower[] = { koord(24, 24), koord(40, 30), koord(33, 47), koord(50, 64), koord(31, 62) };
+		const sint8 depth[] = { 1, 2, 4, 3, 1 };
+		uint32 stones_on_water = 0, stones_walled = 0;
+		for(sint16 y = 14; y < 80; y++) {
+			for(sint16 x = 14; x < 60; x++) {
+				grund_t *gr = welt->access_nocheck(koord(x, y))->get_kartenboden();
+				ASSERT_EQ(gr->get_typ(), grund_t::boden) << x << "," << y;
+				gr->remove_trees();
+				gr->set_hoehe(z);
+				gr->set_grund_hang(slope_t::flat);
+				bool is_lower = false;
+				for(size_t i = 0; i < sizeof(lower) / sizeof(lower[0]); i++) {
+					if(lower[i] == koord(x, y)) {
+						gr->set_hoehe((sint8)(z - depth[i]));
+						is_lower = true;
+					}
+				}
+				// Two lakes, one at the plain's height and one below it, whose
+				// shores are walled and fenced and whose open water is not,
+				// and a pond a level lower west and north of the level lake:
+				// water takes no fence against lower water.
+				const bool level_lake = x >= 18 && x < 26 && y >= 40 && y < 48;
+				const bool low_lake = x >= 44 && x < 52 && y >= 20 && y < 28;
+				const bool pond = (x >= 16 && x < 18 && y >= 38 && y < 48) || (x >= 16 && x < 26 && y >= 38 && y < 40);
+				if(level_lake || low_lake || pond) {
+					const sint8 wh = (sint8)(level_lake ? z : pond ? z - 1 : z - 2);
+					welt->set_water_hgt(koord(x, y), wh);
+					welt->set_climate(koord(x, y), water_climate);
+					welt->access_nocheck(koord(x, y))->kartenboden_setzen(new wasser_t(koord3d(x, y, wh)));
+					gr = welt->access_nocheck(koord(x, y))->get_kartenboden();
+				}
+				if(stones && ((x + y) % 2 == 0 || is_lower)) {
+					ASSERT_TRUE(gr->obj_add(new groundobj_t(gr->get_pos(), stone)));
+					stones_on_water += gr->is_water() ? 1 : 0;
+					stones_walled += is_lower || (low_lake && (x == 44 || y == 20)) ? 1 : 0;
 				}
 			}
-			// Two lakes, one at the plain's height and one below it, whose
-			// shores are walled and fenced and whose open water is not.
-			const bool level_lake = x >= 18 && x < 26 && y >= 40 && y < 48;
-			const bool low_lake = x >= 44 && x < 52 && y >= 20 && y < 28;
-			if(level_lake || low_lake) {
-				const sint8 wh = (sint8)(level_lake ? z : z - 2);
-				welt->set_water_hgt(koord(x, y), wh);
-				welt->set_climate(koord(x, y), water_climate);
-				welt->access_nocheck(koord(x, y))->kartenboden_setzen(new wasser_t(koord3d(x, y, wh)));
-			}
 		}
+		if(stones) {
+			ASSERT_GT(stones_on_water, 20u);
+			ASSERT_GT(stones_walled, 8u);
+		}
+		load_on_one_and_four_threads(*welt, "plain.sve", [&] {
+			ASSERT_EQ(welt->access_nocheck(lower[0])->get_kartenboden()->get_hoehe(), z - depth[0]);
+			ASSERT_EQ(welt->access_nocheck(lower[0])->get_kartenboden()->obj_count(), stones ? 1 : 0);
+			const std::vector<uint64> loaded = looks_of(*welt);
+			ASSERT_TRUE(welt->access_nocheck(koord(46, 22))->get_kartenboden()->is_water());
+			uint32 walled = 0;
+			for(sint16 y = 0; y < h; y++) {
+				for(sint16 x = 0; x < w; x++) {
+					grund_t *gr = welt->access_nocheck(koord(x, y))->get_kartenboden();
+					walled += gr->get_back_image_code() != 0 || gr->get_flag(grund_t::draw_as_obj) ? 1 : 0;
+					gr->calc_image();
+				}
+			}
+			ASSERT_GT(walled, 0u);
+			ASSERT_TRUE(same_looks(loaded, looks_of(*welt), w));
+		});
+		welt.reset();
+		karte_t::world = nullptr;
 	}
-	load_on_one_and_four_threads(*welt, "plain.sve", [&] {
-		ASSERT_EQ(welt->access_nocheck(lower[0])->get_kartenboden()->get_hoehe(), z - depth[0]);
-		const std::vector<uint64> loaded = looks_of(*welt);
-		ASSERT_TRUE(welt->access_nocheck(koord(46, 22))->get_kartenboden()->is_water());
-		uint32 walled = 0;
-		for(sint16 y = 0; y < h; y++) {
-			for(sint16 x = 0; x < w; x++) {
-				grund_t *gr = welt->access_nocheck(koord(x, y))->get_kartenboden();
-				walled += gr->get_back_image_code() != 0 || gr->get_flag(grund_t::draw_as_obj) ? 1 : 0;
-				gr->calc_image();
-			}
-		}
-		ASSERT_GT(walled, 0u);
-		ASSERT_TRUE(same_looks(loaded, looks_of(*welt), w));
-	});
-	welt.reset();
-	karte_t::world = nullptr;
 }
 
 
