@@ -288,6 +288,26 @@ struct diagonal_notes_t
 };
 diagonal_notes_t diagonal_notes;
 
+// The land tiles of every climate and slope, and the snow's, as
+// ground_desc_t gives them for this load's textures: the pass takes one for
+// nearly every square of land. Readied before the pass, read only in it.
+struct land_tiles_t
+{
+	image_id climate_tile[8][slope_t::max_number + 1];
+	image_id snow_tile[slope_t::max_number + 1];
+
+	void ready()
+	{
+		for(uint8 slope = 0; slope <= slope_t::max_number; slope++) {
+			for(int cl = 0; cl < 8; cl++) {
+				climate_tile[cl][slope] = ground_desc_t::get_climate_tile((climate)cl, slope);
+			}
+			snow_tile[slope] = ground_desc_t::get_snow_tile(slope);
+		}
+	}
+};
+land_tiles_t land_tiles;
+
 // A ground's walls where the pass noted the squares around it: none where
 // they are all `level` with it (what calc_back_image's short way would
 // find reading them again), else calc_back_image's own at hgt and slope;
@@ -329,11 +349,14 @@ __attribute__((always_inline)) inline void plain_land_image(const karte_t &welt,
 	if(h < w || (slope == slope_t::flat && h == w)) {
 		tile = ground_desc_t::get_ground_tile(gr);
 	}
+	else if(slope > slope_t::max_number) {
+		tile = h >= look.snowline ? ground_desc_t::get_snow_tile(slope) : ground_desc_t::get_climate_tile(square.get_climate(), slope);
+	}
 	else if(h >= look.snowline) {
-		tile = ground_desc_t::get_snow_tile(slope);
+		tile = land_tiles.snow_tile[slope];
 	}
 	else {
-		tile = ground_desc_t::get_climate_tile(square.get_climate(), slope);
+		tile = land_tiles.climate_tile[square.get_climate() & 7][slope];
 	}
 	gr->set_image(tile);
 	back_image_noted(gr, slope == slope_t::flat && gr->ist_karten_boden() && level_around(h), gr->get_disp_height(),
@@ -972,6 +995,7 @@ const char *karte_t::load(loadsave_t *file)
 	diagonal_notes.ready(load_version > 111000 && ground_desc_t::world == this && karte_t::world == this &&
 			grund_t::diagonal_limits_apply(),
 		size);
+	land_tiles.ready();
 	// The season table learns each chunk's blocks on its thread right after
 	// the chunk, while its grounds and trees are still in the cache; the
 	// chunks below wait only for its last row's (their ways make the images
