@@ -91,26 +91,29 @@ sint8 wasser_t::calc_water_image()
 		joined = (ribi_t::ribi)((open_at_height(at - map_w) ? ribi_t::north : ribi_t::none) | (open_at_height(at + map_w) ? ribi_t::south : ribi_t::none) |
 			(open_at_height(at + 1) ? ribi_t::east : ribi_t::none) | (open_at_height(at - 1) ? ribi_t::west : ribi_t::none));
 	}
-	const sint32 step_to[4] = { -map_w, map_w, 1, -1 };
-	for(int i = 0; joined != ribi_t::all && i < 4; i++) {
-		const ribi_t::ribi d = ribi_t::nsew[i];
-		if(joined & d) {
-			continue;
-		}
-		grund_t *gr = nullptr;
-		// The neighbour as get_neighbour() finds it for any waytype, taken
-		// from the square beside straight away.
-		const planquadrat_t *beside = inside ? at + step_to[i] : welt ? welt->access(k + koord::from_ribi[d]) : nullptr;
-		if(!inside && beside && open_at_height(beside)) {
-			joined |= d;
-			continue;
-		}
-		ribi_t::ribi there = ribi_t::none;
-		if(beside && find_neighbour_on(beside, gr, invalid_wt, d, there) && (get_base_water_ribi(gr) & ribi_t::backwards[d])) {
-			joined |= d;
-			const ribi_t::ribi across = ribi_t::doppelr[ribi_t::rotate90(d)];
-			if(!gr->is_water() && (gr->get_weg_ribi(water_wt) & across) != across) {
-				canals |= d;
+	// Open water all around, nearly all of the sea, needs nothing more.
+	if(joined != ribi_t::all) {
+		const sint32 step_to[4] = { -map_w, map_w, 1, -1 };
+		for(int i = 0; i < 4; i++) {
+			const ribi_t::ribi d = ribi_t::nsew[i];
+			if(joined & d) {
+				continue;
+			}
+			grund_t *gr = nullptr;
+			// The neighbour as get_neighbour() finds it for any waytype, taken
+			// from the square beside straight away.
+			const planquadrat_t *beside = inside ? at + step_to[i] : welt ? welt->access(k + koord::from_ribi[d]) : nullptr;
+			if(!inside && beside && open_at_height(beside)) {
+				joined |= d;
+				continue;
+			}
+			ribi_t::ribi there = ribi_t::none;
+			if(beside && find_neighbour_on(beside, gr, invalid_wt, d, there) && (get_base_water_ribi(gr) & ribi_t::backwards[d])) {
+				joined |= d;
+				const ribi_t::ribi across = ribi_t::doppelr[ribi_t::rotate90(d)];
+				if(!gr->is_water() && (gr->get_weg_ribi(water_wt) & across) != across) {
+					canals |= d;
+				}
 			}
 		}
 	}
