@@ -714,7 +714,9 @@ uint32 season_squares_t::learn_block(uint32 b)
 					if(o->is_moving()) {
 						continue;
 					}
-					if(o->get_typ() != obj_t::baum) {
+					// A tree's class is final: its type's identity tells it without
+					// the virtual kind (asked should the identity not tell).
+					if(&typeid(*o) != &typeid(baum_t) && o->get_typ() != obj_t::baum) {
 						break;
 					}
 					if(!follow(o)) {
