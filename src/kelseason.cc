@@ -557,9 +557,11 @@ uint32 season_squares_t::learn_block(uint32 b)
 	karte_t *const world = learning.world;
 	const uint32 w = width;
 	const look_t look = learning.look;
-	const sint16 line = look.line;
+	// Whole registers: a half or a byte kept on the stack is widened again
+	// at every use.
+	const sint32 line = look.line;
 	// A tree keeps the world's month counter in 16 bits.
-	const uint16 now16 = (uint16)month;
+	const uint32 now16 = month & 0xFFFFu;
 	const uint32 m = month;
 	const planquadrat_t *plan = world->access_nocheck(koord(0, 0));
 	// In locals: the entries' byte stores would have the table's own
@@ -598,23 +600,23 @@ uint32 season_squares_t::learn_block(uint32 b)
 			const grund_t::typ t = gr->get_typ();
 			const sint8 z = gr->get_hoehe();
 			const uint8 cl = square.get_climate();
-			uint8 kind;
+			bool plain;
 			uint32 key = 0;
 			image_id image = 0;
 			if(t == grund_t::boden) {
-				kind = ground_plain;
+				plain = true;
 				key = image_key(z, gr->get_grund_hang(), cl, world->get_water_hgt_nocheck(koord((sint16)(i - row_first), (sint16)y)), z >= line);
 				image = gr->get_image();
 			}
 			else if(t == grund_t::wasser) {
-				kind = ground_water;
+				plain = false;
 			}
 			else {
 				put_square(known, nullptr, 0, 0, 0, 0, 0, gr, 0, 0, ground_other, 0, false, false);
 				table_dues[i] = 0xFFFFFFFFu;
 				continue;
 			}
-			const bool plain = kind == ground_plain;
+			const uint8 kind = plain ? ground_plain : ground_water;
 			// Nothing but trees of the ground's height showing the look's
 			// season, none of them sowing or dying now, ways and objects whose
 			// checks do nothing; the kind is asked before a tree or a way is
@@ -681,7 +683,7 @@ uint32 season_squares_t::learn_block(uint32 b)
 			// from passing.
 			const auto follow = [&](obj_t *o) __attribute__((always_inline)) {
 				baum_t *tree = static_cast<baum_t *>(o);
-				const uint32 months = tree->months_to_sowing_or_dying(now16);
+				const uint32 months = tree->months_to_sowing_or_dying((uint16)now16);
 				if(o->get_pos().z != z || months == 0 || tree->follows() || tree->get_season() != s) {
 					return false;
 				}
@@ -712,7 +714,9 @@ uint32 season_squares_t::learn_block(uint32 b)
 					if(o->is_moving()) {
 						continue;
 					}
-					if(o->get_typ() != obj_t::baum) {
+					// A tree's class is final: its type's identity tells it without
+					// the virtual kind (asked should the identity not tell).
+					if(&typeid(*o) != &typeid(baum_t) && o->get_typ() != obj_t::baum) {
 						break;
 					}
 					if(!follow(o)) {
@@ -722,7 +726,7 @@ uint32 season_squares_t::learn_block(uint32 b)
 				}
 			}
 			if(quiet && k < count) {
-				const mixed_walk_t r = learn_mixed_objects(gr, (uint8)k, z, cl, s, plain, line, now16, m, blk.ground_look, (uint8)trees, square_due);
+				const mixed_walk_t r = learn_mixed_objects(gr, (uint8)k, z, cl, s, plain, (sint16)line, (uint16)now16, m, blk.ground_look, (uint8)trees, square_due);
 				finish(r.quiet, r.k, r.trees, r.square_due, r.extras);
 			}
 			else {

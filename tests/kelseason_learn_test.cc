@@ -14,6 +14,7 @@
 #include "kelworld.h"
 #include "bauer/wegbauer.h"
 #include "boden/grund.h"
+#include "boden/wasser.h"
 #include "boden/wege/weg.h"
 #include "dataobj/environment.h"
 #include "obj/baum.h"
@@ -136,6 +137,54 @@ TEST_F(SeasonLearn, EveryThreadCountLearnsWhatOneThreadLearns)
 			const learnt_t many = learn_with(*welt, threads);
 			ASSERT_NO_FATAL_FAILURE(expect_same_table(many, one));
 		}
+		welt.reset();
+		karte_t::world = nullptr;
+	}
+}
+
+
+TEST_F(SeasonLearn, EverySquareKeepsTheKindOfItsOnlyGround)
+{
+	// The pass keeps a ground's image by its kind: water's image does not
+	// follow the snowline, plain land's is kept by its key, and any other
+	// ground's is made anew. A map whose blocks run over the rows' ends and
+	// one whose rows are whole blocks, learnt on one thread and on four.
+	struct case_t
+	{
+		sint16 w, h;
+		uint8 threads;
+	};
+	const case_t cases[] = { { 37, 29, 1 }, { 64, 40, 4 } };
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << ", " << (int)c.threads << " threads");
+		std::unique_ptr<karte_t> welt = make_wooded_world(c.w, c.h);
+		// A lake across a block's start and a row's end.
+		for(sint16 y = 3; y < 9; y++) {
+			for(sint16 x = (sint16)(c.w - 9); x < c.w; x++) {
+				const koord k(x, y);
+				const sint8 wh = welt->access_nocheck(k)->get_kartenboden()->get_hoehe();
+				welt->set_water_hgt(k, wh);
+				welt->set_climate(k, water_climate);
+				welt->access_nocheck(k)->kartenboden_setzen(new wasser_t(koord3d(k, wh)));
+			}
+		}
+		learn_with(*welt, c.threads);
+		season_squares_t &table = season_squares_t::the_table();
+		uint32 plain = 0, water = 0;
+		for(uint32 i = 0; i < (uint32)c.w * (uint32)c.h; i++) {
+			const planquadrat_t *square = welt->access_nocheck(koord((sint16)(i % (uint32)c.w), (sint16)(i / (uint32)c.w)));
+			uint8 want = season_squares_t::ground_other;
+			if(square->get_boden_count() == 1) {
+				const grund_t::typ t = square->get_kartenboden()->get_typ();
+				want = t == grund_t::boden ? season_squares_t::ground_plain
+					: t == grund_t::wasser ? season_squares_t::ground_water : season_squares_t::ground_other;
+			}
+			plain += want == season_squares_t::ground_plain;
+			water += want == season_squares_t::ground_water;
+			ASSERT_EQ(table[i].kind, want) << "square " << i;
+		}
+		EXPECT_GT(plain, 0u);
+		EXPECT_GT(water, 0u);
 		welt.reset();
 		karte_t::world = nullptr;
 	}
