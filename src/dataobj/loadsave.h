@@ -52,6 +52,10 @@ public:
 	// compare the two).
 	static bool gzip_own_inflate;
 
+	// Bytes of the buffers kept from the last stream closed for the next
+	// one (0: none kept).
+	static size_t kept_buffers_size();
+
 	// Size of each buffer of the buffered mode.
 	static constexpr uint32 BUFFER_SIZE = 1024 * 1024;
 	// Buffers of the buffered mode: the one the caller's thread works in

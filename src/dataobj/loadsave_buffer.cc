@@ -5,10 +5,69 @@
 
 #include <climits>
 #include <cstdio>
+#include <mutex>
 
 #include "../utils/log.h"
 #include "environment.h"
 #include "loadsave_internal.h"
+
+namespace {
+
+// The buffers of the last stream closed, kept for the process's next one:
+// a fresh block's pages are cleared by the system at their first write
+// (huge pages slowly on some machines), a kept block's are not. At most one
+// block is kept, and a stream that has it owns it alone until it closes.
+struct kept_buffers_t
+{
+	std::mutex lock;
+	uint8 *block = nullptr;
+	size_t size = 0;
+};
+
+kept_buffers_t kept;
+
+
+uint8 *take_buffers(size_t want, size_t &size)
+{
+	{
+		std::lock_guard<std::mutex> guard(kept.lock);
+		if(kept.block && kept.size >= want) {
+			uint8 *const block = kept.block;
+			size = kept.size;
+			kept.block = nullptr;
+			kept.size = 0;
+			return block;
+		}
+	}
+	size = want;
+	return static_cast<uint8 *>(xmalloc_huge(want));
+}
+
+
+void give_back_buffers(uint8 *block, size_t size)
+{
+	// The larger block stays: it serves every stream the smaller would.
+	uint8 *drop = block;
+	{
+		std::lock_guard<std::mutex> guard(kept.lock);
+		if(size > kept.size) {
+			drop = kept.block;
+			kept.block = block;
+			kept.size = size;
+		}
+	}
+	guarded_free(drop);
+}
+
+} // namespace
+
+
+size_t loadsave_t::kept_buffers_size()
+{
+	std::lock_guard<std::mutex> guard(kept.lock);
+	return kept.block ? kept.size : 0;
+}
+
 
 void loadsave_t::close_window()
 {
@@ -167,11 +226,10 @@ void loadsave_t::set_buffered(bool on)
 		const uint32 depth = compressed ? QUEUE_BUFFERS : 2;
 		curr_buff = 0;
 		// The buffers are one block, on huge pages where the system offers
-		// them: the block is fresh memory each time, and every small page
-		// of it would cost a fault at its first write, most of them on the
-		// background thread, whose (de)compression bounds a compressed
-		// stream.
-		uint8 *const block = static_cast<uint8 *>(xmalloc_huge((size_t)depth * BUFFER_SIZE));
+		// them (every small page would cost a fault at its first write, most
+		// of them on the background thread), kept for the next stream.
+		size_t block_size = 0;
+		uint8 *const block = take_buffers((size_t)depth * BUFFER_SIZE, block_size);
 		for(uint32 i = 0; i < QUEUE_BUFFERS; i++) {
 			buf_pos[i] = 0;
 			buf_len[i] = 0;
@@ -185,6 +243,7 @@ void loadsave_t::set_buffered(bool on)
 		}
 		drop_read_ahead();
 		sync = new buffer_sync_t;
+		sync->block_size = block_size;
 		sync->filled[0] = buf_len[0];
 		sync->complete[0] = true;
 		rd_complete = true;
@@ -240,10 +299,11 @@ void loadsave_t::set_buffered(bool on)
 		pthread_cond_destroy(&sync->given_back);
 		pthread_cond_destroy(&sync->handed);
 		pthread_mutex_destroy(&sync->mutex);
+		// The block starts with buffer 0; the thread has ended, so nothing
+		// touches it until the next stream takes it.
+		give_back_buffers(ls_buf[0], sync->block_size);
 		delete sync;
 		sync = nullptr;
-		// The block starts with buffer 0.
-		guarded_free(ls_buf[0]);
 		for(uint32 i = 0; i < QUEUE_BUFFERS; i++) {
 			ls_buf[i] = nullptr;
 			buf_pos[i] = 0;

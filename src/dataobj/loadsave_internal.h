@@ -345,6 +345,7 @@ struct loadsave_t::buffer_sync_t
 	bool complete[QUEUE_BUFFERS] = {};
 	bool stop = false;                // reading: the reader is done; saving: the last buffer is queued
 	pthread_t thread;
+	size_t block_size = 0;            // the buffers' block, from ls_buf[0]
 
 	void push_queue(uint32 i) { queue[(queue_head + queue_count++) % QUEUE_BUFFERS] = i; }
 	uint32 pop_queue()

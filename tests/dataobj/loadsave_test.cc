@@ -1585,6 +1585,112 @@ TEST_P(LoadsaveBuffered, PrimitivesAcrossBufferEndsAndAtTheEndOfData)
 	}
 }
 
+namespace {
+
+void write_buffered(const std::string &file, int mode, const std::string &data)
+{
+	loadsave_t f;
+	ASSERT_TRUE(f.wr_open(file.c_str(), mode, "pak/", KEL_SAVEGAME_VER_STR));
+	f.set_buffered(true);
+	ASSERT_EQ(f.write(data.data(), data.size()), data.size());
+	f.set_buffered(false);
+	ASSERT_EQ(f.close(), nullptr);
+}
+
+void expect_reads_back(const std::string &file, const std::string &data)
+{
+	loadsave_t f;
+	ASSERT_TRUE(f.rd_open(file.c_str()));
+	f.set_buffered(true);
+	std::string got(data.size(), '\0');
+	for(size_t done = 0; done < got.size();) {
+		const size_t n = std::min<size_t>(300000, got.size() - done);
+		ASSERT_EQ(f.read(got.data() + done, n), n);
+		done += n;
+	}
+	EXPECT_TRUE(got == data);
+	f.set_buffered(false);
+}
+
+} // namespace
+
+TEST_P(LoadsaveBuffered, StreamsOpenAtOnceHaveBuffersOfTheirOwn)
+{
+	// A closed stream's buffers are kept for the next one: while a stream
+	// holds them they are kept for no other, so a writer and a reader open
+	// together never see each other's bytes, and at most one block stays.
+	const int mode = GetParam();
+	const size_t B = loadsave_t::BUFFER_SIZE;
+	const size_t most = loadsave_t::QUEUE_BUFFERS * B;
+	temp_dir_t dir;
+	const std::string first = dir.path("first.sve");
+	const std::string second = dir.path("second.sve");
+	// The first file is shorter than what the save before it left in the
+	// kept buffers.
+	write_buffered(dir.path("long.sve"), mode, pattern((loadsave_t::QUEUE_BUFFERS + 2) * B, 5));
+	const std::string a = pattern(3 * B + B / 3, 1);
+	write_buffered(first, mode, a);
+	ASSERT_GT(loadsave_t::kept_buffers_size(), 0u);
+	EXPECT_LE(loadsave_t::kept_buffers_size(), most);
+	const std::string b = pattern((loadsave_t::QUEUE_BUFFERS + 2) * B + 17, 2);
+	{
+		loadsave_t rd;
+		ASSERT_TRUE(rd.rd_open(first.c_str()));
+		rd.set_buffered(true);
+		EXPECT_EQ(loadsave_t::kept_buffers_size(), 0u);
+		loadsave_t wr;
+		ASSERT_TRUE(wr.wr_open(second.c_str(), mode, "pak/", KEL_SAVEGAME_VER_STR));
+		wr.set_buffered(true);
+		EXPECT_EQ(loadsave_t::kept_buffers_size(), 0u);
+		// In turn, so each side's thread fills or writes its buffers while
+		// the other works in its own.
+		std::string got(a.size(), '\0');
+		const size_t step = 65536 + 3;
+		for(size_t r = 0, w = 0; r < a.size() || w < b.size();) {
+			const size_t nw = std::min(2 * step, b.size() - w);
+			ASSERT_EQ(wr.write(b.data() + w, nw), nw);
+			w += nw;
+			const size_t nr = std::min(step, a.size() - r);
+			ASSERT_EQ(rd.read(got.data() + r, nr), nr);
+			r += nr;
+		}
+		EXPECT_TRUE(got == a);
+		rd.set_buffered(false);
+		EXPECT_GT(loadsave_t::kept_buffers_size(), 0u);
+		wr.set_buffered(false);
+		ASSERT_EQ(wr.close(), nullptr);
+		EXPECT_LE(loadsave_t::kept_buffers_size(), most);
+	}
+	expect_reads_back(second, b);
+	expect_reads_back(first, a);
+}
+
+TEST_P(LoadsaveBuffered, AStreamClosedEarlyLeavesItsBuffersToTheNextOneOnlyOnceItsThreadIsDone)
+{
+	// A reader that stops early leaves its thread filling buffers; the next
+	// stream writes into the same block at once, so the block must not be
+	// handed on before that thread has ended.
+	const int mode = GetParam();
+	const size_t B = loadsave_t::BUFFER_SIZE;
+	temp_dir_t dir;
+	const std::string big = dir.path("big.sve");
+	const std::string small = dir.path("small.sve");
+	write_buffered(big, mode, pattern((loadsave_t::QUEUE_BUFFERS + 2) * B, 3));
+	for(uint32 round = 0; round < 4; round++) {
+		SCOPED_TRACE(round);
+		{
+			loadsave_t f;
+			ASSERT_TRUE(f.rd_open(big.c_str()));
+			f.set_buffered(true);
+			char head[1000];
+			ASSERT_EQ(f.read(head, sizeof(head)), sizeof(head));
+		}
+		const std::string data = pattern(2 * B + 11, 40 + round);
+		write_buffered(small, mode, data);
+		expect_reads_back(small, data);
+	}
+}
+
 INSTANTIATE_TEST_SUITE_P(Compressions, LoadsaveBuffered,
 	testing::Values(loadsave_t::binary, loadsave_t::zipped, loadsave_t::bzip2),
 	[](const testing::TestParamInfo<int> &info) { return std::string(mode_name(info.param)); });
