@@ -86,10 +86,11 @@ const uint32 MAX_WOKEN_WAIT = 1000;
 const uint32 FAST_FORWARD_LEAD = 8;
 
 // How long the loop may sleep at `now` with no step due: until the next step
-// or the next frame, whichever comes first, and no longer than `bound`. 0: a
-// frame is due already. Fast forward's frames wake the loop for nothing of
-// their own: each is drawn in the wake nearest its time.
-uint32 idle_wait(uint32 now, uint32 next_step_time, uint32 bound)
+// or the next frame, whichever comes first, and no longer than input may wait
+// (`input_wakes`: input ends the sleep). 0: a frame is due already. Fast
+// forward's frames wake the loop for nothing of their own: each is drawn in
+// the wake nearest its time.
+uint32 idle_wait(uint32 now, uint32 next_step_time, bool input_wakes)
 {
 	uint32 wait = next_step_time - now;
 	uint32 frame;
@@ -100,15 +101,17 @@ uint32 idle_wait(uint32 now, uint32 next_step_time, uint32 bound)
 		}
 		wait = std::min(wait, (uint32)to_frame);
 	}
-	else if(bound > MAX_INPUT_WAIT && intr_fast_forward_frame_due(frame)) {
+	else if(input_wakes && intr_fast_forward_frame_due(frame)) {
 		// Fast forward's frame is drawn in a wake up to FAST_FORWARD_LEAD
-		// before its time, which the wakes every MAX_INPUT_WAIT found.
+		// before its time, which the wakes every MAX_INPUT_WAIT found: a
+		// frame drawn at the first step after its time came up to a step's
+		// period late and counted from its drawing.
 		const sint32 to_lead = (sint32)(frame - now) - (sint32)FAST_FORWARD_LEAD;
 		if(to_lead > 0) {
 			wait = std::min(wait, (uint32)to_lead);
 		}
 	}
-	return std::min(wait, bound);
+	return std::min(wait, input_wakes ? MAX_WOKEN_WAIT : MAX_INPUT_WAIT);
 }
 
 // How far ahead of its time fast forward runs a step, in the wake that ran
@@ -331,7 +334,7 @@ bool karte_t::interactive(uint32 quit_month)
 				// held button's repeats, events waiting in the event layer,
 				// drivers that cannot wake it) it looks every MAX_INPUT_WAIT.
 				const bool input_wakes = eventmanager && !event_polls_make_input() && dr_input_ends_sleep();
-				const uint32 wait = idle_wait(now, next_step_time, input_wakes ? MAX_WOKEN_WAIT : MAX_INPUT_WAIT);
+				const uint32 wait = idle_wait(now, next_step_time, input_wakes);
 				if(wait > 0) {
 					const uint32 before = now;
 					if(input_wakes) {
