@@ -333,8 +333,14 @@ bool karte_t::interactive(uint32 quit_month)
 				// input were most of them. Where input is made by polling (a
 				// held button's repeats, events waiting in the event layer,
 				// drivers that cannot wake it) it looks every MAX_INPUT_WAIT.
-				const bool input_wakes = eventmanager && !event_polls_make_input() && dr_input_ends_sleep();
-				const uint32 wait = idle_wait(now, next_step_time, input_wakes);
+				// A sleep shorter than that is taken as it was: the fastest
+				// settings sleep a ms at a time.
+				uint32 wait = idle_wait(now, next_step_time, false);
+				bool input_wakes = false;
+				if(wait == MAX_INPUT_WAIT && eventmanager && !event_polls_make_input() && dr_input_ends_sleep()) {
+					input_wakes = true;
+					wait = idle_wait(now, next_step_time, true);
+				}
 				if(wait > 0) {
 					const uint32 before = now;
 					if(input_wakes) {

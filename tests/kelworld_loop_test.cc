@@ -790,10 +790,16 @@ void sleep(uint32 ms)
 	sleeps.emplace_back(ms, end);
 }
 
+// A sleep that input does not end: input that comes meanwhile waits for its
+// end.
 void polling_sleep(uint32 ms)
 {
 	starts.emplace_back(fake_clock_t::now, event_polls_make_input());
 	fake_clock_t::sleep(ms);
+	if(input_pending && (sint32)(fake_clock_t::now - input_at) >= 0) {
+		input_pending = false;
+		queue_move();
+	}
 }
 
 void on_flush(double)
@@ -857,12 +863,15 @@ TEST_F(LoopTest, ASleepThatInputEndsLastsUntilTheNextStepOrFrame)
 		run_three_seconds(&woken::on_flush);
 		w.set_eventmanager(nullptr);
 		const uint32 stepped = w.get_steps() - steps;
-		EXPECT_EQ(fake_clock_t::sleeps, 0u) << "sleeps of 16 ms";
 		const std::vector<uint32> &f = woken::frames;
 		const std::vector<uint32> &t = fake_clock_t::step_times;
 		ASSERT_GE(f.size(), 10u);
+		// A sleep shorter than input may wait is taken as before.
+		EXPECT_LT(fake_clock_t::longest_sleep, 16u);
+		std::vector<std::pair<uint32, uint32>> all = woken::sleeps;
+		all.insert(all.end(), fake_clock_t::sleep_log.begin(), fake_clock_t::sleep_log.end());
 		uint32 longest = 0;
-		for(const auto &[length, end] : woken::sleeps) {
+		for(const auto &[length, end] : all) {
 			longest = std::max(longest, length);
 			if(end < fake_clock_t::stop_time) {
 				EXPECT_TRUE(std::binary_search(f.begin(), f.end(), end) || std::binary_search(t.begin(), t.end(), end))
@@ -870,7 +879,7 @@ TEST_F(LoopTest, ASleepThatInputEndsLastsUntilTheNextStepOrFrame)
 			}
 		}
 		EXPECT_GT(longest, 16u);
-		EXPECT_LT(woken::sleeps.size(), (size_t)polling_sleeps);
+		EXPECT_LT(all.size(), (size_t)polling_sleeps);
 		// The frames' times, as with sleeps of 16 ms.
 		uint32 shortest_sum = 0, longest_sum = 0;
 		for(size_t i = 2; i < f.size(); i++) {
@@ -986,7 +995,10 @@ TEST_F(LoopTest, WhereInputIsMadeByPollingTheLoopStillLooksEvery16Ms)
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.what);
-		karte_t &w = make_small_world(false, true);
+		// At normal speed: on the loop tests' clock, which stands still
+		// while the loop computes, fast forward's control may reach its
+		// fastest setting, whose steps then never let the clock move.
+		karte_t &w = make_small_world(false, false);
 		interaction_t input;
 		w.set_eventmanager(&input);
 		woken::reset();
@@ -1022,7 +1034,7 @@ TEST_F(LoopTest, WhereInputIsMadeByPollingTheLoopStillLooksEvery16Ms)
 		run_three_seconds(&woken::on_flush);
 		w.set_eventmanager(nullptr);
 		EXPECT_FALSE(woken::sleeps.empty());
-		EXPECT_EQ(fake_clock_t::sleeps, 0u);
+		EXPECT_LT(fake_clock_t::longest_sleep, 16u);
 	}
 }
 
