@@ -290,6 +290,12 @@ int last_meta_event_get_class()
 }
 
 
+bool event_polls_make_input()
+{
+	return buttons_held != 0 || !queue().events.empty() || pending_meta_event.ev_class != EV_NONE;
+}
+
+
 void event_reset()
 {
 	queue().clear();

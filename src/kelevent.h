@@ -122,6 +122,12 @@ const uint32 DOUBLE_CLICK_TIME = 400;
 const uint32 REPEAT_FIRST_DELAY = 400;
 const uint32 REPEAT_DELAY = 100;
 
+// Whether a poll may find an event though no input came: while a mouse
+// button is held (the left one's repeats are made at the polls) or events
+// wait in the queue or the pending slot. A caller that sleeps until input
+// wakes it must then still look at the input every so often.
+bool event_polls_make_input();
+
 // Forgets the queue, the pending click, the chain and the buttons held, as
 // at program start.
 void event_reset();

@@ -429,6 +429,12 @@ void dr_set_sleep(dr_sleep_fn sleep)
 }
 
 
+bool dr_sleep_replaced()
+{
+	return sleep_source != nullptr;
+}
+
+
 namespace {
 
 bool audio_kept_at_exit = false;

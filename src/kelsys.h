@@ -134,6 +134,9 @@ void dr_set_clock(dr_clock_fn clock);
 // clock can be moved on instead of waiting.
 typedef void (*dr_sleep_fn)(uint32 ms);
 void dr_set_sleep(dr_sleep_fn sleep);
+// Whether dr_sleep waits by a replacement (a test's clock): a sleep that
+// input would end cannot be taken then, it would wait on the real clock.
+bool dr_sleep_replaced();
 
 // SDL's end at the process's end, which the display's start registers: all
 // of SDL, but the audio once dr_keep_audio_at_exit was called. That is for

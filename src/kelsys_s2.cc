@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 
 #include <SDL.h>
@@ -873,6 +874,81 @@ void GetEventsNoWait()
 void ex_ord_update_mx_my()
 {
 	SDL_PumpEvents();
+}
+
+
+namespace {
+
+dr_input_sleep_fn input_sleep_source = nullptr;
+
+enum input_wake_t { WAKE_BY_POLLING, WAKE_BY_DRIVER, NO_DEVICE_INPUT };
+
+// How a sleep learns of input with the driver running now.
+input_wake_t input_wake()
+{
+	const char *driver = SDL_GetCurrentVideoDriver();
+	if(driver == nullptr) {
+		return WAKE_BY_POLLING;
+	}
+	if(strcmp(driver, "dummy") == 0 || strcmp(driver, "offscreen") == 0) {
+		return NO_DEVICE_INPUT;
+	}
+	// SDL's wait polls every ms without a window to wake, and with devices
+	// it must poll.
+	if((strcmp(driver, "x11") == 0 || strcmp(driver, "wayland") == 0) && window != nullptr
+	   && SDL_WasInit(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) == 0) {
+		return WAKE_BY_DRIVER;
+	}
+	return WAKE_BY_POLLING;
+}
+
+}
+
+
+bool dr_input_ends_sleep()
+{
+	if(poll_source) {
+		return false;
+	}
+	if(input_sleep_source) {
+		return true;
+	}
+	return !dr_sleep_replaced() && input_wake() != WAKE_BY_POLLING;
+}
+
+
+void dr_input_sleep(uint32 ms)
+{
+	if(input_sleep_source) {
+		input_sleep_source(ms);
+		return;
+	}
+	if(ms == 0) {
+		return;
+	}
+	if(input_wake() == WAKE_BY_DRIVER) {
+		// With no event to fill it only waits; what came stays queued.
+		SDL_WaitEventTimeout(nullptr, ms > (uint32)INT_MAX ? INT_MAX : (int)ms);
+		return;
+	}
+	// No device input: the quit a signal brings is made at a pump, and an
+	// event that waits already is taken by the caller's next poll.
+	SDL_PumpEvents();
+	if(SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+		return;
+	}
+	// SDL_Delay sleeps again after a signal; this sleep ends, so that the
+	// quit is handled at once.
+	struct timespec wait;
+	wait.tv_sec = (time_t)(ms / 1000);
+	wait.tv_nsec = (long)(ms % 1000) * 1000000L;
+	nanosleep(&wait, nullptr);
+}
+
+
+void dr_set_input_sleep(dr_input_sleep_fn sleep)
+{
+	input_sleep_source = sleep;
 }
 
 

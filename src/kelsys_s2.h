@@ -173,6 +173,25 @@ void dr_set_poll(dr_poll_fn poll);
 // Lets SDL gather pending input.
 void ex_ord_update_mx_my();
 
+// Whether dr_input_sleep ends as soon as input comes, so that a caller need
+// not wake on its own to look at the input. True where the video driver
+// waits for its input (X11 and Wayland, with the window open: without one
+// SDL waits by polling every ms), and where no device input can come at all
+// (the dummy and offscreen drivers, whose one input is the quit SDL makes of
+// SIGINT and SIGTERM, which end the sleep too). False where input is made by
+// polling: the tests' poll (dr_set_poll), a replaced sleep (dr_set_sleep)
+// without a replaced input wait, joysticks or sensors started (SDL polls
+// them), any other driver.
+bool dr_input_ends_sleep();
+// Sleeps `ms` ms at most, less when input comes or a signal arrives, or not
+// at once when input waits already; it takes no input.
+void dr_input_sleep(uint32 ms);
+// Replaces the waiting of dr_input_sleep (null: the driver's again), for
+// tests on a replaced clock; while set, dr_input_ends_sleep is true unless
+// the poll is replaced.
+typedef void (*dr_input_sleep_fn)(uint32 ms);
+void dr_set_input_sleep(dr_input_sleep_fn sleep);
+
 // Text input is on all the time unless the user hides the keyboard; then the
 // text fields start and stop it.
 void dr_start_textinput();

@@ -16,6 +16,7 @@
 
 #include "kelcity.h"
 #include "kelconvoi.h"
+#include "kelevent.h"
 #include "kelfab.h"
 #include "kelhalt.h"
 #include "kelintr.h"
@@ -25,6 +26,7 @@
 #include "kelskin.h"
 #include "kelsound.h"
 #include "kelsys.h"
+#include "kelsys_s2.h"
 #include "keltool.h"
 #include "bauer/vehikelbauer.h"
 #include "bauer/wegbauer.h"
@@ -75,11 +77,20 @@ uint32 wished_fps()
 // shows at the next frame, and the loop always wakes for that.
 const uint32 MAX_INPUT_WAIT = 16;
 
+// The longest a sleep that input ends lasts. The next step or frame ends it
+// far sooner; this only keeps a clock that jumped from holding the loop.
+const uint32 MAX_WOKEN_WAIT = 1000;
+
+// How far before its time a frame of fast forward may be drawn (the frame
+// checks' own lead).
+const uint32 FAST_FORWARD_LEAD = 8;
+
 // How long the loop may sleep at `now` with no step due: until the next step
-// or the next frame, whichever comes first, and no longer than input may
-// wait. 0: a frame is due already. Fast forward's frames wake the loop for
-// nothing of their own: each is drawn in the wake nearest its time.
-uint32 idle_wait(uint32 now, uint32 next_step_time)
+// or the next frame, whichever comes first, and no longer than input may wait
+// (`input_wakes`: input ends the sleep). 0: a frame is due already. Fast
+// forward's frames wake the loop for nothing of their own: each is drawn in
+// the wake nearest its time.
+uint32 idle_wait(uint32 now, uint32 next_step_time, bool input_wakes)
 {
 	uint32 wait = next_step_time - now;
 	uint32 frame;
@@ -90,7 +101,17 @@ uint32 idle_wait(uint32 now, uint32 next_step_time)
 		}
 		wait = std::min(wait, (uint32)to_frame);
 	}
-	return std::min(wait, MAX_INPUT_WAIT);
+	else if(input_wakes && intr_fast_forward_frame_due(frame)) {
+		// Fast forward's frame is drawn in a wake up to FAST_FORWARD_LEAD
+		// before its time, which the wakes every MAX_INPUT_WAIT found: a
+		// frame drawn at the first step after its time came up to a step's
+		// period late and counted from its drawing.
+		const sint32 to_lead = (sint32)(frame - now) - (sint32)FAST_FORWARD_LEAD;
+		if(to_lead > 0) {
+			wait = std::min(wait, (uint32)to_lead);
+		}
+	}
+	return std::min(wait, input_wakes ? MAX_WOKEN_WAIT : MAX_INPUT_WAIT);
 }
 
 // How far ahead of its time fast forward runs a step, in the wake that ran
@@ -306,15 +327,37 @@ bool karte_t::interactive(uint32 quit_month)
 			// fast forward take it too.
 			now = dr_time();
 			if(!due(now)) {
-				const uint32 wait = idle_wait(now, next_step_time);
+				// Where input ends the sleep, the loop sleeps until the step
+				// or the frame is due: each wake costs the kernel's switch and
+				// finds the caches cold, and the wakes only to look at the
+				// input were most of them. Where input is made by polling (a
+				// held button's repeats, events waiting in the event layer,
+				// drivers that cannot wake it) it looks every MAX_INPUT_WAIT.
+				// A sleep shorter than that is taken as it was: the fastest
+				// settings sleep a ms at a time.
+				uint32 wait = idle_wait(now, next_step_time, false);
+				bool input_wakes = false;
+				if(wait == MAX_INPUT_WAIT && eventmanager && !event_polls_make_input() && dr_input_ends_sleep()) {
+					input_wakes = true;
+					wait = idle_wait(now, next_step_time, true);
+				}
 				if(wait > 0) {
 					const uint32 before = now;
-					dr_sleep(wait);
+					if(input_wakes) {
+						dr_input_sleep(wait);
+					}
+					else {
+						dr_sleep(wait);
+					}
 					// The pass starts again, so that input that came while
 					// the loop slept is handled before the frame or the step
 					// that is due now.
 					now = dr_time();
-					lateness.note(wait, now - before);
+					// A sleep that input ended early says nothing of how late
+					// sleeps wake.
+					if(now - before >= wait) {
+						lateness.note(wait, now - before);
+					}
 					idle_mean = idle_mean - idle_mean / 8 + idle_time * 2;
 					woke = true;
 					intr_set_pass_time(now);

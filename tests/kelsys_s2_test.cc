@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <atomic>
 #include <csignal>
+#include <pthread.h>
+#include <thread>
 #include <cstring>
 #include <string>
 
@@ -655,6 +658,85 @@ TEST_F(Kelsys_s2Window, SettableClock)
 	dr_set_clock(nullptr);
 	const uint32 t = dr_time();
 	EXPECT_LT(t, 1000000u) << "SDL's milliseconds since start";
+}
+
+
+TEST_F(Kelsys_s2Window, WhereASleepEndsWhenInputComes)
+{
+	const struct {
+		const char *what;
+		bool poll, sleep, input_sleep;
+		bool ends;
+	} cases[] = {
+		// the dummy driver: only the quit a signal brings can come
+		{ "the driver's own", false, false, false, true },
+		{ "a test's poll", true, false, false, false },
+		{ "a test's sleep", false, true, false, false },
+		{ "a test's sleep and input sleep", false, true, true, true },
+		{ "a test's poll and input sleep", true, false, true, false },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		dr_set_poll(c.poll ? +[] {} : nullptr);
+		dr_set_sleep(c.sleep ? +[](uint32) {} : nullptr);
+		dr_set_input_sleep(c.input_sleep ? +[](uint32) {} : nullptr);
+		EXPECT_EQ(dr_input_ends_sleep(), c.ends);
+	}
+	dr_set_poll(nullptr);
+	dr_set_sleep(nullptr);
+	dr_set_input_sleep(nullptr);
+}
+
+
+namespace {
+
+std::atomic<bool> interrupt_sleeper{ false };
+
+}
+
+// The sleep of the dummy driver, which takes no device input, ends at once
+// when an event waits already and when a signal comes (SDL's own sleep would
+// sleep on after it): the quit SDL makes of SIGINT is then polled at once.
+// Measured on SDL's real clock, against a sleep of 20 s that must not pass.
+TEST_F(Kelsys_s2Window, TheDummyDriversSleepEndsAtAnEventOrASignal)
+{
+	ASSERT_TRUE(open_display(320, 200));
+	drain_events();
+	ASSERT_TRUE(dr_input_ends_sleep());
+
+	push(key_down(SDLK_ESCAPE, 0));
+	Uint32 start = SDL_GetTicks();
+	dr_input_sleep(20000);
+	EXPECT_LT(SDL_GetTicks() - start, 10000u) << "an event waited";
+	GetEventsNoWait();
+	EXPECT_EQ(sys_event.type, SYS_EVENT_KEY) << "the sleep took no input";
+	GetEventsNoWait();
+	EXPECT_EQ(sys_event.type, SYS_EVENT_NONE);
+
+	// The interrupt goes to the sleeping thread, again and again until its
+	// sleep returned: one sent before the sleep began would only be taken.
+	interrupt_sleeper = true;
+	const pthread_t sleeper = pthread_self();
+	std::thread interrupter([sleeper] {
+		while(interrupt_sleeper) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(50));
+			if(interrupt_sleeper) {
+				pthread_kill(sleeper, SIGINT);
+			}
+		}
+	});
+	start = SDL_GetTicks();
+	dr_input_sleep(20000);
+	interrupt_sleeper = false;
+	interrupter.join();
+	EXPECT_LT(SDL_GetTicks() - start, 10000u) << "the signal did not end the sleep";
+	bool quit = false;
+	for(int i = 0; i < 3 && !quit; i++) {
+		GetEventsNoWait();
+		quit = sys_event.type == SYS_EVENT_SYSTEM && sys_event.code == (unsigned)SYS_SYSTEM_QUIT;
+	}
+	EXPECT_TRUE(quit);
+	drain_events();
 }
 
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kelcity.h"
+#include "kelevent.h"
 #include "kelinteraction.h"
 #include "kelintr.h"
 #include "kelmesg.h"
@@ -144,6 +145,9 @@ protected:
 		world.reset();
 		dr_set_clock(nullptr);
 		dr_set_sleep(nullptr);
+		dr_set_input_sleep(nullptr);
+		dr_set_poll(nullptr);
+		event_reset();
 		intr_set(nullptr, nullptr);
 		intr_disable();
 		env_t::default_settings = saved_settings;
@@ -747,6 +751,290 @@ TEST_F(LoopTest, FastForwardLooksAtTheInputBeforeEachFrameAndAsOftenAsInputMayWa
 		else {
 			EXPECT_GE(p.size(), (size_t)fake_clock_t::sleeps);
 		}
+	}
+}
+
+
+// A sleep that input ends, on the fake clock: it runs to its end, or to the
+// time input comes, where it queues the input's event.
+namespace woken {
+std::vector<std::pair<uint32, uint32>> sleeps;   // length, end
+std::vector<uint32> frames;
+std::vector<uint32> frame_lengths;
+// Each sleep's start (of either kind), and whether events waited then.
+std::vector<std::pair<uint32, bool>> starts;
+uint32 input_at = 0;
+bool input_pending = false;
+// Queued once, at the frame of this index (0: none).
+size_t queue_at_frame = 0;
+
+void queue_move()
+{
+	event_t *ev = new event_t();
+	ev->ev_class = EV_MOVE;
+	ev->mx = 5;
+	ev->my = 7;
+	queue_event(ev);
+}
+
+void sleep(uint32 ms)
+{
+	starts.emplace_back(fake_clock_t::now, event_polls_make_input());
+	uint32 end = fake_clock_t::now + ms;
+	if(input_pending && (sint32)(input_at - fake_clock_t::now) > 0 && (sint32)(end - input_at) >= 0) {
+		end = input_at;
+		input_pending = false;
+		queue_move();
+	}
+	fake_clock_t::now = end;
+	sleeps.emplace_back(ms, end);
+}
+
+// A sleep that input does not end: input that comes meanwhile waits for its
+// end.
+void polling_sleep(uint32 ms)
+{
+	starts.emplace_back(fake_clock_t::now, event_polls_make_input());
+	fake_clock_t::sleep(ms);
+	if(input_pending && (sint32)(fake_clock_t::now - input_at) >= 0) {
+		input_pending = false;
+		queue_move();
+	}
+}
+
+void on_flush(double)
+{
+	frames.push_back(fake_clock_t::now);
+	frame_lengths.push_back(get_frame_time());
+	if(queue_at_frame != 0 && frames.size() == queue_at_frame) {
+		queue_move();
+	}
+}
+
+void reset()
+{
+	sleeps.clear();
+	frames.clear();
+	frame_lengths.clear();
+	starts.clear();
+	input_pending = false;
+	queue_at_frame = 0;
+}
+}
+
+// Where input ends the loop's sleep, the loop sleeps until the next step or
+// frame is due and no longer wakes every 16 ms only to look at the input:
+// every wake draws a frame or runs a step, and the frames and steps keep the
+// times and rates they have with the wakes every 16 ms.
+TEST_F(LoopTest, ASleepThatInputEndsLastsUntilTheNextStepOrFrame)
+{
+	const struct {
+		const char *what;
+		bool paused;
+		bool fast_forward;
+	} cases[] = {
+		{ "normal speed", false, false },
+		{ "fast forward", false, true },
+		{ "paused", true, false },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		// The same world with the sleeps of 16 ms at most, for its step rate.
+		uint32 polling_steps = 0, polling_sleeps = 0;
+		{
+			karte_t &w = make_small_world(c.paused, c.fast_forward);
+			interaction_t input;
+			w.set_eventmanager(&input);
+			woken::reset();
+			dr_set_input_sleep(nullptr);
+			const uint32 steps = w.get_steps();
+			run_three_seconds(&woken::on_flush);
+			w.set_eventmanager(nullptr);
+			polling_steps = w.get_steps() - steps;
+			polling_sleeps = fake_clock_t::sleeps;
+			EXPECT_LE(fake_clock_t::longest_sleep, 16u);
+		}
+		karte_t &w = make_small_world(c.paused, c.fast_forward);
+		interaction_t input;
+		w.set_eventmanager(&input);
+		woken::reset();
+		dr_set_input_sleep(&woken::sleep);
+		const uint32 steps = w.get_steps();
+		run_three_seconds(&woken::on_flush);
+		w.set_eventmanager(nullptr);
+		const uint32 stepped = w.get_steps() - steps;
+		const std::vector<uint32> &f = woken::frames;
+		const std::vector<uint32> &t = fake_clock_t::step_times;
+		ASSERT_GE(f.size(), 10u);
+		// A sleep shorter than input may wait is taken as before.
+		EXPECT_LT(fake_clock_t::longest_sleep, 16u);
+		std::vector<std::pair<uint32, uint32>> all = woken::sleeps;
+		all.insert(all.end(), fake_clock_t::sleep_log.begin(), fake_clock_t::sleep_log.end());
+		uint32 longest = 0;
+		for(const auto &[length, end] : all) {
+			longest = std::max(longest, length);
+			if(end < fake_clock_t::stop_time) {
+				EXPECT_TRUE(std::binary_search(f.begin(), f.end(), end) || std::binary_search(t.begin(), t.end(), end))
+					<< "a sleep of " << length << " to " << end << " woke for nothing";
+			}
+		}
+		EXPECT_GT(longest, 16u);
+		EXPECT_LT(all.size(), (size_t)polling_sleeps);
+		// The frames' times, as with sleeps of 16 ms.
+		uint32 shortest_sum = 0, longest_sum = 0;
+		for(size_t i = 2; i < f.size(); i++) {
+			const uint32 due = c.paused ? 1000 / env_t::fps : woken::frame_lengths[i];
+			shortest_sum += due;
+			longest_sum += due + 1;
+			if(c.fast_forward) {
+				EXPECT_GE(f[i] - f[1] + 16, shortest_sum) << "frame " << i;
+				EXPECT_LE(f[i] - f[1], longest_sum + 16) << "frame " << i;
+			}
+			else {
+				EXPECT_GE(f[i] - f[i - 1], due) << "frame " << i;
+				EXPECT_LE(f[i] - f[i - 1], due + 1) << "frame " << i;
+			}
+		}
+		// The step rate, within a step or two of the run above.
+		EXPECT_LE(stepped, polling_steps + 2);
+		EXPECT_GE(stepped + 2, polling_steps);
+		EXPECT_EQ(stepped > 0, !c.paused);
+	}
+}
+
+
+// Input that ends a sleep is handled in the wake it ends, before the frame
+// or the step the sleep was for; an event that a frame's drawing queues (no
+// input wakes the loop for it) is looked at within 16 ms, as before.
+TEST_F(LoopTest, InputThatEndsASleepIsHandledInItsWake)
+{
+	const struct {
+		const char *what;
+		bool fast_forward;
+		bool queued_by_a_frame;
+	} cases[] = {
+		{ "normal speed", false, false },
+		{ "fast forward", true, false },
+		{ "normal speed, queued by a frame", false, true },
+		{ "fast forward, queued by a frame", true, true },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		karte_t &w = make_small_world(false, c.fast_forward);
+		interaction_t input;
+		w.set_eventmanager(&input);
+		woken::reset();
+		dr_set_input_sleep(&woken::sleep);
+		dr_set_sleep(&woken::polling_sleep);
+		uint32 came = 0;
+		if(c.queued_by_a_frame) {
+			woken::queue_at_frame = 12;
+		}
+		else {
+			// Mid-sleep: a step or frame time in neither mode.
+			woken::input_at = fake_clock_t::now + 1501;
+			woken::input_pending = true;
+			came = woken::input_at;
+		}
+		run_three_seconds(&woken::on_flush);
+		w.set_eventmanager(nullptr);
+		ASSERT_GE(woken::frames.size(), 13u);
+		if(c.queued_by_a_frame) {
+			came = woken::frames[11];
+		}
+		else {
+			ASSERT_FALSE(woken::input_pending);
+			EXPECT_TRUE(std::any_of(woken::sleeps.begin(), woken::sleeps.end(),
+				[came](const std::pair<uint32, uint32> &s) { return s.second == came; }));
+		}
+		// Every sleep from the input on: while it waits, at most 16 ms of
+		// the sleeps that end only at their time; and it is taken in the
+		// wake after those.
+		size_t waited = 0;
+		bool taken = false;
+		for(const auto &[start, waiting] : woken::starts) {
+			if((sint32)(start - came) < 0) {
+				EXPECT_FALSE(waiting);
+				continue;
+			}
+			if(waiting) {
+				EXPECT_FALSE(taken);
+				waited++;
+			}
+			else if(!taken) {
+				taken = true;
+				EXPECT_LE(start - came, 16u) << "taken at " << start;
+			}
+		}
+		EXPECT_TRUE(taken);
+		EXPECT_LE(waited, c.queued_by_a_frame ? 1u : 0u);
+		if(!c.queued_by_a_frame) {
+			// No frame between the input and its handling.
+			EXPECT_EQ(std::count(woken::frames.begin(), woken::frames.end(), came), 0);
+		}
+	}
+}
+
+
+// Where input is made by polling, the loop still looks at it every 16 ms
+// though input would end its sleep: while a mouse button is held (the left
+// one's repeats are made at the polls) and with the tests' poll; once the
+// button is let go, the sleep that input ends comes back.
+TEST_F(LoopTest, WhereInputIsMadeByPollingTheLoopStillLooksEvery16Ms)
+{
+	const struct {
+		const char *what;
+		uint64 down;   // the button pressed, 0: none
+		uint64 up;
+		sint32 mb;
+		bool test_poll;
+	} cases[] = {
+		{ "left button held", SYS_MOUSE_LEFTDOWN, SYS_MOUSE_LEFTUP, SYS_BUTTON_LEFT, false },
+		{ "right button held", SYS_MOUSE_RIGHTDOWN, SYS_MOUSE_RIGHTUP, SYS_BUTTON_RIGHT, false },
+		{ "the tests' poll", 0, 0, 0, true },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		// At normal speed: on the loop tests' clock, which stands still
+		// while the loop computes, fast forward's control may reach its
+		// fastest setting, whose steps then never let the clock move.
+		karte_t &w = make_small_world(false, false);
+		interaction_t input;
+		w.set_eventmanager(&input);
+		woken::reset();
+		dr_set_input_sleep(&woken::sleep);
+		if(c.test_poll) {
+			dr_set_poll([] {});
+		}
+		else {
+			sys_event = sys_event_t();
+			sys_event.type = SYS_EVENT_MOUSE;
+			sys_event.code = c.down;
+			sys_event.mb = c.mb;
+			event_t ev;
+			fill_event(&ev);
+			ASSERT_EQ(ev.button_state, c.mb);
+			sys_event = sys_event_t();
+		}
+		run_three_seconds(&woken::on_flush);
+		EXPECT_TRUE(woken::sleeps.empty());
+		EXPECT_LE(fake_clock_t::longest_sleep, 16u);
+		EXPECT_GE(fake_clock_t::sleeps, 3000u / 16u);
+		if(c.test_poll) {
+			dr_set_poll(nullptr);
+		}
+		else {
+			sys_event = sys_event_t();
+			sys_event.type = SYS_EVENT_MOUSE;
+			sys_event.code = c.up;
+			event_t ev;
+			fill_event(&ev);
+			sys_event = sys_event_t();
+		}
+		run_three_seconds(&woken::on_flush);
+		w.set_eventmanager(nullptr);
+		EXPECT_FALSE(woken::sleeps.empty());
+		EXPECT_LT(fake_clock_t::longest_sleep, 16u);
 	}
 }
 
