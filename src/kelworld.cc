@@ -42,6 +42,7 @@
 #include "player/ai_scripted.h"
 #include "player/kelplay.h"
 #include "tpl/hashtable_tpl.h"
+#include "utils/freelist.h"
 #include "utils/kelrandom.h"
 #include "utils/kelthread.h"
 #include "utils/log.h"
@@ -745,7 +746,15 @@ void karte_t::destroy()
 		squares_kept_to_process_end = plan;
 	}
 	else {
-		// An array is destroyed from its last element to its first.
+		// An array is destroyed from its last element to its first. Every
+		// ground, list array and tree gives its node back to the pool, each
+		// a take of the pool's lock (a full fence) unless the squares hold
+		// the pool while they go. Nothing they run waits for another thread:
+		// the drawing and the map pass's threads run only while this thread
+		// starts them and waits at their barriers, which no destructor does;
+		// the frame lists were emptied above, and a compressed stream's
+		// thread inflates into buffers of its own.
+		freelist_t::hold_t pool;
 		delete[] plan;
 	}
 	plan = nullptr;

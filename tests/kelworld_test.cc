@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -20,6 +21,7 @@
 #include "bauer/fabrikbauer.h"
 #include "bauer/goods_manager.h"
 #include "bauer/hausbauer.h"
+#include "boden/boden.h"
 #include "dataobj/environment.h"
 #include "dataobj/scenario.h"
 #include "descriptor/ground_desc.h"
@@ -27,7 +29,9 @@
 #include "support/factory_paks.h"
 #include "support/fatal_pattern.h"
 #include "support/grounds_fixture.h"
+#include "support/fake_window_services.h"
 #include "support/tempdir.h"
+#include "utils/freelist.h"
 #include "utils/kelrandom.h"
 
 namespace {
@@ -1536,6 +1540,74 @@ TEST_F(WorldTest, DestroyEmptiesTheWorldAndKeepsTheCityCount)
 	world.rem_convoi(third->self_handle());
 	EXPECT_TRUE(world.convoys().empty());
 	world.add_convoi(third->self_handle());
+}
+
+
+// The squares give their grounds' nodes back while the teardown holds the
+// node pool: another thread's takes wait meanwhile (it makes at most the
+// one it had begun before the squares went) and go on afterwards, its
+// nodes untouched.
+TEST_F(WorldTest, TheSquaresGoWhileTheTeardownHoldsThePool)
+{
+	map_size(16, 16);
+	karte_t world;
+	world.init_tiles();
+	std::set<const void *> grounds;
+	for(sint16 y = 0; y < 16; y++) {
+		for(sint16 x = 0; x < 16; x++) {
+			boden_t *gr = new boden_t(koord3d(koord(x, y), 0), slope_t::flat);
+			world.access(koord(x, y))->kartenboden_setzen(gr);
+			grounds.insert(gr);
+		}
+	}
+	ASSERT_EQ(grounds.size(), 256u);
+
+	constexpr size_t SIZE = 36;
+	std::atomic<bool> stop{false};
+	std::atomic<long> rounds{0};
+	bool intact = true;
+	std::thread other([&] {
+		while(!stop.load()) {
+			void *p = freelist_t::gimme_node(SIZE);
+			memset(p, 0x5A, SIZE);
+			const auto *b = static_cast<const unsigned char *>(p);
+			intact = intact && std::all_of(b, b + SIZE, [](unsigned char c) { return c == 0x5A; });
+			freelist_t::putback_node(SIZE, p);
+			rounds++;
+		}
+	});
+	while(rounds.load() == 0) {
+		std::this_thread::yield();
+	}
+
+	fake_window_services_t windows;
+	int gone = 0, held = 0;
+	long first = -1, most = 0;
+	windows.on_close_windows_of = [&](const void *magic) {
+		if(grounds.count(magic) == 0) {
+			return;
+		}
+		gone++;
+		held += freelist_pool::held_here && freelist_pool::locked.load();
+		const long now = rounds.load();
+		if(first < 0) {
+			first = now;
+		}
+		most = std::max(most, now - first);
+	};
+	world.destroy();
+	EXPECT_FALSE(freelist_pool::held_here);
+	const long after = rounds.load();
+	while(rounds.load() < after + 2) {
+		std::this_thread::yield();
+	}
+	stop = true;
+	other.join();
+
+	EXPECT_EQ(gone, 256);
+	EXPECT_EQ(held, gone) << "grounds deleted without the pool held";
+	EXPECT_LE(most, 1) << "the other thread used the pool while the squares went";
+	EXPECT_TRUE(intact);
 }
 
 

@@ -106,18 +106,6 @@ template<class F> void refile_texts(grund_t::text_table_t &table, F f)
 } // namespace
 
 
-void *grund_t::operator new(size_t size)
-{
-	return freelist_t::gimme_node(size);
-}
-
-
-void grund_t::operator delete(void *p, size_t size)
-{
-	freelist_t::putback_node(size, p);
-}
-
-
 grund_t::grund_t(koord3d pos_) :
 	image(NO_IMAGE),
 	pos(pos_),

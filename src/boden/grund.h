@@ -13,6 +13,7 @@
 #include "../dataobj/ribi.h"
 #include "../tpl/hashtable_tpl.h"
 #include "../tpl/quickstone_tpl.h"
+#include "../utils/freelist.h"
 #include "../utils/kelassert.h"
 #include "wege/weg.h"
 
@@ -83,9 +84,11 @@ public:
 	// Removes every tile text.
 	static void clear_ground_texts();
 
-	// Grounds live in the node pool.
-	static void *operator new(size_t size);
-	static void operator delete(void *p, size_t size);
+	// Grounds live in the node pool. Inline, so that each kind's making and
+	// deleting give the pool its size as a constant: a load makes and a
+	// teardown deletes a ground for every square.
+	static void *operator new(size_t size) { return freelist_t::gimme_node(size); }
+	static void operator delete(void *p, size_t size) { freelist_t::putback_node(size, p); }
 
 	explicit grund_t(koord3d pos);
 	virtual ~grund_t();

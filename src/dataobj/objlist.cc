@@ -83,17 +83,25 @@ const uint8 MOVING_PRIORITY = 100;
 }
 
 
-void dl_free(obj_t **p, uint8 size)
+// Gives back an array its caller knows to have more than one slot. Inline
+// in a list's destructor: a teardown gives back an array for most grounds.
+inline void dl_free_array(obj_t **p, uint8 size)
 {
-	if(size <= 1) {
-		dbg->fatal("dl_free", "assertion \"size > 1\" failed");
-	}
 	if(size <= POOLED_ARRAY_LIMIT) {
 		freelist_t::putback_node(array_bytes(size), p);
 	}
 	else {
 		::operator delete(p);
 	}
+}
+
+
+void dl_free(obj_t **p, uint8 size)
+{
+	if(size <= 1) {
+		dbg->fatal("dl_free", "assertion \"size > 1\" failed");
+	}
+	dl_free_array(p, size);
 }
 
 
@@ -297,7 +305,7 @@ objlist_t::~objlist_t()
 		delete_unlisted(o);
 	}
 	if(capacity > 1) {
-		dl_free(obj.some, capacity);
+		dl_free_array(obj.some, capacity);
 	}
 	obj.one = nullptr;
 	capacity = 0;

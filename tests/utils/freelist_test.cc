@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -268,7 +269,9 @@ TEST(FreelistDeathTest, FreeAllNodesReportsEveryChunk)
 		// the pool works again afterwards
 		void *p = freelist_t::gimme_node(40);
 		fprintf(stderr, ok && p ? "all freed" : "wrong: %s", out.c_str());
-		exit(ok && p ? 0 : 1);
+		// Without the static destructors: containers that earlier tests of
+		// this process filled hold nodes the freeing made invalid.
+		std::_Exit(ok && p ? 0 : 1);
 	}, ::testing::ExitedWithCode(0), "all freed");
 }
 
