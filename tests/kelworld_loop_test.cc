@@ -832,17 +832,26 @@ TEST_F(LoopTest, ASleepThatInputEndsLastsUntilTheNextStepOrFrame)
 		const char *what;
 		bool paused;
 		bool fast_forward;
+		uint32 fps;
+		sint16 acceleration;   // fast forward's setting
 	} cases[] = {
-		{ "normal speed", false, false },
-		{ "fast forward", false, true },
-		{ "paused", true, false },
+		{ "normal speed", false, false, 25, 20 },
+		{ "normal speed, 4 frames a second", false, false, 4, 20 },
+		{ "fast forward", false, true, 25, 20 },
+		{ "fast forward, 4 frames a second", false, true, 4, 20 },
+		{ "fast forward, slow steps", false, true, 25, 5 },
+		{ "fast forward, steps every few ms", false, true, 25, 30 },
+		{ "paused", true, false, 25, 20 },
+		{ "paused, 4 frames a second", true, false, 4, 20 },
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.what);
+		env_t::fps = c.fps;
 		// The same world with the sleeps of 16 ms at most, for its step rate.
 		uint32 polling_steps = 0, polling_sleeps = 0;
 		{
 			karte_t &w = make_small_world(c.paused, c.fast_forward);
+			env_t::max_acceleration = c.acceleration;
 			interaction_t input;
 			w.set_eventmanager(&input);
 			woken::reset();
@@ -855,6 +864,7 @@ TEST_F(LoopTest, ASleepThatInputEndsLastsUntilTheNextStepOrFrame)
 			EXPECT_LE(fake_clock_t::longest_sleep, 16u);
 		}
 		karte_t &w = make_small_world(c.paused, c.fast_forward);
+		env_t::max_acceleration = c.acceleration;
 		interaction_t input;
 		w.set_eventmanager(&input);
 		woken::reset();
