@@ -18,6 +18,7 @@
 #include "boden/wege/weg.h"
 #include "bauer/wegbauer.h"
 #include "dataobj/environment.h"
+#include "descriptor/ground_desc.h"
 #include "obj/baum.h"
 #include "obj/groundobj.h"
 #include "pakwriter/nature_nodes.h"
@@ -26,6 +27,7 @@
 #include "support/tempdir.h"
 #include "support/way_paks.h"
 #include "utils/kelrandom.h"
+#include "vehicle/movingobj.h"
 
 namespace {
 
@@ -61,6 +63,22 @@ std::vector<uint64> looks_of(karte_t &welt)
 		}
 	}
 	return out;
+}
+
+// What the squares show once every ground's images are made again, square
+// by square.
+std::vector<uint64> looks_made_anew(karte_t &welt)
+{
+	const koord size = welt.get_size();
+	for(sint16 y = 0; y < size.y; y++) {
+		for(sint16 x = 0; x < size.x; x++) {
+			planquadrat_t *square = welt.access_nocheck(koord(x, y));
+			for(uint8 g = 0; g < square->get_boden_count(); g++) {
+				square->get_boden_bei(g)->calc_image();
+			}
+		}
+	}
+	return looks_of(welt);
 }
 
 // The first square whose looks differ, if any.
@@ -410,4 +428,119 @@ TEST_F(FinishPass, AWallsLookDecidedOnlyAtItsFifthStepShowsWhatAFreshMakingShows
 		welt.reset();
 		karte_t::world = nullptr;
 	}
+}
+
+
+TEST_F(FinishPass, GroundObjectsAndAnimalsOnEveryKindOfLoneGroundShowWhatAFreshMakingShows)
+{
+	// Land or water alone on its square whose objects are not only trees
+	// finishes them the general way and its own image and walls the short
+	// way: on slopes, below the water's height, on snow and in every
+	// climate, on the shore and on open water, at the map's edges, in the
+	// normal, the underground and the sliced view.
+	pak_groundobj_t stone_spec;
+	stone_spec.name = "Stone";
+	stone_spec.seasons = 2;
+	stone_spec.images = { { pixel_image(4000), pixel_image(4001) } };
+	pak_groundobj_t elk_spec;
+	elk_spec.name = "Elk";
+	elk_spec.speed_kmh = 30;
+	elk_spec.climates = 255;
+	for(int d = 0; d < 8; d++) {
+		elk_spec.images.push_back({ pixel_image((uint16)(6000 + d)) });
+	}
+	read_nodes({ pak_groundobj_node(stone_spec), pak_groundobj_node(elk_spec) });
+	ASSERT_TRUE(groundobj_t::successfully_loaded());
+	ASSERT_TRUE(movingobj_t::successfully_loaded());
+	const groundobj_desc_t *stone = groundobj_t::desc_table.get("Stone");
+	const groundobj_desc_t *elk = movingobj_t::desc_table.get("Elk");
+	ASSERT_NE(stone, nullptr);
+	ASSERT_NE(elk, nullptr);
+	struct case_t
+	{
+		uint8 mode;
+		sint8 level;
+	};
+	const case_t cases[] = { { grund_t::ugm_none, 0 }, { grund_t::ugm_all, 0 }, { grund_t::ugm_level, 4 } };
+	const sint16 w = 70, h = 110;
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(testing::Message() << "view " << (int)c.mode << " at " << (int)c.level);
+		std::unique_ptr<karte_t> welt = make_wooded_world(w, h);
+		welt->get_settings().set_winter_snowline(6);
+		uint32 on_water = 0, on_slopes = 0, below_water = 0;
+		for(sint16 y = 0; y < h; y++) {
+			for(sint16 x = 0; x < w; x++) {
+				const koord k(x, y);
+				grund_t *gr = welt->access_nocheck(k)->get_kartenboden();
+				// A lake in the map's north-west corner and one in its
+				// middle, each with land beside it at the water's height,
+				// and land below the water's height of its square.
+				const bool corner_lake = x < 6 && y < 5;
+				const bool middle_lake = x >= 30 && x < 38 && y >= 50 && y < 58;
+				if(corner_lake || middle_lake) {
+					const sint8 wh = gr->get_hoehe();
+					welt->set_water_hgt(k, wh);
+					welt->set_climate(k, water_climate);
+					welt->access_nocheck(k)->kartenboden_setzen(new wasser_t(koord3d(k, wh)));
+					gr = welt->access_nocheck(k)->get_kartenboden();
+				}
+				else if(x >= 60 && y >= 90 && gr->get_typ() == grund_t::boden) {
+					welt->set_water_hgt(k, (sint8)(gr->get_hoehe() + (x % 2)));
+				}
+				if(gr->get_typ() == grund_t::boden && x % 9 < 8) {
+					welt->set_climate(k, (climate)(1 + (x / 9) % 7));
+				}
+				if((x + y) % 3 == 0) {
+					continue;
+				}
+				obj_t *obj = (x * 7 + y) % 4 == 0 ? (obj_t *)new movingobj_t(gr->get_pos(), elk) : new groundobj_t(gr->get_pos(), stone);
+				ASSERT_TRUE(gr->obj_add(obj));
+				on_water += gr->is_water() ? 1 : 0;
+				on_slopes += gr->get_grund_hang() != slope_t::flat ? 1 : 0;
+				below_water += !gr->is_water() && gr->get_hoehe() <= welt->get_water_hgt(k) ? 1 : 0;
+			}
+		}
+		EXPECT_GT(on_water, 20u);
+		EXPECT_GT(on_slopes, 20u);
+		EXPECT_GT(below_water, 20u);
+		grund_t::set_underground_mode(c.mode, c.level);
+		load_on_one_and_four_threads(*welt, "objects.sve", [&] {
+			const std::vector<uint64> loaded = looks_of(*welt);
+			ASSERT_TRUE(same_looks(loaded, looks_made_anew(*welt), w));
+		});
+		grund_t::set_underground_mode(grund_t::ugm_none, 0);
+		welt.reset();
+		karte_t::world = nullptr;
+	}
+}
+
+
+TEST_F(FinishPass, ASecondWorldOfAnotherPaksetsGroundsShowsWhatAFreshMakingShows)
+{
+	// The pass takes the land's tiles from a table of the textures the load
+	// found: a world of grounds with one-level slopes only, then one whose
+	// grounds have two-level slopes too (every tile at another number), then
+	// the first kind again, one after another in this process.
+	const bool saved_doubles = ground_desc_t::double_grounds;
+	const bool doubles[] = { false, true, false };
+	const sint16 w = 48, h = 40;
+	for(const bool two_level : doubles) {
+		SCOPED_TRACE(two_level ? "two-level slopes" : "one-level slopes");
+		pak_ground_set_t set;
+		set.double_grounds = two_level;
+		set.full_climate = two_level;
+		load_required_grounds(set);
+		// The textures look for two-level slopes where this says they may be.
+		ground_desc_t::double_grounds = true;
+		std::unique_ptr<karte_t> welt = make_wooded_world(w, h);
+		ASSERT_EQ(ground_desc_t::double_grounds, two_level);
+		load_on_one_and_four_threads(*welt, "grounds.sve", [&] {
+			const std::vector<uint64> loaded = looks_of(*welt);
+			ASSERT_TRUE(same_looks(loaded, looks_made_anew(*welt), w));
+		});
+		welt.reset();
+		karte_t::world = nullptr;
+	}
+	load_required_grounds();
+	ground_desc_t::double_grounds = saved_doubles;
 }
