@@ -1691,6 +1691,39 @@ TEST_P(LoadsaveBuffered, AStreamClosedEarlyLeavesItsBuffersToTheNextOneOnlyOnceI
 	}
 }
 
+TEST(LoadsaveKeptBuffers, AKeptBlockServesOnlyStreamsItHoldsAllBuffersFor)
+{
+	// A compressed stream runs QUEUE_BUFFERS buffers, an uncompressed one
+	// two: the block an uncompressed stream left must not be handed to a
+	// compressed one, and a large block lent to an uncompressed stream comes
+	// back whole.
+	const size_t B = loadsave_t::BUFFER_SIZE;
+	const size_t Q = loadsave_t::QUEUE_BUFFERS;
+	struct step_t { int first, then; size_t kept_after_first, kept_after_then; };
+	const step_t steps[] = {
+		{ loadsave_t::binary, loadsave_t::zipped, 2 * B, Q * B },
+		{ loadsave_t::binary, loadsave_t::bzip2, 2 * B, Q * B },
+		{ loadsave_t::zipped, loadsave_t::binary, Q * B, Q * B },
+	};
+	temp_dir_t dir;
+	for(const step_t &step : steps) {
+		SCOPED_TRACE(std::string(mode_name(step.first)) + " then " + mode_name(step.then));
+		// A stream held open meanwhile keeps whatever block an earlier one
+		// left out of the way, so the first stream's block is the one kept.
+		loadsave_t holder;
+		ASSERT_TRUE(holder.wr_open(dir.path("holder.sve").c_str(), loadsave_t::zipped, "pak/", KEL_SAVEGAME_VER_STR));
+		holder.set_buffered(true);
+		write_buffered(dir.path("first.sve"), step.first, pattern((Q + 2) * B, 7));
+		EXPECT_EQ(loadsave_t::kept_buffers_size(), step.kept_after_first);
+		const std::string data = pattern((Q + 2) * B + 5, 8);
+		write_buffered(dir.path("then.sve"), step.then, data);
+		expect_reads_back(dir.path("then.sve"), data);
+		EXPECT_EQ(loadsave_t::kept_buffers_size(), step.kept_after_then);
+		holder.set_buffered(false);
+		ASSERT_EQ(holder.close(), nullptr);
+	}
+}
+
 INSTANTIATE_TEST_SUITE_P(Compressions, LoadsaveBuffered,
 	testing::Values(loadsave_t::binary, loadsave_t::zipped, loadsave_t::bzip2),
 	[](const testing::TestParamInfo<int> &info) { return std::string(mode_name(info.param)); });
