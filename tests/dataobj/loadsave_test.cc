@@ -1189,6 +1189,17 @@ std::string pattern(size_t n, uint32 seed)
 	return s;
 }
 
+// Data written through the buffered stream in one call.
+void write_buffered(const std::string &file, int mode, const std::string &data)
+{
+	loadsave_t f;
+	ASSERT_TRUE(f.wr_open(file.c_str(), mode, "pak/", KEL_SAVEGAME_VER_STR));
+	f.set_buffered(true);
+	ASSERT_EQ(f.write(data.data(), data.size()), data.size());
+	f.set_buffered(false);
+	ASSERT_EQ(f.close(), nullptr);
+}
+
 // A small file of n distinct values; large enough to be recognised as
 // bzip2 (a reader needs 80 bytes of it).
 void write_values(const std::string &file, int mode, uint32 n)
@@ -1305,14 +1316,7 @@ TEST_P(LoadsaveBuffered, WorkForTheWaitsRunsOnTheReadersThreadUntilItSaysDone)
 	temp_dir_t dir;
 	const std::string file = dir.path("waits.sve");
 	const std::string data = pattern((loadsave_t::QUEUE_BUFFERS + 2) * B + 5, 23);
-	{
-		loadsave_t f;
-		ASSERT_TRUE(f.wr_open(file.c_str(), mode, "pak/", KEL_SAVEGAME_VER_STR));
-		f.set_buffered(true);
-		ASSERT_EQ(f.write(data.data(), data.size()), data.size());
-		f.set_buffered(false);
-		ASSERT_EQ(f.close(), nullptr);
-	}
+	write_buffered(file, mode, data);
 	struct work_t
 	{
 		uint32 pieces;  // the work's pieces, 0 for one that never ends
@@ -1587,16 +1591,6 @@ TEST_P(LoadsaveBuffered, PrimitivesAcrossBufferEndsAndAtTheEndOfData)
 
 namespace {
 
-void write_buffered(const std::string &file, int mode, const std::string &data)
-{
-	loadsave_t f;
-	ASSERT_TRUE(f.wr_open(file.c_str(), mode, "pak/", KEL_SAVEGAME_VER_STR));
-	f.set_buffered(true);
-	ASSERT_EQ(f.write(data.data(), data.size()), data.size());
-	f.set_buffered(false);
-	ASSERT_EQ(f.close(), nullptr);
-}
-
 void expect_reads_back(const std::string &file, const std::string &data)
 {
 	loadsave_t f;
@@ -1834,14 +1828,7 @@ TEST(LoadsaveDamaged, TheBackgroundThreadsErrorReachesTheReaderAfterTheGoodData)
 	const std::string file = dir.path("damaged.sve");
 	for(const case_t &c : cases) {
 		SCOPED_TRACE(c.damage);
-		{
-			loadsave_t f;
-			ASSERT_TRUE(f.wr_open(file.c_str(), c.mode, "pak/", KEL_SAVEGAME_VER_STR));
-			f.set_buffered(true);
-			ASSERT_EQ(f.write(data.data(), data.size()), data.size());
-			f.set_buffered(false);
-			ASSERT_EQ(f.close(), nullptr);
-		}
+		write_buffered(file, c.mode, data);
 		std::string bytes = read_file(file);
 		const size_t at = c.from_end_per_mille == 0 ? bytes.size() - 8 : bytes.size() - bytes.size() * c.from_end_per_mille / 1000;
 		for(size_t i = at; i < at + 4; i++) {
