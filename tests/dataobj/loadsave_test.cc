@@ -2098,12 +2098,7 @@ struct threads_t
 // Writes `data` as the content of a savegame in `mode` and returns the file.
 std::string savegame_in_mode(const std::string &path, const std::string &data, loadsave_t::mode_t mode)
 {
-	loadsave_t f;
-	EXPECT_TRUE(f.wr_open(path.c_str(), mode, "pak/", KEL_SAVEGAME_VER_STR));
-	f.set_buffered(true);
-	EXPECT_EQ(f.write(data.data(), data.size()), data.size());
-	f.set_buffered(false);
-	EXPECT_EQ(f.close(), nullptr);
+	write_buffered(path, mode, data);
 	return read_file(path);
 }
 
