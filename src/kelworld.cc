@@ -753,8 +753,10 @@ void karte_t::destroy()
 		// the drawing and the map pass's threads run only while this thread
 		// starts them and waits at their barriers, which no destructor does;
 		// the frame lists were emptied above, and a compressed stream's
-		// thread inflates into buffers of its own.
-		freelist_t::hold_t pool;
+		// thread inflates into buffers of its own. The nodes given back go
+		// to the free lists in address order, for the next world's squares
+		// to take in turn.
+		freelist_t::hold_t pool(freelist_t::returns_t::sorted);
 		delete[] plan;
 	}
 	plan = nullptr;

@@ -37,8 +37,14 @@ namespace {
 
 using namespace freelist_pool;
 
-// Every chunk starts with a link to the chunk taken before it.
-struct chunk_t { chunk_t *prev; };
+// Every chunk starts with a link to the chunk taken before it and the size
+// of its nodes (the sorting hold's end walks the chunks).
+struct chunk_t
+{
+	chunk_t *prev;
+	size_t node_size;
+};
+static_assert(sizeof(chunk_t) % 4 == 0, "nodes start on the sorting marks' 4-byte grid");
 chunk_t *chunk_list = nullptr;
 size_t chunks = 0;
 
@@ -72,11 +78,25 @@ constexpr size_t CHUNK_NODE_BYTES = 32764;
 // tiles, and a route search reads them all over the map, so with small
 // pages nearly every read of one would also miss the address translation.
 constexpr size_t SLAB_BYTES = (size_t)2 << 20;
-// Every slab starts with a link to the slab taken before it.
-struct slab_t { slab_t *prev; };
+// Every slab starts with a link to the slab taken before it and its number
+// (0 for the first slab taken). Slabs are aligned to their size, so a node's
+// slab is its address rounded down.
+struct slab_t
+{
+	slab_t *prev;
+	size_t number;
+};
+constexpr size_t SLAB_HEAD_BYTES = 16;
+static_assert(sizeof(slab_t) <= SLAB_HEAD_BYTES);
 slab_t *slab_list = nullptr;
+size_t slabs = 0;
 char *slab_free = nullptr;
 char *slab_end = nullptr;
+
+slab_t *slab_of(const void *node)
+{
+	return reinterpret_cast<slab_t *>((uintptr_t)node & ~(uintptr_t)(SLAB_BYTES - 1));
+}
 
 // Memory for a chunk of `bytes`, 16-byte aligned.
 char *take_chunk_memory(size_t bytes)
@@ -84,10 +104,15 @@ char *take_chunk_memory(size_t bytes)
 	bytes = (bytes + 15) & ~(size_t)15;
 	if(slab_free == nullptr || (size_t)(slab_end - slab_free) < bytes) {
 		char *mem = static_cast<char *>(xmalloc_huge(SLAB_BYTES));
+		if(((uintptr_t)mem & (SLAB_BYTES - 1)) != 0) {
+			fprintf(stderr, "freelist: a slab at %p is not aligned to its size\n", (void *)mem);
+			abort();
+		}
 		slab_t *slab = reinterpret_cast<slab_t *>(mem);
 		slab->prev = slab_list;
+		slab->number = slabs++;
 		slab_list = slab;
-		slab_free = mem + 16;
+		slab_free = mem + SLAB_HEAD_BYTES;
 		slab_end = mem + SLAB_BYTES;
 	}
 	char *chunk = slab_free;
@@ -106,6 +131,149 @@ size_t pooled_class(size_t size)
 		return 0;
 	}
 	return (size + 3) & ~(size_t)3;
+}
+
+
+// A sorting hold's state, under the lock. Each node given back sets its bit
+// in its slab's marks (a bit for every 4 bytes: every node starts on that
+// grid) and joins its class's aside chain, newest first.
+constexpr size_t MARK_WORDS_PER_SLAB = SLAB_BYTES / 4 / 64;
+uint64_t *marks = nullptr;
+// Slabs the marks cover: those taken before the hold began.
+size_t marked_slabs = 0;
+size_t mark_capacity = 0;
+void *aside_head[MAX_POOLED / 4 + 1];
+void *aside_tail[MAX_POOLED / 4 + 1];
+// The class's last node given back, and the returns that lay above the one
+// before them in their class (taken in the chain's order, those would go
+// down in address).
+const void *last_aside[MAX_POOLED / 4 + 1];
+size_t returns_aside = 0;
+size_t returns_upward = 0;
+
+void forget_sorting_marks()
+{
+	free(marks);
+	marks = nullptr;
+	marked_slabs = 0;
+	mark_capacity = 0;
+}
+
+// Each chunk's marked nodes from the highest to the lowest onto the front of
+// their class's list, the newest chunk first: the lists then begin with the
+// oldest chunk's lowest node. The marks are cleared on the way.
+void link_marked_in_address_order()
+{
+	for(chunk_t *chunk = chunk_list; chunk != nullptr; chunk = chunk->prev) {
+		slab_t *slab = slab_of(chunk);
+		if(slab->number >= marked_slabs) {
+			continue;
+		}
+		const size_t s = chunk->node_size;
+		const size_t n = CHUNK_NODE_BYTES / s;
+		const size_t first = (size_t)(reinterpret_cast<char *>(chunk + 1) - reinterpret_cast<char *>(slab)) >> 2;
+		const size_t end = first + ((n * s) >> 2);
+		uint64_t *words = marks + slab->number * MARK_WORDS_PER_SLAB;
+		void *&list = free_lists[s >> 2];
+		for(size_t w = (end - 1) >> 6;; w--) {
+			uint64_t mask = ~(uint64_t)0;
+			if(w == (end - 1) >> 6) {
+				mask &= ~(uint64_t)0 >> (63 - ((end - 1) & 63));
+			}
+			if(w == first >> 6) {
+				mask &= ~(uint64_t)0 << (first & 63);
+			}
+			uint64_t bits = words[w] & mask;
+			words[w] &= ~mask;
+			while(bits != 0) {
+				const unsigned b = 63u - (unsigned)__builtin_clzll(bits);
+				bits &= ~((uint64_t)1 << b);
+				char *node = reinterpret_cast<char *>(slab) + ((w * 64 + b) << 2);
+				set_link(node, list);
+				list = node;
+			}
+			if(w == first >> 6) {
+				break;
+			}
+		}
+	}
+}
+
+}
+
+
+namespace freelist_pool {
+
+void begin_sorting()
+{
+	if(mark_capacity < slabs) {
+		// Zeroed; the marks are all clear again after every hold.
+		uint64_t *grown = static_cast<uint64_t *>(calloc(slabs * MARK_WORDS_PER_SLAB, sizeof(uint64_t)));
+		if(grown == nullptr) {
+			fprintf(stderr, "freelist: no memory for the sorting marks of %zu slabs\n", slabs);
+			abort();
+		}
+		free(marks);
+		marks = grown;
+		mark_capacity = slabs;
+	}
+	marked_slabs = slabs;
+	for(size_t i = 0; i <= MAX_POOLED / 4; i++) {
+		aside_head[i] = nullptr;
+		aside_tail[i] = nullptr;
+		last_aside[i] = nullptr;
+	}
+	returns_aside = 0;
+	returns_upward = 0;
+}
+
+
+void return_aside(size_t index, void *p)
+{
+	slab_t *slab = slab_of(p);
+	if(slab->number >= marked_slabs) {
+		// A slab taken during the hold has no marks: its node goes back to
+		// its list at once.
+		set_link(p, free_lists[index]);
+		free_lists[index] = p;
+		return;
+	}
+	const size_t bit = (size_t)(static_cast<char *>(p) - reinterpret_cast<char *>(slab)) >> 2;
+	marks[slab->number * MARK_WORDS_PER_SLAB + (bit >> 6)] |= (uint64_t)1 << (bit & 63);
+	if(aside_head[index] == nullptr) {
+		aside_tail[index] = p;
+	}
+	else if((uintptr_t)p > (uintptr_t)last_aside[index]) {
+		returns_upward++;
+	}
+	set_link(p, aside_head[index]);
+	aside_head[index] = p;
+	last_aside[index] = p;
+	returns_aside++;
+}
+
+
+void end_sorting()
+{
+	// Taken from the chains' heads, returns that came down in address order
+	// (a teardown of a world whose nodes were taken in address order) rise,
+	// and are left as they are. Linking in address order costs a pass over
+	// the marks and a write into every node (some 3 ns a node), which a few
+	// per cent of the nodes out of turn already cost the next world's passes
+	// in misses.
+	if(returns_upward > returns_aside / 32) {
+		link_marked_in_address_order();
+	}
+	else {
+		memset(marks, 0, marked_slabs * MARK_WORDS_PER_SLAB * sizeof(uint64_t));
+		for(size_t i = 0; i <= MAX_POOLED / 4; i++) {
+			if(aside_head[i] != nullptr) {
+				set_link(aside_tail[i], free_lists[i]);
+				free_lists[i] = aside_head[i];
+			}
+		}
+	}
+	marked_slabs = 0;
 }
 
 }
@@ -132,6 +300,7 @@ namespace freelist_pool {
 	char *mem = take_chunk_memory(sizeof(chunk_t) + n * s);
 	chunk_t *chunk = reinterpret_cast<chunk_t *>(mem);
 	chunk->prev = chunk_list;
+	chunk->node_size = s;
 	chunk_list = chunk;
 	chunks++;
 	// Thread the nodes so that the first node of the chunk is handed out first.
@@ -170,9 +339,11 @@ void freelist_t::free_all_nodes()
 		guarded_free(slab_list);
 		slab_list = prev;
 	}
+	slabs = 0;
 	slab_free = nullptr;
 	slab_end = nullptr;
 	chunks = 0;
+	forget_sorting_marks();
 	printf("freelist_t::free_all_nodes(): zeroing\n");
 	for(void *&list : free_lists) {
 		list = nullptr;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 // The pool's state, shared by the inline paths below and the rest of the
@@ -27,9 +28,18 @@ void *refill(size_t s);
 void *take_from_heap(size_t size);
 void give_to_heap(void *p);
 
-// True on the thread that holds the pool (freelist_t::hold_t): its takes
-// and returns skip the lock, which it already holds.
-inline constinit thread_local bool held_here = false;
+// Nonzero on the thread that holds the pool (freelist_t::hold_t): its takes
+// and returns skip the lock, which it already holds. SORTING_RETURNS: its
+// returns go aside, to join the free lists in address order at the hold's end.
+constexpr uint8_t HELD = 1;
+constexpr uint8_t SORTING_RETURNS = 2;
+inline constinit thread_local uint8_t held_here = 0;
+
+// A return under a sorting hold; under the lock.
+void return_aside(size_t index, void *p);
+// The sorting hold's start and end; under the lock.
+void begin_sorting();
+void end_sorting();
 
 inline void lock()
 {
@@ -120,14 +130,18 @@ public:
 			give_to_heap(p);
 			return;
 		}
+		const uint8_t held = held_here;
+		if(held == SORTING_RETURNS) {
+			return_aside(index_of(size), p);
+			return;
+		}
 		void *&list = free_lists[index_of(size)];
-		const bool take = !held_here;
-		if(take) {
+		if(!held) {
 			lock();
 		}
 		set_link(p, list);
 		list = p;
-		if(take) {
+		if(!held) {
 			unlock();
 		}
 	}
@@ -137,20 +151,39 @@ public:
 	// other thread's wait until it ends. For a short stretch of work that
 	// makes many nodes and waits for no thread that might take one (a row
 	// of a load's squares).
+	// Sorted: the nodes given back meanwhile are not handed out again before
+	// the hold ends, and then lead their free lists in address order (a
+	// chunk's nodes in turn, the chunks from the oldest), unless they came
+	// back nearly in reverse address order already, which leaves them so in
+	// the lists. For the teardown of a world, whose nodes the next world takes
+	// in the lists' order: a world made over a long time holds them scattered
+	// over the pool, so that every one of them would be a miss for each pass
+	// over the next world's squares, while nodes taken in address order are
+	// read and written as streams. Nodes in use are never touched.
+	enum class returns_t : uint8_t { kept_in_lists, sorted };
 	class hold_t
 	{
 	public:
-		hold_t() : outer(!freelist_pool::held_here)
+		explicit hold_t(returns_t returns = returns_t::kept_in_lists) : outer(!freelist_pool::held_here)
 		{
 			if(outer) {
 				freelist_pool::lock();
-				freelist_pool::held_here = true;
+				if(returns == returns_t::sorted) {
+					freelist_pool::begin_sorting();
+					freelist_pool::held_here = freelist_pool::SORTING_RETURNS;
+				}
+				else {
+					freelist_pool::held_here = freelist_pool::HELD;
+				}
 			}
 		}
 		~hold_t()
 		{
 			if(outer) {
-				freelist_pool::held_here = false;
+				if(freelist_pool::held_here == freelist_pool::SORTING_RETURNS) {
+					freelist_pool::end_sorting();
+				}
+				freelist_pool::held_here = 0;
 				freelist_pool::unlock();
 			}
 		}
@@ -158,7 +191,8 @@ public:
 		hold_t &operator=(const hold_t &) = delete;
 
 	private:
-		// False for a hold inside another on the same thread, which does nothing.
+		// False for a hold inside another on the same thread, which does nothing
+	// (and keeps the outer one's way with returns).
 		const bool outer;
 	};
 

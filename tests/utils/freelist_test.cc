@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -159,10 +160,145 @@ TEST(Freelist, ThreadsShareThePool)
 }
 
 
+// Every node of `taken` lies in the one run of its slab, the runs rising.
+::testing::AssertionResult slab_runs_rise(const std::vector<void *> &taken)
+{
+	std::vector<uintptr_t> slabs_seen;
+	for(size_t i = 0; i < taken.size(); i++) {
+		const uintptr_t at = (uintptr_t)taken[i], slab = at >> 21;
+		if(i == 0 || slab != slabs_seen.back()) {
+			if(std::find(slabs_seen.begin(), slabs_seen.end(), slab) != slabs_seen.end()) {
+				return ::testing::AssertionFailure() << "node " << i << " goes back to a slab left before";
+			}
+			slabs_seen.push_back(slab);
+		}
+		else if(at <= (uintptr_t)taken[i - 1]) {
+			return ::testing::AssertionFailure() << "node " << i << " lies below the one before it";
+		}
+	}
+	return ::testing::AssertionSuccess();
+}
+
+
+// Nodes given back under a sorting hold are not taken before it ends, and
+// then lead their list: in address order, or, where they came back falling
+// with a few steps up, in the order they came; the nodes free before the hold
+// follow them. The cases run in turn with every case's nodes kept in use, so
+// marks left over from the case before would hand out a node twice.
+TEST(Freelist, ASortingHoldGivesTheReturnedNodesOutInAddressOrder)
+{
+	constexpr size_t SIZE = 20;
+	constexpr size_t N = 4000; // about three chunks of the class
+	enum order_t { falling, shuffled, falling_some_up, rising };
+	const struct { const char *name; order_t order; bool kept; } cases[] = {
+		{ "falling", falling, true },
+		{ "shuffled", shuffled, false },
+		{ "falling, every hundredth step up", falling_some_up, true },
+		{ "rising", rising, false },
+	};
+	std::vector<void *> in_use;
+	std::mt19937 random(7);
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::vector<void *> nodes;
+		for(size_t i = 0; i < N; i++) {
+			nodes.push_back(freelist_t::gimme_node(SIZE));
+		}
+		void *free_before = freelist_t::gimme_node(SIZE);
+		void *head_before = freelist_t::gimme_node(SIZE);
+		freelist_t::putback_node(SIZE, free_before);
+		freelist_t::putback_node(SIZE, head_before);
+
+		std::vector<void *> returns = nodes;
+		std::sort(returns.begin(), returns.end(), [](void *a, void *b) { return (uintptr_t)a < (uintptr_t)b; });
+		if(c.order == falling || c.order == falling_some_up) {
+			std::reverse(returns.begin(), returns.end());
+		}
+		if(c.order == falling_some_up) {
+			for(size_t i = 0; i + 1 < N; i += 100) {
+				std::swap(returns[i], returns[i + 1]);
+			}
+		}
+		if(c.order == shuffled) {
+			std::shuffle(returns.begin(), returns.end(), random);
+		}
+		void *during = nullptr;
+		{
+			freelist_t::hold_t hold(freelist_t::returns_t::sorted);
+			for(void *p : returns) {
+				freelist_t::putback_node(SIZE, p);
+			}
+			during = freelist_t::gimme_node(SIZE);
+		}
+		EXPECT_EQ(during, head_before);
+
+		std::vector<void *> taken;
+		for(size_t i = 0; i < N; i++) {
+			taken.push_back(freelist_t::gimme_node(SIZE));
+		}
+		if(c.kept) {
+			EXPECT_TRUE(std::equal(taken.begin(), taken.end(), returns.rbegin()));
+		}
+		else {
+			EXPECT_TRUE(slab_runs_rise(taken));
+			std::vector<void *> a = taken, b = returns;
+			std::sort(a.begin(), a.end());
+			std::sort(b.begin(), b.end());
+			EXPECT_EQ(a, b);
+		}
+		EXPECT_EQ(freelist_t::gimme_node(SIZE), free_before);
+		in_use.insert(in_use.end(), taken.begin(), taken.end());
+		in_use.push_back(during);
+		in_use.push_back(free_before);
+	}
+	std::vector<void *> distinct = in_use;
+	std::sort(distinct.begin(), distinct.end());
+	EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end());
+	for(void *p : in_use) {
+		freelist_t::putback_node(SIZE, p);
+	}
+}
+
+
+// A slab taken during a sorting hold has no marks: its nodes given back go
+// straight to their list, and every node given back is there afterwards.
+TEST(Freelist, ASortingHoldThatTakesANewSlabLosesNoNode)
+{
+	constexpr size_t SIZE = 128; // 255 nodes a chunk, some 63 chunks a slab
+	std::vector<void *> nodes;
+	const size_t chunks = freelist_t::chunk_count();
+	{
+		freelist_t::hold_t hold(freelist_t::returns_t::sorted);
+		// Two slabs' worth of chunks: at least one slab new.
+		while(freelist_t::chunk_count() < chunks + 130) {
+			nodes.push_back(freelist_t::gimme_node(SIZE));
+		}
+		std::vector<void *> returns = nodes;
+		std::shuffle(returns.begin(), returns.end(), std::mt19937(3));
+		for(void *p : returns) {
+			freelist_t::putback_node(SIZE, p);
+		}
+	}
+	const size_t chunks_after = freelist_t::chunk_count();
+	std::vector<void *> again;
+	for(size_t i = 0; i < nodes.size(); i++) {
+		again.push_back(freelist_t::gimme_node(SIZE));
+	}
+	EXPECT_EQ(freelist_t::chunk_count(), chunks_after);
+	std::sort(nodes.begin(), nodes.end());
+	std::sort(again.begin(), again.end());
+	EXPECT_EQ(nodes, again);
+	for(void *p : again) {
+		freelist_t::putback_node(SIZE, p);
+	}
+}
+
+
 // A thread holding the pool takes and gives back nodes without the lock
 // (also through a hold inside its hold, and asking for the chunks), while
 // the other threads' takes wait: none of theirs begins and ends inside one
-// hold, and no node is handed to two threads.
+// hold, and no node is handed to two threads. Every other hold sorts its
+// returns.
 TEST(Freelist, AHoldKeepsTheOtherThreadsOutAndItsOwnTakesWork)
 {
 	constexpr size_t SIZE = 28;
@@ -209,7 +345,7 @@ TEST(Freelist, AHoldKeepsTheOtherThreadsOutAndItsOwnTakesWork)
 	for(int round = 0; round < 200; round++) {
 		std::vector<void *> mine;
 		{
-			freelist_t::hold_t hold;
+			freelist_t::hold_t hold(round % 2 ? freelist_t::returns_t::sorted : freelist_t::returns_t::kept_in_lists);
 			hold_count++;
 			for(int i = 0; i < 50; i++) {
 				mine.push_back(freelist_t::gimme_node(SIZE));
