@@ -78,13 +78,14 @@ constexpr size_t CHUNK_NODE_BYTES = 32764;
 // tiles, and a route search reads them all over the map, so with small
 // pages nearly every read of one would also miss the address translation.
 constexpr size_t SLAB_BYTES = (size_t)2 << 20;
-// Every slab starts with a link to the slab taken before it and its number
-// (0 for the first slab taken). Slabs are aligned to their size, so a node's
-// slab is its address rounded down.
+// Every slab starts with a link to the slab taken before it and, during a
+// sorting hold, its marks (null outside one, and for a slab taken during
+// it). Slabs are aligned to their size, so a node's slab is its address
+// rounded down.
 struct slab_t
 {
 	slab_t *prev;
-	size_t number;
+	uint64_t *marks;
 };
 constexpr size_t SLAB_HEAD_BYTES = 16;
 static_assert(sizeof(slab_t) <= SLAB_HEAD_BYTES);
@@ -110,7 +111,8 @@ char *take_chunk_memory(size_t bytes)
 		}
 		slab_t *slab = reinterpret_cast<slab_t *>(mem);
 		slab->prev = slab_list;
-		slab->number = slabs++;
+		slab->marks = nullptr;
+		slabs++;
 		slab_list = slab;
 		slab_free = mem + SLAB_HEAD_BYTES;
 		slab_end = mem + SLAB_BYTES;
@@ -138,24 +140,20 @@ size_t pooled_class(size_t size)
 // in its slab's marks (a bit for every 4 bytes: every node starts on that
 // grid) and joins its class's aside chain, newest first.
 constexpr size_t MARK_WORDS_PER_SLAB = SLAB_BYTES / 4 / 64;
+// Zeroed between holds; for as many slabs as mark_capacity.
 uint64_t *marks = nullptr;
-// Slabs the marks cover: those taken before the hold began.
-size_t marked_slabs = 0;
 size_t mark_capacity = 0;
 void *aside_head[MAX_POOLED / 4 + 1];
 void *aside_tail[MAX_POOLED / 4 + 1];
-// The class's last node given back, and the returns that lay above the one
-// before them in their class (taken in the chain's order, those would go
-// down in address).
-const void *last_aside[MAX_POOLED / 4 + 1];
 size_t returns_aside = 0;
+// The returns that lay above the one before them in their class (taken from
+// the chain's head, those go down in address).
 size_t returns_upward = 0;
 
 void forget_sorting_marks()
 {
 	free(marks);
 	marks = nullptr;
-	marked_slabs = 0;
 	mark_capacity = 0;
 }
 
@@ -166,14 +164,14 @@ void link_marked_in_address_order()
 {
 	for(chunk_t *chunk = chunk_list; chunk != nullptr; chunk = chunk->prev) {
 		slab_t *slab = slab_of(chunk);
-		if(slab->number >= marked_slabs) {
+		if(slab->marks == nullptr) {
 			continue;
 		}
 		const size_t s = chunk->node_size;
 		const size_t n = CHUNK_NODE_BYTES / s;
 		const size_t first = (size_t)(reinterpret_cast<char *>(chunk + 1) - reinterpret_cast<char *>(slab)) >> 2;
 		const size_t end = first + ((n * s) >> 2);
-		uint64_t *words = marks + slab->number * MARK_WORDS_PER_SLAB;
+		uint64_t *words = slab->marks;
 		void *&list = free_lists[s >> 2];
 		for(size_t w = (end - 1) >> 6;; w--) {
 			uint64_t mask = ~(uint64_t)0;
@@ -207,7 +205,6 @@ namespace freelist_pool {
 void begin_sorting()
 {
 	if(mark_capacity < slabs) {
-		// Zeroed; the marks are all clear again after every hold.
 		uint64_t *grown = static_cast<uint64_t *>(calloc(slabs * MARK_WORDS_PER_SLAB, sizeof(uint64_t)));
 		if(grown == nullptr) {
 			fprintf(stderr, "freelist: no memory for the sorting marks of %zu slabs\n", slabs);
@@ -217,11 +214,13 @@ void begin_sorting()
 		marks = grown;
 		mark_capacity = slabs;
 	}
-	marked_slabs = slabs;
+	uint64_t *words = marks;
+	for(slab_t *slab = slab_list; slab != nullptr; slab = slab->prev) {
+		slab->marks = words;
+		words += MARK_WORDS_PER_SLAB;
+	}
 	for(size_t i = 0; i <= MAX_POOLED / 4; i++) {
 		aside_head[i] = nullptr;
-		aside_tail[i] = nullptr;
-		last_aside[i] = nullptr;
 	}
 	returns_aside = 0;
 	returns_upward = 0;
@@ -231,7 +230,7 @@ void begin_sorting()
 void return_aside(size_t index, void *p)
 {
 	slab_t *slab = slab_of(p);
-	if(slab->number >= marked_slabs) {
+	if(slab->marks == nullptr) {
 		// A slab taken during the hold has no marks: its node goes back to
 		// its list at once.
 		set_link(p, free_lists[index]);
@@ -239,17 +238,16 @@ void return_aside(size_t index, void *p)
 		return;
 	}
 	const size_t bit = (size_t)(static_cast<char *>(p) - reinterpret_cast<char *>(slab)) >> 2;
-	marks[slab->number * MARK_WORDS_PER_SLAB + (bit >> 6)] |= (uint64_t)1 << (bit & 63);
-	if(aside_head[index] == nullptr) {
+	slab->marks[bit >> 6] |= (uint64_t)1 << (bit & 63);
+	void *head = aside_head[index];
+	if(head == nullptr) {
 		aside_tail[index] = p;
 	}
-	else if((uintptr_t)p > (uintptr_t)last_aside[index]) {
-		returns_upward++;
-	}
-	set_link(p, aside_head[index]);
-	aside_head[index] = p;
-	last_aside[index] = p;
+	// The first of a class counts as a step up (one a class at most).
+	returns_upward += (uintptr_t)p > (uintptr_t)head;
 	returns_aside++;
+	set_link(p, head);
+	aside_head[index] = p;
 }
 
 
@@ -265,7 +263,11 @@ void end_sorting()
 		link_marked_in_address_order();
 	}
 	else {
-		memset(marks, 0, marked_slabs * MARK_WORDS_PER_SLAB * sizeof(uint64_t));
+		for(slab_t *slab = slab_list; slab != nullptr; slab = slab->prev) {
+			if(slab->marks != nullptr) {
+				memset(slab->marks, 0, MARK_WORDS_PER_SLAB * sizeof(uint64_t));
+			}
+		}
 		for(size_t i = 0; i <= MAX_POOLED / 4; i++) {
 			if(aside_head[i] != nullptr) {
 				set_link(aside_tail[i], free_lists[i]);
@@ -273,7 +275,9 @@ void end_sorting()
 			}
 		}
 	}
-	marked_slabs = 0;
+	for(slab_t *slab = slab_list; slab != nullptr; slab = slab->prev) {
+		slab->marks = nullptr;
+	}
 }
 
 }
