@@ -204,11 +204,17 @@ namespace freelist_pool {
 
 void begin_sorting()
 {
+	for(size_t i = 0; i <= MAX_POOLED / 4; i++) {
+		aside_head[i] = nullptr;
+	}
+	returns_aside = 0;
+	returns_upward = 0;
 	if(mark_capacity < slabs) {
 		uint64_t *grown = static_cast<uint64_t *>(calloc(slabs * MARK_WORDS_PER_SLAB, sizeof(uint64_t)));
 		if(grown == nullptr) {
-			fprintf(stderr, "freelist: no memory for the sorting marks of %zu slabs\n", slabs);
-			abort();
+			// No slab gets marks: every node goes straight back, as under a
+			// plain hold.
+			return;
 		}
 		free(marks);
 		marks = grown;
@@ -219,11 +225,6 @@ void begin_sorting()
 		slab->marks = words;
 		words += MARK_WORDS_PER_SLAB;
 	}
-	for(size_t i = 0; i <= MAX_POOLED / 4; i++) {
-		aside_head[i] = nullptr;
-	}
-	returns_aside = 0;
-	returns_upward = 0;
 }
 
 

@@ -191,8 +191,8 @@ public:
 		hold_t &operator=(const hold_t &) = delete;
 
 	private:
-		// False for a hold inside another on the same thread, which does nothing
-	// (and keeps the outer one's way with returns).
+		// False for a hold inside another on the same thread, which does
+		// nothing (the outer one's way with returns holds).
 		const bool outer;
 	};
 
