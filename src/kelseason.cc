@@ -537,6 +537,23 @@ inline uint32 passable_in(uint32 walk)
 	d.building = false;
 }
 
+// put_square but for what the square's ground's image was made from
+// (image_ground, image_key, image and kind), written before.
+[[gnu::always_inline]] inline void put_summary(season_squares_t::square_t &d, const grund_t *ground, uint32 due, uint8 trees,
+	uint8 ground_objects, uint8 tree_season, sint8 z, uint8 ways, bool ways_shown, bool ways_snowy)
+{
+	d.ground = ground;
+	d.due = due;
+	d.trees = trees;
+	d.ground_objects = ground_objects;
+	d.tree_season = tree_season;
+	d.z = z;
+	d.ways = ways;
+	d.ways_shown = ways_shown;
+	d.ways_snowy = ways_snowy;
+	d.building = false;
+}
+
 // The trees before index k of a square that did not pass follow no block.
 [[gnu::noinline]] void unfollow_trees_before(const grund_t *gr, uint8 k, uint8 s)
 {
@@ -613,7 +630,13 @@ uint32 season_squares_t::learn_block(uint32 b)
 			table_dues[i] = 0xFFFFFFFFu;
 			continue;
 		}
-		const uint8 kind = plain ? ground_plain : ground_water;
+		// What its ground's image was made from is the same whether the
+		// square passes or not: written now, the objects' walk holds none of
+		// it.
+		known.image_ground = gr;
+		known.image_key = key;
+		known.image = image;
+		known.kind = plain ? ground_plain : ground_water;
 		// Nothing but trees of the ground's height showing the look's
 		// season, none of them sowing or dying now, ways and objects whose
 		// checks do nothing; the kind is asked before a tree or a way is
@@ -650,14 +673,14 @@ uint32 season_squares_t::learn_block(uint32 b)
 			quiet = quiet && slo <= shi && !(extras.ways_shown && cl == arctic_climate && !extras.ways_snowy);
 			if(!quiet) {
 				unfollow_trees_before(gr, k, s);
-				put_square(known, nullptr, 0, 0, 0, 0, 0, gr, key, image, kind, 0, false, false);
+				put_summary(known, nullptr, 0, 0, 0, 0, 0, 0, false, false);
 				table_dues[i] = 0xFFFFFFFFu;
 				return;
 			}
 			lo = slo;
 			hi = shi;
-			put_square(known, gr, square_due, trees, extras.ground_objects, trees > 0 ? s : 0, z, gr, key, image, kind,
-				extras.ways, extras.ways_shown, extras.ways_snowy);
+			put_summary(known, gr, square_due, trees, extras.ground_objects, trees > 0 ? s : 0, z, extras.ways, extras.ways_shown,
+				extras.ways_snowy);
 			if(extras.ground_objects > 0) {
 				blk.ground_kinds |= extras.ground_kinds;
 				blk.ground_squares |= bit;
