@@ -690,7 +690,6 @@ uint32 season_squares_t::learn_block(uint32 b)
 				}
 			}
 			table_dues[i] = square_due;
-			due = square_due < due ? square_due : due;
 			walk &= ~bit;
 		};
 		// Whole registers: a byte counter is widened again at every use.
@@ -766,6 +765,11 @@ uint32 season_squares_t::learn_block(uint32 b)
 		else {
 			finish(quiet, (uint8)k, (uint8)trees, square_due, square_extras_t{});
 		}
+	}
+	// The squares walked hold the latest month: the least of all is the
+	// passable squares' earliest.
+	for(uint32 i = first; i < last; i++) {
+		due = table_dues[i] < due ? table_dues[i] : due;
 	}
 	blk.walk = walk;
 	blk.due = due;
