@@ -537,6 +537,23 @@ inline uint32 passable_in(uint32 walk)
 	d.building = false;
 }
 
+// put_square but for what the square's ground's image was made from
+// (image_ground, image_key, image and kind), written before.
+[[gnu::always_inline]] inline void put_summary(season_squares_t::square_t &d, const grund_t *ground, uint32 due, uint8 trees,
+	uint8 ground_objects, uint8 tree_season, sint8 z, uint8 ways, bool ways_shown, bool ways_snowy)
+{
+	d.ground = ground;
+	d.due = due;
+	d.trees = trees;
+	d.ground_objects = ground_objects;
+	d.tree_season = tree_season;
+	d.z = z;
+	d.ways = ways;
+	d.ways_shown = ways_shown;
+	d.ways_snowy = ways_snowy;
+	d.building = false;
+}
+
 // The trees before index k of a square that did not pass follow no block.
 [[gnu::noinline]] void unfollow_trees_before(const grund_t *gr, uint8 k, uint8 s)
 {
@@ -564,6 +581,9 @@ uint32 season_squares_t::learn_block(uint32 b)
 	const uint32 now16 = month & 0xFFFFu;
 	const uint32 m = month;
 	const planquadrat_t *plan = world->access_nocheck(koord(0, 0));
+	// The water heights by the squares' own index: no row or column to work
+	// out for a plain ground's key.
+	const sint8 *const water = world->get_water_hgts();
 	// In locals: the entries' byte stores would have the table's own
 	// fields read again after each.
 	square_t *const table = squares.data();
@@ -581,159 +601,175 @@ uint32 season_squares_t::learn_block(uint32 b)
 	sint32 lo = -32768, hi = 32767;
 	const uint32 first = b << block_shift;
 	const uint32 last = first + block_size < n ? first + block_size : n;
-	// The block's squares row by row (the water heights are kept by place:
-	// one division a row).
-	for(uint32 row_from = first; row_from < last;) {
-		const uint32 y = row_from / w, row_first = y * w;
-		const uint32 row_end = row_first + w < last ? row_first + w : last;
-		// The square's bit in the block's walk, stepped along with it.
-		uint32 bit = 1u << (row_from - first);
-		for(uint32 i = row_from; i < row_end; i++, bit <<= 1) {
-			const planquadrat_t &square = plan[i];
-			square_t &known = table[i];
-			if(square.get_boden_count() != 1) {
-				put_square(known, nullptr, 0, 0, 0, 0, 0, nullptr, 0, 0, ground_other, 0, false, false);
+	// The square's bit in the block's walk, stepped along with it.
+	for(uint32 i = first, bit = 1; i < last; i++, bit <<= 1) {
+		const planquadrat_t &square = plan[i];
+		square_t &known = table[i];
+		if(square.get_boden_count() != 1) {
+			put_square(known, nullptr, 0, 0, 0, 0, 0, nullptr, 0, 0, ground_other, 0, false, false);
+			table_dues[i] = 0xFFFFFFFFu;
+			continue;
+		}
+		grund_t *gr = square.get_kartenboden();
+		const grund_t::typ t = gr->get_typ();
+		const sint8 z = gr->get_hoehe();
+		const uint8 cl = square.get_climate();
+		bool plain;
+		uint32 key = 0;
+		image_id image = 0;
+		if(t == grund_t::boden) {
+			plain = true;
+			key = image_key(z, gr->get_grund_hang(), cl, water[i], z >= line);
+			image = gr->get_image();
+		}
+		else if(t == grund_t::wasser) {
+			plain = false;
+		}
+		else {
+			put_square(known, nullptr, 0, 0, 0, 0, 0, gr, 0, 0, ground_other, 0, false, false);
+			table_dues[i] = 0xFFFFFFFFu;
+			continue;
+		}
+		// What its ground's image was made from is the same whether the
+		// square passes or not: written now, the objects' walk holds none of
+		// it.
+		known.image_ground = gr;
+		known.image_key = key;
+		known.image = image;
+		known.kind = plain ? ground_plain : ground_water;
+		// Nothing but trees of the ground's height showing the look's
+		// season, none of them sowing or dying now, ways and objects whose
+		// checks do nothing; the kind is asked before a tree or a way is
+		// read as one. Most squares hold trees alone: their loop hands any
+		// other object to learn_mixed_objects.
+		const uint8 s = look.tree_season(z, cl);
+		const objlist_t &list = gr->obj_liste();
+		const uint32 count = list.get_top();
+		obj_t *const *objects = list.objects();
+		// The rest of the square once its objects are walked: the
+		// snowlines for which its ground's image and its ways' snow hold,
+		// its summary or the trees' own seasons back. Inline in both of its
+		// uses, so that a square of trees alone takes it without figures
+		// for ground objects and ways.
+		const auto finish = [&](bool quiet, uint8 k, uint8 trees, uint32 square_due, const square_extras_t &extras)
+			__attribute__((always_inline)) {
+			sint32 slo = lo, shi = hi;
+			if(quiet && plain) {
+				if(z >= line) {
+					shi = z < shi ? z : shi;
+				}
+				else {
+					slo = z + 1 > slo ? z + 1 : slo;
+				}
+			}
+			if(quiet && extras.ways_shown && cl != arctic_climate) {
+				if(extras.ways_snowy) {
+					shi = z < shi ? z : shi;
+				}
+				else {
+					slo = z + 1 > slo ? z + 1 : slo;
+				}
+			}
+			quiet = quiet && slo <= shi && !(extras.ways_shown && cl == arctic_climate && !extras.ways_snowy);
+			if(!quiet) {
+				unfollow_trees_before(gr, k, s);
+				put_summary(known, nullptr, 0, 0, 0, 0, 0, 0, false, false);
 				table_dues[i] = 0xFFFFFFFFu;
-				continue;
+				return;
 			}
-			grund_t *gr = square.get_kartenboden();
-			const grund_t::typ t = gr->get_typ();
-			const sint8 z = gr->get_hoehe();
-			const uint8 cl = square.get_climate();
-			bool plain;
-			uint32 key = 0;
-			image_id image = 0;
-			if(t == grund_t::boden) {
-				plain = true;
-				key = image_key(z, gr->get_grund_hang(), cl, world->get_water_hgt_nocheck(koord((sint16)(i - row_first), (sint16)y)), z >= line);
-				image = gr->get_image();
+			lo = slo;
+			hi = shi;
+			put_summary(known, gr, square_due, trees, extras.ground_objects, trees > 0 ? s : 0, z, extras.ways, extras.ways_shown,
+				extras.ways_snowy);
+			if(extras.ground_objects > 0) {
+				blk.ground_kinds |= extras.ground_kinds;
+				blk.ground_squares |= bit;
+				if(cl != arctic_climate) {
+					blk.ground_lo = z < blk.ground_lo ? z : blk.ground_lo;
+					blk.ground_hi = z > blk.ground_hi ? z : blk.ground_hi;
+				}
 			}
-			else if(t == grund_t::wasser) {
-				plain = false;
+			table_dues[i] = square_due;
+			walk &= ~bit;
+		};
+		// Whole registers: a byte counter is widened again at every use.
+		uint32 trees = 0;
+		bool quiet = true;
+		uint32 k = 0;
+		uint32 square_due = 0xFFFFFFFFu;
+		// Each tree follows its block at once and takes its season back
+		// should the square not pass; false: this one keeps the square
+		// from passing.
+		const auto follow = [&](obj_t *o) __attribute__((always_inline)) {
+			baum_t *tree = static_cast<baum_t *>(o);
+			// months_to_sowing_or_dying, the young tree's way first: most
+			// trees are young.
+			const uint32 age = (uint16)((uint16)now16 - tree->get_birth_month());
+			uint32 months;
+			if(age < baum_t::SOWING_AGE) [[likely]] {
+				months = baum_t::SOWING_AGE - age;
+			}
+			else if(age - (baum_t::SOWING_AGE + 4) < baum_t::DYING_AGE - (baum_t::SOWING_AGE + 4)) {
+				months = baum_t::DYING_AGE - age;
 			}
 			else {
-				put_square(known, nullptr, 0, 0, 0, 0, 0, gr, 0, 0, ground_other, 0, false, false);
-				table_dues[i] = 0xFFFFFFFFu;
-				continue;
+				return false;
 			}
-			const uint8 kind = plain ? ground_plain : ground_water;
-			// Nothing but trees of the ground's height showing the look's
-			// season, none of them sowing or dying now, ways and objects whose
-			// checks do nothing; the kind is asked before a tree or a way is
-			// read as one. Most squares hold trees alone: their loop hands any
-			// other object to learn_mixed_objects.
-			const uint8 s = look.tree_season(z, cl);
-			const objlist_t &list = gr->obj_liste();
-			const uint32 count = list.get_top();
-			obj_t *const *objects = list.objects();
-			// The rest of the square once its objects are walked: the
-			// snowlines for which its ground's image and its ways' snow hold,
-			// its summary or the trees' own seasons back. Inline in both of its
-			// uses, so that a square of trees alone takes it without figures
-			// for ground objects and ways.
-			const auto finish = [&](bool quiet, uint8 k, uint8 trees, uint32 square_due, const square_extras_t &extras)
-				__attribute__((always_inline)) {
-				sint32 slo = lo, shi = hi;
-				if(quiet && plain) {
-					if(z >= line) {
-						shi = z < shi ? z : shi;
-					}
-					else {
-						slo = z + 1 > slo ? z + 1 : slo;
-					}
-				}
-				if(quiet && extras.ways_shown && cl != arctic_climate) {
-					if(extras.ways_snowy) {
-						shi = z < shi ? z : shi;
-					}
-					else {
-						slo = z + 1 > slo ? z + 1 : slo;
-					}
-				}
-				quiet = quiet && slo <= shi && !(extras.ways_shown && cl == arctic_climate && !extras.ways_snowy);
-				if(!quiet) {
-					unfollow_trees_before(gr, k, s);
-					put_square(known, nullptr, 0, 0, 0, 0, 0, gr, key, image, kind, 0, false, false);
-					table_dues[i] = 0xFFFFFFFFu;
-					return;
-				}
-				lo = slo;
-				hi = shi;
-				put_square(known, gr, square_due, trees, extras.ground_objects, trees > 0 ? s : 0, z, gr, key, image, kind,
-					extras.ways, extras.ways_shown, extras.ways_snowy);
-				if(extras.ground_objects > 0) {
-					blk.ground_kinds |= extras.ground_kinds;
-					blk.ground_squares |= bit;
-					if(cl != arctic_climate) {
-						blk.ground_lo = z < blk.ground_lo ? z : blk.ground_lo;
-						blk.ground_hi = z > blk.ground_hi ? z : blk.ground_hi;
-					}
-				}
-				table_dues[i] = square_due;
-				due = square_due < due ? square_due : due;
-				walk &= ~bit;
-			};
-			// Whole registers: a byte counter is widened again at every use.
-			uint32 trees = 0;
-			bool quiet = true;
-			uint32 k = 0;
-			uint32 square_due = 0xFFFFFFFFu;
-			// Each tree follows its block at once and takes its season back
-			// should the square not pass; false: this one keeps the square
-			// from passing.
-			const auto follow = [&](obj_t *o) __attribute__((always_inline)) {
-				baum_t *tree = static_cast<baum_t *>(o);
-				const uint32 months = tree->months_to_sowing_or_dying((uint16)now16);
-				if(o->get_pos().z != z || months == 0 || tree->follows() || tree->get_season() != s) {
-					return false;
-				}
-				tree->follow_block();
-				square_due = m + months < square_due ? m + months : square_due;
-				trees++;
-				return true;
-			};
-			// A list of several slots tells its trees by their priorities;
-			// the one object of a list of one slot is asked.
-			if(const uint8 *pri = list.priorities()) {
-				for(; k < count; k++) {
-					if(pri[k] != objlist_t::tree_priority) {
-						if(objects[k]->is_moving()) {
-							continue;
-						}
-						break;
-					}
-					if(!follow(objects[k])) {
-						quiet = false;
-						break;
-					}
-				}
+			// s is an image season, never the follow mark: one test refuses a
+			// tree that follows already and one showing another season.
+			if(o->get_pos().z != z || tree->kept_season() != s) {
+				return false;
 			}
-			else {
-				for(; k < count; k++) {
-					obj_t *o = objects[k];
-					if(o->is_moving()) {
+			tree->follow_block();
+			square_due = m + months < square_due ? m + months : square_due;
+			trees++;
+			return true;
+		};
+		// A list of several slots tells its trees by their priorities;
+		// the one object of a list of one slot is asked.
+		if(const uint8 *pri = list.priorities()) {
+			for(; k < count; k++) {
+				if(pri[k] != objlist_t::tree_priority) {
+					if(objects[k]->is_moving()) {
 						continue;
 					}
-					// A tree's class is final: its type's identity tells it without
-					// the virtual kind (asked should the identity not tell).
-					if(&typeid(*o) != &typeid(baum_t) && o->get_typ() != obj_t::baum) {
-						break;
-					}
-					if(!follow(o)) {
-						quiet = false;
-						break;
-					}
+					break;
+				}
+				if(!follow(objects[k])) {
+					quiet = false;
+					break;
 				}
 			}
-			if(quiet && k < count) {
-				const mixed_walk_t r = learn_mixed_objects(gr, (uint8)k, z, cl, s, plain, (sint16)line, (uint16)now16, m, blk.ground_look, (uint8)trees, square_due);
-				finish(r.quiet, r.k, r.trees, r.square_due, r.extras);
-			}
-			else {
-				finish(quiet, (uint8)k, (uint8)trees, square_due, square_extras_t{});
+		}
+		else {
+			for(; k < count; k++) {
+				obj_t *o = objects[k];
+				if(o->is_moving()) {
+					continue;
+				}
+				// A tree's class is final: its type's identity tells it without
+				// the virtual kind (asked should the identity not tell).
+				if(&typeid(*o) != &typeid(baum_t) && o->get_typ() != obj_t::baum) {
+					break;
+				}
+				if(!follow(o)) {
+					quiet = false;
+					break;
+				}
 			}
 		}
-		row_from = row_end;
+		if(quiet && k < count) {
+			const mixed_walk_t r = learn_mixed_objects(gr, (uint8)k, z, cl, s, plain, (sint16)line, (uint16)now16, m, blk.ground_look, (uint8)trees, square_due);
+			finish(r.quiet, r.k, r.trees, r.square_due, r.extras);
+		}
+		else {
+			finish(quiet, (uint8)k, (uint8)trees, square_due, square_extras_t{});
+		}
+	}
+	// The squares walked hold the latest month: the least of all is the
+	// passable squares' earliest.
+	for(uint32 i = first; i < last; i++) {
+		due = table_dues[i] < due ? table_dues[i] : due;
 	}
 	blk.walk = walk;
 	blk.due = due;

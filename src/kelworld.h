@@ -302,6 +302,9 @@ public:
 	// The water height of a tile; the groundwater level off the map.
 	sint8 get_water_hgt(koord k) const { return is_within_limits(k) ? get_water_hgt_nocheck(k) : groundwater; }
 	sint8 get_water_hgt_nocheck(koord k) const { return water_hgts[k.x + (sint32)k.y * cached_grid_size.x]; }
+	// Every square's water height, row by row (square x, y at x + y * width),
+	// for a walk over many squares in their order.
+	const sint8 *get_water_hgts() const { return water_hgts; }
 	void set_water_hgt(koord k, sint8 h)
 	{
 		if(is_within_limits(k)) {

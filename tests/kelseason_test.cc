@@ -1253,3 +1253,90 @@ TEST_F(SeasonSquares, ALearntSquarePassesWithAllItsObjectsAndKeepsItsPlacesWater
 	}
 	table.set_enabled(true);
 }
+
+
+TEST_F(SeasonSquares, ALearntTreePassesByItsAgeAndTheSeasonItKeeps)
+{
+	// A tree passes while it neither sows nor dies now and keeps the look's
+	// season as its own; its square is then due in the month it sows or
+	// dies. Each case stands alone on a square (a list of one slot) and
+	// behind a young tree (a list of several slots).
+	struct case_t
+	{
+		const char *what;
+		sint32 age;
+		// The months until it sows or dies; 0: its square is walked.
+		uint32 months;
+		enum { own, another, following } season;
+	};
+	const case_t cases[] = {
+		{ "just born", 0, 512, case_t::own },
+		{ "a month before sowing", 511, 1, case_t::own },
+		{ "sowing now", 512, 0, case_t::own },
+		{ "in its last month of sowing", 515, 0, case_t::own },
+		{ "just past sowing", 516, 188, case_t::own },
+		{ "a month before dying", 703, 1, case_t::own },
+		{ "dying now", 704, 0, case_t::own },
+		{ "past dying", 705, 0, case_t::own },
+		{ "long past dying", 4000, 0, case_t::own },
+		{ "showing another season", 100, 0, case_t::another },
+		{ "following a block already", 100, 0, case_t::following },
+	};
+	constexpr uint32 kinds = sizeof(cases) / sizeof(cases[0]);
+	season_squares_t &table = season_squares_t::the_table();
+	table.set_enabled(true);
+	setkelrand(4711, 0);
+	test_world_t::options_t options;
+	options.height = 1;
+	test_world_t w(37, 11, options);
+	karte_t &welt = w.world();
+	set_season_climate(welt, 10);
+	intr_disable();
+	const uint32 month = welt.get_current_month();
+	// Two squares of each case in turn, then a bare one; the cases come
+	// alone in one round, behind a young tree in the next.
+	const auto case_at = [&](uint32 i) -> const case_t * { return i % 3 == 2 ? nullptr : &cases[i / 3 % kinds]; };
+	const auto behind = [](uint32 i) { return i / 3 / kinds % 2 == 1; };
+	for(uint32 i = 0; i < 37 * 11; i++) {
+		const case_t *c = case_at(i);
+		if(c == nullptr) {
+			continue;
+		}
+		grund_t *gr = w.surface(koord((sint16)(i % 37), (sint16)(i / 37)));
+		if(behind(i)) {
+			gr->obj_add(new baum_t(gr->get_pos(), 0, 10, 0));
+		}
+		baum_t *tree = new baum_t(gr->get_pos(), 0, c->age, 0);
+		gr->obj_add(tree);
+		if(c->season == case_t::another) {
+			tree->show_season((uint8)((tree->get_season() + 1) % 4));
+		}
+		else if(c->season == case_t::following) {
+			tree->follow_block();
+		}
+	}
+	table.learn(&welt);
+	uint32 seen[kinds][2] = {};
+	for(uint32 i = 0; i < 37 * 11; i++) {
+		const case_t *c = case_at(i);
+		if(c == nullptr) {
+			continue;
+		}
+		SCOPED_TRACE(testing::Message() << c->what << (behind(i) ? " behind a young tree" : " alone") << ", square " << i);
+		seen[c - cases][behind(i)]++;
+		const bool walked = (table.block(i >> season_squares_t::block_shift).walk >> (i & (season_squares_t::block_size - 1))) & 1;
+		EXPECT_EQ(walked, c->months == 0);
+		if(c->months != 0) {
+			// The young tree in front is due in 502 months.
+			const uint32 due = month + (behind(i) && c->months > 502 ? 502 : c->months);
+			EXPECT_EQ(table[i].due, due);
+			EXPECT_EQ(table.block_dues(i >> season_squares_t::block_shift)[i & (season_squares_t::block_size - 1)], due);
+			EXPECT_EQ(table[i].trees, behind(i) ? 2 : 1);
+		}
+	}
+	for(uint32 c = 0; c < kinds; c++) {
+		EXPECT_GT(seen[c][0], 0u) << cases[c].what;
+		EXPECT_GT(seen[c][1], 0u) << cases[c].what;
+	}
+	table.set_enabled(true);
+}

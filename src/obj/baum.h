@@ -168,6 +168,10 @@ public:
 		}
 	}
 	bool follows() const { return season == follows_block; }
+	// The season as the tree keeps it: follows_block while it follows its
+	// block, else its own. For an image season s (never follows_block),
+	// kept_season() == s tells in one test a tree showing s of its own.
+	uint8 kept_season() const { return season; }
 	// finish_rd and then calc_image of a loaded tree standing at `at`, the
 	// position of the only ground of its square, where calc_image finds
 	// season s (that of the ground's height and its square's climate): the
