@@ -289,7 +289,7 @@ struct diagonal_notes_t
 
 	void ready(bool apply, koord size)
 	{
-		on = apply && size.x > 0 && size.y > 0;
+		on = apply && (size_t)(uint16)size.x * (size_t)(uint16)size.y > 0;
 		if(on) {
 			reserve(size);
 		}
@@ -731,13 +731,14 @@ const char *karte_t::load(loadsave_t *file)
 	// buffers too); the pass ends that work before it begins. Without
 	// workers the loading thread faults the table's buffers in where it
 	// waits for the file.
+	first_touch.notes = nullptr;
+	first_touch.notes_bytes = 0;
 	if(diagonal_notes_apply()) {
 		diagonal_notes.reserve(size);
 		first_touch.notes = diagonal_notes.limits;
 		first_touch.notes_bytes = diagonal_notes.capacity * sizeof(grund_t::diagonal_limits_t);
 	}
 	if(!world_threads_early(&first_touch_t::step, &first_touch)) {
-		first_touch.notes = nullptr;
 		file->set_wait_work(&season_squares_t::fault_in_step, &season_squares_t::the_table());
 	}
 	state.ls = new loadingscreen_t(translator::translate("Loading map ..."), (uint32)(2 * size.y + 256), true, true);
