@@ -6,6 +6,7 @@
 #include "ifc/window_services.h"
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <unordered_map>
 #include <pthread.h>
@@ -1150,6 +1151,8 @@ struct world_thread_param_t
 	struct chunk_plan_t *plan;  // short bands: the chunks every thread takes from
 	karte_t::xy_loop_func function;
 	karte_t::xy_loop_func after;  // run on each chunk once it is done, or null
+	bool (*early)(void *);   // work before a pass instead of a band, or null
+	void *early_context;
 	bool keep_running;       // a worker waiting for further jobs
 	bool quit;               // a worker that ends instead of running a band
 };
@@ -1161,6 +1164,11 @@ std::vector<pthread_t> world_threads;
 kelthread_barrier_t world_barrier_start;
 kelthread_barrier_t world_barrier_end;
 bool spawned_world_threads = false;
+// Work handed to a worker before a pass (karte_t::world_threads_early):
+// the workers are between the two barriers of its cycle until the calling
+// thread meets them at the end barrier.
+bool early_cycle_open = false;
+std::atomic<bool> early_stop{ false };
 
 // The chunks of a pass over short bands: a chunk may be taken when the
 // chunk before it in its band is done and, chained, the same chunk of the
@@ -1295,12 +1303,33 @@ void *world_xy_loop_thread(void *ptr)
 		if(param->quit) {
 			return nullptr;
 		}
-		run_band(param);
+		if(worker && param->early) {
+			while(!early_stop.load(std::memory_order_acquire) && param->early(param->early_context)) {
+			}
+		}
+		else if(!worker || !early_cycle_open) {
+			run_band(param);
+		}
 		if(!worker) {
 			return nullptr;
 		}
 		kelthread_barrier_wait(&world_barrier_end);
 	}
+}
+
+// Ends work handed over before a pass: its worker finishes the step it is
+// on, and every worker is back at the start barrier.
+void end_early_cycle()
+{
+	if(!early_cycle_open) {
+		return;
+	}
+	early_stop.store(true, std::memory_order_release);
+	kelthread_barrier_wait(&world_barrier_end);
+	for(world_thread_param_t &p : world_thread_param) {
+		p.early = nullptr;
+	}
+	early_cycle_open = false;
 }
 
 // Ends the workers of an earlier thread count and frees their barriers.
@@ -1309,6 +1338,7 @@ void retire_world_threads()
 	if(!spawned_world_threads) {
 		return;
 	}
+	end_early_cycle();
 	for(size_t i = 0; i < world_threads.size(); i++) {
 		world_thread_param[i].quit = true;
 	}
@@ -1322,14 +1352,78 @@ void retire_world_threads()
 	spawned_world_threads = false;
 }
 
+// The workers of a pass on n threads (n - 1 of them; the calling thread is
+// the last), started if they are not running; workers of another count end
+// first. They wait at the start barrier.
+void ready_world_threads(uint32 n)
+{
+	if(spawned_world_threads && world_threads.size() + 1 != n) {
+		retire_world_threads();
+	}
+	if(n < 2 || spawned_world_threads) {
+		return;
+	}
+	world_thread_param.resize(n);
+	for(uint32 i = 0; i < n; i++) {
+		world_thread_param_t &p = world_thread_param[i];
+		p.thread_num = i;
+		p.early = nullptr;
+		p.early_context = nullptr;
+		p.keep_running = i < n - 1;
+		p.quit = false;
+	}
+	kelthread_barrier_init(&world_barrier_start, nullptr, n);
+	kelthread_barrier_init(&world_barrier_end, nullptr, n);
+	world_threads.resize(n - 1);
+	for(uint32 i = 0; i < n - 1; i++) {
+		if(pthread_create(&world_threads[i], nullptr, world_xy_loop_thread, &world_thread_param[i]) != 0) {
+			dbg->fatal("karte_t::world_xy_loop()", "cannot multithread, error at thread #%i", i + 1);
+		}
+	}
+	spawned_world_threads = true;
+}
+
+uint32 pass_thread_count()
+{
+	return env_t::num_threads > 0 ? env_t::num_threads : 1;
+}
+
 } // namespace
+
+
+bool karte_t::world_threads_early(bool (*step)(void *), void *context)
+{
+	const uint32 n = pass_thread_count();
+	end_early_cycle();
+	ready_world_threads(n);
+	if(n < 2) {
+		return false;
+	}
+	for(world_thread_param_t &p : world_thread_param) {
+		p.early = nullptr;
+	}
+	world_thread_param[0].early = step;
+	world_thread_param[0].early_context = context;
+	early_stop.store(false, std::memory_order_relaxed);
+	early_cycle_open = true;
+	// The workers leave the start barrier without this thread, which meets
+	// them again at the end barrier (world_threads_early_end or the pass).
+	kelthread_barrier_arrive(&world_barrier_start);
+	return true;
+}
+
+
+void karte_t::world_threads_early_end()
+{
+	end_early_cycle();
+}
 
 
 void karte_t::world_xy_loop(xy_loop_func function, uint8 flags, xy_loop_func after)
 {
 	set_random_mode(INTERACTIVE_RANDOM);
 
-	const uint32 n = env_t::num_threads > 0 ? env_t::num_threads : 1;
+	const uint32 n = pass_thread_count();
 	const bool grid = (flags & XY_LOOP_GRID) != 0;
 	const sint32 w = cached_grid_size.x + (grid ? 1 : 0);
 	const sint32 h = cached_grid_size.y + (grid ? 1 : 0);
@@ -1345,8 +1439,10 @@ void karte_t::world_xy_loop(xy_loop_func function, uint8 flags, xy_loop_func aft
 		chunk = 1;
 	}
 
-	// Workers started for another thread count end first, so that the
-	// records can be refilled.
+	// Work handed to a worker before the pass ends first, and workers
+	// started for another thread count end, so that the records can be
+	// refilled.
+	end_early_cycle();
 	if(spawned_world_threads && world_threads.size() + 1 != n) {
 		retire_world_threads();
 	}
@@ -1384,6 +1480,7 @@ void karte_t::world_xy_loop(xy_loop_func function, uint8 flags, xy_loop_func aft
 		p.y_max = (sint16)(((sint64)(i + 1) * h) / n);
 		p.function = function;
 		p.after = after;
+		p.early = nullptr;
 		p.keep_running = i < n - 1;
 		p.quit = false;
 		p.wait_for_previous = !sems.empty() && i > 0 ? &sems[i - 1] : nullptr;
@@ -1392,17 +1489,7 @@ void karte_t::world_xy_loop(xy_loop_func function, uint8 flags, xy_loop_func aft
 	}
 
 	if(n > 1) {
-		if(!spawned_world_threads) {
-			kelthread_barrier_init(&world_barrier_start, nullptr, n);
-			kelthread_barrier_init(&world_barrier_end, nullptr, n);
-			world_threads.resize(n - 1);
-			for(uint32 i = 0; i < n - 1; i++) {
-				if(pthread_create(&world_threads[i], nullptr, world_xy_loop_thread, &world_thread_param[i]) != 0) {
-					dbg->fatal("karte_t::world_xy_loop()", "cannot multithread, error at thread #%i", i + 1);
-				}
-			}
-			spawned_world_threads = true;
-		}
+		ready_world_threads(n);
 		kelthread_barrier_wait(&world_barrier_start);
 		world_xy_loop_thread(&world_thread_param[n - 1]);
 		kelthread_barrier_wait(&world_barrier_end);

@@ -340,6 +340,15 @@ public:
 	// chunk may start meanwhile: after-work must not touch what they read or
 	// write.
 	void world_xy_loop(xy_loop_func function, uint8 flags, xy_loop_func after = nullptr);
+	// Starts the pass's worker threads for env_t::num_threads if they are
+	// not running, and hands `step` to one of them: it runs `step(context)`
+	// again and again, beside the calling thread, until the step returns
+	// false or the next world_xy_loop (or world_threads_early_end) ends it;
+	// either waits for the step under way. Other work handed over this way
+	// ends first. False, and nothing runs, without worker threads (a single
+	// thread).
+	static bool world_threads_early(bool (*step)(void *), void *context);
+	static void world_threads_early_end();
 
 	// --- heights, slopes and climates ---
 	// The lowest and highest of a tile's four corners; corners off the grid

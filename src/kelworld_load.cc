@@ -6,6 +6,7 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <sys/mman.h>
 
 #include <string>
 #include <unordered_map>
@@ -274,19 +275,56 @@ struct diagonal_notes_t
 
 	~diagonal_notes_t() { guarded_free(limits); }
 
-	void ready(bool apply, koord size)
+	// Room for the notes of a map of this size.
+	void reserve(koord size)
 	{
 		const size_t n = (size_t)(uint16)size.x * (size_t)(uint16)size.y;
-		on = apply && n > 0;
-		if(on && n > capacity) {
+		if(n > capacity) {
 			// Nothing noted is kept from one pass to the next.
 			guarded_free(limits);
 			limits = static_cast<grund_t::diagonal_limits_t *>(xmalloc_huge(n * sizeof(grund_t::diagonal_limits_t)));
 			capacity = n;
 		}
 	}
+
+	void ready(bool apply, koord size)
+	{
+		on = apply && (size_t)(uint16)size.x * (size_t)(uint16)size.y > 0;
+		if(on) {
+			reserve(size);
+		}
+	}
 };
 diagonal_notes_t diagonal_notes;
+
+// Fresh memory the finishing pass writes from its first chunks on, faulted
+// in by one of the pass's workers while the loading thread reads the
+// squares: the diagonal notes, then the season table's buffers. The
+// kernel clears a huge page at its first touch (a few hundred microseconds,
+// several milliseconds where the host has not backed it yet), and in the
+// pass the first chunk's touch holds every other chunk. The advice only
+// faults pages in; what they hold stays as it is.
+struct first_touch_t
+{
+	void *notes = nullptr;
+	size_t notes_bytes = 0;
+
+	static bool step(void *p)
+	{
+		first_touch_t &t = *static_cast<first_touch_t *>(p);
+#ifdef MADV_POPULATE_WRITE
+		// Only a block of its own (xmalloc_huge's from a megabyte on, in
+		// whole huge pages): its end rounded up to a page lies inside it.
+		constexpr size_t huge = 2u << 20;
+		if(t.notes && t.notes_bytes >= huge / 2 && ((uintptr_t)t.notes & (huge - 1)) == 0) {
+			madvise(t.notes, (t.notes_bytes + 4095) & ~(size_t)4095, MADV_POPULATE_WRITE);
+		}
+#endif
+		t.notes = nullptr;
+		return season_squares_t::fault_in_step(&season_squares_t::the_table());
+	}
+};
+first_touch_t first_touch;
 
 // The land tiles of every climate and slope, and the snow's, as
 // ground_desc_t gives them for this load's textures: the pass takes one for
@@ -606,6 +644,9 @@ const char *karte_t::load(loadsave_t *file)
 		loadingscreen_t *ls;
 		~loading_state_t()
 		{
+			// Nothing faults the season table's buffers in once the load
+			// has ended, whichever way it ended.
+			karte_t::world_threads_early_end();
 			file->set_wait_work(nullptr, nullptr);
 			file->set_buffered(false);
 			clear_random_mode(LOADING_RANDOM);
@@ -656,6 +697,12 @@ const char *karte_t::load(loadsave_t *file)
 	}
 	loaded_rotation = settings.get_rotation();
 	load_version = file->get_version();
+	// The walls' looks along the diagonal read the limits the pass notes of
+	// the squares before (the same conditions as its short ways, the normal
+	// view).
+	const auto diagonal_notes_apply = [this] {
+		return load_version > 111000 && ground_desc_t::world == this && karte_t::world == this && grund_t::diagonal_limits_apply();
+	};
 
 	groundwater = (sint8)settings.get_groundwater();
 	world_maximum_height = settings.get_world_maximum_height();
@@ -679,7 +726,21 @@ const char *karte_t::load(loadsave_t *file)
 	// the finishing pass's threads; what is left when the squares end, the
 	// pass faults in as before.
 	season_squares_t::the_table().ready_buffers_for((uint32)size.x, (uint32)size.y);
-	file->set_wait_work(&season_squares_t::fault_in_step, &season_squares_t::the_table());
+	// The finishing pass's workers start here, beside the records, and one
+	// of them faults in what the pass writes first (the season table's
+	// buffers too); the pass ends that work before it begins. Without
+	// workers the loading thread faults the table's buffers in where it
+	// waits for the file.
+	first_touch.notes = nullptr;
+	first_touch.notes_bytes = 0;
+	if(diagonal_notes_apply()) {
+		diagonal_notes.reserve(size);
+		first_touch.notes = diagonal_notes.limits;
+		first_touch.notes_bytes = diagonal_notes.capacity * sizeof(grund_t::diagonal_limits_t);
+	}
+	if(!world_threads_early(&first_touch_t::step, &first_touch)) {
+		file->set_wait_work(&season_squares_t::fault_in_step, &season_squares_t::the_table());
+	}
 	state.ls = new loadingscreen_t(translator::translate("Loading map ..."), (uint32)(2 * size.y + 256), true, true);
 	dbg->message("karte_t::load(loadsave_t *file)", "init felder ok");
 
@@ -988,13 +1049,10 @@ const char *karte_t::load(loadsave_t *file)
 
 	// 28: the finishing pass over all squares.
 	state.ls->set_progress((uint32)(3 * size.y / 2 + 256));
+	// The buffers faulted in beside the records are the table's again.
+	world_threads_early_end();
 	season_squares_t::the_table().begin_learning(this);
-	// The walls' looks along the diagonal read the limits the pass notes of
-	// the squares before (the same conditions as its short ways, the normal
-	// view).
-	diagonal_notes.ready(load_version > 111000 && ground_desc_t::world == this && karte_t::world == this &&
-			grund_t::diagonal_limits_apply(),
-		size);
+	diagonal_notes.ready(diagonal_notes_apply(), size);
 	land_tiles.ready();
 	// The season table learns each chunk's blocks on its thread right after
 	// the chunk, while its grounds and trees are still in the cache; the

@@ -1278,6 +1278,140 @@ TEST_F(WorldTest, AfterWorkFollowsEachChunkOnItsThreadAndDoesNotHoldTheChunksBel
 }
 
 
+namespace {
+
+// Work handed to a worker before a pass: notes where and when each step
+// runs. The first step holds until the caller has come back from handing it
+// over (or a few seconds have passed), so work run by the caller itself
+// shows.
+struct early_work_t
+{
+	xy_world_t *world = nullptr;
+	int last_step = -1;  // the step that returns false (-1: none does)
+	std::atomic<bool> caller_back{ false };
+	std::atomic<bool> held_for_caller{ false };
+	std::atomic<int> steps{ 0 };
+	std::atomic<int> during_pass{ 0 };
+	std::atomic<bool> on_caller{ false };
+	std::thread::id caller = std::this_thread::get_id();
+
+	static bool step(void *p)
+	{
+		early_work_t &w = *static_cast<early_work_t *>(p);
+		const int n = w.steps++;
+		if(std::this_thread::get_id() == w.caller) {
+			w.on_caller = true;
+		}
+		if(n == 0) {
+			const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+			while(!w.caller_back.load() && std::chrono::steady_clock::now() < give_up) {
+				std::this_thread::sleep_for(std::chrono::microseconds(100));
+			}
+			w.held_for_caller = w.caller_back.load();
+		}
+		std::this_thread::sleep_for(std::chrono::microseconds(50));
+		// The pass's first chunk holds the first square: a step seeing it
+		// visited (or running on into the pass) ran too late.
+		if(w.world && w.world->visits[0].load() != 0) {
+			w.during_pass++;
+		}
+		return n != w.last_step;
+	}
+};
+
+} // namespace
+
+
+TEST_F(WorldTest, WorkHandedOverBeforeAPassRunsBesideTheCallerAndEndsBeforeIt)
+{
+	const uint8 chained_short = karte_t::XY_LOOP_SHORT_BANDS | karte_t::XY_LOOP_CHAINED;
+	// Work that runs until the pass, work that ends by itself, and work
+	// followed by a pass on another thread count (its workers end first).
+	const struct { uint8 threads, pass_threads; int last_step; } cases[] = {
+		{ 1, 1, -1 }, { 2, 2, -1 }, { 3, 3, -1 }, { 8, 8, -1 }, { 4, 4, 4 }, { 3, 2, -1 }, { 2, 5, 2 },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << (int)c.threads << " threads, pass on " << (int)c.pass_threads << ", last step " << c.last_step);
+		env_t::num_threads = c.threads;
+		map_size(70, 37);
+		xy_world_t world;
+		world.init_tiles();
+		world.prepare(70, 37);
+		early_work_t work;
+		work.world = &world;
+		work.last_step = c.last_step;
+		const bool handed = karte_t::world_threads_early(&early_work_t::step, &work);
+		work.caller_back = true;
+		ASSERT_EQ(handed, c.threads > 1);
+		if(handed) {
+			// It runs while this thread goes on.
+			const int wanted = c.last_step >= 0 ? c.last_step + 1 : 3;
+			const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+			while(work.steps.load() < wanted && std::chrono::steady_clock::now() < give_up) {
+				std::this_thread::sleep_for(std::chrono::microseconds(100));
+			}
+			EXPECT_TRUE(work.held_for_caller.load());
+			EXPECT_GE(work.steps.load(), wanted);
+		}
+		env_t::num_threads = c.pass_threads;
+		world.world_xy_loop(ordered_visit, chained_short);
+		const int after_pass = work.steps.load();
+		size_t wrong = 0;
+		for(const auto &v : world.visits) {
+			wrong += v.load() != 1;
+		}
+		EXPECT_EQ(wrong, 0u);
+		EXPECT_EQ(world.out_of_order.load(), 0);
+		EXPECT_EQ(work.during_pass.load(), 0);
+		EXPECT_FALSE(work.on_caller.load());
+		if(!handed) {
+			EXPECT_EQ(work.steps.load(), 0);
+		}
+		else if(c.last_step >= 0) {
+			EXPECT_EQ(work.steps.load(), c.last_step + 1);
+		}
+		// Nothing runs on after the pass, and the next pass finds every
+		// worker ready.
+		std::this_thread::sleep_for(std::chrono::milliseconds(2));
+		EXPECT_EQ(work.steps.load(), after_pass);
+		world.prepare(70, 37);
+		world.world_xy_loop(ordered_visit, chained_short);
+		EXPECT_EQ(world.out_of_order.load(), 0);
+	}
+}
+
+
+TEST_F(WorldTest, WorkHandedOverEndsOnRequestAndWhenOtherWorkIsHandedOver)
+{
+	env_t::num_threads = 3;
+	early_work_t first, second;
+	const auto wait_for = [](early_work_t &w, int steps) {
+		const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+		while(w.steps.load() < steps && std::chrono::steady_clock::now() < give_up) {
+			std::this_thread::sleep_for(std::chrono::microseconds(100));
+		}
+	};
+	ASSERT_TRUE(karte_t::world_threads_early(&early_work_t::step, &first));
+	first.caller_back = true;
+	wait_for(first, 2);
+	// Handing over other work waits for the first's step under way.
+	ASSERT_TRUE(karte_t::world_threads_early(&early_work_t::step, &second));
+	second.caller_back = true;
+	const int first_steps = first.steps.load();
+	EXPECT_GE(first_steps, 2);
+	wait_for(second, 2);
+	EXPECT_GE(second.steps.load(), 2);
+	karte_t::world_threads_early_end();
+	const int second_steps = second.steps.load();
+	// Ending twice is no more than once.
+	karte_t::world_threads_early_end();
+	std::this_thread::sleep_for(std::chrono::milliseconds(2));
+	EXPECT_EQ(first.steps.load(), first_steps);
+	EXPECT_EQ(second.steps.load(), second_steps);
+	EXPECT_FALSE(first.on_caller.load() || second.on_caller.load());
+}
+
+
 // --- cities ------------------------------------------------------------------
 
 namespace {
