@@ -454,6 +454,22 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 				return rows_known && x >= 2 && row[c - 1] == h && up[c] == h && up[c - 1] == h && up[c - 2] == h && up2[c - 2] == h &&
 					up2[c - 1] == h;
 			};
+			// Water's image and walls, with the open water the notes of the
+			// squares west and north of it (finished before it) tell, and its
+			// own noted for the squares after it.
+			const auto water_image = [&](grund_t *gr) __attribute__((always_inline)) {
+				wasser_t *const water = static_cast<wasser_t *>(gr);
+				// (Each unsigned compare tests both edges.)
+				const sint8 water_h =
+					note_row && (uint32)(x - 1) < (uint32)(map_w - 2) && (uint32)(y - 1) < (uint32)(get_size().y - 2) ?
+					water->calc_water_image_inside(*this, grund_t::noted_open_water(note_row[x - 1]),
+						grund_t::noted_open_water(note_row[x - map_w])) :
+					water->calc_water_image();
+				back_image_noted(gr, gr->ist_karten_boden() && level_around(water_h), water_h, slope_t::flat, note_row, x, true);
+				if(note_row) {
+					grund_t::note_open_water(note_row[x], water_h);
+				}
+			};
 			// The grounds, lists and objects a few squares on are asked for
 			// before they are read: the records wrote them long ago.
 			if(x + 4 < x_max) {
@@ -504,9 +520,7 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 						// Open water without objects: its image, then its walls as
 						// calc_image makes them, the short way from the levels
 						// noted.
-						const sint8 water_h = static_cast<wasser_t *>(gr)->calc_water_image();
-						back_image_noted(gr, gr->ist_karten_boden() && level_around(water_h), water_h, slope_t::flat, note_row, x,
-							true);
+						water_image(gr);
 						continue;
 					}
 				}
@@ -534,9 +548,7 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 					square->get_boden_count() == 1) {
 					gr->obj_liste().calc_image();
 					if(plain_kind == grund_t::wasser) {
-						const sint8 water_h = static_cast<wasser_t *>(gr)->calc_water_image();
-						back_image_noted(gr, gr->ist_karten_boden() && level_around(water_h), water_h, slope_t::flat, note_row, x,
-							true);
+						water_image(gr);
 					}
 					else {
 						plain_land_image(*this, *square, gr, koord(x, y), look, level_around, note_row);

@@ -244,8 +244,18 @@ public:
 	struct diagonal_limits_t
 	{
 		sint16 at[3];
-		sint16 unused;
+		// Open water of height h, the square's only ground, once the pass
+		// finished it: open_water_mark + h, a value no other note of the
+		// square leaves here (0, or a height in pixels at a step of up to
+		// 64).
+		sint16 water;
 	};
+	static constexpr sint32 open_water_mark = 0x6000;
+	// The height of the open water a square's note tells, any value outside
+	// sint8's where it tells none.
+	static sint32 noted_open_water(const diagonal_limits_t &noted) { return noted.water - open_water_mark; }
+	// Notes the square's only ground, finished, as open water of height h.
+	static void note_open_water(diagonal_limits_t &noted, sint8 h) { noted.water = (sint16)(open_water_mark + h); }
 	// Whether the limits fit their entries: heights of every sint8 level
 	// at the pakset's height step, outside the sliced and underground views.
 	static bool diagonal_limits_apply();
@@ -256,7 +266,8 @@ public:
 	// at height h.
 	static void note_level_limits(diagonal_limits_t &noted, sint8 h, sint32 height_step)
 	{
-		// One store of the three places' height.
+		// One store of the three places' height (and of the water's place,
+		// which open water overwrites).
 		const uint64 g = (uint16)(sint16)(h * height_step);
 		const uint64 all = g * 0x0001000100010001ull;
 		static_assert(sizeof(diagonal_limits_t) == sizeof(all), "the limits are one word");

@@ -219,6 +219,7 @@ inline void note_offers(grund_t::diagonal_limits_t &noted, const diagonal_offer_
 	noted.at[0] = (sint16)std::min(w.c, d.a + 32);
 	noted.at[1] = (sint16)std::min(std::min(w.b, d.c), n.a);
 	noted.at[2] = (sint16)std::min(d.b + 32, n.c);
+	noted.water = 0;
 }
 
 // The piece of wall an edge shows, from the heights (in height steps) by
