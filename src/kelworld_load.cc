@@ -472,24 +472,35 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 			};
 			// The grounds, lists and objects a few squares on are asked for
 			// before they are read: the records wrote them long ago.
-			if(x + 4 < x_max) {
-				__builtin_prefetch(square[4].get_kartenboden());
-			}
-			if(x + 2 < x_max) {
-				if(const grund_t *gr = square[2].get_kartenboden()) {
+			const auto lists_ahead = [](const planquadrat_t *two_on) __attribute__((always_inline)) {
+				if(const grund_t *gr = two_on->get_kartenboden()) {
 					const objlist_t &list = gr->obj_liste();
 					if(list.get_capacity() > 1) {
 						__builtin_prefetch(list.objects());
 					}
 				}
-			}
-			if(x + 1 < x_max) {
-				if(const grund_t *gr = square[1].get_kartenboden()) {
+			};
+			const auto objects_ahead = [](const planquadrat_t *next) __attribute__((always_inline)) {
+				if(const grund_t *gr = next->get_kartenboden()) {
 					const objlist_t &list = gr->obj_liste();
 					obj_t *const *objects = list.objects();
 					for(uint8 n = 0; n < list.get_top(); n++) {
 						__builtin_prefetch(objects[n]);
 					}
+				}
+			};
+			// Away from the row's end, one test for all three.
+			if(x + 4 < x_max) {
+				__builtin_prefetch(square[4].get_kartenboden());
+				lists_ahead(square + 2);
+				objects_ahead(square + 1);
+			}
+			else {
+				if(x + 2 < x_max) {
+					lists_ahead(square + 2);
+				}
+				if(x + 1 < x_max) {
+					objects_ahead(square + 1);
 				}
 			}
 			// Only a square of two stops or more has an order to restore.
