@@ -445,8 +445,9 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 		}
 		const bool rows_known = use_levels && y >= 2;
 		grund_t::diagonal_limits_t *const note_row = notes ? notes + y * map_w : nullptr;
+		planquadrat_t *const row_squares = plan + y * map_w;
 		for(sint16 x = x_min; x < x_max; x++) {
-			planquadrat_t *square = access_nocheck(koord(x, y));
+			planquadrat_t *square = row_squares + x;
 			// The squares west, north and up to two steps back along the
 			// north-west diagonal, as calc_back_image's short way reads them.
 			const int c = x + column;
