@@ -332,19 +332,20 @@ inline void back_image_noted(grund_t *gr, bool level, sint8 hgt, slope_t::type s
 }
 
 // The image and walls of land without ways, the only ground of its square
-// at the square's place k, in a world whose textures are this world's, as
-// boden_t's calc_image_internal makes them: its climate's tile of the
-// square's water height and climate straight away, and the walls from what
+// at the square's place (in column x), in a world whose textures are this
+// world's, as boden_t's calc_image_internal makes them: its climate's tile
+// of the square's water height (water_hgt) and climate straight away, and
+// the walls from what
 // the pass noted around it (`level_around`, `note_row`: see
 // finish_plain_land).
 template<class around_t>
-__attribute__((always_inline)) inline void plain_land_image(const karte_t &welt, const planquadrat_t &square, grund_t *gr, koord k, const plain_look_t &look,
+__attribute__((always_inline)) inline void plain_land_image(sint8 water_hgt, const planquadrat_t &square, grund_t *gr, sint16 x, const plain_look_t &look,
 	const around_t &level_around, grund_t::diagonal_limits_t *note_row)
 {
 	// get_ground_tile: land at or below the water of its tile shows the sea.
 	const sint16 h = gr->get_hoehe();
 	const slope_t::type slope = gr->get_grund_hang();
-	const sint16 w = welt.get_water_hgt_nocheck(k);
+	const sint16 w = water_hgt;
 	image_id tile;
 	if(h < w || (slope == slope_t::flat && h == w)) {
 		tile = ground_desc_t::get_ground_tile(gr);
@@ -360,11 +361,11 @@ __attribute__((always_inline)) inline void plain_land_image(const karte_t &welt,
 	}
 	gr->set_image(tile);
 	back_image_noted(gr, slope == slope_t::flat && gr->ist_karten_boden() && level_around(h), gr->get_disp_height(),
-		gr->get_disp_slope(), note_row, k.x, false);
+		gr->get_disp_slope(), note_row, x, false);
 }
 
 // The finishing of a square whose only ground gr, at the square's place
-// k, is land without ways, in a world whose textures and trees are this
+// (in column x, the square's water height water_hgt), is land without ways, in a world whose textures and trees are this
 // world's, as the general loop does it: the objects' finish_rd, then
 // their images, then the ground's. Its trees take the season of the
 // ground's height and the square's climate, which every one of them would
@@ -376,7 +377,7 @@ __attribute__((always_inline)) inline void plain_land_image(const karte_t &welt,
 // objects from the first that is no such tree on left unfinished, for the
 // general loop.
 template<class around_t>
-bool finish_plain_land(const karte_t &welt, const planquadrat_t &square, grund_t *gr, koord k, const plain_look_t &look,
+bool finish_plain_land(sint8 water_hgt, const planquadrat_t &square, grund_t *gr, sint16 x, const plain_look_t &look,
 	const around_t &level_around, uint8 &done, grund_t::diagonal_limits_t *note_row)
 {
 	const koord3d at = gr->get_pos();
@@ -392,7 +393,7 @@ bool finish_plain_land(const karte_t &welt, const planquadrat_t &square, grund_t
 			}
 		}
 	}
-	plain_land_image(welt, square, gr, k, look, level_around, note_row);
+	plain_land_image(water_hgt, square, gr, x, look, level_around, note_row);
 	return true;
 }
 
@@ -446,6 +447,7 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 		const bool rows_known = use_levels && y >= 2;
 		grund_t::diagonal_limits_t *const note_row = notes ? notes + y * map_w : nullptr;
 		planquadrat_t *const row_squares = plan + y * map_w;
+		const sint8 *const row_waters = water_hgts + y * map_w;
 		for(sint16 x = x_min; x < x_max; x++) {
 			planquadrat_t *square = row_squares + x;
 			// The squares west, north and up to two steps back along the
@@ -525,7 +527,7 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 					const grund_t::typ kind = gr->get_typ();
 					plain_kind = (uint8)kind;
 					if(kind == grund_t::boden &&
-						finish_plain_land(*this, *square, gr, koord(x, y), look, level_around, first, note_row)) {
+						finish_plain_land(row_waters[x], *square, gr, x, look, level_around, first, note_row)) {
 						continue;
 					}
 					if(kind == grund_t::wasser && gr->obj_count() == 0) {
@@ -563,7 +565,7 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 						water_image(gr);
 					}
 					else {
-						plain_land_image(*this, *square, gr, koord(x, y), look, level_around, note_row);
+						plain_land_image(row_waters[x], *square, gr, x, look, level_around, note_row);
 					}
 					continue;
 				}
