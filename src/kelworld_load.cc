@@ -335,9 +335,8 @@ inline void back_image_noted(grund_t *gr, bool level, sint8 hgt, slope_t::type s
 // at the square's place (in column x), in a world whose textures are this
 // world's, as boden_t's calc_image_internal makes them: its climate's tile
 // of the square's water height (water_hgt) and climate straight away, and
-// the walls from what
-// the pass noted around it (`level_around`, `note_row`: see
-// finish_plain_land).
+// the walls from what the pass noted around it (`level_around`,
+// `note_row`: see finish_plain_land).
 template<class around_t>
 __attribute__((always_inline)) inline void plain_land_image(sint8 water_hgt, const planquadrat_t &square, grund_t *gr, sint16 x, const plain_look_t &look,
 	const around_t &level_around, grund_t::diagonal_limits_t *note_row)
