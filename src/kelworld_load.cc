@@ -312,9 +312,10 @@ land_tiles_t land_tiles;
 // they are all `level` with it (what calc_back_image's short way would
 // find reading them again), else calc_back_image's own at hgt and slope;
 // with the row's limits along the diagonal (`note_row`), from them, and
-// the square's noted (flat at hgt all around: its height at each place).
-inline void back_image_noted(grund_t *gr, bool level, sint8 hgt, slope_t::type slope, grund_t::diagonal_limits_t *note_row,
-	sint16 x, bool water)
+// the square's noted (flat at hgt all around: its height at each place);
+// `square` is gr's.
+inline void back_image_noted(grund_t *gr, bool level, sint8 hgt, slope_t::type slope, const planquadrat_t &square,
+	grund_t::diagonal_limits_t *note_row, sint16 x, bool water)
 {
 	if(level) {
 		gr->clear_flag(grund_t::draw_as_obj);
@@ -324,7 +325,7 @@ inline void back_image_noted(grund_t *gr, bool level, sint8 hgt, slope_t::type s
 		}
 	}
 	else if(note_row) {
-		gr->calc_back_image_noted(hgt, slope, note_row + x, water);
+		gr->calc_back_image_noted(hgt, slope, &square, note_row + x, water);
 	}
 	else {
 		gr->calc_back_image(hgt, slope);
@@ -360,7 +361,7 @@ __attribute__((always_inline)) inline void plain_land_image(sint8 water_hgt, con
 	}
 	gr->set_image(tile);
 	back_image_noted(gr, slope == slope_t::flat && gr->ist_karten_boden() && level_around(h), gr->get_disp_height(),
-		gr->get_disp_slope(), note_row, x, false);
+		gr->get_disp_slope(), square, note_row, x, false);
 }
 
 // The finishing of a square whose only ground gr, at the square's place
@@ -467,7 +468,7 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 					water->calc_water_image_inside(*this, grund_t::noted_open_water(note_row[x - 1]),
 						grund_t::noted_open_water(note_row[x - map_w])) :
 					water->calc_water_image();
-				back_image_noted(gr, gr->ist_karten_boden() && level_around(water_h), water_h, slope_t::flat, note_row, x, true);
+				back_image_noted(gr, gr->ist_karten_boden() && level_around(water_h), water_h, slope_t::flat, *square, note_row, x, true);
 				if(note_row) {
 					grund_t::note_open_water(note_row[x], water_h);
 				}

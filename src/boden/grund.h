@@ -274,12 +274,13 @@ public:
 		std::memcpy(&noted, &all, sizeof(all));
 	}
 	// calc_back_image outside the sliced and underground views for land
-	// or water (`water`) without ways at its square, where the limits of
-	// every square before this one on the map are noted in `limits` (this
-	// ground's square's entry of an array of the map's squares, rows the
-	// map's width apart): the look reads them, and this square's own are
-	// noted.
-	void calc_back_image_noted(sint8 hgt, slope_t::type slope_this, diagonal_limits_t *limits, bool water);
+	// or water (`water`) without ways at its square (`square`, in the
+	// world's array of squares), where the limits of every square before
+	// this one on the map are noted in `limits` (this ground's square's
+	// entry of an array of the map's squares, rows the map's width apart):
+	// the look reads them, and this square's own are noted.
+	void calc_back_image_noted(sint8 hgt, slope_t::type slope_this, const planquadrat_t *square, diagonal_limits_t *limits,
+		bool water);
 
 	// --- drawing ---
 	// Sets the underground view: 1 everything underground, 2 sliced at
