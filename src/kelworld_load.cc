@@ -528,14 +528,14 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 					plain_kind = (uint8)kind;
 					if(kind == grund_t::boden &&
 						finish_plain_land(row_waters[x], *square, gr, x, look, level_around, first, note_row)) {
-						continue;
+						goto only_ground_done;
 					}
 					if(kind == grund_t::wasser && gr->obj_count() == 0) {
 						// Open water without objects: its image, then its walls as
 						// calc_image makes them, the short way from the levels
 						// noted.
 						water_image(gr);
-						continue;
+						goto only_ground_done;
 					}
 				}
 				for(uint8 n = first; n < gr->obj_count(); n++) {
@@ -578,6 +578,13 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 			}
 			if(use_levels) {
 				row[c] = level_of(*square);
+			}
+			continue;
+		// The square's only ground, finished the short way, is its surface.
+		only_ground_done:
+			if(use_levels) {
+				const grund_t *const gr = square->get_boden_bei(0);
+				row[c] = gr->get_grund_hang() == slope_t::flat ? gr->get_hoehe() : not_level;
 			}
 		}
 	}
