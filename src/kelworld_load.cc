@@ -365,12 +365,13 @@ __attribute__((always_inline)) inline void plain_land_image(sint8 water_hgt, con
 }
 
 // The finishing of a square whose only ground gr, at the square's place
-// (in column x, the square's water height water_hgt), is land without ways, in a world whose textures and trees are this
-// world's, as the general loop does it: the objects' finish_rd, then
-// their images, then the ground's. Its trees take the season of the
-// ground's height and the square's climate, which every one of them would
-// find, and the ground takes its climate's tile of the square's water
-// height and climate straight away. `level_around(h)` says whether the
+// (in column x, the square's water height water_hgt), is land without
+// ways, in a world whose textures and trees are this world's, as the
+// general loop does it: the objects' finish_rd, then their images, then
+// the ground's. Its trees take the season of the ground's height and the
+// square's climate, which every one of them would find, and the ground
+// takes its climate's tile of the square's water height and climate
+// straight away. `level_around(h)` says whether the
 // squares the walls' short way looks at hold flat surfaces at height h,
 // from what the pass noted of them as it finished them (false where it
 // did not note them); such a flat ground has no walls. False, with the
