@@ -350,9 +350,10 @@ land_tiles_t land_tiles;
 // they are all `level` with it (what calc_back_image's short way would
 // find reading them again), else calc_back_image's own at hgt and slope;
 // with the row's limits along the diagonal (`note_row`), from them, and
-// the square's noted (flat at hgt all around: its height at each place).
-inline void back_image_noted(grund_t *gr, bool level, sint8 hgt, slope_t::type slope, grund_t::diagonal_limits_t *note_row,
-	sint16 x, bool water)
+// the square's noted (flat at hgt all around: its height at each place);
+// `square` is gr's.
+inline void back_image_noted(grund_t *gr, bool level, sint8 hgt, slope_t::type slope, const planquadrat_t &square,
+	grund_t::diagonal_limits_t *note_row, sint16 x, bool water)
 {
 	if(level) {
 		gr->clear_flag(grund_t::draw_as_obj);
@@ -362,7 +363,7 @@ inline void back_image_noted(grund_t *gr, bool level, sint8 hgt, slope_t::type s
 		}
 	}
 	else if(note_row) {
-		gr->calc_back_image_noted(hgt, slope, note_row + x, water);
+		gr->calc_back_image_noted(hgt, slope, &square, note_row + x, water);
 	}
 	else {
 		gr->calc_back_image(hgt, slope);
@@ -370,19 +371,19 @@ inline void back_image_noted(grund_t *gr, bool level, sint8 hgt, slope_t::type s
 }
 
 // The image and walls of land without ways, the only ground of its square
-// at the square's place k, in a world whose textures are this world's, as
-// boden_t's calc_image_internal makes them: its climate's tile of the
-// square's water height and climate straight away, and the walls from what
-// the pass noted around it (`level_around`, `note_row`: see
-// finish_plain_land).
+// at the square's place (in column x), in a world whose textures are this
+// world's, as boden_t's calc_image_internal makes them: its climate's tile
+// of the square's water height (water_hgt) and climate straight away, and
+// the walls from what the pass noted around it (`level_around`,
+// `note_row`: see finish_plain_land).
 template<class around_t>
-__attribute__((always_inline)) inline void plain_land_image(const karte_t &welt, const planquadrat_t &square, grund_t *gr, koord k, const plain_look_t &look,
+__attribute__((always_inline)) inline void plain_land_image(sint8 water_hgt, const planquadrat_t &square, grund_t *gr, sint16 x, const plain_look_t &look,
 	const around_t &level_around, grund_t::diagonal_limits_t *note_row)
 {
 	// get_ground_tile: land at or below the water of its tile shows the sea.
 	const sint16 h = gr->get_hoehe();
 	const slope_t::type slope = gr->get_grund_hang();
-	const sint16 w = welt.get_water_hgt_nocheck(k);
+	const sint16 w = water_hgt;
 	image_id tile;
 	if(h < w || (slope == slope_t::flat && h == w)) {
 		tile = ground_desc_t::get_ground_tile(gr);
@@ -398,23 +399,24 @@ __attribute__((always_inline)) inline void plain_land_image(const karte_t &welt,
 	}
 	gr->set_image(tile);
 	back_image_noted(gr, slope == slope_t::flat && gr->ist_karten_boden() && level_around(h), gr->get_disp_height(),
-		gr->get_disp_slope(), note_row, k.x, false);
+		gr->get_disp_slope(), square, note_row, x, false);
 }
 
 // The finishing of a square whose only ground gr, at the square's place
-// k, is land without ways, in a world whose textures and trees are this
-// world's, as the general loop does it: the objects' finish_rd, then
-// their images, then the ground's. Its trees take the season of the
-// ground's height and the square's climate, which every one of them would
-// find, and the ground takes its climate's tile of the square's water
-// height and climate straight away. `level_around(h)` says whether the
+// (in column x, the square's water height water_hgt), is land without
+// ways, in a world whose textures and trees are this world's, as the
+// general loop does it: the objects' finish_rd, then their images, then
+// the ground's. Its trees take the season of the ground's height and the
+// square's climate, which every one of them would find, and the ground
+// takes its climate's tile of the square's water height and climate
+// straight away. `level_around(h)` says whether the
 // squares the walls' short way looks at hold flat surfaces at height h,
 // from what the pass noted of them as it finished them (false where it
 // did not note them); such a flat ground has no walls. False, with the
 // objects from the first that is no such tree on left unfinished, for the
 // general loop.
 template<class around_t>
-bool finish_plain_land(const karte_t &welt, const planquadrat_t &square, grund_t *gr, koord k, const plain_look_t &look,
+bool finish_plain_land(sint8 water_hgt, const planquadrat_t &square, grund_t *gr, sint16 x, const plain_look_t &look,
 	const around_t &level_around, uint8 &done, grund_t::diagonal_limits_t *note_row)
 {
 	const koord3d at = gr->get_pos();
@@ -430,7 +432,7 @@ bool finish_plain_land(const karte_t &welt, const planquadrat_t &square, grund_t
 			}
 		}
 	}
-	plain_land_image(welt, square, gr, k, look, level_around, note_row);
+	plain_land_image(water_hgt, square, gr, x, look, level_around, note_row);
 	return true;
 }
 
@@ -483,8 +485,10 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 		}
 		const bool rows_known = use_levels && y >= 2;
 		grund_t::diagonal_limits_t *const note_row = notes ? notes + y * map_w : nullptr;
+		planquadrat_t *const row_squares = plan + y * map_w;
+		const sint8 *const row_waters = water_hgts + y * map_w;
 		for(sint16 x = x_min; x < x_max; x++) {
-			planquadrat_t *square = access_nocheck(koord(x, y));
+			planquadrat_t *square = row_squares + x;
 			// The squares west, north and up to two steps back along the
 			// north-west diagonal, as calc_back_image's short way reads them.
 			const int c = x + column;
@@ -492,26 +496,53 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 				return rows_known && x >= 2 && row[c - 1] == h && up[c] == h && up[c - 1] == h && up[c - 2] == h && up2[c - 2] == h &&
 					up2[c - 1] == h;
 			};
+			// Water's image and walls, with the open water the notes of the
+			// squares west and north of it (finished before it) tell, and its
+			// own noted for the squares after it.
+			const auto water_image = [&](grund_t *gr) __attribute__((always_inline)) {
+				wasser_t *const water = static_cast<wasser_t *>(gr);
+				// (Each unsigned compare tests both edges.)
+				const sint8 water_h =
+					note_row && (uint32)(x - 1) < (uint32)(map_w - 2) && (uint32)(y - 1) < (uint32)(get_size().y - 2) ?
+					water->calc_water_image_inside(*this, grund_t::noted_open_water(note_row[x - 1]),
+						grund_t::noted_open_water(note_row[x - map_w])) :
+					water->calc_water_image();
+				back_image_noted(gr, gr->ist_karten_boden() && level_around(water_h), water_h, slope_t::flat, *square, note_row, x, true);
+				if(note_row) {
+					grund_t::note_open_water(note_row[x], water_h);
+				}
+			};
 			// The grounds, lists and objects a few squares on are asked for
 			// before they are read: the records wrote them long ago.
-			if(x + 4 < x_max) {
-				__builtin_prefetch(square[4].get_kartenboden());
-			}
-			if(x + 2 < x_max) {
-				if(const grund_t *gr = square[2].get_kartenboden()) {
+			const auto lists_ahead = [](const planquadrat_t *two_on) __attribute__((always_inline)) {
+				if(const grund_t *gr = two_on->get_kartenboden()) {
 					const objlist_t &list = gr->obj_liste();
 					if(list.get_capacity() > 1) {
 						__builtin_prefetch(list.objects());
 					}
 				}
-			}
-			if(x + 1 < x_max) {
-				if(const grund_t *gr = square[1].get_kartenboden()) {
+			};
+			const auto objects_ahead = [](const planquadrat_t *next) __attribute__((always_inline)) {
+				if(const grund_t *gr = next->get_kartenboden()) {
 					const objlist_t &list = gr->obj_liste();
 					obj_t *const *objects = list.objects();
 					for(uint8 n = 0; n < list.get_top(); n++) {
 						__builtin_prefetch(objects[n]);
 					}
+				}
+			};
+			// Away from the row's end, one test for all three.
+			if(x + 4 < x_max) {
+				__builtin_prefetch(square[4].get_kartenboden());
+				lists_ahead(square + 2);
+				objects_ahead(square + 1);
+			}
+			else {
+				if(x + 2 < x_max) {
+					lists_ahead(square + 2);
+				}
+				if(x + 1 < x_max) {
+					objects_ahead(square + 1);
 				}
 			}
 			// Only a square of two stops or more has an order to restore.
@@ -535,17 +566,15 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 					const grund_t::typ kind = gr->get_typ();
 					plain_kind = (uint8)kind;
 					if(kind == grund_t::boden &&
-						finish_plain_land(*this, *square, gr, koord(x, y), look, level_around, first, note_row)) {
-						continue;
+						finish_plain_land(row_waters[x], *square, gr, x, look, level_around, first, note_row)) {
+						goto only_ground_done;
 					}
 					if(kind == grund_t::wasser && gr->obj_count() == 0) {
 						// Open water without objects: its image, then its walls as
 						// calc_image makes them, the short way from the levels
 						// noted.
-						const sint8 water_h = static_cast<wasser_t *>(gr)->calc_water_image();
-						back_image_noted(gr, gr->ist_karten_boden() && level_around(water_h), water_h, slope_t::flat, note_row, x,
-							true);
-						continue;
+						water_image(gr);
+						goto only_ground_done;
 					}
 				}
 				for(uint8 n = first; n < gr->obj_count(); n++) {
@@ -572,12 +601,10 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 					square->get_boden_count() == 1) {
 					gr->obj_liste().calc_image();
 					if(plain_kind == grund_t::wasser) {
-						const sint8 water_h = static_cast<wasser_t *>(gr)->calc_water_image();
-						back_image_noted(gr, gr->ist_karten_boden() && level_around(water_h), water_h, slope_t::flat, note_row, x,
-							true);
+						water_image(gr);
 					}
 					else {
-						plain_land_image(*this, *square, gr, koord(x, y), look, level_around, note_row);
+						plain_land_image(row_waters[x], *square, gr, x, look, level_around, note_row);
 					}
 					continue;
 				}
@@ -590,6 +617,13 @@ void karte_t::plans_finish_rd(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y
 			}
 			if(use_levels) {
 				row[c] = level_of(*square);
+			}
+			continue;
+		// The square's only ground, finished the short way, is its surface.
+		only_ground_done:
+			if(use_levels) {
+				const grund_t *const gr = square->get_boden_bei(0);
+				row[c] = gr->get_grund_hang() == slope_t::flat ? gr->get_hoehe() : not_level;
 			}
 		}
 	}

@@ -36,7 +36,8 @@ void mix(uint64 &h, uint64 v)
 	h = (h ^ v) * 1099511628211ull;
 }
 
-// What a square's grounds and objects show, one hash a square.
+// What a square's grounds and objects show (with water's directions), one
+// hash a square.
 std::vector<uint64> looks_of(karte_t &welt)
 {
 	std::vector<uint64> out;
@@ -50,6 +51,9 @@ std::vector<uint64> looks_of(karte_t &welt)
 				mix(h, (uint64)(uint8)gr->get_hoehe() << 8 | gr->get_grund_hang());
 				mix(h, gr->get_image());
 				mix(h, (uint64)(uint8)gr->get_back_image_code() << 1 | (gr->get_flag(grund_t::draw_as_obj) ? 1 : 0));
+				if(const wasser_t *water = dynamic_cast<const wasser_t *>(gr)) {
+					mix(h, (uint64)water->get_ribi() << 8 | water->get_canal_ribi());
+				}
 				for(uint8 k = 0; k < gr->obj_count(); k++) {
 					const obj_t *obj = gr->obj_bei(k);
 					mix(h, obj ? obj->get_image() : 0xFFFFFFFFu);
@@ -424,6 +428,67 @@ TEST_F(FinishPass, AWallsLookDecidedOnlyAtItsFifthStepShowsWhatAFreshMakingShows
 			}
 			EXPECT_EQ(below->get_flag(grund_t::draw_as_obj), c.hidden);
 			ASSERT_TRUE(same_looks(loaded, looks_of(*welt), c.w));
+		});
+		welt.reset();
+		karte_t::world = nullptr;
+	}
+}
+
+
+TEST_F(FinishPass, WaterJoinsTheWaterBesideItAsAFreshMakingDoes)
+{
+	// Water joins the open water of its height west and north of it from
+	// what the pass noted of those squares as it finished them. Lakes over
+	// the hills, at the ground's height and a level lower on every fifth
+	// column, with islands: water meets water of other heights, sloped and
+	// flat shores, the map's edges and the chunks' and bands' edges. The
+	// worlds are loaded one after another into the notes of the one before,
+	// where the squares now land beside a lake were water of its height.
+	struct case_t
+	{
+		const char *what;
+		sint16 x0, y0, x1, y1;
+	};
+	const case_t cases[] = {
+		{ "a lake over the north-west", 0, 0, 50, 64 },
+		{ "a lake over the south-east", 12, 20, 70, 110 },
+		{ "the first lake again", 0, 0, 50, 64 },
+	};
+	const sint16 w = 70, h = 110;
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		std::unique_ptr<karte_t> welt = make_wooded_world(w, h);
+		uint32 lower_west = 0, shores = 0;
+		for(sint16 y = c.y0; y < c.y1; y++) {
+			for(sint16 x = c.x0; x < c.x1; x++) {
+				const koord k(x, y);
+				if((x * 3 + y) % 13 == 0) {
+					continue;
+				}
+				grund_t *gr = welt->access_nocheck(k)->get_kartenboden();
+				gr->remove_trees();
+				const sint8 wh = (sint8)(gr->get_hoehe() - (x % 5 == 0 ? 1 : 0));
+				shores += gr->get_grund_hang() != slope_t::flat ? 1 : 0;
+				welt->set_water_hgt(k, wh);
+				welt->set_climate(k, water_climate);
+				welt->access_nocheck(k)->kartenboden_setzen(new wasser_t(koord3d(k, wh)));
+				lower_west += x % 5 == 1 && x > c.x0 ? 1 : 0;
+			}
+		}
+		ASSERT_GT(shores, 20u);
+		ASSERT_GT(lower_west, 20u);
+		load_on_one_and_four_threads(*welt, "lakes.sve", [&] {
+			uint32 joined_some = 0;
+			for(sint16 y = 0; y < h; y++) {
+				for(sint16 x = 0; x < w; x++) {
+					if(const wasser_t *water = dynamic_cast<const wasser_t *>(welt->access_nocheck(koord(x, y))->get_kartenboden())) {
+						joined_some += water->get_ribi() != ribi_t::none && water->get_ribi() != ribi_t::all ? 1 : 0;
+					}
+				}
+			}
+			ASSERT_GT(joined_some, 100u);
+			const std::vector<uint64> loaded = looks_of(*welt);
+			ASSERT_TRUE(same_looks(loaded, looks_made_anew(*welt), w));
 		});
 		welt.reset();
 		karte_t::world = nullptr;

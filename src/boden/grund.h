@@ -244,8 +244,18 @@ public:
 	struct diagonal_limits_t
 	{
 		sint16 at[3];
-		sint16 unused;
+		// Open water of height h, the square's only ground, once the pass
+		// finished it: open_water_mark + h, a value no other note of the
+		// square leaves here (0, or a height in pixels at a step of up to
+		// 64).
+		sint16 water;
 	};
+	static constexpr sint32 open_water_mark = 0x6000;
+	// The height of the open water a square's note tells, any value outside
+	// sint8's where it tells none.
+	static sint32 noted_open_water(const diagonal_limits_t &noted) { return noted.water - open_water_mark; }
+	// Notes the square's only ground, finished, as open water of height h.
+	static void note_open_water(diagonal_limits_t &noted, sint8 h) { noted.water = (sint16)(open_water_mark + h); }
 	// Whether the limits fit their entries: heights of every sint8 level
 	// at the pakset's height step, outside the sliced and underground views.
 	static bool diagonal_limits_apply();
@@ -256,19 +266,21 @@ public:
 	// at height h.
 	static void note_level_limits(diagonal_limits_t &noted, sint8 h, sint32 height_step)
 	{
-		// One store of the three places' height.
+		// One store of the three places' height (and of the water's place,
+		// which open water overwrites).
 		const uint64 g = (uint16)(sint16)(h * height_step);
 		const uint64 all = g * 0x0001000100010001ull;
 		static_assert(sizeof(diagonal_limits_t) == sizeof(all), "the limits are one word");
 		std::memcpy(&noted, &all, sizeof(all));
 	}
 	// calc_back_image outside the sliced and underground views for land
-	// or water (`water`) without ways at its square, where the limits of
-	// every square before this one on the map are noted in `limits` (this
-	// ground's square's entry of an array of the map's squares, rows the
-	// map's width apart): the look reads them, and this square's own are
-	// noted.
-	void calc_back_image_noted(sint8 hgt, slope_t::type slope_this, diagonal_limits_t *limits, bool water);
+	// or water (`water`) without ways at its square (`square`, in the
+	// world's array of squares), where the limits of every square before
+	// this one on the map are noted in `limits` (this ground's square's
+	// entry of an array of the map's squares, rows the map's width apart):
+	// the look reads them, and this square's own are noted.
+	void calc_back_image_noted(sint8 hgt, slope_t::type slope_this, const planquadrat_t *square, diagonal_limits_t *limits,
+		bool water);
 
 	// --- drawing ---
 	// Sets the underground view: 1 everything underground, 2 sliced at

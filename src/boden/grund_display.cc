@@ -219,6 +219,7 @@ inline void note_offers(grund_t::diagonal_limits_t &noted, const diagonal_offer_
 	noted.at[0] = (sint16)std::min(w.c, d.a + 32);
 	noted.at[1] = (sint16)std::min(std::min(w.b, d.c), n.a);
 	noted.at[2] = (sint16)std::min(d.b + 32, n.c);
+	noted.water = 0;
 }
 
 // The piece of wall an edge shows, from the heights (in height steps) by
@@ -407,16 +408,17 @@ void grund_t::calc_back_image(const sint8 hgt, const slope_t::type slope_this)
 }
 
 
-void grund_t::calc_back_image_noted(const sint8 hgt, const slope_t::type slope_this, diagonal_limits_t *limits, const bool water)
+void grund_t::calc_back_image_noted(const sint8 hgt, const slope_t::type slope_this, const planquadrat_t *const square,
+	diagonal_limits_t *limits, const bool water)
 {
-	KEL_ASSERT(diagonal_limits_apply() && karte_t::world && karte_t::world->access(pos.get_2d()) && !hat_wege(),
-		"the normal view, a ground without ways on the map");
+	KEL_ASSERT(diagonal_limits_apply() && karte_t::world && karte_t::world->access(pos.get_2d()) == square && !hat_wege(),
+		"the normal view, a ground without ways on the map at its square");
 	KEL_ASSERT(water == is_water(), "the ground's kind");
 	const karte_t *welt = karte_t::world;
 	const sint32 step = env_t::pak_tile_height_step;
 	const sint32 map_w = welt->get_size().x;
 	const sint32 x = pos.x, y = pos.y;
-	const planquadrat_t *const at = welt->access_nocheck(pos.get_2d());
+	const planquadrat_t *const at = square;
 	const grund_t *const gw = x > 0 ? at[-1].get_kartenboden() : nullptr;
 	const grund_t *const gn = y > 0 ? at[-map_w].get_kartenboden() : nullptr;
 	const grund_t *const gd = x > 0 && y > 0 ? at[-map_w - 1].get_kartenboden() : nullptr;

@@ -28,6 +28,12 @@ public:
 	// the water, its depth image and its directions. The water height, at
 	// which the walls are made, is returned.
 	sint8 calc_water_image();
+	// The same for water whose square has a square beside it on every side
+	// in `welt`, the world, with the heights of open water, the only ground
+	// of its square, west and north of it as the caller knows them (the
+	// map's finishing pass, which finished those squares), any value outside
+	// sint8's where it does not know.
+	sint8 calc_water_image_inside(const karte_t &welt, sint32 west, sint32 north);
 	const char *get_name() const override { return "Water"; }
 	typ get_typ() const override { return wasser; }
 	bool is_water() const override { return true; }
@@ -41,6 +47,14 @@ public:
 	ribi_t::ribi get_canal_ribi() const { return canal_ribi; }
 
 private:
+	sint8 water_image_inside(const karte_t &welt, sint32 west, sint32 north);
+	// The height and slope of water at height h and its depth image, with
+	// `corner` the height grid's at its square.
+	void set_depth_image(sint8 h, sint8 corner);
+	// The directions and canal ends from the squares beside not `joined`
+	// yet (inside the map from `at`, the water's square, rows map_w apart).
+	void join_the_rest(const planquadrat_t *at, sint32 map_w, bool inside, ribi_t::ribi joined);
+
 	ribi_t::ribi ribi;
 	ribi_t::ribi canal_ribi;
 };

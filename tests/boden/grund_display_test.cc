@@ -423,7 +423,7 @@ TEST_F(BackImage, EveryNeighbourCaseGivesTheWallsOfThePlainRules)
 						const grund_t::typ kind = gr->get_typ();
 						if(view.noted && gr == plan->get_kartenboden() && (kind == grund_t::boden || kind == grund_t::wasser) &&
 							!gr->hat_wege()) {
-							gr->calc_back_image_noted(hgt, s, &limits[(size_t)(x + 8 * y)], kind == grund_t::wasser);
+							gr->calc_back_image_noted(hgt, s, plan, &limits[(size_t)(x + 8 * y)], kind == grund_t::wasser);
 							noted = true;
 						}
 						else {
