@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -290,6 +291,128 @@ TEST(Freelist, ASortingHoldThatTakesANewSlabLosesNoNode)
 	EXPECT_EQ(nodes, again);
 	for(void *p : again) {
 		freelist_t::putback_node(SIZE, p);
+	}
+}
+
+
+// Every class's nodes given back under a sorting hold come out again once
+// each, and the nodes in use stay as they are. The classes' chunks lie side
+// by side in their slabs, so their marks share words; during the hold a
+// chunk of each class is made, its nodes taken and given back, holds inside
+// it give back nodes and an object is made and freed. Both ends of a hold
+// run: returns shuffled link the marks in address order, returns falling
+// leave the chains as they came.
+TEST(Freelist, ASortingHoldHandsEveryClassesReturnsOutOnce)
+{
+	std::vector<size_t> sizes{ 1 };
+	for(size_t s = 12; s <= 128; s += 4) {
+		sizes.push_back(s);
+	}
+	const struct { const char *name; bool shuffled; } cases[] = {
+		{ "shuffled", true },
+		{ "falling", false },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		// Per class: the nodes in use, each filled with its tag, and those
+		// given back since the hold began.
+		struct class_nodes_t
+		{
+			size_t size;
+			std::set<unsigned char *> in_use;
+			std::set<unsigned char *> given_back;
+		};
+		std::vector<class_nodes_t> classes;
+		for(size_t s : sizes) {
+			classes.push_back({ s, {}, {} });
+		}
+		auto tag_of = [](const unsigned char *p) { return (unsigned char)(((uintptr_t)p >> 2) * 37 + 1); };
+		auto take = [&](class_nodes_t &k) {
+			auto *p = static_cast<unsigned char *>(freelist_t::gimme_node(k.size));
+			memset(p, tag_of(p), k.size);
+			k.given_back.erase(p);
+			EXPECT_TRUE(k.in_use.insert(p).second) << "a node in use handed out again";
+			return p;
+		};
+		auto give_back = [&](class_nodes_t &k, unsigned char *p) {
+			k.in_use.erase(p);
+			freelist_t::putback_node(k.size, p);
+			k.given_back.insert(p);
+		};
+		// About a chunk and a half of each class, taken in turn.
+		for(size_t round = 0;; round++) {
+			bool more = false;
+			for(class_nodes_t &k : classes) {
+				if(round < 32764 * 3 / 2 / freelist_t::size_class(k.size)) {
+					take(k);
+					more = true;
+				}
+			}
+			if(!more) {
+				break;
+			}
+		}
+		// Every other node goes back, in one order over all classes.
+		std::vector<std::pair<unsigned char *, class_nodes_t *>> returns;
+		for(class_nodes_t &k : classes) {
+			bool odd = false;
+			for(unsigned char *p : k.in_use) {
+				if((odd = !odd)) {
+					returns.push_back({ p, &k });
+				}
+			}
+		}
+		std::sort(returns.begin(), returns.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+		if(c.shuffled) {
+			std::shuffle(returns.begin(), returns.end(), std::mt19937(11));
+		}
+		{
+			freelist_t::hold_t hold(freelist_t::returns_t::sorted);
+			for(const auto &r : returns) {
+				give_back(*r.second, r.first);
+			}
+			for(class_nodes_t &k : classes) {
+				// A chunk made during the hold; the first of its nodes back.
+				const size_t chunks = freelist_t::chunk_count();
+				size_t taken = 0;
+				unsigned char *fresh = nullptr;
+				while(freelist_t::chunk_count() == chunks) {
+					fresh = take(k);
+					ASSERT_LT(++taken, (size_t)1 << 24) << "class " << k.size;
+				}
+				unsigned char *next = take(k);
+				give_back(k, next);
+				give_back(k, fresh);
+				{
+					freelist_t::hold_t inner;
+					give_back(k, *k.in_use.begin());
+				}
+				{
+					freelist_t::hold_t inner(freelist_t::returns_t::sorted);
+					give_back(k, *k.in_use.rbegin());
+				}
+				// An object made and freed, as a destructor may.
+				give_back(k, take(k));
+			}
+		}
+		for(class_nodes_t &k : classes) {
+			SCOPED_TRACE(k.size);
+			const std::vector<unsigned char *> expected(k.given_back.begin(), k.given_back.end());
+			std::vector<unsigned char *> again;
+			for(size_t i = 0; i < expected.size(); i++) {
+				again.push_back(take(k));
+			}
+			std::sort(again.begin(), again.end());
+			EXPECT_EQ(again, expected);
+			size_t spoilt = 0;
+			for(const unsigned char *p : k.in_use) {
+				spoilt += !std::all_of(p, p + k.size, [&](unsigned char x) { return x == tag_of(p); });
+			}
+			EXPECT_EQ(spoilt, 0u);
+			for(unsigned char *p : k.in_use) {
+				freelist_t::putback_node(k.size, p);
+			}
+		}
 	}
 }
 
