@@ -513,6 +513,11 @@ TEST(FreelistDeathTest, FreeAllNodesReportsEveryChunk)
 	EXPECT_EXIT({
 		freelist_t::putback_node(40, freelist_t::gimme_node(40));
 		freelist_t::putback_node(44, freelist_t::gimme_node(44));
+		{
+			// Marks for the slabs, which the freeing lets go of with them.
+			freelist_t::hold_t hold(freelist_t::returns_t::sorted);
+			freelist_t::putback_node(40, freelist_t::gimme_node(40));
+		}
 		const size_t chunks = freelist_t::chunk_count();
 		::testing::internal::CaptureStdout();
 		freelist_t::free_all_nodes();
@@ -525,12 +530,17 @@ TEST(FreelistDeathTest, FreeAllNodesReportsEveryChunk)
 		const bool ok = chunks >= 2 && lines == chunks && freelist_t::chunk_count() == 0
 			&& out.rfind("freelist_t::free_all_nodes(): frees all list memory\n", 0) == 0
 			&& out.find("freelist_t::free_all_nodes(): zeroing\nfreelist_t::free_all_nodes(): ok\n") != std::string::npos;
-		// the pool works again afterwards
+		// the pool works again afterwards, a sorting hold too
 		void *p = freelist_t::gimme_node(40);
-		fprintf(stderr, ok && p ? "all freed" : "wrong: %s", out.c_str());
+		{
+			freelist_t::hold_t hold(freelist_t::returns_t::sorted);
+			freelist_t::putback_node(40, p);
+		}
+		const bool again = p != nullptr && freelist_t::gimme_node(40) == p;
+		fprintf(stderr, ok && again ? "all freed" : "wrong: %s", out.c_str());
 		// Without the static destructors: containers that earlier tests of
 		// this process filled hold nodes the freeing made invalid.
-		std::_Exit(ok && p ? 0 : 1);
+		std::_Exit(ok && again ? 0 : 1);
 	}, ::testing::ExitedWithCode(0), "all freed");
 }
 
