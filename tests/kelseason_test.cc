@@ -1308,6 +1308,11 @@ TEST_F(SeasonSquares, ALearntTreePassesByItsAgeAndTheSeasonItKeeps)
 		}
 		baum_t *tree = new baum_t(gr->get_pos(), 0, c->age, 0);
 		gr->obj_add(tree);
+		// The learning's months are the tree's own: a change to when a tree
+		// sows or dies must change the learning's cases too.
+		if(c->season == case_t::own) {
+			ASSERT_EQ(tree->months_to_sowing_or_dying((uint16)month), c->months) << c->what;
+		}
 		if(c->season == case_t::another) {
 			tree->show_season((uint8)((tree->get_season() + 1) % 4));
 		}

@@ -609,3 +609,76 @@ TEST_F(FinishPass, ASecondWorldOfAnotherPaksetsGroundsShowsWhatAFreshMakingShows
 	load_required_grounds();
 	ground_desc_t::double_grounds = saved_doubles;
 }
+
+
+
+TEST_F(FinishPass, WaterBesideCanalsAndOnMapsOfFewRowsOrColumnsShowsWhatAFreshMakingShows)
+{
+	// Water at heights a level apart beside each other and beside land,
+	// canals on the land beside it and on the water itself (water with a
+	// way goes the general way and notes no open water), on maps of one or
+	// two rows or columns, where nearly every square lies at an edge. The
+	// worlds are loaded one after another, each into the notes of the one
+	// before at another width.
+	temp_dir_t dir;
+	read_ways(dir, { { "Canal", water_wt, 0, 10 } });
+	const way_desc_t *canal = way_builder_t::get_desc("Canal");
+	ASSERT_NE(canal, nullptr);
+	struct case_t
+	{
+		sint16 w, h;
+	};
+	const case_t cases[] = { { 70, 110 }, { 23, 61 }, { 61, 23 }, { 40, 1 }, { 1, 40 }, { 33, 2 }, { 2, 33 }, { 70, 110 } };
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+		std::unique_ptr<karte_t> welt = make_wooded_world(c.w, c.h);
+		for(sint16 y = 0; y < c.h; y++) {
+			for(sint16 x = 0; x < c.w; x++) {
+				const koord k(x, y);
+				if((x * 3 + y) % 7 == 0) {
+					continue;
+				}
+				grund_t *gr = welt->access_nocheck(k)->get_kartenboden();
+				gr->remove_trees();
+				const sint8 wh = (sint8)(gr->get_hoehe() - (x % 5 == 0 ? 1 : 0) + (y % 4 == 0 ? 1 : 0));
+				welt->set_water_hgt(k, wh);
+				welt->set_climate(k, water_climate);
+				welt->access_nocheck(k)->kartenboden_setzen(new wasser_t(koord3d(k, wh)));
+			}
+		}
+		uint32 canals = 0;
+		for(sint16 y = 0; y < c.h; y++) {
+			for(sint16 x = 0; x < c.w; x++) {
+				grund_t *gr = welt->access_nocheck(koord(x, y))->get_kartenboden();
+				const bool on_land = gr->get_typ() == grund_t::boden && gr->get_grund_hang() == slope_t::flat;
+				if((x + y) % 3 != 0 || !(on_land || (gr->is_water() && (x + 2 * y) % 4 == 0))) {
+					continue;
+				}
+				gr->remove_trees();
+				weg_t *way = weg_t::alloc(water_wt);
+				way->set_desc(canal);
+				gr->neuen_weg_bauen(way, !on_land ? ribi_t::northsouth : (x + y) % 2 ? ribi_t::all : ribi_t::eastwest, nullptr);
+				canals++;
+			}
+		}
+		ASSERT_GT(canals, 0u);
+		load_on_one_and_four_threads(*welt, "canals.sve", [&] {
+			uint32 canal_ends = 0;
+			for(sint16 y = 0; y < c.h; y++) {
+				for(sint16 x = 0; x < c.w; x++) {
+					if(const wasser_t *water = dynamic_cast<const wasser_t *>(welt->access_nocheck(koord(x, y))->get_kartenboden())) {
+						canal_ends += water->get_canal_ribi() != ribi_t::none ? 1 : 0;
+					}
+				}
+			}
+			if(c.w * c.h > 1000) {
+				ASSERT_GT(canal_ends, 20u);
+			}
+			const std::vector<uint64> loaded = looks_of(*welt);
+			ASSERT_TRUE(same_looks(loaded, looks_made_anew(*welt), c.w));
+		});
+		welt.reset();
+		karte_t::world = nullptr;
+	}
+	way_builder_t::reset();
+}
