@@ -514,31 +514,10 @@ inline uint32 passable_in(uint32 walk)
 	return (((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
 }
 
-// A learnt square's entry, every field written once straight into the
-// table (a record built aside and copied in costs a store and a load more
-// for each of its words).
-[[gnu::always_inline]] inline void put_square(season_squares_t::square_t &d, const grund_t *ground, uint32 due, uint8 trees,
-	uint8 ground_objects, uint8 tree_season, sint8 z, const grund_t *image_ground, uint32 key, image_id image, uint8 kind,
-	uint8 ways, bool ways_shown, bool ways_snowy)
-{
-	d.ground = ground;
-	d.due = due;
-	d.trees = trees;
-	d.ground_objects = ground_objects;
-	d.tree_season = tree_season;
-	d.z = z;
-	d.image_ground = image_ground;
-	d.image_key = key;
-	d.image = image;
-	d.kind = kind;
-	d.ways = ways;
-	d.ways_shown = ways_shown;
-	d.ways_snowy = ways_snowy;
-	d.building = false;
-}
-
-// put_square but for what the square's ground's image was made from
-// (image_ground, image_key, image and kind), written before.
+// A learnt square's entry but for what its ground's image was made from
+// (image_ground, image_key, image and kind), every field written once
+// straight into the table (a record built aside and copied in costs a
+// store and a load more for each of its words).
 [[gnu::always_inline]] inline void put_summary(season_squares_t::square_t &d, const grund_t *ground, uint32 due, uint8 trees,
 	uint8 ground_objects, uint8 tree_season, sint8 z, uint8 ways, bool ways_shown, bool ways_snowy)
 {
@@ -552,6 +531,18 @@ inline uint32 passable_in(uint32 walk)
 	d.ways_shown = ways_shown;
 	d.ways_snowy = ways_snowy;
 	d.building = false;
+}
+
+// A learnt square's whole entry.
+[[gnu::always_inline]] inline void put_square(season_squares_t::square_t &d, const grund_t *ground, uint32 due, uint8 trees,
+	uint8 ground_objects, uint8 tree_season, sint8 z, const grund_t *image_ground, uint32 key, image_id image, uint8 kind,
+	uint8 ways, bool ways_shown, bool ways_snowy)
+{
+	d.image_ground = image_ground;
+	d.image_key = key;
+	d.image = image;
+	d.kind = kind;
+	put_summary(d, ground, due, trees, ground_objects, tree_season, z, ways, ways_shown, ways_snowy);
 }
 
 // The trees before index k of a square that did not pass follow no block.

@@ -157,16 +157,22 @@ void set_season_climate(karte_t &welt, sint16 winter_snowline)
 	welt.reset_clock();
 }
 
-// A flat 32 x 32 world one step up under the kelrand seed 4711, the
-// arctic from height 9 and the winter snowline at 10 (above its land), with
-// the season table on or off.
-std::unique_ptr<test_world_t> low_season_world(bool table_on)
+// A flat world one step up under the kelrand seed 4711, the arctic from
+// height 9 and the winter snowline at 10 (above its land).
+std::unique_ptr<test_world_t> low_season_world(sint16 width, sint16 height)
 {
 	setkelrand(4711, 0);
 	test_world_t::options_t options;
 	options.height = 1;
-	auto w = std::make_unique<test_world_t>(32, 32, options);
+	auto w = std::make_unique<test_world_t>(width, height, options);
 	set_season_climate(w->world(), 10);
+	return w;
+}
+
+// The same 32 x 32, with the season table on or off.
+std::unique_ptr<test_world_t> low_season_world(bool table_on)
+{
+	auto w = low_season_world(32, 32);
 	season_squares_t::the_table().set_enabled(table_on);
 	return w;
 }
@@ -1044,12 +1050,9 @@ std::vector<uint64> images_reported_through_a_year(bool leave_trees_be)
 std::vector<uint64> animals_by_the_chunks_through_a_year(bool leave_trees_be)
 {
 	std::vector<uint64> prints;
-	setkelrand(4711, 0);
-	test_world_t::options_t options;
-	options.height = 1;
-	test_world_t w(256, 128, options);
+	const std::unique_ptr<test_world_t> world = low_season_world(256, 128);
+	test_world_t &w = *world;
 	karte_t &welt = w.world();
-	set_season_climate(welt, 10);
 	season_squares_t::the_table().set_enabled(leave_trees_be);
 	intr_disable();
 	// Desert all round, which they do not enter: they stay where they are,
@@ -1175,12 +1178,9 @@ TEST_F(SeasonSquares, ALearntSquarePassesWithAllItsObjectsAndKeepsItsPlacesWater
 	// own type: a lone stone is no tree.
 	season_squares_t &table = season_squares_t::the_table();
 	table.set_enabled(true);
-	setkelrand(4711, 0);
-	test_world_t::options_t options;
-	options.height = 1;
-	test_world_t w(45, 13, options);
+	const std::unique_ptr<test_world_t> world = low_season_world(45, 13);
+	test_world_t &w = *world;
 	karte_t &welt = w.world();
-	set_season_climate(welt, 10);
 	intr_disable();
 	const groundobj_desc_t *stone = groundobj_t::desc_table.get("Stone");
 	ASSERT_NE(stone, nullptr);
@@ -1285,12 +1285,9 @@ TEST_F(SeasonSquares, ALearntTreePassesByItsAgeAndTheSeasonItKeeps)
 	constexpr uint32 kinds = sizeof(cases) / sizeof(cases[0]);
 	season_squares_t &table = season_squares_t::the_table();
 	table.set_enabled(true);
-	setkelrand(4711, 0);
-	test_world_t::options_t options;
-	options.height = 1;
-	test_world_t w(37, 11, options);
+	const std::unique_ptr<test_world_t> world = low_season_world(37, 11);
+	test_world_t &w = *world;
 	karte_t &welt = w.world();
-	set_season_climate(welt, 10);
 	intr_disable();
 	const uint32 month = welt.get_current_month();
 	// Two squares of each case in turn, then a bare one; the cases come
