@@ -1492,17 +1492,21 @@ void karte_t::world_xy_loop(xy_loop_func function, uint8 flags, xy_loop_func aft
 	if(n > 1) {
 		ready_world_threads(n);
 		kelthread_barrier_wait(&world_barrier_start);
-		try {
-			world_xy_loop_thread(&world_thread_param[n - 1]);
-		}
-		catch(...) {
-			// A fatal error trapped in this thread's share (a damaged
-			// savegame's, in a load's finishing pass) goes out of the pass
-			// only once the workers have finished the chunks they are on and
-			// met this thread at the end barrier: the plan and semaphores
-			// they use go with this frame, and the next pass finds them at
-			// the start barrier. No chunk is taken after the error (a
-			// chained band would wait for this thread's chunk for ever).
+	}
+	// The calling thread's share: the last band (the only one on one thread).
+	try {
+		world_xy_loop_thread(&world_thread_param[n - 1]);
+	}
+	catch(...) {
+		// A fatal error trapped in this thread's share (a damaged
+		// savegame's, in a load's finishing pass) goes out of the pass only
+		// once the workers have finished the chunks they are on and met
+		// this thread at the end barrier: the plan and semaphores they use
+		// go with this frame, and the next pass finds them at the start
+		// barrier. No chunk is taken after the error (a chained band would
+		// wait for this thread's chunk for ever). The world goes on after a
+		// failed load, so its random numbers may be drawn again.
+		if(n > 1) {
 			if(short_bands) {
 				pthread_mutex_lock(&plan.lock);
 				plan.abandoned = true;
@@ -1510,16 +1514,15 @@ void karte_t::world_xy_loop(xy_loop_func function, uint8 flags, xy_loop_func aft
 				pthread_mutex_unlock(&plan.lock);
 			}
 			kelthread_barrier_wait(&world_barrier_end);
-			for(sem_t &s : sems) {
-				sem_destroy(&s);
-			}
-			clear_random_mode(INTERACTIVE_RANDOM);
-			throw;
 		}
-		kelthread_barrier_wait(&world_barrier_end);
+		for(sem_t &s : sems) {
+			sem_destroy(&s);
+		}
+		clear_random_mode(INTERACTIVE_RANDOM);
+		throw;
 	}
-	else {
-		world_xy_loop_thread(&world_thread_param[0]);
+	if(n > 1) {
+		kelthread_barrier_wait(&world_barrier_end);
 	}
 
 	for(sem_t &s : sems) {

@@ -1301,7 +1301,7 @@ TEST_F(WorldTest, FatalErrorTrappedInTheCallersShareLeavesThePassAfterItsWorkers
 {
 	const uint8 chained_short = karte_t::XY_LOOP_SHORT_BANDS | karte_t::XY_LOOP_CHAINED;
 	const uint8 flag_cases[] = { 0, karte_t::XY_LOOP_CHAINED, karte_t::XY_LOOP_SHORT_BANDS, chained_short };
-	for(const uint8 threads : { 2, 4 }) {
+	for(const uint8 threads : { 1, 2, 4 }) {
 		for(const uint8 flags : flag_cases) {
 			SCOPED_TRACE(testing::Message() << (int)threads << " threads, flags " << (int)flags);
 			env_t::num_threads = threads;
