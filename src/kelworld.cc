@@ -1182,6 +1182,7 @@ struct chunk_plan_t
 	uint32 chunks = 0;     // per band
 	uint32 remaining = 0;  // chunks not yet taken
 	uint32 waiting = 0;    // threads asleep for a chunk
+	bool abandoned = false;  // no chunk is taken any more (see world_xy_loop)
 	std::vector<sint16> band_y;  // band b covers rows band_y[b] to band_y[b + 1] - 1
 	std::vector<uint32> taken, done;
 	std::vector<uint8> busy;
@@ -1196,7 +1197,7 @@ struct chunk_plan_t
 
 	bool may_take(uint32 b) const
 	{
-		return !busy[b] && taken[b] < chunks && (!chained || b == 0 || done[b - 1] > taken[b]);
+		return !abandoned && !busy[b] && taken[b] < chunks && (!chained || b == 0 || done[b - 1] > taken[b]);
 	}
 
 	// Under the lock: the band to take a chunk of, the thread's own band
@@ -1224,7 +1225,7 @@ void run_chunk_plan(world_thread_param_t *param)
 	pthread_mutex_lock(&plan.lock);
 	while(true) {
 		sint32 b = plan.pick(own);
-		while(b < 0 && plan.remaining > 0) {
+		while(b < 0 && plan.remaining > 0 && !plan.abandoned) {
 			plan.waiting++;
 			pthread_cond_wait(&plan.ready, &plan.lock);
 			plan.waiting--;
@@ -1491,11 +1492,37 @@ void karte_t::world_xy_loop(xy_loop_func function, uint8 flags, xy_loop_func aft
 	if(n > 1) {
 		ready_world_threads(n);
 		kelthread_barrier_wait(&world_barrier_start);
-		world_xy_loop_thread(&world_thread_param[n - 1]);
-		kelthread_barrier_wait(&world_barrier_end);
 	}
-	else {
-		world_xy_loop_thread(&world_thread_param[0]);
+	// The calling thread's share: the last band (the only one on one thread).
+	try {
+		world_xy_loop_thread(&world_thread_param[n - 1]);
+	}
+	catch(...) {
+		// A fatal error trapped in this thread's share (a damaged
+		// savegame's, in a load's finishing pass) goes out of the pass only
+		// once the workers have finished the chunks they are on and met
+		// this thread at the end barrier: the plan and semaphores they use
+		// go with this frame, and the next pass finds them at the start
+		// barrier. No chunk is taken after the error (a chained band would
+		// wait for this thread's chunk for ever). The world goes on after a
+		// failed load, so its random numbers may be drawn again.
+		if(n > 1) {
+			if(short_bands) {
+				pthread_mutex_lock(&plan.lock);
+				plan.abandoned = true;
+				pthread_cond_broadcast(&plan.ready);
+				pthread_mutex_unlock(&plan.lock);
+			}
+			kelthread_barrier_wait(&world_barrier_end);
+		}
+		for(sem_t &s : sems) {
+			sem_destroy(&s);
+		}
+		clear_random_mode(INTERACTIVE_RANDOM);
+		throw;
+	}
+	if(n > 1) {
+		kelthread_barrier_wait(&world_barrier_end);
 	}
 
 	for(sem_t &s : sems) {

@@ -1059,6 +1059,21 @@ public:
 		}
 	}
 
+	// A fatal error on the calling thread's first chunk (as a damaged
+	// savegame's in a load's finishing pass); the other chunks dawdle and
+	// say while they run, so that a pass that lets the error out before its
+	// workers are done shows.
+	void fatal_on_caller(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max)
+	{
+		if(std::this_thread::get_id() == caller && !fatal_raised.exchange(true)) {
+			dbg->fatal("fatal_on_caller", "damaged square");
+		}
+		in_flight++;
+		std::this_thread::sleep_for(std::chrono::microseconds(300));
+		count_visits(x_min, x_max, y_min, y_max);
+		in_flight--;
+	}
+
 	void prepare(size_t w, size_t h)
 	{
 		width = w;
@@ -1076,6 +1091,9 @@ public:
 	bool below_begun_during_hold = false;
 	std::atomic<int> out_of_order{ 0 };
 	std::atomic<int> random_free{ 0 };
+	std::thread::id caller = std::this_thread::get_id();
+	std::atomic<bool> fatal_raised{ false };
+	std::atomic<int> in_flight{ 0 };
 
 private:
 	void note(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max)
@@ -1103,6 +1121,7 @@ const karte_t::xy_loop_func count_visits = static_cast<karte_t::xy_loop_func>(&x
 const karte_t::xy_loop_func chained_visit = static_cast<karte_t::xy_loop_func>(&xy_world_t::chained_visit);
 const karte_t::xy_loop_func ordered_visit = static_cast<karte_t::xy_loop_func>(&xy_world_t::ordered_visit);
 const karte_t::xy_loop_func note_after = static_cast<karte_t::xy_loop_func>(&xy_world_t::note_after);
+const karte_t::xy_loop_func fatal_on_caller = static_cast<karte_t::xy_loop_func>(&xy_world_t::fatal_on_caller);
 
 } // namespace
 
@@ -1273,6 +1292,55 @@ TEST_F(WorldTest, AfterWorkFollowsEachChunkOnItsThreadAndDoesNotHoldTheChunksBel
 					EXPECT_TRUE(world.below_begun_during_hold);
 				}
 			}
+		}
+	}
+}
+
+
+TEST_F(WorldTest, FatalErrorTrappedInTheCallersShareLeavesThePassAfterItsWorkers)
+{
+	const uint8 chained_short = karte_t::XY_LOOP_SHORT_BANDS | karte_t::XY_LOOP_CHAINED;
+	const uint8 flag_cases[] = { 0, karte_t::XY_LOOP_CHAINED, karte_t::XY_LOOP_SHORT_BANDS, chained_short };
+	for(const uint8 threads : { 1, 2, 4 }) {
+		for(const uint8 flags : flag_cases) {
+			SCOPED_TRACE(testing::Message() << (int)threads << " threads, flags " << (int)flags);
+			env_t::num_threads = threads;
+			map_size(128, 64);
+			xy_world_t world;
+			world.init_tiles();
+			world.prepare(128, 64);
+			bool trapped = false;
+			try {
+				trap_fatal_errors_t trap;
+				world.world_xy_loop(fatal_on_caller, flags);
+			}
+			catch(const trapped_fatal_error_t &) {
+				trapped = true;
+			}
+			ASSERT_TRUE(trapped);
+			// No worker is on a chunk once the error is out, and none takes
+			// another.
+			EXPECT_EQ(world.in_flight.load(), 0);
+			const auto visited = [&world] {
+				int sum = 0;
+				for(const auto &v : world.visits) {
+					sum += v.load();
+				}
+				return sum;
+			};
+			const int after_error = visited();
+			std::this_thread::sleep_for(std::chrono::milliseconds(3));
+			EXPECT_EQ(visited(), after_error);
+			EXPECT_EQ(get_random_mode() & INTERACTIVE_RANDOM, 0);
+			// The next pass finds every worker ready and runs whole.
+			world.prepare(128, 64);
+			world.world_xy_loop(flags == chained_short ? ordered_visit : count_visits, flags);
+			size_t wrong = 0;
+			for(const auto &v : world.visits) {
+				wrong += v.load() != 1;
+			}
+			EXPECT_EQ(wrong, 0u);
+			EXPECT_EQ(world.out_of_order.load(), 0);
 		}
 	}
 }
