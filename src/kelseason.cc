@@ -22,6 +22,39 @@
 bool season_reports_wanted = false;
 
 
+// Four months at a time where SSE2 is there: unsigned minima as signed
+// comparisons of figures moved by 2^31 (SSE2 has no unsigned minimum).
+uint32 season_squares_t::block_least_due(const uint32 *dues)
+{
+#if defined(__SSE2__)
+	static_assert(block_size == 32, "a block's months are eight groups of four");
+	const __m128i bias = _mm_set1_epi32(INT32_MIN);
+	__m128i best = _mm_set1_epi32(INT32_MAX);
+#pragma GCC unroll 8
+	for(uint32 v = 0; v < block_size / 4; v++) {
+		__m128i d;
+		memcpy(&d, dues + 4 * v, sizeof(d));
+		d = _mm_xor_si128(d, bias);
+		const __m128i less = _mm_cmpgt_epi32(best, d);
+		best = _mm_or_si128(_mm_and_si128(less, d), _mm_andnot_si128(less, best));
+	}
+	const auto least = [](__m128i a, __m128i b) {
+		const __m128i less = _mm_cmpgt_epi32(a, b);
+		return _mm_or_si128(_mm_and_si128(less, b), _mm_andnot_si128(less, a));
+	};
+	best = least(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(1, 0, 3, 2)));
+	best = least(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(2, 3, 0, 1)));
+	return (uint32)_mm_cvtsi128_si32(best) ^ 0x80000000u;
+#else
+	uint32 due = 0xFFFFFFFFu;
+	for(uint32 k = 0; k < block_size; k++) {
+		due = dues[k] < due ? dues[k] : due;
+	}
+	return due;
+#endif
+}
+
+
 #ifdef KEL_DUE_READS_WIDE
 // The months' distances d - now - 1, taken unsigned as in
 // block_due_months: a square is due by now where its distance wraps to
@@ -55,6 +88,20 @@ __attribute__((target("avx2"))) uint64 season_squares_t::block_due_months_wide(c
 }
 
 
+// Unsigned minima, eight months at a time.
+__attribute__((target("avx2"))) uint32 season_squares_t::block_least_due_wide(const uint32 *dues)
+{
+	static_assert(block_size == 32, "a block's months are four groups of eight");
+	const __m256i *const at = reinterpret_cast<const __m256i *>(dues);
+	const __m256i best8 = _mm256_min_epu32(_mm256_min_epu32(_mm256_loadu_si256(at), _mm256_loadu_si256(at + 1)),
+		_mm256_min_epu32(_mm256_loadu_si256(at + 2), _mm256_loadu_si256(at + 3)));
+	__m128i best = _mm_min_epu32(_mm256_castsi256_si128(best8), _mm256_extracti128_si256(best8, 1));
+	best = _mm_min_epu32(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(1, 0, 3, 2)));
+	best = _mm_min_epu32(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(2, 3, 0, 1)));
+	return (uint32)_mm_cvtsi128_si32(best);
+}
+
+
 bool season_squares_t::wide_due_reads()
 {
 	static const bool wide = []() {
@@ -64,6 +111,12 @@ bool season_squares_t::wide_due_reads()
 	return wide;
 }
 #else
+uint32 season_squares_t::block_least_due_wide(const uint32 *dues)
+{
+	return block_least_due(dues);
+}
+
+
 uint64 season_squares_t::block_due_months_wide(const uint32 *dues, uint32 now)
 {
 	uint32 due_now = 0, due = 0xFFFFFFFFu;
@@ -759,8 +812,13 @@ uint32 season_squares_t::learn_block(uint32 b)
 	}
 	// The squares walked hold the latest month: the least of all is the
 	// passable squares' earliest.
-	for(uint32 i = first; i < last; i++) {
-		due = table_dues[i] < due ? table_dues[i] : due;
+	if(last - first == block_size) {
+		due = wide_due_reads() ? block_least_due_wide(table_dues + first) : block_least_due(table_dues + first);
+	}
+	else {
+		for(uint32 i = first; i < last; i++) {
+			due = table_dues[i] < due ? table_dues[i] : due;
+		}
 	}
 	blk.walk = walk;
 	blk.due = due;

@@ -186,6 +186,11 @@ public:
 	static uint64 block_due_months_wide(const uint32 *dues, uint32 now);
 	// Whether this processor has block_due_months_wide's instructions.
 	static bool wide_due_reads();
+	// The least of a block's due months (a learning's block takes its
+	// passable squares' earliest so); block_least_due_wide the same with
+	// the instructions of block_due_months_wide.
+	static uint32 block_least_due(const uint32 *dues);
+	static uint32 block_least_due_wide(const uint32 *dues);
 	void set_due(uint32 i, uint32 due) { dues[i] = due; }
 	// Whether the square looks likely to be left be this month, for
 	// prefetching only.

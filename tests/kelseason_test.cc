@@ -878,6 +878,39 @@ TEST(SeasonSquaresBlock, DueMonthsAreThoseReadOneByOne)
 }
 
 
+TEST(SeasonSquaresBlock, LeastDueMonthIsTheOneReadOneByOne)
+{
+	constexpr uint32 n = season_squares_t::block_size;
+	struct named_reader_t
+	{
+		const char *name;
+		uint32 (*read)(const uint32 *);
+	};
+	std::vector<named_reader_t> readers = { { "four at a time", &season_squares_t::block_least_due } };
+	if(season_squares_t::wide_due_reads()) {
+		readers.push_back({ "eight at a time", &season_squares_t::block_least_due_wide });
+	}
+	const uint32 walk = 0xFFFFFFFFu;
+	// Each reader, the earliest month on each of the block's places among
+	// months on both sides of 2^31 (taken unsigned), squares to walk and
+	// months just above it.
+	for(const named_reader_t &reader : readers) {
+		SCOPED_TRACE(reader.name);
+		for(const uint32 earliest : { 0u, 7u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu, walk }) {
+			for(uint32 place = 0; place < n; place++) {
+				SCOPED_TRACE(testing::Message() << "earliest " << earliest << " on place " << place);
+				uint32 dues[n];
+				for(uint32 k = 0; k < n; k++) {
+					dues[k] = k == place ? earliest : k % 3 == 0 ? walk : k % 3 == 1 ? earliest + 1 + k : (earliest | 0x80000000u) + k % 2;
+					dues[k] = dues[k] < earliest ? walk : dues[k];
+				}
+				EXPECT_EQ(reader.read(dues), earliest);
+			}
+		}
+	}
+}
+
+
 // Trees sown onto squares the table passes over join their summaries: the
 // table is then the one a relearning of the world gives (each such square
 // passable with the same trees, season and due month, each block with the
@@ -1339,6 +1372,147 @@ TEST_F(SeasonSquares, ALearntTreePassesByItsAgeAndTheSeasonItKeeps)
 	for(uint32 c = 0; c < kinds; c++) {
 		EXPECT_GT(seen[c][0], 0u) << cases[c].what;
 		EXPECT_GT(seen[c][1], 0u) << cases[c].what;
+	}
+	table.set_enabled(true);
+}
+
+
+TEST_F(SeasonSquares, ALoadedBlockIsDueWithItsEarliestSquareAndKeepsNothingOfTheMapBefore)
+{
+	// A load learns into the table the load before left, sized but not
+	// cleared: every entry must be written whole, whatever the square held
+	// on the map before (a road there), and each block's due month is the
+	// earliest of its passable squares' wherever in the block that square
+	// lies. Each block of the second map has its earliest tree on another
+	// of its 32 places, squares walked for a tree sowing now beside it, and
+	// ends with blocks of bare squares and of squares walked only.
+	load_required_grounds();
+	load_required_road();
+	const way_desc_t *road = way_builder_t::get_desc("Lane");
+	ASSERT_NE(road, nullptr);
+	season_squares_t &table = season_squares_t::the_table();
+	table.set_enabled(true);
+	constexpr sint16 width = 64, height = 18;
+	constexpr uint32 blocks = (uint32)width * height / season_squares_t::block_size;
+	temp_dir_t dir;
+	const std::string roads_path = dir.file("roads.sve"), trees_path = dir.file("trees.sve");
+	uint32 month = 0;
+	{
+		// The first map: roads along every other row, shown and in snow or
+		// not by their height, trees beside them.
+		const std::unique_ptr<test_world_t> world = low_season_world(width, height);
+		karte_t &welt = world->world();
+		intr_disable();
+		for(sint16 y = 0; y < height; y++) {
+			for(sint16 x = 0; x < width; x++) {
+				grund_t *gr = world->surface(koord(x, y));
+				if(y % 2 == 0) {
+					weg_t *way = weg_t::alloc(road_wt);
+					way->set_desc(road);
+					gr->neuen_weg_bauen(way, ribi_t::east | ribi_t::west, nullptr);
+				}
+				else {
+					gr->obj_add(new baum_t(gr->get_pos(), 0, 50, 0));
+				}
+				gr->calc_image();
+			}
+		}
+		ASSERT_TRUE(welt.save(roads_path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+	}
+	karte_t::world = nullptr;
+	// The second map's trees: the months until each square's earliest
+	// tree sows (0: a tree sowing now has the square walked; ~0: bare).
+	constexpr uint32 bare = 0xFFFFFFFFu;
+	const auto months_at = [&](uint32 i) -> uint32 {
+		const uint32 b = i / season_squares_t::block_size, place = i % season_squares_t::block_size;
+		if(b == blocks - 2) {
+			return bare;
+		}
+		if(b == blocks - 1) {
+			return 0;
+		}
+		if(place == b % season_squares_t::block_size) {
+			return 10 + b;
+		}
+		if(place == (b + 5) % season_squares_t::block_size || place == (b + 17) % season_squares_t::block_size) {
+			return 0;
+		}
+		return place % 3 == 0 ? bare : 100 + (place * 7 + b) % 300;
+	};
+	{
+		const std::unique_ptr<test_world_t> world = low_season_world(width, height);
+		karte_t &welt = world->world();
+		intr_disable();
+		month = welt.get_current_month();
+		for(uint32 i = 0; i < blocks * season_squares_t::block_size; i++) {
+			grund_t *gr = world->surface(koord((sint16)(i % width), (sint16)(i / width)));
+			const uint32 months = months_at(i);
+			if(months != bare) {
+				// Sows in the given month (a tree at 512 sows now).
+				gr->obj_add(new baum_t(gr->get_pos(), 0, (sint32)(baum_t::SOWING_AGE - months), 0));
+				gr->obj_add(new baum_t(gr->get_pos(), 0, 5, 0));
+			}
+		}
+		ASSERT_TRUE(welt.save(trees_path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+	}
+	karte_t::world = nullptr;
+	const std::unique_ptr<test_world_t> world = low_season_world(width, height);
+	karte_t &welt = world->world();
+	ASSERT_TRUE(welt.load(roads_path.c_str()));
+	intr_disable();
+	// The roads' squares passed with their ways.
+	ASSERT_EQ(table[0].ways, 1u);
+	ASSERT_TRUE(table[0].ways_shown);
+	ASSERT_TRUE(welt.load(trees_path.c_str()));
+	intr_disable();
+	ASSERT_EQ(welt.get_current_month(), month);
+	std::vector<season_squares_t::square_t> loaded(blocks * season_squares_t::block_size);
+	std::vector<season_squares_t::block_t> loaded_blocks(blocks);
+	for(uint32 b = 0; b < blocks; b++) {
+		SCOPED_TRACE(testing::Message() << "block " << b);
+		const season_squares_t::block_t &blk = table.block(b);
+		uint32 least = bare;
+		for(uint32 place = 0; place < season_squares_t::block_size; place++) {
+			const uint32 i = b * season_squares_t::block_size + place;
+			const season_squares_t::square_t &sq = table[i];
+			const bool walked = (blk.walk >> place) & 1;
+			EXPECT_EQ(walked, months_at(i) == 0) << "place " << place;
+			const uint32 due = walked || months_at(i) == bare ? bare : month + months_at(i);
+			EXPECT_EQ(table.block_dues(b)[place], due) << "place " << place;
+			if(!walked) {
+				EXPECT_EQ(sq.due, due) << "place " << place;
+			}
+			EXPECT_EQ(sq.ways, 0u) << "place " << place;
+			EXPECT_FALSE(sq.ways_shown) << "place " << place;
+			EXPECT_FALSE(sq.ways_snowy) << "place " << place;
+			EXPECT_FALSE(sq.building) << "place " << place;
+			EXPECT_EQ(sq.kind, season_squares_t::ground_plain) << "place " << place;
+			least = !walked && sq.due < least ? sq.due : least;
+			loaded[i] = sq;
+		}
+		EXPECT_EQ(blk.due, least);
+		EXPECT_EQ(blk.due, b < blocks - 2 ? month + 10 + b : bare);
+		loaded_blocks[b] = blk;
+	}
+	// A learning from nothing known finds the same, field by field.
+	table.learn(&welt);
+	for(uint32 i = 0; i < blocks * season_squares_t::block_size; i++) {
+		SCOPED_TRACE(testing::Message() << "square " << i);
+		const season_squares_t::square_t &sq = table[i];
+		EXPECT_EQ(sq.ground, loaded[i].ground);
+		EXPECT_EQ(sq.due, loaded[i].due);
+		EXPECT_EQ(sq.trees, loaded[i].trees);
+		EXPECT_EQ(sq.ground_objects, loaded[i].ground_objects);
+		EXPECT_EQ(sq.tree_season, loaded[i].tree_season);
+		EXPECT_EQ(sq.z, loaded[i].z);
+		EXPECT_EQ(sq.image_ground, loaded[i].image_ground);
+		EXPECT_EQ(sq.image_key, loaded[i].image_key);
+		EXPECT_EQ(sq.image, loaded[i].image);
+		EXPECT_EQ(sq.kind, loaded[i].kind);
+	}
+	for(uint32 b = 0; b < blocks; b++) {
+		EXPECT_EQ(table.block(b).walk, loaded_blocks[b].walk) << "block " << b;
+		EXPECT_EQ(table.block(b).due, loaded_blocks[b].due) << "block " << b;
 	}
 	table.set_enabled(true);
 }
