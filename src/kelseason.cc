@@ -586,6 +586,40 @@ inline uint32 passable_in(uint32 walk)
 	d.building = false;
 }
 
+// The entry's tail from its kind on: the kind, no ways, neither way flag
+// and no building, as one word (the padding after them too). A square
+// whose objects are walked has it written before the walk; only one
+// passing with ways changes it again (put_walked_summary).
+static_assert(offsetof(season_squares_t::square_t, ways) == offsetof(season_squares_t::square_t, kind) + 1 &&
+		offsetof(season_squares_t::square_t, ways_shown) == offsetof(season_squares_t::square_t, kind) + 2 &&
+		offsetof(season_squares_t::square_t, ways_snowy) == offsetof(season_squares_t::square_t, kind) + 3 &&
+		offsetof(season_squares_t::square_t, building) == offsetof(season_squares_t::square_t, kind) + 4 &&
+		offsetof(season_squares_t::square_t, kind) + 8 == sizeof(season_squares_t::square_t),
+	"the entry's kind, ways, their flags and building fill its last word");
+[[gnu::always_inline]] inline void put_kind_alone(season_squares_t::square_t &d, uint8 kind)
+{
+	const uint64 tail = kind;
+	memcpy(reinterpret_cast<char *>(&d) + offsetof(season_squares_t::square_t, kind), &tail, sizeof(tail));
+}
+
+// put_summary for a square whose tail put_kind_alone wrote: the ways'
+// figures only where it has ways.
+[[gnu::always_inline]] inline void put_walked_summary(season_squares_t::square_t &d, const grund_t *ground, uint32 due, uint8 trees,
+	uint8 ground_objects, uint8 tree_season, sint8 z, uint8 ways, bool ways_shown, bool ways_snowy)
+{
+	d.ground = ground;
+	d.due = due;
+	d.trees = trees;
+	d.ground_objects = ground_objects;
+	d.tree_season = tree_season;
+	d.z = z;
+	if(ways != 0) {
+		d.ways = ways;
+		d.ways_shown = ways_shown;
+		d.ways_snowy = ways_snowy;
+	}
+}
+
 // A learnt square's whole entry.
 [[gnu::always_inline]] inline void put_square(season_squares_t::square_t &d, const grund_t *ground, uint32 due, uint8 trees,
 	uint8 ground_objects, uint8 tree_season, sint8 z, const grund_t *image_ground, uint32 key, image_id image, uint8 kind,
@@ -680,7 +714,7 @@ uint32 season_squares_t::learn_block(uint32 b)
 		known.image_ground = gr;
 		known.image_key = key;
 		known.image = image;
-		known.kind = plain ? ground_plain : ground_water;
+		put_kind_alone(known, plain ? ground_plain : ground_water);
 		// Nothing but trees of the ground's height showing the look's
 		// season, none of them sowing or dying now, ways and objects whose
 		// checks do nothing; the kind is asked before a tree or a way is
@@ -717,13 +751,13 @@ uint32 season_squares_t::learn_block(uint32 b)
 			quiet = quiet && slo <= shi && !(extras.ways_shown && cl == arctic_climate && !extras.ways_snowy);
 			if(!quiet) {
 				unfollow_trees_before(gr, k, s);
-				put_summary(known, nullptr, 0, 0, 0, 0, 0, 0, false, false);
+				put_walked_summary(known, nullptr, 0, 0, 0, 0, 0, 0, false, false);
 				table_dues[i] = 0xFFFFFFFFu;
 				return;
 			}
 			lo = slo;
 			hi = shi;
-			put_summary(known, gr, square_due, trees, extras.ground_objects, trees > 0 ? s : 0, z, extras.ways, extras.ways_shown,
+			put_walked_summary(known, gr, square_due, trees, extras.ground_objects, trees > 0 ? s : 0, z, extras.ways, extras.ways_shown,
 				extras.ways_snowy);
 			if(extras.ground_objects > 0) {
 				blk.ground_kinds |= extras.ground_kinds;
