@@ -819,20 +819,22 @@ uint32 season_squares_t::learn_block(uint32 b)
 				}
 			}
 		}
-		else {
-			for(; k < count; k++) {
-				obj_t *o = objects[k];
-				if(o->is_moving()) {
-					continue;
+		else if(count != 0) {
+			// A list of one slot holds one object: no loop, whose figures the
+			// compiler would move to other registers around it for the call
+			// to the kind.
+			obj_t *o = objects[0];
+			if(o->is_moving()) {
+				k = 1;
+			}
+			// A tree's class is final: its type's identity tells it without
+			// the virtual kind (asked should the identity not tell).
+			else if(&typeid(*o) == &typeid(baum_t) || o->get_typ() == obj_t::baum) {
+				if(follow(o)) {
+					k = 1;
 				}
-				// A tree's class is final: its type's identity tells it without
-				// the virtual kind (asked should the identity not tell).
-				if(&typeid(*o) != &typeid(baum_t) && o->get_typ() != obj_t::baum) {
-					break;
-				}
-				if(!follow(o)) {
+				else {
 					quiet = false;
-					break;
 				}
 			}
 		}
