@@ -143,6 +143,7 @@ void season_squares_t::prepare(karte_t *world, uint32 w, uint32 h, uint32 m)
 		drop_learning();
 		decltype(ready_squares)().swap(ready_squares);
 		decltype(ready_dues)().swap(ready_dues);
+		decltype(ready_blocks)().swap(ready_blocks);
 		ready_faulted = 0;
 		return;
 	}
@@ -290,6 +291,11 @@ void season_squares_t::ready_buffers_for(uint32 w, uint32 h)
 		decltype(ready_dues)().swap(ready_dues);
 		ready_dues.reserve(due_count);
 	}
+	const size_t block_count = due_count >> block_shift;
+	if(blocks.capacity() < block_count && ready_blocks.capacity() < block_count) {
+		decltype(ready_blocks)().swap(ready_blocks);
+		ready_blocks.reserve(block_count);
+	}
 }
 
 
@@ -298,21 +304,32 @@ bool season_squares_t::fault_in_step(void *p)
 #ifdef MADV_POPULATE_WRITE
 	season_squares_t &t = *static_cast<season_squares_t *>(p);
 	constexpr size_t huge = 2u << 20;
-	// Only buffers of whole huge pages of their own (xmalloc_huge's from a
-	// megabyte on, aligned to them); the squares' first, then the dues'.
+	// The squares' and the dues' buffers only where they are whole huge
+	// pages of their own (xmalloc_huge's from a megabyte on, aligned to
+	// them); then the blocks' (a few hundred kilobytes of small pages from
+	// the heap): from its first whole page on, whose pages hold nothing
+	// but the buffer and the page holding its end, which is mapped as the
+	// buffer's own (the advice leaves every byte as it is).
+	char *const blocks_at = reinterpret_cast<char *>(t.ready_blocks.data());
+	char *const blocks_end = blocks_at + t.ready_blocks.capacity() * sizeof(block_t);
+	char *const blocks_from = reinterpret_cast<char *>(((uintptr_t)blocks_at + 4095) & ~(uintptr_t)4095);
 	const struct
 	{
 		void *at;
 		size_t bytes;
-	} buffers[2] = { { t.ready_squares.data(), t.ready_squares.capacity() * sizeof(square_t) },
-		{ t.ready_dues.data(), t.ready_dues.capacity() * sizeof(uint32) } };
+		bool whole_huge_pages;
+	} buffers[3] = { { t.ready_squares.data(), t.ready_squares.capacity() * sizeof(square_t), true },
+		{ t.ready_dues.data(), t.ready_dues.capacity() * sizeof(uint32), true },
+		{ blocks_from, blocks_at != nullptr && blocks_end > blocks_from ? (size_t)(blocks_end - blocks_from) : 0, false } };
 	size_t skip = t.ready_faulted;
 	for(const auto &b : buffers) {
-		if(b.at == nullptr || b.bytes < huge / 2 || ((uintptr_t)b.at & (huge - 1)) != 0) {
+		if(b.at == nullptr || b.bytes == 0 ||
+			(b.whole_huge_pages && (b.bytes < huge / 2 || ((uintptr_t)b.at & (huge - 1)) != 0))) {
 			continue;
 		}
-		// The block's end rounded up to its page lies inside the block
-		// xmalloc_huge took, whole huge pages.
+		// The buffer's end rounded up to its page lies inside the block
+		// xmalloc_huge took, whole huge pages, or is the page holding the
+		// buffer's end.
 		const size_t span = (b.bytes + 4095) & ~(size_t)4095;
 		if(skip >= span) {
 			skip -= span;
@@ -350,7 +367,7 @@ bool season_squares_t::begin_learning(karte_t *world)
 	const size_t n = (size_t)w * h;
 	const size_t block_count = (n + block_size - 1) >> block_shift;
 	size_to(squares, n, &ready_squares);
-	size_to(blocks, block_count);
+	size_to(blocks, block_count, &ready_blocks);
 	size_to(dues, block_count << block_shift, &ready_dues);
 	ready_faulted = 0;
 	for(size_t i = n; i < dues.size(); i++) {

@@ -276,12 +276,13 @@ public:
 	// that the table is the one learn would give then.
 	bool begin_learning(karte_t *world);
 	// A load may ready the buffers its table will need before the squares
-	// are read: ready_buffers_for takes, where the table's squares and due
-	// months must grow for a map of w x h, new buffers that nothing uses
-	// yet (begin_learning takes them); fault_in_step faults in the next
-	// huge page of them and says whether any is left (its argument is the
-	// table, for loadsave_t::set_wait_work), so that the kernel clears them
-	// where the loading thread waits for its file, not in the pass.
+	// are read: ready_buffers_for takes, where the table's squares, due
+	// months and blocks must grow for a map of w x h, new buffers that
+	// nothing uses yet (begin_learning takes them); fault_in_step faults in
+	// the next huge page of them (the blocks' small pages at once) and says
+	// whether any is left (its argument is the table, for
+	// loadsave_t::set_wait_work), so that the kernel clears them where the
+	// loading thread waits for its file, not in the pass.
 	void ready_buffers_for(uint32 w, uint32 h);
 	static bool fault_in_step(void *table);
 	void learn_chunk(sint16 x_min, sint16 x_max, sint16 y_min, sint16 y_max);
@@ -451,6 +452,7 @@ private:
 	// and the bytes of them fault_in_step has faulted in.
 	std::vector<square_t, sized_allocator_t<square_t>> ready_squares;
 	std::vector<uint32, sized_allocator_t<uint32>> ready_dues;
+	std::vector<block_t, sized_allocator_t<block_t>> ready_blocks;
 	size_t ready_faulted = 0;
 	std::vector<obj_t *> animals;
 	karte_t *owner = nullptr;
