@@ -306,10 +306,10 @@ bool season_squares_t::fault_in_step(void *p)
 	constexpr size_t huge = 2u << 20;
 	// The squares' and the dues' buffers only where they are whole huge
 	// pages of their own (xmalloc_huge's from a megabyte on, aligned to
-	// them); then the blocks' (a few hundred kilobytes of small pages from
-	// the heap): from its first whole page on, whose pages hold nothing
-	// but the buffer and the page holding its end, which is mapped as the
-	// buffer's own (the advice leaves every byte as it is).
+	// them); then the blocks' (below a megabyte, small pages of the heap)
+	// from its first whole page on: those pages hold nothing but the
+	// buffer and the page holding its end, which is mapped as the buffer's
+	// own (the advice leaves every byte as it is).
 	char *const blocks_at = reinterpret_cast<char *>(t.ready_blocks.data());
 	char *const blocks_end = blocks_at + t.ready_blocks.capacity() * sizeof(block_t);
 	char *const blocks_from = reinterpret_cast<char *>(((uintptr_t)blocks_at + 4095) & ~(uintptr_t)4095);

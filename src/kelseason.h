@@ -279,7 +279,7 @@ public:
 	// are read: ready_buffers_for takes, where the table's squares, due
 	// months and blocks must grow for a map of w x h, new buffers that
 	// nothing uses yet (begin_learning takes them); fault_in_step faults in
-	// the next huge page of them (the blocks' small pages at once) and says
+	// the next huge page of them (the blocks' small pages too) and says
 	// whether any is left (its argument is the table, for
 	// loadsave_t::set_wait_work), so that the kernel clears them where the
 	// loading thread waits for its file, not in the pass.
