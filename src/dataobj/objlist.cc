@@ -283,26 +283,34 @@ objlist_t::~objlist_t()
 	if(map_rebuild_t::tearing_down && map_rebuild_t::season_table_empty) {
 		// The trees at the end of an array, known by their slots' priority
 		// (no other type draws at a tree's), go without asking their type.
+		// They go back as one run, as baum_t::discard_in_teardown gives
+		// back each.
 		if(capacity > 1) {
 			const uint8 *held = slot_priorities();
 			const uint8 tree = get_priority(obj_t::baum);
-			while(top > 0 && held[top - 1] == tree) {
-				top--;
-				baum_t::discard_in_teardown(static_cast<baum_t *>(obj.some[top]));
+			uint8 t = top;
+			while(t > 0 && held[t - 1] == tree) {
+				t--;
 			}
+			freelist_t::putback_nodes<baum_t>(obj.some + t, top - t);
+			top = t;
 		}
-		while(obj_t *o = take_last()) {
-			if(o->get_typ() == obj_t::baum) {
-				baum_t::discard_in_teardown(static_cast<baum_t *>(o));
-			}
-			else {
-				delete_unlisted(o);
+		if(top != 0) {
+			while(obj_t *o = take_last()) {
+				if(o->get_typ() == obj_t::baum) {
+					baum_t::discard_in_teardown(static_cast<baum_t *>(o));
+				}
+				else {
+					delete_unlisted(o);
+				}
 			}
 		}
 	}
 	// Flagged first, so that no destructor looks for a list to leave.
-	while(obj_t *o = take_last()) {
-		delete_unlisted(o);
+	if(top != 0) {
+		while(obj_t *o = take_last()) {
+			delete_unlisted(o);
+		}
 	}
 	if(capacity > 1) {
 		dl_free_array(obj.some, capacity);
