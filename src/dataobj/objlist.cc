@@ -277,20 +277,48 @@ const uint8 objlist_t::type_to_pri[256] = {
 
 objlist_t::~objlist_t()
 {
+	if(capacity == 0) {
+		return;
+	}
 	// While the whole map is torn down (no windows, the season pass's table
 	// empty) an object off the map does nothing in its destructor; a tree
-	// has no more to it and goes straight back to the pool.
+	// has no more to it and goes straight back to the pool. The trees at
+	// the end of an array, known by their slots' priority (no other type
+	// draws at a tree's), go without asking their type, as one run (as
+	// baum_t::discard_in_teardown gives back each); a list of nothing else
+	// is done then, without the general path's frame.
 	if(map_rebuild_t::tearing_down && map_rebuild_t::season_table_empty) {
-		// The trees at the end of an array, known by their slots' priority
-		// (no other type draws at a tree's), go without asking their type.
 		if(capacity > 1) {
 			const uint8 *held = slot_priorities();
 			const uint8 tree = get_priority(obj_t::baum);
-			while(top > 0 && held[top - 1] == tree) {
-				top--;
-				baum_t::discard_in_teardown(static_cast<baum_t *>(obj.some[top]));
+			uint8 t = top;
+			while(t > 0 && held[t - 1] == tree) {
+				t--;
+			}
+			freelist_t::putback_nodes<baum_t>(obj.some + t, top - t);
+			top = t;
+			if(t == 0) {
+				dl_free_array(obj.some, capacity);
+				obj.one = nullptr;
+				capacity = 0;
+				return;
 			}
 		}
+		else if(top == 1 && obj.one->get_typ() == obj_t::baum) {
+			baum_t::discard_in_teardown(static_cast<baum_t *>(obj.one));
+			obj.one = nullptr;
+			capacity = 0;
+			top = 0;
+			return;
+		}
+	}
+	empty_for_good();
+}
+
+
+[[gnu::noinline]] void objlist_t::empty_for_good()
+{
+	if(map_rebuild_t::tearing_down && map_rebuild_t::season_table_empty) {
 		while(obj_t *o = take_last()) {
 			if(o->get_typ() == obj_t::baum) {
 				baum_t::discard_in_teardown(static_cast<baum_t *>(o));

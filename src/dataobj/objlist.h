@@ -225,6 +225,8 @@ private:
 	}
 	// Takes the last object out and returns it.
 	obj_t *take_last();
+	// The destructor's work beyond a teardown's list of trees alone.
+	void empty_for_good();
 	// add() for a tree read from a file: the same place, without asking
 	// the tree its type.
 	bool add_tree(baum_t *tree);

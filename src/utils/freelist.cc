@@ -136,19 +136,21 @@ size_t pooled_class(size_t size)
 }
 
 
-// A sorting hold's state, under the lock. Each node given back sets its bit
-// in its slab's marks (a bit for every 4 bytes: every node starts on that
-// grid) and joins its class's aside chain, newest first.
+// A sorting hold's marks, under the lock, once the returns are out of order:
+// each node given back then sets its bit in its slab's marks (a bit for every
+// 4 bytes: every node starts on that grid) besides joining its class's aside
+// chain.
 constexpr size_t MARK_WORDS_PER_SLAB = SLAB_BYTES / 4 / 64;
 // Zeroed between holds; for as many slabs as mark_capacity.
 uint64_t *marks = nullptr;
 size_t mark_capacity = 0;
-void *aside_head[MAX_POOLED / 4 + 1];
-void *aside_tail[MAX_POOLED / 4 + 1];
-size_t returns_aside = 0;
-// The returns that lay above the one before them in their class (taken from
-// the chain's head, those go down in address).
-size_t returns_upward = 0;
+// The marks are not taken before this many returns: a hold's first returns
+// step up once a class, and a teardown of a world taken in address order
+// has a few more out of turn, none of which should cost the marks.
+constexpr size_t RETURNS_BEFORE_MARKS = 8192;
+// Set when the marks' memory was refused during this hold: the returns stay
+// unmarked, and the chains go to the lists as they came.
+bool marks_refused = false;
 
 void forget_sorting_marks()
 {
@@ -197,6 +199,36 @@ void link_marked_in_address_order()
 	}
 }
 
+
+// Gives every slab its marks and marks the nodes on the aside chains, which
+// lie in those slabs; false (nothing marked) if the marks' memory is refused.
+bool mark_the_chains()
+{
+	if(mark_capacity < slabs) {
+		uint64_t *grown = static_cast<uint64_t *>(calloc(slabs * MARK_WORDS_PER_SLAB, sizeof(uint64_t)));
+		if(grown == nullptr) {
+			marks_refused = true;
+			return false;
+		}
+		free(marks);
+		marks = grown;
+		mark_capacity = slabs;
+	}
+	uint64_t *words = marks;
+	for(slab_t *slab = slab_list; slab != nullptr; slab = slab->prev) {
+		slab->marks = words;
+		words += MARK_WORDS_PER_SLAB;
+	}
+	for(size_t i = 0; i <= MAX_POOLED / 4; i++) {
+		for(void *p = aside_head[i]; p != nullptr; p = get_link(p)) {
+			slab_t *slab = slab_of(p);
+			const size_t bit = (size_t)(static_cast<char *>(p) - reinterpret_cast<char *>(slab)) >> 2;
+			slab->marks[bit >> 6] |= (uint64_t)1 << (bit & 63);
+		}
+	}
+	return true;
+}
+
 }
 
 
@@ -209,31 +241,31 @@ void begin_sorting()
 	}
 	returns_aside = 0;
 	returns_upward = 0;
-	if(mark_capacity < slabs) {
-		uint64_t *grown = static_cast<uint64_t *>(calloc(slabs * MARK_WORDS_PER_SLAB, sizeof(uint64_t)));
-		if(grown == nullptr) {
-			// No slab gets marks: every node goes straight back, as under a
-			// plain hold.
-			return;
-		}
-		free(marks);
-		marks = grown;
-		mark_capacity = slabs;
-	}
-	uint64_t *words = marks;
-	for(slab_t *slab = slab_list; slab != nullptr; slab = slab->prev) {
-		slab->marks = words;
-		words += MARK_WORDS_PER_SLAB;
+	marks_refused = false;
+}
+
+
+void note_returns_upward(size_t count)
+{
+	returns_upward += count;
+	// Once more than one return in 32 stepped up, the hold's end will link
+	// the nodes in address order: from here on they are marked as they come,
+	// the ones before marked now from the chains (a few thousand, still in
+	// the caches). Marking them all only at the end would walk every node
+	// given back once more.
+	if(returns_aside >= RETURNS_BEFORE_MARKS && returns_upward > returns_aside / 32 && !marks_refused
+		&& held_here == SORTING_RETURNS && mark_the_chains()) {
+		held_here = MARKING_RETURNS;
 	}
 }
 
 
-void return_aside(size_t index, void *p)
+void return_aside_marked(size_t index, void *p)
 {
 	slab_t *slab = slab_of(p);
 	if(slab->marks == nullptr) {
-		// A slab taken during the hold has no marks: its node goes back to
-		// its list at once.
+		// A slab taken after the marks has none: its node goes back to its
+		// list at once.
 		set_link(p, free_lists[index]);
 		free_lists[index] = p;
 		return;
@@ -244,7 +276,6 @@ void return_aside(size_t index, void *p)
 	if(head == nullptr) {
 		aside_tail[index] = p;
 	}
-	// The first of a class counts as a step up (one a class at most).
 	returns_upward += (uintptr_t)p > (uintptr_t)head;
 	returns_aside++;
 	set_link(p, head);
@@ -259,14 +290,18 @@ void end_sorting()
 	// and are left as they are. Linking in address order costs a pass over
 	// the marks and a write into every node (some 3 ns a node), which a few
 	// per cent of the nodes out of turn already cost the next world's passes
-	// in misses.
-	if(returns_upward > returns_aside / 32) {
+	// in misses. The marks are there when the returns stepped up that often
+	// (note_returns_upward); a short hold marks its few nodes now.
+	const bool marked = held_here == MARKING_RETURNS;
+	if(returns_upward > returns_aside / 32 && (marked || (!marks_refused && mark_the_chains()))) {
 		link_marked_in_address_order();
 	}
 	else {
-		for(slab_t *slab = slab_list; slab != nullptr; slab = slab->prev) {
-			if(slab->marks != nullptr) {
-				memset(slab->marks, 0, MARK_WORDS_PER_SLAB * sizeof(uint64_t));
+		if(marked) {
+			for(slab_t *slab = slab_list; slab != nullptr; slab = slab->prev) {
+				if(slab->marks != nullptr) {
+					memset(slab->marks, 0, MARK_WORDS_PER_SLAB * sizeof(uint64_t));
+				}
 			}
 		}
 		for(size_t i = 0; i <= MAX_POOLED / 4; i++) {

@@ -30,13 +30,28 @@ void give_to_heap(void *p);
 
 // Nonzero on the thread that holds the pool (freelist_t::hold_t): its takes
 // and returns skip the lock, which it already holds. SORTING_RETURNS: its
-// returns go aside, to join the free lists in address order at the hold's end.
+// returns go aside, to join the free lists in address order at the hold's end;
+// MARKING_RETURNS: the same, each also marked in its slab once the returns
+// are seen out of address order (before that the chains alone keep them).
 constexpr uint8_t HELD = 1;
 constexpr uint8_t SORTING_RETURNS = 2;
+constexpr uint8_t MARKING_RETURNS = 3;
 inline constinit thread_local uint8_t held_here = 0;
 
-// A return under a sorting hold; under the lock.
-void return_aside(size_t index, void *p);
+// A sorting hold's aside chains, one a class, newest first, with the first
+// return of each (its tail), under the lock and zeroed by begin_sorting.
+inline void *aside_head[MAX_POOLED / 4 + 1];
+inline void *aside_tail[MAX_POOLED / 4 + 1];
+inline size_t returns_aside = 0;
+// The returns that lay above the one before them in their class (taken from
+// the chain's head, those go down in address).
+inline size_t returns_upward = 0;
+
+// Returns that lay above the one before them; under the lock. Counts them
+// and turns to marking the returns once they are out of order enough.
+void note_returns_upward(size_t count);
+// A return while the returns are marked; under the lock.
+void return_aside_marked(size_t index, void *p);
 // The sorting hold's start and end; under the lock.
 void begin_sorting();
 void end_sorting();
@@ -54,7 +69,7 @@ inline void unlock()
 }
 
 // The list index of a pooled size from 1 to MAX_POOLED: its class / 4.
-inline size_t index_of(size_t size)
+constexpr size_t index_of(size_t size)
 {
 	const size_t n = (size + 3) >> 2;
 	return n < 2 ? 2 : n;
@@ -74,6 +89,24 @@ inline void *get_link(const void *node)
 inline void set_link(void *node, void *next)
 {
 	memcpy(node, &next, sizeof(next));
+}
+
+// A return under a sorting hold before any marks: a push onto its class's
+// aside chain. A teardown of a world whose nodes were taken in address order
+// gives them back falling, so the step up is rare.
+inline void return_aside(size_t index, void *p)
+{
+	void *head = aside_head[index];
+	if(head == nullptr) {
+		aside_tail[index] = p;
+	}
+	returns_aside++;
+	set_link(p, head);
+	aside_head[index] = p;
+	// The first of a class counts as a step up (one a class at most).
+	if((uintptr_t)p > (uintptr_t)head) {
+		note_returns_upward(1);
+	}
 }
 
 }
@@ -131,8 +164,13 @@ public:
 			return;
 		}
 		const uint8_t held = held_here;
-		if(held == SORTING_RETURNS) {
-			return_aside(index_of(size), p);
+		if(held >= SORTING_RETURNS) {
+			if(held == SORTING_RETURNS) {
+				return_aside(index_of(size), p);
+			}
+			else {
+				return_aside_marked(index_of(size), p);
+			}
 			return;
 		}
 		void *&list = free_lists[index_of(size)];
@@ -143,6 +181,42 @@ public:
 		list = p;
 		if(!held) {
 			unlock();
+		}
+	}
+	// Gives back the nodes of the objects at slots[n - 1] down to slots[0],
+	// in that order, as so many putback_node calls would; none of them null.
+	// For a teardown's runs of one kind (a list's trees): under a sorting
+	// hold the chain's head stays in a register along the run.
+	template<class Node, class Slot>
+	static void putback_nodes(Slot *const *slots, size_t n)
+	{
+		using namespace freelist_pool;
+		static_assert(sizeof(Node) <= MAX_POOLED);
+		constexpr size_t index = index_of(sizeof(Node));
+		if(held_here != SORTING_RETURNS) {
+			for(size_t i = n; i-- > 0;) {
+				putback_node(sizeof(Node), static_cast<Node *>(slots[i]));
+			}
+			return;
+		}
+		if(n == 0) {
+			return;
+		}
+		void *head = aside_head[index];
+		if(head == nullptr) {
+			aside_tail[index] = static_cast<Node *>(slots[n - 1]);
+		}
+		size_t upward = 0;
+		for(size_t i = n; i-- > 0;) {
+			void *p = static_cast<Node *>(slots[i]);
+			upward += (uintptr_t)p > (uintptr_t)head;
+			set_link(p, head);
+			head = p;
+		}
+		aside_head[index] = head;
+		returns_aside += n;
+		if(upward != 0) {
+			note_returns_upward(upward);
 		}
 	}
 	// Holds the pool for this thread while it lives: the thread's takes and
@@ -180,7 +254,7 @@ public:
 		~hold_t()
 		{
 			if(outer) {
-				if(freelist_pool::held_here == freelist_pool::SORTING_RETURNS) {
+				if(freelist_pool::held_here >= freelist_pool::SORTING_RETURNS) {
 					freelist_pool::end_sorting();
 				}
 				freelist_pool::held_here = 0;

@@ -185,22 +185,40 @@ TEST(Freelist, ThreadsShareThePool)
 // then lead their list: in address order, or, where they came back falling
 // with a few steps up, in the order they came; the nodes free before the hold
 // follow them. The cases run in turn with every case's nodes kept in use, so
-// marks left over from the case before would hand out a node twice.
+// marks left over from the case before would hand out a node twice. The
+// long cases give back enough for the marks to start during the hold (the
+// nodes before then marked from the chains): returns out of order from the
+// start, out of order only near the end, and out of order only at the start
+// with too few steps up in all to sort them (marked, then the marks cleared).
 TEST(Freelist, ASortingHoldGivesTheReturnedNodesOutInAddressOrder)
 {
 	constexpr size_t SIZE = 20;
-	constexpr size_t N = 4000; // about three chunks of the class
-	enum order_t { falling, shuffled, falling_some_up, rising };
-	const struct { const char *name; order_t order; bool kept; } cases[] = {
-		{ "falling", falling, true },
-		{ "shuffled", shuffled, false },
-		{ "falling, every hundredth step up", falling_some_up, true },
-		{ "rising", rising, false },
+	constexpr size_t SHORT = 4000; // about three chunks of the class
+	constexpr size_t LONG = 40000;
+	enum order_t { falling, shuffled, rising };
+	const struct
+	{
+		const char *name;
+		order_t order;
+		size_t n;
+		// Every up_every-th return from up_from to up_to steps up (0: none).
+		size_t up_every, up_from, up_to;
+		bool kept;
+	} cases[] = {
+		{ "falling", falling, SHORT, 0, 0, 0, true },
+		{ "shuffled", shuffled, SHORT, 0, 0, 0, false },
+		{ "falling, every hundredth step up", falling, SHORT, 100, 0, SHORT, true },
+		{ "rising", rising, SHORT, 0, 0, 0, false },
+		{ "falling, long, every tenth step up in the first quarter", falling, LONG, 10, 0, LONG / 4, true },
+		{ "shuffled, long", shuffled, LONG, 0, 0, 0, false },
+		{ "falling, long, every fifth step up in the last quarter", falling, LONG, 5, LONG * 3 / 4, LONG, false },
+		{ "falling, long", falling, LONG, 0, 0, 0, true },
 	};
 	std::vector<void *> in_use;
 	std::mt19937 random(7);
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.name);
+		const size_t N = c.n;
 		std::vector<void *> nodes;
 		for(size_t i = 0; i < N; i++) {
 			nodes.push_back(freelist_t::gimme_node(SIZE));
@@ -212,11 +230,11 @@ TEST(Freelist, ASortingHoldGivesTheReturnedNodesOutInAddressOrder)
 
 		std::vector<void *> returns = nodes;
 		std::sort(returns.begin(), returns.end(), [](void *a, void *b) { return (uintptr_t)a < (uintptr_t)b; });
-		if(c.order == falling || c.order == falling_some_up) {
+		if(c.order == falling) {
 			std::reverse(returns.begin(), returns.end());
 		}
-		if(c.order == falling_some_up) {
-			for(size_t i = 0; i + 1 < N; i += 100) {
+		if(c.up_every != 0) {
+			for(size_t i = c.up_from; i + 1 < c.up_to; i += c.up_every) {
 				std::swap(returns[i], returns[i + 1]);
 			}
 		}
@@ -261,24 +279,34 @@ TEST(Freelist, ASortingHoldGivesTheReturnedNodesOutInAddressOrder)
 }
 
 
-// A slab taken during a sorting hold has no marks: its nodes given back go
-// straight to their list, and every node given back is there afterwards.
+// A slab taken during a sorting hold after its marks began has none: its
+// nodes given back go straight to their list, and every node given back is
+// there afterwards.
 TEST(Freelist, ASortingHoldThatTakesANewSlabLosesNoNode)
 {
 	constexpr size_t SIZE = 128; // 255 nodes a chunk, some 63 chunks a slab
 	std::vector<void *> nodes;
-	const size_t chunks = freelist_t::chunk_count();
+	// Enough returns out of order to start the marks.
+	for(size_t i = 0; i < 20000; i++) {
+		nodes.push_back(freelist_t::gimme_node(SIZE));
+	}
+	std::shuffle(nodes.begin(), nodes.end(), std::mt19937(5));
 	{
 		freelist_t::hold_t hold(freelist_t::returns_t::sorted);
-		// Two slabs' worth of chunks: at least one slab new.
-		while(freelist_t::chunk_count() < chunks + 130) {
-			nodes.push_back(freelist_t::gimme_node(SIZE));
-		}
-		std::vector<void *> returns = nodes;
-		std::shuffle(returns.begin(), returns.end(), std::mt19937(3));
-		for(void *p : returns) {
+		for(void *p : nodes) {
 			freelist_t::putback_node(SIZE, p);
 		}
+		// Two slabs' worth of chunks: at least one slab new.
+		const size_t chunks = freelist_t::chunk_count();
+		std::vector<void *> fresh;
+		while(freelist_t::chunk_count() < chunks + 130) {
+			fresh.push_back(freelist_t::gimme_node(SIZE));
+		}
+		std::shuffle(fresh.begin(), fresh.end(), std::mt19937(3));
+		for(void *p : fresh) {
+			freelist_t::putback_node(SIZE, p);
+		}
+		nodes.insert(nodes.end(), fresh.begin(), fresh.end());
 	}
 	const size_t chunks_after = freelist_t::chunk_count();
 	std::vector<void *> again;
