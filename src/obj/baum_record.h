@@ -175,7 +175,7 @@ inline uint16 birth_month_of_record(const uint8 *p, uint16 month)
 	birth_month(baum_record::birth_month_of_record(p, month)),
 	tree_id(baum_record::kind_of_whole_record(p, len, listed)),
 	season(0),
-	foot_height((uint8)(p[9 + len] & 15))
+	foot_height((uint8)(p[9 + (size_t)len] & 15))
 {
 }
 
@@ -189,13 +189,15 @@ inline uint16 birth_month_of_record(const uint8 *p, uint16 month)
 	if(avail < 11 || (sint8)p[0] != obj_t::baum) {
 		return nullptr;
 	}
-	const sint32 len = baum_record::whole_record_name_len(p + 1, avail - 1);
-	if(len < 0) {
+	const sint32 found = baum_record::whole_record_name_len(p + 1, avail - 1);
+	if(found < 0) {
 		return nullptr;
 	}
+	// Unsigned from here: the offsets need no sign extension.
+	const uint16 len = (uint16)found;
 	// The node as baum_t's operator new takes it (its delete gives it back),
 	// with the pool's inline path here instead of a call to it.
-	baum_t *tree = ::new(freelist_t::gimme_node(sizeof(baum_t))) baum_t(p + 1, (uint16)len, month, at, listed);
+	baum_t *tree = ::new(freelist_t::gimme_node(sizeof(baum_t))) baum_t(p + 1, len, month, at, listed);
 	file->rd_skip(11 + (size_t)len);
 	return tree;
 }
