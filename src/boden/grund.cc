@@ -406,10 +406,9 @@ void grund_t::calc_image()
 
 
 // Inline in both paths of the ground record's reading.
-[[gnu::always_inline]] inline void grund_t::settle_read_slope(karte_t *welt, koord size, sint8 z, sint8 w, bool water,
-	sint8 *grid_at, sint8 *water_at)
+[[gnu::always_inline]] inline void grund_t::settle_read_slope(karte_t *welt, koord size, koord k, sint8 z, sint8 w,
+	bool water, sint8 *grid_at, sint8 *water_at)
 {
-	const koord k = pos.get_2d();
 	if(slope > slope_t::max_number) {
 		dbg->fatal("grund_t::rdwr()", "Error while loading game: invalid slope %i at (%i,%i)", slope, k.x, k.y);
 	}
@@ -551,7 +550,7 @@ bool grund_t::save_plain(loadsave_t *file, const planquadrat_t &square, bool end
 	gr->pos.z = height;
 	square->set_climate_data((uint8)((c & ~8) | (square->get_climate_data() & 8)));
 	gr->slope = plain_slope;
-	gr->settle_read_slope(welt, size, z, w, water, grid_at, water_at);
+	gr->settle_read_slope(welt, size, k, z, w, water, grid_at, water_at);
 	gr->set_flag(dirty);
 	const uint8 *q = nullptr;
 	if(file->rd_window(q) >= 1 && q[0] == 0) {
@@ -672,7 +671,7 @@ void grund_t::rdwr(loadsave_t *file)
 			square->set_climate_data((uint8)((c & ~8) | (square->get_climate_data() & 8)));
 		}
 		slope = plain_slope;
-		settle_read_slope(welt, welt->get_size(), z, w, water);
+		settle_read_slope(welt, welt->get_size(), pos.get_2d(), z, w, water);
 		set_flag(dirty);
 		// An empty object list, as many grounds have, is its count alone.
 		const uint8 *q = nullptr;
@@ -789,7 +788,7 @@ void grund_t::rdwr(loadsave_t *file)
 			const uint8 b = slope;
 			slope = (uint8)(((b >> 3) * 27 + (b & 1) + ((b & 2) ? 3 : 0) + ((b & 4) ? 9 : 0)) * F);
 		}
-		settle_read_slope(welt, welt->get_size(), z, w, water);
+		settle_read_slope(welt, welt->get_size(), pos.get_2d(), z, w, water);
 	}
 
 	// The ways, each after its waytype; -1 ends the list.

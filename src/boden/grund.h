@@ -450,8 +450,9 @@ protected:
 	void add_loaded_crossing();
 	// After the slope was read (ground height z, water height w): the slope
 	// made valid for the pakset, the height grid the ground keeps in the
-	// files and the water height of its tile. `size` is the world's size.
-	void settle_read_slope(karte_t *welt, koord size, sint8 z, sint8 w, bool water, sint8 *grid_at = nullptr,
+	// files and the water height of its tile. `size` is the world's size,
+	// `k` the ground's own tile (the caller's value, not read back).
+	void settle_read_slope(karte_t *welt, koord size, koord k, sint8 z, sint8 w, bool water, sint8 *grid_at = nullptr,
 		sint8 *water_at = nullptr);
 
 	// The neighbour on the square by the heights of the facing edges, for

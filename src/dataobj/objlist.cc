@@ -1172,11 +1172,13 @@ void objlist_t::rdwr(loadsave_t *file, koord xy, sint8 z)
 	for(sint64 entry = 0; entry < n; entry++) {
 		// Trees are most of the entries: one whose entry the buffer holds
 		// whole is taken as the entry read below takes it.
-		baum_t *tree = whole_trees ? baum_t::read_listed_in_place(file, month, pos) : nullptr;
+		// Its kind found as the last kind needs no look-up.
+		bool listed = false;
+		baum_t *tree = whole_trees ? baum_t::read_listed_in_place(file, month, pos, listed) : nullptr;
 		sint16 typ = obj_t::baum;
 		obj_t *in_place = nullptr;
 		if(tree != nullptr) {
-			if(tree->get_desc() == nullptr) {
+			if(!listed && tree->get_desc() == nullptr) {
 				tree = give_loaded_kind(tree, pos);
 			}
 		}

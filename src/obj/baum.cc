@@ -883,6 +883,11 @@ constinit thread_local last_kind_t last_kind;
 		// Registered, yet beyond the listed kinds: maybe under an older name.
 		return index_of(baum_t::desc_table.get(translator::compatibility_name(buffer)));
 	}
+	if(!desc) {
+		// Not remembered: the last kind is always a listed one, which the
+		// lists' reading takes without looking it up again.
+		return id;
+	}
 	last_kind_t &last = last_kind;
 	last.generation = baum_t::kinds_generation;
 	last.id = id;
@@ -928,7 +933,8 @@ baum_t *baum_t::read_in_place(loadsave_t *file, uint16 month)
 	if(len < 0) {
 		return nullptr;
 	}
-	baum_t *tree = new baum_t(p, (uint16)len, month, koord3d::invalid);
+	bool listed;
+	baum_t *tree = new baum_t(p, (uint16)len, month, koord3d::invalid, listed);
 	file->rd_skip(10 + (size_t)len);
 	return tree;
 }

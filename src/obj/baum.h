@@ -108,8 +108,9 @@ public:
 	// holds the entry's type number with the tree's whole record: made as
 	// read_in_place makes it and placed at `at` as place_read places it.
 	// Null, with nothing read and nothing allocated, for any other entry.
-	// Inline, in baum_record.h.
-	static baum_t *read_listed_in_place(loadsave_t *file, uint16 month, const koord3d &at);
+	// `listed` true tells that the tree's kind is a listed one (get_desc()
+	// is not null); false says nothing. Inline, in baum_record.h.
+	static baum_t *read_listed_in_place(loadsave_t *file, uint16 month, const koord3d &at, bool &listed);
 	// A tree just read takes the place of the list it is read into, where
 	// its record held none (as set_pos, marked dirty); false when its
 	// record placed it elsewhere.
@@ -304,8 +305,8 @@ private:
 	// calc_off_on for a tree of that age on a ground holding `objects`.
 	void place_in_tile(uint8 objects, uint8 slope, uint32 age, sint8 x = -128, sint8 y = -128);
 	// The tree of a whole record of `len` name bytes at `record` (see
-	// read_in_place).
-	baum_t(const uint8 *record, uint16 len, uint16 month, const koord3d &at);
+	// read_in_place); `listed` as read_listed_in_place gives it.
+	baum_t(const uint8 *record, uint16 len, uint16 month, const koord3d &at, bool &listed);
 	// Takes the record that lies whole at `record`, its kind's name `len`
 	// bytes long; the month counter stands at `month`.
 	void take_record(const uint8 *record, uint16 len, uint16 month);

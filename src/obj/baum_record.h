@@ -36,8 +36,8 @@ extern constinit thread_local last_kind_t last_kind;
 
 // The listed kind of a tree record's name (`len` bytes at `text`, fewer than
 // 128), found by hashing; remembered as the last kind unless it had to go
-// through an older name. Out of line: the runs of one kind in a forest make
-// nearly every tree a hit on the last kind.
+// through an older name or names no listed kind. Out of line: the runs of
+// one kind in a forest make nearly every tree a hit on the last kind.
 uint8 kind_of_name(const char *text, uint16 len);
 
 // The last kinds kind_of_name remembered before the last one, valid while
@@ -103,16 +103,20 @@ inline uint8 kind_of_record(const char *text, uint16 len)
 // kind_of_record for the name of a whole tree record at p (see
 // whole_record_name_len): the record's nine bytes before the name lie in the
 // same buffer, so a name of up to 16 bytes is compared as the words that
-// end with it and begin it, read in place.
-[[gnu::always_inline]] inline uint8 kind_of_whole_record(const uint8 *p, uint16 len)
+// end with it and begin it, read in place. `listed` tells that the kind is
+// one of the listed kinds with a descriptor, as the last kind always is:
+// the caller need not look the kind up again; false says nothing.
+[[gnu::always_inline]] inline uint8 kind_of_whole_record(const uint8 *p, uint16 len, bool &listed)
 {
 	const last_kind_t &last = last_kind;
+	listed = false;
 	if constexpr(std::endian::native == std::endian::little) {
 		if(last.generation == baum_t::kinds_generation && last.len == len && len <= 16) {
 			uint64 tail;
 			memcpy(&tail, p + 1 + len, 8);
 			if(len <= 8) {
 				if(((tail ^ last.tail) & last.tail_mask) == 0) {
+					listed = true;
 					return last.id;
 				}
 			}
@@ -120,6 +124,7 @@ inline uint8 kind_of_record(const char *text, uint16 len)
 				uint64 head;
 				memcpy(&head, p + 9, 8);
 				if(head == last.head && tail == last.tail) {
+					listed = true;
 					return last.id;
 				}
 			}
@@ -127,6 +132,13 @@ inline uint8 kind_of_record(const char *text, uint16 len)
 		}
 	}
 	return kind_of_record(reinterpret_cast<const char *>(p + 9), len);
+}
+
+
+[[gnu::always_inline]] inline uint8 kind_of_whole_record(const uint8 *p, uint16 len)
+{
+	bool listed;
+	return kind_of_whole_record(p, len, listed);
 }
 
 
@@ -158,17 +170,18 @@ inline uint16 birth_month_of_record(const uint8 *p, uint16 month)
 // What take_record does, with the fields set as the members are made (the
 // bit fields written once), at `at` and marked dirty. Inline in its
 // callers: a load makes most of its trees so.
-[[gnu::always_inline]] inline baum_t::baum_t(const uint8 *p, uint16 len, uint16 month, const koord3d &at) :
+[[gnu::always_inline]] inline baum_t::baum_t(const uint8 *p, uint16 len, uint16 month, const koord3d &at, bool &listed) :
 	obj_t(at, (sint8)p[0], (sint8)p[1], p[2]),
 	birth_month(baum_record::birth_month_of_record(p, month)),
-	tree_id(baum_record::kind_of_whole_record(p, len)),
+	tree_id(baum_record::kind_of_whole_record(p, len, listed)),
 	season(0),
-	foot_height((uint8)(p[9 + len] & 15))
+	foot_height((uint8)(p[9 + (size_t)len] & 15))
 {
 }
 
 
-[[gnu::always_inline]] inline baum_t *baum_t::read_listed_in_place(loadsave_t *file, uint16 month, const koord3d &at)
+[[gnu::always_inline]] inline baum_t *baum_t::read_listed_in_place(loadsave_t *file, uint16 month, const koord3d &at,
+	bool &listed)
 {
 	// One window for the entry's type number and the record.
 	const uint8 *p = nullptr;
@@ -176,13 +189,15 @@ inline uint16 birth_month_of_record(const uint8 *p, uint16 month)
 	if(avail < 11 || (sint8)p[0] != obj_t::baum) {
 		return nullptr;
 	}
-	const sint32 len = baum_record::whole_record_name_len(p + 1, avail - 1);
-	if(len < 0) {
+	const sint32 found = baum_record::whole_record_name_len(p + 1, avail - 1);
+	if(found < 0) {
 		return nullptr;
 	}
+	// Unsigned from here: the offsets need no sign extension.
+	const uint16 len = (uint16)found;
 	// The node as baum_t's operator new takes it (its delete gives it back),
 	// with the pool's inline path here instead of a call to it.
-	baum_t *tree = ::new(freelist_t::gimme_node(sizeof(baum_t))) baum_t(p + 1, (uint16)len, month, at);
+	baum_t *tree = ::new(freelist_t::gimme_node(sizeof(baum_t))) baum_t(p + 1, len, month, at, listed);
 	file->rd_skip(11 + (size_t)len);
 	return tree;
 }

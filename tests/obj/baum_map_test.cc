@@ -1158,7 +1158,18 @@ TEST_F(BaumOnMap, TreeListsReadThroughTheBuffersAsValueByValue)
 		}
 		return rows;
 	};
-	enum kinds_t { same, oak_gone_elm_grows, oak_gone_nothing_grows };
+	// The last one saves elms and oaks: an oak's name, as long as the elm's
+	// just read, names no kind then.
+	enum kinds_t { same, oak_gone_elm_grows, oak_gone_nothing_grows, oak_gone_beside_elms };
+	auto saved_kinds = [](kinds_t kinds) {
+		if(kinds == oak_gone_beside_elms) {
+			read_nodes({ tree_kind("Elm", temperate_climate_bit, 3), tree_kind("Oak", temperate_climate_bit, 1) });
+			baum_t::successfully_loaded();
+		}
+		else {
+			load_kinds();
+		}
+	};
 	struct case_t
 	{
 		const char *what;
@@ -1177,11 +1188,13 @@ TEST_F(BaumOnMap, TreeListsReadThroughTheBuffersAsValueByValue)
 		{ "oaks dropped among pines", oak_gone_nothing_grows, 7, false, 0 },
 		{ "oaks dropped beside a cursor", oak_gone_nothing_grows, 9, true, 1 },
 		{ "oaks dropped from a long run into a list holding trees", oak_gone_nothing_grows, 30, false, 4 },
+		{ "oaks dropped among elms of a name as long", oak_gone_beside_elms, 9, false, 0 },
+		{ "oaks dropped among elms beside a cursor into a list holding trees", oak_gone_beside_elms, 12, true, 2 },
 	};
 	for(const case_t &c : cases) {
 		SCOPED_TRACE(c.what);
 		clear_nature_registries();
-		load_kinds();
+		saved_kinds(c.kinds);
 		objlist_t saved;
 		for(int i = 0; i < c.trees; i++) {
 			baum_t *t = new baum_t(at, (uint8)(i % 3 == 1 ? 1 : 0), 40 * i + 7, 0);
@@ -1199,7 +1212,7 @@ TEST_F(BaumOnMap, TreeListsReadThroughTheBuffersAsValueByValue)
 		for(int buffered = 0; buffered < 2; buffered++) {
 			if(c.kinds != same) {
 				clear_nature_registries();
-				load_kinds();
+				saved_kinds(c.kinds);
 			}
 			objlist_t back;
 			for(int i = 0; i < c.held; i++) {
@@ -1213,6 +1226,9 @@ TEST_F(BaumOnMap, TreeListsReadThroughTheBuffersAsValueByValue)
 						clear_nature_registries();
 						if(c.kinds == oak_gone_elm_grows) {
 							read_nodes({ tree_kind("Pine", arctic_climate_bit, 2), tree_kind("Elm", ALL_CLIMATES, 3) });
+						}
+						else if(c.kinds == oak_gone_beside_elms) {
+							read_nodes({ tree_kind("Elm", arctic_climate_bit, 3), tree_kind("Cactus", 0, 4) });
 						}
 						else {
 							read_nodes({ tree_kind("Pine", arctic_climate_bit, 2), tree_kind("Cactus", 0, 4) });
@@ -1237,7 +1253,9 @@ TEST_F(BaumOnMap, TreeListsReadThroughTheBuffersAsValueByValue)
 		EXPECT_EQ(capacity[1], capacity[0]);
 		int kept = c.held + (c.cursor ? 1 : 0);
 		for(int i = 0; i < c.trees; i++) {
-			kept += c.kinds == oak_gone_nothing_grows && i % 3 != 1 ? 0 : 1;
+			// The oaks: kind 0 of Oak and Pine, kind 1 of Elm and Oak.
+			const bool oak = c.kinds == oak_gone_beside_elms ? i % 3 == 1 : i % 3 != 1;
+			kept += (c.kinds == oak_gone_nothing_grows || c.kinds == oak_gone_beside_elms) && oak ? 0 : 1;
 		}
 		EXPECT_EQ((int)rows[1].size(), kept);
 	}
