@@ -10,9 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "kelfab.h"
+#include "kelhalt.h"
 #include "kelintr.h"
 #include "kelplan.h"
 #include "kelworld.h"
+#include "bauer/fabrikbauer.h"
+#include "bauer/hausbauer.h"
 #include "boden/grund.h"
 #include "boden/wasser.h"
 #include "boden/wege/weg.h"
@@ -20,7 +24,11 @@
 #include "dataobj/environment.h"
 #include "descriptor/ground_desc.h"
 #include "obj/baum.h"
+#include "obj/field.h"
 #include "obj/groundobj.h"
+#include "pakwriter/building_nodes.h"
+#include "player/kelplay.h"
+#include "support/factory_paks.h"
 #include "pakwriter/nature_nodes.h"
 #include "support/grounds_fixture.h"
 #include "support/nature_fixture.h"
@@ -97,6 +105,51 @@ testing::AssertionResult same_looks(const std::vector<uint64> &a, const std::vec
 		}
 	}
 	return testing::AssertionSuccess();
+}
+
+// Every square's stops in the order of its list, by where each stop lies:
+// the handles are new after a load.
+std::vector<std::vector<koord>> stop_lists_of(karte_t &welt)
+{
+	std::vector<std::vector<koord>> out;
+	const koord size = welt.get_size();
+	for(sint16 y = 0; y < size.y; y++) {
+		for(sint16 x = 0; x < size.x; x++) {
+			const planquadrat_t *square = welt.access_nocheck(koord(x, y));
+			std::vector<koord> stops;
+			for(uint8 i = 0; i < square->get_haltlist_count(); i++) {
+				stops.push_back(square->get_haltlist()[i]->get_basis_pos());
+			}
+			out.push_back(std::move(stops));
+		}
+	}
+	return out;
+}
+
+// Each square's stops nearest first (by a straight walk to the stop's
+// nearest tile), equal distances in the list's order.
+std::vector<std::vector<koord>> stop_lists_nearest_first(karte_t &welt)
+{
+	std::vector<std::vector<koord>> out;
+	const koord size = welt.get_size();
+	for(sint16 y = 0; y < size.y; y++) {
+		for(sint16 x = 0; x < size.x; x++) {
+			const planquadrat_t *square = welt.access_nocheck(koord(x, y));
+			std::vector<std::pair<sint32, koord>> stops;
+			for(uint8 i = 0; i < square->get_haltlist_count(); i++) {
+				const halthandle_t halt = square->get_haltlist()[i];
+				const koord p = halt->get_next_pos(koord(x, y));
+				stops.emplace_back(abs(p.x - x) + abs(p.y - y), halt->get_basis_pos());
+			}
+			std::stable_sort(stops.begin(), stops.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+			std::vector<koord> order;
+			for(const auto &s : stops) {
+				order.push_back(s.second);
+			}
+			out.push_back(std::move(order));
+		}
+	}
+	return out;
 }
 
 class FinishPass : public wooded_world_test_t
@@ -681,4 +734,144 @@ TEST_F(FinishPass, WaterBesideCanalsAndOnMapsOfFewRowsOrColumnsShowsWhatAFreshMa
 		karte_t::world = nullptr;
 	}
 	way_builder_t::reset();
+}
+
+
+TEST_F(FinishPass, SquaresBesideAFactorysFieldsAndStopsShowWhatAFreshMakingShows)
+{
+	// Between the squares' records and the pass the load builds a factory's
+	// buildings again and lays its fields (a field ground in the land's
+	// place, its grid and image) and fills the squares' stop lists, which
+	// the pass sorts. A farm on a plain cut into the hills, its fields among
+	// trees, a road with two stops whose catchments overlap and a rail
+	// beside it: each load must show what a fresh making of the world before
+	// the save shows, and list each square's stops nearest first.
+	temp_dir_t dir;
+	pak_test_folder_t folder(dir);
+	reset_factory_registries();
+	std::vector<pak_node_t> images;
+	images.push_back(pixel_image(500));
+	pak_factory_t farm_kind = producing_factory();
+	std::vector<pak_node_t> nodes;
+	nodes.push_back(factory_pak_node("Farm", farm_kind, {}, { pak_factory_product_node("Coal", 100) },
+		pak_field_group_node(2000, 8, 6, 6,
+			{ pak_field_class_node(false, 30, 5, 1, pak_skin_node(obj_field, "Wheat", pak_imagelist_node(std::move(images)))) }),
+		2, 1, 4));
+	nodes.push_back(station_building_node("Stop", road_wt, haltestelle_t::PAX, 100));
+	load_factory_pak(dir, std::move(nodes));
+	hausbauer_t::new_world();
+	read_ways(dir, { { "Lane", road_wt, 0, 50 }, { "Track", track_wt, 0, 80 } });
+	const way_desc_t *road = way_builder_t::get_desc("Lane");
+	const way_desc_t *rail = way_builder_t::get_desc("Track");
+	const factory_desc_t *farm_desc = factory_builder_t::get_desc("Farm");
+	ASSERT_NE(road, nullptr);
+	ASSERT_NE(rail, nullptr);
+	ASSERT_NE(farm_desc, nullptr);
+
+	const sint16 w = 70, h = 110;
+	std::unique_ptr<karte_t> welt = make_wooded_world(w, h);
+	player_t *owner = welt->get_player(0);
+	ASSERT_NE(owner, nullptr);
+	// The plain: the farm's squares and one ring around them bare, trees on
+	// the rest, hills beyond.
+	const koord farm_at(30, 50);
+	const sint8 z = 8;
+	for(sint16 y = 45; y < 57; y++) {
+		for(sint16 x = 25; x < 38; x++) {
+			grund_t *gr = welt->access_nocheck(koord(x, y))->get_kartenboden();
+			ASSERT_EQ(gr->get_typ(), grund_t::boden) << x << "," << y;
+			gr->set_hoehe(z);
+			gr->set_grund_hang(slope_t::flat);
+			welt->set_water_hgt(koord(x, y), (sint8)std::min<sint16>(welt->get_water_hgt(koord(x, y)), z - 1));
+			if(x >= farm_at.x - 1 && x <= farm_at.x + 2 && y >= farm_at.y - 1 && y <= farm_at.y + 1) {
+				gr->remove_trees();
+			}
+		}
+	}
+	// A load first brings the grid and the world's records to the plain, so
+	// the world the farm is built on is the one a load makes.
+	const std::string plain = dir.file("plain.sve");
+	ASSERT_TRUE(welt->save(plain.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+	ASSERT_TRUE(welt->load(plain.c_str()));
+	intr_disable();
+	owner = welt->get_player(0);
+	ASSERT_NE(owner, nullptr);
+	setkelrand(7, 7);
+	fabrik_t *farm = new fabrik_t(koord3d(farm_at, z), owner, farm_desc, 100);
+	farm->build(0, true, false);
+	welt->add_fab(farm);
+	const uint32 field_count = farm->get_field_count();
+	ASSERT_GE(field_count, 4u);
+	// The road south of the farm with its two stops, the rail east of it.
+	for(sint16 x = 26; x < 37; x++) {
+		grund_t *gr = welt->access_nocheck(koord(x, 55))->get_kartenboden();
+		ASSERT_EQ(gr->get_typ(), grund_t::boden);
+		gr->obj_liste().loesche_alle(nullptr, 0);
+		weg_t *way = weg_t::alloc(road_wt);
+		way->set_desc(road);
+		gr->neuen_weg_bauen(way, ribi_t::eastwest, owner);
+	}
+	for(sint16 y = 46; y < 55; y++) {
+		grund_t *gr = welt->access_nocheck(koord(36, y))->get_kartenboden();
+		if(gr->get_typ() != grund_t::boden || gr->suche_obj(obj_t::field) || gr->hat_wege()) {
+			continue;
+		}
+		gr->obj_liste().loesche_alle(nullptr, 0);
+		weg_t *way = weg_t::alloc(track_wt);
+		way->set_desc(rail);
+		gr->neuen_weg_bauen(way, ribi_t::northsouth, owner);
+	}
+	// The east stop first: the squares nearer the west one list it second
+	// until the lists are sorted.
+	for(const sint16 x : { 32, 29 }) {
+		halthandle_t stop = haltestelle_t::create(koord(x, 55), owner);
+		ASSERT_NE(hausbauer_t::build_station_extension_depot(owner, koord3d(x, 55, z), 0, hausbauer_t::get_desc("Stop"), &stop),
+			nullptr);
+	}
+	uint32 shared = 0;
+	for(sint16 y = 0; y < h; y++) {
+		for(sint16 x = 0; x < w; x++) {
+			const planquadrat_t *square = welt->access_nocheck(koord(x, y));
+			shared += square->get_haltlist_count() > 1 ? 1 : 0;
+		}
+	}
+	ASSERT_GT(shared, 4u);
+	// A new station shows its building pit until its first steps, a loaded
+	// one its building: the world compared with is the farm's world loaded
+	// once, whose factory, fields and stop lists came from a load too.
+	const std::string built = dir.file("built.sve");
+	ASSERT_TRUE(welt->save(built.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+	ASSERT_TRUE(welt->load(built.c_str()));
+	intr_disable();
+	ASSERT_EQ(welt->get_fab_list().get_count(), 1u);
+	farm = welt->get_fab_list().front();
+	const std::vector<uint64> made = looks_made_anew(*welt);
+	const std::vector<std::vector<koord>> stops = stop_lists_of(*welt);
+	uint32 fields_by_trees = 0;
+	for(const fabrik_t::field_data_t &f : farm->get_fields()) {
+		for(const koord d : { koord(1, 0), koord(-1, 0), koord(0, 1), koord(0, -1) }) {
+			fields_by_trees += welt->access_nocheck(f.location + d)->get_kartenboden()->suche_obj(obj_t::baum) ? 1 : 0;
+		}
+	}
+	ASSERT_GT(fields_by_trees, 0u);
+
+	load_on_one_and_four_threads(*welt, "farm.sve", [&] {
+		ASSERT_EQ(welt->get_fab_list().get_count(), 1u);
+		const fabrik_t *loaded_farm = welt->get_fab_list().front();
+		ASSERT_EQ(loaded_farm->get_field_count(), field_count);
+		const std::vector<uint64> loaded = looks_of(*welt);
+		ASSERT_TRUE(same_looks(loaded, made, w));
+		ASSERT_TRUE(same_looks(loaded, looks_made_anew(*welt), w));
+		const std::vector<std::vector<koord>> loaded_stops = stop_lists_of(*welt);
+		const std::vector<std::vector<koord>> nearest_first = stop_lists_nearest_first(*welt);
+		for(size_t i = 0; i < stops.size(); i++) {
+			ASSERT_EQ(loaded_stops[i], stops[i]) << "square " << i % w << "," << i / w;
+			ASSERT_EQ(loaded_stops[i], nearest_first[i]) << "square " << i % w << "," << i / w;
+		}
+	});
+	haltestelle_t::destroy_all();
+	welt.reset();
+	karte_t::world = nullptr;
+	way_builder_t::reset();
+	reset_factory_registries();
 }
