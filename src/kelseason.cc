@@ -584,12 +584,9 @@ inline uint32 passable_in(uint32 walk)
 	return (((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
 }
 
-// A learnt square's entry but for what its ground's image was made from
-// (image_ground, image_key, image and kind), every field written once
-// straight into the table (a record built aside and copied in costs a
-// store and a load more for each of its words).
-[[gnu::always_inline]] inline void put_summary(season_squares_t::square_t &d, const grund_t *ground, uint32 due, uint8 trees,
-	uint8 ground_objects, uint8 tree_season, sint8 z, uint8 ways, bool ways_shown, bool ways_snowy)
+// The entry's fields before its ways, as both summaries write them.
+[[gnu::always_inline]] inline void put_head(season_squares_t::square_t &d, const grund_t *ground, uint32 due, uint8 trees,
+	uint8 ground_objects, uint8 tree_season, sint8 z)
 {
 	d.ground = ground;
 	d.due = due;
@@ -597,6 +594,16 @@ inline uint32 passable_in(uint32 walk)
 	d.ground_objects = ground_objects;
 	d.tree_season = tree_season;
 	d.z = z;
+}
+
+// A learnt square's entry but for what its ground's image was made from
+// (image_ground, image_key, image and kind), every field written once
+// straight into the table (a record built aside and copied in costs a
+// store and a load more for each of its words).
+[[gnu::always_inline]] inline void put_summary(season_squares_t::square_t &d, const grund_t *ground, uint32 due, uint8 trees,
+	uint8 ground_objects, uint8 tree_season, sint8 z, uint8 ways, bool ways_shown, bool ways_snowy)
+{
+	put_head(d, ground, due, trees, ground_objects, tree_season, z);
 	d.ways = ways;
 	d.ways_shown = ways_shown;
 	d.ways_snowy = ways_snowy;
@@ -624,12 +631,7 @@ static_assert(offsetof(season_squares_t::square_t, ways) == offsetof(season_squa
 [[gnu::always_inline]] inline void put_walked_summary(season_squares_t::square_t &d, const grund_t *ground, uint32 due, uint8 trees,
 	uint8 ground_objects, uint8 tree_season, sint8 z, uint8 ways, bool ways_shown, bool ways_snowy)
 {
-	d.ground = ground;
-	d.due = due;
-	d.trees = trees;
-	d.ground_objects = ground_objects;
-	d.tree_season = tree_season;
-	d.z = z;
+	put_head(d, ground, due, trees, ground_objects, tree_season, z);
 	if(ways != 0) {
 		d.ways = ways;
 		d.ways_shown = ways_shown;

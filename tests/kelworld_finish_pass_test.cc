@@ -107,28 +107,10 @@ testing::AssertionResult same_looks(const std::vector<uint64> &a, const std::vec
 	return testing::AssertionSuccess();
 }
 
-// Every square's stops in the order of its list, by where each stop lies:
-// the handles are new after a load.
-std::vector<std::vector<koord>> stop_lists_of(karte_t &welt)
-{
-	std::vector<std::vector<koord>> out;
-	const koord size = welt.get_size();
-	for(sint16 y = 0; y < size.y; y++) {
-		for(sint16 x = 0; x < size.x; x++) {
-			const planquadrat_t *square = welt.access_nocheck(koord(x, y));
-			std::vector<koord> stops;
-			for(uint8 i = 0; i < square->get_haltlist_count(); i++) {
-				stops.push_back(square->get_haltlist()[i]->get_basis_pos());
-			}
-			out.push_back(std::move(stops));
-		}
-	}
-	return out;
-}
-
-// Each square's stops nearest first (by a straight walk to the stop's
-// nearest tile), equal distances in the list's order.
-std::vector<std::vector<koord>> stop_lists_nearest_first(karte_t &welt)
+// Every square's stops by where each stop lies (the handles are new after a
+// load): in the order of its list, or nearest first (by a straight walk to
+// the stop's nearest tile), equal distances in the list's order.
+std::vector<std::vector<koord>> stop_lists_of(karte_t &welt, bool nearest_first = false)
 {
 	std::vector<std::vector<koord>> out;
 	const koord size = welt.get_size();
@@ -141,10 +123,12 @@ std::vector<std::vector<koord>> stop_lists_nearest_first(karte_t &welt)
 				const koord p = halt->get_next_pos(koord(x, y));
 				stops.emplace_back(abs(p.x - x) + abs(p.y - y), halt->get_basis_pos());
 			}
-			std::stable_sort(stops.begin(), stops.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+			if(nearest_first) {
+				std::stable_sort(stops.begin(), stops.end(), [](const auto &l, const auto &r) { return l.first < r.first; });
+			}
 			std::vector<koord> order;
-			for(const auto &s : stops) {
-				order.push_back(s.second);
+			for(const auto &st : stops) {
+				order.push_back(st.second);
 			}
 			out.push_back(std::move(order));
 		}
@@ -863,7 +847,7 @@ TEST_F(FinishPass, SquaresBesideAFactorysFieldsAndStopsShowWhatAFreshMakingShows
 		ASSERT_TRUE(same_looks(loaded, made, w));
 		ASSERT_TRUE(same_looks(loaded, looks_made_anew(*welt), w));
 		const std::vector<std::vector<koord>> loaded_stops = stop_lists_of(*welt);
-		const std::vector<std::vector<koord>> nearest_first = stop_lists_nearest_first(*welt);
+		const std::vector<std::vector<koord>> nearest_first = stop_lists_of(*welt, true);
 		for(size_t i = 0; i < stops.size(); i++) {
 			ASSERT_EQ(loaded_stops[i], stops[i]) << "square " << i % w << "," << i / w;
 			ASSERT_EQ(loaded_stops[i], nearest_first[i]) << "square " << i % w << "," << i / w;
