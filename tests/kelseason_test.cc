@@ -3,6 +3,8 @@
 // pictures: the world must go through the seasons exactly as with every
 // square walked in full.
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1513,6 +1515,135 @@ TEST_F(SeasonSquares, ALoadedBlockIsDueWithItsEarliestSquareAndKeepsNothingOfThe
 	for(uint32 b = 0; b < blocks; b++) {
 		EXPECT_EQ(table.block(b).walk, loaded_blocks[b].walk) << "block " << b;
 		EXPECT_EQ(table.block(b).due, loaded_blocks[b].due) << "block " << b;
+	}
+	table.set_enabled(true);
+}
+
+
+TEST_F(SeasonSquares, LoadsOfMapsOfOtherSizesLearnWhatALearningFromNothingFinds)
+{
+	// One table through loads of maps larger, smaller and larger again
+	// (buffers readied for a larger map and taken, or a smaller map in the
+	// larger buffers), maps whose last block ends short, of few rows or
+	// few columns, and a load that fails while its squares are read (after
+	// the buffers were readied, before the learning). Each loaded table is
+	// the one a learning from nothing known gives, field by field.
+	load_required_grounds();
+	load_required_road();
+	const way_desc_t *road = way_builder_t::get_desc("Lane");
+	ASSERT_NE(road, nullptr);
+	season_squares_t &table = season_squares_t::the_table();
+	table.set_enabled(true);
+	temp_dir_t dir;
+	struct map_t
+	{
+		sint16 width, height;
+		std::string path;
+	};
+	std::vector<map_t> maps = { { 64, 18, "" }, { 100, 41, "" }, { 7, 5, "" }, { 3, 70, "" }, { 130, 2, "" } };
+	for(map_t &m : maps) {
+		m.path = dir.file("map" + std::to_string(m.width) + "x" + std::to_string(m.height) + ".sve");
+		const std::unique_ptr<test_world_t> world = low_season_world(m.width, m.height);
+		karte_t &welt = world->world();
+		intr_disable();
+		for(sint16 y = 0; y < m.height; y++) {
+			for(sint16 x = 0; x < m.width; x++) {
+				grund_t *gr = world->surface(koord(x, y));
+				const uint32 i = (uint32)x * 7 + (uint32)y * 13 + (uint32)m.width;
+				if(i % 11 == 3) {
+					weg_t *way = weg_t::alloc(road_wt);
+					way->set_desc(road);
+					gr->neuen_weg_bauen(way, ribi_t::east | ribi_t::west, nullptr);
+				}
+				if(i % 5 != 0) {
+					gr->obj_add(new baum_t(gr->get_pos(), 0, (sint32)(i * 37 % 700), 0));
+				}
+				if(i % 4 == 1) {
+					gr->obj_add(new baum_t(gr->get_pos(), 0, (sint32)(i % 300), 0));
+				}
+				if(i % 9 == 2) {
+					// Sows now: the square is walked.
+					gr->obj_add(new baum_t(gr->get_pos(), 0, (sint32)baum_t::SOWING_AGE, 0));
+				}
+				gr->calc_image();
+			}
+		}
+		ASSERT_TRUE(welt.save(m.path.c_str(), loadsave_t::binary, env_t::savegame_version_str, true));
+	}
+	karte_t::world = nullptr;
+	// The largest map's file cut short within its squares.
+	const std::string cut = dir.file("cut.sve");
+	{
+		std::ifstream in(maps[1].path, std::ios::binary);
+		const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+		ASSERT_GT(bytes.size(), 4000u);
+		std::ofstream(cut, std::ios::binary).write(bytes.data(), (std::streamsize)(bytes.size() * 2 / 3));
+	}
+	const std::unique_ptr<test_world_t> world = low_season_world(64, 18);
+	karte_t &welt = world->world();
+	const struct
+	{
+		const char *path;
+		bool loads;
+	} loads[] = { { maps[0].path.c_str(), true }, { maps[1].path.c_str(), true }, { maps[2].path.c_str(), true },
+		{ cut.c_str(), false }, { maps[3].path.c_str(), true }, { cut.c_str(), false }, { maps[1].path.c_str(), true },
+		{ maps[4].path.c_str(), true }, { maps[0].path.c_str(), true } };
+	for(const auto &l : loads) {
+		SCOPED_TRACE(l.path);
+		EXPECT_EQ(welt.load(l.path), l.loads);
+		intr_disable();
+		if(!l.loads) {
+			continue;
+		}
+		const koord size = welt.get_size();
+		const uint32 n = (uint32)size.x * (uint32)size.y;
+		const uint32 blocks = (n + season_squares_t::block_size - 1) / season_squares_t::block_size;
+		std::vector<season_squares_t::square_t> loaded(n);
+		std::vector<season_squares_t::block_t> loaded_blocks(blocks);
+		std::vector<uint32> loaded_dues(blocks * season_squares_t::block_size);
+		for(uint32 i = 0; i < n; i++) {
+			loaded[i] = table[i];
+		}
+		for(uint32 b = 0; b < blocks; b++) {
+			loaded_blocks[b] = table.block(b);
+			for(uint32 p = 0; p < season_squares_t::block_size; p++) {
+				loaded_dues[b * season_squares_t::block_size + p] = table.block_dues(b)[p];
+			}
+		}
+		table.learn(&welt);
+		uint32 walked = 0;
+		for(uint32 i = 0; i < n; i++) {
+			SCOPED_TRACE(testing::Message() << "square " << i);
+			const season_squares_t::square_t &sq = table[i];
+			ASSERT_EQ(sq.ground, loaded[i].ground);
+			ASSERT_EQ(sq.due, loaded[i].due);
+			ASSERT_EQ(sq.trees, loaded[i].trees);
+			ASSERT_EQ(sq.ground_objects, loaded[i].ground_objects);
+			ASSERT_EQ(sq.tree_season, loaded[i].tree_season);
+			ASSERT_EQ(sq.z, loaded[i].z);
+			ASSERT_EQ(sq.image_ground, loaded[i].image_ground);
+			ASSERT_EQ(sq.image_key, loaded[i].image_key);
+			ASSERT_EQ(sq.image, loaded[i].image);
+			ASSERT_EQ(sq.kind, loaded[i].kind);
+			ASSERT_EQ(sq.ways, loaded[i].ways);
+			ASSERT_EQ(sq.ways_shown, loaded[i].ways_shown);
+			ASSERT_EQ(sq.ways_snowy, loaded[i].ways_snowy);
+			ASSERT_EQ(sq.building, loaded[i].building);
+			walked += sq.ground == nullptr ? 1 : 0;
+		}
+		for(uint32 b = 0; b < blocks; b++) {
+			SCOPED_TRACE(testing::Message() << "block " << b);
+			ASSERT_EQ(table.block(b).walk, loaded_blocks[b].walk);
+			ASSERT_EQ(table.block(b).due, loaded_blocks[b].due);
+			ASSERT_EQ(table.block(b).line_lo, loaded_blocks[b].line_lo);
+			ASSERT_EQ(table.block(b).line_hi, loaded_blocks[b].line_hi);
+			for(uint32 p = 0; p < season_squares_t::block_size; p++) {
+				ASSERT_EQ(table.block_dues(b)[p], loaded_dues[b * season_squares_t::block_size + p]) << "place " << p;
+			}
+		}
+		// Squares walked and squares passed, ways among them.
+		EXPECT_GT(walked, 0u);
+		EXPECT_LT(walked, n);
 	}
 	table.set_enabled(true);
 }

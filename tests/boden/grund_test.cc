@@ -331,3 +331,54 @@ TEST(GroundRecordTest, RecordsReadAlikeThroughTheBuffersAndWithout)
 		EXPECT_EQ(seen[1][97].text, "A name");
 	}
 }
+
+
+// A ground's record settles the height grid at its tile's corners (the map's
+// last row and column own the cells beyond them). Files before 0.101.0 hold
+// the ground's position, read before the slope: their grid cells are those
+// of the tile the record names, whatever square reads it; later files'
+// records are the reading square's. A ground at the map's last corner
+// saved in each version and read by the square at the first.
+TEST(GroundRecordTest, OldFilesSettleTheGridAtTheTileTheirRecordNames)
+{
+	test_world_t w(4, 3, plain());
+	karte_t &welt = w.world();
+	temp_dir_t dir;
+	const koord last(3, 2), first(0, 0);
+	const koord last_cells[] = { last, last + koord(1, 0), last + koord(0, 1), last + koord(1, 1) };
+	const sint8 height = welt.lookup_hgt(last);
+	const sint8 unset = (sint8)(height + 7);
+	struct case_t
+	{
+		const char *version;
+		bool named_tile;   // the record's own position rules
+	};
+	const case_t cases[] = {
+		{ "0.99.0", true }, { "0.100.0", true }, { "0.101.0", false }, { "0.112.6", false }, { KEL_SAVEGAME_VER_STR, false },
+	};
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.version);
+		for(sint16 y = 0; y <= 3; y++) {
+			for(sint16 x = 0; x <= 4; x++) {
+				welt.set_grid_hgt(koord(x, y), height);
+			}
+		}
+		ASSERT_TRUE(write_then_read(dir.file("corner.sve"), loadsave_t::binary, c.version,
+			[&](loadsave_t &f) { w.surface(last)->rdwr(&f); },
+			[&](loadsave_t &f) {
+				for(sint16 y = 0; y <= 3; y++) {
+					for(sint16 x = 0; x <= 4; x++) {
+						welt.set_grid_hgt(koord(x, y), unset);
+					}
+				}
+				boden_t gr(&f, first);
+				EXPECT_EQ(gr.get_pos().get_2d(), c.named_tile ? last : first);
+			}));
+		for(const koord cell : last_cells) {
+			EXPECT_EQ(welt.lookup_hgt(cell), c.named_tile ? height : unset) << cell.x << "," << cell.y;
+		}
+		EXPECT_EQ(welt.lookup_hgt(first), c.named_tile ? unset : height);
+		// Nothing else of the grid.
+		EXPECT_EQ(welt.lookup_hgt(koord(1, 1)), unset);
+	}
+}

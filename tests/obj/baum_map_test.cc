@@ -1262,6 +1262,70 @@ TEST_F(BaumOnMap, TreeListsReadThroughTheBuffersAsValueByValue)
 }
 
 
+// A list's trees read in place take a kind found as the last kind without
+// looking it up: that kind must be the one its name gives under the kinds
+// loaded now. A list of oaks read while oaks are listed, then the same
+// list read once the kinds were loaded anew, without oaks (the index the
+// oaks had now another kind's) or with oaks at another index.
+TEST_F(BaumOnMap, TreesReadInPlaceTakeTheirKindUnderTheKindsLoadedNow)
+{
+	temp_dir_t dir;
+	test_world_t w(8, 8);
+	const koord3d at = w.surface(koord(3, 2))->get_pos();
+	struct case_t
+	{
+		const char *what;
+		std::vector<const char *> kinds;   // kinds loaded anew (the first two arctic only)
+		int oak_id;                        // -1: the oaks go, nothing else grows here
+	};
+	const case_t cases[] = {
+		{ "oaks gone, their index another kind's", { "Elm", "Pine" }, -1 },
+		{ "oaks at another index", { "Apple", "Beech", "Oak" }, 2 },
+	};
+	for(const case_t &c : cases) {
+		SCOPED_TRACE(c.what);
+		clear_nature_registries();
+		load_kinds();
+		ASSERT_EQ(baum_t::tree_list[0], oak());
+		objlist_t saved;
+		for(int i = 0; i < 6; i++) {
+			baum_t *t = new baum_t(at, 0, 30 * i + 5, 0);
+			t->set_yoff((sint8)(i - 3));
+			ASSERT_TRUE(saved.add(t));
+		}
+		objlist_t before, after;
+		ASSERT_TRUE(write_then_read(dir.file("oaks.sve"), loadsave_t::binary, "0.120.7",
+			[&](loadsave_t &f) {
+				saved.rdwr(&f, at);
+				saved.rdwr(&f, at);
+			},
+			[&](loadsave_t &f) {
+				f.set_buffered(true);
+				// Oak the last kind found.
+				before.rdwr(&f, at);
+				clear_nature_registries();
+				std::vector<pak_node_t> nodes;
+				for(size_t k = 0; k < c.kinds.size(); k++) {
+					nodes.push_back(tree_kind(c.kinds[k], k < 2 ? arctic_climate_bit : temperate_climate_bit, (int)k + 1));
+				}
+				read_nodes(nodes);
+				baum_t::successfully_loaded();
+				after.rdwr(&f, at);
+				f.set_buffered(false);
+			}));
+		ASSERT_EQ(before.get_top(), 6);
+		ASSERT_EQ(after.get_top(), c.oak_id < 0 ? 0 : 6);
+		for(uint8 i = 0; i < after.get_top(); i++) {
+			const baum_t *t = dynamic_cast<const baum_t *>(after.bei(i));
+			ASSERT_NE(t, nullptr);
+			EXPECT_EQ((int)t->get_tree_id(), c.oak_id);
+			ASSERT_NE(t->get_desc(), nullptr);
+			EXPECT_STREQ(t->get_desc()->get_name(), "Oak");
+		}
+	}
+}
+
+
 namespace {
 
 // Every tree of the map as trees_of lists them, with its place in the tile.
