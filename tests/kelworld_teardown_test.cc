@@ -17,12 +17,25 @@
 #include "kelworld.h"
 #include "obj/baum.h"
 #include "obj/zeiger.h"
+#include "support/map_objects.h"
 #include "support/nature_fixture.h"
 #include "support/test_world.h"
 #include "utils/freelist.h"
 #include "utils/kelrandom.h"
 
 namespace {
+
+// An object drawn before the trees (a label's priority), counting its
+// destructors.
+class counted_label_t : public test_obj_t
+{
+public:
+	explicit counted_label_t(koord3d pos) : test_obj_t(obj_t::label, "label") { set_pos(pos); made++; }
+	~counted_label_t() override { deleted++; }
+	static inline size_t made = 0;
+	static inline size_t deleted = 0;
+};
+
 
 class WorldTeardown : public ::testing::Test
 {
@@ -47,11 +60,13 @@ protected:
 
 
 // The squares hold no trees, a tree alone, three trees, two trees and a
-// marker, or a marker alone, the trees taken from a class whose free nodes
-// lie in address order, or shuffled as a world played a while leaves them
-// (enough of them for the pool to mark its returns during the teardown).
-// Afterwards each tree's node comes out again once, and within a slab in
-// address order.
+// marker, a marker alone, a label before two trees (the trees at the list's
+// end, another object before them), a label alone, or a label, a tree and a
+// marker, the trees taken from a class whose free nodes lie in address
+// order, or shuffled as a world played a while leaves them (enough of them
+// for the pool to mark its returns during the teardown). Afterwards each
+// tree's node comes out again once, and within a slab in address order, and
+// every other object was deleted once.
 TEST_F(WorldTeardown, EveryTreeGoesBackOnceAndTheNextWorldTakesThemInAddressOrder)
 {
 	constexpr size_t TREE = sizeof(baum_t);
@@ -78,24 +93,30 @@ TEST_F(WorldTeardown, EveryTreeGoesBackOnceAndTheNextWorldTakesThemInAddressOrde
 		for(sint16 y = 0; y < 96; y++) {
 			for(sint16 x = 0; x < 96; x++) {
 				grund_t *gr = w.surface(koord(x, y));
-				const int kind = (x + 3 * y) % 5;
-				const int n = kind == 1 ? 1 : kind == 2 ? 3 : kind == 3 ? 2 : 0;
+				const int kind = (x + 3 * y) % 8;
+				const int n = kind == 1 || kind == 7 ? 1 : kind == 2 ? 3 : kind == 3 || kind == 5 ? 2 : 0;
+				if(kind >= 5) {
+					ASSERT_TRUE(gr->obj_add(new counted_label_t(gr->get_pos())));
+				}
 				for(int i = 0; i < n; i++) {
 					baum_t *t = new baum_t(gr->get_pos(), baum_t::find_tree("Oak"));
 					ASSERT_TRUE(gr->obj_add(t));
 					trees.push_back(t);
 				}
-				if(kind >= 3) {
+				if(kind == 3 || kind == 4 || kind == 7) {
 					ASSERT_TRUE(gr->obj_add(new zeiger_t(gr->get_pos(), nullptr)));
 				}
 			}
 		}
+
+		ASSERT_GT(counted_label_t::made, counted_label_t::deleted);
 
 		// As a load tears the world down.
 		season_squares_t::the_table().prepare(&w.world(), 0, 0, 0);
 		map_rebuild_t::tearing_down = map_rebuild_t::season_table_empty = true;
 		w.world().destroy();
 		map_rebuild_t::tearing_down = map_rebuild_t::season_table_empty = false;
+		EXPECT_EQ(counted_label_t::deleted, counted_label_t::made) << "labels not deleted";
 
 		std::set<const void *> missing(trees.begin(), trees.end());
 		ASSERT_EQ(missing.size(), trees.size());

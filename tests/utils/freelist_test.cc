@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -319,6 +321,139 @@ TEST(Freelist, ASortingHoldThatTakesANewSlabLosesNoNode)
 	EXPECT_EQ(nodes, again);
 	for(void *p : again) {
 		freelist_t::putback_node(SIZE, p);
+	}
+}
+
+
+// A slab taken during a sorting hold before its marks begin gets marks with
+// the others: its nodes given back come out in address order with theirs,
+// whether the marks begin during the hold (many returns out of order) or at
+// its end (a few). The cases run in turn with their nodes kept in use, so
+// marks left over from the case before would hand out a node twice.
+TEST(Freelist, ASortingHoldSortsTheNodesOfASlabItTookBeforeItsMarks)
+{
+	constexpr size_t SIZE = 124; // 264 nodes a chunk
+	const struct { const char *name; size_t returned; } cases[] = {
+		{ "every node back: the marks begin during the hold", SIZE_MAX },
+		{ "a few back: the marks taken at the hold's end", 3000 },
+	};
+	std::vector<void *> in_use;
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::vector<void *> fresh;
+		std::vector<void *> returns;
+		{
+			freelist_t::hold_t hold(freelist_t::returns_t::sorted);
+			// Two slabs' worth of chunks: at least one slab new.
+			const size_t chunks = freelist_t::chunk_count();
+			while(freelist_t::chunk_count() < chunks + 130) {
+				fresh.push_back(freelist_t::gimme_node(SIZE));
+			}
+			returns = fresh;
+			std::shuffle(returns.begin(), returns.end(), std::mt19937(13));
+			returns.resize(std::min(returns.size(), c.returned));
+			for(void *p : returns) {
+				freelist_t::putback_node(SIZE, p);
+			}
+		}
+		std::vector<void *> taken;
+		for(size_t i = 0; i < returns.size(); i++) {
+			taken.push_back(freelist_t::gimme_node(SIZE));
+		}
+		EXPECT_TRUE(slab_runs_rise(taken));
+		std::vector<void *> a = taken, b = returns;
+		std::sort(a.begin(), a.end());
+		std::sort(b.begin(), b.end());
+		EXPECT_EQ(a, b);
+		std::vector<void *> kept = fresh;
+		std::sort(kept.begin(), kept.end());
+		std::vector<void *> still;
+		std::set_difference(kept.begin(), kept.end(), b.begin(), b.end(), std::back_inserter(still));
+		in_use.insert(in_use.end(), taken.begin(), taken.end());
+		in_use.insert(in_use.end(), still.begin(), still.end());
+	}
+	std::vector<void *> distinct = in_use;
+	std::sort(distinct.begin(), distinct.end());
+	EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end());
+	for(void *p : in_use) {
+		freelist_t::putback_node(SIZE, p);
+	}
+}
+
+
+// putback_nodes gives back a run as putback_node calls from its last slot
+// to its first would: outside a hold, under a plain one, and under a sorting
+// hold whose returns stay as they came or are sorted, short or long enough
+// for the marks to begin between the runs. The same nodes go back both ways
+// in turn, and come out again in the same order.
+TEST(Freelist, PutbackNodesGivesARunBackAsSoManyPutbacks)
+{
+	struct node_t
+	{
+		unsigned char bytes[20];
+	};
+	constexpr size_t SIZE = sizeof(node_t);
+	enum hold_kind_t { none, plain, sorting };
+	const struct { const char *name; hold_kind_t hold; size_t n; bool shuffled; } cases[] = {
+		{ "no hold", none, 3000, true },
+		{ "a plain hold", plain, 3000, true },
+		{ "a sorting hold, falling", sorting, 3000, false },
+		{ "a sorting hold, shuffled", sorting, 3000, true },
+		{ "a sorting hold, falling, long", sorting, 40000, false },
+		{ "a sorting hold, shuffled, long: the marks begin between the runs", sorting, 40000, true },
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::vector<node_t *> returns;
+		for(size_t i = 0; i < c.n; i++) {
+			returns.push_back(static_cast<node_t *>(freelist_t::gimme_node(SIZE)));
+		}
+		std::sort(returns.begin(), returns.end(), [](node_t *a, node_t *b) { return (uintptr_t)a > (uintptr_t)b; });
+		if(c.shuffled) {
+			std::shuffle(returns.begin(), returns.end(), std::mt19937(17));
+		}
+		// Runs of 1 to 7 slots, each given back from its last slot, so that
+		// the nodes go back in the order of `returns`.
+		std::vector<std::pair<size_t, size_t>> runs;
+		std::vector<node_t *> slots(returns.size());
+		for(size_t at = 0, len = 1; at < returns.size(); at += len, len = len % 7 + 1) {
+			const size_t n = std::min(len, returns.size() - at);
+			std::reverse_copy(returns.begin() + (ptrdiff_t)at, returns.begin() + (ptrdiff_t)(at + n), slots.begin() + (ptrdiff_t)at);
+			runs.push_back({ at, n });
+		}
+		auto give_back = [&](bool as_runs) {
+			{
+				std::optional<freelist_t::hold_t> hold;
+				if(c.hold != none) {
+					hold.emplace(c.hold == sorting ? freelist_t::returns_t::sorted : freelist_t::returns_t::kept_in_lists);
+				}
+				for(const auto &[at, n] : runs) {
+					if(as_runs) {
+						freelist_t::putback_nodes<node_t>(slots.data() + at, n);
+					}
+					else {
+						for(size_t i = n; i-- > 0;) {
+							freelist_t::putback_node(SIZE, slots[at + i]);
+						}
+					}
+				}
+			}
+			std::vector<void *> out;
+			for(size_t i = 0; i < returns.size(); i++) {
+				out.push_back(freelist_t::gimme_node(SIZE));
+			}
+			return out;
+		};
+		const std::vector<void *> one_by_one = give_back(false);
+		std::vector<void *> a = one_by_one;
+		std::vector<void *> b(returns.begin(), returns.end());
+		std::sort(a.begin(), a.end());
+		std::sort(b.begin(), b.end());
+		ASSERT_EQ(a, b);
+		EXPECT_EQ(give_back(true), one_by_one);
+		for(node_t *p : returns) {
+			freelist_t::putback_node(SIZE, p);
+		}
 	}
 }
 
