@@ -1493,6 +1493,13 @@ void karte_t::world_xy_loop(xy_loop_func function, uint8 flags, xy_loop_func aft
 		ready_world_threads(n);
 		kelthread_barrier_wait(&world_barrier_start);
 	}
+	// Both ways out of the pass, once the workers have met this thread.
+	const auto leave_pass = [&sems] {
+		for(sem_t &s : sems) {
+			sem_destroy(&s);
+		}
+		clear_random_mode(INTERACTIVE_RANDOM);
+	};
 	// The calling thread's share: the last band (the only one on one thread).
 	try {
 		world_xy_loop_thread(&world_thread_param[n - 1]);
@@ -1515,20 +1522,13 @@ void karte_t::world_xy_loop(xy_loop_func function, uint8 flags, xy_loop_func aft
 			}
 			kelthread_barrier_wait(&world_barrier_end);
 		}
-		for(sem_t &s : sems) {
-			sem_destroy(&s);
-		}
-		clear_random_mode(INTERACTIVE_RANDOM);
+		leave_pass();
 		throw;
 	}
 	if(n > 1) {
 		kelthread_barrier_wait(&world_barrier_end);
 	}
-
-	for(sem_t &s : sems) {
-		sem_destroy(&s);
-	}
-	clear_random_mode(INTERACTIVE_RANDOM);
+	leave_pass();
 	// Way objects that the pass found without a way go now, on this thread.
 	wayobj_t::remove_unfit();
 }

@@ -534,6 +534,33 @@ protected:
 	return ::testing::AssertionSuccess();
 }
 
+// A learnt square's entry against another, field by field: the first
+// field that differs.
+::testing::AssertionResult same_entry(const season_squares_t::square_t &got, const season_squares_t::square_t &want)
+{
+#define KEL_SAME_FIELD(f) \
+	if(!(got.f == want.f)) { \
+		return ::testing::AssertionFailure() << #f " " << +got.f << " against " << +want.f; \
+	}
+	KEL_SAME_FIELD(due)
+	KEL_SAME_FIELD(trees)
+	KEL_SAME_FIELD(ground_objects)
+	KEL_SAME_FIELD(tree_season)
+	KEL_SAME_FIELD(z)
+	KEL_SAME_FIELD(image_key)
+	KEL_SAME_FIELD(image)
+	KEL_SAME_FIELD(kind)
+	KEL_SAME_FIELD(ways)
+	KEL_SAME_FIELD(ways_shown)
+	KEL_SAME_FIELD(ways_snowy)
+	KEL_SAME_FIELD(building)
+#undef KEL_SAME_FIELD
+	if(got.ground != want.ground || got.image_ground != want.image_ground) {
+		return ::testing::AssertionFailure() << "the ground or the image's ground differs";
+	}
+	return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 
@@ -1500,17 +1527,7 @@ TEST_F(SeasonSquares, ALoadedBlockIsDueWithItsEarliestSquareAndKeepsNothingOfThe
 	table.learn(&welt);
 	for(uint32 i = 0; i < blocks * season_squares_t::block_size; i++) {
 		SCOPED_TRACE(testing::Message() << "square " << i);
-		const season_squares_t::square_t &sq = table[i];
-		EXPECT_EQ(sq.ground, loaded[i].ground);
-		EXPECT_EQ(sq.due, loaded[i].due);
-		EXPECT_EQ(sq.trees, loaded[i].trees);
-		EXPECT_EQ(sq.ground_objects, loaded[i].ground_objects);
-		EXPECT_EQ(sq.tree_season, loaded[i].tree_season);
-		EXPECT_EQ(sq.z, loaded[i].z);
-		EXPECT_EQ(sq.image_ground, loaded[i].image_ground);
-		EXPECT_EQ(sq.image_key, loaded[i].image_key);
-		EXPECT_EQ(sq.image, loaded[i].image);
-		EXPECT_EQ(sq.kind, loaded[i].kind);
+		EXPECT_TRUE(same_entry(table[i], loaded[i]));
 	}
 	for(uint32 b = 0; b < blocks; b++) {
 		EXPECT_EQ(table.block(b).walk, loaded_blocks[b].walk) << "block " << b;
@@ -1615,20 +1632,7 @@ TEST_F(SeasonSquares, LoadsOfMapsOfOtherSizesLearnWhatALearningFromNothingFinds)
 		for(uint32 i = 0; i < n; i++) {
 			SCOPED_TRACE(testing::Message() << "square " << i);
 			const season_squares_t::square_t &sq = table[i];
-			ASSERT_EQ(sq.ground, loaded[i].ground);
-			ASSERT_EQ(sq.due, loaded[i].due);
-			ASSERT_EQ(sq.trees, loaded[i].trees);
-			ASSERT_EQ(sq.ground_objects, loaded[i].ground_objects);
-			ASSERT_EQ(sq.tree_season, loaded[i].tree_season);
-			ASSERT_EQ(sq.z, loaded[i].z);
-			ASSERT_EQ(sq.image_ground, loaded[i].image_ground);
-			ASSERT_EQ(sq.image_key, loaded[i].image_key);
-			ASSERT_EQ(sq.image, loaded[i].image);
-			ASSERT_EQ(sq.kind, loaded[i].kind);
-			ASSERT_EQ(sq.ways, loaded[i].ways);
-			ASSERT_EQ(sq.ways_shown, loaded[i].ways_shown);
-			ASSERT_EQ(sq.ways_snowy, loaded[i].ways_snowy);
-			ASSERT_EQ(sq.building, loaded[i].building);
+			ASSERT_TRUE(same_entry(sq, loaded[i]));
 			walked += sq.ground == nullptr ? 1 : 0;
 		}
 		for(uint32 b = 0; b < blocks; b++) {

@@ -16,6 +16,17 @@
 
 namespace {
 
+// No node of `in_use` (all of one size) is there twice; then they go back.
+void no_node_twice_then_give_back(const std::vector<void *> &in_use, size_t size)
+{
+	std::vector<void *> distinct = in_use;
+	std::sort(distinct.begin(), distinct.end());
+	EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end());
+	for(void *p : in_use) {
+		freelist_t::putback_node(size, p);
+	}
+}
+
 TEST(Freelist, SizeClasses)
 {
 	struct { size_t size, cls; } cases[] = {
@@ -272,12 +283,7 @@ TEST(Freelist, ASortingHoldGivesTheReturnedNodesOutInAddressOrder)
 		in_use.push_back(during);
 		in_use.push_back(free_before);
 	}
-	std::vector<void *> distinct = in_use;
-	std::sort(distinct.begin(), distinct.end());
-	EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end());
-	for(void *p : in_use) {
-		freelist_t::putback_node(SIZE, p);
-	}
+	no_node_twice_then_give_back(in_use, SIZE);
 }
 
 
@@ -372,12 +378,7 @@ TEST(Freelist, ASortingHoldSortsTheNodesOfASlabItTookBeforeItsMarks)
 		in_use.insert(in_use.end(), taken.begin(), taken.end());
 		in_use.insert(in_use.end(), still.begin(), still.end());
 	}
-	std::vector<void *> distinct = in_use;
-	std::sort(distinct.begin(), distinct.end());
-	EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end());
-	for(void *p : in_use) {
-		freelist_t::putback_node(SIZE, p);
-	}
+	no_node_twice_then_give_back(in_use, SIZE);
 }
 
 
